@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test under Wine. Installs what is missing first.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+PREFIX=$("$ROOT/scripts/deps.sh" | tail -n1)
+BUILD=${DUNMARROW_BUILD:-$ROOT/build}
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+  -DDUNMARROW_PREFIX="$PREFIX" >/dev/null
+cmake --build "$BUILD" -- -k 0
+cd "$BUILD"
+"$ROOT/scripts/wine-run" --host ctest --output-on-failure -j "${DUNMARROW_TEST_JOBS:-$(nproc)}" "$@"
