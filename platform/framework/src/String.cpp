@@ -898,6 +898,8 @@ int CStringCoreT<T, D>::Find(PCXSTR pszSub, int iStart) const noexcept
 {
     if (pszSub == NULL || iStart < 0 || iStart > GetLength())
         return -1;
+    if (*pszSub == 0)
+        return iStart;   // not every run-time's strstr agrees on an empty pattern
     PCXSTR p = XStrStr(m_pszData + iStart, pszSub);
     return p ? (int)(p - m_pszData) : -1;
 }
