@@ -688,5 +688,15 @@ TEST(CStringResource, LoadStringFromModule)
     EXPECT_EQ(std::min<int>(3, (int)expected.size()), n);
     EXPECT_EQ(expected.substr(0, n), std::wstring(buf));
     EXPECT_FALSE(viaHandle.LoadString(nMissing));
+    // Format/AppendFormat by id use the string as the format; a missing id is an invalid argument.
+    if (expected.find(L'%') == std::wstring::npos)
+    {
+        CString f;
+        f.Format(nID);
+        EXPECT_EQ(expected, std::wstring(f.GetString()));
+        f.AppendFormat(nID);
+        EXPECT_EQ(expected + expected, std::wstring(f.GetString()));
+    }
+    EXPECT_TRUE(ThrowsInvalidArg([&] { CString f; f.Format(nMissing); }));
     AfxSetResourceHandle(hOld);
 }

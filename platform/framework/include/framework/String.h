@@ -8,9 +8,12 @@
 // buffer. Strings have plain value semantics (each string owns its buffer), so GetBuffer never has
 // to un-share anything and LockBuffer/UnlockBuffer need no reference counting.
 //
-// Note: a CString passed through "..." (Format, TRACE) must be passed as (LPCTSTR)str or
-// str.GetString(); this compiler passes class objects through "..." by hidden reference.
+// A CString passed through "..." (Format, TRACE) must be passed as (LPCTSTR)str or str.GetString():
+// this compiler passes class objects through "..." by hidden reference, so the callee would read the
+// object's address as the text. The pragma below makes the compiler warn about that mistake (it
+// also warns about casts between function and object pointers, which are harmless here).
 #pragma once
+#pragma GCC diagnostic warning "-Wconditionally-supported"
 
 #include <framework/Core.h>
 
