@@ -960,7 +960,6 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::InitHashTable(UINT nHashSize, BOOL bA
 {
     if (nHashSize == 0)
         AfxCollThrowInvalidArg();
-    ASSERT(m_nCount == 0);
     if (m_nCount != 0)
     {
         CAssoc** pNewTable = AllocTable(nHashSize);
