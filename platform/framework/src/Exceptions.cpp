@@ -3,6 +3,7 @@
 #include <framework/ModuleState.h>
 
 #include <errno.h>
+#include <atomic>
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CSimpleException, CException)
@@ -35,7 +36,7 @@ int AFXAPI DefaultReporter(LPCTSTR lpszText, UINT nType)
     return ::MessageBox(::GetActiveWindow(), lpszText, lpszTitle, nType);
 }
 
-AFX_EXCEPTION_REPORTER volatile g_pfnReporter = &DefaultReporter;
+std::atomic<AFX_EXCEPTION_REPORTER> g_pfnReporter(&DefaultReporter);
 
 // The innermost TRY of this thread; a thread_local pointer is enough (links live on the stack).
 thread_local AFX_EXCEPTION_LINK* t_pLinkTop = NULL;
@@ -57,7 +58,7 @@ AFX_EXCEPTION_REPORTER AFXAPI AfxSetExceptionReporter(AFX_EXCEPTION_REPORTER pfn
 {
     if (pfn == NULL)
         pfn = &DefaultReporter;
-    return (AFX_EXCEPTION_REPORTER)InterlockedExchangePointer((PVOID volatile*)&g_pfnReporter, (PVOID)pfn);
+    return g_pfnReporter.exchange(pfn);
 }
 
 // ---------------------------------------------------------------------------------------------

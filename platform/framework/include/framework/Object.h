@@ -183,7 +183,7 @@ inline T* AfxDynamicDownCastT(CObject* pObject)
 {
     // IsKindOf keeps the framework's meaning (the class must carry run-time information);
     // dynamic_cast then adjusts the pointer, which also works through virtual bases.
-    if (pObject != NULL && pObject->IsKindOf(RUNTIME_CLASS(T)))
+    if (pObject != NULL && pObject->IsKindOf(T::GetThisClass()))
         return dynamic_cast<T*>(pObject);
     return NULL;
 }
@@ -193,7 +193,7 @@ inline T* AfxStaticDownCastT(CObject* pObject)
 {
     if (pObject == NULL)
         return NULL;
-    ASSERT(pObject->IsKindOf(RUNTIME_CLASS(T)));
+    ASSERT(pObject->IsKindOf(T::GetThisClass()));
     return dynamic_cast<T*>(pObject);
 }
 
