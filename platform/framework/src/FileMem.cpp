@@ -89,9 +89,12 @@ void CMemFile::GrowFile(SIZE_T dwNewLen)
     if (nNewBufferSize < dwNewLen)   // overflow
         AfxThrowMemoryException();
 
-    BYTE* lpNew = m_lpBuffer == NULL ? Alloc(nNewBufferSize) : Realloc(m_lpBuffer, nNewBufferSize);
+    BOOL bFresh = m_lpBuffer == NULL;
+    BYTE* lpNew = bFresh ? Alloc(nNewBufferSize) : Realloc(m_lpBuffer, nNewBufferSize);
     if (lpNew == NULL)
         AfxThrowMemoryException();
+    if (bFresh)
+        m_bAutoDelete = TRUE;   // a block the file allocated itself is the file's to free
     m_lpBuffer = lpNew;
     m_nBufferSize = nNewBufferSize;
 }

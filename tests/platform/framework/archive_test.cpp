@@ -2,6 +2,7 @@
 // and the errors a reader of damaged or foreign data must get.
 #include <framework/Archive.h>
 #include <framework/File.h>
+#include <framework/Geometry.h>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,17 @@ TEST(CArchiveScalars, GeometryIsFourByteFields)
         EXPECT_EQ(0, memcmp(&pt, &pt2, sizeof pt));
         EXPECT_EQ(0, memcmp(&sz, &sz2, sizeof sz));
         EXPECT_EQ(0, memcmp(&rc, &rc2, sizeof rc));
+    });
+    // The framework's geometry classes use the same forms (a CRect is not taken for a pointer).
+    EXPECT_EQ(b, Store([](CArchive& ar) { ar << CPoint(1, -1) << CSize(300, 2) << CRect(-10, 20, 30, 0x01020304); }));
+    Load(b, [](CArchive& ar) {
+        CPoint pt2;
+        CSize sz2;
+        CRect rc2;
+        ar >> pt2 >> sz2 >> rc2;
+        EXPECT_TRUE(pt2 == CPoint(1, -1));
+        EXPECT_TRUE(sz2 == CSize(300, 2));
+        EXPECT_TRUE(rc2 == CRect(-10, 20, 30, 0x01020304));
     });
 }
 
