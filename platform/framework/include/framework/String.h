@@ -257,6 +257,10 @@ public:
 
 typedef CString CStringW;
 
+// Collections may move elements with memmove: a string is one pointer to a buffer that never
+// points back at the string itself.
+static_assert(sizeof(CString) == sizeof(void*), "CString must stay one relocatable pointer");
+
 class CStringA : public CStringCoreT<char, CStringA>
 {
     typedef CStringCoreT<char, CStringA> Base;
