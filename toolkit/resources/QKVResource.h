@@ -1,0 +1,5 @@
+// Resource ids of the toolkit (strings 9000-9999 and the toolkit's dialogs, cursors and bitmaps).
+#pragma once
+
+#include "QKVCommonResource.h"
+#include "QKVCalendarResource.h"
