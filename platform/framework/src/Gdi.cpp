@@ -38,10 +38,7 @@ typedef CGdiHandleMapT<CGdiObject, HGDIOBJ> CGdiObjectMap;
 
 CGdiObjectMap& GdiObjectMap()
 {
-    static const bool registered = (AfxRegisterTempMapCleanup(&CGdiObject::DeleteTempMap), true);
-    (void)registered;
-    thread_local CGdiObjectMap map(&CreateTempGdiObject, &ClearTempGdiObject);
-    return map;
+    return AfxGetThreadHandleMap<CGdiObject, HGDIOBJ>(&CreateTempGdiObject, &ClearTempGdiObject, &CGdiObject::DeleteTempMap);
 }
 } // namespace
 

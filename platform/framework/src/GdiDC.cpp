@@ -27,10 +27,7 @@ typedef CGdiHandleMapT<CDC, HDC> CDCMap;
 
 CDCMap& DCMap()
 {
-    static const bool registered = (AfxRegisterTempMapCleanup(&CDC::DeleteTempMap), true);
-    (void)registered;
-    thread_local CDCMap map(&CreateTempDC, &ClearTempDC);
-    return map;
+    return AfxGetThreadHandleMap<CDC, HDC>(&CreateTempDC, &ClearTempDC, &CDC::DeleteTempMap);
 }
 
 const int HIMETRIC_INCH = 2540;  // HIMETRIC units per inch

@@ -4,9 +4,14 @@
 // object is "permanent"; FromHandle on any other handle makes a temporary wrapper that lives until
 // the thread's next AfxDeleteTempMaps (or the thread's end). Deleting a temporary wrapper clears
 // its handle first, so the Windows object survives.
+//
+// The map itself must outlive every permanent object of its thread: a static CFont in the main
+// thread detaches itself after thread-local objects are gone. So the thread keeps a plain pointer
+// and the thread's end only deletes the temporary wrappers (and the map when nothing is attached).
 #pragma once
 
 #include <framework/Core.h>
+#include <framework/ModuleState.h>
 
 #include <unordered_map>
 #include <vector>
@@ -81,6 +86,7 @@ public:
     }
 
     size_t GetTemporaryCount() const { return m_temporary.size() + m_orphans.size(); }
+    bool HasPermanent() const { return !m_permanent.empty(); }
 
 private:
     PFN_CREATE m_pfnCreate;
@@ -89,3 +95,37 @@ private:
     std::unordered_map<THandle, TObject*> m_temporary;
     std::vector<TObject*> m_orphans;
 };
+
+// The calling thread's map of one kind. pfnCleanup (the class's DeleteTempMap) is registered
+// with AfxDeleteTempMaps once per process.
+template <class TObject, class THandle>
+CGdiHandleMapT<TObject, THandle>& AfxGetThreadHandleMap(typename CGdiHandleMapT<TObject, THandle>::PFN_CREATE pfnCreate,
+                                                        typename CGdiHandleMapT<TObject, THandle>::PFN_CLEAR pfnClear,
+                                                        void (*pfnCleanup)())
+{
+    typedef CGdiHandleMapT<TObject, THandle> CMapType;
+    static thread_local CMapType* t_pMap = nullptr;  // trivial: usable until the thread is gone
+    struct CThreadEnd
+    {
+        ~CThreadEnd()
+        {
+            if (t_pMap == nullptr)
+                return;
+            t_pMap->DeleteTemp();
+            if (!t_pMap->HasPermanent())
+            {
+                delete t_pMap;
+                t_pMap = nullptr;
+            }
+        }
+    };
+    static const bool registered = (AfxRegisterTempMapCleanup(pfnCleanup), true);
+    (void)registered;
+    if (t_pMap == nullptr)
+    {
+        t_pMap = new CMapType(pfnCreate, pfnClear);
+        static thread_local CThreadEnd threadEnd;
+        (void)&threadEnd;
+    }
+    return *t_pMap;
+}

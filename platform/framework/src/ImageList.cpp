@@ -24,10 +24,7 @@ typedef CGdiHandleMapT<CImageList, HIMAGELIST> CImageListMap;
 
 CImageListMap& ImageListMap()
 {
-    static const bool registered = (AfxRegisterTempMapCleanup(&CImageList::DeleteTempMap), true);
-    (void)registered;
-    thread_local CImageListMap map(&CreateTempImageList, &ClearTempImageList);
-    return map;
+    return AfxGetThreadHandleMap<CImageList, HIMAGELIST>(&CreateTempImageList, &ClearTempImageList, &CImageList::DeleteTempMap);
 }
 } // namespace
 

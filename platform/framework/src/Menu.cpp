@@ -24,10 +24,7 @@ typedef CGdiHandleMapT<CMenu, HMENU> CMenuMap;
 
 CMenuMap& MenuMap()
 {
-    static const bool registered = (AfxRegisterTempMapCleanup(&CMenu::DeleteTempMap), true);
-    (void)registered;
-    thread_local CMenuMap map(&CreateTempMenu, &ClearTempMenu);
-    return map;
+    return AfxGetThreadHandleMap<CMenu, HMENU>(&CreateTempMenu, &ClearTempMenu, &CMenu::DeleteTempMap);
 }
 } // namespace
 
