@@ -107,3 +107,18 @@ void AFXAPI SerializeElements<CString>(CArchive& ar, CString* pElements, INT_PTR
             ar >> pElements[i];
     }
 }
+
+template <>
+void AFXAPI SerializeElements<CStringA>(CArchive& ar, CStringA* pElements, INT_PTR nCount)
+{
+    if (ar.IsStoring())
+    {
+        for (INT_PTR i = 0; i < nCount; i++)
+            ar << pElements[i];
+    }
+    else
+    {
+        for (INT_PTR i = 0; i < nCount; i++)
+            ar >> pElements[i];
+    }
+}

@@ -352,6 +352,27 @@ TEST(CollArray, ClassArraysAndTypedPointerArrays)
     EXPECT_EQ(6, more.GetSize());
     EXPECT_EQ(&i2, more[4]);
 
+    // Objects that reach CObject through a virtual base (or not as their first base) come back
+    // with their own address.
+    struct CVirtualItem : public virtual CObject
+    {
+        int n = 5;
+    };
+    struct CSecondBaseItem : public CItem, public CObject
+    {
+    };
+    CVirtualItem v;
+    CSecondBaseItem s;
+    CTypedPtrArray<CObArray, CVirtualItem*> virtuals;
+    virtuals.Add(&v);
+    EXPECT_EQ(&v, virtuals.GetAt(0));
+    EXPECT_EQ(5, virtuals.GetAt(0)->n);
+    typedef CTypedPtrArray<CObArray, CSecondBaseItem*> CSecondArray;
+    CSecondArray seconds;
+    seconds.Add(&s);
+    const CSecondArray& constSeconds = seconds;
+    EXPECT_EQ(&s, constSeconds[0]);
+
     struct Row
     {
         const CRuntimeClass* pClass;

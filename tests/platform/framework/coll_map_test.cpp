@@ -201,6 +201,27 @@ TEST(CollMap, StringAndPointerMapsKeepTheSameOrder)
     EXPECT_EQ(wordKeys, (KeysInOrder<CMapWordToPtr, WORD, void*>(words)));
 }
 
+TEST(CollMap, RemovingTheCurrentAssociationWhileIterating)
+{
+    // GetNextAssoc has already moved on, so the association just returned may go.
+    CMap<int, int, int, int> m;
+    for (int k = 0; k < 200; k += 3) // several keys per bucket
+        m[k] = k;
+    std::vector<int> visited;
+    int key, value;
+    for (POSITION pos = m.GetStartPosition(); pos != NULL;)
+    {
+        m.GetNextAssoc(pos, key, value);
+        visited.push_back(key);
+        if (key % 2 == 0)
+            m.RemoveKey(key);
+    }
+    EXPECT_EQ(67u, visited.size());
+    EXPECT_EQ(33, m.GetCount());
+    for (int k = 0; k < 200; k += 3)
+        EXPECT_EQ(k % 2 != 0, m.PLookup(k) != NULL) << k;
+}
+
 TEST(CollMap, LookupsAndInsertion)
 {
     CMapStringToPtr m;

@@ -93,6 +93,8 @@ void AFXAPI SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount)
 
 template <>
 void AFXAPI SerializeElements<CString>(CArchive& ar, CString* pElements, INT_PTR nCount);
+template <>
+void AFXAPI SerializeElements<CStringA>(CArchive& ar, CStringA* pElements, INT_PTR nCount);
 
 template <class>
 struct AfxCollAlwaysFalse : std::false_type

@@ -6,11 +6,37 @@
 
 #include <framework/CollClasses.h>
 
+#include <type_traits>
+#include <utility>
+
+namespace AfxColl
+{
+template <class TO, class FROM, class = void>
+struct CanStaticCast : std::false_type
+{
+};
+template <class TO, class FROM>
+struct CanStaticCast<TO, FROM, decltype((void)static_cast<TO>(std::declval<FROM>()))> : std::true_type
+{
+};
+
+// The stored base pointer as the wrapper's TYPE. A class that reaches CObject through a virtual
+// base cannot be reached by a static cast; dynamic_cast finds it.
+template <class TYPE, class FROM>
+inline TYPE PtrCast(FROM p)
+{
+    if constexpr (CanStaticCast<TYPE, FROM>::value)
+        return static_cast<TYPE>(p);
+    else
+        return dynamic_cast<TYPE>(p);
+}
+} // namespace AfxColl
+
 template <class BASE_CLASS, class TYPE>
 class CTypedPtrArray : public BASE_CLASS
 {
 public:
-    TYPE GetAt(INT_PTR nIndex) const { return (TYPE)BASE_CLASS::GetAt(nIndex); }
+    TYPE GetAt(INT_PTR nIndex) const { return AfxColl::PtrCast<TYPE>(BASE_CLASS::GetAt(nIndex)); }
     TYPE& ElementAt(INT_PTR nIndex) { return reinterpret_cast<TYPE&>(BASE_CLASS::ElementAt(nIndex)); }
     void SetAt(INT_PTR nIndex, TYPE ptr) { BASE_CLASS::SetAt(nIndex, ptr); }
     void SetAtGrow(INT_PTR nIndex, TYPE newElement) { BASE_CLASS::SetAtGrow(nIndex, newElement); }
@@ -33,18 +59,18 @@ public:
     explicit CTypedPtrList(INT_PTR nBlockSize = 10) : BASE_CLASS(nBlockSize) {}
 
     TYPE& GetHead() { return reinterpret_cast<TYPE&>(BASE_CLASS::GetHead()); }
-    TYPE GetHead() const { return (TYPE)BASE_CLASS::GetHead(); }
+    TYPE GetHead() const { return AfxColl::PtrCast<TYPE>(BASE_CLASS::GetHead()); }
     TYPE& GetTail() { return reinterpret_cast<TYPE&>(BASE_CLASS::GetTail()); }
-    TYPE GetTail() const { return (TYPE)BASE_CLASS::GetTail(); }
-    TYPE RemoveHead() { return (TYPE)BASE_CLASS::RemoveHead(); }
-    TYPE RemoveTail() { return (TYPE)BASE_CLASS::RemoveTail(); }
+    TYPE GetTail() const { return AfxColl::PtrCast<TYPE>(BASE_CLASS::GetTail()); }
+    TYPE RemoveHead() { return AfxColl::PtrCast<TYPE>(BASE_CLASS::RemoveHead()); }
+    TYPE RemoveTail() { return AfxColl::PtrCast<TYPE>(BASE_CLASS::RemoveTail()); }
 
     TYPE& GetNext(POSITION& rPosition) { return reinterpret_cast<TYPE&>(BASE_CLASS::GetNext(rPosition)); }
-    TYPE GetNext(POSITION& rPosition) const { return (TYPE)BASE_CLASS::GetNext(rPosition); }
+    TYPE GetNext(POSITION& rPosition) const { return AfxColl::PtrCast<TYPE>(BASE_CLASS::GetNext(rPosition)); }
     TYPE& GetPrev(POSITION& rPosition) { return reinterpret_cast<TYPE&>(BASE_CLASS::GetPrev(rPosition)); }
-    TYPE GetPrev(POSITION& rPosition) const { return (TYPE)BASE_CLASS::GetPrev(rPosition); }
+    TYPE GetPrev(POSITION& rPosition) const { return AfxColl::PtrCast<TYPE>(BASE_CLASS::GetPrev(rPosition)); }
     TYPE& GetAt(POSITION position) { return reinterpret_cast<TYPE&>(BASE_CLASS::GetAt(position)); }
-    TYPE GetAt(POSITION position) const { return (TYPE)BASE_CLASS::GetAt(position); }
+    TYPE GetAt(POSITION position) const { return AfxColl::PtrCast<TYPE>(BASE_CLASS::GetAt(position)); }
     void SetAt(POSITION pos, TYPE newElement) { BASE_CLASS::SetAt(pos, newElement); }
 
     POSITION AddHead(TYPE newElement) { return BASE_CLASS::AddHead(newElement); }
