@@ -29,19 +29,14 @@ CString NamePartOf(const CString& strPath)
     return strPath.Mid(i + 1);
 }
 
-#ifdef AFX_FILESTATUS_HAS_CTIME
+// A missing time (zero) stays zero; a time CTime cannot hold becomes zero too rather than failing
+// the whole status query.
 CTime TimeFromFileTime(const FILETIME& ft)
 {
-    if (ft.dwLowDateTime == 0 && ft.dwHighDateTime == 0)
+    if ((ft.dwLowDateTime == 0 && ft.dwHighDateTime == 0) || !CTime::IsValidFILETIME(ft))
         return CTime();
     return CTime(ft);
 }
-#else
-FILETIME TimeFromFileTime(const FILETIME& ft)
-{
-    return ft;
-}
-#endif
 
 }  // namespace
 

@@ -8,25 +8,15 @@
 #include <framework/Object.h>
 #include <framework/String.h>
 #include <framework/Exceptions.h>
-
-#if __has_include(<framework/Time.h>)
 #include <framework/Time.h>
-#define AFX_FILESTATUS_HAS_CTIME 1
-#endif
 
 #include <vector>
 
 struct CFileStatus
 {
-#ifdef AFX_FILESTATUS_HAS_CTIME
     CTime m_ctime;          // creation time
     CTime m_mtime;          // last write time
     CTime m_atime;          // last access time
-#else
-    FILETIME m_ctime;
-    FILETIME m_mtime;
-    FILETIME m_atime;
-#endif
     ULONGLONG m_size;       // length in bytes
     BYTE m_attribute;       // CFile::Attribute bits
     BYTE m_padding;
