@@ -841,3 +841,27 @@ CArchive& AFXAPI operator>>(CArchive& ar, COleDateTimeSpan& dateSpanSrc)
     dateSpanSrc.m_span = span;
     return ar;
 }
+
+template <>
+void AFXAPI SerializeElements<COleDateTime>(CArchive& ar, COleDateTime* pElements, INT_PTR nCount)
+{
+    for (INT_PTR i = 0; i < nCount; i++)
+    {
+        if (ar.IsStoring())
+            ar << pElements[i];
+        else
+            ar >> pElements[i];
+    }
+}
+
+template <>
+void AFXAPI SerializeElements<COleDateTimeSpan>(CArchive& ar, COleDateTimeSpan* pElements, INT_PTR nCount)
+{
+    for (INT_PTR i = 0; i < nCount; i++)
+    {
+        if (ar.IsStoring())
+            ar << pElements[i];
+        else
+            ar >> pElements[i];
+    }
+}

@@ -957,3 +957,27 @@ CArchive& AFXAPI operator>>(CArchive& ar, COleCurrency& curSrc)
     curSrc.m_cur.Hi = hi;
     return ar;
 }
+
+template <>
+void AFXAPI SerializeElements<COleVariant>(CArchive& ar, COleVariant* pElements, INT_PTR nCount)
+{
+    for (INT_PTR i = 0; i < nCount; i++)
+    {
+        if (ar.IsStoring())
+            ar << pElements[i];
+        else
+            ar >> pElements[i];
+    }
+}
+
+template <>
+void AFXAPI SerializeElements<COleCurrency>(CArchive& ar, COleCurrency* pElements, INT_PTR nCount)
+{
+    for (INT_PTR i = 0; i < nCount; i++)
+    {
+        if (ar.IsStoring())
+            ar << pElements[i];
+        else
+            ar >> pElements[i];
+    }
+}

@@ -4,6 +4,7 @@
 #include <framework/OleDateTime.h>
 #include <framework/OleVariant.h>
 #include <framework/Archive.h>
+#include <framework/Collections.h>
 #include <framework/Clock.h>
 #include <framework/File.h>
 
@@ -664,4 +665,25 @@ TEST(COleDateTime, ArchiveFormIsStatusThenDouble)
         e->Delete();
     }
     EXPECT_EQ(CArchiveException::endOfFile, cause);
+}
+
+TEST(COleDateTime, CollectionsStoreTwelveBytesPerDate)
+{
+    CArray<COleDateTime, const COleDateTime&> arr;
+    arr.Add(COleDateTime(-1.25));
+    arr.Add(COleDateTime(2.5));
+    Bytes stored = Store([&](CArchive& ar) { arr.Serialize(ar); });
+    Bytes expected = {0x02, 0x00};
+    for (double d : {-1.25, 2.5})
+    {
+        Bytes one = StatusAndDouble(0, d);
+        expected.insert(expected.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(expected, stored);
+
+    CArray<COleDateTime, const COleDateTime&> back;
+    Load(stored, [&](CArchive& ar) { back.Serialize(ar); });
+    ASSERT_EQ(2, back.GetSize());
+    EXPECT_TRUE(back[0] == COleDateTime(-1.25));
+    EXPECT_TRUE(back[1] == COleDateTime(2.5));
 }

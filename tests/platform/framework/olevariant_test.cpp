@@ -3,6 +3,7 @@
 // type (and the refusal of the types that have none).
 #include <framework/OleVariant.h>
 #include <framework/Archive.h>
+#include <framework/Collections.h>
 #include <framework/File.h>
 
 #include <gtest/gtest.h>
@@ -386,6 +387,34 @@ TEST(COleVariant, ArchiveRejectsTypesWithoutAStoredForm)
     }
     EXPECT_EQ(CArchiveException::endOfFile, cause);
     EXPECT_EQ(VT_EMPTY, loaded.vt);
+}
+
+TEST(COleVariant, CollectionsStoreEachElementInItsArchiveForm)
+{
+    CArray<COleVariant, const VARIANT&> arr;
+    arr.Add(COleVariant(L"ab"));
+    arr.Add(COleVariant((short)3));
+    Bytes stored = Store([&](CArchive& ar) { arr.Serialize(ar); });
+    const Bytes expected = {0x02, 0x00, 0x08, 0x00, 0x04, 0x00, 0x00, 0x00, 'a', 0x00, 'b', 0x00, 0x02, 0x00, 0x03, 0x00};
+    EXPECT_EQ(expected, stored);
+
+    // A name -> value map (as custom properties keep) survives a store and load.
+    CMap<CString, LPCTSTR, COleVariant, COleVariant&> map;
+    COleVariant text(L"value"), number(42L), when(COleDateTime(-1.25));
+    map.SetAt(L"text", text);
+    map.SetAt(L"number", number);
+    map.SetAt(L"when", when);
+    stored = Store([&](CArchive& ar) { map.Serialize(ar); });
+    CMap<CString, LPCTSTR, COleVariant, COleVariant&> back;
+    Load(stored, [&](CArchive& ar) { back.Serialize(ar); });
+    ASSERT_EQ(3, back.GetCount());
+    COleVariant found;
+    ASSERT_TRUE(back.Lookup(L"text", found));
+    EXPECT_TRUE(found == text);
+    ASSERT_TRUE(back.Lookup(L"number", found));
+    EXPECT_TRUE(found == number);
+    ASSERT_TRUE(back.Lookup(L"when", found));
+    EXPECT_TRUE(found == when);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <framework/Core.h>
 #include <framework/String.h>
+#include <framework/CollTempl.h>
 
 #include <time.h>
 
@@ -194,3 +195,9 @@ CArchive& AFXAPI operator<<(CArchive& ar, COleDateTime dateSrc);
 CArchive& AFXAPI operator>>(CArchive& ar, COleDateTime& dateSrc);
 CArchive& AFXAPI operator<<(CArchive& ar, COleDateTimeSpan dateSpanSrc);
 CArchive& AFXAPI operator>>(CArchive& ar, COleDateTimeSpan& dateSpanSrc);
+
+// Collections of dates and spans store each element in its archive form (not as raw memory).
+template <>
+void AFXAPI SerializeElements<COleDateTime>(CArchive& ar, COleDateTime* pElements, INT_PTR nCount);
+template <>
+void AFXAPI SerializeElements<COleDateTimeSpan>(CArchive& ar, COleDateTimeSpan* pElements, INT_PTR nCount);

@@ -153,3 +153,9 @@ CArchive& AFXAPI operator<<(CArchive& ar, COleVariant varSrc);
 CArchive& AFXAPI operator>>(CArchive& ar, COleVariant& varSrc);
 CArchive& AFXAPI operator<<(CArchive& ar, COleCurrency curSrc);
 CArchive& AFXAPI operator>>(CArchive& ar, COleCurrency& curSrc);
+
+// Collections of variants and currencies store each element in its archive form.
+template <>
+void AFXAPI SerializeElements<COleVariant>(CArchive& ar, COleVariant* pElements, INT_PTR nCount);
+template <>
+void AFXAPI SerializeElements<COleCurrency>(CArchive& ar, COleCurrency* pElements, INT_PTR nCount);
