@@ -1,5 +1,6 @@
 // CFile over real files in a temporary folder, CMemFile growth and attached blocks, CSharedFile
 // over HGLOBAL, and CStdioFile lines.
+#include <framework/Archive.h>
 #include <framework/File.h>
 
 #include <gtest/gtest.h>
@@ -279,6 +280,49 @@ TEST_F(CFileTest, LockedRangeRefusesOtherHandles)
     EXPECT_NE(-1, FileCause([&] { a.UnlockRange(2, 4); }));   // nothing locked there any more
     b.UnlockRange(0, 3);
     b.UnlockRange(6, 2);
+}
+
+TEST_F(CFileTest, ArchiveOverADiskFile)
+{
+    {
+        CFile f(Path(_T("doc.bin")), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&f, CArchive::store, 128);   // small buffer: several writes to disk
+        for (int i = 0; i < 100; ++i)
+            ar << i << CString(_T("line"));
+        ar.Close();
+        EXPECT_EQ(100u * (4 + 4 + 8), f.GetLength());
+    }
+    CFile f(Path(_T("doc.bin")), CFile::modeRead);
+    {
+        CArchive ar(&f, CArchive::load, 128);
+        EXPECT_TRUE(ar.m_strFileName == Path(_T("doc.bin")));
+        int n;
+        CString s;
+        ar >> n >> s;
+        EXPECT_EQ(0, n);
+        EXPECT_STREQ(_T("line"), s);
+    }   // closing hands the read-ahead back
+    EXPECT_EQ(16u, f.GetPosition());
+
+    // Data that ends early names the file in the exception.
+    f.Close();
+    WriteBytes(_T("doc.bin"), "ab");
+    CFile g(Path(_T("doc.bin")), CFile::modeRead);
+    CArchive ar(&g, CArchive::load);
+    bool bThrown = false;
+    try
+    {
+        int n;
+        ar >> n;
+    }
+    catch (CArchiveException* e)
+    {
+        bThrown = true;
+        EXPECT_EQ(CArchiveException::endOfFile, e->m_cause);
+        EXPECT_TRUE(e->m_strFileName == Path(_T("doc.bin")));
+        e->Delete();
+    }
+    EXPECT_TRUE(bThrown);
 }
 
 // ---------------------------------------------------------------------------------------------
