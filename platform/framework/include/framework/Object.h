@@ -217,7 +217,9 @@ public:
 class CProcessLocalObject
 {
 public:
-    CProcessLocalObject() : m_pObject(NULL) {}
+    // constexpr: the stores are constant-initialised, so another file's static initialiser may
+    // use one before dynamic initialisation reaches it.
+    constexpr CProcessLocalObject() : m_pObject(NULL) {}
     ~CProcessLocalObject();
     CNoTrackObject* GetData(CNoTrackObject*(AFXAPI* pfnCreateObject)());
 
@@ -247,7 +249,7 @@ struct AFX_THREAD_LOCAL_NODE;
 class CThreadLocalObject
 {
 public:
-    CThreadLocalObject() : m_nSlot(0), m_pHead(NULL) {}
+    constexpr CThreadLocalObject() : m_nSlot(0), m_pHead(NULL) {}
     ~CThreadLocalObject();
     CNoTrackObject* GetData(CNoTrackObject*(AFXAPI* pfnCreateObject)());
     CNoTrackObject* GetDataNA();
