@@ -229,6 +229,36 @@ TEST(CollArray, ElementsThatPointIntoThemselvesSurviveMoves)
     EXPECT_EQ(L"49", a[47]);
 }
 
+TEST(CollArray, ElementsWithOnlyAnAssignmentOperator)
+{
+    // The usual shape of an object kept by value: CObject forbids copying, the class assigns.
+    struct CRecord : public CObject
+    {
+        int n = 0;
+        CRecord() {}
+        CRecord& operator=(const CRecord& o)
+        {
+            n = o.n;
+            return *this;
+        }
+    };
+    CArray<CRecord, const CRecord&> a;
+    CRecord r;
+    for (int i = 0; i < 20; i++)
+    {
+        r.n = i;
+        a.Add(r);
+    }
+    a.InsertAt(0, r, 2);
+    a.RemoveAt(5);
+    a.FreeExtra();
+    ASSERT_EQ(21, a.GetSize());
+    EXPECT_EQ(19, a[1].n);
+    EXPECT_EQ(2, a[4].n);
+    EXPECT_EQ(4, a[5].n);
+    EXPECT_EQ(19, a[20].n);
+}
+
 TEST(CollArray, IndexChecksAndEdgeCases)
 {
     struct Case

@@ -11,7 +11,8 @@
 // when it enters a collection and destroyed when it leaves, so arrays of smart pointers release
 // what they hold. Trivially copyable elements are moved around with memmove; other element types
 // are moved with their move constructor (the moved-from object is destroyed at once), which keeps
-// types that point into themselves intact.
+// types that point into themselves intact; only types without a copy or move constructor are
+// still moved bytewise.
 //
 // The archive is only forward-declared here: the templates reach CArchive through a few
 // out-of-line helpers, so this header never needs Archive.h (which may itself use collections).
@@ -189,7 +190,9 @@ void Relocate(TYPE* pDest, TYPE* pSrc, INT_PTR nCount)
 {
     if (nCount <= 0 || pDest == pSrc)
         return;
-    if constexpr (std::is_trivially_copyable<TYPE>::value)
+    // Types that cannot be moved or copied (a CObject-derived element with only an assignment
+    // operator) are moved bytewise, as the framework always did.
+    if constexpr (std::is_trivially_copyable<TYPE>::value || !std::is_move_constructible<TYPE>::value)
     {
         memmove(static_cast<void*>(pDest), static_cast<const void*>(pSrc), (size_t)nCount * sizeof(TYPE));
     }
@@ -303,7 +306,7 @@ private:
     // Whether an argument can refer to one of this array's own elements (which would dangle once
     // the elements move): only when ARG_TYPE is a reference to TYPE.
     static constexpr bool kArgMayAlias =
-        std::is_reference<ARG_TYPE>::value &&
+        std::is_reference<ARG_TYPE>::value && std::is_copy_constructible<TYPE>::value &&
         std::is_same<typename std::remove_cv<typename std::remove_reference<ARG_TYPE>::type>::type, TYPE>::value;
     BOOL IsOwnElement(const TYPE& e) const
     {
