@@ -1290,3 +1290,212 @@ BOOL CDC::SelectClipPath(int nMode)
     }
     return bResult;
 }
+
+BOOL CDC::FlattenPath() { return ::FlattenPath(m_hDC); }
+BOOL CDC::WidenPath() { return ::WidenPath(m_hDC); }
+
+int CDC::GetPath(LPPOINT lpPoints, LPBYTE lpTypes, int nCount) const
+{
+    return ::GetPath(m_hDC, lpPoints, lpTypes, nCount);
+}
+
+float CDC::GetMiterLimit() const
+{
+    FLOAT fLimit = 0;
+    ::GetMiterLimit(m_hDC, &fLimit);
+    return fLimit;
+}
+
+BOOL CDC::SetMiterLimit(float fMiterLimit)
+{
+    return SetOnBoth<BOOL>(m_hDC, m_hAttribDC, FALSE, [=](HDC h) { return ::SetMiterLimit(h, fMiterLimit, nullptr); });
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// More lines and curves
+
+BOOL CDC::ArcTo(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    BOOL bResult = ::ArcTo(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
+    SyncCurrentPosition(m_hDC, m_hAttribDC);
+    return bResult;
+}
+
+BOOL CDC::ArcTo(LPCRECT lpRect, POINT ptStart, POINT ptEnd)
+{
+    return ArcTo(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom, ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
+}
+
+BOOL CDC::AngleArc(int x, int y, int nRadius, float fStartAngle, float fSweepAngle)
+{
+    BOOL bResult = ::AngleArc(m_hDC, x, y, nRadius, fStartAngle, fSweepAngle);
+    SyncCurrentPosition(m_hDC, m_hAttribDC);
+    return bResult;
+}
+
+BOOL CDC::PolyDraw(const POINT* lpPoints, const BYTE* lpTypes, int nCount)
+{
+    BOOL bResult = ::PolyDraw(m_hDC, lpPoints, lpTypes, nCount);
+    SyncCurrentPosition(m_hDC, m_hAttribDC);
+    return bResult;
+}
+
+int CDC::GetArcDirection() const
+{
+    return ::GetArcDirection(m_hAttribDC);
+}
+
+int CDC::SetArcDirection(int nArcDirection)
+{
+    return SetOnBoth<int>(m_hDC, m_hAttribDC, 0, [=](HDC h) { return ::SetArcDirection(h, nArcDirection); });
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// Drag rectangles and the halftone brush
+
+CBrush* PASCAL CDC::GetHalftoneBrush()
+{
+    // Made once and kept for the process: callers select it freely from any thread.
+    static CBrush* const s_pBrush = [] {
+        WORD pattern[8];
+        for (int i = 0; i < 8; i++)
+            pattern[i] = (WORD)(0x5555 << (i & 1));
+        CBrush* pBrush = new CBrush;
+        HBITMAP hBitmap = ::CreateBitmap(8, 8, 1, 1, pattern);
+        if (hBitmap != nullptr)
+        {
+            pBrush->Attach(::CreatePatternBrush(hBitmap));
+            ::DeleteObject(hBitmap);  // the brush keeps its own copy
+        }
+        return pBrush;
+    }();
+    return s_pBrush;
+}
+
+// The frame of a rectangle as a region: the rectangle minus its inside shrunk by the thickness.
+static HRGN CreateFrameRgn(LPCRECT lpRect, SIZE size)
+{
+    RECT inside = *lpRect;
+    ::InflateRect(&inside, -size.cx, -size.cy);
+    ::IntersectRect(&inside, &inside, lpRect);
+    HRGN hOutside = ::CreateRectRgnIndirect(lpRect);
+    HRGN hInside = ::CreateRectRgnIndirect(&inside);
+    HRGN hFrame = ::CreateRectRgn(0, 0, 0, 0);
+    ::CombineRgn(hFrame, hOutside, hInside, RGN_XOR);
+    ::DeleteObject(hOutside);
+    ::DeleteObject(hInside);
+    return hFrame;
+}
+
+void CDC::DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast, CBrush* pBrush,
+                       CBrush* pBrushLast)
+{
+    if (pBrush == nullptr)
+        pBrush = GetHalftoneBrush();
+    if (pBrushLast == nullptr)
+        pBrushLast = pBrush;
+
+    CRgn rgnNew, rgnLast;
+    rgnNew.Attach(CreateFrameRgn(lpRect, size));
+    if (lpRectLast != nullptr)
+        rgnLast.Attach(CreateFrameRgn(lpRectLast, sizeLast));
+
+    // Paints a region with PATINVERT, which undoes itself when painted twice.
+    auto invert = [this](CRgn* pRgn, CBrush* pWith) {
+        SelectClipRgn(pRgn);
+        RECT box;
+        GetClipBox(&box);
+        CBrush* pOld = SelectObject(pWith);
+        PatBlt(box.left, box.top, box.right - box.left, box.bottom - box.top, PATINVERT);
+        SelectObject(pOld);
+    };
+
+    if (lpRectLast != nullptr && pBrush->m_hObject == pBrushLast->m_hObject)
+    {
+        // Same brush: inverting the symmetric difference erases the old frame and draws the new.
+        CRgn rgnUpdate;
+        rgnUpdate.CreateRectRgn(0, 0, 0, 0);
+        rgnUpdate.CombineRgn(&rgnLast, &rgnNew, RGN_XOR);
+        invert(&rgnUpdate, pBrush);
+    }
+    else
+    {
+        if (lpRectLast != nullptr)
+            invert(&rgnLast, pBrushLast);
+        invert(&rgnNew, pBrush);
+    }
+    SelectClipRgn(nullptr);
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// More text metrics (attribute DC)
+
+BOOL CDC::GetCharABCWidths(UINT nFirstChar, UINT nLastChar, LPABC lpabc) const
+{
+    return ::GetCharABCWidths(m_hAttribDC, nFirstChar, nLastChar, lpabc);
+}
+
+UINT CDC::GetOutlineTextMetrics(UINT cbData, LPOUTLINETEXTMETRIC lpotm) const
+{
+    return ::GetOutlineTextMetrics(m_hAttribDC, cbData, lpotm);
+}
+
+DWORD CDC::GetFontData(DWORD dwTable, DWORD dwOffset, LPVOID lpData, DWORD cbData) const
+{
+    return ::GetFontData(m_hAttribDC, dwTable, dwOffset, lpData, cbData);
+}
+
+DWORD CDC::GetGlyphOutline(UINT nChar, UINT nFormat, LPGLYPHMETRICS lpgm, DWORD cbBuffer, LPVOID lpBuffer,
+                           const MAT2* lpmat2) const
+{
+    return ::GetGlyphOutline(m_hAttribDC, nChar, nFormat, lpgm, cbBuffer, lpBuffer, lpmat2);
+}
+
+int CDC::GetKerningPairs(int nPairs, LPKERNINGPAIR lpkrnpair) const
+{
+    return (int)::GetKerningPairs(m_hAttribDC, nPairs, lpkrnpair);
+}
+
+BOOL CDC::GetTextExtentExPoint(LPCTSTR lpszString, int nCount, int nMaxExtent, LPINT lpnFit, LPINT lpnDx,
+                               LPSIZE lpSize) const
+{
+    return ::GetTextExtentExPoint(m_hAttribDC, lpszString, nCount, nMaxExtent, lpnFit, lpnDx, lpSize);
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// World transforms and metafiles
+
+int CDC::GetGraphicsMode() const
+{
+    return ::GetGraphicsMode(m_hAttribDC);
+}
+
+int CDC::SetGraphicsMode(int iMode)
+{
+    return SetOnBoth<int>(m_hDC, m_hAttribDC, 0, [=](HDC h) { return ::SetGraphicsMode(h, iMode); });
+}
+
+BOOL CDC::GetWorldTransform(XFORM* pXform) const
+{
+    return ::GetWorldTransform(m_hAttribDC, pXform);
+}
+
+BOOL CDC::SetWorldTransform(const XFORM* pXform)
+{
+    return SetOnBoth<BOOL>(m_hDC, m_hAttribDC, FALSE, [=](HDC h) { return ::SetWorldTransform(h, pXform); });
+}
+
+BOOL CDC::ModifyWorldTransform(const XFORM* pXform, DWORD iMode)
+{
+    return SetOnBoth<BOOL>(m_hDC, m_hAttribDC, FALSE, [=](HDC h) { return ::ModifyWorldTransform(h, pXform, iMode); });
+}
+
+BOOL CDC::PlayMetaFile(HMETAFILE hMF)
+{
+    return ::PlayMetaFile(m_hDC, hMF);
+}
+
+BOOL CDC::PlayMetaFile(HENHMETAFILE hEnhMetaFile, LPCRECT lpBounds)
+{
+    return ::PlayEnhMetaFile(m_hDC, hEnhMetaFile, lpBounds);
+}

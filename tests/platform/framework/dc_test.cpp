@@ -268,6 +268,52 @@ TEST(CDCDraw, TransparentBltAlphaBlendAndGradientFill)
     EXPECT_GT(GetBValue(dst.At(7, 0)), 200);
 }
 
+TEST(CDCDraw, HalftoneBrushAndDragRect)
+{
+    DibDC d(16, 16);
+    CBrush* pHalftone = CDC::GetHalftoneBrush();
+    ASSERT_NE(nullptr, pHalftone);
+    EXPECT_EQ(pHalftone, CDC::GetHalftoneBrush());
+    d.dc.SetTextColor(kRed);
+    d.dc.SetBkColor(kBlue);
+    CBrush* pOld = d.dc.SelectObject(pHalftone);
+    d.dc.PatBlt(0, 0, 16, 16, PATCOPY);
+    d.dc.SelectObject(pOld);
+    for (int y = 0; y < 15; y++)
+        for (int x = 0; x < 15; x++)
+        {
+            ASSERT_TRUE(d.At(x, y) == kRed || d.At(x, y) == kBlue) << x << "," << y;
+            ASSERT_NE(d.At(x, y), d.At(x + 1, y)) << x << "," << y;
+            ASSERT_EQ(d.At(x, y), d.At(x + 1, y + 1)) << x << "," << y;
+        }
+
+    // Moving a drag frame erases the old one: the result is the new frame alone.
+    CBrush solid(RGB(255, 0, 255));  // white XOR magenta = green
+    DibDC moved(24, 24), fresh(24, 24);
+    CRect first(2, 2, 12, 10), second(6, 5, 20, 18);
+    CSize thick(2, 3);
+    moved.dc.DrawDragRect(&first, thick, nullptr, thick, &solid);
+    EXPECT_EQ(kGreen, moved.At(2, 2));
+    EXPECT_EQ(kGreen, moved.At(11, 9));
+    EXPECT_EQ(kWhite, moved.At(4, 5));  // inside the frame
+    moved.dc.DrawDragRect(&second, thick, &first, thick, &solid);
+    fresh.dc.DrawDragRect(&second, thick, nullptr, thick, &solid);
+    EXPECT_TRUE(moved.Matches([&](int x, int y) { return fresh.At(x, y); }));
+    EXPECT_TRUE(fresh.Matches([&](int x, int y) {
+        bool inFrame = second.PtInRect(CPoint(x, y)) && !CRect(8, 8, 18, 15).PtInRect(CPoint(x, y));
+        return inFrame ? kGreen : kWhite;
+    }));
+    // Different brushes: the old frame is erased with its own brush.
+    CBrush other(RGB(255, 255, 0));  // white XOR yellow = blue
+    moved.dc.DrawDragRect(&first, thick, &second, thick, &other, &solid);
+    EXPECT_TRUE(moved.Matches([&](int x, int y) {
+        bool inFrame = first.PtInRect(CPoint(x, y)) && !CRect(4, 5, 10, 7).PtInRect(CPoint(x, y));
+        return inFrame ? kBlue : kWhite;
+    }));
+    // The clip is left open.
+    EXPECT_TRUE(moved.dc.PtVisible(23, 23));
+}
+
 TEST(CDCDraw, TextOutDrawTextAndMeasurement)
 {
     DibDC d(120, 40);

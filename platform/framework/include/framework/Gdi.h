@@ -354,11 +354,24 @@ public:
     BOOL PolyBezier(const POINT* lpPoints, int nCount);
     BOOL PolyBezierTo(const POINT* lpPoints, int nCount);
     BOOL PolylineTo(const POINT* lpPoints, int nCount);
+    BOOL ArcTo(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    BOOL ArcTo(LPCRECT lpRect, POINT ptStart, POINT ptEnd);
+    BOOL AngleArc(int x, int y, int nRadius, float fStartAngle, float fSweepAngle);
+    BOOL PolyDraw(const POINT* lpPoints, const BYTE* lpTypes, int nCount);
+    int GetArcDirection() const;
+    int SetArcDirection(int nArcDirection);
 
     // Simple drawing
     void FillRect(LPCRECT lpRect, CBrush* pBrush);
     void FrameRect(LPCRECT lpRect, CBrush* pBrush);
     void InvertRect(LPCRECT lpRect);
+    // Inverts the frame of lpRect (size.cx by size.cy thick) with PATINVERT, first erasing the
+    // frame last drawn at lpRectLast; only the difference is touched when the brushes agree.
+    // The brushes default to the halftone brush.
+    void DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast, CBrush* pBrush = nullptr,
+                      CBrush* pBrushLast = nullptr);
+    // A process-wide 50% checker brush (8 x 8, alternate pixels).
+    static CBrush* PASCAL GetHalftoneBrush();
     BOOL DrawIcon(int x, int y, HICON hIcon);
     BOOL DrawIcon(POINT point, HICON hIcon);
     BOOL DrawState(CPoint pt, CSize size, HBITMAP hBitmap, UINT nFlags, HBRUSH hBrush = nullptr);
@@ -450,6 +463,24 @@ public:
     BOOL GetCharWidth(UINT nFirstChar, UINT nLastChar, LPINT lpBuffer) const;
     BOOL GetOutputCharWidth(UINT nFirstChar, UINT nLastChar, LPINT lpBuffer) const;
     DWORD SetMapperFlags(DWORD dwFlag);
+    BOOL GetCharABCWidths(UINT nFirstChar, UINT nLastChar, LPABC lpabc) const;
+    UINT GetOutlineTextMetrics(UINT cbData, LPOUTLINETEXTMETRIC lpotm) const;
+    DWORD GetFontData(DWORD dwTable, DWORD dwOffset, LPVOID lpData, DWORD cbData) const;
+    DWORD GetGlyphOutline(UINT nChar, UINT nFormat, LPGLYPHMETRICS lpgm, DWORD cbBuffer, LPVOID lpBuffer,
+                          const MAT2* lpmat2) const;
+    int GetKerningPairs(int nPairs, LPKERNINGPAIR lpkrnpair) const;
+    BOOL GetTextExtentExPoint(LPCTSTR lpszString, int nCount, int nMaxExtent, LPINT lpnFit, LPINT lpnDx,
+                              LPSIZE lpSize) const;
+
+    // World transforms (GM_ADVANCED), applied to both DCs like the mapping
+    int GetGraphicsMode() const;
+    int SetGraphicsMode(int iMode);
+    BOOL GetWorldTransform(XFORM* pXform) const;
+    BOOL SetWorldTransform(const XFORM* pXform);
+    BOOL ModifyWorldTransform(const XFORM* pXform, DWORD iMode);
+
+    BOOL PlayMetaFile(HMETAFILE hMF);
+    BOOL PlayMetaFile(HENHMETAFILE hEnhMetaFile, LPCRECT lpBounds);
 
     // Frames and controls
     void Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight);
@@ -480,6 +511,11 @@ public:
     BOOL StrokePath();
     BOOL StrokeAndFillPath();
     BOOL SelectClipPath(int nMode);
+    BOOL FlattenPath();
+    BOOL WidenPath();
+    int GetPath(LPPOINT lpPoints, LPBYTE lpTypes, int nCount) const;
+    float GetMiterLimit() const;
+    BOOL SetMiterLimit(float fMiterLimit);
 
 private:
     CDC(const CDC&) = delete;
