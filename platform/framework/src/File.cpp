@@ -241,16 +241,10 @@ ULONGLONG CFile::GetLength() const
 void CFile::SetLength(ULONGLONG dwNewLen)
 {
     ASSERT(m_hFile != hFileNull);
-    ULONGLONG pos = GetPosition();
+    // The file pointer stays at the new end, as it always has for disk files.
     Seek((LONGLONG)dwNewLen, begin);
     if (!::SetEndOfFile(m_hFile))
-    {
-        DWORD dwError = ::GetLastError();
-        Seek((LONGLONG)pos, begin);
-        ThrowOsError(dwError);
-    }
-    // Keep the position unless it now lies past the end.
-    Seek((LONGLONG)(pos < dwNewLen ? pos : dwNewLen), begin);
+        ThrowOsError(::GetLastError());
 }
 
 void CFile::Flush()
