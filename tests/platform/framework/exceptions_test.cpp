@@ -334,5 +334,31 @@ TEST(Exceptions, ReportErrorShowsTheMessage)
     CMemoryException memory(FALSE, 0);
     memory.ReportError();
     EXPECT_EQ(L"Out of memory.", g_strReported);
-    EXPECT_EQ(&CaptureReport, AfxSetExceptionReporter(pfnOld));
+    EXPECT_TRUE(&CaptureReport == AfxSetExceptionReporter(pfnOld));
+}
+
+TEST(Exceptions, EnsureThrowsInvalidArgumentOnlyWhenTheConditionFails)
+{
+    int nEvaluated = 0;
+    EXPECT_NO_THROW(ENSURE(++nEvaluated == 1));
+    EXPECT_EQ(1, nEvaluated);  // evaluated once
+    LONG nAsserts = AfxGetAssertFailureCount();
+    CException* pCaught = NULL;
+    try
+    {
+        ENSURE_ARG(nEvaluated == 2);
+    }
+    catch (CException* e)
+    {
+        pCaught = e;
+        e->Delete();
+    }
+    ASSERT_NE(nullptr, pCaught);
+    EXPECT_TRUE(pCaught->IsKindOf(RUNTIME_CLASS(CInvalidArgException)));
+#ifdef AFX_DIAGNOSTICS
+    EXPECT_EQ(nAsserts + 1, AfxGetAssertFailureCount());
+#else
+    (void)nAsserts;
+#endif
+    EXPECT_THROW(ENSURE_THROW(false, AfxThrowUserException()), CUserException*);
 }

@@ -75,6 +75,7 @@ TEST(Geometry, RectAccessorsAndReferences)
     RECT raw = {7, 8, 9, 10};
     EXPECT_TRUE(RectIs(CRect(raw), 7, 8, 9, 10));
     EXPECT_TRUE(RectIs(CRect(&raw), 7, 8, 9, 10));
+    EXPECT_TRUE(CRect((LPCRECT)NULL).IsRectNull());
     LPRECT pr = fromSize;
     EXPECT_EQ(&fromSize, pr);
 }

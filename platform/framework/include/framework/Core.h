@@ -127,6 +127,13 @@ void AFX_CDECL AfxTrace(LPCSTR lpszFormat, ...);
 #define ASSERT_POINTER(p, type) ASSERT(((p) != NULL) && AfxIsValidAddress((p), sizeof(type), FALSE))
 #define ASSERT_NULL_OR_POINTER(p, type) ASSERT(((p) == NULL) || AfxIsValidAddress((p), sizeof(type), FALSE))
 
+// Stops in the debugger when one is attached; does nothing otherwise.
+inline void AfxDebugBreak()
+{
+    if (::IsDebuggerPresent())
+        ::DebugBreak();
+}
+
 #define DEBUG_NEW new
 #define UNUSED(x) (void)(x)
 #define UNUSED_ALWAYS(x) (void)(x)

@@ -207,6 +207,27 @@ void AFXAPI AfxThrowFileException(int cause, LONG lOsError = -1, LPCTSTR lpszFil
 void AFXAPI AfxThrowArchiveException(int cause, LPCTSTR lpszArchiveName = NULL);
 void AFXAPI AfxThrowOleException(SCODE sc);
 
+// Checks that hold in release builds too: a failed condition throws (an invalid-argument exception
+// unless another is named).
+#define ENSURE_THROW(cond, exception)       \
+    do                                      \
+    {                                       \
+        const bool _afxEnsureOk = !!(cond); \
+        ASSERT(_afxEnsureOk);               \
+        if (!_afxEnsureOk)                  \
+        {                                   \
+            exception;                      \
+        }                                   \
+    } while (0)
+#define ENSURE(cond) ENSURE_THROW(cond, AfxThrowInvalidArgException())
+#define ENSURE_ARG(cond) ENSURE_THROW(cond, AfxThrowInvalidArgException())
+#define ENSURE_VALID(pOb)                    \
+    do                                       \
+    {                                        \
+        ENSURE((pOb) != NULL);               \
+        ASSERT_VALID(pOb);                   \
+    } while (0)
+
 // How CException::ReportError shows its text. The default is a plain ::MessageBox owned by the
 // active window; the window layer installs AfxMessageBox here. Returns the previous routine.
 typedef int(AFXAPI* AFX_EXCEPTION_REPORTER)(LPCTSTR lpszText, UINT nType);

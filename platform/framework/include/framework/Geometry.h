@@ -68,8 +68,8 @@ class CRect : public tagRECT
 public:
     CRect() noexcept { left = top = right = bottom = 0; }
     CRect(int l, int t, int r, int b) noexcept { left = l; top = t; right = r; bottom = b; }
-    CRect(const RECT& srcRect) noexcept { ::CopyRect(this, &srcRect); }
-    CRect(LPCRECT lpSrcRect) noexcept { ::CopyRect(this, lpSrcRect); }
+    CRect(const RECT& srcRect) noexcept { Assign(&srcRect); }
+    CRect(LPCRECT lpSrcRect) noexcept { Assign(lpSrcRect); }
     CRect(POINT point, SIZE size) noexcept
     {
         right = (left = point.x) + size.cx;
@@ -112,7 +112,7 @@ public:
         ::SetRect(this, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
     }
     void SetRectEmpty() noexcept { ::SetRectEmpty(this); }
-    void CopyRect(LPCRECT lpSrcRect) noexcept { ::CopyRect(this, lpSrcRect); }
+    void CopyRect(LPCRECT lpSrcRect) noexcept { Assign(lpSrcRect); }
     BOOL EqualRect(LPCRECT lpRect) const noexcept { return ::EqualRect(this, lpRect); }
 
     void InflateRect(int x, int y) noexcept { ::InflateRect(this, x, y); }
@@ -164,7 +164,7 @@ public:
         return ::SubtractRect(this, lpRectSrc1, lpRectSrc2);
     }
 
-    void operator=(const RECT& srcRect) noexcept { ::CopyRect(this, &srcRect); }
+    void operator=(const RECT& srcRect) noexcept { Assign(&srcRect); }
     BOOL operator==(const RECT& rect) const noexcept { return ::EqualRect(this, &rect); }
     BOOL operator!=(const RECT& rect) const noexcept { return !::EqualRect(this, &rect); }
     void operator+=(POINT point) noexcept { ::OffsetRect(this, point.x, point.y); }
@@ -190,6 +190,20 @@ public:
     {
         return CRect(::MulDiv(left, nMultiplier, nDivisor), ::MulDiv(top, nMultiplier, nDivisor),
                      ::MulDiv(right, nMultiplier, nDivisor), ::MulDiv(bottom, nMultiplier, nDivisor));
+    }
+
+private:
+    // Copying is done here rather than through ::CopyRect: rectangles are copied all the time while
+    // drawing. A NULL source gives the null rectangle.
+    void Assign(LPCRECT lpSrc) noexcept
+    {
+        if (lpSrc == NULL)
+        {
+            left = top = right = bottom = 0;
+            return;
+        }
+        left = lpSrc->left; top = lpSrc->top;
+        right = lpSrc->right; bottom = lpSrc->bottom;
     }
 };
 
