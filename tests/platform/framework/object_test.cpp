@@ -85,7 +85,7 @@ TEST(RuntimeClass, RecordsNameSizeSchemaAndBase)
     EXPECT_EQ(RUNTIME_CLASS(CAnimal), pDog->m_pBaseClass);
     EXPECT_EQ(RUNTIME_CLASS(CObject), RUNTIME_CLASS(CAnimal)->m_pBaseClass);
     EXPECT_EQ(nullptr, RUNTIME_CLASS(CObject)->m_pBaseClass);
-    EXPECT_EQ(nullptr, RUNTIME_CLASS(CAnimal)->m_pfnCreateObject);
+    EXPECT_TRUE(RUNTIME_CLASS(CAnimal)->m_pfnCreateObject == nullptr);
     EXPECT_EQ(VERSIONABLE_SCHEMA | 3u, RUNTIME_CLASS(CPuppy)->m_wSchema);
     EXPECT_EQ(CDog::GetThisClass(), RUNTIME_CLASS(CDog));
 
