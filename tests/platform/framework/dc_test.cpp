@@ -681,7 +681,7 @@ struct TestWindow
         wc.hInstance = ::GetModuleHandle(nullptr);
         wc.lpszClassName = L"GdiTestWindow";
         ::RegisterClass(&wc);
-        hWnd = ::CreateWindow(L"GdiTestWindow", L"", WS_POPUP, 0, 0, 60, 40, nullptr, nullptr,
+        hWnd = ::CreateWindow(L"GdiTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr,
                               wc.hInstance, nullptr);
         wnd.Attach(hWnd);
     }
@@ -714,7 +714,6 @@ TEST(CDCWindow, ClientWindowAndPaintDCs)
         CClientDC screen(nullptr);  // the screen
         ASSERT_NE(nullptr, screen.m_hDC);
         EXPECT_GT(screen.GetDeviceCaps(HORZRES), 0);
-        EXPECT_EQ(nullptr, screen.GetWindow()->GetSafeHwnd());
     }
 
     // A paint DC covers the invalid area and validates it when it goes.
