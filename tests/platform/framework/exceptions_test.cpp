@@ -108,6 +108,11 @@ TEST(Exceptions, TryCatchMacrosDeleteUnlessRethrown)
     END_CATCH_ALL
     EXPECT_EQ(0, g_nLiveExceptions);
 
+    // A block without handlers swallows and frees whatever it throws.
+    TRY { THROW(new CCountedException); }
+    END_TRY
+    EXPECT_EQ(0, g_nLiveExceptions);
+
     // The first matching handler runs.
     int nHandler = 0;
     TRY { AfxThrowArchiveException(CArchiveException::badClass); }

@@ -266,7 +266,10 @@ void AFXAPI AfxUnlinkException(CException* pException);
 #define CATCH_ALL(e) CATCH(CException, e)
 #define AND_CATCH_ALL(e) CATCH(CException, e)
 #define END_CATCH_ALL END_CATCH
-#define END_TRY END_CATCH
+// Ends a TRY block without handlers of its own: any framework exception is swallowed and deleted.
+#define END_TRY               \
+    CATCH(CException, _afxE) \
+    END_CATCH
 
 #define THROW(e) throw e
 #define THROW_LAST()                                                   \
