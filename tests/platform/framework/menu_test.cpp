@@ -2,6 +2,7 @@
 #include <framework/Menu.h>
 #include <framework/Gdi.h>
 #include <framework/ModuleState.h>
+#include <framework/Wnd.h>
 
 #include <gtest/gtest.h>
 
@@ -219,4 +220,37 @@ TEST(CMenuTest, LoadMenuIndirectFromTemplate)
     CString text;
     pFile->GetMenuString(0, text, MF_BYPOSITION);
     EXPECT_STREQ(L"&Open", (LPCTSTR)text);
+}
+
+TEST(CMenuTest, TrackPopupMenuReturnsTheChosenCommand)
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = ::DefWindowProc;
+    wc.hInstance = ::GetModuleHandle(nullptr);
+    wc.lpszClassName = L"MenuTestOwner";
+    ::RegisterClass(&wc);
+    HWND hOwner = ::CreateWindow(L"MenuTestOwner", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, hOwner);
+    CWnd owner;
+    owner.Attach(hOwner);
+    ::SetForegroundWindow(hOwner);
+
+    CMenu menu;
+    BuildFileMenu(menu);
+    // The menu's own loop reads the thread's keys: three downs walk Open, Recent (the separator
+    // is skipped) and Exit; Enter picks Exit.
+    for (int i = 0; i < 3; i++)
+        ::PostMessage(hOwner, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessage(hOwner, WM_KEYDOWN, VK_RETURN, 0);
+    BOOL nCmd = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN, 10, 10, &owner);
+    EXPECT_EQ(102, nCmd);
+
+    // Escape cancels: 0.
+    ::PostMessage(hOwner, WM_KEYDOWN, VK_ESCAPE, 0);
+    TPMPARAMS tpm = {sizeof(tpm), {0, 0, 5, 5}};
+    EXPECT_EQ(0, menu.TrackPopupMenuEx(TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, &owner, &tpm));
+
+    owner.Detach();
+    ::DestroyWindow(hOwner);
 }
