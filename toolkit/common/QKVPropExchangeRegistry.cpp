@@ -1,0 +1,365 @@
+// Property exchange over registry keys.
+#include "common/QKVPropExchangeRegistry.h"
+
+#include <framework/WinApp.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+IMPLEMENT_DYNAMIC(CQKVPropExchangeRegistry, CQKVPropExchange)
+
+namespace
+{
+// Deletes a key with everything below it.
+LONG DeleteKeyTree(HKEY hParent, LPCTSTR lpszName)
+{
+    HKEY hKey = NULL;
+    if (RegOpenKeyEx(hParent, lpszName, 0, KEY_READ | KEY_WRITE, &hKey) == ERROR_SUCCESS)
+    {
+        TCHAR szSub[256];
+        for (;;)
+        {
+            DWORD cchSub = _countof(szSub);
+            if (RegEnumKeyEx(hKey, 0, szSub, &cchSub, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+                break;
+            if (DeleteKeyTree(hKey, szSub) != ERROR_SUCCESS)
+                break;
+        }
+        RegCloseKey(hKey);
+    }
+    return RegDeleteKey(hParent, lpszName);
+}
+
+// Removes the values and subkeys of a key that must itself stay (a section with no name is the
+// parent key itself).
+void ClearKey(HKEY hKey)
+{
+    TCHAR szName[256];
+    for (;;)
+    {
+        DWORD cchName = _countof(szName);
+        if (RegEnumKeyEx(hKey, 0, szName, &cchName, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+            break;
+        if (DeleteKeyTree(hKey, szName) != ERROR_SUCCESS)
+            break;
+    }
+    for (;;)
+    {
+        DWORD cchName = _countof(szName);
+        if (RegEnumValue(hKey, 0, szName, &cchName, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+            break;
+        if (RegDeleteValue(hKey, szName) != ERROR_SUCCESS)
+            break;
+    }
+}
+
+// The value's data as text; FALSE when it is missing or cannot be read.
+BOOL QueryText(HKEY hKey, LPCTSTR pszName, CString& strText)
+{
+    DWORD dwType = 0;
+    DWORD cbData = 0;
+    if (RegQueryValueEx(hKey, pszName, NULL, &dwType, NULL, &cbData) != ERROR_SUCCESS)
+        return FALSE;
+    const int nChars = (int)(cbData / sizeof(TCHAR));
+    LPTSTR p = strText.GetBuffer(nChars + 1);
+    DWORD cbRead = cbData;
+    if (RegQueryValueEx(hKey, pszName, NULL, &dwType, (LPBYTE)p, &cbRead) != ERROR_SUCCESS)
+    {
+        strText.ReleaseBuffer(0);
+        return FALSE;
+    }
+    const int nRead = (int)(cbRead / sizeof(TCHAR));
+    p[nRead < nChars ? nRead : nChars] = 0;
+    strText.ReleaseBuffer();   // up to the first terminating zero
+    return TRUE;
+}
+
+BOOL SetText(HKEY hKey, LPCTSTR pszName, const CString& strText)
+{
+    return RegSetValueEx(hKey, pszName, 0, REG_SZ, (const BYTE*)(LPCTSTR)strText,
+                         (DWORD)((strText.GetLength() + 1) * sizeof(TCHAR))) == ERROR_SUCCESS;
+}
+} // namespace
+
+CQKVPropExchangeRegistry::CQKVPropExchangeRegistry(BOOL bLoading, HKEY hParentKey, LPCTSTR lpszSection)
+    : m_hSectionKey(NULL), m_hParentKey(hParentKey), m_strSectionName(lpszSection), m_bCloseParentKey(FALSE)
+{
+    m_bLoading = bLoading;
+    if (m_hParentKey == NULL)
+    {
+        CWinApp* pApp = AfxGetApp();
+        if (pApp != NULL && pApp->m_pszRegistryKey != NULL)
+        {
+            m_hParentKey = pApp->GetAppRegistryKey();
+            m_bCloseParentKey = m_hParentKey != NULL;
+        }
+    }
+}
+
+CQKVPropExchangeRegistry::CQKVPropExchangeRegistry(CQKVPropExchangeRegistry* pParent, LPCTSTR lpszSection)
+    : m_hSectionKey(NULL), m_hParentKey(NULL), m_strSectionName(lpszSection), m_bCloseParentKey(FALSE)
+{
+    m_bLoading = pParent->m_bLoading;
+    if (pParent->m_hSectionKey == NULL)
+        return;
+    // A handle of our own to the parent's key keeps this section usable when the parent closes
+    // its key first (EmptySection, release order).
+    const REGSAM samDesired = m_bLoading ? KEY_READ : (KEY_READ | KEY_WRITE);
+    HKEY hDuplicate = NULL;
+    if (RegOpenKeyEx(pParent->m_hSectionKey, NULL, 0, samDesired, &hDuplicate) == ERROR_SUCCESS && hDuplicate != NULL)
+    {
+        m_hParentKey = hDuplicate;
+        m_bCloseParentKey = TRUE;
+    }
+    else
+    {
+        m_hParentKey = pParent->m_hSectionKey;
+    }
+}
+
+CQKVPropExchangeRegistry::~CQKVPropExchangeRegistry()
+{
+    if (m_hSectionKey != NULL)
+        RegCloseKey(m_hSectionKey);
+    if (m_bCloseParentKey && m_hParentKey != NULL)
+        RegCloseKey(m_hParentKey);
+}
+
+BOOL CQKVPropExchangeRegistry::OnBeforeExchange()
+{
+    if (m_hParentKey == NULL)
+        return FALSE;
+    if (m_hSectionKey == NULL)
+    {
+        HKEY hKey = NULL;
+        if (RegCreateKeyEx(m_hParentKey, m_strSectionName, 0, NULL, 0, m_bLoading ? KEY_READ : KEY_WRITE, NULL,
+                           &hKey, NULL) != ERROR_SUCCESS)
+            return FALSE;
+        m_hSectionKey = hKey;
+        m_bPrepared = TRUE;
+    }
+    return m_hSectionKey != NULL;
+}
+
+BOOL CQKVPropExchangeRegistry::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault)
+{
+    if (pvProp == NULL)
+        return FALSE;
+
+    if (IsStoring())
+    {
+        const void* pvDefaultUsed = m_bUseDefaultOnSave ? pvDefault : NULL;
+        if (!OnBeforeExchange())
+            return FALSE;
+        switch (vtProp)
+        {
+        case VT_I2: case VT_I4: case VT_BOOL: case VT_UI1:
+        case VT_R4: case VT_R8: case VT_LPSTR: case QKV_VT_RECT: case QKV_VT_SIZE:
+            break;
+        default:
+            return FALSE;
+        }
+        if (pvDefaultUsed != NULL && IsSamePropValue(vtProp, pvProp, pvDefaultUsed))
+        {
+            if (!m_bEmptySection)
+                RegDeleteValue(m_hSectionKey, pszPropName);
+            return TRUE;
+        }
+
+        switch (vtProp)
+        {
+        case VT_I2:
+        case VT_I4:
+        case VT_BOOL:
+        case VT_UI1:
+        {
+            DWORD dwValue = 0;
+            memcpy(&dwValue, pvProp, GetPropSize(vtProp));
+            return RegSetValueEx(m_hSectionKey, pszPropName, 0, REG_DWORD, (const BYTE*)&dwValue, sizeof(dwValue)) ==
+                   ERROR_SUCCESS;
+        }
+        case VT_R4:
+        case VT_R8:
+            return RegSetValueEx(m_hSectionKey, pszPropName, 0, REG_BINARY, (const BYTE*)pvProp,
+                                 (DWORD)GetPropSize(vtProp)) == ERROR_SUCCESS;
+        case VT_LPSTR:
+            return SetText(m_hSectionKey, pszPropName, *(const CString*)pvProp);
+        case QKV_VT_RECT:
+        {
+            const CRect& rc = *(const CRect*)pvProp;
+            CString strText;
+            strText.Format(_T("%i, %i, %i, %i"), (int)rc.left, (int)rc.top, (int)rc.right, (int)rc.bottom);
+            return SetText(m_hSectionKey, pszPropName, strText);
+        }
+        case QKV_VT_SIZE:
+        {
+            const CSize& sz = *(const CSize*)pvProp;
+            CString strText;
+            strText.Format(_T("%i, %i"), (int)sz.cx, (int)sz.cy);
+            return SetText(m_hSectionKey, pszPropName, strText);
+        }
+        default:
+            return FALSE;
+        }
+    }
+
+    const void* pvDefaultUsed = m_bUseDefaultOnLoad ? pvDefault : NULL;
+    switch (vtProp)
+    {
+    case VT_I2: case VT_I4: case VT_BOOL: case VT_UI1:
+    case VT_R4: case VT_R8: case VT_LPSTR: case QKV_VT_RECT: case QKV_VT_SIZE:
+        break;
+    default:
+        return FALSE;
+    }
+    if (!OnBeforeExchange())
+        return CopyPropValue(vtProp, pvProp, pvDefaultUsed);
+
+    switch (vtProp)
+    {
+    case VT_I2:
+    case VT_I4:
+    case VT_BOOL:
+    case VT_UI1:
+    {
+        // Any value whose data fits in four bytes; longer data (a text) takes the default.
+        DWORD dwValue = 0;
+        DWORD cbData = sizeof(dwValue);
+        if (RegQueryValueEx(m_hSectionKey, pszPropName, NULL, NULL, (LPBYTE)&dwValue, &cbData) != ERROR_SUCCESS)
+            return CopyPropValue(vtProp, pvProp, pvDefaultUsed);
+        memcpy(pvProp, &dwValue, GetPropSize(vtProp));
+        return TRUE;
+    }
+    case VT_R4:
+    case VT_R8:
+    {
+        // Only a block of exactly the value's size is taken as that value.
+        BYTE data[8] = {0};
+        DWORD cbData = sizeof(data);
+        DWORD dwType = 0;
+        const DWORD cbValue = (DWORD)GetPropSize(vtProp);
+        if (RegQueryValueEx(m_hSectionKey, pszPropName, NULL, &dwType, data, &cbData) != ERROR_SUCCESS ||
+            dwType != REG_BINARY || cbData != cbValue)
+            return CopyPropValue(vtProp, pvProp, pvDefaultUsed);
+        memcpy(pvProp, data, cbValue);
+        return TRUE;
+    }
+    case VT_LPSTR:
+    {
+        CString strText;
+        if (!QueryText(m_hSectionKey, pszPropName, strText))
+            return CopyPropValue(vtProp, pvProp, pvDefaultUsed);
+        *(CString*)pvProp = strText;
+        return TRUE;
+    }
+    case QKV_VT_RECT:
+    {
+        CString strText;
+        int l = 0, t = 0, r = 0, b = 0;
+        if (!QueryText(m_hSectionKey, pszPropName, strText) ||
+            swscanf(strText, L"%i, %i, %i, %i", &l, &t, &r, &b) < 4)
+            return CopyPropValue(vtProp, pvProp, pvDefaultUsed);
+        ((CRect*)pvProp)->SetRect(l, t, r, b);
+        return TRUE;
+    }
+    case QKV_VT_SIZE:
+    {
+        CString strText;
+        int cx = 0, cy = 0;
+        if (!QueryText(m_hSectionKey, pszPropName, strText) || swscanf(strText, L"%i, %i", &cx, &cy) < 2)
+            return CopyPropValue(vtProp, pvProp, pvDefaultUsed);
+        ((CSize*)pvProp)->cx = cx;
+        ((CSize*)pvProp)->cy = cy;
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CQKVPropExchangeRegistry::ExchangeBlob(LPCTSTR pszPropName, BYTE*& pData, DWORD& nBytes)
+{
+    if (!OnBeforeExchange())
+        return FALSE;
+
+    if (IsStoring())
+    {
+        if (nBytes > 0 && pData == NULL)
+            return FALSE;
+        return RegSetValueEx(m_hSectionKey, pszPropName, 0, REG_BINARY, pData, nBytes) == ERROR_SUCCESS;
+    }
+
+    DWORD cbData = 0;
+    if (RegQueryValueEx(m_hSectionKey, pszPropName, NULL, NULL, NULL, &cbData) != ERROR_SUCCESS)
+        return FALSE;
+    BOOL bAllocated = FALSE;
+    if (pData == NULL)
+    {
+        if (cbData == 0)
+        {
+            nBytes = 0;
+            return TRUE;
+        }
+        pData = (BYTE*)malloc(cbData);
+        if (pData == NULL)
+            return FALSE;
+        bAllocated = TRUE;
+        nBytes = cbData;
+    }
+    else if (nBytes < cbData)
+    {
+        return FALSE;
+    }
+
+    DWORD cbRead = cbData;
+    if (RegQueryValueEx(m_hSectionKey, pszPropName, NULL, NULL, pData, &cbRead) == ERROR_SUCCESS)
+        return TRUE;
+    if (bAllocated)
+    {
+        free(pData);
+        pData = NULL;
+        nBytes = 0;
+    }
+    return FALSE;
+}
+
+CQKVPropExchange* CQKVPropExchangeRegistry::GetSection(LPCTSTR pszSection)
+{
+    OnBeforeExchange();
+    CQKVPropExchangeRegistry* pSection = new CQKVPropExchangeRegistry(this, pszSection);
+    pSection->InitSection(this);
+    return pSection;
+}
+
+void CQKVPropExchangeRegistry::EmptySection()
+{
+    m_bEmptySection = TRUE;
+    if (m_hSectionKey != NULL)
+    {
+        RegCloseKey(m_hSectionKey);
+        m_hSectionKey = NULL;
+    }
+    if (m_hParentKey != NULL)
+    {
+        if (m_strSectionName.IsEmpty())
+        {
+            ClearKey(m_hParentKey);
+        }
+        else
+        {
+            DeleteKeyTree(m_hParentKey, m_strSectionName);
+        }
+    }
+    m_bPrepared = FALSE;
+}
+
+BOOL CQKVPropExchangeRegistry::IsAllowDefaultValues()
+{
+    return TRUE;
+}
+
+BOOL CQKVPropExchangeRegistry::IsAllowBlobValues()
+{
+    return TRUE;
+}
