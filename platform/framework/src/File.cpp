@@ -5,6 +5,8 @@
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 
+// Code compares with INVALID_HANDLE_VALUE itself so that files built during static
+// initialisation do not depend on the order in which this constant is set up.
 const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
 
 namespace
@@ -40,7 +42,7 @@ CTime TimeFromFileTime(const FILETIME& ft)
 
 }  // namespace
 
-CFile::CFile() : m_hFile(hFileNull), m_bCloseOnDelete(FALSE)
+CFile::CFile() : m_hFile(INVALID_HANDLE_VALUE), m_bCloseOnDelete(FALSE)
 {
 }
 
@@ -48,7 +50,7 @@ CFile::CFile(HANDLE hFile) : m_hFile(hFile), m_bCloseOnDelete(FALSE)
 {
 }
 
-CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_hFile(hFileNull), m_bCloseOnDelete(FALSE)
+CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_hFile(INVALID_HANDLE_VALUE), m_bCloseOnDelete(FALSE)
 {
     CFileException e;
     if (!Open(lpszFileName, nOpenFlags, &e))
@@ -57,7 +59,7 @@ CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : m_hFile(hFileNull), m_bClo
 
 CFile::~CFile()
 {
-    if (m_hFile != hFileNull && m_bCloseOnDelete)
+    if (m_hFile != INVALID_HANDLE_VALUE && m_bCloseOnDelete)
         Abort();   // a destructor must not throw
 }
 
@@ -68,7 +70,7 @@ void CFile::ThrowOsError(DWORD dwError) const
 
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
-    ASSERT(m_hFile == hFileNull);
+    ASSERT(m_hFile == INVALID_HANDLE_VALUE);
     if (pError != NULL)
     {
         pError->m_cause = CFileException::none;
@@ -76,7 +78,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
         pError->m_strFileName = lpszFileName;
     }
     m_bCloseOnDelete = FALSE;
-    m_hFile = hFileNull;
+    m_hFile = INVALID_HANDLE_VALUE;
     m_strFileName.Empty();
 
     if (lpszFileName == NULL || *lpszFileName == 0)
@@ -165,7 +167,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 
 UINT CFile::Read(void* lpBuf, UINT nCount)
 {
-    ASSERT(m_hFile != hFileNull);
+    ASSERT(m_hFile != INVALID_HANDLE_VALUE);
     if (nCount == 0)
         return 0;
     if (lpBuf == NULL)
@@ -178,7 +180,7 @@ UINT CFile::Read(void* lpBuf, UINT nCount)
 
 void CFile::Write(const void* lpBuf, UINT nCount)
 {
-    ASSERT(m_hFile != hFileNull);
+    ASSERT(m_hFile != INVALID_HANDLE_VALUE);
     if (nCount == 0)
         return;
     if (lpBuf == NULL)
@@ -193,7 +195,7 @@ void CFile::Write(const void* lpBuf, UINT nCount)
 
 ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom)
 {
-    ASSERT(m_hFile != hFileNull);
+    ASSERT(m_hFile != INVALID_HANDLE_VALUE);
     DWORD dwMethod;
     switch (nFrom)
     {
@@ -211,7 +213,7 @@ ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom)
 
 ULONGLONG CFile::GetPosition() const
 {
-    ASSERT(m_hFile != hFileNull);
+    ASSERT(m_hFile != INVALID_HANDLE_VALUE);
     LARGE_INTEGER liZero, liPos;
     liZero.QuadPart = 0;
     if (!::SetFilePointerEx(m_hFile, liZero, &liPos, FILE_CURRENT))
@@ -231,7 +233,7 @@ void CFile::SeekToBegin()
 
 ULONGLONG CFile::GetLength() const
 {
-    ASSERT(m_hFile != hFileNull);
+    ASSERT(m_hFile != INVALID_HANDLE_VALUE);
     LARGE_INTEGER liSize;
     if (!::GetFileSizeEx(m_hFile, &liSize))
         ThrowOsError(::GetLastError());
@@ -240,7 +242,7 @@ ULONGLONG CFile::GetLength() const
 
 void CFile::SetLength(ULONGLONG dwNewLen)
 {
-    ASSERT(m_hFile != hFileNull);
+    ASSERT(m_hFile != INVALID_HANDLE_VALUE);
     // The file pointer stays at the new end, as it always has for disk files.
     Seek((LONGLONG)dwNewLen, begin);
     if (!::SetEndOfFile(m_hFile))
@@ -249,7 +251,7 @@ void CFile::SetLength(ULONGLONG dwNewLen)
 
 void CFile::Flush()
 {
-    if (m_hFile == hFileNull)
+    if (m_hFile == INVALID_HANDLE_VALUE)
         return;
     if (!::FlushFileBuffers(m_hFile))
         ThrowOsError(::GetLastError());
@@ -259,13 +261,13 @@ void CFile::Close()
 {
     BOOL bError = FALSE;
     DWORD dwError = 0;
-    if (m_hFile != hFileNull)
+    if (m_hFile != INVALID_HANDLE_VALUE)
     {
         bError = !::CloseHandle(m_hFile);
         if (bError)
             dwError = ::GetLastError();
     }
-    m_hFile = hFileNull;
+    m_hFile = INVALID_HANDLE_VALUE;
     m_bCloseOnDelete = FALSE;
     if (bError)
     {
@@ -278,16 +280,16 @@ void CFile::Close()
 
 void CFile::Abort()
 {
-    if (m_hFile != hFileNull)
+    if (m_hFile != INVALID_HANDLE_VALUE)
         ::CloseHandle(m_hFile);
-    m_hFile = hFileNull;
+    m_hFile = INVALID_HANDLE_VALUE;
     m_bCloseOnDelete = FALSE;
     m_strFileName.Empty();
 }
 
 CFile* CFile::Duplicate() const
 {
-    ASSERT(m_hFile != hFileNull);
+    ASSERT(m_hFile != INVALID_HANDLE_VALUE);
     HANDLE hDup = NULL;
     HANDLE hProcess = ::GetCurrentProcess();
     if (!::DuplicateHandle(hProcess, m_hFile, hProcess, &hDup, 0, FALSE, DUPLICATE_SAME_ACCESS))
@@ -300,14 +302,14 @@ CFile* CFile::Duplicate() const
 
 void CFile::LockRange(ULONGLONG dwPos, ULONGLONG dwCount)
 {
-    ASSERT(m_hFile != hFileNull);
+    ASSERT(m_hFile != INVALID_HANDLE_VALUE);
     if (!::LockFile(m_hFile, (DWORD)dwPos, (DWORD)(dwPos >> 32), (DWORD)dwCount, (DWORD)(dwCount >> 32)))
         ThrowOsError(::GetLastError());
 }
 
 void CFile::UnlockRange(ULONGLONG dwPos, ULONGLONG dwCount)
 {
-    ASSERT(m_hFile != hFileNull);
+    ASSERT(m_hFile != INVALID_HANDLE_VALUE);
     if (!::UnlockFile(m_hFile, (DWORD)dwPos, (DWORD)(dwPos >> 32), (DWORD)dwCount, (DWORD)(dwCount >> 32)))
         ThrowOsError(::GetLastError());
 }
@@ -349,7 +351,7 @@ BOOL CFile::GetStatus(CFileStatus& rStatus) const
 {
     rStatus = CFileStatus();
     lstrcpyn(rStatus.m_szFullName, m_strFileName, _countof(rStatus.m_szFullName));
-    if (m_hFile == hFileNull)
+    if (m_hFile == INVALID_HANDLE_VALUE)
         return FALSE;
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(m_hFile, &info))

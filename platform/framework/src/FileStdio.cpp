@@ -63,7 +63,7 @@ BOOL CStdioFile::NextByte(BYTE& b)
 BOOL CStdioFile::ReadLineUnits(std::vector<WCHAR>& rLine, size_t nMaxUnits)
 {
     rLine.clear();
-    if (m_hFile == hFileNull)
+    if (m_hFile == INVALID_HANDLE_VALUE)
         AfxThrowFileException(CFileException::invalidFile);
 
     if (!m_bText)
@@ -241,7 +241,7 @@ void CStdioFile::Write(const void* lpBuf, UINT nCount)
 
 void CStdioFile::Flush()
 {
-    if (m_hFile == hFileNull)
+    if (m_hFile == INVALID_HANDLE_VALUE)
         return;
     DropReadAhead();
     CFile::Flush();
