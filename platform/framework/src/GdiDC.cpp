@@ -194,7 +194,10 @@ int CDC::EnumObjects(int nObjectType, int (CALLBACK* lpfn)(LPVOID, LPARAM), LPAR
 
 HGDIOBJ CDC::SelectObject(HGDIOBJ hObject)
 {
-    // Pens, brushes and fonts go to both DCs; the attribute DC's previous object is the answer.
+    // A bitmap can live in one DC only: the output DC. Pens, brushes and fonts go to both DCs;
+    // the attribute DC's previous object is the answer.
+    if (hObject != nullptr && ::GetObjectType(hObject) == OBJ_BITMAP)
+        return m_hDC != nullptr ? ::SelectObject(m_hDC, hObject) : nullptr;
     HGDIOBJ hOld = nullptr;
     if (m_hDC != nullptr && m_hDC != m_hAttribDC)
         hOld = ::SelectObject(m_hDC, hObject);
@@ -228,7 +231,6 @@ CFont* CDC::SelectObject(CFont* pFont)
 
 CBitmap* CDC::SelectObject(CBitmap* pBitmap)
 {
-    // A bitmap can be selected into one DC only: the output DC.
     return static_cast<CBitmap*>(CGdiObject::FromHandle(::SelectObject(m_hDC, pBitmap->GetSafeHandle())));
 }
 
@@ -245,10 +247,13 @@ int CDC::SelectObject(CRgn* pRgn)
 
 CGdiObject* CDC::SelectObject(CGdiObject* pObject)
 {
-    HGDIOBJ hObject = pObject->GetSafeHandle();
-    if (hObject != nullptr && ::GetObjectType(hObject) == OBJ_BITMAP)
-        return CGdiObject::FromHandle(::SelectObject(m_hDC, hObject));
-    return CGdiObject::FromHandle(SelectObject(hObject));
+    // Selecting a region answers a region kind, not an object: there is no previous object.
+    if (pObject != nullptr && pObject->GetObjectType() == OBJ_REGION)
+    {
+        SelectObject(pObject->m_hObject);
+        return nullptr;
+    }
+    return CGdiObject::FromHandle(SelectObject(pObject->GetSafeHandle()));
 }
 
 COLORREF CDC::GetNearestColor(COLORREF crColor) const

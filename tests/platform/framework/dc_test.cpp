@@ -405,6 +405,11 @@ TEST(CDCSelect, SelectObjectReturnsPreviousAndRestores)
     rgn.CreateRectRgn(0, 0, 2, 2);
     EXPECT_EQ(SIMPLEREGION, d.dc.SelectObject(&rgn));
     EXPECT_FALSE(d.dc.PtVisible(3, 3));
+    // Through the generic overload a region still clips, and there is no previous object.
+    CRgn wider;
+    wider.CreateRectRgn(0, 0, 4, 4);
+    EXPECT_EQ(nullptr, d.dc.SelectObject(static_cast<CGdiObject*>(&wider)));
+    EXPECT_TRUE(d.dc.PtVisible(3, 3));
 }
 
 TEST(CDCMapping, ViewportOriginAndConversions)
@@ -573,6 +578,16 @@ TEST(CDCSplit, OutputAndAttributeDCs)
     EXPECT_EQ(smallFont.m_hObject, ::GetCurrentObject(out.dc.m_hDC, OBJ_FONT));
     EXPECT_EQ(smallFont.m_hObject, ::GetCurrentObject(attr.dc.m_hDC, OBJ_FONT));
     dc.SelectObject(pPrev);
+
+    // A bitmap can be in one DC only: it goes to the output DC, whichever overload is used.
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&out.dc, 4, 4);
+    CGdiObject* pOldBmp = dc.SelectObject(static_cast<CGdiObject*>(&bmp));
+    ASSERT_NE(nullptr, pOldBmp);
+    EXPECT_EQ((HGDIOBJ)out.hBitmap, pOldBmp->m_hObject);
+    EXPECT_EQ((HGDIOBJ)attr.hBitmap, ::GetCurrentObject(attr.dc.m_hDC, OBJ_BITMAP));
+    EXPECT_EQ(&bmp, dc.SelectObject(pOldBmp));
+    EXPECT_EQ((HGDIOBJ)out.hBitmap, ::GetCurrentObject(out.dc.m_hDC, OBJ_BITMAP));
 
     // The current position follows lines drawn on the output DC.
     dc.MoveTo(1, 1);

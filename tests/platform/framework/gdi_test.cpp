@@ -1,6 +1,8 @@
 // GDI objects: ownership, the handle maps with their temporary wrappers, regions, fonts,
 // bitmaps and palettes.
 #include <framework/Gdi.h>
+#include <framework/ImageList.h>
+#include <framework/Menu.h>
 #include <framework/ModuleState.h>
 
 #include "../../../platform/framework/src/GdiHandleMap.h"
@@ -413,4 +415,52 @@ TEST(CPenTest, CreateFormsAndLogPen)
     hatch.GetLogBrush(&got);
     EXPECT_EQ((UINT)BS_HATCHED, got.lbStyle);
     EXPECT_EQ((ULONG_PTR)HS_CROSS, got.lbHatch);
+}
+
+// Bitmaps, menus and image lists load from the resource module. The test program has no
+// resources of its own, so system modules stand in for the application's resources.
+TEST(GdiResources, LoadFromTheResourceModule)
+{
+    HINSTANCE hUser = ::GetModuleHandle(L"user32.dll");
+    HINSTANCE hComCtl = ::LoadLibrary(L"comctl32.dll");
+    ASSERT_NE(nullptr, hUser);
+    ASSERT_NE(nullptr, hComCtl);
+    struct RestoreResourceHandle
+    {
+        ~RestoreResourceHandle() { AfxSetResourceHandle(nullptr); }
+    } restore;
+    const UINT nCheckBitmap = 32760;  // OBM_CHECK
+    HBITMAP hExpected = ::LoadBitmap(hUser, MAKEINTRESOURCE(nCheckBitmap));
+    BITMAP expected = {};
+    ::GetObject(hExpected, sizeof(expected), &expected);
+    ::DeleteObject(hExpected);
+
+    CBitmap bmp;
+    EXPECT_FALSE(bmp.LoadBitmap(nCheckBitmap));  // not in the program itself
+    AfxSetResourceHandle(hUser);
+    ASSERT_TRUE(bmp.LoadBitmap(nCheckBitmap));
+    BITMAP bm = {};
+    bmp.GetBitmap(&bm);
+    EXPECT_EQ(expected.bmWidth, bm.bmWidth);
+    EXPECT_EQ(expected.bmHeight, bm.bmHeight);
+    CBitmap mapped;
+    EXPECT_TRUE(mapped.LoadMappedBitmap(nCheckBitmap));
+
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(L"SYSMENU"));
+    EXPECT_GT(menu.GetMenuItemCount(), 0u);
+
+    // An image list cut from a toolbar strip: one image per 16 pixels.
+    AfxSetResourceHandle(hComCtl);
+    HBITMAP hStrip = ::LoadBitmap(hComCtl, MAKEINTRESOURCE(120));
+    ASSERT_NE(nullptr, hStrip);
+    ::GetObject(hStrip, sizeof(bm), &bm);
+    ::DeleteObject(hStrip);
+    CImageList list;
+    ASSERT_TRUE(list.Create(120u, 16, 2, RGB(192, 192, 192)));
+    EXPECT_EQ(bm.bmWidth / 16, list.GetImageCount());
+    int cx = 0, cy = 0;
+    list.GetIconSize(cx, cy);
+    EXPECT_EQ(16, cx);
+    EXPECT_EQ(bm.bmHeight, cy);
 }
