@@ -696,8 +696,10 @@ struct TestWindow
         wc.hInstance = ::GetModuleHandle(nullptr);
         wc.lpszClassName = L"GdiTestWindow";
         ::RegisterClass(&wc);
-        hWnd = ::CreateWindow(L"GdiTestWindow", L"", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+        // Shown without activation: destroying an active window costs seconds under Wine.
+        hWnd = ::CreateWindowEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, L"GdiTestWindow", L"", WS_POPUP, 0, 0, 60, 40,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+        ::ShowWindow(hWnd, SW_SHOWNOACTIVATE);
         wnd.Attach(hWnd);
     }
     ~TestWindow()

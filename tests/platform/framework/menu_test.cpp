@@ -229,12 +229,13 @@ TEST(CMenuTest, TrackPopupMenuReturnsTheChosenCommand)
     wc.hInstance = ::GetModuleHandle(nullptr);
     wc.lpszClassName = L"MenuTestOwner";
     ::RegisterClass(&wc);
-    HWND hOwner = ::CreateWindow(L"MenuTestOwner", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                                 wc.hInstance, nullptr);
+    // Shown without activation: destroying an active window costs seconds under Wine.
+    HWND hOwner = ::CreateWindowEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, L"MenuTestOwner", L"", WS_POPUP, 0, 0, 50,
+                                   50, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(nullptr, hOwner);
+    ::ShowWindow(hOwner, SW_SHOWNOACTIVATE);
     CWnd owner;
     owner.Attach(hOwner);
-    ::SetForegroundWindow(hOwner);
 
     CMenu menu;
     BuildFileMenu(menu);
