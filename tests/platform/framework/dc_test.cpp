@@ -174,6 +174,48 @@ TEST(CDCDraw, ShapesUseSelectedPenAndBrush)
     EXPECT_EQ(kWhite, d.At(17, 9));  // beyond the hypotenuse
 }
 
+TEST(CDCDraw, RectAndRegionFills)
+{
+    CBrush green(kGreen), blue(kBlue);
+    CRgn rgn;
+    rgn.CreateRectRgn(2, 2, 6, 5);
+    struct Case
+    {
+        const char* name;
+        std::function<void(CDC&)> draw;
+        std::function<COLORREF(int, int)> expected;
+    };
+    auto inRect = [](int x, int y) { return Inside(x, y, 2, 2, 6, 5); };
+    auto onFrame = [](int x, int y) { return Inside(x, y, 2, 2, 6, 5) && !Inside(x, y, 3, 3, 5, 4); };
+    const CRect rc(2, 2, 6, 5);
+    const Case cases[] = {
+        {"FillRect", [&](CDC& dc) { dc.FillRect(&rc, &green); },
+         [&](int x, int y) { return inRect(x, y) ? kGreen : kWhite; }},
+        {"FrameRect", [&](CDC& dc) { dc.FrameRect(&rc, &green); },
+         [&](int x, int y) { return onFrame(x, y) ? kGreen : kWhite; }},
+        {"InvertRect", [&](CDC& dc) { dc.InvertRect(&rc); },
+         [&](int x, int y) { return inRect(x, y) ? RGB(0, 0, 0) : kWhite; }},
+        {"FillRgn", [&](CDC& dc) { dc.FillRgn(&rgn, &blue); },
+         [&](int x, int y) { return inRect(x, y) ? kBlue : kWhite; }},
+        {"FrameRgn", [&](CDC& dc) { dc.FrameRgn(&rgn, &blue, 1, 1); },
+         [&](int x, int y) { return onFrame(x, y) ? kBlue : kWhite; }},
+        {"InvertRgn", [&](CDC& dc) { dc.InvertRgn(&rgn); },
+         [&](int x, int y) { return inRect(x, y) ? RGB(0, 0, 0) : kWhite; }},
+        {"PaintRgn", [&](CDC& dc) {
+             CBrush* pOld = dc.SelectObject(&green);
+             dc.PaintRgn(&rgn);
+             dc.SelectObject(pOld);
+         },
+         [&](int x, int y) { return inRect(x, y) ? kGreen : kWhite; }},
+    };
+    for (const Case& c : cases)
+    {
+        DibDC d(8, 8);
+        c.draw(d.dc);
+        EXPECT_TRUE(d.Matches(c.expected)) << c.name;
+    }
+}
+
 TEST(CDCDraw, ClippingIntersectExcludeAndRegion)
 {
     DibDC d(20, 20);
