@@ -363,10 +363,21 @@ BOOL CDateTimeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UI
     return CreateCommonControl(this, DATETIMEPICK_CLASS, dwStyle, rect, pParentWnd, nID);
 }
 
+namespace
+{
+// "No date": some pickers want a SYSTEMTIME even though they ignore it.
+BOOL SetNoDate(HWND hWnd)
+{
+    SYSTEMTIME st = {};
+    ::GetLocalTime(&st);
+    return (BOOL)::SendMessage(hWnd, DTM_SETSYSTEMTIME, GDT_NONE, (LPARAM)&st);
+}
+} // namespace
+
 BOOL CDateTimeCtrl::SetTime(const COleDateTime& timeNew)
 {
     if (timeNew.GetStatus() == COleDateTime::null)
-        return (BOOL)::SendMessage(m_hWnd, DTM_SETSYSTEMTIME, GDT_NONE, 0);
+        return SetNoDate(m_hWnd);
     SYSTEMTIME st = {};
     if (timeNew.GetStatus() != COleDateTime::valid || !timeNew.GetAsSystemTime(st))
         return FALSE;
@@ -376,7 +387,7 @@ BOOL CDateTimeCtrl::SetTime(const COleDateTime& timeNew)
 BOOL CDateTimeCtrl::SetTime(const CTime* pTimeNew)
 {
     if (pTimeNew == NULL)
-        return (BOOL)::SendMessage(m_hWnd, DTM_SETSYSTEMTIME, GDT_NONE, 0);
+        return SetNoDate(m_hWnd);
     SYSTEMTIME st = {};
     if (!pTimeNew->GetAsSystemTime(st))
         return FALSE;
@@ -385,7 +396,9 @@ BOOL CDateTimeCtrl::SetTime(const CTime* pTimeNew)
 
 BOOL CDateTimeCtrl::SetTime(LPSYSTEMTIME pTimeNew)
 {
-    return (BOOL)::SendMessage(m_hWnd, DTM_SETSYSTEMTIME, pTimeNew != NULL ? GDT_VALID : GDT_NONE, (LPARAM)pTimeNew);
+    if (pTimeNew == NULL)
+        return SetNoDate(m_hWnd);
+    return (BOOL)::SendMessage(m_hWnd, DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)pTimeNew);
 }
 
 BOOL CDateTimeCtrl::GetTime(COleDateTime& timeDest) const

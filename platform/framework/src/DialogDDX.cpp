@@ -637,7 +637,11 @@ void AFXAPI DDX_DateTimeCtrl(CDataExchange* pDX, int nIDC, COleDateTime& value)
         if (value.GetStatus() == COleDateTime::valid && value.GetAsSystemTime(st))
             ::SendMessage(hWndCtrl, DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&st);
         else if (value.GetStatus() == COleDateTime::null)
-            ::SendMessage(hWndCtrl, DTM_SETSYSTEMTIME, GDT_NONE, 0);
+        {
+            // Some pickers want a SYSTEMTIME even with "no date".
+            ::GetLocalTime(&st);
+            ::SendMessage(hWndCtrl, DTM_SETSYSTEMTIME, GDT_NONE, (LPARAM)&st);
+        }
         else
             TRACE(_T("DDX_DateTimeCtrl: an invalid date is not shown.\n"));
     }
