@@ -49,6 +49,11 @@ CMenu* PASCAL CMenu::FromHandle(HMENU hMenu)
     return MenuMap().FromHandle(hMenu);
 }
 
+CMenu* PASCAL CMenu::FromHandlePermanent(HMENU hMenu)
+{
+    return MenuMap().LookupPermanent(hMenu);
+}
+
 void PASCAL CMenu::DeleteTempMap()
 {
     MenuMap().DeleteTemp();
@@ -235,6 +240,21 @@ BOOL CMenu::SetMenuItemInfo(UINT uItem, LPMENUITEMINFO lpMenuItemInfo, BOOL fByP
 CMenu* CMenu::GetSubMenu(int nPos) const
 {
     return FromHandle(::GetSubMenu(m_hMenu, nPos));
+}
+
+BOOL CMenu::GetMenuInfo(LPMENUINFO lpcmi) const
+{
+    return ::GetMenuInfo(m_hMenu, lpcmi);
+}
+
+BOOL CMenu::SetMenuInfo(LPCMENUINFO lpcmi)
+{
+    return ::SetMenuInfo(m_hMenu, lpcmi);
+}
+
+int CMenu::MenuItemFromPoint(CWnd* pWnd, POINT ptScreen) const
+{
+    return ::MenuItemFromPoint(pWnd->GetSafeHwnd(), m_hMenu, ptScreen);
 }
 
 DWORD CMenu::GetMenuContextHelpId() const

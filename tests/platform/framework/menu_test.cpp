@@ -172,6 +172,7 @@ TEST(CMenuTest, OwnershipHandleMapAndNullSafety)
     HMENU hForeign = ::CreatePopupMenu();
     CMenu* pTemp = CMenu::FromHandle(hForeign);
     ASSERT_NE(nullptr, pTemp);
+    EXPECT_EQ(nullptr, CMenu::FromHandlePermanent(hForeign));
     EXPECT_EQ(hForeign, pTemp->GetSafeHmenu());
     EXPECT_EQ(pTemp, CMenu::FromHandle(hForeign));
     EXPECT_EQ(nullptr, CMenu::FromHandle(nullptr));
@@ -181,6 +182,12 @@ TEST(CMenuTest, OwnershipHandleMapAndNullSafety)
     CMenu owner;
     ASSERT_TRUE(owner.Attach(hForeign));
     EXPECT_EQ(&owner, CMenu::FromHandle(hForeign));
+    EXPECT_EQ(&owner, CMenu::FromHandlePermanent(hForeign));
+    MENUINFO mi = {sizeof(mi), MIM_MENUDATA, 0, 0, nullptr, 0, 77};
+    EXPECT_TRUE(owner.SetMenuInfo(&mi));
+    MENUINFO read = {sizeof(read), MIM_MENUDATA};
+    EXPECT_TRUE(owner.GetMenuInfo(&read));
+    EXPECT_EQ(77u, read.dwMenuData);
     EXPECT_EQ(hForeign, owner.Detach());
     EXPECT_TRUE(::IsMenu(hForeign));
     owner.Attach(hForeign);

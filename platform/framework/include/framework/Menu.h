@@ -22,6 +22,8 @@ public:
     HMENU GetSafeHmenu() const;
 
     static CMenu* PASCAL FromHandle(HMENU hMenu);
+    static CMenu* PASCAL FromHandlePermanent(HMENU hMenu);
+    static BOOL PASCAL IsMenu(HMENU hMenu) { return ::IsMenu(hMenu); }
     static void PASCAL DeleteTempMap();
     BOOL Attach(HMENU hMenu);
     HMENU Detach();
@@ -61,6 +63,9 @@ public:
     BOOL GetMenuItemInfo(UINT uItem, LPMENUITEMINFO lpMenuItemInfo, BOOL fByPos = FALSE);
     BOOL SetMenuItemInfo(UINT uItem, LPMENUITEMINFO lpMenuItemInfo, BOOL fByPos = FALSE);
     CMenu* GetSubMenu(int nPos) const;
+    BOOL GetMenuInfo(LPMENUINFO lpcmi) const;
+    BOOL SetMenuInfo(LPCMENUINFO lpcmi);
+    int MenuItemFromPoint(CWnd* pWnd, POINT ptScreen) const;
     DWORD GetMenuContextHelpId() const;
     BOOL SetMenuContextHelpId(DWORD dwContextHelpId);
 
