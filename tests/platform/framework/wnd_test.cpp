@@ -90,6 +90,25 @@ TEST(WndMaps, DeletingAnObjectDestroysItsWindow)
     EXPECT_EQ(NULL, CWnd::FromHandlePermanent(hWnd));
 }
 
+TEST(WndScroll, LimitAccountsForThePage)
+{
+    CWnd wnd;
+    ASSERT_TRUE(CreateHidden(wnd, WS_POPUP | WS_VSCROLL));
+    SCROLLINFO si = {};
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = 100;
+    si.nPage = 10;
+    si.nPos = 50;
+    EXPECT_TRUE(wnd.SetScrollInfo(SB_VERT, &si));
+    EXPECT_EQ(91, wnd.GetScrollLimit(SB_VERT));
+    SCROLLINFO got = {};
+    ASSERT_TRUE(wnd.GetScrollInfo(SB_VERT, &got, SIF_POS | SIF_PAGE));
+    EXPECT_EQ(50, got.nPos);
+    EXPECT_EQ(10u, got.nPage);
+    EXPECT_EQ(NULL, wnd.GetScrollBarCtrl(SB_VERT));
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Creation and subclassing
 
@@ -420,6 +439,46 @@ TEST(WndToolTips, HitTestNamesTheChildControlUnderThePoint)
     EXPECT_TRUE(parent.m_nFlags & WF_TOOLTIPS);
     parent.EnableToolTips(FALSE);
     EXPECT_FALSE(parent.m_nFlags & WF_TOOLTIPS);
+}
+
+TEST(WndToolTips, MouseMovesRegisterTheToolUnderTheMouse)
+{
+    CWnd parent;
+    ASSERT_TRUE(CreateHidden(parent));
+    HWND hWndChild = ::CreateWindowEx(0, _T("STATIC"), _T("s"), WS_CHILD | WS_VISIBLE, 10, 10, 40, 20,
+                                      parent.m_hWnd, (HMENU)77, NULL, NULL);
+    parent.EnableToolTips(TRUE);
+    _AFX_THREAD_STATE* pState = AfxGetThreadState();
+
+    auto relay = [&](HWND hWnd, UINT message, int x, int y) {
+        MSG msg = {};
+        msg.hwnd = hWnd;
+        msg.message = message;
+        msg.pt = CPoint(x, y);
+        parent.ClientToScreen(&msg.pt);
+        // As the thread's pre-translation does: from the target window up its parents.
+        return CWnd::WalkPreTranslateTree(parent.m_hWnd, &msg);
+    };
+
+    EXPECT_FALSE(relay(hWndChild, WM_MOUSEMOVE, 15, 15));
+    HWND hWndTip = pState->m_hWndToolTip;
+    ASSERT_TRUE(hWndTip != NULL);
+    EXPECT_EQ(parent.m_hWnd, ::GetWindow(hWndTip, GW_OWNER));
+    EXPECT_EQ(77, pState->m_nLastHit);
+    EXPECT_EQ(&parent, pState->m_pLastHit);
+    EXPECT_EQ((LRESULT)2, ::SendMessage(hWndTip, TTM_GETTOOLCOUNT, 0, 0));   // the window's own area + the child
+
+    // Off the child: the child's tool goes, the window's own area stays.
+    relay(parent.m_hWnd, WM_MOUSEMOVE, 200, 150);
+    EXPECT_EQ(-1, pState->m_nLastHit);
+    EXPECT_EQ(NULL, pState->m_pLastHit);
+    EXPECT_EQ((LRESULT)1, ::SendMessage(hWndTip, TTM_GETTOOLCOUNT, 0, 0));
+
+    relay(hWndChild, WM_MOUSEMOVE, 20, 20);
+    EXPECT_EQ(77, pState->m_nLastHit);
+    parent.DestroyWindow();   // forgets its tools
+    EXPECT_EQ(NULL, pState->m_pLastHit);
+    EXPECT_EQ(-1, pState->m_nLastHit);
 }
 
 } // namespace
