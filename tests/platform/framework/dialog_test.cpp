@@ -52,6 +52,7 @@ public:
     }
 
     LPCDLGTEMPLATE Get() const { return reinterpret_cast<LPCDLGTEMPLATE>(m_data.data()); }
+    size_t Size() const { return m_data.size(); }
 
 private:
     void AddBytes(const void* p, size_t n)
@@ -640,4 +641,112 @@ TEST_F(DialogTest, StringExchangeWithCombosListsAndLimits)
     dlg.DestroyWindow();
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// Value controls, focus helpers and template sources.
+
+class CValuesDialog : public CDialog
+{
+public:
+    COleDateTime m_day, m_when;
+    int m_nScroll = 0, m_nSlider = 0, m_nList = -1;
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_MonthCalCtrl(pDX, 301, m_day);
+        DDX_Scroll(pDX, 302, m_nScroll);
+        DDX_Slider(pDX, 303, m_nSlider);
+        DDX_DateTimeCtrl(pDX, 304, m_when);
+        DDX_LBIndex(pDX, 305, m_nList);
+    }
+};
+
+TEST_F(DialogTest, ValueControlsExchangeDaysPositionsAndNoDate)
+{
+    CTemplateBuilder t(L"Values", 250, 200, WS_POPUP | WS_BORDER);
+    t.Add(MONTHCAL_CLASSW, 301, WS_TABSTOP, 5, 5, 140, 100)
+        .Add(0x84, 302, SBS_HORZ | WS_TABSTOP, 150, 5, 80, 10)
+        .Add(TRACKBAR_CLASSW, 303, TBS_HORZ | WS_TABSTOP, 150, 20, 80, 15)
+        .Add(DATETIMEPICK_CLASSW, 304, DTS_SHORTDATEFORMAT | DTS_SHOWNONE | WS_TABSTOP, 150, 40, 80, 14)
+        .Add(0x83, 305, LBS_NOTIFY | WS_BORDER | WS_TABSTOP, 150, 60, 80, 40)
+        .Add(kButton, IDOK, BS_PUSHBUTTON | WS_TABSTOP, 150, 110, 40, 14, L"OK")
+        .Add(kButton, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 195, 110, 40, 14, L"Cancel");
+    CValuesDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t.Get()));
+    dlg.SendDlgItemMessage(302, SBM_SETRANGE, 0, 50);
+    dlg.SendDlgItemMessage(303, TBM_SETRANGE, FALSE, MAKELPARAM(0, 20));
+    for (LPCTSTR s : {_T("a"), _T("b"), _T("c")})
+        dlg.SendDlgItemMessage(305, LB_ADDSTRING, 0, (LPARAM)s);
+
+    dlg.m_day = COleDateTime(2023, 11, 5, 9, 30, 0);
+    dlg.m_nScroll = 17;
+    dlg.m_nSlider = 8;
+    dlg.m_when.SetStatus(COleDateTime::null);
+    dlg.m_nList = 2;
+    ASSERT_TRUE(dlg.UpdateData(FALSE));
+    EXPECT_EQ(17, ::GetScrollPos(::GetDlgItem(dlg.m_hWnd, 302), SB_CTL));
+    EXPECT_EQ(8, (int)dlg.SendDlgItemMessage(303, TBM_GETPOS));
+    SYSTEMTIME st = {};
+    EXPECT_EQ(GDT_NONE, (int)dlg.SendDlgItemMessage(304, DTM_GETSYSTEMTIME, 0, (LPARAM)&st));
+    EXPECT_EQ(2, (int)dlg.SendDlgItemMessage(305, LB_GETCURSEL));
+
+    dlg.m_day = COleDateTime();
+    dlg.m_nScroll = dlg.m_nSlider = dlg.m_nList = 0;
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(COleDateTime(2023, 11, 5, 0, 0, 0), dlg.m_day);   // the calendar keeps days
+    EXPECT_EQ(17, dlg.m_nScroll);
+    EXPECT_EQ(8, dlg.m_nSlider);
+    EXPECT_EQ(COleDateTime::null, dlg.m_when.GetStatus());
+    EXPECT_EQ(2, dlg.m_nList);
+
+    // Focus helpers follow the tab order; the default button can be moved.
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(303));
+    EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, 303), ::GetFocus());
+    dlg.NextDlgCtrl();
+    EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, 304), ::GetFocus());
+    dlg.PrevDlgCtrl();
+    EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, 303), ::GetFocus());
+    dlg.SetDefID(IDCANCEL);
+    EXPECT_EQ((DWORD)MAKELONG(IDCANCEL, DC_HASDEFID), dlg.GetDefID());
+
+    // Dialog units scale with the dialog font: 4 horizontal units are one average character.
+    CRect rc(0, 0, 4, 8);
+    dlg.MapDialogRect(&rc);
+    EXPECT_GT(rc.Width(), 2);
+    EXPECT_GT(rc.Height(), rc.Width());
+    dlg.DestroyWindow();
+}
+
+TEST_F(DialogTest, TemplatesFromGlobalMemoryAndMissingResources)
+{
+    class CQuickDialog : public CDialog
+    {
+    public:
+        explicit CQuickDialog(UINT nID = 0) : CDialog(nID) {}
+        CQuickDialog(const CQuickDialog&) = delete;
+        BOOL OnInitDialog() override
+        {
+            CDialog::OnInitDialog();
+            EndDialog(55);
+            return TRUE;
+        }
+    };
+    CTemplateBuilder t(L"Global", 100, 50);
+    t.Add(kButton, IDOK, BS_DEFPUSHBUTTON, 5, 5, 40, 14, L"OK");
+    SIZE_T nSize = t.Size();
+    HGLOBAL hTemplate = ::GlobalAlloc(GMEM_MOVEABLE, nSize);
+    memcpy(::GlobalLock(hTemplate), t.Get(), nSize);
+    ::GlobalUnlock(hTemplate);
+
+    CQuickDialog fromGlobal;
+    ASSERT_TRUE(fromGlobal.InitModalIndirect(hTemplate));
+    EXPECT_EQ(55, fromGlobal.DoModal());
+    EXPECT_EQ(0u, ::GlobalFlags(hTemplate) & GMEM_LOCKCOUNT);   // unlocked again
+    ::GlobalFree(hTemplate);
+
+    // No such dialog resource: DoModal answers -1, a modeless Create fails.
+    CQuickDialog missing(54321);
+    EXPECT_EQ(54321u, missing.m_nIDHelp);
+    EXPECT_EQ(-1, missing.DoModal());
+    CQuickDialog modeless;
+    EXPECT_FALSE(modeless.Create(54321));
+}
 } // namespace
