@@ -708,6 +708,7 @@ TEST(CDCHandles, TemporaryObjectsLeaveTheHandleAlive)
     EXPECT_EQ(pTemp, CDC::FromHandle(hDC));
     EXPECT_EQ(nullptr, CDC::FromHandle(nullptr));
     pTemp->SetTextColor(kRed);
+    pTemp->m_bPrinting = TRUE;  // marks this wrapper: a fresh one starts without it
 
     AfxDeleteTempMaps();
     EXPECT_EQ((DWORD)OBJ_MEMDC, ::GetObjectType(hDC));
@@ -717,6 +718,7 @@ TEST(CDCHandles, TemporaryObjectsLeaveTheHandleAlive)
     CDC* pAgain = CDC::FromHandle(hDC);
     ASSERT_NE(nullptr, pAgain);
     EXPECT_EQ(hDC, pAgain->m_hDC);
+    EXPECT_FALSE(pAgain->m_bPrinting) << "the idle clean-up kept the old wrapper";
     CDC owner;
     owner.Attach(hDC);
     EXPECT_EQ(&owner, CDC::FromHandle(hDC));
