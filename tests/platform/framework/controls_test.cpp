@@ -3,6 +3,7 @@
 // into a 32-bit DIB.
 #include <framework/Controls.h>
 #include <framework/WaitCursor.h>
+#include <framework/ImageList.h>
 
 #include <gtest/gtest.h>
 
@@ -197,7 +198,7 @@ TEST_F(ControlsTest, ComboAndListTextsAndSelection)
     EXPECT_FALSE(bOutside);
 }
 
-TEST_F(ControlsTest, OwnerDrawButtonDrawsThroughTheButtonObject)
+TEST_F(ControlsTest, ButtonsAndStaticsDrawAndHoldTheirImages)
 {
     class CDrawnButton : public CButton
     {
@@ -216,6 +217,24 @@ TEST_F(ControlsTest, OwnerDrawButtonDrawsThroughTheButtonObject)
     canvas.Print(button);
     EXPECT_EQ(1, button.m_nDraws);
     EXPECT_EQ(40 * 20, canvas.CountDark(CRect(0, 0, 40, 20)));
+
+    // Images on statics and buttons.
+    HBITMAP hBitmap = ::CreateBitmap(8, 8, 1, 32, NULL);
+    HICON hIcon = ::LoadIcon(NULL, IDI_INFORMATION);
+    CStatic picture, icon;
+    ASSERT_TRUE(picture.Create(NULL, SS_BITMAP, CRect(0, 60, 20, 80), &m_parent));
+    ASSERT_TRUE(icon.Create(NULL, SS_ICON, CRect(30, 60, 60, 90), &m_parent));
+    EXPECT_EQ(nullptr, picture.SetBitmap(hBitmap));
+    EXPECT_EQ(hBitmap, picture.GetBitmap());
+    icon.SetIcon(hIcon);
+    EXPECT_EQ(hIcon, icon.GetIcon());
+    CButton imageButton;
+    ASSERT_TRUE(imageButton.Create(NULL, BS_PUSHBUTTON | BS_BITMAP, CRect(70, 60, 100, 90), &m_parent, 13));
+    imageButton.SetBitmap(hBitmap);
+    EXPECT_EQ(hBitmap, imageButton.GetBitmap());
+    picture.DestroyWindow();
+    imageButton.DestroyWindow();
+    ::DeleteObject(hBitmap);
 
     CButton check;
     ASSERT_TRUE(check.Create(_T("Check"), BS_AUTO3STATE, CRect(0, 30, 80, 50), &m_parent, 12));
@@ -404,6 +423,19 @@ TEST_F(ControlsTest, ListViewItemsColumnsSelectionAndSort)
     EXPECT_EQ(10u, list.GetItemData(0));
     EXPECT_EQ(CString(_T("Item 2")), list.GetItemText(0, 0));
     EXPECT_EQ((UINT)LVIS_SELECTED, list.GetItemState(0, LVIS_SELECTED));
+
+    // Check boxes are state images 1 (clear) and 2 (checked).
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+    EXPECT_TRUE(list.SetCheck(1));
+    EXPECT_TRUE(list.GetCheck(1));
+    EXPECT_FALSE(list.GetCheck(0));
+
+    // Image lists: the previous one comes back as its framework object.
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 0, 1));
+    list.SetImageList(&images, LVSIL_SMALL);
+    EXPECT_EQ(images.m_hImageList, list.GetImageList(LVSIL_SMALL)->GetSafeHandle());
+    EXPECT_EQ(&images, list.SetImageList(NULL, LVSIL_SMALL));   // the list no longer owns it
 
     EXPECT_TRUE(list.DeleteItem(0));
     EXPECT_EQ(2, list.GetItemCount());
