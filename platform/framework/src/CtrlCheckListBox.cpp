@@ -435,8 +435,13 @@ int CCheckListBox::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CListBox::OnCreate(lpCreateStruct) == -1)
         return -1;
+    // The height was measured during creation (MeasureItem); it only ever grows to fit the box.
     if (GetStyle() & LBS_OWNERDRAWFIXED)
-        CWnd::DefWindowProc(LB_SETITEMHEIGHT, 0, MAKELPARAM(CalcMinimumItemHeight(), 0));
+    {
+        int cyMin = CalcMinimumItemHeight();
+        if (GetItemHeight(0) < cyMin)
+            CWnd::DefWindowProc(LB_SETITEMHEIGHT, 0, MAKELPARAM(cyMin, 0));
+    }
     return 0;
 }
 

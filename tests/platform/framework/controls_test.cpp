@@ -334,6 +334,27 @@ TEST_F(CheckListTest, ClickOnTheBoxOrSpaceTogglesAndNotifies)
     EXPECT_EQ(0, m_list.GetCheck(1));
 }
 
+TEST_F(ControlsTest, CheckListItemHeightFitsTheBoxButKeepsALargerMeasure)
+{
+    class CTallCheckList : public CCheckListBox
+    {
+    public:
+        void MeasureItem(LPMEASUREITEMSTRUCT p) override { p->itemHeight = 31; }
+    } tall;
+    ASSERT_TRUE(tall.Create(LBS_HASSTRINGS | LBS_OWNERDRAWFIXED, CRect(0, 0, 100, 100), &m_parent, 101));
+    EXPECT_EQ(31, tall.GetItemHeight(0));
+
+    class CFlatCheckList : public CCheckListBox
+    {
+    public:
+        void MeasureItem(LPMEASUREITEMSTRUCT p) override { p->itemHeight = 2; }
+    } flat;
+    ASSERT_TRUE(flat.Create(LBS_HASSTRINGS | LBS_OWNERDRAWFIXED, CRect(0, 0, 100, 100), &m_parent, 102));
+    EXPECT_EQ(flat.CalcMinimumItemHeight(), flat.GetItemHeight(0));
+    flat.SetItemHeight(0, 1);
+    EXPECT_EQ(flat.CalcMinimumItemHeight(), flat.GetItemHeight(0));
+}
+
 TEST_F(CheckListTest, ItemDataStaysTheCallersAcrossChecksAndDeletes)
 {
     m_list.SetCheck(2, 1);
