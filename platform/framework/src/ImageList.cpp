@@ -210,6 +210,7 @@ BOOL CImageList::DrawEx(CDC* pDC, int nImage, POINT pt, SIZE sz, COLORREF clrBk,
 
 BOOL CImageList::DrawIndirect(IMAGELISTDRAWPARAMS* pimldp)
 {
+    pimldp->cbSize = sizeof(IMAGELISTDRAWPARAMS);
     pimldp->himl = m_hImageList;
     return ImageList_DrawIndirect(pimldp);
 }

@@ -161,6 +161,21 @@ TEST(CImageListTest, DuplicateBkColorAndDrawEx)
     EXPECT_EQ(kBlue, d.At(12, 12));
     EXPECT_EQ(kGreen, d.At(13, 13));
 
+    // The caller's parameter block gets this list and the right size filled in.
+    IMAGELISTDRAWPARAMS params = {};
+    params.i = 0;
+    params.hdcDst = d.dc.m_hDC;
+    params.x = 0;
+    params.y = 10;
+    params.cx = 16;
+    params.cy = 10;
+    params.rgbBk = CLR_NONE;
+    params.fStyle = ILD_TRANSPARENT;
+    EXPECT_TRUE(copy.DrawIndirect(&params));
+    EXPECT_EQ(copy.m_hImageList, params.himl);
+    EXPECT_EQ(kRed, d.At(8, 16));
+    EXPECT_EQ(kGreen, d.At(1, 11));  // the magenta corner is masked out
+
     EXPECT_TRUE(copy.SetOverlayImage(0, 1));
     EXPECT_TRUE(copy.SetIconSize(8, 8));  // empties the list
     EXPECT_EQ(0, copy.GetImageCount());
