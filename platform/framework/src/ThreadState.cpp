@@ -22,7 +22,8 @@ _AFX_THREAD_STATE::~_AFX_THREAD_STATE()
     }
     delete m_pmapHWNDTemp;
     delete m_pmapHWND;
-    if (m_hWndToolTip != NULL && ::IsWindow(m_hWndToolTip))
+    if (m_hWndToolTip != NULL && ::IsWindow(m_hWndToolTip) &&
+        ::GetWindowThreadProcessId(m_hWndToolTip, NULL) == ::GetCurrentThreadId())
         ::DestroyWindow(m_hWndToolTip);
 }
 

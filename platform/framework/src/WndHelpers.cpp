@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include <shellapi.h>
 #include <windowsx.h>
 #undef SubclassWindow
 
@@ -136,6 +137,86 @@ CFrameWnd* CWnd::GetTopLevelFrame() const
         pFrame = pNext;
     }
     return const_cast<CFrameWnd*>(reinterpret_cast<const CFrameWnd*>(pFrame));
+}
+
+CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const
+{
+    for (HWND hWndChild = ::GetTopWindow(m_hWnd); hWndChild != NULL;
+         hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(hWndChild) == nID) {
+            if (!bOnlyPerm)
+                return FromHandle(hWndChild);
+            CWnd* pWnd = FromHandlePermanent(hWndChild);
+            if (pWnd != NULL)
+                return pWnd;
+        }
+        CWnd wndChild(hWndChild);   // unattached stand-in for the recursion
+        CWnd* pFound = wndChild.GetDescendantWindow(nID, bOnlyPerm);
+        wndChild.m_hWnd = NULL;
+        if (pFound != NULL)
+            return pFound;
+    }
+    return NULL;
+}
+
+HWND PASCAL CWnd::GetSafeOwner_(HWND hParent, HWND* pWndTop)
+{
+    HWND hWnd = hParent;
+    if (hWnd == NULL) {
+        CFrameWnd* pFrame = AfxGetThreadState()->m_pRoutingFrame;
+        hWnd = pFrame != NULL ? reinterpret_cast<CWnd*>(pFrame)->GetSafeHwnd() : AfxGetMainWnd()->GetSafeHwnd();
+    }
+    // A popup cannot be owned by a child window.
+    while (hWnd != NULL && (::GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD))
+        hWnd = ::GetParent(hWnd);
+
+    HWND hWndTop = hWnd;
+    for (HWND hWndTemp = hWnd; hWndTemp != NULL; hWndTemp = ::GetParent(hWndTemp))
+        hWndTop = hWndTemp;
+
+    if (hParent == NULL && hWnd != NULL)
+        hWnd = ::GetLastActivePopup(hWnd);
+
+    if (pWndTop != NULL) {
+        if (hWndTop != NULL && ::IsWindowEnabled(hWndTop) && hWndTop != hWnd) {
+            *pWndTop = hWndTop;
+            ::EnableWindow(hWndTop, FALSE);
+        } else {
+            *pWndTop = NULL;
+        }
+    }
+    return hWnd;
+}
+
+CWnd* PASCAL CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop)
+{
+    return FromHandle(GetSafeOwner_(pParent->GetSafeHwnd(), pWndTop));
+}
+
+BOOL CWnd::IsTopParentActive() const
+{
+    CWnd* pTop = GetTopLevelParent();
+    return pTop != NULL && ::GetForegroundWindow() == ::GetLastActivePopup(pTop->m_hWnd);
+}
+
+int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
+{
+    if (lpszCaption == NULL) {
+        lpszCaption = AfxGetAppName();
+        if (lpszCaption == NULL)
+            lpszCaption = _T("");
+    }
+    return ::MessageBox(GetSafeHwnd(), lpszText, lpszCaption, nType);
+}
+
+void CWnd::DragAcceptFiles(BOOL bAccept)
+{
+    ::DragAcceptFiles(m_hWnd, bAccept);
+}
+
+int CWnd::GetUpdateRgn(CRgn* pRgn, BOOL bErase)
+{
+    return ::GetUpdateRgn(m_hWnd, (HRGN)pRgn->GetSafeHandle(), bErase);
 }
 
 BOOL AFXAPI AfxIsDescendant(HWND hWndParent, HWND hWndChild)
@@ -730,14 +811,6 @@ static void RelayToolTipMessage(HWND hWndTip, const MSG* pMsg)
     ::SendMessage(hWndTip, TTM_RELAYEVENT, 0, (LPARAM)&msg);
 }
 
-static BOOL IsTopParentActive(const CWnd* pWnd)
-{
-    CWnd* pTop = pWnd->GetTopLevelParent();
-    if (pTop == NULL)
-        return FALSE;
-    return ::GetForegroundWindow() == ::GetLastActivePopup(pTop->m_hWnd);
-}
-
 void CWnd::FilterToolTipMessage(MSG* pMsg)
 {
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
@@ -805,7 +878,7 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
                 if (m_nFlags & WF_TRACKINGTOOLTIPS)
                     ti.uFlags |= TTF_TRACK;
                 ::SendMessage(hWndTip, TTM_ADDTOOL, 0, (LPARAM)&ti);
-                if ((tiHit.uFlags & TTF_ALWAYSTIP) || IsTopParentActive(this)) {
+                if ((tiHit.uFlags & TTF_ALWAYSTIP) || IsTopParentActive()) {
                     ::SendMessage(hWndTip, TTM_ACTIVATE, TRUE, 0);
                     if (m_nFlags & WF_TRACKINGTOOLTIPS)
                         ::SendMessage(hWndTip, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);

@@ -90,6 +90,36 @@ TEST(WndMaps, DeletingAnObjectDestroysItsWindow)
     EXPECT_EQ(NULL, CWnd::FromHandlePermanent(hWnd));
 }
 
+TEST(WndRelatives, DescendantsAndSafeOwners)
+{
+    CWnd top;
+    ASSERT_TRUE(CreateHidden(top));
+    CWnd child;
+    ASSERT_TRUE(child.Create(NULL, NULL, 0, CRect(0, 0, 50, 50), &top, 5));
+    HWND hWndGrand = ::CreateWindowEx(0, _T("STATIC"), NULL, WS_CHILD, 0, 0, 5, 5, child.m_hWnd, (HMENU)9, NULL,
+                                      NULL);
+    CWnd* pGrand = top.GetDescendantWindow(9);
+    ASSERT_TRUE(pGrand != NULL);
+    EXPECT_EQ(hWndGrand, pGrand->m_hWnd);
+    EXPECT_EQ(NULL, top.GetDescendantWindow(9, TRUE));   // no object of its own
+    EXPECT_EQ(&child, top.GetDescendantWindow(5, TRUE));
+    EXPECT_EQ(&top, pGrand->GetTopLevelParent());
+
+    // A child cannot own a popup: its top-level window does, and is not disabled for itself.
+    HWND hWndTop = reinterpret_cast<HWND>(1);
+    EXPECT_EQ(&top, CWnd::GetSafeOwner(&child, &hWndTop));
+    EXPECT_EQ(NULL, hWndTop);
+    EXPECT_TRUE(top.IsWindowEnabled());
+
+    // An owned popup owns further popups itself; its top-level owner is disabled for the caller.
+    CWnd popup;
+    ASSERT_TRUE(popup.CreateEx(0, NULL, NULL, WS_POPUP, 0, 0, 10, 10, top.m_hWnd, NULL));
+    EXPECT_EQ(&popup, CWnd::GetSafeOwner(&popup, &hWndTop));
+    EXPECT_EQ(top.m_hWnd, hWndTop);
+    EXPECT_FALSE(top.IsWindowEnabled());
+    top.EnableWindow(TRUE);
+}
+
 TEST(WndScroll, LimitAccountsForThePage)
 {
     CWnd wnd;

@@ -396,6 +396,15 @@ public:
     static CWnd* PASCAL GetDesktopWindow() { return FromHandle(::GetDesktopWindow()); }
     static CWnd* PASCAL FindWindow(LPCTSTR lpszClassName, LPCTSTR lpszWindowName)
         { return FromHandle(::FindWindow(lpszClassName, lpszWindowName)); }
+    CWnd* GetDescendantWindow(int nID, BOOL bOnlyPerm = FALSE) const;   // depth-first through all children
+    // The window a popup (message box, dialog) should be owned by: pParent's top-level window (or the main
+    // window's last active popup when pParent is NULL). When pWndTop is given and that top-level window is
+    // a different, enabled window, it is disabled and stored there for the caller to enable again.
+    static CWnd* PASCAL GetSafeOwner(CWnd* pParent = NULL, HWND* pWndTop = NULL);
+    static HWND PASCAL GetSafeOwner_(HWND hParent, HWND* pWndTop);
+    BOOL IsTopParentActive() const;
+    void ShowOwnedPopups(BOOL bShow = TRUE) { ::ShowOwnedPopups(m_hWnd, bShow); }
+    int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = NULL, UINT nType = MB_OK);
 
     // State
     BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
@@ -442,6 +451,10 @@ public:
                       UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     void SetRedraw(BOOL bRedraw = TRUE) { ::SendMessage(m_hWnd, WM_SETREDRAW, bRedraw, 0); }
     BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE) { return ::GetUpdateRect(m_hWnd, lpRect, bErase); }
+    int GetUpdateRgn(CRgn* pRgn, BOOL bErase = FALSE);
+    BOOL SetLayeredWindowAttributes(COLORREF crKey, BYTE bAlpha, DWORD dwFlags)
+        { return ::SetLayeredWindowAttributes(m_hWnd, crKey, bAlpha, dwFlags); }
+    BOOL AnimateWindow(DWORD dwTime, DWORD dwFlags) { return ::AnimateWindow(m_hWnd, dwTime, dwFlags); }
     BOOL LockWindowUpdate() { return ::LockWindowUpdate(m_hWnd); }
     void UnlockWindowUpdate() { ::LockWindowUpdate(NULL); }
     CDC* GetDC();
@@ -495,6 +508,25 @@ public:
     BOOL SetMenu(CMenu* pMenu);
     void DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
     CMenu* GetSystemMenu(BOOL bRevert) const;
+
+    // Caret
+    void CreateSolidCaret(int nWidth, int nHeight) { ::CreateCaret(m_hWnd, (HBITMAP)0, nWidth, nHeight); }
+    void CreateGrayCaret(int nWidth, int nHeight) { ::CreateCaret(m_hWnd, (HBITMAP)1, nWidth, nHeight); }
+    void ShowCaret() { ::ShowCaret(m_hWnd); }
+    void HideCaret() { ::HideCaret(m_hWnd); }
+    static void PASCAL SetCaretPos(POINT point) { ::SetCaretPos(point.x, point.y); }
+    static CPoint PASCAL GetCaretPos()
+    {
+        CPoint point;
+        ::GetCaretPos(&point);
+        return point;
+    }
+
+    // Shell and clipboard
+    void DragAcceptFiles(BOOL bAccept = TRUE);
+    BOOL OpenClipboard() { return ::OpenClipboard(m_hWnd); }
+    DWORD GetWindowContextHelpId() const { return ::GetWindowContextHelpId(m_hWnd); }
+    BOOL SetWindowContextHelpId(DWORD dwContextHelpId) { return ::SetWindowContextHelpId(m_hWnd, dwContextHelpId); }
 
     // Dialog items
     void CheckDlgButton(int nIDButton, UINT nCheck) { ::CheckDlgButton(m_hWnd, nIDButton, nCheck); }
