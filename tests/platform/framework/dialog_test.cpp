@@ -4,6 +4,7 @@
 #include <framework/Dialog.h>
 #include <framework/Controls.h>
 #include <framework/OleDateTime.h>
+#include <framework/Gdi.h>
 
 #include <gtest/gtest.h>
 
@@ -748,5 +749,52 @@ TEST_F(DialogTest, TemplatesFromGlobalMemoryAndMissingResources)
     EXPECT_EQ(-1, missing.DoModal());
     CQuickDialog modeless;
     EXPECT_FALSE(modeless.Create(54321));
+}
+// ---------------------------------------------------------------------------------------------------------------
+// Every message from the first one on runs through the dialog object's map.
+
+class COrderDialog : public CDialog
+{
+public:
+    std::vector<CString> m_calls;
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        m_calls.push_back(_T("WM_CREATE"));
+        return CDialog::OnCreate(lpcs);
+    }
+    void OnSetFont(CFont* pFont) override
+    {
+        if (pFont != NULL && pFont->GetSafeHandle() != NULL)
+            m_calls.push_back(_T("OnSetFont"));
+    }
+    afx_msg LRESULT OnInitMessage(WPARAM, LPARAM)
+    {
+        m_calls.push_back(_T("WM_INITDIALOG"));
+        return Default();   // the dialog procedure then calls OnInitDialog
+    }
+    BOOL OnInitDialog() override
+    {
+        m_calls.push_back(_T("OnInitDialog"));
+        CDialog::OnInitDialog();
+        EndDialog(IDOK);
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(COrderDialog, CDialog)
+    ON_WM_CREATE()
+    ON_MESSAGE(WM_INITDIALOG, OnInitMessage)
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, CreationMessagesReachTheMapInOrder)
+{
+    CTemplateBuilder t(L"Order", 100, 50);
+    t.Add(kButton, IDOK, BS_DEFPUSHBUTTON, 5, 5, 40, 14, L"OK");
+    COrderDialog dlg;
+    dlg.InitModalIndirect(t.Get());
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ((std::vector<CString>{_T("WM_CREATE"), _T("OnSetFont"), _T("WM_INITDIALOG"), _T("OnInitDialog")}),
+              dlg.m_calls);
 }
 } // namespace
