@@ -220,6 +220,9 @@ BOOL CQKVPropExchangeArchive::ExchangeRuntimeClass(LPCTSTR /*pszPropName*/, CRun
 {
     if (IsStoring())
     {
+        // Only serialisable classes have an archive record; refuse others before writing anything.
+        if (pClass == NULL || pClass->m_wSchema == 0xFFFF)
+            return FALSE;
         m_ar.WriteClass(pClass);
         return TRUE;
     }

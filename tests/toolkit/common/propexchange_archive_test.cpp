@@ -408,6 +408,15 @@ TEST(PropExchangeArchive, ClassesAndObjectInstancesUseTheArchiveRecords)
         delete pObject;
     });
 
+    // A class without an archive record is refused before anything is written.
+    CBytes none = StoreBytes([&](CQKVPropExchange& px) {
+        CRuntimeClass* pClass = RUNTIME_CLASS(CCmdTarget);
+        EXPECT_FALSE(px.ExchangeRuntimeClass(_T("c"), pClass, NULL));
+        pClass = NULL;
+        EXPECT_FALSE(px.ExchangeRuntimeClass(_T("c"), pClass, NULL));
+    });
+    EXPECT_TRUE(none.empty());
+
     // A stored class that does not derive from the expected one is refused by the archive.
     CBytes other = StoreBytes([&](CQKVPropExchange& px) {
         CRuntimeClass* pClass = RUNTIME_CLASS(CPxArcOther);
