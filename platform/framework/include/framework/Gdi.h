@@ -300,9 +300,9 @@ public:
     CSize SetViewportExt(SIZE size);
     virtual CSize ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom);
     CPoint GetWindowOrg() const;
-    CPoint SetWindowOrg(int x, int y);
+    virtual CPoint SetWindowOrg(int x, int y);
     CPoint SetWindowOrg(POINT point);
-    CPoint OffsetWindowOrg(int nWidth, int nHeight);
+    virtual CPoint OffsetWindowOrg(int nWidth, int nHeight);
     CSize GetWindowExt() const;
     virtual CSize SetWindowExt(int cx, int cy);
     CSize SetWindowExt(SIZE size);
@@ -331,14 +331,14 @@ public:
     virtual BOOL PtVisible(int x, int y) const;
     BOOL PtVisible(POINT point) const;
     virtual BOOL RectVisible(LPCRECT lpRect) const;
-    int SelectClipRgn(CRgn* pRgn);
-    int SelectClipRgn(CRgn* pRgn, int nMode);
-    int ExcludeClipRect(int x1, int y1, int x2, int y2);
+    virtual int SelectClipRgn(CRgn* pRgn);
+    virtual int SelectClipRgn(CRgn* pRgn, int nMode);
+    virtual int ExcludeClipRect(int x1, int y1, int x2, int y2);
     int ExcludeClipRect(LPCRECT lpRect);
     int ExcludeUpdateRgn(CWnd* pWnd);
-    int IntersectClipRect(int x1, int y1, int x2, int y2);
+    virtual int IntersectClipRect(int x1, int y1, int x2, int y2);
     int IntersectClipRect(LPCRECT lpRect);
-    int OffsetClipRgn(int x, int y);
+    virtual int OffsetClipRgn(int x, int y);
     int OffsetClipRgn(SIZE size);
 
     // Lines
