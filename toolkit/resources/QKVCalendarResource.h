@@ -1,6 +1,40 @@
 // Resource ids of the toolkit calendar part.
 #pragma once
 
+// Duration texts: ready-made texts by count, then the long and short unit words
+#define QKV_IDS_CALENDAR_MINUTES_0               9024
+#define QKV_IDS_CALENDAR_MINUTES_1               9025
+#define QKV_IDS_CALENDAR_MINUTES_5               9026
+#define QKV_IDS_CALENDAR_MINUTES_10              9027
+#define QKV_IDS_CALENDAR_MINUTES_15              9028
+#define QKV_IDS_CALENDAR_MINUTES_30              9029
+#define QKV_IDS_CALENDAR_HOURS_1                 9030
+#define QKV_IDS_CALENDAR_HOURS_2                 9031
+#define QKV_IDS_CALENDAR_HOURS_3                 9032
+#define QKV_IDS_CALENDAR_HOURS_4                 9033
+#define QKV_IDS_CALENDAR_HOURS_5                 9034
+#define QKV_IDS_CALENDAR_HOURS_6                 9035
+#define QKV_IDS_CALENDAR_HOURS_7                 9036
+#define QKV_IDS_CALENDAR_HOURS_8                 9037
+#define QKV_IDS_CALENDAR_HOURS_9                 9038
+#define QKV_IDS_CALENDAR_HOURS_10                9039
+#define QKV_IDS_CALENDAR_HOURS_11                9040
+#define QKV_IDS_CALENDAR_HOURS_18                9041
+#define QKV_IDS_CALENDAR_DAYS_0_5                9042
+#define QKV_IDS_CALENDAR_DAYS_1                  9043
+#define QKV_IDS_CALENDAR_DAYS_2                  9044
+#define QKV_IDS_CALENDAR_DAYS_3                  9045
+#define QKV_IDS_CALENDAR_WEEKS_1                 9046
+#define QKV_IDS_CALENDAR_WEEKS_2                 9047
+#define QKV_IDS_CALENDAR_MINUTES                 9048
+#define QKV_IDS_CALENDAR_HOURS                   9049
+#define QKV_IDS_CALENDAR_DAYS                    9050
+#define QKV_IDS_CALENDAR_WEEKS                   9051
+#define QKV_IDS_CALENDAR_MINUTES_SHORT           9052
+#define QKV_IDS_CALENDAR_HOURS_SHORT             9053
+#define QKV_IDS_CALENDAR_DAYS_SHORT              9054
+#define QKV_IDS_CALENDAR_WEEKS_SHORT             9055
+
 // Default event label names
 #define QKV_IDS_CALENDAR_LABEL_NONE              9060
 #define QKV_IDS_CALENDAR_LABEL_IMPORTANT         9061
