@@ -191,10 +191,10 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, L
     pState->m_lastSentMsg.wParam = wParam;
     pState->m_lastSentMsg.lParam = lParam;
 
-    // A top-level dialog that did not place itself during WM_INITDIALOG is centred.
+    // A modal dialog that is still hidden and did not place itself during WM_INITDIALOG is centred.
     RECT rectOld = {};
     BOOL bCheckCenter = FALSE;
-    if (nMsg == WM_INITDIALOG && !(::GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD)) {
+    if (nMsg == WM_INITDIALOG && !(::GetWindowLong(hWnd, GWL_STYLE) & (WS_VISIBLE | WS_CHILD))) {
         ::GetWindowRect(hWnd, &rectOld);
         bCheckCenter = TRUE;
     }
@@ -207,11 +207,12 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, L
         lResult = ReportWndProcException(e, &msg);
     }
 
-    if (bCheckCenter && ::IsWindow(hWnd)) {
+    if (bCheckCenter && ::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == pWnd) {
         RECT rectNew;
         ::GetWindowRect(hWnd, &rectNew);
-        if (::EqualRect(&rectOld, &rectNew) &&
-            !(::GetWindowLong(hWnd, GWL_STYLE) & DS_ABSALIGN) && CWnd::FromHandlePermanent(hWnd) == pWnd)
+        HWND hWndOwner = ::GetWindow(hWnd, GW_OWNER);
+        if (!(::GetWindowLong(hWnd, GWL_STYLE) & (WS_VISIBLE | WS_CHILD)) && rectNew.left == rectOld.left &&
+            rectNew.top == rectOld.top && (hWndOwner == NULL || !::IsWindowEnabled(hWndOwner)))
             pWnd->CenterWindow();
     }
 

@@ -120,6 +120,47 @@ TEST(WndRelatives, DescendantsAndSafeOwners)
     top.EnableWindow(TRUE);
 }
 
+class CInitDialogWnd : public CWnd
+{
+public:
+    BOOL m_bPlaceItself = FALSE;
+
+protected:
+    afx_msg LRESULT OnInitDialog(WPARAM, LPARAM)
+    {
+        if (m_bPlaceItself)
+            SetWindowPos(NULL, 5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CInitDialogWnd, CWnd)
+    ON_MESSAGE(WM_INITDIALOG, OnInitDialog)
+END_MESSAGE_MAP()
+
+TEST(WndCreate, UnplacedHiddenDialogsAreCentredAfterInit)
+{
+    MONITORINFO mi = {sizeof(mi)};
+    ::GetMonitorInfo(::MonitorFromWindow(NULL, MONITOR_DEFAULTTOPRIMARY), &mi);
+    CRect rcWork(mi.rcWork);
+
+    CInitDialogWnd centred;
+    ASSERT_TRUE(CreateHidden(centred));
+    centred.SendMessage(WM_INITDIALOG);
+    CRect rc;
+    centred.GetWindowRect(&rc);
+    EXPECT_EQ((rcWork.left + rcWork.right) / 2 - 150, rc.left);
+    EXPECT_EQ((rcWork.top + rcWork.bottom) / 2 - 100, rc.top);
+
+    CInitDialogWnd placed;
+    placed.m_bPlaceItself = TRUE;
+    ASSERT_TRUE(CreateHidden(placed));
+    placed.SendMessage(WM_INITDIALOG);
+    placed.GetWindowRect(&rc);
+    EXPECT_EQ(CPoint(5, 6), rc.TopLeft());
+}
+
 TEST(WndScroll, LimitAccountsForThePage)
 {
     CWnd wnd;
