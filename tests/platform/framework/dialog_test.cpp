@@ -650,11 +650,13 @@ class CValuesDialog : public CDialog
 public:
     COleDateTime m_day, m_when;
     int m_nScroll = 0, m_nSlider = 0, m_nList = -1;
+    int m_nSliderMax = 100;
     void DoDataExchange(CDataExchange* pDX) override
     {
         DDX_MonthCalCtrl(pDX, 301, m_day);
         DDX_Scroll(pDX, 302, m_nScroll);
         DDX_Slider(pDX, 303, m_nSlider);
+        DDV_MinMaxInt(pDX, m_nSlider, 0, m_nSliderMax);
         DDX_DateTimeCtrl(pDX, 304, m_when);
         DDX_LBIndex(pDX, 305, m_nList);
     }
@@ -697,6 +699,17 @@ TEST_F(DialogTest, ValueControlsExchangeDaysPositionsAndNoDate)
     EXPECT_EQ(8, dlg.m_nSlider);
     EXPECT_EQ(COleDateTime::null, dlg.m_when.GetStatus());
     EXPECT_EQ(2, dlg.m_nList);
+
+    // A range failure on a control that takes no text puts the focus on it.
+    ::SetFocus(::GetDlgItem(dlg.m_hWnd, 305));
+    dlg.m_nSliderMax = 5;
+    EXPECT_FALSE(dlg.UpdateData(TRUE));
+    ASSERT_EQ(1u, g_messages.size());
+    EXPECT_EQ(CString(_T("Please enter an integer between 0 and 5.")), g_messages[0]);
+    EXPECT_EQ(::GetDlgItem(dlg.m_hWnd, 303), ::GetFocus());
+    // Out of range on the way out is not the user's fault: no message.
+    EXPECT_TRUE(dlg.UpdateData(FALSE));
+    EXPECT_EQ(1u, g_messages.size());
 
     // Focus helpers follow the tab order; the default button can be moved.
     dlg.GotoDlgCtrl(dlg.GetDlgItem(303));
