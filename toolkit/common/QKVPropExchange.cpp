@@ -800,7 +800,8 @@ BOOL AFXAPI QKVExchangeLong(CQKVPropExchange* pPX, LPCTSTR pszPropName, long& lV
     return pPX ? pPX->ExchangeProp(pszPropName, VT_I4, &lValue, &lDefault) : FALSE;
 }
 
-static_assert(sizeof(int) == sizeof(long) && sizeof(DWORD) == sizeof(long), "long exchanges cover int and DWORD");
+static_assert(sizeof(int) == sizeof(long) && sizeof(DWORD) == sizeof(long) && sizeof(UINT) == sizeof(long),
+              "long exchanges cover int, DWORD and UINT");
 
 BOOL AFXAPI QKVExchangeLong(CQKVPropExchange* pPX, LPCTSTR pszPropName, int& nValue, long lDefault)
 {
@@ -810,6 +811,11 @@ BOOL AFXAPI QKVExchangeLong(CQKVPropExchange* pPX, LPCTSTR pszPropName, int& nVa
 BOOL AFXAPI QKVExchangeLong(CQKVPropExchange* pPX, LPCTSTR pszPropName, DWORD& dwValue, long lDefault)
 {
     return pPX ? pPX->ExchangeProp(pszPropName, VT_I4, &dwValue, &lDefault) : FALSE;
+}
+
+BOOL AFXAPI QKVExchangeLong(CQKVPropExchange* pPX, LPCTSTR pszPropName, UINT& nValue, long lDefault)
+{
+    return pPX ? pPX->ExchangeProp(pszPropName, VT_I4, &nValue, &lDefault) : FALSE;
 }
 
 BOOL AFXAPI QKVExchangeLongNoDefault(CQKVPropExchange* pPX, LPCTSTR pszPropName, long& lValue)
@@ -825,6 +831,11 @@ BOOL AFXAPI QKVExchangeLongNoDefault(CQKVPropExchange* pPX, LPCTSTR pszPropName,
 BOOL AFXAPI QKVExchangeLongNoDefault(CQKVPropExchange* pPX, LPCTSTR pszPropName, DWORD& dwValue)
 {
     return pPX ? pPX->ExchangeProp(pszPropName, VT_I4, &dwValue, NULL) : FALSE;
+}
+
+BOOL AFXAPI QKVExchangeLongNoDefault(CQKVPropExchange* pPX, LPCTSTR pszPropName, UINT& nValue)
+{
+    return pPX ? pPX->ExchangeProp(pszPropName, VT_I4, &nValue, NULL) : FALSE;
 }
 
 BOOL AFXAPI QKVExchangeBool(CQKVPropExchange* pPX, LPCTSTR pszPropName, BOOL& bValue, BOOL bDefault)

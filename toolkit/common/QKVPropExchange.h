@@ -234,12 +234,14 @@ private:
 BOOL AFXAPI QKVExchangeByte(CQKVPropExchange* pPX, LPCTSTR pszPropName, BYTE& nValue, BYTE nDefault);
 BOOL AFXAPI QKVExchangeShort(CQKVPropExchange* pPX, LPCTSTR pszPropName, short& sValue, short sDefault);
 BOOL AFXAPI QKVExchangeLong(CQKVPropExchange* pPX, LPCTSTR pszPropName, long& lValue, long lDefault);
-// int and DWORD members go through the long form (same size on this platform).
+// int, DWORD and UINT members go through the long form (same size on this platform).
 BOOL AFXAPI QKVExchangeLong(CQKVPropExchange* pPX, LPCTSTR pszPropName, int& nValue, long lDefault);
 BOOL AFXAPI QKVExchangeLong(CQKVPropExchange* pPX, LPCTSTR pszPropName, DWORD& dwValue, long lDefault);
+BOOL AFXAPI QKVExchangeLong(CQKVPropExchange* pPX, LPCTSTR pszPropName, UINT& nValue, long lDefault);
 BOOL AFXAPI QKVExchangeLongNoDefault(CQKVPropExchange* pPX, LPCTSTR pszPropName, long& lValue);
 BOOL AFXAPI QKVExchangeLongNoDefault(CQKVPropExchange* pPX, LPCTSTR pszPropName, int& nValue);
 BOOL AFXAPI QKVExchangeLongNoDefault(CQKVPropExchange* pPX, LPCTSTR pszPropName, DWORD& dwValue);
+BOOL AFXAPI QKVExchangeLongNoDefault(CQKVPropExchange* pPX, LPCTSTR pszPropName, UINT& nValue);
 BOOL AFXAPI QKVExchangeBool(CQKVPropExchange* pPX, LPCTSTR pszPropName, BOOL& bValue, BOOL bDefault);
 BOOL AFXAPI QKVExchangeBoolNoDefault(CQKVPropExchange* pPX, LPCTSTR pszPropName, BOOL& bValue);
 BOOL AFXAPI QKVExchangeString(CQKVPropExchange* pPX, LPCTSTR pszPropName, CString& strValue, LPCTSTR pszDefault);

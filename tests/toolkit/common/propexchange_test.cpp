@@ -477,6 +477,27 @@ TEST(PropExchangeDefaults, EqualValuesAreOmittedAndMissingOnesRestored)
     EXPECT_EQ(l, 99);
 }
 
+TEST(PropExchangeDefaults, LongFormCoversIntDwordAndUint)
+{
+    TextRoundTrip rt;
+    int n = INT_MIN;
+    DWORD dw = 0xFFFFFFFF;
+    UINT u = 0x80000001u;
+    EXPECT_TRUE(QKVExchangeLong(&rt.saver, _T("n"), n, 0));
+    EXPECT_TRUE(QKVExchangeLong(&rt.saver, _T("dw"), dw, 0));
+    EXPECT_TRUE(QKVExchangeLongNoDefault(&rt.saver, _T("u"), u));
+    EXPECT_EQ(rt.Text(L"dw"), L"-1");
+    int n2 = 0;
+    DWORD dw2 = 0;
+    UINT u2 = 0;
+    EXPECT_TRUE(QKVExchangeLongNoDefault(&rt.loader, _T("n"), n2));
+    EXPECT_TRUE(QKVExchangeLongNoDefault(&rt.loader, _T("dw"), dw2));
+    EXPECT_TRUE(QKVExchangeLong(&rt.loader, _T("u"), u2, 0));
+    EXPECT_EQ(n2, INT_MIN);
+    EXPECT_EQ(dw2, 0xFFFFFFFFu);
+    EXPECT_EQ(u2, 0x80000001u);
+}
+
 TEST(PropExchangeDefaults, SwitchesTurnTheRulesOff)
 {
     TextRoundTrip rt;
