@@ -141,6 +141,48 @@ TEST_F(OleDataTest, FormatsAreEnumeratedAndDelayedDataIsRenderedOnDemand)
     pSource->InternalRelease();
 }
 
+// Renders a delayed format by writing into a memory file.
+class CFileRenderingSource : public CCountedSource
+{
+public:
+    BOOL OnRenderFileData(LPFORMATETC, CFile* pFile) override
+    {
+        pFile->Write("file-rendered", 13);
+        return TRUE;
+    }
+};
+
+TEST_F(OleDataTest, FileRenderedDataComesAsGlobalMemoryOrStream)
+{
+    CFileRenderingSource* pSource = new CFileRenderingSource;
+    pSource->DelayRenderFileData(m_cfEvent);
+    COleDataObject data;
+    data.Attach(pSource->GetDataObject(), FALSE);
+
+    HGLOBAL h = data.GetGlobalData(m_cfEvent);
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ("file-rendered", ReadBlock(h, 13));
+    ::GlobalFree(h);
+
+    STGMEDIUM medium = {};
+    FORMATETC streamFmt = {m_cfEvent, NULL, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
+    ASSERT_TRUE(data.GetData(m_cfEvent, &medium, &streamFmt));
+    ASSERT_EQ((DWORD)TYMED_ISTREAM, medium.tymed);
+    STATSTG stat = {};
+    medium.pstm->Stat(&stat, STATFLAG_NONAME);
+    EXPECT_EQ(13u, stat.cbSize.QuadPart);   // the file's length, not its memory block's
+    char buffer[16] = {};
+    ULONG nRead = 0;
+    LARGE_INTEGER zero = {};
+    medium.pstm->Seek(zero, STREAM_SEEK_SET, NULL);
+    medium.pstm->Read(buffer, sizeof(buffer), &nRead);
+    EXPECT_EQ(13u, nRead);
+    EXPECT_EQ("file-rendered", std::string(buffer, 13));
+    ::ReleaseStgMedium(&medium);
+    data.Release();
+    pSource->InternalRelease();
+}
+
 TEST_F(OleDataTest, FlushKeepsTheDataAfterTheSourceIsGone)
 {
     COleDataSource* pSource = new CCountedSource;
