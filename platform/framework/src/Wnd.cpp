@@ -28,6 +28,8 @@ BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
     ON_WM_PARENTNOTIFY()
+    ON_WM_VKEYTOITEM()
+    ON_WM_CHARTOITEM()
     ON_WM_SYSCOLORCHANGE()
     ON_WM_SETTINGCHANGE()
 END_MESSAGE_MAP()
@@ -680,6 +682,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     case AfxSig_v_DROP:
         AFX_CALL(void (CWnd::*)(HDROP))((HDROP)wParam);
         break;
+    case AfxSig_i_u_LB_u:
+        lResult = AFX_CALL(int (CWnd::*)(UINT, CListBox*, UINT))(LOWORD(wParam),
+                                                                reinterpret_cast<CListBox*>(FromHandle((HWND)lParam)),
+                                                                HIWORD(wParam));
+        break;
+    case AfxSig_i_u_u:
+        lResult = AFX_CALL(int (CWnd::*)(UINT, UINT))(LOWORD(wParam), HIWORD(wParam));
+        break;
     case AfxSig_v_u_W:
         AFX_CALL(void (CWnd::*)(UINT, CWnd*))((UINT)wParam, FromHandle((HWND)lParam));
         break;
@@ -981,6 +991,26 @@ void CWnd::OnParentNotify(UINT message, LPARAM lParam)
         return;
     Default();
 }
+
+int CWnd::OnVKeyToItem(UINT, CListBox*, UINT)
+{
+    LRESULT lResult = 0;
+    HWND hWndList = (HWND)AfxGetThreadState()->m_lastSentMsg.lParam;
+    if (hWndList != NULL && ReflectLastMsg(hWndList, &lResult))
+        return (int)lResult;
+    return (int)Default();
+}
+
+int CWnd::OnCharToItem(UINT, CListBox*, UINT)
+{
+    LRESULT lResult = 0;
+    HWND hWndList = (HWND)AfxGetThreadState()->m_lastSentMsg.lParam;
+    if (hWndList != NULL && ReflectLastMsg(hWndList, &lResult))
+        return (int)lResult;
+    return (int)Default();
+}
+
+void CWnd::OnEnterIdle(UINT, CWnd*) { Default(); }
 
 void CWnd::OnSettingChange(UINT, LPCTSTR)
 {

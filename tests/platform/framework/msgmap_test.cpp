@@ -291,6 +291,11 @@ protected:
         m_pLog->push_back("child:ctlcolor" + std::to_string(nCtlColor) + (pDC != NULL ? "dc" : ""));
         return m_hbrReflect;
     }
+    afx_msg int VKeyToItem(UINT nKey, UINT nIndex)
+    {
+        m_pLog->push_back("child:vkey" + std::to_string(nKey) + "/" + std::to_string(nIndex));
+        return -2;
+    }
     afx_msg void HScroll(UINT nSBCode, UINT nPos)
     {
         m_pLog->push_back("child:hscroll" + std::to_string(nSBCode) + "/" + std::to_string(nPos));
@@ -304,6 +309,7 @@ BEGIN_MESSAGE_MAP(CReflectChild, CWnd)
     ON_NOTIFY_REFLECT_EX(NM_CLICK, OnReflectNotify)
     ON_WM_CTLCOLOR_REFLECT()
     ON_WM_HSCROLL_REFLECT()
+    ON_WM_VKEYTOITEM_REFLECT()
 END_MESSAGE_MAP()
 
 class CReflectParent : public CWnd
@@ -421,10 +427,11 @@ TEST_F(ReflectFixture, ParentColorHandlerWinsOverReflection)
     ::ReleaseDC(child.m_hWnd, hDC);
 }
 
-TEST_F(ReflectFixture, ScrollFromAControlIsReflected)
+TEST_F(ReflectFixture, ScrollAndListKeysFromAControlAreReflected)
 {
     ::SendMessage(parent.m_hWnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 17), (LPARAM)child.m_hWnd);
-    EXPECT_EQ((std::vector<std::string>{"child:hscroll5/17"}), parent.m_log);
+    EXPECT_EQ((LRESULT)-2, ::SendMessage(parent.m_hWnd, WM_VKEYTOITEM, MAKEWPARAM(VK_HOME, 4), (LPARAM)child.m_hWnd));
+    EXPECT_EQ((std::vector<std::string>{"child:hscroll5/17", "child:vkey36/4"}), parent.m_log);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -562,6 +569,9 @@ protected:
     afx_msg int OnCompareItem(int id, LPCOMPAREITEMSTRUCT) { Set("CompareItem " + std::to_string(id)); return -1; }
     afx_msg void OnDeleteItem(int id, LPDELETEITEMSTRUCT p) { Set("DeleteItem " + std::to_string(id) + " " + std::to_string(p->itemID)); }
     afx_msg void OnParentNotify(UINT msg, LPARAM l) { Set("ParentNotify " + Hex(msg) + " " + Hex(l)); }
+    afx_msg int OnVKeyToItem(UINT k, CListBox* p, UINT i) { Set("VKeyToItem " + std::to_string(k) + " " + W(reinterpret_cast<CWnd*>(p)) + " " + std::to_string(i)); return -2; }
+    afx_msg int OnCharToItem(UINT c, CListBox* p, UINT i) { Set("CharToItem " + std::to_string(c) + " " + W(reinterpret_cast<CWnd*>(p)) + " " + std::to_string(i)); return 4; }
+    afx_msg void OnEnterIdle(UINT n, CWnd* p) { Set("EnterIdle " + std::to_string(n) + " " + W(p)); }
     afx_msg void OnSettingChange(UINT f, LPCTSTR s) { Set("SettingChange " + std::to_string(f) + " " + (s != NULL && s[0] == 'W' ? "W" : "?")); }
     afx_msg void OnSysColorChange() { Set("SysColorChange"); }
     afx_msg void OnTimeChange() { Set("TimeChange"); }
@@ -647,6 +657,9 @@ BEGIN_MESSAGE_MAP(CAllWnd, CWnd)
     ON_WM_COMPAREITEM()
     ON_WM_DELETEITEM()
     ON_WM_PARENTNOTIFY()
+    ON_WM_VKEYTOITEM()
+    ON_WM_CHARTOITEM()
+    ON_WM_ENTERIDLE()
     ON_WM_SETTINGCHANGE()
     ON_WM_SYSCOLORCHANGE()
     ON_WM_TIMECHANGE()
@@ -772,6 +785,9 @@ TEST(MsgMapSignatures, EveryEntryCracksItsMessage)
         {WM_COMPAREITEM, 33, (LPARAM)&cis, "CompareItem 33", -1},
         {WM_DELETEITEM, 34, (LPARAM)&delis, "DeleteItem 34 8", TRUE},
         {WM_PARENTNOTIFY, MAKEWPARAM(WM_LBUTTONDOWN, 0), MAKELPARAM(1, 2), "ParentNotify 201 20001", 0},
+        {WM_VKEYTOITEM, MAKEWPARAM(VK_DOWN, 3), lOther, "VKeyToItem 40 other 3", -2},
+        {WM_CHARTOITEM, MAKEWPARAM('q', 1), lOther, "CharToItem 113 other 1", 4},
+        {WM_ENTERIDLE, MSGF_MENU, lOther, "EnterIdle 2 other", 0},
         {WM_SETTINGCHANGE, SPI_SETWORKAREA, (LPARAM)_T("WindowMetrics"), "SettingChange 47 W", 0},
         {WM_SYSCOLORCHANGE, 0, 0, "SysColorChange", 0},
         {WM_TIMECHANGE, 0, 0, "TimeChange", 0},

@@ -91,7 +91,9 @@ enum AfxSig : UINT_PTR {
     AfxSig_v_i_STYLE,     // void f(int, LPSTYLESTRUCT)       OnStyleChanged/Changing
     AfxSig_b_HELPINFO,    // BOOL f(HELPINFO*)                OnHelpInfo
     AfxSig_v_DROP,        // void f(HDROP)                    OnDropFiles
-    AfxSig_v_u_W,         // void f(UINT, CWnd*)              (spare: e.g. WM_ENTERIDLE style handlers)
+    AfxSig_i_u_LB_u,      // int f(UINT, CListBox*, UINT)     OnVKeyToItem, OnCharToItem
+    AfxSig_i_u_u,         // int f(UINT, UINT)                VKeyToItem/CharToItem reflected
+    AfxSig_v_u_W,         // void f(UINT, CWnd*)              OnEnterIdle (keep last: ends the window range)
 };
 
 struct AFX_MSGMAP_ENTRY {

@@ -18,6 +18,7 @@ class CMenu;
 class CRgn;
 class CBrush;
 class CScrollBar;
+class CListBox;
 class CFrameWnd;
 class CWinThread;
 struct CCreateContext;
@@ -177,6 +178,9 @@ typedef LRESULT (CWnd::*AFX_PMSGW)(void);
 #define ON_WM_COMPAREITEM()     AFX_WM_ENTRY(WM_COMPAREITEM, AfxSig_i_i_COMPARE, int (CWnd::*)(int, LPCOMPAREITEMSTRUCT), OnCompareItem)
 #define ON_WM_DELETEITEM()      AFX_WM_ENTRY(WM_DELETEITEM, AfxSig_v_i_DELETE, void (CWnd::*)(int, LPDELETEITEMSTRUCT), OnDeleteItem)
 #define ON_WM_PARENTNOTIFY()    AFX_WM_ENTRY(WM_PARENTNOTIFY, AfxSig_v_u_l, void (CWnd::*)(UINT, LPARAM), OnParentNotify)
+#define ON_WM_VKEYTOITEM()      AFX_WM_ENTRY(WM_VKEYTOITEM, AfxSig_i_u_LB_u, int (CWnd::*)(UINT, CListBox*, UINT), OnVKeyToItem)
+#define ON_WM_CHARTOITEM()      AFX_WM_ENTRY(WM_CHARTOITEM, AfxSig_i_u_LB_u, int (CWnd::*)(UINT, CListBox*, UINT), OnCharToItem)
+#define ON_WM_ENTERIDLE()       AFX_WM_ENTRY(WM_ENTERIDLE, AfxSig_v_u_W, void (CWnd::*)(UINT, CWnd*), OnEnterIdle)
 
 #define ON_WM_SETTINGCHANGE()   AFX_WM_ENTRY(WM_SETTINGCHANGE, AfxSig_v_u_s, void (CWnd::*)(UINT, LPCTSTR), OnSettingChange)
 #define ON_WM_WININICHANGE()    AFX_WM_ENTRY(WM_WININICHANGE, AfxSig_v_s, void (CWnd::*)(LPCTSTR), OnWinIniChange)
@@ -206,6 +210,8 @@ typedef LRESULT (CWnd::*AFX_PMSGW)(void);
 #define ON_WM_DELETEITEM_REFLECT()  AFX_WM_ENTRY(WM_DELETEITEM + WM_REFLECT_BASE, AfxSig_v_DELETE, void (CWnd::*)(LPDELETEITEMSTRUCT), DeleteItem)
 #define ON_WM_HSCROLL_REFLECT()     AFX_WM_ENTRY(WM_HSCROLL + WM_REFLECT_BASE, AfxSig_v_u_u, void (CWnd::*)(UINT, UINT), HScroll)
 #define ON_WM_VSCROLL_REFLECT()     AFX_WM_ENTRY(WM_VSCROLL + WM_REFLECT_BASE, AfxSig_v_u_u, void (CWnd::*)(UINT, UINT), VScroll)
+#define ON_WM_VKEYTOITEM_REFLECT()  AFX_WM_ENTRY(WM_VKEYTOITEM + WM_REFLECT_BASE, AfxSig_i_u_u, int (CWnd::*)(UINT, UINT), VKeyToItem)
+#define ON_WM_CHARTOITEM_REFLECT()  AFX_WM_ENTRY(WM_CHARTOITEM + WM_REFLECT_BASE, AfxSig_i_u_u, int (CWnd::*)(UINT, UINT), CharToItem)
 #define ON_WM_PARENTNOTIFY_REFLECT() AFX_WM_ENTRY(WM_PARENTNOTIFY + WM_REFLECT_BASE, AfxSig_v_u_l, void (CWnd::*)(UINT, LPARAM), ParentNotify)
 
 // Standard control notifications (WM_COMMAND) and their reflected forms
@@ -623,6 +629,9 @@ protected:
     afx_msg int OnCompareItem(int nIDCtl, LPCOMPAREITEMSTRUCT lpCompareItemStruct);
     afx_msg void OnDeleteItem(int nIDCtl, LPDELETEITEMSTRUCT lpDeleteItemStruct);
     afx_msg void OnParentNotify(UINT message, LPARAM lParam);                   // reflects
+    afx_msg int OnVKeyToItem(UINT nKey, CListBox* pListBox, UINT nIndex);       // reflects
+    afx_msg int OnCharToItem(UINT nChar, CListBox* pListBox, UINT nIndex);      // reflects
+    afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho);
     afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
     afx_msg void OnWinIniChange(LPCTSTR lpszSection);
     afx_msg void OnSysColorChange();
