@@ -1,6 +1,7 @@
 // The system's time zones, read from the registry's time-zone database.
 #include "calendar/QKVCalendarTimeZone.h"
 #include "calendar/QKVCalendarUtils.h"
+#include "common/QKVOsVersionInfo.h"
 
 #include <framework/Exceptions.h>
 
@@ -27,15 +28,7 @@ bool IsTextType(DWORD dwType)
 // "Index" values give the order there.
 BOOL IsNT51OrLater()
 {
-    OSVERSIONINFO osvi = {};
-    osvi.dwOSVersionInfoSize = sizeof(osvi);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!::GetVersionEx(&osvi))
-        return TRUE;
-#pragma GCC diagnostic pop
-    return osvi.dwPlatformId > VER_PLATFORM_WIN32_WINDOWS &&
-           (osvi.dwMajorVersion > 5 || (osvi.dwMajorVersion == 5 && osvi.dwMinorVersion >= 1));
+    return QKVGetOsVersionInfo()->IsWinXPOrGreater();
 }
 
 // Copies a name into a 32-character field, keeping at most 31 characters and the terminator.

@@ -6,6 +6,7 @@
 #include <framework/Exceptions.h>
 #include <framework/Gdi.h>
 
+#include "common/QKVOsVersionInfo.h"
 #include "common/QKVResourceManager.h"
 #include "QKVCalendarResource.h"
 
@@ -318,14 +319,7 @@ BOOL CQKVCalendarUtils::IsDaylightPeriod(const TIME_ZONE_INFORMATION& tzi, const
 
 BOOL CQKVCalendarUtils::IsWin9xSystem()
 {
-    OSVERSIONINFO osvi = {};
-    osvi.dwOSVersionInfoSize = sizeof(osvi);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!::GetVersionEx(&osvi))
-        return FALSE;
-#pragma GCC diagnostic pop
-    return osvi.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+    return QKVGetOsVersionInfo()->IsWin9x();
 }
 
 BOOL CQKVCalendarUtils::SystemTimeToTzLocalTime(const TIME_ZONE_INFORMATION* pTzi, const SYSTEMTIME* pUtc,
