@@ -711,6 +711,24 @@ void CWnd::EndModalLoop(int nResult)
 // Framework tooltips: one tooltip control per thread, relayed from PreTranslateMessage of the nearest window
 // with tooltips enabled; OnToolHitTest names the tool under the mouse.
 
+// The thread's tooltip window, or NULL when it is gone (it dies with its owner; the handle may be reused).
+static HWND LiveToolTip(_AFX_THREAD_STATE* pState)
+{
+    HWND hWndTip = pState->m_hWndToolTip;
+    if (hWndTip == NULL)
+        return NULL;
+    TCHAR szClass[32];
+    if (!::IsWindow(hWndTip) || !::GetClassName(hWndTip, szClass, _countof(szClass)) ||
+        ::lstrcmpi(szClass, TOOLTIPS_CLASS) != 0) {
+        pState->m_hWndToolTip = NULL;
+        pState->m_pLastHit = NULL;
+        pState->m_nLastHit = -1;
+        pState->m_bHaveLastInfo = FALSE;
+        return NULL;
+    }
+    return hWndTip;
+}
+
 BOOL CWnd::EnableToolTips(BOOL bEnable)
 {
     if (!bEnable) {
@@ -742,8 +760,8 @@ BOOL CWnd::EnableTrackingToolTips(BOOL bEnable)
 void CWnd::RemoveToolTipsFor()
 {
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
-    HWND hWndTip = pState->m_hWndToolTip;
-    if (hWndTip != NULL && ::IsWindow(hWndTip)) {
+    HWND hWndTip = LiveToolTip(pState);
+    if (hWndTip != NULL) {
         TOOLINFO ti = {};
         ti.cbSize = sizeof(TOOLINFO);
         ti.uFlags = TTF_IDISHWND;
@@ -762,9 +780,9 @@ void CWnd::RemoveToolTipsFor()
 
 void PASCAL CWnd::CancelToolTips(BOOL)
 {
-    _AFX_THREAD_STATE* pState = AfxGetThreadState();
-    if (pState->m_hWndToolTip != NULL && ::IsWindow(pState->m_hWndToolTip))
-        ::SendMessage(pState->m_hWndToolTip, TTM_ACTIVATE, FALSE, 0);
+    HWND hWndTip = LiveToolTip(AfxGetThreadState());
+    if (hWndTip != NULL)
+        ::SendMessage(hWndTip, TTM_ACTIVATE, FALSE, 0);
 }
 
 INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
@@ -830,10 +848,9 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
 
         // One tooltip per owner: recreate it when the top-level owner changes.
         CWnd* pOwner = GetParentOwner();
-        HWND hWndTip = pState->m_hWndToolTip;
-        if (hWndTip != NULL && (!::IsWindow(hWndTip) || ::GetWindow(hWndTip, GW_OWNER) != pOwner->GetSafeHwnd())) {
-            if (::IsWindow(hWndTip))
-                ::DestroyWindow(hWndTip);
+        HWND hWndTip = LiveToolTip(pState);
+        if (hWndTip != NULL && ::GetWindow(hWndTip, GW_OWNER) != pOwner->GetSafeHwnd()) {
+            ::DestroyWindow(hWndTip);
             pState->m_hWndToolTip = hWndTip = NULL;
             pState->m_pLastHit = NULL;
             pState->m_nLastHit = -1;

@@ -550,6 +550,11 @@ TEST(WndToolTips, MouseMovesRegisterTheToolUnderTheMouse)
     parent.DestroyWindow();   // forgets its tools
     EXPECT_EQ(NULL, pState->m_pLastHit);
     EXPECT_EQ(-1, pState->m_nLastHit);
+
+    // The tooltip died with its owner: the thread forgets the handle rather than message a stranger.
+    EXPECT_FALSE(::IsWindow(hWndTip));
+    CWnd::CancelToolTips();
+    EXPECT_EQ(NULL, pState->m_hWndToolTip);
 }
 
 } // namespace
