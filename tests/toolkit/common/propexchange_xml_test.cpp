@@ -1,0 +1,576 @@
+// Property exchange over XML: the stored layout in compact and element mode, every value type there
+// and back, defaults, lists, sections, loading and saving documents (declaration, indentation, a
+// failed save that must keep the old file).
+#include "common/QKVPropExchangeXMLNode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class XmlPropExchange : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+        CQKVPropExchange::SetExchangeLocale(-1);
+
+        TCHAR szTemp[MAX_PATH] = {0};
+        GetTempPath(MAX_PATH, szTemp);
+        m_strDir.Format(_T("%sqkvxml%lu_%lu"), szTemp, GetCurrentProcessId(), GetTickCount());
+        ASSERT_TRUE(CreateDirectory(m_strDir, NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
+    }
+    void TearDown() override
+    {
+        WIN32_FIND_DATA fd;
+        HANDLE hFind = FindFirstFile(m_strDir + _T("\\*"), &fd);
+        if (hFind != INVALID_HANDLE_VALUE)
+        {
+            do
+            {
+                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    DeleteFile(m_strDir + _T("\\") + fd.cFileName);
+            } while (FindNextFile(hFind, &fd));
+            FindClose(hFind);
+        }
+        RemoveDirectory(m_strDir);
+        CoUninitialize();
+    }
+
+    CString Path(LPCTSTR pszName) const { return m_strDir + _T("\\") + pszName; }
+
+    int CountFiles() const
+    {
+        int nCount = 0;
+        WIN32_FIND_DATA fd;
+        HANDLE hFind = FindFirstFile(m_strDir + _T("\\*"), &fd);
+        if (hFind == INVALID_HANDLE_VALUE)
+            return 0;
+        do
+        {
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                nCount++;
+        } while (FindNextFile(hFind, &fd));
+        FindClose(hFind);
+        return nCount;
+    }
+
+    static std::string ReadFileBytes(LPCTSTR pszPath)
+    {
+        std::string data;
+        HANDLE hFile = CreateFile(pszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        if (hFile == INVALID_HANDLE_VALUE)
+            return data;
+        char buffer[4096];
+        DWORD nRead = 0;
+        while (ReadFile(hFile, buffer, sizeof(buffer), &nRead, NULL) && nRead > 0)
+            data.append(buffer, nRead);
+        CloseHandle(hFile);
+        return data;
+    }
+
+    static void WriteFileBytes(LPCTSTR pszPath, const std::string& data)
+    {
+        HANDLE hFile = CreateFile(pszPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+        DWORD nWritten = 0;
+        WriteFile(hFile, data.data(), (DWORD)data.size(), &nWritten, NULL);
+        CloseHandle(hFile);
+    }
+
+    // The markup without line breaks and tabs: the DOM may lay its text out in lines.
+    static CString Trimmed(const CString& str)
+    {
+        CString strResult(str);
+        strResult.Remove(_T('\r'));
+        strResult.Remove(_T('\n'));
+        strResult.Remove(_T('\t'));
+        return strResult;
+    }
+
+    CString m_strDir;
+};
+
+// A small component that names its values once, as components do: a root with dates, a section,
+// a section left at its defaults and a list.
+struct CLayoutSample
+{
+    long nVersion = 1;
+    COleDateTime dtStart = COleDateTime(2008, 12, 25, 14, 30, 0);
+    COleDateTime dtDay = COleDateTime(2008, 12, 25, 0, 0, 0);
+    COleDateTime dtAlarm = COleDateTime(1899, 12, 30, 14, 30, 0);   // a time of day alone
+    BOOL bFlag = TRUE;
+    CString strName;
+    CSize szOptions = CSize(3, 4);
+    long nWorkWeekMask = 62;
+    long nHidden = 0;
+    long arrId[2] = {1, 2};
+    CString arrSubject[2] = {_T("a\tb"), _T("")};
+    int nItems = 2;
+
+    void DoPropExchange(CQKVPropExchange* pPX)
+    {
+        QKVExchangeLong(pPX, _T("Version"), nVersion, 0);
+        QKVExchangeDateTime(pPX, _T("Start"), dtStart);
+        QKVExchangeDateTime(pPX, _T("Day"), dtDay);
+        QKVExchangeDateTime(pPX, _T("Alarm"), dtAlarm);
+        QKVExchangeBool(pPX, _T("Flag"), bFlag, TRUE);
+        QKVExchangeString(pPX, _T("Name"), strName, _T(""));
+        {
+            CQKVPropExchangeSection secOptions(pPX->GetSection(_T("Options")));
+            QKVExchangeSize(secOptions, _T("Size"), szOptions, CSize(0, 0));
+            QKVExchangeLong(secOptions, _T("WorkWeekMask"), nWorkWeekMask, 62);
+        }
+        {
+            CQKVPropExchangeSection secHidden(pPX->GetSection(_T("Hidden")));
+            QKVExchangeLong(secHidden, _T("Value"), nHidden, 0);
+        }
+        CQKVPropExchangeEnumeratorPtr pEnum(pPX->GetEnumerator(_T("Event")));
+        POSITION pos = pEnum->GetPosition(pPX->IsStoring() ? nItems : 0);
+        int i = 0;
+        for (; pos != NULL && i < 2; i++)
+        {
+            CQKVPropExchangeSection secEvent(pEnum->GetNext(pos));
+            QKVExchangeLong(secEvent, _T("Id"), arrId[i], 0);
+            QKVExchangeString(secEvent, _T("Subject"), arrSubject[i], _T(""));
+        }
+        if (pPX->IsLoading())
+            nItems = i;
+    }
+
+    void Clear()
+    {
+        nVersion = -5;
+        dtStart = dtDay = dtAlarm = COleDateTime(2000, 1, 1, 1, 1, 1);
+        bFlag = FALSE;
+        strName = _T("junk");
+        szOptions = CSize(-1, -1);
+        nWorkWeekMask = -1;
+        nHidden = -1;
+        arrId[0] = arrId[1] = -1;
+        arrSubject[0] = arrSubject[1] = _T("junk");
+        nItems = -1;
+    }
+
+    void ExpectSameAs(const CLayoutSample& other) const
+    {
+        EXPECT_EQ(nVersion, other.nVersion);
+        EXPECT_TRUE(dtStart == other.dtStart);
+        EXPECT_TRUE(dtDay == other.dtDay);
+        EXPECT_TRUE(dtAlarm == other.dtAlarm);
+        EXPECT_EQ(bFlag, other.bFlag);
+        EXPECT_STREQ((LPCTSTR)strName, (LPCTSTR)other.strName);
+        EXPECT_EQ(szOptions, other.szOptions);
+        EXPECT_EQ(nWorkWeekMask, other.nWorkWeekMask);
+        EXPECT_EQ(nHidden, other.nHidden);
+        ASSERT_EQ(nItems, other.nItems);
+        for (int i = 0; i < nItems; i++)
+        {
+            EXPECT_EQ(arrId[i], other.arrId[i]);
+            EXPECT_STREQ((LPCTSTR)arrSubject[i], (LPCTSTR)other.arrSubject[i]);
+        }
+    }
+};
+
+TEST_F(XmlPropExchange, CompactLayoutHasValuesAsAttributesAndDatesYearDayMonth)
+{
+    CLayoutSample sample;
+    CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Calendar"));
+    sample.DoPropExchange(&px);
+
+    EXPECT_STREQ(_T("<Calendar CompactMode=\"1\" Version=\"1\" Start=\"2008-25-12T14:30:00\" Day=\"2008-25-12\" "
+                    "Alarm=\"14:30:00\"><Options Size=\"3, 4\"/><Event Id=\"1\" Subject=\"a\\tb\"/>"
+                    "<Event Id=\"2\"/></Calendar>"),
+                 (LPCTSTR)Trimmed(px.GetXML(FALSE)));
+
+    CQKVPropExchangeSection secOptions(px.GetSection(_T("Options")));
+    EXPECT_STREQ(_T("<Options Size=\"3, 4\"/>"), (LPCTSTR)((CQKVPropExchangeXMLNode*)secOptions.GetExchange())->GetXML(FALSE));
+    EXPECT_STREQ(_T("<Calendar CompactMode=\"1\" Version=\"1\" Start=\"2008-25-12T14:30:00\" Day=\"2008-25-12\" "
+                    "Alarm=\"14:30:00\">\r\n\t<Options Size=\"3, 4\"/>\r\n\t<Event Id=\"1\" Subject=\"a\\tb\"/>\r\n"
+                    "\t<Event Id=\"2\"/>\r\n</Calendar>"),
+                 (LPCTSTR)px.GetXML(TRUE));
+}
+
+TEST_F(XmlPropExchange, ElementLayoutHasValuesAsChildElements)
+{
+    CLayoutSample sample;
+    CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Calendar"));
+    px.SetCompactMode(FALSE);
+    sample.DoPropExchange(&px);
+
+    EXPECT_STREQ(_T("<Calendar><Version>1</Version><Start>2008-25-12T14:30:00</Start><Day>2008-25-12</Day>"
+                    "<Alarm>14:30:00</Alarm><Options><Size>3, 4</Size></Options>"
+                    "<Event><Id>1</Id><Subject>a\\tb</Subject></Event><Event><Id>2</Id></Event></Calendar>"),
+                 (LPCTSTR)Trimmed(px.GetXML(FALSE)));
+}
+
+TEST_F(XmlPropExchange, LayoutReadsBackInBothModesWithDefaultsRestored)
+{
+    for (BOOL bCompact : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(bCompact ? "compact" : "elements");
+        CLayoutSample stored;
+        CQKVPropExchangeXMLNode pxStore(FALSE, NULL, _T("Calendar"));
+        pxStore.SetCompactMode(bCompact);
+        stored.DoPropExchange(&pxStore);
+        const CString strXml = pxStore.GetXML(FALSE);
+
+        CLayoutSample loaded;
+        loaded.Clear();
+        CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Calendar"));
+        ASSERT_TRUE(pxLoad.LoadFromString(strXml));
+        loaded.DoPropExchange(&pxLoad);
+        EXPECT_EQ(bCompact, pxLoad.IsCompactMode());
+        loaded.ExpectSameAs(stored);
+    }
+}
+
+// Every value type through both modes and through a saved, indented file.
+struct CAllTypes
+{
+    short sValue = -1;
+    long lValue = -123456;
+    BOOL bValue = TRUE;
+    BYTE byValue = 200;
+    float fValue = 0.1f;
+    double dValue = 3.14159265358979;
+    COleDateTime dtValue = COleDateTime(1998, 3, 7, 23, 59, 58);
+    CString strValue = _T("Tab\there \\n back\\slash \"q\" <&> \u00e9\u4e2d\r\nnext");
+    BSTR bstrValue = SysAllocString(L"C:\\new\tfolder\nline");
+    COleVariant varText = COleVariant(_T("variant text"));
+    COleVariant varDate = COleVariant(COleDateTime(2010, 1, 31, 8, 0, 0));
+    CRect rcValue = CRect(-1, 2, 300, 4000);
+    CSize szValue = CSize(-7, 8);
+
+    ~CAllTypes() { SysFreeString(bstrValue); }
+
+    void Clear()
+    {
+        sValue = 0;
+        lValue = 0;
+        bValue = FALSE;
+        byValue = 0;
+        fValue = 0;
+        dValue = 0;
+        dtValue = COleDateTime(2000, 1, 1, 0, 0, 0);
+        strValue.Empty();
+        SysFreeString(bstrValue);
+        bstrValue = NULL;
+        varText.Clear();
+        varDate.Clear();
+        rcValue.SetRectEmpty();
+        szValue = CSize(0, 0);
+    }
+
+    void DoPropExchange(CQKVPropExchange* pPX)
+    {
+        EXPECT_TRUE(pPX->ExchangeProp(_T("Short"), VT_I2, &sValue, NULL));
+        EXPECT_TRUE(pPX->ExchangeProp(_T("Long"), VT_I4, &lValue, NULL));
+        EXPECT_TRUE(pPX->ExchangeProp(_T("Bool"), VT_BOOL, &bValue, NULL));
+        EXPECT_TRUE(pPX->ExchangeProp(_T("Byte"), VT_UI1, &byValue, NULL));
+        EXPECT_TRUE(pPX->ExchangeProp(_T("Float"), VT_R4, &fValue, NULL));
+        EXPECT_TRUE(pPX->ExchangeProp(_T("Double"), VT_R8, &dValue, NULL));
+        EXPECT_TRUE(pPX->ExchangeProp(_T("Date"), VT_DATE, &dtValue, NULL));
+        EXPECT_TRUE(pPX->ExchangeProp(_T("String"), VT_LPSTR, &strValue, NULL));
+        EXPECT_TRUE(pPX->ExchangeProp(_T("Bstr"), VT_BSTR, &bstrValue, NULL));
+        EXPECT_TRUE(pPX->ExchangeProp(_T("VarText"), VT_VARIANT, &varText, NULL));
+        EXPECT_TRUE(pPX->ExchangeProp(_T("VarDate"), VT_VARIANT, &varDate, NULL));
+        EXPECT_TRUE(pPX->ExchangeProp(_T("Rect"), QKV_VT_RECT, &rcValue, NULL));
+        EXPECT_TRUE(pPX->ExchangeProp(_T("Size"), QKV_VT_SIZE, &szValue, NULL));
+    }
+
+    void ExpectSameAs(const CAllTypes& other) const
+    {
+        EXPECT_EQ(sValue, other.sValue);
+        EXPECT_EQ(lValue, other.lValue);
+        EXPECT_EQ(bValue, other.bValue);
+        EXPECT_EQ(byValue, other.byValue);
+        EXPECT_EQ(fValue, other.fValue);
+        EXPECT_EQ(dValue, other.dValue);
+        EXPECT_TRUE(dtValue == other.dtValue);
+        EXPECT_STREQ((LPCTSTR)strValue, (LPCTSTR)other.strValue);
+        ASSERT_NE(bstrValue, nullptr);
+        EXPECT_STREQ(bstrValue, other.bstrValue);
+        EXPECT_EQ(VT_BSTR, varText.vt);
+        EXPECT_TRUE(varText == other.varText);
+        EXPECT_EQ(VT_DATE, varDate.vt);
+        EXPECT_TRUE(varDate == other.varDate);
+        EXPECT_EQ(rcValue, other.rcValue);
+        EXPECT_EQ(szValue, other.szValue);
+    }
+};
+
+TEST_F(XmlPropExchange, EveryValueTypeRoundTripsThroughASavedFile)
+{
+    for (BOOL bCompact : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(bCompact ? "compact" : "elements");
+        const CString strPath = Path(bCompact ? _T("compact.xml") : _T("elements.xml"));
+        CAllTypes stored;
+        {
+            CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Values"));
+            px.SetCompactMode(bCompact);
+            px.SetEncoding(_T("iso-8859-1"));
+            CQKVPropExchangeSection secInner(px.GetSection(_T("Inner")));
+            stored.DoPropExchange(secInner);
+            ASSERT_EQ(S_OK, px.SaveToFile(strPath, TRUE));
+        }
+        const std::string bytes = ReadFileBytes(strPath);
+        EXPECT_EQ(0u, bytes.find("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n"));
+        EXPECT_NE(std::string::npos, bytes.find("\xe9")) << "e-acute is one byte in iso-8859-1";
+
+        CAllTypes loaded;
+        loaded.Clear();
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Values"));
+        ASSERT_TRUE(px.LoadFromFile(strPath));
+        CQKVPropExchangeSection secInner(px.GetSection(_T("Inner")));
+        loaded.DoPropExchange(secInner);
+        loaded.ExpectSameAs(stored);
+    }
+}
+
+TEST_F(XmlPropExchange, BstrIsStoredInTheFormItIsReadIn)
+{
+    // A BSTR and a CString holding the same text must store the same text, and read back whole.
+    BSTR bstrValue = SysAllocString(L"dir\\new\ttab\\\\x");
+    CString strValue(bstrValue);
+    CQKVPropExchangeXMLNode pxStore(FALSE, NULL, _T("Root"));
+    ASSERT_TRUE(pxStore.ExchangeProp(_T("B"), VT_BSTR, &bstrValue, NULL));
+    ASSERT_TRUE(QKVExchangeStringNoDefault(&pxStore, _T("S"), strValue));
+    const CString strXml = pxStore.GetXML(FALSE);
+    EXPECT_NE(-1, strXml.Find(_T("B=\"dir\\\\new\\ttab\\\\\\\\x\"")));
+    EXPECT_NE(-1, strXml.Find(_T("S=\"dir\\\\new\\ttab\\\\\\\\x\"")));
+
+    CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Root"));
+    ASSERT_TRUE(pxLoad.LoadFromString(strXml));
+    BSTR bstrLoaded = NULL;
+    ASSERT_TRUE(pxLoad.ExchangeProp(_T("B"), VT_BSTR, &bstrLoaded, NULL));
+    EXPECT_STREQ(bstrValue, bstrLoaded);
+    SysFreeString(bstrLoaded);
+    SysFreeString(bstrValue);
+}
+
+TEST_F(XmlPropExchange, DefaultsAreLeftOutAndMissingValuesFollowTheLoadSwitch)
+{
+    CQKVPropExchangeXMLNode pxStore(FALSE, NULL, _T("Root"));
+    long nSame = 7, nOther = 8;
+    CString strSame = _T("dflt");
+    EXPECT_TRUE(QKVExchangeLong(&pxStore, _T("Same"), nSame, 7));
+    EXPECT_TRUE(QKVExchangeString(&pxStore, _T("Text"), strSame, _T("dflt")));
+    EXPECT_TRUE(QKVExchangeLong(&pxStore, _T("Other"), nOther, 7));
+    // With the switch off, a default value is written all the same.
+    {
+        CQKVPropExchangeSection secAll(pxStore.GetSection(_T("All")));
+        secAll->UseDefaultOnSave(FALSE);
+        EXPECT_TRUE(QKVExchangeLong(secAll, _T("Same"), nSame, 7));
+    }
+    EXPECT_STREQ(_T("<Root CompactMode=\"1\" Other=\"8\"><All Same=\"7\"/></Root>"), (LPCTSTR)Trimmed(pxStore.GetXML(FALSE)));
+
+    CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Root"));
+    ASSERT_TRUE(pxLoad.LoadFromString(pxStore.GetXML(FALSE)));
+    long nLoaded = 0;
+    EXPECT_TRUE(QKVExchangeLong(&pxLoad, _T("Same"), nLoaded, 7));
+    EXPECT_EQ(7, nLoaded);
+    pxLoad.UseDefaultOnLoad(FALSE);
+    nLoaded = 99;
+    EXPECT_FALSE(QKVExchangeLong(&pxLoad, _T("Same"), nLoaded, 7));
+    EXPECT_EQ(99, nLoaded);
+    EXPECT_TRUE(QKVExchangeLong(&pxLoad, _T("Other"), nLoaded, 7));
+    EXPECT_EQ(8, nLoaded);
+    EXPECT_TRUE(pxLoad.IsPropertyExists(_T("Other")));
+    EXPECT_FALSE(pxLoad.IsPropertyExists(_T("Same")));
+}
+
+TEST_F(XmlPropExchange, StoringADefaultOverAnOlderValueRemovesIt)
+{
+    // Otherwise the old value would read back in place of the default that was saved.
+    CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Root"));
+    ASSERT_TRUE(px.LoadFromString(_T("<Root CompactMode=\"1\" Version=\"5\" Keep=\"k\"><Sub X=\"3\"/></Root>")));
+    long nVersion = 1, nX = 0;
+    EXPECT_TRUE(QKVExchangeLong(&px, _T("Version"), nVersion, 1));
+    {
+        CQKVPropExchangeSection secSub(px.GetSection(_T("Sub")));
+        EXPECT_TRUE(QKVExchangeLong(secSub, _T("X"), nX, 0));
+    }
+    EXPECT_STREQ(_T("<Root CompactMode=\"1\" Keep=\"k\"><Sub/></Root>"), (LPCTSTR)Trimmed(px.GetXML(FALSE)));
+}
+
+TEST_F(XmlPropExchange, RootWithoutCompactModeIsReadAsElements)
+{
+    CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Calendar"));
+    ASSERT_TRUE(px.LoadFromString(_T("<Calendar Version=\"3\"><Version>7</Version></Calendar>")));
+    long nVersion = 0;
+    EXPECT_TRUE(QKVExchangeLong(&px, _T("Version"), nVersion, 1));
+    EXPECT_EQ(7, nVersion);
+    EXPECT_FALSE(px.IsCompactMode());
+
+    // Without defaults on load the stored mode is not learnt: the exchange stays compact.
+    CQKVPropExchangeXMLNode pxNoDefaults(TRUE, NULL, _T("Calendar"));
+    pxNoDefaults.UseDefaultOnLoad(FALSE);
+    ASSERT_TRUE(pxNoDefaults.LoadFromString(_T("<Calendar Version=\"3\"><Version>7</Version></Calendar>")));
+    EXPECT_TRUE(QKVExchangeLong(&pxNoDefaults, _T("Version"), nVersion, 1));
+    EXPECT_EQ(3, nVersion);
+}
+
+TEST_F(XmlPropExchange, ListsAreReadAsRepeatedElementsOrAsNumberedSectionsWithACount)
+{
+    struct Case
+    {
+        LPCTSTR pszXml;
+        int nExpected;
+    } cases[] = {
+        {_T("<R CompactMode=\"1\"><L><Event Id=\"5\"/><Other Id=\"0\"/><Event Id=\"6\"/><Event Id=\"7\"/></L></R>"), 3},
+        {_T("<R CompactMode=\"1\"><L Count=\"2\"><Event0 Id=\"5\"/><Event1 Id=\"6\"/></L></R>"), 2},
+        {_T("<R CompactMode=\"1\"><L/></R>"), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(CStringA(c.pszXml).GetString());
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("R"));
+        ASSERT_TRUE(px.LoadFromString(c.pszXml));
+        CQKVPropExchangeSection secList(px.GetSection(_T("L")));
+        CQKVPropExchangeEnumeratorPtr pEnum(secList->GetEnumerator(_T("Event")));
+        POSITION pos = pEnum->GetPosition(0);
+        int nRead = 0;
+        while (pos != NULL && nRead < 10)
+        {
+            CQKVPropExchangeSection secItem(pEnum->GetNext(pos));
+            long nId = 0;
+            EXPECT_TRUE(QKVExchangeLongNoDefault(secItem, _T("Id"), nId));
+            EXPECT_EQ(5 + nRead, nId);
+            nRead++;
+        }
+        EXPECT_EQ(c.nExpected, nRead);
+    }
+}
+
+TEST_F(XmlPropExchange, EmptySectionMovesTheRewrittenSectionToTheEnd)
+{
+    CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Root"));
+    ASSERT_TRUE(px.LoadFromString(_T("<Root CompactMode=\"1\"><A X=\"1\" Y=\"2\"><Old/></A><B Y=\"2\"/></Root>")));
+    {
+        CQKVPropExchangeSection secA(px.GetSection(_T("A")));
+        secA->EmptySection();
+        long nX = 3;
+        EXPECT_TRUE(QKVExchangeLong(secA, _T("X"), nX, 0));
+    }
+    EXPECT_STREQ(_T("<Root CompactMode=\"1\"><B Y=\"2\"/><A X=\"3\"/></Root>"), (LPCTSTR)Trimmed(px.GetXML(FALSE)));
+}
+
+TEST_F(XmlPropExchange, SavedFileHasOneDeclarationAndOneElementPerLine)
+{
+    CLayoutSample sample;
+    CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Calendar"));
+    px.SetCompactMode(FALSE);
+    sample.DoPropExchange(&px);
+    const CString strPath = Path(_T("layout.xml"));
+    ASSERT_EQ(S_OK, px.SaveToFile(strPath, TRUE));
+    ASSERT_EQ(S_OK, px.SaveToFile(strPath, TRUE));
+
+    const std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                 "<Calendar>\r\n"
+                                 "\t<Version>1</Version>\r\n"
+                                 "\t<Start>2008-25-12T14:30:00</Start>\r\n"
+                                 "\t<Day>2008-25-12</Day>\r\n"
+                                 "\t<Alarm>14:30:00</Alarm>\r\n"
+                                 "\t<Options>\r\n"
+                                 "\t\t<Size>3, 4</Size>\r\n"
+                                 "\t</Options>\r\n"
+                                 "\t<Event>\r\n"
+                                 "\t\t<Id>1</Id>\r\n"
+                                 "\t\t<Subject>a\\tb</Subject>\r\n"
+                                 "\t</Event>\r\n"
+                                 "\t<Event>\r\n"
+                                 "\t\t<Id>2</Id>\r\n"
+                                 "\t</Event>\r\n"
+                                 "</Calendar>\r\n";
+    EXPECT_EQ(expected, ReadFileBytes(strPath));
+    EXPECT_EQ(1, CountFiles()) << "no temporary file is left beside the target";
+
+    // A loaded indented file keeps its layout whitespace; saving it again gives the same bytes, and
+    // its values read back.
+    {
+        CQKVPropExchangeXMLNode pxAgain(TRUE, NULL, _T("Calendar"));
+        ASSERT_TRUE(pxAgain.LoadFromFile(strPath));
+        const CString strPath2 = Path(_T("again.xml"));
+        ASSERT_EQ(S_OK, pxAgain.SaveToFile(strPath2, TRUE));
+        EXPECT_EQ(expected, ReadFileBytes(strPath2));
+    }
+    CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Calendar"));
+    ASSERT_TRUE(pxLoad.LoadFromFile(strPath));
+    CLayoutSample loaded;
+    loaded.Clear();
+    loaded.DoPropExchange(&pxLoad);
+    loaded.ExpectSameAs(sample);
+
+    // Unformatted: the same declaration, no indentation.
+    const CString strPlain = Path(_T("plain.xml"));
+    ASSERT_EQ(S_OK, px.SaveToFile(strPlain, FALSE));
+    const std::string plain = ReadFileBytes(strPlain);
+    EXPECT_EQ(0u, plain.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_EQ(std::string::npos, plain.find('\t'));
+    EXPECT_NE(std::string::npos, plain.find("<Options><Size>3, 4</Size></Options>"));
+}
+
+TEST_F(XmlPropExchange, FailedSaveLeavesTheOldFileIntact)
+{
+    const CString strPath = Path(_T("keep.xml"));
+    const std::string oldContent = "<?xml version=\"1.0\"?>\r\n<Calendar Version=\"9\"/>\r\n";
+    WriteFileBytes(strPath, oldContent);
+
+    CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Calendar"));
+    long nVersion = 1;
+    QKVExchangeLong(&px, _T("Version"), nVersion, 0);
+
+    // An encoding the parser cannot write makes the save fail half-way (a direct save would have
+    // emptied the target by then).
+    {
+        CQKVPropExchangeXMLNode pxBad(FALSE, NULL, _T("Calendar"));
+        QKVExchangeLong(&pxBad, _T("Version"), nVersion, 0);
+        pxBad.SetEncoding(_T("no-such-encoding"));
+        EXPECT_TRUE(FAILED(pxBad.SaveToFile(strPath, TRUE)));
+        EXPECT_EQ(oldContent, ReadFileBytes(strPath));
+        EXPECT_EQ(1, CountFiles()) << "the half-made file is removed";
+    }
+
+    // The target cannot be replaced while another handle holds it without sharing.
+    HANDLE hLock = CreateFile(strPath, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(hLock, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(FAILED(px.SaveToFile(strPath, TRUE)));
+    EXPECT_TRUE(FAILED(px.SaveToFile(strPath, FALSE)));
+    CloseHandle(hLock);
+    EXPECT_EQ(oldContent, ReadFileBytes(strPath));
+    EXPECT_EQ(1, CountFiles()) << "the half-made file is removed";
+
+    // A folder that does not exist fails without creating anything.
+    EXPECT_TRUE(FAILED(px.SaveToFile(Path(_T("missing\\x.xml")), TRUE)));
+
+    // Once the target is free, the save replaces it.
+    ASSERT_EQ(S_OK, px.SaveToFile(strPath, TRUE));
+    EXPECT_NE(std::string::npos, ReadFileBytes(strPath).find("Version=\"1\""));
+}
+
+TEST_F(XmlPropExchange, LoadFailuresLeaveDefaults)
+{
+    WriteFileBytes(Path(_T("bad.xml")), "<Calendar><Open></Calendar>");
+    CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Calendar"));
+    EXPECT_FALSE(px.LoadFromFile(Path(_T("nothing.xml"))));
+    EXPECT_FALSE(px.LoadFromFile(m_strDir));
+    EXPECT_FALSE(px.LoadFromFile(Path(_T("bad.xml"))));
+    EXPECT_FALSE(px.LoadFromString(_T("<a><b></a>")));
+    long nValue = 0;
+    EXPECT_TRUE(QKVExchangeLong(&px, _T("Value"), nValue, 42));
+    EXPECT_EQ(42, nValue);
+
+    // A child section without a document fails cleanly and gives defaults.
+    CQKVPropExchangeXMLNode pxOrphan(TRUE, NULL, _T("Orphan"));
+    pxOrphan.InitSection(NULL);
+    nValue = 0;
+    EXPECT_TRUE(QKVExchangeLong(&pxOrphan, _T("Value"), nValue, 43));
+    EXPECT_EQ(43, nValue);
+    EXPECT_TRUE(pxOrphan.GetXML(FALSE).IsEmpty());
+    EXPECT_EQ(E_FAIL, pxOrphan.SaveToFile(Path(_T("orphan.xml")), FALSE));
+}
+} // namespace

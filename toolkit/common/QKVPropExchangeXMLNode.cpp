@@ -1,0 +1,788 @@
+// Property exchange over an MSXML DOM document: sections as elements, values as attributes (compact
+// mode) or child elements, lists as repeated elements; loading and saving of whole documents.
+#include "common/QKVPropExchangeXMLNode.h"
+
+#include <string>
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CQKVPropExchangeXMLNode, CQKVPropExchange)
+
+namespace
+{
+// The version-independent DOM document class of MSXML.
+const CLSID kClsidDOMDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+
+// Holds one interface reference.
+template <class T> class CXmlPtr
+{
+public:
+    CXmlPtr() : p(NULL) {}
+    ~CXmlPtr() { Release(); }
+    void Release()
+    {
+        if (p != NULL)
+            p->Release();
+        p = NULL;
+    }
+    T* Detach()
+    {
+        T* pResult = p;
+        p = NULL;
+        return pResult;
+    }
+    T** operator&() { Release(); return &p; }
+    T* operator->() const { return p; }
+    operator T*() const { return p; }
+
+    T* p;
+
+private:
+    CXmlPtr(const CXmlPtr&) = delete;
+    CXmlPtr& operator=(const CXmlPtr&) = delete;
+};
+
+// Holds one BSTR.
+class CXmlBstr
+{
+public:
+    CXmlBstr() : m_bstr(NULL) {}
+    explicit CXmlBstr(LPCTSTR psz) : m_bstr(SysAllocString(psz ? psz : _T(""))) {}
+    explicit CXmlBstr(const CString& str) : m_bstr(SysAllocStringLen(str, (UINT)str.GetLength())) {}
+    ~CXmlBstr() { SysFreeString(m_bstr); }
+    BSTR* operator&()
+    {
+        SysFreeString(m_bstr);
+        m_bstr = NULL;
+        return &m_bstr;
+    }
+    operator BSTR() const { return m_bstr; }
+    CString ToString() const { return m_bstr ? CString(m_bstr, (int)SysStringLen(m_bstr)) : CString(); }
+
+private:
+    BSTR m_bstr;
+    CXmlBstr(const CXmlBstr&) = delete;
+    CXmlBstr& operator=(const CXmlBstr&) = delete;
+};
+
+template <class T> void ReplaceRef(T*& pTarget, T* pSource)
+{
+    if (pSource != NULL)
+        pSource->AddRef();
+    if (pTarget != NULL)
+        pTarget->Release();
+    pTarget = pSource;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Indentation: one element per line, one tab per level, text content on its element's line.
+// Whitespace runs of carriage returns, line feeds and tabs between tags are dropped first, so
+// formatting twice gives the same text. Works on bytes (UTF-8 and ANSI files) and on UTF-16 units.
+
+template <class T> bool IsLayoutSpace(T ch)
+{
+    return ch == T('\r') || ch == T('\n') || ch == T('\t');
+}
+
+template <class T> bool StartsWith(const std::basic_string<T>& s, size_t i, const char* pszLiteral)
+{
+    for (size_t k = 0; pszLiteral[k] != 0; k++)
+    {
+        if (i + k >= s.size() || s[i + k] != T(pszLiteral[k]))
+            return false;
+    }
+    return true;
+}
+
+// The end (one past) of the markup construct starting with '<' at i.
+template <class T> size_t FindTagEnd(const std::basic_string<T>& s, size_t i)
+{
+    const char* pszClose = NULL;
+    if (StartsWith(s, i, "<!--"))
+        pszClose = "-->";
+    else if (StartsWith(s, i, "<![CDATA["))
+        pszClose = "]]>";
+    else if (StartsWith(s, i, "<?"))
+        pszClose = "?>";
+    if (pszClose != NULL)
+    {
+        for (size_t k = i + 2; k < s.size(); k++)
+        {
+            if (StartsWith(s, k, pszClose))
+                return k + strlen(pszClose);
+        }
+        return s.size();
+    }
+    T chQuote = 0;
+    for (size_t k = i + 1; k < s.size(); k++)
+    {
+        const T ch = s[k];
+        if (chQuote != 0)
+        {
+            if (ch == chQuote)
+                chQuote = 0;
+        }
+        else if (ch == T('"') || ch == T('\''))
+            chQuote = ch;
+        else if (ch == T('>'))
+            return k + 1;
+    }
+    return s.size();
+}
+
+template <class T> void AppendLineBreak(std::basic_string<T>& out, int nDepth)
+{
+    if (out.empty())
+        return;
+    out += T('\r');
+    out += T('\n');
+    for (int i = 0; i < nDepth; i++)
+        out += T('\t');
+}
+
+template <class T> std::basic_string<T> IndentMarkup(const std::basic_string<T>& in)
+{
+    enum Token { tokNone, tokOpen, tokOther };
+    std::basic_string<T> out;
+    out.reserve(in.size() + in.size() / 4);
+    int nDepth = 0;
+    Token lastTag = tokNone;
+    size_t i = 0;
+    while (i < in.size())
+    {
+        if (in[i] != T('<'))
+        {
+            size_t nEnd = in.find(T('<'), i);
+            if (nEnd == std::basic_string<T>::npos)
+                nEnd = in.size();
+            std::basic_string<T> text = in.substr(i, nEnd - i);
+            size_t nKeep = text.size();
+            while (nKeep > 0 && IsLayoutSpace(text[nKeep - 1]))
+                nKeep--;
+            const bool bBeforeClosing = nEnd < in.size() && StartsWith(in, nEnd, "</");
+            // Text content before a closing tag belongs to the element and stays whole.
+            if (bBeforeClosing && nKeep > 0)
+                out += text;
+            else
+                out += text.substr(0, nKeep);
+            if (nKeep > 0)
+                lastTag = tokNone;
+            i = nEnd;
+            continue;
+        }
+
+        const size_t nEnd = FindTagEnd(in, i);
+        const std::basic_string<T> tag = in.substr(i, nEnd - i);
+        if (StartsWith(in, i, "</"))
+        {
+            nDepth = nDepth > 0 ? nDepth - 1 : 0;
+            // A closing tag right after a child's markup gets its own line; one right after its
+            // own opening tag or after text stays on that line.
+            if (lastTag == tokOther)
+                AppendLineBreak(out, nDepth);
+            out += tag;
+            lastTag = tokOther;
+        }
+        else
+        {
+            AppendLineBreak(out, nDepth);
+            out += tag;
+            const bool bElement = !StartsWith(in, i, "<?") && !StartsWith(in, i, "<!");
+            const bool bEmpty = tag.size() >= 2 && tag[tag.size() - 2] == T('/');
+            if (bElement && !bEmpty)
+            {
+                nDepth++;
+                lastTag = tokOpen;
+            }
+            else
+            {
+                lastTag = tokOther;
+            }
+        }
+        i = nEnd;
+    }
+    while (!out.empty() && IsLayoutSpace(out.back()))
+        out.pop_back();
+    return out;
+}
+
+// Formats the bytes of a saved document, keeping its byte-order mark; FALSE for a form it does not
+// know (the bytes are then kept as they are).
+bool IndentSavedDocument(const std::string& in, std::string& out)
+{
+    if (in.size() >= 2 && (unsigned char)in[0] == 0xFF && (unsigned char)in[1] == 0xFE)
+    {
+        std::wstring text((in.size() - 2) / 2, L'\0');
+        memcpy(&text[0], in.data() + 2, text.size() * 2);
+        std::wstring result = IndentMarkup(text) + L"\r\n";
+        out.assign(in, 0, 2);
+        out.append((const char*)result.data(), result.size() * 2);
+        return true;
+    }
+    if (in.size() >= 2 && (unsigned char)in[0] == 0xFE && (unsigned char)in[1] == 0xFF)
+        return false;
+    size_t nBom = 0;
+    if (in.size() >= 3 && (unsigned char)in[0] == 0xEF && (unsigned char)in[1] == 0xBB && (unsigned char)in[2] == 0xBF)
+        nBom = 3;
+    out.assign(in, 0, nBom);
+    out += IndentMarkup(in.substr(nBom));
+    out += "\r\n";
+    return true;
+}
+
+bool ReadWholeFile(LPCTSTR lpszFileName, std::string& data)
+{
+    HANDLE hFile = CreateFile(lpszFileName, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size;
+    bool bOk = GetFileSizeEx(hFile, &size) && size.HighPart == 0 && size.LowPart < 0x7FFFFFFF;
+    if (bOk)
+    {
+        data.resize(size.LowPart);
+        DWORD nRead = 0;
+        bOk = size.LowPart == 0 || (ReadFile(hFile, &data[0], size.LowPart, &nRead, NULL) && nRead == size.LowPart);
+    }
+    CloseHandle(hFile);
+    return bOk;
+}
+
+bool WriteWholeFile(LPCTSTR lpszFileName, const std::string& data)
+{
+    HANDLE hFile = CreateFile(lpszFileName, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD nWritten = 0;
+    bool bOk = data.empty() || (WriteFile(hFile, data.data(), (DWORD)data.size(), &nWritten, NULL) && nWritten == data.size());
+    bOk = FlushFileBuffers(hFile) && bOk;
+    return CloseHandle(hFile) && bOk;
+}
+
+HRESULT LastErrorResult()
+{
+    const DWORD dwError = GetLastError();
+    return dwError != 0 ? HRESULT_FROM_WIN32(dwError) : E_FAIL;
+}
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+
+CQKVPropExchangeXMLNode::CQKVPropExchangeXMLNode(BOOL bLoading, IXMLDOMNode* pParent, LPCTSTR lpszSection)
+    : m_pDocument(NULL), m_pParentNode(NULL), m_pSectionNode(NULL), m_strSectionName(lpszSection ? lpszSection : _T("")),
+      m_strEncoding(_T("UTF-8")), m_bCompactMode(TRUE), m_bAppendSection(FALSE)
+{
+    m_bLoading = bLoading;
+    if (pParent != NULL)
+    {
+        ReplaceRef(m_pParentNode, pParent);
+        if (pParent->get_ownerDocument(&m_pDocument) != S_OK || m_pDocument == NULL)
+        {
+            if (m_pDocument != NULL)
+                m_pDocument->Release();
+            m_pDocument = NULL;
+            pParent->QueryInterface(IID_IXMLDOMDocument, (void**)&m_pDocument);
+        }
+    }
+}
+
+CQKVPropExchangeXMLNode::~CQKVPropExchangeXMLNode()
+{
+    if (m_pSectionNode != NULL)
+        m_pSectionNode->Release();
+    if (m_pParentNode != NULL)
+        m_pParentNode->Release();
+    if (m_pDocument != NULL)
+        m_pDocument->Release();
+}
+
+BOOL CQKVPropExchangeXMLNode::CreateDocument()
+{
+    CXmlPtr<IXMLDOMDocument> pDocument;
+    if (FAILED(CoCreateInstance(kClsidDOMDocument, NULL, CLSCTX_ALL, IID_IXMLDOMDocument, (void**)&pDocument)) ||
+        pDocument.p == NULL)
+        return FALSE;
+    pDocument->put_preserveWhiteSpace(VARIANT_TRUE);
+    // Loads must be complete when load() returns.
+    pDocument->put_async(VARIANT_FALSE);
+    ReplaceRef(m_pDocument, pDocument.p);
+    return TRUE;
+}
+
+void CQKVPropExchangeXMLNode::BindSectionNode(IXMLDOMNode* pNode)
+{
+    ReplaceRef(m_pSectionNode, pNode);
+    m_bAppendSection = FALSE;
+    m_bPrepared = TRUE;
+}
+
+BOOL CQKVPropExchangeXMLNode::OnBeforeExchange()
+{
+    if (m_bPrepared)
+        return m_pDocument != NULL && m_pParentNode != NULL && m_pSectionNode != NULL;
+    m_bPrepared = TRUE;
+
+    if (m_pDocument == NULL)
+    {
+        if (m_bChildSection || !CreateDocument())
+            return FALSE;
+    }
+    if (m_pParentNode == NULL)
+    {
+        if (m_bChildSection)
+            return FALSE;
+        m_pDocument->QueryInterface(IID_IXMLDOMNode, (void**)&m_pParentNode);
+        if (m_pParentNode == NULL)
+            return FALSE;
+    }
+
+    if (m_pSectionNode == NULL)
+    {
+        CXmlPtr<IXMLDOMNode> pNode;
+        if (!m_bAppendSection)
+        {
+            CXmlBstr bstrName(m_strSectionName);
+            if (m_pParentNode->selectSingleNode(bstrName, &pNode) != S_OK)
+                pNode.Release();
+        }
+        if (pNode.p == NULL)
+        {
+            CXmlPtr<IXMLDOMElement> pElement;
+            CXmlBstr bstrName(m_strSectionName);
+            if (FAILED(m_pDocument->createElement(bstrName, &pElement)) || pElement.p == NULL)
+                return FALSE;
+            if (FAILED(m_pParentNode->appendChild(pElement, &pNode)) || pNode.p == NULL)
+                return FALSE;
+        }
+        m_pSectionNode = pNode.Detach();
+        m_bAppendSection = FALSE;
+    }
+
+    if (!m_bChildSection)
+        QKVExchangeBool(this, _T("CompactMode"), m_bCompactMode, FALSE);
+    return TRUE;
+}
+
+IXMLDOMNode* CQKVPropExchangeXMLNode::FindPropertyNode(IXMLDOMNode* pSection, LPCTSTR pszName, BOOL bCreate)
+{
+    if (pSection == NULL)
+        return NULL;
+    CXmlBstr bstrName(pszName);
+    CXmlPtr<IXMLDOMNode> pNode;
+    if (m_bCompactMode)
+    {
+        CXmlPtr<IXMLDOMNamedNodeMap> pAttributes;
+        if (FAILED(pSection->get_attributes(&pAttributes)) || pAttributes.p == NULL)
+            return NULL;
+        if (pAttributes->getNamedItem(bstrName, &pNode) == S_OK && pNode.p != NULL)
+            return pNode.Detach();
+        if (!bCreate || m_pDocument == NULL)
+            return NULL;
+        CXmlPtr<IXMLDOMAttribute> pAttribute;
+        if (FAILED(m_pDocument->createAttribute(bstrName, &pAttribute)) || pAttribute.p == NULL)
+            return NULL;
+        pNode.Release();
+        if (FAILED(pAttributes->setNamedItem(pAttribute, &pNode)))
+            return NULL;
+        return pNode.Detach();
+    }
+
+    if (pSection->selectSingleNode(bstrName, &pNode) == S_OK && pNode.p != NULL)
+        return pNode.Detach();
+    if (!bCreate || m_pDocument == NULL)
+        return NULL;
+    CXmlPtr<IXMLDOMElement> pElement;
+    if (FAILED(m_pDocument->createElement(bstrName, &pElement)) || pElement.p == NULL)
+        return NULL;
+    pNode.Release();
+    if (FAILED(pSection->appendChild(pElement, &pNode)))
+        return NULL;
+    return pNode.Detach();
+}
+
+IXMLDOMNode* CQKVPropExchangeXMLNode::FindExistingSectionNode()
+{
+    if (m_bPrepared)
+    {
+        if (m_pSectionNode != NULL)
+            m_pSectionNode->AddRef();
+        return m_pSectionNode;
+    }
+    if (m_pParentNode == NULL || m_bAppendSection)
+        return NULL;
+    CXmlBstr bstrName(m_strSectionName);
+    CXmlPtr<IXMLDOMNode> pNode;
+    if (m_pParentNode->selectSingleNode(bstrName, &pNode) != S_OK)
+        return NULL;
+    return pNode.Detach();
+}
+
+void CQKVPropExchangeXMLNode::RemoveProperty(IXMLDOMNode* pSection, LPCTSTR pszName)
+{
+    CXmlPtr<IXMLDOMNode> pNode;
+    pNode.p = FindPropertyNode(pSection, pszName, FALSE);
+    if (pNode.p == NULL)
+        return;
+    CXmlPtr<IXMLDOMNode> pRemoved;
+    if (m_bCompactMode)
+    {
+        CXmlPtr<IXMLDOMNamedNodeMap> pAttributes;
+        if (SUCCEEDED(pSection->get_attributes(&pAttributes)) && pAttributes.p != NULL)
+        {
+            CXmlBstr bstrName(pszName);
+            pAttributes->removeNamedItem(bstrName, &pRemoved);
+        }
+    }
+    else
+    {
+        pSection->removeChild(pNode, &pRemoved);
+    }
+}
+
+BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault)
+{
+    if (pvProp == NULL)
+        return FALSE;
+
+    if (IsStoring())
+    {
+        if (!m_bUseDefaultOnSave)
+            pvDefault = NULL;
+        if (pvDefault != NULL && IsSamePropValue(vtProp, pvProp, pvDefault))
+        {
+            // Left out; a value of that name kept from an earlier save would otherwise read back in
+            // place of the default. Storing a default never creates the section.
+            if (!m_bEmptySection)
+            {
+                CXmlPtr<IXMLDOMNode> pSection;
+                pSection.p = FindExistingSectionNode();
+                if (pSection.p != NULL)
+                    RemoveProperty(pSection, pszPropName);
+            }
+            return TRUE;
+        }
+        if (!OnBeforeExchange())
+            return FALSE;
+        // Every code, strings included, goes through the same text form as loading reads back.
+        CString strValue;
+        if (!ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault))
+            return FALSE;
+        CXmlPtr<IXMLDOMNode> pNode;
+        pNode.p = FindPropertyNode(m_pSectionNode, pszPropName, TRUE);
+        if (pNode.p == NULL)
+            return FALSE;
+        CXmlBstr bstrValue(strValue);
+        return SUCCEEDED(pNode->put_text(bstrValue));
+    }
+
+    if (!m_bUseDefaultOnLoad)
+        pvDefault = NULL;
+    if (!OnBeforeExchange())
+        return CopyPropValue(vtProp, pvProp, pvDefault);
+    CXmlPtr<IXMLDOMNode> pNode;
+    pNode.p = FindPropertyNode(m_pSectionNode, pszPropName, FALSE);
+    if (pNode.p == NULL)
+        return CopyPropValue(vtProp, pvProp, pvDefault);
+    CXmlBstr bstrText;
+    if (FAILED(pNode->get_text(&bstrText)))
+        return CopyPropValue(vtProp, pvProp, pvDefault);
+    CString strValue = bstrText.ToString();
+    return ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault);
+}
+
+CQKVPropExchange* CQKVPropExchangeXMLNode::GetSection(LPCTSTR pszSection)
+{
+    OnBeforeExchange();
+    CQKVPropExchangeXMLNode* pSection = new CQKVPropExchangeXMLNode(m_bLoading, m_pSectionNode, pszSection);
+    pSection->InitSection(this);
+    pSection->m_bCompactMode = m_bCompactMode;
+    pSection->m_strEncoding = m_strEncoding;
+    return pSection;
+}
+
+void CQKVPropExchangeXMLNode::EmptySection()
+{
+    m_bEmptySection = TRUE;
+    OnBeforeExchange();
+    if (m_pSectionNode == NULL || m_pParentNode == NULL)
+        return;
+    CXmlPtr<IXMLDOMNode> pRemoved;
+    m_pParentNode->removeChild(m_pSectionNode, &pRemoved);
+    m_pSectionNode->Release();
+    m_pSectionNode = NULL;
+    m_bPrepared = FALSE;
+    m_bAppendSection = TRUE;
+}
+
+BOOL CQKVPropExchangeXMLNode::IsAllowDefaultValues()
+{
+    return TRUE;
+}
+
+BOOL CQKVPropExchangeXMLNode::IsAllowBlobValues()
+{
+    return FALSE;
+}
+
+CQKVPropExchangeEnumerator* CQKVPropExchangeXMLNode::GetEnumerator(LPCTSTR pszSection)
+{
+    if (IsLoading() && IsPropertyExists(_T("Count")))
+        return new CQKVPropExchangeEnumerator(this, pszSection);
+    return new CXMLEnumerator(this, pszSection);
+}
+
+BOOL CQKVPropExchangeXMLNode::IsPropertyExists(LPCTSTR pszName)
+{
+    if (!OnBeforeExchange())
+        return FALSE;
+    CXmlPtr<IXMLDOMNode> pNode;
+    pNode.p = FindPropertyNode(m_pSectionNode, pszName, FALSE);
+    return pNode.p != NULL;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Documents
+
+void CQKVPropExchangeXMLNode::BindLoadedDocument()
+{
+    if (m_pParentNode != NULL)
+        m_pParentNode->Release();
+    m_pParentNode = NULL;
+    m_pDocument->QueryInterface(IID_IXMLDOMNode, (void**)&m_pParentNode);
+    if (m_pSectionNode != NULL)
+        m_pSectionNode->Release();
+    m_pSectionNode = NULL;
+    m_bAppendSection = FALSE;
+    m_bPrepared = FALSE;
+}
+
+BOOL CQKVPropExchangeXMLNode::LoadFromFile(LPCTSTR lpszFileName)
+{
+    if (lpszFileName == NULL)
+        return FALSE;
+    const DWORD dwAttributes = GetFileAttributes(lpszFileName);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return FALSE;
+    if (m_pDocument == NULL && !CreateDocument())
+        return FALSE;
+
+    VARIANT varSource;
+    VariantInit(&varSource);
+    varSource.vt = VT_BSTR;
+    varSource.bstrVal = SysAllocString(lpszFileName);
+    VARIANT_BOOL bSuccess = VARIANT_FALSE;
+    const HRESULT hr = m_pDocument->load(varSource, &bSuccess);
+    VariantClear(&varSource);
+    if (FAILED(hr) || bSuccess != VARIANT_TRUE)
+        return FALSE;
+    BindLoadedDocument();
+    return TRUE;
+}
+
+BOOL CQKVPropExchangeXMLNode::LoadFromString(LPCTSTR lpszXml)
+{
+    if (lpszXml == NULL)
+        return FALSE;
+    if (m_pDocument == NULL && !CreateDocument())
+        return FALSE;
+    // The text is already characters: it is parsed as such, whatever encoding its declaration names.
+    CXmlBstr bstrXml(lpszXml);
+    VARIANT_BOOL bSuccess = VARIANT_FALSE;
+    const HRESULT hr = m_pDocument->loadXML(bstrXml, &bSuccess);
+    if (FAILED(hr) || bSuccess != VARIANT_TRUE)
+        return FALSE;
+    BindLoadedDocument();
+    return TRUE;
+}
+
+HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatted)
+{
+    if (lpszFileName == NULL || *lpszFileName == 0)
+        return E_INVALIDARG;
+    if (!OnBeforeExchange())
+        return E_FAIL;
+
+    // One declaration, naming the exchange's encoding; an existing one is kept.
+    CXmlPtr<IXMLDOMNode> pFirst;
+    m_pDocument->get_firstChild(&pFirst);
+    CXmlBstr bstrFirstName;
+    if (pFirst.p != NULL)
+        pFirst->get_nodeName(&bstrFirstName);
+    if (pFirst.p == NULL || bstrFirstName.ToString() != _T("xml"))
+    {
+        CString strData;
+        strData.Format(_T("version=\"1.0\" encoding=\"%s\""), (LPCTSTR)m_strEncoding);
+        CXmlBstr bstrTarget(_T("xml"));
+        CXmlBstr bstrData(strData);
+        CXmlPtr<IXMLDOMProcessingInstruction> pDeclaration;
+        HRESULT hr = m_pDocument->createProcessingInstruction(bstrTarget, bstrData, &pDeclaration);
+        if (FAILED(hr) || pDeclaration.p == NULL)
+            return FAILED(hr) ? hr : E_FAIL;
+        VARIANT varBefore;
+        VariantInit(&varBefore);
+        if (pFirst.p != NULL)
+        {
+            varBefore.vt = VT_UNKNOWN;
+            varBefore.punkVal = pFirst.p;
+        }
+        CXmlPtr<IXMLDOMNode> pInserted;
+        hr = m_pDocument->insertBefore(pDeclaration, varBefore, &pInserted);
+        if (FAILED(hr))
+            return hr;
+    }
+
+    // The document goes to a new file beside the target, which it replaces only once complete.
+    CString strFullPath;
+    LPTSTR pszFilePart = NULL;
+    DWORD nLength = GetFullPathName(lpszFileName, MAX_PATH, strFullPath.GetBuffer(MAX_PATH + 1), &pszFilePart);
+    strFullPath.ReleaseBuffer(nLength <= MAX_PATH ? (int)nLength : 0);
+    if (nLength == 0 || nLength > MAX_PATH)
+        return nLength == 0 ? LastErrorResult() : HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    CString strDirectory = strFullPath;
+    const int nSlash = strDirectory.ReverseFind(_T('\\'));
+    strDirectory = nSlash >= 0 ? strDirectory.Left(nSlash + 1) : CString(_T("."));
+    TCHAR szTempFile[MAX_PATH + 1] = {0};
+    if (GetTempFileName(strDirectory, _T("qkv"), 0, szTempFile) == 0)
+        return LastErrorResult();
+
+    VARIANT varTarget;
+    VariantInit(&varTarget);
+    varTarget.vt = VT_BSTR;
+    varTarget.bstrVal = SysAllocString(szTempFile);
+    HRESULT hr = m_pDocument->save(varTarget);
+    VariantClear(&varTarget);
+
+    if (SUCCEEDED(hr) && bFormatted)
+    {
+        std::string data;
+        if (!ReadWholeFile(szTempFile, data))
+            hr = LastErrorResult();
+        else if (data.size() >= 3)
+        {
+            std::string formatted;
+            if (IndentSavedDocument(data, formatted) && !WriteWholeFile(szTempFile, formatted))
+                hr = LastErrorResult();
+        }
+    }
+    if (SUCCEEDED(hr) && !MoveFileEx(szTempFile, strFullPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        hr = LastErrorResult();
+    if (FAILED(hr))
+        DeleteFile(szTempFile);
+    return hr;
+}
+
+CString CQKVPropExchangeXMLNode::GetXML(BOOL bFormatted)
+{
+    if (!OnBeforeExchange())
+        return CString();
+    CXmlBstr bstrXml;
+    HRESULT hr = m_bChildSection ? m_pSectionNode->get_xml(&bstrXml) : m_pDocument->get_xml(&bstrXml);
+    if (FAILED(hr))
+        return CString();
+    CString strXml = bstrXml.ToString();
+    if (!bFormatted)
+        return strXml;
+    std::wstring text((LPCTSTR)strXml, (size_t)strXml.GetLength());
+    std::wstring result = IndentMarkup(text);
+    return CString(result.c_str(), (int)result.size());
+}
+
+// ------------------------------------------------------------------------------------------------
+// Enumerator of repeated item elements
+
+CQKVPropExchangeXMLNode::CXMLEnumerator::CXMLEnumerator(CQKVPropExchangeXMLNode* pContainer, LPCTSTR pszSection)
+    : CQKVPropExchangeEnumerator(pContainer, pszSection), m_pCurrentNode(NULL), m_pNodeList(NULL)
+{
+}
+
+CQKVPropExchangeXMLNode::CXMLEnumerator::~CXMLEnumerator()
+{
+    if (m_pNodeList != NULL)
+        m_pNodeList->Release();
+    if (m_pCurrentNode != NULL)
+        m_pCurrentNode->Release();
+}
+
+POSITION CQKVPropExchangeXMLNode::CXMLEnumerator::GetPosition(DWORD dwCount, BOOL /*bUseCountOperations*/)
+{
+    m_nCount = dwCount;
+    CQKVPropExchangeXMLNode* pContainer = (CQKVPropExchangeXMLNode*)m_pContainer;
+    if (pContainer == NULL)
+        return NULL;
+    if (pContainer->IsStoring())
+        return (POSITION)(DWORD_PTR)1;
+
+    if (!pContainer->OnBeforeExchange())
+        return NULL;
+    if (m_pNodeList != NULL)
+        m_pNodeList->Release();
+    m_pNodeList = NULL;
+    if (m_pCurrentNode != NULL)
+        m_pCurrentNode->Release();
+    m_pCurrentNode = NULL;
+
+    CXmlBstr bstrQuery(m_strSectionName.IsEmpty() ? CString(_T("*")) : m_strSectionName);
+    if (FAILED(pContainer->m_pSectionNode->selectNodes(bstrQuery, &m_pNodeList)) || m_pNodeList == NULL)
+        return NULL;
+    if (m_pNodeList->get_item(0, &m_pCurrentNode) != S_OK)
+    {
+        if (m_pCurrentNode != NULL)
+            m_pCurrentNode->Release();
+        m_pCurrentNode = NULL;
+    }
+    return m_pCurrentNode != NULL ? (POSITION)(DWORD_PTR)1 : NULL;
+}
+
+CQKVPropExchange* CQKVPropExchangeXMLNode::CXMLEnumerator::GetNext(POSITION& pos)
+{
+    const DWORD_PTR nIndex = (DWORD_PTR)pos;
+    CQKVPropExchangeXMLNode* pContainer = (CQKVPropExchangeXMLNode*)m_pContainer;
+    if (nIndex == 0 || pContainer == NULL)
+    {
+        pos = NULL;
+        return NULL;
+    }
+
+    if (pContainer->IsLoading())
+    {
+        if (m_pCurrentNode == NULL)
+        {
+            pos = NULL;
+            return NULL;
+        }
+        CString strName = m_strSectionName;
+        if (strName.IsEmpty())
+        {
+            CXmlBstr bstrName;
+            m_pCurrentNode->get_nodeName(&bstrName);
+            strName = bstrName.ToString();
+        }
+        CQKVPropExchangeXMLNode* pSection = (CQKVPropExchangeXMLNode*)pContainer->GetSection(strName);
+        pSection->BindSectionNode(m_pCurrentNode);
+        m_pCurrentNode->Release();
+        m_pCurrentNode = NULL;
+        if (m_pNodeList == NULL || m_pNodeList->get_item((long)nIndex, &m_pCurrentNode) != S_OK || m_pCurrentNode == NULL)
+        {
+            if (m_pCurrentNode != NULL)
+                m_pCurrentNode->Release();
+            m_pCurrentNode = NULL;
+            pos = NULL;
+        }
+        else
+        {
+            pos = (POSITION)(nIndex + 1);
+        }
+        return pSection;
+    }
+
+    CQKVPropExchangeXMLNode* pSection = (CQKVPropExchangeXMLNode*)pContainer->GetSection(m_strSectionName);
+    if (pContainer->m_pSectionNode != NULL && pContainer->m_pDocument != NULL)
+    {
+        CXmlBstr bstrName(m_strSectionName);
+        CXmlPtr<IXMLDOMElement> pElement;
+        CXmlPtr<IXMLDOMNode> pNode;
+        if (SUCCEEDED(pContainer->m_pDocument->createElement(bstrName, &pElement)) && pElement.p != NULL &&
+            SUCCEEDED(pContainer->m_pSectionNode->appendChild(pElement, &pNode)) && pNode.p != NULL)
+            pSection->BindSectionNode(pNode);
+    }
+    pos = nIndex + 1 > m_nCount ? NULL : (POSITION)(nIndex + 1);
+    return pSection;
+}

@@ -1,0 +1,107 @@
+// Property exchange over an MSXML DOM document.
+//
+// A section is an element named after the section, child of its parent section's element; the root
+// exchange's element is the document element. In compact mode (the default) each value is an
+// attribute of its section's element; otherwise it is a child element whose text is the value.
+// Lists written through GetEnumerator are repeated child elements bearing the item name, without a
+// count. The root element records the mode as CompactMode="1" (absent in element mode), so a loading
+// root learns how its file was written.
+//
+// Documents come from files or strings (LoadFromFile, LoadFromString) or are created on the first
+// value; SaveToFile writes them with an XML declaration and, optionally, one element per line,
+// indented with tabs.
+#pragma once
+
+#include "common/QKVPropExchange.h"
+
+#include <msxml2.h>
+
+class CQKVPropExchangeXMLNode : public CQKVPropExchange
+{
+    DECLARE_DYNAMIC(CQKVPropExchangeXMLNode)
+
+public:
+    // Walks the repeated item elements of a section (loading) or appends them (storing).
+    class CXMLEnumerator : public CQKVPropExchangeEnumerator
+    {
+    public:
+        CXMLEnumerator(CQKVPropExchangeXMLNode* pContainer, LPCTSTR pszSection);
+        virtual ~CXMLEnumerator();
+
+        // Storing: a non-null position whatever the count (writers call GetNext only while items
+        // remain). Loading: the first item element, NULL when there is none.
+        virtual POSITION GetPosition(DWORD dwCount = 0, BOOL bUseCountOperations = TRUE) override;
+        // The section of the current item element (loading) or of a newly appended one (storing).
+        virtual CQKVPropExchange* GetNext(POSITION& pos) override;
+
+    protected:
+        IXMLDOMNode* m_pCurrentNode;
+        IXMLDOMNodeList* m_pNodeList;
+    };
+
+    // pParent NULL makes a root exchange whose element is the document element named lpszSection.
+    // With a parent node the document is the parent's owner document (or the parent itself).
+    CQKVPropExchangeXMLNode(BOOL bLoading, IXMLDOMNode* pParent, LPCTSTR lpszSection);
+    virtual ~CQKVPropExchangeXMLNode();
+
+    // Loads a document; FALSE when the path is missing or a directory, or the document cannot be
+    // created or parsed. The next operation finds the root element anew.
+    BOOL LoadFromFile(LPCTSTR lpszFileName);
+    // Loads a document from markup text.
+    BOOL LoadFromString(LPCTSTR lpszXml);
+
+    // Saves the document with an XML declaration (added once) naming the exchange's encoding. The
+    // file is written beside the target first and replaces it only when complete, so a failed save
+    // leaves an existing file as it was. E_FAIL when the exchange cannot be prepared.
+    HRESULT SaveToFile(LPCTSTR lpszFileName, BOOL bFormatted = TRUE);
+
+    // The markup of this section's element (child) or of the whole document (root); empty when the
+    // exchange cannot be prepared.
+    CString GetXML(BOOL bFormatted = FALSE);
+
+    void SetEncoding(LPCTSTR lpszEncoding) { m_strEncoding = lpszEncoding; }
+    CString GetEncoding() const { return m_strEncoding; }
+
+    void SetCompactMode(BOOL bCompactMode) { m_bCompactMode = bCompactMode; }
+    BOOL IsCompactMode() const { return m_bCompactMode; }
+
+    // TRUE when the section holds a value of that name.
+    BOOL IsPropertyExists(LPCTSTR pszName);
+
+    // The DOM objects (not add-ref'd); NULL until created, loaded or prepared.
+    IXMLDOMDocument* GetDocument() const { return m_pDocument; }
+    IXMLDOMNode* GetSectionNode() const { return m_pSectionNode; }
+    LPCTSTR GetSectionName() const { return m_strSectionName; }
+
+    virtual BOOL ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault) override;
+    virtual CQKVPropExchange* GetSection(LPCTSTR pszSection) override;
+    // Removes the section's element; the next operation appends a new one at the end of the parent.
+    virtual void EmptySection() override;
+    virtual BOOL IsAllowDefaultValues() override;
+    virtual BOOL IsAllowBlobValues() override;
+    virtual BOOL OnBeforeExchange() override;
+    // The numbered enumerator for older data that holds a "Count" value, else a CXMLEnumerator.
+    virtual CQKVPropExchangeEnumerator* GetEnumerator(LPCTSTR pszSection) override;
+
+protected:
+    BOOL CreateDocument();
+    // Binds the section to an existing element and marks it prepared.
+    void BindSectionNode(IXMLDOMNode* pNode);
+    // The attribute or child element holding the value pszName; created only when bCreate.
+    IXMLDOMNode* FindPropertyNode(IXMLDOMNode* pSection, LPCTSTR pszName, BOOL bCreate);
+    // The element of this section without creating it; NULL when absent.
+    IXMLDOMNode* FindExistingSectionNode();
+    void RemoveProperty(IXMLDOMNode* pSection, LPCTSTR pszName);
+    // After a successful load: the document becomes the parent node, the root is found anew.
+    void BindLoadedDocument();
+
+    IXMLDOMDocument* m_pDocument;
+    IXMLDOMNode* m_pParentNode;
+    IXMLDOMNode* m_pSectionNode;
+    CString m_strSectionName;
+    CString m_strEncoding;
+    BOOL m_bCompactMode;
+    BOOL m_bAppendSection;   // after EmptySection: append a fresh element instead of finding one
+
+    friend class CXMLEnumerator;
+};
