@@ -97,11 +97,15 @@ BOOL CQKVResourceManager::Close()
 {
     if (m_hResourceFile == NULL)
         return FALSE;
-    // The toolkit must not go on reading from a module that is about to be unmapped.
-    if (QKVGetToolkitResourceHandle() == m_hResourceFile)
+    // The toolkit must not go on reading from a module that is about to be unmapped; its resources
+    // now come from the application, so the language follows them.
+    BOOL bWasToolkitModule = QKVGetToolkitResourceHandle() == m_hResourceFile;
+    if (bWasToolkitModule)
         QKVSetToolkitResourceHandle(NULL);
     ::FreeLibrary(m_hResourceFile);
     m_hResourceFile = NULL;
+    if (bWasToolkitModule)
+        UpdateResourceLanguage();
     return TRUE;
 }
 

@@ -567,6 +567,7 @@ TEST_F(ResourceManager, OwnedResourceLibrary)
     EXPECT_TRUE(manager.Close());
     EXPECT_EQ(NULL, manager.GetResourceLibrary());
     EXPECT_EQ(NULL, QKVGetToolkitResourceHandle());
+    EXPECT_EQ(1033, manager.GetResourceLanguage());
     EXPECT_STREQ(_T("Orange"), manager.LoadString(9909));
     EXPECT_FALSE(manager.Close());
 }
