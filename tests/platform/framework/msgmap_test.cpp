@@ -243,6 +243,39 @@ TEST(MsgMap, HandlersGetCrackedArgumentsThroughTheChain)
     EXPECT_STREQ(_T("stored by Default"), (LPCTSTR)strText);
 }
 
+// A message map on a class template over its window base (as site classes mixed into frames have).
+template <class TBase>
+class CSiteT : public TBase
+{
+public:
+    int m_nSized = 0;
+
+protected:
+    afx_msg void OnSize(UINT nType, int cx, int cy)
+    {
+        ++m_nSized;
+        TBase::OnSize(nType, cx, cy);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_TEMPLATE_MESSAGE_MAP(CSiteT, TBase, TBase)
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+TEST(MsgMap, TemplateMapsChainToTheirBase)
+{
+    CSiteT<CBaseWnd> wnd;
+    ASSERT_TRUE(CreateHidden(wnd));
+    wnd.m_log.clear();   // creation itself sizes the window
+    wnd.m_nSized = 0;
+    ::SendMessage(wnd.m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(10, 20));
+    ::SendMessage(wnd.m_hWnd, WM_KEYDOWN, 'K', 1);
+    EXPECT_EQ(1, wnd.m_nSized);
+    EXPECT_EQ((std::vector<std::string>{"base:size", "base:keydown"}), wnd.m_log);
+    EXPECT_EQ(10, wnd.m_cx);
+}
+
 TEST(MsgMap, TimersReachOnTimer)
 {
     CTestWnd wnd;
