@@ -552,6 +552,23 @@ TEST_F(XmlPropExchange, FailedSaveLeavesTheOldFileIntact)
     EXPECT_NE(std::string::npos, ReadFileBytes(strPath).find("Version=\"1\""));
 }
 
+TEST_F(XmlPropExchange, TextIsLoadedAsCharactersWhateverItsDeclarationSays)
+{
+    const CString cases[] = {
+        _T("<?xml version=\"1.0\" encoding=\"UTF-8\"?><R CompactMode=\"1\" V=\"\u00e9\u4e2d\u20ac\"/>"),
+        _T("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><R CompactMode=\"1\" V=\"\u00e9\u4e2d\u20ac\"/>"),
+        _T("<R CompactMode=\"1\" V=\"\u00e9\u4e2d\u20ac\"/>"),
+    };
+    for (const CString& strXml : cases)
+    {
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("R"));
+        ASSERT_TRUE(px.LoadFromString(strXml));
+        CString strValue;
+        EXPECT_TRUE(QKVExchangeStringNoDefault(&px, _T("V"), strValue));
+        EXPECT_TRUE(strValue == _T("\u00e9\u4e2d\u20ac")) << CStringA(strXml).GetString();
+    }
+}
+
 TEST_F(XmlPropExchange, LoadFailuresLeaveDefaults)
 {
     WriteFileBytes(Path(_T("bad.xml")), "<Calendar><Open></Calendar>");
