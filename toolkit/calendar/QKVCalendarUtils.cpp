@@ -6,6 +6,7 @@
 #include <framework/Exceptions.h>
 #include <framework/Gdi.h>
 
+#include "common/QKVDCGuards.h"
 #include "common/QKVOsVersionInfo.h"
 #include "common/QKVResourceManager.h"
 #include "QKVCalendarResource.h"
@@ -792,11 +793,8 @@ CFont* CQKVCalendarUtils::GetTallestFont(CFont* const* ppFonts, int nCount, CDC*
         int nHeight = 0;
         if (pDC && pDC->GetSafeHdc())
         {
-            CFont* pOldFont = pDC->SelectObject(pFont);
-            CSize size = pDC->GetTextExtent(_T("Aq"), 2);
-            if (pOldFont)
-                pDC->SelectObject(pOldFont);
-            nHeight = size.cy;
+            CQKVFontDC fontDC(pDC, pFont);
+            nHeight = pDC->GetTextExtent(_T("Aq"), 2).cy;
         }
         else
         {
