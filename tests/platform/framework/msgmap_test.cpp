@@ -74,6 +74,7 @@ public:
     CWnd* m_pCaptureNew = NULL;
     UINT_PTR m_nTimer = 0;
     LRESULT m_lDefaultResult = 0;
+    CWnd* m_pNested = NULL;   // sent a message to before Default()
 
     void PostNcDestroy() override { ++m_nPostNcDestroy; }
 
@@ -127,7 +128,9 @@ protected:
     }
     afx_msg LRESULT OnSetTextDefault(WPARAM, LPARAM)
     {
-        // Default() passes the very message on: the system stores the text.
+        // Default() passes the very message on (even after a nested send): the system stores the text.
+        if (m_pNested != NULL)
+            m_pNested->SendMessage(WM_TEST_PLAIN, 5, 6);
         m_lDefaultResult = Default();
         return m_lDefaultResult;
     }
@@ -236,11 +239,15 @@ TEST(MsgMap, HandlersGetCrackedArgumentsThroughTheChain)
     EXPECT_EQ((LPARAM)9, wnd.m_lParam);
     EXPECT_EQ((LRESULT)42, ::SendMessage(wnd.m_hWnd, WM_TEST_REGISTERED, 21, 0));
 
+    wnd.m_pNested = &other;
     EXPECT_TRUE(::SetWindowText(wnd.m_hWnd, _T("stored by Default")));
     EXPECT_EQ((LRESULT)TRUE, wnd.m_lDefaultResult);
+    EXPECT_EQ((WPARAM)5, other.m_wParam);
     CString strText;
     wnd.GetWindowText(strText);
     EXPECT_STREQ(_T("stored by Default"), (LPCTSTR)strText);
+    other.GetWindowText(strText);
+    EXPECT_STREQ(_T("test"), (LPCTSTR)strText);
 }
 
 // A message map on a class template over its window base (as site classes mixed into frames have).

@@ -253,6 +253,41 @@ TEST(WinAppMain, RunsInitThenRunOrExitInstance)
     EXPECT_EQ(NULL, AfxGetMainWnd());
 }
 
+class CPreLogWnd : public CWnd
+{
+public:
+    std::vector<std::string>* m_pLog = NULL;
+    std::string m_strName;
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->message == WM_KEYDOWN)
+            m_pLog->push_back(m_strName);
+        return FALSE;
+    }
+};
+
+TEST(WinAppPreTranslate, ModelessWindowsGetTheMainWindowsTurn)
+{
+    DrainQueue();
+    CTestApp app;
+    std::vector<std::string> log;
+    CPreLogWnd main, modeless;
+    main.m_pLog = modeless.m_pLog = &log;
+    main.m_strName = "main";
+    modeless.m_strName = "modeless";
+    ASSERT_TRUE(main.CreateEx(0, NULL, NULL, WS_POPUP, -3000, -3000, 50, 50, NULL, NULL));
+    ASSERT_TRUE(modeless.CreateEx(0, NULL, NULL, WS_POPUP, -3000, -3000, 50, 50, NULL, NULL));
+    app.m_pMainWnd = &main;
+    EXPECT_EQ(&main, AfxGetMainWnd());
+
+    modeless.PostMessage(WM_KEYDOWN, 'A', 1);
+    MSG msg;
+    while (::PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE))
+        ASSERT_TRUE(app.PumpMessage());
+    EXPECT_EQ((std::vector<std::string>{"modeless", "main"}), log);
+    app.m_pMainWnd = NULL;
+}
+
 TEST(WinAppMessageBox, GoesThroughTheApplication)
 {
     CTestApp app;
