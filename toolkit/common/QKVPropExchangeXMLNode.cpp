@@ -459,11 +459,11 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
             }
             return TRUE;
         }
-        if (!OnBeforeExchange())
-            return FALSE;
         // Every code, strings included, goes through the same text form as loading reads back.
         CString strValue;
         if (!ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault))
+            return FALSE;
+        if (!OnBeforeExchange())
             return FALSE;
         CXmlPtr<IXMLDOMNode> pNode;
         pNode.p = FindPropertyNode(m_pSectionNode, pszPropName, TRUE);
@@ -571,10 +571,9 @@ BOOL CQKVPropExchangeXMLNode::LoadFromFile(LPCTSTR lpszFileName)
     VARIANT_BOOL bSuccess = VARIANT_FALSE;
     const HRESULT hr = m_pDocument->load(varSource, &bSuccess);
     VariantClear(&varSource);
-    if (FAILED(hr) || bSuccess != VARIANT_TRUE)
-        return FALSE;
+    // A failed load leaves the document empty: the old section element is gone with it.
     BindLoadedDocument();
-    return TRUE;
+    return SUCCEEDED(hr) && bSuccess == VARIANT_TRUE;
 }
 
 BOOL CQKVPropExchangeXMLNode::LoadFromString(LPCTSTR lpszXml)
@@ -587,10 +586,8 @@ BOOL CQKVPropExchangeXMLNode::LoadFromString(LPCTSTR lpszXml)
     CXmlBstr bstrXml(lpszXml);
     VARIANT_BOOL bSuccess = VARIANT_FALSE;
     const HRESULT hr = m_pDocument->loadXML(bstrXml, &bSuccess);
-    if (FAILED(hr) || bSuccess != VARIANT_TRUE)
-        return FALSE;
     BindLoadedDocument();
-    return TRUE;
+    return SUCCEEDED(hr) && bSuccess == VARIANT_TRUE;
 }
 
 HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatted)

@@ -45,9 +45,11 @@ public:
     virtual ~CQKVPropExchangeXMLNode();
 
     // Loads a document; FALSE when the path is missing or a directory, or the document cannot be
-    // created or parsed. The next operation finds the root element anew.
+    // created or parsed. The next operation finds the root element anew (in an empty document
+    // after a failed parse, so values then take their defaults).
     BOOL LoadFromFile(LPCTSTR lpszFileName);
-    // Loads a document from markup text.
+    // Loads a document from markup text. The text is already characters: it is parsed as such,
+    // whatever encoding its declaration names.
     BOOL LoadFromString(LPCTSTR lpszXml);
 
     // Saves the document with an XML declaration (added once) naming the exchange's encoding. The

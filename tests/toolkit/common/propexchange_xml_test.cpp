@@ -573,11 +573,14 @@ TEST_F(XmlPropExchange, LoadFailuresLeaveDefaults)
 {
     WriteFileBytes(Path(_T("bad.xml")), "<Calendar><Open></Calendar>");
     CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Calendar"));
+    long nValue = 0;
+    ASSERT_TRUE(px.LoadFromString(_T("<Calendar CompactMode=\"1\" Value=\"5\"/>")));
+    EXPECT_TRUE(QKVExchangeLong(&px, _T("Value"), nValue, 42));
+    EXPECT_EQ(5, nValue);
     EXPECT_FALSE(px.LoadFromFile(Path(_T("nothing.xml"))));
     EXPECT_FALSE(px.LoadFromFile(m_strDir));
     EXPECT_FALSE(px.LoadFromFile(Path(_T("bad.xml"))));
     EXPECT_FALSE(px.LoadFromString(_T("<a><b></a>")));
-    long nValue = 0;
     EXPECT_TRUE(QKVExchangeLong(&px, _T("Value"), nValue, 42));
     EXPECT_EQ(42, nValue);
 
