@@ -1,6 +1,8 @@
 // CCmdTarget: reference counting, command routing through chained message maps (commands, ranges, _EX handlers,
 // update-UI requests, notifications), CCmdUI::DoUpdate, and interface maps.
 #include <framework/CmdTarget.h>
+#include <framework/Menu.h>
+#include <framework/Wnd.h>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +231,71 @@ TEST(CmdUI, DoUpdateCallsHandlersOrDisablesWithoutOne)
         EXPECT_EQ(c.calls, state.m_calls) << c.nID;
         EXPECT_FALSE(state.m_bContinueRouting) << c.nID;
     }
+}
+
+TEST(CmdUI, MenuItemsTakeStateAndTextByPosition)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 10, _T("&Open"));
+    menu.AppendMenu(MF_STRING, 11, _T("&Save"));
+    CMenu sub;
+    ASSERT_TRUE(sub.CreatePopupMenu());
+    menu.AppendMenu(MF_POPUP, (UINT_PTR)sub.Detach(), _T("More"));
+
+    CCmdUI state;
+    state.m_pMenu = &menu;
+    state.m_nIndex = 1;
+    state.m_nID = 11;
+    state.Enable(FALSE);
+    EXPECT_TRUE(state.m_bEnableChanged);
+    state.SetCheck(1);
+    state.SetText(_T("Save &As"));
+    UINT nState = menu.GetMenuState(1, MF_BYPOSITION);
+    EXPECT_TRUE(nState & MF_GRAYED);
+    EXPECT_TRUE(nState & MF_CHECKED);   // kept while the text changed
+    CString strText;
+    menu.GetMenuString(1, strText, MF_BYPOSITION);
+    EXPECT_STREQ(_T("Save &As"), (LPCTSTR)strText);
+    EXPECT_EQ(11u, menu.GetMenuItemID(1));
+
+    state.SetRadio(TRUE);
+    MENUITEMINFO mii = {sizeof(mii), MIIM_FTYPE | MIIM_STATE};
+    ASSERT_TRUE(::GetMenuItemInfo(menu.m_hMenu, 1, TRUE, &mii));
+    EXPECT_TRUE(mii.fType & MFT_RADIOCHECK);
+    EXPECT_TRUE(mii.fState & MFS_CHECKED);
+
+    // The item before is untouched; a popup item is never changed through its parent menu.
+    EXPECT_FALSE(menu.GetMenuState(0, MF_BYPOSITION) & (MF_GRAYED | MF_CHECKED));
+    state.m_nIndex = 2;
+    state.m_pSubMenu = menu.GetSubMenu(2);
+    state.Enable(FALSE);
+    EXPECT_FALSE(menu.GetMenuState(2, MF_BYPOSITION) & MF_GRAYED);
+}
+
+TEST(CmdUI, ControlsTakeStateAndText)
+{
+    HWND hWndParent = ::CreateWindowEx(0, _T("STATIC"), NULL, WS_POPUP, 0, 0, 100, 100, NULL, NULL, NULL, NULL);
+    HWND hWndCheck = ::CreateWindowEx(0, _T("BUTTON"), _T("old"), WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 50, 20,
+                                      hWndParent, (HMENU)5, NULL, NULL);
+    HWND hWndStatic = ::CreateWindowEx(0, _T("STATIC"), _T("x"), WS_CHILD, 0, 30, 50, 20, hWndParent, (HMENU)6,
+                                       NULL, NULL);
+    CCmdUI state;
+    state.m_pOther = CWnd::FromHandle(hWndCheck);
+    state.SetCheck(1);
+    state.SetText(_T("new"));
+    state.Enable(FALSE);
+    EXPECT_EQ((LRESULT)BST_CHECKED, ::SendMessage(hWndCheck, BM_GETCHECK, 0, 0));
+    EXPECT_FALSE(::IsWindowEnabled(hWndCheck));
+    TCHAR sz[16];
+    ::GetWindowText(hWndCheck, sz, 16);
+    EXPECT_STREQ(_T("new"), sz);
+
+    // Checking something that is not a button does nothing.
+    state.m_pOther = CWnd::FromHandle(hWndStatic);
+    state.SetCheck(1);
+    EXPECT_EQ((LRESULT)0, ::SendMessage(hWndStatic, BM_GETCHECK, 0, 0));
+    ::DestroyWindow(hWndParent);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
