@@ -182,6 +182,27 @@ TEST_F(IniPropExchange, EveryValueTypeRoundTrips)
     SysFreeString(bstrLoaded);
 }
 
+TEST_F(IniPropExchange, BlobsAreStoredAsLetters)
+{
+    BYTE data[] = {0x3C, 0x00, 0xFF};
+    BYTE* pData = data;
+    DWORD nBytes = sizeof(data);
+    {
+        CQKVPropExchangeIniFile px(FALSE, NULL, _T("B"));
+        px.AssignFile(m_strPath);
+        ASSERT_TRUE(QKVExchangeBlob(&px, _T("Blob"), pData, nBytes));
+    }
+    EXPECT_STREQ(_T("MDAAPP"), (LPCTSTR)Read(_T("B"), _T("Blob")));
+    CQKVPropExchangeIniFile px(TRUE, NULL, _T("B"));
+    px.AssignFile(m_strPath);
+    BYTE* pLoaded = NULL;
+    DWORD nLoaded = 0;
+    ASSERT_TRUE(QKVExchangeBlob(&px, _T("Blob"), pLoaded, nLoaded));
+    ASSERT_EQ(sizeof(data), nLoaded);
+    EXPECT_EQ(0, memcmp(data, pLoaded, sizeof(data)));
+    free(pLoaded);
+}
+
 TEST_F(IniPropExchange, DefaultsAreLeftOutAndOlderValuesDeleted)
 {
     long nValue = 5;

@@ -331,6 +331,26 @@ TEST_F(XmlPropExchange, EveryValueTypeRoundTripsThroughASavedFile)
     }
 }
 
+TEST_F(XmlPropExchange, BlobsAreStoredAsLetters)
+{
+    BYTE data[] = {0x3C, 0x00, 0xFF};
+    BYTE* pData = data;
+    DWORD nBytes = sizeof(data);
+    CQKVPropExchangeXMLNode pxStore(FALSE, NULL, _T("Root"));
+    EXPECT_FALSE(pxStore.IsAllowBlobValues());
+    ASSERT_TRUE(QKVExchangeBlob(&pxStore, _T("Blob"), pData, nBytes));
+    EXPECT_NE(-1, pxStore.GetXML(FALSE).Find(_T("Blob=\"MDAAPP\"")));
+
+    CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Root"));
+    ASSERT_TRUE(pxLoad.LoadFromString(pxStore.GetXML(FALSE)));
+    BYTE* pLoaded = NULL;
+    DWORD nLoaded = 0;
+    ASSERT_TRUE(QKVExchangeBlob(&pxLoad, _T("Blob"), pLoaded, nLoaded));
+    ASSERT_EQ(sizeof(data), nLoaded);
+    EXPECT_EQ(0, memcmp(data, pLoaded, sizeof(data)));
+    free(pLoaded);
+}
+
 TEST_F(XmlPropExchange, BstrIsStoredInTheFormItIsReadIn)
 {
     // A BSTR and a CString holding the same text must store the same text, and read back whole.
