@@ -1,30 +1,9 @@
 #include "common/QKVWinThemeWrapper.h"
 
-#include <shlwapi.h>
+#include "common/QKVModuleHandle.h"
 
 namespace
 {
-// The version of COMCTL32.DLL as (major << 16) | minor; 4.0 when it cannot be read.
-DWORD ReadComCtlVersion()
-{
-    HMODULE hComCtl = ::GetModuleHandleW(L"COMCTL32.DLL");
-    if (hComCtl == NULL)
-        hComCtl = ::LoadLibraryW(L"COMCTL32.DLL");
-    if (hComCtl != NULL)
-    {
-        DLLGETVERSIONPROC pfn = (DLLGETVERSIONPROC)(void*)::GetProcAddress(hComCtl, "DllGetVersion");
-        if (pfn != NULL)
-        {
-            DLLVERSIONINFO dvi;
-            ZeroMemory(&dvi, sizeof(dvi));
-            dvi.cbSize = sizeof(dvi);
-            if (SUCCEEDED(pfn(&dvi)))
-                return MAKELONG(dvi.dwMinorVersion, dvi.dwMajorVersion);
-        }
-    }
-    return MAKELONG(0, 4);
-}
-
 const LPCSTR g_rgszProcNames[CQKVWinThemeWrapper::CSharedData::slotCount] = {
     "OpenThemeData",
     "CloseThemeData",
@@ -97,10 +76,11 @@ typedef BOOL(WINAPI* PFNISTHEMEACTIVE)();
 typedef HPAINTBUFFER(WINAPI* PFNBEGINBUFFEREDPAINT)(HDC, const RECT*, BP_BUFFERFORMAT, BP_PAINTPARAMS*, HDC*);
 typedef HRESULT(WINAPI* PFNENDBUFFEREDPAINT)(HPAINTBUFFER, BOOL);
 
+// Entry points come back as FARPROC; going through the generic function type keeps the cast quiet.
 template <class TPfn>
 TPfn ProcAs(FARPROC pfn)
 {
-    return reinterpret_cast<TPfn>(reinterpret_cast<void*>(pfn));
+    return reinterpret_cast<TPfn>(reinterpret_cast<void (*)()>(pfn));
 }
 } // namespace
 
@@ -111,7 +91,7 @@ CQKVWinThemeWrapper::CSharedData::CSharedData()
 {
     Reset();
     m_hThemeDll = ::LoadLibraryW(L"UXTHEME.DLL");
-    m_dwComCtlVersion = ReadComCtlVersion();
+    m_dwComCtlVersion = QKVGetComCtlVersion();
 }
 
 CQKVWinThemeWrapper::CSharedData::CSharedData(HMODULE hThemeDll, DWORD dwComCtlVersion)

@@ -103,9 +103,10 @@ HRESULT WINAPI FakeGetThemeColor(HTHEME, int iPartId, int iStateId, int iPropId,
     return S_OK;
 }
 
-FARPROC AsProc(void* pfn)
+template <class TPfn>
+FARPROC AsProc(TPfn pfn)
 {
-    return reinterpret_cast<FARPROC>(pfn);
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(pfn));
 }
 
 // Every wrapper in the process sees the fake style library, the display is not low-resolution and
@@ -118,12 +119,12 @@ protected:
         typedef CQKVWinThemeWrapper::CSharedData T;
         g_style = FakeStyle();
         g_pScheme = &kClassic;
-        m_table.m_rgpfn[T::slotIsThemeActive] = AsProc((void*)&FakeIsThemeActive);
-        m_table.m_rgpfn[T::slotIsAppThemed] = AsProc((void*)&FakeIsAppThemed);
-        m_table.m_rgpfn[T::slotGetCurrentThemeName] = AsProc((void*)&FakeGetCurrentThemeName);
-        m_table.m_rgpfn[T::slotOpenThemeData] = AsProc((void*)&FakeOpenThemeData);
-        m_table.m_rgpfn[T::slotCloseThemeData] = AsProc((void*)&FakeCloseThemeData);
-        m_table.m_rgpfn[T::slotGetThemeColor] = AsProc((void*)&FakeGetThemeColor);
+        m_table.m_rgpfn[T::slotIsThemeActive] = AsProc(&FakeIsThemeActive);
+        m_table.m_rgpfn[T::slotIsAppThemed] = AsProc(&FakeIsAppThemed);
+        m_table.m_rgpfn[T::slotGetCurrentThemeName] = AsProc(&FakeGetCurrentThemeName);
+        m_table.m_rgpfn[T::slotOpenThemeData] = AsProc(&FakeOpenThemeData);
+        m_table.m_rgpfn[T::slotCloseThemeData] = AsProc(&FakeCloseThemeData);
+        m_table.m_rgpfn[T::slotGetThemeColor] = AsProc(&FakeGetThemeColor);
         m_pOldTable = CQKVWinThemeWrapper::SetSharedDataOverride(&m_table);
         CQKVColorManager::SetLowResolutionOverride(FALSE);
     }

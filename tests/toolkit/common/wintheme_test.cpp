@@ -70,9 +70,10 @@ HRESULT WINAPI FakeGetThemeInt(HTHEME, int, int, int, int*)
     throw std::runtime_error("int");
 }
 
-FARPROC AsProc(void* pfn)
+template <class TPfn>
+FARPROC AsProc(TPfn pfn)
 {
-    return reinterpret_cast<FARPROC>(pfn);
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(pfn));
 }
 
 // A private table over a module that is not uxtheme, with the fakes already in their slots so that
@@ -81,12 +82,12 @@ CQKVWinThemeWrapper::CSharedData* NewFakeTable(DWORD dwComCtlVersion = MAKELONG(
 {
     typedef CQKVWinThemeWrapper::CSharedData T;
     T* pData = new T(NULL, dwComCtlVersion);
-    pData->m_rgpfn[T::slotOpenThemeData] = AsProc((void*)&FakeOpenThemeData);
-    pData->m_rgpfn[T::slotCloseThemeData] = AsProc((void*)&FakeCloseThemeData);
-    pData->m_rgpfn[T::slotIsAppThemed] = AsProc((void*)&FakeIsAppThemed);
-    pData->m_rgpfn[T::slotIsThemeActive] = AsProc((void*)&FakeIsThemeActive);
-    pData->m_rgpfn[T::slotGetThemeColor] = AsProc((void*)&FakeGetThemeColor);
-    pData->m_rgpfn[T::slotGetThemeInt] = AsProc((void*)&FakeGetThemeInt);
+    pData->m_rgpfn[T::slotOpenThemeData] = AsProc(&FakeOpenThemeData);
+    pData->m_rgpfn[T::slotCloseThemeData] = AsProc(&FakeCloseThemeData);
+    pData->m_rgpfn[T::slotIsAppThemed] = AsProc(&FakeIsAppThemed);
+    pData->m_rgpfn[T::slotIsThemeActive] = AsProc(&FakeIsThemeActive);
+    pData->m_rgpfn[T::slotGetThemeColor] = AsProc(&FakeGetThemeColor);
+    pData->m_rgpfn[T::slotGetThemeInt] = AsProc(&FakeGetThemeInt);
     return pData;
 }
 
@@ -355,8 +356,8 @@ TEST_F(WinThemeWrapperFake, TableBFollowsAMovedUxthemeButTableADoesNot)
     const HMODULE hSavedB = dataB.m_hThemeDll, hSavedA = dataA.m_hThemeDll;
 
     // Table B, module unchanged: its filled slot is used as it is.
-    dataB.m_rgpfn[T::slotOpenThemeData] = AsProc((void*)&FakeOpenThemeData);
-    dataB.m_rgpfn[T::slotCloseThemeData] = AsProc((void*)&FakeCloseThemeData);
+    dataB.m_rgpfn[T::slotOpenThemeData] = AsProc(&FakeOpenThemeData);
+    dataB.m_rgpfn[T::slotCloseThemeData] = AsProc(&FakeCloseThemeData);
     {
         CQKVWinThemeWrapper wrapper(TRUE);
         EXPECT_NE((HTHEME)NULL, wrapper.OpenThemeData(NULL, L"BUTTON"));
@@ -365,8 +366,8 @@ TEST_F(WinThemeWrapperFake, TableBFollowsAMovedUxthemeButTableADoesNot)
 
     // Table B, the DLL now sits elsewhere: the next open empties the table and uses the new module.
     dataB.m_hThemeDll = hElsewhere;
-    dataB.m_rgpfn[T::slotOpenThemeData] = AsProc((void*)&FakeOpenThemeData);
-    dataB.m_rgpfn[T::slotIsAppThemed] = AsProc((void*)&FakeIsAppThemed);
+    dataB.m_rgpfn[T::slotOpenThemeData] = AsProc(&FakeOpenThemeData);
+    dataB.m_rgpfn[T::slotIsAppThemed] = AsProc(&FakeIsAppThemed);
     {
         CQKVWinThemeWrapper wrapper(TRUE);
         wrapper.OpenThemeData(NULL, L"BUTTON");
@@ -378,8 +379,8 @@ TEST_F(WinThemeWrapperFake, TableBFollowsAMovedUxthemeButTableADoesNot)
 
     // Table A never re-checks: its slots stay as they are.
     dataA.m_hThemeDll = hElsewhere;
-    dataA.m_rgpfn[T::slotOpenThemeData] = AsProc((void*)&FakeOpenThemeData);
-    dataA.m_rgpfn[T::slotCloseThemeData] = AsProc((void*)&FakeCloseThemeData);
+    dataA.m_rgpfn[T::slotOpenThemeData] = AsProc(&FakeOpenThemeData);
+    dataA.m_rgpfn[T::slotCloseThemeData] = AsProc(&FakeCloseThemeData);
     {
         CQKVWinThemeWrapper wrapper(FALSE);
         EXPECT_NE((HTHEME)NULL, wrapper.OpenThemeData(NULL, L"BUTTON"));
@@ -500,7 +501,7 @@ TEST(WinDwmWrapper, SetProcessDPIAwareMarksTheProcess)
 {
     typedef BOOL(WINAPI * PFNISPROCESSDPIAWARE)();
     PFNISPROCESSDPIAWARE pfnIsAware = reinterpret_cast<PFNISPROCESSDPIAWARE>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "IsProcessDPIAware")));
+        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "IsProcessDPIAware")));
     if (pfnIsAware == NULL)
         GTEST_SKIP() << "user32 has no IsProcessDPIAware";
     CQKVWinDwmWrapper dwm;
