@@ -83,6 +83,9 @@ CWnd::~CWnd()
             TRACE(L"CWnd destroyed with its window still attached; destroying the window\n");
             DestroyWindow();
         }
+        // Never leave the map pointing at a dead object (e.g. deleted while its window is being destroyed).
+        if (m_hWnd != NULL)
+            Detach();
     }
 }
 
@@ -216,6 +219,14 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, L
         if (!(::GetWindowLong(hWnd, GWL_STYLE) & (WS_VISIBLE | WS_CHILD)) && rectNew.left == rectOld.left &&
             rectNew.top == rectOld.top && (hWndOwner == NULL || !::IsWindowEnabled(hWndOwner)))
             pWnd->CenterWindow();
+    }
+
+    // A WM_NCDESTROY handler that skipped the base class left the handle attached: detach it, so the map
+    // never holds a destroyed window (whose handle may be reused).
+    if (nMsg == WM_NCDESTROY) {
+        CWnd* pStill = CWnd::FromHandlePermanent(hWnd);
+        if (pStill != NULL && pStill == pWnd)
+            pWnd->Detach();
     }
 
     pState->m_lastSentMsg = oldState;

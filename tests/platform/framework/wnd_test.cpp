@@ -180,6 +180,43 @@ TEST(WndScroll, LimitAccountsForThePage)
     EXPECT_EQ(NULL, wnd.GetScrollBarCtrl(SB_VERT));
 }
 
+// A window whose WM_NCDESTROY handler forgets the base class.
+class CForgetfulWnd : public CWnd
+{
+public:
+    int m_nNcDestroy = 0;
+
+protected:
+    afx_msg void OnNcDestroy() { ++m_nNcDestroy; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CForgetfulWnd, CWnd)
+    ON_WM_NCDESTROY()
+END_MESSAGE_MAP()
+
+TEST(WndMaps, DestroyedWindowsNeverStayMapped)
+{
+    CWnd parent;
+    ASSERT_TRUE(CreateHidden(parent));
+    CForgetfulWnd child;
+    ASSERT_TRUE(child.Create(NULL, NULL, 0, CRect(0, 0, 10, 10), &parent, 3));
+    HWND hWndChild = child.m_hWnd;
+    ::DestroyWindow(parent.m_hWnd);   // the child goes with it, behind the objects' backs
+    EXPECT_EQ(1, child.m_nNcDestroy);
+    EXPECT_EQ(NULL, child.m_hWnd);
+    EXPECT_EQ(NULL, parent.m_hWnd);
+    EXPECT_EQ(NULL, CWnd::FromHandlePermanent(hWndChild));
+
+    // An object deleted while attached takes its window along and leaves no mapping behind.
+    CForgetfulWnd* pWnd = new CForgetfulWnd;
+    ASSERT_TRUE(CreateHidden(*pWnd));
+    HWND hWnd = pWnd->m_hWnd;
+    delete pWnd;
+    EXPECT_FALSE(::IsWindow(hWnd));
+    EXPECT_EQ(NULL, CWnd::FromHandlePermanent(hWnd));
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Creation and subclassing
 
