@@ -288,6 +288,17 @@ TEST(WinAppPreTranslate, ModelessWindowsGetTheMainWindowsTurn)
     app.m_pMainWnd = NULL;
 }
 
+TEST(WinAppResources, StandardAndMissingCursorsAndIcons)
+{
+    CTestApp app;
+    EXPECT_EQ(::LoadCursor(NULL, IDC_ARROW), app.LoadStandardCursor(IDC_ARROW));
+    EXPECT_EQ(::LoadCursor(NULL, IDC_IBEAM), app.LoadOEMCursor(32513));
+    EXPECT_EQ(::LoadIcon(NULL, IDI_WARNING), app.LoadStandardIcon(IDI_WARNING));
+    EXPECT_TRUE(app.LoadStandardCursor(IDC_SIZEALL) != NULL);
+    EXPECT_EQ(NULL, app.LoadCursor(54321));   // this program has no such resource
+    EXPECT_EQ(NULL, app.LoadIcon(_T("NoSuchIcon")));
+}
+
 TEST(WinAppMessageBox, GoesThroughTheApplication)
 {
     CTestApp app;
