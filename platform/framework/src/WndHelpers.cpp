@@ -609,6 +609,79 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// Frame layout
+
+void AFXAPI AfxRepositionWindow(AFX_SIZEPARENTPARAMS* lpLayout, HWND hWnd, LPCRECT lpRect)
+{
+    if (lpLayout != NULL && lpLayout->hDWP == NULL)
+        return;   // only measuring
+    HWND hWndParent = ::GetParent(hWnd);
+    RECT rectOld;
+    ::GetWindowRect(hWnd, &rectOld);
+    ::MapWindowPoints(NULL, hWndParent, reinterpret_cast<POINT*>(&rectOld), 2);
+    if (::EqualRect(&rectOld, lpRect))
+        return;
+    int cx = lpRect->right - lpRect->left;
+    int cy = lpRect->bottom - lpRect->top;
+    if (lpLayout != NULL)
+        lpLayout->hDWP = ::DeferWindowPos(lpLayout->hDWP, hWnd, NULL, lpRect->left, lpRect->top, cx, cy,
+                                          SWP_NOACTIVATE | SWP_NOZORDER);
+    else
+        ::SetWindowPos(hWnd, NULL, lpRect->left, lpRect->top, cx, cy, SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlags, LPRECT lpRectParam,
+                          LPCRECT lpRectClient, BOOL bStretch)
+{
+    UINT nMode = nFlags & ~(UINT)reposNoPosLeftOver;
+    AFX_SIZEPARENTPARAMS layout = {};
+    layout.bStretch = bStretch;
+    if (lpRectClient != NULL)
+        layout.rect = *lpRectClient;
+    else
+        ::GetClientRect(m_hWnd, &layout.rect);
+    layout.hDWP = nMode != reposQuery ? ::BeginDeferWindowPos(8) : NULL;
+
+    HWND hWndLeftOver = NULL;
+    for (HWND hWndChild = ::GetTopWindow(m_hWnd); hWndChild != NULL;
+         hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT)) {
+        UINT nIDC = (UINT)(WORD)::GetDlgCtrlID(hWndChild);
+        if (nIDC == nIDLeftOver)
+            hWndLeftOver = hWndChild;
+        else if (nIDC >= nIDFirst && nIDC <= nIDLast && FromHandlePermanent(hWndChild) != NULL)
+            ::SendMessage(hWndChild, WM_SIZEPARENT, 0, (LPARAM)&layout);
+    }
+
+    if (nMode == reposQuery) {
+        if (lpRectParam != NULL) {
+            if (bStretch) {
+                *lpRectParam = layout.rect;
+            } else {
+                lpRectParam->left = lpRectParam->top = 0;
+                lpRectParam->right = layout.sizeTotal.cx;
+                lpRectParam->bottom = layout.sizeTotal.cy;
+            }
+        }
+        return;
+    }
+
+    if (nIDLeftOver != 0 && hWndLeftOver != NULL) {
+        if (nMode == reposExtra && lpRectParam != NULL) {
+            layout.rect.left += lpRectParam->left;
+            layout.rect.top += lpRectParam->top;
+            layout.rect.right -= lpRectParam->right;
+            layout.rect.bottom -= lpRectParam->bottom;
+        }
+        if (!(nFlags & reposNoPosLeftOver)) {
+            FromHandle(hWndLeftOver)->CalcWindowRect(&layout.rect);
+            AfxRepositionWindow(&layout, hWndLeftOver, &layout.rect);
+        }
+    }
+    if (layout.hDWP != NULL && !::EndDeferWindowPos(layout.hDWP))
+        TRACE(L"RepositionBars: deferred positioning failed\n");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Pre-translation
 
 BOOL PASCAL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)

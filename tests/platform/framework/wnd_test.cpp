@@ -161,6 +161,87 @@ TEST(WndCreate, UnplacedHiddenDialogsAreCentredAfterInit)
     EXPECT_EQ(CPoint(5, 6), rc.TopLeft());
 }
 
+// A bar that takes a strip off the top or bottom of what the parent has left.
+class CStripBar : public CWnd
+{
+public:
+    int m_nHeight = 0;
+    BOOL m_bBottom = FALSE;
+
+protected:
+    afx_msg LRESULT OnSizeParent(WPARAM, LPARAM lParam)
+    {
+        AFX_SIZEPARENTPARAMS* pLayout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+        CRect rc(pLayout->rect);
+        if (m_bBottom) {
+            rc.top = rc.bottom - m_nHeight;
+            pLayout->rect.bottom -= m_nHeight;
+        } else {
+            rc.bottom = rc.top + m_nHeight;
+            pLayout->rect.top += m_nHeight;
+        }
+        pLayout->sizeTotal.cx = rc.Width();
+        pLayout->sizeTotal.cy += m_nHeight;
+        AfxRepositionWindow(pLayout, m_hWnd, &rc);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CStripBar, CWnd)
+    ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+END_MESSAGE_MAP()
+
+TEST(WndLayout, RepositionBarsGivesBarsTheirStripsAndThePaneTheRest)
+{
+    CWnd frame;
+    ASSERT_TRUE(CreateHidden(frame));
+    CRect rcClient;
+    frame.GetClientRect(&rcClient);
+    ASSERT_EQ(CRect(0, 0, 300, 200), rcClient);
+    CStripBar top, bottom;
+    top.m_nHeight = 20;
+    bottom.m_nHeight = 10;
+    bottom.m_bBottom = TRUE;
+    ASSERT_TRUE(top.Create(NULL, NULL, WS_VISIBLE, CRect(0, 0, 1, 1), &frame, AFX_IDW_CONTROLBAR_FIRST + 1));
+    ASSERT_TRUE(bottom.Create(NULL, NULL, WS_VISIBLE, CRect(0, 0, 1, 1), &frame, AFX_IDW_CONTROLBAR_FIRST + 2));
+    auto child = [&](UINT nID) {
+        return ::CreateWindowEx(0, _T("STATIC"), NULL, WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, frame.m_hWnd,
+                                (HMENU)(UINT_PTR)nID, NULL, NULL);
+    };
+    HWND hWndForeign = child(AFX_IDW_CONTROLBAR_FIRST + 3);   // no object: not part of the layout
+    HWND hWndPane = child(AFX_IDW_PANE_FIRST);
+    auto rectOf = [&](HWND hWnd) {
+        CRect rc;
+        ::GetWindowRect(hWnd, &rc);
+        frame.ScreenToClient(&rc);
+        return rc;
+    };
+
+    frame.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+    EXPECT_EQ(CRect(0, 0, 300, 20), rectOf(top.m_hWnd));
+    EXPECT_EQ(CRect(0, 190, 300, 200), rectOf(bottom.m_hWnd));
+    EXPECT_EQ(CRect(0, 20, 300, 190), rectOf(hWndPane));
+    EXPECT_EQ(CRect(0, 0, 1, 1), rectOf(hWndForeign));
+
+    // Measuring moves nothing.
+    top.m_nHeight = 30;
+    CRect rcQuery;
+    frame.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST, reposQuery, &rcQuery);
+    EXPECT_EQ(CRect(0, 30, 300, 190), rcQuery);
+    frame.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST, reposQuery, &rcQuery,
+                         NULL, FALSE);
+    EXPECT_EQ(CRect(0, 0, 300, 40), rcQuery);   // the bars' total size
+    EXPECT_EQ(CRect(0, 0, 300, 20), rectOf(top.m_hWnd));
+
+    // Extra borders around the left-over pane.
+    CRect rcBorders(5, 5, 5, 5);
+    frame.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST, reposExtra,
+                         &rcBorders);
+    EXPECT_EQ(CRect(0, 0, 300, 30), rectOf(top.m_hWnd));
+    EXPECT_EQ(CRect(5, 35, 295, 185), rectOf(hWndPane));
+}
+
 TEST(WndScroll, LimitAccountsForThePage)
 {
     CWnd wnd;

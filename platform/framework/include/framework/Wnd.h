@@ -59,8 +59,23 @@ struct CCreateContext;
 #define MLF_NOKICKIDLE       0x0002  // no WM_KICKIDLE to the window
 #define MLF_SHOWONIDLE       0x0004  // show the window the first time the queue is empty
 
-// Ids reserved for the framework's own tooltip tool and commands.
-#define AFX_IDW_PANE_FIRST   0xE900
+// Child-window ids of the frame layout: control bars, then the pane that gets what they leave.
+#define AFX_IDW_CONTROLBAR_FIRST 0xE800
+#define AFX_IDW_CONTROLBAR_LAST  0xE8FF
+#define AFX_IDW_PANE_FIRST       0xE900
+#define AFX_IDW_PANE_LAST        0xE9FF
+
+// The record WM_SIZEPARENT carries in lParam while a parent lays out its bars (RepositionBars): each bar takes
+// its part of rect (shrinking it) and moves itself through hDWP (AfxRepositionWindow); sizeTotal collects sizes.
+struct AFX_SIZEPARENTPARAMS {
+    HDWP hDWP;       // NULL while the parent only measures
+    RECT rect;       // what is still free
+    SIZE sizeTotal;
+    BOOL bStretch;   // bars stretch over the whole side
+};
+
+// RepositionBars flags
+enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2, reposNoPosLeftOver = 0x8000 };
 
 // CalcWindowRect
 enum AdjustType { adjustBorder = 0, adjustOutside = 1 };
@@ -338,6 +353,12 @@ public:
                                   BOOL bOnlyPerm = FALSE);
     static void PASCAL SendMessageToDescendants(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
                                                 BOOL bDeep, BOOL bOnlyPerm);
+
+    // Frame layout: sends WM_SIZEPARENT to the framework children with ids nIDFirst..nIDLast, then gives what is
+    // left to the child nIDLeftOver. reposQuery only measures into lpRectParam; reposExtra keeps the borders
+    // lpRectParam gives around the left-over child.
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlags = reposDefault,
+                        LPRECT lpRectParam = NULL, LPCRECT lpRectClient = NULL, BOOL bStretch = TRUE);
 
     // Command update of child controls (bars, dialogs)
     void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
@@ -679,6 +700,10 @@ LPCTSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = 0, HBRUSH
 BOOL AFXAPI AfxRegisterClass(WNDCLASS* lpWndClass);
 // The class a CREATESTRUCT with no class name gets: the framework's default window class.
 LPCTSTR AFXAPI AfxGetDefaultWndClass();
+
+// Moves hWnd to lpRect (parent client coordinates) within a layout pass: deferred through lpLayout->hDWP, or at
+// once without a layout; nothing while the layout only measures or when the window is already there.
+void AFXAPI AfxRepositionWindow(AFX_SIZEPARENTPARAMS* lpLayout, HWND hWnd, LPCRECT lpRect);
 
 // Sets a window's text only when it differs (avoids flicker).
 void AFXAPI AfxSetWindowText(HWND hWndCtrl, LPCTSTR lpszNew);
