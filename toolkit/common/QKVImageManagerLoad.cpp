@@ -1,0 +1,720 @@
+// Bitmap services behind the image manager: loading, 32-bit DIB helpers, premultiplied alpha,
+// strip splitting, icon sizes, alpha blending, transparent copies and the whole-area effects.
+#include "common/QKVImageManager.h"
+#include "common/QKVGraphicBitmapPng.h"
+#include "common/QKVDrawHelpers.h"
+#include "common/QKVOsVersionInfo.h"
+
+#include <framework/Exceptions.h>
+#include <framework/File.h>
+#include <framework/ModuleState.h>
+
+#include <olectl.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace
+{
+const BYTE PNG_SIGNATURE[4] = {0x89, 'P', 'N', 'G'};
+
+// The resource bytes, or NULL; nSize receives their count.
+const BYTE* LockResourceBytes(HMODULE hModule, LPCTSTR lpszName, LPCTSTR lpszType, DWORD& nSize)
+{
+    nSize = 0;
+    if (!lpszName)
+        return NULL;
+    HRSRC hRes = ::FindResource(hModule, lpszName, lpszType);
+    if (!hRes)
+        return NULL;
+    HGLOBAL hGlobal = ::LoadResource(hModule, hRes);
+    if (!hGlobal)
+        return NULL;
+    nSize = ::SizeofResource(hModule, hRes);
+    return static_cast<const BYTE*>(::LockResource(hGlobal));
+}
+
+BOOL GetBitmapInfo(HBITMAP hBitmap, BITMAP& bm)
+{
+    memset(&bm, 0, sizeof(bm));
+    return hBitmap && ::GetObject(hBitmap, sizeof(BITMAP), &bm) == sizeof(BITMAP) && bm.bmWidth > 0 &&
+           bm.bmHeight > 0;
+}
+
+inline BYTE Clamp255(int n)
+{
+    return (BYTE)(n < 0 ? 0 : n > 255 ? 255 : n);
+}
+}   // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Loading
+
+BOOL AFXAPI IsPngResource(HMODULE hModule, LPCTSTR lpszResourceName)
+{
+    DWORD nSize = 0;
+    const BYTE* pData = LockResourceBytes(hModule, lpszResourceName, _T("PNG"), nSize);
+    return pData && nSize >= 4 && memcmp(pData, PNG_SIGNATURE, 4) == 0;
+}
+
+BOOL AFXAPI IsAlphaBitmapResource(HMODULE hModule, LPCTSTR lpszResourceName)
+{
+    DWORD nSize = 0;
+    const BYTE* pData = LockResourceBytes(hModule, lpszResourceName, RT_BITMAP, nSize);
+    if (!pData || nSize < sizeof(BITMAPINFOHEADER))
+        return FALSE;
+    return ((const BITMAPINFOHEADER*)pData)->biBitCount == 32;
+}
+
+HBITMAP AFXAPI LoadAlphaBitmapResource(HMODULE hModule, LPCTSTR lpszResourceName)
+{
+    DWORD nSize = 0;
+    const BYTE* pData = LockResourceBytes(hModule, lpszResourceName, RT_BITMAP, nSize);
+    if (!pData || nSize < sizeof(BITMAPINFOHEADER))
+        return NULL;
+
+    BITMAPINFOHEADER bih;
+    memcpy(&bih, pData, sizeof(bih));
+    if (bih.biBitCount != 32 || bih.biWidth <= 0 || bih.biHeight == 0)
+        return NULL;
+    ULONGLONG nPixels = (ULONGLONG)bih.biWidth * (ULONGLONG)labs(bih.biHeight) * 4;
+    if (nPixels > 0x7FFFFFFF || nSize < sizeof(BITMAPINFOHEADER) + nPixels)
+        return NULL;
+
+    BITMAPINFO bmi;
+    memset(&bmi, 0, sizeof(bmi));
+    bmi.bmiHeader = bih;
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biCompression = BI_RGB;
+    bmi.bmiHeader.biSizeImage = (DWORD)nPixels;
+    void* pBits = NULL;
+    HBITMAP hBitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    if (!hBitmap || !pBits)
+    {
+        if (hBitmap)
+            ::DeleteObject(hBitmap);
+        return NULL;
+    }
+    memcpy(pBits, pData + sizeof(BITMAPINFOHEADER), (size_t)nPixels);
+    return hBitmap;
+}
+
+HBITMAP AFXAPI LoadBitmapFromModule(HMODULE hModule, LPCTSTR lpszResourceName, BOOL* pbAlpha)
+{
+    if (IsPngResource(hModule, lpszResourceName))
+    {
+        CQKVGraphicBitmapPng bmp;
+        HRSRC hRes = ::FindResource(hModule, lpszResourceName, _T("PNG"));
+        if (!bmp.LoadFromResource(hModule, hRes))
+            return NULL;
+        if (pbAlpha)
+            *pbAlpha = bmp.IsAlpha();
+        return (HBITMAP)bmp.Detach();
+    }
+
+    BOOL bAlpha = IsAlphaBitmapResource(hModule, lpszResourceName);
+    if (pbAlpha)
+        *pbAlpha = bAlpha;
+    if (bAlpha)
+        return LoadAlphaBitmapResource(hModule, lpszResourceName);
+    return (HBITMAP)::LoadImage(hModule, lpszResourceName, IMAGE_BITMAP, 0, 0, LR_DEFAULTSIZE);
+}
+
+HBITMAP AFXAPI LoadBitmapFromResource(LPCTSTR lpszResourceName, BOOL* pbAlpha)
+{
+    return LoadBitmapFromModule(AfxGetResourceHandle(), lpszResourceName, pbAlpha);
+}
+
+BOOL AFXAPI IsPngFile(LPCTSTR lpszFileName)
+{
+    if (!lpszFileName)
+        return FALSE;
+    HANDLE hFile = ::CreateFile(lpszFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BYTE sig[4];
+    DWORD nRead = 0;
+    BOOL bResult = ::ReadFile(hFile, sig, 4, &nRead, NULL) && nRead == 4 && memcmp(sig, PNG_SIGNATURE, 4) == 0;
+    ::CloseHandle(hFile);
+    return bResult;
+}
+
+BOOL AFXAPI IsAlphaBitmapFile(LPCTSTR lpszFileName)
+{
+    if (!lpszFileName)
+        return FALSE;
+    HANDLE hFile = ::CreateFile(lpszFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BITMAPFILEHEADER bfh;
+    BITMAPINFOHEADER bih;
+    DWORD nRead1 = 0, nRead2 = 0;
+    BOOL bResult = ::ReadFile(hFile, &bfh, sizeof(bfh), &nRead1, NULL) && nRead1 == sizeof(bfh) &&
+                   ::ReadFile(hFile, &bih, sizeof(bih), &nRead2, NULL) && nRead2 == sizeof(bih) &&
+                   bih.biBitCount == 32;
+    ::CloseHandle(hFile);
+    return bResult;
+}
+
+HBITMAP AFXAPI LoadBitmapFromFile(LPCTSTR lpszFileName, BOOL* pbAlpha)
+{
+    if (!lpszFileName)
+        return NULL;
+    if (IsPngFile(lpszFileName))
+    {
+        CQKVGraphicBitmapPng bmp;
+        if (!bmp.LoadFromFile(lpszFileName))
+            return NULL;
+        if (pbAlpha)
+            *pbAlpha = bmp.IsAlpha();
+        return (HBITMAP)bmp.Detach();
+    }
+
+    BOOL bAlpha = IsAlphaBitmapFile(lpszFileName);
+    if (pbAlpha)
+        *pbAlpha = bAlpha;
+    HBITMAP hBitmap = (HBITMAP)::LoadImage(NULL, lpszFileName, IMAGE_BITMAP, 0, 0,
+                                           LR_LOADFROMFILE | LR_DEFAULTSIZE | (bAlpha ? LR_CREATEDIBSECTION : 0));
+    if (hBitmap)
+        return hBitmap;
+
+    // Anything else OLE can read (JPEG, GIF, metafiles), flattened on the button face.
+    IPicture* pPicture = NULL;
+    CStringW strPath(lpszFileName);
+    if (FAILED(::OleLoadPicturePath((LPOLESTR)(LPCWSTR)strPath, NULL, 0, 0, IID_IPicture, (LPVOID*)&pPicture)) ||
+        !pPicture)
+        return NULL;
+
+    OLE_XSIZE_HIMETRIC cxHi = 0;
+    OLE_YSIZE_HIMETRIC cyHi = 0;
+    pPicture->get_Width(&cxHi);
+    pPicture->get_Height(&cyHi);
+
+    HDC hScreen = ::GetDC(NULL);
+    HDC hDC = ::CreateCompatibleDC(hScreen);
+    ::ReleaseDC(NULL, hScreen);
+    int cx = ::MulDiv(::GetDeviceCaps(hDC, LOGPIXELSX), cxHi, 2540);
+    int cy = ::MulDiv(::GetDeviceCaps(hDC, LOGPIXELSY), cyHi, 2540);
+
+    hBitmap = cx > 0 && cy > 0 ? Create32BitDIBSection(hDC, cx, cy) : NULL;
+    if (hBitmap)
+    {
+        HGDIOBJ hOld = ::SelectObject(hDC, hBitmap);
+        RECT rc = {0, 0, cx, cy};
+        ::FillRect(hDC, &rc, ::GetSysColorBrush(COLOR_BTNFACE));
+        pPicture->Render(hDC, 0, 0, cx, cy, 0, cyHi - 1, cxHi, -cyHi, NULL);
+        ::SelectObject(hDC, hOld);
+    }
+    ::DeleteDC(hDC);
+    pPicture->Release();
+    return hBitmap;
+}
+
+// ------------------------------------------------------------------------------------------------
+// 32-bit DIB helpers
+
+HBITMAP AFXAPI Create32BitDIBSection(HDC hDC, int nWidth, int nHeight, LPBYTE* lpBits)
+{
+    if (lpBits)
+        *lpBits = NULL;
+    if (nWidth <= 0 || nHeight <= 0)
+        return NULL;
+
+    BITMAPINFO bmi;
+    memset(&bmi, 0, sizeof(bmi));
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = nWidth;
+    bmi.bmiHeader.biHeight = nHeight;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    bmi.bmiHeader.biSizeImage = nWidth * nHeight * 4;
+
+    void* pBits = NULL;
+    HBITMAP hBitmap = ::CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    if (!hBitmap || !pBits)
+    {
+        if (hBitmap)
+            ::DeleteObject(hBitmap);
+        return NULL;
+    }
+    if (lpBits)
+        *lpBits = (LPBYTE)pBits;
+    return hBitmap;
+}
+
+BOOL AFXAPI GetAlphaBitmapBits(HDC hDC, HBITMAP hBitmap, PBITMAPINFO* ppbmi, LPBYTE* ppBits, UINT* pnSize)
+{
+    if (ppbmi)
+        *ppbmi = NULL;
+    if (ppBits)
+        *ppBits = NULL;
+    if (pnSize)
+        *pnSize = 0;
+
+    BITMAP bm;
+    if (!ppbmi || !ppBits || !GetBitmapInfo(hBitmap, bm) || bm.bmBitsPixel != 32)
+        return FALSE;
+
+    PBITMAPINFO pbmi = (PBITMAPINFO)calloc(1, sizeof(BITMAPINFOHEADER) + 3 * sizeof(RGBQUAD));
+    UINT nSize = (UINT)bm.bmWidth * bm.bmHeight * 4;
+    LPBYTE pBits = (LPBYTE)malloc(nSize);
+    if (!pbmi || !pBits)
+    {
+        free(pbmi);
+        free(pBits);
+        return FALSE;
+    }
+    pbmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    pbmi->bmiHeader.biWidth = bm.bmWidth;
+    pbmi->bmiHeader.biHeight = bm.bmHeight;
+    pbmi->bmiHeader.biPlanes = 1;
+    pbmi->bmiHeader.biBitCount = 32;
+    pbmi->bmiHeader.biCompression = BI_RGB;
+    pbmi->bmiHeader.biSizeImage = nSize;
+
+    HDC hMemDC = hDC ? NULL : ::CreateCompatibleDC(NULL);
+    int nLines = ::GetDIBits(hDC ? hDC : hMemDC, hBitmap, 0, bm.bmHeight, pBits, pbmi, DIB_RGB_COLORS);
+    if (hMemDC)
+        ::DeleteDC(hMemDC);
+    if (nLines != bm.bmHeight)
+    {
+        free(pbmi);
+        free(pBits);
+        return FALSE;
+    }
+    *ppbmi = pbmi;
+    *ppBits = pBits;
+    if (pnSize)
+        *pnSize = nSize;
+    return TRUE;
+}
+
+HBITMAP AFXAPI CopyAlphaBitmap(HBITMAP hBitmap, LPBYTE* lpBits)
+{
+    if (lpBits)
+        *lpBits = NULL;
+    PBITMAPINFO pbmi = NULL;
+    LPBYTE pSrc = NULL;
+    UINT nSize = 0;
+    if (!GetAlphaBitmapBits(NULL, hBitmap, &pbmi, &pSrc, &nSize))
+        return NULL;
+
+    LPBYTE pDest = NULL;
+    HBITMAP hCopy = Create32BitDIBSection(NULL, pbmi->bmiHeader.biWidth, pbmi->bmiHeader.biHeight, &pDest);
+    if (hCopy)
+        memcpy(pDest, pSrc, nSize);
+    free(pbmi);
+    free(pSrc);
+    if (lpBits)
+        *lpBits = pDest;
+    return hCopy;
+}
+
+HBITMAP AFXAPI PreMultiplyAlphaBitmap(HBITMAP hBitmap, int* pnAlpha, LPBYTE* lpBits)
+{
+    if (lpBits)
+        *lpBits = NULL;
+    PBITMAPINFO pbmi = NULL;
+    LPBYTE pSrc = NULL;
+    UINT nSize = 0;
+    if (!GetAlphaBitmapBits(NULL, hBitmap, &pbmi, &pSrc, &nSize))
+        return NULL;
+
+    LPBYTE pDest = NULL;
+    HBITMAP hCopy = Create32BitDIBSection(NULL, pbmi->bmiHeader.biWidth, pbmi->bmiHeader.biHeight, &pDest);
+    if (!hCopy)
+    {
+        free(pbmi);
+        free(pSrc);
+        return NULL;
+    }
+
+    BOOL bTransparentSeen = FALSE;
+    for (UINT i = 0; i < nSize; i += 4)
+    {
+        BYTE a = pSrc[i + 3];
+        pDest[i + 0] = (BYTE)(pSrc[i + 0] * a / 255);
+        pDest[i + 1] = (BYTE)(pSrc[i + 1] * a / 255);
+        pDest[i + 2] = (BYTE)(pSrc[i + 2] * a / 255);
+        pDest[i + 3] = a;
+        if (pnAlpha)
+        {
+            if (a == 0)
+                bTransparentSeen = TRUE;
+            else if (a < 255)
+                *pnAlpha = 1;
+            else if (bTransparentSeen || *pnAlpha == -1)
+                *pnAlpha = 1;
+        }
+    }
+    // Opaque or wholly transparent: no real alpha, keep the colours as they are.
+    if (pnAlpha && *pnAlpha == 0)
+        memcpy(pDest, pSrc, nSize);
+
+    free(pbmi);
+    free(pSrc);
+    if (lpBits)
+        *lpBits = pDest;
+    return hCopy;
+}
+
+COLORREF AFXAPI GetBitmapPixel(CBitmap* pBitmap, int x, int y)
+{
+    if (!pBitmap || !pBitmap->GetSafeHandle())
+        return (COLORREF)-1;
+    HDC hDC = ::CreateCompatibleDC(NULL);
+    HGDIOBJ hOld = ::SelectObject(hDC, pBitmap->GetSafeHandle());
+    COLORREF clr = ::GetPixel(hDC, x, y);
+    ::SelectObject(hDC, hOld);
+    ::DeleteDC(hDC);
+    return clr;
+}
+
+BOOL AFX_CDECL CQKVImageManager::SplitBitmap(HBITMAP hbmSource, int nCount, HBITMAP* pDest)
+{
+    if (nCount <= 0 || !pDest)
+        return FALSE;
+    PBITMAPINFO pbmi = NULL;
+    LPBYTE pSrc = NULL;
+    UINT nSize = 0;
+    if (!GetAlphaBitmapBits(NULL, hbmSource, &pbmi, &pSrc, &nSize))
+        return FALSE;
+
+    int nWidth = pbmi->bmiHeader.biWidth;
+    int nHeight = pbmi->bmiHeader.biHeight;
+    int nPartWidth = nWidth / nCount;
+    BOOL bResult = nPartWidth > 0;
+
+    LPBYTE* ppParts = (LPBYTE*)calloc(nCount, sizeof(LPBYTE));
+    if (!ppParts)
+        bResult = FALSE;
+    for (int i = 0; bResult && i < nCount; ++i)
+    {
+        pDest[i] = Create32BitDIBSection(NULL, nPartWidth, nHeight, &ppParts[i]);
+        if (!pDest[i])
+        {
+            for (int j = 0; j < i; ++j)
+            {
+                ::DeleteObject(pDest[j]);
+                pDest[j] = NULL;
+            }
+            bResult = FALSE;
+        }
+    }
+    if (bResult)
+    {
+        const DWORD* pRow = (const DWORD*)pSrc;
+        for (int y = 0; y < nHeight; ++y, pRow += nWidth)
+            for (int i = 0; i < nCount; ++i)
+                memcpy(ppParts[i] + (size_t)y * nPartWidth * 4, pRow + i * nPartWidth, (size_t)nPartWidth * 4);
+    }
+    free(ppParts);
+    free(pbmi);
+    free(pSrc);
+    return bResult;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Icons
+
+CSize AFXAPI GetIconExtent(HICON hIcon)
+{
+    CSize sz(0, 0);
+    ICONINFO ii;
+    if (!hIcon || !::GetIconInfo(hIcon, &ii))
+        return sz;
+    BITMAP bm;
+    if (ii.hbmMask && ::GetObject(ii.hbmMask, sizeof(bm), &bm))
+    {
+        sz.cx = bm.bmWidth;
+        // Monochrome icons stack the AND and XOR masks in one bitmap.
+        sz.cy = ii.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+    }
+    if (ii.hbmMask)
+        ::DeleteObject(ii.hbmMask);
+    if (ii.hbmColor)
+        ::DeleteObject(ii.hbmColor);
+    return sz;
+}
+
+HICON AFXAPI ScaleIconToWidth(HICON hIcon, int nWidth, int nHeight, int nNewWidth)
+{
+    if (!hIcon || nNewWidth == 0 || (nWidth == 0 && nHeight == 0))
+        return NULL;
+    if (nNewWidth == nWidth)
+        return ::CopyIcon(hIcon);
+    if (nWidth == 0)
+        return NULL;
+
+    int nNewHeight = ::MulDiv(nHeight, nNewWidth, nWidth);
+    HIMAGELIST hList = ImageList_Create(nNewWidth, nNewHeight, ILC_COLOR32 | ILC_MASK, 1, 1);
+    if (!hList)
+        return NULL;
+    HICON hResult = NULL;
+    if (ImageList_AddIcon(hList, hIcon) == 0)
+        hResult = ImageList_GetIcon(hList, 0, ILD_NORMAL);
+    ImageList_Destroy(hList);
+    return hResult;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Blending
+
+BOOL AFX_CDECL CQKVImageManager::AlphaBlend(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc)
+{
+    CQKVDrawHelpers::PFNALPHABLEND pfnAlphaBlend = QKVGetDrawHelpers()->m_pfnAlphaBlend;
+    CQKVOsVersionInfo* pOS = QKVGetOsVersionInfo();
+
+    BOOL bSoftware = (GetDCLayout(hdcDest) != 0 && pOS->IsWin9x()) || !pfnAlphaBlend ||
+                     (!pOS->IsWin2KOrGreater() && (rcSrc.left != 0 || rcSrc.top != 0 || rcDest.top < 0));
+    if (bSoftware)
+        return SoftwareAlphaBlend(hdcDest, rcDest, hdcSrc, rcSrc);
+
+    BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    return pfnAlphaBlend(hdcDest, rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height(), hdcSrc, rcSrc.left,
+                         rcSrc.top, rcSrc.Width(), rcSrc.Height(), bf);
+}
+
+BOOL AFX_CDECL CQKVImageManager::SoftwareAlphaBlend(HDC hdcDest, const CRect& rcDest, HDC hdcSrc,
+                                                    const CRect& rcSrc)
+{
+    int cx = rcDest.Width(), cy = rcDest.Height();
+    if (cx <= 0 || cy <= 0)
+        return FALSE;
+
+    DWORD dwSrcLayout = GetDCLayout(hdcSrc);
+    DWORD dwDestLayout = GetDCLayout(hdcDest);
+
+    LPBYTE pSrcBits = NULL, pDestBits = NULL, pResultBits = NULL;
+    HBITMAP hbmSrc = Create32BitDIBSection(hdcSrc, cx, cy, &pSrcBits);
+    HBITMAP hbmDest = Create32BitDIBSection(hdcSrc, cx, cy, &pDestBits);
+    HBITMAP hbmResult = Create32BitDIBSection(hdcSrc, cx, cy, &pResultBits);
+    HDC hdc1 = ::CreateCompatibleDC(hdcSrc);
+    HDC hdc2 = ::CreateCompatibleDC(hdcSrc);
+
+    BOOL bResult = FALSE;
+    if (hbmSrc && hbmDest && hbmResult && hdc1 && hdc2)
+    {
+        SetDCLayout(hdc1, 0);
+        SetDCLayout(hdc2, 0);
+        ::SetStretchBltMode(hdc1, COLORONCOLOR);
+        ::SetStretchBltMode(hdc2, COLORONCOLOR);
+        HGDIOBJ hOld1 = ::SelectObject(hdc1, hbmSrc);
+        HGDIOBJ hOld2 = ::SelectObject(hdc2, hbmDest);
+
+        bResult = ::StretchBlt(hdc1, 0, 0, cx, cy, hdcSrc, rcSrc.left, rcSrc.top, rcSrc.Width(), rcSrc.Height(),
+                               SRCCOPY) &&
+                  ::BitBlt(hdc2, 0, 0, cx, cy, hdcDest, rcDest.left, rcDest.top, SRCCOPY);
+        ::GdiFlush();
+
+        if (bResult)
+        {
+            const DWORD* pS = (const DWORD*)pSrcBits;
+            const DWORD* pD = (const DWORD*)pDestBits;
+            DWORD* pR = (DWORD*)pResultBits;
+            for (int y = 0; y < cy; ++y)
+            {
+                for (int x = 0; x < cx; ++x)
+                {
+                    DWORD s = pS[y * cx + (dwSrcLayout ? cx - 1 - x : x)];
+                    DWORD d = pD[y * cx + (dwDestLayout ? cx - 1 - x : x)];
+                    UINT nInvAlpha = 255 - (s >> 24);
+                    DWORD r = 0;
+                    for (int nShift = 0; nShift < 24; nShift += 8)
+                    {
+                        UINT c = ((s >> nShift) & 0xFF) + ((d >> nShift) & 0xFF) * nInvAlpha / 255;
+                        r |= (DWORD)(c > 255 ? 255 : c) << nShift;
+                    }
+                    pR[y * cx + x] = r;
+                }
+            }
+            ::SelectObject(hdc1, hbmResult);
+            bResult = ::BitBlt(hdcDest, rcDest.left, rcDest.top, cx, cy, hdc1, 0, 0,
+                               SRCCOPY | (dwDestLayout ? NOMIRRORBITMAP : 0));
+        }
+        ::SelectObject(hdc1, hOld1);
+        ::SelectObject(hdc2, hOld2);
+    }
+    if (hdc1)
+        ::DeleteDC(hdc1);
+    if (hdc2)
+        ::DeleteDC(hdc2);
+    if (hbmSrc)
+        ::DeleteObject(hbmSrc);
+    if (hbmDest)
+        ::DeleteObject(hbmDest);
+    if (hbmResult)
+        ::DeleteObject(hbmResult);
+    return bResult;
+}
+
+BOOL AFX_CDECL CQKVImageManager::TransparentBlt(HDC hdcDest, const CRect& rcDest, HDC hdcSrc, const CRect& rcSrc,
+                                                UINT crTransparent)
+{
+    CQKVDrawHelpers::PFNTRANSPARENTBLT pfnTransparentBlt = QKVGetDrawHelpers()->m_pfnTransparentBlt;
+    if (QKVGetOsVersionInfo()->IsWin2KOrGreater() && pfnTransparentBlt)
+        return pfnTransparentBlt(hdcDest, rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height(), hdcSrc,
+                                 rcSrc.left, rcSrc.top, rcSrc.Width(), rcSrc.Height(), crTransparent);
+    return SoftwareTransparentBlt(hdcDest, rcDest, hdcSrc, rcSrc, crTransparent);
+}
+
+BOOL AFX_CDECL CQKVImageManager::SoftwareTransparentBlt(HDC hdcDest, const CRect& rcDest, HDC hdcSrc,
+                                                        const CRect& rcSrc, UINT crTransparent)
+{
+    int cxSrc = rcSrc.Width(), cySrc = rcSrc.Height();
+    if (cxSrc <= 0 || cySrc <= 0)
+        return FALSE;
+
+    HDC hdcImage = ::CreateCompatibleDC(hdcDest);
+    HDC hdcMask = ::CreateCompatibleDC(hdcDest);
+    HBITMAP hbmImage = ::CreateCompatibleBitmap(hdcDest, cxSrc, cySrc);
+    HBITMAP hbmMask = ::CreateBitmap(cxSrc, cySrc, 1, 1, NULL);
+    BOOL bResult = FALSE;
+    if (hdcImage && hdcMask && hbmImage && hbmMask)
+    {
+        HGDIOBJ hOldImage = ::SelectObject(hdcImage, hbmImage);
+        HGDIOBJ hOldMask = ::SelectObject(hdcMask, hbmMask);
+        ::BitBlt(hdcImage, 0, 0, cxSrc, cySrc, hdcSrc, rcSrc.left, rcSrc.top, SRCCOPY);
+
+        // Transparent pixels white in the mask.
+        COLORREF clrOldBk = ::SetBkColor(hdcImage, crTransparent);
+        ::BitBlt(hdcMask, 0, 0, cxSrc, cySrc, hdcImage, 0, 0, SRCCOPY);
+        ::SetBkColor(hdcImage, clrOldBk);
+
+        if (crTransparent != RGB(0, 0, 0))
+        {
+            COLORREF clrText = ::SetTextColor(hdcImage, RGB(255, 255, 255));
+            COLORREF clrBk = ::SetBkColor(hdcImage, RGB(0, 0, 0));
+            ::BitBlt(hdcImage, 0, 0, cxSrc, cySrc, hdcMask, 0, 0, SRCAND);
+            ::SetTextColor(hdcImage, clrText);
+            ::SetBkColor(hdcImage, clrBk);
+        }
+
+        COLORREF clrDestText = ::SetTextColor(hdcDest, RGB(0, 0, 0));
+        COLORREF clrDestBk = ::SetBkColor(hdcDest, RGB(255, 255, 255));
+        if (rcDest.Width() == cxSrc && rcDest.Height() == cySrc)
+        {
+            ::BitBlt(hdcDest, rcDest.left, rcDest.top, cxSrc, cySrc, hdcMask, 0, 0, SRCAND);
+            bResult = ::BitBlt(hdcDest, rcDest.left, rcDest.top, cxSrc, cySrc, hdcImage, 0, 0, SRCPAINT);
+        }
+        else
+        {
+            ::StretchBlt(hdcDest, rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height(), hdcMask, 0, 0, cxSrc,
+                         cySrc, SRCAND);
+            bResult = ::StretchBlt(hdcDest, rcDest.left, rcDest.top, rcDest.Width(), rcDest.Height(), hdcImage, 0,
+                                   0, cxSrc, cySrc, SRCPAINT);
+        }
+        ::SetTextColor(hdcDest, clrDestText);
+        ::SetBkColor(hdcDest, clrDestBk);
+        ::SelectObject(hdcImage, hOldImage);
+        ::SelectObject(hdcMask, hOldMask);
+    }
+    if (hdcImage)
+        ::DeleteDC(hdcImage);
+    if (hdcMask)
+        ::DeleteDC(hdcMask);
+    if (hbmImage)
+        ::DeleteObject(hbmImage);
+    if (hbmMask)
+        ::DeleteObject(hbmMask);
+    return bResult;
+}
+
+void AFXAPI DrawAlphaBitmap(CDC* pDC, HBITMAP hBitmap, int xDest, int yDest, int cxDest, int cyDest, int xSrc,
+                            int ySrc, int cxSrc, int cySrc)
+{
+    if (!pDC || !pDC->GetSafeHdc() || !hBitmap)
+        return;
+    if (cxSrc == 0 && cySrc == 0)
+    {
+        cxSrc = cxDest;
+        cySrc = cyDest;
+    }
+    HDC hMemDC = ::CreateCompatibleDC(pDC->GetSafeHdc());
+    HGDIOBJ hOld = ::SelectObject(hMemDC, hBitmap);
+    CQKVImageManager::AlphaBlend(pDC->GetSafeHdc(), CRect(xDest, yDest, xDest + cxDest, yDest + cyDest), hMemDC,
+                                 CRect(xSrc, ySrc, xSrc + cxSrc, ySrc + cySrc));
+    ::SelectObject(hMemDC, hOld);
+    ::DeleteDC(hMemDC);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Effects
+
+void AFX_CDECL CQKVImageManager::DisableBitmap(HBITMAP hBitmap, COLORREF clrLight, COLORREF clrDark, int nContrast)
+{
+    DIBSECTION ds;
+    if (!hBitmap || ::GetObject(hBitmap, sizeof(ds), &ds) != sizeof(ds) || ds.dsBm.bmBitsPixel != 32 ||
+        !ds.dsBm.bmBits)
+        return;
+    ::GdiFlush();
+
+    BOOL bTwoColours = clrLight != (COLORREF)-1 && clrDark != (COLORREF)-1;
+    BYTE* p = (BYTE*)ds.dsBm.bmBits;
+    size_t nPixels = (size_t)ds.dsBm.bmWidth * ds.dsBm.bmHeight;
+    for (size_t i = 0; i < nPixels; ++i, p += 4)
+    {
+        int B = p[0], G = p[1], R = p[2];
+        if (bTwoColours)
+        {
+            double t = (0.299 * R + 0.587 * G + 0.114 * B) / 255.0;
+            p[0] = Clamp255((int)(GetBValue(clrDark) * (1 - t) + GetBValue(clrLight) * t));
+            p[1] = Clamp255((int)(GetGValue(clrDark) * (1 - t) + GetGValue(clrLight) * t));
+            p[2] = Clamp255((int)(GetRValue(clrDark) * (1 - t) + GetRValue(clrLight) * t));
+        }
+        else if (nContrast == -1)
+        {
+            double t = (0.299 * R + 0.587 * G + 0.114 * B) / 255.0;
+            BYTE g = Clamp255((int)(255 * pow(t, 0.5)));
+            p[0] = p[1] = p[2] = g;
+        }
+        else
+        {
+            int g = (299 * R + 587 * G + 114 * B) / 1000;
+            g = g + (255 - g) * nContrast / 255;
+            p[0] = p[1] = p[2] = Clamp255(g);
+        }
+    }
+}
+
+namespace
+{
+BOOL ApplyEffect(HDC hDC, const CRect& rc, COLORREF clrLight, COLORREF clrDark, int nContrast)
+{
+    int cx = rc.Width(), cy = rc.Height();
+    if (!hDC || cx <= 0 || cy <= 0)
+        return FALSE;
+    HBITMAP hBitmap = Create32BitDIBSection(hDC, cx, cy);
+    HDC hMemDC = ::CreateCompatibleDC(hDC);
+    BOOL bResult = FALSE;
+    if (hBitmap && hMemDC)
+    {
+        HGDIOBJ hOld = ::SelectObject(hMemDC, hBitmap);
+        if (::BitBlt(hMemDC, 0, 0, cx, cy, hDC, rc.left, rc.top, SRCCOPY))
+        {
+            ::GdiFlush();
+            CQKVImageManager::DisableBitmap(hBitmap, clrLight, clrDark, nContrast);
+            bResult = ::BitBlt(hDC, rc.left, rc.top, cx, cy, hMemDC, 0, 0, SRCCOPY);
+        }
+        ::SelectObject(hMemDC, hOld);
+    }
+    if (hMemDC)
+        ::DeleteDC(hMemDC);
+    if (hBitmap)
+        ::DeleteObject(hBitmap);
+    return bResult;
+}
+}   // namespace
+
+BOOL AFX_CDECL CQKVImageManager::ApplyDisabledEffect(HDC hDC, const CRect& rc, COLORREF clrLight, COLORREF clrDark)
+{
+    return ApplyEffect(hDC, rc, clrLight, clrDark, -1);
+}
+
+BOOL AFX_CDECL CQKVImageManager::ApplyBlackWhiteEffect(HDC hDC, const CRect& rc, int nContrast)
+{
+    return ApplyEffect(hDC, rc, (COLORREF)-1, (COLORREF)-1, nContrast);
+}
