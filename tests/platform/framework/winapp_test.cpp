@@ -64,6 +64,43 @@ TEST(WinThreadLoop, IdleCountsRiseAndRestartAfterAMessage)
     EXPECT_EQ(NULL, AfxGetThread());   // the loop's owner is gone again
 }
 
+class CIdleUpdateWnd : public CWnd
+{
+public:
+    int m_nUpdates = 0;
+
+protected:
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM)
+    {
+        ++m_nUpdates;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CIdleUpdateWnd, CWnd)
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+END_MESSAGE_MAP()
+
+TEST(WinThreadLoop, FirstIdlePassUpdatesTheVisibleMainWindowTree)
+{
+    CIdleUpdateWnd main, child;
+    ASSERT_TRUE(main.CreateEx(0, NULL, NULL, WS_POPUP, -3000, -3000, 50, 50, NULL, NULL));
+    ASSERT_TRUE(child.Create(NULL, NULL, WS_VISIBLE, CRect(0, 0, 10, 10), &main, 1));
+    CWinThread thread;
+    thread.m_pMainWnd = &main;
+
+    thread.OnIdle(0);
+    EXPECT_EQ(0, main.m_nUpdates);   // hidden main window: nothing to update
+    main.ShowWindow(SW_SHOWNA);
+    EXPECT_TRUE(thread.OnIdle(0));
+    EXPECT_EQ(1, main.m_nUpdates);
+    EXPECT_EQ(1, child.m_nUpdates);
+    EXPECT_FALSE(thread.OnIdle(1));  // the cleanup pass does not update
+    EXPECT_EQ(1, main.m_nUpdates);
+    thread.m_pMainWnd = NULL;
+}
+
 TEST(WinThreadLoop, IdleMessageClassification)
 {
     struct Case {
