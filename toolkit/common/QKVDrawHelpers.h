@@ -14,84 +14,6 @@
 
 #include "common/QKVDCGuards.h"
 
-class CQKVPaintManagerColorGradient;
-
-class CQKVDrawHelpers
-{
-public:
-    typedef BOOL(WINAPI* PFNALPHABLEND)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
-    typedef BOOL(WINAPI* PFNTRANSPARENTBLT)(HDC, int, int, int, int, HDC, int, int, int, int, UINT);
-    typedef BOOL(WINAPI* PFNGRADIENTFILL)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
-
-    CQKVDrawHelpers();
-    virtual ~CQKVDrawHelpers();
-
-    // msimg32 GradientFill; FALSE when the system has none.
-    BOOL CallGradientFill(HDC hDC, PTRIVERTEX pVertices, ULONG nVertices, PVOID pMesh, ULONG nMeshElements,
-                          ULONG dwMode);
-
-    // From-colour at the left (horizontal) or top edge to to-colour at the opposite edge.
-    void GradientFill(CDC* pDC, const RECT* lpRect, COLORREF crFrom, COLORREF crTo, BOOL bHorz);
-    // The part of that gradient inside lpRectClip (the whole gradient for null), in the colours
-    // the full gradient has there.
-    void GradientFillClipped(CDC* pDC, const RECT* lpRect, COLORREF crFrom, COLORREF crTo, BOOL bHorz,
-                             const RECT* lpRectClip);
-    // Light to dark; when the factor is not 0.5, two pieces meeting at BlendColors(light, dark, factor).
-    void GradientFillColorGradient(CDC* pDC, const RECT* lpRect, const CQKVPaintManagerColorGradient& grc,
-                                   BOOL bHorz, const RECT* lpRectClip = NULL);
-
-    // Removes the four corner pixels of rc from the clip region.
-    void ExcludeCorners(CDC* pDC, CRect rc);
-    // lpPoints holds (pixel, offset) pairs: each pixel becomes the average of itself and the pixel at
-    // the offset. A trailing point without its offset is ignored.
-    void AveragePixelPairs(CDC* pDC, const POINT* lpPoints, int nCount);
-
-protected:
-    void GradientFillSlow(CDC* pDC, const RECT* lpRect, COLORREF crFrom, COLORREF crTo, BOOL bHorz);
-    void GradientFillFast(CDC* pDC, const RECT* lpRect, COLORREF crFrom, COLORREF crTo, BOOL bHorz);
-
-public:
-    // Callers test these for null and call them with the msimg32 argument lists.
-    PFNALPHABLEND m_pfnAlphaBlend;
-    PFNTRANSPARENTBLT m_pfnTransparentBlt;
-
-protected:
-    PFNGRADIENTFILL m_pfnFastGradientFill;
-    HMODULE m_hMsImgDll;
-};
-
-// The process-wide draw helpers, created on first use.
-CQKVDrawHelpers* AFXAPI QKVGetDrawHelpers();
-
-/////////////////////////////////////////////////////////////////////////////
-// Rectangles and points taken from windows; empty when there is no window.
-
-class CQKVEmptyRect : public CRect
-{
-public:
-    CQKVEmptyRect() : CRect(0, 0, 0, 0) {}
-};
-
-class CQKVWindowRect : public CRect
-{
-public:
-    explicit CQKVWindowRect(HWND hWnd);
-    explicit CQKVWindowRect(const CWnd* pWnd);
-};
-
-class CQKVClientRect : public CRect
-{
-public:
-    explicit CQKVClientRect(HWND hWnd);
-    explicit CQKVClientRect(const CWnd* pWnd);
-};
-
-class CQKVClientCursorPos : public CPoint
-{
-public:
-    explicit CQKVClientCursorPos(const CWnd* pWnd);
-};
-
 /////////////////////////////////////////////////////////////////////////////
 // Colour arithmetic (COLORREF is 0x00BBGGRR)
 
@@ -138,6 +60,120 @@ BOOL FontExists(LPCTSTR lpszFaceName);
 CString GetDefaultFontFace(BOOL bUseTahoma);
 // A checker of button face and button highlight.
 void FillHalftoneRect(CDC* pDC, const RECT* lpRect);
+
+class CQKVPaintManagerColorGradient;
+
+class CQKVDrawHelpers
+{
+public:
+    typedef BOOL(WINAPI* PFNALPHABLEND)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
+    typedef BOOL(WINAPI* PFNTRANSPARENTBLT)(HDC, int, int, int, int, HDC, int, int, int, int, UINT);
+    typedef BOOL(WINAPI* PFNGRADIENTFILL)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
+
+    CQKVDrawHelpers();
+    virtual ~CQKVDrawHelpers();
+
+    // msimg32 GradientFill; FALSE when the system has none.
+    BOOL CallGradientFill(HDC hDC, PTRIVERTEX pVertices, ULONG nVertices, PVOID pMesh, ULONG nMeshElements,
+                          ULONG dwMode);
+
+    // From-colour at the left (horizontal) or top edge to to-colour at the opposite edge.
+    void GradientFill(CDC* pDC, const RECT* lpRect, COLORREF crFrom, COLORREF crTo, BOOL bHorz);
+    // The part of that gradient inside lpRectClip (the whole gradient for null), in the colours
+    // the full gradient has there.
+    void GradientFillClipped(CDC* pDC, const RECT* lpRect, COLORREF crFrom, COLORREF crTo, BOOL bHorz,
+                             const RECT* lpRectClip);
+    // Light to dark; when the factor is not 0.5, two pieces meeting at BlendColors(light, dark, factor).
+    void GradientFillColorGradient(CDC* pDC, const RECT* lpRect, const CQKVPaintManagerColorGradient& grc,
+                                   BOOL bHorz, const RECT* lpRectClip = NULL);
+
+    // Removes the four corner pixels of rc from the clip region.
+    void ExcludeCorners(CDC* pDC, CRect rc);
+    // lpPoints holds (pixel, offset) pairs: each pixel becomes the average of itself and the pixel at
+    // the offset. A trailing point without its offset is ignored.
+    void AveragePixelPairs(CDC* pDC, const POINT* lpPoints, int nCount);
+
+    // The free helpers, also reachable through the class.
+    static COLORREF BlendColors(COLORREF crA, COLORREF crB, double fFactor) { return ::BlendColors(crA, crB, fFactor); }
+    static COLORREF DarkenColor(long lScale, COLORREF lColor) { return ::DarkenColor(lScale, lColor); }
+    static COLORREF LightenColor(long lScale, COLORREF lColor) { return ::LightenColor(lScale, lColor); }
+    static DWORD RGBtoHSL(COLORREF rgb) { return ::RGBtoHSL(rgb); }
+    static COLORREF HSLtoRGB(DWORD hsl) { return ::HSLtoRGB(hsl); }
+    static BOOL IsLowResolutionDC(HDC hDC) { return ::IsLowResolutionDC(hDC); }
+    static DWORD GetDCLayout(HDC hDC) { return ::GetDCLayout(hDC); }
+    static void SetDCLayout(HDC hDC, DWORD dwLayout) { ::SetDCLayout(hDC, dwLayout); }
+    static BOOL IsContextRTL(CDC* pDC) { return ::IsContextRTL(pDC); }
+    static void SetContextLayout(CDC* pDC, DWORD dwLayout) { ::SetContextLayout(pDC, dwLayout); }
+    static void AdjustArrowKeyForLayout(CWnd* pWnd, UINT& nChar) { ::AdjustArrowKeyForLayout(pWnd, nChar); }
+    static void ScreenToWindow(CWnd* pWnd, LPPOINT lpPoint) { ::ScreenToWindow(pWnd, lpPoint); }
+    static BOOL IsTopParentActive(HWND hWnd) { return ::IsTopParentActive(hWnd); }
+    static BOOL GetIconLogFont(LOGFONT* pLogFont) { return ::GetIconLogFont(pLogFont); }
+    static void DrawTriangle(CDC* pDC, CPoint pt0, CPoint pt1, CPoint pt2) { ::DrawTriangle(pDC, pt0, pt1, pt2); }
+    static void DrawTriangle(CDC* pDC, CPoint pt0, CPoint pt1, CPoint pt2, COLORREF clr)
+    {
+        ::DrawTriangle(pDC, pt0, pt1, pt2, clr);
+    }
+    static BOOL RegisterWindowClass(HINSTANCE hInstance, LPCTSTR lpszClassName, UINT style, HICON hIcon = 0,
+                                    HBRUSH hbrBackground = 0)
+    {
+        return ::RegisterWindowClass(hInstance, lpszClassName, style, hIcon, hbrBackground);
+    }
+    static BOOL GetDefaultPrinterHandles(HGLOBAL& hDevMode, HGLOBAL& hDevNames)
+    {
+        return ::GetDefaultPrinterHandles(hDevMode, hDevNames);
+    }
+    static CString GetTopLevelWindowTitle(CWnd* pWnd) { return ::GetTopLevelWindowTitle(pWnd); }
+    static void StripMnemonics(CString& strText) { ::StripMnemonics(strText); }
+    static void StripMnemonicsInPlace(LPTSTR lpszText) { ::StripMnemonicsInPlace(lpszText); }
+    static BOOL FontExists(LPCTSTR lpszFaceName) { return ::FontExists(lpszFaceName); }
+    static CString GetDefaultFontFace(BOOL bUseTahoma) { return ::GetDefaultFontFace(bUseTahoma); }
+    static void FillHalftoneRect(CDC* pDC, const RECT* lpRect) { ::FillHalftoneRect(pDC, lpRect); }
+
+protected:
+    void GradientFillSlow(CDC* pDC, const RECT* lpRect, COLORREF crFrom, COLORREF crTo, BOOL bHorz);
+    void GradientFillFast(CDC* pDC, const RECT* lpRect, COLORREF crFrom, COLORREF crTo, BOOL bHorz);
+
+public:
+    // Callers test these for null and call them with the msimg32 argument lists.
+    PFNALPHABLEND m_pfnAlphaBlend;
+    PFNTRANSPARENTBLT m_pfnTransparentBlt;
+
+protected:
+    PFNGRADIENTFILL m_pfnFastGradientFill;
+    HMODULE m_hMsImgDll;
+};
+
+// The process-wide draw helpers, created on first use.
+CQKVDrawHelpers* AFXAPI QKVGetDrawHelpers();
+
+/////////////////////////////////////////////////////////////////////////////
+// Rectangles and points taken from windows; empty when there is no window.
+
+class CQKVEmptyRect : public CRect
+{
+public:
+    CQKVEmptyRect() : CRect(0, 0, 0, 0) {}
+};
+
+class CQKVWindowRect : public CRect
+{
+public:
+    explicit CQKVWindowRect(HWND hWnd);
+    explicit CQKVWindowRect(const CWnd* pWnd);
+};
+
+class CQKVClientRect : public CRect
+{
+public:
+    explicit CQKVClientRect(HWND hWnd);
+    explicit CQKVClientRect(const CWnd* pWnd);
+};
+
+class CQKVClientCursorPos : public CPoint
+{
+public:
+    explicit CQKVClientCursorPos(const CWnd* pWnd);
+};
 
 /////////////////////////////////////////////////////////////////////////////
 

@@ -190,9 +190,13 @@ TEST(DrawHelpers, ClippedGradientShowsTheFullGradientsColoursInsideTheClip)
             EXPECT_TRUE(SameGradientInside(part, full, rcInside, 2));
             // Nothing outside the clip.
             if (rcInside.left > 0)
+            {
                 EXPECT_EQ(kBack, part.Pixel(rcInside.left - 1, rcInside.top));
+            }
             if (rcInside.bottom < 32)
+            {
                 EXPECT_EQ(kBack, part.Pixel(rcInside.left, rcInside.bottom));
+            }
         }
     }
 
@@ -368,6 +372,11 @@ TEST(Mnemonics, AnAmpersandGoesUnlessAnotherFollows)
     }
     StripMnemonicsInPlace(NULL);
     StripMnemonicsInPlace(LPSTR_TEXTCALLBACK);
+
+    // The same rule through the class.
+    CString str(_T("&&&x"));
+    CQKVDrawHelpers::StripMnemonics(str);
+    EXPECT_STREQ(_T("&&x"), (LPCTSTR)str);
 }
 
 TEST(Layout, DCLayoutIsReadAndWrittenThroughGdi)
