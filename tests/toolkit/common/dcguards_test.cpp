@@ -242,6 +242,14 @@ TEST(BufferDC, CopiesOnlyItsRectangleAndOnlyWhenItGoes)
         buffer.Discard();
     }
     EXPECT_EQ(RGB(255, 0, 0), target.Pixel(10, 10));
+
+    {
+        // No memory DC for a dead target: nothing to draw into, nothing copied, nothing leaked.
+        HDC hDead = ::CreateCompatibleDC(NULL);
+        ::DeleteDC(hDead);
+        CQKVBufferDC buffer(hDead, CRect(0, 0, 10, 10));
+        EXPECT_EQ((HDC)NULL, buffer.GetSafeHdc());
+    }
 }
 
 namespace
