@@ -512,12 +512,14 @@ TEST(WindowHelpers, WindowTextAndTopLevelTitle)
     EXPECT_TRUE(GetTopLevelWindowTitle(NULL).IsEmpty());
 }
 
-TEST(WindowHelpers, TopParentIsActiveOnlyWhenItsLastPopupIsInTheForeground)
+TEST(WindowHelpers, TopParentOfAWindowThatWasNeverActivatedIsNotActive)
 {
+    // Never shown nor activated, so neither it nor any popup of it can be in the foreground.
     TestWnd top(0, _T("top"));
     TestWnd child(0, _T(""), WS_CHILD, top.m_hWnd, 0, 0, 5, 5);
-    HWND hWndFore = ::GetForegroundWindow();
-    EXPECT_EQ(hWndFore != NULL && hWndFore == ::GetLastActivePopup(top.m_hWnd), (bool)IsTopParentActive(child.m_hWnd));
+    ASSERT_NE(top.m_hWnd, ::GetForegroundWindow());
+    EXPECT_FALSE(IsTopParentActive(child.m_hWnd));
+    EXPECT_FALSE(IsTopParentActive(top.m_hWnd));
     EXPECT_FALSE(IsTopParentActive(NULL));
 }
 
