@@ -1,0 +1,399 @@
+#include "calendar/QKVCalendarMemoryDataProvider.h"
+
+#include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarEvents.h"
+#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarReminderForOccurrence.h"
+#include "common/QKVPropExchange.h"
+#include "common/QKVPropExchangeArchive.h"
+
+#include <framework/Archive.h>
+
+IMPLEMENT_DYNAMIC(CQKVCalendarMemoryDataProvider, CQKVCalendarData)
+
+static const UINT QKV_DAYTREE_END = 0x80000000u;   // the root covers [0, 2^31)
+
+// ------------------------------------------------------------------------------------------------
+// Interval index
+
+CQKVCalendarMemoryDataProvider::CDayIntervalTree::CDayIntervalTree() : m_pRoot(new CNode()), m_mapResult(64)
+{
+    m_mapResult.InitHashTable(67, FALSE);
+}
+
+CQKVCalendarMemoryDataProvider::CDayIntervalTree::~CDayIntervalTree()
+{
+    DeleteNode(m_pRoot);
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::DeleteNode(CNode* pNode)
+{
+    if (!pNode)
+        return;
+    DeleteNode(pNode->pLeft);
+    DeleteNode(pNode->pRight);
+    delete pNode->pEvents;
+    delete pNode;
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::RemoveAll()
+{
+    DeleteNode(m_pRoot);
+    m_pRoot = new CNode();
+}
+
+BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::GetEventDays(CQKVCalendarEvent* pEvent, UINT& ruStart,
+                                                                     UINT& ruEnd)
+{
+    if (!pEvent)
+        return FALSE;
+    // Compared unsigned: a day before 1899-12-30 becomes huge and lands in no node.
+    ruStart = (UINT)QKVCalendarGetDayNumber(pEvent->GetStartTime());
+    ruEnd = (UINT)QKVCalendarGetDayNumber(pEvent->GetEndTime());
+    return ruStart <= ruEnd && ruStart < QKV_DAYTREE_END;
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Insert(CQKVCalendarEvent* pEvent)
+{
+    UINT uStart, uEnd;
+    if (GetEventDays(pEvent, uStart, uEnd))
+        Walk(walkInsert, m_pRoot, 30, 0, QKV_DAYTREE_END, uStart, uEnd, pEvent);
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Remove(CQKVCalendarEvent* pEvent)
+{
+    UINT uStart, uEnd;
+    if (GetEventDays(pEvent, uStart, uEnd))
+        Walk(walkRemove, m_pRoot, 30, 0, QKV_DAYTREE_END, uStart, uEnd, pEvent);
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Query(int nFirstDay, int nLastDay, CQKVCalendarEvents* pResult)
+{
+    m_mapResult.RemoveAll();
+    Walk(walkQuery, m_pRoot, 30, 0, QKV_DAYTREE_END, (UINT)nFirstDay, (UINT)nLastDay, NULL);
+    if (pResult)
+    {
+        POSITION pos = m_mapResult.GetStartPosition();
+        while (pos)
+        {
+            DWORD dwID;
+            CQKVCalendarEvent* pEvent;
+            m_mapResult.GetNextAssoc(pos, dwID, pEvent);
+            pResult->Add(pEvent, TRUE);
+        }
+    }
+    m_mapResult.RemoveAll();
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Walk(EWalk eWalk, CNode* pNode, int nLevel, UINT uLo,
+                                                            UINT uHi, UINT uStart, UINT uEnd,
+                                                            CQKVCalendarEvent* pEvent)
+{
+    UINT uMid = nLevel >= 0 ? uLo + (1u << nLevel) : uLo;
+
+    if (eWalk != walkQuery)
+    {
+        if (uStart <= uLo && uEnd >= uHi - 1)
+        {
+            if (eWalk == walkInsert)
+            {
+                if (!pNode->pEvents)
+                    pNode->pEvents = new CMap<void*, void*, int, int>(10);
+                pNode->pEvents->SetAt(pEvent, 1);
+            }
+            else if (pNode->pEvents)
+            {
+                pNode->pEvents->RemoveKey(pEvent);
+            }
+            return;
+        }
+    }
+    else if (uEnd >= uLo && uStart < uHi && pNode->pEvents)
+    {
+        POSITION pos = pNode->pEvents->GetStartPosition();
+        while (pos)
+        {
+            void* pKey;
+            int nValue;
+            pNode->pEvents->GetNextAssoc(pos, pKey, nValue);
+            CQKVCalendarEvent* pFound = (CQKVCalendarEvent*)pKey;
+            m_mapResult.SetAt(pFound->GetEventID(), pFound);
+        }
+    }
+
+    if (nLevel < 0)
+        return;
+
+    if (uStart <= uMid)
+    {
+        if (!pNode->pLeft && eWalk == walkInsert)
+            pNode->pLeft = new CNode();
+        if (pNode->pLeft)
+            Walk(eWalk, pNode->pLeft, nLevel - 1, uLo, uMid, uStart, uEnd, pEvent);
+    }
+    if (uEnd >= uMid)
+    {
+        if (!pNode->pRight && eWalk == walkInsert)
+            pNode->pRight = new CNode();
+        if (pNode->pRight)
+            Walk(eWalk, pNode->pRight, nLevel - 1, uMid, uHi, uStart, uEnd, pEvent);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// The provider
+
+CQKVCalendarMemoryDataProvider::CQKVCalendarMemoryDataProvider() : m_EventsMap(4001), m_PatternsMap(1021)
+{
+    m_typeProvider = qkvCalendarDataProviderMemory;
+}
+
+CQKVCalendarMemoryDataProvider::~CQKVCalendarMemoryDataProvider()
+{
+    m_tree.RemoveAll();
+    m_EventsMap.RemoveAll();
+    m_PatternsMap.RemoveAll();
+}
+
+BOOL CQKVCalendarMemoryDataProvider::Open()
+{
+    m_bOpened = TRUE;
+    RemoveAllEvents();
+    if (GetDataSource().IsEmpty())
+        return TRUE;
+
+    // Reading a calendar file is not available in this build: report it instead of opening empty.
+    m_cache.Reset();
+    m_bOpened = FALSE;
+    return FALSE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::Create()
+{
+    m_bOpened = TRUE;
+    return Save();
+}
+
+BOOL CQKVCalendarMemoryDataProvider::Save()
+{
+    // Without a file there is nothing to write; writing a calendar file is not available yet.
+    return GetDataSource().IsEmpty();
+}
+
+void CQKVCalendarMemoryDataProvider::Close()
+{
+    m_bOpened = TRUE;
+    RemoveAllEvents();
+    m_cache.Reset();
+    m_bOpened = FALSE;
+}
+
+void CQKVCalendarMemoryDataProvider::Serialize(CArchive& ar)
+{
+    CQKVPropExchangeArchive px(ar);
+    DoPropExchange(&px);
+}
+
+void CQKVCalendarMemoryDataProvider::DoPropExchange(CQKVPropExchange* pPX)
+{
+    if (!pPX)
+        return;
+    if (pPX->IsLoading())
+        LoadFromPropExchange(pPX);
+    else
+        SaveToPropExchange(pPX);
+}
+
+BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange*)
+{
+    return FALSE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::SaveToPropExchange(CQKVPropExchange*)
+{
+    return FALSE;
+}
+
+template <class TObject>
+BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<TObject>& map, DWORD dwRequestedID,
+                                              DWORD& rdwNewID)
+{
+    DWORD dwID = dwRequestedID ? dwRequestedID : QKVCalendarGetNextTempID();
+    // Temporary ids are all different, so more tries than stored objects always find a free one;
+    // a stored object is never overwritten.
+    INT_PTR nTries = (INT_PTR)map.GetCount() + 1;
+    while (map.Exists(dwID))
+    {
+        if (nTries-- <= 0)
+            return FALSE;
+        dwID = QKVCalendarGetNextTempID();
+    }
+    rdwNewID = dwID;
+    return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID)
+{
+    if (!pEvent)
+        return FALSE;
+
+    DWORD dwNewID = 0;
+    if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceException)
+    {
+        // Stored inside its pattern; only the id is handed out here.
+        if (!GetNewID(m_EventsMap, pEvent->GetEventID(), dwNewID))
+            return FALSE;
+        rdwNewEventID = dwNewID;
+        return TRUE;
+    }
+
+    CQKVCalendarEventPtr ptrClone = pEvent->CloneEvent();
+    if (!ptrClone)
+        return FALSE;
+    if (!GetNewID(m_EventsMap, pEvent->GetEventID(), dwNewID))
+        return FALSE;
+
+    DWORD dwNewPatternID = 0;
+    CQKVCalendarRecurrencePattern* pClonePattern =
+        ptrClone->GetRecurrenceState() == qkvCalendarRecurrenceMaster ? ptrClone->GetRecurrencePattern() : NULL;
+    if (pClonePattern && !GetNewID(m_PatternsMap, pEvent->GetRecurrencePatternID(), dwNewPatternID))
+        return FALSE;
+
+    ptrClone->SetEventID(dwNewID);
+    pEvent->SetEventID(dwNewID);
+    if (pClonePattern)
+    {
+        ptrClone->SetRecurrencePatternID(dwNewPatternID);
+        pEvent->SetRecurrencePatternID(dwNewPatternID);
+        m_PatternsMap.SetAt(dwNewPatternID, pClonePattern);
+    }
+    m_EventsMap.SetAt(dwNewID, ptrClone);
+    m_tree.Insert(ptrClone);
+
+    rdwNewEventID = dwNewID;
+    return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
+{
+    if (!pEvent)
+        return FALSE;
+    int nState = pEvent->GetRecurrenceState();
+    if (nState == qkvCalendarRecurrenceOccurrence || nState == qkvCalendarRecurrenceException)
+        return TRUE;
+
+    CQKVCalendarEvent* pStored = m_EventsMap.Find(pEvent->GetEventID());
+    if (!pStored)
+        return FALSE;
+    m_tree.Remove(pStored);
+    if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+        m_PatternsMap.RemoveKey(pStored->GetRecurrencePatternID());
+    m_EventsMap.RemoveKey(pEvent->GetEventID());
+
+    DWORD dwID = pEvent->GetEventID();
+    return DoCreateEvent(pEvent, dwID);
+}
+
+BOOL CQKVCalendarMemoryDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
+{
+    if (!pEvent)
+        return FALSE;
+    int nState = pEvent->GetRecurrenceState();
+    if (nState == qkvCalendarRecurrenceOccurrence || nState == qkvCalendarRecurrenceException)
+        return TRUE;
+
+    CQKVCalendarEventPtr ptrStored(m_EventsMap.Find(pEvent->GetEventID()), TRUE);
+    if (!ptrStored || !m_EventsMap.RemoveKey(pEvent->GetEventID()))
+        return FALSE;
+    m_tree.Remove(ptrStored);
+    return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::DoCreateRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern,
+                                                               DWORD& rdwNewPatternID)
+{
+    if (!pPattern)
+        return FALSE;
+    rdwNewPatternID = pPattern->GetPatternID();
+    CQKVCalendarRecurrencePattern* pStored = m_PatternsMap.Find(rdwNewPatternID);
+    if (pStored && pStored != pPattern)
+        pStored->CopyFrom(pPattern);
+    return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::DoUpdateRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern)
+{
+    if (!pPattern)
+        return FALSE;
+    CQKVCalendarRecurrencePattern* pStored = m_PatternsMap.Find(pPattern->GetPatternID());
+    if (pStored && pStored != pPattern)
+        pStored->CopyFrom(pPattern);
+    return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::DoDeleteRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern)
+{
+    if (!pPattern)
+        return FALSE;
+    return m_PatternsMap.RemoveKey(pPattern->GetPatternID());
+}
+
+CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::DoReadEvent(DWORD dwEventID)
+{
+    CQKVCalendarEvent* pStored = m_EventsMap.Find(dwEventID);
+    return pStored ? pStored->CloneEvent() : CQKVCalendarEventPtr();
+}
+
+CQKVCalendarRecurrencePatternPtr CQKVCalendarMemoryDataProvider::DoReadRecurrencePattern(DWORD dwPatternID)
+{
+    CQKVCalendarRecurrencePattern* pStored = m_PatternsMap.Find(dwPatternID);
+    if (!pStored)
+        return CQKVCalendarRecurrencePatternPtr();
+    CQKVCalendarRecurrencePatternPtr ptrClone = pStored->ClonePattern();
+    if (ptrClone)
+        pStored->GetOccReminders().SaveToCustomProperties(ptrClone->GetCustomProperties(), pStored);
+    return ptrClone;
+}
+
+void CQKVCalendarMemoryDataProvider::DoRemoveAllEvents()
+{
+    m_EventsMap.RemoveAll();
+    m_PatternsMap.RemoveAll();
+    m_tree.RemoveAll();
+}
+
+CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::DoGetAllEvents()
+{
+    CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
+    POSITION pos = m_EventsMap.GetStartPosition();
+    while (pos)
+    {
+        DWORD dwID;
+        CQKVCalendarEvent* pEvent;
+        m_EventsMap.GetNextAssoc(pos, dwID, pEvent);
+        ptrEvents->Add(pEvent, TRUE);
+    }
+    ptrEvents->CloneAll();
+    return ptrEvents;
+}
+
+CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::DoGetUpcomingEvents(COleDateTime, COleDateTimeSpan)
+{
+    return DoGetAllEvents();
+}
+
+CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::DoRetrieveDayEvents(COleDateTime dtDay)
+{
+    return RetrievePeriodEvents(dtDay, dtDay);
+}
+
+CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleDateTime dtStart, COleDateTime dtEnd)
+{
+    CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
+    m_tree.Query(QKVCalendarGetDayNumber(dtStart), QKVCalendarGetDayNumber(dtEnd), ptrEvents);
+    ExpandRecurrenceOccurrences(dtStart, dtEnd, ptrEvents);
+    FilterDayEvents(dtStart, ptrEvents);
+    // Callers get copies: the stored objects change only through the provider.
+    ptrEvents->CloneAll();
+    return ptrEvents;
+}

@@ -1,0 +1,97 @@
+// The in-memory data provider: all events and patterns of a calendar held in maps, with an interval
+// index over the events' days so that day requests do not scan every event. Without a file name it
+// is a pure in-memory store (the day cache of the slower providers uses it that way).
+#pragma once
+
+#include "calendar/QKVCalendarData.h"
+
+class CArchive;
+class CQKVPropExchange;
+
+class CQKVCalendarMemoryDataProvider : public CQKVCalendarData
+{
+    DECLARE_DYNAMIC(CQKVCalendarMemoryDataProvider)
+
+public:
+    // Which stored events touch which days: a binary tree over day numbers 0 to 2^31 - 1. A node at
+    // bit level n covering [lo, hi) splits at lo + 2^n; an event lies in the highest nodes whose
+    // whole range its days cover, so it sits in at most about two nodes per level.
+    class CDayIntervalTree
+    {
+    public:
+        CDayIntervalTree();
+        virtual ~CDayIntervalTree();
+
+        void Insert(CQKVCalendarEvent* pEvent);
+        void Remove(CQKVCalendarEvent* pEvent);
+        // Appends every indexed event that touches a day of [nFirstDay, nLastDay], once each, with a
+        // reference of the list's own.
+        void Query(int nFirstDay, int nLastDay, CQKVCalendarEvents* pResult);
+        void RemoveAll();
+
+    protected:
+        struct CNode
+        {
+            CNode() : pLeft(NULL), pRight(NULL), pEvents(NULL) {}
+            CNode* pLeft;
+            CNode* pRight;
+            CMap<void*, void*, int, int>* pEvents;
+        };
+        enum EWalk { walkInsert, walkRemove, walkQuery };
+
+        void Walk(EWalk eWalk, CNode* pNode, int nLevel, UINT uLo, UINT uHi, UINT uStart, UINT uEnd,
+                  CQKVCalendarEvent* pEvent);
+        static void DeleteNode(CNode* pNode);
+        static BOOL GetEventDays(CQKVCalendarEvent* pEvent, UINT& ruStart, UINT& ruEnd);
+
+        CNode* m_pRoot;
+        CMap<DWORD, DWORD, CQKVCalendarEvent*, CQKVCalendarEvent*> m_mapResult;
+
+    private:
+        CDayIntervalTree(const CDayIntervalTree&) = delete;
+        CDayIntervalTree& operator=(const CDayIntervalTree&) = delete;
+    };
+
+    CQKVCalendarMemoryDataProvider();
+    virtual ~CQKVCalendarMemoryDataProvider();
+
+    virtual BOOL Open() override;
+    virtual BOOL Create() override;
+    virtual BOOL Save() override;
+    virtual void Close() override;
+    virtual BOOL ReloadAllEvents() override { return TRUE; }
+
+    // The stored events touching the days from dtStart to dtEnd, occurrences expanded between them;
+    // copies, like every answer of this provider.
+    virtual CQKVCalendarEventsPtr RetrievePeriodEvents(COleDateTime dtStart, COleDateTime dtEnd);
+    virtual void DoPropExchange(CQKVPropExchange* pPX);
+    virtual BOOL LoadFromPropExchange(CQKVPropExchange* pPX);
+    virtual BOOL SaveToPropExchange(CQKVPropExchange* pPX);
+    virtual void Serialize(CArchive& ar) override;
+
+    virtual CQKVCalendarEventsPtr DoRetrieveDayEvents(COleDateTime dtDay) override;
+    virtual void DoRemoveAllEvents() override;
+    virtual CQKVCalendarEventPtr DoReadEvent(DWORD dwEventID) override;
+    virtual CQKVCalendarRecurrencePatternPtr DoReadRecurrencePattern(DWORD dwPatternID) override;
+    virtual BOOL DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID) override;
+    virtual BOOL DoUpdateEvent(CQKVCalendarEvent* pEvent) override;
+    virtual BOOL DoDeleteEvent(CQKVCalendarEvent* pEvent) override;
+    virtual BOOL DoCreateRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern, DWORD& rdwNewPatternID) override;
+    virtual BOOL DoUpdateRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern) override;
+    virtual BOOL DoDeleteRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern) override;
+    virtual CQKVCalendarEventsPtr DoGetUpcomingEvents(COleDateTime dtFrom, COleDateTimeSpan spPeriod) override;
+    virtual CQKVCalendarEventsPtr DoGetAllEvents() override;
+
+    int GetStoredEventCount() const { return m_EventsMap.GetCount(); }
+    int GetStoredPatternCount() const { return m_PatternsMap.GetCount(); }
+
+protected:
+    // A free id for a new object: 0 becomes a temporary id, and an id in use is replaced by further
+    // temporary ids until one is free. FALSE (no id) only if none can be found.
+    template <class TObject>
+    static BOOL GetNewID(const EventsMapByID_T<TObject>& map, DWORD dwRequestedID, DWORD& rdwNewID);
+
+    EventsMapByID_T<CQKVCalendarEvent> m_EventsMap;
+    EventsMapByID_T<CQKVCalendarRecurrencePattern> m_PatternsMap;
+    CDayIntervalTree m_tree;
+};
