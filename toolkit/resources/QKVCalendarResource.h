@@ -50,3 +50,6 @@
 
 // Default category names: "%s Category" with a colour name
 #define QKV_IDS_CALENDAR_CATEGORY_FORMAT         9094
+
+// Calendar options: the add-new tooltip default text
+#define QKV_IDS_CALENDAR_CLICKTOADD_TOOLTIP      9091
