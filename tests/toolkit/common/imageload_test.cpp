@@ -73,12 +73,17 @@ Bytes BmpFile(int cx, int cy, int nBitCount, DWORD bgra)
     return b;
 }
 
-// A 32-bit icon image resource: header with doubled height, pixels, then the AND mask.
-Bytes IconImage32(int size, DWORD bgra)
+// An icon image resource: header with doubled height, pixels, then the AND mask (all opaque).
+Bytes IconImage(int size, int nBitCount, DWORD bgra)
 {
-    Bytes b = PackedDib(size, size, 32, bgra, size * 2);
+    Bytes b = PackedDib(size, size, nBitCount, bgra, size * 2);
     b.resize(b.size() + (size_t)((size + 31) / 32) * 4 * size, 0);
     return b;
+}
+
+Bytes IconImage32(int size, DWORD bgra)
+{
+    return IconImage(size, 32, bgra);
 }
 
 Bytes IconGroup(const std::vector<std::pair<int, WORD>>& entries)
@@ -102,7 +107,7 @@ Bytes IconGroup(const std::vector<std::pair<int, WORD>>& entries)
 }
 
 const UINT IDR_PNG = 1, IDR_PNG_NINE = 2, IDR_NOT_PNG = 3, IDR_ALPHA_BMP = 4, IDR_NOT_PNG_NO_BMP = 5;
-const UINT IDI_GROUP = 10, IDR_TOOLBAR = 20, IDB_TOOLBAR = 21;
+const UINT IDI_GROUP = 10, IDI_GROUP24 = 11, IDR_TOOLBAR = 20, IDB_TOOLBAR = 21;
 
 // A resource library built once: a copy of a system DLL with our resources, loaded as data.
 class CImageLibrary
@@ -133,6 +138,8 @@ public:
         add(RT_ICON, 31, IconImage32(16, 0xFF00FF00));
         add(RT_ICON, 32, IconImage32(32, 0xFFFF0000));
         add(RT_GROUP_ICON, IDI_GROUP, IconGroup({{16, 31}, {32, 32}}));
+        add(RT_ICON, 33, IconImage(16, 24, 0x00203040));
+        add(RT_GROUP_ICON, IDI_GROUP24, IconGroup({{16, 33}}));
         Bytes toolbar;
         for (WORD w : {1, 16, 16, 4, 100, 0, 101, 102})
             PutWord(toolbar, w);
@@ -408,6 +415,22 @@ TEST(ImageLoad, LoadsBitmapsFromFiles)
     ::DeleteObject(h);
 
     EXPECT_EQ(LoadBitmapFromFile(junk.c_str(), &bAlpha), (HBITMAP)NULL);
+
+    // Neither PNG nor bitmap: the OLE picture loader, flattened into a 32-bit bitmap.
+    std::wstring gif = pngtest::TempPath(L"gif");
+    const Bytes gifBytes = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+                            0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    ASSERT_TRUE(pngtest::WriteFileBytes(gif, gifBytes));
+    h = LoadBitmapFromFile(gif.c_str(), &bAlpha);
+    ASSERT_TRUE(h != NULL);
+    BITMAP bm;
+    ::GetObject(h, sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmBitsPixel, 32);
+    EXPECT_EQ(DibPixel(h, 0, 0) & 0xFFFFFF, 0xFF0000u);
+    ::DeleteObject(h);
+    ::DeleteFileW(gif.c_str());
+
     for (const std::wstring& path : {bmp24, bmp32, png, junk})
         ::DeleteFileW(path.c_str());
     EXPECT_EQ(LoadBitmapFromFile(png.c_str(), &bAlpha), (HBITMAP)NULL);
@@ -474,6 +497,15 @@ TEST(ImageLoad, IconsFromIconGroupsAndToolbarsOfTheResourceModule)
     EXPECT_TRUE(manager.HasImage(51, 32));
     EXPECT_FALSE(manager.HasImage(51, 16));
     EXPECT_FALSE(manager.SetIcon(999, 52, 16, 16));
+
+    // An image of fewer bits becomes an ordinary icon.
+    ASSERT_TRUE(manager.SetIcon(IDI_GROUP24, 53, 16, 16));
+    CQKVImageManagerIcon* p24 = manager.GetImage(53, 16);
+    ASSERT_TRUE(p24 != NULL);
+    EXPECT_FALSE(p24->IsAlpha());
+    Canvas canvas(16, 16, RGB(0, 0, 0));
+    p24->DrawAtPoint(canvas.DC(), CPoint(0, 0));
+    EXPECT_EQ(canvas.Pixel(5, 5), RGB(0x20, 0x30, 0x40));
 
     CQKVImageManagerIconHandle hIcon;
     EXPECT_TRUE(hIcon.LoadIcon(IDI_GROUP, 16, 16));
