@@ -8,6 +8,7 @@
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
 #include "calendar/QKVCalendarReminderForOccurrence.h"
+#include "calendar/QKVCalendarSchedule.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVNotifyConnection.h"
 
@@ -151,7 +152,7 @@ CQKVCalendarData::CQKVCalendarData()
       m_pConnection(new CQKVNotifyConnection()),
       m_bDisableNotificationsSending(FALSE),
       m_pLabelList(new CQKVCalendarEventLabels()),
-      m_pSchedules(NULL),
+      m_pSchedules(NULL),   // SCHEDULES-PENDING
       m_pEventCategories(new CQKVCalendarEventCategories()),
       m_pCustomProperties(new CQKVCalendarCustomProperties()),
       m_typeProvider(qkvCalendarDataProviderUnknown),
@@ -177,7 +178,7 @@ CQKVCalendarData::~CQKVCalendarData()
     if (m_pCustomProperties)
         m_pCustomProperties->InternalRelease();
     if (m_pSchedules)
-        ((CCmdTarget*)m_pSchedules)->InternalRelease();
+        m_pSchedules->InternalRelease();
     if (m_pEventCategories)
         m_pEventCategories->InternalRelease();
     m_cache.Reset();
