@@ -1,0 +1,726 @@
+// The calendar event: initial state, the time-ordering rule of the setters, the all-day duration
+// rule, copies and identity, recurrence states, and the versioned record through the archive and XML
+// back ends, older versions included.
+#include "calendar/QKVCalendarEvent.h"
+
+#include "calendar/QKVCalendarCustomProperties.h"
+#include "calendar/QKVCalendarData.h"
+#include "calendar/QKVCalendarEventLabel.h"
+#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarUIntArray.h"
+#include "common/QKVPropExchangeArchive.h"
+#include "common/QKVPropExchangeXMLNode.h"
+
+#include <framework/Archive.h>
+#include <framework/Clock.h>
+#include <framework/File.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const double kSecond = 1.0 / 86400.0;
+
+COleDateTime Dt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return COleDateTime(y, mo, d, h, mi, s);
+}
+
+COleDateTime Plus(const COleDateTime& dt, double dSeconds)
+{
+    return COleDateTime((DATE)dt + dSeconds * kSecond);
+}
+
+typedef CQKVSmartPtrInternalT<CQKVCalendarEvent> EventPtr;
+
+EventPtr NewEvent(UINT nID = 0, COleDateTime dtStart = COleDateTime(0.0), COleDateTime dtEnd = COleDateTime(0.0))
+{
+    EventPtr ptr(new CQKVCalendarEvent(NULL));
+    ptr->SetEventID(nID);
+    ptr->SetEndTime(dtEnd);
+    ptr->SetStartTime(dtStart);
+    return ptr;
+}
+
+TEST(CalendarEvent, InitialState)
+{
+    SYSTEMTIME st = {2009, 3, 1, 2, 8, 15, 30, 0};
+    AfxSetClockOverride(&st);
+    EventPtr ptr(new CQKVCalendarEvent(NULL));
+    AfxSetClockOverride(NULL);
+
+    EXPECT_EQ(1, ptr->GetImportance());
+    EXPECT_EQ(15, ptr->GetReminderMinutesBeforeStart());
+    EXPECT_EQ(0, ptr->GetRecurrenceState());
+    EXPECT_EQ(0, ptr->GetBusyStatus());
+    EXPECT_FALSE(ptr->IsReminder());
+    EXPECT_FALSE(ptr->IsAllDayEvent());
+    EXPECT_DOUBLE_EQ(0.0, (DATE)ptr->GetStartTime());
+    EXPECT_DOUBLE_EQ(0.0, (DATE)ptr->GetEndTime());
+    EXPECT_EQ(COleDateTime::valid, ptr->GetStartTime().GetStatus());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 2, 8, 15, 30), (DATE)ptr->GetCreationTime());
+    EXPECT_DOUBLE_EQ((DATE)ptr->GetCreationTime(), (DATE)ptr->GetLastModificationTime());
+    ASSERT_TRUE(ptr->GetCustomProperties() != NULL);
+    ASSERT_TRUE(ptr->GetIconIDs() != NULL);
+    ASSERT_TRUE(ptr->GetCategories() != NULL);
+    EXPECT_EQ(NULL, ptr->GetDataProvider());
+    EXPECT_EQ(NULL, ptr->GetRecurrencePattern());
+}
+
+TEST(CalendarEvent, SettersKeepEndAfterStart)
+{
+    const COleDateTime dtStart = Dt(2009, 3, 2, 10), dtEnd = Dt(2009, 3, 2, 11);
+    static const struct
+    {
+        BOOL bSetStart;
+        double dOffsetSeconds;  // from the original start (bSetStart) or end
+        double dExpectStartSec, dExpectEndSec;  // from the original start
+    } cases[] = {
+        {TRUE, 1800, 1800, 3600},       // inside: nothing else moves
+        {TRUE, 7200, 7200, 7200},       // after the end: the end follows
+        {TRUE, 3599.6, 3599.6, 3599.6}, // within half a second of the end: the end follows
+        {TRUE, 3599.0, 3599.0, 3600},   // a second before the end: the end stays
+        {FALSE, -7200, -3600, -3600},   // end before the start: the start follows
+        {FALSE, -3599.6, 0.4, 0.4},     // end within half a second of the start
+        {FALSE, -1800, 0, 1800},
+    };
+    for (const auto& c : cases)
+    {
+        EventPtr ptr = NewEvent(1, dtStart, dtEnd);
+        if (c.bSetStart)
+            ptr->SetStartTime(Plus(dtStart, c.dOffsetSeconds));
+        else
+            ptr->SetEndTime(Plus(dtEnd, c.dOffsetSeconds));
+        EXPECT_NEAR((DATE)Plus(dtStart, c.dExpectStartSec), (DATE)ptr->GetStartTime(), 1e-9) << c.dOffsetSeconds;
+        EXPECT_NEAR((DATE)Plus(dtStart, c.dExpectEndSec), (DATE)ptr->GetEndTime(), 1e-9) << c.dOffsetSeconds;
+    }
+
+    // An invalid end does not drag the start along.
+    EventPtr ptr = NewEvent(1, dtStart, dtEnd);
+    COleDateTime dtInvalid;
+    dtInvalid.SetStatus(COleDateTime::invalid);
+    ptr->SetEndTime(dtInvalid);
+    ptr->SetStartTime(Dt(2010, 1, 1));
+    EXPECT_EQ(COleDateTime::invalid, ptr->GetEndTime().GetStatus());
+}
+
+TEST(CalendarEvent, OccurrenceTimesCannotBeSet)
+{
+    EventPtr ptr = NewEvent(1, Dt(2009, 3, 2, 10), Dt(2009, 3, 2, 11));
+    ASSERT_TRUE(ptr->SetRecurrenceState(2, 7));
+    ptr->SetStartTime(Dt(2009, 3, 2, 9));
+    ptr->SetEndTime(Dt(2009, 3, 2, 12));
+    ptr->MoveEvent(Dt(2009, 3, 5, 9));
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 2, 10), (DATE)ptr->GetStartTime());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 2, 11), (DATE)ptr->GetEndTime());
+    EXPECT_EQ(7u, ptr->GetRecurrencePatternID());
+}
+
+TEST(CalendarEvent, DurationsAndPeriodDays)
+{
+    static const struct
+    {
+        COleDateTime dtStart, dtEnd;
+        BOOL bAllDay;
+        double dDurationDays;
+        int nMinutes;
+        int nPeriodDays;
+    } cases[] = {
+        // All-day events count whole days: to the last second of the end's date.
+        {Dt(2009, 3, 2), Dt(2009, 3, 3), TRUE, 1.0, 2879, 1},
+        {Dt(2009, 3, 2), Dt(2009, 3, 2), TRUE, 0.0, 1439, 1},
+        {Dt(2009, 3, 2, 10), Dt(2009, 3, 2, 11), FALSE, 1.0 / 24, 60, 1},
+        {Dt(2009, 3, 2), Dt(2009, 3, 3), FALSE, 1.0, 1440, 1},            // Monday to Tuesday midnight
+        {Dt(2009, 3, 2, 22), Dt(2009, 3, 3, 1), FALSE, 3.0 / 24, 180, 2},
+        {Dt(2009, 2, 27, 12), Dt(2009, 3, 2, 0, 0, 0), FALSE, 2.5, 3600, 3},
+        {Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 9), FALSE, 0.0, 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        EventPtr ptr = NewEvent(1, c.dtStart, c.dtEnd);
+        ptr->SetAllDayEvent(c.bAllDay);
+        EXPECT_NEAR(c.dDurationDays, (double)ptr->GetDuration(), 1e-9) << c.nMinutes;
+        EXPECT_EQ(c.nMinutes, ptr->GetDurationMinutes());
+        EXPECT_EQ(c.nPeriodDays, ptr->GetEventPeriodDays()) << c.nMinutes;
+    }
+}
+
+TEST(CalendarEvent, SetDurationAndMove)
+{
+    EventPtr ptr = NewEvent(1, Dt(2009, 3, 2, 10), Dt(2009, 3, 2, 11));
+    ptr->SetDuration(COleDateTimeSpan(0, 2, 0, 0), TRUE);
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 2, 12), (DATE)ptr->GetEndTime());
+    ptr->SetDuration(COleDateTimeSpan(0, 0, 30, 0), FALSE);
+    EXPECT_NEAR((DATE)Dt(2009, 3, 2, 11, 30), (DATE)ptr->GetStartTime(), 1e-9);
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 2, 12), (DATE)ptr->GetEndTime());
+
+    // Moving forward past the old end keeps the length.
+    ptr->MoveEvent(Dt(2009, 3, 4, 8));
+    EXPECT_NEAR((DATE)Dt(2009, 3, 4, 8), (DATE)ptr->GetStartTime(), 1e-9);
+    EXPECT_NEAR((DATE)Dt(2009, 3, 4, 8, 30), (DATE)ptr->GetEndTime(), 1e-9);
+    ptr->MoveEvent(Dt(2009, 3, 1, 8));
+    EXPECT_NEAR((DATE)Dt(2009, 3, 1, 8, 30), (DATE)ptr->GetEndTime(), 1e-9);
+}
+
+void Fill(CQKVCalendarEvent* p)
+{
+    p->SetScheduleID(4);
+    p->SetSubject(L"Review");
+    p->SetLocation(L"Room 2");
+    p->SetLabelID(3);
+    p->SetAllDayEvent(TRUE);
+    p->SetReminder(TRUE);
+    p->SetReminderMinutesBeforeStart(45);
+    p->SetReminderSoundFile(L"c:\\ding.wav");
+    p->SetBody(L"line 1\r\nline 2");
+    p->SetBusyStatus(2);
+    p->SetImportance(0);
+    p->SetCreationTime(Dt(2008, 1, 1, 1));
+    p->SetLastModificationTime(Dt(2008, 1, 2, 2));
+    p->SetMeeting(TRUE);
+    p->SetPrivate(TRUE);
+    p->SetRExceptionDeleted(TRUE);
+    p->SetRExceptionStartTimeOrig(Dt(2009, 3, 9, 10));
+    p->SetRExceptionEndTimeOrig(Dt(2009, 3, 9, 11));
+    p->GetCustomProperties()->SetProperty(L"owner", COleVariant(L"ann"));
+    p->GetIconIDs()->Add(11);
+    p->GetCategories()->Add(2);
+    p->GetCategories()->Add(5);
+}
+
+void ExpectSameContents(CQKVCalendarEvent* pExpected, CQKVCalendarEvent* pActual)
+{
+    EXPECT_EQ(pExpected->GetScheduleID(), pActual->GetScheduleID());
+    EXPECT_STREQ(pExpected->GetSubject(), pActual->GetSubject());
+    EXPECT_STREQ(pExpected->GetLocation(), pActual->GetLocation());
+    EXPECT_EQ(pExpected->GetLabelID(), pActual->GetLabelID());
+    EXPECT_EQ(pExpected->IsAllDayEvent(), pActual->IsAllDayEvent());
+    EXPECT_NEAR((DATE)pExpected->GetStartTime(), (DATE)pActual->GetStartTime(), kSecond / 2);
+    EXPECT_NEAR((DATE)pExpected->GetEndTime(), (DATE)pActual->GetEndTime(), kSecond / 2);
+    EXPECT_EQ(pExpected->IsReminder(), pActual->IsReminder());
+    EXPECT_EQ(pExpected->GetReminderMinutesBeforeStart(), pActual->GetReminderMinutesBeforeStart());
+    EXPECT_STREQ(pExpected->GetReminderSoundFile(), pActual->GetReminderSoundFile());
+    EXPECT_STREQ(pExpected->GetBody(), pActual->GetBody());
+    EXPECT_EQ(pExpected->GetBusyStatus(), pActual->GetBusyStatus());
+    EXPECT_EQ(pExpected->GetImportance(), pActual->GetImportance());
+    EXPECT_NEAR((DATE)pExpected->GetCreationTime(), (DATE)pActual->GetCreationTime(), kSecond / 2);
+    EXPECT_NEAR((DATE)pExpected->GetLastModificationTime(), (DATE)pActual->GetLastModificationTime(), kSecond / 2);
+    EXPECT_EQ(pExpected->IsMeeting(), pActual->IsMeeting());
+    EXPECT_EQ(pExpected->IsPrivate(), pActual->IsPrivate());
+    EXPECT_STREQ(pExpected->GetIconIDs()->SaveToString(), pActual->GetIconIDs()->SaveToString());
+    EXPECT_STREQ(pExpected->GetCategories()->SaveToString(), pActual->GetCategories()->SaveToString());
+    EXPECT_EQ(pExpected->GetCustomProperties()->GetCount(), pActual->GetCustomProperties()->GetCount());
+    COleVariant value;
+    if (pExpected->GetCustomProperties()->GetProperty(L"owner", value))
+    {
+        COleVariant actual;
+        ASSERT_TRUE(pActual->GetCustomProperties()->GetProperty(L"owner", actual));
+        EXPECT_TRUE(value == actual);
+    }
+}
+
+TEST(CalendarEvent, CopyFromTakesContentsButNotIdentity)
+{
+    EventPtr ptrSource = NewEvent(10, Dt(2009, 3, 2), Dt(2009, 3, 3));
+    Fill(ptrSource);
+
+    // A target lying entirely after the source: copying through the setters would move the end first.
+    EventPtr ptrTarget = NewEvent(20, Dt(2010, 5, 5, 9), Dt(2010, 5, 5, 10));
+    ASSERT_TRUE(ptrTarget->SetRecurrenceState(2, 77));
+    ptrTarget->GetCustomProperties()->SetProperty(L"stale", COleVariant(1L));
+    ptrTarget->GetIconIDs()->Add(99);
+
+    ASSERT_TRUE(ptrTarget->CopyFrom(ptrSource));
+    ExpectSameContents(ptrSource, ptrTarget);
+    EXPECT_TRUE(ptrTarget->IsRExceptionDeleted());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 9, 10), (DATE)ptrTarget->GetRExceptionStartTimeOrig());
+    EXPECT_EQ(20u, ptrTarget->GetEventID());
+    EXPECT_EQ(2, ptrTarget->GetRecurrenceState());
+    EXPECT_EQ(77u, ptrTarget->GetRecurrencePatternID());
+
+    // The copies are independent.
+    ptrSource->GetCategories()->RemoveAll();
+    EXPECT_EQ(2, ptrTarget->GetCategories()->GetCount());
+    EXPECT_TRUE(ptrTarget->CopyFrom(ptrTarget));
+    EXPECT_FALSE(ptrTarget->CopyFrom(NULL));
+}
+
+TEST(CalendarEvent, IdentityOfEventsAndOccurrences)
+{
+    const COleDateTime dtStart = Dt(2009, 3, 9, 10), dtEnd = Dt(2009, 3, 9, 11);
+
+    // Normal events: ids only.
+    EventPtr ptrA = NewEvent(5, dtStart, dtEnd), ptrB = NewEvent(5, Dt(2011, 1, 1), Dt(2011, 1, 2));
+    EXPECT_TRUE(ptrA->IsEqualIDs(ptrB));
+    EXPECT_FALSE(ptrA->IsEqualStartEnd(ptrB));
+    ptrB->SetEventID(6);
+    EXPECT_FALSE(ptrA->IsEqualIDs(ptrB));
+    EXPECT_FALSE(ptrA->IsEqualIDs(NULL));
+
+    // An exception moved elsewhere still matches the occurrence it replaces, by its original times.
+    static const struct
+    {
+        double dStartOffset, dEndOffset;
+        UINT nPatternID;
+        BOOL bEqual;
+    } cases[] = {
+        {0, 0, 3, TRUE}, {0.99, -0.99, 3, TRUE}, {-0.9, 0.9, 3, TRUE},
+        {1.6, 0, 3, FALSE}, {0, -1.6, 3, FALSE}, {0, 0, 4, FALSE},
+    };
+    for (const auto& c : cases)
+    {
+        EventPtr ptrException = NewEvent(100, Plus(dtStart, c.dStartOffset), Plus(dtEnd, c.dEndOffset));
+        ASSERT_TRUE(ptrException->MakeAsRException(3));
+        EXPECT_DOUBLE_EQ((DATE)ptrException->GetStartTime(), (DATE)ptrException->GetRExceptionStartTimeOrig());
+        ptrException->SetStartTime(Dt(2009, 3, 10, 15));
+        ptrException->SetEndTime(Dt(2009, 3, 10, 16));
+
+        EventPtr ptrOccurrence = NewEvent(200, dtStart, dtEnd);
+        ASSERT_TRUE(ptrOccurrence->SetRecurrenceState(2, c.nPatternID));
+        EXPECT_EQ(c.bEqual, ptrOccurrence->IsEqualIDs(ptrException)) << c.dStartOffset << " " << c.dEndOffset;
+        EXPECT_EQ(c.bEqual, ptrException->IsEqualIDs(ptrOccurrence)) << c.dStartOffset << " " << c.dEndOffset;
+    }
+
+    EventPtr ptrC = NewEvent(1, dtStart, dtEnd), ptrD = NewEvent(2, Plus(dtStart, 0.99), Plus(dtEnd, -0.9));
+    EXPECT_TRUE(ptrC->IsEqualStartEnd(ptrD));
+    ptrD->SetEndTime(Plus(dtEnd, 1.2));
+    EXPECT_FALSE(ptrC->IsEqualStartEnd(ptrD));
+}
+
+TEST(CalendarEvent, RecurrenceStatesWithoutProviderOrPattern)
+{
+    EventPtr ptr = NewEvent(1, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10));
+    // Becoming a master needs a provider to create the pattern.
+    EXPECT_FALSE(ptr->MakeEventAsRecurrence());
+    EXPECT_FALSE(ptr->AttachRecurrencePattern(NULL));
+    EXPECT_FALSE(ptr->UpdateRecurrence(NULL));
+    EXPECT_FALSE(ptr->UpdateStartEndFromPattern());
+    EXPECT_EQ(0, ptr->GetRecurrenceState());
+    EXPECT_TRUE(ptr->CloneForOccurrence(Dt(2009, 3, 3, 9), Dt(2009, 3, 3, 10), 0).IsNull());
+    EXPECT_TRUE(ptr->CloneEvent().IsNull());
+    EXPECT_FALSE(ptr->CopyEventTo(NewEvent(2)));
+    EXPECT_EQ(NULL, ptr->GetLabel());
+
+    // Occurrence, then exception, then back to normal.
+    ASSERT_TRUE(ptr->SetRecurrenceState(2, 8));
+    ASSERT_TRUE(ptr->MakeAsRException(0));
+    EXPECT_EQ(3, ptr->GetRecurrenceState());
+    EXPECT_EQ(8u, ptr->GetRecurrencePatternID());
+    ASSERT_TRUE(ptr->ResetRecurrence());
+    EXPECT_EQ(0, ptr->GetRecurrenceState());
+    EXPECT_EQ(0u, ptr->GetRecurrencePatternID());
+    EXPECT_EQ(8u, ptr->GetPreviousPatternID());
+    EXPECT_TRUE(ptr->RemoveRecurrence());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 2, 9), (DATE)ptr->GetStartTime());
+
+    // Storing forgets the previous pattern and a snooze of a reminder that is off.
+    ptr->GetCustomProperties()->SetProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED, COleVariant(1.0, VT_DATE));
+    ptr->SetReminder(TRUE);
+    ptr->PrepareForStore();
+    EXPECT_EQ(0u, ptr->GetPreviousPatternID());
+    EXPECT_EQ(1, ptr->GetCustomProperties()->GetCount());
+    ptr->SetReminder(FALSE);
+    ptr->PrepareForStore();
+    EXPECT_EQ(0, ptr->GetCustomProperties()->GetCount());
+}
+
+// ---------------------------------------------------------------------------------------------
+// With a provider: labels, clones and the master of a series.
+
+class CalendarEventWithProvider : public ::testing::Test
+{
+protected:
+    CalendarEventWithProvider() : m_ptrDP(new CQKVCalendarData()) {}
+
+    EventPtr NewProviderEvent(UINT nID, COleDateTime dtStart, COleDateTime dtEnd)
+    {
+        EventPtr ptr = m_ptrDP->CreateNewEvent(nID);
+        ptr->SetEndTime(dtEnd);
+        ptr->SetStartTime(dtStart);
+        return ptr;
+    }
+
+    // A master of a daily series from 2 March 2009, 9:00 for 30 minutes, ending as given.
+    EventPtr NewMaster(UINT nID, int nOccurrences)
+    {
+        EventPtr ptr = NewProviderEvent(nID, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 9, 30));
+        EXPECT_TRUE(ptr->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptr->GetRecurrencePattern();
+        EXPECT_TRUE(pPattern != NULL);
+        if (!pPattern)
+            return ptr;
+        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+        pPattern->SetRecurrenceOptions(options);
+        pPattern->SetPatternStartDate(Dt(2009, 3, 2));
+        pPattern->SetStartTime(Dt(1899, 12, 30, 9));
+        pPattern->SetDurationMinutes(30);
+        if (nOccurrences > 0)
+            pPattern->SetEndAfterOccurrences(nOccurrences);
+        else
+            pPattern->SetNoEndDate();
+        EXPECT_TRUE(ptr->UpdateStartEndFromPattern());
+        return ptr;
+    }
+
+    CQKVSmartPtrInternalT<CQKVCalendarData> m_ptrDP;
+};
+
+TEST_F(CalendarEventWithProvider, LabelComesFromTheProvidersList)
+{
+    EventPtr ptr = NewProviderEvent(1, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10));
+    EXPECT_EQ(m_ptrDP.GetInterface(), ptr->GetDataProvider());
+    ptr->SetLabelID(4);
+    ASSERT_TRUE(ptr->GetLabel() != NULL);
+    EXPECT_STREQ(L"Vacation", ptr->GetLabel()->m_strName);
+    ptr->SetLabelID(42);
+    EXPECT_EQ(NULL, ptr->GetLabel());
+}
+
+TEST_F(CalendarEventWithProvider, CloneAndCopyKeepRecurrenceState)
+{
+    EventPtr ptrException = NewProviderEvent(5, Dt(2009, 3, 9, 10), Dt(2009, 3, 9, 11));
+    Fill(ptrException);
+    ASSERT_TRUE(ptrException->MakeAsRException(3));
+    ptrException->SetRExceptionStartTimeOrig(Dt(2009, 3, 9, 8));
+    ptrException->SetRExceptionEndTimeOrig(Dt(2009, 3, 9, 9));
+
+    EventPtr ptrClone = ptrException->CloneEvent();
+    ASSERT_FALSE(ptrClone.IsNull());
+    EXPECT_NE(ptrException.GetInterface(), ptrClone.GetInterface());
+    EXPECT_EQ(5u, ptrClone->GetEventID());
+    ExpectSameContents(ptrException, ptrClone);
+    EXPECT_EQ(3, ptrClone->GetRecurrenceState());
+    EXPECT_EQ(3u, ptrClone->GetRecurrencePatternID());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 9, 8), (DATE)ptrClone->GetRExceptionStartTimeOrig());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 9, 9), (DATE)ptrClone->GetRExceptionEndTimeOrig());
+    EXPECT_TRUE(ptrClone->IsEqualIDs(ptrException));
+
+    // Copying onto an event that was something else first clears it.
+    EventPtr ptrTarget = NewProviderEvent(6, Dt(2010, 1, 1), Dt(2010, 1, 2));
+    ptrTarget->SetSubject(L"other");
+    ASSERT_TRUE(ptrTarget->SetRecurrenceState(2, 9));
+    EventPtr ptrNormal = NewProviderEvent(7, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10));
+    ASSERT_TRUE(ptrNormal->CopyEventTo(ptrTarget));
+    EXPECT_EQ(0, ptrTarget->GetRecurrenceState());
+    EXPECT_EQ(0u, ptrTarget->GetRecurrencePatternID());
+    EXPECT_STREQ(L"", ptrTarget->GetSubject());
+    EXPECT_EQ(6u, ptrTarget->GetEventID());
+    EXPECT_FALSE(ptrNormal->CopyEventTo(NULL));
+
+    // ClearEventData: everything but the id back to the start.
+    ptrClone->ClearEventData();
+    EXPECT_EQ(5u, ptrClone->GetEventID());
+    EXPECT_EQ(0, ptrClone->GetRecurrenceState());
+    EXPECT_STREQ(L"", ptrClone->GetSubject());
+    EXPECT_EQ(15, ptrClone->GetReminderMinutesBeforeStart());
+    EXPECT_EQ(0, ptrClone->GetCustomProperties()->GetCount());
+    EXPECT_EQ(0, ptrClone->GetCategories()->GetCount());
+}
+
+TEST_F(CalendarEventWithProvider, MasterSpansItsSeries)
+{
+    static const struct
+    {
+        int nOccurrences;  // 0: no end
+        COleDateTime dtEnd;
+    } cases[] = {
+        {5, Dt(2009, 3, 6)},
+        {1, Dt(2009, 3, 2)},
+        {3999, Dt(2009, 3, 2) + COleDateTimeSpan(3998.0)},
+        {4000, Dt(9999, 1, 1)},
+        {0, Dt(9999, 1, 1)},
+    };
+    for (const auto& c : cases)
+    {
+        EventPtr ptrMaster = NewMaster(20, c.nOccurrences);
+        EXPECT_EQ(1, ptrMaster->GetRecurrenceState());
+        EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 2), (DATE)ptrMaster->GetStartTime()) << c.nOccurrences;
+        EXPECT_DOUBLE_EQ((DATE)c.dtEnd, (DATE)ptrMaster->GetEndTime()) << c.nOccurrences;
+    }
+
+    EventPtr ptrMaster = NewMaster(21, 5);
+    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+    ASSERT_TRUE(pPattern != NULL);
+    EXPECT_EQ(pPattern->GetPatternID(), ptrMaster->GetRecurrencePatternID());
+    EXPECT_EQ(21u, pPattern->GetMasterEventID());
+    ptrMaster->SetEventID(22);
+    EXPECT_EQ(22u, pPattern->GetMasterEventID());
+
+    // A master's times come from its pattern only; it cannot take another pattern or state.
+    ptrMaster->SetStartTime(Dt(2009, 1, 1));
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 2), (DATE)ptrMaster->GetStartTime());
+    CQKVCalendarRecurrencePatternPtr ptrOther = m_ptrDP->CreateNewRecurrencePattern(0);
+    EXPECT_FALSE(ptrMaster->AttachRecurrencePattern(ptrOther));
+    EXPECT_FALSE(ptrMaster->SetRecurrenceState(2, 5));
+    EXPECT_FALSE(ptrMaster->MakeAsRException(5));
+    EXPECT_FALSE(ptrMaster->MakeEventAsRecurrence());
+
+    // Its occurrences are made from it.
+    EventPtr ptrOcc = ptrMaster->CloneForOccurrence(Dt(2009, 3, 4, 9), Dt(2009, 3, 4, 9, 30), 0);
+    ASSERT_FALSE(ptrOcc.IsNull());
+    EXPECT_EQ(2, ptrOcc->GetRecurrenceState());
+    EXPECT_EQ(ptrMaster->GetRecurrencePatternID(), ptrOcc->GetRecurrencePatternID());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 4, 9), (DATE)ptrOcc->GetStartTime());
+    EXPECT_FALSE(ptrOcc->IsRExceptionDeleted());
+
+    // A clone of the master gets a pattern of its own with the same id.
+    EventPtr ptrClone = ptrMaster->CloneEvent();
+    ASSERT_FALSE(ptrClone.IsNull());
+    EXPECT_EQ(1, ptrClone->GetRecurrenceState());
+    ASSERT_TRUE(ptrClone->GetRecurrencePattern() != NULL);
+    EXPECT_NE(pPattern, ptrClone->GetRecurrencePattern());
+    EXPECT_EQ(pPattern->GetPatternID(), ptrClone->GetRecurrencePatternID());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 6), (DATE)ptrClone->GetEndTime());
+}
+
+TEST_F(CalendarEventWithProvider, RemoveRecurrenceLeavesTheFirstOccurrence)
+{
+    EventPtr ptrMaster = NewMaster(30, 0);
+    UINT dwPatternID = ptrMaster->GetRecurrencePatternID();
+    CQKVCalendarRecurrencePatternPtr ptrPattern(ptrMaster->GetRecurrencePattern(), TRUE);
+
+    ASSERT_TRUE(ptrMaster->RemoveRecurrence());
+    EXPECT_EQ(0, ptrMaster->GetRecurrenceState());
+    EXPECT_EQ(NULL, ptrMaster->GetRecurrencePattern());
+    EXPECT_EQ(0u, ptrPattern->GetMasterEventID());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 2, 9), (DATE)ptrMaster->GetStartTime());
+    EXPECT_NEAR((DATE)Dt(2009, 3, 2, 9, 30), (DATE)ptrMaster->GetEndTime(), kSecond / 2);
+    EXPECT_EQ(dwPatternID, ptrMaster->GetPreviousPatternID());
+
+    // Becoming a series again keeps the old pattern id.
+    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+    EXPECT_EQ(dwPatternID, ptrMaster->GetRecurrencePatternID());
+    ptrMaster->PrepareForStore();
+    EXPECT_EQ(0u, ptrMaster->GetPreviousPatternID());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record.
+
+class CalendarEventRecord : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+        CQKVPropExchange::SetExchangeLocale(-1);
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    static EventPtr Sample(int nState)
+    {
+        EventPtr ptr = NewEvent(31, Dt(2009, 3, 2, 9, 30), Dt(2009, 3, 2, 10, 45));
+        Fill(ptr);
+        ptr->SetAllDayEvent(FALSE);
+        if (nState)
+        {
+            EXPECT_TRUE(ptr->SetRecurrenceState(nState, 12));
+        }
+        return ptr;
+    }
+
+    static std::vector<BYTE> SaveToArchive(CQKVCalendarEvent* pEvent)
+    {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            CQKVPropExchangeArchive px(ar);
+            pEvent->DoPropExchange(&px);
+            ar.Close();
+        }
+        std::vector<BYTE> bytes((size_t)file.GetLength());
+        file.SeekToBegin();
+        file.Read(bytes.data(), (UINT)bytes.size());
+        return bytes;
+    }
+
+    static void LoadFromArchive(CQKVCalendarEvent* pEvent, std::vector<BYTE>& bytes)
+    {
+        CMemFile file(bytes.data(), (UINT)bytes.size(), 0);
+        CArchive ar(&file, CArchive::load);
+        CQKVPropExchangeArchive px(ar);
+        pEvent->DoPropExchange(&px);
+        ar.Close();
+        EXPECT_EQ(file.GetLength(), file.GetPosition()) << "record not read to its end";
+    }
+
+    static CString SaveToXml(CQKVCalendarEvent* pEvent)
+    {
+        CQKVPropExchangeXMLNode px(FALSE, NULL, L"Event");
+        pEvent->DoPropExchange(&px);
+        return px.GetXML(FALSE);
+    }
+
+    static void LoadFromXml(CQKVCalendarEvent* pEvent, LPCTSTR pszXml)
+    {
+        CQKVPropExchangeXMLNode px(TRUE, NULL, L"Event");
+        ASSERT_TRUE(px.LoadFromString(pszXml));
+        pEvent->DoPropExchange(&px);
+    }
+};
+
+TEST_F(CalendarEventRecord, RoundTripThroughArchiveAndXml)
+{
+    for (int nState : {0, 2, 3})
+    {
+        EventPtr ptrSaved = Sample(nState);
+        ptrSaved->SetRExceptionDeleted(TRUE);
+
+        std::vector<BYTE> bytes = SaveToArchive(ptrSaved);
+        EventPtr ptrFromArchive = NewEvent();
+        LoadFromArchive(ptrFromArchive, bytes);
+
+        CString strXml = SaveToXml(ptrSaved);
+        EventPtr ptrFromXml = NewEvent();
+        LoadFromXml(ptrFromXml, strXml);
+
+        for (CQKVCalendarEvent* pLoaded : {ptrFromArchive.GetInterface(), ptrFromXml.GetInterface()})
+        {
+            ExpectSameContents(ptrSaved, pLoaded);
+            EXPECT_EQ(31u, pLoaded->GetEventID());
+            EXPECT_EQ(nState, pLoaded->GetRecurrenceState());
+            EXPECT_EQ(nState ? 12u : 0u, pLoaded->GetRecurrencePatternID());
+            // The exception's own keys travel with state 3 only.
+            EXPECT_EQ(nState == 3, pLoaded->IsRExceptionDeleted()) << nState;
+            if (nState == 3)
+            {
+                EXPECT_NEAR((DATE)ptrSaved->GetRExceptionStartTimeOrig(), (DATE)pLoaded->GetRExceptionStartTimeOrig(),
+                            kSecond / 2);
+                EXPECT_NEAR((DATE)ptrSaved->GetRExceptionEndTimeOrig(), (DATE)pLoaded->GetRExceptionEndTimeOrig(),
+                            kSecond / 2);
+            }
+        }
+        if (nState == 3)
+            EXPECT_NE(-1, strXml.Find(L"RException_StartTimeOrig=")) << (LPCTSTR)strXml;
+        else
+            EXPECT_EQ(-1, strXml.Find(L"RException")) << (LPCTSTR)strXml;
+    }
+}
+
+TEST_F(CalendarEventRecord, XmlOmitsDefaultsAndRestoresThem)
+{
+    EventPtr ptrDefault = NewEvent(0, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10));
+    CString strXml = SaveToXml(ptrDefault);
+    for (LPCTSTR pszKey : {L"Importance", L"ReminderMinutesBeforeStart", L"Subject", L"IsReminder", L"LabelID"})
+        EXPECT_EQ(-1, strXml.Find(CString(pszKey) + L"=")) << (LPCTSTR)pszKey << " in " << (LPCTSTR)strXml;
+    EXPECT_NE(-1, strXml.Find(L"StartTime=\"2009-02-03T09:00:00\"")) << (LPCTSTR)strXml;
+
+    EventPtr ptrLoaded = NewEvent();
+    Fill(ptrLoaded);
+    LoadFromXml(ptrLoaded, strXml);
+    EXPECT_EQ(1, ptrLoaded->GetImportance());
+    EXPECT_EQ(15, ptrLoaded->GetReminderMinutesBeforeStart());
+    EXPECT_STREQ(L"", ptrLoaded->GetSubject());
+    EXPECT_FALSE(ptrLoaded->IsReminder());
+    EXPECT_EQ(0, ptrLoaded->GetCustomProperties()->GetCount());
+    EXPECT_EQ(0, ptrLoaded->GetCategories()->GetCount());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 2, 9), (DATE)ptrLoaded->GetStartTime());
+}
+
+TEST_F(CalendarEventRecord, OlderVersionsInXml)
+{
+    // Version 1: the body is the description, there is no reminder flag and no category.
+    EventPtr ptr = NewEvent();
+    ptr->SetReminder(TRUE);
+    ptr->GetCategories()->Add(4);
+    LoadFromXml(ptr, L"<Event CompactMode=\"1\" Version=\"1\" EventID=\"8\" Description=\"old body\" Body=\"ignored\" IsReminder=\"1\" "
+                     L"StartTime=\"2009-02-03T09:00:00\" EndTime=\"2009-02-03T10:00:00\">"
+                     L"<EventCategories><CategoryID Value=\"2\"/></EventCategories></Event>");
+    EXPECT_EQ(8u, ptr->GetEventID());
+    EXPECT_STREQ(L"old body", ptr->GetBody());
+    EXPECT_FALSE(ptr->IsReminder());
+    EXPECT_EQ(0, ptr->GetCategories()->GetCount());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 2, 9), (DATE)ptr->GetStartTime());
+
+    // Version 2: body and reminder, still no categories.
+    EventPtr ptr2 = NewEvent();
+    LoadFromXml(ptr2, L"<Event CompactMode=\"1\" Version=\"2\" Body=\"new body\" Description=\"ignored\" IsReminder=\"1\">"
+                      L"<CustomIcons><IconID Value=\"3\"/></CustomIcons>"
+                      L"<EventCategories><CategoryID Value=\"2\"/></EventCategories></Event>");
+    EXPECT_STREQ(L"new body", ptr2->GetBody());
+    EXPECT_TRUE(ptr2->IsReminder());
+    EXPECT_STREQ(L"3", ptr2->GetIconIDs()->SaveToString());
+    EXPECT_EQ(0, ptr2->GetCategories()->GetCount());
+
+    // No version at all counts as the current one.
+    EventPtr ptr3 = NewEvent();
+    LoadFromXml(ptr3, L"<Event CompactMode=\"1\" Body=\"b\"><EventCategories><CategoryID Value=\"2\"/></EventCategories></Event>");
+    EXPECT_STREQ(L"b", ptr3->GetBody());
+    EXPECT_STREQ(L"2", ptr3->GetCategories()->SaveToString());
+}
+
+TEST_F(CalendarEventRecord, VersionOneArchiveRecord)
+{
+    // A record as the first version wrote it: no reminder flag, "Description", no category section.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        long nVersion = 1, nSchedule = 2, nID = 9, nLabel = 4, nBusy = 1, nImportance = 2, nMinutes = 30, nZero = 0;
+        BOOL bFalse = FALSE, bTrue = TRUE;
+        COleDateTime dtStart = Dt(2009, 3, 2, 9), dtEnd = Dt(2009, 3, 2, 10), dtCreated = Dt(2009, 1, 1);
+        CString strSubject = L"Old", strLocation = L"", strBody = L"old body", strSound = L"";
+        QKVExchangeLong(&px, L"Version", nVersion, 3);
+        QKVExchangeLong(&px, L"ScheduleID", nSchedule, 0);
+        QKVExchangeLong(&px, L"EventID", nID, 0);
+        QKVExchangeDateTime(&px, L"StartTime", dtStart);
+        QKVExchangeDateTime(&px, L"EndTime", dtEnd);
+        QKVExchangeString(&px, L"Subject", strSubject, L"");
+        QKVExchangeString(&px, L"Location", strLocation, L"");
+        QKVExchangeString(&px, L"Description", strBody, L"");
+        QKVExchangeBool(&px, L"AllDayEvent", bTrue, FALSE);
+        QKVExchangeLong(&px, L"LabelID", nLabel, 0);
+        QKVExchangeLong(&px, L"BusyStatus", nBusy, 0);
+        QKVExchangeLong(&px, L"Importance", nImportance, 1);
+        QKVExchangeLong(&px, L"ReminderMinutesBeforeStart", nMinutes, 15);
+        QKVExchangeString(&px, L"ReminderSoundFile", strSound, L"");
+        QKVExchangeDateTime(&px, L"CreationTime", dtCreated);
+        QKVExchangeDateTime(&px, L"LastModificationTime", dtCreated);
+        QKVExchangeBool(&px, L"IsMeeting", bTrue, FALSE);
+        QKVExchangeBool(&px, L"IsPrivate", bFalse, FALSE);
+        QKVExchangeLong(&px, L"RecurrenceState", nZero, 0);
+        QKVExchangeLong(&px, L"RecurrencePatternID", nZero, 0);
+        CQKVCalendarCustomProperties props(TRUE);
+        props.SetProperty(L"k", COleVariant(7L));
+        props.DoPropExchange(&px);
+        CQKVCalendarIconIDs icons;
+        icons.Add(6);
+        icons.DoPropExchange(&px);
+        ar.Close();
+    }
+    std::vector<BYTE> bytes((size_t)file.GetLength());
+    file.SeekToBegin();
+    file.Read(bytes.data(), (UINT)bytes.size());
+
+    EventPtr ptr = NewEvent();
+    ptr->SetReminder(TRUE);
+    LoadFromArchive(ptr, bytes);
+    EXPECT_EQ(9u, ptr->GetEventID());
+    EXPECT_EQ(2u, ptr->GetScheduleID());
+    EXPECT_STREQ(L"Old", ptr->GetSubject());
+    EXPECT_STREQ(L"old body", ptr->GetBody());
+    EXPECT_TRUE(ptr->IsAllDayEvent());
+    EXPECT_EQ(4, ptr->GetLabelID());
+    EXPECT_EQ(2, ptr->GetImportance());
+    EXPECT_EQ(30, ptr->GetReminderMinutesBeforeStart());
+    EXPECT_FALSE(ptr->IsReminder());
+    EXPECT_TRUE(ptr->IsMeeting());
+    EXPECT_STREQ(L"6", ptr->GetIconIDs()->SaveToString());
+    COleVariant value;
+    ASSERT_TRUE(ptr->GetCustomProperties()->GetProperty(L"k", value));
+    EXPECT_EQ(VT_I4, value.vt);
+    EXPECT_EQ(7, value.lVal);
+}
+
+TEST_F(CalendarEventRecord, MasterWithoutProviderEndsTheRecord)
+{
+    // A master cannot be rebuilt without its provider: the rest of the record is not taken.
+    EventPtr ptr = NewEvent();
+    LoadFromXml(ptr, L"<Event CompactMode=\"1\" Subject=\"series\" RecurrenceState=\"1\" RecurrencePatternID=\"5\">"
+                     L"<CustomProperties><CustomProperty Name=\"a\" Value=\"1\" VariantType=\"3\"/></CustomProperties>"
+                     L"</Event>");
+    EXPECT_STREQ(L"series", ptr->GetSubject());
+    EXPECT_EQ(0, ptr->GetRecurrenceState());
+    EXPECT_EQ(0, ptr->GetCustomProperties()->GetCount());
+}
+} // namespace

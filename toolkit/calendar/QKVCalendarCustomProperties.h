@@ -1,0 +1,55 @@
+// Named variant values carried by events, recurrence patterns and data providers.
+//
+// The application may keep anything here; the toolkit keeps its own bookkeeping under names that
+// begin with "*qkv*" (snoozed reminders, per-occurrence reminders) and "process_" (recurrence data a
+// custom provider passes in). Every owner builds the set with lower-case names, so names are
+// case-insensitive and saved in lower case. The set travels with its owner through property exchange
+// and can be turned into an XML text and back (the database provider keeps it in one column).
+#pragma once
+
+#include <framework/CmdTarget.h>
+#include <framework/String.h>
+#include <framework/OleVariant.h>
+#include <framework/Collections.h>
+
+class CQKVPropExchange;
+
+class CQKVCalendarCustomProperties : public CCmdTarget
+{
+    DECLARE_DYNAMIC(CQKVCalendarCustomProperties)
+
+public:
+    explicit CQKVCalendarCustomProperties(BOOL bLowerCaseNames = TRUE);
+    virtual ~CQKVCalendarCustomProperties();
+
+    // Copies the value into rValue; FALSE when there is no such name.
+    virtual BOOL GetProperty(LPCTSTR pszName, COleVariant& rValue);
+    // Inserts or replaces a copy of the value; TRUE.
+    virtual BOOL SetProperty(LPCTSTR pszName, const VARIANT& value);
+    // FALSE when there is no such name.
+    virtual BOOL RemoveProperty(LPCTSTR pszName);
+    virtual void RemoveAll();
+    virtual int GetCount();
+    // The section "CustomProperties": loads when the exchange loads, saves otherwise.
+    virtual void DoPropExchange(CQKVPropExchange* pPX);
+
+    // Iteration in hash order; NULL for an empty set.
+    POSITION GetStartPosition() const;
+    void GetNextProperty(POSITION& rPos, CString& rName, COleVariant& rValue) const;
+
+    // Empties pDest and gives it every name and value of this set; nothing for NULL.
+    void CopyTo(CQKVCalendarCustomProperties* pDest);
+
+    // The set as one "Calendar" XML element and back. Loading empties the set first; an empty text
+    // gives an empty set, text that is not XML gives FALSE.
+    BOOL LoadFromXml(LPCTSTR pszXml);
+    BOOL SaveToXml(CString& rXml);
+
+    BOOL IsLowerCaseNames() const { return m_bLowerCaseNames; }
+
+protected:
+    CString PrepareName(LPCTSTR pszName) const;
+
+    CMap<CString, LPCTSTR, COleVariant, const VARIANT&> m_mapProperties;
+    BOOL m_bLowerCaseNames;
+};

@@ -1,0 +1,197 @@
+// One appointment of the calendar: its times, texts, flags, reminder settings, label, categories,
+// custom properties and its place in a recurring series.
+//
+// Every event belongs to a data provider, which creates and stores it and which the event asks for
+// labels, new events and recurrence patterns. Events are shared, reference-counted objects held
+// through smart pointers and event collections. Recurrence states: 0 normal, 1 master (owns the
+// series' pattern, spans the whole series), 2 occurrence (made on demand, never stored), 3 exception
+// (kept with its pattern, remembers the times of the occurrence it replaces).
+#pragma once
+
+#include <framework/CmdTarget.h>
+#include <framework/String.h>
+#include <framework/OleDateTime.h>
+
+#include "common/QKVSmartPtr.h"
+
+class CQKVPropExchange;
+class CQKVCalendarData;
+class CQKVCalendarRecurrencePattern;
+class CQKVCalendarEventLabel;
+class CQKVCalendarCustomProperties;
+class CQKVCalendarIconIDs;
+class CQKVCalendarEventCategoryIDs;
+
+enum QKVCalendarEventRecurrenceState
+{
+    qkvCalendarRecurrenceNotRecurring = 0,
+    qkvCalendarRecurrenceMaster = 1,
+    qkvCalendarRecurrenceOccurrence = 2,
+    qkvCalendarRecurrenceException = 3,
+};
+
+// The custom property under which a snoozed reminder keeps its next time.
+#define QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED L"*qkv*NextReminderTime_Snoozed"
+
+class CQKVCalendarEvent : public CCmdTarget
+{
+    DECLARE_DYNAMIC(CQKVCalendarEvent)
+
+public:
+    // Takes a reference to the provider when one is given.
+    explicit CQKVCalendarEvent(CQKVCalendarData* pDataProvider);
+    virtual ~CQKVCalendarEvent();
+
+    // Never NULL.
+    CQKVCalendarCustomProperties* GetCustomProperties() const { return m_pCustomProperties; }
+
+    virtual UINT GetEventID() const;
+    // A master passes the id on to its pattern.
+    virtual void SetEventID(UINT dwEventID);
+    virtual UINT GetScheduleID() const;
+    virtual void SetScheduleID(UINT uScheduleID);
+    virtual CString GetSubject() const;
+    virtual void SetSubject(LPCTSTR pcszSubject);
+    virtual CString GetLocation() const;
+    virtual void SetLocation(LPCTSTR pcszLocation);
+    // The label of the label id in the provider's list; NULL without provider, list or label.
+    virtual CQKVCalendarEventLabel* GetLabel() const;
+    virtual int GetLabelID() const;
+    virtual void SetLabelID(int nLabelID);
+    virtual BOOL IsAllDayEvent() const;
+    virtual void SetAllDayEvent(BOOL bAllDay);
+
+    // Masters and occurrences ignore these (their times come from the pattern). The end never stays
+    // before the start: the other end follows when it would.
+    virtual COleDateTime GetStartTime() const;
+    virtual void SetStartTime(COleDateTime dtStart);
+    virtual COleDateTime GetEndTime() const;
+    virtual void SetEndTime(COleDateTime dtEnd);
+
+    // All-day events count whole days: minutes run to the last second of the end's date, the span
+    // from date to date.
+    virtual int GetDurationMinutes() const;
+    virtual COleDateTimeSpan GetDuration() const;
+    virtual void SetDuration(COleDateTimeSpan spDuration, BOOL bKeepStart = TRUE);
+    virtual void MoveEvent(COleDateTime dtNewStart);
+    // The number of calendar days the event touches (an end at midnight belongs to the day before).
+    virtual int GetEventPeriodDays() const;
+
+    virtual BOOL IsReminder() const;
+    virtual void SetReminder(BOOL bReminder);
+    virtual BOOL HasReminderSoundFile() const;
+    virtual int GetReminderMinutesBeforeStart() const;
+    virtual void SetReminderMinutesBeforeStart(int nMinutes);
+    virtual CString GetReminderSoundFile() const;
+    virtual void SetReminderSoundFile(LPCTSTR pcszSoundFile);
+    virtual CString GetBody() const;
+    virtual void SetBody(LPCTSTR pcszBody);
+    virtual int GetBusyStatus() const;
+    virtual void SetBusyStatus(int nBusyStatus);
+    virtual int GetImportance() const;
+    virtual void SetImportance(int nImportance);
+    virtual COleDateTime GetCreationTime() const;
+    virtual void SetCreationTime(COleDateTime dtTime);
+    virtual COleDateTime GetLastModificationTime() const;
+    virtual void SetLastModificationTime(COleDateTime dtTime);
+
+    virtual int GetRecurrenceState() const;
+    // A normal event with a provider becomes a master of a new pattern from the provider.
+    virtual BOOL MakeEventAsRecurrence();
+    // A master's pattern takes over the new pattern's rule.
+    virtual BOOL UpdateRecurrence(CQKVCalendarRecurrencePattern* pNewPattern);
+    // A master becomes a normal event at the series' first occurrence.
+    virtual BOOL RemoveRecurrence();
+    virtual UINT GetRecurrencePatternID() const;
+    // A master's own pattern copied, otherwise the provider's pattern of the pattern id.
+    virtual CQKVSmartPtrInternalT<CQKVCalendarRecurrencePattern> RetrieveRecurrencePattern();
+    virtual BOOL MakeAsRException(UINT dwPatternID = 0);
+    virtual BOOL IsRExceptionDeleted() const;
+    virtual void SetRExceptionDeleted(BOOL bDeleted = TRUE);
+
+    // Copies everything but the ids, the recurrence state and the provider.
+    virtual BOOL CopyFrom(CQKVCalendarEvent* pSource);
+    // A new event of the provider with the same id and contents (pattern copied for a master).
+    virtual CQKVSmartPtrInternalT<CQKVCalendarEvent> CloneEvent();
+    virtual BOOL CopyEventTo(CQKVCalendarEvent* pTarget);
+    // A master's occurrence at the given times; dwNewEventID 0 asks the provider for a temporary id.
+    virtual CQKVSmartPtrInternalT<CQKVCalendarEvent> CloneForOccurrence(COleDateTime dtStart, COleDateTime dtEnd,
+                                                                       UINT dwNewEventID = 0);
+
+    // Same event: equal ids for normal events; otherwise same pattern and the same times within one
+    // second (an exception counts with the times of the occurrence it replaces).
+    virtual BOOL IsEqualIDs(CQKVCalendarEvent* pOther) const;
+    // Both starts and both ends within one second.
+    virtual BOOL IsEqualStartEnd(CQKVCalendarEvent* pOther) const;
+
+    virtual void SetMeeting(BOOL bMeeting = TRUE);
+    virtual BOOL IsMeeting() const;
+    virtual void SetPrivate(BOOL bPrivate = TRUE);
+    virtual BOOL IsPrivate() const;
+    virtual CQKVCalendarIconIDs* GetIconIDs() const;
+    virtual CQKVCalendarEventCategoryIDs* GetCategories() const;
+
+    // The event's record, "Version" 3; versions 1 and 2 are read too.
+    virtual void DoPropExchange(CQKVPropExchange* pPX);
+
+    virtual COleDateTime GetRExceptionStartTimeOrig() const;
+    virtual void SetRExceptionStartTimeOrig(COleDateTime dtStartOrig);
+    virtual COleDateTime GetRExceptionEndTimeOrig() const;
+    virtual void SetRExceptionEndTimeOrig(COleDateTime dtEndOrig);
+    // A master passes the id on to its pattern (and the pattern to its exceptions).
+    virtual void SetRecurrencePatternID(UINT dwPatternID);
+    // No reference added.
+    virtual CQKVCalendarData* GetDataProvider() const;
+    // Every field but the id, the provider and the previous pattern id back to its initial value.
+    virtual void ClearEventData();
+    virtual BOOL UpdateStartEndFromPattern();
+    // Widens the master's range to its exceptions; TRUE when it changed.
+    virtual BOOL UpdateStartEndFromExceptions();
+    virtual BOOL AttachRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern);
+    virtual BOOL SetRecurrenceState(int nState, UINT dwPatternID = 0);
+    virtual BOOL ResetRecurrence();
+    // Called by the provider before it stores the event.
+    virtual void PrepareForStore();
+    // A master's pattern (no reference added); NULL otherwise.
+    virtual CQKVCalendarRecurrencePattern* GetRecurrencePattern() const;
+
+    UINT GetPreviousPatternID() const { return m_dwPrevPatternID; }
+
+protected:
+    CQKVCalendarData* m_pDataProvider;
+    BOOL m_bMeeting;
+    BOOL m_bPrivate;
+    UINT m_dwEventID;
+    int m_nLabelID;
+    CString m_strSubject;
+    CString m_strLocation;
+    UINT m_uScheduleID;
+    BOOL m_bAllDayEvent;
+    COleDateTime m_dtStartTime;
+    COleDateTime m_dtEndTime;
+    BOOL m_bReminder;
+    int m_nReminderMinutesBeforeStart;
+    CString m_strReminderSoundFile;
+    CString m_strBody;
+    int m_nBusyStatus;
+    int m_nImportance;
+    int m_nRecurrenceState;
+    COleDateTime m_dtCreationTime;
+    COleDateTime m_dtLastModificationTime;
+    // One counted reference while the event is a master.
+    CQKVCalendarRecurrencePattern* m_pRPattern;
+    UINT m_dwRecurrencePatternID;
+    BOOL m_bRExceptionDeleted;
+    COleDateTime m_dtRException_StartTimeOrig;
+    COleDateTime m_dtRException_EndTimeOrig;
+    UINT m_dwPrevPatternID;
+    CQKVCalendarCustomProperties* m_pCustomProperties;
+    CQKVCalendarIconIDs* m_pIconIDs;
+    CQKVCalendarEventCategoryIDs* m_pCategoryIDs;
+
+private:
+    CQKVCalendarEvent(const CQKVCalendarEvent&) = delete;
+    CQKVCalendarEvent& operator=(const CQKVCalendarEvent&) = delete;
+};
+
+typedef CQKVSmartPtrInternalT<CQKVCalendarEvent> CQKVCalendarEventPtr;

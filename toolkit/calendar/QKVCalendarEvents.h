@@ -1,0 +1,61 @@
+// A list of events: what providers return for a day, what views keep as their selection and what
+// patterns keep as their exceptions. Each non-null element carries one reference that belongs to the
+// list; null elements are allowed and the searches and sorts step over them.
+//
+// The comparison functions fix the order in which the views lay out a day's events.
+#pragma once
+
+#include <framework/CmdTarget.h>
+#include <framework/Collections.h>
+
+class CQKVCalendarEvent;
+
+// qsort-style comparison of two elements (each argument points to a CQKVCalendarEvent*).
+typedef int(__cdecl* PFNQKVCOMPAREEVENTS)(const void* pElement1, const void* pElement2);
+
+class CQKVCalendarEvents : public CCmdTarget
+{
+    DECLARE_DYNAMIC(CQKVCalendarEvents)
+
+public:
+    CQKVCalendarEvents();
+    virtual ~CQKVCalendarEvents();
+
+    int GetCount() const;
+    // Adds a reference for the caller when asked.
+    CQKVCalendarEvent* GetAt(int nIndex, BOOL bAddRef = FALSE) const;
+    // These take over the caller's reference unless bAddRef asks for a reference of their own.
+    void SetAt(int nIndex, CQKVCalendarEvent* pEvent, BOOL bAddRef = FALSE);
+    void InsertAt(int nIndex, CQKVCalendarEvent* pEvent, BOOL bAddRef = FALSE);
+    void Add(CQKVCalendarEvent* pEvent, BOOL bAddRef = FALSE);
+    // Every element of pOther with a reference of its own.
+    void Append(CQKVCalendarEvents* pOther);
+    void RemoveAt(int nIndex);
+    void RemoveAll();
+
+    // Lookups lend the element without a reference.
+    int FindIndexByID(UINT dwEventID) const;
+    CQKVCalendarEvent* FindByID(UINT dwEventID) const;
+    // The first element that is the same event (CQKVCalendarEvent::IsEqualIDs).
+    int Find(CQKVCalendarEvent* pEvent) const;
+    CQKVCalendarEvent* FindEvent(CQKVCalendarEvent* pEvent) const;
+
+    void Sort(PFNQKVCOMPAREEVENTS pfnCompare);
+    // Replaces every element by its clone; elements that cannot be cloned are removed.
+    void CloneAll();
+
+protected:
+    void CheckIndex(int nIndex) const;
+
+    CArray<CQKVCalendarEvent*, CQKVCalendarEvent*> m_arEvents;
+};
+
+// Day, week and month views: multi-day and all-day events first, then by start, longer first,
+// subject, id.
+int __cdecl CompareEventsForView(const void* pElement1, const void* pElement2);
+// Timeline: by start first, then more days, all-day, longer, subject, id.
+int __cdecl CompareEventsForTimeLineView(const void* pElement1, const void* pElement2);
+// Smaller event id first; elements without an event compare by address.
+int __cdecl CompareEventsByID(const void* pElement1, const void* pElement2);
+// Ordinal, case-sensitive: 1, -1 or 0.
+int CompareStrings(LPCTSTR pcsz1, LPCTSTR pcsz2);
