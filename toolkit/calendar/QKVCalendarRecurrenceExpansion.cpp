@@ -1,0 +1,459 @@
+// Expansion of a recurrence pattern into the dates of a period and into occurrence events.
+//
+// Every view expands every series for every day it shows, so a period is never reached by walking
+// the series from its start: whole blocks of intervals before the period are skipped by arithmetic,
+// and, for a series that ends after a number of occurrences, the occurrences in the skipped blocks
+// are counted by arithmetic too. The cost of one day does not depend on how old the series is.
+
+#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarUtils.h"
+#include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarEvents.h"
+
+#include <algorithm>
+
+namespace
+{
+typedef CQKVCalendarUtils CUtils;
+
+const int kMaxLimit = 2147483647;
+
+inline BOOL IsValidDate(const COleDateTime& dt)
+{
+    return dt.GetStatus() == COleDateTime::valid;
+}
+
+inline void Invalidate(COleDateTime& dt)
+{
+    dt.SetStatus(COleDateTime::invalid);
+}
+
+// An invalid date (left by a failed date operation) is never within the range, which ends a walk.
+inline BOOL IsNotAfter(const COleDateTime& dt, const COleDateTime& dtLast)
+{
+    return IsValidDate(dt) && dt <= dtLast;
+}
+
+inline COleDateTime AddDays(const COleDateTime& dt, long long nDays)
+{
+    return dt + COleDateTimeSpan((double)nDays);
+}
+
+inline long long DaysBetween(const COleDateTime& dtFrom, const COleDateTime& dtTo)
+{
+    return CUtils::GetSpanTotalDays(dtTo - dtFrom);
+}
+
+// 0 = Monday .. 6 = Sunday: weeks of the weekly kind start on Monday.
+inline int MondayIndex(const COleDateTime& dt)
+{
+    return (dt.GetDayOfWeek() + 5) % 7;
+}
+
+inline int MaskBitOfMondayIndex(int nIndex)
+{
+    return 1 << ((nIndex + 1) % 7);
+}
+
+int CountMaskDays(int nMask)
+{
+    int nCount = 0;
+    for (int i = 0; i < 7; i++)
+        if (nMask & (1 << i))
+            nCount++;
+    return nCount;
+}
+
+// Mask days of a Monday-based week that come before the day with Monday index nIndex.
+int CountMaskDaysBefore(int nMask, int nIndex)
+{
+    int nCount = 0;
+    for (int i = 0; i < nIndex && i < 7; i++)
+        if (nMask & MaskBitOfMondayIndex(i))
+            nCount++;
+    return nCount;
+}
+
+// Monday-to-Friday dates in [dtFrom, dtTo).
+long long CountWorkDays(const COleDateTime& dtFrom, const COleDateTime& dtTo)
+{
+    long long nDays = DaysBetween(dtFrom, dtTo);
+    if (nDays <= 0)
+        return 0;
+    long long nCount = (nDays / 7) * 5;
+    int nIndex = MondayIndex(dtFrom);
+    for (long long i = 0; i < nDays % 7; i++)
+        if ((nIndex + i) % 7 < 5)
+            nCount++;
+    return nCount;
+}
+
+inline int MonthNumber(const COleDateTime& dt)
+{
+    return dt.GetYear() * 12 + dt.GetMonth() - 1;
+}
+
+// The first day of the date's month, or an invalid date.
+COleDateTime MonthBegin(const COleDateTime& dt)
+{
+    COleDateTime dtMonth = CUtils::ResetTime(dt);
+    if (!CUtils::SetMonthDay(dtMonth, 1))
+        Invalidate(dtMonth);
+    return dtMonth;
+}
+
+// Day nDay of the month of dt (clamped to its length), or an invalid date.
+COleDateTime MonthDay(COleDateTime dt, int nDay)
+{
+    if (!CUtils::SetMonthDay(dt, nDay))
+        Invalidate(dt);
+    return dt;
+}
+
+COleDateTime NthWeekday(COleDateTime dt, int nWhich, int nMask)
+{
+    if (!IsValidDate(dt) || !CUtils::FindNthWeekdayOfMonth(dt, nWhich, nMask))
+        Invalidate(dt);
+    return dt;
+}
+
+COleDateTime ShiftMonths(COleDateTime dt, long long nMonths)
+{
+    if (nMonths > 120000 || nMonths < -120000 || !CUtils::ShiftDateMonths(dt, (int)nMonths))
+        Invalidate(dt);
+    return dt;
+}
+
+COleDateTime ShiftYears(COleDateTime dt, int nYears)
+{
+    if (!CQKVCalendarRecurrencePattern::ShiftDateYears(dt, nYears))
+        Invalidate(dt);
+    return dt;
+}
+
+COleDateTime YearMonthBegin(int nYear, int nMonth)
+{
+    COleDateTime dt;
+    if (nMonth < 1 || nMonth > 12 || nYear < 100 || nYear > 9999)
+    {
+        Invalidate(dt);
+        return dt;
+    }
+    dt.SetDate(nYear, nMonth, 1);
+    return dt;
+}
+
+// The running state of one expansion: where the walk may go and how many dates it may still give.
+struct CExpansion
+{
+    CQKVCalendarDatesArray* pDates;
+    COleDateTime dtStart;       // the pattern start date
+    COleDateTime dtPeriodFirst;
+    COleDateTime dtFirst;       // the later of the period's first day and the start date
+    COleDateTime dtLast;
+    BOOL bCountFromStart;       // the series ends by count and began before the period
+    long long nCount;
+    long long nLimit;
+
+    BOOL CanAppend(const COleDateTime& dt) const { return IsNotAfter(dt, dtLast) && nCount < nLimit; }
+    void Append(const COleDateTime& dt)
+    {
+        pDates->Add(dt);
+        nCount++;
+    }
+};
+
+void ExpandDaily(CExpansion& x, const QKV_CALENDAR_PATTERN_OPTIONS& opt)
+{
+    BOOL bWorkDays = opt.m_nData1 != 0;
+    long long nStep = bWorkDays ? 1 : std::max(1, opt.m_nData2);
+
+    COleDateTime dtCur = x.dtStart;
+    if (x.dtStart < x.dtPeriodFirst)
+    {
+        long long nSteps = DaysBetween(x.dtStart, x.dtPeriodFirst) / nStep;
+        dtCur = AddDays(x.dtStart, nSteps * nStep);
+        if (IsValidDate(dtCur) && dtCur < x.dtPeriodFirst)
+        {
+            dtCur = AddDays(dtCur, nStep);
+            nSteps++;
+        }
+        if (x.bCountFromStart)
+            x.nCount = bWorkDays ? CountWorkDays(x.dtStart, dtCur) : nSteps;
+    }
+
+    while (x.CanAppend(dtCur))
+    {
+        int nDayOfWeek = dtCur.GetDayOfWeek();
+        if (!bWorkDays || (nDayOfWeek != 1 && nDayOfWeek != 7))
+            x.Append(dtCur);
+        dtCur = AddDays(dtCur, nStep);
+    }
+}
+
+void ExpandWeekly(CExpansion& x, const QKV_CALENDAR_PATTERN_OPTIONS& opt)
+{
+    long long nInterval = std::max(1, opt.m_nData1);
+    int nMask = opt.m_nData2 & qkvCalendarDayAllWeek;
+    if (nMask == 0)
+        return;
+
+    const int nMonday = 2;
+    COleDateTime dtBlock = CUtils::GetWeekBeginDate(x.dtStart, nMonday);
+    if (x.dtStart < x.dtPeriodFirst)
+    {
+        long long nWeeks = DaysBetween(dtBlock, CUtils::GetWeekBeginDate(x.dtPeriodFirst, nMonday)) / 7;
+        long long nBlocks = nWeeks / nInterval;
+        dtBlock = AddDays(dtBlock, nBlocks * nInterval * 7);
+        if (x.bCountFromStart)
+        {
+            long long nIntoBlock = DaysBetween(dtBlock, x.dtFirst);
+            x.nCount = nBlocks * CountMaskDays(nMask) - CountMaskDaysBefore(nMask, MondayIndex(x.dtStart)) +
+                       (nIntoBlock >= 7 ? CountMaskDays(nMask) : CountMaskDaysBefore(nMask, (int)nIntoBlock));
+        }
+    }
+    COleDateTime dtBlockEnd = AddDays(dtBlock, 7);
+
+    COleDateTime dtCur = x.dtFirst;
+    while (IsNotAfter(dtCur, x.dtLast) && x.nCount < x.nLimit)
+    {
+        if (nInterval == 1 || (dtBlock <= dtCur && dtCur < dtBlockEnd))
+        {
+            if (nMask & (1 << (dtCur.GetDayOfWeek() - 1)))
+                x.Append(dtCur);
+            dtCur = AddDays(dtCur, 1);
+        }
+        else
+        {
+            // Left the active week: go straight to the next one.
+            dtBlock = AddDays(dtBlock, nInterval * 7);
+            dtBlockEnd = AddDays(dtBlock, 7);
+            dtCur = dtBlock;
+        }
+    }
+}
+
+// The monthly kinds share their skip: m becomes the first month of the last block of interval months
+// that begins at or before the period's month. pfnOccurrence gives the occurrence in a month.
+template <class TOccurrence>
+void ExpandMonthBlocks(CExpansion& x, long long nInterval, TOccurrence fnOccurrence)
+{
+    COleDateTime dtStartMonth = MonthBegin(x.dtStart);
+    COleDateTime dtMonth = dtStartMonth;
+    long long nBlocks = 0;
+    if (x.dtStart < x.dtPeriodFirst)
+    {
+        nBlocks = (MonthNumber(x.dtPeriodFirst) - MonthNumber(x.dtStart)) / nInterval;
+        dtMonth = ShiftMonths(dtStartMonth, nBlocks * nInterval);
+    }
+
+    COleDateTime dtCand = fnOccurrence(dtMonth);
+    if (!IsValidDate(dtCand))
+        return;
+    COleDateTime dtCur = dtCand;
+    if (dtCand < x.dtFirst)
+        dtCur = fnOccurrence(ShiftMonths(dtMonth, nInterval));
+
+    if (x.bCountFromStart)
+    {
+        COleDateTime dtFirstOcc = fnOccurrence(dtStartMonth);
+        x.nCount = nBlocks - (IsValidDate(dtFirstOcc) && dtFirstOcc < x.dtStart ? 1 : 0) + (dtCand < x.dtFirst ? 1 : 0);
+    }
+
+    while (x.CanAppend(dtCur))
+    {
+        x.Append(dtCur);
+        dtCur = fnOccurrence(ShiftMonths(dtCur, nInterval));
+    }
+}
+
+// The yearly kinds have no interval: the candidate is the occurrence in the year of the first date
+// considered, and a series ending by count counts the years before it from its first occurrence.
+template <class TOccurrence>
+void ExpandYears(CExpansion& x, int nMonth, TOccurrence fnOccurrence)
+{
+    COleDateTime dtCand = fnOccurrence(YearMonthBegin(x.dtFirst.GetYear(), nMonth));
+    if (!IsValidDate(dtCand))
+        return;
+    COleDateTime dtCur = dtCand;
+    if (dtCand < x.dtFirst)
+        dtCur = fnOccurrence(ShiftYears(dtCand, 1));
+
+    if (x.bCountFromStart)
+    {
+        COleDateTime dtFirstOcc = fnOccurrence(YearMonthBegin(x.dtStart.GetYear(), nMonth));
+        x.nCount = (x.dtFirst.GetYear() - x.dtStart.GetYear()) -
+                   (IsValidDate(dtFirstOcc) && dtFirstOcc < x.dtStart ? 1 : 0) + (dtCand < x.dtFirst ? 1 : 0);
+    }
+
+    while (x.CanAppend(dtCur))
+    {
+        x.Append(dtCur);
+        dtCur = fnOccurrence(ShiftYears(dtCur, 1));
+    }
+}
+} // namespace
+
+BOOL AFXAPI CQKVCalendarRecurrencePattern::ShiftDateYears(COleDateTime& dt, int nYears)
+{
+    if (!IsValidDate(dt))
+        return FALSE;
+    long long nYear = (long long)dt.GetYear() + nYears;
+    if (nYear < 100 || nYear > 9999)
+        return FALSE;
+    COleDateTime dtNew;
+    dtNew.SetDate((int)nYear, dt.GetMonth(), 1);
+    if (!IsValidDate(dtNew))
+        return FALSE;
+    dt = dtNew;
+    return TRUE;
+}
+
+BOOL AFXAPI CQKVCalendarRecurrencePattern::ShiftDateYearsToDay(COleDateTime& dt, int nYears, int nDay)
+{
+    COleDateTime dtNew = dt;
+    if (!ShiftDateYears(dtNew, nYears) || !CUtils::SetMonthDay(dtNew, nDay))
+        return FALSE;
+    dt = dtNew;
+    return TRUE;
+}
+
+void CQKVCalendarRecurrencePattern::GetOccurrencesDates(CQKVCalendarDatesArray& rArDates, COleDateTime dtPeriodStart,
+                                                        COleDateTime dtPeriodEnd)
+{
+    if (!IsValidDate(dtPeriodStart) || !IsValidDate(dtPeriodEnd) || !IsValidDate(m_dtPatternStartDate))
+        return;
+
+    CExpansion x;
+    x.pDates = &rArDates;
+    x.dtStart = CUtils::ResetTime(m_dtPatternStartDate);
+    x.dtPeriodFirst = CUtils::ResetTime(dtPeriodStart);
+    COleDateTime dtPeriodLast = CUtils::ResetTime(dtPeriodEnd) + COleDateTimeSpan(1, 0, 0, -1);
+    x.dtFirst = x.dtPeriodFirst > x.dtStart ? x.dtPeriodFirst : x.dtStart;
+    x.nCount = 0;
+    x.nLimit = kMaxLimit;
+    x.bCountFromStart = FALSE;
+
+    switch (m_PatternEnd.m_nUseEnd)
+    {
+    case qkvCalendarPatternEndDate:
+        if (!IsValidDate(m_PatternEnd.m_dtPatternEndDate))
+            return;
+        x.dtLast = m_PatternEnd.m_dtPatternEndDate < dtPeriodLast ? m_PatternEnd.m_dtPatternEndDate : dtPeriodLast;
+        break;
+    case qkvCalendarPatternEndAfterOccurrences:
+        x.dtLast = dtPeriodLast;
+        x.nLimit = m_PatternEnd.m_nEndAfterOccurrences;
+        x.bCountFromStart = x.dtStart < x.dtPeriodFirst;
+        break;
+    case qkvCalendarPatternNoEndDate:
+        x.dtLast = dtPeriodLast;
+        break;
+    default:
+        return;
+    }
+    if (!IsValidDate(x.dtLast) || x.nLimit <= 0)
+        return;
+
+    const QKV_CALENDAR_PATTERN_OPTIONS& opt = m_Options;
+    switch (opt.m_nRecurrenceType)
+    {
+    case qkvCalendarRecurrenceDaily:
+        ExpandDaily(x, opt);
+        break;
+    case qkvCalendarRecurrenceWeekly:
+        ExpandWeekly(x, opt);
+        break;
+    case qkvCalendarRecurrenceMonthly:
+    {
+        int nDay = opt.m_nData2;
+        ExpandMonthBlocks(x, std::max(1, opt.m_nData1), [nDay](const COleDateTime& dtMonth) {
+            return IsValidDate(dtMonth) ? MonthDay(dtMonth, nDay) : dtMonth;
+        });
+        break;
+    }
+    case qkvCalendarRecurrenceMonthNth:
+    {
+        int nWhich = opt.m_nData2, nMask = opt.m_nData3;
+        ExpandMonthBlocks(x, std::max(1, opt.m_nData1),
+                          [nWhich, nMask](const COleDateTime& dtMonth) { return NthWeekday(dtMonth, nWhich, nMask); });
+        break;
+    }
+    case qkvCalendarRecurrenceYearly:
+    {
+        int nDay = opt.m_nData2;
+        ExpandYears(x, opt.m_nData1, [nDay](const COleDateTime& dtMonth) {
+            return IsValidDate(dtMonth) ? MonthDay(dtMonth, nDay) : dtMonth;
+        });
+        break;
+    }
+    case qkvCalendarRecurrenceYearNth:
+    {
+        int nWhich = opt.m_nData1, nMask = opt.m_nData2;
+        ExpandYears(x, opt.m_nData3,
+                    [nWhich, nMask](const COleDateTime& dtMonth) { return NthWeekday(dtMonth, nWhich, nMask); });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart,
+                                                   COleDateTime dtPeriodEnd, CQKVCalendarEvent* pMasterEvent)
+{
+    if (!pEvents || !pMasterEvent)
+        return FALSE;
+
+    // A one-day query also has to find the occurrences that began on the days before and last into it.
+    COleDateTime dtS, dtE;
+    GetOccurrenceStartEnd(dtPeriodStart, dtS, dtE);
+    long long nDays = DaysBetween(CUtils::ResetTime(dtS), CUtils::GetEventLastDay(dtS, dtE)) + 1;
+    COleDateTime dtQueryStart = dtPeriodStart;
+    if ((DATE)dtPeriodStart == (DATE)dtPeriodEnd && dtPeriodStart.GetStatus() == dtPeriodEnd.GetStatus() && nDays > 1)
+        dtQueryStart = AddDays(dtPeriodStart, -(nDays - 1));
+
+    CQKVCalendarDatesArray arDates;
+    GetOccurrencesDates(arDates, dtQueryStart, dtPeriodEnd);
+
+    COleDateTime dtMasterModified = pMasterEvent->GetLastModificationTime();
+    for (INT_PTR i = 0; i < arDates.GetSize(); i++)
+    {
+        GetOccurrenceStartEnd(arDates[i], dtS, dtE);
+        if (FindException(dtS, dtE))
+            continue;   // the stored exception is added below instead
+
+        CQKVSmartPtrInternalT<CQKVCalendarEvent> ptrOcc = pMasterEvent->CloneForOccurrence(dtS, dtE, 0);
+        CQKVCalendarEvent* pOcc = ptrOcc.GetInterface();
+        if (!pOcc)
+            continue;
+        // A series edited today raises no reminders for occurrences that had already begun.
+        if (IsValidDate(dtMasterModified) && pOcc->GetStartTime() < dtMasterModified)
+            pOcc->SetReminder(FALSE);
+        m_arOccReminders.ApplyToOccurrence(pOcc, this);
+        pEvents->Add(pOcc, TRUE);
+    }
+
+    AddExceptionsInPeriod(pEvents, dtPeriodStart, dtPeriodEnd);
+    return TRUE;
+}
+
+BOOL CQKVCalendarRecurrencePattern::AddExceptionsInPeriod(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart,
+                                                          COleDateTime dtPeriodEnd)
+{
+    if (!pEvents)
+        return FALSE;
+    COleDateTime dtFirst = CUtils::ResetTime(dtPeriodStart);
+    COleDateTime dtLast = CUtils::ResetTime(dtPeriodEnd);
+    for (int i = 0; i < m_pExceptions->GetCount(); i++)
+    {
+        CQKVCalendarEvent* pException = m_pExceptions->GetAt(i, FALSE);
+        if (!pException || pException->IsRExceptionDeleted())
+            continue;
+        COleDateTime dtExcFirst = CUtils::ResetTime(pException->GetStartTime());
+        COleDateTime dtExcLast = CUtils::ResetTime(pException->GetEndTime());
+        if (dtExcFirst <= dtLast && dtFirst <= dtExcLast)
+            pEvents->Add(pException, TRUE);
+    }
+    return TRUE;
+}
