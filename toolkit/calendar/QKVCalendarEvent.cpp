@@ -423,7 +423,6 @@ BOOL CQKVCalendarEvent::RemoveRecurrence()
         return FALSE;
     if (bWasMaster)
     {
-        // The end first would let the start rule move the start to the old range's end.
         SetStartTime(dtNewStart);
         SetEndTime(dtNewEnd);
     }

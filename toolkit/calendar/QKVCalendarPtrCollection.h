@@ -34,7 +34,7 @@ public:
         m_arElements.ElementAt(nIndex) = pElement;
     }
 
-    virtual int Find(const T* pElement) const
+    virtual int Find(T* pElement) const
     {
         for (int i = 0; i < GetCount(); i++)
         {
