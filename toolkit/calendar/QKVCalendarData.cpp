@@ -152,7 +152,7 @@ CQKVCalendarData::CQKVCalendarData()
       m_pConnection(new CQKVNotifyConnection()),
       m_bDisableNotificationsSending(FALSE),
       m_pLabelList(new CQKVCalendarEventLabels()),
-      m_pSchedules(NULL),   // SCHEDULES-PENDING
+      m_pSchedules(new CQKVCalendarSchedules()),
       m_pEventCategories(new CQKVCalendarEventCategories()),
       m_pCustomProperties(new CQKVCalendarCustomProperties()),
       m_typeProvider(qkvCalendarDataProviderUnknown),
