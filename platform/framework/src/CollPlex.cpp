@@ -6,6 +6,8 @@
 #include <framework/Archive.h>
 #include <framework/Exceptions.h>
 
+#include "ArchiveElements.h"
+
 #include <stdint.h>
 
 void AFXAPI AfxCollThrowInvalidArg()
@@ -96,29 +98,11 @@ void AFXAPI AfxCollReadBytes(CArchive& ar, void* p, UINT_PTR cb)
 template <>
 void AFXAPI SerializeElements<CString>(CArchive& ar, CString* pElements, INT_PTR nCount)
 {
-    if (ar.IsStoring())
-    {
-        for (INT_PTR i = 0; i < nCount; i++)
-            ar << pElements[i];
-    }
-    else
-    {
-        for (INT_PTR i = 0; i < nCount; i++)
-            ar >> pElements[i];
-    }
+    AfxSerializeElementsThroughArchive(ar, pElements, nCount);
 }
 
 template <>
 void AFXAPI SerializeElements<CStringA>(CArchive& ar, CStringA* pElements, INT_PTR nCount)
 {
-    if (ar.IsStoring())
-    {
-        for (INT_PTR i = 0; i < nCount; i++)
-            ar << pElements[i];
-    }
-    else
-    {
-        for (INT_PTR i = 0; i < nCount; i++)
-            ar >> pElements[i];
-    }
+    AfxSerializeElementsThroughArchive(ar, pElements, nCount);
 }

@@ -7,6 +7,8 @@
 #include <framework/Clock.h>
 #include <framework/Exceptions.h>
 
+#include "ArchiveElements.h"
+
 #include <math.h>
 #include <limits.h>
 #include <string>
@@ -796,18 +798,6 @@ CString COleDateTimeSpan::Format(UINT nID) const
 // ---------------------------------------------------------------------------------------------
 // Archive forms
 
-namespace
-{
-
-template <typename Status>
-Status StatusFromStored(LONG l)
-{
-    // Anything but the three known values is taken as invalid rather than kept as a stray enum value.
-    return (l == 0 || l == 1 || l == 2) ? (Status)l : (Status)1;
-}
-
-}  // namespace
-
 CArchive& AFXAPI operator<<(CArchive& ar, COleDateTime dateSrc)
 {
     ar << (LONG)dateSrc.m_status;
@@ -820,7 +810,7 @@ CArchive& AFXAPI operator>>(CArchive& ar, COleDateTime& dateSrc)
     double dt;
     ar >> status;
     ar >> dt;
-    dateSrc.m_status = StatusFromStored<COleDateTime::DateTimeStatus>(status);
+    dateSrc.m_status = AfxStatusFromStored<COleDateTime::DateTimeStatus>(status);
     dateSrc.m_dt = dt;
     return ar;
 }
@@ -837,7 +827,7 @@ CArchive& AFXAPI operator>>(CArchive& ar, COleDateTimeSpan& dateSpanSrc)
     double span;
     ar >> status;
     ar >> span;
-    dateSpanSrc.m_status = StatusFromStored<COleDateTimeSpan::DateTimeSpanStatus>(status);
+    dateSpanSrc.m_status = AfxStatusFromStored<COleDateTimeSpan::DateTimeSpanStatus>(status);
     dateSpanSrc.m_span = span;
     return ar;
 }
@@ -845,23 +835,11 @@ CArchive& AFXAPI operator>>(CArchive& ar, COleDateTimeSpan& dateSpanSrc)
 template <>
 void AFXAPI SerializeElements<COleDateTime>(CArchive& ar, COleDateTime* pElements, INT_PTR nCount)
 {
-    for (INT_PTR i = 0; i < nCount; i++)
-    {
-        if (ar.IsStoring())
-            ar << pElements[i];
-        else
-            ar >> pElements[i];
-    }
+    AfxSerializeElementsThroughArchive(ar, pElements, nCount);
 }
 
 template <>
 void AFXAPI SerializeElements<COleDateTimeSpan>(CArchive& ar, COleDateTimeSpan* pElements, INT_PTR nCount)
 {
-    for (INT_PTR i = 0; i < nCount; i++)
-    {
-        if (ar.IsStoring())
-            ar << pElements[i];
-        else
-            ar >> pElements[i];
-    }
+    AfxSerializeElementsThroughArchive(ar, pElements, nCount);
 }

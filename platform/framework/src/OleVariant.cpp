@@ -3,6 +3,8 @@
 #include <framework/Archive.h>
 #include <framework/Exceptions.h>
 
+#include "ArchiveElements.h"
+
 #include <string.h>
 #include <vector>
 
@@ -951,8 +953,7 @@ CArchive& AFXAPI operator>>(CArchive& ar, COleCurrency& curSrc)
     ar >> status;
     ar >> lo;
     ar >> hi;
-    curSrc.m_status = (status == 0 || status == 1 || status == 2) ? (COleCurrency::CurrencyStatus)status
-                                                                   : COleCurrency::invalid;
+    curSrc.m_status = AfxStatusFromStored<COleCurrency::CurrencyStatus>(status);
     curSrc.m_cur.Lo = lo;
     curSrc.m_cur.Hi = hi;
     return ar;
@@ -961,23 +962,11 @@ CArchive& AFXAPI operator>>(CArchive& ar, COleCurrency& curSrc)
 template <>
 void AFXAPI SerializeElements<COleVariant>(CArchive& ar, COleVariant* pElements, INT_PTR nCount)
 {
-    for (INT_PTR i = 0; i < nCount; i++)
-    {
-        if (ar.IsStoring())
-            ar << pElements[i];
-        else
-            ar >> pElements[i];
-    }
+    AfxSerializeElementsThroughArchive(ar, pElements, nCount);
 }
 
 template <>
 void AFXAPI SerializeElements<COleCurrency>(CArchive& ar, COleCurrency* pElements, INT_PTR nCount)
 {
-    for (INT_PTR i = 0; i < nCount; i++)
-    {
-        if (ar.IsStoring())
-            ar << pElements[i];
-        else
-            ar >> pElements[i];
-    }
+    AfxSerializeElementsThroughArchive(ar, pElements, nCount);
 }

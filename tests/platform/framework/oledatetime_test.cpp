@@ -652,6 +652,8 @@ TEST(COleDateTime, ArchiveFormIsStatusThenDouble)
     // A stored status that is none of the three reads as invalid; short data is an archive error.
     Load(StatusAndDouble(7, 1.0), [&](CArchive& ar) { ar >> d1; });
     EXPECT_EQ(COleDateTime::invalid, d1.GetStatus());
+    Load(StatusAndDouble(7, 1.0), [&](CArchive& ar) { ar >> s1; });
+    EXPECT_EQ(COleDateTimeSpan::invalid, s1.GetStatus());
     Bytes truncated = StatusAndDouble(0, 1.0);
     truncated.resize(9);
     int cause = -1;

@@ -500,4 +500,12 @@ TEST(COleCurrency, TextAndArchiveForms)
     Load(stored, [&](CArchive& ar) { ar >> back1 >> back2; });
     EXPECT_TRUE(back1 == minusOne);
     EXPECT_EQ(COleCurrency::invalid, back2.GetStatus());
+
+    // A stored status that is none of the three reads as invalid; null comes back as null.
+    Bytes stray = stored;
+    stray[0] = 7;
+    stray[12] = 2;
+    Load(stray, [&](CArchive& ar) { ar >> back1 >> back2; });
+    EXPECT_EQ(COleCurrency::invalid, back1.GetStatus());
+    EXPECT_EQ(COleCurrency::null, back2.GetStatus());
 }
