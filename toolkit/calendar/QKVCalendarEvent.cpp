@@ -706,9 +706,10 @@ void CQKVCalendarEvent::DoPropExchange(CQKVPropExchange* pPX)
         QKVExchangeLong(pPX, L"RecurrencePatternID", nPatternID, 0);
         if (nState == qkvCalendarRecurrenceMaster)
         {
-            // The file reader attaches the stored pattern afterwards through UpdateRecurrence.
-            if (!MakeEventAsRecurrence())
-                return;
+            // The file reader attaches the stored pattern afterwards through UpdateRecurrence. When no
+            // series can be made the event stays normal, but the rest of the record is still read: a
+            // positional archive would otherwise be out of step for every record after this one.
+            MakeEventAsRecurrence();
         }
         else if (nState == qkvCalendarRecurrenceOccurrence || nState == qkvCalendarRecurrenceException)
         {

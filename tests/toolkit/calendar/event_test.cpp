@@ -463,6 +463,27 @@ TEST_F(CalendarEventWithProvider, MasterSpansItsSeries)
     EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 4, 9), (DATE)ptrOcc->GetStartTime());
     EXPECT_FALSE(ptrOcc->IsRExceptionDeleted());
 
+    // An exception moved beyond the series widens the master's range.
+    EventPtr ptrMoved = ptrMaster->CloneForOccurrence(Dt(2009, 3, 6, 9), Dt(2009, 3, 6, 9, 30), 0);
+    ASSERT_TRUE(ptrMoved->MakeAsRException(0));
+    ptrMoved->SetStartTime(Dt(2009, 3, 10, 9));
+    ptrMoved->SetEndTime(Dt(2009, 3, 10, 11));
+    ASSERT_TRUE(pPattern->SetException(ptrMoved));
+    EXPECT_TRUE(ptrMaster->UpdateStartEndFromExceptions());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 10, 11), (DATE)ptrMaster->GetEndTime());
+    EXPECT_FALSE(ptrMaster->UpdateStartEndFromExceptions());
+    ASSERT_TRUE(ptrMaster->UpdateStartEndFromPattern());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 10, 11), (DATE)ptrMaster->GetEndTime());
+
+    // Storing a master whose reminder is off drops the reminders of single occurrences.
+    pPattern->GetOccReminders().Add(CQKVCalendarReminderForOccurrence(Dt(2009, 3, 3, 9), Dt(2009, 3, 3, 9, 30)));
+    ptrMaster->SetReminder(TRUE);
+    ptrMaster->PrepareForStore();
+    EXPECT_EQ(1, pPattern->GetOccReminders().GetSize());
+    ptrMaster->SetReminder(FALSE);
+    ptrMaster->PrepareForStore();
+    EXPECT_EQ(0, pPattern->GetOccReminders().GetSize());
+
     // A clone of the master gets a pattern of its own with the same id.
     EventPtr ptrClone = ptrMaster->CloneEvent();
     ASSERT_FALSE(ptrClone.IsNull());
@@ -470,7 +491,7 @@ TEST_F(CalendarEventWithProvider, MasterSpansItsSeries)
     ASSERT_TRUE(ptrClone->GetRecurrencePattern() != NULL);
     EXPECT_NE(pPattern, ptrClone->GetRecurrencePattern());
     EXPECT_EQ(pPattern->GetPatternID(), ptrClone->GetRecurrencePatternID());
-    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 6), (DATE)ptrClone->GetEndTime());
+    EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 10, 11), (DATE)ptrClone->GetEndTime());
 }
 
 TEST_F(CalendarEventWithProvider, RemoveRecurrenceLeavesTheFirstOccurrence)
@@ -712,15 +733,51 @@ TEST_F(CalendarEventRecord, VersionOneArchiveRecord)
     EXPECT_EQ(7, value.lVal);
 }
 
-TEST_F(CalendarEventRecord, MasterWithoutProviderEndsTheRecord)
+TEST_F(CalendarEventRecord, MasterRecordKeepsTheArchiveInStep)
 {
-    // A master cannot be rebuilt without its provider: the rest of the record is not taken.
-    EventPtr ptr = NewEvent();
-    LoadFromXml(ptr, L"<Event CompactMode=\"1\" Subject=\"series\" RecurrenceState=\"1\" RecurrencePatternID=\"5\">"
-                     L"<CustomProperties><CustomProperty Name=\"a\" Value=\"1\" VariantType=\"3\"/></CustomProperties>"
-                     L"</Event>");
-    EXPECT_STREQ(L"series", ptr->GetSubject());
-    EXPECT_EQ(0, ptr->GetRecurrenceState());
-    EXPECT_EQ(0, ptr->GetCustomProperties()->GetCount());
+    // A master saved by its provider, then a plain event, in one stream.
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrDP(new CQKVCalendarData());
+    EventPtr ptrMaster = ptrDP->CreateNewEvent(40);
+    ptrMaster->SetSubject(L"series");
+    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+    ptrMaster->GetCustomProperties()->SetProperty(L"a", COleVariant(1L));
+    ptrMaster->GetCategories()->Add(3);
+    EventPtr ptrNext = NewEvent(41, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10));
+    ptrNext->SetSubject(L"next");
+
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        ptrMaster->DoPropExchange(&px);
+        ptrNext->DoPropExchange(&px);
+        ar.Close();
+    }
+    std::vector<BYTE> bytes((size_t)file.GetLength());
+    file.SeekToBegin();
+    file.Read(bytes.data(), (UINT)bytes.size());
+
+    // Read back with a provider the master is a master again; without one it stays a normal event,
+    // and either way the record after it comes out whole.
+    for (BOOL bWithProvider : {TRUE, FALSE})
+    {
+        EventPtr ptrLoaded = bWithProvider ? ptrDP->CreateNewEvent(1) : NewEvent();
+        EventPtr ptrLoadedNext = NewEvent();
+        CMemFile fileIn(bytes.data(), (UINT)bytes.size(), 0);
+        CArchive ar(&fileIn, CArchive::load);
+        CQKVPropExchangeArchive px(ar);
+        ptrLoaded->DoPropExchange(&px);
+        ptrLoadedNext->DoPropExchange(&px);
+        ar.Close();
+        EXPECT_EQ(fileIn.GetLength(), fileIn.GetPosition());
+
+        EXPECT_EQ(bWithProvider ? 1 : 0, ptrLoaded->GetRecurrenceState());
+        EXPECT_STREQ(L"series", ptrLoaded->GetSubject());
+        EXPECT_EQ(1, ptrLoaded->GetCustomProperties()->GetCount());
+        EXPECT_STREQ(L"3", ptrLoaded->GetCategories()->SaveToString());
+        EXPECT_EQ(41u, ptrLoadedNext->GetEventID());
+        EXPECT_STREQ(L"next", ptrLoadedNext->GetSubject());
+        EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 2, 10), (DATE)ptrLoadedNext->GetEndTime());
+    }
 }
 } // namespace
