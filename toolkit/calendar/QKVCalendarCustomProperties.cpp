@@ -214,5 +214,6 @@ BOOL CQKVCalendarCustomProperties::SaveToXml(CString& rXml)
     px.ExchangeLocale();
     DoPropExchange(&px);
     rXml = px.GetXML(FALSE);
-    return TRUE;
+    // Even an empty set gives a "Calendar" element; no text means no XML document could be made.
+    return !rXml.IsEmpty();
 }

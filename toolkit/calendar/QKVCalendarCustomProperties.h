@@ -41,7 +41,8 @@ public:
     void CopyTo(CQKVCalendarCustomProperties* pDest);
 
     // The set as one "Calendar" XML element and back. Loading empties the set first; an empty text
-    // gives an empty set, text that is not XML gives FALSE.
+    // gives an empty set, text that is not XML gives FALSE. Both fail where no XML parser can be
+    // created (COM not initialised on the thread).
     BOOL LoadFromXml(LPCTSTR pszXml);
     BOOL SaveToXml(CString& rXml);
 

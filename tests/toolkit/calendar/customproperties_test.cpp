@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 class CustomProperties : public ::testing::Test
@@ -124,6 +126,22 @@ TEST_F(CustomProperties, UnknownVersionAndBadTextGiveEmptySet)
     props.SetProperty(L"x", COleVariant(1L));
     EXPECT_FALSE(props.LoadFromXml(NULL));
     EXPECT_EQ(1, props.GetCount());
+}
+
+TEST_F(CustomProperties, XmlFailsWithoutParser)
+{
+    // A thread that never initialised COM cannot create the parser: failure, not an empty success.
+    CQKVCalendarCustomProperties props(TRUE);
+    props.SetProperty(L"a", COleVariant(1L));
+    BOOL bSaved = TRUE, bLoaded = TRUE;
+    CString strXml = L"unchanged";
+    std::thread worker([&] {
+        bSaved = props.SaveToXml(strXml);
+        bLoaded = props.LoadFromXml(L"<Calendar CompactMode=\"1\"/>");
+    });
+    worker.join();
+    EXPECT_FALSE(bSaved);
+    EXPECT_FALSE(bLoaded);
 }
 
 TEST_F(CustomProperties, CopyToReplacesEverythingInTarget)
