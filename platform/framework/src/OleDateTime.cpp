@@ -13,8 +13,7 @@
 #include <limits.h>
 #include <string>
 
-// Shared with Time.cpp: strftime-style pictures over a broken-down time (any year).
-CString AfxFormatTimePicture(const struct tm& t, LPCTSTR pFormat);
+#include "TimeFormat.h"
 
 namespace
 {
@@ -256,6 +255,41 @@ CString AfxFormatTimePicture(const struct tm& t, LPCTSTR pFormat)
     std::wstring out;
     if (pFormat != NULL)
         FormatPicture(out, t, pFormat);
+    return CString(out.c_str(), (int)out.size());
+}
+
+CString AfxFormatSpanPicture(unsigned long long totalSeconds, bool negative, LPCTSTR pFormat)
+{
+    bool signPending = negative;
+    std::wstring out;
+    wchar_t buf[32];
+    for (const wchar_t* p = pFormat != NULL ? pFormat : L""; *p; ++p)
+    {
+        if (*p != L'%' || p[1] == 0)
+        {
+            out += *p;
+            continue;
+        }
+        ++p;
+        switch (*p)
+        {
+        case L'D': swprintf(buf, 32, L"%llu", totalSeconds / kSecondsPerDay); break;
+        case L'H': swprintf(buf, 32, L"%02llu", totalSeconds / 3600 % 24); break;
+        case L'M': swprintf(buf, 32, L"%02llu", totalSeconds / 60 % 60); break;
+        case L'S': swprintf(buf, 32, L"%02llu", totalSeconds % 60); break;
+        case L'%': out += L'%'; continue;
+        default:
+            out += L'%';
+            out += *p;
+            continue;
+        }
+        if (signPending)
+        {
+            out += L'-';
+            signPending = false;
+        }
+        out += buf;
+    }
     return CString(out.c_str(), (int)out.size());
 }
 
@@ -754,38 +788,7 @@ CString COleDateTimeSpan::Format(LPCTSTR pFormat) const
         return CString(kInvalidDateTimeSpan);
     int sign;
     const long long total = SpanSeconds(m_span, sign);
-    bool signPending = sign < 0 && total != 0;
-    std::wstring out;
-    for (const wchar_t* p = pFormat != NULL ? pFormat : L""; *p; ++p)
-    {
-        if (*p != L'%' || p[1] == 0)
-        {
-            out += *p;
-            continue;
-        }
-        ++p;
-        long long value;
-        int digits = 2;
-        switch (*p)
-        {
-        case L'D': value = total / kSecondsPerDay; digits = 1; break;
-        case L'H': value = total / 3600 % 24; break;
-        case L'M': value = total / 60 % 60; break;
-        case L'S': value = total % 60; break;
-        case L'%': out += L'%'; continue;
-        default:
-            out += L'%';
-            out += *p;
-            continue;
-        }
-        if (signPending)
-        {
-            out += L'-';
-            signPending = false;
-        }
-        AppendNumber(out, value, digits, false);
-    }
-    return CString(out.c_str(), (int)out.size());
+    return AfxFormatSpanPicture((unsigned long long)total, sign < 0 && total != 0, pFormat);
 }
 
 CString COleDateTimeSpan::Format(UINT nID) const

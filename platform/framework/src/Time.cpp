@@ -6,10 +6,8 @@
 #include <framework/Exceptions.h>
 
 #include <string.h>
-#include <string>
 
-// Defined in OleDateTime.cpp.
-CString AfxFormatTimePicture(const struct tm& t, LPCTSTR pFormat);
+#include "TimeFormat.h"
 
 namespace
 {
@@ -127,43 +125,6 @@ __time64_t LocalPartsToTime(int nYear, int nMonth, int nDay, int nHour, int nMin
     return result;
 }
 
-CString FormatTimeSpan(__time64_t span, LPCTSTR pFormat)
-{
-    const bool negative = span < 0;
-    const unsigned long long total = negative ? 0ULL - (unsigned long long)span : (unsigned long long)span;
-    bool signPending = negative;
-    std::wstring out;
-    wchar_t buf[32];
-    for (const wchar_t* p = pFormat != NULL ? pFormat : L""; *p; ++p)
-    {
-        if (*p != L'%' || p[1] == 0)
-        {
-            out += *p;
-            continue;
-        }
-        ++p;
-        switch (*p)
-        {
-        case L'D': swprintf(buf, 32, L"%llu", total / 86400); break;
-        case L'H': swprintf(buf, 32, L"%02llu", total / 3600 % 24); break;
-        case L'M': swprintf(buf, 32, L"%02llu", total / 60 % 60); break;
-        case L'S': swprintf(buf, 32, L"%02llu", total % 60); break;
-        case L'%': out += L'%'; continue;
-        default:
-            out += L'%';
-            out += *p;
-            continue;
-        }
-        if (signPending)
-        {
-            out += L'-';
-            signPending = false;
-        }
-        out += buf;
-    }
-    return CString(out.c_str(), (int)out.size());
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -176,7 +137,10 @@ CTimeSpan::CTimeSpan(LONG lDays, int nHours, int nMins, int nSecs)
 
 CString CTimeSpan::Format(LPCTSTR pFormat) const
 {
-    return FormatTimeSpan(m_timeSpan, pFormat);
+    const bool negative = m_timeSpan < 0;
+    const unsigned long long total =
+        negative ? 0ULL - (unsigned long long)m_timeSpan : (unsigned long long)m_timeSpan;
+    return AfxFormatSpanPicture(total, negative, pFormat);
 }
 
 CString CTimeSpan::Format(UINT nID) const

@@ -527,6 +527,9 @@ TEST(COleDateTimeSpan, Format)
         {-0.5, L"%H h", L"-12 h"},
         {59.5 * kSecond, L"%M:%S 100%%", L"01:00 100%"},
         {10.0, L"%D days", L"10 days"},
+        // A negative span that rounds to no seconds has no sign; unknown codes and a last % stay.
+        {-0.2 * kSecond, L"%S", L"00"},
+        {kSecond, L"%Q %S %", L"%Q 01 %"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.expected, COleDateTimeSpan(c.span).Format(c.format).GetString()) << c.span;

@@ -187,6 +187,7 @@ TEST(CTimeSpan, ComponentsArithmeticAndText)
     EXPECT_EQ(90061, CTimeSpan(1, 1, 1, 1).GetTotalSeconds());
     EXPECT_EQ(-3600, CTimeSpan(0, -1, 0, 0).GetTimeSpan());
     EXPECT_STREQ(L"100%", CTimeSpan(5).Format(L"100%%").GetString());
+    EXPECT_STREQ(L"%Q -05 %", CTimeSpan(-5).Format(L"%Q %S %").GetString());
 
     CTime t((__time64_t)1000000);
     CTimeSpan hour(0, 1, 0, 0);
