@@ -187,9 +187,9 @@ BOOL AFXAPI ApplyEntry(CQKVCalendarEvent* pOcc, const CQKVCalendarReminderForOcc
     }
 
     if (rEntry.m_dtNextReminderTime_Snoozed == QKV_CALENDAR_OCCREMINDER_TIME_UNSET)
-        pOcc->GetCustomProperties()->RemoveProperty(QKV_CALENDAR_PROP_NEXTREMINDER_SNOOZED);
+        pOcc->GetCustomProperties()->RemoveProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED);
     else if (rEntry.m_dtNextReminderTime_Snoozed != QKV_CALENDAR_OCCREMINDER_TIME_KEEP)
-        pOcc->GetCustomProperties()->SetProperty(QKV_CALENDAR_PROP_NEXTREMINDER_SNOOZED,
+        pOcc->GetCustomProperties()->SetProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED,
                                                  COleVariant(rEntry.m_dtNextReminderTime_Snoozed, VT_R8));
     return bResult;
 }

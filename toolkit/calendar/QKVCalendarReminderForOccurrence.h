@@ -27,8 +27,6 @@ class CQKVCalendarCustomProperties;
 #define QKV_CALENDAR_PROP_OCCRMD_END _T("*qkv*OccRMD_End")
 #define QKV_CALENDAR_PROP_OCCRMD_ISREMINDER _T("*qkv*OccRMD_IsReminder")
 #define QKV_CALENDAR_PROP_OCCRMD_SNOOZED _T("*qkv*OccRMD_NextReminderTime_Snoozed")
-// Snooze time carried by a generated occurrence, read by the reminders manager.
-#define QKV_CALENDAR_PROP_NEXTREMINDER_SNOOZED _T("*qkv*NextReminderTime_Snoozed")
 
 class CQKVCalendarReminderForOccurrence
 {

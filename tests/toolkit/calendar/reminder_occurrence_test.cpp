@@ -96,7 +96,7 @@ protected:
     static BOOL GetSnoozed(CQKVCalendarEvent* pEvent, double& dTime)
     {
         COleVariant var;
-        if (!pEvent->GetCustomProperties()->GetProperty(QKV_CALENDAR_PROP_NEXTREMINDER_SNOOZED, var))
+        if (!pEvent->GetCustomProperties()->GetProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED, var))
             return FALSE;
         EXPECT_EQ(VT_R8, var.vt);
         dTime = var.dblVal;
