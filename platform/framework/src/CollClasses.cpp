@@ -59,13 +59,18 @@ void CObList::Serialize(CArchive& ar)
     }
 }
 
-void CMapWordToOb::Serialize(CArchive& ar)
+namespace
 {
-    CObject::Serialize(ar);
+
+// The maps whose values are objects: the count, then each key in its archive form followed by
+// its object.
+template <class MAP>
+void SerializeObjectMap(MAP& map, CArchive& ar)
+{
     if (ar.IsStoring())
     {
-        ar.WriteCount((DWORD_PTR)m_nCount);
-        for (const CPair* pPair = PGetFirstAssoc(); pPair != NULL; pPair = PGetNextAssoc(pPair))
+        ar.WriteCount((DWORD_PTR)map.GetCount());
+        for (const typename MAP::CPair* pPair = map.PGetFirstAssoc(); pPair != NULL; pPair = map.PGetNextAssoc(pPair))
         {
             ar << pPair->key;
             ar.WriteObject(pPair->value);
@@ -76,35 +81,24 @@ void CMapWordToOb::Serialize(CArchive& ar)
         DWORD_PTR nNewCount = ar.ReadCount();
         while (nNewCount-- > 0)
         {
-            WORD wKey;
-            ar >> wKey;
+            typename MAP::BASE_KEY key;
+            ar >> key;
             CObject* pValue = ar.ReadObject(NULL);
-            SetAt(wKey, pValue);
+            map.SetAt(key, pValue);
         }
     }
+}
+
+}  // namespace
+
+void CMapWordToOb::Serialize(CArchive& ar)
+{
+    CObject::Serialize(ar);
+    SerializeObjectMap(*this, ar);
 }
 
 void CMapStringToOb::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
-    if (ar.IsStoring())
-    {
-        ar.WriteCount((DWORD_PTR)m_nCount);
-        for (const CPair* pPair = PGetFirstAssoc(); pPair != NULL; pPair = PGetNextAssoc(pPair))
-        {
-            ar << pPair->key;
-            ar.WriteObject(pPair->value);
-        }
-    }
-    else
-    {
-        DWORD_PTR nNewCount = ar.ReadCount();
-        while (nNewCount-- > 0)
-        {
-            CString strKey;
-            ar >> strKey;
-            CObject* pValue = ar.ReadObject(NULL);
-            SetAt(strKey, pValue);
-        }
-    }
+    SerializeObjectMap(*this, ar);
 }
