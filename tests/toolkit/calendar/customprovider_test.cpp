@@ -6,6 +6,7 @@
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarResources.h"
 #include "common/QKVNotifyConnection.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,15 @@ public:
         DWORD dwIDOnArrival;    // the new-id variable as sent, for the two create requests
     };
 
-    explicit CTestStore(CQKVCalendarCustomDataProvider* pDP) : m_pDP(pDP)
+    // Listens on the provider's own connection, or on pConnection (a resource list forwarding it).
+    explicit CTestStore(CQKVCalendarCustomDataProvider* pDP, CQKVNotifyConnection* pConnection = NULL) : m_pDP(pDP)
     {
+        if (!pConnection)
+            pConnection = pDP->GetConnection();
         for (DWORD dwCode = QKV_NC_CALENDAR_DP_RETRIEVE_DAY_EVENTS; dwCode <= QKV_NC_CALENDAR_DP_GET_UPCOMING_EVENTS; dwCode++)
-            Advise(pDP->GetConnection(), dwCode);
+            Advise(pConnection, dwCode);
         for (DWORD dwCode = QKV_NC_CALENDAR_EVENT_ADDED; dwCode <= QKV_NC_CALENDAR_PATTERN_CHANGED; dwCode++)
-            Advise(pDP->GetConnection(), dwCode);
+            Advise(pConnection, dwCode);
     }
 
     void OnEvent(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam, DWORD) override
@@ -369,5 +373,34 @@ TEST_F(CustomProvider, RecurringSeriesAndTheListRequests)
     EXPECT_EQ((std::vector<DWORD>{QKV_NC_CALENDAR_DP_REMOVE_ALL_EVENTS}), store.TakeCodes());
     EXPECT_TRUE(store.m_events.empty());
     EXPECT_EQ(0, m_ptrDP->RetrieveDayEvents(DT(2024, 6, 4))->GetCount());
+}
+// The way the application gets the requests: through the resource list that forwards its providers'
+// notifications to the control.
+TEST_F(CustomProvider, AnsweredThroughTheForwardingResourceList)
+{
+    CQKVCalendarResourcesNf resources;
+    CQKVCalendarResource* pResource = new CQKVCalendarResource(NULL);
+    pResource->SetDataProvider(m_ptrDP, FALSE);
+    pResource->GetScheduleIDs()->Add(2);
+    resources.Add(pResource);
+    CTestStore store(m_ptrDP, resources.GetConnection());
+    resources.RebuildNotifications();
+
+    CQKVCalendarEventPtr ptrShown = NewEvent(L"shown", DT(2024, 6, 3, 9));
+    ptrShown->SetScheduleID(2);
+    CQKVCalendarEventPtr ptrOther = NewEvent(L"other", DT(2024, 6, 3, 11));
+    ptrOther->SetScheduleID(3);
+    ASSERT_TRUE(m_ptrDP->AddEvent(ptrShown));
+    ASSERT_TRUE(m_ptrDP->AddEvent(ptrOther));   // stored, but its added notification is not passed on
+    EXPECT_EQ((std::vector<DWORD>{QKV_NC_CALENDAR_DP_CREATE_EVENT, QKV_NC_CALENDAR_EVENT_ADDED,
+                                  QKV_NC_CALENDAR_DP_CREATE_EVENT}),
+              store.TakeCodes());
+    EXPECT_EQ(2u, store.m_events.size());
+
+    CQKVCalendarEventsPtr ptrDay = resources.RetrieveDayEvents(DT(2024, 6, 3));
+    ASSERT_TRUE(ptrDay);
+    ASSERT_EQ(1, ptrDay->GetCount());
+    EXPECT_STREQ(L"shown", ptrDay->GetAt(0)->GetSubject());
+    EXPECT_EQ((std::vector<DWORD>{QKV_NC_CALENDAR_DP_RETRIEVE_DAY_EVENTS}), store.TakeCodes());
 }
 } // namespace
