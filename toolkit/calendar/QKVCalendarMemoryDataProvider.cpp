@@ -309,15 +309,24 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
     return TRUE;
 }
 
+void CQKVCalendarMemoryDataProvider::CopyIntoStoredPattern(CQKVCalendarRecurrencePattern* pPattern)
+{
+    CQKVCalendarRecurrencePattern* pStored = m_PatternsMap.Find(pPattern->GetPatternID());
+    if (!pStored || pStored == pPattern)
+        return;
+    pStored->CopyFrom(pPattern);
+    // The stored pattern keeps its occurrence reminders as such; the property form exists only for
+    // stores that keep patterns as flat records.
+    RemoveOccurrenceReminderProperties(pStored->GetCustomProperties());
+}
+
 BOOL CQKVCalendarMemoryDataProvider::DoCreateRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern,
                                                                DWORD& rdwNewPatternID)
 {
     if (!pPattern)
         return FALSE;
     rdwNewPatternID = pPattern->GetPatternID();
-    CQKVCalendarRecurrencePattern* pStored = m_PatternsMap.Find(rdwNewPatternID);
-    if (pStored && pStored != pPattern)
-        pStored->CopyFrom(pPattern);
+    CopyIntoStoredPattern(pPattern);
     return TRUE;
 }
 
@@ -325,9 +334,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoUpdateRecurrencePattern(CQKVCalendarRecur
 {
     if (!pPattern)
         return FALSE;
-    CQKVCalendarRecurrencePattern* pStored = m_PatternsMap.Find(pPattern->GetPatternID());
-    if (pStored && pStored != pPattern)
-        pStored->CopyFrom(pPattern);
+    CopyIntoStoredPattern(pPattern);
     return TRUE;
 }
 

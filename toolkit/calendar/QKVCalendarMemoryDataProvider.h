@@ -91,6 +91,9 @@ protected:
     template <class TObject>
     static BOOL GetNewID(const EventsMapByID_T<TObject>& map, DWORD dwRequestedID, DWORD& rdwNewID);
 
+    // The stored pattern of pPattern's id takes over pPattern's contents.
+    void CopyIntoStoredPattern(CQKVCalendarRecurrencePattern* pPattern);
+
     EventsMapByID_T<CQKVCalendarEvent> m_EventsMap;
     EventsMapByID_T<CQKVCalendarRecurrencePattern> m_PatternsMap;
     CDayIntervalTree m_tree;

@@ -4,6 +4,7 @@
 
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
+#include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
 
 #include <gtest/gtest.h>
@@ -186,4 +187,40 @@ TEST_F(MemoryProvider, CloseEmptiesTheStore)
     EXPECT_TRUE(m_ptrProvider->RetrieveDayEvents(DT(2024, 9, 1)).IsNull());
     ASSERT_TRUE(m_ptrProvider->Open());
     EXPECT_TRUE(Day(DT(2024, 9, 1)).empty());
+}
+
+TEST_F(MemoryProvider, PerOccurrenceRemindersTravelWithThePatternButNotAsProperties)
+{
+    CQKVCalendarEventPtr ptrMaster = m_ptrProvider->CreateNewEvent();
+    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+    pPattern->SetStartTime(DT(1899, 12, 30, 10));
+    pPattern->SetDurationMinutes(30);
+    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+    pPattern->SetRecurrenceOptions(options);
+    pPattern->SetPatternStartDate(DT(2024, 8, 1));
+    pPattern->SetEndAfterOccurrences(3);
+    ptrMaster->UpdateStartEndFromPattern();
+    ptrMaster->SetReminder(TRUE);   // a series without reminders keeps no per-occurrence state
+
+    CQKVCalendarReminderForOccurrence entry((DATE)DT(2024, 8, 2, 10), (DATE)DT(2024, 8, 2, 10, 30));
+    entry.m_nbIsReminder = 0;
+    pPattern->GetOccReminders().Add(entry);
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
+    // The bookkeeping names were only there while the store wrote the pattern.
+    EXPECT_EQ(0, pPattern->GetCustomProperties()->GetCount());
+
+    CQKVCalendarRecurrencePatternPtr ptrRead = m_ptrProvider->GetRecurrencePattern(ptrMaster->GetRecurrencePatternID());
+    ASSERT_FALSE(ptrRead.IsNull());
+    EXPECT_EQ(0, ptrRead->GetCustomProperties()->GetCount());
+    ASSERT_EQ(1, (int)ptrRead->GetOccReminders().GetSize());
+    EXPECT_EQ(0, ptrRead->GetOccReminders()[0].m_nbIsReminder);
+    EXPECT_GE(ptrRead->GetOccReminders().Find((DATE)DT(2024, 8, 2, 10), (DATE)DT(2024, 8, 2, 10, 30)), 0);
+
+    // Nor does the whole list show the bookkeeping.
+    CQKVCalendarEventsPtr ptrAll = m_ptrProvider->GetAllEvents();
+    ASSERT_EQ(1, ptrAll->GetCount());
+    ASSERT_TRUE(ptrAll->GetAt(0)->GetRecurrencePattern() != NULL);
+    EXPECT_EQ(0, ptrAll->GetAt(0)->GetRecurrencePattern()->GetCustomProperties()->GetCount());
+    EXPECT_EQ(1, (int)ptrAll->GetAt(0)->GetRecurrencePattern()->GetOccReminders().GetSize());
 }
