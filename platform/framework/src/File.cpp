@@ -81,15 +81,19 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     m_hFile = INVALID_HANDLE_VALUE;
     m_strFileName.Empty();
 
-    if (lpszFileName == NULL || *lpszFileName == 0)
-    {
+    // Every failure reports its cause and leaves the file without a name.
+    auto fail = [&](int nCause, LONG lOsError) {
         if (pError != NULL)
         {
-            pError->m_cause = CFileException::badPath;
-            pError->m_lOsError = ERROR_INVALID_NAME;
+            pError->m_cause = nCause;
+            pError->m_lOsError = lOsError;
         }
+        m_strFileName.Empty();
         return FALSE;
-    }
+    };
+
+    if (lpszFileName == NULL || *lpszFileName == 0)
+        return fail(CFileException::badPath, ERROR_INVALID_NAME);
 
     m_strFileName = FullPathOf(lpszFileName);
 
@@ -100,13 +104,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     case modeWrite: dwAccess = GENERIC_WRITE; break;
     case modeReadWrite: dwAccess = GENERIC_READ | GENERIC_WRITE; break;
     default:
-        if (pError != NULL)
-        {
-            pError->m_cause = CFileException::genericException;
-            pError->m_lOsError = ERROR_INVALID_PARAMETER;
-        }
-        m_strFileName.Empty();
-        return FALSE;
+        return fail(CFileException::genericException, ERROR_INVALID_PARAMETER);
     }
 
     DWORD dwShare = 0;
@@ -118,13 +116,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     case shareDenyRead: dwShare = FILE_SHARE_WRITE; break;
     case shareDenyNone: dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
     default:
-        if (pError != NULL)
-        {
-            pError->m_cause = CFileException::genericException;
-            pError->m_lOsError = ERROR_INVALID_PARAMETER;
-        }
-        m_strFileName.Empty();
-        return FALSE;
+        return fail(CFileException::genericException, ERROR_INVALID_PARAMETER);
     }
 
     SECURITY_ATTRIBUTES sa;
@@ -151,14 +143,8 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     HANDLE hFile = ::CreateFile(lpszFileName, dwAccess, dwShare, &sa, dwCreate, dwFlags, NULL);
     if (hFile == INVALID_HANDLE_VALUE)
     {
-        DWORD dwError = ::GetLastError();
-        if (pError != NULL)
-        {
-            pError->m_lOsError = (LONG)dwError;
-            pError->m_cause = CFileException::OsErrorToException((LONG)dwError);
-        }
-        m_strFileName.Empty();
-        return FALSE;
+        const LONG lError = (LONG)::GetLastError();
+        return fail(CFileException::OsErrorToException(lError), lError);
     }
     m_hFile = hFile;
     m_bCloseOnDelete = TRUE;

@@ -147,6 +147,31 @@ TEST_F(CFileTest, OpenFailureFillsTheExceptionAndTheConstructorThrows)
     EXPECT_EQ(CFileException::badPath, e.m_cause);
 
     EXPECT_EQ(CFileException::fileNotFound, FileCause([&] { CFile f2(missing, CFile::modeRead); }));
+
+    // Refused before the system is asked: no name, the unused access mode, an unknown share mode.
+    struct Refusal
+    {
+        CString name;
+        UINT nFlags;
+        int nCause;
+        LONG lOsError;
+    } refusals[] = {
+        {_T(""), CFile::modeRead, CFileException::badPath, ERROR_INVALID_NAME},
+        {Path(_T("a.bin")), 3u, CFileException::genericException, ERROR_INVALID_PARAMETER},
+        {Path(_T("b.bin")), CFile::modeCreate | CFile::modeWrite | 0x50u, CFileException::genericException,
+         ERROR_INVALID_PARAMETER},
+    };
+    for (const Refusal& r : refusals)
+    {
+        SCOPED_TRACE(r.nFlags);
+        EXPECT_FALSE(f.Open(r.name, r.nFlags, &e));
+        EXPECT_EQ(r.nCause, e.m_cause);
+        EXPECT_EQ(r.lOsError, e.m_lOsError);
+        EXPECT_TRUE(e.m_strFileName == r.name);
+        EXPECT_TRUE(f.GetFilePath().IsEmpty());
+        EXPECT_EQ(CFile::hFileNull, f.m_hFile);
+    }
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributes(Path(_T("b.bin"))));
 }
 
 TEST_F(CFileTest, ReadWriteSeekLength)
