@@ -573,6 +573,9 @@ BOOL CQKVCalendarData::ChangeEvent(CQKVCalendarEvent* pEvent)
 
     if (!DoUpdateEvent(pEvent))
         return FALSE;
+    // The store may have numbered a new pattern while writing the event.
+    if (ePatternWork == patternAdded || ePatternWork == patternChanged)
+        dwPatternID = pEvent->GetRecurrencePatternID();
 
     if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnRepeat)
     {
