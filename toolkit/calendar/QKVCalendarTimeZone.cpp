@@ -231,14 +231,14 @@ void CQKVCalendarTimeZones::RemoveAll()
 
 int CQKVCalendarTimeZones::GetCount() const
 {
-    return (int)m_arZones.GetSize();
+    return m_arZones.GetCount();
 }
 
 CQKVCalendarTimeZone* CQKVCalendarTimeZones::GetAt(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= GetCount())
         return NULL;
-    return m_arZones[nIndex].GetInterface(FALSE);
+    return m_arZones.GetAt(nIndex, FALSE);
 }
 
 CQKVCalendarTimeZone* CQKVCalendarTimeZones::Find(const TIME_ZONE_INFORMATION* pTzi) const
@@ -311,7 +311,7 @@ BOOL CQKVCalendarTimeZones::InitFromRegistryKey(HKEY hKeyRoot, LPCTSTR pcszKeyPa
             pZone->m_dwIndex = dwZoneIndex;
 
             // The list keeps the creation reference.
-            m_arZones.Add(CQKVSmartPtrInternalT<CQKVCalendarTimeZone>(pZone));
+            m_arZones.Add(pZone, FALSE);
         }
         ::SysFreeString(bstrStd);
         ::SysFreeString(bstrDlt);
@@ -327,9 +327,11 @@ BOOL CQKVCalendarTimeZones::InitFromRegistryKey(HKEY hKeyRoot, LPCTSTR pcszKeyPa
         {
             if (CompareTimeZones(GetAt(i), GetAt(j), bSortByIndex) >= 1)
             {
-                CQKVSmartPtrInternalT<CQKVCalendarTimeZone> ptrI = m_arZones[i];
-                m_arZones[i] = m_arZones[j];
-                m_arZones[j] = ptrI;
+                // Each slot takes over one added reference and releases its old element.
+                CQKVCalendarTimeZone* pZoneI = m_arZones.GetAt(i, TRUE);
+                CQKVCalendarTimeZone* pZoneJ = m_arZones.GetAt(j, TRUE);
+                m_arZones.SetAt(i, pZoneJ);
+                m_arZones.SetAt(j, pZoneI);
             }
         }
     }

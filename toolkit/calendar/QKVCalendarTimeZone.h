@@ -10,7 +10,7 @@
 #include <framework/CmdTarget.h>
 #include <framework/Collections.h>
 
-#include "common/QKVSmartPtr.h"
+#include "calendar/QKVCalendarPtrCollection.h"
 
 // The registry's "TZI" value: 44 bytes, little-endian.
 #pragma pack(push, 1)
@@ -74,7 +74,7 @@ public:
     void RemoveAll();
 
 protected:
-    CArray<CQKVSmartPtrInternalT<CQKVCalendarTimeZone>, const CQKVSmartPtrInternalT<CQKVCalendarTimeZone>&> m_arZones;
+    CQKVCalendarPtrCollectionT<CQKVCalendarTimeZone> m_arZones;
 };
 
 // Orders two zones: by "Index" (unsigned) when bByIndex, else by the offset and then the name parsed from

@@ -6,6 +6,7 @@
 #include <framework/Exceptions.h>
 #include <framework/Gdi.h>
 
+#include "calendar/QKVCalendarEvent.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVOsVersionInfo.h"
 #include "common/QKVResourceManager.h"
@@ -234,6 +235,13 @@ COleDateTime CQKVCalendarUtils::GetWeekBeginDate(const COleDateTime& dt, int nFi
     int nDayOfWeek = dtDay.GetDayOfWeek();
     int nBack = ((nDayOfWeek - nFirstDayOfWeek) % 7 + 7) % 7;
     return dtDay - COleDateTimeSpan((double)nBack);
+}
+
+COleDateTime CQKVCalendarUtils::GetEventLastDay(const CQKVCalendarEvent* pEvent)
+{
+    if (pEvent == NULL)
+        return COleDateTime((DATE)0.0);
+    return GetEventLastDay(pEvent->GetStartTime(), pEvent->GetEndTime());
 }
 
 COleDateTime CQKVCalendarUtils::GetEventLastDay(const COleDateTime& dtStart, const COleDateTime& dtEnd)

@@ -72,7 +72,7 @@ public:
 
     // The last calendar day an event touches: an end at midnight after the start day belongs to the day
     // before. A zero date for no event.
-    static COleDateTime GetEventLastDay(CQKVCalendarEvent* pEvent);
+    static COleDateTime GetEventLastDay(const CQKVCalendarEvent* pEvent);
     static COleDateTime GetEventLastDay(const COleDateTime& dtStart, const COleDateTime& dtEnd);
 
     // Moves dt to the n-th (1..4) or last (5) day of its month whose day of week is in the mask

@@ -1,6 +1,7 @@
 // Calendar date-time utilities: tolerant rounding and comparison, month and week arithmetic, time zones
 // by rule, locale formatting, picture editing and the duration and time-of-day texts.
 #include "calendar/QKVCalendarUtils.h"
+#include "calendar/QKVCalendarEvent.h"
 
 #include <framework/Clock.h>
 #include <framework/Gdi.h>
@@ -310,7 +311,15 @@ TEST(CalendarUtilsWeeks, EventLastDayBeforeAMidnightEnd)
         {Dt(2009, 3, 2, 10, 0, 0), Plus(Dt(2009, 3, 3), 0.8), "2009-03-03 00:00:00"},
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ(Text(U::GetEventLastDay(c.dtStart, c.dtEnd)), c.pszExpected);
+
+        CQKVSmartPtrInternalT<CQKVCalendarEvent> event(new CQKVCalendarEvent(NULL));
+        event->SetStartTime(c.dtStart);
+        event->SetEndTime(c.dtEnd);
+        EXPECT_EQ(Text(U::GetEventLastDay(event)), c.pszExpected);
+    }
+    EXPECT_EQ((DATE)U::GetEventLastDay((const CQKVCalendarEvent*)NULL), 0.0);
 }
 
 // ---------------------------------------------------------------------------------------------------

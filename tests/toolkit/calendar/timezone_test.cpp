@@ -230,6 +230,22 @@ TEST_F(TimeZoneRegistry, FillsSortsAndDropsIncompleteZones)
     EXPECT_EQ(zones.GetAt(-1), nullptr);
     EXPECT_EQ(zones.GetAt(zones.GetCount()), nullptr);
 
+    // The sort's exchanges keep exactly one list reference per zone: with one of ours added, each zone
+    // outlives the list and goes with our release.
+    {
+        CQKVCalendarTimeZones sorted;
+        ASSERT_TRUE(sorted.InitFromRegistryKey(HKEY_CURRENT_USER, kFixtureRoot, FALSE));
+        std::vector<CQKVCalendarTimeZone*> held;
+        for (int i = 0; i < sorted.GetCount(); i++)
+        {
+            held.push_back(sorted.GetAt(i));
+            held.back()->InternalAddRef();
+        }
+        sorted.RemoveAll();
+        for (CQKVCalendarTimeZone* pZone : held)
+            EXPECT_EQ(pZone->InternalRelease(), 0u);
+    }
+
     // Refilling starts from an empty list; an unreadable key leaves it empty.
     ASSERT_TRUE(zones.InitFromRegistryKey(HKEY_CURRENT_USER, kFixtureRoot, FALSE));
     EXPECT_EQ(zones.GetCount(), 6);
