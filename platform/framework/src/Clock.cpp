@@ -8,17 +8,24 @@ bool g_bClockOverride = false;
 SYSTEMTIME g_stLocalOverride;
 bool g_bTickOverride = false;
 ULONGLONG g_nTickOverride = 0;
+
+// The fixed local time, if one is set.
+bool ReadLocalOverride(SYSTEMTIME& stLocal)
+{
+    AcquireSRWLockShared(&g_clockLock);
+    bool bOverride = g_bClockOverride;
+    stLocal = g_stLocalOverride;
+    ReleaseSRWLockShared(&g_clockLock);
+    return bOverride;
+}
 } // namespace
 
 void AfxGetCurrentSystemTime(SYSTEMTIME* pst)
 {
     if (pst == NULL)
         return;
-    AcquireSRWLockShared(&g_clockLock);
-    bool bOverride = g_bClockOverride;
-    SYSTEMTIME stLocal = g_stLocalOverride;
-    ReleaseSRWLockShared(&g_clockLock);
-    if (!bOverride)
+    SYSTEMTIME stLocal;
+    if (!ReadLocalOverride(stLocal))
     {
         ::GetSystemTime(pst);
         return;
@@ -32,11 +39,8 @@ void AfxGetCurrentLocalTime(SYSTEMTIME* pst)
 {
     if (pst == NULL)
         return;
-    AcquireSRWLockShared(&g_clockLock);
-    bool bOverride = g_bClockOverride;
-    SYSTEMTIME stLocal = g_stLocalOverride;
-    ReleaseSRWLockShared(&g_clockLock);
-    if (bOverride)
+    SYSTEMTIME stLocal;
+    if (ReadLocalOverride(stLocal))
         *pst = stLocal;
     else
         ::GetLocalTime(pst);
