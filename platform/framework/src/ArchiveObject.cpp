@@ -87,6 +87,20 @@ void ReadUnits(CArchive& ar, ULONGLONG nCount, size_t nUnitSize, std::vector<BYT
     }
 }
 
+std::wstring AnsiToWide(LPCSTR psz, int nLength)
+{
+    std::wstring text;
+    if (nLength <= 0)
+        return text;
+    int n = ::MultiByteToWideChar(CP_ACP, 0, psz, nLength, NULL, 0);
+    if (n > 0)
+    {
+        text.resize(n);
+        ::MultiByteToWideChar(CP_ACP, 0, psz, nLength, &text[0], n);
+    }
+    return text;
+}
+
 // A string as UTF-16 units, from either stored form.
 std::wstring ReadWideText(CArchive& ar)
 {
@@ -103,13 +117,7 @@ std::wstring ReadWideText(CArchive& ar)
         memcpy(&text[0], bytes.data(), bytes.size());
         return text;
     }
-    int n = ::MultiByteToWideChar(CP_ACP, 0, (LPCSTR)bytes.data(), (int)bytes.size(), NULL, 0);
-    if (n > 0)
-    {
-        text.resize(n);
-        ::MultiByteToWideChar(CP_ACP, 0, (LPCSTR)bytes.data(), (int)bytes.size(), &text[0], n);
-    }
-    return text;
+    return AnsiToWide((LPCSTR)bytes.data(), (int)bytes.size());
 }
 
 void WriteWideText(CArchive& ar, LPCWSTR psz, size_t nLength)
@@ -125,20 +133,6 @@ void WriteWideText(CArchive& ar, LPCWSTR psz, size_t nLength)
         p += nNow;
         nBytes -= nNow;
     }
-}
-
-std::wstring AnsiToWide(LPCSTR psz, int nLength)
-{
-    std::wstring text;
-    if (nLength <= 0)
-        return text;
-    int n = ::MultiByteToWideChar(CP_ACP, 0, psz, nLength, NULL, 0);
-    if (n > 0)
-    {
-        text.resize(n);
-        ::MultiByteToWideChar(CP_ACP, 0, psz, nLength, &text[0], n);
-    }
-    return text;
 }
 
 }  // namespace
@@ -226,6 +220,21 @@ void CArchive::CheckCount()
         AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
 }
 
+void CArchive::EnterStored(const void* p)
+{
+    CheckCount();
+    (*m_pStoreMap)[p] = m_nMapCount++;
+}
+
+size_t CArchive::EnterLoaded(void* p, bool bClass)
+{
+    CheckCount();
+    m_pLoadArray->push_back(p);
+    m_pLoadIsClass->push_back(bClass);
+    ++m_nMapCount;
+    return m_pLoadArray->size() - 1;
+}
+
 void CArchive::EnsureStoreMap()
 {
     if (m_pStoreMap != NULL)
@@ -266,26 +275,29 @@ void CArchive::MapObject(const CObject* pOb)
     {
         EnsureStoreMap();
         if (pOb != NULL)
-        {
-            CheckCount();
-            (*m_pStoreMap)[pOb] = m_nMapCount++;
-        }
+            EnterStored(pOb);
     }
     else
     {
         EnsureLoadArray();
         if (pOb != NULL)
-        {
-            CheckCount();
-            m_pLoadArray->push_back((void*)pOb);
-            m_pLoadIsClass->push_back(false);
-            ++m_nMapCount;
-        }
+            EnterLoaded((void*)pOb, false);
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Writing
+
+void CArchive::WriteReference(DWORD nIndex, bool bClass)
+{
+    if (nIndex < wBigObjectTag)
+        *this << (WORD)(bClass ? (wClassTag | nIndex) : nIndex);
+    else
+    {
+        *this << (WORD)wBigObjectTag;
+        *this << (DWORD)(bClass ? (dwBigClassTag | nIndex) : nIndex);
+    }
+}
 
 void CArchive::WriteClass(const CRuntimeClass* pClassRef)
 {
@@ -300,21 +312,13 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef)
     auto it = m_pStoreMap->find(pClassRef);
     if (it != m_pStoreMap->end())
     {
-        DWORD nClassIndex = it->second;
-        if (nClassIndex < wBigObjectTag)
-            *this << (WORD)(wClassTag | nClassIndex);
-        else
-        {
-            *this << (WORD)wBigObjectTag;
-            *this << (DWORD)(dwBigClassTag | nClassIndex);
-        }
+        WriteReference(it->second, true);
         return;
     }
 
     *this << (WORD)wNewClassTag;
     pClassRef->Store(*this);
-    CheckCount();
-    (*m_pStoreMap)[pClassRef] = m_nMapCount++;
+    EnterStored(pClassRef);
 }
 
 void CArchive::WriteObject(const CObject* pOb)
@@ -330,21 +334,13 @@ void CArchive::WriteObject(const CObject* pOb)
     auto it = m_pStoreMap->find(pOb);
     if (it != m_pStoreMap->end())
     {
-        DWORD nObIndex = it->second;
-        if (nObIndex < wBigObjectTag)
-            *this << (WORD)nObIndex;
-        else
-        {
-            *this << (WORD)wBigObjectTag;
-            *this << (DWORD)nObIndex;
-        }
+        WriteReference(it->second, false);
         return;
     }
 
     WriteClass(pOb->GetRuntimeClass());
     // Enter the object before it writes itself, so references back to it resolve.
-    CheckCount();
-    (*m_pStoreMap)[pOb] = m_nMapCount++;
+    EnterStored(pOb);
     const_cast<CObject*>(pOb)->Serialize(*this);
 }
 
@@ -399,10 +395,7 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
                 m_pSchemaMap = new std::unordered_map<const CRuntimeClass*, UINT>();
             (*m_pSchemaMap)[pClassRef] = nSchema;
         }
-        CheckCount();
-        m_pLoadArray->push_back(pClassRef);
-        m_pLoadIsClass->push_back(true);
-        ++m_nMapCount;
+        EnterLoaded(pClassRef, true);
     }
     else
     {
@@ -454,11 +447,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
         AfxThrowMemoryException();
 
     // Enter the object before it reads itself, so references back to it resolve.
-    CheckCount();
-    size_t nIndex = m_pLoadArray->size();
-    m_pLoadArray->push_back(pOb);
-    m_pLoadIsClass->push_back(false);
-    ++m_nMapCount;
+    const size_t nIndex = EnterLoaded(pOb, false);
 
     UINT nSchemaSave = m_nObjectSchema;
     m_nObjectSchema = nSchema;

@@ -174,6 +174,14 @@ protected:
     std::unordered_map<const CRuntimeClass*, UINT>* m_pSchemaMap;
 
 private:
+    // Enters p in the object map under the next index (after CheckCount). A loading archive also
+    // notes whether the entry is a class; EnterLoaded answers the entry's index.
+    void EnterStored(const void* p);
+    size_t EnterLoaded(void* p, bool bClass);
+    // A reference to an entry written before: the index in one WORD while it is below the
+    // big-object tag, else that tag and a DWORD; a class reference carries the class bit.
+    void WriteReference(DWORD nIndex, bool bClass);
+
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 };
