@@ -400,7 +400,18 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleD
     m_tree.Query(QKVCalendarGetDayNumber(dtStart), QKVCalendarGetDayNumber(dtEnd), ptrEvents);
     ExpandRecurrenceOccurrences(dtStart, dtEnd, ptrEvents);
     FilterDayEvents(dtStart, ptrEvents);
-    // Callers get copies: the stored objects change only through the provider.
-    ptrEvents->CloneAll();
+    // Callers get copies: the stored objects change only through the provider. Occurrences were just
+    // made for this answer and are nobody else's, so they need no second copy.
+    for (int i = ptrEvents->GetCount() - 1; i >= 0; i--)
+    {
+        CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i);
+        if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
+            continue;
+        CQKVCalendarEventPtr ptrCopy = pEvent->CloneEvent();
+        if (ptrCopy)
+            ptrEvents->SetAt(i, ptrCopy.Detach());
+        else
+            ptrEvents->RemoveAt(i);
+    }
     return ptrEvents;
 }
