@@ -31,6 +31,17 @@ BSTR AllocBstr(LPCWSTR psz, UINT nLength)
     return bstr;
 }
 
+// Makes v an empty variant of type vtNew, unless it already has that type (then the caller's
+// assignment overwrites the value in place).
+void ClearUnlessOfType(COleVariant& v, VARTYPE vtNew)
+{
+    if (v.vt != vtNew)
+    {
+        v.Clear();
+        v.vt = vtNew;
+    }
+}
+
 VARIANT_BOOL ToVariantBool(long n)
 {
     return n != 0 ? VARIANT_TRUE : VARIANT_FALSE;
@@ -397,11 +408,7 @@ const COleVariant& COleVariant::operator=(const CString& strSrc)
 
 const COleVariant& COleVariant::operator=(BYTE nSrc)
 {
-    if (vt != VT_UI1)
-    {
-        Clear();
-        vt = VT_UI1;
-    }
+    ClearUnlessOfType(*this, VT_UI1);
     bVal = nSrc;
     return *this;
 }
@@ -413,11 +420,7 @@ const COleVariant& COleVariant::operator=(short nSrc)
         boolVal = ToVariantBool(nSrc);
         return *this;
     }
-    if (vt != VT_I2)
-    {
-        Clear();
-        vt = VT_I2;
-    }
+    ClearUnlessOfType(*this, VT_I2);
     iVal = nSrc;
     return *this;
 }
@@ -457,44 +460,28 @@ const COleVariant& COleVariant::operator=(long lSrc)
 
 const COleVariant& COleVariant::operator=(LONGLONG nSrc)
 {
-    if (vt != VT_I8)
-    {
-        Clear();
-        vt = VT_I8;
-    }
+    ClearUnlessOfType(*this, VT_I8);
     llVal = nSrc;
     return *this;
 }
 
 const COleVariant& COleVariant::operator=(ULONGLONG nSrc)
 {
-    if (vt != VT_UI8)
-    {
-        Clear();
-        vt = VT_UI8;
-    }
+    ClearUnlessOfType(*this, VT_UI8);
     ullVal = nSrc;
     return *this;
 }
 
 const COleVariant& COleVariant::operator=(bool bSrc)
 {
-    if (vt != VT_BOOL)
-    {
-        Clear();
-        vt = VT_BOOL;
-    }
+    ClearUnlessOfType(*this, VT_BOOL);
     boolVal = bSrc ? VARIANT_TRUE : VARIANT_FALSE;
     return *this;
 }
 
 const COleVariant& COleVariant::operator=(float fltSrc)
 {
-    if (vt != VT_R4)
-    {
-        Clear();
-        vt = VT_R4;
-    }
+    ClearUnlessOfType(*this, VT_R4);
     fltVal = fltSrc;
     return *this;
 }
@@ -506,33 +493,21 @@ const COleVariant& COleVariant::operator=(double dblSrc)
         date = dblSrc;
         return *this;
     }
-    if (vt != VT_R8)
-    {
-        Clear();
-        vt = VT_R8;
-    }
+    ClearUnlessOfType(*this, VT_R8);
     dblVal = dblSrc;
     return *this;
 }
 
 const COleVariant& COleVariant::operator=(const COleCurrency& curSrc)
 {
-    if (vt != VT_CY)
-    {
-        Clear();
-        vt = VT_CY;
-    }
+    ClearUnlessOfType(*this, VT_CY);
     cyVal = curSrc.m_cur;
     return *this;
 }
 
 const COleVariant& COleVariant::operator=(const COleDateTime& dateSrc)
 {
-    if (vt != VT_DATE)
-    {
-        Clear();
-        vt = VT_DATE;
-    }
+    ClearUnlessOfType(*this, VT_DATE);
     date = dateSrc.m_dt;
     return *this;
 }
