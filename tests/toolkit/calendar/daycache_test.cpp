@@ -26,6 +26,8 @@ public:
     CQKVCalendarEventsPtr DoRetrieveDayEvents(COleDateTime dtDay) override
     {
         m_arAskedDays.push_back(QKVCalendarGetDayNumber(dtDay));
+        if (m_bUnavailable)
+            return CQKVCalendarEventsPtr();
         CQKVCalendarEventsPtr ptrAll = DoGetAllEvents();
         const double dDay = QKVCalendarGetDayNumber(dtDay);
         for (int i = ptrAll->GetCount() - 1; i >= 0; i--)
@@ -48,6 +50,7 @@ public:
     BOOL IsDayCached(COleDateTime dtDay) { return m_cache.IsDayInCache(dtDay); }
 
     std::vector<int> m_arAskedDays;
+    BOOL m_bUnavailable = FALSE;   // the store gives no answer, as a lost connection would
 };
 
 class DayCache : public ::testing::Test
@@ -128,10 +131,21 @@ TEST_F(DayCache, EachDayIsAskedOnceAndOccurrencesComeFromTheCachedMaster)
     EXPECT_EQ(2, m_ptrStore->CacheDP()->GetStoredEventCount());
     EXPECT_EQ(1, m_ptrStore->CacheDP()->GetStoredPatternCount());
 
-    // A day the store cannot answer is not marked as read.
+    // A day the store cannot answer is not marked as read: it is asked again next time.
+    m_ptrStore->m_bUnavailable = TRUE;
+    EXPECT_TRUE(m_ptrStore->RetrieveDayEvents(DT(2024, 3, 9)).IsNull());
+    EXPECT_FALSE(m_ptrStore->IsDayCached(DT(2024, 3, 9)));
+    m_ptrStore->m_bUnavailable = FALSE;
+    int nNormal, nOccurrences;
+    CountDay(DT(2024, 3, 9), nNormal, nOccurrences);
+    EXPECT_EQ(1, nOccurrences);
+    EXPECT_EQ(2, m_ptrStore->AskedFor(DT(2024, 3, 9)));
+
+    // Closing switches the cache off.
     m_ptrStore->Close();
     EXPECT_TRUE(m_ptrStore->RetrieveDayEvents(DT(2024, 3, 5)).IsNull());
     EXPECT_EQ(qkvCalendarDPCacheModeOff, m_ptrStore->GetCacheMode());
+    EXPECT_TRUE(m_ptrStore->CacheDP() == NULL);
 }
 
 TEST_F(DayCache, RepeatModeFollowsChangesOfTheEventsItHolds)
