@@ -73,21 +73,21 @@ BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const
     return FALSE;
 }
 
-CRuntimeClass* PASCAL CRuntimeClass::FromName(LPCSTR lpszClassName)
+namespace
 {
-    if (lpszClassName == NULL)
-        return NULL;
+// The first registered class whose name the predicate accepts.
+template <class NameMatches>
+CRuntimeClass* FindClass(NameMatches nameMatches)
+{
     CRuntimeClass* pFound = NULL;
     AcquireSRWLockShared(&g_classListLock);
     for (CRuntimeClass* p = g_pFirstClass; p != NULL && pFound == NULL; p = p->m_pNextClass)
-        if (strcmp(p->m_lpszClassName, lpszClassName) == 0)
+        if (nameMatches(p->m_lpszClassName))
             pFound = p;
     ReleaseSRWLockShared(&g_classListLock);
     return pFound;
 }
 
-namespace
-{
 // Class names are ASCII, so a wide name matches when it has the same characters.
 bool SameName(LPCSTR lpszNarrow, LPCWSTR lpszWide)
 {
@@ -101,17 +101,18 @@ bool SameName(LPCSTR lpszNarrow, LPCWSTR lpszWide)
 }
 } // namespace
 
+CRuntimeClass* PASCAL CRuntimeClass::FromName(LPCSTR lpszClassName)
+{
+    if (lpszClassName == NULL)
+        return NULL;
+    return FindClass([=](LPCSTR lpszName) { return strcmp(lpszName, lpszClassName) == 0; });
+}
+
 CRuntimeClass* PASCAL CRuntimeClass::FromName(LPCWSTR lpszClassName)
 {
     if (lpszClassName == NULL)
         return NULL;
-    CRuntimeClass* pFound = NULL;
-    AcquireSRWLockShared(&g_classListLock);
-    for (CRuntimeClass* p = g_pFirstClass; p != NULL && pFound == NULL; p = p->m_pNextClass)
-        if (SameName(p->m_lpszClassName, lpszClassName))
-            pFound = p;
-    ReleaseSRWLockShared(&g_classListLock);
-    return pFound;
+    return FindClass([=](LPCSTR lpszName) { return SameName(lpszName, lpszClassName); });
 }
 
 CObject* PASCAL CRuntimeClass::CreateObject(LPCSTR lpszClassName)
