@@ -140,7 +140,7 @@ public:
     // --- the provider ------------------------------------------------------------------------
     virtual BOOL Open();
     virtual BOOL Create();
-    // The base has no store to write: FALSE.
+    // Writes whatever the provider holds back; the base holds nothing back: TRUE.
     virtual BOOL Save();
     virtual void Close();
     virtual BOOL IsOpen() { return m_bOpened; }
