@@ -331,26 +331,37 @@ void CArchive::WriteString(LPCTSTR lpsz)
     Write(lpsz, (UINT)(wcslen(lpsz) * sizeof(TCHAR)));
 }
 
-LPTSTR CArchive::ReadString(LPTSTR lpsz, UINT nMax)
+namespace
 {
-    if (lpsz == NULL || nMax == 0)
-        AfxThrowInvalidArgException();
-    // nMax counts the characters without the terminator, as the classic archive does.
-    UINT nRead = 0;
+
+struct LinePiece
+{
+    UINT nRead;      // characters put in the buffer
+    bool bLineEnd;   // the line is complete: its end was read, or the data ran out
+    bool bDataEnd;   // the data ran out
+    bool bAny;       // at least one character (line ends included) was read
+};
+
+// Reads up to nMax characters of a text line into buf. "\n" or "\r\n" ends the line and is
+// dropped (after "\r" the next character is taken as its "\n"); the end of the data ends it too.
+LinePiece ReadLinePiece(CArchive& ar, wchar_t* buf, UINT nMax)
+{
+    LinePiece piece = {0, false, false, false};
     try
     {
-        while (nRead < nMax)
+        while (piece.nRead < nMax)
         {
             wchar_t ch;
-            *this >> ch;
-            if (ch == L'\n')
-                break;
-            if (ch == L'\r')
+            ar >> ch;
+            piece.bAny = true;
+            if (ch == L'\n' || ch == L'\r')
             {
-                *this >> ch;   // the "\n" of "\r\n"
+                if (ch == L'\r')
+                    ar >> ch;
+                piece.bLineEnd = true;
                 break;
             }
-            lpsz[nRead++] = ch;
+            buf[piece.nRead++] = ch;
         }
     }
     catch (CArchiveException* e)
@@ -358,10 +369,23 @@ LPTSTR CArchive::ReadString(LPTSTR lpsz, UINT nMax)
         if (e->m_cause != CArchiveException::endOfFile)
             throw;
         e->Delete();
-        if (nRead == 0)
-            return NULL;
+        piece.bLineEnd = true;
+        piece.bDataEnd = true;
     }
-    lpsz[nRead] = 0;
+    return piece;
+}
+
+}  // namespace
+
+LPTSTR CArchive::ReadString(LPTSTR lpsz, UINT nMax)
+{
+    if (lpsz == NULL || nMax == 0)
+        AfxThrowInvalidArgException();
+    // nMax counts the characters without the terminator, as the classic archive does.
+    const LinePiece piece = ReadLinePiece(*this, lpsz, nMax);
+    if (piece.bDataEnd && piece.nRead == 0)
+        return NULL;
+    lpsz[piece.nRead] = 0;
     return lpsz;
 }
 
@@ -369,44 +393,17 @@ BOOL CArchive::ReadString(CString& rString)
 {
     rString.Empty();
     const UINT nChunk = 128;
-    wchar_t buf[nChunk + 1];
+    wchar_t buf[nChunk];
     CheckLoading();
     BOOL bAny = FALSE;
     for (;;)
     {
         // Read up to the line end or a full chunk, whichever comes first.
-        UINT nRead = 0;
-        BOOL bEnd = FALSE;
-        try
-        {
-            while (nRead < nChunk)
-            {
-                wchar_t ch;
-                *this >> ch;
-                bAny = TRUE;
-                if (ch == L'\n')
-                {
-                    bEnd = TRUE;
-                    break;
-                }
-                if (ch == L'\r')
-                {
-                    *this >> ch;
-                    bEnd = TRUE;
-                    break;
-                }
-                buf[nRead++] = ch;
-            }
-        }
-        catch (CArchiveException* e)
-        {
-            if (e->m_cause != CArchiveException::endOfFile)
-                throw;
-            e->Delete();
-            bEnd = TRUE;
-        }
-        rString.Append(buf, (int)nRead);
-        if (bEnd)
+        const LinePiece piece = ReadLinePiece(*this, buf, nChunk);
+        if (piece.bAny)
+            bAny = TRUE;
+        rString.Append(buf, (int)piece.nRead);
+        if (piece.bLineEnd)
             break;
     }
     return bAny;

@@ -491,6 +491,38 @@ TEST(CArchiveText, LinesRoundTrip)
     });
 }
 
+TEST(CArchiveText, LineEdges)
+{
+    // A buffer read stops at its size and the next read goes on with the same line; a lone "\r"
+    // at the end of the data ends a line that has no characters.
+    Bytes b = Store([](CArchive& ar) { ar.WriteString(L"abcdef\n\r"); });
+    Load(b, [](CArchive& ar) {
+        wchar_t buf[5];
+        EXPECT_EQ(buf, ar.ReadString(buf, 4));
+        EXPECT_STREQ(L"abcd", buf);
+        EXPECT_EQ(buf, ar.ReadString(buf, 4));
+        EXPECT_STREQ(L"ef", buf);
+        EXPECT_EQ(NULL, ar.ReadString(buf, 4));
+    });
+    Load(b, [](CArchive& ar) {
+        CString line;
+        EXPECT_TRUE(ar.ReadString(line));
+        EXPECT_STREQ(L"abcdef", line.GetString());
+        EXPECT_TRUE(ar.ReadString(line));
+        EXPECT_TRUE(line.IsEmpty());
+        EXPECT_FALSE(ar.ReadString(line));
+    });
+    // "\r" takes the next character as its "\n", whatever it is.
+    Bytes c = Store([](CArchive& ar) { ar.WriteString(L"a\rbc"); });
+    Load(c, [](CArchive& ar) {
+        CString line;
+        EXPECT_TRUE(ar.ReadString(line));
+        EXPECT_STREQ(L"a", line.GetString());
+        EXPECT_TRUE(ar.ReadString(line));
+        EXPECT_STREQ(L"c", line.GetString());
+    });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Classes and objects
 
