@@ -504,14 +504,12 @@ void CCheckListBox::OnDestroy()
     CListBox::OnDestroy();
 }
 
-LRESULT CCheckListBox::OnLBAddString(WPARAM wParam, LPARAM lParam)
+LRESULT CCheckListBox::AddItemWithBlock(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (HasStrings())
-        return Default();
     // Without strings the "string" is the caller's item data: keep it in a block.
     CheckData* p = new CheckData{0, TRUE, (DWORD_PTR)lParam};
     m_blocks.insert(p);
-    LRESULT r = CWnd::DefWindowProc(LB_ADDSTRING, wParam, (LPARAM)p);
+    LRESULT r = CWnd::DefWindowProc(message, wParam, (LPARAM)p);
     if (r < 0)
     {
         m_blocks.erase(p);
@@ -520,19 +518,14 @@ LRESULT CCheckListBox::OnLBAddString(WPARAM wParam, LPARAM lParam)
     return r;
 }
 
+LRESULT CCheckListBox::OnLBAddString(WPARAM wParam, LPARAM lParam)
+{
+    return HasStrings() ? Default() : AddItemWithBlock(LB_ADDSTRING, wParam, lParam);
+}
+
 LRESULT CCheckListBox::OnLBInsertString(WPARAM wParam, LPARAM lParam)
 {
-    if (HasStrings())
-        return Default();
-    CheckData* p = new CheckData{0, TRUE, (DWORD_PTR)lParam};
-    m_blocks.insert(p);
-    LRESULT r = CWnd::DefWindowProc(LB_INSERTSTRING, wParam, (LPARAM)p);
-    if (r < 0)
-    {
-        m_blocks.erase(p);
-        delete p;
-    }
-    return r;
+    return HasStrings() ? Default() : AddItemWithBlock(LB_INSERTSTRING, wParam, lParam);
 }
 
 LRESULT CCheckListBox::OnLBDeleteString(WPARAM wParam, LPARAM)

@@ -377,6 +377,28 @@ TEST_F(CheckListTest, ItemDataStaysTheCallersAcrossChecksAndDeletes)
     EXPECT_EQ(0, m_list.GetCount());
 }
 
+TEST_F(ControlsTest, CheckListWithoutStringsKeepsTheCallersDataAsItsItems)
+{
+    CCheckListBox list;
+    ASSERT_TRUE(list.Create(LBS_OWNERDRAWFIXED, CRect(0, 0, 100, 100), &m_parent, 103));
+    EXPECT_EQ(0, list.AddString((LPCTSTR)0x11));
+    EXPECT_EQ(0, list.InsertString(0, (LPCTSTR)0x22));
+    EXPECT_EQ(2, list.AddString((LPCTSTR)0x33));
+    ASSERT_EQ(3, list.GetCount());
+    EXPECT_EQ(0x22u, list.GetItemData(0));
+    EXPECT_EQ(0x11u, list.GetItemData(1));
+    EXPECT_EQ(0x33u, list.GetItemData(2));
+    list.SetCheck(1, 1);
+    EXPECT_EQ(1, list.GetCheck(1));
+    EXPECT_EQ(0x11u, list.GetItemData(1));
+    EXPECT_EQ(1, list.FindString(-1, (LPCTSTR)0x11));
+
+    // An insertion the control refuses adds no item.
+    EXPECT_EQ(LB_ERR, list.InsertString(10, (LPCTSTR)0x44));
+    EXPECT_EQ(3, list.GetCount());
+    EXPECT_EQ(LB_ERR, list.FindString(-1, (LPCTSTR)0x44));
+}
+
 TEST_F(CheckListTest, DrawsTheBoxThenTheItemWithTheCallersData)
 {
     m_list.SetCheck(1, 1);

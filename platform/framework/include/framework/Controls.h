@@ -398,6 +398,9 @@ protected:
     void ReleaseAllCheckData();
     DWORD_PTR GetUserData(int nIndex) const;
     int FindUserData(int nStartAfter, DWORD_PTR dwData) const;
+    // Adds (LB_ADDSTRING) or inserts (LB_INSERTSTRING) an item of a list without strings: the
+    // caller's data goes into a new block, which is freed again when the control refuses the item.
+    LRESULT AddItemWithBlock(UINT message, WPARAM wParam, LPARAM lParam);
 
     void PreDrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     void PreMeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
