@@ -31,6 +31,19 @@ CDCMap& DCMap()
 }
 
 const int HIMETRIC_INCH = 2540;  // HIMETRIC units per inch
+
+// Applies a setter (or a selection) to the output DC (when it is a different DC) and to the
+// attribute DC; the attribute DC's answer wins.
+template <class TResult, class TSet>
+TResult SetOnBoth(HDC hDC, HDC hAttribDC, TResult failed, TSet set)
+{
+    TResult result = failed;
+    if (hDC != nullptr && hDC != hAttribDC)
+        result = set(hDC);
+    if (hAttribDC != nullptr)
+        result = set(hAttribDC);
+    return result;
+}
 } // namespace
 
 IMPLEMENT_DYNCREATE(CDC, CObject)
@@ -198,12 +211,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ hObject)
     // the attribute DC's previous object is the answer.
     if (hObject != nullptr && ::GetObjectType(hObject) == OBJ_BITMAP)
         return m_hDC != nullptr ? ::SelectObject(m_hDC, hObject) : nullptr;
-    HGDIOBJ hOld = nullptr;
-    if (m_hDC != nullptr && m_hDC != m_hAttribDC)
-        hOld = ::SelectObject(m_hDC, hObject);
-    if (m_hAttribDC != nullptr)
-        hOld = ::SelectObject(m_hAttribDC, hObject);
-    return hOld;
+    return SetOnBoth<HGDIOBJ>(m_hDC, m_hAttribDC, nullptr, [=](HDC h) { return ::SelectObject(h, hObject); });
 }
 
 CGdiObject* CDC::SelectStockObject(int nIndex)
@@ -237,12 +245,8 @@ CBitmap* CDC::SelectObject(CBitmap* pBitmap)
 int CDC::SelectObject(CRgn* pRgn)
 {
     // Selecting a region sets the clipping region and answers its complexity.
-    int nRetVal = ERROR;
-    if (m_hDC != nullptr && m_hDC != m_hAttribDC)
-        nRetVal = (int)(INT_PTR)::SelectObject(m_hDC, pRgn->GetSafeHandle());
-    if (m_hAttribDC != nullptr)
-        nRetVal = (int)(INT_PTR)::SelectObject(m_hAttribDC, pRgn->GetSafeHandle());
-    return nRetVal;
+    const HGDIOBJ hRgn = pRgn->GetSafeHandle();
+    return SetOnBoth<int>(m_hDC, m_hAttribDC, ERROR, [=](HDC h) { return (int)(INT_PTR)::SelectObject(h, hRgn); });
 }
 
 CGdiObject* CDC::SelectObject(CGdiObject* pObject)
@@ -303,20 +307,7 @@ CBitmap* CDC::GetCurrentBitmap() const
 }
 
 /////////////////////////////////////////////////////////////////////////////
-// Attributes: setters reach both DCs, getters read the attribute DC.
-
-// Applies a setter to the output DC (when it is a different DC) and to the attribute DC; the
-// attribute DC's answer wins.
-template <class TResult, class TSet>
-static TResult SetOnBoth(HDC hDC, HDC hAttribDC, TResult failed, TSet set)
-{
-    TResult result = failed;
-    if (hDC != nullptr && hDC != hAttribDC)
-        result = set(hDC);
-    if (hAttribDC != nullptr)
-        result = set(hAttribDC);
-    return result;
-}
+// Attributes: setters reach both DCs (SetOnBoth), getters read the attribute DC.
 
 COLORREF CDC::GetBkColor() const { return ::GetBkColor(m_hAttribDC); }
 int CDC::GetBkMode() const { return ::GetBkMode(m_hAttribDC); }
