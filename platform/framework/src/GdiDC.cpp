@@ -516,24 +516,30 @@ void CDC::LPtoDP(LPSIZE lpSize) const
     lpSize->cy = ::MulDiv(lpSize->cy, abs(sizeVpExt.cy), abs(sizeWinExt.cy));
 }
 
-void CDC::DPtoHIMETRIC(LPSIZE lpSize) const
+namespace
 {
-    int nMapMode = this != nullptr ? GetMapMode() : MM_TEXT;
-    if (this != nullptr && nMapMode < MM_ISOTROPIC && nMapMode != MM_TEXT)
+// Device units to HIMETRIC (bToHimetric) or back; pDC may be NULL. A fixed mapping mode measures
+// against the physical inch, through the DC's own HIMETRIC mapping; otherwise the logical inch
+// counts (the screen's without a DC).
+void ConvertHimetric(const CDC* pDC, LPSIZE lpSize, bool bToHimetric)
+{
+    int nMapMode = pDC != nullptr ? pDC->GetMapMode() : MM_TEXT;
+    if (pDC != nullptr && nMapMode < MM_ISOTROPIC && nMapMode != MM_TEXT)
     {
-        // A fixed mapping mode measures against the physical inch.
-        CDC* pThis = const_cast<CDC*>(this);
+        CDC* pThis = const_cast<CDC*>(pDC);
         pThis->SetMapMode(MM_HIMETRIC);
-        DPtoLP(lpSize);
+        if (bToHimetric)
+            pDC->DPtoLP(lpSize);
+        else
+            pDC->LPtoDP(lpSize);
         pThis->SetMapMode(nMapMode);
         return;
     }
-    // Otherwise against the logical inch (the screen's without a DC).
     int cxPerInch, cyPerInch;
-    if (this != nullptr)
+    if (pDC != nullptr)
     {
-        cxPerInch = GetDeviceCaps(LOGPIXELSX);
-        cyPerInch = GetDeviceCaps(LOGPIXELSY);
+        cxPerInch = pDC->GetDeviceCaps(LOGPIXELSX);
+        cyPerInch = pDC->GetDeviceCaps(LOGPIXELSY);
     }
     else
     {
@@ -542,36 +548,27 @@ void CDC::DPtoHIMETRIC(LPSIZE lpSize) const
         cyPerInch = ::GetDeviceCaps(hScreen, LOGPIXELSY);
         ::ReleaseDC(nullptr, hScreen);
     }
-    lpSize->cx = ::MulDiv(lpSize->cx, HIMETRIC_INCH, cxPerInch);
-    lpSize->cy = ::MulDiv(lpSize->cy, HIMETRIC_INCH, cyPerInch);
+    if (bToHimetric)
+    {
+        lpSize->cx = ::MulDiv(lpSize->cx, HIMETRIC_INCH, cxPerInch);
+        lpSize->cy = ::MulDiv(lpSize->cy, HIMETRIC_INCH, cyPerInch);
+    }
+    else
+    {
+        lpSize->cx = ::MulDiv(lpSize->cx, cxPerInch, HIMETRIC_INCH);
+        lpSize->cy = ::MulDiv(lpSize->cy, cyPerInch, HIMETRIC_INCH);
+    }
+}
+} // namespace
+
+void CDC::DPtoHIMETRIC(LPSIZE lpSize) const
+{
+    ConvertHimetric(this, lpSize, true);
 }
 
 void CDC::HIMETRICtoDP(LPSIZE lpSize) const
 {
-    int nMapMode = this != nullptr ? GetMapMode() : MM_TEXT;
-    if (this != nullptr && nMapMode < MM_ISOTROPIC && nMapMode != MM_TEXT)
-    {
-        CDC* pThis = const_cast<CDC*>(this);
-        pThis->SetMapMode(MM_HIMETRIC);
-        LPtoDP(lpSize);
-        pThis->SetMapMode(nMapMode);
-        return;
-    }
-    int cxPerInch, cyPerInch;
-    if (this != nullptr)
-    {
-        cxPerInch = GetDeviceCaps(LOGPIXELSX);
-        cyPerInch = GetDeviceCaps(LOGPIXELSY);
-    }
-    else
-    {
-        HDC hScreen = ::GetDC(nullptr);
-        cxPerInch = ::GetDeviceCaps(hScreen, LOGPIXELSX);
-        cyPerInch = ::GetDeviceCaps(hScreen, LOGPIXELSY);
-        ::ReleaseDC(nullptr, hScreen);
-    }
-    lpSize->cx = ::MulDiv(lpSize->cx, cxPerInch, HIMETRIC_INCH);
-    lpSize->cy = ::MulDiv(lpSize->cy, cyPerInch, HIMETRIC_INCH);
+    ConvertHimetric(this, lpSize, false);
 }
 
 void CDC::LPtoHIMETRIC(LPSIZE lpSize) const

@@ -527,6 +527,8 @@ TEST(CDCMapping, HimetricConversions)
     CSize screenInch(screenDpi, screenDpi);
     pNull->DPtoHIMETRIC(&screenInch);
     EXPECT_EQ(2540, screenInch.cx);
+    pNull->HIMETRICtoDP(&screenInch);
+    EXPECT_EQ(screenDpi, screenInch.cx);
 }
 
 TEST(CDCState, SaveRestoreAndAttributeSetters)
