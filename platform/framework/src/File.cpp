@@ -40,6 +40,18 @@ CTime TimeFromFileTime(const FILETIME& ft)
     return CTime(ft);
 }
 
+// Times, size and attributes from either form of the system's file information (an open
+// file's or a named file's: the fields have the same names).
+template <class INFO>
+void FillStatus(CFileStatus& rStatus, const INFO& info)
+{
+    rStatus.m_ctime = TimeFromFileTime(info.ftCreationTime);
+    rStatus.m_atime = TimeFromFileTime(info.ftLastAccessTime);
+    rStatus.m_mtime = TimeFromFileTime(info.ftLastWriteTime);
+    rStatus.m_size = ((ULONGLONG)info.nFileSizeHigh << 32) | info.nFileSizeLow;
+    rStatus.m_attribute = (BYTE)(info.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace
 
 CFile::CFile() : m_hFile(INVALID_HANDLE_VALUE), m_bCloseOnDelete(FALSE)
@@ -342,11 +354,7 @@ BOOL CFile::GetStatus(CFileStatus& rStatus) const
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(m_hFile, &info))
         return FALSE;
-    rStatus.m_ctime = TimeFromFileTime(info.ftCreationTime);
-    rStatus.m_atime = TimeFromFileTime(info.ftLastAccessTime);
-    rStatus.m_mtime = TimeFromFileTime(info.ftLastWriteTime);
-    rStatus.m_size = ((ULONGLONG)info.nFileSizeHigh << 32) | info.nFileSizeLow;
-    rStatus.m_attribute = (BYTE)(info.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL);
+    FillStatus(rStatus, info);
     return TRUE;
 }
 
@@ -364,11 +372,7 @@ BOOL PASCAL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus)
         rStatus.m_szFullName[0] = 0;
         return FALSE;
     }
-    rStatus.m_ctime = TimeFromFileTime(data.ftCreationTime);
-    rStatus.m_atime = TimeFromFileTime(data.ftLastAccessTime);
-    rStatus.m_mtime = TimeFromFileTime(data.ftLastWriteTime);
-    rStatus.m_size = ((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
-    rStatus.m_attribute = (BYTE)(data.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL);
+    FillStatus(rStatus, data);
     return TRUE;
 }
 

@@ -241,6 +241,14 @@ TEST_F(CFileTest, NamesStatusRenameRemove)
         EXPECT_EQ(5u, st.m_size);
         EXPECT_STREQ(Path(_T("Report.txt")), st.m_szFullName);
         EXPECT_GT(st.m_mtime.GetTime(), 0);
+
+        // The named form reads the same times, size and attributes as the open file's.
+        CFileStatus byName;
+        ASSERT_TRUE(CFile::GetStatus(Path(_T("Report.txt")), byName));
+        EXPECT_EQ(st.m_ctime.GetTime(), byName.m_ctime.GetTime());
+        EXPECT_EQ(st.m_mtime.GetTime(), byName.m_mtime.GetTime());
+        EXPECT_EQ(st.m_size, byName.m_size);
+        EXPECT_EQ(st.m_attribute, byName.m_attribute);
     }
 
     ::SetFileAttributes(Path(_T("Report.txt")), FILE_ATTRIBUTE_READONLY);
