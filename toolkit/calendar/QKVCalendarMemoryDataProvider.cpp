@@ -155,29 +155,10 @@ CQKVCalendarMemoryDataProvider::~CQKVCalendarMemoryDataProvider()
     m_PatternsMap.RemoveAll();
 }
 
-BOOL CQKVCalendarMemoryDataProvider::Open()
-{
-    m_bOpened = TRUE;
-    RemoveAllEvents();
-    if (GetDataSource().IsEmpty())
-        return TRUE;
-
-    // Reading a calendar file is not available in this build: report it instead of opening empty.
-    m_cache.Reset();
-    m_bOpened = FALSE;
-    return FALSE;
-}
-
 BOOL CQKVCalendarMemoryDataProvider::Create()
 {
     m_bOpened = TRUE;
     return Save();
-}
-
-BOOL CQKVCalendarMemoryDataProvider::Save()
-{
-    // Without a file there is nothing to write; writing a calendar file is not available yet.
-    return GetDataSource().IsEmpty();
 }
 
 void CQKVCalendarMemoryDataProvider::Close()
@@ -202,16 +183,6 @@ void CQKVCalendarMemoryDataProvider::DoPropExchange(CQKVPropExchange* pPX)
         LoadFromPropExchange(pPX);
     else
         SaveToPropExchange(pPX);
-}
-
-BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange*)
-{
-    return FALSE;
-}
-
-BOOL CQKVCalendarMemoryDataProvider::SaveToPropExchange(CQKVPropExchange*)
-{
-    return FALSE;
 }
 
 template <class TObject>

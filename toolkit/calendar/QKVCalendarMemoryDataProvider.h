@@ -1,6 +1,10 @@
 // The in-memory data provider: all events and patterns of a calendar held in maps, with an interval
 // index over the events' days so that day requests do not scan every event. Without a file name it
 // is a pure in-memory store (the day cache of the slower providers uses it that way).
+//
+// With a file name (the data source of the connection string) the whole calendar is read by Open
+// and written by Save: XML with the root "Calendar" when the connection string says "provider=xml"
+// and the XML engine exists, otherwise a binary archive.
 #pragma once
 
 #include "calendar/QKVCalendarData.h"
@@ -65,9 +69,18 @@ public:
     // copies, like every answer of this provider.
     virtual CQKVCalendarEventsPtr RetrievePeriodEvents(COleDateTime dtStart, COleDateTime dtEnd);
     virtual void DoPropExchange(CQKVPropExchange* pPX);
+    // The calendar record: "Version" 1, "Locale", "Options", "Events" (items "Event" with a master's
+    // "Pattern" and its "Exception" items), "EventsSchedules". A failed load leaves no events stored.
     virtual BOOL LoadFromPropExchange(CQKVPropExchange* pPX);
     virtual BOOL SaveToPropExchange(CQKVPropExchange* pPX);
     virtual void Serialize(CArchive& ar) override;
+
+    // TRUE when the connection string asks for XML and the XML engine can be created.
+    virtual BOOL IsProviderXML();
+    // The value after "encoding=" in the connection string (case kept, up to ";"), else "UTF-8".
+    virtual CString GetXMLEncoding();
+    // Why the last Open or Save failed; empty after a success.
+    CString GetLastErrorText() const { return m_strLastError; }
 
     virtual CQKVCalendarEventsPtr DoRetrieveDayEvents(COleDateTime dtDay) override;
     virtual void DoRemoveAllEvents() override;
@@ -93,6 +106,16 @@ protected:
 
     // The stored pattern of pPattern's id takes over pPattern's contents.
     void CopyIntoStoredPattern(CQKVCalendarRecurrencePattern* pPattern);
+
+    BOOL OpenXML(const CString& strFile);
+    BOOL OpenBinary(const CString& strFile);
+    BOOL SaveXML(const CString& strFile);
+    BOOL SaveBinary(const CString& strFile);
+    // Reads one "Event" item and stores it; ids given out are entered in rdwMinTempID.
+    BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID);
+    void SaveEventItem(CQKVPropExchange* pItem, CQKVCalendarEvent* pEvent);
+
+    CString m_strLastError;
 
     EventsMapByID_T<CQKVCalendarEvent> m_EventsMap;
     EventsMapByID_T<CQKVCalendarRecurrencePattern> m_PatternsMap;

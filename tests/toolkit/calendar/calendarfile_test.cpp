@@ -1,0 +1,506 @@
+// The memory provider's calendar file: both forms read back what was written (events, series with
+// changed and deleted occurrences, options, schedules, ids, modification times), damaged and foreign
+// files are refused without leaving anything half read, and a failed save keeps the old file.
+#include "calendar/QKVCalendarMemoryDataProvider.h"
+
+#include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarEvents.h"
+#include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarSchedule.h"
+#include "common/QKVPropExchange.h"
+
+#include <framework/Clock.h>
+#include <framework/Exceptions.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+COleDateTime DT(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return COleDateTime(y, m, d, h, mi, s);
+}
+
+typedef CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> CProviderPtr;
+
+std::string ReadBytes(const CString& strPath)
+{
+    std::string data;
+    HANDLE h = CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return data;
+    char buf[4096];
+    DWORD dwRead = 0;
+    while (ReadFile(h, buf, sizeof(buf), &dwRead, NULL) && dwRead)
+        data.append(buf, dwRead);
+    CloseHandle(h);
+    return data;
+}
+
+void WriteBytes(const CString& strPath, const std::string& data)
+{
+    HANDLE h = CreateFile(strPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    DWORD dwWritten = 0;
+    if (!data.empty())
+        WriteFile(h, data.data(), (DWORD)data.size(), &dwWritten, NULL);
+    CloseHandle(h);
+    ASSERT_EQ(data.size(), (size_t)dwWritten);
+}
+
+// The first occurrence-or-exception of a day in the given state, or empty.
+CQKVCalendarEventPtr FindInDay(CQKVCalendarData* pProvider, COleDateTime dtDay, int nState)
+{
+    CQKVCalendarEventsPtr ptrDay = pProvider->RetrieveDayEvents(dtDay);
+    for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+    {
+        if (ptrDay->GetAt(i)->GetRecurrenceState() == nState)
+            return CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
+    }
+    return CQKVCalendarEventPtr();
+}
+
+int CountInDay(CQKVCalendarData* pProvider, COleDateTime dtDay)
+{
+    CQKVCalendarEventsPtr ptrDay = pProvider->RetrieveDayEvents(dtDay);
+    return ptrDay ? ptrDay->GetCount() : -1;
+}
+
+class CalendarFile : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+        TCHAR szTemp[MAX_PATH];
+        GetTempPath(MAX_PATH, szTemp);
+        static int s_nDir = 0;
+        m_strDir.Format(_T("%scalfile_%lu_%d\\"), szTemp, GetCurrentProcessId(), ++s_nDir);
+        m_strDir.MakeLower();
+        ASSERT_TRUE(CreateDirectory(m_strDir, NULL));
+        m_strFile = m_strDir + _T("test.qkv_cal");
+        QKVCalendarResetTempID((DWORD)-1);
+    }
+
+    void TearDown() override
+    {
+        for (const CString& strName : ListDir())
+            DeleteFile(m_strDir + strName);
+        RemoveDirectory(m_strDir);
+        CoUninitialize();
+    }
+
+    std::vector<CString> ListDir() const
+    {
+        std::vector<CString> names;
+        WIN32_FIND_DATA fd;
+        HANDLE h = FindFirstFile(m_strDir + _T("*"), &fd);
+        if (h == INVALID_HANDLE_VALUE)
+            return names;
+        do
+        {
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(fd.cFileName);
+        } while (FindNextFile(h, &fd));
+        FindClose(h);
+        return names;
+    }
+
+    CString Connection(const CString& strFile, LPCTSTR pszExtra = _T("")) const
+    {
+        CString str;
+        if (GetParam())
+            str.Format(_T("Provider=XML;Data Source='%s';%s"), (LPCTSTR)strFile, pszExtra);
+        else
+            str.Format(_T("Provider=Memory;Data Source='%s';%s"), (LPCTSTR)strFile, pszExtra);
+        return str;
+    }
+
+    CProviderPtr NewProvider(const CString& strConnection) const
+    {
+        CProviderPtr ptr(new CQKVCalendarMemoryDataProvider());
+        ptr->SetConnectionString(strConnection);
+        return ptr;
+    }
+
+    CQKVCalendarEventPtr AddEvent(CQKVCalendarData* pProvider, COleDateTime dtStart, COleDateTime dtEnd,
+                                  LPCTSTR pszSubject, DWORD dwID = 0)
+    {
+        CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent(dwID);
+        ptrEvent->SetStartTime(dtStart);
+        ptrEvent->SetEndTime(dtEnd);
+        ptrEvent->SetSubject(pszSubject);
+        EXPECT_TRUE(pProvider->AddEvent(ptrEvent));
+        return ptrEvent;
+    }
+
+    // A daily series of five from 2024-03-04, 10:00 to 11:00; the 5th changed, the 7th deleted.
+    CQKVCalendarEventPtr AddSeries(CQKVCalendarData* pProvider)
+    {
+        CQKVCalendarEventPtr ptrMaster = pProvider->CreateNewEvent();
+        ptrMaster->SetSubject(_T("daily"));
+        EXPECT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, 10));
+        pPattern->SetDurationMinutes(60);
+        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+        pPattern->SetRecurrenceOptions(options);
+        pPattern->SetPatternStartDate(DT(2024, 3, 4));
+        pPattern->SetEndAfterOccurrences(5);
+        ptrMaster->UpdateStartEndFromPattern();
+        EXPECT_TRUE(pProvider->AddEvent(ptrMaster));
+
+        CQKVCalendarEventPtr ptrOcc = FindInDay(pProvider, DT(2024, 3, 5), qkvCalendarRecurrenceOccurrence);
+        EXPECT_FALSE(ptrOcc.IsNull());
+        EXPECT_TRUE(ptrOcc->MakeAsRException());
+        ptrOcc->SetSubject(_T("moved"));
+        ptrOcc->SetStartTime(DT(2024, 3, 5, 14));
+        ptrOcc->SetEndTime(DT(2024, 3, 5, 15));
+        EXPECT_TRUE(pProvider->ChangeEvent(ptrOcc));
+        CQKVCalendarEventPtr ptrGone = FindInDay(pProvider, DT(2024, 3, 7), qkvCalendarRecurrenceOccurrence);
+        EXPECT_FALSE(ptrGone.IsNull());
+        EXPECT_TRUE(pProvider->DeleteEvent(ptrGone));
+        return ptrMaster;
+    }
+
+    CString m_strDir;
+    CString m_strFile;
+};
+
+// Fails a save after the whole calendar has been exchanged, as a full disk would.
+class CFailingSaveProvider : public CQKVCalendarMemoryDataProvider
+{
+public:
+    virtual BOOL SaveToPropExchange(CQKVPropExchange* pPX) override
+    {
+        CQKVCalendarMemoryDataProvider::SaveToPropExchange(pPX);
+        if (m_bThrow)
+            AfxThrowFileException(CFileException::diskFull);
+        return FALSE;
+    }
+    BOOL m_bThrow = TRUE;
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Forms, CalendarFile, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Xml" : "Binary"; });
+
+TEST_P(CalendarFile, SavedCalendarReopensWithTheSameContents)
+{
+    CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
+    CQKVCalendarOptions options;
+    options.SetDataProvider(ptrSaved);
+    options.m_nFirstDayOfTheWeek = 3;
+    options.m_strDayView_ScaleLabel = _T("Zeit \u00e9t\u00e9");
+    ASSERT_TRUE(ptrSaved->Create());
+
+    CQKVCalendarEventPtr ptrPlain = AddEvent(ptrSaved, DT(2024, 3, 6, 9), DT(2024, 3, 6, 9, 30), _T("plain \u00fc"), 1234);
+    ptrPlain->SetBody(_T("line one\nline two"));
+    ptrPlain->SetScheduleID(2);
+    ASSERT_TRUE(ptrSaved->ChangeEvent(ptrPlain));
+    CQKVCalendarEventPtr ptrMaster = AddSeries(ptrSaved);
+    ASSERT_TRUE(ptrSaved->GetSchedules()->AddNewSchedule(_T("Home")));
+    ASSERT_TRUE(ptrSaved->GetSchedules()->AddNewSchedule(_T("Work")));
+
+    ASSERT_TRUE(ptrSaved->Save()) << (LPCTSTR)ptrSaved->GetLastErrorText();
+    EXPECT_TRUE(ptrSaved->GetLastErrorText().IsEmpty());
+    std::string bytes = ReadBytes(m_strFile);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(GetParam(), bytes.compare(0, 5, "<?xml") == 0);
+
+    CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
+    CQKVCalendarOptions readOptions;
+    readOptions.SetDataProvider(ptrRead);
+    ASSERT_TRUE(ptrRead->Open()) << (LPCTSTR)ptrRead->GetLastErrorText();
+
+    EXPECT_EQ(3, readOptions.m_nFirstDayOfTheWeek);
+    EXPECT_STREQ(_T("Zeit \u00e9t\u00e9"), readOptions.m_strDayView_ScaleLabel);
+    ASSERT_EQ(2, ptrRead->GetSchedules()->GetCount());
+    EXPECT_STREQ(_T("Home"), ptrRead->GetSchedules()->GetAt(0)->GetName());
+    EXPECT_STREQ(_T("Work"), ptrRead->GetSchedules()->GetAt(1)->GetName());
+
+    EXPECT_EQ(2, ptrRead->GetStoredEventCount());
+    EXPECT_EQ(1, ptrRead->GetStoredPatternCount());
+    CQKVCalendarEventPtr ptrPlainRead = ptrRead->GetEvent(1234);
+    ASSERT_FALSE(ptrPlainRead.IsNull());
+    EXPECT_STREQ(_T("plain \u00fc"), ptrPlainRead->GetSubject());
+    EXPECT_STREQ(_T("line one\nline two"), ptrPlainRead->GetBody());
+    EXPECT_EQ(2u, (UINT)ptrPlainRead->GetScheduleID());
+    EXPECT_EQ(DT(2024, 3, 6, 9), ptrPlainRead->GetStartTime());
+    EXPECT_EQ(DT(2024, 3, 6, 9, 30), ptrPlainRead->GetEndTime());
+
+    CQKVCalendarEventPtr ptrMasterRead = ptrRead->GetEvent(ptrMaster->GetEventID());
+    ASSERT_FALSE(ptrMasterRead.IsNull());
+    EXPECT_EQ(qkvCalendarRecurrenceMaster, ptrMasterRead->GetRecurrenceState());
+    EXPECT_EQ(ptrMaster->GetRecurrencePatternID(), ptrMasterRead->GetRecurrencePatternID());
+    CQKVCalendarRecurrencePatternPtr ptrPattern = ptrRead->GetRecurrencePattern(ptrMaster->GetRecurrencePatternID());
+    ASSERT_FALSE(ptrPattern.IsNull());
+    EXPECT_EQ(5, ptrPattern->GetEndAfterOccurrences());
+    EXPECT_EQ(60, ptrPattern->GetDurationMinutes());
+    EXPECT_EQ(ptrMaster->GetEventID(), ptrPattern->GetMasterEventID());
+
+    // The series reads back day by day: the changed occurrence moved, the deleted one gone.
+    EXPECT_EQ(1, CountInDay(ptrRead, DT(2024, 3, 4)));
+    CQKVCalendarEventPtr ptrMoved = FindInDay(ptrRead, DT(2024, 3, 5), qkvCalendarRecurrenceException);
+    ASSERT_FALSE(ptrMoved.IsNull());
+    EXPECT_STREQ(_T("moved"), ptrMoved->GetSubject());
+    EXPECT_EQ(DT(2024, 3, 5, 14), ptrMoved->GetStartTime());
+    EXPECT_EQ(1, CountInDay(ptrRead, DT(2024, 3, 5)));
+    EXPECT_EQ(2, CountInDay(ptrRead, DT(2024, 3, 6)));
+    EXPECT_EQ(0, CountInDay(ptrRead, DT(2024, 3, 7)));
+    EXPECT_EQ(1, CountInDay(ptrRead, DT(2024, 3, 8)));
+    EXPECT_EQ(0, CountInDay(ptrRead, DT(2024, 3, 9)));
+
+    // A second round trip changes nothing more.
+    ASSERT_TRUE(ptrRead->Save());
+    CProviderPtr ptrAgain = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrAgain->Open());
+    EXPECT_EQ(2, ptrAgain->GetStoredEventCount());
+    EXPECT_EQ(0, CountInDay(ptrAgain, DT(2024, 3, 7)));
+    EXPECT_STREQ(_T("moved"), FindInDay(ptrAgain, DT(2024, 3, 5), qkvCalendarRecurrenceException)->GetSubject());
+    // Only temporary files were ever written beside the calendar, and none are left.
+    EXPECT_EQ(1u, ListDir().size());
+}
+
+TEST_P(CalendarFile, ReadingKeepsTheStoredModificationTimes)
+{
+    CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrSaved->Create());
+    AddEvent(ptrSaved, DT(2024, 5, 1, 8), DT(2024, 5, 1, 9), _T("a"), 7);
+    AddSeries(ptrSaved);
+    std::vector<std::pair<DWORD, COleDateTime>> stamps;
+    CQKVCalendarEventsPtr ptrAll = ptrSaved->GetAllEvents();
+    for (int i = 0; i < ptrAll->GetCount(); i++)
+        stamps.push_back({ptrAll->GetAt(i)->GetEventID(), ptrAll->GetAt(i)->GetLastModificationTime()});
+    ASSERT_EQ(2u, stamps.size());
+    ASSERT_TRUE(ptrSaved->Save());
+
+    // Read a day later: the stamps must be those of the file, not of the reading.
+    SYSTEMTIME stLater = {2031, 6, 0, 15, 12, 0, 0, 0};
+    AfxSetClockOverride(&stLater);
+    CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
+    BOOL bOpened = ptrRead->Open();
+    AfxSetClockOverride(NULL);
+    ASSERT_TRUE(bOpened);
+    for (const auto& stamp : stamps)
+    {
+        CQKVCalendarEventPtr ptrEvent = ptrRead->GetEvent(stamp.first);
+        ASSERT_FALSE(ptrEvent.IsNull());
+        EXPECT_EQ(stamp.second, ptrEvent->GetLastModificationTime()) << stamp.first;
+    }
+}
+
+TEST_P(CalendarFile, DamagedOrForeignFileIsRefusedAndLeavesNothingRead)
+{
+    CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrSaved->Create());
+    for (int i = 0; i < 20; i++)
+        AddEvent(ptrSaved, DT(2024, 4, 1 + i, 9), DT(2024, 4, 1 + i, 10), _T("some subject text"));
+    ASSERT_TRUE(ptrSaved->GetSchedules()->AddNewSchedule(_T("Saved")));
+    ASSERT_TRUE(ptrSaved->Save());
+    const std::string good = ReadBytes(m_strFile);
+
+    std::string wrongVersion = good;
+    if (GetParam())
+    {
+        size_t nAt = wrongVersion.find("Version=\"1\"");
+        ASSERT_NE(std::string::npos, nAt);
+        wrongVersion.replace(nAt, 11, "Version=\"2\"");
+    }
+    else
+    {
+        ASSERT_EQ(1, wrongVersion[0]);
+        wrongVersion[0] = 2;
+    }
+    struct
+    {
+        const char* pszName;
+        std::string data;
+    } cases[] = {
+        {"cut in the middle", good.substr(0, good.size() / 2)},
+        {"version 2", wrongVersion},
+        {"not a calendar", std::string("<html><body>no calendar</body>")},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        WriteBytes(m_strFile, c.data);
+        CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
+        ASSERT_TRUE(ptrRead->GetSchedules()->AddNewSchedule(_T("Before")));
+        CQKVCalendarOptions options;
+        options.SetDataProvider(ptrRead);
+        options.m_nFirstDayOfTheWeek = 5;
+
+        if (ptrRead->Open())
+        {
+            // Only an XML reader may take foreign markup for an empty calendar; it must then hold nothing.
+            EXPECT_TRUE(GetParam() && c.data[0] == '<' && c.data.find("Version") == std::string::npos);
+            EXPECT_EQ(0, ptrRead->GetStoredEventCount());
+            continue;
+        }
+        EXPECT_FALSE(ptrRead->IsOpen());
+        EXPECT_FALSE(ptrRead->GetLastErrorText().IsEmpty());
+        EXPECT_EQ(0, ptrRead->GetStoredEventCount());
+        EXPECT_EQ(0, ptrRead->GetStoredPatternCount());
+        // Options, schedules and the exchange locale are as they were before the attempt.
+        EXPECT_EQ(-1, CQKVPropExchange::GetExchangeLocale());
+        EXPECT_EQ(5, options.m_nFirstDayOfTheWeek);
+        ASSERT_EQ(1, ptrRead->GetSchedules()->GetCount());
+        EXPECT_STREQ(_T("Before"), ptrRead->GetSchedules()->GetAt(0)->GetName());
+        // The closed provider cannot write anything over the file it failed to read.
+        EXPECT_FALSE(ptrRead->Save());
+        EXPECT_EQ(c.data, ReadBytes(m_strFile));
+        WriteBytes(m_strFile, good);
+    }
+}
+
+TEST_P(CalendarFile, FailedSaveLeavesTheOldFileIntact)
+{
+    CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrSaved->Create());
+    AddEvent(ptrSaved, DT(2024, 4, 1, 9), DT(2024, 4, 1, 10), _T("kept"), 11);
+    ASSERT_TRUE(ptrSaved->Save());
+    const std::string good = ReadBytes(m_strFile);
+
+    for (BOOL bThrow : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(bThrow ? "exception while writing" : "writer reports failure");
+        CQKVSmartPtrInternalT<CFailingSaveProvider> ptrFailing(new CFailingSaveProvider());
+        ptrFailing->m_bThrow = bThrow;
+        ptrFailing->SetConnectionString(Connection(m_strFile));
+        ASSERT_TRUE(ptrFailing->Open());
+        AddEvent(ptrFailing, DT(2024, 4, 2, 9), DT(2024, 4, 2, 10), _T("new"));
+        EXPECT_FALSE(ptrFailing->Save());
+        EXPECT_FALSE(ptrFailing->GetLastErrorText().IsEmpty());
+        EXPECT_TRUE(ptrFailing->IsOpen());
+        EXPECT_EQ(good, ReadBytes(m_strFile));
+        EXPECT_EQ(1u, ListDir().size());
+    }
+
+    // A target that cannot be written at all: failure with a reason, not success.
+    CProviderPtr ptrWriter = NewProvider(Connection(m_strDir + _T("missing\\sub\\cal.file")));
+    EXPECT_FALSE(ptrWriter->Create());
+    EXPECT_FALSE(ptrWriter->GetLastErrorText().IsEmpty());
+}
+
+TEST_P(CalendarFile, MasterWhosePatternLeftTheIndexIsStillSaved)
+{
+    CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrSaved->Create());
+    CQKVCalendarEventPtr ptrMaster = AddSeries(ptrSaved);
+    CQKVCalendarRecurrencePatternPtr ptrPattern = ptrSaved->GetRecurrencePattern(ptrMaster->GetRecurrencePatternID());
+    ASSERT_FALSE(ptrPattern.IsNull());
+    ASSERT_TRUE(ptrSaved->DoDeleteRecurrencePattern(ptrPattern));
+    ASSERT_EQ(0, ptrSaved->GetStoredPatternCount());
+    ASSERT_TRUE(ptrSaved->Save());
+
+    CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrRead->Open()) << (LPCTSTR)ptrRead->GetLastErrorText();
+    CQKVCalendarEventPtr ptrRead1 = ptrRead->GetEvent(ptrMaster->GetEventID());
+    ASSERT_FALSE(ptrRead1.IsNull());
+    EXPECT_EQ(qkvCalendarRecurrenceMaster, ptrRead1->GetRecurrenceState());
+    EXPECT_EQ(1, ptrRead->GetStoredPatternCount());
+    EXPECT_EQ(0, CountInDay(ptrRead, DT(2024, 3, 7)));
+    EXPECT_EQ(1, CountInDay(ptrRead, DT(2024, 3, 8)));
+}
+
+TEST_P(CalendarFile, TemporaryIdsGoOnBelowTheFilesAndNeverBack)
+{
+    CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrSaved->Create());
+    for (int i = 1; i <= 50; i++)
+        AddEvent(ptrSaved, DT(2024, 1, 1 + i % 28, 9), DT(2024, 1, 1 + i % 28, 10), _T("t"), (DWORD)-i);
+    AddEvent(ptrSaved, DT(2024, 2, 1, 9), DT(2024, 2, 1, 10), _T("positive"), 5);
+    ASSERT_TRUE(ptrSaved->Save());
+
+    struct
+    {
+        DWORD dwCounterBefore;
+        DWORD dwExpectedNext;
+    } cases[] = {
+        {(DWORD)-1, (DWORD)-51},         // the file's lowest temporary id is -50
+        {(DWORD)-1000, (DWORD)-1000},    // ids down to -999 may be in use elsewhere: never go back up
+    };
+    for (const auto& c : cases)
+    {
+        QKVCalendarResetTempID(c.dwCounterBefore);
+        CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
+        ASSERT_TRUE(ptrRead->Open());
+        EXPECT_EQ(51, ptrRead->GetStoredEventCount());
+        CQKVCalendarEventPtr ptrNew = AddEvent(ptrRead, DT(2024, 3, 1, 9), DT(2024, 3, 1, 10), _T("new"));
+        EXPECT_EQ(c.dwExpectedNext, (DWORD)ptrNew->GetEventID());
+    }
+}
+
+TEST_P(CalendarFile, ShortOrMissingFileAndEmptyDataSource)
+{
+    for (size_t nBytes : {(size_t)0, (size_t)7})
+    {
+        WriteBytes(m_strFile, std::string(nBytes, '\x01'));
+        CProviderPtr ptr = NewProvider(Connection(m_strFile));
+        // Binary: too short to be anything but empty. XML: no document at all.
+        EXPECT_EQ(!GetParam(), !!ptr->Open()) << nBytes;
+        EXPECT_EQ(0, ptr->GetStoredEventCount());
+    }
+
+    CProviderPtr ptrMissing = NewProvider(Connection(m_strDir + _T("nothere.cal")));
+    EXPECT_FALSE(ptrMissing->Open());
+    EXPECT_FALSE(ptrMissing->GetLastErrorText().IsEmpty());
+
+    CProviderPtr ptrMemory(new CQKVCalendarMemoryDataProvider());
+    EXPECT_TRUE(ptrMemory->Open());
+    EXPECT_TRUE(ptrMemory->Save());
+}
+
+TEST(CalendarFileForm, ConnectionStringChoosesFormAndEncoding)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+    CProviderPtr ptr(new CQKVCalendarMemoryDataProvider());
+    struct
+    {
+        LPCTSTR pszConnection;
+        BOOL bXML;
+        LPCTSTR pszEncoding;
+    } cases[] = {
+        {_T("Provider=XML;Data Source='c:\\a.xml';"), TRUE, _T("UTF-8")},
+        {_T("provider=xml;data source=c:\\a.xml;Encoding=iso-8859-1;"), TRUE, _T("iso-8859-1")},
+        {_T("PROVIDER=XML;ENCODING=Windows-1252"), TRUE, _T("Windows-1252")},
+        {_T("Provider=Memory;Data Source='c:\\a.xml';"), FALSE, _T("UTF-8")},
+        {_T("Data Source='c:\\calendar.xml';Encoding=;"), FALSE, _T("UTF-8")},
+    };
+    for (const auto& c : cases)
+    {
+        ptr->SetConnectionString(c.pszConnection);
+        EXPECT_EQ(c.bXML, ptr->IsProviderXML()) << (LPCTSTR)c.pszConnection;
+        EXPECT_STREQ(c.pszEncoding, ptr->GetXMLEncoding()) << (LPCTSTR)c.pszConnection;
+    }
+    CoUninitialize();
+}
+
+// The encoding concerns the XML form only.
+class CalendarXmlFile : public CalendarFile
+{
+};
+INSTANTIATE_TEST_SUITE_P(Forms, CalendarXmlFile, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Xml"); });
+
+TEST_P(CalendarXmlFile, EncodingFromTheConnectionStringIsWrittenAndRead)
+{
+    CString strConnection = Connection(m_strFile, _T("Encoding=iso-8859-1;"));
+    CProviderPtr ptrSaved = NewProvider(strConnection);
+    ASSERT_TRUE(ptrSaved->Create());
+    AddEvent(ptrSaved, DT(2024, 4, 1, 9), DT(2024, 4, 1, 10), _T("Caf\u00e9"), 3);
+    ASSERT_TRUE(ptrSaved->Save());
+    std::string bytes = ReadBytes(m_strFile);
+    EXPECT_NE(std::string::npos, bytes.find("iso-8859-1"));
+    EXPECT_NE(std::string::npos, bytes.find("Caf\xe9"));   // one byte, not UTF-8's two
+
+    CProviderPtr ptrRead = NewProvider(strConnection);
+    ASSERT_TRUE(ptrRead->Open());
+    EXPECT_STREQ(_T("Caf\u00e9"), ptrRead->GetEvent(3)->GetSubject());
+}

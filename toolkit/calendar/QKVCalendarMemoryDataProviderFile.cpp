@@ -1,0 +1,568 @@
+// The memory provider's calendar file: reading and writing the whole calendar as XML or as a binary
+// archive, and the calendar record both forms share.
+#include "calendar/QKVCalendarMemoryDataProvider.h"
+
+#include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarEvents.h"
+#include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarSchedule.h"
+#include "common/QKVPropExchange.h"
+#include "common/QKVPropExchangeArchive.h"
+#include "common/QKVPropExchangeXMLNode.h"
+
+#include <framework/Archive.h>
+#include <framework/Exceptions.h>
+#include <framework/File.h>
+
+namespace
+{
+const long kCalendarFileVersion = 1;
+const UINT kErrorTextSize = 4097;
+const CLSID kClsidXMLDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+
+CString ExceptionText(CException* e, LPCTSTR pszFallback)
+{
+    TCHAR szText[kErrorTextSize] = {0};
+    if (e && e->GetErrorMessage(szText, kErrorTextSize) && szText[0])
+        return szText;
+    return pszFallback;
+}
+
+CString SystemErrorText(DWORD dwError, LPCTSTR pszFallback)
+{
+    TCHAR szText[kErrorTextSize] = {0};
+    if (dwError && FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, dwError, 0, szText,
+                                 kErrorTextSize, NULL))
+    {
+        CString str(szText);
+        str.TrimRight();
+        if (!str.IsEmpty())
+            return CString(pszFallback) + _T(" ") + str;
+    }
+    return pszFallback;
+}
+
+// Temporary ids count down from all bits set; only those can meet the temporary-id counter.
+void TrackTempID(DWORD dwID, DWORD& rdwMinTempID)
+{
+    if ((dwID & 0x80000000u) && dwID < rdwMinTempID)
+        rdwMinTempID = dwID;
+}
+
+// Puts the process-wide exchange locale back unless the load that read it succeeded: a damaged
+// file's bytes must not decide how every later date is written.
+class CExchangeLocaleRestore
+{
+public:
+    CExchangeLocaleRestore() : m_nLocale(CQKVPropExchange::GetExchangeLocale()) {}
+    ~CExchangeLocaleRestore()
+    {
+        if (!m_bKeep)
+            CQKVPropExchange::SetExchangeLocale(m_nLocale);
+    }
+    void Keep() { m_bKeep = TRUE; }
+
+private:
+    long m_nLocale;
+    BOOL m_bKeep = FALSE;
+};
+
+// A copy of the options or schedules that a failed load puts back, so it leaves nothing half read.
+class CExchangeSnapshot
+{
+public:
+    template <class TObject>
+    void Take(TObject* pObject)
+    {
+        if (!pObject)
+            return;
+        CArchive ar(&m_file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        pObject->DoPropExchange(&px);
+        ar.Close();
+        m_bTaken = TRUE;
+    }
+    template <class TObject>
+    void Restore(TObject* pObject)
+    {
+        if (!pObject || !m_bTaken)
+            return;
+        m_file.SeekToBegin();
+        CArchive ar(&m_file, CArchive::load);
+        CQKVPropExchangeArchive px(ar);
+        pObject->DoPropExchange(&px);
+        ar.Close();
+    }
+
+private:
+    CMemFile m_file;
+    BOOL m_bTaken = FALSE;
+};
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Connection-string keys
+
+BOOL CQKVCalendarMemoryDataProvider::IsProviderXML()
+{
+    CString strLower = GetConnectionString();
+    strLower.MakeLower();
+    if (strLower.Find(_T("provider=xml")) < 0)
+        return FALSE;
+
+    IUnknown* pDocument = NULL;
+    HRESULT hr = CoCreateInstance(kClsidXMLDocument, NULL, CLSCTX_ALL, IID_IUnknown, (void**)&pDocument);
+    if (FAILED(hr) || !pDocument)
+        return FALSE;
+    pDocument->Release();
+    return TRUE;
+}
+
+CString CQKVCalendarMemoryDataProvider::GetXMLEncoding()
+{
+    static const TCHAR szKey[] = _T("encoding=");
+    CString strConnection = GetConnectionString();
+    CString strLower = strConnection;
+    strLower.MakeLower();
+    int nKey = strLower.Find(szKey);
+    if (nKey < 0)
+        return _T("UTF-8");
+
+    CString strValue = strConnection.Mid(nKey + (int)(_countof(szKey) - 1));
+    int nEnd = strValue.Find(_T(';'));
+    if (nEnd >= 0)
+        strValue = strValue.Left(nEnd);
+    // "Encoding=;" names nothing the writer could put into the declaration.
+    return strValue.IsEmpty() ? CString(_T("UTF-8")) : strValue;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Open and save
+
+BOOL CQKVCalendarMemoryDataProvider::Open()
+{
+    m_strLastError.Empty();
+    CString strFile = GetDataSource();
+
+    m_bOpened = TRUE;
+    RemoveAllEvents();
+    if (strFile.IsEmpty())
+        return TRUE;
+
+    // A failed read must not leave options or schedules half replaced by the file's values.
+    CExchangeSnapshot snapOptions, snapSchedules;
+    snapOptions.Take(m_pCalendarOptions);
+    snapSchedules.Take(m_pSchedules);
+
+    BOOL bResult = FALSE;
+    try
+    {
+        bResult = IsProviderXML() ? OpenXML(strFile) : OpenBinary(strFile);
+    }
+    catch (CException* e)
+    {
+        m_strLastError = ExceptionText(e, _T("The calendar file could not be read."));
+        e->Delete();
+        bResult = FALSE;
+    }
+    catch (...)
+    {
+        m_strLastError = _T("The calendar file could not be read.");
+        bResult = FALSE;
+    }
+
+    if (!bResult)
+    {
+        if (m_strLastError.IsEmpty())
+            m_strLastError = _T("The calendar file is damaged or of an unknown version.");
+        // Whatever was read before the failure goes, so that a later save cannot write it over
+        // the file.
+        RemoveAllEvents();
+        try
+        {
+            snapOptions.Restore(m_pCalendarOptions);
+            snapSchedules.Restore(m_pSchedules);
+        }
+        catch (CException* e)
+        {
+            e->Delete();
+        }
+        m_cache.Reset();
+        m_bOpened = FALSE;
+    }
+    return bResult;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::OpenXML(const CString& strFile)
+{
+    CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Calendar"));
+    px.SetEncoding(GetXMLEncoding());
+    if (!px.LoadFromFile(strFile))
+    {
+        m_strLastError = _T("The calendar file could not be read as XML.");
+        return FALSE;
+    }
+    return LoadFromPropExchange(&px);
+}
+
+BOOL CQKVCalendarMemoryDataProvider::OpenBinary(const CString& strFile)
+{
+    CFile file;
+    CFileException fe;
+    if (!file.Open(strFile, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &fe))
+    {
+        m_strLastError = ExceptionText(&fe, _T("The calendar file could not be opened."));
+        return FALSE;
+    }
+    // Too short to hold even the version: a new, empty calendar.
+    if (file.GetLength() < 8)
+        return TRUE;
+
+    CArchive ar(&file, CArchive::load, 4096);
+    BOOL bResult = FALSE;
+    try
+    {
+        CQKVPropExchangeArchive px(ar);
+        bResult = LoadFromPropExchange(&px);
+        ar.Close();
+    }
+    catch (...)
+    {
+        ar.Abort();
+        throw;
+    }
+    return bResult;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::Save()
+{
+    m_strLastError.Empty();
+    CString strFile = GetDataSource();
+    if (strFile.IsEmpty())
+        return TRUE;
+    if (!m_bOpened)
+    {
+        // Closed after a failed open: writing the empty store would wipe the file it could not read.
+        m_strLastError = _T("The calendar is not open.");
+        return FALSE;
+    }
+
+    BOOL bResult = FALSE;
+    try
+    {
+        bResult = IsProviderXML() ? SaveXML(strFile) : SaveBinary(strFile);
+    }
+    catch (CException* e)
+    {
+        m_strLastError = ExceptionText(e, _T("The calendar file could not be written."));
+        e->Delete();
+        bResult = FALSE;
+    }
+    catch (...)
+    {
+        m_strLastError = _T("The calendar file could not be written.");
+        bResult = FALSE;
+    }
+    if (!bResult && m_strLastError.IsEmpty())
+        m_strLastError = _T("The calendar file could not be written.");
+    return bResult;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::SaveXML(const CString& strFile)
+{
+    CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Calendar"));
+    px.SetEncoding(GetXMLEncoding());
+    if (!SaveToPropExchange(&px))
+        return FALSE;
+    // The exchange writes beside the file and replaces it only when the new one is complete.
+    HRESULT hr = px.SaveToFile(strFile, TRUE);
+    if (FAILED(hr))
+    {
+        m_strLastError = SystemErrorText((DWORD)hr, _T("The calendar file could not be written."));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::SaveBinary(const CString& strFile)
+{
+    // Written beside the old file first: the old one is replaced only by a complete new one.
+    TCHAR szFull[MAX_PATH + 1] = {0};
+    LPTSTR pszName = NULL;
+    if (!GetFullPathName(strFile, MAX_PATH, szFull, &pszName) || !pszName)
+    {
+        m_strLastError = SystemErrorText(GetLastError(), _T("The calendar file name is not valid."));
+        return FALSE;
+    }
+    CString strDirectory(szFull, (int)(pszName - szFull));
+    TCHAR szTemp[MAX_PATH + 1] = {0};
+    if (!GetTempFileName(strDirectory, _T("qkv"), 0, szTemp))
+    {
+        m_strLastError = SystemErrorText(GetLastError(), _T("The calendar file could not be written."));
+        return FALSE;
+    }
+
+    BOOL bWritten = FALSE;
+    try
+    {
+        CFile file;
+        CFileException fe;
+        if (!file.Open(szTemp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary, &fe))
+        {
+            m_strLastError = ExceptionText(&fe, _T("The calendar file could not be written."));
+        }
+        else
+        {
+            CArchive ar(&file, CArchive::store, 4096);
+            try
+            {
+                CQKVPropExchangeArchive px(ar);
+                bWritten = SaveToPropExchange(&px);
+                ar.Close();
+                file.Close();
+            }
+            catch (...)
+            {
+                ar.Abort();
+                file.Abort();
+                throw;
+            }
+        }
+    }
+    catch (...)
+    {
+        DeleteFile(szTemp);
+        throw;
+    }
+
+    if (bWritten && !MoveFileEx(szTemp, szFull, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    {
+        m_strLastError = SystemErrorText(GetLastError(), _T("The calendar file could not be replaced."));
+        bWritten = FALSE;
+    }
+    if (!bWritten)
+        DeleteFile(szTemp);
+    return bWritten;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The calendar record
+
+BOOL CQKVCalendarMemoryDataProvider::SaveToPropExchange(CQKVPropExchange* pPX)
+{
+    if (!pPX || pPX->IsLoading())
+        return FALSE;
+
+    long nVersion = kCalendarFileVersion;
+    QKVExchangeLongNoDefault(pPX, _T("Version"), nVersion);
+    pPX->ExchangeLocale();
+
+    {
+        // Always a record, defaults when no options are linked: the binary form is positional, so a
+        // reader with options linked would otherwise take the events for options.
+        CQKVPropExchangeSection secOptions(pPX->GetSection(_T("Options")));
+        secOptions->EmptySection();
+        if (m_pCalendarOptions)
+        {
+            m_pCalendarOptions->DoPropExchange(secOptions);
+        }
+        else
+        {
+            CQKVCalendarOptions defaults;
+            defaults.DoPropExchange(secOptions);
+        }
+    }
+
+    {
+        CQKVPropExchangeSection secEvents(pPX->GetSection(_T("Events")));
+        secEvents->EmptySection();
+        CQKVPropExchangeEnumeratorPtr pEnum(secEvents->GetEnumerator(_T("Event")));
+        POSITION posItem = pEnum->GetPosition((DWORD)m_EventsMap.GetCount());
+        POSITION pos = m_EventsMap.GetStartPosition();
+        while (pos && posItem)
+        {
+            DWORD dwID;
+            CQKVCalendarEvent* pEvent;
+            m_EventsMap.GetNextAssoc(pos, dwID, pEvent);
+            CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
+            SaveEventItem(secItem, pEvent);
+        }
+    }
+
+    if (m_pSchedules)
+    {
+        CQKVPropExchangeSection secSchedules(pPX->GetSection(_T("EventsSchedules")));
+        m_pSchedules->DoPropExchange(secSchedules);
+    }
+    return TRUE;
+}
+
+void CQKVCalendarMemoryDataProvider::SaveEventItem(CQKVPropExchange* pItem, CQKVCalendarEvent* pEvent)
+{
+    CQKVCalendarRecurrencePattern* pPattern = NULL;
+    if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+    {
+        pPattern = pEvent->GetRecurrencePattern();
+        if (!pPattern)
+            pPattern = m_PatternsMap.Find(pEvent->GetRecurrencePatternID());
+        if (!pPattern)
+        {
+            // No series to write: keep the event itself rather than lose it from the file.
+            CQKVCalendarEventPtr ptrCopy = pEvent->CloneEvent();
+            if (ptrCopy && ptrCopy->ResetRecurrence())
+            {
+                ptrCopy->DoPropExchange(pItem);
+                return;
+            }
+        }
+    }
+
+    pEvent->DoPropExchange(pItem);
+    if (!pPattern)
+        return;
+
+    CQKVPropExchangeSection secPattern(pItem->GetSection(_T("Pattern")));
+    pPattern->DoPropExchange(secPattern);
+
+    CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
+    int nCount = pExceptions ? pExceptions->GetCount() : 0;
+    CQKVPropExchangeEnumeratorPtr pEnum(secPattern->GetEnumerator(_T("Exception")));
+    POSITION posItem = pEnum->GetPosition((DWORD)nCount);
+    for (int i = 0; i < nCount && posItem; i++)
+    {
+        CQKVPropExchangeSection secException(pEnum->GetNext(posItem));
+        CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE);
+        if (pException)
+            pException->DoPropExchange(secException);
+    }
+}
+
+BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
+{
+    if (!pPX || !pPX->IsLoading())
+        return FALSE;
+
+    m_bDisableNotificationsSending = TRUE;
+    CQKVAutoResetValue<BOOL> notificationsBack(m_bDisableNotificationsSending, FALSE);
+
+    // The next temporary id before anything is read; given back at once and lowered after the
+    // load past every temporary id the file holds, never raised onto ids already given out.
+    DWORD dwNextTempID = QKVCalendarGetNextTempID();
+    QKVCalendarResetTempID(dwNextTempID);
+    CExchangeLocaleRestore localeBack;
+
+    long nVersion = 0;
+    QKVExchangeLongNoDefault(pPX, _T("Version"), nVersion);
+    pPX->ExchangeLocale();
+    if (nVersion != kCalendarFileVersion)
+    {
+        m_strLastError.Format(_T("The calendar file has the unknown version %ld."), nVersion);
+        return FALSE;
+    }
+
+    {
+        CQKVPropExchangeSection secOptions(pPX->GetSection(_T("Options")));
+        if (m_pCalendarOptions)
+        {
+            m_pCalendarOptions->DoPropExchange(secOptions);
+        }
+        else
+        {
+            CQKVCalendarOptions ignored;
+            ignored.DoPropExchange(secOptions);
+        }
+    }
+
+    DWORD dwMinTempID = 0xFFFFFFFFu;
+    {
+        CQKVPropExchangeSection secEvents(pPX->GetSection(_T("Events")));
+        CQKVPropExchangeEnumeratorPtr pEnum(secEvents->GetEnumerator(_T("Event")));
+        POSITION posItem = pEnum->GetPosition(0);
+        while (posItem)
+        {
+            CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
+            if (!LoadEventItem(secItem, dwMinTempID))
+            {
+                if (m_strLastError.IsEmpty())
+                    m_strLastError = _T("An event of the calendar file could not be read.");
+                return FALSE;
+            }
+        }
+    }
+
+    // Below every temporary id now stored, but never above the counter as it was: ids between may
+    // already belong to objects of other providers. The lowest temporary id has nothing below it.
+    DWORD dwNext = dwNextTempID;
+    if (dwMinTempID != 0x80000000u && (LONG)(dwMinTempID - 1) < (LONG)dwNext)
+        dwNext = dwMinTempID - 1;
+    QKVCalendarResetTempID(dwNext);
+
+    if (m_pSchedules)
+    {
+        CQKVPropExchangeSection secSchedules(pPX->GetSection(_T("EventsSchedules")));
+        m_pSchedules->DoPropExchange(secSchedules);
+    }
+    localeBack.Keep();
+    return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID)
+{
+    CQKVCalendarEventPtr ptrEvent = CreateNewEvent();
+    if (!ptrEvent)
+        return FALSE;
+    ptrEvent->DoPropExchange(pItem);
+    // The stored time of the last change is the file's, not the time of this reading.
+    COleDateTime dtLastModification = ptrEvent->GetLastModificationTime();
+
+    if (ptrEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+    {
+        CQKVCalendarRecurrencePatternPtr ptrPattern = ptrEvent->RetrieveRecurrencePattern();
+        if (!ptrPattern)
+        {
+            m_strLastError = _T("A recurring event of the calendar file has no pattern.");
+            return FALSE;
+        }
+        CQKVPropExchangeSection secPattern(pItem->GetSection(_T("Pattern")));
+        ptrPattern->DoPropExchange(secPattern);
+
+        CQKVPropExchangeEnumeratorPtr pEnum(secPattern->GetEnumerator(_T("Exception")));
+        POSITION posItem = pEnum->GetPosition(0);
+        while (posItem)
+        {
+            CQKVPropExchangeSection secException(pEnum->GetNext(posItem));
+            CQKVCalendarEventPtr ptrException = CreateNewEvent();
+            if (!ptrException)
+                return FALSE;
+            ptrException->DoPropExchange(secException);
+            TrackTempID(ptrException->GetEventID(), rdwMinTempID);
+            ptrPattern->SetException(ptrException);
+        }
+        // Taking over a pattern keeps the event's own pattern id; the file's id is the one to keep.
+        if (!ptrEvent->UpdateRecurrence(ptrPattern) || !ptrEvent->GetRecurrencePattern())
+        {
+            m_strLastError = _T("A recurring event of the calendar file has a damaged pattern.");
+            return FALSE;
+        }
+        ptrEvent->GetRecurrencePattern()->SetPatternID(ptrPattern->GetPatternID());
+        ptrEvent->SetRecurrencePatternID(ptrPattern->GetPatternID());
+    }
+
+    if (!AddEvent(ptrEvent))
+    {
+        m_strLastError = _T("An event of the calendar file could not be stored.");
+        return FALSE;
+    }
+
+    // The ids it is stored under (a taken id is replaced by a new one).
+    TrackTempID(ptrEvent->GetEventID(), rdwMinTempID);
+    CQKVCalendarEvent* pStored = m_EventsMap.Find(ptrEvent->GetEventID());
+    if (pStored)
+    {
+        pStored->SetLastModificationTime(dtLastModification);
+        if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+            TrackTempID(pStored->GetRecurrencePatternID(), rdwMinTempID);
+    }
+    return TRUE;
+}
