@@ -13,7 +13,7 @@
 #include <limits.h>
 #include <string>
 
-#include "TimeFormat.h"
+#include "TimeCommon.h"
 
 namespace
 {
@@ -22,25 +22,11 @@ const long long kSecondsPerDay = 86400;
 const int kMinYear = 100;
 const int kMaxYear = 9999;
 
-const int kDaysBeforeMonth[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
-
-constexpr bool IsLeapYear(long long y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int DaysInMonth(long long y, int m)
-{
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return (m == 2 && IsLeapYear(y)) ? 29 : kDays[m - 1];
-}
-
 // Days from 0001-01-01 (day 0) in the proleptic Gregorian calendar.
 constexpr long long SerialFromCivil(long long y, int m, int d)
 {
     const long long py = y - 1;
-    const int before[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
-    return py * 365 + py / 4 - py / 100 + py / 400 + before[m - 1] + ((m > 2 && IsLeapYear(y)) ? 1 : 0) + d - 1;
+    return py * 365 + py / 4 - py / 100 + py / 400 + AfxDaysBeforeMonth(y, m) + d - 1;
 }
 
 constexpr long long kEpochSerial = SerialFromCivil(1899, 12, 30);
@@ -87,14 +73,12 @@ void CivilFromDay(long long dayNumber, DateParts& p)
     int m = 1;
     while (m < 12)
     {
-        int startNext = kDaysBeforeMonth[m] + ((m >= 2 && IsLeapYear(y)) ? 1 : 0);
-        if (doy < startNext)
+        if (doy < AfxDaysBeforeMonth(y, m + 1))
             break;
         ++m;
     }
-    int startThis = kDaysBeforeMonth[m - 1] + ((m > 2 && IsLeapYear(y)) ? 1 : 0);
     p.month = m;
-    p.day = doy - startThis + 1;
+    p.day = doy - AfxDaysBeforeMonth(y, m) + 1;
     // Day 0 (1899-12-30) was a Saturday.
     p.dayOfWeek = (int)(((dayNumber % 7) + 7 + 6) % 7) + 1;
 }
@@ -120,7 +104,7 @@ bool DateToParts(DATE dt, DateParts& p)
 
 bool PartsToDate(int y, int mo, int d, int h, int mi, int s, DATE& dtOut)
 {
-    if (y < kMinYear || y > kMaxYear || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h < 0 ||
+    if (y < kMinYear || y > kMaxYear || mo < 1 || mo > 12 || d < 1 || d > AfxDaysInMonth(y, mo) || h < 0 ||
         h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
         return false;
     const long long day = SerialFromCivil(y, mo, d) - kEpochSerial;
@@ -392,21 +376,10 @@ COleDateTime& COleDateTime::operator=(DATE dtSrc)
 COleDateTime& COleDateTime::operator=(const __time64_t& timeSrc)
 {
     // A time_t is UTC; the date holds local time (with the daylight rules of that date).
-    const long long kMaxTime = 910692730085LL;  // the last second a FILETIME can carry
     SYSTEMTIME stUtc, stLocal;
-    ULARGE_INTEGER li;
     FILETIME ft;
-    if (timeSrc < 0 || timeSrc > kMaxTime)
-    {
-        m_dt = 0.0;
-        m_status = invalid;
-        return *this;
-    }
-    li.QuadPart = (ULONGLONG)(timeSrc + 11644473600LL) * 10000000ULL;
-    ft.dwLowDateTime = li.LowPart;
-    ft.dwHighDateTime = li.HighPart;
-    if (!FileTimeToSystemTime(&ft, &stUtc) || !SystemTimeToTzSpecificLocalTime(NULL, &stUtc, &stLocal) ||
-        !SetFromSystemTime(stLocal))
+    if (!AfxTimeToFileTime(timeSrc, ft) || !FileTimeToSystemTime(&ft, &stUtc) ||
+        !SystemTimeToTzSpecificLocalTime(NULL, &stUtc, &stLocal) || !SetFromSystemTime(stLocal))
     {
         m_dt = 0.0;
         m_status = invalid;

@@ -7,7 +7,7 @@
 
 #include <string.h>
 
-#include "TimeFormat.h"
+#include "TimeCommon.h"
 
 namespace
 {
@@ -15,17 +15,6 @@ namespace
 const LONGLONG kUnixEpochInFileTimeSeconds = 11644473600LL;  // 1601-01-01 to 1970-01-01
 const LONGLONG kTicksPerSecond = 10000000LL;
 const int kMaxCTimeYear = 3000;
-
-bool TimeToFileTime(__time64_t t, FILETIME& ft)
-{
-    if (t < 0 || t > 910692730085LL)
-        return false;
-    ULARGE_INTEGER li;
-    li.QuadPart = (ULONGLONG)(t + kUnixEpochInFileTimeSeconds) * (ULONGLONG)kTicksPerSecond;
-    ft.dwLowDateTime = li.LowPart;
-    ft.dwHighDateTime = li.HighPart;
-    return true;
-}
 
 __time64_t FileTimeToTime(const FILETIME& ft)
 {
@@ -35,20 +24,8 @@ __time64_t FileTimeToTime(const FILETIME& ft)
     return (__time64_t)(li.QuadPart / (ULONGLONG)kTicksPerSecond) - kUnixEpochInFileTimeSeconds;
 }
 
-bool IsLeap(int y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int DaysInMonth(int y, int m)
-{
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return (m == 2 && IsLeap(y)) ? 29 : kDays[m - 1];
-}
-
 void SystemTimeToTm(const SYSTEMTIME& st, int isdst, struct tm& t)
 {
-    static const int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     memset(&t, 0, sizeof(t));
     t.tm_year = st.wYear - 1900;
     t.tm_mon = st.wMonth - 1;
@@ -57,14 +34,14 @@ void SystemTimeToTm(const SYSTEMTIME& st, int isdst, struct tm& t)
     t.tm_min = st.wMinute;
     t.tm_sec = st.wSecond;
     t.tm_wday = st.wDayOfWeek;
-    t.tm_yday = kBefore[st.wMonth - 1] + ((st.wMonth > 2 && IsLeap(st.wYear)) ? 1 : 0) + st.wDay - 1;
+    t.tm_yday = AfxDaysBeforeMonth(st.wYear, st.wMonth) + st.wDay - 1;
     t.tm_isdst = isdst;
 }
 
 bool GetUtcSystemTime(__time64_t t, SYSTEMTIME& st)
 {
     FILETIME ft;
-    return TimeToFileTime(t, ft) && FileTimeToSystemTime(&ft, &st);
+    return AfxTimeToFileTime(t, ft) && FileTimeToSystemTime(&ft, &st);
 }
 
 // Local time of t, and whether daylight time applies then (from the offset actually used).
@@ -92,7 +69,7 @@ bool GetLocalSystemTime(__time64_t t, SYSTEMTIME& stLocal, int* pIsDst)
 __time64_t LocalPartsToTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int nDST)
 {
     if (nYear < 1900 || nYear > kMaxCTimeYear || nMonth < 1 || nMonth > 12 || nDay < 1 ||
-        nDay > DaysInMonth(nYear, nMonth) || nHour < 0 || nHour > 23 || nMin < 0 || nMin > 59 || nSec < 0 ||
+        nDay > AfxDaysInMonth(nYear, nMonth) || nHour < 0 || nHour > 23 || nMin < 0 || nMin > 59 || nSec < 0 ||
         nSec > 59)
         AfxThrowInvalidArgException();
     SYSTEMTIME stLocal = {};
@@ -126,6 +103,17 @@ __time64_t LocalPartsToTime(int nYear, int nMonth, int nDay, int nHour, int nMin
 }
 
 }  // namespace
+
+bool AfxTimeToFileTime(__time64_t t, FILETIME& ft)
+{
+    if (t < 0 || t > 910692730085LL)
+        return false;
+    ULARGE_INTEGER li;
+    li.QuadPart = (ULONGLONG)(t + kUnixEpochInFileTimeSeconds) * (ULONGLONG)kTicksPerSecond;
+    ft.dwLowDateTime = li.LowPart;
+    ft.dwHighDateTime = li.HighPart;
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // CTimeSpan
