@@ -10,7 +10,9 @@
 #include "calendar/QKVCalendarSchedule.h"
 #include "common/QKVPropExchange.h"
 
+#include <framework/Archive.h>
 #include <framework/Clock.h>
+#include <framework/File.h>
 #include <framework/Exceptions.h>
 
 #include <gtest/gtest.h>
@@ -503,4 +505,37 @@ TEST_P(CalendarXmlFile, EncodingFromTheConnectionStringIsWrittenAndRead)
     CProviderPtr ptrRead = NewProvider(strConnection);
     ASSERT_TRUE(ptrRead->Open());
     EXPECT_STREQ(_T("Caf\u00e9"), ptrRead->GetEvent(3)->GetSubject());
+}
+
+TEST(CalendarFileArchive, SerializeCarriesTheCalendarThroughAnyArchive)
+{
+    CProviderPtr ptrSaved(new CQKVCalendarMemoryDataProvider());
+    ASSERT_TRUE(ptrSaved->Open());
+    CQKVCalendarEventPtr ptrEvent = ptrSaved->CreateNewEvent(42);
+    ptrEvent->SetStartTime(DT(2024, 6, 1, 9));
+    ptrEvent->SetEndTime(DT(2024, 6, 1, 10));
+    ptrEvent->SetSubject(_T("in memory"));
+    ASSERT_TRUE(ptrSaved->AddEvent(ptrEvent));
+    ASSERT_TRUE(ptrSaved->GetSchedules()->AddNewSchedule(_T("Only")));
+
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ptrSaved->Serialize(ar);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    CProviderPtr ptrRead(new CQKVCalendarMemoryDataProvider());
+    ASSERT_TRUE(ptrRead->Open());
+    {
+        CArchive ar(&file, CArchive::load);
+        ptrRead->Serialize(ar);
+        ar.Close();
+    }
+    CQKVCalendarEventPtr ptrRead42 = ptrRead->GetEvent(42);
+    ASSERT_FALSE(ptrRead42.IsNull());
+    EXPECT_STREQ(_T("in memory"), ptrRead42->GetSubject());
+    EXPECT_EQ(DT(2024, 6, 1, 9), ptrRead42->GetStartTime());
+    ASSERT_EQ(1, ptrRead->GetSchedules()->GetCount());
+    EXPECT_STREQ(_T("Only"), ptrRead->GetSchedules()->GetAt(0)->GetName());
 }
