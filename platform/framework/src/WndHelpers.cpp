@@ -802,32 +802,28 @@ static HWND LiveToolTip(_AFX_THREAD_STATE* pState)
     return hWndTip;
 }
 
-BOOL CWnd::EnableToolTips(BOOL bEnable)
+BOOL CWnd::EnableToolTipFlag(UINT nFlag, BOOL bEnable)
 {
     if (!bEnable) {
-        if (!(m_nFlags & WF_TOOLTIPS))
+        if (!(m_nFlags & nFlag))
             return TRUE;
         CancelToolTips();
         RemoveToolTipsFor();
-        m_nFlags &= ~WF_TOOLTIPS;
+        m_nFlags &= ~nFlag;
         return TRUE;
     }
-    m_nFlags |= WF_TOOLTIPS;
+    m_nFlags |= nFlag;
     return TRUE;
+}
+
+BOOL CWnd::EnableToolTips(BOOL bEnable)
+{
+    return EnableToolTipFlag(WF_TOOLTIPS, bEnable);
 }
 
 BOOL CWnd::EnableTrackingToolTips(BOOL bEnable)
 {
-    if (!bEnable) {
-        if (!(m_nFlags & WF_TRACKINGTOOLTIPS))
-            return TRUE;
-        CancelToolTips();
-        RemoveToolTipsFor();
-        m_nFlags &= ~WF_TRACKINGTOOLTIPS;
-        return TRUE;
-    }
-    m_nFlags |= WF_TRACKINGTOOLTIPS;
-    return TRUE;
+    return EnableToolTipFlag(WF_TRACKINGTOOLTIPS, bEnable);
 }
 
 void CWnd::RemoveToolTipsFor()

@@ -628,6 +628,15 @@ TEST(WndToolTips, HitTestNamesTheChildControlUnderThePoint)
     EXPECT_TRUE(parent.m_nFlags & WF_TOOLTIPS);
     parent.EnableToolTips(FALSE);
     EXPECT_FALSE(parent.m_nFlags & WF_TOOLTIPS);
+
+    // Tracking tooltips have their own flag: turning one kind off leaves the other on.
+    EXPECT_TRUE(parent.EnableTrackingToolTips(TRUE));
+    EXPECT_TRUE(parent.EnableToolTips(TRUE));
+    EXPECT_TRUE(parent.EnableToolTips(FALSE));
+    EXPECT_FALSE(parent.m_nFlags & WF_TOOLTIPS);
+    EXPECT_TRUE(parent.m_nFlags & WF_TRACKINGTOOLTIPS);
+    EXPECT_TRUE(parent.EnableTrackingToolTips(FALSE));
+    EXPECT_FALSE(parent.m_nFlags & WF_TRACKINGTOOLTIPS);
 }
 
 TEST(WndToolTips, MouseMovesRegisterTheToolUnderTheMouse)

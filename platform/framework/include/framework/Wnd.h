@@ -679,6 +679,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // EnableToolTips and EnableTrackingToolTips: sets or clears one tooltip flag; clearing a set
+    // flag first takes the window's tooltips down.
+    BOOL EnableToolTipFlag(UINT nFlag, BOOL bEnable);
+
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 
