@@ -16,6 +16,20 @@ CLIPFORMAT QKV_CF_ALPHABITMAPIMAGE = (CLIPFORMAT)::RegisterClipboardFormat(_T("A
 
 namespace
 {
+// Calls fn on every value of a CMap, stepping past each entry before fn sees its value.
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE, class TFunc>
+void ForEachValue(const CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>& map, TFunc fn)
+{
+    POSITION pos = map.GetStartPosition();
+    while (pos)
+    {
+        KEY key = KEY();
+        VALUE value = VALUE();
+        map.GetNextAssoc(pos, key, value);
+        fn(value);
+    }
+}
+
 inline BYTE Trunc255(double d)
 {
     return (BYTE)(d < 0 ? 0 : d > 255 ? 255 : (int)d);
@@ -448,39 +462,20 @@ CQKVImageManagerIcon* CQKVImageManagerIconSet::GetOrAddIcon(UINT nWidth)
 void CQKVImageManagerIconSet::SetID(UINT nID)
 {
     m_nID = nID;
-    POSITION pos = m_mapIcons.GetStartPosition();
-    while (pos)
-    {
-        UINT nWidth;
-        CQKVImageManagerIcon* pIcon;
-        m_mapIcons.GetNextAssoc(pos, nWidth, pIcon);
-        pIcon->SetID(nID);
-    }
+    ForEachValue(m_mapIcons, [nID](CQKVImageManagerIcon* pIcon) { pIcon->SetID(nID); });
 }
 
 void CQKVImageManagerIconSet::RefreshAll()
 {
-    POSITION pos = m_mapIcons.GetStartPosition();
-    while (pos)
-    {
-        UINT nWidth;
-        CQKVImageManagerIcon* pIcon;
-        m_mapIcons.GetNextAssoc(pos, nWidth, pIcon);
-        pIcon->Refresh();
-    }
+    ForEachValue(m_mapIcons, [](CQKVImageManagerIcon* pIcon) { pIcon->Refresh(); });
 }
 
 void CQKVImageManagerIconSet::RemoveAll()
 {
-    POSITION pos = m_mapIcons.GetStartPosition();
-    while (pos)
-    {
-        UINT nWidth;
-        CQKVImageManagerIcon* pIcon;
-        m_mapIcons.GetNextAssoc(pos, nWidth, pIcon);
+    ForEachValue(m_mapIcons, [](CQKVImageManagerIcon* pIcon) {
         pIcon->m_pIconSet = NULL;
         pIcon->InternalRelease();
-    }
+    });
     m_mapIcons.RemoveAll();
 }
 
@@ -763,36 +758,15 @@ BOOL CQKVImageManager::SetIconsFromImageList(CImageList* pImageList, const UINT*
 
 void CQKVImageManager::RefreshAll()
 {
-    POSITION pos = m_mapImages.GetStartPosition();
-    while (pos)
-    {
-        UINT nID;
-        CQKVImageManagerIconSet* pIconSet;
-        m_mapImages.GetNextAssoc(pos, nID, pIconSet);
-        pIconSet->RefreshAll();
-    }
+    ForEachValue(m_mapImages, [](CQKVImageManagerIconSet* pIconSet) { pIconSet->RefreshAll(); });
 }
 
 void CQKVImageManager::RemoveAll()
 {
-    POSITION pos = m_mapImages.GetStartPosition();
-    while (pos)
-    {
-        UINT nID;
-        CQKVImageManagerIconSet* pIconSet;
-        m_mapImages.GetNextAssoc(pos, nID, pIconSet);
-        pIconSet->InternalRelease();
-    }
+    ForEachValue(m_mapImages, [](CQKVImageManagerIconSet* pIconSet) { pIconSet->InternalRelease(); });
     m_mapImages.RemoveAll();
 
-    pos = m_mapResources.GetStartPosition();
-    while (pos)
-    {
-        DWORD dwKey;
-        CQKVImageManagerResource* pResource;
-        m_mapResources.GetNextAssoc(pos, dwKey, pResource);
-        delete pResource;
-    }
+    ForEachValue(m_mapResources, [](CQKVImageManagerResource* pResource) { delete pResource; });
     m_mapResources.RemoveAll();
 }
 
