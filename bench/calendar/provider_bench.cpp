@@ -1,0 +1,559 @@
+// Times the memory provider with a large calendar: saving and opening its file as XML and as binary,
+// retrieving every day of a year, and the memory the stored events take.
+//
+// Each size runs in a child process of its own so that its peak memory is not mixed with another's.
+// One event in twenty is a recurring series with a few changed or deleted occurrences; the others
+// are single appointments spread over ten years (2020 to 2029), and the year retrieved is 2025.
+//
+//   provider_bench [events ...] [--seed N] [--cap seconds]
+//
+// A step whose estimated time (from the smaller size already run, scaled linearly) exceeds the cap
+// is skipped and reported as such; the smaller figures show where it would land.
+
+#include <windows.h>
+#include <objbase.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarEvents.h"
+#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "common/QKVPropExchangeXMLNode.h"
+
+namespace
+{
+typedef CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> CProviderPtr;
+
+// The provider with its day index reachable, so that a day's retrieval can be timed step by step.
+class CBenchProvider : public CQKVCalendarMemoryDataProvider
+{
+public:
+    void QueryIndex(COleDateTime dtDay, CQKVCalendarEvents* pResult)
+    {
+        int nDay = QKVCalendarGetDayNumber(dtDay);
+        m_tree.Query(nDay, nDay, pResult);
+    }
+};
+
+typedef PROCESS_MEMORY_COUNTERS MemCounters;
+
+MemCounters GetMemory()
+{
+    MemCounters mc;
+    memset(&mc, 0, sizeof(mc));
+    mc.cb = sizeof(mc);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &mc, sizeof(mc));
+    return mc;
+}
+
+double Now()
+{
+    static LARGE_INTEGER freq = {};
+    if (!freq.QuadPart)
+        QueryPerformanceFrequency(&freq);
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return (double)t.QuadPart / (double)freq.QuadPart;
+}
+
+LONGLONG FileSize(const CString& strPath)
+{
+    WIN32_FILE_ATTRIBUTE_DATA fad;
+    if (!GetFileAttributesExW(strPath, GetFileExInfoStandard, &fad))
+        return -1;
+    return ((LONGLONG)fad.nFileSizeHigh << 32) | fad.nFileSizeLow;
+}
+
+const char* Verdict(double dValue, double dTarget)
+{
+    return dValue <= dTarget ? "ok" : "MISSED";
+}
+
+struct Populated
+{
+    int nSingles = 0;
+    int nSeries = 0;
+    int nChanged = 0;
+    int nDeleted = 0;
+};
+
+// Fills the provider with nEvents stored events (masters counted as one each).
+Populated Populate(CQKVCalendarMemoryDataProvider* pProvider, int nEvents, unsigned nSeed)
+{
+    std::mt19937 rng(nSeed);
+    auto rnd = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const COleDateTime dtFirst(2020, 1, 1, 0, 0, 0);
+    const int nSpanDays = 3652;
+    static const TCHAR* const s_apszWords[] = {_T("Meeting"), _T("Review"), _T("Lunch"), _T("Call"),
+                                               _T("Dentist"), _T("Planning"), _T("Training"), _T("Visit")};
+    Populated p;
+    CQKVCalendarDatesArray arDates;
+    for (int i = 0; i < nEvents; i++)
+    {
+        CString strSubject;
+        strSubject.Format(_T("%s %d"), s_apszWords[rnd(0, 7)], i);
+        COleDateTime dtDay = dtFirst + COleDateTimeSpan((double)rnd(0, nSpanDays - 1));
+        int nStartMin = rnd(7 * 4, 19 * 4) * 15;
+        int nDuration = rnd(1, 12) * 15;
+
+        if (i % 20 != 19)
+        {
+            CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
+            ptrEvent->SetSubject(strSubject);
+            if (rnd(0, 3) == 0)
+                ptrEvent->SetLocation(_T("Room 4.12"));
+            if (rnd(0, 9) == 0)
+                ptrEvent->SetBody(_T("Bring the figures of the last quarter and the draft plan."));
+            int nKind = rnd(0, 99);
+            if (nKind < 5)
+            {
+                ptrEvent->SetAllDayEvent(TRUE);
+                ptrEvent->SetStartTime(dtDay);
+                ptrEvent->SetEndTime(dtDay + COleDateTimeSpan((double)rnd(1, 3)));
+            }
+            else
+            {
+                COleDateTime dtStart = dtDay + COleDateTimeSpan(0, 0, nStartMin, 0);
+                ptrEvent->SetStartTime(dtStart);
+                // A few span several days.
+                int nLen = nKind < 8 ? rnd(24 * 60, 4 * 24 * 60) : nDuration;
+                ptrEvent->SetEndTime(dtStart + COleDateTimeSpan(0, 0, nLen, 0));
+            }
+            ptrEvent->SetReminder(rnd(0, 2) == 0);
+            ptrEvent->SetLabelID(rnd(0, 10));
+            ptrEvent->SetBusyStatus(rnd(0, 3));
+            if (pProvider->AddEvent(ptrEvent))
+                p.nSingles++;
+            continue;
+        }
+
+        CQKVCalendarEventPtr ptrMaster = pProvider->CreateNewEvent();
+        ptrMaster->SetSubject(strSubject);
+        ptrMaster->SetReminder(rnd(0, 1) == 0);
+        if (!ptrMaster->MakeEventAsRecurrence())
+            continue;
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(COleDateTime(1899, 12, 30, 0, 0, 0) + COleDateTimeSpan(0, 0, nStartMin, 0));
+        pPattern->SetDurationMinutes(nDuration);
+        QKV_CALENDAR_PATTERN_OPTIONS opt = {};
+        opt.m_nRecurrenceType = rnd(1, 6);
+        switch (opt.m_nRecurrenceType)
+        {
+        case 1: opt.m_nData1 = rnd(0, 3) == 0; opt.m_nData2 = rnd(1, 7); break;
+        case 2: opt.m_nData1 = rnd(1, 2); opt.m_nData2 = 1 << rnd(1, 5); break;
+        case 3: opt.m_nData1 = rnd(1, 3); opt.m_nData2 = rnd(1, 28); break;
+        case 4: opt.m_nData1 = rnd(1, 3); opt.m_nData2 = rnd(1, 5); opt.m_nData3 = 1 << rnd(1, 5); break;
+        case 5: opt.m_nData1 = rnd(1, 12); opt.m_nData2 = rnd(1, 28); break;
+        case 6: opt.m_nData1 = rnd(1, 5); opt.m_nData2 = 1 << rnd(0, 6); opt.m_nData3 = rnd(1, 12); break;
+        }
+        pPattern->SetRecurrenceOptions(opt);
+        pPattern->SetPatternStartDate(dtDay);
+        int nEnd = rnd(0, 9);
+        if (nEnd < 5)
+            pPattern->SetEndAfterOccurrences(rnd(5, 60));
+        else if (nEnd < 9)
+            pPattern->SetPatternEndDate(dtDay + COleDateTimeSpan((double)rnd(30, 700)));
+        else
+            pPattern->SetNoEndDate();
+        ptrMaster->UpdateStartEndFromPattern();
+        if (!pProvider->AddEvent(ptrMaster))
+            continue;
+        p.nSeries++;
+
+        // A few of the first occurrences changed or deleted.
+        arDates.RemoveAll();
+        pPattern->GetOccurrencesDates(arDates, dtDay, dtDay + COleDateTimeSpan(400.0));
+        int nExceptions = rnd(1, 3);
+        for (int x = 0; x < nExceptions && x * 2 + 1 < arDates.GetSize(); x++)
+        {
+            COleDateTime dtOcc = arDates[x * 2 + 1];
+            COleDateTime dtStart, dtEnd;
+            pPattern->GetOccurrenceStartEnd(dtOcc, dtStart, dtEnd);
+            CQKVCalendarEventPtr ptrOcc = ptrMaster->CloneForOccurrence(dtStart, dtEnd);
+            if (!ptrOcc)
+                continue;
+            if (x == 1)
+            {
+                if (pProvider->DeleteEvent(ptrOcc))
+                    p.nDeleted++;
+                continue;
+            }
+            if (!ptrOcc->MakeAsRException())
+                continue;
+            ptrOcc->SetSubject(strSubject + _T(" (moved)"));
+            ptrOcc->SetStartTime(dtStart + COleDateTimeSpan(0, 2, 0, 0));
+            ptrOcc->SetEndTime(dtEnd + COleDateTimeSpan(0, 2, 0, 0));
+            if (pProvider->ChangeEvent(ptrOcc))
+                p.nChanged++;
+        }
+    }
+    return p;
+}
+
+CString BinaryConnection(const CString& strFile)
+{
+    return strFile;
+}
+
+CString XmlConnection(const CString& strFile)
+{
+    CString str;
+    str.Format(_T("Provider=XML;Data Source='%s';"), (LPCTSTR)strFile);
+    return str;
+}
+
+// Opens a calendar file in a provider of its own, prints the time, and checks the count read.
+void TimeOpen(const char* pszForm, const CString& strConnection, int nExpected, double dTarget)
+{
+    CProviderPtr ptr(new CQKVCalendarMemoryDataProvider());
+    ptr->SetConnectionString(strConnection);
+    double t0 = Now();
+    BOOL bOK = ptr->Open();
+    double dSec = Now() - t0;
+    int nRead = ptr->GetStoredEventCount();
+    printf("open %-6s  %9.3f s  (%d events read%s)  target %.1f s: %s\n", pszForm, dSec, nRead,
+           bOK && nRead == nExpected ? "" : ", FAILED OR INCOMPLETE", dTarget, Verdict(dSec, dTarget));
+    if (!bOK)
+        printf("    error: %ls\n", (LPCWSTR)ptr->GetLastErrorText());
+    fflush(stdout);
+    double t1 = Now();
+    ptr->Close();
+    printf("close %-5s  %9.3f s  (freeing what was read)\n", pszForm, Now() - t1);
+    fflush(stdout);
+}
+
+// Estimated seconds of each step at the size run before, or 0 (read from the environment the parent
+// passes down: name=seconds-per-event pairs).
+double Estimate(const char* pszStep, int nEvents)
+{
+    char szName[64];
+    snprintf(szName, sizeof(szName), "PROVIDER_BENCH_%s", pszStep);
+    char szValue[64];
+    if (!GetEnvironmentVariableA(szName, szValue, sizeof(szValue)))
+        return 0;
+    return atof(szValue) * nEvents;
+}
+
+void Remember(const char* pszStep, double dSec, int nEvents)
+{
+    printf("#rate %s %.9g\n", pszStep, dSec / nEvents);
+}
+
+int RunOne(int nEvents, unsigned nSeed, double dCap)
+{
+    if (FAILED(CoInitialize(NULL)))
+    {
+        printf("CoInitialize failed\n");
+        return 1;
+    }
+    WCHAR szTemp[MAX_PATH];
+    GetTempPathW(MAX_PATH, szTemp);
+    CString strBase;
+    strBase.Format(_T("%sprovider_bench_%lu"), szTemp, GetCurrentProcessId());
+    CString strBin = strBase + _T(".qkv_cal");
+    CString strXml = strBase + _T(".xml");
+
+    printf("=== %d events (seed %u) ===\n", nEvents, nSeed);
+    MemCounters mcBase = GetMemory();
+
+    CQKVSmartPtrInternalT<CBenchProvider> ptr(new CBenchProvider());
+    ptr->SetConnectionString(BinaryConnection(strBin));
+    if (!ptr->Create())
+    {
+        printf("create failed: %ls\n", (LPCWSTR)ptr->GetLastErrorText());
+        return 1;
+    }
+    double t0 = Now();
+    Populated pop = Populate(ptr, nEvents, nSeed);
+    double dFill = Now() - t0;
+    MemCounters mcFilled = GetMemory();
+    int nStored = ptr->GetStoredEventCount();
+    printf("fill         %9.3f s  (%d single, %d series, %d changed and %d deleted occurrences; %d stored events, %d patterns)\n",
+           dFill, pop.nSingles, pop.nSeries, pop.nChanged, pop.nDeleted, nStored, ptr->GetStoredPatternCount());
+
+    double dWsPer = (double)(mcFilled.PeakWorkingSetSize - mcBase.WorkingSetSize) / nStored;
+    double dPrivPer = (double)(mcFilled.PagefileUsage - mcBase.PagefileUsage) / nStored;
+    printf("memory       %9.0f bytes per stored event (peak working set %.1f MB over a base of %.1f MB)  target 1024: %s\n",
+           dWsPer, (mcFilled.PeakWorkingSetSize - mcBase.WorkingSetSize) / 1048576.0, mcBase.WorkingSetSize / 1048576.0,
+           Verdict(dWsPer, 1024));
+    printf("memory priv  %9.0f bytes per stored event (private bytes %.1f MB over a base of %.1f MB)  target 1024: %s\n",
+           dPrivPer, (mcFilled.PagefileUsage - mcBase.PagefileUsage) / 1048576.0, mcBase.PagefileUsage / 1048576.0,
+           Verdict(dPrivPer, 1024));
+    fflush(stdout);
+
+    // Every day of 2025, one at a time, as the views ask.
+    {
+        const COleDateTime dtYear(2025, 1, 1, 0, 0, 0);
+        const int nDays = 365;
+        for (int d = 0; d < 7; d++)   // warm-up
+            ptr->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
+        long long nFound = 0;
+        double dMax = 0;
+        double tAll = Now();
+        for (int d = 0; d < nDays; d++)
+        {
+            double tDay = Now();
+            CQKVCalendarEventsPtr ptrDay = ptr->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
+            double dDay = Now() - tDay;
+            if (dDay > dMax)
+                dMax = dDay;
+            if (ptrDay)
+                nFound += ptrDay->GetCount();
+        }
+        double dTotal = Now() - tAll;
+        double dAvgUs = dTotal * 1e6 / nDays;
+        printf("day          %9.1f us per day on average (slowest %.1f us, %.1f events per day, %.3f s for the year)  target 50 us: %s\n",
+               dAvgUs, dMax * 1e6, (double)nFound / nDays, dTotal, Verdict(dAvgUs, 50));
+        fflush(stdout);
+
+        // Where a day's time goes: the index query, the expansion of the series found, and the copies
+        // handed out (the provider's own steps, repeated here one at a time).
+        double dQuery = 0, dExpand = 0, dCopy = 0;
+        long long nIndexed = 0, nMasters = 0, nCopied = 0;
+        for (int d = 0; d < nDays; d++)
+        {
+            COleDateTime dtDay = dtYear + COleDateTimeSpan((double)d);
+            CQKVCalendarEventsPtr ptrList(new CQKVCalendarEvents());
+            double ta = Now();
+            ptr->QueryIndex(dtDay, ptrList);
+            double tb = Now();
+            nIndexed += ptrList->GetCount();
+            for (int i = 0; i < ptrList->GetCount(); i++)
+                nMasters += ptrList->GetAt(i)->GetRecurrenceState() == qkvCalendarRecurrenceMaster;
+            double tc = Now();
+            ptr->ExpandRecurrenceOccurrences(dtDay, dtDay, ptrList);
+            ptr->FilterDayEvents(dtDay, ptrList);
+            double td = Now();
+            for (int i = 0; i < ptrList->GetCount(); i++)
+            {
+                CQKVCalendarEvent* pEvent = ptrList->GetAt(i);
+                if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
+                    continue;
+                CQKVCalendarEventPtr ptrCopy = pEvent->CloneEvent();
+                nCopied++;
+            }
+            double te = Now();
+            dQuery += tb - ta;
+            dExpand += td - tc;
+            dCopy += te - td;
+        }
+        printf("day parts    index %.1f us (%.1f events, %.1f of them series), expansion %.1f us, copies %.1f us (%.1f copied) per day\n",
+               dQuery * 1e6 / nDays, (double)nIndexed / nDays, (double)nMasters / nDays, dExpand * 1e6 / nDays,
+               dCopy * 1e6 / nDays, (double)nCopied / nDays);
+        fflush(stdout);
+    }
+
+    struct Step
+    {
+        const char* pszName;
+        bool bXml;
+        double dTarget;
+    };
+    // Save both forms, then open each in a fresh provider.
+    const Step saves[] = {{"save_binary", false, 0.5}, {"save_xml", true, 2.0}};
+    bool bSaved[2] = {false, false};
+    for (int s = 0; s < 2; s++)
+    {
+        const Step& step = saves[s];
+        double dEst = Estimate(step.pszName, nEvents);
+        if (dCap > 0 && dEst > dCap)
+        {
+            printf("save %-6s  SKIPPED: estimated %.0f s from the smaller size, over the cap of %.0f s (target %.1f s: MISSED)\n",
+                   step.bXml ? "xml" : "binary", dEst, dCap, step.dTarget);
+            fflush(stdout);
+            continue;
+        }
+        ptr->SetConnectionString(step.bXml ? XmlConnection(strXml) : BinaryConnection(strBin));
+        double tS = Now();
+        BOOL bOK = ptr->Save();
+        double dSec = Now() - tS;
+        const CString& strFile = step.bXml ? strXml : strBin;
+        printf("save %-6s  %9.3f s  (%.1f MB file, %.0f bytes per event%s)  target %.1f s: %s\n",
+               step.bXml ? "xml" : "binary", dSec, FileSize(strFile) / 1048576.0, (double)FileSize(strFile) / nStored,
+               bOK ? "" : ", FAILED", step.dTarget, Verdict(dSec, step.dTarget));
+        if (!bOK)
+            printf("    error: %ls\n", (LPCWSTR)ptr->GetLastErrorText());
+        Remember(step.pszName, dSec, nEvents);
+        fflush(stdout);
+        bSaved[s] = bOK != FALSE;
+    }
+
+    const Step opens[] = {{"open_binary", false, 0.5}, {"open_xml", true, 2.0}};
+    for (int s = 0; s < 2; s++)
+    {
+        const Step& step = opens[s];
+        if (!bSaved[s])
+        {
+            printf("open %-6s  SKIPPED: no file saved\n", step.bXml ? "xml" : "binary");
+            continue;
+        }
+        double dEst = Estimate(step.pszName, nEvents);
+        if (dCap > 0 && dEst > dCap)
+        {
+            printf("open %-6s  SKIPPED: estimated %.0f s from the smaller size, over the cap of %.0f s (target %.1f s: MISSED)\n",
+                   step.bXml ? "xml" : "binary", dEst, dCap, step.dTarget);
+            fflush(stdout);
+            continue;
+        }
+        double tO = Now();
+        TimeOpen(step.bXml ? "xml" : "binary", step.bXml ? XmlConnection(strXml) : BinaryConnection(strBin), nStored,
+                 step.dTarget);
+        Remember(step.pszName, Now() - tO, nEvents);
+    }
+
+    MemCounters mcEnd = GetMemory();
+    printf("peak         %9.0f bytes per stored event over the whole run (peak working set %.1f MB, peak private %.1f MB)\n",
+           (double)(mcEnd.PeakWorkingSetSize - mcBase.WorkingSetSize) / nStored, mcEnd.PeakWorkingSetSize / 1048576.0,
+           mcEnd.PeakPagefileUsage / 1048576.0);
+    fflush(stdout);
+
+    // The XML steps split into the document engine's part (parsing, writing the file) and the
+    // calendar's own (exchanging the record with the document).
+    if (bSaved[1] && (dCap <= 0 || Estimate("open_xml", nEvents) <= dCap))
+    {
+        double ta = Now();
+        {
+            CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Calendar"));
+            ptr->SaveToPropExchange(&px);
+            double tb = Now();
+            CString strSplit = strBase + _T("_split.xml");
+            px.SaveToFile(strSplit, TRUE);
+            double tc = Now();
+            DeleteFileW(strSplit);
+            printf("xml parts    save: record into the document %.3f s, document to file %.3f s\n", tb - ta, tc - tb);
+        }
+        double td = Now();
+        {
+            CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Calendar"));
+            BOOL bParsed = px.LoadFromFile(strXml);
+            double te = Now();
+            printf("xml parts    open: parsing the file %.3f s%s (the rest of the open is reading the record)\n", te - td,
+                   bParsed ? "" : " FAILED");
+        }
+        fflush(stdout);
+    }
+
+
+    ptr->SetConnectionString(_T(""));
+    ptr->Close();
+    ptr = CQKVSmartPtrInternalT<CBenchProvider>();
+    DeleteFileW(strBin);
+    DeleteFileW(strXml);
+    CoUninitialize();
+    return 0;
+}
+
+// Runs one size in a child process, echoing its output and keeping the rates it reports for the
+// next size's estimates.
+int RunChild(int nEvents, unsigned nSeed, double dCap)
+{
+    WCHAR szExe[MAX_PATH];
+    GetModuleFileNameW(NULL, szExe, MAX_PATH);
+    CString strCmd;
+    strCmd.Format(_T("\"%s\" --one %d --seed %u --cap %g"), szExe, nEvents, nSeed, dCap);
+
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, TRUE};
+    HANDLE hRead = NULL, hWrite = NULL;
+    if (!CreatePipe(&hRead, &hWrite, &sa, 0))
+        return 1;
+    SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = hWrite;
+    si.hStdError = hWrite;
+    PROCESS_INFORMATION pi = {};
+    std::vector<WCHAR> cmd((LPCWSTR)strCmd, (LPCWSTR)strCmd + strCmd.GetLength() + 1);
+    if (!CreateProcessW(NULL, cmd.data(), NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
+    {
+        CloseHandle(hRead);
+        CloseHandle(hWrite);
+        printf("could not start the child process (%lu)\n", GetLastError());
+        return 1;
+    }
+    CloseHandle(hWrite);
+
+    std::string line;
+    char buf[4096];
+    DWORD dwRead = 0;
+    auto handleLine = [](const std::string& l) {
+        if (l.compare(0, 6, "#rate ") == 0)
+        {
+            char szStep[64];
+            double dRate = 0;
+            if (sscanf(l.c_str() + 6, "%63s %lf", szStep, &dRate) == 2)
+            {
+                char szName[96], szValue[64];
+                snprintf(szName, sizeof(szName), "PROVIDER_BENCH_%s", szStep);
+                snprintf(szValue, sizeof(szValue), "%.9g", dRate);
+                SetEnvironmentVariableA(szName, szValue);
+            }
+            return;
+        }
+        fputs(l.c_str(), stdout);
+        fflush(stdout);
+    };
+    while (ReadFile(hRead, buf, sizeof(buf), &dwRead, NULL) && dwRead)
+    {
+        for (DWORD i = 0; i < dwRead; i++)
+        {
+            line.push_back(buf[i]);
+            if (buf[i] == '\n')
+            {
+                handleLine(line);
+                line.clear();
+            }
+        }
+    }
+    if (!line.empty())
+        handleLine(line + "\n");
+    CloseHandle(hRead);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD dwExit = 1;
+    GetExitCodeProcess(pi.hProcess, &dwExit);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    if (dwExit != 0)
+        printf("child for %d events ended with code %lu\n", nEvents, dwExit);
+    return (int)dwExit;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::vector<int> sizes;
+    unsigned nSeed = 20251214u;
+    double dCap = 120;
+    int nOne = 0;
+    for (int i = 1; i < argc; i++)
+    {
+        if (!strcmp(argv[i], "--seed") && i + 1 < argc)
+            nSeed = (unsigned)strtoul(argv[++i], NULL, 10);
+        else if (!strcmp(argv[i], "--cap") && i + 1 < argc)
+            dCap = atof(argv[++i]);
+        else if (!strcmp(argv[i], "--one") && i + 1 < argc)
+            nOne = atoi(argv[++i]);
+        else if (atoi(argv[i]) > 0)
+            sizes.push_back(atoi(argv[i]));
+    }
+    if (nOne > 0)
+        return RunOne(nOne, nSeed, dCap);
+
+    if (sizes.empty())
+        sizes = {10000, 100000};
+    printf("memory provider: %zu size(s), cap per step %.0f s (steps estimated to take longer are skipped)\n",
+           sizes.size(), dCap);
+    fflush(stdout);
+    int nResult = 0;
+    for (int n : sizes)
+        nResult |= RunChild(n, nSeed, dCap);
+    return nResult;
+}
