@@ -107,22 +107,12 @@ BOOL CQKVPropExchange::ExchangeBlob(LPCTSTR pszPropName, BYTE*& pData, DWORD& nB
         return TRUE;
 
     const DWORD nNeeded = (DWORD)(nLength / 2);
-    if (pData == NULL)
-    {
-        pData = (BYTE*)malloc(nNeeded);
-        if (pData == NULL)
-            return FALSE;
-        nBytes = nNeeded;
-    }
-    else if (nBytes < nNeeded)
-    {
-        return FALSE;
-    }
-
-    LPCTSTR p = strValue;
-    for (DWORD i = 0; i < nNeeded; i++)
-        pData[i] = (BYTE)(((p[2 * i] - _T('A')) + 16 * (p[2 * i + 1] - _T('A'))) & 0xFF);
-    return TRUE;
+    return LoadBlob(pData, nBytes, nNeeded, [&](BYTE* pBuffer) {
+        LPCTSTR p = strValue;
+        for (DWORD i = 0; i < nNeeded; i++)
+            pBuffer[i] = (BYTE)(((p[2 * i] - _T('A')) + 16 * (p[2 * i + 1] - _T('A'))) & 0xFF);
+        return TRUE;
+    });
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include <framework/OleDateTime.h>
 #include <framework/OleVariant.h>
 
+#include <cstdlib>
+
 class CArchive;
 class CQKVPropExchangeEnumerator;
 
@@ -148,6 +150,12 @@ public:
     static void PreformatString(CString& str, BOOL bLoading);
 
 protected:
+    // The loading half of ExchangeBlob for a stored block of nStored bytes: allocates pData when it
+    // is NULL (an empty block then gives nBytes 0 and no buffer), else requires nBytes to hold the
+    // block. fnRead(pBuffer) fills the buffer; when it fails, a buffer allocated here is freed again.
+    template <class TRead>
+    static BOOL LoadBlob(BYTE*& pData, DWORD& nBytes, DWORD nStored, TRead fnRead);
+
     void* m_pContextData;         // copied into child sections
     void* m_pOwner;               // not copied
     BOOL m_bLoading;
@@ -161,6 +169,39 @@ protected:
 private:
     static long s_nExchangeLocale;
 };
+
+template <class TRead>
+BOOL CQKVPropExchange::LoadBlob(BYTE*& pData, DWORD& nBytes, DWORD nStored, TRead fnRead)
+{
+    BOOL bAllocated = FALSE;
+    if (pData == NULL)
+    {
+        if (nStored == 0)
+        {
+            nBytes = 0;
+            return TRUE;
+        }
+        pData = (BYTE*)malloc(nStored);
+        if (pData == NULL)
+            return FALSE;
+        bAllocated = TRUE;
+        nBytes = nStored;
+    }
+    else if (nBytes < nStored)
+    {
+        return FALSE;
+    }
+
+    if (fnRead(pData))
+        return TRUE;
+    if (bAllocated)
+    {
+        free(pData);
+        pData = NULL;
+        nBytes = 0;
+    }
+    return FALSE;
+}
 
 // ------------------------------------------------------------------------------------------------
 // Walks the numbered child sections item0, item1, ... of an exchange.

@@ -5,8 +5,6 @@
 #include <framework/Exceptions.h>
 #include <framework/File.h>
 
-#include <cstdlib>
-
 IMPLEMENT_DYNAMIC(CQKVPropExchangeArchive, CQKVPropExchange)
 
 CQKVPropExchangeArchive::CQKVPropExchangeArchive(CArchive& ar) : m_ar(ar)
@@ -185,34 +183,8 @@ BOOL CQKVPropExchangeArchive::ExchangeBlob(LPCTSTR /*pszPropName*/, BYTE*& pData
     if (nCount > 0xFFFFFFFEu)
         return FALSE;
     const DWORD nStored = (DWORD)nCount;
-    BOOL bAllocated = FALSE;
-    if (pData == NULL)
-    {
-        if (nStored == 0)
-        {
-            nBytes = 0;
-            return TRUE;
-        }
-        pData = (BYTE*)malloc(nStored);
-        if (pData == NULL)
-            return FALSE;
-        bAllocated = TRUE;
-        nBytes = nStored;
-    }
-    else if (nBytes < nStored)
-    {
-        return FALSE;
-    }
-
-    if (nStored == 0 || m_ar.Read(pData, nStored) == nStored)
-        return TRUE;
-    if (bAllocated)
-    {
-        free(pData);
-        pData = NULL;
-        nBytes = 0;
-    }
-    return FALSE;
+    return LoadBlob(pData, nBytes, nStored,
+                    [&](BYTE* pBuffer) { return nStored == 0 || m_ar.Read(pBuffer, nStored) == nStored; });
 }
 
 BOOL CQKVPropExchangeArchive::ExchangeRuntimeClass(LPCTSTR /*pszPropName*/, CRuntimeClass*& pClass,

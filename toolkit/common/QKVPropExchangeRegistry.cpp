@@ -3,7 +3,6 @@
 
 #include <framework/WinApp.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -293,35 +292,10 @@ BOOL CQKVPropExchangeRegistry::ExchangeBlob(LPCTSTR pszPropName, BYTE*& pData, D
     DWORD cbData = 0;
     if (RegQueryValueEx(m_hSectionKey, pszPropName, NULL, NULL, NULL, &cbData) != ERROR_SUCCESS)
         return FALSE;
-    BOOL bAllocated = FALSE;
-    if (pData == NULL)
-    {
-        if (cbData == 0)
-        {
-            nBytes = 0;
-            return TRUE;
-        }
-        pData = (BYTE*)malloc(cbData);
-        if (pData == NULL)
-            return FALSE;
-        bAllocated = TRUE;
-        nBytes = cbData;
-    }
-    else if (nBytes < cbData)
-    {
-        return FALSE;
-    }
-
-    DWORD cbRead = cbData;
-    if (RegQueryValueEx(m_hSectionKey, pszPropName, NULL, NULL, pData, &cbRead) == ERROR_SUCCESS)
-        return TRUE;
-    if (bAllocated)
-    {
-        free(pData);
-        pData = NULL;
-        nBytes = 0;
-    }
-    return FALSE;
+    return LoadBlob(pData, nBytes, cbData, [&](BYTE* pBuffer) {
+        DWORD cbRead = cbData;
+        return RegQueryValueEx(m_hSectionKey, pszPropName, NULL, NULL, pBuffer, &cbRead) == ERROR_SUCCESS;
+    });
 }
 
 CQKVPropExchange* CQKVPropExchangeRegistry::GetSection(LPCTSTR pszSection)

@@ -319,6 +319,15 @@ TEST(PropExchangeArchive, BlobsCountsAndRawBytes)
         DWORD n = 4;
         EXPECT_FALSE(px.ExchangeBlob(_T("b"), p, n));
     });
+
+    // A block cut short: the buffer allocated for it is freed again and nothing counts as loaded.
+    LoadBytes(CBytes({5, 0, 1, 2}), [&](CQKVPropExchange& px) {
+        BYTE* p = NULL;
+        DWORD n = 0;
+        EXPECT_FALSE(px.ExchangeBlob(_T("b"), p, n));
+        EXPECT_TRUE(p == NULL);
+        EXPECT_EQ(n, 0u);
+    });
 }
 
 TEST(PropExchangeArchive, ReadingPastTheEndThrows)
