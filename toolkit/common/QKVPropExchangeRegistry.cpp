@@ -10,29 +10,22 @@ IMPLEMENT_DYNAMIC(CQKVPropExchangeRegistry, CQKVPropExchange)
 
 namespace
 {
+void DeleteSubkeys(HKEY hKey);
+
 // Deletes a key with everything below it.
 LONG DeleteKeyTree(HKEY hParent, LPCTSTR lpszName)
 {
     HKEY hKey = NULL;
     if (RegOpenKeyEx(hParent, lpszName, 0, KEY_READ | KEY_WRITE, &hKey) == ERROR_SUCCESS)
     {
-        TCHAR szSub[256];
-        for (;;)
-        {
-            DWORD cchSub = _countof(szSub);
-            if (RegEnumKeyEx(hKey, 0, szSub, &cchSub, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
-                break;
-            if (DeleteKeyTree(hKey, szSub) != ERROR_SUCCESS)
-                break;
-        }
+        DeleteSubkeys(hKey);
         RegCloseKey(hKey);
     }
     return RegDeleteKey(hParent, lpszName);
 }
 
-// Removes the values and subkeys of a key that must itself stay (a section with no name is the
-// parent key itself).
-void ClearKey(HKEY hKey)
+// Deletes the subkeys of a key, each with everything below it, until one will not go.
+void DeleteSubkeys(HKEY hKey)
 {
     TCHAR szName[256];
     for (;;)
@@ -43,6 +36,14 @@ void ClearKey(HKEY hKey)
         if (DeleteKeyTree(hKey, szName) != ERROR_SUCCESS)
             break;
     }
+}
+
+// Removes the values and subkeys of a key that must itself stay (a section with no name is the
+// parent key itself).
+void ClearKey(HKEY hKey)
+{
+    DeleteSubkeys(hKey);
+    TCHAR szName[256];
     for (;;)
     {
         DWORD cchName = _countof(szName);

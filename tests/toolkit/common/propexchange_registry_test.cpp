@@ -278,6 +278,33 @@ TEST_F(PropExchangeRegistry, DefaultsAreDeletedWithOrWithoutEmptySection)
     EXPECT_EQ(Query(_T("S"), _T("a")).type, (DWORD)REG_DWORD);
 }
 
+TEST_F(PropExchangeRegistry, EmptySectionRemovesNestedSubkeysNamedOrNot)
+{
+    const DWORD dw = 1;
+    SetRaw(_T("N\\A\\B"), _T("deep"), REG_DWORD, &dw, sizeof(dw));
+    SetRaw(_T("U"), _T("v"), REG_DWORD, &dw, sizeof(dw));
+    SetRaw(_T("U\\A\\B"), _T("deep"), REG_DWORD, &dw, sizeof(dw));
+
+    // A named section goes with every level below it.
+    {
+        CQKVPropExchangeRegistry px(FALSE, m_hRoot, _T("N"));
+        px.EmptySection();
+    }
+    EXPECT_FALSE(KeyExists(_T("N\\A")));
+
+    // A section with no name is its parent key: that key stays, its values and subkeys go.
+    HKEY hU = NULL;
+    ASSERT_EQ(RegOpenKeyEx(m_hRoot, _T("U"), 0, KEY_ALL_ACCESS, &hU), ERROR_SUCCESS);
+    {
+        CQKVPropExchangeRegistry px(FALSE, hU, _T(""));
+        px.EmptySection();
+    }
+    RegCloseKey(hU);
+    EXPECT_TRUE(KeyExists(_T("U")));
+    EXPECT_FALSE(KeyExists(_T("U\\A")));
+    EXPECT_EQ(Query(_T("U"), _T("v")).type, (DWORD)REG_NONE);
+}
+
 TEST_F(PropExchangeRegistry, AMissingKeyLoadsAsDefaultsAndIsCreated)
 {
     CQKVPropExchangeRegistry px(TRUE, m_hRoot, _T("Fresh\\Nested"));
