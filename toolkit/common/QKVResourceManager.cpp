@@ -240,6 +240,39 @@ CString CQKVResourceManager::LoadString(UINT nID, BOOL* pbError)
 // ---------------------------------------------------------------------------------------------------------------
 // Menus, bitmaps, cursors, dialogs, HTML
 
+namespace
+{
+// Loads through fnLoad(hModule) from the toolkit module first (when it holds the resource, with the
+// toolkit's handle active meanwhile), else from the application's resource module.
+template <class THandle, class TLoad>
+THandle LoadToolkitFirst(BOOL bInToolkit, TLoad fnLoad)
+{
+    THandle hLoaded = NULL;
+    if (bInToolkit)
+    {
+        CQKVResourceHandleScope scope;
+        hLoaded = fnLoad(QKVGetToolkitResourceHandle());
+    }
+    if (hLoaded == NULL)
+        hLoaded = fnLoad(AfxGetResourceHandle());
+    return hLoaded;
+}
+
+// The resource in the toolkit module, else in the application's resource module; hModule receives
+// the module that holds it.
+HRSRC FindToolkitFirst(LPCTSTR lpszName, LPCTSTR lpszType, HINSTANCE& hModule)
+{
+    hModule = QKVGetToolkitResourceHandle();
+    HRSRC hResource = hModule ? ::FindResource(hModule, lpszName, lpszType) : NULL;
+    if (hResource == NULL)
+    {
+        hModule = AfxGetResourceHandle();
+        hResource = ::FindResource(hModule, lpszName, lpszType);
+    }
+    return hResource;
+}
+} // namespace
+
 BOOL AFX_CDECL CQKVResourceManager::ToolkitModuleHas(LPCTSTR lpszName, LPCTSTR lpszType)
 {
     HINSTANCE hModule = QKVGetToolkitResourceHandle();
@@ -252,14 +285,8 @@ BOOL CQKVResourceManager::LoadMenu(CMenu* pMenu, UINT nID)
     if (pMenu == NULL || pMenu->m_hMenu != NULL)
         return FALSE;
     LPCTSTR lpszName = MAKEINTRESOURCE(nID);
-    HMENU hMenu = NULL;
-    if (ToolkitModuleHas(lpszName, RT_MENU))
-    {
-        CQKVResourceHandleScope scope;
-        hMenu = ::LoadMenu(QKVGetToolkitResourceHandle(), lpszName);
-    }
-    if (hMenu == NULL)
-        hMenu = ::LoadMenu(AfxGetResourceHandle(), lpszName);
+    HMENU hMenu = LoadToolkitFirst<HMENU>(ToolkitModuleHas(lpszName, RT_MENU),
+                                          [lpszName](HINSTANCE hModule) { return ::LoadMenu(hModule, lpszName); });
     if (hMenu == NULL)
         return FALSE;
     if (!pMenu->Attach(hMenu))
@@ -275,14 +302,8 @@ BOOL CQKVResourceManager::LoadBitmap(CBitmap* pBitmap, UINT nID)
     if (pBitmap == NULL || pBitmap->m_hObject != NULL)
         return FALSE;
     LPCTSTR lpszName = MAKEINTRESOURCE(nID);
-    HBITMAP hBitmap = NULL;
-    if (ToolkitModuleHas(lpszName, RT_BITMAP))
-    {
-        CQKVResourceHandleScope scope;
-        hBitmap = ::LoadBitmap(QKVGetToolkitResourceHandle(), lpszName);
-    }
-    if (hBitmap == NULL)
-        hBitmap = ::LoadBitmap(AfxGetResourceHandle(), lpszName);
+    HBITMAP hBitmap = LoadToolkitFirst<HBITMAP>(
+        ToolkitModuleHas(lpszName, RT_BITMAP), [lpszName](HINSTANCE hModule) { return ::LoadBitmap(hModule, lpszName); });
     if (hBitmap == NULL)
         return FALSE;
     if (!pBitmap->Attach(hBitmap))
@@ -296,26 +317,14 @@ BOOL CQKVResourceManager::LoadBitmap(CBitmap* pBitmap, UINT nID)
 HCURSOR CQKVResourceManager::LoadCursor(UINT nID)
 {
     LPCTSTR lpszName = MAKEINTRESOURCE(nID);
-    HCURSOR hCursor = NULL;
-    if (ToolkitModuleHas(lpszName, RT_GROUP_CURSOR))
-    {
-        CQKVResourceHandleScope scope;
-        hCursor = ::LoadCursor(QKVGetToolkitResourceHandle(), lpszName);
-    }
-    if (hCursor == NULL)
-        hCursor = ::LoadCursor(AfxGetResourceHandle(), lpszName);
-    return hCursor;
+    return LoadToolkitFirst<HCURSOR>(ToolkitModuleHas(lpszName, RT_GROUP_CURSOR),
+                                     [lpszName](HINSTANCE hModule) { return ::LoadCursor(hModule, lpszName); });
 }
 
 HGLOBAL CQKVResourceManager::LoadDialogTemplateResource(LPCTSTR lpszName)
 {
-    HINSTANCE hModule = QKVGetToolkitResourceHandle();
-    HRSRC hResource = hModule ? ::FindResource(hModule, lpszName, RT_DIALOG) : NULL;
-    if (hResource == NULL)
-    {
-        hModule = AfxGetResourceHandle();
-        hResource = ::FindResource(hModule, lpszName, RT_DIALOG);
-    }
+    HINSTANCE hModule = NULL;
+    HRSRC hResource = FindToolkitFirst(lpszName, RT_DIALOG, hModule);
     if (hResource == NULL)
         return NULL;
     return ::LoadResource(hModule, hResource);
@@ -335,13 +344,8 @@ BOOL CQKVResourceManager::LoadHtml(CString* pText, UINT nID)
         return FALSE;
     pText->Empty();
     LPCTSTR lpszName = MAKEINTRESOURCE(nID);
-    HINSTANCE hModule = QKVGetToolkitResourceHandle();
-    HRSRC hResource = hModule ? ::FindResource(hModule, lpszName, RT_HTML) : NULL;
-    if (hResource == NULL)
-    {
-        hModule = AfxGetResourceHandle();
-        hResource = ::FindResource(hModule, lpszName, RT_HTML);
-    }
+    HINSTANCE hModule = NULL;
+    HRSRC hResource = FindToolkitFirst(lpszName, RT_HTML, hModule);
     if (hResource == NULL)
         return FALSE;
     HGLOBAL hGlobal = ::LoadResource(hModule, hResource);
