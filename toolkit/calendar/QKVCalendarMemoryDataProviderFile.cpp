@@ -29,6 +29,27 @@ CString ExceptionText(CException* e, LPCTSTR pszFallback)
     return pszFallback;
 }
 
+// Runs fn (answering success); an exception becomes a failure whose text goes to strError, the
+// exception's own message where it has one, else pszFailure.
+template <class TFunc>
+BOOL CatchAsFailure(TFunc fn, CString& strError, LPCTSTR pszFailure)
+{
+    try
+    {
+        return fn();
+    }
+    catch (CException* e)
+    {
+        strError = ExceptionText(e, pszFailure);
+        e->Delete();
+    }
+    catch (...)
+    {
+        strError = pszFailure;
+    }
+    return FALSE;
+}
+
 CString SystemErrorText(DWORD dwError, LPCTSTR pszFallback)
 {
     TCHAR szText[kErrorTextSize] = {0};
@@ -155,22 +176,8 @@ BOOL CQKVCalendarMemoryDataProvider::Open()
     snapOptions.Take(m_pCalendarOptions);
     snapSchedules.Take(m_pSchedules);
 
-    BOOL bResult = FALSE;
-    try
-    {
-        bResult = IsProviderXML() ? OpenXML(strFile) : OpenBinary(strFile);
-    }
-    catch (CException* e)
-    {
-        m_strLastError = ExceptionText(e, _T("The calendar file could not be read."));
-        e->Delete();
-        bResult = FALSE;
-    }
-    catch (...)
-    {
-        m_strLastError = _T("The calendar file could not be read.");
-        bResult = FALSE;
-    }
+    BOOL bResult = CatchAsFailure([&] { return IsProviderXML() ? OpenXML(strFile) : OpenBinary(strFile); },
+                                  m_strLastError, _T("The calendar file could not be read."));
 
     if (!bResult)
     {
@@ -248,22 +255,8 @@ BOOL CQKVCalendarMemoryDataProvider::Save()
         return FALSE;
     }
 
-    BOOL bResult = FALSE;
-    try
-    {
-        bResult = IsProviderXML() ? SaveXML(strFile) : SaveBinary(strFile);
-    }
-    catch (CException* e)
-    {
-        m_strLastError = ExceptionText(e, _T("The calendar file could not be written."));
-        e->Delete();
-        bResult = FALSE;
-    }
-    catch (...)
-    {
-        m_strLastError = _T("The calendar file could not be written.");
-        bResult = FALSE;
-    }
+    BOOL bResult = CatchAsFailure([&] { return IsProviderXML() ? SaveXML(strFile) : SaveBinary(strFile); },
+                                  m_strLastError, _T("The calendar file could not be written."));
     if (!bResult && m_strLastError.IsEmpty())
         m_strLastError = _T("The calendar file could not be written.");
     return bResult;
