@@ -93,6 +93,29 @@ void ModifyAlphaPixels(LPBYTE pBits, CSize sz, const std::function<void(BYTE*)>&
         fn(pBits + i * 4);
 }
 
+// Recolours the icon in hIcon in place: fnAlpha sees each premultiplied pixel (B, G, R, A) of an
+// alpha icon, fnOpaque each opaque pixel (B, G, R) of any other; with bOnLowColour FALSE a palette
+// screen leaves the other icons alone. FALSE when no recoloured image was made.
+BOOL RecolourIcon(CQKVImageManagerIconHandle& hIcon, const std::function<void(BYTE*)>& fnAlpha,
+                  const std::function<void(BYTE*)>& fnOpaque, BOOL bOnLowColour)
+{
+    if (hIcon.IsAlpha())
+    {
+        LPBYTE pBits = hIcon.PreMultiply();
+        if (!pBits)
+            return FALSE;
+        ModifyAlphaPixels(pBits, hIcon.GetExtent(), fnAlpha);
+        return TRUE;
+    }
+    if (!bOnLowColour && IsLowResolutionDC(NULL))
+        return FALSE;
+    HICON hRecoloured = ModifyIconPixels(hIcon.GetIcon(), fnOpaque);
+    if (!hRecoloured)
+        return FALSE;
+    hIcon.SetIcon(hRecoloured);
+    return TRUE;
+}
+
 void DisablePixel(BYTE* p, COLORREF clrLight, COLORREF clrDark)
 {
     double L = (0.299 * p[2] + 0.587 * p[1] + 0.114 * p[0]) / 255.0;
@@ -203,32 +226,22 @@ void CQKVImageManagerIcon::CreateFadedIcon()
     if (hCopy.IsEmpty())
         return;
 
-    if (hCopy.IsAlpha())
-    {
-        LPBYTE pBits = hCopy.PreMultiply();
-        if (!pBits)
-            return;
-        ModifyAlphaPixels(pBits, hCopy.GetExtent(), [](BYTE* p) {
+    // Fading is lost in a palette, so low-colour screens keep the normal image.
+    BOOL bFaded = RecolourIcon(
+        hCopy,
+        [](BYTE* p) {
             BYTE a = p[3];
             if (a > 0)
                 for (int c = 0; c < 3; ++c)
                     p[c] = Trunc255(0.3 * a + 0.7 * p[c]);
-        });
-    }
-    else
-    {
-        // Fading is lost in a palette, so low-colour screens keep the normal image.
-        if (IsLowResolutionDC(NULL))
-            return;
-        HICON hFaded = ModifyIconPixels(hCopy.GetIcon(), [](BYTE* p) {
+        },
+        [](BYTE* p) {
             for (int c = 0; c < 3; ++c)
                 p[c] = Trunc255(255 * 0.3 + 0.7 * p[c]);
-        });
-        if (!hFaded)
-            return;
-        hCopy.SetIcon(hFaded);
-    }
-    m_hFaded.CopyHandle(hCopy);
+        },
+        FALSE);
+    if (bFaded)
+        m_hFaded.CopyHandle(hCopy);
 }
 
 void CQKVImageManagerIcon::CreateShadowIcon()
@@ -242,30 +255,22 @@ void CQKVImageManagerIcon::CreateShadowIcon()
     BYTE sr = (BYTE)(GetRValue(clr) * 75 / 100), sg = (BYTE)(GetGValue(clr) * 75 / 100),
          sb = (BYTE)(GetBValue(clr) * 75 / 100);
 
-    if (hCopy.IsAlpha())
-    {
-        LPBYTE pBits = hCopy.PreMultiply();
-        if (!pBits)
-            return;
-        ModifyAlphaPixels(pBits, hCopy.GetExtent(), [=](BYTE* p) {
+    BOOL bShadow = RecolourIcon(
+        hCopy,
+        [=](BYTE* p) {
             BYTE a = p[3];
             p[0] = (BYTE)(a * sb / 255);
             p[1] = (BYTE)(a * sg / 255);
             p[2] = (BYTE)(a * sr / 255);
-        });
-    }
-    else
-    {
-        HICON hShadow = ModifyIconPixels(hCopy.GetIcon(), [=](BYTE* p) {
+        },
+        [=](BYTE* p) {
             p[0] = sb;
             p[1] = sg;
             p[2] = sr;
-        });
-        if (!hShadow)
-            return;
-        hCopy.SetIcon(hShadow);
-    }
-    m_hShadow.CopyHandle(hCopy);
+        },
+        TRUE);
+    if (bShadow)
+        m_hShadow.CopyHandle(hCopy);
 }
 
 void CQKVImageManagerIcon::CreateDisabledIcon(COLORREF clrLight, COLORREF clrDark)
@@ -277,12 +282,9 @@ void CQKVImageManagerIcon::CreateDisabledIcon(COLORREF clrLight, COLORREF clrDar
     if (hCopy.IsEmpty())
         return;
 
-    if (hCopy.IsAlpha())
-    {
-        LPBYTE pBits = hCopy.PreMultiply();
-        if (!pBits)
-            return;
-        ModifyAlphaPixels(pBits, hCopy.GetExtent(), [=](BYTE* p) {
+    BOOL bDisabled = RecolourIcon(
+        hCopy,
+        [=](BYTE* p) {
             BYTE a = p[3];
             if (a == 0)
                 return;
@@ -291,16 +293,10 @@ void CQKVImageManagerIcon::CreateDisabledIcon(COLORREF clrLight, COLORREF clrDar
             DisablePixel(p, clrLight, clrDark);
             for (int c = 0; c < 3; ++c)
                 p[c] = (BYTE)(p[c] * a / 255);
-        });
-    }
-    else
-    {
-        HICON hDisabled = ModifyIconPixels(hCopy.GetIcon(), [=](BYTE* p) { DisablePixel(p, clrLight, clrDark); });
-        if (!hDisabled)
-            return;
-        hCopy.SetIcon(hDisabled);
-    }
-    m_hDisabledAuto.CopyHandle(hCopy);
+        },
+        [=](BYTE* p) { DisablePixel(p, clrLight, clrDark); }, TRUE);
+    if (bDisabled)
+        m_hDisabledAuto.CopyHandle(hCopy);
 }
 
 void CQKVImageManagerIcon::Refresh()
