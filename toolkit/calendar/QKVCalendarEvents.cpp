@@ -171,23 +171,73 @@ int CompareValues(const T& a, const T& b)
     return a > b ? 1 : (a < b ? -1 : 0);
 }
 
-// NULL elements order by address, so a sort with holes stays well defined.
-BOOL ComparePointersIfNull(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2, int& nResult)
-{
-    if (pEvent1 && pEvent2)
-        return FALSE;
-    nResult = CompareValues((UINT_PTR)pEvent1, (UINT_PTR)pEvent2);
-    return TRUE;
-}
-
 CQKVCalendarEvent* ElementOf(const void* pElement)
 {
     return *static_cast<CQKVCalendarEvent* const*>(pElement);
 }
 
+// The sort callbacks' common frame: NULL elements order by address, so a sort with holes stays
+// well defined; two events go to fnCompare.
+int CompareElements(const void* pElement1, const void* pElement2,
+                    int (*fnCompare)(CQKVCalendarEvent*, CQKVCalendarEvent*))
+{
+    CQKVCalendarEvent* pEvent1 = ElementOf(pElement1);
+    CQKVCalendarEvent* pEvent2 = ElementOf(pElement2);
+    if (!pEvent1 || !pEvent2)
+        return CompareValues((UINT_PTR)pEvent1, (UINT_PTR)pEvent2);
+    return fnCompare(pEvent1, pEvent2);
+}
+
 int CompareStarts(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2)
 {
     return CQKVCalendarUtils::CompareDateTime(pEvent1->GetStartTime(), pEvent2->GetStartTime());
+}
+
+int CompareIDs(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2)
+{
+    return CompareValues(pEvent1->GetEventID(), pEvent2->GetEventID());
+}
+
+// The last keys of both view orders: the longer event first, then by subject, then by id.
+int CompareDurationSubjectID(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2)
+{
+    int nResult = 0;
+    if ((nResult = -CompareValues(pEvent1->GetDurationMinutes(), pEvent2->GetDurationMinutes())) != 0)
+        return nResult;
+    if ((nResult = CompareStrings(pEvent1->GetSubject(), pEvent2->GetSubject())) != 0)
+        return nResult;
+    return CompareIDs(pEvent1, pEvent2);
+}
+
+int CompareForView(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2)
+{
+    int nDays1 = pEvent1->GetEventPeriodDays(), nDays2 = pEvent2->GetEventPeriodDays();
+    int nAllDay1 = pEvent1->IsAllDayEvent() ? 1 : 0, nAllDay2 = pEvent2->IsAllDayEvent() ? 1 : 0;
+
+    // Events that fill whole days line up by start before anything else.
+    int nResult = 0;
+    BOOL bStartsFirst = (nAllDay1 && nAllDay2) || (nDays1 > 1 && nDays2 > 1);
+    if (bStartsFirst && (nResult = CompareStarts(pEvent1, pEvent2)) != 0)
+        return nResult;
+    if ((nResult = -CompareValues(nDays1, nDays2)) != 0)
+        return nResult;
+    if ((nResult = -CompareValues(nAllDay1, nAllDay2)) != 0)
+        return nResult;
+    if (!bStartsFirst && (nResult = CompareStarts(pEvent1, pEvent2)) != 0)
+        return nResult;
+    return CompareDurationSubjectID(pEvent1, pEvent2);
+}
+
+int CompareForTimeLineView(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2)
+{
+    int nResult = 0;
+    if ((nResult = CompareStarts(pEvent1, pEvent2)) != 0)
+        return nResult;
+    if ((nResult = -CompareValues(pEvent1->GetEventPeriodDays(), pEvent2->GetEventPeriodDays())) != 0)
+        return nResult;
+    if ((nResult = -CompareValues(pEvent1->IsAllDayEvent() ? 1 : 0, pEvent2->IsAllDayEvent() ? 1 : 0)) != 0)
+        return nResult;
+    return CompareDurationSubjectID(pEvent1, pEvent2);
 }
 } // namespace
 
@@ -199,59 +249,15 @@ int CompareStrings(LPCTSTR pcsz1, LPCTSTR pcsz2)
 
 int __cdecl CompareEventsByID(const void* pElement1, const void* pElement2)
 {
-    CQKVCalendarEvent* pEvent1 = ElementOf(pElement1);
-    CQKVCalendarEvent* pEvent2 = ElementOf(pElement2);
-    int nResult = 0;
-    if (ComparePointersIfNull(pEvent1, pEvent2, nResult))
-        return nResult;
-    return CompareValues(pEvent1->GetEventID(), pEvent2->GetEventID());
+    return CompareElements(pElement1, pElement2, CompareIDs);
 }
 
 int __cdecl CompareEventsForView(const void* pElement1, const void* pElement2)
 {
-    CQKVCalendarEvent* pEvent1 = ElementOf(pElement1);
-    CQKVCalendarEvent* pEvent2 = ElementOf(pElement2);
-    int nResult = 0;
-    if (ComparePointersIfNull(pEvent1, pEvent2, nResult))
-        return nResult;
-
-    int nDays1 = pEvent1->GetEventPeriodDays(), nDays2 = pEvent2->GetEventPeriodDays();
-    int nAllDay1 = pEvent1->IsAllDayEvent() ? 1 : 0, nAllDay2 = pEvent2->IsAllDayEvent() ? 1 : 0;
-
-    // Events that fill whole days line up by start before anything else.
-    BOOL bStartsFirst = (nAllDay1 && nAllDay2) || (nDays1 > 1 && nDays2 > 1);
-    if (bStartsFirst && (nResult = CompareStarts(pEvent1, pEvent2)) != 0)
-        return nResult;
-    if ((nResult = -CompareValues(nDays1, nDays2)) != 0)
-        return nResult;
-    if ((nResult = -CompareValues(nAllDay1, nAllDay2)) != 0)
-        return nResult;
-    if (!bStartsFirst && (nResult = CompareStarts(pEvent1, pEvent2)) != 0)
-        return nResult;
-    if ((nResult = -CompareValues(pEvent1->GetDurationMinutes(), pEvent2->GetDurationMinutes())) != 0)
-        return nResult;
-    if ((nResult = CompareStrings(pEvent1->GetSubject(), pEvent2->GetSubject())) != 0)
-        return nResult;
-    return CompareEventsByID(pElement1, pElement2);
+    return CompareElements(pElement1, pElement2, CompareForView);
 }
 
 int __cdecl CompareEventsForTimeLineView(const void* pElement1, const void* pElement2)
 {
-    CQKVCalendarEvent* pEvent1 = ElementOf(pElement1);
-    CQKVCalendarEvent* pEvent2 = ElementOf(pElement2);
-    int nResult = 0;
-    if (ComparePointersIfNull(pEvent1, pEvent2, nResult))
-        return nResult;
-
-    if ((nResult = CompareStarts(pEvent1, pEvent2)) != 0)
-        return nResult;
-    if ((nResult = -CompareValues(pEvent1->GetEventPeriodDays(), pEvent2->GetEventPeriodDays())) != 0)
-        return nResult;
-    if ((nResult = -CompareValues(pEvent1->IsAllDayEvent() ? 1 : 0, pEvent2->IsAllDayEvent() ? 1 : 0)) != 0)
-        return nResult;
-    if ((nResult = -CompareValues(pEvent1->GetDurationMinutes(), pEvent2->GetDurationMinutes())) != 0)
-        return nResult;
-    if ((nResult = CompareStrings(pEvent1->GetSubject(), pEvent2->GetSubject())) != 0)
-        return nResult;
-    return CompareEventsByID(pElement1, pElement2);
+    return CompareElements(pElement1, pElement2, CompareForTimeLineView);
 }

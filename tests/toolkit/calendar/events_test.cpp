@@ -182,6 +182,14 @@ TEST(CalendarEvents, SortForTimeLineStartsFirst)
     events.Sort(CompareEventsForTimeLineView);
     EXPECT_EQ((std::vector<UINT>{1, 2, 3, 4}), Ids(events));
 
+    // Same start and length: the subject decides, then the id.
+    CQKVCalendarEvents ties;
+    ties.Add(Make(7, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10), L"b"));
+    ties.Add(Make(6, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10), L"b"));
+    ties.Add(Make(5, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10), L"B"));
+    ties.Sort(CompareEventsForTimeLineView);
+    EXPECT_EQ((std::vector<UINT>{5, 6, 7}), Ids(ties));
+
     CTestEvent* p1 = Make(1, Dt(2009, 3, 2), Dt(2009, 3, 2));
     CTestEvent* p2 = Make(2, Dt(2009, 3, 2), Dt(2009, 3, 2));
     CQKVCalendarEvent* pair[] = {p1, p2};
