@@ -93,21 +93,18 @@ inline int MonthNumber(const COleDateTime& dt)
     return dt.GetYear() * 12 + dt.GetMonth() - 1;
 }
 
-// The first day of the date's month, or an invalid date.
-COleDateTime MonthBegin(const COleDateTime& dt)
-{
-    COleDateTime dtMonth = CUtils::ResetTime(dt);
-    if (!CUtils::SetMonthDay(dtMonth, 1))
-        Invalidate(dtMonth);
-    return dtMonth;
-}
-
 // Day nDay of the month of dt (clamped to its length), or an invalid date.
 COleDateTime MonthDay(COleDateTime dt, int nDay)
 {
     if (!CUtils::SetMonthDay(dt, nDay))
         Invalidate(dt);
     return dt;
+}
+
+// The first day of the date's month, or an invalid date.
+COleDateTime MonthBegin(const COleDateTime& dt)
+{
+    return MonthDay(CUtils::ResetTime(dt), 1);
 }
 
 COleDateTime NthWeekday(COleDateTime dt, int nWhich, int nMask)
