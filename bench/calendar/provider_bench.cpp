@@ -381,6 +381,14 @@ int RunOne(int nEvents, unsigned nSeed, double dCap)
         if (!bOK)
             printf("    error: %ls\n", (LPCWSTR)ptr->GetLastErrorText());
         Remember(step.pszName, dSec, nEvents);
+        if (!step.bXml)
+        {
+            // Before the XML engine's document is built: the store and a binary save only.
+            MemCounters mcBin = GetMemory();
+            printf("peak binary  %9.0f bytes per stored event up to the binary save (peak working set %.1f MB, peak private %.1f MB)\n",
+                   (double)(mcBin.PeakWorkingSetSize - mcBase.WorkingSetSize) / nStored,
+                   mcBin.PeakWorkingSetSize / 1048576.0, mcBin.PeakPagefileUsage / 1048576.0);
+        }
         fflush(stdout);
         bSaved[s] = bOK != FALSE;
     }
@@ -409,7 +417,7 @@ int RunOne(int nEvents, unsigned nSeed, double dCap)
     }
 
     MemCounters mcEnd = GetMemory();
-    printf("peak         %9.0f bytes per stored event over the whole run (peak working set %.1f MB, peak private %.1f MB)\n",
+    printf("peak all     %9.0f bytes per stored event over the whole run, XML documents included (peak working set %.1f MB, peak private %.1f MB)\n",
            (double)(mcEnd.PeakWorkingSetSize - mcBase.WorkingSetSize) / nStored, mcEnd.PeakWorkingSetSize / 1048576.0,
            mcEnd.PeakPagefileUsage / 1048576.0);
     fflush(stdout);
