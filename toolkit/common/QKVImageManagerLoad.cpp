@@ -292,7 +292,12 @@ BOOL AFXAPI GetAlphaBitmapBits(HDC hDC, HBITMAP hBitmap, PBITMAPINFO* ppbmi, LPB
     return TRUE;
 }
 
-HBITMAP AFXAPI CopyAlphaBitmap(HBITMAP hBitmap, LPBYTE* lpBits)
+namespace
+{
+// A new bottom-up DIB section of the 32-bit bitmap's size whose pixels fnFill(pSrc, pDest, nSize)
+// writes from the bitmap's own; *lpBits (when given) receives them.
+template <class TFill>
+HBITMAP CopyAlphaBitmapThrough(HBITMAP hBitmap, LPBYTE* lpBits, TFill fnFill)
 {
     if (lpBits)
         *lpBits = NULL;
@@ -305,60 +310,46 @@ HBITMAP AFXAPI CopyAlphaBitmap(HBITMAP hBitmap, LPBYTE* lpBits)
     LPBYTE pDest = NULL;
     HBITMAP hCopy = Create32BitDIBSection(NULL, pbmi->bmiHeader.biWidth, pbmi->bmiHeader.biHeight, &pDest);
     if (hCopy)
-        memcpy(pDest, pSrc, nSize);
+        fnFill(pSrc, pDest, nSize);
     free(pbmi);
     free(pSrc);
     if (lpBits)
         *lpBits = pDest;
     return hCopy;
 }
+}   // namespace
+
+HBITMAP AFXAPI CopyAlphaBitmap(HBITMAP hBitmap, LPBYTE* lpBits)
+{
+    return CopyAlphaBitmapThrough(hBitmap, lpBits,
+                                  [](const BYTE* pSrc, LPBYTE pDest, UINT nSize) { memcpy(pDest, pSrc, nSize); });
+}
 
 HBITMAP AFXAPI PreMultiplyAlphaBitmap(HBITMAP hBitmap, int* pnAlpha, LPBYTE* lpBits)
 {
-    if (lpBits)
-        *lpBits = NULL;
-    PBITMAPINFO pbmi = NULL;
-    LPBYTE pSrc = NULL;
-    UINT nSize = 0;
-    if (!GetAlphaBitmapBits(NULL, hBitmap, &pbmi, &pSrc, &nSize))
-        return NULL;
-
-    LPBYTE pDest = NULL;
-    HBITMAP hCopy = Create32BitDIBSection(NULL, pbmi->bmiHeader.biWidth, pbmi->bmiHeader.biHeight, &pDest);
-    if (!hCopy)
-    {
-        free(pbmi);
-        free(pSrc);
-        return NULL;
-    }
-
-    BOOL bTransparentSeen = FALSE;
-    for (UINT i = 0; i < nSize; i += 4)
-    {
-        BYTE a = pSrc[i + 3];
-        pDest[i + 0] = (BYTE)(pSrc[i + 0] * a / 255);
-        pDest[i + 1] = (BYTE)(pSrc[i + 1] * a / 255);
-        pDest[i + 2] = (BYTE)(pSrc[i + 2] * a / 255);
-        pDest[i + 3] = a;
-        if (pnAlpha)
+    return CopyAlphaBitmapThrough(hBitmap, lpBits, [pnAlpha](const BYTE* pSrc, LPBYTE pDest, UINT nSize) {
+        BOOL bTransparentSeen = FALSE;
+        for (UINT i = 0; i < nSize; i += 4)
         {
-            if (a == 0)
-                bTransparentSeen = TRUE;
-            else if (a < 255)
-                *pnAlpha = 1;
-            else if (bTransparentSeen || *pnAlpha == -1)
-                *pnAlpha = 1;
+            BYTE a = pSrc[i + 3];
+            pDest[i + 0] = (BYTE)(pSrc[i + 0] * a / 255);
+            pDest[i + 1] = (BYTE)(pSrc[i + 1] * a / 255);
+            pDest[i + 2] = (BYTE)(pSrc[i + 2] * a / 255);
+            pDest[i + 3] = a;
+            if (pnAlpha)
+            {
+                if (a == 0)
+                    bTransparentSeen = TRUE;
+                else if (a < 255)
+                    *pnAlpha = 1;
+                else if (bTransparentSeen || *pnAlpha == -1)
+                    *pnAlpha = 1;
+            }
         }
-    }
-    // Opaque or wholly transparent: no real alpha, keep the colours as they are.
-    if (pnAlpha && *pnAlpha == 0)
-        memcpy(pDest, pSrc, nSize);
-
-    free(pbmi);
-    free(pSrc);
-    if (lpBits)
-        *lpBits = pDest;
-    return hCopy;
+        // Opaque or wholly transparent: no real alpha, keep the colours as they are.
+        if (pnAlpha && *pnAlpha == 0)
+            memcpy(pDest, pSrc, nSize);
+    });
 }
 
 COLORREF AFXAPI GetBitmapPixel(CBitmap* pBitmap, int x, int y)
