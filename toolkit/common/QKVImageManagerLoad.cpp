@@ -34,6 +34,21 @@ const BYTE* LockResourceBytes(HMODULE hModule, LPCTSTR lpszName, LPCTSTR lpszTyp
     return static_cast<const BYTE*>(::LockResource(hGlobal));
 }
 
+// The first nBytes of the file; FALSE when it cannot be read or is shorter.
+BOOL ReadFileHead(LPCTSTR lpszFileName, void* pBuffer, DWORD nBytes)
+{
+    if (!lpszFileName)
+        return FALSE;
+    HANDLE hFile = ::CreateFile(lpszFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return FALSE;
+    DWORD nRead = 0;
+    BOOL bResult = ::ReadFile(hFile, pBuffer, nBytes, &nRead, NULL) && nRead == nBytes;
+    ::CloseHandle(hFile);
+    return bResult;
+}
+
 BOOL GetBitmapInfo(HBITMAP hBitmap, BITMAP& bm)
 {
     memset(&bm, 0, sizeof(bm));
@@ -127,35 +142,18 @@ HBITMAP AFXAPI LoadBitmapFromResource(LPCTSTR lpszResourceName, BOOL* pbAlpha)
 
 BOOL AFXAPI IsPngFile(LPCTSTR lpszFileName)
 {
-    if (!lpszFileName)
-        return FALSE;
-    HANDLE hFile = ::CreateFile(lpszFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return FALSE;
     BYTE sig[4];
-    DWORD nRead = 0;
-    BOOL bResult = ::ReadFile(hFile, sig, 4, &nRead, NULL) && nRead == 4 && memcmp(sig, PNG_SIGNATURE, 4) == 0;
-    ::CloseHandle(hFile);
-    return bResult;
+    return ReadFileHead(lpszFileName, sig, 4) && memcmp(sig, PNG_SIGNATURE, 4) == 0;
 }
 
 BOOL AFXAPI IsAlphaBitmapFile(LPCTSTR lpszFileName)
 {
-    if (!lpszFileName)
+    BYTE head[sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)];
+    if (!ReadFileHead(lpszFileName, head, sizeof(head)))
         return FALSE;
-    HANDLE hFile = ::CreateFile(lpszFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return FALSE;
-    BITMAPFILEHEADER bfh;
     BITMAPINFOHEADER bih;
-    DWORD nRead1 = 0, nRead2 = 0;
-    BOOL bResult = ::ReadFile(hFile, &bfh, sizeof(bfh), &nRead1, NULL) && nRead1 == sizeof(bfh) &&
-                   ::ReadFile(hFile, &bih, sizeof(bih), &nRead2, NULL) && nRead2 == sizeof(bih) &&
-                   bih.biBitCount == 32;
-    ::CloseHandle(hFile);
-    return bResult;
+    memcpy(&bih, head + sizeof(BITMAPFILEHEADER), sizeof(bih));
+    return bih.biBitCount == 32;
 }
 
 HBITMAP AFXAPI LoadBitmapFromFile(LPCTSTR lpszFileName, BOOL* pbAlpha)

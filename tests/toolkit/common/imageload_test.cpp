@@ -392,6 +392,14 @@ TEST(ImageLoad, LoadsBitmapsFromFiles)
     EXPECT_FALSE(IsPngFile(bmp32.c_str()));
     EXPECT_TRUE(IsAlphaBitmapFile(bmp32.c_str()));
     EXPECT_FALSE(IsAlphaBitmapFile(bmp24.c_str()));
+    // No name, or too short for the header: not an image of that kind.
+    std::wstring tiny = pngtest::TempPath(L"tny");
+    ASSERT_TRUE(pngtest::WriteFileBytes(tiny, Bytes(3, 'B')));
+    for (LPCTSTR psz : {(LPCTSTR)NULL, (LPCTSTR)tiny.c_str()})
+    {
+        EXPECT_FALSE(IsPngFile(psz));
+        EXPECT_FALSE(IsAlphaBitmapFile(psz));
+    }
 
     BOOL bAlpha = TRUE;
     HBITMAP h = LoadBitmapFromFile(bmp24.c_str(), &bAlpha);
@@ -431,9 +439,11 @@ TEST(ImageLoad, LoadsBitmapsFromFiles)
     ::DeleteObject(h);
     ::DeleteFileW(gif.c_str());
 
-    for (const std::wstring& path : {bmp24, bmp32, png, junk})
+    for (const std::wstring& path : {bmp24, bmp32, png, junk, tiny})
         ::DeleteFileW(path.c_str());
     EXPECT_EQ(LoadBitmapFromFile(png.c_str(), &bAlpha), (HBITMAP)NULL);
+    EXPECT_FALSE(IsPngFile(png.c_str()));
+    EXPECT_FALSE(IsAlphaBitmapFile(bmp32.c_str()));
 }
 
 TEST(ImageLoad, LoadsBitmapsFromModules)
