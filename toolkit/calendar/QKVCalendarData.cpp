@@ -124,6 +124,23 @@ void CQKVCalendarData::CQKVDPCache::AddPatternToCache(CQKVCalendarRecurrencePatt
         m_pCacheDP->AddEvent(ptrMaster);
 }
 
+void CQKVCalendarData::CQKVDPCache::OnEventStored(CQKVCalendarEvent* pEvent, BOOL bDeleted)
+{
+    if (m_eCacheMode == qkvCalendarDPCacheModeOnRepeat)
+    {
+        if (!IsEventInCache(pEvent))
+            return;
+        if (bDeleted)
+            m_pCacheDP->DeleteEvent(pEvent);
+        else
+            m_pCacheDP->ChangeEvent(pEvent);
+    }
+    else if (m_eCacheMode == qkvCalendarDPCacheModeOnClear)
+    {
+        Clear();
+    }
+}
+
 void CQKVCalendarData::CQKVDPCache::Clear()
 {
     if (m_pCacheDP)
@@ -577,15 +594,7 @@ BOOL CQKVCalendarData::ChangeEvent(CQKVCalendarEvent* pEvent)
     if (ePatternWork == patternAdded || ePatternWork == patternChanged)
         dwPatternID = pEvent->GetRecurrencePatternID();
 
-    if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnRepeat)
-    {
-        if (m_cache.IsEventInCache(pEvent))
-            m_cache.m_pCacheDP->ChangeEvent(pEvent);
-    }
-    else if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnClear)
-    {
-        m_cache.Clear();
-    }
+    m_cache.OnEventStored(pEvent, FALSE);
 
     SendNotification(QKV_NC_CALENDAR_EVENT_CHANGED, (WPARAM)pEvent->GetEventID(), (LPARAM)pEvent);
     if (ePatternWork == patternAdded)
@@ -626,15 +635,7 @@ BOOL CQKVCalendarData::DeleteEvent(CQKVCalendarEvent* pEvent)
         bPatternDeleted = bResult;
     }
 
-    if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnRepeat)
-    {
-        if (m_cache.IsEventInCache(pEvent))
-            m_cache.m_pCacheDP->DeleteEvent(pEvent);
-    }
-    else if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnClear)
-    {
-        m_cache.Clear();
-    }
+    m_cache.OnEventStored(pEvent, TRUE);
 
     if (bResult)
     {
@@ -678,15 +679,7 @@ BOOL CQKVCalendarData::ChangeRecurrenceOccurrence(CQKVCalendarEvent* pEvent, BOO
             bResult = DoUpdateEvent(ptrMaster);
     }
 
-    if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnRepeat)
-    {
-        if (m_cache.IsEventInCache(ptrMaster))
-            m_cache.m_pCacheDP->ChangeEvent(ptrMaster);
-    }
-    else if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnClear)
-    {
-        m_cache.Clear();
-    }
+    m_cache.OnEventStored(ptrMaster, FALSE);
 
     if (bResult)
         SendNotification(bDeleted ? QKV_NC_CALENDAR_EVENT_DELETED : QKV_NC_CALENDAR_EVENT_CHANGED,

@@ -118,6 +118,9 @@ public:
         virtual void AddEventToCache(CQKVCalendarEvent* pEvent);
         virtual void AddPatternToCache(CQKVCalendarRecurrencePattern* pPattern);
 
+        // After the store changed or deleted the event: the cached copy follows it in the repeat
+        // mode; in the clear mode the whole cache goes.
+        void OnEventStored(CQKVCalendarEvent* pEvent, BOOL bDeleted);
         // Empties the cache provider and forgets the days read.
         void Clear();
         // Closes and releases the cache provider and switches the cache off.

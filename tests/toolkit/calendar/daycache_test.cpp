@@ -218,6 +218,21 @@ TEST_F(DayCache, ClearModeEmptiesTheCacheOnEveryChange)
     EXPECT_EQ(2, m_ptrStore->AskedFor(DT(2024, 3, 5)));
     EXPECT_EQ(2, m_ptrStore->AskedFor(DT(2024, 3, 8)));
     EXPECT_EQ(1, nOccurrences);
+
+    // So do a change and a deletion.
+    CQKVCalendarEventPtr ptrEvent = m_ptrStore->GetEvent(m_dwNormal);
+    ASSERT_FALSE(ptrEvent.IsNull());
+    ASSERT_TRUE(m_ptrStore->IsDayCached(DT(2024, 3, 5)));
+    ptrEvent->SetSubject(_T("changed"));
+    ASSERT_TRUE(m_ptrStore->ChangeEvent(ptrEvent));
+    EXPECT_FALSE(m_ptrStore->IsDayCached(DT(2024, 3, 5)));
+    EXPECT_EQ(0, m_ptrStore->CacheDP()->GetStoredEventCount());
+
+    CountDay(DT(2024, 3, 5), nNormal, nOccurrences);
+    ASSERT_TRUE(m_ptrStore->IsDayCached(DT(2024, 3, 5)));
+    ASSERT_TRUE(m_ptrStore->DeleteEvent(ptrEvent));
+    EXPECT_FALSE(m_ptrStore->IsDayCached(DT(2024, 3, 5)));
+    EXPECT_EQ(0, m_ptrStore->CacheDP()->GetStoredEventCount());
 }
 
 TEST_F(DayCache, SwitchingOffAndOnStartsEmpty)
