@@ -85,9 +85,7 @@ COleDateTime CQKVCalendarUtils::UpdateDatePart(const COleDateTime& dtTime, const
 
 COleDateTime CQKVCalendarUtils::UpdateTimePart(const COleDateTime& dtDate, const COleDateTime& dtTime)
 {
-    COleDateTime dtResult = ResetTime(dtDate) + COleDateTimeSpan(GetTimeOfDay(dtTime));
-    dtResult.SetStatus(COleDateTime::valid);
-    return dtResult;
+    return UpdateDatePart(dtTime, dtDate);
 }
 
 double CQKVCalendarUtils::GetTimeOfDay(const COleDateTime& dt)
