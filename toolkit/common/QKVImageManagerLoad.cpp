@@ -49,6 +49,19 @@ BOOL ReadFileHead(LPCTSTR lpszFileName, void* pBuffer, DWORD nBytes)
     return bResult;
 }
 
+// The header of a bottom-up 32-bit BI_RGB bitmap of cx by cy pixels.
+void Init32BitHeader(BITMAPINFOHEADER& bih, int cx, int cy)
+{
+    memset(&bih, 0, sizeof(bih));
+    bih.biSize = sizeof(BITMAPINFOHEADER);
+    bih.biWidth = cx;
+    bih.biHeight = cy;
+    bih.biPlanes = 1;
+    bih.biBitCount = 32;
+    bih.biCompression = BI_RGB;
+    bih.biSizeImage = (DWORD)cx * cy * 4;
+}
+
 BOOL GetBitmapInfo(HBITMAP hBitmap, BITMAP& bm)
 {
     memset(&bm, 0, sizeof(bm));
@@ -222,13 +235,7 @@ HBITMAP AFXAPI Create32BitDIBSection(HDC hDC, int nWidth, int nHeight, LPBYTE* l
 
     BITMAPINFO bmi;
     memset(&bmi, 0, sizeof(bmi));
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = nWidth;
-    bmi.bmiHeader.biHeight = nHeight;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    bmi.bmiHeader.biSizeImage = nWidth * nHeight * 4;
+    Init32BitHeader(bmi.bmiHeader, nWidth, nHeight);
 
     void* pBits = NULL;
     HBITMAP hBitmap = ::CreateDIBSection(hDC, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
@@ -265,13 +272,7 @@ BOOL AFXAPI GetAlphaBitmapBits(HDC hDC, HBITMAP hBitmap, PBITMAPINFO* ppbmi, LPB
         free(pBits);
         return FALSE;
     }
-    pbmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    pbmi->bmiHeader.biWidth = bm.bmWidth;
-    pbmi->bmiHeader.biHeight = bm.bmHeight;
-    pbmi->bmiHeader.biPlanes = 1;
-    pbmi->bmiHeader.biBitCount = 32;
-    pbmi->bmiHeader.biCompression = BI_RGB;
-    pbmi->bmiHeader.biSizeImage = nSize;
+    Init32BitHeader(pbmi->bmiHeader, bm.bmWidth, bm.bmHeight);
 
     HDC hMemDC = hDC ? NULL : ::CreateCompatibleDC(NULL);
     int nLines = ::GetDIBits(hDC ? hDC : hMemDC, hBitmap, 0, bm.bmHeight, pBits, pbmi, DIB_RGB_COLORS);
