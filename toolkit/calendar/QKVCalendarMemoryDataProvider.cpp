@@ -9,6 +9,8 @@
 
 #include <framework/Archive.h>
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CQKVCalendarMemoryDataProvider, CQKVCalendarData)
 
 static const UINT QKV_DAYTREE_END = 0x80000000u;   // the root covers [0, 2^31)
@@ -234,6 +236,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DW
     pEvent->SetEventID(dwNewID);
     if (pClonePattern)
     {
+        ForgetSeriesDays(dwNewPatternID);
         ptrClone->SetRecurrencePatternID(dwNewPatternID);
         pEvent->SetRecurrencePatternID(dwNewPatternID);
         m_PatternsMap.SetAt(dwNewPatternID, pClonePattern);
@@ -258,7 +261,10 @@ BOOL CQKVCalendarMemoryDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
         return FALSE;
     m_tree.Remove(pStored);
     if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+    {
+        ForgetSeriesDays(pStored->GetRecurrencePatternID());
         m_PatternsMap.RemoveKey(pStored->GetRecurrencePatternID());
+    }
     m_EventsMap.RemoveKey(pEvent->GetEventID());
 
     DWORD dwID = pEvent->GetEventID();
@@ -276,12 +282,15 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
     CQKVCalendarEventPtr ptrStored(m_EventsMap.Find(pEvent->GetEventID()), TRUE);
     if (!ptrStored || !m_EventsMap.RemoveKey(pEvent->GetEventID()))
         return FALSE;
+    if (ptrStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+        ForgetSeriesDays(ptrStored->GetRecurrencePatternID());
     m_tree.Remove(ptrStored);
     return TRUE;
 }
 
 void CQKVCalendarMemoryDataProvider::CopyIntoStoredPattern(CQKVCalendarRecurrencePattern* pPattern)
 {
+    ForgetSeriesDays(pPattern->GetPatternID());
     CQKVCalendarRecurrencePattern* pStored = m_PatternsMap.Find(pPattern->GetPatternID());
     if (!pStored || pStored == pPattern)
         return;
@@ -313,6 +322,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteRecurrencePattern(CQKVCalendarRecur
 {
     if (!pPattern)
         return FALSE;
+    ForgetSeriesDays(pPattern->GetPatternID());
     return m_PatternsMap.RemoveKey(pPattern->GetPatternID());
 }
 
@@ -338,6 +348,7 @@ void CQKVCalendarMemoryDataProvider::DoRemoveAllEvents()
     m_EventsMap.RemoveAll();
     m_PatternsMap.RemoveAll();
     m_tree.RemoveAll();
+    m_mapSeriesDays.clear();
 }
 
 CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::DoGetAllEvents()
@@ -368,7 +379,17 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::DoRetrieveDayEvents(COleDa
 CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleDateTime dtStart, COleDateTime dtEnd)
 {
     CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
-    m_tree.Query(QKVCalendarGetDayNumber(dtStart), QKVCalendarGetDayNumber(dtEnd), ptrEvents);
+    int nFirstDay = QKVCalendarGetDayNumber(dtStart), nLastDay = QKVCalendarGetDayNumber(dtEnd);
+    m_tree.Query(nFirstDay, nLastDay, ptrEvents);
+    // A series that surely has nothing on these days would add nothing: leaving it out spares its
+    // expansion and changes neither the answer nor its order.
+    for (int i = ptrEvents->GetCount() - 1; i >= 0; i--)
+    {
+        CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i, FALSE);
+        if (pEvent && pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster &&
+            HasNoOccurrenceIn(pEvent, nFirstDay, nLastDay))
+            ptrEvents->RemoveAt(i);
+    }
     ExpandRecurrenceOccurrences(dtStart, dtEnd, ptrEvents);
     FilterDayEvents(dtStart, ptrEvents);
     // Callers get copies: the stored objects change only through the provider. Occurrences were just
@@ -385,4 +406,63 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleD
             ptrEvents->RemoveAt(i);
     }
     return ptrEvents;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::HasNoOccurrenceIn(CQKVCalendarEvent* pMaster, int nFirstDay, int nLastDay)
+{
+    // Half a year either side: a calendar view asks for neighbouring days, so one expansion serves many.
+    const int nMargin = 183;
+    CQKVCalendarRecurrencePattern* pPattern = pMaster ? pMaster->GetRecurrencePattern() : NULL;
+    if (!pPattern || nFirstDay > nLastDay)
+        return FALSE;
+    // Exceptions may be moved to any day: looked at as they are now, never cached. Each one that is
+    // not deleted is added wherever its days touch the request.
+    CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
+    for (int i = 0; pExceptions && i < pExceptions->GetCount(); i++)
+    {
+        CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE);
+        if (!pException || pException->IsRExceptionDeleted())
+            continue;
+        COleDateTime dtExcStart = pException->GetStartTime(), dtExcEnd = pException->GetEndTime();
+        if (dtExcStart.GetStatus() != COleDateTime::valid || dtExcEnd.GetStatus() != COleDateTime::valid)
+            return FALSE;
+        if (QKVCalendarGetDayNumber(dtExcStart) - 1 <= nLastDay && nFirstDay <= QKVCalendarGetDayNumber(dtExcEnd) + 1)
+            return FALSE;
+    }
+
+    CSeriesDays& rDays = m_mapSeriesDays[pPattern->GetPatternID()];
+    if (rDays.pPattern != pPattern)
+    {
+        rDays = CSeriesDays();
+        rDays.pPattern = pPattern;
+        COleDateTime dtS, dtE;
+        pPattern->GetOccurrenceStartEnd(pPattern->GetPatternStartDate(), dtS, dtE);
+        if (dtS.GetStatus() == COleDateTime::valid && dtE.GetStatus() == COleDateTime::valid && dtS <= dtE)
+        {
+            int nSpan = QKVCalendarGetDayNumber(dtE) - QKVCalendarGetDayNumber(dtS) + 1;
+            if (nSpan >= 0 && nSpan < nMargin)
+                rDays.nSpanDays = nSpan;
+        }
+    }
+    if (rDays.nSpanDays < 0)
+        return FALSE;
+
+    // The occurrences that could reach these days start from nFrom on.
+    int nFrom = nFirstDay - rDays.nSpanDays;
+    if (nFrom - nMargin < 1 || nLastDay > 2000000 - nMargin)
+        return FALSE;
+    if (nFrom < rDays.nFirstDay || nLastDay > rDays.nLastDay)
+    {
+        rDays.nFirstDay = nFrom - nMargin;
+        rDays.nLastDay = nLastDay + nMargin;
+        rDays.arDays.clear();
+        CQKVCalendarDatesArray arDates;
+        pPattern->GetOccurrencesDates(arDates, COleDateTime((DATE)rDays.nFirstDay), COleDateTime((DATE)rDays.nLastDay));
+        rDays.arDays.reserve((size_t)arDates.GetSize());
+        for (INT_PTR i = 0; i < arDates.GetSize(); i++)
+            rDays.arDays.push_back(QKVCalendarGetDayNumber(arDates[i]));
+        std::sort(rDays.arDays.begin(), rDays.arDays.end());
+    }
+    std::vector<int>::const_iterator it = std::lower_bound(rDays.arDays.begin(), rDays.arDays.end(), nFrom);
+    return it == rDays.arDays.end() || *it > nLastDay;
 }

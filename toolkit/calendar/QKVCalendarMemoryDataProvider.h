@@ -9,6 +9,9 @@
 
 #include "calendar/QKVCalendarData.h"
 
+#include <unordered_map>
+#include <vector>
+
 class CArchive;
 class CQKVPropExchange;
 
@@ -115,9 +118,24 @@ protected:
     BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID);
     void SaveEventItem(CQKVPropExchange* pItem, CQKVCalendarEvent* pEvent);
 
+    // The start days of a series' occurrences over a window of days, so that a request for days on
+    // which the series has none can leave it out without expanding it.
+    struct CSeriesDays
+    {
+        CQKVCalendarRecurrencePattern* pPattern = NULL;   // the stored pattern the days were made from
+        int nSpanDays = -1;                                // days an occurrence may reach past its start day
+        int nFirstDay = 0, nLastDay = -1;                  // the window
+        std::vector<int> arDays;                           // ascending
+    };
+    // TRUE only when the stored series pMaster surely adds nothing to the days nFirstDay..nLastDay.
+    BOOL HasNoOccurrenceIn(CQKVCalendarEvent* pMaster, int nFirstDay, int nLastDay);
+    // Every change to a stored series or its pattern calls this, so no stale days are ever used.
+    void ForgetSeriesDays(DWORD dwPatternID) { m_mapSeriesDays.erase(dwPatternID); }
+
     CString m_strLastError;
 
     EventsMapByID_T<CQKVCalendarEvent> m_EventsMap;
     EventsMapByID_T<CQKVCalendarRecurrencePattern> m_PatternsMap;
     CDayIntervalTree m_tree;
+    std::unordered_map<DWORD, CSeriesDays> m_mapSeriesDays;   // by pattern id
 };

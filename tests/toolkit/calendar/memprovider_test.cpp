@@ -224,3 +224,93 @@ TEST_F(MemoryProvider, PerOccurrenceRemindersTravelWithThePatternButNotAsPropert
     EXPECT_EQ(0, ptrAll->GetAt(0)->GetRecurrencePattern()->GetCustomProperties()->GetCount());
     EXPECT_EQ(1, (int)ptrAll->GetAt(0)->GetRecurrencePattern()->GetOccReminders().GetSize());
 }
+
+// Day answers skip series without an occurrence on the day using what the provider remembers of
+// each series; every change to the series, its pattern or its exceptions must show at once.
+TEST_F(MemoryProvider, ChangesToASeriesShowOnDaysAlreadyAskedFor)
+{
+    // Every seventh day from Monday 2024-03-04, 22:00 to 02:00 the next day.
+    CQKVCalendarEventPtr ptrMaster = m_ptrProvider->CreateNewEvent();
+    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+    pPattern->SetStartTime(DT(1899, 12, 30, 22));
+    pPattern->SetDurationMinutes(240);
+    QKV_CALENDAR_PATTERN_OPTIONS weekly = {qkvCalendarRecurrenceDaily, 0, 7, 0};
+    pPattern->SetRecurrenceOptions(weekly);
+    pPattern->SetPatternStartDate(DT(2024, 3, 4));
+    pPattern->SetNoEndDate();
+    ptrMaster->SetSubject(_T("series"));
+    ptrMaster->UpdateStartEndFromPattern();
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
+    DWORD dwID = ptrMaster->GetEventID();
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), 900);   // a plain event keeps the days from being empty
+    // How often a day lists an event with this subject (occurrences have ids of their own).
+    auto Count = [this](COleDateTime dtDay, LPCTSTR pszSubject) {
+        int nCount = 0;
+        CQKVCalendarEventsPtr ptrDay = m_ptrProvider->RetrieveDayEvents(dtDay);
+        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+            nCount += CString(ptrDay->GetAt(i)->GetSubject()) == pszSubject ? 1 : 0;
+        return nCount;
+    };
+
+    struct { COleDateTime dtDay; int nSeries; } weeklyDays[] = {
+        {DT(2024, 3, 4), 1}, {DT(2024, 3, 5), 1} /* the night's end */, {DT(2024, 3, 6), 0},
+        {DT(2024, 3, 11), 1}, {DT(2024, 3, 12), 1}, {DT(2024, 3, 13), 0}, {DT(2024, 9, 9), 1}, {DT(2024, 9, 11), 0},
+        {DT(2024, 3, 8), 0}, {DT(2024, 3, 15), 0}, {DT(2024, 9, 13), 0},
+    };
+    for (const auto& day : weeklyDays)
+        EXPECT_EQ(day.nSeries, Count(day.dtDay, _T("series"))) << (LPCTSTR)day.dtDay.Format();
+    EXPECT_EQ(1u, Day(DT(2024, 3, 6)).count(900));
+
+    // An occurrence moved to a day the series had nothing on shows there and leaves its own day.
+    CQKVCalendarEventsPtr ptrMonday = m_ptrProvider->RetrieveDayEvents(DT(2024, 3, 11));
+    CQKVCalendarEventPtr ptrOcc;
+    for (int i = 0; i < ptrMonday->GetCount(); i++)
+        if (ptrMonday->GetAt(i)->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
+            ptrOcc = CQKVCalendarEventPtr(ptrMonday->GetAt(i), TRUE);
+    ASSERT_FALSE(ptrOcc.IsNull());
+    ASSERT_TRUE(ptrOcc->MakeAsRException());
+    ptrOcc->SetStartTime(DT(2024, 3, 15, 9));
+    ptrOcc->SetEndTime(DT(2024, 3, 15, 10));
+    ptrOcc->SetSubject(_T("moved"));
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrOcc));
+    DWORD dwExceptionID = ptrOcc->GetEventID();
+    EXPECT_EQ(1u, Day(DT(2024, 3, 15)).count(dwExceptionID));
+    EXPECT_EQ(1, Count(DT(2024, 3, 15), _T("moved")));
+    EXPECT_EQ(0, Count(DT(2024, 3, 11), _T("series")));
+    EXPECT_EQ(1, Count(DT(2024, 3, 4), _T("series")));
+
+    // A new rule written into the stored pattern in place: every day. Days the old rule left out
+    // now have the series: each its own evening and the end of the night before.
+    DWORD dwPatternID = m_ptrProvider->GetEvent(dwID)->GetRecurrencePatternID();
+    CQKVCalendarRecurrencePatternPtr ptrPattern = m_ptrProvider->GetRecurrencePattern(dwPatternID);
+    ASSERT_FALSE(ptrPattern.IsNull());
+    QKV_CALENDAR_PATTERN_OPTIONS daily = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+    ptrPattern->SetRecurrenceOptions(daily);
+    ASSERT_TRUE(m_ptrProvider->DoUpdateRecurrencePattern(ptrPattern));
+    for (COleDateTime dtDay : {DT(2024, 3, 6), DT(2024, 3, 8), DT(2024, 9, 11), DT(2024, 9, 13)})
+        EXPECT_EQ(2, Count(dtDay, _T("series"))) << (LPCTSTR)dtDay.Format();
+
+    // The series changed as a whole: every seven days from Wednesday 2024-03-06.
+    CQKVCalendarEventPtr ptrStored = m_ptrProvider->GetEvent(dwID);
+    ASSERT_FALSE(ptrStored.IsNull());
+    ASSERT_TRUE(ptrStored->GetRecurrencePattern() != NULL);
+    ptrStored->GetRecurrencePattern()->SetRecurrenceOptions(weekly);
+    ptrStored->GetRecurrencePattern()->SetPatternStartDate(DT(2024, 3, 6));
+    ptrStored->UpdateStartEndFromPattern();
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrStored));
+    struct { COleDateTime dtDay; int nSeries; } wednesdays[] = {
+        {DT(2024, 3, 4), 0}, {DT(2024, 3, 6), 1}, {DT(2024, 3, 7), 1}, {DT(2024, 3, 8), 0}, {DT(2024, 9, 11), 1},
+    };
+    for (const auto& day : wednesdays)
+        EXPECT_EQ(day.nSeries, Count(day.dtDay, _T("series"))) << (LPCTSTR)day.dtDay.Format();
+
+    // A deleted series is gone from every day it was on.
+    ASSERT_TRUE(m_ptrProvider->DeleteEvent(m_ptrProvider->GetEvent(dwID)));
+    for (const auto& day : weeklyDays)
+        EXPECT_EQ(0, Count(day.dtDay, _T("series"))) << (LPCTSTR)day.dtDay.Format();
+    for (const auto& day : wednesdays)
+        EXPECT_EQ(0, Count(day.dtDay, _T("series"))) << (LPCTSTR)day.dtDay.Format();
+    EXPECT_EQ(0, Count(DT(2024, 3, 15), _T("moved")));
+    EXPECT_EQ(1u, Day(DT(2024, 3, 6)).count(900));
+}
