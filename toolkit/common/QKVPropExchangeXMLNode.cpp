@@ -154,16 +154,15 @@ template <class T> std::basic_string<T> IndentMarkup(const std::basic_string<T>&
             size_t nEnd = in.find(T('<'), i);
             if (nEnd == std::basic_string<T>::npos)
                 nEnd = in.size();
-            std::basic_string<T> text = in.substr(i, nEnd - i);
-            size_t nKeep = text.size();
-            while (nKeep > 0 && IsLayoutSpace(text[nKeep - 1]))
+            size_t nKeep = nEnd - i;
+            while (nKeep > 0 && IsLayoutSpace(in[i + nKeep - 1]))
                 nKeep--;
             const bool bBeforeClosing = nEnd < in.size() && StartsWith(in, nEnd, "</");
             // Text content before a closing tag belongs to the element and stays whole.
             if (bBeforeClosing && nKeep > 0)
-                out += text;
+                out.append(in, i, nEnd - i);
             else
-                out += text.substr(0, nKeep);
+                out.append(in, i, nKeep);
             if (nKeep > 0)
                 lastTag = tokNone;
             i = nEnd;
@@ -171,7 +170,7 @@ template <class T> std::basic_string<T> IndentMarkup(const std::basic_string<T>&
         }
 
         const size_t nEnd = FindTagEnd(in, i);
-        const std::basic_string<T> tag = in.substr(i, nEnd - i);
+        const size_t nTagLength = nEnd - i;
         if (StartsWith(in, i, "</"))
         {
             nDepth = nDepth > 0 ? nDepth - 1 : 0;
@@ -179,15 +178,15 @@ template <class T> std::basic_string<T> IndentMarkup(const std::basic_string<T>&
             // own opening tag or after text stays on that line.
             if (lastTag == tokOther)
                 AppendLineBreak(out, nDepth);
-            out += tag;
+            out.append(in, i, nTagLength);
             lastTag = tokOther;
         }
         else
         {
             AppendLineBreak(out, nDepth);
-            out += tag;
+            out.append(in, i, nTagLength);
             const bool bElement = !StartsWith(in, i, "<?") && !StartsWith(in, i, "<!");
-            const bool bEmpty = tag.size() >= 2 && tag[tag.size() - 2] == T('/');
+            const bool bEmpty = nTagLength >= 2 && in[nEnd - 2] == T('/');
             if (bElement && !bEmpty)
             {
                 nDepth++;
@@ -267,8 +266,9 @@ HRESULT LastErrorResult()
 // ------------------------------------------------------------------------------------------------
 
 CQKVPropExchangeXMLNode::CQKVPropExchangeXMLNode(BOOL bLoading, IXMLDOMNode* pParent, LPCTSTR lpszSection)
-    : m_pDocument(NULL), m_pParentNode(NULL), m_pSectionNode(NULL), m_strSectionName(lpszSection ? lpszSection : _T("")),
-      m_strEncoding(_T("UTF-8")), m_bCompactMode(TRUE), m_bAppendSection(FALSE)
+    : m_pDocument(NULL), m_pParentNode(NULL), m_pSectionNode(NULL), m_pSectionElement(NULL),
+      m_strSectionName(lpszSection ? lpszSection : _T("")), m_strEncoding(_T("UTF-8")), m_bCompactMode(TRUE),
+      m_bAppendSection(FALSE), m_bFreshSection(FALSE), m_bAttributesRead(FALSE)
 {
     m_bLoading = bLoading;
     if (pParent != NULL)
@@ -286,8 +286,7 @@ CQKVPropExchangeXMLNode::CQKVPropExchangeXMLNode(BOOL bLoading, IXMLDOMNode* pPa
 
 CQKVPropExchangeXMLNode::~CQKVPropExchangeXMLNode()
 {
-    if (m_pSectionNode != NULL)
-        m_pSectionNode->Release();
+    SetSectionNode(NULL);
     if (m_pParentNode != NULL)
         m_pParentNode->Release();
     if (m_pDocument != NULL)
@@ -307,11 +306,122 @@ BOOL CQKVPropExchangeXMLNode::CreateDocument()
     return TRUE;
 }
 
-void CQKVPropExchangeXMLNode::BindSectionNode(IXMLDOMNode* pNode)
+void CQKVPropExchangeXMLNode::SetSectionNode(IXMLDOMNode* pNode)
 {
     ReplaceRef(m_pSectionNode, pNode);
+    if (m_pSectionElement != NULL)
+        m_pSectionElement->Release();
+    m_pSectionElement = NULL;
+    if (pNode != NULL && FAILED(pNode->QueryInterface(IID_IXMLDOMElement, (void**)&m_pSectionElement)))
+        m_pSectionElement = NULL;
+    m_bFreshSection = FALSE;
+    m_bAttributesRead = FALSE;
+    m_arAttributes.clear();
+}
+
+BOOL CQKVPropExchangeXMLNode::FindLoadedAttribute(LPCTSTR pszName, CString& rstrValue)
+{
+    if (!m_bAttributesRead)
+    {
+        // One walk over the attribute map costs less than a lookup per value asked for, most of
+        // which are absent (values equal to their defaults are not written).
+        m_bAttributesRead = TRUE;
+        CXmlPtr<IXMLDOMNamedNodeMap> pAttributes;
+        if (m_pSectionNode != NULL && SUCCEEDED(m_pSectionNode->get_attributes(&pAttributes)) && pAttributes.p != NULL)
+        {
+            for (;;)
+            {
+                CXmlPtr<IXMLDOMNode> pAttribute;
+                if (pAttributes->nextNode(&pAttribute) != S_OK || pAttribute.p == NULL)
+                    break;
+                CXmlBstr bstrName, bstrText;
+                if (FAILED(pAttribute->get_nodeName(&bstrName)) || FAILED(pAttribute->get_text(&bstrText)))
+                    continue;
+                m_arAttributes.emplace_back(bstrName.ToString(), bstrText.ToString());
+            }
+        }
+    }
+    for (const auto& attribute : m_arAttributes)
+    {
+        if (attribute.first == pszName)
+        {
+            rstrValue = attribute.second;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CQKVPropExchangeXMLNode::BindSectionNode(IXMLDOMNode* pNode)
+{
+    SetSectionNode(pNode);
     m_bAppendSection = FALSE;
     m_bPrepared = TRUE;
+}
+
+namespace
+{
+// Whether pNode is an element named strName ("*": any element).
+bool IsElementNamed(IXMLDOMNode* pNode, const CString& strName)
+{
+    DOMNodeType eType = NODE_INVALID;
+    if (FAILED(pNode->get_nodeType(&eType)) || eType != NODE_ELEMENT)
+        return false;
+    if (strName == _T("*"))
+        return true;
+    CXmlBstr bstrName;
+    if (FAILED(pNode->get_nodeName(&bstrName)) || (BSTR)bstrName == NULL)
+        return false;
+    return SysStringLen(bstrName) == (UINT)strName.GetLength() && wcscmp(bstrName, strName) == 0;
+}
+
+// From pNode (included) on along its siblings: the first element named strName.
+IXMLDOMNode* FindElementFrom(IXMLDOMNode* pNode, const CString& strName)
+{
+    CXmlPtr<IXMLDOMNode> pCurrent;
+    pCurrent.p = pNode;
+    while (pCurrent.p != NULL)
+    {
+        if (IsElementNamed(pCurrent, strName))
+            return pCurrent.Detach();
+        CXmlPtr<IXMLDOMNode> pNext;
+        if (pCurrent->get_nextSibling(&pNext) != S_OK)
+            pNext.Release();
+        pCurrent.Release();
+        pCurrent.p = pNext.Detach();
+    }
+    return NULL;
+}
+} // namespace
+
+// Walking the children is much cheaper than a query, which the engine compiles and evaluates anew
+// on every call; the result is the same first element of that name in document order.
+IXMLDOMNode* CQKVPropExchangeXMLNode::FindChildElement(IXMLDOMNode* pParent, const CString& strName)
+{
+    if (pParent == NULL)
+        return NULL;
+    IXMLDOMNode* pFirst = NULL;
+    if (pParent->get_firstChild(&pFirst) != S_OK)
+    {
+        if (pFirst != NULL)
+            pFirst->Release();
+        return NULL;
+    }
+    return FindElementFrom(pFirst, strName);
+}
+
+IXMLDOMNode* CQKVPropExchangeXMLNode::FindNextSiblingElement(IXMLDOMNode* pNode, const CString& strName)
+{
+    if (pNode == NULL)
+        return NULL;
+    IXMLDOMNode* pNext = NULL;
+    if (pNode->get_nextSibling(&pNext) != S_OK)
+    {
+        if (pNext != NULL)
+            pNext->Release();
+        return NULL;
+    }
+    return FindElementFrom(pNext, strName);
 }
 
 BOOL CQKVPropExchangeXMLNode::OnBeforeExchange()
@@ -338,11 +448,12 @@ BOOL CQKVPropExchangeXMLNode::OnBeforeExchange()
     {
         CXmlPtr<IXMLDOMNode> pNode;
         if (!m_bAppendSection)
-        {
-            CXmlBstr bstrName(m_strSectionName);
-            if (m_pParentNode->selectSingleNode(bstrName, &pNode) != S_OK)
-                pNode.Release();
-        }
+            pNode.p = FindChildElement(m_pParentNode, m_strSectionName);
+        BOOL bCreated = FALSE;
+        // A section missing from a document being read has nothing to give: its values take their
+        // defaults, and the document is left as it was read.
+        if (pNode.p == NULL && IsLoading())
+            return FALSE;
         if (pNode.p == NULL)
         {
             CXmlPtr<IXMLDOMElement> pElement;
@@ -351,8 +462,10 @@ BOOL CQKVPropExchangeXMLNode::OnBeforeExchange()
                 return FALSE;
             if (FAILED(m_pParentNode->appendChild(pElement, &pNode)) || pNode.p == NULL)
                 return FALSE;
+            bCreated = TRUE;
         }
-        m_pSectionNode = pNode.Detach();
+        SetSectionNode(pNode);
+        m_bFreshSection = bCreated && IsStoring();
         m_bAppendSection = FALSE;
     }
 
@@ -385,7 +498,8 @@ IXMLDOMNode* CQKVPropExchangeXMLNode::FindPropertyNode(IXMLDOMNode* pSection, LP
         return pNode.Detach();
     }
 
-    if (pSection->selectSingleNode(bstrName, &pNode) == S_OK && pNode.p != NULL)
+    pNode.p = FindChildElement(pSection, pszName);
+    if (pNode.p != NULL)
         return pNode.Detach();
     if (!bCreate || m_pDocument == NULL)
         return NULL;
@@ -408,15 +522,13 @@ IXMLDOMNode* CQKVPropExchangeXMLNode::FindExistingSectionNode()
     }
     if (m_pParentNode == NULL || m_bAppendSection)
         return NULL;
-    CXmlBstr bstrName(m_strSectionName);
-    CXmlPtr<IXMLDOMNode> pNode;
-    if (m_pParentNode->selectSingleNode(bstrName, &pNode) != S_OK)
-        return NULL;
-    return pNode.Detach();
+    return FindChildElement(m_pParentNode, m_strSectionName);
 }
 
 void CQKVPropExchangeXMLNode::RemoveProperty(IXMLDOMNode* pSection, LPCTSTR pszName)
 {
+    if (pSection == m_pSectionNode && m_bFreshSection)
+        return;   // a new element holds nothing stored before this exchange
     CXmlPtr<IXMLDOMNode> pNode;
     pNode.p = FindPropertyNode(pSection, pszName, FALSE);
     if (pNode.p == NULL)
@@ -465,11 +577,20 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
             return FALSE;
         if (!OnBeforeExchange())
             return FALSE;
+        CXmlBstr bstrValue(strValue);
+        if (m_bCompactMode && m_pSectionElement != NULL)
+        {
+            // One call sets or replaces the attribute.
+            CXmlBstr bstrName(pszPropName);
+            VARIANT varValue;
+            varValue.vt = VT_BSTR;
+            varValue.bstrVal = bstrValue;
+            return SUCCEEDED(m_pSectionElement->setAttribute(bstrName, varValue));
+        }
         CXmlPtr<IXMLDOMNode> pNode;
         pNode.p = FindPropertyNode(m_pSectionNode, pszPropName, TRUE);
         if (pNode.p == NULL)
             return FALSE;
-        CXmlBstr bstrValue(strValue);
         return SUCCEEDED(pNode->put_text(bstrValue));
     }
 
@@ -477,6 +598,13 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
         pvDefault = NULL;
     if (!OnBeforeExchange())
         return CopyPropValue(vtProp, pvProp, pvDefault);
+    if (m_bCompactMode)
+    {
+        CString strValue;
+        if (!FindLoadedAttribute(pszPropName, strValue))
+            return CopyPropValue(vtProp, pvProp, pvDefault);
+        return ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault);
+    }
     CXmlPtr<IXMLDOMNode> pNode;
     pNode.p = FindPropertyNode(m_pSectionNode, pszPropName, FALSE);
     if (pNode.p == NULL)
@@ -501,13 +629,22 @@ CQKVPropExchange* CQKVPropExchangeXMLNode::GetSection(LPCTSTR pszSection)
 void CQKVPropExchangeXMLNode::EmptySection()
 {
     m_bEmptySection = TRUE;
-    OnBeforeExchange();
-    if (m_pSectionNode == NULL || m_pParentNode == NULL)
+    // An element that is not there yet need not be made only to be removed again.
+    CXmlPtr<IXMLDOMNode> pSection;
+    pSection.p = FindExistingSectionNode();
+    if (pSection.p == NULL && !m_bPrepared)
+    {
+        // Nothing to remove; a root exchange still gets its document now, as preparing gives it.
+        if (!m_bChildSection && m_pDocument == NULL)
+            CreateDocument();
+        m_bAppendSection = TRUE;
+        return;
+    }
+    if (pSection.p == NULL || m_pParentNode == NULL)
         return;
     CXmlPtr<IXMLDOMNode> pRemoved;
-    m_pParentNode->removeChild(m_pSectionNode, &pRemoved);
-    m_pSectionNode->Release();
-    m_pSectionNode = NULL;
+    m_pParentNode->removeChild(pSection, &pRemoved);
+    SetSectionNode(NULL);
     m_bPrepared = FALSE;
     m_bAppendSection = TRUE;
 }
@@ -533,6 +670,9 @@ BOOL CQKVPropExchangeXMLNode::IsPropertyExists(LPCTSTR pszName)
 {
     if (!OnBeforeExchange())
         return FALSE;
+    CString strValue;
+    if (IsLoading() && m_bCompactMode)
+        return FindLoadedAttribute(pszName, strValue);
     CXmlPtr<IXMLDOMNode> pNode;
     pNode.p = FindPropertyNode(m_pSectionNode, pszName, FALSE);
     return pNode.p != NULL;
@@ -547,9 +687,7 @@ void CQKVPropExchangeXMLNode::BindLoadedDocument()
         m_pParentNode->Release();
     m_pParentNode = NULL;
     m_pDocument->QueryInterface(IID_IXMLDOMNode, (void**)&m_pParentNode);
-    if (m_pSectionNode != NULL)
-        m_pSectionNode->Release();
-    m_pSectionNode = NULL;
+    SetSectionNode(NULL);
     m_bAppendSection = FALSE;
     m_bPrepared = FALSE;
 }
@@ -564,16 +702,37 @@ BOOL CQKVPropExchangeXMLNode::LoadFromFile(LPCTSTR lpszFileName)
     if (m_pDocument == NULL && !CreateDocument())
         return FALSE;
 
+    // The file's bytes are handed over whole: the engine's own file reading grows its buffer piece
+    // by piece and takes many times longer on large files. The declaration still decides the encoding.
+    // An unreadable file is loaded as no bytes, which fails and empties the document like any failed load.
+    std::string data;
+    const bool bRead = ReadWholeFile(lpszFileName, data);
+    if (!bRead)
+        data.clear();
+    SAFEARRAY* pArray = SafeArrayCreateVector(VT_UI1, 0, (ULONG)data.size());
+    if (pArray == NULL)
+        return FALSE;
+    void* pvData = NULL;
+    if (FAILED(SafeArrayAccessData(pArray, &pvData)))
+    {
+        SafeArrayDestroy(pArray);
+        return FALSE;
+    }
+    if (!data.empty())
+        memcpy(pvData, data.data(), data.size());
+    SafeArrayUnaccessData(pArray);
+    std::string().swap(data);
+
     VARIANT varSource;
     VariantInit(&varSource);
-    varSource.vt = VT_BSTR;
-    varSource.bstrVal = SysAllocString(lpszFileName);
+    varSource.vt = VT_ARRAY | VT_UI1;
+    varSource.parray = pArray;
     VARIANT_BOOL bSuccess = VARIANT_FALSE;
     const HRESULT hr = m_pDocument->load(varSource, &bSuccess);
     VariantClear(&varSource);
     // A failed load leaves the document empty: the old section element is gone with it.
     BindLoadedDocument();
-    return SUCCEEDED(hr) && bSuccess == VARIANT_TRUE;
+    return bRead && SUCCEEDED(hr) && bSuccess == VARIANT_TRUE;
 }
 
 BOOL CQKVPropExchangeXMLNode::LoadFromString(LPCTSTR lpszXml)
@@ -686,14 +845,12 @@ CString CQKVPropExchangeXMLNode::GetXML(BOOL bFormatted)
 // Enumerator of repeated item elements
 
 CQKVPropExchangeXMLNode::CXMLEnumerator::CXMLEnumerator(CQKVPropExchangeXMLNode* pContainer, LPCTSTR pszSection)
-    : CQKVPropExchangeEnumerator(pContainer, pszSection), m_pCurrentNode(NULL), m_pNodeList(NULL)
+    : CQKVPropExchangeEnumerator(pContainer, pszSection), m_pCurrentNode(NULL)
 {
 }
 
 CQKVPropExchangeXMLNode::CXMLEnumerator::~CXMLEnumerator()
 {
-    if (m_pNodeList != NULL)
-        m_pNodeList->Release();
     if (m_pCurrentNode != NULL)
         m_pCurrentNode->Release();
 }
@@ -709,22 +866,11 @@ POSITION CQKVPropExchangeXMLNode::CXMLEnumerator::GetPosition(DWORD dwCount, BOO
 
     if (!pContainer->OnBeforeExchange())
         return NULL;
-    if (m_pNodeList != NULL)
-        m_pNodeList->Release();
-    m_pNodeList = NULL;
     if (m_pCurrentNode != NULL)
         m_pCurrentNode->Release();
-    m_pCurrentNode = NULL;
-
-    CXmlBstr bstrQuery(m_strSectionName.IsEmpty() ? CString(_T("*")) : m_strSectionName);
-    if (FAILED(pContainer->m_pSectionNode->selectNodes(bstrQuery, &m_pNodeList)) || m_pNodeList == NULL)
-        return NULL;
-    if (m_pNodeList->get_item(0, &m_pCurrentNode) != S_OK)
-    {
-        if (m_pCurrentNode != NULL)
-            m_pCurrentNode->Release();
-        m_pCurrentNode = NULL;
-    }
+    // The items are the section's child elements of that name, in document order.
+    m_strItemName = m_strSectionName.IsEmpty() ? CString(_T("*")) : m_strSectionName;
+    m_pCurrentNode = FindChildElement(pContainer->m_pSectionNode, m_strItemName);
     return m_pCurrentNode != NULL ? (POSITION)(DWORD_PTR)1 : NULL;
 }
 
@@ -754,19 +900,10 @@ CQKVPropExchange* CQKVPropExchangeXMLNode::CXMLEnumerator::GetNext(POSITION& pos
         }
         CQKVPropExchangeXMLNode* pSection = (CQKVPropExchangeXMLNode*)pContainer->GetSection(strName);
         pSection->BindSectionNode(m_pCurrentNode);
+        IXMLDOMNode* pNext = FindNextSiblingElement(m_pCurrentNode, m_strItemName);
         m_pCurrentNode->Release();
-        m_pCurrentNode = NULL;
-        if (m_pNodeList == NULL || m_pNodeList->get_item((long)nIndex, &m_pCurrentNode) != S_OK || m_pCurrentNode == NULL)
-        {
-            if (m_pCurrentNode != NULL)
-                m_pCurrentNode->Release();
-            m_pCurrentNode = NULL;
-            pos = NULL;
-        }
-        else
-        {
-            pos = (POSITION)(nIndex + 1);
-        }
+        m_pCurrentNode = pNext;
+        pos = pNext != NULL ? (POSITION)(nIndex + 1) : NULL;
         return pSection;
     }
 
@@ -778,7 +915,10 @@ CQKVPropExchange* CQKVPropExchangeXMLNode::CXMLEnumerator::GetNext(POSITION& pos
         CXmlPtr<IXMLDOMNode> pNode;
         if (SUCCEEDED(pContainer->m_pDocument->createElement(bstrName, &pElement)) && pElement.p != NULL &&
             SUCCEEDED(pContainer->m_pSectionNode->appendChild(pElement, &pNode)) && pNode.p != NULL)
+        {
             pSection->BindSectionNode(pNode);
+            pSection->m_bFreshSection = TRUE;
+        }
     }
     pos = nIndex + 1 > m_nCount ? NULL : (POSITION)(nIndex + 1);
     return pSection;

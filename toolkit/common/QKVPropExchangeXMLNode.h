@@ -16,6 +16,9 @@
 
 #include <msxml2.h>
 
+#include <utility>
+#include <vector>
+
 class CQKVPropExchangeXMLNode : public CQKVPropExchange
 {
     DECLARE_DYNAMIC(CQKVPropExchangeXMLNode)
@@ -35,8 +38,8 @@ public:
         virtual CQKVPropExchange* GetNext(POSITION& pos) override;
 
     protected:
-        IXMLDOMNode* m_pCurrentNode;
-        IXMLDOMNodeList* m_pNodeList;
+        IXMLDOMNode* m_pCurrentNode;   // loading: the item element the next GetNext binds
+        CString m_strItemName;         // loading: the element name walked ("*" for any)
     };
 
     // pParent NULL makes a root exchange whose element is the document element named lpszSection.
@@ -94,16 +97,32 @@ protected:
     // The element of this section without creating it; NULL when absent.
     IXMLDOMNode* FindExistingSectionNode();
     void RemoveProperty(IXMLDOMNode* pSection, LPCTSTR pszName);
+    // Loading in compact mode: the text of the attribute pszName of the section element, through the
+    // attributes read once; FALSE when there is no such attribute.
+    BOOL FindLoadedAttribute(LPCTSTR pszName, CString& rstrValue);
     // After a successful load: the document becomes the parent node, the root is found anew.
     void BindLoadedDocument();
+
+    // Makes pNode (NULL: none) the section's element, keeping its element interface beside it.
+    void SetSectionNode(IXMLDOMNode* pNode);
+    // The first child element of pParent named strName (any element for "*"), walking the children
+    // in order; NULL when there is none.
+    static IXMLDOMNode* FindChildElement(IXMLDOMNode* pParent, const CString& strName);
+    // The next sibling element after pNode with that name (any element for "*"), or NULL.
+    static IXMLDOMNode* FindNextSiblingElement(IXMLDOMNode* pNode, const CString& strName);
 
     IXMLDOMDocument* m_pDocument;
     IXMLDOMNode* m_pParentNode;
     IXMLDOMNode* m_pSectionNode;
+    IXMLDOMElement* m_pSectionElement;   // the same element, for attribute access by name
     CString m_strSectionName;
     CString m_strEncoding;
     BOOL m_bCompactMode;
     BOOL m_bAppendSection;   // after EmptySection: append a fresh element instead of finding one
+    BOOL m_bFreshSection;    // storing into an element this exchange made: it holds only what was stored
+    // Loading in compact mode: the element's attributes, read in one pass on first use.
+    BOOL m_bAttributesRead;
+    std::vector<std::pair<CString, CString>> m_arAttributes;
 
     friend class CXMLEnumerator;
 };

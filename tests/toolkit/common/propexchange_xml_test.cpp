@@ -466,6 +466,34 @@ TEST_F(XmlPropExchange, ListsAreReadAsRepeatedElementsOrAsNumberedSectionsWithAC
     }
 }
 
+TEST_F(XmlPropExchange, ReadingLeavesTheDocumentAsItWasRead)
+{
+    const LPCTSTR pszXml = _T("<R CompactMode=\"1\" A=\"1\"><S B=\"2\"><Item C=\"3\"/></S></R>");
+    CQKVPropExchangeXMLNode px(TRUE, NULL, _T("R"));
+    ASSERT_TRUE(px.LoadFromString(pszXml));
+    long nA = 0, nB = 0, nMissing = 0, nDeep = 0;
+    EXPECT_TRUE(QKVExchangeLong(&px, _T("A"), nA, 0));
+    EXPECT_TRUE(QKVExchangeLong(&px, _T("Missing"), nMissing, 7));
+    {
+        CQKVPropExchangeSection secS(px.GetSection(_T("S")));
+        EXPECT_TRUE(QKVExchangeLong(secS, _T("B"), nB, 0));
+        CQKVPropExchangeXMLNode* pxS = (CQKVPropExchangeXMLNode*)(CQKVPropExchange*)secS;
+        EXPECT_TRUE(pxS->IsPropertyExists(_T("B")));
+        EXPECT_FALSE(pxS->IsPropertyExists(_T("C")));
+        // Sections and lists that are not there give defaults and nothing to walk.
+        CQKVPropExchangeSection secNone(px.GetSection(_T("None")));
+        CQKVPropExchangeSection secDeep(secNone->GetSection(_T("Deeper")));
+        EXPECT_TRUE(QKVExchangeLong(secDeep, _T("D"), nDeep, 9));
+        CQKVPropExchangeEnumeratorPtr pEnum(secNone->GetEnumerator(_T("Item")));
+        EXPECT_EQ(NULL, pEnum->GetPosition(0));
+    }
+    EXPECT_EQ(1, nA);
+    EXPECT_EQ(2, nB);
+    EXPECT_EQ(7, nMissing);
+    EXPECT_EQ(9, nDeep);
+    EXPECT_STREQ(pszXml, (LPCTSTR)Trimmed(px.GetXML(FALSE)));
+}
+
 TEST_F(XmlPropExchange, EmptySectionMovesTheRewrittenSectionToTheEnd)
 {
     CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Root"));
