@@ -619,7 +619,11 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
 CQKVPropExchange* CQKVPropExchangeXMLNode::GetSection(LPCTSTR pszSection)
 {
     OnBeforeExchange();
-    CQKVPropExchangeXMLNode* pSection = new CQKVPropExchangeXMLNode(m_bLoading, m_pSectionNode, pszSection);
+    // The child shares this section's document; handing it over spares asking the node for it.
+    CQKVPropExchangeXMLNode* pSection = new CQKVPropExchangeXMLNode(m_bLoading, NULL, pszSection);
+    ReplaceRef(pSection->m_pParentNode, m_pSectionNode);
+    if (m_pSectionNode != NULL)
+        ReplaceRef(pSection->m_pDocument, m_pDocument);
     pSection->InitSection(this);
     pSection->m_bCompactMode = m_bCompactMode;
     pSection->m_strEncoding = m_strEncoding;
