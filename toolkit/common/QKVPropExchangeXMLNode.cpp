@@ -375,11 +375,14 @@ bool IsElementNamed(IXMLDOMNode* pNode, const CString& strName)
     return SysStringLen(bstrName) == (UINT)strName.GetLength() && wcscmp(bstrName, strName) == 0;
 }
 
-// From pNode (included) on along its siblings: the first element named strName.
-IXMLDOMNode* FindElementFrom(IXMLDOMNode* pNode, const CString& strName)
+// From pNode (included, the result of a call that answered hr) on along its siblings: the first
+// element named strName.
+IXMLDOMNode* FindElementFrom(HRESULT hr, IXMLDOMNode* pNode, const CString& strName)
 {
     CXmlPtr<IXMLDOMNode> pCurrent;
     pCurrent.p = pNode;
+    if (hr != S_OK)
+        return NULL;
     while (pCurrent.p != NULL)
     {
         if (IsElementNamed(pCurrent, strName))
@@ -401,13 +404,8 @@ IXMLDOMNode* CQKVPropExchangeXMLNode::FindChildElement(IXMLDOMNode* pParent, con
     if (pParent == NULL)
         return NULL;
     IXMLDOMNode* pFirst = NULL;
-    if (pParent->get_firstChild(&pFirst) != S_OK)
-    {
-        if (pFirst != NULL)
-            pFirst->Release();
-        return NULL;
-    }
-    return FindElementFrom(pFirst, strName);
+    const HRESULT hr = pParent->get_firstChild(&pFirst);
+    return FindElementFrom(hr, pFirst, strName);
 }
 
 IXMLDOMNode* CQKVPropExchangeXMLNode::FindNextSiblingElement(IXMLDOMNode* pNode, const CString& strName)
@@ -415,13 +413,8 @@ IXMLDOMNode* CQKVPropExchangeXMLNode::FindNextSiblingElement(IXMLDOMNode* pNode,
     if (pNode == NULL)
         return NULL;
     IXMLDOMNode* pNext = NULL;
-    if (pNode->get_nextSibling(&pNext) != S_OK)
-    {
-        if (pNext != NULL)
-            pNext->Release();
-        return NULL;
-    }
-    return FindElementFrom(pNext, strName);
+    const HRESULT hr = pNode->get_nextSibling(&pNext);
+    return FindElementFrom(hr, pNext, strName);
 }
 
 BOOL CQKVPropExchangeXMLNode::OnBeforeExchange()
