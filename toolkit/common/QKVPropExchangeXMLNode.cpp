@@ -56,6 +56,12 @@ public:
         return &m_bstr;
     }
     operator BSTR() const { return m_bstr; }
+    BSTR Detach()
+    {
+        BSTR bstr = m_bstr;
+        m_bstr = NULL;
+        return bstr;
+    }
     CString ToString() const { return m_bstr ? CString(m_bstr, (int)SysStringLen(m_bstr)) : CString(); }
 
 private:
@@ -316,11 +322,18 @@ void CQKVPropExchangeXMLNode::SetSectionNode(IXMLDOMNode* pNode)
         m_pSectionElement = NULL;
     m_bFreshSection = FALSE;
     m_bAttributesRead = FALSE;
+    for (auto& attribute : m_arAttributes)
+    {
+        SysFreeString(attribute.first);
+        SysFreeString(attribute.second);
+    }
     m_arAttributes.clear();
 }
 
 BOOL CQKVPropExchangeXMLNode::FindLoadedAttribute(LPCTSTR pszName, CString& rstrValue)
 {
+    if (pszName == NULL)
+        return FALSE;
     if (!m_bAttributesRead)
     {
         // One walk over the attribute map costs less than a lookup per value asked for, most of
@@ -329,6 +342,7 @@ BOOL CQKVPropExchangeXMLNode::FindLoadedAttribute(LPCTSTR pszName, CString& rstr
         CXmlPtr<IXMLDOMNamedNodeMap> pAttributes;
         if (m_pSectionNode != NULL && SUCCEEDED(m_pSectionNode->get_attributes(&pAttributes)) && pAttributes.p != NULL)
         {
+            m_arAttributes.reserve(16);
             for (;;)
             {
                 CXmlPtr<IXMLDOMNode> pAttribute;
@@ -337,15 +351,17 @@ BOOL CQKVPropExchangeXMLNode::FindLoadedAttribute(LPCTSTR pszName, CString& rstr
                 CXmlBstr bstrName, bstrText;
                 if (FAILED(pAttribute->get_nodeName(&bstrName)) || FAILED(pAttribute->get_text(&bstrText)))
                     continue;
-                m_arAttributes.emplace_back(bstrName.ToString(), bstrText.ToString());
+                if ((BSTR)bstrName == NULL)
+                    continue;
+                m_arAttributes.emplace_back(bstrName.Detach(), bstrText.Detach());
             }
         }
     }
     for (const auto& attribute : m_arAttributes)
     {
-        if (attribute.first == pszName)
+        if (wcscmp(attribute.first, pszName) == 0)
         {
-            rstrValue = attribute.second;
+            rstrValue = CString(attribute.second, (int)SysStringLen(attribute.second));
             return TRUE;
         }
     }

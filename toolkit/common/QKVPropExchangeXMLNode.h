@@ -122,7 +122,7 @@ protected:
     BOOL m_bFreshSection;    // storing into an element this exchange made: it holds only what was stored
     // Loading in compact mode: the element's attributes, read in one pass on first use.
     BOOL m_bAttributesRead;
-    std::vector<std::pair<CString, CString>> m_arAttributes;
+    std::vector<std::pair<BSTR, BSTR>> m_arAttributes;   // names and texts, owned
 
     friend class CXMLEnumerator;
 };
