@@ -251,6 +251,35 @@ bool ReadWholeFile(LPCTSTR lpszFileName, std::string& data)
     return bOk;
 }
 
+// Reads a file into a new byte array (an empty one when the file cannot be read, NULL only when no
+// array can be made).
+bool ReadWholeFileIntoArray(LPCTSTR lpszFileName, SAFEARRAY*& rpArray)
+{
+    rpArray = NULL;
+    HANDLE hFile = CreateFile(lpszFileName, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    LARGE_INTEGER size;
+    size.QuadPart = 0;
+    bool bOk = hFile != INVALID_HANDLE_VALUE && GetFileSizeEx(hFile, &size) && size.HighPart == 0 && size.LowPart < 0x7FFFFFFF;
+    rpArray = SafeArrayCreateVector(VT_UI1, 0, bOk ? size.LowPart : 0);
+    void* pvData = NULL;
+    if (rpArray == NULL || FAILED(SafeArrayAccessData(rpArray, &pvData)))
+        bOk = false;
+    else
+    {
+        DWORD nRead = 0;
+        bOk = bOk && (size.LowPart == 0 || (ReadFile(hFile, pvData, size.LowPart, &nRead, NULL) && nRead == size.LowPart));
+        SafeArrayUnaccessData(rpArray);
+        if (!bOk)
+        {
+            SafeArrayDestroy(rpArray);
+            rpArray = SafeArrayCreateVector(VT_UI1, 0, 0);
+        }
+    }
+    if (hFile != INVALID_HANDLE_VALUE)
+        CloseHandle(hFile);
+    return bOk;
+}
+
 bool WriteWholeFile(LPCTSTR lpszFileName, const std::string& data)
 {
     HANDLE hFile = CreateFile(lpszFileName, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
@@ -718,23 +747,10 @@ BOOL CQKVPropExchangeXMLNode::LoadFromFile(LPCTSTR lpszFileName)
     // The file's bytes are handed over whole: the engine's own file reading grows its buffer piece
     // by piece and takes many times longer on large files. The declaration still decides the encoding.
     // An unreadable file is loaded as no bytes, which fails and empties the document like any failed load.
-    std::string data;
-    const bool bRead = ReadWholeFile(lpszFileName, data);
-    if (!bRead)
-        data.clear();
-    SAFEARRAY* pArray = SafeArrayCreateVector(VT_UI1, 0, (ULONG)data.size());
+    SAFEARRAY* pArray = NULL;
+    const bool bRead = ReadWholeFileIntoArray(lpszFileName, pArray);
     if (pArray == NULL)
         return FALSE;
-    void* pvData = NULL;
-    if (FAILED(SafeArrayAccessData(pArray, &pvData)))
-    {
-        SafeArrayDestroy(pArray);
-        return FALSE;
-    }
-    if (!data.empty())
-        memcpy(pvData, data.data(), data.size());
-    SafeArrayUnaccessData(pArray);
-    std::string().swap(data);
 
     VARIANT varSource;
     VariantInit(&varSource);

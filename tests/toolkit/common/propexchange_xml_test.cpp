@@ -628,6 +628,12 @@ TEST_F(XmlPropExchange, LoadFailuresLeaveDefaults)
     EXPECT_FALSE(px.LoadFromFile(Path(_T("nothing.xml"))));
     EXPECT_FALSE(px.LoadFromFile(m_strDir));
     EXPECT_FALSE(px.LoadFromFile(Path(_T("bad.xml"))));
+    // A file another handle holds without sharing cannot be read.
+    WriteFileBytes(Path(_T("held.xml")), "<Calendar CompactMode=\"1\" Value=\"6\"/>");
+    HANDLE hHeld = CreateFile(Path(_T("held.xml")), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+    EXPECT_FALSE(px.LoadFromFile(Path(_T("held.xml"))));
+    CloseHandle(hHeld);
     EXPECT_FALSE(px.LoadFromString(_T("<a><b></a>")));
     EXPECT_TRUE(QKVExchangeLong(&px, _T("Value"), nValue, 42));
     EXPECT_EQ(42, nValue);
