@@ -117,6 +117,10 @@ protected:
     // Reads one "Event" item and stores it; ids given out are entered in rdwMinTempID.
     BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID);
     void SaveEventItem(CQKVPropExchange* pItem, CQKVCalendarEvent* pEvent);
+    // Whether an event just read may go into the store as it is rather than through AddEvent, and
+    // that storing; both leave the store as AddEvent would.
+    BOOL CanStoreAsRead(CQKVCalendarEvent* pEvent);
+    BOOL StoreAsRead(CQKVCalendarEvent* pEvent);
 
     // The start days of a series' occurrences over a window of days, so that a request for days on
     // which the series has none can leave it out without expanding it.

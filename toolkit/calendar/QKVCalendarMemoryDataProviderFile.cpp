@@ -2,10 +2,12 @@
 // archive, and the calendar record both forms share.
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 
+#include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarReminderForOccurrence.h"
 #include "calendar/QKVCalendarSchedule.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
@@ -14,6 +16,8 @@
 #include <framework/Archive.h>
 #include <framework/Exceptions.h>
 #include <framework/File.h>
+
+#include <typeinfo>
 
 namespace
 {
@@ -542,7 +546,7 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
         ptrEvent->SetRecurrencePatternID(ptrPattern->GetPatternID());
     }
 
-    if (!AddEvent(ptrEvent))
+    if (!(CanStoreAsRead(ptrEvent) ? StoreAsRead(ptrEvent) : AddEvent(ptrEvent)))
     {
         m_strLastError = _T("An event of the calendar file could not be stored.");
         return FALSE;
@@ -556,6 +560,64 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
         pStored->SetLastModificationTime(dtLastModification);
         if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
             TrackTempID(pStored->GetRecurrencePatternID(), rdwMinTempID);
+    }
+    return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::CanStoreAsRead(CQKVCalendarEvent* pEvent)
+{
+    // Only where adding it would store an exact copy of it and send nothing: an open store of this
+    // very class (a derived one may watch or refuse what is stored) without a day cache to repeat it
+    // into. A copy of an event without an id draws one of its own, and a copy of two or more custom
+    // properties has them in another order within their hash buckets, which the next save writes:
+    // such events are added the whole way.
+    if (!m_bOpened || typeid(*this) != typeid(CQKVCalendarMemoryDataProvider) || m_cache.m_eCacheMode != 0)
+        return FALSE;
+    if (pEvent->GetEventID() == 0 || pEvent->GetCustomProperties()->GetCount() > 1)
+        return FALSE;
+    int nState = pEvent->GetRecurrenceState();
+    if (nState == qkvCalendarRecurrenceNotRecurring)
+        return TRUE;
+    if (nState != qkvCalendarRecurrenceMaster)
+        return FALSE;
+
+    // Its exceptions need no check: reading set them into a pattern one by one and taking that pattern
+    // over set them again, which leaves no two of one id or of one occurrence, so a copy keeps them.
+    CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
+    return pPattern && pPattern->GetCustomProperties()->GetCount() <= 1;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::StoreAsRead(CQKVCalendarEvent* pEvent)
+{
+    // What adding does, less the copies and the time stamp that the reader replaces by the file's.
+    pEvent->PrepareForStore();
+    CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
+    // The copy of a master that adding makes draws a temporary id for its pattern before the new ids
+    // are found; drawn here too, so that the ids given out later in the load stay the same.
+    if (pPattern)
+        QKVCalendarGetNextTempID();
+
+    DWORD dwNewID = 0, dwNewPatternID = 0;
+    if (!GetNewID(m_EventsMap, pEvent->GetEventID(), dwNewID))
+        return FALSE;
+    if (pPattern && !GetNewID(m_PatternsMap, pEvent->GetRecurrencePatternID(), dwNewPatternID))
+        return FALSE;
+
+    pEvent->SetEventID(dwNewID);
+    if (pPattern)
+    {
+        pEvent->SetRecurrencePatternID(dwNewPatternID);
+        m_PatternsMap.SetAt(dwNewPatternID, pPattern);
+    }
+    m_EventsMap.SetAt(dwNewID, pEvent);
+    m_tree.Insert(pEvent);
+
+    if (pPattern)
+    {
+        // Adding hands the occurrence reminders over in the custom properties, and that drops the
+        // reminders of occurrences that have become exceptions.
+        pPattern->GetOccReminders().SaveToCustomProperties(pPattern->GetCustomProperties(), pPattern);
+        RemoveOccurrenceReminderProperties(pPattern->GetCustomProperties());
     }
     return TRUE;
 }
