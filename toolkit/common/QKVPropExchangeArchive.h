@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/QKVPropExchange.h"
+#include "common/QKVRecycledBlocks.h"
 
 class CQKVPropExchangeArchive : public CQKVPropExchange
 {
@@ -41,9 +42,16 @@ public:
 
     CArchive& GetArchiveObject() const { return m_ar; }
 
+    // Reading a file makes and drops a few sections for every record.
+    static void* operator new(size_t nSize) { return CRecycled::Allocate(nSize); }
+    static void operator delete(void* p, size_t nSize) { CRecycled::Free(p, nSize); }
+
     enum : DWORD { dwSchemaMarker = 0x0FF0ADBF };
     enum { nSchemaWithoutMarker = 17 };
 
 protected:
     CArchive& m_ar;
+
+private:
+    typedef CQKVRecycledBlocks<CQKVPropExchangeArchive> CRecycled;
 };
