@@ -17,7 +17,9 @@
 #include <framework/Exceptions.h>
 #include <framework/File.h>
 
+#include <algorithm>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -125,6 +127,50 @@ private:
     BOOL m_bTaken = FALSE;
 };
 } // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Reading
+
+// Events that reading stores join the day index at the end, in the order of their first days:
+// neighbouring days share the index's nodes, which then stay at hand instead of being looked up all
+// over memory for each event. Whatever was stored is indexed however the reading ends.
+class CQKVCalendarMemoryDataProvider::CDayIndexBatch
+{
+public:
+    explicit CDayIndexBatch(CDayIntervalTree& rTree) : m_rTree(rTree) {}
+    ~CDayIndexBatch()
+    {
+        try
+        {
+            Flush();
+        }
+        catch (...)
+        {
+            // Out of memory for index nodes: those events stay out of the index.
+        }
+    }
+    void Add(CQKVCalendarEvent* pEvent)
+    {
+        m_events.push_back({(UINT)QKVCalendarGetDayNumber(pEvent->GetStartTime()), CQKVCalendarEventPtr(pEvent, TRUE)});
+    }
+    void Flush()
+    {
+        std::stable_sort(m_events.begin(), m_events.end(),
+                         [](const CEntry& a, const CEntry& b) { return a.uDay < b.uDay; });
+        for (CEntry& entry : m_events)
+            m_rTree.Insert(entry.ptrEvent);
+        m_events.clear();
+    }
+
+private:
+    struct CEntry
+    {
+        UINT uDay;
+        CQKVCalendarEventPtr ptrEvent;
+    };
+    CDayIntervalTree& m_rTree;
+    std::vector<CEntry> m_events;
+};
 
 // ------------------------------------------------------------------------------------------------
 // Connection-string keys
@@ -476,10 +522,11 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
         CQKVPropExchangeSection secEvents(pPX->GetSection(_T("Events")));
         CQKVPropExchangeEnumeratorPtr pEnum(secEvents->GetEnumerator(_T("Event")));
         POSITION posItem = pEnum->GetPosition(0);
+        CDayIndexBatch toIndex(m_tree);
         while (posItem)
         {
             CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
-            if (!LoadEventItem(secItem, dwMinTempID))
+            if (!LoadEventItem(secItem, dwMinTempID, toIndex))
             {
                 if (m_strLastError.IsEmpty())
                     m_strLastError = _T("An event of the calendar file could not be read.");
@@ -504,7 +551,8 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
     return TRUE;
 }
 
-BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID)
+BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID,
+                                                   CDayIndexBatch& rToIndex)
 {
     CQKVCalendarEventPtr ptrEvent = CreateNewEvent();
     if (!ptrEvent)
@@ -546,7 +594,7 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
         ptrEvent->SetRecurrencePatternID(ptrPattern->GetPatternID());
     }
 
-    if (!(CanStoreAsRead(ptrEvent) ? StoreAsRead(ptrEvent) : AddEvent(ptrEvent)))
+    if (!(CanStoreAsRead(ptrEvent) ? StoreAsRead(ptrEvent, rToIndex) : AddEvent(ptrEvent)))
     {
         m_strLastError = _T("An event of the calendar file could not be stored.");
         return FALSE;
@@ -587,7 +635,7 @@ BOOL CQKVCalendarMemoryDataProvider::CanStoreAsRead(CQKVCalendarEvent* pEvent)
     return pPattern && pPattern->GetCustomProperties()->GetCount() <= 1;
 }
 
-BOOL CQKVCalendarMemoryDataProvider::StoreAsRead(CQKVCalendarEvent* pEvent)
+BOOL CQKVCalendarMemoryDataProvider::StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex)
 {
     // What adding does, less the copies and the time stamp that the reader replaces by the file's.
     pEvent->PrepareForStore();
@@ -610,7 +658,7 @@ BOOL CQKVCalendarMemoryDataProvider::StoreAsRead(CQKVCalendarEvent* pEvent)
         m_PatternsMap.SetAt(dwNewPatternID, pPattern);
     }
     m_EventsMap.SetAt(dwNewID, pEvent);
-    m_tree.Insert(pEvent);
+    rToIndex.Add(pEvent);
 
     if (pPattern)
     {

@@ -764,3 +764,47 @@ TEST(CalendarFileArchive, SerializeCarriesTheCalendarThroughAnyArchive)
     ASSERT_EQ(1, ptrRead->GetSchedules()->GetCount());
     EXPECT_STREQ(_T("Only"), ptrRead->GetSchedules()->GetAt(0)->GetName());
 }
+
+TEST(CalendarFileArchive, EventsReadBeforeADamagedPartAreFoundByDay)
+{
+    CProviderPtr ptrSaved(new CQKVCalendarMemoryDataProvider());
+    ASSERT_TRUE(ptrSaved->Open());
+    for (int nDay = 1; nDay <= 3; nDay++)
+    {
+        CQKVCalendarEventPtr ptrEvent = ptrSaved->CreateNewEvent(100 + nDay);
+        ptrEvent->SetStartTime(DT(2024, 6, nDay, 9));
+        ptrEvent->SetEndTime(DT(2024, 6, nDay, 10));
+        ASSERT_TRUE(ptrSaved->AddEvent(ptrEvent));
+    }
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ptrSaved->Serialize(ar);
+        ar.Close();
+    }
+    // Cut inside the last record: reading stops there with the archive's exception.
+    file.SetLength(file.GetLength() - 60);
+    file.SeekToBegin();
+
+    CProviderPtr ptrRead(new CQKVCalendarMemoryDataProvider());
+    ASSERT_TRUE(ptrRead->Open());
+    BOOL bThrown = FALSE;
+    try
+    {
+        CArchive ar(&file, CArchive::load);
+        ptrRead->Serialize(ar);
+    }
+    catch (CException* e)
+    {
+        bThrown = TRUE;
+        e->Delete();
+    }
+    ASSERT_TRUE(bThrown);
+    ASSERT_EQ(2, ptrRead->GetStoredEventCount());
+    for (int nDay = 1; nDay <= 3; nDay++)
+    {
+        CQKVCalendarEventsPtr ptrDay = ptrRead->RetrieveDayEvents(DT(2024, 6, nDay));
+        ASSERT_FALSE(ptrDay.IsNull());
+        EXPECT_EQ(ptrRead->GetEvent(100 + nDay).IsNull() ? 0 : 1, ptrDay->GetCount()) << nDay;
+    }
+}
