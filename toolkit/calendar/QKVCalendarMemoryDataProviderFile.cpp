@@ -149,27 +149,25 @@ public:
             // Out of memory for index nodes: those events stay out of the index.
         }
     }
-    void Add(CQKVCalendarEvent* pEvent)
-    {
-        m_events.push_back({(UINT)QKVCalendarGetDayNumber(pEvent->GetStartTime()), CQKVCalendarEventPtr(pEvent, TRUE)});
-    }
+    // Room for the number of events a file announces, within reason: a damaged count must not
+    // claim the memory.
+    void Reserve(DWORD dwCount) { m_events.reserve(std::min<DWORD>(dwCount, 1u << 16)); }
+    void Add(CQKVCalendarEvent* pEvent) { m_events.push_back(CQKVCalendarEventPtr(pEvent, TRUE)); }
     void Flush()
     {
-        std::stable_sort(m_events.begin(), m_events.end(),
-                         [](const CEntry& a, const CEntry& b) { return a.uDay < b.uDay; });
-        for (CEntry& entry : m_events)
-            m_rTree.Insert(entry.ptrEvent);
+        // By first day (as the index compares days), events of one day in the order read.
+        std::vector<std::pair<UINT, size_t>> order(m_events.size());
+        for (size_t i = 0; i < m_events.size(); i++)
+            order[i] = {(UINT)QKVCalendarGetDayNumber(m_events[i]->GetStartTime()), i};
+        std::sort(order.begin(), order.end());
+        for (const auto& entry : order)
+            m_rTree.Insert(m_events[entry.second]);
         m_events.clear();
     }
 
 private:
-    struct CEntry
-    {
-        UINT uDay;
-        CQKVCalendarEventPtr ptrEvent;
-    };
     CDayIntervalTree& m_rTree;
-    std::vector<CEntry> m_events;
+    std::vector<CQKVCalendarEventPtr> m_events;
 };
 
 // ------------------------------------------------------------------------------------------------
@@ -523,6 +521,7 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
         CQKVPropExchangeEnumeratorPtr pEnum(secEvents->GetEnumerator(_T("Event")));
         POSITION posItem = pEnum->GetPosition(0);
         CDayIndexBatch toIndex(m_tree);
+        toIndex.Reserve(pEnum->GetCount());
         while (posItem)
         {
             CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
@@ -594,7 +593,8 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
         ptrEvent->SetRecurrencePatternID(ptrPattern->GetPatternID());
     }
 
-    if (!(CanStoreAsRead(ptrEvent) ? StoreAsRead(ptrEvent, rToIndex) : AddEvent(ptrEvent)))
+    const BOOL bAsRead = CanStoreAsRead(ptrEvent);
+    if (!(bAsRead ? StoreAsRead(ptrEvent, rToIndex) : AddEvent(ptrEvent)))
     {
         m_strLastError = _T("An event of the calendar file could not be stored.");
         return FALSE;
@@ -602,7 +602,7 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
 
     // The ids it is stored under (a taken id is replaced by a new one).
     TrackTempID(ptrEvent->GetEventID(), rdwMinTempID);
-    CQKVCalendarEvent* pStored = m_EventsMap.Find(ptrEvent->GetEventID());
+    CQKVCalendarEvent* pStored = bAsRead ? ptrEvent.GetInterface() : m_EventsMap.Find(ptrEvent->GetEventID());
     if (pStored)
     {
         pStored->SetLastModificationTime(dtLastModification);
