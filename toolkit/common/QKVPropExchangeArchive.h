@@ -34,6 +34,9 @@ public:
     virtual DWORD ReadCount() override;
     virtual void Write(LPCTSTR pszPropName, const void* lpBuf, UINT nCount) override;
     virtual UINT Read(LPCTSTR pszPropName, void* lpBuf, UINT nCount) override;
+    // The base enumerator's counts, without the numbered item names it would make: an archive
+    // ignores section names.
+    virtual CQKVPropExchangeEnumerator* GetEnumerator(LPCTSTR pszSection) override;
     virtual BOOL IsAllowDefaultValues() override;
     virtual BOOL IsAllowBlobValues() override;
     // The marker 0x0FF0ADBF and the schema; a stream without the marker loads as schema 17 and
