@@ -663,8 +663,10 @@ BOOL CQKVCalendarMemoryDataProvider::StoreAsRead(CQKVCalendarEvent* pEvent, CDay
     if (pPattern)
     {
         // Adding hands the occurrence reminders over in the custom properties, and that drops the
-        // reminders of occurrences that have become exceptions.
-        pPattern->GetOccReminders().SaveToCustomProperties(pPattern->GetCustomProperties(), pPattern);
+        // reminders of occurrences that have become exceptions. Without any reminders that comes to
+        // removing the properties alone.
+        if (pPattern->GetOccReminders().GetSize() > 0)
+            pPattern->GetOccReminders().SaveToCustomProperties(pPattern->GetCustomProperties(), pPattern);
         RemoveOccurrenceReminderProperties(pPattern->GetCustomProperties());
     }
     return TRUE;
