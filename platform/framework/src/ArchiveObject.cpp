@@ -3,6 +3,7 @@
 
 #include <string.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -165,7 +166,7 @@ CArchive& AFXAPI operator>>(CArchive& ar, CString& str)
         if (ar.Read(pBuffer, (UINT)nLength * 2) != (UINT)nLength * 2)
             AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
         strRead.ReleaseBuffer((int)nLength);
-        str = strRead;
+        str = std::move(strRead);
         return ar;
     }
     std::wstring text = ReadWideTextOfLength(ar, nLength, nCharSize);
