@@ -621,7 +621,8 @@ BOOL CQKVCalendarMemoryDataProvider::CanStoreAsRead(CQKVCalendarEvent* pEvent)
     // such events are added the whole way.
     if (!m_bOpened || typeid(*this) != typeid(CQKVCalendarMemoryDataProvider) || m_cache.m_eCacheMode != 0)
         return FALSE;
-    if (pEvent->GetEventID() == 0 || (pEvent->HasCustomProperties() && pEvent->GetCustomProperties()->GetCount() > 1))
+    if (pEvent->GetEventID() == 0 ||
+        (pEvent->HasCustomProperties() && pEvent->GetCustomProperties()->GetCount() > 1))
         return FALSE;
     int nState = pEvent->GetRecurrenceState();
     if (nState == qkvCalendarRecurrenceNotRecurring)
