@@ -869,7 +869,8 @@ static BOOL QKVTakeIntProperty(CQKVCalendarCustomProperties* pProps, LPCTSTR psz
 
 BOOL CQKVCalendarData::ProcessEventRecurrenceProperties(CQKVCalendarEvent* pEvent)
 {
-    if (!pEvent || !pEvent->GetCustomProperties())
+    // Without any custom property there is nothing to take (and no set is made for asking).
+    if (!pEvent || !pEvent->HasCustomProperties())
         return FALSE;
     CQKVCalendarCustomProperties* pProps = pEvent->GetCustomProperties();
 

@@ -33,6 +33,24 @@ BOOL IsValidDate(const COleDateTime& dt)
 {
     return dt.GetStatus() == COleDateTime::valid;
 }
+
+// An id set through the exchange, made only when it has, or reads, any ids.
+template <class TIDs>
+void ExchangeIDs(CQKVPropExchange* pPX, TIDs*& rpIDs)
+{
+    if (rpIDs)
+    {
+        rpIDs->DoPropExchange(pPX);
+        return;
+    }
+    TIDs ids;
+    ids.DoPropExchange(pPX);
+    if (ids.GetCount() > 0)
+    {
+        rpIDs = new TIDs();
+        rpIDs->Copy(ids);
+    }
+}
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -52,10 +70,8 @@ CQKVCalendarEvent::CQKVCalendarEvent(CQKVCalendarData* pDataProvider)
 
     m_dtCreationTime = CQKVCalendarUtils::GetCurrentDateTime();
     m_dtLastModificationTime = m_dtCreationTime;
-
-    m_pCustomProperties = new CQKVCalendarCustomProperties(TRUE);
-    m_pIconIDs = new CQKVCalendarIconIDs();
-    m_pCategoryIDs = new CQKVCalendarEventCategoryIDs();
+    // The custom properties, icons and categories are made when first asked for: most events never
+    // have any, and every stored event would carry three empty sets.
 }
 
 CQKVCalendarEvent::~CQKVCalendarEvent()
@@ -66,9 +82,12 @@ CQKVCalendarEvent::~CQKVCalendarEvent()
         m_pRPattern = NULL;
         pPattern->InternalRelease();
     }
-    m_pCustomProperties->InternalRelease();
-    m_pIconIDs->InternalRelease();
-    m_pCategoryIDs->InternalRelease();
+    if (m_pCustomProperties)
+        m_pCustomProperties->InternalRelease();
+    if (m_pIconIDs)
+        m_pIconIDs->InternalRelease();
+    if (m_pCategoryIDs)
+        m_pCategoryIDs->InternalRelease();
     if (m_pDataProvider)
         m_pDataProvider->InternalRelease();
 }
@@ -525,18 +544,20 @@ BOOL CQKVCalendarEvent::CopyFrom(CQKVCalendarEvent* pSource)
     SetRExceptionStartTimeOrig(pSource->GetRExceptionStartTimeOrig());
     SetRExceptionEndTimeOrig(pSource->GetRExceptionEndTimeOrig());
 
-    pSource->GetCustomProperties()->CopyTo(m_pCustomProperties);
+    // Sets are copied as the source holds them, without making any that neither event has.
+    if (pSource->m_pCustomProperties && pSource->m_pCustomProperties->GetCount() > 0)
+        pSource->m_pCustomProperties->CopyTo(GetCustomProperties());
+    else if (m_pCustomProperties)
+        m_pCustomProperties->RemoveAll();
 
-    CQKVCalendarIconIDs* pSrcIcons = pSource->GetIconIDs();
-    if (pSrcIcons)
-        m_pIconIDs->Copy(*pSrcIcons);
-    else
+    if (pSource->m_pIconIDs && pSource->m_pIconIDs->GetCount() > 0)
+        GetIconIDs()->Copy(*pSource->m_pIconIDs);
+    else if (m_pIconIDs)
         m_pIconIDs->RemoveAll();
 
-    CQKVCalendarEventCategoryIDs* pSrcCategories = pSource->GetCategories();
-    if (pSrcCategories)
-        m_pCategoryIDs->Copy(*pSrcCategories);
-    else
+    if (pSource->m_pCategoryIDs && pSource->m_pCategoryIDs->GetCount() > 0)
+        GetCategories()->Copy(*pSource->m_pCategoryIDs);
+    else if (m_pCategoryIDs)
         m_pCategoryIDs->RemoveAll();
 
     return TRUE;
@@ -651,13 +672,28 @@ BOOL CQKVCalendarEvent::IsPrivate() const
     return m_bPrivate;
 }
 
+CQKVCalendarCustomProperties* CQKVCalendarEvent::MakeCustomProperties() const
+{
+    m_pCustomProperties = new CQKVCalendarCustomProperties(TRUE);
+    return m_pCustomProperties;
+}
+
+BOOL CQKVCalendarEvent::HasCustomProperties() const
+{
+    return m_pCustomProperties && m_pCustomProperties->GetCount() > 0;
+}
+
 CQKVCalendarIconIDs* CQKVCalendarEvent::GetIconIDs() const
 {
+    if (!m_pIconIDs)
+        m_pIconIDs = new CQKVCalendarIconIDs();
     return m_pIconIDs;
 }
 
 CQKVCalendarEventCategoryIDs* CQKVCalendarEvent::GetCategories() const
 {
+    if (!m_pCategoryIDs)
+        m_pCategoryIDs = new CQKVCalendarEventCategoryIDs();
     return m_pCategoryIDs;
 }
 
@@ -730,11 +766,27 @@ void CQKVCalendarEvent::DoPropExchange(CQKVPropExchange* pPX)
         QKVExchangeDateTime(pPX, L"RException_EndTimeOrig", m_dtRException_EndTimeOrig);
     }
 
-    m_pCustomProperties->DoPropExchange(pPX);
-    m_pIconIDs->DoPropExchange(pPX);
+    // A set not made yet is written as an empty one, and one read is kept only when it holds anything.
+    if (m_pCustomProperties)
+    {
+        m_pCustomProperties->DoPropExchange(pPX);
+    }
+    else
+    {
+        CQKVCalendarCustomProperties props(TRUE);
+        props.DoPropExchange(pPX);
+        if (props.GetCount() > 0)
+        {
+            // A copy has the names of one hash bucket in reverse order; a copy of that has them as read.
+            CQKVCalendarCustomProperties reversed(TRUE);
+            props.CopyTo(&reversed);
+            reversed.CopyTo(GetCustomProperties());
+        }
+    }
+    ExchangeIDs(pPX, m_pIconIDs);
     if (nVersion >= 3)
-        m_pCategoryIDs->DoPropExchange(pPX);
-    else if (bLoading)
+        ExchangeIDs(pPX, m_pCategoryIDs);
+    else if (bLoading && m_pCategoryIDs)
         m_pCategoryIDs->RemoveAll();
 }
 
@@ -779,7 +831,8 @@ void CQKVCalendarEvent::PrepareForStore()
     m_dwPrevPatternID = 0;
     if (!m_bReminder)
     {
-        m_pCustomProperties->RemoveProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED);
+        if (m_pCustomProperties)
+            m_pCustomProperties->RemoveProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED);
         if (m_nRecurrenceState == qkvCalendarRecurrenceMaster && m_pRPattern)
             {
             m_pRPattern->GetOccReminders().RemoveAll();

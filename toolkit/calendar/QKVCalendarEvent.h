@@ -42,8 +42,13 @@ public:
     explicit CQKVCalendarEvent(CQKVCalendarData* pDataProvider);
     virtual ~CQKVCalendarEvent();
 
-    // Never NULL.
-    CQKVCalendarCustomProperties* GetCustomProperties() const { return m_pCustomProperties; }
+    // Never NULL: made on first use.
+    CQKVCalendarCustomProperties* GetCustomProperties() const
+    {
+        return m_pCustomProperties ? m_pCustomProperties : MakeCustomProperties();
+    }
+    // TRUE when the event has any custom property; never makes the set.
+    BOOL HasCustomProperties() const;
 
     virtual UINT GetEventID() const;
     // A master passes the id on to its pattern.
@@ -185,11 +190,14 @@ protected:
     COleDateTime m_dtRException_StartTimeOrig;
     COleDateTime m_dtRException_EndTimeOrig;
     UINT m_dwPrevPatternID;
-    CQKVCalendarCustomProperties* m_pCustomProperties;
-    CQKVCalendarIconIDs* m_pIconIDs;
-    CQKVCalendarEventCategoryIDs* m_pCategoryIDs;
+    // Made on first use (NULL until then).
+    mutable CQKVCalendarCustomProperties* m_pCustomProperties;
+    mutable CQKVCalendarIconIDs* m_pIconIDs;
+    mutable CQKVCalendarEventCategoryIDs* m_pCategoryIDs;
 
 private:
+    CQKVCalendarCustomProperties* MakeCustomProperties() const;
+
     CQKVCalendarEvent(const CQKVCalendarEvent&) = delete;
     CQKVCalendarEvent& operator=(const CQKVCalendarEvent&) = delete;
 };

@@ -204,6 +204,10 @@ BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<TObject>& ma
     rdwNewID = dwID;
     return TRUE;
 }
+// The file reader stores the events it reads with it too.
+template BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<CQKVCalendarEvent>&, DWORD, DWORD&);
+template BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<CQKVCalendarRecurrencePattern>&, DWORD,
+                                                       DWORD&);
 
 BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID)
 {

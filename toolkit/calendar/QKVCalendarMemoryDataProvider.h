@@ -114,9 +114,15 @@ protected:
     BOOL OpenBinary(const CString& strFile);
     BOOL SaveXML(const CString& strFile);
     BOOL SaveBinary(const CString& strFile);
+    class CDayIndexBatch;
     // Reads one "Event" item and stores it; ids given out are entered in rdwMinTempID.
-    BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID);
+    BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID, CDayIndexBatch& rToIndex);
     void SaveEventItem(CQKVPropExchange* pItem, CQKVCalendarEvent* pEvent);
+    // Whether an event just read may go into the store as it is rather than through AddEvent, and
+    // that storing (the day index takes it with the rest at the end); both leave the store as
+    // AddEvent would.
+    BOOL CanStoreAsRead(CQKVCalendarEvent* pEvent);
+    BOOL StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex);
 
     // The start days of a series' occurrences over a window of days, so that a request for days on
     // which the series has none can leave it out without expanding it.

@@ -2,10 +2,12 @@
 // archive, and the calendar record both forms share.
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 
+#include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarReminderForOccurrence.h"
 #include "calendar/QKVCalendarSchedule.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
@@ -14,6 +16,10 @@
 #include <framework/Archive.h>
 #include <framework/Exceptions.h>
 #include <framework/File.h>
+
+#include <algorithm>
+#include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -121,6 +127,48 @@ private:
     BOOL m_bTaken = FALSE;
 };
 } // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Reading
+
+// Events that reading stores join the day index at the end, in the order of their first days:
+// neighbouring days share the index's nodes, which then stay at hand instead of being looked up all
+// over memory for each event. Whatever was stored is indexed however the reading ends.
+class CQKVCalendarMemoryDataProvider::CDayIndexBatch
+{
+public:
+    explicit CDayIndexBatch(CDayIntervalTree& rTree) : m_rTree(rTree) {}
+    ~CDayIndexBatch()
+    {
+        try
+        {
+            Flush();
+        }
+        catch (...)
+        {
+            // Out of memory for index nodes: those events stay out of the index.
+        }
+    }
+    // Room for the number of events a file announces, within reason: a damaged count must not
+    // claim the memory.
+    void Reserve(DWORD dwCount) { m_events.reserve(std::min<DWORD>(dwCount, 1u << 16)); }
+    void Add(CQKVCalendarEvent* pEvent) { m_events.push_back(CQKVCalendarEventPtr(pEvent, TRUE)); }
+    void Flush()
+    {
+        // By first day (as the index compares days), events of one day in the order read.
+        std::vector<std::pair<UINT, size_t>> order(m_events.size());
+        for (size_t i = 0; i < m_events.size(); i++)
+            order[i] = {(UINT)QKVCalendarGetDayNumber(m_events[i]->GetStartTime()), i};
+        std::sort(order.begin(), order.end());
+        for (const auto& entry : order)
+            m_rTree.Insert(m_events[entry.second]);
+        m_events.clear();
+    }
+
+private:
+    CDayIntervalTree& m_rTree;
+    std::vector<CQKVCalendarEventPtr> m_events;
+};
 
 // ------------------------------------------------------------------------------------------------
 // Connection-string keys
@@ -472,10 +520,12 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
         CQKVPropExchangeSection secEvents(pPX->GetSection(_T("Events")));
         CQKVPropExchangeEnumeratorPtr pEnum(secEvents->GetEnumerator(_T("Event")));
         POSITION posItem = pEnum->GetPosition(0);
+        CDayIndexBatch toIndex(m_tree);
+        toIndex.Reserve(pEnum->GetCount());
         while (posItem)
         {
             CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
-            if (!LoadEventItem(secItem, dwMinTempID))
+            if (!LoadEventItem(secItem, dwMinTempID, toIndex))
             {
                 if (m_strLastError.IsEmpty())
                     m_strLastError = _T("An event of the calendar file could not be read.");
@@ -500,7 +550,8 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
     return TRUE;
 }
 
-BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID)
+BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID,
+                                                   CDayIndexBatch& rToIndex)
 {
     CQKVCalendarEventPtr ptrEvent = CreateNewEvent();
     if (!ptrEvent)
@@ -542,7 +593,8 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
         ptrEvent->SetRecurrencePatternID(ptrPattern->GetPatternID());
     }
 
-    if (!AddEvent(ptrEvent))
+    const BOOL bAsRead = CanStoreAsRead(ptrEvent);
+    if (!(bAsRead ? StoreAsRead(ptrEvent, rToIndex) : AddEvent(ptrEvent)))
     {
         m_strLastError = _T("An event of the calendar file could not be stored.");
         return FALSE;
@@ -550,12 +602,73 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
 
     // The ids it is stored under (a taken id is replaced by a new one).
     TrackTempID(ptrEvent->GetEventID(), rdwMinTempID);
-    CQKVCalendarEvent* pStored = m_EventsMap.Find(ptrEvent->GetEventID());
+    CQKVCalendarEvent* pStored = bAsRead ? ptrEvent.GetInterface() : m_EventsMap.Find(ptrEvent->GetEventID());
     if (pStored)
     {
         pStored->SetLastModificationTime(dtLastModification);
         if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
             TrackTempID(pStored->GetRecurrencePatternID(), rdwMinTempID);
+    }
+    return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::CanStoreAsRead(CQKVCalendarEvent* pEvent)
+{
+    // Only where adding it would store an exact copy of it and send nothing: an open store of this
+    // very class (a derived one may watch or refuse what is stored) without a day cache to repeat it
+    // into. A copy of an event without an id draws one of its own, and a copy of two or more custom
+    // properties has them in another order within their hash buckets, which the next save writes:
+    // such events are added the whole way.
+    if (!m_bOpened || typeid(*this) != typeid(CQKVCalendarMemoryDataProvider) || m_cache.m_eCacheMode != 0)
+        return FALSE;
+    if (pEvent->GetEventID() == 0 ||
+        (pEvent->HasCustomProperties() && pEvent->GetCustomProperties()->GetCount() > 1))
+        return FALSE;
+    int nState = pEvent->GetRecurrenceState();
+    if (nState == qkvCalendarRecurrenceNotRecurring)
+        return TRUE;
+    if (nState != qkvCalendarRecurrenceMaster)
+        return FALSE;
+
+    // Its exceptions need no check: reading set them into a pattern one by one and taking that pattern
+    // over set them again, which leaves no two of one id or of one occurrence, so a copy keeps them.
+    CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
+    return pPattern && pPattern->GetCustomProperties()->GetCount() <= 1;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex)
+{
+    // What adding does, less the copies and the time stamp that the reader replaces by the file's.
+    pEvent->PrepareForStore();
+    CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
+    // The copy of a master that adding makes draws a temporary id for its pattern before the new ids
+    // are found; drawn here too, so that the ids given out later in the load stay the same.
+    if (pPattern)
+        QKVCalendarGetNextTempID();
+
+    DWORD dwNewID = 0, dwNewPatternID = 0;
+    if (!GetNewID(m_EventsMap, pEvent->GetEventID(), dwNewID))
+        return FALSE;
+    if (pPattern && !GetNewID(m_PatternsMap, pEvent->GetRecurrencePatternID(), dwNewPatternID))
+        return FALSE;
+
+    pEvent->SetEventID(dwNewID);
+    if (pPattern)
+    {
+        pEvent->SetRecurrencePatternID(dwNewPatternID);
+        m_PatternsMap.SetAt(dwNewPatternID, pPattern);
+    }
+    m_EventsMap.SetAt(dwNewID, pEvent);
+    rToIndex.Add(pEvent);
+
+    if (pPattern)
+    {
+        // Adding hands the occurrence reminders over in the custom properties, and that drops the
+        // reminders of occurrences that have become exceptions. Without any reminders that comes to
+        // removing the properties alone.
+        if (pPattern->GetOccReminders().GetSize() > 0)
+            pPattern->GetOccReminders().SaveToCustomProperties(pPattern->GetCustomProperties(), pPattern);
+        RemoveOccurrenceReminderProperties(pPattern->GetCustomProperties());
     }
     return TRUE;
 }

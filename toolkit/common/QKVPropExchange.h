@@ -18,6 +18,8 @@
 
 #include <cstdlib>
 
+#include "common/QKVRecycledBlocks.h"
+
 class CArchive;
 class CQKVPropExchangeEnumerator;
 
@@ -220,12 +222,18 @@ public:
 
     DWORD GetCount() const { return m_nCount; }
 
+    // Reading a file makes and drops a few enumerators for every record.
+    static void* operator new(size_t nSize) { return CRecycled::Allocate(nSize); }
+    static void operator delete(void* p, size_t nSize) { CRecycled::Free(p, nSize); }
+
 protected:
     CQKVPropExchange* m_pContainer;
     CString m_strSectionName;
     DWORD m_nCount;
 
 private:
+    typedef CQKVRecycledBlocks<CQKVPropExchangeEnumerator> CRecycled;
+
     CQKVPropExchangeEnumerator(const CQKVPropExchangeEnumerator&) = delete;
     CQKVPropExchangeEnumerator& operator=(const CQKVPropExchangeEnumerator&) = delete;
 };

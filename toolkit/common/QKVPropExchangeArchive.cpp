@@ -7,6 +7,31 @@
 
 IMPLEMENT_DYNAMIC(CQKVPropExchangeArchive, CQKVPropExchange)
 
+namespace
+{
+// Items of an archive are only places in the stream, read in turn: naming them "Item0", "Item1" and
+// so on, as the base enumerator does for the back ends that store names, would be wasted on every
+// record of a file.
+class CArchiveEnumerator : public CQKVPropExchangeEnumerator
+{
+public:
+    explicit CArchiveEnumerator(CQKVPropExchange* pContainer) : CQKVPropExchangeEnumerator(pContainer, _T("")) {}
+
+    virtual CQKVPropExchange* GetNext(POSITION& pos) override
+    {
+        const DWORD_PTR nIndex = (DWORD_PTR)pos;
+        if (nIndex == 0 || m_pContainer == NULL)
+        {
+            pos = NULL;
+            return NULL;
+        }
+        CQKVPropExchange* pSection = m_pContainer->GetSection(_T(""));
+        pos = nIndex + 1 > m_nCount ? NULL : (POSITION)(nIndex + 1);
+        return pSection;
+    }
+};
+} // namespace
+
 CQKVPropExchangeArchive::CQKVPropExchangeArchive(CArchive& ar) : m_ar(ar)
 {
     m_bLoading = ar.IsLoading();
@@ -254,6 +279,11 @@ void CQKVPropExchangeArchive::Write(LPCTSTR /*pszPropName*/, const void* lpBuf, 
 UINT CQKVPropExchangeArchive::Read(LPCTSTR /*pszPropName*/, void* lpBuf, UINT nCount)
 {
     return m_ar.Read(lpBuf, nCount);
+}
+
+CQKVPropExchangeEnumerator* CQKVPropExchangeArchive::GetEnumerator(LPCTSTR /*pszSection*/)
+{
+    return new CArchiveEnumerator(this);
 }
 
 BOOL CQKVPropExchangeArchive::IsAllowDefaultValues()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/QKVPropExchange.h"
+#include "common/QKVRecycledBlocks.h"
 
 class CQKVPropExchangeArchive : public CQKVPropExchange
 {
@@ -33,6 +34,9 @@ public:
     virtual DWORD ReadCount() override;
     virtual void Write(LPCTSTR pszPropName, const void* lpBuf, UINT nCount) override;
     virtual UINT Read(LPCTSTR pszPropName, void* lpBuf, UINT nCount) override;
+    // The base enumerator's counts, without the numbered item names it would make: an archive
+    // ignores section names.
+    virtual CQKVPropExchangeEnumerator* GetEnumerator(LPCTSTR pszSection) override;
     virtual BOOL IsAllowDefaultValues() override;
     virtual BOOL IsAllowBlobValues() override;
     // The marker 0x0FF0ADBF and the schema; a stream without the marker loads as schema 17 and
@@ -41,9 +45,16 @@ public:
 
     CArchive& GetArchiveObject() const { return m_ar; }
 
+    // Reading a file makes and drops a few sections for every record.
+    static void* operator new(size_t nSize) { return CRecycled::Allocate(nSize); }
+    static void operator delete(void* p, size_t nSize) { CRecycled::Free(p, nSize); }
+
     enum : DWORD { dwSchemaMarker = 0x0FF0ADBF };
     enum { nSchemaWithoutMarker = 17 };
 
 protected:
     CArchive& m_ar;
+
+private:
+    typedef CQKVRecycledBlocks<CQKVPropExchangeArchive> CRecycled;
 };

@@ -3,6 +3,7 @@
 
 #include <string.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -101,11 +102,12 @@ std::wstring AnsiToWide(LPCSTR psz, int nLength)
     return text;
 }
 
-// A string as UTF-16 units, from either stored form.
-std::wstring ReadWideText(CArchive& ar)
+// Wide strings up to this many units (a megabyte) are read in one piece.
+const ULONGLONG kDirectReadUnits = 1 << 19;
+
+// A string as UTF-16 units, from either stored form, its length prefix already read.
+std::wstring ReadWideTextOfLength(CArchive& ar, ULONGLONG nLength, int nCharSize)
 {
-    int nCharSize;
-    ULONGLONG nLength = AfxReadStringLength(ar, nCharSize);
     std::vector<BYTE> bytes;
     ReadUnits(ar, nLength, (size_t)nCharSize, bytes);
     std::wstring text;
@@ -118,6 +120,14 @@ std::wstring ReadWideText(CArchive& ar)
         return text;
     }
     return AnsiToWide((LPCSTR)bytes.data(), (int)bytes.size());
+}
+
+// A string as UTF-16 units, from either stored form.
+std::wstring ReadWideText(CArchive& ar)
+{
+    int nCharSize;
+    ULONGLONG nLength = AfxReadStringLength(ar, nCharSize);
+    return ReadWideTextOfLength(ar, nLength, nCharSize);
 }
 
 void WriteWideText(CArchive& ar, LPCWSTR psz, size_t nLength)
@@ -145,7 +155,21 @@ CArchive& AFXAPI operator<<(CArchive& ar, const CString& str)
 
 CArchive& AFXAPI operator>>(CArchive& ar, CString& str)
 {
-    std::wstring text = ReadWideText(ar);
+    int nCharSize;
+    ULONGLONG nLength = AfxReadStringLength(ar, nCharSize);
+    if (nCharSize == 2 && nLength > 0 && nLength <= kDirectReadUnits)
+    {
+        // The usual wide string goes straight into a string of its own, which replaces str only
+        // when it was read whole.
+        CString strRead;
+        LPWSTR pBuffer = strRead.GetBufferSetLength((int)nLength);
+        if (ar.Read(pBuffer, (UINT)nLength * 2) != (UINT)nLength * 2)
+            AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
+        strRead.ReleaseBuffer((int)nLength);
+        str = std::move(strRead);
+        return ar;
+    }
+    std::wstring text = ReadWideTextOfLength(ar, nLength, nCharSize);
     str.SetString(text.c_str(), (int)text.size());
     return ar;
 }

@@ -41,9 +41,40 @@ void AfxGetCurrentLocalTime(SYSTEMTIME* pst)
         return;
     SYSTEMTIME stLocal;
     if (ReadLocalOverride(stLocal))
+    {
         *pst = stLocal;
-    else
-        ::GetLocalTime(pst);
+        return;
+    }
+
+    // Every new calendar event asks for the time, so the conversion to local time is made once a
+    // second: the zone's offset only changes on whole seconds, so within one second of system time
+    // the local time is that second's, with the same milliseconds.
+    struct CLastSecond
+    {
+        ULONGLONG nSecond;
+        SYSTEMTIME stLocal;
+    };
+    static thread_local CLastSecond s_last = {~0ULL, {}};
+    const ULONGLONG kUnitsPerSecond = 10000000ULL;   // FILETIME units
+
+    FILETIME ftNow;
+    ::GetSystemTimeAsFileTime(&ftNow);
+    const ULONGLONG nNow = ((ULONGLONG)ftNow.dwHighDateTime << 32) | ftNow.dwLowDateTime;
+    const ULONGLONG nSecond = nNow / kUnitsPerSecond;
+    if (s_last.nSecond != nSecond)
+    {
+        const ULONGLONG nStart = nSecond * kUnitsPerSecond;
+        FILETIME ftStart = {(DWORD)nStart, (DWORD)(nStart >> 32)}, ftLocal;
+        if (!::FileTimeToLocalFileTime(&ftStart, &ftLocal) || !::FileTimeToSystemTime(&ftLocal, &stLocal))
+        {
+            ::GetLocalTime(pst);
+            return;
+        }
+        s_last.nSecond = nSecond;
+        s_last.stLocal = stLocal;
+    }
+    *pst = s_last.stLocal;
+    pst->wMilliseconds = (WORD)(nNow / 10000 % 1000);
 }
 
 DWORD AfxGetTickCount()

@@ -346,12 +346,12 @@ TEST(CArchiveString, TruncatedStringIsEndOfFile)
     for (size_t cut : {(size_t)0, (size_t)1, (size_t)3, (size_t)5, full.size() - 1})
     {
         Bytes b(full.begin(), full.begin() + cut);
+        CString s(L"kept");
         EXPECT_EQ(CArchiveException::endOfFile, ArchiveCause([&] {
-                      Load(b, [](CArchive& ar) {
-                          CString s;
-                          ar >> s;
-                      });
+                      Load(b, [&](CArchive& ar) { ar >> s; });
                   })) << cut;
+        // A string read only in part leaves the target as it was.
+        EXPECT_STREQ(L"kept", s.GetString()) << cut;
     }
 }
 

@@ -78,6 +78,27 @@ TEST(Clock, ClearingTheOverrideGivesTheRealClockBack)
     EXPECT_LE(b - a, 5 * kSecond);
 }
 
+TEST(Clock, LocalTimeIsTheSystemsToTheMillisecond)
+{
+    ClockReset reset;
+    // Sampled until the second changes, so that a second's local time is seen made anew.
+    SYSTEMTIME stFirst;
+    ::GetLocalTime(&stFirst);
+    BOOL bCrossed = FALSE;
+    for (int i = 0; i < 120 && !bCrossed; i++)
+    {
+        SYSTEMTIME stBefore, stOurs, stAfter;
+        ::GetLocalTime(&stBefore);
+        AfxGetCurrentLocalTime(&stOurs);
+        ::GetLocalTime(&stAfter);
+        EXPECT_LE(ToFileTime(stBefore), ToFileTime(stOurs)) << i;
+        EXPECT_LE(ToFileTime(stOurs), ToFileTime(stAfter)) << i;
+        EXPECT_EQ(stBefore.wDayOfWeek, stOurs.wDayOfWeek) << i;
+        bCrossed = stBefore.wSecond != stFirst.wSecond;
+        ::Sleep(10);
+    }
+}
+
 TEST(Clock, TickCountOverride)
 {
     ClockReset reset;

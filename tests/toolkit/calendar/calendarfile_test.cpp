@@ -3,12 +3,16 @@
 // files are refused without leaving anything half read, and a failed save keeps the old file.
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 
+#include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
 #include "calendar/QKVCalendarSchedule.h"
+#include "calendar/QKVCalendarUIntArray.h"
 #include "common/QKVPropExchange.h"
+#include "common/QKVPropExchangeArchive.h"
+#include "common/QKVPropExchangeXMLNode.h"
 
 #include <framework/Archive.h>
 #include <framework/Clock.h>
@@ -17,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -186,6 +192,72 @@ public:
     }
     BOOL m_bThrow = TRUE;
 };
+
+// Adds every event it reads the whole way, as any derived store does: what a plain store keeps of a
+// file must be exactly what this one keeps.
+class CAddingProvider : public CQKVCalendarMemoryDataProvider
+{
+};
+
+// One "Event" item of a calendar record as written by hand, so that a file may hold what no store
+// would write: repeated ids, exceptions of the same occurrence, records in any recurrence state.
+struct CRecord
+{
+    CQKVCalendarEventPtr ptrEvent;
+    std::vector<CQKVCalendarEventPtr> exceptions;   // written after a master's pattern
+};
+
+void WriteCalendarRecord(CQKVPropExchange* pPX, const std::vector<CRecord>& records)
+{
+    long nVersion = 1;
+    QKVExchangeLongNoDefault(pPX, _T("Version"), nVersion);
+    pPX->ExchangeLocale();
+    {
+        CQKVPropExchangeSection secOptions(pPX->GetSection(_T("Options")));
+        CQKVCalendarOptions defaults;
+        defaults.DoPropExchange(secOptions);
+    }
+    {
+        CQKVPropExchangeSection secEvents(pPX->GetSection(_T("Events")));
+        CQKVPropExchangeEnumeratorPtr pEnum(secEvents->GetEnumerator(_T("Event")));
+        POSITION posItem = pEnum->GetPosition((DWORD)records.size());
+        for (const CRecord& record : records)
+        {
+            CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
+            record.ptrEvent->DoPropExchange(secItem);
+            CQKVCalendarRecurrencePattern* pPattern = record.ptrEvent->GetRecurrencePattern();
+            if (!pPattern)
+                continue;
+            CQKVPropExchangeSection secPattern(secItem->GetSection(_T("Pattern")));
+            pPattern->DoPropExchange(secPattern);
+            CQKVPropExchangeEnumeratorPtr pExceptions(secPattern->GetEnumerator(_T("Exception")));
+            POSITION posException = pExceptions->GetPosition((DWORD)record.exceptions.size());
+            for (const CQKVCalendarEventPtr& ptrException : record.exceptions)
+            {
+                CQKVPropExchangeSection secException(pExceptions->GetNext(posException));
+                ptrException->DoPropExchange(secException);
+            }
+        }
+    }
+    CQKVPropExchangeSection secSchedules(pPX->GetSection(_T("EventsSchedules")));
+    CQKVCalendarSchedules schedules;
+    schedules.DoPropExchange(secSchedules);
+}
+
+std::string SerializedBytes(CQKVCalendarMemoryDataProvider* pProvider)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        pProvider->Serialize(ar);
+        ar.Close();
+    }
+    std::string bytes((size_t)file.GetLength(), '\0');
+    file.SeekToBegin();
+    if (!bytes.empty())
+        file.Read(&bytes[0], (UINT)bytes.size());
+    return bytes;
+}
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Forms, CalendarFile, ::testing::Values(false, true),
@@ -439,6 +511,159 @@ TEST_P(CalendarFile, TemporaryIdsGoOnBelowTheFilesAndNeverBack)
     }
 }
 
+TEST_P(CalendarFile, ReadingStoresWhatAddingEachEventWouldStore)
+{
+    // The events are made by a closed provider, which stores nothing and hands out no ids of its own.
+    CProviderPtr ptrMaker(new CQKVCalendarMemoryDataProvider());
+    auto makeEvent = [&](DWORD dwID, COleDateTime dtStart, int nMinutes, LPCTSTR pszSubject) {
+        CQKVCalendarEventPtr ptr = ptrMaker->CreateNewEvent(dwID ? dwID : 1);
+        ptr->SetEventID(dwID);
+        ptr->SetStartTime(dtStart);
+        ptr->SetEndTime(dtStart + COleDateTimeSpan(0, 0, nMinutes, 0));
+        ptr->SetSubject(pszSubject);
+        ptr->SetCreationTime(DT(2020, 1, 2, 3, 4, 5));
+        ptr->SetLastModificationTime(DT(2021, 2, 3, 4, 5, 6));
+        return ptr;
+    };
+    // Enough properties that some share a hash bucket, where a copy would change their order.
+    auto addProperties = [](CQKVCalendarCustomProperties* pProps, int nCount) {
+        for (int i = 0; i < nCount; i++)
+        {
+            CString strName;
+            strName.Format(_T("prop%d"), i);
+            pProps->SetProperty(strName, COleVariant((long)i));
+        }
+    };
+    auto makeSeries = [&](DWORD dwID, DWORD dwPatternID, int nDay, BOOL bReminder) {
+        CQKVCalendarEventPtr ptr = makeEvent(dwID, DT(2024, 5, nDay, 9), 30, _T("series"));
+        EXPECT_TRUE(ptr->MakeEventAsRecurrence());
+        ptr->SetReminder(bReminder);
+        CQKVCalendarRecurrencePattern* pPattern = ptr->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, 9));
+        pPattern->SetDurationMinutes(30);
+        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+        pPattern->SetRecurrenceOptions(options);
+        pPattern->SetPatternStartDate(DT(2024, 5, nDay));
+        pPattern->SetEndAfterOccurrences(6);
+        ptr->SetRecurrencePatternID(dwPatternID);
+        ptr->UpdateStartEndFromPattern();
+        return ptr;
+    };
+    auto makeException = [&](DWORD dwID, CQKVCalendarEvent* pMaster, int nDay, int nHour, BOOL bDeleted) {
+        CQKVCalendarEventPtr ptr = makeEvent(dwID, DT(2024, 5, nDay, nHour), 45, _T("changed"));
+        EXPECT_TRUE(ptr->MakeAsRException(pMaster->GetRecurrencePatternID()));
+        ptr->SetRExceptionStartTimeOrig(DT(2024, 5, nDay, 9));
+        ptr->SetRExceptionEndTimeOrig(DT(2024, 5, nDay, 9, 30));
+        ptr->SetRExceptionDeleted(bDeleted);
+        return ptr;
+    };
+
+    std::vector<CRecord> records;
+    records.push_back({makeEvent(7, DT(2024, 5, 1, 8), 60, _T("plain"))});
+    records.push_back({makeEvent(7, DT(2024, 5, 2, 8), 60, _T("same id again"))});
+    records.push_back({makeEvent(0, DT(2024, 5, 3, 8), 60, _T("no id"))});
+    records.push_back({makeEvent((DWORD)-5, DT(2024, 5, 3, 10), 3000, _T("temporary id, three days"))});
+    CQKVCalendarEventPtr ptrRich = makeEvent(8, DT(2024, 5, 4, 8), 60, _T("rich"));
+    ptrRich->GetIconIDs()->Add(3);
+    ptrRich->GetCategories()->Add(4);
+    ptrRich->GetCustomProperties()->SetProperty(_T("one"), COleVariant(_T("value")));
+    records.push_back({ptrRich});
+    CQKVCalendarEventPtr ptrMany = makeEvent(9, DT(2024, 5, 4, 9), 60, _T("many properties"));
+    addProperties(ptrMany->GetCustomProperties(), 200);
+    records.push_back({ptrMany});
+    CQKVCalendarEventPtr ptrSnoozed = makeEvent(10, DT(2024, 5, 4, 10), 60, _T("snoozed, no reminder"));
+    ptrSnoozed->GetCustomProperties()->SetProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED, COleVariant(45000.0));
+    records.push_back({ptrSnoozed});
+
+    // Series: plain, with reminders of single occurrences (one of them since changed), with many
+    // pattern properties, with two exceptions of one occurrence or of one id, without an id, and one
+    // whose pattern id another series has already.
+    for (int nKind = 0; nKind < 6; nKind++)
+    {
+        CQKVCalendarEventPtr ptrMaster = makeSeries(nKind == 4 ? 0 : 20 + nKind, nKind == 5 ? 100 : 100 + nKind,
+                                                    6 + 3 * nKind, nKind == 1);
+        CRecord record = {ptrMaster};
+        record.exceptions.push_back(makeException(40 + 2 * nKind, ptrMaster, 7 + 3 * nKind, 13, FALSE));
+        record.exceptions.push_back(makeException(41 + 2 * nKind, ptrMaster, 8 + 3 * nKind, 9, TRUE));
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        if (nKind == 1)
+        {
+            for (int nDay : {7, 9})
+            {
+                CQKVCalendarEventPtr ptrOcc =
+                    ptrMaster->CloneForOccurrence(DT(2024, 5, nDay + 3, 9), DT(2024, 5, nDay + 3, 9, 30));
+                pPattern->SetOccurrenceReminder(ptrOcc, FALSE);
+            }
+        }
+        if (nKind == 2)
+            addProperties(pPattern->GetCustomProperties(), 200);
+        if (nKind == 3)
+        {
+            record.exceptions.push_back(makeException(60, ptrMaster, 7 + 3 * nKind, 15, FALSE));
+            record.exceptions.push_back(makeException(41 + 2 * nKind, ptrMaster, 10 + 3 * nKind, 16, FALSE));
+        }
+        records.push_back(record);
+    }
+    // Records no store writes: an occurrence and an exception at the top level.
+    CQKVCalendarEventPtr ptrOccurrence = makeEvent(70, DT(2024, 5, 5, 8), 60, _T("occurrence"));
+    ptrOccurrence->SetRecurrenceState(qkvCalendarRecurrenceOccurrence, 100);
+    records.push_back({ptrOccurrence});
+    CQKVCalendarEventPtr ptrLoose = makeEvent(8, DT(2024, 5, 5, 9), 60, _T("loose exception"));
+    ptrLoose->SetRecurrenceState(qkvCalendarRecurrenceException, 101);
+    records.push_back({ptrLoose});
+    records.push_back({makeEvent(9, DT(2024, 5, 5, 10), 60, _T("after them, a taken id"))});
+
+    if (GetParam())
+    {
+        CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Calendar"));
+        WriteCalendarRecord(&px, records);
+        ASSERT_TRUE(SUCCEEDED(px.SaveToFile(m_strFile, TRUE)));
+    }
+    else
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(m_strFile, CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        WriteCalendarRecord(&px, records);
+        ar.Close();
+        file.Close();
+    }
+
+    CProviderPtr ptrPlain = NewProvider(Connection(m_strFile));
+    CQKVSmartPtrInternalT<CAddingProvider> ptrAdding(new CAddingProvider());
+    ptrAdding->SetConnectionString(Connection(m_strFile));
+    QKVCalendarResetTempID((DWORD)-1000);
+    ASSERT_TRUE(ptrPlain->Open()) << (LPCTSTR)ptrPlain->GetLastErrorText();
+    DWORD dwNextPlain = QKVCalendarGetNextTempID();
+    QKVCalendarResetTempID((DWORD)-1000);
+    ASSERT_TRUE(ptrAdding->Open()) << (LPCTSTR)ptrAdding->GetLastErrorText();
+    DWORD dwNextAdding = QKVCalendarGetNextTempID();
+
+    EXPECT_EQ(dwNextAdding, dwNextPlain);
+    EXPECT_EQ(ptrAdding->GetStoredEventCount(), ptrPlain->GetStoredEventCount());
+    EXPECT_EQ(ptrAdding->GetStoredPatternCount(), ptrPlain->GetStoredPatternCount());
+    // Everything stored, in the order it is saved: ids, times, texts, properties, series.
+    EXPECT_TRUE(SerializedBytes(ptrAdding) == SerializedBytes(ptrPlain));
+    // The days answer the same events (their order follows where the events lie in memory, and the
+    // occurrences' temporary ids how many were made before).
+    auto dayEvents = [](CQKVCalendarData* pProvider, int nDay) {
+        std::vector<std::tuple<int, DWORD, DATE, DATE, std::wstring>> events;
+        CQKVCalendarEventsPtr ptrDay = pProvider->RetrieveDayEvents(DT(2024, 5, nDay));
+        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+        {
+            CQKVCalendarEvent* p = ptrDay->GetAt(i);
+            int nState = p->GetRecurrenceState();
+            events.emplace_back(nState, nState == qkvCalendarRecurrenceOccurrence ? 0 : p->GetEventID(),
+                                (DATE)p->GetStartTime(), (DATE)p->GetEndTime(), (LPCTSTR)p->GetSubject());
+        }
+        std::sort(events.begin(), events.end());
+        return events;
+    };
+    for (int nDay = 1; nDay <= 31; nDay++)
+        EXPECT_TRUE(dayEvents(ptrAdding, nDay) == dayEvents(ptrPlain, nDay)) << nDay;
+}
+
 TEST_P(CalendarFile, ShortOrMissingFileAndEmptyDataSource)
 {
     for (size_t nBytes : {(size_t)0, (size_t)7})
@@ -538,4 +763,48 @@ TEST(CalendarFileArchive, SerializeCarriesTheCalendarThroughAnyArchive)
     EXPECT_EQ(DT(2024, 6, 1, 9), ptrRead42->GetStartTime());
     ASSERT_EQ(1, ptrRead->GetSchedules()->GetCount());
     EXPECT_STREQ(_T("Only"), ptrRead->GetSchedules()->GetAt(0)->GetName());
+}
+
+TEST(CalendarFileArchive, EventsReadBeforeADamagedPartAreFoundByDay)
+{
+    CProviderPtr ptrSaved(new CQKVCalendarMemoryDataProvider());
+    ASSERT_TRUE(ptrSaved->Open());
+    for (int nDay = 1; nDay <= 3; nDay++)
+    {
+        CQKVCalendarEventPtr ptrEvent = ptrSaved->CreateNewEvent(100 + nDay);
+        ptrEvent->SetStartTime(DT(2024, 6, nDay, 9));
+        ptrEvent->SetEndTime(DT(2024, 6, nDay, 10));
+        ASSERT_TRUE(ptrSaved->AddEvent(ptrEvent));
+    }
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ptrSaved->Serialize(ar);
+        ar.Close();
+    }
+    // Cut inside the last record: reading stops there with the archive's exception.
+    file.SetLength(file.GetLength() - 60);
+    file.SeekToBegin();
+
+    CProviderPtr ptrRead(new CQKVCalendarMemoryDataProvider());
+    ASSERT_TRUE(ptrRead->Open());
+    BOOL bThrown = FALSE;
+    try
+    {
+        CArchive ar(&file, CArchive::load);
+        ptrRead->Serialize(ar);
+    }
+    catch (CException* e)
+    {
+        bThrown = TRUE;
+        e->Delete();
+    }
+    ASSERT_TRUE(bThrown);
+    ASSERT_EQ(2, ptrRead->GetStoredEventCount());
+    for (int nDay = 1; nDay <= 3; nDay++)
+    {
+        CQKVCalendarEventsPtr ptrDay = ptrRead->RetrieveDayEvents(DT(2024, 6, nDay));
+        ASSERT_FALSE(ptrDay.IsNull());
+        EXPECT_EQ(ptrRead->GetEvent(100 + nDay).IsNull() ? 0 : 1, ptrDay->GetCount()) << nDay;
+    }
 }

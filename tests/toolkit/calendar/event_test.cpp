@@ -618,6 +618,44 @@ TEST_F(CalendarEventRecord, RoundTripThroughArchiveAndXml)
     }
 }
 
+TEST_F(CalendarEventRecord, SetsMadeOnlyWhenNeededExchangeAsAlways)
+{
+    // Never asked for, or made and left empty: the same record.
+    EventPtr ptrUntouched = NewEvent(5, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10));
+    EventPtr ptrMade = NewEvent(5, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10));
+    ptrMade->SetCreationTime(ptrUntouched->GetCreationTime());
+    ptrMade->SetLastModificationTime(ptrUntouched->GetLastModificationTime());
+    EXPECT_EQ(0, ptrMade->GetCustomProperties()->GetCount() + ptrMade->GetIconIDs()->GetCount() +
+                     ptrMade->GetCategories()->GetCount());
+    EXPECT_TRUE(SaveToArchive(ptrUntouched) == SaveToArchive(ptrMade));
+    EXPECT_STREQ(SaveToXml(ptrMade), SaveToXml(ptrUntouched));
+
+    // A record read into an event without sets keeps what it holds in the order that reading into
+    // made sets gives (many names, so that some share a hash bucket); one without any makes none.
+    EventPtr ptrRich = Sample(0);
+    for (int i = 0; i < 300; i++)
+    {
+        CString strName;
+        strName.Format(L"name%d", i);
+        ptrRich->GetCustomProperties()->SetProperty(strName, COleVariant((long)i));
+    }
+    for (CQKVCalendarEvent* pSaved : {ptrRich.GetInterface(), ptrUntouched.GetInterface()})
+    {
+        std::vector<BYTE> bytes = SaveToArchive(pSaved);
+        EventPtr ptrIntoMade = NewEvent();
+        ptrIntoMade->GetCustomProperties();
+        ptrIntoMade->GetIconIDs();
+        ptrIntoMade->GetCategories();
+        LoadFromArchive(ptrIntoMade, bytes);
+        EventPtr ptrIntoNone = NewEvent();
+        LoadFromArchive(ptrIntoNone, bytes);
+        EXPECT_TRUE(SaveToArchive(ptrIntoMade) == SaveToArchive(ptrIntoNone));
+        EXPECT_EQ(pSaved == ptrRich, ptrIntoNone->HasCustomProperties());
+        EXPECT_STREQ(pSaved->GetIconIDs()->SaveToString(), ptrIntoNone->GetIconIDs()->SaveToString());
+        EXPECT_STREQ(pSaved->GetCategories()->SaveToString(), ptrIntoNone->GetCategories()->SaveToString());
+    }
+}
+
 TEST_F(CalendarEventRecord, XmlOmitsDefaultsAndRestoresThem)
 {
     EventPtr ptrDefault = NewEvent(0, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10));

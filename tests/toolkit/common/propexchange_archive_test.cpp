@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -463,4 +464,49 @@ TEST(PropExchangeArchive, SerializeRunsOnTheExchangeArchive)
         CPxArcItem back;
         EXPECT_FALSE(QKVExchangeSerialize(&px, _T("item"), &back));   // cut short
     });
+}
+
+// Sections and enumerators come by the thousand while a file is read: the block of one just dropped
+// serves the next, a derived class of another size never takes such a block, and only a few are kept.
+TEST(PropExchangeArchive, DroppedSectionBlocksServeTheNextOnes)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    CQKVPropExchangeArchive px(ar);
+
+    CQKVPropExchange* pFirst = px.GetSection(_T("a"));
+    pFirst->InternalRelease();
+    CQKVPropExchange* pSecond = px.GetSection(_T("b"));
+    EXPECT_EQ(pFirst, pSecond);
+    EXPECT_TRUE(pSecond->IsChildSection());
+    EXPECT_TRUE(pSecond->IsStoring());
+
+    struct CLargerSection : CQKVPropExchangeArchive
+    {
+        explicit CLargerSection(CArchive& rAr) : CQKVPropExchangeArchive(rAr) {}
+        char m_padding[64] = {};
+    };
+    pSecond->InternalRelease();
+    CLargerSection* pLarger = new CLargerSection(ar);
+    EXPECT_NE((void*)pSecond, (void*)pLarger);
+    pLarger->InternalRelease();
+    CQKVPropExchange* pThird = px.GetSection(_T("c"));
+    EXPECT_EQ(pSecond, pThird);
+    pThird->InternalRelease();
+
+    CQKVPropExchangeEnumerator* pEnum = px.GetEnumerator(_T("Item"));
+    delete pEnum;
+    CQKVPropExchangeEnumerator* pAgain = px.GetEnumerator(_T("Other"));
+    EXPECT_EQ(pEnum, pAgain);
+    delete pAgain;
+
+    // Many at once: all are real, distinct objects; dropping them keeps a few blocks, frees the rest.
+    std::vector<CQKVPropExchange*> sections;
+    for (int i = 0; i < 100; i++)
+        sections.push_back(px.GetSection(_T("many")));
+    std::sort(sections.begin(), sections.end());
+    EXPECT_TRUE(std::adjacent_find(sections.begin(), sections.end()) == sections.end());
+    for (CQKVPropExchange* p : sections)
+        p->InternalRelease();
+    ar.Abort();
 }
