@@ -106,7 +106,9 @@ protected:
         EventPtr ptrExc = m_ptrMaster->CloneForOccurrence(dtStart, dtEnd);
         EXPECT_TRUE(ptrExc.GetInterface() != NULL);
         if (ptrExc.GetInterface())
+        {
             EXPECT_TRUE(ptrExc->MakeAsRException(Pattern()->GetPatternID()));
+        }
         return ptrExc;
     }
 
@@ -469,9 +471,13 @@ TEST_F(RecurrencePatternRecord, RoundTripByEndMethod)
         EXPECT_EQ("2009-03-02 00:00", Text(ptrLoaded->GetPatternStartDate()));
         EXPECT_EQ(nEnd, ptrLoaded->GetUseEndMethod());
         if (nEnd == 0)
+        {
             EXPECT_EQ("2012-06-30 00:00", Text(ptrLoaded->GetPatternEndDate()));
+        }
         if (nEnd == 1)
+        {
             EXPECT_EQ(12, ptrLoaded->GetEndAfterOccurrences());
+        }
         COleVariant var;
         EXPECT_TRUE(ptrLoaded->GetCustomProperties()->GetProperty(L"owner", var));
         EXPECT_EQ(1, ptrLoaded->GetCustomProperties()->GetCount());
