@@ -869,7 +869,8 @@ static BOOL QKVTakeIntProperty(CQKVCalendarCustomProperties* pProps, LPCTSTR psz
 
 BOOL CQKVCalendarData::ProcessEventRecurrenceProperties(CQKVCalendarEvent* pEvent)
 {
-    if (!pEvent || !pEvent->GetCustomProperties())
+    // Most events have no custom property at all: nothing to take, and no empty set made for them.
+    if (!pEvent || !pEvent->HasCustomProperties())
         return FALSE;
     CQKVCalendarCustomProperties* pProps = pEvent->GetCustomProperties();
 

@@ -4,6 +4,7 @@
 #include <framework/Collections.h>
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarData.h"
@@ -39,23 +40,42 @@ BOOL IsValidDate(const COleDateTime& dt)
 
 IMPLEMENT_DYNAMIC(CQKVCalendarEvent, CCmdTarget)
 
+template <class TPart>
+CQKVCalendarEventPart<TPart>::~CQKVCalendarEventPart()
+{
+    if (m_p)
+        m_p->InternalRelease();
+}
+
+template <class TPart>
+TPart* CQKVCalendarEventPart<TPart>::Get() const
+{
+    if (!m_p)
+        m_p = new TPart();
+    return m_p;
+}
+
+template class CQKVCalendarEventPart<CQKVCalendarCustomProperties>;
+template class CQKVCalendarEventPart<CQKVCalendarIconIDs>;
+template class CQKVCalendarEventPart<CQKVCalendarEventCategoryIDs>;
+
 CQKVCalendarEvent::CQKVCalendarEvent(CQKVCalendarData* pDataProvider)
     : m_pDataProvider(pDataProvider), m_bMeeting(FALSE), m_bPrivate(FALSE), m_dwEventID(0), m_nLabelID(0),
       m_uScheduleID(0), m_bAllDayEvent(FALSE), m_dtStartTime(0.0), m_dtEndTime(0.0), m_bReminder(FALSE),
       m_nReminderMinutesBeforeStart(15), m_nBusyStatus(0), m_nImportance(1), m_nRecurrenceState(0),
-      m_pRPattern(NULL), m_dwRecurrencePatternID(0), m_bRExceptionDeleted(FALSE),
-      m_dtRException_StartTimeOrig(0.0), m_dtRException_EndTimeOrig(0.0), m_dwPrevPatternID(0),
-      m_pCustomProperties(NULL), m_pIconIDs(NULL), m_pCategoryIDs(NULL)
+      m_dtCreationTime(0.0), m_dtLastModificationTime(0.0), m_pRPattern(NULL), m_dwRecurrencePatternID(0),
+      m_bRExceptionDeleted(FALSE), m_dtRException_StartTimeOrig(0.0), m_dtRException_EndTimeOrig(0.0),
+      m_dwPrevPatternID(0)
 {
     if (m_pDataProvider)
         m_pDataProvider->InternalAddRef();
 
-    m_dtCreationTime = CQKVCalendarUtils::GetCurrentDateTime();
-    m_dtLastModificationTime = m_dtCreationTime;
-
-    m_pCustomProperties = new CQKVCalendarCustomProperties(TRUE);
-    m_pIconIDs = new CQKVCalendarIconIDs();
-    m_pCategoryIDs = new CQKVCalendarEventCategoryIDs();
+    // A copy in the making takes its times from its original right away.
+    if (!m_pDataProvider || !m_pDataProvider->IsCreatingEventCopy())
+    {
+        m_dtCreationTime = CQKVCalendarUtils::GetCurrentDateTime();
+        m_dtLastModificationTime = m_dtCreationTime;
+    }
 }
 
 CQKVCalendarEvent::~CQKVCalendarEvent()
@@ -66,11 +86,14 @@ CQKVCalendarEvent::~CQKVCalendarEvent()
         m_pRPattern = NULL;
         pPattern->InternalRelease();
     }
-    m_pCustomProperties->InternalRelease();
-    m_pIconIDs->InternalRelease();
-    m_pCategoryIDs->InternalRelease();
     if (m_pDataProvider)
         m_pDataProvider->InternalRelease();
+}
+
+BOOL CQKVCalendarEvent::HasCustomProperties() const
+{
+    CQKVCalendarCustomProperties* pProperties = m_pCustomProperties.Peek();
+    return pProperties && pProperties->GetCount() > 0;
 }
 
 UINT CQKVCalendarEvent::GetEventID() const
@@ -496,12 +519,68 @@ void CQKVCalendarEvent::SetRecurrencePatternID(UINT dwPatternID)
         m_pRPattern->SetPatternID(dwPatternID);
 }
 
+BOOL CQKVCalendarEvent::IsPlainCopy(const CQKVCalendarEvent* pSource) const
+{
+    return typeid(*this) == typeid(CQKVCalendarEvent) && typeid(*pSource) == typeid(CQKVCalendarEvent);
+}
+
+namespace
+{
+// pDest takes pSource's contents; an empty or missing source leaves no set to make.
+template <class TPart, class TCopy>
+void CopyPart(const CQKVCalendarEventPart<TPart>& source, const CQKVCalendarEventPart<TPart>& dest, TCopy fnCopy)
+{
+    TPart* pSource = source.Peek();
+    if (pSource && pSource->GetCount() > 0)
+        fnCopy(pSource, dest.Get());
+    else if (TPart* pDest = dest.Peek())
+        pDest->RemoveAll();
+}
+} // namespace
+
+void CQKVCalendarEvent::CopyFieldsFrom(const CQKVCalendarEvent* pSource)
+{
+    m_uScheduleID = pSource->m_uScheduleID;
+    m_strSubject = pSource->m_strSubject;
+    m_strLocation = pSource->m_strLocation;
+    m_nLabelID = pSource->m_nLabelID;
+    m_bAllDayEvent = pSource->m_bAllDayEvent;
+    m_dtStartTime = pSource->m_dtStartTime;
+    m_dtEndTime = pSource->m_dtEndTime;
+    m_bReminder = pSource->m_bReminder;
+    m_nReminderMinutesBeforeStart = pSource->m_nReminderMinutesBeforeStart;
+    m_strReminderSoundFile = pSource->m_strReminderSoundFile;
+    m_strBody = pSource->m_strBody;
+    m_nBusyStatus = pSource->m_nBusyStatus;
+    m_nImportance = pSource->m_nImportance;
+    m_dtCreationTime = pSource->m_dtCreationTime;
+    m_dtLastModificationTime = pSource->m_dtLastModificationTime;
+    m_bMeeting = pSource->m_bMeeting;
+    m_bPrivate = pSource->m_bPrivate;
+    m_bRExceptionDeleted = pSource->m_bRExceptionDeleted;
+    m_dtRException_StartTimeOrig = pSource->m_dtRException_StartTimeOrig;
+    m_dtRException_EndTimeOrig = pSource->m_dtRException_EndTimeOrig;
+
+    CopyPart(pSource->m_pCustomProperties, m_pCustomProperties,
+             [](CQKVCalendarCustomProperties* pFrom, CQKVCalendarCustomProperties* pTo) { pFrom->CopyTo(pTo); });
+    CopyPart(pSource->m_pIconIDs, m_pIconIDs,
+             [](CQKVCalendarIconIDs* pFrom, CQKVCalendarIconIDs* pTo) { pTo->Copy(*pFrom); });
+    CopyPart(pSource->m_pCategoryIDs, m_pCategoryIDs,
+             [](CQKVCalendarEventCategoryIDs* pFrom, CQKVCalendarEventCategoryIDs* pTo) { pTo->Copy(*pFrom); });
+}
+
 BOOL CQKVCalendarEvent::CopyFrom(CQKVCalendarEvent* pSource)
 {
     if (pSource == this)
         return TRUE;
     if (!pSource)
         return FALSE;
+
+    if (IsPlainCopy(pSource))
+    {
+        CopyFieldsFrom(pSource);
+        return TRUE;
+    }
 
     SetScheduleID(pSource->GetScheduleID());
     SetSubject(pSource->GetSubject());
@@ -525,7 +604,7 @@ BOOL CQKVCalendarEvent::CopyFrom(CQKVCalendarEvent* pSource)
     SetRExceptionStartTimeOrig(pSource->GetRExceptionStartTimeOrig());
     SetRExceptionEndTimeOrig(pSource->GetRExceptionEndTimeOrig());
 
-    pSource->GetCustomProperties()->CopyTo(m_pCustomProperties);
+    pSource->GetCustomProperties()->CopyTo(m_pCustomProperties.Get());
 
     CQKVCalendarIconIDs* pSrcIcons = pSource->GetIconIDs();
     if (pSrcIcons)
@@ -552,7 +631,11 @@ BOOL CQKVCalendarEvent::CopyEventTo(CQKVCalendarEvent* pTarget)
     pTarget->ClearEventData();
     if (!pTarget->CopyFrom(this))
         return FALSE;
+    return CopyRecurrenceTo(pTarget);
+}
 
+BOOL CQKVCalendarEvent::CopyRecurrenceTo(CQKVCalendarEvent* pTarget)
+{
     BOOL bResult = TRUE;
     if (m_nRecurrenceState == qkvCalendarRecurrenceMaster)
     {
@@ -577,8 +660,24 @@ CQKVSmartPtrInternalT<CQKVCalendarEvent> CQKVCalendarEvent::CloneEvent()
 {
     if (!m_pDataProvider)
         return CQKVCalendarEventPtr();
-    CQKVCalendarEventPtr ptrClone = m_pDataProvider->CreateNewEvent(GetEventID());
-    if (!ptrClone || !CopyEventTo(ptrClone))
+    CQKVCalendarEventPtr ptrClone;
+    {
+        CQKVCalendarData::CEventCopyScope scope(m_pDataProvider);
+        ptrClone = m_pDataProvider->CreateNewEvent(GetEventID());
+    }
+    if (!ptrClone)
+        return CQKVCalendarEventPtr();
+    // A new plain event with an id is already what clearing it would make (clearing only asks the
+    // provider for yet another new event to copy from): the copy alone is enough.
+    if (ptrClone->GetEventID() != 0 && ptrClone->GetRecurrenceState() == qkvCalendarRecurrenceNotRecurring &&
+        ptrClone->IsPlainCopy(this))
+    {
+        ptrClone->CopyFieldsFrom(this);
+        if (!CopyRecurrenceTo(ptrClone))
+            return CQKVCalendarEventPtr();
+        return ptrClone;
+    }
+    if (!CopyEventTo(ptrClone))
         return CQKVCalendarEventPtr();
     return ptrClone;
 }
@@ -589,7 +688,11 @@ CQKVSmartPtrInternalT<CQKVCalendarEvent> CQKVCalendarEvent::CloneForOccurrence(C
 {
     if (m_nRecurrenceState != qkvCalendarRecurrenceMaster || !m_pDataProvider)
         return CQKVCalendarEventPtr();
-    CQKVCalendarEventPtr ptrOccurrence = m_pDataProvider->CreateNewEvent(dwNewEventID);
+    CQKVCalendarEventPtr ptrOccurrence;
+    {
+        CQKVCalendarData::CEventCopyScope scope(m_pDataProvider);
+        ptrOccurrence = m_pDataProvider->CreateNewEvent(dwNewEventID);
+    }
     if (!ptrOccurrence)
         return CQKVCalendarEventPtr();
 
@@ -653,12 +756,12 @@ BOOL CQKVCalendarEvent::IsPrivate() const
 
 CQKVCalendarIconIDs* CQKVCalendarEvent::GetIconIDs() const
 {
-    return m_pIconIDs;
+    return m_pIconIDs.Get();
 }
 
 CQKVCalendarEventCategoryIDs* CQKVCalendarEvent::GetCategories() const
 {
-    return m_pCategoryIDs;
+    return m_pCategoryIDs.Get();
 }
 
 void CQKVCalendarEvent::DoPropExchange(CQKVPropExchange* pPX)
@@ -779,7 +882,8 @@ void CQKVCalendarEvent::PrepareForStore()
     m_dwPrevPatternID = 0;
     if (!m_bReminder)
     {
-        m_pCustomProperties->RemoveProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED);
+        if (CQKVCalendarCustomProperties* pProperties = m_pCustomProperties.Peek())
+            pProperties->RemoveProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED);
         if (m_nRecurrenceState == qkvCalendarRecurrenceMaster && m_pRPattern)
             {
             m_pRPattern->GetOccReminders().RemoveAll();

@@ -33,6 +33,29 @@ enum QKVCalendarEventRecurrenceState
 // The custom property under which a snoozed reminder keeps its next time.
 #define QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED L"*qkv*NextReminderTime_Snoozed"
 
+// A sub-object of an event (custom properties, icon ids, category ids), made on first use: most
+// events never have any, and the copies handed out for every day shown would otherwise each make
+// three objects only to throw them away. Used like the pointer it replaces; the event owns the one
+// counted reference.
+template <class TPart>
+class CQKVCalendarEventPart
+{
+public:
+    CQKVCalendarEventPart() : m_p(NULL) {}
+    ~CQKVCalendarEventPart();
+    // The object, made when there is none yet; never NULL.
+    TPart* Get() const;
+    TPart* operator->() const { return Get(); }
+    // The object if it was made, else NULL.
+    TPart* Peek() const { return m_p; }
+
+private:
+    mutable TPart* m_p;
+
+    CQKVCalendarEventPart(const CQKVCalendarEventPart&) = delete;
+    CQKVCalendarEventPart& operator=(const CQKVCalendarEventPart&) = delete;
+};
+
 class CQKVCalendarEvent : public CCmdTarget
 {
     DECLARE_DYNAMIC(CQKVCalendarEvent)
@@ -43,7 +66,9 @@ public:
     virtual ~CQKVCalendarEvent();
 
     // Never NULL.
-    CQKVCalendarCustomProperties* GetCustomProperties() const { return m_pCustomProperties; }
+    CQKVCalendarCustomProperties* GetCustomProperties() const { return m_pCustomProperties.Get(); }
+    // TRUE when the event has at least one custom property; makes no property set when it has none.
+    BOOL HasCustomProperties() const;
 
     virtual UINT GetEventID() const;
     // A master passes the id on to its pattern.
@@ -185,11 +210,18 @@ protected:
     COleDateTime m_dtRException_StartTimeOrig;
     COleDateTime m_dtRException_EndTimeOrig;
     UINT m_dwPrevPatternID;
-    CQKVCalendarCustomProperties* m_pCustomProperties;
-    CQKVCalendarIconIDs* m_pIconIDs;
-    CQKVCalendarEventCategoryIDs* m_pCategoryIDs;
+    CQKVCalendarEventPart<CQKVCalendarCustomProperties> m_pCustomProperties;
+    CQKVCalendarEventPart<CQKVCalendarIconIDs> m_pIconIDs;
+    CQKVCalendarEventPart<CQKVCalendarEventCategoryIDs> m_pCategoryIDs;
 
 private:
+    // Both events are of this very class, so copying the fields directly is what the virtual
+    // getters and setters would do.
+    BOOL IsPlainCopy(const CQKVCalendarEvent* pSource) const;
+    void CopyFieldsFrom(const CQKVCalendarEvent* pSource);
+    // The recurrence part of CopyEventTo: pTarget becomes a master, occurrence or exception like this.
+    BOOL CopyRecurrenceTo(CQKVCalendarEvent* pTarget);
+
     CQKVCalendarEvent(const CQKVCalendarEvent&) = delete;
     CQKVCalendarEvent& operator=(const CQKVCalendarEvent&) = delete;
 };

@@ -417,6 +417,51 @@ TEST_F(CalendarEventWithProvider, CloneAndCopyKeepRecurrenceState)
     EXPECT_EQ(0, ptrClone->GetCategories()->GetCount());
 }
 
+// Copies take the original's sets of custom properties, icons and categories only when it has
+// any, and their times from it instead of the clock; none of this may leak into the original, a
+// later copy or an event created afterwards.
+TEST_F(CalendarEventWithProvider, CopiesOwnTheirSetsAndTakeTheOriginalsTimes)
+{
+    SYSTEMTIME stFirst = {2009, 3, 1, 2, 8, 0, 0, 0}, stLater = {2010, 6, 2, 9, 12, 30, 0, 0};
+    AfxSetClockOverride(&stFirst);
+    EventPtr ptrPlain = NewProviderEvent(1, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10));
+    EventPtr ptrMaster = NewMaster(2, 0);
+    ptrMaster->GetCustomProperties()->SetProperty(L"owner", COleVariant(L"ann"));
+    AfxSetClockOverride(&stLater);
+
+    EventPtr ptrClone = ptrPlain->CloneEvent();
+    EventPtr ptrOcc = ptrMaster->CloneForOccurrence(Dt(2009, 3, 3, 9), Dt(2009, 3, 3, 9, 30));
+    EventPtr ptrNew = m_ptrDP->CreateNewEvent(3);
+    AfxSetClockOverride(NULL);
+    ASSERT_FALSE(ptrClone.IsNull());
+    ASSERT_FALSE(ptrOcc.IsNull());
+    for (CQKVCalendarEvent* pCopy : {ptrClone.GetInterface(), ptrOcc.GetInterface()})
+    {
+        EXPECT_DOUBLE_EQ((DATE)COleDateTime(stFirst), (DATE)pCopy->GetCreationTime());
+        EXPECT_DOUBLE_EQ((DATE)COleDateTime(stFirst), (DATE)pCopy->GetLastModificationTime());
+    }
+    EXPECT_DOUBLE_EQ((DATE)COleDateTime(stLater), (DATE)ptrNew->GetCreationTime());
+
+    // Sets given to a copy are its own.
+    ptrClone->GetCustomProperties()->SetProperty(L"note", COleVariant(1L));
+    ptrClone->GetIconIDs()->Add(4);
+    ptrClone->GetCategories()->Add(5);
+    EXPECT_FALSE(ptrPlain->HasCustomProperties());
+    EXPECT_EQ(0, ptrPlain->GetIconIDs()->GetCount());
+    EXPECT_EQ(0, ptrPlain->GetCategories()->GetCount());
+    EXPECT_EQ(0, ptrPlain->CloneEvent()->GetCategories()->GetCount());
+    COleVariant value;
+    ASSERT_TRUE(ptrOcc->GetCustomProperties()->GetProperty(L"owner", value));
+    ptrOcc->GetCustomProperties()->RemoveAll();
+    EXPECT_TRUE(ptrMaster->HasCustomProperties());
+
+    // Copying an original without sets empties the target's.
+    ASSERT_TRUE(ptrClone->CopyFrom(ptrPlain));
+    EXPECT_FALSE(ptrClone->HasCustomProperties());
+    EXPECT_EQ(0, ptrClone->GetIconIDs()->GetCount());
+    EXPECT_EQ(0, ptrClone->GetCategories()->GetCount());
+}
+
 TEST_F(CalendarEventWithProvider, MasterSpansItsSeries)
 {
     static const struct
