@@ -11,6 +11,7 @@
 #include "calendar/QKVCalendarEvents.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace
 {
@@ -315,8 +316,85 @@ BOOL AFXAPI CQKVCalendarRecurrencePattern::ShiftDateYearsToDay(COleDateTime& dt,
     return TRUE;
 }
 
+BOOL CQKVCalendarRecurrencePattern::FindOccurrenceDays(const COleDateTime& dtPeriodStart,
+                                                       const COleDateTime& dtPeriodEnd, const int*& rpFirst,
+                                                       const int*& rpLast)
+{
+    // Periods of up to two months are answered from a window reaching half a year to either side.
+    const int nMaxPeriodDays = 62, nMargin = 183, nLowestDay = 1, nHighestDay = 2958000;   // 9999-10
+    if (!IsValidDate(dtPeriodStart) || !IsValidDate(dtPeriodEnd) || !IsValidDate(m_dtPatternStartDate))
+        return FALSE;
+    DATE dFirst = (DATE)CUtils::ResetTime(dtPeriodStart), dLast = (DATE)CUtils::ResetTime(dtPeriodEnd);
+    if (dFirst < nLowestDay + nMargin || dLast > nHighestDay - nMargin || dLast < dFirst || dLast - dFirst > nMaxPeriodDays)
+        return FALSE;
+    int nFirst = (int)dFirst, nLast = (int)dLast;
+
+    COccurrenceDays& rDays = m_occurrenceDays;
+    const COleDateTime& dtEnd = m_PatternEnd.m_dtPatternEndDate;
+    BOOL bSameRule = rDays.bValid && rDays.options.m_nRecurrenceType == m_Options.m_nRecurrenceType &&
+                     rDays.options.m_nData1 == m_Options.m_nData1 && rDays.options.m_nData2 == m_Options.m_nData2 &&
+                     rDays.options.m_nData3 == m_Options.m_nData3 && rDays.dtStart == (DATE)m_dtPatternStartDate &&
+                     rDays.nStartStatus == (int)m_dtPatternStartDate.GetStatus() &&
+                     rDays.nUseEnd == m_PatternEnd.m_nUseEnd && rDays.dtEnd == (DATE)dtEnd &&
+                     rDays.nEndStatus == (int)dtEnd.GetStatus() &&
+                     rDays.nEndAfter == m_PatternEnd.m_nEndAfterOccurrences;
+    if (bSameRule && !rDays.bUsable)
+        return FALSE;
+    if (!bSameRule || nFirst < rDays.nFirstDay || nLast > rDays.nLastDay)
+    {
+        rDays.bValid = TRUE;
+        rDays.bUsable = FALSE;
+        rDays.options = m_Options;
+        rDays.dtStart = (DATE)m_dtPatternStartDate;
+        rDays.nStartStatus = (int)m_dtPatternStartDate.GetStatus();
+        rDays.nUseEnd = m_PatternEnd.m_nUseEnd;
+        rDays.dtEnd = (DATE)dtEnd;
+        rDays.nEndStatus = (int)dtEnd.GetStatus();
+        rDays.nEndAfter = m_PatternEnd.m_nEndAfterOccurrences;
+        rDays.nFirstDay = nFirst - nMargin;
+        rDays.nLastDay = nLast + nMargin;
+        rDays.arDays.clear();
+
+        CQKVCalendarDatesArray arDates;
+        ComputeOccurrencesDates(arDates, COleDateTime((DATE)rDays.nFirstDay), COleDateTime((DATE)rDays.nLastDay));
+        rDays.arDays.reserve((size_t)arDates.GetSize());
+        for (INT_PTR i = 0; i < arDates.GetSize(); i++)
+        {
+            // Only whole days inside the window, in ascending order, can stand for the shorter periods.
+            DATE d = (DATE)arDates[i];
+            if (!IsValidDate(arDates[i]) || d != (DATE)(int)d || d < rDays.nFirstDay || d > rDays.nLastDay ||
+                (!rDays.arDays.empty() && (int)d <= rDays.arDays.back()))
+            {
+                rDays.arDays.clear();
+                return FALSE;
+            }
+            rDays.arDays.push_back((int)d);
+        }
+        rDays.bUsable = TRUE;
+    }
+    const int* pBegin = rDays.arDays.data();
+    const int* pEnd = pBegin + rDays.arDays.size();
+    rpFirst = std::lower_bound(pBegin, pEnd, nFirst);
+    rpLast = std::upper_bound(rpFirst, pEnd, nLast);
+    return TRUE;
+}
+
 void CQKVCalendarRecurrencePattern::GetOccurrencesDates(CQKVCalendarDatesArray& rArDates, COleDateTime dtPeriodStart,
                                                         COleDateTime dtPeriodEnd)
+{
+    const int* pFirst = NULL;
+    const int* pLast = NULL;
+    if (FindOccurrenceDays(dtPeriodStart, dtPeriodEnd, pFirst, pLast))
+    {
+        for (const int* p = pFirst; p != pLast; p++)
+            rArDates.Add(COleDateTime((DATE)*p));
+        return;
+    }
+    ComputeOccurrencesDates(rArDates, dtPeriodStart, dtPeriodEnd);
+}
+
+void CQKVCalendarRecurrencePattern::ComputeOccurrencesDates(CQKVCalendarDatesArray& rArDates,
+                                                            COleDateTime dtPeriodStart, COleDateTime dtPeriodEnd)
 {
     if (!IsValidDate(dtPeriodStart) || !IsValidDate(dtPeriodEnd) || !IsValidDate(m_dtPatternStartDate))
         return;
@@ -410,13 +488,23 @@ BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, 
     if ((DATE)dtPeriodStart == (DATE)dtPeriodEnd && dtPeriodStart.GetStatus() == dtPeriodEnd.GetStatus() && nDays > 1)
         dtQueryStart = AddDays(dtPeriodStart, -(nDays - 1));
 
+    // The days kept for short periods spare building a list of dates, unless a derived pattern
+    // makes the dates its own way.
     CQKVCalendarDatesArray arDates;
-    GetOccurrencesDates(arDates, dtQueryStart, dtPeriodEnd);
+    const int* pFirstDay = NULL;
+    const int* pLastDay = NULL;
+    if (typeid(*this) != typeid(CQKVCalendarRecurrencePattern) ||
+        !FindOccurrenceDays(dtQueryStart, dtPeriodEnd, pFirstDay, pLastDay))
+    {
+        GetOccurrencesDates(arDates, dtQueryStart, dtPeriodEnd);
+        pFirstDay = pLastDay = NULL;
+    }
+    INT_PTR nDates = pFirstDay ? (INT_PTR)(pLastDay - pFirstDay) : arDates.GetSize();
 
     COleDateTime dtMasterModified = pMasterEvent->GetLastModificationTime();
-    for (INT_PTR i = 0; i < arDates.GetSize(); i++)
+    for (INT_PTR i = 0; i < nDates; i++)
     {
-        GetOccurrenceStartEnd(arDates[i], dtS, dtE);
+        GetOccurrenceStartEnd(pFirstDay ? COleDateTime((DATE)pFirstDay[i]) : arDates[i], dtS, dtE);
         if (FindException(dtS, dtE))
             continue;   // the stored exception is added below instead
 

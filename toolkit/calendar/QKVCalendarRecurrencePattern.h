@@ -15,6 +15,8 @@
 #include "common/QKVSmartPtr.h"
 #include "calendar/QKVCalendarReminderForOccurrence.h"
 
+#include <vector>
+
 class CQKVPropExchange;
 class CQKVCalendarData;
 class CQKVCalendarEvent;
@@ -200,6 +202,29 @@ protected:
     CQKVCalendarCustomProperties* m_pCustomProperties;
 
 private:
+    // The occurrence days of a window of days around the short periods asked for lately (every
+    // view asks for one day after another), with the rule they were made from. The rule is compared
+    // on every use, so a change made in any way is seen at once.
+    struct COccurrenceDays
+    {
+        BOOL bValid = FALSE;
+        BOOL bUsable = FALSE;   // the rule gave dates that are whole days inside the window
+        QKV_CALENDAR_PATTERN_OPTIONS options = {};
+        DATE dtStart = 0, dtEnd = 0;
+        int nStartStatus = 0, nEndStatus = 0, nUseEnd = 0, nEndAfter = 0;
+        int nFirstDay = 0, nLastDay = -1;
+        std::vector<int> arDays;   // ascending
+    };
+
+    // The expansion proper: appends the occurrence dates of the period.
+    void ComputeOccurrencesDates(CQKVCalendarDatesArray& rArDates, COleDateTime dtPeriodStart, COleDateTime dtPeriodEnd);
+    // The occurrence days of the period's days, [rpFirst, rpLast), from the window (made or moved
+    // when needed); FALSE when the period is not one that is kept (long, or near the calendar's ends).
+    BOOL FindOccurrenceDays(const COleDateTime& dtPeriodStart, const COleDateTime& dtPeriodEnd, const int*& rpFirst,
+                            const int*& rpLast);
+
+    COccurrenceDays m_occurrenceDays;
+
     CQKVCalendarRecurrencePattern(const CQKVCalendarRecurrencePattern&) = delete;
     CQKVCalendarRecurrencePattern& operator=(const CQKVCalendarRecurrencePattern&) = delete;
 };
