@@ -148,6 +148,13 @@ public:
     virtual BOOL GetOccurrences(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart, COleDateTime dtPeriodEnd,
                                 CQKVCalendarEvent* pMasterEvent);
 
+    // The day numbers of the occurrences on the period's days, ascending, as [rpFirst, rpLast) (valid
+    // until the pattern is used again), from the days this pattern keeps for short periods; FALSE
+    // when the period is not one that is kept (long, or near the calendar's ends). The dates that
+    // GetOccurrencesDates gives for such a period in this class.
+    BOOL FindOccurrenceDays(const COleDateTime& dtPeriodStart, const COleDateTime& dtPeriodEnd, const int*& rpFirst,
+                            const int*& rpLast);
+
     // A copy bound to the same provider, with the same pattern id and master id; empty without a
     // provider.
     virtual CQKVSmartPtrInternalT<CQKVCalendarRecurrencePattern> ClonePattern();
@@ -216,12 +223,10 @@ private:
         std::vector<int> arDays;   // ascending
     };
 
-    // The expansion proper: appends the occurrence dates of the period.
-    void ComputeOccurrencesDates(CQKVCalendarDatesArray& rArDates, COleDateTime dtPeriodStart, COleDateTime dtPeriodEnd);
-    // The occurrence days of the period's days, [rpFirst, rpLast), from the window (made or moved
-    // when needed); FALSE when the period is not one that is kept (long, or near the calendar's ends).
-    BOOL FindOccurrenceDays(const COleDateTime& dtPeriodStart, const COleDateTime& dtPeriodEnd, const int*& rpFirst,
-                            const int*& rpLast);
+    // The expansion proper: appends the occurrence dates of the period to pDates, or their day
+    // numbers to pDays; FALSE when a date for pDays was not a whole day from 1899-12-30 on.
+    BOOL ComputeOccurrences(CQKVCalendarDatesArray* pDates, std::vector<int>* pDays, COleDateTime dtPeriodStart,
+                            COleDateTime dtPeriodEnd);
 
     COccurrenceDays m_occurrenceDays;
 
