@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -154,17 +155,25 @@ BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::FindSeries(const CSeries&
         UINT uDay = uFirstDay;
         if (uDay >= QKV_DAYTREE_END || series.uStart > uDay || series.uEnd < uDay)
             return FALSE;
-        UINT uLo = 0;
-        int nLevel = 30;
-        while (!(series.uStart <= uLo && series.uEnd >= NodeHi(uLo, nLevel) - 1))
+        // The node of level n on the path covers the 2^(n+1) days around the day that share its
+        // higher bits; the levels a series covers whole are those up to some highest one.
+        auto covers = [&series, uDay](int nLevel) {
+            UINT uSize = 1u << (nLevel + 1);   // nLevel -1 .. 30
+            UINT uLo = uDay & ~(uSize - 1);
+            return series.uStart <= uLo && series.uEnd >= uLo + (uSize - 1);
+        };
+        int nLow = -1, nHigh = 30;   // covers(nLow) always holds
+        while (nLow < nHigh)
         {
-            UINT uMid = uLo + (1u << nLevel);
-            if (uDay >= uMid)
-                uLo = uMid;
-            nLevel--;
+            int nMid = (nLow + nHigh + 1) / 2;
+            if (covers(nMid))
+                nLow = nMid;
+            else
+                nHigh = nMid - 1;
         }
+        UINT uSize = 1u << (nLow + 1);
         CEntry entry = {series.pEvent, series.uSeq, series.uID};
-        rFound = MakeFound(entry, uLo, nLevel);
+        rFound = MakeFound(entry, uDay & ~(uSize - 1), nLow);
         return TRUE;
     }
     // Follows the insertion of the series' days from the root, left before right, keeping only the
@@ -549,9 +558,11 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleD
 {
     CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
     int nFirstDay = QKVCalendarGetDayNumber(dtStart), nLastDay = QKVCalendarGetDayNumber(dtEnd);
-    // A single day (the views' request) looks only at the series that may have something on it:
-    // the others would be expanded to nothing, so the answer and its order stay the same.
-    if ((DATE)dtStart == (DATE)dtEnd && dtStart.GetStatus() == dtEnd.GetStatus())
+    // A single whole day (the views' request) looks only at the series that may have something on
+    // it: the others would be expanded to nothing, so the answer and its order stay the same.
+    DATE dStart = (DATE)dtStart;
+    if (dStart == (DATE)dtEnd && dtStart.GetStatus() == dtEnd.GetStatus() && dtStart.GetStatus() == COleDateTime::valid &&
+        dStart >= 0 && dStart == (DATE)nFirstDay)
         QueryDay(nFirstDay, ptrEvents);
     else
         m_tree.Query(nFirstDay, nLastDay, ptrEvents);
@@ -618,6 +629,7 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
     // Which series may add something to which day of the block, as (day, series) pairs in the order
     // of the series: a superset is enough, the expansion itself decides.
     std::vector<std::pair<int, int>> arMarks;
+    bool abMarked[SERIES_BLOCK_DAYS];
     const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
     CQKVCalendarDatesArray arDates;
     for (size_t nSeries = 0; nSeries < arSeries.size(); nSeries++)
@@ -630,10 +642,15 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
             continue;   // a series without its pattern adds nothing
         // The series is listed only on its own days, as the index would list it.
         const int nFrom = std::max(nFirst, (int)series.uStart), nTo = (int)std::min((UINT)nLast, series.uEnd);
-        const size_t nMarksBefore = arMarks.size();
+        // Occurrences close together, and exceptions, name a day more than once: once is enough.
+        memset(abMarked, 0, sizeof(abMarked));
         auto mark = [&](int nDayFrom, int nDayTo) {
             for (int d = std::max(nDayFrom, nFrom); d <= std::min(nDayTo, nTo); d++)
-                arMarks.push_back(std::make_pair(d - nFirst, (int)nSeries));
+                if (!abMarked[d - nFirst])
+                {
+                    abMarked[d - nFirst] = true;
+                    arMarks.push_back(std::make_pair(d - nFirst, (int)nSeries));
+                }
         };
 
         // How many days an occurrence reaches, as the expansion of a day counts them: the same for
@@ -695,12 +712,6 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
                 mark(nFirst, nLast);
             else
                 mark(QKVCalendarGetDayNumber(dtExcStart) - 1, QKVCalendarGetDayNumber(dtExcEnd) + 1);
-        }
-        // Occurrences close together, and exceptions, mark a day more than once.
-        if (arMarks.size() - nMarksBefore > 1)
-        {
-            std::sort(arMarks.begin() + nMarksBefore, arMarks.end());
-            arMarks.erase(std::unique(arMarks.begin() + nMarksBefore, arMarks.end()), arMarks.end());
         }
     }
 
