@@ -603,6 +603,11 @@ void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pRes
         if (CDayIntervalTree::FindSeries(arSeries[block.arSeries[i]], (UINT)nDay, (UINT)nDay, found))
             arFound.push_back(found);
     }
+    // The stored events are spread over the whole store and each is read several times below: asking
+    // for all of them at once lets the memory fetch them side by side instead of one after another.
+    for (const CDayIntervalTree::CFound& found : arFound)
+        for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarEvent); nOffset += 64)
+            __builtin_prefetch((const char*)found.pEvent + nOffset);
     CDayIntervalTree::SortFound(arFound);
     for (const CDayIntervalTree::CFound& found : arFound)
         pResult->Add(found.pEvent, TRUE);

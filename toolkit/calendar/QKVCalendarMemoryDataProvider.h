@@ -171,7 +171,7 @@ protected:
         std::vector<int> arDayStart;    // per day of the block, where its series begin in arSeries
         std::vector<int> arSeries;      // positions in the tree's list of series
     };
-    enum { SERIES_BLOCK_DAYS = 128 };
+    enum { SERIES_BLOCK_DAYS = 256 };
     const CSeriesBlock& GetSeriesBlock(int nDay);
     // Every change to a stored series, its pattern or its exceptions calls this.
     void ForgetSeriesDays() { m_uSeriesGeneration++; }
