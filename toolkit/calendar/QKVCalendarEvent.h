@@ -182,6 +182,14 @@ public:
 
     UINT GetPreviousPatternID() const { return m_dwPrevPatternID; }
 
+    // Asks the memory for the texts a copy of the event reads, ahead of the copy (a hint only).
+    void PrefetchTexts() const
+    {
+        __builtin_prefetch((LPCTSTR)m_strSubject);
+        __builtin_prefetch((LPCTSTR)m_strLocation);
+        __builtin_prefetch((LPCTSTR)m_strBody);
+    }
+
 protected:
     CQKVCalendarData* m_pDataProvider;
     BOOL m_bMeeting;

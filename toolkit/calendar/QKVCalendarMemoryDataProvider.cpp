@@ -611,6 +611,9 @@ void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pRes
     CDayIntervalTree::SortFound(arFound);
     for (const CDayIntervalTree::CFound& found : arFound)
         pResult->Add(found.pEvent, TRUE);
+    // Then for their texts, which every copy and occurrence takes.
+    for (const CDayIntervalTree::CFound& found : arFound)
+        found.pEvent->PrefetchTexts();
     arFound.clear();
 }
 
