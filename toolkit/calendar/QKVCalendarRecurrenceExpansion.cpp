@@ -413,7 +413,12 @@ BOOL CQKVCalendarRecurrencePattern::FindOccurrenceDays(const COleDateTime& dtPer
     const int nMaxPeriodDays = 300, nMarginBack = 92, nMarginAhead = 366, nLowestDay = 1, nHighestDay = 2958000;
     if (!IsValidDate(dtPeriodStart) || !IsValidDate(dtPeriodEnd) || !IsValidDate(m_dtPatternStartDate))
         return FALSE;
-    DATE dFirst = (DATE)CUtils::ResetTime(dtPeriodStart), dLast = (DATE)CUtils::ResetTime(dtPeriodEnd);
+    // Days are mostly asked for as whole days already, which keep their value.
+    auto dayOf = [](const COleDateTime& dt) {
+        DATE d = (DATE)dt;
+        return d >= 0 && d == (DATE)(long long)d ? d : (DATE)CUtils::ResetTime(dt);
+    };
+    DATE dFirst = dayOf(dtPeriodStart), dLast = dayOf(dtPeriodEnd);
     if (dFirst < nLowestDay + nMarginBack || dLast > nHighestDay - nMarginAhead || dLast < dFirst ||
         dLast - dFirst > nMaxPeriodDays)
         return FALSE;
