@@ -613,7 +613,7 @@ BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, 
         if (IsValidDate(dtMasterModified) && pOcc->GetStartTime() < dtMasterModified)
             pOcc->SetReminder(FALSE);
         m_arOccReminders.ApplyToOccurrence(pOcc, this);
-        pEvents->Add(pOcc, TRUE);
+        pEvents->Add(ptrOcc.Detach(), FALSE);   // the list takes over the new event's reference
     }
 
     AddExceptionsInPeriod(pEvents, dtPeriodStart, dtPeriodEnd);
