@@ -640,11 +640,24 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
     bool abMarked[SERIES_BLOCK_DAYS];
     const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
     CQKVCalendarDatesArray arDates;
+    std::vector<size_t> arInBlock;
     for (size_t nSeries = 0; nSeries < arSeries.size(); nSeries++)
+        if (arSeries[nSeries].uStart <= (UINT)nLast && arSeries[nSeries].uEnd >= (UINT)nFirst)
+            arInBlock.push_back(nSeries);
+    for (size_t nIndex = 0; nIndex < arInBlock.size(); nIndex++)
     {
+        // The series are spread over the whole store: ask the memory for those a few steps ahead,
+        // first the masters, then, once a master is there, its pattern.
+        const size_t nAhead = 8;
+        if (nIndex + 2 * nAhead < arInBlock.size())
+            __builtin_prefetch(arSeries[arInBlock[nIndex + 2 * nAhead]].pEvent);
+        if (nIndex + nAhead < arInBlock.size())
+            if (CQKVCalendarRecurrencePattern* pNext = arSeries[arInBlock[nIndex + nAhead]].pEvent->GetRecurrencePattern())
+                for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarRecurrencePattern); nOffset += 64)
+                    __builtin_prefetch((const char*)pNext + nOffset);
+
+        const size_t nSeries = arInBlock[nIndex];
         const CDayIntervalTree::CSeries& series = arSeries[nSeries];
-        if (series.uStart > (UINT)nLast || series.uEnd < (UINT)nFirst)
-            continue;
         CQKVCalendarRecurrencePattern* pPattern = series.pEvent->GetRecurrencePattern();
         if (!pPattern)
             continue;   // a series without its pattern adds nothing
