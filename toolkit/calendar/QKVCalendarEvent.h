@@ -65,6 +65,11 @@ public:
     explicit CQKVCalendarEvent(CQKVCalendarData* pDataProvider);
     virtual ~CQKVCalendarEvent();
 
+    // Every day shown makes and drops dozens of events (copies and occurrences): the memory of
+    // dropped ones is kept for the next ones instead of going back to the heap each time.
+    static void* operator new(size_t nSize);
+    static void operator delete(void* p, size_t nSize);
+
     // Never NULL.
     CQKVCalendarCustomProperties* GetCustomProperties() const { return m_pCustomProperties.Get(); }
     // TRUE when the event has at least one custom property; makes no property set when it has none.
