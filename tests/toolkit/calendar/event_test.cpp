@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace
 {
 const double kSecond = 1.0 / 86400.0;
@@ -65,6 +68,39 @@ TEST(CalendarEvent, InitialState)
     ASSERT_TRUE(ptr->GetCategories() != NULL);
     EXPECT_EQ(NULL, ptr->GetDataProvider());
     EXPECT_EQ(NULL, ptr->GetRecurrencePattern());
+}
+
+// The memory of dropped events is handed to the next ones: a new event in it starts afresh, and
+// events of a larger derived class are not mixed with it.
+TEST(CalendarEvent, ReusedMemoryStartsAsANewEvent)
+{
+    struct CLargerEvent : public CQKVCalendarEvent
+    {
+        CLargerEvent() : CQKVCalendarEvent(NULL) { memset(m_abExtra, 0x5A, sizeof(m_abExtra)); }
+        unsigned char m_abExtra[64];
+    };
+    for (int i = 0; i < 3; i++)
+    {
+        EventPtr ptr(new CQKVCalendarEvent(NULL));
+        ptr->SetSubject(L"dropped");
+        ptr->SetImportance(2);
+        ptr->GetCustomProperties()->SetProperty(L"x", COleVariant(1L));
+        ASSERT_TRUE(ptr->SetRecurrenceState(qkvCalendarRecurrenceException, 4));
+        EventPtr ptrLarger(new CLargerEvent());
+        EXPECT_EQ(0x5A, static_cast<CLargerEvent*>(ptrLarger.GetInterface())->m_abExtra[63]);
+    }
+    EventPtr ptrA(new CQKVCalendarEvent(NULL)), ptrB(new CQKVCalendarEvent(NULL));
+    EXPECT_NE(ptrA.GetInterface(), ptrB.GetInterface());
+    for (CQKVCalendarEvent* p : {ptrA.GetInterface(), ptrB.GetInterface()})
+    {
+        EXPECT_STREQ(L"", p->GetSubject());
+        EXPECT_EQ(1, p->GetImportance());
+        EXPECT_EQ(0, p->GetRecurrenceState());
+        EXPECT_EQ(0u, p->GetRecurrencePatternID());
+        EXPECT_FALSE(p->HasCustomProperties());
+    }
+    ptrA->SetSubject(L"a");
+    EXPECT_STREQ(L"", ptrB->GetSubject());
 }
 
 TEST(CalendarEvent, SettersKeepEndAfterStart)
