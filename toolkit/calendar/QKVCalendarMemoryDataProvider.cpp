@@ -608,9 +608,20 @@ void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pRes
     for (const CDayIntervalTree::CFound& found : arFound)
         for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarEvent); nOffset += 64)
             __builtin_prefetch((const char*)found.pEvent + nOffset);
-    CDayIntervalTree::SortFound(arFound);
+    // On one day's path a node's level alone tells it apart, so the order of the answer (see
+    // SortFound) fits in one number per event: id bucket, level, pointer bucket reversed, insertion.
+    std::vector<std::pair<unsigned long long, CQKVCalendarEvent*>>& arOrder = m_arDayOrder;
+    arOrder.clear();
     for (const CDayIntervalTree::CFound& found : arFound)
-        pResult->Add(found.pEvent, TRUE);
+        arOrder.push_back(std::make_pair(((unsigned long long)found.uIDBucket << 48) |
+                                             ((unsigned long long)(found.nNodeLevel + 1) << 40) |
+                                             ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq,
+                                         found.pEvent));
+    std::sort(arOrder.begin(), arOrder.end(),
+              [](const std::pair<unsigned long long, CQKVCalendarEvent*>& a,
+                 const std::pair<unsigned long long, CQKVCalendarEvent*>& b) { return a.first < b.first; });
+    for (const std::pair<unsigned long long, CQKVCalendarEvent*>& order : arOrder)
+        pResult->Add(order.second, TRUE);
     // Then for their texts, which every copy and occurrence takes.
     for (const CDayIntervalTree::CFound& found : arFound)
         found.pEvent->PrefetchTexts();

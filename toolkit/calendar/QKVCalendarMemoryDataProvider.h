@@ -189,4 +189,5 @@ protected:
     std::unordered_map<int, CSeriesBlock> m_mapSeriesBlocks;   // by the block's first day
     std::vector<int> m_arSeriesReach;                          // per series, 0 until the blocks need it
     std::vector<CDayIntervalTree::CFound> m_arFound;           // scratch of the day requests
+    std::vector<std::pair<unsigned long long, CQKVCalendarEvent*>> m_arDayOrder;   // the same
 };
