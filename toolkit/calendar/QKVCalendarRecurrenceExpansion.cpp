@@ -466,10 +466,21 @@ BOOL CQKVCalendarRecurrencePattern::FindOccurrenceDays(const COleDateTime& dtPer
         }
         rDays.bUsable = TRUE;
     }
+    // Days are mostly asked for one after another: the search starts where the last one ended.
     const int* pBegin = rDays.arDays.data();
     const int* pEnd = pBegin + rDays.arDays.size();
-    rpFirst = std::lower_bound(pBegin, pEnd, nFirst);
-    rpLast = std::upper_bound(rpFirst, pEnd, nLast);
+    const int* p = pBegin + std::min(rDays.nHint, rDays.arDays.size());
+    if (p < pEnd && *p < nFirst && (p + 1 == pEnd || p[1] >= nFirst))
+        p++;
+    if ((p == pBegin || p[-1] < nFirst) && (p == pEnd || *p >= nFirst))
+        rpFirst = p;
+    else
+        rpFirst = std::lower_bound(pBegin, pEnd, nFirst);
+    const int* pLast = rpFirst;
+    while (pLast != pEnd && *pLast <= nLast && pLast - rpFirst < 8)
+        pLast++;
+    rpLast = pLast != pEnd && *pLast <= nLast ? std::upper_bound(pLast, pEnd, nLast) : pLast;
+    rDays.nHint = (size_t)(rpFirst - pBegin);
     return TRUE;
 }
 

@@ -221,6 +221,7 @@ private:
         int nStartStatus = 0, nEndStatus = 0, nUseEnd = 0, nEndAfter = 0;
         int nFirstDay = 0, nLastDay = -1;
         std::vector<int> arDays;   // ascending
+        size_t nHint = 0;          // where the last search ended
     };
 
     // The expansion proper: appends the occurrence dates of the period to pDates, or their day
