@@ -408,9 +408,9 @@ BOOL CQKVCalendarRecurrencePattern::FindOccurrenceDays(const COleDateTime& dtPer
                                                        const COleDateTime& dtPeriodEnd, const int*& rpFirst,
                                                        const int*& rpLast)
 {
-    // Periods of up to ten months are answered from a window reaching three months back and a year
-    // ahead: views mostly move on to later days.
-    const int nMaxPeriodDays = 300, nMarginBack = 92, nMarginAhead = 366, nLowestDay = 1, nHighestDay = 2958000;
+    // Periods of up to ten months are answered from a window reaching a month back and some nine
+    // months ahead: views mostly move on to later days.
+    const int nMaxPeriodDays = 300, nMarginBack = 31, nMarginAhead = 270, nLowestDay = 1, nHighestDay = 2958000;
     if (!IsValidDate(dtPeriodStart) || !IsValidDate(dtPeriodEnd) || !IsValidDate(m_dtPatternStartDate))
         return FALSE;
     // Days are mostly asked for as whole days already, which keep their value.
