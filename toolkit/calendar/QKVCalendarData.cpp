@@ -869,7 +869,7 @@ static BOOL QKVTakeIntProperty(CQKVCalendarCustomProperties* pProps, LPCTSTR psz
 
 BOOL CQKVCalendarData::ProcessEventRecurrenceProperties(CQKVCalendarEvent* pEvent)
 {
-    // Without any custom property there is nothing to take (and no set is made for asking).
+    // Most events have no custom property at all: nothing to take, and no empty set made for them.
     if (!pEvent || !pEvent->HasCustomProperties())
         return FALSE;
     CQKVCalendarCustomProperties* pProps = pEvent->GetCustomProperties();

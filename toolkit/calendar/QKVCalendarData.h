@@ -227,6 +227,22 @@ public:
     // The data source of a connection string: the lower-cased text after "data source=", unquoted.
     static CString AFX_CDECL GetDataSourceFromConnectionString(LPCTSTR pszConnectionString);
 
+    // While one lives, the events this provider creates are about to take every field of another
+    // event, creation time included, so they need not read the clock (a costly call, made for every
+    // copy and occurrence handed out).
+    class CEventCopyScope
+    {
+    public:
+        explicit CEventCopyScope(CQKVCalendarData* pProvider) : m_pProvider(pProvider) { m_pProvider->m_nEventCopies++; }
+        ~CEventCopyScope() { m_pProvider->m_nEventCopies--; }
+
+    private:
+        CQKVCalendarData* m_pProvider;
+        CEventCopyScope(const CEventCopyScope&) = delete;
+        CEventCopyScope& operator=(const CEventCopyScope&) = delete;
+    };
+    BOOL IsCreatingEventCopy() const { return m_nEventCopies > 0; }
+
 protected:
     BOOL m_bOpened;
     CQKVNotifyConnection* m_pConnection;
@@ -239,4 +255,7 @@ protected:
     int m_typeProvider;
     CQKVDPCache m_cache;
     CQKVCalendarOptions* m_pCalendarOptions;
+
+private:
+    int m_nEventCopies = 0;   // live CEventCopyScope objects
 };

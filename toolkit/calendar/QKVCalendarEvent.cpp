@@ -4,6 +4,8 @@
 #include <framework/Collections.h>
 
 #include <algorithm>
+#include <atomic>
+#include <typeinfo>
 
 #include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarData.h"
@@ -36,20 +38,17 @@ BOOL IsValidDate(const COleDateTime& dt)
 
 // An id set through the exchange, made only when it has, or reads, any ids.
 template <class TIDs>
-void ExchangeIDs(CQKVPropExchange* pPX, TIDs*& rpIDs)
+void ExchangeIDs(CQKVPropExchange* pPX, CQKVCalendarEventPart<TIDs>& rIDs)
 {
-    if (rpIDs)
+    if (TIDs* pIDs = rIDs.Peek())
     {
-        rpIDs->DoPropExchange(pPX);
+        pIDs->DoPropExchange(pPX);
         return;
     }
     TIDs ids;
     ids.DoPropExchange(pPX);
     if (ids.GetCount() > 0)
-    {
-        rpIDs = new TIDs();
-        rpIDs->Copy(ids);
-    }
+        rIDs->Copy(ids);
 }
 } // namespace
 
@@ -57,21 +56,105 @@ void ExchangeIDs(CQKVPropExchange* pPX, TIDs*& rpIDs)
 
 IMPLEMENT_DYNAMIC(CQKVCalendarEvent, CCmdTarget)
 
+template <class TPart>
+CQKVCalendarEventPart<TPart>::~CQKVCalendarEventPart()
+{
+    if (m_p)
+        m_p->InternalRelease();
+}
+
+template <class TPart>
+TPart* CQKVCalendarEventPart<TPart>::Get() const
+{
+    if (!m_p)
+        m_p = new TPart();
+    return m_p;
+}
+
+template class CQKVCalendarEventPart<CQKVCalendarCustomProperties>;
+template class CQKVCalendarEventPart<CQKVCalendarIconIDs>;
+template class CQKVCalendarEventPart<CQKVCalendarEventCategoryIDs>;
+
+namespace
+{
+// Freed blocks of the size of an event, linked through their first bytes. Nothing to tear down when
+// the program ends (the blocks simply stay), and guarded by a spin lock: events live on the
+// user-interface thread, so it is never held for long nor waited for.
+struct CFreeEventBlocks
+{
+    std::atomic_flag lock = ATOMIC_FLAG_INIT;
+    void* pHead = NULL;
+    int nCount = 0;
+};
+CFreeEventBlocks g_freeEvents;
+const int kMaxFreeEvents = 4096;   // a few days' worth; more goes back to the heap
+
+class CFreeEventsLock
+{
+public:
+    CFreeEventsLock()
+    {
+        while (g_freeEvents.lock.test_and_set(std::memory_order_acquire))
+            ::SwitchToThread();
+    }
+    ~CFreeEventsLock() { g_freeEvents.lock.clear(std::memory_order_release); }
+
+private:
+    CFreeEventsLock(const CFreeEventsLock&) = delete;
+    CFreeEventsLock& operator=(const CFreeEventsLock&) = delete;
+};
+} // namespace
+
+void* CQKVCalendarEvent::operator new(size_t nSize)
+{
+    if (nSize == sizeof(CQKVCalendarEvent))
+    {
+        CFreeEventsLock lock;
+        if (void* p = g_freeEvents.pHead)
+        {
+            g_freeEvents.pHead = *static_cast<void**>(p);
+            g_freeEvents.nCount--;
+            return p;
+        }
+    }
+    return ::operator new(nSize);
+}
+
+void CQKVCalendarEvent::operator delete(void* p, size_t nSize)
+{
+    if (!p)
+        return;
+    if (nSize == sizeof(CQKVCalendarEvent))
+    {
+        CFreeEventsLock lock;
+        if (g_freeEvents.nCount < kMaxFreeEvents)
+        {
+            *static_cast<void**>(p) = g_freeEvents.pHead;
+            g_freeEvents.pHead = p;
+            g_freeEvents.nCount++;
+            return;
+        }
+    }
+    ::operator delete(p);
+}
+
 CQKVCalendarEvent::CQKVCalendarEvent(CQKVCalendarData* pDataProvider)
     : m_pDataProvider(pDataProvider), m_bMeeting(FALSE), m_bPrivate(FALSE), m_dwEventID(0), m_nLabelID(0),
       m_uScheduleID(0), m_bAllDayEvent(FALSE), m_dtStartTime(0.0), m_dtEndTime(0.0), m_bReminder(FALSE),
       m_nReminderMinutesBeforeStart(15), m_nBusyStatus(0), m_nImportance(1), m_nRecurrenceState(0),
-      m_pRPattern(NULL), m_dwRecurrencePatternID(0), m_bRExceptionDeleted(FALSE),
-      m_dtRException_StartTimeOrig(0.0), m_dtRException_EndTimeOrig(0.0), m_dwPrevPatternID(0),
-      m_pCustomProperties(NULL), m_pIconIDs(NULL), m_pCategoryIDs(NULL)
+      m_dtCreationTime(0.0), m_dtLastModificationTime(0.0), m_pRPattern(NULL), m_dwRecurrencePatternID(0),
+      m_bRExceptionDeleted(FALSE), m_dtRException_StartTimeOrig(0.0), m_dtRException_EndTimeOrig(0.0),
+      m_dwPrevPatternID(0)
 {
     if (m_pDataProvider)
         m_pDataProvider->InternalAddRef();
 
-    m_dtCreationTime = CQKVCalendarUtils::GetCurrentDateTime();
-    m_dtLastModificationTime = m_dtCreationTime;
-    // The custom properties, icons and categories are made when first asked for: most events never
-    // have any, and every stored event would carry three empty sets.
+    // A copy in the making takes its times from its original right away.
+    if (!m_pDataProvider || !m_pDataProvider->IsCreatingEventCopy())
+    {
+        m_dtCreationTime = CQKVCalendarUtils::GetCurrentDateTime();
+        m_dtLastModificationTime = m_dtCreationTime;
+    }
 }
 
 CQKVCalendarEvent::~CQKVCalendarEvent()
@@ -82,14 +165,14 @@ CQKVCalendarEvent::~CQKVCalendarEvent()
         m_pRPattern = NULL;
         pPattern->InternalRelease();
     }
-    if (m_pCustomProperties)
-        m_pCustomProperties->InternalRelease();
-    if (m_pIconIDs)
-        m_pIconIDs->InternalRelease();
-    if (m_pCategoryIDs)
-        m_pCategoryIDs->InternalRelease();
     if (m_pDataProvider)
         m_pDataProvider->InternalRelease();
+}
+
+BOOL CQKVCalendarEvent::HasCustomProperties() const
+{
+    CQKVCalendarCustomProperties* pProperties = m_pCustomProperties.Peek();
+    return pProperties && pProperties->GetCount() > 0;
 }
 
 UINT CQKVCalendarEvent::GetEventID() const
@@ -515,12 +598,68 @@ void CQKVCalendarEvent::SetRecurrencePatternID(UINT dwPatternID)
         m_pRPattern->SetPatternID(dwPatternID);
 }
 
+BOOL CQKVCalendarEvent::IsPlainCopy(const CQKVCalendarEvent* pSource) const
+{
+    return typeid(*this) == typeid(CQKVCalendarEvent) && typeid(*pSource) == typeid(CQKVCalendarEvent);
+}
+
+namespace
+{
+// pDest takes pSource's contents; an empty or missing source leaves no set to make.
+template <class TPart, class TCopy>
+void CopyPart(const CQKVCalendarEventPart<TPart>& source, const CQKVCalendarEventPart<TPart>& dest, TCopy fnCopy)
+{
+    TPart* pSource = source.Peek();
+    if (pSource && pSource->GetCount() > 0)
+        fnCopy(pSource, dest.Get());
+    else if (TPart* pDest = dest.Peek())
+        pDest->RemoveAll();
+}
+} // namespace
+
+void CQKVCalendarEvent::CopyFieldsFrom(const CQKVCalendarEvent* pSource)
+{
+    m_uScheduleID = pSource->m_uScheduleID;
+    m_strSubject = pSource->m_strSubject;
+    m_strLocation = pSource->m_strLocation;
+    m_nLabelID = pSource->m_nLabelID;
+    m_bAllDayEvent = pSource->m_bAllDayEvent;
+    m_dtStartTime = pSource->m_dtStartTime;
+    m_dtEndTime = pSource->m_dtEndTime;
+    m_bReminder = pSource->m_bReminder;
+    m_nReminderMinutesBeforeStart = pSource->m_nReminderMinutesBeforeStart;
+    m_strReminderSoundFile = pSource->m_strReminderSoundFile;
+    m_strBody = pSource->m_strBody;
+    m_nBusyStatus = pSource->m_nBusyStatus;
+    m_nImportance = pSource->m_nImportance;
+    m_dtCreationTime = pSource->m_dtCreationTime;
+    m_dtLastModificationTime = pSource->m_dtLastModificationTime;
+    m_bMeeting = pSource->m_bMeeting;
+    m_bPrivate = pSource->m_bPrivate;
+    m_bRExceptionDeleted = pSource->m_bRExceptionDeleted;
+    m_dtRException_StartTimeOrig = pSource->m_dtRException_StartTimeOrig;
+    m_dtRException_EndTimeOrig = pSource->m_dtRException_EndTimeOrig;
+
+    CopyPart(pSource->m_pCustomProperties, m_pCustomProperties,
+             [](CQKVCalendarCustomProperties* pFrom, CQKVCalendarCustomProperties* pTo) { pFrom->CopyTo(pTo); });
+    CopyPart(pSource->m_pIconIDs, m_pIconIDs,
+             [](CQKVCalendarIconIDs* pFrom, CQKVCalendarIconIDs* pTo) { pTo->Copy(*pFrom); });
+    CopyPart(pSource->m_pCategoryIDs, m_pCategoryIDs,
+             [](CQKVCalendarEventCategoryIDs* pFrom, CQKVCalendarEventCategoryIDs* pTo) { pTo->Copy(*pFrom); });
+}
+
 BOOL CQKVCalendarEvent::CopyFrom(CQKVCalendarEvent* pSource)
 {
     if (pSource == this)
         return TRUE;
     if (!pSource)
         return FALSE;
+
+    if (IsPlainCopy(pSource))
+    {
+        CopyFieldsFrom(pSource);
+        return TRUE;
+    }
 
     SetScheduleID(pSource->GetScheduleID());
     SetSubject(pSource->GetSubject());
@@ -545,21 +684,12 @@ BOOL CQKVCalendarEvent::CopyFrom(CQKVCalendarEvent* pSource)
     SetRExceptionEndTimeOrig(pSource->GetRExceptionEndTimeOrig());
 
     // Sets are copied as the source holds them, without making any that neither event has.
-    if (pSource->m_pCustomProperties && pSource->m_pCustomProperties->GetCount() > 0)
-        pSource->m_pCustomProperties->CopyTo(GetCustomProperties());
-    else if (m_pCustomProperties)
-        m_pCustomProperties->RemoveAll();
-
-    if (pSource->m_pIconIDs && pSource->m_pIconIDs->GetCount() > 0)
-        GetIconIDs()->Copy(*pSource->m_pIconIDs);
-    else if (m_pIconIDs)
-        m_pIconIDs->RemoveAll();
-
-    if (pSource->m_pCategoryIDs && pSource->m_pCategoryIDs->GetCount() > 0)
-        GetCategories()->Copy(*pSource->m_pCategoryIDs);
-    else if (m_pCategoryIDs)
-        m_pCategoryIDs->RemoveAll();
-
+    CopyPart(pSource->m_pCustomProperties, m_pCustomProperties,
+             [](CQKVCalendarCustomProperties* pFrom, CQKVCalendarCustomProperties* pTo) { pFrom->CopyTo(pTo); });
+    CopyPart(pSource->m_pIconIDs, m_pIconIDs,
+             [](CQKVCalendarIconIDs* pFrom, CQKVCalendarIconIDs* pTo) { pTo->Copy(*pFrom); });
+    CopyPart(pSource->m_pCategoryIDs, m_pCategoryIDs,
+             [](CQKVCalendarEventCategoryIDs* pFrom, CQKVCalendarEventCategoryIDs* pTo) { pTo->Copy(*pFrom); });
     return TRUE;
 }
 
@@ -573,7 +703,11 @@ BOOL CQKVCalendarEvent::CopyEventTo(CQKVCalendarEvent* pTarget)
     pTarget->ClearEventData();
     if (!pTarget->CopyFrom(this))
         return FALSE;
+    return CopyRecurrenceTo(pTarget);
+}
 
+BOOL CQKVCalendarEvent::CopyRecurrenceTo(CQKVCalendarEvent* pTarget)
+{
     BOOL bResult = TRUE;
     if (m_nRecurrenceState == qkvCalendarRecurrenceMaster)
     {
@@ -598,8 +732,24 @@ CQKVSmartPtrInternalT<CQKVCalendarEvent> CQKVCalendarEvent::CloneEvent()
 {
     if (!m_pDataProvider)
         return CQKVCalendarEventPtr();
-    CQKVCalendarEventPtr ptrClone = m_pDataProvider->CreateNewEvent(GetEventID());
-    if (!ptrClone || !CopyEventTo(ptrClone))
+    CQKVCalendarEventPtr ptrClone;
+    {
+        CQKVCalendarData::CEventCopyScope scope(m_pDataProvider);
+        ptrClone = m_pDataProvider->CreateNewEvent(GetEventID());
+    }
+    if (!ptrClone)
+        return CQKVCalendarEventPtr();
+    // A new plain event with an id is already what clearing it would make (clearing only asks the
+    // provider for yet another new event to copy from): the copy alone is enough.
+    if (ptrClone->GetEventID() != 0 && ptrClone->GetRecurrenceState() == qkvCalendarRecurrenceNotRecurring &&
+        ptrClone->IsPlainCopy(this))
+    {
+        ptrClone->CopyFieldsFrom(this);
+        if (!CopyRecurrenceTo(ptrClone))
+            return CQKVCalendarEventPtr();
+        return ptrClone;
+    }
+    if (!CopyEventTo(ptrClone))
         return CQKVCalendarEventPtr();
     return ptrClone;
 }
@@ -610,7 +760,11 @@ CQKVSmartPtrInternalT<CQKVCalendarEvent> CQKVCalendarEvent::CloneForOccurrence(C
 {
     if (m_nRecurrenceState != qkvCalendarRecurrenceMaster || !m_pDataProvider)
         return CQKVCalendarEventPtr();
-    CQKVCalendarEventPtr ptrOccurrence = m_pDataProvider->CreateNewEvent(dwNewEventID);
+    CQKVCalendarEventPtr ptrOccurrence;
+    {
+        CQKVCalendarData::CEventCopyScope scope(m_pDataProvider);
+        ptrOccurrence = m_pDataProvider->CreateNewEvent(dwNewEventID);
+    }
     if (!ptrOccurrence)
         return CQKVCalendarEventPtr();
 
@@ -672,29 +826,14 @@ BOOL CQKVCalendarEvent::IsPrivate() const
     return m_bPrivate;
 }
 
-CQKVCalendarCustomProperties* CQKVCalendarEvent::MakeCustomProperties() const
-{
-    m_pCustomProperties = new CQKVCalendarCustomProperties(TRUE);
-    return m_pCustomProperties;
-}
-
-BOOL CQKVCalendarEvent::HasCustomProperties() const
-{
-    return m_pCustomProperties && m_pCustomProperties->GetCount() > 0;
-}
-
 CQKVCalendarIconIDs* CQKVCalendarEvent::GetIconIDs() const
 {
-    if (!m_pIconIDs)
-        m_pIconIDs = new CQKVCalendarIconIDs();
-    return m_pIconIDs;
+    return m_pIconIDs.Get();
 }
 
 CQKVCalendarEventCategoryIDs* CQKVCalendarEvent::GetCategories() const
 {
-    if (!m_pCategoryIDs)
-        m_pCategoryIDs = new CQKVCalendarEventCategoryIDs();
-    return m_pCategoryIDs;
+    return m_pCategoryIDs.Get();
 }
 
 void CQKVCalendarEvent::DoPropExchange(CQKVPropExchange* pPX)
@@ -767,9 +906,9 @@ void CQKVCalendarEvent::DoPropExchange(CQKVPropExchange* pPX)
     }
 
     // A set not made yet is written as an empty one, and one read is kept only when it holds anything.
-    if (m_pCustomProperties)
+    if (CQKVCalendarCustomProperties* pProperties = m_pCustomProperties.Peek())
     {
-        m_pCustomProperties->DoPropExchange(pPX);
+        pProperties->DoPropExchange(pPX);
     }
     else
     {
@@ -786,7 +925,7 @@ void CQKVCalendarEvent::DoPropExchange(CQKVPropExchange* pPX)
     ExchangeIDs(pPX, m_pIconIDs);
     if (nVersion >= 3)
         ExchangeIDs(pPX, m_pCategoryIDs);
-    else if (bLoading && m_pCategoryIDs)
+    else if (bLoading && m_pCategoryIDs.Peek())
         m_pCategoryIDs->RemoveAll();
 }
 
@@ -831,8 +970,8 @@ void CQKVCalendarEvent::PrepareForStore()
     m_dwPrevPatternID = 0;
     if (!m_bReminder)
     {
-        if (m_pCustomProperties)
-            m_pCustomProperties->RemoveProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED);
+        if (CQKVCalendarCustomProperties* pProperties = m_pCustomProperties.Peek())
+            pProperties->RemoveProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED);
         if (m_nRecurrenceState == qkvCalendarRecurrenceMaster && m_pRPattern)
             {
             m_pRPattern->GetOccReminders().RemoveAll();

@@ -33,6 +33,29 @@ enum QKVCalendarEventRecurrenceState
 // The custom property under which a snoozed reminder keeps its next time.
 #define QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED L"*qkv*NextReminderTime_Snoozed"
 
+// A sub-object of an event (custom properties, icon ids, category ids), made on first use: most
+// events never have any, and the copies handed out for every day shown would otherwise each make
+// three objects only to throw them away. Used like the pointer it replaces; the event owns the one
+// counted reference.
+template <class TPart>
+class CQKVCalendarEventPart
+{
+public:
+    CQKVCalendarEventPart() : m_p(NULL) {}
+    ~CQKVCalendarEventPart();
+    // The object, made when there is none yet; never NULL.
+    TPart* Get() const;
+    TPart* operator->() const { return Get(); }
+    // The object if it was made, else NULL.
+    TPart* Peek() const { return m_p; }
+
+private:
+    mutable TPart* m_p;
+
+    CQKVCalendarEventPart(const CQKVCalendarEventPart&) = delete;
+    CQKVCalendarEventPart& operator=(const CQKVCalendarEventPart&) = delete;
+};
+
 class CQKVCalendarEvent : public CCmdTarget
 {
     DECLARE_DYNAMIC(CQKVCalendarEvent)
@@ -42,12 +65,14 @@ public:
     explicit CQKVCalendarEvent(CQKVCalendarData* pDataProvider);
     virtual ~CQKVCalendarEvent();
 
-    // Never NULL: made on first use.
-    CQKVCalendarCustomProperties* GetCustomProperties() const
-    {
-        return m_pCustomProperties ? m_pCustomProperties : MakeCustomProperties();
-    }
-    // TRUE when the event has any custom property; never makes the set.
+    // Every day shown makes and drops dozens of events (copies and occurrences): the memory of
+    // dropped ones is kept for the next ones instead of going back to the heap each time.
+    static void* operator new(size_t nSize);
+    static void operator delete(void* p, size_t nSize);
+
+    // Never NULL.
+    CQKVCalendarCustomProperties* GetCustomProperties() const { return m_pCustomProperties.Get(); }
+    // TRUE when the event has at least one custom property; makes no property set when it has none.
     BOOL HasCustomProperties() const;
 
     virtual UINT GetEventID() const;
@@ -162,6 +187,14 @@ public:
 
     UINT GetPreviousPatternID() const { return m_dwPrevPatternID; }
 
+    // Asks the memory for the texts a copy of the event reads, ahead of the copy (a hint only).
+    void PrefetchTexts() const
+    {
+        __builtin_prefetch((LPCTSTR)m_strSubject);
+        __builtin_prefetch((LPCTSTR)m_strLocation);
+        __builtin_prefetch((LPCTSTR)m_strBody);
+    }
+
 protected:
     CQKVCalendarData* m_pDataProvider;
     BOOL m_bMeeting;
@@ -190,13 +223,17 @@ protected:
     COleDateTime m_dtRException_StartTimeOrig;
     COleDateTime m_dtRException_EndTimeOrig;
     UINT m_dwPrevPatternID;
-    // Made on first use (NULL until then).
-    mutable CQKVCalendarCustomProperties* m_pCustomProperties;
-    mutable CQKVCalendarIconIDs* m_pIconIDs;
-    mutable CQKVCalendarEventCategoryIDs* m_pCategoryIDs;
+    CQKVCalendarEventPart<CQKVCalendarCustomProperties> m_pCustomProperties;
+    CQKVCalendarEventPart<CQKVCalendarIconIDs> m_pIconIDs;
+    CQKVCalendarEventPart<CQKVCalendarEventCategoryIDs> m_pCategoryIDs;
 
 private:
-    CQKVCalendarCustomProperties* MakeCustomProperties() const;
+    // Both events are of this very class, so copying the fields directly is what the virtual
+    // getters and setters would do.
+    BOOL IsPlainCopy(const CQKVCalendarEvent* pSource) const;
+    void CopyFieldsFrom(const CQKVCalendarEvent* pSource);
+    // The recurrence part of CopyEventTo: pTarget becomes a master, occurrence or exception like this.
+    BOOL CopyRecurrenceTo(CQKVCalendarEvent* pTarget);
 
     CQKVCalendarEvent(const CQKVCalendarEvent&) = delete;
     CQKVCalendarEvent& operator=(const CQKVCalendarEvent&) = delete;

@@ -26,12 +26,7 @@ void CQKVCalendarEvents::CheckIndex(int nIndex) const
         AfxThrowInvalidArgException();
 }
 
-int CQKVCalendarEvents::GetCount() const
-{
-    return (int)m_arEvents.GetSize();
-}
-
-CQKVCalendarEvent* CQKVCalendarEvents::GetAt(int nIndex, BOOL bAddRef) const
+CQKVCalendarEvent* CQKVCalendarEvents::GetAtChecked(int nIndex, BOOL bAddRef) const
 {
     CheckIndex(nIndex);
     CQKVCalendarEvent* pEvent = m_arEvents[nIndex];

@@ -21,9 +21,15 @@ public:
     CQKVCalendarEvents();
     virtual ~CQKVCalendarEvents();
 
-    int GetCount() const;
-    // Adds a reference for the caller when asked.
-    CQKVCalendarEvent* GetAt(int nIndex, BOOL bAddRef = FALSE) const;
+    int GetCount() const { return (int)m_arEvents.GetSize(); }
+    // Adds a reference for the caller when asked. (Lists are walked element by element many times
+    // for every day shown: the plain lend is answered inline.)
+    CQKVCalendarEvent* GetAt(int nIndex, BOOL bAddRef = FALSE) const
+    {
+        if (!bAddRef && nIndex >= 0 && nIndex < (int)m_arEvents.GetSize())
+            return m_arEvents.GetData()[nIndex];
+        return GetAtChecked(nIndex, bAddRef);
+    }
     // These take over the caller's reference unless bAddRef asks for a reference of their own.
     void SetAt(int nIndex, CQKVCalendarEvent* pEvent, BOOL bAddRef = FALSE);
     void InsertAt(int nIndex, CQKVCalendarEvent* pEvent, BOOL bAddRef = FALSE);
@@ -46,6 +52,7 @@ public:
 
 protected:
     void CheckIndex(int nIndex) const;
+    CQKVCalendarEvent* GetAtChecked(int nIndex, BOOL bAddRef) const;
 
     CArray<CQKVCalendarEvent*, CQKVCalendarEvent*> m_arEvents;
 };

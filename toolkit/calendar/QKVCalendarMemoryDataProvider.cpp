@@ -4,12 +4,17 @@
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
 #include "calendar/QKVCalendarReminderForOccurrence.h"
+#include "calendar/QKVCalendarUtils.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
 
 #include <framework/Archive.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <typeinfo>
+#include <unordered_set>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarMemoryDataProvider, CQKVCalendarData)
 
@@ -18,9 +23,20 @@ static const UINT QKV_DAYTREE_END = 0x80000000u;   // the root covers [0, 2^31)
 // ------------------------------------------------------------------------------------------------
 // Interval index
 
-CQKVCalendarMemoryDataProvider::CDayIntervalTree::CDayIntervalTree() : m_pRoot(new CNode()), m_mapResult(64)
+namespace
 {
-    m_mapResult.InitHashTable(67, FALSE);
+const UINT kResultBuckets = 67;   // the answer's map
+const UINT kNodeBuckets = 17;     // a node's map
+
+inline UINT NodeHi(UINT uLo, int nLevel)
+{
+    return nLevel >= 0 ? uLo + (2u << nLevel) : uLo + 1;
+}
+} // namespace
+
+CQKVCalendarMemoryDataProvider::CDayIntervalTree::CDayIntervalTree()
+    : m_pRoot(new CNode()), m_uNextSeq(0), m_uSeriesGeneration(0)
+{
 }
 
 CQKVCalendarMemoryDataProvider::CDayIntervalTree::~CDayIntervalTree()
@@ -34,7 +50,6 @@ void CQKVCalendarMemoryDataProvider::CDayIntervalTree::DeleteNode(CNode* pNode)
         return;
     DeleteNode(pNode->pLeft);
     DeleteNode(pNode->pRight);
-    delete pNode->pEvents;
     delete pNode;
 }
 
@@ -42,6 +57,9 @@ void CQKVCalendarMemoryDataProvider::CDayIntervalTree::RemoveAll()
 {
     DeleteNode(m_pRoot);
     m_pRoot = new CNode();
+    m_arSeries.clear();
+    m_mapSeriesIndex.clear();
+    m_uSeriesGeneration++;
 }
 
 BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::GetEventDays(CQKVCalendarEvent* pEvent, UINT& ruStart,
@@ -55,41 +73,205 @@ BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::GetEventDays(CQKVCalendar
     return ruStart <= ruEnd && ruStart < QKV_DAYTREE_END;
 }
 
+CQKVCalendarMemoryDataProvider::CDayIntervalTree::CFound
+CQKVCalendarMemoryDataProvider::CDayIntervalTree::MakeFound(const CEntry& entry, UINT uNodeLo, int nNodeLevel)
+{
+    CFound found;
+    found.pEvent = entry.pEvent;
+    found.uIDBucket = (UINT)((UINT_PTR)entry.uID >> 4) % kResultBuckets;
+    found.uNodeLo = uNodeLo;
+    found.nNodeLevel = nNodeLevel;
+    found.uPtrBucket = (UINT)((UINT_PTR)entry.pEvent >> 4) % kNodeBuckets;
+    found.uSeq = entry.uSeq;
+    return found;
+}
+
 void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Insert(CQKVCalendarEvent* pEvent)
 {
     UINT uStart, uEnd;
-    if (GetEventDays(pEvent, uStart, uEnd))
-        Walk(walkInsert, m_pRoot, 30, 0, QKV_DAYTREE_END, uStart, uEnd, pEvent);
+    if (!GetEventDays(pEvent, uStart, uEnd))
+        return;
+    CEntry entry = {pEvent, m_uNextSeq++, pEvent->GetEventID()};
+    if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+    {
+        if (m_mapSeriesIndex.count(pEvent))
+            return;
+        m_mapSeriesIndex[pEvent] = m_arSeries.size();
+        m_arSeries.push_back(CSeries{pEvent, uStart, uEnd, entry.uSeq, entry.uID});
+        m_uSeriesGeneration++;
+        return;
+    }
+    Walk(walkInsert, m_pRoot, 30, 0, QKV_DAYTREE_END, uStart, uEnd, entry, NULL);
 }
 
 void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Remove(CQKVCalendarEvent* pEvent)
 {
+    std::unordered_map<CQKVCalendarEvent*, size_t>::iterator it = m_mapSeriesIndex.find(pEvent);
+    if (it != m_mapSeriesIndex.end())
+    {
+        size_t nIndex = it->second;
+        m_mapSeriesIndex.erase(it);
+        if (nIndex + 1 != m_arSeries.size())
+        {
+            m_arSeries[nIndex] = m_arSeries.back();
+            m_mapSeriesIndex[m_arSeries[nIndex].pEvent] = nIndex;
+        }
+        m_arSeries.pop_back();
+        m_uSeriesGeneration++;
+        return;
+    }
     UINT uStart, uEnd;
     if (GetEventDays(pEvent, uStart, uEnd))
-        Walk(walkRemove, m_pRoot, 30, 0, QKV_DAYTREE_END, uStart, uEnd, pEvent);
+    {
+        CEntry entry = {pEvent, 0, 0};
+        Walk(walkRemove, m_pRoot, 30, 0, QKV_DAYTREE_END, uStart, uEnd, entry, NULL);
+    }
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::SortFound(std::vector<CFound>& arFound)
+{
+    // The answer's map lists its buckets in turn, each newest entry first. The walk puts in the
+    // nodes from the root down and from left to right (a node with a lower start, or the same start
+    // and a higher level, comes earlier), and each node its events bucket by bucket, newest first.
+    std::sort(arFound.begin(), arFound.end(), [](const CFound& a, const CFound& b) {
+        if (a.uIDBucket != b.uIDBucket)
+            return a.uIDBucket < b.uIDBucket;
+        if (a.uNodeLo != b.uNodeLo)
+            return a.uNodeLo > b.uNodeLo;
+        if (a.nNodeLevel != b.nNodeLevel)
+            return a.nNodeLevel < b.nNodeLevel;
+        if (a.uPtrBucket != b.uPtrBucket)
+            return a.uPtrBucket > b.uPtrBucket;
+        return a.uSeq < b.uSeq;
+    });
+}
+
+BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::FindSeries(const CSeries& series, UINT uFirstDay,
+                                                                  UINT uLastDay, CFound& rFound)
+{
+    if (uFirstDay == uLastDay)
+    {
+        // One day: the highest node on the day's path that the series covers whole.
+        UINT uDay = uFirstDay;
+        if (uDay >= QKV_DAYTREE_END || series.uStart > uDay || series.uEnd < uDay)
+            return FALSE;
+        // The node of level n on the path covers the 2^(n+1) days around the day that share its
+        // higher bits; the levels a series covers whole are those up to some highest one.
+        auto covers = [&series, uDay](int nLevel) {
+            UINT uSize = 1u << (nLevel + 1);   // nLevel -1 .. 30
+            UINT uLo = uDay & ~(uSize - 1);
+            return series.uStart <= uLo && series.uEnd >= uLo + (uSize - 1);
+        };
+        int nLow = -1, nHigh = 30;   // covers(nLow) always holds
+        while (nLow < nHigh)
+        {
+            int nMid = (nLow + nHigh + 1) / 2;
+            if (covers(nMid))
+                nLow = nMid;
+            else
+                nHigh = nMid - 1;
+        }
+        UINT uSize = 1u << (nLow + 1);
+        CEntry entry = {series.pEvent, series.uSeq, series.uID};
+        rFound = MakeFound(entry, uDay & ~(uSize - 1), nLow);
+        return TRUE;
+    }
+    // Follows the insertion of the series' days from the root, left before right, keeping only the
+    // nodes a query of [uFirstDay, uLastDay] reaches; the first node holding it that the query
+    // collects from is where the query finds it.
+    struct CStep
+    {
+        UINT uLo;
+        int nLevel;
+    };
+    CStep stack[70];
+    int nTop = 0;
+    stack[nTop++] = CStep{0, 30};
+    while (nTop > 0)
+    {
+        CStep step = stack[--nTop];
+        UINT uHi = NodeHi(step.uLo, step.nLevel);
+        if (series.uStart <= step.uLo && series.uEnd >= uHi - 1)
+        {
+            if (uLastDay >= step.uLo && uFirstDay < uHi)
+            {
+                CEntry entry = {series.pEvent, series.uSeq, series.uID};
+                rFound = MakeFound(entry, step.uLo, step.nLevel);
+                return TRUE;
+            }
+            continue;
+        }
+        if (step.nLevel < 0)
+            continue;
+        UINT uMid = step.uLo + (1u << step.nLevel);
+        // Right first onto the stack, so that the left is taken first; each only where both the
+        // insertion and the query go.
+        if (series.uEnd >= uMid && uLastDay >= uMid)
+            stack[nTop++] = CStep{uMid, step.nLevel - 1};
+        if (series.uStart <= uMid && uFirstDay <= uMid)
+            stack[nTop++] = CStep{step.uLo, step.nLevel - 1};
+    }
+    return FALSE;
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::CollectDay(int nDay, std::vector<CFound>& arFound) const
+{
+    UINT uDay = (UINT)nDay;
+    if (uDay >= QKV_DAYTREE_END)
+        return;
+    // Only the nodes on the day's own path hold events touching it.
+    const CNode* pNode = m_pRoot;
+    UINT uLo = 0;
+    for (int nLevel = 30; pNode; nLevel--)
+    {
+        for (const CEntry& entry : pNode->arEvents)
+            arFound.push_back(MakeFound(entry, uLo, nLevel));
+        if (nLevel < 0)
+            break;
+        UINT uMid = uLo + (1u << nLevel);
+        if (uDay < uMid)
+        {
+            pNode = pNode->pLeft;
+        }
+        else
+        {
+            pNode = pNode->pRight;
+            uLo = uMid;
+        }
+    }
 }
 
 void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Query(int nFirstDay, int nLastDay, CQKVCalendarEvents* pResult)
 {
-    m_mapResult.RemoveAll();
-    Walk(walkQuery, m_pRoot, 30, 0, QKV_DAYTREE_END, (UINT)nFirstDay, (UINT)nLastDay, NULL);
-    if (pResult)
+    std::vector<CFound> arFound;
+    CEntry none = {NULL, 0, 0};
+    UINT uFirst = (UINT)nFirstDay, uLast = (UINT)nLastDay;
+    Walk(walkQuery, m_pRoot, 30, 0, QKV_DAYTREE_END, uFirst, uLast, none, &arFound);
+    if (uFirst != uLast)
     {
-        POSITION pos = m_mapResult.GetStartPosition();
-        while (pos)
-        {
-            DWORD dwID;
-            CQKVCalendarEvent* pEvent;
-            m_mapResult.GetNextAssoc(pos, dwID, pEvent);
-            pResult->Add(pEvent, TRUE);
-        }
+        // An event met again in a later node keeps its first place.
+        std::unordered_set<CQKVCalendarEvent*> setSeen;
+        size_t nKept = 0;
+        for (size_t i = 0; i < arFound.size(); i++)
+            if (setSeen.insert(arFound[i].pEvent).second)
+                arFound[nKept++] = arFound[i];
+        arFound.resize(nKept);
     }
-    m_mapResult.RemoveAll();
+    for (const CSeries& series : m_arSeries)
+    {
+        CFound found;
+        if (FindSeries(series, uFirst, uLast, found))
+            arFound.push_back(found);
+    }
+    SortFound(arFound);
+    if (pResult)
+        for (const CFound& found : arFound)
+            pResult->Add(found.pEvent, TRUE);
 }
 
 void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Walk(EWalk eWalk, CNode* pNode, int nLevel, UINT uLo,
-                                                            UINT uHi, UINT uStart, UINT uEnd,
-                                                            CQKVCalendarEvent* pEvent)
+                                                            UINT uHi, UINT uStart, UINT uEnd, const CEntry& entry,
+                                                            std::vector<CFound>* pFound)
 {
     UINT uMid = nLevel >= 0 ? uLo + (1u << nLevel) : uLo;
 
@@ -97,30 +279,26 @@ void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Walk(EWalk eWalk, CNode* 
     {
         if (uStart <= uLo && uEnd >= uHi - 1)
         {
+            std::vector<CEntry>& arEvents = pNode->arEvents;
+            std::vector<CEntry>::iterator it =
+                std::find_if(arEvents.begin(), arEvents.end(), [&entry](const CEntry& e) { return e.pEvent == entry.pEvent; });
             if (eWalk == walkInsert)
             {
-                if (!pNode->pEvents)
-                    pNode->pEvents = new CMap<void*, void*, int, int>(10);
-                pNode->pEvents->SetAt(pEvent, 1);
+                if (it == arEvents.end())
+                    arEvents.push_back(entry);
             }
-            else if (pNode->pEvents)
+            else if (it != arEvents.end())
             {
-                pNode->pEvents->RemoveKey(pEvent);
+                *it = arEvents.back();
+                arEvents.pop_back();
             }
             return;
         }
     }
-    else if (uEnd >= uLo && uStart < uHi && pNode->pEvents)
+    else if (uEnd >= uLo && uStart < uHi)
     {
-        POSITION pos = pNode->pEvents->GetStartPosition();
-        while (pos)
-        {
-            void* pKey;
-            int nValue;
-            pNode->pEvents->GetNextAssoc(pos, pKey, nValue);
-            CQKVCalendarEvent* pFound = (CQKVCalendarEvent*)pKey;
-            m_mapResult.SetAt(pFound->GetEventID(), pFound);
-        }
+        for (const CEntry& e : pNode->arEvents)
+            pFound->push_back(MakeFound(e, uLo, nLevel));
     }
 
     if (nLevel < 0)
@@ -131,14 +309,14 @@ void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Walk(EWalk eWalk, CNode* 
         if (!pNode->pLeft && eWalk == walkInsert)
             pNode->pLeft = new CNode();
         if (pNode->pLeft)
-            Walk(eWalk, pNode->pLeft, nLevel - 1, uLo, uMid, uStart, uEnd, pEvent);
+            Walk(eWalk, pNode->pLeft, nLevel - 1, uLo, uMid, uStart, uEnd, entry, pFound);
     }
     if (uEnd >= uMid)
     {
         if (!pNode->pRight && eWalk == walkInsert)
             pNode->pRight = new CNode();
         if (pNode->pRight)
-            Walk(eWalk, pNode->pRight, nLevel - 1, uMid, uHi, uStart, uEnd, pEvent);
+            Walk(eWalk, pNode->pRight, nLevel - 1, uMid, uHi, uStart, uEnd, entry, pFound);
     }
 }
 
@@ -240,7 +418,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DW
     pEvent->SetEventID(dwNewID);
     if (pClonePattern)
     {
-        ForgetSeriesDays(dwNewPatternID);
+        ForgetSeriesDays();
         ptrClone->SetRecurrencePatternID(dwNewPatternID);
         pEvent->SetRecurrencePatternID(dwNewPatternID);
         m_PatternsMap.SetAt(dwNewPatternID, pClonePattern);
@@ -266,7 +444,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
     m_tree.Remove(pStored);
     if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
     {
-        ForgetSeriesDays(pStored->GetRecurrencePatternID());
+        ForgetSeriesDays();
         m_PatternsMap.RemoveKey(pStored->GetRecurrencePatternID());
     }
     m_EventsMap.RemoveKey(pEvent->GetEventID());
@@ -287,14 +465,14 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
     if (!ptrStored || !m_EventsMap.RemoveKey(pEvent->GetEventID()))
         return FALSE;
     if (ptrStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
-        ForgetSeriesDays(ptrStored->GetRecurrencePatternID());
+        ForgetSeriesDays();
     m_tree.Remove(ptrStored);
     return TRUE;
 }
 
 void CQKVCalendarMemoryDataProvider::CopyIntoStoredPattern(CQKVCalendarRecurrencePattern* pPattern)
 {
-    ForgetSeriesDays(pPattern->GetPatternID());
+    ForgetSeriesDays();
     CQKVCalendarRecurrencePattern* pStored = m_PatternsMap.Find(pPattern->GetPatternID());
     if (!pStored || pStored == pPattern)
         return;
@@ -326,7 +504,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteRecurrencePattern(CQKVCalendarRecur
 {
     if (!pPattern)
         return FALSE;
-    ForgetSeriesDays(pPattern->GetPatternID());
+    ForgetSeriesDays();
     return m_PatternsMap.RemoveKey(pPattern->GetPatternID());
 }
 
@@ -352,7 +530,7 @@ void CQKVCalendarMemoryDataProvider::DoRemoveAllEvents()
     m_EventsMap.RemoveAll();
     m_PatternsMap.RemoveAll();
     m_tree.RemoveAll();
-    m_mapSeriesDays.clear();
+    ForgetSeriesDays();
 }
 
 CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::DoGetAllEvents()
@@ -384,16 +562,14 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleD
 {
     CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
     int nFirstDay = QKVCalendarGetDayNumber(dtStart), nLastDay = QKVCalendarGetDayNumber(dtEnd);
-    m_tree.Query(nFirstDay, nLastDay, ptrEvents);
-    // A series that surely has nothing on these days would add nothing: leaving it out spares its
-    // expansion and changes neither the answer nor its order.
-    for (int i = ptrEvents->GetCount() - 1; i >= 0; i--)
-    {
-        CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i, FALSE);
-        if (pEvent && pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster &&
-            HasNoOccurrenceIn(pEvent, nFirstDay, nLastDay))
-            ptrEvents->RemoveAt(i);
-    }
+    // A single whole day (the views' request) looks only at the series that may have something on
+    // it: the others would be expanded to nothing, so the answer and its order stay the same.
+    DATE dStart = (DATE)dtStart;
+    if (dStart == (DATE)dtEnd && dtStart.GetStatus() == dtEnd.GetStatus() && dtStart.GetStatus() == COleDateTime::valid &&
+        dStart >= 0 && dStart == (DATE)nFirstDay)
+        QueryDay(nFirstDay, ptrEvents);
+    else
+        m_tree.Query(nFirstDay, nLastDay, ptrEvents);
     ExpandRecurrenceOccurrences(dtStart, dtEnd, ptrEvents);
     FilterDayEvents(dtStart, ptrEvents);
     // Callers get copies: the stored objects change only through the provider. Occurrences were just
@@ -412,61 +588,179 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleD
     return ptrEvents;
 }
 
-BOOL CQKVCalendarMemoryDataProvider::HasNoOccurrenceIn(CQKVCalendarEvent* pMaster, int nFirstDay, int nLastDay)
+void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pResult)
 {
-    // Half a year either side: a calendar view asks for neighbouring days, so one expansion serves many.
-    const int nMargin = 183;
-    CQKVCalendarRecurrencePattern* pPattern = pMaster ? pMaster->GetRecurrencePattern() : NULL;
-    if (!pPattern || nFirstDay > nLastDay)
-        return FALSE;
-    // Exceptions may be moved to any day: looked at as they are now, never cached. Each one that is
-    // not deleted is added wherever its days touch the request.
-    CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
-    for (int i = 0; pExceptions && i < pExceptions->GetCount(); i++)
+    if ((UINT)nDay >= QKV_DAYTREE_END)
     {
-        CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE);
-        if (!pException || pException->IsRExceptionDeleted())
-            continue;
-        COleDateTime dtExcStart = pException->GetStartTime(), dtExcEnd = pException->GetEndTime();
-        if (dtExcStart.GetStatus() != COleDateTime::valid || dtExcEnd.GetStatus() != COleDateTime::valid)
-            return FALSE;
-        if (QKVCalendarGetDayNumber(dtExcStart) - 1 <= nLastDay && nFirstDay <= QKVCalendarGetDayNumber(dtExcEnd) + 1)
-            return FALSE;
+        m_tree.Query(nDay, nDay, pResult);
+        return;
     }
-
-    CSeriesDays& rDays = m_mapSeriesDays[pPattern->GetPatternID()];
-    if (rDays.pPattern != pPattern)
+    std::vector<CDayIntervalTree::CFound>& arFound = m_arFound;
+    arFound.clear();
+    m_tree.CollectDay(nDay, arFound);
+    const CSeriesBlock& block = GetSeriesBlock(nDay);
+    const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
+    int nIndex = nDay % SERIES_BLOCK_DAYS;
+    for (int i = block.arDayStart[nIndex]; i < block.arDayStart[nIndex + 1]; i++)
     {
-        rDays = CSeriesDays();
-        rDays.pPattern = pPattern;
-        COleDateTime dtS, dtE;
-        pPattern->GetOccurrenceStartEnd(pPattern->GetPatternStartDate(), dtS, dtE);
-        if (dtS.GetStatus() == COleDateTime::valid && dtE.GetStatus() == COleDateTime::valid && dtS <= dtE)
+        CDayIntervalTree::CFound found;
+        if (CDayIntervalTree::FindSeries(arSeries[block.arSeries[i]], (UINT)nDay, (UINT)nDay, found))
+            arFound.push_back(found);
+    }
+    // The stored events are spread over the whole store and each is read several times below: asking
+    // for all of them at once lets the memory fetch them side by side instead of one after another.
+    for (const CDayIntervalTree::CFound& found : arFound)
+        for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarEvent); nOffset += 64)
+            __builtin_prefetch((const char*)found.pEvent + nOffset);
+    // On one day's path a node's level alone tells it apart, so the order of the answer (see
+    // SortFound) fits in one number per event: id bucket, level, pointer bucket reversed, insertion.
+    std::vector<std::pair<unsigned long long, CQKVCalendarEvent*>>& arOrder = m_arDayOrder;
+    arOrder.clear();
+    for (const CDayIntervalTree::CFound& found : arFound)
+        arOrder.push_back(std::make_pair(((unsigned long long)found.uIDBucket << 48) |
+                                             ((unsigned long long)(found.nNodeLevel + 1) << 40) |
+                                             ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq,
+                                         found.pEvent));
+    std::sort(arOrder.begin(), arOrder.end(),
+              [](const std::pair<unsigned long long, CQKVCalendarEvent*>& a,
+                 const std::pair<unsigned long long, CQKVCalendarEvent*>& b) { return a.first < b.first; });
+    for (const std::pair<unsigned long long, CQKVCalendarEvent*>& order : arOrder)
+        pResult->Add(order.second, TRUE);
+    // Then for their texts, which every copy and occurrence takes.
+    for (const CDayIntervalTree::CFound& found : arFound)
+        found.pEvent->PrefetchTexts();
+    arFound.clear();
+}
+
+const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvider::GetSeriesBlock(int nDay)
+{
+    // Blocks made before a change are of no use any more; many blocks are not kept for ever either.
+    const size_t nMaxBlocks = 256;
+    if (m_uBlocksGeneration != m_uSeriesGeneration || m_uBlocksTreeGeneration != m_tree.GetSeriesGeneration() ||
+        m_mapSeriesBlocks.size() >= nMaxBlocks)
+    {
+        m_mapSeriesBlocks.clear();
+        m_arSeriesReach.assign(m_tree.GetSeries().size(), 0);
+        m_uBlocksGeneration = m_uSeriesGeneration;
+        m_uBlocksTreeGeneration = m_tree.GetSeriesGeneration();
+    }
+    const int nFirst = nDay - nDay % SERIES_BLOCK_DAYS, nLast = nFirst + SERIES_BLOCK_DAYS - 1;
+    std::unordered_map<int, CSeriesBlock>::iterator itBlock = m_mapSeriesBlocks.find(nFirst);
+    if (itBlock != m_mapSeriesBlocks.end())
+        return itBlock->second;
+
+    // Which series may add something to which day of the block, as (day, series) pairs in the order
+    // of the series: a superset is enough, the expansion itself decides.
+    std::vector<std::pair<int, int>> arMarks;
+    bool abMarked[SERIES_BLOCK_DAYS];
+    const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
+    CQKVCalendarDatesArray arDates;
+    std::vector<size_t> arInBlock;
+    for (size_t nSeries = 0; nSeries < arSeries.size(); nSeries++)
+        if (arSeries[nSeries].uStart <= (UINT)nLast && arSeries[nSeries].uEnd >= (UINT)nFirst)
+            arInBlock.push_back(nSeries);
+    for (size_t nIndex = 0; nIndex < arInBlock.size(); nIndex++)
+    {
+        // The series are spread over the whole store: ask the memory for those a few steps ahead,
+        // first the masters, then, once a master is there, its pattern.
+        const size_t nAhead = 8;
+        if (nIndex + 2 * nAhead < arInBlock.size())
+            __builtin_prefetch(arSeries[arInBlock[nIndex + 2 * nAhead]].pEvent);
+        if (nIndex + nAhead < arInBlock.size())
+            if (CQKVCalendarRecurrencePattern* pNext = arSeries[arInBlock[nIndex + nAhead]].pEvent->GetRecurrencePattern())
+                for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarRecurrencePattern); nOffset += 64)
+                    __builtin_prefetch((const char*)pNext + nOffset);
+
+        const size_t nSeries = arInBlock[nIndex];
+        const CDayIntervalTree::CSeries& series = arSeries[nSeries];
+        CQKVCalendarRecurrencePattern* pPattern = series.pEvent->GetRecurrencePattern();
+        if (!pPattern)
+            continue;   // a series without its pattern adds nothing
+        // The series is listed only on its own days, as the index would list it.
+        const int nFrom = std::max(nFirst, (int)series.uStart), nTo = (int)std::min((UINT)nLast, series.uEnd);
+        // Occurrences close together, and exceptions, name a day more than once: once is enough.
+        memset(abMarked, 0, sizeof(abMarked));
+        auto mark = [&](int nDayFrom, int nDayTo) {
+            for (int d = std::max(nDayFrom, nFrom); d <= std::min(nDayTo, nTo); d++)
+                if (!abMarked[d - nFirst])
+                {
+                    abMarked[d - nFirst] = true;
+                    arMarks.push_back(std::make_pair(d - nFirst, (int)nSeries));
+                }
+        };
+
+        // How many days an occurrence reaches, as the expansion of a day counts them: the same for
+        // every day, unless an end within a second of midnight rounds one way on one day and the
+        // other way on another, so such an end counts one day more.
+        int& rnReach = m_arSeriesReach[nSeries];
+        if (rnReach == 0)
         {
-            int nSpan = QKVCalendarGetDayNumber(dtE) - QKVCalendarGetDayNumber(dtS) + 1;
-            if (nSpan >= 0 && nSpan < nMargin)
-                rDays.nSpanDays = nSpan;
+            COleDateTime dtS, dtE;
+            pPattern->GetOccurrenceStartEnd(COleDateTime((DATE)nFirst), dtS, dtE);
+            rnReach = -1;
+            if (dtS.GetStatus() == COleDateTime::valid && dtE.GetStatus() == COleDateTime::valid)
+            {
+                COleDateTimeSpan spDays = CQKVCalendarUtils::GetEventLastDay(dtS, dtE) - CQKVCalendarUtils::ResetTime(dtS);
+                rnReach = std::max(1, CQKVCalendarUtils::GetSpanTotalDays(spDays) + 1);
+                double dEnd = CQKVCalendarUtils::GetTimeOfDay(dtS) + (DATE)dtE - (DATE)dtS;
+                double dFraction = dEnd - std::floor(dEnd);
+                if (dFraction < 2.0 / 86400 || dFraction > 1 - 2.0 / 86400)
+                    rnReach++;
+            }
+        }
+        const int nReach = rnReach;
+        if (nReach < 1 || nReach > 366)
+        {
+            mark(nFirst, nLast);
+        }
+        else
+        {
+            COleDateTime dtFrom((DATE)(nFirst - nReach + 1)), dtTo((DATE)nLast);
+            const int* pFirstDay = NULL;
+            const int* pLastDay = NULL;
+            if (typeid(*pPattern) == typeid(CQKVCalendarRecurrencePattern) &&
+                pPattern->FindOccurrenceDays(dtFrom, dtTo, pFirstDay, pLastDay))
+            {
+                for (const int* p = pFirstDay; p != pLastDay; p++)
+                    mark(*p, *p + nReach - 1);
+            }
+            else
+            {
+                arDates.RemoveAll();
+                pPattern->GetOccurrencesDates(arDates, dtFrom, dtTo);
+                for (INT_PTR i = 0; i < arDates.GetSize(); i++)
+                {
+                    int nStart = QKVCalendarGetDayNumber(arDates[i]);
+                    mark(nStart, nStart + nReach - 1);
+                }
+            }
+        }
+
+        // Exceptions may lie anywhere; a day either side covers the rounding of their times.
+        CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
+        for (int i = 0; pExceptions && i < pExceptions->GetCount(); i++)
+        {
+            CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE);
+            if (!pException || pException->IsRExceptionDeleted())
+                continue;
+            COleDateTime dtExcStart = pException->GetStartTime(), dtExcEnd = pException->GetEndTime();
+            if (dtExcStart.GetStatus() != COleDateTime::valid || dtExcEnd.GetStatus() != COleDateTime::valid)
+                mark(nFirst, nLast);
+            else
+                mark(QKVCalendarGetDayNumber(dtExcStart) - 1, QKVCalendarGetDayNumber(dtExcEnd) + 1);
         }
     }
-    if (rDays.nSpanDays < 0)
-        return FALSE;
 
-    // The occurrences that could reach these days start from nFrom on.
-    int nFrom = nFirstDay - rDays.nSpanDays;
-    if (nFrom - nMargin < 1 || nLastDay > 2000000 - nMargin)
-        return FALSE;
-    if (nFrom < rDays.nFirstDay || nLastDay > rDays.nLastDay)
-    {
-        rDays.nFirstDay = nFrom - nMargin;
-        rDays.nLastDay = nLastDay + nMargin;
-        rDays.arDays.clear();
-        CQKVCalendarDatesArray arDates;
-        pPattern->GetOccurrencesDates(arDates, COleDateTime((DATE)rDays.nFirstDay), COleDateTime((DATE)rDays.nLastDay));
-        rDays.arDays.reserve((size_t)arDates.GetSize());
-        for (INT_PTR i = 0; i < arDates.GetSize(); i++)
-            rDays.arDays.push_back(QKVCalendarGetDayNumber(arDates[i]));
-        std::sort(rDays.arDays.begin(), rDays.arDays.end());
-    }
-    std::vector<int>::const_iterator it = std::lower_bound(rDays.arDays.begin(), rDays.arDays.end(), nFrom);
-    return it == rDays.arDays.end() || *it > nLastDay;
+    // Grouped by day, each day's series in their order.
+    CSeriesBlock& block = m_mapSeriesBlocks[nFirst];
+    block.arDayStart.assign(SERIES_BLOCK_DAYS + 1, 0);
+    for (const std::pair<int, int>& mark : arMarks)
+        block.arDayStart[mark.first + 1]++;
+    for (int d = 0; d < SERIES_BLOCK_DAYS; d++)
+        block.arDayStart[d + 1] += block.arDayStart[d];
+    block.arSeries.resize(arMarks.size());
+    std::vector<int> arNext(block.arDayStart.begin(), block.arDayStart.end() - 1);
+    for (const std::pair<int, int>& mark : arMarks)
+        block.arSeries[arNext[mark.first]++] = mark.second;
+    return block;
 }

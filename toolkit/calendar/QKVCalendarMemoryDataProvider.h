@@ -23,6 +23,12 @@ public:
     // Which stored events touch which days: a binary tree over day numbers 0 to 2^31 - 1. A node at
     // bit level n covering [lo, hi) splits at lo + 2^n; an event lies in the highest nodes whose
     // whole range its days cover, so it sits in at most about two nodes per level.
+    //
+    // Series (masters) span years, often without end: they would fill the upper nodes, so they are
+    // kept in a list of their own, and where the tree would have put them is worked out when needed.
+    // An answer lists its events in the order of a hash map from event id to event (67 buckets, a
+    // new entry at the front of its bucket) filled while walking the nodes from the root, each node
+    // giving its events in the order of a hash map from event pointer (17 buckets).
     class CDayIntervalTree
     {
     public:
@@ -32,27 +38,66 @@ public:
         void Insert(CQKVCalendarEvent* pEvent);
         void Remove(CQKVCalendarEvent* pEvent);
         // Appends every indexed event that touches a day of [nFirstDay, nLastDay], once each, with a
-        // reference of the list's own.
+        // reference of the list's own, series included.
         void Query(int nFirstDay, int nLastDay, CQKVCalendarEvents* pResult);
         void RemoveAll();
 
+        // An event found by a query, with what decides its place in the answer.
+        struct CFound
+        {
+            CQKVCalendarEvent* pEvent;
+            UINT uIDBucket;     // bucket of its id in the answer's map
+            UINT uNodeLo;       // the first node of the walk that gave it
+            int nNodeLevel;
+            UINT uPtrBucket;    // bucket of its pointer in that node's map
+            UINT uSeq;          // when it was inserted: later ones come first within a bucket
+        };
+        // A stored series with its days.
+        struct CSeries
+        {
+            CQKVCalendarEvent* pEvent;
+            UINT uStart, uEnd;
+            UINT uSeq;
+            UINT uID;   // the event id, kept here so that placing it needs no look at the event
+        };
+
+        // Puts found events into the order of the answer.
+        static void SortFound(std::vector<CFound>& arFound);
+        // Appends the events other than series that touch day nDay (in no particular order).
+        void CollectDay(int nDay, std::vector<CFound>& arFound) const;
+        // The series as a query of [nFirstDay, nLastDay] finds it; FALSE when it does not.
+        static BOOL FindSeries(const CSeries& series, UINT uFirstDay, UINT uLastDay, CFound& rFound);
+        const std::vector<CSeries>& GetSeries() const { return m_arSeries; }
+        // Changes whenever a series is added or removed.
+        UINT GetSeriesGeneration() const { return m_uSeriesGeneration; }
+
     protected:
+        struct CEntry
+        {
+            CQKVCalendarEvent* pEvent;
+            UINT uSeq;
+            UINT uID;   // the event id (a stored event keeps its id)
+        };
         struct CNode
         {
-            CNode() : pLeft(NULL), pRight(NULL), pEvents(NULL) {}
+            CNode() : pLeft(NULL), pRight(NULL) {}
             CNode* pLeft;
             CNode* pRight;
-            CMap<void*, void*, int, int>* pEvents;
+            std::vector<CEntry> arEvents;
         };
         enum EWalk { walkInsert, walkRemove, walkQuery };
 
         void Walk(EWalk eWalk, CNode* pNode, int nLevel, UINT uLo, UINT uHi, UINT uStart, UINT uEnd,
-                  CQKVCalendarEvent* pEvent);
+                  const CEntry& entry, std::vector<CFound>* pFound);
         static void DeleteNode(CNode* pNode);
         static BOOL GetEventDays(CQKVCalendarEvent* pEvent, UINT& ruStart, UINT& ruEnd);
+        static CFound MakeFound(const CEntry& entry, UINT uNodeLo, int nNodeLevel);
 
         CNode* m_pRoot;
-        CMap<DWORD, DWORD, CQKVCalendarEvent*, CQKVCalendarEvent*> m_mapResult;
+        UINT m_uNextSeq;
+        std::vector<CSeries> m_arSeries;
+        std::unordered_map<CQKVCalendarEvent*, size_t> m_mapSeriesIndex;   // position in m_arSeries
+        UINT m_uSeriesGeneration;
 
     private:
         CDayIntervalTree(const CDayIntervalTree&) = delete;
@@ -124,24 +169,31 @@ protected:
     BOOL CanStoreAsRead(CQKVCalendarEvent* pEvent);
     BOOL StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex);
 
-    // The start days of a series' occurrences over a window of days, so that a request for days on
-    // which the series has none can leave it out without expanding it.
-    struct CSeriesDays
+    // For a block of days, the series that may add something to each of its days: an occurrence
+    // that starts or lasts into the day, or an exception on it. Made when a day of the block is first
+    // asked for; all blocks are dropped when any series, pattern or exception changes.
+    struct CSeriesBlock
     {
-        CQKVCalendarRecurrencePattern* pPattern = NULL;   // the stored pattern the days were made from
-        int nSpanDays = -1;                                // days an occurrence may reach past its start day
-        int nFirstDay = 0, nLastDay = -1;                  // the window
-        std::vector<int> arDays;                           // ascending
+        std::vector<int> arDayStart;    // per day of the block, where its series begin in arSeries
+        std::vector<int> arSeries;      // positions in the tree's list of series
     };
-    // TRUE only when the stored series pMaster surely adds nothing to the days nFirstDay..nLastDay.
-    BOOL HasNoOccurrenceIn(CQKVCalendarEvent* pMaster, int nFirstDay, int nLastDay);
-    // Every change to a stored series or its pattern calls this, so no stale days are ever used.
-    void ForgetSeriesDays(DWORD dwPatternID) { m_mapSeriesDays.erase(dwPatternID); }
+    enum { SERIES_BLOCK_DAYS = 256 };
+    const CSeriesBlock& GetSeriesBlock(int nDay);
+    // Every change to a stored series, its pattern or its exceptions calls this.
+    void ForgetSeriesDays() { m_uSeriesGeneration++; }
+    // A one-day request: the day's events as the index query gives them, but with only the series
+    // that may add something to the day.
+    void QueryDay(int nDay, CQKVCalendarEvents* pResult);
 
     CString m_strLastError;
 
     EventsMapByID_T<CQKVCalendarEvent> m_EventsMap;
     EventsMapByID_T<CQKVCalendarRecurrencePattern> m_PatternsMap;
     CDayIntervalTree m_tree;
-    std::unordered_map<DWORD, CSeriesDays> m_mapSeriesDays;   // by pattern id
+    UINT m_uSeriesGeneration = 0;                              // changes of patterns and exceptions
+    UINT m_uBlocksGeneration = 0, m_uBlocksTreeGeneration = 0; // what the blocks were made from
+    std::unordered_map<int, CSeriesBlock> m_mapSeriesBlocks;   // by the block's first day
+    std::vector<int> m_arSeriesReach;                          // per series, 0 until the blocks need it
+    std::vector<CDayIntervalTree::CFound> m_arFound;           // scratch of the day requests
+    std::vector<std::pair<unsigned long long, CQKVCalendarEvent*>> m_arDayOrder;   // the same
 };

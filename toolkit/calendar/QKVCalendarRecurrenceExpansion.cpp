@@ -11,6 +11,7 @@
 #include "calendar/QKVCalendarEvents.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace
 {
@@ -44,10 +45,20 @@ inline long long DaysBetween(const COleDateTime& dtFrom, const COleDateTime& dtT
     return CUtils::GetSpanTotalDays(dtTo - dtFrom);
 }
 
+// 1 = Sunday .. 7 = Saturday. The walks ask it of every day they pass: a whole day from 1899-12-30
+// on (a Saturday) is counted directly instead of being broken down into its calendar fields.
+inline int DayOfWeek(const COleDateTime& dt)
+{
+    DATE d = (DATE)dt;
+    if (dt.GetStatus() == COleDateTime::valid && d >= 0 && d < 2958466.0 && d == (DATE)(long long)d)
+        return (int)(((long long)d + 6) % 7) + 1;
+    return dt.GetDayOfWeek();
+}
+
 // 0 = Monday .. 6 = Sunday: weeks of the weekly kind start on Monday.
 inline int MondayIndex(const COleDateTime& dt)
 {
-    return (dt.GetDayOfWeek() + 5) % 7;
+    return (DayOfWeek(dt) + 5) % 7;
 }
 
 inline int MaskBitOfMondayIndex(int nIndex)
@@ -143,7 +154,9 @@ COleDateTime YearMonthBegin(int nYear, int nMonth)
 // The running state of one expansion: where the walk may go and how many dates it may still give.
 struct CExpansion
 {
-    CQKVCalendarDatesArray* pDates;
+    CQKVCalendarDatesArray* pDates;   // the dates go here,
+    std::vector<int>* pDays;          // or, as day numbers, here
+    BOOL bWholeDays;                  // every date given to pDays was a whole day from day 0 on
     COleDateTime dtStart;       // the pattern start date
     COleDateTime dtPeriodFirst;
     COleDateTime dtFirst;       // the later of the period's first day and the start date
@@ -155,10 +168,51 @@ struct CExpansion
     BOOL CanAppend(const COleDateTime& dt) const { return IsNotAfter(dt, dtLast) && nCount < nLimit; }
     void Append(const COleDateTime& dt)
     {
-        pDates->Add(dt);
+        if (pDays)
+        {
+            DATE d = (DATE)dt;
+            if (IsValidDate(dt) && d >= 0 && d < 2147483647.0 && d == (DATE)(int)d)
+                pDays->push_back((int)d);
+            else
+                bWholeDays = FALSE;
+        }
+        else
+        {
+            pDates->Add(dt);
+        }
         nCount++;
     }
+    void AppendDay(long long nDay)
+    {
+        if (pDays)
+        {
+            pDays->push_back((int)nDay);
+            nCount++;
+            return;
+        }
+        Append(COleDateTime((DATE)nDay));
+    }
 };
+
+// The day number of a whole day from 1899-12-30 to 9999-10, where the walks below may count in plain
+// integers instead of date objects; -1 for any other value.
+const long long kLastPlainDay = 2958000;
+inline long long PlainDay(const COleDateTime& dt)
+{
+    DATE d = (DATE)dt;
+    if (!IsValidDate(dt) || d < 0 || d > kLastPlainDay || d != (DATE)(long long)d)
+        return -1;
+    return (long long)d;
+}
+
+// The last whole day not after dtLast, or -1 when the walks must use date objects.
+inline long long PlainLastDay(const COleDateTime& dtLast)
+{
+    DATE d = (DATE)dtLast;
+    if (!IsValidDate(dtLast) || d < 0 || d > kLastPlainDay)
+        return -1;
+    return (long long)d;
+}
 
 void ExpandDaily(CExpansion& x, const QKV_CALENDAR_PATTERN_OPTIONS& opt)
 {
@@ -179,9 +233,22 @@ void ExpandDaily(CExpansion& x, const QKV_CALENDAR_PATTERN_OPTIONS& opt)
             x.nCount = bWorkDays ? CountWorkDays(x.dtStart, dtCur) : nSteps;
     }
 
+    // The same walk in day numbers (a series walked daily passes many days).
+    long long nCur = PlainDay(dtCur), nLast = PlainLastDay(x.dtLast);
+    if (nCur >= 0 && nLast >= 0)
+    {
+        for (; nCur <= nLast && x.nCount < x.nLimit; nCur += nStep)
+        {
+            int nDayOfWeek = (int)((nCur + 6) % 7) + 1;
+            if (!bWorkDays || (nDayOfWeek != 1 && nDayOfWeek != 7))
+                x.AppendDay(nCur);
+        }
+        return;
+    }
+
     while (x.CanAppend(dtCur))
     {
-        int nDayOfWeek = dtCur.GetDayOfWeek();
+        int nDayOfWeek = DayOfWeek(dtCur);
         if (!bWorkDays || (nDayOfWeek != 1 && nDayOfWeek != 7))
             x.Append(dtCur);
         dtCur = AddDays(dtCur, nStep);
@@ -212,11 +279,33 @@ void ExpandWeekly(CExpansion& x, const QKV_CALENDAR_PATTERN_OPTIONS& opt)
     COleDateTime dtBlockEnd = AddDays(dtBlock, 7);
 
     COleDateTime dtCur = x.dtFirst;
+    // The same walk in day numbers.
+    long long nCur = PlainDay(dtCur), nLast = PlainLastDay(x.dtLast), nBlock = PlainDay(dtBlock);
+    if (nCur >= 0 && nLast >= 0 && nBlock >= 0)
+    {
+        long long nBlockEnd = nBlock + 7;
+        while (nCur <= nLast && x.nCount < x.nLimit)
+        {
+            if (nInterval == 1 || (nBlock <= nCur && nCur < nBlockEnd))
+            {
+                if (nMask & (1 << ((nCur + 6) % 7)))
+                    x.AppendDay(nCur);
+                nCur++;
+            }
+            else
+            {
+                nBlock += nInterval * 7;
+                nBlockEnd = nBlock + 7;
+                nCur = nBlock;
+            }
+        }
+        return;
+    }
     while (IsNotAfter(dtCur, x.dtLast) && x.nCount < x.nLimit)
     {
         if (nInterval == 1 || (dtBlock <= dtCur && dtCur < dtBlockEnd))
         {
-            if (nMask & (1 << (dtCur.GetDayOfWeek() - 1)))
+            if (nMask & (1 << (DayOfWeek(dtCur) - 1)))
                 x.Append(dtCur);
             dtCur = AddDays(dtCur, 1);
         }
@@ -315,14 +404,110 @@ BOOL AFXAPI CQKVCalendarRecurrencePattern::ShiftDateYearsToDay(COleDateTime& dt,
     return TRUE;
 }
 
+BOOL CQKVCalendarRecurrencePattern::FindOccurrenceDays(const COleDateTime& dtPeriodStart,
+                                                       const COleDateTime& dtPeriodEnd, const int*& rpFirst,
+                                                       const int*& rpLast)
+{
+    // Periods of up to ten months are answered from a window reaching a month back and some nine
+    // months ahead: views mostly move on to later days.
+    const int nMaxPeriodDays = 300, nMarginBack = 31, nMarginAhead = 270, nLowestDay = 1, nHighestDay = 2958000;
+    if (!IsValidDate(dtPeriodStart) || !IsValidDate(dtPeriodEnd) || !IsValidDate(m_dtPatternStartDate))
+        return FALSE;
+    // Days are mostly asked for as whole days already, which keep their value.
+    auto dayOf = [](const COleDateTime& dt) {
+        DATE d = (DATE)dt;
+        return d >= 0 && d == (DATE)(long long)d ? d : (DATE)CUtils::ResetTime(dt);
+    };
+    DATE dFirst = dayOf(dtPeriodStart), dLast = dayOf(dtPeriodEnd);
+    if (dFirst < nLowestDay + nMarginBack || dLast > nHighestDay - nMarginAhead || dLast < dFirst ||
+        dLast - dFirst > nMaxPeriodDays)
+        return FALSE;
+    int nFirst = (int)dFirst, nLast = (int)dLast;
+
+    COccurrenceDays& rDays = m_occurrenceDays;
+    const COleDateTime& dtEnd = m_PatternEnd.m_dtPatternEndDate;
+    BOOL bSameRule = rDays.bValid && rDays.options.m_nRecurrenceType == m_Options.m_nRecurrenceType &&
+                     rDays.options.m_nData1 == m_Options.m_nData1 && rDays.options.m_nData2 == m_Options.m_nData2 &&
+                     rDays.options.m_nData3 == m_Options.m_nData3 && rDays.dtStart == (DATE)m_dtPatternStartDate &&
+                     rDays.nStartStatus == (int)m_dtPatternStartDate.GetStatus() &&
+                     rDays.nUseEnd == m_PatternEnd.m_nUseEnd && rDays.dtEnd == (DATE)dtEnd &&
+                     rDays.nEndStatus == (int)dtEnd.GetStatus() &&
+                     rDays.nEndAfter == m_PatternEnd.m_nEndAfterOccurrences;
+    if (bSameRule && !rDays.bUsable)
+        return FALSE;
+    if (!bSameRule || nFirst < rDays.nFirstDay || nLast > rDays.nLastDay)
+    {
+        rDays.bValid = TRUE;
+        rDays.bUsable = FALSE;
+        rDays.options = m_Options;
+        rDays.dtStart = (DATE)m_dtPatternStartDate;
+        rDays.nStartStatus = (int)m_dtPatternStartDate.GetStatus();
+        rDays.nUseEnd = m_PatternEnd.m_nUseEnd;
+        rDays.dtEnd = (DATE)dtEnd;
+        rDays.nEndStatus = (int)dtEnd.GetStatus();
+        rDays.nEndAfter = m_PatternEnd.m_nEndAfterOccurrences;
+        rDays.nFirstDay = nFirst - nMarginBack;
+        rDays.nLastDay = nLast + nMarginAhead;
+        rDays.arDays.clear();
+        if (!ComputeOccurrences(NULL, &rDays.arDays, COleDateTime((DATE)rDays.nFirstDay), COleDateTime((DATE)rDays.nLastDay)))
+        {
+            rDays.arDays.clear();
+            return FALSE;
+        }
+        // Only whole days inside the window, in ascending order, can stand for the shorter periods.
+        for (size_t i = 0; i < rDays.arDays.size(); i++)
+        {
+            int d = rDays.arDays[i];
+            if (d < rDays.nFirstDay || d > rDays.nLastDay || (i > 0 && d <= rDays.arDays[i - 1]))
+            {
+                rDays.arDays.clear();
+                return FALSE;
+            }
+        }
+        rDays.bUsable = TRUE;
+    }
+    // Days are mostly asked for one after another: the search starts where the last one ended.
+    const int* pBegin = rDays.arDays.data();
+    const int* pEnd = pBegin + rDays.arDays.size();
+    const int* p = pBegin + std::min(rDays.nHint, rDays.arDays.size());
+    if (p < pEnd && *p < nFirst && (p + 1 == pEnd || p[1] >= nFirst))
+        p++;
+    if ((p == pBegin || p[-1] < nFirst) && (p == pEnd || *p >= nFirst))
+        rpFirst = p;
+    else
+        rpFirst = std::lower_bound(pBegin, pEnd, nFirst);
+    const int* pLast = rpFirst;
+    while (pLast != pEnd && *pLast <= nLast && pLast - rpFirst < 8)
+        pLast++;
+    rpLast = pLast != pEnd && *pLast <= nLast ? std::upper_bound(pLast, pEnd, nLast) : pLast;
+    rDays.nHint = (size_t)(rpFirst - pBegin);
+    return TRUE;
+}
+
 void CQKVCalendarRecurrencePattern::GetOccurrencesDates(CQKVCalendarDatesArray& rArDates, COleDateTime dtPeriodStart,
                                                         COleDateTime dtPeriodEnd)
 {
-    if (!IsValidDate(dtPeriodStart) || !IsValidDate(dtPeriodEnd) || !IsValidDate(m_dtPatternStartDate))
+    const int* pFirst = NULL;
+    const int* pLast = NULL;
+    if (FindOccurrenceDays(dtPeriodStart, dtPeriodEnd, pFirst, pLast))
+    {
+        for (const int* p = pFirst; p != pLast; p++)
+            rArDates.Add(COleDateTime((DATE)*p));
         return;
+    }
+    ComputeOccurrences(&rArDates, NULL, dtPeriodStart, dtPeriodEnd);
+}
+
+BOOL CQKVCalendarRecurrencePattern::ComputeOccurrences(CQKVCalendarDatesArray* pDates, std::vector<int>* pDays,
+                                                       COleDateTime dtPeriodStart, COleDateTime dtPeriodEnd)
+{
+    if (!IsValidDate(dtPeriodStart) || !IsValidDate(dtPeriodEnd) || !IsValidDate(m_dtPatternStartDate))
+        return TRUE;
 
     CExpansion x;
-    x.pDates = &rArDates;
+    x.pDates = pDates;
+    x.pDays = pDays;
+    x.bWholeDays = TRUE;
     x.dtStart = CUtils::ResetTime(m_dtPatternStartDate);
     x.dtPeriodFirst = CUtils::ResetTime(dtPeriodStart);
     COleDateTime dtPeriodLast = CUtils::ResetTime(dtPeriodEnd) + COleDateTimeSpan(1, 0, 0, -1);
@@ -335,7 +520,7 @@ void CQKVCalendarRecurrencePattern::GetOccurrencesDates(CQKVCalendarDatesArray& 
     {
     case qkvCalendarPatternEndDate:
         if (!IsValidDate(m_PatternEnd.m_dtPatternEndDate))
-            return;
+            return TRUE;
         x.dtLast = m_PatternEnd.m_dtPatternEndDate < dtPeriodLast ? m_PatternEnd.m_dtPatternEndDate : dtPeriodLast;
         break;
     case qkvCalendarPatternEndAfterOccurrences:
@@ -347,10 +532,10 @@ void CQKVCalendarRecurrencePattern::GetOccurrencesDates(CQKVCalendarDatesArray& 
         x.dtLast = dtPeriodLast;
         break;
     default:
-        return;
+        return TRUE;
     }
     if (!IsValidDate(x.dtLast) || x.nLimit <= 0)
-        return;
+        return TRUE;
 
     const QKV_CALENDAR_PATTERN_OPTIONS& opt = m_Options;
     switch (opt.m_nRecurrenceType)
@@ -394,6 +579,7 @@ void CQKVCalendarRecurrencePattern::GetOccurrencesDates(CQKVCalendarDatesArray& 
     default:
         break;
     }
+    return x.bWholeDays;
 }
 
 BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart,
@@ -410,13 +596,23 @@ BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, 
     if ((DATE)dtPeriodStart == (DATE)dtPeriodEnd && dtPeriodStart.GetStatus() == dtPeriodEnd.GetStatus() && nDays > 1)
         dtQueryStart = AddDays(dtPeriodStart, -(nDays - 1));
 
+    // The days kept for short periods spare building a list of dates, unless a derived pattern
+    // makes the dates its own way.
     CQKVCalendarDatesArray arDates;
-    GetOccurrencesDates(arDates, dtQueryStart, dtPeriodEnd);
+    const int* pFirstDay = NULL;
+    const int* pLastDay = NULL;
+    if (typeid(*this) != typeid(CQKVCalendarRecurrencePattern) ||
+        !FindOccurrenceDays(dtQueryStart, dtPeriodEnd, pFirstDay, pLastDay))
+    {
+        GetOccurrencesDates(arDates, dtQueryStart, dtPeriodEnd);
+        pFirstDay = pLastDay = NULL;
+    }
+    INT_PTR nDates = pFirstDay ? (INT_PTR)(pLastDay - pFirstDay) : arDates.GetSize();
 
     COleDateTime dtMasterModified = pMasterEvent->GetLastModificationTime();
-    for (INT_PTR i = 0; i < arDates.GetSize(); i++)
+    for (INT_PTR i = 0; i < nDates; i++)
     {
-        GetOccurrenceStartEnd(arDates[i], dtS, dtE);
+        GetOccurrenceStartEnd(pFirstDay ? COleDateTime((DATE)pFirstDay[i]) : arDates[i], dtS, dtE);
         if (FindException(dtS, dtE))
             continue;   // the stored exception is added below instead
 
@@ -428,7 +624,7 @@ BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, 
         if (IsValidDate(dtMasterModified) && pOcc->GetStartTime() < dtMasterModified)
             pOcc->SetReminder(FALSE);
         m_arOccReminders.ApplyToOccurrence(pOcc, this);
-        pEvents->Add(pOcc, TRUE);
+        pEvents->Add(ptrOcc.Detach(), FALSE);   // the list takes over the new event's reference
     }
 
     AddExceptionsInPeriod(pEvents, dtPeriodStart, dtPeriodEnd);

@@ -7,6 +7,8 @@
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVPropExchange.h"
 
+#include <typeinfo>
+
 IMPLEMENT_DYNAMIC(CQKVCalendarRecurrencePattern, CCmdTarget)
 
 namespace
@@ -121,6 +123,17 @@ COleDateTime CQKVCalendarRecurrencePattern::GetOccurrenceEndTime(COleDateTime dt
 void CQKVCalendarRecurrencePattern::GetOccurrenceStartEnd(COleDateTime dtDate, COleDateTime& rdtStart,
                                                           COleDateTime& rdtEnd)
 {
+    // Asked for every occurrence of every day shown: for a whole day well inside the calendar the
+    // sums are made directly, exactly as the date objects make them (both stay in range).
+    DATE d = (DATE)dtDate;
+    if (d >= 0 && d <= 2958000 && d == (DATE)(long long)d && m_nDurationMinutes >= 0 &&
+        m_nDurationMinutes <= 366 * 24 * 60 && typeid(*this) == typeid(CQKVCalendarRecurrencePattern))
+    {
+        DATE dStart = d + CUtils::GetTimeOfDay(m_dtStartTime);
+        rdtStart = COleDateTime(dStart);
+        rdtEnd = COleDateTime(dStart + (double)m_nDurationMinutes / (24.0 * 60.0));
+        return;
+    }
     rdtStart = GetOccurrenceStartTime(dtDate);
     rdtEnd = rdtStart + GetDuration();
 }

@@ -15,6 +15,8 @@
 #include "common/QKVSmartPtr.h"
 #include "calendar/QKVCalendarReminderForOccurrence.h"
 
+#include <vector>
+
 class CQKVPropExchange;
 class CQKVCalendarData;
 class CQKVCalendarEvent;
@@ -146,6 +148,13 @@ public:
     virtual BOOL GetOccurrences(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart, COleDateTime dtPeriodEnd,
                                 CQKVCalendarEvent* pMasterEvent);
 
+    // The day numbers of the occurrences on the period's days, ascending, as [rpFirst, rpLast) (valid
+    // until the pattern is used again), from the days this pattern keeps for short periods; FALSE
+    // when the period is not one that is kept (long, or near the calendar's ends). The dates that
+    // GetOccurrencesDates gives for such a period in this class.
+    BOOL FindOccurrenceDays(const COleDateTime& dtPeriodStart, const COleDateTime& dtPeriodEnd, const int*& rpFirst,
+                            const int*& rpLast);
+
     // A copy bound to the same provider, with the same pattern id and master id; empty without a
     // provider.
     virtual CQKVSmartPtrInternalT<CQKVCalendarRecurrencePattern> ClonePattern();
@@ -200,6 +209,28 @@ protected:
     CQKVCalendarCustomProperties* m_pCustomProperties;
 
 private:
+    // The occurrence days of a window of days around the short periods asked for lately (every
+    // view asks for one day after another), with the rule they were made from. The rule is compared
+    // on every use, so a change made in any way is seen at once.
+    struct COccurrenceDays
+    {
+        BOOL bValid = FALSE;
+        BOOL bUsable = FALSE;   // the rule gave dates that are whole days inside the window
+        QKV_CALENDAR_PATTERN_OPTIONS options = {};
+        DATE dtStart = 0, dtEnd = 0;
+        int nStartStatus = 0, nEndStatus = 0, nUseEnd = 0, nEndAfter = 0;
+        int nFirstDay = 0, nLastDay = -1;
+        std::vector<int> arDays;   // ascending
+        size_t nHint = 0;          // where the last search ended
+    };
+
+    // The expansion proper: appends the occurrence dates of the period to pDates, or their day
+    // numbers to pDays; FALSE when a date for pDays was not a whole day from 1899-12-30 on.
+    BOOL ComputeOccurrences(CQKVCalendarDatesArray* pDates, std::vector<int>* pDays, COleDateTime dtPeriodStart,
+                            COleDateTime dtPeriodEnd);
+
+    COccurrenceDays m_occurrenceDays;
+
     CQKVCalendarRecurrencePattern(const CQKVCalendarRecurrencePattern&) = delete;
     CQKVCalendarRecurrencePattern& operator=(const CQKVCalendarRecurrencePattern&) = delete;
 };

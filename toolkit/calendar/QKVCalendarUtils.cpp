@@ -12,6 +12,7 @@
 #include "common/QKVResourceManager.h"
 #include "QKVCalendarResource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <map>
@@ -32,6 +33,42 @@ double TruncDays(double dDays)
 BOOL IsValid(const COleDateTime& dt)
 {
     return dt.GetStatus() == COleDateTime::valid;
+}
+
+// The day number (days since 1899-12-30) of a valid whole day from then to 9999-12-31, else -1. The
+// recurrence walks move such days by months many times over: counting the calendar fields directly is
+// much cheaper than taking the date apart and putting it together again each time.
+long long WholeDayNumber(const COleDateTime& dt)
+{
+    DATE d = (DATE)dt;
+    if (!IsValid(dt) || d < 0 || d > 2958465.0 || d != (DATE)(long long)d)
+        return -1;
+    return (long long)d;
+}
+
+// Proleptic Gregorian calendar from and to day numbers (day 0 is 1899-12-30, day -25569 of the era
+// count used below, which starts on 1970-01-01).
+void CivilFromDayNumber(long long nDay, int& rnYear, int& rnMonth, int& rnDay)
+{
+    long long z = nDay - 25569 + 719468;
+    long long era = (z >= 0 ? z : z - 146096) / 146097;
+    long long doe = z - era * 146097;
+    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    long long mp = (5 * doy + 2) / 153;
+    rnDay = (int)(doy - (153 * mp + 2) / 5 + 1);
+    rnMonth = (int)(mp < 10 ? mp + 3 : mp - 9);
+    rnYear = (int)(yoe + era * 400 + (rnMonth <= 2 ? 1 : 0));
+}
+
+long long DayNumberFromCivil(int nYear, int nMonth, int nDay)
+{
+    long long y = nYear - (nMonth <= 2 ? 1 : 0);
+    long long era = (y >= 0 ? y : y - 399) / 400;
+    long long yoe = y - era * 400;
+    long long doy = (153 * (nMonth > 2 ? nMonth - 3 : nMonth + 9) + 2) / 5 + nDay - 1;
+    long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468 + 25569;
 }
 
 // Letters that GetDateFormat gives a meaning to.
@@ -175,6 +212,19 @@ int CQKVCalendarUtils::GetDaysInMonth(const COleDateTime& dt)
 // A failed move leaves the caller's date as it was, so that nothing is lost on bad input.
 BOOL CQKVCalendarUtils::SetMonthDay(COleDateTime& dt, int nDay)
 {
+    long long nDayNumber = WholeDayNumber(dt);
+    if (nDayNumber >= 0)
+    {
+        int nYear, nMonth, nOldDay;
+        CivilFromDayNumber(nDayNumber, nYear, nMonth, nOldDay);
+        if (nDay > 28)
+            nDay = std::min(nDay, GetDaysInMonth(nYear, nMonth));
+        if (nDay < 1)
+            return FALSE;
+        dt = COleDateTime((DATE)DayNumberFromCivil(nYear, nMonth, nDay));
+        return TRUE;
+    }
+
     if (nDay > 28)
     {
         int nDays = GetDaysInMonth(dt);
@@ -198,8 +248,17 @@ BOOL CQKVCalendarUtils::ShiftDateMonths(COleDateTime& dt, int nMonths)
 {
     if (!IsValid(dt))
         return FALSE;
-    int nYear = dt.GetYear();
-    int nMonth = dt.GetMonth();
+    long long nDayNumber = WholeDayNumber(dt);
+    int nYear, nMonth, nDay;
+    if (nDayNumber >= 0)
+    {
+        CivilFromDayNumber(nDayNumber, nYear, nMonth, nDay);
+    }
+    else
+    {
+        nYear = dt.GetYear();
+        nMonth = dt.GetMonth();
+    }
 
     long long k = (long long)nMonth - 1 + nMonths;
     long long nYearShift = k >= 0 ? k / 12 : -((-k + 11) / 12);   // floor(k / 12)
@@ -208,6 +267,11 @@ BOOL CQKVCalendarUtils::ShiftDateMonths(COleDateTime& dt, int nMonths)
     if (nNewYear < 100 || nNewYear > 9999)
         return FALSE;
 
+    if (nDayNumber >= 0)
+    {
+        dt = COleDateTime((DATE)DayNumberFromCivil((int)nNewYear, (int)nNewMonth, 1));
+        return TRUE;
+    }
     COleDateTime dtNew;
     dtNew.SetDate((int)nNewYear, (int)nNewMonth, 1);
     if (!IsValid(dtNew))
@@ -275,6 +339,23 @@ BOOL CQKVCalendarUtils::FindNthWeekdayOfMonth(COleDateTime& dt, int nWhichDay, i
 
     int nFound = 0;
     int nWanted = nWhichDay == 5 ? 1 : nWhichDay;
+    // A whole day well inside the calendar: the days of the week follow each other, so they are
+    // counted on from the first instead of each being broken down into its calendar fields.
+    DATE dFirst = (DATE)dtDay;
+    if (IsValid(dtDay) && dFirst >= 31 && dFirst <= 2958400 && dFirst == (DATE)(long long)dFirst)
+    {
+        long long nDay = (long long)dFirst;
+        for (int i = 0; i < 31; i++, nDay += nStep)
+        {
+            int nDayOfWeek = (int)((nDay + 6) % 7) + 1;   // day 0, 1899-12-30, was a Saturday
+            if ((nWhichDayMask & (1 << (nDayOfWeek - 1))) && ++nFound == nWanted)
+            {
+                dt = ResetTime(COleDateTime((DATE)nDay));
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
     for (int i = 0; i < 31; i++)
     {
         int nDayOfWeek = dtDay.GetDayOfWeek();

@@ -83,7 +83,9 @@ void CivilFromDay(long long dayNumber, DateParts& p)
     p.dayOfWeek = (int)(((dayNumber % 7) + 7 + 6) % 7) + 1;
 }
 
-bool DateToParts(DATE dt, DateParts& p)
+// The value rounded to whole seconds, split into whole days and seconds of the day; false outside
+// the years 100 to 9999.
+bool DateToDaySeconds(DATE dt, long long& rDay, long long& rSecs)
 {
     if (!isfinite(dt))
         return false;
@@ -91,10 +93,18 @@ bool DateToParts(DATE dt, DateParts& p)
     if (lin < (double)kMinDay - 1.0 || lin > (double)kMaxDay + 2.0)
         return false;
     const long long total = RoundSeconds(lin * (double)kSecondsPerDay);
-    const long long day = FloorDiv(total, kSecondsPerDay);
-    if (day < kMinDay || day > kMaxDay)
+    rDay = FloorDiv(total, kSecondsPerDay);
+    if (rDay < kMinDay || rDay > kMaxDay)
         return false;
-    const long long secs = total - day * kSecondsPerDay;
+    rSecs = total - rDay * kSecondsPerDay;
+    return true;
+}
+
+bool DateToParts(DATE dt, DateParts& p)
+{
+    long long day = 0, secs = 0;
+    if (!DateToDaySeconds(dt, day, secs))
+        return false;
     CivilFromDay(day, p);
     p.hour = (int)(secs / 3600);
     p.minute = (int)(secs / 60 % 60);
@@ -114,10 +124,11 @@ bool PartsToDate(int y, int mo, int d, int h, int mi, int s, DATE& dtOut)
     return true;
 }
 
+// Every date arithmetic result is checked: the calendar fields are not needed for that.
 bool IsDateInRange(DATE dt)
 {
-    DateParts p;
-    return DateToParts(dt, p);
+    long long day = 0, secs = 0;
+    return DateToDaySeconds(dt, day, secs);
 }
 
 void PartsToTm(const DateParts& p, struct tm& t)

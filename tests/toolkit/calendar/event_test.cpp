@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace
 {
 const double kSecond = 1.0 / 86400.0;
@@ -65,6 +68,39 @@ TEST(CalendarEvent, InitialState)
     ASSERT_TRUE(ptr->GetCategories() != NULL);
     EXPECT_EQ(NULL, ptr->GetDataProvider());
     EXPECT_EQ(NULL, ptr->GetRecurrencePattern());
+}
+
+// The memory of dropped events is handed to the next ones: a new event in it starts afresh, and
+// events of a larger derived class are not mixed with it.
+TEST(CalendarEvent, ReusedMemoryStartsAsANewEvent)
+{
+    struct CLargerEvent : public CQKVCalendarEvent
+    {
+        CLargerEvent() : CQKVCalendarEvent(NULL) { memset(m_abExtra, 0x5A, sizeof(m_abExtra)); }
+        unsigned char m_abExtra[64];
+    };
+    for (int i = 0; i < 3; i++)
+    {
+        EventPtr ptr(new CQKVCalendarEvent(NULL));
+        ptr->SetSubject(L"dropped");
+        ptr->SetImportance(2);
+        ptr->GetCustomProperties()->SetProperty(L"x", COleVariant(1L));
+        ASSERT_TRUE(ptr->SetRecurrenceState(qkvCalendarRecurrenceException, 4));
+        EventPtr ptrLarger(new CLargerEvent());
+        EXPECT_EQ(0x5A, static_cast<CLargerEvent*>(ptrLarger.GetInterface())->m_abExtra[63]);
+    }
+    EventPtr ptrA(new CQKVCalendarEvent(NULL)), ptrB(new CQKVCalendarEvent(NULL));
+    EXPECT_NE(ptrA.GetInterface(), ptrB.GetInterface());
+    for (CQKVCalendarEvent* p : {ptrA.GetInterface(), ptrB.GetInterface()})
+    {
+        EXPECT_STREQ(L"", p->GetSubject());
+        EXPECT_EQ(1, p->GetImportance());
+        EXPECT_EQ(0, p->GetRecurrenceState());
+        EXPECT_EQ(0u, p->GetRecurrencePatternID());
+        EXPECT_FALSE(p->HasCustomProperties());
+    }
+    ptrA->SetSubject(L"a");
+    EXPECT_STREQ(L"", ptrB->GetSubject());
 }
 
 TEST(CalendarEvent, SettersKeepEndAfterStart)
@@ -414,6 +450,51 @@ TEST_F(CalendarEventWithProvider, CloneAndCopyKeepRecurrenceState)
     EXPECT_STREQ(L"", ptrClone->GetSubject());
     EXPECT_EQ(15, ptrClone->GetReminderMinutesBeforeStart());
     EXPECT_EQ(0, ptrClone->GetCustomProperties()->GetCount());
+    EXPECT_EQ(0, ptrClone->GetCategories()->GetCount());
+}
+
+// Copies take the original's sets of custom properties, icons and categories only when it has
+// any, and their times from it instead of the clock; none of this may leak into the original, a
+// later copy or an event created afterwards.
+TEST_F(CalendarEventWithProvider, CopiesOwnTheirSetsAndTakeTheOriginalsTimes)
+{
+    SYSTEMTIME stFirst = {2009, 3, 1, 2, 8, 0, 0, 0}, stLater = {2010, 6, 2, 9, 12, 30, 0, 0};
+    AfxSetClockOverride(&stFirst);
+    EventPtr ptrPlain = NewProviderEvent(1, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10));
+    EventPtr ptrMaster = NewMaster(2, 0);
+    ptrMaster->GetCustomProperties()->SetProperty(L"owner", COleVariant(L"ann"));
+    AfxSetClockOverride(&stLater);
+
+    EventPtr ptrClone = ptrPlain->CloneEvent();
+    EventPtr ptrOcc = ptrMaster->CloneForOccurrence(Dt(2009, 3, 3, 9), Dt(2009, 3, 3, 9, 30));
+    EventPtr ptrNew = m_ptrDP->CreateNewEvent(3);
+    AfxSetClockOverride(NULL);
+    ASSERT_FALSE(ptrClone.IsNull());
+    ASSERT_FALSE(ptrOcc.IsNull());
+    for (CQKVCalendarEvent* pCopy : {ptrClone.GetInterface(), ptrOcc.GetInterface()})
+    {
+        EXPECT_DOUBLE_EQ((DATE)COleDateTime(stFirst), (DATE)pCopy->GetCreationTime());
+        EXPECT_DOUBLE_EQ((DATE)COleDateTime(stFirst), (DATE)pCopy->GetLastModificationTime());
+    }
+    EXPECT_DOUBLE_EQ((DATE)COleDateTime(stLater), (DATE)ptrNew->GetCreationTime());
+
+    // Sets given to a copy are its own.
+    ptrClone->GetCustomProperties()->SetProperty(L"note", COleVariant(1L));
+    ptrClone->GetIconIDs()->Add(4);
+    ptrClone->GetCategories()->Add(5);
+    EXPECT_FALSE(ptrPlain->HasCustomProperties());
+    EXPECT_EQ(0, ptrPlain->GetIconIDs()->GetCount());
+    EXPECT_EQ(0, ptrPlain->GetCategories()->GetCount());
+    EXPECT_EQ(0, ptrPlain->CloneEvent()->GetCategories()->GetCount());
+    COleVariant value;
+    ASSERT_TRUE(ptrOcc->GetCustomProperties()->GetProperty(L"owner", value));
+    ptrOcc->GetCustomProperties()->RemoveAll();
+    EXPECT_TRUE(ptrMaster->HasCustomProperties());
+
+    // Copying an original without sets empties the target's.
+    ASSERT_TRUE(ptrClone->CopyFrom(ptrPlain));
+    EXPECT_FALSE(ptrClone->HasCustomProperties());
+    EXPECT_EQ(0, ptrClone->GetIconIDs()->GetCount());
     EXPECT_EQ(0, ptrClone->GetCategories()->GetCount());
 }
 

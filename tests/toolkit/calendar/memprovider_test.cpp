@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -313,4 +316,366 @@ TEST_F(MemoryProvider, ChangesToASeriesShowOnDaysAlreadyAskedFor)
         EXPECT_EQ(0, Count(day.dtDay, _T("series"))) << (LPCTSTR)day.dtDay.Format();
     EXPECT_EQ(0, Count(DT(2024, 3, 15), _T("moved")));
     EXPECT_EQ(1u, Day(DT(2024, 3, 6)).count(900));
+}
+
+namespace
+{
+// The day index as it was first written: a node holds its events in a map keyed by pointer, and a
+// query gathers them into a map keyed by event id, walking from the root. The order of an answer is
+// that map's order, which the index keeps however it stores its events.
+class CReferenceDayIndex
+{
+public:
+    CReferenceDayIndex() : m_mapResult(64) { m_mapResult.InitHashTable(67, FALSE); }
+    ~CReferenceDayIndex() { Delete(m_pRoot); }
+
+    void Insert(CQKVCalendarEvent* pEvent) { Walk(0, pEvent, m_pRoot, 30, 0, 0x80000000u, Start(pEvent), End(pEvent)); }
+    void Remove(CQKVCalendarEvent* pEvent) { Walk(1, pEvent, m_pRoot, 30, 0, 0x80000000u, Start(pEvent), End(pEvent)); }
+    std::vector<CQKVCalendarEvent*> Query(int nFirst, int nLast)
+    {
+        m_mapResult.RemoveAll();
+        Walk(2, NULL, m_pRoot, 30, 0, 0x80000000u, (UINT)nFirst, (UINT)nLast);
+        std::vector<CQKVCalendarEvent*> v;
+        POSITION pos = m_mapResult.GetStartPosition();
+        while (pos)
+        {
+            DWORD dwID;
+            CQKVCalendarEvent* pEvent;
+            m_mapResult.GetNextAssoc(pos, dwID, pEvent);
+            v.push_back(pEvent);
+        }
+        return v;
+    }
+
+private:
+    struct CNode
+    {
+        CNode* pLeft = NULL;
+        CNode* pRight = NULL;
+        CMap<void*, void*, int, int>* pEvents = NULL;
+    };
+    static UINT Start(CQKVCalendarEvent* p) { return (UINT)QKVCalendarGetDayNumber(p->GetStartTime()); }
+    static UINT End(CQKVCalendarEvent* p) { return (UINT)QKVCalendarGetDayNumber(p->GetEndTime()); }
+    static void Delete(CNode* p)
+    {
+        if (!p)
+            return;
+        Delete(p->pLeft);
+        Delete(p->pRight);
+        delete p->pEvents;
+        delete p;
+    }
+    void Walk(int nMode, CQKVCalendarEvent* pEvent, CNode* pNode, int nLevel, UINT uLo, UINT uHi, UINT s, UINT e)
+    {
+        if (nMode != 2 && (s > e || s >= 0x80000000u))
+            return;
+        UINT uMid = nLevel >= 0 ? uLo + (1u << nLevel) : uLo;
+        if (nMode != 2 && s <= uLo && e >= uHi - 1)
+        {
+            if (nMode == 0)
+            {
+                if (!pNode->pEvents)
+                    pNode->pEvents = new CMap<void*, void*, int, int>(10);
+                pNode->pEvents->SetAt(pEvent, 1);
+            }
+            else if (pNode->pEvents)
+            {
+                pNode->pEvents->RemoveKey(pEvent);
+            }
+            return;
+        }
+        if (nMode == 2 && e >= uLo && s < uHi && pNode->pEvents)
+        {
+            POSITION pos = pNode->pEvents->GetStartPosition();
+            while (pos)
+            {
+                void* pKey;
+                int nValue;
+                pNode->pEvents->GetNextAssoc(pos, pKey, nValue);
+                m_mapResult.SetAt(((CQKVCalendarEvent*)pKey)->GetEventID(), (CQKVCalendarEvent*)pKey);
+            }
+        }
+        if (nLevel < 0)
+            return;
+        if (s <= uMid)
+        {
+            if (!pNode->pLeft && nMode == 0)
+                pNode->pLeft = new CNode();
+            if (pNode->pLeft)
+                Walk(nMode, pEvent, pNode->pLeft, nLevel - 1, uLo, uMid, s, e);
+        }
+        if (e >= uMid)
+        {
+            if (!pNode->pRight && nMode == 0)
+                pNode->pRight = new CNode();
+            if (pNode->pRight)
+                Walk(nMode, pEvent, pNode->pRight, nLevel - 1, uMid, uHi, s, e);
+        }
+    }
+
+    CNode* m_pRoot = new CNode();
+    CMap<DWORD, DWORD, CQKVCalendarEvent*, CQKVCalendarEvent*> m_mapResult;
+};
+} // namespace
+
+// Series are kept apart from the other events and placed by reckoning: every answer must still list
+// the same events in the same order as the index that held them all in its nodes.
+TEST(MemoryProviderDayIndex, AnswersInTheOrderOfTheIndexThatHeldEverySeriesInItsNodes)
+{
+    std::mt19937 rng(20251214u);
+    auto rnd = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrDP(new CQKVCalendarData());
+    const int nBase = 45600;   // 2024-11
+
+    std::vector<CQKVCalendarEventPtr> events;
+    for (int i = 0; i < 700; i++)
+    {
+        // Ids in runs and far apart, so that many share a bucket of the answer's map.
+        DWORD dwID = i % 3 ? (DWORD)(1000 + i) : (DWORD)(0xFFFFFFFFu - (DWORD)i * 67 * 16);
+        CQKVCalendarEventPtr ptr = ptrDP->CreateNewEvent(dwID);
+        int nKind = rnd(0, 9);
+        if (nKind < 3)
+        {
+            // A series: from its first day to a day far ahead, or for ever.
+            ASSERT_TRUE(ptr->MakeEventAsRecurrence());
+            CQKVCalendarRecurrencePattern* pPattern = ptr->GetRecurrencePattern();
+            QKV_CALENDAR_PATTERN_OPTIONS daily = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+            pPattern->SetRecurrenceOptions(daily);
+            pPattern->SetPatternStartDate(COleDateTime((DATE)(nBase + rnd(-3000, 400))));
+            if (rnd(0, 2))
+                pPattern->SetPatternEndDate(COleDateTime((DATE)(nBase + rnd(-200, 5000))));
+            else
+                pPattern->SetNoEndDate();
+            ASSERT_TRUE(ptr->UpdateStartEndFromPattern());
+            ASSERT_EQ(qkvCalendarRecurrenceMaster, ptr->GetRecurrenceState());
+        }
+        else
+        {
+            int nStart = nBase + rnd(-100, 400);
+            int nDays = nKind < 8 ? rnd(0, 3) : rnd(0, 2000);
+            ptr->SetStartTime(COleDateTime((DATE)nStart + rnd(0, 23) / 24.0));
+            ptr->SetEndTime(COleDateTime((DATE)(nStart + nDays) + rnd(0, 24) / 24.0));
+        }
+        events.push_back(ptr);
+    }
+
+    CQKVCalendarMemoryDataProvider::CDayIntervalTree index;
+    CReferenceDayIndex reference;
+    auto compare = [&](int nFirst, int nLast) {
+        CQKVCalendarEventsPtr ptrList(new CQKVCalendarEvents());
+        index.Query(nFirst, nLast, ptrList);
+        std::vector<CQKVCalendarEvent*> actual;
+        for (int i = 0; i < ptrList->GetCount(); i++)
+            actual.push_back(ptrList->GetAt(i));
+        std::vector<CQKVCalendarEvent*> expected = reference.Query(nFirst, nLast);
+        ASSERT_EQ(expected.size(), actual.size()) << nFirst << ".." << nLast;
+        EXPECT_TRUE(expected == actual) << nFirst << ".." << nLast;
+    };
+
+    for (const CQKVCalendarEventPtr& ptr : events)
+    {
+        index.Insert(ptr);
+        reference.Insert(ptr);
+    }
+    // Some leave and some come back (later than the others, as a changed event does).
+    for (size_t i = 0; i < events.size(); i += 7)
+    {
+        index.Remove(events[i]);
+        reference.Remove(events[i]);
+    }
+    for (size_t i = 0; i < events.size(); i += 14)
+    {
+        index.Insert(events[i]);
+        reference.Insert(events[i]);
+    }
+
+    int nNonEmpty = 0;
+    for (int nDay = nBase - 120; nDay <= nBase + 420; nDay++)
+    {
+        compare(nDay, nDay);
+        nNonEmpty += !reference.Query(nDay, nDay).empty();
+    }
+    EXPECT_GT(nNonEmpty, 500);
+    // Periods, a period given backwards, and days before 1899-12-30.
+    for (int i = 0; i < 60; i++)
+    {
+        int nFirst = nBase + rnd(-150, 420);
+        compare(nFirst, nFirst + rnd(1, 90));
+    }
+    compare(nBase + 40, nBase + 10);
+    compare(-5, 3);
+    compare(-3, -3);
+}
+
+namespace
+{
+// The provider with the answer of a day made the long way: every indexed event of the day, each
+// series expanded whether or not it has anything on it.
+class CWholeIndexProvider : public CQKVCalendarMemoryDataProvider
+{
+public:
+    std::vector<std::string> Expected(COleDateTime dtDay)
+    {
+        CQKVCalendarEventsPtr ptrList(new CQKVCalendarEvents());
+        int nDay = QKVCalendarGetDayNumber(dtDay);
+        m_tree.Query(nDay, nDay, ptrList);
+        ExpandRecurrenceOccurrences(dtDay, dtDay, ptrList);
+        FilterDayEvents(dtDay, ptrList);
+        return Describe(ptrList);
+    }
+    // Occurrences get new ids on every request: they are told by their series and times.
+    static std::vector<std::string> Describe(CQKVCalendarEvents* pList)
+    {
+        std::vector<std::string> v;
+        for (int i = 0; pList && i < pList->GetCount(); i++)
+        {
+            CQKVCalendarEvent* p = pList->GetAt(i);
+            char sz[160];
+            snprintf(sz, sizeof(sz), "%d %u %u %.6f %.6f %ls", p->GetRecurrenceState(),
+                     p->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence ? 0u : p->GetEventID(),
+                     p->GetRecurrencePatternID(), (DATE)p->GetStartTime(), (DATE)p->GetEndTime(),
+                     (LPCWSTR)p->GetSubject());
+            v.push_back(sz);
+        }
+        return v;
+    }
+};
+} // namespace
+
+// A day request expands only the series that its blocks of days name for the day. Whatever the
+// series, their exceptions and their changes, its answer is the long way's, event for event.
+TEST(MemoryProviderDayIndex, DayAnswersEqualExpandingEverySeriesThroughChanges)
+{
+    std::mt19937 rng(7u);
+    auto rnd = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    CQKVSmartPtrInternalT<CWholeIndexProvider> ptrDP(new CWholeIndexProvider());
+    ASSERT_TRUE(ptrDP->Open());
+    const int nBase = 45658;   // 2025-01-01
+
+    auto addSeries = [&](int nIndex) {
+        CQKVCalendarEventPtr ptr = ptrDP->CreateNewEvent();
+        CString strSubject;
+        strSubject.Format(L"series %d", nIndex);
+        ptr->SetSubject(strSubject);
+        EXPECT_TRUE(ptr->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptr->GetRecurrencePattern();
+        // Some occurrences run past midnight, a few over several days, some end at midnight.
+        int nStartMinute = rnd(0, 3) == 0 ? 22 * 60 : rnd(6, 18) * 60;
+        pPattern->SetStartTime(COleDateTime(1899, 12, 30, nStartMinute / 60, 0, 0));
+        pPattern->SetDurationMinutes(rnd(0, 4) == 0 ? rnd(1, 3) * 1440 : (rnd(0, 5) == 0 ? 120 : rnd(1, 8) * 15));
+        QKV_CALENDAR_PATTERN_OPTIONS opt = {};
+        opt.m_nRecurrenceType = rnd(1, 6);
+        switch (opt.m_nRecurrenceType)
+        {
+        case 1: opt.m_nData1 = rnd(0, 3) == 0; opt.m_nData2 = rnd(1, 9); break;
+        case 2: opt.m_nData1 = rnd(1, 3); opt.m_nData2 = rnd(1, 127); break;
+        case 3: opt.m_nData1 = rnd(1, 3); opt.m_nData2 = rnd(1, 31); break;
+        case 4: opt.m_nData1 = rnd(1, 2); opt.m_nData2 = rnd(1, 5); opt.m_nData3 = rnd(1, 127); break;
+        case 5: opt.m_nData1 = rnd(1, 12); opt.m_nData2 = rnd(1, 31); break;
+        case 6: opt.m_nData1 = rnd(1, 5); opt.m_nData2 = rnd(1, 127); opt.m_nData3 = rnd(1, 12); break;
+        }
+        pPattern->SetRecurrenceOptions(opt);
+        pPattern->SetPatternStartDate(COleDateTime((DATE)(nBase + rnd(-400, 200))));
+        int nEnd = rnd(0, 2);
+        if (nEnd == 0)
+            pPattern->SetEndAfterOccurrences(rnd(3, 80));
+        else if (nEnd == 1)
+            pPattern->SetPatternEndDate(COleDateTime((DATE)(nBase + rnd(-100, 500))));
+        else
+            pPattern->SetNoEndDate();
+        ptr->UpdateStartEndFromPattern();
+        EXPECT_TRUE(ptrDP->AddEvent(ptr));
+        return ptr->GetEventID();
+    };
+    std::vector<DWORD> series;
+    for (int i = 0; i < 60; i++)
+        series.push_back(addSeries(i));
+    for (int i = 0; i < 150; i++)
+    {
+        CQKVCalendarEventPtr ptr = ptrDP->CreateNewEvent();
+        int nDay = nBase + rnd(-30, 300);
+        ptr->SetStartTime(COleDateTime((DATE)nDay) + COleDateTimeSpan(0, rnd(0, 23), 0, 0));
+        ptr->SetEndTime(ptr->GetStartTime() + COleDateTimeSpan(0, rnd(0, 50), 0, 0));
+        ptr->SetSubject(L"single");
+        ASSERT_TRUE(ptrDP->AddEvent(ptr));
+    }
+
+    int nChecked = 0, nSeriesSeen = 0;
+    auto checkDays = [&](int nFrom, int nTo) {
+        for (int nDay = nFrom; nDay <= nTo; nDay++)
+        {
+            COleDateTime dtDay((DATE)nDay);
+            std::vector<std::string> expected = ptrDP->Expected(dtDay);
+            CQKVCalendarEventsPtr ptrDay = ptrDP->RetrieveDayEvents(dtDay);
+            ASSERT_EQ(expected, CWholeIndexProvider::Describe(ptrDay)) << "day " << nDay;
+            nChecked++;
+            for (const std::string& str : expected)
+                nSeriesSeen += str[0] != '0';
+        }
+    };
+    checkDays(nBase - 40, nBase + 330);
+
+    // Changes, each seen at once on days already asked for: occurrences changed, moved far away,
+    // deleted, and a changed one deleted; a series changed as a whole, one removed, one added.
+    for (int nRound = 0; nRound < 12; nRound++)
+    {
+        DWORD dwID = series[(size_t)rnd(0, (int)series.size() - 1)];
+        CQKVCalendarEventPtr ptrMaster = ptrDP->GetEvent(dwID);
+        ASSERT_FALSE(ptrMaster.IsNull());
+        int nAction = nRound % 6;
+        if (nAction <= 2)
+        {
+            // One of its occurrences in the checked days.
+            CQKVCalendarEventPtr ptrOcc;
+            for (int nDay = nBase + rnd(0, 60); nDay < nBase + 330 && !ptrOcc; nDay++)
+            {
+                CQKVCalendarEventsPtr ptrDay = ptrDP->RetrieveDayEvents(COleDateTime((DATE)nDay));
+                for (int i = 0; i < ptrDay->GetCount() && !ptrOcc; i++)
+                    if (ptrDay->GetAt(i)->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence &&
+                        ptrDay->GetAt(i)->GetRecurrencePatternID() == ptrMaster->GetRecurrencePatternID())
+                        ptrOcc = CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
+            }
+            if (!ptrOcc)
+                continue;
+            if (nAction == 0)
+            {
+                ASSERT_TRUE(ptrDP->DeleteEvent(ptrOcc));
+            }
+            else
+            {
+                ASSERT_TRUE(ptrOcc->MakeAsRException());
+                COleDateTime dtNew = ptrOcc->GetStartTime() + COleDateTimeSpan((double)rnd(-200, 200));
+                ptrOcc->SetEndTime(dtNew + COleDateTimeSpan(0, 1, 0, 0));
+                ptrOcc->SetStartTime(dtNew);
+                ptrOcc->SetSubject(L"moved");
+                ASSERT_TRUE(ptrDP->ChangeEvent(ptrOcc));
+                if (nAction == 2)
+                {
+                    ASSERT_TRUE(ptrDP->DeleteEvent(ptrOcc));
+                }
+            }
+        }
+        else if (nAction == 3)
+        {
+            QKV_CALENDAR_PATTERN_OPTIONS opt = {qkvCalendarRecurrenceWeekly, 1, 1 << rnd(0, 6), 0};
+            ptrMaster->GetRecurrencePattern()->SetRecurrenceOptions(opt);
+            ptrMaster->GetRecurrencePattern()->SetPatternStartDate(COleDateTime((DATE)(nBase + rnd(-30, 100))));
+            ptrMaster->UpdateStartEndFromPattern();
+            ASSERT_TRUE(ptrDP->ChangeEvent(ptrMaster));
+        }
+        else if (nAction == 4)
+        {
+            ASSERT_TRUE(ptrDP->DeleteEvent(ptrMaster));
+        }
+        else
+        {
+            series.push_back(addSeries(100 + nRound));
+        }
+        checkDays(nBase - 40, nBase + 330);
+    }
+    EXPECT_GT(nSeriesSeen, nChecked);
+
+    ptrDP->RemoveAllEvents();
+    for (int nDay = nBase; nDay < nBase + 40; nDay++)
+        EXPECT_EQ(0, ptrDP->RetrieveDayEvents(COleDateTime((DATE)nDay))->GetCount());
 }

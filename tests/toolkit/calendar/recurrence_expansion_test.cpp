@@ -385,7 +385,9 @@ TEST(RecurrenceExpansion, PeriodExpandedDirectlyEqualsWalkFromStart)
             ASSERT_EQ(expected, Expand(ptr.GetInterface(), dtFrom, dtTo, LLONG_MIN));
             // The same pattern walked from its own start and cut to the period.
             if (nFrom > p.nStart)
+            {
                 ASSERT_EQ(expected, Expand(ptr.GetInterface(), COleDateTime((DATE)p.nStart), dtTo, nFrom));
+            }
 
             nChecked++;
             nNonEmpty += !expected.empty();
@@ -395,6 +397,101 @@ TEST(RecurrenceExpansion, PeriodExpandedDirectlyEqualsWalkFromStart)
     // The draw must exercise the interesting paths, not only empty periods.
     EXPECT_GT(nNonEmpty, nChecked / 5);
     EXPECT_GT(nCounted, nChecked / 5);
+}
+
+// Short periods are answered from days kept around the periods asked for before. Walking day by day
+// (forwards, then back again) and changing the rule in every way on the way must give exactly the
+// days of the rule in force.
+TEST(RecurrenceExpansion, DayByDayAnswersFollowTheRuleInForce)
+{
+    std::mt19937 rng(20251214u);
+    auto rnd = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto randomRule = [&rnd](RandomPattern& p) {
+        p.nType = rnd(1, 6);
+        p.nData3 = 0;
+        switch (p.nType)
+        {
+        case 1: p.nData1 = rnd(0, 3) == 0; p.nData2 = p.nData1 ? 1 : rnd(1, 10); break;
+        case 2: p.nData1 = rnd(1, 4); p.nData2 = rnd(1, 127); break;
+        case 3: p.nData1 = rnd(1, 14); p.nData2 = rnd(1, 31); break;
+        case 4: p.nData1 = rnd(1, 14); p.nData2 = rnd(1, 5); p.nData3 = rnd(1, 127); break;
+        case 5: p.nData1 = rnd(1, 12); p.nData2 = rnd(1, 31); break;
+        case 6: p.nData1 = rnd(1, 5); p.nData2 = rnd(1, 127); p.nData3 = rnd(1, 12); break;
+        }
+    };
+    auto apply = [](CQKVCalendarRecurrencePattern* pPattern, const RandomPattern& p) {
+        QKV_CALENDAR_PATTERN_OPTIONS opt = {p.nType, p.nData1, p.nData2, p.nData3};
+        pPattern->SetRecurrenceOptions(opt);
+        pPattern->SetPatternStartDate(COleDateTime((DATE)p.nStart));
+        if (p.nEndMethod == 0)
+            pPattern->SetPatternEndDate(COleDateTime((DATE)p.nEnd));
+        else if (p.nEndMethod == 1)
+            pPattern->SetEndAfterOccurrences(p.nCount);
+        else
+            pPattern->SetNoEndDate();
+    };
+
+    const long long nFirstDay = DaysFromCivil(2024, 1, 1), nLastDay = DaysFromCivil(2025, 12, 31);
+    int nChecked = 0, nFound = 0;
+    for (int iPattern = 0; iPattern < 40; iPattern++)
+    {
+        RandomPattern p = {};
+        randomRule(p);
+        p.nStart = nFirstDay + rnd(-800, 400);
+        p.nEndMethod = rnd(0, 2);
+        p.nEnd = p.nStart + rnd(0, 900);
+        p.nCount = rnd(1, 120);
+        CPatternPtr ptr(new CQKVCalendarRecurrencePattern(NULL));
+        apply(ptr.GetInterface(), p);
+        std::vector<long long> days = WalkFromStart(p, nFirstDay - 10, nLastDay + 10);
+
+        // Forwards over the two years, then backwards in jumps; a change every so often.
+        std::vector<long long> walk;
+        for (long long z = nFirstDay; z <= nLastDay; z++)
+            walk.push_back(z);
+        for (long long z = nLastDay; z >= nFirstDay; z -= rnd(1, 40))
+            walk.push_back(z);
+        for (size_t i = 0; i < walk.size(); i++)
+        {
+            if (i % 97 == 96)
+            {
+                switch (rnd(0, 4))
+                {
+                case 0: randomRule(p); break;
+                case 1: p.nStart += rnd(-60, 60); break;
+                case 2: p.nEndMethod = 0; p.nEnd = std::max(p.nStart, walk[i] + rnd(-30, 30)); break;
+                case 3: p.nEndMethod = 1; p.nCount = rnd(1, 120); break;
+                case 4: p.nEndMethod = 2; break;
+                }
+                // Half the changes arrive through the setters, half as a copy of another pattern.
+                if (rnd(0, 1))
+                {
+                    apply(ptr.GetInterface(), p);
+                }
+                else
+                {
+                    CPatternPtr ptrOther(new CQKVCalendarRecurrencePattern(NULL));
+                    apply(ptrOther.GetInterface(), p);
+                    ASSERT_TRUE(ptr->CopyFrom(ptrOther));
+                }
+                days = WalkFromStart(p, nFirstDay - 10, nLastDay + 10);
+            }
+            long long z = walk[i];
+            int nSpan = (int)(i % 3);   // one, two or three days
+            std::vector<long long> expected;
+            for (long long d : days)
+                if (d >= z - nSpan && d <= z)
+                    expected.push_back(d);
+            SCOPED_TRACE(testing::Message() << "pattern " << iPattern << " type " << p.nType << " data " << p.nData1
+                                            << "/" << p.nData2 << "/" << p.nData3 << " start " << p.nStart
+                                            << " end method " << p.nEndMethod << " end " << p.nEnd << " count "
+                                            << p.nCount << ", days " << z - nSpan << ".." << z);
+            ASSERT_EQ(expected, Expand(ptr.GetInterface(), COleDateTime((DATE)(z - nSpan)), COleDateTime((DATE)z), LLONG_MIN));
+            nChecked++;
+            nFound += !expected.empty();
+        }
+    }
+    EXPECT_GT(nFound, nChecked / 20);
 }
 
 // A series that began in the first representable year is answered for the last one, exactly.

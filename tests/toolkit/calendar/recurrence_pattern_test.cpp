@@ -186,6 +186,28 @@ TEST(RecurrencePattern, OccurrenceTimes)
     EXPECT_EQ(Text(dtStart), Text(ptr->GetOccurrenceStartTime(dtDay)));
     EXPECT_EQ(Text(dtEnd), Text(ptr->GetOccurrenceEndTime(dtDay)));
     EXPECT_DOUBLE_EQ(0.125, (double)ptr->GetDuration());
+
+    // Whole days are reckoned directly: the very values of the start and end getters, for times
+    // with seconds, a start within half a second of midnight, and lengths of none to several days.
+    const struct { COleDateTime dtStartTime; int nMinutes; } cases[] = {
+        {Dt(1899, 12, 30, 9, 15, 7), 45}, {Dt(1899, 12, 30, 0, 0, 0), 0}, {Dt(1899, 12, 30, 23, 59, 59), 1},
+        {COleDateTime(1.0 - 0.4 / 86400.0), 60}, {Dt(1899, 12, 30, 22, 0, 0), 3 * 1440 + 17},
+    };
+    for (const auto& c : cases)
+    {
+        ptr->SetStartTime(c.dtStartTime);
+        ptr->SetDurationMinutes(c.nMinutes);
+        for (COleDateTime dtDate : {Dt(1899, 12, 30), Dt(2009, 3, 2), Dt(9998, 12, 1), Dt(1850, 6, 1)})
+        {
+            ptr->GetOccurrenceStartEnd(dtDate, dtStart, dtEnd);
+            COleDateTime dtWantStart = ptr->GetOccurrenceStartTime(dtDate);
+            COleDateTime dtWantEnd = dtWantStart + ptr->GetDuration();
+            EXPECT_EQ((DATE)dtWantStart, (DATE)dtStart) << Text(dtDate) << " " << c.nMinutes;
+            EXPECT_EQ((DATE)dtWantEnd, (DATE)dtEnd) << Text(dtDate) << " " << c.nMinutes;
+            EXPECT_EQ(COleDateTime::valid, dtStart.GetStatus());
+            EXPECT_EQ(dtWantEnd.GetStatus(), dtEnd.GetStatus());
+        }
+    }
 }
 
 // --- occurrences and exceptions -----------------------------------------------------------------
