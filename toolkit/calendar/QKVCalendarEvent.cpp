@@ -640,6 +640,12 @@ void CQKVCalendarEvent::CopyFieldsFrom(const CQKVCalendarEvent* pSource)
     m_dtRException_StartTimeOrig = pSource->m_dtRException_StartTimeOrig;
     m_dtRException_EndTimeOrig = pSource->m_dtRException_EndTimeOrig;
 
+    CopySetsFrom(pSource);
+}
+
+void CQKVCalendarEvent::CopySetsFrom(const CQKVCalendarEvent* pSource)
+{
+    // Sets are copied as the source holds them, without making any that neither event has.
     CopyPart(pSource->m_pCustomProperties, m_pCustomProperties,
              [](CQKVCalendarCustomProperties* pFrom, CQKVCalendarCustomProperties* pTo) { pFrom->CopyTo(pTo); });
     CopyPart(pSource->m_pIconIDs, m_pIconIDs,
@@ -683,13 +689,7 @@ BOOL CQKVCalendarEvent::CopyFrom(CQKVCalendarEvent* pSource)
     SetRExceptionStartTimeOrig(pSource->GetRExceptionStartTimeOrig());
     SetRExceptionEndTimeOrig(pSource->GetRExceptionEndTimeOrig());
 
-    // Sets are copied as the source holds them, without making any that neither event has.
-    CopyPart(pSource->m_pCustomProperties, m_pCustomProperties,
-             [](CQKVCalendarCustomProperties* pFrom, CQKVCalendarCustomProperties* pTo) { pFrom->CopyTo(pTo); });
-    CopyPart(pSource->m_pIconIDs, m_pIconIDs,
-             [](CQKVCalendarIconIDs* pFrom, CQKVCalendarIconIDs* pTo) { pTo->Copy(*pFrom); });
-    CopyPart(pSource->m_pCategoryIDs, m_pCategoryIDs,
-             [](CQKVCalendarEventCategoryIDs* pFrom, CQKVCalendarEventCategoryIDs* pTo) { pTo->Copy(*pFrom); });
+    CopySetsFrom(pSource);
     return TRUE;
 }
 

@@ -232,6 +232,8 @@ private:
     // getters and setters would do.
     BOOL IsPlainCopy(const CQKVCalendarEvent* pSource) const;
     void CopyFieldsFrom(const CQKVCalendarEvent* pSource);
+    // The custom properties, icon ids and category ids.
+    void CopySetsFrom(const CQKVCalendarEvent* pSource);
     // The recurrence part of CopyEventTo: pTarget becomes a master, occurrence or exception like this.
     BOOL CopyRecurrenceTo(CQKVCalendarEvent* pTarget);
 
