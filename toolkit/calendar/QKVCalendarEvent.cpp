@@ -4,7 +4,6 @@
 #include <framework/Collections.h>
 
 #include <algorithm>
-#include <atomic>
 #include <typeinfo>
 
 #include "calendar/QKVCalendarCustomProperties.h"
@@ -75,67 +74,14 @@ template class CQKVCalendarEventPart<CQKVCalendarCustomProperties>;
 template class CQKVCalendarEventPart<CQKVCalendarIconIDs>;
 template class CQKVCalendarEventPart<CQKVCalendarEventCategoryIDs>;
 
-namespace
-{
-// Freed blocks of the size of an event, linked through their first bytes. Nothing to tear down when
-// the program ends (the blocks simply stay), and guarded by a spin lock: events live on the
-// user-interface thread, so it is never held for long nor waited for.
-struct CFreeEventBlocks
-{
-    std::atomic_flag lock = ATOMIC_FLAG_INIT;
-    void* pHead = NULL;
-    int nCount = 0;
-};
-CFreeEventBlocks g_freeEvents;
-const int kMaxFreeEvents = 4096;   // a few days' worth; more goes back to the heap
-
-class CFreeEventsLock
-{
-public:
-    CFreeEventsLock()
-    {
-        while (g_freeEvents.lock.test_and_set(std::memory_order_acquire))
-            ::SwitchToThread();
-    }
-    ~CFreeEventsLock() { g_freeEvents.lock.clear(std::memory_order_release); }
-
-private:
-    CFreeEventsLock(const CFreeEventsLock&) = delete;
-    CFreeEventsLock& operator=(const CFreeEventsLock&) = delete;
-};
-} // namespace
-
 void* CQKVCalendarEvent::operator new(size_t nSize)
 {
-    if (nSize == sizeof(CQKVCalendarEvent))
-    {
-        CFreeEventsLock lock;
-        if (void* p = g_freeEvents.pHead)
-        {
-            g_freeEvents.pHead = *static_cast<void**>(p);
-            g_freeEvents.nCount--;
-            return p;
-        }
-    }
-    return ::operator new(nSize);
+    return CRecycled::Allocate(nSize);
 }
 
 void CQKVCalendarEvent::operator delete(void* p, size_t nSize)
 {
-    if (!p)
-        return;
-    if (nSize == sizeof(CQKVCalendarEvent))
-    {
-        CFreeEventsLock lock;
-        if (g_freeEvents.nCount < kMaxFreeEvents)
-        {
-            *static_cast<void**>(p) = g_freeEvents.pHead;
-            g_freeEvents.pHead = p;
-            g_freeEvents.nCount++;
-            return;
-        }
-    }
-    ::operator delete(p);
+    CRecycled::Free(p, nSize);
 }
 
 CQKVCalendarEvent::CQKVCalendarEvent(CQKVCalendarData* pDataProvider)

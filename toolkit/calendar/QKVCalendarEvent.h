@@ -12,6 +12,7 @@
 #include <framework/String.h>
 #include <framework/OleDateTime.h>
 
+#include "common/QKVRecycledBlocks.h"
 #include "common/QKVSmartPtr.h"
 
 class CQKVPropExchange;
@@ -236,6 +237,9 @@ private:
     void CopySetsFrom(const CQKVCalendarEvent* pSource);
     // The recurrence part of CopyEventTo: pTarget becomes a master, occurrence or exception like this.
     BOOL CopyRecurrenceTo(CQKVCalendarEvent* pTarget);
+
+    // A few days' worth of copies and occurrences.
+    typedef CQKVRecycledBlocks<CQKVCalendarEvent, 4096> CRecycled;
 
     CQKVCalendarEvent(const CQKVCalendarEvent&) = delete;
     CQKVCalendarEvent& operator=(const CQKVCalendarEvent&) = delete;

@@ -1,6 +1,7 @@
 // A few freed blocks of one size kept per thread, for objects that are made and dropped by the
-// thousand one after the other (the sections and enumerators of a property exchange while a file is
-// read): taking a kept block spares a trip to the heap, which is slow where the heap is emulated.
+// thousand one after the other (the sections of a property exchange while a file is read, the event
+// copies of every day shown): taking a kept block spares a trip to the heap, which is slow where the
+// heap is emulated.
 //
 // A class uses it through its own operator new and delete; blocks of any other size than its own (a
 // derived class) go to the heap as usual. Blocks still kept when a thread ends stay with the process.
