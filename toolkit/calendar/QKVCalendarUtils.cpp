@@ -46,31 +46,6 @@ long long WholeDayNumber(const COleDateTime& dt)
     return (long long)d;
 }
 
-// Proleptic Gregorian calendar from and to day numbers (day 0 is 1899-12-30, day -25569 of the era
-// count used below, which starts on 1970-01-01).
-void CivilFromDayNumber(long long nDay, int& rnYear, int& rnMonth, int& rnDay)
-{
-    long long z = nDay - 25569 + 719468;
-    long long era = (z >= 0 ? z : z - 146096) / 146097;
-    long long doe = z - era * 146097;
-    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    long long mp = (5 * doy + 2) / 153;
-    rnDay = (int)(doy - (153 * mp + 2) / 5 + 1);
-    rnMonth = (int)(mp < 10 ? mp + 3 : mp - 9);
-    rnYear = (int)(yoe + era * 400 + (rnMonth <= 2 ? 1 : 0));
-}
-
-long long DayNumberFromCivil(int nYear, int nMonth, int nDay)
-{
-    long long y = nYear - (nMonth <= 2 ? 1 : 0);
-    long long era = (y >= 0 ? y : y - 399) / 400;
-    long long yoe = y - era * 400;
-    long long doy = (153 * (nMonth > 2 ? nMonth - 3 : nMonth + 9) + 2) / 5 + nDay - 1;
-    long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468 + 25569;
-}
-
 // Letters that GetDateFormat gives a meaning to.
 bool IsPictureLetter(TCHAR ch)
 {
@@ -216,12 +191,12 @@ BOOL CQKVCalendarUtils::SetMonthDay(COleDateTime& dt, int nDay)
     if (nDayNumber >= 0)
     {
         int nYear, nMonth, nOldDay;
-        CivilFromDayNumber(nDayNumber, nYear, nMonth, nOldDay);
+        AfxCivilFromDayNumber(nDayNumber, nYear, nMonth, nOldDay);
         if (nDay > 28)
             nDay = std::min(nDay, GetDaysInMonth(nYear, nMonth));
         if (nDay < 1)
             return FALSE;
-        dt = COleDateTime((DATE)DayNumberFromCivil(nYear, nMonth, nDay));
+        dt = COleDateTime((DATE)AfxDayNumberFromCivil(nYear, nMonth, nDay));
         return TRUE;
     }
 
@@ -252,7 +227,7 @@ BOOL CQKVCalendarUtils::ShiftDateMonths(COleDateTime& dt, int nMonths)
     int nYear, nMonth, nDay;
     if (nDayNumber >= 0)
     {
-        CivilFromDayNumber(nDayNumber, nYear, nMonth, nDay);
+        AfxCivilFromDayNumber(nDayNumber, nYear, nMonth, nDay);
     }
     else
     {
@@ -269,7 +244,7 @@ BOOL CQKVCalendarUtils::ShiftDateMonths(COleDateTime& dt, int nMonths)
 
     if (nDayNumber >= 0)
     {
-        dt = COleDateTime((DATE)DayNumberFromCivil((int)nNewYear, (int)nNewMonth, 1));
+        dt = COleDateTime((DATE)AfxDayNumberFromCivil((int)nNewYear, (int)nNewMonth, 1));
         return TRUE;
     }
     COleDateTime dtNew;

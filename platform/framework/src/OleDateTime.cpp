@@ -61,24 +61,8 @@ long long RoundSeconds(double s)
 // Whole days since the epoch (may be negative) to a calendar date.
 void CivilFromDay(long long dayNumber, DateParts& p)
 {
-    const long long n = dayNumber + kEpochSerial;
-    long long y = n * 400 / 146097 + 1;
-    while (y > 1 && SerialFromCivil(y, 1, 1) > n)
-        --y;
-    while (SerialFromCivil(y + 1, 1, 1) <= n)
-        ++y;
-    int doy = (int)(n - SerialFromCivil(y, 1, 1));  // 0-based
-    p.year = (int)y;
-    p.dayOfYear = doy + 1;
-    int m = 1;
-    while (m < 12)
-    {
-        if (doy < AfxDaysBeforeMonth(y, m + 1))
-            break;
-        ++m;
-    }
-    p.month = m;
-    p.day = doy - AfxDaysBeforeMonth(y, m) + 1;
+    AfxCivilFromDayNumber(dayNumber, p.year, p.month, p.day);
+    p.dayOfYear = AfxDaysBeforeMonth(p.year, p.month) + p.day;
     // Day 0 (1899-12-30) was a Saturday.
     p.dayOfWeek = (int)(((dayNumber % 7) + 7 + 6) % 7) + 1;
 }
@@ -244,6 +228,31 @@ const wchar_t kInvalidDateTime[] = L"Invalid DateTime";
 const wchar_t kInvalidDateTimeSpan[] = L"Invalid DateTimeSpan";
 
 }  // namespace
+
+// Closed-form conversion over 400-year eras (146097 days each), counted from 0000-03-01 so that the
+// leap day ends a year; day 0 here is 1899-12-30, day 25569 is 1970-01-01.
+void AFXAPI AfxCivilFromDayNumber(long long nDay, int& rnYear, int& rnMonth, int& rnDay)
+{
+    const long long z = nDay - 25569 + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    rnDay = (int)(doy - (153 * mp + 2) / 5 + 1);
+    rnMonth = (int)(mp < 10 ? mp + 3 : mp - 9);
+    rnYear = (int)(yoe + era * 400 + (rnMonth <= 2 ? 1 : 0));
+}
+
+long long AFXAPI AfxDayNumberFromCivil(int nYear, int nMonth, int nDay)
+{
+    const long long y = nYear - (nMonth <= 2 ? 1 : 0);
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (nMonth > 2 ? nMonth - 3 : nMonth + 9) + 2) / 5 + nDay - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468 + 25569;
+}
 
 CString AfxFormatTimePicture(const struct tm& t, LPCTSTR pFormat)
 {

@@ -187,6 +187,37 @@ TEST(COleDateTime, RoundTripOverTheWholeRange)
     EXPECT_GT(checked, 37000);
 }
 
+TEST(COleDateTime, DayNumbersAndCalendarFieldsAgreeWithDates)
+{
+    // Every day of the range: the fields of a day number build that same day, as a date does.
+    for (long long day = -657434; day <= 2958465; day++)
+    {
+        int y = 0, m = 0, d = 0;
+        AfxCivilFromDayNumber(day, y, m, d);
+        ASSERT_EQ(day, AfxDayNumberFromCivil(y, m, d)) << day;
+        if (day % 1013 == 0)
+        {
+            COleDateTime dt(y, m, d, 0, 0, 0);
+            ASSERT_EQ(COleDateTime::valid, dt.GetStatus()) << day;
+            ASSERT_NEAR((double)day, COleDateTime::DateToLinear(dt.m_dt), 1e-9) << day;
+        }
+    }
+    struct
+    {
+        long long day;
+        int y, m, d;
+    } known[] = {{-657434, 100, 1, 1}, {0, 1899, 12, 30}, {2, 1900, 1, 1}, {61, 1900, 3, 1},
+                 {25569, 1970, 1, 1}, {36585, 2000, 2, 29}, {2958465, 9999, 12, 31}};
+    for (const auto& k : known)
+    {
+        int y = 0, m = 0, d = 0;
+        AfxCivilFromDayNumber(k.day, y, m, d);
+        EXPECT_EQ(k.y, y) << k.day;
+        EXPECT_EQ(k.m, m) << k.day;
+        EXPECT_EQ(k.d, d) << k.day;
+    }
+}
+
 TEST(COleDateTime, GettersRoundToTheNearestSecond)
 {
     struct Case

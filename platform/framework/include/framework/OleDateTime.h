@@ -190,6 +190,11 @@ private:
 // Largest span in days either way; beyond it a span is invalid.
 #define AFX_OLE_DATETIMESPAN_MAX_DAYS 3615897.0
 
+// The calendar fields (proleptic Gregorian) of a day number, that is whole days since 1899-12-30, and
+// back: for callers that move whole days by months many times over and need no date object between.
+void AFXAPI AfxCivilFromDayNumber(long long nDay, int& rnYear, int& rnMonth, int& rnDay);
+long long AFXAPI AfxDayNumberFromCivil(int nYear, int nMonth, int nDay);
+
 // The archive forms: the status as a 4-byte LONG, then the value as an 8-byte double.
 CArchive& AFXAPI operator<<(CArchive& ar, COleDateTime dateSrc);
 CArchive& AFXAPI operator>>(CArchive& ar, COleDateTime& dateSrc);
