@@ -503,7 +503,7 @@ BOOL CQKVPropExchangeXMLNode::OnBeforeExchange()
             bCreated = TRUE;
         }
         SetSectionNode(pNode);
-        m_bFreshSection = bCreated && IsStoring();
+        m_bFreshSection = bCreated;
         m_bAppendSection = FALSE;
     }
 
