@@ -1,0 +1,32 @@
+// The markup engine's entry points, as the foundation reaches them.
+//
+// The foundation sits below the markup engine and may not include it, yet its tooltip windows show
+// markup text. The engine fills this table when it is linked into a program (toolkit/markup); until
+// then, and in programs without it, every call answers like the engine does for a NULL argument:
+// no context, no element, a size of (0, 0), nothing drawn. Callers must therefore always keep a
+// plain-text path.
+#pragma once
+
+#include <windows.h>
+
+class CQKVMarkupContext;
+class CQKVMarkupUIElement;
+
+struct QKV_MARKUP_SERVICES
+{
+    CQKVMarkupContext* (*pfnCreateContext)(HWND hwndOwner);
+    void (*pfnReleaseContext)(CQKVMarkupContext** ppContext);
+    CQKVMarkupUIElement* (*pfnParseText)(CQKVMarkupContext* pContext, LPCSTR lpszText);
+    DWORD (*pfnReleaseElement)(CQKVMarkupUIElement** ppElement);
+    CQKVMarkupContext* (*pfnGetElementContext)(CQKVMarkupUIElement* pElement);
+    void (*pfnSetDefaultFont)(CQKVMarkupContext* pContext, HFONT hFont, COLORREF clrText);
+    BOOL (*pfnRelayMessage)(CQKVMarkupUIElement* pElement, UINT message, WPARAM wParam, LPARAM lParam,
+                            LRESULT* pResult);
+    SIZE (*pfnMeasureElement)(CQKVMarkupUIElement* pElement, int cxAvail, int cyAvail);
+    void (*pfnRenderElement)(CQKVMarkupUIElement* pElement, HDC hDC, LPCRECT lpRect);
+};
+
+// The table in use; never NULL. Entries the engine has not filled answer neutrally.
+const QKV_MARKUP_SERVICES* QKVGetMarkupServices();
+// Installs the engine's table (NULL restores the neutral one). Called by the markup library.
+void QKVSetMarkupServices(const QKV_MARKUP_SERVICES* pServices);

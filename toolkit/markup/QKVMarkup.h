@@ -1,0 +1,32 @@
+// The markup engine's entry points: parse a XAML-like text once, then measure and render it anywhere.
+//
+// These free functions are the whole contract the calendar, tooltips, tab captions and status-bar
+// panes rely on. Every one of them answers neutrally for NULL arguments (no context, no element,
+// a size of (0, 0), nothing drawn), so callers always keep a plain-text path.
+#pragma once
+
+#include <windows.h>
+
+class CQKVMarkupContext;
+class CQKVMarkupUIElement;
+
+// A new context (one reference) whose owner window is hwndOwner; NULL when none can be made.
+CQKVMarkupContext* QKVMarkupCreateContext(HWND hwndOwner = NULL);
+// Releases the context once and sets the pointer to NULL; nothing when it holds NULL.
+void QKVMarkupReleaseContext(CQKVMarkupContext*& pContext);
+// The root element of the parsed text (one reference, the caller's), or NULL when the context is
+// NULL or the text does not parse. The text is NUL-terminated bytes in the ANSI code page or UTF-8.
+CQKVMarkupUIElement* QKVMarkupParseText(CQKVMarkupContext* pContext, LPCSTR lpszText);
+// Releases the element once, sets the pointer to NULL and answers the remaining count; 0 for NULL.
+DWORD QKVMarkupReleaseElement(CQKVMarkupUIElement*& pElement);
+// The context the element was parsed in; NULL for a NULL element.
+CQKVMarkupContext* QKVMarkupGetElementContext(CQKVMarkupUIElement* pElement);
+// The default font (when hFont is not NULL) and text colour (when not -1) of the context.
+void QKVMarkupSetDefaultFont(CQKVMarkupContext* pContext, HFONT hFont, COLORREF clrText);
+// Passes a window message to the element's context; FALSE for a NULL element or one without context.
+BOOL QKVMarkupRelayMessage(CQKVMarkupUIElement* pElement, UINT message, WPARAM wParam, LPARAM lParam,
+                           LRESULT* pResult);
+// The element's desired size for the available size; (0, 0) for a NULL element.
+SIZE QKVMarkupMeasureElement(CQKVMarkupUIElement* pElement, int cxAvail, int cyAvail);
+// Arranges the element to the rectangle and renders it; nothing for a NULL element, DC or rectangle.
+void QKVMarkupRenderElement(CQKVMarkupUIElement* pElement, HDC hDC, LPCRECT lpRect);
