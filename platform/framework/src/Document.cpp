@@ -134,6 +134,7 @@ void CDocument::DeleteContents()
 BOOL CDocument::OnNewDocument()
 {
     DeleteContents();
+    m_strPathName.Empty();   // a new document has no file yet
     SetModifiedFlag(FALSE);
     return TRUE;
 }

@@ -29,11 +29,20 @@ BOOL AFXAPI AfxFullPath(LPTSTR lpszPathOut, LPCTSTR lpszFileIn)
         lstrcpyn(lpszPathOut, lpszFileIn, MAX_PATH);
         return FALSE;
     }
-    // An existing file keeps the spelling it has on disk (long names, its own case).
+    // An existing file keeps the spelling it has on disk (long names, the case of its own name).
     TCHAR szLong[MAX_PATH];
     DWORD dwLong = ::GetLongPathName(lpszPathOut, szLong, MAX_PATH);
     if (dwLong != 0 && dwLong < MAX_PATH)
         lstrcpy(lpszPathOut, szLong);
+    WIN32_FIND_DATA fd;
+    HANDLE hFind = ::FindFirstFile(lpszPathOut, &fd);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        ::FindClose(hFind);
+        LPTSTR lpszName = ::PathFindFileName(lpszPathOut);
+        if (lpszName != NULL && lstrlen(fd.cFileName) == lstrlen(lpszName) &&
+            (lpszName - lpszPathOut) + lstrlen(fd.cFileName) < MAX_PATH)
+            lstrcpy(lpszName, fd.cFileName);
+    }
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 // CView printing: preparing the print dialog and the printer DC, and the print loop with its status dialog.
 #include <framework/View.h>
+#include <framework/Clock.h>
 #include <framework/CommandLineInfo.h>
 #include <framework/Dialog.h>
 #include <framework/Document.h>
@@ -15,6 +16,19 @@
 namespace
 {
 BOOL g_bUserAbort = FALSE;   // set by the status dialog's Cancel; the abort procedure reads it
+HWND g_hWndPrintStatus = NULL;
+ULONGLONG g_nPrintStart = 0;
+const ULONGLONG PRINT_STATUS_DELAY = 500;   // ms: a job done sooner never shows its status dialog
+
+// The status dialog comes up once the job has taken a while (a quick job does not flash it).
+void ShowPrintStatusWhenDue()
+{
+    if (g_hWndPrintStatus != NULL && !::IsWindowVisible(g_hWndPrintStatus) &&
+        AfxGetTickCount64() - g_nPrintStart >= PRINT_STATUS_DELAY) {
+        ::ShowWindow(g_hWndPrintStatus, SW_SHOWNA);
+        ::UpdateWindow(g_hWndPrintStatus);
+    }
+}
 
 // The modeless "Printing" dialog of a running job.
 class CPrintingDialog : public CDialog
@@ -31,12 +45,11 @@ public:
     }
 };
 
-HWND g_hWndPrintStatus = NULL;
-
 // Called by the printer driver between bands and by the loop after each page: keeps the application's windows
 // painting and the Cancel button working.
 BOOL CALLBACK PrintAbortProc(HDC, int)
 {
+    ShowPrintStatusWhenDue();
     MSG msg;
     while (!g_bUserAbort && ::PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE)) {
         if (!AfxInternalPumpMessage())
@@ -166,9 +179,8 @@ void CView::OnFilePrint()
         CString strPort;
         AfxFormatString1(strPort, AFX_IDS_PRINTONPORT, printInfo.m_pPD->GetPortName());
         pStatus->SetDlgItemText(AFX_IDC_PRINT_PORTNAME, strPort);
-        pStatus->ShowWindow(SW_SHOWNA);
-        pStatus->UpdateWindow();
         g_hWndPrintStatus = pStatus->m_hWnd;
+        g_nPrintStart = AfxGetTickCount64();
     }
     dcPrint.SetAbortProc(&PrintAbortProc);
 

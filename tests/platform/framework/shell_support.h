@@ -33,12 +33,14 @@ public:
     virtual ~CTestApp();   // removes the registry key the tests wrote under
 
     int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt) override;
+    void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override { m_helpRequests.push_back(dwData); (void)nCmd; }
     // The first idle passes of the loop (command updates of the main window's tree, frames' idle work).
     void RunIdle();
     // Closes the main window as the user would and swallows the quit message it posts.
     void CloseMainWindow();
 
     std::vector<CString> m_messages;   // message boxes asked for
+    std::vector<DWORD_PTR> m_helpRequests;
     int m_nAnswer;                     // what they answer
     int m_nAppCommands;
 

@@ -65,7 +65,7 @@ public:
 
     // Life cycle
     virtual void DeleteContents();                       // empties the document's data
-    virtual BOOL OnNewDocument();                        // DeleteContents, not modified
+    virtual BOOL OnNewDocument();                        // DeleteContents, no path, not modified
     virtual BOOL OnOpenDocument(LPCTSTR lpszPathName);   // reads the file through Serialize; FALSE reported
     virtual BOOL OnSaveDocument(LPCTSTR lpszPathName);   // writes it; FALSE reported
     // Closes the frames that show the document (the views still exist while this runs), then the document
