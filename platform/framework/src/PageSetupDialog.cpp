@@ -1,7 +1,9 @@
 // CPageSetupDialog: the page setup dialog.
 #include <framework/PageSetupDialog.h>
+#include <framework/FrameworkRes.h>
 #include <framework/ModuleState.h>
 #include <framework/Print.h>
+#include <framework/WinApp.h>
 
 IMPLEMENT_DYNAMIC(CPageSetupDialog, CCommonDialog)
 
@@ -23,8 +25,10 @@ INT_PTR CPageSetupDialog::DoModal()
     // printer's handles when none were given, and no dialog at all without a printer.
     if (m_psd.hDevNames == NULL) {
         CPrintDialog pd(TRUE);
-        if (!pd.GetDefaults())
+        if (!pd.GetDefaults()) {
+            AfxMessageBox(AFX_IDP_NO_PRINTER);
             return IDCANCEL;
+        }
         m_psd.hDevNames = pd.m_pd.hDevNames;
         m_psd.hDevMode = pd.m_pd.hDevMode;
     }

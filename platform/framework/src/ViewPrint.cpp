@@ -58,6 +58,17 @@ BOOL CALLBACK PrintAbortProc(HDC, int)
     return !g_bUserAbort;
 }
 
+// The print dialog through the application; a system without printers is told so. TRUE for OK.
+BOOL RunPrintDialog(CWinApp* pApp, CPrintDialog* pPD)
+{
+    if (pApp->DoPrintDialog(pPD) == IDOK)
+        return TRUE;
+    DWORD dwError = ::CommDlgExtendedError();
+    if (dwError == PDERR_NODEFAULTPRN || dwError == PDERR_NODEVICES)
+        AfxMessageBox(AFX_IDP_NO_PRINTER);
+    return FALSE;
+}
+
 // The name of the document as the print job and the status dialog show it.
 CString PrintTitle(CView* pView)
 {
@@ -108,8 +119,8 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
                 if (pd.hDC == NULL)
                     return FALSE;
             } else if (pApp == NULL || !pApp->GetPrinterDeviceDefaults(&pd)) {
-                // No printer yet: the user is told (and may choose one).
-                if (pApp == NULL || pApp->DoPrintDialog(pInfo->m_pPD) != IDOK)
+                // No default printer: the user may choose one.
+                if (pApp == NULL || !RunPrintDialog(pApp, pInfo->m_pPD))
                     return FALSE;
             }
             if (pd.hDC == NULL && pInfo->m_pPD->CreatePrinterDC() == NULL)
@@ -123,7 +134,7 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
     // The print dialog, its range preset to the document's pages.
     pd.nFromPage = (WORD)pInfo->GetMinPage();
     pd.nToPage = (WORD)pInfo->GetMaxPage();
-    if (pApp == NULL || pApp->DoPrintDialog(pInfo->m_pPD) != IDOK)
+    if (pApp == NULL || !RunPrintDialog(pApp, pInfo->m_pPD))
         return FALSE;
     return pd.hDC != NULL || pInfo->m_pPD->CreatePrinterDC() != NULL;
 }
@@ -184,9 +195,10 @@ void CView::OnFilePrint()
     }
     dcPrint.SetAbortProc(&PrintAbortProc);
 
+    // StartDoc answers a job number; zero or less is a failure (SP_ERROR among others).
     printInfo.m_nJobNumber = dcPrint.StartDoc(&docInfo);
-    BOOL bError = printInfo.m_nJobNumber == SP_ERROR;
-    BOOL bStarted = !bError;
+    BOOL bStarted = printInfo.m_nJobNumber > 0;
+    BOOL bError = !bStarted;
     if (bStarted) {
         UINT nStartPage = printInfo.GetFromPage();
         UINT nEndPage = printInfo.GetToPage();
@@ -219,10 +231,11 @@ void CView::OnFilePrint()
                 break;
         }
         if (!bError && !g_bUserAbort)
-            dcPrint.EndDoc();
+            bError = dcPrint.EndDoc() <= 0;   // the job could not be written out
         else
             dcPrint.AbortDoc();
     }
+    BOOL bUserAbort = g_bUserAbort;
 
     if (pMainWnd != NULL && ::IsWindow(pMainWnd->m_hWnd))
         pMainWnd->EnableWindow(TRUE);
@@ -237,4 +250,6 @@ void CView::OnFilePrint()
 
     if (!bStarted)
         AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
+    else if (bError && !bUserAbort)
+        AfxMessageBox(AFX_IDP_FAILED_TO_PRINT);
 }

@@ -12,25 +12,8 @@ using namespace shelltest;
 
 namespace
 {
-class SdiTest : public ::testing::Test
+class SdiTest : public SdiFixture
 {
-protected:
-    void SetUp() override
-    {
-        AddTestTemplate(m_app);
-        m_app.OnFileNew();
-        m_pFrame = DYNAMIC_DOWNCAST(CTestFrame, m_app.m_pMainWnd);
-        ASSERT_NE(m_pFrame, nullptr);
-        m_pView = DYNAMIC_DOWNCAST(CTestView, m_pFrame->GetActiveView());
-        ASSERT_NE(m_pView, nullptr);
-        m_pDoc = DYNAMIC_DOWNCAST(CTestDoc, m_pView->GetDocument());
-        ASSERT_NE(m_pDoc, nullptr);
-    }
-
-    CTestApp m_app;
-    CTestFrame* m_pFrame = nullptr;
-    CTestView* m_pView = nullptr;
-    CTestDoc* m_pDoc = nullptr;
 };
 
 TEST_F(SdiTest, DocumentThenFrameThenViewThenNewThenInitialUpdate)

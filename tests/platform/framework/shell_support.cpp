@@ -91,6 +91,56 @@ void CTestApp::CloseMainWindow()
 
 // ---------------------------------------------------------------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(CAutoPrintDialog, CPrintDialog)
+    ON_MESSAGE(WM_APP, OnApp)
+    ON_WM_WINDOWPOSCHANGING()
+END_MESSAGE_MAP()
+
+CAutoPrintDialog::CAutoPrintDialog(BOOL bSetupOnly, UINT nCloseWith, DWORD dwFlags)
+    : CPrintDialog(bSetupOnly, dwFlags), m_nCloseWith(nCloseWith), m_nInitDialog(0), m_bControlsFilled(FALSE),
+      m_bMapSawMessage(FALSE), m_hReplacementDC(NULL)
+{
+}
+
+INT_PTR CAutoPrintDialog::DoModal()
+{
+    INT_PTR nResult = CPrintDialog::DoModal();
+    if (nResult == IDOK && m_hReplacementDC != NULL) {
+        if (m_pd.hDC != NULL)
+            ::DeleteDC(m_pd.hDC);
+        m_pd.hDC = m_hReplacementDC;
+    }
+    return nResult;
+}
+
+BOOL CAutoPrintDialog::OnInitDialog()
+{
+    ++m_nInitDialog;
+    CPrintDialog::OnInitDialog();
+    // The printer combo box of the print and of the print-setup template.
+    HWND hCombo = ::GetDlgItem(m_hWnd, (m_pd.Flags & PD_PRINTSETUP) ? cmb1 : cmb4);
+    m_bControlsFilled = hCombo != NULL && ::SendMessage(hCombo, CB_FINDSTRINGEXACT, (WPARAM)-1,
+                                                        (LPARAM)L"Dunmarrow Test Printer") != CB_ERR;
+    PostMessage(WM_APP);
+    return TRUE;
+}
+
+LRESULT CAutoPrintDialog::OnApp(WPARAM, LPARAM)
+{
+    m_bMapSawMessage = TRUE;
+    PostMessage(WM_COMMAND, m_nCloseWith, 0);
+    return 0;
+}
+
+void CAutoPrintDialog::OnWindowPosChanging(WINDOWPOS* pPos)
+{
+    pPos->flags &= ~SWP_SHOWWINDOW;
+    pPos->flags |= SWP_NOACTIVATE;
+    CPrintDialog::OnWindowPosChanging(pPos);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
 IMPLEMENT_DYNCREATE(CTestDoc, CDocument)
 
 BOOL CTestDoc::s_bFailOpen = FALSE;
@@ -155,7 +205,7 @@ END_MESSAGE_MAP()
 
 CTestView::CTestView()
     : m_nViewCommands(0), m_nBarCommands(0), m_nPages(1), m_nBeginPrinting(0), m_nEndPrinting(0),
-      m_bCancelOnFirstPage(FALSE)
+      m_bCancelOnFirstPage(FALSE), m_nPrintDialogAnswer(0), m_hPrintDCReplacement(NULL)
 {
 }
 
@@ -194,6 +244,14 @@ void CTestView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
 
 BOOL CTestView::OnPreparePrinting(CPrintInfo* pInfo)
 {
+    if (m_nPrintDialogAnswer != 0) {
+        // The job's own dialog, answered without showing (the info deletes it).
+        CAutoPrintDialog* pDialog = new CAutoPrintDialog(FALSE, m_nPrintDialogAnswer, pInfo->m_pPD->m_pd.Flags);
+        pDialog->m_pd.Flags = pInfo->m_pPD->m_pd.Flags;
+        pDialog->m_hReplacementDC = m_hPrintDCReplacement;
+        delete pInfo->m_pPD;
+        pInfo->m_pPD = pDialog;
+    }
     pInfo->SetMaxPage(m_nPages);
     pInfo->m_nNumPreviewPages = m_nPages >= 2 ? 2 : 1;
     return DoPreparePrinting(pInfo);

@@ -13,6 +13,8 @@
 #include <framework/View.h>
 #include <framework/WinApp.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -45,6 +47,29 @@ public:
     int m_nAppCommands;
 
     afx_msg void OnAppCommand() { m_nAppCommands++; }
+    DECLARE_MESSAGE_MAP()
+};
+
+// A print (or print-setup) dialog that ends itself from its own message map once it is up, never shown on the
+// screen. After OK it can hand out a DC of the test's instead of the printer's.
+class CAutoPrintDialog : public CPrintDialog
+{
+public:
+    CAutoPrintDialog(BOOL bSetupOnly, UINT nCloseWith,
+                     DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE |
+                                     PD_NOSELECTION);
+    INT_PTR DoModal() override;
+    BOOL OnInitDialog() override;
+
+    UINT m_nCloseWith;
+    int m_nInitDialog;
+    BOOL m_bControlsFilled;   // the printer list held the test printer in OnInitDialog
+    BOOL m_bMapSawMessage;
+    HDC m_hReplacementDC;     // given out after OK in place of the printer's DC
+
+protected:
+    afx_msg LRESULT OnApp(WPARAM, LPARAM);
+    afx_msg void OnWindowPosChanging(WINDOWPOS* pPos);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -86,6 +111,8 @@ public:
     std::vector<UINT> m_printedPages;
     CRect m_rectLastDraw;    // m_rectDraw of the last page
     BOOL m_bCancelOnFirstPage;   // presses Cancel of the status dialog while page 1 prints
+    UINT m_nPrintDialogAnswer;   // 0: the framework's print dialog; IDOK, IDCANCEL: an automatic one
+    HDC m_hPrintDCReplacement;   // with IDOK: the DC the automatic dialog hands out instead of the printer's
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
@@ -132,4 +159,26 @@ void SetClientSize(CWnd* pWnd, int cx, int cy);
 CRect RectInParent(const CWnd* pWnd);
 // Sends the messages posted to this thread's windows (not WM_QUIT).
 void PumpPosted();
+
+// An SDI application with its first document open: the frame, its view and the document.
+class SdiFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AddTestTemplate(m_app);
+        m_app.OnFileNew();
+        m_pFrame = DYNAMIC_DOWNCAST(CTestFrame, m_app.m_pMainWnd);
+        ASSERT_NE(m_pFrame, nullptr);
+        m_pView = DYNAMIC_DOWNCAST(CTestView, m_pFrame->GetActiveView());
+        ASSERT_NE(m_pView, nullptr);
+        m_pDoc = DYNAMIC_DOWNCAST(CTestDoc, m_pView->GetDocument());
+        ASSERT_NE(m_pDoc, nullptr);
+    }
+
+    CTestApp m_app;
+    CTestFrame* m_pFrame = nullptr;
+    CTestView* m_pView = nullptr;
+    CTestDoc* m_pDoc = nullptr;
+};
 } // namespace shelltest

@@ -137,6 +137,7 @@
 #define AFX_IDP_INTERNAL_FAILURE     0xF107
 #define AFX_IDP_COMMAND_FAILURE      0xF108
 #define AFX_IDP_NO_PRINTER           0xF109
+#define AFX_IDP_FAILED_TO_PRINT      0xF10A
 
 // Resources
 #define AFX_IDD_PREVIEW_TOOLBAR     30721
