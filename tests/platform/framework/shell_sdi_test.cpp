@@ -5,6 +5,7 @@
 #include "shell_support.h"
 
 #include <framework/Menu.h>
+#include <framework/MiniFrame.h>
 
 #include <gtest/gtest.h>
 
@@ -268,5 +269,91 @@ TEST_F(SdiTest, AModifiedDocumentAsksBeforeClosing)
     m_app.m_nAnswer = IDNO;
     m_app.CloseMainWindow();
     EXPECT_EQ(m_app.m_pMainWnd, nullptr);
+}
+TEST_F(SdiTest, HelpModeTurnsACommandIntoItsHelp)
+{
+    // Queued for the help loop: a menu command, then Escape.
+    m_pFrame->PostMessage(WM_COMMAND, ID_TEST_VIEWCMD);
+    m_pFrame->PostMessage(WM_KEYDOWN, VK_ESCAPE);
+    m_pFrame->SendMessage(WM_COMMAND, ID_CONTEXT_HELP);
+    EXPECT_EQ(m_pView->m_nViewCommands, 0);   // not run
+    ASSERT_EQ(m_app.m_helpRequests.size(), 1u);
+    EXPECT_EQ(m_app.m_helpRequests[0], (DWORD_PTR)(HID_BASE_COMMAND + ID_TEST_VIEWCMD));
+    EXPECT_FALSE(m_pFrame->m_bHelpMode);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_STREQ(m_pFrame->m_wndStatusBar.GetText(), _T("Ready"));
+    // Out of help mode commands run again.
+    m_pFrame->SendMessage(WM_COMMAND, ID_TEST_VIEWCMD);
+    EXPECT_EQ(m_pView->m_nViewCommands, 1);
+}
+
+TEST_F(SdiTest, EnableDockingKeepsDockBarsOthersMade)
+{
+    // A window with the top dock bar's id made first (as the command bars make theirs).
+    CWnd wndTopDock;
+    ASSERT_TRUE(wndTopDock.Create(NULL, NULL, WS_CHILD, CRect(0, 0, 0, 0), m_pFrame, AFX_IDW_DOCKBAR_TOP));
+    m_pFrame->EnableDocking(CBRS_ALIGN_ANY);
+    EXPECT_EQ(::GetDlgItem(m_pFrame->m_hWnd, AFX_IDW_DOCKBAR_TOP), wndTopDock.m_hWnd);
+    EXPECT_EQ(m_pFrame->GetControlBar(AFX_IDW_DOCKBAR_TOP), nullptr);
+    for (UINT nID : {AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT})
+        EXPECT_NE(DYNAMIC_DOWNCAST(CDockBar, m_pFrame->GetControlBar(nID)), nullptr) << nID;
+    // A second call adds nothing.
+    int nChildren = 0;
+    for (HWND h = ::GetTopWindow(m_pFrame->m_hWnd); h != NULL; h = ::GetWindow(h, GW_HWNDNEXT))
+        nChildren++;
+    m_pFrame->EnableDocking(CBRS_ALIGN_ANY);
+    int nAfter = 0;
+    for (HWND h = ::GetTopWindow(m_pFrame->m_hWnd); h != NULL; h = ::GetWindow(h, GW_HWNDNEXT))
+        nAfter++;
+    EXPECT_EQ(nAfter, nChildren);
+    wndTopDock.DestroyWindow();
+}
+
+TEST_F(SdiTest, BarsDockOnASideAndFloatHiddenUntilShown)
+{
+    CDialogBar& top = m_pFrame->m_wndTopBar;
+    m_pFrame->EnableDocking(CBRS_ALIGN_ANY);
+    top.EnableDocking(CBRS_ALIGN_BOTTOM);
+    // Docked at the bottom: the bar now lies in the bottom dock bar above the status bar.
+    m_pFrame->DockControlBar(&top);
+    CDockBar* pBottom = DYNAMIC_DOWNCAST(CDockBar, m_pFrame->GetControlBar(AFX_IDW_DOCKBAR_BOTTOM));
+    ASSERT_NE(pBottom, nullptr);
+    EXPECT_EQ(top.m_pDockBar, pBottom);
+    EXPECT_EQ(top.GetParent(), pBottom);
+    EXPECT_TRUE(top.GetBarStyle() & CBRS_ALIGN_BOTTOM);
+    CRect rectStatus = RectInParent(&m_pFrame->m_wndStatusBar);
+    CRect rectDock = RectInParent(pBottom);
+    EXPECT_EQ(rectDock.bottom, rectStatus.top);
+    EXPECT_EQ(rectDock.Height(), top.m_sizeDefault.cy);
+    EXPECT_EQ(RectInParent(m_pView).bottom, rectDock.top);
+
+    // Hidden, then floated: it stays hidden in its hidden mini frame; showing it shows the frame.
+    m_pFrame->ShowControlBar(&top, FALSE, FALSE);
+    m_pFrame->FloatControlBar(&top, CPoint(-3000, 200));
+    ASSERT_TRUE(top.IsFloating());
+    CFrameWnd* pFloatFrame = top.GetDockingFrame();
+    ASSERT_NE(pFloatFrame, nullptr);
+    EXPECT_NE(pFloatFrame, m_pFrame);
+    EXPECT_TRUE(pFloatFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)));
+    EXPECT_FALSE(pFloatFrame->IsWindowVisible());
+    EXPECT_EQ(top.m_pDockSite, m_pFrame);
+    EXPECT_EQ(m_pFrame->GetControlBar(ID_VIEW_TOPBAR), &top);
+    CRect rectFloat;
+    pFloatFrame->GetWindowRect(&rectFloat);
+    EXPECT_EQ(rectFloat.TopLeft(), CPoint(-3000, 200));
+    EXPECT_EQ(RectInParent(pBottom).Height(), 0);   // the bottom side is empty again
+
+    m_pFrame->ShowControlBar(&top, TRUE, FALSE);
+    EXPECT_TRUE(pFloatFrame->IsWindowVisible());
+    EXPECT_TRUE(top.IsWindowVisible());
+    // The palette is as big as the bar.
+    CRect rectClient;
+    pFloatFrame->GetClientRect(&rectClient);
+    EXPECT_EQ(rectClient.Size(), top.m_sizeDefault);
+    // Closing the palette hides the bar, not destroys it.
+    pFloatFrame->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(::IsWindow(top.m_hWnd));
+    EXPECT_FALSE(top.IsWindowVisible());
+    EXPECT_FALSE(pFloatFrame->IsWindowVisible());
 }
 } // namespace
