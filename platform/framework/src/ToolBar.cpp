@@ -24,15 +24,6 @@ namespace
 {
 const int CX_SEPARATOR = 8;
 
-// The layout of a toolbar resource (RT_TOOLBAR).
-struct TOOLBAR_RESOURCE
-{
-    WORD wVersion;
-    WORD wWidth;
-    WORD wHeight;
-    WORD wItemCount;
-    // WORD aItems[wItemCount]
-};
 
 // A button's enabled and checked state, updated through the frame's handlers.
 class CToolCmdUI : public CCmdUI
@@ -127,33 +118,53 @@ void CToolBar::SetHeight(int cyHeight)
     Invalidate();
 }
 
+BOOL AFXAPI AfxReadToolBarResource(LPCTSTR lpszResourceName, CSize& sizeImage, CUIntArray& ids)
+{
+    ids.RemoveAll();
+    HINSTANCE hInst = AfxFindResourceHandle(lpszResourceName, RT_TOOLBAR);
+    HRSRC hRsrc = ::FindResource(hInst, lpszResourceName, RT_TOOLBAR);
+    HGLOBAL hGlobal = hRsrc != NULL ? ::LoadResource(hInst, hRsrc) : NULL;
+    const BYTE* pData = hGlobal != NULL ? static_cast<const BYTE*>(::LockResource(hGlobal)) : NULL;
+    DWORD cbData = hRsrc != NULL ? ::SizeofResource(hInst, hRsrc) : 0;
+    if (pData == NULL || cbData < 8)
+        return FALSE;
+    const WORD* pWords = reinterpret_cast<const WORD*>(pData);
+    if (pWords[0] == 1) {
+        // version, width, height, count, ids: all WORDs
+        WORD nCount = pWords[3];
+        if (cbData < (4 + (DWORD)nCount) * sizeof(WORD))
+            return FALSE;
+        sizeImage = CSize(pWords[1], pWords[2]);
+        for (WORD i = 0; i < nCount; i++)
+            ids.Add(pWords[4 + i]);
+        return TRUE;
+    }
+    // width, height, count, ids: all DWORDs, as windres writes them
+    if (cbData < 3 * sizeof(DWORD))
+        return FALSE;
+    const DWORD* pDwords = reinterpret_cast<const DWORD*>(pData);
+    DWORD nCount = pDwords[2];
+    if (nCount > 0xFFFF || cbData != (3 + nCount) * sizeof(DWORD) || pDwords[0] == 0 || pDwords[0] > 0xFFFF ||
+        pDwords[1] == 0 || pDwords[1] > 0xFFFF)
+        return FALSE;
+    sizeImage = CSize((int)pDwords[0], (int)pDwords[1]);
+    for (DWORD i = 0; i < nCount; i++)
+        ids.Add((UINT)pDwords[3 + i]);
+    return TRUE;
+}
+
 BOOL CToolBar::LoadToolBar(LPCTSTR lpszResourceName)
 {
     if (lpszResourceName == NULL || m_hWnd == NULL)
         return FALSE;
-    HINSTANCE hInst = AfxFindResourceHandle(lpszResourceName, RT_TOOLBAR);
-    HRSRC hRsrc = ::FindResource(hInst, lpszResourceName, RT_TOOLBAR);
-    if (hRsrc == NULL)
+    CSize sizeImage;
+    CUIntArray ids;
+    if (!AfxReadToolBarResource(lpszResourceName, sizeImage, ids))
         return FALSE;
-    HGLOBAL hGlobal = ::LoadResource(hInst, hRsrc);
-    DWORD cbResource = ::SizeofResource(hInst, hRsrc);
-    const TOOLBAR_RESOURCE* pData = hGlobal != NULL ? static_cast<const TOOLBAR_RESOURCE*>(::LockResource(hGlobal)) : NULL;
-    // A resource that is not version 1 or shorter than its own item count says is refused.
-    if (pData == NULL || cbResource < sizeof(TOOLBAR_RESOURCE) || pData->wVersion != 1 ||
-        cbResource < sizeof(TOOLBAR_RESOURCE) + pData->wItemCount * sizeof(WORD))
+    if (!SetButtons(ids.GetSize() > 0 ? ids.GetData() : NULL, (int)ids.GetSize()))
         return FALSE;
-    const WORD* pItems = reinterpret_cast<const WORD*>(pData + 1);
-    std::vector<UINT> ids(pData->wItemCount);
-    for (int i = 0; i < pData->wItemCount; i++)
-        ids[i] = pItems[i];
-    BOOL bResult = SetButtons(ids.empty() ? NULL : ids.data(), (int)ids.size());
-    if (bResult) {
-        CSize sizeImage(pData->wWidth, pData->wHeight);
-        CSize sizeButton(pData->wWidth + 7, pData->wHeight + 7);
-        SetSizes(sizeButton, sizeImage);
-        bResult = LoadBitmap(lpszResourceName);
-    }
-    return bResult;
+    SetSizes(CSize(sizeImage.cx + 7, sizeImage.cy + 7), sizeImage);
+    return LoadBitmap(lpszResourceName);
 }
 
 BOOL CToolBar::LoadBitmap(LPCTSTR lpszResourceName)
@@ -316,11 +327,16 @@ CSize CToolBar::CalcLayout(BOOL bHorz, BOOL bStretch)
     int nCount = (int)::SendMessage(m_hWnd, TB_BUTTONCOUNT, 0, 0);
     // Vertical bars wrap after every button.
     for (int i = 0; i < nCount; i++) {
-        TBBUTTON button = {};
-        ::SendMessage(m_hWnd, TB_GETBUTTON, i, (LPARAM)&button);
-        BYTE fsNew = bHorz ? (BYTE)(button.fsState & ~TBSTATE_WRAP) : (BYTE)(button.fsState | TBSTATE_WRAP);
-        if (fsNew != button.fsState)
-            ::SendMessage(m_hWnd, TB_SETSTATE, button.idCommand, MAKELPARAM(fsNew, 0));
+        TBBUTTONINFO info = {};
+        info.cbSize = sizeof(info);
+        info.dwMask = TBIF_STATE | TBIF_BYINDEX;
+        if (::SendMessage(m_hWnd, TB_GETBUTTONINFO, i, (LPARAM)&info) < 0)
+            continue;
+        BYTE fsNew = bHorz ? (BYTE)(info.fsState & ~TBSTATE_WRAP) : (BYTE)(info.fsState | TBSTATE_WRAP);
+        if (fsNew != info.fsState) {
+            info.fsState = fsNew;
+            ::SendMessage(m_hWnd, TB_SETBUTTONINFO, i, (LPARAM)&info);
+        }
     }
     CSize sizeButtons(0, 0);
     for (int i = 0; i < nCount; i++) {

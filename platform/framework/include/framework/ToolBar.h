@@ -7,10 +7,18 @@
 #include <framework/Core.h>
 #include <framework/ControlBar.h>
 
+#include <framework/CollClasses.h>
+
 // The resource type of toolbar resources (the TOOLBAR statement of resource scripts).
 #ifndef RT_TOOLBAR
 #define RT_TOOLBAR MAKEINTRESOURCE(241)
 #endif
+
+// Reads a toolbar resource: the image size and the command ids (0 for separators). Two layouts are read: the
+// usual one (WORD version 1, width, height, count, then WORD ids) and the one GNU windres writes for the TOOLBAR
+// statement (DWORD width, height, count, then DWORD ids, no version). FALSE when the resource is missing, of
+// another version or shorter than its count says.
+BOOL AFXAPI AfxReadToolBarResource(LPCTSTR lpszResourceName, CSize& sizeImage, CUIntArray& ids);
 
 class CToolBarCtrl : public CWnd
 {
@@ -60,8 +68,8 @@ public:
                           DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect rcBorders = CRect(0, 0, 0, 0),
                           UINT nID = AFX_IDW_TOOLBAR);
 
-    // The buttons of toolbar resource nIDResource (RT_TOOLBAR: version 1, image width and height, the command
-    // ids with 0 for separators) and the bitmap of the same id; FALSE when either is missing or invalid.
+    // The buttons of toolbar resource nIDResource (AfxReadToolBarResource) and the bitmap of the same id; FALSE
+    // when either is missing or invalid.
     BOOL LoadToolBar(LPCTSTR lpszResourceName);
     BOOL LoadToolBar(UINT nIDResource) { return LoadToolBar(MAKEINTRESOURCE(nIDResource)); }
     BOOL LoadBitmap(LPCTSTR lpszResourceName);
