@@ -2,6 +2,7 @@
 #include <framework/DialogBar.h>
 #include <framework/Frame.h>
 #include <framework/Controls.h>
+#include <framework/Dialog.h>
 #include <framework/ModuleState.h>
 
 IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
@@ -32,12 +33,11 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyle,
 {
     ASSERT(lpszTemplateName != NULL);
     m_lpszTemplateName = lpszTemplateName;
-    HINSTANCE hInst = AfxFindResourceHandle(lpszTemplateName, RT_DIALOG);
-    HRSRC hResource = ::FindResource(hInst, lpszTemplateName, RT_DIALOG);
-    HGLOBAL hTemplate = hResource != NULL ? ::LoadResource(hInst, hResource) : NULL;
-    if (hTemplate == NULL)
+    HINSTANCE hInst = NULL;
+    LPCDLGTEMPLATE lpTemplate = AfxLoadDialogTemplate(lpszTemplateName, &hInst);
+    if (lpTemplate == NULL)
         return FALSE;
-    return CreateFromTemplate(pParentWnd, (LPCDLGTEMPLATE)::LockResource(hTemplate), hInst, nStyle, nID);
+    return CreateFromTemplate(pParentWnd, lpTemplate, hInst, nStyle, nID);
 }
 
 BOOL CDialogBar::CreateIndirect(CWnd* pParentWnd, LPCDLGTEMPLATE lpTemplate, UINT nStyle, UINT nID)

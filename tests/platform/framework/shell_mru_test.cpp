@@ -64,6 +64,15 @@ protected:
         return paths;
     }
 
+    // The frame's File menu as the user opens it (the list is put in on WM_INITMENUPOPUP).
+    CMenu* OpenFileMenu()
+    {
+        CFrameWnd* pFrame = static_cast<CFrameWnd*>(m_app.m_pMainWnd);
+        HMENU hFile = ::GetSubMenu(::GetMenu(pFrame->m_hWnd), 0);
+        pFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)hFile, 0);
+        return CMenu::FromHandle(hFile);
+    }
+
     CTestApp m_app;
     CString m_strDir;
     TCHAR m_szOldDir[MAX_PATH];
@@ -85,10 +94,7 @@ TEST_F(MruTest, FiveOpensLeaveTheFourLatestFirst)
     EXPECT_EQ(Entries(), Paths({3, 5, 4, 2}));
 
     // The File menu lists them, numbered, in place of the placeholder.
-    CFrameWnd* pFrame = static_cast<CFrameWnd*>(m_app.m_pMainWnd);
-    HMENU hFile = ::GetSubMenu(::GetMenu(pFrame->m_hWnd), 0);
-    pFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)hFile, 0);
-    CMenu* pFile = CMenu::FromHandle(hFile);
+    CMenu* pFile = OpenFileMenu();
     CString strItem;
     pFile->GetMenuString(ID_FILE_MRU_FILE1, strItem, MF_BYCOMMAND);
     EXPECT_EQ(strItem.Left(3), _T("&1 "));
@@ -98,10 +104,10 @@ TEST_F(MruTest, FiveOpensLeaveTheFourLatestFirst)
     EXPECT_FALSE(pFile->GetMenuState(ID_FILE_MRU_FILE4, MF_BYCOMMAND) & MF_GRAYED);
     // The menu updates again without doubling its entries.
     UINT nItems = pFile->GetMenuItemCount();
-    pFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)hFile, 0);
-    EXPECT_EQ(pFile->GetMenuItemCount(), nItems);
+    EXPECT_EQ(OpenFileMenu()->GetMenuItemCount(), nItems);
 
     // The third entry's command opens it; a file that went leaves the list when chosen.
+    CFrameWnd* pFrame = static_cast<CFrameWnd*>(m_app.m_pMainWnd);
     pFrame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE3);
     EXPECT_EQ(Entries(), Paths({4, 3, 5, 2}));
     CTestDoc* pDoc = DYNAMIC_DOWNCAST(CTestDoc, pFrame->GetActiveDocument());
@@ -124,10 +130,7 @@ TEST_F(MruTest, FiveOpensLeaveTheFourLatestFirst)
 
 TEST_F(MruTest, AnEmptyListShowsItsPlaceholderDisabled)
 {
-    CFrameWnd* pFrame = static_cast<CFrameWnd*>(m_app.m_pMainWnd);
-    HMENU hFile = ::GetSubMenu(::GetMenu(pFrame->m_hWnd), 0);
-    pFrame->SendMessage(WM_INITMENUPOPUP, (WPARAM)hFile, 0);
-    CMenu* pFile = CMenu::FromHandle(hFile);
+    CMenu* pFile = OpenFileMenu();
     CString strItem;
     pFile->GetMenuString(ID_FILE_MRU_FILE1, strItem, MF_BYCOMMAND);
     EXPECT_STREQ(strItem, _T("Recent File"));

@@ -279,6 +279,17 @@ protected:
         QKVGetResourceManager()->SetUseLanguageCharset(FALSE);
     }
     CQKVResourceManager* RM() { return QKVGetResourceManager(); }
+    // The probe library as the toolkit module, or as the application's resource module.
+    void UseProbeThrough(bool bToolkitModule)
+    {
+        if (bToolkitModule)
+            QKVSetToolkitResourceHandle(Probe().m_hModule);
+        else
+        {
+            QKVSetToolkitResourceHandle(NULL);
+            AfxSetResourceHandle(Probe().m_hModule);
+        }
+    }
     HINSTANCE m_hExe = NULL;
 };
 } // namespace
@@ -405,8 +416,7 @@ TEST_F(ResourceManager, MenusBitmapsCursorsFromEitherModule)
     EXPECT_EQ(m_hExe, AfxGetResourceHandle());
 
     // From the application's resource module when no toolkit module is set.
-    QKVSetToolkitResourceHandle(NULL);
-    AfxSetResourceHandle(Probe().m_hModule);
+    UseProbeThrough(false);
     CMenu menu2;
     CBitmap bitmap2;
     EXPECT_TRUE(RM()->LoadMenu(&menu2, IDM_PROBE));
@@ -426,13 +436,7 @@ TEST_F(ResourceManager, ToolBarsFromEitherModuleWithTheHandleRestored)
     for (int nPath = 0; nPath < 2; nPath++)
     {
         // First through the toolkit module, then through the application's handle.
-        if (nPath == 0)
-            QKVSetToolkitResourceHandle(Probe().m_hModule);
-        else
-        {
-            QKVSetToolkitResourceHandle(NULL);
-            AfxSetResourceHandle(Probe().m_hModule);
-        }
+        UseProbeThrough(nPath == 0);
         CToolBar loaded;
         ASSERT_TRUE(loaded.Create(&parent));
         ASSERT_TRUE(RM()->LoadToolBar(&loaded, IDB_PROBE)) << nPath;
@@ -472,13 +476,7 @@ TEST_F(ResourceManager, DialogTemplatesAndHtml)
     for (int nPath = 0; nPath < 2; nPath++)
     {
         // First through the toolkit module, then through the application's handle.
-        if (nPath == 0)
-            QKVSetToolkitResourceHandle(Probe().m_hModule);
-        else
-        {
-            QKVSetToolkitResourceHandle(NULL);
-            AfxSetResourceHandle(Probe().m_hModule);
-        }
+        UseProbeThrough(nPath == 0);
         LPCDLGTEMPLATE pTemplate = RM()->LoadDialogTemplate(IDD_PROBE);
         ASSERT_TRUE(pTemplate != NULL) << nPath;
         EXPECT_EQ(187, pTemplate->cx);
@@ -527,8 +525,7 @@ TEST_F(ResourceManager, IconsOfTheAskedSize)
     EXPECT_EQ(NULL, RM()->CreateIconFromResource(NULL, MAKEINTRESOURCE(IDI_PROBE), CSize(16, 16)));
 
     // Through the application's handle.
-    QKVSetToolkitResourceHandle(NULL);
-    AfxSetResourceHandle(Probe().m_hModule);
+    UseProbeThrough(false);
     hIcon = RM()->LoadIconByName(MAKEINTRESOURCE(IDI_PROBE), CSize(16, 16));
     EXPECT_TRUE(hIcon != NULL);
     if (hIcon)
