@@ -50,6 +50,7 @@ public:
     {
         m_rcEvent = m_rcEventMax = m_rcText = m_rcSubjectEditor = m_rcToolTip = rc;
     }
+    void SetTextRect(const CRect& rc) { m_rcText = rc; }
     void SetFlags(DWORD dwFlags) { m_nMultiDayEventFlags = dwFlags; }
     void SetTextExtent(CSize sz) { m_szText = sz; }
     void SetStartTimeRect(const CRect& rc) { m_rcStartTime = rc; }
