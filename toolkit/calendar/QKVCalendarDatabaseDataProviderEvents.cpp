@@ -485,8 +485,10 @@ BOOL CQKVCalendarDatabaseDataProvider::BindPatternParameters(CADOCommand* pComma
                                 DateVariant(nUseEnd == qkvCalendarPatternEndDate ? (DATE)pPattern->GetPatternEndDate() : 0.0));
     pCommand->SetParameterValue(L"prm_EndAfterOccurrences", LongVariant(pPattern->GetEndAfterOccurrences()));
     BOOL bOptions = BindRecurrenceOptions(pCommand, pPattern);
+    // A pattern without custom properties stores no text: an XML document for nothing is dear.
     CString strXml;
-    pPattern->GetCustomProperties()->SaveToXml(strXml);
+    if (pPattern->GetCustomProperties()->GetCount() > 0)
+        pPattern->GetCustomProperties()->SaveToXml(strXml);
     pCommand->SetParameterValue(L"prm_CustomPropertiesXMLData", MakeTextVariant(strXml));
     return bOptions;
 }

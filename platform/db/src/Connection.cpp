@@ -296,6 +296,9 @@ void Connection::OpenFile(LPCWSTR pszConnectionString, BOOL bNew)
             FailSqlite(nResult, L"Cannot open the database");
         sqlite3_extended_result_codes(m_pDb, 0);
         PutCommandTimeout(m_nCommandTimeout);
+        // Room for a calendar's pages: a full cache spills in the middle of a transaction, and each
+        // spill waits for the disk.
+        ExecuteDirect(L"PRAGMA cache_size = -32768");
         const int nFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         sqlite3_create_function(m_pDb, "DateValue", 1, nFlags, NULL, DateValueFunction, NULL, NULL);
         sqlite3_create_function(m_pDb, "DATEADD", 3, nFlags, NULL, DateAddFunction, NULL, NULL);
