@@ -94,12 +94,6 @@ CString EventPropertiesXml(CQKVCalendarEvent* pEvent)
     return strXml;
 }
 
-void Trace(const Exception& e)
-{
-    CString str;
-    str.Format(L"Calendar database error 0x%08lX: %s\n", (unsigned long)e.Error(), (LPCWSTR)e.Description());
-    OutputDebugStringW(str);
-}
 } // namespace
 
 // Every storage operation ends in its failure value on any error of the database layer or the
@@ -108,7 +102,7 @@ void Trace(const Exception& e)
     catch (const Exception& e)                                                                                      \
     {                                                                                                               \
         TraceConnectionErrors(m_pConnection.get());                                                                 \
-        Trace(e);                                                                                                   \
+        TraceComError(e);                                                                                           \
     }                                                                                                               \
     catch (CException * pException)                                                                                 \
     {                                                                                                               \
