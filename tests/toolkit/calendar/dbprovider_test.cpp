@@ -13,6 +13,7 @@
 #include "common/QKVNotifyConnection.h"
 
 #include <db/Adox.h>
+#include <framework/Clock.h>
 
 #include <gtest/gtest.h>
 
@@ -318,6 +319,10 @@ TEST_F(DbProvider, DamagedAndLockedFilesFailCleanly)
 
 TEST_F(DbProvider, CalendarComesBackThroughTheProviderBase)
 {
+    // Stores stamp events with the current time: a fixed clock keeps the stamps comparable.
+    SYSTEMTIME stNow = {2026, 12, 1, 14, 10, 30, 15, 250};
+    AfxSetClockOverride(&stNow);
+    struct ClockReset { ~ClockReset() { AfxSetClockOverride(NULL); } } clockReset;
     // Every kind of series: six types, three ends.
     const QKV_CALENDAR_PATTERN_OPTIONS types[] = {
         {qkvCalendarRecurrenceDaily, 1, 1, 0},       {qkvCalendarRecurrenceWeekly, 2, qkvCalendarDayMonday | qkvCalendarDayFriday, 0},
