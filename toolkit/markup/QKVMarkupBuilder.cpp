@@ -2,6 +2,8 @@
 
 #include "markup/QKVMarkupDependencyProperty.h"
 
+#include <framework/String.h>
+
 #include <cstdarg>
 #include <cwchar>
 
@@ -69,15 +71,12 @@ CQKVMarkupObject* CQKVMarkupBuilder::ConvertValue(CQKVMarkupDependencyProperty* 
 
 void AFX_CDECL CQKVMarkupBuilder::ThrowBuilderException(LPCWSTR lpszFormat, ...)
 {
-    WCHAR szMessage[256];
+    CString strMessage;
     va_list args;
     va_start(args, lpszFormat);
-    int n = _vsnwprintf(szMessage, _countof(szMessage) - 1, lpszFormat, args);
+    strMessage.FormatV(lpszFormat, args);
     va_end(args);
-    if (n < 0)
-        n = _countof(szMessage) - 1;   // cut at the limit
-    szMessage[n] = 0;
-    throw new CQKVMarkupBuilderException(szMessage);
+    throw new CQKVMarkupBuilderException(strMessage);   // which keeps at most 255 characters
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -199,6 +199,12 @@ TEST(MarkupValues, ColourElementTakesItsValueAsText)
               BuilderErrorOf([&] { color->SetContentObject(NULL, number); }));
     EXPECT_EQ(1u, bad->GetRefCount());   // rejected content stays the caller's
     EXPECT_EQ(0xFF302010u, color->GetValue());
+
+    // A message that would be longer is cut at 255 characters.
+    CMarkupRef<> longText(MarkupText(std::wstring(400, 'z').c_str()));
+    std::wstring strMessage = BuilderErrorOf([&] { color->SetContentObject(NULL, longText); });
+    EXPECT_EQ(255u, strMessage.size());
+    EXPECT_EQ(0u, strMessage.find(L"Cannot convert the string 'zzz"));
 }
 
 TEST(MarkupValues, ThicknessFromOneOrFourIntegers)
