@@ -131,7 +131,13 @@ TEST(MarkupProperties, StaticInitRunsBasesFirstAndOnce)
     CQKVMarkupType::EnsureStaticInitAll();
     EXPECT_EQ(2u, s_log.size());
     // Registered types are on the list, the newest first.
-    EXPECT_EQ(&s_derived, CQKVMarkupType::GetFirstType());
+    std::vector<const CQKVMarkupType*> order;
+    for (CQKVMarkupType* pType = CQKVMarkupType::GetFirstType(); pType; pType = pType->GetNextType())
+    {
+        if (pType == &s_base || pType == &s_middle || pType == &s_derived)
+            order.push_back(pType);
+    }
+    EXPECT_EQ((std::vector<const CQKVMarkupType*>{&s_derived, &s_middle, &s_base}), order);
     EXPECT_TRUE(s_derived.IsDerivedFrom(&s_base));
     EXPECT_FALSE(s_base.IsDerivedFrom(&s_derived));
 }
@@ -188,15 +194,15 @@ TEST(MarkupProperties, SetValueRefusesWrongTypesAndPropertiesWithoutASlot)
     EXPECT_EQ(1u, pThickness->GetRefCount());
 
     // A store made before a property existed has no slot for it.
-    static CQKVMarkupDependencyProperty* s_pLate = CQKVMarkupDependencyProperty::Register(
+    CQKVMarkupDependencyProperty* pLate = CQKVMarkupDependencyProperty::Register(
         L"TestLate", CQKVMarkupInt::GetMarkupType(), CQKVMarkupObject::GetMarkupType());
     CMarkupRef<CQKVMarkupInt> value(new CQKVMarkupInt(3));
-    EXPECT_FALSE(border->SetValue(s_pLate, value));
+    EXPECT_FALSE(border->SetValue(pLate, value));
     EXPECT_EQ(1u, value->GetRefCount());
     CMarkupRef<> fresh(CQKVMarkupBorder::GetMarkupType()->CreateObject());
     value->AddRef();
-    EXPECT_TRUE(fresh->SetValue(s_pLate, value));
-    EXPECT_EQ(value.get(), fresh->GetValue(s_pLate));
+    EXPECT_TRUE(fresh->SetValue(pLate, value));
+    EXPECT_EQ(value.get(), fresh->GetValue(pLate));
 }
 
 TEST(MarkupProperties, ChangesAreToldEvenForEqualValuesAndKeepTheOldValueAlive)
