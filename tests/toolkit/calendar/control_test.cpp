@@ -319,7 +319,7 @@ TEST_F(ControlWindow, TheAddAppointmentTooltipShowsOverFreeRowsOnly)
 
 TEST(ControlNoWindow, AccessorsThroughANullControl)
 {
-    CQKVCalendarControl* pNone = NULL;
+    CQKVCalendarControl* volatile pNone = NULL;
     EXPECT_EQ(NULL, pNone->GetConnection());
     EXPECT_EQ(NULL, pNone->GetResources());
     EXPECT_EQ(0, pNone->GetAskItemTextFlags());

@@ -9,6 +9,8 @@
 #include "common/QKVColorManager.h"
 #include "common/QKVDCGuards.h"
 
+#include "QKVCalendarResource.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -611,4 +613,68 @@ TEST_F(DayViewParts, MultiDayPieceWithClocks)
     EXPECT_EQ(RGB(0, 0, 0), dib.Pixel(9 + 6, 10)) << "a morning clock: black ticks on the event colour";
     EXPECT_EQ(RGB(0, 0, 0), dib.Pixel(187 + 3, 10 + 2)) << "an afternoon clock is black";
     dib.Save("multiday_piece");
+}
+
+TEST(PaintManagerArt, ExpandSignsAndTheirBitmaps)
+{
+    class CExpandingView : public CTestView
+    {
+    public:
+        using CTestView::CTestView;
+        BOOL IsExpandUp() override { return TRUE; }
+        BOOL IsExpandDown() override { return TRUE; }
+    };
+    CTestControl control;
+    CQKVCalendarPaintManager* pPM = control.GetPaintManager();
+    EXPECT_EQ(CSize(20, 8), pPM->GetExpandSignSize());
+    EXPECT_EQ(CSize(80, 11), pPM->GetBitmapSize(QKV_IDB_CALENDAR_EVENTGLYPHS));
+    EXPECT_EQ(CSize(0, 0), pPM->GetBitmapSize(1));
+
+    CExpandingView view(&control, qkvCalendarDayView);
+    CDib dib(60, 50, RGB(0, 128, 0));
+    pPM->m_pDayViewTimeScaleHeaderPart->DrawExpandSigns(dib.DC(), &view, CRect(0, 0, 60, 50));
+    // The up arrow at the top right, the down arrow at the bottom right, each in its black frame.
+    EXPECT_EQ(RGB(0, 0, 0), dib.Pixel(40, 0));
+    EXPECT_EQ(RGB(0, 0, 0), dib.Pixel(59, 42));
+    EXPECT_EQ(RGB(0, 128, 0), dib.Pixel(39, 0));
+    EXPECT_EQ(RGB(0, 128, 0), dib.Pixel(45, 20));
+    EXPECT_EQ(RGB(0, 0, 0), dib.Pixel(46, 2 + 7 - 5)) << "the up arrow's one-pixel tip";
+    EXPECT_EQ(RGB(0, 0, 0), dib.Pixel(46, 42 + 5)) << "the down arrow's tip";
+    EXPECT_EQ(RGB(255, 255, 0), dib.Pixel(42, 43)) << "a yellow dot on the ground";
+
+    CDib dibBitmap(30, 20, RGB(0, 128, 0));
+    EXPECT_EQ(20, pPM->DrawBitmap(QKV_IDB_CALENDAR_EXPANDSIGNDOWN, dibBitmap.DC(), CRect(5, 5, 30, 6)));
+    EXPECT_EQ(RGB(0, 0, 0), dibBitmap.Pixel(5, 5)) << "at the rectangle's top-left, its own height below";
+    EXPECT_EQ(RGB(0, 0, 0), dibBitmap.Pixel(24, 12));
+    CDib dibCut(30, 20, RGB(0, 128, 0));
+    pPM->DrawBitmap(QKV_IDB_CALENDAR_EXPANDSIGNDOWN, dibCut.DC(), CRect(5, 5, 15, 6));
+    EXPECT_EQ(RGB(0, 0, 0), dibCut.Pixel(14, 5));
+    EXPECT_EQ(RGB(0, 128, 0), dibCut.Pixel(16, 5)) << "cut to the rectangle's width";
+    EXPECT_EQ(0, pPM->DrawBitmap(1, dibBitmap.DC(), CRect(0, 0, 30, 20)));
+}
+
+TEST(PaintManagerArt, StateIconImagesAndTheTentativePattern)
+{
+    CTestControl control;
+    CQKVCalendarPaintManager* pPM = control.GetPaintManager();
+    CTestView view(&control, qkvCalendarDayView);
+    CTestGroup* pGroup = view.AddDay(DT(2024, 3, 4))->AddGroup();
+    CQKVCalendarEventPtr ptrEvent = control.GetDataProvider()->CreateNewEvent();
+    ptrEvent->SetReminder(TRUE);
+    CTestEvent* pViewEvent = pGroup->AddEvent(ptrEvent);
+    pViewEvent->CalcIconsRect(CRect(0, 0, 40, 20));
+
+    CDib dib(40, 20, RGB(0, 128, 0));
+    EXPECT_EQ(15, pPM->DrawIcons(dib.DC(), pViewEvent)) << "the image cut to its 15-pixel rectangle";
+    EXPECT_GT(dib.Count(CRect(0, 2, 15, 13), RGB(0, 0, 0)), 10) << "the bell's lines";
+    EXPECT_EQ(0, dib.Count(CRect(0, 0, 40, 20), RGB(255, 0, 255))) << "the key colour is never drawn";
+
+    CDib dibPattern(8, 8);
+    pPM->FillBusyStatus(dibPattern.DC(), CRect(0, 0, 8, 8), PM::qkvBusyStatusTentative);
+    EXPECT_EQ(RGB(0, 0, 255), dibPattern.Pixel(0, 0));
+    EXPECT_EQ(RGB(255, 255, 255), dibPattern.Pixel(1, 0));
+    EXPECT_EQ(RGB(255, 255, 255), dibPattern.Pixel(2, 0));
+    EXPECT_EQ(RGB(255, 255, 255), dibPattern.Pixel(0, 1)) << "one pixel further left in each row";
+    EXPECT_EQ(RGB(255, 255, 255), dibPattern.Pixel(7, 2)) << "wrapping round";
+    EXPECT_EQ(16, dibPattern.Count(CRect(0, 0, 8, 8), RGB(255, 255, 255)));
 }

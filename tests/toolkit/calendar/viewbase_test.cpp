@@ -203,7 +203,7 @@ TEST_F(ViewBase, MarkedDaysSwitchesAndFormatsOfTheView)
     m_pView->EnableVScroll(TRUE);
     EXPECT_TRUE(m_pView->IsVScrollEnabled());
 
-    CQKVCalendarView* pNoView = NULL;
+    CQKVCalendarView* volatile pNoView = NULL;
     EXPECT_EQ(NULL, pNoView->GetCalendarControl());
     EXPECT_EQ(&m_control, m_pView->GetCalendarControl());
 
