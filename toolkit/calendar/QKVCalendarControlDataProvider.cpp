@@ -4,6 +4,7 @@
 
 #include "calendar/QKVCalendarCustomDataProvider.h"
 #include "calendar/QKVCalendarData.h"
+#include "calendar/QKVCalendarDatabaseDataProvider.h"
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarResources.h"
@@ -15,10 +16,11 @@ CQKVCalendarData* AFXAPI CreateDataProvider(int nDataProviderType)
     {
     case qkvCalendarDataProviderMemory:
         return new CQKVCalendarMemoryDataProvider();
+    case qkvCalendarDataProviderDatabase:
+        return new CQKVCalendarDatabaseDataProvider();
     case qkvCalendarDataProviderCustom:
         return new CQKVCalendarCustomDataProvider();
-    // The database (qkvCalendarDataProviderDatabase) and MAPI (qkvCalendarDataProviderMAPI) providers
-    // are made here once they are part of the build.
+    // The MAPI provider (qkvCalendarDataProviderMAPI) is made here once it is part of the build.
     default:
         return NULL;
     }
