@@ -357,14 +357,14 @@ inline COleDateTime DT(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
     return COleDateTime(y, m, d, h, mi, s);
 }
 
-// A never-activated, visible popup hosting a control of the given size.
+// A never-activated popup hosting a control of the given size; visible when children must paint.
 class CHostWindow : public CWnd
 {
 public:
-    CHostWindow(int cx = 400, int cy = 300)
+    CHostWindow(int cx = 400, int cy = 300, BOOL bVisible = TRUE)
     {
-        CreateEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), _T("host"), WS_POPUP | WS_VISIBLE, 0, 0,
-                 cx, cy, NULL, NULL);
+        CreateEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), _T("host"),
+                 WS_POPUP | (bVisible ? WS_VISIBLE : 0), 0, 0, cx, cy, NULL, NULL);
     }
     ~CHostWindow()
     {
