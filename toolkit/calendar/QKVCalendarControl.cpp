@@ -15,6 +15,7 @@
 #include "markup/QKVMarkup.h"
 
 #include <framework/Controls.h>
+#include <framework/View.h>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarControl, CWnd)
 
@@ -150,8 +151,12 @@ void CQKVCalendarControl::OnFinalRelease()
         PostNcDestroy();
 }
 
-CScrollBar* CQKVCalendarControl::GetScrollBarCtrl(int /*nBar*/) const
+CScrollBar* CQKVCalendarControl::GetScrollBarCtrl(int nBar) const
 {
+    // A hosting view may lend its own scroll bars.
+    CWnd* pParent = GetSafeHwnd() ? GetParent() : NULL;
+    if (pParent && pParent->IsKindOf(RUNTIME_CLASS(CView)))
+        return pParent->GetScrollBarCtrl(nBar);
     return NULL;
 }
 

@@ -8,7 +8,9 @@
 #include "calendar/QKVCalendarPaintManagerDayView.h"
 #include "calendar/QKVCalendarTheme.h"
 
+#include <framework/Controls.h>
 #include <framework/File.h>
+#include <framework/View.h>
 
 using namespace calendar_test;
 
@@ -315,6 +317,35 @@ TEST_F(ControlWindow, TheAddAppointmentTooltipShowsOverFreeRowsOnly)
     ASSERT_FALSE(m_control.m_arTimers.empty());
     Fire(&m_control, m_control.m_arTimers.back().uID);
     EXPECT_FALSE(m_control.IsToolTipVisible()) << "never over an event";
+}
+
+TEST(ControlInView, AHostingViewLendsItsScrollBars)
+{
+    class CLendingView : public CView
+    {
+    public:
+        CScrollBar* GetScrollBarCtrl(int nBar) const override { return nBar == SB_VERT ? m_pBar : NULL; }
+        CScrollBar* m_pBar = NULL;
+
+    protected:
+        void OnDraw(CDC*) override {}
+    };
+    CHostWindow host(300, 200, FALSE);
+    CLendingView* pView = new CLendingView();
+    ASSERT_TRUE(pView->Create(NULL, _T("view"), WS_CHILD, CRect(0, 0, 300, 200), &host, 1));
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(SBS_VERT | WS_CHILD, CRect(280, 0, 300, 200), pView, 2));
+    pView->m_pBar = &bar;
+
+    CTestControl inView, inPlainWindow;
+    ASSERT_TRUE(inView.Create(WS_CHILD, CRect(0, 0, 280, 200), pView, 3));
+    ASSERT_TRUE(inPlainWindow.Create(WS_CHILD, CRect(0, 0, 280, 200), &host, 4));
+    EXPECT_EQ(&bar, inView.GetScrollBarCtrl(SB_VERT));
+    EXPECT_EQ(NULL, inView.GetScrollBarCtrl(SB_HORZ));
+    EXPECT_EQ(NULL, inPlainWindow.GetScrollBarCtrl(SB_VERT));
+    inView.DestroyWindow();
+    bar.DestroyWindow();
+    pView->DestroyWindow();
 }
 
 TEST(ControlNoWindow, AccessorsThroughANullControl)
