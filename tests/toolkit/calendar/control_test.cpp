@@ -7,6 +7,7 @@
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
 #include "calendar/QKVCalendarTheme.h"
+#include "common/QKVTopLevelWndMsgNotifier.h"
 
 #include <framework/Controls.h>
 #include <framework/File.h>
@@ -149,6 +150,31 @@ TEST_F(ControlWindow, WithoutReactingToDataChangesNotificationsAreOnlyForwarded)
     EXPECT_EQ(1, recorder.Count(QKV_NC_CALENDAR_EVENT_ADDED));
     EXPECT_TRUE(m_control.m_arTimers.empty());
     EXPECT_EQ(0u, m_control.GetPopulateTimerID());
+}
+
+TEST_F(ControlWindow, OptionChangesRefreshOnceAQuarterSecondLaterAndTimeZonesOnlyWithReloads)
+{
+    CCountingTheme* pTheme = new CCountingTheme();
+    m_control.SetTheme(pTheme);
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_OPTIONS_CHANGED});
+    int nRefreshes = pTheme->m_nRefreshes;
+    m_control.GetCalendarOptions()->OnOptionsChanged();
+    m_control.GetCalendarOptions()->OnOptionsChanged();
+    EXPECT_EQ(2, recorder.Count(QKV_NC_CALENDAR_OPTIONS_CHANGED)) << "forwarded from the provider";
+    EXPECT_EQ(nRefreshes, pTheme->m_nRefreshes);
+    Fire(&m_control, CQKVCalendarControl::TIMERID_REFRESH);
+    EXPECT_EQ(nRefreshes + 1, pTheme->m_nRefreshes);
+    m_control.SetTheme(NULL);
+
+    // A time-zone change populates again after a provider reloaded its events (a memory provider
+    // does), and leaves the views alone when none could (a custom provider cannot).
+    const UINT uTimeZoneChanged = CQKVTopLevelWndMsgNotifier::GetTimeZoneChangedMessage();
+    int nPopulates = m_control.TestView()->m_nPopulates;
+    m_control.SendMessage(uTimeZoneChanged);
+    EXPECT_EQ(nPopulates + 1, m_control.TestView()->m_nPopulates);
+    m_control.SetDataProviderByType(qkvCalendarDataProviderCustom);
+    m_control.SendMessage(uTimeZoneChanged);
+    EXPECT_EQ(nPopulates + 1, m_control.TestView()->m_nPopulates);
 }
 
 TEST_F(ControlWindow, NestedViewChangedScopesNotifyOnce)
