@@ -116,11 +116,7 @@ void CQKVCalendarControl::SetResources(CQKVCalendarResources* pResources, CQKVCa
         m_pOptions->SetDataProvider(pOptionsDataProvider ? pOptionsDataProvider
                                                          : (pFirst ? pFirst->GetDataProvider() : NULL));
     }
-    // Copied first: the control's own collection may be the one passed in.
-    CQKVSmartPtrInternalT<CQKVCalendarResources> ptrCopy(new CQKVCalendarResources());
-    ptrCopy->Append(pResources);
-    m_pResourcesNf->RemoveAll();
-    m_pResourcesNf->Append(ptrCopy);
+    m_pResourcesNf->ReplaceWith(pResources);
 
     CQKVCalendarView* arViews[] = {m_pDayView, m_pMonthView, m_pWeekView};
     for (CQKVCalendarView* pView : arViews)

@@ -290,10 +290,7 @@ void CQKVCalendarView::SetResources(CQKVCalendarResources* pResources)
     {
         if (!m_pResources)
             m_pResources = new CQKVCalendarResources();
-        CQKVSmartPtrInternalT<CQKVCalendarResources> ptrCopy(new CQKVCalendarResources());
-        ptrCopy->Append(pResources);
-        m_pResources->RemoveAll();
-        m_pResources->Append(ptrCopy);
+        m_pResources->ReplaceWith(pResources);
     }
     else if (m_pResources)
     {
@@ -686,35 +683,33 @@ BOOL CQKVCalendarView::IsEditOperationDisabled(int eOperation, CQKVCalendarViewE
     return SendEditOperationNotification(QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED, eOperation, pViewEvent);
 }
 
-BOOL CQKVCalendarView::OnBeforePasteEvent(CQKVCalendarEvent* pEvent, BOOL bChangesOccurrence)
+BOOL CQKVCalendarView::AskBeforeEditOperation(QKV_EDIT_OPERATION_PARAMS* pParams)
 {
     if (!m_pControl)
         return FALSE;
+    BOOL bResult = FALSE;
+    m_pControl->SendNotification(QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED, (WPARAM)pParams, (LPARAM)&bResult);
+    if (bResult)
+        return TRUE;
+    m_pControl->SendNotification(QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION, (WPARAM)pParams, (LPARAM)&bResult);
+    return bResult;
+}
+
+BOOL CQKVCalendarView::OnBeforePasteEvent(CQKVCalendarEvent* pEvent, BOOL bChangesOccurrence)
+{
     QKV_EDIT_OPERATION_PARAMS_PASTE params;
     params.eOperation = qkvCalendarEO_Paste;
     params.pEventViews = NULL;
     params.pEvent = pEvent;
     params.bPasteWillChangeExistingEvent = bChangesOccurrence;
-    BOOL bResult = FALSE;
-    m_pControl->SendNotification(QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED, (WPARAM)&params, (LPARAM)&bResult);
-    if (bResult)
-        return TRUE;
-    m_pControl->SendNotification(QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION, (WPARAM)&params, (LPARAM)&bResult);
-    return bResult;
+    return AskBeforeEditOperation(&params);
 }
 
 BOOL CQKVCalendarView::OnBeforeInPlaceCreateEvent(LPCTSTR pcszText)
 {
-    if (!m_pControl)
-        return FALSE;
     QKV_EDIT_OPERATION_PARAMS_IN_PLACE_CREATE params;
     params.eOperation = qkvCalendarEO_InPlaceCreateEvent;
     params.pEventViews = NULL;
     params.pcszInitialSubject = pcszText;
-    BOOL bResult = FALSE;
-    m_pControl->SendNotification(QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED, (WPARAM)&params, (LPARAM)&bResult);
-    if (bResult)
-        return TRUE;
-    m_pControl->SendNotification(QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION, (WPARAM)&params, (LPARAM)&bResult);
-    return bResult;
+    return AskBeforeEditOperation(&params);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "calendar/QKVCalendarHitTest.h"
+#include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarPtrCollection.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "calendar/QKVCalendarWMHandler.h"
@@ -258,6 +259,8 @@ public:
 protected:
     friend class CSelectionChangedContext;
     void SendSelectionChanged();
+    // 10642, then 10643 when that left the answer FALSE; TRUE when a receiver refused.
+    BOOL AskBeforeEditOperation(QKV_EDIT_OPERATION_PARAMS* pParams);
 
     CQKVCalendarControl* m_pControl;
     CRect m_rcView;

@@ -52,11 +52,7 @@ void CQKVCalendarViewDay::SetResources(CQKVCalendarResources* pResources)
     {
         if (!m_pResources)
             m_pResources = new CQKVCalendarResources();
-        // Copied first: the day's own collection may be the one passed in.
-        CQKVSmartPtrInternalT<CQKVCalendarResources> ptrCopy(new CQKVCalendarResources());
-        ptrCopy->Append(pResources);
-        m_pResources->RemoveAll();
-        m_pResources->Append(ptrCopy);
+        m_pResources->ReplaceWith(pResources);
     }
     else
     {

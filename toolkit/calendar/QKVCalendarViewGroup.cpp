@@ -43,10 +43,10 @@ void CQKVCalendarViewGroup::SetResources(CQKVCalendarResources* pResources)
 {
     if (!m_pResources)
         return;
-    CQKVSmartPtrInternalT<CQKVCalendarResources> ptrKeep(pResources, TRUE);
-    m_pResources->RemoveAll();
-    if (pResources && pResources != m_pResources)
-        m_pResources->Append(pResources);
+    if (pResources)
+        m_pResources->ReplaceWith(pResources);
+    else
+        m_pResources->RemoveAll();
 }
 
 UINT CQKVCalendarViewGroup::GetScheduleID()
