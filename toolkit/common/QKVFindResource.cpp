@@ -4,30 +4,12 @@
 
 namespace
 {
-// The resource directory of a module mapped as an image; a style library is outside input, so
-// every offset is checked against the directory's size.
+// A resource directory; a style library is outside input, so every offset is checked against the
+// directory's size.
 class CResourceDirectory
 {
 public:
-    explicit CResourceDirectory(HMODULE hModule) : m_pRoot(NULL), m_nSize(0)
-    {
-        // Modules loaded as data files carry flags in the low bits and are not mapped as images.
-        if (!hModule || ((ULONG_PTR)hModule & 3))
-            return;
-        const BYTE* pBase = (const BYTE*)hModule;
-        const IMAGE_DOS_HEADER* pDos = (const IMAGE_DOS_HEADER*)pBase;
-        if (pDos->e_magic != IMAGE_DOS_SIGNATURE || pDos->e_lfanew <= 0)
-            return;
-        const IMAGE_NT_HEADERS* pNt = (const IMAGE_NT_HEADERS*)(pBase + pDos->e_lfanew);
-        if (pNt->Signature != IMAGE_NT_SIGNATURE ||
-            pNt->OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE)
-            return;
-        const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
-        if (!dir.VirtualAddress || dir.Size < sizeof(IMAGE_RESOURCE_DIRECTORY))
-            return;
-        m_pRoot = pBase + dir.VirtualAddress;
-        m_nSize = dir.Size;
-    }
+    CResourceDirectory(const BYTE* pRoot, DWORD nSize) : m_pRoot(pRoot), m_nSize(pRoot ? nSize : 0) {}
 
     // The entry of a directory (at an offset) matching an id or a name, or NULL.
     const IMAGE_RESOURCE_DIRECTORY_ENTRY* Find(DWORD nDirectory, LPCTSTR lpszName) const
@@ -81,15 +63,47 @@ public:
         return (HRSRC)(m_pRoot + pEntry->OffsetToData);
     }
 
-    bool IsValid() const { return m_pRoot != NULL; }
-
 private:
     bool Fits(DWORD nOffset, DWORD nBytes) const { return nOffset <= m_nSize && nBytes <= m_nSize - nOffset; }
 
     const BYTE* m_pRoot;
     DWORD m_nSize;
 };
+
+
+// The resource directory of a module mapped as an image, or NULL.
+const BYTE* ImageResourceDirectory(HMODULE hModule, DWORD& nSize)
+{
+    nSize = 0;
+    // Modules loaded as data files carry flags in the low bits and are not mapped as images.
+    if (!hModule || ((ULONG_PTR)hModule & 3))
+        return NULL;
+    const BYTE* pBase = (const BYTE*)hModule;
+    const IMAGE_DOS_HEADER* pDos = (const IMAGE_DOS_HEADER*)pBase;
+    if (pDos->e_magic != IMAGE_DOS_SIGNATURE || pDos->e_lfanew <= 0)
+        return NULL;
+    const IMAGE_NT_HEADERS* pNt = (const IMAGE_NT_HEADERS*)(pBase + pDos->e_lfanew);
+    if (pNt->Signature != IMAGE_NT_SIGNATURE ||
+        pNt->OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE)
+        return NULL;
+    const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
+    if (!dir.VirtualAddress || dir.Size < sizeof(IMAGE_RESOURCE_DIRECTORY))
+        return NULL;
+    nSize = dir.Size;
+    return pBase + dir.VirtualAddress;
+}
 }   // namespace
+
+HRSRC AFXAPI QKVFindResourceInDirectory(const BYTE* pRoot, DWORD nSize, LPCTSTR lpszName, LPCTSTR lpszType)
+{
+    if (!pRoot || !lpszName || !lpszType)
+        return NULL;
+    CResourceDirectory directory(pRoot, nSize);
+    LONG nNames = directory.SubDirectory(directory.Find(0, lpszType));
+    if (nNames < 0)
+        return NULL;
+    return directory.FirstData(directory.SubDirectory(directory.Find((DWORD)nNames, lpszName)));
+}
 
 HRSRC AFXAPI QKVFindResource(HMODULE hModule, LPCTSTR lpszName, LPCTSTR lpszType)
 {
@@ -98,12 +112,7 @@ HRSRC AFXAPI QKVFindResource(HMODULE hModule, LPCTSTR lpszName, LPCTSTR lpszType
     HRSRC hRes = ::FindResource(hModule, lpszName, lpszType);
     if (hRes || (IS_INTRESOURCE(lpszName) && IS_INTRESOURCE(lpszType)))
         return hRes;
-
-    CResourceDirectory directory(hModule);
-    if (!directory.IsValid())
-        return NULL;
-    LONG nNames = directory.SubDirectory(directory.Find(0, lpszType));
-    if (nNames < 0)
-        return NULL;
-    return directory.FirstData(directory.SubDirectory(directory.Find((DWORD)nNames, lpszName)));
+    DWORD nSize = 0;
+    const BYTE* pRoot = ImageResourceDirectory(hModule, nSize);
+    return QKVFindResourceInDirectory(pRoot, nSize, lpszName, lpszType);
 }

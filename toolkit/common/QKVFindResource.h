@@ -11,3 +11,7 @@
 // The resource of that name and type in a loaded module (first language), or NULL. The result is
 // what FindResource gives, for LoadResource and SizeofResource.
 HRSRC AFXAPI QKVFindResource(HMODULE hModule, LPCTSTR lpszName, LPCTSTR lpszType);
+
+// The walk itself, over a resource directory of nSize bytes at pRoot (its offsets count from there):
+// the first-language data entry of that name and type, or NULL; never reads outside the bytes.
+HRSRC AFXAPI QKVFindResourceInDirectory(const BYTE* pRoot, DWORD nSize, LPCTSTR lpszName, LPCTSTR lpszType);
