@@ -9,6 +9,8 @@
 // outside the directory is a failure: the input is written to the failure file and the program stops.
 //
 //   style_fuzz [seed] [count] [failure file]
+#include "../FuzzHarness.h"
+
 #include "common/QKVFindResource.h"
 #include "common/QKVOffice2007Images.h"
 
@@ -21,51 +23,6 @@
 namespace
 {
 const size_t MAX_INPUT = 1 << 20;
-
-struct CFuzzState
-{
-    const BYTE* pInput = NULL;
-    size_t nInput = 0;
-    volatile ULONGLONG nStartTick = 0;   // 0 between inputs
-    volatile long long nIndex = -1;
-    const char* pszFailureFile = "style_fuzz_failure.bin";
-};
-CFuzzState g_state;
-
-void WriteFailure(const char* pszWhy)
-{
-    FILE* pFile = fopen(g_state.pszFailureFile, "wb");
-    if (pFile)
-    {
-        fwrite(g_state.pInput, 1, g_state.nInput, pFile);
-        fclose(pFile);
-    }
-    fprintf(stderr, "FAILURE (%s) at input %lld of %zu bytes; written to %s\n", pszWhy, g_state.nIndex,
-            g_state.nInput, g_state.pszFailureFile);
-    fflush(stderr);
-}
-
-LONG WINAPI OnCrash(EXCEPTION_POINTERS* pInfo)
-{
-    char szWhy[64];
-    sprintf(szWhy, "crash, exception 0x%08lX", pInfo->ExceptionRecord->ExceptionCode);
-    WriteFailure(szWhy);
-    ::ExitProcess(2);
-}
-
-DWORD WINAPI Watchdog(LPVOID)
-{
-    for (;;)
-    {
-        ::Sleep(100);
-        ULONGLONG nStart = g_state.nStartTick;
-        if (nStart != 0 && ::GetTickCount64() - nStart > 1000)
-        {
-            WriteFailure("hang: more than one second");
-            ::ExitProcess(3);
-        }
-    }
-}
 
 // A style set reading whatever text it is handed.
 class CTextStyle : public CQKVOffice2007Images
@@ -237,8 +194,7 @@ int main(int argc, char** argv)
 {
     unsigned nSeed = argc > 1 ? (unsigned)strtoul(argv[1], NULL, 10) : 1;
     long long nCount = argc > 2 ? strtoll(argv[2], NULL, 10) : 20000;
-    if (argc > 3)
-        g_state.pszFailureFile = argv[3];
+    const char* pszFailureFile = argc > 3 ? argv[3] : "style_fuzz_failure.bin";
 
     std::string strText = BuiltInText(), strDirectory = OwnResourceDirectory();
     if (strText.empty() || strDirectory.empty())
@@ -247,21 +203,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Inputs are copied to end right before a page that may not be touched.
-    SYSTEM_INFO si;
-    ::GetSystemInfo(&si);
-    size_t nArea = (MAX_INPUT + si.dwPageSize - 1) / si.dwPageSize * si.dwPageSize;
-    BYTE* pArea = (BYTE*)::VirtualAlloc(NULL, nArea + si.dwPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    DWORD dwOld = 0;
-    if (!pArea || !::VirtualProtect(pArea + nArea, si.dwPageSize, PAGE_NOACCESS, &dwOld))
+    if (!CFuzzHarness::Start(MAX_INPUT, pszFailureFile))
     {
         fprintf(stderr, "cannot set up the guarded input area\n");
         return 1;
     }
-    BYTE* pGuard = pArea + nArea;
-
-    ::SetUnhandledExceptionFilter(OnCrash);
-    ::CreateThread(NULL, 0, Watchdog, NULL, 0, NULL);
 
     CRandom rng(nSeed);
     CTextStyle style;
@@ -271,13 +217,7 @@ int main(int argc, char** argv)
     {
         bool bText = i % 2 == 0;
         std::string strInput = bText ? MutateText(rng, strText) : MutateDirectory(rng, strDirectory);
-        BYTE* pInput = pGuard - strInput.size();
-        memcpy(pInput, strInput.data(), strInput.size());
-        g_state.pInput = pInput;
-        g_state.nInput = strInput.size();
-        g_state.nIndex = i;
-        g_state.nStartTick = ::GetTickCount64();
-
+        const BYTE* pInput = CFuzzHarness::Begin(i, strInput.data(), strInput.size());
         bool bGood;
         if (bText)
         {
@@ -292,11 +232,11 @@ int main(int argc, char** argv)
         }
         if (!bGood)
         {
-            WriteFailure(bText ? "a colour out of range or a value over two lines" : "an entry outside the directory");
+            CFuzzHarness::Fail(bText ? "a colour out of range or a carriage return in a value"
+                                     : "an entry outside the directory");
             return 4;
         }
-        nLongest = std::max(nLongest, ::GetTickCount64() - g_state.nStartTick);
-        g_state.nStartTick = 0;
+        nLongest = std::max(nLongest, CFuzzHarness::End());
     }
     style.SetText(NULL, 0);
     printf("style_fuzz seed %u: %lld style texts, %lld resource directories (%lld resources still found), no "

@@ -81,6 +81,22 @@ private:
     int m_nLength;
 };
 
+// Drops one reference of every image of a map and empties it.
+template <class KEY, class ARG_KEY>
+void ReleaseAll(CMap<KEY, ARG_KEY, CQKVOffice2007Image*, CQKVOffice2007Image*>& map)
+{
+    POSITION pos = map.GetStartPosition();
+    while (pos)
+    {
+        KEY key;
+        CQKVOffice2007Image* pImage = NULL;
+        map.GetNextAssoc(pos, key, pImage);
+        if (pImage)
+            pImage->InternalRelease();
+    }
+    map.RemoveAll();
+}
+
 BOOL CALLBACK EnumFirstName(HMODULE hModule, LPCTSTR lpszType, LPTSTR lpszName, LONG_PTR lParam)
 {
     *(HRSRC*)lParam = QKVFindResource(hModule, lpszName, lpszType);
@@ -314,16 +330,7 @@ CQKVOffice2007Image* CQKVOffice2007Images::LoadImage(LPCTSTR lpszImageFile)
 
 void CQKVOffice2007Images::RemoveAll()
 {
-    POSITION pos = m_mapImages.GetStartPosition();
-    while (pos)
-    {
-        CString strName;
-        CQKVOffice2007Image* pImage = NULL;
-        m_mapImages.GetNextAssoc(pos, strName, pImage);
-        if (pImage)
-            pImage->InternalRelease();
-    }
-    m_mapImages.RemoveAll();
+    ReleaseAll(m_mapImages);
 }
 
 CQKVNotifyConnection* CQKVOffice2007Images::GetConnection()
@@ -374,14 +381,5 @@ CQKVOffice2007Image* CQKVOffice2007ImageList::GetBitmap(UINT nID) const
 
 void CQKVOffice2007ImageList::RemoveAll()
 {
-    POSITION pos = m_mapID.GetStartPosition();
-    while (pos)
-    {
-        UINT nID = 0;
-        CQKVOffice2007Image* pImage = NULL;
-        m_mapID.GetNextAssoc(pos, nID, pImage);
-        if (pImage)
-            pImage->InternalRelease();
-    }
-    m_mapID.RemoveAll();
+    ReleaseAll(m_mapID);
 }
