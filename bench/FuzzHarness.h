@@ -1,7 +1,6 @@
-// Shared by the fuzz programs of every subsystem.
-// What every fuzz program needs around its reader: inputs that end right before a page the process
-// may not touch (a read past the end is a crash), a crash filter and a one-second watchdog that write
-// the input at fault to the failure file and stop the program.
+// What every fuzz program (of any subsystem) needs around its reader: inputs that end right before a
+// page the process may not touch (a read past the end is a crash), a crash filter and a one-second
+// watchdog that write the input at fault to the failure file and stop the program.
 #pragma once
 
 #include <windows.h>
