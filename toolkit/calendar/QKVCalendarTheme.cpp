@@ -3,16 +3,18 @@
 #include "calendar/QKVCalendarViewPart.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVImageManager.h"
+#include "common/QKVOffice2007Images.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVResourceManager.h"
 
 #include <framework/Gdi.h>
+#include <framework/ModuleState.h>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarTheme, CQKVCalendarThemePart)
 
 CQKVCalendarTheme::CQKVCalendarTheme()
-    : m_pControl(NULL), m_pImageManager(new CQKVImageManager()), m_pImageList(NULL), m_pImages(NULL), m_nFlags(0),
-      m_nDynamicTextFlags(0), m_nPaintTheme(2)
+    : m_pControl(NULL), m_pImageManager(new CQKVImageManager()), m_pImageList(new CQKVOffice2007ImageList()),
+      m_pImages(new CQKVOffice2007Images()), m_nFlags(0), m_nDynamicTextFlags(0), m_nPaintTheme(2)
 {
 }
 
@@ -20,8 +22,12 @@ CQKVCalendarTheme::~CQKVCalendarTheme()
 {
     if (m_pControl)
         OnBeforeDestroy();
+    delete m_pImages;
+    m_pImages = NULL;
     if (m_pImageManager)
         m_pImageManager->InternalRelease();
+    if (m_pImageList)
+        m_pImageList->InternalRelease();
 }
 
 void CQKVCalendarTheme::SetControl(CQKVCalendarControl* pControl)
@@ -52,6 +58,12 @@ void CQKVCalendarTheme::RefreshMetrics(BOOL bRefreshChildren)
     m_fntBaseFont.SetStandardValue(&lf);
     lf.lfWeight = FW_BOLD;
     m_fntBaseFontBold.SetStandardValue(&lf);
+
+    if (m_pImages)
+    {
+        HMODULE hResource = QKVGetToolkitResourceHandle();
+        m_pImages->SetHandle(hResource ? hResource : AfxGetInstanceHandle(), NULL, FALSE);
+    }
 
     if (bRefreshChildren)
         CQKVCalendarThemePart::RefreshMetrics(TRUE);
@@ -91,29 +103,80 @@ void CQKVCalendarTheme::DoPropExchangeTheme(CQKVPropExchange* pPX, BOOL bExchang
         CQKVCalendarThemePart::DoPropExchange(secTheme);
 }
 
-CQKVOffice2007Image* CQKVCalendarTheme::GetImage(LPCTSTR /*pcszImageName*/)
+CQKVOffice2007Image* CQKVCalendarTheme::GetImage(LPCTSTR pcszImageName)
 {
-    return NULL;
+    if (!m_pImages || !m_pImageList || !pcszImageName)
+        return NULL;
+    return m_pImages->GetImage(pcszImageName);
 }
 
-BOOL CQKVCalendarTheme::AddImageToList(UINT /*nID*/, LPCTSTR /*pcszImageName*/)
+BOOL CQKVCalendarTheme::AddImageToList(UINT nID, LPCTSTR pcszImageName)
 {
-    return FALSE;
+    if (!m_pImages || !m_pImageList || !pcszImageName)
+        return FALSE;
+    CQKVOffice2007Image* pImage = GetImage(pcszImageName);
+    if (!pImage)
+        return FALSE;
+    m_pImageList->SetBitmap(pImage, nID, TRUE);
+    return TRUE;
+}
+
+namespace
+{
+// The expand glyph stacks four states (top, bottom, top hot, bottom hot) of a quarter of its height.
+CQKVOffice2007Image* ExpandGlyphImage(CQKVOffice2007ImageList* pList)
+{
+    CQKVOffice2007Image* pImage = pList ? pList->GetBitmap((UINT)CQKVCalendarTheme::EXPAND_GLYPH_IMAGE_ID) : NULL;
+    return pImage && pImage->GetWidth() > 0 && pImage->GetHeight() >= 4 ? pImage : NULL;
+}
+
+// Where the glyph of a state sits in rc: at the right edge, at the top or the bottom; empty when rc
+// is narrower or lower than the glyph.
+CRect PlaceExpandGlyph(const CRect& rc, const CRect& rcSrc, BOOL bTop)
+{
+    if (rc.Width() < rcSrc.Width() || rc.Height() < rcSrc.Height())
+        return CRect(0, 0, 0, 0);
+    CRect rcDest(rc.right - rcSrc.Width(), rc.top, rc.right, rc.top + rcSrc.Height());
+    if (!bTop)
+        rcDest.OffsetRect(0, rc.bottom - rcDest.bottom);
+    return rcDest;
+}
 }
 
 CSize CQKVCalendarTheme::GetExpandGlyphSize()
 {
-    return CSize(0, 0);
+    CQKVOffice2007Image* pImage = ExpandGlyphImage(m_pImageList);
+    return pImage ? pImage->GetSourceRect(0, 4).Size() : CSize(0, 0);
 }
 
-CRect CQKVCalendarTheme::DrawExpandGlyph(CDC* /*pDC*/, CRect /*rc*/, BOOL /*bTop*/, BOOL /*bHot*/)
+CRect CQKVCalendarTheme::DrawExpandGlyph(CDC* pDC, CRect rc, BOOL bTop, BOOL bHot)
 {
-    return CRect(0, 0, 0, 0);
+    CQKVOffice2007Image* pImage = ExpandGlyphImage(m_pImageList);
+    if (!pImage)
+        return CRect(0, 0, 0, 0);
+    CRect rcSrc = pImage->GetSourceRect((bTop ? 0 : 1) + (bHot ? 2 : 0), 4);
+    CRect rcDest = PlaceExpandGlyph(rc, rcSrc, bTop);
+    if (rcDest.IsRectEmpty())
+        return rcDest;
+    if (pDC)
+        pImage->DrawImage(pDC, rcDest, rcSrc, CRect(0, 0, 0, 0));
+    return rcDest;
 }
 
-BOOL CQKVCalendarTheme::HitTestExpandGlyph(CPoint /*point*/, CRect /*rc*/, BOOL /*bTop*/)
+BOOL CQKVCalendarTheme::HitTestExpandGlyph(CPoint point, CRect rc, BOOL bTop)
 {
-    return FALSE;
+    CQKVOffice2007Image* pImage = ExpandGlyphImage(m_pImageList);
+    if (!pImage)
+        return FALSE;
+    CRect rcSrc = pImage->GetSourceRect(bTop ? 0 : 1, 4);
+    CRect rcDest = PlaceExpandGlyph(rc, rcSrc, bTop);
+    if (rcDest.IsRectEmpty() || !rcDest.PtInRect(point))
+        return FALSE;
+    COLORREF clrPixel = 0;
+    if (!pImage->GetPixel(rcSrc.left + point.x - rcDest.left, rcSrc.top + point.y - rcDest.top, clrPixel))
+        return FALSE;
+    // An image without alpha has no transparent pixels (its alpha bytes are all 0).
+    return !pImage->IsAlphaImage() || (clrPixel >> 24) != 0;
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "calendar/QKVCalendarViewGroup.h"
 #include "calendar/QKVCalendarViewPart.h"
 #include "common/QKVDCGuards.h"
+#include "common/QKVOffice2007Images.h"
 #include "common/QKVPropExchange.h"
 
 #include <algorithm>
@@ -335,8 +336,48 @@ void CQKVCalendarTheme::CTOHeader::DrawBackground(CDC* pDC, CRect rcRect, int nF
     CQKVCalendarTheme* pTheme = GetTheme();
     if (!pDC || !pTheme || !pTheme->GetImageList())
         return;
-    const CQKVPaintManagerColor& clr = (nFlags & qkvHeaderToday) ? m_clrTodayBaseColor : m_clrBaseColor;
-    pDC->FillSolidRect(rcRect, clr.GetColor());
+    int nState = (nFlags & qkvHeaderLeftmost) ? 0 : (nFlags & qkvHeaderRightmost) ? 2 : 1;
+    if (nFlags & qkvHeaderHot)
+        nState += 3;
+
+    BOOL bSelected = (nFlags & qkvHeaderSelected) != 0;
+    CHeaderBackground* pBackground;
+    const CQKVPaintManagerColor* pColor;
+    if (nFlags & qkvHeaderToday)
+    {
+        pBackground = bSelected ? &m_bkTodaySelected : &m_bkToday;
+        pColor = &m_clrTodayBaseColor;
+    }
+    else
+    {
+        pBackground = bSelected ? &m_bkSelected : &m_bkNormal;
+        pColor = &m_clrBaseColor;
+    }
+    pDC->FillSolidRect(rcRect, pColor->GetColor());
+
+    CQKVOffice2007Image* pImage = pTheme->GetImageList()->GetBitmap((UINT)pBackground->m_nBitmapID.GetValue());
+    if (!pImage)
+        return;
+    CRect rcBorder = pBackground->m_rcBitmapBorder.GetValue();
+    const int nAlone = qkvHeaderLeftmost | qkvHeaderRightmost;
+    if ((nFlags & nAlone) == nAlone)
+    {
+        // A header alone in its row: the left half of the leftmost state, the right half of the
+        // rightmost one.
+        int nMiddle = rcRect.left + rcRect.Width() / 2;
+        CRect rcSrcLeft = pImage->GetSourceRect(nState, 6);
+        rcSrcLeft.right = rcSrcLeft.left + rcSrcLeft.Width() / 2;
+        pImage->DrawImage(pDC, CRect(rcRect.left, rcRect.top, nMiddle, rcRect.bottom), rcSrcLeft,
+                          CRect(rcBorder.left, rcBorder.top, 0, rcBorder.bottom));
+        CRect rcSrcRight = pImage->GetSourceRect(nState + 2, 6);
+        rcSrcRight.left = rcSrcRight.left + rcSrcRight.Width() / 2;
+        pImage->DrawImage(pDC, CRect(nMiddle, rcRect.top, rcRect.right, rcRect.bottom), rcSrcRight,
+                          CRect(0, rcBorder.top, rcBorder.right, rcBorder.bottom));
+    }
+    else
+    {
+        pImage->DrawImage(pDC, rcRect, pImage->GetSourceRect(nState, 6), rcBorder);
+    }
 }
 
 void CQKVCalendarTheme::CTOHeader::DrawText(CDC* pDC, CRect rcRect, int nFlags, LPCTSTR pcszText, UINT uFormat,

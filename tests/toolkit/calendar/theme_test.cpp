@@ -6,6 +6,7 @@
 #include "calendar/QKVCalendarThemeParts.h"
 #include "calendar/QKVCalendarViewPart.h"
 #include "common/QKVDrawHelpers.h"
+#include "common/QKVOffice2007Images.h"
 #include "common/QKVPropExchangeXMLNode.h"
 
 #include <framework/Archive.h>
@@ -131,6 +132,35 @@ public:
     CHeaderWithFormula* m_pHeader = NULL;
 };
 typedef CQKVSmartPtrInternalT<CTestTheme> CTestThemePtr;
+
+// An image of nStates states stacked vertically, each cx x cyState and filled with its colour; alpha
+// images are opaque except for the pixels listed as transparent.
+CQKVOffice2007Image* NewStatesImage(CQKVOffice2007Images* pOwner, int cx, int cyState,
+                                    const std::vector<COLORREF>& arColors, BOOL bAlpha,
+                                    const std::vector<CPoint>& arTransparent = std::vector<CPoint>())
+{
+    int cy = cyState * (int)arColors.size();
+    BITMAPINFO bmi;
+    ZeroMemory(&bmi, sizeof(bmi));
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    DWORD* pBits = NULL;
+    HBITMAP hBitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, (void**)&pBits, NULL, 0);
+    for (int y = 0; y < cy; y++)
+    {
+        COLORREF clr = arColors[y / cyState];
+        for (int x = 0; x < cx; x++)
+            pBits[y * cx + x] = 0xFF000000 | (GetRValue(clr) << 16) | (GetGValue(clr) << 8) | GetBValue(clr);
+    }
+    for (const CPoint& pt : arTransparent)
+        pBits[pt.y * cx + pt.x] = 0;
+    CQKVOffice2007Image* pImage = new CQKVOffice2007Image(pOwner);
+    pImage->SetBitmap(hBitmap, bAlpha);
+    return pImage;
+}
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -527,12 +557,85 @@ TEST(ThemeObject, BaseValuesAndFontInitialisation)
     none.GetValue()->GetLogFont(&lf);
     EXPECT_STREQ(lfBase.lfFaceName, lf.lfFaceName);
 
-    // Without the style images the glyph is missing, which is no error.
+    // Before the glyph is in the image list it is missing, which is no error.
     CDib dib(20, 20);
     EXPECT_EQ(CSize(0, 0), ptrTheme->GetExpandGlyphSize());
     EXPECT_TRUE(ptrTheme->DrawExpandGlyph(dib.DC(), CRect(0, 0, 20, 20), TRUE, FALSE).IsRectEmpty());
     EXPECT_FALSE(ptrTheme->HitTestExpandGlyph(CPoint(10, 10), CRect(0, 0, 20, 20), TRUE));
     EXPECT_FALSE(ptrTheme->AddImageToList(1, _T("x")));
+}
+
+TEST(ThemeObject, ExpandGlyphPlacementAndTransparentPixels)
+{
+    CTestThemePtr ptrTheme(new CTestTheme());
+    const COLORREF RED = RGB(255, 0, 0), GREEN = RGB(0, 255, 0), BLUE = RGB(0, 0, 255), GREY = RGB(90, 90, 90);
+    // The top state's top-left pixel and the bottom state's bottom-left pixel are transparent.
+    CQKVOffice2007Image* pGlyph = NewStatesImage(ptrTheme->GetImages(), 8, 6, {RED, GREEN, BLUE, GREY}, TRUE,
+                                                 {CPoint(0, 0), CPoint(0, 11)});
+    ASSERT_TRUE(ptrTheme->GetImageList()->SetBitmap(pGlyph, (UINT)CQKVCalendarTheme::EXPAND_GLYPH_IMAGE_ID, FALSE));
+    EXPECT_EQ(CSize(8, 6), ptrTheme->GetExpandGlyphSize());
+
+    struct
+    {
+        BOOL bTop, bHot;
+        CRect rcExpected;
+        COLORREF clr;
+    } cases[] = {
+        {TRUE, FALSE, CRect(12, 0, 20, 6), RED},
+        {FALSE, FALSE, CRect(12, 14, 20, 20), GREEN},
+        {TRUE, TRUE, CRect(12, 0, 20, 6), BLUE},
+        {FALSE, TRUE, CRect(12, 14, 20, 20), GREY},
+    };
+    for (const auto& c : cases)
+    {
+        CDib dib(20, 20);
+        EXPECT_EQ(c.rcExpected, ptrTheme->DrawExpandGlyph(dib.DC(), CRect(0, 0, 20, 20), c.bTop, c.bHot));
+        EXPECT_EQ(c.clr, dib.Pixel(c.rcExpected.left + 4, c.rcExpected.top + 3)) << c.bTop << c.bHot;
+        EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(c.rcExpected.left - 1, c.rcExpected.top + 3));
+    }
+
+    // One pixel lower than the glyph: nothing drawn.
+    CDib dibLow(20, 20);
+    EXPECT_TRUE(ptrTheme->DrawExpandGlyph(dibLow.DC(), CRect(0, 0, 20, 5), TRUE, FALSE).IsRectEmpty());
+    EXPECT_EQ(400, dibLow.Count(CRect(0, 0, 20, 20), RGB(255, 255, 255)));
+
+    CRect rc(0, 0, 20, 20);
+    EXPECT_TRUE(ptrTheme->HitTestExpandGlyph(CPoint(15, 3), rc, TRUE));
+    EXPECT_FALSE(ptrTheme->HitTestExpandGlyph(CPoint(12, 0), rc, TRUE)) << "a transparent pixel";
+    EXPECT_TRUE(ptrTheme->HitTestExpandGlyph(CPoint(13, 0), rc, TRUE));
+    EXPECT_FALSE(ptrTheme->HitTestExpandGlyph(CPoint(11, 3), rc, TRUE)) << "beside the glyph";
+    EXPECT_FALSE(ptrTheme->HitTestExpandGlyph(CPoint(12, 19), rc, FALSE)) << "the bottom glyph's transparent pixel";
+    EXPECT_TRUE(ptrTheme->HitTestExpandGlyph(CPoint(12, 18), rc, FALSE));
+    EXPECT_FALSE(ptrTheme->HitTestExpandGlyph(CPoint(15, 3), rc, FALSE)) << "the bottom glyph is elsewhere";
+}
+
+TEST(ThemeObject, ImagesJoinTheListThroughTheVirtualLookup)
+{
+    class CLookupTheme : public CTestTheme
+    {
+    public:
+        CQKVOffice2007Image* GetImage(LPCTSTR pcszName) override
+        {
+            return pcszName && CString(pcszName) == _T("Known") ? m_pKnown : NULL;
+        }
+        CQKVOffice2007Image* m_pKnown = NULL;
+    };
+    CQKVSmartPtrInternalT<CLookupTheme> ptrTheme(new CLookupTheme());
+    ptrTheme->m_pKnown = NewStatesImage(ptrTheme->GetImages(), 4, 4, {RGB(0, 0, 255)}, FALSE);
+    EXPECT_FALSE(ptrTheme->AddImageToList(7, _T("Unknown")));
+    EXPECT_FALSE(ptrTheme->AddImageToList(7, NULL));
+    EXPECT_TRUE(ptrTheme->AddImageToList(7, _T("Known")));
+    EXPECT_TRUE(ptrTheme->AddImageToList(8, _T("Known")));
+    ASSERT_EQ(ptrTheme->m_pKnown, ptrTheme->GetImageList()->GetBitmap(7));
+    EXPECT_EQ(ptrTheme->m_pKnown, ptrTheme->GetImageList()->GetBitmap(8));
+
+    // The list took its own references: dropping the caller's and one entry leaves the image usable.
+    ptrTheme->m_pKnown->InternalRelease();
+    ptrTheme->GetImageList()->SetBitmap(NewStatesImage(ptrTheme->GetImages(), 4, 4, {RGB(0, 255, 0)}, FALSE), 7, FALSE);
+    CDib dib(4, 4);
+    ptrTheme->GetImageList()->GetBitmap(8)->DrawImage(dib.DC(), CRect(0, 0, 4, 4), CRect(0, 0, 4, 4), CRect(0, 0, 0, 0));
+    EXPECT_EQ(RGB(0, 0, 255), dib.Pixel(2, 2));
+    EXPECT_EQ(NULL, ptrTheme->CQKVCalendarTheme::GetImage(NULL));
 }
 
 TEST(ThemeObject, RoundRectangles)
@@ -660,6 +763,46 @@ TEST(ThemeParts, HeaderSelectionAndToday)
     EXPECT_FALSE(header.IsSelected(pMonday->GetViewGroup(1))) << "another group";
     view.ResetSelection();
     EXPECT_FALSE(header.IsSelected(pMonday));
+}
+
+TEST(ThemeParts, HeaderBackgroundStatesAndHalves)
+{
+    CTestThemePtr ptrTheme(new CTestTheme());
+    CHeader* pHeader = ptrTheme->m_pHeader;
+    pHeader->m_clrBaseColor.SetCustomValue(RGB(10, 10, 10));
+    pHeader->m_clrTodayBaseColor.SetCustomValue(RGB(20, 20, 20));
+    const std::vector<COLORREF> arStates = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200),
+                                            RGB(200, 200, 0), RGB(0, 200, 200), RGB(200, 0, 200)};
+    // Without the image list's entry only the base colour is filled.
+    CDib dibPlain(40, 12);
+    pHeader->DrawBackground(dibPlain.DC(), CRect(0, 0, 40, 12), 0);
+    EXPECT_EQ(480, dibPlain.Count(CRect(0, 0, 40, 12), RGB(10, 10, 10)));
+
+    // The normal and selected backgrounds use id -100, today's -101 (left without an image).
+    ptrTheme->GetImageList()->SetBitmap(NewStatesImage(ptrTheme->GetImages(), 8, 6, arStates, FALSE), (UINT)-100, FALSE);
+    struct
+    {
+        int nFlags;
+        COLORREF clrLeft, clrRight;
+    } cases[] = {
+        {0x0, arStates[1], arStates[1]},        {0x1, arStates[1], arStates[1]},
+        {0x10, arStates[0], arStates[0]},       {0x20, arStates[2], arStates[2]},
+        {0x4, arStates[4], arStates[4]},        {0x14, arStates[3], arStates[3]},
+        {0x30, arStates[0], arStates[2]},       {0x34, arStates[3], arStates[5]},
+        {0x2, RGB(20, 20, 20), RGB(20, 20, 20)}, {0x13, RGB(20, 20, 20), RGB(20, 20, 20)},
+    };
+    for (const auto& c : cases)
+    {
+        CDib dib(40, 12);
+        pHeader->DrawBackground(dib.DC(), CRect(0, 0, 40, 12), c.nFlags);
+        EXPECT_EQ(c.clrLeft, dib.Pixel(5, 6)) << std::hex << c.nFlags;
+        EXPECT_EQ(c.clrRight, dib.Pixel(35, 6)) << std::hex << c.nFlags;
+    }
+
+    CDib dibNoList(40, 12);
+    CHeader detached;
+    detached.DrawBackground(dibNoList.DC(), CRect(0, 0, 40, 12), 0);
+    EXPECT_EQ(480, dibNoList.Count(CRect(0, 0, 40, 12), RGB(255, 255, 255))) << "no theme: nothing drawn";
 }
 
 TEST_F(ThemeExchange, HeaderColoursAndBackgroundsOnLoad)
