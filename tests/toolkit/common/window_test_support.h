@@ -57,6 +57,14 @@ inline bool IsDark(COLORREF clr)
     return GetRValue(clr) + GetGValue(clr) + GetBValue(clr) < 3 * 100;
 }
 
+// What a shown window shows on the screen now, copied from its DC (nothing is repainted first).
+inline void CaptureWindow(HWND hWnd, Dib& dib)
+{
+    HDC hDC = ::GetDC(hWnd);
+    ::BitBlt(dib.dc, 0, 0, dib.cx, dib.cy, hDC, 0, 0, SRCCOPY);
+    ::ReleaseDC(hWnd, hDC);
+}
+
 // Dispatches what is queued, for at most nMilliseconds, or until done() holds.
 inline void Pump(DWORD nMilliseconds, const std::function<bool()>& done = nullptr)
 {
