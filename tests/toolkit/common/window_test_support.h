@@ -83,10 +83,11 @@ inline void Pump(DWORD nMilliseconds, const std::function<bool()>& done = nullpt
     }
 }
 
-// A visible top-level popup that is never activated.
+// A visible top-level popup that is never activated; topmost, so that the windows of test programs
+// running beside this one do not cover it where a test looks for the window under the mouse.
 inline BOOL CreateShownPopup(CWnd* pWnd, const CRect& rc, DWORD dwExStyle = 0, HWND hWndOwner = NULL)
 {
-    if (!pWnd->CreateEx(dwExStyle | WS_EX_NOACTIVATE, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)),
+    if (!pWnd->CreateEx(dwExStyle | WS_EX_NOACTIVATE | WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)),
                         _T("test"), WS_POPUP, rc.left, rc.top, rc.Width(), rc.Height(), hWndOwner, NULL))
         return FALSE;
     pWnd->SetWindowPos(NULL, 0, 0, 0, 0,

@@ -3,6 +3,8 @@
 #include "controls/QKHyperLink.h"
 
 #include "common/QKVColorManager.h"
+#include "common/QKVResourceManager.h"
+#include "QKVResource.h"
 #include "controls_test_support.h"
 
 #include <framework/WinApp.h>
@@ -262,6 +264,8 @@ TEST_F(HyperLinkTest, TheTargetIsTheTooltipAndTheHandTheCursor)
     EXPECT_EQ(strTip, CString(_T("Our home page")));
 
     ASSERT_NE(link.GetHandCursor(), nullptr);
+    // The toolkit's own hand, for systems without one.
+    EXPECT_NE(QKVGetResourceManager()->LoadCursor(QKV_IDC_HAND), nullptr);
     CursorAt(link, 3, 10);
     link.SendMessage(WM_SETCURSOR, (WPARAM)link.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(::GetCursor(), link.GetHandCursor());
