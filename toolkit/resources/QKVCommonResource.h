@@ -27,3 +27,16 @@
 
 // The hand over a hyperlink, where the system has none
 #define QKV_IDC_HAND                        9973
+
+// The specifier menu of page headers and footers, and its commands
+#define QKV_IDR_PRINT_HEADERFOOTER          9977
+#define QKV_ID_HF_SHORTDATE                 101
+#define QKV_ID_HF_LONGDATE                  102
+#define QKV_ID_HF_TIME                      103
+#define QKV_ID_HF_TIME24                    104
+#define QKV_ID_HF_PAGE                      105
+#define QKV_ID_HF_PAGES                     106
+#define QKV_ID_HF_SECTIONS                  108
+#define QKV_ID_HF_TITLE                     109
+#define QKV_ID_HF_AMPERSAND                 110
+#define QKV_ID_HF_NEWLINE                   111
