@@ -414,11 +414,7 @@ LRESULT CQKButton::OnSetText(WPARAM, LPARAM)
 LRESULT CQKButton::OnSetStyle(WPARAM wParam, LPARAM lParam)
 {
     if (!m_bOwnerDraw)
-    {
-        LRESULT lResult = Default();
-        Invalidate(FALSE);
-        return lResult;
-    }
+        return OnDefaultAndRedraw(wParam, lParam);
     // The requested style, kept owner-drawn; what the dialog asked for tells whether it is the default.
     DWORD dwOld = GetStyle();
     DWORD dwNew = (dwOld & 0xFFFF0000) | ((DWORD)wParam & 0xFFFF & ~BS_TYPEMASK) | BS_OWNERDRAW;

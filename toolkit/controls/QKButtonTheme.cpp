@@ -262,17 +262,27 @@ void CQKButtonTheme::GetImagePos(CPoint& pt, const CRect& rcItem, CQKButton* pBu
     }
 }
 
-void CQKButtonTheme::PaintImage(CDC* pDC, LPDRAWITEMSTRUCT lpDIS, CQKButton* pButton)
+CQKVImageManagerIcon* CQKButtonTheme::GetIconToPaint(LPDRAWITEMSTRUCT lpDIS, CQKButton* pButton, CPoint& pt,
+                                                     CSize& sz)
 {
     CQKVImageManagerIcon* pIcon = pButton != NULL ? pButton->GetIcon() : NULL;
     if (pIcon == NULL || !m_bShowIcon)
-        return;
-    CPoint pt;
+        return NULL;
     GetImagePos(pt, lpDIS->rcItem, pButton);
+    sz = pButton->GetImageSize();
+    return pIcon;
+}
+
+void CQKButtonTheme::PaintImage(CDC* pDC, LPDRAWITEMSTRUCT lpDIS, CQKButton* pButton)
+{
+    CPoint pt;
+    CSize szIcon;
+    CQKVImageManagerIcon* pIcon = GetIconToPaint(lpDIS, pButton, pt, szIcon);
+    if (pIcon == NULL)
+        return;
     BOOL bPressed = IsPressedLook(lpDIS, pButton);
     if (bPressed)
         pt.Offset(1, 1);
-    CSize szIcon = pButton->GetImageSize();
     CQKVImageManagerIconHandle* pImage;
     if (IsDisabled(lpDIS))
         pImage = &pIcon->GetDisabledIcon();
@@ -421,12 +431,11 @@ COLORREF CQKButtonThemeOfficeXP::GetCaptionColor(LPDRAWITEMSTRUCT lpDIS, CQKButt
 
 void CQKButtonThemeOfficeXP::PaintImage(CDC* pDC, LPDRAWITEMSTRUCT lpDIS, CQKButton* pButton)
 {
-    CQKVImageManagerIcon* pIcon = pButton != NULL ? pButton->GetIcon() : NULL;
-    if (pIcon == NULL || !m_bShowIcon)
-        return;
     CPoint pt;
-    GetImagePos(pt, lpDIS->rcItem, pButton);
-    CSize sz = pButton->GetImageSize();
+    CSize sz;
+    CQKVImageManagerIcon* pIcon = GetIconToPaint(lpDIS, pButton, pt, sz);
+    if (pIcon == NULL)
+        return;
     if (IsDisabled(lpDIS))
     {
         pIcon->Draw(pDC, pt, pIcon->GetDisabledIcon(), sz.cx, sz.cy);
@@ -542,12 +551,11 @@ void CQKButtonThemeOffice2003::RefreshMetrics()
 
 void CQKButtonThemeOffice2003::PaintImage(CDC* pDC, LPDRAWITEMSTRUCT lpDIS, CQKButton* pButton)
 {
-    CQKVImageManagerIcon* pIcon = pButton != NULL ? pButton->GetIcon() : NULL;
-    if (pIcon == NULL || !m_bShowIcon)
-        return;
     CPoint pt;
-    GetImagePos(pt, lpDIS->rcItem, pButton);
-    CSize sz = pButton->GetImageSize();
+    CSize sz;
+    CQKVImageManagerIcon* pIcon = GetIconToPaint(lpDIS, pButton, pt, sz);
+    if (pIcon == NULL)
+        return;
     CQKVImageManagerIconHandle& hImage = IsDisabled(lpDIS)   ? pIcon->GetDisabledIcon()
                                          : IsSelected(lpDIS) ? pIcon->GetPressedIcon()
                                                              : pIcon->GetIcon();

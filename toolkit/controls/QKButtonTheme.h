@@ -9,6 +9,7 @@
 #include "common/QKVWinThemeWrapper.h"
 
 class CQKButton;
+class CQKVImageManagerIcon;
 
 // The factory class CQKButton uses by default: theme id 1 Office XP, 2 Office 2003, else classic.
 class CQKButtonThemeFactory : public CQKThemeManagerStyleFactory
@@ -60,6 +61,10 @@ public:
     static BOOL AFX_CDECL IsDisabled(LPDRAWITEMSTRUCT lpDIS) { return (lpDIS->itemState & ODS_DISABLED) != 0; }
     // The visual style's push-button state for the button.
     static int AFX_CDECL GetVisualStyleState(LPDRAWITEMSTRUCT lpDIS, CQKButton* pButton);
+
+protected:
+    // The button's icon with where and how large it is drawn; NULL when no image is shown.
+    CQKVImageManagerIcon* GetIconToPaint(LPDRAWITEMSTRUCT lpDIS, CQKButton* pButton, CPoint& pt, CSize& sz);
 
 public:
     BOOL m_bShowIcon;

@@ -2,6 +2,7 @@
 // under string names) for the loading paths of the themed button.
 #pragma once
 
+#include "common/imagemanager_test_support.h"
 #include "common/window_test_support.h"
 
 #include <framework/ModuleState.h>
@@ -102,15 +103,7 @@ private:
 // An opaque red icon of a size; the caller destroys it.
 inline HICON RedIcon(int nSize)
 {
-    std::vector<DWORD> pixels((size_t)nSize * nSize, 0xFFFF0000);
-    HBITMAP hColor = ::CreateBitmap(nSize, nSize, 1, 32, pixels.data());
-    std::vector<BYTE> mask((size_t)((nSize + 15) / 16) * 2 * nSize, 0);
-    HBITMAP hMask = ::CreateBitmap(nSize, nSize, 1, 1, mask.data());
-    ICONINFO ii = {TRUE, 0, 0, hMask, hColor};
-    HICON hIcon = ::CreateIconIndirect(&ii);
-    ::DeleteObject(hColor);
-    ::DeleteObject(hMask);
-    return hIcon;
+    return imgtest::MakeMaskedIcon(nSize, nSize, [](int, int) { return true; }, [](int, int) { return TEST_RED; });
 }
 
 inline bool IsRed(COLORREF clr)

@@ -40,18 +40,6 @@ void WriteFile(const std::string& path, const Bytes& bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
-void PutLE16(Bytes& out, uint32_t v)
-{
-    out.push_back((uint8_t)v);
-    out.push_back((uint8_t)(v >> 8));
-}
-
-void PutLE32(Bytes& out, uint32_t v)
-{
-    PutLE16(out, v & 0xFFFF);
-    PutLE16(out, v >> 16);
-}
-
 std::string Stem(const std::string& file)
 {
     size_t slash = file.rfind('/');
