@@ -251,19 +251,25 @@ public:
 };
 
 // A 32-bit top-down DIB section selected into a memory DC.
+// A 32-bit top-down DIB section: *ppBits is row 0 first.
+inline HBITMAP NewTopDownDib(int cx, int cy, DWORD** ppBits)
+{
+    BITMAPINFO bmi;
+    ZeroMemory(&bmi, sizeof(bmi));
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    return ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, (void**)ppBits, NULL, 0);
+}
+
 class CDib
 {
 public:
     CDib(int cx, int cy, COLORREF clrFill = RGB(255, 255, 255)) : m_cx(cx), m_cy(cy)
     {
-        BITMAPINFO bmi;
-        ZeroMemory(&bmi, sizeof(bmi));
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = cx;
-        bmi.bmiHeader.biHeight = -cy;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        m_hBitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, (void**)&m_pBits, NULL, 0);
+        m_hBitmap = NewTopDownDib(cx, cy, &m_pBits);
         m_dc.Attach(::CreateCompatibleDC(NULL));
         m_hOld = ::SelectObject(m_dc, m_hBitmap);
         m_dc.FillSolidRect(0, 0, cx, cy, clrFill);

@@ -140,15 +140,8 @@ CQKVOffice2007Image* NewStatesImage(CQKVOffice2007Images* pOwner, int cx, int cy
                                     const std::vector<CPoint>& arTransparent = std::vector<CPoint>())
 {
     int cy = cyState * (int)arColors.size();
-    BITMAPINFO bmi;
-    ZeroMemory(&bmi, sizeof(bmi));
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = -cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
     DWORD* pBits = NULL;
-    HBITMAP hBitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, (void**)&pBits, NULL, 0);
+    HBITMAP hBitmap = NewTopDownDib(cx, cy, &pBits);
     for (int y = 0; y < cy; y++)
     {
         COLORREF clr = arColors[y / cyState];
