@@ -790,6 +790,8 @@ TEST(ThemeParts, HeaderBackgroundStatesAndHalves)
         pHeader->DrawBackground(dib.DC(), CRect(0, 0, 40, 12), c.nFlags);
         EXPECT_EQ(c.clrLeft, dib.Pixel(5, 6)) << std::hex << c.nFlags;
         EXPECT_EQ(c.clrRight, dib.Pixel(35, 6)) << std::hex << c.nFlags;
+        if (c.nFlags == 0x34)
+            dib.Save("header_alone_hot");
     }
 
     CDib dibNoList(40, 12);
