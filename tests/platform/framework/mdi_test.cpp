@@ -10,8 +10,7 @@
 
 using namespace shelltest;
 
-namespace
-{
+// Frame classes are made by name through their run-time class, so they live outside the anonymous namespace.
 class CTestMDIFrame : public CMDIFrameWnd
 {
     DECLARE_DYNCREATE(CTestMDIFrame)
@@ -30,6 +29,8 @@ class CTestMDIChild : public CMDIChildWnd
 };
 IMPLEMENT_DYNCREATE(CTestMDIChild, CMDIChildWnd)
 
+namespace
+{
 class MdiTest : public ::testing::Test
 {
 protected:
