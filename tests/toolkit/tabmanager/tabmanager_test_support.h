@@ -15,7 +15,13 @@
 #include <framework/Wnd.h>
 
 #include <functional>
+#include <ostream>
 #include <vector>
+
+inline void PrintTo(const CRect& rc, std::ostream* os)
+{
+    *os << "(" << rc.left << ", " << rc.top << ", " << rc.right << ", " << rc.bottom << ")";
+}
 
 namespace tabtest
 {
@@ -50,12 +56,17 @@ public:
         return TRUE;
     }
 
+    // The window's client area and the manager's client rectangle, told apart by their arguments.
+    using CWnd::GetClientRect;
+    using CQKVTabManager::GetClientRect;
+
+    // Appends a tab; its icon and caption are known before the layout that adding it runs.
     CQKVTabManagerItem* Add(LPCTSTR lpszCaption, int nIcon = 0)
     {
-        CQKVTabManagerItem* pItem = AddItem(-1);
+        CQKVTabManagerItem* pItem = new CQKVTabManagerItem();
         pItem->SetData(nIcon);
         pItem->SetCaption(lpszCaption);
-        return pItem;
+        return AddItem(-1, pItem);
     }
     // Lays out in a rectangle of the owner.
     void Layout(const CRect& rc)
