@@ -121,6 +121,9 @@ public:
         return m_bAllowClicks;
     }
 
+    // Marks a tab hot without hot tracking (which needs the active window).
+    void SetHighlight(CQKVTabManagerItem* pItem) { m_pHighlighted = pItem; }
+
     // Captions in display order, joined by spaces.
     CString Order() const
     {
