@@ -123,6 +123,7 @@ public:
 
     // Marks a tab hot without hot tracking (which needs the active window).
     void SetHighlight(CQKVTabManagerItem* pItem) { m_pHighlighted = pItem; }
+    void SetHotButton(CQKVTabManagerNavigateButton* pButton) { m_pHighlightedNavigateButton = pButton; }
 
     // Captions in display order, joined by spaces.
     CString Order() const
