@@ -13,7 +13,7 @@
 /////////////////////////////////////////////////////////////////////////////
 // CColorSet
 
-CQKVTabPaintManager::CColorSet::CColorSet() : m_pPaintManager(NULL)
+CQKVTabPaintManager::CColorSet::CColorSet() : m_pPaintManager(NULL), m_bLowResolution(FALSE)
 {
 }
 
@@ -29,6 +29,7 @@ COLORREF AFX_CDECL CQKVTabPaintManager::CColorSet::GetSysColor(int nIndex)
 void CQKVTabPaintManager::CColorSet::RefreshMetrics()
 {
     QKVRefreshColors();
+    m_bLowResolution = CQKVColorManager::IsLowResolution();
 
     m_clrHeaderFill.SetStandardValueSolid(GetSysColor(COLOR_BTNFACE));
     m_clrSecondHeaderFill.SetStandardValueFrom(m_clrHeaderFill);
@@ -167,7 +168,30 @@ void CQKVTabPaintManager::CColorSet::FillGradient(CDC* pDC, CRect rc, COLORREF c
     if (m_pPaintManager->m_bReverseGradient)
         bFromLight = !bFromLight;
     BOOL bHorz = nPosition == qkvTabPositionLeft || nPosition == qkvTabPositionRight;
-    QKVGetDrawHelpers()->GradientFill(pDC, rc, bFromLight ? clrLight : clrDark, bFromLight ? clrDark : clrLight, bHorz);
+    FillGradientLines(pDC, rc, bFromLight ? clrLight : clrDark, bFromLight ? clrDark : clrLight, bHorz);
+}
+
+void CQKVTabPaintManager::CColorSet::FillGradientLines(CDC* pDC, const CRect& rc, COLORREF clrFrom, COLORREF clrTo,
+                                                       BOOL bHorz)
+{
+    if (rc.IsRectEmpty())
+        return;
+    if (clrFrom == clrTo || m_bLowResolution)
+    {
+        pDC->FillSolidRect(rc, clrFrom);
+        return;
+    }
+    int nLines = bHorz ? rc.Width() : rc.Height();
+    auto Channel = [nLines](int nFrom, int nTo, int i) { return (BYTE)((nFrom * (nLines - i) + nTo * i) / nLines); };
+    for (int i = 0; i < nLines; i++)
+    {
+        COLORREF clr = RGB(Channel(GetRValue(clrFrom), GetRValue(clrTo), i), Channel(GetGValue(clrFrom), GetGValue(clrTo), i),
+                           Channel(GetBValue(clrFrom), GetBValue(clrTo), i));
+        if (bHorz)
+            pDC->FillSolidRect(rc.left + i, rc.top, 1, rc.Height(), clr);
+        else
+            pDC->FillSolidRect(rc.left, rc.top + i, rc.Width(), 1, clr);
+    }
 }
 
 void CQKVTabPaintManager::CColorSet::FillNavigateButtonDefault(CDC* pDC, CQKVTabManagerNavigateButton* pButton,

@@ -38,6 +38,11 @@ public:
     void FillGradient(CDC* pDC, CRect rc, COLORREF clrLight, COLORREF clrDark);
     void FillGradient(CDC* pDC, CRect rc, const CQKVPaintManagerColorGradient& grc);
     CQKVTabPaintManager* GetPaintManager() const { return m_pPaintManager; }
+    // A two-colour gradient from the left (bHorz) or top edge, in the colours GradientFill gives, a
+    // line at a time; solid on a display of 8 bits per pixel or fewer. Under Wine a GradientFill call
+    // costs about 0.3 ms whatever the area, and asking a DC for its depth about 0.1 ms, while a line is
+    // well under a microsecond: tabs are many small gradients, so this draws them.
+    void FillGradientLines(CDC* pDC, const CRect& rc, COLORREF clrFrom, COLORREF clrTo, BOOL bHorz);
     // The colour manager's colour of an index (or a colour above 62, unchanged).
     static COLORREF AFX_CDECL GetSysColor(int nIndex);
 
@@ -75,6 +80,7 @@ public:
     CQKVPaintManagerColor m_arrExcelSelectedColors[6];
     CQKVPaintManagerColor m_arrExcelNormalColors[6];
     CQKVTabPaintManager* m_pPaintManager;
+    BOOL m_bLowResolution;   // the display's depth, as of the last refresh
 };
 
 class CQKVTabPaintManager::CColorSetDefault : public CColorSet

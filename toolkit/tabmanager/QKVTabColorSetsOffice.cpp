@@ -7,7 +7,6 @@
 #include "tabmanager/QKVTabStyle.h"
 
 #include "common/QKVColorManager.h"
-#include "common/QKVDrawHelpers.h"
 
 namespace
 {
@@ -133,9 +132,9 @@ void CQKVTabPaintManager::CColorSetOffice2003::FillNavigateButton(CDC* pDC, CQKV
         if (m_bSchemeActive)
         {
             if (bPressed && bHot)
-                QKVGetDrawHelpers()->GradientFill(pDC, rc, RGB(254, 142, 75), RGB(255, 207, 139), FALSE);
+                FillGradientLines(pDC, rc, RGB(254, 142, 75), RGB(255, 207, 139), FALSE);
             else
-                QKVGetDrawHelpers()->GradientFill(pDC, rc, RGB(255, 242, 200), RGB(255, 212, 151), FALSE);
+                FillGradientLines(pDC, rc, RGB(255, 242, 200), RGB(255, 212, 151), FALSE);
             clrFrame = m_clrHeaderButtonFrame;
         }
         else

@@ -6,6 +6,7 @@
 // the property-page set (row start 2, outer 3, row end 6, client side 0).
 #include "tabmanager_test_support.h"
 
+#include "common/QKVColorManager.h"
 #include "common/QKVDrawHelpers.h"
 
 #include <gtest/gtest.h>
@@ -400,6 +401,9 @@ TEST_F(TabLayoutTest, SetsAreChosenByIdAndEveryChangeIsToldToTheManagers)
         // Once for the colour set, once for the appearance set.
         EXPECT_EQ(owner->m_nRepositions - nBefore, 2) << "appearance " << c.nAppearance;
     }
+    pPaintManager->SetAppearance(qkvTabAppearancePropertyPageAccess2007);
+    EXPECT_EQ(pPaintManager->GetAppearanceSet()->m_nButtonHeight, 24);   // at least 24 for the Access tabs
+    pPaintManager->SetAppearance(42);
     EXPECT_EQ(pPaintManager->GetAppearance(), 0);
 
     struct
@@ -455,4 +459,97 @@ TEST_F(TabLayoutTest, VisioStacksTheTabsAfterTheSelectedOneAtTheBottom)
     owner->SetCurSel(4);
     EXPECT_EQ(owner->GetItem(4)->GetRect(), CRect(1, 97, 199, 121));
     EXPECT_EQ(owner->GetClientRect(), CRect(1, 121, 199, 299));
+}
+
+TEST_F(TabLayoutTest, ItemLengthsFollowTheMeasuringOptions)
+{
+    PM* pPaintManager = owner->GetPaintManager();
+    pPaintManager->m_rcContentSpacing.SetRect(6, 0, 6, 0);
+    CQKVTabManagerItem* pShort = owner->Add(_T("File"));
+    CQKVTabManagerItem* pPrefixed = owner->Add(_T("&File"));
+    CQKVTabManagerItem* pLong = owner->Add(_T("A much longer caption"));
+    CQKVTabManagerItem* pIcon = owner->Add(_T("File"), 20);
+    owner->SetCurSel(0);
+    int nFile = pShort->GetContentLength();
+    ASSERT_GT(nFile, 12);
+
+    // '&' stands as it is by default, and is a mnemonic marker otherwise.
+    EXPECT_GT(pPrefixed->GetContentLength(), nFile);
+    pPaintManager->m_bLiteralAmpersand = FALSE;
+    owner->Reposition();
+    EXPECT_EQ(pPrefixed->GetContentLength(), nFile);
+    pPaintManager->m_bLiteralAmpersand = TRUE;
+
+    // An icon adds its width; the tab inset and the extra length add to every tab, the extra length
+    // to the button length only.
+    owner->Reposition();
+    EXPECT_EQ(pIcon->GetContentLength(), nFile + 20);
+    pPaintManager->m_rcTabInset.SetRect(3, 0, 4, 0);
+    pPaintManager->m_nExtraTabLength = 5;
+    owner->Reposition();
+    EXPECT_EQ(pShort->GetContentLength(), nFile + 7);
+    EXPECT_EQ(pShort->GetButtonLength(), nFile + 12);
+    pPaintManager->m_rcTabInset.SetRect(0, 0, 0, 0);
+    pPaintManager->m_nExtraTabLength = 0;
+
+    // Minimum and maximum lengths clamp.
+    pPaintManager->m_nMinTabLength = nFile + 10;
+    pPaintManager->m_nMaxTabLength = nFile + 30;
+    owner->Reposition();
+    EXPECT_EQ(pShort->GetButtonLength(), nFile + 10);
+    EXPECT_EQ(pLong->GetButtonLength(), nFile + 30);
+    pPaintManager->m_nMinTabLength = pPaintManager->m_nMaxTabLength = 0;
+
+    // The bold font makes the selected tab of an active manager longer.
+    pPaintManager->m_bBoldSelectedTab = TRUE;
+    owner->Reposition();
+    EXPECT_GT(pShort->GetContentLength(), nFile);
+    owner->SetActive(FALSE);
+    EXPECT_EQ(pShort->GetContentLength(), nFile);
+    owner->SetActive(TRUE);
+    pPaintManager->m_bBoldSelectedTab = FALSE;
+
+    // Compressed: the selected tab as long as the widest caption needs, the others icon-sized.
+    int nLongCaption = pLong->GetContentLength();
+    pPaintManager->SetLayout(qkvTabLayoutCompressed);
+    EXPECT_EQ(pShort->GetButtonLength(), nLongCaption);
+    EXPECT_EQ(pLong->GetButtonLength(), 16 + 8);
+    EXPECT_EQ(pIcon->GetButtonLength(), 20 + 8);
+}
+
+TEST_F(TabLayoutTest, OwnersDrawTheClientFrameInParts)
+{
+    PM* pPaintManager = owner->GetPaintManager();
+    PM::CAppearanceSet* pSet = pPaintManager->GetAppearanceSet();
+    PM::CColorSet* pColors = pPaintManager->GetColorSet();
+    pColors->m_clrHeaderFill.SetCustomValue(RGB(0, 200, 0), RGB(0, 100, 0));
+    pColors->m_clrFrameBorder.SetCustomValue(RGB(200, 0, 0));
+    pColors->m_clrControlFill.SetCustomValue(RGB(0, 0, 200));
+
+    CDC dc;
+    dc.Attach(::CreateCompatibleDC(NULL));
+    HBITMAP hBitmap = ::CreateCompatibleBitmap(CWindowDC(NULL).GetSafeHdc(), 40, 40);
+    HGDIOBJ hOld = dc.SelectObject(hBitmap);
+
+    CRect rc(10, 10, 20, 20);
+    pSet->DrawFramePart(&dc, rc, 1);
+    EXPECT_EQ(rc, CRect(8, 8, 22, 22));
+    rc.SetRect(0, 0, 10, 10);
+    pSet->DrawFramePart(&dc, rc, 2);
+    EXPECT_EQ(dc.GetPixel(5, 5), RGB(0, 200, 0));
+
+    pPaintManager->m_bOuterFrame = TRUE;
+    rc.SetRect(0, 0, 30, 30);
+    pSet->DrawFramePart(&dc, rc, 3);
+    EXPECT_EQ(dc.GetPixel(5, 5), RGB(0, 0, 200));
+    EXPECT_EQ(dc.GetPixel(5, 29), RGB(200, 0, 0));
+    pSet->DrawFramePart(&dc, rc, 0);
+    EXPECT_EQ(dc.GetPixel(0, 5), RGB(200, 0, 0));
+    EXPECT_EQ(dc.GetPixel(1, 5), QKVGetColorManager()->GetColor(COLOR_BTNFACE));
+    pSet->DrawFramePart(&dc, rc, 1);
+    EXPECT_EQ(rc.top, -1);
+
+    dc.SelectObject(hOld);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(dc.Detach());
 }
