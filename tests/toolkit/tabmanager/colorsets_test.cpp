@@ -218,6 +218,7 @@ TEST_F(TabColorSetTest, VisualStudio2008WithTheSchemesOffHasATableByTheme)
 
 TEST_F(TabColorSetTest, Office2007WithoutAStyleFileUsesTheBlueScheme)
 {
+    tabtest::CStyleScope noStyle(NULL);
     PM::CColorSetOffice2007* pSet = SetAs<PM::CColorSetOffice2007>(qkvTabColorOffice2007, qkvWinThemeClassic);
     EXPECT_TRUE(pSet->m_bSchemeActive);
     EXPECT_EQ(pSet->m_clrFrameBorder.GetColor(), RGB(59, 97, 156));
@@ -229,6 +230,52 @@ TEST_F(TabColorSetTest, Office2007WithoutAStyleFileUsesTheBlueScheme)
 
     // Access 2007 adds nothing of its own without the style.
     EXPECT_EQ(Values(Set(qkvTabColorAccess2007, qkvWinThemeClassic)), Values(Set(qkvTabColorOffice2007, qkvWinThemeClassic)));
+}
+
+TEST_F(TabColorSetTest, Office2007AndAccess2007ReadTheStyleFile)
+{
+    // The tests' own style: a distinct colour for every key, LightShadow left out.
+    tabtest::CStyleScope style(::GetModuleHandle(NULL), _T("TABTEST_INI"));
+    ASSERT_TRUE(QKVGetOffice2007Images()->IsValid());
+    PM::CColorSetOffice2007* pSet = SetAs<PM::CColorSetOffice2007>(qkvTabColorOffice2007, qkvWinThemeClassic);
+    struct
+    {
+        const char* pszMember;
+        COLORREF clrActual, clrExpected;
+    } cases[] = {
+        {"FrameBorder", pSet->m_clrFrameBorder, RGB(22, 23, 24)},
+        {"SelectedSlantBorder", pSet->m_clrSelectedSlantBorder, RGB(22, 23, 24)},
+        {"DarkShadow3D", pSet->m_clrDarkShadow3D, RGB(25, 26, 27)},
+        {"SlantBorder", pSet->m_clrSlantBorder, RGB(25, 26, 27)},
+        {"Shadow3D (missing)", pSet->m_clrShadow3D, (COLORREF)-1},
+        {"TabInnerLight (missing)", pSet->m_clrTabInnerLight, (COLORREF)-1},
+        {"HeaderFill light", pSet->m_clrHeaderFill.clrLight, RGB(13, 14, 15)},
+        {"HeaderFill dark", pSet->m_clrHeaderFill.clrDark, RGB(13, 14, 15)},
+        {"SecondHeaderFill", pSet->m_clrSecondHeaderFill.clrDark, RGB(13, 14, 15)},
+        {"TabFill", pSet->m_clrTabFill, RGB(1, 2, 3)},
+        {"SelectedTabFill", pSet->m_clrSelectedTabFill, RGB(4, 5, 6)},
+        {"HotTabFill", pSet->m_clrHotTabFill, RGB(7, 8, 9)},
+        {"HeaderButtonFrame", pSet->m_clrHeaderButtonFrame, RGB(10, 11, 12)},
+        {"TabText", pSet->m_clrTabText, RGB(16, 17, 18)},
+        {"HotTabText", pSet->m_clrHotTabText, RGB(16, 17, 18)},
+        {"SelectedTabText", pSet->m_clrSelectedTabText, RGB(19, 20, 21)},
+        {"TabInnerWhite", pSet->m_clrTabInnerWhite, RGB(255, 255, 255)},
+        {"HeaderButtonText", pSet->m_clrHeaderButtonText, RGB(16, 17, 18)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.clrActual, c.clrExpected) << c.pszMember;
+    EXPECT_TRUE(pSet->m_bSchemeActive);
+
+    PM::CColorSetAccess2007* pAccess = SetAs<PM::CColorSetAccess2007>(qkvTabColorAccess2007, qkvWinThemeClassic);
+    EXPECT_EQ(pAccess->m_clrTabText.GetColor(), RGB(0, 0, 0));
+    EXPECT_EQ(pAccess->m_clrSelectedTabText.GetColor(), RGB(0, 0, 0));
+    EXPECT_EQ(pAccess->m_clrHotTabText.GetColor(), RGB(0, 0, 0));
+    EXPECT_EQ(pAccess->m_clrFrameBorder.GetColor(), RGB(31, 32, 33));
+    EXPECT_EQ(pAccess->m_clrSelectedSlantBorder.GetColor(), RGB(31, 32, 33));
+    EXPECT_EQ(pAccess->m_clrHeaderFill.clrLight.GetColor(), RGB(28, 29, 30));
+    EXPECT_EQ(pAccess->m_clrSecondHeaderFill.clrLight.GetColor(), RGB(28, 29, 30));
+    EXPECT_EQ(pAccess->m_clrHeaderButtonText.GetColor(), RGB(16, 17, 18));
+    EXPECT_EQ(pAccess->m_clrTabFill.GetColor(), RGB(1, 2, 3));
 }
 
 TEST_F(TabColorSetTest, DefaultAndVisualStudioSetsFollowTheAppearance)

@@ -103,6 +103,7 @@ TEST_F(TabDrawTest, EveryAppearanceFillsHeaderTabsAndClientInItsOwnWay)
         // Without the visual-style images the 2007 sets draw nothing at all.
         {qkvTabAppearancePropertyPage2007, "yyyy"}, {qkvTabAppearancePropertyPageAccess2007, "yyyy"},
     };
+    tabtest::CStyleScope noStyle(NULL);
     pPaintManager->SetLayout(qkvTabLayoutFixed);
     pPaintManager->m_nFixedTabLength = 50;
     for (int i = 0; i < 3; i++)
@@ -535,4 +536,132 @@ TEST(TabEllipsisTest, MiddleEllipsisKeepsBothEndsAndPathsUseTheSystemEllipsis)
     Render(dib, [&](CDC* pDC) { PM::DrawTextPathEllipsis(pDC, pszPath, rc, DT_SINGLELINE); });
     Render(expected, [&](CDC* pDC) { pDC->DrawText(pszPath, -1, rc, DT_SINGLELINE | DT_PATH_ELLIPSIS); });
     EXPECT_TRUE(Same());
+}
+
+/////////////////////////////////////////////////////////////////////////////
+// The Office 2007 sets with the built-in visual style
+
+namespace
+{
+// A style image as the sets draw it: a state of a stacked image stretched over a rectangle.
+void DrawStyleImage(Dib& dib, LPCTSTR lpszImage, int nState, int nStates, const CRect& rc, const CRect& rcSizing)
+{
+    CQKVOffice2007Image* pImage = QKVGetOffice2007Images()->GetImage(lpszImage);
+    ASSERT_NE(pImage, (CQKVOffice2007Image*)NULL) << CStringA(lpszImage).GetString();
+    pImage->DrawImageTransparent(&dib.dc, rc, pImage->GetSourceRect(nState, nStates), rcSizing, RGB(255, 0, 255));
+}
+
+// Pixels of rc in one DIB that differ from their place in another, after the turn of a position
+// (left transposed, bottom flipped, right a quarter turn clockwise) from the top rectangle rcTop.
+int Mismatches(const Dib& dibTop, const CRect& rcTop, const Dib& dib, const CRect& rc, int nPosition)
+{
+    int n = 0;
+    for (int y = 0; y < rcTop.Height(); y++)
+        for (int x = 0; x < rcTop.Width(); x++)
+        {
+            CPoint pt = nPosition == qkvTabPositionLeft     ? CPoint(rc.left + y, rc.top + x)
+                        : nPosition == qkvTabPositionBottom ? CPoint(rc.left + x, rc.bottom - 1 - y)
+                        : nPosition == qkvTabPositionRight  ? CPoint(rc.right - 1 - y, rc.top + x)
+                                                            : CPoint(rc.left + x, rc.top + y);
+            n += dibTop.Pixel(rcTop.left + x, rcTop.top + y) != dib.Pixel(pt.x, pt.y) ? 1 : 0;
+        }
+    return n;
+}
+} // namespace
+
+TEST_F(TabDrawTest, The2007SetsDrawTheStyleImagesTurnedToEachPosition)
+{
+    ASSERT_TRUE(QKVGetOffice2007Images()->IsValid()) << "the built-in style is expected in the test program";
+    pPaintManager->SetLayout(qkvTabLayoutFixed);
+    for (int i = 0; i < 3; i++)
+        owner.Add(_T(""));
+    owner.SetCurSel(1);
+    owner.SetHighlight(owner.GetItem(2));
+
+    for (int nAppearance : {qkvTabAppearancePropertyPage2007, qkvTabAppearancePropertyPageAccess2007})
+    {
+        pPaintManager->SetPosition(qkvTabPositionTop);
+        pPaintManager->SetAppearance(nAppearance);
+        COLORREF clrHeader = pPaintManager->GetColorSet()->m_clrHeaderFill.clrLight;
+        Dib top(300, 200, RGB(255, 255, 255));
+        Draw(top);
+        CRect rcTabs[3];
+        for (int i = 0; i < 3; i++)
+            rcTabs[i] = owner.GetItem(i)->GetRect();
+        EXPECT_EQ(top.Pixel(290, owner.GetHeaderRect().CenterPoint().y), clrHeader) << nAppearance;
+
+        // Each tab as the style image of its state would draw it over the header.
+        Dib expected(300, 200, clrHeader);
+        if (nAppearance == qkvTabAppearancePropertyPage2007)
+        {
+            // Only the selected (3) and the hot (1) tab have a background.
+            DrawStyleImage(expected, _T("RIBBONTAB"), 3, 6, rcTabs[1], CRect(5, 5, 5, 5));
+            DrawStyleImage(expected, _T("RIBBONTAB"), 1, 6, rcTabs[2], CRect(5, 5, 5, 5));
+        }
+        else
+        {
+            // Every tab, reaching under its right neighbour; tab 0 keeps its own rectangle.
+            CRect rc = rcTabs[0];
+            rc.right += rc.Height() / 2 - 1;
+            DrawStyleImage(expected, _T("ACCESSTAB"), 0, 4, rc, CRect(5, 10, 22, 10));
+            rcTabs[0].right = rcTabs[1].left;
+        }
+        // (The last row of a tab is the client's first, where the client frame shows through.)
+        for (int i = 0; i < (nAppearance == qkvTabAppearancePropertyPage2007 ? 3 : 1); i++)
+        {
+            CRect rc = rcTabs[i];
+            rc.bottom -= 1;
+            EXPECT_EQ(Mismatches(expected, rc, top, rc, qkvTabPositionTop), 0) << "appearance " << nAppearance << ", tab " << i;
+        }
+
+        // The other positions show the same pictures turned.
+        int nItem = nAppearance == qkvTabAppearancePropertyPage2007 ? 1 : 0;
+        for (int nPosition : {qkvTabPositionLeft, qkvTabPositionBottom, qkvTabPositionRight})
+        {
+            pPaintManager->SetPosition(nPosition);
+            Dib dib(300, 300, RGB(255, 255, 255));
+            Draw(dib);
+            CRect rc = owner.GetItem(nItem)->GetRect();
+            if (nAppearance == qkvTabAppearancePropertyPageAccess2007)
+                (nPosition == qkvTabPositionBottom ? rc.right : rc.bottom) = (nPosition == qkvTabPositionBottom ? owner.GetItem(1)->GetRect().left : owner.GetItem(1)->GetRect().top);
+            EXPECT_EQ(Mismatches(top, rcTabs[nItem], dib, rc, nPosition), 0)
+                << "appearance " << nAppearance << " at position " << nPosition;
+        }
+    }
+
+    // The client of the 2007 property pages is the groups image.
+    pPaintManager->SetPosition(qkvTabPositionTop);
+    pPaintManager->SetAppearance(qkvTabAppearancePropertyPage2007);
+    Dib dib(300, 200, RGB(255, 255, 255));
+    Draw(dib);
+    CRect rcClient = pPaintManager->GetAppearanceSet()->GetClientRect(CRect(0, 0, 300, 200), &owner);
+    Dib expected(300, 200, pPaintManager->GetColorSet()->m_clrControlFill);
+    DrawStyleImage(expected, _T("RIBBONGROUPS"), 0, 1, rcClient, CRect(8, 8, 8, 8));
+    rcClient.top = owner.GetHeaderRect().bottom;   // below the tabs
+    EXPECT_EQ(Mismatches(expected, rcClient, dib, rcClient, qkvTabPositionTop), 0);
+}
+
+TEST_F(TabDrawTest, Office2007ButtonsTakeTheToolbarImageWhenHot)
+{
+    ASSERT_TRUE(QKVGetOffice2007Images()->IsValid());
+    pPaintManager->SetAppearance(qkvTabAppearancePropertyPage2007);
+    PM::CColorSetOffice2007* pColors = dynamic_cast<PM::CColorSetOffice2007*>(pPaintManager->GetColorSet());
+    ASSERT_NE(pColors, (PM::CColorSetOffice2007*)NULL);
+    pColors->m_clrHeaderButtonText.SetCustomValue(RGB(0, 0, 200));
+    for (int i = 0; i < 5; i++)
+        owner.Add(_T(""), 30);
+    Dib dib(120, 200, RGB(255, 255, 255));
+    Draw(dib);
+    CQKVTabManagerNavigateButton* pRight = owner.FindNavigateButton(qkvTabNavigateButtonRight);
+    CRect rc = pRight->GetRect();
+    EXPECT_GT(GlyphPixels(dib, rc, RGB(0, 0, 200)).size(), 10u);
+
+    owner.SetHotButton(pRight);
+    owner.Paint(&dib.dc);
+    EXPECT_TRUE(GlyphPixels(dib, rc, RGB(0, 0, 200)).empty());
+    EXPECT_GT(GlyphPixels(dib, rc, RGB(0, 0, 0)).size(), 10u);
+    Dib expected(120, 200, pColors->m_clrHeaderFill.clrLight);
+    DrawStyleImage(expected, _T("TOOLBARBUTTONS22"), 0, 4, rc, CRect(8, 8, 8, 8));
+    EXPECT_EQ(dib.Pixel(rc.left + 1, rc.top + 1), expected.Pixel(rc.left + 1, rc.top + 1));
+    owner.SetHotButton(NULL);
 }

@@ -11,6 +11,8 @@
 #include "tabmanager/QKVTabManagerItem.h"
 #include "tabmanager/QKVTabPaintManager.h"
 
+#include "common/QKVOffice2007Images.h"
+
 #include <framework/Clock.h>
 #include <framework/Wnd.h>
 
@@ -168,6 +170,21 @@ protected:
         return CWnd::WindowProc(message, wParam, lParam);
     }
     void PostNcDestroy() override {}
+};
+
+// Chooses the visual style the process-wide image set reads, for a scope: a module (NULL for none)
+// and an INI name (NULL for the built-in one; "TABTEST_INI" is the tests' own, TabTestStyle.rc).
+class CStyleScope
+{
+public:
+    explicit CStyleScope(HMODULE hModule, LPCTSTR lpszIni = NULL) : m_hOld(QKVGetOffice2007Images()->GetHandle())
+    {
+        QKVGetOffice2007Images()->SetHandle(hModule, lpszIni);
+    }
+    ~CStyleScope() { QKVGetOffice2007Images()->SetHandle(m_hOld); }
+
+private:
+    HMODULE m_hOld;
 };
 
 // A paint manager with a small fixed font, so that the button height is the minimum the owner asks for.
