@@ -19,23 +19,10 @@
 #include "tabmanager/QKVTabManagerItem.h"
 #include "tabmanager/QKVTabPaintManager.h"
 
+#include "../BenchTiming.h"
+
 namespace
 {
-double Now()
-{
-    static LARGE_INTEGER freq = {};
-    if (!freq.QuadPart)
-        QueryPerformanceFrequency(&freq);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)freq.QuadPart;
-}
-
-const char* Verdict(double dValue, double dTarget)
-{
-    return dValue <= dTarget ? "ok" : "MISSED";
-}
-
 // A manager without a window: it lays out on a memory DC; an item's data, when set, is the length of
 // a square icon (the multi-row case gives its tabs exact lengths that way).
 class CBenchManager : public CQKVTabManager

@@ -286,6 +286,43 @@ void AFX_CDECL CQKVTabPaintManager::CAppearanceSet::DrawHorizontalLine(CDC* pDC,
         pDC->FillSolidRect(x, y, nLength, 1, clr);
 }
 
+void CQKVTabPaintManager::CAppearanceSet::FillClientFramed(CDC* pDC, const CRect& rcClient, CQKVTabManager* pTabManager,
+                                                           COLORREF clrTopLeft, COLORREF clrBottomRight)
+{
+    if (m_pPaintManager->m_nClientBorderStyle == qkvTabFrameBorder)
+    {
+        GetColorSet()->FillClient(pDC, rcClient, pTabManager);
+        DrawFrame(pDC, rcClient, clrTopLeft, clrBottomRight);
+    }
+    else if (m_pPaintManager->m_nClientBorderStyle == qkvTabFrameSingleLine)
+    {
+        DrawEdgeLine(pDC, rcClient, pTabManager->GetPosition(), clrTopLeft, clrBottomRight);
+    }
+}
+
+CRect CQKVTabPaintManager::CAppearanceSet::FillHeaderAndClient(CQKVTabManager* pTabManager, CDC* pDC,
+                                                               const CRect& rcControl, COLORREF clrTopLeft,
+                                                               COLORREF clrBottomRight)
+{
+    CRect rcHeader = GetHeaderRect(rcControl, pTabManager);
+    GetColorSet()->FillHeader(pDC, rcHeader, pTabManager);
+    FillClientFramed(pDC, GetClientRect(rcControl, pTabManager), pTabManager, clrTopLeft, clrBottomRight);
+    return rcHeader;
+}
+
+CRect CQKVTabPaintManager::CAppearanceSet::ReachAlongRow(const CQKVTabManagerItem* pItem, int nBefore, int nAfter)
+{
+    CRect rc = CAppearanceSet::GetButtonDrawRect(pItem);
+    InflateByPosition(rc, CRect(nBefore, 0, nAfter, 0), m_pPaintManager->GetPosition());
+    return rc;
+}
+
+int CQKVTabPaintManager::CAppearanceSet::GetThickness(const CQKVTabManagerItem* pItem) const
+{
+    CRect rc = pItem->GetRect();
+    return IsHorizontal(m_pPaintManager->GetPosition()) ? rc.Height() : rc.Width();
+}
+
 CPoint AFX_CDECL CQKVTabPaintManager::CAppearanceSet::TurnPoint(const CRect& rcItem, int nPosition, int x, int y)
 {
     switch (nPosition)

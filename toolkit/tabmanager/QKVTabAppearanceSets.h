@@ -60,6 +60,19 @@ public:
     // (L, T, R, B) = (0, 0, length, thickness), mapped into the item rectangle.
     static CPoint AFX_CDECL TurnPoint(const CRect& rcItem, int nPosition, int x, int y);
 
+protected:
+    // ClientBorderStyle 0: the colour set fills the client and a frame goes round it; 1: only the
+    // edge next to the tabs; 2: nothing.
+    void FillClientFramed(CDC* pDC, const CRect& rcClient, CQKVTabManager* pTabManager, COLORREF clrTopLeft,
+                          COLORREF clrBottomRight);
+    // The colour set's header fill, then FillClientFramed; answers the header rectangle.
+    CRect FillHeaderAndClient(CQKVTabManager* pTabManager, CDC* pDC, const CRect& rcControl, COLORREF clrTopLeft,
+                              COLORREF clrBottomRight);
+    // The base drawing area reaching further before and after the tab along the row.
+    CRect ReachAlongRow(const CQKVTabManagerItem* pItem, int nBefore, int nAfter);
+    // The tab's extent across the row.
+    int GetThickness(const CQKVTabManagerItem* pItem) const;
+
 public:
     CRect m_rcHeaderMargin;
     int m_nRowMargin;
@@ -211,6 +224,8 @@ public:
     virtual void DrawTabBackground(CDC* pDC, CQKVTabManagerItem* pItem, CRect rc);
 
 protected:
+    // The client under the header: the groups image, or the edge line.
+    virtual void DrawClient(CDC* pDC, const CRect& rcClient, CQKVTabManager* pTabManager);
     BOOL IsStyleLoaded() const;
     // Draws states of a style image over rc in the top orientation and turns it to the position.
     void DrawTabImage(CDC* pDC, CRect rc, LPCTSTR lpszImage, int nState, int nStates, CRect rcSizing,
@@ -226,9 +241,11 @@ public:
     void RefreshMetrics() override;
     CRect GetHeaderMargin() override;
     CRect GetButtonDrawRect(const CQKVTabManagerItem* pItem) override;
-    CRect FillTabControl(CQKVTabManager* pTabManager, CDC* pDC, CRect rcControl) override;
     void DrawSingleButton(CDC* pDC, CQKVTabManagerItem* pItem) override;
     int GetSupportedColorSets() override { return qkvTabColorAccess2007; }
     int GetDefaultColorSet() override { return qkvTabColorAccess2007; }
     void DrawTabBackground(CDC* pDC, CQKVTabManagerItem* pItem, CRect rc) override;
+
+protected:
+    void DrawClient(CDC* pDC, const CRect& rcClient, CQKVTabManager* pTabManager) override;
 };

@@ -3,7 +3,6 @@
 #include "tabmanager/QKVTabAppearanceSets.h"
 
 #include "tabmanager/QKVTabColorSets.h"
-#include "tabmanager/QKVTabDrawing.h"
 #include "tabmanager/QKVTabManagerItem.h"
 
 namespace
@@ -53,33 +52,15 @@ CRect CQKVTabPaintManager::CAppearanceSetPropertyPage2003::GetHeaderMargin()
 
 CRect CQKVTabPaintManager::CAppearanceSetPropertyPage2003::GetButtonDrawRect(const CQKVTabManagerItem* pItem)
 {
-    CRect rc = CAppearanceSet::GetButtonDrawRect(pItem);
-    int nPosition = m_pPaintManager->GetPosition();
-    int nThickness = IsHorizontal(nPosition) ? pItem->GetRect().Height() : pItem->GetRect().Width();
     // The base already reaches 2 along the row.
-    InflateByPosition(rc, CRect(nThickness - 2, 0, 0, 0), nPosition);
-    return rc;
+    return ReachAlongRow(pItem, GetThickness(pItem) - 2, 0);
 }
 
 CRect CQKVTabPaintManager::CAppearanceSetPropertyPage2003::FillTabControl(CQKVTabManager* pTabManager, CDC* pDC,
                                                                           CRect rcControl)
 {
-    CColorSet* pColors = GetColorSet();
-    CRect rcHeader = GetHeaderRect(rcControl, pTabManager);
-    pColors->FillHeader(pDC, rcHeader, pTabManager);
-
-    CRect rcClient = GetClientRect(rcControl, pTabManager);
-    COLORREF clrBorder = pColors->m_clrSelectedSlantBorder;
-    if (m_pPaintManager->m_nClientBorderStyle == qkvTabFrameBorder)
-    {
-        pColors->FillClient(pDC, rcClient, pTabManager);
-        qkvtab::DrawFrame(pDC, rcClient, clrBorder, clrBorder);
-    }
-    else if (m_pPaintManager->m_nClientBorderStyle == qkvTabFrameSingleLine)
-    {
-        DrawEdgeLine(pDC, rcClient, pTabManager->GetPosition(), clrBorder, clrBorder);
-    }
-    return rcHeader;
+    COLORREF clrBorder = GetColorSet()->m_clrSelectedSlantBorder;
+    return FillHeaderAndClient(pTabManager, pDC, rcControl, clrBorder, clrBorder);
 }
 
 COLORREF CQKVTabPaintManager::CAppearanceSetPropertyPage2003::GetBorderColor(CQKVTabManagerItem* pItem)
@@ -138,11 +119,8 @@ CRect CQKVTabPaintManager::CAppearanceSetVisualStudio2005::GetHeaderMargin()
 
 CRect CQKVTabPaintManager::CAppearanceSetVisualStudio2005::GetButtonDrawRect(const CQKVTabManagerItem* pItem)
 {
-    CRect rc = CAppearanceSet::GetButtonDrawRect(pItem);
-    int nPosition = m_pPaintManager->GetPosition();
-    int nHalf = (IsHorizontal(nPosition) ? pItem->GetRect().Height() : pItem->GetRect().Width()) / 2;
-    InflateByPosition(rc, CRect(nHalf, 0, nHalf, 0), nPosition);
-    return rc;
+    int nHalf = GetThickness(pItem) / 2;
+    return ReachAlongRow(pItem, nHalf, nHalf);
 }
 
 void CQKVTabPaintManager::CAppearanceSetVisualStudio2005::DrawSingleButton(CDC* pDC, CQKVTabManagerItem* pItem)

@@ -3,7 +3,6 @@
 #include "tabmanager/QKVTabAppearanceSets.h"
 
 #include "tabmanager/QKVTabColorSets.h"
-#include "tabmanager/QKVTabDrawing.h"
 #include "tabmanager/QKVTabManagerItem.h"
 #include "tabmanager/QKVTabStyle.h"
 
@@ -34,14 +33,19 @@ CRect CQKVTabPaintManager::CAppearanceSetPropertyPage2007::FillTabControl(CQKVTa
     if (!IsStyleLoaded())
         return rcHeader;
 
-    CColorSet* pColors = GetColorSet();
-    pDC->FillSolidRect(rcHeader, pColors->m_clrHeaderFill.clrLight);
-    CRect rcClient = GetClientRect(rcControl, pTabManager);
+    pDC->FillSolidRect(rcHeader, GetColorSet()->m_clrHeaderFill.clrLight);
+    DrawClient(pDC, GetClientRect(rcControl, pTabManager), pTabManager);
+    return rcHeader;
+}
+
+void CQKVTabPaintManager::CAppearanceSetPropertyPage2007::DrawClient(CDC* pDC, const CRect& rcClient,
+                                                                     CQKVTabManager* pTabManager)
+{
+    COLORREF clrShadow = GetColorSet()->m_clrShadow3D;
     if (m_pPaintManager->m_nClientBorderStyle == qkvTabFrameBorder)
         qkvtab::DrawStyleImage(pDC, _T("RIBBONGROUPS"), rcClient, 0, 1, CRect(8, 8, 8, 8), (COLORREF)-1);
     else if (m_pPaintManager->m_nClientBorderStyle == qkvTabFrameSingleLine)
-        DrawEdgeLine(pDC, rcClient, pTabManager->GetPosition(), pColors->m_clrShadow3D, pColors->m_clrShadow3D);
-    return rcHeader;
+        DrawEdgeLine(pDC, rcClient, pTabManager->GetPosition(), clrShadow, clrShadow);
 }
 
 void CQKVTabPaintManager::CAppearanceSetPropertyPage2007::DrawSingleButton(CDC* pDC, CQKVTabManagerItem* pItem)
@@ -106,34 +110,14 @@ CRect CQKVTabPaintManager::CAppearanceSetPropertyPageAccess2007::GetHeaderMargin
 
 CRect CQKVTabPaintManager::CAppearanceSetPropertyPageAccess2007::GetButtonDrawRect(const CQKVTabManagerItem* pItem)
 {
-    CRect rc = CAppearanceSet::GetButtonDrawRect(pItem);
-    int nPosition = m_pPaintManager->GetPosition();
-    int nHalf = (IsHorizontal(nPosition) ? pItem->GetRect().Height() : pItem->GetRect().Width()) / 2;
-    InflateByPosition(rc, CRect(0, 0, nHalf, 0), nPosition);
-    return rc;
+    return ReachAlongRow(pItem, 0, GetThickness(pItem) / 2);
 }
 
-CRect CQKVTabPaintManager::CAppearanceSetPropertyPageAccess2007::FillTabControl(CQKVTabManager* pTabManager, CDC* pDC,
-                                                                                CRect rcControl)
+void CQKVTabPaintManager::CAppearanceSetPropertyPageAccess2007::DrawClient(CDC* pDC, const CRect& rcClient,
+                                                                           CQKVTabManager* pTabManager)
 {
-    CRect rcHeader = GetHeaderRect(rcControl, pTabManager);
-    if (!IsStyleLoaded())
-        return rcHeader;
-
-    CColorSet* pColors = GetColorSet();
-    pDC->FillSolidRect(rcHeader, pColors->m_clrHeaderFill.clrLight);
-    CRect rcClient = GetClientRect(rcControl, pTabManager);
-    COLORREF clrBorder = pColors->m_clrFrameBorder;
-    if (m_pPaintManager->m_nClientBorderStyle == qkvTabFrameBorder)
-    {
-        pColors->FillClient(pDC, rcClient, pTabManager);
-        qkvtab::DrawFrame(pDC, rcClient, clrBorder, clrBorder);
-    }
-    else if (m_pPaintManager->m_nClientBorderStyle == qkvTabFrameSingleLine)
-    {
-        DrawEdgeLine(pDC, rcClient, pTabManager->GetPosition(), clrBorder, clrBorder);
-    }
-    return rcHeader;
+    COLORREF clrBorder = GetColorSet()->m_clrFrameBorder;
+    FillClientFramed(pDC, rcClient, pTabManager, clrBorder, clrBorder);
 }
 
 void CQKVTabPaintManager::CAppearanceSetPropertyPageAccess2007::DrawSingleButton(CDC* pDC, CQKVTabManagerItem* pItem)
@@ -142,9 +126,7 @@ void CQKVTabPaintManager::CAppearanceSetPropertyPageAccess2007::DrawSingleButton
         return;
     // Every tab's image reaches under its neighbour.
     CRect rc = pItem->GetRect();
-    int nPosition = m_pPaintManager->GetPosition();
-    int nThickness = IsHorizontal(nPosition) ? rc.Height() : rc.Width();
-    InflateByPosition(rc, CRect(0, 0, nThickness / 2 - 1, 0), nPosition);
+    InflateByPosition(rc, CRect(0, 0, GetThickness(pItem) / 2 - 1, 0), m_pPaintManager->GetPosition());
     DrawTabBackground(pDC, pItem, rc);
     m_pPaintManager->DrawSingleButtonIconAndText(pDC, pItem, pItem->GetRect(), TRUE);
 }

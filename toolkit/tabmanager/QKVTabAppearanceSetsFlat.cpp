@@ -40,22 +40,8 @@ CQKVTabPaintManager::CAppearanceSetFlat::CAppearanceSetFlat()
 
 CRect CQKVTabPaintManager::CAppearanceSetFlat::FillTabControl(CQKVTabManager* pTabManager, CDC* pDC, CRect rcControl)
 {
-    CColorSet* pColors = GetColorSet();
-    CRect rcHeader = GetHeaderRect(rcControl, pTabManager);
-    pColors->FillHeader(pDC, rcHeader, pTabManager);
-
-    CRect rcClient = GetClientRect(rcControl, pTabManager);
-    COLORREF clrBorder = pColors->m_clrFrameBorder;
-    if (m_pPaintManager->m_nClientBorderStyle == qkvTabFrameBorder)
-    {
-        pColors->FillClient(pDC, rcClient, pTabManager);
-        DrawFrame(pDC, rcClient, clrBorder, clrBorder);
-    }
-    else if (m_pPaintManager->m_nClientBorderStyle == qkvTabFrameSingleLine)
-    {
-        DrawEdgeLine(pDC, rcClient, pTabManager->GetPosition(), clrBorder, clrBorder);
-    }
-    return rcHeader;
+    COLORREF clrBorder = GetColorSet()->m_clrFrameBorder;
+    return FillHeaderAndClient(pTabManager, pDC, rcControl, clrBorder, clrBorder);
 }
 
 void CQKVTabPaintManager::CAppearanceSetFlat::DrawSingleButton(CDC* pDC, CQKVTabManagerItem* pItem)
@@ -175,20 +161,7 @@ CRect CQKVTabPaintManager::CAppearanceSetVisualStudio::FillTabControl(CQKVTabMan
                                                                       CRect rcControl)
 {
     CColorSet* pColors = GetColorSet();
-    CRect rcHeader = GetHeaderRect(rcControl, pTabManager);
-    pColors->FillHeader(pDC, rcHeader, pTabManager);
-
-    CRect rcClient = GetClientRect(rcControl, pTabManager);
-    if (m_pPaintManager->m_nClientBorderStyle == qkvTabFrameBorder)
-    {
-        pColors->FillClient(pDC, rcClient, pTabManager);
-        DrawFrame(pDC, rcClient, pColors->m_clrLightEdge, pColors->m_clrSelectedTabText);
-    }
-    else if (m_pPaintManager->m_nClientBorderStyle == qkvTabFrameSingleLine)
-    {
-        DrawEdgeLine(pDC, rcClient, pTabManager->GetPosition(), pColors->m_clrLightEdge, pColors->m_clrSelectedTabText);
-    }
-    return rcHeader;
+    return FillHeaderAndClient(pTabManager, pDC, rcControl, pColors->m_clrLightEdge, pColors->m_clrSelectedTabText);
 }
 
 void CQKVTabPaintManager::CAppearanceSetVisualStudio::DrawSingleButton(CDC* pDC, CQKVTabManagerItem* pItem)
@@ -227,11 +200,8 @@ CRect CQKVTabPaintManager::CAppearanceSetExcel::GetHeaderMargin()
 
 CRect CQKVTabPaintManager::CAppearanceSetExcel::GetButtonDrawRect(const CQKVTabManagerItem* pItem)
 {
-    CRect rc = CAppearanceSet::GetButtonDrawRect(pItem);
-    int nPosition = m_pPaintManager->GetPosition();
-    int nHalf = (IsHorizontal(nPosition) ? pItem->GetRect().Height() : pItem->GetRect().Width()) / 2;
-    InflateByPosition(rc, CRect(nHalf, 0, nHalf, 0), nPosition);
-    return rc;
+    int nHalf = GetThickness(pItem) / 2;
+    return ReachAlongRow(pItem, nHalf, nHalf);
 }
 
 void CQKVTabPaintManager::CAppearanceSetExcel::DrawSingleButton(CDC* pDC, CQKVTabManagerItem* pItem)

@@ -59,15 +59,7 @@ CQKVTabManager::CQKVTabManager()
 CQKVTabManager::~CQKVTabManager()
 {
     // No layout from here: the owner's part of the object is already gone.
-    for (int i = 0; i < GetItemCount(); i++)
-    {
-        CQKVTabManagerItem* pItem = m_arrItems[i];
-        pItem->OnRemoved();
-        pItem->m_pTabManager = NULL;
-        pItem->InternalRelease();
-    }
-    m_arrItems.RemoveAll();
-    m_pSelected = m_pHighlighted = m_pPressed = NULL;
+    ReleaseItems();
 
     for (int i = 0; i < GetNavigateButtonCount(); i++)
         delete m_arrNavigateButtons[i];
@@ -277,6 +269,12 @@ BOOL CQKVTabManager::DeleteItem(int nIndex)
 
 void CQKVTabManager::DeleteAllItems()
 {
+    ReleaseItems();
+    OnItemsChanged();
+}
+
+void CQKVTabManager::ReleaseItems()
+{
     for (int i = 0; i < GetItemCount(); i++)
     {
         CQKVTabManagerItem* pItem = m_arrItems[i];
@@ -286,7 +284,6 @@ void CQKVTabManager::DeleteAllItems()
     }
     m_arrItems.RemoveAll();
     m_pPressed = m_pSelected = m_pHighlighted = NULL;
-    OnItemsChanged();
 }
 
 CQKVTabManagerItem* CQKVTabManager::GetItem(int nIndex) const

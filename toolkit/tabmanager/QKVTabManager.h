@@ -270,6 +270,8 @@ protected:
     void SetHighlightedButton(CQKVTabManagerNavigateButton* pButton);
     static void AFX_CDECL TrackMouseLeave(CWnd* pWnd);
     BOOL HasItem(const CQKVTabManagerItem* pItem) const;
+    // Every item told it is removed and released; nothing selected, pressed or highlighted.
+    void ReleaseItems();
 
 protected:
     CQKVTabManagerItem* m_pSelected;

@@ -38,6 +38,34 @@ CaptureMessage GetCaptureMessage(HWND hWnd, MSG& msg)
     return captureMessage;
 }
 
+enum CaptureAction
+{
+    actionNone,      // swallowed (keys) or dispatched
+    actionMove,      // the mouse moved: the point is updated
+    actionRelease,   // the left button went up
+    actionCancel     // cancel mode, the right button or Escape
+};
+
+// What a capture loop makes of a message; other messages are dispatched here.
+CaptureAction TakeCaptureMessage(const MSG& msg, CPoint& pt)
+{
+    switch (msg.message)
+    {
+    case WM_CANCELMODE:
+    case WM_RBUTTONDOWN:
+        return actionCancel;
+    case WM_KEYDOWN:
+        return msg.wParam == VK_ESCAPE ? actionCancel : actionNone;
+    case WM_MOUSEMOVE:
+        pt = CPoint((short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam));
+        return actionMove;
+    case WM_LBUTTONUP:
+        return actionRelease;
+    }
+    ::DispatchMessage(&msg);
+    return actionNone;
+}
+
 void EndCapture(HWND hWnd)
 {
     if (::GetCapture() == hWnd)
@@ -57,34 +85,27 @@ void CQKVTabManager::TrackClick(CWnd* pWnd, CPoint point, CQKVTabManagerItem* pI
     Reposition();
     pWnd->SetCapture();
 
-    BOOL bClicked = FALSE, bInside = TRUE, bDone = FALSE;
+    BOOL bClicked = FALSE, bInside = TRUE;
     CPoint ptLast = point;
     MSG msg;
-    while (!bDone && GetCaptureMessage(hWnd, msg) == captureMessage)
+    while (GetCaptureMessage(hWnd, msg) == captureMessage)
     {
-        switch (msg.message)
+        CaptureAction action = TakeCaptureMessage(msg, ptLast);
+        if (action == actionCancel)
+            break;
+        if (action == actionRelease)
         {
-        case WM_CANCELMODE:
-        case WM_RBUTTONDOWN:
-            bDone = TRUE;
+            bClicked = TRUE;
             break;
-        case WM_KEYDOWN:
-            bDone = msg.wParam == VK_ESCAPE;
-            break;
-        case WM_MOUSEMOVE:
-            ptLast = CPoint((short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam));
+        }
+        if (action == actionMove)
+        {
             bInside = HasItem(pItem) && pItem->GetRect().PtInRect(ptLast);
             if (bHotTracking && (bInside ? pItem : NULL) != m_pHighlighted)
             {
                 m_pHighlighted = bInside ? pItem : NULL;
                 RedrawControl(pItem->GetRect(), TRUE);
             }
-            break;
-        case WM_LBUTTONUP:
-            bClicked = bDone = TRUE;
-            break;
-        default:
-            ::DispatchMessage(&msg);
         }
     }
 
@@ -115,39 +136,25 @@ void CQKVTabManager::TrackItemReorder(CWnd* pWnd, CPoint point, CQKVTabManagerIt
 
     pWnd->SetCapture();
     CPoint ptLast = point;
-    BOOL bDone = FALSE;
     MSG msg;
-    while (!bDone && GetCaptureMessage(hWnd, msg) == captureMessage)
+    while (GetCaptureMessage(hWnd, msg) == captureMessage)
     {
-        switch (msg.message)
+        CaptureAction action = TakeCaptureMessage(msg, ptLast);
+        if (action == actionCancel || action == actionRelease)
+            break;
+        if (action != actionMove || !HasItem(pItem))
+            continue;
+        for (int j = 0; j < (int)arrTargets.size() && j < GetItemCount(); j++)
         {
-        case WM_CANCELMODE:
-        case WM_LBUTTONUP:
-        case WM_RBUTTONDOWN:
-            bDone = TRUE;
+            int nIndex = pItem->GetIndex();
+            if (j == nIndex || !arrTargets[j].PtInRect(ptLast))
+                continue;
+            CQKVTabManagerItem* pOther = m_arrItems[j];
+            m_arrItems[j] = pItem;
+            m_arrItems[nIndex] = pOther;
+            OnItemsChanged();
+            OnItemsSwapped(pItem, pOther);
             break;
-        case WM_KEYDOWN:
-            bDone = msg.wParam == VK_ESCAPE;
-            break;
-        case WM_MOUSEMOVE:
-            ptLast = CPoint((short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam));
-            if (!HasItem(pItem))
-                break;
-            for (int j = 0; j < (int)arrTargets.size() && j < GetItemCount(); j++)
-            {
-                int nIndex = pItem->GetIndex();
-                if (j == nIndex || !arrTargets[j].PtInRect(ptLast))
-                    continue;
-                CQKVTabManagerItem* pOther = m_arrItems[j];
-                m_arrItems[j] = pItem;
-                m_arrItems[nIndex] = pOther;
-                OnItemsChanged();
-                OnItemsSwapped(pItem, pOther);
-                break;
-            }
-            break;
-        default:
-            ::DispatchMessage(&msg);
         }
     }
 
@@ -187,9 +194,9 @@ void CQKVTabManagerNavigateButton::PerformClick(CWnd* pWnd, CPoint pt)
 
     pWnd->SetCapture();
     DWORD dwTick = AfxGetTickCount();
-    BOOL bClicked = FALSE, bDone = FALSE, bAlive = TRUE;
+    BOOL bClicked = FALSE, bAlive = TRUE;
     CPoint ptLast = pt;
-    while (!bDone && ::GetCapture() == hWnd && (bAlive = IsAlive()))
+    while (::GetCapture() == hWnd && (bAlive = IsAlive()))
     {
         if (m_bEnabled && AfxGetTickCount() - dwTick > 20)
         {
@@ -212,24 +219,13 @@ void CQKVTabManagerNavigateButton::PerformClick(CWnd* pWnd, CPoint pt)
         }
         if (GetCaptureMessage(hWnd, msg) == captureEnd)
             break;
-        switch (msg.message)
+        CaptureAction action = TakeCaptureMessage(msg, ptLast);
+        if (action == actionCancel)
+            break;
+        if (action == actionRelease)
         {
-        case WM_CANCELMODE:
-        case WM_RBUTTONDOWN:
-            bDone = TRUE;
-            break;
-        case WM_KEYDOWN:
-            bDone = msg.wParam == VK_ESCAPE;
-            break;
-        case WM_MOUSEMOVE:
-            ptLast = CPoint((short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam));
-            break;
-        case WM_LBUTTONUP:
             bClicked = m_bPressed;
-            bDone = TRUE;
             break;
-        default:
-            ::DispatchMessage(&msg);
         }
     }
 

@@ -82,6 +82,22 @@ protected:
         owner.Paint(&dib.dc);
     }
     CPoint Centre(int nItem) const { return owner.GetItem(nItem)->GetRect().CenterPoint(); }
+    // Five tabs too many for a strip 120 wide, drawn: the arrows show; answers the right arrow.
+    CQKVTabManagerNavigateButton* DrawScrollingRow(Dib& dib)
+    {
+        for (int i = 0; i < 5; i++)
+            owner.Add(_T(""), 30);
+        Draw(dib);
+        return owner.FindNavigateButton(qkvTabNavigateButtonRight);
+    }
+    // Three tabs without captions, of the fixed length, one of them selected.
+    void AddPlainTabs(int nSelected)
+    {
+        pPaintManager->SetLayout(qkvTabLayoutFixed);
+        for (int i = 0; i < 3; i++)
+            owner.Add(_T(""));
+        owner.SetCurSel(nSelected);
+    }
 };
 
 struct AppearanceCase
@@ -104,11 +120,8 @@ TEST_F(TabDrawTest, EveryAppearanceFillsHeaderTabsAndClientInItsOwnWay)
         {qkvTabAppearancePropertyPage2007, "yyyy"}, {qkvTabAppearancePropertyPageAccess2007, "yyyy"},
     };
     tabtest::CStyleScope noStyle(NULL);
-    pPaintManager->SetLayout(qkvTabLayoutFixed);
     pPaintManager->m_nFixedTabLength = 50;
-    for (int i = 0; i < 3; i++)
-        owner.Add(_T(""));
-    owner.SetCurSel(1);
+    AddPlainTabs(1);
 
     for (int nPosition : {qkvTabPositionTop, qkvTabPositionLeft})
     {
@@ -190,10 +203,7 @@ TEST_F(TabDrawTest, CaptionsAreDrawnInTheColourOfTheirState)
 TEST_F(TabDrawTest, TabFacesFromItemsUseTheItemColoursAndTheClientTheSelectedOne)
 {
     pPaintManager->m_bTabFacesFromItems = TRUE;
-    pPaintManager->SetLayout(qkvTabLayoutFixed);
-    for (int i = 0; i < 3; i++)
-        owner.Add(_T(""));
-    owner.SetCurSel(2);
+    AddPlainTabs(2);
     Dib dib(300, 200, RGB(255, 255, 255));
     Draw(dib);
     for (int i = 0; i < 3; i++)
@@ -291,11 +301,8 @@ TEST_F(TabDrawTest, APressedButtonIsSunkenWithItsGlyphMovedAndAHotOneRaised)
     COLORREF clrLight = QKVGetColorManager()->GetColor(COLOR_BTNHIGHLIGHT);
     COLORREF clrGlyph = QKVGetColorManager()->GetColor(COLOR_BTNTEXT);
     ASSERT_TRUE(owner.CreateOwnerWindow(CRect(200, 200, 320, 400)));
-    for (int i = 0; i < 5; i++)
-        owner.Add(_T(""), 30);
     Dib dib(120, 200, RGB(255, 255, 255));
-    Draw(dib);
-    CQKVTabManagerNavigateButton* pRight = owner.FindNavigateButton(qkvTabNavigateButtonRight);
+    CQKVTabManagerNavigateButton* pRight = DrawScrollingRow(dib);
     CRect rc = pRight->GetRect();
     CRect rcNormal = Bounds(GlyphPixels(dib, rc, clrGlyph));
     EXPECT_NE(dib.Pixel(rc.left, rc.top), clrShadow);
@@ -326,11 +333,8 @@ TEST_F(TabDrawTest, Office2003ButtonsGlowWhenHotWithTheSchemeFrame)
 {
     QKVGetColorManager()->SetCurrentSystemTheme(qkvWinThemeLunaBlue);
     pPaintManager->SetAppearance(qkvTabAppearancePropertyPage2003);
-    for (int i = 0; i < 5; i++)
-        owner.Add(_T(""), 30);
     Dib dib(120, 200, RGB(255, 255, 255));
-    Draw(dib);
-    CQKVTabManagerNavigateButton* pRight = owner.FindNavigateButton(qkvTabNavigateButtonRight);
+    CQKVTabManagerNavigateButton* pRight = DrawScrollingRow(dib);
     CRect rc = pRight->GetRect();
     owner.SetHotButton(pRight);
     owner.Paint(&dib.dc);
@@ -347,10 +351,7 @@ TEST_F(TabDrawTest, Office2003ButtonsGlowWhenHotWithTheSchemeFrame)
 
 TEST_F(TabDrawTest, AFocusedManagerDrawsTheFocusRectangleInsideTheSelectedTab)
 {
-    pPaintManager->SetLayout(qkvTabLayoutFixed);
-    for (int i = 0; i < 3; i++)
-        owner.Add(_T(""));
-    owner.SetCurSel(1);
+    AddPlainTabs(1);
     auto Alternations = [&](BOOL bFocused, BOOL bShow) {
         owner.m_bFocused = bFocused;
         pPaintManager->m_bShowFocusRect = bShow;
@@ -372,10 +373,7 @@ TEST_F(TabDrawTest, TheClassicStateButtonIsADitherWithASunkenFrame)
 {
     pPaintManager->SetAppearance(qkvTabAppearanceStateButtons);
     pPaintManager->SetColor(qkvTabColorDefault);
-    pPaintManager->SetLayout(qkvTabLayoutFixed);
-    for (int i = 0; i < 3; i++)
-        owner.Add(_T(""));
-    owner.SetCurSel(0);
+    AddPlainTabs(0);
     Dib dib(300, 200, RGB(255, 255, 255));
     Draw(dib);
 
@@ -458,10 +456,7 @@ TEST_F(TabDrawTest, TheWindowsXPSetDrawsTheSystemTabPaneAndTabs)
     ASSERT_TRUE(pColors->IsAppThemed()) << "the prefix's visual style is expected to be active";
     EXPECT_EQ(pColors->m_clrHighlight3D.GetColor(), (COLORREF)-1);
     EXPECT_EQ(pColors->m_clrHotTabText.GetColor(), pColors->m_clrTabText.GetColor());
-    pPaintManager->SetLayout(qkvTabLayoutFixed);
-    for (int i = 0; i < 3; i++)
-        owner.Add(_T(""));
-    owner.SetCurSel(1);
+    AddPlainTabs(1);
     Dib dib(300, 200, RGB(255, 255, 255));
     Draw(dib);
 
@@ -572,10 +567,7 @@ int Mismatches(const Dib& dibTop, const CRect& rcTop, const Dib& dib, const CRec
 TEST_F(TabDrawTest, The2007SetsDrawTheStyleImagesTurnedToEachPosition)
 {
     ASSERT_TRUE(QKVGetOffice2007Images()->IsValid()) << "the built-in style is expected in the test program";
-    pPaintManager->SetLayout(qkvTabLayoutFixed);
-    for (int i = 0; i < 3; i++)
-        owner.Add(_T(""));
-    owner.SetCurSel(1);
+    AddPlainTabs(1);
     owner.SetHighlight(owner.GetItem(2));
 
     for (int nAppearance : {qkvTabAppearancePropertyPage2007, qkvTabAppearancePropertyPageAccess2007})
@@ -648,11 +640,8 @@ TEST_F(TabDrawTest, Office2007ButtonsTakeTheToolbarImageWhenHot)
     PM::CColorSetOffice2007* pColors = dynamic_cast<PM::CColorSetOffice2007*>(pPaintManager->GetColorSet());
     ASSERT_NE(pColors, (PM::CColorSetOffice2007*)NULL);
     pColors->m_clrHeaderButtonText.SetCustomValue(RGB(0, 0, 200));
-    for (int i = 0; i < 5; i++)
-        owner.Add(_T(""), 30);
     Dib dib(120, 200, RGB(255, 255, 255));
-    Draw(dib);
-    CQKVTabManagerNavigateButton* pRight = owner.FindNavigateButton(qkvTabNavigateButtonRight);
+    CQKVTabManagerNavigateButton* pRight = DrawScrollingRow(dib);
     CRect rc = pRight->GetRect();
     EXPECT_GT(GlyphPixels(dib, rc, RGB(0, 0, 200)).size(), 10u);
 
