@@ -184,7 +184,8 @@ public:
     virtual BOOL IsAllowReorder() const;
     virtual void SetAllowReorder(BOOL bAllowReorder);
     virtual BOOL IsDrawStaticFrame() const;
-    // With bDraw FALSE: measures (may change szIcon) and answers whether the item has an icon.
+    // With bDraw FALSE: measures (may change szIcon) and answers whether the item has an icon; the
+    // paint manager also asks with no DC and no item for the room icons need across the row.
     virtual BOOL DrawIcon(CDC* pDC, CPoint pt, CQKVTabManagerItem* pItem, BOOL bDraw, CSize& szIcon) const = 0;
     virtual int GetPosition() const;
     virtual void ScrollHeader(BOOL bForward);
@@ -258,6 +259,7 @@ public:
     BOOL PerformClick(CWnd* pWnd, CPoint point, BOOL bButtonsOnly = FALSE);
     // The click loop for owners without SelectOnPress.
     void TrackClick(CWnd* pWnd, CPoint point, CQKVTabManagerItem* pItem);
+    // Hot tracking; owners also pass WM_MOUSELEAVE here with a point outside the control.
     void PerformMouseMove(CWnd* pWnd, CPoint point);
 
     // The automatic colour codes 0x1000000 .. 0x1000007 as colours; any other value unchanged.

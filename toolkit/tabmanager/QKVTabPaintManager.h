@@ -163,7 +163,7 @@ protected:
     void RepositionMultiRow(CQKVTabManager* pTabManager, CDC* pDC, CRect rcClient);
     BOOL FillRows(CQKVTabManager* pTabManager, int nLength, int nRow, int nRemaining);
     int MeasureItems(CQKVTabManager* pTabManager, CDC* pDC, BOOL bExtraLength);
-    void DrawCaption(CDC* pDC, CQKVTabManagerItem* pItem, CRect rcItem, BOOL bVertical, BOOL bIconPlaced);
+    void DrawCaption(CDC* pDC, CQKVTabManagerItem* pItem, CRect rcItem, CFont* pFont, BOOL bVertical, BOOL bIconPlaced);
     CFont* GetItemFont(const CQKVTabManagerItem* pItem, BOOL bVertical);
     BOOL IsVerticalText() const;
 

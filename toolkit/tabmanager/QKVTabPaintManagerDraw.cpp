@@ -112,7 +112,8 @@ int CQKVTabPaintManager::DrawSingleButtonIconAndText(CDC* pDC, CQKVTabManagerIte
 {
     CQKVTabManager* pManager = pItem->GetTabManager();
     BOOL bVertical = IsVerticalText();
-    CQKVFontDC font(pDC, GetItemFont(pItem, bVertical));
+    CFont* pFont = GetItemFont(pItem, bVertical);
+    CQKVFontDC font(pDC, pFont);
 
     CSize szIcon = m_szIconExtent;
     BOOL bHasIcon = pManager->DrawIcon(pDC, CPoint(0, 0), pItem, FALSE, szIcon);
@@ -169,8 +170,7 @@ int CQKVTabPaintManager::DrawSingleButtonIconAndText(CDC* pDC, CQKVTabManagerIte
         }
         else if (pMarkup)
         {
-            QKVMarkupSetDefaultFont(QKVMarkupGetElementContext(pMarkup), (HFONT)pDC->GetCurrentFont()->GetSafeHandle(),
-                                    (COLORREF)-1);
+            QKVMarkupSetDefaultFont(QKVMarkupGetElementContext(pMarkup), *pFont, (COLORREF)-1);
             nCaption = QKVMarkupMeasureElement(pMarkup, INT_MAX, INT_MAX).cx;
         }
         else
@@ -250,15 +250,15 @@ int CQKVTabPaintManager::DrawSingleButtonIconAndText(CDC* pDC, CQKVTabManagerIte
     }
 
     if (bShowCaption)
-        DrawCaption(pDC, pItem, rcItem, bVertical, bHasIcon);
+        DrawCaption(pDC, pItem, rcItem, pFont, bVertical, bHasIcon);
 
     if (pItem->IsSelected() && pManager->IsFocused())
         DrawFocusRect(pDC, pItem, rcFocus);
     return pItem->m_nButtonLength;
 }
 
-void CQKVTabPaintManager::DrawCaption(CDC* pDC, CQKVTabManagerItem* pItem, CRect rcItem, BOOL bVertical,
-                                      BOOL bIconPlaced)
+void CQKVTabPaintManager::DrawCaption(CDC* pDC, CQKVTabManagerItem* pItem, CRect rcItem, CFont* pFont,
+                                      BOOL bVertical, BOOL bIconPlaced)
 {
     CString strCaption = pItem->GetCaption();
     if (bVertical)
@@ -291,8 +291,7 @@ void CQKVTabPaintManager::DrawCaption(CDC* pDC, CQKVTabManagerItem* pItem, CRect
 
     if (CQKVMarkupUIElement* pMarkup = pItem->GetMarkupUIElement())
     {
-        QKVMarkupSetDefaultFont(QKVMarkupGetElementContext(pMarkup), (HFONT)pDC->GetCurrentFont()->GetSafeHandle(),
-                                pDC->GetTextColor());
+        QKVMarkupSetDefaultFont(QKVMarkupGetElementContext(pMarkup), *pFont, pDC->GetTextColor());
         CRect rcMarkup = rcItem;
         if (m_nCaptionFormat & DT_VCENTER)
         {
