@@ -137,6 +137,26 @@ BOOL IsValid(const COleDateTime& dt)
     return dt.GetStatus() == COleDateTime::valid;
 }
 
+// The occurrences of a series ending by a date, counted a window of days at a time: one list of every
+// date of a daily series that runs for centuries would be copied over and over as it grows.
+DWORD CountOccurrences(CQKVCalendarRecurrencePattern* pPattern)
+{
+    COleDateTime dtStart = pPattern->GetPatternStartDate(), dtEnd = pPattern->GetPatternEndDate();
+    if (!IsValid(dtStart) || !IsValid(dtEnd))
+        return 0;
+    const double dWindow = 4096;
+    double dLastDay = (DATE)CQKVCalendarUtils::ResetTime(dtEnd);
+    DWORD dwCount = 0;
+    CQKVCalendarDatesArray arDates;
+    for (double dLo = (DATE)CQKVCalendarUtils::ResetTime(dtStart); dLo <= dLastDay; dLo += dWindow)
+    {
+        arDates.RemoveAll();
+        pPattern->GetOccurrencesDates(arDates, COleDateTime(dLo), COleDateTime(std::min(dLo + dWindow - 1, dLastDay)));
+        dwCount += (DWORD)arDates.GetSize();
+    }
+    return dwCount;
+}
+
 void SortExceptions(CRc::CQKVRcExceptions& arExceptions, bool bByOriginalStart)
 {
     std::vector<CRc::CQKVRcException> arSorted(arExceptions.GetData(), arExceptions.GetData() + arExceptions.GetSize());
@@ -360,9 +380,7 @@ BOOL AFX_CDECL CRc::PatternToRcData(CQKVRcData& rcData, CQKVCalendarRecurrencePa
     {
         rcData.dwEndType = QKV_MAPI_RC_END_DATE;
         rcData.dwEndDate = DateTimeToMinutes(pPattern->GetPatternEndDate());
-        CQKVCalendarDatesArray arDates;
-        pPattern->GetOccurrencesDates(arDates, pPattern->GetPatternStartDate(), pPattern->GetPatternEndDate());
-        rcData.dwOccurrenceCount = (DWORD)arDates.GetSize();
+        rcData.dwOccurrenceCount = CountOccurrences(pPattern);
         break;
     }
     case qkvCalendarPatternEndAfterOccurrences:
@@ -551,14 +569,17 @@ BOOL AFX_CDECL CRc::ReadRecurrenceBlob(CQKVRcData& rcData, const CByteArray& arB
         rcData.arExceptions.Add(rcException);
     }
 
-    // A deleted occurrence is one listed as deleted that no entry changes.
+    // A deleted occurrence is a day listed as deleted that no entry changes. Days are compared, as
+    // they are written: an entry whose original start is not the day's start time (the series' time
+    // was changed after it) still stands for its day's occurrence.
     reader.SetPos(nDeletedDatesPos);
     for (DWORD i = 0; i < dwDeleted; i++)
     {
-        DWORD dwOrigStart = reader.Read(4) + rcData.dwStartTimeOffset;
+        DWORD dwDay = reader.Read(4) / kMinutesPerDay * kMinutesPerDay;
+        DWORD dwOrigStart = dwDay + rcData.dwStartTimeOffset % kMinutesPerDay;
         BOOL bKnown = FALSE;
         for (INT_PTR j = 0; j < rcData.arExceptions.GetSize() && !bKnown; j++)
-            bKnown = rcData.arExceptions[j].dwOrigStartDate == dwOrigStart;
+            bKnown = rcData.arExceptions[j].dwOrigStartDate / kMinutesPerDay == dwDay / kMinutesPerDay;
         if (!bKnown)
         {
             CQKVRcException rcDeleted;

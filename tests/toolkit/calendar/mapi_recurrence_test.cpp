@@ -380,6 +380,40 @@ TEST_F(MAPIRecurrence, OnlyFieldsThatDifferFromTheMasterAreFlagged)
     EXPECT_EQ(7, pRead->GetLabelID());
 }
 
+TEST_F(MAPIRecurrence, AChangedOccurrenceStandsForItsWholeDay)
+{
+    // The series now starts at 09:00; the occurrence was changed when it still started at 08:00.
+    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+    CQKVCalendarEventPtr ptrMaster = Master(options, DT(2009, 1, 1));
+    CRc::CQKVRcData rcData;
+    ASSERT_TRUE(CRc::PatternToRcData(rcData, ptrMaster->GetRecurrencePattern(), ptrMaster));
+    CRc::CQKVRcException rcChanged;
+    rcChanged.dwOrigStartDate = CRc::DateTimeToMinutes(DT(2009, 1, 2, 8));
+    rcChanged.dwStartDateTime = CRc::DateTimeToMinutes(DT(2009, 1, 2, 12));
+    rcChanged.dwEndDateTime = rcChanged.dwStartDateTime + 60;
+    rcData.arExceptions.Add(rcChanged);
+    CRc::CQKVRcException rcDeleted;
+    rcDeleted.bDeleted = TRUE;
+    rcDeleted.dwOrigStartDate = CRc::DateTimeToMinutes(DT(2009, 1, 3, 9));
+    rcData.arExceptions.Add(rcDeleted);
+    CByteArray arBytes;
+    ASSERT_TRUE(CRc::WriteRecurrenceBlob(rcData, arBytes));
+
+    // Its day is not deleted besides; the deleted day is, at the series' time.
+    CRc::CQKVRcData rcRead;
+    ASSERT_TRUE(CRc::ReadRecurrenceBlob(rcRead, arBytes));
+    ASSERT_EQ(2, (int)rcRead.arExceptions.GetSize());
+    EXPECT_FALSE(rcRead.arExceptions[0].bDeleted);
+    EXPECT_EQ(rcChanged.dwOrigStartDate, rcRead.arExceptions[0].dwOrigStartDate);
+    EXPECT_TRUE(rcRead.arExceptions[1].bDeleted);
+    EXPECT_EQ(rcDeleted.dwOrigStartDate, rcRead.arExceptions[1].dwOrigStartDate);
+
+    // Read and written again, the bytes stay the same.
+    CByteArray arAgain;
+    ASSERT_TRUE(CRc::WriteRecurrenceBlob(rcRead, arAgain));
+    EXPECT_EQ(Vec(arBytes), Vec(arAgain));
+}
+
 TEST_F(MAPIRecurrence, AttachmentFieldAndTrailingBytesAreSkipped)
 {
     QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
