@@ -1,0 +1,592 @@
+// A store file: objects (the store, its folders and messages), their properties, the named-property
+// ids of the store, and the change log that other processes' notifications are made from.
+#include "MapiStore.h"
+
+#include <mapi/LocalStore.h>
+
+#include <ctime>
+#include <stdexcept>
+
+namespace dmapi
+{
+namespace
+{
+// Changes are kept this long for listeners that fall behind.
+const sqlite3_int64 kChangeLogSeconds = 600;
+
+class CLock
+{
+public:
+    explicit CLock(CRITICAL_SECTION* pcs) : m_pcs(pcs) { EnterCriticalSection(m_pcs); }
+    ~CLock() { LeaveCriticalSection(m_pcs); }
+
+private:
+    CRITICAL_SECTION* m_pcs;
+};
+
+// Resets the statement when the scope ends.
+class CStatement
+{
+public:
+    explicit CStatement(sqlite3_stmt* p) : m_p(p) {}
+    ~CStatement()
+    {
+        sqlite3_reset(m_p);
+        sqlite3_clear_bindings(m_p);
+    }
+    operator sqlite3_stmt*() const { return m_p; }
+
+private:
+    sqlite3_stmt* m_p;
+};
+
+void Check(int rc)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error("store file");
+}
+
+bool Step(sqlite3_stmt* p)
+{
+    int rc = sqlite3_step(p);
+    Check(rc);
+    return rc == SQLITE_ROW;
+}
+
+std::string ColumnBlob(sqlite3_stmt* p, int i)
+{
+    const void* pv = sqlite3_column_blob(p, i);
+    int n = sqlite3_column_bytes(p, i);
+    return pv ? std::string(static_cast<const char*>(pv), (size_t)n) : std::string();
+}
+
+void BindBlob(sqlite3_stmt* p, int i, const std::string& s)
+{
+    Check(sqlite3_bind_blob(p, i, s.data(), (int)s.size(), SQLITE_TRANSIENT));
+}
+
+std::string Utf8(const std::wstring& w)
+{
+    if (w.empty())
+        return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string s((size_t)n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+std::wstring FromUtf8(const char* psz)
+{
+    if (!psz || !*psz)
+        return std::wstring();
+    int n = MultiByteToWideChar(CP_UTF8, 0, psz, -1, nullptr, 0);
+    std::wstring w((size_t)n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, psz, -1, &w[0], n);
+    w.resize((size_t)n - 1);
+    return w;
+}
+} // namespace
+
+sqlite3* CStoreDb::OpenConnection(const std::wstring& strPath)
+{
+    sqlite3* pConn = nullptr;
+    if (sqlite3_open_v2(Utf8(strPath).c_str(), &pConn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(pConn);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(pConn, 10000);
+    // Several processes read and write the file; the write-ahead log lets readers go on beside a writer.
+    sqlite3_exec(pConn, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    return pConn;
+}
+
+CStoreDb::CStoreDb()
+{
+    InitializeCriticalSection(&m_cs);
+}
+
+CStoreDb::~CStoreDb()
+{
+    for (auto& entry : m_statements)
+        sqlite3_finalize(entry.second);
+    if (m_pConn)
+        sqlite3_close(m_pConn);
+    DeleteCriticalSection(&m_cs);
+}
+
+HRESULT CStoreDb::Open(const std::wstring& strPath, const std::wstring& strDisplayName, std::shared_ptr<CStoreDb>& rDb)
+{
+    std::shared_ptr<CStoreDb> db(new CStoreDb());
+    db->m_strPath = strPath;
+    db->m_pConn = OpenConnection(strPath);
+    if (!db->m_pConn)
+        return MAPI_E_NOT_FOUND;
+    try
+    {
+        db->CreateSchema(strDisplayName);
+    }
+    catch (...)
+    {
+        return MAPI_E_CORRUPT_STORE;
+    }
+    rDb = db;
+    return S_OK;
+}
+
+sqlite3_stmt* CStoreDb::Prepare(const char* pszSql)
+{
+    auto it = m_statements.find(pszSql);
+    if (it != m_statements.end())
+        return it->second;
+    sqlite3_stmt* p = nullptr;
+    Check(sqlite3_prepare_v2(m_pConn, pszSql, -1, &p, nullptr));
+    m_statements[pszSql] = p;
+    return p;
+}
+
+void CStoreDb::Exec(const char* pszSql)
+{
+    Check(sqlite3_exec(m_pConn, pszSql, nullptr, nullptr, nullptr));
+}
+
+void CStoreDb::CreateSchema(const std::wstring& strDisplayName)
+{
+    CLock lock(&m_cs);
+    Exec("CREATE TABLE IF NOT EXISTS info(key TEXT PRIMARY KEY, value);"
+         "CREATE TABLE IF NOT EXISTS object(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, parent INTEGER NOT NULL,"
+         " serial INTEGER NOT NULL UNIQUE, skey BLOB);"
+         "CREATE INDEX IF NOT EXISTS object_parent ON object(parent, kind);"
+         "CREATE TABLE IF NOT EXISTS prop(obj INTEGER NOT NULL, pid INTEGER NOT NULL, type INTEGER NOT NULL,"
+         " value BLOB, PRIMARY KEY(obj, pid)) WITHOUT ROWID;"
+         "CREATE TABLE IF NOT EXISTS named(pid INTEGER PRIMARY KEY, guid BLOB NOT NULL, kind INTEGER NOT NULL,"
+         " lid INTEGER NOT NULL, name TEXT NOT NULL, UNIQUE(guid, kind, lid, name));"
+         "CREATE TABLE IF NOT EXISTS changelog(seq INTEGER PRIMARY KEY AUTOINCREMENT, t INTEGER NOT NULL,"
+         " event INTEGER, objtype INTEGER, eid BLOB, parent BLOB, oldid BLOB, oldparent BLOB);"
+         "CREATE TABLE IF NOT EXISTS listener(name TEXT PRIMARY KEY);");
+
+    CTransaction transaction(this);
+    {
+        CStatement uid(Prepare("SELECT value FROM info WHERE key = 'uid'"));
+        if (Step(uid))
+        {
+            std::string bytes = ColumnBlob(uid, 0);
+            if (bytes.size() != sizeof(GUID))
+                throw std::runtime_error("store id");
+            memcpy(&m_uid, bytes.data(), sizeof(GUID));
+            return;
+        }
+    }
+
+    // A new store: its id, the store object and the folders every store has.
+    std::string uid = NewGuidBytes();
+    memcpy(&m_uid, uid.data(), sizeof(GUID));
+    {
+        CStatement insert(Prepare("INSERT INTO info(key, value) VALUES('uid', ?1), ('nextserial', 5)"));
+        BindBlob(insert, 1, uid);
+        Step(insert);
+    }
+    auto make = [this](int nKind, sqlite3_int64 parent, DWORD dwSerial) {
+        CStatement insert(Prepare("INSERT INTO object(kind, parent, serial, skey) VALUES(?1, ?2, ?3, NULL)"));
+        sqlite3_bind_int(insert, 1, nKind);
+        sqlite3_bind_int64(insert, 2, parent);
+        sqlite3_bind_int64(insert, 3, dwSerial);
+        Step(insert);
+        return sqlite3_last_insert_rowid(m_pConn);
+    };
+    sqlite3_int64 store = make(kindStore, 0, serialStore);
+    sqlite3_int64 root = make(kindFolder, store, serialRoot);
+    sqlite3_int64 inbox = make(kindFolder, root, serialInbox);
+    sqlite3_int64 calendar = make(kindFolder, root, serialCalendar);
+    sqlite3_int64 deleted = make(kindFolder, root, serialDeleted);
+
+    WriteProp(store, TextVal(PR_DISPLAY_NAME_W, strDisplayName));
+    WriteProp(root, TextVal(PR_DISPLAY_NAME_W, L""));
+    WriteProp(inbox, TextVal(PR_DISPLAY_NAME_W, DUNMARROW_MAPI_INBOX_NAME));
+    WriteProp(inbox, TextVal(PR_CONTAINER_CLASS_W, L"IPF.Note"));
+    WriteProp(inbox, BinaryVal(PR_IPM_APPOINTMENT_ENTRYID, EntryIDOf(serialCalendar)));
+    WriteProp(calendar, TextVal(PR_DISPLAY_NAME_W, DUNMARROW_MAPI_CALENDAR_NAME));
+    WriteProp(calendar, TextVal(PR_CONTAINER_CLASS_W, L"IPF.Appointment"));
+    WriteProp(deleted, TextVal(PR_DISPLAY_NAME_W, DUNMARROW_MAPI_DELETED_NAME));
+    transaction.Commit();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Transactions
+
+CStoreDb::CTransaction::CTransaction(CStoreDb* pDb) : m_pDb(pDb), m_bDone(false)
+{
+    EnterCriticalSection(&m_pDb->m_cs);
+    try
+    {
+        m_pDb->Exec("BEGIN IMMEDIATE");
+    }
+    catch (...)
+    {
+        LeaveCriticalSection(&m_pDb->m_cs);
+        throw;
+    }
+    m_pDb->m_bChangesLogged = false;
+}
+
+CStoreDb::CTransaction::~CTransaction()
+{
+    if (!m_bDone)
+        sqlite3_exec(m_pDb->m_pConn, "ROLLBACK", nullptr, nullptr, nullptr);
+    LeaveCriticalSection(&m_pDb->m_cs);
+}
+
+void CStoreDb::CTransaction::Commit()
+{
+    m_pDb->Exec("COMMIT");
+    m_bDone = true;
+    if (m_pDb->m_bChangesLogged)
+        m_pDb->WakeListeners();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Objects
+
+namespace
+{
+void ReadObject(sqlite3_stmt* p, CStoreDb::CObject& obj)
+{
+    obj.id = sqlite3_column_int64(p, 0);
+    obj.nKind = sqlite3_column_int(p, 1);
+    obj.parent = sqlite3_column_int64(p, 2);
+    obj.dwSerial = (DWORD)sqlite3_column_int64(p, 3);
+    obj.searchKey = ColumnBlob(p, 4);
+}
+} // namespace
+
+bool CStoreDb::FindByEntryID(ULONG cb, const void* pv, CObject& obj)
+{
+    GUID uid;
+    DWORD dwSerial;
+    if (!ParseEntryID(cb, pv, uid, dwSerial) || !IsEqualGUID(uid, m_uid))
+        return false;
+    return FindBySerial(dwSerial, obj);
+}
+
+bool CStoreDb::FindBySerial(DWORD dwSerial, CObject& obj)
+{
+    CLock lock(&m_cs);
+    CStatement find(Prepare("SELECT id, kind, parent, serial, skey FROM object WHERE serial = ?1"));
+    sqlite3_bind_int64(find, 1, dwSerial);
+    if (!Step(find))
+        return false;
+    ReadObject(find, obj);
+    return true;
+}
+
+bool CStoreDb::FindById(sqlite3_int64 id, CObject& obj)
+{
+    CLock lock(&m_cs);
+    CStatement find(Prepare("SELECT id, kind, parent, serial, skey FROM object WHERE id = ?1"));
+    sqlite3_bind_int64(find, 1, id);
+    if (!Step(find))
+        return false;
+    ReadObject(find, obj);
+    return true;
+}
+
+void CStoreDb::ListChildren(sqlite3_int64 parent, int nKind, std::vector<CObject>& children)
+{
+    CLock lock(&m_cs);
+    CStatement list(Prepare("SELECT id, kind, parent, serial, skey FROM object WHERE parent = ?1 AND kind = ?2 ORDER BY id"));
+    sqlite3_bind_int64(list, 1, parent);
+    sqlite3_bind_int(list, 2, nKind);
+    while (Step(list))
+    {
+        CObject obj;
+        ReadObject(list, obj);
+        children.push_back(obj);
+    }
+}
+
+LONG CStoreDb::CountChildren(sqlite3_int64 parent, int nKind)
+{
+    CLock lock(&m_cs);
+    CStatement count(Prepare("SELECT count(*) FROM object WHERE parent = ?1 AND kind = ?2"));
+    sqlite3_bind_int64(count, 1, parent);
+    sqlite3_bind_int(count, 2, nKind);
+    return Step(count) ? (LONG)sqlite3_column_int64(count, 0) : 0;
+}
+
+CStoreDb::CObject CStoreDb::CreateObject(int nKind, sqlite3_int64 parent, const std::string& searchKey)
+{
+    CLock lock(&m_cs);
+    CObject obj;
+    {
+        CStatement next(Prepare("UPDATE info SET value = value + 1 WHERE key = 'nextserial' RETURNING value - 1"));
+        if (!Step(next))
+            throw std::runtime_error("serial");
+        obj.dwSerial = (DWORD)sqlite3_column_int64(next, 0);
+    }
+    CStatement insert(Prepare("INSERT INTO object(kind, parent, serial, skey) VALUES(?1, ?2, ?3, ?4)"));
+    sqlite3_bind_int(insert, 1, nKind);
+    sqlite3_bind_int64(insert, 2, parent);
+    sqlite3_bind_int64(insert, 3, obj.dwSerial);
+    BindBlob(insert, 4, searchKey);
+    Step(insert);
+    obj.id = sqlite3_last_insert_rowid(m_pConn);
+    obj.nKind = nKind;
+    obj.parent = parent;
+    obj.searchKey = searchKey;
+    return obj;
+}
+
+void CStoreDb::DeleteObject(sqlite3_int64 id)
+{
+    CLock lock(&m_cs);
+    {
+        CStatement props(Prepare("DELETE FROM prop WHERE obj = ?1"));
+        sqlite3_bind_int64(props, 1, id);
+        Step(props);
+    }
+    CStatement object(Prepare("DELETE FROM object WHERE id = ?1"));
+    sqlite3_bind_int64(object, 1, id);
+    Step(object);
+}
+
+DWORD CStoreDb::MoveObject(sqlite3_int64 id, sqlite3_int64 newParent)
+{
+    CLock lock(&m_cs);
+    DWORD dwSerial;
+    {
+        CStatement next(Prepare("UPDATE info SET value = value + 1 WHERE key = 'nextserial' RETURNING value - 1"));
+        if (!Step(next))
+            throw std::runtime_error("serial");
+        dwSerial = (DWORD)sqlite3_column_int64(next, 0);
+    }
+    CStatement move(Prepare("UPDATE object SET parent = ?2, serial = ?3 WHERE id = ?1"));
+    sqlite3_bind_int64(move, 1, id);
+    sqlite3_bind_int64(move, 2, newParent);
+    sqlite3_bind_int64(move, 3, dwSerial);
+    Step(move);
+    return dwSerial;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Properties
+
+void CStoreDb::LoadProps(sqlite3_int64 id, CPropMap& props)
+{
+    CLock lock(&m_cs);
+    CStatement load(Prepare("SELECT pid, type, value FROM prop WHERE obj = ?1"));
+    sqlite3_bind_int64(load, 1, id);
+    while (Step(load))
+    {
+        CPropVal val;
+        ULONG ulPropId = (ULONG)sqlite3_column_int(load, 0);
+        val.ulTag = PROP_TAG((ULONG)sqlite3_column_int(load, 1), ulPropId);
+        val.bytes = ColumnBlob(load, 2);
+        props[ulPropId] = val;
+    }
+}
+
+bool CStoreDb::LoadProp(sqlite3_int64 id, ULONG ulPropId, CPropVal& val)
+{
+    CLock lock(&m_cs);
+    CStatement load(Prepare("SELECT type, value FROM prop WHERE obj = ?1 AND pid = ?2"));
+    sqlite3_bind_int64(load, 1, id);
+    sqlite3_bind_int(load, 2, (int)ulPropId);
+    if (!Step(load))
+        return false;
+    val.ulTag = PROP_TAG((ULONG)sqlite3_column_int(load, 0), ulPropId);
+    val.bytes = ColumnBlob(load, 1);
+    return true;
+}
+
+void CStoreDb::WriteProp(sqlite3_int64 id, const CPropVal& val)
+{
+    CLock lock(&m_cs);
+    CStatement write(Prepare("INSERT OR REPLACE INTO prop(obj, pid, type, value) VALUES(?1, ?2, ?3, ?4)"));
+    sqlite3_bind_int64(write, 1, id);
+    sqlite3_bind_int(write, 2, (int)PROP_ID(val.ulTag));
+    sqlite3_bind_int(write, 3, (int)PROP_TYPE(val.ulTag));
+    BindBlob(write, 4, val.bytes);
+    Step(write);
+}
+
+void CStoreDb::DeleteProp(sqlite3_int64 id, ULONG ulPropId)
+{
+    CLock lock(&m_cs);
+    CStatement remove(Prepare("DELETE FROM prop WHERE obj = ?1 AND pid = ?2"));
+    sqlite3_bind_int64(remove, 1, id);
+    sqlite3_bind_int(remove, 2, (int)ulPropId);
+    Step(remove);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Named properties
+
+ULONG CStoreDb::GetNamedId(const GUID& guid, ULONG ulKind, LONG lID, const std::wstring& strName, bool bCreate)
+{
+    CLock lock(&m_cs);
+    std::string name = ulKind == MNID_STRING ? Utf8(strName) : std::string();
+    LONG lKey = ulKind == MNID_ID ? lID : 0;
+    auto find = [&]() -> ULONG {
+        CStatement find(Prepare("SELECT pid FROM named WHERE guid = ?1 AND kind = ?2 AND lid = ?3 AND name = ?4"));
+        BindBlob(find, 1, GuidBytes(guid));
+        sqlite3_bind_int(find, 2, (int)ulKind);
+        sqlite3_bind_int(find, 3, lKey);
+        sqlite3_bind_text(find, 4, name.c_str(), -1, SQLITE_TRANSIENT);
+        return Step(find) ? (ULONG)sqlite3_column_int(find, 0) : 0;
+    };
+    ULONG ulPropId = find();
+    if (ulPropId || !bCreate)
+        return ulPropId;
+
+    // Another process may have made it meanwhile: look again inside the transaction.
+    CTransaction transaction(this);
+    if ((ulPropId = find()) != 0)
+        return ulPropId;
+    {
+        CStatement next(Prepare("SELECT coalesce(max(pid) + 1, 32768) FROM named"));
+        Step(next);
+        ulPropId = (ULONG)sqlite3_column_int(next, 0);
+    }
+    if (ulPropId > 0xFFFE)
+        return 0;
+    {
+        CStatement insert(Prepare("INSERT INTO named(pid, guid, kind, lid, name) VALUES(?1, ?2, ?3, ?4, ?5)"));
+        sqlite3_bind_int(insert, 1, (int)ulPropId);
+        BindBlob(insert, 2, GuidBytes(guid));
+        sqlite3_bind_int(insert, 3, (int)ulKind);
+        sqlite3_bind_int(insert, 4, lKey);
+        sqlite3_bind_text(insert, 5, name.c_str(), -1, SQLITE_TRANSIENT);
+        Step(insert);
+    }
+    transaction.Commit();
+    return ulPropId;
+}
+
+bool CStoreDb::GetNameOfId(ULONG ulPropId, GUID& guid, ULONG& ulKind, LONG& lID, std::wstring& strName)
+{
+    CLock lock(&m_cs);
+    CStatement find(Prepare("SELECT guid, kind, lid, name FROM named WHERE pid = ?1"));
+    sqlite3_bind_int(find, 1, (int)ulPropId);
+    if (!Step(find))
+        return false;
+    std::string bytes = ColumnBlob(find, 0);
+    if (bytes.size() != sizeof(GUID))
+        return false;
+    memcpy(&guid, bytes.data(), sizeof(GUID));
+    ulKind = (ULONG)sqlite3_column_int(find, 1);
+    lID = sqlite3_column_int(find, 2);
+    strName = FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(find, 3)));
+    return true;
+}
+
+void CStoreDb::ListNamedIds(std::vector<ULONG>& ids)
+{
+    CLock lock(&m_cs);
+    CStatement list(Prepare("SELECT pid FROM named ORDER BY pid"));
+    while (Step(list))
+        ids.push_back((ULONG)sqlite3_column_int(list, 0));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Changes
+
+void CStoreDb::LogChange(ULONG ulEvent, ULONG ulObjType, const std::string& entryID, const std::string& parentID,
+                         const std::string& oldID, const std::string& oldParentID)
+{
+    CLock lock(&m_cs);
+    sqlite3_int64 now = (sqlite3_int64)time(nullptr);
+    if (++m_nCommits % 64 == 1)
+    {
+        CStatement prune(Prepare("DELETE FROM changelog WHERE t < ?1"));
+        sqlite3_bind_int64(prune, 1, now - kChangeLogSeconds);
+        Step(prune);
+    }
+    CStatement log(Prepare("INSERT INTO changelog(t, event, objtype, eid, parent, oldid, oldparent)"
+                           " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+    sqlite3_bind_int64(log, 1, now);
+    sqlite3_bind_int(log, 2, (int)ulEvent);
+    sqlite3_bind_int(log, 3, (int)ulObjType);
+    BindBlob(log, 4, entryID);
+    BindBlob(log, 5, parentID);
+    BindBlob(log, 6, oldID);
+    BindBlob(log, 7, oldParentID);
+    Step(log);
+    m_bChangesLogged = true;
+}
+
+sqlite3_int64 CStoreDb::GetLastChange()
+{
+    CLock lock(&m_cs);
+    CStatement last(Prepare("SELECT coalesce(max(seq), 0) FROM changelog"));
+    return Step(last) ? sqlite3_column_int64(last, 0) : 0;
+}
+
+void CStoreDb::AddListener(const std::wstring& strEventName)
+{
+    CLock lock(&m_cs);
+    CStatement add(Prepare("INSERT OR REPLACE INTO listener(name) VALUES(?1)"));
+    std::string name = Utf8(strEventName);
+    sqlite3_bind_text(add, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    Step(add);
+}
+
+void CStoreDb::RemoveListener(const std::wstring& strEventName)
+{
+    CLock lock(&m_cs);
+    CStatement remove(Prepare("DELETE FROM listener WHERE name = ?1"));
+    std::string name = Utf8(strEventName);
+    sqlite3_bind_text(remove, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    Step(remove);
+}
+
+void CStoreDb::WakeListeners()
+{
+    std::vector<std::string> gone;
+    {
+        CStatement list(Prepare("SELECT name FROM listener"));
+        while (sqlite3_step(list) == SQLITE_ROW)
+        {
+            const char* pszName = reinterpret_cast<const char*>(sqlite3_column_text(list, 0));
+            HANDLE hEvent = OpenEventW(EVENT_MODIFY_STATE, FALSE, FromUtf8(pszName).c_str());
+            if (hEvent)
+            {
+                SetEvent(hEvent);
+                CloseHandle(hEvent);
+            }
+            else if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            {
+                gone.push_back(pszName ? pszName : "");   // its process has ended
+            }
+        }
+    }
+    for (const std::string& name : gone)
+    {
+        CStatement remove(Prepare("DELETE FROM listener WHERE name = ?1"));
+        sqlite3_bind_text(remove, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(remove);
+    }
+}
+
+void CStoreDb::ReadChanges(sqlite3* pConn, sqlite3_int64 after, std::vector<CChange>& changes)
+{
+    sqlite3_stmt* p = nullptr;
+    if (sqlite3_prepare_v2(pConn, "SELECT seq, event, objtype, eid, parent, oldid, oldparent FROM changelog"
+                                  " WHERE seq > ?1 ORDER BY seq", -1, &p, nullptr) != SQLITE_OK)
+        return;
+    sqlite3_bind_int64(p, 1, after);
+    while (sqlite3_step(p) == SQLITE_ROW)
+    {
+        CChange change;
+        change.seq = sqlite3_column_int64(p, 0);
+        change.ulEvent = (ULONG)sqlite3_column_int(p, 1);
+        change.ulObjType = (ULONG)sqlite3_column_int(p, 2);
+        change.entryID = ColumnBlob(p, 3);
+        change.parentID = ColumnBlob(p, 4);
+        change.oldID = ColumnBlob(p, 5);
+        change.oldParentID = ColumnBlob(p, 6);
+        changes.push_back(change);
+    }
+    sqlite3_finalize(p);
+}
+} // namespace dmapi
