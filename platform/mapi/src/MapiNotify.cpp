@@ -318,6 +318,9 @@ struct CPosted
     NOTIFICATION* pNotifs;
 };
 
+// Delivers on the thread that made it. Notifications wait in that thread's message queue; those still
+// waiting when every holder has released the sink are dropped, for nobody listens any more (the
+// callback's context may be gone).
 class CThreadSink : public IMAPIAdviseSink
 {
 public:
@@ -345,9 +348,12 @@ public:
         LONG c = InterlockedDecrement(&m_cRef);
         if (c == 0)
         {
-            // The window belongs to the sink's thread: only that thread can destroy it.
-            if (GetCurrentThreadId() == m_dwThreadId || !PostMessageW(m_hWnd, WM_DMAPI_RELEASE, 0, (LPARAM)this))
-                Destroy();
+            // The window belongs to the sink's thread: only that thread may end it. Should the thread
+            // have no queue any more, the sink is left rather than freed under a waiting message.
+            if (GetCurrentThreadId() == m_dwThreadId)
+                EndIfUnused();
+            else
+                PostMessageW(m_hWnd, WM_DMAPI_RELEASE, 0, (LPARAM)this);
         }
         return (ULONG)c;
     }
@@ -365,12 +371,12 @@ public:
             return 0;
         }
         pPosted->pNotifs = pCopy;
-        AddRef();
+        InterlockedIncrement(&m_cPending);
         if (!PostMessageW(m_hWnd, WM_DMAPI_NOTIFY, (WPARAM)this, (LPARAM)pPosted))
         {
+            InterlockedDecrement(&m_cPending);
             FreeBuffer(pCopy);
             FreeBuffer(pPosted);
-            Release();
         }
         return 0;
     }
@@ -381,21 +387,25 @@ public:
         {
             CThreadSink* pSink = reinterpret_cast<CThreadSink*>(wParam);
             CPosted* pPosted = reinterpret_cast<CPosted*>(lParam);
-            try
+            if (pSink->m_cRef > 0)
             {
-                pSink->m_pInner->OnNotify(pPosted->cNotif, pPosted->pNotifs);
-            }
-            catch (...)
-            {
+                try
+                {
+                    pSink->m_pInner->OnNotify(pPosted->cNotif, pPosted->pNotifs);
+                }
+                catch (...)
+                {
+                }
             }
             FreeBuffer(pPosted->pNotifs);
             FreeBuffer(pPosted);
-            pSink->Release();
+            InterlockedDecrement(&pSink->m_cPending);
+            pSink->EndIfUnused();
             return 0;
         }
         if (uMsg == WM_DMAPI_RELEASE)
         {
-            reinterpret_cast<CThreadSink*>(lParam)->Destroy();
+            reinterpret_cast<CThreadSink*>(lParam)->EndIfUnused();
             return 0;
         }
         return DefWindowProcW(hWnd, uMsg, wParam, lParam);
@@ -403,15 +413,20 @@ public:
 
 private:
     virtual ~CThreadSink() {}
-    void Destroy()
+    // On the sink's thread: once nobody holds it and nothing waits for it, the window and the sink go.
+    void EndIfUnused()
     {
-        if (GetCurrentThreadId() == m_dwThreadId)
-            DestroyWindow(m_hWnd);
+        if (m_cRef > 0 || m_cPending > 0 || m_bEnded)
+            return;
+        m_bEnded = true;
+        DestroyWindow(m_hWnd);
         m_pInner->Release();
         delete this;
     }
 
     LONG m_cRef = 1;
+    LONG m_cPending = 0;   // notifications posted and not yet delivered
+    bool m_bEnded = false;
     LPMAPIADVISESINK m_pInner;
     HWND m_hWnd;
     DWORD m_dwThreadId;

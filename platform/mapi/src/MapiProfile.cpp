@@ -123,6 +123,9 @@ HRESULT LogonProfile(const std::wstring& strProfile, std::vector<CProfileStore>&
     const char* pszDefault = "SELECT name FROM profile WHERE isdefault = 1";
     if (!findProfile(pszDefault, std::string()) && (!MakeDefaultProfile(db, strDir) || !findProfile(pszDefault, std::string())))
         return MAPI_E_LOGON_FAILED;
+    // The default profile stays, whatever this logon asked for.
+    if (!db.Commit())
+        return MAPI_E_LOGON_FAILED;
     if (!strProfile.empty() && !findProfile("SELECT name FROM profile WHERE name = ?1", Utf8(strProfile)))
         return MAPI_E_LOGON_FAILED;
 
@@ -143,7 +146,6 @@ HRESULT LogonProfile(const std::wstring& strProfile, std::vector<CProfileStore>&
         stores.push_back(store);
     }
     sqlite3_finalize(p);
-    db.Commit();
     return S_OK;
 }
 } // namespace dmapi

@@ -523,6 +523,24 @@ TEST_F(MapiStore, BothRegistrationsHearChangesOnTheirThread)
     EXPECT_EQ(nHeard, folder.notifications.size());
 }
 
+TEST_F(MapiStore, NoticesWaitingWhenTheSinkIsReleasedAreDropped)
+{
+    CHeard heard;
+    {
+        CRegistration onCalendar(m_store.Store(), m_store.CalendarID(), heard);
+        AddMessage(m_store.Calendar(), L"unheard");
+        // The notice is in this thread's queue before anyone takes it.
+        DWORD dwStart = GetTickCount();
+        MSG msg;
+        while (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && GetTickCount() - dwStart < 10000)
+            Sleep(10);
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    }
+    // Whoever made the sink is gone: its context may be too, so the callback must not run.
+    PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(heard.notifications.empty());
+}
+
 TEST_F(MapiStore, ChangesOfAnotherProcessAreHeard)
 {
     CHeard heard;
