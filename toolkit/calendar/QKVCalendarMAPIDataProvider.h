@@ -65,6 +65,18 @@ struct CQKVMAPIBinaryHash
     size_t operator()(const CQKVMAPIBinary& value) const { return value.GetHashKey(); }
 };
 
+// Entry ids begin with flag bytes that are mostly zero: their hash takes every byte.
+struct CQKVMAPIEntryIDHash
+{
+    size_t operator()(const CQKVMAPIBinary& value) const
+    {
+        size_t nHash = 14695981039346656037ULL;
+        for (ULONG i = 0; i < value.GetSize(); i++)
+            nHash = (nHash ^ value.GetData()[i]) * 1099511628211ULL;
+        return nHash;
+    }
+};
+
 // The named properties of appointments, by their place in the provider's table.
 enum QKVCalendarMAPINamedProp
 {
@@ -220,7 +232,7 @@ protected:
     std::unordered_map<CQKVMAPIBinary, DWORD, CQKVMAPIBinaryHash> m_mapSearchKeyToID;
     // Entry ids of the messages read or written, so that a deleted one (which can no longer be opened)
     // still leads to its event.
-    std::unordered_map<CQKVMAPIBinary, DWORD, CQKVMAPIBinaryHash> m_mapEntryIDToID;
+    std::unordered_map<CQKVMAPIBinary, DWORD, CQKVMAPIEntryIDHash> m_mapEntryIDToID;
     // Named-property ids of the appointment and common sets, by set and id.
     std::unordered_map<unsigned long long, ULONG> m_mapNamedIDToPropID;
 

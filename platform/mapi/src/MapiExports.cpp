@@ -10,6 +10,49 @@ namespace
 {
 HINSTANCE s_hInstance = nullptr;
 LONG s_nInitialized = 0;
+
+// SQLite's memory comes from a heap of the library's own. A calendar of many events leaves the heaps
+// it shares with the program full of small free blocks, and Wine's heap then searches long for each
+// block of a few hundred bytes or more, which SQLite asks for all the time.
+HANDLE s_hSqliteHeap = nullptr;
+
+void* SqliteMalloc(int n)
+{
+    return HeapAlloc(s_hSqliteHeap, 0, (SIZE_T)n);
+}
+void SqliteFree(void* p)
+{
+    HeapFree(s_hSqliteHeap, 0, p);
+}
+void* SqliteRealloc(void* p, int n)
+{
+    return HeapReAlloc(s_hSqliteHeap, 0, p, (SIZE_T)n);
+}
+int SqliteSize(void* p)
+{
+    return (int)HeapSize(s_hSqliteHeap, 0, p);
+}
+int SqliteRoundup(int n)
+{
+    return (n + 15) & ~15;
+}
+int SqliteInit(void*)
+{
+    return SQLITE_OK;
+}
+void SqliteShutdown(void*)
+{
+}
+
+void UseOwnHeapForSqlite()
+{
+    s_hSqliteHeap = HeapCreate(0, 0, 0);
+    if (!s_hSqliteHeap)
+        return;
+    static const sqlite3_mem_methods methods = {SqliteMalloc, SqliteFree,    SqliteRealloc,  SqliteSize,
+                                                SqliteRoundup, SqliteInit, SqliteShutdown, nullptr};
+    sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+}
 } // namespace
 
 HINSTANCE dmapi::GetModuleInstance()
@@ -23,6 +66,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID)
     {
         s_hInstance = hInstance;
         DisableThreadLibraryCalls(hInstance);
+        UseOwnHeapForSqlite();
     }
     return TRUE;
 }

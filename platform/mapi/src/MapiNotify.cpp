@@ -151,11 +151,15 @@ void CStoreWatcher::Run()
         DWORD dwWait = WaitForMultipleObjects(2, handles, FALSE, 1000);
         if (dwWait == WAIT_OBJECT_0 || dwWait == WAIT_FAILED)
             break;
+        if (dwWait == WAIT_TIMEOUT)
+            m_db->EndOldRead();
         std::vector<CStoreDb::CChange> changes;
         CStoreDb::ReadChanges(pConn, m_lastSeq, changes);
         if (changes.empty())
             continue;
         m_lastSeq = changes.back().seq;
+        // Whoever hears of the changes reads them, not an older snapshot.
+        m_db->MarkChanged();
         Dispatch(changes);
     }
     sqlite3_close(pConn);

@@ -77,10 +77,14 @@ HRESULT OpenStoreEntry(const std::shared_ptr<CStoreDb>& db, ULONG cbEntryID, LPE
     if (!ppUnk)
         return MAPI_E_INVALID_PARAMETER;
     *ppUnk = nullptr;
-    CStoreDb::CObject obj;
-    bool bFound = cbEntryID == 0 ? db->FindBySerial(CStoreDb::serialRoot, obj) : db->FindByEntryID(cbEntryID, pEntryID, obj);
-    if (!bFound)
-        return cbEntryID && !pEntryID ? MAPI_E_INVALID_ENTRYID : MAPI_E_NOT_FOUND;
+    GUID uid;
+    DWORD dwSerial = CStoreDb::serialRoot;
+    if (cbEntryID && (!ParseEntryID(cbEntryID, pEntryID, uid, dwSerial) || !IsEqualGUID(uid, db->GetUid())))
+        return MAPI_E_INVALID_ENTRYID;
+    CStoreDb::CObject obj, parent;
+    CPropMap props;
+    if (!db->LoadEntry(dwSerial, obj, parent, props))
+        return MAPI_E_NOT_FOUND;
     if (pulObjType)
         *pulObjType = (ULONG)obj.nKind;
     switch (obj.nKind)
@@ -88,7 +92,7 @@ HRESULT OpenStoreEntry(const std::shared_ptr<CStoreDb>& db, ULONG cbEntryID, LPE
     case CStoreDb::kindFolder:
         return HandOut(static_cast<IMAPIFolder*>(new CFolder(db, obj, AllowsModify(ulFlags))), ppUnk);
     case CStoreDb::kindMessage:
-        return HandOut(static_cast<IMessage*>(new CMessage(db, obj, AllowsModify(ulFlags))), ppUnk);
+        return HandOut(static_cast<IMessage*>(new CMessage(db, obj, parent, std::move(props), AllowsModify(ulFlags))), ppUnk);
     default:
         return MAPI_E_INVALID_ENTRYID;
     }
@@ -105,11 +109,10 @@ CMessage::CMessage(std::shared_ptr<CStoreDb> db, const CStoreDb::CObject& folder
     m_obj.searchKey = NewGuidBytes();
 }
 
-CMessage::CMessage(std::shared_ptr<CStoreDb> db, const CStoreDb::CObject& obj, bool bModify)
-    : CPropObject<IMessage>(std::move(db)), m_obj(obj), m_bModify(bModify)
+CMessage::CMessage(std::shared_ptr<CStoreDb> db, const CStoreDb::CObject& obj, const CStoreDb::CObject& folder,
+                   CPropMap props, bool bModify)
+    : CPropObject<IMessage>(std::move(db)), m_obj(obj), m_folder(folder), m_props(std::move(props)), m_bModify(bModify)
 {
-    m_db->FindById(obj.parent, m_folder);
-    m_db->LoadProps(obj.id, m_props);
 }
 
 bool CMessage::IsWorkedOut(ULONG ulPropId)
@@ -558,7 +561,9 @@ HRESULT CMsgStore::PutValue(const CPropVal& val)
     CStoreDb::CObject store;
     if (!m_db->FindBySerial(CStoreDb::serialStore, store))
         return MAPI_E_CORRUPT_STORE;
+    CStoreDb::CTransaction transaction(m_db.get());
     m_db->WriteProp(store.id, val);
+    transaction.Commit();
     return S_OK;
 }
 
@@ -567,7 +572,9 @@ HRESULT CMsgStore::RemoveValue(ULONG ulPropId)
     CStoreDb::CObject store;
     if (!m_db->FindBySerial(CStoreDb::serialStore, store))
         return MAPI_E_CORRUPT_STORE;
+    CStoreDb::CTransaction transaction(m_db.get());
     m_db->DeleteProp(store.id, ulPropId);
+    transaction.Commit();
     return S_OK;
 }
 

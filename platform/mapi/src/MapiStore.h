@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,6 +118,8 @@ public:
     // The object of an entry id of this store.
     bool FindByEntryID(ULONG cb, const void* pv, CObject& obj);
     bool FindBySerial(DWORD dwSerial, CObject& obj);
+    // The object of a serial number with its parent and its properties, read at once.
+    bool LoadEntry(DWORD dwSerial, CObject& obj, CObject& parent, CPropMap& props);
     bool FindById(sqlite3_int64 id, CObject& obj);
     void ListChildren(sqlite3_int64 parent, int nKind, std::vector<CObject>& children);
     LONG CountChildren(sqlite3_int64 parent, int nKind);
@@ -163,8 +166,18 @@ public:
     static sqlite3* OpenConnection(const std::wstring& strPath);
     static void ReadChanges(sqlite3* pConn, sqlite3_int64 after, std::vector<CChange>& changes);
 
+    // Reads that follow each other closely share one read of the file (under Wine every read of its own
+    // costs some 0.1 ms of file locking): the snapshot they see is taken again after a short while, and
+    // at once when the file is known to have changed.
+    void MarkChanged() { m_bChanged = true; }
+    // Ends a shared read that has lasted its while, so that an idle store holds no old snapshot.
+    void EndOldRead();
+
 private:
+    friend class CReadScope;
     CStoreDb();
+    void BeginRead();
+    void EndRead();
     sqlite3_stmt* Prepare(const char* pszSql);
     void Exec(const char* pszSql);
     void CreateSchema(const std::wstring& strDisplayName);
@@ -177,6 +190,10 @@ private:
     CRITICAL_SECTION m_cs;
     bool m_bChangesLogged = false;
     unsigned m_nCommits = 0;
+    bool m_bInTransaction = false;
+    bool m_bReading = false;
+    ULONGLONG m_ullReadStart = 0;
+    std::atomic<bool> m_bChanged{false};
 };
 
 // ------------------------------------------------------------------------------------------------
@@ -254,8 +271,9 @@ class CMessage : public CPropObject<IMessage>
 public:
     // A new message of the folder, not yet saved.
     CMessage(std::shared_ptr<CStoreDb> db, const CStoreDb::CObject& folder);
-    // A saved message.
-    CMessage(std::shared_ptr<CStoreDb> db, const CStoreDb::CObject& obj, bool bModify);
+    // A saved message, with its folder and properties.
+    CMessage(std::shared_ptr<CStoreDb> db, const CStoreDb::CObject& obj, const CStoreDb::CObject& folder, CPropMap props,
+             bool bModify);
 
     MAPI_IMESSAGE_METHODS(override);
 

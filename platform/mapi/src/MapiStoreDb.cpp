@@ -40,6 +40,30 @@ private:
     sqlite3_stmt* m_p;
 };
 
+// How long reads in quick succession share one snapshot of the file.
+const ULONGLONG kSharedReadMs = 50;
+
+// The store files this process has open: a commit through one makes the others read afresh.
+CRITICAL_SECTION* OpenStoresLock()
+{
+    static CRITICAL_SECTION s_cs;
+    static LONG s_nInit = 0;
+    if (InterlockedCompareExchange(&s_nInit, 1, 0) == 0)
+    {
+        InitializeCriticalSection(&s_cs);
+        InterlockedExchange(&s_nInit, 2);
+    }
+    while (s_nInit != 2)
+        Sleep(0);
+    return &s_cs;
+}
+
+std::multimap<std::wstring, CStoreDb*>& OpenStores()
+{
+    static std::multimap<std::wstring, CStoreDb*> s_stores;
+    return s_stores;
+}
+
 void Check(int rc)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
@@ -87,6 +111,48 @@ std::wstring FromUtf8(const char* psz)
 }
 } // namespace
 
+// The store's lock, within a shared read of the file.
+class CReadScope
+{
+public:
+    explicit CReadScope(CStoreDb* pDb) : m_lock(&pDb->m_cs) { pDb->BeginRead(); }
+
+private:
+    CLock m_lock;
+};
+
+void CStoreDb::BeginRead()
+{
+    if (m_bInTransaction)
+        return;
+    ULONGLONG ullNow = GetTickCount64();
+    if (m_bReading && (m_bChanged.exchange(false) || ullNow - m_ullReadStart > kSharedReadMs))
+        EndRead();
+    if (!m_bReading)
+    {
+        m_bChanged = false;
+        Exec("BEGIN");
+        m_bReading = true;
+        m_ullReadStart = ullNow;
+    }
+}
+
+void CStoreDb::EndRead()
+{
+    if (m_bReading)
+    {
+        m_bReading = false;
+        sqlite3_exec(m_pConn, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+void CStoreDb::EndOldRead()
+{
+    CLock lock(&m_cs);
+    if (m_bReading && GetTickCount64() - m_ullReadStart > kSharedReadMs)
+        EndRead();
+}
+
 sqlite3* CStoreDb::OpenConnection(const std::wstring& strPath)
 {
     sqlite3* pConn = nullptr;
@@ -109,6 +175,17 @@ CStoreDb::CStoreDb()
 
 CStoreDb::~CStoreDb()
 {
+    EnterCriticalSection(OpenStoresLock());
+    for (auto it = OpenStores().begin(); it != OpenStores().end(); ++it)
+    {
+        if (it->second == this)
+        {
+            OpenStores().erase(it);
+            break;
+        }
+    }
+    LeaveCriticalSection(OpenStoresLock());
+    EndRead();
     for (auto& entry : m_statements)
         sqlite3_finalize(entry.second);
     if (m_pConn)
@@ -131,6 +208,9 @@ HRESULT CStoreDb::Open(const std::wstring& strPath, const std::wstring& strDispl
     {
         return MAPI_E_CORRUPT_STORE;
     }
+    EnterCriticalSection(OpenStoresLock());
+    OpenStores().insert(std::make_pair(strPath, db.get()));
+    LeaveCriticalSection(OpenStoresLock());
     rDb = db;
     return S_OK;
 }
@@ -218,6 +298,8 @@ void CStoreDb::CreateSchema(const std::wstring& strDisplayName)
 CStoreDb::CTransaction::CTransaction(CStoreDb* pDb) : m_pDb(pDb), m_bDone(false)
 {
     EnterCriticalSection(&m_pDb->m_cs);
+    // A write starts from the file as it is now, not from a shared read's snapshot.
+    m_pDb->EndRead();
     try
     {
         m_pDb->Exec("BEGIN IMMEDIATE");
@@ -227,6 +309,7 @@ CStoreDb::CTransaction::CTransaction(CStoreDb* pDb) : m_pDb(pDb), m_bDone(false)
         LeaveCriticalSection(&m_pDb->m_cs);
         throw;
     }
+    m_pDb->m_bInTransaction = true;
     m_pDb->m_bChangesLogged = false;
 }
 
@@ -234,6 +317,7 @@ CStoreDb::CTransaction::~CTransaction()
 {
     if (!m_bDone)
         sqlite3_exec(m_pDb->m_pConn, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_pDb->m_bInTransaction = false;
     LeaveCriticalSection(&m_pDb->m_cs);
 }
 
@@ -241,6 +325,14 @@ void CStoreDb::CTransaction::Commit()
 {
     m_pDb->Exec("COMMIT");
     m_bDone = true;
+    m_pDb->m_bInTransaction = false;
+    // Other openings of the file in this process read afresh; other processes hear of it.
+    EnterCriticalSection(OpenStoresLock());
+    auto range = OpenStores().equal_range(m_pDb->m_strPath);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second != m_pDb)
+            it->second->MarkChanged();
+    LeaveCriticalSection(OpenStoresLock());
     if (m_pDb->m_bChangesLogged)
         m_pDb->WakeListeners();
 }
@@ -271,7 +363,7 @@ bool CStoreDb::FindByEntryID(ULONG cb, const void* pv, CObject& obj)
 
 bool CStoreDb::FindBySerial(DWORD dwSerial, CObject& obj)
 {
-    CLock lock(&m_cs);
+    CReadScope lock(this);
     CStatement find(Prepare("SELECT id, kind, parent, serial, skey FROM object WHERE serial = ?1"));
     sqlite3_bind_int64(find, 1, dwSerial);
     if (!Step(find))
@@ -280,9 +372,41 @@ bool CStoreDb::FindBySerial(DWORD dwSerial, CObject& obj)
     return true;
 }
 
+bool CStoreDb::LoadEntry(DWORD dwSerial, CObject& obj, CObject& parent, CPropMap& props)
+{
+    // One statement, so one read of the file: each read costs a round of file locks.
+    CReadScope lock(this);
+    CStatement load(Prepare("SELECT o.id, o.kind, o.parent, o.serial, o.skey, f.id, f.kind, f.parent, f.serial, f.skey,"
+                            " p.pid, p.type, p.value FROM object o LEFT JOIN object f ON f.id = o.parent"
+                            " LEFT JOIN prop p ON p.obj = o.id WHERE o.serial = ?1"));
+    sqlite3_bind_int64(load, 1, dwSerial);
+    bool bFound = false;
+    while (Step(load))
+    {
+        if (!bFound)
+        {
+            ReadObject(load, obj);
+            parent.id = sqlite3_column_int64(load, 5);
+            parent.nKind = sqlite3_column_int(load, 6);
+            parent.parent = sqlite3_column_int64(load, 7);
+            parent.dwSerial = (DWORD)sqlite3_column_int64(load, 8);
+            parent.searchKey = ColumnBlob(load, 9);
+            bFound = true;
+        }
+        if (sqlite3_column_type(load, 10) == SQLITE_NULL)
+            continue;
+        CPropVal val;
+        ULONG ulPropId = (ULONG)sqlite3_column_int(load, 10);
+        val.ulTag = PROP_TAG((ULONG)sqlite3_column_int(load, 11), ulPropId);
+        val.bytes = ColumnBlob(load, 12);
+        props[ulPropId] = val;
+    }
+    return bFound;
+}
+
 bool CStoreDb::FindById(sqlite3_int64 id, CObject& obj)
 {
-    CLock lock(&m_cs);
+    CReadScope lock(this);
     CStatement find(Prepare("SELECT id, kind, parent, serial, skey FROM object WHERE id = ?1"));
     sqlite3_bind_int64(find, 1, id);
     if (!Step(find))
@@ -293,7 +417,7 @@ bool CStoreDb::FindById(sqlite3_int64 id, CObject& obj)
 
 void CStoreDb::ListChildren(sqlite3_int64 parent, int nKind, std::vector<CObject>& children)
 {
-    CLock lock(&m_cs);
+    CReadScope lock(this);
     CStatement list(Prepare("SELECT id, kind, parent, serial, skey FROM object WHERE parent = ?1 AND kind = ?2 ORDER BY id"));
     sqlite3_bind_int64(list, 1, parent);
     sqlite3_bind_int(list, 2, nKind);
@@ -307,7 +431,7 @@ void CStoreDb::ListChildren(sqlite3_int64 parent, int nKind, std::vector<CObject
 
 LONG CStoreDb::CountChildren(sqlite3_int64 parent, int nKind)
 {
-    CLock lock(&m_cs);
+    CReadScope lock(this);
     CStatement count(Prepare("SELECT count(*) FROM object WHERE parent = ?1 AND kind = ?2"));
     sqlite3_bind_int64(count, 1, parent);
     sqlite3_bind_int(count, 2, nKind);
@@ -373,7 +497,7 @@ DWORD CStoreDb::MoveObject(sqlite3_int64 id, sqlite3_int64 newParent)
 
 void CStoreDb::LoadProps(sqlite3_int64 id, CPropMap& props)
 {
-    CLock lock(&m_cs);
+    CReadScope lock(this);
     CStatement load(Prepare("SELECT pid, type, value FROM prop WHERE obj = ?1"));
     sqlite3_bind_int64(load, 1, id);
     while (Step(load))
@@ -388,7 +512,7 @@ void CStoreDb::LoadProps(sqlite3_int64 id, CPropMap& props)
 
 bool CStoreDb::LoadProp(sqlite3_int64 id, ULONG ulPropId, CPropVal& val)
 {
-    CLock lock(&m_cs);
+    CReadScope lock(this);
     CStatement load(Prepare("SELECT type, value FROM prop WHERE obj = ?1 AND pid = ?2"));
     sqlite3_bind_int64(load, 1, id);
     sqlite3_bind_int(load, 2, (int)ulPropId);
@@ -424,7 +548,7 @@ void CStoreDb::DeleteProp(sqlite3_int64 id, ULONG ulPropId)
 
 ULONG CStoreDb::GetNamedId(const GUID& guid, ULONG ulKind, LONG lID, const std::wstring& strName, bool bCreate)
 {
-    CLock lock(&m_cs);
+    CReadScope lock(this);
     std::string name = ulKind == MNID_STRING ? Utf8(strName) : std::string();
     LONG lKey = ulKind == MNID_ID ? lID : 0;
     auto find = [&]() -> ULONG {
@@ -465,7 +589,7 @@ ULONG CStoreDb::GetNamedId(const GUID& guid, ULONG ulKind, LONG lID, const std::
 
 bool CStoreDb::GetNameOfId(ULONG ulPropId, GUID& guid, ULONG& ulKind, LONG& lID, std::wstring& strName)
 {
-    CLock lock(&m_cs);
+    CReadScope lock(this);
     CStatement find(Prepare("SELECT guid, kind, lid, name FROM named WHERE pid = ?1"));
     sqlite3_bind_int(find, 1, (int)ulPropId);
     if (!Step(find))
@@ -482,7 +606,7 @@ bool CStoreDb::GetNameOfId(ULONG ulPropId, GUID& guid, ULONG& ulKind, LONG& lID,
 
 void CStoreDb::ListNamedIds(std::vector<ULONG>& ids)
 {
-    CLock lock(&m_cs);
+    CReadScope lock(this);
     CStatement list(Prepare("SELECT pid FROM named ORDER BY pid"));
     while (Step(list))
         ids.push_back((ULONG)sqlite3_column_int(list, 0));
@@ -517,7 +641,7 @@ void CStoreDb::LogChange(ULONG ulEvent, ULONG ulObjType, const std::string& entr
 
 sqlite3_int64 CStoreDb::GetLastChange()
 {
-    CLock lock(&m_cs);
+    CReadScope lock(this);
     CStatement last(Prepare("SELECT coalesce(max(seq), 0) FROM changelog"));
     return Step(last) ? sqlite3_column_int64(last, 0) : 0;
 }
@@ -525,6 +649,7 @@ sqlite3_int64 CStoreDb::GetLastChange()
 void CStoreDb::AddListener(const std::wstring& strEventName)
 {
     CLock lock(&m_cs);
+    EndRead();
     CStatement add(Prepare("INSERT OR REPLACE INTO listener(name) VALUES(?1)"));
     std::string name = Utf8(strEventName);
     sqlite3_bind_text(add, 1, name.c_str(), -1, SQLITE_TRANSIENT);
@@ -534,6 +659,7 @@ void CStoreDb::AddListener(const std::wstring& strEventName)
 void CStoreDb::RemoveListener(const std::wstring& strEventName)
 {
     CLock lock(&m_cs);
+    EndRead();
     CStatement remove(Prepare("DELETE FROM listener WHERE name = ?1"));
     std::string name = Utf8(strEventName);
     sqlite3_bind_text(remove, 1, name.c_str(), -1, SQLITE_TRANSIENT);

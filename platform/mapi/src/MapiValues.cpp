@@ -30,11 +30,19 @@ CBufferHeader* HeaderOf(void* pv)
     return pHeader->dwMagic == kBufferMagic ? pHeader : nullptr;
 }
 
+// The buffers have a heap of their own, away from the many small blocks a program leaves free in the
+// heaps it shares (where Wine searches long for every block of a few hundred bytes or more).
+HANDLE BufferHeap()
+{
+    static HANDLE s_hHeap = HeapCreate(0, 0, 0);
+    return s_hHeap ? s_hHeap : GetProcessHeap();
+}
+
 void* NewBlock(ULONG cb)
 {
     if (cb > 0x7FFFFFF0u - sizeof(CBufferHeader))
         return nullptr;
-    CBufferHeader* pHeader = static_cast<CBufferHeader*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(CBufferHeader) + cb));
+    CBufferHeader* pHeader = static_cast<CBufferHeader*>(HeapAlloc(BufferHeap(), HEAP_ZERO_MEMORY, sizeof(CBufferHeader) + cb));
     if (!pHeader)
         return nullptr;
     pHeader->dwMagic = kBufferMagic;
@@ -80,7 +88,7 @@ ULONG FreeBuffer(void* pv)
     {
         CBufferHeader* pNext = pHeader->pNext;
         pHeader->dwMagic = 0;
-        HeapFree(GetProcessHeap(), 0, pHeader);
+        HeapFree(BufferHeap(), 0, pHeader);
         pHeader = pNext;
     }
     return S_OK;
