@@ -411,6 +411,61 @@ TEST_F(MAPIProvider, AnEventBecomesAnAppointmentWithAllItsProperties)
     pMessage->Release();
 }
 
+TEST_F(MAPIProvider, PropertiesAreReadByTheSizeOfTheirValues)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CDefaultStore store;
+    LPMESSAGE pMessage = NULL;
+    ASSERT_EQ(S_OK, store.Calendar()->CreateMessage(NULL, 0, &pMessage));
+    const BYTE abThree[] = {0x01, 0x02, 0x83};
+    GUID guid = kCommonSet;
+    SPropValue props[7] = {};
+    props[0].ulPropTag = PROP_TAG(PT_I2, 0x6701);
+    props[0].Value.i = -2;
+    props[1].ulPropTag = PROP_TAG(PT_I8, 0x6702);
+    props[1].Value.li.QuadPart = 0x1122334455667788LL;
+    props[2].ulPropTag = PROP_TAG(PT_BINARY, 0x6703);
+    props[2].Value.bin.cb = sizeof(abThree);
+    props[2].Value.bin.lpb = const_cast<LPBYTE>(abThree);
+    props[3].ulPropTag = PROP_TAG(PT_CLSID, 0x6704);
+    props[3].Value.lpguid = &guid;
+    props[4].ulPropTag = PROP_TAG(PT_STRING8, 0x6705);
+    props[4].Value.lpszA = const_cast<LPSTR>("8-bit");
+    props[5].ulPropTag = PR_CREATION_TIME;
+    SYSTEMTIME st = {2024, 5, 1, 6, 9, 30, 0, 0};
+    SystemTimeToFileTime(&st, &props[5].Value.ft);
+    props[6].ulPropTag = PR_BODY_W;
+    std::wstring body(20000, L'\u00e9');   // 40,000 bytes: too large for one value
+    props[6].Value.lpszW = const_cast<LPWSTR>(body.c_str());
+    ASSERT_EQ(S_OK, pMessage->SetProps(7, props, NULL));
+
+    CQKVCalendarMAPIDataProvider* p = m_ptrProvider;
+    EXPECT_EQ(0xFFFE, p->GetPropLong(pMessage, props[0].ulPropTag));            // two bytes, unsigned
+    EXPECT_EQ(0x55667788, p->GetPropLong(pMessage, props[1].ulPropTag));        // the first four of eight
+    EXPECT_EQ(0x830201, p->GetPropLong(pMessage, props[2].ulPropTag));          // three bytes
+    EXPECT_EQ(0, p->GetPropLong(pMessage, props[3].ulPropTag));                 // sixteen: no number
+    EXPECT_EQ(0, p->GetPropLong(pMessage, PROP_TAG(PT_LONG, 0x6799)));          // absent
+    EXPECT_STREQ(_T("8-bit"), p->GetPropString(pMessage, props[4].ulPropTag));  // read as wide text
+    EXPECT_TRUE(p->GetPropString(pMessage, props[0].ulPropTag).IsEmpty());
+    SYSTEMTIME stRead = p->GetPropTime(pMessage, PR_CREATION_TIME);
+    EXPECT_EQ(2024, stRead.wYear);
+    EXPECT_EQ(30, stRead.wMinute);
+    EXPECT_EQ(0, p->GetPropTime(pMessage, props[1].ulPropTag).wYear);   // not a time
+    // A value too large for one read comes whole through a stream.
+    CByteArray arBody;
+    ASSERT_EQ(S_OK, p->GetPropBytes(pMessage, PR_BODY_W, arBody));
+    EXPECT_EQ(40000, (int)arBody.GetSize());
+    EXPECT_EQ(CString(body.c_str()), p->GetPropString(pMessage, PR_BODY_A));
+
+    EXPECT_FALSE(p->SetPropLong(pMessage, PROP_TAG(PT_DOUBLE, 0x6706), 1));
+    SYSTEMTIME stBad = {2024, 13, 0, 40, 0, 0, 0, 0};
+    EXPECT_FALSE(p->SetPropTime(pMessage, PR_LAST_MODIFICATION_TIME, stBad));
+    EXPECT_EQ(E_INVALIDARG, p->DeleteProps(pMessage, CDWordArray()));
+    EXPECT_EQ(S_OK, p->DeleteProp(pMessage, props[0].ulPropTag));
+    EXPECT_EQ(0, p->GetPropLong(pMessage, props[0].ulPropTag));
+    pMessage->Release();
+}
+
 TEST_F(MAPIProvider, ProviderPropertiesNameTheClassAndVersionsOfNewMessagesOnly)
 {
     ASSERT_TRUE(m_ptrProvider->Open());
