@@ -1,15 +1,16 @@
 // Feeds damaged recurrence bytes (the appointment property that other programs write into a message
 // store) to the reader: valid bytes of every kind of pattern, with deleted and changed occurrences,
 // mutated at random, cut and grown, then read, applied to a master, expanded over a year and written
-// again. It checks that nothing crashes, that no single input takes long (a hang shows as the slowest
-// input), and that what the reader accepts writes again and reads back the same.
+// again. It stops at the first crash, hang (an input taking over a second) or wrong answer (accepted bytes
+// that, written again and read back, no longer give the same bytes) and writes that input to a file.
 //
-//   recurrence_blob_fuzz [inputs] [--seed N]
+//   recurrence_blob_fuzz [SEED] [COUNT] [failure file]
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -20,30 +21,15 @@
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
 
+#include "../FuzzHarness.h"
+
 typedef CQKVCalendarMAPI_Recurrence CRc;
 
 namespace
 {
-double Now()
-{
-    static LARGE_INTEGER freq = {};
-    if (!freq.QuadPart)
-        QueryPerformanceFrequency(&freq);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)freq.QuadPart;
-}
-
 std::vector<BYTE> Vec(const CByteArray& ar)
 {
     return std::vector<BYTE>(ar.GetData(), ar.GetData() + ar.GetSize());
-}
-
-void ToArray(const std::vector<BYTE>& v, CByteArray& ar)
-{
-    ar.SetSize((INT_PTR)v.size());
-    if (!v.empty())
-        memcpy(ar.GetData(), v.data(), v.size());
 }
 
 // Valid bytes of one kind of pattern, with a deleted and a changed occurrence.
@@ -95,32 +81,34 @@ std::vector<BYTE> Seed(CQKVCalendarMemoryDataProvider* pProvider, const QKV_CALE
 
 int main(int argc, char* argv[])
 {
-    int nInputs = 200000;
-    unsigned nSeed = 20090101u;
-    for (int i = 1; i < argc; i++)
-    {
-        if (strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
-            nSeed = (unsigned)strtoul(argv[++i], NULL, 10);
-        else if (atoi(argv[i]) > 0)
-            nInputs = atoi(argv[i]);
-    }
+    unsigned nSeed = argc > 1 ? (unsigned)strtoul(argv[1], NULL, 10) : 20090101u;
+    long long nCount = argc > 2 ? strtoll(argv[2], NULL, 10) : 200000;
+    const char* pszFailureFile = argc > 3 ? argv[3] : "recurrence_blob_fuzz_failure.bin";
 
     CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> ptrProvider(new CQKVCalendarMemoryDataProvider());
     ptrProvider->Open();
-
     const QKV_CALENDAR_PATTERN_OPTIONS kinds[] = {{1, 0, 2, 0}, {1, 1, 1, 0},      {2, 1, 0x22, 0}, {3, 2, 31, 0},
                                                   {4, 1, 5, 0x3E}, {5, 2, 29, 0}, {6, 1, 0x41, 6}};
     std::vector<std::vector<BYTE>> seeds;
+    size_t nMaxInput = 0;
     for (const QKV_CALENDAR_PATTERN_OPTIONS& kind : kinds)
         for (int nEnd = 0; nEnd < 3; nEnd++)
+        {
             seeds.push_back(Seed(ptrProvider, kind, nEnd));
+            nMaxInput = std::max(nMaxInput, seeds.back().size());
+        }
+    // Mutations grow an input by at most one byte each.
+    if (!CFuzzHarness::Start(nMaxInput + 64, pszFailureFile))
+    {
+        fprintf(stderr, "cannot set up the guarded input area\n");
+        return 1;
+    }
 
     std::mt19937 rng(nSeed);
-    long long nRead = 0, nRefused = 0, nMismatch = 0, nApplied = 0, nOccurrences = 0;
-    double dSlowest = 0, dStart = Now();
-    std::vector<BYTE> slowest;
+    long long nRead = 0, nApplied = 0, nOccurrences = 0;
+    ULONGLONG nLongest = 0, nBegin = ::GetTickCount64();
     const COleDateTime dtFrom(2012, 1, 1, 0, 0, 0), dtTo(2012, 12, 31, 0, 0, 0);
-    for (int n = 0; n < nInputs; n++)
+    for (long long n = 0; n < nCount; n++)
     {
         std::vector<BYTE> v = seeds[(size_t)n % seeds.size()];
         int nMutations = 1 + (int)(rng() % 8);
@@ -151,35 +139,30 @@ int main(int argc, char* argv[])
                 v.push_back((BYTE)rng());
         }
 
-        double dOne = Now();
-        CByteArray arBytes;
-        ToArray(v, arBytes);
+        const BYTE* pInput = CFuzzHarness::Begin(n, v.data(), v.size());
         CRc::CQKVRcData rcData;
-        if (CRc::ReadRecurrenceBlob(rcData, arBytes))
+        if (CRc::ReadRecurrenceBlob(rcData, pInput, v.size()))
         {
             nRead++;
-            // Accepted bytes write again and read back to the same record.
-            CByteArray arAgain;
+            // Accepted bytes, written and read back, write the same bytes again.
+            CByteArray arAgain, arThird;
             if (CRc::WriteRecurrenceBlob(rcData, arAgain))
             {
                 CRc::CQKVRcData rcAgain;
-                CByteArray arThird;
                 if (!CRc::ReadRecurrenceBlob(rcAgain, arAgain) || !CRc::WriteRecurrenceBlob(rcAgain, arThird) ||
                     Vec(arAgain) != Vec(arThird))
                 {
-                    if (nMismatch++ < 3)
-                    {
-                        printf("mismatch:\n");
-                        for (BYTE b : Vec(arAgain)) printf(" %02X", b);
-                        printf("\n");
-                        for (BYTE b : Vec(arThird)) printf(" %02X", b);
-                        printf("\n");
-                    }
+                    CFuzzHarness::Fail("accepted bytes that do not read back as written");
+                    return 4;
                 }
             }
+            // And a master takes them over and lists a year of occurrences.
             CQKVCalendarEventPtr ptrMaster = ptrProvider->CreateNewEvent();
             ptrMaster->MakeEventAsRecurrence();
-            if (CRc::ApplyRecurrenceBlob(ptrMaster, arBytes))
+            CQKVCalendarRecurrencePatternPtr ptrPattern = ptrMaster->RetrieveRecurrencePattern();
+            CRc::RcDataToPattern(ptrPattern, rcData);
+            CRc::RcExceptionsToPattern(ptrMaster, ptrPattern, rcData);
+            if (ptrMaster->UpdateRecurrence(ptrPattern))
             {
                 CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
                 ptrMaster->GetRecurrencePattern()->GetOccurrences(ptrEvents, dtFrom, dtTo, ptrMaster);
@@ -187,28 +170,14 @@ int main(int argc, char* argv[])
                 nOccurrences += ptrEvents->GetCount();
             }
         }
-        else
-        {
-            nRefused++;
-        }
-        dOne = Now() - dOne;
-        if (dOne > dSlowest)
-        {
-            dSlowest = dOne;
-            slowest = v;
-        }
+        nLongest = std::max(nLongest, CFuzzHarness::End());
     }
-    double dTotal = Now() - dStart;
     ptrProvider->Close();
 
-    printf("recurrence blob fuzz: %d inputs from %d seeds, seed %u\n", nInputs, (int)seeds.size(), nSeed);
-    printf("  read %lld, refused %lld, written again differently %lld\n", nRead, nRefused, nMismatch);
-    printf("  applied to a master %lld, giving %lld occurrences in %d\n", nApplied, nOccurrences, dtFrom.GetYear());
-    printf("  %.1f s total, %.1f us per input, slowest input %.2f ms (%d bytes)\n", dTotal, dTotal * 1e6 / nInputs,
-           dSlowest * 1000, (int)slowest.size());
-    printf("  slowest input:");
-    for (BYTE b : slowest)
-        printf(" %02X", b);
-    printf("\n");
-    return nMismatch == 0 ? 0 : 1;
+    printf("recurrence_blob_fuzz seed %u: %lld inputs from %d valid ones, %lld read (all written again alike), "
+           "%lld refused; %lld applied to a master, %lld occurrences in %d; no crash, no hang; longest input %llu ms "
+           "(limit 1000), %.1f s in all\n",
+           nSeed, nCount, (int)seeds.size(), nRead, nCount - nRead, nApplied, nOccurrences, dtFrom.GetYear(), nLongest,
+           (::GetTickCount64() - nBegin) / 1000.0);
+    return 0;
 }

@@ -78,7 +78,7 @@ void AppendText(CByteArray& ar, const CString& str)
 class CBlobReader
 {
 public:
-    explicit CBlobReader(const CByteArray& ar) : m_pData(ar.GetData()), m_nSize((size_t)ar.GetSize()), m_nPos(0) {}
+    CBlobReader(const BYTE* pData, size_t nSize) : m_pData(pData), m_nSize(pData ? nSize : 0), m_nPos(0) {}
 
     size_t GetPos() const { return m_nPos; }
     void SetPos(size_t nPos) { m_nPos = std::min(nPos, m_nSize); }
@@ -498,8 +498,13 @@ BOOL AFX_CDECL CRc::WriteRecurrenceBlob(CQKVRcData& rcData, CByteArray& arBytes)
 
 BOOL AFX_CDECL CRc::ReadRecurrenceBlob(CQKVRcData& rcData, const CByteArray& arBytes)
 {
-    CBlobReader reader(arBytes);
-    if ((size_t)arBytes.GetSize() < 8)
+    return ReadRecurrenceBlob(rcData, arBytes.GetData(), (size_t)arBytes.GetSize());
+}
+
+BOOL AFX_CDECL CRc::ReadRecurrenceBlob(CQKVRcData& rcData, const BYTE* pBytes, size_t nSize)
+{
+    CBlobReader reader(pBytes, nSize);
+    if (reader.GetLeft() < 8)
         return FALSE;
     WORD wFrequency = (WORD)reader.PeekAt(4, 2);
     BYTE ucPatternType = (BYTE)reader.PeekAt(6, 1);

@@ -110,6 +110,7 @@ public:
     // FALSE for an unknown frequency or pattern type, for bytes that end inside the fixed fields and
     // for counts that claim more than the bytes hold.
     static BOOL AFX_CDECL ReadRecurrenceBlob(CQKVRcData& rcData, const CByteArray& arBytes);
+    static BOOL AFX_CDECL ReadRecurrenceBlob(CQKVRcData& rcData, const BYTE* pBytes, size_t nSize);
 
     // FALSE for a missing pattern or master, a recurrence type without a stored form and a pattern
     // without a valid start time: such a record would not read back as the pattern.
