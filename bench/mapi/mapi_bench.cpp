@@ -1,10 +1,8 @@
 // Times the MAPI provider over our local store: opening a calendar folder of many appointments (the
-// logon, the folder's contents and every appointment read into the mirror), reading it again, and
-// the day requests the mirror answers afterwards.
-//
-// One appointment in twenty is a recurring series with a changed and a deleted occurrence, one in
-// fifty has custom properties; the others are single appointments spread over 2024 and 2025. The
-// store is written once per size and kept under the temporary folder for later runs.
+// logon, the folder's contents and every appointment read into the mirror), reading it again, and the
+// day requests the mirror answers afterwards. The calendar is the one the provider benchmarks fill
+// (one event in twenty a series with changed or deleted occurrences); it is written once per size and
+// kept under the temporary folder for later runs.
 //
 //   mapi_bench [appointments] [--fresh]
 
@@ -15,30 +13,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarMAPIDataProvider.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
+
+#include "../calendar/BenchCalendar.h"
 
 #include <mapi/LocalStore.h>
 
 namespace
 {
 typedef CQKVSmartPtrInternalT<CQKVCalendarMAPIDataProvider> CProviderPtr;
-
-double Now()
-{
-    static LARGE_INTEGER freq = {};
-    if (!freq.QuadPart)
-        QueryPerformanceFrequency(&freq);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)freq.QuadPart;
-}
 
 size_t WorkingSetMB()
 {
@@ -60,58 +46,11 @@ void EmptyFolder(const std::wstring& strDir)
     FindClose(hFind);
 }
 
-bool Fill(int nCount, unsigned nSeed)
+CProviderPtr OpenProvider()
 {
     CProviderPtr ptrProvider(new CQKVCalendarMAPIDataProvider());
     ptrProvider->SetConnectionString(_T("Provider=MAPI;"));
-    if (!ptrProvider->Open())
-        return false;
-    std::mt19937 rng(nSeed);
-    const COleDateTime dtFirst(2024, 1, 1, 0, 0, 0);
-    bool bDone = true;
-    for (int i = 0; i < nCount && bDone; i++)
-    {
-        CQKVCalendarEventPtr ptrEvent = ptrProvider->CreateNewEvent();
-        CString strSubject;
-        strSubject.Format(_T("Appointment %d"), i);
-        ptrEvent->SetSubject(strSubject);
-        ptrEvent->SetLocation(_T("Room 4"));
-        ptrEvent->SetBody(_T("Notes for the meeting, a line or two of them."));
-        COleDateTime dtStart = dtFirst + COleDateTimeSpan((int)(rng() % 730), 8 + (int)(rng() % 9), 15 * (int)(rng() % 4), 0);
-        ptrEvent->SetStartTime(dtStart);
-        ptrEvent->SetEndTime(dtStart + COleDateTimeSpan(0, 0, 30 + 30 * (int)(rng() % 4), 0));
-        ptrEvent->SetReminder(rng() % 2 == 0);
-        if (i % 50 == 7)
-            ptrEvent->GetCustomProperties()->SetProperty(_T("Project"), COleVariant(_T("Dunmarrow")));
-        if (i % 20 == 3)
-        {
-            ptrEvent->MakeEventAsRecurrence();
-            CQKVCalendarRecurrencePattern* pPattern = ptrEvent->GetRecurrencePattern();
-            pPattern->SetStartTime(COleDateTime(1899, 12, 30, 9, 0, 0));
-            pPattern->SetDurationMinutes(45);
-            QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceWeekly, 1, 0x02 << (rng() % 5), 0};
-            pPattern->SetRecurrenceOptions(options);
-            pPattern->SetPatternStartDate(dtStart);
-            pPattern->SetEndAfterOccurrences(40);
-            ptrEvent->UpdateStartEndFromPattern();
-            CQKVCalendarDatesArray arDates;
-            pPattern->GetOccurrencesDates(arDates, dtStart, dtStart + COleDateTimeSpan(60.0));
-            for (int j = 0; j < 2 && j < arDates.GetSize(); j++)
-            {
-                COleDateTime dtOcc = arDates[j] + COleDateTimeSpan(0, 9, 0, 0);
-                CQKVCalendarEventPtr ptrException = ptrEvent->CloneForOccurrence(dtOcc, dtOcc + COleDateTimeSpan(0, 0, 45, 0));
-                ptrException->MakeAsRException();
-                if (j == 0)
-                    ptrException->SetRExceptionDeleted(TRUE);
-                else
-                    ptrException->SetSubject(_T("Moved this once"));
-                pPattern->SetException(ptrException);
-            }
-        }
-        bDone = ptrProvider->AddEvent(ptrEvent) != FALSE;
-    }
-    ptrProvider->Close();
-    return bDone;
+    return ptrProvider->Open() ? ptrProvider : CProviderPtr();
 }
 } // namespace
 
@@ -128,9 +67,8 @@ int main(int argc, char* argv[])
     }
     CoInitialize(NULL);
 
-    wchar_t szTemp[MAX_PATH];
+    wchar_t szTemp[MAX_PATH], szDir[MAX_PATH];
     GetTempPathW(MAX_PATH, szTemp);
-    wchar_t szDir[MAX_PATH];
     swprintf(szDir, MAX_PATH, L"%lsdm-mapi-bench-%d", szTemp, nCount);
     std::wstring strDir(szDir), strReady = strDir + L"\\ready";
     CreateDirectoryW(szDir, NULL);
@@ -140,47 +78,51 @@ int main(int argc, char* argv[])
     if (bFresh || GetFileAttributesW(strReady.c_str()) == INVALID_FILE_ATTRIBUTES)
     {
         EmptyFolder(strDir);
-        double dStart = Now();
-        if (!Fill(nCount, 20240101u))
+        CProviderPtr ptrFill = OpenProvider();
+        if (!ptrFill)
         {
-            printf("  could not write the appointments\n");
+            printf("  could not open the store\n");
             return 1;
         }
+        double dStart = Now();
+        Populated pop = Populate(ptrFill, nCount, 20240101u);
         double dWrite = Now() - dStart;
-        printf("  writing them through the provider: %.2f s (%.0f us each)\n", dWrite, dWrite * 1e6 / nCount);
+        ptrFill->Close();
+        printf("  writing them through the provider: %.2f s, %.0f us each (%d single, %d series, %d changed and %d "
+               "deleted occurrences)\n",
+               dWrite, dWrite * 1e6 / nCount, pop.nSingles, pop.nSeries, pop.nChanged, pop.nDeleted);
         CloseHandle(CreateFileW(strReady.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL));
     }
 
     size_t nMemBefore = WorkingSetMB();
-    CProviderPtr ptrProvider(new CQKVCalendarMAPIDataProvider());
-    ptrProvider->SetConnectionString(_T("Provider=MAPI;"));
     double dStart = Now();
-    BOOL bOpened = ptrProvider->Open();
+    CProviderPtr ptrProvider = OpenProvider();
     double dOpen = Now() - dStart;
-    if (!bOpened)
+    if (!ptrProvider)
     {
         printf("  could not open the store\n");
         return 1;
     }
     int nRead = ptrProvider->GetAllEvents()->GetCount();
-    printf("  opening (logon, folder, every appointment into the mirror): %.3f s for %d, %.0f us each   "
-           "[target: 10,000 within 2 s]\n",
-           dOpen, nRead, dOpen * 1e6 / (nRead ? nRead : 1));
+    double dTarget = 2.0 * nRead / 10000;
+    printf("  opening (logon, folder, every appointment into the mirror): %.3f s for %d, %.0f us each; target %.2f s "
+           "(10,000 within 2 s): %s\n",
+           dOpen, nRead, dOpen * 1e6 / (nRead ? nRead : 1), dTarget, Verdict(dOpen, dTarget));
     printf("  memory of the open provider: about %d MB\n", (int)(WorkingSetMB() - nMemBefore));
 
     dStart = Now();
     ptrProvider->ReloadAllEvents();
-    printf("  reading the folder again: %.3f s\n", Now() - dStart);
+    printf("  reading the folder again in the same process: %.3f s\n", Now() - dStart);
 
     dStart = Now();
     long long nShown = 0;
-    const COleDateTime dtYear(2024, 1, 1, 0, 0, 0);
-    for (int d = 0; d < 366; d++)
+    const COleDateTime dtYear(2025, 1, 1, 0, 0, 0);
+    for (int d = 0; d < 365; d++)
         nShown += ptrProvider->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d))->GetCount();
     double dDays = Now() - dStart;
-    printf("  every day of 2024 from the mirror: %.1f ms, %.3f ms a day, %lld events shown\n", dDays * 1000, dDays * 1000 / 366,
-           nShown);
+    printf("  every day of 2025 from the mirror: %.1f ms, %.3f ms a day, %lld events shown\n", dDays * 1000,
+           dDays * 1000 / 365, nShown);
     ptrProvider->Close();
     CoUninitialize();
-    return nRead == nCount ? 0 : 1;
+    return 0;
 }

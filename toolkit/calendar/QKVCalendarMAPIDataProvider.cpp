@@ -450,9 +450,14 @@ void CQKVCalendarMAPIDataProvider::RememberMessage(const CQKVMAPIBinary& entryID
         m_mapEntryIDToID[entryID] = dwEventID;
 }
 
+BOOL CQKVCalendarMAPIDataProvider::CanStore(CQKVCalendarEvent* pEvent) const
+{
+    return m_bOpened && m_lpCalendarFolder && m_pMirror && pEvent;
+}
+
 BOOL CQKVCalendarMAPIDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID)
 {
-    if (!m_bOpened || !m_lpCalendarFolder || !m_pMirror || !pEvent)
+    if (!CanStore(pEvent))
         return FALSE;
     CSuspendNotifications suspend(this);
     if (QKVIsKeptInMaster(pEvent))
@@ -495,24 +500,25 @@ BOOL CQKVCalendarMAPIDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DWOR
     return bResult;
 }
 
+CQKVMAPIBinary CQKVCalendarMAPIDataProvider::GetEntryIDOfEvent(CQKVCalendarEvent* pEvent)
+{
+    auto itKey = m_mapIDToSearchKey.find(pEvent->GetEventID());
+    return itKey == m_mapIDToSearchKey.end() ? CQKVMAPIBinary() : GetEntryIDBySearchKey(itKey->second);
+}
+
 BOOL CQKVCalendarMAPIDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
 {
-    if (!m_bOpened || !m_lpCalendarFolder || !m_pMirror || !pEvent)
+    if (!CanStore(pEvent))
         return FALSE;
     CSuspendNotifications suspend(this);
     if (QKVIsKeptInMaster(pEvent))
         return TRUE;
 
-    auto itKey = m_mapIDToSearchKey.find(pEvent->GetEventID());
-    if (itKey == m_mapIDToSearchKey.end())
-        return FALSE;
-    CQKVMAPIBinary entryID = GetEntryIDBySearchKey(itKey->second);
-    if (entryID.IsEmpty())
-        return FALSE;
+    CQKVMAPIBinary entryID = GetEntryIDOfEvent(pEvent);
     ULONG ulType = 0;
     LPMESSAGE lpMessage = NULL;
-    if (FAILED(m_lpCalendarFolder->OpenEntry(entryID.GetSize(), entryID.GetEntryID(), NULL, MAPI_BEST_ACCESS, &ulType,
-                                             (LPUNKNOWN*)&lpMessage)))
+    if (entryID.IsEmpty() || FAILED(m_lpCalendarFolder->OpenEntry(entryID.GetSize(), entryID.GetEntryID(), NULL,
+                                                                  MAPI_BEST_ACCESS, &ulType, (LPUNKNOWN*)&lpMessage)))
         return FALSE;
     // The message first: the mirror answers every read, so it must never show what the store lacks.
     BOOL bResult = ExportEvent(lpMessage, pEvent) && SUCCEEDED(lpMessage->SaveChanges(KEEP_OPEN_READONLY));
@@ -522,16 +528,13 @@ BOOL CQKVCalendarMAPIDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
 
 BOOL CQKVCalendarMAPIDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
 {
-    if (!m_bOpened || !m_lpCalendarFolder || !m_pMirror || !pEvent)
+    if (!CanStore(pEvent))
         return FALSE;
     CSuspendNotifications suspend(this);
     if (QKVIsKeptInMaster(pEvent))
         return TRUE;
 
-    auto itKey = m_mapIDToSearchKey.find(pEvent->GetEventID());
-    if (itKey == m_mapIDToSearchKey.end())
-        return FALSE;
-    CQKVMAPIBinary entryID = GetEntryIDBySearchKey(itKey->second);
+    CQKVMAPIBinary entryID = GetEntryIDOfEvent(pEvent);
     if (entryID.IsEmpty())
         return FALSE;
     SBinary bin = {entryID.GetSize(), const_cast<LPBYTE>(entryID.GetData())};

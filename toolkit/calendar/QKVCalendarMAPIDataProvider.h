@@ -225,8 +225,12 @@ protected:
     // Notifications of changes made by the folder's owner are not to be sent while it writes.
     class CSuspendNotifications;
 
-    // The message's entry id and search key, and the event it stands for from now on.
+    // The event a message's entry id stands for from now on.
     void RememberMessage(const CQKVMAPIBinary& entryID, DWORD dwEventID);
+    // Open, with a folder and a mirror to write to, and an event to write.
+    BOOL CanStore(CQKVCalendarEvent* pEvent) const;
+    // The entry id of the message of a stored event, found by its search key; empty when it has none.
+    CQKVMAPIBinary GetEntryIDOfEvent(CQKVCalendarEvent* pEvent);
 
     std::unordered_map<DWORD, CQKVMAPIBinary> m_mapIDToSearchKey;
     std::unordered_map<CQKVMAPIBinary, DWORD, CQKVMAPIBinaryHash> m_mapSearchKeyToID;

@@ -285,16 +285,7 @@ public:
 
     STDMETHOD(QueryInterface)(REFIID riid, LPVOID* ppvObj) override
     {
-        if (!ppvObj)
-            return MAPI_E_INVALID_PARAMETER;
-        *ppvObj = nullptr;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMAPIAdviseSink))
-        {
-            *ppvObj = static_cast<IMAPIAdviseSink*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
+        return QueryOneInterface(this, IID_IMAPIAdviseSink, riid, ppvObj);
     }
     STDMETHOD_(ULONG, AddRef)() override { return (ULONG)InterlockedIncrement(&m_cRef); }
     STDMETHOD_(ULONG, Release)() override
@@ -335,16 +326,7 @@ public:
 
     STDMETHOD(QueryInterface)(REFIID riid, LPVOID* ppvObj) override
     {
-        if (!ppvObj)
-            return MAPI_E_INVALID_PARAMETER;
-        *ppvObj = nullptr;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMAPIAdviseSink))
-        {
-            *ppvObj = static_cast<IMAPIAdviseSink*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
+        return QueryOneInterface(this, IID_IMAPIAdviseSink, riid, ppvObj);
     }
     STDMETHOD_(ULONG, AddRef)() override { return (ULONG)InterlockedIncrement(&m_cRef); }
     STDMETHOD_(ULONG, Release)() override

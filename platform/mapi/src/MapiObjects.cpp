@@ -692,16 +692,7 @@ CSession::CSession(std::vector<CProfileStore> stores) : m_stores(std::move(store
 
 HRESULT CSession::QueryInterface(REFIID riid, LPVOID* ppvObj)
 {
-    if (!ppvObj)
-        return MAPI_E_INVALID_PARAMETER;
-    *ppvObj = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMAPISession))
-    {
-        *ppvObj = static_cast<IMAPISession*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return E_NOINTERFACE;
+    return QueryOneInterface(this, IID_IMAPISession, riid, ppvObj);
 }
 
 ULONG CSession::AddRef()

@@ -10,27 +10,6 @@ namespace dmapi
 {
 namespace
 {
-std::wstring FromUtf8(const unsigned char* psz)
-{
-    if (!psz || !*psz)
-        return std::wstring();
-    int n = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(psz), -1, nullptr, 0);
-    std::wstring w((size_t)n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(psz), -1, &w[0], n);
-    w.resize((size_t)n - 1);
-    return w;
-}
-
-std::string Utf8(const std::wstring& w)
-{
-    if (w.empty())
-        return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
-    std::string s((size_t)n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), &s[0], n, nullptr, nullptr);
-    return s;
-}
-
 // Closes the connection, rolling back what was not committed.
 class CProfileDb
 {
@@ -76,7 +55,7 @@ bool MakeDefaultProfile(CProfileDb& db, const std::wstring& strDir)
     if (!bDone)
         return false;
     std::string uidBytes = GuidBytes(store->GetUid());
-    std::string displayName = Utf8(DUNMARROW_MAPI_STORE_NAME), file = Utf8(szFile);
+    std::string displayName = Utf8FromWide(DUNMARROW_MAPI_STORE_NAME), file = Utf8FromWide(szFile);
     bDone = sqlite3_prepare_v2(db, "INSERT INTO msgstore(profile, uid, displayname, file, isdefault) VALUES(?1, ?2, ?3, ?4, 1)",
                                -1, &p, nullptr) == SQLITE_OK &&
             sqlite3_bind_text(p, 1, DUNMARROW_MAPI_PROFILE_NAME, -1, SQLITE_STATIC) == SQLITE_OK &&
@@ -126,7 +105,7 @@ HRESULT LogonProfile(const std::wstring& strProfile, std::vector<CProfileStore>&
     // The default profile stays, whatever this logon asked for.
     if (!db.Commit())
         return MAPI_E_LOGON_FAILED;
-    if (!strProfile.empty() && !findProfile("SELECT name FROM profile WHERE name = ?1", Utf8(strProfile)))
+    if (!strProfile.empty() && !findProfile("SELECT name FROM profile WHERE name = ?1", Utf8FromWide(strProfile)))
         return MAPI_E_LOGON_FAILED;
 
     sqlite3_stmt* p = nullptr;
@@ -140,8 +119,8 @@ HRESULT LogonProfile(const std::wstring& strProfile, std::vector<CProfileStore>&
         if (sqlite3_column_bytes(p, 0) != (int)sizeof(GUID))
             continue;
         memcpy(&store.uid, sqlite3_column_blob(p, 0), sizeof(GUID));
-        store.strDisplayName = FromUtf8(sqlite3_column_text(p, 1));
-        store.strPath = strDir + L"\\" + FromUtf8(sqlite3_column_text(p, 2));
+        store.strDisplayName = WideFromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p, 1)));
+        store.strPath = strDir + L"\\" + WideFromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p, 2)));
         store.bDefault = sqlite3_column_int(p, 3) != 0;
         stores.push_back(store);
     }

@@ -66,6 +66,11 @@ CPropVal TextVal(ULONG ulTag, const std::wstring& text);   // as PT_UNICODE
 
 std::wstring WideFromAnsi(const std::string& s);
 std::string AnsiFromWide(const std::wstring& s);
+std::wstring WideFromUtf8(const char* psz);
+std::string Utf8FromWide(const std::wstring& s);
+
+// QueryInterface of an object with one interface besides IUnknown.
+HRESULT QueryOneInterface(IUnknown* pObject, const IID& iid, REFIID riid, LPVOID* ppvObj);
 
 // ------------------------------------------------------------------------------------------------
 // Entry ids: four flag bytes, the store's 16-byte id and the object's serial number.

@@ -89,26 +89,6 @@ void BindBlob(sqlite3_stmt* p, int i, const std::string& s)
     Check(sqlite3_bind_blob(p, i, s.data(), (int)s.size(), SQLITE_TRANSIENT));
 }
 
-std::string Utf8(const std::wstring& w)
-{
-    if (w.empty())
-        return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
-    std::string s((size_t)n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), &s[0], n, nullptr, nullptr);
-    return s;
-}
-
-std::wstring FromUtf8(const char* psz)
-{
-    if (!psz || !*psz)
-        return std::wstring();
-    int n = MultiByteToWideChar(CP_UTF8, 0, psz, -1, nullptr, 0);
-    std::wstring w((size_t)n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, psz, -1, &w[0], n);
-    w.resize((size_t)n - 1);
-    return w;
-}
 } // namespace
 
 // The store's lock, within a shared read of the file.
@@ -156,7 +136,7 @@ void CStoreDb::EndOldRead()
 sqlite3* CStoreDb::OpenConnection(const std::wstring& strPath)
 {
     sqlite3* pConn = nullptr;
-    if (sqlite3_open_v2(Utf8(strPath).c_str(), &pConn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(Utf8FromWide(strPath).c_str(), &pConn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
     {
         sqlite3_close(pConn);
@@ -549,7 +529,7 @@ void CStoreDb::DeleteProp(sqlite3_int64 id, ULONG ulPropId)
 ULONG CStoreDb::GetNamedId(const GUID& guid, ULONG ulKind, LONG lID, const std::wstring& strName, bool bCreate)
 {
     CReadScope lock(this);
-    std::string name = ulKind == MNID_STRING ? Utf8(strName) : std::string();
+    std::string name = ulKind == MNID_STRING ? Utf8FromWide(strName) : std::string();
     LONG lKey = ulKind == MNID_ID ? lID : 0;
     auto find = [&]() -> ULONG {
         CStatement find(Prepare("SELECT pid FROM named WHERE guid = ?1 AND kind = ?2 AND lid = ?3 AND name = ?4"));
@@ -600,7 +580,7 @@ bool CStoreDb::GetNameOfId(ULONG ulPropId, GUID& guid, ULONG& ulKind, LONG& lID,
     memcpy(&guid, bytes.data(), sizeof(GUID));
     ulKind = (ULONG)sqlite3_column_int(find, 1);
     lID = sqlite3_column_int(find, 2);
-    strName = FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(find, 3)));
+    strName = WideFromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(find, 3)));
     return true;
 }
 
@@ -651,7 +631,7 @@ void CStoreDb::AddListener(const std::wstring& strEventName)
     CLock lock(&m_cs);
     EndRead();
     CStatement add(Prepare("INSERT OR REPLACE INTO listener(name) VALUES(?1)"));
-    std::string name = Utf8(strEventName);
+    std::string name = Utf8FromWide(strEventName);
     sqlite3_bind_text(add, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     Step(add);
 }
@@ -661,7 +641,7 @@ void CStoreDb::RemoveListener(const std::wstring& strEventName)
     CLock lock(&m_cs);
     EndRead();
     CStatement remove(Prepare("DELETE FROM listener WHERE name = ?1"));
-    std::string name = Utf8(strEventName);
+    std::string name = Utf8FromWide(strEventName);
     sqlite3_bind_text(remove, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     Step(remove);
 }
@@ -674,7 +654,7 @@ void CStoreDb::WakeListeners()
         while (sqlite3_step(list) == SQLITE_ROW)
         {
             const char* pszName = reinterpret_cast<const char*>(sqlite3_column_text(list, 0));
-            HANDLE hEvent = OpenEventW(EVENT_MODIFY_STATE, FALSE, FromUtf8(pszName).c_str());
+            HANDLE hEvent = OpenEventW(EVENT_MODIFY_STATE, FALSE, WideFromUtf8(pszName).c_str());
             if (hEvent)
             {
                 SetEvent(hEvent);

@@ -28,16 +28,7 @@ CTable::CTable(std::vector<ULONG> defaultColumns, size_t nRows, PFNGETCELL pfnGe
 
 HRESULT CTable::QueryInterface(REFIID riid, LPVOID* ppvObj)
 {
-    if (!ppvObj)
-        return MAPI_E_INVALID_PARAMETER;
-    *ppvObj = nullptr;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMAPITable))
-    {
-        *ppvObj = static_cast<IMAPITable*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return E_NOINTERFACE;
+    return QueryOneInterface(this, IID_IMAPITable, riid, ppvObj);
 }
 
 ULONG CTable::AddRef()

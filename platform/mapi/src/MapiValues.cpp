@@ -117,6 +117,39 @@ std::string AnsiFromWide(const std::wstring& w)
     return s;
 }
 
+std::wstring WideFromUtf8(const char* psz)
+{
+    if (!psz || !*psz)
+        return std::wstring();
+    int n = MultiByteToWideChar(CP_UTF8, 0, psz, -1, nullptr, 0);
+    std::wstring w((size_t)n, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, psz, -1, &w[0], n);
+    w.resize((size_t)n - 1);
+    return w;
+}
+
+std::string Utf8FromWide(const std::wstring& w)
+{
+    if (w.empty())
+        return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), nullptr, 0, nullptr, nullptr);
+    std::string s((size_t)n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+HRESULT QueryOneInterface(IUnknown* pObject, const IID& iid, REFIID riid, LPVOID* ppvObj)
+{
+    if (!ppvObj)
+        return MAPI_E_INVALID_PARAMETER;
+    *ppvObj = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, iid))
+        return E_NOINTERFACE;
+    *ppvObj = pObject;
+    pObject->AddRef();
+    return S_OK;
+}
+
 namespace
 {
 std::wstring WideOf(const std::string& bytes)
