@@ -4,9 +4,10 @@
 // Opening logs on, finds the calendar folder, reads every appointment into an internal memory
 // provider (the mirror) and registers for change notifications. Every read is answered by the mirror;
 // every change is written to the folder first and then to the mirror. Appointments are turned into
-// events and back here (QKVCalendarMAPIConvert.cpp), with the recurrence in Outlook's binary form
-// (QKVCalendarMAPI_Recurrence.h); changes that other programs make to the folder reach the mirror,
-// and through it the provider's subscribers, by the notifications (QKVCalendarMAPINotify.cpp).
+// events and back in QKVCalendarMAPIDataProviderConvert.cpp, with the recurrence in Outlook's binary
+// form (QKVCalendarMAPI_Recurrence.h); changes that other programs make to the folder reach the
+// mirror, and through it the provider's subscribers, by the notifications handled in
+// QKVCalendarMAPIDataProviderNotify.cpp.
 //
 // Event ids of appointments are temporary ids handed out by search key; they hold for the life of the
 // provider object, across Close and Open.
