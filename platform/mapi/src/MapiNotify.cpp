@@ -207,7 +207,14 @@ void CStoreWatcher::Dispatch(const std::vector<CStoreDb::CChange>& changes)
 
 HRESULT CStoreWatcher::Advise(const std::string& entryID, ULONG ulMask, LPMAPIADVISESINK pSink, ULONG* pulConnection)
 {
+    // The store file may fail to be read: the lock is let go however this ends.
+    struct CLeave
+    {
+        CRITICAL_SECTION* pcs;
+        ~CLeave() { LeaveCriticalSection(pcs); }
+    };
     EnterCriticalSection(&m_cs);
+    CLeave leave = {&m_cs};
     HRESULT hr = m_hThread ? S_OK : Start();
     if (SUCCEEDED(hr))
     {
@@ -217,11 +224,10 @@ HRESULT CStoreWatcher::Advise(const std::string& entryID, ULONG ulMask, LPMAPIAD
         reg.ulMask = ulMask;
         reg.pSink = pSink;
         reg.afterSeq = m_db->GetLastChange();
-        pSink->AddRef();
         m_registrations.push_back(reg);
+        pSink->AddRef();
         *pulConnection = reg.ulConnection;
     }
-    LeaveCriticalSection(&m_cs);
     return hr;
 }
 
