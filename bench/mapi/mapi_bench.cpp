@@ -46,6 +46,16 @@ void EmptyFolder(const std::wstring& strDir)
     FindClose(hFind);
 }
 
+// The processor time of this process so far, in seconds: what the work costs whatever else the machine
+// runs at the time.
+double ProcessorSeconds()
+{
+    FILETIME ftCreation, ftExit, ftKernel, ftUser;
+    GetProcessTimes(GetCurrentProcess(), &ftCreation, &ftExit, &ftKernel, &ftUser);
+    auto seconds = [](const FILETIME& ft) { return (((ULONGLONG)ft.dwHighDateTime << 32) | ft.dwLowDateTime) / 1e7; };
+    return seconds(ftKernel) + seconds(ftUser);
+}
+
 CProviderPtr OpenProvider()
 {
     CProviderPtr ptrProvider(new CQKVCalendarMAPIDataProvider());
@@ -95,9 +105,11 @@ int main(int argc, char* argv[])
     }
 
     size_t nMemBefore = WorkingSetMB();
+    double dCpuStart = ProcessorSeconds();
     double dStart = Now();
     CProviderPtr ptrProvider = OpenProvider();
     double dOpen = Now() - dStart;
+    double dOpenCpu = ProcessorSeconds() - dCpuStart;
     if (!ptrProvider)
     {
         printf("  could not open the store\n");
@@ -105,9 +117,9 @@ int main(int argc, char* argv[])
     }
     int nRead = ptrProvider->GetAllEvents()->GetCount();
     double dTarget = 2.0 * nRead / 10000;
-    printf("  opening (logon, folder, every appointment into the mirror): %.3f s for %d, %.0f us each; target %.2f s "
-           "(10,000 within 2 s): %s\n",
-           dOpen, nRead, dOpen * 1e6 / (nRead ? nRead : 1), dTarget, Verdict(dOpen, dTarget));
+    printf("  opening (logon, folder, every appointment into the mirror): %.3f s for %d, %.0f us each (%.3f s of processor "
+           "time); target %.2f s (10,000 within 2 s): %s\n",
+           dOpen, nRead, dOpen * 1e6 / (nRead ? nRead : 1), dOpenCpu, dTarget, Verdict(dOpen, dTarget));
     printf("  memory of the open provider: about %d MB\n", (int)(WorkingSetMB() - nMemBefore));
 
     dStart = Now();

@@ -52,6 +52,8 @@ void UseOwnHeapForSqlite()
     static const sqlite3_mem_methods methods = {SqliteMalloc, SqliteFree,    SqliteRealloc,  SqliteSize,
                                                 SqliteRoundup, SqliteInit, SqliteShutdown, nullptr};
     sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+    // Counting every block costs a lock and a size query per allocation, for figures nobody reads.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 } // namespace
 

@@ -192,13 +192,19 @@ HRESULT CMessage::Save(ULONG ulFlags)
             if (!m_db->FindById(obj.id, obj) || !m_db->FindById(obj.parent, folder))
                 return MAPI_E_OBJECT_DELETED;
         }
+        // The changes made here go over what the store has now (another logon may have changed other
+        // properties meanwhile).
+        CPropMap props;
+        if (!bNew)
+            m_db->LoadProps(obj.id, props);
         for (const auto& change : m_changed)
         {
             if (change.second)
-                m_db->WriteProp(obj.id, m_props[change.first]);
+                props[change.first] = m_props[change.first];
             else
-                m_db->DeleteProp(obj.id, change.first);
+                props.erase(change.first);
         }
+        m_db->WriteProps(obj.id, bNew ? m_props : props);
         m_db->LogChange(bNew ? fnevObjectCreated : fnevObjectModified, MAPI_MESSAGE, m_db->EntryIDOf(obj.dwSerial),
                         m_db->EntryIDOf(folder.dwSerial));
         transaction.Commit();

@@ -110,39 +110,45 @@ HRESULT CPropObject<TInterface>::GetProps(LPSPropTagArray lpPropTagArray, ULONG 
     *lpcValues = 0;
     *lppPropArray = nullptr;
 
-    std::vector<ULONG> tags;
-    if (lpPropTagArray)
+    std::vector<ULONG> listed;
+    const ULONG* pTags = lpPropTagArray ? lpPropTagArray->aulPropTag : nullptr;
+    size_t nTags = lpPropTagArray ? lpPropTagArray->cValues : 0;
+    if (!lpPropTagArray)
     {
-        tags.assign(lpPropTagArray->aulPropTag, lpPropTagArray->aulPropTag + lpPropTagArray->cValues);
-    }
-    else
-    {
-        ListValues(tags);
-        for (ULONG& ulTag : tags)
+        ListValues(listed);
+        for (ULONG& ulTag : listed)
             ulTag = ListedTag(ulTag, ulFlags);
+        pTags = listed.data();
+        nTags = listed.size();
     }
 
     void* pv = nullptr;
-    if (FAILED(AllocateBuffer((ULONG)(sizeof(SPropValue) * (tags.size() ? tags.size() : 1)), &pv)))
+    if (FAILED(AllocateBuffer((ULONG)(sizeof(SPropValue) * (nTags ? nTags : 1)), &pv)))
         return MAPI_E_NOT_ENOUGH_MEMORY;
     LPSPropValue pProps = static_cast<LPSPropValue>(pv);
     bool bErrors = false;
-    for (size_t i = 0; i < tags.size(); i++)
+    CPropVal stored, converted;
+    for (size_t i = 0; i < nTags; i++)
     {
-        ULONG ulTag = tags[i];
+        ULONG ulTag = pTags[i];
         ULONG ulType = PROP_TYPE(ulTag);
-        CPropVal stored, val;
         SCODE sc = MAPI_E_NOT_FOUND;
         if (GetValue(PROP_ID(ulTag), stored))
         {
             if (ulType == PT_UNSPECIFIED && PROP_TYPE(stored.ulTag) == PT_UNICODE && !(ulFlags & MAPI_UNICODE))
                 ulType = PT_STRING8;
-            if (ConvertPropVal(stored, ulType, val))
+            // Most values are asked for in the type they have: no copy then.
+            const CPropVal* pVal = nullptr;
+            if (ulType == PT_UNSPECIFIED || ulType == PROP_TYPE(stored.ulTag))
+                pVal = &stored;
+            else if (ConvertPropVal(stored, ulType, converted))
+                pVal = &converted;
+            if (pVal)
             {
-                if (IsVariableType(PROP_TYPE(val.ulTag)) && val.bytes.size() > DUNMARROW_MAPI_LARGE_VALUE)
+                if (IsVariableType(PROP_TYPE(pVal->ulTag)) && pVal->bytes.size() > DUNMARROW_MAPI_LARGE_VALUE)
                     sc = MAPI_E_NOT_ENOUGH_MEMORY;
                 else
-                    sc = FromPropVal(val, pProps[i], pProps);
+                    sc = FromPropVal(*pVal, pProps[i], pProps);
             }
         }
         if (FAILED(sc))
@@ -158,7 +164,7 @@ HRESULT CPropObject<TInterface>::GetProps(LPSPropTagArray lpPropTagArray, ULONG 
             bErrors = true;
         }
     }
-    *lpcValues = (ULONG)tags.size();
+    *lpcValues = (ULONG)nTags;
     *lppPropArray = pProps;
     return bErrors ? MAPI_W_ERRORS_RETURNED : S_OK;
     DMAPI_CATCH

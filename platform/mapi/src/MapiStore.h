@@ -131,6 +131,7 @@ public:
 
     void LoadProps(sqlite3_int64 id, CPropMap& props);
     bool LoadProp(sqlite3_int64 id, ULONG ulPropId, CPropVal& val);
+    void WriteProps(sqlite3_int64 id, const CPropMap& props);
     void WriteProp(sqlite3_int64 id, const CPropVal& val);
     void DeleteProp(sqlite3_int64 id, ULONG ulPropId);
 

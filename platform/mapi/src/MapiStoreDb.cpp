@@ -4,6 +4,7 @@
 
 #include <mapi/LocalStore.h>
 
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 
@@ -82,6 +83,43 @@ std::string ColumnBlob(sqlite3_stmt* p, int i)
     const void* pv = sqlite3_column_blob(p, i);
     int n = sqlite3_column_bytes(p, i);
     return pv ? std::string(static_cast<const char*>(pv), (size_t)n) : std::string();
+}
+
+// An object's properties are one record: for each, its id and type (2 bytes each), the length of its
+// value (4 bytes) and the value. A record cut short gives the properties before the cut.
+std::string EncodeProps(const CPropMap& props)
+{
+    std::string record;
+    for (const auto& entry : props)
+    {
+        const CPropVal& val = entry.second;
+        WORD aw[2] = {(WORD)PROP_ID(val.ulTag), (WORD)PROP_TYPE(val.ulTag)};
+        DWORD dwLength = (DWORD)val.bytes.size();
+        record.append(reinterpret_cast<const char*>(aw), sizeof(aw));
+        record.append(reinterpret_cast<const char*>(&dwLength), sizeof(dwLength));
+        record.append(val.bytes);
+    }
+    return record;
+}
+
+void DecodeProps(const void* pv, size_t cb, CPropMap& props)
+{
+    const char* p = static_cast<const char*>(pv);
+    size_t nPos = 0;
+    while (p && cb - nPos >= 8)
+    {
+        WORD aw[2];
+        DWORD dwLength;
+        memcpy(aw, p + nPos, sizeof(aw));
+        memcpy(&dwLength, p + nPos + 4, sizeof(dwLength));
+        nPos += 8;
+        if (dwLength > cb - nPos)
+            break;
+        CPropVal& val = props[aw[0]];
+        val.ulTag = PROP_TAG(aw[1], aw[0]);
+        val.bytes.assign(p + nPos, dwLength);
+        nPos += dwLength;
+    }
 }
 
 void BindBlob(sqlite3_stmt* p, int i, const std::string& s)
@@ -216,10 +254,8 @@ void CStoreDb::CreateSchema(const std::wstring& strDisplayName)
     CLock lock(&m_cs);
     Exec("CREATE TABLE IF NOT EXISTS info(key TEXT PRIMARY KEY, value);"
          "CREATE TABLE IF NOT EXISTS object(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, parent INTEGER NOT NULL,"
-         " serial INTEGER NOT NULL UNIQUE, skey BLOB);"
+         " serial INTEGER NOT NULL UNIQUE, skey BLOB, props BLOB);"
          "CREATE INDEX IF NOT EXISTS object_parent ON object(parent, kind);"
-         "CREATE TABLE IF NOT EXISTS prop(obj INTEGER NOT NULL, pid INTEGER NOT NULL, type INTEGER NOT NULL,"
-         " value BLOB, PRIMARY KEY(obj, pid)) WITHOUT ROWID;"
          "CREATE TABLE IF NOT EXISTS named(pid INTEGER PRIMARY KEY, guid BLOB NOT NULL, kind INTEGER NOT NULL,"
          " lid INTEGER NOT NULL, name TEXT NOT NULL, UNIQUE(guid, kind, lid, name));"
          "CREATE TABLE IF NOT EXISTS changelog(seq INTEGER PRIMARY KEY AUTOINCREMENT, t INTEGER NOT NULL,"
@@ -357,31 +393,18 @@ bool CStoreDb::LoadEntry(DWORD dwSerial, CObject& obj, CObject& parent, CPropMap
     // One statement, so one read of the file: each read costs a round of file locks.
     CReadScope lock(this);
     CStatement load(Prepare("SELECT o.id, o.kind, o.parent, o.serial, o.skey, f.id, f.kind, f.parent, f.serial, f.skey,"
-                            " p.pid, p.type, p.value FROM object o LEFT JOIN object f ON f.id = o.parent"
-                            " LEFT JOIN prop p ON p.obj = o.id WHERE o.serial = ?1"));
+                            " o.props FROM object o LEFT JOIN object f ON f.id = o.parent WHERE o.serial = ?1"));
     sqlite3_bind_int64(load, 1, dwSerial);
-    bool bFound = false;
-    while (Step(load))
-    {
-        if (!bFound)
-        {
-            ReadObject(load, obj);
-            parent.id = sqlite3_column_int64(load, 5);
-            parent.nKind = sqlite3_column_int(load, 6);
-            parent.parent = sqlite3_column_int64(load, 7);
-            parent.dwSerial = (DWORD)sqlite3_column_int64(load, 8);
-            parent.searchKey = ColumnBlob(load, 9);
-            bFound = true;
-        }
-        if (sqlite3_column_type(load, 10) == SQLITE_NULL)
-            continue;
-        CPropVal val;
-        ULONG ulPropId = (ULONG)sqlite3_column_int(load, 10);
-        val.ulTag = PROP_TAG((ULONG)sqlite3_column_int(load, 11), ulPropId);
-        val.bytes = ColumnBlob(load, 12);
-        props[ulPropId] = val;
-    }
-    return bFound;
+    if (!Step(load))
+        return false;
+    ReadObject(load, obj);
+    parent.id = sqlite3_column_int64(load, 5);
+    parent.nKind = sqlite3_column_int(load, 6);
+    parent.parent = sqlite3_column_int64(load, 7);
+    parent.dwSerial = (DWORD)sqlite3_column_int64(load, 8);
+    parent.searchKey = ColumnBlob(load, 9);
+    DecodeProps(sqlite3_column_blob(load, 10), (size_t)sqlite3_column_bytes(load, 10), props);
+    return true;
 }
 
 bool CStoreDb::FindById(sqlite3_int64 id, CObject& obj)
@@ -444,11 +467,6 @@ CStoreDb::CObject CStoreDb::CreateObject(int nKind, sqlite3_int64 parent, const 
 void CStoreDb::DeleteObject(sqlite3_int64 id)
 {
     CLock lock(&m_cs);
-    {
-        CStatement props(Prepare("DELETE FROM prop WHERE obj = ?1"));
-        sqlite3_bind_int64(props, 1, id);
-        Step(props);
-    }
     CStatement object(Prepare("DELETE FROM object WHERE id = ?1"));
     sqlite3_bind_int64(object, 1, id);
     Step(object);
@@ -478,49 +496,48 @@ DWORD CStoreDb::MoveObject(sqlite3_int64 id, sqlite3_int64 newParent)
 void CStoreDb::LoadProps(sqlite3_int64 id, CPropMap& props)
 {
     CReadScope lock(this);
-    CStatement load(Prepare("SELECT pid, type, value FROM prop WHERE obj = ?1"));
+    CStatement load(Prepare("SELECT props FROM object WHERE id = ?1"));
     sqlite3_bind_int64(load, 1, id);
-    while (Step(load))
-    {
-        CPropVal val;
-        ULONG ulPropId = (ULONG)sqlite3_column_int(load, 0);
-        val.ulTag = PROP_TAG((ULONG)sqlite3_column_int(load, 1), ulPropId);
-        val.bytes = ColumnBlob(load, 2);
-        props[ulPropId] = val;
-    }
+    if (Step(load))
+        DecodeProps(sqlite3_column_blob(load, 0), (size_t)sqlite3_column_bytes(load, 0), props);
 }
 
 bool CStoreDb::LoadProp(sqlite3_int64 id, ULONG ulPropId, CPropVal& val)
 {
-    CReadScope lock(this);
-    CStatement load(Prepare("SELECT type, value FROM prop WHERE obj = ?1 AND pid = ?2"));
-    sqlite3_bind_int64(load, 1, id);
-    sqlite3_bind_int(load, 2, (int)ulPropId);
-    if (!Step(load))
+    CPropMap props;
+    LoadProps(id, props);
+    auto it = props.find(ulPropId);
+    if (it == props.end())
         return false;
-    val.ulTag = PROP_TAG((ULONG)sqlite3_column_int(load, 0), ulPropId);
-    val.bytes = ColumnBlob(load, 1);
+    val = std::move(it->second);
     return true;
+}
+
+void CStoreDb::WriteProps(sqlite3_int64 id, const CPropMap& props)
+{
+    CLock lock(&m_cs);
+    CStatement write(Prepare("UPDATE object SET props = ?2 WHERE id = ?1"));
+    sqlite3_bind_int64(write, 1, id);
+    BindBlob(write, 2, EncodeProps(props));
+    Step(write);
 }
 
 void CStoreDb::WriteProp(sqlite3_int64 id, const CPropVal& val)
 {
     CLock lock(&m_cs);
-    CStatement write(Prepare("INSERT OR REPLACE INTO prop(obj, pid, type, value) VALUES(?1, ?2, ?3, ?4)"));
-    sqlite3_bind_int64(write, 1, id);
-    sqlite3_bind_int(write, 2, (int)PROP_ID(val.ulTag));
-    sqlite3_bind_int(write, 3, (int)PROP_TYPE(val.ulTag));
-    BindBlob(write, 4, val.bytes);
-    Step(write);
+    CPropMap props;
+    LoadProps(id, props);
+    props[PROP_ID(val.ulTag)] = val;
+    WriteProps(id, props);
 }
 
 void CStoreDb::DeleteProp(sqlite3_int64 id, ULONG ulPropId)
 {
     CLock lock(&m_cs);
-    CStatement remove(Prepare("DELETE FROM prop WHERE obj = ?1 AND pid = ?2"));
-    sqlite3_bind_int64(remove, 1, id);
-    sqlite3_bind_int(remove, 2, (int)ulPropId);
-    Step(remove);
+    CPropMap props;
+    LoadProps(id, props);
+    if (props.erase(ulPropId))
+        WriteProps(id, props);
 }
 
 // ------------------------------------------------------------------------------------------------
