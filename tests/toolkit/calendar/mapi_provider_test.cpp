@@ -4,6 +4,7 @@
 // subscribers.
 #include "calendar/QKVCalendarMAPIDataProvider.h"
 
+#include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
@@ -266,6 +267,24 @@ TEST(MAPIProviderConnection, LogonValuesComeFromTheConnectionString)
             EXPECT_TRUE(pszPassword == NULL) << c.pszConnection;
         EXPECT_EQ(c.ulFlags, ulFlags) << c.pszConnection;
     }
+}
+
+TEST_F(MAPIProvider, TheControlMakesItFromAMAPIConnectionString)
+{
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider(CreateDataProviderFromConnectionString(_T("provider=mapi;")));
+    ASSERT_TRUE(ptrProvider);
+    EXPECT_EQ(qkvCalendarDataProviderMAPI, ptrProvider->GetType());
+    EXPECT_TRUE(ptrProvider->IsKindOf(RUNTIME_CLASS(CQKVCalendarMAPIDataProvider)));
+    EXPECT_STREQ(_T("provider=mapi;"), ptrProvider->GetConnectionString());
+    ASSERT_TRUE(ptrProvider->Open());
+    CQKVCalendarEventPtr ptrEvent = ptrProvider->CreateNewEvent();
+    ptrEvent->SetSubject(_T("from the control"));
+    ptrEvent->SetStartTime(DT(2024, 5, 6, 9));
+    ptrEvent->SetEndTime(DT(2024, 5, 6, 10));
+    EXPECT_TRUE(ptrProvider->AddEvent(ptrEvent));
+    ptrProvider->Close();
+    CDefaultStore store;
+    EXPECT_EQ(1u, CDefaultStore::EntryIDs(store.Calendar()).size());
 }
 
 TEST_F(MAPIProvider, OpensTheDefaultCalendarAndClosesCleanly)
