@@ -816,7 +816,7 @@ CArchive& AFXAPI operator<<(CArchive& ar, COleVariant varSrc)
 
 CArchive& AFXAPI operator>>(CArchive& ar, COleVariant& varSrc)
 {
-    varSrc.Clear();
+    // varSrc changes only once the whole value has been read.
     WORD vt;
     ar >> vt;
     VARIANT v;
