@@ -352,7 +352,8 @@ const CFuzzTarget* FindTarget(const char* pszName, const CFuzzTarget* pTargets, 
 int Usage(const CFuzzTarget* pTargets, size_t nTargets)
 {
     fprintf(stderr, "usage: PROGRAM list\n"
-                    "       PROGRAM TARGET SEED COUNT [--out FOLDER]   run COUNT inputs made from SEED\n"
+                    "       PROGRAM TARGET SEED COUNT [--out FOLDER] [--temp FOLDER]\n"
+                    "                                                  run COUNT inputs made from SEED\n"
                     "       PROGRAM TARGET --replay FILE               run one saved input\n"
                     "       PROGRAM TARGET --seeds FOLDER              write the seeds\n"
                     "targets:");
@@ -376,6 +377,20 @@ std::vector<std::wstring>& TempFiles()
     return s_files;
 }
 
+// The folder of the temporary files: the system's, or the one --temp names (a folder in memory
+// makes file-based targets several times faster).
+std::wstring& TempFolder()
+{
+    static std::wstring s_strFolder;
+    if (s_strFolder.empty())
+    {
+        wchar_t szDir[MAX_PATH];
+        DWORD n = GetTempPathW(MAX_PATH, szDir);
+        s_strFolder.assign(szDir, n && szDir[n - 1] == L'\\' ? n - 1 : n);
+    }
+    return s_strFolder;
+}
+
 void RemoveTempFiles()
 {
     for (const std::wstring& strPath : TempFiles())
@@ -392,10 +407,9 @@ const std::wstring& FuzzTempPath(int nSlot, const wchar_t* pszExtension)
     auto it = s_paths.find(key);
     if (it != s_paths.end())
         return it->second;
-    wchar_t szDir[MAX_PATH];
-    GetTempPathW(MAX_PATH, szDir);
     wchar_t szPath[MAX_PATH];
-    _snwprintf(szPath, MAX_PATH, L"%lsdmfuzz-%lu-%d%ls", szDir, GetCurrentProcessId(), nSlot, pszExtension);
+    _snwprintf(szPath, MAX_PATH, L"%ls\\dmfuzz-%lu-%d%ls", TempFolder().c_str(), GetCurrentProcessId(), nSlot,
+               pszExtension);
     szPath[MAX_PATH - 1] = 0;
     TempFiles().push_back(szPath);
     return s_paths[key] = szPath;
@@ -463,6 +477,8 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
     {
         if (wcscmp(argv[i], L"--out") == 0)
             g_run.strOutDir = argv[i + 1];
+        else if (wcscmp(argv[i], L"--temp") == 0)
+            TempFolder() = argv[i + 1];
     }
     CreateDirectoryW(g_run.strOutDir.c_str(), NULL);
 

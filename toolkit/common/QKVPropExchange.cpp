@@ -283,6 +283,33 @@ CQKVPropExchangeEnumerator* CQKVPropExchange::GetEnumerator(LPCTSTR pszSection)
     return new CQKVPropExchangeEnumerator(this, pszSection);
 }
 
+BOOL CQKVPropExchange::ParseItemName(LPCTSTR pszName, LPCTSTR pszItemName, BOOL bIgnoreCase, DWORD& rnIndex)
+{
+    const size_t nPrefix = wcslen(pszItemName);
+    if ((bIgnoreCase ? _wcsnicmp(pszName, pszItemName, nPrefix) : wcsncmp(pszName, pszItemName, nPrefix)) != 0)
+        return FALSE;
+    LPCTSTR psz = pszName + nPrefix;
+    if (*psz < _T('0') || *psz > _T('9') || (psz[0] == _T('0') && psz[1] != 0))
+        return FALSE;
+    ULONGLONG n = 0;
+    for (; *psz; psz++)
+    {
+        if (*psz < _T('0') || *psz > _T('9'))
+            return FALSE;
+        n = n * 10 + (ULONGLONG)(*psz - _T('0'));
+        if (n > 0xFFFFFFFFull)
+            return FALSE;
+    }
+    rnIndex = (DWORD)n;
+    return TRUE;
+}
+
+BOOL CQKVPropExchange::GetStoredItemIndexes(LPCTSTR /*pszItemName*/, DWORD /*nCount*/, std::vector<DWORD>& rIndexes)
+{
+    rIndexes.clear();
+    return FALSE;
+}
+
 void CQKVPropExchange::ExchangeSchema()
 {
     long nSchema = m_nSchema;
@@ -741,19 +768,26 @@ POSITION CQKVPropExchangeEnumerator::GetPosition(DWORD dwCount, BOOL bUseCountOp
     {
         m_nCount = m_pContainer->ReadCount();
     }
+    if (m_pContainer->IsLoading())
+    {
+        m_bStoredIndexes = m_pContainer->GetStoredItemIndexes(m_strSectionName, m_nCount, m_arStoredIndexes);
+        if (m_bStoredIndexes)
+            m_nCount = (DWORD)m_arStoredIndexes.size();
+    }
     return m_nCount != 0 ? (POSITION)(DWORD_PTR)1 : NULL;
 }
 
 CQKVPropExchange* CQKVPropExchangeEnumerator::GetNext(POSITION& pos)
 {
     const DWORD_PTR nIndex = (DWORD_PTR)pos;
-    if (nIndex == 0 || m_pContainer == NULL)
+    if (nIndex == 0 || m_pContainer == NULL || (m_bStoredIndexes && nIndex > m_arStoredIndexes.size()))
     {
         pos = NULL;
         return NULL;
     }
+    const DWORD nItem = m_bStoredIndexes ? m_arStoredIndexes[nIndex - 1] : (DWORD)(nIndex - 1);
     CString strSection;
-    strSection.Format(_T("%s%i"), (LPCTSTR)m_strSectionName, (int)(nIndex - 1));
+    strSection.Format(_T("%s%u"), (LPCTSTR)m_strSectionName, nItem);
     CQKVPropExchange* pSection = m_pContainer->GetSection(strSection);
     pos = nIndex + 1 > m_nCount ? NULL : (POSITION)(nIndex + 1);
     return pSection;

@@ -2,6 +2,7 @@
 // mode) or child elements, lists as repeated elements; loading and saving of whole documents.
 #include "common/QKVPropExchangeXMLNode.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -706,6 +707,31 @@ CQKVPropExchangeEnumerator* CQKVPropExchangeXMLNode::GetEnumerator(LPCTSTR pszSe
     if (IsLoading() && IsPropertyExists(_T("Count")))
         return new CQKVPropExchangeEnumerator(this, pszSection);
     return new CXMLEnumerator(this, pszSection);
+}
+
+BOOL CQKVPropExchangeXMLNode::GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes)
+{
+    rIndexes.clear();
+    if (!OnBeforeExchange())
+        return TRUE;
+    const CString strAny(_T("*"));
+    for (CXmlPtr<IXMLDOMNode> pNode; ;)
+    {
+        IXMLDOMNode* pNext = pNode.p == NULL ? FindChildElement(m_pSectionNode, strAny)
+                                             : FindNextSiblingElement(pNode, strAny);
+        pNode.Release();
+        pNode.p = pNext;
+        if (pNode.p == NULL)
+            break;
+        CXmlBstr bstrName;
+        DWORD nIndex = 0;
+        if (SUCCEEDED(pNode->get_nodeName(&bstrName)) && (BSTR)bstrName != NULL &&
+            ParseItemName(bstrName, pszItemName, FALSE, nIndex) && nIndex < nCount)
+            rIndexes.push_back(nIndex);
+    }
+    std::sort(rIndexes.begin(), rIndexes.end());
+    rIndexes.erase(std::unique(rIndexes.begin(), rIndexes.end()), rIndexes.end());
+    return TRUE;
 }
 
 BOOL CQKVPropExchangeXMLNode::IsPropertyExists(LPCTSTR pszName)

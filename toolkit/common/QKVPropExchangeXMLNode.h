@@ -87,6 +87,8 @@ public:
     virtual BOOL OnBeforeExchange() override;
     // The numbered enumerator for older data that holds a "Count" value, else a CXMLEnumerator.
     virtual CQKVPropExchangeEnumerator* GetEnumerator(LPCTSTR pszSection) override;
+    // The numbered item elements of the section (names compared exactly).
+    virtual BOOL GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes) override;
 
 protected:
     BOOL CreateDocument();

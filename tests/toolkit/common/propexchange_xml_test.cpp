@@ -443,6 +443,8 @@ TEST_F(XmlPropExchange, ListsAreReadAsRepeatedElementsOrAsNumberedSectionsWithAC
     } cases[] = {
         {_T("<R CompactMode=\"1\"><L><Event Id=\"5\"/><Other Id=\"0\"/><Event Id=\"6\"/><Event Id=\"7\"/></L></R>"), 3},
         {_T("<R CompactMode=\"1\"><L Count=\"2\"><Event0 Id=\"5\"/><Event1 Id=\"6\"/></L></R>"), 2},
+        // A count is not believed beyond the items there: only those are read.
+        {_T("<R CompactMode=\"1\"><L Count=\"100000000\"><Event0 Id=\"5\"/><Event7 Id=\"6\"/><Event07 Id=\"0\"/></L></R>"), 2},
         {_T("<R CompactMode=\"1\"><L/></R>"), 0},
     };
     for (const Case& c : cases)
