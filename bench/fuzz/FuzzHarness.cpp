@@ -103,7 +103,8 @@ void MutateOnce(CFuzzBytes& data, CRandom& rnd)
     }
 }
 
-CFuzzBytes MakeInput(const std::vector<CFuzzBytes>& seeds, ULONGLONG nSeed, ULONGLONG nIndex)
+CFuzzBytes MakeInput(const CFuzzTarget& target, const std::vector<CFuzzBytes>& seeds, ULONGLONG nSeed,
+                     ULONGLONG nIndex)
 {
     CRandom rnd(nSeed * 0x100000001B3ull ^ (nIndex + 1) * 0xD6E8FEB86659FD93ull);
     CFuzzBytes data = seeds[rnd.Below(seeds.size())];
@@ -113,6 +114,8 @@ CFuzzBytes MakeInput(const std::vector<CFuzzBytes>& seeds, ULONGLONG nSeed, ULON
         nChanges += rnd.Below(16);
     for (size_t i = 0; i < nChanges; i++)
         MutateOnce(data, rnd);
+    if (target.pfnFixup && rnd.Below(4) != 0)
+        target.pfnFixup(data);
     return data;
 }
 
@@ -550,7 +553,7 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         for (ULONGLONG i = 0; i < nCount; i++)
         {
             g_run.nIndex = i;
-            CFuzzBytes input = MakeInput(seeds, g_run.nSeed, i);
+            CFuzzBytes input = MakeInput(*pTarget, seeds, g_run.nSeed, i);
             RunInput(*pTarget, input, counts, false);
             if ((i & 63) == 0 && PrivateBytes() > nPrivateLimit)
             {

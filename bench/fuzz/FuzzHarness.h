@@ -36,6 +36,9 @@ struct CFuzzTarget
     void (*pfnSeeds)(std::vector<CFuzzBytes>& rSeeds);
     // Reads one input; on fuzzOpened rSaved holds what saving the opened object writes.
     FuzzLoad (*pfnLoad)(const CFuzzBytes& input, CFuzzBytes& rSaved);
+    // Optional: mends the check sums of a mutated input (three inputs in four), so that mutations
+    // reach past the checks into what the reader does with the data.
+    void (*pfnFixup)(CFuzzBytes& rInput);
 };
 
 // Runs the program: "list", "<target> <seed> <count>", "<target> --replay <file>" or

@@ -612,6 +612,21 @@ void PngSeeds(std::vector<CFuzzBytes>& rSeeds)
     rSeeds.push_back(MakePng(6, 8, 3, palette, {{"PLTE", plte}, {"tRNS", trns}}));
 }
 
+// Mends the check sum of every whole chunk.
+void FixPngChecksums(CFuzzBytes& data)
+{
+    for (size_t nPos = 8; nPos + 12 <= data.size();)
+    {
+        const DWORD nLength = ((DWORD)data[nPos] << 24) | ((DWORD)data[nPos + 1] << 16) | ((DWORD)data[nPos + 2] << 8) | data[nPos + 3];
+        if (nLength > data.size() - nPos - 12)
+            break;
+        const DWORD nCrc = crc32(0, &data[nPos + 4], nLength + 4);
+        for (int i = 0; i < 4; i++)
+            data[nPos + 8 + nLength + i] = (BYTE)(nCrc >> (24 - 8 * i));
+        nPos += 12 + nLength;
+    }
+}
+
 FuzzLoad LoadPng(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
     CMemFile file(const_cast<BYTE*>(input.data()), (UINT)input.size());
@@ -793,14 +808,14 @@ FuzzLoad LoadManager(const CFuzzBytes& input, CFuzzBytes& rSaved)
 } // namespace
 
 static const CFuzzTarget s_targets[] = {
-    {"propexchange-archive", ArchiveSeeds, LoadArchive},
-    {"propexchange-xml", XmlSeeds, LoadXml},
-    {"propexchange-ini", IniSeeds, LoadIni},
-    {"propexchange-registry", RegistrySeeds, LoadRegistry},
-    {"png", PngSeeds, LoadPng},
-    {"zip", ZipSeeds, LoadZip},
-    {"imagemanager-icon", IconSeeds, LoadIcon},
-    {"imagemanager", ManagerSeeds, LoadManager},
+    {"propexchange-archive", ArchiveSeeds, LoadArchive, NULL},
+    {"propexchange-xml", XmlSeeds, LoadXml, NULL},
+    {"propexchange-ini", IniSeeds, LoadIni, NULL},
+    {"propexchange-registry", RegistrySeeds, LoadRegistry, NULL},
+    {"png", PngSeeds, LoadPng, FixPngChecksums},
+    {"zip", ZipSeeds, LoadZip, NULL},
+    {"imagemanager-icon", IconSeeds, LoadIcon, NULL},
+    {"imagemanager", ManagerSeeds, LoadManager, NULL},
 };
 
 int wmain(int argc, wchar_t** argv)

@@ -384,8 +384,8 @@ void ValueSeeds(std::vector<CFuzzBytes>& rSeeds)
 } // namespace
 
 static const CFuzzTarget s_targets[] = {
-    {"archive-objects", ObjectSeeds, LoadItems},
-    {"archive-values", ValueSeeds, LoadItems},
+    {"archive-objects", ObjectSeeds, LoadItems, NULL},
+    {"archive-values", ValueSeeds, LoadItems, NULL},
 };
 
 int wmain(int argc, wchar_t** argv)
