@@ -7,8 +7,8 @@
 //                          written under HKCU\Software\DunmarrowFuzz\<process> before it is read)
 //   png                    PNG images (an image that opens is saved as a PNG of its decoded pixels)
 //   zip                    compressed memory blocks
-//   imagemanager-icon      an image-manager icon from an archive
-//   imagemanager           an image manager's icon sets from an archive, over a filled manager
+//   imagemanager           an image manager's icon sets (and so its icons' bitmap records) from an
+//                          archive, over a filled manager
 #include "FuzzHarness.h"
 
 #include "common/QKVGraphicBitmapPng.h"
@@ -733,62 +733,38 @@ HICON MakeMaskedIcon(int cx, int cy)
     return hIcon;
 }
 
-void FillManager(CQKVImageManager& manager, UINT nFirstID)
+// Icon sets of small images: every image costs several calls into the windowing system, which are
+// slow here; the size of the pixels does not matter to the reader.
+void FillManager(CQKVImageManager& manager, UINT nFirstID, bool bFull)
 {
-    HBITMAP h16 = MakeAlphaBitmap(16, 16, 0xFF112233), h24 = MakeAlphaBitmap(24, 24, 0xC0445566);
-    HICON hIcon = MakeMaskedIcon(16, 16);
-    manager.SetIconFromHandle(CQKVImageManagerIconHandle(h16), nFirstID, 16, 16);
-    manager.SetIconFromHandle(CQKVImageManagerIconHandle(h24), nFirstID, 24, 24);
-    manager.SetIconFromHandle(CQKVImageManagerIconHandle(hIcon), nFirstID + 1, 16, 16);
-    manager.SetIconFromHandle(CQKVImageManagerIconHandle(h16), nFirstID + 1, 16, 16, qkvImageHot);
-    ::DeleteObject(h16);
-    ::DeleteObject(h24);
-    ::DestroyIcon(hIcon);
-}
-
-void IconSeeds(std::vector<CFuzzBytes>& rSeeds)
-{
-    CQKVImageManager manager;
-    FillManager(manager, 5);
-    rSeeds.push_back(Stored([&](CArchive& ar) { manager.GetImage(5, 16)->Serialize(ar); }));
-    rSeeds.push_back(Stored([&](CArchive& ar) { manager.GetImage(6, 16)->Serialize(ar); }));
-}
-
-FuzzLoad LoadIcon(const CFuzzBytes& input, CFuzzBytes& rSaved)
-{
-    // A damaged icon keeps what was read of it, as an icon set's loading wants; only the failure
-    // itself is checked here.
-    CQKVImageManagerIcon icon(1, 16, 16);
-    CMemFile file(const_cast<BYTE*>(input.data()), (UINT)input.size());
-    CArchive ar(&file, CArchive::load);
-    try
+    HBITMAP hSmall = MakeAlphaBitmap(8, 8, 0xFF112233);
+    manager.SetIconFromHandle(CQKVImageManagerIconHandle(hSmall), nFirstID, 8, 8);
+    if (bFull)
     {
-        icon.Serialize(ar);
-        ar.Close();
+        HBITMAP hLarger = MakeAlphaBitmap(12, 12, 0xC0445566);
+        HICON hIcon = MakeMaskedIcon(8, 8);
+        manager.SetIconFromHandle(CQKVImageManagerIconHandle(hLarger), nFirstID, 12, 12);
+        manager.SetIconFromHandle(CQKVImageManagerIconHandle(hIcon), nFirstID + 1, 8, 8);
+        manager.SetIconFromHandle(CQKVImageManagerIconHandle(hSmall), nFirstID + 1, 8, 8, qkvImageHot);
+        ::DeleteObject(hLarger);
+        ::DestroyIcon(hIcon);
     }
-    catch (CException* e)
-    {
-        e->Delete();
-        ar.Abort();
-        return fuzzRefused;
-    }
-    rSaved = Stored([&](CArchive& aw) { icon.Serialize(aw); });
-    return fuzzOpened;
+    ::DeleteObject(hSmall);
 }
 
 void ManagerSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
     CQKVImageManager manager;
-    FillManager(manager, 5);
-    FillManager(manager, 21);
+    FillManager(manager, 5, true);
     rSeeds.push_back(Stored([&](CArchive& ar) { manager.Serialize(ar); }));
 }
 
+// Loads over a manager holding one icon set, which a refused input must leave as it was.
 FuzzLoad LoadManager(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
     CQKVImageManager manager;
-    FillManager(manager, 90);
-    const CFuzzBytes before = Stored([&](CArchive& ar) { manager.Serialize(ar); });
+    FillManager(manager, 90, false);
+    static const CFuzzBytes s_before = Stored([&](CArchive& ar) { manager.Serialize(ar); });
     CMemFile file(const_cast<BYTE*>(input.data()), (UINT)input.size());
     CArchive ar(&file, CArchive::load);
     try
@@ -800,7 +776,7 @@ FuzzLoad LoadManager(const CFuzzBytes& input, CFuzzBytes& rSaved)
     {
         e->Delete();
         ar.Abort();
-        return FuzzRefusedUnless(Stored([&](CArchive& aw) { manager.Serialize(aw); }) == before);
+        return FuzzRefusedUnless(Stored([&](CArchive& aw) { manager.Serialize(aw); }) == s_before);
     }
     rSaved = Stored([&](CArchive& aw) { manager.Serialize(aw); });
     return fuzzOpened;
@@ -814,7 +790,6 @@ static const CFuzzTarget s_targets[] = {
     {"propexchange-registry", RegistrySeeds, LoadRegistry, NULL},
     {"png", PngSeeds, LoadPng, FixPngChecksums},
     {"zip", ZipSeeds, LoadZip, NULL},
-    {"imagemanager-icon", IconSeeds, LoadIcon, NULL},
     {"imagemanager", ManagerSeeds, LoadManager, NULL},
 };
 
