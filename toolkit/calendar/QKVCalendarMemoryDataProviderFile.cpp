@@ -280,6 +280,14 @@ BOOL CQKVCalendarMemoryDataProvider::OpenBinary(const CString& strFile)
     {
         CQKVPropExchangeArchive px(ar);
         bResult = LoadFromPropExchange(&px);
+        // Bytes after the last record were not read: a count lowered by damage hides records there,
+        // which the next save would overwrite. Such a file is refused.
+        BYTE byAfter = 0;
+        if (bResult && ar.Read(&byAfter, 1) != 0)
+        {
+            m_strLastError = _T("The calendar file is damaged: data follows its last record.");
+            bResult = FALSE;
+        }
         ar.Close();
     }
     catch (...)
