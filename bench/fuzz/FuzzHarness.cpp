@@ -281,19 +281,22 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
         ReportAndSave("leftbehind", "a refused input left something behind");
         result = runFailed;
     }
+    else if (load == fuzzNotSaved)
+    {
+        counts.nRoundTrip++;
+        ReportAndSave("notsaved", "an input that opened could not be saved");
+        result = runFailed;
+    }
     else if (load == fuzzOpened)
     {
         // What was opened saves, and the saved form opens and saves to the same bytes. The program's
         // hash maps list the items of one bucket in the reverse of the order they were read, so two
         // consecutive saves may swap such items; the save after next must then give the first again.
-        CFuzzBytes again;
+        CFuzzBytes again, third;
         FuzzLoad reload = fuzzRefused;
         bool bSame = CallLoad(target, saved, again, reload) && reload == fuzzOpened;
         if (bSame && again != saved)
-        {
-            CFuzzBytes third;
             bSame = CallLoad(target, again, third, reload) && reload == fuzzOpened && third == saved;
-        }
         if (!bSame)
         {
             counts.nRoundTrip++;
@@ -304,7 +307,8 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
                 std::wstring strBase = g_run.strOutDir + L"\\" + Widen(target.pszName);
                 FuzzWriteFile(strBase + L"-saved1.bin", saved);
                 FuzzWriteFile(strBase + L"-saved2.bin", again);
-                fprintf(stderr, "saved forms: %ls-saved1.bin, %ls-saved2.bin\n", strBase.c_str(), strBase.c_str());
+                FuzzWriteFile(strBase + L"-saved3.bin", third);
+                fprintf(stderr, "saved forms: %ls-saved1.bin, -saved2.bin and -saved3.bin\n", strBase.c_str());
             }
             result = runFailed;
         }
@@ -402,6 +406,16 @@ void RemoveTempFiles()
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
+
+namespace
+{
+bool g_bVerbose = false;
+}
+
+bool FuzzVerbose()
+{
+    return g_bVerbose;
+}
 
 const std::wstring& FuzzTempPath(int nSlot, const wchar_t* pszExtension)
 {
@@ -519,6 +533,7 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
 
     if (wcscmp(argv[2], L"--replay") == 0)
     {
+        g_bVerbose = true;
         CFuzzBytes input;
         if (!FuzzReadFile(argv[3], input))
         {

@@ -27,6 +27,7 @@ enum FuzzLoad
     fuzzRefused,     // the input was refused, and the object and file are as they were
     fuzzOpened,      // the input opened; the loader filled the saved form
     fuzzLeftBehind,  // refused, but something of the input stayed in the object or the file changed
+    fuzzNotSaved,    // opened, but what was opened could not be saved
 };
 
 struct CFuzzTarget
@@ -47,6 +48,9 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
 
 // ------------------------------------------------------------------------------------------------
 // Helpers for loaders
+
+// TRUE while one saved input is replayed: loaders may then say why they answered as they did.
+bool FuzzVerbose();
 
 // A file of this process's own in the temporary folder, named after nSlot, removed at exit.
 const std::wstring& FuzzTempPath(int nSlot, const wchar_t* pszExtension);

@@ -35,6 +35,43 @@ BOOL IsValidDate(const COleDateTime& dt)
     return dt.GetStatus() == COleDateTime::valid;
 }
 
+// The first and last occurrences from dtFrom to dtTo, each found in a window of days that widens until
+// it meets one: a series ending at a far date has millions of occurrences between the two, which are
+// not listed. FALSE when there is none.
+BOOL FindFirstAndLastOccurrence(CQKVCalendarRecurrencePattern* pPattern, const COleDateTime& dtFrom,
+                                const COleDateTime& dtTo, COleDateTime& rdtFirst, COleDateTime& rdtLast)
+{
+    CQKVCalendarDatesArray arDates;
+    for (double dDays = 512;; dDays *= 2)
+    {
+        COleDateTime dtEnd = dtFrom + COleDateTimeSpan(dDays);
+        if (!IsValidDate(dtEnd) || !(dtEnd < dtTo))
+            dtEnd = dtTo;
+        arDates.RemoveAll();
+        pPattern->GetOccurrencesDates(arDates, dtFrom, dtEnd);
+        if (arDates.GetSize() > 0)
+        {
+            rdtFirst = arDates[0];
+            break;
+        }
+        if (dtEnd == dtTo)
+            return FALSE;
+    }
+    for (double dDays = 512;; dDays *= 2)
+    {
+        COleDateTime dtStart = dtTo - COleDateTimeSpan(dDays);
+        if (!IsValidDate(dtStart) || !(rdtFirst < dtStart))
+            dtStart = rdtFirst;
+        arDates.RemoveAll();
+        pPattern->GetOccurrencesDates(arDates, dtStart, dtTo);
+        if (arDates.GetSize() > 0 || dtStart == rdtFirst)
+        {
+            rdtLast = arDates.GetSize() > 0 ? arDates[arDates.GetSize() - 1] : rdtFirst;
+            return TRUE;
+        }
+    }
+}
+
 // An id set through the exchange, made only when it has, or reads, any ids.
 template <class TIDs>
 void ExchangeIDs(CQKVPropExchange* pPX, CQKVCalendarEventPart<TIDs>& rIDs)
@@ -393,16 +430,15 @@ BOOL CQKVCalendarEvent::UpdateStartEndFromPattern()
 
     if (HasCountableEnd(m_pRPattern))
     {
-        CQKVCalendarDatesArray arDates;
-        m_pRPattern->GetOccurrencesDates(arDates, dtFirst, dtFarFuture);
-        if (arDates.GetSize() == 0)
+        COleDateTime dtFirstOcc, dtLastOcc;
+        if (!FindFirstAndLastOccurrence(m_pRPattern, dtFirst, dtFarFuture, dtFirstOcc, dtLastOcc))
         {
             dtLast = dtFirst;
         }
         else
         {
-            dtFirst = arDates[0];
-            dtLast = arDates[arDates.GetSize() - 1];
+            dtFirst = dtFirstOcc;
+            dtLast = dtLastOcc;
 
             // The first occurrence's own length decides how far the last one reaches.
             m_dtStartTime = m_pRPattern->GetOccurrenceStartTime(dtFirst);

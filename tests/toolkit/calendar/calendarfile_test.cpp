@@ -454,13 +454,16 @@ TEST_P(BinaryCalendarFile, RecordsPastTheLastOneMakeTheFileDamaged)
             record.ptrEvent->SetEndTime(DT(2024, 5, 1 + i, 10));
             records.push_back(record);
         }
+        // Written with a locale of its own, which a refused file must not leave behind.
         CMemFile file;
+        CQKVPropExchange::SetExchangeLocale(1031);
         {
             CArchive ar(&file, CArchive::store);
             CQKVPropExchangeArchive px(ar);
             WriteCalendarRecord(&px, records);
             ar.Close();
         }
+        CQKVPropExchange::SetExchangeLocale(-1);
         std::string bytes((size_t)file.GetLength(), '\0');
         file.SeekToBegin();
         file.Read(&bytes[0], (UINT)bytes.size());
@@ -481,6 +484,7 @@ TEST_P(BinaryCalendarFile, RecordsPastTheLastOneMakeTheFileDamaged)
         EXPECT_FALSE(ptrRead->Open());
         EXPECT_FALSE(ptrRead->GetLastErrorText().IsEmpty());
         EXPECT_EQ(0, ptrRead->GetStoredEventCount());
+        EXPECT_EQ(-1, CQKVPropExchange::GetExchangeLocale());
         EXPECT_FALSE(ptrRead->Save());
         EXPECT_EQ(data, ReadBytes(m_strFile));
     }
@@ -489,6 +493,8 @@ TEST_P(BinaryCalendarFile, RecordsPastTheLastOneMakeTheFileDamaged)
     CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
     ASSERT_TRUE(ptrRead->Open()) << (LPCTSTR)ptrRead->GetLastErrorText();
     EXPECT_EQ(2, ptrRead->GetStoredEventCount());
+    EXPECT_EQ(1031, CQKVPropExchange::GetExchangeLocale());
+    CQKVPropExchange::SetExchangeLocale(-1);
 }
 
 TEST_P(CalendarFile, FailedSaveLeavesTheOldFileIntact)
