@@ -330,9 +330,44 @@ BOOL CQKVPropExchange::ExchangeLocale()
     long nLocale = s_nExchangeLocale;
     const long nDefault = -1;
     BOOL bResult = ExchangeProp(_T("Locale"), VT_I4, &nLocale, &nDefault);
+    // A locale read from data is taken only when dates and numbers come back through its text:
+    // with any other (unknown, or of another calendar) the next save would write every date as text
+    // that cannot be read back.
     if (IsLoading())
-        s_nExchangeLocale = nLocale;
+        s_nExchangeLocale = IsRoundTripLocale(nLocale) ? nLocale : -1;
     return bResult;
+}
+
+BOOL CQKVPropExchange::IsRoundTripLocale(long nLocale)
+{
+    if (nLocale == -1)
+        return TRUE;
+    const LCID lcid = (LCID)nLocale;
+    if (nLocale < 0 || !IsValidLocale(lcid, LCID_INSTALLED))
+        return FALSE;
+    try
+    {
+        const COleDateTime dtProbe(2001, 11, 23, 14, 5, 36);
+        COleDateTime dtBack;
+        if (!dtBack.ParseDateTime(dtProbe.Format(0, lcid), 0, lcid) || dtBack != dtProbe)
+            return FALSE;
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        return FALSE;
+    }
+    VARIANT varNumber, varText, varBack;
+    VariantInit(&varNumber);
+    VariantInit(&varText);
+    VariantInit(&varBack);
+    varNumber.vt = VT_R8;
+    varNumber.dblVal = -1234.5;
+    const BOOL bNumber = SUCCEEDED(VariantChangeTypeEx(&varText, &varNumber, lcid, 0, VT_BSTR)) &&
+                         SUCCEEDED(VariantChangeTypeEx(&varBack, &varText, lcid, 0, VT_R8)) &&
+                         varBack.dblVal == varNumber.dblVal;
+    VariantClear(&varText);
+    return bNumber;
 }
 
 // ------------------------------------------------------------------------------------------------

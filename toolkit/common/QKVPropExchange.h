@@ -133,8 +133,11 @@ public:
 
     // The long property "Schema" with default 34: data without it counts as current.
     void ExchangeSchemaAssumeCurrent();
-    // The process-wide exchange locale as the long property "Locale", default -1 (none).
+    // The process-wide exchange locale as the long property "Locale", default -1 (none). A locale
+    // read that dates and numbers do not come back through (IsRoundTripLocale) reads as -1.
     BOOL ExchangeLocale();
+    // Whether dates and numbers written as text in this locale read back as the same values.
+    static BOOL IsRoundTripLocale(long nLocale);
 
     // The process-wide exchange locale that date and variant text follows; -1 for none.
     static long GetExchangeLocale();
