@@ -619,6 +619,34 @@ TEST_F(XmlPropExchange, TextIsLoadedAsCharactersWhateverItsDeclarationSays)
     }
 }
 
+TEST_F(XmlPropExchange, DocumentsWithADocumentTypeAreRefused)
+{
+    // No entity is expanded and no other file read: a document type of any kind refuses the
+    // document, from a file or from text.
+    WriteFileBytes(Path(_T("secret.txt")), "secret");
+    CString strSecret = Path(_T("secret.txt"));
+    strSecret.Replace(_T('\\'), _T('/'));
+    const CString documents[] = {
+        _T("<!DOCTYPE Calendar [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>")
+        _T("<Calendar CompactMode=\"1\" Value=\"&b;\"/>"),
+        _T("<!DOCTYPE Calendar [<!ENTITY x SYSTEM \"file:///") + strSecret + _T("\">]><Calendar CompactMode=\"1\" Value=\"&x;\"/>"),
+        _T("<!DOCTYPE Calendar SYSTEM \"file:///") + strSecret + _T("\"><Calendar CompactMode=\"1\" Value=\"7\"/>"),
+        _T("<!DOCTYPE Calendar><Calendar CompactMode=\"1\" Value=\"7\"/>"),
+    };
+    for (const CString& strXml : documents)
+    {
+        SCOPED_TRACE(CStringA(strXml).GetString());
+        CQKVPropExchangeXMLNode fromText(TRUE, NULL, _T("Calendar"));
+        EXPECT_FALSE(fromText.LoadFromString(strXml));
+        WriteFileBytes(Path(_T("typed.xml")), std::string(CStringA(strXml)));
+        CQKVPropExchangeXMLNode fromFile(TRUE, NULL, _T("Calendar"));
+        EXPECT_FALSE(fromFile.LoadFromFile(Path(_T("typed.xml"))));
+        CString strValue;
+        EXPECT_TRUE(QKVExchangeString(&fromFile, _T("Value"), strValue, _T("default")));
+        EXPECT_STREQ(_T("default"), strValue);
+    }
+}
+
 TEST_F(XmlPropExchange, LoadFailuresLeaveDefaults)
 {
     WriteFileBytes(Path(_T("bad.xml")), "<Calendar><Open></Calendar>");
