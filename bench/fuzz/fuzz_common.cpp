@@ -9,10 +9,12 @@
 //   zip                    compressed memory blocks
 //   imagemanager           an image manager's icon sets (and so its icons' bitmap records) from an
 //                          archive, over a filled manager
+//   paintcolors            paint-manager colours and gradients from an archive
 #include "FuzzHarness.h"
 
 #include "common/QKVGraphicBitmapPng.h"
 #include "common/QKVImageManager.h"
+#include "common/QKVPaintManagerColor.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeIniFile.h"
@@ -781,6 +783,61 @@ FuzzLoad LoadManager(const CFuzzBytes& input, CFuzzBytes& rSaved)
     rSaved = Stored([&](CArchive& aw) { manager.Serialize(aw); });
     return fuzzOpened;
 }
+// ------------------------------------------------------------------------------------------------
+// Paint colours: a run of gradients until the end of the data, each read over a known one.
+
+void PaintColorSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    rSeeds.push_back(Stored([](CArchive& ar) {
+        for (int i = 0; i < 4; i++)
+        {
+            CQKVPaintManagerColorGradient grc(RGB(10 * i, 20, 30), RGB(40, 50 * i, 60));
+            if (i % 2)
+                grc.SetCustomValue(RGB(1, 2, 3), RGB(4, 5, 6));
+            grc.fGradientFactor = 0.25f * i;
+            grc.Serialize(ar);
+        }
+    }));
+}
+
+FuzzLoad LoadPaintColors(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    const CQKVPaintManagerColorGradient known(RGB(7, 7, 7), RGB(9, 9, 9));
+    std::vector<CQKVPaintManagerColorGradient> loaded;
+    CMemFile file(const_cast<BYTE*>(input.data()), (UINT)input.size());
+    CArchive ar(&file, CArchive::load);
+    try
+    {
+        while (!ar.IsBufferEmpty() || ar.GetBytesLeft() > 0)
+        {
+            CQKVPaintManagerColorGradient grc = known;
+            try
+            {
+                grc.Serialize(ar);
+            }
+            catch (CException*)
+            {
+                const CFuzzBytes before = Stored([&](CArchive& aw) { const_cast<CQKVPaintManagerColorGradient&>(known).Serialize(aw); });
+                if (Stored([&](CArchive& aw) { grc.Serialize(aw); }) != before)
+                    return fuzzLeftBehind;
+                throw;
+            }
+            loaded.push_back(grc);
+        }
+        ar.Close();
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        ar.Abort();
+        return fuzzRefused;
+    }
+    rSaved = Stored([&](CArchive& aw) {
+        for (CQKVPaintManagerColorGradient& grc : loaded)
+            grc.Serialize(aw);
+    });
+    return fuzzOpened;
+}
 } // namespace
 
 static const CFuzzTarget s_targets[] = {
@@ -791,6 +848,7 @@ static const CFuzzTarget s_targets[] = {
     {"png", PngSeeds, LoadPng, FixPngChecksums},
     {"zip", ZipSeeds, LoadZip, NULL},
     {"imagemanager", ManagerSeeds, LoadManager, NULL},
+    {"paintcolors", PaintColorSeeds, LoadPaintColors, NULL},
 };
 
 int wmain(int argc, wchar_t** argv)
