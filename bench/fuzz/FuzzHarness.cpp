@@ -2,6 +2,7 @@
 #include "FuzzHarness.h"
 #include "FuzzAlloc.h"
 
+#include <framework/Archive.h>
 #include <framework/File.h>
 
 #include <psapi.h>
@@ -470,6 +471,17 @@ CFuzzBytes FuzzMemFileBytes(CMemFile& file)
     if (!bytes.empty())
         file.Read(bytes.data(), (UINT)bytes.size());
     return bytes;
+}
+
+CFuzzBytes FuzzStored(const std::function<void(CArchive&)>& fnWrite)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        fnWrite(ar);
+        ar.Close();
+    }
+    return FuzzMemFileBytes(file);
 }
 
 int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTargets)

@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ bool FuzzReadFile(const std::wstring& strPath, CFuzzBytes& rBytes);
 // The bytes of a memory file from its start (the file's position is left at its end).
 class CMemFile;
 CFuzzBytes FuzzMemFileBytes(CMemFile& file);
+// What fnWrite writes to a storing archive.
+class CArchive;
+CFuzzBytes FuzzStored(const std::function<void(CArchive&)>& fnWrite);
 
 // A loaded object compared by its saved form: the saved form before the load, to compare with the
 // one after a refused load.

@@ -38,6 +38,23 @@ CString Connection(bool bXml, const std::wstring& strPath)
     return str;
 }
 
+// A memory provider on a file, with options of its own and a schedule.
+struct CCalendar
+{
+    CCalendar(bool bXml, const std::wstring& strPath, int nFirstDayOfTheWeek, LPCTSTR pszSchedule)
+        : ptrProvider(new CQKVCalendarMemoryDataProvider())
+    {
+        ptrProvider->SetConnectionString(Connection(bXml, strPath));
+        options.SetDataProvider(ptrProvider);
+        options.m_nFirstDayOfTheWeek = nFirstDayOfTheWeek;
+        options.m_strDayView_ScaleLabel = pszSchedule;
+        ptrProvider->GetSchedules()->AddNewSchedule(pszSchedule);
+    }
+
+    CProviderPtr ptrProvider;
+    CQKVCalendarOptions options;
+};
+
 CQKVCalendarEventPtr AddEvent(CQKVCalendarData* pProvider, int nDay, int nHour, LPCTSTR pszSubject)
 {
     CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
@@ -69,17 +86,12 @@ CFuzzBytes MakeCalendar(bool bXml, int nKind)
     DeleteFileW(strPath.c_str());
     QKVCalendarResetTempID((DWORD)-1);
     CQKVPropExchange::SetExchangeLocale(nKind == 1 ? 1031 : -1);
-    CProviderPtr ptrProvider(new CQKVCalendarMemoryDataProvider());
-    ptrProvider->SetConnectionString(Connection(bXml, strPath));
-    CQKVCalendarOptions options;
-    options.SetDataProvider(ptrProvider);
-    options.m_nFirstDayOfTheWeek = 2;
-    options.m_strDayView_ScaleLabel = _T("Zeit");
-    ptrProvider->Create();
-    ptrProvider->GetSchedules()->AddNewSchedule(_T("Home"));
-    ptrProvider->GetSchedules()->AddNewSchedule(_T("Work"));
+    CCalendar calendar(bXml, strPath, 2, _T("Home"));
+    CQKVCalendarMemoryDataProvider* pProvider = calendar.ptrProvider;
+    pProvider->Create();
+    pProvider->GetSchedules()->AddNewSchedule(_T("Work"));
 
-    CQKVCalendarEventPtr ptrPlain = AddEvent(ptrProvider, 4, 9, _T("plain \u00e9"));
+    CQKVCalendarEventPtr ptrPlain = AddEvent(pProvider, 4, 9, _T("plain \u00e9"));
     ptrPlain->SetBody(_T("line one\nline two"));
     ptrPlain->SetLocation(_T("Room 4"));
     ptrPlain->SetReminder(TRUE);
@@ -94,13 +106,13 @@ CFuzzBytes MakeCalendar(bool bXml, int nKind)
     pProps->SetProperty(_T("due"), COleVariant(COleDateTime(2024, 5, 6, 7, 8, 9)));
     pProps->SetProperty(_T("note"), COleVariant(_T("text")));
     pProps->SetProperty(_T("money"), COleVariant(COleCurrency(12, 5000)));
-    ptrProvider->AddEvent(ptrPlain);
+    pProvider->AddEvent(ptrPlain);
 
-    CQKVCalendarEventPtr ptrAllDay = AddEvent(ptrProvider, 6, 0, _T("all day"));
+    CQKVCalendarEventPtr ptrAllDay = AddEvent(pProvider, 6, 0, _T("all day"));
     ptrAllDay->SetAllDayEvent(TRUE);
     ptrAllDay->SetPrivate(TRUE);
     ptrAllDay->SetMeeting(TRUE);
-    ptrProvider->AddEvent(ptrAllDay);
+    pProvider->AddEvent(ptrAllDay);
 
     // Series of each kind of pattern; the first with a changed and a deleted occurrence and the
     // reminder of one occurrence dismissed.
@@ -112,7 +124,7 @@ CFuzzBytes MakeCalendar(bool bXml, int nKind)
     const int nPatterns = nKind == 2 ? 6 : 2;
     for (int i = 0; i < nPatterns; i++)
     {
-        CQKVCalendarEventPtr ptrMaster = AddEvent(ptrProvider, 1, 10, _T("series"));
+        CQKVCalendarEventPtr ptrMaster = AddEvent(pProvider, 1, 10, _T("series"));
         ptrMaster->SetReminder(i == 0);
         ptrMaster->MakeEventAsRecurrence();
         CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
@@ -126,30 +138,30 @@ CFuzzBytes MakeCalendar(bool bXml, int nKind)
             pPattern->SetPatternEndDate(COleDateTime(2025, 1, 1, 0, 0, 0));
         pPattern->GetCustomProperties()->SetProperty(_T("series"), COleVariant((long)i));
         ptrMaster->UpdateStartEndFromPattern();
-        ptrProvider->AddEvent(ptrMaster);
+        pProvider->AddEvent(ptrMaster);
         if (i != 0)
             continue;
-        CQKVCalendarEventPtr ptrChanged = Occurrence(ptrProvider, 2);
+        CQKVCalendarEventPtr ptrChanged = Occurrence(pProvider, 2);
         if (ptrChanged && ptrChanged->MakeAsRException())
         {
             ptrChanged->SetSubject(_T("moved"));
             ptrChanged->SetStartTime(COleDateTime(2024, 3, 2, 14, 0, 0));
             ptrChanged->SetEndTime(COleDateTime(2024, 3, 2, 15, 0, 0));
-            ptrProvider->ChangeEvent(ptrChanged);
+            pProvider->ChangeEvent(ptrChanged);
         }
-        CQKVCalendarEventPtr ptrGone = Occurrence(ptrProvider, 3);
+        CQKVCalendarEventPtr ptrGone = Occurrence(pProvider, 3);
         if (ptrGone)
-            ptrProvider->DeleteEvent(ptrGone);
-        CQKVCalendarEventPtr ptrDismissed = Occurrence(ptrProvider, 4);
-        CQKVCalendarRecurrencePatternPtr ptrStored = ptrProvider->GetRecurrencePattern(ptrMaster->GetRecurrencePatternID());
+            pProvider->DeleteEvent(ptrGone);
+        CQKVCalendarEventPtr ptrDismissed = Occurrence(pProvider, 4);
+        CQKVCalendarRecurrencePatternPtr ptrStored = pProvider->GetRecurrencePattern(ptrMaster->GetRecurrencePatternID());
         if (ptrDismissed && ptrStored)
         {
             ptrStored->SetOccurrenceReminder(ptrDismissed, 0, 45000.5);
-            ptrProvider->ChangeRecurrencePattern(ptrStored);
+            pProvider->ChangeRecurrencePattern(ptrStored);
         }
     }
 
-    ptrProvider->Save();
+    pProvider->Save();
     CQKVPropExchange::SetExchangeLocale(-1);
     AfxSetClockOverride(NULL);
     CFuzzBytes bytes;
@@ -160,15 +172,11 @@ CFuzzBytes MakeCalendar(bool bXml, int nKind)
 // The provider's options and schedules in their archive form, to see that a refused input left them.
 CFuzzBytes Settings(CQKVCalendarOptions& options, CQKVCalendarData* pProvider)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
+    return FuzzStored([&](CArchive& ar) {
         CQKVPropExchangeArchive px(ar);
         options.DoPropExchange(&px);
         pProvider->GetSchedules()->DoPropExchange(&px);
-        ar.Close();
-    }
-    return FuzzMemFileBytes(file);
+    });
 }
 
 FuzzLoad LoadCalendar(bool bXml, const CFuzzBytes& input, CFuzzBytes& rSaved)
@@ -179,16 +187,12 @@ FuzzLoad LoadCalendar(bool bXml, const CFuzzBytes& input, CFuzzBytes& rSaved)
     QKVCalendarResetTempID((DWORD)-1);
     CQKVPropExchange::SetExchangeLocale(-1);
 
-    CProviderPtr ptrProvider(new CQKVCalendarMemoryDataProvider());
-    ptrProvider->SetConnectionString(Connection(bXml, strIn));
-    CQKVCalendarOptions options;
-    options.SetDataProvider(ptrProvider);
-    options.m_nFirstDayOfTheWeek = 5;
-    options.m_strDayView_ScaleLabel = _T("before");
-    ptrProvider->GetSchedules()->AddNewSchedule(_T("Before"));
-    const CFuzzBytes before = Settings(options, ptrProvider);
+    CCalendar calendar(bXml, strIn, 5, _T("Before"));
+    CQKVCalendarMemoryDataProvider* pProvider = calendar.ptrProvider;
+    CQKVCalendarOptions& options = calendar.options;
+    const CFuzzBytes before = Settings(options, pProvider);
 
-    const BOOL bOpened = ptrProvider->Open();
+    const BOOL bOpened = pProvider->Open();
     CFuzzBytes after;
     FuzzReadFile(strIn, after);
     if (after != input)
@@ -197,24 +201,24 @@ FuzzLoad LoadCalendar(bool bXml, const CFuzzBytes& input, CFuzzBytes& rSaved)
     {
         // Closed, empty, its settings and the exchange locale as they were, and unable to write
         // over the file it could not read.
-        const bool bAsBefore = !ptrProvider->IsOpen() && ptrProvider->GetStoredEventCount() == 0 &&
-                               ptrProvider->GetStoredPatternCount() == 0 &&
+        const bool bAsBefore = !pProvider->IsOpen() && pProvider->GetStoredEventCount() == 0 &&
+                               pProvider->GetStoredPatternCount() == 0 &&
                                CQKVPropExchange::GetExchangeLocale() == -1 &&
-                               Settings(options, ptrProvider) == before && !ptrProvider->GetLastErrorText().IsEmpty();
-        const BOOL bSaved = ptrProvider->Save();
+                               Settings(options, pProvider) == before && !pProvider->GetLastErrorText().IsEmpty();
+        const BOOL bSaved = pProvider->Save();
         FuzzReadFile(strIn, after);
         if (FuzzVerbose())
             fprintf(stderr, "refused: \"%ls\"; open %d, events %d, patterns %d, locale %ld, settings %s, saved %d\n",
-                    (LPCTSTR)ptrProvider->GetLastErrorText(), ptrProvider->IsOpen(), ptrProvider->GetStoredEventCount(),
-                    ptrProvider->GetStoredPatternCount(), CQKVPropExchange::GetExchangeLocale(),
-                    Settings(options, ptrProvider) == before ? "as before" : "CHANGED", bSaved);
+                    (LPCTSTR)pProvider->GetLastErrorText(), pProvider->IsOpen(), pProvider->GetStoredEventCount(),
+                    pProvider->GetStoredPatternCount(), CQKVPropExchange::GetExchangeLocale(),
+                    Settings(options, pProvider) == before ? "as before" : "CHANGED", bSaved);
         return FuzzRefusedUnless(bAsBefore && !bSaved && after == input);
     }
 
     // The days a view would show first, with every series expanded over them.
     for (int nDay = 1; nDay <= 7; nDay++)
-        ptrProvider->RetrieveDayEvents(COleDateTime(2024, 3, nDay, 0, 0, 0));
-    ptrProvider->RetrieveDayEvents(COleDateTime(2030, 6, 15, 0, 0, 0));
+        pProvider->RetrieveDayEvents(COleDateTime(2024, 3, nDay, 0, 0, 0));
+    pProvider->RetrieveDayEvents(COleDateTime(2030, 6, 15, 0, 0, 0));
 
     if (FuzzVerbose())
     {
@@ -222,14 +226,14 @@ FuzzLoad LoadCalendar(bool bXml, const CFuzzBytes& input, CFuzzBytes& rSaved)
         static int s_nOpened = 0;
         wchar_t szXml[64];
         _snwprintf(szXml, _countof(szXml), L"calendar-opened-%d.xml", ++s_nOpened);
-        ptrProvider->SetConnectionString(Connection(true, szXml));
-        ptrProvider->Save();
+        pProvider->SetConnectionString(Connection(true, szXml));
+        pProvider->Save();
         fprintf(stderr, "opened calendar written as %ls\n", szXml);
     }
 
     DeleteFileW(strOut.c_str());
-    ptrProvider->SetConnectionString(Connection(bXml, strOut));
-    if (!ptrProvider->Save() || !FuzzReadFile(strOut, rSaved))
+    pProvider->SetConnectionString(Connection(bXml, strOut));
+    if (!pProvider->Save() || !FuzzReadFile(strOut, rSaved))
         return fuzzNotSaved;
     return fuzzOpened;
 }

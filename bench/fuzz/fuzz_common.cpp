@@ -29,6 +29,8 @@
 
 #include <zlib.h>
 
+#include "imagemanager_test_support.h"
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -217,11 +219,18 @@ CFuzzBytes SaveRecordToArchive(CFuzzRecord& record)
     return FuzzMemFileBytes(file);
 }
 
-void ArchiveSeeds(std::vector<CFuzzBytes>& rSeeds)
+// A filled record saved with pfnSave: the seed of a back end.
+void RecordSeed(std::vector<CFuzzBytes>& rSeeds, bool bSmall, CFuzzBytes (*pfnSave)(CFuzzRecord&))
 {
+    g_bSmallRecord = bSmall;
     CFuzzRecord record;
     record.Fill(0);
-    rSeeds.push_back(SaveRecordToArchive(record));
+    rSeeds.push_back(pfnSave(record));
+}
+
+void ArchiveSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    RecordSeed(rSeeds, false, SaveRecordToArchive);
 }
 
 FuzzLoad LoadArchive(const CFuzzBytes& input, CFuzzBytes& rSaved)
@@ -262,9 +271,9 @@ CFuzzBytes SaveRecordToXml(CFuzzRecord& record)
 
 void XmlSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
+    RecordSeed(rSeeds, false, SaveRecordToXml);
     CFuzzRecord record;
     record.Fill(0);
-    rSeeds.push_back(SaveRecordToXml(record));
     // Values as child elements, and lists in the numbered form of older data.
     CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Record"));
     px.SetCompactMode(FALSE);
@@ -313,10 +322,7 @@ CFuzzBytes SaveRecordToIni(CFuzzRecord& record)
 
 void IniSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
-    g_bSmallRecord = true;
-    CFuzzRecord record;
-    record.Fill(0);
-    rSeeds.push_back(SaveRecordToIni(record));
+    RecordSeed(rSeeds, true, SaveRecordToIni);
 }
 
 FuzzLoad LoadIni(const CFuzzBytes& input, CFuzzBytes& rSaved)
@@ -508,10 +514,7 @@ CFuzzBytes SaveRecordToRegistry(CFuzzRecord& record)
 
 void RegistrySeeds(std::vector<CFuzzBytes>& rSeeds)
 {
-    g_bSmallRecord = true;
-    CFuzzRecord record;
-    record.Fill(0);
-    rSeeds.push_back(SaveRecordToRegistry(record));
+    RecordSeed(rSeeds, true, SaveRecordToRegistry);
 }
 
 FuzzLoad LoadRegistry(const CFuzzBytes& input, CFuzzBytes& rSaved)
@@ -547,60 +550,17 @@ void RemoveFuzzKeys()
 // ------------------------------------------------------------------------------------------------
 // PNG
 
-void PutBE32(CFuzzBytes& out, DWORD v)
-{
-    for (int nShift = 24; nShift >= 0; nShift -= 8)
-        out.push_back((BYTE)(v >> nShift));
-}
-
-void PutChunk(CFuzzBytes& out, const char* pszType, const CFuzzBytes& data)
-{
-    PutBE32(out, (DWORD)data.size());
-    CFuzzBytes body(pszType, pszType + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    PutBE32(out, crc32(0, body.data(), (uInt)body.size()));
-}
-
-// A PNG of 8-bit samples; rows without their filter bytes.
-CFuzzBytes MakePng(DWORD nWidth, DWORD nHeight, int nColorType, const CFuzzBytes& pixels,
-                   const std::vector<std::pair<const char*, CFuzzBytes>>& extra = {})
-{
-    CFuzzBytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    CFuzzBytes ihdr;
-    PutBE32(ihdr, nWidth);
-    PutBE32(ihdr, nHeight);
-    ihdr.insert(ihdr.end(), {8, (BYTE)nColorType, 0, 0, 0});
-    PutChunk(png, "IHDR", ihdr);
-    for (const auto& chunk : extra)
-        PutChunk(png, chunk.first, chunk.second);
-    const size_t nRow = pixels.size() / (nHeight ? nHeight : 1);
-    CFuzzBytes raw;
-    for (DWORD y = 0; y < nHeight; y++)
-    {
-        raw.push_back(0);
-        raw.insert(raw.end(), pixels.begin() + y * nRow, pixels.begin() + (y + 1) * nRow);
-    }
-    uLongf nSize = compressBound((uLong)raw.size());
-    CFuzzBytes z(nSize);
-    compress(z.data(), &nSize, raw.data(), (uLong)raw.size());
-    z.resize(nSize);
-    PutChunk(png, "IDAT", z);
-    PutChunk(png, "IEND", {});
-    return png;
-}
-
 void PngSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
-    CFuzzBytes rgba, rgb, grey, palette;
+    std::vector<CFuzzBytes> rgba(8), rgb(8), grey(8), palette(8);
     for (int y = 0; y < 8; y++)
     {
         for (int x = 0; x < 6; x++)
         {
-            rgba.insert(rgba.end(), {(BYTE)(x * 40), (BYTE)(y * 30), (BYTE)(x * y), (BYTE)(255 - x * 20)});
-            rgb.insert(rgb.end(), {(BYTE)(x * 40), (BYTE)(y * 30), 77});
-            grey.push_back((BYTE)(x * 40 + y));
-            palette.push_back((BYTE)((x + y) % 4));
+            rgba[y].insert(rgba[y].end(), {(BYTE)(x * 40), (BYTE)(y * 30), (BYTE)(x * y), (BYTE)(255 - x * 20)});
+            rgb[y].insert(rgb[y].end(), {(BYTE)(x * 40), (BYTE)(y * 30), 77});
+            grey[y].push_back((BYTE)(x * 40 + y));
+            palette[y].push_back((BYTE)((x + y) % 4));
         }
     }
     const char szText[] = "Title\0Dunmarrow";
@@ -608,10 +568,10 @@ void PngSeeds(std::vector<CFuzzBytes>& rSeeds)
     const CFuzzBytes gamma = {0, 0, 0xB1, 0x8F};
     const CFuzzBytes plte = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
     const CFuzzBytes trns = {255, 128, 0};
-    rSeeds.push_back(MakePng(6, 8, 6, rgba));
-    rSeeds.push_back(MakePng(6, 8, 2, rgb, {{"tEXt", text}, {"gAMA", gamma}}));
-    rSeeds.push_back(MakePng(6, 8, 0, grey));
-    rSeeds.push_back(MakePng(6, 8, 3, palette, {{"PLTE", plte}, {"tRNS", trns}}));
+    rSeeds.push_back(pngtest::MakePng(6, 8, 8, 6, rgba));
+    rSeeds.push_back(pngtest::MakePng(6, 8, 8, 2, rgb, {{"tEXt", text}, {"gAMA", gamma}}));
+    rSeeds.push_back(pngtest::MakePng(6, 8, 8, 0, grey));
+    rSeeds.push_back(pngtest::MakePng(6, 8, 8, 3, palette, {{"PLTE", plte}, {"tRNS", trns}}));
 }
 
 // Mends the check sum of every whole chunk.
@@ -641,16 +601,18 @@ FuzzLoad LoadPng(const CFuzzBytes& input, CFuzzBytes& rSaved)
     // The decoded pixels, top row first, as a PNG of their own.
     const DWORD nWidth = ds.dsBm.bmWidth, nHeight = ds.dsBm.bmHeight;
     const BOOL bAlpha = png.IsAlpha();
-    CFuzzBytes pixels;
-    pixels.reserve((size_t)nWidth * nHeight * 4);
+    std::vector<CFuzzBytes> rows(nHeight);
     const BYTE* pBits = (const BYTE*)ds.dsBm.bmBits;
-    for (DWORD i = 0; i < nWidth * nHeight; i++, pBits += 4)
+    for (CFuzzBytes& row : rows)
     {
-        pixels.insert(pixels.end(), {pBits[2], pBits[1], pBits[0]});
-        if (bAlpha)
-            pixels.push_back(pBits[3]);
+        for (DWORD x = 0; x < nWidth; x++, pBits += 4)
+        {
+            row.insert(row.end(), {pBits[2], pBits[1], pBits[0]});
+            if (bAlpha)
+                row.push_back(pBits[3]);
+        }
     }
-    rSaved = MakePng(nWidth, nHeight, bAlpha ? 6 : 2, pixels);
+    rSaved = pngtest::MakePng(nWidth, nHeight, 8, bAlpha ? 6 : 2, rows);
     return fuzzOpened;
 }
 
@@ -697,54 +659,16 @@ FuzzLoad LoadZip(const CFuzzBytes& input, CFuzzBytes& rSaved)
 // ------------------------------------------------------------------------------------------------
 // Image manager
 
-CFuzzBytes Stored(const std::function<void(CArchive&)>& fnWrite)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        fnWrite(ar);
-        ar.Close();
-    }
-    return FuzzMemFileBytes(file);
-}
-
-HBITMAP MakeAlphaBitmap(int cx, int cy, DWORD bgra)
-{
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* pv = NULL;
-    HBITMAP h = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, &pv, NULL, 0);
-    for (int i = 0; i < cx * cy; i++)
-        ((DWORD*)pv)[i] = (i % 3) ? bgra : 0x80102030;
-    return h;
-}
-
-HICON MakeMaskedIcon(int cx, int cy)
-{
-    HBITMAP hColor = MakeAlphaBitmap(cx, cy, 0x00405060);
-    std::vector<BYTE> mask((size_t)((cx + 15) / 16) * 2 * cy, 0x0F);
-    HBITMAP hMask = ::CreateBitmap(cx, cy, 1, 1, mask.data());
-    ICONINFO ii = {TRUE, 0, 0, hMask, hColor};
-    HICON hIcon = ::CreateIconIndirect(&ii);
-    ::DeleteObject(hColor);
-    ::DeleteObject(hMask);
-    return hIcon;
-}
-
 // Icon sets of small images: every image costs several calls into the windowing system, which are
 // slow here; the size of the pixels does not matter to the reader.
 void FillManager(CQKVImageManager& manager, UINT nFirstID, bool bFull)
 {
-    HBITMAP hSmall = MakeAlphaBitmap(8, 8, 0xFF112233);
+    HBITMAP hSmall = imgtest::MakeBitmap32(8, 8, [](int x, int y) { return (x + y) % 3 ? 0xFF112233 : 0x80102030; });
     manager.SetIconFromHandle(CQKVImageManagerIconHandle(hSmall), nFirstID, 8, 8);
     if (bFull)
     {
-        HBITMAP hLarger = MakeAlphaBitmap(12, 12, 0xC0445566);
-        HICON hIcon = MakeMaskedIcon(8, 8);
+        HBITMAP hLarger = imgtest::SolidBitmap32(12, 12, 0xC0445566);
+        HICON hIcon = imgtest::MakeMaskedIcon(8, 8, [](int x, int) { return x < 4; }, [](int, int) { return RGB(9, 99, 199); });
         manager.SetIconFromHandle(CQKVImageManagerIconHandle(hLarger), nFirstID, 12, 12);
         manager.SetIconFromHandle(CQKVImageManagerIconHandle(hIcon), nFirstID + 1, 8, 8);
         manager.SetIconFromHandle(CQKVImageManagerIconHandle(hSmall), nFirstID + 1, 8, 8, qkvImageHot);
@@ -758,7 +682,7 @@ void ManagerSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
     CQKVImageManager manager;
     FillManager(manager, 5, true);
-    rSeeds.push_back(Stored([&](CArchive& ar) { manager.Serialize(ar); }));
+    rSeeds.push_back(FuzzStored([&](CArchive& ar) { manager.Serialize(ar); }));
 }
 
 // Loads over a manager holding one icon set, which a refused input must leave as it was.
@@ -766,7 +690,7 @@ FuzzLoad LoadManager(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
     CQKVImageManager manager;
     FillManager(manager, 90, false);
-    static const CFuzzBytes s_before = Stored([&](CArchive& ar) { manager.Serialize(ar); });
+    static const CFuzzBytes s_before = FuzzStored([&](CArchive& ar) { manager.Serialize(ar); });
     CMemFile file(const_cast<BYTE*>(input.data()), (UINT)input.size());
     CArchive ar(&file, CArchive::load);
     try
@@ -778,9 +702,9 @@ FuzzLoad LoadManager(const CFuzzBytes& input, CFuzzBytes& rSaved)
     {
         e->Delete();
         ar.Abort();
-        return FuzzRefusedUnless(Stored([&](CArchive& aw) { manager.Serialize(aw); }) == s_before);
+        return FuzzRefusedUnless(FuzzStored([&](CArchive& aw) { manager.Serialize(aw); }) == s_before);
     }
-    rSaved = Stored([&](CArchive& aw) { manager.Serialize(aw); });
+    rSaved = FuzzStored([&](CArchive& aw) { manager.Serialize(aw); });
     return fuzzOpened;
 }
 // ------------------------------------------------------------------------------------------------
@@ -788,7 +712,7 @@ FuzzLoad LoadManager(const CFuzzBytes& input, CFuzzBytes& rSaved)
 
 void PaintColorSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
-    rSeeds.push_back(Stored([](CArchive& ar) {
+    rSeeds.push_back(FuzzStored([](CArchive& ar) {
         for (int i = 0; i < 4; i++)
         {
             CQKVPaintManagerColorGradient grc(RGB(10 * i, 20, 30), RGB(40, 50 * i, 60));
@@ -817,8 +741,8 @@ FuzzLoad LoadPaintColors(const CFuzzBytes& input, CFuzzBytes& rSaved)
             }
             catch (CException*)
             {
-                const CFuzzBytes before = Stored([&](CArchive& aw) { const_cast<CQKVPaintManagerColorGradient&>(known).Serialize(aw); });
-                if (Stored([&](CArchive& aw) { grc.Serialize(aw); }) != before)
+                const CFuzzBytes before = FuzzStored([&](CArchive& aw) { const_cast<CQKVPaintManagerColorGradient&>(known).Serialize(aw); });
+                if (FuzzStored([&](CArchive& aw) { grc.Serialize(aw); }) != before)
                     return fuzzLeftBehind;
                 throw;
             }
@@ -832,7 +756,7 @@ FuzzLoad LoadPaintColors(const CFuzzBytes& input, CFuzzBytes& rSaved)
         ar.Abort();
         return fuzzRefused;
     }
-    rSaved = Stored([&](CArchive& aw) {
+    rSaved = FuzzStored([&](CArchive& aw) {
         for (CQKVPaintManagerColorGradient& grc : loaded)
             grc.Serialize(aw);
     });

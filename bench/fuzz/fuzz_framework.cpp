@@ -62,17 +62,6 @@ typedef CArray<COleVariant, const COleVariant&> CVariantArray;
 typedef CList<COleDateTime, const COleDateTime&> CDateList;
 typedef CMap<CString, LPCTSTR, COleVariant, const COleVariant&> CVariantMap;
 
-CFuzzBytes StoredForm(const std::function<void(CArchive&)>& fnWrite)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        fnWrite(ar);
-        ar.Close();
-    }
-    return FuzzMemFileBytes(file);
-}
-
 void FillStringArray(CStringArray& arr)
 {
     arr.RemoveAll();
@@ -87,10 +76,11 @@ void FillObjectMap(CMapStringToString& map)
     map.SetAt(_T("b"), _T("two"));
 }
 
-// Reads one value over a known one; a refused read must leave it so. Answers false when it did not.
+// Reads one value over a known one, which a refused read must leave as it was, and writes it.
 template <class T>
-bool ReadOver(CArchive& ar, T& value, const T& before)
+void CopyOver(CArchive& ar, CArchive& aw, const T& before)
 {
+    T value = before;
     try
     {
         ar >> value;
@@ -101,20 +91,20 @@ bool ReadOver(CArchive& ar, T& value, const T& before)
             throw fuzzLeftBehind;
         throw;
     }
-    return true;
+    aw << value;
 }
 
 // Serialize over a filled object; a refused read must leave its stored form as it was.
 void SerializeOver(CArchive& ar, CObject& object)
 {
-    const CFuzzBytes before = StoredForm([&](CArchive& aw) { object.Serialize(aw); });
+    const CFuzzBytes before = FuzzStored([&](CArchive& aw) { object.Serialize(aw); });
     try
     {
         object.Serialize(ar);
     }
     catch (...)
     {
-        if (StoredForm([&](CArchive& aw) { object.Serialize(aw); }) != before)
+        if (FuzzStored([&](CArchive& aw) { object.Serialize(aw); }) != before)
             throw fuzzLeftBehind;
         throw;
     }
@@ -128,64 +118,29 @@ void CopyItem(BYTE kind, CArchive& ar, CArchive& aw)
         aw << ar.ReadObject(NULL);
         break;
     case itemString:
-    {
-        const CString before(_T("before"));
-        CString str = before;
-        ReadOver(ar, str, before);
-        aw << str;
+        CopyOver(ar, aw, CString(_T("before")));
         break;
-    }
     case itemStringA:
-    {
-        const CStringA before("before");
-        CStringA str = before;
-        ReadOver(ar, str, before);
-        aw << str;
+        CopyOver(ar, aw, CStringA("before"));
         break;
-    }
     case itemVariant:
-    {
-        const COleVariant before(_T("before"));
-        COleVariant var = before;
-        ReadOver(ar, var, before);
-        aw << var;
+        CopyOver(ar, aw, COleVariant(_T("before")));
         break;
-    }
     case itemDate:
-    {
-        COleDateTime dt(2001, 2, 3, 4, 5, 6);
-        ar >> dt;
-        aw << dt;
+        CopyOver(ar, aw, COleDateTime(2001, 2, 3, 4, 5, 6));
         break;
-    }
     case itemSpan:
-    {
-        COleDateTimeSpan span(1, 2, 3, 4);
-        ar >> span;
-        aw << span;
+        CopyOver(ar, aw, COleDateTimeSpan(1, 2, 3, 4));
         break;
-    }
     case itemCurrency:
-    {
-        COleCurrency cur(5, 25);
-        ar >> cur;
-        aw << cur;
+        CopyOver(ar, aw, COleCurrency(5, 25));
         break;
-    }
     case itemTime:
-    {
-        CTime t((__time64_t)1000000);
-        ar >> t;
-        aw << t;
+        CopyOver(ar, aw, CTime((__time64_t)1000000));
         break;
-    }
     case itemTimeSpan:
-    {
-        CTimeSpan span((__time64_t)3600);
-        ar >> span;
-        aw << span;
+        CopyOver(ar, aw, CTimeSpan((__time64_t)3600));
         break;
-    }
     case itemRect:
     {
         RECT rc = {1, 2, 3, 4};
@@ -324,8 +279,8 @@ void ObjectSeeds(std::vector<CFuzzBytes>& rSeeds)
     // Each class alone, then all of them in one graph.
     CObject* apAlone[] = {&bytes, &words, &dwords, &strings, &stringList, &stringMap};
     for (CObject* pObject : apAlone)
-        rSeeds.push_back(StoredForm([&](CArchive& ar) { WriteObjectSeed(ar, pObject); }));
-    rSeeds.push_back(StoredForm([&](CArchive& ar) {
+        rSeeds.push_back(FuzzStored([&](CArchive& ar) { WriteObjectSeed(ar, pObject); }));
+    rSeeds.push_back(FuzzStored([&](CArchive& ar) {
         WriteObjectSeed(ar, &list);
         WriteObjectSeed(ar, &obMap);
         WriteObjectSeed(ar, &arr);
@@ -335,7 +290,7 @@ void ObjectSeeds(std::vector<CFuzzBytes>& rSeeds)
 
 void ValueSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
-    rSeeds.push_back(StoredForm([](CArchive& ar) {
+    rSeeds.push_back(FuzzStored([](CArchive& ar) {
         ar << (BYTE)itemString << CString(_T("a string \u00fc"));
         ar << (BYTE)itemString << CString(CString(_T('x'), 300));
         ar << (BYTE)itemStringA << CStringA("narrow");
@@ -355,7 +310,7 @@ void ValueSeeds(std::vector<CFuzzBytes>& rSeeds)
         SIZE sz = {16, 15};
         ar << (BYTE)itemRect << rc << pt << sz;
     }));
-    rSeeds.push_back(StoredForm([](CArchive& ar) {
+    rSeeds.push_back(FuzzStored([](CArchive& ar) {
         CVariantArray arr;
         arr.Add(COleVariant((long)1));
         arr.Add(COleVariant(_T("two")));
