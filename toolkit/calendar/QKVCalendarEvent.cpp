@@ -430,8 +430,15 @@ BOOL CQKVCalendarEvent::UpdateStartEndFromPattern()
 
     if (HasCountableEnd(m_pRPattern))
     {
+        // A series ending by date has its last occurrence just before that date: the search starts
+        // there.
+        COleDateTime dtUntil = dtFarFuture;
+        const COleDateTime dtPatternEnd = m_pRPattern->GetPatternEndDate();
+        if (m_pRPattern->GetUseEndMethod() == qkvCalendarPatternEndDate && IsValidDate(dtPatternEnd) &&
+            dtPatternEnd < dtUntil)
+            dtUntil = dtPatternEnd;
         COleDateTime dtFirstOcc, dtLastOcc;
-        if (!FindFirstAndLastOccurrence(m_pRPattern, dtFirst, dtFarFuture, dtFirstOcc, dtLastOcc))
+        if (!FindFirstAndLastOccurrence(m_pRPattern, dtFirst, dtUntil, dtFirstOcc, dtLastOcc))
         {
             dtLast = dtFirst;
         }

@@ -458,22 +458,26 @@ TEST(RecurrencePattern, MasterOfASeriesEndingFarAwayListsOnlyItsEnds)
     };
     for (const auto& rule : rules)
     {
-        SCOPED_TRACE(rule.m_nRecurrenceType);
-        CQKVSmartPtrInternalT<CCountingPattern> ptrPattern(new CCountingPattern());
-        ptrPattern->SetRecurrenceOptions(rule);
-        ptrPattern->SetPatternStartDate(Dt(2009, 3, 2));
-        ptrPattern->SetPatternEndDate(Dt(9998, 12, 31));
-        CQKVCalendarEventPtr ptrMaster(new CQKVCalendarEvent(NULL));
-        ASSERT_TRUE(ptrMaster->AttachRecurrencePattern(ptrPattern));
-        EXPECT_LT(ptrPattern->m_nListed, 10000);
+        for (int nEndYear : {9998, 2425})
+        {
+            SCOPED_TRACE(testing::Message() << rule.m_nRecurrenceType << " until " << nEndYear);
+            CQKVSmartPtrInternalT<CCountingPattern> ptrPattern(new CCountingPattern());
+            ptrPattern->SetRecurrenceOptions(rule);
+            ptrPattern->SetPatternStartDate(Dt(2009, 3, 2));
+            ptrPattern->SetPatternEndDate(Dt(nEndYear, 12, 31));
+            CQKVCalendarEventPtr ptrMaster(new CQKVCalendarEvent(NULL));
+            ASSERT_TRUE(ptrMaster->AttachRecurrencePattern(ptrPattern));
+            EXPECT_LT(ptrPattern->m_nListed, 10000);
 
-        CQKVCalendarDatesArray arFirst, arLast;
-        ptrPattern->CQKVCalendarRecurrencePattern::GetOccurrencesDates(arFirst, Dt(2009, 3, 2), Dt(2013, 3, 2));
-        ptrPattern->CQKVCalendarRecurrencePattern::GetOccurrencesDates(arLast, Dt(9994, 12, 31), Dt(9998, 12, 31));
-        ASSERT_FALSE(arFirst.IsEmpty());
-        ASSERT_FALSE(arLast.IsEmpty());
-        EXPECT_EQ(Text(arFirst[0]), Text(ptrMaster->GetStartTime()));
-        EXPECT_EQ(Text(arLast[arLast.GetSize() - 1]), Text(ptrMaster->GetEndTime()));
+            CQKVCalendarDatesArray arFirst, arLast;
+            ptrPattern->CQKVCalendarRecurrencePattern::GetOccurrencesDates(arFirst, Dt(2009, 3, 2), Dt(2013, 3, 2));
+            ptrPattern->CQKVCalendarRecurrencePattern::GetOccurrencesDates(arLast, Dt(nEndYear - 4, 12, 31),
+                                                                           Dt(nEndYear, 12, 31));
+            ASSERT_FALSE(arFirst.IsEmpty());
+            ASSERT_FALSE(arLast.IsEmpty());
+            EXPECT_EQ(Text(arFirst[0]), Text(ptrMaster->GetStartTime()));
+            EXPECT_EQ(Text(arLast[arLast.GetSize() - 1]), Text(ptrMaster->GetEndTime()));
+        }
     }
 }
 
