@@ -35,41 +35,55 @@ BOOL IsValidDate(const COleDateTime& dt)
     return dt.GetStatus() == COleDateTime::valid;
 }
 
-// The first and last occurrences from dtFrom to dtTo, each found in a window of days that widens until
-// it meets one: a series ending at a far date has millions of occurrences between the two, which are
-// not listed. FALSE when there is none.
-BOOL FindFirstAndLastOccurrence(CQKVCalendarRecurrencePattern* pPattern, const COleDateTime& dtFrom,
-                                const COleDateTime& dtTo, COleDateTime& rdtFirst, COleDateTime& rdtLast)
+// The first and the last occurrence date of a series from dtFrom to dtTo; FALSE when it has none.
+// A series ending by a date is searched from both ends, a window of days at a time: listing every
+// date of a daily series that runs for centuries would take minutes.
+BOOL FindFirstAndLastDates(CQKVCalendarRecurrencePattern* pPattern, COleDateTime dtFrom, COleDateTime dtTo,
+                           COleDateTime& rdtFirst, COleDateTime& rdtLast)
 {
     CQKVCalendarDatesArray arDates;
-    for (double dDays = 512;; dDays *= 2)
+    if (pPattern->GetUseEndMethod() != qkvCalendarPatternEndDate)
     {
-        COleDateTime dtEnd = dtFrom + COleDateTimeSpan(dDays);
-        if (!IsValidDate(dtEnd) || !(dtEnd < dtTo))
-            dtEnd = dtTo;
+        pPattern->GetOccurrencesDates(arDates, dtFrom, dtTo);
+        if (arDates.GetSize() == 0)
+            return FALSE;
+        rdtFirst = arDates[0];
+        rdtLast = arDates[arDates.GetSize() - 1];
+        return TRUE;
+    }
+
+    COleDateTime dtEnd = pPattern->GetPatternEndDate();
+    if (!IsValidDate(dtEnd) || !IsValidDate(dtFrom))
+        return FALSE;
+    double dFirstDay = (DATE)CQKVCalendarUtils::ResetTime(dtFrom);
+    double dLastDay = (DATE)CQKVCalendarUtils::ResetTime(dtEnd < dtTo ? dtEnd : dtTo);
+    const double dMaxWindow = 4096;
+    BOOL bFound = FALSE;
+    for (double dLo = dFirstDay, dWindow = 64; dLo <= dLastDay && !bFound; dLo += dWindow, dWindow = std::min(dWindow * 2, dMaxWindow))
+    {
         arDates.RemoveAll();
-        pPattern->GetOccurrencesDates(arDates, dtFrom, dtEnd);
+        pPattern->GetOccurrencesDates(arDates, COleDateTime(dLo), COleDateTime(std::min(dLo + dWindow - 1, dLastDay)));
         if (arDates.GetSize() > 0)
         {
             rdtFirst = arDates[0];
-            break;
+            bFound = TRUE;
         }
-        if (dtEnd == dtTo)
-            return FALSE;
     }
-    for (double dDays = 512;; dDays *= 2)
+    if (!bFound)
+        return FALSE;
+    dFirstDay = (DATE)CQKVCalendarUtils::ResetTime(rdtFirst);
+    for (double dHi = dLastDay, dWindow = 64; dHi >= dFirstDay; dHi -= dWindow, dWindow = std::min(dWindow * 2, dMaxWindow))
     {
-        COleDateTime dtStart = dtTo - COleDateTimeSpan(dDays);
-        if (!IsValidDate(dtStart) || !(rdtFirst < dtStart))
-            dtStart = rdtFirst;
         arDates.RemoveAll();
-        pPattern->GetOccurrencesDates(arDates, dtStart, dtTo);
-        if (arDates.GetSize() > 0 || dtStart == rdtFirst)
+        pPattern->GetOccurrencesDates(arDates, COleDateTime(std::max(dHi - dWindow + 1, dFirstDay)), COleDateTime(dHi));
+        if (arDates.GetSize() > 0)
         {
-            rdtLast = arDates.GetSize() > 0 ? arDates[arDates.GetSize() - 1] : rdtFirst;
+            rdtLast = arDates[arDates.GetSize() - 1];
             return TRUE;
         }
     }
+    rdtLast = rdtFirst;
+    return TRUE;
 }
 
 // An id set through the exchange, made only when it has, or reads, any ids.
@@ -430,22 +444,15 @@ BOOL CQKVCalendarEvent::UpdateStartEndFromPattern()
 
     if (HasCountableEnd(m_pRPattern))
     {
-        // A series ending by date has its last occurrence just before that date: the search starts
-        // there.
-        COleDateTime dtUntil = dtFarFuture;
-        const COleDateTime dtPatternEnd = m_pRPattern->GetPatternEndDate();
-        if (m_pRPattern->GetUseEndMethod() == qkvCalendarPatternEndDate && IsValidDate(dtPatternEnd) &&
-            dtPatternEnd < dtUntil)
-            dtUntil = dtPatternEnd;
-        COleDateTime dtFirstOcc, dtLastOcc;
-        if (!FindFirstAndLastOccurrence(m_pRPattern, dtFirst, dtUntil, dtFirstOcc, dtLastOcc))
+        COleDateTime dtFirstDate, dtLastDate;
+        if (!FindFirstAndLastDates(m_pRPattern, dtFirst, dtFarFuture, dtFirstDate, dtLastDate))
         {
             dtLast = dtFirst;
         }
         else
         {
-            dtFirst = dtFirstOcc;
-            dtLast = dtLastOcc;
+            dtFirst = dtFirstDate;
+            dtLast = dtLastDate;
 
             // The first occurrence's own length decides how far the last one reaches.
             m_dtStartTime = m_pRPattern->GetOccurrenceStartTime(dtFirst);

@@ -144,6 +144,7 @@ public:
     virtual CQKVCalendarEventsPtr DoGetAllEvents() override;
 
     int GetStoredEventCount() const { return m_EventsMap.GetCount(); }
+    BOOL HasStoredEvent(DWORD dwEventID) const { return m_EventsMap.Exists(dwEventID); }
     int GetStoredPatternCount() const { return m_PatternsMap.GetCount(); }
 
 protected:

@@ -1,0 +1,384 @@
+// Connections, commands, record sets and the catalog over real database files.
+#include "DbTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ADODB;
+
+namespace
+{
+HRESULT ErrorOf(const std::function<void()>& fn)
+{
+    try
+    {
+        fn();
+    }
+    catch (const Exception& e)
+    {
+        EXPECT_FALSE(e.Description().IsEmpty());
+        return e.Error();
+    }
+    return S_OK;
+}
+
+// A database with one table T (Id counter and key, N integer not null default 7, D date, S text).
+class AdoFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_strPath = m_files.Path(L"ado.db");
+        ADOX::Catalog catalog;
+        catalog.Create(CDbTestFiles::ConnectionString(m_strPath));
+        ADOX::TablePtr pTable = std::make_shared<ADOX::Table>(L"T");
+        AddColumn(*pTable, L"Id", adInteger, 0, [](ADOX::Column& c) { c.PutProperty(L"AutoIncrement", COleVariant((short)VARIANT_TRUE, VT_BOOL)); });
+        AddColumn(*pTable, L"N", adInteger, 0, [](ADOX::Column& c) {
+            c.PutProperty(L"Nullable", COleVariant((short)VARIANT_FALSE, VT_BOOL));
+            c.PutProperty(L"Default", COleVariant(7L));
+            c.PutProperty(L"Description", COleVariant(L"a number"));
+        });
+        AddColumn(*pTable, L"D", adDate, 0, [](ADOX::Column& c) { c.PutProperty(L"Nullable", COleVariant((short)VARIANT_TRUE, VT_BOOL)); });
+        AddColumn(*pTable, L"S", adVarWChar, 40, [](ADOX::Column&) {});
+        pTable->GetKeys().Append(L"PK", ADOX::adKeyPrimary, L"Id");
+        catalog.GetTables().Append(pTable);
+
+        m_pConnection = std::make_shared<Connection>();
+        m_pConnection->Open(CDbTestFiles::ConnectionString(m_strPath));
+    }
+
+    static void AddColumn(ADOX::Table& table, LPCWSTR pszName, DataTypeEnum eType, long nSize,
+                          const std::function<void(ADOX::Column&)>& setProperties)
+    {
+        ADOX::ColumnPtr pColumn = std::make_shared<ADOX::Column>(pszName);
+        setProperties(*pColumn);
+        table.GetColumns().Append(pColumn, eType, nSize);
+    }
+
+    CommandPtr MakeCommand(LPCWSTR pszText)
+    {
+        CommandPtr pCommand = std::make_shared<Command>();
+        pCommand->PutRefActiveConnection(m_pConnection);
+        pCommand->PutCommandText(pszText);
+        return pCommand;
+    }
+
+    long Count(LPCWSTR pszWhere = L"")
+    {
+        RecordsetPtr rs = MakeCommand(CString(L"SELECT COUNT(*) AS C FROM T ") + pszWhere)->Execute();
+        return rs->GetFields().GetItem(L"c").GetValue().lVal;
+    }
+
+    CDbTestFiles m_files;
+    CString m_strPath;
+    ConnectionPtr m_pConnection;
+};
+} // namespace
+
+TEST_F(AdoFile, ParametersBindByPlaceAndKeepTheirValues)
+{
+    // The command's names differ from the clause's: the place decides.
+    CommandPtr pInsert = MakeCommand(L"PARAMETERS prm_S TEXT, prm_D DateTime, prm_N Integer; INSERT INTO T (S, D, N) VALUES (prm_S, prm_D, prm_N)");
+    pInsert->GetParameters().Append(pInsert->CreateParameter(L"text", adBSTR, adParamInput, 0, COleVariant(L"abc")));
+    pInsert->GetParameters().Append(pInsert->CreateParameter(L"when", adDate, adParamInput, -1, COleVariant(0L)));
+    pInsert->GetParameters().Append(pInsert->CreateParameter(L"count", adInteger, adParamInput, -1, COleVariant(0L)));
+    COleVariant varDate;
+    varDate.vt = VT_DATE;
+    varDate.date = -1.25;
+    pInsert->GetParameters().GetItem(L"WHEN").PutValue(varDate);
+    pInsert->GetParameters().GetItem(L"count").PutValue(COleVariant(5L));
+    long nAffected = 0;
+    RecordsetPtr rs = pInsert->Execute(&nAffected);
+    EXPECT_EQ(adStateClosed, rs->GetState());
+    EXPECT_EQ(1, nAffected);
+    // Only the text changes: the other two keep the last execution's values.
+    pInsert->GetParameters().GetItem(L"text").PutValue(COleVariant(CString(L"x\0y\xD83D\xDE00", 4)));
+    pInsert->Execute();
+
+    rs = MakeCommand(L"SELECT * FROM T ORDER BY Id")->Execute();
+    ASSERT_FALSE(rs->GetEOF());
+    Fields fields = rs->GetFields();
+    EXPECT_EQ(4, fields.GetCount());
+    EXPECT_EQ(VT_I4, fields.GetItem(L"id").GetValue().vt);
+    COleVariant d = fields.GetItem(L"d").GetValue();
+    EXPECT_EQ(VT_DATE, d.vt);
+    EXPECT_EQ(-1.25, d.date);
+    EXPECT_STREQ(L"abc", fields.GetItem(L"S").GetValue().bstrVal);
+    rs->MoveNext();
+    ASSERT_FALSE(rs->GetEOF());
+    COleVariant s = rs->GetFields().GetItem(L"s").GetValue();
+    ASSERT_EQ(VT_BSTR, s.vt);
+    EXPECT_EQ(4u, SysStringLen(s.bstrVal));
+    EXPECT_EQ(0, memcmp(s.bstrVal, L"x\0y\xD83D\xDE00", 8));
+    EXPECT_EQ(5, rs->GetFields().GetItem(L"N").GetValue().lVal);
+    EXPECT_EQ(-1.25, rs->GetFields().GetItem(L"D").GetValue().date);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->GetEOF());
+    EXPECT_EQ(adErrNoCurrentRecord, ErrorOf([&] { rs->GetFields().GetItem(L"N").GetValue(); }));
+    EXPECT_EQ(adErrNoCurrentRecord, ErrorOf([&] { rs->MoveNext(); }));
+}
+
+TEST_F(AdoFile, RowsFieldsAndTheirFailures)
+{
+    MakeCommand(L"INSERT INTO T (S) VALUES (NULL)")->Execute();
+    CommandPtr pSelect = MakeCommand(L"SELECT Id, N, D, S, N + 1 AS Expr FROM T WHERE Id = ?");
+    pSelect->GetParameters().Append(pSelect->CreateParameter(L"Id", adInteger, adParamInput, -1, COleVariant(1L)));
+    RecordsetPtr rs = pSelect->Execute();
+    ASSERT_FALSE(rs->GetEOF());
+    EXPECT_EQ(7, rs->GetFields().GetItem(L"N").GetValue().lVal) << "the column default";
+    EXPECT_EQ(VT_NULL, rs->GetFields().GetItem(L"D").GetValue().vt);
+    EXPECT_EQ(VT_NULL, rs->GetFields().GetItem(L"S").GetValue().vt);
+    EXPECT_EQ(8, rs->GetFields().GetItem(L"EXPR").GetValue().lVal);
+    EXPECT_EQ(adErrItemNotFound, ErrorOf([&] { rs->GetFields().GetItem(L"Nope"); }));
+    EXPECT_EQ(1, m_pConnection->GetErrors().GetCount());
+
+    // Run again while the first rows are still read: each record set keeps its own place.
+    RecordsetPtr rs2 = pSelect->Execute();
+    EXPECT_FALSE(rs2->GetEOF());
+    rs->MoveNext();
+    EXPECT_TRUE(rs->GetEOF());
+    EXPECT_FALSE(rs2->GetEOF());
+    rs->Close();
+    EXPECT_EQ(adErrObjectClosed, ErrorOf([&] { rs->GetFields(); }));
+
+    // A query without rows is open and at its end; a parameter that does not convert fails.
+    pSelect->GetParameters().GetItem(L"id").PutValue(COleVariant(99L));
+    RecordsetPtr rsNone = pSelect->Execute();
+    EXPECT_EQ(adStateOpen, rsNone->GetState());
+    EXPECT_TRUE(rsNone->GetEOF());
+    pSelect->GetParameters().GetItem(L"id").PutValue(COleVariant(L"seven"));
+    EXPECT_EQ(DISP_E_TYPEMISMATCH, ErrorOf([&] { pSelect->Execute(); }));
+
+    // NOT NULL is kept; a statement with too few parameters and a broken one fail.
+    EXPECT_EQ(E_FAIL, ErrorOf([&] { MakeCommand(L"INSERT INTO T (N) VALUES (NULL)")->Execute(); }));
+    EXPECT_EQ(E_FAIL, ErrorOf([&] { MakeCommand(L"DELETE FROM T WHERE Id = ?")->Execute(); }));
+    EXPECT_EQ(E_FAIL, ErrorOf([&] { MakeCommand(L"SELECT FROM WHERE")->Execute(); }));
+    EXPECT_EQ(E_INVALIDARG, ErrorOf([&] { pSelect->CreateParameter(L"x", adDouble, adParamInput, 0, COleVariant(1L)); }));
+
+    // A closed connection fails its commands and closes their record sets.
+    m_pConnection->Close();
+    EXPECT_EQ(adStateClosed, rs2->GetState());
+    EXPECT_EQ(adErrObjectClosed, ErrorOf([&] { pSelect->Execute(); }));
+    EXPECT_EQ(adErrObjectClosed, ErrorOf([&] { rs2->MoveNext(); }));
+}
+
+TEST_F(AdoFile, CountersAreNeverHandedOutTwiceAndIdentityIsTheOwnRow)
+{
+    CommandPtr pInsert = MakeCommand(L"INSERT INTO T (N) VALUES (1)");
+    CommandPtr pIdentity = MakeCommand(L"SELECT @@IDENTITY AS NewID");
+    pInsert->Execute();
+    pInsert->Execute();
+    EXPECT_EQ(2, pIdentity->Execute()->GetFields().GetItem(L"NewID").GetValue().lVal);
+    MakeCommand(L"DELETE FROM T WHERE Id = 2")->Execute();
+    pInsert->Execute();
+    EXPECT_EQ(3, pIdentity->Execute()->GetFields().GetItem(L"NewID").GetValue().lVal);
+
+    // Another connection's insert does not change this one's identity.
+    ConnectionPtr pOther = std::make_shared<Connection>();
+    pOther->Open(CDbTestFiles::ConnectionString(m_strPath));
+    pOther->ExecuteDirect(L"INSERT INTO T (N) VALUES (9)");
+    EXPECT_EQ(3, pIdentity->Execute()->GetFields().GetItem(L"NewID").GetValue().lVal);
+}
+
+TEST_F(AdoFile, TransactionsNestCommitAndRollBack)
+{
+    CommandPtr pInsert = MakeCommand(L"INSERT INTO T (N) VALUES (1)");
+    EXPECT_EQ(1, m_pConnection->BeginTrans());
+    pInsert->Execute();
+    EXPECT_EQ(2, m_pConnection->BeginTrans());
+    pInsert->Execute();
+    m_pConnection->RollbackTrans();
+    EXPECT_EQ(1, Count());
+    m_pConnection->CommitTrans();
+    EXPECT_EQ(0, m_pConnection->GetTransactionLevel());
+    EXPECT_EQ(E_FAIL, ErrorOf([&] { m_pConnection->CommitTrans(); }));
+
+    m_pConnection->BeginTrans();
+    pInsert->Execute();
+    m_pConnection->RollbackTrans();
+    EXPECT_EQ(1, Count());
+
+    // Closing with a transaction open rolls it back.
+    m_pConnection->BeginTrans();
+    pInsert->Execute();
+    m_pConnection->Close();
+    m_pConnection->Open(CDbTestFiles::ConnectionString(m_strPath));
+    EXPECT_EQ(1, Count());
+}
+
+TEST_F(AdoFile, CatalogReadsTheTableBackAndRefusesExistingFiles)
+{
+    ADOX::Catalog catalog;
+    catalog.PutRefActiveConnection(m_pConnection);
+    EXPECT_EQ(1, catalog.GetTables().GetCount());
+    ADOX::TablePtr pTable = catalog.GetTables().GetItem(L"t");
+    EXPECT_STREQ(L"T", pTable->GetName());
+    ADOX::Columns& cols = pTable->GetColumns();
+    ASSERT_EQ(4, cols.GetCount());
+    const struct
+    {
+        LPCWSTR pszName;
+        DataTypeEnum eType;
+        long nSize;
+        VARTYPE vtAutoIncrement, vtNullable;
+        bool bNullable;
+    } expected[] = {{L"Id", adInteger, 0, VT_BOOL, VT_EMPTY, false},
+                    {L"N", adInteger, 0, VT_EMPTY, VT_BOOL, false},
+                    {L"D", adDate, 0, VT_EMPTY, VT_BOOL, true},
+                    {L"S", adVarWChar, 40, VT_EMPTY, VT_BOOL, true}};
+    for (long i = 0; i < 4; i++)
+    {
+        const auto& e = expected[i];
+        ADOX::Column& col = cols.GetItem(i);
+        EXPECT_STREQ(e.pszName, col.GetName());
+        EXPECT_EQ(e.eType, col.GetType()) << i;
+        EXPECT_EQ(e.nSize, col.GetDefinedSize()) << i;
+        EXPECT_EQ(e.vtAutoIncrement, col.GetProperty(L"AutoIncrement").vt) << i;
+        COleVariant varNullable = col.GetProperty(L"Nullable");
+        EXPECT_EQ(e.vtNullable, varNullable.vt) << i;
+        if (varNullable.vt == VT_BOOL)
+        {
+            EXPECT_EQ(e.bNullable, varNullable.boolVal != VARIANT_FALSE) << i;
+        }
+    }
+    EXPECT_EQ(7, cols.GetItem(L"n").GetProperty(L"Default").lVal);
+    EXPECT_STREQ(L"a number", cols.GetItem(L"N").GetProperty(L"Description").bstrVal);
+    ASSERT_EQ(1, pTable->GetKeys().GetCount());
+    EXPECT_STREQ(L"PK", pTable->GetKeys().GetItem(0L).Name);
+    ASSERT_EQ(1u, pTable->GetKeys().GetItem(0L).Columns.size());
+    EXPECT_STREQ(L"Id", pTable->GetKeys().GetItem(0L).Columns[0]);
+    EXPECT_EQ(adErrItemNotFound, ErrorOf([&] { catalog.GetTables().GetItem(L"Missing"); }));
+
+    // A second table of the same name fails whole; a counter that is not the key is refused.
+    ADOX::TablePtr pAgain = std::make_shared<ADOX::Table>(L"T");
+    pAgain->GetColumns().Append(std::make_shared<ADOX::Column>(L"X"), adInteger, 0);
+    EXPECT_EQ(E_FAIL, ErrorOf([&] { catalog.GetTables().Append(pAgain); }));
+    ADOX::TablePtr pBadCounter = std::make_shared<ADOX::Table>(L"U");
+    ADOX::ColumnPtr pCounter = std::make_shared<ADOX::Column>(L"C");
+    pCounter->PutProperty(L"AutoIncrement", COleVariant((short)VARIANT_TRUE, VT_BOOL));
+    pBadCounter->GetColumns().Append(pCounter, adInteger, 0);
+    EXPECT_EQ(E_INVALIDARG, ErrorOf([&] { catalog.GetTables().Append(pBadCounter); }));
+    EXPECT_EQ(1, catalog.GetTables().GetCount());
+
+    // Create never overwrites: an existing database and an empty file stay as they were.
+    std::string before = CDbTestFiles::ReadBytes(m_strPath);
+    ADOX::Catalog other;
+    EXPECT_EQ(adErrFileExists, ErrorOf([&] { other.Create(CDbTestFiles::ConnectionString(m_strPath)); }));
+    EXPECT_EQ(before, CDbTestFiles::ReadBytes(m_strPath));
+    CString strEmpty = m_files.Path(L"empty.db");
+    CDbTestFiles::WriteBytes(strEmpty, "");
+    EXPECT_EQ(adErrFileExists, ErrorOf([&] { other.Create(CDbTestFiles::ConnectionString(strEmpty)); }));
+    EXPECT_EQ(adErrNotADatabase, ErrorOf([&] { Connection().Open(CDbTestFiles::ConnectionString(strEmpty)); }));
+    EXPECT_TRUE(CDbTestFiles::ReadBytes(strEmpty).empty());
+}
+
+TEST(AdoConnection, ConnectionStringForms)
+{
+    CDbTestFiles files;
+    CString strPath = files.Path(L"forms.db");
+    {
+        ADOX::Catalog catalog;
+        catalog.Create(CDbTestFiles::ConnectionString(strPath));
+    }
+    const struct
+    {
+        CString strConnection;
+        HRESULT hr;
+    } cases[] = {
+        {L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + strPath + L"';", S_OK},
+        {L"provider=MICROSOFT.JET.OLEDB.4.0; data source=\"" + strPath + L"\"", S_OK},
+        {L" Data Source = " + strPath + L" ; Provider = Microsoft.Jet.OLEDB.4.0 ; Mode=Share Deny None", S_OK},
+        {L"Provider=SQLOLEDB;Data Source='" + strPath + L"';", adErrProviderNotFound},
+        {L"DSN=Calendar;Provider=Microsoft.Jet.OLEDB.4.0;", adErrProviderNotFound},
+        {L"Data Source='" + strPath + L"';", adErrProviderNotFound},
+        {L"Provider=Microsoft.Jet.OLEDB.4.0;", adErrInvalidConnection},
+        {L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + strPath + L"", E_FAIL},
+        {L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + strPath + L".missing';", adErrFileNotFound},
+    };
+    for (const auto& c : cases)
+    {
+        Connection conn;
+        HRESULT hr = ErrorOf([&] { conn.Open(c.strConnection); });
+        EXPECT_EQ(c.hr, hr) << (LPCSTR)CStringA(c.strConnection);
+        EXPECT_EQ(hr == S_OK ? adStateOpen : adStateClosed, conn.GetState());
+        EXPECT_EQ(hr == S_OK ? 0 : 1, conn.GetErrors().GetCount());
+        if (hr != S_OK && conn.GetErrors().GetCount() == 1)
+        {
+            EXPECT_EQ(hr, conn.GetErrors().GetItem(0).Number);
+            EXPECT_FALSE(conn.GetErrors().GetItem(0).Description.IsEmpty());
+        }
+    }
+    // Opening a missing file never makes it.
+    EXPECT_FALSE(CDbTestFiles::Exists(strPath + L".missing"));
+}
+
+TEST(AdoConnection, LockedFileWaitsThenFails)
+{
+    CDbTestFiles files;
+    CString strPath = files.Path(L"locked.db");
+    {
+        ADOX::Catalog catalog;
+        catalog.Create(CDbTestFiles::ConnectionString(strPath));
+    }
+    ConnectionPtr pMine = std::make_shared<Connection>();
+    pMine->Open(CDbTestFiles::ConnectionString(strPath));
+    pMine->PutCommandTimeout(1);
+
+    Connection holder;
+    holder.Open(CDbTestFiles::ConnectionString(strPath));
+    holder.ExecuteDirect(L"BEGIN EXCLUSIVE");
+
+    Command select;
+    select.PutRefActiveConnection(pMine);
+    select.PutCommandText(L"SELECT COUNT(*) FROM sqlite_master");
+    DWORD dwStart = GetTickCount();
+    EXPECT_EQ(adErrBusy, ErrorOf([&] { select.Execute(); }));
+    DWORD dwWaited = GetTickCount() - dwStart;
+    EXPECT_GE(dwWaited, 900u);
+    EXPECT_LT(dwWaited, 4000u);
+
+    holder.ExecuteDirect(L"COMMIT");
+    EXPECT_EQ(S_OK, ErrorOf([&] { select.Execute(); }));
+}
+
+TEST(AdoConnection, DamagedFilesAreRefusedAndLeftAlone)
+{
+    CDbTestFiles files;
+    CString strGood = files.Path(L"good.db");
+    {
+        ADOX::Catalog catalog;
+        catalog.Create(CDbTestFiles::ConnectionString(strGood));
+        Connection& conn = *catalog.GetActiveConnection();
+        conn.ExecuteDirect(L"CREATE TABLE T (A INTEGER PRIMARY KEY, B LONGTEXT)");
+        conn.BeginTrans();
+        for (int i = 0; i < 300; i++)
+            conn.ExecuteDirect(L"INSERT INTO T (B) VALUES (hex(randomblob(200)))");
+        conn.CommitTrans();
+    }
+    std::string good = CDbTestFiles::ReadBytes(strGood);
+    ASSERT_GT(good.size(), 16384u);
+
+    std::string notSqlite = "This is a text file, not a database at all.\n";
+    notSqlite.resize(4096, 'x');
+    std::string header = good;
+    header[20] = 99;   // a page layout no database has
+    std::string cut = good.substr(0, good.size() / 2);
+    std::string pages = good;
+    for (size_t i = 4096 * 2; i < pages.size(); i += 97)
+        pages[i] = (char)(pages[i] ^ 0x5A);
+    const struct
+    {
+        const char* pszName;
+        std::string bytes;
+    } cases[] = {{"text", notSqlite}, {"header", header}, {"cut", cut}, {"pages", pages}};
+    for (const auto& c : cases)
+    {
+        CString strPath = files.Path(CString(c.pszName) + L".db");
+        CDbTestFiles::WriteBytes(strPath, c.bytes);
+        Connection conn;
+        EXPECT_EQ(adErrNotADatabase, ErrorOf([&] { conn.Open(CDbTestFiles::ConnectionString(strPath)); })) << c.pszName;
+        EXPECT_EQ(c.bytes, CDbTestFiles::ReadBytes(strPath)) << c.pszName;
+        EXPECT_FALSE(CDbTestFiles::Exists(strPath + L"-journal")) << c.pszName;
+    }
+}

@@ -1,0 +1,677 @@
+// The database provider: the file it makes, the connection forms, a calendar of every kind of event
+// stored and read back through the provider base, schedules, options, reminders, and failures of the
+// database reported as failures.
+#include "calendar/QKVCalendarDatabaseDataProvider.h"
+
+#include "calendar/QKVCalendarCustomProperties.h"
+#include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarEvents.h"
+#include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarSchedule.h"
+#include "calendar/QKVCalendarUIntArray.h"
+#include "common/QKVNotifyConnection.h"
+
+#include <db/Adox.h>
+#include <framework/Clock.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace ADODB;
+
+namespace
+{
+COleDateTime DT(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return COleDateTime(y, m, d, h, mi, s);
+}
+
+// The provider with its inner parts reachable.
+class CTestDbProvider : public CQKVCalendarDatabaseDataProvider
+{
+public:
+    using CQKVCalendarDatabaseDataProvider::DeleteSchedules;
+    using CQKVCalendarDatabaseDataProvider::ReadRecurrenceOptions;
+};
+typedef CQKVSmartPtrInternalT<CTestDbProvider> CProviderPtr;
+
+class CCountingSink : public CQKVNotifySink
+{
+public:
+    virtual void OnEvent(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM, DWORD) override
+    {
+        m_arCodes.push_back(std::make_pair((DWORD)dwCode, (DWORD)wParam));
+    }
+    int Count(DWORD dwCode) const
+    {
+        int n = 0;
+        for (const auto& c : m_arCodes)
+            n += c.first == dwCode;
+        return n;
+    }
+    std::vector<std::pair<DWORD, DWORD>> m_arCodes;
+};
+
+class DbProvider : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(NULL)));
+        WCHAR szTemp[MAX_PATH];
+        GetTempPathW(MAX_PATH, szTemp);
+        static int s_nNext = 0;
+        m_strFile.Format(L"%sdbprov_%lu_%d.mdb", szTemp, GetCurrentProcessId(), ++s_nNext);
+        DeleteFileW(m_strFile);
+        m_ptr = NewProvider();
+        ASSERT_TRUE(m_ptr->Create());
+        ASSERT_TRUE(m_ptr->IsOpen());
+    }
+
+    void TearDown() override
+    {
+        m_ptr = CProviderPtr();
+        DeleteFileW(m_strFile);
+        CoUninitialize();
+    }
+
+    CString ConnectionString() const { return L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + m_strFile + L"';"; }
+
+    CProviderPtr NewProvider() const
+    {
+        CProviderPtr ptr(new CTestDbProvider());
+        ptr->SetConnectionString(ConnectionString());
+        return ptr;
+    }
+
+    // A connection of the test's own to the file.
+    ConnectionPtr OpenConnection() const
+    {
+        ConnectionPtr pConnection = std::make_shared<Connection>();
+        pConnection->Open(ConnectionString());
+        return pConnection;
+    }
+
+    long Count(LPCWSTR pszSql) const
+    {
+        Command command;
+        command.PutRefActiveConnection(OpenConnection());
+        command.PutCommandText(pszSql);
+        return command.Execute()->GetFields().GetItem(0L).GetValue().lVal;
+    }
+
+    CQKVCalendarEventPtr AddEvent(COleDateTime dtStart, COleDateTime dtEnd, LPCWSTR pszSubject)
+    {
+        CQKVCalendarEventPtr ptrEvent = m_ptr->CreateNewEvent();
+        ptrEvent->SetStartTime(dtStart);
+        ptrEvent->SetEndTime(dtEnd);
+        ptrEvent->SetSubject(pszSubject);
+        EXPECT_TRUE(m_ptr->AddEvent(ptrEvent));
+        return ptrEvent;
+    }
+
+    CQKVCalendarEventPtr AddSeries(LPCWSTR pszSubject, const QKV_CALENDAR_PATTERN_OPTIONS& options, int nEndMethod,
+                                   COleDateTime dtStart)
+    {
+        CQKVCalendarEventPtr ptrMaster = m_ptr->CreateNewEvent();
+        ptrMaster->SetSubject(pszSubject);
+        EXPECT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, 9));
+        pPattern->SetDurationMinutes(30);
+        pPattern->SetRecurrenceOptions(options);
+        pPattern->SetPatternStartDate(dtStart);
+        if (nEndMethod == qkvCalendarPatternEndDate)
+            pPattern->SetPatternEndDate(dtStart + COleDateTimeSpan(400.0));
+        else if (nEndMethod == qkvCalendarPatternEndAfterOccurrences)
+            pPattern->SetEndAfterOccurrences(12);
+        else
+            pPattern->SetNoEndDate();
+        ptrMaster->UpdateStartEndFromPattern();
+        EXPECT_TRUE(m_ptr->AddEvent(ptrMaster));
+        return ptrMaster;
+    }
+
+    // The first event of a day in the given state, of the series with that subject.
+    CQKVCalendarEventPtr FindInDay(CQKVCalendarData* pProvider, COleDateTime dtDay, int nState, LPCWSTR pszSeries)
+    {
+        CQKVCalendarEventsPtr ptrDay = pProvider->RetrieveDayEvents(dtDay);
+        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+        {
+            CQKVCalendarEvent* pEvent = ptrDay->GetAt(i);
+            if (pEvent->GetRecurrenceState() != nState)
+                continue;
+            CQKVCalendarRecurrencePatternPtr ptrPattern = pProvider->GetRecurrencePattern(pEvent->GetRecurrencePatternID());
+            CQKVCalendarEventPtr ptrMaster = ptrPattern ? pProvider->GetEvent(ptrPattern->GetMasterEventID()) : CQKVCalendarEventPtr();
+            if (ptrMaster && ptrMaster->GetSubject() == pszSeries)
+                return CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
+        }
+        return CQKVCalendarEventPtr();
+    }
+
+    CString m_strFile;
+    CProviderPtr m_ptr;
+};
+
+const QKV_CALENDAR_PATTERN_OPTIONS kDailyEveryDay = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+} // namespace
+
+TEST_F(DbProvider, NewFileHasTheFourTablesAsCreated)
+{
+    ADOX::Catalog catalog;
+    catalog.PutRefActiveConnection(OpenConnection());
+    const struct
+    {
+        LPCWSTR pszTable;
+        long nColumns;
+        LPCWSTR pszKey;
+    } tables[] = {{L"Event", 24, L"EventID"}, {L"RecurrencePattern", 17, L"RecurrencePatternID"},
+                  {L"Schedules", 4, L"ScheduleID"}, {L"Options", 3, L"OptionsID"}};
+    EXPECT_EQ(4, catalog.GetTables().GetCount());
+    for (const auto& t : tables)
+    {
+        ADOX::TablePtr pTable = catalog.GetTables().GetItem(t.pszTable);
+        EXPECT_EQ(t.nColumns, pTable->GetColumns().GetCount()) << (LPCSTR)CStringA(t.pszTable);
+        ASSERT_EQ(1, pTable->GetKeys().GetCount());
+        EXPECT_STREQ(L"PK", pTable->GetKeys().GetItem(0L).Name);
+        EXPECT_STREQ(t.pszKey, pTable->GetKeys().GetItem(0L).Columns[0]);
+        ADOX::Column& id = pTable->GetColumns().GetItem(0L);
+        EXPECT_STREQ(t.pszKey, id.GetName());
+        EXPECT_EQ(VT_BOOL, id.GetProperty(L"AutoIncrement").vt);
+    }
+    ADOX::TablePtr pEvent = catalog.GetTables().GetItem(L"Event");
+    const struct
+    {
+        long nIndex;
+        LPCWSTR pszName;
+        DataTypeEnum eType;
+        long nSize;
+    } columns[] = {{7, L"RemainderSoundFile", adVarWChar, 255},
+                   {16, L"ISRecurrenceExceptionDeleted", adInteger, 0},
+                   {23, L"CustomPropertiesXMLData", adLongVarWChar, 0},
+                   {1, L"StartDateTime", adDate, 0}};
+    for (const auto& c : columns)
+    {
+        ADOX::Column& col = pEvent->GetColumns().GetItem(c.nIndex);
+        EXPECT_STREQ(c.pszName, col.GetName());
+        EXPECT_EQ(c.eType, col.GetType());
+        EXPECT_EQ(c.nSize, col.GetDefinedSize());
+    }
+    ADOX::Column& state = pEvent->GetColumns().GetItem(L"RecurrenceState");
+    EXPECT_EQ(VARIANT_FALSE, state.GetProperty(L"Nullable").boolVal);
+    EXPECT_EQ(0, state.GetProperty(L"Default").lVal);
+    EXPECT_STREQ(L"normal - 0, master 1, exception 3", state.GetProperty(L"Description").bstrVal);
+    EXPECT_STREQ(L"EventID of master event",
+                 catalog.GetTables().GetItem(L"RecurrencePattern")->GetColumns().GetItem(L"MasterEventID").GetProperty(L"Description").bstrVal);
+
+    // A row without the state or the meeting flag gets 0; NULL in the state is refused.
+    ConnectionPtr pConnection = OpenConnection();
+    pConnection->ExecuteDirect(L"INSERT INTO Event (Subject) VALUES ('bare')");
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Event WHERE RecurrenceState = 0 AND IsMeeting = 0"));
+    EXPECT_THROW(pConnection->ExecuteDirect(L"INSERT INTO Event (RecurrenceState) VALUES (NULL)"), Exception);
+
+    // Create never overwrites.
+    CProviderPtr ptrAgain = NewProvider();
+    EXPECT_FALSE(ptrAgain->Create());
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Event"));
+}
+
+TEST_F(DbProvider, OpeningAddsOnlyMissingTablesAndTakesTheConnectionForms)
+{
+    m_ptr->Close();
+    OpenConnection()->ExecuteDirect(L"DROP TABLE Schedules");
+    OpenConnection()->ExecuteDirect(L"INSERT INTO Options (XMLData) VALUES ('kept')");
+    CProviderPtr ptr = NewProvider();
+    ASSERT_TRUE(ptr->Open());
+    EXPECT_TRUE(ptr->Open()) << "a second open changes nothing";
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM sqlite_master WHERE name = 'Schedules'"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Options"));
+    ptr->Close();
+    ptr->Close();
+    EXPECT_FALSE(ptr->IsOpen());
+
+    // The forms that wait for the application's connection.
+    for (LPCWSTR psz : {L"PROVIDER=ACCESS", L"provider=ado", L"x;Provider=Access;y", L"Provider=ADO;Data Source=z"})
+    {
+        CProviderPtr ptrWaiting(new CTestDbProvider());
+        ptrWaiting->SetConnectionString(psz);
+        EXPECT_TRUE(ptrWaiting->Open()) << (LPCSTR)CStringA(psz);
+        EXPECT_FALSE(ptrWaiting->IsOpen());
+        ConnectionPtr pApp = OpenConnection();
+        EXPECT_TRUE(ptrWaiting->OpenWithConnection(pApp));
+        EXPECT_TRUE(ptrWaiting->IsOpen());
+        ptrWaiting->Close();
+        EXPECT_EQ(adStateOpen, pApp->GetState()) << "the application's connection stays open";
+    }
+
+    // Empty, foreign, missing: closed.
+    const LPCWSTR failing[] = {L"", L"Provider=SQLOLEDB;Data Source='x';", L"DSN=Calendar;",
+                               L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='c:\\no\\such\\file.mdb';"};
+    for (LPCWSTR psz : failing)
+    {
+        CProviderPtr ptrBad(new CTestDbProvider());
+        ptrBad->SetConnectionString(psz);
+        EXPECT_FALSE(ptrBad->Open()) << (LPCSTR)CStringA(psz);
+        EXPECT_FALSE(ptrBad->IsOpen());
+    }
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"c:\\no\\such\\file.mdb"));
+
+    // A connection that is not there, or not open, opens nothing; after NULL the provider cannot open.
+    CProviderPtr ptrNull = NewProvider();
+    EXPECT_FALSE(ptrNull->OpenWithConnection(std::make_shared<Connection>()));
+    EXPECT_FALSE(ptrNull->OpenWithConnection(ConnectionPtr()));
+    EXPECT_FALSE(ptrNull->Open());
+}
+
+TEST_F(DbProvider, DamagedAndLockedFilesFailCleanly)
+{
+    AddEvent(DT(2024, 5, 1, 9), DT(2024, 5, 1, 10), L"one");
+    m_ptr->Close();
+    std::string bytes;
+    {
+        HANDLE h = CreateFileW(m_strFile, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        bytes.resize(GetFileSize(h, NULL));
+        DWORD dwRead = 0;
+        ReadFile(h, &bytes[0], (DWORD)bytes.size(), &dwRead, NULL);
+        CloseHandle(h);
+    }
+    std::string damaged = bytes;
+    for (size_t i = 1024; i < damaged.size(); i += 61)
+        damaged[i] = (char)~damaged[i];
+    CString strDamaged = m_strFile + L".damaged";
+    {
+        HANDLE h = CreateFileW(strDamaged, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        DWORD dwWritten = 0;
+        WriteFile(h, damaged.data(), (DWORD)damaged.size(), &dwWritten, NULL);
+        CloseHandle(h);
+    }
+    CProviderPtr ptrDamaged(new CTestDbProvider());
+    ptrDamaged->SetConnectionString(L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + strDamaged + L"';");
+    EXPECT_FALSE(ptrDamaged->Open());
+    EXPECT_FALSE(ptrDamaged->IsOpen());
+    DeleteFileW(strDamaged);
+
+    // Locked by another program: the write waits its time, fails, and nothing is announced.
+    ConnectionPtr pApp = OpenConnection();
+    pApp->PutCommandTimeout(1);
+    CProviderPtr ptr = NewProvider();
+    ASSERT_TRUE(ptr->OpenWithConnection(pApp));
+    CCountingSink sink;
+    sink.Advise(ptr->GetConnection(), QKV_NC_CALENDAR_EVENT_ADDED);
+    ConnectionPtr pHolder = OpenConnection();
+    pHolder->ExecuteDirect(L"BEGIN EXCLUSIVE");
+    CQKVCalendarEventPtr ptrEvent = ptr->CreateNewEvent();
+    ptrEvent->SetStartTime(DT(2024, 5, 2, 9));
+    ptrEvent->SetEndTime(DT(2024, 5, 2, 10));
+    EXPECT_FALSE(ptr->AddEvent(ptrEvent));
+    EXPECT_EQ(0, sink.Count(QKV_NC_CALENDAR_EVENT_ADDED));
+    pHolder->ExecuteDirect(L"ROLLBACK");
+    EXPECT_TRUE(ptr->AddEvent(ptrEvent));
+    EXPECT_EQ(1, sink.Count(QKV_NC_CALENDAR_EVENT_ADDED));
+    sink.UnadviseAll();
+}
+
+TEST_F(DbProvider, CalendarComesBackThroughTheProviderBase)
+{
+    // Stores stamp events with the current time: a fixed clock keeps the stamps comparable.
+    SYSTEMTIME stNow = {2026, 12, 1, 14, 10, 30, 15, 250};
+    AfxSetClockOverride(&stNow);
+    struct ClockReset { ~ClockReset() { AfxSetClockOverride(NULL); } } clockReset;
+    // Every kind of series: six types, three ends.
+    const QKV_CALENDAR_PATTERN_OPTIONS types[] = {
+        {qkvCalendarRecurrenceDaily, 1, 1, 0},       {qkvCalendarRecurrenceWeekly, 2, qkvCalendarDayMonday | qkvCalendarDayFriday, 0},
+        {qkvCalendarRecurrenceMonthly, 1, 15, 0},    {qkvCalendarRecurrenceMonthNth, 2, 3, qkvCalendarDayTuesday},
+        {qkvCalendarRecurrenceYearly, 6, 20, 0},     {qkvCalendarRecurrenceYearNth, QKV_CALENDAR_NTH_LAST, qkvCalendarDaySunday, 11},
+    };
+    std::map<DWORD, int> seriesKind;
+    for (int i = 0; i < 6; i++)
+    {
+        CString strSubject;
+        strSubject.Format(L"series %d", i);
+        CQKVCalendarEventPtr ptrMaster = AddSeries(strSubject, types[i], i % 3, DT(2024, 1, 1));
+        seriesKind[ptrMaster->GetEventID()] = i;
+    }
+    // A daily series with one changed and one deleted occurrence.
+    CQKVCalendarEventPtr ptrDaily = AddSeries(L"daily", kDailyEveryDay, qkvCalendarPatternEndAfterOccurrences, DT(2024, 3, 4));
+    CQKVCalendarEventPtr ptrOcc = FindInDay(m_ptr, DT(2024, 3, 5), qkvCalendarRecurrenceOccurrence, L"daily");
+    ASSERT_FALSE(ptrOcc.IsNull());
+    ASSERT_TRUE(ptrOcc->MakeAsRException());
+    ptrOcc->SetSubject(L"moved");
+    ptrOcc->SetStartTime(DT(2024, 3, 5, 14));
+    ptrOcc->SetEndTime(DT(2024, 3, 5, 15));
+    ASSERT_TRUE(m_ptr->ChangeEvent(ptrOcc));
+    CQKVCalendarEventPtr ptrGone = FindInDay(m_ptr, DT(2024, 3, 7), qkvCalendarRecurrenceOccurrence, L"daily");
+    ASSERT_FALSE(ptrGone.IsNull());
+    ASSERT_TRUE(m_ptr->DeleteEvent(ptrGone));
+
+    // A normal event with every field, custom properties, icons and categories; texts beyond ANSI.
+    CQKVCalendarEventPtr ptrFull = m_ptr->CreateNewEvent();
+    ptrFull->SetStartTime(DT(2024, 3, 6, 8));
+    ptrFull->SetEndTime(DT(2024, 3, 6, 8, 45));
+    ptrFull->SetSubject(L"Ærø \x4E2D\x6587 \xD83D\xDE00");
+    ptrFull->SetLocation(L"Room 4");
+    ptrFull->SetBody(L"line 1\r\nline 2");
+    ptrFull->SetReminderSoundFile(L"c:\\sounds\\ding.wav");
+    ptrFull->SetBusyStatus(2);
+    ptrFull->SetImportance(2);
+    ptrFull->SetLabelID(5);
+    ptrFull->SetScheduleID(3);
+    ptrFull->SetMeeting(TRUE);
+    ptrFull->SetPrivate(TRUE);
+    ptrFull->SetReminder(TRUE);
+    ptrFull->SetReminderMinutesBeforeStart(25);
+    ptrFull->SetAllDayEvent(FALSE);
+    ptrFull->GetCustomProperties()->SetProperty(L"colour", COleVariant(L"teal"));
+    ptrFull->GetCustomProperties()->SetProperty(L"*qkv*CustomIcons", COleVariant(L"stale"));
+    ptrFull->GetIconIDs()->Add(3);
+    ptrFull->GetIconIDs()->Add(12);
+    ptrFull->GetCategories()->Add(40);
+    ASSERT_TRUE(m_ptr->AddEvent(ptrFull));
+    // The id lists were only lent to the stored text.
+    COleVariant varIgnored;
+    EXPECT_FALSE(ptrFull->GetCustomProperties()->GetProperty(L"*qkv*CustomIcons", varIgnored));
+    EXPECT_EQ(1, ptrFull->GetCustomProperties()->GetCount());
+
+    // Schedules and options.
+    m_ptr->GetSchedules()->AddNewSchedule(L"Anna");
+    m_ptr->GetSchedules()->AddNewSchedule(L"Room \x4E2D");
+    CQKVSmartPtrInternalT<CQKVCalendarOptions> ptrOptions(new CQKVCalendarOptions());
+    ptrOptions->SetDataProvider(m_ptr);
+    ptrOptions->m_nWorkWeekMask = 0x15;
+    ptrOptions->m_strTooltipAddNewText = L"Add \x4E2D";
+    ASSERT_TRUE(m_ptr->Save());
+    m_ptr->Close();
+
+    // A new provider on the same file.
+    CProviderPtr ptr = NewProvider();
+    CQKVSmartPtrInternalT<CQKVCalendarOptions> ptrLoaded(new CQKVCalendarOptions());
+    ptrLoaded->SetDataProvider(ptr);
+    ASSERT_TRUE(ptr->Open());
+    EXPECT_EQ(0x15, ptrLoaded->m_nWorkWeekMask);
+    EXPECT_STREQ(L"Add \x4E2D", ptrLoaded->m_strTooltipAddNewText);
+    ASSERT_EQ(2, ptr->GetSchedules()->GetCount());
+    EXPECT_STREQ(L"Room \x4E2D", ptr->GetSchedules()->GetAt(1)->GetName());
+
+    CQKVCalendarEventsPtr ptrAll = ptr->GetAllEvents();
+    ASSERT_TRUE(ptrAll);
+    EXPECT_EQ(8, ptrAll->GetCount());
+    for (int i = 0; i < ptrAll->GetCount(); i++)
+    {
+        CQKVCalendarEvent* pEvent = ptrAll->GetAt(i);
+        auto it = seriesKind.find(pEvent->GetEventID());
+        if (it == seriesKind.end())
+            continue;
+        ASSERT_EQ(qkvCalendarRecurrenceMaster, pEvent->GetRecurrenceState());
+        CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
+        ASSERT_TRUE(pPattern);
+        const QKV_CALENDAR_PATTERN_OPTIONS& o = pPattern->GetRecurrenceOptions();
+        const QKV_CALENDAR_PATTERN_OPTIONS& e = types[it->second];
+        EXPECT_EQ(e.m_nRecurrenceType, o.m_nRecurrenceType);
+        EXPECT_EQ(e.m_nData1, o.m_nData1) << it->second;
+        EXPECT_EQ(e.m_nData2, o.m_nData2) << it->second;
+        if (e.m_nRecurrenceType == qkvCalendarRecurrenceMonthNth || e.m_nRecurrenceType == qkvCalendarRecurrenceYearNth)
+        {
+            EXPECT_EQ(e.m_nData3, o.m_nData3) << it->second;
+        }
+        EXPECT_EQ(it->second % 3, pPattern->GetUseEndMethod());
+        EXPECT_EQ(pEvent->GetEventID(), pPattern->GetMasterEventID());
+        EXPECT_EQ(30, pPattern->GetDurationMinutes());
+    }
+
+    CQKVCalendarEventPtr ptrFullBack = ptr->GetEvent(ptrFull->GetEventID());
+    ASSERT_FALSE(ptrFullBack.IsNull());
+    EXPECT_STREQ(ptrFull->GetSubject(), ptrFullBack->GetSubject());
+    EXPECT_STREQ(L"line 1\r\nline 2", ptrFullBack->GetBody());
+    EXPECT_STREQ(L"c:\\sounds\\ding.wav", ptrFullBack->GetReminderSoundFile());
+    EXPECT_EQ(DT(2024, 3, 6, 8), ptrFullBack->GetStartTime());
+    EXPECT_EQ(DT(2024, 3, 6, 8, 45), ptrFullBack->GetEndTime());
+    EXPECT_EQ(5, ptrFullBack->GetLabelID());
+    EXPECT_EQ(3u, ptrFullBack->GetScheduleID());
+    EXPECT_TRUE(ptrFullBack->IsMeeting() && ptrFullBack->IsPrivate() && ptrFullBack->IsReminder());
+    EXPECT_EQ(25, ptrFullBack->GetReminderMinutesBeforeStart());
+    EXPECT_EQ(2, ptrFullBack->GetBusyStatus());
+    EXPECT_STREQ(L"3,12", ptrFullBack->GetIconIDs()->SaveToString());
+    EXPECT_STREQ(L"40", ptrFullBack->GetCategories()->SaveToString());
+    COleVariant varColour;
+    ASSERT_TRUE(ptrFullBack->GetCustomProperties()->GetProperty(L"colour", varColour));
+    EXPECT_STREQ(L"teal", varColour.bstrVal);
+    EXPECT_EQ(1, ptrFullBack->GetCustomProperties()->GetCount());
+    EXPECT_EQ((double)ptrFull->GetLastModificationTime(), (double)ptrFullBack->GetLastModificationTime());
+
+    // The series' days: the change and the deletion hold; days are served whatever the order asked.
+    CQKVCalendarEventPtr ptrMoved = FindInDay(ptr, DT(2024, 3, 5), qkvCalendarRecurrenceException, L"daily");
+    ASSERT_FALSE(ptrMoved.IsNull());
+    EXPECT_STREQ(L"moved", ptrMoved->GetSubject());
+    EXPECT_EQ(DT(2024, 3, 5, 14), ptrMoved->GetStartTime());
+    EXPECT_TRUE(FindInDay(ptr, DT(2024, 3, 7), qkvCalendarRecurrenceOccurrence, L"daily").IsNull());
+    EXPECT_FALSE(FindInDay(ptr, DT(2024, 3, 8), qkvCalendarRecurrenceOccurrence, L"daily").IsNull());
+    CQKVCalendarRecurrencePatternPtr ptrPattern = ptr->GetRecurrencePattern(ptrDaily->GetRecurrencePatternID());
+    ASSERT_TRUE(ptrPattern);
+    CQKVCalendarEventsPtr ptrExceptions = ptrPattern->GetExceptions();
+    ASSERT_EQ(2, ptrExceptions->GetCount());
+    int nDeleted = 0;
+    for (int i = 0; i < 2; i++)
+        nDeleted += ptrExceptions->GetAt(i)->IsRExceptionDeleted() ? 1 : 0;
+    EXPECT_EQ(1, nDeleted);
+
+    // The cache-free path gives the same day.
+    ptr->SetCacheMode(qkvCalendarDPCacheModeOff);
+    CQKVCalendarEventsPtr ptrDay = ptr->RetrieveDayEvents(DT(2024, 3, 6));
+    std::set<CString> subjects;
+    for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+        subjects.insert(ptrDay->GetAt(i)->GetSubject());
+    EXPECT_EQ(1u, subjects.count(ptrFull->GetSubject()));
+    EXPECT_EQ(1u, subjects.count(L"daily"));
+}
+
+TEST_F(DbProvider, RowsWithNullsReadAsTheDefaults)
+{
+    ConnectionPtr pConnection = OpenConnection();
+    // A bare event, an exception with a NULL deleted flag, one without its original times.
+    pConnection->ExecuteDirect(L"INSERT INTO Event (EventID, StartDateTime, EndDateTime) VALUES (50, 45000.375, 45000.4)");
+    pConnection->ExecuteDirect(L"INSERT INTO Event (EventID, StartDateTime, EndDateTime) VALUES (51, NULL, 45000.4)");
+    pConnection->ExecuteDirect(L"INSERT INTO RecurrencePattern (RecurrencePatternID, PatternStartDateTime, StartDateTime, "
+                               L"Duration, UseEnd, RecurrenceTypeID, IsEveryWeekDay, OccurrenceInterval, MasterEventID) "
+                               L"VALUES (7, 45000, 0.375, 60, NULL, 1, 5, 3, 52)");
+    pConnection->ExecuteDirect(L"INSERT INTO Event (EventID, StartDateTime, EndDateTime, RecurrenceState, "
+                               L"RecurrencePatternID) VALUES (52, 45000.375, 2958465.4, 1, 7)");
+    pConnection->ExecuteDirect(L"INSERT INTO Event (EventID, StartDateTime, EndDateTime, RecurrenceState, "
+                               L"RecurrencePatternID, ISRecurrenceExceptionDeleted, RExceptionStartTimeOrig, "
+                               L"RExceptionEndTimeOrig) VALUES (53, 45001.375, 45001.4, 3, 7, NULL, 45001.375, 45001.4)");
+    pConnection->ExecuteDirect(L"INSERT INTO Event (EventID, StartDateTime, EndDateTime, RecurrenceState, "
+                               L"RecurrencePatternID, RExceptionStartTimeOrig) VALUES (54, 45002.375, 45002.4, 3, 7, 45002.375)");
+
+    CQKVCalendarEventPtr ptrBare = m_ptr->DoReadEvent(50);
+    ASSERT_FALSE(ptrBare.IsNull());
+    EXPECT_STREQ(L"", ptrBare->GetSubject());
+    EXPECT_FALSE(ptrBare->IsReminder());
+    EXPECT_EQ(0, ptrBare->GetReminderMinutesBeforeStart());
+    EXPECT_EQ(0.0, (double)ptrBare->GetCreationTime());
+    EXPECT_TRUE(m_ptr->DoReadEvent(51).IsNull()) << "a required column is NULL";
+
+    // Every weekday whatever the interval says; no end for a NULL end method.
+    CQKVCalendarRecurrencePatternPtr ptrPattern = m_ptr->DoReadRecurrencePattern(7);
+    ASSERT_TRUE(ptrPattern);
+    EXPECT_EQ(1, ptrPattern->GetRecurrenceOptions().m_nData1);
+    EXPECT_EQ(1, ptrPattern->GetRecurrenceOptions().m_nData2);
+    EXPECT_EQ(qkvCalendarPatternNoEndDate, ptrPattern->GetUseEndMethod());
+    CQKVCalendarEventsPtr ptrExceptions = ptrPattern->GetExceptions();
+    ASSERT_EQ(1, ptrExceptions->GetCount());
+    EXPECT_EQ(53u, ptrExceptions->GetAt(0)->GetEventID());
+    EXPECT_TRUE(ptrExceptions->GetAt(0)->IsRExceptionDeleted());
+
+    // Options words by type, and the unknown types.
+    const struct
+    {
+        LPCWSTR pszValues;
+        BOOL bResult;
+        int nType, n1, n2, n3;
+    } rows[] = {
+        {L"1, 0, 3, NULL, NULL, NULL, NULL, NULL", TRUE, 1, 0, 3, -1},
+        {L"6, NULL, NULL, NULL, 11, NULL, 2, 4", TRUE, 6, 2, 4, 11},
+        {L"4, NULL, 2, NULL, NULL, NULL, 3, NULL", FALSE, 4, 2, 3, -1},
+        {L"7, 1, 1, 1, 1, 1, 1, 1", FALSE, 7, -1, -1, -1},
+    };
+    for (const auto& r : rows)
+    {
+        pConnection->ExecuteDirect(L"DELETE FROM RecurrencePattern WHERE RecurrencePatternID = 9");
+        pConnection->ExecuteDirect(CString(L"INSERT INTO RecurrencePattern (RecurrencePatternID, RecurrenceTypeID, "
+                                           L"IsEveryWeekDay, OccurrenceInterval, DayOfWeekMask, MonthOfYear, DayOfMonth, "
+                                           L"DayOccurrenceTypeID, DayMask) VALUES (9, ") +
+                                   r.pszValues + L")");
+        Command select;
+        select.PutRefActiveConnection(pConnection);
+        select.PutCommandText(L"SELECT * FROM RecurrencePattern WHERE RecurrencePatternID = 9");
+        RecordsetPtr rs = select.Execute();
+        QKV_CALENDAR_PATTERN_OPTIONS o = {-1, -1, -1, -1};
+        EXPECT_EQ(r.bResult, m_ptr->ReadRecurrenceOptions(rs.get(), o)) << (LPCSTR)CStringA(r.pszValues);
+        EXPECT_EQ(r.nType, o.m_nRecurrenceType);
+        EXPECT_EQ(r.n1, o.m_nData1) << (LPCSTR)CStringA(r.pszValues);
+        EXPECT_EQ(r.n2, o.m_nData2) << (LPCSTR)CStringA(r.pszValues);
+        EXPECT_EQ(r.n3, o.m_nData3) << (LPCSTR)CStringA(r.pszValues);
+    }
+
+    // Half a second before midnight is the next day.
+    CQKVCalendarEventsPtr ptrDay = m_ptr->DoRetrieveDayEvents(COleDateTime(44999.0 + 1.0 - 0.4 / 86400));
+    ASSERT_TRUE(ptrDay);
+    EXPECT_GE(ptrDay->FindIndexByID(50), 0);
+}
+
+TEST_F(DbProvider, IdsAreTheOwnRowsAndFailedStatementsAreFailures)
+{
+    CQKVCalendarEventPtr ptrFirst = AddEvent(DT(2024, 6, 1, 9), DT(2024, 6, 1, 10), L"first");
+    // Another program inserts in between: the next id is still the provider's own row.
+    ConnectionPtr pOther = OpenConnection();
+    CQKVCalendarEventPtr ptrSecond = m_ptr->CreateNewEvent();
+    ptrSecond->SetStartTime(DT(2024, 6, 2, 9));
+    ptrSecond->SetEndTime(DT(2024, 6, 2, 10));
+    ptrSecond->SetSubject(L"second");
+    pOther->ExecuteDirect(L"INSERT INTO Event (Subject) VALUES ('other')");
+    ASSERT_TRUE(m_ptr->AddEvent(ptrSecond));
+    CQKVCalendarEventPtr ptrRead = m_ptr->DoReadEvent(ptrSecond->GetEventID());
+    ASSERT_FALSE(ptrRead.IsNull());
+    EXPECT_STREQ(L"second", ptrRead->GetSubject());
+
+    CQKVCalendarEventPtr ptrSeries = AddSeries(L"series", kDailyEveryDay, qkvCalendarPatternNoEndDate, DT(2024, 6, 3));
+    CQKVCalendarRecurrencePatternPtr ptrPattern = m_ptr->GetRecurrencePattern(ptrSeries->GetRecurrencePatternID());
+    ASSERT_TRUE(ptrPattern);
+
+    // The database refuses every change from now on.
+    for (LPCWSTR psz : {L"UPDATE", L"DELETE", L"INSERT"})
+    {
+        for (LPCWSTR pszTable : {L"Event", L"RecurrencePattern", L"Options"})
+        {
+            CString strSql;
+            strSql.Format(L"CREATE TRIGGER refuse_%s_%s BEFORE %s ON %s BEGIN SELECT RAISE(ABORT, 'refused'); END", psz,
+                          pszTable, psz, pszTable);
+            pOther->ExecuteDirect(strSql);
+        }
+    }
+    CCountingSink sink;
+    sink.Advise(m_ptr->GetConnection(), QKV_NC_CALENDAR_PATTERN_DELETED);
+    m_ptr->SetNotificationsSendingDisabled(TRUE);
+    DWORD dwIgnored = 0;
+    ptrFirst->SetSubject(L"changed");
+    EXPECT_FALSE(m_ptr->DoUpdateEvent(ptrFirst));
+    EXPECT_FALSE(m_ptr->DoDeleteEvent(ptrFirst));
+    EXPECT_FALSE(m_ptr->DoCreateEvent(ptrFirst, dwIgnored));
+    EXPECT_FALSE(m_ptr->DoUpdateRecurrencePattern(ptrPattern));
+    EXPECT_FALSE(m_ptr->DoCreateRecurrencePattern(ptrPattern, dwIgnored));
+    EXPECT_FALSE(m_ptr->DoDeleteRecurrencePattern(ptrPattern));
+    EXPECT_EQ(0, sink.Count(QKV_NC_CALENDAR_PATTERN_DELETED));
+    EXPECT_EQ(3, Count(L"SELECT COUNT(*) FROM Event WHERE Subject IN ('first', 'second', 'series')"));
+
+    // Options: the failed save keeps the old row.
+    pOther->ExecuteDirect(L"DROP TRIGGER refuse_DELETE_Options");
+    pOther->ExecuteDirect(L"DROP TRIGGER refuse_INSERT_Options");
+    ASSERT_TRUE(m_ptr->SaveOptionsXML(L"<Calendar first=\"1\"/>"));
+    ASSERT_TRUE(m_ptr->SaveOptionsXML(L"<Calendar second=\"1\"/>"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Options"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Options WHERE XMLData LIKE '%second%' AND OptionsID = 2"));
+    pOther->ExecuteDirect(L"CREATE TRIGGER refuse_INSERT_Options BEFORE INSERT ON Options BEGIN SELECT RAISE(ABORT, 'x'); END");
+    EXPECT_FALSE(m_ptr->SaveOptionsXML(L"<Calendar third=\"1\"/>"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Options WHERE XMLData LIKE '%second%'"));
+
+    // Once the database takes changes again: a delete matching no row is done, and the pattern's
+    // deletion is announced even with notifications suspended.
+    for (LPCWSTR psz : {L"UPDATE", L"DELETE"})
+    {
+        for (LPCWSTR pszTable : {L"Event", L"RecurrencePattern"})
+        {
+            CString strSql;
+            strSql.Format(L"DROP TRIGGER refuse_%s_%s", psz, pszTable);
+            pOther->ExecuteDirect(strSql);
+        }
+    }
+    CQKVCalendarEventPtr ptrNowhere = m_ptr->CreateNewEvent(99999);
+    EXPECT_TRUE(m_ptr->DoDeleteEvent(ptrNowhere));
+    EXPECT_TRUE(m_ptr->DoDeleteRecurrencePattern(ptrPattern));
+    EXPECT_EQ(1, sink.Count(QKV_NC_CALENDAR_PATTERN_DELETED));
+    sink.UnadviseAll();
+}
+
+TEST_F(DbProvider, SchedulesAreSavedOverTheStoredOnes)
+{
+    ConnectionPtr pOther = OpenConnection();
+    pOther->ExecuteDirect(L"INSERT INTO Schedules (ScheduleID, Name, Modified) VALUES (2, 'two', 1.0)");
+    pOther->ExecuteDirect(L"INSERT INTO Schedules (ScheduleID, Name, Modified) VALUES (3, 'three', 1.0)");
+    CQKVCalendarSchedules* pSchedules = m_ptr->GetSchedules();
+    pSchedules->RemoveAll();
+    pSchedules->Add(new CQKVCalendarSchedule(1, L"one"), FALSE);
+    pSchedules->Add(new CQKVCalendarSchedule(2, L"two"), FALSE);
+    m_ptr->SaveSchedules();
+
+    // 1 is added under a new id of its own, 2 is unchanged and stays unwritten, 3 goes.
+    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM Schedules"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 2 AND Modified = 1.0"));
+    EXPECT_EQ(4u, pSchedules->GetAt(0)->GetID());
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 4 AND Name = 'one'"));
+
+    // A renamed one is rewritten; the ids of a delete go in as values.
+    pSchedules->GetAt(1)->SetName(L"two'); DELETE FROM Schedules; --");
+    m_ptr->SaveSchedules();
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 2 AND Modified <> 1.0"));
+    pOther->ExecuteDirect(L"INSERT INTO Schedules (ScheduleID, Name) VALUES (7, 'seven')");
+    CUIntArray arIDs;
+    arIDs.Add(4);
+    arIDs.Add(7);
+    m_ptr->DeleteSchedules(arIDs);
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules"));
+    CQKVCalendarSchedulesPtr ptrLoaded = m_ptr->LoadSchedules();
+    ASSERT_TRUE(ptrLoaded);
+    ASSERT_EQ(1, ptrLoaded->GetCount());
+    EXPECT_STREQ(L"two'); DELETE FROM Schedules; --", ptrLoaded->GetAt(0)->GetName());
+}
+
+TEST_F(DbProvider, UpcomingRemindersIncludeMastersDueThroughAnException)
+{
+    // A master without a reminder whose exception has one, due in the window.
+    CQKVCalendarEventPtr ptrMaster = AddSeries(L"standup", kDailyEveryDay, qkvCalendarPatternEndAfterOccurrences, DT(2024, 9, 2));
+    CQKVCalendarEventPtr ptrOcc = FindInDay(m_ptr, DT(2024, 9, 4), qkvCalendarRecurrenceOccurrence, L"standup");
+    ASSERT_FALSE(ptrOcc.IsNull());
+    ASSERT_TRUE(ptrOcc->MakeAsRException());
+    ptrOcc->SetReminder(TRUE);
+    ptrOcc->SetReminderMinutesBeforeStart(15);
+    ASSERT_TRUE(m_ptr->ChangeEvent(ptrOcc));
+    CQKVCalendarEventPtr ptrLater = AddEvent(DT(2024, 9, 20, 9), DT(2024, 9, 20, 10), L"later");
+    ptrLater->SetReminder(TRUE);
+    ASSERT_TRUE(m_ptr->ChangeEvent(ptrLater));
+    AddEvent(DT(2024, 9, 4, 9), DT(2024, 9, 4, 10), L"no reminder");
+
+    std::set<CString> due;
+    CQKVCalendarEventsPtr ptrDue = m_ptr->GetUpcomingEvents(DT(2024, 9, 4, 8), COleDateTimeSpan(0, 2, 0, 0));
+    for (int i = 0; ptrDue && i < ptrDue->GetCount(); i++)
+        due.insert(ptrDue->GetAt(i)->GetSubject());
+    EXPECT_EQ(std::set<CString>({L"standup"}), due);
+
+    // A zero period lists every normal and master event.
+    ptrDue = m_ptr->GetUpcomingEvents(DT(2024, 9, 4, 8), COleDateTimeSpan());
+    ASSERT_TRUE(ptrDue);
+    EXPECT_EQ(3, ptrDue->GetCount());
+}

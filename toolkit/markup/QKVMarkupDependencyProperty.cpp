@@ -1,0 +1,329 @@
+#include "markup/QKVMarkupDependencyProperty.h"
+
+#include <cwchar>
+#include <memory>
+
+namespace
+{
+// One counter for the whole process: every registered property gets the next slot, for good.
+int g_nValueSlotCount = 0;
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Metadata
+
+CQKVMarkupPropertyMetadata::CQKVMarkupPropertyMetadata(CQKVMarkupObject* pDefaultValue, int nFlags)
+    : m_pDefaultValue(pDefaultValue), m_pConverter(NULL), m_nFlags(nFlags), m_pCallback(NULL)
+{
+}
+
+CQKVMarkupPropertyMetadata::CQKVMarkupPropertyMetadata(CQKVMarkupObject* pDefaultValue,
+                                                       PFNQKVMARKUPCONVERTER pConverter, int nFlags)
+    : m_pDefaultValue(pDefaultValue), m_pConverter(pConverter), m_nFlags(nFlags), m_pCallback(NULL)
+{
+}
+
+CQKVMarkupPropertyMetadata::CQKVMarkupPropertyMetadata(CQKVMarkupObject* pDefaultValue,
+                                                       PFNQKVMARKUPPROPERTYCHANGED pCallback, int nFlags)
+    : m_pDefaultValue(pDefaultValue), m_pConverter(NULL), m_nFlags(nFlags), m_pCallback(pCallback)
+{
+}
+
+CQKVMarkupPropertyMetadata::CQKVMarkupPropertyMetadata(CQKVMarkupObject* pDefaultValue,
+                                                       PFNQKVMARKUPCONVERTER pConverter,
+                                                       PFNQKVMARKUPPROPERTYCHANGED pCallback, int nFlags)
+    : m_pDefaultValue(pDefaultValue), m_pConverter(pConverter), m_nFlags(nFlags), m_pCallback(pCallback)
+{
+}
+
+CQKVMarkupPropertyMetadata::~CQKVMarkupPropertyMetadata()
+{
+    if (m_pDefaultValue)
+        m_pDefaultValue->Release();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+CQKVMarkupDependencyProperty::CQKVMarkupDependencyProperty()
+    : m_lpszName(L""), m_pPropertyType(NULL), m_pOwnerType(NULL), m_pMetadata(NULL), m_bAttached(FALSE),
+      m_nValueIndex(-1)
+{
+}
+
+CQKVMarkupDependencyProperty::CQKVMarkupDependencyProperty(LPCWSTR lpszName, CQKVMarkupType* pPropertyType,
+                                                           CQKVMarkupType* pOwnerType,
+                                                           CQKVMarkupPropertyMetadata* pMetadata, BOOL bAttached,
+                                                           int nValueIndex)
+    : m_lpszName(lpszName ? lpszName : L""), m_pPropertyType(pPropertyType), m_pOwnerType(pOwnerType),
+      m_pMetadata(pMetadata), m_bAttached(bAttached), m_nValueIndex(nValueIndex)
+{
+}
+
+CQKVMarkupDependencyProperty::~CQKVMarkupDependencyProperty()
+{
+    delete m_pMetadata;
+}
+
+int AFX_CDECL CQKVMarkupDependencyProperty::AllocateValueSlot()
+{
+    return g_nValueSlotCount++;
+}
+
+int AFX_CDECL CQKVMarkupDependencyProperty::GetValueSlotCount()
+{
+    return g_nValueSlotCount;
+}
+
+void AFX_CDECL CQKVMarkupDependencyProperty::AddToNameMap(CQKVMarkupDependencyProperty* pProperty,
+                                                        CQKVMarkupType* pOwnerType)
+{
+    CQKVMarkupPropertyFromNameMap::GetInstance()->SetAt(pProperty->GetName(), pOwnerType, pProperty);
+}
+
+CQKVMarkupDependencyProperty* AFX_CDECL CQKVMarkupDependencyProperty::Register(LPCWSTR lpszName,
+                                                                              CQKVMarkupType* pPropertyType,
+                                                                              CQKVMarkupType* pOwnerType,
+                                                                              CQKVMarkupPropertyMetadata* pMetadata)
+{
+    CQKVMarkupDependencyProperty* pProperty = new CQKVMarkupDependencyProperty(
+        lpszName, pPropertyType, pOwnerType, pMetadata, FALSE, AllocateValueSlot());
+    AddToNameMap(pProperty, pOwnerType);
+    return pProperty;
+}
+
+CQKVMarkupDependencyProperty* AFX_CDECL CQKVMarkupDependencyProperty::RegisterAttached(
+    LPCWSTR lpszName, CQKVMarkupType* pPropertyType, CQKVMarkupType* pOwnerType, CQKVMarkupPropertyMetadata* pMetadata)
+{
+    CQKVMarkupDependencyProperty* pProperty = new CQKVMarkupDependencyProperty(
+        lpszName, pPropertyType, pOwnerType, pMetadata, TRUE, AllocateValueSlot());
+    AddToNameMap(pProperty, pOwnerType);
+    return pProperty;
+}
+
+CQKVMarkupDependencyProperty* CQKVMarkupDependencyProperty::AddOwner(CQKVMarkupType* pOwnerType)
+{
+    AddRef();
+    AddToNameMap(this, pOwnerType);
+    return this;
+}
+
+CQKVMarkupDependencyProperty* AFX_CDECL CQKVMarkupDependencyProperty::FindProperty(const CQKVMarkupType* pType,
+                                                                                  LPCWSTR lpszName)
+{
+    if (pType == NULL || lpszName == NULL)
+        return NULL;
+    if (lpszName[0] == 'x' && lpszName[1] == ':')
+        lpszName += 2;
+    CQKVMarkupPropertyFromNameMap* pMap = CQKVMarkupPropertyFromNameMap::GetInstance();
+    for (; pType != NULL; pType = pType->GetBaseType())
+    {
+        CQKVMarkupDependencyProperty* pProperty = pMap->Lookup(lpszName, pType);
+        if (pProperty)
+            return pProperty;
+    }
+    return NULL;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The property store
+
+CQKVMarkupProperties::CQKVMarkupProperties(CQKVMarkupObject* pOwner)
+    : m_pOwner(pOwner), m_nCount(CQKVMarkupDependencyProperty::GetValueSlotCount()), m_pValues(NULL)
+{
+    if (m_nCount > 0)
+    {
+        m_pValues = new CQKVMarkupObject*[m_nCount];
+        for (int i = 0; i < m_nCount; i++)
+            m_pValues[i] = NULL;
+    }
+}
+
+CQKVMarkupProperties::~CQKVMarkupProperties()
+{
+    for (int i = 0; i < m_nCount; i++)
+    {
+        CQKVMarkupObject* pValue = m_pValues[i];
+        if (pValue)
+        {
+            // A value that outlives its owner (shared, or held elsewhere) must not point back at it.
+            if (pValue->GetLogicalParent() == m_pOwner)
+                pValue->SetLogicalParent(NULL);
+            pValue->Release();
+        }
+    }
+    delete[] m_pValues;
+}
+
+CQKVMarkupObject* CQKVMarkupProperties::Lookup(const CQKVMarkupDependencyProperty* pProperty) const
+{
+    if (pProperty == NULL)
+        return NULL;
+    int nIndex = pProperty->GetValueIndex();
+    return nIndex >= 0 && nIndex < m_nCount ? m_pValues[nIndex] : NULL;
+}
+
+BOOL CQKVMarkupProperties::Set(const CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pValue)
+{
+    int nIndex = pProperty ? pProperty->GetValueIndex() : -1;
+    if (nIndex < 0 || nIndex >= m_nCount)
+        return FALSE;
+    CQKVMarkupObject* pOldValue = m_pValues[nIndex];
+    m_pValues[nIndex] = pValue;
+    if (pOldValue)
+    {
+        if (pOldValue->GetLogicalParent() == m_pOwner)
+            pOldValue->SetLogicalParent(NULL);
+        pOldValue->Release();
+    }
+    if (pValue)
+        pValue->SetLogicalParent(m_pOwner);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values of an object
+
+CQKVMarkupObject* CQKVMarkupObject::GetValue(CQKVMarkupDependencyProperty* pProperty) const
+{
+    if (pProperty == NULL)
+        return NULL;
+    CQKVMarkupObject* pValue = GetLocalValue(pProperty);
+    if (pValue)
+        return pValue;
+    if (pProperty->GetFlags() & qkvMarkupPropertyInherits)
+    {
+        for (const CQKVMarkupObject* pAncestor = m_pLogicalParent; pAncestor; pAncestor = pAncestor->m_pLogicalParent)
+        {
+            pValue = pAncestor->GetLocalValue(pProperty);
+            if (pValue)
+                return pValue;
+        }
+    }
+    return pProperty->GetDefaultValue();
+}
+
+CQKVMarkupObject* CQKVMarkupObject::FindValueOwner(CQKVMarkupDependencyProperty* pProperty) const
+{
+    if (pProperty == NULL)
+        return NULL;
+    if (GetLocalValue(pProperty))
+        return const_cast<CQKVMarkupObject*>(this);
+    if (pProperty->GetFlags() & qkvMarkupPropertyInherits)
+    {
+        for (CQKVMarkupObject* pAncestor = m_pLogicalParent; pAncestor; pAncestor = pAncestor->m_pLogicalParent)
+        {
+            if (pAncestor->GetLocalValue(pProperty))
+                return pAncestor;
+        }
+    }
+    return NULL;
+}
+
+BOOL CQKVMarkupObject::SetValue(CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pValue)
+{
+    if (pProperty == NULL)
+        return FALSE;
+    if (pValue && !pValue->IsKindOf(pProperty->GetPropertyType()))
+        return FALSE;
+    if (pValue && m_pProperties == NULL)
+        m_pProperties = new CQKVMarkupProperties(this);
+
+    // The old value may have lived only in this store: keep it alive until the change is told.
+    CQKVMarkupObject* pOldValue = GetValue(pProperty);
+    if (pOldValue)
+        pOldValue->AddRef();
+    std::unique_ptr<CQKVMarkupObject, void (*)(CQKVMarkupObject*)> oldHold(pOldValue, [](CQKVMarkupObject* p) {
+        if (p)
+            p->Release();
+    });
+
+    if (m_pProperties == NULL || !m_pProperties->Set(pProperty, pValue))
+    {
+        // No store (clearing what was never set) or no slot for the property here: nothing to tell.
+        return pValue == NULL && m_pProperties == NULL;
+    }
+
+    CQKVMarkupObject* pNewValue = GetValue(pProperty);
+    if (pOldValue || pNewValue)
+    {
+        OnPropertyChanged(pProperty, pOldValue, pNewValue);
+        if (pProperty->GetFlags() & qkvMarkupPropertyInherits)
+            NotifyInheritedChange(pProperty, pOldValue, pNewValue);
+    }
+    return TRUE;
+}
+
+void CQKVMarkupObject::NotifyInheritedChange(CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pOldValue,
+                                             CQKVMarkupObject* pNewValue)
+{
+    int nCount = GetLogicalChildrenCount();
+    for (int i = 0; i < nCount; i++)
+    {
+        CQKVMarkupObject* pChild = GetLogicalChild(i);
+        if (pChild == NULL)
+            continue;
+        if (pChild->IsKindOf(pProperty->GetOwnerType()))
+            pChild->OnPropertyChanged(pProperty, pOldValue, pNewValue);
+        pChild->NotifyInheritedChange(pProperty, pOldValue, pNewValue);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The name map
+
+bool CQKVMarkupFromNameKey::operator==(const CQKVMarkupFromNameKey& other) const
+{
+    return pOwnerType == other.pOwnerType && wcscmp(lpszName, other.lpszName) == 0;
+}
+
+template <>
+UINT AFXAPI HashKey<const CQKVMarkupFromNameKey&>(const CQKVMarkupFromNameKey& key)
+{
+    return AfxCollHashString(key.lpszName) ^ (UINT)(((UINT_PTR)key.pOwnerType) >> 4);
+}
+
+CQKVMarkupPropertyFromNameMap::CQKVMarkupPropertyFromNameMap() : m_map(10)
+{
+}
+
+CQKVMarkupPropertyFromNameMap::~CQKVMarkupPropertyFromNameMap()
+{
+    POSITION pos = m_map.GetStartPosition();
+    while (pos)
+    {
+        CQKVMarkupFromNameKey key;
+        CQKVMarkupDependencyProperty* pProperty = NULL;
+        m_map.GetNextAssoc(pos, key, pProperty);
+        if (pProperty)
+            pProperty->Release();
+    }
+    m_map.RemoveAll();
+}
+
+CQKVMarkupDependencyProperty* CQKVMarkupPropertyFromNameMap::Lookup(LPCWSTR lpszName,
+                                                                   const CQKVMarkupType* pOwnerType) const
+{
+    if (lpszName == NULL)
+        return NULL;
+    CQKVMarkupFromNameKey key = {lpszName, pOwnerType};
+    CQKVMarkupDependencyProperty* pProperty = NULL;
+    return m_map.Lookup(key, pProperty) ? pProperty : NULL;
+}
+
+void CQKVMarkupPropertyFromNameMap::SetAt(LPCWSTR lpszName, const CQKVMarkupType* pOwnerType,
+                                          CQKVMarkupDependencyProperty* pProperty)
+{
+    CQKVMarkupFromNameKey key = {lpszName, pOwnerType};
+    CQKVMarkupDependencyProperty* pOld = NULL;
+    if (m_map.Lookup(key, pOld) && pOld)
+        pOld->Release();
+    m_map.SetAt(key, pProperty);
+}
+
+CQKVMarkupPropertyFromNameMap* AFX_CDECL CQKVMarkupPropertyFromNameMap::GetInstance()
+{
+    // Made on first use, released when the process ends.
+    static CQKVMarkupPropertyFromNameMap s_map;
+    return &s_map;
+}

@@ -1,0 +1,114 @@
+#include "markup/QKVMarkupType.h"
+
+#include <framework/Collections.h>
+
+#include "markup/QKVMarkupStyle.h"
+#include "markup/QKVMarkupValues.h"
+
+namespace
+{
+// The registry: the tags of the classes markup can name, and the list of every type. Made by the first
+// type registered, while static objects are constructed.
+struct CTypeRegistry
+{
+    CMapStringToPtr mapTags;
+    CQKVMarkupType* pFirstType = NULL;
+};
+
+CTypeRegistry& GetRegistry()
+{
+    static CTypeRegistry s_registry;
+    return s_registry;
+}
+} // namespace
+
+CQKVMarkupType::CQKVMarkupType(LPCWSTR lpszTag, LPCWSTR lpszClassName, PFNCREATEOBJECT pfnCreateObject,
+                               PFNGETBASETYPE pfnGetBaseType, PFNSTATICINIT pfnStaticInit)
+    : m_lpszTag(lpszTag && lpszTag[0] ? lpszTag : NULL), m_lpszClassName(lpszClassName), m_pNextType(NULL),
+      m_bInitialized(FALSE), m_pfnCreateObject(pfnCreateObject), m_pfnGetBaseType(pfnGetBaseType),
+      m_pfnStaticInit(pfnStaticInit), m_pDefaultStyle(NULL), m_bRegistered(TRUE)
+{
+    CTypeRegistry& registry = GetRegistry();
+    m_pNextType = registry.pFirstType;
+    registry.pFirstType = this;
+    if (m_lpszTag)
+        registry.mapTags.SetAt(m_lpszTag, this);
+}
+
+CQKVMarkupType::CQKVMarkupType()
+    : m_lpszTag(NULL), m_lpszClassName(L""), m_pNextType(NULL), m_bInitialized(TRUE), m_pfnCreateObject(NULL),
+      m_pfnGetBaseType(NULL), m_pfnStaticInit(NULL), m_pDefaultStyle(NULL), m_bRegistered(FALSE)
+{
+}
+
+CQKVMarkupType::~CQKVMarkupType()
+{
+    if (m_pDefaultStyle)
+        m_pDefaultStyle->Release();
+}
+
+void CQKVMarkupType::OnFinalRelease()
+{
+    if (!m_bRegistered)
+        delete this;
+}
+
+BOOL CQKVMarkupType::IsDerivedFrom(const CQKVMarkupType* pType) const
+{
+    if (pType == NULL)
+        return FALSE;
+    for (const CQKVMarkupType* p = this; p != NULL; p = p->GetBaseType())
+    {
+        if (p == pType)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CQKVMarkupType::EnsureStaticInit()
+{
+    if (m_bInitialized)
+        return;
+    CQKVMarkupType* pBase = GetBaseType();
+    if (pBase && !pBase->m_bInitialized)
+        pBase->EnsureStaticInit();
+    m_bInitialized = TRUE;
+    if (m_pfnStaticInit)
+        m_pfnStaticInit();
+}
+
+void AFX_CDECL CQKVMarkupType::EnsureStaticInitAll()
+{
+    for (CQKVMarkupType* pType = GetRegistry().pFirstType; pType; pType = pType->m_pNextType)
+        pType->EnsureStaticInit();
+}
+
+CQKVMarkupType* AFX_CDECL CQKVMarkupType::LookupTag(LPCWSTR lpszTag)
+{
+    if (lpszTag == NULL || lpszTag[0] == 0)
+        return NULL;
+    void* pType = NULL;
+    return GetRegistry().mapTags.Lookup(lpszTag, pType) ? static_cast<CQKVMarkupType*>(pType) : NULL;
+}
+
+CQKVMarkupType* AFX_CDECL CQKVMarkupType::GetFirstType()
+{
+    return GetRegistry().pFirstType;
+}
+
+void CQKVMarkupType::SetDefaultStyle(CQKVMarkupStyle* pStyle)
+{
+    if (pStyle)
+        pStyle->AddRef();
+    if (m_pDefaultStyle)
+        m_pDefaultStyle->Release();
+    m_pDefaultStyle = pStyle;
+}
+
+CQKVMarkupObject* CQKVMarkupType::ConvertFrom(CQKVMarkupBuilder*, CQKVMarkupObject* pObject) const
+{
+    CQKVMarkupType* pType = LookupTag(QKVMarkupGetString(pObject));
+    if (pType)
+        pType->AddRef();
+    return pType;
+}
