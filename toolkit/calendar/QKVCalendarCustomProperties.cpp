@@ -92,6 +92,10 @@ BOOL CQKVCalendarCustomProperties::GetProperty(LPCTSTR pszName, COleVariant& rVa
 
 BOOL CQKVCalendarCustomProperties::SetProperty(LPCTSTR pszName, const VARIANT& value)
 {
+    // What enters the set goes into every saved calendar: a value the binary form cannot hold would
+    // leave a record there that its reader cannot read back.
+    if (!AfxIsArchivableVariantType(value.vt))
+        return FALSE;
     m_mapProperties.SetAt(PrepareName(pszName), value);
     return TRUE;
 }
@@ -162,7 +166,8 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
             QKVExchangeVariant(secItem, L"Value", varValue, COleVariant());
             QKVExchangeLong(secItem, L"VariantType", nType, 0);
 
-            if (nType != 0 && (VARTYPE)nType != varValue.vt)
+            // A recorded type the program never writes is not taken: the value stays as read.
+            if (nType != 0 && (VARTYPE)nType != varValue.vt && AfxIsArchivableVariantType((VARTYPE)nType))
                 ConvertToRecordedType(varValue, (VARTYPE)nType);
             SetProperty(strName, varValue);
         }
@@ -183,6 +188,9 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
             COleVariant varValue;
             GetNextProperty(pos, strName, varValue);
 
+            // A record its reader could not read back is never written: such a value fails the save.
+            if (!AfxIsArchivableVariantType(varValue.vt))
+                AfxThrowArchiveException(CArchiveException::genericException);
             CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
             long nType = varValue.vt;
             QKVExchangeStringNoDefault(secItem, L"Name", strName);
