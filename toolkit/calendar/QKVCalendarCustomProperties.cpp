@@ -92,10 +92,6 @@ BOOL CQKVCalendarCustomProperties::GetProperty(LPCTSTR pszName, COleVariant& rVa
 
 BOOL CQKVCalendarCustomProperties::SetProperty(LPCTSTR pszName, const VARIANT& value)
 {
-    // What enters the set goes into every saved calendar: a value the binary form cannot hold would
-    // leave a record there that its reader cannot read back.
-    if (!AfxIsArchivableVariantType(value.vt))
-        return FALSE;
     m_mapProperties.SetAt(PrepareName(pszName), value);
     return TRUE;
 }
@@ -179,18 +175,28 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
         long nVersion = 1;
         QKVExchangeLong(secProps, L"Version", nVersion, 1);
 
+        // A value with no stored form (a message store's entry id, a byte array) belongs to this run
+        // only: it stays in the set but is not written, so that no record is left that its reader
+        // could not read back.
+        DWORD nStored = 0;
+        for (POSITION pos = GetStartPosition(); pos;)
+        {
+            CString strName;
+            COleVariant varValue;
+            GetNextProperty(pos, strName, varValue);
+            if (AfxIsArchivableVariantType(varValue.vt))
+                nStored++;
+        }
         CQKVPropExchangeEnumeratorPtr pEnum(secProps->GetEnumerator(L"CustomProperty"));
-        POSITION posItem = pEnum->GetPosition((DWORD)GetCount(), TRUE);
+        POSITION posItem = pEnum->GetPosition(nStored, TRUE);
         POSITION pos = GetStartPosition();
         while (pos && posItem)
         {
             CString strName;
             COleVariant varValue;
             GetNextProperty(pos, strName, varValue);
-
-            // A record its reader could not read back is never written: such a value fails the save.
             if (!AfxIsArchivableVariantType(varValue.vt))
-                AfxThrowArchiveException(CArchiveException::genericException);
+                continue;
             CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
             long nType = varValue.vt;
             QKVExchangeStringNoDefault(secItem, L"Name", strName);

@@ -110,7 +110,7 @@ TEST_F(CustomProperties, DecimalCommaTextIsReadAsDouble)
     EXPECT_DOUBLE_EQ(1.5, value.dblVal);
 }
 
-TEST_F(CustomProperties, ValuesOfTypesTheFilesCannotHoldNeverEnter)
+TEST_F(CustomProperties, ValuesOfTypesTheFilesCannotHoldAreNotStored)
 {
     // A value read with a recorded type the program never writes (14, a decimal) stays as read, so
     // that the set still goes through the binary form and comes back whole.
@@ -144,15 +144,32 @@ TEST_F(CustomProperties, ValuesOfTypesTheFilesCannotHoldNeverEnter)
     ASSERT_TRUE(back.GetProperty(L"after", value));
     EXPECT_TRUE(value == COleVariant(7L));
 
-    // Set directly, such a value is refused and the set is left as it was.
-    VARIANT decimal;
-    VariantInit(&decimal);
-    decimal.vt = VT_DECIMAL;
-    decimal.decVal.Lo32 = 15;
-    decimal.decVal.scale = 1;
-    EXPECT_FALSE(back.SetProperty(L"after", decimal));
-    EXPECT_EQ(2, back.GetCount());
-    ASSERT_TRUE(back.GetProperty(L"after", value));
+    // Set directly (a byte array, as a message store's entry id), such a value stays in the set for
+    // this run but is left out of the stored form, and the rest still comes back.
+    BYTE bytes[] = {1, 2, 3};
+    CByteArray arBytes;
+    arBytes.SetSize(3);
+    memcpy(arBytes.GetData(), bytes, 3);
+    ASSERT_TRUE(back.SetProperty(L"id", COleVariant(arBytes)));
+    EXPECT_EQ(3, back.GetCount());
+    CMemFile file2;
+    {
+        CArchive ar(&file2, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        back.DoPropExchange(&px);
+        ar.Close();
+    }
+    file2.SeekToBegin();
+    CQKVCalendarCustomProperties again(TRUE);
+    {
+        CArchive ar(&file2, CArchive::load);
+        CQKVPropExchangeArchive px(ar);
+        again.DoPropExchange(&px);
+        ar.Close();
+    }
+    EXPECT_EQ(2, again.GetCount());
+    EXPECT_FALSE(again.GetProperty(L"id", value));
+    ASSERT_TRUE(again.GetProperty(L"after", value));
     EXPECT_TRUE(value == COleVariant(7L));
 }
 
