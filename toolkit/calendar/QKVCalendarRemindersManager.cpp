@@ -43,17 +43,7 @@ BOOL IsValidDate(const COleDateTime& dt)
 }
 
 // Holds a reference on an object while a handler may reach subscribers that release it.
-class CHoldReference
-{
-public:
-    explicit CHoldReference(CCmdTarget* pTarget) : m_pTarget(pTarget) { m_pTarget->InternalAddRef(); }
-    ~CHoldReference() { m_pTarget->InternalRelease(); }
-
-private:
-    CCmdTarget* m_pTarget;
-    CHoldReference(const CHoldReference&) = delete;
-    CHoldReference& operator=(const CHoldReference&) = delete;
-};
+typedef CQKVSmartPtrInternalT<CCmdTarget> CHold;
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -270,7 +260,10 @@ int CQKVCalendarReminders::MoveDue(const COleDateTime& dtNow, CQKVCalendarRemind
     for (int i = 0; i < nCount; i++)
     {
         CQKVCalendarReminder* pReminder = m_arElements[i].Detach();
-        if (pReminder && pReminder->GetNextReminderTime() <= dtNow)
+        // Within half a second counts as due: a lead time subtracted from a start may land a hair
+        // after the very minute it names.
+        if (pReminder && (pReminder->GetNextReminderTime() <= dtNow ||
+                          CUtils::IsEqualDateTime(pReminder->GetNextReminderTime(), dtNow)))
         {
             pDue->Add(pReminder, FALSE);
             nMoved++;
@@ -345,7 +338,7 @@ BOOL CQKVCalendarRemindersManager::Start(CQKVCalendarResources* pResources, COle
 {
     if (!GetSafeHwnd() && !Create())
         return FALSE;
-    CHoldReference hold(this);
+    CHold hold(this, TRUE);
     if (m_bActive)
         Stop();
     RemoveAllReminders();
@@ -372,7 +365,7 @@ BOOL CQKVCalendarRemindersManager::Start(CQKVCalendarResources* pResources, COle
 
 BOOL CQKVCalendarRemindersManager::Stop()
 {
-    CHoldReference hold(this);
+    CHold hold(this, TRUE);
     if (GetSafeHwnd())
     {
         KillTimer(TIMERID_UPDATE);
@@ -724,7 +717,7 @@ BOOL CQKVCalendarRemindersManager::Snooze(CQKVCalendarReminder* pReminder, int n
     CQKVCalendarEventPtr ptrEvent = pReminder ? pReminder->GetEvent() : CQKVCalendarEventPtr();
     if (!ptrEvent)
         return FALSE;
-    CHoldReference hold(pReminder);
+    CHold hold(pReminder, TRUE);
     COleDateTime dtNext = CUtils::GetCurrentDateTime() + CUtils::MinutesToSpan(nMinutes);
 
     // Stored first: a snooze the provider refuses leaves the reminder where it was.
@@ -764,7 +757,7 @@ BOOL CQKVCalendarRemindersManager::Dismiss(CQKVCalendarReminder* pReminder)
 {
     if (!pReminder)
         return FALSE;
-    CHoldReference hold(pReminder);
+    CHold hold(pReminder, TRUE);
     // A dismissal the provider refuses leaves the reminder shown.
     if (!ProcessDismiss(pReminder))
         return FALSE;
@@ -822,7 +815,7 @@ void CQKVCalendarRemindersManager::OnEventChanged(QKV_NOTIFY_CODE dwCode, WPARAM
     if (!m_pResourcesNf->FindResource(pEvent))
         return;
 
-    CHoldReference hold(this);
+    CHold hold(this, TRUE);
     BOOL bChanged = FALSE;
     switch (dwCode)
     {
@@ -861,7 +854,7 @@ void CQKVCalendarRemindersManager::OnTimer(UINT_PTR nIDEvent)
     }
     if (!HasResources())
         return;
-    CHoldReference hold(this);
+    CHold hold(this, TRUE);
     if (nIDEvent == TIMERID_NOTIFY)
     {
         KillTimer(TIMERID_NOTIFY);

@@ -527,5 +527,6 @@ TEST(RemindersControl, TheControlRunsTheManagerOverItsResourcesAndPassesItsNotif
     control.EnableReminders(FALSE);
     EXPECT_EQ(qkvCalendarRemindersMonitoringStopped, notes.WParams(QKV_NC_CALENDAR_REMINDERS).back());
     EXPECT_FALSE(control.IsRemindersEnabled());
-    EXPECT_EQ(NULL, ((CQKVCalendarControl*)NULL)->GetRemindersManager());
+    CQKVCalendarControl* volatile pNone = NULL;
+    EXPECT_EQ(NULL, pNone->GetRemindersManager());
 }
