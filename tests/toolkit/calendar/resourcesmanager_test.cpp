@@ -18,29 +18,6 @@ namespace
 typedef CQKVSmartPtrInternalT<CQKVCalendarResourcesManager> CManagerPtr;
 typedef CQKVSmartPtrInternalT<CQKVCalendarData> CProviderPtr;
 
-std::string ReadBytes(const CString& strPath)
-{
-    std::string data;
-    HANDLE h = CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return data;
-    char buf[4096];
-    DWORD dwRead = 0;
-    while (ReadFile(h, buf, sizeof(buf), &dwRead, NULL) && dwRead)
-        data.append(buf, dwRead);
-    CloseHandle(h);
-    return data;
-}
-
-void WriteBytes(const CString& strPath, const std::string& data)
-{
-    HANDLE h = CreateFile(strPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    DWORD dwWritten = 0;
-    WriteFile(h, data.data(), (DWORD)data.size(), &dwWritten, NULL);
-    CloseHandle(h);
-}
-
 // A text as the configuration file writes it: backslashes doubled.
 CString Escaped(CString str)
 {
