@@ -303,11 +303,12 @@ void ResourcesSeeds(std::vector<CFuzzBytes>& rSeeds)
     const std::wstring& strConfig = FuzzTempPath(1, L".xml");
     for (int nKind = 0; nKind < 2; nKind++)
     {
-        CQKVPropExchange::SetExchangeLocale(nKind == 1 ? 1031 : -1);
         CManagerPtr ptrManager(new CQKVCalendarResourcesManager());
         ptrManager->AddDataProvider(Connection(true, strCalendar), 0x30);
         ptrManager->AddDataProvider(CString(_T("Data Source='")) + strMissing.c_str() + _T("';"), 0x30);
         ptrManager->AddDataProvider(_T("Provider=Custom;"), 0x30);
+        // After the calendar opened: it sets the exchange locale it was written with.
+        CQKVPropExchange::SetExchangeLocale(nKind == 1 ? 1031 : -1);
         LPCTSTR apszNames[] = {_T("Work \u00e9"), _T("Home & <garden>"), _T("Nowhere"), _T("")};
         for (int i = 0; i < 4; i++)
         {
