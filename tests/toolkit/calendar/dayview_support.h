@@ -1,0 +1,116 @@
+// Fixtures of the day-view tests: a real calendar control as a child of one large, visible host that
+// is never activated (Xvfb is 1280 x 1024), on a fixed clock (Wednesday 6 March 2024, 10:00), in the
+// en-US locale, and a way to hold Shift for GetKeyState.
+#pragma once
+
+#include "calendar_view_support.h"
+
+#include "calendar/QKVCalendarDayView.h"
+#include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarPaintManagerDayView.h"
+
+#include "fixed_calendar.h"
+
+namespace calendar_test
+{
+inline std::string DateTimeText(const COleDateTime& dt)
+{
+    if (dt.GetStatus() != COleDateTime::valid)
+        return "(not valid)";
+    char sz[32];
+    sprintf(sz, "%04d-%02d-%02d %02d:%02d:%02d", dt.GetYear(), dt.GetMonth(), dt.GetDay(), dt.GetHour(),
+            dt.GetMinute(), dt.GetSecond());
+    return sz;
+}
+
+// Two valid date-times within half a second.
+inline ::testing::AssertionResult SameDateTime(const char* pszExpected, const char* pszActual,
+                                               const COleDateTime& dtExpected, const COleDateTime& dtActual)
+{
+    if (dtExpected.GetStatus() == COleDateTime::valid && dtActual.GetStatus() == COleDateTime::valid &&
+        CQKVCalendarUtils::IsEqualDateTime(dtExpected, dtActual))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << pszActual << " is " << DateTimeText(dtActual) << ", expected "
+                                         << DateTimeText(dtExpected) << " (" << pszExpected << ")";
+}
+#define EXPECT_DT(expected, actual) EXPECT_PRED_FORMAT2(calendar_test::SameDateTime, expected, actual)
+
+// Holds the keys down for GetKeyState while it lives (only this thread's key state changes).
+class CKeyStateScope
+{
+public:
+    explicit CKeyStateScope(std::initializer_list<int> arKeys)
+    {
+        ::GetKeyboardState(m_arSaved);
+        BYTE arState[256];
+        memcpy(arState, m_arSaved, sizeof(arState));
+        for (int nKey : arKeys)
+            arState[nKey] |= 0x80;
+        ::SetKeyboardState(arState);
+    }
+    ~CKeyStateScope() { ::SetKeyboardState(m_arSaved); }
+
+private:
+    BYTE m_arSaved[256];
+};
+
+class DayViewControl : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_pHost = new CHostWindow(1280, 1024); }
+    static void TearDownTestSuite()
+    {
+        delete s_pHost;
+        s_pHost = NULL;
+    }
+
+    DayViewControl() : m_clock(2024, 3, 6, 10, 0), m_locale(0x409) {}
+
+    // The control at (0, 0) of the host; it opens on today in the day view.
+    void Create(int cx, int cy)
+    {
+        m_control.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, cx, cy), s_pHost, 1);
+    }
+    CQKVCalendarDayView* View() { return DYNAMIC_DOWNCAST(CQKVCalendarDayView, m_control.GetDayView()); }
+    CQKVCalendarDayViewGroup* Group(int nDay, int nGroup)
+    {
+        CQKVCalendarDayViewDay* pDay = View()->GetViewDay(nDay);
+        return pDay ? pDay->GetViewGroup(nGroup) : NULL;
+    }
+    // The first view event of the group with that subject.
+    CQKVCalendarDayViewEvent* FindEvent(int nDay, int nGroup, LPCTSTR pszSubject)
+    {
+        CQKVCalendarDayViewGroup* pGroup = Group(nDay, nGroup);
+        for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+            if (pViewEvent->GetEvent() && pViewEvent->GetEvent()->GetSubject() == pszSubject)
+                return pViewEvent;
+        }
+        return NULL;
+    }
+    // Populates and lays out as the control does after a change.
+    void Refresh()
+    {
+        m_control.Populate();
+        m_control.AdjustLayout();
+    }
+    // The centre of a row of a group.
+    CPoint CellPoint(CQKVCalendarDayViewGroup* pGroup, int nRow)
+    {
+        CRect rc = pGroup->GetCellRect(nRow);
+        return rc.CenterPoint();
+    }
+    // The picture the control paints, through WM_PRINTCLIENT.
+    void Print(CDib& dib)
+    {
+        m_control.RedrawControl(TRUE);
+        m_control.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.DC()->GetSafeHdc(), PRF_CLIENT);
+    }
+
+    static inline CHostWindow* s_pHost = NULL;
+    CClockScope m_clock;
+    CLocaleScope m_locale;
+    CQKVCalendarControl m_control;
+};
+} // namespace calendar_test
