@@ -54,6 +54,56 @@ private:
     BYTE m_arSaved[256];
 };
 
+typedef CQKVSmartPtrInternalT<CQKVCalendarDayView> CDayViewPtr;
+
+// A day view of a control without a window, laid out by hand.
+class DayViewModel : public ::testing::Test
+{
+protected:
+    DayViewModel() : m_clock(2024, 3, 6, 10, 0), m_locale(0x409), m_ptrView(new CQKVCalendarDayView(&m_control)) {}
+
+    // Shows the days and lays the view out in a rectangle of that size.
+    void Show(COleDateTime dtFirst, int nDays, int cx = 400, int cy = 1000)
+    {
+        m_ptrView->ShowDays(dtFirst, dtFirst + COleDateTimeSpan(nDays - 1, 0, 0, 0));
+        Layout(cx, cy);
+    }
+    void Layout(int cx = 400, int cy = 1000) { m_ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, cx, cy), TRUE); }
+    CQKVCalendarEventPtr Add(COleDateTime dtStart, COleDateTime dtEnd, LPCTSTR pszSubject, BOOL bAllDay = FALSE)
+    {
+        CQKVCalendarData* pProvider = m_control.GetDataProvider();
+        CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
+        ptrEvent->SetStartTime(dtStart);
+        ptrEvent->SetEndTime(dtEnd);
+        ptrEvent->SetSubject(pszSubject);
+        ptrEvent->SetAllDayEvent(bAllDay);
+        pProvider->AddEvent(ptrEvent);
+        return ptrEvent;
+    }
+    CQKVCalendarDayViewGroup* Group(int nDay = 0, int nGroup = 0)
+    {
+        CQKVCalendarDayViewDay* pDay = m_ptrView->GetViewDay(nDay);
+        return pDay ? pDay->GetViewGroup(nGroup) : NULL;
+    }
+    CQKVCalendarDayViewEvent* Find(LPCTSTR pszSubject, int nDay = 0, int nGroup = 0)
+    {
+        CQKVCalendarDayViewGroup* pGroup = Group(nDay, nGroup);
+        for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+            if (pViewEvent->GetEvent() && pViewEvent->GetEvent()->GetSubject() == pszSubject)
+                return pViewEvent;
+        }
+        return NULL;
+    }
+
+    CClockScope m_clock;
+    CLocaleScope m_locale;
+    CQKVCalendarControl m_control;
+    CDayViewPtr m_ptrView;
+    CDib m_dib{16, 16};
+};
+
 class DayViewControl : public ::testing::Test
 {
 protected:

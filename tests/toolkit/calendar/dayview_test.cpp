@@ -9,21 +9,6 @@ using namespace calendar_test;
 
 namespace
 {
-typedef CQKVSmartPtrInternalT<CQKVCalendarDayView> CDayViewPtr;
-
-// A day view of a control without a window.
-class DayViewModel : public ::testing::Test
-{
-protected:
-    DayViewModel() : m_clock(2024, 3, 6, 10, 0), m_locale(0x409), m_ptrView(new CQKVCalendarDayView(&m_control)) {}
-    ~DayViewModel() override { m_ptrView->DetachCalendarControl(); }
-
-    CClockScope m_clock;
-    CLocaleScope m_locale;
-    CQKVCalendarControl m_control;
-    CDayViewPtr m_ptrView;
-};
-
 std::vector<COleDateTime> ShownDays(CQKVCalendarDayView* pView)
 {
     std::vector<COleDateTime> ar;
