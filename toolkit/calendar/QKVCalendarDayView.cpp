@@ -243,26 +243,22 @@ int CQKVCalendarDayView::GetAllDayEventsMaxCount()
 
 BOOL CQKVCalendarDayView::IsExpandUp()
 {
-    for (int i = 0; i < GetViewDayCount(); i++)
-    {
-        CQKVCalendarDayViewDay* pDay = GetViewDay(i);
-        for (int g = 0; pDay && g < pDay->GetViewGroupsCount(); g++)
-        {
-            if (pDay->GetViewGroup(g) && pDay->GetViewGroup(g)->IsExpandUp())
-                return TRUE;
-        }
-    }
-    return FALSE;
+    return AnyGroup([](CQKVCalendarDayViewGroup* pGroup) { return pGroup->IsExpandUp(); });
 }
 
 BOOL CQKVCalendarDayView::IsExpandDown()
+{
+    return AnyGroup([](CQKVCalendarDayViewGroup* pGroup) { return pGroup->IsExpandDown(); });
+}
+
+BOOL CQKVCalendarDayView::AnyGroup(BOOL (*pfnTest)(CQKVCalendarDayViewGroup* pGroup))
 {
     for (int i = 0; i < GetViewDayCount(); i++)
     {
         CQKVCalendarDayViewDay* pDay = GetViewDay(i);
         for (int g = 0; pDay && g < pDay->GetViewGroupsCount(); g++)
         {
-            if (pDay->GetViewGroup(g) && pDay->GetViewGroup(g)->IsExpandDown())
+            if (pDay->GetViewGroup(g) && pfnTest(pDay->GetViewGroup(g)))
                 return TRUE;
         }
     }
@@ -274,21 +270,19 @@ BOOL CQKVCalendarDayView::IsExpandDown()
 
 void CQKVCalendarDayView::SetScaleMinTime(const COleDateTime& dtTime)
 {
-    if (!IsValid(dtTime))
-        return;
-    m_dtScaleMinTime = COleDateTime(U::GetTimeOfDay(dtTime));
-    if (m_pControl)
-    {
-        m_pControl->LockRedraw();
-        m_pControl->UnlockRedrawAndInvalidate();
-    }
+    SetScaleTime(m_dtScaleMinTime, dtTime);
 }
 
 void CQKVCalendarDayView::SetScaleMaxTime(const COleDateTime& dtTime)
 {
+    SetScaleTime(m_dtScaleMaxTime, dtTime);
+}
+
+void CQKVCalendarDayView::SetScaleTime(COleDateTime& dtScaleTime, const COleDateTime& dtTime)
+{
     if (!IsValid(dtTime))
         return;
-    m_dtScaleMaxTime = COleDateTime(U::GetTimeOfDay(dtTime));
+    dtScaleTime = COleDateTime(U::GetTimeOfDay(dtTime));
     if (m_pControl)
     {
         m_pControl->LockRedraw();
@@ -427,17 +421,30 @@ int CQKVCalendarDayView::CalcDayHeaderHeight(CDC* pDC, int nDayWidth)
     return std::max((int)szText.cy + 6, 19);
 }
 
+void CQKVCalendarDayView::PrepareLayout()
+{
+    m_pTimeScaleHeader->SetCaption(GetScaleLabel());
+    m_pTimeScaleHeader2->SetCaption(GetScale2Label());
+    m_pTimeScaleHeader2->SetVisible(IsScale2Visible());
+    m_LayoutX.m_nRowCount = GetTotalRowsFor(GetTimeScaleInterval());
+
+    // During a drag the all-day area never shrinks.
+    int nAllDayRows = std::max(GetAllDayEventsMaxCount(), 1);
+    if (m_eDraggingMode >= 1 && m_eDraggingMode <= 4)
+    {
+        nAllDayRows = std::max(nAllDayRows, m_nKeepAllDayEventsMaxCount);
+        m_nKeepAllDayEventsMaxCount = nAllDayRows;
+    }
+    m_LayoutX.m_nAllDayEventsCountMax = nAllDayRows;
+}
+
 void CQKVCalendarDayView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout)
 {
     if (!pDC)
         return;
-    m_pTimeScaleHeader->SetCaption(GetScaleLabel());
-    m_pTimeScaleHeader2->SetCaption(GetScale2Label());
-    m_pTimeScaleHeader2->SetVisible(IsScale2Visible());
+    PrepareLayout();
     CQKVCalendarView::AdjustLayout(pDC, rcView, FALSE);
-
-    int nTotalRows = GetTotalRowsFor(GetTimeScaleInterval());
-    m_LayoutX.m_nRowCount = nTotalRows;
+    int nTotalRows = m_LayoutX.m_nRowCount;
 
     int x = rcView.left;
     if (IsScale2Visible())
@@ -459,15 +466,7 @@ void CQKVCalendarDayView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCall
     int nGroups = GetTotalGroupsCount();
     int nHeaderHeight = CalcDayHeaderHeight(pDC, (rcView.right - x) / nDays);
 
-    // During a drag the all-day area never shrinks.
-    int nAllDayRows = std::max(GetAllDayEventsMaxCount(), 1);
-    if (m_eDraggingMode >= 1 && m_eDraggingMode <= 4)
-    {
-        nAllDayRows = std::max(nAllDayRows, m_nKeepAllDayEventsMaxCount);
-        m_nKeepAllDayEventsMaxCount = nAllDayRows;
-    }
-    m_LayoutX.m_nAllDayEventsCountMax = nAllDayRows;
-
+    int nAllDayRows = m_LayoutX.m_nAllDayEventsCountMax;
     int nHeaderRows = IsGroupHeaderVisible() ? 2 : 1;
     int nHeight = rcView.Height();
     int nRowHeight = std::max(nHeaderHeight, nHeight / std::max(nHeaderRows + nAllDayRows + nTotalRows, 1));
@@ -527,20 +526,10 @@ void CQKVCalendarDayView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCal
 {
     if (!pDC)
         return;
-    m_pTimeScaleHeader->SetCaption(GetScaleLabel());
-    m_pTimeScaleHeader2->SetCaption(GetScale2Label());
-    m_pTimeScaleHeader2->SetVisible(IsScale2Visible());
+    PrepareLayout();
     CQKVCalendarView::AdjustLayout2(pDC, rcView, bCallPostAdjustLayout);
     if (IsScale2Visible())
         UpdateScale2Offset();
-    m_LayoutX.m_nRowCount = GetTotalRowsFor(GetTimeScaleInterval());
-    int nAllDayRows = std::max(GetAllDayEventsMaxCount(), 1);
-    if (m_eDraggingMode >= 1 && m_eDraggingMode <= 4)
-    {
-        nAllDayRows = std::max(nAllDayRows, m_nKeepAllDayEventsMaxCount);
-        m_nKeepAllDayEventsMaxCount = nAllDayRows;
-    }
-    m_LayoutX.m_nAllDayEventsCountMax = nAllDayRows;
     // The rest of the layout belongs to the theme's day-view part.
     ClampSelectionToShownDays();
     if (bCallPostAdjustLayout)

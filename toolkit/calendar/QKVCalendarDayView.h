@@ -165,8 +165,15 @@ public:
     void OnActivateView(BOOL bActivate, CQKVCalendarView* pActivateView, CQKVCalendarView* pInactiveView) override;
 
 protected:
+    // What both layouts take from the options and the events: captions, the second scale's switch,
+    // the rows of the scale and the all-day rows.
+    void PrepareLayout();
     // Creates, appends and populates a day.
     void AppendViewDay(COleDateTime dtDay);
+    // Whether the test holds for some group of some day.
+    BOOL AnyGroup(BOOL (*pfnTest)(CQKVCalendarDayViewGroup* pGroup));
+    // Stores the time of day; the control repaints.
+    void SetScaleTime(COleDateTime& dtScaleTime, const COleDateTime& dtTime);
     // Pulls an invalid or off-screen selection onto the shown days.
     void ClampSelectionToShownDays();
     // The new horizontal position that shows the rectangle; the current one when nothing is hidden.

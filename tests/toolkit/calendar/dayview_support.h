@@ -54,6 +54,18 @@ private:
     BYTE m_arSaved[256];
 };
 
+// The group's first view event with that subject; NULL for none.
+inline CQKVCalendarDayViewEvent* FindViewEvent(CQKVCalendarDayViewGroup* pGroup, LPCTSTR pszSubject)
+{
+    for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+        if (pViewEvent->GetEvent() && pViewEvent->GetEvent()->GetSubject() == pszSubject)
+            return pViewEvent;
+    }
+    return NULL;
+}
+
 typedef CQKVSmartPtrInternalT<CQKVCalendarDayView> CDayViewPtr;
 
 // A day view of a control without a window, laid out by hand.
@@ -87,14 +99,7 @@ protected:
     }
     CQKVCalendarDayViewEvent* Find(LPCTSTR pszSubject, int nDay = 0, int nGroup = 0)
     {
-        CQKVCalendarDayViewGroup* pGroup = Group(nDay, nGroup);
-        for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
-        {
-            CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
-            if (pViewEvent->GetEvent() && pViewEvent->GetEvent()->GetSubject() == pszSubject)
-                return pViewEvent;
-        }
-        return NULL;
+        return FindViewEvent(Group(nDay, nGroup), pszSubject);
     }
 
     CClockScope m_clock;
@@ -127,17 +132,9 @@ protected:
         CQKVCalendarDayViewDay* pDay = View()->GetViewDay(nDay);
         return pDay ? pDay->GetViewGroup(nGroup) : NULL;
     }
-    // The first view event of the group with that subject.
     CQKVCalendarDayViewEvent* FindEvent(int nDay, int nGroup, LPCTSTR pszSubject)
     {
-        CQKVCalendarDayViewGroup* pGroup = Group(nDay, nGroup);
-        for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
-        {
-            CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
-            if (pViewEvent->GetEvent() && pViewEvent->GetEvent()->GetSubject() == pszSubject)
-                return pViewEvent;
-        }
-        return NULL;
+        return FindViewEvent(Group(nDay, nGroup), pszSubject);
     }
     // Populates and lays out as the control does after a change.
     void Refresh()
