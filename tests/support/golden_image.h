@@ -1,6 +1,8 @@
 // Golden images: a whole picture drawn into a 32-bit DIB section is compared with a PNG kept under
-// tests/ (each channel within 8, at most 0.5 % of the pixels outside). On a mismatch the actual
-// picture and a difference picture (differing pixels red on a faded copy) are written to the build
+// tests/. Every pixel must match within 8 per channel, except inside the text areas the caller names
+// (where another FreeType may shape the glyphs a little differently): there at most 0.5 % of the
+// picture's pixels may differ by more. On a mismatch the actual picture and a difference picture
+// (failing pixels red, pixels the text areas excused yellow, on a faded copy) are written to the build
 // folder's "golden" directory, and the failure names them.
 //
 // DUNMARROW_UPDATE_GOLDEN=1 in the environment rewrites the kept PNGs from what is drawn (the check
@@ -29,8 +31,19 @@ namespace dm_test
 {
 struct GoldenTolerance
 {
-    int nChannel = 8;            // largest difference of one channel that still matches
-    double dMaxOutside = 0.005;  // share of the pixels allowed outside it
+    int nChannel = 8;              // largest difference of one channel that still matches
+    double dMaxOutside = 0.005;    // share of the picture's pixels allowed beyond it, inside text areas only
+    std::vector<RECT> arTextAreas; // where text is drawn; nothing else may differ beyond nChannel
+
+    bool InTextArea(int x, int y) const
+    {
+        for (const RECT& rc : arTextAreas)
+        {
+            if (x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom)
+                return true;
+        }
+        return false;
+    }
 };
 
 // Rows of 3 bytes per pixel (blue, green, red) from a top-down 32-bit DIB.
@@ -96,22 +109,11 @@ inline std::string GoldenOutputPath(const char* pszName, const char* pszSuffix)
     return std::string(DM_TEST_OUTPUT_DIR) + "/" + strName + pszSuffix + ".png";
 }
 
-// pszName is the PNG's path under tests/ without ".png" ("toolkit/calendar/golden/dayview_theme0").
-inline ::testing::AssertionResult MatchesGolden(const DWORD* pBits, int cx, int cy, const char* pszName,
-                                                GoldenTolerance tolerance = GoldenTolerance())
+// Compares the picture with the PNG at strGolden; pszName names the pictures written on a mismatch.
+inline ::testing::AssertionResult CompareWithPng(const std::vector<unsigned char>& arActual, int cx, int cy,
+                                                 const std::string& strGolden, const char* pszName,
+                                                 const GoldenTolerance& tolerance)
 {
-    ::GdiFlush();
-    std::vector<unsigned char> arActual = DibToBgr(pBits, cx, cy);
-    std::string strGolden = GoldenPath(pszName);
-    const char* pszUpdate = getenv("DUNMARROW_UPDATE_GOLDEN");
-    if (pszUpdate && strcmp(pszUpdate, "1") == 0)
-    {
-        if (!WriteBgrPng(strGolden, arActual, cx, cy))
-            return ::testing::AssertionFailure() << "cannot write the golden image " << strGolden;
-        std::printf("golden image rewritten: %s\n", strGolden.c_str());
-        return ::testing::AssertionSuccess();
-    }
-
     std::vector<unsigned char> arExpected;
     int cxExpected = 0, cyExpected = 0;
     std::string strError;
@@ -130,27 +132,56 @@ inline ::testing::AssertionResult MatchesGolden(const DWORD* pBits, int cx, int 
                                              << strActualPath << ")";
     }
 
-    size_t nOutside = 0;
+    size_t nFailing = 0, nExcused = 0;
     std::vector<unsigned char> arDiff(arActual.size());
-    for (size_t i = 0; i < (size_t)cx * cy; i++)
+    for (int y = 0; y < cy; y++)
     {
-        bool bOutside = false;
-        for (int c = 0; c < 3; c++)
-            bOutside = bOutside || abs((int)arActual[i * 3 + c] - (int)arExpected[i * 3 + c]) > tolerance.nChannel;
-        nOutside += bOutside ? 1 : 0;
-        for (int c = 0; c < 3; c++)
-            arDiff[i * 3 + c] = bOutside ? (c == 2 ? 255 : 0) : (unsigned char)(192 + arActual[i * 3 + c] / 4);
+        for (int x = 0; x < cx; x++)
+        {
+            size_t i = (size_t)y * cx + x;
+            bool bOutside = false;
+            for (int c = 0; c < 3; c++)
+                bOutside = bOutside || abs((int)arActual[i * 3 + c] - (int)arExpected[i * 3 + c]) > tolerance.nChannel;
+            bool bExcusable = bOutside && tolerance.InTextArea(x, y);
+            nFailing += bOutside && !bExcusable ? 1 : 0;
+            nExcused += bExcusable ? 1 : 0;
+            // Blue, green, red: failing red, excused yellow, matching a faded copy.
+            for (int c = 0; c < 3; c++)
+            {
+                unsigned char chFaded = (unsigned char)(192 + arActual[i * 3 + c] / 4);
+                arDiff[i * 3 + c] = !bOutside ? chFaded : (c == 2 || (bExcusable && c == 1)) ? 255 : 0;
+            }
+        }
     }
-    double dOutside = (double)nOutside / ((double)cx * cy);
-    if (dOutside <= tolerance.dMaxOutside)
+    double dExcused = (double)nExcused / ((double)cx * cy);
+    if (nFailing == 0 && dExcused <= tolerance.dMaxOutside)
         return ::testing::AssertionSuccess();
 
     std::string strDiffPath = GoldenOutputPath(pszName, "_diff");
     WriteBgrPng(strActualPath, arActual, cx, cy);
     WriteBgrPng(strDiffPath, arDiff, cx, cy);
-    return ::testing::AssertionFailure() << nOutside << " pixels (" << dOutside * 100 << " %) differ from "
+    return ::testing::AssertionFailure() << nFailing << " pixels outside the text areas and " << nExcused
+                                         << " inside them (" << dExcused * 100 << " % of the picture) differ from "
                                          << strGolden << " by more than " << tolerance.nChannel
                                          << "; drawn: " << strActualPath << ", differences: " << strDiffPath
                                          << " (DUNMARROW_UPDATE_GOLDEN=1 rewrites the golden image)";
+}
+
+// pszName is the PNG's path under tests/ without ".png" ("toolkit/calendar/golden/dayview_theme0").
+inline ::testing::AssertionResult MatchesGolden(const DWORD* pBits, int cx, int cy, const char* pszName,
+                                                const GoldenTolerance& tolerance = GoldenTolerance())
+{
+    ::GdiFlush();
+    std::vector<unsigned char> arActual = DibToBgr(pBits, cx, cy);
+    std::string strGolden = GoldenPath(pszName);
+    const char* pszUpdate = getenv("DUNMARROW_UPDATE_GOLDEN");
+    if (pszUpdate && strcmp(pszUpdate, "1") == 0)
+    {
+        if (!WriteBgrPng(strGolden, arActual, cx, cy))
+            return ::testing::AssertionFailure() << "cannot write the golden image " << strGolden;
+        std::printf("golden image rewritten: %s\n", strGolden.c_str());
+        return ::testing::AssertionSuccess();
+    }
+    return CompareWithPng(arActual, cx, cy, strGolden, pszName, tolerance);
 }
 } // namespace dm_test

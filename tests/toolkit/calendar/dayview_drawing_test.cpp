@@ -178,8 +178,7 @@ TEST_F(DayViewDrawing, TimeScalesStayPutWhileTheColumnsScrollSideways)
     }
     int nRowsChecked = (rcClient.bottom + 2) / 3;
     EXPECT_EQ(nScales * nRowsChecked, nScaleSame) << "the time scale did not move";
-    EXPECT_GT(nColumnsShifted, nColumnsChecked * 95 / 100) << "the columns moved 100 pixels left";
-    EXPECT_LT(nColumnsShifted, nColumnsChecked) << "the day headers are centred in what shows of them";
+    EXPECT_EQ(nColumnsChecked, nColumnsShifted) << "the columns, headers included, moved 100 pixels left";
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -201,9 +200,34 @@ TEST_P(DayViewGolden, FixedCalendarWorkWeekOfTwoResources)
     ShowFixedWeek(800, 600, GetParam());
     CDib dib(800, 600);
     Print(dib);
+
+    // Text may shape differently under another FreeType: the time scales, the header band down to the
+    // timed rows, and the timed events. Cells, lines and busy strips must match everywhere else.
+    CQKVCalendarDayView* pView = View();
+    dm_test::GoldenTolerance tolerance;
+    tolerance.arTextAreas.push_back(CRect(0, 0, pView->GetTimeScalesWidth(), 600));
+    tolerance.arTextAreas.push_back(CRect(0, 0, 800, pView->GetAllDayEventsRect().bottom));
+    int nTimedEvents = 0;
+    for (int nDay = 0; nDay < pView->GetViewDayCount(); nDay++)
+    {
+        for (int nGroup = 0; nGroup < 2; nGroup++)
+        {
+            CQKVCalendarDayViewGroup* pGroup = Group(nDay, nGroup);
+            ASSERT_TRUE(pGroup);
+            for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+            {
+                CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+                if (pViewEvent->IsMultidayEvent())
+                    continue;
+                tolerance.arTextAreas.push_back(pViewEvent->GetTextRect());
+                nTimedEvents++;
+            }
+        }
+    }
+    ASSERT_GE(nTimedEvents, 8) << "the fixed calendar's timed events of the week";
     char szName[64];
     sprintf(szName, "toolkit/calendar/golden/dayview_workweek_theme%d", GetParam());
-    EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), 800, 600, szName));
+    EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), 800, 600, szName, tolerance));
 }
 
 INSTANTIATE_TEST_SUITE_P(PaintThemes, DayViewGolden, ::testing::Values(0, 2));
