@@ -887,16 +887,20 @@ void CQKVCalendarDayView::OnDraw(CDC* pDC)
     // The columns are drawn shifted into a bitmap as wide as all of them, with the time scales moved
     // back to the left edge; the visible part goes to the DC.
     CRect rcView = m_rcView;
+    m_pTimeScaleHeader->MoveBy(m_nScrollOffsetX);
+    if (IsScale2Visible())
+        m_pTimeScaleHeader2->MoveBy(m_nScrollOffsetX);
     CDC memDC;
-    memDC.CreateCompatibleDC(pDC);
     CBitmap bmp;
-    bmp.CreateCompatibleBitmap(pDC, rcView.Width(), rcView.Height());
+    if (!memDC.CreateCompatibleDC(pDC) || !bmp.CreateCompatibleBitmap(pDC, rcView.Width(), rcView.Height()))
+    {
+        // Too wide for one bitmap: the same picture drawn straight, only with a flicker.
+        CQKVCalendarView::OnDraw(pDC);
+        return;
+    }
     {
         CQKVBitmapDC bitmapDC(&memDC, &bmp);
         memDC.SetViewportOrg(m_nScrollOffsetX, 0);
-        m_pTimeScaleHeader->MoveBy(m_nScrollOffsetX);
-        if (IsScale2Visible())
-            m_pTimeScaleHeader2->MoveBy(m_nScrollOffsetX);
         CQKVCalendarView::OnDraw(&memDC);
         CRect rcClient = CQKVClientRect(m_pControl);
         pDC->BitBlt(rcClient.left, rcClient.top, rcClient.Width(), rcClient.Height(), &memDC, 0, 0, SRCCOPY);

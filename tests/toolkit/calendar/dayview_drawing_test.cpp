@@ -181,6 +181,31 @@ TEST_F(DayViewDrawing, TimeScalesStayPutWhileTheColumnsScrollSideways)
     EXPECT_EQ(nColumnsChecked, nColumnsShifted) << "the columns, headers included, moved 100 pixels left";
 }
 
+TEST_F(DayViewDrawing, ColumnsTooWideForOneBitmapAreDrawnStraight)
+{
+    ShowFixedWeek(800, 500, 2, qkvCalendarFullWeekView);
+    CQKVCalendarDayView* pView = View();
+    pView->SetMinColumnWidth(400000);   // 14 groups: 5.6 million pixels across
+    m_control.AdjustScrollBars();
+    SCROLLINFO si = {};
+    ASSERT_TRUE(pView->GetScrollBarInfoH(&si));
+    pView->ScrollH(800000 + 100, 800000 + 100);   // Tuesday, Anna, 100 pixels in
+    m_control.AdjustLayout();
+    CDib dib(800, 500);
+    CBitmap bmpTry;
+    ASSERT_FALSE(bmpTry.CreateCompatibleBitmap(dib.DC(), 5600000 + pView->GetTimeScalesWidth() + 1, 500))
+        << "this machine could make the bitmap; the test needs one it cannot";
+
+    Print(dib);
+    int nScales = pView->GetTimeScalesWidth();
+    CRect rcRows = pView->GetTimeScale(1)->GetLayout().m_rcHeader;
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), dib.Pixel(4, rcRows.top + 3)) << "the time scale at the left edge";
+    CQKVCalendarDayViewGroup* pGroup = Group(1, 0);
+    CRect rcCell = pGroup->GetCellRect(20);   // 10:00, Tuesday, Anna
+    ASSERT_LT(rcCell.left, nScales);
+    EXPECT_EQ(RGB(255, 255, 213), dib.Pixel(nScales + 50, rcCell.CenterPoint().y)) << "the cells beside it";
+}
+
 // ------------------------------------------------------------------------------------------------
 // Golden images
 
