@@ -354,7 +354,7 @@ void CQKVCalendarDayViewGroup::GetRowEvents(int nRow, CQKVCalendarPtrCollectionT
 
 void CQKVCalendarDayViewGroup::AddOverlappingEvent(CQKVCalendarDayViewEvent* pViewEvent)
 {
-    if (!pViewEvent || m_arOverlappingEvents.Find(pViewEvent) >= 0)
+    if (!pViewEvent || !m_setOverlappingEvents.insert(pViewEvent).second)
         return;
     m_arOverlappingEvents.Add(pViewEvent, TRUE);
     pViewEvent->m_nEventPlaceNumber = QKV_DAYVIEW_PLACE(QKV_DAYVIEW_PLACE_UNPLACED, 0);
@@ -371,6 +371,7 @@ void CQKVCalendarDayViewGroup::AdjustOverlappingEvents(CDC* pDC, int nColumns)
         pViewEvent->AdjustLayout(pDC, m_rcDayEvents, nPlace);
     }
     m_arOverlappingEvents.RemoveAll();
+    m_setOverlappingEvents.clear();
 }
 
 void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
@@ -378,6 +379,7 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
     if (m_arEvents.GetCount() == 0 || !pDC)
         return;
     m_arOverlappingEvents.RemoveAll();
+    m_setOverlappingEvents.clear();
     BOOL bClusterOpen = FALSE;
     COleDateTime dtSpanEnd(0.0);
     int nClusterColumns = 0;

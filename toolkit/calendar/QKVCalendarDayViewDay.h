@@ -13,6 +13,8 @@
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewGroup.h"
 
+#include <unordered_set>
+
 class CQKVCalendarDayView;
 class CQKVCalendarDayViewGroup;
 
@@ -105,4 +107,6 @@ protected:
     BOOL m_bExpandUP;
     BOOL m_bExpandDOWN;
     CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent> m_arOverlappingEvents;
+    // The same events, to answer "already in the set" without a walk (a busy day holds hundreds).
+    std::unordered_set<CQKVCalendarDayViewEvent*> m_setOverlappingEvents;
 };
