@@ -112,7 +112,14 @@ protected:
 class DayViewControl : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_pHost = new CHostWindow(1280, 1024); }
+    // A screen-sized host, shown off-screen: Wine never maps it, so destroying it cannot race the
+    // X server (a mapped one of this size sometimes failed to unmap on a busy machine).
+    static void SetUpTestSuite()
+    {
+        s_pHost = new CHostWindow(1280, 1024, FALSE);
+        s_pHost->SetWindowPos(NULL, -3000, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        s_pHost->ShowWindow(SW_SHOWNA);
+    }
     static void TearDownTestSuite()
     {
         delete s_pHost;
