@@ -121,7 +121,7 @@ public:
     virtual void Populate();
     virtual CQKVCalendarView* GetActiveView() { return m_pActiveView; }
     // The views of each kind, made on first use (the views that exist in this build).
-    virtual CQKVCalendarView* GetDayView() { return m_pDayView; }
+    virtual CQKVCalendarView* GetDayView();
     virtual CQKVCalendarView* GetWeekView() { return m_pWeekView; }
     virtual CQKVCalendarView* GetMonthView() { return m_pMonthView; }
     virtual CQKVCalendarView* GetTimeLineView() { return m_pTimeLineView; }
@@ -132,6 +132,9 @@ public:
     // Posts "QKVCalendarSwitchView" with the date's day number.
     virtual void QueueDayViewSwitch(COleDateTime dtDate);
     int GetViewType() const { return m_nViewType; }
+    // The week view type shown as seven columns of the day view, from the first day of the week.
+    void SetWeekViewAsDays(BOOL bAsDays) { m_bWeekViewAsDays = bAsDays; }
+    BOOL IsWeekViewAsDays() const { return m_bWeekViewAsDays; }
 
     // --- drawing -------------------------------------------------------------------------------------
     virtual int GetPaintTheme();
@@ -319,6 +322,7 @@ protected:
     int m_nMouseMode;
     BOOL m_bTimelineMode;
     int m_nViewType;
+    BOOL m_bWeekViewAsDays;
     CQKVCalendarRemindersManager* m_pRemindersManager;   // one reference, or NULL
     DWORD m_dwRemindersConnectionID;                     // the subscription to it, 0 when none
     COleDateTimeSpan m_spRemindersUpdatePeriod;
