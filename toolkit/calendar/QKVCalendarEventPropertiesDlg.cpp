@@ -17,6 +17,8 @@
 
 #include <framework/CtrlCommon.h>
 
+#include <cmath>
+
 namespace
 {
 // The paint-theme value of the Office 2007 look, whose events carry categories instead of a label.

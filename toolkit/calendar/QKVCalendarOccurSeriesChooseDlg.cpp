@@ -5,6 +5,7 @@
 #include "common/QKVResourceManager.h"
 
 #include <framework/Gdi.h>
+#include <framework/ModuleState.h>
 #include <framework/WinApp.h>
 
 CQKVCalendarOccurSeriesChooseDlg::CQKVCalendarOccurSeriesChooseDlg(CWnd* pParent, UINT nIDResourceLabels,

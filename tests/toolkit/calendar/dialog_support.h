@@ -1,6 +1,6 @@
 // Drives the dialogs a test opens (modal ones, the ones they open in turn, and system dialogs): each
-// dialog created while a driver lives gets the next script, whose steps run one per timer tick while
-// that dialog is the innermost one still enabled. Dialogs are placed off the screen (never mapped, so
+// dialog created while a driver lives gets the next script (in the order the windows are created),
+// whose steps run one per timer tick while that dialog is the innermost one still enabled. Dialogs are placed off the screen (never mapped, so
 // they go quickly). A dialog without a script, or one still open after its steps, is cancelled and
 // counted as a failure, so a test cannot hang on it. Message boxes go through the test application,
 // which records them.
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ public:
     void Script(std::vector<STEP> steps) { m_scripts.push_back({NULL, std::move(steps), 0}); }
     // How many dialogs were created.
     int Created() const { return m_nCreated; }
+    // The window that last asked for the keyboard focus (the dialogs are not active, so a request is
+    // what a test sees).
+    HWND FocusRequested() const { return m_hFocusRequested; }
+    // TRUE when the focus was last asked for by the dialog item nID or a window inside it.
+    BOOL IsFocusOn(CWnd* pDlg, int nID) const
+    {
+        HWND hItem = ::GetDlgItem(pDlg->m_hWnd, nID);
+        return hItem && m_hFocusRequested && (m_hFocusRequested == hItem || ::IsChild(hItem, m_hFocusRequested));
+    }
 
     // A click as the user makes it: posted, so that a dialog it opens runs its own loop outside the step.
     static void Click(CWnd* pDlg, int nID)
@@ -88,6 +98,18 @@ public:
     {
         pDlg->CheckDlgButton(nID, bCheck ? BST_CHECKED : BST_UNCHECKED);
     }
+    // A step that lets the dialog run on (its own timers fire) until the condition holds, or at most
+    // that long (a loaded machine delays timers).
+    static STEP WaitFor(std::function<bool(CWnd*)> fnDone, DWORD dwTimeout = 5000)
+    {
+        auto pStart = std::make_shared<std::pair<bool, DWORD>>(false, 0);
+        return [pStart, fnDone, dwTimeout](CWnd* pDlg) {
+            if (!pStart->first)
+                *pStart = {true, ::GetTickCount()};
+            if (!fnDone(pDlg) && ::GetTickCount() - pStart->second < dwTimeout)
+                s_bAgain = true;
+        };
+    }
 
 private:
     struct SCRIPT
@@ -108,6 +130,11 @@ private:
     static LRESULT CALLBACK CbtProc(int nCode, WPARAM wParam, LPARAM lParam)
     {
         CDialogDriver* pThis = s_pDriver;
+        if (pThis && nCode == HCBT_SETFOCUS)
+            pThis->m_hFocusRequested = (HWND)wParam;
+        // The dialogs are never activated (a window that was active is slow to go under Wine).
+        if (pThis && nCode == HCBT_ACTIVATE && pThis->IsScripted((HWND)wParam))
+            return 1;
         if (pThis && nCode == HCBT_CREATEWND)
         {
             LPCREATESTRUCT lpcs = ((CBT_CREATEWND*)lParam)->lpcs;
@@ -138,8 +165,12 @@ private:
                 continue;
             if (script.nNext < script.steps.size())
             {
-                STEP step = script.steps[script.nNext++];
+                size_t nStep = script.nNext;
+                STEP step = script.steps[nStep];
+                s_bAgain = false;
                 step(CWnd::FromHandle(script.hWnd));
+                if (!s_bAgain)
+                    pThis->m_scripts[i].nNext = nStep + 1;
             }
             else if (++script.nIdleTicks > 400)
             {
@@ -151,12 +182,23 @@ private:
         }
     }
 
+    bool IsScripted(HWND hWnd) const
+    {
+        for (const SCRIPT& script : m_scripts)
+            if (script.hWnd == hWnd)
+                return true;
+        return false;
+    }
+
     std::vector<SCRIPT> m_scripts;
+    HWND m_hFocusRequested = NULL;
     int m_nCreated = 0;
     int m_nUnexpected = 0;
     HHOOK m_hHook = NULL;
     UINT_PTR m_uTimer = 0;
     static inline CDialogDriver* s_pDriver = NULL;
+    // Set by a step that wants to run again at the next tick.
+    static inline bool s_bAgain = false;
 };
 
 // Records the message boxes shown through the framework (and answers them).
