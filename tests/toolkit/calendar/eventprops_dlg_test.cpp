@@ -9,6 +9,7 @@
 #include "calendar/QKVCalendarEventPropertiesDlg.h"
 #include "calendar/QKVCalendarEventRecurrenceDlg.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarSchedule.h"
 #include "calendar/QKVCalendarTheme.h"
 
 using namespace calendar_test;
@@ -336,6 +337,47 @@ TEST_F(EventDialog, LabelsAndAnUnlistedLabelThatIsKept)
         EXPECT_EQ(c.nStored, m_pProvider->GetEvent(ptrEvent->GetEventID())->GetLabelID()) << c.nLabelID;
         m_pProvider->DeleteEvent(ptrEvent);
     }
+}
+
+TEST_F(EventDialog, TheScheduleListOffersTheProvidersSchedules)
+{
+    CQKVCalendarEventPtr ptrEvent = Stored(DT(2024, 3, 5, 10), DT(2024, 3, 5, 11));
+    struct STATE
+    {
+        BOOL bEnabled = FALSE;
+        int nCount = 0, nSel = -1;
+    };
+    auto Open = [&](int nChoose, STATE& state) {
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
+        D driver;
+        driver.Script({[&](CWnd* p) {
+            state.bEnabled = ::IsWindowEnabled(::GetDlgItem(p->m_hWnd, QKV_IDC_EVENT_SCHEDULE)) &&
+                             ::IsWindowEnabled(::GetDlgItem(p->m_hWnd, QKV_IDC_EVENT_SCHEDULE_LABEL));
+            state.nCount = (int)p->SendDlgItemMessage(QKV_IDC_EVENT_SCHEDULE, CB_GETCOUNT);
+            state.nSel = (int)p->SendDlgItemMessage(QKV_IDC_EVENT_SCHEDULE, CB_GETCURSEL);
+            if (nChoose >= 0)
+                D::ChooseComboItem(p, QKV_IDC_EVENT_SCHEDULE, nChoose);
+            D::Click(p, IDOK);
+        }});
+        EXPECT_EQ(IDOK, dlg.DoModal());
+    };
+
+    STATE none;
+    Open(-1, none);
+    EXPECT_FALSE(none.bEnabled) << "no schedules: nothing to choose";
+
+    CQKVCalendarSchedules* pSchedules = m_pProvider->GetSchedules();
+    ASSERT_TRUE(pSchedules->AddNewSchedule(_T("Alice")));
+    ASSERT_TRUE(pSchedules->AddNewSchedule(_T("Bob")));
+    UINT uAlice = pSchedules->GetAt(0)->GetID(), uBob = pSchedules->GetAt(1)->GetID();
+    ptrEvent->SetScheduleID(uBob);
+    ASSERT_TRUE(m_pProvider->ChangeEvent(ptrEvent));
+    STATE two;
+    Open(1, two);
+    EXPECT_TRUE(two.bEnabled);
+    EXPECT_EQ(3, two.nCount) << "\"-\" and the two schedules";
+    EXPECT_EQ(2, two.nSel) << "Bob";
+    EXPECT_EQ(uAlice, m_pProvider->GetEvent(ptrEvent->GetEventID())->GetScheduleID());
 }
 
 namespace

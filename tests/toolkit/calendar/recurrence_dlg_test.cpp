@@ -325,3 +325,36 @@ TEST_F(RecurrenceDialog, RemovingTheRecurrenceAnswers103)
     EXPECT_EQ(DT(2024, 3, 4, 10), ptrMaster->GetStartTime());
     EXPECT_EQ(DT(2024, 3, 4, 10, 45), ptrMaster->GetEndTime());
 }
+
+TEST_F(RecurrenceDialog, ExceptionsAreDroppedOnlyWhenTheUserAgrees)
+{
+    CQKVCalendarEventPtr ptrMaster = Master(DAILY);
+    ASSERT_TRUE(m_provider.AddEvent(ptrMaster));
+    CQKVCalendarEventsPtr ptrTuesday = m_provider.RetrieveDayEvents(DT(2024, 3, 5));
+    ASSERT_TRUE(ptrTuesday && ptrTuesday->GetCount() == 1);
+    CQKVCalendarEventPtr ptrException(ptrTuesday->GetAt(0), TRUE);
+    ASSERT_TRUE(ptrException->MakeAsRException());
+    ptrException->SetSubject(_T("moved"));
+    ASSERT_TRUE(m_provider.ChangeEvent(ptrException));
+    ptrMaster = m_provider.GetEvent(ptrMaster->GetEventID());
+    ASSERT_EQ(1, ptrMaster->GetRecurrencePattern()->GetExceptions()->GetCount());
+
+    CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+    D driver;
+    m_app.m_nAnswer = IDCANCEL;
+    driver.Script({[&](CWnd* p) { D::Click(p, IDOK); },
+                   [&](CWnd* p) {
+                       m_app.m_nAnswer = IDOK;   // asked again, and agreed
+                       D::Click(p, IDOK);
+                   }});
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    ASSERT_EQ(2u, m_app.m_arPrompts.size());
+    for (size_t i = 0; i < 2; i++)
+    {
+        EXPECT_STREQ(_T("Any exceptions associated with this recurring appointment will be lost. If any of the "
+                        "exceptions are meetings, the attendees will not be notified. Is this OK?"),
+                     m_app.m_arPrompts[i]);
+        EXPECT_EQ((UINT)MB_OKCANCEL, m_app.m_arTypes[i] & MB_TYPEMASK);
+    }
+    EXPECT_EQ(0, ptrMaster->GetRecurrencePattern()->GetExceptions()->GetCount());
+}
