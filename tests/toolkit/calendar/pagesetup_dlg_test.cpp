@@ -5,9 +5,13 @@
 
 #include "calendar/QKVCalendarControlViewPrintOptions.h"
 #include "calendar/QKVCalendarPageSetupDialog.h"
+#include "common/QKVDrawHelpers.h"
 
 #include <dlgs.h>
 #include <test_printer.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace calendar_test;
 
@@ -173,5 +177,37 @@ TEST(CalendarPageSetup, TheFontDescriptionGivesPointsFaceAndStyle)
         lf.lfItalic = c.bItalic;
         lstrcpy(lf.lfFaceName, _T("Tahoma"));
         EXPECT_EQ(CString(_T(" 18 pt. Tahoma")) + c.pszStyle, dlg.FormatFontDescription(lf));
+    }
+}
+
+TEST(CalendarPrintOptions, DefaultsAndTheCalendarsLocale)
+{
+    CPrintOptionsPtr options;
+    EXPECT_EQ(DT(1899, 12, 30, 8), options->m_dtPrintFrom);
+    EXPECT_EQ(DT(1899, 12, 30, 19), options->m_dtPrintTo);
+    EXPECT_TRUE(options->m_bPrintFromToExactly);
+    EXPECT_TRUE(options->m_bPrintDateHeader);
+    EXPECT_TRUE(options->m_bShowNeighbourMonths);
+    EXPECT_FALSE(options->m_bBlackWhitePrinting);
+
+    LOGFONT lfIcon = {};
+    GetIconLogFont(&lfIcon);
+    EXPECT_EQ(-24, options->m_lfDateHeaderFont.lfHeight);
+    EXPECT_EQ(FW_BOLD, options->m_lfDateHeaderFont.lfWeight);
+    EXPECT_EQ(-std::max(std::abs((int)lfIcon.lfHeight), 16), options->m_lfDateHeaderWeekDayFont.lfHeight);
+    EXPECT_EQ(lfIcon.lfHeight, options->m_lfDateHeaderCalendarFont.lfHeight);
+    EXPECT_STREQ(lfIcon.lfFaceName, options->m_lfDateHeaderCalendarFont.lfFaceName);
+
+    // Margin units follow the calendar's locale, not the system's.
+    struct CASE
+    {
+        LANGID lang;
+        BOOL bInches;
+    } cases[] = {{0x0409, TRUE}, {0x0407, FALSE}, {0x0809, FALSE}};
+    for (const CASE& c : cases)
+    {
+        CLocaleScope locale(MAKELCID(c.lang, SORT_DEFAULT));
+        EXPECT_EQ(MAKELCID(c.lang, SORT_DEFAULT), options->GetActiveLCID());
+        EXPECT_EQ(c.bInches, options->IsMarginsMeasureInches()) << c.lang;
     }
 }
