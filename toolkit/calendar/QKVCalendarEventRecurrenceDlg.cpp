@@ -364,8 +364,10 @@ void CQKVCalendarEventRecurrenceDlg::MoveItem(int nID, int nOffset)
         return;
     CRect rc = GetItemRect(nID);
     ScreenToClient(&rc);
-    rc.OffsetRect(0, nOffset);
-    pItem->MoveWindow(rc, TRUE);
+    // Moved, not sized: a combo box's window rectangle is only its closed part, and sizing it to that
+    // would leave its list no room to drop.
+    pItem->SetWindowPos(NULL, rc.left, rc.top + nOffset, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pItem->Invalidate();
 }
 
 void CQKVCalendarEventRecurrenceDlg::MoveControls()
