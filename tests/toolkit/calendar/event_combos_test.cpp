@@ -171,6 +171,17 @@ TEST_F(EventCombos, SpaceTogglesTheItemOfThisBoxsOwnListAndEnterAfterItCloses)
     EXPECT_FALSE(m_second.GetDroppedState()) << "Enter right after space closes";
     m_first.GetCheckedCategories(&ids);
     EXPECT_EQ(0, ids.GetCount()) << "the other box is untouched";
+
+    // A click in the dropped list ends the selection with OK: the clicked category toggles, reflected
+    // to the box from its parent's notification.
+    m_second.ShowDropDown(TRUE);
+    EXPECT_EQ(CB_ERR, m_second.GetCurSel()) << "dropping the list clears the selection";
+    m_second.SetCurSel(2);
+    s_pHost->SendMessage(WM_COMMAND, MAKEWPARAM(3, CBN_SELENDOK), (LPARAM)m_second.GetSafeHwnd());
+    m_second.GetCheckedCategories(&ids);
+    ASSERT_EQ(1, ids.GetCount());
+    EXPECT_EQ(CategoryID(2), ids.GetAt(0));
+    m_second.ShowDropDown(FALSE);
 }
 
 TEST_F(EventCombos, TheClosedFieldDrawsASquarePerCheckedCategoryThatStillExists)
