@@ -202,3 +202,13 @@
 #define QKV_IDC_PRINT_HEADER_FORMAT              113
 #define QKV_IDC_PRINT_FOOTER_FORMAT              114
 #define QKV_IDC_PRINT_NEIGHBOUR_MONTHS           115
+
+// The time-scale properties dialog ("Time Zone") and its controls
+#define QKV_IDD_CALENDAR_TIMESCALE_PROPERTIES    9084
+#define QKV_IDC_CALENDAR_SHOW_SCALE2             100
+#define QKV_IDC_CALENDAR_SCALE_LABEL             101
+#define QKV_IDC_CALENDAR_SCALE2_LABEL            102
+#define QKV_IDC_CALENDAR_SCALE_TIMEZONE          103
+#define QKV_IDC_CALENDAR_SCALE2_TIMEZONE         104
+#define QKV_IDC_CALENDAR_SCALE_ADJUST_DST        105
+#define QKV_IDC_CALENDAR_SCALE2_ADJUST_DST       106
