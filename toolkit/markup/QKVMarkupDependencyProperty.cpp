@@ -128,8 +128,9 @@ CQKVMarkupDependencyProperty* AFX_CDECL CQKVMarkupDependencyProperty::FindProper
 // ---------------------------------------------------------------------------------------------
 // The property store
 
-CQKVMarkupProperties::CQKVMarkupProperties(CQKVMarkupObject* pOwner)
-    : m_pOwner(pOwner), m_nCount(CQKVMarkupDependencyProperty::GetValueSlotCount()), m_pValues(NULL)
+CQKVMarkupProperties::CQKVMarkupProperties(CQKVMarkupObject* pOwner, BOOL bAdoptValues)
+    : m_pOwner(pOwner), m_nCount(CQKVMarkupDependencyProperty::GetValueSlotCount()), m_pValues(NULL),
+      m_bAdoptValues(bAdoptValues)
 {
     if (m_nCount > 0)
     {
@@ -147,7 +148,7 @@ CQKVMarkupProperties::~CQKVMarkupProperties()
         if (pValue)
         {
             // A value that outlives its owner (shared, or held elsewhere) must not point back at it.
-            if (pValue->GetLogicalParent() == m_pOwner)
+            if (m_bAdoptValues && pValue->GetLogicalParent() == m_pOwner)
                 pValue->SetLogicalParent(NULL);
             pValue->Release();
         }
@@ -165,18 +166,22 @@ CQKVMarkupObject* CQKVMarkupProperties::Lookup(const CQKVMarkupDependencyPropert
 
 BOOL CQKVMarkupProperties::Set(const CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pValue)
 {
-    int nIndex = pProperty ? pProperty->GetValueIndex() : -1;
+    return SetSlot(pProperty ? pProperty->GetValueIndex() : -1, pValue);
+}
+
+BOOL CQKVMarkupProperties::SetSlot(int nIndex, CQKVMarkupObject* pValue)
+{
     if (nIndex < 0 || nIndex >= m_nCount)
         return FALSE;
     CQKVMarkupObject* pOldValue = m_pValues[nIndex];
     m_pValues[nIndex] = pValue;
     if (pOldValue)
     {
-        if (pOldValue->GetLogicalParent() == m_pOwner)
+        if (m_bAdoptValues && pOldValue->GetLogicalParent() == m_pOwner)
             pOldValue->SetLogicalParent(NULL);
         pOldValue->Release();
     }
-    if (pValue)
+    if (pValue && m_bAdoptValues)
         pValue->SetLogicalParent(m_pOwner);
     return TRUE;
 }

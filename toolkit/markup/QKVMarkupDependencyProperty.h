@@ -115,11 +115,12 @@ protected:
 };
 
 // The property store of one object: a slot per property registered when it was made, each holding one
-// reference or NULL. Storing a value makes the owner its logical parent.
+// reference or NULL. Storing a value makes the owner its logical parent, unless the store only lays
+// shared values over the owner's own (a style's merged setters, an element's trigger values).
 class CQKVMarkupProperties : public CQKVMarkupObject
 {
 public:
-    explicit CQKVMarkupProperties(CQKVMarkupObject* pOwner);
+    explicit CQKVMarkupProperties(CQKVMarkupObject* pOwner, BOOL bAdoptValues = TRUE);
 
     // The value in the property's slot (borrowed), NULL for an empty slot or a property without one here.
     CQKVMarkupObject* Lookup(const CQKVMarkupDependencyProperty* pProperty) const;
@@ -127,6 +128,9 @@ public:
     // nothing, when the property has no slot in this store.
     BOOL Set(const CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pValue);
     int GetSlotCount() const { return m_nCount; }
+    // The same by slot index (copying one store into another).
+    CQKVMarkupObject* LookupSlot(int nIndex) const { return nIndex >= 0 && nIndex < m_nCount ? m_pValues[nIndex] : NULL; }
+    BOOL SetSlot(int nIndex, CQKVMarkupObject* pValue);
 
 protected:
     virtual ~CQKVMarkupProperties();
@@ -135,6 +139,7 @@ private:
     CQKVMarkupObject* m_pOwner;
     int m_nCount;
     CQKVMarkupObject** m_pValues;
+    BOOL m_bAdoptValues;
 };
 
 // The key of the name map: a property name and the type that owns it under that name.

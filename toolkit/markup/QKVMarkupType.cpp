@@ -98,11 +98,11 @@ CQKVMarkupType* AFX_CDECL CQKVMarkupType::GetFirstType()
 
 void CQKVMarkupType::SetDefaultStyle(CQKVMarkupStyle* pStyle)
 {
-    if (pStyle)
-        pStyle->AddRef();
     if (m_pDefaultStyle)
         m_pDefaultStyle->Release();
     m_pDefaultStyle = pStyle;
+    if (pStyle)
+        pStyle->Seal();
 }
 
 CQKVMarkupObject* CQKVMarkupType::ConvertFrom(CQKVMarkupBuilder*, CQKVMarkupObject* pObject) const

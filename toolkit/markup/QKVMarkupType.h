@@ -48,7 +48,8 @@ public:
     // The head of the list of all types (the last one registered first).
     static CQKVMarkupType* AFX_CDECL GetFirstType();
 
-    // The implicit style of the type (borrowed), and setting it (the type keeps its own reference).
+    // The implicit style of the type (borrowed), and setting it: the type takes over the caller's
+    // reference and seals the style.
     CQKVMarkupStyle* GetDefaultStyle() const { return m_pDefaultStyle; }
     void SetDefaultStyle(CQKVMarkupStyle* pStyle);
 
