@@ -4,6 +4,10 @@
 #include "markup/QKVMarkupType.h"
 #include "markup/QKVMarkupValues.h"
 
+#include <framework/String.h>
+
+#include <cwchar>
+
 CQKVMarkupDependencyProperty* CQKVMarkupSolidColorBrush::m_pColorProperty = NULL;
 CQKVMarkupDependencyProperty* CQKVMarkupGradientStop::m_pColorProperty = NULL;
 CQKVMarkupDependencyProperty* CQKVMarkupGradientStop::m_pOffsetProperty = NULL;
@@ -114,13 +118,12 @@ CQKVMarkupGradientStops::CQKVMarkupGradientStops() : CQKVMarkupCollection(CQKVMa
 CQKVMarkupObject* CQKVMarkupPoint::ConvertFrom(CQKVMarkupBuilder*, CQKVMarkupObject* pObject) const
 {
     LPCWSTR lpsz = QKVMarkupGetString(pObject);
-    if (lpsz == NULL)
+    LPCWSTR lpszComma = lpsz ? wcschr(lpsz, ',') : NULL;
+    if (lpszComma == NULL)
         return NULL;
+    CString strX(lpsz, (int)(lpszComma - lpsz));
     double dX = 0, dY = 0;
-    LPCWSTR lpszRest = NULL;
-    if (!QKVMarkupParseNumber(lpsz, &dX, ',', FALSE, &lpszRest) || lpszRest == lpsz || lpszRest[-1] != ',')
-        return NULL;
-    if (!QKVMarkupParseNumber(lpszRest, &dY))
+    if (!QKVMarkupParseNumber(strX, &dX) || !QKVMarkupParseNumber(lpszComma + 1, &dY))
         return NULL;
     return new CQKVMarkupPoint(dX, dY);
 }
