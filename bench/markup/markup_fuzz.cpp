@@ -1,18 +1,23 @@
-// Feeds the markup tokenizer damaged markup and checks that it always comes to its end token.
+// Feeds the markup engine damaged markup: the tokenizer must always come to its end token, and the
+// whole engine (builder, layout, drawing, mouse routing) must answer every text without harm.
 //
 // Sample texts are mutated (byte flips, insertions, deletions, splices of tags, attributes, entities
-// and declarations, long names, deep nesting, truncation) and each result is read token by token in
+// and declarations, long names, deep nesting, truncation). Each result is first read token by token in
 // the ANSI code page or in UTF-8 (sometimes switching half-way, as the builder does after an encoding
-// declaration), to the end-of-input or error token. Every input ends right before a page the process
-// may not touch, so a read past the input's end is a crash. A crash, an input that takes more than a
-// second, an unknown token or error text, or a name longer than its buffer is a failure: the input is
-// written to the failure file and the program stops.
+// declaration), to the end-of-input or error token; then it is parsed through the entry points in a
+// context with a hidden owner window, and a tree that builds is measured, drawn into a small DIB and
+// sent mouse moves, clicks, a double click, cursor queries and a leave. Every input ends right before a
+// page the process may not touch, so a read past the input's end is a crash. A crash, an input that
+// takes more than a second, an unknown token or error text, a name longer than its buffer, a parse
+// that fails without an error text (or succeeds with one), or a tree that leaves references behind is a
+// failure: the input is written to the failure file and the program stops.
 //
 //   markup_fuzz [seed] [count] [failure file]
 
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -20,7 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "common/QKVImageManager.h"
+#include "markup/QKVMarkup.h"
+#include "markup/QKVMarkupContext.h"
 #include "markup/QKVMarkupParser.h"
+#include "markup/QKVMarkupUIElement.h"
 
 namespace
 {
@@ -42,6 +51,24 @@ const char* const c_samples[] = {
     "<Setter Property='Background' Value='Blue'/></Style></Page.Resources><Button Content='OK'/></Page>",
     "\t \n<TextBlock   TextWrapping = \"Wrap\"\n\tTextTrimming='WordEllipsis'  >  many   words\r\n"
     "across \r lines </TextBlock  >",
+    "<TextBlock TextWrapping='Wrap' TextAlignment='Justify' Padding='2' FontSize='13' Foreground='Navy'>Some "
+    "<Bold>bold <Italic>and italic</Italic></Bold> text, <Underline Foreground='Red'>under<Run "
+    "Foreground='Blue'>lined</Run></Underline>, <Hyperlink ToolTip='a tip' Cursor='Hand'>a link</Hyperlink>"
+    "<LineBreak/><Run FontSize='30' BaselineAlignment='Superscript' TextDecorations='Strikethrough'>big</Run> "
+    "<Span Background='#80FFFF00' FontFamily='Courier New'>span <TextBlock Background='Lime' "
+    "TextTrimming='CharacterEllipsis' Width='40'>embedded text block</TextBlock></Span></TextBlock>",
+    "<TextBlock><TextBlock.Resources><Style x:Key='s' TargetType='TextBlock'><Setter Property='FontSize' "
+    "Value='20'/><Style.Triggers><Trigger Property='IsMouseOver' Value='True'><Trigger.Setters><Setter "
+    "Property='Foreground' Value='Red'/></Trigger.Setters></Trigger></Style.Triggers></Style><Style "
+    "TargetType='Run' BasedOn='{StaticResource s}'><Setter Property='Cursor' Value='IBeam'/></Style>"
+    "<SolidColorBrush x:Key='b' Color='{x:Static SystemColors.HighlightColor}'/></TextBlock.Resources><TextBlock "
+    "Style='{StaticResource s}' Margin='3' MaxWidth='80' HorizontalAlignment='Center'>styled <Run "
+    "Background='{StaticResource b}'>run</Run></TextBlock> <TextBlock Visibility='Collapsed'>x</TextBlock>"
+    "<TextBlock Visibility='Hidden' Text='{}{literal}'/></TextBlock>",
+    "<TextBlock TextTrimming='WordEllipsis' Width='60' ClipToBounds='True'><TextBlock.Background>"
+    "<LinearGradientBrush StartPoint='0,0' EndPoint='1,1'><GradientStop Color='Red' Offset='0'/>"
+    "<GradientStop Color='#8000FF00' Offset='0.5'/><GradientStop Color='Blue' Offset='1'/></LinearGradientBrush>"
+    "</TextBlock.Background>trimmed words that go on and on</TextBlock>",
 };
 
 const char* const c_fragments[] = {
@@ -50,6 +77,11 @@ const char* const c_fragments[] = {
     "<!--", "-->", "--", "<![CDATA[", "]]>", "]]", "<?", "?>", "<?xml version='1.0' encoding='utf-8'?>",
     "<!DOCTYPE x>", "\r\n", "\r", "\n", "\t", " ", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xC0\xBC", "\xE2\x82",
     "\xF0\x9F", "\xFF", "\x80", "\xEF\xBB\xBF", "{", "}", "{}", "{StaticResource ", "x:", "xmlns='a'",
+    "<Bold>", "</Bold>", "<Hyperlink>", "</Hyperlink>", "<LineBreak/>", "<Run>", "</Run>", " TextWrapping='Wrap'",
+    " TextTrimming='CharacterEllipsis'", " Width='7'", " MaxWidth='0'", " Margin='-5'", " FontSize='0'",
+    " FontSize='2147483647'", " Padding='1073741824'", " Style='{StaticResource s}'", "{x:Static SystemColors.",
+    "WindowBrush}", "{x:Type TextBlock}", " Visibility='Collapsed'", " MouseEnter='x'", "<TextBlock.Resources>",
+    "</TextBlock.Resources>", "<Style TargetType='TextBlock'>", "</Style>", "<Setter Property='Width' Value='10'/>",
 };
 
 struct CFuzzState
@@ -106,7 +138,8 @@ size_t Pick(CRandom& rng, size_t n)
 
 std::string Mutate(CRandom& rng, std::string str)
 {
-    int nMutations = 1 + (int)Pick(rng, 8);
+    // Half the inputs are changed only a little, so that trees still build and reach layout and drawing.
+    int nMutations = Pick(rng, 2) ? (int)Pick(rng, 3) : 1 + (int)Pick(rng, 8);
     for (int i = 0; i < nMutations; i++)
     {
         size_t nAt = Pick(rng, str.size() + 1);
@@ -179,8 +212,8 @@ std::string Mutate(CRandom& rng, std::string str)
             break;
         }
         }
-        if (str.size() > c_nMaxInput)
-            str.resize(c_nMaxInput);
+        if (str.size() >= c_nMaxInput)
+            str.resize(c_nMaxInput - 1);   // room for the terminating NUL of the engine's copy
     }
     return str;
 }
@@ -204,6 +237,46 @@ BOOL IsKnownError(LPCWSTR lpszMessage)
 }
 } // namespace
 
+// Everything a tree can be asked: measuring for a random size, drawing, and the owner window's mouse
+// messages at random points. Answers FALSE (after writing the failure) for a wrong answer.
+BOOL Exercise(CRandom& rng, CQKVMarkupContext* pContext, const char* pszText, HDC hdcDraw, long long* pnTrees)
+{
+    CQKVMarkupUIElement* pRoot = QKVMarkupParseText(pContext, pszText);
+    BOOL bError = pContext->GetLastErrorText()[0] != 0;
+    if ((pRoot == NULL) != bError)
+    {
+        WriteFailure(pRoot ? "a tree and an error text" : "no tree and no error text");
+        return FALSE;
+    }
+    if (pRoot)
+    {
+        static const int c_sizes[] = {INT_MAX, 0, 1, 17, 64, 300, 1073741824};
+        (*pnTrees)++;
+        QKVMarkupMeasureElement(pRoot, c_sizes[Pick(rng, _countof(c_sizes))], c_sizes[Pick(rng, _countof(c_sizes))]);
+        RECT rc = {(LONG)Pick(rng, 8), (LONG)Pick(rng, 8), 8 + (LONG)Pick(rng, 120), 8 + (LONG)Pick(rng, 60)};
+        QKVMarkupRenderElement(pRoot, hdcDraw, &rc);
+        static const UINT c_messages[] = {WM_MOUSEMOVE,   WM_MOUSEMOVE,  WM_MOUSEMOVE,    WM_LBUTTONDOWN,
+                                          WM_LBUTTONUP,   WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                                          WM_SETCURSOR,   WM_MOUSEWHEEL, WM_MOUSELEAVE,   WM_CAPTURECHANGED};
+        int nMessages = (int)Pick(rng, 12);
+        for (int i = 0; i < nMessages; i++)
+        {
+            LRESULT lResult = 0;
+            LPARAM lParam = MAKELPARAM((int)Pick(rng, 140) - 10, (int)Pick(rng, 80) - 10);
+            QKVMarkupRelayMessage(pRoot, c_messages[Pick(rng, _countof(c_messages))], MAKEWPARAM(0, 120), lParam,
+                                  &lResult);
+        }
+        QKVMarkupRenderElement(pRoot, hdcDraw, &rc);   // after what the mouse changed
+        QKVMarkupReleaseElement(pRoot);
+    }
+    if (pContext->GetRefCount() != 1)
+    {
+        WriteFailure("references left behind");
+        return FALSE;
+    }
+    return TRUE;
+}
+
 int main(int argc, char** argv)
 {
     unsigned nSeed = argc > 1 ? (unsigned)strtoul(argv[1], NULL, 10) : 1;
@@ -226,6 +299,14 @@ int main(int argc, char** argv)
 
     ::SetUnhandledExceptionFilter(OnCrash);
     ::CreateThread(NULL, 0, Watchdog, NULL, 0, NULL);
+
+    // One context for the run, with a hidden owner window, and a small drawing surface.
+    HWND hwndOwner = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, NULL, NULL, NULL, NULL);
+    CQKVMarkupContext* pContext = QKVMarkupCreateContext(hwndOwner);
+    HDC hdcDraw = ::CreateCompatibleDC(NULL);
+    HBITMAP hbmDraw = Create32BitDIBSection(hdcDraw, 140, 80, NULL);
+    HGDIOBJ hOldBitmap = ::SelectObject(hdcDraw, hbmDraw);
+    long long nTrees = 0;
 
     CRandom rng(nSeed);
     long long nTokens = 0, nErrors = 0, nEnds = 0;
@@ -283,6 +364,14 @@ int main(int argc, char** argv)
                 break;
             }
         }
+
+        // The same bytes through the whole engine, NUL-terminated right before the guard page.
+        BYTE* pbText = pbGuard - strInput.size() - 1;
+        memcpy(pbText, strInput.data(), strInput.size());
+        pbText[strInput.size()] = 0;
+        if (!Exercise(rng, pContext, (const char*)pbText, hdcDraw, &nTrees))
+            return 4;
+
         ULONGLONG nTook = ::GetTickCount64() - g_state.nStartTick;
         g_state.nStartTick = 0;
         nLongest = std::max(nLongest, nTook);
@@ -295,7 +384,13 @@ int main(int argc, char** argv)
     }
     double dSeconds = (::GetTickCount64() - nBegin) / 1000.0;
     printf("markup_fuzz seed %u: %lld inputs (%.1f MB), %lld tokens, %lld ended, %lld with a syntax error, "
-           "no crash, no hang; longest input %llu ms (limit 1000), %.1f s in all\n",
-           nSeed, nCount, nBytes / 1048576.0, nTokens, nEnds, nErrors, nLongest, dSeconds);
+           "%lld trees built, measured, drawn and sent mouse messages; no crash, no hang, no leak; longest input "
+           "%llu ms (limit 1000), %.1f s in all\n",
+           nSeed, nCount, nBytes / 1048576.0, nTokens, nEnds, nErrors, nTrees, nLongest, dSeconds);
+    ::SelectObject(hdcDraw, hOldBitmap);
+    ::DeleteObject(hbmDraw);
+    ::DeleteDC(hdcDraw);
+    QKVMarkupReleaseContext(pContext);
+    ::DestroyWindow(hwndOwner);
     return 0;
 }

@@ -59,14 +59,15 @@ BOOL CQKVMarkupBuilderException::GetErrorMessage(LPTSTR lpszError, UINT nMaxErro
 // The builder's services
 
 CQKVMarkupBuilder::CQKVMarkupBuilder(CQKVMarkupContext* pContext)
-    : m_pContext(pContext), m_pSystemColors(NULL), m_pParser(NULL), m_pRoot(NULL), m_bPendingSpace(FALSE),
-      m_bInInstruction(FALSE)
+    : m_pContext(pContext), m_pSystemColors(NULL), m_pParser(NULL), m_pRoot(NULL), m_pText(NULL), m_nText(0),
+      m_nTextSize(0), m_bPendingSpace(FALSE), m_bInInstruction(FALSE)
 {
 }
 
 CQKVMarkupBuilder::~CQKVMarkupBuilder()
 {
     ReleaseAll();
+    delete[] m_pText;
     if (m_pSystemColors)
     {
         for (int i = 0; i < nSystemColors; i++)
@@ -156,7 +157,7 @@ CQKVMarkupUIElement* CQKVMarkupBuilder::Parse(CQKVMarkupParser* pParser)
     m_strError.Empty();
     ReleaseAll();
     m_pRoot = NULL;
-    m_strText.Empty();
+    m_nText = 0;
     m_bPendingSpace = FALSE;
     m_bInInstruction = FALSE;
     m_pParser = pParser;
@@ -256,9 +257,26 @@ CQKVMarkupUIElement* CQKVMarkupBuilder::Parse(CQKVMarkupParser* pParser)
     return static_cast<CQKVMarkupUIElement*>(pRoot);
 }
 
-void CQKVMarkupBuilder::GiveTextContent(CQKVMarkupObject* pObject, LPCWSTR lpszText, int nLength)
+void CQKVMarkupBuilder::AppendText(LPCWSTR lpszText, int nLength)
 {
-    CQKVMarkupObject* pValue = CQKVMarkupString::CreateValue(lpszText, nLength);
+    if (m_nText + nLength > m_nTextSize)
+    {
+        int nSize = m_nTextSize + (nLength > 256 ? nLength : 256);   // grown in steps of 256 at least
+        LPWSTR pText = new WCHAR[nSize];
+        if (m_nText > 0)
+            wmemcpy(pText, m_pText, m_nText);
+        delete[] m_pText;
+        m_pText = pText;
+        m_nTextSize = nSize;
+    }
+    wmemcpy(m_pText + m_nText, lpszText, nLength);
+    m_nText += nLength;
+}
+
+void CQKVMarkupBuilder::GiveTextContent(CQKVMarkupObject* pObject)
+{
+    CQKVMarkupObject* pValue = CQKVMarkupString::CreateValue(m_pText, m_nText);
+    m_nText = 0;
     m_arrHandover.Add(pValue);
     pObject->SetContentObject(this, pValue);
     m_arrHandover.RemoveAt(m_arrHandover.GetSize() - 1);
@@ -267,15 +285,18 @@ void CQKVMarkupBuilder::GiveTextContent(CQKVMarkupObject* pObject, LPCWSTR lpszT
 void CQKVMarkupBuilder::FlushContent()
 {
     CQKVMarkupObject* pCurrent = GetCurrentObject();
-    if (!m_strText.IsEmpty())
+    if (m_nText > 0)
     {
         if (m_bPendingSpace)
-            m_strText += L' ';
-        GiveTextContent(pCurrent, m_strText, m_strText.GetLength());
+            AppendText(L" ", 1);
+        GiveTextContent(pCurrent);
     }
     else if (m_bPendingSpace && pCurrent->HasContentObject() && pCurrent->AllowWhiteSpaceContent())
-        GiveTextContent(pCurrent, L" ", 1);
-    m_strText.Empty();
+    {
+        AppendText(L" ", 1);
+        GiveTextContent(pCurrent);
+    }
+    m_nText = 0;
     m_bPendingSpace = FALSE;
 }
 
@@ -327,9 +348,9 @@ void CQKVMarkupBuilder::OnTagEnd(LPCWSTR lpszTag)
     LPCWSTR lpszStartTag = pObject->GetTagName() ? pObject->GetTagName() : L"";
     if (wcscmp(lpszStartTag, lpszTag) != 0)
         ThrowBuilderException(L"The '%ls' start tag does not match the end tag of '%ls'", lpszStartTag, lpszTag);
-    if (!m_strText.IsEmpty())
-        GiveTextContent(pObject, m_strText, m_strText.GetLength());
-    m_strText.Empty();
+    if (m_nText > 0)
+        GiveTextContent(pObject);
+    m_nText = 0;
     m_bPendingSpace = FALSE;
 
     CQKVMarkupObject* pParent = GetCurrentObject();
@@ -388,10 +409,10 @@ void CQKVMarkupBuilder::OnWord(LPCWSTR lpszWord, int nLength)
     CQKVMarkupObject* pCurrent = GetCurrentObject();
     if (pCurrent == NULL)
         ThrowBuilderException(c_szRootLevel);
-    if (m_bPendingSpace && (!m_strText.IsEmpty() || pCurrent->HasContentObject()))
-        m_strText += L' ';
+    if (m_bPendingSpace && (m_nText > 0 || pCurrent->HasContentObject()))
+        AppendText(L" ", 1);
     m_bPendingSpace = FALSE;
-    m_strText.Append(lpszWord, nLength);
+    AppendText(lpszWord, nLength);
 }
 
 // ---------------------------------------------------------------------------------------------

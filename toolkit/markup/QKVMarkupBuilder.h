@@ -77,8 +77,9 @@ protected:
     void OnWord(LPCWSTR lpszWord, int nLength);
     // Gives pending text to the current object before a child element starts.
     void FlushContent();
-    // Gives a text to the object as string content.
-    void GiveTextContent(CQKVMarkupObject* pObject, LPCWSTR lpszText, int nLength);
+    // Gives the pending text to the object as string content and empties it.
+    void GiveTextContent(CQKVMarkupObject* pObject);
+    void AppendText(LPCWSTR lpszText, int nLength);
     // The object made by the extension text after "{" (one reference), or NULL.
     CQKVMarkupObject* EvaluateMarkupExtension(LPCWSTR lpszText);
     CQKVMarkupObject* LookupResource(LPCWSTR lpszKey);
@@ -106,7 +107,10 @@ protected:
     CArray<CQKVMarkupObject*, CQKVMarkupObject*> m_arrHandover;
     CQKVMarkupParser* m_pParser;
     CQKVMarkupObject* m_pRoot;
-    CString m_strText;
+    // The pending content text; kept allocated from one text to the next.
+    LPWSTR m_pText;
+    int m_nText;
+    int m_nTextSize;
     BOOL m_bPendingSpace;
     BOOL m_bInInstruction;
     CString m_strInstruction;

@@ -168,6 +168,13 @@ SIZE CQKVMarkupDeviceContext::MeasureString(LPCWSTR lpszText, int nCount)
     return sz;
 }
 
+BOOL CQKVMarkupDeviceContext::MeasureStringExtents(LPCWSTR lpszText, int nCount, int* pnExtents)
+{
+    SIZE sz = {0, 0};
+    return nCount > 0 && ::GetTextExtentExPointW(m_hdcAttribute ? m_hdcAttribute : m_hdcOutput, lpszText, nCount, 0,
+                                                 NULL, pnExtents, &sz);
+}
+
 void CQKVMarkupDeviceContext::SetTextColor(CQKVMarkupBrush* pBrush)
 {
     ::SetTextColor(m_hdcOutput, pBrush ? pBrush->GetColor() : RGB(0, 0, 0));

@@ -66,6 +66,9 @@ public:
     virtual void DrawString(LPCWSTR lpszText, int nCount, LPCRECT lpRect);
     // Measured on the attribute DC.
     virtual SIZE MeasureString(LPCWSTR lpszText, int nCount);
+    // The width of every prefix of the text on the attribute DC (pnExtents[i]: the first i + 1
+    // characters), in one call; FALSE when the DC cannot tell.
+    BOOL MeasureStringExtents(LPCWSTR lpszText, int nCount, int* pnExtents);
     // The brush's colour; black for NULL.
     virtual void SetTextColor(CQKVMarkupBrush* pBrush);
     // Selects the font into both DCs, remembering what the attribute DC had before the first one; NULL

@@ -125,6 +125,11 @@ SIZE CQKVMarkupDrawingContext::GetTextExtent(LPCWSTR lpszText, int nCount)
     return m_pDeviceContext->MeasureString(lpszText, nCount);
 }
 
+BOOL CQKVMarkupDrawingContext::GetTextExtents(LPCWSTR lpszText, int nCount, int* pnExtents)
+{
+    return m_pDeviceContext->MeasureStringExtents(lpszText, nCount, pnExtents);
+}
+
 void CQKVMarkupDrawingContext::SetFont(CQKVMarkupFont* pFont)
 {
     if (m_hdcOutput == NULL || pFont == m_pFont)

@@ -46,6 +46,8 @@ public:
     void DrawPath(const CQKVMarkupPathGeometry* pGeometry, int nThickness, CQKVMarkupBrush* pStroke,
                   CQKVMarkupBrush* pFill);
     SIZE GetTextExtent(LPCWSTR lpszText, int nCount);
+    // The widths of every prefix of the text at once (see CQKVMarkupDeviceContext::MeasureStringExtents).
+    BOOL GetTextExtents(LPCWSTR lpszText, int nCount, int* pnExtents);
 
     // Nothing without an output DC or when the font is already selected; keeps a reference to it.
     void SetFont(CQKVMarkupFont* pFont);

@@ -360,15 +360,48 @@ void CQKVMarkupInputElement::ApplyStyle()
         EvaluateTriggers(NULL, NULL);
 }
 
+namespace
+{
+// Whether resources are found at the object: its own, or its style's.
+BOOL HasResources(CQKVMarkupObject* pObject)
+{
+    if (pObject->GetValue(CQKVMarkupStyle::m_pResourcesProperty))
+        return TRUE;
+    CQKVMarkupObject* pStyle = pObject->IsKindOf(CQKVMarkupInputElement::GetMarkupType())
+                                   ? pObject->GetValue(CQKVMarkupInputElement::m_pStyleProperty)
+                                   : NULL;
+    return pStyle && pStyle->GetValue(CQKVMarkupStyle::m_pResourcesProperty);
+}
+
+// Applies the styles below pObject, children first. Where no resources lie on the way up, an element
+// without a style of its own can find none, and is passed over without searching.
+void ApplyStylesBelow(CQKVMarkupObject* pObject, BOOL bResourcesAbove)
+{
+    BOOL bResources = bResourcesAbove || HasResources(pObject);
+    int nCount = pObject->GetLogicalChildrenCount();
+    for (int i = 0; i < nCount; i++)
+    {
+        CQKVMarkupObject* pChild = pObject->GetLogicalChild(i);
+        if (pChild)
+            ApplyStylesBelow(pChild, bResources);
+    }
+    if (pObject->IsKindOf(CQKVMarkupInputElement::GetMarkupType()))
+    {
+        CQKVMarkupInputElement* pElement = static_cast<CQKVMarkupInputElement*>(pObject);
+        if (bResources || pElement->GetStyle())
+            pElement->ApplyStyle();
+    }
+}
+} // namespace
+
 void AFX_CDECL CQKVMarkupInputElement::ApplyStylesRecursive(CQKVMarkupObject* pObject)
 {
     if (pObject == NULL)
         return;
-    int nCount = pObject->GetLogicalChildrenCount();
-    for (int i = 0; i < nCount; i++)
-        ApplyStylesRecursive(pObject->GetLogicalChild(i));
-    if (pObject->IsKindOf(CQKVMarkupInputElement::GetMarkupType()))
-        static_cast<CQKVMarkupInputElement*>(pObject)->ApplyStyle();
+    BOOL bResourcesAbove = FALSE;
+    for (CQKVMarkupObject* p = pObject->GetLogicalParent(); p && !bResourcesAbove; p = p->GetLogicalParent())
+        bResourcesAbove = HasResources(p);
+    ApplyStylesBelow(pObject, bResourcesAbove);
 }
 
 void CQKVMarkupInputElement::ActivateTriggers(CQKVMarkupStyle* pStyle, CQKVMarkupDependencyProperty* pProperty,

@@ -70,6 +70,11 @@ protected:
     virtual void OnFinalRelease();
 
 public:
+    // Markup objects come from a pool of small blocks: a tree is thousands of them, made and dropped
+    // together, and the heap is slow where it is emulated.
+    static void* operator new(size_t nSize);
+    static void operator delete(void* p, size_t nSize);
+
     DWORD AddRef();
     // Nothing for an object whose count is already 0; destroys the object when the count reaches 0.
     DWORD Release();
@@ -104,11 +109,17 @@ protected:
     CQKVMarkupProperties* m_pProperties;
     LPWSTR m_lpszTagName;
     volatile LONG m_dwRef;
+    BOOL m_bTagCopied;   // else the tag is the type's own
 
 private:
     CQKVMarkupObject(const CQKVMarkupObject&) = delete;
     CQKVMarkupObject& operator=(const CQKVMarkupObject&) = delete;
 };
+
+// The pool markup objects come from, for the engine's other small blocks made by the thousand (the
+// pieces of text lines). A block is given back with the size it was asked for.
+void* AFX_CDECL QKVMarkupAllocateBlock(size_t nSize);
+void AFX_CDECL QKVMarkupFreeBlock(void* p, size_t nSize);
 
 // The object when it is not NULL and of the type, else NULL.
 CQKVMarkupObject* AFX_CDECL QKVMarkupDynamicCast(const CQKVMarkupType* pType, CQKVMarkupObject* pObject);

@@ -43,6 +43,9 @@ public:
     {
         CLinePiece(CQKVMarkupInline* pInline, MARKUP_TEXTPOS nStart, MARKUP_TEXTPOS nEnd);
         ~CLinePiece();
+        // Pieces come and go by the thousand while lines are built: from the markup pool.
+        static void* operator new(size_t nSize) { return QKVMarkupAllocateBlock(nSize); }
+        static void operator delete(void* p, size_t nSize) { QKVMarkupFreeBlock(p, nSize); }
         BOOL IsEmpty() const { return nStart == nEnd; }
         // Width and height from the inline (an empty range: width 0, the height of a space), its descent.
         void Measure(CQKVMarkupDrawingContext* pDC);
@@ -68,6 +71,8 @@ public:
     {
         CLine();
         ~CLine();
+        static void* operator new(size_t nSize) { return QKVMarkupAllocateBlock(nSize); }
+        static void operator delete(void* p, size_t nSize) { QKVMarkupFreeBlock(p, nSize); }
 
         CLinePiece* pFirstPiece;
         CLinePiece* pLastPiece;

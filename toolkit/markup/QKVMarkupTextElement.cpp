@@ -256,7 +256,9 @@ void AFX_CDECL CQKVMarkupRun::RegisterMarkupClass()
                                                new CQKVMarkupPropertyMetadata(NULL, qkvMarkupPropertyAffectsMeasure));
 }
 
-CQKVMarkupRun::CQKVMarkupRun() : m_pFont(NULL), m_nDescent(0)
+CQKVMarkupRun::CQKVMarkupRun()
+    : m_pFont(NULL), m_nDescent(0), m_lpszExtentsText(NULL), m_pExtents(NULL), m_nExtents(0), m_nExtentsSize(0),
+      m_nLineHeight(0)
 {
 }
 
@@ -264,6 +266,16 @@ CQKVMarkupRun::~CQKVMarkupRun()
 {
     if (m_pFont)
         m_pFont->Release();
+    FreeExtents();
+}
+
+void CQKVMarkupRun::FreeExtents()
+{
+    if (m_pExtents)
+        QKVMarkupFreeBlock(m_pExtents, m_nExtentsSize * sizeof(int));
+    m_pExtents = NULL;
+    m_nExtents = m_nExtentsSize = 0;
+    m_lpszExtentsText = NULL;
 }
 
 void CQKVMarkupRun::SetText(LPCWSTR lpszText)
@@ -386,8 +398,28 @@ void CQKVMarkupRun::PrepareFont(CQKVMarkupDrawingContext* pDC)
     pDC->SetFont(m_pFont);
     HDC hDC = pDC->GetDC();
     TEXTMETRICW tm;
-    m_nDescent = hDC && ::GetTextMetricsW(hDC, &tm) ? tm.tmDescent : 0;
+    BOOL bMetrics = hDC && ::GetTextMetricsW(hDC, &tm);
+    m_nDescent = bMetrics ? tm.tmDescent : 0;
     pDC->ReleaseDC(hDC);
+
+    int nLength = 0;
+    LPCWSTR lpszText = GetText(&nLength);
+    m_lpszExtentsText = NULL;
+    if (nLength > 0 && bMetrics)
+    {
+        if (nLength > m_nExtentsSize)
+        {
+            FreeExtents();
+            m_pExtents = static_cast<int*>(QKVMarkupAllocateBlock(nLength * sizeof(int)));
+            m_nExtentsSize = nLength;
+        }
+        if (pDC->GetTextExtents(lpszText, nLength, m_pExtents))
+        {
+            m_lpszExtentsText = lpszText;
+            m_nExtents = nLength;
+            m_nLineHeight = pDC->GetTextExtent(L" ", 1).cy;
+        }
+    }
 }
 
 void CQKVMarkupRun::MeasurePiece(SIZE& sz, CQKVMarkupDrawingContext* pDC, MARKUP_TEXTPOS nStart, MARKUP_TEXTPOS nEnd)
@@ -396,6 +428,18 @@ void CQKVMarkupRun::MeasurePiece(SIZE& sz, CQKVMarkupDrawingContext* pDC, MARKUP
     if (nStart == QKV_MARKUP_TEXTPOS_NONE || nEnd == QKV_MARKUP_TEXTPOS_NONE || nEnd == QKV_MARKUP_TEXTPOS_END)
         return;
     pDC->SetFont(m_pFont);
+    if (m_lpszExtentsText && m_lpszExtentsText == GetText())
+    {
+        // From the prefix widths of the whole text.
+        INT_PTR i = (nStart - (MARKUP_TEXTPOS)m_lpszExtentsText) / (MARKUP_TEXTPOS)sizeof(WCHAR);
+        INT_PTR j = (nEnd - (MARKUP_TEXTPOS)m_lpszExtentsText) / (MARKUP_TEXTPOS)sizeof(WCHAR);
+        if (0 <= i && i <= j && j <= m_nExtents)
+        {
+            sz.cx = (j > 0 ? m_pExtents[j - 1] : 0) - (i > 0 ? m_pExtents[i - 1] : 0);
+            sz.cy = m_nLineHeight;
+            return;
+        }
+    }
     if (nStart == nEnd)
     {
         sz = pDC->GetTextExtent(L" ", 1);

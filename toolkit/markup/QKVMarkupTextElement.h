@@ -148,9 +148,18 @@ public:
 
 protected:
     virtual ~CQKVMarkupRun();
+    void FreeExtents();
 
     CQKVMarkupFont* m_pFont;
     int m_nDescent;
+    // The widths of every prefix of the text, measured in one call when the font is prepared, so that a
+    // piece is measured without a call of its own (widths of text add up in GDI). They belong to the
+    // text they were measured for.
+    LPCWSTR m_lpszExtentsText;
+    int* m_pExtents;
+    int m_nExtents;
+    int m_nExtentsSize;
+    int m_nLineHeight;
 };
 
 class CQKVMarkupLineBreak : public CQKVMarkupRun
