@@ -15,8 +15,6 @@
 
 namespace
 {
-typedef CArray<CQKVMarkupDelegate*, CQKVMarkupDelegate*> CDelegateList;
-
 // Every registered type is initialised once, by the first context of the process.
 BOOL g_bTypesInitialized = FALSE;
 } // namespace
@@ -114,21 +112,7 @@ CQKVMarkupContext::~CQKVMarkupContext()
     m_pMouseOverElement = NULL;
     if (m_pKeyboardNavigation)
         m_pKeyboardNavigation->Release();
-    if (m_pContextHandlers)
-    {
-        POSITION pos = m_pContextHandlers->GetStartPosition();
-        while (pos)
-        {
-            void* pEvent = NULL;
-            void* pList = NULL;
-            m_pContextHandlers->GetNextAssoc(pos, pEvent, pList);
-            CDelegateList* pDelegates = static_cast<CDelegateList*>(pList);
-            for (INT_PTR i = 0; i < pDelegates->GetSize(); i++)
-                pDelegates->GetAt(i)->Release();
-            delete pDelegates;
-        }
-        delete m_pContextHandlers;
-    }
+    delete m_pContextHandlers;
     if (m_pDelegates)
     {
         POSITION pos = m_pDelegates->GetStartPosition();
@@ -304,25 +288,14 @@ void CQKVMarkupContext::AddHandler(CQKVMarkupRoutedEvent* pEvent, CQKVMarkupDele
     if (pEvent == NULL || pDelegate == NULL)
         return;
     if (m_pContextHandlers == NULL)
-        m_pContextHandlers = new CMapPtrToPtr();
-    void* pList = NULL;
-    if (!m_pContextHandlers->Lookup(pEvent, pList))
-    {
-        pList = new CDelegateList();
-        m_pContextHandlers->SetAt(pEvent, pList);
-    }
-    pDelegate->AddRef();
-    static_cast<CDelegateList*>(pList)->Add(pDelegate);
+        m_pContextHandlers = new CQKVMarkupHandlerTable();
+    m_pContextHandlers->Add(pEvent, pDelegate);
 }
 
 void CQKVMarkupContext::RaiseContextHandlers(CQKVMarkupInputElement* pSource, CQKVMarkupRoutedEventArgs* pArgs)
 {
-    void* pList = NULL;
-    if (m_pContextHandlers == NULL || pArgs == NULL || !m_pContextHandlers->Lookup(pArgs->m_pEvent, pList))
-        return;
-    CDelegateList* pDelegates = static_cast<CDelegateList*>(pList);
-    for (INT_PTR i = 0; i < pDelegates->GetSize(); i++)
-        pDelegates->GetAt(i)->Invoke(pSource, pArgs);
+    if (m_pContextHandlers)
+        m_pContextHandlers->Invoke(pSource, pArgs);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -167,7 +167,7 @@ protected:
     CQKVMarkupUIElement* m_pActiveRoot;            // not counted
     CQKVMarkupFont* m_pFirstFont;
     CQKVMarkupFont* m_pLastFont;
-    CMapPtrToPtr* m_pContextHandlers;   // routed event -> CArray of delegates
+    CQKVMarkupHandlerTable* m_pContextHandlers;
     CMapStringToPtr* m_pDelegates;
     CQKVMarkupKeyboardNavigation* m_pKeyboardNavigation;
     CTooltipContext* m_pToolTipContext;

@@ -68,6 +68,57 @@ void CQKVMarkupDelegate::Invoke(CQKVMarkupObject*, CQKVMarkupRoutedEventArgs*)
 {
 }
 
+CQKVMarkupHandlerTable::CQKVMarkupHandlerTable() : m_map(10)
+{
+    m_map.InitHashTable(17);
+}
+
+CQKVMarkupHandlerTable::~CQKVMarkupHandlerTable()
+{
+    POSITION pos = m_map.GetStartPosition();
+    while (pos)
+    {
+        void* pEvent = NULL;
+        void* pList = NULL;
+        m_map.GetNextAssoc(pos, pEvent, pList);
+        CDelegateList* pDelegates = static_cast<CDelegateList*>(pList);
+        for (INT_PTR i = 0; i < pDelegates->GetSize(); i++)
+            pDelegates->GetAt(i)->Release();
+        delete pDelegates;
+    }
+}
+
+void CQKVMarkupHandlerTable::Add(CQKVMarkupRoutedEvent* pEvent, CQKVMarkupDelegate* pDelegate)
+{
+    if (pEvent == NULL || pDelegate == NULL)
+        return;
+    void* pList = NULL;
+    if (!m_map.Lookup(pEvent, pList))
+    {
+        CDelegateList* pNewList = new CDelegateList();
+        pNewList->SetSize(0, 10);
+        pList = pNewList;
+        m_map.SetAt(pEvent, pList);
+    }
+    pDelegate->AddRef();
+    static_cast<CDelegateList*>(pList)->Add(pDelegate);
+}
+
+void CQKVMarkupHandlerTable::Invoke(CQKVMarkupObject* pSender, CQKVMarkupRoutedEventArgs* pArgs) const
+{
+    void* pList = NULL;
+    if (pArgs == NULL || !m_map.Lookup(pArgs->m_pEvent, pList))
+        return;
+    CDelegateList* pDelegates = static_cast<CDelegateList*>(pList);
+    std::vector<CQKVMarkupDelegate*> delegates(pDelegates->GetData(), pDelegates->GetData() + pDelegates->GetSize());
+    for (CQKVMarkupDelegate* pDelegate : delegates)
+        pDelegate->AddRef();
+    for (CQKVMarkupDelegate* pDelegate : delegates)
+        pDelegate->Invoke(pSender, pArgs);
+    for (CQKVMarkupDelegate* pDelegate : delegates)
+        pDelegate->Release();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Registration and life
 
@@ -121,21 +172,7 @@ CQKVMarkupInputElement::CQKVMarkupInputElement()
 
 CQKVMarkupInputElement::~CQKVMarkupInputElement()
 {
-    if (m_pHandlers)
-    {
-        POSITION pos = m_pHandlers->GetStartPosition();
-        while (pos)
-        {
-            void* pEvent = NULL;
-            void* pList = NULL;
-            m_pHandlers->GetNextAssoc(pos, pEvent, pList);
-            CDelegateList* pDelegates = static_cast<CDelegateList*>(pList);
-            for (INT_PTR i = 0; i < pDelegates->GetSize(); i++)
-                pDelegates->GetAt(i)->Release();
-            delete pDelegates;
-        }
-        delete m_pHandlers;
-    }
+    delete m_pHandlers;
     if (m_pActiveTriggers)
         m_pActiveTriggers->Release();
     if (m_pTriggerValues)
@@ -238,36 +275,8 @@ void CQKVMarkupInputElement::AddHandler(CQKVMarkupRoutedEvent* pEvent, CQKVMarku
     if (pEvent == NULL || pDelegate == NULL)
         return;
     if (m_pHandlers == NULL)
-    {
-        m_pHandlers = new CMapPtrToPtr(10);
-        m_pHandlers->InitHashTable(17);
-    }
-    void* pList = NULL;
-    if (!m_pHandlers->Lookup(pEvent, pList))
-    {
-        CDelegateList* pNewList = new CDelegateList();
-        pNewList->SetSize(0, 10);
-        pList = pNewList;
-        m_pHandlers->SetAt(pEvent, pList);
-    }
-    pDelegate->AddRef();
-    static_cast<CDelegateList*>(pList)->Add(pDelegate);
-}
-
-void CQKVMarkupInputElement::RaiseOwnHandlers(CQKVMarkupRoutedEventArgs* pArgs)
-{
-    void* pList = NULL;
-    if (m_pHandlers == NULL || !m_pHandlers->Lookup(pArgs->m_pEvent, pList))
-        return;
-    // A copy, so that a handler may add handlers while it runs.
-    CDelegateList* pDelegates = static_cast<CDelegateList*>(pList);
-    std::vector<CQKVMarkupDelegate*> delegates(pDelegates->GetData(), pDelegates->GetData() + pDelegates->GetSize());
-    for (CQKVMarkupDelegate* pDelegate : delegates)
-        pDelegate->AddRef();
-    for (CQKVMarkupDelegate* pDelegate : delegates)
-        pDelegate->Invoke(this, pArgs);
-    for (CQKVMarkupDelegate* pDelegate : delegates)
-        pDelegate->Release();
+        m_pHandlers = new CQKVMarkupHandlerTable();
+    m_pHandlers->Add(pEvent, pDelegate);
 }
 
 void CQKVMarkupInputElement::RaiseEvent(CQKVMarkupRoutedEventArgs* pArgs)
@@ -276,14 +285,17 @@ void CQKVMarkupInputElement::RaiseEvent(CQKVMarkupRoutedEventArgs* pArgs)
         return;
     if (!pArgs->m_pEvent->IsBubbling())
     {
-        RaiseOwnHandlers(pArgs);
+        if (m_pHandlers)
+            m_pHandlers->Invoke(this, pArgs);
         return;
     }
     // The elements on the way keep living while their handlers run.
     CQKVMarkupContext::CInputElementCollection route(this);
     for (int i = 0; i < route.GetCount(); i++)
     {
-        route.GetElement(i)->RaiseOwnHandlers(pArgs);
+        CQKVMarkupInputElement* pElement = route.GetElement(i);
+        if (pElement->m_pHandlers)
+            pElement->m_pHandlers->Invoke(pElement, pArgs);
         if (pArgs->m_bHandled)
             return;
     }

@@ -113,6 +113,25 @@ public:
     virtual void Invoke(CQKVMarkupObject* pSender, CQKVMarkupRoutedEventArgs* pArgs);
 };
 
+// Delegates by routed event, each event's in the order they were added, with one reference each (an
+// element's handlers, the context's).
+class CQKVMarkupHandlerTable
+{
+public:
+    CQKVMarkupHandlerTable();
+    ~CQKVMarkupHandlerTable();
+
+    void Add(CQKVMarkupRoutedEvent* pEvent, CQKVMarkupDelegate* pDelegate);
+    // Runs the delegates of the arguments' event with the sender; a delegate may add others meanwhile.
+    void Invoke(CQKVMarkupObject* pSender, CQKVMarkupRoutedEventArgs* pArgs) const;
+
+private:
+    CMapPtrToPtr m_map;   // routed event -> CArray of delegates
+
+    CQKVMarkupHandlerTable(const CQKVMarkupHandlerTable&) = delete;
+    CQKVMarkupHandlerTable& operator=(const CQKVMarkupHandlerTable&) = delete;
+};
+
 class CQKVMarkupInputElement : public CQKVMarkupObject
 {
     DECLARE_MARKUPCLASS(CQKVMarkupInputElement)
@@ -193,8 +212,6 @@ protected:
     // Tells the context, which forgets the element and gives back its reference, then deletes it.
     virtual void OnFinalRelease() override;
 
-    // This element's own handlers of the event, in the order they were added.
-    void RaiseOwnHandlers(CQKVMarkupRoutedEventArgs* pArgs);
     // Adds the style's triggers (its bases' first) that hold to the active list.
     void ActivateTriggers(CQKVMarkupStyle* pStyle, CQKVMarkupDependencyProperty* pProperty,
                           CQKVMarkupObject* pNewValue, BOOL* pbChanged, int nDepth);
@@ -202,7 +219,7 @@ protected:
     static void AFX_CDECL OnStyleChanged(CQKVMarkupObject* pObject, QKV_MARKUP_PROPERTY_CHANGE* pChange);
     static void AFX_CDECL OnCursorChanged(CQKVMarkupObject* pObject, QKV_MARKUP_PROPERTY_CHANGE* pChange);
 
-    CMapPtrToPtr* m_pHandlers;    // routed event -> CArray of delegates
+    CQKVMarkupHandlerTable* m_pHandlers;
     CQKVMarkupContext* m_pMarkupContext;
     CQKVMarkupActiveTriggerCollection* m_pActiveTriggers;
     CQKVMarkupProperties* m_pTriggerValues;

@@ -41,6 +41,29 @@ BOOL IsBeyond(MARKUP_TEXTPOS nPosition, MARKUP_TEXTPOS nLimit)
 {
     return nPosition == QKV_MARKUP_TEXTPOS_END || nPosition > nLimit;
 }
+
+// Grows a prefix of the range [nStart, nEnd) of the inline from nFrom, one position at a time, while it
+// is at most cxLimit wide; answers where it stopped. With pnWordBreak, every word break reached on the
+// way is stored there.
+MARKUP_TEXTPOS GrowWhileFits(CQKVMarkupInline* pInline, MARKUP_TEXTPOS nStart, MARKUP_TEXTPOS nEnd,
+                             MARKUP_TEXTPOS nFrom, long long cxLimit, CQKVMarkupDrawingContext* pDC,
+                             MARKUP_TEXTPOS* pnWordBreak)
+{
+    for (;;)
+    {
+        MARKUP_TEXTPOS nNext = nFrom;
+        pInline->GetNextPosition(nNext);
+        if (IsBeyond(nNext, nEnd))
+            return nFrom;
+        SIZE sz = {0, 0};
+        pInline->MeasurePiece(sz, pDC, nStart, nNext);
+        if (sz.cx > cxLimit)
+            return nFrom;
+        nFrom = nNext;
+        if (pnWordBreak && pInline->IsWordBreak(nNext))
+            *pnWordBreak = nNext;
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -377,18 +400,7 @@ void CQKVMarkupTextBlock::FlushPieces(CLineBuilder& b, int cxWidth)
             // The longest prefix that fits, but at least one character.
             MARKUP_TEXTPOS nEnd = pPiece->nStart;
             pInline->GetNextPosition(nEnd);
-            for (;;)
-            {
-                MARKUP_TEXTPOS nNext = nEnd;
-                pInline->GetNextPosition(nNext);
-                if (IsBeyond(nNext, pPiece->nEnd))
-                    break;
-                SIZE sz = {0, 0};
-                pInline->MeasurePiece(sz, b.pDC, pPiece->nStart, nNext);
-                if ((long long)b.x + sz.cx > cxWidth)
-                    break;
-                nEnd = nNext;
-            }
+            nEnd = GrowWhileFits(pInline, pPiece->nStart, pPiece->nEnd, nEnd, (long long)cxWidth - b.x, b.pDC, NULL);
             CLinePiece* pRest = NULL;
             if (nEnd != pPiece->nEnd && !IsBeyond(nEnd, pPiece->nEnd))
             {
@@ -488,29 +500,17 @@ void CQKVMarkupTextBlock::TrimLine(CLineBuilder& b, int cxWidth)
             c += pPiece->cx;
             continue;
         }
-        CQKVMarkupInline* pInline = pPiece->pInline;
-        BOOL bWordEllipsis = b.nTrimming == trimWordEllipsis;
-        BOOL bFallback = c > 0;
-        MARKUP_TEXTPOS nFallback = pPiece->nStart;
-        MARKUP_TEXTPOS nFits = pPiece->nStart;
-        for (;;)
-        {
-            MARKUP_TEXTPOS nNext = nFits;
-            pInline->GetNextPosition(nNext);
-            if (IsBeyond(nNext, pPiece->nEnd))
-                break;
-            SIZE sz = {0, 0};
-            pInline->MeasurePiece(sz, b.pDC, pPiece->nStart, nNext);
-            if (c + sz.cx > nLimit)
-                break;
-            nFits = nNext;
-            if (bWordEllipsis && pInline->IsWordBreak(nNext))
-            {
-                nFallback = nNext;
-                bFallback = TRUE;
-            }
-        }
-        pPiece->nEnd = bWordEllipsis && bFallback ? nFallback : nFits;
+        // Words are cut at the last word break that fits, else before the whole piece when one came
+        // before it; characters after the last one that fits.
+        MARKUP_TEXTPOS nWordBreak = QKV_MARKUP_TEXTPOS_END;
+        MARKUP_TEXTPOS nFits = GrowWhileFits(pPiece->pInline, pPiece->nStart, pPiece->nEnd, pPiece->nStart,
+                                             nLimit - c, b.pDC, &nWordBreak);
+        if (b.nTrimming == trimWordEllipsis && nWordBreak != QKV_MARKUP_TEXTPOS_END)
+            pPiece->nEnd = nWordBreak;
+        else if (b.nTrimming == trimWordEllipsis && c > 0)
+            pPiece->nEnd = pPiece->nStart;
+        else
+            pPiece->nEnd = nFits;
         pPiece->Measure(b.pDC);
         c += pPiece->cx;
         while (pPiece->pNext)

@@ -328,6 +328,73 @@ TEST(MarkupDeviceContext, ClipRegionsAreSavedAndRestored)
     dc.OffsetViewport(pt);
     RECT rcMoved = {5, 3, 45, 43};
     EXPECT_TRUE(::EqualRect(&rcMoved, &dc.GetClipBox()));
+
+    // In pixels: a fill after the restore reaches everything again.
+    wndtest::Dib pixels(40, 40);
+    CQKVMarkupDrawingContext pixelDC(pixels.dc);
+    hSaved = pixelDC.SaveClipRegion();
+    RECT rcCorner = {0, 0, 10, 10};
+    pixelDC.IntersectClipRect(&rcCorner);
+    pixelDC.FillSolidRect(0, 0, 40, 40, c_clrRed);
+    EXPECT_EQ(100, pixels.Count(0, 0, 40, 40, [](COLORREF c) { return c == c_clrRed; }));
+    pixelDC.RestoreClipRegion(hSaved);
+    pixelDC.FillSolidRect(0, 0, 40, 40, c_clrBlue);
+    EXPECT_EQ(1600, pixels.Count(0, 0, 40, 40, [](COLORREF c) { return c == c_clrBlue; }));
+
+    // The origin moves in logical units, scaled to the device by the mapping.
+    wndtest::Dib scaled(10, 10);
+    ::SetMapMode(scaled.dc, MM_ANISOTROPIC);
+    ::SetWindowExtEx(scaled.dc, 2, 2, NULL);
+    ::SetViewportExtEx(scaled.dc, 1, 1, NULL);
+    CQKVMarkupDrawingContext scaledDC(scaled.dc);
+    POINT ptLogical = {10, 20};
+    scaledDC.OffsetViewport(ptLogical);
+    POINT ptOrigin;
+    ::GetViewportOrgEx(scaled.dc, &ptOrigin);
+    EXPECT_EQ(5, ptOrigin.x);
+    EXPECT_EQ(10, ptOrigin.y);
+}
+
+TEST(MarkupDeviceContext, EllipsesLinesPolygonsAndPaths)
+{
+    InitMarkupTypes();
+    wndtest::Dib dib(200, 60);
+    CQKVMarkupDrawingContext dc(dib.dc);
+    CMarkupRef<CQKVMarkupSolidColorBrush> red(new CQKVMarkupSolidColorBrush(c_clrRed));
+    CMarkupRef<CQKVMarkupSolidColorBrush> blue(new CQKVMarkupSolidColorBrush(c_clrBlue));
+    auto Is = [](COLORREF clr) { return [clr](COLORREF c) { return c == clr; }; };
+
+    // An ellipse filled blue inside a red outline of 3; without a thickness, no outline.
+    dc.DrawEllipse(0, 0, 40, 40, 3, red, blue);
+    EXPECT_EQ(c_clrBlue, dib.Pixel(20, 20));
+    EXPECT_EQ(c_clrRed, dib.Pixel(1, 20));
+    EXPECT_EQ(c_clrWhite, dib.Pixel(1, 1));
+    dc.DrawEllipse(40, 0, 80, 40, 0, red, blue);
+    EXPECT_EQ(0, dib.Count(42, 0, 80, 40, Is(c_clrRed)));   // beyond the first one's wide outline
+
+    // A polyline strokes only; a polygon fills and strokes.
+    POINT line[] = {{85, 5}, {115, 5}, {115, 35}};
+    dc.Polyline(line, 3, 1, red);
+    EXPECT_EQ(c_clrRed, dib.Pixel(100, 5));
+    EXPECT_EQ(c_clrWhite, dib.Pixel(105, 15));
+    POINT triangle[] = {{120, 40}, {160, 40}, {140, 0}};
+    dc.Polygon(triangle, 3, 1, red, blue);
+    EXPECT_EQ(c_clrBlue, dib.Pixel(140, 30));
+    EXPECT_EQ(c_clrRed, dib.Pixel(140, 40));
+
+    // A path with a stroke and a fill, and coordinates truncated toward zero.
+    CQKVMarkupPathBuilder builder;
+    builder.BeginFigure(165.9f, 5.9f);
+    builder.AddLine(195.9f, 5.9f);
+    builder.AddLine(195.9f, 35.9f);
+    builder.AddLine(165.9f, 35.9f);
+    builder.CloseFigure();
+    CMarkupRef<CQKVMarkupPathGeometry> square(builder.CreateGeometry());
+    dc.DrawPath(square, 1, red, blue);
+    EXPECT_EQ(c_clrBlue, dib.Pixel(180, 20));
+    EXPECT_EQ(c_clrRed, dib.Pixel(165, 20));
+    EXPECT_EQ(c_clrWhite, dib.Pixel(164, 20));
+    SavePicture(dib, "shapes");
 }
 
 TEST(MarkupDeviceContext, FontsAreSelectedAndTheOriginalComesBack)
