@@ -15,18 +15,6 @@ CQKVMarkupDependencyProperty* CQKVMarkupLinearGradientBrush::m_pStartPointProper
 CQKVMarkupDependencyProperty* CQKVMarkupLinearGradientBrush::m_pEndPointProperty = NULL;
 CQKVMarkupDependencyProperty* CQKVMarkupLinearGradientBrush::m_pGradientStopsProperty = NULL;
 
-namespace
-{
-// A value set by a constructor, which may run before the first context registered the properties.
-void SetOwnValue(CQKVMarkupObject* pObject, CQKVMarkupDependencyProperty*& pProperty, CQKVMarkupObject* pValue)
-{
-    if (pProperty == NULL)
-        pObject->GetType()->EnsureStaticInit();
-    if (!pObject->SetValue(pProperty, pValue))
-        pValue->Release();
-}
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // The abstract brush
 
@@ -60,12 +48,12 @@ CQKVMarkupSolidColorBrush::CQKVMarkupSolidColorBrush()
 
 CQKVMarkupSolidColorBrush::CQKVMarkupSolidColorBrush(COLORREF clr)
 {
-    SetOwnValue(this, m_pColorProperty, new CQKVMarkupColor(clr));
+    SetInitialValue(m_pColorProperty, new CQKVMarkupColor(clr));
 }
 
 CQKVMarkupSolidColorBrush::CQKVMarkupSolidColorBrush(BYTE bAlpha, COLORREF clr)
 {
-    SetOwnValue(this, m_pColorProperty, new CQKVMarkupColor(bAlpha, clr));
+    SetInitialValue(m_pColorProperty, new CQKVMarkupColor(bAlpha, clr));
 }
 
 CQKVMarkupColor* CQKVMarkupSolidColorBrush::GetColorValue() const
@@ -143,7 +131,7 @@ void AFX_CDECL CQKVMarkupLinearGradientBrush::RegisterMarkupClass()
 
 CQKVMarkupLinearGradientBrush::CQKVMarkupLinearGradientBrush()
 {
-    SetOwnValue(this, m_pGradientStopsProperty, new CQKVMarkupGradientStops());
+    SetInitialValue(m_pGradientStopsProperty, new CQKVMarkupGradientStops());
 }
 
 CQKVMarkupGradientStops* CQKVMarkupLinearGradientBrush::GetGradientStops() const

@@ -2,6 +2,7 @@
 
 #include "markup/QKVMarkupBuilder.h"
 #include "markup/QKVMarkupDependencyProperty.h"
+#include "markup/QKVMarkupType.h"
 #include "markup/QKVMarkupValues.h"
 
 #include <cwchar>
@@ -177,6 +178,16 @@ void CQKVMarkupObject::SetTagName(LPCWSTR lpszTagName)
     m_lpszTagName = new WCHAR[nLength + 1];
     wmemcpy(m_lpszTagName, lpszTagName, nLength + 1);
     m_bTagCopied = TRUE;
+}
+
+void CQKVMarkupObject::SetInitialValue(CQKVMarkupDependencyProperty* const& pProperty, CQKVMarkupObject* pValue)
+{
+    if (pValue == NULL)
+        return;
+    if (pProperty == NULL)
+        GetType()->EnsureStaticInit();
+    if (!SetValue(pProperty, pValue))
+        pValue->Release();
 }
 
 CQKVMarkupObject* CQKVMarkupObject::GetLocalValue(CQKVMarkupDependencyProperty* pProperty) const

@@ -100,6 +100,10 @@ public:
     // takes nothing, for a NULL property, a value of the wrong type, or a property without a slot here.
     // Notifies the change even when the new value equals the old one.
     BOOL SetValue(CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pValue);
+    // SetValue for constructors and registration code, which may run before the first context
+    // registered the properties: the class's properties are registered first when the property is not
+    // yet. A value that cannot be stored is released (NULL does nothing).
+    void SetInitialValue(CQKVMarkupDependencyProperty* const& pProperty, CQKVMarkupObject* pValue);
     // Tells every logical descendant of the property's owner type about a change of an inheriting value.
     void NotifyInheritedChange(CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pOldValue,
                                CQKVMarkupObject* pNewValue);

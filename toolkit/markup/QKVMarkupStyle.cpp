@@ -17,17 +17,6 @@ CQKVMarkupDependencyProperty* CQKVMarkupStyle::m_pTriggersProperty = NULL;
 
 namespace
 {
-// Sets a value from a constructor, which may run before the first context registered the properties.
-void SetInitialValue(CQKVMarkupObject* pObject, CQKVMarkupDependencyProperty*& pProperty, CQKVMarkupObject* pValue)
-{
-    if (pValue == NULL)
-        return;
-    if (pProperty == NULL)
-        pObject->GetType()->EnsureStaticInit();
-    if (!pObject->SetValue(pProperty, pValue))
-        pValue->Release();
-}
-
 const LPCWSTR c_szSetterIncomplete = L"Must specify both Property and Value for Setter.";
 } // namespace
 
@@ -50,8 +39,8 @@ CQKVMarkupSetter::CQKVMarkupSetter(CQKVMarkupDependencyProperty* pProperty, CQKV
 {
     if (pProperty)
         pProperty->AddRef();
-    SetInitialValue(this, m_pPropertyProperty, pProperty);
-    SetInitialValue(this, m_pValueProperty, pValue);
+    SetInitialValue(m_pPropertyProperty, pProperty);
+    SetInitialValue(m_pValueProperty, pValue);
 }
 
 CQKVMarkupSetterColection::CQKVMarkupSetterColection() : CQKVMarkupCollection(CQKVMarkupSetter::GetMarkupType())
@@ -75,8 +64,8 @@ CQKVMarkupTrigger::CQKVMarkupTrigger(CQKVMarkupDependencyProperty* pProperty, CQ
 {
     if (pProperty)
         pProperty->AddRef();
-    SetInitialValue(this, m_pPropertyProperty, pProperty);
-    SetInitialValue(this, m_pValueProperty, pValue);
+    SetInitialValue(m_pPropertyProperty, pProperty);
+    SetInitialValue(m_pValueProperty, pValue);
 }
 
 CQKVMarkupSetterColection* CQKVMarkupTrigger::GetSetters() const
@@ -87,7 +76,7 @@ CQKVMarkupSetterColection* CQKVMarkupTrigger::GetSetters() const
 CQKVMarkupSetterColection* CQKVMarkupTrigger::EnsureSetters()
 {
     if (GetSetters() == NULL)
-        SetInitialValue(this, m_pSettersProperty, new CQKVMarkupSetterColection());
+        SetInitialValue(m_pSettersProperty, new CQKVMarkupSetterColection());
     return GetSetters();
 }
 

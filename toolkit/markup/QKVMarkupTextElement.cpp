@@ -29,15 +29,6 @@ CQKVMarkupRoutedEvent* CQKVMarkupHyperlink::m_pClickEvent = NULL;
 
 namespace
 {
-// Sets a value from a constructor, which may run before the first context registered the properties.
-void SetInitialValue(CQKVMarkupObject* pObject, CQKVMarkupDependencyProperty*& pProperty, CQKVMarkupObject* pValue)
-{
-    if (pProperty == NULL)
-        pObject->GetType()->EnsureStaticInit();
-    if (!pObject->SetValue(pProperty, pValue))
-        pValue->Release();
-}
-
 const LPCWSTR c_szCannotAdd = L"'%ls' object cannot be added to '%ls'. Object cannot be converted to type '%ls'";
 } // namespace
 
@@ -286,7 +277,7 @@ void CQKVMarkupRun::SetText(LPCWSTR lpszText)
 void CQKVMarkupRun::SetText(CQKVMarkupString* pText)
 {
     if (pText)
-        SetInitialValue(this, m_pTextProperty, pText);
+        SetInitialValue(m_pTextProperty, pText);
 }
 
 LPCWSTR CQKVMarkupRun::GetText(int* pnLength) const
@@ -497,17 +488,17 @@ BOOL CQKVMarkupSpan::HasContentObject() const
 
 CQKVMarkupBold::CQKVMarkupBold()
 {
-    SetInitialValue(this, m_pFontWeightProperty, QKVMarkupCreateEnumValue(FW_BOLD));
+    SetInitialValue(m_pFontWeightProperty, QKVMarkupCreateEnumValue(FW_BOLD));
 }
 
 CQKVMarkupItalic::CQKVMarkupItalic()
 {
-    SetInitialValue(this, m_pFontStyleProperty, QKVMarkupCreateEnumValue(1));
+    SetInitialValue(m_pFontStyleProperty, QKVMarkupCreateEnumValue(1));
 }
 
 CQKVMarkupUnderline::CQKVMarkupUnderline()
 {
-    SetInitialValue(this, m_pTextDecorationsProperty, QKVMarkupCreateEnumValue(1));
+    SetInitialValue(m_pTextDecorationsProperty, QKVMarkupCreateEnumValue(1));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -100,6 +100,18 @@ void LayOut(CQKVMarkupUIElement* pRoot, int cx = 400, int cy = 200)
     QKVMarkupRenderElement(pRoot, dib.dc, &rc);
 }
 
+// The text parsed, laid out and made the tree the owner window relays to; NULL when it does not parse.
+CQKVMarkupTextBlock* ShowRoot(CMarkupFixture& f, const char* pszText)
+{
+    CQKVMarkupTextBlock* pRoot = f.ParseAs<CQKVMarkupTextBlock>(pszText);
+    if (pRoot)
+    {
+        LayOut(pRoot);
+        g_pRoot = pRoot;
+    }
+    return pRoot;
+}
+
 // The centre of the first piece of the run whose text is lpszText, in the text block's coordinates
 // (the root sits at (0, 0)).
 POINT PointOfRun(CQKVMarkupTextBlock* pTextBlock, LPCWSTR lpszText)
@@ -318,10 +330,8 @@ TEST(MarkupContext, EnterAndLeaveSkipSharedAncestorsInnermostFirst)
 {
     COwnerWindow wnd;
     CMarkupFixture f(wnd);
-    CQKVMarkupTextBlock* pRoot = f.ParseAs<CQKVMarkupTextBlock>(c_szThreeRuns);
+    CQKVMarkupTextBlock* pRoot = ShowRoot(f, c_szThreeRuns);
     ASSERT_TRUE(pRoot != NULL) << f.Error();
-    LayOut(pRoot);
-    g_pRoot = pRoot;
     CMarkupRef<CRecordingDelegate> recorder(new CRecordingDelegate());
     for (LPCWSTR lpszName : {L"block", L"a", L"bold", L"b"})
         Listen(FindByName(pRoot, lpszName), recorder);
@@ -356,10 +366,8 @@ TEST(MarkupContext, ButtonsDoubleClickAndHandledEvents)
 {
     COwnerWindow wnd;
     CMarkupFixture f(wnd);
-    CQKVMarkupTextBlock* pRoot = f.ParseAs<CQKVMarkupTextBlock>(c_szThreeRuns);
-    ASSERT_TRUE(pRoot != NULL);
-    LayOut(pRoot);
-    g_pRoot = pRoot;
+    CQKVMarkupTextBlock* pRoot = ShowRoot(f, c_szThreeRuns);
+    ASSERT_TRUE(pRoot != NULL) << f.Error();
     CMarkupRef<CRecordingDelegate> recorder(new CRecordingDelegate());
     for (LPCWSTR lpszName : {L"block", L"bold", L"b"})
         Listen(FindByName(pRoot, lpszName), recorder);
@@ -408,10 +416,8 @@ TEST(MarkupContext, CaptureKeepsTheMouseWithTheCapturingElement)
 {
     COwnerWindow wnd;
     CMarkupFixture f(wnd);
-    CQKVMarkupTextBlock* pRoot = f.ParseAs<CQKVMarkupTextBlock>(c_szThreeRuns);
-    ASSERT_TRUE(pRoot != NULL);
-    LayOut(pRoot);
-    g_pRoot = pRoot;
+    CQKVMarkupTextBlock* pRoot = ShowRoot(f, c_szThreeRuns);
+    ASSERT_TRUE(pRoot != NULL) << f.Error();
     CMarkupRef<CRecordingDelegate> recorder(new CRecordingDelegate());
     CQKVMarkupInputElement* pBold = static_cast<CQKVMarkupInputElement*>(FindByName(pRoot, L"bold"));
     Listen(pBold, recorder);
@@ -454,11 +460,9 @@ TEST(MarkupContext, CursorComesFromTheInnermostElementThatHasOne)
 {
     COwnerWindow wnd;
     CMarkupFixture f(wnd);
-    CQKVMarkupTextBlock* pRoot = f.ParseAs<CQKVMarkupTextBlock>(
+    CQKVMarkupTextBlock* pRoot = ShowRoot(f, 
         "<TextBlock Name='block' Cursor='Hand'><Run Name='a'>aaaa</Run> <Run Name='b' Cursor='IBeam'>bbbb</Run></TextBlock>");
-    ASSERT_TRUE(pRoot != NULL);
-    LayOut(pRoot);
-    g_pRoot = pRoot;
+    ASSERT_TRUE(pRoot != NULL) << f.Error();
     POINT ptA = PointOfRun(pRoot, L"aaaa"), ptB = PointOfRun(pRoot, L"bbbb");
     HCURSOR hHand = ::LoadCursor(NULL, IDC_HAND), hBeam = ::LoadCursor(NULL, IDC_IBEAM);
 
@@ -487,12 +491,10 @@ TEST(MarkupContext, TooltipHitTestTakesTheFirstStringTip)
 {
     COwnerWindow wnd;
     CMarkupFixture f(wnd);
-    CQKVMarkupTextBlock* pRoot = f.ParseAs<CQKVMarkupTextBlock>(
+    CQKVMarkupTextBlock* pRoot = ShowRoot(f, 
         "<TextBlock Name='block' ToolTip='outer tip'><Run Name='a'>aaaa</Run> <Bold ToolTip='bold tip'>bbbb</Bold> "
         "<Run Name='c'><Run.ToolTip><TextBlock>not a string</TextBlock></Run.ToolTip>cccc</Run></TextBlock>");
     ASSERT_TRUE(pRoot != NULL) << f.Error();
-    LayOut(pRoot);
-    g_pRoot = pRoot;
     CQKVMarkupContext::CTooltipContext* pTips = f.Context()->GetToolTipContext();
     EXPECT_EQ(qkvToolTipMarkup, pTips->GetStyle());
 
