@@ -297,6 +297,20 @@ void Canvas::ClipCorners(const Rect& rc, int radius, const std::string& corners)
         }
 }
 
+void Canvas::FillShape(const Rect& rc, const std::function<bool(double, double)>& inside, const Stops& vertical)
+{
+    for (int y = rc.top; y < rc.bottom; ++y)
+    {
+        Color c = StopsAt(vertical, SpanPos(y - rc.top, rc.Height()));
+        for (int x = rc.left; x < rc.right; ++x)
+        {
+            double cov = Coverage(x, y, inside);
+            if (cov > 0)
+                Blend(x, y, c.WithAlpha(Round255(c.a * cov)));
+        }
+    }
+}
+
 void Canvas::Disc(double cx, double cy, double radius, Color c)
 {
     Disc(cx, cy, radius, Stops{{0, c}, {1, c}});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -121,6 +122,10 @@ public:
     // Clears the corners of rc that `corners` names ("tl", "tr", "bl", "br" in any combination)
     // outside a circle of the radius; the other corners stay square.
     void ClipCorners(const Rect& rc, int radius, const std::string& corners);
+
+    // Any shape: pixels of rc covered by inside(x, y) (sampled 4 x 4 per pixel), coloured from the
+    // vertical gradient over rc, blended.
+    void FillShape(const Rect& rc, const std::function<bool(double, double)>& inside, const Stops& vertical);
 
     // Anti-aliased discs and rings centred on (cx, cy) in pixel coordinates (pixel centres at +0.5).
     void Disc(double cx, double cy, double radius, Color c);

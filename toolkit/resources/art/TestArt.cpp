@@ -1,5 +1,5 @@
-// Pictures that only the tests use: one of each file format, so that every writer is proved by a
-// test that loads its result from the resources.
+// Pictures that only the tests use: one of each file format but the cursor, so that every writer is
+// proved by a test that loads its result from the resources.
 #include "ArtOutput.h"
 
 using namespace art;
@@ -14,15 +14,50 @@ ART_FAMILY(Test)
     // The same as a keyed PNG (three channels, no alpha).
     out.PngKeyed("Test", "TEST_ART_KEYED_PNG", "test/Keyed.png", keyed);
 
-    // A 32 x 32 cursor: a filled square whose top-left corner is the hot spot.
-    Canvas cursor(32, 32);
-    cursor.Fill(Rect::Sized(5, 7, 10, 10), Color(10, 200, 30));
-    cursor.Frame(Rect::Sized(5, 7, 10, 10), kBlack);
-    out.Cursor("Test", "TEST_ART_CURSOR", "test/Square.cur", cursor, 5, 7);
+    // No cursor here: every cursor lives in the toolkit's group (see Output::Cursor), and the toolkit's
+    // hand proves the cursor writer.
 
     // An icon with two sizes of different colour, so that a test can tell which one it got.
     Canvas small(16, 16), large(32, 32);
     small.Disc(8, 8, 6, Color(220, 30, 30));
     large.Fill(Rect::Sized(4, 4, 24, 24), Color(30, 60, 220));
     out.Icon("Test", "TEST_ART_ICON", "test/Two.ico", {small, large});
+
+    // A style text with the cases the style reader must get right: what counts as a section header,
+    // comments, blanks, repeated keys and sections, number forms, and a last line without CR.
+    out.Text("Test", "STYLEEDGES_INI", "TEXTFILE", "test/StyleEdges.ini",
+             "Orphan = 1 2 3\r\n"
+             "; a comment line\r\n"
+             "[Colors]\r\n"
+             "Numbers = 0x10 010 16\r\n"
+             "Plain = 1 2 3\r\n"
+             "  Spaced   =   4 5 6   ; after the value\r\n"
+             "Partial = 7\r\n"
+             "Unreadable = blue\r\n"
+             "Empty =\r\n"
+             "= 9 9 9\r\n"
+             "Plain = 200 200 200\r\n"
+             "[Images] ; a blank before the comment stays in the header\r\n"
+             "Hidden = Somewhere\\Hidden.png\r\n"
+             "[Window]\r\n"
+             "First = 10 20 30\r\n"
+             "[Window]\r\n"
+             "Second = 40 50 60\r\n"
+             "[Last]\r\n"
+             "Tail = 1 1 1");
+}
+
+// A style library of its own: another INI name, a colour and an image.
+ART_FAMILY(TestStyle)
+{
+    out.Text("TestStyle", "TESTSTYLE_INI", "TEXTFILE", "teststyle/TestStyle.ini",
+             "[Window]\r\n"
+             "ButtonFace = 1 2 3\r\n"
+             "[Images]\r\n"
+             "Sample = TestStyle\\Sample.png\r\n");
+    // Two states of 4 x 4: opaque red over half-transparent blue.
+    Canvas sample(4, 8);
+    sample.Fill(Rect(0, 0, 4, 4), Color(255, 0, 0));
+    sample.Fill(Rect(0, 4, 4, 8), Color(0, 0, 255, 128));
+    out.Png("TestStyle", "TESTSTYLE_SAMPLE_PNG", "teststyle/Sample.png", sample);
 }
