@@ -13,6 +13,7 @@
 // failure: the input is written to the failure file and the program stops.
 //
 //   markup_fuzz [seed] [count] [failure file]
+//   markup_fuzz --replay FILE [times]     (runs a written input again and reports its slowest time)
 
 #include <windows.h>
 
@@ -279,10 +280,28 @@ BOOL Exercise(CRandom& rng, CQKVMarkupContext* pContext, const char* pszText, HD
 
 int main(int argc, char** argv)
 {
-    unsigned nSeed = argc > 1 ? (unsigned)strtoul(argv[1], NULL, 10) : 1;
+    const char* pszReplay = argc > 2 && strcmp(argv[1], "--replay") == 0 ? argv[2] : NULL;
+    unsigned nSeed = pszReplay == NULL && argc > 1 ? (unsigned)strtoul(argv[1], NULL, 10) : 1;
     long long nCount = argc > 2 ? strtoll(argv[2], NULL, 10) : 100000;
-    if (argc > 3)
+    if (pszReplay)
+        nCount = argc > 3 ? strtoll(argv[3], NULL, 10) : 100;
+    else if (argc > 3)
         g_state.pszFailureFile = argv[3];
+    std::string strReplay;
+    if (pszReplay)
+    {
+        FILE* pFile = fopen(pszReplay, "rb");
+        if (pFile == NULL)
+        {
+            fprintf(stderr, "cannot read %s\n", pszReplay);
+            return 1;
+        }
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pFile)) > 0;)
+            strReplay.append(buffer, n);
+        fclose(pFile);
+        g_state.pszFailureFile = "markup_fuzz_replay_failure.bin";
+    }
 
     // Inputs are copied to end right before a page that may not be touched.
     SYSTEM_INFO si;
@@ -315,7 +334,7 @@ int main(int argc, char** argv)
     ULONGLONG nBegin = ::GetTickCount64();
     for (long long i = 0; i < nCount; i++)
     {
-        std::string strInput = Mutate(rng, c_samples[Pick(rng, _countof(c_samples))]);
+        std::string strInput = pszReplay ? strReplay : Mutate(rng, c_samples[Pick(rng, _countof(c_samples))]);
         BYTE* pbInput = pbGuard - strInput.size();
         memcpy(pbInput, strInput.data(), strInput.size());
         UINT nCodePage = Pick(rng, 2) ? CP_UTF8 : 0;
