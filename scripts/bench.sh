@@ -16,7 +16,7 @@ if [ $# -gt 0 ]; then
   BENCHES=("$1")
   shift
 fi
-FUZZERS=(fuzz_framework fuzz_common fuzz_calendar)
+FUZZERS=(fuzz_framework fuzz_common fuzz_calendar fuzz_markup)
 cmake --build "$BUILD" --target "${BENCHES[@]}" "${FUZZERS[@]}"
 for bench in "${BENCHES[@]}"; do
   echo "== $bench"

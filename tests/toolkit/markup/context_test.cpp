@@ -3,6 +3,7 @@
 // cursor, tooltip hit test, the redraw message) with a real hidden window.
 #include "common/QKVMarkupServices.h"
 #include "common/QKVResourceManager.h"
+#include "common/QKVToolTipContextToolTip.h"
 #include "markup/QKVMarkupBrush.h"
 #include "markup/QKVMarkupDrawingContext.h"
 #include "markup/QKVMarkupTextBlock.h"
@@ -272,6 +273,43 @@ TEST(MarkupEntryPoints, ServicesTableReachesTheEngine)
     QKVSetMarkupServices(NULL);
     CMarkupFixture f;
     EXPECT_EQ(&QKVMarkupCreateContext, QKVGetMarkupServices()->pfnCreateContext);
+}
+
+// The foundation's markup tooltip reaches the engine through the table: sizes follow the markup, not the
+// characters of its text, and the tip draws the parsed text.
+TEST(MarkupEntryPoints, FoundationMarkupTooltipShowsParsedText)
+{
+    CWnd host;
+    ASSERT_TRUE(wndtest::CreateShownPopup(&host, CRect(200, 200, 500, 300)));
+    CQKVToolTipContext context;
+    CQKVToolTipContext::CMarkupToolTip tip(&context);
+    ASSERT_TRUE(tip.Create(&host, TTS_NOPREFIX));
+    // Texts of the same length: as plain text they would measure alike.
+    LPCTSTR texts[] = {_T("<TextBlock FontSize='10'>x <Bold>y</Bold></TextBlock>"),
+                       _T("<TextBlock FontSize='40'>x <Bold>y</Bold></TextBlock>")};
+    for (UINT_PTR i = 0; i < 2; i++)
+    {
+        TOOLINFO ti = {};
+        ti.cbSize = TTTOOLINFO_V1_SIZE;
+        ti.hwnd = host.m_hWnd;
+        ti.uId = i + 1;
+        ti.rect = CRect(0, 0, 100, 100);
+        ti.lpszText = (LPTSTR)texts[i];
+        ASSERT_TRUE(tip.SendMessage(TTM_ADDTOOL, 0, (LPARAM)&ti));
+    }
+    CSize szSmall = tip.CalcToolSize(tip.GetTool(0));
+    ASSERT_TRUE(tip.GetElement() != NULL);
+    CSize szLarge = tip.CalcToolSize(tip.GetTool(1));
+    ASSERT_TRUE(tip.GetElement() != NULL);
+    EXPECT_GT(szLarge.cy, szSmall.cy + 20);
+    EXPECT_GT(szLarge.cx, szSmall.cx);
+
+    wndtest::Dib dib(szLarge.cx, szLarge.cy);
+    tip.DrawToolEntry(&dib.dc, tip.GetTool(1), CRect(0, 0, szLarge.cx, szLarge.cy));
+    SavePicture(dib, "tooltip");
+    EXPECT_GT(dib.Count(0, 0, szLarge.cx, szLarge.cy, wndtest::IsDark), 40);
+    tip.DestroyWindow();
+    host.DestroyWindow();
 }
 
 TEST(MarkupContext, FontCacheSharesFontsOfTheSameDescription)
@@ -562,11 +600,12 @@ TEST(MarkupContext, HyperlinkTurnsRedUnderTheMouseAndClicks)
     CMarkupRef<CRecordingDelegate> recorder(new CRecordingDelegate());
     f.Context()->AddHandler(CQKVMarkupHyperlink::m_pClickEvent, recorder);
 
+    const char* pszPicture = "hyperlink";
     auto CountColour = [&](COLORREF clr) {
         wndtest::Dib dib(200, 40);
         RECT rc = {0, 0, 200, 40};
         QKVMarkupRenderElement(pRoot, dib.dc, &rc);
-        SavePicture(dib, clr == RGB(255, 0, 0) ? "hyperlink_over" : "hyperlink");
+        SavePicture(dib, pszPicture);
         return dib.Count(0, 0, 200, 40, [clr](COLORREF c) { return c == clr; });
     };
     EXPECT_GT(CountColour(RGB(0, 0, 255)), 20);
@@ -574,6 +613,7 @@ TEST(MarkupContext, HyperlinkTurnsRedUnderTheMouseAndClicks)
 
     POINT pt = PointOfRun(pRoot, L"here");
     wnd.Move(pt.x, pt.y);
+    pszPicture = "hyperlink_over";
     EXPECT_GE(g_nRedraws, 1);   // the trigger's colour change repaints
     EXPECT_EQ(::LoadCursor(NULL, IDC_HAND), ::GetCursor());
     EXPECT_GT(CountColour(RGB(255, 0, 0)), 20);
@@ -584,6 +624,7 @@ TEST(MarkupContext, HyperlinkTurnsRedUnderTheMouseAndClicks)
     EXPECT_EQ((std::vector<std::wstring>{L"Click:link"}), g_events);
 
     wnd.Send(WM_MOUSELEAVE);
+    pszPicture = "hyperlink_left";
     EXPECT_GT(CountColour(RGB(0, 0, 255)), 20);
     EXPECT_EQ(0, CountColour(RGB(255, 0, 0)));
 }
