@@ -5,7 +5,7 @@
 // italic, hyperlinks and line breaks, 2,000 elements in all. Targets: parsing at 20 MB/s or more;
 // layout plus drawing into a 32-bit DIB section under 16 ms; the second layout far below the first.
 // Each figure is the median of the rounds, in which the engine reuses the memory of the round before;
-// the very first round is shown apart.
+// the fastest rounds and the very first round are shown apart.
 //
 //   markup_bench [elements] [rounds]
 
@@ -80,6 +80,12 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
+
+// The fastest round: on a machine busy with other work the median also counts the waits for a processor.
+double Best(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,6 +148,8 @@ int main(int argc, char** argv)
     printf("  second layout         %8.3f ms               (target: served by the caches) %s\n", dSecond,
            dSecond < dFirst / 10 ? "ok" : "MISSED");
     printf("  render again          %8.2f ms\n", dRedraw);
+    printf("  fastest rounds        parse %.2f ms (%.1f MB/s), first layout + render %.2f ms, second layout %.3f ms\n",
+           Best(parse), strDocument.size() / 1048576.0 / (Best(parse) / 1000.0), Best(first), Best(second));
     printf("  first round (cold)    parse %.2f ms, layout + render %.2f ms\n", tCold1 - tCold0, tCold2 - tCold1);
 
     ::SelectObject(hdc, hOld);

@@ -285,8 +285,8 @@ TEST(MarkupEntryPoints, FoundationMarkupTooltipShowsParsedText)
     CQKVToolTipContext::CMarkupToolTip tip(&context);
     ASSERT_TRUE(tip.Create(&host, TTS_NOPREFIX));
     // Texts of the same length: as plain text they would measure alike.
-    LPCTSTR texts[] = {_T("<TextBlock FontSize='10'>x <Bold>y</Bold></TextBlock>"),
-                       _T("<TextBlock FontSize='40'>x <Bold>y</Bold></TextBlock>")};
+    LPCTSTR texts[] = {_T("<TextBlock FontSize='10'>x <Bold>\u00FF</Bold></TextBlock>"),
+                       _T("<TextBlock FontSize='40'>x <Bold>\u00FF</Bold></TextBlock>")};
     for (UINT_PTR i = 0; i < 2; i++)
     {
         TOOLINFO ti = {};
@@ -303,6 +303,11 @@ TEST(MarkupEntryPoints, FoundationMarkupTooltipShowsParsedText)
     ASSERT_TRUE(tip.GetElement() != NULL);
     EXPECT_GT(szLarge.cy, szSmall.cy + 20);
     EXPECT_GT(szLarge.cx, szSmall.cx);
+    // Characters beyond ASCII reach the engine whole: one character after the blank, not two.
+    CQKVMarkupTextBlock* pTextBlock = QKVMarkupDynamicCastT<CQKVMarkupTextBlock>(tip.GetElement());
+    ASSERT_TRUE(pTextBlock != NULL);
+    CQKVMarkupSpan* pBold = static_cast<CQKVMarkupSpan*>(pTextBlock->GetInlines()->GetInline(1));
+    EXPECT_STREQ(L"\u00FF", static_cast<CQKVMarkupRun*>(pBold->GetInlines()->GetInline(0))->GetText());
 
     wndtest::Dib dib(szLarge.cx, szLarge.cy);
     tip.DrawToolEntry(&dib.dc, tip.GetTool(1), CRect(0, 0, szLarge.cx, szLarge.cy));
@@ -310,6 +315,34 @@ TEST(MarkupEntryPoints, FoundationMarkupTooltipShowsParsedText)
     EXPECT_GT(dib.Count(0, 0, szLarge.cx, szLarge.cy, wndtest::IsDark), 40);
     tip.DestroyWindow();
     host.DestroyWindow();
+}
+
+// Callers hold wide texts; the engine reads the ANSI code page unless told UTF-8 by a declaration.
+TEST(MarkupEntryPoints, EncodedWideTextsKeepEveryCharacter)
+{
+    CMarkupFixture f;
+    auto TextOf = [&](const char* pszText) -> std::wstring {
+        CQKVMarkupTextBlock* pTextBlock = f.ParseAs<CQKVMarkupTextBlock>(pszText);
+        if (pTextBlock == NULL)
+            return L"(no tree) " + f.Error();
+        return static_cast<CQKVMarkupRun*>(pTextBlock->GetInlines()->GetInline(0))->GetText();
+    };
+    const struct
+    {
+        LPCWSTR lpszText;
+        LPCWSTR lpszRun;
+    } cases[] = {
+        {L"<TextBlock>caf\u00E9 \u0391\u03B8\u03AE</TextBlock>", L"caf\u00E9 \u0391\u03B8\u03AE"},
+        {L"<?xml version='1.0'?><TextBlock>\u00FCber</TextBlock>", L"\u00FCber"},   // a declaration of its own
+        {L"<TextBlock>plain</TextBlock>", L"plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::wstring(c.lpszRun), TextOf(QKVMarkupEncodeText(c.lpszText))) << c.lpszRun;
+
+    // ASCII goes as it is; without the declaration UTF-8 bytes would be read as ANSI characters.
+    EXPECT_STREQ("<TextBlock>plain</TextBlock>", QKVMarkupEncodeText(L"<TextBlock>plain</TextBlock>"));
+    EXPECT_NE(std::wstring(L"caf\u00E9"), TextOf("<TextBlock>caf\xC3\xA9</TextBlock>"));
+    EXPECT_TRUE(QKVMarkupEncodeText(NULL).IsEmpty());
 }
 
 TEST(MarkupContext, FontCacheSharesFontsOfTheSameDescription)
