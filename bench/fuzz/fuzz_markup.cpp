@@ -74,6 +74,14 @@ const char* const s_seeds[] = {
     "the budget figures. <Italic>Follow up on the open questions</Italic> before the deadline, and send the "
     "report to the whole team when it is done.<LineBreak/>Minutes are kept by whoever arrives last, as always, "
     "and the coffee is on the house.</TextBlock>",
+    "<TextBlock TextWrapping='Wrap' Width='90' FontSize='11'>Tabs\tand\tblanks   between words, a line\r\nfeed "
+    "and a carriage\rreturn; long words like incomprehensibilities and supercalifragilistic get split between "
+    "characters where a line cannot hold them, and the rest of the text flows on around them.</TextBlock>",
+    "<TextBlock TextAlignment='Right' Padding='2'>Room 4.12, second floor. Please be on time: the projector "
+    "needs a few minutes to warm up, and the call with the other office starts at ten past.</TextBlock>",
+    "<TextBlock TextWrapping='Wrap' TextAlignment='Center'>Notes: <Run Foreground='Gray'>the budget is "
+    "unchanged from last quarter; travel is cut by a tenth; two hires are still open</Run> and the report is "
+    "due on Friday.</TextBlock>",
     "<TextBlock TextTrimming='CharacterEllipsis' MaxWidth='90'>Lunch with <Bold>Ana</Bold> at noon; "
     "<Hyperlink>directions</Hyperlink> and a reminder fifteen minutes before, then the long walk back along "
     "the river to the office</TextBlock>",
