@@ -523,11 +523,11 @@ void CQKVMarkupDeviceContext::DrawRoundRectangle(int nLeft, int nTop, int nRight
 // ---------------------------------------------------------------------------------------------
 // Text
 
-void CQKVMarkupDeviceContext::DrawString(LPCWSTR lpszText, int nCount, LPCRECT lpRect)
+void CQKVMarkupDeviceContext::DrawString(LPCWSTR lpszText, int nCount, LPCRECT lpRect, const int* pnDx)
 {
     if (m_hdcAttribute == NULL || m_hdcOutput == m_hdcAttribute)
     {
-        ::ExtTextOutW(m_hdcOutput, lpRect->left, lpRect->top, 0, lpRect, lpszText, nCount, NULL);
+        ::ExtTextOutW(m_hdcOutput, lpRect->left, lpRect->top, 0, lpRect, lpszText, nCount, pnDx);
         return;
     }
     if (nCount <= 0)

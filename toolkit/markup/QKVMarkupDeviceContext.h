@@ -62,8 +62,9 @@ public:
     // With radii, only the left width of the thickness is used, and the stroke stays inside the rectangle.
     virtual void DrawRoundRectangle(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush,
                                     const CQKVMarkupThickness* pThickness, const CQKVMarkupCornerRadius* pRadius);
-    // At the rectangle's top-left corner, unclipped and transparent.
-    virtual void DrawString(LPCWSTR lpszText, int nCount, LPCRECT lpRect);
+    // At the rectangle's top-left corner, unclipped and transparent. pnDx, when given, holds the advance
+    // of each character as the attribute DC measured it.
+    virtual void DrawString(LPCWSTR lpszText, int nCount, LPCRECT lpRect, const int* pnDx = NULL);
     // Measured on the attribute DC.
     virtual SIZE MeasureString(LPCWSTR lpszText, int nCount);
     // The width of every prefix of the text on the attribute DC (pnExtents[i]: the first i + 1

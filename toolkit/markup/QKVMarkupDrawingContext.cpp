@@ -51,9 +51,9 @@ void CQKVMarkupDrawingContext::UpdateClipBox()
         ::SetRectEmpty(&m_rcClipBox);
 }
 
-void CQKVMarkupDrawingContext::DrawTextLine(LPCWSTR lpszText, int nCount, LPCRECT lpRect)
+void CQKVMarkupDrawingContext::DrawTextLine(LPCWSTR lpszText, int nCount, LPCRECT lpRect, const int* pnDx)
 {
-    m_pDeviceContext->DrawString(lpszText, nCount, lpRect);
+    m_pDeviceContext->DrawString(lpszText, nCount, lpRect, pnDx);
 }
 
 void CQKVMarkupDrawingContext::FillRectangle(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush,

@@ -25,7 +25,8 @@ public:
 
     // FALSE here: measures and line layouts may be served from the caches.
     virtual BOOL IsLayoutCacheDisabled() const;
-    virtual void DrawTextLine(LPCWSTR lpszText, int nCount, LPCRECT lpRect);
+    // pnDx: as for CQKVMarkupDeviceContext::DrawString.
+    virtual void DrawTextLine(LPCWSTR lpszText, int nCount, LPCRECT lpRect, const int* pnDx = NULL);
 
     // With radii, a rounded fill.
     void FillRectangle(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush,

@@ -11,8 +11,10 @@
 #include "markup/QKVMarkupStyle.h"
 #include "markup/QKVMarkupValues.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 CQKVMarkupDependencyProperty* CQKVMarkupFrameworkContentElement::m_pTagProperty = NULL;
 CQKVMarkupDependencyProperty* CQKVMarkupTextElement::m_pBackgroundProperty = NULL;
@@ -319,6 +321,9 @@ MARKUP_TEXTPOS CQKVMarkupRun::GetNextPosition(MARKUP_TEXTPOS& nPosition)
 
 namespace
 {
+// The largest character height a run's font is made with, in pixels.
+const int c_nMaxFontSize = 1024;
+
 WCHAR CharAt(MARKUP_TEXTPOS nPosition)
 {
     return nPosition != QKV_MARKUP_TEXTPOS_NONE && nPosition != QKV_MARKUP_TEXTPOS_END ? *(LPCWSTR)nPosition : 0;
@@ -350,7 +355,13 @@ void CQKVMarkupRun::GetLogFont(LOGFONTW* pLogFont)
         ZeroMemory(pLogFont, sizeof(*pLogFont));
 
     if (CQKVMarkupInt* pSize = static_cast<CQKVMarkupInt*>(GetValue(m_pFontSizeProperty)))
-        pLogFont->lfHeight = -pSize->GetValue();
+    {
+        // Glyphs are rasterized whole, at a cost that grows with their area: a text asking for characters
+        // tens of thousands of pixels high would stall drawing for seconds, so sizes stop at a bound far
+        // above any caption's.
+        int nSize = std::max(-c_nMaxFontSize, std::min(pSize->GetValue(), c_nMaxFontSize));
+        pLogFont->lfHeight = -nSize;
+    }
     if (CQKVMarkupEnum* pWeight = static_cast<CQKVMarkupEnum*>(GetValue(m_pFontWeightProperty)))
         pLogFont->lfWeight = pWeight->GetValue();
     if (CQKVMarkupEnum* pStyle = static_cast<CQKVMarkupEnum*>(GetValue(m_pFontStyleProperty)))
@@ -448,7 +459,44 @@ void CQKVMarkupRun::RenderPiece(CQKVMarkupDrawingContext* pDC, int nLeft, int nT
         return;
     pDC->SetFont(m_pFont);
     RECT rc = {nLeft, nTop, nRight, nBottom};
-    pDC->DrawTextLine((LPCWSTR)nStart, (int)((nEnd - nStart) / (MARKUP_TEXTPOS)sizeof(WCHAR)), &rc);
+    LPCWSTR lpszText = (LPCWSTR)nStart;
+    INT_PTR nCount = (INT_PTR)((nEnd - nStart) / (MARKUP_TEXTPOS)sizeof(WCHAR));
+    const int* pnDx = NULL;
+    int dxBuffer[128];
+    std::vector<int> dxLong;
+    if (m_lpszExtentsText && m_lpszExtentsText == GetText())
+    {
+        // Only the characters that meet the clip box (and one more on each side, for glyphs that reach past
+        // their cells) are drawn: GDI rasterizes every glyph it is given, also those it then clips away.
+        // They are placed where the layout measured them, so a part drawn alone matches the whole.
+        INT_PTR iFirst = (INT_PTR)((nStart - (MARKUP_TEXTPOS)m_lpszExtentsText) / (MARKUP_TEXTPOS)sizeof(WCHAR));
+        INT_PTR iEnd = iFirst + nCount;
+        if (0 <= iFirst && iEnd <= m_nExtents)
+        {
+            const RECT& rcClip = pDC->GetClipBox();
+            auto Left = [&](INT_PTR i) {   // the left edge of character i
+                return (long long)nLeft + (i > 0 ? m_pExtents[i - 1] : 0) - (iFirst > 0 ? m_pExtents[iFirst - 1] : 0);
+            };
+            INT_PTR iFrom = iFirst, iTo = iEnd;
+            while (iFrom + 1 < iTo && Left(iFrom + 2) <= rcClip.left)
+                iFrom++;
+            while (iTo - 1 > iFrom && Left(iTo - 2) >= rcClip.right)
+                iTo--;
+            rc.left = (LONG)Left(iFrom);
+            lpszText += iFrom - iFirst;
+            nCount = iTo - iFrom;
+            int* pnAdvances = dxBuffer;
+            if (nCount > (INT_PTR)_countof(dxBuffer))
+            {
+                dxLong.resize((size_t)nCount);
+                pnAdvances = dxLong.data();
+            }
+            for (INT_PTR i = 0; i < nCount; i++)
+                pnAdvances[i] = (int)(Left(iFrom + i + 1) - Left(iFrom + i));
+            pnDx = pnAdvances;
+        }
+    }
+    pDC->DrawTextLine(lpszText, (int)nCount, &rc, pnDx);
 }
 
 CQKVMarkupLineBreak::CQKVMarkupLineBreak()

@@ -401,6 +401,63 @@ TEST(MarkupTextBlock, LinesAreKeptForTheSameWidth)
     EXPECT_TRUE(Marked(pPlain));
 }
 
+TEST(MarkupTextBlock, PartlyVisibleTextDrawsAsTheWhole)
+{
+    // A line far wider than the surface: only the characters near the visible part are drawn, at the
+    // places the layout gave them, so the picture is the same part of the whole line.
+    CMarkupFixture f;
+    CQKVMarkupTextBlock* pTextBlock = f.ParseAs<CQKVMarkupTextBlock>(
+        "<TextBlock FontSize='40'>The quick <Italic>brown fox jumps</Italic> over the lazy dog, again and again</TextBlock>");
+    ASSERT_TRUE(pTextBlock != NULL);
+    SIZE sz = QKVMarkupMeasureElement(pTextBlock, INT_MAX, INT_MAX);
+    ASSERT_GT(sz.cx, 600);
+    wndtest::Dib whole(sz.cx, sz.cy);
+    RECT rcWhole = {0, 0, sz.cx, sz.cy};
+    QKVMarkupRenderElement(pTextBlock, whole.dc, &rcWhole);
+    SavePicture(whole, "partly_visible_whole");
+    for (int nOffset : {1, 150, 333, (int)sz.cx - 200})
+    {
+        wndtest::Dib part(160, sz.cy);
+        RECT rc = {-nOffset, 0, sz.cx - nOffset, sz.cy};
+        QKVMarkupRenderElement(pTextBlock, part.dc, &rc);
+        int nDifferent = 0;
+        for (int y = 0; y < sz.cy; y++)
+            for (int x = 0; x < part.cx && x + nOffset < sz.cx; x++)
+                nDifferent += part.Pixel(x, y) != whole.Pixel(x + nOffset, y);
+        EXPECT_EQ(0, nDifferent) << nOffset;
+        EXPECT_GT(part.Count(0, 0, part.cx, sz.cy, wndtest::IsDark), 50) << nOffset;
+    }
+}
+
+TEST(MarkupTextElements, FontSizesStopAtABound)
+{
+    // Glyphs tens of thousands of pixels high would stall drawing; such text is drawn at the bound.
+    CMarkupFixture f;
+    const struct
+    {
+        const char* pszText;
+        LONG lHeight;
+    } cases[] = {
+        {"<TextBlock FontSize='1000'>l</TextBlock>", -1000},
+        {"<TextBlock FontSize='100000'>l</TextBlock>", -1024},
+        {"<TextBlock FontSize='2147483647'>l</TextBlock>", -1024},
+    };
+    for (const auto& c : cases)
+    {
+        CQKVMarkupTextBlock* pTextBlock = f.ParseAs<CQKVMarkupTextBlock>(c.pszText);
+        ASSERT_TRUE(pTextBlock != NULL) << c.pszText;
+        LOGFONTW lf;
+        FirstRun(pTextBlock)->GetLogFont(&lf);
+        EXPECT_EQ(c.lHeight, lf.lfHeight) << c.pszText;
+        SIZE sz = QKVMarkupMeasureElement(pTextBlock, INT_MAX, INT_MAX);
+        EXPECT_GE(sz.cy, -c.lHeight) << c.pszText;
+        wndtest::Dib dib(300, 1100);
+        RECT rc = {0, 0, 300, 1100};
+        QKVMarkupRenderElement(pTextBlock, dib.dc, &rc);
+        EXPECT_GT(dib.Count(0, 0, 300, 1100, wndtest::IsDark), 10000) << c.pszText;
+    }
+}
+
 TEST(MarkupTextBlock, DecorationsFillsAndClipInPixels)
 {
     CMarkupFixture f;
