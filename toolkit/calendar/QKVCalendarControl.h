@@ -23,6 +23,7 @@
 class CQKVCalendarData;
 class CQKVCalendarOptions;
 class CQKVCalendarPaintManager;
+class CQKVCalendarRemindersManager;
 class CQKVCalendarResources;
 class CQKVCalendarResourcesNf;
 class CQKVCalendarTheme;
@@ -120,7 +121,7 @@ public:
     virtual void Populate();
     virtual CQKVCalendarView* GetActiveView() { return m_pActiveView; }
     // The views of each kind, made on first use (the views that exist in this build).
-    virtual CQKVCalendarView* GetDayView() { return m_pDayView; }
+    virtual CQKVCalendarView* GetDayView();
     virtual CQKVCalendarView* GetWeekView() { return m_pWeekView; }
     virtual CQKVCalendarView* GetMonthView() { return m_pMonthView; }
     virtual CQKVCalendarView* GetTimeLineView() { return m_pTimeLineView; }
@@ -131,6 +132,9 @@ public:
     // Posts "QKVCalendarSwitchView" with the date's day number.
     virtual void QueueDayViewSwitch(COleDateTime dtDate);
     int GetViewType() const { return m_nViewType; }
+    // The week view type shown as seven columns of the day view, from the first day of the week.
+    void SetWeekViewAsDays(BOOL bAsDays) { m_bWeekViewAsDays = bAsDays; }
+    BOOL IsWeekViewAsDays() const { return m_bWeekViewAsDays; }
 
     // --- drawing -------------------------------------------------------------------------------------
     virtual int GetPaintTheme();
@@ -232,6 +236,17 @@ public:
     void EnableToolTips(BOOL bEnable) { m_bEnableToolTips = bEnable; }
     CQKVCalendarTip* GetToolTipWindow() { return &m_wndTip; }
 
+    // --- reminders -----------------------------------------------------------------------------------
+    // On: a reminders manager watches the resources (two hours ahead) and its notification 10646 is
+    // forwarded through the control's connection. Off: the manager is stopped and released.
+    void EnableReminders(BOOL bEnable = TRUE);
+    BOOL IsRemindersEnabled() const { return GetRemindersManager() != NULL; }
+    // NULL when off or for a NULL control.
+    CQKVCalendarRemindersManager* GetRemindersManager() const;
+    // Subscribes to the manager and starts it over the resources.
+    virtual void AdviseToRemindersManager();
+    virtual void OnRemindersNotification(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
+
     // --- editing -------------------------------------------------------------------------------------
     // Every message of the in-place subject editor comes here first; TRUE when the control took it.
     virtual BOOL OnSubjectEditorMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
@@ -307,4 +322,8 @@ protected:
     int m_nMouseMode;
     BOOL m_bTimelineMode;
     int m_nViewType;
+    BOOL m_bWeekViewAsDays;
+    CQKVCalendarRemindersManager* m_pRemindersManager;   // one reference, or NULL
+    DWORD m_dwRemindersConnectionID;                     // the subscription to it, 0 when none
+    COleDateTimeSpan m_spRemindersUpdatePeriod;
 };
