@@ -276,13 +276,34 @@ CString AFX_CDECL CQKVCalendarData::GetDataSourceFromConnectionString(LPCTSTR ps
     CString strSource = strConnection.Mid(nPos + (int)_tcslen(szKey));
     if (strSource.GetLength() > 2 && (strSource[0] == _T('\'') || strSource[0] == _T('"')))
     {
+        // The value ends at the next quote of the same kind; a doubled one stands for one
+        // (QuoteConnectionStringValue), so a path such as C:\O'Neil\cal.xml survives.
         TCHAR chQuote = strSource[0];
-        strSource = strSource.Mid(1);
-        int nEnd = strSource.Find(chQuote);
-        if (nEnd >= 0)
-            strSource = strSource.Left(nEnd);
+        CString strUnquoted;
+        for (int i = 1; i < strSource.GetLength(); i++)
+        {
+            if (strSource[i] == chQuote)
+            {
+                if (i + 1 < strSource.GetLength() && strSource[i + 1] == chQuote)
+                {
+                    strUnquoted += chQuote;
+                    i++;
+                    continue;
+                }
+                break;
+            }
+            strUnquoted += strSource[i];
+        }
+        strSource = strUnquoted;
     }
     return strSource;
+}
+
+CString AFX_CDECL CQKVCalendarData::QuoteConnectionStringValue(LPCTSTR pszValue)
+{
+    CString strValue(pszValue ? pszValue : _T(""));
+    strValue.Replace(_T("'"), _T("''"));
+    return strValue;
 }
 
 // ------------------------------------------------------------------------------------------------

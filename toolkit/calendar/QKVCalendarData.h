@@ -226,6 +226,9 @@ public:
 
     // The data source of a connection string: the lower-cased text after "data source=", unquoted.
     static CString AFX_CDECL GetDataSourceFromConnectionString(LPCTSTR pszConnectionString);
+    // A value to go between single quotes in a connection string ("Data Source='%s'"): each quote is
+    // doubled, and GetDataSourceFromConnectionString reads it back as one.
+    static CString AFX_CDECL QuoteConnectionStringValue(LPCTSTR pszValue);
 
     // While one lives, the events this provider creates are about to take every field of another
     // event, creation time included, so they need not read the clock (a costly call, made for every

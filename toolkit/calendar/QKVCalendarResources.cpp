@@ -155,6 +155,15 @@ CQKVCalendarResource* CQKVCalendarResources::FindResourceByDataProvider(CQKVCale
     return NULL;
 }
 
+void CQKVCalendarResources::ReplaceWith(CQKVCalendarPtrCollectionT<CQKVCalendarResource>* pOther)
+{
+    // Copied first: emptying this list must not drop what pOther holds when they are the same.
+    CQKVSmartPtrInternalT<CQKVCalendarResources> ptrCopy(new CQKVCalendarResources());
+    ptrCopy->Append(pOther);
+    RemoveAll();
+    Append(ptrCopy);
+}
+
 // ------------------------------------------------------------------------------------------------
 // The notifying list
 

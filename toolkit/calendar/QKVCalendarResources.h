@@ -76,6 +76,9 @@ public:
     CQKVCalendarResource* FindResource(CQKVCalendarEvent* pEvent);
     // The first resource with that provider, or NULL.
     CQKVCalendarResource* FindResourceByDataProvider(CQKVCalendarData* pDataProvider);
+    // The resources of pOther (shared, each with a reference of its own) in place of these; the list
+    // itself may be passed.
+    void ReplaceWith(CQKVCalendarPtrCollectionT<CQKVCalendarResource>* pOther);
 
 private:
     CQKVCalendarResources(const CQKVCalendarResources&) = delete;

@@ -5,6 +5,7 @@
 #include "common/QKVImageManager.h"
 #include "common/QKVMarkupServices.h"
 #include "common/QKVMonitorHelper.h"
+#include "common/QKVOffice2007Images.h"
 #include "common/QKVOsVersionInfo.h"
 #include "common/QKVResourceManager.h"
 
@@ -731,9 +732,10 @@ void CQKVToolTipContextToolTip::DrawToolEntry(CDC* pDC, TOOLITEM* pItem, CRect r
     pDC->DrawText(strText, rcText, nFormat | DT_WORDBREAK);
 }
 
-COLORREF CQKVToolTipContextToolTip::GetStyleColor(LPCTSTR, LPCTSTR, COLORREF clrDefault)
+COLORREF CQKVToolTipContextToolTip::GetStyleColor(LPCTSTR lpszSection, LPCTSTR lpszKey, COLORREF clrDefault)
 {
-    return clrDefault;
+    COLORREF clr = QKVGetOffice2007Images()->GetImageColor(lpszSection, lpszKey);
+    return clr == (COLORREF)-1 ? clrDefault : clr;
 }
 
 void CQKVToolTipContextToolTip::DrawBackground(CDC* pDC, TOOLITEM*, CRect rc)
@@ -743,6 +745,12 @@ void CQKVToolTipContextToolTip::DrawBackground(CDC* pDC, TOOLITEM*, CRect rc)
         COLORREF clrLight = GetStyleColor(_T("Window"), _T("TooltipLight"), RGB(255, 255, 255));
         COLORREF clrDark = GetStyleColor(_T("Window"), _T("TooltipDark"), (COLORREF)0xEFD9C9);
         QKVGetDrawHelpers()->GradientFill(pDC, rc, clrLight, clrDark, FALSE);
+        CQKVOffice2007Image* pFrame = QKVGetOffice2007Images()->GetImage(_T("TOOLTIPFRAME"));
+        if (pFrame != NULL)
+        {
+            pFrame->DrawImageTransparent(pDC, rc, pFrame->GetSourceRect(0, 1), CRect(3, 3, 3, 3), RGB(255, 0, 255));
+            return;
+        }
         COLORREF clrBorder = GetStyleColor(_T("Window"), _T("TooltipBorder"), (COLORREF)0x767676);
         pDC->Draw3dRect(rc, clrBorder, clrBorder);
         return;

@@ -90,7 +90,7 @@ protected:
     int GetAvailableWidth() const;
     // How far below the cursor's hotspot its visible part ends (21 when the cursor cannot be examined).
     static int AFX_CDECL GetCursorBottom();
-    // A colour of the Office 2007 style kit, or the given default while the kit holds none.
+    // A colour of the visual style (QKVGetOffice2007Images), or the given default when it has none.
     COLORREF GetStyleColor(LPCTSTR lpszSection, LPCTSTR lpszKey, COLORREF clrDefault);
 
     void InstallHook();

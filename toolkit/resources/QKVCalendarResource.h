@@ -53,3 +53,12 @@
 
 // Calendar options: the add-new tooltip default text
 #define QKV_IDS_CALENDAR_CLICKTOADD_TOOLTIP      9091
+
+// Classic calendar drawing: the expand signs (arrow down, arrow up), the event state icons
+// (reminder, recurrence, exception, meeting, private), the tentative busy pattern and the Office 2007
+// tentative pattern
+#define QKV_IDB_CALENDAR_EXPANDSIGNDOWN          9004
+#define QKV_IDB_CALENDAR_EXPANDSIGNUP            9005
+#define QKV_IDB_CALENDAR_EVENTGLYPHS             9006
+#define QKV_IDB_CALENDAR_TENTATIVEPATTERN        9007
+#define QKV_IDB_CALENDAR_TENTATIVEPATTERN_2007   9008

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/QKVImageManager.h"
+#include "QKVResource.h"
 #include "imagemanager_test_support.h"
 
 using namespace imgtest;
@@ -78,23 +79,24 @@ TEST(ArtResources, KeyedPicturesKeepTheirKeyColour)
 
 TEST(ArtResources, CursorKeepsItsHotSpotAndShape)
 {
-    HCURSOR hCursor = (HCURSOR)::LoadImage(Self(), _T("TEST_ART_CURSOR"), IMAGE_CURSOR, 32, 32, 0);
+    // The toolkit's hand: the fingertip is the hot spot.
+    HCURSOR hCursor = (HCURSOR)::LoadImage(Self(), MAKEINTRESOURCE(QKV_IDC_HAND), IMAGE_CURSOR, 32, 32, 0);
     ASSERT_TRUE(hCursor != NULL);
     ICONINFO ii = {};
     ASSERT_TRUE(::GetIconInfo(hCursor, &ii));
     EXPECT_FALSE(ii.fIcon);
     EXPECT_EQ(5u, ii.xHotspot);
-    EXPECT_EQ(7u, ii.yHotspot);
+    EXPECT_EQ(0u, ii.yHotspot);
     if (ii.hbmColor)
         ::DeleteObject(ii.hbmColor);
     if (ii.hbmMask)
         ::DeleteObject(ii.hbmMask);
 
-    Canvas canvas(32, 32, RGB(255, 255, 255));
+    Canvas canvas(32, 32, RGB(0, 128, 255));
     ASSERT_TRUE(::DrawIconEx(canvas.hDC(), 0, 0, hCursor, 32, 32, 0, NULL, DI_NORMAL));
-    EXPECT_EQ(RGB(0, 0, 0), canvas.Pixel(5, 7));          // the frame at the hot spot
-    EXPECT_EQ(RGB(10, 200, 30), canvas.Pixel(9, 11));     // the fill
-    EXPECT_EQ(RGB(255, 255, 255), canvas.Pixel(20, 25));  // transparent around it
+    EXPECT_EQ(RGB(0, 0, 0), canvas.Pixel(5, 0));           // the outline at the hot spot
+    EXPECT_EQ(RGB(255, 255, 255), canvas.Pixel(5, 3));     // the finger
+    EXPECT_EQ(RGB(0, 128, 255), canvas.Pixel(20, 25));     // transparent around it
     ::DestroyCursor(hCursor);
 }
 

@@ -323,8 +323,10 @@ TEST_F(ToolTipWindowTest, PaintsTheClassicOffice2007AndLunaBackgrounds)
         EXPECT_EQ(dib.Pixel(20, 0), c.clrTopLeft);
         EXPECT_EQ(dib.Pixel(39, 20), c.clrBottomRight);
         EXPECT_EQ(dib.Pixel(20, 39), c.clrBottomRight);
-        EXPECT_TRUE(isNear(dib.Pixel(20, 1), c.clrTop)) << std::hex << dib.Pixel(20, 1);
-        EXPECT_TRUE(isNear(dib.Pixel(20, 38), c.clrBottom)) << std::hex << dib.Pixel(20, 38);
+        EXPECT_TRUE(isNear(dib.Pixel(20, 3), c.clrTop)) << std::hex << dib.Pixel(20, 3);
+        EXPECT_TRUE(isNear(dib.Pixel(20, 36), c.clrBottom)) << std::hex << dib.Pixel(20, 36);
+        // The style's frame picture softens the corners of the Office 2007 look.
+        EXPECT_EQ(dib.Pixel(0, 0) == c.clrTopLeft, c.nStyle != qkvToolTipOffice2007);
     }
     QKVGetColorManager()->SetCurrentSystemTheme(qkvWinThemeDetected);
 }

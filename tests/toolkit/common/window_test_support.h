@@ -57,6 +57,14 @@ inline bool IsDark(COLORREF clr)
     return GetRValue(clr) + GetGValue(clr) + GetBValue(clr) < 3 * 100;
 }
 
+// What a shown window shows on the screen now, copied from its DC (nothing is repainted first).
+inline void CaptureWindow(HWND hWnd, Dib& dib)
+{
+    HDC hDC = ::GetDC(hWnd);
+    ::BitBlt(dib.dc, 0, 0, dib.cx, dib.cy, hDC, 0, 0, SRCCOPY);
+    ::ReleaseDC(hWnd, hDC);
+}
+
 // Dispatches what is queued, for at most nMilliseconds, or until done() holds.
 inline void Pump(DWORD nMilliseconds, const std::function<bool()>& done = nullptr)
 {
@@ -75,10 +83,11 @@ inline void Pump(DWORD nMilliseconds, const std::function<bool()>& done = nullpt
     }
 }
 
-// A visible top-level popup that is never activated.
+// A visible top-level popup that is never activated; topmost, so that the windows of test programs
+// running beside this one do not cover it where a test looks for the window under the mouse.
 inline BOOL CreateShownPopup(CWnd* pWnd, const CRect& rc, DWORD dwExStyle = 0, HWND hWndOwner = NULL)
 {
-    if (!pWnd->CreateEx(dwExStyle | WS_EX_NOACTIVATE, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)),
+    if (!pWnd->CreateEx(dwExStyle | WS_EX_NOACTIVATE | WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)),
                         _T("test"), WS_POPUP, rc.left, rc.top, rc.Width(), rc.Height(), hWndOwner, NULL))
         return FALSE;
     pWnd->SetWindowPos(NULL, 0, 0, 0, 0,

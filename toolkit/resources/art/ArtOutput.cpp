@@ -93,17 +93,66 @@ void Output::Bitmap(const std::string& group, const std::string& name, const std
     m_pictures.push_back({Stem(file), canvas});
 }
 
+// Icons and cursors go into the scripts as their parts: one image resource per size, numbered from
+// m_nextImageOrdinal across every group, and the directory naming them. A CURSOR or ICON statement would
+// let the resource compiler number the images from 1 in each script, and two scripts linked into one
+// program (the toolkit's and the tests') would then both hold image 1, which the linker cannot merge.
+void Output::WriteIconParts(const std::string& group, const std::string& name, const std::string& file, int type,
+                            const Bytes& bytes)
+{
+    auto le16 = [&](size_t at) { return (uint32_t)(bytes[at] | bytes[at + 1] << 8); };
+    auto le32 = [&](size_t at) { return le16(at) | le16(at + 2) << 16; };
+    uint32_t count = le16(4);
+    Bytes directory;
+    PutLE16(directory, 0);
+    PutLE16(directory, (uint32_t)type);
+    PutLE16(directory, count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        size_t entry = 6 + 16 * (size_t)i;
+        uint32_t size = le32(entry + 8), offset = le32(entry + 12);
+        Bytes image;
+        if (type == 2)
+        {
+            PutLE16(image, le16(entry + 4));   // the hot spot
+            PutLE16(image, le16(entry + 6));
+        }
+        image.insert(image.end(), bytes.begin() + offset, bytes.begin() + offset + size);
+        int ordinal = m_nextImageOrdinal++;
+        Write(group, std::to_string(ordinal), type == 2 ? "1" : "3", file + "." + std::to_string(i + 1), image);
+        if (type == 2)
+        {
+            PutLE16(directory, le32(offset + 4));       // width and doubled height, from the image header
+            PutLE16(directory, le32(offset + 8));
+            PutLE16(directory, 1);
+            PutLE16(directory, le16(offset + 14));      // bits per pixel
+        }
+        else
+        {
+            directory.insert(directory.end(), bytes.begin() + entry, bytes.begin() + entry + 8);
+        }
+        PutLE32(directory, (uint32_t)image.size());
+        PutLE16(directory, (uint32_t)ordinal);
+    }
+    Write(group, name, type == 2 ? "12" : "14", file + ".grp", directory);
+    WriteFile(m_directory + file, bytes);
+}
+
 void Output::Cursor(const std::string& group, const std::string& name, const std::string& file,
                     const Canvas& canvas, int hotX, int hotY)
 {
-    Write(group, name, "CURSOR", file, EncodeCursor(canvas, hotX, hotY));
+    // The linker (GNU ld 2.40) crashes when two resource objects of one program both hold cursors, and
+    // every test program links the toolkit's resources beside its own.
+    if (group != "Toolkit")
+        throw std::runtime_error("cursor " + name + ": cursors belong to the Toolkit group only");
+    WriteIconParts(group, name, file, 2, EncodeCursor(canvas, hotX, hotY));
     m_pictures.push_back({Stem(file), canvas});
 }
 
 void Output::Icon(const std::string& group, const std::string& name, const std::string& file,
                   const std::vector<Canvas>& sizes)
 {
-    Write(group, name, "ICON", file, EncodeIcon(sizes));
+    WriteIconParts(group, name, file, 1, EncodeIcon(sizes));
     for (const Canvas& c : sizes)
         m_pictures.push_back({Stem(file), c});
 }

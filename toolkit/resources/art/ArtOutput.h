@@ -49,6 +49,9 @@ public:
 private:
     void Write(const std::string& group, const std::string& name, const std::string& type, const std::string& file,
                const Bytes& bytes);
+    // An icon or cursor file (type 1 or 2) as its resource parts; the file itself is written for looking at.
+    void WriteIconParts(const std::string& group, const std::string& name, const std::string& file, int type,
+                        const Bytes& bytes);
 
     struct Entry
     {
@@ -57,6 +60,7 @@ private:
     std::string m_directory;
     std::vector<Entry> m_entries;
     std::vector<Picture> m_pictures;
+    int m_nextImageOrdinal = 30001;
 };
 
 typedef void (*FamilyFunction)(Output& out);

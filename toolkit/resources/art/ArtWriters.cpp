@@ -7,14 +7,6 @@
 
 namespace art
 {
-namespace
-{
-void PutBE32(Bytes& out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back((uint8_t)(v >> shift));
-}
-
 void PutLE16(Bytes& out, uint32_t v)
 {
     out.push_back((uint8_t)v);
@@ -25,6 +17,14 @@ void PutLE32(Bytes& out, uint32_t v)
 {
     PutLE16(out, v & 0xFFFF);
     PutLE16(out, v >> 16);
+}
+
+namespace
+{
+void PutBE32(Bytes& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back((uint8_t)(v >> shift));
 }
 
 void PutChunk(Bytes& out, const char* type, const Bytes& data)

@@ -11,6 +11,10 @@ namespace art
 {
 typedef std::vector<uint8_t> Bytes;
 
+// Little-endian numbers, appended.
+void PutLE16(Bytes& out, uint32_t v);
+void PutLE32(Bytes& out, uint32_t v);
+
 // PNG, 8-bit RGBA with the colours premultiplied by alpha (what the program's alpha blending
 // expects of a "PNG" resource; fully transparent pixels become 0, 0, 0, 0).
 Bytes EncodePngPremultiplied(const Canvas& canvas);

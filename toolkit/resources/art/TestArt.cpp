@@ -1,5 +1,5 @@
-// Pictures that only the tests use: one of each file format, so that every writer is proved by a
-// test that loads its result from the resources.
+// Pictures that only the tests use: one of each file format but the cursor, so that every writer is
+// proved by a test that loads its result from the resources.
 #include "ArtOutput.h"
 
 using namespace art;
@@ -14,11 +14,8 @@ ART_FAMILY(Test)
     // The same as a keyed PNG (three channels, no alpha).
     out.PngKeyed("Test", "TEST_ART_KEYED_PNG", "test/Keyed.png", keyed);
 
-    // A 32 x 32 cursor: a filled square whose top-left corner is the hot spot.
-    Canvas cursor(32, 32);
-    cursor.Fill(Rect::Sized(5, 7, 10, 10), Color(10, 200, 30));
-    cursor.Frame(Rect::Sized(5, 7, 10, 10), kBlack);
-    out.Cursor("Test", "TEST_ART_CURSOR", "test/Square.cur", cursor, 5, 7);
+    // No cursor here: every cursor lives in the toolkit's group (see Output::Cursor), and the toolkit's
+    // hand proves the cursor writer.
 
     // An icon with two sizes of different colour, so that a test can tell which one it got.
     Canvas small(16, 16), large(32, 32);

@@ -1,0 +1,300 @@
+// The view base: selection and its batched notifications, days by date, reactions to data changes,
+// edit-operation queries, marked days, delays and switches, event times in the user's locale and the
+// day-header formats.
+#include "calendar_view_support.h"
+
+#include "common/QKVDCGuards.h"
+
+using namespace calendar_test;
+
+namespace
+{
+class ViewBase : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pView = new CTestView(&m_control, qkvCalendarWeekView);
+        m_ptrView = m_pView;
+        // Monday 4 to Wednesday 6 March 2024, one group each; two events on the Monday.
+        for (int i = 0; i < 3; i++)
+        {
+            CTestDay* pDay = m_pView->AddDay(DT(2024, 3, 4 + i));
+            pDay->AddGroup();
+        }
+        CTestGroup* pGroup = m_pView->GetViewDay(0)->GetViewGroup(0);
+        m_ptrA = NewEvent(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10));
+        m_ptrB = NewEvent(DT(2024, 3, 4, 11), DT(2024, 3, 4, 12));
+        m_pA = pGroup->AddEvent(m_ptrA);
+        m_pB = pGroup->AddEvent(m_ptrB);
+        m_pView->AdjustLayout(NULL, CRect(0, 0, 300, 200), FALSE);
+    }
+
+    CQKVCalendarEventPtr NewEvent(COleDateTime dtStart, COleDateTime dtEnd)
+    {
+        CQKVCalendarEventPtr ptrEvent = m_control.GetDataProvider()->CreateNewEvent();
+        ptrEvent->SetStartTime(dtStart);
+        ptrEvent->SetEndTime(dtEnd);
+        return ptrEvent;
+    }
+    CPoint OnEvent(CTestEvent* pEvent) { return pEvent->GetEventRect().CenterPoint(); }
+
+    CTestControl m_control;
+    CTestView* m_pView = NULL;
+    CQKVSmartPtrInternalT<CTestView> m_ptrView;
+    CQKVCalendarEventPtr m_ptrA, m_ptrB;
+    CTestEvent* m_pA = NULL;
+    CTestEvent* m_pB = NULL;
+};
+} // namespace
+
+TEST_F(ViewBase, AClickSendsOneSelectionChangeOfEachKindDaysFirst)
+{
+    m_pView->SelectEvent(m_ptrB, TRUE);
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_SELECTION_CHANGED});
+
+    m_pView->OnLButtonDown(0, OnEvent(m_pA));
+    EXPECT_EQ((std::vector<WPARAM>{1, 2}), recorder.WParams(QKV_NC_CALENDAR_SELECTION_CHANGED));
+    EXPECT_TRUE(m_pA->IsSelected());
+    EXPECT_FALSE(m_pB->IsSelected());
+
+    recorder.m_arRecords.clear();
+    m_pView->OnLButtonDown(0, CPoint(150, 150));   // the Tuesday's free area
+    EXPECT_EQ((std::vector<WPARAM>{1, 2}), recorder.WParams(QKV_NC_CALENDAR_SELECTION_CHANGED));
+    EXPECT_FALSE(m_pView->HasSelectedViewEvent());
+    COleDateTime dtBegin, dtEnd;
+    ASSERT_TRUE(m_pView->GetSelection(&dtBegin, &dtEnd));
+    EXPECT_EQ(DT(2024, 3, 5), dtBegin);
+    EXPECT_EQ(DT(2024, 3, 6), dtEnd);
+}
+
+TEST_F(ViewBase, ControlClickTogglesAndShiftClickKeeps)
+{
+    m_pView->OnLButtonDown(0, OnEvent(m_pA));
+    m_pView->OnLButtonDown(MK_CONTROL, OnEvent(m_pB));
+    EXPECT_TRUE(m_pA->IsSelected());
+    EXPECT_TRUE(m_pB->IsSelected());
+    m_pView->OnLButtonDown(MK_CONTROL, OnEvent(m_pA));
+    EXPECT_FALSE(m_pA->IsSelected());
+    m_pView->OnLButtonDown(MK_SHIFT, OnEvent(m_pB));
+    EXPECT_TRUE(m_pB->IsSelected());
+    EXPECT_TRUE(m_pView->IsOneEventSelected());
+    EXPECT_EQ(m_pB, m_pView->GetLastSelectedViewEvent());
+}
+
+TEST_F(ViewBase, SelectionOfWholeDays)
+{
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_SELECTION_CHANGED});
+    {
+        CQKVCalendarView::CSelectionChangedContext general(m_pView);
+        m_pView->SetSelection(DT(2024, 3, 6, 15), DT(2024, 3, 4, 10), FALSE, 0);
+        m_pView->SetSelectionEnd(DT(2024, 3, 4, 11));
+        EXPECT_TRUE(recorder.m_arRecords.empty()) << "held back while a general context is open";
+    }
+    EXPECT_EQ(1u, recorder.m_arRecords.size());
+
+    COleDateTime dtBegin, dtEnd;
+    BOOL bAllDay = FALSE;
+    int nGroup = -1;
+    ASSERT_TRUE(m_pView->GetSelection(&dtBegin, &dtEnd, &bAllDay, &nGroup));
+    EXPECT_EQ(DT(2024, 3, 4), dtBegin) << "from Wednesday back to Monday";
+    EXPECT_EQ(DT(2024, 3, 7), dtEnd);
+    EXPECT_TRUE(bAllDay);
+    EXPECT_EQ(0, nGroup);
+
+    EXPECT_TRUE(m_pView->IsDateTimeSelected(DT(2024, 3, 6, 23, 59, 59), -1));
+    EXPECT_FALSE(m_pView->IsDateTimeSelected(DT(2024, 3, 7), -1));
+    EXPECT_FALSE(m_pView->IsDateTimeSelected(DT(2024, 3, 5), 1)) << "another group";
+    EXPECT_TRUE(m_pView->GetViewDay(1)->IsSelected());
+
+    m_pView->ResetSelection();
+    EXPECT_FALSE(m_pView->GetSelection());
+    EXPECT_EQ(DT(2024, 3, 5), m_pView->GetActiveDate()) << "without a selection, the middle day";
+}
+
+TEST_F(ViewBase, DaysByDateAreKeptInRange)
+{
+    EXPECT_EQ(m_pView->GetViewDay(0), m_pView->GetViewDayByDate(DT(2020, 1, 1)));
+    EXPECT_EQ(m_pView->GetViewDay(1), m_pView->GetViewDayByDate(DT(2024, 3, 5, 23, 0)));
+    EXPECT_EQ(m_pView->GetViewDay(2), m_pView->GetViewDayByDate(DT(2030, 1, 1)));
+    CTestView empty(&m_control, qkvCalendarWeekView);
+    EXPECT_EQ(NULL, empty.GetViewDayByDate(DT(2024, 3, 5)));
+}
+
+TEST_F(ViewBase, EventChangesTheViewReactsTo)
+{
+    struct CASE
+    {
+        UINT uCode;
+        COleDateTime dtStart, dtEnd;
+        int nAnswer;
+    } cases[] = {
+        {QKV_NC_CALENDAR_EVENT_ADDED, DT(2024, 3, 1, 9), DT(2024, 3, 1, 10), 0},   // before the first day
+        {QKV_NC_CALENDAR_EVENT_ADDED, DT(2024, 3, 3, 9), DT(2024, 3, 4, 1), 2},    // reaches the first day
+        {QKV_NC_CALENDAR_EVENT_DELETED, DT(2024, 3, 7, 0), DT(2024, 3, 7, 1), 0},  // after the last day
+        {QKV_NC_CALENDAR_EVENT_CHANGED, DT(2025, 1, 1), DT(2025, 1, 2), 2},       // anywhere
+        {QKV_NC_CALENDAR_PATTERN_ADDED, DT(2024, 3, 4), DT(2024, 3, 5), 0},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(c.nAnswer, m_pView->OnEventChanged(c.uCode, NewEvent(c.dtStart, c.dtEnd))) << c.uCode;
+    EXPECT_EQ(0, m_pView->OnEventChanged(QKV_NC_CALENDAR_EVENT_CHANGED, NULL));
+}
+
+TEST_F(ViewBase, PopulateSelectsTheSameEventsAgain)
+{
+    m_control.SetActiveView(m_pView);
+    CQKVCalendarEventPtr ptrEvent = AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10));
+    m_pView->Populate();
+    CTestEvent* pOld = m_pView->GetViewDay(1)->GetViewGroup(0)->GetViewEvent(0);
+    ASSERT_TRUE(pOld);
+    pOld->SetSelected(TRUE);
+
+    m_pView->Populate();
+    CTestEvent* pNew = m_pView->GetViewDay(1)->GetViewGroup(0)->GetViewEvent(0);
+    ASSERT_TRUE(pNew);
+    ASSERT_EQ(1, m_pView->GetSelectedViewEvents()->GetCount());
+    EXPECT_EQ(pNew, m_pView->GetSelectedViewEvents()->GetAt(0));
+    EXPECT_TRUE(m_pView->GetViewDay(0)->GetViewGroup(0)->GetViewEventsCount() == 0) << "the hand-made events went";
+}
+
+TEST_F(ViewBase, EditOperationsAreOfferedBeforeTheyAreAnnounced)
+{
+    static int s_nRefuseCode = 0;
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED,
+                                                               QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION});
+    recorder.m_pfnOnEvent = [](DWORD dwCode, WPARAM wParam, LPARAM lParam) {
+        QKV_EDIT_OPERATION_PARAMS* pParams = (QKV_EDIT_OPERATION_PARAMS*)wParam;
+        EXPECT_EQ(qkvCalendarEO_InPlaceCreateEvent, pParams->eOperation);
+        EXPECT_STREQ(_T("abc"), ((QKV_EDIT_OPERATION_PARAMS_IN_PLACE_CREATE*)pParams)->pcszInitialSubject);
+        *(BOOL*)lParam = (int)dwCode == s_nRefuseCode;
+    };
+
+    s_nRefuseCode = QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED;
+    EXPECT_TRUE(m_pView->OnBeforeInPlaceCreateEvent(_T("abc")));
+    EXPECT_EQ(1u, recorder.m_arRecords.size()) << "disabled: never announced";
+
+    s_nRefuseCode = QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION;
+    EXPECT_TRUE(m_pView->OnBeforeInPlaceCreateEvent(_T("abc")));
+    s_nRefuseCode = 0;
+    EXPECT_FALSE(m_pView->OnBeforeInPlaceCreateEvent(_T("abc")));
+    EXPECT_EQ(5u, recorder.m_arRecords.size());
+
+    // A single view event travels in a list of its own.
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM) {
+        QKV_EDIT_OPERATION_PARAMS* pParams = (QKV_EDIT_OPERATION_PARAMS*)wParam;
+        ASSERT_TRUE(pParams->pEventViews);
+        EXPECT_EQ(1, pParams->pEventViews->GetCount());
+    };
+    EXPECT_FALSE(m_pView->IsEditOperationDisabled(qkvCalendarEO_DragMove, m_pA));
+}
+
+TEST_F(ViewBase, MarkedDaysSwitchesAndFormatsOfTheView)
+{
+    EXPECT_TRUE(m_pView->AddMarkedDay(45355));
+    EXPECT_FALSE(m_pView->AddMarkedDay(45355)) << "no repeats";
+    EXPECT_EQ(DT(2024, 3, 4), m_pView->GetSelectedDay(0));
+    EXPECT_EQ(COleDateTime(0.0), m_pView->GetSelectedDay(1));
+
+    EXPECT_EQ(1400u, m_pView->GetToolTipTimeOut());
+    EXPECT_EQ(400u, m_pView->GetStartEditSubjectTimeOut());
+    m_pView->EnableVScroll(FALSE);
+    EXPECT_FALSE(m_pView->IsVScrollEnabled());
+    EXPECT_TRUE(m_pView->IsHScrollEnabled());
+    m_pView->EnableVScroll(TRUE);
+    EXPECT_TRUE(m_pView->IsVScrollEnabled());
+
+    CQKVCalendarView* volatile pNoView = NULL;
+    EXPECT_EQ(NULL, pNoView->GetCalendarControl());
+    EXPECT_EQ(&m_control, m_pView->GetCalendarControl());
+
+    m_pView->InitDayHeaderFormats();
+    CString strLocaleShort = m_pView->GetDayHeaderFormatByIndex(2);
+    m_pView->SetDayHeaderFormatMiddle(_T("d MMM"));
+    EXPECT_STREQ(_T("d MMM"), m_pView->GetDayHeaderFormatByIndex(1));
+    EXPECT_EQ(strLocaleShort, m_pView->GetDayHeaderFormatByIndex(2)) << "only the middle entry changes";
+    m_pView->SetDayHeaderFormatMiddle(NULL);
+    EXPECT_NE(_T("d MMM"), m_pView->GetDayHeaderFormatByIndex(1));
+    EXPECT_TRUE(m_pView->GetDayHeaderFormatByIndex(4).IsEmpty());
+}
+
+TEST(ViewFormats, EventTimesFollowTheLocale)
+{
+    CTestControl control;
+    CTestView view(&control, qkvCalendarWeekView);
+    {
+        CLocaleScope locale(MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT));
+        view.RefreshTimeFormat();
+        EXPECT_STREQ(_T("h:mmtt"), view.GetLayout().tf.strTimeFormat);
+        EXPECT_FALSE(view.GetLayout().tf.b24Hour);
+        EXPECT_STREQ(_T("2:05pm"), view.FormatEventTime(DT(2024, 3, 4, 14, 5)));
+        EXPECT_STREQ(_T("9:30am"), view.FormatEventTime(DT(2024, 3, 4, 9, 30)));
+        EXPECT_STREQ(_T("-1:-1"), view.FormatEventTime(COleDateTime(COleDateTime::invalid, 0)));
+    }
+    {
+        CLocaleScope locale(MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT));
+        view.RefreshTimeFormat();
+        EXPECT_STREQ(_T("HH:mm"), view.GetLayout().tf.strTimeFormat);
+        EXPECT_STREQ(_T("14:05"), view.FormatEventTime(DT(2024, 3, 4, 14, 5)));
+        EXPECT_STREQ(_T("09:30"), view.FormatEventTime(DT(2024, 3, 4, 9, 30)));
+    }
+    {
+        // A locale that puts its designator first.
+        LCID lcidKorean = MAKELCID(MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN), SORT_DEFAULT);
+        CLocaleScope locale(lcidKorean);
+        if (CQKVCalendarUtils::GetLocaleNumber(LOCALE_ITIMEMARKPOSN) == 1 &&
+            CQKVCalendarUtils::GetLocaleNumber(LOCALE_ITIME) == 0)
+        {
+            view.RefreshTimeFormat();
+            EXPECT_EQ(0, view.GetLayout().tf.strTimeFormat.Find(_T("tt ")));
+        }
+    }
+    view.RefreshTimeFormat();
+}
+
+TEST(ViewFormats, DayHeaderDefaultsDropTheYearLettersOnly)
+{
+    CTestControl control;
+    CTestView view(&control, qkvCalendarWeekView);
+    CLocaleScope locale(MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT));
+    CString strLong = CQKVCalendarUtils::GetLocaleString(LOCALE_SLONGDATE, 81);
+    ASSERT_STREQ(_T("dddd, MMMM d, yyyy"), strLong) << "the locale's picture this test is written for";
+
+    view.InitDayHeaderFormats();
+    EXPECT_STREQ(_T("dddd, MMMM d, "), view.GetDayHeaderFormatByIndex(0));
+    EXPECT_STREQ(_T("dddd, MMM d, "), view.GetDayHeaderFormatByIndex(1));
+    EXPECT_STREQ(_T("ddd, MMM d, "), view.GetDayHeaderFormatByIndex(2));
+    CString strShortest = CQKVCalendarUtils::GetLocaleString(LOCALE_SSHORTDATE, 81);
+    strShortest.Replace(_T("yyyy"), _T(""));
+    EXPECT_EQ(strShortest, view.GetDayHeaderFormatByIndex(3));
+
+    CString strQuoted = _T("'day' d 'of the year' yyyy");
+    CQKVCalendarView::RemoveYearFromFormat(strQuoted);
+    EXPECT_STREQ(_T("'day' d 'of the year' "), strQuoted);
+}
+
+TEST(ViewFormats, TheLongestHeaderFormatThatFitsIsChosen)
+{
+    CTestControl control;
+    CTestView view(&control, qkvCalendarWeekView);
+    CLocaleScope locale(MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT));
+    CDib dib(10, 10);
+    CFont font;
+    font.CreatePointFont(90, _T("Arial"));
+    CQKVFontDC fontDC(dib.DC(), &font);
+    view.InitDayHeaderFormats();
+    int nLong = view.CalcFormatTextWidth(dib.DC(), view.GetDayHeaderFormatByIndex(0));
+    int nMiddle = view.CalcFormatTextWidth(dib.DC(), view.GetDayHeaderFormatByIndex(1));
+    ASSERT_GT(nLong, nMiddle);
+    EXPECT_EQ(1, view.CalcFormatTextWidth(NULL, _T("d")));
+
+    view.CalcDayHeaderFormat(dib.DC(), nLong + 41, &font);
+    EXPECT_EQ(view.GetDayHeaderFormatByIndex(0), view.GetDayHeaderFormat());
+    view.CalcDayHeaderFormat(dib.DC(), nLong + 30, &font);
+    EXPECT_EQ(view.GetDayHeaderFormatByIndex(1), view.GetDayHeaderFormat()) << "10 pixels short of long + 40";
+    view.CalcDayHeaderFormat(dib.DC(), 1, &font);
+    EXPECT_EQ(view.GetDayHeaderFormatByIndex(3), view.GetDayHeaderFormat()) << "nothing fits: the shortest";
+
+    // The widest month name of the year is the one measured.
+    CString strMonth = view.GetLongestFormatPartText(dib.DC(), _T("MMMM"), TRUE);
+    EXPECT_STREQ(_T("September"), strMonth);
+}

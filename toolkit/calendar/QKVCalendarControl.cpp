@@ -1,0 +1,637 @@
+#include "calendar/QKVCalendarControl.h"
+
+#include "calendar/QKVCalendarData.h"
+#include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarPaintManager.h"
+#include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarTheme.h"
+#include "calendar/QKVCalendarUtils.h"
+#include "calendar/QKVCalendarView.h"
+#include "common/QKVDrawHelpers.h"
+#include "common/QKVImageManager.h"
+#include "common/QKVResourceManager.h"
+#include "common/QKVTopLevelWndMsgNotifier.h"
+#include "markup/QKVMarkup.h"
+
+#include <framework/Controls.h>
+#include <framework/View.h>
+
+IMPLEMENT_DYNAMIC(CQKVCalendarControl, CWnd)
+
+namespace
+{
+const UINT s_uTimeZoneChangedMessage = CQKVTopLevelWndMsgNotifier::GetTimeZoneChangedMessage();
+} // namespace
+
+BEGIN_MESSAGE_MAP(CQKVCalendarControl, CWnd)
+    ON_WM_PAINT()
+    ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
+    ON_WM_ERASEBKGND()
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
+    ON_WM_ENABLE()
+    ON_WM_GETDLGCODE()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
+    ON_WM_SYSCOLORCHANGE()
+    ON_WM_TIMECHANGE()
+    ON_WM_TIMER()
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
+    ON_WM_SETCURSOR()
+    ON_WM_KEYDOWN()
+    ON_WM_CHAR()
+    ON_WM_SYSKEYDOWN()
+    ON_REGISTERED_MESSAGE(s_uTimeZoneChangedMessage, OnTimeZoneChanged)
+    ON_REGISTERED_MESSAGE(QKV_WM_CALENDAR_SWITCHVIEW, OnSwitchView)
+END_MESSAGE_MAP()
+
+COleDateTime AFXAPI UpdateTimePart(const COleDateTime& dtDate, const COleDateTime& dtTime)
+{
+    COleDateTime dt = CQKVCalendarUtils::ResetTime(dtDate) + COleDateTimeSpan(CQKVCalendarUtils::GetTimeOfDay(dtTime));
+    dt.SetStatus(COleDateTime::valid);
+    return dt;
+}
+
+CQKVCalendarControl::CQKVCalendarControl()
+    : m_Sink_DP(this), m_nViewChanged_Counter(0), m_bViewChanged_Flag(FALSE), m_bReactOnDataChanges(TRUE),
+      m_pMarkupContext(NULL), m_bChanged(TRUE), m_nLockRedraw(0), m_nLockUpdateCount(0), m_nLockUpdateFlags(0),
+      m_pActiveView(NULL), m_pDayView(NULL), m_pMonthView(NULL), m_pWeekView(NULL), m_pTimeLineView(NULL),
+      m_pResourcesNf(NULL), m_pTheme(NULL), m_pPaintManager(NULL), m_pConnect(NULL), m_pOptions(NULL),
+      m_uNextTimerID(FIRST_TIMER_ID), m_bEnableToolTips(TRUE), m_bEnableSendNotifications(TRUE),
+      m_uPopulateRequest_TimerID(0), m_uRedrawRequest_TimerID(0), m_lcidActiveLocale(0), m_nMouseMode(0),
+      m_bTimelineMode(FALSE), m_nViewType(qkvCalendarDayView)
+{
+    RegisterWindowClass(NULL);
+    m_pConnect = new CQKVNotifyConnection();
+    m_lcidActiveLocale = CQKVCalendarUtils::GetActiveLocaleId();
+    m_pPaintManager = new CQKVCalendarPaintManager();
+    m_pPaintManager->SetControl(this);
+    m_pOptions = new CQKVCalendarOptions();
+    m_pResourcesNf = new CQKVCalendarResourcesNf();
+    SetDataProviderByType(qkvCalendarDataProviderMemory, NULL);
+
+    // A child window hears of time and time-zone changes only through the top-level notifier.
+    QKVGetTopLevelWndMsgNotifier()->Advise(this, WM_TIMECHANGE);
+    QKVGetTopLevelWndMsgNotifier()->Advise(this, s_uTimeZoneChangedMessage);
+}
+
+CQKVCalendarControl::~CQKVCalendarControl()
+{
+    QKVGetTopLevelWndMsgNotifier()->Unadvise(this, 0);
+    m_Sink_DP.UnadviseAll();
+    if (m_pResourcesNf)
+        m_pResourcesNf->InternalRelease();
+    m_pResourcesNf = NULL;
+
+    if (m_pActiveView)
+        m_pActiveView->InternalRelease();
+    m_pActiveView = NULL;
+    CQKVCalendarView** arViews[] = {&m_pDayView, &m_pWeekView, &m_pMonthView, &m_pTimeLineView};
+    for (CQKVCalendarView** ppView : arViews)
+    {
+        if (*ppView)
+        {
+            (*ppView)->DetachCalendarControl();
+            (*ppView)->InternalRelease();
+            *ppView = NULL;
+        }
+    }
+    if (m_pPaintManager)
+        m_pPaintManager->InternalRelease();
+    m_pPaintManager = NULL;
+    if (m_pTheme)
+    {
+        m_pTheme->SetControl(NULL);
+        m_pTheme->InternalRelease();
+    }
+    m_pTheme = NULL;
+    if (m_pConnect)
+        m_pConnect->InternalRelease();
+    m_pConnect = NULL;
+    if (m_pOptions)
+    {
+        m_pOptions->SetDataProvider(NULL);
+        m_pOptions->InternalRelease();
+    }
+    m_pOptions = NULL;
+    QKVMarkupReleaseContext(m_pMarkupContext);
+
+    if (m_wndTip.GetSafeHwnd())
+        m_wndTip.DestroyWindow();
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Window
+
+BOOL CQKVCalendarControl::RegisterWindowClass(HINSTANCE hInstance)
+{
+    return ::RegisterWindowClass(hInstance, QKV_CALENDAR_CONTROL_CLASSNAME, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+}
+
+BOOL CQKVCalendarControl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create(QKV_CALENDAR_CONTROL_CLASSNAME, NULL, dwStyle, rect, pParentWnd, nID);
+}
+
+void CQKVCalendarControl::PreSubclassWindow()
+{
+    ShowDayViewToday();
+}
+
+void CQKVCalendarControl::OnFinalRelease()
+{
+    // The window's default: the window goes; the object belongs to whoever made it.
+    if (GetSafeHwnd())
+        DestroyWindow();
+    else
+        PostNcDestroy();
+}
+
+CScrollBar* CQKVCalendarControl::GetScrollBarCtrl(int nBar) const
+{
+    // A hosting view may lend its own scroll bars.
+    CWnd* pParent = GetSafeHwnd() ? GetParent() : NULL;
+    if (pParent && pParent->IsKindOf(RUNTIME_CLASS(CView)))
+        return pParent->GetScrollBarCtrl(nBar);
+    return NULL;
+}
+
+UINT CQKVCalendarControl::OnGetDlgCode()
+{
+    return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+}
+
+BOOL CQKVCalendarControl::OnEraseBkgnd(CDC* /*pDC*/)
+{
+    return TRUE;
+}
+
+void CQKVCalendarControl::OnEnable(BOOL /*bEnable*/)
+{
+    AdjustScrollBars(-1);
+}
+
+void CQKVCalendarControl::OnSetFocus(CWnd* pOldWnd)
+{
+    CHoldReference hold(this);
+    CWnd::OnSetFocus(pOldWnd);
+}
+
+void CQKVCalendarControl::OnKillFocus(CWnd* pNewWnd)
+{
+    CHoldReference hold(this);
+    CWnd::OnKillFocus(pNewWnd);
+}
+
+void CQKVCalendarControl::OnDestroy()
+{
+    OnBeforeDestroy();
+    CWnd::OnDestroy();
+}
+
+void CQKVCalendarControl::OnBeforeDestroy()
+{
+    if (m_pActiveView)
+        m_pActiveView->OnBeforeDestroy();
+    CQKVCalendarView* arViews[] = {m_pDayView, m_pWeekView, m_pMonthView, m_pTimeLineView};
+    for (CQKVCalendarView* pView : arViews)
+    {
+        if (pView)
+            pView->OnBeforeDestroy();
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Views
+
+void CQKVCalendarControl::SetActiveView(CQKVCalendarView* pView)
+{
+    CViewChangedContext viewChanged(this);
+    if (pView)
+        pView->InternalAddRef();
+    CQKVCalendarView* pOldView = m_pActiveView;
+    if (pOldView)
+        pOldView->OnActivateView(FALSE, pView, pOldView);
+    m_pActiveView = pView;
+    if (pView)
+        pView->OnActivateView(TRUE, pView, pOldView);
+    if (pOldView)
+        pOldView->InternalRelease();
+}
+
+void CQKVCalendarControl::ShowDayViewToday()
+{
+    CQKVCalendarView* pDayView = GetDayView();
+    if (!pDayView)
+        return;
+    SetActiveView(pDayView);
+    pDayView->ResetSelection();
+    pDayView->ShowDay(CQKVCalendarUtils::GetCurrentDateTime(), TRUE);
+}
+
+void CQKVCalendarControl::QueueDayViewSwitch(COleDateTime dtDate)
+{
+    if (GetSafeHwnd())
+        PostMessage(QKV_WM_CALENDAR_SWITCHVIEW, (WPARAM)(INT_PTR)(int)(double)dtDate, 0);
+}
+
+LRESULT CQKVCalendarControl::OnSwitchView(WPARAM wParam, LPARAM /*lParam*/)
+{
+    CHoldReference hold(this);
+    // Any program can post this message: the day number is signed (days before 1899-12-30 are
+    // negative) and only the calendar's own date range is taken.
+    int nDay = (int)(INT_PTR)wParam;
+    COleDateTime dtDay((double)nDay);
+    if (dtDay < QKV_CALENDAR_MIN_DATE || dtDay > QKV_CALENDAR_MAX_DATE)
+        return 0;
+    SwitchActiveView(qkvCalendarDayView);
+    CQKVCalendarView* pView = GetActiveView();
+    if (pView && pView->GetViewType() == qkvCalendarDayView)
+    {
+        pView->ResetSelection();
+        pView->ShowDay(dtDay, TRUE);
+    }
+    return 0;
+}
+
+void CQKVCalendarControl::SwitchActiveView(int eViewType)
+{
+    if (eViewType == qkvCalendarFullWeekView)
+        eViewType = qkvCalendarWeekView;
+    m_nViewType = eViewType;
+
+    CUpdateContext redrawLock(this, 0x10);
+    CViewChangedContext viewChanged(this, 2);
+    CUpdateContext updateContext(this, 5);
+
+    COleDateTime dtSelBegin, dtSelEnd;
+    BOOL bAllDay = FALSE;
+    BOOL bSelection = FALSE;
+    int nSelectedDays = 0;
+    CQKVSmartPtrInternalT<CQKVCalendarViewEvents> ptrSelectedEvents;
+    if (CQKVCalendarView* pOldView = GetActiveView())
+    {
+        bSelection = pOldView->GetSelection(&dtSelBegin, &dtSelEnd, &bAllDay);
+        if (bSelection)
+        {
+            nSelectedDays = CQKVCalendarUtils::GetSpanTotalDays(CQKVCalendarUtils::ResetTime(dtSelEnd) -
+                                                                CQKVCalendarUtils::ResetTime(dtSelBegin));
+            if (bAllDay && nSelectedDays >= 1)
+                nSelectedDays--;
+        }
+        ptrSelectedEvents = pOldView->GetSelectedEvents();
+    }
+
+    COleDateTime dtShow;
+    if (ptrSelectedEvents && ptrSelectedEvents->GetCount() > 0)
+    {
+        for (int i = 0; i < ptrSelectedEvents->GetCount(); i++)
+        {
+            CQKVCalendarEvent* pEvent = ptrSelectedEvents->GetAt(i)->GetEvent();
+            COleDateTime dtStart = pEvent ? pEvent->GetStartTime() : COleDateTime(0.0);
+            if (i == 0 || dtStart < dtShow)
+                dtShow = dtStart;
+        }
+    }
+    else if (bSelection)
+        dtShow = dtSelBegin;
+    else
+        dtShow = CQKVCalendarUtils::GetCurrentDateTime();
+
+    COleDateTime dtWorkDayStart(0.0);
+    if (m_pOptions)
+        dtWorkDayStart = m_pOptions->m_dtWorkDayStartTime;
+
+    CQKVCalendarView* pNewView = NULL;
+    switch (eViewType)
+    {
+    case qkvCalendarDayView:
+        pNewView = GetDayView();
+        if (!pNewView || pNewView->GetViewType() != qkvCalendarDayView)
+            return;
+        SetActiveView(pNewView);
+        pNewView->ResetSelection();
+        pNewView->ShowDay(dtShow, TRUE);
+        {
+            COleDateTime dtBegin = UpdateTimePart(dtShow, dtWorkDayStart);
+            pNewView->SetSelection(dtBegin, dtBegin + pNewView->GetCellDuration(), FALSE);
+        }
+        break;
+    case qkvCalendarWeekView:
+        pNewView = GetWeekView();
+        if (!pNewView || pNewView->GetViewType() != qkvCalendarWeekView)
+            return;
+        SetActiveView(pNewView);
+        pNewView->ResetSelection();
+        pNewView->ShowDay(dtShow, TRUE);
+        {
+            COleDateTime dtDay = CQKVCalendarUtils::ResetTime(dtShow);
+            pNewView->SetSelection(dtDay, dtDay + COleDateTimeSpan(nSelectedDays, 0, 0, 0), TRUE);
+        }
+        break;
+    case qkvCalendarTimeLineView:
+        pNewView = GetTimeLineView();
+        if (!pNewView || pNewView->GetViewType() != qkvCalendarTimeLineView)
+            return;
+        SetActiveView(pNewView);
+        pNewView->ResetSelection();
+        pNewView->ShowDay(dtShow, TRUE);
+        break;
+    default:
+        // The work-week and month forms come with those views.
+        return;
+    }
+
+    pNewView->UnselectAllEvents();
+    Populate();
+    if (GetSafeHwnd() && IsWindowVisible())
+        AdjustScrollBars(-1);
+    for (int i = 0; ptrSelectedEvents && i < ptrSelectedEvents->GetCount(); i++)
+        pNewView->SelectEvent(ptrSelectedEvents->GetAt(i)->GetEvent(), TRUE);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Drawing
+
+void CQKVCalendarControl::OnDraw(CDC* pDC)
+{
+    if (m_pActiveView && pDC)
+        m_pActiveView->OnDraw(pDC);
+}
+
+void CQKVCalendarControl::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rc;
+    GetClientRect(&rc);
+    if (rc.IsRectEmpty())
+        return;
+    if (!m_bChanged && m_bmpCache.GetSafeHandle())
+    {
+        CQKVCompatibleDC memDC(&dc, &m_bmpCache);
+        dc.BitBlt(0, 0, rc.Width(), rc.Height(), &memDC, 0, 0, SRCCOPY);
+        return;
+    }
+
+    CDC memDC;
+    memDC.CreateCompatibleDC(&dc);
+    if (!m_bmpCache.GetSafeHandle())
+        m_bmpCache.CreateCompatibleBitmap(&dc, rc.Width(), rc.Height());
+    CBitmap* pOldBitmap = memDC.SelectObject(&m_bmpCache);
+    // Whatever a view fails to draw shows up plainly.
+    memDC.FillSolidRect(rc, RGB(255, 0, 0));
+    OnDraw(&memDC);
+    if (!IsWindowEnabled())
+        CQKVImageManager::ApplyDisabledEffect(memDC.GetSafeHdc(), rc, RGB(0xFA, 0xFA, 0xFA), RGB(0x80, 0x80, 0x80));
+    dc.BitBlt(0, 0, rc.Width(), rc.Height(), &memDC, 0, 0, SRCCOPY);
+    memDC.SelectObject(pOldBitmap);
+    m_bChanged = FALSE;
+}
+
+LRESULT CQKVCalendarControl::OnPrintClient(WPARAM wParam, LPARAM /*lParam*/)
+{
+    CDC* pDC = CDC::FromHandle((HDC)wParam);
+    if (m_bmpCache.GetSafeHandle())
+    {
+        CRect rc;
+        GetClientRect(&rc);
+        CQKVCompatibleDC memDC(pDC, &m_bmpCache);
+        pDC->BitBlt(0, 0, rc.Width(), rc.Height(), &memDC, 0, 0, SRCCOPY);
+    }
+    else
+        OnDraw(pDC);
+    return 1;
+}
+
+void CQKVCalendarControl::OnSize(UINT nType, int cx, int cy)
+{
+    m_bmpCache.DeleteObject();
+    CWnd::OnSize(nType, cx, cy);
+    if (GetSafeHwnd() && cx > 0 && cy > 0)
+    {
+        AdjustLayout();
+        AdjustScrollBars(-1);
+    }
+}
+
+int CQKVCalendarControl::GetPaintTheme()
+{
+    if (m_pTheme)
+        return m_pTheme->GetPaintTheme();
+    return m_pPaintManager ? m_pPaintManager->GetPaintTheme() : -1;
+}
+
+void CQKVCalendarControl::SetPaintTheme(int nPaintTheme)
+{
+    if (nPaintTheme == GetPaintTheme())
+        return;
+    if (nPaintTheme != 3)
+    {
+        if (m_pPaintManager)
+            m_pPaintManager->SetPaintTheme(nPaintTheme);
+        SetTheme(NULL);
+    }
+    else if (m_pTheme)
+        SendNotification(QKV_NC_CALENDAR_THEME_CHANGED, 0, 0);
+    else
+        return;   // the Office 2007 theme object comes with its own drawing code
+
+    if (GetSafeHwnd())
+    {
+        BeginUpdate(2);
+        LockRedraw();
+        EndUpdate(2);
+        UnlockRedrawAndInvalidate();
+    }
+}
+
+void CQKVCalendarControl::SetTheme(CQKVCalendarTheme* pTheme)
+{
+    if (m_pTheme)
+    {
+        m_pTheme->SetControl(NULL);
+        m_pTheme->InternalRelease();
+    }
+    m_pTheme = pTheme;
+    if (m_pTheme)
+    {
+        m_pTheme->SetControl(this);
+        m_pTheme->RefreshAllMetrics();
+    }
+    else if (m_pPaintManager)
+        m_pPaintManager->RefreshMetrics();
+    SendNotification(QKV_NC_CALENDAR_THEME_CHANGED, 0, 0);
+}
+
+int CQKVCalendarControl::GetAskItemTextFlags() const
+{
+    const CQKVCalendarControl* pThis = this;
+    if (!pThis)
+        return 0;
+    if (m_pTheme)
+        return m_pTheme->GetDynamicTextFlags();
+    return m_pPaintManager ? m_pPaintManager->GetDynamicTextFlags() : 0;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Markup and tooltip
+
+void CQKVCalendarControl::EnableMarkup(BOOL bEnable)
+{
+    if ((m_pMarkupContext != NULL) == (bEnable != FALSE))
+        return;
+    if (bEnable)
+        m_pMarkupContext = QKVMarkupCreateContext(GetSafeHwnd());
+    else
+    {
+        // No view event may keep markup parsed in the context that goes.
+        CQKVMarkupContext* pOldContext = m_pMarkupContext;
+        m_pMarkupContext = NULL;
+        Populate();
+        QKVMarkupReleaseContext(pOldContext);
+    }
+    RedrawControl(FALSE);
+}
+
+void CQKVCalendarControl::ShowToolTip(const CString& strText, const CRect& rcToolTip, CFont* pFont, BOOL bAdvanced)
+{
+    if (!m_bEnableToolTips || !GetSafeHwnd())
+        return;
+    if (!m_wndTip.GetSafeHwnd() && !m_wndTip.Create(this))
+        return;
+    m_wndTip.SetTheme(m_pTheme);
+    m_wndTip.SetFont(pFont);
+    m_wndTip.SetTooltipText(strText);
+
+    CRect rc(rcToolTip);
+    if (!bAdvanced || m_bTimelineMode)
+    {
+        rc.OffsetRect(7, 0);
+        CSize szTip = m_wndTip.CalcTipSize(TRUE);
+        rc.right = rc.left + szTip.cx;
+        rc.bottom = rc.top + szTip.cy;
+    }
+    else
+        rc.right -= 7;
+
+    ClientToScreen(&rc);
+    CRect rcDesktop;
+    ::GetWindowRect(::GetDesktopWindow(), &rcDesktop);
+    if (rc.right > rcDesktop.right)
+    {
+        int nWidth = rc.Width();
+        rc.right = rc.left;
+        rc.left = rc.right - nWidth;
+    }
+
+    m_wndTip.SetHoverRect(rc);
+    m_wndTip.SetWindowPos(NULL, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    m_wndTip.Activate(TRUE, bAdvanced);
+    CQKVCalendarUtils::StartMouseTracking(TME_LEAVE, GetSafeHwnd());
+}
+
+void CQKVCalendarControl::HideToolTip()
+{
+    if (m_wndTip.GetSafeHwnd())
+        m_wndTip.Activate(FALSE);
+}
+
+BOOL CQKVCalendarControl::IsToolTipVisible()
+{
+    return m_wndTip.GetSafeHwnd() && m_wndTip.IsWindowVisible();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Input the control shares with every view
+
+void CQKVCalendarControl::OnMouseMove(UINT nFlags, CPoint point)
+{
+    CHoldReference hold(this);
+    m_nMouseMode = qkvCursorDefault;
+    if (m_pActiveView)
+        m_pActiveView->OnMouseMove(nFlags, point);
+    CWnd::OnMouseMove(nFlags, point);
+    SendNotification(QKV_NC_CALENDAR_MOUSE_MOVE, MAKEWPARAM(point.x, point.y), 0);
+    CQKVCalendarUtils::StartMouseTracking(TME_LEAVE, GetSafeHwnd());
+}
+
+void CQKVCalendarControl::OnMouseLeave()
+{
+    HideToolTip();
+    RedrawControl(FALSE);
+}
+
+BOOL CQKVCalendarControl::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (nHitTest == HTCLIENT && UpdateMouseCursor())
+        return TRUE;
+    return CWnd::OnSetCursor(pWnd, nHitTest, message);
+}
+
+BOOL CQKVCalendarControl::UpdateMouseCursor()
+{
+    HCURSOR hCursor = NULL;
+    switch (m_nMouseMode)
+    {
+    case qkvCursorResizeV:
+    case 4: hCursor = ::LoadCursor(NULL, IDC_SIZENS); break;
+    case qkvCursorResizeH:
+    case 5: hCursor = ::LoadCursor(NULL, IDC_SIZEWE); break;
+    case qkvCursorMove: hCursor = ::LoadCursor(NULL, IDC_SIZEALL); break;
+    case qkvCursorCopyDrag: hCursor = QKVGetResourceManager()->LoadCursor(9010); break;
+    case qkvCursorMoveDrag: hCursor = QKVGetResourceManager()->LoadCursor(9009); break;
+    case qkvCursorNoDrop: hCursor = ::LoadCursor(NULL, IDC_NO); break;
+    default: return FALSE;
+    }
+    if (!hCursor)
+        return FALSE;
+    ::SetCursor(hCursor);
+    return TRUE;
+}
+
+void CQKVCalendarControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CHoldReference hold(this);
+    if (nChar == 0)
+        return;
+    SendNotification(QKV_NC_CALENDAR_KEY_DOWN, nChar, 0);
+    if (m_pActiveView)
+        m_pActiveView->OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CQKVCalendarControl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CHoldReference hold(this);
+    if (m_pActiveView)
+        m_pActiveView->OnChar(nChar, nRepCnt, nFlags);
+}
+
+void CQKVCalendarControl::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CHoldReference hold(this);
+    if (nChar != 0 && m_pActiveView && m_pActiveView->OnSysKeyDown(nChar, nRepCnt, nFlags))
+        return;
+    CWnd::OnSysKeyDown(nChar, nRepCnt, nFlags);
+}
+
+BOOL CQKVCalendarControl::OnSubjectEditorMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* /*pResult*/)
+{
+    if (!m_pActiveView)
+        return FALSE;
+    if (message == WM_KEYDOWN &&
+        (wParam == VK_RETURN || wParam == VK_ESCAPE || (wParam == VK_TAB && m_pActiveView->GetDraggingMode() == 5)))
+    {
+        OnKeyDown((UINT)wParam, LOWORD(lParam), HIWORD(lParam));
+        return TRUE;
+    }
+    if (message == WM_MOUSEMOVE && m_pActiveView->IsEditingSubject())
+    {
+        m_nMouseMode = qkvCursorDefault;
+        m_pActiveView->OnMouseMove((UINT)wParam, CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)));
+    }
+    return FALSE;
+}

@@ -1,0 +1,310 @@
+// The calendar window. It owns the views and knows which one is active, the resources through which
+// the views reach their data providers, the calendar options, the drawing strategy (the classic paint
+// manager, or a theme object that replaces it), its notification connection, its tooltip window and,
+// when switched on, a markup context.
+//
+// It paints from a cached bitmap that is redrawn only when flagged dirty, batches layout and redraw
+// requests (update batches, redraw locks, view-changed scopes), re-populates and repaints on 200 ms
+// one-shot timers after its providers' notifications, which it forwards to the application, and tells
+// the application what happens through numbered notifications (QKVCalendarNotifications.h). Every
+// handler that may reach the application holds a reference on the control while it runs, so that a
+// receiver may release the control without the handler losing its object.
+#pragma once
+
+#include "calendar/QKVCalendarNotifications.h"
+#include "calendar/QKVCalendarTip.h"
+#include "common/QKVNotifyConnection.h"
+
+#include <framework/Gdi.h>
+#include <framework/OleDateTime.h>
+#include <framework/String.h>
+#include <framework/Wnd.h>
+
+class CQKVCalendarData;
+class CQKVCalendarOptions;
+class CQKVCalendarPaintManager;
+class CQKVCalendarResources;
+class CQKVCalendarResourcesNf;
+class CQKVCalendarTheme;
+class CQKVCalendarView;
+class CQKVMarkupContext;
+
+// The window class of the control.
+#define QKV_CALENDAR_CONTROL_CLASSNAME _T("QKVCalendar")
+
+// Provider factory: a new provider of the type (one reference, the caller's), or NULL for a type that
+// is unknown or has no provider in this build.
+CQKVCalendarData* AFXAPI CreateDataProvider(int nDataProviderType);
+// The provider type a connection string names ("provider=custom" 4, "provider=mapi" 3, "provider=xml"
+// 1, any other "provider=" or "dsn=" 2), or nDefaultType.
+int AFXAPI GetDataProviderTypeFromConnectionString(LPCTSTR pcszConnectionString, int nDefaultType);
+// A provider of the type the string names (a plain file name makes a memory provider), with the string
+// as its connection string; neither opened nor created.
+CQKVCalendarData* AFXAPI CreateDataProviderFromConnectionString(LPCTSTR pcszConnectionString);
+// The lower-cased value of "data source=" (the whole lower-cased text without that key).
+CString AFXAPI GetDataSourceFromConnectionString(LPCTSTR pcszConnectionString);
+// A value to be written between single quotes in a connection string ("Data Source='%s'"): every
+// quote is doubled, which the reading side takes back to one.
+CString AFXAPI QuoteConnectionStringValue(LPCTSTR pcszValue);
+
+// The date of dtDate with the time of day of dtTime; always valid.
+COleDateTime AFXAPI UpdateTimePart(const COleDateTime& dtDate, const COleDateTime& dtTime);
+
+class CQKVCalendarControl : public CWnd
+{
+    DECLARE_DYNAMIC(CQKVCalendarControl)
+
+public:
+    // Batches the control's updates for the life of the scope: flags 1 or 2 begin an update (2 asks
+    // for the scroll bars at the end), 4 locks redrawing and repaints at the end, 0x10 locks redrawing
+    // and repaints at the end only what was flagged dirty. Nothing for a NULL control.
+    class CUpdateContext
+    {
+    public:
+        CUpdateContext(CQKVCalendarControl* pControl, int nFlags = 15);
+        ~CUpdateContext();
+
+    protected:
+        CQKVCalendarControl* m_pControl;
+        int m_nFlags;
+
+    private:
+        CUpdateContext(const CUpdateContext&) = delete;
+        CUpdateContext& operator=(const CUpdateContext&) = delete;
+    };
+
+    // Collapses view-changed notifications: the outermost scope sends 10631 once when any scope of
+    // type 1 was open. Inert for a NULL control (or a view without one).
+    class CViewChangedContext
+    {
+    public:
+        CViewChangedContext(CQKVCalendarControl* pControl, int nType = 1);
+        CViewChangedContext(CQKVCalendarView* pView, int nType = 1);
+        virtual ~CViewChangedContext();
+
+    protected:
+        void Init(CQKVCalendarControl* pControl, int nType);
+
+        CQKVCalendarControl* m_pControl;
+        int m_nType;
+
+    private:
+        CViewChangedContext(const CViewChangedContext&) = delete;
+        CViewChangedContext& operator=(const CViewChangedContext&) = delete;
+    };
+
+    // Mouse modes, which choose the cursor.
+    enum
+    {
+        qkvCursorDefault = 0,
+        qkvCursorResizeV = 1,
+        qkvCursorResizeH = 2,
+        qkvCursorMove = 3,
+        qkvCursorCopyDrag = 6,
+        qkvCursorMoveDrag = 7,
+        qkvCursorNoDrop = 8,
+    };
+
+    // The timer that refreshes the metrics a quarter second after options change.
+    enum { TIMERID_REFRESH = 1, FIRST_TIMER_ID = 10 };
+
+    CQKVCalendarControl();
+    virtual ~CQKVCalendarControl();
+
+    // --- window ------------------------------------------------------------------------------------
+    virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    virtual BOOL RegisterWindowClass(HINSTANCE hInstance = NULL);
+    CScrollBar* GetScrollBarCtrl(int nBar) const override;
+
+    // --- views ---------------------------------------------------------------------------------------
+    virtual void Populate();
+    virtual CQKVCalendarView* GetActiveView() { return m_pActiveView; }
+    // The views of each kind, made on first use (the views that exist in this build).
+    virtual CQKVCalendarView* GetDayView() { return m_pDayView; }
+    virtual CQKVCalendarView* GetWeekView() { return m_pWeekView; }
+    virtual CQKVCalendarView* GetMonthView() { return m_pMonthView; }
+    virtual CQKVCalendarView* GetTimeLineView() { return m_pTimeLineView; }
+    virtual void SwitchActiveView(int eViewType);
+    // Activates the view inside a view-changed scope (the control holds one reference to it).
+    virtual void SetActiveView(CQKVCalendarView* pView);
+    virtual void ShowDayViewToday();
+    // Posts "QKVCalendarSwitchView" with the date's day number.
+    virtual void QueueDayViewSwitch(COleDateTime dtDate);
+    int GetViewType() const { return m_nViewType; }
+
+    // --- drawing -------------------------------------------------------------------------------------
+    virtual int GetPaintTheme();
+    virtual void SetPaintTheme(int nPaintTheme);
+    // Takes over the caller's reference; NULL goes back to the paint manager.
+    virtual void SetTheme(CQKVCalendarTheme* pTheme);
+    CQKVCalendarTheme* GetTheme() const { return m_pTheme; }
+    CQKVCalendarPaintManager* GetPaintManager() const { return m_pPaintManager; }
+    virtual void OnDraw(CDC* pDC);
+    // 0 for a NULL control; the theme's dynamic-text flags, else the paint manager's.
+    int GetAskItemTextFlags() const;
+    int GetDynamicTextFlags() const { return GetAskItemTextFlags(); }
+
+    // --- batching and redraw -------------------------------------------------------------------------
+    void LockRedraw() { m_nLockRedraw++; }
+    void UnlockRedraw();
+    void UnlockRedrawAndInvalidate();
+    void BeginUpdate(int nFlags = 0);
+    void EndUpdate(int nFlags = 0);
+    BOOL IsRedrawLocked() const { return m_nLockRedraw > 0; }
+    BOOL IsImageDirty() const { return m_bChanged; }
+    virtual void RedrawControl(BOOL bUpdateNow = FALSE);
+    virtual void AdjustLayout();
+    virtual void AdjustLayout(CDC* pDC, const CRect& rcView);
+    virtual void AdjustScrollBars(int nBar = -1);
+    virtual void AdjustScrollBar(int nBar);
+    virtual BOOL UpdateMouseCursor();
+    int GetMouseMode() const { return m_nMouseMode; }
+    void SetMouseMode(int nMode) { m_nMouseMode = nMode; }
+
+    // --- timers --------------------------------------------------------------------------------------
+    // A timer of the window with the next id (10, 11, ...; ids 1-9 are never given out); 0 without a
+    // window or when the system refuses.
+    virtual UINT SetTimer(UINT uTimeOut);
+    void SetNextTimerID(UINT uNextID) { m_uNextTimerID = uNextID; }
+
+    // --- notifications -------------------------------------------------------------------------------
+    // NULL for a NULL control.
+    CQKVNotifyConnection* GetConnection() const;
+    // Only while notifications are enabled.
+    virtual LRESULT SendNotification(UINT uCode, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT SendNotificationAlways(UINT uCode, WPARAM wParam, LPARAM lParam);
+    virtual void EnableSendNotifications(BOOL bEnable = TRUE) { m_bEnableSendNotifications = bEnable; }
+    BOOL IsSendNotificationsEnabled() const { return m_bEnableSendNotifications; }
+    virtual void AdviseToDataProvider();
+    // Forwards the providers' notifications and re-populates or repaints 200 ms after the last one.
+    virtual void OnDataProviderNotification(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
+    virtual void OnOptionsChanged(int nViewType);
+    // While FALSE the providers' event notifications are forwarded but start no refresh.
+    void SetReactOnDataChanges(BOOL bReact) { m_bReactOnDataChanges = bReact; }
+    BOOL IsReactOnDataChanges() const { return m_bReactOnDataChanges; }
+    UINT GetPopulateTimerID() const { return m_uPopulateRequest_TimerID; }
+    UINT GetRedrawTimerID() const { return m_uRedrawRequest_TimerID; }
+
+    // --- data providers and resources ---------------------------------------------------------------
+    virtual void SetDataProvider(CQKVCalendarData* pDataProvider, BOOL bCloseDataProviderWhenDestroy = TRUE);
+    virtual void SetDataProviderByType(int eDataProviderType, LPCTSTR pcszConnectionString = NULL);
+    virtual void SetDataProviderByConnectionString(LPCTSTR pcszConnectionString);
+    virtual void SetResources(CQKVCalendarResources* pResources, CQKVCalendarData* pOptionsDataProvider = NULL);
+    // The first resource's provider; NULL for a NULL control or on any missing link.
+    static CQKVCalendarData* AFX_CDECL GetDataProvider(const CQKVCalendarControl* pControl);
+    CQKVCalendarData* GetDataProvider() const { return GetDataProvider(this); }
+    // NULL for a NULL control.
+    CQKVCalendarResources* GetResources() const;
+
+    // --- options -------------------------------------------------------------------------------------
+    virtual CQKVCalendarOptions* GetCalendarOptions() const { return m_pOptions; }
+    int GetWorkWeekMask() const;
+    void SetWorkWeekMask(int nMask);
+    int GetFirstDayOfWeek() const;
+    void SetFirstDayOfWeek(int nFirstDayOfWeek);
+    void GetWorkDayStartTime(COleDateTime& dtTime) const;
+    void GetWorkDayEndTime(COleDateTime& dtTime) const;
+    void GetWorkDayStartTime(int& nHour, int& nMin, int& nSec) const;
+    void GetWorkDayEndTime(int& nHour, int& nMin, int& nSec) const;
+    void SetWorkDayStartTime(int nHour, int nMin, int nSec);
+    void SetWorkDayEndTime(int nHour, int nMin, int nSec);
+    BOOL GetDayViewAutoResetBusyFlag() const;
+    BOOL IsMonthViewCompressWeekendDays() const;
+    void SetMonthViewCompressWeekendDays(BOOL bCompress);
+    BOOL IsMonthViewShowEndDate() const;
+    void SetMonthViewShowEndDate(BOOL bShow);
+    BOOL IsMonthViewShowTimeAsClocks() const;
+    void SetMonthViewShowTimeAsClocks(BOOL bShow);
+    BOOL IsWeekViewShowEndDate() const;
+    void SetWeekViewShowEndDate(BOOL bShow);
+    BOOL IsWeekViewShowTimeAsClocks() const;
+    void SetWeekViewShowTimeAsClocks(BOOL bShow);
+    // The month view's own day-header formats for the first day of a month and the other days.
+    void SetMonthViewDayHeaderFormatLong(LPCTSTR pcszFormat);
+    void SetMonthViewDayHeaderFormatShort(LPCTSTR pcszFormat);
+
+    // --- markup and tooltip --------------------------------------------------------------------------
+    void EnableMarkup(BOOL bEnable = TRUE);
+    CQKVMarkupContext* GetMarkupContext() const { return m_pMarkupContext; }
+    virtual void ShowToolTip(const CString& strText, const CRect& rcToolTip, CFont* pFont, BOOL bAdvanced);
+    virtual void HideToolTip();
+    virtual BOOL IsToolTipVisible();
+    void EnableToolTips(BOOL bEnable) { m_bEnableToolTips = bEnable; }
+    CQKVCalendarTip* GetToolTipWindow() { return &m_wndTip; }
+
+    // --- editing -------------------------------------------------------------------------------------
+    // Every message of the in-place subject editor comes here first; TRUE when the control took it.
+    virtual BOOL OnSubjectEditorMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+
+    virtual void OnBeforeDestroy();
+
+protected:
+    void PreSubclassWindow() override;
+    void OnFinalRelease() override;
+
+    afx_msg void OnPaint();
+    afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnDestroy();
+    afx_msg void OnEnable(BOOL bEnable);
+    afx_msg UINT OnGetDlgCode();
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg void OnSysColorChange();
+    afx_msg void OnTimeChange();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnMouseLeave();
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg LRESULT OnTimeZoneChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSwitchView(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+    // Holds a reference on the control for a handler's life.
+    class CHoldReference
+    {
+    public:
+        explicit CHoldReference(CCmdTarget* pTarget) : m_pTarget(pTarget) { m_pTarget->InternalAddRef(); }
+        ~CHoldReference() { m_pTarget->InternalRelease(); }
+
+    private:
+        CCmdTarget* m_pTarget;
+    };
+
+    friend class CViewChangedContext;
+
+    CQKVNotifySinkImpl<CQKVCalendarControl> m_Sink_DP;
+    int m_nViewChanged_Counter;
+    BOOL m_bViewChanged_Flag;
+    BOOL m_bReactOnDataChanges;
+    CQKVMarkupContext* m_pMarkupContext;   // one reference, or NULL
+    BOOL m_bChanged;                       // the cached image must be redrawn
+    int m_nLockRedraw;
+    int m_nLockUpdateCount;
+    int m_nLockUpdateFlags;
+    CQKVCalendarView* m_pActiveView;       // one reference, or NULL
+    CQKVCalendarView* m_pDayView;
+    CQKVCalendarView* m_pMonthView;
+    CQKVCalendarView* m_pWeekView;
+    CQKVCalendarView* m_pTimeLineView;
+    CQKVCalendarResourcesNf* m_pResourcesNf;     // one reference
+    CQKVCalendarTheme* m_pTheme;                 // one reference, or NULL
+    CQKVCalendarPaintManager* m_pPaintManager;   // one reference
+    CQKVNotifyConnection* m_pConnect;            // one reference
+    CQKVCalendarOptions* m_pOptions;             // one reference
+    CBitmap m_bmpCache;
+    CQKVCalendarTip m_wndTip;
+    UINT m_uNextTimerID;
+    BOOL m_bEnableToolTips;
+    BOOL m_bEnableSendNotifications;
+    UINT m_uPopulateRequest_TimerID;
+    UINT m_uRedrawRequest_TimerID;
+    LCID m_lcidActiveLocale;
+    int m_nMouseMode;
+    BOOL m_bTimelineMode;
+    int m_nViewType;
+};

@@ -1,0 +1,351 @@
+// The base of every calendar view (day, work week, week, month, timeline).
+//
+// A view is a tree of message handlers: its children are its days, whose children are groups, whose
+// children are the on-screen events. The control hands every mouse, key and timer message of its
+// window to the active view, which routes it down the tree, keeps the day selection and the event
+// selection, tells the application about selection changes (10644, at most once per kind and
+// handler, days first) and asks it before edit operations. The base also gives the presentation
+// services every view and drawing part uses: the add-appointment tooltip, event times in the user's
+// locale and the day-header formats from which each view picks the longest that fits.
+#pragma once
+
+#include "calendar/QKVCalendarHitTest.h"
+#include "calendar/QKVCalendarNotifications.h"
+#include "calendar/QKVCalendarPtrCollection.h"
+#include "calendar/QKVCalendarViewEvent.h"
+#include "calendar/QKVCalendarWMHandler.h"
+#include "common/QKVSmartPtr.h"
+
+#include <framework/Collections.h>
+#include <framework/Geometry.h>
+#include <framework/OleDateTime.h>
+#include <framework/String.h>
+
+class CDC;
+class CFont;
+class CWnd;
+class CQKVCalendarControl;
+class CQKVCalendarEvent;
+class CQKVCalendarEvents;
+class CQKVCalendarPaintManager;
+class CQKVCalendarResource;
+class CQKVCalendarResources;
+class CQKVCalendarTheme;
+class CQKVCalendarViewDay;
+
+// View types.
+enum QKVCalendarViewType
+{
+    qkvCalendarDayView = 0,
+    qkvCalendarWorkWeekView = 1,
+    qkvCalendarWeekView = 2,
+    qkvCalendarMonthView = 3,
+    qkvCalendarFullWeekView = 4,   // shown as the week view type
+    qkvCalendarTimeLineView = 5,
+};
+
+// The registered messages of the calendar, registered once when the program starts.
+extern const UINT QKV_WM_CALENDAR_SWITCHVIEW;   // "QKVCalendarSwitchView"
+extern const UINT QKV_WM_CALENDAR_USERACTION;   // "QKVCalendarUserAction"
+// The calendar's date limits: 100-01-01 and 9999-12-31, both at midnight.
+extern const COleDateTime QKV_CALENDAR_MIN_DATE;
+extern const COleDateTime QKV_CALENDAR_MAX_DATE;
+
+class CQKVCalendarView : public CQKVCalendarWMHandler
+{
+public:
+    // Nests selection-changed notifications of a view: 0 general, 1 day selection, 2 event selection.
+    // When the last context closes, one 10644 of each pending kind is sent, days (wParam 1) first.
+    class CSelectionChangedContext
+    {
+    public:
+        CSelectionChangedContext(CQKVCalendarView* pView, int nKind = 0);
+        virtual ~CSelectionChangedContext();
+
+    protected:
+        CQKVCalendarView* m_pView;
+        int m_nKind;
+
+    private:
+        CSelectionChangedContext(const CSelectionChangedContext&) = delete;
+        CSelectionChangedContext& operator=(const CSelectionChangedContext&) = delete;
+    };
+
+    // How the view shows event times, read from the locale.
+    struct TIMEFORMAT
+    {
+        CString strTimeFormat;   // a GetTimeFormat picture
+        CString strAM;
+        CString strPM;
+        BOOL b24Hour;
+    };
+
+    // The row height followed by the time format.
+    struct VIEW_LAYOUT
+    {
+        int nRowHeight;
+        TIMEFORMAT tf;
+    };
+
+    explicit CQKVCalendarView(CQKVCalendarControl* pControl);
+    virtual ~CQKVCalendarView();
+
+    // --- the handler tree ------------------------------------------------------------------------
+    int GetChildHandlersCount() override { return GetViewDayCount(); }
+    CQKVCalendarWMHandler* GetChildHandlerAt(int nIndex) override;
+    BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
+    BOOL OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    BOOL OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    // Routes to the days, follows the hit under the pointer and, with no button or key down, starts
+    // the tooltip timer when the pointer comes to another tooltip rectangle.
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    // The days' timers, then the view's tooltip timer.
+    BOOL OnTimer(UINT_PTR nIDEvent) override;
+    void OnBeforeDestroy() override;
+
+    // --- days ------------------------------------------------------------------------------------
+    virtual int GetViewType() = 0;
+    virtual int GetViewDayCount() = 0;
+    virtual CQKVCalendarViewDay* GetViewDay_(int nIndex) = 0;
+    // The date of that day; a null date without one.
+    virtual COleDateTime GetViewDayDate(int nIndex);
+    // The day whose date is nearest: the index is the whole days from the first day, kept in range.
+    virtual CQKVCalendarViewDay* GetViewDayByDate(COleDateTime dt);
+    virtual BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest) = 0;
+    // Shows the day (or the week or month holding it).
+    virtual void ShowDay(const COleDateTime& dtDay, BOOL bSelect = TRUE) = 0;
+
+    // --- population, layout and drawing ----------------------------------------------------------
+    // Commits an in-place edit, lets every day populate itself for its own date, selects again.
+    virtual void Populate();
+    // Stores the rectangle and refreshes the time format; then the post-layout call when asked.
+    virtual void AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE);
+    // The theme's layout: only stores the rectangle.
+    virtual void AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE);
+    virtual void RedrawControl();
+    // Draw2 while the control has a theme, else Draw.
+    virtual void OnDraw(CDC* pDC);
+    virtual void Draw(CDC* /*pDC*/) {}
+    virtual void Draw2(CDC* /*pDC*/) {}
+    virtual CRect GetViewRect() { return m_rcView; }
+    virtual BOOL GetScrollBarInfoV(SCROLLINFO* /*pSI*/) { return FALSE; }
+    virtual BOOL GetScrollBarInfoH(SCROLLINFO* /*pSI*/, int* /*pnScrollStep*/ = NULL) { return FALSE; }
+    virtual void ScrollV(int /*nPos*/, int /*nPosRequested*/) {}
+    virtual void ScrollH(int /*nPos*/, int /*nPosRequested*/) {}
+
+    // --- owner, drawing strategy and resources ----------------------------------------------------
+    // NULL through a NULL view.
+    CQKVCalendarControl* GetCalendarControl() const;
+    // The control forgets its views this way when it goes before them.
+    void DetachCalendarControl() { m_pControl = NULL; }
+    virtual CQKVCalendarPaintManager* GetPaintManager();
+    virtual CQKVCalendarTheme* GetTheme();
+    // The view's own resources, else the control's.
+    virtual CQKVCalendarResources* GetResources();
+    virtual void SetResources(CQKVCalendarResources* pResources);
+    // The events of one resource for one day; empty without resource or events.
+    virtual CQKVSmartPtrInternalT<CQKVCalendarEvents> RetrieveDayEvents(CQKVCalendarResource* pResource,
+                                                                         COleDateTime dtDay);
+
+    // --- selection -----------------------------------------------------------------------------
+    virtual void UnselectAllEvents();
+    virtual void SelectEvent(CQKVCalendarEvent* pEvent, BOOL bSelect = TRUE);
+    virtual BOOL SelectViewEvent(CQKVCalendarViewEvent* pViewEvent, BOOL bSelect = TRUE);
+    virtual void SelectDay(COleDateTime dtSelDay, int nGroupIndex = 0);
+    virtual void SelectViewDay(CQKVCalendarViewDay* pDay, int nGroupIndex = 0);
+    virtual CQKVCalendarViewEvents* GetSelectedViewEvents() { return m_pSelectedEvents; }
+    // For each distinct selected data event, the first selected view event showing it.
+    virtual CQKVSmartPtrInternalT<CQKVCalendarViewEvents> GetSelectedEvents();
+    virtual BOOL HasSelectedViewEvent();
+    // The selection (end exclusive); FALSE without one. Every pointer may be NULL.
+    virtual BOOL GetSelection(COleDateTime* pBegin = NULL, COleDateTime* pEnd = NULL, BOOL* pbAllDay = NULL,
+                              int* pnGroupIndex = NULL, COleDateTimeSpan* pspSelectionResolution = NULL);
+    virtual void SetSelection(const COleDateTime& dtBegin, const COleDateTime& dtEnd, BOOL bAllDay,
+                              int nGroupIndex = 0);
+    virtual void ResetSelection();
+    virtual void SetSelectionEnd(const COleDateTime& dtEnd);
+    virtual BOOL IsDateTimeSelected(COleDateTime dt, int nGroupIndex, BOOL* pbAllDay = NULL);
+    virtual void OnSelectionClick(QKV_CALENDAR_HITTESTINFO* pHitTest, UINT nFlags);
+    virtual void ProcessEventSelection(QKV_CALENDAR_HITTESTINFO* pHitTest, UINT nFlags);
+    CQKVCalendarViewEvent* GetLastSelectedViewEvent();
+    BOOL IsOneEventSelected();
+    // After a population: the selected view events are found again among the new ones.
+    void ReSelectEvents();
+    // The selection end's date, else the date of the middle day.
+    COleDateTime GetActiveDate();
+    // The days marked with Alt+click (day numbers, in order, no repeats).
+    BOOL AddMarkedDay(UINT uDayNumber);
+    COleDateTime GetSelectedDay(int nIndex);
+    int GetSelectedDaysCount() const { return (int)m_arSelectedDays.GetSize(); }
+    BOOL IsDayInSelectedDays(UINT uDayNumber) const;
+    void ClearSelectedDays() { m_arSelectedDays.RemoveAll(); }
+
+    // --- editing and dragging -----------------------------------------------------------------------
+    virtual int GetDraggingMode() { return m_eDraggingMode; }
+    CQKVCalendarEvent* GetDraggingEventOrig() { return m_ptrDraggingEventOrig; }
+    CQKVCalendarEvent* GetDraggingEventNew() { return m_ptrDraggingEventNew; }
+    // Drops the source and dragging events; drag mode 0, cursor mode 0, no press point.
+    virtual void ClearDraggingEvent();
+    // TRUE while an editing view event is set (the editor is open or its start timer runs).
+    virtual BOOL IsEditingSubject();
+    virtual CWnd* GetSubjectEditor();
+    // Ends the in-place edit; nothing runs when none does.
+    virtual void EndEditSubject(int eAction, BOOL bUpdateControl = TRUE);
+    // Cancels a pending start of in-place editing.
+    void CancelPendingEditSubject();
+
+    // --- delays, scroll switches and formats ----------------------------------------------------
+    virtual UINT GetToolTipTimeOut() { return 1400; }
+    virtual UINT GetStartEditSubjectTimeOut() { return 400; }
+    virtual void EnableVScroll(BOOL bEnable = TRUE) { m_bScrollV_Disabled = !bEnable; }
+    virtual void EnableHScroll(BOOL bEnable = TRUE) { m_bScrollH_Disabled = !bEnable; }
+    virtual BOOL IsHScrollEnabled() { return !m_bScrollH_Disabled; }
+    virtual BOOL IsVScrollEnabled() { return !m_bScrollV_Disabled; }
+    virtual CString GetDayHeaderFormat() { return m_strDayHeaderFormat; }
+    virtual void SetDayHeaderFormatLong(LPCTSTR pcszCustomFormat);
+    virtual void SetDayHeaderFormatMiddle(LPCTSTR pcszCustomFormat);
+    virtual void SetDayHeaderFormatShort(LPCTSTR pcszCustomFormat);
+    virtual void SetDayHeaderFormatShortest(LPCTSTR pcszCustomFormat);
+    // The month view's pictures for the first day of a month (long) and the other days (short), which
+    // the control sets directly; "d MMMM" and "d" at first. Kept here so the control reaches them
+    // through any month view.
+    CString m_strMonthDayHeaderFormatLong;
+    CString m_strMonthDayHeaderFormatShort;
+    // 0 long, 1 middle, 2 short, 3 shortest: the custom format when set, else the locale's.
+    CString GetDayHeaderFormatByIndex(int nIndex);
+    void InitDayHeaderFormats();
+    static void RemoveYearFromFormat(CString& strFormat);
+    // Width of the widest text the picture can give; 1 without a DC.
+    int CalcFormatTextWidth(CDC* pDC, CString strFormat);
+    CString GetLongestFormatPartText(CDC* pDC, LPCTSTR pcszPicture, BOOL bMonth);
+    // Picks the longest format whose widest text fits nWidth less its margin (40, 35, 20, 0).
+    virtual void CalcDayHeaderFormat(CDC* pDC, int nWidth, CFont* pFont);
+    virtual CString FormatEventTime(COleDateTime dtTime);
+    virtual void RefreshTimeFormat();
+    // The widest event time, 23:59:59, offered to receivers of 10663 when they asked for times.
+    virtual CString GetMaxTimeText();
+    virtual int GetRowHeight() { return m_Layout.nRowHeight; }
+    virtual VIEW_LAYOUT& GetLayout() { return m_Layout; }
+
+    // --- tooltips -----------------------------------------------------------------------------------
+    // The hit group's tooltip rectangle, kept clear of the theme's previous and next buttons.
+    virtual CRect GetTooltipRect(CPoint point, const QKV_CALENDAR_HITTESTINFO& hitTest);
+    // Shows the add-appointment tooltip (the event's subject in the timeline) or hides it.
+    virtual void ShowToolTip(BOOL bShow);
+
+    // --- other services -----------------------------------------------------------------------------
+    virtual BOOL IsTodayVisible();
+    virtual UINT SetTimer(UINT uElapse);
+    virtual void KillTimer(UINT uTimerID);
+    virtual void OnActivateView(BOOL bActivate, CQKVCalendarView* pActivateView, CQKVCalendarView* pInactiveView);
+    virtual LRESULT SendNotification(UINT uCode, WPARAM wParam, LPARAM lParam);
+    // The length of one cell; zero in the base (the day view answers its time-scale step).
+    virtual COleDateTimeSpan GetCellDuration() { return COleDateTimeSpan(0.0); }
+    // 2 when the days must be rebuilt for the data change, 0 when the change does not show.
+    virtual int OnEventChanged(UINT uCode, CQKVCalendarEvent* pEvent);
+    // Whether events lie above / below the visible rows (the day view answers).
+    virtual BOOL IsExpandUp() { return FALSE; }
+    virtual BOOL IsExpandDown() { return FALSE; }
+
+    // Sends 10642 or 10643 with {eOperation, the view event (or pViewEvents)}; the receivers' BOOL.
+    BOOL SendEditOperationNotification(UINT uCode, int eOperation, CQKVCalendarViewEvent* pViewEvent,
+                                       CQKVCalendarViewEvents* pViewEvents = NULL);
+    // 10642 for the operation; TRUE when a receiver disables it.
+    BOOL IsEditOperationDisabled(int eOperation, CQKVCalendarViewEvent* pViewEvent);
+    // 10642, and 10643 when that left the answer FALSE; TRUE when a receiver refused.
+    BOOL OnBeforePasteEvent(CQKVCalendarEvent* pEvent, BOOL bChangesOccurrence);
+    BOOL OnBeforeInPlaceCreateEvent(LPCTSTR pcszText);
+
+protected:
+    friend class CSelectionChangedContext;
+    void SendSelectionChanged();
+    // 10642, then 10643 when that left the answer FALSE; TRUE when a receiver refused.
+    BOOL AskBeforeEditOperation(QKV_EDIT_OPERATION_PARAMS* pParams);
+
+    CQKVCalendarControl* m_pControl;
+    CRect m_rcView;
+    VIEW_LAYOUT m_Layout;
+    CQKVCalendarResources* m_pResources;   // own resources: one reference, or NULL
+
+    COleDateTime m_dtSelectionBegin;
+    COleDateTime m_dtSelectionEnd;
+    BOOL m_bSelectionAllDay;
+    int m_nSelectionGroupIndex;
+    CQKVCalendarViewEvents* m_pSelectedEvents;   // one reference
+    CDWordArray m_arSelectedDays;
+
+    int m_nGeneralSelectionContexts;
+    int m_nDaySelectionContexts;
+    int m_nEventSelectionContexts;
+    BOOL m_bDaySelectionPending;
+    BOOL m_bEventSelectionPending;
+
+    BOOL m_bMouseButtonDown;
+    BOOL m_bStartNewUndoGroup;
+    CPoint m_ptLBtnDown;   // INT_MAX, INT_MAX when there is no press point
+    int m_eDraggingMode;
+    CQKVSmartPtrInternalT<CQKVCalendarEvent> m_ptrDraggingEventOrig;
+    CQKVSmartPtrInternalT<CQKVCalendarEvent> m_ptrDraggingEventNew;
+    CQKVSmartPtrInternalT<CQKVCalendarViewEvent> m_ptrEditingViewEvent;
+    UINT m_nTimerID_StartEditSubject;
+
+    CString m_strDayHeaderFormat;
+    CString m_strDayHeaderFormatLong, m_strDayHeaderFormatMiddle, m_strDayHeaderFormatShort,
+        m_strDayHeaderFormatShortest;
+    CString m_strDayHeaderFormatDefaultLong, m_strDayHeaderFormatDefaultMiddle, m_strDayHeaderFormatDefaultShort,
+        m_strDayHeaderFormatDefaultShortest;
+    BOOL m_bScrollV_Disabled;
+    BOOL m_bScrollH_Disabled;
+
+    QKV_CALENDAR_HITTESTINFO m_LastHitInfo;
+    CRect m_rcToolTip;
+    UINT m_nTimerID_ShowToolTip;
+};
+
+// The typed layer: the view's days and its own form of the hit-test record.
+template <class TDay, class THitTest>
+class CQKVCalendarViewT : public CQKVCalendarView
+{
+public:
+    CQKVCalendarViewT(CQKVCalendarControl* pControl, int nViewType) : CQKVCalendarView(pControl), m_nViewType(nViewType) {}
+    virtual ~CQKVCalendarViewT() { m_arDays.RemoveAll(); }
+
+    int GetViewType() override { return m_nViewType; }
+    int GetViewDayCount() override { return m_arDays.GetCount(); }
+    CQKVCalendarViewDay* GetViewDay_(int nIndex) override { return GetViewDay(nIndex); }
+    virtual TDay* GetViewDay(int nIndex)
+    {
+        return nIndex >= 0 && nIndex < m_arDays.GetCount() ? m_arDays.GetAt(nIndex) : NULL;
+    }
+
+    using CQKVCalendarView::HitTestEx;
+    BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest) override
+    {
+        THitTest hitTest;
+        BOOL bResult = HitTestEx(point, &hitTest);
+        if (bResult && pHitTest)
+            *pHitTest = (const QKV_CALENDAR_HITTESTINFO&)hitTest;
+        return bResult;
+    }
+    // The first day whose hit test succeeds gives its index and itself.
+    virtual BOOL HitTestEx(CPoint point, THitTest* pHitTest)
+    {
+        if (!pHitTest)
+            return FALSE;
+        for (int i = 0; i < m_arDays.GetCount(); i++)
+        {
+            TDay* pDay = m_arDays.GetAt(i);
+            if (pDay && pDay->HitTestEx(point, pHitTest))
+            {
+                pHitTest->nDay = i;
+                pHitTest->pViewDay = pDay;
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+
+protected:
+    CQKVCalendarPtrCollectionT<TDay> m_arDays;
+    int m_nViewType;
+};

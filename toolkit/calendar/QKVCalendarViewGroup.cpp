@@ -1,0 +1,201 @@
+#include "calendar/QKVCalendarViewGroup.h"
+
+#include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarView.h"
+#include "calendar/QKVCalendarViewDay.h"
+#include "calendar/QKVCalendarViewEvent.h"
+
+#include <algorithm>
+
+CQKVCalendarViewGroup::CQKVCalendarViewGroup() : m_pResources(new CQKVCalendarResources())
+{
+}
+
+CQKVCalendarViewGroup::~CQKVCalendarViewGroup()
+{
+    if (m_pResources)
+        m_pResources->InternalRelease();
+}
+
+CQKVCalendarWMHandler* CQKVCalendarViewGroup::GetChildHandlerAt(int nIndex)
+{
+    return GetViewEvent_(nIndex);
+}
+
+CQKVCalendarData* CQKVCalendarViewGroup::GetDataProvider()
+{
+    if (!m_pResources || m_pResources->GetCount() == 0)
+        return NULL;
+    CQKVCalendarResource* pResource = m_pResources->GetAt(0);
+    return pResource ? pResource->GetDataProvider() : NULL;
+}
+
+void CQKVCalendarViewGroup::AddResource(CQKVCalendarResource* pResource, BOOL bWeakRef)
+{
+    // The collection releases what it holds, so it always holds a counted reference.
+    if (pResource && m_pResources)
+        m_pResources->Add(pResource, bWeakRef);
+}
+
+void CQKVCalendarViewGroup::SetResources(CQKVCalendarResources* pResources)
+{
+    if (!m_pResources)
+        return;
+    if (pResources)
+        m_pResources->ReplaceWith(pResources);
+    else
+        m_pResources->RemoveAll();
+}
+
+UINT CQKVCalendarViewGroup::GetScheduleID()
+{
+    if (!m_pResources || m_pResources->GetCount() == 0)
+        return 0;
+    CQKVCalendarResource* pResource = m_pResources->GetAt(0);
+    CDWordArray* pIDs = pResource ? pResource->GetScheduleIDs() : NULL;
+    return pIDs && pIDs->GetSize() > 0 ? (UINT)pIDs->GetAt(0) : 0;
+}
+
+void CQKVCalendarViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
+{
+    m_rcGroup = rcGroup;
+    for (int i = 0; i < GetViewEventsCount(); i++)
+    {
+        if (CQKVCalendarViewEvent* pViewEvent = GetViewEvent_(i))
+            pViewEvent->AdjustLayout(pDC, rcGroup, i);
+    }
+}
+
+void CQKVCalendarViewGroup::AdjustLayout2(CDC* pDC, const CRect& rcGroup)
+{
+    m_rcGroup = rcGroup;
+    for (int i = 0; i < GetViewEventsCount(); i++)
+    {
+        if (CQKVCalendarViewEvent* pViewEvent = GetViewEvent_(i))
+            pViewEvent->AdjustLayout2(pDC, rcGroup, i);
+    }
+}
+
+void CQKVCalendarViewGroup::Draw(CDC* pDC)
+{
+    for (int i = 0; i < GetViewEventsCount(); i++)
+    {
+        CQKVCalendarViewEvent* pViewEvent = GetViewEvent_(i);
+        if (pViewEvent && pViewEvent->IsVisible())
+            pViewEvent->Draw(pDC);
+    }
+}
+
+int CQKVCalendarViewGroup::GetGroupIndex()
+{
+    CQKVCalendarViewDay* pDay = GetViewDay_();
+    if (!pDay)
+        return -1;
+    for (int i = 0; i < pDay->GetViewGroupsCount(); i++)
+    {
+        if (pDay->GetViewGroup_(i) == this)
+            return i;
+    }
+    return -1;
+}
+
+CString CQKVCalendarViewGroup::GetCaption()
+{
+    CString strCaption;
+    if (!m_pResources)
+        return strCaption;
+    for (int i = 0; i < m_pResources->GetCount(); i++)
+    {
+        CQKVCalendarResource* pResource = m_pResources->GetAt(i);
+        if (!pResource)
+            continue;
+        // The separator depends only on the text built so far.
+        if (!strCaption.IsEmpty())
+            strCaption += _T(", ");
+        strCaption += pResource->GetName();
+    }
+    CQKVCalendarViewDay* pDay = GetViewDay_();
+    CQKVCalendarView* pView = pDay ? pDay->GetView_() : NULL;
+    if (pView && pView->GetCalendarControl())
+        pView->SendNotification(QKV_NC_CALENDAR_GET_GROUP_CAPTION, (WPARAM)this, (LPARAM)&strCaption);
+    return strCaption;
+}
+
+CQKVCalendarViewEvent* CQKVCalendarViewGroup::FindViewEvent(CQKVCalendarEvent* pEvent)
+{
+    if (!pEvent)
+        return NULL;
+    for (int i = 0; i < GetViewEventsCount(); i++)
+    {
+        CQKVCalendarViewEvent* pViewEvent = GetViewEvent_(i);
+        CQKVCalendarEvent* pShown = pViewEvent ? pViewEvent->GetEvent() : NULL;
+        if (pShown && pEvent->IsEqualIDs(pShown) && pEvent->IsEqualStartEnd(pShown))
+            return pViewEvent;
+    }
+    return NULL;
+}
+
+CQKVCalendarViewEvent* CQKVCalendarViewGroup::GetViewEventByPlace(int nPlace)
+{
+    for (int i = 0; i < GetViewEventsCount(); i++)
+    {
+        CQKVCalendarViewEvent* pViewEvent = GetViewEvent_(i);
+        if (pViewEvent && pViewEvent->GetEventPlaceNumber() == nPlace)
+            return pViewEvent;
+    }
+    return NULL;
+}
+
+CQKVCalendarControl* CQKVCalendarViewGroup::GetCalendarControl()
+{
+    CQKVCalendarViewDay* pDay = GetViewDay_();
+    return pDay ? pDay->GetCalendarControl() : NULL;
+}
+
+void CQKVCalendarViewGroup::ExchangeEventPlace(CQKVCalendarViewEvent* pViewEvent, int nNewPlace)
+{
+    if (!pViewEvent || pViewEvent->GetEventPlaceNumber() == nNewPlace)
+        return;
+    int nOldPlace = pViewEvent->GetEventPlaceNumber();
+    if (CQKVCalendarViewEvent* pHolder = GetViewEventByPlace(nNewPlace))
+        pHolder->SetEventPlaceNumber(nOldPlace);
+    pViewEvent->SetEventPlaceNumber(nNewPlace);
+}
+
+UINT CQKVCalendarViewGroup::SetTimer(UINT uElapse)
+{
+    CQKVCalendarViewDay* pDay = GetViewDay_();
+    return pDay ? pDay->SetTimer(uElapse) : 0;
+}
+
+void CQKVCalendarViewGroup::KillTimer(UINT nIDEvent)
+{
+    if (CQKVCalendarViewDay* pDay = GetViewDay_())
+        pDay->KillTimer(nIDEvent);
+}
+
+LRESULT CQKVCalendarViewGroup::OnPrePopulate(CQKVCalendarEvents* pEvents)
+{
+    CQKVCalendarViewDay* pDay = GetViewDay_();
+    CQKVCalendarView* pView = pDay ? pDay->GetView_() : NULL;
+    if (!pView || !pView->GetCalendarControl())
+        return 0;
+    return pView->SendNotification(QKV_NC_CALENDAR_PREPOPULATE, (WPARAM)this, (LPARAM)pEvents);
+}
+
+int CQKVCalendarViewGroup::GetBusyStatus(COleDateTime dtTime)
+{
+    int nStatus = -1;
+    for (int i = 0; i < GetViewEventsCount(); i++)
+    {
+        CQKVCalendarViewEvent* pViewEvent = GetViewEvent_(i);
+        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+        if (!pEvent || !pViewEvent->IsMultidayEvent())
+            continue;
+        if (pEvent->IsAllDayEvent() || (pEvent->GetStartTime() <= dtTime && dtTime <= pEvent->GetEndTime()))
+            nStatus = std::max(nStatus, pEvent->GetBusyStatus());
+    }
+    return nStatus;
+}
