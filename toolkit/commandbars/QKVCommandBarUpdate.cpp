@@ -109,8 +109,13 @@ void CQKVCommandBar::OnUpdateCmdUI()
             continue;
         if (!bCustomize)
         {
+            // A submenu or drop-down has no command of its own: its id (a popup's "\t120") may be updated by a
+            // handler, but a missing handler does not disable the whole submenu.
+            BOOL bOpensOnly = (pControl->GetType() == qkvControlTypePopup ||
+                               pControl->GetType() == qkvControlTypeButtonPopup) &&
+                              pControl->GetCommandBar() != NULL;
             if (state.m_nID != 0 && pRouteTarget)
-                state.DoUpdate(pRouteTarget, bDisableIfNoHandler);
+                state.DoUpdate(pRouteTarget, bDisableIfNoHandler && !bOpensOnly);
         }
         else if (pControl->m_bEnabled != -1)
         {

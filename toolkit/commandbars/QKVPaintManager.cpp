@@ -263,6 +263,9 @@ void CQKVPaintManager::UpdateColors()
     CQKVColorManager* pColorManager = QKVGetColorManager();
     for (int i = 0; i < QKV_COLOR_COUNT; i++)
         m_arrColor[i].SetStandardValue(pColorManager->GetColor(i));
+    // The last entry is the themes' own: unset unless the application overrides it.
+    if (pColorManager->GetColor(62) == pColorManager->GetStandardColor(62))
+        m_arrColor[62].SetStandardValue((COLORREF)-1);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -9,7 +9,10 @@
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControl.h"
 #include "commandbars/QKVControls.h"
+#include "commandbars/QKVMenuBar.h"
 #include "commandbars/QKVPaintManager.h"
+#include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVToolBar.h"
 
 #include <functional>
 #include <vector>

@@ -1,5 +1,4 @@
-// Pictures of the command bars: the system-command icons of the menu bar's MDI buttons and the cursor
-// that resizes a control while the bars are customised.
+// Pictures of the command bars: the system-command icons of the menu bar's MDI buttons.
 #include "ArtOutput.h"
 
 using namespace art;
@@ -39,29 +38,4 @@ ART_FAMILY(CommandBars)
 
     out.Bitmap("Toolkit", "QKV_IDB_MENUBAR_ICONS", "commandbars/MenuBarIcons.bmp",
                Canvas::StackH({restore, minimize, maximize, close}));
-
-    // The horizontal resize cursor: a vertical bar with arrows to the left and the right, hot spot in its
-    // middle.
-    Canvas cursor(32, 32);
-    cursor.Pattern(4, 8,
-                   {
-                       "           ....           ",
-                       "           .##.           ",
-                       "           .##.           ",
-                       "           .##.           ",
-                       "     .     .##.     .     ",
-                       "    .#.    .##.    .#.    ",
-                       "   .##.    .##.    .##.   ",
-                       "  .###......##......###.  ",
-                       " .######################. ",
-                       "  .###......##......###.  ",
-                       "   .##.    .##.    .##.   ",
-                       "    .#.    .##.    .#.    ",
-                       "     .     .##.     .     ",
-                       "           .##.           ",
-                       "           .##.           ",
-                       "           ....           ",
-                   },
-                   {{'#', kBlack}, {'.', kWhite}});
-    out.Cursor("Toolkit", "QKV_IDC_HRESIZE", "commandbars/HResize.cur", cursor, 16, 16);
 }
