@@ -70,12 +70,29 @@ CQKVCommandBars* CQKVControls::GetCommandBars() const
 // ---------------------------------------------------------------------------------------------------------------
 // Inserting
 
+namespace
+{
+BOOL IsSpecialButtonId(int nId)
+{
+    return nId == QKV_ID_TOOLBAR_EXPAND || nId == QKV_ID_TOOLBAR_HIDE;
+}
+} // namespace
+
 CQKVControl* CQKVControls::InsertControlAt(CQKVControl* pControl, int nIndex)
 {
     if (!pControl)
         return NULL;
     if (nIndex < 0 || nIndex > GetCount())
+    {
+        // Appending: a tool bar's close and expand buttons stay last.
         nIndex = GetCount();
+        if (!IsSpecialButtonId(pControl->GetID()))
+        {
+            while (nIndex > 0 && m_arrControls[nIndex - 1]->IsTemporary() &&
+                   IsSpecialButtonId(m_arrControls[nIndex - 1]->GetID()))
+                nIndex--;
+        }
+    }
     m_arrControls.InsertAt(nIndex, pControl);
     OnControlAdded(pControl);
     return pControl;

@@ -410,6 +410,9 @@ CSize CQKVToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
     CSize sz;
     if (!m_bShowExpandButton)
     {
+        // A button made while the bar still showed it stays out of the layout.
+        if (CQKVControl* pExpand = m_pControls->FindControlById(QKV_ID_TOOLBAR_EXPAND))
+            pExpand->SetHideFlag(qkvHideGeneric, TRUE);
         sz = m_pControls->CalcDynamicSize(&dc, nLength, dwMode, rcBorder, nWidth);
     }
     else
@@ -484,6 +487,11 @@ CSize CQKVToolBar::CalcDynamicLayout(int nLength, DWORD dwMode)
     CQKVControl* pHide = m_bCloseable ? EnsureSpecialButton(QKV_ID_TOOLBAR_HIDE) : NULL;
     CQKVCommandBars* pCommandBars = GetCommandBars();
     CQKVControl* pExpand = (m_bShowExpandButton && pCommandBars) ? EnsureSpecialButton(QKV_ID_TOOLBAR_EXPAND) : NULL;
+    if (!pExpand)
+    {
+        if (CQKVControl* pOld = m_pControls->FindControlById(QKV_ID_TOOLBAR_EXPAND))
+            pOld->SetHideFlag(qkvHideGeneric, TRUE);
+    }
 
     CSize sz;
     if (m_barType == qkvBarTypePopup)
