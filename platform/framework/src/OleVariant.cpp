@@ -1,6 +1,7 @@
 // COleVariant and COleCurrency: owning wrappers over VARIANT and CY, with the classic archive forms.
 #include <framework/OleVariant.h>
 #include <framework/Archive.h>
+#include <framework/Collections.h>
 #include <framework/Exceptions.h>
 
 #include "ArchiveElements.h"
@@ -357,6 +358,28 @@ COleVariant::COleVariant(const COleDateTime& timeSrc)
     VariantInit(this);
     vt = VT_DATE;
     date = timeSrc.m_dt;
+}
+
+COleVariant::COleVariant(const CByteArray& arrSrc)
+{
+    VariantInit(this);
+    SAFEARRAY* pArray = SafeArrayCreateVector(VT_UI1, 0, (ULONG)arrSrc.GetSize());
+    if (pArray == NULL)
+        AfxThrowMemoryException();
+    if (arrSrc.GetSize() > 0)
+    {
+        void* pData = NULL;
+        HRESULT hr = SafeArrayAccessData(pArray, &pData);
+        if (FAILED(hr))
+        {
+            SafeArrayDestroy(pArray);
+            AfxCheckError(hr);
+        }
+        memcpy(pData, arrSrc.GetData(), (size_t)arrSrc.GetSize());
+        SafeArrayUnaccessData(pArray);
+    }
+    vt = VT_ARRAY | VT_UI1;
+    parray = pArray;
 }
 
 const COleVariant& COleVariant::operator=(const VARIANT& varSrc)
