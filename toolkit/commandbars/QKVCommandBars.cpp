@@ -575,9 +575,7 @@ void CQKVCommandBars::NoteCommandUsed(UINT nId)
 UINT CQKVCommandBars::GetActiveDocTemplate() const
 {
     // Only MDI frames switch menus by document template.
-    if (!QKVIsMDIFrameSite(m_pFrame))
-        return 0;
-    return m_nDefaultMenuID;
+    return QKVGetActiveDocTemplateId(m_pFrame, m_nDefaultMenuID);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

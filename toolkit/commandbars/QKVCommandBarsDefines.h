@@ -5,6 +5,7 @@
 #include <framework/Core.h>
 #include <framework/Object.h>
 #include <framework/String.h>
+#include <framework/FrameworkRes.h>
 
 class CMenu;
 class CQKVControl;
@@ -160,39 +161,13 @@ enum QKVSpecialKey
 #define QKV_ID_RESETTOOLBAR 9123
 #define QKV_ID_MENUBAR 1
 
-// The framework's control-bar alignment and border styles, which the dock bars carry.
-#ifndef CBRS_ALIGN_LEFT
-#define CBRS_ALIGN_LEFT 0x1000L
-#define CBRS_ALIGN_TOP 0x2000L
-#define CBRS_ALIGN_RIGHT 0x4000L
-#define CBRS_ALIGN_BOTTOM 0x8000L
-#define CBRS_ALIGN_ANY 0xF000L
-#define CBRS_BORDER_LEFT 0x0100L
-#define CBRS_BORDER_TOP 0x0200L
-#define CBRS_BORDER_RIGHT 0x0400L
-#define CBRS_BORDER_BOTTOM 0x0800L
-#endif
-
-// WM_FLOATSTATUS codes.
-#ifndef FS_SYNCACTIVE
-#define FS_SHOW 0x01
-#define FS_HIDE 0x02
-#define FS_ACTIVATE 0x04
-#define FS_DEACTIVATE 0x08
-#define FS_ENABLE 0x10
-#define FS_DISABLE 0x20
-#define FS_SYNCACTIVE 0x40
-#endif
-
-// The framework's help command.
-#define QKV_ID_HELP 0xE146
-
-// Dock-bar window ids.
-#define QKV_IDW_DOCKBAR_TOP 0xE81B
-#define QKV_IDW_DOCKBAR_LEFT 0xE81C
-#define QKV_IDW_DOCKBAR_RIGHT 0xE81D
-#define QKV_IDW_DOCKBAR_BOTTOM 0xE81E
-#define QKV_IDW_REBAR 0xE804
+// The framework's help command, dock-bar and rebar window ids (the CBRS_ and FS_ styles come with them).
+#define QKV_ID_HELP ID_HELP
+#define QKV_IDW_DOCKBAR_TOP AFX_IDW_DOCKBAR_TOP
+#define QKV_IDW_DOCKBAR_LEFT AFX_IDW_DOCKBAR_LEFT
+#define QKV_IDW_DOCKBAR_RIGHT AFX_IDW_DOCKBAR_RIGHT
+#define QKV_IDW_DOCKBAR_BOTTOM AFX_IDW_DOCKBAR_BOTTOM
+#define QKV_IDW_REBAR AFX_IDW_REBAR
 
 // Notification codes that controls send through QKVWM_CONTROLEVENT.
 #define QKV_CBN_EXECUTE 100
