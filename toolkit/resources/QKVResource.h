@@ -4,3 +4,4 @@
 #include "QKVCommonResource.h"
 #include "QKVCalendarResource.h"
 #include "QKVCommandBarsResource.h"
+#include "QKVTabManagerResource.h"

@@ -774,19 +774,25 @@ CString COleCurrency::Format(DWORD dwFlags, LCID lcid) const
 // ---------------------------------------------------------------------------------------------
 // Archive forms
 
-CArchive& AFXAPI operator<<(CArchive& ar, COleVariant varSrc)
+BOOL AFXAPI AfxIsArchivableVariantType(VARTYPE vt)
 {
-    const VARIANT& v = varSrc;
-    // Check first so that nothing is written for a type that has no stored form.
-    switch (v.vt)
+    switch (vt)
     {
     case VT_EMPTY: case VT_NULL: case VT_UI1: case VT_I1: case VT_I2: case VT_UI2: case VT_BOOL:
     case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_ERROR: case VT_R4: case VT_R8:
     case VT_DATE: case VT_CY: case VT_I8: case VT_UI8: case VT_BSTR:
-        break;
+        return TRUE;
     default:
-        AfxThrowOleException(E_INVALIDARG);
+        return FALSE;
     }
+}
+
+CArchive& AFXAPI operator<<(CArchive& ar, COleVariant varSrc)
+{
+    const VARIANT& v = varSrc;
+    // Check first so that nothing is written for a type that has no stored form.
+    if (!AfxIsArchivableVariantType(v.vt))
+        AfxThrowOleException(E_INVALIDARG);
     ar << (WORD)v.vt;
     switch (v.vt)
     {
@@ -839,7 +845,7 @@ CArchive& AFXAPI operator<<(CArchive& ar, COleVariant varSrc)
 
 CArchive& AFXAPI operator>>(CArchive& ar, COleVariant& varSrc)
 {
-    varSrc.Clear();
+    // varSrc changes only once the whole value has been read.
     WORD vt;
     ar >> vt;
     VARIANT v;

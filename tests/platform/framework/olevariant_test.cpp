@@ -399,10 +399,10 @@ TEST(COleVariant, ArchiveRejectsTypesWithoutAStoredForm)
     EXPECT_EQ(0u, file.GetLength());
     dispatch.vt = VT_EMPTY;
 
-    // Loading an unknown type leaves the variant empty.
+    // Loading an unknown type leaves the variant as it was.
     COleVariant loaded(L"old");
     EXPECT_EQ(E_INVALIDARG, OleError([&] { Load({0x09, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}, [&](CArchive& ar) { ar >> loaded; }); }));
-    EXPECT_EQ(VT_EMPTY, loaded.vt);
+    EXPECT_TRUE(loaded == COleVariant(L"old"));
 
     // A string shorter than its stored length is the end of the data.
     int cause = -1;
@@ -416,7 +416,7 @@ TEST(COleVariant, ArchiveRejectsTypesWithoutAStoredForm)
         e->Delete();
     }
     EXPECT_EQ(CArchiveException::endOfFile, cause);
-    EXPECT_EQ(VT_EMPTY, loaded.vt);
+    EXPECT_TRUE(loaded == COleVariant(L"old"));
 }
 
 TEST(COleVariant, CollectionsStoreEachElementInItsArchiveForm)

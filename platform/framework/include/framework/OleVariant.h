@@ -154,6 +154,8 @@ public:
 // A currency is its status as a LONG, then the low and high halves.
 CArchive& AFXAPI operator<<(CArchive& ar, COleVariant varSrc);
 CArchive& AFXAPI operator>>(CArchive& ar, COleVariant& varSrc);
+// TRUE for the variant types listed above, which have an archive form.
+BOOL AFXAPI AfxIsArchivableVariantType(VARTYPE vt);
 CArchive& AFXAPI operator<<(CArchive& ar, COleCurrency curSrc);
 CArchive& AFXAPI operator>>(CArchive& ar, COleCurrency& curSrc);
 
