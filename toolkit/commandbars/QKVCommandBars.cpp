@@ -1126,7 +1126,10 @@ BOOL CQKVCommandBars::PreTranslateFrameMessage(MSG* pMsg)
             ShowKeyboardCues(FALSE);
         break;
     }
-    if ((pMsg->message == WM_CONTEXTMENU || pMsg->message == WM_SYSKEYUP) && bTracked)
+    // Wine posts the release of Alt as WM_KEYUP where Windows posts WM_SYSKEYUP: both are taken, or the
+    // frame's default handling would see "Alt alone" and reactivate the menu bar over the open popup.
+    BOOL bAltUp = pMsg->message == WM_SYSKEYUP || (pMsg->message == WM_KEYUP && pMsg->wParam == VK_MENU);
+    if ((pMsg->message == WM_CONTEXTMENU || bAltUp) && bTracked)
     {
         QKVGetThreadKeyboardManager()->ProcessKeyboardHooks(WM_CONTEXTMENU, pMsg->wParam, pMsg->lParam);
         return TRUE;

@@ -44,6 +44,9 @@ void CQKVCommandIdMap::Exchange(CQKVPropExchange* pPX, LPCTSTR lpszName)
 {
     if (pPX->IsAllowBlobValues())
     {
+        // The map's own loading adds to what it holds: the saved set replaces the current one.
+        if (pPX->IsLoading())
+            RemoveAll();
         QKVExchangeSerialize(pPX, lpszName, this);
         return;
     }
