@@ -23,6 +23,7 @@
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/QKVPaintManager.h"
 #include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVReBar.h"
 #include "commandbars/QKVShortcutManager.h"
 #include "commandbars/QKVToolBar.h"
 #include "QKVResource.h"
@@ -435,16 +436,26 @@ CQKVDockBar* CQKVCommandBars::CanDock(CPoint pt, CQKVDockBar* pMainDock) const
     return NULL;
 }
 
+// The site's rebar (window id AFX_IDW_REBAR) when it is one of ours.
+static CQKVReBar* SiteReBar(CWnd* pSite)
+{
+    HWND hWndSite = pSite ? pSite->GetSafeHwnd() : NULL;
+    HWND hWndReBar = hWndSite ? ::GetDlgItem(hWndSite, QKV_IDW_REBAR) : NULL;
+    return hWndReBar ? DYNAMIC_DOWNCAST(CQKVReBar, CWnd::FromHandlePermanent(hWndReBar)) : NULL;
+}
+
 BOOL CQKVCommandBars::AddToReBar(CQKVToolBar* pToolBar)
 {
-    (void)pToolBar;
-    // A rebar host comes with the framework's rebar; without one the bars stay in their dock bars.
-    return FALSE;
+    CQKVReBar* pReBar = SiteReBar(m_pFrame);
+    if (!pReBar || !pToolBar)
+        return FALSE;
+    return pReBar->AddToolBar(pToolBar, RBBS_BREAK | RBBS_GRIPPERALWAYS);
 }
 
 void CQKVCommandBars::RemoveFromReBar(CQKVToolBar* pToolBar)
 {
-    (void)pToolBar;
+    if (CQKVReBar* pReBar = SiteReBar(m_pFrame))
+        pReBar->RemoveToolBar(pToolBar);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

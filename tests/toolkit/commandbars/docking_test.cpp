@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commandbars/QKVDockBar.h"
+#include "commandbars/QKVReBar.h"
 #include "commandbars/commandbars_test_support.h"
 
 using cbtest::CTestSite;
@@ -266,6 +267,45 @@ TEST_F(DockingFixture, ABarThatMayNotFloatStaysDockedAndDragsToAnotherSide)
     pA->SetFlags(0, qkvFlagAlignTop | qkvFlagAlignBottom);
     Drag(pA, {CPoint(rcSite.CenterPoint().x, rcSite.top + 2)}, 0);
     EXPECT_EQ(pBottom, pA->GetDockBar());
+}
+
+TEST_F(DockingFixture, ToolBarsBecomeBandsOfTheSiteReBar)
+{
+    CQKVToolBar* pA = AddBar(_T("A"), 3);
+    pA->SetBarID(77);
+    EXPECT_FALSE(pCommandBars->AddToReBar(pA)) << "the site has no rebar";
+    EXPECT_EQ(pTop, pA->GetDockBar());
+
+    CQKVReBar reBar;
+    ASSERT_TRUE(reBar.Create(&site));
+    ASSERT_TRUE(pCommandBars->AddToReBar(pA));
+    EXPECT_EQ(nullptr, pA->GetDockBar());
+    EXPECT_EQ(-1, pTop->FindBar(pA));
+    EXPECT_FALSE(pA->IsShowGripper()) << "the band has the gripper";
+    EXPECT_EQ(reBar.m_hWnd, ::GetParent(pA->m_hWnd));
+    ASSERT_EQ(1u, reBar.GetReBarCtrl().GetBandCount());
+    REBARBANDINFO rbbi = {};
+    rbbi.cbSize = sizeof(rbbi);
+    rbbi.fMask = RBBIM_ID | RBBIM_STYLE | RBBIM_CHILDSIZE;
+    ASSERT_TRUE(reBar.GetReBarCtrl().GetBandInfo(0, &rbbi));
+    EXPECT_EQ(77u, rbbi.wID);
+    EXPECT_EQ((UINT)(RBBS_BREAK | RBBS_GRIPPERALWAYS), rbbi.fStyle & (RBBS_BREAK | RBBS_GRIPPERALWAYS));
+    CRect rcBar;
+    pA->GetWindowRect(&rcBar);
+    EXPECT_EQ((UINT)rcBar.Height(), rbbi.cyMinChild) << "the band is the bar's docking size";
+    EXPECT_EQ(0, reBar.FindBand(pA));
+    EXPECT_EQ(pA, reBar.GetBandToolBar(0));
+    EXPECT_EQ(nullptr, reBar.GetBandToolBar(1));
+
+    // A custom bar goes to the rebar at once; removing a bar deletes its band.
+    CQKVToolBar* pCustom = pCommandBars->AddCustomBar(_T("Custom"), 400);
+    ASSERT_NE(nullptr, pCustom);
+    EXPECT_EQ(1, reBar.FindBand(pCustom));
+    pCommandBars->Remove(pA);
+    EXPECT_EQ(1u, reBar.GetReBarCtrl().GetBandCount());
+    EXPECT_EQ(0, reBar.FindBand(pCustom));
+    pCommandBars->Remove(pCustom);
+    EXPECT_EQ(0u, reBar.GetReBarCtrl().GetBandCount());
 }
 
 TEST(DockContext, AFloatingBarKeepsTenPixelsOnScreen)
