@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <framework/Controls.h>
+#include <framework/DocTemplate.h>
+#include <framework/Document.h>
+#include <framework/View.h>
 #include <framework/ThreadState.h>
 #include <framework/WinApp.h>
 
@@ -540,5 +543,88 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     EXPECT_FALSE(QKVIsKeyForBarFocusWindow(&msgFrame));
     edit.DestroyWindow();
     pCommandBars->ClosePopups();
+    pFrame->DestroyWindow();
+}
+
+// The document, view and frames of the MDI test are made by name through their run-time classes.
+class CCbMdiDoc : public CDocument
+{
+    DECLARE_DYNCREATE(CCbMdiDoc)
+};
+IMPLEMENT_DYNCREATE(CCbMdiDoc, CDocument)
+
+class CCbMdiView : public CView
+{
+    DECLARE_DYNCREATE(CCbMdiView)
+public:
+    virtual void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CCbMdiView, CView)
+
+class CCbMdiFrame : public CQKVMDIFrameWnd
+{
+public:
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override
+    {
+        cs.dwExStyle |= WS_EX_NOACTIVATE | WS_EX_TOPMOST;
+        cs.style = (cs.style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP;
+        return CQKVMDIFrameWnd::PreCreateWindow(cs);
+    }
+};
+
+TEST(MDIFrame, ControlsFollowTheActiveDocumentTemplate)
+{
+    CScopedApp app;
+    CMultiDocTemplate* pTemplate = new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
+                                                         RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CCbMdiView));
+    app->AddDocTemplate(pTemplate);
+    CCbMdiFrame* pFrame = new CCbMdiFrame();
+    ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
+    app->m_pMainWnd = pFrame;
+    pFrame->SetWindowPos(NULL, 100, 100, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(pFrame->InitCommandBars());
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
+    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
+    ASSERT_NE(nullptr, pMenuBar);
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Standard"), qkvBarTop);
+    ASSERT_TRUE(pBar->LoadToolBar(IDR_TEST_TOOLBAR));
+    // Save belongs to the documents' menu only, Print to every menu but theirs.
+    CQKVControl* pSave = pBar->GetControls()->FindControlById(ID_TEST_SAVE);
+    CQKVControl* pPrint = pBar->GetControls()->FindControlById(ID_TEST_PRINT);
+    pSave->GetDocTemplatesAssigned().SetAt(IDR_TEST_MENU_SECOND, TRUE);
+    pPrint->GetDocTemplatesExcluded().SetAt(IDR_TEST_MENU_SECOND, TRUE);
+
+    // No child: the default menu's id.
+    EXPECT_EQ((UINT)IDR_TEST_MENU, pCommandBars->GetActiveDocTemplate());
+    pBar->OnIdleUpdateCmdUI(TRUE, 0);
+    EXPECT_TRUE(pSave->GetHideFlags() & qkvHideDocTemplate);
+    EXPECT_FALSE(pPrint->GetHideFlags() & qkvHideDocTemplate);
+
+    // A document's child: the template whose shared menu it shows.
+    app->OnFileNew();
+    CMDIChildWnd* pChild = pFrame->MDIGetActive();
+    ASSERT_NE(nullptr, pChild);
+    ASSERT_NE(nullptr, pChild->GetActiveDocument());
+    EXPECT_EQ((UINT)IDR_TEST_MENU_SECOND, pCommandBars->GetActiveDocTemplate());
+    pBar->OnIdleUpdateCmdUI(TRUE, 0);
+    EXPECT_FALSE(pSave->GetHideFlags() & qkvHideDocTemplate);
+    EXPECT_TRUE(pPrint->GetHideFlags() & qkvHideDocTemplate);
+
+    // A child without a document: its own resource id.
+    CMDIChildWnd* pBare = new CMDIChildWnd();
+    ASSERT_TRUE(pBare->Create(NULL, _T("Bare"), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                              pFrame));
+    pBare->m_nIDHelp = 4321;
+    pFrame->MDIActivate(pBare);
+    ASSERT_EQ(pBare, pFrame->MDIGetActive());
+    EXPECT_EQ(4321u, pCommandBars->GetActiveDocTemplate());
+
+    // Any other site has no document templates.
+    cbtest::CTestSite site;
+    ASSERT_TRUE(site.CreateSite(CRect(0, 0, 100, 100)));
+    EXPECT_EQ(0u, site.m_pCommandBars->GetActiveDocTemplate());
+
+    pBare->DestroyWindow();
+    app->CloseAllDocuments(FALSE);
     pFrame->DestroyWindow();
 }
