@@ -1153,27 +1153,28 @@ BOOL CQKVCommandBars::PreTranslateFrameMessage(MSG* pMsg)
 // ---------------------------------------------------------------------------------------------------------------
 // Options persistence
 
-BOOL CQKVCommandBars::SaveOptions(LPCTSTR lpszProfileName)
+// Profile names stay within what the section name has always allowed (247 characters before "-Options"):
+// a longer one is refused rather than cut, so that it never lands in another profile's section.
+BOOL CQKVCommandBars::ExchangeOptions(LPCTSTR lpszProfileName, BOOL bLoading)
 {
     if (!lpszProfileName || lstrlen(lpszProfileName) > 247)
         return FALSE;
     CString strSection;
     strSection.Format(_T("%s-Options"), lpszProfileName);
-    CQKVPropExchangeSection px(FALSE, strSection);
-    px->EmptySection();
+    CQKVPropExchangeSection px(bLoading, strSection);
+    if (!bLoading)
+        px->EmptySection();
     m_pOptions->DoPropExchange(px, TRUE);
     m_pOptions->bDirtyState = FALSE;
     return TRUE;
 }
 
+BOOL CQKVCommandBars::SaveOptions(LPCTSTR lpszProfileName)
+{
+    return ExchangeOptions(lpszProfileName, FALSE);
+}
+
 BOOL CQKVCommandBars::LoadOptions(LPCTSTR lpszProfileName)
 {
-    if (!lpszProfileName || lstrlen(lpszProfileName) > 247)
-        return FALSE;
-    CString strSection;
-    strSection.Format(_T("%s-Options"), lpszProfileName);
-    CQKVPropExchangeSection px(TRUE, strSection);
-    m_pOptions->DoPropExchange(px, TRUE);
-    m_pOptions->bDirtyState = FALSE;
-    return TRUE;
+    return ExchangeOptions(lpszProfileName, TRUE);
 }

@@ -209,6 +209,9 @@ public:
     BOOL SaveOptions(LPCTSTR lpszProfileName);
     BOOL LoadOptions(LPCTSTR lpszProfileName);
 
+private:
+    BOOL ExchangeOptions(LPCTSTR lpszProfileName, BOOL bLoading);
+
 public:
     // The classes instantiated for new bars; an application may replace them before creating bars.
     static CRuntimeClass* m_pToolBarClass;

@@ -217,24 +217,10 @@ BOOL CQKVControl::LoadCaption(UINT nId)
 
 void CQKVControl::SetPrompt(LPCTSTR lpszPrompt)
 {
-    CString strPrompt(lpszPrompt);
-    if (strPrompt.IsEmpty())
-        return;
-
     CString strParts[4];
-    int nParts = 0;
-    int nStart = 0;
-    while (nParts < 4)
-    {
-        int nNewLine = strPrompt.Find(_T('\n'), nStart);
-        if (nNewLine < 0)
-        {
-            strParts[nParts++] = strPrompt.Mid(nStart);
-            break;
-        }
-        strParts[nParts++] = strPrompt.Mid(nStart, nNewLine - nStart);
-        nStart = nNewLine + 1;
-    }
+    int nParts = CQKVControlAction::SplitPrompt(lpszPrompt, strParts);
+    if (nParts == 0)
+        return;
     if (nParts == 1)
     {
         m_strDescription = strParts[0];

@@ -96,14 +96,11 @@ void CQKVControlAction::SetShortcutText(LPCTSTR lpszShortcutText)
     DelayLayoutControls();
 }
 
-// "description\ntooltip\ncaption\nkeyboard tip"; a prompt without newline is both description and tooltip.
-void CQKVControlAction::SetPrompt(LPCTSTR lpszPrompt)
+int AFX_CDECL CQKVControlAction::SplitPrompt(LPCTSTR lpszPrompt, CString strParts[4])
 {
     CString strPrompt(lpszPrompt);
     if (strPrompt.IsEmpty())
-        return;
-
-    CString strParts[4];
+        return 0;
     int nParts = 0;
     int nStart = 0;
     while (nParts < 4)
@@ -117,6 +114,16 @@ void CQKVControlAction::SetPrompt(LPCTSTR lpszPrompt)
         strParts[nParts++] = strPrompt.Mid(nStart, nNewLine - nStart);
         nStart = nNewLine + 1;
     }
+    return nParts;
+}
+
+// "description\ntooltip\ncaption\nkeyboard tip"; a prompt without newline is both description and tooltip.
+void CQKVControlAction::SetPrompt(LPCTSTR lpszPrompt)
+{
+    CString strParts[4];
+    int nParts = CQKVControlAction::SplitPrompt(lpszPrompt, strParts);
+    if (nParts == 0)
+        return;
     if (nParts == 1)
     {
         m_strDescription = strParts[0];

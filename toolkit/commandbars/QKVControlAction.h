@@ -57,6 +57,8 @@ public:
     void SetKeyboardTip(LPCTSTR lpszKeyboardTip) { m_strKeyboardTip = lpszKeyboardTip; }
     // "description\ntooltip\ncaption\nkeyboard tip"; ignored when empty.
     void SetPrompt(LPCTSTR lpszPrompt);
+    // The parts of a prompt ("description\ntooltip\ncaption\nkeyboard tip", at most four); 0 for an empty one.
+    static int AFX_CDECL SplitPrompt(LPCTSTR lpszPrompt, CString strParts[4]);
 
     CQKVCommandBars* GetCommandBars() const;
 

@@ -246,6 +246,8 @@ public:
                                           BOOL bEnabled);
     virtual CSize DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
                                              BOOL bChecked, BOOL bEnabled);
+    CSize DrawButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked, BOOL bEnabled,
+                         BOOL bRadio);
     virtual void FillPopupBarGripper(CDC* pDC, int x, int y, int cx, int cy, BOOL bExpanded)
     {
         (void)pDC; (void)x; (void)y; (void)cx; (void)cy; (void)bExpanded;

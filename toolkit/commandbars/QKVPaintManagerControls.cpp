@@ -563,8 +563,9 @@ CSize CQKVPaintManager::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, 
 // ---------------------------------------------------------------------------------------------------------------
 // Marks and arrows
 
-CSize CQKVPaintManager::DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
-                                                BOOL bChecked, BOOL bEnabled)
+// A check box (theme part 3) or radio button (part 2) mark, themed when the button theme is on.
+CSize CQKVPaintManager::DrawButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked,
+                                       BOOL bEnabled, BOOL bRadio)
 {
     if (!bDraw)
         return CSize(13, 13);
@@ -572,35 +573,27 @@ CSize CQKVPaintManager::DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, 
     {
         int nState = !bEnabled ? 3 : (bPressed && bSelected) ? 2 : bSelected ? 1 : 0;
         nState += 1 + (bChecked == 1 ? 4 : bChecked == 2 ? 8 : 0);
-        m_themeButton.DrawThemeBackground(pDC->GetSafeHdc(), 3, nState, rc, NULL);
+        m_themeButton.DrawThemeBackground(pDC->GetSafeHdc(), bRadio ? 2 : 3, nState, rc, NULL);
     }
     else
     {
-        UINT nState = DFCS_BUTTONCHECK | (bChecked ? DFCS_CHECKED : 0) | (bPressed ? DFCS_PUSHED : 0) |
-                      ((!bEnabled || bChecked == 2) ? DFCS_INACTIVE : 0);
+        UINT nState = (bRadio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK) | (bChecked ? DFCS_CHECKED : 0) |
+                      (bPressed ? DFCS_PUSHED : 0) | ((!bEnabled || bChecked == 2) ? DFCS_INACTIVE : 0);
         pDC->DrawFrameControl(rc, DFC_BUTTON, nState);
     }
     return CSize(13, 13);
 }
 
+CSize CQKVPaintManager::DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
+                                                BOOL bChecked, BOOL bEnabled)
+{
+    return DrawButtonMark(pDC, rc, bDraw, bSelected, bPressed, bChecked, bEnabled, FALSE);
+}
+
 CSize CQKVPaintManager::DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
                                                    BOOL bChecked, BOOL bEnabled)
 {
-    if (!bDraw)
-        return CSize(13, 13);
-    if (m_bThemedCheckBox && m_themeButton.IsAppThemed())
-    {
-        int nState = !bEnabled ? 3 : (bPressed && bSelected) ? 2 : bSelected ? 1 : 0;
-        nState += 1 + (bChecked == 1 ? 4 : bChecked == 2 ? 8 : 0);
-        m_themeButton.DrawThemeBackground(pDC->GetSafeHdc(), 2, nState, rc, NULL);
-    }
-    else
-    {
-        UINT nState = DFCS_BUTTONRADIO | (bChecked ? DFCS_CHECKED : 0) | (bPressed ? DFCS_PUSHED : 0) |
-                      ((!bEnabled || bChecked == 2) ? DFCS_INACTIVE : 0);
-        pDC->DrawFrameControl(rc, DFC_BUTTON, nState);
-    }
-    return CSize(13, 13);
+    return DrawButtonMark(pDC, rc, bDraw, bSelected, bPressed, bChecked, bEnabled, TRUE);
 }
 
 void CQKVPaintManager::DrawCheckMark(CDC* pDC, CRect rcCheck, BOOL bEnabled, COLORREF clr)
