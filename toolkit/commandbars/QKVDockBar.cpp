@@ -632,16 +632,8 @@ BOOL CQKVDockContext::Track()
     while (::GetCapture() == hWnd)
     {
         MSG msg;
-        if (::PeekMessage(&msg, NULL, WM_PAINT, WM_PAINT, PM_REMOVE))
-        {
-            ::DispatchMessage(&msg);
-            continue;
-        }
-        if (!::GetMessage(&msg, NULL, 0, 0))
-        {
-            ::PostQuitMessage((int)msg.wParam);
+        if (!QKVGetCaptureLoopMessage(&msg, hWnd))
             break;
-        }
         if (msg.message == WM_LBUTTONUP)
             break;
         if (msg.message == WM_MOUSEMOVE)

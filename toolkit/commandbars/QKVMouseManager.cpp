@@ -465,3 +465,17 @@ LRESULT CALLBACK CQKVKeyboardManager::CallWndProc(int nCode, WPARAM wParam, LPAR
     }
     return ::CallNextHookEx(hHook, nCode, wParam, lParam);
 }
+
+BOOL AFXAPI QKVGetCaptureLoopMessage(MSG* pMsg, HWND hWndCapture)
+{
+    while (::PeekMessage(pMsg, NULL, WM_PAINT, WM_PAINT, PM_REMOVE))
+        ::DispatchMessage(pMsg);
+    if (::GetCapture() != hWndCapture)
+        return FALSE;
+    if (!::GetMessage(pMsg, NULL, 0, 0))
+    {
+        ::PostQuitMessage((int)pMsg->wParam);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -108,3 +108,8 @@ protected:
 // The calling thread's managers, made on first use (a resource exception when that fails).
 CQKVMouseManager* AFXAPI QKVGetThreadMouseManager();
 CQKVKeyboardManager* AFXAPI QKVGetThreadKeyboardManager();
+
+// The next message of a loop while hWndCapture holds the mouse capture: pending paints are dispatched first,
+// and a WM_QUIT is posted again for the outer loop. FALSE when the loop must end (the capture went meanwhile,
+// or the quit message).
+BOOL AFXAPI QKVGetCaptureLoopMessage(MSG* pMsg, HWND hWndCapture);

@@ -1186,16 +1186,8 @@ void CQKVPopupBar::TrackTearOff()
     while (::GetCapture() == hWnd)
     {
         MSG msg;
-        if (::PeekMessage(&msg, NULL, WM_PAINT, WM_PAINT, PM_REMOVE))
-        {
-            ::DispatchMessage(&msg);
-            continue;
-        }
-        if (!::GetMessage(&msg, NULL, 0, 0))
-        {
-            ::PostQuitMessage((int)msg.wParam);
+        if (!QKVGetCaptureLoopMessage(&msg, hWnd))
             break;
-        }
         if (msg.message == WM_LBUTTONUP || (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE))
             break;
         if (msg.message == WM_MOUSEMOVE)
