@@ -563,7 +563,7 @@ CSize CQKVPaintManager::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, 
 // ---------------------------------------------------------------------------------------------------------------
 // Marks and arrows
 
-// A check box (theme part 3) or radio button (part 2) mark, themed when the button theme is on.
+// A check box or radio button mark (the button theme's parts 3 and 2), themed when that theme is on.
 CSize CQKVPaintManager::DrawButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed, BOOL bChecked,
                                        BOOL bEnabled, BOOL bRadio)
 {
