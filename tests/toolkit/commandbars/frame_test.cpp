@@ -1,6 +1,7 @@
 // A real frame window with command bars: the menu bar and two tool bars from resources in the frame's
 // layout, the command states from the frame's handlers, accessibility, print preview, the options kept
-// under the profile name, a frame without command bars, and the keys and clicks of an active frame.
+// under the profile name, a frame without command bars, the keys and clicks of an active frame, and an MDI
+// frame (document templates, the buttons of a maximised child).
 #include <gtest/gtest.h>
 
 #include <framework/Controls.h>
@@ -572,7 +573,7 @@ public:
     }
 };
 
-TEST(MDIFrame, ControlsFollowTheActiveDocumentTemplate)
+TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
 {
     CScopedApp app;
     CMultiDocTemplate* pTemplate = new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
@@ -609,6 +610,22 @@ TEST(MDIFrame, ControlsFollowTheActiveDocumentTemplate)
     pBar->OnIdleUpdateCmdUI(TRUE, 0);
     EXPECT_FALSE(pSave->GetHideFlags() & qkvHideDocTemplate);
     EXPECT_TRUE(pPrint->GetHideFlags() & qkvHideDocTemplate);
+
+    // A maximised child puts its minimise, restore and close buttons (Marlett glyphs) on the menu bar.
+    auto hasButton = [&](UINT nId) { return pMenuBar->GetControls()->FindControlById(nId) != NULL; };
+    pFrame->MDIMaximize(pChild);
+    cbtest::Pump(1000, [&] { return hasButton(QKV_ID_MENUBAR_CLOSE); });
+    ASSERT_TRUE(hasButton(QKV_ID_MENUBAR_CLOSE));
+    ASSERT_TRUE(hasButton(QKV_ID_MENUBAR_RESTORE));
+    ASSERT_TRUE(hasButton(QKV_ID_MENUBAR_MINIMIZE));
+    EXPECT_STREQ(_T("r"), pMenuBar->GetControls()->FindControlById(QKV_ID_MENUBAR_CLOSE)->GetCaption());
+    EXPECT_STREQ(_T("2"), pMenuBar->GetControls()->FindControlById(QKV_ID_MENUBAR_RESTORE)->GetCaption());
+    EXPECT_STREQ(_T("0"), pMenuBar->GetControls()->FindControlById(QKV_ID_MENUBAR_MINIMIZE)->GetCaption());
+    pFrame->MDIRestore(pChild);
+    cbtest::Pump(1000, [&] { return !hasButton(QKV_ID_MENUBAR_CLOSE); });
+    EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_CLOSE)) << "restored: the buttons go";
+    EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_RESTORE));
+    EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_MINIMIZE));
 
     // A child without a document: its own resource id.
     CMDIChildWnd* pBare = new CMDIChildWnd();
