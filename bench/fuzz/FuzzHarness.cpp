@@ -335,6 +335,9 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
     {
         counts.nSlow++;
         result = runFailed;
+        // The watchdog looks only now and then: an input just over the second may end before it does.
+        if (!g_run.bSlowSaved.exchange(true))
+            ReportAndSave("slow", "an input ran over a second");
     }
     if (dwElapsed > counts.dwMaxMilliseconds)
         counts.dwMaxMilliseconds = dwElapsed;
