@@ -202,7 +202,7 @@ DWORD WINAPI Watchdog(LPVOID)
         if (!g_run.bRunning.load())
             continue;
         // The start is read before the clock: read after, it may belong to an input begun since,
-        // and the difference wrap round to some 49 days.
+        // and the difference would wrap round to some 49 days.
         const DWORD dwStart = g_run.dwStart.load();
         const DWORD dwNow = GetTickCount();
         const DWORD dwElapsed = (LONG)(dwNow - dwStart) > 0 ? dwNow - dwStart : 0;
