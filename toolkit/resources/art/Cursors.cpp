@@ -41,4 +41,6 @@ Canvas Hand()
 ART_FAMILY(Cursors)
 {
     out.Cursor("Toolkit", "QKV_IDC_HAND", "cursors/Hand.cur", Hand(), 5, 0);
+    // The date picker's own id for it, over its month titles.
+    out.Cursor("Toolkit", "QKV_IDC_DATEPICKER_HAND", "cursors/DatePickerHand.cur", Hand(), 5, 0);
 }
