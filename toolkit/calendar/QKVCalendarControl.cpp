@@ -61,7 +61,7 @@ CQKVCalendarControl::CQKVCalendarControl()
       m_pResourcesNf(NULL), m_pTheme(NULL), m_pPaintManager(NULL), m_pConnect(NULL), m_pOptions(NULL),
       m_uNextTimerID(FIRST_TIMER_ID), m_bEnableToolTips(TRUE), m_bEnableSendNotifications(TRUE),
       m_uPopulateRequest_TimerID(0), m_uRedrawRequest_TimerID(0), m_lcidActiveLocale(0), m_nMouseMode(0),
-      m_bTimelineMode(FALSE), m_nViewType(qkvCalendarDayView)
+      m_nViewType(qkvCalendarDayView), m_bTimelineMode(FALSE), m_nTimelineScale(1), m_bMultiColumnWeekMode(FALSE)
 {
     RegisterWindowClass(NULL);
     m_pConnect = new CQKVNotifyConnection();
@@ -352,6 +352,39 @@ void CQKVCalendarControl::SwitchActiveView(int eViewType)
         AdjustScrollBars(-1);
     for (int i = 0; ptrSelectedEvents && i < ptrSelectedEvents->GetCount(); i++)
         pNewView->SelectEvent(ptrSelectedEvents->GetAt(i)->GetEvent(), TRUE);
+}
+
+void CQKVCalendarControl::ToggleTimelineMode()
+{
+    m_bTimelineMode = !m_bTimelineMode;
+    CQKVCalendarView* pView = GetActiveView();
+    int nType = pView ? pView->GetViewType() : m_nViewType;
+    if (m_bTimelineMode)
+    {
+        switch (nType)
+        {
+        case qkvCalendarDayView: m_nTimelineScale = 1; break;
+        case qkvCalendarWorkWeekView: m_nTimelineScale = 4; break;
+        case qkvCalendarWeekView: m_nTimelineScale = 2; break;
+        case qkvCalendarMonthView: m_nTimelineScale = 3; break;
+        }
+        SwitchActiveView(qkvCalendarTimeLineView);
+        m_nViewType = nType;
+        return;
+    }
+    int nBack = m_nViewType;
+    if (nBack == qkvCalendarTimeLineView)
+    {
+        const int arViewOfScale[] = {qkvCalendarTimeLineView, qkvCalendarDayView, qkvCalendarWeekView,
+                                     qkvCalendarMonthView, qkvCalendarWorkWeekView};
+        nBack = m_nTimelineScale >= 1 && m_nTimelineScale <= 4 ? arViewOfScale[m_nTimelineScale] : nBack;
+    }
+    SwitchActiveView(nBack);
+}
+
+int CQKVCalendarControl::GetTimelineScale()
+{
+    return m_pTimeLineView ? m_nTimelineScale : -1;
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -131,6 +131,11 @@ public:
     // Posts "QKVCalendarSwitchView" with the date's day number.
     virtual void QueueDayViewSwitch(COleDateTime dtDate);
     int GetViewType() const { return m_nViewType; }
+    // Timeline mode on: the timeline view at the scale of the current view; off: back to the view that
+    // matches the scale. The timeline flag is flipped first (callers that flip it themselves re-apply it).
+    virtual void ToggleTimelineMode();
+    // The timeline's scale (1 day, 2 week, 3 month, 4 work week); -1 while the timeline view was never made.
+    virtual int GetTimelineScale();
 
     // --- drawing -------------------------------------------------------------------------------------
     virtual int GetPaintTheme();
@@ -305,6 +310,10 @@ protected:
     UINT m_uRedrawRequest_TimerID;
     LCID m_lcidActiveLocale;
     int m_nMouseMode;
-    BOOL m_bTimelineMode;
-    int m_nViewType;
+    int m_nViewType;   // in timeline mode, the type to return to
+
+public:
+    BOOL m_bTimelineMode;         // the timeline view is in front
+    int m_nTimelineScale;         // the scale chosen when timeline mode was entered
+    BOOL m_bMultiColumnWeekMode;  // the week is shown as seven day-view columns
 };
