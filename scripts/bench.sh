@@ -2,6 +2,8 @@
 # Builds the benchmark programs optimised (a build folder of their own) and runs them under Wine.
 #   scripts/bench.sh                       # every benchmark with its default sizes
 #   scripts/bench.sh provider_bench 100000 # one benchmark, with its own arguments
+#   scripts/bench.sh fuzz_calendar calendar-binary 1 100000   # a fuzz program (bench/fuzz/README.md)
+# The fuzz programs are built every time but run only when named.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PREFIX=$("$ROOT/scripts/deps.sh" | tail -n1)
@@ -9,12 +11,13 @@ BUILD=${DUNMARROW_BENCH_BUILD:-$ROOT/build-bench}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DDUNMARROW_PREFIX="$PREFIX" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-BENCHES=(recurrence_bench provider_bench database_bench styleimages_bench)
+BENCHES=(recurrence_bench provider_bench database_bench styleimages_bench mapi_bench tabmanager_bench)
 if [ $# -gt 0 ]; then
   BENCHES=("$1")
   shift
 fi
-cmake --build "$BUILD" --target "${BENCHES[@]}"
+FUZZERS=(fuzz_framework fuzz_common fuzz_calendar)
+cmake --build "$BUILD" --target "${BENCHES[@]}" "${FUZZERS[@]}"
 for bench in "${BENCHES[@]}"; do
   echo "== $bench"
   "$ROOT/scripts/wine-run" "$BUILD/bench/$bench.exe" "$@"

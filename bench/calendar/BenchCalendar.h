@@ -10,23 +10,10 @@
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
 
+#include "../BenchTiming.h"
+
 namespace
 {
-inline double Now()
-{
-    static LARGE_INTEGER freq = {};
-    if (!freq.QuadPart)
-        QueryPerformanceFrequency(&freq);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)freq.QuadPart;
-}
-
-inline const char* Verdict(double dValue, double dTarget)
-{
-    return dValue <= dTarget ? "ok" : "MISSED";
-}
-
 struct Populated
 {
     int nSingles = 0;

@@ -100,6 +100,28 @@ TEST(PlatformSmoke, TextIsMeasuredAndDrawnInMemoryDC)
     DeleteDC(dc);
 }
 
+// The faces the toolkit draws with (Tahoma for text, Marlett for glyphs such as arrows and caption buttons) are
+// installed: a missing face would silently be replaced by another.
+TEST(PlatformSmoke, TahomaAndMarlettResolve)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    const struct { const wchar_t* face; BYTE charset; } faces[] = {
+        {L"Tahoma", DEFAULT_CHARSET}, {L"Tahoma", ANSI_CHARSET}, {L"Marlett", SYMBOL_CHARSET}};
+    for (const auto& f : faces)
+    {
+        HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, f.charset, 0, 0, 0, 0, f.face);
+        ASSERT_NE(font, nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        wchar_t face[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, face);
+        EXPECT_STREQ(f.face, face) << "charset " << int(f.charset);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
+}
+
 void PutBE32(std::vector<unsigned char>& out, uLong v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)

@@ -103,8 +103,11 @@ inline std::string ReadWholeFile(const std::wstring& strPath)
     return strData;
 }
 
-// Installs the printer once per prefix and makes it the default; true when it is ready.
-inline bool EnsureTestPrinter()
+// Installs the printer once per prefix and makes it the default; true when it is ready. With a name and a
+// port of its own: another printer of the same kind (not made the default), e.g. one whose port cannot be
+// written.
+inline bool EnsureTestPrinter(const wchar_t* pszPrinterName = TestPrinterName(),
+                              const std::wstring& strPort = TestPrinterOutputPath(), bool bMakeDefault = true)
 {
     // The driver reads the page description from its data file, which lives in the driver directory.
     wchar_t szDriverDir[MAX_PATH] = L"";
@@ -118,7 +121,7 @@ inline bool EnsureTestPrinter()
     if (ReadWholeFile(strPpd) != TestPrinterPpd() && !WriteWholeFile(strPpd, TestPrinterPpd()))
         return false;
 
-    LPWSTR pszName = const_cast<LPWSTR>(TestPrinterName());
+    LPWSTR pszName = const_cast<LPWSTR>(pszPrinterName);
     HANDLE hPrinter = NULL;
     if (!::OpenPrinterW(pszName, &hPrinter, NULL)) {
         DRIVER_INFO_3W di = {};
@@ -129,7 +132,6 @@ inline bool EnsureTestPrinter()
         di.pDataFile = const_cast<LPWSTR>(strPpd.c_str());
         ::AddPrinterDriverW(NULL, 3, reinterpret_cast<LPBYTE>(&di));
 
-        std::wstring strPort = TestPrinterOutputPath();
         PRINTER_INFO_2W pi = {};
         pi.pPrinterName = pszName;
         pi.pPortName = const_cast<LPWSTR>(strPort.c_str());
@@ -161,6 +163,8 @@ inline bool EnsureTestPrinter()
     }
     ::ClosePrinter(hPrinter);
 
+    if (!bMakeDefault)
+        return true;
     wchar_t szDefault[256] = L"";
     DWORD cchDefault = 256;
     if (!::GetDefaultPrinterW(szDefault, &cchDefault) || lstrcmpW(szDefault, pszName) != 0)

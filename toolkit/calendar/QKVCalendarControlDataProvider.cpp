@@ -5,6 +5,7 @@
 #include "calendar/QKVCalendarCustomDataProvider.h"
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarDatabaseDataProvider.h"
+#include "calendar/QKVCalendarMAPIDataProvider.h"
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarResources.h"
@@ -18,9 +19,10 @@ CQKVCalendarData* AFXAPI CreateDataProvider(int nDataProviderType)
         return new CQKVCalendarMemoryDataProvider();
     case qkvCalendarDataProviderDatabase:
         return new CQKVCalendarDatabaseDataProvider();
+    case qkvCalendarDataProviderMAPI:
+        return new CQKVCalendarMAPIDataProvider();
     case qkvCalendarDataProviderCustom:
         return new CQKVCalendarCustomDataProvider();
-    // The MAPI provider (qkvCalendarDataProviderMAPI) is made here once it is part of the build.
     default:
         return NULL;
     }

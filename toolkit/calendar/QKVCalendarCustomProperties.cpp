@@ -162,7 +162,8 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
             QKVExchangeVariant(secItem, L"Value", varValue, COleVariant());
             QKVExchangeLong(secItem, L"VariantType", nType, 0);
 
-            if (nType != 0 && (VARTYPE)nType != varValue.vt)
+            // A recorded type the program never writes is not taken: the value stays as read.
+            if (nType != 0 && (VARTYPE)nType != varValue.vt && AfxIsArchivableVariantType((VARTYPE)nType))
                 ConvertToRecordedType(varValue, (VARTYPE)nType);
             SetProperty(strName, varValue);
         }
@@ -174,15 +175,28 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
         long nVersion = 1;
         QKVExchangeLong(secProps, L"Version", nVersion, 1);
 
+        // A value with no stored form (a message store's entry id, a byte array) belongs to this run
+        // only: it stays in the set but is not written, so that no record is left that its reader
+        // could not read back.
+        DWORD nStored = 0;
+        for (POSITION pos = GetStartPosition(); pos;)
+        {
+            CString strName;
+            COleVariant varValue;
+            GetNextProperty(pos, strName, varValue);
+            if (AfxIsArchivableVariantType(varValue.vt))
+                nStored++;
+        }
         CQKVPropExchangeEnumeratorPtr pEnum(secProps->GetEnumerator(L"CustomProperty"));
-        POSITION posItem = pEnum->GetPosition((DWORD)GetCount(), TRUE);
+        POSITION posItem = pEnum->GetPosition(nStored, TRUE);
         POSITION pos = GetStartPosition();
         while (pos && posItem)
         {
             CString strName;
             COleVariant varValue;
             GetNextProperty(pos, strName, varValue);
-
+            if (!AfxIsArchivableVariantType(varValue.vt))
+                continue;
             CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
             long nType = varValue.vt;
             QKVExchangeStringNoDefault(secItem, L"Name", strName);

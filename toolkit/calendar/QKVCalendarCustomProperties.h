@@ -24,7 +24,8 @@ public:
 
     // Copies the value into rValue; FALSE when there is no such name.
     virtual BOOL GetProperty(LPCTSTR pszName, COleVariant& rValue);
-    // Inserts or replaces a copy of the value; TRUE.
+    // Inserts or replaces a copy of the value; TRUE. A value of a type that the calendar files
+    // cannot store (one without an archive form) is refused: FALSE, and the set is unchanged.
     virtual BOOL SetProperty(LPCTSTR pszName, const VARIANT& value);
     // FALSE when there is no such name.
     virtual BOOL RemoveProperty(LPCTSTR pszName);

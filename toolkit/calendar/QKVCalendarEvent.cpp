@@ -35,6 +35,57 @@ BOOL IsValidDate(const COleDateTime& dt)
     return dt.GetStatus() == COleDateTime::valid;
 }
 
+// The first and the last occurrence date of a series from dtFrom to dtTo; FALSE when it has none.
+// A series ending by a date is searched from both ends, a window of days at a time: listing every
+// date of a daily series that runs for centuries would take minutes.
+BOOL FindFirstAndLastDates(CQKVCalendarRecurrencePattern* pPattern, COleDateTime dtFrom, COleDateTime dtTo,
+                           COleDateTime& rdtFirst, COleDateTime& rdtLast)
+{
+    CQKVCalendarDatesArray arDates;
+    if (pPattern->GetUseEndMethod() != qkvCalendarPatternEndDate)
+    {
+        pPattern->GetOccurrencesDates(arDates, dtFrom, dtTo);
+        if (arDates.GetSize() == 0)
+            return FALSE;
+        rdtFirst = arDates[0];
+        rdtLast = arDates[arDates.GetSize() - 1];
+        return TRUE;
+    }
+
+    COleDateTime dtEnd = pPattern->GetPatternEndDate();
+    if (!IsValidDate(dtEnd) || !IsValidDate(dtFrom))
+        return FALSE;
+    double dFirstDay = (DATE)CQKVCalendarUtils::ResetTime(dtFrom);
+    double dLastDay = (DATE)CQKVCalendarUtils::ResetTime(dtEnd < dtTo ? dtEnd : dtTo);
+    const double dMaxWindow = 4096;
+    BOOL bFound = FALSE;
+    for (double dLo = dFirstDay, dWindow = 64; dLo <= dLastDay && !bFound; dLo += dWindow, dWindow = std::min(dWindow * 2, dMaxWindow))
+    {
+        arDates.RemoveAll();
+        pPattern->GetOccurrencesDates(arDates, COleDateTime(dLo), COleDateTime(std::min(dLo + dWindow - 1, dLastDay)));
+        if (arDates.GetSize() > 0)
+        {
+            rdtFirst = arDates[0];
+            bFound = TRUE;
+        }
+    }
+    if (!bFound)
+        return FALSE;
+    dFirstDay = (DATE)CQKVCalendarUtils::ResetTime(rdtFirst);
+    for (double dHi = dLastDay, dWindow = 64; dHi >= dFirstDay; dHi -= dWindow, dWindow = std::min(dWindow * 2, dMaxWindow))
+    {
+        arDates.RemoveAll();
+        pPattern->GetOccurrencesDates(arDates, COleDateTime(std::max(dHi - dWindow + 1, dFirstDay)), COleDateTime(dHi));
+        if (arDates.GetSize() > 0)
+        {
+            rdtLast = arDates[arDates.GetSize() - 1];
+            return TRUE;
+        }
+    }
+    rdtLast = rdtFirst;
+    return TRUE;
+}
+
 // An id set through the exchange, made only when it has, or reads, any ids.
 template <class TIDs>
 void ExchangeIDs(CQKVPropExchange* pPX, CQKVCalendarEventPart<TIDs>& rIDs)
@@ -393,16 +444,15 @@ BOOL CQKVCalendarEvent::UpdateStartEndFromPattern()
 
     if (HasCountableEnd(m_pRPattern))
     {
-        CQKVCalendarDatesArray arDates;
-        m_pRPattern->GetOccurrencesDates(arDates, dtFirst, dtFarFuture);
-        if (arDates.GetSize() == 0)
+        COleDateTime dtFirstDate, dtLastDate;
+        if (!FindFirstAndLastDates(m_pRPattern, dtFirst, dtFarFuture, dtFirstDate, dtLastDate))
         {
             dtLast = dtFirst;
         }
         else
         {
-            dtFirst = arDates[0];
-            dtLast = arDates[arDates.GetSize() - 1];
+            dtFirst = dtFirstDate;
+            dtLast = dtLastDate;
 
             // The first occurrence's own length decides how far the last one reaches.
             m_dtStartTime = m_pRPattern->GetOccurrenceStartTime(dtFirst);

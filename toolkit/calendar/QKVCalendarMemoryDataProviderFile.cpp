@@ -219,10 +219,12 @@ BOOL CQKVCalendarMemoryDataProvider::Open()
     if (strFile.IsEmpty())
         return TRUE;
 
-    // A failed read must not leave options or schedules half replaced by the file's values.
+    // A failed read must not leave options or schedules half replaced by the file's values, nor the
+    // exchange locale the file named.
     CExchangeSnapshot snapOptions, snapSchedules;
     snapOptions.Take(m_pCalendarOptions);
     snapSchedules.Take(m_pSchedules);
+    const long nLocaleBefore = CQKVPropExchange::GetExchangeLocale();
 
     BOOL bResult = CatchAsFailure([&] { return IsProviderXML() ? OpenXML(strFile) : OpenBinary(strFile); },
                                   m_strLastError, _T("The calendar file could not be read."));
@@ -234,6 +236,7 @@ BOOL CQKVCalendarMemoryDataProvider::Open()
         // Whatever was read before the failure goes, so that a later save cannot write it over
         // the file.
         RemoveAllEvents();
+        CQKVPropExchange::SetExchangeLocale(nLocaleBefore);
         try
         {
             snapOptions.Restore(m_pCalendarOptions);
@@ -280,6 +283,14 @@ BOOL CQKVCalendarMemoryDataProvider::OpenBinary(const CString& strFile)
     {
         CQKVPropExchangeArchive px(ar);
         bResult = LoadFromPropExchange(&px);
+        // Bytes after the last record were not read: a count lowered by damage hides records there,
+        // which the next save would overwrite. Such a file is refused.
+        BYTE byAfter = 0;
+        if (bResult && ar.Read(&byAfter, 1) != 0)
+        {
+            m_strLastError = _T("The calendar file is damaged: data follows its last record.");
+            bResult = FALSE;
+        }
         ar.Close();
     }
     catch (...)

@@ -2,6 +2,9 @@
 
 #include <framework/OleVariant.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
@@ -34,11 +37,24 @@ void SetIndexedProperty(CQKVCalendarCustomProperties* pProps, LPCTSTR pszBase, i
     pProps->SetProperty(strName, value);
 }
 
-void RemoveIndexedProperty(CQKVCalendarCustomProperties* pProps, LPCTSTR pszBase, int nIndex)
+// Whether strName is one of the four indexed properties of an entry below nCount.
+BOOL IsIndexedPropertyBelow(const CString& strName, long nCount)
 {
-    CString strName;
-    MakeIndexedPropertyName(pszBase, nIndex, strName);
-    pProps->RemoveProperty(strName);
+    static const LPCTSTR s_apszBases[] = {QKV_CALENDAR_PROP_OCCRMD_START, QKV_CALENDAR_PROP_OCCRMD_END,
+                                          QKV_CALENDAR_PROP_OCCRMD_ISREMINDER, QKV_CALENDAR_PROP_OCCRMD_SNOOZED};
+    for (LPCTSTR pszBase : s_apszBases)
+    {
+        const int nBase = lstrlen(pszBase);
+        if (strName.GetLength() < nBase + 3 || _wcsnicmp(strName, pszBase, nBase) != 0 || strName[nBase] != _T('[') ||
+            strName[strName.GetLength() - 1] != _T(']'))
+            continue;
+        const int nIndex = _wtoi((LPCTSTR)strName + nBase + 1);
+        CString strIndexed;
+        MakeIndexedPropertyName(pszBase, nIndex, strIndexed);
+        if (nIndex >= 0 && nIndex < nCount && strIndexed.CompareNoCase(strName) == 0)
+            return TRUE;
+    }
+    return FALSE;
 }
 } // namespace
 
@@ -114,7 +130,10 @@ BOOL CQKVCalendarReminderForOccurrenceArray::LoadFromCustomProperties(CQKVCalend
         return TRUE;
     varCount.ChangeType(VT_I4);
 
-    for (long i = 0; i < varCount.lVal; i++)
+    // The count comes from a file: an entry takes properties of its own, so the set cannot hold
+    // more entries than it has properties.
+    const long nCount = std::min<long>(varCount.lVal, pProps->GetCount());
+    for (long i = 0; i < nCount; i++)
     {
         CQKVCalendarReminderForOccurrence entry;
         COleVariant var;
@@ -206,13 +225,20 @@ void AFXAPI RemoveOccurrenceReminderProperties(CQKVCalendarCustomProperties* pPr
     if (SUCCEEDED(VariantChangeType(&varLong, &varCount, 0, VT_I4)))
         nCount = varLong.lVal;
 
-    for (int i = 0; i < nCount; i++)
+    // The indexed properties below the count, found by walking the set: the count comes from a file
+    // and may be far larger than the set.
+    std::vector<CString> arRemove;
+    POSITION pos = pProps->GetStartPosition();
+    while (pos)
     {
-        RemoveIndexedProperty(pProps, QKV_CALENDAR_PROP_OCCRMD_START, i);
-        RemoveIndexedProperty(pProps, QKV_CALENDAR_PROP_OCCRMD_END, i);
-        RemoveIndexedProperty(pProps, QKV_CALENDAR_PROP_OCCRMD_ISREMINDER, i);
-        RemoveIndexedProperty(pProps, QKV_CALENDAR_PROP_OCCRMD_SNOOZED, i);
+        CString strName;
+        COleVariant value;
+        pProps->GetNextProperty(pos, strName, value);
+        if (IsIndexedPropertyBelow(strName, nCount))
+            arRemove.push_back(strName);
     }
+    for (const CString& strName : arRemove)
+        pProps->RemoveProperty(strName);
     pProps->RemoveProperty(QKV_CALENDAR_PROP_OCCRMD_COUNT);
 }
 

@@ -516,28 +516,18 @@ BOOL RegisterWindowClass(HINSTANCE hInstance, LPCTSTR lpszClassName, UINT style,
 
 BOOL GetDefaultPrinterHandles(HGLOBAL& hDevMode, HGLOBAL& hDevNames)
 {
-    if (AfxGetApp() == NULL)
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == NULL)
         return FALSE;
-    // The application's printer setup: the system default, asked for once and kept for the whole run
-    // (callers borrow the handles and never free them).
-    static HGLOBAL s_hDevMode = NULL, s_hDevNames = NULL;
-    if (s_hDevNames == NULL)
-    {
-        PRINTDLGW pd;
-        ZeroMemory(&pd, sizeof(pd));
-        pd.lStructSize = sizeof(pd);
-        pd.Flags = PD_RETURNDEFAULT;
-        if (!::PrintDlgW(&pd) || pd.hDevNames == NULL)
-        {
-            if (pd.hDevMode != NULL)
-                ::GlobalFree(pd.hDevMode);
-            return FALSE;
-        }
-        s_hDevMode = pd.hDevMode;
-        s_hDevNames = pd.hDevNames;
-    }
-    hDevMode = s_hDevMode;
-    hDevNames = s_hDevNames;
+    // The application's own printer setup (the system default until the user picks another printer), so that
+    // page setup and printing agree; the caller borrows the handles and never frees them.
+    PRINTDLG pd;
+    ZeroMemory(&pd, sizeof(pd));
+    pd.lStructSize = sizeof(pd);
+    if (!pApp->GetPrinterDeviceDefaults(&pd) || pd.hDevNames == NULL)
+        return FALSE;
+    hDevMode = pd.hDevMode;
+    hDevNames = pd.hDevNames;
     return TRUE;
 }
 

@@ -66,6 +66,16 @@ bool DecodeRows(PngReadContext& ctx, UINT& nWidth, UINT& nHeight, UINT& nChannel
 
     png_set_read_fn(png, &ctx, QKVPngReadData);
     png_set_sig_bytes(png, 8);
+    // libpng believes the sizes a file states up to its own far limits: a chunk of text may be
+    // reserved at 2 GB before the data runs out (an oversized chunk is only a warning to it). The
+    // program's images need none of that: the limits are what they can need, and the chunks of
+    // variable size that decoding does not use are skipped unread.
+    png_set_user_limits(png, CQKVGraphicBitmapPng::nMaxDimension, CQKVGraphicBitmapPng::nMaxDimension);
+    png_set_chunk_cache_max(png, CQKVGraphicBitmapPng::nMaxAncillaryChunks);
+    png_set_chunk_malloc_max(png, CQKVGraphicBitmapPng::nMaxChunkBytes);
+    static const png_byte s_abUnused[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL\0hIST\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, s_abUnused, (int)(sizeof(s_abUnused) / 5));
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, NULL, 0);
     png_read_info(png, info);
 
     png_uint_32 width = 0, height = 0;

@@ -24,6 +24,10 @@ public:
 
     // The largest decoded pixel buffer accepted (row bytes x height), against hostile headers.
     enum : size_t { nMaxImageBytes = 256u * 1024u * 1024u };
+    // libpng's own limits, set to what an image of the program can need: the width and height, the
+    // number of ancillary chunks kept (text, palettes, unknown chunks) and the largest chunk
+    // reserved in memory (a text or colour profile).
+    enum : UINT { nMaxDimension = 16384, nMaxAncillaryChunks = 128, nMaxChunkBytes = 1024 * 1024 };
 
 protected:
     // Decodes the stream; on success *ppPixels holds height rows of nRowBytes bytes (free with free()).

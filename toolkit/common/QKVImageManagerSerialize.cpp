@@ -10,6 +10,7 @@
 
 #include <framework/Archive.h>
 #include <framework/Exceptions.h>
+#include <framework/File.h>
 
 #include <string.h>
 
@@ -343,7 +344,34 @@ void CQKVImageManager::DoPropExchange(CQKVPropExchange* pPX)
         return;
     CQKVPropExchangeEnumeratorPtr pEnumerator(pPX->GetEnumerator(_T("IconSet")));
 
-    if (pPX->IsLoading())
+    if (pPX->IsStoring())
+    {
+        POSITION posEnum = pEnumerator->GetPosition((DWORD)m_mapImages.GetCount());
+        POSITION pos = m_mapImages.GetStartPosition();
+        while (posEnum && pos)
+        {
+            UINT nID = 0;
+            CQKVImageManagerIconSet* pIconSet = NULL;
+            m_mapImages.GetNextAssoc(pos, nID, pIconSet);
+            CQKVPropExchangeSection sec(pEnumerator->GetNext(posEnum));
+            QKVExchangeLong(sec, _T("Id"), nID, 0);
+            DoPropExchangeIconSet(nID, sec);
+        }
+        return;
+    }
+
+    // A load that fails part-way (a damaged file or registry value) leaves the manager as it was:
+    // what it held is kept in an archive meanwhile.
+    CMemFile snapshot;
+    const BOOL bSnapshot = m_mapImages.GetCount() > 0;
+    if (bSnapshot)
+    {
+        CArchive ar(&snapshot, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        DoPropExchange(&px);
+        ar.Close();
+    }
+    try
     {
         RemoveAll();
         POSITION posEnum = pEnumerator->GetPosition(0);
@@ -354,19 +382,19 @@ void CQKVImageManager::DoPropExchange(CQKVPropExchange* pPX)
             QKVExchangeLong(sec, _T("Id"), nID, 0);
             DoPropExchangeIconSet(nID, sec);
         }
-        return;
     }
-
-    POSITION posEnum = pEnumerator->GetPosition((DWORD)m_mapImages.GetCount());
-    POSITION pos = m_mapImages.GetStartPosition();
-    while (posEnum && pos)
+    catch (...)
     {
-        UINT nID = 0;
-        CQKVImageManagerIconSet* pIconSet = NULL;
-        m_mapImages.GetNextAssoc(pos, nID, pIconSet);
-        CQKVPropExchangeSection sec(pEnumerator->GetNext(posEnum));
-        QKVExchangeLong(sec, _T("Id"), nID, 0);
-        DoPropExchangeIconSet(nID, sec);
+        RemoveAll();
+        if (bSnapshot)
+        {
+            snapshot.SeekToBegin();
+            CArchive ar(&snapshot, CArchive::load);
+            CQKVPropExchangeArchive px(ar);
+            DoPropExchange(&px);
+            ar.Close();
+        }
+        throw;
     }
 }
 

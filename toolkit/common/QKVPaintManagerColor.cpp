@@ -64,10 +64,20 @@ void CQKVPaintManagerColorGradient::SetDefaultValue()
 
 void CQKVPaintManagerColorGradient::Serialize(CArchive& ar)
 {
-    clrLight.Serialize(ar);
-    clrDark.Serialize(ar);
     if (ar.IsStoring())
+    {
+        clrLight.Serialize(ar);
+        clrDark.Serialize(ar);
         ar << fGradientFactor;
-    else
-        ar >> fGradientFactor;
+        return;
+    }
+    // Read whole before anything changes: a gradient cut short keeps the values it had.
+    CQKVPaintManagerColor light, dark;
+    float fFactor = 0;
+    light.Serialize(ar);
+    dark.Serialize(ar);
+    ar >> fFactor;
+    clrLight = light;
+    clrDark = dark;
+    fGradientFactor = fFactor;
 }

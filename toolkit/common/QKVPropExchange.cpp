@@ -283,6 +283,33 @@ CQKVPropExchangeEnumerator* CQKVPropExchange::GetEnumerator(LPCTSTR pszSection)
     return new CQKVPropExchangeEnumerator(this, pszSection);
 }
 
+BOOL CQKVPropExchange::ParseItemName(LPCTSTR pszName, LPCTSTR pszItemName, BOOL bIgnoreCase, DWORD& rnIndex)
+{
+    const size_t nPrefix = wcslen(pszItemName);
+    if ((bIgnoreCase ? _wcsnicmp(pszName, pszItemName, nPrefix) : wcsncmp(pszName, pszItemName, nPrefix)) != 0)
+        return FALSE;
+    LPCTSTR psz = pszName + nPrefix;
+    if (*psz < _T('0') || *psz > _T('9') || (psz[0] == _T('0') && psz[1] != 0))
+        return FALSE;
+    ULONGLONG n = 0;
+    for (; *psz; psz++)
+    {
+        if (*psz < _T('0') || *psz > _T('9'))
+            return FALSE;
+        n = n * 10 + (ULONGLONG)(*psz - _T('0'));
+        if (n > 0xFFFFFFFFull)
+            return FALSE;
+    }
+    rnIndex = (DWORD)n;
+    return TRUE;
+}
+
+BOOL CQKVPropExchange::GetStoredItemIndexes(LPCTSTR /*pszItemName*/, DWORD /*nCount*/, std::vector<DWORD>& rIndexes)
+{
+    rIndexes.clear();
+    return FALSE;
+}
+
 void CQKVPropExchange::ExchangeSchema()
 {
     long nSchema = m_nSchema;
@@ -303,9 +330,44 @@ BOOL CQKVPropExchange::ExchangeLocale()
     long nLocale = s_nExchangeLocale;
     const long nDefault = -1;
     BOOL bResult = ExchangeProp(_T("Locale"), VT_I4, &nLocale, &nDefault);
+    // A locale read from data is taken only when dates and numbers come back through its text:
+    // with any other (unknown, or of another calendar) the next save would write every date as text
+    // that cannot be read back.
     if (IsLoading())
-        s_nExchangeLocale = nLocale;
+        s_nExchangeLocale = IsRoundTripLocale(nLocale) ? nLocale : -1;
     return bResult;
+}
+
+BOOL CQKVPropExchange::IsRoundTripLocale(long nLocale)
+{
+    if (nLocale == -1)
+        return TRUE;
+    const LCID lcid = (LCID)nLocale;
+    if (nLocale < 0 || !IsValidLocale(lcid, LCID_INSTALLED))
+        return FALSE;
+    try
+    {
+        const COleDateTime dtProbe(2001, 11, 23, 14, 5, 36);
+        COleDateTime dtBack;
+        if (!dtBack.ParseDateTime(dtProbe.Format(0, lcid), 0, lcid) || dtBack != dtProbe)
+            return FALSE;
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        return FALSE;
+    }
+    VARIANT varNumber, varText, varBack;
+    VariantInit(&varNumber);
+    VariantInit(&varText);
+    VariantInit(&varBack);
+    varNumber.vt = VT_R8;
+    varNumber.dblVal = -1234.5;
+    const BOOL bNumber = SUCCEEDED(VariantChangeTypeEx(&varText, &varNumber, lcid, 0, VT_BSTR)) &&
+                         SUCCEEDED(VariantChangeTypeEx(&varBack, &varText, lcid, 0, VT_R8)) &&
+                         varBack.dblVal == varNumber.dblVal;
+    VariantClear(&varText);
+    return bNumber;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -741,19 +803,26 @@ POSITION CQKVPropExchangeEnumerator::GetPosition(DWORD dwCount, BOOL bUseCountOp
     {
         m_nCount = m_pContainer->ReadCount();
     }
+    if (m_pContainer->IsLoading())
+    {
+        m_bStoredIndexes = m_pContainer->GetStoredItemIndexes(m_strSectionName, m_nCount, m_arStoredIndexes);
+        if (m_bStoredIndexes)
+            m_nCount = (DWORD)m_arStoredIndexes.size();
+    }
     return m_nCount != 0 ? (POSITION)(DWORD_PTR)1 : NULL;
 }
 
 CQKVPropExchange* CQKVPropExchangeEnumerator::GetNext(POSITION& pos)
 {
     const DWORD_PTR nIndex = (DWORD_PTR)pos;
-    if (nIndex == 0 || m_pContainer == NULL)
+    if (nIndex == 0 || m_pContainer == NULL || (m_bStoredIndexes && nIndex > m_arStoredIndexes.size()))
     {
         pos = NULL;
         return NULL;
     }
+    const DWORD nItem = m_bStoredIndexes ? m_arStoredIndexes[nIndex - 1] : (DWORD)(nIndex - 1);
     CString strSection;
-    strSection.Format(_T("%s%i"), (LPCTSTR)m_strSectionName, (int)(nIndex - 1));
+    strSection.Format(_T("%s%u"), (LPCTSTR)m_strSectionName, nItem);
     CQKVPropExchange* pSection = m_pContainer->GetSection(strSection);
     pos = nIndex + 1 > m_nCount ? NULL : (POSITION)(nIndex + 1);
     return pSection;

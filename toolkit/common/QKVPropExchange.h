@@ -17,6 +17,7 @@
 #include <framework/OleVariant.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "common/QKVRecycledBlocks.h"
 
@@ -93,6 +94,12 @@ public:
     // A new enumerator over the items named pszSection, deleted by the caller.
     virtual CQKVPropExchangeEnumerator* GetEnumerator(LPCTSTR pszSection);
 
+    // Loading: the indexes below nCount of the numbered item sections pszItemName0, pszItemName1, ...
+    // that the stored data holds, in order. A stored count is not believed beyond the items that are
+    // there: the numbered enumerator walks these. Base: FALSE, the back end cannot tell (every index
+    // below the count is walked).
+    virtual BOOL GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes);
+
     // The long property "Schema"; data saved without it counts as schema 32.
     virtual void ExchangeSchema();
 
@@ -126,8 +133,11 @@ public:
 
     // The long property "Schema" with default 34: data without it counts as current.
     void ExchangeSchemaAssumeCurrent();
-    // The process-wide exchange locale as the long property "Locale", default -1 (none).
+    // The process-wide exchange locale as the long property "Locale", default -1 (none). A locale
+    // read that dates and numbers do not come back through (IsRoundTripLocale) reads as -1.
     BOOL ExchangeLocale();
+    // Whether dates and numbers written as text in this locale read back as the same values.
+    static BOOL IsRoundTripLocale(long nLocale);
 
     // The process-wide exchange locale that date and variant text follows; -1 for none.
     static long GetExchangeLocale();
@@ -152,6 +162,10 @@ public:
     static void PreformatString(CString& str, BOOL bLoading);
 
 protected:
+    // Whether pszName names the numbered item pszItemName<n>, n in the canonical decimal form the
+    // enumerator writes ("7", never "07"); rnIndex receives n.
+    static BOOL ParseItemName(LPCTSTR pszName, LPCTSTR pszItemName, BOOL bIgnoreCase, DWORD& rnIndex);
+
     // The loading half of ExchangeBlob for a stored block of nStored bytes: allocates pData when it
     // is NULL (an empty block then gives nBytes 0 and no buffer), else requires nBytes to hold the
     // block. fnRead(pBuffer) fills the buffer; when it fails, a buffer allocated here is freed again.
@@ -214,7 +228,8 @@ public:
     virtual ~CQKVPropExchangeEnumerator();
 
     // Sets the element count: with bUseCountOperations the exchange's WriteCount/ReadCount,
-    // otherwise the long property "Count". A loading exchange replaces dwCount by the stored count.
+    // otherwise the long property "Count". A loading exchange replaces dwCount by the stored count,
+    // which counts only the items that are there (GetStoredItemIndexes).
     // Answers the first position, or NULL when there are no elements.
     virtual POSITION GetPosition(DWORD dwCount = 0, BOOL bUseCountOperations = TRUE);
     // The next item section (a new child owned by the caller); pos becomes NULL after the last.
@@ -230,6 +245,10 @@ protected:
     CQKVPropExchange* m_pContainer;
     CString m_strSectionName;
     DWORD m_nCount;
+    // Loading, when the back end can tell: the indexes of the items present, walked instead of
+    // every index below the count.
+    BOOL m_bStoredIndexes = FALSE;
+    std::vector<DWORD> m_arStoredIndexes;
 
 private:
     typedef CQKVRecycledBlocks<CQKVPropExchangeEnumerator> CRecycled;

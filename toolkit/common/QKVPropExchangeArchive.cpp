@@ -17,6 +17,16 @@ class CArchiveEnumerator : public CQKVPropExchangeEnumerator
 public:
     explicit CArchiveEnumerator(CQKVPropExchange* pContainer) : CQKVPropExchangeEnumerator(pContainer, _T("")) {}
 
+    virtual POSITION GetPosition(DWORD dwCount, BOOL bUseCountOperations) override
+    {
+        POSITION pos = CQKVPropExchangeEnumerator::GetPosition(dwCount, bUseCountOperations);
+        // Every item takes at least a byte: a count the data cannot hold is damage, found before
+        // the caller loops over it.
+        if (m_pContainer->IsLoading())
+            m_pContainer->GetArchive(NULL)->EnsureBytesLeft(m_nCount);
+        return pos;
+    }
+
     virtual CQKVPropExchange* GetNext(POSITION& pos) override
     {
         const DWORD_PTR nIndex = (DWORD_PTR)pos;
@@ -205,7 +215,8 @@ BOOL CQKVPropExchangeArchive::ExchangeBlob(LPCTSTR /*pszPropName*/, BYTE*& pData
     }
 
     const DWORD_PTR nCount = m_ar.ReadCount();
-    if (nCount > 0xFFFFFFFEu)
+    // A block longer than the data left is damage, found before anything is reserved for it.
+    if (nCount > 0xFFFFFFFEu || nCount > m_ar.GetBytesLeft())
         return FALSE;
     const DWORD nStored = (DWORD)nCount;
     return LoadBlob(pData, nBytes, nStored,

@@ -3,6 +3,8 @@
 
 #include <framework/Collections.h>
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CQKVPropExchangeIniFile, CQKVPropExchange)
 
 namespace
@@ -30,6 +32,30 @@ void ProtectValue(CString& str)
     const bool bQuoted = str.GetLength() >= 2 && (chFirst == _T('"') || chFirst == _T('\'')) && chLast == chFirst;
     if (bBlankEdge || bQuoted)
         str = _T("\"") + str + _T("\"");
+}
+
+// The names of every section of the file, as the file writes them.
+std::vector<CString> ReadSectionNames(LPCTSTR lpszFileName)
+{
+    DWORD nSize = kSectionNamesLength;
+    CString strNames;
+    for (;;)
+    {
+        LPTSTR pBuffer = strNames.GetBuffer((int)nSize);
+        const DWORD nLength = GetPrivateProfileSectionNames(pBuffer, nSize, lpszFileName);
+        if (nLength == nSize - 2 && nSize < kMaxReadLength)
+        {
+            strNames.ReleaseBuffer(0);
+            nSize *= 2;
+            continue;
+        }
+        break;
+    }
+    std::vector<CString> names;
+    for (LPCTSTR p = strNames; *p != 0; p += lstrlen(p) + 1)
+        names.push_back(p);
+    strNames.ReleaseBuffer(0);
+    return names;
 }
 
 // A profile file that does not exist yet is written in the ANSI code page, which loses characters;
@@ -69,6 +95,8 @@ CQKVPropExchangeIniFile::CQKVPropExchangeIniFile(BOOL bLoading, LPCTSTR lpszPare
 
 CQKVPropExchangeIniFile::~CQKVPropExchangeIniFile()
 {
+    if (m_bItemSection && !m_bValueWritten)
+        MakeSectionExist();
     if (!m_bChildSection && m_bDeleteFile && !m_strFileName.IsEmpty())
     {
         // Let the profile functions drop what they hold of the file before it goes.
@@ -85,6 +113,7 @@ void CQKVPropExchangeIniFile::AssignFile(LPCTSTR lpszFileName)
     m_bDeleteFile = FALSE;
     m_bEmptySection = FALSE;
     m_bPrepared = FALSE;
+    m_pSectionNames.reset();
 }
 
 BOOL CQKVPropExchangeIniFile::OnBeforeExchange()
@@ -111,52 +140,50 @@ BOOL CQKVPropExchangeIniFile::OnBeforeExchange()
     return !m_strFileName.IsEmpty();
 }
 
-BOOL CQKVPropExchangeIniFile::KeyExists(LPCTSTR pszPropName)
-{
-    DWORD nSize = 4096;
-    for (;;)
-    {
-        CString strKeys;
-        LPTSTR pBuffer = strKeys.GetBuffer((int)nSize);
-        const DWORD nLength = GetPrivateProfileString(m_strSectionName, NULL, NULL, pBuffer, nSize, m_strFileName);
-        if (nLength == nSize - 2 && nSize < kMaxReadLength)
-        {
-            strKeys.ReleaseBuffer(0);
-            nSize *= 2;
-            continue;
-        }
-        for (LPCTSTR p = pBuffer; *p != 0; p += lstrlen(p) + 1)
-        {
-            if (lstrcmpi(p, pszPropName) == 0)
-            {
-                strKeys.ReleaseBuffer(0);
-                return TRUE;
-            }
-        }
-        strKeys.ReleaseBuffer(0);
-        return FALSE;
-    }
-}
-
 BOOL CQKVPropExchangeIniFile::ReadValue(LPCTSTR pszPropName, CString& strValue)
 {
-    DWORD nSize = kFirstReadLength;
-    for (;;)
+    if (!SectionExists())
+        return FALSE;
+    if (!m_bEntriesRead)
     {
-        LPTSTR pBuffer = strValue.GetBuffer((int)nSize);
-        const DWORD nLength = GetPrivateProfileString(m_strSectionName, pszPropName, NULL, pBuffer, nSize, m_strFileName);
-        strValue.ReleaseBuffer((int)nLength);
-        // A full buffer may have cut the value: read again with more room.
-        if (nLength >= nSize - 1 && nSize < kMaxReadLength)
+        // The whole section in one call: the profile functions open and check the file on every
+        // call, which costs far more than finding a key here.
+        m_bEntriesRead = TRUE;
+        CString strSection;
+        for (DWORD nSize = kFirstReadLength * 16;; nSize *= 2)
         {
-            nSize *= 4;
-            continue;
+            LPTSTR pBuffer = strSection.GetBuffer((int)nSize);
+            const DWORD nLength = GetPrivateProfileSection(m_strSectionName, pBuffer, nSize, m_strFileName);
+            if (nLength == nSize - 2 && nSize < kMaxReadLength)
+            {
+                strSection.ReleaseBuffer(0);
+                continue;
+            }
+            for (LPCTSTR p = pBuffer; *p != 0; p += lstrlen(p) + 1)
+            {
+                // "key=value", or a key alone; the value as reading one key gives it: without one
+                // pair of enclosing quotes.
+                LPCTSTR pszEqual = _tcschr(p, _T('='));
+                CString strKey = pszEqual ? CString(p, (int)(pszEqual - p)) : CString(p);
+                CString strText = pszEqual ? CString(pszEqual + 1) : CString();
+                const int nText = strText.GetLength();
+                if (nText >= 2 && (strText[0] == _T('"') || strText[0] == _T('\'')) && strText[nText - 1] == strText[0])
+                    strText = strText.Mid(1, nText - 2);
+                m_arEntries.emplace_back(strKey, strText);
+            }
+            strSection.ReleaseBuffer(0);
+            break;
         }
-        break;
     }
-    if (strValue.IsEmpty())
-        return KeyExists(pszPropName);
-    return TRUE;
+    for (const auto& entry : m_arEntries)
+    {
+        if (lstrcmpi(entry.first, pszPropName) == 0)
+        {
+            strValue = entry.second;
+            return TRUE;
+        }
+    }
+    return FALSE;
 }
 
 BOOL CQKVPropExchangeIniFile::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault)
@@ -178,7 +205,10 @@ BOOL CQKVPropExchangeIniFile::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
         if (!ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault))
             return FALSE;
         ProtectValue(strValue);
-        return WritePrivateProfileString(m_strSectionName, pszPropName, strValue, m_strFileName);
+        if (!WritePrivateProfileString(m_strSectionName, pszPropName, strValue, m_strFileName))
+            return FALSE;
+        m_bValueWritten = TRUE;
+        return TRUE;
     }
 
     if (!m_bUseDefaultOnLoad)
@@ -198,6 +228,7 @@ CQKVPropExchange* CQKVPropExchangeIniFile::GetSection(LPCTSTR pszSection)
     pSection->InitSection(this);
     pSection->m_strFileName = m_strFileName;
     pSection->m_bDeleteFile = m_bDeleteFile;
+    pSection->m_pSectionNames = m_pSectionNames;
     return pSection;
 }
 
@@ -209,34 +240,79 @@ void CQKVPropExchangeIniFile::EmptySection()
     if (m_strFileName.IsEmpty())
         return;
 
-    DWORD nSize = kSectionNamesLength;
-    CString strNames;
-    for (;;)
-    {
-        LPTSTR pBuffer = strNames.GetBuffer((int)nSize);
-        const DWORD nLength = GetPrivateProfileSectionNames(pBuffer, nSize, m_strFileName);
-        if (nLength == nSize - 2 && nSize < kMaxReadLength)
-        {
-            strNames.ReleaseBuffer(0);
-            nSize *= 2;
-            continue;
-        }
-        break;
-    }
-
-    // Collect first: deleting while walking the buffer would be safe, but the names must all be
-    // taken from one consistent listing.
-    CStringArray arrDelete;
+    // The names are all taken from one listing before any is deleted.
     const CString strPrefix = m_strSectionName + _T("\\");
-    for (LPCTSTR p = strNames; *p != 0; p += lstrlen(p) + 1)
+    for (const CString& strName : ReadSectionNames(m_strFileName))
     {
-        const CString strName(p);
         if (strName == m_strSectionName || strName.Left(strPrefix.GetLength()) == strPrefix)
-            arrDelete.Add(strName);
+            WritePrivateProfileString(strName, NULL, NULL, m_strFileName);
     }
-    strNames.ReleaseBuffer(0);
-    for (INT_PTR i = 0; i < arrDelete.GetSize(); i++)
-        WritePrivateProfileString(arrDelete[i], NULL, NULL, m_strFileName);
+}
+
+BOOL CQKVPropExchangeIniFile::SectionExists()
+{
+    if (!m_pSectionNames)
+    {
+        auto pNames = std::make_shared<std::vector<CString>>(ReadSectionNames(m_strFileName));
+        for (CString& strName : *pNames)
+            strName.MakeLower();
+        std::sort(pNames->begin(), pNames->end());
+        m_pSectionNames = pNames;
+    }
+    CString strName = m_strSectionName;
+    strName.MakeLower();
+    return std::binary_search(m_pSectionNames->begin(), m_pSectionNames->end(), strName);
+}
+
+BOOL CQKVPropExchangeIniFile::GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes)
+{
+    rIndexes.clear();
+    if (!OnBeforeExchange())
+        return TRUE;
+    SectionExists();
+    CString strPrefix = m_strSectionName.IsEmpty() ? CString() : m_strSectionName + _T("\\");
+    strPrefix += pszItemName;
+    strPrefix.MakeLower();
+    for (auto it = std::lower_bound(m_pSectionNames->begin(), m_pSectionNames->end(), strPrefix);
+         it != m_pSectionNames->end() && it->Left(strPrefix.GetLength()) == strPrefix; ++it)
+    {
+        DWORD nIndex = 0;
+        if (ParseItemName(*it, strPrefix, FALSE, nIndex) && nIndex < nCount)
+            rIndexes.push_back(nIndex);
+    }
+    std::sort(rIndexes.begin(), rIndexes.end());
+    rIndexes.erase(std::unique(rIndexes.begin(), rIndexes.end()), rIndexes.end());
+    return TRUE;
+}
+
+void CQKVPropExchangeIniFile::MakeSectionExist()
+{
+    // The profile functions have no call for an empty section, but deleting the only key of one
+    // leaves its header.
+    if (!OnBeforeExchange())
+        return;
+    WritePrivateProfileString(m_strSectionName, _T("~"), _T(""), m_strFileName);
+    WritePrivateProfileString(m_strSectionName, _T("~"), NULL, m_strFileName);
+}
+
+// Storing makes each item section exist; loading walks the items present.
+class CQKVPropExchangeIniFile::CItemEnumerator : public CQKVPropExchangeEnumerator
+{
+public:
+    CItemEnumerator(CQKVPropExchange* pContainer, LPCTSTR pszSection) : CQKVPropExchangeEnumerator(pContainer, pszSection) {}
+
+    virtual CQKVPropExchange* GetNext(POSITION& pos) override
+    {
+        CQKVPropExchange* pSection = CQKVPropExchangeEnumerator::GetNext(pos);
+        if (pSection != NULL && pSection->IsStoring())
+            static_cast<CQKVPropExchangeIniFile*>(pSection)->m_bItemSection = TRUE;
+        return pSection;
+    }
+};
+
+CQKVPropExchangeEnumerator* CQKVPropExchangeIniFile::GetEnumerator(LPCTSTR pszSection)
+{
+    return new CItemEnumerator(this, pszSection);
 }
 
 BOOL CQKVPropExchangeIniFile::IsAllowDefaultValues()

@@ -10,6 +10,9 @@
 
 #include "common/QKVPropExchange.h"
 
+#include <memory>
+#include <vector>
+
 class CQKVPropExchangeIniFile : public CQKVPropExchange
 {
     DECLARE_DYNAMIC(CQKVPropExchangeIniFile)
@@ -33,13 +36,31 @@ public:
     virtual BOOL IsAllowBlobValues() override;
     // Creates the temporary file when no file is assigned.
     virtual BOOL OnBeforeExchange() override;
+    // Storing: every item section is made to exist, even one whose values are all left out (its
+    // header is written when it is released), so that reading finds each item again.
+    virtual CQKVPropExchangeEnumerator* GetEnumerator(LPCTSTR pszSection) override;
+    // The item sections of the file (section names are compared without case).
+    virtual BOOL GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes) override;
 
 protected:
-    // Reads the key's text; FALSE when the key is missing.
+    // Loading: the key's text; FALSE when the key is missing. The section's keys are read at the
+    // first value asked for.
     BOOL ReadValue(LPCTSTR pszPropName, CString& strValue);
-    BOOL KeyExists(LPCTSTR pszPropName);
+    // Loading: whether the file has this section. The file's section names are read once per load
+    // and shared by its sections, so that values of sections that are not there cost nothing.
+    BOOL SectionExists();
+    // Storing: writes this section's header into the file.
+    void MakeSectionExist();
 
     CString m_strSectionName;
     CString m_strFileName;
     BOOL m_bDeleteFile;   // the file is a temporary one of this exchange
+    std::shared_ptr<std::vector<CString>> m_pSectionNames;   // loading: sorted, lower case
+    BOOL m_bEntriesRead = FALSE;   // loading: the keys of the section, read once
+    std::vector<std::pair<CString, CString>> m_arEntries;
+    BOOL m_bItemSection = FALSE;   // storing: an item of a list, which must exist in the file
+    BOOL m_bValueWritten = FALSE;  // storing: a value of this section was written
+
+private:
+    class CItemEnumerator;
 };

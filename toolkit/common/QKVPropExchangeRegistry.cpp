@@ -3,6 +3,7 @@
 
 #include <framework/WinApp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -74,6 +75,24 @@ BOOL QueryText(HKEY hKey, LPCTSTR pszName, CString& strText)
     strText.ReleaseBuffer();   // up to the first terminating zero
     return TRUE;
 }
+
+// Storing makes each item's key; loading walks the items present.
+class CRegistryItemEnumerator : public CQKVPropExchangeEnumerator
+{
+public:
+    CRegistryItemEnumerator(CQKVPropExchange* pContainer, LPCTSTR pszSection)
+        : CQKVPropExchangeEnumerator(pContainer, pszSection)
+    {
+    }
+
+    virtual CQKVPropExchange* GetNext(POSITION& pos) override
+    {
+        CQKVPropExchange* pSection = CQKVPropExchangeEnumerator::GetNext(pos);
+        if (pSection != NULL && pSection->IsStoring())
+            pSection->OnBeforeExchange();
+        return pSection;
+    }
+};
 
 BOOL SetText(HKEY hKey, LPCTSTR pszName, const CString& strText)
 {
@@ -336,5 +355,33 @@ BOOL CQKVPropExchangeRegistry::IsAllowDefaultValues()
 
 BOOL CQKVPropExchangeRegistry::IsAllowBlobValues()
 {
+    return TRUE;
+}
+
+CQKVPropExchangeEnumerator* CQKVPropExchangeRegistry::GetEnumerator(LPCTSTR pszSection)
+{
+    return new CRegistryItemEnumerator(this, pszSection);
+}
+
+BOOL CQKVPropExchangeRegistry::GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes)
+{
+    rIndexes.clear();
+    if (!OnBeforeExchange())
+        return TRUE;
+    TCHAR szName[256];
+    for (DWORD nKey = 0;; nKey++)
+    {
+        DWORD cchName = _countof(szName);
+        const LONG lResult = RegEnumKeyEx(m_hSectionKey, nKey, szName, &cchName, NULL, NULL, NULL, NULL);
+        if (lResult == ERROR_MORE_DATA)
+            continue;   // longer than any item name
+        if (lResult != ERROR_SUCCESS)
+            break;
+        DWORD nIndex = 0;
+        if (ParseItemName(szName, pszItemName, TRUE, nIndex) && nIndex < nCount)
+            rIndexes.push_back(nIndex);
+    }
+    std::sort(rIndexes.begin(), rIndexes.end());
+    rIndexes.erase(std::unique(rIndexes.begin(), rIndexes.end()), rIndexes.end());
     return TRUE;
 }

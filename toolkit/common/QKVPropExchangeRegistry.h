@@ -27,6 +27,11 @@ public:
     virtual BOOL IsAllowDefaultValues() override;
     virtual BOOL IsAllowBlobValues() override;
     virtual BOOL OnBeforeExchange() override;
+    // Storing: every item key is made, even for an item whose values are all left out, so that
+    // reading finds each item again.
+    virtual CQKVPropExchangeEnumerator* GetEnumerator(LPCTSTR pszSection) override;
+    // The item subkeys of the section (key names are compared without case).
+    virtual BOOL GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes) override;
 
     HKEY GetSectionKey() const { return m_hSectionKey; }
     LPCTSTR GetSectionName() const { return m_strSectionName; }

@@ -2,6 +2,7 @@
 // mode) or child elements, lists as repeated elements; loading and saving of whole documents.
 #include "common/QKVPropExchangeXMLNode.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,32 @@ bool WriteWholeFile(LPCTSTR lpszFileName, const std::string& data)
     bool bOk = data.empty() || (WriteFile(hFile, data.data(), (DWORD)data.size(), &nWritten, NULL) && nWritten == data.size());
     bOk = FlushFileBuffers(hFile) && bOk;
     return CloseHandle(hFile) && bOk;
+}
+
+// Whether the bytes hold a document type declaration, in any of the encodings the parser reads (one
+// byte per character, UTF-16 and UTF-32 of either byte order). Documents with one are refused before
+// they are parsed: a declaration may define entities that expand a few bytes into gigabytes, or
+// that read other files.
+bool HasDocumentType(const BYTE* pBytes, size_t nBytes)
+{
+    static const char kMarker[] = "<!DOCTYPE";
+    const size_t nMarker = sizeof(kMarker) - 1;
+    // From each byte '<', the marker's characters follow one, two or four bytes apart.
+    const BYTE* pEnd = pBytes + nBytes;
+    for (const BYTE* p = pBytes; (p = (const BYTE*)memchr(p, '<', pEnd - p)) != NULL; p++)
+    {
+        for (size_t nStride : {1, 2, 4})
+        {
+            if ((size_t)(pEnd - p) < (nMarker - 1) * nStride + 1)
+                continue;
+            size_t k = 1;
+            while (k < nMarker && toupper(p[k * nStride]) == kMarker[k])
+                k++;
+            if (k == nMarker)
+                return true;
+        }
+    }
+    return false;
 }
 
 HRESULT LastErrorResult()
@@ -708,6 +735,31 @@ CQKVPropExchangeEnumerator* CQKVPropExchangeXMLNode::GetEnumerator(LPCTSTR pszSe
     return new CXMLEnumerator(this, pszSection);
 }
 
+BOOL CQKVPropExchangeXMLNode::GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes)
+{
+    rIndexes.clear();
+    if (!OnBeforeExchange())
+        return TRUE;
+    const CString strAny(_T("*"));
+    for (CXmlPtr<IXMLDOMNode> pNode; ;)
+    {
+        IXMLDOMNode* pNext = pNode.p == NULL ? FindChildElement(m_pSectionNode, strAny)
+                                             : FindNextSiblingElement(pNode, strAny);
+        pNode.Release();
+        pNode.p = pNext;
+        if (pNode.p == NULL)
+            break;
+        CXmlBstr bstrName;
+        DWORD nIndex = 0;
+        if (SUCCEEDED(pNode->get_nodeName(&bstrName)) && (BSTR)bstrName != NULL &&
+            ParseItemName(bstrName, pszItemName, FALSE, nIndex) && nIndex < nCount)
+            rIndexes.push_back(nIndex);
+    }
+    std::sort(rIndexes.begin(), rIndexes.end());
+    rIndexes.erase(std::unique(rIndexes.begin(), rIndexes.end()), rIndexes.end());
+    return TRUE;
+}
+
 BOOL CQKVPropExchangeXMLNode::IsPropertyExists(LPCTSTR pszName)
 {
     if (!OnBeforeExchange())
@@ -748,9 +800,24 @@ BOOL CQKVPropExchangeXMLNode::LoadFromFile(LPCTSTR lpszFileName)
     // by piece and takes many times longer on large files. The declaration still decides the encoding.
     // An unreadable file is loaded as no bytes, which fails and empties the document like any failed load.
     SAFEARRAY* pArray = NULL;
-    const bool bRead = ReadWholeFileIntoArray(lpszFileName, pArray);
+    bool bRead = ReadWholeFileIntoArray(lpszFileName, pArray);
     if (pArray == NULL)
         return FALSE;
+    void* pvData = NULL;
+    if (bRead && SUCCEEDED(SafeArrayAccessData(pArray, &pvData)))
+    {
+        const bool bTyped = HasDocumentType((const BYTE*)pvData, pArray->rgsabound[0].cElements);
+        SafeArrayUnaccessData(pArray);
+        if (bTyped)
+        {
+            // Loaded as no bytes instead, which fails and empties the document.
+            SafeArrayDestroy(pArray);
+            pArray = SafeArrayCreateVector(VT_UI1, 0, 0);
+            bRead = false;
+            if (pArray == NULL)
+                return FALSE;
+        }
+    }
 
     VARIANT varSource;
     VariantInit(&varSource);
@@ -761,7 +828,7 @@ BOOL CQKVPropExchangeXMLNode::LoadFromFile(LPCTSTR lpszFileName)
     VariantClear(&varSource);
     // A failed load leaves the document empty: the old section element is gone with it.
     BindLoadedDocument();
-    return bRead && SUCCEEDED(hr) && bSuccess == VARIANT_TRUE;
+    return bRead && SUCCEEDED(hr) && bSuccess == VARIANT_TRUE && !RefuseDocumentType();
 }
 
 BOOL CQKVPropExchangeXMLNode::LoadFromString(LPCTSTR lpszXml)
@@ -771,11 +838,26 @@ BOOL CQKVPropExchangeXMLNode::LoadFromString(LPCTSTR lpszXml)
     if (m_pDocument == NULL && !CreateDocument())
         return FALSE;
     // The text is already characters: it is parsed as such, whatever encoding its declaration names.
-    CXmlBstr bstrXml(lpszXml);
+    // A document type is refused before parsing (HasDocumentType): the text is loaded as nothing.
+    const size_t nLength = wcslen(lpszXml);
+    CXmlBstr bstrXml(HasDocumentType((const BYTE*)lpszXml, nLength * sizeof(WCHAR)) ? _T("") : lpszXml);
     VARIANT_BOOL bSuccess = VARIANT_FALSE;
     const HRESULT hr = m_pDocument->loadXML(bstrXml, &bSuccess);
     BindLoadedDocument();
-    return SUCCEEDED(hr) && bSuccess == VARIANT_TRUE;
+    return SUCCEEDED(hr) && bSuccess == VARIANT_TRUE && !RefuseDocumentType();
+}
+
+BOOL CQKVPropExchangeXMLNode::RefuseDocumentType()
+{
+    // Whatever encoding slipped past the check of the bytes, a loaded document type is refused too.
+    CXmlPtr<IXMLDOMDocumentType> pType;
+    if (m_pDocument->get_doctype(&pType) != S_OK || pType.p == NULL)
+        return FALSE;
+    CXmlBstr bstrNothing(_T(""));
+    VARIANT_BOOL bSuccess = VARIANT_FALSE;
+    m_pDocument->loadXML(bstrNothing, &bSuccess);
+    BindLoadedDocument();
+    return TRUE;
 }
 
 HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatted)

@@ -49,7 +49,9 @@ public:
 
     // Loads a document; FALSE when the path is missing or a directory, or the document cannot be
     // created or parsed. The next operation finds the root element anew (in an empty document
-    // after a failed parse, so values then take their defaults).
+    // after a failed parse, so values then take their defaults). A document with a document type
+    // declaration is refused as one that cannot be parsed: no entity of it is expanded and no file
+    // it names is read.
     BOOL LoadFromFile(LPCTSTR lpszFileName);
     // Loads a document from markup text. The text is already characters: it is parsed as such,
     // whatever encoding its declaration names.
@@ -87,9 +89,13 @@ public:
     virtual BOOL OnBeforeExchange() override;
     // The numbered enumerator for older data that holds a "Count" value, else a CXMLEnumerator.
     virtual CQKVPropExchangeEnumerator* GetEnumerator(LPCTSTR pszSection) override;
+    // The numbered item elements of the section (names compared exactly).
+    virtual BOOL GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes) override;
 
 protected:
     BOOL CreateDocument();
+    // After a load: a document with a document type is emptied again (TRUE) as if it had failed.
+    BOOL RefuseDocumentType();
     // Binds the section to an existing element and marks it prepared.
     void BindSectionNode(IXMLDOMNode* pNode);
     // The attribute or child element holding the value pszName; created only when bCreate.

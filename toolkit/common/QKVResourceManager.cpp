@@ -1,6 +1,7 @@
 #include "common/QKVResourceManager.h"
 
 #include <framework/ModuleState.h>
+#include <framework/ToolBar.h>
 #include <framework/WinApp.h>
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -295,6 +296,14 @@ BOOL CQKVResourceManager::LoadMenu(CMenu* pMenu, UINT nID)
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL CQKVResourceManager::LoadToolBar(CToolBar* pToolBar, UINT nID)
+{
+    if (pToolBar == NULL)
+        return FALSE;
+    CQKVResourceHandleScope scope;
+    return pToolBar->LoadToolBar(nID);
 }
 
 BOOL CQKVResourceManager::LoadBitmap(CBitmap* pBitmap, UINT nID)

@@ -17,6 +17,8 @@
 #include <framework/Gdi.h>
 #include <framework/Menu.h>
 
+class CToolBar;
+
 // The module that holds the toolkit's own resources; NULL means the application's resources.
 HINSTANCE AFXAPI QKVGetToolkitResourceHandle();
 void AFXAPI QKVSetToolkitResourceHandle(HINSTANCE hInstance);
@@ -47,6 +49,9 @@ public:
     // Menu, bitmap and cursor nID: the toolkit module when it holds the resource, else the
     // application's resource module. FALSE / NULL when neither has it.
     virtual BOOL LoadMenu(CMenu* pMenu, UINT nID);
+    // The toolbar nID (buttons and image) into pToolBar, read with the resource handle switched to the
+    // toolkit module when one is set (the application's module is still searched after it).
+    virtual BOOL LoadToolBar(CToolBar* pToolBar, UINT nID);
     virtual BOOL LoadBitmap(CBitmap* pBitmap, UINT nID);
     virtual HCURSOR LoadCursor(UINT nID);
     // The locked dialog template nID, NULL when absent.

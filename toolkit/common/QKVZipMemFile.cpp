@@ -13,6 +13,8 @@ const UINT kHeaderSize = 8;
 const UINT kMaxPlainOnlySize = 11;
 // Below this size compressing is not worth trying.
 const DWORD kMinCompressSize = 20;
+// zlib's streams inflate to at most about 1032 times their length.
+const ULONGLONG kMaxInflateRatio = 1040;
 
 DWORD ReadLE32(const BYTE* p)
 {
@@ -53,12 +55,14 @@ BOOL CQKVZipMemFile::AttachCompressedBuffer(BYTE* pBuffer, UINT nSize, BOOL bAut
     }
 
     // The stated size comes from a file or the registry: it is believed only when it is within the
-    // limit and the stream inflates cleanly to exactly that many bytes. Anything else is unreadable
-    // and leaves the file empty, never a buffer of garbage.
+    // limit, within what a stream of this length can inflate to, and the stream inflates cleanly to
+    // exactly that many bytes. Anything else is unreadable and leaves the file empty, never a
+    // buffer of garbage.
     DWORD nUncompressed = ReadLE32(pBuffer + 4);
     BYTE* pData = NULL;
     BOOL bOk = FALSE;
-    if (nUncompressed <= kMaxUncompressedSize)
+    if (nUncompressed <= kMaxUncompressedSize &&
+        nUncompressed <= (ULONGLONG)(nSize - kHeaderSize) * kMaxInflateRatio + kMaxInflateRatio)
     {
         pData = (BYTE*)::malloc(nUncompressed != 0 ? nUncompressed : 1);
         if (pData != NULL)

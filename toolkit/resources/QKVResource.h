@@ -3,3 +3,4 @@
 
 #include "QKVCommonResource.h"
 #include "QKVCalendarResource.h"
+#include "QKVTabManagerResource.h"

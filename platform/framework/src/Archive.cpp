@@ -120,6 +120,33 @@ void CArchive::FillBuffer(UINT nBytesNeeded)
         AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
 }
 
+ULONGLONG CArchive::GetBytesLeft()
+{
+    CheckLoading();
+    const ULONGLONG nBuffered = (ULONGLONG)(m_lpBufMax - m_lpBufCur);
+    try
+    {
+        const ULONGLONG nLength = m_pFile->GetLength();
+        const ULONGLONG nPosition = m_pFile->GetPosition();
+        return nBuffered + (nLength > nPosition ? nLength - nPosition : 0);
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        return (ULONGLONG)-1;
+    }
+}
+
+void CArchive::EnsureBytesLeft(ULONGLONG nBytes)
+{
+    CheckLoading();
+    // Bytes already in the buffer need no question to the file.
+    if (nBytes <= (ULONGLONG)(m_lpBufMax - m_lpBufCur))
+        return;
+    if (nBytes > GetBytesLeft())
+        AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
+}
+
 UINT CArchive::Read(void* lpBuf, UINT nMax)
 {
     CheckLoading();

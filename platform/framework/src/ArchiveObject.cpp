@@ -76,6 +76,7 @@ void ReadUnits(CArchive& ar, ULONGLONG nCount, size_t nUnitSize, std::vector<BYT
     if (nCount > (ULONGLONG)0x7FFFFFFF)
         AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
     const size_t nTotal = (size_t)nCount * nUnitSize;
+    ar.EnsureBytesLeft(nTotal);
     const size_t nChunk = 1 << 20;
     rBytes.clear();
     while (rBytes.size() < nTotal)

@@ -4,6 +4,9 @@
 
 #include <framework/Archive.h>
 
+#include <utility>
+#include <vector>
+
 IMPLEMENT_SERIAL(CByteArray, CObject, 0)
 IMPLEMENT_SERIAL(CWordArray, CObject, 0)
 IMPLEMENT_SERIAL(CDWordArray, CObject, 0)
@@ -35,10 +38,16 @@ void CObArray::Serialize(CArchive& ar)
     }
     else
     {
-        DWORD_PTR nNewSize = ar.ReadCount();
-        SetSize((INT_PTR)nNewSize, -1);
-        for (INT_PTR i = 0; i < m_nSize; i++)
-            m_pData[i] = ar.ReadObject(NULL);
+        // Read into an array of its own, grown as the objects arrive, which replaces this one only
+        // when it was read whole. (Objects read before a failure belong to the archive's map, as
+        // always: the caller that owns the archive's objects frees them.)
+        const INT_PTR nNewSize = (INT_PTR)AfxCollReadCount(ar);
+        CObArray loaded;
+        for (INT_PTR i = 0; i < nNewSize; i++)
+            loaded.Add(ar.ReadObject(NULL));
+        std::swap(m_pData, loaded.m_pData);
+        std::swap(m_nSize, loaded.m_nSize);
+        std::swap(m_nMaxSize, loaded.m_nMaxSize);
     }
 }
 
@@ -53,9 +62,12 @@ void CObList::Serialize(CArchive& ar)
     }
     else
     {
-        DWORD_PTR nNewCount = ar.ReadCount();
+        // Appended only when all of them were read.
+        DWORD_PTR nNewCount = AfxCollReadCount(ar);
+        CObList loaded(m_nBlockSize);
         while (nNewCount-- > 0)
-            AddTail(ar.ReadObject(NULL));
+            loaded.AddTail(ar.ReadObject(NULL));
+        AddTail(&loaded);
     }
 }
 
@@ -78,14 +90,18 @@ void SerializeObjectMap(MAP& map, CArchive& ar)
     }
     else
     {
-        DWORD_PTR nNewCount = ar.ReadCount();
+        // Entered only when all of them were read.
+        DWORD_PTR nNewCount = AfxCollReadCount(ar);
+        std::vector<std::pair<typename MAP::BASE_KEY, CObject*>> loaded;
         while (nNewCount-- > 0)
         {
             typename MAP::BASE_KEY key;
             ar >> key;
             CObject* pValue = ar.ReadObject(NULL);
-            map.SetAt(key, pValue);
+            loaded.emplace_back(key, pValue);
         }
+        for (const auto& pair : loaded)
+            map.SetAt(pair.first, pair.second);
     }
 }
 

@@ -67,7 +67,9 @@ void AFXAPI AfxCollWriteCount(CArchive& ar, DWORD_PTR dwCount)
 
 DWORD_PTR AFXAPI AfxCollReadCount(CArchive& ar)
 {
-    return ar.ReadCount();
+    const DWORD_PTR nCount = ar.ReadCount();
+    ar.EnsureBytesLeft(nCount);
+    return nCount;
 }
 
 void AFXAPI AfxCollWriteBytes(CArchive& ar, const void* p, UINT_PTR cb)

@@ -80,22 +80,23 @@ const void* LockTemplateHandle(HGLOBAL hTemplate, BOOL* pbGlobalLocked)
 }
 } // namespace
 
+LPCDLGTEMPLATE AFXAPI AfxLoadDialogTemplate(LPCTSTR lpszTemplateName, HINSTANCE* phInst)
+{
+    HINSTANCE hInst = AfxFindResourceHandle(lpszTemplateName, RT_DIALOG);
+    HRSRC hRes = ::FindResource(hInst, lpszTemplateName, RT_DIALOG);
+    HGLOBAL hTemplate = hRes != NULL ? ::LoadResource(hInst, hRes) : NULL;
+    if (hTemplate == NULL)
+        return NULL;
+    *phInst = hInst;
+    return (LPCDLGTEMPLATE)::LockResource(hTemplate);
+}
+
 LPCDLGTEMPLATE CDialog::LockTemplate(HINSTANCE* phInst, HGLOBAL* phResource)
 {
     *phInst = AfxGetResourceHandle();
     *phResource = NULL;
     if (m_lpszTemplateName != NULL)
-    {
-        HINSTANCE hInst = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
-        HRSRC hRes = ::FindResource(hInst, m_lpszTemplateName, RT_DIALOG);
-        if (hRes == NULL)
-            return NULL;
-        HGLOBAL hTemplate = ::LoadResource(hInst, hRes);
-        if (hTemplate == NULL)
-            return NULL;
-        *phInst = hInst;
-        return (LPCDLGTEMPLATE)::LockResource(hTemplate);
-    }
+        return AfxLoadDialogTemplate(m_lpszTemplateName, phInst);
     if (m_hDialogTemplate != NULL)
     {
         BOOL bGlobal = FALSE;
@@ -153,12 +154,11 @@ BOOL CDialog::Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd)
         pParentWnd = AfxGetMainWnd();
     m_pParentWnd = pParentWnd;
 
-    HINSTANCE hInst = AfxFindResourceHandle(lpszTemplateName, RT_DIALOG);
-    HRSRC hRes = ::FindResource(hInst, lpszTemplateName, RT_DIALOG);
-    HGLOBAL hTemplate = hRes != NULL ? ::LoadResource(hInst, hRes) : NULL;
-    if (hTemplate == NULL)
+    HINSTANCE hInst = NULL;
+    LPCDLGTEMPLATE lpTemplate = AfxLoadDialogTemplate(lpszTemplateName, &hInst);
+    if (lpTemplate == NULL)
         return FALSE;
-    return CreateIndirect((LPCDLGTEMPLATE)::LockResource(hTemplate), pParentWnd, NULL, hInst);
+    return CreateIndirect(lpTemplate, pParentWnd, NULL, hInst);
 }
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)

@@ -797,7 +797,9 @@ CString COleDateTimeSpan::Format(UINT nID) const
 CArchive& AFXAPI operator<<(CArchive& ar, COleDateTime dateSrc)
 {
     ar << (LONG)dateSrc.m_status;
-    return ar << (double)dateSrc.m_dt;
+    // Minus zero is the same moment as zero (date arithmetic on a damaged value can give it): it is
+    // written as zero, so that equal dates are stored alike.
+    return ar << (double)(dateSrc.m_dt == 0.0 ? 0.0 : dateSrc.m_dt);
 }
 
 CArchive& AFXAPI operator>>(CArchive& ar, COleDateTime& dateSrc)
@@ -808,6 +810,9 @@ CArchive& AFXAPI operator>>(CArchive& ar, COleDateTime& dateSrc)
     ar >> dt;
     dateSrc.m_status = AfxStatusFromStored<COleDateTime::DateTimeStatus>(status);
     dateSrc.m_dt = dt;
+    // A stored value outside the years 100 to 9999 (or not a number) is no valid date, whatever its
+    // stored status says: everything that calculates with dates relies on that.
+    dateSrc.CheckRange();
     return ar;
 }
 
@@ -825,6 +830,7 @@ CArchive& AFXAPI operator>>(CArchive& ar, COleDateTimeSpan& dateSpanSrc)
     ar >> span;
     dateSpanSrc.m_status = AfxStatusFromStored<COleDateTimeSpan::DateTimeSpanStatus>(status);
     dateSpanSrc.m_span = span;
+    dateSpanSrc.CheckRange();
     return ar;
 }
 

@@ -1,6 +1,7 @@
 // COleVariant and COleCurrency: owning wrappers over VARIANT and CY, with the classic archive forms.
 #include <framework/OleVariant.h>
 #include <framework/Archive.h>
+#include <framework/Collections.h>
 #include <framework/Exceptions.h>
 
 #include "ArchiveElements.h"
@@ -357,6 +358,28 @@ COleVariant::COleVariant(const COleDateTime& timeSrc)
     VariantInit(this);
     vt = VT_DATE;
     date = timeSrc.m_dt;
+}
+
+COleVariant::COleVariant(const CByteArray& arrSrc)
+{
+    VariantInit(this);
+    SAFEARRAY* pArray = SafeArrayCreateVector(VT_UI1, 0, (ULONG)arrSrc.GetSize());
+    if (pArray == NULL)
+        AfxThrowMemoryException();
+    if (arrSrc.GetSize() > 0)
+    {
+        void* pData = NULL;
+        HRESULT hr = SafeArrayAccessData(pArray, &pData);
+        if (FAILED(hr))
+        {
+            SafeArrayDestroy(pArray);
+            AfxCheckError(hr);
+        }
+        memcpy(pData, arrSrc.GetData(), (size_t)arrSrc.GetSize());
+        SafeArrayUnaccessData(pArray);
+    }
+    vt = VT_ARRAY | VT_UI1;
+    parray = pArray;
 }
 
 const COleVariant& COleVariant::operator=(const VARIANT& varSrc)
@@ -751,19 +774,25 @@ CString COleCurrency::Format(DWORD dwFlags, LCID lcid) const
 // ---------------------------------------------------------------------------------------------
 // Archive forms
 
-CArchive& AFXAPI operator<<(CArchive& ar, COleVariant varSrc)
+BOOL AFXAPI AfxIsArchivableVariantType(VARTYPE vt)
 {
-    const VARIANT& v = varSrc;
-    // Check first so that nothing is written for a type that has no stored form.
-    switch (v.vt)
+    switch (vt)
     {
     case VT_EMPTY: case VT_NULL: case VT_UI1: case VT_I1: case VT_I2: case VT_UI2: case VT_BOOL:
     case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_ERROR: case VT_R4: case VT_R8:
     case VT_DATE: case VT_CY: case VT_I8: case VT_UI8: case VT_BSTR:
-        break;
+        return TRUE;
     default:
-        AfxThrowOleException(E_INVALIDARG);
+        return FALSE;
     }
+}
+
+CArchive& AFXAPI operator<<(CArchive& ar, COleVariant varSrc)
+{
+    const VARIANT& v = varSrc;
+    // Check first so that nothing is written for a type that has no stored form.
+    if (!AfxIsArchivableVariantType(v.vt))
+        AfxThrowOleException(E_INVALIDARG);
     ar << (WORD)v.vt;
     switch (v.vt)
     {
@@ -816,7 +845,7 @@ CArchive& AFXAPI operator<<(CArchive& ar, COleVariant varSrc)
 
 CArchive& AFXAPI operator>>(CArchive& ar, COleVariant& varSrc)
 {
-    varSrc.Clear();
+    // varSrc changes only once the whole value has been read.
     WORD vt;
     ar >> vt;
     VARIANT v;

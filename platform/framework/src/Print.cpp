@@ -144,10 +144,7 @@ LPDEVMODE CPrintDialog::GetDevMode() const
     return static_cast<LPDEVMODE>(::GlobalLock(m_pd.hDevMode));
 }
 
-namespace
-{
-// One of the three names a DEVNAMES block holds, by the offset member it is read through.
-CString DevNamesString(HGLOBAL hDevNames, WORD DEVNAMES::*pOffset)
+CString AFXAPI AfxGetDevNamesField(HGLOBAL hDevNames, WORD DEVNAMES::*pOffset)
 {
     CString str;
     if (hDevNames == NULL)
@@ -159,21 +156,20 @@ CString DevNamesString(HGLOBAL hDevNames, WORD DEVNAMES::*pOffset)
     }
     return str;
 }
-} // namespace
 
 CString CPrintDialog::GetDriverName() const
 {
-    return DevNamesString(m_pd.hDevNames, &DEVNAMES::wDriverOffset);
+    return AfxGetDevNamesField(m_pd.hDevNames, &DEVNAMES::wDriverOffset);
 }
 
 CString CPrintDialog::GetDeviceName() const
 {
-    return DevNamesString(m_pd.hDevNames, &DEVNAMES::wDeviceOffset);
+    return AfxGetDevNamesField(m_pd.hDevNames, &DEVNAMES::wDeviceOffset);
 }
 
 CString CPrintDialog::GetPortName() const
 {
-    return DevNamesString(m_pd.hDevNames, &DEVNAMES::wOutputOffset);
+    return AfxGetDevNamesField(m_pd.hDevNames, &DEVNAMES::wOutputOffset);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

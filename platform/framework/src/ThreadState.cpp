@@ -5,7 +5,7 @@
 _AFX_THREAD_STATE::_AFX_THREAD_STATE()
     : m_lastSentMsg(), m_msgCur(), m_ptCursorLast(), m_nMsgLast(0), m_nDisablePumpCount(0), m_pWndInit(NULL),
       m_hHookOldCbtFilter(NULL), m_pmapHWND(NULL), m_pmapHWNDTemp(NULL), m_pRoutingFrame(NULL),
-      m_pRoutingView(NULL), m_hWndToolTip(NULL), m_pLastHit(NULL), m_nLastHit(-1), m_lastInfo(),
+      m_pRoutingView(NULL), m_pFirstFrameWnd(NULL), m_hWndToolTip(NULL), m_pLastHit(NULL), m_nLastHit(-1), m_lastInfo(),
       m_bHaveLastInfo(FALSE), m_nLastStatus(-1), m_hWndLastHitOwner(NULL), m_nWaitCursorCount(0),
       m_hcurWaitCursorRestore(NULL), m_pCurrentWinThread(NULL), m_bInMsgFilter(FALSE)
 {

@@ -1,7 +1,11 @@
 // CWinThread (message loop, idle processing, pre-translation) and CWinApp (settings, resources, message boxes,
 // the program's entry through AfxWinMain).
 #include <framework/WinApp.h>
+#include <framework/DocTemplate.h>
 #include <framework/Exceptions.h>
+#include <framework/Frame.h>
+#include <framework/FrameworkRes.h>
+#include <framework/RecentFileList.h>
 #include <framework/ModuleState.h>
 #include <framework/ThreadState.h>
 
@@ -197,6 +201,16 @@ BOOL CWinThread::OnIdle(LONG lCount)
             AfxCallWndProc(pMainWnd, pMainWnd->m_hWnd, WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0);
             pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0, TRUE, TRUE);
         }
+        // Frames outside the main window's tree (floating bars' mini frames, other top-level frames) too.
+        for (CFrameWnd* pFrame = AfxGetFirstFrameWnd(); pFrame != NULL; pFrame = pFrame->m_pNextFrameWnd) {
+            HWND hWndFrame = pFrame->m_hWnd;
+            if (hWndFrame == NULL || pFrame == pMainWnd || !::IsWindowVisible(hWndFrame))
+                continue;
+            if (pMainWnd != NULL && ::IsChild(pMainWnd->m_hWnd, hWndFrame))
+                continue;
+            AfxCallWndProc(pFrame, hWndFrame, WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0);
+            pFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0, TRUE, TRUE);
+        }
     } else {
         // Later passes: free the temporary handle wrappers.
         AfxDeleteTempMaps();
@@ -278,6 +292,8 @@ void AFXAPI AfxDoWaitCursor(int nCode)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+    ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, OnOpenRecentFile)
+    ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
 END_MESSAGE_MAP()
 
 static HHOOK g_hHookMsgFilter = NULL;
@@ -299,7 +315,8 @@ static LRESULT CALLBACK AfxMsgFilterHook(int code, WPARAM wParam, LPARAM lParam)
 CWinApp::CWinApp(LPCTSTR lpszAppName)
     : m_pszAppName(lpszAppName != NULL ? _tcsdup(lpszAppName) : NULL), m_pszExeName(NULL),
       m_pszRegistryKey(NULL), m_pszProfileName(NULL), m_pszHelpFilePath(NULL), m_hInstance(NULL),
-      m_lpCmdLine(NULL), m_nCmdShow(SW_SHOWNORMAL), m_hPrevInstance(NULL), m_nMaxMRU(0)
+      m_lpCmdLine(NULL), m_nCmdShow(SW_SHOWNORMAL), m_hPrevInstance(NULL), m_nMaxMRU(0), m_pRecentFileList(NULL),
+      m_pDocManager(NULL), m_pCmdInfo(NULL), m_hDevMode(NULL), m_hDevNames(NULL), m_nNumPreviewPages(0)
 {
     ASSERT(g_pApp == NULL);   // one application object per program
     g_pApp = this;
@@ -310,6 +327,12 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
 
 CWinApp::~CWinApp()
 {
+    delete m_pDocManager;
+    delete m_pRecentFileList;
+    if (m_hDevMode != NULL)
+        ::GlobalFree(m_hDevMode);
+    if (m_hDevNames != NULL)
+        ::GlobalFree(m_hDevNames);
     free((void*)m_pszAppName);
     free((void*)m_pszExeName);
     free((void*)m_pszRegistryKey);
@@ -331,6 +354,7 @@ BOOL CWinApp::InitInstance()
 
 int CWinApp::ExitInstance()
 {
+    SaveStdProfileSettings();
     return (int)AfxGetThreadState()->m_msgCur.wParam;
 }
 
@@ -569,9 +593,29 @@ BOOL CWinApp::DelRegTree(HKEY hParentKey, const CString& strKeyName)
     return ::SHDeleteKey(hParentKey, strKeyName) == ERROR_SUCCESS;
 }
 
+static const TCHAR s_szFileSection[] = _T("Recent File List");
+static const TCHAR s_szFileEntry[] = _T("File%d");
+static const TCHAR s_szPreviewSection[] = _T("Settings");
+static const TCHAR s_szPreviewEntry[] = _T("PreviewPages");
+
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
 {
     m_nMaxMRU = nMaxMRU;
+    delete m_pRecentFileList;
+    m_pRecentFileList = NULL;
+    if (nMaxMRU != 0) {
+        m_pRecentFileList = new CRecentFileList(ID_FILE_MRU_FILE1, s_szFileSection, s_szFileEntry, (int)nMaxMRU);
+        m_pRecentFileList->ReadList();
+    }
+    m_nNumPreviewPages = (int)GetProfileInt(s_szPreviewSection, s_szPreviewEntry, 0);
+}
+
+void CWinApp::SaveStdProfileSettings()
+{
+    if (m_pRecentFileList != NULL)
+        m_pRecentFileList->WriteList();
+    if (m_nNumPreviewPages != 0)
+        WriteProfileInt(s_szPreviewSection, s_szPreviewEntry, m_nNumPreviewPages);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -694,8 +738,6 @@ int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
 
 // ---------------------------------------------------------------------------------------------------------------
 // Entry point
-
-#define AFX_IDS_APP_TITLE 0xE000
 
 BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow)
 {

@@ -590,16 +590,17 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
         if (CCmdTarget::OnCmdMsg(state.m_nID, (int)CN_UPDATE_COMMAND_UI, &state, NULL))
             continue;
 
-        // Only push buttons are disabled for lack of a handler: check boxes, radio buttons and
-        // group boxes work without one.
+        // Only push buttons are disabled for lack of a handler: check boxes, radio buttons (automatic
+        // or not) and group boxes work without one.
         BOOL bDisableTemp = bDisableIfNoHndler;
         if (bDisableTemp) {
             if ((::SendMessage(hWndChild, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) == 0) {
                 bDisableTemp = FALSE;
             } else {
-                UINT nStyle = (UINT)(::GetWindowLong(hWndChild, GWL_STYLE) & 0x0F);
-                if (nStyle == (UINT)BS_AUTOCHECKBOX || nStyle == (UINT)BS_AUTO3STATE ||
-                    nStyle == (UINT)BS_GROUPBOX || nStyle == (UINT)BS_AUTORADIOBUTTON)
+                UINT nStyle = (UINT)(::GetWindowLong(hWndChild, GWL_STYLE) & BS_TYPEMASK);
+                if (nStyle == (UINT)BS_CHECKBOX || nStyle == (UINT)BS_AUTOCHECKBOX || nStyle == (UINT)BS_3STATE ||
+                    nStyle == (UINT)BS_AUTO3STATE || nStyle == (UINT)BS_GROUPBOX ||
+                    nStyle == (UINT)BS_RADIOBUTTON || nStyle == (UINT)BS_AUTORADIOBUTTON)
                     bDisableTemp = FALSE;
             }
         }

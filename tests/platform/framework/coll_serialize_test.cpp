@@ -311,3 +311,62 @@ TEST(CollSerialize, TruncatedDataThrowsEndOfFile)
         EXPECT_EQ(CArchiveException::endOfFile, nCause) << c.name;
     }
 }
+
+namespace
+{
+// An element far larger than its count's bytes: a believed count would reserve gigabytes.
+struct CBigElement
+{
+    BYTE data[65536];
+};
+} // namespace
+
+TEST(CollSerialize, DamagedDataLeavesTheCollectionAsItWas)
+{
+    // A count of 0x7FFFFFFF elements in 7 bytes of data.
+    const Bytes hugeCount = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x01};
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<CObject>()> make;   // a filled collection
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"array cut short", [] { auto p = new CDWordArray; p->Add(7); return std::unique_ptr<CObject>(p); },
+         {0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x04}},
+        {"array count past the data", [] { auto p = new CDWordArray; p->Add(7); return std::unique_ptr<CObject>(p); },
+         hugeCount},
+        {"big elements, count past the data",
+         [] { auto p = new CArray<CBigElement>; p->SetSize(1); p->GetAt(0).data[0] = 9; return std::unique_ptr<CObject>(p); },
+         hugeCount},
+        {"strings cut short", [] { auto p = new CStringArray; p->Add(_T("kept")); return std::unique_ptr<CObject>(p); },
+         Cat({{0x02, 0x00}, Str(L"a")})},
+        {"list cut short", [] { auto p = new CStringList; p->AddTail(_T("kept")); return std::unique_ptr<CObject>(p); },
+         Cat({{0x02, 0x00}, Str(L"a")})},
+        {"map cut short", [] { auto p = new CMapStringToString; p->SetAt(_T("k"), _T("v")); return std::unique_ptr<CObject>(p); },
+         Cat({{0x02, 0x00}, Str(L"a"), Str(L"b"), Str(L"c")})},
+        {"objects cut short", [] { auto p = new CObArray; p->Add(NULL); return std::unique_ptr<CObject>(p); },
+         {0x02, 0x00, 0x00, 0x00}},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<CObject> p = c.make();
+        const Bytes before = Store(*p);
+        int nCause = -1;
+        try
+        {
+            Load(*p, c.bytes);
+        }
+        catch (CArchiveException* e)
+        {
+            nCause = e->m_cause;
+            e->Delete();
+        }
+        catch (CException* e)
+        {
+            e->Delete();
+        }
+        EXPECT_EQ(CArchiveException::endOfFile, nCause) << c.name;
+        EXPECT_EQ(before, Store(*p)) << c.name;
+    }
+}

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string.h>
 #include <functional>
 #include <vector>
@@ -673,6 +675,8 @@ TEST(COleDateTime, ArchiveFormIsStatusThenDouble)
 
     Bytes stored = Store([&](CArchive& ar) { ar << COleDateTime(-1.25) << nullDate << span << invalidSpan; });
     EXPECT_EQ(expected, stored);
+    // Minus zero is stored as the zero it equals.
+    EXPECT_EQ(StatusAndDouble(0, 0.0), Store([&](CArchive& ar) { ar << COleDateTime(-0.0); }));
 
     COleDateTime d1, d2;
     COleDateTimeSpan s1, s2;
@@ -688,6 +692,18 @@ TEST(COleDateTime, ArchiveFormIsStatusThenDouble)
     EXPECT_EQ(COleDateTime::invalid, d1.GetStatus());
     Load(StatusAndDouble(7, 1.0), [&](CArchive& ar) { ar >> s1; });
     EXPECT_EQ(COleDateTimeSpan::invalid, s1.GetStatus());
+    // So does a value stored as valid that no valid date or span can have: beyond the year 9999 or
+    // the largest span, or not a number.
+    for (double dValue : {2958466.0, -657435.0, 1.96e14, std::numeric_limits<double>::quiet_NaN()})
+    {
+        Load(StatusAndDouble(0, dValue), [&](CArchive& ar) { ar >> d1; });
+        EXPECT_EQ(COleDateTime::invalid, d1.GetStatus()) << dValue;
+    }
+    for (double dValue : {3615898.0, -1e300, std::numeric_limits<double>::infinity()})
+    {
+        Load(StatusAndDouble(0, dValue), [&](CArchive& ar) { ar >> s1; });
+        EXPECT_EQ(COleDateTimeSpan::invalid, s1.GetStatus()) << dValue;
+    }
     Bytes truncated = StatusAndDouble(0, 1.0);
     truncated.resize(9);
     int cause = -1;

@@ -134,6 +134,36 @@ TEST(COleVariant, ConstructorsMakeTheRightType)
     EXPECT_EQ(L'b', s4.bstrVal[2]);
 }
 
+TEST(COleVariant, ByteArraysBecomeOwnedByteVectors)
+{
+    CByteArray bytes;
+    const BYTE abSource[] = {0x00, 0xFF, 0x10, 0x80};
+    for (BYTE b : abSource)
+        bytes.Add(b);
+
+    COleVariant v(bytes);
+    ASSERT_EQ(VT_ARRAY | VT_UI1, v.vt);
+    ASSERT_EQ(1u, SafeArrayGetDim(v.parray));
+    LONG lLower = -1, lUpper = -1;
+    SafeArrayGetLBound(v.parray, 1, &lLower);
+    SafeArrayGetUBound(v.parray, 1, &lUpper);
+    EXPECT_EQ(0, lLower);
+    EXPECT_EQ(3, lUpper);
+    EXPECT_EQ(0, memcmp(v.parray->pvData, abSource, sizeof(abSource)));
+
+    // The variant keeps its own copy, and equal bytes make equal variants.
+    bytes[1] = 0x01;
+    EXPECT_EQ(0xFF, ((const BYTE*)v.parray->pvData)[1]);
+    EXPECT_FALSE(v == static_cast<const VARIANT&>(COleVariant(bytes)));
+    bytes[1] = 0xFF;
+    EXPECT_TRUE(v == static_cast<const VARIANT&>(COleVariant(bytes)));
+
+    COleVariant empty{CByteArray()};
+    ASSERT_EQ(VT_ARRAY | VT_UI1, empty.vt);
+    SafeArrayGetUBound(empty.parray, 1, &lUpper);
+    EXPECT_EQ(-1, lUpper);
+}
+
 TEST(COleVariant, CopiesOwnTheirStrings)
 {
     COleVariant original(L"text");
@@ -369,10 +399,10 @@ TEST(COleVariant, ArchiveRejectsTypesWithoutAStoredForm)
     EXPECT_EQ(0u, file.GetLength());
     dispatch.vt = VT_EMPTY;
 
-    // Loading an unknown type leaves the variant empty.
+    // Loading an unknown type leaves the variant as it was.
     COleVariant loaded(L"old");
     EXPECT_EQ(E_INVALIDARG, OleError([&] { Load({0x09, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}, [&](CArchive& ar) { ar >> loaded; }); }));
-    EXPECT_EQ(VT_EMPTY, loaded.vt);
+    EXPECT_TRUE(loaded == COleVariant(L"old"));
 
     // A string shorter than its stored length is the end of the data.
     int cause = -1;
@@ -386,7 +416,7 @@ TEST(COleVariant, ArchiveRejectsTypesWithoutAStoredForm)
         e->Delete();
     }
     EXPECT_EQ(CArchiveException::endOfFile, cause);
-    EXPECT_EQ(VT_EMPTY, loaded.vt);
+    EXPECT_TRUE(loaded == COleVariant(L"old"));
 }
 
 TEST(COleVariant, CollectionsStoreEachElementInItsArchiveForm)

@@ -7,6 +7,8 @@
 
 #include <test_printer.h>
 
+#include "shell_support.h"
+
 namespace
 {
 class PrintDialogTest : public ::testing::Test
@@ -15,52 +17,6 @@ protected:
     void SetUp() override { ASSERT_TRUE(dm_test::EnsureTestPrinter()); }
 };
 
-// Ends the dialog from its own message map once it is up, with the button given.
-class CClosingPrintDialog : public CPrintDialog
-{
-public:
-    CClosingPrintDialog(BOOL bSetupOnly, UINT nCloseWith) : CPrintDialog(bSetupOnly), m_nCloseWith(nCloseWith) {}
-
-    UINT m_nCloseWith;
-    int m_nInitDialog = 0;
-    BOOL m_bControlsFilled = FALSE;   // the printer list held the test printer in OnInitDialog
-    BOOL m_bMapSawMessage = FALSE;
-
-    BOOL OnInitDialog() override
-    {
-        ++m_nInitDialog;
-        CPrintDialog::OnInitDialog();
-        // The printer combo box of the print and of the print-setup template.
-        HWND hCombo = ::GetDlgItem(m_hWnd, (m_pd.Flags & PD_PRINTSETUP) ? cmb1 : cmb4);
-        m_bControlsFilled = hCombo != NULL &&
-                            ::SendMessage(hCombo, CB_FINDSTRINGEXACT, (WPARAM)-1,
-                                          (LPARAM)dm_test::TestPrinterName()) != CB_ERR;
-        PostMessage(WM_APP);
-        return TRUE;
-    }
-
-    afx_msg LRESULT OnApp(WPARAM, LPARAM)
-    {
-        m_bMapSawMessage = TRUE;
-        PostMessage(WM_COMMAND, m_nCloseWith, 0);
-        return 0;
-    }
-
-    // Never shown: a shown and activated window takes seconds to go without a window manager.
-    afx_msg void OnWindowPosChanging(WINDOWPOS* pPos)
-    {
-        pPos->flags &= ~SWP_SHOWWINDOW;
-        pPos->flags |= SWP_NOACTIVATE;
-        CPrintDialog::OnWindowPosChanging(pPos);
-    }
-
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CClosingPrintDialog, CPrintDialog)
-    ON_MESSAGE(WM_APP, OnApp)
-    ON_WM_WINDOWPOSCHANGING()
-END_MESSAGE_MAP()
 
 TEST(PrintInfo, DefaultsAndPageRange)
 {
@@ -152,7 +108,7 @@ TEST_F(PrintDialogTest, DefaultsNameTheTestPrinterAndMakeItsDC)
 
 TEST_F(PrintDialogTest, PrintDialogRunsWithTheDerivedMapAndReturnsADC)
 {
-    CClosingPrintDialog dlg(FALSE, IDOK);
+    shelltest::CAutoPrintDialog dlg(FALSE, IDOK);
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_nInitDialog, 1);
     EXPECT_TRUE(dlg.m_bControlsFilled);
@@ -167,7 +123,7 @@ TEST_F(PrintDialogTest, PrintDialogRunsWithTheDerivedMapAndReturnsADC)
 
 TEST_F(PrintDialogTest, CancelReturnsNothing)
 {
-    CClosingPrintDialog dlg(FALSE, IDCANCEL);
+    shelltest::CAutoPrintDialog dlg(FALSE, IDCANCEL);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.m_nInitDialog, 1);
     EXPECT_EQ(dlg.GetPrinterDC(), nullptr);
@@ -176,7 +132,7 @@ TEST_F(PrintDialogTest, CancelReturnsNothing)
 
 TEST_F(PrintDialogTest, PrintSetupDialogReturnsHandlesWithoutADC)
 {
-    CClosingPrintDialog dlg(TRUE, IDOK);
+    shelltest::CAutoPrintDialog dlg(TRUE, IDOK);
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_nInitDialog, 1);
     EXPECT_TRUE(dlg.m_bControlsFilled);

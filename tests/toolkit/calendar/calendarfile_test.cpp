@@ -433,6 +433,70 @@ TEST_P(CalendarFile, DamagedOrForeignFileIsRefusedAndLeavesNothingRead)
     }
 }
 
+// The binary form alone: the XML form names its records.
+class BinaryCalendarFile : public CalendarFile
+{
+};
+INSTANTIATE_TEST_SUITE_P(Form, BinaryCalendarFile, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>&) { return "Binary"; });
+
+TEST_P(BinaryCalendarFile, RecordsPastTheLastOneMakeTheFileDamaged)
+{
+    // The same calendar with two events and with one: the count is where the two first differ.
+    auto recordBytes = [&](int nEvents) {
+        std::vector<CRecord> records;
+        for (int i = 0; i < nEvents; i++)
+        {
+            CRecord record;
+            record.ptrEvent = new CQKVCalendarEvent(NULL);
+            record.ptrEvent->SetEventID(70 + i);
+            record.ptrEvent->SetStartTime(DT(2024, 5, 1 + i, 9));
+            record.ptrEvent->SetEndTime(DT(2024, 5, 1 + i, 10));
+            records.push_back(record);
+        }
+        // Written with a locale of its own, which a refused file must not leave behind.
+        CMemFile file;
+        CQKVPropExchange::SetExchangeLocale(1031);
+        {
+            CArchive ar(&file, CArchive::store);
+            CQKVPropExchangeArchive px(ar);
+            WriteCalendarRecord(&px, records);
+            ar.Close();
+        }
+        CQKVPropExchange::SetExchangeLocale(-1);
+        std::string bytes((size_t)file.GetLength(), '\0');
+        file.SeekToBegin();
+        file.Read(&bytes[0], (UINT)bytes.size());
+        return bytes;
+    };
+    const std::string two = recordBytes(2), one = recordBytes(1);
+    size_t nCount = 0;
+    while (two[nCount] == one[nCount])
+        nCount++;
+    ASSERT_EQ(2, two[nCount]);
+    std::string lowered = two;
+    lowered[nCount] = 1;
+
+    for (const std::string& data : {lowered, one + "more"})
+    {
+        WriteBytes(m_strFile, data);
+        CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
+        EXPECT_FALSE(ptrRead->Open());
+        EXPECT_FALSE(ptrRead->GetLastErrorText().IsEmpty());
+        EXPECT_EQ(0, ptrRead->GetStoredEventCount());
+        EXPECT_EQ(-1, CQKVPropExchange::GetExchangeLocale());
+        EXPECT_FALSE(ptrRead->Save());
+        EXPECT_EQ(data, ReadBytes(m_strFile));
+    }
+    // The record as written opens.
+    WriteBytes(m_strFile, two);
+    CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrRead->Open()) << (LPCTSTR)ptrRead->GetLastErrorText();
+    EXPECT_EQ(2, ptrRead->GetStoredEventCount());
+    EXPECT_EQ(1031, CQKVPropExchange::GetExchangeLocale());
+    CQKVPropExchange::SetExchangeLocale(-1);
+}
+
 TEST_P(CalendarFile, FailedSaveLeavesTheOldFileIntact)
 {
     CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));

@@ -467,11 +467,10 @@ TEST(ControlProviders, ConnectionStrings)
     EXPECT_STREQ(_T(""), GetDataSourceFromConnectionString(NULL));
     EXPECT_STREQ(_T("C:\\O''Neil\\x.xml"), QuoteConnectionStringValue(_T("C:\\O'Neil\\x.xml")));
 
-    // The factory: memory, database and custom providers; none for the types this build lacks or
-    // does not know.
-    for (int nType : {3, 0, 5})
+    // The factory: memory, database, MAPI and custom providers; none for the types it does not know.
+    for (int nType : {0, 5})
         EXPECT_EQ(NULL, CreateDataProvider(nType)) << nType;
-    for (int nType : {1, 2, 4})
+    for (int nType : {1, 2, 3, 4})
     {
         CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider(CreateDataProvider(nType));
         ASSERT_TRUE(ptrProvider) << nType;
@@ -517,7 +516,7 @@ TEST(ControlProviders, ProvidersAndResources)
     CQKVCalendarData* pFirst = control.GetDataProvider();
 
     // A type without a provider leaves the resources but still re-subscribes.
-    control.SetDataProviderByType(qkvCalendarDataProviderMAPI);
+    control.SetDataProviderByType(qkvCalendarDataProviderUnknown);
     EXPECT_EQ(pFirst, control.GetDataProvider());
     EXPECT_EQ(1, recorder.Count(QKV_NC_CALENDAR_DATA_PROVIDER_CHANGED));
     control.SetDataProviderByConnectionString(NULL);

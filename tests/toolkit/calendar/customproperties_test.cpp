@@ -2,7 +2,11 @@
 // variant types brought back, decimal-comma numbers, bad XML, and copies.
 #include "calendar/QKVCalendarCustomProperties.h"
 
+#include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"
+
+#include <framework/Archive.h>
+#include <framework/File.h>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,69 @@ TEST_F(CustomProperties, DecimalCommaTextIsReadAsDouble)
     ASSERT_TRUE(props.GetProperty(L"plain", value));
     EXPECT_EQ(VT_R8, value.vt);
     EXPECT_DOUBLE_EQ(1.5, value.dblVal);
+}
+
+TEST_F(CustomProperties, ValuesOfTypesTheFilesCannotHoldAreNotStored)
+{
+    // A value read with a recorded type the program never writes (14, a decimal) stays as read, so
+    // that the set still goes through the binary form and comes back whole.
+    CQKVCalendarCustomProperties props(TRUE);
+    ASSERT_TRUE(props.LoadFromXml(L"<Calendar CompactMode=\"1\"><CustomProperties>"
+                                  L"<CustomProperty Name=\"money\" Value=\"1.5\" VariantType=\"14\"/>"
+                                  L"<CustomProperty Name=\"after\" Value=\"7\" VariantType=\"3\"/>"
+                                  L"</CustomProperties></Calendar>"));
+    COleVariant value;
+    ASSERT_TRUE(props.GetProperty(L"money", value));
+    EXPECT_EQ(VT_BSTR, value.vt);
+
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        props.DoPropExchange(&px);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    CQKVCalendarCustomProperties back(TRUE);
+    {
+        CArchive ar(&file, CArchive::load);
+        CQKVPropExchangeArchive px(ar);
+        back.DoPropExchange(&px);
+        ar.Close();
+    }
+    ASSERT_EQ(2, back.GetCount());
+    ASSERT_TRUE(back.GetProperty(L"money", value));
+    EXPECT_TRUE(value == COleVariant(L"1.5"));
+    ASSERT_TRUE(back.GetProperty(L"after", value));
+    EXPECT_TRUE(value == COleVariant(7L));
+
+    // Set directly (a byte array, as a message store's entry id), such a value stays in the set for
+    // this run but is left out of the stored form, and the rest still comes back.
+    BYTE bytes[] = {1, 2, 3};
+    CByteArray arBytes;
+    arBytes.SetSize(3);
+    memcpy(arBytes.GetData(), bytes, 3);
+    ASSERT_TRUE(back.SetProperty(L"id", COleVariant(arBytes)));
+    EXPECT_EQ(3, back.GetCount());
+    CMemFile file2;
+    {
+        CArchive ar(&file2, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        back.DoPropExchange(&px);
+        ar.Close();
+    }
+    file2.SeekToBegin();
+    CQKVCalendarCustomProperties again(TRUE);
+    {
+        CArchive ar(&file2, CArchive::load);
+        CQKVPropExchangeArchive px(ar);
+        again.DoPropExchange(&px);
+        ar.Close();
+    }
+    EXPECT_EQ(2, again.GetCount());
+    EXPECT_FALSE(again.GetProperty(L"id", value));
+    ASSERT_TRUE(again.GetProperty(L"after", value));
+    EXPECT_TRUE(value == COleVariant(7L));
 }
 
 TEST_F(CustomProperties, UnknownVersionAndBadTextGiveEmptySet)

@@ -575,6 +575,38 @@ TEST_F(CalendarEventWithProvider, MasterSpansItsSeries)
     EXPECT_DOUBLE_EQ((DATE)Dt(2009, 3, 10, 11), (DATE)ptrClone->GetEndTime());
 }
 
+TEST_F(CalendarEventWithProvider, MasterEndingByDateSpansItsFirstToItsLastOccurrence)
+{
+    static const struct
+    {
+        const char* what;
+        QKV_CALENDAR_PATTERN_OPTIONS options;
+        COleDateTime dtStart, dtEndDate, dtFirst, dtLast;
+    } cases[] = {
+        // A year passes between occurrences, at both ends of the series; common years have theirs on
+        // the 28th.
+        {"February 29th", {qkvCalendarRecurrenceYearly, 2, 29, 0}, Dt(2001, 3, 1), Dt(2103, 2, 27), Dt(2002, 2, 28),
+         Dt(2102, 2, 28)},
+        {"a daily series over seven thousand years", {qkvCalendarRecurrenceDaily, 0, 1, 0}, Dt(2009, 3, 2),
+         Dt(9000, 6, 30), Dt(2009, 3, 2), Dt(9000, 6, 30)},
+        {"every 1000 days", {qkvCalendarRecurrenceDaily, 0, 1000, 0}, Dt(2009, 3, 2), Dt(2020, 1, 1), Dt(2009, 3, 2),
+         Dt(2009, 3, 2) + COleDateTimeSpan(3000.0)},
+        {"nothing before the end", {qkvCalendarRecurrenceYearly, 2, 29, 0}, Dt(2001, 3, 1), Dt(2001, 12, 31),
+         Dt(2001, 3, 1), Dt(2001, 3, 1)},
+    };
+    for (const auto& c : cases)
+    {
+        EventPtr ptrMaster = NewMaster(30, 0);
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetRecurrenceOptions(c.options);
+        pPattern->SetPatternStartDate(c.dtStart);
+        pPattern->SetPatternEndDate(c.dtEndDate);
+        ASSERT_TRUE(ptrMaster->UpdateStartEndFromPattern());
+        EXPECT_DOUBLE_EQ((DATE)c.dtFirst, (DATE)ptrMaster->GetStartTime()) << c.what;
+        EXPECT_DOUBLE_EQ((DATE)c.dtLast, (DATE)ptrMaster->GetEndTime()) << c.what;
+    }
+}
+
 TEST_F(CalendarEventWithProvider, RemoveRecurrenceLeavesTheFirstOccurrence)
 {
     EventPtr ptrMaster = NewMaster(30, 0);

@@ -430,6 +430,57 @@ TEST_F(RecurrenceSeries, MasterSpansItsOccurrences)
     EXPECT_EQ("9999-01-01 00:00", Text(m_ptrMaster->GetEndTime()));
 }
 
+namespace
+{
+// Counts the dates it lists.
+class CCountingPattern : public CQKVCalendarRecurrencePattern
+{
+public:
+    CCountingPattern() : CQKVCalendarRecurrencePattern(NULL) {}
+    void GetOccurrencesDates(CQKVCalendarDatesArray& rArDates, COleDateTime dtPeriodStart, COleDateTime dtPeriodEnd) override
+    {
+        CQKVCalendarRecurrencePattern::GetOccurrencesDates(rArDates, dtPeriodStart, dtPeriodEnd);
+        m_nListed += rArDates.GetSize();
+    }
+    INT_PTR m_nListed = 0;
+};
+} // namespace
+
+// A series may end at any date up to 9999, which a file may name: finding where its master begins and
+// ends lists the occurrences near its two ends only (listing the millions between took minutes).
+TEST(RecurrencePattern, MasterOfASeriesEndingFarAwayListsOnlyItsEnds)
+{
+    const QKV_CALENDAR_PATTERN_OPTIONS rules[] = {
+        {qkvCalendarRecurrenceDaily, 0, 1, 0},
+        {qkvCalendarRecurrenceWeekly, 1, 0x2A, 0},
+        {qkvCalendarRecurrenceMonthly, 7, 31, 0},
+        {qkvCalendarRecurrenceYearly, 2, 29, 0},
+    };
+    for (const auto& rule : rules)
+    {
+        for (int nEndYear : {9998, 2425})
+        {
+            SCOPED_TRACE(testing::Message() << rule.m_nRecurrenceType << " until " << nEndYear);
+            CQKVSmartPtrInternalT<CCountingPattern> ptrPattern(new CCountingPattern());
+            ptrPattern->SetRecurrenceOptions(rule);
+            ptrPattern->SetPatternStartDate(Dt(2009, 3, 2));
+            ptrPattern->SetPatternEndDate(Dt(nEndYear, 12, 31));
+            CQKVCalendarEventPtr ptrMaster(new CQKVCalendarEvent(NULL));
+            ASSERT_TRUE(ptrMaster->AttachRecurrencePattern(ptrPattern));
+            EXPECT_LT(ptrPattern->m_nListed, 10000);
+
+            CQKVCalendarDatesArray arFirst, arLast;
+            ptrPattern->CQKVCalendarRecurrencePattern::GetOccurrencesDates(arFirst, Dt(2009, 3, 2), Dt(2013, 3, 2));
+            ptrPattern->CQKVCalendarRecurrencePattern::GetOccurrencesDates(arLast, Dt(nEndYear - 4, 12, 31),
+                                                                           Dt(nEndYear, 12, 31));
+            ASSERT_FALSE(arFirst.IsEmpty());
+            ASSERT_FALSE(arLast.IsEmpty());
+            EXPECT_EQ(Text(arFirst[0]), Text(ptrMaster->GetStartTime()));
+            EXPECT_EQ(Text(arLast[arLast.GetSize() - 1]), Text(ptrMaster->GetEndTime()));
+        }
+    }
+}
+
 // --- the record ---------------------------------------------------------------------------------
 
 class RecurrencePatternRecord : public ::testing::Test

@@ -2,6 +2,8 @@
 // custom properties and their way through the pattern's record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -212,6 +214,29 @@ TEST_F(OccurrenceReminders, StoredInCustomPropertiesAndReadBack)
     CString strName;
     MakeIndexedPropertyName(L"base", 12, strName);
     EXPECT_EQ(CString(L"base[12]"), strName);
+}
+
+// The count comes from a file: a damaged one (a hundred million entries took minutes to walk) gives
+// no more entries than the set has properties, and removing the storage form walks the set.
+TEST_F(OccurrenceReminders, DamagedCountIsNotWalked)
+{
+    CQKVSmartPtrInternalT<CQKVCalendarCustomProperties> ptrProps(new CQKVCalendarCustomProperties());
+    ptrProps->SetProperty(L"*qkv*OccRMD_Count", COleVariant(100000000L));
+    ptrProps->SetProperty(L"*qkv*OccRMD_Start[0]", COleVariant(40000.5, VT_DATE));
+    ptrProps->SetProperty(L"*qkv*OccRMD_End[99999999]", COleVariant(40000.75, VT_DATE));
+    ptrProps->SetProperty(L"*qkv*OccRMD_Start[-1]", COleVariant(1L));
+    ptrProps->SetProperty(L"kept", COleVariant(1L));
+
+    CQKVCalendarReminderForOccurrenceArray arLoaded;
+    ASSERT_TRUE(arLoaded.LoadFromCustomProperties(ptrProps.GetInterface()));
+    ASSERT_GE(arLoaded.GetSize(), 1);
+    EXPECT_LE(arLoaded.GetSize(), ptrProps->GetCount());
+    EXPECT_EQ(40000.5, arLoaded[0].m_dtOccurrenceStartTime);
+
+    RemoveOccurrenceReminderProperties(ptrProps.GetInterface());
+    std::vector<CString> names = PropertyNames(ptrProps.GetInterface());
+    std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+    EXPECT_EQ((std::vector<CString>{L"*qkv*occrmd_start[-1]", L"kept"}), names);
 }
 
 // A dismissed occurrence that has since been changed carries its own reminder as an exception.

@@ -8,6 +8,9 @@
 #include <framework/ModuleState.h>
 #include <framework/WinApp.h>
 
+#include <commdlg.h>
+#include <test_printer.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -528,6 +531,32 @@ TEST(WindowHelpers, PrinterHandlesNeedAnApplication)
     ASSERT_EQ(nullptr, AfxGetApp());
     HGLOBAL hDevMode = (HGLOBAL)1, hDevNames = (HGLOBAL)1;
     EXPECT_FALSE(GetDefaultPrinterHandles(hDevMode, hDevNames));
+}
+
+TEST(WindowHelpers, PrinterHandlesAreTheApplicationsOwnAndFollowItsChoice)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    CWinApp app(_T("DrawHelpersPrinterTest"));
+    HGLOBAL hDevMode = NULL, hDevNames = NULL;
+    ASSERT_TRUE(GetDefaultPrinterHandles(hDevMode, hDevNames));
+    // The application's handles themselves, so page setup and printing share one printer set-up.
+    EXPECT_EQ(app.m_hDevNames, hDevNames);
+    EXPECT_EQ(app.m_hDevMode, hDevMode);
+    const DEVNAMES* pNames = static_cast<const DEVNAMES*>(::GlobalLock(hDevNames));
+    ASSERT_NE(nullptr, pNames);
+    EXPECT_STREQ(dm_test::TestPrinterName(), reinterpret_cast<LPCWSTR>(pNames) + pNames->wDeviceOffset);
+    ::GlobalUnlock(hDevNames);
+
+    // Another set-up chosen in the application is what the helper hands out from then on.
+    PRINTDLG pd;
+    ZeroMemory(&pd, sizeof(pd));
+    pd.lStructSize = sizeof(pd);
+    pd.Flags = PD_RETURNDEFAULT;
+    ASSERT_TRUE(::PrintDlg(&pd));
+    app.SelectPrinter(pd.hDevNames, pd.hDevMode, TRUE);
+    ASSERT_TRUE(GetDefaultPrinterHandles(hDevMode, hDevNames));
+    EXPECT_EQ(pd.hDevNames, hDevNames);
+    EXPECT_EQ(pd.hDevMode, hDevMode);
 }
 
 TEST(Fonts, FontExistsIgnoresCaseAndTheDefaultFaceFollowsWhatIsInstalled)

@@ -808,6 +808,36 @@ TEST(ImageArchive, ManagerIconSetsRoundTrip)
     ::CoUninitialize();
 }
 
+TEST(ImageArchive, FailedLoadLeavesTheManagerAsItWas)
+{
+    CQKVImageManager source;
+    HBITMAP h16 = Alpha16(0xFF112233);
+    source.SetIconFromHandle(CQKVImageManagerIconHandle(h16), 5, 16, 16);
+    // A sound icon set, then one whose check sum is foreign: the load fails at the second.
+    Bytes bytes = StoreBytes([&](CArchive& ar) {
+        CQKVPropExchangeArchive px(ar);
+        px.WriteCount(2);
+        UINT nID = 5;
+        QKVExchangeLong(&px, _T("Id"), nID, 0);
+        source.DoPropExchangeIconSet(5, &px);
+        nID = 6;
+        QKVExchangeLong(&px, _T("Id"), nID, 0);
+        CString strCheckSum = _T("SomethingElse");
+        QKVExchangeString(&px, _T("CheckSum"), strCheckSum, _T(""));
+        px.WriteCount(0);
+    });
+
+    CQKVImageManager manager;
+    HBITMAP hOld = Alpha16(0xFF445566);
+    manager.SetIconFromHandle(CQKVImageManagerIconHandle(hOld), 77, 16, 16);
+    EXPECT_TRUE(LoadThrows(bytes, [&](CArchive& ar) { manager.Serialize(ar); }));
+    EXPECT_EQ(manager.GetIconSet(5), (CQKVImageManagerIconSet*)NULL);
+    ASSERT_TRUE(manager.HasImage(77, 16));
+    EXPECT_EQ(PixelOfHandle(manager.GetImage(77, 16)->GetIcon(), 1, 1), 0xFF445566u);
+    ::DeleteObject(h16);
+    ::DeleteObject(hOld);
+}
+
 TEST(ImageArchive, ForeignCheckSumAbortsLoading)
 {
     Bytes bytes = StoreBytes([](CArchive& ar) {

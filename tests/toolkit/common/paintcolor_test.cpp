@@ -132,4 +132,22 @@ TEST(PaintManagerColorGradient, ArchiveFormIsLightDarkThenFactor)
     EXPECT_EQ(0x00040506u, loaded.clrDark.GetStandardColor());
     EXPECT_EQ(0x00070809u, (COLORREF)loaded.clrDark);
     EXPECT_FLOAT_EQ(0.25f, loaded.fGradientFactor);
+
+    // Data cut short fails the load and leaves the gradient as it was.
+    CQKVPaintManagerColorGradient kept(0x00111111, 0x00222222);
+    bytes.resize(bytes.size() - 2);
+    bool bThrown = false;
+    try
+    {
+        Load(kept, bytes);
+    }
+    catch (CArchiveException* e)
+    {
+        bThrown = e->m_cause == CArchiveException::endOfFile;
+        e->Delete();
+    }
+    EXPECT_TRUE(bThrown);
+    EXPECT_EQ(0x00111111u, (COLORREF)kept.clrLight);
+    EXPECT_EQ(0x00222222u, (COLORREF)kept.clrDark);
+    EXPECT_FLOAT_EQ(0.5f, kept.fGradientFactor);
 }

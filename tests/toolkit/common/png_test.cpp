@@ -7,6 +7,8 @@
 
 #include <framework/File.h>
 
+#include <psapi.h>
+
 using namespace pngtest;
 
 namespace
@@ -112,6 +114,37 @@ TEST(GraphicBitmapPng, DamagedDataFailsAndLeavesNoBitmap)
     CQKVGraphicBitmapPng bmp;
     EXPECT_FALSE(bmp.LoadFromStream(NULL));
     EXPECT_FALSE(bmp.LoadFromResource(NULL, NULL));
+}
+
+TEST(GraphicBitmapPng, ChunkSizesStatedByTheFileAreNotReserved)
+{
+    // A small file whose text chunks claim two gigabytes each: refused (they end with the data)
+    // without reserving and clearing the memory they claim first.
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes ihdr;
+    PutBE32(ihdr, 2);
+    PutBE32(ihdr, 2);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    PutChunk(png, "IHDR", ihdr);
+    for (const char* type : {"tEXt", "zTXt", "iCCP"})
+    {
+        Bytes hostile = png;
+        PutBE32(hostile, 0x7FFFFFF0);
+        hostile.insert(hostile.end(), type, type + 4);
+        hostile.insert(hostile.end(), 120, 'x');
+        SCOPED_TRACE(type);
+
+        PROCESS_MEMORY_COUNTERS before = {sizeof(before)}, after = {sizeof(after)};
+        K32GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof(before));
+        CQKVGraphicBitmapPng bmp;
+        EXPECT_FALSE(LoadBytes(bmp, hostile));
+        K32GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof(after));
+        EXPECT_LT(after.PeakWorkingSetSize, before.PeakWorkingSetSize + (256u << 20));
+    }
+    // Such chunks of a sound size are passed over: the image loads.
+    Bytes withText = MakePng(1, 1, 8, 6, {{1, 2, 3, 4}}, {{"tEXt", Bytes({'T', 0, 'x'})}});
+    CQKVGraphicBitmapPng bmp;
+    EXPECT_TRUE(LoadBytes(bmp, withText));
 }
 
 TEST(GraphicBitmapPng, LoadsFromFile)

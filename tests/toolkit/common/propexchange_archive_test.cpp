@@ -331,6 +331,32 @@ TEST(PropExchangeArchive, BlobsCountsAndRawBytes)
     });
 }
 
+TEST(PropExchangeArchive, CountsAndBlobsLargerThanTheDataAreRefusedBeforeUse)
+{
+    // A list of 0x7FFFFFFF items in a few bytes: refused before the first item, not looped over.
+    LoadBytes(CBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3}), [&](CQKVPropExchange& px) {
+        CQKVPropExchangeEnumeratorPtr pEnum(px.GetEnumerator(_T("Item")));
+        int nCause = -1;
+        try
+        {
+            pEnum->GetPosition(0);
+        }
+        catch (CArchiveException* e)
+        {
+            nCause = e->m_cause;
+            e->Delete();
+        }
+        EXPECT_EQ(CArchiveException::endOfFile, nCause);
+    });
+    // A block of two gigabytes in a few bytes: refused without reserving it.
+    LoadBytes(CBytes({0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80, 1, 2, 3}), [&](CQKVPropExchange& px) {
+        BYTE* p = NULL;
+        DWORD n = 0;
+        EXPECT_FALSE(px.ExchangeBlob(_T("b"), p, n));
+        EXPECT_TRUE(p == NULL);
+    });
+}
+
 TEST(PropExchangeArchive, ReadingPastTheEndThrows)
 {
     VARTYPE types[] = {VT_I4, QKV_VT_RECT, QKV_VT_SIZE, VT_LPSTR};

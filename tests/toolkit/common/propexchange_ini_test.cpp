@@ -95,6 +95,43 @@ TEST_F(IniPropExchange, SectionsAndListsAreNestedSectionNames)
     EXPECT_EQ(12, nExpected);
 }
 
+TEST_F(IniPropExchange, ListsHoldTheItemsPresentWhateverTheirCount)
+{
+    // Every item gets its section, also one whose values are all left out as defaults.
+    {
+        CQKVPropExchangeIniFile px(FALSE, NULL, _T("List"));
+        px.AssignFile(m_strPath);
+        CQKVPropExchangeEnumeratorPtr pEnum(px.GetEnumerator(_T("Item")));
+        POSITION pos = pEnum->GetPosition(2, TRUE);
+        for (LPCTSTR pszTitle : {_T("a"), _T("")})
+        {
+            CQKVPropExchangeSection item(pEnum->GetNext(pos));
+            CString strTitle = pszTitle;
+            QKVExchangeString(item, _T("Title"), strTitle, _T(""));
+        }
+    }
+    EXPECT_EQ(1u, SectionNames().count(L"List\\Item1"));
+
+    // A damaged count (a hundred million items would take hours): only the items present are read.
+    WritePrivateProfileString(_T("List"), _T("Count"), _T("100000000"), m_strPath);
+    WritePrivateProfileString(_T("List\\Item9"), _T("Title"), _T("z"), m_strPath);
+    WritePrivateProfileString(_T("List\\Item09"), _T("Title"), _T("not an item"), m_strPath);
+    CQKVPropExchangeIniFile px(TRUE, NULL, _T("List"));
+    px.AssignFile(m_strPath);
+    CQKVPropExchangeEnumeratorPtr pEnum(px.GetEnumerator(_T("Item")));
+    POSITION pos = pEnum->GetPosition(0, TRUE);
+    EXPECT_EQ(3u, pEnum->GetCount());
+    std::wstring titles;
+    while (pos)
+    {
+        CQKVPropExchangeSection item(pEnum->GetNext(pos));
+        CString strTitle;
+        QKVExchangeString(item, _T("Title"), strTitle, _T("-"));
+        titles += (LPCTSTR)strTitle;
+    }
+    EXPECT_EQ(titles, L"a-z");
+}
+
 TEST_F(IniPropExchange, EveryValueTypeRoundTrips)
 {
     short sValue = -1;

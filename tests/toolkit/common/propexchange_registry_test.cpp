@@ -371,6 +371,48 @@ TEST_F(PropExchangeRegistry, SectionsAreSubkeysAndListsAreNumberedItems)
     EXPECT_EQ(old.GetSchema(), 32);
 }
 
+TEST_F(PropExchangeRegistry, ListsHoldTheItemsPresentWhateverTheirCount)
+{
+    // Every item gets its key, also one whose values are all left out as defaults.
+    {
+        CQKVPropExchangeRegistry px(FALSE, m_hRoot, _T("List"));
+        CQKVPropExchangeEnumeratorPtr pEnum(px.GetEnumerator(_T("Item")));
+        POSITION pos = pEnum->GetPosition(2, TRUE);
+        for (LPCTSTR pszTitle : {_T("a"), _T("")})
+        {
+            CQKVPropExchangeSection item(pEnum->GetNext(pos));
+            CString strTitle = pszTitle;
+            QKVExchangeString(item, _T("Title"), strTitle, _T(""));
+        }
+    }
+    EXPECT_TRUE(KeyExists(_T("List\\Item1")));
+
+    // A damaged count: only the items present are read, in order.
+    HKEY hList = NULL;
+    ASSERT_EQ(RegOpenKeyEx(m_hRoot, _T("List"), 0, KEY_ALL_ACCESS, &hList), ERROR_SUCCESS);
+    const DWORD dwHuge = 0x7FFFFFFF;
+    RegSetValueEx(hList, _T("Count"), 0, REG_DWORD, (const BYTE*)&dwHuge, sizeof(dwHuge));
+    HKEY hItem = NULL;
+    ASSERT_EQ(RegCreateKeyEx(hList, _T("Item9"), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hItem, NULL), ERROR_SUCCESS);
+    RegSetValueEx(hItem, _T("Title"), 0, REG_SZ, (const BYTE*)_T("z"), 2 * sizeof(TCHAR));
+    RegCloseKey(hItem);
+    RegCloseKey(hList);
+
+    CQKVPropExchangeRegistry px(TRUE, m_hRoot, _T("List"));
+    CQKVPropExchangeEnumeratorPtr pEnum(px.GetEnumerator(_T("Item")));
+    POSITION pos = pEnum->GetPosition(0, TRUE);
+    EXPECT_EQ(3u, pEnum->GetCount());
+    std::wstring titles;
+    while (pos)
+    {
+        CQKVPropExchangeSection item(pEnum->GetNext(pos));
+        CString strTitle;
+        QKVExchangeString(item, _T("Title"), strTitle, _T("-"));
+        titles += (LPCTSTR)strTitle;
+    }
+    EXPECT_EQ(titles, L"a-z");
+}
+
 TEST_F(PropExchangeRegistry, ChildSectionOutlivesItsParentsKey)
 {
     CQKVPropExchangeRegistry* pRoot = new CQKVPropExchangeRegistry(FALSE, m_hRoot, _T("P"));

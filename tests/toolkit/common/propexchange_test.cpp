@@ -420,6 +420,27 @@ TEST(PropExchangeText, ExchangeLocaleChangesTheDateTextAndIsRestoredByLoads)
     EXPECT_EQ(CQKVPropExchange::GetExchangeLocale(), -1);
 }
 
+TEST(PropExchangeText, LocalesThatDatesDoNotComeBackThroughAreNotTaken)
+{
+    // A file names its locale: one unknown, or of a calendar whose dates do not parse back, would
+    // make the next save write every date as text that cannot be read.
+    LocaleGuard guard;
+    const struct
+    {
+        const wchar_t* pszStored;
+        long nTaken;
+    } cases[] = {{L"1033", 1033}, {L"1031", 1031}, {L"5031", -1}, {L"-7", -1}, {L"2147483647", -1}, {L"1", -1}};
+    for (const auto& c : cases)
+    {
+        CTextStore store;
+        store[L"Locale"] = c.pszStored;
+        CTextExchange loader(TRUE, &store);
+        CQKVPropExchange::SetExchangeLocale(1033);
+        loader.ExchangeLocale();
+        EXPECT_EQ(c.nTaken, CQKVPropExchange::GetExchangeLocale()) << c.pszStored;
+    }
+}
+
 TEST(PropExchangeText, VariantsAsText)
 {
     LocaleGuard guard;

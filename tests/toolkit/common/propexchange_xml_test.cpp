@@ -443,6 +443,8 @@ TEST_F(XmlPropExchange, ListsAreReadAsRepeatedElementsOrAsNumberedSectionsWithAC
     } cases[] = {
         {_T("<R CompactMode=\"1\"><L><Event Id=\"5\"/><Other Id=\"0\"/><Event Id=\"6\"/><Event Id=\"7\"/></L></R>"), 3},
         {_T("<R CompactMode=\"1\"><L Count=\"2\"><Event0 Id=\"5\"/><Event1 Id=\"6\"/></L></R>"), 2},
+        // A count is not believed beyond the items there: only those are read.
+        {_T("<R CompactMode=\"1\"><L Count=\"100000000\"><Event0 Id=\"5\"/><Event7 Id=\"6\"/><Event07 Id=\"0\"/></L></R>"), 2},
         {_T("<R CompactMode=\"1\"><L/></R>"), 0},
     };
     for (const Case& c : cases)
@@ -614,6 +616,34 @@ TEST_F(XmlPropExchange, TextIsLoadedAsCharactersWhateverItsDeclarationSays)
         CString strValue;
         EXPECT_TRUE(QKVExchangeStringNoDefault(&px, _T("V"), strValue));
         EXPECT_TRUE(strValue == _T("\u00e9\u4e2d\u20ac")) << CStringA(strXml).GetString();
+    }
+}
+
+TEST_F(XmlPropExchange, DocumentsWithADocumentTypeAreRefused)
+{
+    // No entity is expanded and no other file read: a document type of any kind refuses the
+    // document, from a file or from text.
+    WriteFileBytes(Path(_T("secret.txt")), "secret");
+    CString strSecret = Path(_T("secret.txt"));
+    strSecret.Replace(_T('\\'), _T('/'));
+    const CString documents[] = {
+        _T("<!DOCTYPE Calendar [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>")
+        _T("<Calendar CompactMode=\"1\" Value=\"&b;\"/>"),
+        _T("<!DOCTYPE Calendar [<!ENTITY x SYSTEM \"file:///") + strSecret + _T("\">]><Calendar CompactMode=\"1\" Value=\"&x;\"/>"),
+        _T("<!DOCTYPE Calendar SYSTEM \"file:///") + strSecret + _T("\"><Calendar CompactMode=\"1\" Value=\"7\"/>"),
+        _T("<!DOCTYPE Calendar><Calendar CompactMode=\"1\" Value=\"7\"/>"),
+    };
+    for (const CString& strXml : documents)
+    {
+        SCOPED_TRACE(CStringA(strXml).GetString());
+        CQKVPropExchangeXMLNode fromText(TRUE, NULL, _T("Calendar"));
+        EXPECT_FALSE(fromText.LoadFromString(strXml));
+        WriteFileBytes(Path(_T("typed.xml")), std::string(CStringA(strXml)));
+        CQKVPropExchangeXMLNode fromFile(TRUE, NULL, _T("Calendar"));
+        EXPECT_FALSE(fromFile.LoadFromFile(Path(_T("typed.xml"))));
+        CString strValue;
+        EXPECT_TRUE(QKVExchangeString(&fromFile, _T("Value"), strValue, _T("default")));
+        EXPECT_STREQ(_T("default"), strValue);
     }
 }
 

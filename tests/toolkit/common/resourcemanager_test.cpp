@@ -3,7 +3,7 @@
 // language's code page and the resource-handle scope.
 //
 // A small resource library is built for the toolkit-module cases: a copy of a system DLL whose resources
-// are replaced (UpdateResource) by a Russian string block, menu, bitmap, dialog, HTML pages, icon and
+// are replaced (UpdateResource) by a Russian string block, menu, bitmap, toolbar, dialog, HTML pages, icon and
 // cursor, then loaded as a data file.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "QKVResource.h"
 
 #include <framework/ModuleState.h>
+#include <framework/ToolBar.h>
 #include <framework/WinApp.h>
 
 #include <string>
@@ -21,7 +22,9 @@ namespace
 const WORD LANG_RU = MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT);   // 1049
 
 const UINT IDM_PROBE = 100;
-const UINT IDB_PROBE = 200;
+const UINT IDB_PROBE = 200;   // also a toolbar whose images are that bitmap
+const UINT ID_PROBE_TOOL_A = 301;
+const UINT ID_PROBE_TOOL_B = 302;
 const UINT IDD_PROBE = 300;
 const UINT IDH_PROBE = 400;
 const UINT IDH_PROBE_UTF8 = 401;
@@ -101,6 +104,15 @@ Bytes BitmapResource()
     for (auto& row : rows)
         for (int x = 0; x < 4; x++)
             b.insert(b.end(), row, row + 3);
+    return b;
+}
+
+// Toolbar: version 1, 2x3 images (the 4x3 bitmap holds two), a button, a separator, a button.
+Bytes ToolBarResource()
+{
+    Bytes b;
+    for (WORD w : {(WORD)1, (WORD)2, (WORD)3, (WORD)3, (WORD)ID_PROBE_TOOL_A, (WORD)0, (WORD)ID_PROBE_TOOL_B})
+        PutWord(b, w);
     return b;
 }
 
@@ -212,6 +224,7 @@ public:
         add(RT_STRING, IDS_OVERLONG / 16 + 1, overlong);
         add(RT_MENU, IDM_PROBE, MenuTemplate());
         add(RT_BITMAP, IDB_PROBE, BitmapResource());
+        add(RT_TOOLBAR, IDB_PROBE, ToolBarResource());
         add(RT_DIALOG, IDD_PROBE, DialogTemplate());
         std::string html = "<b>Hello</b>";
         add(RT_HTML, IDH_PROBE, Bytes(html.begin(), html.end()));
@@ -266,6 +279,17 @@ protected:
         QKVGetResourceManager()->SetUseLanguageCharset(FALSE);
     }
     CQKVResourceManager* RM() { return QKVGetResourceManager(); }
+    // The probe library as the toolkit module, or as the application's resource module.
+    void UseProbeThrough(bool bToolkitModule)
+    {
+        if (bToolkitModule)
+            QKVSetToolkitResourceHandle(Probe().m_hModule);
+        else
+        {
+            QKVSetToolkitResourceHandle(NULL);
+            AfxSetResourceHandle(Probe().m_hModule);
+        }
+    }
     HINSTANCE m_hExe = NULL;
 };
 } // namespace
@@ -392,13 +416,45 @@ TEST_F(ResourceManager, MenusBitmapsCursorsFromEitherModule)
     EXPECT_EQ(m_hExe, AfxGetResourceHandle());
 
     // From the application's resource module when no toolkit module is set.
-    QKVSetToolkitResourceHandle(NULL);
-    AfxSetResourceHandle(Probe().m_hModule);
+    UseProbeThrough(false);
     CMenu menu2;
     CBitmap bitmap2;
     EXPECT_TRUE(RM()->LoadMenu(&menu2, IDM_PROBE));
     EXPECT_TRUE(RM()->LoadBitmap(&bitmap2, IDB_PROBE));
     EXPECT_TRUE(RM()->LoadCursor(IDC_PROBE) != NULL);
+}
+
+TEST_F(ResourceManager, ToolBarsFromEitherModuleWithTheHandleRestored)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, NULL, _T("bars"), WS_POPUP, -3000, -3000, 300, 100, NULL, NULL));
+    CToolBar bar;
+    ASSERT_TRUE(bar.Create(&parent));
+    EXPECT_FALSE(RM()->LoadToolBar(&bar, IDB_PROBE));   // nowhere yet
+    EXPECT_FALSE(RM()->LoadToolBar(NULL, IDB_PROBE));
+
+    for (int nPath = 0; nPath < 2; nPath++)
+    {
+        // First through the toolkit module, then through the application's handle.
+        UseProbeThrough(nPath == 0);
+        CToolBar loaded;
+        ASSERT_TRUE(loaded.Create(&parent));
+        ASSERT_TRUE(RM()->LoadToolBar(&loaded, IDB_PROBE)) << nPath;
+        ASSERT_EQ(3, loaded.GetToolBarCtrl().GetButtonCount()) << nPath;
+        EXPECT_EQ(ID_PROBE_TOOL_A, loaded.GetItemID(0));
+        EXPECT_EQ((UINT)ID_SEPARATOR, loaded.GetItemID(1));
+        EXPECT_EQ(ID_PROBE_TOOL_B, loaded.GetItemID(2));
+        // The bar's images are the probe bitmap of that module.
+        BITMAP bm = {};
+        ASSERT_TRUE(::GetObject(loaded.m_hbmImageWell, sizeof(bm), &bm));
+        EXPECT_EQ(4, bm.bmWidth);
+        EXPECT_EQ(3, bm.bmHeight);
+        EXPECT_EQ(CSize(2, 3), loaded.m_sizeImage);
+        EXPECT_EQ(nPath == 0 ? m_hExe : Probe().m_hModule, AfxGetResourceHandle()) << nPath;
+        loaded.DestroyWindow();
+    }
+    bar.DestroyWindow();
+    parent.DestroyWindow();
 }
 
 TEST_F(ResourceManager, MenuStringOfNoMenuIsZero)
@@ -420,13 +476,7 @@ TEST_F(ResourceManager, DialogTemplatesAndHtml)
     for (int nPath = 0; nPath < 2; nPath++)
     {
         // First through the toolkit module, then through the application's handle.
-        if (nPath == 0)
-            QKVSetToolkitResourceHandle(Probe().m_hModule);
-        else
-        {
-            QKVSetToolkitResourceHandle(NULL);
-            AfxSetResourceHandle(Probe().m_hModule);
-        }
+        UseProbeThrough(nPath == 0);
         LPCDLGTEMPLATE pTemplate = RM()->LoadDialogTemplate(IDD_PROBE);
         ASSERT_TRUE(pTemplate != NULL) << nPath;
         EXPECT_EQ(187, pTemplate->cx);
@@ -475,8 +525,7 @@ TEST_F(ResourceManager, IconsOfTheAskedSize)
     EXPECT_EQ(NULL, RM()->CreateIconFromResource(NULL, MAKEINTRESOURCE(IDI_PROBE), CSize(16, 16)));
 
     // Through the application's handle.
-    QKVSetToolkitResourceHandle(NULL);
-    AfxSetResourceHandle(Probe().m_hModule);
+    UseProbeThrough(false);
     hIcon = RM()->LoadIconByName(MAKEINTRESOURCE(IDI_PROBE), CSize(16, 16));
     EXPECT_TRUE(hIcon != NULL);
     if (hIcon)

@@ -133,6 +133,14 @@ public:
     // when the data ends first.
     void FillBuffer(UINT nBytesNeeded);
 
+    // Loading: the bytes the data still holds (read ahead into the buffer and left in the file);
+    // (ULONGLONG)-1 when the file cannot tell.
+    ULONGLONG GetBytesLeft();
+    // Loading: throws endOfFile unless the data still holds nBytes more bytes. A count read from
+    // the data is checked this way before anything is reserved or looped over for it (each item
+    // takes at least one byte).
+    void EnsureBytesLeft(ULONGLONG nBytes);
+
     // Tag values of the object stream.
     enum : WORD
     {

@@ -41,6 +41,8 @@ void AFXAPI AfxCollFree(void* p);
 // The archive operations the templates need.
 BOOL AFXAPI AfxCollIsStoring(CArchive& ar);
 void AFXAPI AfxCollWriteCount(CArchive& ar, DWORD_PTR dwCount);
+// An element count, checked against the data left (every element takes at least a byte): a count
+// larger than the data can hold throws CArchiveException(endOfFile) before anything is reserved.
 DWORD_PTR AFXAPI AfxCollReadCount(CArchive& ar);
 void AFXAPI AfxCollWriteBytes(CArchive& ar, const void* p, UINT_PTR cb);
 // Reads exactly cb bytes; a short read throws CArchiveException(endOfFile).
@@ -513,13 +515,27 @@ void CArray<TYPE, ARG_TYPE>::Serialize(CArchive& ar)
     if (AfxCollIsStoring(ar))
     {
         AfxCollWriteCount(ar, (DWORD_PTR)m_nSize);
+        SerializeElements<TYPE>(ar, m_pData, m_nSize);
+        return;
     }
-    else
+
+    // Read into an array of its own, which replaces this one only when it was read whole. It grows
+    // as the elements arrive, so a count larger than the data holds ends at the data's end.
+    const INT_PTR nNewSize = (INT_PTR)AfxCollReadCount(ar);
+    CArray loaded;
+    loaded.m_nGrowBy = m_nGrowBy;
+    for (INT_PTR nDone = 0; nDone < nNewSize;)
     {
-        DWORD_PTR nNewSize = AfxCollReadCount(ar);
-        SetSize((INT_PTR)nNewSize, -1);
+        INT_PTR nStep = nDone < 4096 ? 4096 : nDone;
+        if (nStep > nNewSize - nDone)
+            nStep = nNewSize - nDone;
+        loaded.SetSize(nDone + nStep, -1);
+        SerializeElements<TYPE>(ar, loaded.m_pData + nDone, nStep);
+        nDone += nStep;
     }
-    SerializeElements<TYPE>(ar, m_pData, m_nSize);
+    std::swap(m_pData, loaded.m_pData);
+    std::swap(m_nSize, loaded.m_nSize);
+    std::swap(m_nMaxSize, loaded.m_nMaxSize);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -843,13 +859,16 @@ void CList<TYPE, ARG_TYPE>::Serialize(CArchive& ar)
     }
     else
     {
+        // The elements are appended only when all of them were read.
         DWORD_PTR nNewCount = AfxCollReadCount(ar);
+        CList loaded(m_nBlockSize);
         while (nNewCount-- > 0)
         {
             TYPE newData[1] = {};
             SerializeElements<TYPE>(ar, newData, 1);
-            AddTail(newData[0]);
+            loaded.AddTail(newData[0]);
         }
+        AddTail(&loaded);
     }
 }
 
@@ -931,6 +950,9 @@ protected:
     CAssoc* NewAssoc(ARG_KEY key);
     void FreeAssoc(CAssoc* pAssoc);
     CAssoc* GetAssocAt(ARG_KEY key, UINT& nHashBucket, UINT& nHashValue) const;
+    // Enters the associations of a map read from an archive (taking them over when this map is
+    // empty), as setting each one here would.
+    void MergeLoaded(CMap& loaded);
 
 private:
     static CAssoc** AllocTable(UINT nHashSize)
@@ -1166,6 +1188,22 @@ typename CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::CPair* CMap<KEY, ARG_KEY, VALUE, 
 }
 
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
+void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::MergeLoaded(CMap& loaded)
+{
+    if (m_nCount == 0 && m_nHashTableSize == loaded.m_nHashTableSize)
+    {
+        std::swap(m_pHashTable, loaded.m_pHashTable);
+        std::swap(m_nCount, loaded.m_nCount);
+        std::swap(m_pFreeList, loaded.m_pFreeList);
+        std::swap(m_pBlocks, loaded.m_pBlocks);
+        std::swap(m_nBlockSize, loaded.m_nBlockSize);
+        return;
+    }
+    for (CAssoc* pAssoc = loaded.FirstAssoc(); pAssoc != NULL; pAssoc = loaded.NextAssoc(pAssoc))
+        SetAt(pAssoc->key, pAssoc->value);
+}
+
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
@@ -1180,14 +1218,18 @@ void CMap<KEY, ARG_KEY, VALUE, ARG_VALUE>::Serialize(CArchive& ar)
     }
     else
     {
+        // The associations are entered only when all of them were read.
         DWORD_PTR nNewCount = AfxCollReadCount(ar);
+        CMap loaded(m_nBlockSize);
+        loaded.InitHashTable(m_nHashTableSize, FALSE);
         while (nNewCount-- > 0)
         {
             KEY newKey[1] = {};
             VALUE newValue[1] = {};
             SerializeElements<KEY>(ar, newKey, 1);
             SerializeElements<VALUE>(ar, newValue, 1);
-            SetAt(newKey[0], newValue[0]);
+            loaded.SetAt(newKey[0], newValue[0]);
         }
+        MergeLoaded(loaded);
     }
 }

@@ -42,6 +42,10 @@ int AFXAPI AfxDataExchangeMessage(LPCTSTR lpszText, UINT nIDHelp);
 // %2 replaced by the given arguments.
 CString AFXAPI AfxGetDataExchangeText(UINT nIDPrompt, LPCTSTR lpsz1 = NULL, LPCTSTR lpsz2 = NULL);
 
+// The locked dialog template lpszTemplateName, from the resource module that holds it (AfxFindResourceHandle),
+// which goes to *phInst; NULL when no module has it.
+LPCDLGTEMPLATE AFXAPI AfxLoadDialogTemplate(LPCTSTR lpszTemplateName, HINSTANCE* phInst);
+
 // ---------------------------------------------------------------------------------------------------------------
 class CDataExchange
 {

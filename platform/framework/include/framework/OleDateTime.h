@@ -121,6 +121,7 @@ public:
 private:
     bool SetFromSystemTime(const SYSTEMTIME& st);
     void CheckRange();
+    friend CArchive& AFXAPI operator>>(CArchive& ar, COleDateTime& dateSrc);
 };
 
 class COleDateTimeSpan
@@ -185,6 +186,7 @@ public:
 
 private:
     void CheckRange();
+    friend CArchive& AFXAPI operator>>(CArchive& ar, COleDateTimeSpan& dateSpanSrc);
 };
 
 // Largest span in days either way; beyond it a span is invalid.

@@ -15,6 +15,7 @@
 #endif
 
 class CArchive;
+class CByteArray;
 class COleCurrency;
 
 // The framework's name for a pointer to a read-only VARIANT (repeating an identical typedef is fine).
@@ -104,6 +105,8 @@ public:
     COleVariant(double dblSrc, VARTYPE vtSrc = VT_R8);  // VT_R8 or VT_DATE
     COleVariant(const COleCurrency& curSrc);
     COleVariant(const COleDateTime& timeSrc);
+    // A one-dimensional byte array (VT_ARRAY | VT_UI1) holding a copy of the bytes.
+    COleVariant(const CByteArray& arrSrc);
 
     // Assigning a number keeps the present type when it is a compatible one (a short into VT_BOOL
     // stays a bool, a double into VT_DATE stays a date), as the framework always did.
@@ -151,6 +154,8 @@ public:
 // A currency is its status as a LONG, then the low and high halves.
 CArchive& AFXAPI operator<<(CArchive& ar, COleVariant varSrc);
 CArchive& AFXAPI operator>>(CArchive& ar, COleVariant& varSrc);
+// TRUE for the variant types listed above, which have an archive form.
+BOOL AFXAPI AfxIsArchivableVariantType(VARTYPE vt);
 CArchive& AFXAPI operator<<(CArchive& ar, COleCurrency curSrc);
 CArchive& AFXAPI operator>>(CArchive& ar, COleCurrency& curSrc);
 

@@ -17,6 +17,9 @@
 // A DC for the device that a DEVNAMES handle names, with the DEVMODE handle's settings (when given).
 // NULL when the names are missing or the device refuses.
 HDC AFXAPI AfxCreateDC(HGLOBAL hDevNames, HGLOBAL hDevMode);
+// One of the names a DEVNAMES handle holds (&DEVNAMES::wDriverOffset, wDeviceOffset or wOutputOffset); empty
+// without a handle.
+CString AFXAPI AfxGetDevNamesField(HGLOBAL hDevNames, WORD DEVNAMES::*pOffset);
 
 class CPrintDialog : public CCommonDialog
 {

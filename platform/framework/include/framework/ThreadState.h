@@ -36,6 +36,8 @@ public:
     // Command routing set by frames and views while they route a command
     CFrameWnd* m_pRoutingFrame;
     CView* m_pRoutingView;
+    // The thread's frame windows (linked through CFrameWnd::m_pNextFrameWnd), newest first
+    CFrameWnd* m_pFirstFrameWnd;
 
     // Framework tooltips
     HWND m_hWndToolTip;       // the tooltip control shared by windows with EnableToolTips

@@ -1,6 +1,8 @@
 // CWinThread: a thread with a message loop (idle processing, PreTranslateMessage through the window tree).
 // CWinApp: the one application object: names, command line, registry key and profile settings (registry
-// under HKCU\Software\<key>\<app> or an INI file), cursors and icons, message boxes; AfxWinMain runs it.
+// under HKCU\Software\<key>\<app> or an INI file), cursors and icons, message boxes; its document templates
+// with the New, Open and recent-file commands and the start-up command of the command line; the printer it
+// prints on (device handles, print setup); AfxWinMain runs it.
 #pragma once
 
 #include <framework/Core.h>
@@ -10,6 +12,13 @@
 #include <framework/Wnd.h>
 
 class CException;
+class CCommandLineInfo;
+class CDC;
+class CDocManager;
+class CDocTemplate;
+class CDocument;
+class CPrintDialog;
+class CRecentFileList;
 
 class CWinThread : public CCmdTarget
 {
@@ -90,9 +99,48 @@ public:
     BOOL WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes);
     BOOL DelRegTree(HKEY hParentKey, const CString& strKeyName);
 
-    // Recent-file list size is kept for the shell; LoadStdProfileSettings records it.
+    // The recent-file list of nMaxMRU entries (none for 0), read from the profile (written back at exit by
+    // SaveStdProfileSettings), and the preview's page count.
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
     UINT m_nMaxMRU;
+    CRecentFileList* m_pRecentFileList;
+    virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+
+    // Documents: the templates (in the order added) and the commands over them.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+    int GetOpenDocumentCount();
+    virtual BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL bEndSession);
+    CDocManager* m_pDocManager;
+
+    // Start-up: the process's command line into rCmdInfo, and what it asks for carried out (a new document,
+    // open a file, print it); FALSE when it failed or when the application should end (after printing).
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    CCommandLineInfo* m_pCmdInfo;   // set while a command-line print runs
+
+    // Printer: the device handles of the printer the application prints on (the default printer until the
+    // user chooses another), handed to every print dialog.
+    HGLOBAL m_hDevMode;
+    HGLOBAL m_hDevNames;
+    int m_nNumPreviewPages;   // pages side by side in the print preview (0: one)
+    // Lends the handles (asked for the first time when missing); FALSE without a printer.
+    BOOL GetPrinterDeviceDefaults(PRINTDLG* pPrintDlg);
+    // Makes these handles the application's (freeing the old ones unless bFreeOld is FALSE).
+    void SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld = TRUE);
+    // A DC for the application's printer attached to dc; FALSE without a printer.
+    BOOL CreatePrinterDC(CDC& dc);
+    // Runs a print (or print-setup) dialog with the application's handles and keeps what it returns.
+    virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
+    // Asks the system for the default printer when there is none yet (or always with bForceDefaults).
+    void UpdatePrinterSelection(BOOL bForceDefaults);
+
+    // Help
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
 
     // Resources
     HCURSOR LoadCursor(LPCTSTR lpszResourceName) const;
@@ -106,6 +154,16 @@ public:
 
     virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
     virtual void DoWaitCursor(int nCode);   // 1 begin, -1 end, 0 restore
+
+    // Commands (an application maps ID_FILE_NEW, ID_FILE_OPEN and ID_FILE_PRINT_SETUP to these; the recent
+    // files are mapped here).
+    afx_msg void OnFileNew();
+    afx_msg void OnFileOpen();
+    afx_msg void OnFilePrintSetup();
+    afx_msg BOOL OnOpenRecentFile(UINT nID);
+    afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+    afx_msg void OnAppExit();
+    afx_msg void OnHelp();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,0 +1,73 @@
+// The fuzzing loop shared by the fuzz programs: each program lists its targets in a table, and the
+// harness mutates the targets' seeds and feeds every input to the target's loader, in one process.
+//
+// A target is three things:
+//   - a seed maker: valid inputs, written with the program's own writers;
+//   - a loader: reads one input into a fresh object set to a known state and answers whether it
+//     opened; an input that does not open must leave the object (and any file) as it was;
+//   - a save step (inside the loader): what the opened object writes when saved.
+// Every input that opens is saved, the saved form is loaded and saved again, and the two saved forms
+// must be equal.
+//
+// The harness watches each input: a watchdog thread names and saves an input that runs over a second;
+// a single allocation request over 256 MB is refused and counted (the allocator is wrapped); private
+// bytes past a limit stop the run; a crash or an escaping exception saves the input before the
+// process ends. See bench/fuzz/README.md.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+typedef std::vector<BYTE> CFuzzBytes;
+
+enum FuzzLoad
+{
+    fuzzRefused,     // the input was refused, and the object and file are as they were
+    fuzzOpened,      // the input opened; the loader filled the saved form
+    fuzzLeftBehind,  // refused, but something of the input stayed in the object or the file changed
+    fuzzNotSaved,    // opened, but what was opened could not be saved
+};
+
+struct CFuzzTarget
+{
+    const char* pszName;
+    // Valid inputs, made with the program's own writers.
+    void (*pfnSeeds)(std::vector<CFuzzBytes>& rSeeds);
+    // Reads one input; on fuzzOpened rSaved holds what saving the opened object writes.
+    FuzzLoad (*pfnLoad)(const CFuzzBytes& input, CFuzzBytes& rSaved);
+    // Optional: mends the check sums of a mutated input (three inputs in four), so that mutations
+    // reach past the checks into what the reader does with the data.
+    void (*pfnFixup)(CFuzzBytes& rInput);
+};
+
+// Runs the program: "list", "<target> <seed> <count>", "<target> --replay <file>" or
+// "<target> --seeds <folder>". Answers the process exit code.
+int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTargets);
+
+// ------------------------------------------------------------------------------------------------
+// Helpers for loaders
+
+// TRUE while one saved input is replayed: loaders may then say why they answered as they did.
+bool FuzzVerbose();
+
+// A file of this process's own in the temporary folder, named after nSlot, removed at exit.
+const std::wstring& FuzzTempPath(int nSlot, const wchar_t* pszExtension);
+bool FuzzWriteFile(const std::wstring& strPath, const CFuzzBytes& bytes);
+bool FuzzReadFile(const std::wstring& strPath, CFuzzBytes& rBytes);
+
+// The bytes of a memory file from its start (the file's position is left at its end).
+class CMemFile;
+CFuzzBytes FuzzMemFileBytes(CMemFile& file);
+// What fnWrite writes to a storing archive.
+class CArchive;
+CFuzzBytes FuzzStored(const std::function<void(CArchive&)>& fnWrite);
+
+// A loaded object compared by its saved form: the saved form before the load, to compare with the
+// one after a refused load.
+inline FuzzLoad FuzzRefusedUnless(bool bSameAsBefore)
+{
+    return bSameAsBefore ? fuzzRefused : fuzzLeftBehind;
+}

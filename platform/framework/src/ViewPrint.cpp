@@ -1,0 +1,255 @@
+// CView printing: preparing the print dialog and the printer DC, and the print loop with its status dialog.
+#include <framework/View.h>
+#include <framework/Clock.h>
+#include <framework/CommandLineInfo.h>
+#include <framework/Dialog.h>
+#include <framework/Document.h>
+#include <framework/FileDialog.h>
+#include <framework/Frame.h>
+#include <framework/Gdi.h>
+#include <framework/ModuleState.h>
+#include <framework/Print.h>
+#include <framework/WinApp.h>
+
+#include <algorithm>
+
+namespace
+{
+BOOL g_bUserAbort = FALSE;   // set by the status dialog's Cancel; the abort procedure reads it
+HWND g_hWndPrintStatus = NULL;
+ULONGLONG g_nPrintStart = 0;
+const ULONGLONG PRINT_STATUS_DELAY = 500;   // ms: a job done sooner never shows its status dialog
+
+// The status dialog comes up once the job has taken a while (a quick job does not flash it).
+void ShowPrintStatusWhenDue()
+{
+    if (g_hWndPrintStatus != NULL && !::IsWindowVisible(g_hWndPrintStatus) &&
+        AfxGetTickCount64() - g_nPrintStart >= PRINT_STATUS_DELAY) {
+        ::ShowWindow(g_hWndPrintStatus, SW_SHOWNA);
+        ::UpdateWindow(g_hWndPrintStatus);
+    }
+}
+
+// The modeless "Printing" dialog of a running job.
+class CPrintingDialog : public CDialog
+{
+public:
+    CPrintingDialog() {}
+    void OnCancel() override
+    {
+        g_bUserAbort = TRUE;
+        CWnd* pMainWnd = AfxGetMainWnd();
+        if (pMainWnd != NULL)
+            pMainWnd->EnableWindow(TRUE);   // the job ends; the application comes back
+        DestroyWindow();
+    }
+};
+
+// Called by the printer driver between bands and by the loop after each page: keeps the application's windows
+// painting and the Cancel button working.
+BOOL CALLBACK PrintAbortProc(HDC, int)
+{
+    ShowPrintStatusWhenDue();
+    MSG msg;
+    while (!g_bUserAbort && ::PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE)) {
+        if (!AfxInternalPumpMessage())
+            return FALSE;   // WM_QUIT: stop
+    }
+    return !g_bUserAbort;
+}
+
+// The print dialog through the application; a system without printers is told so. TRUE for OK.
+BOOL RunPrintDialog(CWinApp* pApp, CPrintDialog* pPD)
+{
+    if (pApp->DoPrintDialog(pPD) == IDOK)
+        return TRUE;
+    DWORD dwError = ::CommDlgExtendedError();
+    if (dwError == PDERR_NODEFAULTPRN || dwError == PDERR_NODEVICES)
+        AfxMessageBox(AFX_IDP_NO_PRINTER);
+    return FALSE;
+}
+
+// The name of the document as the print job and the status dialog show it.
+CString PrintTitle(CView* pView)
+{
+    CString strTitle;
+    CDocument* pDoc = pView->GetDocument();
+    if (pDoc != NULL)
+        strTitle = pDoc->GetTitle();
+    else
+        pView->GetParentFrame()->GetWindowText(strTitle);
+    if (strTitle.GetLength() > 31)
+        strTitle.ReleaseBuffer(31);   // what spoolers show of a job's name
+    return strTitle;
+}
+} // namespace
+
+BOOL CView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    return DoPreparePrinting(pInfo);
+}
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*)
+{
+}
+
+void CView::OnPrint(CDC* pDC, CPrintInfo*)
+{
+    OnDraw(pDC);
+}
+
+void CView::OnEndPrinting(CDC*, CPrintInfo*)
+{
+}
+
+BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
+{
+    CWinApp* pApp = AfxGetApp();
+    PRINTDLG& pd = pInfo->m_pPD->m_pd;
+    if (pd.nMinPage > pd.nMaxPage)
+        pd.nMaxPage = pd.nMinPage;
+
+    if (pInfo->m_bPreview || pInfo->m_bDirect) {
+        if (pd.hDC == NULL) {
+            // The printer the command line names, else the application's printer, without asking.
+            CCommandLineInfo* pCmdInfo = pApp != NULL ? pApp->m_pCmdInfo : NULL;
+            if (pInfo->m_bDirect && pCmdInfo != NULL && pCmdInfo->m_nShellCommand == CCommandLineInfo::FilePrintTo) {
+                pd.hDC = ::CreateDC(pCmdInfo->m_strDriverName, pCmdInfo->m_strPrinterName,
+                                    pCmdInfo->m_strPortName, NULL);
+                if (pd.hDC == NULL)
+                    return FALSE;
+            } else if (pApp == NULL || !pApp->GetPrinterDeviceDefaults(&pd)) {
+                // No default printer: the user may choose one.
+                if (pApp == NULL || !RunPrintDialog(pApp, pInfo->m_pPD))
+                    return FALSE;
+            }
+            if (pd.hDC == NULL && pInfo->m_pPD->CreatePrinterDC() == NULL)
+                return FALSE;
+        }
+        pd.nFromPage = (WORD)pInfo->GetMinPage();
+        pd.nToPage = (WORD)pInfo->GetMaxPage();
+        return TRUE;
+    }
+
+    // The print dialog, its range preset to the document's pages.
+    pd.nFromPage = (WORD)pInfo->GetMinPage();
+    pd.nToPage = (WORD)pInfo->GetMaxPage();
+    if (pApp == NULL || !RunPrintDialog(pApp, pInfo->m_pPD))
+        return FALSE;
+    return pd.hDC != NULL || pInfo->m_pPD->CreatePrinterDC() != NULL;
+}
+
+void CView::OnFilePrint()
+{
+    CPrintInfo printInfo;
+    const MSG* pMsg = GetCurrentMessage();
+    if (pMsg != NULL && pMsg->message == WM_COMMAND && LOWORD(pMsg->wParam) == ID_FILE_PRINT_DIRECT)
+        printInfo.m_bDirect = TRUE;
+    if (!OnPreparePrinting(&printInfo))
+        return;   // cancelled, or no printer
+    ASSERT(printInfo.m_pPD->m_pd.hDC != NULL);
+
+    // Printing to a file asks for the file first.
+    CString strOutput;
+    if (printInfo.m_pPD->PrintToFile() && !printInfo.m_bDirect) {
+        CString strDef, strFilter, strCaption, strExt;
+        strDef.LoadString(AFX_IDS_PRINTDEFAULT);
+        strExt.LoadString(AFX_IDS_PRINTDEFAULTEXT);
+        strFilter.LoadString(AFX_IDS_PRINTFILTER);
+        strCaption.LoadString(AFX_IDS_PRINTCAPTION);
+        CFileDialog dlg(FALSE, strExt, strDef, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, strFilter, this);
+        dlg.m_ofn.lpstrTitle = strCaption;
+        if (dlg.DoModal() != IDOK)
+            return;
+        strOutput = dlg.GetPathName();
+    }
+
+    CString strTitle = PrintTitle(this);
+    DOCINFO docInfo = {};
+    docInfo.cbSize = sizeof(DOCINFO);
+    docInfo.lpszDocName = strTitle;
+    docInfo.lpszOutput = strOutput.IsEmpty() ? NULL : (LPCTSTR)strOutput;
+
+    // The printer DC is the job's from here on.
+    CDC dcPrint;
+    dcPrint.Attach(printInfo.m_pPD->m_pd.hDC);
+    printInfo.m_pPD->m_pd.hDC = NULL;
+    dcPrint.m_bPrinting = TRUE;
+
+    OnBeginPrinting(&dcPrint, &printInfo);
+
+    // The application waits behind the status dialog, whose Cancel stops the job.
+    CWnd* pMainWnd = AfxGetMainWnd();
+    if (pMainWnd != NULL)
+        pMainWnd->EnableWindow(FALSE);
+    g_bUserAbort = FALSE;
+    CPrintingDialog* pStatus = new CPrintingDialog;
+    if (pStatus->Create(AFX_IDD_PRINTDLG, pMainWnd)) {
+        pStatus->SetDlgItemText(AFX_IDC_PRINT_DOCNAME, strTitle);
+        pStatus->SetDlgItemText(AFX_IDC_PRINT_PRINTERNAME, printInfo.m_pPD->GetDeviceName());
+        CString strPort;
+        AfxFormatString1(strPort, AFX_IDS_PRINTONPORT, printInfo.m_pPD->GetPortName());
+        pStatus->SetDlgItemText(AFX_IDC_PRINT_PORTNAME, strPort);
+        g_hWndPrintStatus = pStatus->m_hWnd;
+        g_nPrintStart = AfxGetTickCount64();
+    }
+    dcPrint.SetAbortProc(&PrintAbortProc);
+
+    // StartDoc answers a job number; zero or less is a failure (SP_ERROR among others).
+    printInfo.m_nJobNumber = dcPrint.StartDoc(&docInfo);
+    BOOL bStarted = printInfo.m_nJobNumber > 0;
+    BOOL bError = !bStarted;
+    if (bStarted) {
+        UINT nStartPage = printInfo.GetFromPage();
+        UINT nEndPage = printInfo.GetToPage();
+        nStartPage = std::max(printInfo.GetMinPage(), std::min(nStartPage, printInfo.GetMaxPage()));
+        nEndPage = std::max(printInfo.GetMinPage(), std::min(nEndPage, printInfo.GetMaxPage()));
+        int nStep = nEndPage >= nStartPage ? 1 : -1;
+        for (printInfo.m_nCurPage = nStartPage;; printInfo.m_nCurPage += nStep) {
+            OnPrepareDC(&dcPrint, &printInfo);
+            if (!printInfo.m_bContinuePrinting || g_bUserAbort)
+                break;
+            if (::IsWindow(g_hWndPrintStatus)) {
+                CString strText;
+                strText.Format(AFX_IDS_PRINTPAGENUM, printInfo.m_nCurPage);
+                ::SetDlgItemText(g_hWndPrintStatus, AFX_IDC_PRINT_PAGENUM, strText);
+            }
+            if (dcPrint.StartPage() < 0) {
+                bError = TRUE;
+                break;
+            }
+            // A new page starts from a fresh DC on many drivers: the view prepares it again.
+            OnPrepareDC(&dcPrint, &printInfo);
+            printInfo.m_rectDraw.SetRect(0, 0, dcPrint.GetDeviceCaps(HORZRES), dcPrint.GetDeviceCaps(VERTRES));
+            dcPrint.DPtoLP(&printInfo.m_rectDraw);
+            OnPrint(&dcPrint, &printInfo);
+            if (dcPrint.EndPage() < 0 || !PrintAbortProc(dcPrint.m_hDC, 0)) {
+                bError = TRUE;
+                break;
+            }
+            if (printInfo.m_nCurPage == nEndPage)
+                break;
+        }
+        if (!bError && !g_bUserAbort)
+            bError = dcPrint.EndDoc() <= 0;   // the job could not be written out
+        else
+            dcPrint.AbortDoc();
+    }
+    BOOL bUserAbort = g_bUserAbort;
+
+    if (pMainWnd != NULL && ::IsWindow(pMainWnd->m_hWnd))
+        pMainWnd->EnableWindow(TRUE);
+    // Whatever happened after OnBeginPrinting, the view cleans up.
+    OnEndPrinting(&dcPrint, &printInfo);
+    if (::IsWindow(g_hWndPrintStatus))
+        pStatus->DestroyWindow();
+    g_hWndPrintStatus = NULL;
+    delete pStatus;
+    dcPrint.DeleteDC();
+    g_bUserAbort = FALSE;
+
+    if (!bStarted)
+        AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
+    else if (bError && !bUserAbort)
+        AfxMessageBox(AFX_IDP_FAILED_TO_PRINT);
+}

@@ -1,0 +1,715 @@
+// A store file: objects (the store, its folders and messages), their properties, the named-property
+// ids of the store, and the change log that other processes' notifications are made from.
+#include "MapiStore.h"
+
+#include <mapi/LocalStore.h>
+
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+namespace dmapi
+{
+namespace
+{
+// Changes are kept this long for listeners that fall behind.
+const sqlite3_int64 kChangeLogSeconds = 600;
+
+class CLock
+{
+public:
+    explicit CLock(CRITICAL_SECTION* pcs) : m_pcs(pcs) { EnterCriticalSection(m_pcs); }
+    ~CLock() { LeaveCriticalSection(m_pcs); }
+
+private:
+    CRITICAL_SECTION* m_pcs;
+};
+
+// Resets the statement when the scope ends.
+class CStatement
+{
+public:
+    explicit CStatement(sqlite3_stmt* p) : m_p(p) {}
+    ~CStatement()
+    {
+        sqlite3_reset(m_p);
+        sqlite3_clear_bindings(m_p);
+    }
+    operator sqlite3_stmt*() const { return m_p; }
+
+private:
+    sqlite3_stmt* m_p;
+};
+
+// How long reads in quick succession share one snapshot of the file.
+const ULONGLONG kSharedReadMs = 50;
+
+// The store files this process has open: a commit through one makes the others read afresh.
+CRITICAL_SECTION* OpenStoresLock()
+{
+    static CRITICAL_SECTION s_cs;
+    static LONG s_nInit = 0;
+    if (InterlockedCompareExchange(&s_nInit, 1, 0) == 0)
+    {
+        InitializeCriticalSection(&s_cs);
+        InterlockedExchange(&s_nInit, 2);
+    }
+    while (s_nInit != 2)
+        Sleep(0);
+    return &s_cs;
+}
+
+std::multimap<std::wstring, CStoreDb*>& OpenStores()
+{
+    static std::multimap<std::wstring, CStoreDb*> s_stores;
+    return s_stores;
+}
+
+void Check(int rc)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error("store file");
+}
+
+bool Step(sqlite3_stmt* p)
+{
+    int rc = sqlite3_step(p);
+    Check(rc);
+    return rc == SQLITE_ROW;
+}
+
+std::string ColumnBlob(sqlite3_stmt* p, int i)
+{
+    const void* pv = sqlite3_column_blob(p, i);
+    int n = sqlite3_column_bytes(p, i);
+    return pv ? std::string(static_cast<const char*>(pv), (size_t)n) : std::string();
+}
+
+// An object's properties are one record: for each, its id and type (2 bytes each), the length of its
+// value (4 bytes) and the value. A record cut short gives the properties before the cut.
+std::string EncodeProps(const CPropMap& props)
+{
+    std::string record;
+    for (const auto& entry : props)
+    {
+        const CPropVal& val = entry.second;
+        WORD aw[2] = {(WORD)PROP_ID(val.ulTag), (WORD)PROP_TYPE(val.ulTag)};
+        DWORD dwLength = (DWORD)val.bytes.size();
+        record.append(reinterpret_cast<const char*>(aw), sizeof(aw));
+        record.append(reinterpret_cast<const char*>(&dwLength), sizeof(dwLength));
+        record.append(val.bytes);
+    }
+    return record;
+}
+
+void DecodeProps(const void* pv, size_t cb, CPropMap& props)
+{
+    const char* p = static_cast<const char*>(pv);
+    size_t nPos = 0;
+    while (p && cb - nPos >= 8)
+    {
+        WORD aw[2];
+        DWORD dwLength;
+        memcpy(aw, p + nPos, sizeof(aw));
+        memcpy(&dwLength, p + nPos + 4, sizeof(dwLength));
+        nPos += 8;
+        if (dwLength > cb - nPos)
+            break;
+        CPropVal& val = props[aw[0]];
+        val.ulTag = PROP_TAG(aw[1], aw[0]);
+        val.bytes.assign(p + nPos, dwLength);
+        nPos += dwLength;
+    }
+}
+
+void BindBlob(sqlite3_stmt* p, int i, const std::string& s)
+{
+    Check(sqlite3_bind_blob(p, i, s.data(), (int)s.size(), SQLITE_TRANSIENT));
+}
+
+} // namespace
+
+// The store's lock, within a shared read of the file.
+class CReadScope
+{
+public:
+    explicit CReadScope(CStoreDb* pDb) : m_lock(&pDb->m_cs) { pDb->BeginRead(); }
+
+private:
+    CLock m_lock;
+};
+
+void CStoreDb::BeginRead()
+{
+    if (m_bInTransaction)
+        return;
+    ULONGLONG ullNow = GetTickCount64();
+    if (m_bReading && (m_bChanged.exchange(false) || ullNow - m_ullReadStart > kSharedReadMs))
+        EndRead();
+    if (!m_bReading)
+    {
+        m_bChanged = false;
+        Exec("BEGIN");
+        m_bReading = true;
+        m_ullReadStart = ullNow;
+    }
+}
+
+void CStoreDb::EndRead()
+{
+    if (m_bReading)
+    {
+        m_bReading = false;
+        sqlite3_exec(m_pConn, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+void CStoreDb::EndOldRead()
+{
+    CLock lock(&m_cs);
+    if (m_bReading && GetTickCount64() - m_ullReadStart > kSharedReadMs)
+        EndRead();
+}
+
+sqlite3* CStoreDb::OpenConnection(const std::wstring& strPath)
+{
+    sqlite3* pConn = nullptr;
+    if (sqlite3_open_v2(Utf8FromWide(strPath).c_str(), &pConn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(pConn);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(pConn, 10000);
+    // Several processes read and write the file; the write-ahead log lets readers go on beside a writer.
+    sqlite3_exec(pConn, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    return pConn;
+}
+
+CStoreDb::CStoreDb()
+{
+    InitializeCriticalSection(&m_cs);
+}
+
+CStoreDb::~CStoreDb()
+{
+    EnterCriticalSection(OpenStoresLock());
+    for (auto it = OpenStores().begin(); it != OpenStores().end(); ++it)
+    {
+        if (it->second == this)
+        {
+            OpenStores().erase(it);
+            break;
+        }
+    }
+    LeaveCriticalSection(OpenStoresLock());
+    EndRead();
+    for (auto& entry : m_statements)
+        sqlite3_finalize(entry.second);
+    if (m_pConn)
+        sqlite3_close(m_pConn);
+    DeleteCriticalSection(&m_cs);
+}
+
+HRESULT CStoreDb::Open(const std::wstring& strPath, const std::wstring& strDisplayName, std::shared_ptr<CStoreDb>& rDb)
+{
+    std::shared_ptr<CStoreDb> db(new CStoreDb());
+    db->m_strPath = strPath;
+    db->m_pConn = OpenConnection(strPath);
+    if (!db->m_pConn)
+        return MAPI_E_NOT_FOUND;
+    try
+    {
+        db->CreateSchema(strDisplayName);
+    }
+    catch (...)
+    {
+        return MAPI_E_CORRUPT_STORE;
+    }
+    EnterCriticalSection(OpenStoresLock());
+    OpenStores().insert(std::make_pair(strPath, db.get()));
+    LeaveCriticalSection(OpenStoresLock());
+    rDb = db;
+    return S_OK;
+}
+
+sqlite3_stmt* CStoreDb::Prepare(const char* pszSql)
+{
+    auto it = m_statements.find(pszSql);
+    if (it != m_statements.end())
+        return it->second;
+    sqlite3_stmt* p = nullptr;
+    Check(sqlite3_prepare_v2(m_pConn, pszSql, -1, &p, nullptr));
+    m_statements[pszSql] = p;
+    return p;
+}
+
+void CStoreDb::Exec(const char* pszSql)
+{
+    Check(sqlite3_exec(m_pConn, pszSql, nullptr, nullptr, nullptr));
+}
+
+void CStoreDb::CreateSchema(const std::wstring& strDisplayName)
+{
+    CLock lock(&m_cs);
+    Exec("CREATE TABLE IF NOT EXISTS info(key TEXT PRIMARY KEY, value);"
+         "CREATE TABLE IF NOT EXISTS object(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, parent INTEGER NOT NULL,"
+         " serial INTEGER NOT NULL UNIQUE, skey BLOB, props BLOB);"
+         "CREATE INDEX IF NOT EXISTS object_parent ON object(parent, kind);"
+         "CREATE TABLE IF NOT EXISTS named(pid INTEGER PRIMARY KEY, guid BLOB NOT NULL, kind INTEGER NOT NULL,"
+         " lid INTEGER NOT NULL, name TEXT NOT NULL, UNIQUE(guid, kind, lid, name));"
+         "CREATE TABLE IF NOT EXISTS changelog(seq INTEGER PRIMARY KEY AUTOINCREMENT, t INTEGER NOT NULL,"
+         " event INTEGER, objtype INTEGER, eid BLOB, parent BLOB, oldid BLOB, oldparent BLOB);"
+         "CREATE TABLE IF NOT EXISTS listener(name TEXT PRIMARY KEY);");
+
+    CTransaction transaction(this);
+    {
+        CStatement uid(Prepare("SELECT value FROM info WHERE key = 'uid'"));
+        if (Step(uid))
+        {
+            std::string bytes = ColumnBlob(uid, 0);
+            if (bytes.size() != sizeof(GUID))
+                throw std::runtime_error("store id");
+            memcpy(&m_uid, bytes.data(), sizeof(GUID));
+            return;
+        }
+    }
+
+    // A new store: its id, the store object and the folders every store has.
+    std::string uid = NewGuidBytes();
+    memcpy(&m_uid, uid.data(), sizeof(GUID));
+    {
+        CStatement insert(Prepare("INSERT INTO info(key, value) VALUES('uid', ?1), ('nextserial', 5)"));
+        BindBlob(insert, 1, uid);
+        Step(insert);
+    }
+    auto make = [this](int nKind, sqlite3_int64 parent, DWORD dwSerial) {
+        CStatement insert(Prepare("INSERT INTO object(kind, parent, serial, skey) VALUES(?1, ?2, ?3, NULL)"));
+        sqlite3_bind_int(insert, 1, nKind);
+        sqlite3_bind_int64(insert, 2, parent);
+        sqlite3_bind_int64(insert, 3, dwSerial);
+        Step(insert);
+        return sqlite3_last_insert_rowid(m_pConn);
+    };
+    sqlite3_int64 store = make(kindStore, 0, serialStore);
+    sqlite3_int64 root = make(kindFolder, store, serialRoot);
+    sqlite3_int64 inbox = make(kindFolder, root, serialInbox);
+    sqlite3_int64 calendar = make(kindFolder, root, serialCalendar);
+    sqlite3_int64 deleted = make(kindFolder, root, serialDeleted);
+
+    WriteProp(store, TextVal(PR_DISPLAY_NAME_W, strDisplayName));
+    WriteProp(root, TextVal(PR_DISPLAY_NAME_W, L""));
+    WriteProp(inbox, TextVal(PR_DISPLAY_NAME_W, DUNMARROW_MAPI_INBOX_NAME));
+    WriteProp(inbox, TextVal(PR_CONTAINER_CLASS_W, L"IPF.Note"));
+    WriteProp(inbox, BinaryVal(PR_IPM_APPOINTMENT_ENTRYID, EntryIDOf(serialCalendar)));
+    WriteProp(calendar, TextVal(PR_DISPLAY_NAME_W, DUNMARROW_MAPI_CALENDAR_NAME));
+    WriteProp(calendar, TextVal(PR_CONTAINER_CLASS_W, L"IPF.Appointment"));
+    WriteProp(deleted, TextVal(PR_DISPLAY_NAME_W, DUNMARROW_MAPI_DELETED_NAME));
+    transaction.Commit();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Transactions
+
+CStoreDb::CTransaction::CTransaction(CStoreDb* pDb) : m_pDb(pDb), m_bDone(false)
+{
+    EnterCriticalSection(&m_pDb->m_cs);
+    // A write starts from the file as it is now, not from a shared read's snapshot.
+    m_pDb->EndRead();
+    try
+    {
+        m_pDb->Exec("BEGIN IMMEDIATE");
+    }
+    catch (...)
+    {
+        LeaveCriticalSection(&m_pDb->m_cs);
+        throw;
+    }
+    m_pDb->m_bInTransaction = true;
+    m_pDb->m_bChangesLogged = false;
+}
+
+CStoreDb::CTransaction::~CTransaction()
+{
+    if (!m_bDone)
+        sqlite3_exec(m_pDb->m_pConn, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_pDb->m_bInTransaction = false;
+    LeaveCriticalSection(&m_pDb->m_cs);
+}
+
+void CStoreDb::CTransaction::Commit()
+{
+    m_pDb->Exec("COMMIT");
+    m_bDone = true;
+    m_pDb->m_bInTransaction = false;
+    // Other openings of the file in this process read afresh; other processes hear of it.
+    EnterCriticalSection(OpenStoresLock());
+    auto range = OpenStores().equal_range(m_pDb->m_strPath);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second != m_pDb)
+            it->second->MarkChanged();
+    LeaveCriticalSection(OpenStoresLock());
+    if (m_pDb->m_bChangesLogged)
+        m_pDb->WakeListeners();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Objects
+
+namespace
+{
+void ReadObject(sqlite3_stmt* p, CStoreDb::CObject& obj)
+{
+    obj.id = sqlite3_column_int64(p, 0);
+    obj.nKind = sqlite3_column_int(p, 1);
+    obj.parent = sqlite3_column_int64(p, 2);
+    obj.dwSerial = (DWORD)sqlite3_column_int64(p, 3);
+    obj.searchKey = ColumnBlob(p, 4);
+}
+} // namespace
+
+bool CStoreDb::FindByEntryID(ULONG cb, const void* pv, CObject& obj)
+{
+    GUID uid;
+    DWORD dwSerial;
+    if (!ParseEntryID(cb, pv, uid, dwSerial) || !IsEqualGUID(uid, m_uid))
+        return false;
+    return FindBySerial(dwSerial, obj);
+}
+
+bool CStoreDb::FindBySerial(DWORD dwSerial, CObject& obj)
+{
+    CReadScope lock(this);
+    CStatement find(Prepare("SELECT id, kind, parent, serial, skey FROM object WHERE serial = ?1"));
+    sqlite3_bind_int64(find, 1, dwSerial);
+    if (!Step(find))
+        return false;
+    ReadObject(find, obj);
+    return true;
+}
+
+bool CStoreDb::LoadEntry(DWORD dwSerial, CObject& obj, CObject& parent, CPropMap& props)
+{
+    // One statement, so one read of the file: each read costs a round of file locks.
+    CReadScope lock(this);
+    CStatement load(Prepare("SELECT o.id, o.kind, o.parent, o.serial, o.skey, f.id, f.kind, f.parent, f.serial, f.skey,"
+                            " o.props FROM object o LEFT JOIN object f ON f.id = o.parent WHERE o.serial = ?1"));
+    sqlite3_bind_int64(load, 1, dwSerial);
+    if (!Step(load))
+        return false;
+    ReadObject(load, obj);
+    parent.id = sqlite3_column_int64(load, 5);
+    parent.nKind = sqlite3_column_int(load, 6);
+    parent.parent = sqlite3_column_int64(load, 7);
+    parent.dwSerial = (DWORD)sqlite3_column_int64(load, 8);
+    parent.searchKey = ColumnBlob(load, 9);
+    DecodeProps(sqlite3_column_blob(load, 10), (size_t)sqlite3_column_bytes(load, 10), props);
+    return true;
+}
+
+bool CStoreDb::FindById(sqlite3_int64 id, CObject& obj)
+{
+    CReadScope lock(this);
+    CStatement find(Prepare("SELECT id, kind, parent, serial, skey FROM object WHERE id = ?1"));
+    sqlite3_bind_int64(find, 1, id);
+    if (!Step(find))
+        return false;
+    ReadObject(find, obj);
+    return true;
+}
+
+void CStoreDb::ListChildren(sqlite3_int64 parent, int nKind, std::vector<CObject>& children)
+{
+    CReadScope lock(this);
+    CStatement list(Prepare("SELECT id, kind, parent, serial, skey FROM object WHERE parent = ?1 AND kind = ?2 ORDER BY id"));
+    sqlite3_bind_int64(list, 1, parent);
+    sqlite3_bind_int(list, 2, nKind);
+    while (Step(list))
+    {
+        CObject obj;
+        ReadObject(list, obj);
+        children.push_back(obj);
+    }
+}
+
+LONG CStoreDb::CountChildren(sqlite3_int64 parent, int nKind)
+{
+    CReadScope lock(this);
+    CStatement count(Prepare("SELECT count(*) FROM object WHERE parent = ?1 AND kind = ?2"));
+    sqlite3_bind_int64(count, 1, parent);
+    sqlite3_bind_int(count, 2, nKind);
+    return Step(count) ? (LONG)sqlite3_column_int64(count, 0) : 0;
+}
+
+CStoreDb::CObject CStoreDb::CreateObject(int nKind, sqlite3_int64 parent, const std::string& searchKey)
+{
+    CLock lock(&m_cs);
+    CObject obj;
+    {
+        CStatement next(Prepare("UPDATE info SET value = value + 1 WHERE key = 'nextserial' RETURNING value - 1"));
+        if (!Step(next))
+            throw std::runtime_error("serial");
+        obj.dwSerial = (DWORD)sqlite3_column_int64(next, 0);
+    }
+    CStatement insert(Prepare("INSERT INTO object(kind, parent, serial, skey) VALUES(?1, ?2, ?3, ?4)"));
+    sqlite3_bind_int(insert, 1, nKind);
+    sqlite3_bind_int64(insert, 2, parent);
+    sqlite3_bind_int64(insert, 3, obj.dwSerial);
+    BindBlob(insert, 4, searchKey);
+    Step(insert);
+    obj.id = sqlite3_last_insert_rowid(m_pConn);
+    obj.nKind = nKind;
+    obj.parent = parent;
+    obj.searchKey = searchKey;
+    return obj;
+}
+
+void CStoreDb::DeleteObject(sqlite3_int64 id)
+{
+    CLock lock(&m_cs);
+    CStatement object(Prepare("DELETE FROM object WHERE id = ?1"));
+    sqlite3_bind_int64(object, 1, id);
+    Step(object);
+}
+
+DWORD CStoreDb::MoveObject(sqlite3_int64 id, sqlite3_int64 newParent)
+{
+    CLock lock(&m_cs);
+    DWORD dwSerial;
+    {
+        CStatement next(Prepare("UPDATE info SET value = value + 1 WHERE key = 'nextserial' RETURNING value - 1"));
+        if (!Step(next))
+            throw std::runtime_error("serial");
+        dwSerial = (DWORD)sqlite3_column_int64(next, 0);
+    }
+    CStatement move(Prepare("UPDATE object SET parent = ?2, serial = ?3 WHERE id = ?1"));
+    sqlite3_bind_int64(move, 1, id);
+    sqlite3_bind_int64(move, 2, newParent);
+    sqlite3_bind_int64(move, 3, dwSerial);
+    Step(move);
+    return dwSerial;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Properties
+
+void CStoreDb::LoadProps(sqlite3_int64 id, CPropMap& props)
+{
+    CReadScope lock(this);
+    CStatement load(Prepare("SELECT props FROM object WHERE id = ?1"));
+    sqlite3_bind_int64(load, 1, id);
+    if (Step(load))
+        DecodeProps(sqlite3_column_blob(load, 0), (size_t)sqlite3_column_bytes(load, 0), props);
+}
+
+bool CStoreDb::LoadProp(sqlite3_int64 id, ULONG ulPropId, CPropVal& val)
+{
+    CPropMap props;
+    LoadProps(id, props);
+    auto it = props.find(ulPropId);
+    if (it == props.end())
+        return false;
+    val = std::move(it->second);
+    return true;
+}
+
+void CStoreDb::WriteProps(sqlite3_int64 id, const CPropMap& props)
+{
+    CLock lock(&m_cs);
+    CStatement write(Prepare("UPDATE object SET props = ?2 WHERE id = ?1"));
+    sqlite3_bind_int64(write, 1, id);
+    BindBlob(write, 2, EncodeProps(props));
+    Step(write);
+}
+
+void CStoreDb::WriteProp(sqlite3_int64 id, const CPropVal& val)
+{
+    CLock lock(&m_cs);
+    CPropMap props;
+    LoadProps(id, props);
+    props[PROP_ID(val.ulTag)] = val;
+    WriteProps(id, props);
+}
+
+void CStoreDb::DeleteProp(sqlite3_int64 id, ULONG ulPropId)
+{
+    CLock lock(&m_cs);
+    CPropMap props;
+    LoadProps(id, props);
+    if (props.erase(ulPropId))
+        WriteProps(id, props);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Named properties
+
+ULONG CStoreDb::GetNamedId(const GUID& guid, ULONG ulKind, LONG lID, const std::wstring& strName, bool bCreate)
+{
+    CReadScope lock(this);
+    std::string name = ulKind == MNID_STRING ? Utf8FromWide(strName) : std::string();
+    LONG lKey = ulKind == MNID_ID ? lID : 0;
+    auto find = [&]() -> ULONG {
+        CStatement find(Prepare("SELECT pid FROM named WHERE guid = ?1 AND kind = ?2 AND lid = ?3 AND name = ?4"));
+        BindBlob(find, 1, GuidBytes(guid));
+        sqlite3_bind_int(find, 2, (int)ulKind);
+        sqlite3_bind_int(find, 3, lKey);
+        sqlite3_bind_text(find, 4, name.c_str(), -1, SQLITE_TRANSIENT);
+        return Step(find) ? (ULONG)sqlite3_column_int(find, 0) : 0;
+    };
+    ULONG ulPropId = find();
+    if (ulPropId || !bCreate)
+        return ulPropId;
+
+    // Another process may have made it meanwhile: look again inside the transaction.
+    CTransaction transaction(this);
+    if ((ulPropId = find()) != 0)
+        return ulPropId;
+    {
+        CStatement next(Prepare("SELECT coalesce(max(pid) + 1, 32768) FROM named"));
+        Step(next);
+        ulPropId = (ULONG)sqlite3_column_int(next, 0);
+    }
+    if (ulPropId > 0xFFFE)
+        return 0;
+    {
+        CStatement insert(Prepare("INSERT INTO named(pid, guid, kind, lid, name) VALUES(?1, ?2, ?3, ?4, ?5)"));
+        sqlite3_bind_int(insert, 1, (int)ulPropId);
+        BindBlob(insert, 2, GuidBytes(guid));
+        sqlite3_bind_int(insert, 3, (int)ulKind);
+        sqlite3_bind_int(insert, 4, lKey);
+        sqlite3_bind_text(insert, 5, name.c_str(), -1, SQLITE_TRANSIENT);
+        Step(insert);
+    }
+    transaction.Commit();
+    return ulPropId;
+}
+
+bool CStoreDb::GetNameOfId(ULONG ulPropId, GUID& guid, ULONG& ulKind, LONG& lID, std::wstring& strName)
+{
+    CReadScope lock(this);
+    CStatement find(Prepare("SELECT guid, kind, lid, name FROM named WHERE pid = ?1"));
+    sqlite3_bind_int(find, 1, (int)ulPropId);
+    if (!Step(find))
+        return false;
+    std::string bytes = ColumnBlob(find, 0);
+    if (bytes.size() != sizeof(GUID))
+        return false;
+    memcpy(&guid, bytes.data(), sizeof(GUID));
+    ulKind = (ULONG)sqlite3_column_int(find, 1);
+    lID = sqlite3_column_int(find, 2);
+    strName = WideFromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(find, 3)));
+    return true;
+}
+
+void CStoreDb::ListNamedIds(std::vector<ULONG>& ids)
+{
+    CReadScope lock(this);
+    CStatement list(Prepare("SELECT pid FROM named ORDER BY pid"));
+    while (Step(list))
+        ids.push_back((ULONG)sqlite3_column_int(list, 0));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Changes
+
+void CStoreDb::LogChange(ULONG ulEvent, ULONG ulObjType, const std::string& entryID, const std::string& parentID,
+                         const std::string& oldID, const std::string& oldParentID)
+{
+    CLock lock(&m_cs);
+    sqlite3_int64 now = (sqlite3_int64)time(nullptr);
+    if (++m_nCommits % 64 == 1)
+    {
+        CStatement prune(Prepare("DELETE FROM changelog WHERE t < ?1"));
+        sqlite3_bind_int64(prune, 1, now - kChangeLogSeconds);
+        Step(prune);
+    }
+    CStatement log(Prepare("INSERT INTO changelog(t, event, objtype, eid, parent, oldid, oldparent)"
+                           " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+    sqlite3_bind_int64(log, 1, now);
+    sqlite3_bind_int(log, 2, (int)ulEvent);
+    sqlite3_bind_int(log, 3, (int)ulObjType);
+    BindBlob(log, 4, entryID);
+    BindBlob(log, 5, parentID);
+    BindBlob(log, 6, oldID);
+    BindBlob(log, 7, oldParentID);
+    Step(log);
+    m_bChangesLogged = true;
+}
+
+sqlite3_int64 CStoreDb::GetLastChange()
+{
+    CReadScope lock(this);
+    CStatement last(Prepare("SELECT coalesce(max(seq), 0) FROM changelog"));
+    return Step(last) ? sqlite3_column_int64(last, 0) : 0;
+}
+
+void CStoreDb::AddListener(const std::wstring& strEventName)
+{
+    CLock lock(&m_cs);
+    EndRead();
+    CStatement add(Prepare("INSERT OR REPLACE INTO listener(name) VALUES(?1)"));
+    std::string name = Utf8FromWide(strEventName);
+    sqlite3_bind_text(add, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    Step(add);
+}
+
+void CStoreDb::RemoveListener(const std::wstring& strEventName)
+{
+    CLock lock(&m_cs);
+    EndRead();
+    CStatement remove(Prepare("DELETE FROM listener WHERE name = ?1"));
+    std::string name = Utf8FromWide(strEventName);
+    sqlite3_bind_text(remove, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    Step(remove);
+}
+
+void CStoreDb::WakeListeners()
+{
+    std::vector<std::string> gone;
+    {
+        CStatement list(Prepare("SELECT name FROM listener"));
+        while (sqlite3_step(list) == SQLITE_ROW)
+        {
+            const char* pszName = reinterpret_cast<const char*>(sqlite3_column_text(list, 0));
+            HANDLE hEvent = OpenEventW(EVENT_MODIFY_STATE, FALSE, WideFromUtf8(pszName).c_str());
+            if (hEvent)
+            {
+                SetEvent(hEvent);
+                CloseHandle(hEvent);
+            }
+            else if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            {
+                gone.push_back(pszName ? pszName : "");   // its process has ended
+            }
+        }
+    }
+    for (const std::string& name : gone)
+    {
+        CStatement remove(Prepare("DELETE FROM listener WHERE name = ?1"));
+        sqlite3_bind_text(remove, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(remove);
+    }
+}
+
+void CStoreDb::ReadChanges(sqlite3* pConn, sqlite3_int64 after, std::vector<CChange>& changes)
+{
+    sqlite3_stmt* p = nullptr;
+    if (sqlite3_prepare_v2(pConn, "SELECT seq, event, objtype, eid, parent, oldid, oldparent FROM changelog"
+                                  " WHERE seq > ?1 ORDER BY seq", -1, &p, nullptr) != SQLITE_OK)
+        return;
+    sqlite3_bind_int64(p, 1, after);
+    while (sqlite3_step(p) == SQLITE_ROW)
+    {
+        CChange change;
+        change.seq = sqlite3_column_int64(p, 0);
+        change.ulEvent = (ULONG)sqlite3_column_int(p, 1);
+        change.ulObjType = (ULONG)sqlite3_column_int(p, 2);
+        change.entryID = ColumnBlob(p, 3);
+        change.parentID = ColumnBlob(p, 4);
+        change.oldID = ColumnBlob(p, 5);
+        change.oldParentID = ColumnBlob(p, 6);
+        changes.push_back(change);
+    }
+    sqlite3_finalize(p);
+}
+} // namespace dmapi

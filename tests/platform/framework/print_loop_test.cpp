@@ -1,0 +1,100 @@
+// The print command of a view: the pages printed to the file printer through the print dialog, a cancelled
+// dialog, Cancel pressed while the job runs, a job that cannot start and one that cannot be written; after
+// OnBeginPrinting, OnEndPrinting always runs once.
+#include "shell_support.h"
+
+#include <gtest/gtest.h>
+#include <test_printer.h>
+
+using namespace shelltest;
+
+namespace
+{
+class PrintLoopTest : public SdiFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dm_test::EnsureTestPrinter());
+        SdiFixture::SetUp();
+        m_strOutput = dm_test::TestPrinterOutputPath();
+        ::DeleteFileW(m_strOutput.c_str());
+    }
+
+    void Print() { m_pFrame->SendMessage(WM_COMMAND, ID_FILE_PRINT); }
+    std::string Output() { return dm_test::ReadWholeFile(m_strOutput); }
+
+    std::wstring m_strOutput;
+};
+
+TEST_F(PrintLoopTest, BothPagesGoToTheFileInPrinterUnitsOfOneNinetySixthInch)
+{
+    m_pView->m_nPages = 2;
+    m_pView->m_nPrintDialogAnswer = IDOK;
+    Print();
+    EXPECT_EQ(m_pView->m_printedPages, (std::vector<UINT>{1, 2}));
+    EXPECT_EQ(m_pView->m_nBeginPrinting, 1);
+    EXPECT_EQ(m_pView->m_nEndPrinting, 1);
+    // The printable area of a Letter page at 300 dpi less a quarter inch all round, in 1/96 inch.
+    EXPECT_EQ(m_pView->m_rectLastDraw, CRect(0, 0, 768, 1008));
+    std::string strPostScript = Output();
+    EXPECT_EQ(strPostScript.compare(0, 4, "%!PS"), 0);
+    EXPECT_NE(strPostScript.find("%%Page: 1"), std::string::npos);
+    EXPECT_NE(strPostScript.find("%%Page: 2"), std::string::npos);
+    EXPECT_NE(strPostScript.find("%%Title: TestDoc"), std::string::npos);
+    EXPECT_TRUE(m_app.m_messages.empty());
+    EXPECT_TRUE(m_pFrame->IsWindowEnabled());   // the application is back
+}
+
+TEST_F(PrintLoopTest, ACancelledDialogPrintsNothing)
+{
+    m_pView->m_nPrintDialogAnswer = IDCANCEL;
+    Print();
+    EXPECT_TRUE(m_pView->m_printedPages.empty());
+    EXPECT_EQ(m_pView->m_nBeginPrinting, 0);
+    EXPECT_EQ(m_pView->m_nEndPrinting, 0);
+    EXPECT_TRUE(Output().empty());
+    EXPECT_TRUE(m_app.m_messages.empty());
+}
+
+TEST_F(PrintLoopTest, CancelWhileTheJobRunsStopsAfterThePageAndEndsPrinting)
+{
+    m_pView->m_nPages = 2;
+    m_pView->m_nPrintDialogAnswer = IDOK;
+    m_pView->m_bCancelOnFirstPage = TRUE;
+    Print();
+    EXPECT_EQ(m_pView->m_printedPages, std::vector<UINT>{1});
+    EXPECT_EQ(m_pView->m_nBeginPrinting, 1);
+    EXPECT_EQ(m_pView->m_nEndPrinting, 1);
+    EXPECT_TRUE(m_app.m_messages.empty());   // the user's own decision is not an error
+    EXPECT_TRUE(m_pFrame->IsWindowEnabled());
+}
+
+TEST_F(PrintLoopTest, AJobThatCannotStartEndsPrintingAndSaysSo)
+{
+    // A DC that is no printer's: StartDoc refuses it.
+    m_pView->m_nPrintDialogAnswer = IDOK;
+    m_pView->m_hPrintDCReplacement = ::CreateCompatibleDC(NULL);
+    Print();
+    EXPECT_TRUE(m_pView->m_printedPages.empty());
+    EXPECT_EQ(m_pView->m_nBeginPrinting, 1);
+    EXPECT_EQ(m_pView->m_nEndPrinting, 1);
+    ASSERT_EQ(m_app.m_messages.size(), 1u);
+    EXPECT_STREQ(m_app.m_messages[0], _T("Could not start print job."));
+    EXPECT_TRUE(m_pFrame->IsWindowEnabled());
+}
+
+TEST_F(PrintLoopTest, AJobThatCannotBeWrittenOutIsReported)
+{
+    const wchar_t* pszBroken = L"Dunmarrow Unwritable Printer";
+    ASSERT_TRUE(dm_test::EnsureTestPrinter(pszBroken, L"C:\\no-such-folder\\dunmarrow.ps", false));
+    m_pView->m_nPrintDialogAnswer = IDOK;
+    m_pView->m_hPrintDCReplacement = ::CreateDC(L"wineps.drv", pszBroken, NULL, NULL);
+    ASSERT_NE(m_pView->m_hPrintDCReplacement, nullptr);
+    Print();
+    EXPECT_EQ(m_pView->m_printedPages, std::vector<UINT>{1});
+    EXPECT_EQ(m_pView->m_nEndPrinting, 1);
+    ASSERT_EQ(m_app.m_messages.size(), 1u);
+    EXPECT_STREQ(m_app.m_messages[0], _T("The document could not be printed."));
+}
+} // namespace
