@@ -357,29 +357,25 @@ void CQKVCalendarControl::SwitchActiveView(int eViewType)
 void CQKVCalendarControl::ToggleTimelineMode()
 {
     m_bTimelineMode = !m_bTimelineMode;
-    CQKVCalendarView* pView = GetActiveView();
-    int nType = pView ? pView->GetViewType() : m_nViewType;
     if (m_bTimelineMode)
     {
-        switch (nType)
+        CQKVCalendarView* pView = GetActiveView();
+        switch (pView ? pView->GetViewType() : m_nViewType)
         {
         case qkvCalendarDayView: m_nTimelineScale = 1; break;
         case qkvCalendarWorkWeekView: m_nTimelineScale = 4; break;
-        case qkvCalendarWeekView: m_nTimelineScale = 2; break;
+        case qkvCalendarWeekView:
+        case qkvCalendarFullWeekView: m_nTimelineScale = 2; break;
         case qkvCalendarMonthView: m_nTimelineScale = 3; break;
         }
         SwitchActiveView(qkvCalendarTimeLineView);
-        m_nViewType = nType;
         return;
     }
-    int nBack = m_nViewType;
-    if (nBack == qkvCalendarTimeLineView)
-    {
-        const int arViewOfScale[] = {qkvCalendarTimeLineView, qkvCalendarDayView, qkvCalendarWeekView,
-                                     qkvCalendarMonthView, qkvCalendarWorkWeekView};
-        nBack = m_nTimelineScale >= 1 && m_nTimelineScale <= 4 ? arViewOfScale[m_nTimelineScale] : nBack;
-    }
-    SwitchActiveView(nBack);
+    // Back to the view of the scale the timeline showed.
+    const int arViewOfScale[] = {qkvCalendarDayView, qkvCalendarFullWeekView, qkvCalendarMonthView,
+                                 qkvCalendarWorkWeekView};
+    int nScale = m_nTimelineScale >= 1 && m_nTimelineScale <= 4 ? m_nTimelineScale : 1;
+    SwitchActiveView(arViewOfScale[nScale - 1]);
 }
 
 int CQKVCalendarControl::GetTimelineScale()

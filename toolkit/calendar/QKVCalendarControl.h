@@ -131,10 +131,10 @@ public:
     // Posts "QKVCalendarSwitchView" with the date's day number.
     virtual void QueueDayViewSwitch(COleDateTime dtDate);
     int GetViewType() const { return m_nViewType; }
-    // Timeline mode on: the timeline view at the scale of the current view; off: back to the view that
-    // matches the scale. The timeline flag is flipped first (callers that flip it themselves re-apply it).
+    // Flips the timeline flag. On: the timeline view at the scale of the current view; off: back to the
+    // view of the scale the timeline showed (a caller that flipped the flag itself re-applies it).
     virtual void ToggleTimelineMode();
-    // The timeline's scale (1 day, 2 week, 3 month, 4 work week); -1 while the timeline view was never made.
+    // The timeline's scale (1 day, 2 week, 3 month, 4 work week); -1 while no timeline view was made.
     virtual int GetTimelineScale();
 
     // --- drawing -------------------------------------------------------------------------------------
@@ -310,7 +310,7 @@ protected:
     UINT m_uRedrawRequest_TimerID;
     LCID m_lcidActiveLocale;
     int m_nMouseMode;
-    int m_nViewType;   // in timeline mode, the type to return to
+    int m_nViewType;
 
 public:
     BOOL m_bTimelineMode;         // the timeline view is in front
