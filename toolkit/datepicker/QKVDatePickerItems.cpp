@@ -302,7 +302,10 @@ void CQKVDatePickerItemMonth::Draw(CDC* pDC)
         return;
     pPaintManager->DrawMonthHeader(pDC, this);
     pPaintManager->DrawDaysOfWeek(pDC, this);
+    // The days leave their font selected for the next one; the DC gets its own back afterwards.
+    HGDIOBJ hOldFont = ::GetCurrentObject(pDC->GetSafeHdc(), OBJ_FONT);
     for (int i = 0; i < GetDayCount(); i++)
         m_arrDays[i]->Draw(pDC);
+    ::SelectObject(pDC->GetSafeHdc(), hOldFont);
     pPaintManager->DrawWeekNumbers(pDC, this);
 }

@@ -348,9 +348,17 @@ void CQKVDatePickerPaintManager::DrawDayContent(CDC* pDC, CQKVDatePickerItemDay*
     TCHAR szNumber[8];
     wsprintf(szNumber, _T("%i"), dtDay.GetDay());
     {
-        CQKVFontDC fontDC(pDC, pMetrics->GetFont(), pMetrics->clrForeground);
+        HDC hDC = pDC->GetSafeHdc();
+        HGDIOBJ hFont = pMetrics->GetFont() ? pMetrics->GetFont()->GetSafeHandle() : NULL;
+        HGDIOBJ hOldFont = ::GetCurrentObject(hDC, OBJ_FONT);
+        if (hFont && hFont != hOldFont)
+            ::SelectObject(hDC, hFont);
+        pDC->SetTextColor(pMetrics->clrForeground);
         pDC->SetBkMode(TRANSPARENT);
         pDC->DrawText(szNumber, lstrlen(szNumber), rcDay, DAY_TEXT_FORMAT);
+        // The record's own copy goes with the record: never leave it selected.
+        if (hFont && hFont != hOldFont && pMetrics->OwnsFont())
+            ::SelectObject(hDC, hOldFont);
     }
 
     BOOL bToday = pControl->GetHighlightToday() && pDay->IsToday(dtDay);

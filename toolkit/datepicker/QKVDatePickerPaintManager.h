@@ -29,6 +29,8 @@ struct QKV_DAYITEM_METRICS : public CCmdTarget
     CFont* GetFont() const { return m_pFont; }
     // The paint manager hands in its own font, which outlives the record, without copying it.
     void LendFont(CFont* pFont) { m_pFont = pFont; }
+    // The font is the record's own copy, which goes with the record.
+    BOOL OwnsFont() const { return m_pFont == &m_fntCopy; }
 
     COLORREF clrForeground;
     COLORREF clrBackground;
@@ -111,7 +113,9 @@ public:
     // Pieces shared with the themes' parts.
     // Whether the day's month draws it; *pbInMonth tells whether it lies in its month item's own month.
     BOOL IsDayShown(CQKVDatePickerItemDay* pDay, BOOL* pbInMonth) const;
-    // The day number, today's frame and the focus frame of a filled cell.
+    // The day number, today's frame and the focus frame of a filled cell. A lent font stays selected in
+    // the DC (selecting a font is dear under Wine, and the next day mostly wants the same one); the
+    // month's drawing puts the DC's own font back.
     void DrawDayContent(CDC* pDC, CQKVDatePickerItemDay* pDay, QKV_DAYITEM_METRICS* pMetrics, COLORREF clrToday);
     // The week-day initials and the line under them.
     void DrawDaysOfWeekText(CDC* pDC, CQKVDatePickerItemMonth* pMonth, CFont* pFont, COLORREF clrText,

@@ -233,7 +233,12 @@ TEST_F(PickerPaint, DayMetricsReceiversSeeSignedDayNumbersAndChangeColoursAndFon
         42);
     m_picker.EnsureVisible(DT(1899, 12, 10));
     m_picker.SetSelRange(DT(1899, 12, 23), DT(1899, 12, 23));
+    // The days switch fonts as they go; the DC gets its own font back, and the bold copy is not left in it.
+    HGDIOBJ hOwnFont = ::GetStockObject(ANSI_FIXED_FONT);
+    HGDIOBJ hOldFont = ::SelectObject(m_dib.DC()->GetSafeHdc(), hOwnFont);
     Draw();
+    EXPECT_EQ(hOwnFont, ::GetCurrentObject(m_dib.DC()->GetSafeHdc(), OBJ_FONT));
+    ::SelectObject(m_dib.DC()->GetSafeHdc(), hOldFont);
     ASSERT_FALSE(receiver.arDays.empty());
     EXPECT_EQ(-33, receiver.arDays.front()) << "the grid starts on Monday 27 November 1899";
     EXPECT_EQ((int)receiver.arDays.size(), s_nCalls);
