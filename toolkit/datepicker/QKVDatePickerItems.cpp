@@ -302,10 +302,10 @@ void CQKVDatePickerItemMonth::Draw(CDC* pDC)
         return;
     pPaintManager->DrawMonthHeader(pDC, this);
     pPaintManager->DrawDaysOfWeek(pDC, this);
-    // The days leave their font selected for the next one; the DC gets its own back afterwards.
-    HGDIOBJ hOldFont = ::GetCurrentObject(pDC->GetSafeHdc(), OBJ_FONT);
+    // The days' numbers are drawn together once every cell is filled, font by font.
+    pPaintManager->BeginDayTexts();
     for (int i = 0; i < GetDayCount(); i++)
         m_arrDays[i]->Draw(pDC);
-    ::SelectObject(pDC->GetSafeHdc(), hOldFont);
+    pPaintManager->EndDayTexts(pDC);
     pPaintManager->DrawWeekNumbers(pDC, this);
 }

@@ -341,46 +341,99 @@ void CQKVDatePickerPaintManager::DrawDayContent(CDC* pDC, CQKVDatePickerItemDay*
                                                 COLORREF clrToday)
 {
     CQKVDatePickerControl* pControl = pDay->GetDatePickerControl();
-    CRect rcDay = pDay->GetRect();
+    DAY_TEXT text;
+    text.rcDay = pDay->GetRect();
     COleDateTime dtDay = pDay->GetDate();
-    pDC->FillSolidRect(rcDay, pMetrics->clrBackground);
+    pDC->FillSolidRect(text.rcDay, pMetrics->clrBackground);
 
-    TCHAR szNumber[8];
-    wsprintf(szNumber, _T("%i"), dtDay.GetDay());
+    wsprintf(text.szNumber, _T("%i"), dtDay.GetDay());
+    text.clrText = pMetrics->clrForeground;
+    text.hFont = pMetrics->GetFont() ? (HFONT)pMetrics->GetFont()->GetSafeHandle() : NULL;
+    text.bOwnFont = FALSE;
+    text.bToday = pControl->GetHighlightToday() && pDay->IsToday(dtDay);
+    text.bFocused = pControl->IsFocused(dtDay) && ::GetFocus() == pControl->GetSafeHwnd();
+    text.clrToday = clrToday;
+    if (!m_bKeepDayTexts)
     {
-        HDC hDC = pDC->GetSafeHdc();
-        HGDIOBJ hFont = pMetrics->GetFont() ? pMetrics->GetFont()->GetSafeHandle() : NULL;
-        HGDIOBJ hOldFont = ::GetCurrentObject(hDC, OBJ_FONT);
-        if (hFont && hFont != hOldFont)
-            ::SelectObject(hDC, hFont);
-        pDC->SetTextColor(pMetrics->clrForeground);
-        pDC->SetBkMode(TRANSPARENT);
-        pDC->DrawText(szNumber, lstrlen(szNumber), rcDay, DAY_TEXT_FORMAT);
-        // The record's own copy goes with the record: never leave it selected.
-        if (hFont && hFont != hOldFont && pMetrics->OwnsFont())
-            ::SelectObject(hDC, hOldFont);
+        DrawDayText(pDC, text);
+        DrawDayFrames(pDC, text);
+        return;
     }
+    // The record goes after this call: its own copy of a font now belongs to the kept text.
+    if (pMetrics->OwnsFont())
+    {
+        text.hFont = pMetrics->DetachFontCopy();
+        text.bOwnFont = TRUE;
+    }
+    m_arDayTexts.push_back(text);
+}
 
-    BOOL bToday = pControl->GetHighlightToday() && pDay->IsToday(dtDay);
-    if (bToday)
-        pDC->Draw3dRect(rcDay, clrToday, clrToday);
-    if (pControl->IsFocused(dtDay) && ::GetFocus() == pControl->GetSafeHwnd())
+void CQKVDatePickerPaintManager::DrawDayText(CDC* pDC, const DAY_TEXT& text)
+{
+    CQKVFontDC fontDC(pDC, text.hFont ? CFont::FromHandle(text.hFont) : NULL, text.clrText);
+    pDC->SetBkMode(TRANSPARENT);
+    CRect rcDay = text.rcDay;
+    pDC->DrawText(text.szNumber, lstrlen(text.szNumber), rcDay, DAY_TEXT_FORMAT);
+}
+
+void CQKVDatePickerPaintManager::DrawDayFrames(CDC* pDC, const DAY_TEXT& text)
+{
+    if (text.bToday)
+        pDC->Draw3dRect(text.rcDay, text.clrToday, text.clrToday);
+    if (!text.bFocused)
+        return;
+    if (text.bToday)
     {
-        if (bToday)
+        CRect rcFocus = text.rcDay;
+        rcFocus.DeflateRect(1, 1);
+        DrawDottedRect(pDC, rcFocus, text.clrToday ^ 0x8080FF);
+        return;
+    }
+    COLORREF clrOldText = pDC->SetTextColor(RGB(0, 0, 0));
+    COLORREF clrOldBack = pDC->SetBkColor(RGB(255, 255, 255));
+    pDC->DrawFocusRect(text.rcDay);
+    pDC->SetTextColor(clrOldText);
+    pDC->SetBkColor(clrOldBack);
+}
+
+void CQKVDatePickerPaintManager::BeginDayTexts()
+{
+    m_arDayTexts.clear();
+    m_bKeepDayTexts = TRUE;
+}
+
+void CQKVDatePickerPaintManager::EndDayTexts(CDC* pDC)
+{
+    m_bKeepDayTexts = FALSE;
+    HDC hDC = pDC->GetSafeHdc();
+    HGDIOBJ hOldFont = ::GetCurrentObject(hDC, OBJ_FONT);
+    pDC->SetBkMode(TRANSPARENT);
+    // Font by font, in the order the fonts first came: each is selected once.
+    std::vector<bool> arDone(m_arDayTexts.size(), false);
+    for (size_t i = 0; i < m_arDayTexts.size(); i++)
+    {
+        if (arDone[i])
+            continue;
+        HFONT hFont = m_arDayTexts[i].hFont;
+        ::SelectObject(hDC, hFont ? (HGDIOBJ)hFont : hOldFont);
+        for (size_t j = i; j < m_arDayTexts.size(); j++)
         {
-            CRect rcFocus = rcDay;
-            rcFocus.DeflateRect(1, 1);
-            DrawDottedRect(pDC, rcFocus, clrToday ^ 0x8080FF);
-        }
-        else
-        {
-            COLORREF clrOldText = pDC->SetTextColor(RGB(0, 0, 0));
-            COLORREF clrOldBack = pDC->SetBkColor(RGB(255, 255, 255));
-            pDC->DrawFocusRect(rcDay);
-            pDC->SetTextColor(clrOldText);
-            pDC->SetBkColor(clrOldBack);
+            if (arDone[j] || m_arDayTexts[j].hFont != hFont)
+                continue;
+            arDone[j] = true;
+            pDC->SetTextColor(m_arDayTexts[j].clrText);
+            CRect rcDay = m_arDayTexts[j].rcDay;
+            pDC->DrawText(m_arDayTexts[j].szNumber, lstrlen(m_arDayTexts[j].szNumber), rcDay, DAY_TEXT_FORMAT);
         }
     }
+    ::SelectObject(hDC, hOldFont);
+    for (const DAY_TEXT& text : m_arDayTexts)
+    {
+        DrawDayFrames(pDC, text);
+        if (text.bOwnFont)
+            ::DeleteObject(text.hFont);
+    }
+    m_arDayTexts.clear();
 }
 
 BOOL CQKVDatePickerPaintManager::DrawDay(CDC* pDC, CQKVDatePickerItemDay* pDay)

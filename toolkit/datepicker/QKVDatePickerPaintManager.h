@@ -7,6 +7,8 @@
 // notification 10709 or the day-metrics callback (the calendar's controller bolds busy days that way).
 #pragma once
 
+#include <vector>
+
 #include "common/QKVWinThemeWrapper.h"
 
 #include <framework/CmdTarget.h>
@@ -31,6 +33,8 @@ struct QKV_DAYITEM_METRICS : public CCmdTarget
     void LendFont(CFont* pFont) { m_pFont = pFont; }
     // The font is the record's own copy, which goes with the record.
     BOOL OwnsFont() const { return m_pFont == &m_fntCopy; }
+    // Hands the own copy over to the caller (NULL when the font is lent).
+    HFONT DetachFontCopy() { return OwnsFont() ? (HFONT)m_fntCopy.Detach() : NULL; }
 
     COLORREF clrForeground;
     COLORREF clrBackground;
@@ -113,10 +117,13 @@ public:
     // Pieces shared with the themes' parts.
     // Whether the day's month draws it; *pbInMonth tells whether it lies in its month item's own month.
     BOOL IsDayShown(CQKVDatePickerItemDay* pDay, BOOL* pbInMonth) const;
-    // The day number, today's frame and the focus frame of a filled cell. A lent font stays selected in
-    // the DC (selecting a font is dear under Wine, and the next day mostly wants the same one); the
-    // month's drawing puts the DC's own font back.
+    // The day number, today's frame and the focus frame of a filled cell. Between BeginDayTexts and
+    // EndDayTexts the cell is filled at once and its number and frames are kept, to be drawn font by
+    // font at the end (selecting a font is dear under Wine, and a receiver that bolds busy days would
+    // switch fonts from day to day).
     void DrawDayContent(CDC* pDC, CQKVDatePickerItemDay* pDay, QKV_DAYITEM_METRICS* pMetrics, COLORREF clrToday);
+    void BeginDayTexts();
+    void EndDayTexts(CDC* pDC);
     // The week-day initials and the line under them.
     void DrawDaysOfWeekText(CDC* pDC, CQKVDatePickerItemMonth* pMonth, CFont* pFont, COLORREF clrText,
                             COLORREF clrLine);
@@ -126,6 +133,22 @@ public:
 
 protected:
     void DrawClassicButtonFrame(CDC* pDC, const CRect& rcButton, BOOL bIsDown);
+
+    // A day's number and frames, kept until the month's days are all filled.
+    struct DAY_TEXT
+    {
+        CRect rcDay;
+        TCHAR szNumber[8];
+        COLORREF clrText;
+        HFONT hFont;
+        BOOL bOwnFont;        // a record's copy, deleted once drawn
+        BOOL bToday, bFocused;
+        COLORREF clrToday;
+    };
+    void DrawDayText(CDC* pDC, const DAY_TEXT& text);
+    void DrawDayFrames(CDC* pDC, const DAY_TEXT& text);
+    BOOL m_bKeepDayTexts = FALSE;
+    std::vector<DAY_TEXT> m_arDayTexts;
 
 public:
     COLORREF m_clrControlBack;
