@@ -459,7 +459,7 @@ void CQKVCalendarCaptionBarTheme::UpdateControlsState()
         m_pShowWorkWeek->SetVisible(TRUE);
         m_pShowFullWeek->SetVisible(TRUE);
         m_pShowMultiColumns->SetVisible(m_bShowMultiColumnsButton);
-        m_pShowMultiColumns->SetChecked(m_pCalendarControl->m_bMultiColumnWeekMode);
+        m_pShowMultiColumns->SetChecked(m_pCalendarControl->IsWeekViewAsDays());
     }
     switch (nViewType)
     {
@@ -516,7 +516,7 @@ void CQKVCalendarCaptionBarTheme::OnPartClick(int nPartID)
             pControl->SwitchActiveView(qkvCalendarDayView);
             break;
         case qkvCalendarCaptionBar_WeekButton:
-            pControl->SwitchActiveView(pControl->m_bMultiColumnWeekMode ? qkvCalendarWorkWeekView : qkvCalendarFullWeekView);
+            pControl->SwitchActiveView(pControl->IsWeekViewAsDays() ? qkvCalendarWorkWeekView : qkvCalendarFullWeekView);
             break;
         case qkvCalendarCaptionBar_MonthButton:
             pControl->SwitchActiveView(qkvCalendarMonthView);
@@ -538,7 +538,7 @@ void CQKVCalendarCaptionBarTheme::OnPartClick(int nPartID)
             break;
         case qkvCalendarCaptionBar_MultiColumnsButton:
         {
-            pControl->m_bMultiColumnWeekMode = !pControl->m_bMultiColumnWeekMode;
+            pControl->SetWeekViewAsDays(!pControl->IsWeekViewAsDays());
             CQKVCalendarView* pView = pControl->GetActiveView();
             int nType = pView ? pView->GetViewType() : -1;
             if (nType == qkvCalendarWeekView || nType == qkvCalendarFullWeekView)

@@ -120,7 +120,7 @@ public:
     virtual void Populate();
     virtual CQKVCalendarView* GetActiveView() { return m_pActiveView; }
     // The views of each kind, made on first use (the views that exist in this build).
-    virtual CQKVCalendarView* GetDayView() { return m_pDayView; }
+    virtual CQKVCalendarView* GetDayView();
     virtual CQKVCalendarView* GetWeekView() { return m_pWeekView; }
     virtual CQKVCalendarView* GetMonthView() { return m_pMonthView; }
     virtual CQKVCalendarView* GetTimeLineView() { return m_pTimeLineView; }
@@ -131,6 +131,9 @@ public:
     // Posts "QKVCalendarSwitchView" with the date's day number.
     virtual void QueueDayViewSwitch(COleDateTime dtDate);
     int GetViewType() const { return m_nViewType; }
+    // The week view type shown as seven columns of the day view, from the first day of the week.
+    void SetWeekViewAsDays(BOOL bAsDays) { m_bWeekViewAsDays = bAsDays; }
+    BOOL IsWeekViewAsDays() const { return m_bWeekViewAsDays; }
     // Flips the timeline flag. On: the timeline view at the scale of the current view; off: back to the
     // view of the scale the timeline showed (a caller that flipped the flag itself re-applies it).
     virtual void ToggleTimelineMode();
@@ -311,9 +314,9 @@ protected:
     LCID m_lcidActiveLocale;
     int m_nMouseMode;
     int m_nViewType;
+    BOOL m_bWeekViewAsDays;   // the caption bar's multi-column flag
 
 public:
     BOOL m_bTimelineMode;         // the timeline view is in front
     int m_nTimelineScale;         // the scale chosen when timeline mode was entered
-    BOOL m_bMultiColumnWeekMode;  // the week is shown as seven day-view columns
 };

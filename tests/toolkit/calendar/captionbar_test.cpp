@@ -19,20 +19,23 @@ typedef CQKVCalendarCaptionBarThemePart CPart;
 
 const LCID LCID_EN_US = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
 
-// A test control whose work week and month come as test views of those kinds, and which records
-// the views it was asked for.
+// A test control whose work week, month and week shown as days come as test views of those kinds,
+// and which records the views it was asked for.
 class CBarCalendar : public CTestControl
 {
 public:
     ~CBarCalendar() override
     {
-        if (m_pWorkWeekView)
-            m_pWorkWeekView->InternalRelease();
+        for (CQKVCalendarView* pView : {m_pWorkWeekView, m_pFullWeekView})
+            if (pView)
+                pView->InternalRelease();
     }
     void SwitchActiveView(int eViewType) override
     {
         m_arSwitches.push_back(eViewType);
-        if (eViewType != qkvCalendarWorkWeekView && eViewType != qkvCalendarMonthView)
+        BOOL bWeekAsDays = (eViewType == qkvCalendarWeekView || eViewType == qkvCalendarFullWeekView) &&
+                           IsWeekViewAsDays();
+        if (eViewType != qkvCalendarWorkWeekView && eViewType != qkvCalendarMonthView && !bWeekAsDays)
         {
             CTestControl::SwitchActiveView(eViewType);
             return;
@@ -43,7 +46,11 @@ public:
         dtShow = CQKVCalendarUtils::ResetTime(dtShow);
         if (eViewType == qkvCalendarWorkWeekView && !m_pWorkWeekView)
             m_pWorkWeekView = new CTestView(this, qkvCalendarWorkWeekView, 5);
-        CQKVCalendarView* pView = eViewType == qkvCalendarMonthView ? GetMonthView() : m_pWorkWeekView;
+        if (bWeekAsDays && !m_pFullWeekView)
+            m_pFullWeekView = new CTestView(this, qkvCalendarFullWeekView, 7);
+        CQKVCalendarView* pView = eViewType == qkvCalendarMonthView ? GetMonthView()
+                                  : bWeekAsDays                     ? m_pFullWeekView
+                                                                    : m_pWorkWeekView;
         SetActiveView(pView);
         pView->ResetSelection();
         pView->ShowDay(dtShow, TRUE);
@@ -53,6 +60,7 @@ public:
 
     std::vector<int> m_arSwitches;
     CQKVCalendarView* m_pWorkWeekView = NULL;
+    CQKVCalendarView* m_pFullWeekView = NULL;
 };
 
 // Sets the cancelling flag of 10668 for one part.
@@ -302,8 +310,8 @@ TEST_F(CaptionBar, ClicksSwitchViewsAndTheCheckedButtonsAndOptionsFollow)
         // Multi-column outside the week only flips the flag; the week then comes as the work week.
         {MC, {}, qkvCalendarDayView, D, TL},
         {W, {qkvCalendarWorkWeekView}, qkvCalendarWorkWeekView, W | WW | MC, WW | FW | MC | TL},
-        // Multi-column in a week view switches to the full week.
-        {FW, {qkvCalendarFullWeekView}, qkvCalendarWeekView, W | FW | MC, WW | FW | MC | TL},
+        // The full week as day-view columns; Multi-column in a week view switches to the full week.
+        {FW, {qkvCalendarFullWeekView}, qkvCalendarFullWeekView, W | FW | MC, WW | FW | MC | TL},
         {MC, {qkvCalendarFullWeekView}, qkvCalendarWeekView, W | FW, WW | FW | MC | TL},
     };
     for (const STEP& s : steps)

@@ -282,6 +282,29 @@ TEST_F(TabLayoutTest, SelectingScrollsTheRowAndDeletingScrolledItemsMovesTheOffs
     EXPECT_EQ(owner->GetItem(0)->GetRect().left, rcMargin.left);
 }
 
+TEST_F(TabLayoutTest, TheRightArrowStaysEnabledUntilTheRowHasScrolledToItsEnd)
+{
+    // 200 pixels of tabs in a row of 99 less the margins (2 and 6) and the two arrows (28): the row
+    // scrolls 137 pixels at most, and the right arrow is enabled until it has.
+    AddItems({40, 40, 40, 40, 40});
+    owner->Layout(CRect(0, 0, 100, 200));
+    CQKVTabManagerNavigateButton* pRight = owner->FindNavigateButton(qkvTabNavigateButtonRight);
+    struct
+    {
+        int nSet, nOffset;
+        BOOL bEnabled;
+    } const cases[] = {{0, 0, TRUE}, {-120, -120, TRUE}, {-136, -136, TRUE}, {-137, -137, FALSE}, {-200, -137, FALSE}};
+    for (const auto& c : cases)
+    {
+        owner->SetHeaderOffset(c.nSet);
+        EXPECT_EQ(owner->GetHeaderOffset(), c.nOffset) << c.nSet;
+        EXPECT_EQ(pRight->IsEnabled(), c.bEnabled) << c.nSet;
+        EXPECT_FALSE(pRight->GetRect().IsRectEmpty()) << c.nSet;
+    }
+    // Scrolled to the end, the last tab ends where the row does.
+    EXPECT_EQ(owner->GetItem(4)->GetRect().right, owner->GetHeaderRect().right - 6);
+}
+
 TEST_F(TabLayoutTest, ButtonHeightComesFromTheHeightOfASpace)
 {
     PM* pPaintManager = owner->GetPaintManager();
