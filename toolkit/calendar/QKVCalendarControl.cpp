@@ -63,8 +63,8 @@ CQKVCalendarControl::CQKVCalendarControl()
       m_pResourcesNf(NULL), m_pTheme(NULL), m_pPaintManager(NULL), m_pConnect(NULL), m_pOptions(NULL),
       m_uNextTimerID(FIRST_TIMER_ID), m_bEnableToolTips(TRUE), m_bEnableSendNotifications(TRUE),
       m_uPopulateRequest_TimerID(0), m_uRedrawRequest_TimerID(0), m_lcidActiveLocale(0), m_nMouseMode(0),
-      m_bTimelineMode(FALSE), m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE), m_pRemindersManager(NULL),
-      m_dwRemindersConnectionID(0), m_spRemindersUpdatePeriod(0, 2, 0, 0)
+      m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE), m_pRemindersManager(NULL),
+      m_dwRemindersConnectionID(0), m_spRemindersUpdatePeriod(0, 2, 0, 0), m_bTimelineMode(FALSE), m_nTimelineScale(1)
 {
     RegisterWindowClass(NULL);
     m_pConnect = new CQKVNotifyConnection();
@@ -392,6 +392,35 @@ void CQKVCalendarControl::SwitchActiveView(int eViewType)
         AdjustScrollBars(-1);
     for (int i = 0; ptrSelectedEvents && i < ptrSelectedEvents->GetCount(); i++)
         pNewView->SelectEvent(ptrSelectedEvents->GetAt(i)->GetEvent(), TRUE);
+}
+
+void CQKVCalendarControl::ToggleTimelineMode()
+{
+    m_bTimelineMode = !m_bTimelineMode;
+    if (m_bTimelineMode)
+    {
+        CQKVCalendarView* pView = GetActiveView();
+        switch (pView ? pView->GetViewType() : m_nViewType)
+        {
+        case qkvCalendarDayView: m_nTimelineScale = 1; break;
+        case qkvCalendarWorkWeekView: m_nTimelineScale = 4; break;
+        case qkvCalendarWeekView:
+        case qkvCalendarFullWeekView: m_nTimelineScale = 2; break;
+        case qkvCalendarMonthView: m_nTimelineScale = 3; break;
+        }
+        SwitchActiveView(qkvCalendarTimeLineView);
+        return;
+    }
+    // Back to the view of the scale the timeline showed.
+    const int arViewOfScale[] = {qkvCalendarDayView, qkvCalendarFullWeekView, qkvCalendarMonthView,
+                                 qkvCalendarWorkWeekView};
+    int nScale = m_nTimelineScale >= 1 && m_nTimelineScale <= 4 ? m_nTimelineScale : 1;
+    SwitchActiveView(arViewOfScale[nScale - 1]);
+}
+
+int CQKVCalendarControl::GetTimelineScale()
+{
+    return m_pTimeLineView ? m_nTimelineScale : -1;
 }
 
 // ------------------------------------------------------------------------------------------------
