@@ -237,7 +237,7 @@ void CQKVCalendarMonthViewEvent::AdjustLayout2(CDC* pDC, const CRect& rcEventMax
 
 void CQKVCalendarMonthViewEvent::Draw(CDC* /*pDC*/)
 {
-    // The classic month parts draw the event; a slave is drawn by its master.
+    // TODO: draw through the classic month-view event part (a slave is drawn by its master).
 }
 
 BOOL CQKVCalendarMonthViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest)

@@ -32,13 +32,7 @@ protected:
     CMonthViewPtr NewView() { return CMonthViewPtr(new CQKVCalendarMonthView(&m_control)); }
     CQKVCalendarEventPtr Add(COleDateTime dtStart, COleDateTime dtEnd, LPCTSTR pszSubject)
     {
-        CQKVCalendarData* pProvider = m_control.GetDataProvider();
-        CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
-        ptrEvent->SetStartTime(dtStart);
-        ptrEvent->SetEndTime(dtEnd);
-        ptrEvent->SetSubject(pszSubject);
-        pProvider->AddEvent(ptrEvent);
-        return ptrEvent;
+        return AddEvent(&m_control, dtStart, dtEnd, pszSubject);
     }
     std::vector<int> Widths(const CUIntArray& arEdges)
     {
