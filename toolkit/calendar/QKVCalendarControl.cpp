@@ -2,6 +2,7 @@
 
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarDayView.h"
+#include "calendar/QKVCalendarMonthView.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManager.h"
@@ -237,6 +238,13 @@ CQKVCalendarView* CQKVCalendarControl::GetDayView()
     return m_pDayView;
 }
 
+CQKVCalendarView* CQKVCalendarControl::GetMonthView()
+{
+    if (!m_pMonthView)
+        m_pMonthView = new CQKVCalendarMonthView(this);
+    return m_pMonthView;
+}
+
 void CQKVCalendarControl::ShowDayViewToday()
 {
     CQKVCalendarView* pDayView = GetDayView();
@@ -381,8 +389,25 @@ void CQKVCalendarControl::SwitchActiveView(int eViewType)
         pNewView->ResetSelection();
         pNewView->ShowDay(dtShow, TRUE);
         break;
+    case qkvCalendarMonthView:
+    {
+        pNewView = GetMonthView();
+        CQKVCalendarMonthView* pMonthView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, pNewView);
+        if (!pMonthView || !pMonthView->GetGrid())
+            return;
+        SetActiveView(pMonthView);
+        pMonthView->ResetSelection();
+        if (dtShow.GetStatus() == COleDateTime::valid)
+            pMonthView->ShowDay(COleDateTime(dtShow.GetYear(), dtShow.GetMonth(), 1, 0, 0, 0), FALSE);
+        if (pMonthView->GetGrid()->GetWeeksCount() < 5)
+            pMonthView->GetGrid()->SetWeeksCount(5);
+        COleDateTime dtDay = CQKVCalendarUtils::ResetTime(dtShow);
+        if (dtDay > pMonthView->GetViewDayDate(pMonthView->GetViewDayCount() - 1))
+            dtDay = pMonthView->GetViewDayDate(0);
+        pMonthView->SetSelection(dtDay, dtDay + COleDateTimeSpan(nSelectedDays, 0, 0, 0), TRUE);
+        break;
+    }
     default:
-        // The month form comes with the month view.
         return;
     }
 

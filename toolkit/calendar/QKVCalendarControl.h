@@ -123,7 +123,8 @@ public:
     // The views of each kind, made on first use (the views that exist in this build).
     virtual CQKVCalendarView* GetDayView();
     virtual CQKVCalendarView* GetWeekView() { return m_pWeekView; }
-    virtual CQKVCalendarView* GetMonthView() { return m_pMonthView; }
+    // Made on first use.
+    virtual CQKVCalendarView* GetMonthView();
     virtual CQKVCalendarView* GetTimeLineView() { return m_pTimeLineView; }
     virtual void SwitchActiveView(int eViewType);
     // Activates the view inside a view-changed scope (the control holds one reference to it).
