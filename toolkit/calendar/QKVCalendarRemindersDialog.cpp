@@ -134,7 +134,10 @@ void CQKVCalendarRemindersDialog::UpdateFromManager()
     COleDateTime dtNow = COleDateTime::GetCurrentTime();
 
     int nSelected = GetSelectedRow();
+    // Drawn once at the end, not after every row.
+    m_ctrlList.SetRedraw(FALSE);
     m_ctrlList.DeleteAllItems();
+    m_ctrlList.SetItemCount(m_reminders.GetCount());
 
     // A reminder whose event is gone leaves the collection too, so rows and reminders stay in step.
     for (int i = 0; i < m_reminders.GetCount();)
@@ -149,6 +152,8 @@ void CQKVCalendarRemindersDialog::UpdateFromManager()
         m_ctrlList.SetItemText(nRow, 1, FormatDueIn(ptrEvent->GetStartTime(), dtNow));
         i++;
     }
+    m_ctrlList.SetRedraw(TRUE);
+    m_ctrlList.Invalidate();
 
     SelectItem(nSelected);
     UpdateControls();
