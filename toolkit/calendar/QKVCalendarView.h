@@ -267,6 +267,8 @@ public:
     // The selected events in the clipboard format; the caller owns the source. NULL without a
     // selected event or when the data cannot be written.
     virtual COleDataSource* CopyToClipboard(DWORD dwCopyFlags);
+    // The clipboard bytes of the events in a new global block; NULL when they cannot be written.
+    static HGLOBAL WriteClipboardData(CQKVCalendarEvents* pEvents, DWORD dwCopyFlags);
     // The events of "QKVCalendar_CF_Event" data, created through the providers they go to; NULL for
     // missing, foreign-version or damaged data, or when no provider can create them.
     virtual CQKVSmartPtrInternalT<CQKVCalendarEvents> ReadEventsFromClipboard(COleDataObject* pDataObject,

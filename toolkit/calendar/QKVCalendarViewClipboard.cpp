@@ -197,22 +197,9 @@ BOOL CQKVCalendarView::CanPaste()
 // ------------------------------------------------------------------------------------------------
 // Writing
 
-COleDataSource* CQKVCalendarView::CopyToClipboard(DWORD dwCopyFlags)
+HGLOBAL CQKVCalendarView::WriteClipboardData(CQKVCalendarEvents* pEvents, DWORD dwCopyFlags)
 {
-    CQKVSmartPtrInternalT<CQKVCalendarViewEvents> ptrSelected = GetSelectedEvents();
-    if (!ptrSelected || ptrSelected->GetCount() == 0)
-        return NULL;
-    // Only view events with a data event are written: the count must say as much.
-    CQKVCalendarEvents events;
-    for (int i = 0; i < ptrSelected->GetCount(); i++)
-    {
-        CQKVCalendarViewEvent* pViewEvent = ptrSelected->GetAt(i);
-        if (pViewEvent && pViewEvent->GetEvent())
-            events.Add(pViewEvent->GetEvent(), TRUE);
-    }
-    if (events.GetCount() == 0)
-        return NULL;
-
+    int nCount = pEvents ? pEvents->GetCount() : 0;
     HGLOBAL hData = NULL;
     try
     {
@@ -227,10 +214,10 @@ COleDataSource* CQKVCalendarView::CopyToClipboard(DWORD dwCopyFlags)
 
             CQKVPropExchangeSection secEvents(px.GetSection(_T("Events")));
             CQKVPropExchangeEnumeratorPtr pEnum(secEvents->GetEnumerator(_T("Event")));
-            POSITION pos = pEnum->GetPosition((DWORD)events.GetCount());
-            for (int i = 0; pos && i < events.GetCount(); i++)
+            POSITION pos = pEnum->GetPosition((DWORD)nCount);
+            for (int i = 0; pos && i < nCount; i++)
             {
-                CQKVCalendarEvent* pEvent = events.GetAt(i);
+                CQKVCalendarEvent* pEvent = pEvents->GetAt(i);
                 CQKVPropExchangeSection secEvent(pEnum->GetNext(pos));
                 CQKVCalendarData* pProvider = pEvent->GetDataProvider();
                 // Passwords never leave the program.
@@ -259,7 +246,28 @@ COleDataSource* CQKVCalendarView::CopyToClipboard(DWORD dwCopyFlags)
             ::GlobalFree(hData);
         return NULL;
     }
+    return hData;
+}
 
+COleDataSource* CQKVCalendarView::CopyToClipboard(DWORD dwCopyFlags)
+{
+    CQKVSmartPtrInternalT<CQKVCalendarViewEvents> ptrSelected = GetSelectedEvents();
+    if (!ptrSelected || ptrSelected->GetCount() == 0)
+        return NULL;
+    // Only view events with a data event are written: the count must say as much.
+    CQKVCalendarEvents events;
+    for (int i = 0; i < ptrSelected->GetCount(); i++)
+    {
+        CQKVCalendarViewEvent* pViewEvent = ptrSelected->GetAt(i);
+        if (pViewEvent && pViewEvent->GetEvent())
+            events.Add(pViewEvent->GetEvent(), TRUE);
+    }
+    if (events.GetCount() == 0)
+        return NULL;
+
+    HGLOBAL hData = WriteClipboardData(&events, dwCopyFlags);
+    if (!hData)
+        return NULL;
     COleDataSource* pSource = new COleDataSource();
     pSource->CacheGlobalData(GetClipboardFormat(), hData);
     return pSource;
