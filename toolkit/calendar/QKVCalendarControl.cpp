@@ -5,6 +5,7 @@
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManager.h"
+#include "calendar/QKVCalendarRemindersManager.h"
 #include "calendar/QKVCalendarResources.h"
 #include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarUtils.h"
@@ -71,7 +72,8 @@ CQKVCalendarControl::CQKVCalendarControl()
       m_pResourcesNf(NULL), m_pTheme(NULL), m_pPaintManager(NULL), m_pConnect(NULL), m_pOptions(NULL),
       m_uNextTimerID(FIRST_TIMER_ID), m_bEnableToolTips(TRUE), m_bEnableSendNotifications(TRUE),
       m_uPopulateRequest_TimerID(0), m_uRedrawRequest_TimerID(0), m_lcidActiveLocale(0), m_nMouseMode(0),
-      m_bTimelineMode(FALSE), m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE)
+      m_bTimelineMode(FALSE), m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE), m_pRemindersManager(NULL),
+      m_dwRemindersConnectionID(0), m_spRemindersUpdatePeriod(0, 2, 0, 0)
 {
     m_strUndoCaption = _T("&Undo\tAlt+BackSpace, Ctrl+Z");
     m_strRedoCaption = _T("&Redo\tAlt+BackSpace, Ctrl+Z");
@@ -93,6 +95,7 @@ CQKVCalendarControl::~CQKVCalendarControl()
 {
     QKVGetTopLevelWndMsgNotifier()->Unadvise(this, 0);
     m_Sink_DP.UnadviseAll();
+    m_dwRemindersConnectionID = 0;
     if (m_pResourcesNf)
         m_pResourcesNf->InternalRelease();
     m_pResourcesNf = NULL;
@@ -122,6 +125,9 @@ CQKVCalendarControl::~CQKVCalendarControl()
     if (m_pConnect)
         m_pConnect->InternalRelease();
     m_pConnect = NULL;
+    if (m_pRemindersManager)
+        m_pRemindersManager->InternalRelease();
+    m_pRemindersManager = NULL;
     if (m_pOptions)
     {
         m_pOptions->SetDataProvider(NULL);

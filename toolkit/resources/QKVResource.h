@@ -3,4 +3,5 @@
 
 #include "QKVCommonResource.h"
 #include "QKVCalendarResource.h"
+#include "QKVCommandBarsResource.h"
 #include "QKVTabManagerResource.h"
