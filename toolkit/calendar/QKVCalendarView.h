@@ -352,6 +352,21 @@ public:
     BOOL OnBeforeInPlaceCreateEvent(LPCTSTR pcszText);
 
 protected:
+    // The control stops reacting to provider notifications while the view writes to its providers;
+    // the old setting comes back on every way out.
+    class CReactOnDataChangesOff
+    {
+    public:
+        explicit CReactOnDataChangesOff(CQKVCalendarControl* pControl);
+        ~CReactOnDataChangesOff();
+
+    private:
+        CQKVCalendarControl* m_pControl;
+        BOOL m_bOld;
+    };
+    // Cut (TRUE) or Copy: the selected events onto the clipboard, cut ones deleted once it has them.
+    BOOL CopyOrCut(BOOL bCut);
+
     friend class CSelectionChangedContext;
     void SendSelectionChanged();
     // 10642, then 10643 when that left the answer FALSE; TRUE when a receiver refused.

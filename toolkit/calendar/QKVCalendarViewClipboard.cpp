@@ -29,22 +29,6 @@ const UINT nClipboardAllocFlags = GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE;
 // Ten seconds in days: a paste time this close after a step boundary stays on that step.
 const double dPasteSlack = 0.00011574074074074073;
 
-// The control stops reacting to provider notifications while the view writes to its providers.
-class CReactOnDataChangesOff
-{
-public:
-    explicit CReactOnDataChangesOff(CQKVCalendarControl* pControl)
-        : m_pControl(pControl), m_bOld(pControl->IsReactOnDataChanges())
-    {
-        pControl->SetReactOnDataChanges(FALSE);
-    }
-    ~CReactOnDataChangesOff() { m_pControl->SetReactOnDataChanges(m_bOld); }
-
-private:
-    CQKVCalendarControl* m_pControl;
-    BOOL m_bOld;
-};
-
 // The day whose groups paste targets are looked for in: the selection begin's, else the first.
 CQKVCalendarViewDay* GetPasteTargetDay(CQKVCalendarView* pView)
 {
@@ -352,28 +336,40 @@ CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarView::ReadEventsFromClipbo
 
 BOOL CQKVCalendarView::Cut()
 {
+    return CopyOrCut(TRUE);
+}
+
+BOOL CQKVCalendarView::Copy()
+{
+    return CopyOrCut(FALSE);
+}
+
+BOOL CQKVCalendarView::CopyOrCut(BOOL bCut)
+{
     if (IsEditingSubject() && GetSubjectEditor())
     {
-        if (!CanCut())
+        if (!(bCut ? CanCut() : CanCopy()))
             return FALSE;
-        GetSubjectEditor()->SendMessage(WM_CUT);
+        GetSubjectEditor()->SendMessage(bCut ? WM_CUT : WM_COPY);
         return TRUE;
     }
     CQKVSmartPtrInternalT<CQKVCalendarViewEvents> ptrSelected = GetSelectedEvents();
     if (!ptrSelected || ptrSelected->GetCount() == 0)
         return FALSE;
-    QKV_EDIT_OPERATION_PARAMS params = {qkvCalendarEO_Cut, ptrSelected};
+    QKV_EDIT_OPERATION_PARAMS params = {bCut ? qkvCalendarEO_Cut : qkvCalendarEO_Copy, ptrSelected};
     if (AskBeforeEditOperation(&params))
         return FALSE;
-    COleDataSource* pSource = CopyToClipboard(7);
+    COleDataSource* pSource = CopyToClipboard(bCut ? 7 : 0);
     if (!pSource)
         return FALSE;
-    // The events go only once the clipboard holds them.
+    // Cut events go only once the clipboard holds them.
     if (!pSource->SetClipboard())
     {
         pSource->InternalRelease();
         return FALSE;
     }
+    if (!bCut)
+        return TRUE;
     for (int i = 0; i < ptrSelected->GetCount(); i++)
     {
         CQKVCalendarEvent* pEvent = ptrSelected->GetAt(i) ? ptrSelected->GetAt(i)->GetEvent() : NULL;
@@ -383,32 +379,6 @@ BOOL CQKVCalendarView::Cut()
     }
     if (m_pControl)
         m_pControl->Populate();
-    return TRUE;
-}
-
-BOOL CQKVCalendarView::Copy()
-{
-    if (IsEditingSubject() && GetSubjectEditor())
-    {
-        if (!CanCopy())
-            return FALSE;
-        GetSubjectEditor()->SendMessage(WM_COPY);
-        return TRUE;
-    }
-    CQKVSmartPtrInternalT<CQKVCalendarViewEvents> ptrSelected = GetSelectedEvents();
-    if (!ptrSelected || ptrSelected->GetCount() == 0)
-        return FALSE;
-    QKV_EDIT_OPERATION_PARAMS params = {qkvCalendarEO_Copy, ptrSelected};
-    if (AskBeforeEditOperation(&params))
-        return FALSE;
-    COleDataSource* pSource = CopyToClipboard(0);
-    if (!pSource)
-        return FALSE;
-    if (!pSource->SetClipboard())
-    {
-        pSource->InternalRelease();
-        return FALSE;
-    }
     return TRUE;
 }
 

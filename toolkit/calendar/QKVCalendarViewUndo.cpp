@@ -109,24 +109,16 @@ void CQKVCalendarView::RecordUndoAction(CQKVCalendarEvent* pSource, CQKVCalendar
     m_bStartNewUndoGroup = FALSE;
 }
 
-namespace
+CQKVCalendarView::CReactOnDataChangesOff::CReactOnDataChangesOff(CQKVCalendarControl* pControl)
+    : m_pControl(pControl), m_bOld(pControl->IsReactOnDataChanges())
 {
-// The control stops reacting to provider notifications while the view writes to its providers.
-class CReactOnDataChangesOff
-{
-public:
-    explicit CReactOnDataChangesOff(CQKVCalendarControl* pControl)
-        : m_pControl(pControl), m_bOld(pControl->IsReactOnDataChanges())
-    {
-        pControl->SetReactOnDataChanges(FALSE);
-    }
-    ~CReactOnDataChangesOff() { m_pControl->SetReactOnDataChanges(m_bOld); }
+    pControl->SetReactOnDataChanges(FALSE);
+}
 
-private:
-    CQKVCalendarControl* m_pControl;
-    BOOL m_bOld;
-};
-} // namespace
+CQKVCalendarView::CReactOnDataChangesOff::~CReactOnDataChangesOff()
+{
+    m_pControl->SetReactOnDataChanges(m_bOld);
+}
 
 BOOL CQKVCalendarView::UndoRedo(CQKVCalendarEvent* pEvent)
 {
