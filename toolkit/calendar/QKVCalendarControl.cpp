@@ -2,6 +2,7 @@
 
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarDayView.h"
+#include "calendar/QKVCalendarMonthView.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManager.h"
@@ -72,8 +73,8 @@ CQKVCalendarControl::CQKVCalendarControl()
       m_pResourcesNf(NULL), m_pTheme(NULL), m_pPaintManager(NULL), m_pConnect(NULL), m_pOptions(NULL),
       m_uNextTimerID(FIRST_TIMER_ID), m_bEnableToolTips(TRUE), m_bEnableSendNotifications(TRUE),
       m_uPopulateRequest_TimerID(0), m_uRedrawRequest_TimerID(0), m_lcidActiveLocale(0), m_nMouseMode(0),
-      m_bTimelineMode(FALSE), m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE), m_pRemindersManager(NULL),
-      m_dwRemindersConnectionID(0), m_spRemindersUpdatePeriod(0, 2, 0, 0)
+      m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE), m_pRemindersManager(NULL),
+      m_dwRemindersConnectionID(0), m_spRemindersUpdatePeriod(0, 2, 0, 0), m_bTimelineMode(FALSE), m_nTimelineScale(1)
 {
     m_strUndoCaption = _T("&Undo\tAlt+BackSpace, Ctrl+Z");
     m_strRedoCaption = _T("&Redo\tAlt+BackSpace, Ctrl+Z");
@@ -248,6 +249,13 @@ CQKVCalendarView* CQKVCalendarControl::GetDayView()
     return m_pDayView;
 }
 
+CQKVCalendarView* CQKVCalendarControl::GetMonthView()
+{
+    if (!m_pMonthView)
+        m_pMonthView = new CQKVCalendarMonthView(this);
+    return m_pMonthView;
+}
+
 void CQKVCalendarControl::ShowDayViewToday()
 {
     CQKVCalendarView* pDayView = GetDayView();
@@ -392,8 +400,25 @@ void CQKVCalendarControl::SwitchActiveView(int eViewType)
         pNewView->ResetSelection();
         pNewView->ShowDay(dtShow, TRUE);
         break;
+    case qkvCalendarMonthView:
+    {
+        pNewView = GetMonthView();
+        CQKVCalendarMonthView* pMonthView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, pNewView);
+        if (!pMonthView || !pMonthView->GetGrid())
+            return;
+        SetActiveView(pMonthView);
+        pMonthView->ResetSelection();
+        if (dtShow.GetStatus() == COleDateTime::valid)
+            pMonthView->ShowDay(COleDateTime(dtShow.GetYear(), dtShow.GetMonth(), 1, 0, 0, 0), FALSE);
+        if (pMonthView->GetGrid()->GetWeeksCount() < 5)
+            pMonthView->GetGrid()->SetWeeksCount(5);
+        COleDateTime dtDay = CQKVCalendarUtils::ResetTime(dtShow);
+        if (dtDay > pMonthView->GetViewDayDate(pMonthView->GetViewDayCount() - 1))
+            dtDay = pMonthView->GetViewDayDate(0);
+        pMonthView->SetSelection(dtDay, dtDay + COleDateTimeSpan(nSelectedDays, 0, 0, 0), TRUE);
+        break;
+    }
     default:
-        // The month form comes with the month view.
         return;
     }
 
@@ -403,6 +428,35 @@ void CQKVCalendarControl::SwitchActiveView(int eViewType)
         AdjustScrollBars(-1);
     for (int i = 0; ptrSelectedEvents && i < ptrSelectedEvents->GetCount(); i++)
         pNewView->SelectEvent(ptrSelectedEvents->GetAt(i)->GetEvent(), TRUE);
+}
+
+void CQKVCalendarControl::ToggleTimelineMode()
+{
+    m_bTimelineMode = !m_bTimelineMode;
+    if (m_bTimelineMode)
+    {
+        CQKVCalendarView* pView = GetActiveView();
+        switch (pView ? pView->GetViewType() : m_nViewType)
+        {
+        case qkvCalendarDayView: m_nTimelineScale = 1; break;
+        case qkvCalendarWorkWeekView: m_nTimelineScale = 4; break;
+        case qkvCalendarWeekView:
+        case qkvCalendarFullWeekView: m_nTimelineScale = 2; break;
+        case qkvCalendarMonthView: m_nTimelineScale = 3; break;
+        }
+        SwitchActiveView(qkvCalendarTimeLineView);
+        return;
+    }
+    // Back to the view of the scale the timeline showed.
+    const int arViewOfScale[] = {qkvCalendarDayView, qkvCalendarFullWeekView, qkvCalendarMonthView,
+                                 qkvCalendarWorkWeekView};
+    int nScale = m_nTimelineScale >= 1 && m_nTimelineScale <= 4 ? m_nTimelineScale : 1;
+    SwitchActiveView(arViewOfScale[nScale - 1]);
+}
+
+int CQKVCalendarControl::GetTimelineScale()
+{
+    return m_pTimeLineView ? m_nTimelineScale : -1;
 }
 
 // ------------------------------------------------------------------------------------------------

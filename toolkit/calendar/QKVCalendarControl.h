@@ -123,7 +123,8 @@ public:
     // The views of each kind, made on first use (the views that exist in this build).
     virtual CQKVCalendarView* GetDayView();
     virtual CQKVCalendarView* GetWeekView() { return m_pWeekView; }
-    virtual CQKVCalendarView* GetMonthView() { return m_pMonthView; }
+    // Made on first use.
+    virtual CQKVCalendarView* GetMonthView();
     virtual CQKVCalendarView* GetTimeLineView() { return m_pTimeLineView; }
     virtual void SwitchActiveView(int eViewType);
     // Activates the view inside a view-changed scope (the control holds one reference to it).
@@ -135,6 +136,11 @@ public:
     // The week view type shown as seven columns of the day view, from the first day of the week.
     void SetWeekViewAsDays(BOOL bAsDays) { m_bWeekViewAsDays = bAsDays; }
     BOOL IsWeekViewAsDays() const { return m_bWeekViewAsDays; }
+    // Flips the timeline flag. On: the timeline view at the scale of the current view; off: back to the
+    // view of the scale the timeline showed (a caller that flipped the flag itself re-applies it).
+    virtual void ToggleTimelineMode();
+    // The timeline's scale (1 day, 2 week, 3 month, 4 work week); -1 while no timeline view was made.
+    virtual int GetTimelineScale();
 
     // --- drawing -------------------------------------------------------------------------------------
     virtual int GetPaintTheme();
@@ -338,10 +344,13 @@ protected:
     UINT m_uRedrawRequest_TimerID;
     LCID m_lcidActiveLocale;
     int m_nMouseMode;
-    BOOL m_bTimelineMode;
     int m_nViewType;
-    BOOL m_bWeekViewAsDays;
+    BOOL m_bWeekViewAsDays;   // the caption bar's multi-column flag
     CQKVCalendarRemindersManager* m_pRemindersManager;   // one reference, or NULL
     DWORD m_dwRemindersConnectionID;                     // the subscription to it, 0 when none
     COleDateTimeSpan m_spRemindersUpdatePeriod;
+
+public:
+    BOOL m_bTimelineMode;         // the timeline view is in front
+    int m_nTimelineScale;         // the scale chosen when timeline mode was entered
 };

@@ -219,59 +219,10 @@ CRect CQKVCalendarDayViewGroup::GetTooltipRect(CPoint /*point*/, const QKV_CALEN
 
 void CQKVCalendarDayViewGroup::Populate(COleDateTime dtDayDate)
 {
-    COleDateTime dtDay = U::ResetTime(dtDayDate);
     m_arEvents.RemoveAll();
-    CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
-    CQKVCalendarDayView* pView = GetDayView();
-    if (!m_pResources || !pView)
-        return;
-    for (int i = 0; i < m_pResources->GetCount(); i++)
-    {
-        CQKVCalendarResource* pResource = m_pResources->GetAt(i);
-        if (!pResource)
-            continue;
-        CQKVCalendarEventsPtr ptrDay = pView->RetrieveDayEvents(pResource, dtDay);
-        if (ptrDay)
-            ptrEvents->Append(ptrDay);
-    }
-    ptrEvents->Sort(CompareEventsForView);
-
-    // Two copies of one stored event show once; the copy being dragged always shows.
-    CQKVCalendarEvent* pDragged = pView->GetDraggingEventNew();
-    for (int i = ptrEvents->GetCount() - 2; i >= 0; i--)
-    {
-        CQKVCalendarEvent* pEarlier = ptrEvents->GetAt(i);
-        CQKVCalendarEvent* pLater = ptrEvents->GetAt(i + 1);
-        if (!pEarlier || !pLater || pEarlier == pDragged || pLater == pDragged)
-            continue;
-        if (pEarlier->GetDataProvider() == pLater->GetDataProvider() && pEarlier->IsEqualIDs(pLater))
-            ptrEvents->RemoveAt(i + 1);
-    }
-    if (pDragged && !pView->GetDraggingEventOrig())
-    {
-        for (int i = 1; i < ptrEvents->GetCount(); i++)
-        {
-            if (ptrEvents->GetAt(i) == pDragged)
-            {
-                ptrEvents->InsertAt(0, pDragged, TRUE);
-                ptrEvents->RemoveAt(i + 1);
-                break;
-            }
-        }
-    }
-
-    OnPrePopulate(ptrEvents);
-
-    for (int i = 0; i < ptrEvents->GetCount(); i++)
-    {
-        CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i);
-        if (!pEvent)
-            continue;
-        // An event ending exactly at this day's midnight belongs to the day before.
-        if (pEvent->GetStartTime() < dtDay && U::IsEqualDateTime(pEvent->GetEndTime(), dtDay))
-            continue;
-        m_arEvents.Add(new CQKVCalendarDayViewEvent(pEvent, GetThisGroup()), FALSE);
-    }
+    CQKVCalendarEventsPtr ptrEvents = RetrieveGroupDayEvents(dtDayDate);
+    for (int i = 0; ptrEvents && i < ptrEvents->GetCount(); i++)
+        m_arEvents.Add(new CQKVCalendarDayViewEvent(ptrEvents->GetAt(i), GetThisGroup()), FALSE);
 }
 
 void CQKVCalendarDayViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)

@@ -34,6 +34,8 @@ class CQKVCalendarViewEvents;
 #define QKV_NC_CALENDAR_USER_ACTION               10664   // wParam: QKV_CALENDAR_USER_ACTION_PARAMS*, lParam: int* cancel
 #define QKV_NC_CALENDAR_PREPOPULATE_DAY           10665   // wParam: the day
 #define QKV_NC_CALENDAR_THEME_CHANGED             10666
+#define QKV_NC_CALENDAR_CAPTIONBAR_PART_CLICK     10667   // wParam: the caption bar's part id; after its action
+#define QKV_NC_CALENDAR_CAPTIONBAR_BEFORE_PART_CLICK 10668   // wParam: the part id, lParam: BOOL* that cancels the action
 
 // The cell a day-view group is about to draw through the paint manager (10661); receivers may change
 // the background colour.

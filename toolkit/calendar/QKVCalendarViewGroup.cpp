@@ -1,8 +1,11 @@
 #include "calendar/QKVCalendarViewGroup.h"
 
 #include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarView.h"
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewEvent.h"
@@ -198,4 +201,59 @@ int CQKVCalendarViewGroup::GetBusyStatus(COleDateTime dtTime)
             nStatus = std::max(nStatus, pEvent->GetBusyStatus());
     }
     return nStatus;
+}
+
+CQKVCalendarEventsPtr CQKVCalendarViewGroup::RetrieveGroupDayEvents(COleDateTime dtDayDate)
+{
+    COleDateTime dtDay = CQKVCalendarUtils::ResetTime(dtDayDate);
+    CQKVCalendarViewDay* pDay = GetViewDay_();
+    CQKVCalendarView* pView = pDay ? pDay->GetView_() : NULL;
+    if (!m_pResources || !pView)
+        return CQKVCalendarEventsPtr();
+    CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
+    for (int i = 0; i < m_pResources->GetCount(); i++)
+    {
+        CQKVCalendarResource* pResource = m_pResources->GetAt(i);
+        if (!pResource)
+            continue;
+        CQKVCalendarEventsPtr ptrDay = pView->RetrieveDayEvents(pResource, dtDay);
+        if (ptrDay)
+            ptrEvents->Append(ptrDay);
+    }
+    ptrEvents->Sort(CompareEventsForView);
+
+    // Two copies of one stored event show once; the copy being dragged always shows.
+    CQKVCalendarEvent* pDragged = pView->GetDraggingEventNew();
+    for (int i = ptrEvents->GetCount() - 2; i >= 0; i--)
+    {
+        CQKVCalendarEvent* pEarlier = ptrEvents->GetAt(i);
+        CQKVCalendarEvent* pLater = ptrEvents->GetAt(i + 1);
+        if (!pEarlier || !pLater || pEarlier == pDragged || pLater == pDragged)
+            continue;
+        if (pEarlier->GetDataProvider() == pLater->GetDataProvider() && pEarlier->IsEqualIDs(pLater))
+            ptrEvents->RemoveAt(i + 1);
+    }
+    if (pDragged && !pView->GetDraggingEventOrig())
+    {
+        for (int i = 1; i < ptrEvents->GetCount(); i++)
+        {
+            if (ptrEvents->GetAt(i) == pDragged)
+            {
+                ptrEvents->InsertAt(0, pDragged, TRUE);
+                ptrEvents->RemoveAt(i + 1);
+                break;
+            }
+        }
+    }
+
+    OnPrePopulate(ptrEvents);
+
+    // An event ending exactly at this day's midnight belongs to the day before.
+    for (int i = ptrEvents->GetCount() - 1; i >= 0; i--)
+    {
+        CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i);
+        if (!pEvent || (pEvent->GetStartTime() < dtDay && CQKVCalendarUtils::IsEqualDateTime(pEvent->GetEndTime(), dtDay)))
+            ptrEvents->RemoveAt(i);
+    }
+    return ptrEvents;
 }

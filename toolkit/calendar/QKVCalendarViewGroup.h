@@ -6,6 +6,7 @@
 #include "calendar/QKVCalendarHitTest.h"
 #include "calendar/QKVCalendarPtrCollection.h"
 #include "calendar/QKVCalendarWMHandler.h"
+#include "common/QKVSmartPtr.h"
 
 #include <framework/Geometry.h>
 #include <framework/OleDateTime.h>
@@ -74,6 +75,12 @@ public:
     virtual int GetBusyStatus(COleDateTime dtTime);
 
 protected:
+    // The events the group shows on the day, in view order: every resource's events, sorted, without
+    // same-provider copies of one stored event, the dragged copy first while it is new, as the
+    // application leaves them (10660), and without events ending at the day's midnight. NULL without
+    // a view or resources.
+    CQKVSmartPtrInternalT<CQKVCalendarEvents> RetrieveGroupDayEvents(COleDateTime dtDay);
+
     CRect m_rcGroup;
     CRect m_rcHeader;
     CQKVCalendarResources* m_pResources;   // one reference

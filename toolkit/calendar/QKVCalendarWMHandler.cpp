@@ -1,5 +1,7 @@
 #include "calendar/QKVCalendarWMHandler.h"
 
+IMPLEMENT_DYNAMIC(CQKVCalendarWMHandler, CCmdTarget)
+
 // The count is read again on every step: a child's handler may change the tree it belongs to.
 #define QKV_FOR_EACH_CHILD(pChild)                                   \
     for (int nChild = 0; nChild < GetChildHandlersCount(); nChild++) \

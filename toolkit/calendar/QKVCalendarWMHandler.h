@@ -12,6 +12,8 @@
 
 class CQKVCalendarWMHandler : public CCmdTarget
 {
+    DECLARE_DYNAMIC(CQKVCalendarWMHandler)
+
 public:
     CQKVCalendarWMHandler() {}
     virtual ~CQKVCalendarWMHandler() {}

@@ -1,6 +1,18 @@
 // Resource ids of the toolkit calendar part.
 #pragma once
 
+// Date picker: the captions of its Today and None buttons, and the hand cursor over month titles
+#define QKV_IDS_DATEPICKER_TODAY                 9000
+#define QKV_IDS_DATEPICKER_NONE                  9001
+#define QKV_IDC_DATEPICKER_HAND                  9002
+
+// Caption bar: the view buttons and the week options
+#define QKV_IDS_CALENDAR_CAPTIONBAR_DAY          9086
+#define QKV_IDS_CALENDAR_CAPTIONBAR_WEEK         9087
+#define QKV_IDS_CALENDAR_CAPTIONBAR_MONTH        9088
+#define QKV_IDS_CALENDAR_CAPTIONBAR_WORKWEEK     9089
+#define QKV_IDS_CALENDAR_CAPTIONBAR_FULLWEEK     9090
+
 // Duration texts: ready-made texts by count, then the long and short unit words
 #define QKV_IDS_CALENDAR_MINUTES_0               9024
 #define QKV_IDS_CALENDAR_MINUTES_1               9025

@@ -14,7 +14,9 @@
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "calendar/QKVCalendarViewGroup.h"
+#include "common/QKVColorManager.h"
 #include "common/QKVNotifyConnection.h"
+#include "common/QKVOffice2007Images.h"
 
 #include <framework/Clock.h>
 #include <framework/Gdi.h>
@@ -362,6 +364,31 @@ public:
         AfxSetClockOverride(&st);
     }
     ~CClockScope() { AfxSetClockOverride(NULL); }
+};
+
+// Pins the Windows visual style the colour manager reports.
+class CSystemThemeScope
+{
+public:
+    explicit CSystemThemeScope(int nTheme)
+    {
+        QKVGetColorManager()->SetCurrentSystemTheme(nTheme);
+        QKVGetColorManager()->RefreshColors();
+    }
+    ~CSystemThemeScope()
+    {
+        QKVGetColorManager()->SetCurrentSystemTheme(qkvWinThemeDetected);
+        QKVGetColorManager()->RefreshColors();
+    }
+};
+
+// Makes an INI text of the test program the process-wide visual style, and the built-in style again
+// at the end; both changes are announced (10575) as a style library's would be.
+class CStyleScope
+{
+public:
+    explicit CStyleScope(LPCTSTR pcszIniName) { QKVGetOffice2007Images()->SetHandle(::GetModuleHandle(NULL), pcszIniName); }
+    ~CStyleScope() { QKVGetOffice2007Images()->SetHandle(::GetModuleHandle(NULL)); }
 };
 
 inline COleDateTime DT(int y, int m, int d, int h = 0, int mi = 0, int s = 0)

@@ -20,22 +20,6 @@ namespace
 {
 typedef CQKVCalendarPaintManager PM;
 
-// Pins the Windows visual style the colour manager reports.
-class CSystemThemeScope
-{
-public:
-    explicit CSystemThemeScope(int nTheme)
-    {
-        QKVGetColorManager()->SetCurrentSystemTheme(nTheme);
-        QKVGetColorManager()->RefreshColors();
-    }
-    ~CSystemThemeScope()
-    {
-        QKVGetColorManager()->SetCurrentSystemTheme(qkvWinThemeDetected);
-        QKVGetColorManager()->RefreshColors();
-    }
-};
-
 // A paint manager that says the glyph font is there and records what it draws.
 class CRecordingPaintManager : public CQKVCalendarPaintManager
 {

@@ -165,6 +165,13 @@ TEST(CalendarTip, AClickOverTheTipReachesTheWindowBelow)
     tip.SetWindowPos(&CWnd::wndTopMost, 10, 10, 80, 40, SWP_NOACTIVATE);
     tip.Activate(TRUE);
     ASSERT_TRUE(tip.IsWindowVisible());
-    EXPECT_EQ(host.GetSafeHwnd(), ::WindowFromPoint(CPoint(30, 30)));
+    HWND hwndBelow = ::WindowFromPoint(CPoint(30, 30));
+    EXPECT_NE(tip.GetSafeHwnd(), hwndBelow);
+    // Test programs share one screen: another program's window may lie over the spot. A window of this
+    // program found there is the host.
+    DWORD dwProcess = 0;
+    ::GetWindowThreadProcessId(hwndBelow, &dwProcess);
+    if (dwProcess == ::GetCurrentProcessId())
+        EXPECT_EQ(host.GetSafeHwnd(), hwndBelow);
     tip.Activate(FALSE);
 }

@@ -68,5 +68,7 @@ Canvas HorizontalResize()
 ART_FAMILY(Cursors)
 {
     out.Cursor("Toolkit", "QKV_IDC_HAND", "cursors/Hand.cur", Hand(), 5, 0);
+    // The date picker's own id for it, over its month titles.
+    out.Cursor("Toolkit", "QKV_IDC_DATEPICKER_HAND", "cursors/DatePickerHand.cur", Hand(), 5, 0);
     out.Cursor("Toolkit", "QKV_IDC_HRESIZE", "cursors/HorizontalResize.cur", HorizontalResize(), 16, 16);
 }

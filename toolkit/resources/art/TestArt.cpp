@@ -61,3 +61,16 @@ ART_FAMILY(TestStyle)
     sample.Fill(Rect(0, 4, 4, 8), Color(0, 0, 255, 128));
     out.Png("TestStyle", "TESTSTYLE_SAMPLE_PNG", "teststyle/Sample.png", sample);
 }
+
+// The calendar and date-picker tests' style: colours of their own for the keys the built-in style
+// leaves out, and no images, so that every caption-bar picture is missing.
+ART_FAMILY(CalendarTest)
+{
+    out.Text("CalendarTest", "CALENDARTESTSTYLE_INI", "TEXTFILE", "calendartest/CalendarTestStyle.ini",
+             "[CalendarControl]\r\n"
+             "CaptionBarSwitchViewBarBk = 10 20 30\r\n"
+             "CaptionBarDateBarBk = 40 50 60\r\n"
+             "CaptionBarBorders = 70 80 90\r\n"
+             "[DatePicker]\r\n"
+             "MonthHeaderBk = 200 210 220\r\n");
+}

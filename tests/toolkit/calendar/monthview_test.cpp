@@ -1,0 +1,322 @@
+// The month view: its first row and weeks, the grid's columns and rows (with the compressed weekend),
+// scrolling by weeks, the day-header pictures from a long-date picture, and a month day's events,
+// hidden rows, expand click and hit zones.
+#include "dayview_support.h"
+
+#include "calendar/QKVCalendarMonthView.h"
+
+using namespace calendar_test;
+
+namespace
+{
+typedef CQKVSmartPtrInternalT<CQKVCalendarMonthView> CMonthViewPtr;
+
+// Records the day-view switches a month day asks for.
+class CSwitchRecordingControl : public CQKVCalendarControl
+{
+public:
+    void QueueDayViewSwitch(COleDateTime dtDate) override { m_arSwitches.push_back(dtDate); }
+    std::vector<COleDateTime> m_arSwitches;
+};
+
+class MonthViewModel : public ::testing::Test
+{
+protected:
+    // Wednesday 6 March 2024.
+    MonthViewModel() : m_clock(2024, 3, 6, 10, 0), m_locale(0x409)
+    {
+        m_control.SetFirstDayOfWeek(2);
+        m_control.SetMonthViewCompressWeekendDays(FALSE);
+    }
+
+    CMonthViewPtr NewView() { return CMonthViewPtr(new CQKVCalendarMonthView(&m_control)); }
+    CQKVCalendarEventPtr Add(COleDateTime dtStart, COleDateTime dtEnd, LPCTSTR pszSubject)
+    {
+        return AddEvent(&m_control, dtStart, dtEnd, pszSubject);
+    }
+    std::vector<int> Widths(const CUIntArray& arEdges)
+    {
+        std::vector<int> ar;
+        for (int i = 1; i < arEdges.GetSize(); i++)
+            ar.push_back((int)arEdges[i] - (int)arEdges[i - 1]);
+        return ar;
+    }
+
+    CClockScope m_clock;
+    CLocaleScope m_locale;
+    CSwitchRecordingControl m_control;
+    CDib m_dib{16, 16};
+};
+} // namespace
+
+TEST_F(MonthViewModel, NewViewShowsFiveWeeksFromTheWeekOfTheFirst)
+{
+    for (int nFirstDay : {2, 1, 5})
+    {
+        m_control.SetFirstDayOfWeek(nFirstDay);
+        CMonthViewPtr ptrView = NewView();
+        // 1 March 2024 is a Friday: back to Monday 26 Feb, Sunday 25 Feb, Thursday 29 Feb.
+        COleDateTime dtExpected = nFirstDay == 2 ? DT(2024, 2, 26) : nFirstDay == 1 ? DT(2024, 2, 25) : DT(2024, 2, 29);
+        EXPECT_DT(dtExpected, ptrView->GetViewDayDate(0)) << "first day " << nFirstDay;
+        EXPECT_EQ(nFirstDay, ptrView->GetViewDayDate(0).GetDayOfWeek());
+        EXPECT_EQ(5, ptrView->GetGrid()->GetWeeksCount());
+        EXPECT_EQ(35, ptrView->GetViewDayCount());
+        EXPECT_EQ(qkvCalendarMonthView, ptrView->GetViewType());
+
+        SCROLLINFO si = {};
+        ASSERT_TRUE(ptrView->GetScrollBarInfoV(&si));
+        EXPECT_EQ(49, si.nPos);
+        EXPECT_EQ(105, si.nMax);
+        EXPECT_EQ(5u, si.nPage);
+    }
+}
+
+TEST_F(MonthViewModel, DaysAreMadeOnFirstAccessAndWeeksStayInRange)
+{
+    CMonthViewPtr ptrView = NewView();
+    CQKVCalendarMonthViewDay* pDay = ptrView->GetViewDay(9);
+    ASSERT_TRUE(pDay);
+    EXPECT_EQ(pDay, ptrView->GetViewDay(9)) << "made once";
+    EXPECT_EQ(1, pDay->GetWeekIndex());
+    EXPECT_EQ(2, pDay->GetWeekDayIndex());
+    EXPECT_FALSE(ptrView->GetViewDay(35));
+    EXPECT_FALSE(ptrView->GetViewDay(-1));
+
+    const struct { int nAsked, nWeeks; } arCases[] = {{0, 1}, {-3, 1}, {6, 6}, {64, 64}, {100, 64}};
+    for (const auto& c : arCases)
+    {
+        ptrView->GetGrid()->SetWeeksCount(c.nAsked);
+        EXPECT_EQ(c.nWeeks, ptrView->GetGrid()->GetWeeksCount()) << c.nAsked;
+        EXPECT_EQ(c.nWeeks * 7, ptrView->GetViewDayCount()) << c.nAsked;
+    }
+}
+
+TEST_F(MonthViewModel, GridSplitsByDivisionGivingTheRemainderToTheLast)
+{
+    CMonthViewPtr ptrView = NewView();
+    CQKVCalendarMonthView::CMonthViewGrid* pGrid = ptrView->GetGrid();
+    pGrid->SetWeeksCount(3);
+    pGrid->CalcGridLayout(CRect(10, 20, 711, 120));
+    EXPECT_EQ((std::vector<int>{100, 100, 100, 100, 100, 100, 101}), Widths(pGrid->GetColumnEdges()));
+    EXPECT_EQ((std::vector<int>{33, 33, 34}), Widths(pGrid->GetRowEdges()));
+    EXPECT_EQ(10, (int)pGrid->GetColumnEdges()[0]);
+    EXPECT_EQ(CRect(110, 53, 210, 86), pGrid->GetCellRect(1, 1, TRUE));
+    EXPECT_EQ(CRect(111, 54, 210, 86), pGrid->GetCellRect(1, 1, FALSE));
+}
+
+TEST_F(MonthViewModel, CompressedWeekendSharesTheLastColumnOnMondayFirstOnly)
+{
+    m_control.SetMonthViewCompressWeekendDays(TRUE);
+    CMonthViewPtr ptrView = NewView();
+    CQKVCalendarMonthView::CMonthViewGrid* pGrid = ptrView->GetGrid();
+    ASSERT_EQ(6, pGrid->GetColumnsCount());
+    EXPECT_EQ(5, pGrid->GetWeekDayColumn(7));
+    EXPECT_EQ(5, pGrid->GetWeekDayColumn(1));
+    EXPECT_EQ(0, pGrid->GetWeekDayColumn(2));
+    EXPECT_EQ(7, pGrid->GetColumnWeekDay(5));
+    EXPECT_EQ(6, pGrid->GetColumnWeekDay(4));
+
+    pGrid->CalcGridLayout(CRect(0, 0, 600, 500));
+    CRect rcCell = pGrid->GetCellRect(0, 5, TRUE);
+    EXPECT_EQ(CRect(500, 0, 600, 100), rcCell);
+    EXPECT_EQ(CRect(500, 0, 600, 50), pGrid->GetDayRect(0, 5, TRUE)) << "Saturday: upper half";
+    EXPECT_EQ(CRect(500, 50, 600, 100), pGrid->GetDayRect(0, 6, TRUE)) << "Sunday: lower half";
+    EXPECT_EQ(CRect(501, 51, 600, 100), pGrid->GetDayRect(0, 6, FALSE));
+    EXPECT_EQ(CRect(400, 0, 500, 100), pGrid->GetDayRect(0, 4, TRUE)) << "Friday: its whole cell";
+
+    m_control.SetFirstDayOfWeek(1);
+    ptrView->Populate();
+    EXPECT_EQ(7, pGrid->GetColumnsCount()) << "no compression with Sunday first";
+    EXPECT_EQ(6, pGrid->GetWeekDayColumn(7));
+    EXPECT_EQ(7, pGrid->GetColumnWeekDay(6));
+}
+
+TEST_F(MonthViewModel, ChangingTheFirstDayKeepsTheRows)
+{
+    m_control.SetFirstDayOfWeek(1);
+    CMonthViewPtr ptrView = NewView();
+    EXPECT_DT(DT(2024, 2, 25), ptrView->GetViewDayDate(0));
+    m_control.SetFirstDayOfWeek(2);
+    ptrView->Populate();
+    EXPECT_DT(DT(2024, 2, 26), ptrView->GetViewDayDate(0)) << "one day forward, same weeks";
+}
+
+TEST_F(MonthViewModel, ScrollingFollowsTheRequestedPositionAndMovesTheSelection)
+{
+    CMonthViewPtr ptrView = NewView();
+    ptrView->SetSelection(DT(2024, 3, 6), DT(2024, 3, 7), TRUE);
+    COleDateTime dtBegin0, dtEnd0;
+    ASSERT_TRUE(ptrView->GetSelection(&dtBegin0, &dtEnd0));
+
+    ptrView->ScrollV(50, 50);
+    EXPECT_DT(DT(2024, 3, 4), ptrView->GetViewDayDate(0));
+    COleDateTime dtBegin, dtEnd;
+    ASSERT_TRUE(ptrView->GetSelection(&dtBegin, &dtEnd));
+    EXPECT_DT(DT(2024, 3, 13), dtBegin);
+    EXPECT_DT(dtEnd0 + COleDateTimeSpan(7, 0, 0, 0), dtEnd) << "the selection moves with the rows";
+    SCROLLINFO si = {};
+    ASSERT_TRUE(ptrView->GetScrollBarInfoV(&si));
+    EXPECT_EQ(50, si.nPos);
+
+    // Past the end of the range the view keeps going: the control passes the unclamped position.
+    ptrView->ScrollV(105, 120);
+    EXPECT_DT(DT(2024, 2, 26) + COleDateTimeSpan(71 * 7, 0, 0, 0), ptrView->GetViewDayDate(0));
+    ASSERT_TRUE(ptrView->GetScrollBarInfoV(&si));
+    EXPECT_EQ(120, si.nPos);
+
+    ptrView->EnableVScroll(FALSE);
+    EXPECT_FALSE(ptrView->GetScrollBarInfoV(&si));
+    ptrView->ScrollV(0, 0);
+    EXPECT_EQ(120, ptrView->GetGrid()->GetScrollPos()) << "no scrolling while disabled";
+}
+
+TEST_F(MonthViewModel, ShowDayPutsTheWeekOfTheDayFirstAndSelectsIt)
+{
+    CMonthViewPtr ptrView = NewView();
+    ptrView->ShowDay(DT(2024, 7, 18, 15), TRUE);
+    EXPECT_DT(DT(2024, 7, 15), ptrView->GetViewDayDate(0));
+    COleDateTime dtBegin, dtEnd;
+    ASSERT_TRUE(ptrView->GetSelection(&dtBegin, &dtEnd));
+    EXPECT_DT(DT(2024, 7, 18), dtBegin);
+}
+
+TEST(MonthViewHeaderPictures, DerivedFromTheLongDatePicture)
+{
+    const struct
+    {
+        LPCTSTR pszLongDate, pszLong, pszShort;
+    } arCases[] = {
+        {_T("dddd, MMMM d, yyyy"), _T("MMMM d"), _T("d")},
+        {_T("dddd, d. MMMM yyyy"), _T("d. MMMM"), _T("d")},
+        {_T("d MMMM yyyy"), _T("d MMMM"), _T("d")},
+        {_T("yyyy'年'M'月'd'日'"), _T("M'月'd'日'"), _T("d'日'")},
+        {_T("dddd yyyy"), _T("M-d"), _T("d")},                      // neither day nor month
+        {_T("MMMM yyyy"), _T("MMMM-d"), _T("d")},                   // month only
+        {_T("'d' MMMM yyyy"), _T("'d' MMMM-d"), _T("d")},           // a quoted d is no day
+        {_T("dd/yyyy"), _T("d-M"), _T("d")},                        // day only
+    };
+    for (const auto& c : arCases)
+    {
+        CString strLong, strShort;
+        CQKVCalendarMonthView::DeriveDayHeaderPictures(c.pszLongDate, strLong, strShort);
+        EXPECT_STREQ(c.pszLong, (LPCTSTR)strLong) << CStringA(c.pszLongDate).GetString();
+        EXPECT_STREQ(c.pszShort, (LPCTSTR)strShort) << CStringA(c.pszLongDate).GetString();
+    }
+}
+
+TEST_F(MonthViewModel, LocaleFormatsAndHeaderTexts)
+{
+    CMonthViewPtr ptrView = NewView();
+    ptrView->BuildLocaleDayHeaderFormats();
+    EXPECT_STREQ(_T("MMMM d"), (LPCTSTR)ptrView->GetDayHeaderFormatByIndex(0));
+    EXPECT_STREQ(_T("MMM d"), (LPCTSTR)ptrView->GetDayHeaderFormatByIndex(1));
+    EXPECT_STREQ(_T("MM d"), (LPCTSTR)ptrView->GetDayHeaderFormatByIndex(2));
+    EXPECT_STREQ(_T("d"), (LPCTSTR)ptrView->GetDayHeaderFormatByIndex(3));
+    ptrView->SetDayHeaderFormatLong(_T("d/M"));
+    EXPECT_STREQ(_T("d/M"), (LPCTSTR)ptrView->GetDayHeaderFormatByIndex(0)) << "the application's picture wins";
+
+    EXPECT_STREQ(_T("1 March"), (LPCTSTR)ptrView->GetDayHeaderText(DT(2024, 3, 1), FALSE)) << "first of a month";
+    EXPECT_STREQ(_T("7"), (LPCTSTR)ptrView->GetDayHeaderText(DT(2024, 3, 7), FALSE));
+    EXPECT_STREQ(_T("7 March"), (LPCTSTR)ptrView->GetDayHeaderText(DT(2024, 3, 7), TRUE));
+    ptrView->m_strMonthDayHeaderFormatShort = _T("''");
+    EXPECT_STREQ(_T("3-7"), (LPCTSTR)ptrView->GetDayHeaderText(DT(2024, 3, 7), FALSE)) << "empty text";
+}
+
+TEST_F(MonthViewModel, ShortDayHidesItsSecondEventAndItsSignSwitchesToTheDay)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("First"));
+    Add(DT(2024, 3, 6, 11), DT(2024, 3, 6, 12), _T("Second"));
+    Add(DT(2024, 3, 5, 22), DT(2024, 3, 6), _T("Ends at midnight"));
+    CMonthViewPtr ptrView = NewView();
+    ptrView->Populate();
+    ptrView->GetLayout().nRowHeight = 20;
+
+    CQKVCalendarMonthViewDay* pDay = ptrView->GetViewDay(9);   // Wednesday of the second row
+    ASSERT_TRUE(pDay);
+    EXPECT_DT(DT(2024, 3, 6), pDay->GetDayDate());
+    ASSERT_EQ(1, pDay->GetViewGroupsCount());
+    CQKVCalendarMonthViewGroup* pGroup = pDay->GetViewGroup(0);
+    ASSERT_EQ(2, pGroup->GetViewEventsCount()) << "the event ending at midnight belongs to the day before";
+
+    pDay->AdjustLayout(m_dib.DC(), CRect(0, 0, 100, 60));
+    EXPECT_EQ(CRect(1, 1, 100, 21), pDay->GetHeaderRect());
+    EXPECT_TRUE(pGroup->GetViewEvent(0)->IsVisible());
+    EXPECT_FALSE(pGroup->GetViewEvent(1)->IsVisible());
+    ASSERT_TRUE(pDay->HasHiddenEvents());
+    CRect rcSign = pDay->GetExpandSignRect();
+    ASSERT_FALSE(rcSign.IsRectEmpty());
+    EXPECT_EQ(CPoint(100, 60), rcSign.BottomRight());
+
+    EXPECT_TRUE(pDay->OnLButtonDown(0, rcSign.CenterPoint()));
+    ASSERT_EQ(1u, m_control.m_arSwitches.size());
+    EXPECT_DT(DT(2024, 3, 6), m_control.m_arSwitches[0]);
+
+    QKV_CALENDAR_HITTESTINFO_MONTH_VIEW hit;
+    ASSERT_TRUE(ptrView->HitTestEx(CPoint(50, 30), &hit));
+    EXPECT_EQ(9, hit.nDay);
+    EXPECT_EQ(1, hit.nWeekIndex);
+    EXPECT_EQ(2, hit.nWeekDayIndex);
+    EXPECT_EQ(pGroup->GetViewEvent(0), hit.pViewEvent);
+    EXPECT_EQ((UINT)qkvCalendarHitEventText, hit.uHitCode);
+    ASSERT_TRUE(ptrView->HitTestEx(CPoint(50, 10), &hit));
+    EXPECT_EQ((UINT)qkvCalendarHitDayHeader, hit.uHitCode);
+}
+
+TEST_F(MonthViewModel, LongEventIsOneBarPerWeekWithResizeEdges)
+{
+    // Thursday 7 March to Tuesday 12 March: two rows, joined within each.
+    Add(DT(2024, 3, 7, 10), DT(2024, 3, 12, 10), _T("Trip"));
+    CMonthViewPtr ptrView = NewView();
+    ptrView->Populate();
+    ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 700, 518), FALSE);
+
+    CQKVCalendarMonthViewEvent* pFirst = ptrView->GetViewDay(10)->GetViewGroup(0)->GetViewEvent(0);   // Thu 7
+    CQKVCalendarMonthViewEvent* pMiddle = ptrView->GetViewDay(11)->GetViewGroup(0)->GetViewEvent(0);  // Fri 8
+    CQKVCalendarMonthViewEvent* pSunday = ptrView->GetViewDay(13)->GetViewGroup(0)->GetViewEvent(0);  // Sun 10
+    CQKVCalendarMonthViewEvent* pMonday = ptrView->GetViewDay(14)->GetViewGroup(0)->GetViewEvent(0);  // Mon 11
+    CQKVCalendarMonthViewEvent* pLast = ptrView->GetViewDay(15)->GetViewGroup(0)->GetViewEvent(0);    // Tue 12
+    ASSERT_TRUE(pFirst && pMiddle && pSunday && pMonday && pLast);
+    EXPECT_TRUE(pFirst->GetMultiDayEventFlags() & qkvCalendarMultiDayMaster);
+    EXPECT_TRUE(pSunday->GetMultiDayEventFlags() & qkvCalendarMultiDaySlave);
+    EXPECT_EQ(pFirst, pSunday->GetMasterEvent());
+    EXPECT_TRUE(pMonday->GetMultiDayEventFlags() & qkvCalendarMultiDayMaster) << "a new row starts a new bar";
+    EXPECT_EQ(pMonday, pLast->GetMasterEvent());
+
+    const struct
+    {
+        CQKVCalendarMonthViewEvent* pViewEvent;
+        int nOffset;   // from the left (or, negative, the right) edge of the piece
+        UINT uHitCode;
+    } arCases[] = {
+        {pFirst, 3, qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventBegin},
+        {pMiddle, 3, qkvCalendarHitEventText},
+        {pLast, -3, qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventEnd},
+    };
+    for (const auto& c : arCases)
+    {
+        CRect rc = c.pViewEvent->GetEventRect();
+        CPoint pt(c.nOffset > 0 ? rc.left + c.nOffset : rc.right + c.nOffset, rc.CenterPoint().y);
+        QKV_CALENDAR_HITTESTINFO_MONTH_VIEW hit;
+        ASSERT_TRUE(c.pViewEvent->HitTestEx(pt, &hit)) << c.uHitCode;
+        EXPECT_EQ(c.uHitCode, hit.uHitCode);
+        EXPECT_EQ(c.pViewEvent, hit.pViewEvent);
+    }
+}
+
+TEST_F(MonthViewModel, ControlSwitchesToTheMonthOfTheSelection)
+{
+    m_control.GetDayView()->SetSelection(DT(2024, 4, 17, 9), DT(2024, 4, 17, 10), FALSE);
+    m_control.SetActiveView(m_control.GetDayView());
+    m_control.SwitchActiveView(qkvCalendarMonthView);
+
+    CQKVCalendarMonthView* pView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, m_control.GetActiveView());
+    ASSERT_TRUE(pView);
+    EXPECT_EQ(pView, m_control.GetMonthView());
+    EXPECT_DT(DT(2024, 4, 1), pView->GetViewDayDate(0)) << "the week of the first of April";
+    EXPECT_EQ(5, pView->GetGrid()->GetWeeksCount());
+    COleDateTime dtBegin, dtEnd;
+    BOOL bAllDay = FALSE;
+    ASSERT_TRUE(pView->GetSelection(&dtBegin, &dtEnd, &bAllDay));
+    EXPECT_DT(DT(2024, 4, 17), dtBegin);
+    EXPECT_TRUE(bAllDay);
+}

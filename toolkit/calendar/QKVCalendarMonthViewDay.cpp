@@ -1,0 +1,293 @@
+#include "calendar/QKVCalendarMonthViewDay.h"
+
+#include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarData.h"
+#include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarEvents.h"
+#include "calendar/QKVCalendarMonthView.h"
+#include "calendar/QKVCalendarPaintManagerDayView.h"
+#include "calendar/QKVCalendarUtils.h"
+#include "common/QKVDCGuards.h"
+
+#include <algorithm>
+
+namespace
+{
+// The text font of the classic event part, which sizes the month events' texts.
+CFont* GetEventTextFont(CQKVCalendarView* pView)
+{
+    CQKVCalendarPaintManager* pPaintManager = pView ? pView->GetPaintManager() : NULL;
+    return pPaintManager && pPaintManager->m_pDayViewEventPart ? pPaintManager->m_pDayViewEventPart->GetTextFont() : NULL;
+}
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Day
+
+CQKVCalendarMonthViewDay::CQKVCalendarMonthViewDay(CQKVCalendarMonthView* pView, int nWeekIndex, int nWeekDayIndex)
+    : m_nWeekIndex(nWeekIndex), m_nWeekDayIndex(nWeekDayIndex), m_rcEvents(0, 0, 0, 0)
+{
+    m_pView = pView;
+}
+
+void CQKVCalendarMonthViewDay::Populate(COleDateTime dtDayDate)
+{
+    m_dtDate = CQKVCalendarUtils::ResetTime(dtDayDate);
+    m_arViewGroups.RemoveAll();
+    if (!m_pView)
+        return;
+    OnPrePopulateDay();
+    CQKVCalendarResources* pResources = GetResources();
+    if (!pResources)
+        return;
+    CQKVCalendarMonthViewGroup* pGroup = new CQKVCalendarMonthViewGroup(GetThisDay());
+    m_arViewGroups.Add(pGroup, FALSE);
+    pGroup->SetResources(pResources);
+    pGroup->Populate(m_dtDate);
+}
+
+void CQKVCalendarMonthViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
+{
+    // The groups are laid out over the events area below, not over the whole day.
+    CQKVCalendarViewDay::AdjustLayout(pDC, rcDay);
+    int nHeaderHeight = m_pView ? std::min<int>(m_pView->GetRowHeight(), rcDay.bottom - (rcDay.top + 1)) : 0;
+    m_rcHeader.SetRect(rcDay.left + 1, rcDay.top + 1, rcDay.right, rcDay.top + 1 + std::max<int>(nHeaderHeight, 0));
+
+    // The classic expand sign overlaps the last row; only a theme's glyph would keep a band for itself.
+    int nGlyph = 0;
+    int nTop = std::min<int>(rcDay.top + std::max<int>(nHeaderHeight, 0), rcDay.bottom);
+    int nBottom = rcDay.bottom - std::min<int>(nGlyph + 2, rcDay.bottom - nTop);
+    m_rcEvents.SetRect(rcDay.left, nTop, rcDay.right, nBottom);
+    for (int i = 0; i < m_arViewGroups.GetCount(); i++)
+    {
+        if (CQKVCalendarMonthViewGroup* pGroup = m_arViewGroups.GetAt(i))
+            pGroup->AdjustLayout(pDC, m_rcEvents);
+    }
+    AdjustExpandSignRect();
+}
+
+void CQKVCalendarMonthViewDay::FillHitTestEx(QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest)
+{
+    if (!pHitTest)
+        return;
+    pHitTest->dt = m_dtDate;
+    pHitTest->nWeekIndex = m_nWeekIndex;
+    pHitTest->nWeekDayIndex = m_nWeekDayIndex;
+    pHitTest->nDay = m_nWeekIndex * 7 + m_nWeekDayIndex;
+    pHitTest->nEvent = -1;
+    pHitTest->pViewDay = this;
+    pHitTest->pViewEvent = NULL;
+    pHitTest->uHitCode = 0;
+}
+
+BOOL CQKVCalendarMonthViewDay::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    CQKVCalendarControl* pControl = GetCalendarControl();
+    if (!m_pView || !pControl)
+        return FALSE;
+    if (!m_pView->GetTheme() && m_rcExpandSign.PtInRect(point))
+    {
+        if (!OnUserActionExpandDay(1))
+            pControl->QueueDayViewSwitch(m_dtDate);
+        return TRUE;
+    }
+    return CQKVCalendarViewDayT::OnLButtonDown(nFlags, point);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Group
+
+CQKVCalendarMonthViewGroup::CQKVCalendarMonthViewGroup(CQKVCalendarMonthViewDay* pViewDay)
+{
+    m_pViewDay = pViewDay;
+}
+
+void CQKVCalendarMonthViewGroup::Populate(COleDateTime dtDayDate)
+{
+    m_arEvents.RemoveAll();
+    CQKVCalendarEventsPtr ptrEvents = RetrieveGroupDayEvents(dtDayDate);
+    for (int i = 0; ptrEvents && i < ptrEvents->GetCount(); i++)
+        m_arEvents.Add(new CQKVCalendarMonthViewEvent(ptrEvents->GetAt(i), GetThisGroup()), FALSE);
+}
+
+CRect CQKVCalendarMonthViewGroup::GetTooltipRect(CPoint /*point*/, const QKV_CALENDAR_HITTESTINFO& /*hitTest*/)
+{
+    CRect rc(m_rcGroup.left + 1, m_rcGroup.top + 1, m_rcGroup.right, m_rcGroup.bottom);
+    CQKVCalendarMonthView* pView = m_pViewDay ? m_pViewDay->GetView() : NULL;
+    rc.top = pView ? rc.bottom - pView->GetRowHeight() : rc.bottom;
+    return rc;
+}
+
+void CQKVCalendarMonthViewGroup::FillHitTestEx(QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest)
+{
+    if (!pHitTest)
+        return;
+    if (m_pViewDay)
+        m_pViewDay->FillHitTestEx(pHitTest);
+    pHitTest->pViewGroup = this;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Event
+
+CQKVCalendarMonthViewEvent::CQKVCalendarMonthViewEvent(CQKVCalendarEvent* pEvent, CQKVCalendarMonthViewGroup* pGroup)
+    : CQKVCalendarViewEventT(pEvent, pGroup)
+{
+}
+
+CQKVCalendarMonthViewDay* CQKVCalendarMonthViewEvent::GetMonthDay() const
+{
+    return m_pViewGroup ? m_pViewGroup->GetViewDay() : NULL;
+}
+
+CQKVCalendarMonthView* CQKVCalendarMonthViewEvent::GetMonthView() const
+{
+    CQKVCalendarMonthViewDay* pDay = GetMonthDay();
+    return pDay ? pDay->GetView() : NULL;
+}
+
+BOOL CQKVCalendarMonthViewEvent::IsShowTimeAsClocks()
+{
+    CQKVCalendarControl* pControl = GetCalendarControl();
+    return pControl ? pControl->IsMonthViewShowTimeAsClocks() : FALSE;
+}
+
+BOOL CQKVCalendarMonthViewEvent::IsVisible()
+{
+    CQKVCalendarMonthViewDay* pDay = GetMonthDay();
+    return pDay && pDay->GetEventsRect().bottom >= m_rcEvent.bottom;
+}
+
+void CQKVCalendarMonthViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber)
+{
+    CQKVCalendarMonthView* pView = GetMonthView();
+    CQKVCalendarViewEvent::AdjustLayout(pDC, rcEventMax, nEventPlaceNumber);
+    m_nMultiDayEventFlags = 0;
+    if (!m_pEvent || !pDC || !pView || !pView->GetCalendarControl())
+        return;
+
+    CString strText = GetItemTextSubject();
+    CString strLocation = GetItemTextLocation();
+    if (!strLocation.IsEmpty())
+        strText += _T(" (") + strLocation + _T(")");
+    CFont* pFont = GetEventTextFont(pView);
+    {
+        CQKVFontDC fontDC(pDC, pFont);
+        m_szText = pDC->GetTextExtent(strText);
+    }
+
+    if (IsMultidayEvent())
+    {
+        AdjustMultiDayEvent(rcEventMax, nEventPlaceNumber);
+        return;
+    }
+    m_nMultiDayEventFlags |= qkvCalendarMultiDayNoMultiDay;
+    int nRowHeight = pView->GetRowHeight();
+    m_rcEvent.left = rcEventMax.left + 6;
+    m_rcEvent.right = rcEventMax.right - 7;
+    m_rcEvent.top = rcEventMax.top + nEventPlaceNumber * nRowHeight + 1;
+    m_rcEvent.bottom = m_rcEvent.top + nRowHeight - 2;
+    m_rcEventMax.top = m_rcEvent.top;
+    m_rcEventMax.bottom = m_rcEvent.bottom;
+    m_rcText = m_rcEvent;
+
+    int nMode = pView->GetEventTimeMode();
+    if (nMode == 2 || nMode == 3)
+    {
+        int nTimeWidth;
+        CQKVCalendarPaintManager* pPaintManager = pView->GetPaintManager();
+        if (IsShowTimeAsClocks() && pPaintManager)
+            nTimeWidth = pPaintManager->GetClockSize().cx + 2;
+        else
+        {
+            CQKVFontDC fontDC(pDC, pFont);
+            nTimeWidth = pDC->GetTextExtent(pView->GetMaxTimeText()).cx + 2;
+        }
+        m_rcFirstClock = m_rcEvent;
+        m_rcFirstClock.right = std::min<int>(m_rcEvent.left + nTimeWidth, m_rcEvent.right);
+        m_rcText.left = std::min<int>(m_rcFirstClock.right + 1, m_rcEvent.right);
+        if (nMode == 3)
+        {
+            m_rcLastClock = m_rcFirstClock;
+            m_rcLastClock.OffsetRect(nTimeWidth + 1, 0);
+            m_rcLastClock.left = std::min<int>(m_rcLastClock.left, m_rcEvent.right);
+            m_rcLastClock.right = std::min<int>(m_rcLastClock.right, m_rcEvent.right);
+            m_rcText.left = std::min<int>(m_rcLastClock.right + 1, m_rcEvent.right);
+        }
+        m_rcText.left = std::min<int>(m_rcText.left + 5, m_rcEvent.right);
+    }
+
+    m_rcSubjectEditor = m_rcText;
+    m_rcSubjectEditor.right = m_rcEventMax.right;
+    m_rcSubjectEditor.left += 1;
+    m_rcSubjectEditor.bottom -= 1;
+}
+
+void CQKVCalendarMonthViewEvent::AdjustLayout2(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber)
+{
+    CQKVCalendarViewEvent::AdjustLayout(pDC, rcEventMax, nEventPlaceNumber);
+    m_nMultiDayEventFlags = 0;
+    if (!m_pEvent || !pDC || !GetMonthView())
+        return;
+    if (IsMultidayEvent())
+        AdjustMultiDayEvent(rcEventMax, nEventPlaceNumber);
+    else
+        m_nMultiDayEventFlags |= qkvCalendarMultiDayNoMultiDay;
+}
+
+void CQKVCalendarMonthViewEvent::Draw(CDC* /*pDC*/)
+{
+    // TODO: draw through the classic month-view event part (a slave is drawn by its master).
+}
+
+BOOL CQKVCalendarMonthViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest)
+{
+    CQKVCalendarMonthViewDay* pDay = GetMonthDay();
+    CQKVCalendarMonthView* pView = GetMonthView();
+    if (!pHitTest || !pDay || !pView || !m_rcEventMax.PtInRect(point) || !IsVisible())
+        return FALSE;
+
+    QKV_CALENDAR_HITTESTINFO_MONTH_VIEW hitTest;
+    hitTest.dt = pDay->GetDayDate();
+    hitTest.nWeekIndex = pDay->GetWeekIndex();
+    hitTest.nWeekDayIndex = pDay->GetWeekDayIndex();
+    hitTest.pViewDay = pDay;
+    hitTest.pViewGroup = m_pViewGroup;
+    hitTest.pViewEvent = this;
+    hitTest.uHitCode = 0;
+
+    const int L = m_rcEvent.left, R = m_rcEvent.right;
+    DWORD dwFlags = m_nMultiDayEventFlags;
+    CRect rcBegin(0, 0, 0, 0), rcEnd(0, 0, 0, 0), rcTime(0, 0, 0, 0);
+    BOOL bBegin = (dwFlags & qkvCalendarMultiDayFirst) != 0;
+    BOOL bEnd = (dwFlags & qkvCalendarMultiDayLast) != 0;
+    if (bBegin)
+        rcBegin.SetRect(m_rcEventMax.left, m_rcEventMax.top, std::min<int>(L + 5, R), m_rcEventMax.bottom);
+    if (bEnd)
+        rcEnd.SetRect(std::max<int>(R - 5, L), m_rcEventMax.top, m_rcEventMax.right, m_rcEventMax.bottom);
+    int nTextLeft = bBegin ? rcBegin.right : L;
+    BOOL bTime = !(dwFlags & (qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle | qkvCalendarMultiDayLast)) &&
+                 pView->GetEventTimeWidth() != 0;
+    if (bTime)
+    {
+        int nLeft = std::min<int>(nTextLeft, R);
+        int nRight = std::min<int>(nLeft + std::max<int>(pView->GetEventTimeWidth() - 4, 0), R);
+        rcTime.SetRect(nLeft, m_rcEventMax.top, nRight, m_rcEventMax.bottom);
+        nTextLeft = rcTime.right;
+    }
+    int nTextRight = bEnd ? rcEnd.left : R;
+    CRect rcText(nTextLeft, m_rcEventMax.top, std::max<int>(nTextLeft, nTextRight), m_rcEventMax.bottom);
+
+    if (bBegin && rcBegin.PtInRect(point))
+        hitTest.uHitCode = qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventBegin;
+    else if (bEnd && rcEnd.PtInRect(point))
+        hitTest.uHitCode = qkvCalendarHitEventResizeHorizontal | qkvCalendarHitEventEnd;
+    else if (bTime && rcTime.PtInRect(point))
+        hitTest.uHitCode = qkvCalendarHitEventMove;
+    else if (rcText.PtInRect(point))
+        hitTest.uHitCode = qkvCalendarHitEventText;
+    else
+        return FALSE;
+    *pHitTest = hitTest;
+    return TRUE;
+}

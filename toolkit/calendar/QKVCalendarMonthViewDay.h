@@ -1,0 +1,76 @@
+// A cell of the month view, its one group holding the day's events of every resource, and the month
+// form of a view event: one row per event under the day's header. Rows past the cell's bottom are
+// hidden and make the day show its expand sign, whose click switches to the day view.
+#pragma once
+
+#include "calendar/QKVCalendarViewDay.h"
+#include "calendar/QKVCalendarViewEvent.h"
+#include "calendar/QKVCalendarViewGroup.h"
+
+class CFont;
+class CQKVCalendarMonthView;
+class CQKVCalendarMonthViewDay;
+class CQKVCalendarMonthViewGroup;
+
+class CQKVCalendarMonthViewEvent : public CQKVCalendarViewEventT<CQKVCalendarMonthViewGroup, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW>
+{
+public:
+    CQKVCalendarMonthViewEvent(CQKVCalendarEvent* pEvent, CQKVCalendarMonthViewGroup* pGroup);
+
+    using CQKVCalendarViewEventT::HitTestEx;
+    // Zones: the left resize edge of a first piece (0x600), the right one of a last piece (0xA00),
+    // the time of a single-day event (0x010), else the text (0x020).
+    BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest) override;
+    // Inside the day's events area.
+    BOOL IsVisible() override;
+    void AdjustLayout(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber) override;
+    void AdjustLayout2(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber) override;
+    void Draw(CDC* pDC) override;
+    virtual BOOL IsShowTimeAsClocks();
+
+protected:
+    CQKVCalendarMonthViewDay* GetMonthDay() const;
+    CQKVCalendarMonthView* GetMonthView() const;
+};
+
+class CQKVCalendarMonthViewGroup
+    : public CQKVCalendarViewGroupT<CQKVCalendarMonthViewDay, CQKVCalendarMonthViewEvent,
+                                    QKV_CALENDAR_HITTESTINFO_MONTH_VIEW, CQKVCalendarMonthViewGroup>
+{
+public:
+    explicit CQKVCalendarMonthViewGroup(CQKVCalendarMonthViewDay* pViewDay);
+
+    void Populate(COleDateTime dtDayDate) override;
+    // The group's last row.
+    CRect GetTooltipRect(CPoint point, const QKV_CALENDAR_HITTESTINFO& hitTest) override;
+    void FillHitTestEx(QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest) override;
+    CQKVCalendarMonthViewGroup* GetThisGroup() override { return this; }
+    using CQKVCalendarViewGroupT::HitTestEx;
+};
+
+class CQKVCalendarMonthViewDay
+    : public CQKVCalendarViewDayT<CQKVCalendarMonthView, CQKVCalendarMonthViewGroup,
+                                  QKV_CALENDAR_HITTESTINFO_MONTH_VIEW, CQKVCalendarMonthViewDay>
+{
+public:
+    CQKVCalendarMonthViewDay(CQKVCalendarMonthView* pView, int nWeekIndex, int nWeekDayIndex);
+
+    // A click on the expand sign switches to the day view unless a receiver cancels.
+    BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
+    // One group of the day's resources.
+    void Populate(COleDateTime dtDayDate) override;
+    // Header row at the top, the events area below it.
+    void AdjustLayout(CDC* pDC, const CRect& rcDay) override;
+    void FillHitTestEx(QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest) override;
+    CQKVCalendarMonthViewDay* GetThisDay() override { return this; }
+    using CQKVCalendarViewDayT::HitTestEx;
+
+    int GetWeekIndex() const { return m_nWeekIndex; }
+    int GetWeekDayIndex() const { return m_nWeekDayIndex; }
+    CRect GetEventsRect() const { return m_rcEvents; }
+
+protected:
+    int m_nWeekIndex;
+    int m_nWeekDayIndex;
+    CRect m_rcEvents;
+};
