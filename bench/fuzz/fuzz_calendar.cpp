@@ -4,6 +4,8 @@
 //
 //   calendar-binary   the binary form
 //   calendar-xml      the XML form (XML targets run 100,000 inputs)
+//   paste-clipboard   cut or copied events as another program may put them on the clipboard, read
+//                     by a day view for pasting
 //   resources-config  the resources manager's configuration file (XML)
 //
 // An input is opened over a provider whose options and schedules are set to known values: a refused
@@ -15,8 +17,13 @@
 // leave that resource and the exchange locale as they were. Its seeds name an XML calendar file that
 // opens, a binary one that is missing and a custom provider; what a load opens is let go of (saved
 // and closed) with the manager.
+//
+// Clipboard data is read by the day view of a control without a window, 9:00 of its day selected:
+// a refused input must create nothing in the provider and leave the exchange locale; the events read
+// are written again with the clipboard writer.
 #include "FuzzHarness.h"
 
+#include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
@@ -26,11 +33,13 @@
 #include "calendar/QKVCalendarResourcesManager.h"
 #include "calendar/QKVCalendarSchedule.h"
 #include "calendar/QKVCalendarUIntArray.h"
+#include "calendar/QKVCalendarView.h"
 #include "common/QKVPropExchangeArchive.h"
 
 #include <framework/Archive.h>
 #include <framework/Clock.h>
 #include <framework/File.h>
+#include <framework/OleData.h>
 
 #include <cstdio>
 
@@ -266,6 +275,93 @@ FuzzLoad LoadXml(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
     return LoadCalendar(true, input, rSaved);
 }
+
+// --- clipboard ------------------------------------------------------------------------------------
+
+CFuzzBytes BlockBytes(HGLOBAL hData)
+{
+    CFuzzBytes bytes;
+    if (!hData)
+        return bytes;
+    const BYTE* p = (const BYTE*)::GlobalLock(hData);
+    bytes.assign(p, p + ::GlobalSize(hData));
+    ::GlobalUnlock(hData);
+    ::GlobalFree(hData);
+    return bytes;
+}
+
+// A control without a window, its day view on 4 March 2024 with 9:00 selected in its one group.
+struct CPasteTarget
+{
+    CPasteTarget()
+    {
+        pView = control.GetDayView();
+        control.SetActiveView(pView);
+        pView->ShowDay(COleDateTime(2024, 3, 4, 0, 0, 0), FALSE);
+        pView->Populate();
+        pView->SetSelection(COleDateTime(2024, 3, 4, 9, 0, 0), COleDateTime(2024, 3, 4, 9, 30, 0), FALSE, 0);
+    }
+    CQKVCalendarControl control;
+    CQKVCalendarView* pView;
+};
+
+void ClipboardSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    // Plain events, a whole series with its pattern and occurrences, as a cut and as a copy.
+    for (int nKind = 0; nKind < 3; nKind++)
+    {
+        const std::wstring& strPath = FuzzTempPath(0, L".qkv_cal");
+        FuzzWriteFile(strPath, MakeCalendar(false, nKind));
+        CCalendar calendar(false, strPath, 1, _T("Seed"));
+        if (!calendar.ptrProvider->Open())
+            continue;
+        CQKVCalendarEvents events;
+        for (int nDay = 1; nDay <= 7; nDay++)
+        {
+            CQKVCalendarEventsPtr ptrDay = calendar.ptrProvider->RetrieveDayEvents(COleDateTime(2024, 3, nDay, 0, 0, 0));
+            for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+                events.Add(ptrDay->GetAt(i), TRUE);
+        }
+        rSeeds.push_back(BlockBytes(CQKVCalendarView::WriteClipboardData(&events, nKind == 1 ? 0 : 7)));
+    }
+}
+
+FuzzLoad LoadClipboard(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    static CPasteTarget* s_pTarget = new CPasteTarget();
+    // Events that the data gives no id keep the temporary one they were created with.
+    QKVCalendarResetTempID((DWORD)-1);
+    CQKVPropExchange::SetExchangeLocale(-1);
+    CQKVCalendarData* pProvider = s_pTarget->control.GetDataProvider();
+
+    HGLOBAL hData = ::GlobalAlloc(GMEM_MOVEABLE, input.size() ? input.size() : 1);
+    if (!input.empty())
+    {
+        memcpy(::GlobalLock(hData), input.data(), input.size());
+        ::GlobalUnlock(hData);
+    }
+    COleDataSource* pSource = new COleDataSource();
+    pSource->CacheGlobalData(CQKVCalendarView::GetClipboardFormat(), hData);
+    CQKVCalendarEventsPtr ptrEvents;
+    DWORD dwCopyFlags = 0;
+    {
+        COleDataObject data;
+        data.Attach(pSource->GetDataObject(), FALSE);
+        ptrEvents = s_pTarget->pView->ReadEventsFromClipboard(&data, &dwCopyFlags);
+    }
+    pSource->InternalRelease();
+
+    // Reading adds nothing to the provider and leaves the program's locale alone.
+    const bool bUntouched = pProvider->RetrieveDayEvents(COleDateTime(2024, 3, 4, 0, 0, 0))->GetCount() == 0 &&
+                            CQKVPropExchange::GetExchangeLocale() == -1;
+    if (!ptrEvents)
+        return FuzzRefusedUnless(bUntouched);
+    if (!bUntouched)
+        return fuzzLeftBehind;
+    rSaved = BlockBytes(CQKVCalendarView::WriteClipboardData(ptrEvents, dwCopyFlags));
+    return rSaved.empty() ? fuzzNotSaved : fuzzOpened;
+}
+
 typedef CQKVSmartPtrInternalT<CQKVCalendarResourcesManager> CManagerPtr;
 
 // The manager's providers and resources as text bytes, to see that a refused input left them.
@@ -360,6 +456,7 @@ FuzzLoad LoadResources(const CFuzzBytes& input, CFuzzBytes& rSaved)
 static const CFuzzTarget s_targets[] = {
     {"calendar-binary", BinarySeeds, LoadBinary, NULL},
     {"calendar-xml", XmlSeeds, LoadXml, NULL},
+    {"paste-clipboard", ClipboardSeeds, LoadClipboard, NULL},
     {"resources-config", ResourcesSeeds, LoadResources, NULL},
 };
 

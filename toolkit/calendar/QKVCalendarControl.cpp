@@ -48,6 +48,15 @@ BEGIN_MESSAGE_MAP(CQKVCalendarControl, CWnd)
     ON_WM_SYSKEYDOWN()
     ON_REGISTERED_MESSAGE(s_uTimeZoneChangedMessage, OnTimeZoneChanged)
     ON_REGISTERED_MESSAGE(QKV_WM_CALENDAR_SWITCHVIEW, OnSwitchView)
+    ON_COMMAND(ID_EDIT_UNDO, Undo)
+    ON_COMMAND(ID_EDIT_CUT, Cut)
+    ON_COMMAND(ID_EDIT_COPY, Copy)
+    ON_COMMAND(ID_EDIT_PASTE, Paste)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateUndo)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateCut)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCopy)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdateEditCommand)
 END_MESSAGE_MAP()
 
 COleDateTime AFXAPI UpdateTimePart(const COleDateTime& dtDate, const COleDateTime& dtTime)
@@ -67,6 +76,8 @@ CQKVCalendarControl::CQKVCalendarControl()
       m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE), m_pRemindersManager(NULL),
       m_dwRemindersConnectionID(0), m_spRemindersUpdatePeriod(0, 2, 0, 0), m_bTimelineMode(FALSE), m_nTimelineScale(1)
 {
+    m_strUndoCaption = _T("&Undo\tAlt+BackSpace, Ctrl+Z");
+    m_strRedoCaption = _T("&Redo\tAlt+BackSpace, Ctrl+Z");
     RegisterWindowClass(NULL);
     m_pConnect = new CQKVNotifyConnection();
     m_lcidActiveLocale = CQKVCalendarUtils::GetActiveLocaleId();

@@ -171,6 +171,24 @@ public:
     int GetMouseMode() const { return m_nMouseMode; }
     void SetMouseMode(int nMode) { m_nMouseMode = nMode; }
 
+    // --- edit commands -------------------------------------------------------------------------------
+    // The active view undoes when it can, else redoes: one command serves both directions.
+    virtual void Undo();
+    virtual void Cut();
+    virtual void Copy();
+    // Once into each Alt-marked day of the view (each alone selected), else once.
+    virtual void Paste();
+    // Each ignores another command id and does nothing without an active view.
+    virtual void OnUpdateUndo(CCmdUI* pCmdUI);
+    virtual void OnUpdateCut(CCmdUI* pCmdUI);
+    virtual void OnUpdateCopy(CCmdUI* pCmdUI);
+    virtual void OnUpdatePaste(CCmdUI* pCmdUI);
+    // Dispatch by id, so that a hosting window can route its edit commands here.
+    virtual void OnEditCommand(UINT nID);
+    virtual void OnUpdateEditCommand(CCmdUI* pCmdUI);
+    CString m_strUndoCaption;
+    CString m_strRedoCaption;
+
     // --- timers --------------------------------------------------------------------------------------
     // A timer of the window with the next id (10, 11, ...; ids 1-9 are never given out); 0 without a
     // window or when the system refuses.

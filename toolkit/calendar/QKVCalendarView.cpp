@@ -24,7 +24,7 @@ CQKVCalendarView::CQKVCalendarView(CQKVCalendarControl* pControl)
     : m_pControl(pControl), m_pResources(NULL), m_bSelectionAllDay(FALSE), m_nSelectionGroupIndex(-1),
       m_pSelectedEvents(new CQKVCalendarViewEvents()), m_nGeneralSelectionContexts(0), m_nDaySelectionContexts(0),
       m_nEventSelectionContexts(0), m_bDaySelectionPending(FALSE), m_bEventSelectionPending(FALSE),
-      m_bMouseButtonDown(FALSE), m_bStartNewUndoGroup(FALSE), m_ptLBtnDown(INT_MAX, INT_MAX), m_eDraggingMode(0),
+      m_bMouseButtonDown(FALSE), m_bStartNewUndoGroup(FALSE), m_eUndoMode(0), m_ptLBtnDown(INT_MAX, INT_MAX), m_eDraggingMode(0),
       m_nTimerID_StartEditSubject(0), m_bScrollV_Disabled(FALSE), m_bScrollH_Disabled(FALSE), m_nTimerID_ShowToolTip(0)
 {
     m_strMonthDayHeaderFormatLong = _T("d MMMM");

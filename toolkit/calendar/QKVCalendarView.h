@@ -9,6 +9,7 @@
 // locale and the day-header formats from which each view picks the longest that fits.
 #pragma once
 
+#include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarHitTest.h"
 #include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarPtrCollection.h"
@@ -21,6 +22,8 @@
 #include <framework/OleDateTime.h>
 #include <framework/String.h>
 
+#include <vector>
+
 class CDC;
 class CFont;
 class CWnd;
@@ -32,6 +35,9 @@ class CQKVCalendarResource;
 class CQKVCalendarResources;
 class CQKVCalendarTheme;
 class CQKVCalendarViewDay;
+class CQKVCalendarData;
+class COleDataObject;
+class COleDataSource;
 
 // View types.
 enum QKVCalendarViewType
@@ -87,6 +93,43 @@ public:
     {
         int nRowHeight;
         TIMEFORMAT tf;
+    };
+
+    // The successive states of one event between two clearing points: undo restores the state
+    // before the first change, redo the state after the last.
+    class CUndoBuffer
+    {
+    public:
+        struct SUndoAction
+        {
+            virtual ~SUndoAction() {}
+            CQKVSmartPtrInternalT<CQKVCalendarEvent> ptrPrev;   // NULL when the change created the event
+            CQKVSmartPtrInternalT<CQKVCalendarEvent> ptrNew;    // NULL when the change deleted it
+        };
+
+        CUndoBuffer() {}
+        virtual ~CUndoBuffer() { RemoveAll(); }
+
+        // Appends clones of the two states (NULL stays NULL).
+        void AddUndoAction(CQKVCalendarEvent* pPrevEvent, CQKVCalendarEvent* pNewEvent);
+        // The previous state of the oldest action, or its new state when it has none.
+        CQKVSmartPtrInternalT<CQKVCalendarEvent> GetFirstEvent() const;
+        // The previous state of the oldest action about the event (same ids).
+        CQKVSmartPtrInternalT<CQKVCalendarEvent> GetFirstUndoEvent(CQKVCalendarEvent* pEvent) const;
+        // The new state of the newest action about the event.
+        CQKVSmartPtrInternalT<CQKVCalendarEvent> GetLastUndoEvent(CQKVCalendarEvent* pEvent) const;
+        BOOL IsInUndoBuffer(CQKVCalendarEvent* pEvent) const;
+        // Shares the other's clones.
+        void CopyFrom(const CUndoBuffer& other);
+        void RemoveAll() { m_arActions.clear(); }
+        int GetCount() const { return (int)m_arActions.size(); }
+
+    private:
+        static BOOL IsAbout(const SUndoAction& action, CQKVCalendarEvent* pEvent);
+        std::vector<SUndoAction> m_arActions;
+
+        CUndoBuffer(const CUndoBuffer&) = delete;
+        CUndoBuffer& operator=(const CUndoBuffer&) = delete;
     };
 
     explicit CQKVCalendarView(CQKVCalendarControl* pControl);
@@ -196,6 +239,55 @@ public:
     // Cancels a pending start of in-place editing.
     void CancelPendingEditSubject();
 
+    // --- undo ----------------------------------------------------------------------------------------
+    virtual BOOL CanUndo();
+    virtual BOOL CanRedo();
+    virtual BOOL Undo() { return UndoRedo(NULL); }
+    virtual BOOL Redo() { return UndoRedo(NULL); }
+    // Empties the current step; undo mode 0. The saved step stays.
+    virtual void ClearUndoBuffer();
+    // Without an event the next undo or redo; with one, rolls that event back to its first recorded
+    // state. FALSE when there is nothing to play back or a provider refused (the mode then stays).
+    virtual BOOL UndoRedo(CQKVCalendarEvent* pEvent);
+    // Records one committed change of pSource to pChanged (pSource NULL: pChanged was created),
+    // starting a new step when the event is not in the current one or the user clicked since.
+    void RecordUndoAction(CQKVCalendarEvent* pSource, CQKVCalendarEvent* pChanged);
+    // Back to the step saved when the current one began (after a drag is rolled back).
+    void RestoreSavedUndoBuffer() { m_UndoBuffer.CopyFrom(m_PrevUndoBuffer); }
+    int GetUndoMode() const { return m_eUndoMode; }
+    void StartNewUndoGroup() { m_bStartNewUndoGroup = TRUE; }
+
+    // --- clipboard ----------------------------------------------------------------------------------
+    virtual BOOL CanCut();
+    virtual BOOL CanCopy();
+    virtual BOOL CanPaste();
+    virtual BOOL Cut();
+    virtual BOOL Copy();
+    virtual BOOL Paste();
+    // The selected events in the clipboard format; the caller owns the source. NULL without a
+    // selected event or when the data cannot be written.
+    virtual COleDataSource* CopyToClipboard(DWORD dwCopyFlags);
+    // The clipboard bytes of the events in a new global block; NULL when they cannot be written.
+    static HGLOBAL WriteClipboardData(CQKVCalendarEvents* pEvents, DWORD dwCopyFlags);
+    // The events of "QKVCalendar_CF_Event" data, created through the providers they go to; NULL for
+    // missing, foreign-version or damaged data, or when no provider can create them.
+    virtual CQKVSmartPtrInternalT<CQKVCalendarEvents> ReadEventsFromClipboard(COleDataObject* pDataObject,
+                                                                               DWORD* pdwCopyFlags);
+    // The provider (and schedule id) of the selected group; NULL when the selection has none.
+    virtual CQKVCalendarData* GetSelectedDataProvider(UINT* pScheduleID = NULL);
+    // The provider of a group of the selection's day (the first day without a selection) whose
+    // connection string, passwords left out, equals the text.
+    virtual CQKVCalendarData* FindDataProvider(LPCTSTR pcszConnectionString, BOOL bCaseInsensitive);
+    // Whether a group of that day with the provider shows the schedule.
+    virtual BOOL IsScheduleShown(CQKVCalendarData* pDataProvider, UINT nScheduleID);
+    // What the in-place editor offers for ID_EDIT_CUT, _COPY, _PASTE and _UNDO: FALSE unless the
+    // editor has the focus.
+    virtual BOOL IsEditCommandEnabled(UINT nID);
+    // The connection string without its password keys: the form that leaves the program.
+    static CString RemovePasswordKeys(LPCTSTR pcszConnectionString);
+    // The registered format id of "QKVCalendar_CF_Event".
+    static CLIPFORMAT GetClipboardFormat();
+
     // --- delays, scroll switches and formats ----------------------------------------------------
     virtual UINT GetToolTipTimeOut() { return 1400; }
     virtual UINT GetStartEditSubjectTimeOut() { return 400; }
@@ -260,6 +352,21 @@ public:
     BOOL OnBeforeInPlaceCreateEvent(LPCTSTR pcszText);
 
 protected:
+    // The control stops reacting to provider notifications while the view writes to its providers;
+    // the old setting comes back on every way out.
+    class CReactOnDataChangesOff
+    {
+    public:
+        explicit CReactOnDataChangesOff(CQKVCalendarControl* pControl);
+        ~CReactOnDataChangesOff();
+
+    private:
+        CQKVCalendarControl* m_pControl;
+        BOOL m_bOld;
+    };
+    // Cut (TRUE) or Copy: the selected events onto the clipboard, cut ones deleted once it has them.
+    BOOL CopyOrCut(BOOL bCut);
+
     friend class CSelectionChangedContext;
     void SendSelectionChanged();
     // 10642, then 10643 when that left the answer FALSE; TRUE when a receiver refused.
@@ -285,6 +392,9 @@ protected:
 
     BOOL m_bMouseButtonDown;
     BOOL m_bStartNewUndoGroup;
+    CUndoBuffer m_UndoBuffer;
+    CUndoBuffer m_PrevUndoBuffer;
+    int m_eUndoMode;   // 0 nothing, 1 undo next, 2 redo next
     CPoint m_ptLBtnDown;   // INT_MAX, INT_MAX when there is no press point
     int m_eDraggingMode;
     CQKVSmartPtrInternalT<CQKVCalendarEvent> m_ptrDraggingEventOrig;

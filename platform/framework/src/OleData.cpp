@@ -401,14 +401,14 @@ void COleDataSource::DelayRenderFileData(CLIPFORMAT cfFormat, LPFORMATETC lpForm
     pEntry->bFileData = TRUE;
 }
 
-void COleDataSource::SetClipboard()
+BOOL COleDataSource::SetClipboard()
 {
-    HRESULT hr = ::OleSetClipboard(&m_xDataObject);
-    if (hr != S_OK)
-        AfxThrowOleException(hr);
+    if (::OleSetClipboard(&m_xDataObject) != S_OK)
+        return FALSE;
     g_pClipboardSource = this;
     // The clipboard holds its own reference now; drop the creator's.
     InternalRelease();
+    return TRUE;
 }
 
 COleDataSource* PASCAL COleDataSource::GetClipboardOwner()

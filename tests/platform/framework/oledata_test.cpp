@@ -73,7 +73,7 @@ TEST_F(OleDataTest, RegisteredFormatRoundTripsThroughTheClipboard)
     const std::string payload("\x02\x00\x00\x00version-2 events\xff\xfe", 22);
     COleDataSource* pSource = new CCountedSource;
     pSource->CacheGlobalData(m_cfEvent, MakeBlock(payload));
-    pSource->SetClipboard();
+    ASSERT_TRUE(pSource->SetClipboard());
     EXPECT_EQ(pSource, COleDataSource::GetClipboardOwner());
 
     COleDataObject data;
@@ -187,7 +187,7 @@ TEST_F(OleDataTest, FlushKeepsTheDataAfterTheSourceIsGone)
 {
     COleDataSource* pSource = new CCountedSource;
     pSource->CacheGlobalData(m_cfEvent, MakeBlock("flushed"));
-    pSource->SetClipboard();
+    ASSERT_TRUE(pSource->SetClipboard());
     COleDataSource::FlushClipboard();
     EXPECT_EQ(0, g_nLiveSources);
     EXPECT_EQ(nullptr, COleDataSource::GetClipboardOwner());
@@ -214,3 +214,41 @@ TEST_F(OleDataTest, EmptySourceOffersNothing)
     pSource->InternalRelease();
 }
 } // namespace
+
+// A thread without OLE cannot reach the clipboard: the caller hears so and keeps the source, and
+// the clipboard keeps what it had.
+TEST_F(OleDataTest, RefusedClipboardIsReportedAndLeavesTheSourceToTheCaller)
+{
+    COleDataSource* pOld = new CCountedSource;
+    pOld->CacheGlobalData(m_cfEvent, MakeBlock("before"));
+    ASSERT_TRUE(pOld->SetClipboard());
+
+    struct CArgs
+    {
+        COleDataSource* pSource;
+        BOOL bResult;
+    } args = {new CCountedSource, TRUE};
+    args.pSource->CacheGlobalData(m_cfEvent, MakeBlock("after"));
+    HANDLE hThread = ::CreateThread(
+        NULL, 0,
+        [](LPVOID pv) -> DWORD {
+            CArgs* pArgs = (CArgs*)pv;
+            pArgs->bResult = pArgs->pSource->SetClipboard();
+            return 0;
+        },
+        &args, 0, NULL);
+    ASSERT_NE(nullptr, hThread);
+    ::WaitForSingleObject(hThread, INFINITE);
+    ::CloseHandle(hThread);
+
+    EXPECT_FALSE(args.bResult);
+    EXPECT_EQ(2, g_nLiveSources) << "the refused source still belongs to the caller";
+    args.pSource->InternalRelease();
+    EXPECT_EQ(pOld, COleDataSource::GetClipboardOwner());
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    HGLOBAL h = data.GetGlobalData(m_cfEvent);
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ("before", ReadBlock(h, 6));
+    ::GlobalFree(h);
+}

@@ -42,9 +42,10 @@ public:
     // Frees every cached medium and forgets every format.
     void Empty();
 
-    // Puts this source on the clipboard. On success the clipboard owns the source: the caller must
-    // not delete it. Throws COleException when OLE refuses (e.g. OLE not initialised).
-    void SetClipboard();
+    // Puts this source on the clipboard. TRUE: the clipboard owns the source and the caller must not
+    // delete it. FALSE when OLE refuses (e.g. not initialised on this thread): the caller still owns
+    // it, and knows the data never got there.
+    BOOL SetClipboard();
     // When this process's source is on the clipboard, renders it into the system clipboard so that
     // the data outlives the source.
     static void PASCAL FlushClipboard();

@@ -1,0 +1,103 @@
+// The view's one-step undo: recording the states of one event, undo to the first, redo to the last,
+// new steps, clearing and refused writes.
+#include "viewediting_support.h"
+
+using namespace calendar_test;
+
+namespace
+{
+class ViewUndo : public ViewEditing
+{
+protected:
+    // Changes the stored event's end as a resize commit does, recording it.
+    void Resize(CQKVCalendarEvent* pEvent, COleDateTime dtEnd)
+    {
+        CQKVCalendarEventPtr ptrChanged = pEvent->CloneEvent();
+        ptrChanged->SetEndTime(dtEnd);
+        ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(ptrChanged));
+        View()->RecordUndoAction(pEvent, ptrChanged);
+    }
+    std::vector<std::string> Monday() { return m_control.DayEvents(DT(2024, 3, 4)); }
+};
+} // namespace
+
+TEST_F(ViewUndo, UndoGoesBackToTheFirstStateAndRedoToTheLastInTurn)
+{
+    CQKVCalendarEventPtr ptrA = Add(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("A"));
+    EXPECT_FALSE(View()->CanUndo());
+    Resize(ptrA, DT(2024, 3, 4, 11));
+    Resize(m_control.GetDataProvider()->GetEvent(ptrA->GetEventID()), DT(2024, 3, 4, 12));
+    EXPECT_TRUE(View()->CanUndo());
+    EXPECT_FALSE(View()->CanRedo());
+
+    const std::vector<std::string> arAfterUndo{"A 09:00-10:00"}, arAfterRedo{"A 09:00-12:00"};
+    for (int i = 0; i < 2; i++)
+    {
+        ASSERT_TRUE(View()->Undo());
+        EXPECT_EQ(arAfterUndo, Monday());
+        EXPECT_TRUE(View()->CanRedo());
+        EXPECT_FALSE(View()->CanUndo());
+        // The same command pair alternates.
+        ASSERT_TRUE(View()->Undo());
+        EXPECT_EQ(arAfterRedo, Monday());
+        EXPECT_TRUE(View()->CanUndo());
+    }
+}
+
+TEST_F(ViewUndo, AnotherEventOrAClickStartsANewStep)
+{
+    CQKVCalendarEventPtr ptrA = Add(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("A"));
+    CQKVCalendarEventPtr ptrB = Add(DT(2024, 3, 4, 13), DT(2024, 3, 4, 14), _T("B"));
+    Resize(ptrA, DT(2024, 3, 4, 11));
+    Resize(ptrB, DT(2024, 3, 4, 15));
+    ASSERT_TRUE(View()->Undo());
+    EXPECT_EQ((std::vector<std::string>{"A 09:00-11:00", "B 13:00-14:00"}), Monday()) << "only B's step";
+
+    // The step saved when B's began is A's; a rolled-back drag returns to it.
+    View()->RestoreSavedUndoBuffer();
+    View()->ClearUndoBuffer();
+    EXPECT_FALSE(View()->CanUndo());
+
+    // Two resizes of one event, with a press between them: one undo takes back only the second.
+    Resize(m_control.GetDataProvider()->GetEvent(ptrA->GetEventID()), DT(2024, 3, 4, 12));
+    View()->StartNewUndoGroup();
+    Resize(m_control.GetDataProvider()->GetEvent(ptrA->GetEventID()), DT(2024, 3, 4, 13));
+    ASSERT_TRUE(View()->Undo());
+    EXPECT_EQ((std::vector<std::string>{"A 09:00-12:00", "B 13:00-14:00"}), Monday());
+}
+
+TEST_F(ViewUndo, CreatedEventIsDeletedByUndoAndAddedAgainByRedo)
+{
+    CQKVCalendarEventPtr ptrNew = Add(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("typed"));
+    View()->RecordUndoAction(NULL, ptrNew);
+    ASSERT_TRUE(View()->Undo());
+    EXPECT_TRUE(Monday().empty());
+    ASSERT_TRUE(View()->Redo());
+    EXPECT_EQ((std::vector<std::string>{"typed 09:00-10:00"}), Monday());
+    ASSERT_TRUE(View()->Undo()) << "the re-added event is found again by its id";
+    EXPECT_TRUE(Monday().empty());
+}
+
+TEST_F(ViewUndo, RollingOneEventBackKeepsTheMode)
+{
+    CQKVCalendarEventPtr ptrA = Add(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("A"));
+    Resize(ptrA, DT(2024, 3, 4, 11));
+    ASSERT_TRUE(View()->UndoRedo(ptrA));
+    EXPECT_EQ((std::vector<std::string>{"A 09:00-10:00"}), Monday());
+    EXPECT_EQ(1, View()->GetUndoMode());
+
+    CQKVCalendarEventPtr ptrOther = Add(DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("other"));
+    EXPECT_FALSE(View()->UndoRedo(ptrOther)) << "nothing recorded for it";
+}
+
+// A provider that refuses the write leaves the step to be played again, and says so.
+TEST_F(ViewUndo, RefusedWriteKeepsTheModeAndAnswersFalse)
+{
+    CQKVCalendarEventPtr ptrA = Add(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("A"));
+    Resize(ptrA, DT(2024, 3, 4, 11));
+    m_control.GetDataProvider()->Close();
+    EXPECT_FALSE(View()->Undo());
+    EXPECT_EQ(1, View()->GetUndoMode());
+    EXPECT_TRUE(View()->CanUndo());
+    EXPECT_TRUE(m_control.IsReactOnDataChanges()) << "restored on the way out";
+}
