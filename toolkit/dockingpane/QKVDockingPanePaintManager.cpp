@@ -1,0 +1,10 @@
+#include "dockingpane/QKVDockingPanePaintManager.h"
+
+CQKVDockingPanePaintManager::CQKVDockingPanePaintManager()
+    : m_nSplitterSize(4), m_bShowCaption(TRUE), m_nSplitterIndent(0), m_nTheme(0)
+{
+}
+
+CQKVDockingPanePaintManager::~CQKVDockingPanePaintManager() {}
+
+void CQKVDockingPanePaintManager::RefreshMetrics() {}

@@ -1,0 +1,28 @@
+// The look of the docking panes: the metrics the containers lay out with. Reference-counted; the manager holds
+// one.
+#pragma once
+
+#include <framework/CmdTarget.h>
+
+class CQKVDockingPanePaintManager : public CCmdTarget
+{
+public:
+    CQKVDockingPanePaintManager();
+    ~CQKVDockingPanePaintManager() override;
+
+    virtual void RefreshMetrics();
+
+    int GetSplitterSize() const { return m_nSplitterSize; }
+    // How far a bar window reaches into its neighbours: the indent while captions are shown.
+    int GetSplitterExtension() const { return m_bShowCaption ? m_nSplitterIndent : 0; }
+    BOOL IsCaptionEnabled() const { return m_bShowCaption; }
+    void SetCaptionEnabled(BOOL bShowCaption) { m_bShowCaption = bShowCaption; }
+    int GetCurrentTheme() const { return m_nTheme; }
+    void SetCurrentTheme(int nTheme) { m_nTheme = nTheme; }
+
+protected:
+    int m_nSplitterSize;
+    BOOL m_bShowCaption;
+    int m_nSplitterIndent;
+    int m_nTheme;
+};
