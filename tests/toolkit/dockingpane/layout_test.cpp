@@ -317,6 +317,7 @@ TEST_F(LayoutTest, DamagedDataFailsAndLeavesTheCurrentLayout)
     // The sections the cases damage load as they stand.
     ASSERT_TRUE(LoadXml(Manager(), Xml(34, kSummary, {kPane, kTop, kGroup, kClient})));
     ASSERT_EQ(Describe(Manager()).substr(0, 16), L"Sh[T[1*]{0,0} C]");
+    Manager().SetLayout(Manager().CreateLayout());
     BuildRichLayout();
     EXPECT_FALSE(LoadFromArchive(Manager(), std::vector<BYTE>())) << "an empty archive";
 
