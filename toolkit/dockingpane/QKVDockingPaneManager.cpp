@@ -15,6 +15,9 @@
 
 #include <ole2.h>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 template <class T>
@@ -163,6 +166,10 @@ void CQKVDockingPaneManager::SetLayout(CQKVDockingPaneLayout* pLayout)
             pNode->CreateContainer();
             pNode->RecalcLayout(TRUE);
         }
+        else if (pNode->GetType() == qkvPaneTypeSplitterContainer)
+        {
+            CQKVDockingPaneSplitterContainer::FromNode(pNode)->UpdateSplitters();
+        }
     }
     UpdatePaneHolders();
     m_hwndLastFocus = NULL;
@@ -174,21 +181,48 @@ BOOL CQKVDockingPaneManager::LoadState(CQKVPropExchange* pPX)
     if (pPX == NULL || !pPX->IsLoading())
         return FALSE;
     CQKVDockingPaneLayout* pLayout = CreateLayout();
-    if (!pLayout->DoPropExchange(pPX) || !pLayout->IsValid())
+    BOOL bLoaded = FALSE;
+    try
+    {
+        bLoaded = pLayout->DoPropExchange(pPX) && pLayout->IsValid();
+    }
+    catch (...)
+    {
+        // Archive back ends throw at the end of damaged data: the new layout goes, the exception on.
+        pLayout->InternalRelease();
+        throw;
+    }
+    if (!bLoaded)
     {
         pLayout->InternalRelease();
         return FALSE;
     }
-    // Child windows of panes that carry over move to the new panes with the same ids.
-    POSITION pos = pLayout->GetPaneList().GetHeadPosition();
-    while (pos)
+    // The application's windows outlive the old layout's tab groups: they wait hidden under the manager's
+    // window, and those of panes that carry over move to the new panes with the same ids.
+    std::vector<std::pair<CQKVDockingPane*, HWND>> arMoves;
+    if (m_pLayout)
     {
-        CQKVDockingPane* pPane = pLayout->GetPaneList().GetNext(pos).pPane;
-        CQKVDockingPane* pOld = FindPane(pPane->GetID());
-        if (pOld && pOld->GetChild())
-            pPane->Attach(pOld->Detach());
+        POSITION pos = m_pLayout->GetPaneList().GetHeadPosition();
+        while (pos)
+        {
+            CQKVDockingPane* pOld = m_pLayout->GetPaneList().GetNext(pos).pPane;
+            HWND hwndChild = pOld->Detach();
+            if (hwndChild == NULL || !::IsWindow(hwndChild))
+                continue;
+            ::ShowWindow(hwndChild, SW_HIDE);
+            ::SetParent(hwndChild, m_hWnd);
+            POSITION posNew = pLayout->GetPaneList().GetHeadPosition();
+            while (posNew)
+            {
+                CQKVDockingPane* pNew = pLayout->GetPaneList().GetNext(posNew).pPane;
+                if (pNew->GetID() == pOld->GetID())
+                    arMoves.push_back(std::make_pair(pNew, hwndChild));
+            }
+        }
     }
     SetLayout(pLayout);
+    for (const auto& move : arMoves)
+        move.first->Attach(move.second);
     return TRUE;
 }
 

@@ -1,5 +1,9 @@
 #include "dockingpane/QKVDockingPanePaintManager.h"
 
+#include "dockingpane/QKVDockingPaneSplitterWnd.h"
+
+#include <framework/Gdi.h>
+
 CQKVDockingPanePaintManager::CQKVDockingPanePaintManager()
     : m_nSplitterSize(4), m_bShowCaption(TRUE), m_nSplitterIndent(0), m_nTheme(0)
 {
@@ -8,3 +12,10 @@ CQKVDockingPanePaintManager::CQKVDockingPanePaintManager()
 CQKVDockingPanePaintManager::~CQKVDockingPanePaintManager() {}
 
 void CQKVDockingPanePaintManager::RefreshMetrics() {}
+
+void CQKVDockingPanePaintManager::DrawSplitter(CDC* pDC, CQKVDockingPaneSplitterWnd* pSplitter)
+{
+    CRect rc;
+    pSplitter->GetClientRect(&rc);
+    pDC->FillSolidRect(rc, ::GetSysColor(COLOR_BTNFACE));
+}

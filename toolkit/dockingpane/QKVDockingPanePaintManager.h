@@ -4,6 +4,9 @@
 
 #include <framework/CmdTarget.h>
 
+class CDC;
+class CQKVDockingPaneSplitterWnd;
+
 class CQKVDockingPanePaintManager : public CCmdTarget
 {
 public:
@@ -11,6 +14,8 @@ public:
     ~CQKVDockingPanePaintManager() override;
 
     virtual void RefreshMetrics();
+    // A splitter bar over its client rectangle, in the splitter colour.
+    virtual void DrawSplitter(CDC* pDC, CQKVDockingPaneSplitterWnd* pSplitter);
 
     int GetSplitterSize() const { return m_nSplitterSize; }
     // How far a bar window reaches into its neighbours: the indent while captions are shown.

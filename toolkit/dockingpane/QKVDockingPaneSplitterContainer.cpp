@@ -3,6 +3,7 @@
 #include "dockingpane/QKVDockingPaneLayout.h"
 #include "dockingpane/QKVDockingPaneManager.h"
 #include "dockingpane/QKVDockingPanePaintManager.h"
+#include "dockingpane/QKVDockingPaneSplitterWnd.h"
 
 #include "common/QKVPropExchange.h"
 
@@ -24,7 +25,42 @@ CQKVDockingPaneSplitterContainer::CQKVDockingPaneSplitterContainer(CQKVDockingPa
 {
 }
 
-CQKVDockingPaneSplitterContainer::~CQKVDockingPaneSplitterContainer() {}
+CQKVDockingPaneSplitterContainer::~CQKVDockingPaneSplitterContainer() { DeleteSplitters(); }
+
+CQKVDockingPaneSplitterWnd* CQKVDockingPaneSplitterContainer::CreateSplitterWnd()
+{
+    return new CQKVDockingPaneSplitterWnd();
+}
+
+void CQKVDockingPaneSplitterContainer::DeleteSplitters()
+{
+    while (!m_lstSpliters.IsEmpty())
+        delete m_lstSpliters.RemoveHead();
+}
+
+void CQKVDockingPaneSplitterContainer::UpdateSplitters()
+{
+    if (m_bRecalcLayout || m_pLayout == NULL || m_pLayout->IsUserLayout())
+        return;
+    DeleteSplitters();
+    CQKVDockingPaneBase* pPrev = NULL;
+    POSITION pos = m_lstPanes.GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPaneBase* pChild = m_lstPanes.GetNext(pos);
+        if (pChild->IsEmpty())
+            continue;
+        if (pPrev)
+        {
+            CQKVDockingPaneSplitterWnd* pSplitter = CreateSplitterWnd();
+            if (pSplitter->Create(this, pPrev, pChild))
+                m_lstSpliters.AddTail(pSplitter);
+            else
+                delete pSplitter;
+        }
+        pPrev = pChild;
+    }
+}
 
 void CQKVDockingPaneSplitterContainer::GetMinMaxInfo(LPMINMAXINFO pMinMaxInfo) const
 {
@@ -158,7 +194,9 @@ void CQKVDockingPaneSplitterContainer::CalcChildRects(CQKVDockingPaneManager* pM
     AdjustSizes(pManager, lst, rect, bHoriz, bApply, nTotal, nAvail);
     int nGap = SplitterGap(pManager);
     int nPos = bHoriz ? rect.left : rect.top;
-    int nEnd = bHoriz ? rect.right : rect.bottom;
+    int nEnd = std::max(nPos, bHoriz ? rect.right : rect.bottom);
+    // Fewer pixels than gaps: the children get nothing rather than negative lengths.
+    nAvail = std::max(nAvail, 0);
     arRects.RemoveAll();
     POSITION pos = lst.GetHeadPosition();
     while (pos)
@@ -176,7 +214,8 @@ void CQKVDockingPaneSplitterContainer::CalcChildRects(CQKVDockingPaneManager* pM
             nLength = -pChild->m_nLength;
         }
         // The last child reaches the far edge, so truncated shares leave no gap.
-        int nFar = pos == NULL ? nEnd : nPos + nLength;
+        nPos = std::min(nPos, nEnd);
+        int nFar = pos == NULL ? nEnd : std::min(nEnd, nPos + nLength);
         arRects.Add(bHoriz ? CRect(nPos, rect.top, nFar, rect.bottom) : CRect(rect.left, nPos, rect.right, nFar));
         nPos = nFar + nGap;
     }
@@ -230,7 +269,33 @@ void CQKVDockingPaneSplitterContainer::OnSizeParent(CWnd* pParent, CRect rect, A
 
     CArray<CRect, CRect> arRects;
     CalcChildRects(pManager, m_bHoriz, lst, rect, TRUE, arRects);
+    int nGap = SplitterGap(pManager);
+    int nExtension =
+        pManager && pManager->GetPaintManager() ? pManager->GetPaintManager()->GetSplitterExtension() : 0;
     int i = 0;
+    POSITION posBar = m_lstSpliters.GetHeadPosition();
+    pos = lst.GetHeadPosition();
+    while (pos)
+    {
+        CRect rc = arRects[i++];
+        lst.GetNext(pos);
+        // The bar after this child lies over the gap, reaching into both neighbours by the extension.
+        if (pos && posBar && lpLayout && lpLayout->hDWP)
+        {
+            CQKVDockingPaneSplitterWnd* pBar = m_lstSpliters.GetNext(posBar);
+            int nFar = m_bHoriz ? rc.right : rc.bottom;
+            CRect rcBar = m_bHoriz ? CRect(nFar - nExtension, rect.top, nFar + nGap + nExtension, rect.bottom)
+                                   : CRect(rect.left, nFar - nExtension, rect.right, nFar + nGap + nExtension);
+            rcBar.IntersectRect(rcBar, rect);
+            if (pBar->GetSafeHwnd())
+            {
+                pBar->SetWindowPos(&CWnd::wndBottom, rcBar.left, rcBar.top, rcBar.Width(), rcBar.Height(),
+                                   SWP_NOACTIVATE);
+                pBar->Invalidate(FALSE);
+            }
+        }
+    }
+    i = 0;
     pos = lst.GetHeadPosition();
     while (pos)
         lst.GetNext(pos)->OnSizeParent(pParent, arRects[i++], lpLayout);
@@ -241,6 +306,7 @@ void CQKVDockingPaneSplitterContainer::OnChildContainerChanged(CQKVDockingPaneBa
 {
     if (m_pParentContainer)
         m_pParentContainer->OnChildContainerChanged(this);
+    UpdateSplitters();
     if (CQKVDockingPaneManager* pManager = GetDockingPaneManager())
         pManager->RecalcFrameLayout(this, TRUE);
 }
@@ -248,6 +314,7 @@ void CQKVDockingPaneSplitterContainer::OnChildContainerChanged(CQKVDockingPaneBa
 void CQKVDockingPaneSplitterContainer::OnParentContainerChanged(CQKVDockingPaneBase* pContainer)
 {
     m_pDockingSite = pContainer->GetDockingSite();
+    UpdateSplitters();
     POSITION pos = m_lstPanes.GetHeadPosition();
     while (pos)
         m_lstPanes.GetNext(pos)->OnParentContainerChanged(pContainer);
@@ -321,6 +388,7 @@ void CQKVDockingPaneSplitterContainer::RemovePane(CQKVDockingPaneBase* pPane)
     if (pos == NULL)
         return;
     m_lstPanes.RemoveAt(pos);
+    UpdateSplitters();
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     if (pManager)
         pManager->RecalcFrameLayout(this, TRUE);
@@ -353,6 +421,7 @@ void CQKVDockingPaneSplitterContainer::InsertChild(CQKVDockingPaneBase* pPane, C
     pPane->SetDockingSite(m_pDockingSite);
     if (CQKVDockingPaneManager* pManager = GetDockingPaneManager())
         pManager->RecalcFrameLayout(this, TRUE);
+    UpdateSplitters();
     if (m_pParentContainer)
         m_pParentContainer->OnChildContainerChanged(this);
     pPane->OnParentContainerChanged(this);
@@ -365,6 +434,7 @@ void CQKVDockingPaneSplitterContainer::ReplaceChild(CQKVDockingPaneBase* pOld, C
         return;
     m_lstPanes.SetAt(pos, pNew);
     pNew->SetParentContainer(this);
+    UpdateSplitters();
     if (m_pParentContainer)
         m_pParentContainer->OnChildContainerChanged(this);
 }

@@ -4,6 +4,8 @@
 
 #include "dockingpane/QKVDockingPaneBase.h"
 
+class CQKVDockingPaneSplitterWnd;
+
 class CQKVDockingPaneSplitterContainer : public CCmdTarget, public CQKVDockingPaneBaseContainer
 {
 public:
@@ -14,6 +16,9 @@ public:
     {
         return dynamic_cast<CQKVDockingPaneSplitterContainer*>(pNode);
     }
+
+    // A new bar window, not yet created.
+    virtual CQKVDockingPaneSplitterWnd* CreateSplitterWnd();
 
     // Node operations.
     void GetMinMaxInfo(LPMINMAXINFO pMinMaxInfo) const override;
@@ -29,6 +34,9 @@ public:
     void InsertChild(CQKVDockingPaneBase* pPane, CQKVDockingPaneBase* pNeighbour = NULL, BOOL bAfter = TRUE);
     void ReplaceChild(CQKVDockingPaneBase* pOld, CQKVDockingPaneBase* pNew);
     void StoreChildSizes();
+    // Rebuilds the bar windows between neighbouring non-empty children.
+    void UpdateSplitters();
+    const CList<CQKVDockingPaneSplitterWnd*, CQKVDockingPaneSplitterWnd*>& GetSplitters() const { return m_lstSpliters; }
     BOOL IsHoriz() const { return m_bHoriz; }
     void SetHoriz(BOOL bHoriz) { m_bHoriz = bHoriz; }
     void GetChildrenOfType(int nType, CQKVDockingPaneBaseList& lst) const;
@@ -46,6 +54,9 @@ protected:
     static void CalcChildRects(CQKVDockingPaneManager* pManager, BOOL bHoriz, const CQKVDockingPaneBaseList& lst,
                                CRect rect, BOOL bApply, CArray<CRect, CRect>& arRects);
 
+    void DeleteSplitters();
+
+    CList<CQKVDockingPaneSplitterWnd*, CQKVDockingPaneSplitterWnd*> m_lstSpliters;
     BOOL m_bHoriz;
     BOOL m_bRecalcLayout;
 };

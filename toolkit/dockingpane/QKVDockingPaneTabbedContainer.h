@@ -7,12 +7,8 @@
 
 class CQKVDockingPane;
 
-// Caption-button command ids; their tooltips are the string resources of the same ids.
-#define QKV_IDS_DOCKINGPANE_AUTOHIDE 9456
-#define QKV_IDS_DOCKINGPANE_CLOSE 9457
-#define QKV_IDS_DOCKINGPANE_MAXIMIZE 9458
-#define QKV_IDS_DOCKINGPANE_RESTORE 9459
-#define QKV_IDS_DOCKINGPANE_MENU 9460
+// Caption-button command ids are the string resources of their tooltips.
+#include "QKVDockingPaneResource.h"
 
 class CQKVDockingPaneTabbedContainer : public CWnd, public CQKVDockingPaneBaseContainer
 {

@@ -4,3 +4,4 @@
 #include "QKVCommonResource.h"
 #include "QKVCalendarResource.h"
 #include "QKVTabManagerResource.h"
+#include "QKVDockingPaneResource.h"
