@@ -1,6 +1,7 @@
 #include "calendar/QKVCalendarControl.h"
 
 #include "calendar/QKVCalendarData.h"
+#include "calendar/QKVCalendarDayView.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManager.h"
@@ -61,7 +62,7 @@ CQKVCalendarControl::CQKVCalendarControl()
       m_pResourcesNf(NULL), m_pTheme(NULL), m_pPaintManager(NULL), m_pConnect(NULL), m_pOptions(NULL),
       m_uNextTimerID(FIRST_TIMER_ID), m_bEnableToolTips(TRUE), m_bEnableSendNotifications(TRUE),
       m_uPopulateRequest_TimerID(0), m_uRedrawRequest_TimerID(0), m_lcidActiveLocale(0), m_nMouseMode(0),
-      m_bTimelineMode(FALSE), m_nViewType(qkvCalendarDayView)
+      m_bTimelineMode(FALSE), m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE)
 {
     RegisterWindowClass(NULL);
     m_pConnect = new CQKVNotifyConnection();
@@ -223,6 +224,13 @@ void CQKVCalendarControl::SetActiveView(CQKVCalendarView* pView)
         pOldView->InternalRelease();
 }
 
+CQKVCalendarView* CQKVCalendarControl::GetDayView()
+{
+    if (!m_pDayView)
+        m_pDayView = new CQKVCalendarDayView(this);
+    return m_pDayView;
+}
+
 void CQKVCalendarControl::ShowDayViewToday()
 {
     CQKVCalendarView* pDayView = GetDayView();
@@ -231,6 +239,8 @@ void CQKVCalendarControl::ShowDayViewToday()
     SetActiveView(pDayView);
     pDayView->ResetSelection();
     pDayView->ShowDay(CQKVCalendarUtils::GetCurrentDateTime(), TRUE);
+    if (CQKVCalendarDayView* pView = DYNAMIC_DOWNCAST(CQKVCalendarDayView, pDayView))
+        pView->ScrollToWorkDayStart();
 }
 
 void CQKVCalendarControl::QueueDayViewSwitch(COleDateTime dtDate)
@@ -306,12 +316,15 @@ void CQKVCalendarControl::SwitchActiveView(int eViewType)
     if (m_pOptions)
         dtWorkDayStart = m_pOptions->m_dtWorkDayStartTime;
 
+    // The day view also shows the work week, and the week as seven columns when asked.
     CQKVCalendarView* pNewView = NULL;
-    switch (eViewType)
+    CQKVCalendarDayView* pDayView = DYNAMIC_DOWNCAST(CQKVCalendarDayView, GetDayView());
+    BOOL bWeekAsDays = eViewType == qkvCalendarWeekView && m_bWeekViewAsDays;
+    switch (bWeekAsDays ? qkvCalendarFullWeekView : eViewType)
     {
     case qkvCalendarDayView:
         pNewView = GetDayView();
-        if (!pNewView || pNewView->GetViewType() != qkvCalendarDayView)
+        if (!pNewView || (!pDayView && pNewView->GetViewType() != qkvCalendarDayView))
             return;
         SetActiveView(pNewView);
         pNewView->ResetSelection();
@@ -319,6 +332,27 @@ void CQKVCalendarControl::SwitchActiveView(int eViewType)
         {
             COleDateTime dtBegin = UpdateTimePart(dtShow, dtWorkDayStart);
             pNewView->SetSelection(dtBegin, dtBegin + pNewView->GetCellDuration(), FALSE);
+        }
+        break;
+    case qkvCalendarWorkWeekView:
+    case qkvCalendarFullWeekView:
+        if (!pDayView)
+            return;
+        pNewView = pDayView;
+        SetActiveView(pDayView);
+        if (eViewType == qkvCalendarWorkWeekView)
+            pDayView->ShowWorkingDays(dtShow);
+        else
+        {
+            COleDateTime dtFirst = CQKVCalendarUtils::ResetTime(dtShow);
+            for (int i = 0; i < 7 && dtFirst.GetDayOfWeek() != GetFirstDayOfWeek(); i++)
+                dtFirst -= COleDateTimeSpan(1, 0, 0, 0);
+            pDayView->ShowDays(dtFirst, dtFirst + COleDateTimeSpan(6, 0, 0, 0));
+        }
+        pDayView->ResetSelection();
+        {
+            COleDateTime dtBegin = UpdateTimePart(pDayView->GetViewDayDate(0), dtWorkDayStart);
+            pDayView->SetSelection(dtBegin, dtBegin + pDayView->GetCellDuration(), FALSE);
         }
         break;
     case qkvCalendarWeekView:
@@ -342,7 +376,7 @@ void CQKVCalendarControl::SwitchActiveView(int eViewType)
         pNewView->ShowDay(dtShow, TRUE);
         break;
     default:
-        // The work-week and month forms come with those views.
+        // The month form comes with the month view.
         return;
     }
 

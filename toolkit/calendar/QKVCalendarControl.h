@@ -120,7 +120,7 @@ public:
     virtual void Populate();
     virtual CQKVCalendarView* GetActiveView() { return m_pActiveView; }
     // The views of each kind, made on first use (the views that exist in this build).
-    virtual CQKVCalendarView* GetDayView() { return m_pDayView; }
+    virtual CQKVCalendarView* GetDayView();
     virtual CQKVCalendarView* GetWeekView() { return m_pWeekView; }
     virtual CQKVCalendarView* GetMonthView() { return m_pMonthView; }
     virtual CQKVCalendarView* GetTimeLineView() { return m_pTimeLineView; }
@@ -131,6 +131,9 @@ public:
     // Posts "QKVCalendarSwitchView" with the date's day number.
     virtual void QueueDayViewSwitch(COleDateTime dtDate);
     int GetViewType() const { return m_nViewType; }
+    // The week view type shown as seven columns of the day view, from the first day of the week.
+    void SetWeekViewAsDays(BOOL bAsDays) { m_bWeekViewAsDays = bAsDays; }
+    BOOL IsWeekViewAsDays() const { return m_bWeekViewAsDays; }
 
     // --- drawing -------------------------------------------------------------------------------------
     virtual int GetPaintTheme();
@@ -307,4 +310,5 @@ protected:
     int m_nMouseMode;
     BOOL m_bTimelineMode;
     int m_nViewType;
+    BOOL m_bWeekViewAsDays;
 };

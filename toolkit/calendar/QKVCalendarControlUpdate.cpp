@@ -4,6 +4,7 @@
 #include "calendar/QKVCalendarControl.h"
 
 #include "calendar/QKVCalendarData.h"
+#include "calendar/QKVCalendarDayView.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarPaintManager.h"
 #include "calendar/QKVCalendarResources.h"
@@ -144,6 +145,15 @@ void CQKVCalendarControl::AdjustLayout()
     CClientDC dc(this);
     CRect rc;
     GetClientRect(&rc);
+    // A day view scrolled by pixels is laid out over its whole scroll range.
+    SCROLLINFO si;
+    ZeroMemory(&si, sizeof(si));
+    CQKVCalendarDayView* pDayView = DYNAMIC_DOWNCAST(CQKVCalendarDayView, m_pActiveView);
+    if (pDayView && pDayView->GetScrollBarInfoH(&si))
+    {
+        rc.left -= si.nPos;
+        rc.right = rc.left + pDayView->GetTimeScalesWidth() + si.nMax + 1;
+    }
     AdjustLayout(&dc, rc);
 }
 

@@ -20,6 +20,7 @@ class CQKVCalendarViewEvents;
 #define QKV_NC_CALENDAR_MOUSE_MOVE                10636
 #define QKV_NC_CALENDAR_KEY_DOWN                  10637   // wParam: virtual key
 #define QKV_NC_CALENDAR_RBUTTON_DOWN              10638
+#define QKV_NC_CALENDAR_DAYVIEW_TIMESCALE_CHANGED 10639   // the day view's scale interval changed
 #define QKV_NC_CALENDAR_OPTIONS_CHANGED           10640   // wParam: view type, -1 for all
 #define QKV_NC_CALENDAR_DATA_PROVIDER_CHANGED     10641   // wParam 0 control, 1 view, 2 day; lParam the object
 #define QKV_NC_CALENDAR_IS_EVENT_EDIT_OPERATION_DISABLED 10642   // wParam: QKV_EDIT_OPERATION_PARAMS*, lParam: BOOL*

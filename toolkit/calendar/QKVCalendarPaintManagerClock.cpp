@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -134,6 +136,67 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::DarkenPixel(DWORD& dwPixel, int
     dwPixel = (DWORD)b | ((DWORD)g << 8) | ((DWORD)r << 16);
 }
 
+namespace
+{
+// A 32-bit top-down surface that the shadows of one thread share and that only grows: a fresh DIB
+// section for every shadow piece costs far more than the piece itself (a day view draws five per
+// event).
+class CShadowScratch
+{
+public:
+    ~CShadowScratch() { Release(); }
+    // The memory DC with a surface of at least cx by cy pixels; NULL when none can be made.
+    HDC Get(int cx, int cy)
+    {
+        if (m_hdc && cx <= m_cx && cy <= m_cy)
+            return m_hdc;
+        Release();
+        BITMAPINFO bmi;
+        ZeroMemory(&bmi, sizeof(bmi));
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = std::max(cx, 64);
+        bmi.bmiHeader.biHeight = -std::max(cy, 256);
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        m_hdc = ::CreateCompatibleDC(NULL);
+        m_hbmp = m_hdc ? ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, (void**)&m_pBits, NULL, 0) : NULL;
+        if (!m_hbmp || !m_pBits)
+        {
+            Release();
+            return NULL;
+        }
+        m_hOld = ::SelectObject(m_hdc, m_hbmp);
+        m_cx = bmi.bmiHeader.biWidth;
+        m_cy = -bmi.bmiHeader.biHeight;
+        return m_hdc;
+    }
+    DWORD* Row(int y) { return m_pBits + (size_t)y * m_cx; }
+
+private:
+    void Release()
+    {
+        if (m_hdc && m_hOld)
+            ::SelectObject(m_hdc, m_hOld);
+        if (m_hbmp)
+            ::DeleteObject(m_hbmp);
+        if (m_hdc)
+            ::DeleteDC(m_hdc);
+        m_hdc = NULL;
+        m_hbmp = NULL;
+        m_hOld = NULL;
+        m_pBits = NULL;
+        m_cx = m_cy = 0;
+    }
+    HDC m_hdc = NULL;
+    HBITMAP m_hbmp = NULL;
+    HGDIOBJ m_hOld = NULL;
+    DWORD* m_pBits = NULL;
+    int m_cx = 0, m_cy = 0;
+};
+thread_local CShadowScratch t_shadowScratch;
+} // namespace
+
 void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadow(CRect rcShadow, int nMode)
 {
     if (!m_pDC || !m_pDC->GetSafeHdc())
@@ -143,49 +206,32 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadow(CRect rcShadow, int
     if (cx <= 0 || cy <= 0)
         return;
 
-    HDC hdcMem = ::CreateCompatibleDC(m_pDC->GetSafeHdc());
-    if (!hdcMem)
+    HDC hdcMem = t_shadowScratch.Get(cx, cy);
+    if (!hdcMem || !::BitBlt(hdcMem, 0, 0, cx, cy, m_pDC->GetSafeHdc(), rcShadow.left, rcShadow.top, SRCCOPY))
         return;
-    BITMAPINFO bmi;
-    ZeroMemory(&bmi, sizeof(bmi));
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = cy;   // bottom-up: row 0 of the array is the bottom row
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    DWORD* pPixels = NULL;
-    HBITMAP hbmp = ::CreateDIBSection(m_pDC->GetSafeHdc(), &bmi, DIB_RGB_COLORS, (void**)&pPixels, NULL, 0);
-    if (!hbmp || !pPixels)
+    ::GdiFlush();
+    // The shadow pieces work on a bottom-up array: row 0 is the rectangle's bottom row.
+    std::vector<DWORD> arPixels((size_t)cx * cy);
+    DWORD* pPixels = arPixels.data();
+    for (int y = 0; y < cy; y++)
+        memcpy(pPixels + (size_t)(cy - 1 - y) * cx, t_shadowScratch.Row(y), cx * sizeof(DWORD));
+    switch (nMode)
     {
-        if (hbmp)
-            ::DeleteObject(hbmp);
-        ::DeleteDC(hdcMem);
-        return;
+    case 0: ApplyRightShadow(pPixels, cx, cy); break;
+    case 1: ApplyBottomShadow(pPixels, cx, cy); break;
+    case 2: ApplyBottomRightShadow(pPixels, cx, cy); break;
+    case 3: ApplyTopRightShadow(pPixels, cx, cy); break;
+    case 4: ApplyBottomLeftShadow(pPixels, cx, cy); break;
+    case 5: ApplyRightMask(pPixels, cx, cy); break;
+    case 6: ApplyBottomMask(pPixels, cx, cy); break;
+    case 7: ApplyTopRightMask(pPixels, cx, cy); break;
+    case 8: ApplyBottomRightMask(pPixels, cx, cy); break;
+    case 9: ApplyBottomLeftMask(pPixels, cx, cy); break;
+    default: break;
     }
-    HGDIOBJ hOld = ::SelectObject(hdcMem, hbmp);
-    if (::BitBlt(hdcMem, 0, 0, cx, cy, m_pDC->GetSafeHdc(), rcShadow.left, rcShadow.top, SRCCOPY))
-    {
-        ::GdiFlush();
-        switch (nMode)
-        {
-        case 0: ApplyRightShadow(pPixels, cx, cy); break;
-        case 1: ApplyBottomShadow(pPixels, cx, cy); break;
-        case 2: ApplyBottomRightShadow(pPixels, cx, cy); break;
-        case 3: ApplyTopRightShadow(pPixels, cx, cy); break;
-        case 4: ApplyBottomLeftShadow(pPixels, cx, cy); break;
-        case 5: ApplyRightMask(pPixels, cx, cy); break;
-        case 6: ApplyBottomMask(pPixels, cx, cy); break;
-        case 7: ApplyTopRightMask(pPixels, cx, cy); break;
-        case 8: ApplyBottomRightMask(pPixels, cx, cy); break;
-        case 9: ApplyBottomLeftMask(pPixels, cx, cy); break;
-        default: break;
-        }
-        ::BitBlt(m_pDC->GetSafeHdc(), rcShadow.left, rcShadow.top, cx, cy, hdcMem, 0, 0, SRCCOPY);
-    }
-    ::SelectObject(hdcMem, hOld);
-    ::DeleteObject(hbmp);
-    ::DeleteDC(hdcMem);
+    for (int y = 0; y < cy; y++)
+        memcpy(t_shadowScratch.Row(y), pPixels + (size_t)(cy - 1 - y) * cx, cx * sizeof(DWORD));
+    ::BitBlt(m_pDC->GetSafeHdc(), rcShadow.left, rcShadow.top, cx, cy, hdcMem, 0, 0, SRCCOPY);
 }
 
 #define QKV_PIXEL(c, r) pPixels[(r) * cx + (c)]

@@ -18,6 +18,8 @@ const COleDateTime QKV_CALENDAR_MAX_DATE(9999, 12, 31, 0, 0, 0);
 
 typedef CQKVCalendarControl::CUpdateContext CUpdateContext;
 
+IMPLEMENT_DYNAMIC(CQKVCalendarView, CCmdTarget)
+
 CQKVCalendarView::CQKVCalendarView(CQKVCalendarControl* pControl)
     : m_pControl(pControl), m_pResources(NULL), m_bSelectionAllDay(FALSE), m_nSelectionGroupIndex(-1),
       m_pSelectedEvents(new CQKVCalendarViewEvents()), m_nGeneralSelectionContexts(0), m_nDaySelectionContexts(0),

@@ -53,6 +53,8 @@ extern const COleDateTime QKV_CALENDAR_MAX_DATE;
 
 class CQKVCalendarView : public CQKVCalendarWMHandler
 {
+    DECLARE_DYNAMIC(CQKVCalendarView)
+
 public:
     // Nests selection-changed notifications of a view: 0 general, 1 day selection, 2 event selection.
     // When the last context closes, one 10644 of each pending kind is sent, days (wParam 1) first.
@@ -225,7 +227,8 @@ public:
     // The widest event time, 23:59:59, offered to receivers of 10663 when they asked for times.
     virtual CString GetMaxTimeText();
     virtual int GetRowHeight() { return m_Layout.nRowHeight; }
-    virtual VIEW_LAYOUT& GetLayout() { return m_Layout; }
+    // A view may have a layout record of its own under the same name.
+    VIEW_LAYOUT& GetLayout() { return m_Layout; }
 
     // --- tooltips -----------------------------------------------------------------------------------
     // The hit group's tooltip rectangle, kept clear of the theme's previous and next buttons.

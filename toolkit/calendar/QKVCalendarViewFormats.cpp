@@ -66,7 +66,9 @@ CString CQKVCalendarView::FormatEventTime(COleDateTime dtTime)
 
 void CQKVCalendarView::RemoveYearFromFormat(CString& strFormat)
 {
-    // Only the letters go; text in quotes is literal and stays.
+    // Text in quotes is literal and stays. The separator that tied the year to its neighbour goes with
+    // it, so that "dddd, MMMM d, yyyy" gives "dddd, MMMM d" rather than a header ending in a comma.
+    auto IsSeparator = [&](int i) { return _tcschr(_T(" ,./-\x00A0"), strFormat[i]) != NULL; };
     BOOL bQuoted = FALSE;
     for (int i = 0; i < strFormat.GetLength(); i++)
     {
@@ -78,7 +80,18 @@ void CQKVCalendarView::RemoveYearFromFormat(CString& strFormat)
             int nEnd = i;
             while (nEnd < strFormat.GetLength() && strFormat[nEnd] == _T('y'))
                 nEnd++;
-            strFormat.Delete(i, nEnd - i);
+            int nStart = i;
+            if (nEnd < strFormat.GetLength())
+            {
+                while (nEnd < strFormat.GetLength() && IsSeparator(nEnd))
+                    nEnd++;
+            }
+            else
+            {
+                while (nStart > 0 && IsSeparator(nStart - 1))
+                    nStart--;
+            }
+            strFormat.Delete(nStart, nEnd - nStart);
             return;
         }
     }

@@ -281,6 +281,12 @@ public:
         ::DeleteObject(m_hBitmap);
     }
     CDC* DC() { return &m_dc; }
+    // Row 0 first, 32 bits a pixel.
+    const DWORD* Bits()
+    {
+        ::GdiFlush();
+        return m_pBits;
+    }
     COLORREF Pixel(int x, int y)
     {
         ::GdiFlush();

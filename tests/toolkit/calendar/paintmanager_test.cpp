@@ -395,6 +395,20 @@ TEST(PaintManager, ShadowModesAndMasks)
         EXPECT_EQ(255 - arExpected[c], GetRValue(dib.Pixel(c, 1))) << c;
     PM::CQKVShadowDrawer(dib.DC(), 75).ApplyShadow(CRect(0, 5, 3, 5), 0);   // empty: nothing
     PM::CQKVShadowDrawer(NULL, 75).ApplyShadow(CRect(0, 0, 3, 3), 0);
+
+    // Pieces of every size share one surface: a tall strip after the small ones, then a wide band, and
+    // each darkens exactly its own rectangle.
+    CDib tall(100, 400);
+    PM::CQKVShadowDrawer(tall.DC(), 75).ApplyShadow(CRect(10, 20, 14, 380), 0);
+    PM::CQKVShadowDrawer(tall.DC(), 75).ApplyShadow(CRect(20, 390, 100, 394), 6);
+    for (int y : {20, 200, 379})
+    {
+        for (int c = 0; c < 4; c++)
+            EXPECT_EQ(255 - arExpected[c], GetRValue(tall.Pixel(10 + c, y))) << c << "," << y;
+    }
+    EXPECT_EQ(255 - 25, GetRValue(tall.Pixel(99, 393))) << "the band's bottom row";
+    EXPECT_EQ(255 - 50, GetRValue(tall.Pixel(20, 390))) << "the band's top row";
+    EXPECT_EQ(400 * 100 - 4 * 360 - 80 * 4, tall.Count(CRect(0, 0, 100, 400), RGB(255, 255, 255)));
 }
 
 TEST_F(DayViewParts, CellsInEachPaintTheme)

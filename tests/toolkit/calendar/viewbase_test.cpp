@@ -251,7 +251,7 @@ TEST(ViewFormats, EventTimesFollowTheLocale)
     view.RefreshTimeFormat();
 }
 
-TEST(ViewFormats, DayHeaderDefaultsDropTheYearLettersOnly)
+TEST(ViewFormats, DayHeaderDefaultsDropTheYearAndItsSeparator)
 {
     CTestControl control;
     CTestView view(&control, qkvCalendarWeekView);
@@ -260,16 +260,32 @@ TEST(ViewFormats, DayHeaderDefaultsDropTheYearLettersOnly)
     ASSERT_STREQ(_T("dddd, MMMM d, yyyy"), strLong) << "the locale's picture this test is written for";
 
     view.InitDayHeaderFormats();
-    EXPECT_STREQ(_T("dddd, MMMM d, "), view.GetDayHeaderFormatByIndex(0));
-    EXPECT_STREQ(_T("dddd, MMM d, "), view.GetDayHeaderFormatByIndex(1));
-    EXPECT_STREQ(_T("ddd, MMM d, "), view.GetDayHeaderFormatByIndex(2));
-    CString strShortest = CQKVCalendarUtils::GetLocaleString(LOCALE_SSHORTDATE, 81);
-    strShortest.Replace(_T("yyyy"), _T(""));
-    EXPECT_EQ(strShortest, view.GetDayHeaderFormatByIndex(3));
+    EXPECT_STREQ(_T("dddd, MMMM d"), view.GetDayHeaderFormatByIndex(0));
+    EXPECT_STREQ(_T("dddd, MMM d"), view.GetDayHeaderFormatByIndex(1));
+    EXPECT_STREQ(_T("ddd, MMM d"), view.GetDayHeaderFormatByIndex(2));
+    ASSERT_STREQ(_T("M/d/yyyy"), CQKVCalendarUtils::GetLocaleString(LOCALE_SSHORTDATE, 81));
+    EXPECT_STREQ(_T("M/d"), view.GetDayHeaderFormatByIndex(3));
 
-    CString strQuoted = _T("'day' d 'of the year' yyyy");
-    CQKVCalendarView::RemoveYearFromFormat(strQuoted);
-    EXPECT_STREQ(_T("'day' d 'of the year' "), strQuoted);
+    // Other locales' pictures: the year and the separator that tied it to the rest go, quoted text stays.
+    const struct
+    {
+        LPCTSTR pszPicture, pszWithoutYear;
+    } cases[] = {
+        {_T("yyyy-MM-dd"), _T("MM-dd")},
+        {_T("dd.MM.yyyy"), _T("dd.MM")},
+        {_T("d. MMMM yyyy"), _T("d. MMMM")},
+        {_T("d MMMM, yyyy, dddd"), _T("d MMMM, dddd")},
+        {_T("'day' d 'of the year' yyyy"), _T("'day' d 'of the year'")},
+        {_T("yyyy'y' M'm' d'd'"), _T("'y' M'm' d'd'")},
+        {_T("dddd 'yyyy' d"), _T("dddd 'yyyy' d")},
+        {_T("yy"), _T("")},
+    };
+    for (const auto& c : cases)
+    {
+        CString strPicture = c.pszPicture;
+        CQKVCalendarView::RemoveYearFromFormat(strPicture);
+        EXPECT_STREQ(c.pszWithoutYear, strPicture) << CStringA(c.pszPicture);
+    }
 }
 
 TEST(ViewFormats, TheLongestHeaderFormatThatFitsIsChosen)

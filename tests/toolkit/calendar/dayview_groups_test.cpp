@@ -1,0 +1,445 @@
+// Day-view days, groups and events: populating a group, working cells, the side-by-side columns of
+// overlapping events, the rectangles, time-frame bar and hide-time flag of an event, the hit zones, the
+// date under a point, and joining the pieces of multi-day events.
+#include "dayview_support.h"
+
+#include "calendar/QKVCalendarMemoryDataProvider.h"
+
+#include <climits>
+
+using namespace calendar_test;
+
+namespace
+{
+CString Subjects(CQKVCalendarDayViewGroup* pGroup)
+{
+    CString str;
+    for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
+        str += (i ? _T(",") : _T("")) + pGroup->GetViewEvent(i)->GetEvent()->GetSubject();
+    return str;
+}
+
+std::string Text(const CString& str)
+{
+    return std::string(CStringA(str));
+}
+} // namespace
+
+TEST_F(DayViewModel, GroupsShowEachStoredEventOnceAndEventsEndingAtMidnightTheDayBefore)
+{
+    Add(DT(2024, 3, 5, 23), DT(2024, 3, 6), _T("ends at midnight"));
+    Add(DT(2024, 3, 5, 23), DT(2024, 3, 6, 0, 0, 1), _T("one second over"));
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("nine"));
+    Show(DT(2024, 3, 6), 1);
+    EXPECT_EQ("one second over,nine", Text(Subjects(Group())));
+
+    // A group of two resources over one provider lists each event once; two providers with events of
+    // the same id list both.
+    CQKVCalendarDayViewDay* pDay = m_ptrView->GetViewDay(0);
+    CQKVCalendarResource* pResource = m_control.GetResources()->GetAt(0);
+    CQKVSmartPtrInternalT<CQKVCalendarDayViewGroup> ptrGroup(new CQKVCalendarDayViewGroup(pDay));
+    ptrGroup->AddResource(pResource, TRUE);
+    ptrGroup->AddResource(pResource, TRUE);
+    ptrGroup->Populate(DT(2024, 3, 6));
+    EXPECT_EQ("one second over,nine", Text(Subjects(ptrGroup)));
+
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrOther(new CQKVCalendarMemoryDataProvider());
+    ASSERT_TRUE(ptrOther->Open());
+    CQKVCalendarEventPtr ptrTwin = ptrOther->CreateNewEvent(Find(_T("nine"))->GetEvent()->GetEventID());
+    ptrTwin->SetStartTime(DT(2024, 3, 6, 9));
+    ptrTwin->SetEndTime(DT(2024, 3, 6, 10));
+    ptrTwin->SetSubject(_T("nine"));
+    ASSERT_TRUE(ptrOther->AddEvent(ptrTwin));
+    ASSERT_TRUE(ptrTwin->IsEqualIDs(Find(_T("nine"))->GetEvent())) << "the same id in each provider";
+    CQKVCalendarResource* pOther = new CQKVCalendarResource(&m_control);
+    pOther->SetDataProvider(ptrOther, FALSE);
+    CQKVSmartPtrInternalT<CQKVCalendarDayViewGroup> ptrTwoProviders(new CQKVCalendarDayViewGroup(pDay));
+    ptrTwoProviders->AddResource(pResource, TRUE);
+    ptrTwoProviders->AddResource(pOther, FALSE);
+    ptrTwoProviders->Populate(DT(2024, 3, 6));
+    EXPECT_EQ("one second over,nine,nine", Text(Subjects(ptrTwoProviders)));
+
+    // No resources, no groups.
+    CQKVSmartPtrInternalT<CQKVCalendarResources> ptrNone(new CQKVCalendarResources());
+    m_ptrView->SetResources(ptrNone);
+    m_ptrView->Populate();
+    EXPECT_EQ(0, m_ptrView->GetViewDay(0)->GetViewGroupsCount());
+    EXPECT_EQ(0, m_ptrView->GetTotalGroupsCount());
+}
+
+TEST_F(DayViewModel, ApplicationChangesTheListBeforeViewEventsAreMade)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("nine"));
+    Add(DT(2024, 3, 6, 11), DT(2024, 3, 6, 12), _T("eleven"));
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_PREPOPULATE, QKV_NC_CALENDAR_PREPOPULATE_DAY});
+    recorder.m_pfnOnEvent = [](DWORD dwCode, WPARAM, LPARAM lParam) {
+        if (dwCode == QKV_NC_CALENDAR_PREPOPULATE)
+            ((CQKVCalendarEvents*)lParam)->RemoveAt(0);
+    };
+    Show(DT(2024, 3, 6), 1);
+    EXPECT_EQ("eleven", Text(Subjects(Group())));
+    EXPECT_EQ(1, recorder.Count(QKV_NC_CALENDAR_PREPOPULATE_DAY));
+}
+
+TEST_F(DayViewModel, WorkingCellsFollowTheWeekAndTheHours)
+{
+    Show(DT(2024, 3, 6), 1);
+    m_control.SetWorkDayStartTime(8, 0, 0);
+    m_control.SetWorkDayEndTime(17, 0, 0);
+    CQKVCalendarDayViewGroup* pGroup = Group();
+    const COleDateTimeSpan ONE_SECOND(0, 0, 0, 1);
+    struct
+    {
+        COleDateTime dt;
+        BOOL bWork;
+    } cases[] = {
+        {DT(2024, 3, 6, 8) + ONE_SECOND, TRUE},         // the 08:00 cell
+        {DT(2024, 3, 6, 7, 30) + ONE_SECOND, FALSE},
+        {DT(2024, 3, 6, 16, 30) + ONE_SECOND, TRUE},    // the 16:30 cell works
+        {DT(2024, 3, 6, 17) + ONE_SECOND, FALSE},       // the 17:00 cell does not
+        {DT(2024, 3, 9, 10), FALSE},                    // Saturday
+        {DT(2024, 3, 10, 10), FALSE},                   // Sunday
+        {DT(2024, 3, 8, 10), TRUE},                     // Friday
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.bWork, pGroup->IsWorkDateTime(c.dt)) << DateTimeText(c.dt);
+        CQKVCalendarPaintManager* pPM = m_control.GetPaintManager();
+        EXPECT_EQ(c.bWork ? (CQKVCalendarPaintManager::CDayViewCellPart*)pPM->m_pDayViewWorkCellPart
+                          : (CQKVCalendarPaintManager::CDayViewCellPart*)pPM->m_pDayViewNonworkCellPart,
+                  pGroup->GetCellPart(c.dt));
+    }
+    COleDateTime dtInvalid;
+    dtInvalid.SetStatus(COleDateTime::invalid);
+    EXPECT_FALSE(pGroup->IsWorkDateTime(dtInvalid));
+}
+
+TEST_F(DayViewModel, OverlappingEventsShareTheWidthInColumns)
+{
+    // A 09:00-10:00, B 09:30-10:30 and C 10:00-11:00 make one cluster of two columns: A and C on the
+    // left, B on the right. D 11:00-11:30 starts a cluster of its own.
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("A"));
+    Add(DT(2024, 3, 6, 9, 30), DT(2024, 3, 6, 10, 30), _T("B"));
+    Add(DT(2024, 3, 6, 10), DT(2024, 3, 6, 11), _T("C"));
+    Add(DT(2024, 3, 6, 11), DT(2024, 3, 6, 11, 30), _T("D"));
+    Show(DT(2024, 3, 6), 1);
+    struct
+    {
+        LPCTSTR pszSubject;
+        int nColumn, nColumns;
+    } places[] = {{_T("A"), 0, 2}, {_T("B"), 1, 2}, {_T("C"), 0, 2}, {_T("D"), 0, 1}};
+    CRect rcTimed = Group()->GetTimedEventsRect();
+    int w = rcTimed.Width() / 2;
+    for (const auto& p : places)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = Find(p.pszSubject);
+        ASSERT_TRUE(pViewEvent) << Text(p.pszSubject);
+        int nPlace = pViewEvent->GetEventPlaceNumber();
+        EXPECT_EQ(p.nColumn, QKV_DAYVIEW_PLACE_COLUMN(nPlace)) << Text(p.pszSubject);
+        EXPECT_EQ(p.nColumns, (int)QKV_DAYVIEW_PLACE_COLUMNS(nPlace)) << Text(p.pszSubject);
+        int nWidth = rcTimed.Width() / p.nColumns;
+        CRect rc = pViewEvent->GetEventRect();
+        EXPECT_EQ(rcTimed.left + nWidth * p.nColumn, rc.left) << Text(p.pszSubject);
+        EXPECT_EQ(rc.left + nWidth - 5, rc.right) << "a 5-pixel gap right of " << Text(p.pszSubject);
+    }
+    EXPECT_EQ(rcTimed.left + w, Find(_T("B"))->GetEventRect().left);
+    // From the row of the start to the row of the end.
+    EXPECT_EQ(Group()->GetCellRect(18).top - 1, Find(_T("A"))->GetEventRect().top);
+    EXPECT_EQ(Group()->GetCellRect(19).bottom - 2, Find(_T("A"))->GetEventRect().bottom);
+}
+
+TEST_F(DayViewModel, ColumnsShrinkUntilTheyAreWiderThanFivePixels)
+{
+    // Equal times sort by subject: columns 0, 1 and 2.
+    for (LPCTSTR psz : {_T("c0"), _T("c1"), _T("c2")})
+        Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), psz);
+    Show(DT(2024, 3, 6), 1);
+    CQKVCalendarDayViewDay* pDay = m_ptrView->GetViewDay(0);
+    // 30 pixels: three columns of 10.
+    pDay->AdjustLayout(m_dib.DC(), CRect(100, 0, 130, 1000));
+    EXPECT_EQ(100, Find(_T("c0"))->GetEventRect().left);
+    EXPECT_EQ(110, Find(_T("c1"))->GetEventRect().left);
+    EXPECT_EQ(120, Find(_T("c2"))->GetEventRect().left);
+    EXPECT_EQ(5, Find(_T("c2"))->GetEventRect().Width());
+
+    // 15 pixels: three columns would be 5 wide, so two of 7; the third event does not fit and is
+    // neither drawn nor hit.
+    pDay->AdjustLayout(m_dib.DC(), CRect(100, 0, 115, 1000));
+    EXPECT_EQ(100, Find(_T("c0"))->GetEventRect().left);
+    EXPECT_EQ(107, Find(_T("c1"))->GetEventRect().left);
+    CQKVCalendarDayViewEvent* pThird = Find(_T("c2"));
+    EXPECT_TRUE(pThird->GetEventRect().IsRectEmpty());
+    EXPECT_TRUE(pThird->GetEventMaxRect().IsRectEmpty());
+    QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitTest;
+    CPoint pt(108, Find(_T("c1"))->GetEventRect().CenterPoint().y);
+    ASSERT_TRUE(Group()->HitTestEx(pt, &hitTest));
+    EXPECT_EQ(Find(_T("c1")), hitTest.pViewEvent);
+}
+
+TEST_F(DayViewModel, TimeFrameBarAndHideTime)
+{
+    // 1000 pixels for 50 rows: rows of 20 pixels, 90 seconds each.
+    Add(DT(2024, 3, 6, 9, 10), DT(2024, 3, 6, 9, 40), _T("frame"));
+    Add(DT(2024, 3, 6, 10), DT(2024, 3, 6, 10, 30), _T("whole cell"));
+    Add(DT(2024, 3, 6, 10, 5), DT(2024, 3, 6, 10, 30), _T("late start"));
+    Add(DT(2024, 3, 6, 12), DT(2024, 3, 6, 12), _T("zero"));
+    Show(DT(2024, 3, 6), 1);
+    ASSERT_EQ(20, m_ptrView->GetRowHeight());
+
+    CQKVCalendarDayViewEvent* pFrame = Find(_T("frame"));
+    CRect rcEvent = pFrame->GetEventRect(), rcFrame = pFrame->GetTimeFrameRect();
+    EXPECT_EQ(rcEvent.top + 6, rcFrame.top) << "600 s after 09:00";
+    EXPECT_EQ(rcEvent.bottom - 13, rcFrame.bottom) << "1200 s before 10:00";
+    EXPECT_EQ(rcEvent.left + 1, rcFrame.left);
+    EXPECT_EQ(rcEvent.left + 5, rcFrame.right);
+    EXPECT_FALSE(pFrame->IsHideTime());
+
+    EXPECT_TRUE(Find(_T("whole cell"))->IsHideTime());
+    EXPECT_FALSE(Find(_T("late start"))->IsHideTime());
+
+    // A zero-length event lies in its own row only and has no bar.
+    CQKVCalendarDayViewEvent* pZero = Find(_T("zero"));
+    EXPECT_EQ(INT_MAX, pZero->GetTimeFrameRect().top);
+    EXPECT_EQ(INT_MAX, pZero->GetTimeFrameRect().bottom);
+    EXPECT_EQ(Group()->GetCellRect(24).top - 1, pZero->GetEventRect().top);
+    CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent> arRow;
+    COleDateTime dtMin, dtMax;
+    Group()->GetRowEvents(24, &arRow, &dtMin, &dtMax);
+    EXPECT_EQ(1, arRow.GetCount());
+    Group()->GetRowEvents(23, &arRow, &dtMin, &dtMax);
+    EXPECT_EQ(0, arRow.GetCount());
+}
+
+TEST_F(DayViewModel, TimeFrameBarWithRowsTallerThanTheirSecondsOrWithoutAnInterval)
+{
+    // One-minute rows of 62 pixels: under a second per pixel.
+    m_control.GetCalendarOptions()->m_nDayView_ScaleInterval = 1;
+    m_ptrView->SetScaleMinTime(DT(2024, 1, 1, 9, 0));
+    m_ptrView->SetScaleMaxTime(DT(2024, 1, 1, 10, 0));
+    Add(DT(2024, 3, 6, 9, 0, 20), DT(2024, 3, 6, 9, 1, 40), _T("ninety seconds"));
+    Show(DT(2024, 3, 6), 1, 400, 62 * 62);
+    ASSERT_EQ(62, m_ptrView->GetRowHeight());
+    CQKVCalendarDayViewEvent* pEvent = Find(_T("ninety seconds"));
+    CRect rcEvent = pEvent->GetEventRect(), rcFrame = pEvent->GetTimeFrameRect();
+    EXPECT_EQ(rcEvent.top + 20, rcFrame.top) << "20 s at 60/62 s per pixel";
+    EXPECT_EQ(rcEvent.bottom - 20, rcFrame.bottom);
+
+    // An interval of nothing (a stored option the setter refuses; every row then starts at 09:00, so
+    // only a direct layout reaches the event) gives no bar.
+    m_control.GetCalendarOptions()->m_nDayView_ScaleInterval = 0;
+    Layout(400, 1000);
+    pEvent->AdjustLayout(m_dib.DC(), Group()->GetTimedEventsRect(), QKV_DAYVIEW_PLACE(0, 1));
+    EXPECT_EQ(INT_MAX, pEvent->GetTimeFrameRect().top);
+    EXPECT_EQ(INT_MAX, pEvent->GetTimeFrameRect().bottom);
+}
+
+TEST_F(DayViewModel, EventsAcrossMidnight)
+{
+    Add(DT(2024, 3, 6, 22), DT(2024, 3, 7, 2), _T("night"));
+    Add(DT(2024, 3, 6, 23), DT(2024, 3, 7), _T("to midnight"));
+    Show(DT(2024, 3, 6), 2);
+    m_ptrView->SetTopRow(0);
+    Layout();
+    struct
+    {
+        LPCTSTR pszSubject;
+        int nDay, nFirstRow, nLastRow;
+    } cases[] = {{_T("night"), 0, 44, 47}, {_T("night"), 1, 0, 3}, {_T("to midnight"), 0, 46, 47}};
+    for (const auto& c : cases)
+    {
+        CQKVCalendarDayViewEvent* pEvent = Find(c.pszSubject, c.nDay);
+        ASSERT_TRUE(pEvent) << Text(c.pszSubject) << " on day " << c.nDay;
+        EXPECT_EQ(Group(c.nDay)->GetCellRect(c.nFirstRow).top - 1, pEvent->GetEventRect().top) << Text(c.pszSubject);
+        EXPECT_EQ(Group(c.nDay)->GetCellRect(c.nLastRow).bottom - 2, pEvent->GetEventRect().bottom)
+            << Text(c.pszSubject);
+    }
+    EXPECT_EQ(NULL, Find(_T("to midnight"), 1));
+    EXPECT_TRUE(Find(_T("to midnight"))->IsHideTime()) << "23:00 to the end of the day fills its rows";
+}
+
+TEST_F(DayViewModel, HitZonesOfATimedEventWithAndWithoutSelection)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 11), _T("event"));
+    Show(DT(2024, 3, 6), 1);
+    m_ptrView->SetTopRow(14);
+    Layout();
+    CQKVCalendarDayViewEvent* pEvent = Find(_T("event"));
+    CRect E = pEvent->GetEventRect();
+    int x = E.left + 20, yMid = E.CenterPoint().y;
+    struct
+    {
+        CPoint pt;
+        BOOL bSelected;
+        UINT uZone;   // 0: not on the event
+    } cases[] = {
+        {CPoint(E.left + 2, E.top + 2), FALSE, qkvCalendarHitEventMove},   // the corner moves
+        {CPoint(E.left + 5, yMid), FALSE, qkvCalendarHitEventMove},        // over the time-frame bar
+        {CPoint(x, E.top + 3), FALSE, 0x500},
+        {CPoint(x, E.bottom - 2), FALSE, 0x900},
+        {CPoint(x, yMid), FALSE, qkvCalendarHitEventText},
+        {CPoint(x, E.top - 3), FALSE, 0},
+        {CPoint(x, E.top - 3), TRUE, 0x500},                                // handles of a selected event
+        {CPoint(x, E.bottom + 3), TRUE, 0x900},
+        {CPoint(x, yMid), TRUE, qkvCalendarHitEventText},
+        {CPoint(E.right + 2, yMid), FALSE, 0},                              // the gap right of it
+    };
+    for (const auto& c : cases)
+    {
+        m_ptrView->UnselectAllEvents();
+        if (c.bSelected)
+            m_ptrView->SelectEvent(pEvent->GetEvent(), TRUE);
+        QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitTest;
+        ASSERT_TRUE(m_ptrView->HitTestEx(c.pt, &hitTest));
+        EXPECT_EQ(c.uZone, hitTest.uHitCode & qkvCalendarHitEventArea) << c.pt.x << "," << c.pt.y << " " << c.bSelected;
+        EXPECT_EQ(c.uZone ? pEvent : NULL, hitTest.pViewEvent);
+        EXPECT_TRUE(hitTest.uHitCode & qkvCalendarHitDayViewCell);
+        EXPECT_TRUE(hitTest.bTimePartValid);
+        EXPECT_EQ(0, hitTest.nDay);
+        EXPECT_EQ(0, hitTest.nGroup);
+    }
+}
+
+TEST_F(DayViewModel, TheDateUnderAPoint)
+{
+    Add(DT(2024, 3, 6), DT(2024, 3, 7), _T("all day"), TRUE);
+    Show(DT(2024, 3, 6), 2);
+    m_ptrView->SetTopRow(14);
+    Layout();
+    CQKVCalendarDayViewGroup* pGroup = Group(1);
+    // The 10:00 row is the seventh below the top row 14 (07:00).
+    QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitTest;
+    ASSERT_TRUE(m_ptrView->HitTestEx(pGroup->GetCellRect(20).CenterPoint(), &hitTest));
+    EXPECT_EQ((UINT)(qkvCalendarHitDayViewCell | qkvCalendarHitDay), hitTest.uHitCode);
+    EXPECT_DT(DT(2024, 3, 7, 10), hitTest.dt);
+    EXPECT_TRUE(hitTest.bTimePartValid);
+    EXPECT_EQ(1, hitTest.nDay);
+    EXPECT_EQ(pGroup, hitTest.pViewGroup);
+
+    // The all-day area: the date alone.
+    QKV_CALENDAR_HITTESTINFO_DAY_VIEW allDay;
+    ASSERT_TRUE(m_ptrView->HitTestEx(pGroup->GetAllDayEventsRect().CenterPoint(), &allDay));
+    EXPECT_TRUE(allDay.uHitCode & qkvCalendarHitDayViewAllDay);
+    EXPECT_DT(DT(2024, 3, 7), allDay.dt);
+    EXPECT_FALSE(allDay.bTimePartValid);
+
+    // The time scale: the row's time of day, in any group.
+    QKV_CALENDAR_HITTESTINFO_DAY_VIEW scale;
+    CRect rcRows = m_ptrView->GetTimeScale(1)->GetLayout().m_rcHeader;
+    ASSERT_TRUE(m_ptrView->HitTestEx(CPoint(rcRows.left + 2, pGroup->GetCellRect(20).CenterPoint().y), &scale));
+    EXPECT_EQ((UINT)qkvCalendarHitDayViewTimeScale, scale.uHitCode);
+    EXPECT_DT(DT(1899, 12, 30, 10), scale.dt);
+    EXPECT_EQ(NULL, scale.pViewDay);
+    QKV_CALENDAR_HITTESTINFO_DAY_VIEW caption;
+    EXPECT_FALSE(m_ptrView->GetTimeScale(1)->HitTest(&caption)) << "the caption above the rows";
+
+    // A multi-day event's all-day piece is text in its middle and resizes at its ends.
+    CQKVCalendarDayViewEvent* pAllDay = Find(_T("all day"));
+    ASSERT_TRUE(pAllDay);
+    CRect E = pAllDay->GetEventRect();
+    QKV_CALENDAR_HITTESTINFO_DAY_VIEW piece;
+    ASSERT_TRUE(m_ptrView->HitTestEx(CPoint(E.left + 1, E.CenterPoint().y), &piece));
+    EXPECT_EQ(0x600u, piece.uHitCode & qkvCalendarHitEventArea);
+    ASSERT_TRUE(m_ptrView->HitTestEx(CPoint(E.right - 2, E.CenterPoint().y), &piece));
+    EXPECT_EQ(0xA00u, piece.uHitCode & qkvCalendarHitEventArea);
+    ASSERT_TRUE(m_ptrView->HitTestEx(E.CenterPoint(), &piece));
+    EXPECT_EQ((UINT)qkvCalendarHitEventText, piece.uHitCode & qkvCalendarHitEventArea);
+    EXPECT_TRUE(piece.uHitCode & qkvCalendarHitDayViewAllDay);
+}
+
+TEST_F(DayViewModel, PiecesOfAMultiDayEventJoinWithOneResource)
+{
+    // Tuesday 10:00 to Thursday 15:00: a first, a middle and a last piece, joined into one bar.
+    Add(DT(2024, 3, 5, 10), DT(2024, 3, 7, 15), _T("trip"));
+    Show(DT(2024, 3, 4), 5);
+    CQKVCalendarDayViewEvent* pFirst = Find(_T("trip"), 1);
+    CQKVCalendarDayViewEvent* pMiddle = Find(_T("trip"), 2);
+    CQKVCalendarDayViewEvent* pLast = Find(_T("trip"), 3);
+    ASSERT_TRUE(pFirst && pMiddle && pLast);
+    EXPECT_EQ(NULL, Find(_T("trip"), 0));
+    EXPECT_TRUE(pFirst->GetMultiDayEventFlags() & qkvCalendarMultiDayMaster);
+    EXPECT_TRUE(pMiddle->GetMultiDayEventFlags() & qkvCalendarMultiDaySlave);
+    EXPECT_TRUE(pLast->GetMultiDayEventFlags() & qkvCalendarMultiDaySlave);
+    EXPECT_EQ(pLast->GetEventRect().right, pFirst->GetEventRect().right);
+    EXPECT_TRUE(pFirst->GetMultiDayEventFlags() & qkvCalendarMultiDayLast);
+    // The end clock: the event ends at 15:00, not at a day's closing midnight.
+    EXPECT_GT(pFirst->GetMultiDayEndRect().Width(), 0);
+    EXPECT_EQ(1, m_ptrView->GetAllDayEventsMaxCount());
+    // A middle piece is only text.
+    QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitTest;
+    ASSERT_TRUE(pMiddle->HitTestEx(pMiddle->GetEventRect().TopLeft() + CPoint(1, 2), &hitTest));
+    EXPECT_EQ((UINT)qkvCalendarHitEventText, hitTest.uHitCode & qkvCalendarHitEventArea);
+
+    // Two resources: never joined.
+    CQKVSmartPtrInternalT<CQKVCalendarResources> ptrTwo(new CQKVCalendarResources());
+    for (int i = 0; i < 2; i++)
+    {
+        CQKVCalendarResource* pResource = new CQKVCalendarResource(&m_control);
+        pResource->SetDataProvider(m_control.GetDataProvider(), FALSE);
+        ptrTwo->Add(pResource, FALSE);
+    }
+    m_ptrView->SetResources(ptrTwo);
+    m_ptrView->Populate();
+    Layout();
+    EXPECT_FALSE(Find(_T("trip"), 1)->GetMultiDayEventFlags() & qkvCalendarMultiDayMaster);
+    EXPECT_FALSE(Find(_T("trip"), 2)->GetMultiDayEventFlags() & qkvCalendarMultiDaySlave);
+}
+
+TEST_F(DayViewModel, ExpandFlagsBusyStatusAndFirstAndLastEvents)
+{
+    Add(DT(2024, 3, 6, 1), DT(2024, 3, 6, 2), _T("early"));
+    Add(DT(2024, 3, 6, 22), DT(2024, 3, 6, 23), _T("late"));
+    Add(DT(2024, 3, 6, 22), DT(2024, 3, 6, 22, 30), _T("late too"));
+    Show(DT(2024, 3, 6), 1, 400, 500);
+    m_ptrView->SetTopRow(16);
+    Layout(400, 500);
+    CQKVCalendarDayViewGroup* pGroup = Group();
+    EXPECT_TRUE(pGroup->IsExpandUp());
+    EXPECT_TRUE(pGroup->IsExpandDown());
+    EXPECT_TRUE(m_ptrView->IsExpandUp());
+    m_ptrView->SetTopRow(0);
+    Layout(400, 500);
+    EXPECT_FALSE(m_ptrView->IsExpandUp());
+
+    CQKVCalendarDayViewEvent *pFirst = NULL, *pLast = NULL;
+    pGroup->FindFirstAndLastEvents(&pFirst, &pLast);
+    EXPECT_EQ(Find(_T("early")), pFirst);
+    EXPECT_EQ(Find(_T("late")), pLast) << "a tie keeps the earlier";
+
+    EXPECT_EQ(-1, pGroup->GetBusyStatus(DT(2024, 3, 6, 10)));
+    CQKVCalendarEventPtr ptrAllDay = Add(DT(2024, 3, 6), DT(2024, 3, 7), _T("off"), TRUE);
+    m_ptrView->Populate();
+    EXPECT_EQ(ptrAllDay->GetBusyStatus(), Group()->GetBusyStatus(DT(2024, 3, 6, 23, 59)));
+
+    // A group without timed events leaves both NULL.
+    CQKVSmartPtrInternalT<CQKVCalendarDayViewGroup> ptrEmpty(new CQKVCalendarDayViewGroup(m_ptrView->GetViewDay(0)));
+    pFirst = pLast = Find(_T("early"));
+    ptrEmpty->FindFirstAndLastEvents(&pFirst, &pLast);
+    EXPECT_EQ(NULL, pFirst);
+    EXPECT_EQ(NULL, pLast);
+}
+
+TEST_F(DayViewModel, ScrollButtonsAndDayCaptionsAskTheApplication)
+{
+    Show(DT(2024, 3, 6), 1);
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_USER_ACTION, QKV_NC_CALENDAR_GET_ITEM_TEXT});
+    static QKV_CALENDAR_USER_ACTION_PARAMS s_seen;
+    recorder.m_pfnOnEvent = [](DWORD dwCode, WPARAM wParam, LPARAM lParam) {
+        if (dwCode == QKV_NC_CALENDAR_USER_ACTION)
+        {
+            s_seen = *(QKV_CALENDAR_USER_ACTION_PARAMS*)wParam;
+            *(int*)lParam = 1;
+        }
+        else if (((QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam)->nItem == qkvCalendarItemTextDayViewDayHeader)
+            *((QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam)->pstrText = _T("Mid-week");
+    };
+    EXPECT_TRUE(Group()->OnUserActionScrollButton(0x20000));
+    EXPECT_EQ(qkvCalendarUserActionScrollButton, s_seen.nAction);
+    EXPECT_EQ(0x20000, s_seen.nButton);
+    EXPECT_EQ((void*)Group(), s_seen.pDayOrGroup);
+
+    CString strCaption = m_ptrView->GetViewDay(0)->GetCaption();
+    EXPECT_NE(_T("Mid-week"), strCaption) << "not asked without the flag";
+    EXPECT_NE(-1, strCaption.Find(_T("6")));
+    m_control.GetPaintManager()->SetDynamicTextFlags(qkvCalendarItemTextDayViewDayHeader);
+    EXPECT_STREQ(_T("Mid-week"), m_ptrView->GetViewDay(0)->GetCaption());
+}

@@ -1,0 +1,170 @@
+// Fixtures of the day-view tests: a real calendar control as a child of one large, visible host that
+// is never activated (Xvfb is 1280 x 1024), on a fixed clock (Wednesday 6 March 2024, 10:00), in the
+// en-US locale, and a way to hold Shift for GetKeyState.
+#pragma once
+
+#include "calendar_view_support.h"
+
+#include "calendar/QKVCalendarDayView.h"
+#include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarPaintManagerDayView.h"
+
+#include "fixed_calendar.h"
+
+namespace calendar_test
+{
+inline std::string DateTimeText(const COleDateTime& dt)
+{
+    if (dt.GetStatus() != COleDateTime::valid)
+        return "(not valid)";
+    char sz[32];
+    sprintf(sz, "%04d-%02d-%02d %02d:%02d:%02d", dt.GetYear(), dt.GetMonth(), dt.GetDay(), dt.GetHour(),
+            dt.GetMinute(), dt.GetSecond());
+    return sz;
+}
+
+// Two valid date-times within half a second.
+inline ::testing::AssertionResult SameDateTime(const char* pszExpected, const char* pszActual,
+                                               const COleDateTime& dtExpected, const COleDateTime& dtActual)
+{
+    if (dtExpected.GetStatus() == COleDateTime::valid && dtActual.GetStatus() == COleDateTime::valid &&
+        CQKVCalendarUtils::IsEqualDateTime(dtExpected, dtActual))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << pszActual << " is " << DateTimeText(dtActual) << ", expected "
+                                         << DateTimeText(dtExpected) << " (" << pszExpected << ")";
+}
+#define EXPECT_DT(expected, actual) EXPECT_PRED_FORMAT2(calendar_test::SameDateTime, expected, actual)
+
+// Holds the keys down for GetKeyState while it lives (only this thread's key state changes).
+class CKeyStateScope
+{
+public:
+    explicit CKeyStateScope(std::initializer_list<int> arKeys)
+    {
+        ::GetKeyboardState(m_arSaved);
+        BYTE arState[256];
+        memcpy(arState, m_arSaved, sizeof(arState));
+        for (int nKey : arKeys)
+            arState[nKey] |= 0x80;
+        ::SetKeyboardState(arState);
+    }
+    ~CKeyStateScope() { ::SetKeyboardState(m_arSaved); }
+
+private:
+    BYTE m_arSaved[256];
+};
+
+// The group's first view event with that subject; NULL for none.
+inline CQKVCalendarDayViewEvent* FindViewEvent(CQKVCalendarDayViewGroup* pGroup, LPCTSTR pszSubject)
+{
+    for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+        if (pViewEvent->GetEvent() && pViewEvent->GetEvent()->GetSubject() == pszSubject)
+            return pViewEvent;
+    }
+    return NULL;
+}
+
+typedef CQKVSmartPtrInternalT<CQKVCalendarDayView> CDayViewPtr;
+
+// A day view of a control without a window, laid out by hand.
+class DayViewModel : public ::testing::Test
+{
+protected:
+    DayViewModel() : m_clock(2024, 3, 6, 10, 0), m_locale(0x409), m_ptrView(new CQKVCalendarDayView(&m_control)) {}
+
+    // Shows the days and lays the view out in a rectangle of that size.
+    void Show(COleDateTime dtFirst, int nDays, int cx = 400, int cy = 1000)
+    {
+        m_ptrView->ShowDays(dtFirst, dtFirst + COleDateTimeSpan(nDays - 1, 0, 0, 0));
+        Layout(cx, cy);
+    }
+    void Layout(int cx = 400, int cy = 1000) { m_ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, cx, cy), TRUE); }
+    CQKVCalendarEventPtr Add(COleDateTime dtStart, COleDateTime dtEnd, LPCTSTR pszSubject, BOOL bAllDay = FALSE)
+    {
+        CQKVCalendarData* pProvider = m_control.GetDataProvider();
+        CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
+        ptrEvent->SetStartTime(dtStart);
+        ptrEvent->SetEndTime(dtEnd);
+        ptrEvent->SetSubject(pszSubject);
+        ptrEvent->SetAllDayEvent(bAllDay);
+        pProvider->AddEvent(ptrEvent);
+        return ptrEvent;
+    }
+    CQKVCalendarDayViewGroup* Group(int nDay = 0, int nGroup = 0)
+    {
+        CQKVCalendarDayViewDay* pDay = m_ptrView->GetViewDay(nDay);
+        return pDay ? pDay->GetViewGroup(nGroup) : NULL;
+    }
+    CQKVCalendarDayViewEvent* Find(LPCTSTR pszSubject, int nDay = 0, int nGroup = 0)
+    {
+        return FindViewEvent(Group(nDay, nGroup), pszSubject);
+    }
+
+    CClockScope m_clock;
+    CLocaleScope m_locale;
+    CQKVCalendarControl m_control;
+    CDayViewPtr m_ptrView;
+    CDib m_dib{16, 16};
+};
+
+class DayViewControl : public ::testing::Test
+{
+protected:
+    // A screen-sized host, shown off-screen: Wine never maps it, so destroying it cannot race the
+    // X server (a mapped one of this size sometimes failed to unmap on a busy machine).
+    static void SetUpTestSuite()
+    {
+        s_pHost = new CHostWindow(1280, 1024, FALSE);
+        s_pHost->SetWindowPos(NULL, -3000, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        s_pHost->ShowWindow(SW_SHOWNA);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pHost;
+        s_pHost = NULL;
+    }
+
+    DayViewControl() : m_clock(2024, 3, 6, 10, 0), m_locale(0x409) {}
+
+    // The control at (0, 0) of the host; it opens on today in the day view.
+    void Create(int cx, int cy)
+    {
+        m_control.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, cx, cy), s_pHost, 1);
+    }
+    CQKVCalendarDayView* View() { return DYNAMIC_DOWNCAST(CQKVCalendarDayView, m_control.GetDayView()); }
+    CQKVCalendarDayViewGroup* Group(int nDay, int nGroup)
+    {
+        CQKVCalendarDayViewDay* pDay = View()->GetViewDay(nDay);
+        return pDay ? pDay->GetViewGroup(nGroup) : NULL;
+    }
+    CQKVCalendarDayViewEvent* FindEvent(int nDay, int nGroup, LPCTSTR pszSubject)
+    {
+        return FindViewEvent(Group(nDay, nGroup), pszSubject);
+    }
+    // Populates and lays out as the control does after a change.
+    void Refresh()
+    {
+        m_control.Populate();
+        m_control.AdjustLayout();
+    }
+    // The centre of a row of a group.
+    CPoint CellPoint(CQKVCalendarDayViewGroup* pGroup, int nRow)
+    {
+        CRect rc = pGroup->GetCellRect(nRow);
+        return rc.CenterPoint();
+    }
+    // The picture the control paints, through WM_PRINTCLIENT.
+    void Print(CDib& dib)
+    {
+        m_control.RedrawControl(TRUE);
+        m_control.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.DC()->GetSafeHdc(), PRF_CLIENT);
+    }
+
+    static inline CHostWindow* s_pHost = NULL;
+    CClockScope m_clock;
+    CLocaleScope m_locale;
+    CQKVCalendarControl m_control;
+};
+} // namespace calendar_test

@@ -1,0 +1,645 @@
+#include "calendar/QKVCalendarDayViewDay.h"
+
+#include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarDayView.h"
+#include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarEvents.h"
+#include "calendar/QKVCalendarPaintManagerDayView.h"
+#include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+typedef CQKVCalendarUtils U;
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Day
+
+CQKVCalendarDayViewDay::CQKVCalendarDayViewDay(CQKVCalendarDayView* pView, COleDateTime dtDate)
+{
+    m_pView = pView;
+    m_dtDate = dtDate;
+}
+
+CQKVCalendarDayViewDay::~CQKVCalendarDayViewDay()
+{
+}
+
+void CQKVCalendarDayViewDay::Populate(COleDateTime dtDayDate)
+{
+    SetDayDate(dtDayDate);
+    m_arViewGroups.RemoveAll();
+    if (!m_pView)
+        return;
+    OnPrePopulateDay();
+    CQKVCalendarResources* pResources = GetResources();
+    for (int i = 0; pResources && i < pResources->GetCount(); i++)
+    {
+        CQKVCalendarResource* pResource = pResources->GetAt(i);
+        if (!pResource)
+            continue;
+        CQKVCalendarDayViewGroup* pGroup = new CQKVCalendarDayViewGroup(GetThisDay());
+        m_arViewGroups.Add(pGroup, FALSE);
+        pGroup->AddResource(pResource, TRUE);
+        pGroup->Populate(m_dtDate);
+    }
+}
+
+void CQKVCalendarDayViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
+{
+    if (!pDC || !m_pView)
+        return;
+    CQKVCalendarViewDay::AdjustLayout(pDC, rcDay);
+    CRect rcViewHeader = m_pView->GetDayHeaderRect();
+    m_rcHeader.SetRect(rcDay.left, rcViewHeader.top, rcDay.right, rcViewHeader.bottom);
+
+    // Integer widths; the last group takes the remainder.
+    int nCount = m_arViewGroups.GetCount();
+    int nWidth = rcDay.Width() / (nCount > 0 ? nCount : 1);
+    for (int i = 0; i < nCount; i++)
+    {
+        int nLeft = rcDay.left + i * nWidth;
+        int nRight = i == nCount - 1 ? rcDay.right : nLeft + nWidth;
+        if (CQKVCalendarDayViewGroup* pGroup = m_arViewGroups.GetAt(i))
+            pGroup->AdjustLayout(pDC, CRect(nLeft, m_rcHeader.bottom, nRight, rcDay.bottom));
+    }
+}
+
+void CQKVCalendarDayViewDay::AdjustLayout2(CDC* pDC, const CRect& rcDay)
+{
+    if (!pDC || !m_pView || !m_pView->GetTheme())
+        return;
+    CQKVCalendarViewDay::AdjustLayout(pDC, rcDay);
+}
+
+void CQKVCalendarDayViewDay::Draw(CDC* pDC)
+{
+    for (int i = 0; i < m_arViewGroups.GetCount(); i++)
+    {
+        if (CQKVCalendarDayViewGroup* pGroup = m_arViewGroups.GetAt(i))
+            pGroup->Draw(pDC);
+    }
+    CQKVCalendarPaintManager* pPaintManager = m_pView ? m_pView->GetPaintManager() : NULL;
+    if (pPaintManager && pPaintManager->m_pDayViewHeaderPart)
+        pPaintManager->m_pDayViewHeaderPart->OnDraw(pDC, this, m_rcHeader, GetCaption());
+}
+
+CString CQKVCalendarDayViewDay::GetCaption()
+{
+    SYSTEMTIME st;
+    ZeroMemory(&st, sizeof(st));
+    if (m_dtDate.GetStatus() != COleDateTime::valid || !m_dtDate.GetAsSystemTime(st))
+        ZeroMemory(&st, sizeof(st));
+    CString strText = U::FormatSystemDate(st, m_pView ? (LPCTSTR)m_pView->GetDayHeaderFormat() : _T(""));
+
+    CQKVCalendarControl* pControl = GetCalendarControl();
+    if (pControl && (pControl->GetAskItemTextFlags() & qkvCalendarItemTextDayViewDayHeader))
+    {
+        QKV_CALENDAR_GET_ITEM_TEXT_PARAMS params = {qkvCalendarItemTextDayViewDayHeader, &strText, NULL, this, 0};
+        pControl->SendNotificationAlways(QKV_NC_CALENDAR_GET_ITEM_TEXT, (WPARAM)&params, 0);
+    }
+    return strText;
+}
+
+void CQKVCalendarDayViewDay::FillHitTestEx(QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest)
+{
+    if (!pHitTest)
+        return;
+    pHitTest->dt = m_dtDate;
+    pHitTest->pViewDay = this;
+    pHitTest->pViewGroup = NULL;
+    pHitTest->pViewEvent = NULL;
+    pHitTest->uHitCode = 0;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Group: rows
+
+CQKVCalendarDayViewGroup::CQKVCalendarDayViewGroup(CQKVCalendarDayViewDay* pViewDay)
+    : m_bShowHeader(TRUE), m_bExpandUP(FALSE), m_bExpandDOWN(FALSE)
+{
+    m_pViewDay = pViewDay;
+}
+
+CQKVCalendarDayViewGroup::~CQKVCalendarDayViewGroup()
+{
+}
+
+CQKVCalendarDayView* CQKVCalendarDayViewGroup::GetDayView() const
+{
+    return m_pViewDay ? m_pViewDay->GetView() : NULL;
+}
+
+int CQKVCalendarDayViewGroup::GetRowHeight()
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    return pView ? pView->GetRowHeight() : 1;
+}
+
+int CQKVCalendarDayViewGroup::GetRowCount()
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    return pView ? pView->GetRowCount() : 1;
+}
+
+int CQKVCalendarDayViewGroup::GetVisibleRowCount()
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    return pView ? pView->GetVisibleRowCount() : 1;
+}
+
+int CQKVCalendarDayViewGroup::GetTopRow()
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    return pView ? pView->GetTopRow() : 0;
+}
+
+CRect CQKVCalendarDayViewGroup::GetCellRect(int nRow)
+{
+    int nRowHeight = GetRowHeight();
+    int nTop = m_rcDayEvents.top + (nRow - GetTopRow()) * nRowHeight;
+    return CRect(m_rcGroup.left, nTop, m_rcGroup.right, nTop + nRowHeight);
+}
+
+COleDateTime CQKVCalendarDayViewGroup::GetCellDateTime(int nRow)
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    if (!pView)
+        return COleDateTime(0.0);
+    return U::UpdateTimePart(m_pViewDay->GetDayDate(), pView->GetCellTime(nRow));
+}
+
+int CQKVCalendarDayViewGroup::GetCellNumber(COleDateTime dtTime, BOOL bEndTime)
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    return pView ? pView->GetCellNumber(dtTime, bEndTime) : 0;
+}
+
+BOOL CQKVCalendarDayViewGroup::IsWorkDateTime(COleDateTime dtTime)
+{
+    CQKVCalendarControl* pControl = m_pViewDay ? m_pViewDay->GetCalendarControl() : NULL;
+    if (!pControl || dtTime.GetStatus() != COleDateTime::valid)
+        return FALSE;
+    COleDateTime dtStart, dtEnd;
+    pControl->GetWorkDayStartTime(dtStart);
+    pControl->GetWorkDayEndTime(dtEnd);
+    // A cell that starts at the end time is outside; one that starts at the start time is inside.
+    double dStart = U::GetTimeOfDay(dtStart) - QKV_CALENDAR_HALF_SECOND;
+    double dEnd = U::GetTimeOfDay(dtEnd) - QKV_CALENDAR_ONE_SECOND;
+    int nDayOfWeek = dtTime.GetDayOfWeek();
+    if (nDayOfWeek < 1 || !(pControl->GetWorkWeekMask() & (1 << (nDayOfWeek - 1))))
+        return FALSE;
+    double dTime = U::GetTimeOfDay(dtTime);
+    return dStart <= dTime && dTime <= dEnd;
+}
+
+CQKVCalendarPaintManager::CDayViewCellPart* CQKVCalendarDayViewGroup::GetCellPart(COleDateTime dtTime)
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    CQKVCalendarPaintManager* pPaintManager = pView ? pView->GetPaintManager() : NULL;
+    if (!pPaintManager)
+        return NULL;
+    if (IsWorkDateTime(dtTime))
+        return pPaintManager->m_pDayViewWorkCellPart;
+    return pPaintManager->m_pDayViewNonworkCellPart;
+}
+
+CRect CQKVCalendarDayViewGroup::GetTooltipRect(CPoint /*point*/, const QKV_CALENDAR_HITTESTINFO& hitTest)
+{
+    return GetCellRect(GetCellNumber(hitTest.dt, FALSE));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Group: populate and layout
+
+void CQKVCalendarDayViewGroup::Populate(COleDateTime dtDayDate)
+{
+    COleDateTime dtDay = U::ResetTime(dtDayDate);
+    m_arEvents.RemoveAll();
+    CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
+    CQKVCalendarDayView* pView = GetDayView();
+    if (!m_pResources || !pView)
+        return;
+    for (int i = 0; i < m_pResources->GetCount(); i++)
+    {
+        CQKVCalendarResource* pResource = m_pResources->GetAt(i);
+        if (!pResource)
+            continue;
+        CQKVCalendarEventsPtr ptrDay = pView->RetrieveDayEvents(pResource, dtDay);
+        if (ptrDay)
+            ptrEvents->Append(ptrDay);
+    }
+    ptrEvents->Sort(CompareEventsForView);
+
+    // Two copies of one stored event show once; the copy being dragged always shows.
+    CQKVCalendarEvent* pDragged = pView->GetDraggingEventNew();
+    for (int i = ptrEvents->GetCount() - 2; i >= 0; i--)
+    {
+        CQKVCalendarEvent* pEarlier = ptrEvents->GetAt(i);
+        CQKVCalendarEvent* pLater = ptrEvents->GetAt(i + 1);
+        if (!pEarlier || !pLater || pEarlier == pDragged || pLater == pDragged)
+            continue;
+        if (pEarlier->GetDataProvider() == pLater->GetDataProvider() && pEarlier->IsEqualIDs(pLater))
+            ptrEvents->RemoveAt(i + 1);
+    }
+    if (pDragged && !pView->GetDraggingEventOrig())
+    {
+        for (int i = 1; i < ptrEvents->GetCount(); i++)
+        {
+            if (ptrEvents->GetAt(i) == pDragged)
+            {
+                ptrEvents->InsertAt(0, pDragged, TRUE);
+                ptrEvents->RemoveAt(i + 1);
+                break;
+            }
+        }
+    }
+
+    OnPrePopulate(ptrEvents);
+
+    for (int i = 0; i < ptrEvents->GetCount(); i++)
+    {
+        CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i);
+        if (!pEvent)
+            continue;
+        // An event ending exactly at this day's midnight belongs to the day before.
+        if (pEvent->GetStartTime() < dtDay && U::IsEqualDateTime(pEvent->GetEndTime(), dtDay))
+            continue;
+        m_arEvents.Add(new CQKVCalendarDayViewEvent(pEvent, GetThisGroup()), FALSE);
+    }
+}
+
+void CQKVCalendarDayViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    if (!pDC || !pView)
+        return;
+    m_bExpandUP = m_bExpandDOWN = FALSE;
+    m_rcGroup = rcGroup;
+    m_rcHeader.SetRect(rcGroup.left, rcGroup.top, rcGroup.right, rcGroup.top);
+
+    // Group headers are as high as day headers.
+    m_bShowHeader = pView->IsGroupHeaderVisible();
+    if (m_bShowHeader)
+        m_rcHeader.bottom += pView->GetDayHeaderRect().Height();
+    m_rcAllDayEvents.SetRect(rcGroup.left, m_rcHeader.bottom, rcGroup.right,
+                             m_rcHeader.bottom + pView->GetAllDayEventsRect().Height());
+    m_rcDayEvents.SetRect(rcGroup.left, m_rcAllDayEvents.bottom, rcGroup.right, rcGroup.bottom);
+
+    CRect rcAllDayRows(m_rcAllDayEvents.left, m_rcAllDayEvents.top + 1, m_rcAllDayEvents.right, m_rcAllDayEvents.bottom);
+    int nRow = 0;
+    for (int i = 0; i < m_arEvents.GetCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (pViewEvent && pViewEvent->IsMultidayEvent())
+            pViewEvent->AdjustLayout(pDC, rcAllDayRows, nRow++);
+    }
+    AdjustDayEvents(pDC);
+}
+
+void CQKVCalendarDayViewGroup::AdjustLayout2(CDC* pDC, const CRect& rcGroup)
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    if (!pDC || !pView || !pView->GetTheme())
+        return;
+    m_bExpandUP = m_bExpandDOWN = FALSE;
+    m_rcGroup = rcGroup;
+    m_rcHeader.SetRect(rcGroup.left, rcGroup.top, rcGroup.right, rcGroup.top);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Group: side-by-side placement of the timed events
+
+void CQKVCalendarDayViewGroup::GetRowEvents(int nRow, CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent>* pEvents,
+                                            COleDateTime* pdtMinStart, COleDateTime* pdtMaxEnd)
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    if (!pEvents || !pView || !pdtMinStart || !pdtMaxEnd)
+        return;
+    pEvents->RemoveAll();
+    COleDateTime dtCell = pView->GetCellTime(nRow);
+    COleDateTime dtRowBegin = U::UpdateTimePart(m_pViewDay->GetDayDate(), dtCell);
+    COleDateTime dtRowEnd = U::UpdateTimePart(m_pViewDay->GetDayDate(), dtCell + pView->GetScaleInterval() -
+                                                                            COleDateTimeSpan(QKV_CALENDAR_ONE_SECOND));
+    *pdtMinStart = dtRowBegin;
+    *pdtMaxEnd = dtRowEnd;
+
+    for (int i = 0; i < m_arEvents.GetCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+        if (!pEvent || pViewEvent->IsMultidayEvent())
+            continue;
+        COleDateTime dtStart = pEvent->GetStartTime(), dtEnd = pEvent->GetEndTime();
+        BOOL bOverlaps = dtEnd >= dtRowBegin && dtStart <= dtRowEnd &&
+                         fabs((DATE)dtEnd - (DATE)dtRowBegin) > QKV_CALENDAR_HALF_SECOND &&
+                         fabs((DATE)dtStart - (DATE)dtRowEnd) > QKV_CALENDAR_HALF_SECOND;
+        // A zero-length event belongs to the row it starts (or ends) on.
+        BOOL bZeroInRow = U::IsEqualDateTime(dtStart, dtEnd) &&
+                          (U::IsEqualDateTime(dtStart, dtRowBegin) || U::IsEqualDateTime(dtEnd, dtRowEnd));
+        if (!bOverlaps && !bZeroInRow)
+            continue;
+        pEvents->Add(pViewEvent, TRUE);
+        if (dtStart < *pdtMinStart)
+            *pdtMinStart = dtStart;
+        if (dtEnd > *pdtMaxEnd)
+            *pdtMaxEnd = dtEnd;
+    }
+}
+
+void CQKVCalendarDayViewGroup::AddOverlappingEvent(CQKVCalendarDayViewEvent* pViewEvent)
+{
+    if (!pViewEvent || !m_setOverlappingEvents.insert(pViewEvent).second)
+        return;
+    m_arOverlappingEvents.Add(pViewEvent, TRUE);
+    pViewEvent->m_nEventPlaceNumber = QKV_DAYVIEW_PLACE(QKV_DAYVIEW_PLACE_UNPLACED, 0);
+}
+
+void CQKVCalendarDayViewGroup::AdjustOverlappingEvents(CDC* pDC, int nColumns)
+{
+    for (int i = 0; i < m_arOverlappingEvents.GetCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = m_arOverlappingEvents.GetAt(i);
+        int nPlace = pViewEvent->GetEventPlaceNumber();
+        if (nColumns > (int)QKV_DAYVIEW_PLACE_COLUMNS(nPlace))
+            nPlace = QKV_DAYVIEW_PLACE(QKV_DAYVIEW_PLACE_COLUMN(nPlace), nColumns);
+        pViewEvent->AdjustLayout(pDC, m_rcDayEvents, nPlace);
+    }
+    m_arOverlappingEvents.RemoveAll();
+    m_setOverlappingEvents.clear();
+}
+
+void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
+{
+    if (m_arEvents.GetCount() == 0 || !pDC)
+        return;
+    m_arOverlappingEvents.RemoveAll();
+    m_setOverlappingEvents.clear();
+    BOOL bClusterOpen = FALSE;
+    COleDateTime dtSpanEnd(0.0);
+    int nClusterColumns = 0;
+    CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent> arRow;
+    std::vector<bool> arUsed;
+
+    int nRows = GetRowCount();
+    for (int nRow = 0; nRow < nRows; nRow++)
+    {
+        COleDateTime dtMin, dtMax;
+        GetRowEvents(nRow, &arRow, &dtMin, &dtMax);
+        int n = arRow.GetCount();
+
+        if (nRow == 0 || dtMin > dtSpanEnd || U::IsEqualDateTime(dtMin, dtSpanEnd))
+        {
+            // Nothing before reaches into this row: a new span starts.
+            dtSpanEnd = dtMax;
+            if (bClusterOpen)
+            {
+                AdjustOverlappingEvents(pDC, nClusterColumns);
+                nClusterColumns = 0;
+                bClusterOpen = n > 0;
+            }
+            else if (n > 0)
+            {
+                bClusterOpen = TRUE;
+                nClusterColumns = 0;
+            }
+        }
+        else if (n > 0)
+        {
+            if (dtMax > dtSpanEnd)
+                dtSpanEnd = dtMax;
+            if (!bClusterOpen)
+            {
+                bClusterOpen = TRUE;
+                nClusterColumns = 0;
+            }
+        }
+        else if (bClusterOpen)
+        {
+            AdjustOverlappingEvents(pDC, nClusterColumns);
+            bClusterOpen = FALSE;
+            nClusterColumns = 0;
+        }
+        nClusterColumns = std::max(nClusterColumns, n);
+
+        // Columns in use in this row, then the lowest free ones for the events new to it.
+        arUsed.assign(arUsed.size(), false);
+        auto MarkUsed = [&arUsed](int nColumn) {
+            if ((int)arUsed.size() <= nColumn)
+                arUsed.resize(nColumn + 1, false);
+            arUsed[nColumn] = true;
+        };
+        for (int i = 0; i < n; i++)
+        {
+            CQKVCalendarDayViewEvent* pViewEvent = arRow.GetAt(i);
+            AddOverlappingEvent(pViewEvent);
+            int nColumn = QKV_DAYVIEW_PLACE_COLUMN(pViewEvent->GetEventPlaceNumber());
+            if (nColumn != QKV_DAYVIEW_PLACE_UNPLACED)
+            {
+                MarkUsed(nColumn);
+                nClusterColumns = std::max(nClusterColumns, nColumn + 1);
+            }
+        }
+        int k = 0;
+        for (int i = 0; i < n; i++)
+        {
+            CQKVCalendarDayViewEvent* pViewEvent = arRow.GetAt(i);
+            int nPlace = pViewEvent->GetEventPlaceNumber();
+            if (QKV_DAYVIEW_PLACE_COLUMN(nPlace) != QKV_DAYVIEW_PLACE_UNPLACED)
+                continue;
+            while (k < (int)arUsed.size() && arUsed[k])
+                k++;
+            int nColumns = (int)QKV_DAYVIEW_PLACE_COLUMNS(nPlace);
+            if (k >= nColumns)
+                nColumns = k + 1;
+            pViewEvent->m_nEventPlaceNumber = QKV_DAYVIEW_PLACE(k, nColumns);
+            MarkUsed(k);
+            k++;
+            nClusterColumns = std::max(nClusterColumns, k);
+        }
+    }
+    if (bClusterOpen)
+        AdjustOverlappingEvents(pDC, nClusterColumns);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Group: drawing and hit tests
+
+void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    CQKVCalendarPaintManager* pPaintManager = pView ? pView->GetPaintManager() : NULL;
+    if (!pDC || GetRowHeight() < 1 || !pPaintManager)
+        return;
+
+    BOOL bAllDaySelection = FALSE;
+    pView->GetSelection(NULL, NULL, &bAllDaySelection);
+    BOOL bEventSelected = pView->HasSelectedViewEvent();
+    int nGroupIndex = GetGroupIndex();
+
+    int nTopRow = GetTopRow();
+    int nRowHeight = GetRowHeight();
+    for (int i = 0; i < GetVisibleRowCount(); i++)
+    {
+        int nRow = nTopRow + i;
+        CRect rcCell(m_rcGroup.left, m_rcDayEvents.top + i * nRowHeight, m_rcGroup.right,
+                     m_rcDayEvents.top + (i + 1) * nRowHeight);
+        COleDateTime dtBegin = GetCellDateTime(nRow) + COleDateTimeSpan(QKV_CALENDAR_ONE_SECOND);
+        CQKVCalendarPaintManager::CDayViewCellPart* pPart = GetCellPart(dtBegin);
+        if (!pPart)
+            continue;
+        QKV_CALENDAR_DAYVIEWCELL_PARAMS params;
+        ZeroMemory(&params, sizeof(params));
+        params.nIndex = nRow;
+        params.dtBeginTime = (DATE)dtBegin;
+        params.bSelected = !bAllDaySelection && !bEventSelected && pView->IsDateTimeSelected(dtBegin, nGroupIndex);
+        pPart->GetParams(this, &params);
+        pView->SendNotification(QKV_NC_CALENDAR_BEFORE_DRAW_DAYVIEW_CELL, (WPARAM)this, (LPARAM)&params);
+        pPart->OnDraw(pDC, this, rcCell, params);
+    }
+
+    // Selected events last, so that they lie on top.
+    for (int nPass = 0; nPass < 2; nPass++)
+    {
+        for (int i = 0; i < m_arEvents.GetCount(); i++)
+        {
+            CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
+            if (pViewEvent && !pViewEvent->IsMultidayEvent() && (pViewEvent->IsSelected() != FALSE) == (nPass == 1))
+                pViewEvent->Draw(pDC);
+        }
+    }
+
+    if (m_bShowHeader && pPaintManager->m_pDayViewGroupHeaderPart)
+        pPaintManager->m_pDayViewGroupHeaderPart->OnDraw(pDC, this, m_rcHeader, GetCaption());
+
+    if (!m_rcAllDayEvents.IsRectEmpty() && pPaintManager->m_pDayViewAllDayEventsPart)
+    {
+        COleDateTime dtDay = m_pViewDay->GetDayDate();
+        BOOL bSelected = !bEventSelected && pView->IsDateTimeSelected(dtDay, -1) &&
+                         pView->IsDateTimeSelected(dtDay + COleDateTimeSpan(0, 23, 59, 59), nGroupIndex);
+        pPaintManager->m_pDayViewAllDayEventsPart->OnDraw(pDC, this, m_rcAllDayEvents, bSelected);
+    }
+
+    for (int i = 0; i < m_arEvents.GetCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (pViewEvent && pViewEvent->IsMultidayEvent())
+            pViewEvent->Draw(pDC);
+    }
+}
+
+void CQKVCalendarDayViewGroup::FillHitTestEx(QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest)
+{
+    if (!pHitTest || !m_pViewDay)
+        return;
+    m_pViewDay->FillHitTestEx(pHitTest);
+    pHitTest->pViewGroup = this;
+}
+
+BOOL CQKVCalendarDayViewGroup::HitTestDateTime(QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest)
+{
+    if (!pHitTest || !m_pViewDay)
+        return FALSE;
+    int nVisible = GetVisibleRowCount();
+    if (m_rcDayEvents.PtInRect(pHitTest->pt) && nVisible > 0)
+    {
+        int nRowHeight = GetRowHeight() >= 2 ? GetRowHeight() : 1;
+        int nRow = (pHitTest->pt.y - m_rcDayEvents.top) / nRowHeight;
+        if (nRow >= 0 && nRow < nVisible)
+        {
+            pHitTest->dt = GetCellDateTime(nRow + GetTopRow());
+            pHitTest->uHitCode |= qkvCalendarHitDayViewCell;
+            pHitTest->bTimePartValid = TRUE;
+            return TRUE;
+        }
+    }
+    if (m_rcAllDayEvents.PtInRect(pHitTest->pt) || m_rcHeader.PtInRect(pHitTest->pt) ||
+        m_pViewDay->GetHeaderRect().PtInRect(pHitTest->pt))
+    {
+        pHitTest->dt = m_pViewDay->GetDayDate();
+        pHitTest->uHitCode |= qkvCalendarHitDayViewAllDay;
+        pHitTest->bTimePartValid = FALSE;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CQKVCalendarDayViewGroup::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest)
+{
+    if (!pHitTest || !m_pViewDay)
+        return FALSE;
+
+    // Selected timed events are drawn on top, so they are tested first.
+    BOOL bFound = FALSE;
+    for (int i = 0; i < m_arEvents.GetCount() && !bFound; i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (pViewEvent && pViewEvent->IsSelected() && !pViewEvent->IsMultidayEvent() &&
+            pViewEvent->HitTestEx(point, pHitTest))
+        {
+            pHitTest->nEvent = i;
+            pHitTest->pViewEvent = pViewEvent;
+            bFound = TRUE;
+        }
+    }
+    if (!bFound && !CQKVCalendarViewGroupT::HitTestEx(point, pHitTest))
+    {
+        // Outside the group: the headers above it still give the day.
+        QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitTest;
+        hitTest.pt = point;
+        FillHitTestEx(&hitTest);
+        if (!HitTestDateTime(&hitTest))
+            return FALSE;
+        *pHitTest = hitTest;
+        return TRUE;
+    }
+    pHitTest->pt = point;
+    HitTestDateTime(pHitTest);
+    return TRUE;
+}
+
+void CQKVCalendarDayViewGroup::FindFirstAndLastEvents(CQKVCalendarDayViewEvent** ppFirst,
+                                                     CQKVCalendarDayViewEvent** ppLast)
+{
+    if (ppFirst)
+        *ppFirst = NULL;
+    if (ppLast)
+        *ppLast = NULL;
+    COleDateTime dtFirstLimit = QKV_CALENDAR_MAX_DATE, dtLastLimit = QKV_CALENDAR_MIN_DATE;
+    for (int i = 0; i < m_arEvents.GetCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+        if (!pEvent || pViewEvent->IsMultidayEvent())
+            continue;
+        COleDateTime dtStart = pEvent->GetStartTime();
+        if (dtStart < dtFirstLimit)
+        {
+            dtFirstLimit = dtStart;
+            if (ppFirst)
+                *ppFirst = pViewEvent;
+        }
+        if (dtStart > dtLastLimit)
+        {
+            dtLastLimit = dtStart;
+            if (ppLast)
+                *ppLast = pViewEvent;
+        }
+    }
+}
+
+BOOL CQKVCalendarDayViewGroup::OnUserActionScrollButton(int nButton)
+{
+    CQKVCalendarControl* pControl = m_pViewDay ? m_pViewDay->GetCalendarControl() : NULL;
+    if (!pControl)
+        return FALSE;
+    QKV_CALENDAR_USER_ACTION_PARAMS params = {qkvCalendarUserActionScrollButton, nButton, this};
+    int nCancel = 0;
+    pControl->SendNotification(QKV_NC_CALENDAR_USER_ACTION, (WPARAM)&params, (LPARAM)&nCancel);
+    return nCancel;
+}
