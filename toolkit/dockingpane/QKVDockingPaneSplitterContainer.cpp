@@ -194,7 +194,7 @@ void CQKVDockingPaneSplitterContainer::CalcChildRects(CQKVDockingPaneManager* pM
     AdjustSizes(pManager, lst, rect, bHoriz, bApply, nTotal, nAvail);
     int nGap = SplitterGap(pManager);
     int nPos = bHoriz ? rect.left : rect.top;
-    int nEnd = std::max(nPos, bHoriz ? rect.right : rect.bottom);
+    int nEnd = std::max(nPos, (int)(bHoriz ? rect.right : rect.bottom));
     // Fewer pixels than gaps: the children get nothing rather than negative lengths.
     nAvail = std::max(nAvail, 0);
     arRects.RemoveAll();

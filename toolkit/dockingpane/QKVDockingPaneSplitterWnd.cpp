@@ -102,10 +102,10 @@ void CQKVDockingPaneSplitterWnd::ApplyPosition(int nPos)
     double dRatio = (double)(nPos - nStart + nExtension) / nLength;
 
     CSize szFirst = m_pFirst->GetDockingSize(), szSecond = m_pSecond->GetDockingSize();
-    int& nFirst = bAlongX ? szFirst.cx : szFirst.cy;
-    int& nSecond = bAlongX ? szSecond.cx : szSecond.cy;
-    int nTotal = nFirst + nSecond + nGap;
-    nFirst = (int)(nTotal * dRatio);
+    LONG& nFirst = bAlongX ? szFirst.cx : szFirst.cy;
+    LONG& nSecond = bAlongX ? szSecond.cx : szSecond.cy;
+    LONG nTotal = nFirst + nSecond + nGap;
+    nFirst = (LONG)(nTotal * dRatio);
     CWnd* pSite = m_pManager->GetSite();
     if (bAlongX && pSite && pSite->GetSafeHwnd() && (pSite->GetExStyle() & WS_EX_LAYOUTRTL))
         nFirst = nTotal - nFirst - nGap;
@@ -166,7 +166,7 @@ void CQKVDockingPaneSplitterWnd::TrackLive(CPoint point, const CRect& rcAvail)
             CPoint pt((short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam));
             ::ClientToScreen(msg.hwnd, &pt);
             int nPos = (bAlongX ? pt.x : pt.y) + nOffset;
-            nPos = std::max(bAlongX ? rcAvail.left : rcAvail.top, std::min(nPos, bAlongX ? rcAvail.right : rcAvail.bottom));
+            nPos = std::max((int)(bAlongX ? rcAvail.left : rcAvail.top), std::min(nPos, (int)(bAlongX ? rcAvail.right : rcAvail.bottom)));
             if (nPos != nNear)
             {
                 nNear = nPos;

@@ -88,6 +88,7 @@ public:
         if (!CreateEx(WS_EX_NOACTIVATE, AfxRegisterWndClass(0), _T("host"), WS_POPUP | WS_CLIPCHILDREN, rc.left,
                       rc.top, rc.Width(), rc.Height(), NULL, NULL))
             return FALSE;
+        SetClientSize(rc.Width(), rc.Height());
         if (!m_wndView.CreateEx(0, AfxRegisterWndClass(0), _T("view"), WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, m_hWnd,
                                 (HMENU)(UINT_PTR)AFX_IDW_PANE_FIRST))
             return FALSE;
@@ -99,6 +100,15 @@ public:
     {
         if (m_hWnd)
             DestroyWindow();
+    }
+    // The frame's borders are the framework's: size the window so that its client area is cx x cy.
+    void SetClientSize(int cx, int cy)
+    {
+        CRect rcWindow, rcClient;
+        GetWindowRect(&rcWindow);
+        GetClientRect(&rcClient);
+        SetWindowPos(NULL, 0, 0, cx + rcWindow.Width() - rcClient.Width(), cy + rcWindow.Height() - rcClient.Height(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     CRect ViewRect() const
     {

@@ -5,6 +5,8 @@
 #include "dockingpane/QKVDockingPanePaintManager.h"
 #include "dockingpane/QKVDockingPaneSplitterWnd.h"
 
+#include "common/QKVResourceManager.h"
+
 #include "QKVDockingPaneResource.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +25,7 @@ protected:
     CRect Rect(int nID) { return M().FindPane(nID)->GetContainer()->GetPaneWindowRect(); }
     void Resize(int cx, int cy)
     {
-        m_frame.SetWindowPos(NULL, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        m_frame.SetClientSize(cx, cy);
         m_frame.RecalcLayout();
     }
 
@@ -83,9 +85,15 @@ TEST_F(SplitterTest, OddSizesNeverGiveNegativeOrOverlappingPlaces)
     M().CreatePane(1, CRect(0, 0, 200, 100), qkvDockLeftOf);
     M().CreatePane(2, CRect(0, 0, 100, 100), qkvDockRightOf);
     CQKVDockingPaneBase* pClient = M().GetClientPane();
-    for (int cx : {0, 1, 5, 8, 9, 120, 692, 10000})
+    for (int cxWanted : {0, 1, 5, 8, 9, 120, 692, 10000})
     {
-        Resize(cx, 300);
+        Resize(cxWanted, 300);
+        // The system may keep a tiny window a few pixels wider than asked.
+        CRect rcFrame;
+        m_frame.GetClientRect(&rcFrame);
+        int cx = rcFrame.Width();
+        if (cxWanted >= 120)
+            ASSERT_EQ(cx, cxWanted);
         CRect rc1 = Rect(1), rcClient = pClient->GetPaneWindowRect(), rc2 = Rect(2);
         CRect arRects[] = {rc1, rcClient, rc2};
         int nPrevRight = 0;
