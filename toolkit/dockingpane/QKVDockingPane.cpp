@@ -6,6 +6,10 @@
 
 #include "common/QKVPropExchange.h"
 
+BEGIN_INTERFACE_MAP(CQKVDockingPane, CCmdTarget)
+    INTERFACE_PART(CQKVDockingPane, IID_IAccessible, Accessible)
+END_INTERFACE_MAP()
+
 CQKVDockingPane::CQKVDockingPane(CQKVDockingPaneLayout* pLayout)
     : CQKVDockingPaneBase(qkvPaneTypeDockingPane, pLayout), m_hwndChild(NULL), m_nID(0), m_nIconID(-1),
       m_dwOptions(0), m_nTag(0), m_ptMinTrackSize(0, 0), m_ptMaxTrackSize(32000, 32000), m_clrItemTab(-1),
@@ -273,4 +277,119 @@ HWND CQKVDockingPane::Detach()
     HWND hWnd = m_hwndChild;
     m_hwndChild = NULL;
     return hWnd;
+}
+
+HRESULT CQKVDockingPane::GetAccessibleParent(IDispatch** ppdispParent)
+{
+    *ppdispParent = NULL;
+    HWND hwndParent = m_pParentContainer ? m_pParentContainer->GetPaneHwnd() : NULL;
+    if (hwndParent == NULL)
+        return E_FAIL;
+    return CallAccessibleObjectFromWindow(hwndParent, (DWORD)OBJID_CLIENT, IID_IDispatch, (void**)ppdispParent);
+}
+
+HRESULT CQKVDockingPane::GetAccessibleChildCount(long* pcountChildren)
+{
+    *pcountChildren = m_hwndChild ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPane::GetAccessibleChild(VARIANT varChild, IDispatch** ppdispChild)
+{
+    *ppdispChild = NULL;
+    if (GetChildIndex(&varChild) != 1)
+        return E_INVALIDARG;
+    if (m_hwndChild)
+        CallAccessibleObjectFromWindow(m_hwndChild, (DWORD)OBJID_WINDOW, IID_IDispatch, (void**)ppdispChild);
+    return S_OK;
+}
+
+HRESULT CQKVDockingPane::GetAccessibleName(VARIANT varChild, BSTR* pszName)
+{
+    if (GetChildIndex(&varChild) != 0)
+        return E_INVALIDARG;
+    *pszName = GetShortTitle().AllocSysString();
+    return S_OK;
+}
+
+HRESULT CQKVDockingPane::GetAccessibleDescription(VARIANT varChild, BSTR* pszDescription)
+{
+    if (GetChildIndex(&varChild) != 0)
+        return E_INVALIDARG;
+    *pszDescription = GetTitle().AllocSysString();
+    return S_OK;
+}
+
+HRESULT CQKVDockingPane::GetAccessibleRole(VARIANT varChild, VARIANT* pvarRole)
+{
+    if (GetChildIndex(&varChild) != 0)
+        return E_INVALIDARG;
+    pvarRole->vt = VT_I4;
+    pvarRole->lVal = ROLE_SYSTEM_PAGETAB;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPane::GetAccessibleState(VARIANT varChild, VARIANT* pvarState)
+{
+    if (GetChildIndex(&varChild) != 0)
+        return E_INVALIDARG;
+    pvarState->vt = VT_I4;
+    pvarState->lVal = STATE_SYSTEM_SELECTABLE | (m_pParentContainer ? 0 : STATE_SYSTEM_INVISIBLE) |
+                      (IsSelected() ? STATE_SYSTEM_SELECTED : 0);
+    return S_OK;
+}
+
+HRESULT CQKVDockingPane::GetAccessibleDefaultAction(VARIANT varChild, BSTR* pszDefaultAction)
+{
+    if (GetChildIndex(&varChild) != 0)
+        return E_INVALIDARG;
+    *pszDefaultAction = ::SysAllocString(L"Switch");
+    return S_OK;
+}
+
+HRESULT CQKVDockingPane::AccessibleSelect(long /*flagsSelect*/, VARIANT varChild)
+{
+    if (GetChildIndex(&varChild) != 0)
+        return E_INVALIDARG;
+    Select();
+    return S_OK;
+}
+
+HRESULT CQKVDockingPane::AccessibleDoDefaultAction(VARIANT varChild)
+{
+    return AccessibleSelect(0, varChild);
+}
+
+HRESULT CQKVDockingPane::AccessibleLocation(long* pxLeft, long* pyTop, long* pcxWidth, long* pcyHeight,
+                                            VARIANT varChild)
+{
+    long nChild = GetChildIndex(&varChild);
+    if (nChild != 0 && nChild != 1)
+        return E_INVALIDARG;
+    if (m_pParentContainer == NULL)
+        return S_FALSE;
+    CRect rc;
+    if (nChild == 1)
+    {
+        if (m_hwndChild == NULL)
+            return S_FALSE;
+        ::GetWindowRect(m_hwndChild, &rc);
+    }
+    else
+    {
+        // The tab group's rectangle (the tab row of groups with several tabs comes with its drawing).
+        rc = m_pParentContainer->GetWindowRect();
+    }
+    *pxLeft = rc.left;
+    *pyTop = rc.top;
+    *pcxWidth = rc.Width();
+    *pcyHeight = rc.Height();
+    return S_OK;
+}
+
+HRESULT CQKVDockingPane::AccessibleHitTest(long /*xLeft*/, long /*yTop*/, VARIANT* pvarChild)
+{
+    pvarChild->vt = VT_I4;
+    pvarChild->lVal = CHILDID_SELF;
+    return S_OK;
 }

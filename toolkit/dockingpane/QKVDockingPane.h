@@ -4,6 +4,8 @@
 
 #include "dockingpane/QKVDockingPaneBase.h"
 
+#include "common/QKVAccessible.h"
+
 #include <framework/String.h>
 
 class CQKVImageManagerIcon;
@@ -31,7 +33,7 @@ enum QKVDockingPaneEnableOptions
 // The automatic tab colours: this base plus the pane id modulo 8.
 #define QKV_DOCKINGPANE_AUTOCOLOR 0x1000000
 
-class CQKVDockingPane : public CCmdTarget, public CQKVDockingPaneBase
+class CQKVDockingPane : public CCmdTarget, public CQKVDockingPaneBase, public CQKVAccessible
 {
 public:
     explicit CQKVDockingPane(CQKVDockingPaneLayout* pLayout);
@@ -93,7 +95,24 @@ public:
     void Attach(HWND hWnd);
     HWND Detach();
 
+    // Accessibility: a page tab whose one child is the pane's window.
+    CCmdTarget* GetAccessibleCmdTarget() override { return this; }
+    HRESULT GetAccessibleParent(IDispatch** ppdispParent) override;
+    HRESULT GetAccessibleChildCount(long* pcountChildren) override;
+    HRESULT GetAccessibleChild(VARIANT varChild, IDispatch** ppdispChild) override;
+    HRESULT GetAccessibleName(VARIANT varChild, BSTR* pszName) override;
+    HRESULT GetAccessibleDescription(VARIANT varChild, BSTR* pszDescription) override;
+    HRESULT GetAccessibleRole(VARIANT varChild, VARIANT* pvarRole) override;
+    HRESULT GetAccessibleState(VARIANT varChild, VARIANT* pvarState) override;
+    HRESULT GetAccessibleDefaultAction(VARIANT varChild, BSTR* pszDefaultAction) override;
+    HRESULT AccessibleSelect(long flagsSelect, VARIANT varChild) override;
+    HRESULT AccessibleLocation(long* pxLeft, long* pyTop, long* pcxWidth, long* pcyHeight, VARIANT varChild) override;
+    HRESULT AccessibleHitTest(long xLeft, long yTop, VARIANT* pvarChild) override;
+    HRESULT AccessibleDoDefaultAction(VARIANT varChild) override;
+
 protected:
+    DECLARE_INTERFACE_MAP()
+
     HWND m_hwndChild;
     int m_nID;
     int m_nIconID;

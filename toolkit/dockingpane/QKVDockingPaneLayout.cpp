@@ -3,6 +3,7 @@
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneManager.h"
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
+#include "dockingpane/QKVDockingPaneSplitterWnd.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
 #include "common/QKVPropExchange.h"
@@ -41,6 +42,8 @@ CQKVDockingPaneLayout::CQKVDockingPaneLayout(CQKVDockingPaneManager* pManager)
 {
     for (CQKVDockingPaneBase*& pPanel : m_wndPanels)
         pPanel = NULL;
+    for (CQKVDockingPaneSplitterWnd*& pMargin : m_wndMargins)
+        pMargin = NULL;
     m_pClient = pManager->OnCreatePane(qkvPaneTypeClientContainer, this);
     m_pTopContainer = CQKVDockingPaneSplitterContainer::FromNode(pManager->OnCreatePane(qkvPaneTypeSplitterContainer, this));
     if (m_pTopContainer && m_pClient)
@@ -58,6 +61,16 @@ void CQKVDockingPaneLayout::Free()
     m_lstPanes.RemoveAll();
     for (CQKVDockingPaneBase*& pPanel : m_wndPanels)
         pPanel = NULL;
+    DestroyMargins();
+}
+
+void CQKVDockingPaneLayout::DestroyMargins()
+{
+    for (CQKVDockingPaneSplitterWnd*& pMargin : m_wndMargins)
+    {
+        delete pMargin;
+        pMargin = NULL;
+    }
 }
 
 BOOL CQKVDockingPaneLayout::IsValid() const
@@ -81,6 +94,39 @@ QKV_DOCKINGPANE_INFO* CQKVDockingPaneLayout::FindPaneInfo(CQKVDockingPane* pPane
 
 void CQKVDockingPaneLayout::OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARENTPARAMS* lpLayout)
 {
+    int nMargin = m_pManager->GetClientMargin();
+    if (lpLayout == NULL || lpLayout->hDWP != NULL)
+    {
+        if (nMargin == 0)
+        {
+            DestroyMargins();
+        }
+        else
+        {
+            // Left and right over the whole height, top and bottom between them.
+            CRect arMargins[4] = {CRect(rect.left, rect.top, rect.left + nMargin, rect.bottom),
+                                  CRect(rect.right - nMargin, rect.top, rect.right, rect.bottom),
+                                  CRect(rect.left + nMargin, rect.top, rect.right - nMargin, rect.top + nMargin),
+                                  CRect(rect.left + nMargin, rect.bottom - nMargin, rect.right - nMargin, rect.bottom)};
+            for (int i = 0; i < 4; i++)
+            {
+                if (m_wndMargins[i] == NULL)
+                {
+                    m_wndMargins[i] = new CQKVDockingPaneSplitterWnd();
+                    if (!m_wndMargins[i]->Create(m_pManager, i >= 2))
+                    {
+                        delete m_wndMargins[i];
+                        m_wndMargins[i] = NULL;
+                        continue;
+                    }
+                }
+                m_wndMargins[i]->SetWindowPos(NULL, arMargins[i].left, arMargins[i].top, arMargins[i].Width(),
+                                              arMargins[i].Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+        }
+    }
+    rect.DeflateRect(nMargin, nMargin);
+
     if (m_pClient)
         m_pClient->OnSizeParent(pParent, rect, lpLayout);
     if (m_pTopContainer)

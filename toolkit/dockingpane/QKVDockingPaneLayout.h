@@ -9,6 +9,7 @@
 class CArchive;
 class CQKVDockingPane;
 class CQKVDockingPaneSplitterContainer;
+class CQKVDockingPaneSplitterWnd;
 class CQKVDockingPaneTabbedContainer;
 
 // Where a pane was: its last tab group while floating, while docked and at all.
@@ -50,6 +51,7 @@ public:
                      DWORD dwIgnoredOptions);
     void DestroyEmptyContainers();
     void MoveNodeToEnd(CQKVDockingPaneBase* pNode);
+    CQKVDockingPaneSplitterWnd* GetMarginWindow(int nSide) const { return m_wndMargins[nSide]; }
 
     // Loads or saves by the exchange's direction: the load's result, or whether every value was stored.
     BOOL DoPropExchange(CQKVPropExchange* pPX);
@@ -68,6 +70,7 @@ public:
     void DestroyNode(CQKVDockingPaneBase* pNode);
 
 private:
+    void DestroyMargins();
     BOOL Load(CQKVPropExchange* pPX);
     BOOL Save(CQKVPropExchange* pPX);
 
@@ -76,6 +79,8 @@ private:
     CQKVDockingPaneInfoList m_lstPanes;
     CQKVDockingPaneBaseList m_lstStack;
     CQKVDockingPaneBase* m_wndPanels[4];
+    // Bars along the left, right, top and bottom of the docking area while the manager has a client margin.
+    CQKVDockingPaneSplitterWnd* m_wndMargins[4];
     BOOL m_bUserLayout;
     CQKVDockingPaneManager* m_pManager;
 };

@@ -5,6 +5,7 @@
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
+#include "common/QKVColorManager.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVImageManager.h"
 #include "common/QKVPropExchange.h"
@@ -37,13 +38,17 @@ BEGIN_MESSAGE_MAP(CQKVDockingPaneManager, CWnd)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
+BEGIN_INTERFACE_MAP(CQKVDockingPaneManager, CWnd)
+    INTERFACE_PART(CQKVDockingPaneManager, IID_IAccessible, Accessible)
+END_INTERFACE_MAP()
+
 CQKVDockingPaneManager::CQKVDockingPaneManager()
     : m_nSplitterGap(22), m_bCloseGroupOnButtonClick(FALSE), m_bHideGroupOnButtonClick(TRUE),
       m_szClientMinSize(60, 60), m_pSite(NULL), m_hwndOwner(NULL), m_pLayout(NULL), m_pPaintManager(NULL),
       m_pActivePane(NULL), m_nClientMargin(0), m_pImageManager(new CQKVImageManager()), m_bHideClient(FALSE),
       m_bSplitterTracker(TRUE), m_bShowMaximizeButton(FALSE), m_bLockSplitters(FALSE), m_dwDefaultPaneOptions(0),
       m_nStickerStyle(0), m_pToolTipContext(new CQKVToolTipContext()), m_hwndLastFocus(NULL),
-      m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bOleInitialized(FALSE)
+      m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bOleInitialized(FALSE)
 {
     SetTheme(0);
 
@@ -581,8 +586,95 @@ CQKVDockingPaneInfoList& CQKVDockingPaneManager::GetPaneList() const { return m_
 
 CQKVDockingPaneBaseList& CQKVDockingPaneManager::GetNodeList() const { return m_pLayout->GetNodeList(); }
 
+HRESULT CQKVDockingPaneManager::GetAccessibleParent(IDispatch** ppdispParent)
+{
+    *ppdispParent = NULL;
+    return m_hWnd ? CallAccessibleObjectFromWindow(m_hWnd, (DWORD)OBJID_WINDOW, IID_IDispatch, (void**)ppdispParent)
+                  : E_FAIL;
+}
+
+HRESULT CQKVDockingPaneManager::GetAccessibleChildCount(long* pcountChildren)
+{
+    *pcountChildren = m_pLayout ? (long)m_pLayout->GetPaneList().GetCount() : 0;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneManager::GetAccessibleChild(VARIANT varChild, IDispatch** ppdispChild)
+{
+    *ppdispChild = NULL;
+    long nChild = GetChildIndex(&varChild);
+    if (m_pLayout == NULL || nChild <= 0 || nChild > m_pLayout->GetPaneList().GetCount())
+        return E_INVALIDARG;
+    CQKVDockingPane* pPane = m_pLayout->GetPaneList().GetAt(m_pLayout->GetPaneList().FindIndex(nChild - 1)).pPane;
+    pPane->m_xAccessible.AddRef();
+    *ppdispChild = &pPane->m_xAccessible;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneManager::GetAccessibleName(VARIANT varChild, BSTR* pszName)
+{
+    long nChild = GetChildIndex(&varChild);
+    if (nChild != 0 && nChild != -1)
+        return E_INVALIDARG;
+    *pszName = ::SysAllocString(L"QKVDockingPaneManager");
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneManager::GetAccessibleRole(VARIANT /*varChild*/, VARIANT* pvarRole)
+{
+    // A list of page tabs, as tab groups present themselves (38 would be a property page).
+    pvarRole->vt = VT_I4;
+    pvarRole->lVal = ROLE_SYSTEM_PAGETABLIST;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneManager::GetAccessibleState(VARIANT /*varChild*/, VARIANT* pvarState)
+{
+    pvarState->vt = VT_I4;
+    pvarState->lVal = 0;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneManager::AccessibleLocation(long* pxLeft, long* pyTop, long* pcxWidth, long* pcyHeight,
+                                                   VARIANT /*varChild*/)
+{
+    *pxLeft = *pyTop = 0;
+    *pcxWidth = *pcyHeight = 10;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneManager::AccessibleHitTest(long /*xLeft*/, long /*yTop*/, VARIANT* pvarChild)
+{
+    pvarChild->vt = VT_EMPTY;
+    return S_FALSE;
+}
+
 LRESULT CQKVDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_GETOBJECT && (LONG)lParam == OBJID_CLIENT)
+    {
+        LRESULT lResult = CallLresultFromObject(IID_IAccessible, wParam, (IUnknown*)&m_xAccessible);
+        if (lResult != (LRESULT)E_FAIL)
+            return lResult;
+    }
+    switch (message)
+    {
+    case WM_SYSCOLORCHANGE:
+        QKVRefreshColors();
+        m_pPaintManager->RefreshMetrics();
+        RedrawPanes();
+        break;
+    case WM_SETTINGCHANGE:
+        m_pPaintManager->RefreshMetrics();
+        RedrawPanes();
+        break;
+    case WM_INITIALUPDATE:
+        if (m_pSite && m_pSite->IsFrameWnd() && (static_cast<CFrameWnd*>(m_pSite)->m_nIdleFlags & CFrameWnd::idleLayout))
+            RecalcFrameLayout(NULL, FALSE);
+        UpdateFocus();
+        m_bInitialUpdateDone = TRUE;
+        return 0;
+    }
     if (message == WM_SYSCOMMAND)
     {
         UINT nCommand = (UINT)(wParam & 0xFFF0);

@@ -8,6 +8,8 @@
 #include "dockingpane/QKVDockingPaneBase.h"
 #include "dockingpane/QKVDockingPaneLayout.h"
 
+#include "common/QKVAccessible.h"
+
 class CQKVDockingPane;
 class CQKVDockingPanePaintManager;
 class CQKVDockingPaneTabbedContainer;
@@ -77,7 +79,7 @@ struct QKV_DOCKINGPANE_CLICK
 // Makes a node of one type; the floating frame, auto-hide panel and side panel register theirs.
 typedef CQKVDockingPaneBase* (*QKVDockingPaneCreateNode)(CQKVDockingPaneLayout* pLayout);
 
-class CQKVDockingPaneManager : public CWnd
+class CQKVDockingPaneManager : public CWnd, public CQKVAccessible
 {
 public:
     CQKVDockingPaneManager();
@@ -146,16 +148,30 @@ public:
     BOOL IsSplitterTrackerUsed() const { return m_bSplitterTracker; }
     void UseSplitterTracker(BOOL bUse) { m_bSplitterTracker = bUse; }
     int GetClientMargin() const { return m_nClientMargin; }
+    void SetClientMargin(int nMargin) { m_nClientMargin = nMargin < 0 ? 0 : nMargin; }
     BOOL IsLayoutDone() const { return m_bLayoutDone; }
+    BOOL IsInitialUpdateDone() const { return m_bInitialUpdateDone; }
     BOOL IsAttaching() const { return m_bAttachingPane; }
     int GetStickerStyle() const { return m_nStickerStyle; }
     CQKVToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+
+    // Accessibility: a page tab list whose children are the panes.
+    CCmdTarget* GetAccessibleCmdTarget() override { return this; }
+    HRESULT GetAccessibleParent(IDispatch** ppdispParent) override;
+    HRESULT GetAccessibleChildCount(long* pcountChildren) override;
+    HRESULT GetAccessibleChild(VARIANT varChild, IDispatch** ppdispChild) override;
+    HRESULT GetAccessibleName(VARIANT varChild, BSTR* pszName) override;
+    HRESULT GetAccessibleRole(VARIANT varChild, VARIANT* pvarRole) override;
+    HRESULT GetAccessibleState(VARIANT varChild, VARIANT* pvarState) override;
+    HRESULT AccessibleLocation(long* pxLeft, long* pyTop, long* pcxWidth, long* pcyHeight, VARIANT varChild) override;
+    HRESULT AccessibleHitTest(long xLeft, long yTop, VARIANT* pvarChild) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
+    DECLARE_INTERFACE_MAP()
 
     int m_nSplitterGap;
     BOOL m_bCloseGroupOnButtonClick;
@@ -178,5 +194,6 @@ protected:
     HWND m_hwndLastFocus;
     BOOL m_bAttachingPane;
     BOOL m_bLayoutDone;
+    BOOL m_bInitialUpdateDone;
     BOOL m_bOleInitialized;
 };

@@ -19,3 +19,9 @@ void CQKVDockingPanePaintManager::DrawSplitter(CDC* pDC, CQKVDockingPaneSplitter
     pSplitter->GetClientRect(&rc);
     pDC->FillSolidRect(rc, ::GetSysColor(COLOR_BTNFACE));
 }
+
+void CQKVDockingPanePaintManager::DrawPane(CDC* pDC, CQKVDockingPaneTabbedContainer* /*pPane*/, CRect rc)
+{
+    pDC->FillSolidRect(rc, ::GetSysColor(COLOR_BTNFACE));
+    pDC->SetBkMode(TRANSPARENT);
+}

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <framework/CmdTarget.h>
+#include <framework/Geometry.h>
 
 class CDC;
 class CQKVDockingPaneSplitterWnd;
+class CQKVDockingPaneTabbedContainer;
 
 class CQKVDockingPanePaintManager : public CCmdTarget
 {
@@ -13,6 +15,8 @@ public:
     CQKVDockingPanePaintManager();
     ~CQKVDockingPanePaintManager() override;
 
+    // A tab group's background (its caption and tab row come with the themes).
+    virtual void DrawPane(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc);
     virtual void RefreshMetrics();
     // A splitter bar over its client rectangle, in the splitter colour.
     virtual void DrawSplitter(CDC* pDC, CQKVDockingPaneSplitterWnd* pSplitter);

@@ -3,9 +3,12 @@
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneLayout.h"
 #include "dockingpane/QKVDockingPaneManager.h"
+#include "dockingpane/QKVDockingPanePaintManager.h"
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
 
 #include "common/QKVPropExchange.h"
+
+#include <framework/Gdi.h>
 
 #include <algorithm>
 
@@ -435,4 +438,28 @@ void CQKVDockingPaneTabbedContainer::StoreDockingSize()
         (bHoriz ? sz.cx : sz.cy) = nLength;
         pPane->SetDockingSize(sz);
     }
+}
+
+LRESULT CQKVDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+    {
+        PAINTSTRUCT ps;
+        HDC hDC = message == WM_PAINT ? ::BeginPaint(m_hWnd, &ps) : (HDC)wParam;
+        CQKVDockingPaneManager* pManager = GetDockingPaneManager();
+        CRect rc;
+        CWnd::GetClientRect(&rc);
+        if (pManager)
+            pManager->GetPaintManager()->DrawPane(CDC::FromHandle(hDC), this, rc);
+        if (message == WM_PAINT)
+            ::EndPaint(m_hWnd, &ps);
+        return 0;
+    }
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }

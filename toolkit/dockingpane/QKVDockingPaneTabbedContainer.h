@@ -52,6 +52,8 @@ public:
     void StoreDockingSize();
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
     BOOL m_bActive;
     BOOL m_bShowCaption;
     int m_nLockCount;

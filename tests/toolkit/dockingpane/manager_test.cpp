@@ -62,7 +62,11 @@ TEST_F(ManagerTest, WithoutPanesTheViewGetsWhatTheBarsLeave)
         nChildren++;
     EXPECT_EQ(nChildren, 2) << "the view and the manager";
 
-    m_frame.RecalcLayout();
+    // The first update lays out a frame that asked for a layout.
+    m_frame.m_wndView.MoveWindow(0, 0, 10, 10);
+    m_frame.m_nIdleFlags |= CFrameWnd::idleLayout;
+    M().SendMessage(WM_INITIALUPDATE);
+    EXPECT_TRUE(M().IsInitialUpdateDone());
     EXPECT_TRUE(M().IsLayoutDone());
     EXPECT_EQ(m_frame.ViewRect(), CRect(0, 0, 600, 400));
     EXPECT_EQ(M().GetClientPane()->GetPaneWindowRect(), CRect(0, 0, 600, 400));
@@ -271,4 +275,66 @@ TEST_F(ManagerTest, ThemesAndDelayedLayouts)
     }
     EXPECT_EQ(nSizes, 1);
     p1->GetContainer()->SetDockingSite(&m_frame);
+}
+
+namespace
+{
+VARIANT Child(long n)
+{
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = n;
+    return v;
+}
+}
+
+TEST_F(ManagerTest, TheManagerIsAPageTabListOfItsPanes)
+{
+    CQKVDockingPane* p1 = M().CreatePane(1, CRect(0, 0, 100, 80), qkvDockLeftOf);
+    M().CreatePane(2, CRect(0, 0, 100, 80), qkvDockRightOf);
+    IAccessible* pAcc = &M().m_xAccessible;
+    VARIANT var;
+    ::VariantInit(&var);
+    ASSERT_EQ(pAcc->get_accRole(Child(0), &var), S_OK);
+    EXPECT_EQ(var.lVal, ROLE_SYSTEM_PAGETABLIST) << "60, as tab groups answer, not the property page's 38";
+    long nCount = 0;
+    ASSERT_EQ(pAcc->get_accChildCount(&nCount), S_OK);
+    EXPECT_EQ(nCount, 2);
+    BSTR bstr = NULL;
+    ASSERT_EQ(pAcc->get_accName(Child(-1), &bstr), S_OK);
+    EXPECT_STREQ(bstr, L"QKVDockingPaneManager");
+    ::SysFreeString(bstr);
+    EXPECT_EQ(pAcc->get_accName(Child(3), &bstr), E_INVALIDARG);
+    long x = -1, y = -1, cx = 0, cy = 0;
+    ASSERT_EQ(pAcc->accLocation(&x, &y, &cx, &cy, Child(0)), S_OK);
+    EXPECT_EQ(CRect(x, y, x + cx, y + cy), CRect(0, 0, 10, 10));
+    EXPECT_EQ(pAcc->accHitTest(5, 5, &var), S_FALSE);
+
+    // Child 1 is the first pane, a page tab named by its tab caption.
+    p1->SetTitle(_T("Properties\nProps"));
+    IDispatch* pDisp = NULL;
+    ASSERT_EQ(pAcc->get_accChild(Child(1), &pDisp), S_OK);
+    ASSERT_NE(pDisp, (IDispatch*)NULL);
+    IAccessible* pPaneAcc = NULL;
+    ASSERT_EQ(pDisp->QueryInterface(IID_IAccessible, (void**)&pPaneAcc), S_OK);
+    ASSERT_EQ(pPaneAcc->get_accRole(Child(0), &var), S_OK);
+    EXPECT_EQ(var.lVal, ROLE_SYSTEM_PAGETAB);
+    ASSERT_EQ(pPaneAcc->get_accName(Child(0), &bstr), S_OK);
+    EXPECT_STREQ(bstr, L"Props");
+    ::SysFreeString(bstr);
+    ASSERT_EQ(pPaneAcc->get_accDescription(Child(0), &bstr), S_OK);
+    EXPECT_STREQ(bstr, L"Properties");
+    ::SysFreeString(bstr);
+    ASSERT_EQ(pPaneAcc->get_accState(Child(0), &var), S_OK);
+    EXPECT_EQ(var.lVal, STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_SELECTED);
+    EXPECT_EQ(pPaneAcc->get_accName(Child(2), &bstr), E_INVALIDARG);
+    pPaneAcc->Release();
+    pDisp->Release();
+    EXPECT_EQ(pAcc->get_accChild(Child(3), &pDisp), E_INVALIDARG);
+
+    // A closed pane is invisible and has no place.
+    M().ClosePane(p1);
+    ASSERT_EQ(p1->m_xAccessible.get_accState(Child(0), &var), S_OK);
+    EXPECT_EQ(var.lVal, STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_INVISIBLE);
+    EXPECT_EQ(p1->m_xAccessible.accLocation(&x, &y, &cx, &cy, Child(0)), S_FALSE);
 }

@@ -334,3 +334,30 @@ TEST_F(SplitterTest, LosingTheCaptureEndsALiveDrag)
     m_frame.RecalcLayout();
     EXPECT_EQ(Rect(1).Width(), 250) << "the move before the capture went stays";
 }
+
+TEST_F(SplitterTest, AClientMarginFramesTheDockingAreaWithInertBars)
+{
+    M().CreatePane(1, CRect(0, 0, 200, 100), qkvDockLeftOf);
+    M().SetClientMargin(6);
+    m_frame.RecalcLayout();
+    CQKVDockingPaneLayout* pLayout = M().GetCurrentLayout();
+    CRect arExpected[4] = {CRect(0, 0, 6, 400), CRect(994, 0, 1000, 400), CRect(6, 0, 994, 6),
+                           CRect(6, 394, 994, 400)};
+    for (int i = 0; i < 4; i++)
+    {
+        CQKVDockingPaneSplitterWnd* pMargin = pLayout->GetMarginWindow(i);
+        ASSERT_NE(pMargin, (CQKVDockingPaneSplitterWnd*)NULL) << i;
+        CRect rc;
+        pMargin->GetWindowRect(&rc);
+        m_frame.ScreenToClient(&rc);
+        EXPECT_EQ(rc, arExpected[i]) << i;
+        EXPECT_FALSE(pMargin->CanMove()) << i;
+    }
+    EXPECT_EQ(Rect(1), CRect(6, 6, 206, 394));
+    EXPECT_EQ(m_frame.ViewRect(), CRect(210, 6, 994, 394));
+
+    M().SetClientMargin(0);
+    m_frame.RecalcLayout();
+    EXPECT_EQ(pLayout->GetMarginWindow(0), (CQKVDockingPaneSplitterWnd*)NULL);
+    EXPECT_EQ(Rect(1), CRect(0, 0, 200, 400));
+}
