@@ -108,7 +108,12 @@ void CQKVDockingPane::OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARENTPARA
         CRect rc(rect);
         if (hwndContainer)
             ::MapWindowPoints(pParent->GetSafeHwnd(), hwndContainer, (LPPOINT)&rc, 2);
-        ::MoveWindow(m_hwndChild, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
+        // Unchanged places are left alone: a splitter drag lays every pane out at each step.
+        CRect rcNow;
+        ::GetWindowRect(m_hwndChild, &rcNow);
+        ::MapWindowPoints(NULL, ::GetParent(m_hwndChild), (LPPOINT)&rcNow, 2);
+        if (rcNow != rc)
+            ::MoveWindow(m_hwndChild, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
         ::EnableWindow(m_hwndChild, (m_dwEnabled & qkvPaneEnableClient) != 0);
     }
 }

@@ -169,7 +169,6 @@ void CQKVDockingPaneManager::SetLayout(CQKVDockingPaneLayout* pLayout)
         if (pNode->GetType() == qkvPaneTypeTabbedContainer && pNode->GetContainer())
         {
             pNode->CreateContainer();
-            pNode->RecalcLayout(TRUE);
         }
         else if (pNode->GetType() == qkvPaneTypeSplitterContainer)
         {

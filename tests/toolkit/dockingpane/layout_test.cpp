@@ -239,6 +239,9 @@ TEST_F(LayoutTest, ARichLayoutRoundTripsThroughEveryBackEnd)
     // Archive.
     ASSERT_TRUE(LoadFromArchive(Manager(), SaveToArchive(Manager())));
     EXPECT_EQ(Describe(Manager()), expected);
+    // The loaded layout is the current one, with its windows: bars between the top container's three children.
+    EXPECT_EQ(Manager().GetCurrentLayout()->GetTopContainer()->GetSplitters().GetCount(), 2);
+    EXPECT_NE(Manager().FindPane(2)->GetContainer()->GetPaneHwnd(), (HWND)NULL);
 
     // XML.
     {
