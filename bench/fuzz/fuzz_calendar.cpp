@@ -4,11 +4,17 @@
 //
 //   calendar-binary   the binary form
 //   calendar-xml      the XML form (XML targets run 100,000 inputs)
+//   resources-config  the resources manager's configuration file (XML)
 //
 // An input is opened over a provider whose options and schedules are set to known values: a refused
 // input must leave them, the exchange locale and the file as they were, and leave the provider
 // closed, so that no save can write over the file. An input that opens has the first days of its
 // calendar retrieved, as a view would, and is saved to another file.
+//
+// A configuration is loaded into a manager holding one resource of its own: a refused input must
+// leave that resource and the exchange locale as they were. Its seeds name an XML calendar file that
+// opens, a binary one that is missing and a custom provider; what a load opens is let go of (saved
+// and closed) with the manager.
 #include "FuzzHarness.h"
 
 #include "calendar/QKVCalendarCustomProperties.h"
@@ -17,6 +23,7 @@
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarResourcesManager.h"
 #include "calendar/QKVCalendarSchedule.h"
 #include "calendar/QKVCalendarUIntArray.h"
 #include "common/QKVPropExchangeArchive.h"
@@ -259,11 +266,101 @@ FuzzLoad LoadXml(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
     return LoadCalendar(true, input, rSaved);
 }
+typedef CQKVSmartPtrInternalT<CQKVCalendarResourcesManager> CManagerPtr;
+
+// The manager's providers and resources as text bytes, to see that a refused input left them.
+CFuzzBytes Describe(CQKVCalendarResourcesManager* pManager)
+{
+    CString str;
+    for (int i = 0; i < pManager->GetDataProvidersCount(); i++)
+        str += _T("provider ") + pManager->GetDataProviderConnectionString(i) + _T("\n");
+    for (int i = 0; i < pManager->GetResourcesCount(); i++)
+    {
+        CQKVCalendarResourceDescription* pDescription = pManager->GetResource(i);
+        CQKVCalendarResource* pResource = pDescription->m_ptrResource;
+        CString strLine;
+        strLine.Format(_T("resource %s %d %d %p %d\n"), (LPCTSTR)pResource->GetName(), pDescription->m_bEnabled,
+                       pDescription->m_bGenerateName, (void*)pResource->GetDataProvider(),
+                       (int)pResource->GetScheduleIDs()->GetSize());
+        str += strLine;
+    }
+    const BYTE* pBytes = (const BYTE*)(LPCTSTR)str;
+    return CFuzzBytes(pBytes, pBytes + str.GetLength() * sizeof(TCHAR));
+}
+
+void ResourcesSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    // A calendar that opens; the missing one stays closed (a load never creates a calendar).
+    const std::wstring& strCalendar = FuzzTempPath(2, L".xml");
+    const std::wstring& strMissing = FuzzTempPath(3, L".xml");
+    DeleteFileW(strMissing.c_str());
+    {
+        CProviderPtr ptrCalendar(new CQKVCalendarMemoryDataProvider());
+        ptrCalendar->SetConnectionString(Connection(true, strCalendar));
+        ptrCalendar->Create();
+        ptrCalendar->Close();
+    }
+    const std::wstring& strConfig = FuzzTempPath(1, L".xml");
+    for (int nKind = 0; nKind < 2; nKind++)
+    {
+        CManagerPtr ptrManager(new CQKVCalendarResourcesManager());
+        ptrManager->AddDataProvider(Connection(true, strCalendar), 0x30);
+        ptrManager->AddDataProvider(CString(_T("Data Source='")) + strMissing.c_str() + _T("';"), 0x30);
+        ptrManager->AddDataProvider(_T("Provider=Custom;"), 0x30);
+        // After the calendar opened: it sets the exchange locale it was written with.
+        CQKVPropExchange::SetExchangeLocale(nKind == 1 ? 1031 : -1);
+        LPCTSTR apszNames[] = {_T("Work \u00e9"), _T("Home & <garden>"), _T("Nowhere"), _T("")};
+        for (int i = 0; i < 4; i++)
+        {
+            ptrManager->AddResource(apszNames[i], i % 2 == 0);
+            CQKVCalendarResourceDescription* pDescription = ptrManager->GetResource(i);
+            pDescription->m_bGenerateName = i != 1;
+            if (i == 2)
+                continue;
+            pDescription->m_ptrResource->SetDataProvider(ptrManager->GetDataProvider(i % 3), FALSE);
+            for (int k = 0; k < (nKind + 1) * i; k++)
+                pDescription->m_ptrResource->GetScheduleIDs()->Add((DWORD)(k * 7 + 1));
+        }
+        DeleteFileW(strConfig.c_str());
+        ptrManager->SaveConfiguration(strConfig.c_str());
+        CFuzzBytes bytes;
+        FuzzReadFile(strConfig, bytes);
+        rSeeds.push_back(bytes);
+    }
+    CQKVPropExchange::SetExchangeLocale(-1);
+}
+
+FuzzLoad LoadResources(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    const std::wstring& strIn = FuzzTempPath(0, L".xml");
+    const std::wstring& strOut = FuzzTempPath(1, L".xml");
+    FuzzWriteFile(strIn, input);
+    CQKVPropExchange::SetExchangeLocale(-1);
+
+    CManagerPtr ptrManager(new CQKVCalendarResourcesManager());
+    ptrManager->AddResource(_T("Before"), TRUE);
+    const CFuzzBytes before = Describe(ptrManager);
+    const BOOL bLoaded = ptrManager->LoadConfiguration(strIn.c_str());
+    CFuzzBytes after;
+    FuzzReadFile(strIn, after);
+    if (after != input)
+        return fuzzLeftBehind;
+    if (!bLoaded)
+        return FuzzRefusedUnless(Describe(ptrManager) == before && CQKVPropExchange::GetExchangeLocale() == -1);
+    if (FuzzVerbose())
+        fprintf(stderr, "loaded: %d providers, %d resources\n", ptrManager->GetDataProvidersCount(),
+                ptrManager->GetResourcesCount());
+    DeleteFileW(strOut.c_str());
+    if (!ptrManager->SaveConfiguration(strOut.c_str()) || !FuzzReadFile(strOut, rSaved))
+        return fuzzNotSaved;
+    return fuzzOpened;
+}
 } // namespace
 
 static const CFuzzTarget s_targets[] = {
     {"calendar-binary", BinarySeeds, LoadBinary, NULL},
     {"calendar-xml", XmlSeeds, LoadXml, NULL},
+    {"resources-config", ResourcesSeeds, LoadResources, NULL},
 };
 
 int wmain(int argc, wchar_t** argv)

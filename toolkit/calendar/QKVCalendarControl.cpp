@@ -5,6 +5,7 @@
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManager.h"
+#include "calendar/QKVCalendarRemindersManager.h"
 #include "calendar/QKVCalendarResources.h"
 #include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarUtils.h"
@@ -62,7 +63,8 @@ CQKVCalendarControl::CQKVCalendarControl()
       m_pResourcesNf(NULL), m_pTheme(NULL), m_pPaintManager(NULL), m_pConnect(NULL), m_pOptions(NULL),
       m_uNextTimerID(FIRST_TIMER_ID), m_bEnableToolTips(TRUE), m_bEnableSendNotifications(TRUE),
       m_uPopulateRequest_TimerID(0), m_uRedrawRequest_TimerID(0), m_lcidActiveLocale(0), m_nMouseMode(0),
-      m_bTimelineMode(FALSE), m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE)
+      m_bTimelineMode(FALSE), m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE), m_pRemindersManager(NULL),
+      m_dwRemindersConnectionID(0), m_spRemindersUpdatePeriod(0, 2, 0, 0)
 {
     RegisterWindowClass(NULL);
     m_pConnect = new CQKVNotifyConnection();
@@ -82,6 +84,7 @@ CQKVCalendarControl::~CQKVCalendarControl()
 {
     QKVGetTopLevelWndMsgNotifier()->Unadvise(this, 0);
     m_Sink_DP.UnadviseAll();
+    m_dwRemindersConnectionID = 0;
     if (m_pResourcesNf)
         m_pResourcesNf->InternalRelease();
     m_pResourcesNf = NULL;
@@ -111,6 +114,9 @@ CQKVCalendarControl::~CQKVCalendarControl()
     if (m_pConnect)
         m_pConnect->InternalRelease();
     m_pConnect = NULL;
+    if (m_pRemindersManager)
+        m_pRemindersManager->InternalRelease();
+    m_pRemindersManager = NULL;
     if (m_pOptions)
     {
         m_pOptions->SetDataProvider(NULL);

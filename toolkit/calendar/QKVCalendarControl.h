@@ -23,6 +23,7 @@
 class CQKVCalendarData;
 class CQKVCalendarOptions;
 class CQKVCalendarPaintManager;
+class CQKVCalendarRemindersManager;
 class CQKVCalendarResources;
 class CQKVCalendarResourcesNf;
 class CQKVCalendarTheme;
@@ -235,6 +236,17 @@ public:
     void EnableToolTips(BOOL bEnable) { m_bEnableToolTips = bEnable; }
     CQKVCalendarTip* GetToolTipWindow() { return &m_wndTip; }
 
+    // --- reminders -----------------------------------------------------------------------------------
+    // On: a reminders manager watches the resources (two hours ahead) and its notification 10646 is
+    // forwarded through the control's connection. Off: the manager is stopped and released.
+    void EnableReminders(BOOL bEnable = TRUE);
+    BOOL IsRemindersEnabled() const { return GetRemindersManager() != NULL; }
+    // NULL when off or for a NULL control.
+    CQKVCalendarRemindersManager* GetRemindersManager() const;
+    // Subscribes to the manager and starts it over the resources.
+    virtual void AdviseToRemindersManager();
+    virtual void OnRemindersNotification(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
+
     // --- editing -------------------------------------------------------------------------------------
     // Every message of the in-place subject editor comes here first; TRUE when the control took it.
     virtual BOOL OnSubjectEditorMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
@@ -311,4 +323,7 @@ protected:
     BOOL m_bTimelineMode;
     int m_nViewType;
     BOOL m_bWeekViewAsDays;
+    CQKVCalendarRemindersManager* m_pRemindersManager;   // one reference, or NULL
+    DWORD m_dwRemindersConnectionID;                     // the subscription to it, 0 when none
+    COleDateTimeSpan m_spRemindersUpdatePeriod;
 };

@@ -8,6 +8,7 @@
 #include "calendar/QKVCalendarMAPIDataProvider.h"
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarRemindersManager.h"
 #include "calendar/QKVCalendarResources.h"
 #include "calendar/QKVCalendarView.h"
 
@@ -71,6 +72,8 @@ CString AFXAPI QuoteConnectionStringValue(LPCTSTR pcszValue)
 
 void CQKVCalendarControl::SetDataProvider(CQKVCalendarData* pDataProvider, BOOL bCloseDataProviderWhenDestroy)
 {
+    if (m_pRemindersManager)
+        m_pRemindersManager->Stop();
     if (m_pOptions)
         m_pOptions->SetDataProvider(pDataProvider);
     if (!m_pResourcesNf)

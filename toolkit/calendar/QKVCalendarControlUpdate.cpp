@@ -306,6 +306,7 @@ LRESULT CQKVCalendarControl::SendNotificationAlways(UINT uCode, WPARAM wParam, L
 void CQKVCalendarControl::AdviseToDataProvider()
 {
     m_Sink_DP.UnadviseAll();
+    m_dwRemindersConnectionID = 0;
     CQKVNotifyConnection* pConnection = m_pResourcesNf ? m_pResourcesNf->GetConnection() : NULL;
     if (pConnection)
     {
@@ -317,6 +318,7 @@ void CQKVCalendarControl::AdviseToDataProvider()
             m_Sink_DP.Advise(pConnection, uCode, &CQKVCalendarControl::OnDataProviderNotification);
         m_pResourcesNf->RebuildNotifications();
     }
+    AdviseToRemindersManager();
     SendNotification(QKV_NC_CALENDAR_DATA_PROVIDER_CHANGED, 0, 0);
 }
 

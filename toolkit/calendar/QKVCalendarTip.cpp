@@ -1,6 +1,8 @@
 #include "calendar/QKVCalendarTip.h"
 
+#include "calendar/QKVCalendarTheme.h"
 #include "common/QKVDCGuards.h"
+#include "common/QKVDrawHelpers.h"
 
 #include <framework/Gdi.h>
 #include <framework/WinApp.h>
@@ -92,12 +94,32 @@ void CQKVCalendarTip::OnPaint()
 
 void CQKVCalendarTip::DrawTip(CDC* pDC, const CRect& rcClient)
 {
+    BOOL bWrap = IsWrappingText(m_strTooltipText);
+    if (m_pTheme)
+    {
+        // The theme's day-cell colours as a rounded, bordered gradient; text in the theme's base font.
+        CQKVPaintManagerColorGradient grcBack(m_pTheme->GetColor(101), m_pTheme->GetColor(102));
+        DrawRoundRect(pDC, rcClient, m_pTheme->GetColor(120), FALSE, &grcBack, NULL);
+        COLORREF clrText = m_bAdvancedMode ? LightenColor(120, m_pTheme->m_clrBase.GetColor()) : RGB(0, 0, 0);
+        CQKVFontDC fontDC(pDC, m_pTheme->m_fntBaseFont.GetValue(), clrText);
+        int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
+        CRect rcText(rcClient);
+        rcText.DeflateRect(3, 3);
+        UINT nFormat = DT_VCENTER | DT_NOPREFIX;
+        if (bWrap)
+            nFormat |= DT_WORDBREAK;
+        else
+            nFormat |= DT_SINGLELINE | (m_bAdvancedMode ? DT_CENTER : 0);
+        pDC->DrawText(m_strTooltipText, rcText, nFormat);
+        pDC->SetBkMode(nOldBkMode);
+        return;
+    }
+
     pDC->FillSolidRect(rcClient, ::GetSysColor(COLOR_INFOBK));
     pDC->Draw3dRect(rcClient, RGB(241, 239, 226), RGB(113, 111, 100));
     CQKVFontDC fontDC(pDC, m_pFont, ::GetSysColor(COLOR_INFOTEXT));
     int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
     CRect rcText(rcClient.left + 3, rcClient.top + 3, rcClient.right, rcClient.bottom);
-    UINT nFormat = IsWrappingText(m_strTooltipText) ? DT_WORDBREAK : DT_SINGLELINE;
-    pDC->DrawText(m_strTooltipText, rcText, nFormat | DT_NOPREFIX);
+    pDC->DrawText(m_strTooltipText, rcText, (bWrap ? DT_WORDBREAK : DT_SINGLELINE) | DT_NOPREFIX);
     pDC->SetBkMode(nOldBkMode);
 }

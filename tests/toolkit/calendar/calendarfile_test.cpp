@@ -3,6 +3,8 @@
 // files are refused without leaving anything half read, and a failed save keeps the old file.
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 
+#include "calendar_view_support.h"
+
 #include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
@@ -34,31 +36,8 @@ COleDateTime DT(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 }
 
 typedef CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> CProviderPtr;
-
-std::string ReadBytes(const CString& strPath)
-{
-    std::string data;
-    HANDLE h = CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return data;
-    char buf[4096];
-    DWORD dwRead = 0;
-    while (ReadFile(h, buf, sizeof(buf), &dwRead, NULL) && dwRead)
-        data.append(buf, dwRead);
-    CloseHandle(h);
-    return data;
-}
-
-void WriteBytes(const CString& strPath, const std::string& data)
-{
-    HANDLE h = CreateFile(strPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    DWORD dwWritten = 0;
-    if (!data.empty())
-        WriteFile(h, data.data(), (DWORD)data.size(), &dwWritten, NULL);
-    CloseHandle(h);
-    ASSERT_EQ(data.size(), (size_t)dwWritten);
-}
+using calendar_test::ReadBytes;
+using calendar_test::WriteBytes;
 
 // The first occurrence-or-exception of a day in the given state, or empty.
 CQKVCalendarEventPtr FindInDay(CQKVCalendarData* pProvider, COleDateTime dtDay, int nState)

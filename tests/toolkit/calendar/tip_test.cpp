@@ -2,7 +2,9 @@
 // it lets the mouse through to the calendar below.
 #include "calendar_view_support.h"
 
+#include "calendar/QKVCalendarTheme.h"
 #include "common/QKVDCGuards.h"
+#include "common/QKVDrawHelpers.h"
 
 using namespace calendar_test;
 
@@ -84,4 +86,85 @@ TEST(CalendarTip, APopupThatIsTransparentToTheMouseAndDrawnInInfoColours)
     EXPECT_EQ(::GetSysColor(COLOR_INFOBK), dib.Pixel(50, 20));
     EXPECT_GT(dib.Count(CRect(3, 3, 30, 25), ::GetSysColor(COLOR_INFOTEXT)), 0) << "the text from 3 pixels in";
     EXPECT_EQ(0, dib.Count(CRect(1, 1, 3, 29), ::GetSysColor(COLOR_INFOTEXT)));
+}
+
+namespace
+{
+// A theme that answers the three colours the tooltip reads.
+class CTipTheme : public CQKVCalendarTheme
+{
+public:
+    CTipTheme()
+    {
+        m_clrBase.SetStandardValue(RGB(0, 0, 120));
+        LOGFONT lf = {};
+        lf.lfHeight = -13;
+        lstrcpy(lf.lfFaceName, _T("Tahoma"));
+        m_fntBaseFont.SetStandardValue(&lf);
+    }
+    COLORREF GetColor(int nColorID, COLORREF clrDefault) override
+    {
+        switch (nColorID)
+        {
+        case 101: return RGB(200, 220, 250);
+        case 102: return RGB(200, 220, 250);
+        case 120: return RGB(0, 100, 0);
+        }
+        return clrDefault;
+    }
+};
+
+class CDrawTip : public CQKVCalendarTip
+{
+public:
+    using CQKVCalendarTip::DrawTip;
+    void SetAdvanced(BOOL bAdvanced) { m_bAdvancedMode = bAdvanced; }
+};
+} // namespace
+
+TEST(CalendarTip, WithAThemeARoundedGradientAndTextInTheBaseColourWhenAdvanced)
+{
+    CTipTheme* pTheme = new CTipTheme;
+    CDrawTip tip;
+    tip.SetTheme(pTheme);
+    tip.SetTooltipText(_T("Hi"));
+    const COLORREF clrFill = RGB(200, 220, 250), clrLight = LightenColor(120, RGB(0, 0, 120));
+
+    struct CASE
+    {
+        BOOL bAdvanced;
+        COLORREF clrText;
+    } cases[] = {{FALSE, RGB(0, 0, 0)}, {TRUE, clrLight}};
+    for (const CASE& c : cases)
+    {
+        tip.SetAdvanced(c.bAdvanced);
+        CDib dib(80, 30, RGB(255, 0, 255));
+        tip.DrawTip(dib.DC(), CRect(0, 0, 80, 30));
+        dib.Save(c.bAdvanced ? "tip_theme_advanced" : "tip_theme");
+        EXPECT_EQ(RGB(255, 0, 255), dib.Pixel(0, 0)) << "rounded corners";
+        EXPECT_EQ(RGB(0, 100, 0), dib.Pixel(40, 0)) << "the border";
+        EXPECT_EQ(clrFill, dib.Pixel(5, 5));
+        EXPECT_GT(dib.Count(CRect(3, 3, 77, 27), c.clrText), 0) << c.bAdvanced;
+        // One-line text starts at the left edge, or is centred in the advanced style.
+        int nLeftInk = dib.Count(CRect(3, 3, 12, 27), c.clrText);
+        if (c.bAdvanced)
+            EXPECT_EQ(0, nLeftInk);
+        else
+            EXPECT_GT(nLeftInk, 0);
+    }
+    tip.SetTheme(NULL);
+    pTheme->InternalRelease();
+}
+
+TEST(CalendarTip, AClickOverTheTipReachesTheWindowBelow)
+{
+    CHostWindow host(200, 100, TRUE);
+    CQKVCalendarTip tip;
+    ASSERT_TRUE(tip.Create(&host));
+    tip.SetTooltipText(_T("Click to add appointment"));
+    tip.SetWindowPos(&CWnd::wndTopMost, 10, 10, 80, 40, SWP_NOACTIVATE);
+    tip.Activate(TRUE);
+    ASSERT_TRUE(tip.IsWindowVisible());
+    EXPECT_EQ(host.GetSafeHwnd(), ::WindowFromPoint(CPoint(30, 30)));
+    tip.Activate(FALSE);
 }

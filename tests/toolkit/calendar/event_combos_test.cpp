@@ -1,0 +1,214 @@
+// The label and category lists of the event dialog: item heights, the label that is not listed, the
+// category check list driven by the keyboard in its own dropped list, and the closed field's squares.
+#include "calendar_view_support.h"
+
+#include "calendar/QKVCalendarEventComboBoxes.h"
+#include "calendar/QKVCalendarEventLabel.h"
+#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "common/QKVColorManager.h"
+
+using namespace calendar_test;
+
+namespace
+{
+class EventCombos : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_pHost = new CHostWindow(300, 200); }
+    static void TearDownTestSuite()
+    {
+        delete s_pHost;
+        s_pHost = NULL;
+    }
+
+    EventCombos()
+    {
+        m_provider.Open();
+        const DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE |
+                              CBS_HASSTRINGS;
+        m_label.Create(dwStyle, CRect(0, 0, 140, 200), s_pHost, 1);
+        m_first.Create(dwStyle, CRect(150, 0, 290, 200), s_pHost, 2);
+        m_second.Create(dwStyle, CRect(150, 40, 290, 240), s_pHost, 3);
+    }
+    CQKVCalendarEventCategories* Categories() { return m_provider.GetEventCategories(); }
+    UINT CategoryID(int i) { return Categories()->GetAt(i)->GetID(); }
+
+    // One host for the suite: a shown top-level window is slow to destroy under Wine.
+    static inline CHostWindow* s_pHost = NULL;
+    CQKVCalendarMemoryDataProvider m_provider;
+    CQKVCalendarEventLabelComboBox m_label;
+    CQKVCalendarEventCategoryComboBox m_first;
+    CQKVCalendarEventCategoryComboBox m_second;
+};
+
+void Fill(CQKVCalendarEventCategoryIDs& ar, std::vector<UINT> ids)
+{
+    ar.RemoveAll();
+    for (UINT id : ids)
+        ar.Add(id);
+}
+} // namespace
+
+TEST_F(EventCombos, ItemHeightsFollowTheScrollThumb)
+{
+    int nThumb = ::GetSystemMetrics(SM_CYVTHUMB) - ::GetSystemMetrics(SM_CYEDGE);
+    struct CASE
+    {
+        CComboBox* pCombo;
+        int nHeight;
+    } cases[] = {{&m_label, nThumb}, {&m_first, nThumb + 4}};
+    for (const CASE& c : cases)
+    {
+        MEASUREITEMSTRUCT mis = {};
+        mis.itemWidth = 99;
+        c.pCombo->MeasureItem(&mis);
+        EXPECT_EQ((UINT)c.nHeight, mis.itemHeight);
+        EXPECT_EQ(0u, mis.itemWidth);
+    }
+}
+
+TEST_F(EventCombos, ALabelThatIsNotListedLeavesNothingSelected)
+{
+    CQKVCalendarEventLabels* pLabels = m_provider.GetLabelList();
+    m_label.Init(pLabels);
+    ASSERT_EQ(pLabels->GetCount(), m_label.GetCount());
+    m_label.SetSelectedLabel(pLabels->GetAt(4)->m_nLabelID);
+    EXPECT_EQ(4, m_label.GetCurSel());
+    EXPECT_EQ(pLabels->GetAt(4)->m_nLabelID, m_label.GetSelectedLabelID());
+    m_label.SetSelectedLabel(777);
+    EXPECT_EQ(CB_ERR, m_label.GetCurSel());
+    EXPECT_EQ(9060, m_label.GetSelectedLabelID());
+    m_label.Init(NULL);
+    EXPECT_EQ(0, m_label.GetCount());
+}
+
+TEST_F(EventCombos, CheckedCategoriesReportAChangeOfCountOrOrder)
+{
+    CQKVCalendarEventCategoryIDs checked;
+    Fill(checked, {CategoryID(0), CategoryID(1)});
+    EXPECT_FALSE(m_first.Init(NULL, &checked));
+    EXPECT_FALSE(m_first.Init(Categories(), NULL));
+    ASSERT_TRUE(m_first.Init(Categories(), &checked));
+    EXPECT_EQ(Categories()->GetCount(), m_first.GetCount());
+
+    struct CASE
+    {
+        std::vector<UINT> given;
+        BOOL bChanged;
+    } cases[] = {
+        {{CategoryID(0), CategoryID(1)}, FALSE},
+        {{CategoryID(1), CategoryID(0)}, TRUE},
+        {{CategoryID(0)}, TRUE},
+        {{}, TRUE},
+    };
+    for (const CASE& c : cases)
+    {
+        CQKVCalendarEventCategoryIDs given;
+        Fill(given, c.given);
+        BOOL bChanged = FALSE;
+        m_first.GetCheckedCategories(&given, &bChanged);
+        EXPECT_EQ(c.bChanged, bChanged);
+        ASSERT_EQ(2, given.GetCount());
+        EXPECT_EQ(CategoryID(0), given.GetAt(0));
+    }
+
+    // Toggling works only while the list is dropped; twice gives the same set, here in a new order.
+    m_first.ToggleCategory(0);
+    CQKVCalendarEventCategoryIDs now;
+    m_first.GetCheckedCategories(&now);
+    EXPECT_EQ(2, now.GetCount()) << "closed: nothing toggles";
+    m_first.ShowDropDown(TRUE);
+    ASSERT_TRUE(m_first.GetDroppedState());
+    struct TOGGLE
+    {
+        int nIndex;
+        BOOL bChanged;
+        UINT uFront;
+    } toggles[] = {
+        {0, FALSE, CategoryID(0)},   // out and back in front: the same order
+        {1, TRUE, CategoryID(1)},    // the second comes back in front
+    };
+    for (const TOGGLE& t : toggles)
+    {
+        m_first.ToggleCategory(t.nIndex);
+        m_first.ToggleCategory(t.nIndex);
+        BOOL bChanged = FALSE;
+        CQKVCalendarEventCategoryIDs before;
+        Fill(before, {CategoryID(0), CategoryID(1)});
+        m_first.GetCheckedCategories(&before, &bChanged);
+        EXPECT_EQ(t.bChanged, bChanged) << t.nIndex;
+        ASSERT_EQ(2, before.GetCount());
+        EXPECT_EQ(t.uFront, before.GetAt(0));
+    }
+    m_first.ShowDropDown(FALSE);
+}
+
+TEST_F(EventCombos, SpaceTogglesTheItemOfThisBoxsOwnListAndEnterAfterItCloses)
+{
+    CQKVCalendarEventCategoryIDs none;
+    ASSERT_TRUE(m_first.Init(Categories(), &none));
+    ASSERT_TRUE(m_second.Init(Categories(), &none));
+    EXPECT_EQ(-1, m_second.GetDropDownCurSel()) << "closed";
+
+    // Both lists exist; the first box's list has another item current than the second's.
+    ::SendMessage(m_first.GetDropDownListWnd(), LB_SETCURSEL, 1, 0);
+    m_second.ShowDropDown(TRUE);
+    ASSERT_NE(m_first.GetDropDownListWnd(), m_second.GetDropDownListWnd());
+    ::SendMessage(m_second.GetDropDownListWnd(), LB_SETCURSEL, 3, 0);
+    EXPECT_EQ(3, m_second.GetDropDownCurSel());
+
+    m_second.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    CQKVCalendarEventCategoryIDs ids;
+    m_second.GetCheckedCategories(&ids);
+    ASSERT_EQ(1, ids.GetCount());
+    EXPECT_EQ(CategoryID(3), ids.GetAt(0));
+    EXPECT_TRUE(m_second.GetDroppedState()) << "space keeps the list open";
+
+    m_second.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    m_second.GetCheckedCategories(&ids);
+    EXPECT_EQ(0, ids.GetCount());
+    m_second.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(m_second.GetDroppedState()) << "Enter right after space closes";
+    m_first.GetCheckedCategories(&ids);
+    EXPECT_EQ(0, ids.GetCount()) << "the other box is untouched";
+
+    // A click in the dropped list ends the selection with OK: the clicked category toggles, reflected
+    // to the box from its parent's notification.
+    m_second.ShowDropDown(TRUE);
+    EXPECT_EQ(CB_ERR, m_second.GetCurSel()) << "dropping the list clears the selection";
+    m_second.SetCurSel(2);
+    s_pHost->SendMessage(WM_COMMAND, MAKEWPARAM(3, CBN_SELENDOK), (LPARAM)m_second.GetSafeHwnd());
+    m_second.GetCheckedCategories(&ids);
+    ASSERT_EQ(1, ids.GetCount());
+    EXPECT_EQ(CategoryID(2), ids.GetAt(0));
+    m_second.ShowDropDown(FALSE);
+}
+
+TEST_F(EventCombos, TheClosedFieldDrawsASquarePerCheckedCategoryThatStillExists)
+{
+    CQKVCalendarEventCategoryIDs checked;
+    Fill(checked, {CategoryID(0), 4242, CategoryID(1)});
+    ASSERT_TRUE(m_first.Init(Categories(), &checked));
+    const int cy = 20;
+    CDib dib(120, cy, RGB(1, 2, 3));
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.itemID = (UINT)-1;
+    dis.itemState = ODS_COMBOBOXEDIT;
+    dis.hDC = dib.DC()->GetSafeHdc();
+    dis.rcItem = CRect(0, 0, 120, cy);
+    m_first.DrawItem(&dis);
+    dib.Save("category_field");
+
+    COLORREF clrWindow = QKVGetColorManager()->GetColor(COLOR_WINDOW);
+    // Squares of side cy - 4 at 2 + k * (cy - 2): two of them, the unknown id leaves no gap.
+    for (int k = 0; k < 3; k++)
+    {
+        CPoint ptCentre(2 + k * (cy - 2) + (cy - 4) / 2, 2 + (cy - 4) / 2);
+        if (k < 2)
+            EXPECT_NE(clrWindow, dib.Pixel(ptCentre.x, ptCentre.y)) << k;
+        else
+            EXPECT_EQ(clrWindow, dib.Pixel(ptCentre.x, ptCentre.y)) << k;
+    }
+    EXPECT_EQ(clrWindow, dib.Pixel(119, 10)) << "the field is filled";
+}

@@ -1,0 +1,611 @@
+// The event properties dialog driven as a user drives it: new events with and without a selection,
+// all-day days, the date rules, reminders, labels and categories, occurrences and series, the
+// recurrence button, and what reaches the provider (nothing before OK, nothing lost when it refuses).
+#include "calendar_view_support.h"
+#include "dialog_support.h"
+
+#include "calendar/QKVCalendarEventComboBoxes.h"
+#include "calendar/QKVCalendarEventLabel.h"
+#include "calendar/QKVCalendarEventPropertiesDlg.h"
+#include "calendar/QKVCalendarEventRecurrenceDlg.h"
+#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarSchedule.h"
+#include "calendar/QKVCalendarTheme.h"
+
+using namespace calendar_test;
+
+namespace
+{
+typedef CDialogDriver D;
+
+// Monday 2024-03-04, 10:00.
+class EventDialog : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_pHost = new CHostWindow(400, 300); }
+    static void TearDownTestSuite()
+    {
+        delete s_pHost;
+        s_pHost = NULL;
+    }
+
+    EventDialog() : m_clock(2024, 3, 4, 10, 0)
+    {
+        m_control.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), s_pHost, 1);
+        m_pProvider = m_control.GetDataProvider();
+        m_control.GetActiveView()->ResetSelection();
+    }
+
+    CQKVCalendarEventPtr Stored(COleDateTime dtStart, COleDateTime dtEnd, LPCTSTR pszSubject = _T("Talk"))
+    {
+        return AddEvent(&m_control, dtStart, dtEnd, pszSubject);
+    }
+    // The only event the provider holds on that day.
+    CQKVCalendarEventPtr OnlyEventOn(COleDateTime dtDay)
+    {
+        CQKVCalendarEventsPtr ptrEvents = m_pProvider->RetrieveDayEvents(dtDay);
+        EXPECT_TRUE(ptrEvents && ptrEvents->GetCount() == 1) << "one event";
+        return ptrEvents && ptrEvents->GetCount() == 1 ? CQKVCalendarEventPtr(ptrEvents->GetAt(0), TRUE)
+                                                       : CQKVCalendarEventPtr();
+    }
+    // Daily at 10:00 for 30 minutes, three times from Monday.
+    CQKVCalendarEventPtr StoredSeries()
+    {
+        CQKVCalendarEventPtr ptrMaster = m_pProvider->CreateNewEvent();
+        EXPECT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, 10));
+        pPattern->SetDurationMinutes(30);
+        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+        pPattern->SetRecurrenceOptions(options);
+        pPattern->SetPatternStartDate(DT(2024, 3, 4));
+        pPattern->SetEndAfterOccurrences(3);
+        ptrMaster->SetSubject(_T("Standup"));
+        ptrMaster->UpdateStartEndFromPattern();
+        EXPECT_TRUE(m_pProvider->AddEvent(ptrMaster));
+        return ptrMaster;
+    }
+    // The item is shown (the dialog itself may not be on the screen yet when a step runs).
+    static BOOL Visible(CWnd* p, int nID)
+    {
+        return (::GetWindowLong(::GetDlgItem(p->m_hWnd, nID), GWL_STYLE) & WS_VISIBLE) != 0;
+    }
+
+    CMessageBoxApp m_app;
+    // One host for the suite: a shown top-level window is slow to destroy under Wine.
+    static inline CHostWindow* s_pHost = NULL;
+    CClockScope m_clock;
+    CTestControl m_control;
+    CQKVCalendarData* m_pProvider = NULL;
+};
+} // namespace
+
+TEST_F(EventDialog, ANewEventWithoutASelectionStartsAtTheGivenTimeOrNowAndIsBusyForAnHour)
+{
+    struct CASE
+    {
+        COleDateTime dtInitial;
+        COleDateTime dtStart;
+    } cases[] = {
+        {DT(2024, 3, 4, 10, 0, 20), DT(2024, 3, 4, 10)},         // within 30 seconds of now: now
+        {DT(2024, 3, 4, 9, 59, 45), DT(2024, 3, 4, 10)},
+        {DT(2024, 3, 4, 10, 0, 40), DT(2024, 3, 4, 10, 0, 40)},   // further away: as given
+        {DT(2024, 3, 6, 15, 30), DT(2024, 3, 6, 15, 30)},
+    };
+    for (const CASE& c : cases)
+    {
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, TRUE, NULL, NULL, QKV_IDD_CALENDAR_EVENT_PROPERTIES,
+                                           c.dtInitial);
+        D driver;
+        int nBusy = -1;
+        COleDateTime dtShownStart, dtShownEnd;
+        driver.Script({[&](CWnd* p) {
+            nBusy = (int)p->SendDlgItemMessage(QKV_IDC_EVENT_BUSY_STATUS, CB_GETCURSEL);
+            dtShownStart = D::GetDateTime(p, QKV_IDC_EVENT_START_TIME);
+            dtShownEnd = D::GetDateTime(p, QKV_IDC_EVENT_END_TIME);
+            p->SetDlgItemText(QKV_IDC_EVENT_SUBJECT, _T("Call Ann"));
+            D::Click(p, IDOK);
+        }});
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(2, nBusy) << "Busy";
+        EXPECT_TRUE(CQKVCalendarUtils::IsEqualDateTime(c.dtStart, dtShownStart));
+        EXPECT_TRUE(CQKVCalendarUtils::IsEqualDateTime(c.dtStart + COleDateTimeSpan(0, 1, 0, 0), dtShownEnd));
+
+        CQKVCalendarEventPtr ptrStored = m_pProvider->GetEvent(dlg.GetEditingEvent()->GetEventID());
+        ASSERT_TRUE(ptrStored);
+        EXPECT_STREQ(_T("Call Ann"), ptrStored->GetSubject());
+        EXPECT_TRUE(CQKVCalendarUtils::IsEqualDateTime(c.dtStart, ptrStored->GetStartTime()));
+        EXPECT_TRUE(CQKVCalendarUtils::IsEqualDateTime(c.dtStart + COleDateTimeSpan(0, 1, 0, 0),
+                                                       ptrStored->GetEndTime()));
+        EXPECT_EQ(2, ptrStored->GetBusyStatus());
+        EXPECT_FALSE(ptrStored->IsAllDayEvent());
+        m_pProvider->DeleteEvent(ptrStored);
+    }
+}
+
+TEST_F(EventDialog, AllDayDaysShowTheirLastDayAndStoreTheFollowingMidnight)
+{
+    // A new event from the selection of Monday.
+    m_control.GetActiveView()->SetSelection(DT(2024, 3, 4), DT(2024, 3, 4), TRUE, 0);
+    {
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, TRUE);
+        D driver;
+        COleDateTime dtStartDate, dtEndDate;
+        BOOL bAllDay = FALSE, bTimesShown = TRUE;
+        driver.Script({[&](CWnd* p) {
+            dtStartDate = D::GetDateTime(p, QKV_IDC_EVENT_START_DATE);
+            dtEndDate = D::GetDateTime(p, QKV_IDC_EVENT_END_DATE);
+            bAllDay = p->IsDlgButtonChecked(QKV_IDC_EVENT_ALLDAY);
+            bTimesShown = Visible(p, QKV_IDC_EVENT_START_TIME) || Visible(p, QKV_IDC_EVENT_END_TIME);
+            D::Click(p, IDOK);
+        }});
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(DT(2024, 3, 4), CQKVCalendarUtils::ResetTime(dtStartDate));
+        EXPECT_EQ(DT(2024, 3, 4), CQKVCalendarUtils::ResetTime(dtEndDate)) << "Monday, not Tuesday";
+        EXPECT_TRUE(bAllDay);
+        EXPECT_FALSE(bTimesShown);
+        CQKVCalendarEventPtr ptrStored = OnlyEventOn(DT(2024, 3, 4));
+        ASSERT_TRUE(ptrStored);
+        EXPECT_TRUE(ptrStored->IsAllDayEvent());
+        EXPECT_EQ(DT(2024, 3, 4), ptrStored->GetStartTime());
+        EXPECT_EQ(DT(2024, 3, 5), ptrStored->GetEndTime());
+        EXPECT_NE(2, ptrStored->GetBusyStatus()) << "only timed new events are made busy";
+        m_pProvider->DeleteEvent(ptrStored);
+    }
+
+    // An existing event, Monday to Wednesday midnight: shown ending on Tuesday; unchecking all-day
+    // shows Wednesday 00:00 with the times; Cancel leaves the provider untouched.
+    CQKVCalendarEventPtr ptrEvent = Stored(DT(2024, 3, 4), DT(2024, 3, 6));
+    ptrEvent->SetAllDayEvent(TRUE);
+    ASSERT_TRUE(m_pProvider->ChangeEvent(ptrEvent));
+    CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
+    D driver;
+    COleDateTime dtEndShown, dtEndUnchecked, dtEndTime;
+    BOOL bTimesShown = FALSE;
+    driver.Script({[&](CWnd* p) {
+                       dtEndShown = D::GetDateTime(p, QKV_IDC_EVENT_END_DATE);
+                       D::SetCheck(p, QKV_IDC_EVENT_ALLDAY, FALSE);
+                       D::Click(p, QKV_IDC_EVENT_ALLDAY);
+                   },
+                   [&](CWnd* p) {
+                       dtEndUnchecked = D::GetDateTime(p, QKV_IDC_EVENT_END_DATE);
+                       dtEndTime = D::GetDateTime(p, QKV_IDC_EVENT_END_TIME);
+                       bTimesShown = Visible(p, QKV_IDC_EVENT_START_TIME) && Visible(p, QKV_IDC_EVENT_END_TIME);
+                       D::Click(p, IDCANCEL);
+                   }});
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(DT(2024, 3, 5), CQKVCalendarUtils::ResetTime(dtEndShown));
+    EXPECT_EQ(DT(2024, 3, 6), CQKVCalendarUtils::ResetTime(dtEndUnchecked));
+    EXPECT_EQ(0, dtEndTime.GetHour() * 60 + dtEndTime.GetMinute());
+    EXPECT_TRUE(bTimesShown);
+    CQKVCalendarEventPtr ptrStored = m_pProvider->GetEvent(ptrEvent->GetEventID());
+    ASSERT_TRUE(ptrStored);
+    EXPECT_TRUE(ptrStored->IsAllDayEvent());
+    EXPECT_EQ(DT(2024, 3, 6), ptrStored->GetEndTime());
+}
+
+TEST_F(EventDialog, AddEndDateNeverMovesTheEndBeforeTheStartDate)
+{
+    CQKVCalendarEventPropertiesDlg dlg(&m_control, TRUE);
+    struct CASE
+    {
+        COleDateTime dtStart, dtEnd;
+        int nDays;
+        COleDateTime dtResult;
+    } cases[] = {
+        {DT(2024, 3, 4, 9), DT(2024, 3, 4, 11), -1, DT(2024, 3, 4, 11)},   // same date: unchanged
+        {DT(2024, 3, 4), DT(2024, 3, 6), -1, DT(2024, 3, 5)},
+        {DT(2024, 3, 4), DT(2024, 3, 6, 15), -2, DT(2024, 3, 4)},          // the time of day goes
+        {DT(2024, 3, 4), DT(2024, 3, 5), -2, DT(2024, 3, 5)},
+        {DT(2024, 3, 4), DT(2024, 3, 5, 8), 1, DT(2024, 3, 6)},
+        {DT(2024, 3, 4), DT(2024, 3, 5, 8), 0, DT(2024, 3, 5, 8)},
+    };
+    for (const CASE& c : cases)
+    {
+        COleDateTime dtEnd = c.dtEnd;
+        dlg.AddEndDate(c.dtStart, dtEnd, c.nDays);
+        EXPECT_EQ(c.dtResult, dtEnd) << c.nDays;
+    }
+}
+
+TEST_F(EventDialog, DateAndTimeChangesKeepTheStartNoLaterThanTheEnd)
+{
+    struct CASE
+    {
+        int nID;
+        COleDateTime dtPicked;
+        COleDateTime dtStart, dtEnd;   // as stored after OK
+    } cases[] = {
+        // The start date moves to Tuesday: the end date follows, the times stay.
+        {QKV_IDC_EVENT_START_DATE, DT(2024, 3, 5, 10), DT(2024, 3, 5, 10), DT(2024, 3, 5, 11)},
+        // The start time passes the end time on the same day: the end takes it.
+        {QKV_IDC_EVENT_START_TIME, DT(2024, 3, 4, 12), DT(2024, 3, 4, 12), DT(2024, 3, 4, 12)},
+        // The end date goes back to Sunday: the start date follows.
+        {QKV_IDC_EVENT_END_DATE, DT(2024, 3, 3, 11), DT(2024, 3, 3, 10), DT(2024, 3, 3, 11)},
+        // The end time goes before the start time: the start takes it.
+        {QKV_IDC_EVENT_END_TIME, DT(2024, 3, 4, 9), DT(2024, 3, 4, 9), DT(2024, 3, 4, 9)},
+        // The end date moves later: nothing else changes.
+        {QKV_IDC_EVENT_END_DATE, DT(2024, 3, 7, 11), DT(2024, 3, 4, 10), DT(2024, 3, 7, 11)},
+    };
+    for (const CASE& c : cases)
+    {
+        CQKVCalendarEventPtr ptrEvent = Stored(DT(2024, 3, 4, 10), DT(2024, 3, 4, 11));
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
+        D driver;
+        driver.Script({[&](CWnd* p) {
+            D::PickDateTime(p, c.nID, c.dtPicked);
+            D::Click(p, IDOK);
+        }});
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        CQKVCalendarEventPtr ptrStored = m_pProvider->GetEvent(ptrEvent->GetEventID());
+        ASSERT_TRUE(ptrStored);
+        EXPECT_TRUE(CQKVCalendarUtils::IsEqualDateTime(c.dtStart, ptrStored->GetStartTime()))
+            << c.nID << " " << CStringA(ptrStored->GetStartTime().Format()).GetString();
+        EXPECT_TRUE(CQKVCalendarUtils::IsEqualDateTime(c.dtEnd, ptrStored->GetEndTime()))
+            << c.nID << " " << CStringA(ptrStored->GetEndTime().Format()).GetString();
+        m_pProvider->DeleteEvent(ptrStored);
+    }
+}
+
+TEST_F(EventDialog, TheReminderLeadTimeIsParsedAndWrongValuesKeepTheDialogOpen)
+{
+    struct CASE
+    {
+        LPCTSTR pszText;
+        int nMinutes;   // stored, or -1 when refused
+    } cases[] = {
+        {_T("2 hours"), 120},
+        {_T("15 minutes"), 15},
+        {_T("0 minutes"), 0},
+        {_T("soon"), -1},
+        {_T("600000000"), -1},   // beyond what the reminders manager accepts
+    };
+    for (const CASE& c : cases)
+    {
+        CQKVCalendarEventPtr ptrEvent = Stored(DT(2024, 3, 5, 10), DT(2024, 3, 5, 11));
+        m_app.m_arPrompts.clear();
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
+        D driver;
+        BOOL bFocused = FALSE;
+        driver.Script({[&](CWnd* p) {
+                           D::SetCheck(p, QKV_IDC_EVENT_REMINDER, TRUE);
+                           D::Click(p, QKV_IDC_EVENT_REMINDER);
+                           p->SetDlgItemText(QKV_IDC_EVENT_REMINDER_TIME, c.pszText);
+                           D::Click(p, IDOK);
+                       },
+                       [&](CWnd* p) {
+                           bFocused = driver.IsFocusOn(p, QKV_IDC_EVENT_REMINDER_TIME);
+                           D::Click(p, IDCANCEL);
+                       }});
+        INT_PTR nResult = dlg.DoModal();
+        CQKVCalendarEventPtr ptrStored = m_pProvider->GetEvent(ptrEvent->GetEventID());
+        ASSERT_TRUE(ptrStored);
+        if (c.nMinutes >= 0)
+        {
+            EXPECT_EQ(IDOK, nResult) << CStringA(c.pszText).GetString();
+            EXPECT_TRUE(ptrStored->IsReminder());
+            EXPECT_EQ(c.nMinutes, ptrStored->GetReminderMinutesBeforeStart());
+            EXPECT_TRUE(m_app.m_arPrompts.empty());
+        }
+        else
+        {
+            EXPECT_EQ(IDCANCEL, nResult) << "stayed open: " << CStringA(c.pszText).GetString();
+            ASSERT_EQ(1u, m_app.m_arPrompts.size());
+            EXPECT_STREQ(_T("Wrong value!"), m_app.m_arPrompts[0]);
+            EXPECT_TRUE(bFocused);
+            EXPECT_FALSE(ptrStored->IsReminder()) << "nothing stored";
+        }
+        m_pProvider->DeleteEvent(ptrStored);
+    }
+}
+
+TEST_F(EventDialog, LabelsAndAnUnlistedLabelThatIsKept)
+{
+    struct CASE
+    {
+        int nLabelID;
+        int nChoose;   // the item picked, -1 none
+        BOOL bSelectedAtStart;
+        int nStored;
+    } cases[] = {
+        {3, -1, TRUE, 3},
+        {3, 5, TRUE, 5},
+        {77, -1, FALSE, 77},   // not in the list: kept, not replaced by the "no selection" answer
+        {77, 2, FALSE, 2},
+    };
+    for (const CASE& c : cases)
+    {
+        CQKVCalendarEventPtr ptrEvent = Stored(DT(2024, 3, 5, 10), DT(2024, 3, 5, 11));
+        ptrEvent->SetLabelID(c.nLabelID);
+        ASSERT_TRUE(m_pProvider->ChangeEvent(ptrEvent));
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
+        D driver;
+        int nSelAtStart = -2, nItems = 0;
+        CString strCaption;
+        driver.Script({[&](CWnd* p) {
+            nSelAtStart = (int)p->SendDlgItemMessage(QKV_IDC_EVENT_LABEL, CB_GETCURSEL);
+            nItems = (int)p->SendDlgItemMessage(QKV_IDC_EVENT_LABEL, CB_GETCOUNT);
+            strCaption = D::Text(p, QKV_IDC_EVENT_LABEL_CAPTION);
+            if (c.nChoose >= 0)
+                D::ChooseComboItem(p, QKV_IDC_EVENT_LABEL, c.nChoose);
+            D::Click(p, IDOK);
+        }});
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(m_pProvider->GetLabelList()->GetCount(), nItems);
+        EXPECT_STREQ(_T("La&bel:"), strCaption);
+        EXPECT_EQ(c.bSelectedAtStart, nSelAtStart >= 0);
+        EXPECT_EQ(c.nStored, m_pProvider->GetEvent(ptrEvent->GetEventID())->GetLabelID()) << c.nLabelID;
+        m_pProvider->DeleteEvent(ptrEvent);
+    }
+}
+
+TEST_F(EventDialog, TheScheduleListOffersTheProvidersSchedules)
+{
+    CQKVCalendarEventPtr ptrEvent = Stored(DT(2024, 3, 5, 10), DT(2024, 3, 5, 11));
+    struct STATE
+    {
+        BOOL bEnabled = FALSE;
+        int nCount = 0, nSel = -1;
+    };
+    auto Open = [&](int nChoose, STATE& state) {
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
+        D driver;
+        driver.Script({[&](CWnd* p) {
+            state.bEnabled = ::IsWindowEnabled(::GetDlgItem(p->m_hWnd, QKV_IDC_EVENT_SCHEDULE)) &&
+                             ::IsWindowEnabled(::GetDlgItem(p->m_hWnd, QKV_IDC_EVENT_SCHEDULE_LABEL));
+            state.nCount = (int)p->SendDlgItemMessage(QKV_IDC_EVENT_SCHEDULE, CB_GETCOUNT);
+            state.nSel = (int)p->SendDlgItemMessage(QKV_IDC_EVENT_SCHEDULE, CB_GETCURSEL);
+            if (nChoose >= 0)
+                D::ChooseComboItem(p, QKV_IDC_EVENT_SCHEDULE, nChoose);
+            D::Click(p, IDOK);
+        }});
+        EXPECT_EQ(IDOK, dlg.DoModal());
+    };
+
+    STATE none;
+    Open(-1, none);
+    EXPECT_FALSE(none.bEnabled) << "no schedules: nothing to choose";
+
+    CQKVCalendarSchedules* pSchedules = m_pProvider->GetSchedules();
+    ASSERT_TRUE(pSchedules->AddNewSchedule(_T("Alice")));
+    ASSERT_TRUE(pSchedules->AddNewSchedule(_T("Bob")));
+    UINT uAlice = pSchedules->GetAt(0)->GetID(), uBob = pSchedules->GetAt(1)->GetID();
+    ptrEvent->SetScheduleID(uBob);
+    ASSERT_TRUE(m_pProvider->ChangeEvent(ptrEvent));
+    STATE two;
+    Open(1, two);
+    EXPECT_TRUE(two.bEnabled);
+    EXPECT_EQ(3, two.nCount) << "\"-\" and the two schedules";
+    EXPECT_EQ(2, two.nSel) << "Bob";
+    EXPECT_EQ(uAlice, m_pProvider->GetEvent(ptrEvent->GetEventID())->GetScheduleID());
+}
+
+namespace
+{
+// The Office 2007 look, whose events carry categories.
+class COffice2007Theme : public CQKVCalendarTheme
+{
+public:
+    COffice2007Theme() { m_nPaintTheme = 3; }
+};
+} // namespace
+
+TEST_F(EventDialog, UnderTheOffice2007LookTheListEditsCategories)
+{
+    COffice2007Theme* pTheme = new COffice2007Theme;
+    m_control.SetTheme(pTheme);
+    CQKVCalendarEventCategories* pCategories = m_pProvider->GetEventCategories();
+    ASSERT_GE(pCategories->GetCount(), 3);
+    UINT uFirst = pCategories->GetAt(0)->GetID(), uThird = pCategories->GetAt(2)->GetID();
+
+    CQKVCalendarEventPtr ptrEvent = Stored(DT(2024, 3, 5, 10), DT(2024, 3, 5, 11));
+    ptrEvent->GetCategories()->Add(uFirst);
+    ptrEvent->SetLabelID(4);
+    ASSERT_TRUE(m_pProvider->ChangeEvent(ptrEvent));
+
+    CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
+    D driver;
+    CString strCaption;
+    driver.Script({[&](CWnd* p) {
+        strCaption = D::Text(p, QKV_IDC_EVENT_LABEL_CAPTION);
+        CQKVCalendarEventCategoryComboBox* pCombo = dynamic_cast<CQKVCalendarEventCategoryComboBox*>(
+            CWnd::FromHandlePermanent(::GetDlgItem(p->m_hWnd, QKV_IDC_EVENT_LABEL)));
+        ASSERT_TRUE(pCombo);
+        // Open the list, check the third category and uncheck the first, close it.
+        pCombo->ShowDropDown(TRUE);
+        pCombo->ToggleCategory(2);
+        pCombo->ToggleCategory(0);
+        pCombo->ShowDropDown(FALSE);
+        D::Click(p, IDOK);
+    }});
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_STREQ(_T("Categories:"), strCaption);
+    CQKVCalendarEventPtr ptrStored = m_pProvider->GetEvent(ptrEvent->GetEventID());
+    ASSERT_TRUE(ptrStored);
+    ASSERT_EQ(1, ptrStored->GetCategories()->GetCount());
+    EXPECT_EQ(uThird, ptrStored->GetCategories()->GetAt(0));
+    EXPECT_EQ(4, ptrStored->GetLabelID()) << "the label is left alone";
+    m_control.SetTheme(NULL);
+}
+
+TEST_F(EventDialog, AnOccurrenceOpensAsItselfOrAsItsSeries)
+{
+    CQKVCalendarEventPtr ptrMaster = StoredSeries();
+    DWORD dwMaster = ptrMaster->GetEventID();
+
+    // The question cancelled: no dialog, -1, nothing changed.
+    {
+        CQKVCalendarEventPtr ptrOccurrence = OnlyEventOn(DT(2024, 3, 5));
+        ASSERT_TRUE(ptrOccurrence);
+        ASSERT_EQ(qkvCalendarRecurrenceOccurrence, ptrOccurrence->GetRecurrenceState());
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrOccurrence);
+        D driver;
+        CString strCaption;
+        BOOL bDialogShown = FALSE;
+        // The dialog's window comes first; it asks while it is being created.
+        driver.Script({[&](CWnd* p) {
+            bDialogShown = TRUE;
+            D::Click(p, IDCANCEL);
+        }});
+        driver.Script({[&](CWnd* p) {
+            p->GetWindowText(strCaption);
+            D::Click(p, IDCANCEL);
+        }});
+        EXPECT_EQ(-1, dlg.DoModal());
+        EXPECT_EQ(2, driver.Created());
+        EXPECT_FALSE(bDialogShown) << "only the question was answered";
+        EXPECT_STREQ(_T("Open Recurring item"), strCaption);
+    }
+
+    // This occurrence: times editable; OK makes it an exception of the series.
+    {
+        CQKVCalendarEventPtr ptrOccurrence = OnlyEventOn(DT(2024, 3, 5));
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrOccurrence);
+        D driver;
+        BOOL bDatesShown = FALSE;
+        driver.Script({[&](CWnd* p) {
+            bDatesShown = Visible(p, QKV_IDC_EVENT_START_DATE) && Visible(p, QKV_IDC_EVENT_START_TIME);
+            p->SetDlgItemText(QKV_IDC_EVENT_SUBJECT, _T("Standup moved"));
+            D::PickDateTime(p, QKV_IDC_EVENT_START_TIME, DT(2024, 3, 5, 11));
+            D::PickDateTime(p, QKV_IDC_EVENT_END_TIME, DT(2024, 3, 5, 11, 30));
+            D::Click(p, IDOK);
+        }});
+        driver.Script({[&](CWnd* p) { D::Click(p, IDOK); }});
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_TRUE(bDatesShown);
+        CQKVCalendarEventPtr ptrTuesday = OnlyEventOn(DT(2024, 3, 5));
+        ASSERT_TRUE(ptrTuesday);
+        EXPECT_EQ(qkvCalendarRecurrenceException, ptrTuesday->GetRecurrenceState());
+        EXPECT_STREQ(_T("Standup moved"), ptrTuesday->GetSubject());
+        EXPECT_EQ(DT(2024, 3, 5, 11), ptrTuesday->GetStartTime());
+        EXPECT_STREQ(_T("Standup"), OnlyEventOn(DT(2024, 3, 6))->GetSubject());
+    }
+
+    // The series: no dates or times; OK changes the master through the provider.
+    {
+        CQKVCalendarEventPtr ptrOccurrence = OnlyEventOn(DT(2024, 3, 6));
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrOccurrence);
+        D driver;
+        BOOL bDatesShown = TRUE;
+        CString strSubject;
+        driver.Script({[&](CWnd* p) {
+            bDatesShown = Visible(p, QKV_IDC_EVENT_START_DATE) || Visible(p, QKV_IDC_EVENT_END_DATE) ||
+                          Visible(p, QKV_IDC_EVENT_START_CAPTION);
+            strSubject = D::Text(p, QKV_IDC_EVENT_SUBJECT);
+            p->SetDlgItemText(QKV_IDC_EVENT_SUBJECT, _T("Daily standup"));
+            D::Click(p, IDOK);
+        }});
+        driver.Script({[&](CWnd* p) {
+            p->CheckRadioButton(QKV_IDC_OCCSER_OCCURRENCE, QKV_IDC_OCCSER_SERIES, QKV_IDC_OCCSER_SERIES);
+            D::Click(p, IDOK);
+        }});
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_FALSE(bDatesShown);
+        EXPECT_STREQ(_T("Standup"), strSubject);
+        EXPECT_EQ(qkvCalendarRecurrenceMaster, dlg.GetEditingEvent()->GetRecurrenceState());
+        EXPECT_STREQ(_T("Daily standup"), m_pProvider->GetEvent(dwMaster)->GetSubject());
+        EXPECT_STREQ(_T("Daily standup"), OnlyEventOn(DT(2024, 3, 6))->GetSubject());
+        EXPECT_EQ(DT(2024, 3, 6, 10), OnlyEventOn(DT(2024, 3, 6))->GetStartTime()) << "times untouched";
+    }
+}
+
+TEST_F(EventDialog, TheRecurrenceDialogWorksOnACopyThatOnlyOKAdopts)
+{
+    CQKVCalendarEventPtr ptrEvent = Stored(DT(2024, 3, 4, 14), DT(2024, 3, 4, 15, 30));
+
+    // Cancel in the recurrence dialog, then OK: still a single event.
+    {
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
+        D driver;
+        BOOL bRemoveEnabled = TRUE;
+        CString strStart, strDuration;
+        driver.Script({[&](CWnd* p) { D::Click(p, QKV_IDC_EVENT_RECURRENCE); }, [&](CWnd* p) { D::Click(p, IDOK); }});
+        driver.Script({[&](CWnd* p) {
+            bRemoveEnabled = ::IsWindowEnabled(::GetDlgItem(p->m_hWnd, QKV_IDC_RCUR_REMOVE));
+            strStart = D::Text(p, QKV_IDC_RCUR_START_TIME);
+            strDuration = D::Text(p, QKV_IDC_RCUR_DURATION);
+            D::Click(p, QKV_IDC_RCUR_DAILY);
+            D::Click(p, IDCANCEL);
+        }});
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_FALSE(bRemoveEnabled) << "a pattern made just now cannot be removed";
+        EXPECT_EQ(CQKVCalendarUtils::FormatTimeOfDay(14, 0, CQKVCalendarUtils::GetLocaleShortTimeFormat()), strStart);
+        EXPECT_EQ(CQKVCalendarUtils::FormatDuration(90, FALSE), strDuration);
+        EXPECT_EQ(qkvCalendarRecurrenceNotRecurring, ptrEvent->GetRecurrenceState());
+        EXPECT_EQ(qkvCalendarRecurrenceNotRecurring,
+                  m_pProvider->GetEvent(ptrEvent->GetEventID())->GetRecurrenceState());
+    }
+
+    // OK in the recurrence dialog (weekly on Monday), then OK: the event is stored as a series.
+    {
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
+        D driver;
+        BOOL bDatesShown = TRUE;
+        driver.Script({[&](CWnd* p) { D::Click(p, QKV_IDC_EVENT_RECURRENCE); },
+                       [&](CWnd* p) {
+                           bDatesShown = Visible(p, QKV_IDC_EVENT_START_DATE);
+                           D::Click(p, IDOK);
+                       }});
+        driver.Script({[&](CWnd* p) {
+            p->CheckRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, QKV_IDC_RCUR_WEEKLY);
+            D::Click(p, QKV_IDC_RCUR_WEEKLY);
+            D::SetCheck(p, QKV_IDC_RCUR_MONDAY, TRUE);
+            p->CheckRadioButton(QKV_IDC_RCUR_NOEND, QKV_IDC_RCUR_ENDBY, QKV_IDC_RCUR_ENDAFTER);
+            p->SetDlgItemInt(QKV_IDC_RCUR_OCCURRENCES, 2);
+            D::Click(p, IDOK);
+        }});
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_FALSE(bDatesShown) << "a series has no dates of its own here";
+        EXPECT_EQ(qkvCalendarRecurrenceMaster, dlg.GetEditingEvent()->GetRecurrenceState());
+        CQKVCalendarEventPtr ptrNext = OnlyEventOn(DT(2024, 3, 11));
+        ASSERT_TRUE(ptrNext);
+        EXPECT_EQ(DT(2024, 3, 11, 14), ptrNext->GetStartTime());
+        EXPECT_EQ(DT(2024, 3, 11, 15, 30), ptrNext->GetEndTime());
+        CQKVCalendarEventsPtr ptrLater = m_pProvider->RetrieveDayEvents(DT(2024, 3, 18));
+        EXPECT_TRUE(!ptrLater || ptrLater->GetCount() == 0) << "two occurrences only";
+    }
+
+    // A series edited in the recurrence dialog and then cancelled there leaves the caller's master as it was.
+    CQKVCalendarEventPtr ptrMaster = StoredSeries();
+    CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrMaster);
+    D driver;
+    driver.Script({[&](CWnd* p) { D::Click(p, QKV_IDC_EVENT_RECURRENCE); }, [&](CWnd* p) { D::Click(p, IDCANCEL); }});
+    driver.Script({[&](CWnd* p) {
+        D::TypeComboText(p, QKV_IDC_RCUR_DURATION, _T("2 hours"));
+        D::Click(p, IDCANCEL);
+    }});
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(30, ptrMaster->GetRecurrencePattern()->GetDurationMinutes());
+    EXPECT_EQ(DT(2024, 3, 5, 10, 30), OnlyEventOn(DT(2024, 3, 5))->GetEndTime());
+}
+
+TEST_F(EventDialog, AnEventTheProviderRefusesKeepsTheDialogOpenWithTheEntry)
+{
+    // Changing an event the provider no longer holds fails.
+    CQKVCalendarEventPtr ptrEvent = Stored(DT(2024, 3, 5, 10), DT(2024, 3, 5, 11));
+    ASSERT_TRUE(m_pProvider->DeleteEvent(ptrEvent));
+    m_app.m_arPrompts.clear();
+    CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
+    D driver;
+    CString strSubjectAfter;
+    BOOL bStillOpen = FALSE;
+    driver.Script({[&](CWnd* p) {
+                       p->SetDlgItemText(QKV_IDC_EVENT_SUBJECT, _T("Important"));
+                       D::Click(p, IDOK);
+                   },
+                   [&](CWnd* p) {
+                       bStillOpen = TRUE;
+                       strSubjectAfter = D::Text(p, QKV_IDC_EVENT_SUBJECT);
+                       D::Click(p, IDCANCEL);
+                   }});
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_TRUE(bStillOpen);
+    EXPECT_STREQ(_T("Important"), strSubjectAfter);
+    ASSERT_EQ(1u, m_app.m_arPrompts.size());
+    EXPECT_STREQ(_T("The appointment could not be saved."), m_app.m_arPrompts[0]);
+
+    // Without a control that has a provider there is nothing to edit.
+    CQKVCalendarEventPropertiesDlg none(NULL, TRUE);
+    EXPECT_EQ(NULL, none.GetEditingEvent());
+    EXPECT_EQ(-1, none.DoModal());
+}

@@ -1,0 +1,360 @@
+// The recurrence dialog: the options record each kind gives and reads back, the range checks, the
+// start, end and duration that follow each other through short timers, the duration list, and
+// removing the recurrence.
+#include "calendar_view_support.h"
+#include "dialog_support.h"
+
+#include "calendar/QKVCalendarEventRecurrenceDlg.h"
+#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/QKVCalendarRecurrencePattern.h"
+
+using namespace calendar_test;
+
+namespace
+{
+typedef CDialogDriver D;
+
+class RecurrenceDialog : public ::testing::Test
+{
+protected:
+    RecurrenceDialog() : m_clock(2024, 3, 4, 10, 0) { m_provider.Open(); }
+
+    // A master from Monday 2024-03-04 at the given time, with the given rule, ending after 5.
+    CQKVCalendarEventPtr Master(QKV_CALENDAR_PATTERN_OPTIONS options, int nHour = 10, int nMinute = 0,
+                                int nDuration = 60)
+    {
+        CQKVCalendarEventPtr ptrMaster = m_provider.CreateNewEvent();
+        EXPECT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, nHour, nMinute));
+        pPattern->SetDurationMinutes(nDuration);
+        pPattern->SetRecurrenceOptions(options);
+        pPattern->SetPatternStartDate(DT(2024, 3, 4));
+        pPattern->SetEndAfterOccurrences(5);
+        ptrMaster->UpdateStartEndFromPattern();
+        return ptrMaster;
+    }
+    static QKV_CALENDAR_PATTERN_OPTIONS Options(CQKVCalendarEvent* pEvent)
+    {
+        return pEvent->GetRecurrencePattern()->GetRecurrenceOptions();
+    }
+    static CString Time(int nHour, int nMinute)
+    {
+        return CQKVCalendarUtils::FormatTimeOfDay(nHour, nMinute, CQKVCalendarUtils::GetLocaleShortTimeFormat());
+    }
+
+    CMessageBoxApp m_app;
+    CClockScope m_clock;
+    CQKVCalendarMemoryDataProvider m_provider;
+};
+
+const QKV_CALENDAR_PATTERN_OPTIONS DAILY = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+
+std::string Str(const QKV_CALENDAR_PATTERN_OPTIONS& o)
+{
+    char sz[64];
+    sprintf(sz, "{%d, %d, %d, %d}", o.m_nRecurrenceType, o.m_nData1, o.m_nData2, o.m_nData3);
+    return sz;
+}
+} // namespace
+
+TEST_F(RecurrenceDialog, EachKindGivesItsOptionsRecordAndReadsItBack)
+{
+    struct CASE
+    {
+        const char* pszName;
+        std::function<void(CWnd*)> fnSet;
+        QKV_CALENDAR_PATTERN_OPTIONS expected;
+    } cases[] = {
+        {"every 3 days",
+         [](CWnd* p) { p->SetDlgItemInt(QKV_IDC_RCUR_DAILY_INTERVAL, 3); },
+         {qkvCalendarRecurrenceDaily, 0, 3, 0}},
+        {"workdays, whatever the interval says",
+         [](CWnd* p) {
+             p->SetDlgItemInt(QKV_IDC_RCUR_DAILY_INTERVAL, 7);
+             p->CheckRadioButton(QKV_IDC_RCUR_DAILY_EVERY, QKV_IDC_RCUR_DAILY_WORKDAYS, QKV_IDC_RCUR_DAILY_WORKDAYS);
+         },
+         {qkvCalendarRecurrenceDaily, 1, 1, 0}},
+        {"every 2 weeks on Monday and Sunday",
+         [](CWnd* p) {
+             p->CheckRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, QKV_IDC_RCUR_WEEKLY);
+             p->SetDlgItemInt(QKV_IDC_RCUR_WEEKLY_INTERVAL, 2);
+             D::SetCheck(p, QKV_IDC_RCUR_MONDAY, TRUE);
+             D::SetCheck(p, QKV_IDC_RCUR_SUNDAY, TRUE);
+         },
+         {qkvCalendarRecurrenceWeekly, 2, 3, 0}},
+        {"day 31 of every 2 months",
+         [](CWnd* p) {
+             p->CheckRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, QKV_IDC_RCUR_MONTHLY);
+             p->SetDlgItemInt(QKV_IDC_RCUR_MONTHLY_DATE, 31);
+             p->SetDlgItemInt(QKV_IDC_RCUR_MONTHLY_INTERVAL, 2);
+         },
+         {qkvCalendarRecurrenceMonthly, 2, 31, 0}},
+        {"the last Wednesday of every 4 months",
+         [](CWnd* p) {
+             p->CheckRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, QKV_IDC_RCUR_MONTHLY);
+             p->CheckRadioButton(QKV_IDC_RCUR_MONTHLY_DAY, QKV_IDC_RCUR_MONTHLY_THE, QKV_IDC_RCUR_MONTHLY_THE);
+             p->SendDlgItemMessage(QKV_IDC_RCUR_MONTHLY_WHICH, CB_SETCURSEL, 4);
+             p->SendDlgItemMessage(QKV_IDC_RCUR_MONTHLY_WEEKDAY, CB_SETCURSEL, 2);
+             p->SetDlgItemInt(QKV_IDC_RCUR_MONTHLY_NTH_INTERVAL, 4);
+         },
+         {qkvCalendarRecurrenceMonthNth, 4, 5, qkvCalendarDayWednesday}},
+        {"every 29 February",
+         [](CWnd* p) {
+             p->CheckRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, QKV_IDC_RCUR_YEARLY);
+             p->SendDlgItemMessage(QKV_IDC_RCUR_YEARLY_MONTH, CB_SETCURSEL, 1);
+             p->SetDlgItemInt(QKV_IDC_RCUR_YEARLY_DATE, 29);
+         },
+         {qkvCalendarRecurrenceYearly, 2, 29, 0}},
+        {"the first Sunday of December",
+         [](CWnd* p) {
+             p->CheckRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, QKV_IDC_RCUR_YEARLY);
+             p->CheckRadioButton(QKV_IDC_RCUR_YEARLY_EVERY, QKV_IDC_RCUR_YEARLY_THE, QKV_IDC_RCUR_YEARLY_THE);
+             p->SendDlgItemMessage(QKV_IDC_RCUR_YEARLY_WHICH, CB_SETCURSEL, 0);
+             p->SendDlgItemMessage(QKV_IDC_RCUR_YEARLY_WEEKDAY, CB_SETCURSEL, 6);
+             p->SendDlgItemMessage(QKV_IDC_RCUR_YEARLY_NTH_MONTH, CB_SETCURSEL, 11);
+         },
+         {qkvCalendarRecurrenceYearNth, 1, qkvCalendarDaySunday, 12}},
+    };
+    for (const CASE& c : cases)
+    {
+        CQKVCalendarEventPtr ptrMaster = Master(DAILY);
+        {
+            CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+            D driver;
+            driver.Script({[&](CWnd* p) {
+                c.fnSet(p);
+                D::Click(p, IDOK);
+            }});
+            ASSERT_EQ(IDOK, dlg.DoModal()) << c.pszName;
+        }
+        EXPECT_EQ(Str(c.expected), Str(Options(ptrMaster))) << c.pszName;
+
+        // Opened again and confirmed unchanged, the dialog reads the same record back.
+        CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+        D driver;
+        driver.Script({[&](CWnd* p) { D::Click(p, IDOK); }});
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(Str(c.expected), Str(Options(ptrMaster))) << c.pszName << ", read back";
+    }
+}
+
+TEST_F(RecurrenceDialog, OutOfRangeAndWrongValuesKeepTheDialogOpenWithTheFocusOnTheValue)
+{
+    CString strRange999 = _T("Please enter a value between 1 and 999.");
+    CString strRange31 = _T("Please enter a value between 1 and 31.");
+    CString strWrong = _T("Wrong value!");
+    struct CASE
+    {
+        const char* pszName;
+        std::function<void(CWnd*)> fnSet;
+        int nFocusID;
+        CString strMessage;
+    } cases[] = {
+        {"daily interval 0", [](CWnd* p) { p->SetDlgItemInt(QKV_IDC_RCUR_DAILY_INTERVAL, 0); },
+         QKV_IDC_RCUR_DAILY_INTERVAL, strRange999},
+        {"weekly interval 1000",
+         [](CWnd* p) {
+             p->CheckRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, QKV_IDC_RCUR_WEEKLY);
+             p->SetDlgItemInt(QKV_IDC_RCUR_WEEKLY_INTERVAL, 1000);
+         },
+         QKV_IDC_RCUR_WEEKLY_INTERVAL, strRange999},
+        {"day of month 32",
+         [](CWnd* p) {
+             p->CheckRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, QKV_IDC_RCUR_MONTHLY);
+             p->SetDlgItemInt(QKV_IDC_RCUR_MONTHLY_DATE, 32);
+         },
+         QKV_IDC_RCUR_MONTHLY_DATE, strRange31},
+        {"yearly day 0",
+         [](CWnd* p) {
+             p->CheckRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, QKV_IDC_RCUR_YEARLY);
+             p->SetDlgItemInt(QKV_IDC_RCUR_YEARLY_DATE, 0);
+         },
+         QKV_IDC_RCUR_YEARLY_DATE, strRange31},
+        {"1000 occurrences",
+         [](CWnd* p) {
+             p->CheckRadioButton(QKV_IDC_RCUR_NOEND, QKV_IDC_RCUR_ENDBY, QKV_IDC_RCUR_ENDAFTER);
+             p->SetDlgItemInt(QKV_IDC_RCUR_OCCURRENCES, 1000);
+         },
+         QKV_IDC_RCUR_OCCURRENCES, strRange999},
+        {"end before the start",
+         [](CWnd* p) {
+             p->CheckRadioButton(QKV_IDC_RCUR_NOEND, QKV_IDC_RCUR_ENDBY, QKV_IDC_RCUR_ENDBY);
+             SYSTEMTIME st = {};
+             DT(2024, 3, 1).GetAsSystemTime(st);
+             p->SendDlgItemMessage(QKV_IDC_RCUR_ENDBY_DATE, DTM_SETSYSTEMTIME, GDT_VALID, (LPARAM)&st);
+         },
+         QKV_IDC_RCUR_ENDBY_DATE, strWrong},
+        {"a start that is no time", [](CWnd* p) { p->SetDlgItemText(QKV_IDC_RCUR_START_TIME, _T("noon-ish")); },
+         QKV_IDC_RCUR_START_TIME, strWrong},
+        {"an end that is no time", [](CWnd* p) { p->SetDlgItemText(QKV_IDC_RCUR_END_TIME, _T("later")); },
+         QKV_IDC_RCUR_END_TIME, strWrong},
+        {"a duration without a number", [](CWnd* p) { p->SetDlgItemText(QKV_IDC_RCUR_DURATION, _T("long")); },
+         QKV_IDC_RCUR_DURATION, strWrong},
+    };
+    for (const CASE& c : cases)
+    {
+        CQKVCalendarEventPtr ptrMaster = Master(DAILY);
+        m_app.m_arPrompts.clear();
+        CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+        D driver;
+        BOOL bFocused = FALSE;
+        driver.Script({[&](CWnd* p) {
+                           c.fnSet(p);
+                           D::Click(p, IDOK);
+                       },
+                       [&](CWnd* p) {
+                           bFocused = driver.IsFocusOn(p, c.nFocusID);
+                           D::Click(p, IDCANCEL);
+                       }});
+        EXPECT_EQ(IDCANCEL, dlg.DoModal()) << c.pszName;
+        ASSERT_EQ(1u, m_app.m_arPrompts.size()) << c.pszName;
+        EXPECT_EQ(c.strMessage, m_app.m_arPrompts[0]) << c.pszName;
+        EXPECT_TRUE(bFocused) << c.pszName;
+        EXPECT_EQ(Str(DAILY), Str(Options(ptrMaster))) << c.pszName << ": nothing stored";
+        EXPECT_EQ(5, ptrMaster->GetRecurrencePattern()->GetEndAfterOccurrences());
+    }
+}
+
+TEST_F(RecurrenceDialog, StartEndAndDurationFollowEachOtherAfterATenthOfASecond)
+{
+    // A start at 9:15 is not in the list: shown as text, no item selected.
+    CQKVCalendarEventPtr ptrMaster = Master(DAILY, 9, 15, 60);
+    CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+    D driver;
+    int nStartSel = 0;
+    CString strStart, strEndAtOnce, strEnd, strDuration, strEnd2;
+    auto TextIsNot = [](int nID, CString* pstrOld) {
+        return [nID, pstrOld](CWnd* p) { return D::Text(p, nID) != *pstrOld; };
+    };
+    driver.Script({[&](CWnd* p) {
+                       nStartSel = (int)p->SendDlgItemMessage(QKV_IDC_RCUR_START_TIME, CB_GETCURSEL);
+                       strStart = D::Text(p, QKV_IDC_RCUR_START_TIME);
+                       D::TypeComboText(p, QKV_IDC_RCUR_START_TIME, Time(10, 0));
+                       strEndAtOnce = D::Text(p, QKV_IDC_RCUR_END_TIME);
+                   },
+                   D::WaitFor(TextIsNot(QKV_IDC_RCUR_END_TIME, &strEndAtOnce)),
+                   [&](CWnd* p) {
+                       strEnd = D::Text(p, QKV_IDC_RCUR_END_TIME);
+                       // 30 minutes long, then an end of 9:00: taken on the next day.
+                       D::TypeComboText(p, QKV_IDC_RCUR_DURATION, _T("30 minutes"));
+                   },
+                   D::WaitFor(TextIsNot(QKV_IDC_RCUR_END_TIME, &strEnd)),
+                   [&](CWnd* p) {
+                       strEnd2 = D::Text(p, QKV_IDC_RCUR_END_TIME);
+                       strDuration = D::Text(p, QKV_IDC_RCUR_DURATION);
+                       D::TypeComboText(p, QKV_IDC_RCUR_END_TIME, Time(9, 0));
+                   },
+                   D::WaitFor(TextIsNot(QKV_IDC_RCUR_DURATION, &strDuration)),
+                   [&](CWnd* p) {
+                       strDuration = D::Text(p, QKV_IDC_RCUR_DURATION);
+                       D::Click(p, IDOK);
+                   }});
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(CB_ERR, nStartSel);
+    EXPECT_STREQ(Time(9, 15), strStart);
+    EXPECT_STREQ(Time(10, 15), strEndAtOnce) << "nothing follows before the timer";
+    EXPECT_STREQ(Time(11, 0), strEnd);
+    EXPECT_STREQ(Time(10, 30), strEnd2);
+    EXPECT_STREQ(CQKVCalendarUtils::FormatDuration(1380, FALSE), strDuration);
+    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+    EXPECT_EQ(DT(1899, 12, 30, 10), pPattern->GetStartTime());
+    EXPECT_EQ(1380, pPattern->GetDurationMinutes());
+}
+
+TEST_F(RecurrenceDialog, OKStoresTheStartItValidatedEvenBeforeItsTimerRan)
+{
+    CQKVCalendarEventPtr ptrMaster = Master(DAILY, 9, 0, 60);
+    CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+    D driver;
+    driver.Script({[&](CWnd* p) {
+        D::TypeComboText(p, QKV_IDC_RCUR_START_TIME, Time(14, 30));
+        D::TypeComboText(p, QKV_IDC_RCUR_DURATION, _T("2 hours"));
+        D::Click(p, IDOK);
+    }});
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(DT(1899, 12, 30, 14, 30), ptrMaster->GetRecurrencePattern()->GetStartTime());
+    EXPECT_EQ(120, ptrMaster->GetRecurrencePattern()->GetDurationMinutes());
+}
+
+TEST_F(RecurrenceDialog, TheDurationListAndTheTimeLists)
+{
+    CQKVCalendarEventPtr ptrMaster = Master(DAILY, 10, 0, 720);
+    CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+    D driver;
+    std::vector<int> arMinutes;
+    CString strHalfDay, strSelected;
+    int nTimes = 0;
+    CString strFirstTime, strLastTime;
+    driver.Script({[&](CWnd* p) {
+        CComboBox* pDuration = (CComboBox*)p->GetDlgItem(QKV_IDC_RCUR_DURATION);
+        for (int i = 0; i < pDuration->GetCount(); i++)
+            arMinutes.push_back((int)pDuration->GetItemData(i));
+        pDuration->GetLBText(17, strHalfDay);
+        strSelected = D::Text(p, QKV_IDC_RCUR_DURATION);
+        CComboBox* pStart = (CComboBox*)p->GetDlgItem(QKV_IDC_RCUR_START_TIME);
+        nTimes = pStart->GetCount();
+        pStart->GetLBText(0, strFirstTime);
+        pStart->GetLBText(47, strLastTime);
+        D::Click(p, IDCANCEL);
+    }});
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    std::vector<int> arExpected = {0,   1,   5,   10,  15,  30,  60,   120,  180,  240,  300,   360,
+                                   420, 480, 540, 600, 660, 720, 1080, 1440, 2880, 4320, 10080, 20160};
+    EXPECT_EQ(arExpected, arMinutes);
+    EXPECT_STREQ(_T("0.5 days"), strHalfDay);
+    EXPECT_STREQ(_T("0.5 days"), strSelected) << "the pattern's duration is selected";
+    EXPECT_EQ(48, nTimes);
+    EXPECT_EQ(Time(0, 0), strFirstTime);
+    EXPECT_EQ(Time(23, 30), strLastTime);
+}
+
+TEST_F(RecurrenceDialog, RemovingTheRecurrenceAnswers103)
+{
+    CQKVCalendarEventPtr ptrMaster = Master(DAILY, 10, 0, 45);
+    CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+    D driver;
+    BOOL bEnabled = FALSE;
+    driver.Script({[&](CWnd* p) {
+        bEnabled = ::IsWindowEnabled(::GetDlgItem(p->m_hWnd, QKV_IDC_RCUR_REMOVE));
+        D::Click(p, QKV_IDC_RCUR_REMOVE);
+    }});
+    EXPECT_EQ(QKV_CALENDAR_RECURRENCE_REMOVED, dlg.DoModal());
+    EXPECT_TRUE(bEnabled);
+    EXPECT_EQ(qkvCalendarRecurrenceNotRecurring, ptrMaster->GetRecurrenceState());
+    EXPECT_EQ(DT(2024, 3, 4, 10), ptrMaster->GetStartTime());
+    EXPECT_EQ(DT(2024, 3, 4, 10, 45), ptrMaster->GetEndTime());
+}
+
+TEST_F(RecurrenceDialog, ExceptionsAreDroppedOnlyWhenTheUserAgrees)
+{
+    CQKVCalendarEventPtr ptrMaster = Master(DAILY);
+    ASSERT_TRUE(m_provider.AddEvent(ptrMaster));
+    CQKVCalendarEventsPtr ptrTuesday = m_provider.RetrieveDayEvents(DT(2024, 3, 5));
+    ASSERT_TRUE(ptrTuesday && ptrTuesday->GetCount() == 1);
+    CQKVCalendarEventPtr ptrException(ptrTuesday->GetAt(0), TRUE);
+    ASSERT_TRUE(ptrException->MakeAsRException());
+    ptrException->SetSubject(_T("moved"));
+    ASSERT_TRUE(m_provider.ChangeEvent(ptrException));
+    ptrMaster = m_provider.GetEvent(ptrMaster->GetEventID());
+    ASSERT_EQ(1, ptrMaster->GetRecurrencePattern()->GetExceptions()->GetCount());
+
+    CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+    D driver;
+    m_app.m_nAnswer = IDCANCEL;
+    driver.Script({[&](CWnd* p) { D::Click(p, IDOK); },
+                   [&](CWnd* p) {
+                       m_app.m_nAnswer = IDOK;   // asked again, and agreed
+                       D::Click(p, IDOK);
+                   }});
+    ASSERT_EQ(IDOK, dlg.DoModal());
+    ASSERT_EQ(2u, m_app.m_arPrompts.size());
+    for (size_t i = 0; i < 2; i++)
+    {
+        EXPECT_STREQ(_T("Any exceptions associated with this recurring appointment will be lost. If any of the "
+                        "exceptions are meetings, the attendees will not be notified. Is this OK?"),
+                     m_app.m_arPrompts[i]);
+        EXPECT_EQ((UINT)MB_OKCANCEL, m_app.m_arTypes[i] & MB_TYPEMASK);
+    }
+    EXPECT_EQ(0, ptrMaster->GetRecurrencePattern()->GetExceptions()->GetCount());
+}
