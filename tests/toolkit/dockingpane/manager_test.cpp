@@ -4,6 +4,8 @@
 
 #include "dockingpane/QKVDockingPanePaintManager.h"
 
+#include "common/QKVResourceManager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -337,4 +339,17 @@ TEST_F(ManagerTest, TheManagerIsAPageTabListOfItsPanes)
     ASSERT_EQ(p1->m_xAccessible.get_accState(Child(0), &var), S_OK);
     EXPECT_EQ(var.lVal, STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_INVISIBLE);
     EXPECT_EQ(p1->m_xAccessible.accLocation(&x, &y, &cx, &cy, Child(0)), S_FALSE);
+}
+
+TEST(DockingResourcesTest, CaptionButtonTooltipsAreTheButtonsIds)
+{
+    struct Case
+    {
+        UINT id;
+        LPCTSTR text;
+    } cases[] = {{QKV_IDS_DOCKINGPANE_AUTOHIDE, _T("Auto Hide")}, {QKV_IDS_DOCKINGPANE_CLOSE, _T("Close")},
+                 {QKV_IDS_DOCKINGPANE_MAXIMIZE, _T("Maximize")}, {QKV_IDS_DOCKINGPANE_RESTORE, _T("Restore")},
+                 {QKV_IDS_DOCKINGPANE_MENU, _T("Menu")}};
+    for (const Case& c : cases)
+        EXPECT_EQ(QKVGetResourceManager()->LoadString(c.id), CString(c.text)) << c.id;
 }
