@@ -201,7 +201,11 @@ DWORD WINAPI Watchdog(LPVOID)
         Sleep(50);
         if (!g_run.bRunning.load())
             continue;
-        const DWORD dwElapsed = GetTickCount() - g_run.dwStart.load();
+        // The start is read before the clock: read after, it may belong to an input begun since,
+        // and the difference would wrap round to some 49 days.
+        const DWORD dwStart = g_run.dwStart.load();
+        const DWORD dwNow = GetTickCount();
+        const DWORD dwElapsed = (LONG)(dwNow - dwStart) > 0 ? dwNow - dwStart : 0;
         if (dwElapsed > kSlowMilliseconds && !g_run.bSlowSaved.exchange(true))
             ReportAndSave("slow", "an input ran over a second");
         if (dwElapsed > kHangMilliseconds)
@@ -335,6 +339,9 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
     {
         counts.nSlow++;
         result = runFailed;
+        // The watchdog looks only now and then: an input just over the second may end before it does.
+        if (!g_run.bSlowSaved.exchange(true))
+            ReportAndSave("slow", "an input ran over a second");
     }
     if (dwElapsed > counts.dwMaxMilliseconds)
         counts.dwMaxMilliseconds = dwElapsed;

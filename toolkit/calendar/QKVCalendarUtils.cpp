@@ -83,16 +83,18 @@ COleDateTime CQKVCalendarUtils::GetCurrentDateTime()
 
 COleDateTime CQKVCalendarUtils::ResetTime(const COleDateTime& dt)
 {
-    COleDateTime dtResult(TruncDays(RoundedDays((DATE)dt)));
-    dtResult.SetStatus(COleDateTime::valid);
+    // The day of any value from the years 100 to 9999 is a date, whatever the status; a value
+    // outside them (damaged data) stays invalid: the walks over days would never reach its end.
+    const double dDay = TruncDays(RoundedDays((DATE)dt));
+    COleDateTime dtResult(dDay);
+    if (!(dDay >= -657434.0 && dDay <= 2958465.0))
+        dtResult.SetStatus(COleDateTime::invalid);
     return dtResult;
 }
 
 COleDateTime CQKVCalendarUtils::UpdateDatePart(const COleDateTime& dtTime, const COleDateTime& dtDate)
 {
-    COleDateTime dtResult = ResetTime(dtDate) + COleDateTimeSpan(GetTimeOfDay(dtTime));
-    dtResult.SetStatus(COleDateTime::valid);
-    return dtResult;
+    return ResetTime(dtDate) + COleDateTimeSpan(GetTimeOfDay(dtTime));
 }
 
 COleDateTime CQKVCalendarUtils::UpdateTimePart(const COleDateTime& dtDate, const COleDateTime& dtTime)

@@ -11,6 +11,7 @@
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewEventSubjectEditor.h"
 #include "calendar/QKVCalendarViewGroup.h"
+#include "common/QKVMarkupServices.h"
 #include "markup/QKVMarkup.h"
 
 #include <framework/OleVariant.h>
@@ -21,18 +22,6 @@ namespace
 const int QKV_MAX_ITEM_TEXT = 255;
 const int ICON_HEIGHT = 11;
 
-// The markup engine reads UTF-8: every character a user typed survives.
-CStringA ToUtf8(const CString& str)
-{
-    int nBytes = ::WideCharToMultiByte(CP_UTF8, 0, str, str.GetLength(), NULL, 0, NULL, NULL);
-    CStringA strUtf8;
-    if (nBytes > 0)
-    {
-        ::WideCharToMultiByte(CP_UTF8, 0, str, str.GetLength(), strUtf8.GetBuffer(nBytes), nBytes, NULL, NULL);
-        strUtf8.ReleaseBuffer(nBytes);
-    }
-    return strUtf8;
-}
 } // namespace
 
 CQKVCalendarViewEvent::CQKVCalendarViewEvent(CQKVCalendarEvent* pEvent)
@@ -468,8 +457,8 @@ CQKVMarkupUIElement* CQKVCalendarViewEvent::GetMarkupUIElement()
     if (!m_pMarkupUIElement || strMarkup != m_strMarkupSource)
     {
         QKVMarkupReleaseElement(m_pMarkupUIElement);
-        CStringA strUtf8 = ToUtf8(strMarkup);
-        m_pMarkupUIElement = QKVMarkupParseText(pControl->GetMarkupContext(), strUtf8);
+        // Declared as UTF-8 when it goes beyond ASCII, so every character a user typed survives.
+        m_pMarkupUIElement = QKVMarkupParseText(pControl->GetMarkupContext(), QKVMarkupEncodeText(strMarkup));
         m_strMarkupSource = strMarkup;
     }
     return m_pMarkupUIElement;

@@ -37,3 +37,19 @@ void QKVSetMarkupServices(const QKV_MARKUP_SERVICES* pServices)
 {
     g_pServices = pServices ? pServices : &g_neutralServices;
 }
+
+CStringA QKVMarkupEncodeText(LPCWSTR lpszText)
+{
+    CStringA strText;
+    int nLength = lpszText ? (int)wcslen(lpszText) : 0;
+    int cb = nLength ? ::WideCharToMultiByte(CP_UTF8, 0, lpszText, nLength, NULL, 0, NULL, NULL) : 0;
+    if (cb <= 0)
+        return strText;
+    static const char c_szDeclaration[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    const int cbDeclaration = cb > nLength ? (int)sizeof(c_szDeclaration) - 1 : 0;   // ASCII is the same in both
+    LPSTR psz = strText.GetBuffer(cbDeclaration + cb);
+    memcpy(psz, c_szDeclaration, cbDeclaration);
+    ::WideCharToMultiByte(CP_UTF8, 0, lpszText, nLength, psz + cbDeclaration, cb, NULL, NULL);
+    strText.ReleaseBuffer(cbDeclaration + cb);
+    return strText;
+}

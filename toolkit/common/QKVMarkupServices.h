@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <framework/String.h>
+
 class CQKVMarkupContext;
 class CQKVMarkupUIElement;
 
@@ -30,3 +32,9 @@ struct QKV_MARKUP_SERVICES
 const QKV_MARKUP_SERVICES* QKVGetMarkupServices();
 // Installs the engine's table (NULL restores the neutral one). Called by the markup library.
 void QKVSetMarkupServices(const QKV_MARKUP_SERVICES* pServices);
+
+// The bytes to hand the engine for a text of wide characters. The engine reads the ANSI code page
+// unless the text opens with a declaration of encoding="utf-8", so a text with characters beyond ASCII
+// is written as UTF-8 behind such a declaration, and every character survives; an ASCII text is passed
+// as it is. Empty for an empty or NULL text.
+CStringA QKVMarkupEncodeText(LPCWSTR lpszText);

@@ -840,12 +840,7 @@ CSize CQKVToolTipContext::CMarkupToolTip::CalcToolSize(TOOLITEM* pItem)
     {
         pServices->pfnSetDefaultFont(m_pMarkupContext, (HFONT)m_pContext->GetFont()->GetSafeHandle(),
                                      m_pContext->GetTipTextColor());
-        // UTF-8 keeps every character of the text.
-        int cb = ::WideCharToMultiByte(CP_UTF8, 0, strText, -1, NULL, 0, NULL, NULL);
-        CStringA strUtf8;
-        ::WideCharToMultiByte(CP_UTF8, 0, strText, -1, strUtf8.GetBuffer(cb), cb, NULL, NULL);
-        strUtf8.ReleaseBuffer();
-        m_pElement = pServices->pfnParseText(m_pMarkupContext, strUtf8);
+        m_pElement = pServices->pfnParseText(m_pMarkupContext, QKVMarkupEncodeText(strText));
     }
     if (m_pElement == NULL)
         return CQKVToolTipContextToolTip::CalcToolSize(pItem);

@@ -1,26 +1,107 @@
-// The entry points before the engine behind them exists: each answers as for a NULL argument, which
-// every caller already handles by showing plain text. The engine replaces these bodies and fills the
-// foundation's table (common/QKVMarkupServices.h) with the same functions.
 #include "markup/QKVMarkup.h"
 
-CQKVMarkupContext* QKVMarkupCreateContext(HWND) { return NULL; }
+#include "common/QKVMarkupServices.h"
+#include "markup/QKVMarkupContext.h"
+#include "markup/QKVMarkupDrawingContext.h"
+#include "markup/QKVMarkupUIElement.h"
 
-void QKVMarkupReleaseContext(CQKVMarkupContext*& pContext) { pContext = NULL; }
+namespace
+{
+void ServiceReleaseContext(CQKVMarkupContext** ppContext)
+{
+    if (ppContext)
+        QKVMarkupReleaseContext(*ppContext);
+}
 
-CQKVMarkupUIElement* QKVMarkupParseText(CQKVMarkupContext*, LPCSTR) { return NULL; }
+DWORD ServiceReleaseElement(CQKVMarkupUIElement** ppElement)
+{
+    return ppElement ? QKVMarkupReleaseElement(*ppElement) : 0;
+}
+
+const QKV_MARKUP_SERVICES g_services = {
+    &QKVMarkupCreateContext,    &ServiceReleaseContext,  &QKVMarkupParseText,
+    &ServiceReleaseElement,     &QKVMarkupGetElementContext, &QKVMarkupSetDefaultFont,
+    &QKVMarkupRelayMessage,     &QKVMarkupMeasureElement, &QKVMarkupRenderElement,
+};
+
+// Fills the table when the program starts, in every program that links these functions.
+struct CServicesRegistration
+{
+    CServicesRegistration() { QKVMarkupRegisterServices(); }
+} g_registration;
+} // namespace
+
+void QKVMarkupRegisterServices()
+{
+    if (QKVGetMarkupServices() != &g_services)
+        QKVSetMarkupServices(&g_services);
+}
+
+CQKVMarkupContext* QKVMarkupCreateContext(HWND hwndOwner)
+{
+    QKVMarkupRegisterServices();
+    return new CQKVMarkupContext(hwndOwner);
+}
+
+void QKVMarkupReleaseContext(CQKVMarkupContext*& pContext)
+{
+    if (pContext == NULL)
+        return;
+    pContext->Release();
+    pContext = NULL;
+}
+
+CQKVMarkupUIElement* QKVMarkupParseText(CQKVMarkupContext* pContext, LPCSTR lpszText)
+{
+    return pContext ? pContext->Parse(lpszText) : NULL;
+}
 
 DWORD QKVMarkupReleaseElement(CQKVMarkupUIElement*& pElement)
 {
+    if (pElement == NULL)
+        return 0;
+    DWORD dwRef = pElement->Release();
     pElement = NULL;
-    return 0;
+    return dwRef;
 }
 
-CQKVMarkupContext* QKVMarkupGetElementContext(CQKVMarkupUIElement*) { return NULL; }
+CQKVMarkupContext* QKVMarkupGetElementContext(CQKVMarkupUIElement* pElement)
+{
+    return pElement ? pElement->GetMarkupContext() : NULL;
+}
 
-void QKVMarkupSetDefaultFont(CQKVMarkupContext*, HFONT, COLORREF) {}
+void QKVMarkupSetDefaultFont(CQKVMarkupContext* pContext, HFONT hFont, COLORREF clrText)
+{
+    if (pContext == NULL)
+        return;
+    if (hFont)
+        pContext->SetDefaultFont(hFont);
+    if (clrText != (COLORREF)-1)
+        pContext->SetDefaultTextColor(clrText);
+}
 
-BOOL QKVMarkupRelayMessage(CQKVMarkupUIElement*, UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+BOOL QKVMarkupRelayMessage(CQKVMarkupUIElement* pElement, UINT message, WPARAM wParam, LPARAM lParam,
+                           LRESULT* pResult)
+{
+    CQKVMarkupContext* pContext = pElement ? pElement->GetMarkupContext() : NULL;
+    return pContext ? pContext->OnWndMsg(pElement, message, wParam, lParam, pResult) : FALSE;
+}
 
-SIZE QKVMarkupMeasureElement(CQKVMarkupUIElement*, int, int) { return SIZE{0, 0}; }
+SIZE QKVMarkupMeasureElement(CQKVMarkupUIElement* pElement, int cxAvail, int cyAvail)
+{
+    SIZE sz = {0, 0};
+    if (pElement == NULL)
+        return sz;
+    CQKVMarkupDrawingContext dc;
+    pElement->Measure(&dc, cxAvail, cyAvail);
+    return pElement->GetDesiredSize();
+}
 
-void QKVMarkupRenderElement(CQKVMarkupUIElement*, HDC, LPCRECT) {}
+void QKVMarkupRenderElement(CQKVMarkupUIElement* pElement, HDC hDC, LPCRECT lpRect)
+{
+    if (pElement == NULL || hDC == NULL || lpRect == NULL)
+        return;
+    CQKVMarkupDrawingContext dc(hDC);
+    pElement->Arrange(*lpRect);
+    pElement->Render(&dc);
+}

@@ -1,11 +1,35 @@
 #include "markup/QKVMarkupBuilder.h"
 
+#include "markup/QKVMarkupBrush.h"
+#include "markup/QKVMarkupContext.h"
+#include "markup/QKVMarkupConverters.h"
 #include "markup/QKVMarkupDependencyProperty.h"
-
-#include <framework/String.h>
+#include "markup/QKVMarkupFrameworkElement.h"
+#include "markup/QKVMarkupParser.h"
+#include "markup/QKVMarkupStyle.h"
+#include "markup/QKVMarkupTextElement.h"
+#include "markup/QKVMarkupUIElement.h"
+#include "markup/QKVMarkupValues.h"
 
 #include <cstdarg>
 #include <cwchar>
+
+namespace
+{
+const LPCWSTR c_szRootLevel = L"Data at the root level is invalid";
+const LPCWSTR c_szNoTag = L"The tag '%ls' does not exist in XML namespace";
+
+BOOL StartsWith(LPCWSTR lpsz, LPCWSTR lpszPrefix)
+{
+    return wcsncmp(lpsz, lpszPrefix, wcslen(lpszPrefix)) == 0;
+}
+
+BOOL EndsWith(LPCWSTR lpsz, size_t nLength, LPCWSTR lpszSuffix)
+{
+    size_t nSuffix = wcslen(lpszSuffix);
+    return nLength >= nSuffix && wcscmp(lpsz + nLength - nSuffix, lpszSuffix) == 0;
+}
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The exception
@@ -34,17 +58,35 @@ BOOL CQKVMarkupBuilderException::GetErrorMessage(LPTSTR lpszError, UINT nMaxErro
 // ---------------------------------------------------------------------------------------------
 // The builder's services
 
-CQKVMarkupBuilder::CQKVMarkupBuilder(CQKVMarkupContext* pContext) : m_pContext(pContext)
+CQKVMarkupBuilder::CQKVMarkupBuilder(CQKVMarkupContext* pContext)
+    : m_pContext(pContext), m_pSystemColors(NULL), m_pParser(NULL), m_pRoot(NULL), m_pText(NULL), m_nText(0),
+      m_nTextSize(0), m_bPendingSpace(FALSE), m_bInInstruction(FALSE)
 {
 }
 
 CQKVMarkupBuilder::~CQKVMarkupBuilder()
 {
+    ReleaseAll();
+    delete[] m_pText;
+    if (m_pSystemColors)
+    {
+        for (int i = 0; i < nSystemColors; i++)
+        {
+            for (CQKVMarkupObject* pObject : m_pSystemColors[i])
+            {
+                if (pObject)
+                    pObject->Release();
+            }
+        }
+        delete[] m_pSystemColors;
+    }
 }
 
 CQKVMarkupObject* CQKVMarkupBuilder::CreateMarkupObject(CQKVMarkupType* pType)
 {
-    return pType ? pType->CreateObject() : NULL;
+    if (pType == NULL)
+        return NULL;
+    return m_pContext ? m_pContext->CreateMarkupObject(pType) : pType->CreateObject();
 }
 
 CQKVMarkupObject* CQKVMarkupBuilder::ConvertValue(CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pValue)
@@ -69,6 +111,18 @@ CQKVMarkupObject* CQKVMarkupBuilder::ConvertValue(CQKVMarkupDependencyProperty* 
                           pPropertyType ? pPropertyType->GetClassName() : L"");
 }
 
+CQKVMarkupDependencyProperty* AFX_CDECL CQKVMarkupBuilder::FindPropertyByName(const CQKVMarkupType* pType,
+                                                                             LPCWSTR lpszName)
+{
+    if (lpszName == NULL)
+        return NULL;
+    LPCWSTR lpszDot = wcschr(lpszName, '.');
+    if (lpszDot == NULL)
+        return CQKVMarkupDependencyProperty::FindProperty(pType, lpszName);
+    CString strOwner(lpszName, (int)(lpszDot - lpszName));
+    return CQKVMarkupDependencyProperty::FindProperty(CQKVMarkupType::LookupTag(strOwner), lpszDot + 1);
+}
+
 void AFX_CDECL CQKVMarkupBuilder::ThrowBuilderException(LPCWSTR lpszFormat, ...)
 {
     CString strMessage;
@@ -77,6 +131,423 @@ void AFX_CDECL CQKVMarkupBuilder::ThrowBuilderException(LPCWSTR lpszFormat, ...)
     strMessage.FormatV(lpszFormat, args);
     va_end(args);
     throw new CQKVMarkupBuilderException(strMessage);   // which keeps at most 255 characters
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+CQKVMarkupObject* CQKVMarkupBuilder::GetCurrentObject() const
+{
+    INT_PTR nCount = m_arrOpen.GetSize();
+    return nCount > 0 ? m_arrOpen[nCount - 1] : NULL;
+}
+
+void CQKVMarkupBuilder::ReleaseAll()
+{
+    for (INT_PTR i = m_arrHandover.GetSize() - 1; i >= 0; i--)
+        m_arrHandover[i]->Release();
+    m_arrHandover.RemoveAll();
+    for (INT_PTR i = m_arrOpen.GetSize() - 1; i >= 0; i--)
+        m_arrOpen[i]->Release();
+    m_arrOpen.RemoveAll();
+}
+
+CQKVMarkupUIElement* CQKVMarkupBuilder::Parse(CQKVMarkupParser* pParser)
+{
+    m_strError.Empty();
+    ReleaseAll();
+    m_pRoot = NULL;
+    m_nText = 0;
+    m_bPendingSpace = FALSE;
+    m_bInInstruction = FALSE;
+    m_pParser = pParser;
+    if (pParser == NULL || !pParser->SkipToFirstTag())
+    {
+        m_strError = c_szRootLevel;
+        return NULL;
+    }
+
+    try
+    {
+        for (BOOL bEnd = FALSE; !bEnd;)
+        {
+            switch (pParser->GetToken())
+            {
+            case qkvMarkupTokenEof:
+                if (m_pRoot == NULL)
+                {
+                    CQKVMarkupObject* pOpen = GetCurrentObject();
+                    if (pOpen)
+                        ThrowBuilderException(
+                            L"Unexpected end of file has occurred. The following elements are not closed: '%ls'",
+                            pOpen->GetTagName() ? pOpen->GetTagName() : L"");
+                    ThrowBuilderException(L"Root element is missing");
+                }
+                bEnd = TRUE;
+                break;
+            case qkvMarkupTokenError:
+                ThrowBuilderException(L"%ls", pParser->GetValue());
+            case qkvMarkupTokenTagStart:
+                OnTagStart(pParser->GetTagName());
+                break;
+            case qkvMarkupTokenTagEnd:
+                OnTagEnd(pParser->GetTagName());
+                break;
+            case qkvMarkupTokenAttribute:
+                OnAttribute(pParser->GetAttributeName(), pParser->GetValue(), pParser->GetValueLength());
+                break;
+            case qkvMarkupTokenWord:
+                OnWord(pParser->GetValue(), pParser->GetValueLength());
+                break;
+            case qkvMarkupTokenSpace:
+                m_bPendingSpace = TRUE;
+                break;
+            case qkvMarkupTokenPIStart:
+                m_bInInstruction = TRUE;
+                m_strInstruction.Empty();
+                break;
+            case qkvMarkupTokenData:
+                if (m_bInInstruction && m_strInstruction.GetLength() < 4096)
+                    m_strInstruction.Append(pParser->GetValue(), pParser->GetValueLength());
+                break;
+            case qkvMarkupTokenPIEnd:
+            {
+                // An encoding declaration switches to UTF-8 only when it says "utf-8" in lower case.
+                m_bInInstruction = FALSE;
+                int nAt = m_strInstruction.Find(L"encoding");
+                if (nAt >= 0 && m_strInstruction.GetLength() >= nAt + 15 &&
+                    wcsncmp((LPCWSTR)m_strInstruction + nAt + 10, L"utf-8", 5) == 0)
+                    pParser->SetCodePage(CP_UTF8);
+                break;
+            }
+            default:   // comments and CDATA sections never reach the tree
+                break;
+            }
+        }
+    }
+    catch (CQKVMarkupBuilderException* e)
+    {
+        m_strError.Format(L"%s. Line %i, position %i", e->GetMessage(), pParser->GetLine() + 1,
+                          pParser->GetPosition() + 1);
+        e->Delete();
+    }
+    catch (CException* e)
+    {
+        m_strError.Format(L"Unexpected error. Line %i, position %i", pParser->GetLine() + 1,
+                          pParser->GetPosition() + 1);
+        e->Delete();
+    }
+
+    ReleaseAll();
+    CQKVMarkupObject* pRoot = m_pRoot;
+    m_pRoot = NULL;
+    if (!m_strError.IsEmpty())
+    {
+        if (pRoot)
+            pRoot->Release();
+        return NULL;
+    }
+    if (!pRoot->IsKindOf(CQKVMarkupUIElement::GetMarkupType()))
+    {
+        m_strError = L"Root element have to be 'CQKVMarkupUIElement' type";
+        pRoot->Release();
+        return NULL;
+    }
+    CQKVMarkupInputElement::ApplyStylesRecursive(pRoot);
+    return static_cast<CQKVMarkupUIElement*>(pRoot);
+}
+
+void CQKVMarkupBuilder::AppendText(LPCWSTR lpszText, int nLength)
+{
+    if (m_nText + nLength > m_nTextSize)
+    {
+        int nSize = m_nTextSize + (nLength > 256 ? nLength : 256);   // grown in steps of 256 at least
+        LPWSTR pText = new WCHAR[nSize];
+        if (m_nText > 0)
+            wmemcpy(pText, m_pText, m_nText);
+        delete[] m_pText;
+        m_pText = pText;
+        m_nTextSize = nSize;
+    }
+    wmemcpy(m_pText + m_nText, lpszText, nLength);
+    m_nText += nLength;
+}
+
+void CQKVMarkupBuilder::GiveTextContent(CQKVMarkupObject* pObject)
+{
+    CQKVMarkupObject* pValue = CQKVMarkupString::CreateValue(m_pText, m_nText);
+    m_nText = 0;
+    m_arrHandover.Add(pValue);
+    pObject->SetContentObject(this, pValue);
+    m_arrHandover.RemoveAt(m_arrHandover.GetSize() - 1);
+}
+
+void CQKVMarkupBuilder::FlushContent()
+{
+    CQKVMarkupObject* pCurrent = GetCurrentObject();
+    if (m_nText > 0)
+    {
+        if (m_bPendingSpace)
+            AppendText(L" ", 1);
+        GiveTextContent(pCurrent);
+    }
+    else if (m_bPendingSpace && pCurrent->HasContentObject() && pCurrent->AllowWhiteSpaceContent())
+    {
+        AppendText(L" ", 1);
+        GiveTextContent(pCurrent);
+    }
+    m_nText = 0;
+    m_bPendingSpace = FALSE;
+}
+
+void CQKVMarkupBuilder::OnTagStart(LPCWSTR lpszTag)
+{
+    if (GetCurrentObject() == NULL)
+    {
+        if (m_pRoot)
+            ThrowBuilderException(L"There are multiple root elements");
+    }
+    else
+        FlushContent();
+    if (m_arrOpen.GetSize() >= nMaxDepth)
+        ThrowBuilderException(L"Elements are nested more than %d levels deep", (int)nMaxDepth);
+
+    CQKVMarkupObject* pObject = NULL;
+    LPCWSTR lpszDot = wcschr(lpszTag, '.');
+    if (lpszDot)
+    {
+        CString strOwner(lpszTag, (int)(lpszDot - lpszTag));
+        CQKVMarkupType* pType = CQKVMarkupType::LookupTag(strOwner);
+        CQKVMarkupDependencyProperty* pProperty =
+            pType ? CQKVMarkupDependencyProperty::FindProperty(pType, lpszDot + 1) : NULL;
+        if (pProperty == NULL || GetCurrentObject() == NULL)
+            ThrowBuilderException(c_szNoTag, lpszTag);
+        pObject = new CQKVMarkupObjectProperty(pProperty);
+    }
+    else
+    {
+        CQKVMarkupType* pType = CQKVMarkupType::LookupTag(lpszTag);
+        if (pType == NULL)
+            ThrowBuilderException(c_szNoTag, lpszTag);
+        pObject = CreateMarkupObject(pType);
+        if (pObject == NULL)
+            ThrowBuilderException(L"Unexpected error");
+    }
+    pObject->SetTagName(lpszTag);
+    m_arrOpen.Add(pObject);
+}
+
+void CQKVMarkupBuilder::OnTagEnd(LPCWSTR lpszTag)
+{
+    INT_PTR nOpen = m_arrOpen.GetSize();
+    if (nOpen == 0)
+        ThrowBuilderException(L"Unexpected end tag");
+    CQKVMarkupObject* pObject = m_arrOpen[nOpen - 1];
+    m_arrOpen.RemoveAt(nOpen - 1);
+    m_arrHandover.Add(pObject);
+    LPCWSTR lpszStartTag = pObject->GetTagName() ? pObject->GetTagName() : L"";
+    if (wcscmp(lpszStartTag, lpszTag) != 0)
+        ThrowBuilderException(L"The '%ls' start tag does not match the end tag of '%ls'", lpszStartTag, lpszTag);
+    if (m_nText > 0)
+        GiveTextContent(pObject);
+    m_nText = 0;
+    m_bPendingSpace = FALSE;
+
+    CQKVMarkupObject* pParent = GetCurrentObject();
+    if (pObject->IsKindOf(CQKVMarkupObjectProperty::GetMarkupType()))
+    {
+        CQKVMarkupObjectProperty* pHolder = static_cast<CQKVMarkupObjectProperty*>(pObject);
+        if (pHolder->GetCollectedValue() == NULL)
+            ThrowBuilderException(L"'%ls' property does not have a value", pHolder->GetProperty()->GetName());
+        CQKVMarkupObject* pValue = pHolder->DetachValue();
+        m_arrHandover.Add(pValue);
+        pParent->SetPropertyObject(this, pHolder->GetProperty(), pValue);
+        m_arrHandover.RemoveAt(m_arrHandover.GetSize() - 1);   // the value is the parent's now
+        m_arrHandover.RemoveAt(m_arrHandover.GetSize() - 1);
+        pHolder->Release();
+    }
+    else if (pParent)
+    {
+        pParent->SetContentObject(this, pObject);
+        m_arrHandover.RemoveAt(m_arrHandover.GetSize() - 1);
+    }
+    else
+    {
+        m_arrHandover.RemoveAt(m_arrHandover.GetSize() - 1);
+        m_pRoot = pObject;
+    }
+}
+
+void CQKVMarkupBuilder::OnAttribute(LPCWSTR lpszName, LPCWSTR lpszValue, int nValueLength)
+{
+    CQKVMarkupObject* pCurrent = GetCurrentObject();
+    if (pCurrent == NULL)
+        ThrowBuilderException(L"Unexpected error");
+    if (wcsncmp(lpszName, L"xmlns", 5) == 0)
+        return;
+    CQKVMarkupDependencyProperty* pProperty = FindPropertyByName(pCurrent->GetType(), lpszName);
+    if (pProperty == NULL)
+        ThrowBuilderException(L"The property '%ls' does not exist in XML namespace", lpszName);
+
+    CQKVMarkupObject* pValue = NULL;
+    if (lpszValue[0] == '{' && lpszValue[1] == '}')
+        pValue = CQKVMarkupString::CreateValue(lpszValue + 2, nValueLength - 2);
+    else
+    {
+        if (lpszValue[0] == '{')
+            pValue = EvaluateMarkupExtension(lpszValue + 1);
+        if (pValue == NULL)
+            pValue = CQKVMarkupString::CreateValue(lpszValue, nValueLength);
+    }
+    m_arrHandover.Add(pValue);
+    pCurrent->SetPropertyObject(this, pProperty, pValue);
+    m_arrHandover.RemoveAt(m_arrHandover.GetSize() - 1);
+}
+
+void CQKVMarkupBuilder::OnWord(LPCWSTR lpszWord, int nLength)
+{
+    CQKVMarkupObject* pCurrent = GetCurrentObject();
+    if (pCurrent == NULL)
+        ThrowBuilderException(c_szRootLevel);
+    if (m_bPendingSpace && (m_nText > 0 || pCurrent->HasContentObject()))
+        AppendText(L" ", 1);
+    m_bPendingSpace = FALSE;
+    AppendText(lpszWord, nLength);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Markup extensions
+
+CQKVMarkupObject* CQKVMarkupBuilder::EvaluateMarkupExtension(LPCWSTR lpszText)
+{
+    size_t nLength = wcslen(lpszText);
+    if (nLength == 0 || lpszText[nLength - 1] != '}')
+        ThrowBuilderException(L"Markup extension expressions must end with '}'");
+    CString strBody(lpszText, (int)nLength - 1);
+    LPCWSTR lpszBody = strBody;
+
+    if (StartsWith(lpszBody, L"x:Static "))
+    {
+        LPCWSTR lpszMember = lpszBody + 9;
+        CQKVMarkupObject* pObject = GetSystemColorObject(lpszMember);
+        if (pObject == NULL)
+            ThrowBuilderException(L"Cannot find the static member  '%ls'", lpszMember);
+        return pObject;
+    }
+    if (StartsWith(lpszBody, L"StaticResource "))
+        return LookupResource(lpszBody + 15);
+    if (StartsWith(lpszBody, L"DynamicResource "))
+        return LookupResource(lpszBody + 16);
+    if (StartsWith(lpszBody, L"x:Type "))
+    {
+        CQKVMarkupType* pType = CQKVMarkupType::LookupTag(lpszBody + 7);
+        if (pType == NULL)
+            ThrowBuilderException(L"Cannot find type '%ls'", lpszBody + 7);
+        pType->AddRef();
+        return pType;
+    }
+    ThrowBuilderException(c_szNoTag, lpszBody);
+}
+
+CQKVMarkupObject* CQKVMarkupBuilder::LookupResource(LPCWSTR lpszKey)
+{
+    while (*lpszKey == ' ' || *lpszKey == '\r' || *lpszKey == '\n')
+        lpszKey++;
+    CQKVMarkupObject* pKey = NULL;
+    if (lpszKey[0] == '{' && lpszKey[1] == '}')
+        pKey = CQKVMarkupString::CreateValue(lpszKey + 2);
+    else if (lpszKey[0] == '{')
+        pKey = EvaluateMarkupExtension(lpszKey + 1);
+    else
+        pKey = CQKVMarkupString::CreateValue(lpszKey);
+    if (pKey == NULL)
+        return NULL;
+    m_arrHandover.Add(pKey);
+
+    CQKVMarkupObject* pFound = NULL;
+    for (INT_PTR i = m_arrOpen.GetSize() - 1; i >= 0 && pFound == NULL; i--)
+    {
+        CQKVMarkupObject* pOpen = m_arrOpen[i];
+        if (pOpen->IsKindOf(CQKVMarkupFrameworkElement::GetMarkupType()) ||
+            pOpen->IsKindOf(CQKVMarkupFrameworkContentElement::GetMarkupType()) ||
+            pOpen->IsKindOf(CQKVMarkupStyle::GetMarkupType()))
+            pFound = QKVMarkupFindResource(pOpen, pKey);
+        else if (pOpen->IsKindOf(CQKVMarkupObjectProperty::GetMarkupType()))
+            pFound = QKVMarkupFindResource(static_cast<CQKVMarkupObjectProperty*>(pOpen)->GetCollectedValue(), pKey);
+    }
+    if (pFound)
+        pFound->AddRef();
+    else if (pKey->IsKindOf(CQKVMarkupColorKey::GetMarkupType()))
+        pFound = GetSystemColorForm(static_cast<CQKVMarkupColorKey*>(pKey)->GetIndex(), formColor);
+    else if (pKey->IsKindOf(CQKVMarkupBrushKey::GetMarkupType()))
+        pFound = GetSystemColorForm(static_cast<CQKVMarkupBrushKey*>(pKey)->GetIndex(), formBrush);
+    if (pFound == NULL)
+        ThrowBuilderException(L"Cannot find resource named '%ls'. Resource names are case sensitive", lpszKey);
+
+    m_arrHandover.RemoveAt(m_arrHandover.GetSize() - 1);
+    pKey->Release();
+    return pFound;
+}
+
+CQKVMarkupObject* CQKVMarkupBuilder::GetSystemColorForm(int nIndex, int nForm)
+{
+    if (nIndex < 0 || nIndex >= nSystemColors)
+        return NULL;
+    if (m_pSystemColors == NULL)
+    {
+        m_pSystemColors = new CQKVMarkupObject* [nSystemColors][nForms];
+        for (int i = 0; i < nSystemColors; i++)
+        {
+            for (CQKVMarkupObject*& pObject : m_pSystemColors[i])
+                pObject = NULL;
+        }
+    }
+    CQKVMarkupObject*& pObject = m_pSystemColors[nIndex][nForm];
+    if (pObject == NULL)
+    {
+        COLORREF clr = ::GetSysColor(nIndex);
+        switch (nForm)
+        {
+        case formColor:
+            pObject = new CQKVMarkupColor(0xFF, clr);
+            break;
+        case formBrush:
+            pObject = new CQKVMarkupSolidColorBrush(0xFF, clr);
+            break;
+        case formColorKey:
+            pObject = new CQKVMarkupColorKey(nIndex);
+            break;
+        default:
+            pObject = new CQKVMarkupBrushKey(nIndex);
+            break;
+        }
+    }
+    pObject->AddRef();
+    return pObject;
+}
+
+CQKVMarkupObject* CQKVMarkupBuilder::GetSystemColorObject(LPCWSTR lpszMember)
+{
+    static const LPCWSTR c_szPrefix = L"SystemColors.";
+    static const struct
+    {
+        LPCWSTR lpszSuffix;
+        int nForm;
+    } c_forms[] = {{L"Color", formColor}, {L"Brush", formBrush}, {L"ColorKey", formColorKey}, {L"BrushKey", formBrushKey}};
+
+    size_t nLength = wcslen(lpszMember);
+    if (nLength < 20 || !StartsWith(lpszMember, c_szPrefix))
+        return NULL;
+    for (const auto& form : c_forms)
+    {
+        if (!EndsWith(lpszMember, nLength, form.lpszSuffix))
+            continue;
+        int nName = (int)(nLength - 13 - wcslen(form.lpszSuffix));
+        int nIndex = QKVMarkupFindSystemColor(lpszMember + 13, nName);
+        if (nIndex >= 0)
+            return GetSystemColorForm(nIndex, form.nForm);
+    }
+    return NULL;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -93,4 +564,40 @@ CQKVMarkupObjectProperty::~CQKVMarkupObjectProperty()
         m_pValue->Release();
     if (m_pTempObject)
         m_pTempObject->Release();
+}
+
+CQKVMarkupObject* CQKVMarkupObjectProperty::DetachValue()
+{
+    CQKVMarkupObject* pValue = m_pValue;
+    m_pValue = NULL;
+    return pValue;
+}
+
+void CQKVMarkupObjectProperty::SetContentObject(CQKVMarkupBuilder* pBuilder, CQKVMarkupObject* pContent)
+{
+    if (m_pProperty == NULL || pContent == NULL)
+    {
+        CQKVMarkupObject::SetContentObject(pBuilder, pContent);
+        return;
+    }
+    CQKVMarkupType* pType = m_pProperty->GetPropertyType();
+    if (pContent->IsKindOf(pType) || QKVMarkupGetString(pContent) != NULL)
+    {
+        if (m_pValue)
+            m_pValue->Release();
+        m_pValue = pContent;
+        return;
+    }
+    if (m_pValue)
+    {
+        m_pValue->SetContentObject(pBuilder, pContent);
+        return;
+    }
+    CQKVMarkupBuilder builder;
+    m_pTempObject = (pBuilder ? pBuilder : &builder)->CreateMarkupObject(pType);
+    if (m_pTempObject == NULL)
+        CQKVMarkupObject::SetContentObject(pBuilder, pContent);
+    m_pTempObject->SetContentObject(pBuilder, pContent);
+    m_pValue = m_pTempObject;
+    m_pTempObject = NULL;
 }

@@ -12,6 +12,10 @@ CQKVMarkupDependencyProperty* CQKVMarkupContentControl::m_pContentProperty = NUL
 CQKVMarkupDependencyProperty* CQKVMarkupButtonBase::m_pIsPressedProperty = NULL;
 CQKVMarkupDependencyProperty* CQKVMarkupToggleButton::m_pIsCheckedProperty = NULL;
 CQKVMarkupDependencyProperty* CQKVMarkupToggleButton::m_pIsThreeStateProperty = NULL;
+CQKVMarkupRoutedEvent* CQKVMarkupButtonBase::m_pClickEvent = NULL;
+CQKVMarkupRoutedEvent* CQKVMarkupToggleButton::m_pCheckedEvent = NULL;
+CQKVMarkupRoutedEvent* CQKVMarkupToggleButton::m_pUncheckedEvent = NULL;
+CQKVMarkupRoutedEvent* CQKVMarkupToggleButton::m_pIndeterminateEvent = NULL;
 
 void AFX_CDECL CQKVMarkupControl::RegisterMarkupClass()
 {
@@ -35,6 +39,7 @@ void AFX_CDECL CQKVMarkupButtonBase::RegisterMarkupClass()
     m_pIsPressedProperty = CQKVMarkupDependencyProperty::Register(
         L"IsPressed", CQKVMarkupBool::GetMarkupType(), GetMarkupType(),
         new CQKVMarkupPropertyMetadata(QKVMarkupFalseValue(), qkvMarkupPropertyAffectsArrange));
+    m_pClickEvent = CQKVMarkupRoutedEvent::RegisterRoutedEvent(L"Click", qkvMarkupRoutingBubble, GetMarkupType());
 }
 
 void AFX_CDECL CQKVMarkupToggleButton::RegisterMarkupClass()
@@ -46,4 +51,9 @@ void AFX_CDECL CQKVMarkupToggleButton::RegisterMarkupClass()
     m_pIsThreeStateProperty = CQKVMarkupDependencyProperty::Register(
         L"IsThreeState", CQKVMarkupBool::GetMarkupType(), GetMarkupType(),
         new CQKVMarkupPropertyMetadata(QKVMarkupFalseValue(), qkvMarkupPropertyAffectsRender));
+    m_pCheckedEvent = CQKVMarkupRoutedEvent::RegisterRoutedEvent(L"Checked", qkvMarkupRoutingBubble, GetMarkupType());
+    m_pUncheckedEvent =
+        CQKVMarkupRoutedEvent::RegisterRoutedEvent(L"Unchecked", qkvMarkupRoutingBubble, GetMarkupType());
+    m_pIndeterminateEvent =
+        CQKVMarkupRoutedEvent::RegisterRoutedEvent(L"Indeterminate", qkvMarkupRoutingBubble, GetMarkupType());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "markup/QKVMarkupFrameworkElement.h"
+#include "markup/QKVMarkupInputElement.h"
 
 class CQKVMarkupControl : public CQKVMarkupFrameworkElement
 {
@@ -27,6 +28,7 @@ class CQKVMarkupButtonBase : public CQKVMarkupContentControl
 public:
     static void AFX_CDECL RegisterMarkupClass();
     static CQKVMarkupDependencyProperty* m_pIsPressedProperty;
+    static CQKVMarkupRoutedEvent* m_pClickEvent;
 };
 
 class CQKVMarkupButton : public CQKVMarkupButtonBase
@@ -41,6 +43,9 @@ public:
     static void AFX_CDECL RegisterMarkupClass();
     static CQKVMarkupDependencyProperty* m_pIsCheckedProperty;
     static CQKVMarkupDependencyProperty* m_pIsThreeStateProperty;
+    static CQKVMarkupRoutedEvent* m_pCheckedEvent;
+    static CQKVMarkupRoutedEvent* m_pUncheckedEvent;
+    static CQKVMarkupRoutedEvent* m_pIndeterminateEvent;
 };
 
 class CQKVMarkupCheckBox : public CQKVMarkupToggleButton

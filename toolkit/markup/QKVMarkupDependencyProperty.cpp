@@ -1,5 +1,6 @@
 #include "markup/QKVMarkupDependencyProperty.h"
 
+#include <cstring>
 #include <cwchar>
 #include <memory>
 
@@ -128,55 +129,83 @@ CQKVMarkupDependencyProperty* AFX_CDECL CQKVMarkupDependencyProperty::FindProper
 // ---------------------------------------------------------------------------------------------
 // The property store
 
-CQKVMarkupProperties::CQKVMarkupProperties(CQKVMarkupObject* pOwner)
-    : m_pOwner(pOwner), m_nCount(CQKVMarkupDependencyProperty::GetValueSlotCount()), m_pValues(NULL)
+CQKVMarkupProperties::CQKVMarkupProperties(CQKVMarkupObject* pOwner, BOOL bAdoptValues)
+    : m_pOwner(pOwner), m_nCount(CQKVMarkupDependencyProperty::GetValueSlotCount()), m_bAdoptValues(bAdoptValues),
+      m_nEntries(0), m_nCapacity(nInlineEntries), m_pEntries(m_inline)
 {
-    if (m_nCount > 0)
-    {
-        m_pValues = new CQKVMarkupObject*[m_nCount];
-        for (int i = 0; i < m_nCount; i++)
-            m_pValues[i] = NULL;
-    }
 }
 
 CQKVMarkupProperties::~CQKVMarkupProperties()
 {
-    for (int i = 0; i < m_nCount; i++)
+    for (int i = 0; i < m_nEntries; i++)
     {
-        CQKVMarkupObject* pValue = m_pValues[i];
-        if (pValue)
-        {
-            // A value that outlives its owner (shared, or held elsewhere) must not point back at it.
-            if (pValue->GetLogicalParent() == m_pOwner)
-                pValue->SetLogicalParent(NULL);
-            pValue->Release();
-        }
+        CQKVMarkupObject* pValue = m_pEntries[i].pValue;
+        // A value that outlives its owner (shared, or held elsewhere) must not point back at it.
+        if (m_bAdoptValues && pValue->GetLogicalParent() == m_pOwner)
+            pValue->SetLogicalParent(NULL);
+        pValue->Release();
     }
-    delete[] m_pValues;
+    if (m_pEntries != m_inline)
+        delete[] m_pEntries;
 }
 
 CQKVMarkupObject* CQKVMarkupProperties::Lookup(const CQKVMarkupDependencyProperty* pProperty) const
 {
-    if (pProperty == NULL)
-        return NULL;
-    int nIndex = pProperty->GetValueIndex();
-    return nIndex >= 0 && nIndex < m_nCount ? m_pValues[nIndex] : NULL;
+    return pProperty ? LookupSlot(pProperty->GetValueIndex()) : NULL;
+}
+
+CQKVMarkupObject* CQKVMarkupProperties::LookupSlot(int nIndex) const
+{
+    for (int i = 0; i < m_nEntries; i++)
+    {
+        if (m_pEntries[i].nSlot == nIndex)
+            return m_pEntries[i].pValue;
+    }
+    return NULL;
 }
 
 BOOL CQKVMarkupProperties::Set(const CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pValue)
 {
-    int nIndex = pProperty ? pProperty->GetValueIndex() : -1;
+    return SetSlot(pProperty ? pProperty->GetValueIndex() : -1, pValue);
+}
+
+BOOL CQKVMarkupProperties::SetSlot(int nIndex, CQKVMarkupObject* pValue)
+{
     if (nIndex < 0 || nIndex >= m_nCount)
         return FALSE;
-    CQKVMarkupObject* pOldValue = m_pValues[nIndex];
-    m_pValues[nIndex] = pValue;
+    int nEntry = 0;
+    while (nEntry < m_nEntries && m_pEntries[nEntry].nSlot != nIndex)
+        nEntry++;
+    CQKVMarkupObject* pOldValue = nEntry < m_nEntries ? m_pEntries[nEntry].pValue : NULL;
+    if (pValue == NULL)
+    {
+        if (nEntry < m_nEntries)
+            m_pEntries[nEntry] = m_pEntries[--m_nEntries];
+    }
+    else
+    {
+        if (nEntry == m_nEntries)
+        {
+            if (m_nEntries == m_nCapacity)
+            {
+                CEntry* pEntries = new CEntry[m_nCapacity * 2];
+                memcpy(pEntries, m_pEntries, m_nEntries * sizeof(CEntry));
+                if (m_pEntries != m_inline)
+                    delete[] m_pEntries;
+                m_pEntries = pEntries;
+                m_nCapacity *= 2;
+            }
+            m_pEntries[m_nEntries++].nSlot = nIndex;
+        }
+        m_pEntries[nEntry].pValue = pValue;
+    }
     if (pOldValue)
     {
-        if (pOldValue->GetLogicalParent() == m_pOwner)
+        if (m_bAdoptValues && pOldValue->GetLogicalParent() == m_pOwner)
             pOldValue->SetLogicalParent(NULL);
         pOldValue->Release();
     }
-    if (pValue)
+    if (pValue && m_bAdoptValues)
         pValue->SetLogicalParent(m_pOwner);
     return TRUE;
 }

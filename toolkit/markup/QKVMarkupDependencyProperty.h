@@ -115,11 +115,15 @@ protected:
 };
 
 // The property store of one object: a slot per property registered when it was made, each holding one
-// reference or NULL. Storing a value makes the owner its logical parent.
+// reference or NULL. Storing a value makes the owner its logical parent, unless the store only lays
+// shared values over the owner's own (a style's merged setters, an element's trigger values).
+//
+// Only the slots that hold a value take room: an object carries a few local values out of the hundred
+// and more properties registered, and a large tree has thousands of stores.
 class CQKVMarkupProperties : public CQKVMarkupObject
 {
 public:
-    explicit CQKVMarkupProperties(CQKVMarkupObject* pOwner);
+    explicit CQKVMarkupProperties(CQKVMarkupObject* pOwner, BOOL bAdoptValues = TRUE);
 
     // The value in the property's slot (borrowed), NULL for an empty slot or a property without one here.
     CQKVMarkupObject* Lookup(const CQKVMarkupDependencyProperty* pProperty) const;
@@ -127,14 +131,28 @@ public:
     // nothing, when the property has no slot in this store.
     BOOL Set(const CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pValue);
     int GetSlotCount() const { return m_nCount; }
+    // The same by slot index (copying one store into another).
+    CQKVMarkupObject* LookupSlot(int nIndex) const;
+    BOOL SetSlot(int nIndex, CQKVMarkupObject* pValue);
 
 protected:
     virtual ~CQKVMarkupProperties();
 
 private:
+    struct CEntry
+    {
+        int nSlot;
+        CQKVMarkupObject* pValue;
+    };
+    enum { nInlineEntries = 3 };
+
     CQKVMarkupObject* m_pOwner;
     int m_nCount;
-    CQKVMarkupObject** m_pValues;
+    BOOL m_bAdoptValues;
+    int m_nEntries;
+    int m_nCapacity;
+    CEntry* m_pEntries;   // m_inline until it outgrows it
+    CEntry m_inline[nInlineEntries];
 };
 
 // The key of the name map: a property name and the type that owns it under that name.

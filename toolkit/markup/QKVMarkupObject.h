@@ -70,6 +70,11 @@ protected:
     virtual void OnFinalRelease();
 
 public:
+    // Markup objects come from a pool of small blocks: a tree is thousands of them, made and dropped
+    // together, and the heap is slow where it is emulated.
+    static void* operator new(size_t nSize);
+    static void operator delete(void* p, size_t nSize);
+
     DWORD AddRef();
     // Nothing for an object whose count is already 0; destroys the object when the count reaches 0.
     DWORD Release();
@@ -95,6 +100,10 @@ public:
     // takes nothing, for a NULL property, a value of the wrong type, or a property without a slot here.
     // Notifies the change even when the new value equals the old one.
     BOOL SetValue(CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pValue);
+    // SetValue for constructors and registration code, which may run before the first context
+    // registered the properties: the class's properties are registered first when the property is not
+    // yet. A value that cannot be stored is released (NULL does nothing).
+    void SetInitialValue(CQKVMarkupDependencyProperty* const& pProperty, CQKVMarkupObject* pValue);
     // Tells every logical descendant of the property's owner type about a change of an inheriting value.
     void NotifyInheritedChange(CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pOldValue,
                                CQKVMarkupObject* pNewValue);
@@ -104,11 +113,17 @@ protected:
     CQKVMarkupProperties* m_pProperties;
     LPWSTR m_lpszTagName;
     volatile LONG m_dwRef;
+    BOOL m_bTagCopied;   // else the tag is the type's own
 
 private:
     CQKVMarkupObject(const CQKVMarkupObject&) = delete;
     CQKVMarkupObject& operator=(const CQKVMarkupObject&) = delete;
 };
+
+// The pool markup objects come from, for the engine's other small blocks made by the thousand (the
+// pieces of text lines). A block is given back with the size it was asked for.
+void* AFX_CDECL QKVMarkupAllocateBlock(size_t nSize);
+void AFX_CDECL QKVMarkupFreeBlock(void* p, size_t nSize);
 
 // The object when it is not NULL and of the type, else NULL.
 CQKVMarkupObject* AFX_CDECL QKVMarkupDynamicCast(const CQKVMarkupType* pType, CQKVMarkupObject* pObject);

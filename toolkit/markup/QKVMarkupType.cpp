@@ -26,7 +26,8 @@ CQKVMarkupType::CQKVMarkupType(LPCWSTR lpszTag, LPCWSTR lpszClassName, PFNCREATE
                                PFNGETBASETYPE pfnGetBaseType, PFNSTATICINIT pfnStaticInit)
     : m_lpszTag(lpszTag && lpszTag[0] ? lpszTag : NULL), m_lpszClassName(lpszClassName), m_pNextType(NULL),
       m_bInitialized(FALSE), m_pfnCreateObject(pfnCreateObject), m_pfnGetBaseType(pfnGetBaseType),
-      m_pfnStaticInit(pfnStaticInit), m_pDefaultStyle(NULL), m_bRegistered(TRUE)
+      m_pfnStaticInit(pfnStaticInit), m_pDefaultStyle(NULL), m_bRegistered(TRUE), m_pBaseType(NULL),
+      m_bBaseTypeKnown(FALSE), m_nDepth(0)
 {
     CTypeRegistry& registry = GetRegistry();
     m_pNextType = registry.pFirstType;
@@ -37,7 +38,8 @@ CQKVMarkupType::CQKVMarkupType(LPCWSTR lpszTag, LPCWSTR lpszClassName, PFNCREATE
 
 CQKVMarkupType::CQKVMarkupType()
     : m_lpszTag(NULL), m_lpszClassName(L""), m_pNextType(NULL), m_bInitialized(TRUE), m_pfnCreateObject(NULL),
-      m_pfnGetBaseType(NULL), m_pfnStaticInit(NULL), m_pDefaultStyle(NULL), m_bRegistered(FALSE)
+      m_pfnGetBaseType(NULL), m_pfnStaticInit(NULL), m_pDefaultStyle(NULL), m_bRegistered(FALSE), m_pBaseType(NULL),
+      m_bBaseTypeKnown(FALSE), m_nDepth(0)
 {
 }
 
@@ -53,10 +55,42 @@ void CQKVMarkupType::OnFinalRelease()
         delete this;
 }
 
+void CQKVMarkupType::ResolveBases() const
+{
+    m_pBaseType = m_pfnGetBaseType ? m_pfnGetBaseType() : NULL;
+    m_nDepth = 0;
+    if (m_pBaseType)
+    {
+        const CQKVMarkupType* pBase = m_pBaseType;
+        if (!pBase->m_bBaseTypeKnown)
+            pBase->ResolveBases();
+        m_nDepth = pBase->m_nDepth + 1;
+        for (int i = 0; i <= pBase->m_nDepth && i < nMaxDepth; i++)
+            m_pBases[i] = pBase->m_pBases[i];
+    }
+    if (m_nDepth < nMaxDepth)
+        m_pBases[m_nDepth] = this;
+    m_bBaseTypeKnown = TRUE;
+}
+
+CQKVMarkupType* CQKVMarkupType::GetBaseType() const
+{
+    if (!m_bBaseTypeKnown)
+        ResolveBases();
+    return m_pBaseType;
+}
+
 BOOL CQKVMarkupType::IsDerivedFrom(const CQKVMarkupType* pType) const
 {
     if (pType == NULL)
         return FALSE;
+    if (!m_bBaseTypeKnown)
+        ResolveBases();
+    if (!pType->m_bBaseTypeKnown)
+        pType->ResolveBases();
+    int nDepth = pType->m_nDepth;
+    if (nDepth < nMaxDepth && m_nDepth < nMaxDepth)
+        return nDepth <= m_nDepth && m_pBases[nDepth] == pType;
     for (const CQKVMarkupType* p = this; p != NULL; p = p->GetBaseType())
     {
         if (p == pType)
@@ -98,11 +132,11 @@ CQKVMarkupType* AFX_CDECL CQKVMarkupType::GetFirstType()
 
 void CQKVMarkupType::SetDefaultStyle(CQKVMarkupStyle* pStyle)
 {
-    if (pStyle)
-        pStyle->AddRef();
     if (m_pDefaultStyle)
         m_pDefaultStyle->Release();
     m_pDefaultStyle = pStyle;
+    if (pStyle)
+        pStyle->Seal();
 }
 
 CQKVMarkupObject* CQKVMarkupType::ConvertFrom(CQKVMarkupBuilder*, CQKVMarkupObject* pObject) const

@@ -29,7 +29,7 @@ public:
     // The registered tag, or NULL for a class markup cannot name.
     LPCWSTR GetTag() const { return m_lpszTag; }
     LPCWSTR GetClassName() const { return m_lpszClassName; }
-    CQKVMarkupType* GetBaseType() const { return m_pfnGetBaseType ? m_pfnGetBaseType() : NULL; }
+    CQKVMarkupType* GetBaseType() const;
     CQKVMarkupType* GetNextType() const { return m_pNextType; }
     BOOL IsStaticInitialized() const { return m_bInitialized; }
 
@@ -48,7 +48,8 @@ public:
     // The head of the list of all types (the last one registered first).
     static CQKVMarkupType* AFX_CDECL GetFirstType();
 
-    // The implicit style of the type (borrowed), and setting it (the type keeps its own reference).
+    // The implicit style of the type (borrowed), and setting it: the type takes over the caller's
+    // reference and seals the style.
     CQKVMarkupStyle* GetDefaultStyle() const { return m_pDefaultStyle; }
     void SetDefaultStyle(CQKVMarkupStyle* pStyle);
 
@@ -69,6 +70,13 @@ private:
     PFNSTATICINIT m_pfnStaticInit;
     CQKVMarkupStyle* m_pDefaultStyle;
     BOOL m_bRegistered;
+    // The base type and the chain of bases (root first), found once: type tests are asked all the time.
+    void ResolveBases() const;
+    enum { nMaxDepth = 16 };
+    mutable CQKVMarkupType* m_pBaseType;
+    mutable BOOL m_bBaseTypeKnown;
+    mutable int m_nDepth;
+    mutable const CQKVMarkupType* m_pBases[nMaxDepth];
 };
 
 // Defines the type record of class_name and the functions DECLARE_MARKUPCLASS declares. pfnStaticInit

@@ -95,7 +95,7 @@ IMPLEMENT_MARKUPCLASS(L"Span", CQKVMarkupSpan, CQKVMarkupInline, NULL)
 IMPLEMENT_MARKUPCLASS(L"Bold", CQKVMarkupBold, CQKVMarkupSpan, NULL)
 IMPLEMENT_MARKUPCLASS(L"Italic", CQKVMarkupItalic, CQKVMarkupSpan, NULL)
 IMPLEMENT_MARKUPCLASS(L"Underline", CQKVMarkupUnderline, CQKVMarkupSpan, NULL)
-IMPLEMENT_MARKUPCLASS(L"Hyperlink", CQKVMarkupHyperlink, CQKVMarkupSpan, NULL)
+IMPLEMENT_MARKUPCLASS(L"Hyperlink", CQKVMarkupHyperlink, CQKVMarkupSpan, &CQKVMarkupHyperlink::RegisterMarkupClass)
 IMPLEMENT_MARKUPCLASS(L"InlineUIContainer", CQKVMarkupInlineUIContainer, CQKVMarkupInline, NULL)
 IMPLEMENT_MARKUPCLASS(L"KeyboardNavigation", CQKVMarkupKeyboardNavigation, CQKVMarkupObject,
                       &CQKVMarkupKeyboardNavigation::RegisterMarkupClass)

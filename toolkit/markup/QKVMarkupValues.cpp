@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cwchar>
+#include <new>
 
 namespace
 {
@@ -265,12 +266,12 @@ void CQKVMarkupColor::SetContentObject(CQKVMarkupBuilder* pBuilder, CQKVMarkupOb
 // ---------------------------------------------------------------------------------------------
 // String
 
-CQKVMarkupString::CQKVMarkupString() : m_lpszValue(new WCHAR[1]), m_nLength(0)
+CQKVMarkupString::CQKVMarkupString() : m_lpszValue(new WCHAR[1]), m_nLength(0), m_bInline(FALSE)
 {
     m_lpszValue[0] = 0;
 }
 
-CQKVMarkupString::CQKVMarkupString(LPCWSTR lpszValue, int nLength) : m_lpszValue(NULL), m_nLength(0)
+CQKVMarkupString::CQKVMarkupString(LPCWSTR lpszValue, int nLength) : m_lpszValue(NULL), m_nLength(0), m_bInline(FALSE)
 {
     if (lpszValue == NULL)
         nLength = 0;
@@ -285,7 +286,20 @@ CQKVMarkupString::CQKVMarkupString(LPCWSTR lpszValue, int nLength) : m_lpszValue
 
 CQKVMarkupString::~CQKVMarkupString()
 {
-    delete[] m_lpszValue;
+    if (!m_bInline)
+        delete[] m_lpszValue;
+}
+
+void CQKVMarkupString::OnFinalRelease()
+{
+    if (!m_bInline)
+    {
+        delete this;
+        return;
+    }
+    size_t nSize = sizeof(CQKVMarkupString) + (m_nLength + 1) * sizeof(WCHAR);
+    this->~CQKVMarkupString();
+    CQKVMarkupObject::operator delete(this, nSize);
 }
 
 CQKVMarkupString* AFX_CDECL CQKVMarkupString::CreateValue(LPCWSTR lpszValue, int nLength)
@@ -298,7 +312,17 @@ CQKVMarkupString* AFX_CDECL CQKVMarkupString::CreateValue(LPCWSTR lpszValue, int
         return HandOut(Shared().pSpace, [] { return new CQKVMarkupString(L" ", 1); });
     if (nLength == 1 && lpszValue[0] == '\n')
         return HandOut(Shared().pLineFeed, [] { return new CQKVMarkupString(L"\n", 1); });
-    return new CQKVMarkupString(lpszValue, nLength);
+
+    // One block for the object and its characters: texts are made by the thousand while a tree is built.
+    void* pBlock = CQKVMarkupObject::operator new(sizeof(CQKVMarkupString) + (nLength + 1) * sizeof(WCHAR));
+    return ::new (pBlock) CQKVMarkupString(lpszValue, nLength, TRUE);
+}
+
+CQKVMarkupString::CQKVMarkupString(LPCWSTR lpszValue, int nLength, BOOL)
+    : m_lpszValue(reinterpret_cast<LPWSTR>(this + 1)), m_nLength(nLength), m_bInline(TRUE)
+{
+    wmemcpy(m_lpszValue, lpszValue, nLength);
+    m_lpszValue[nLength] = 0;
 }
 
 UINT_PTR CQKVMarkupString::GetHashKey() const

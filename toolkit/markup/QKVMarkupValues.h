@@ -120,9 +120,14 @@ public:
 
 protected:
     virtual ~CQKVMarkupString();
+    // A string made by CreateValue carries its characters in its own block, given back here.
+    virtual void OnFinalRelease() override;
+    // For CreateValue: the characters follow the object in its block.
+    CQKVMarkupString(LPCWSTR lpszValue, int nLength, BOOL bInline);
 
     LPWSTR m_lpszValue;
     int m_nLength;
+    BOOL m_bInline;
 };
 
 class CQKVMarkupThickness : public CQKVMarkupObject

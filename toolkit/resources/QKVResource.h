@@ -3,5 +3,6 @@
 
 #include "QKVCommonResource.h"
 #include "QKVCalendarResource.h"
+#include "QKVCommandBarsResource.h"
 #include "QKVTabManagerResource.h"
 #include "QKVDockingPaneResource.h"

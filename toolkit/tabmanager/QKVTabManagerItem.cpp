@@ -3,6 +3,7 @@
 #include "tabmanager/QKVTabPaintManager.h"
 
 #include "common/QKVImageManager.h"
+#include "common/QKVMarkupServices.h"
 #include "markup/QKVMarkup.h"
 
 IMPLEMENT_DYNAMIC(CQKVTabManagerItem, CCmdTarget)
@@ -47,15 +48,8 @@ void CQKVTabManagerItem::SetCaption(LPCTSTR lpszCaption)
 
     if (m_pTabManager && m_pTabManager->GetMarkupContext())
     {
-        // The markup engine reads UTF-8.
-        int cb = ::WideCharToMultiByte(CP_UTF8, 0, strCaption, -1, NULL, 0, NULL, NULL);
-        CStringA strUtf8;
-        if (cb > 0)
-        {
-            ::WideCharToMultiByte(CP_UTF8, 0, strCaption, -1, strUtf8.GetBuffer(cb), cb, NULL, NULL);
-            strUtf8.ReleaseBuffer();
-        }
-        m_pMarkupUIElement = QKVMarkupParseText(m_pTabManager->GetMarkupContext(), strUtf8);
+        // Declared as UTF-8 when it goes beyond ASCII, so every character of the caption survives.
+        m_pMarkupUIElement = QKVMarkupParseText(m_pTabManager->GetMarkupContext(), QKVMarkupEncodeText(strCaption));
     }
     if (m_pTabManager)
         m_pTabManager->Reposition();

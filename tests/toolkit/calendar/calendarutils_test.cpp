@@ -78,6 +78,20 @@ TEST(CalendarUtilsTolerance, ResetTimeRoundsByHalfASecond)
     EXPECT_EQ(U::ResetTime(dtInvalid).GetStatus(), COleDateTime::valid);
 }
 
+// Damaged data may hold any number: only values from the years 100 to 9999 have a day.
+TEST(CalendarUtilsTolerance, ValuesOutsideTheYearsHaveNoDay)
+{
+    const double nan = std::nan("");
+    for (double d : {-1e308, 1e308, nan, -657436.0, 2958466.5})
+    {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(U::ResetTime(COleDateTime(d)).GetStatus(), COleDateTime::invalid);
+        EXPECT_EQ(U::UpdateDatePart(Dt(2009, 3, 2, 10), COleDateTime(d)).GetStatus(), COleDateTime::invalid);
+    }
+    EXPECT_EQ(Text(U::ResetTime(Dt(100, 1, 1, 12))), "0100-01-01 00:00:00");
+    EXPECT_EQ(Text(U::UpdateDatePart(Dt(2009, 3, 2, 23, 59, 59), Dt(9999, 12, 31))), "9999-12-31 23:59:59");
+}
+
 TEST(CalendarUtilsTolerance, ZeroTimeAndTimeOfDayAtMidnight)
 {
     COleDateTime dtMidnight = Dt(2009, 3, 3);

@@ -481,6 +481,32 @@ TEST(RecurrencePattern, MasterOfASeriesEndingFarAwayListsOnlyItsEnds)
     }
 }
 
+// A start date outside the years 100 to 9999, as a damaged file gives one, stays invalid when the pattern
+// takes its day: made a date, the search for the first occurrence of a series ending by date stepped
+// from -1e308 by days that no longer changed the value, for ever.
+TEST(RecurrencePattern, StartDateOutsideTheYearsStaysInvalid)
+{
+    for (double dFar : {-1e308, -657436.0})
+    {
+        SCOPED_TRACE(dFar);
+        COleDateTime dtFar;
+        dtFar.m_dt = dFar;
+        dtFar.SetStatus(COleDateTime::invalid);   // as reading a stored date outside the years leaves it
+        CQKVSmartPtrInternalT<CQKVCalendarRecurrencePattern> ptrPattern(new CQKVCalendarRecurrencePattern(NULL));
+        ptrPattern->SetRecurrenceOptions({qkvCalendarRecurrenceWeekly, 1, 0x2A, 0});
+        ptrPattern->SetPatternStartDate(dtFar);
+        ptrPattern->SetPatternEndDate(Dt(2025, 1, 1));
+        EXPECT_EQ(COleDateTime::invalid, ptrPattern->GetPatternStartDate().GetStatus());
+
+        CQKVCalendarEventPtr ptrMaster(new CQKVCalendarEvent(NULL));
+        ASSERT_TRUE(ptrMaster->AttachRecurrencePattern(ptrPattern));
+        EXPECT_EQ(COleDateTime::invalid, ptrMaster->GetStartTime().GetStatus());
+        CQKVCalendarDatesArray arDates;
+        ptrPattern->GetOccurrencesDates(arDates, Dt(2024, 1, 1), Dt(2024, 12, 31));
+        EXPECT_EQ(0, arDates.GetSize());
+    }
+}
+
 // --- the record ---------------------------------------------------------------------------------
 
 class RecurrencePatternRecord : public ::testing::Test

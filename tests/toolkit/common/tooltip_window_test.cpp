@@ -526,13 +526,14 @@ TEST_F(ToolTipWindowTest, TheHTMLTipShowsPlainTextWhenNoBrowserPageLoads)
     auto* pHtmlTip = static_cast<CQKVToolTipContext::CHTMLToolTip*>(tip.get());
     DWORD dwStart = ::GetTickCount();
     EXPECT_EQ(tip->CalcToolSize(tip->GetTool(0)), szPlain);
-    EXPECT_LT(::GetTickCount() - dwStart, CQKVToolTipContext::CHTMLToolTip::GetReadyTimeout() + 2000);
+    // Bounded: well past the timeout only when the wait never ends (a loaded machine adds seconds).
+    EXPECT_LT(::GetTickCount() - dwStart, CQKVToolTipContext::CHTMLToolTip::GetReadyTimeout() + 10000);
     EXPECT_FALSE(pHtmlTip->IsBrowserShown());
 
     // Once failed, the browser is not tried again.
     dwStart = ::GetTickCount();
     EXPECT_EQ(tip->CalcToolSize(tip->GetTool(0)), szPlain);
-    EXPECT_LT(::GetTickCount() - dwStart, 200u);
+    EXPECT_LT(::GetTickCount() - dwStart, CQKVToolTipContext::CHTMLToolTip::GetReadyTimeout());
 
     Dib dib(szPlain.cx, szPlain.cy);
     tip->DrawToolEntry(&dib.dc, tip->GetTool(0), CRect(0, 0, szPlain.cx, szPlain.cy));

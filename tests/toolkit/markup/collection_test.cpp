@@ -126,10 +126,12 @@ TEST(MarkupCollection, MarkupContentOfAnotherTypeNamesAllThreeClasses)
               L"converted to type 'CQKVMarkupGradientStop'",
               BuilderErrorOf([&] { stops->SetContentObject(&builder, text); }));
 
-    // Content of the item type is added at the end, and the inline learns its index.
+    // In a collection that belongs to an element, content of the item type is added at the end, and the
+    // inline learns its index.
+    CMarkupRef<CQKVMarkupSpan> span(static_cast<CQKVMarkupSpan*>(CQKVMarkupSpan::GetMarkupType()->CreateObject()));
     CQKVMarkupInline* pRun = static_cast<CQKVMarkupInline*>(CQKVMarkupRun::GetMarkupType()->CreateObject());
-    inlines->SetContentObject(&builder, pRun);
-    EXPECT_EQ(1, static_cast<CQKVMarkupCollection*>(inlines.get())->GetCount());
+    span->GetInlines()->SetContentObject(&builder, pRun);
+    EXPECT_EQ(1, span->GetInlines()->GetCount());
     EXPECT_EQ(0, pRun->GetIndex());
-    EXPECT_EQ(inlines.get(), pRun->GetLogicalParent());
+    EXPECT_EQ(static_cast<CQKVMarkupObject*>(span->GetInlines()), pRun->GetLogicalParent());
 }

@@ -4,7 +4,11 @@
 
 #include "common/QKVToolTipContext.h"
 
+#include "markup/QKVMarkup.h"
+
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include <memory>
 
@@ -187,6 +191,37 @@ TEST_F(TabModelTest, CaptionsStayPlainWithoutAMarkupContext)
     EXPECT_EQ(owner.GetMarkupContext(), (CQKVMarkupContext*)NULL);
     EXPECT_EQ(pItem->GetMarkupUIElement(), (CQKVMarkupUIElement*)NULL);
     EXPECT_EQ(pItem->GetCaption(), CString(_T("<TextBlock>Bold</TextBlock>")));
+}
+
+TEST(TabMarkupCaptions, KeepEveryCharacterBeyondAscii)
+{
+    // An owner with a markup context: captions become markup elements. Passed to the engine without
+    // their encoding, "\u00E9" would come back as two ANSI characters and measure wider than "e".
+    class CMarkupOwner : public COwner
+    {
+    public:
+        CMarkupOwner() : m_pContext(QKVMarkupCreateContext()) {}
+        ~CMarkupOwner() override
+        {
+            DeleteAllItems();
+            QKVMarkupReleaseContext(m_pContext);
+        }
+        CQKVMarkupContext* GetMarkupContext() const override { return m_pContext; }
+
+    private:
+        CQKVMarkupContext* m_pContext;
+    } owner;
+    ASSERT_NE(owner.GetMarkupContext(), (CQKVMarkupContext*)NULL);
+
+    auto WidthOf = [&](LPCTSTR lpszCaption) {
+        CQKVTabManagerItem* pItem = owner.AddItem(-1);   // a caption becomes markup once the tab has its manager
+        pItem->SetCaption(lpszCaption);
+        CQKVMarkupUIElement* pElement = pItem->GetMarkupUIElement();
+        return pElement ? QKVMarkupMeasureElement(pElement, INT_MAX, INT_MAX).cx : -1;
+    };
+    int cxPlain = WidthOf(_T("<TextBlock>cafe</TextBlock>"));
+    ASSERT_GT(cxPlain, 0);
+    EXPECT_EQ(cxPlain, WidthOf(_T("<TextBlock>caf\u00E9</TextBlock>")));
 }
 
 /////////////////////////////////////////////////////////////////////////////

@@ -36,9 +36,37 @@ Canvas Hand()
               Palette{{'#', kBlack}, {'o', kWhite}});
     return c;
 }
+
+// A vertical bar with arrows to the left and the right; the hot spot is the bar's middle.
+Canvas HorizontalResize()
+{
+    Canvas c(32, 32);
+    c.Pattern(4, 8,
+              {
+                  "           ....           ",
+                  "           .##.           ",
+                  "           .##.           ",
+                  "           .##.           ",
+                  "     .     .##.     .     ",
+                  "    .#.    .##.    .#.    ",
+                  "   .##.    .##.    .##.   ",
+                  "  .###......##......###.  ",
+                  " .######################. ",
+                  "  .###......##......###.  ",
+                  "   .##.    .##.    .##.   ",
+                  "    .#.    .##.    .#.    ",
+                  "     .     .##.     .     ",
+                  "           .##.           ",
+                  "           .##.           ",
+                  "           ....           ",
+              },
+              Palette{{'#', kBlack}, {'.', kWhite}});
+    return c;
+}
 }   // namespace
 
 ART_FAMILY(Cursors)
 {
     out.Cursor("Toolkit", "QKV_IDC_HAND", "cursors/Hand.cur", Hand(), 5, 0);
+    out.Cursor("Toolkit", "QKV_IDC_HRESIZE", "cursors/HorizontalResize.cur", HorizontalResize(), 16, 16);
 }

@@ -1,0 +1,167 @@
+// Times the command bars against their targets:
+//   - a popup of 40 controls opens and paints (target 16 ms);
+//   - a frame with a menu bar and three tool bars of 30 buttons lays out again and repaints after a
+//     resize (target 16 ms).
+//
+//   commandbars_bench [rounds]
+//
+// Each figure is the best of five batches. Windows are real (under Xvfb) and never activated.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include <framework/Gdi.h>
+
+#include "common/QKVImageManager.h"
+#include "commandbars/QKVCommandBars.h"
+#include "commandbars/QKVControl.h"
+#include "commandbars/QKVControls.h"
+#include "commandbars/QKVFrameWnd.h"
+#include "commandbars/QKVMenuBar.h"
+#include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVToolBar.h"
+
+#include "../BenchTiming.h"
+
+namespace
+{
+void PumpPending()
+{
+    MSG msg;
+    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
+    {
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+    }
+}
+
+// Milliseconds per call: the best of five batches, so that other work on a shared machine counts less.
+double TimeCalls(int nRounds, const std::function<void(int)>& call)
+{
+    double dBest = 1e30;
+    int nBatch = std::max(1, nRounds / 5);
+    for (int nBatchIndex = 0; nBatchIndex < 5; nBatchIndex++)
+    {
+        double t0 = Now();
+        for (int i = 0; i < nBatch; i++)
+            call(nBatchIndex * nBatch + i);
+        dBest = std::min(dBest, (Now() - t0) * 1000.0 / nBatch);
+    }
+    return dBest;
+}
+
+// Sixteen-pixel pictures for the commands firstId.. firstId + nCount - 1, one colour each.
+void AddIcons(CQKVImageManager* pImageManager, UINT nFirstId, int nCount)
+{
+    CClientDC dcScreen(NULL);
+    CDC dc;
+    dc.CreateCompatibleDC(&dcScreen);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&dcScreen, 16 * nCount, 16);
+    CBitmap* pOld = dc.SelectObject(&bmp);
+    UINT* pIds = new UINT[nCount];
+    for (int i = 0; i < nCount; i++)
+    {
+        dc.FillSolidRect(16 * i, 0, 16, 16, RGB(255, 0, 255));
+        dc.FillSolidRect(16 * i + 2, 2, 12, 12, RGB((i * 37) % 200, (i * 91) % 200, (i * 53) % 200));
+        pIds[i] = nFirstId + i;
+    }
+    dc.SelectObject(pOld);
+    pImageManager->SetIconsFromBitmap(bmp, pIds, nCount, 16, 16, qkvImageNormal, FALSE);
+    delete[] pIds;
+}
+
+class CBenchFrame : public CQKVFrameWnd
+{
+public:
+    BOOL Make()
+    {
+        if (!CreateEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, AfxRegisterWndClass(CS_DBLCLKS), _T("Bench"),
+                      WS_POPUP | WS_CLIPCHILDREN, CRect(0, 0, 1000, 700), NULL, 0))
+            return FALSE;
+        if (!InitCommandBars())
+            return FALSE;
+        CQKVMenuBar* pMenuBar = m_pCommandBars->SetMenu(_T("Menu Bar"), 0);
+        if (!pMenuBar)
+            return FALSE;
+        static const LPCTSTR s_apszMenus[] = {_T("&File"), _T("&Edit"), _T("&View"), _T("&Insert"),
+                                              _T("F&ormat"), _T("&Tools"), _T("&Window"), _T("&Help")};
+        for (LPCTSTR lpszMenu : s_apszMenus)
+        {
+            CQKVControl* pPopup = pMenuBar->GetControls()->Add(qkvControlTypePopup, 0);
+            pPopup->SetCaption(lpszMenu);
+            for (int i = 0; i < 8; i++)
+                pPopup->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 2000 + i)->SetCaption(_T("Item"));
+        }
+        AddIcons(m_pCommandBars->GetImageManager(), 1000, 90);
+        for (int nBar = 0; nBar < 3; nBar++)
+        {
+            CQKVToolBar* pBar = m_pCommandBars->AddToolBar(_T("Buttons"), qkvBarTop);
+            if (!pBar)
+                return FALSE;
+            for (int i = 0; i < 30; i++)
+            {
+                CQKVControl* pButton = pBar->GetControls()->Add(qkvControlTypeButton, 1000 + nBar * 30 + i);
+                pButton->SetCaption(_T("Button"));
+                pButton->SetBeginGroup(i % 6 == 0 && i > 0);
+            }
+        }
+        SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        RecalcLayout();
+        return TRUE;
+    }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int nRounds = argc > 1 ? std::max(5, atoi(argv[1])) : 50;
+
+    CBenchFrame* pFrame = new CBenchFrame();
+    if (!pFrame->Make())
+    {
+        printf("the frame could not be made\n");
+        return 1;
+    }
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
+    pCommandBars->GetCommandBarsOptions()->animationType = 0;
+    PumpPending();
+
+    // With pictures (every control has one) and captions only.
+    double dPopup[2];
+    for (int nCase = 0; nCase < 2; nCase++)
+    {
+        UINT nFirstId = nCase == 0 ? 1000 : 3000;
+        dPopup[nCase] = TimeCalls(nRounds, [&](int) {
+            CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(pCommandBars);
+            for (int i = 0; i < 40; i++)
+            {
+                CQKVControl* pControl = pPopup->GetControls()->Add(qkvControlTypeButton, nFirstId + i);
+                pControl->SetCaption(_T("Command with a caption"));
+                pControl->SetBeginGroup(i % 8 == 0 && i > 0);
+            }
+            pPopup->PopupAt(200, 100);
+            pPopup->UpdateWindow();
+            pPopup->SetTrackingMode(FALSE);
+            pPopup->InternalRelease();
+        });
+        printf("popup of 40 controls %s, open and paint: %.2f ms (target 16 ms) %s\n",
+               nCase == 0 ? "with pictures" : "without pictures", dPopup[nCase], Verdict(dPopup[nCase], 16));
+    }
+
+    double dResize = TimeCalls(nRounds, [&](int i) {
+        int cx = (i % 2) ? 1000 : 640;   // narrow enough that the tool bars wrap
+        pFrame->SetWindowPos(NULL, 0, 0, cx, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        pFrame->RecalcLayout();
+        pFrame->RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    });
+    printf("frame with a menu bar and 3 x 30 buttons, resize, layout and paint: %.2f ms (target 16 ms) %s\n",
+           dResize, Verdict(dResize, 16));
+
+    pFrame->DestroyWindow();
+    return dPopup[0] <= 16 && dResize <= 16 ? 0 : 2;
+}

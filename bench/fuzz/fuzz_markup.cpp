@@ -1,0 +1,336 @@
+// Fuzzes the markup engine with damaged markup text, as captions, tooltips and event templates bring it.
+//
+//   markup   the text is read token by token (in the ANSI code page or in UTF-8, sometimes switching
+//            half-way, as the builder does after an encoding declaration) to its end or error token,
+//            then parsed through the entry points in a context with a hidden owner window; a tree that
+//            builds is measured, drawn into a small DIB, sent mouse moves, clicks, a double click,
+//            cursor queries and a leave, and drawn again
+//
+// Every input ends right before a page the process may not touch, so a read past its end is a crash.
+// A tree that builds is "opened"; its saved form is the text itself, so the harness's second load checks
+// that a parse leaves the context as it found it (the same text builds again). A text that does not build
+// must leave the context holding only its own reference. Wrong answers (an unknown token or error text, a
+// name longer than its buffer, a tree with an error text or no tree without one) are thrown, and so
+// counted as exceptions with the input saved.
+//
+// Byte mutations alone seldom reach past the syntax, so the fix-up step of this target (run on three
+// inputs of four) splices markup pieces into two in three of the mutated texts: tags, attributes,
+// entities, declarations, long names, deep nesting and long comments. Where they go depends only on the
+// bytes, so an input is made again from its seed and index.
+#include "FuzzHarness.h"
+
+#include "common/QKVImageManager.h"
+#include "markup/QKVMarkup.h"
+#include "markup/QKVMarkupContext.h"
+#include "markup/QKVMarkupParser.h"
+#include "markup/QKVMarkupUIElement.h"
+
+#include <climits>
+#include <cstring>
+#include <cwchar>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+const size_t kMaxInput = 1 << 20;
+
+// Texts that build: text blocks with every text element, styles, triggers, resources and brushes.
+const char* const s_seeds[] = {
+    "<TextBlock>Hello <Bold>world</Bold> &amp; friends</TextBlock>",
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TextBlock xmlns='x' Margin='1, 2, 3, 4' FontSize='12pt' "
+    "Foreground='#80FF0000'>caf\xC3\xA9 \xF0\x9F\x98\x80</TextBlock>",
+    "<TextBlock><![CDATA[ <not> a tag ]]>&#65;&#x42;&#X43;&nbsp;&lt;&gt;&apos;&quot;<LineBreak/>"
+    "<Hyperlink ToolTip='tip'>link</Hyperlink></TextBlock>",
+    "\t \n<TextBlock   TextWrapping = \"Wrap\"\n\tTextTrimming='WordEllipsis'  >  many   words\r\n"
+    "across \r lines </TextBlock  >",
+    "<TextBlock TextWrapping='Wrap' TextAlignment='Justify' Padding='2' FontSize='13' Foreground='Navy'>Some "
+    "<Bold>bold <Italic>and italic</Italic></Bold> text, <Underline Foreground='Red'>under<Run "
+    "Foreground='Blue'>lined</Run></Underline>, <Hyperlink ToolTip='a tip' Cursor='Hand'>a link</Hyperlink>"
+    "<LineBreak/><Run FontSize='30' BaselineAlignment='Superscript' TextDecorations='Strikethrough'>big</Run> "
+    "<Span Background='#80FFFF00' FontFamily='Courier New'>span <TextBlock Background='Lime' "
+    "TextTrimming='CharacterEllipsis' Width='40'>embedded text block</TextBlock></Span></TextBlock>",
+    "<TextBlock><TextBlock.Resources><Style x:Key='s' TargetType='TextBlock'><Setter Property='FontSize' "
+    "Value='20'/><Style.Triggers><Trigger Property='IsMouseOver' Value='True'><Trigger.Setters><Setter "
+    "Property='Foreground' Value='Red'/></Trigger.Setters></Trigger></Style.Triggers></Style><Style "
+    "TargetType='Run' BasedOn='{StaticResource s}'><Setter Property='Cursor' Value='IBeam'/></Style>"
+    "<SolidColorBrush x:Key='b' Color='{x:Static SystemColors.HighlightColor}'/></TextBlock.Resources><TextBlock "
+    "Style='{StaticResource s}' Margin='3' MaxWidth='80' HorizontalAlignment='Center'>styled <Run "
+    "Background='{StaticResource b}'>run</Run></TextBlock> <TextBlock Visibility='Collapsed'>x</TextBlock>"
+    "<TextBlock Visibility='Hidden' Text='{}{literal}'/></TextBlock>",
+    "<TextBlock TextTrimming='WordEllipsis' Width='60' ClipToBounds='True'><TextBlock.Background>"
+    "<LinearGradientBrush StartPoint='0,0' EndPoint='1,1'><GradientStop Color='Red' Offset='0'/>"
+    "<GradientStop Color='#8000FF00' Offset='0.5'/><GradientStop Color='Blue' Offset='1'/></LinearGradientBrush>"
+    "</TextBlock.Background>trimmed words that go on and on</TextBlock>",
+    "<TextBlock><TextBlock.Resources><SolidColorBrush x:Key='k' Color='Teal'/></TextBlock.Resources>"
+    "<TextBlock.Style><Style TargetType='TextBlock'><Style.Triggers><Trigger Property='Width' "
+    "Value='10'><Trigger.Setters><Setter Property='Width' Value='20'/></Trigger.Setters></Trigger><Trigger "
+    "Property='Width' Value='20'><Trigger.Setters><Setter Property='Width' Value='10'/></Trigger.Setters>"
+    "</Trigger></Style.Triggers></Style></TextBlock.Style><Run "
+    "FontFamily='\xE5\xAE\x8B\xE4\xBD\x93' Foreground='{DynamicResource k}' Text='x'/></TextBlock>",
+    // Mostly words, so that many mutations land in text and the tree still builds.
+    "<TextBlock TextWrapping='WrapWithOverflow' TextAlignment='Justify' Width='120'>The quarterly review of the "
+    "calendar project meets in the small room on the second floor; bring the draft agenda, last month's notes and "
+    "the budget figures. <Italic>Follow up on the open questions</Italic> before the deadline, and send the "
+    "report to the whole team when it is done.<LineBreak/>Minutes are kept by whoever arrives last, as always, "
+    "and the coffee is on the house.</TextBlock>",
+    "<TextBlock TextWrapping='Wrap' Width='90' FontSize='11'>Tabs\tand\tblanks   between words, a line\r\nfeed "
+    "and a carriage\rreturn; long words like incomprehensibilities and supercalifragilistic get split between "
+    "characters where a line cannot hold them, and the rest of the text flows on around them.</TextBlock>",
+    "<TextBlock TextAlignment='Right' Padding='2'>Room 4.12, second floor. Please be on time: the projector "
+    "needs a few minutes to warm up, and the call with the other office starts at ten past.</TextBlock>",
+    "<TextBlock TextWrapping='Wrap' TextAlignment='Center'>Notes: <Run Foreground='Gray'>the budget is "
+    "unchanged from last quarter; travel is cut by a tenth; two hires are still open</Run> and the report is "
+    "due on Friday.</TextBlock>",
+    "<TextBlock TextTrimming='CharacterEllipsis' MaxWidth='90'>Lunch with <Bold>Ana</Bold> at noon; "
+    "<Hyperlink>directions</Hyperlink> and a reminder fifteen minutes before, then the long walk back along "
+    "the river to the office</TextBlock>",
+};
+
+const char* const s_fragments[] = {
+    "<", ">", "/>", "</", "<a>", "</a>", "<TextBlock>", "</TextBlock>", "<Bold/>", " x='1'", " y=\"2\"",
+    "=", "'", "\"", "&amp;", "&lt;", "&#65;", "&#x1F600;", "&#xFFFFFFFFFF;", "&#-1;", "&", ";", "&#",
+    "<!--", "-->", "--", "<![CDATA[", "]]>", "]]", "<?", "?>", "<?xml version='1.0' encoding='utf-8'?>",
+    "<!DOCTYPE x>", "\r\n", "\r", "\n", "\t", " ", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xC0\xBC", "\xE2\x82",
+    "\xF0\x9F", "\xFF", "\x80", "\xEF\xBB\xBF", "{", "}", "{}", "{StaticResource ", "x:", "xmlns='a'",
+    "<Bold>", "</Bold>", "<Hyperlink>", "</Hyperlink>", "<LineBreak/>", "<Run>", "</Run>", " TextWrapping='Wrap'",
+    " TextTrimming='CharacterEllipsis'", " Width='7'", " MaxWidth='0'", " Margin='-5'", " FontSize='0'",
+    " FontSize='2147483647'", " Padding='1073741824'", " Style='{StaticResource s}'", "{x:Static SystemColors.",
+    "WindowBrush}", "{x:Type TextBlock}", " Visibility='Collapsed'", " MouseEnter='x'", "<TextBlock.Resources>",
+    "</TextBlock.Resources>", "<Style TargetType='TextBlock'>", "</Style>", "<Setter Property='Width' Value='10'/>",
+    "<Border>", "<StackPanel>", "<Grid.ColumnDefinitions>", " TextAlignment='Justify'", " FontFamily='",
+};
+
+// A small random source seeded from the bytes of an input, so that what the fix-up and the loader do
+// with an input depends on nothing else.
+class CByteRandom
+{
+public:
+    CByteRandom(const BYTE* p, size_t n, ULONGLONG nSalt) : m_n(14695981039346656037ull ^ nSalt)
+    {
+        for (size_t i = 0; i < n; i++)
+            m_n = (m_n ^ p[i]) * 1099511628211ull;
+    }
+    size_t Below(size_t n)
+    {
+        m_n += 0x9E3779B97F4A7C15ull;
+        ULONGLONG z = m_n;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return n ? (size_t)((z ^ (z >> 31)) % n) : 0;
+    }
+
+private:
+    ULONGLONG m_n;
+};
+
+void Seeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    for (const char* psz : s_seeds)
+        rSeeds.push_back(CFuzzBytes(psz, psz + strlen(psz)));
+}
+
+void SpliceMarkup(CFuzzBytes& rInput)
+{
+    CByteRandom rnd(rInput.data(), rInput.size(), 1);
+    std::string str(rInput.begin(), rInput.end());
+    for (size_t nChanges = rnd.Below(3) == 0 ? 0 : 1 + rnd.Below(3); nChanges > 0; nChanges--)
+    {
+        size_t nAt = rnd.Below(str.size() + 1);
+        switch (rnd.Below(6))
+        {
+        case 0:
+        case 1: // a piece of markup syntax
+            str.insert(nAt, s_fragments[rnd.Below(_countof(s_fragments))]);
+            break;
+        case 2: // a piece of a seed
+        {
+            std::string strOther = s_seeds[rnd.Below(_countof(s_seeds))];
+            size_t nFrom = rnd.Below(strOther.size());
+            str.insert(nAt, strOther.substr(nFrom, rnd.Below(strOther.size() - nFrom + 1)));
+            break;
+        }
+        case 3: // a long name in a tag, an attribute, an entity or an instruction
+        {
+            std::string strName(100 + rnd.Below(2000), (char)('a' + rnd.Below(26)));
+            const char* const forms[] = {"<%s>", "<a %s='v'>", "&%s;", "</%s>", "<a x='%s'>", "<?%s?>"};
+            std::string strForm = forms[rnd.Below(_countof(forms))];
+            strForm.replace(strForm.find("%s"), 2, strName);
+            str.insert(nAt, strForm);
+            break;
+        }
+        case 4: // deep nesting, on either side of the builder's limit
+        {
+            size_t nDepth = 10 + rnd.Below(3000);
+            std::string strOpen, strClose;
+            for (size_t d = 0; d < nDepth; d++)
+            {
+                strOpen += "<Span>";
+                strClose += "</Span>";
+            }
+            str.insert(nAt, strOpen + "x" + (rnd.Below(2) ? strClose : ""));
+            break;
+        }
+        default: // a long comment, CDATA section or instruction, possibly unterminated
+        {
+            const char* const opens[] = {"<!--", "<![CDATA[", "<?"};
+            const char* const closes[] = {"-->", "]]>", "?>"};
+            size_t nKind = rnd.Below(3);
+            std::string strBody(1000 + rnd.Below(3000), "-]? x"[rnd.Below(5)]);
+            str.insert(nAt, std::string(opens[nKind]) + strBody + (rnd.Below(4) ? closes[nKind] : ""));
+            break;
+        }
+        }
+    }
+    if (str.size() >= kMaxInput)
+        str.resize(kMaxInput - 1);
+    rInput.assign(str.begin(), str.end());
+}
+
+bool IsKnownTokenizerError(LPCWSTR lpszMessage)
+{
+    static const LPCWSTR s_messages[] = {
+        L"Unexpected end of file has occurred.",
+        L"Unexpected token. The expected token is '>'",
+        L"'>' is an unexpected token. The expected token is '='",
+        L"'<' is an unexpected token. The expected token is '='",
+        L"Unexpected token. The expected token is '='",
+        L"Unexpected token. The expected token is '\"' or '''",
+    };
+    for (LPCWSTR lpsz : s_messages)
+    {
+        if (wcscmp(lpsz, lpszMessage) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Inputs are copied to end right before a page that may not be touched.
+BYTE* GuardPage()
+{
+    static BYTE* s_pGuard = NULL;
+    if (s_pGuard == NULL)
+    {
+        SYSTEM_INFO si;
+        ::GetSystemInfo(&si);
+        size_t nArea = (kMaxInput + 1 + si.dwPageSize - 1) / si.dwPageSize * si.dwPageSize;
+        BYTE* pArea = (BYTE*)::VirtualAlloc(NULL, nArea + si.dwPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        DWORD dwOld = 0;
+        if (pArea == NULL || !::VirtualProtect(pArea + nArea, si.dwPageSize, PAGE_NOACCESS, &dwOld))
+            throw std::runtime_error("cannot set up the guarded input area");
+        s_pGuard = pArea + nArea;
+    }
+    return s_pGuard;
+}
+
+// One context for the run, with a hidden owner window, and a small drawing surface.
+struct CEngine
+{
+    HWND hwndOwner;
+    CQKVMarkupContext* pContext;
+    HDC hdcDraw;
+
+    CEngine()
+    {
+        hwndOwner = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, NULL, NULL, NULL, NULL);
+        pContext = QKVMarkupCreateContext(hwndOwner);
+        hdcDraw = ::CreateCompatibleDC(NULL);
+        ::SelectObject(hdcDraw, Create32BitDIBSection(hdcDraw, 140, 80, NULL));
+    }
+};
+
+CEngine& Engine()
+{
+    static CEngine s_engine;
+    return s_engine;
+}
+
+void Tokenize(const BYTE* pInput, const BYTE* pEnd, CByteRandom& rnd)
+{
+    CQKVMarkupParser parser;
+    parser.SetInput(pInput, pEnd);
+    parser.SetCodePage(rnd.Below(2) ? CP_UTF8 : 0);
+    if (rnd.Below(2))
+        parser.SkipToFirstTag();
+    const size_t nSwitchAt = rnd.Below(4) == 0 ? rnd.Below(40) : (size_t)-1;
+    for (size_t nToken = 0;; nToken++)
+    {
+        if (nToken == nSwitchAt)
+            parser.SetCodePage(CP_UTF8);
+        int nCode = parser.GetToken();
+        if (nCode < qkvMarkupTokenError || nCode > qkvMarkupTokenPIEnd)
+            throw std::runtime_error("unknown token code");
+        if (wcslen(parser.GetTagName()) > CQKVMarkupParser::nMaxNameLength ||
+            wcslen(parser.GetAttributeName()) > CQKVMarkupParser::nMaxNameLength)
+            throw std::runtime_error("a name longer than its buffer");
+        if (nCode == qkvMarkupTokenError)
+        {
+            if (!IsKnownTokenizerError(parser.GetValue()))
+                throw std::runtime_error("unknown tokenizer error text");
+            return;
+        }
+        if (nCode == qkvMarkupTokenEof)
+            return;
+    }
+}
+
+FuzzLoad LoadMarkup(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    const size_t nSize = std::min(input.size(), kMaxInput);
+    CByteRandom rnd(input.data(), nSize, 2);
+    BYTE* pGuard = GuardPage();
+    BYTE* pInput = pGuard - nSize;
+    if (nSize)
+        memcpy(pInput, input.data(), nSize);
+    Tokenize(pInput, pGuard, rnd);
+
+    // The same bytes through the whole engine, NUL-terminated right before the guard page.
+    BYTE* pText = pGuard - nSize - 1;
+    memmove(pText, pInput, nSize);
+    pText[nSize] = 0;
+    CEngine& engine = Engine();
+    CQKVMarkupUIElement* pRoot = QKVMarkupParseText(engine.pContext, (LPCSTR)pText);
+    const bool bError = engine.pContext->GetLastErrorText()[0] != 0;
+    if ((pRoot == NULL) != bError)
+        throw std::runtime_error(pRoot ? "a tree and an error text" : "no tree and no error text");
+    if (pRoot == NULL)
+    {
+        if (FuzzVerbose())
+            fprintf(stderr, "parse error: %ls\n", engine.pContext->GetLastErrorText());
+        return FuzzRefusedUnless(engine.pContext->GetRefCount() == 1);
+    }
+
+    static const int s_sizes[] = {INT_MAX, 0, 1, 17, 64, 300, 1073741824};
+    SIZE szFirst = QKVMarkupMeasureElement(pRoot, s_sizes[rnd.Below(_countof(s_sizes))],
+                                           s_sizes[rnd.Below(_countof(s_sizes))]);
+    RECT rc = {(LONG)rnd.Below(8), (LONG)rnd.Below(8), 8 + (LONG)rnd.Below(120), 8 + (LONG)rnd.Below(60)};
+    QKVMarkupRenderElement(pRoot, engine.hdcDraw, &rc);
+    static const UINT s_messages[] = {WM_MOUSEMOVE,     WM_MOUSEMOVE,   WM_MOUSEMOVE, WM_LBUTTONDOWN,
+                                      WM_LBUTTONUP,     WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                                      WM_SETCURSOR,     WM_MOUSEWHEEL,  WM_MOUSELEAVE, WM_CAPTURECHANGED};
+    for (size_t nMessages = rnd.Below(12); nMessages > 0; nMessages--)
+    {
+        LRESULT lResult = 0;
+        LPARAM lParam = MAKELPARAM((int)rnd.Below(140) - 10, (int)rnd.Below(80) - 10);
+        QKVMarkupRelayMessage(pRoot, s_messages[rnd.Below(_countof(s_messages))], MAKEWPARAM(0, 120), lParam,
+                              &lResult);
+    }
+    QKVMarkupRenderElement(pRoot, engine.hdcDraw, &rc); // after what the mouse changed
+    if (FuzzVerbose())
+        fprintf(stderr, "built; measured %ld x %ld\n", szFirst.cx, szFirst.cy);
+    QKVMarkupReleaseElement(pRoot);
+    if (engine.pContext->GetRefCount() != 1)
+        throw std::runtime_error("a released tree left references to the context behind");
+    rSaved.assign(input.begin(), input.begin() + nSize);
+    return fuzzOpened;
+}
+} // namespace
+
+static const CFuzzTarget s_targets[] = {
+    {"markup", Seeds, LoadMarkup, SpliceMarkup},
+};
+
+int wmain(int argc, wchar_t** argv)
+{
+    return FuzzMain(argc, argv, s_targets, _countof(s_targets));
+}

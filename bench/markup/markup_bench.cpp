@@ -1,0 +1,160 @@
+// Times the markup engine on a generated document of text: parsing, the first layout and drawing at
+// 1280 x 1024, and a second layout at the same size, which the caches should serve.
+//
+// The document is a text block of paragraphs, each an embedded text block of runs, spans, bold,
+// italic, hyperlinks and line breaks, 2,000 elements in all. Targets: parsing at 20 MB/s or more;
+// layout plus drawing into a 32-bit DIB section under 16 ms; the second layout far below the first.
+// Each figure is the median of the rounds, in which the engine reuses the memory of the round before;
+// the fastest rounds and the very first round are shown apart.
+//
+//   markup_bench [elements] [rounds]
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/QKVImageManager.h"
+#include "markup/QKVMarkup.h"
+#include "markup/QKVMarkupContext.h"
+#include "markup/QKVMarkupDrawingContext.h"
+#include "markup/QKVMarkupUIElement.h"
+
+namespace
+{
+double Now()
+{
+    static LARGE_INTEGER s_frequency = {};
+    if (s_frequency.QuadPart == 0)
+        ::QueryPerformanceFrequency(&s_frequency);
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return (double)now.QuadPart * 1000.0 / (double)s_frequency.QuadPart;   // milliseconds
+}
+
+const char* const c_words[] = {"calendar", "meeting",  "review", "the",     "quarterly", "plan",  "with",
+                               "team",     "room",     "agenda", "notes",   "follow",    "up",    "on",
+                               "project",  "deadline", "budget", "and",     "a",         "draft", "report"};
+
+std::string Words(unsigned& nSeed, int nCount)
+{
+    std::string str;
+    for (int i = 0; i < nCount; i++)
+    {
+        nSeed = nSeed * 1103515245 + 12345;
+        if (i > 0)
+            str += ' ';
+        str += c_words[(nSeed >> 16) % (sizeof(c_words) / sizeof(c_words[0]))];
+    }
+    return str;
+}
+
+// A text block of paragraphs; *pnElements gets the number of elements (tags) it holds.
+std::string MakeDocument(int nTargetElements, int* pnElements)
+{
+    unsigned nSeed = 1;
+    std::string str = "<TextBlock TextWrapping='Wrap' Background='White'>";
+    int nElements = 1;
+    for (int nParagraph = 0; nElements < nTargetElements; nParagraph++)
+    {
+        str += "<TextBlock TextWrapping='Wrap' Width='1260' Margin='0,0,0,4'>";
+        str += "<Bold>" + std::to_string(nParagraph + 1) + ".</Bold> " + Words(nSeed, 8) + " ";
+        str += "<Run Foreground='DarkRed'>" + Words(nSeed, 5) + "</Run> ";
+        str += "<Italic>" + Words(nSeed, 4) + " <Bold>" + Words(nSeed, 2) + "</Bold></Italic> ";
+        str += Words(nSeed, 12) + " <Hyperlink>" + Words(nSeed, 2) + "</Hyperlink> ";
+        str += "<Span FontSize='15' Foreground='Navy'>" + Words(nSeed, 6) + "</Span><LineBreak/>";
+        str += Words(nSeed, 10) + " <Underline>" + Words(nSeed, 3) + "</Underline>.";
+        str += "</TextBlock><LineBreak/>";
+        nElements += 10;
+    }
+    str += "</TextBlock>";
+    *pnElements = nElements;
+    return str;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The fastest round: on a machine busy with other work the median also counts the waits for a processor.
+double Best(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int nTargetElements = argc > 1 ? atoi(argv[1]) : 2000;
+    int nRounds = argc > 2 ? atoi(argv[2]) : 20;
+    int nElements = 0;
+    std::string strDocument = MakeDocument(nTargetElements, &nElements);
+
+    CQKVMarkupContext* pContext = QKVMarkupCreateContext(NULL);
+    const int cx = 1280, cy = 1024;
+    HDC hdc = ::CreateCompatibleDC(NULL);
+    HBITMAP hBitmap = Create32BitDIBSection(hdc, cx, cy, NULL);
+    HGDIOBJ hOld = ::SelectObject(hdc, hBitmap);
+    RECT rc = {0, 0, cx, cy};
+
+    // The first round, into memory the process has not touched yet (costly under Wine), for reference.
+    double tCold0 = Now();
+    CQKVMarkupUIElement* pCold = QKVMarkupParseText(pContext, strDocument.c_str());
+    double tCold1 = Now();
+    if (pCold == NULL)
+    {
+        printf("the document does not parse: %ls\n", pContext->GetLastErrorText());
+        return 1;
+    }
+    QKVMarkupRenderElement(pCold, hdc, &rc);
+    double tCold2 = Now();
+    QKVMarkupReleaseElement(pCold);
+
+    std::vector<double> parse, first, second, redraw;
+    for (int i = 0; i < nRounds; i++)
+    {
+        double t0 = Now();
+        CQKVMarkupUIElement* pRoot = QKVMarkupParseText(pContext, strDocument.c_str());
+        double t1 = Now();
+        // The first layout (the first arrange measures) and drawing.
+        QKVMarkupRenderElement(pRoot, hdc, &rc);
+        double t2 = Now();
+        // A second layout at the same size.
+        QKVMarkupMeasureElement(pRoot, cx, cy);
+        pRoot->Arrange(rc);
+        double t3 = Now();
+        QKVMarkupRenderElement(pRoot, hdc, &rc);
+        double t4 = Now();
+        QKVMarkupReleaseElement(pRoot);
+        parse.push_back(t1 - t0);
+        first.push_back(t2 - t1);
+        second.push_back(t3 - t2);
+        redraw.push_back(t4 - t3);
+    }
+
+    double dParse = Median(parse), dFirst = Median(first), dSecond = Median(second), dRedraw = Median(redraw);
+    double dMBs = strDocument.size() / 1048576.0 / (dParse / 1000.0);
+    printf("markup_bench: %d elements, %zu bytes of markup, %d rounds (medians)\n", nElements, strDocument.size(),
+           nRounds);
+    printf("  parse                 %8.2f ms  %7.1f MB/s   (target: 20 MB/s or more)  %s\n", dParse, dMBs,
+           dMBs >= 20 ? "ok" : "MISSED");
+    printf("  first layout + render %8.2f ms               (target: under 16 ms)      %s\n", dFirst,
+           dFirst < 16 ? "ok" : "MISSED");
+    printf("  second layout         %8.3f ms               (target: served by the caches) %s\n", dSecond,
+           dSecond < dFirst / 10 ? "ok" : "MISSED");
+    printf("  render again          %8.2f ms\n", dRedraw);
+    printf("  fastest rounds        parse %.2f ms (%.1f MB/s), first layout + render %.2f ms, second layout %.3f ms\n",
+           Best(parse), strDocument.size() / 1048576.0 / (Best(parse) / 1000.0), Best(first), Best(second));
+    printf("  first round (cold)    parse %.2f ms, layout + render %.2f ms\n", tCold1 - tCold0, tCold2 - tCold1);
+
+    ::SelectObject(hdc, hOld);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(hdc);
+    QKVMarkupReleaseContext(pContext);
+    return 0;
+}

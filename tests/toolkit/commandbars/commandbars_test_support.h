@@ -1,0 +1,156 @@
+// A site window for command-bar tests (a plain top-level window that lays out its bars on WM_SIZE and
+// records what the bars tell it), and a few helpers.
+#pragma once
+
+#include <framework/Gdi.h>
+#include <framework/Wnd.h>
+
+#include "common/window_test_support.h"
+#include "commandbars/QKVCommandBars.h"
+#include "commandbars/QKVControl.h"
+#include "commandbars/QKVControls.h"
+#include "commandbars/QKVMenuBar.h"
+#include "commandbars/QKVPaintManager.h"
+#include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVToolBar.h"
+
+#include <functional>
+#include <vector>
+
+namespace cbtest
+{
+struct SiteMessage
+{
+    UINT nMessage;
+    WPARAM wParam;
+    LPARAM lParam;
+    CString strText;   // WM_SETMESSAGESTRING's text
+};
+
+class CTestSite : public CWnd
+{
+public:
+    CTestSite() : m_pCommandBars(NULL) {}
+    ~CTestSite()
+    {
+        if (m_pCommandBars)
+            m_pCommandBars->InternalRelease();
+        if (m_hWnd)
+            DestroyWindow();
+    }
+
+    // A shown, never activated top-level window with command bars and their dock bars.
+    BOOL CreateSite(const CRect& rc, BOOL bCommandBars = TRUE)
+    {
+        if (!wndtest::CreateShownPopup(this, rc))
+            return FALSE;
+        if (bCommandBars)
+        {
+            m_pCommandBars = new CQKVCommandBars();
+            m_pCommandBars->SetSite(this);
+            m_pCommandBars->CreateDockBars();
+        }
+        return TRUE;
+    }
+
+    // Lays the bars out as a frame would.
+    void Layout()
+    {
+        CRect rc;
+        GetClientRect(&rc);
+        SendMessage(WM_SIZE, 0, MAKELPARAM(rc.Width(), rc.Height()));
+    }
+
+    int Count(UINT nMessage) const
+    {
+        int n = 0;
+        for (const SiteMessage& m : m_messages)
+            n += m.nMessage == nMessage ? 1 : 0;
+        return n;
+    }
+    const SiteMessage* Last(UINT nMessage) const
+    {
+        for (auto it = m_messages.rbegin(); it != m_messages.rend(); ++it)
+            if (it->nMessage == nMessage)
+                return &*it;
+        return NULL;
+    }
+    int CommandCount(UINT nId) const
+    {
+        int n = 0;
+        for (UINT id : m_commands)
+            n += id == nId ? 1 : 0;
+        return n;
+    }
+
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if ((message >= QKVWM_BARSHOWNORHIDDEN && message <= QKVWM_TEAROFF) || message == WM_SETMESSAGESTRING ||
+            message == WM_POPMESSAGESTRING)
+        {
+            SiteMessage m = {message, wParam, lParam, CString()};
+            if (message == WM_SETMESSAGESTRING && lParam)
+                m.strText = (LPCTSTR)lParam;
+            m_messages.push_back(m);
+            if (m_onMessage)
+            {
+                LRESULT lResult = 0;
+                if (m_onMessage(message, wParam, lParam, lResult))
+                {
+                    *pResult = lResult;
+                    return TRUE;
+                }
+            }
+        }
+        if (message == WM_COMMAND && lParam == 0)
+            m_commands.push_back(LOWORD(wParam));
+        if (message == WM_SIZE)
+        {
+            RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
+            *pResult = 0;
+            return TRUE;
+        }
+        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+    }
+
+    CQKVCommandBars* m_pCommandBars;
+    std::vector<SiteMessage> m_messages;
+    std::vector<UINT> m_commands;
+    // Answers a site message: TRUE with lResult set ends it there.
+    std::function<BOOL(UINT, WPARAM, LPARAM, LRESULT&)> m_onMessage;
+};
+
+// Dispatches what is queued (with a wait of at most nMilliseconds for done()).
+inline void Pump(DWORD nMilliseconds = 0, const std::function<bool()>& done = nullptr)
+{
+    wndtest::Pump(nMilliseconds, done);
+}
+
+// A bar drawn through WM_PRINTCLIENT into a 32-bit DIB of its client size.
+struct BarPicture : wndtest::Dib
+{
+    explicit BarPicture(CWnd* pBar) : Dib(ClientWidth(pBar), ClientHeight(pBar), RGB(1, 2, 3))
+    {
+        pBar->SendMessage(WM_PRINTCLIENT, (WPARAM)dc.GetSafeHdc(), PRF_CLIENT);
+        ::GdiFlush();
+    }
+    static int ClientWidth(CWnd* pWnd)
+    {
+        CRect rc;
+        pWnd->GetClientRect(&rc);
+        return rc.Width() > 0 ? rc.Width() : 1;
+    }
+    static int ClientHeight(CWnd* pWnd)
+    {
+        CRect rc;
+        pWnd->GetClientRect(&rc);
+        return rc.Height() > 0 ? rc.Height() : 1;
+    }
+};
+
+// The paint manager's colour of a table index.
+inline COLORREF PmColor(int nIndex)
+{
+    return CQKVPaintManager::GetGlobal()->GetColor(nIndex);
+}
+} // namespace cbtest

@@ -1,0 +1,334 @@
+// Tool bars in the dock bars: rows that wrap their rightmost bar when too narrow and take it back, the
+// earlier entry keeping its place, the 20-pixel docking margin, the drag loop (floating, Escape, bars that
+// may not float), docking back by double click and keeping a floating bar on screen.
+#include <gtest/gtest.h>
+
+#include "commandbars/QKVDockBar.h"
+#include "commandbars/QKVReBar.h"
+#include "commandbars/commandbars_test_support.h"
+
+using cbtest::CTestSite;
+
+namespace
+{
+struct DockingFixture : ::testing::Test
+{
+    CTestSite site;
+    CQKVCommandBars* pCommandBars = NULL;
+    CQKVDockBar* pTop = NULL;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.CreateSite(CRect(40, 40, 640, 440)));
+        pCommandBars = site.m_pCommandBars;
+        pTop = pCommandBars->GetDockBar(qkvBarTop);
+    }
+    void TearDown() override
+    {
+        if (::GetCapture())
+            ::ReleaseCapture();
+    }
+
+    // A bar of caption buttons that wraps as a whole (no hiding of what does not fit).
+    CQKVToolBar* AddBar(LPCTSTR lpszTitle, int nButtons)
+    {
+        CQKVToolBar* pBar = pCommandBars->AddToolBar(lpszTitle, qkvBarTop);
+        pBar->ShowExpandButton(FALSE);
+        pBar->SetFlags(0, qkvFlagHideWrap);
+        for (int i = 0; i < nButtons; i++)
+        {
+            CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypeButton, 100 + i);
+            pControl->SetCaption(_T("Item"));
+            pControl->SetStyle(qkvStyleCaptionOnly);
+        }
+        site.Layout();
+        return pBar;
+    }
+    // The bar's rectangle in the top dock bar's client coordinates.
+    CRect InTop(CWnd* pBar)
+    {
+        CRect rc;
+        pBar->GetWindowRect(&rc);
+        pTop->ScreenToClient(&rc);
+        return rc;
+    }
+    // Docks pBar into the first row of the top dock bar with its left edge at x.
+    void DockInFirstRow(CQKVToolBar* pBar, int x)
+    {
+        CRect rc;
+        pBar->GetWindowRect(&rc);
+        CRect rcTop;
+        pTop->GetWindowRect(&rcTop);
+        rc.OffsetRect(rcTop.left + x - rc.left, rcTop.top + 2 - rc.top);
+        ASSERT_TRUE(pCommandBars->DockCommandBar(pBar, rc, pTop));
+        site.Layout();
+    }
+    void SetSiteWidth(int cx)
+    {
+        site.SetWindowPos(NULL, 0, 0, cx, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        site.Layout();
+    }
+    int TopHeight()
+    {
+        CRect rc;
+        pTop->GetWindowRect(&rc);
+        return rc.Height();
+    }
+};
+
+// Runs a drag of pBar from its gripper, moving the cursor through the points (screen coordinates) and then
+// sending the last key (VK_ESCAPE) or releasing the button (0).
+void Drag(CQKVToolBar* pBar, const std::vector<CPoint>& points, UINT nEndKey)
+{
+    static std::vector<CPoint> s_points;
+    static size_t s_nStep;
+    static HWND s_hBar;
+    static UINT s_nEndKey;
+    s_points = points;
+    s_nStep = 0;
+    s_hBar = pBar->m_hWnd;
+    s_nEndKey = nEndKey;
+    struct Steps
+    {
+        static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
+        {
+            if (s_nStep < s_points.size())
+            {
+                ::SetCursorPos(s_points[s_nStep].x, s_points[s_nStep].y);
+                ::PostMessage(s_hBar, WM_MOUSEMOVE, 0, 0);
+            }
+            else if (s_nStep == s_points.size())
+            {
+                if (s_nEndKey)
+                    ::PostMessage(s_hBar, WM_KEYDOWN, s_nEndKey, 0);
+                else
+                    ::PostMessage(s_hBar, WM_LBUTTONUP, 0, 0);
+            }
+            else if (::GetCapture())
+            {
+                ::ReleaseCapture();   // a loop that missed its end must not hang the tests
+            }
+            s_nStep++;
+        }
+    };
+    UINT_PTR nTimer = ::SetTimer(NULL, 0, 15, &Steps::OnTimer);
+    CRect rc;
+    pBar->GetWindowRect(&rc);
+    CPoint ptStart(rc.left + 4, rc.top + rc.Height() / 2);
+    ::SetCursorPos(ptStart.x, ptStart.y);
+    pBar->GetDockContext()->StartDrag(ptStart);
+    ::KillTimer(NULL, nTimer);
+    EXPECT_LE(s_nStep, s_points.size() + 1) << "the loop ended by its key or button";
+}
+} // namespace
+
+TEST_F(DockingFixture, TheRightmostBarWrapsWhenTheRowIsTooShortAndComesBack)
+{
+    CQKVToolBar* pA = AddBar(_T("A"), 3);
+    CQKVToolBar* pB = AddBar(_T("B"), 3);
+    CQKVToolBar* pC = AddBar(_T("C"), 3);
+    EXPECT_EQ(3, TopHeight() / InTop(pA).Height()) << "each bar docked without a place starts a row";
+    DockInFirstRow(pB, 200);
+    DockInFirstRow(pC, 400);
+    int nRow = InTop(pA).Height();
+    ASSERT_GT(nRow, 0);
+    EXPECT_EQ(nRow, TopHeight()) << "one row";
+    EXPECT_EQ(CPoint(0, 0), InTop(pA).TopLeft());
+    EXPECT_EQ(CPoint(200, 0), InTop(pB).TopLeft());
+    EXPECT_EQ(CPoint(400, 0), InTop(pC).TopLeft());
+
+    // Narrower: the bars slide left against the end first.
+    int cxAll = InTop(pA).Width() + InTop(pB).Width() + InTop(pC).Width();
+    SetSiteWidth(cxAll + 10);
+    EXPECT_EQ(nRow, TopHeight());
+    EXPECT_EQ(cxAll + 10, InTop(pC).right) << "the last bar ends at the row's end";
+    EXPECT_GE(InTop(pB).left, InTop(pA).right);
+    EXPECT_GE(InTop(pC).left, InTop(pB).right);
+
+    // Too narrow for all three: the rightmost goes to a row below, the others stay.
+    SetSiteWidth(cxAll - 10);
+    EXPECT_EQ(2 * nRow, TopHeight());
+    EXPECT_EQ(0, InTop(pA).top);
+    EXPECT_EQ(0, InTop(pB).top);
+    EXPECT_EQ(nRow, InTop(pC).top);
+    EXPECT_EQ(3, pTop->GetBarCount());
+
+    // Wide again: it comes back to its remembered place.
+    SetSiteWidth(600);
+    EXPECT_EQ(nRow, TopHeight());
+    EXPECT_EQ(CPoint(400, 0), InTop(pC).TopLeft());
+}
+
+TEST_F(DockingFixture, TheEarlierEntryKeepsItsPlace)
+{
+    CQKVToolBar* pA = AddBar(_T("A"), 2);
+    CQKVToolBar* pB = AddBar(_T("B"), 2);
+    DockInFirstRow(pA, 50);
+    DockInFirstRow(pB, 50);
+    // A bar joins its row at the start of the row's entries: B is now the earlier entry.
+    const CArray<CQKVToolBar*, CQKVToolBar*>& entries = pTop->GetEntries();
+    ASSERT_LT(pTop->FindBar(pB), pTop->FindBar(pA));
+    EXPECT_EQ(NULL, entries[pTop->FindBar(pB) - 1]) << "both in one row";
+    EXPECT_EQ(pTop->FindBar(pB) + 1, pTop->FindBar(pA));
+    EXPECT_EQ(50, InTop(pB).left);
+    EXPECT_EQ(InTop(pB).right, InTop(pA).left) << "the later entry moves right";
+    EXPECT_EQ(InTop(pA).top, InTop(pB).top);
+}
+
+TEST_F(DockingFixture, ABarDocksWithinTwentyPixelsOfADockBar)
+{
+    AddBar(_T("A"), 2);
+    CRect rcTop;
+    pTop->GetWindowRect(&rcTop);
+    CQKVDockBar* pLeft = pCommandBars->GetDockBar(qkvBarLeft);
+    CRect rcLeft;
+    pLeft->GetWindowRect(&rcLeft);
+    int x = rcTop.CenterPoint().x;
+    struct Case
+    {
+        CPoint pt;
+        CQKVDockBar* pPreferred;
+        CQKVDockBar* pExpected;
+    } cases[] = {
+        {CPoint(x, rcTop.top - 19), NULL, pTop},
+        {CPoint(x, rcTop.top - 20), NULL, NULL},
+        {CPoint(x, rcTop.bottom + 19), NULL, pTop},
+        {CPoint(x, rcTop.bottom + 20), NULL, NULL},
+        {CPoint(rcTop.right + 19, rcTop.top + 1), NULL, pTop},
+        {CPoint(rcTop.right + 20, rcTop.top + 1), NULL, NULL},
+        // Near two dock bars: the preferred one first, else the top one before the left one.
+        {CPoint(rcLeft.left + 2, rcTop.bottom + 2), NULL, pTop},
+        {CPoint(rcLeft.left + 2, rcTop.bottom + 2), pLeft, pLeft},
+        {CPoint(rcLeft.left + 2, rcLeft.CenterPoint().y), pTop, pLeft},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        EXPECT_EQ(c.pExpected, pCommandBars->CanDock(c.pt, c.pPreferred));
+    }
+}
+
+TEST_F(DockingFixture, DraggingAwayFloatsAndEscapeKeepsThePlaceReached)
+{
+    CQKVToolBar* pA = AddBar(_T("A"), 3);
+    CRect rcSite;
+    site.GetWindowRect(&rcSite);
+    CPoint ptMiddle = rcSite.CenterPoint();
+    Drag(pA, {ptMiddle + CPoint(-5, 0), ptMiddle}, VK_ESCAPE);
+    EXPECT_EQ(qkvBarFloating, pA->GetPosition());
+    EXPECT_EQ(nullptr, pA->GetDockBar());
+    EXPECT_EQ(NULL, ::GetCapture());
+    CRect rcFloat;
+    pA->GetWindowRect(&rcFloat);
+    EXPECT_TRUE(rcFloat.PtInRect(ptMiddle)) << "the floating bar holds the cursor";
+    EXPECT_TRUE(pA->IsWindowVisible());
+    EXPECT_EQ(0, TopHeight()) << "the empty dock bar takes no room";
+    EXPECT_TRUE(pCommandBars->GetCommandBarsOptions()->bDirtyState);
+    EXPECT_EQ(rcFloat.TopLeft(), pA->GetDockContext()->m_ptMRUFloatPos);
+    EXPECT_EQ(qkvBarTop, pA->GetDockContext()->m_uMRUDockPosition) << "a double click docks it back there";
+
+    // Back to the top dock bar by double click; then floating again only with the option.
+    EXPECT_TRUE(pA->GetDockContext()->ToggleDocking());
+    EXPECT_EQ(pTop, pA->GetDockBar());
+    EXPECT_GT(TopHeight(), 0);
+    EXPECT_FALSE(pA->GetDockContext()->ToggleDocking()) << "DblClickFloat is off";
+    pCommandBars->GetCommandBarsOptions()->bDblClickFloat = TRUE;
+    EXPECT_TRUE(pA->GetDockContext()->ToggleDocking());
+    EXPECT_EQ(qkvBarFloating, pA->GetPosition());
+    pA->GetWindowRect(&rcFloat);
+    EXPECT_EQ(pA->GetDockContext()->m_ptMRUFloatPos, rcFloat.TopLeft());
+}
+
+TEST_F(DockingFixture, ABarThatMayNotFloatStaysDockedAndDragsToAnotherSide)
+{
+    CQKVToolBar* pA = AddBar(_T("A"), 3);
+    pA->SetFlags(0, qkvFlagFloating);
+    CRect rcSite;
+    site.GetWindowRect(&rcSite);
+    Drag(pA, {rcSite.CenterPoint()}, VK_ESCAPE);
+    EXPECT_EQ(pTop, pA->GetDockBar());
+    EXPECT_EQ(CPoint(0, 0), InTop(pA).TopLeft());
+
+    // Down to the bottom edge and let go: it docks in the bottom dock bar.
+    CQKVDockBar* pBottom = pCommandBars->GetDockBar(qkvBarBottom);
+    CRect rcBottom;
+    pBottom->GetWindowRect(&rcBottom);
+    Drag(pA, {rcSite.CenterPoint(), CPoint(rcSite.CenterPoint().x, rcBottom.top - 5)}, 0);
+    EXPECT_EQ(pBottom, pA->GetDockBar());
+    EXPECT_EQ(qkvBarBottom, pA->GetPosition());
+    EXPECT_EQ(0, TopHeight());
+    pBottom->GetWindowRect(&rcBottom);
+    CRect rcBar;
+    pA->GetWindowRect(&rcBar);
+    EXPECT_EQ(rcSite.bottom, rcBottom.bottom);
+    EXPECT_EQ(rcBottom.top, rcBar.top);
+
+    // A bar that may not dock at the bottom stays where it is.
+    pA->SetFlags(0, qkvFlagAlignTop | qkvFlagAlignBottom);
+    Drag(pA, {CPoint(rcSite.CenterPoint().x, rcSite.top + 2)}, 0);
+    EXPECT_EQ(pBottom, pA->GetDockBar());
+}
+
+TEST_F(DockingFixture, ToolBarsBecomeBandsOfTheSiteReBar)
+{
+    CQKVToolBar* pA = AddBar(_T("A"), 3);
+    pA->SetBarID(77);
+    EXPECT_FALSE(pCommandBars->AddToReBar(pA)) << "the site has no rebar";
+    EXPECT_EQ(pTop, pA->GetDockBar());
+
+    CQKVReBar reBar;
+    ASSERT_TRUE(reBar.Create(&site));
+    ASSERT_TRUE(pCommandBars->AddToReBar(pA));
+    EXPECT_EQ(nullptr, pA->GetDockBar());
+    EXPECT_EQ(-1, pTop->FindBar(pA));
+    EXPECT_FALSE(pA->IsShowGripper()) << "the band has the gripper";
+    EXPECT_EQ(reBar.m_hWnd, ::GetParent(pA->m_hWnd));
+    ASSERT_EQ(1u, reBar.GetReBarCtrl().GetBandCount());
+    REBARBANDINFO rbbi = {};
+    rbbi.cbSize = sizeof(rbbi);
+    rbbi.fMask = RBBIM_ID | RBBIM_STYLE | RBBIM_CHILDSIZE;
+    ASSERT_TRUE(reBar.GetReBarCtrl().GetBandInfo(0, &rbbi));
+    EXPECT_EQ(77u, rbbi.wID);
+    EXPECT_EQ((UINT)(RBBS_BREAK | RBBS_GRIPPERALWAYS), rbbi.fStyle & (RBBS_BREAK | RBBS_GRIPPERALWAYS));
+    CRect rcBar;
+    pA->GetWindowRect(&rcBar);
+    EXPECT_EQ((UINT)rcBar.Height(), rbbi.cyMinChild) << "the band is the bar's docking size";
+    EXPECT_EQ(0, reBar.FindBand(pA));
+    EXPECT_EQ(pA, reBar.GetBandToolBar(0));
+    EXPECT_EQ(nullptr, reBar.GetBandToolBar(1));
+
+    // A custom bar goes to the rebar at once; removing a bar deletes its band.
+    CQKVToolBar* pCustom = pCommandBars->AddCustomBar(_T("Custom"), 400);
+    ASSERT_NE(nullptr, pCustom);
+    EXPECT_EQ(1, reBar.FindBand(pCustom));
+    pCommandBars->Remove(pA);
+    EXPECT_EQ(1u, reBar.GetReBarCtrl().GetBandCount());
+    EXPECT_EQ(0, reBar.FindBand(pCustom));
+    pCommandBars->Remove(pCustom);
+    EXPECT_EQ(0u, reBar.GetReBarCtrl().GetBandCount());
+}
+
+TEST(DockContext, AFloatingBarKeepsTenPixelsOnScreen)
+{
+    const CRect rcWork(0, 0, 800, 600);
+    struct Case
+    {
+        CRect rc;
+        CRect rcExpected;
+    } cases[] = {
+        {CRect(100, 100, 200, 140), CRect(100, 100, 200, 140)},   // inside: unchanged
+        {CRect(100, 595, 200, 635), CRect(100, 590, 200, 630)},   // below the bottom
+        {CRect(100, -50, 200, -10), CRect(100, -30, 200, 10)},    // above the top
+        {CRect(795, 100, 895, 140), CRect(790, 100, 890, 140)},   // past the right edge
+        {CRect(-120, 100, -20, 140), CRect(-90, 100, 10, 140)},   // past the left edge
+        {CRect(790, 590, 890, 630), CRect(790, 590, 890, 630)},   // exactly 10 pixels left: unchanged
+        {CRect(-500, -500, -400, -460), CRect(-90, -30, 10, 10)}, // off both ways
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        CRect rc = c.rc;
+        CQKVDockContext::KeepOnScreen(rc, rcWork);
+        EXPECT_EQ(c.rcExpected, rc);
+    }
+}

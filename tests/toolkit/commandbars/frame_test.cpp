@@ -1,0 +1,647 @@
+// A real frame window with command bars: the menu bar and two tool bars from resources in the frame's
+// layout, the command states from the frame's handlers, accessibility, print preview, the options kept
+// under the profile name, a frame without command bars, the keys and clicks of an active frame, and an MDI
+// frame (document templates, the buttons of a maximised child).
+#include <gtest/gtest.h>
+
+#include <framework/Controls.h>
+#include <framework/DocTemplate.h>
+#include <framework/Document.h>
+#include <framework/View.h>
+#include <framework/ThreadState.h>
+#include <framework/WinApp.h>
+
+#include "commandbars/QKVDockBar.h"
+#include "commandbars/QKVFrameWnd.h"
+#include "commandbars/QKVMouseManager.h"
+#include "commandbars/commandbars_test_support.h"
+#include "commandbars/test_resource.h"
+
+#include <oleacc.h>
+
+namespace
+{
+// A tool bar that answers the bar-wide update for one command.
+class CWideUpdateBar : public CQKVToolBar
+{
+    DECLARE_DYNCREATE(CWideUpdateBar)
+public:
+    int m_nWideCalls = 0;
+
+protected:
+    afx_msg void OnUpdateAll(CCmdUI* pCmdUI)
+    {
+        m_nWideCalls++;
+        if (pCmdUI->m_nID == ID_TEST_PRINT)
+            pCmdUI->Enable(TRUE);   // no handler anywhere, enabled by the bar
+        else
+            pCmdUI->ContinueRouting();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CWideUpdateBar, CQKVToolBar)
+BEGIN_MESSAGE_MAP(CWideUpdateBar, CQKVToolBar)
+    {HIWORD((UINT)CQKVCommandBar::nCmdUIBarWide), LOWORD((UINT)CQKVCommandBar::nCmdUIBarWide), 0, 0, AfxSigCmdUI,
+     AFX_MSG_PFN(void (CCmdTarget::*)(CCmdUI*), &ThisClass::OnUpdateAll)},
+END_MESSAGE_MAP()
+
+class CTestFrame : public CQKVFrameWnd
+{
+public:
+    CQKVMenuBar* m_pMenuBar = NULL;
+    CWideUpdateBar* m_pStandard = NULL;
+    CQKVToolBar* m_pSecond = NULL;
+    int m_nNew = 0;
+    int m_nCheckOpen = 1;
+    BOOL m_bNoActivate = TRUE;
+
+protected:
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override
+    {
+        if (m_bNoActivate)
+            cs.dwExStyle |= WS_EX_NOACTIVATE | WS_EX_TOPMOST;
+        return CQKVFrameWnd::PreCreateWindow(cs);
+    }
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CQKVFrameWnd::OnCreate(lpcs) == -1 || !InitCommandBars())
+            return -1;
+        m_pMenuBar = m_pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
+        m_pStandard = static_cast<CWideUpdateBar*>(
+            m_pCommandBars->AddToolBar(_T("Standard"), qkvBarTop, RUNTIME_CLASS(CWideUpdateBar)));
+        m_pSecond = m_pCommandBars->AddToolBar(_T("Large"), qkvBarTop);
+        if (!m_pMenuBar || !m_pStandard || !m_pSecond || !m_pStandard->LoadToolBar(IDR_TEST_TOOLBAR) ||
+            !m_pSecond->LoadToolBar(IDR_TEST_TOOLBAR24))
+            return -1;
+        return 0;
+    }
+    afx_msg void OnNew() { m_nNew++; }
+    afx_msg void OnUpdateOpen(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nCheckOpen); }
+    afx_msg void OnOpen() {}
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTestFrame, CQKVFrameWnd)
+    ON_WM_CREATE()
+    ON_COMMAND(ID_TEST_NEW, OnNew)
+    ON_COMMAND(ID_TEST_OPEN, OnOpen)
+    ON_UPDATE_COMMAND_UI(ID_TEST_OPEN, OnUpdateOpen)
+END_MESSAGE_MAP()
+
+// A shown frame, activated only when asked (destroying an activated window is slow under Wine).
+CTestFrame* CreateFrame(const CRect& rc, BOOL bActivate = FALSE)
+{
+    CTestFrame* pFrame = new CTestFrame();
+    // A window made able to take activation (as a captioned frame is) takes seconds to destroy under Wine.
+    pFrame->m_bNoActivate = !bActivate;
+    DWORD dwStyle = bActivate ? WS_OVERLAPPEDWINDOW : WS_POPUP;
+    if (!pFrame->LoadFrame(IDR_TEST_MENU, dwStyle | WS_CLIPCHILDREN))
+        return NULL;   // the frame deleted itself
+    pFrame->SetWindowPos(&CWnd::wndTopMost, rc.left, rc.top, rc.Width(), rc.Height(),
+                         SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    pFrame->RecalcLayout();
+    return pFrame;
+}
+
+struct FrameFixture : ::testing::Test
+{
+    CTestFrame* pFrame = NULL;
+    CQKVCommandBars* pCommandBars = NULL;
+
+    void SetUp() override
+    {
+        pFrame = CreateFrame(CRect(60, 60, 660, 460));
+        ASSERT_NE(nullptr, pFrame);
+        pCommandBars = pFrame->GetCommandBars();
+    }
+    void TearDown() override
+    {
+        if (pFrame)
+            pFrame->DestroyWindow();   // deletes the frame
+    }
+    CRect InFrame(CWnd* pWnd)
+    {
+        CRect rc;
+        pWnd->GetWindowRect(&rc);
+        pFrame->ScreenToClient(&rc);
+        return rc;
+    }
+};
+
+// The accessibility object a window hands out for an object id.
+IAccessible* AccessibleOf(HWND hWnd, LONG nObject)
+{
+    typedef HRESULT(WINAPI * PFNOBJECTFROMLRESULT)(LRESULT, REFIID, WPARAM, void**);
+    static HMODULE s_hOleAcc = ::LoadLibrary(_T("oleacc.dll"));
+    PFNOBJECTFROMLRESULT pfn =
+        s_hOleAcc ? (PFNOBJECTFROMLRESULT)(void*)::GetProcAddress(s_hOleAcc, "ObjectFromLresult") : NULL;
+    LRESULT lResult = ::SendMessage(hWnd, WM_GETOBJECT, 0, nObject);
+    IAccessible* pAccessible = NULL;
+    if (!pfn || lResult <= 0 || FAILED(pfn(lResult, IID_IAccessible, 0, (void**)&pAccessible)))
+        return NULL;
+    return pAccessible;
+}
+
+VARIANT Child(long nChild)
+{
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = nChild;
+    return v;
+}
+
+CString NameOf(IAccessible* pAccessible, long nChild)
+{
+    BSTR bstr = NULL;
+    CString str;
+    if (SUCCEEDED(pAccessible->get_accName(Child(nChild), &bstr)) && bstr)
+        str = bstr;
+    ::SysFreeString(bstr);
+    return str;
+}
+
+long RoleOf(IAccessible* pAccessible, long nChild)
+{
+    VARIANT v;
+    ::VariantInit(&v);
+    return SUCCEEDED(pAccessible->get_accRole(Child(nChild), &v)) && v.vt == VT_I4 ? v.lVal : -1;
+}
+} // namespace
+
+TEST_F(FrameFixture, MenuBarAndToolBarsFromResourcesTakePartInTheFrameLayout)
+{
+    EXPECT_EQ(NULL, ::GetMenu(pFrame->m_hWnd)) << "the menu bar took the frame's menu";
+    EXPECT_NE((HMENU)NULL, pFrame->m_pMenuBar->GetSavedFrameMenu());
+    EXPECT_EQ(3, pCommandBars->GetCount());
+    EXPECT_EQ(4, pFrame->m_pMenuBar->GetControlCount());
+    EXPECT_EQ(5, pFrame->m_pStandard->GetControlCount()) << "four buttons (the separator starts a group) and the expand button";
+
+    // The frame's own layout gives the top dock bar its rows: the menu bar alone, then one per tool bar.
+    CQKVDockBar* pTop = pCommandBars->GetDockBar(qkvBarTop);
+    CRect rcClient;
+    pFrame->GetClientRect(&rcClient);
+    CRect rcTop = InFrame(pTop), rcMenu = InFrame(pFrame->m_pMenuBar);
+    CRect rcStandard = InFrame(pFrame->m_pStandard), rcSecond = InFrame(pFrame->m_pSecond);
+    EXPECT_EQ(CRect(0, 0, rcClient.right, rcSecond.bottom), rcTop);
+    EXPECT_EQ(CRect(0, 0, rcClient.right, rcMenu.bottom), rcMenu) << "the menu bar fills its row";
+    EXPECT_EQ(rcMenu.bottom, rcStandard.top);
+    EXPECT_EQ(rcStandard.bottom, rcSecond.top);
+    EXPECT_EQ(26, rcStandard.Height());
+    EXPECT_EQ(34, rcSecond.Height()) << "24-pixel images";
+
+    // A narrower frame lays out again through the frame.
+    pFrame->SetWindowPos(NULL, 0, 0, 300, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pFrame->GetClientRect(&rcClient);
+    EXPECT_EQ(rcClient.right, InFrame(pTop).right);
+    EXPECT_EQ(rcClient.right, InFrame(pFrame->m_pMenuBar).right);
+
+    // Removing a bar relays the frame out at once.
+    int nHeight = InFrame(pTop).Height();
+    pCommandBars->Remove(pFrame->m_pSecond);
+    pFrame->m_pSecond = NULL;
+    EXPECT_EQ(nHeight - rcSecond.Height(), InFrame(pTop).Height());
+}
+
+TEST_F(FrameFixture, CommandStatesComeFromTheBarAndTheFrameHandlers)
+{
+    CWideUpdateBar* pBar = pFrame->m_pStandard;
+    CQKVControl* pNew = pBar->GetControls()->FindControlById(ID_TEST_NEW);
+    CQKVControl* pOpen = pBar->GetControls()->FindControlById(ID_TEST_OPEN);
+    CQKVControl* pSave = pBar->GetControls()->FindControlById(ID_TEST_SAVE);
+    CQKVControl* pPrint = pBar->GetControls()->FindControlById(ID_TEST_PRINT);
+    ASSERT_TRUE(pNew && pOpen && pSave && pPrint);
+    pFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_TRUE(pNew->GetEnabled()) << "a handler on the frame";
+    EXPECT_TRUE(pOpen->GetEnabled());
+    EXPECT_TRUE(pOpen->GetChecked()) << "the frame's update handler";
+    EXPECT_FALSE(pSave->GetEnabled()) << "no handler: disabled";
+    EXPECT_TRUE(pPrint->GetEnabled()) << "the bar-wide update answered first";
+    EXPECT_GE(pBar->m_nWideCalls, 4);
+
+    pFrame->m_nCheckOpen = 0;
+    pFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_FALSE(pOpen->GetChecked());
+
+    // A control that updates itself is left alone; customise mode enables instead of asking.
+    pSave->SetFlags(pSave->GetFlags() | qkvControlFlagManualUpdate);
+    pSave->SetEnabled(TRUE);
+    pFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_TRUE(pSave->GetEnabled());
+    pSave->SetFlags(pSave->GetFlags() & ~qkvControlFlagManualUpdate);
+    pFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    EXPECT_FALSE(pSave->GetEnabled());
+    pCommandBars->SetCustomizeMode(TRUE);
+    pBar->OnUpdateCmdUI();
+    EXPECT_TRUE(pSave->GetEnabled());
+    pCommandBars->SetCustomizeMode(FALSE);
+
+    // A command sent from the bar reaches the frame's handler.
+    pNew->OnExecute();
+    EXPECT_EQ(1, pFrame->m_nNew);
+}
+
+TEST_F(FrameFixture, BarsAndControlsAreAccessible)
+{
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(NULL))) << "accessibility objects travel through COM";
+    struct ComScope
+    {
+        ~ComScope() { ::CoUninitialize(); }
+    } com;
+    IAccessible* pMenu = AccessibleOf(pFrame->m_pMenuBar->m_hWnd, OBJID_CLIENT);
+    ASSERT_NE(nullptr, pMenu);
+    EXPECT_EQ(ROLE_SYSTEM_MENUBAR, RoleOf(pMenu, CHILDID_SELF));
+    EXPECT_EQ(ROLE_SYSTEM_MENUITEM, RoleOf(pMenu, 1));
+    EXPECT_STREQ(_T("Menu Bar"), NameOf(pMenu, CHILDID_SELF));
+    EXPECT_STREQ(_T("File"), NameOf(pMenu, 1));
+    EXPECT_STREQ(_T("Format"), NameOf(pMenu, 3)) << "the mnemonic marker is left out";
+    long nCount = 0;
+    EXPECT_EQ(S_OK, pMenu->get_accChildCount(&nCount));
+    EXPECT_EQ(4, nCount);
+    EXPECT_EQ(-1, RoleOf(pMenu, 5)) << "no such child";
+
+    // Location and hit test in screen coordinates.
+    CQKVControl* pEdit = pFrame->m_pMenuBar->GetControl(1);
+    CRect rcBar;
+    pFrame->m_pMenuBar->GetWindowRect(&rcBar);
+    CRect rcEdit = pEdit->GetRect() + rcBar.TopLeft();
+    long x = 0, y = 0, cx = 0, cy = 0;
+    EXPECT_EQ(S_OK, pMenu->accLocation(&x, &y, &cx, &cy, Child(2)));
+    EXPECT_EQ(rcEdit, CRect(x, y, x + cx, y + cy));
+    VARIANT vHit;
+    ::VariantInit(&vHit);
+    EXPECT_EQ(S_OK, pMenu->accHitTest(rcEdit.CenterPoint().x, rcEdit.CenterPoint().y, &vHit));
+    ASSERT_EQ(VT_DISPATCH, vHit.vt) << "a control is an object of its own";
+    ::VariantClear(&vHit);
+    EXPECT_EQ(S_FALSE, pMenu->accHitTest(rcBar.left - 5, rcBar.top - 5, &vHit));
+
+    // The selected control is focused and selected.
+    VARIANT vState;
+    pFrame->m_pMenuBar->SetSelected(1, FALSE);
+    ASSERT_EQ(S_OK, pMenu->get_accState(Child(2), &vState));
+    EXPECT_EQ(STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSED | STATE_SYSTEM_HOTTRACKED |
+                  STATE_SYSTEM_SELECTED,
+              vState.lVal);
+    pFrame->m_pMenuBar->SetSelected(-1, FALSE);
+    pMenu->Release();
+
+    IAccessible* pTool = AccessibleOf(pFrame->m_pStandard->m_hWnd, OBJID_CLIENT);
+    ASSERT_NE(nullptr, pTool);
+    EXPECT_EQ(ROLE_SYSTEM_TOOLBAR, RoleOf(pTool, CHILDID_SELF));
+    pTool->Release();
+    // An object id names a control directly.
+    IAccessible* pButton = AccessibleOf(pFrame->m_pStandard->m_hWnd, 1);
+    ASSERT_NE(nullptr, pButton);
+    pButton->Release();
+
+    // A popup item's name carries its shortcut after a tab.
+    CQKVControl* pFile = pFrame->m_pMenuBar->GetControl(0);
+    ASSERT_TRUE(pFile->GetCommandBar() != NULL);
+    CQKVCommandBar* pPopup = pFile->GetCommandBar();
+    VARIANT vName = Child(1);
+    BSTR bstr = NULL;
+    ASSERT_EQ(S_OK, pPopup->GetAccessibleName(vName, &bstr));
+    EXPECT_STREQ(_T("New\tCtrl+N"), bstr);
+    ::SysFreeString(bstr);
+    VARIANT vRole;
+    ASSERT_EQ(S_OK, pPopup->GetAccessibleRole(Child(0), &vRole));
+    EXPECT_EQ(ROLE_SYSTEM_MENUPOPUP, vRole.lVal);
+}
+
+TEST_F(FrameFixture, PreviewHidesTheBarsAndBringsThemBack)
+{
+    CPrintPreviewState state;
+    pFrame->OnSetPreviewMode(TRUE, &state);
+    EXPECT_FALSE(pFrame->m_pMenuBar->IsWindowVisible());
+    EXPECT_FALSE(pFrame->m_pStandard->IsWindowVisible());
+    EXPECT_TRUE(pCommandBars->GetShortcutManager()->IsPreviewMode());
+    pFrame->OnSetPreviewMode(FALSE, &state);
+    pFrame->RecalcLayout();
+    EXPECT_TRUE(pFrame->m_pMenuBar->IsWindowVisible());
+    EXPECT_TRUE(pFrame->m_pStandard->IsWindowVisible());
+    EXPECT_FALSE(pCommandBars->GetShortcutManager()->IsPreviewMode());
+    EXPECT_EQ(NULL, ::GetMenu(pFrame->m_hWnd)) << "the frame's menu stays with the menu bar";
+}
+
+namespace
+{
+// A short-lived application object (the options live under its registry key or in its profile file).
+class CScopedApp
+{
+public:
+    CScopedApp() : m_pState(AfxGetThreadState()), m_pSaved(m_pState->m_pCurrentWinThread), m_pApp(new CWinApp(_T("Cb")))
+    {
+    }
+    ~CScopedApp()
+    {
+        delete m_pApp;
+        m_pState->m_pCurrentWinThread = m_pSaved;
+    }
+    CWinApp* operator->() const { return m_pApp; }
+
+private:
+    _AFX_THREAD_STATE* m_pState;
+    CWinThread* m_pSaved;
+    CWinApp* m_pApp;
+};
+} // namespace
+
+TEST_F(FrameFixture, OptionsRoundTripUnderTheProfileName)
+{
+    TCHAR szDir[MAX_PATH], szFile[MAX_PATH];
+    ASSERT_NE(0u, ::GetTempPath(MAX_PATH, szDir));
+    ASSERT_NE(0u, ::GetTempFileName(szDir, _T("cbo"), 0, szFile));
+    CString strCompany;
+    strCompany.Format(_T("QKVCbTest-%lu"), ::GetCurrentProcessId());
+    for (int nStore = 0; nStore < 2; nStore++)   // the profile file, then the registry
+    {
+        SCOPED_TRACE(nStore ? "registry" : "profile file");
+        ::DeleteFile(szFile);
+        CScopedApp app;
+        if (nStore == 0)
+        {
+            free((void*)app->m_pszProfileName);
+            app->m_pszProfileName = _tcsdup(szFile);
+        }
+        else
+        {
+            app->SetRegistryKey(strCompany);
+        }
+        CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+        pOptions->bAlwaysShowFullMenus = FALSE;
+        pOptions->bLargeIcons = TRUE;
+        pOptions->animationType = 2;
+        pOptions->m_mapUsedCommands.SetAt(ID_TEST_SAVE, TRUE);
+        pOptions->m_mapUsedCommands.SetAt(ID_TEST_PRINT, TRUE);
+        pOptions->bDirtyState = TRUE;
+        pFrame->SaveCommandBars(_T("Layout"));
+        EXPECT_FALSE(pOptions->bDirtyState);
+        if (nStore == 0)
+            EXPECT_EQ(34u, ::GetPrivateProfileInt(_T("Layout-Options"), _T("Schema"), 0, szFile));
+        else
+            EXPECT_EQ(34u, app->GetProfileInt(_T("Layout-Options"), _T("Schema"), 0));
+
+        pOptions->bAlwaysShowFullMenus = TRUE;
+        pOptions->bLargeIcons = FALSE;
+        pOptions->animationType = 0;
+        pOptions->m_mapUsedCommands.RemoveAll();
+        pOptions->m_mapUsedCommands.SetAt(ID_TEST_NEW, TRUE);
+        pFrame->LoadCommandBars(_T("Layout"));
+        EXPECT_FALSE(pOptions->bAlwaysShowFullMenus);
+        EXPECT_TRUE(pOptions->bLargeIcons);
+        EXPECT_EQ(2, (int)pOptions->animationType);
+        EXPECT_EQ(2, (int)pOptions->m_mapUsedCommands.GetCount());
+        EXPECT_TRUE(pOptions->m_mapUsedCommands.Contains(ID_TEST_SAVE));
+        EXPECT_FALSE(pOptions->m_mapUsedCommands.Contains(ID_TEST_NEW)) << "loading replaces the map";
+
+        // Names that leave no room for the suffix are refused and nothing is written.
+        CString strLong(_T('x'), 248), strLongest(_T('y'), 247);
+        EXPECT_FALSE(pCommandBars->SaveOptions(strLong));
+        EXPECT_FALSE(pCommandBars->LoadOptions(strLong));
+        EXPECT_TRUE(pCommandBars->SaveOptions(strLongest));
+        EXPECT_FALSE(pCommandBars->SaveOptions(NULL));
+        pOptions->bLargeIcons = FALSE;
+        EXPECT_TRUE(pCommandBars->LoadOptions(strLongest));
+        EXPECT_TRUE(pOptions->bLargeIcons);
+        pOptions->m_mapUsedCommands.RemoveAll();
+    }
+    ::DeleteFile(szFile);
+    CString strKey = _T("Software\\") + strCompany;
+    ::RegDeleteTree(HKEY_CURRENT_USER, strKey);
+    ::RegDeleteKey(HKEY_CURRENT_USER, strKey);
+}
+
+TEST(FrameWithoutCommandBars, BehavesAsThePlainFrame)
+{
+    // A frame whose command bars cannot be made stays without; every operation leaves it alone.
+    CQKVFrameWnd* pFrame = new CQKVFrameWnd();
+    ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU, WS_OVERLAPPEDWINDOW));
+    EXPECT_FALSE(pFrame->InitCommandBars(RUNTIME_CLASS(CQKVDockBar))) << "not a command-bars class";
+    EXPECT_FALSE(pFrame->InitCommandBars(NULL));
+    EXPECT_EQ(nullptr, pFrame->GetCommandBars());
+    EXPECT_NE((HMENU)NULL, ::GetMenu(pFrame->m_hWnd)) << "the frame keeps its menu";
+    pFrame->SaveCommandBars(_T("Nothing"));
+    pFrame->LoadCommandBars(_T("Nothing"));
+    MSG msg = {pFrame->m_hWnd, WM_SYSKEYDOWN, 'F', 0x20000000};
+    EXPECT_FALSE(pFrame->PreTranslateMessage(&msg));
+    CPrintPreviewState state;
+    pFrame->OnSetPreviewMode(TRUE, &state);
+    EXPECT_EQ(NULL, ::GetMenu(pFrame->m_hWnd));
+    pFrame->OnSetPreviewMode(FALSE, &state);
+    EXPECT_NE((HMENU)NULL, ::GetMenu(pFrame->m_hWnd));
+
+    // Made later, they take the menu.
+    ASSERT_TRUE(pFrame->InitCommandBars());
+    EXPECT_TRUE(pFrame->InitCommandBars()) << "a second call keeps the first";
+    ASSERT_NE(nullptr, pFrame->GetCommandBars()->SetMenu(_T("Menu"), IDR_TEST_MENU));
+    EXPECT_EQ(NULL, ::GetMenu(pFrame->m_hWnd));
+    pFrame->DestroyWindow();
+}
+
+namespace
+{
+void SendKey(WORD vk, BOOL bUp)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = bUp ? KEYEVENTF_KEYUP : 0;
+    ::SendInput(1, &input, sizeof(input));
+}
+
+void Click(CPoint pt)
+{
+    ::SetCursorPos(pt.x, pt.y);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, inputs, sizeof(INPUT));
+}
+
+// Dispatches through the frame's pre-translation, as the application's message loop does.
+void PumpFrame(CWnd* pFrame, DWORD nMilliseconds, const std::function<bool()>& done = nullptr)
+{
+    DWORD dwStart = ::GetTickCount();
+    for (;;)
+    {
+        MSG msg;
+        while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
+        {
+            if (pFrame->PreTranslateMessage(&msg))
+                continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+        if ((done && done()) || ::GetTickCount() - dwStart >= nMilliseconds)
+            return;
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
+    }
+}
+} // namespace
+
+// The one test of this program that activates a window (Alt, F10 and hover need an active frame).
+TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
+{
+    CTestFrame* pFrame = CreateFrame(CRect(80, 80, 680, 480), TRUE);
+    ASSERT_NE(nullptr, pFrame);
+    pFrame->SetForegroundWindow();
+    PumpFrame(pFrame, 2000, [&] { return ::GetForegroundWindow() == pFrame->m_hWnd; });
+    ASSERT_EQ(pFrame->m_hWnd, ::GetForegroundWindow());
+    CQKVMenuBar* pMenuBar = pFrame->m_pMenuBar;
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
+
+    // F10 alone: the menu bar tracks with its first item selected; Escape leaves.
+    SendKey(VK_F10, FALSE);
+    SendKey(VK_F10, TRUE);
+    PumpFrame(pFrame, 1000, [&] { return pMenuBar->IsTrackingMode() != FALSE; });
+    EXPECT_TRUE(pMenuBar->IsTrackingMode());
+    EXPECT_EQ(0, pMenuBar->GetSelectedIndex());
+    SendKey(VK_ESCAPE, FALSE);
+    SendKey(VK_ESCAPE, TRUE);
+    PumpFrame(pFrame, 1000, [&] { return !pMenuBar->IsTrackingMode(); });
+    EXPECT_FALSE(pMenuBar->IsTrackingMode());
+
+    // Alt+E opens "&Edit"; a click outside the bars and the popup closes it.
+    SendKey(VK_MENU, FALSE);
+    SendKey('E', FALSE);
+    CQKVControl* pEdit = pMenuBar->GetControl(1);
+    SendKey('E', TRUE);
+    SendKey(VK_MENU, TRUE);
+    PumpFrame(pFrame, 300, [&] { return false; });
+    EXPECT_TRUE(pEdit->IsPopupOpen());
+    EXPECT_EQ(1, pMenuBar->GetSelectedIndex());
+    CRect rcFrame;
+    pFrame->GetWindowRect(&rcFrame);
+    Click(CPoint(rcFrame.right - 20, rcFrame.bottom - 20));
+    PumpFrame(pFrame, 1000, [&] { return !pEdit->IsPopupOpen() && !pMenuBar->IsTrackingMode(); });
+    EXPECT_FALSE(pEdit->IsPopupOpen());
+    EXPECT_FALSE(pMenuBar->IsTrackingMode());
+
+    // An edit window on a tool bar gets its letters untranslated; Tab, Return and Escape go on as usual.
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(200, 2, 260, 20), pFrame->m_pStandard, 4711));
+    edit.SetFocus();
+    ASSERT_EQ(edit.m_hWnd, ::GetFocus());
+    struct Case
+    {
+        UINT nMessage;
+        WPARAM wParam;
+        BOOL bForEdit;
+    } cases[] = {
+        {WM_KEYDOWN, 'A', TRUE},        {WM_CHAR, 'a', TRUE},          {WM_SYSKEYDOWN, 'F', TRUE},
+        {WM_KEYDOWN, VK_TAB, FALSE},    {WM_KEYDOWN, VK_RETURN, FALSE}, {WM_KEYDOWN, VK_ESCAPE, FALSE},
+        {WM_MOUSEMOVE, 0, FALSE},
+    };
+    for (const Case& c : cases)
+    {
+        MSG msg = {edit.m_hWnd, c.nMessage, c.wParam, 0};
+        EXPECT_EQ(c.bForEdit, QKVIsKeyForBarFocusWindow(&msg)) << c.nMessage << " " << c.wParam;
+    }
+    MSG msgAlt = {edit.m_hWnd, WM_SYSKEYDOWN, 'F', 0x20000000};
+    EXPECT_FALSE(pFrame->PreTranslateMessage(&msgAlt)) << "Alt+F does not open the File menu from the edit";
+    EXPECT_FALSE(pMenuBar->IsTrackingMode());
+    pFrame->SetFocus();
+    MSG msgFrame = {pFrame->m_hWnd, WM_KEYDOWN, 'A', 0};
+    EXPECT_FALSE(QKVIsKeyForBarFocusWindow(&msgFrame));
+    edit.DestroyWindow();
+    pCommandBars->ClosePopups();
+    pFrame->DestroyWindow();
+}
+
+// The document, view and frames of the MDI test are made by name through their run-time classes.
+class CCbMdiDoc : public CDocument
+{
+    DECLARE_DYNCREATE(CCbMdiDoc)
+};
+IMPLEMENT_DYNCREATE(CCbMdiDoc, CDocument)
+
+class CCbMdiView : public CView
+{
+    DECLARE_DYNCREATE(CCbMdiView)
+public:
+    virtual void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CCbMdiView, CView)
+
+class CCbMdiFrame : public CQKVMDIFrameWnd
+{
+public:
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override
+    {
+        cs.dwExStyle |= WS_EX_NOACTIVATE | WS_EX_TOPMOST;
+        cs.style = (cs.style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP;
+        return CQKVMDIFrameWnd::PreCreateWindow(cs);
+    }
+};
+
+TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
+{
+    CScopedApp app;
+    CMultiDocTemplate* pTemplate = new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
+                                                         RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CCbMdiView));
+    app->AddDocTemplate(pTemplate);
+    CCbMdiFrame* pFrame = new CCbMdiFrame();
+    ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
+    app->m_pMainWnd = pFrame;
+    pFrame->SetWindowPos(NULL, 100, 100, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(pFrame->InitCommandBars());
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
+    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
+    ASSERT_NE(nullptr, pMenuBar);
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Standard"), qkvBarTop);
+    ASSERT_TRUE(pBar->LoadToolBar(IDR_TEST_TOOLBAR));
+    // Save belongs to the documents' menu only, Print to every menu but theirs.
+    CQKVControl* pSave = pBar->GetControls()->FindControlById(ID_TEST_SAVE);
+    CQKVControl* pPrint = pBar->GetControls()->FindControlById(ID_TEST_PRINT);
+    pSave->GetDocTemplatesAssigned().SetAt(IDR_TEST_MENU_SECOND, TRUE);
+    pPrint->GetDocTemplatesExcluded().SetAt(IDR_TEST_MENU_SECOND, TRUE);
+
+    // No child: the default menu's id.
+    EXPECT_EQ((UINT)IDR_TEST_MENU, pCommandBars->GetActiveDocTemplate());
+    pBar->OnIdleUpdateCmdUI(TRUE, 0);
+    EXPECT_TRUE(pSave->GetHideFlags() & qkvHideDocTemplate);
+    EXPECT_FALSE(pPrint->GetHideFlags() & qkvHideDocTemplate);
+
+    // A document's child: the template whose shared menu it shows.
+    app->OnFileNew();
+    CMDIChildWnd* pChild = pFrame->MDIGetActive();
+    ASSERT_NE(nullptr, pChild);
+    ASSERT_NE(nullptr, pChild->GetActiveDocument());
+    EXPECT_EQ((UINT)IDR_TEST_MENU_SECOND, pCommandBars->GetActiveDocTemplate());
+    pBar->OnIdleUpdateCmdUI(TRUE, 0);
+    EXPECT_FALSE(pSave->GetHideFlags() & qkvHideDocTemplate);
+    EXPECT_TRUE(pPrint->GetHideFlags() & qkvHideDocTemplate);
+
+    // A maximised child puts its minimise, restore and close buttons (Marlett glyphs) on the menu bar.
+    auto hasButton = [&](UINT nId) { return pMenuBar->GetControls()->FindControlById(nId) != NULL; };
+    pFrame->MDIMaximize(pChild);
+    cbtest::Pump(1000, [&] { return hasButton(QKV_ID_MENUBAR_CLOSE); });
+    ASSERT_TRUE(hasButton(QKV_ID_MENUBAR_CLOSE));
+    ASSERT_TRUE(hasButton(QKV_ID_MENUBAR_RESTORE));
+    ASSERT_TRUE(hasButton(QKV_ID_MENUBAR_MINIMIZE));
+    EXPECT_STREQ(_T("r"), pMenuBar->GetControls()->FindControlById(QKV_ID_MENUBAR_CLOSE)->GetCaption());
+    EXPECT_STREQ(_T("2"), pMenuBar->GetControls()->FindControlById(QKV_ID_MENUBAR_RESTORE)->GetCaption());
+    EXPECT_STREQ(_T("0"), pMenuBar->GetControls()->FindControlById(QKV_ID_MENUBAR_MINIMIZE)->GetCaption());
+    pFrame->MDIRestore(pChild);
+    cbtest::Pump(1000, [&] { return !hasButton(QKV_ID_MENUBAR_CLOSE); });
+    EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_CLOSE)) << "restored: the buttons go";
+    EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_RESTORE));
+    EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_MINIMIZE));
+
+    // A child without a document: its own resource id.
+    CMDIChildWnd* pBare = new CMDIChildWnd();
+    ASSERT_TRUE(pBare->Create(NULL, _T("Bare"), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                              pFrame));
+    pBare->m_nIDHelp = 4321;
+    pFrame->MDIActivate(pBare);
+    ASSERT_EQ(pBare, pFrame->MDIGetActive());
+    EXPECT_EQ(4321u, pCommandBars->GetActiveDocTemplate());
+
+    // Any other site has no document templates.
+    cbtest::CTestSite site;
+    ASSERT_TRUE(site.CreateSite(CRect(0, 0, 100, 100)));
+    EXPECT_EQ(0u, site.m_pCommandBars->GetActiveDocTemplate());
+
+    pBare->DestroyWindow();
+    app->CloseAllDocuments(FALSE);
+    pFrame->DestroyWindow();
+}

@@ -1,0 +1,336 @@
+// Keyboard behaviour of tracking bars and of the command bars: the key table by orientation and reading
+// order, Escape and Return, row moves in popup tool bars, mnemonics in a bar and across the bars, keyboard
+// activation and keyboard cues.
+#include <gtest/gtest.h>
+
+#include "commandbars/QKVControlPopup.h"
+#include "commandbars/QKVMouseManager.h"
+#include "commandbars/QKVShortcutManager.h"
+#include "commandbars/commandbars_test_support.h"
+#include "commandbars/test_resource.h"
+
+using cbtest::CTestSite;
+
+namespace
+{
+struct KeyboardFixture : ::testing::Test
+{
+    CTestSite site;
+    CQKVCommandBars* pCommandBars = NULL;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.CreateSite(CRect(30, 30, 530, 330)));
+        pCommandBars = site.m_pCommandBars;
+    }
+    void TearDown() override { pCommandBars->ClosePopups(); }
+
+    // Without the expand button unless asked: the keyboard reaches it like any control.
+    CQKVToolBar* AddBar(int nPosition, const std::vector<LPCTSTR>& captions, BOOL bExpandButton = FALSE)
+    {
+        CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Bar"), nPosition);
+        pBar->ShowExpandButton(bExpandButton);
+        for (LPCTSTR lpszCaption : captions)
+        {
+            CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypeButton, 0);
+            pControl->SetCaption(lpszCaption);
+            pControl->SetStyle(qkvStyleCaptionOnly);
+        }
+        site.Layout();
+        return pBar;
+    }
+};
+
+// Mnemonics pick their controls by the keys' characters; a test keeps key translation independent of the
+// machine's layout for the letters it uses.
+UINT WINAPI LetterKeys(UINT uCode, UINT uMapType)
+{
+    if (uMapType == MAPVK_VK_TO_CHAR && ((uCode >= 'A' && uCode <= 'Z') || (uCode >= '0' && uCode <= '9')))
+        return uCode;
+    return ::MapVirtualKeyW(uCode, uMapType);
+}
+
+struct LetterKeysScope
+{
+    LetterKeysScope() { CQKVShortcutManager::s_pfnMapVirtualKey = &LetterKeys; }
+    ~LetterKeysScope() { CQKVShortcutManager::s_pfnMapVirtualKey = &::MapVirtualKeyW; }
+};
+} // namespace
+
+TEST_F(KeyboardFixture, ArrowKeysFollowOrientationAndReadingOrder)
+{
+    struct Case
+    {
+        int nPosition;
+        BOOL bRTL;
+        UINT nKey;
+        int nExpected;   // selection after the key, starting at 1 of 0..2
+    } cases[] = {
+        {qkvBarTop, FALSE, VK_LEFT, 0},   {qkvBarTop, FALSE, VK_RIGHT, 2}, {qkvBarTop, FALSE, VK_HOME, 0},
+        {qkvBarTop, FALSE, VK_END, 2},    {qkvBarTop, FALSE, VK_UP, 1},    {qkvBarTop, FALSE, VK_DOWN, 1},
+        {qkvBarTop, TRUE, VK_LEFT, 2},    {qkvBarTop, TRUE, VK_RIGHT, 0},  {qkvBarLeft, FALSE, VK_UP, 0},
+        {qkvBarLeft, FALSE, VK_DOWN, 2},  {qkvBarLeft, FALSE, VK_LEFT, 1}, {qkvBarLeft, FALSE, VK_RIGHT, 1},
+        {qkvBarLeft, TRUE, VK_DOWN, 2},   {qkvBarLeft, TRUE, VK_UP, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CQKVToolBar* pBar = AddBar(c.nPosition, {_T("One"), _T("Two"), _T("Three")});
+        if (c.bRTL)
+            pBar->ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+        pBar->SetTrackingMode(TRUE, FALSE, TRUE);
+        pBar->SetSelected(1, TRUE);
+        pBar->OnHookKeyDown(c.nKey, 0);
+        EXPECT_EQ(c.nExpected, pBar->GetSelectedIndex()) << "case " << (&c - cases);
+        pBar->SetTrackingMode(FALSE);
+        pCommandBars->Remove(pBar);
+    }
+    // Next wraps; the ends come back round.
+    CQKVToolBar* pBar = AddBar(qkvBarTop, {_T("One"), _T("Two")});
+    pBar->SetTrackingMode(TRUE, TRUE, TRUE);
+    EXPECT_EQ(0, pBar->GetSelectedIndex()) << "select-first picks the first control";
+    EXPECT_EQ(2, pBar->GetControl(0)->GetSelected()) << "selected from the keyboard";
+    pBar->OnHookKeyDown(VK_LEFT, 0);
+    EXPECT_EQ(1, pBar->GetSelectedIndex());
+    pBar->OnHookKeyDown(VK_RIGHT, 0);
+    EXPECT_EQ(0, pBar->GetSelectedIndex());
+
+    // The expand button, made while the bar was still empty, stays after the bar's controls.
+    pCommandBars->GetCommandBarsOptions()->bShowExpandButtonAlways = TRUE;
+    CQKVToolBar* pExpanding = AddBar(qkvBarTop, {_T("One"), _T("Two")}, TRUE);
+    ASSERT_EQ(3, pExpanding->GetControlCount());
+    EXPECT_EQ(QKV_ID_TOOLBAR_EXPAND, pExpanding->GetControl(2)->GetID());
+    pExpanding->SetTrackingMode(TRUE, TRUE, TRUE);
+    pExpanding->OnHookKeyDown(VK_END, 0);
+    EXPECT_EQ(2, pExpanding->GetSelectedIndex());
+    pExpanding->OnHookKeyDown(VK_LEFT, 0);
+    EXPECT_EQ(1, pExpanding->GetSelectedIndex());
+}
+
+TEST_F(KeyboardFixture, MenuBarUpOpensEscapeGoesBackReturnExecutes)
+{
+    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu"), IDR_TEST_MENU);
+    site.Layout();
+    ASSERT_TRUE(pCommandBars->ActivateBar(pMenuBar));
+    EXPECT_EQ(1, pMenuBar->GetTrackingMode());
+    EXPECT_EQ(0, pMenuBar->GetSelectedIndex());
+    EXPECT_EQ(1, site.Count(QKVWM_BARENTERSTRACKING));
+    pMenuBar->OnHookKeyDown(VK_UP, 0);
+    CQKVPopupBar* pFile = dynamic_cast<CQKVPopupBar*>(pMenuBar->GetControl(0)->GetCommandBar());
+    ASSERT_NE(nullptr, pFile);
+    EXPECT_TRUE(pFile->IsTrackingMode()) << "Up on a menu bar opens the menu";
+    EXPECT_EQ(0, pFile->GetSelectedIndex()) << "opened from the keyboard: the first item selected";
+    EXPECT_EQ(2, pMenuBar->GetTrackingMode());
+
+    // Down moves in the popup; Escape closes it and the menu bar keeps tracking.
+    pFile->OnHookKeyDown(VK_DOWN, 0);
+    EXPECT_EQ(1, pFile->GetSelectedIndex());
+    pFile->OnHookKeyDown(VK_ESCAPE, 0);
+    EXPECT_FALSE(pFile->IsTrackingMode());
+    EXPECT_EQ(1, pMenuBar->GetTrackingMode());
+
+    // Return on an enabled item executes it.
+    pMenuBar->OnHookKeyDown(VK_DOWN, 0);
+    ASSERT_TRUE(pFile->IsTrackingMode());
+    pFile->GetControl(2)->SetEnabled(TRUE);
+    pFile->SetSelected(2, TRUE);
+    pFile->OnHookKeyDown(VK_RETURN, 0);
+    EXPECT_EQ(1, site.CommandCount(ID_TEST_EXIT));
+    EXPECT_EQ(0, QKVGetThreadMouseManager()->GetTrackedCount()) << "executing closes the menus";
+
+    // Escape at the top leaves tracking.
+    ASSERT_TRUE(pCommandBars->ActivateBar(pMenuBar));
+    pMenuBar->OnHookKeyDown(VK_ESCAPE, 0);
+    EXPECT_EQ(0, pMenuBar->GetTrackingMode());
+}
+
+TEST_F(KeyboardFixture, PopupToolBarRowsAndOpenPopups)
+{
+    CQKVPopupToolBar* pPopup = CQKVPopupToolBar::CreatePopupToolBar(pCommandBars);
+    for (int i = 0; i < 6; i++)
+    {
+        CQKVControl* pControl = pPopup->GetControls()->Add(qkvControlTypeButton, 0);
+        pControl->SetCaption(_T("X"));
+        pControl->SetStyle(qkvStyleCaptionOnly);
+        if (i == 3)
+            pControl->SetFlags(qkvControlFlagNewRow);
+    }
+    ASSERT_TRUE(pPopup->PopupAt(200, 200));
+    ASSERT_EQ(pPopup->GetControl(0)->GetRect().top, pPopup->GetControl(2)->GetRect().top);
+    ASSERT_GT(pPopup->GetControl(3)->GetRect().top, pPopup->GetControl(2)->GetRect().top);
+    pPopup->SetSelected(1, TRUE);
+    pPopup->OnHookKeyDown(VK_DOWN, 0);
+    EXPECT_EQ(4, pPopup->GetSelectedIndex()) << "the row below at the same column";
+    pPopup->OnHookKeyDown(VK_DOWN, 0);
+    EXPECT_EQ(1, pPopup->GetSelectedIndex()) << "from the last row back to the first";
+    pPopup->OnHookKeyDown(VK_UP, 0);
+    EXPECT_EQ(4, pPopup->GetSelectedIndex());
+    pPopup->OnHookKeyDown(VK_RIGHT, 0);
+    EXPECT_EQ(5, pPopup->GetSelectedIndex());
+
+    // With an open popup under the selection, Next is not handled here.
+    CQKVControl* pOpener = pPopup->GetControls()->Add(qkvControlTypeButtonPopup, 0);
+    pOpener->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 1)->SetCaption(_T("Inner"));
+    pPopup->OnRecalcLayout();
+    ASSERT_TRUE(pPopup->SetPopuped(pOpener->GetIndex()));
+    EXPECT_FALSE(pPopup->ProcessSpecialKey(qkvSpecialKeyNext));
+    pPopup->SetTrackingMode(FALSE);
+    pPopup->InternalRelease();
+}
+
+TEST_F(KeyboardFixture, MnemonicsInATrackingBar)
+{
+    LetterKeysScope keys;
+    CQKVToolBar* pBar = AddBar(qkvBarTop, {_T("&Alpha"), _T("&Bravo"), _T("Be&ta"), _T("Charlie")});
+    for (int i = 0; i < 4; i++)
+        pBar->GetControl(i)->SetID(5000 + i);
+    BOOL bAmbiguous = FALSE;
+    EXPECT_EQ(0, pBar->FindMnemonic('A', bAmbiguous));
+    EXPECT_FALSE(bAmbiguous);
+    EXPECT_EQ(1, pBar->FindMnemonic('B', bAmbiguous));
+    EXPECT_FALSE(bAmbiguous) << "one real mnemonic B, Beta's marker is T";
+    EXPECT_EQ(3, pBar->FindMnemonic('C', bAmbiguous)) << "the first letter as a fallback";
+    EXPECT_EQ(-1, pBar->FindMnemonic('Z', bAmbiguous));
+
+    pBar->GetControl(3)->SetCaption(_T("&Bonus"));
+    pBar->SetTrackingMode(TRUE, FALSE, TRUE);
+    EXPECT_EQ(1, pBar->FindMnemonic('B', bAmbiguous));
+    EXPECT_TRUE(bAmbiguous);
+    // A shared mnemonic selects without executing; a unique one executes.
+    pBar->OnHookKeyDown('B', 0);
+    EXPECT_EQ(1, pBar->GetSelectedIndex());
+    EXPECT_EQ(0, site.CommandCount(5001));
+    pBar->OnHookKeyDown('B', 0);
+    EXPECT_EQ(3, pBar->GetSelectedIndex()) << "the next one after the selection";
+    pBar->SetTrackingMode(TRUE, FALSE, TRUE);
+    pBar->OnHookKeyDown('A', 0);
+    EXPECT_EQ(1, site.CommandCount(5000));
+
+    // A key while an edit box inside the bar has the focus goes to the edit box.
+    pBar->SetTrackingMode(TRUE, FALSE, TRUE);
+    HWND hEdit = ::CreateWindowEx(0, _T("EDIT"), _T(""), WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, pBar->m_hWnd, NULL, NULL,
+                                  NULL);
+    ::SetFocus(hEdit);
+    if (::GetFocus() == hEdit)
+        EXPECT_EQ(2, pBar->OnHookKeyDown('A', 0));
+    ::DestroyWindow(hEdit);
+}
+
+TEST_F(KeyboardFixture, MnemonicActivationAcrossTheBars)
+{
+    LetterKeysScope keys;
+    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu"), IDR_TEST_MENU);
+    site.Layout();
+    // "&File", "&Edit", "F&ormat", "&Help": F is File's real mnemonic and Format's first letter.
+    EXPECT_TRUE(pCommandBars->OnSysKey('F'));
+    EXPECT_EQ(0, pMenuBar->GetSelectedIndex());
+    EXPECT_TRUE(pMenuBar->GetControl(0)->IsPopupOpen()) << "one real mnemonic and one first letter: activated";
+    pCommandBars->ClosePopups();
+
+    struct Case
+    {
+        std::vector<LPCTSTR> captions;
+        long nCuesUse;
+        int nSelected;   // -1: nothing found
+        BOOL bOpened;
+    } cases[] = {
+        {{_T("&File"), _T("&Find"), _T("Edit")}, 1, 0, FALSE},                 // two real mnemonics: ambiguous
+        {{_T("&File"), _T("Format"), _T("Find")}, 1, 0, FALSE},                // two first letters: ambiguous
+        {{_T("&File"), _T("Format"), _T("Edit")}, 1, 0, TRUE},                 // one of each: activated
+        {{_T("Format"), _T("Edit")}, 1, 0, TRUE},                              // first letter only
+        {{_T("Format"), _T("Edit")}, 4, -1, FALSE},                            // explicit mnemonics only
+        {{_T("&File"), _T("Edit")}, 2, -1, FALSE},                             // activation off
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        pMenuBar->GetControls()->RemoveAll();
+        for (LPCTSTR lpszCaption : c.captions)
+        {
+            CQKVControl* pPopup = pMenuBar->GetControls()->Add(qkvControlTypePopup, 0);
+            pPopup->SetCaption(lpszCaption);
+            pPopup->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 7)->SetCaption(_T("Item"));
+        }
+        site.Layout();
+        pCommandBars->GetCommandBarsOptions()->keyboardCuesUse = c.nCuesUse;
+        BOOL bFound = pCommandBars->OnSysKey('F');
+        EXPECT_EQ(c.nSelected != -1, bFound);
+        if (c.nSelected != -1)
+        {
+            EXPECT_EQ(c.nSelected, pMenuBar->GetSelectedIndex());
+            EXPECT_EQ(c.bOpened, pMenuBar->GetControl(c.nSelected)->IsPopupOpen());
+        }
+        pCommandBars->ClosePopups();
+        pMenuBar->SetTrackingMode(FALSE);
+    }
+}
+
+TEST_F(KeyboardFixture, KeyboardCuesFollowTheSystemSettingAndAlt)
+{
+    static BOOL s_bCues;
+    struct Fake
+    {
+        static BOOL WINAPI Spi(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni)
+        {
+            if (uiAction == SPI_GETKEYBOARDCUES)
+            {
+                *(BOOL*)pvParam = s_bCues;
+                return TRUE;
+            }
+            return ::SystemParametersInfoW(uiAction, uiParam, pvParam, fWinIni);
+        }
+    };
+    QKVSystemParametersInfo = &Fake::Spi;
+    s_bCues = FALSE;
+    pCommandBars->GetCommandBarsOptions()->ShowKeyboardCues(2);
+    EXPECT_FALSE(pCommandBars->IsKeyboardCuesVisible());
+    EXPECT_TRUE(pCommandBars->IsKeyboardCuesFollowAlt());
+    pCommandBars->ShowKeyboardCues(TRUE);   // what Alt does
+    EXPECT_TRUE(pCommandBars->IsKeyboardCuesVisible());
+    MSG msg = {site.m_hWnd, WM_SYSKEYUP, VK_MENU, 0};
+    pCommandBars->PreTranslateFrameMessage(&msg);
+    EXPECT_FALSE(pCommandBars->IsKeyboardCuesVisible()) << "releasing the key hides them again";
+
+    // With a popup open they stay.
+    CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    pPopup->GetControls()->Add(qkvControlTypeButton, 1)->SetCaption(_T("One"));
+    pCommandBars->ShowKeyboardCues(TRUE);
+    ASSERT_TRUE(pPopup->PopupAt(100, 100));
+    pCommandBars->PreTranslateFrameMessage(&msg);
+    EXPECT_TRUE(pCommandBars->IsKeyboardCuesVisible());
+    pPopup->SetTrackingMode(FALSE);
+    EXPECT_FALSE(pCommandBars->IsKeyboardCuesVisible()) << "hidden once no popup is tracked";
+    pPopup->InternalRelease();
+
+    s_bCues = TRUE;
+    pCommandBars->GetCommandBarsOptions()->ShowKeyboardCues(2);
+    EXPECT_TRUE(pCommandBars->IsKeyboardCuesVisible());
+    pCommandBars->GetCommandBarsOptions()->ShowKeyboardCues(1);
+    EXPECT_FALSE(pCommandBars->IsKeyboardCuesVisible());
+    pCommandBars->GetCommandBarsOptions()->ShowKeyboardCues(0);
+    EXPECT_TRUE(pCommandBars->IsKeyboardCuesVisible());
+    QKVSystemParametersInfo = &::SystemParametersInfoW;
+
+    // Deactivating the application closes the popups.
+    CQKVPopupBar* pOther = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    pOther->GetControls()->Add(qkvControlTypeButton, 1)->SetCaption(_T("One"));
+    ASSERT_TRUE(pOther->PopupAt(100, 100));
+    LRESULT lResult = 0;
+    EXPECT_FALSE(pCommandBars->OnFrameWndMsg(WM_ACTIVATEAPP, 0, 0, &lResult));
+    EXPECT_FALSE(pOther->IsTrackingMode());
+    pOther->InternalRelease();
+}
+
+TEST_F(KeyboardFixture, ActivatingTheNextBarWithCtrlTab)
+{
+    CQKVToolBar* pFirst = AddBar(qkvBarTop, {_T("One"), _T("Two")});
+    CQKVToolBar* pSecond = AddBar(qkvBarTop, {_T("Three")});
+    CQKVToolBar* pHidden = AddBar(qkvBarTop, {_T("Four")});
+    pHidden->SetVisible(FALSE);
+    EXPECT_EQ(1, pCommandBars->FindNextBar(0, +1));
+    EXPECT_EQ(0, pCommandBars->FindNextBar(1, +1)) << "the hidden bar is passed over and the walk wraps";
+    EXPECT_EQ(1, pCommandBars->FindNextBar(-1, -1)) << "from the end backwards";
+    ASSERT_TRUE(pCommandBars->ActivateBar(pFirst, +1));
+    EXPECT_TRUE(pSecond->IsTrackingMode());
+    EXPECT_EQ(0, pSecond->GetSelectedIndex());
+    EXPECT_FALSE(pCommandBars->ActivateBar(pSecond, 0) && pFirst->IsTrackingMode());
+}

@@ -1,0 +1,263 @@
+// The paint manager base: the global instance and the theme factory, colours, fonts, metrics and the shared
+// drawing helpers.
+#include <gtest/gtest.h>
+
+#include "common/QKVColorManager.h"
+#include "common/QKVImageManager.h"
+#include "commandbars/QKVDefaultTheme.h"
+#include "commandbars/commandbars_test_support.h"
+
+namespace
+{
+// The system's non-client metrics as a test sets them: the menu font's height, or a refusal.
+LONG s_nMenuFontHeight = -12;
+BOOL s_bRefuseMetrics = FALSE;
+
+BOOL WINAPI FakeSystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni)
+{
+    if (uiAction != SPI_GETNONCLIENTMETRICS)
+        return ::SystemParametersInfoW(uiAction, uiParam, pvParam, fWinIni);
+    if (s_bRefuseMetrics)
+        return FALSE;
+    if (!::SystemParametersInfoW(uiAction, uiParam, pvParam, fWinIni))
+        return FALSE;
+    ((NONCLIENTMETRICS*)pvParam)->lfMenuFont.lfHeight = s_nMenuFontHeight;
+    return TRUE;
+}
+
+struct FakeMetrics
+{
+    FakeMetrics() { QKVSystemParametersInfo = &FakeSystemParametersInfo; }
+    ~FakeMetrics()
+    {
+        QKVSystemParametersInfo = &::SystemParametersInfoW;
+        s_bRefuseMetrics = FALSE;
+    }
+};
+
+LONG RegularFontHeight(CQKVPaintManager* pPaintManager)
+{
+    LOGFONT lf;
+    pPaintManager->GetRegularFont()->GetLogFont(&lf);
+    return lf.lfHeight;
+}
+
+int s_nCreated = 0;
+CQKVPaintManager* AFX_CDECL CreateCountedTheme()
+{
+    s_nCreated++;
+    return new CQKVDefaultTheme();
+}
+} // namespace
+
+TEST(PaintManager, ColourIndexesAboveTheTableAreColoursAndCustomValuesSurviveRefresh)
+{
+    CQKVDefaultTheme* pTheme = new CQKVDefaultTheme();
+    pTheme->RefreshMetrics();
+    EXPECT_EQ((COLORREF)63, pTheme->GetColor(63));
+    EXPECT_EQ((COLORREF)-1, pTheme->GetColor(62)) << "a colour no theme set";
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), pTheme->GetColor(COLOR_BTNFACE));
+    pTheme->GetColorEntry(COLOR_BTNFACE).SetCustomValue(RGB(1, 2, 3));
+    pTheme->RefreshMetrics();
+    EXPECT_EQ(RGB(1, 2, 3), pTheme->GetColor(COLOR_BTNFACE));
+    const int nIndex = 40;
+    const COLORREF clr = RGB(9, 8, 7);
+    pTheme->SetColors(1, &nIndex, &clr);
+    EXPECT_EQ(clr, pTheme->GetColor(40));
+    pTheme->InternalRelease();
+}
+
+TEST(PaintManager, ThemeFactoryNumbersAndTheGlobalInstance)
+{
+    CQKVPaintManager::SetTheme(9);
+    CQKVPaintManager* pGlobal = CQKVPaintManager::GetGlobalRaw();
+    ASSERT_NE(nullptr, dynamic_cast<CQKVDefaultTheme*>(pGlobal));
+    EXPECT_EQ(9, pGlobal->GetTheme());
+    EXPECT_EQ(0, pGlobal->GetCurrentTheme());
+    EXPECT_GT(pGlobal->GetTextHeight(), 6) << "installing refreshes the metrics";
+
+    CQKVDefaultTheme* pCustom = new CQKVDefaultTheme();
+    CQKVPaintManager::SetCustomTheme(pCustom);
+    EXPECT_EQ(pCustom, CQKVPaintManager::GetGlobalRaw());
+    EXPECT_EQ(8, pCustom->GetTheme());
+    // Installing the installed manager again must leave it alive and installed.
+    pCustom->InternalAddRef();
+    CQKVPaintManager::SetCustomTheme(pCustom);
+    EXPECT_EQ(2, (int)pCustom->m_dwRef);
+    EXPECT_EQ(pCustom, CQKVPaintManager::GetGlobalRaw());
+    pCustom->InternalRelease();
+
+    // Registered themes come from their creators; others fall back to the default look.
+    CQKVPaintManager::SetThemeCreator(3, &CreateCountedTheme);
+    CQKVPaintManager* pThree = CQKVPaintManager::CreateTheme(3);
+    EXPECT_EQ(1, s_nCreated);
+    EXPECT_EQ(3, pThree->GetTheme());
+    pThree->InternalRelease();
+    CQKVPaintManager::SetThemeCreator(3, NULL);
+    CQKVPaintManager* pTwo = CQKVPaintManager::CreateTheme(2);
+    EXPECT_NE(nullptr, dynamic_cast<CQKVDefaultTheme*>(pTwo));
+    EXPECT_EQ(2, pTwo->GetTheme());
+    pTwo->InternalRelease();
+
+    CQKVPaintManager::Done();
+    EXPECT_EQ(nullptr, CQKVPaintManager::GetGlobalRaw());
+    EXPECT_NE(nullptr, CQKVPaintManager::GetGlobal()) << "the first asker makes theme 0";
+    EXPECT_EQ(0, CQKVPaintManager::GetGlobal()->GetTheme());
+}
+
+TEST(PaintManager, MenuFontHeightRulesAndARefusedMetricsRecord)
+{
+    FakeMetrics fake;
+    struct Case
+    {
+        LONG nMenu;
+        LONG nExpected;
+    } cases[] = {{-8, -11}, {-1, -11}, {-10, -11}, {-12, -12}, {14, 14}};
+    for (const Case& c : cases)
+    {
+        s_nMenuFontHeight = c.nMenu;
+        CQKVDefaultTheme* pTheme = new CQKVDefaultTheme();
+        pTheme->RefreshMetrics();
+        EXPECT_EQ(c.nExpected, RegularFontHeight(pTheme)) << c.nMenu;
+        pTheme->InternalRelease();
+    }
+    // A system that refuses the record: the stock GUI font serves.
+    s_bRefuseMetrics = TRUE;
+    CQKVDefaultTheme* pTheme = new CQKVDefaultTheme();
+    pTheme->RefreshMetrics();
+    LOGFONT lfStock;
+    ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lfStock), &lfStock);
+    LOGFONT lf;
+    pTheme->GetRegularFont()->GetLogFont(&lf);
+    EXPECT_STREQ(lfStock.lfFaceName, lf.lfFaceName);
+    EXPECT_GT(pTheme->GetTextHeight(), 6);
+    pTheme->InternalRelease();
+}
+
+TEST(PaintManager, StandardFontsAreRebuiltAndCustomFontsKept)
+{
+    CQKVDefaultTheme* pTheme = new CQKVDefaultTheme();
+    pTheme->RefreshMetrics();
+    LOGFONT lf = {};
+    lf.lfHeight = -30;
+    lstrcpy(lf.lfFaceName, _T("Courier New"));
+    pTheme->m_fontStatus.SetCustomFont(&lf);
+    HGDIOBJ hCustom = pTheme->m_fontStatus.GetSafeHandle();
+    pTheme->RefreshMetrics();
+    EXPECT_EQ(hCustom, pTheme->m_fontStatus.GetSafeHandle());
+
+    // Setting the bar font drops the bold icon font; the next refresh makes it again.
+    LOGFONT lfBar = {};
+    lfBar.lfHeight = -13;
+    lstrcpy(lfBar.lfFaceName, _T("Arial"));
+    pTheme->SetCommandBarsFontIndirect(&lfBar, FALSE);
+    EXPECT_EQ(nullptr, pTheme->m_fontIconBold.GetSafeHandle());
+    pTheme->UpdateFonts();
+    EXPECT_NE(nullptr, pTheme->m_fontIconBold.GetSafeHandle());
+    pTheme->InternalRelease();
+}
+
+TEST(PaintManager, MetricsFromTheTextHeight)
+{
+    CQKVDefaultTheme* pTheme = new CQKVDefaultTheme();
+    pTheme->RefreshMetrics();
+    pTheme->m_bAutoResizeIcons = TRUE;
+    pTheme->m_nTextHeight = 13;
+    EXPECT_EQ(CSize(16, 16), pTheme->GetAutoIconSize(FALSE));
+    EXPECT_EQ(CSize(32, 32), pTheme->GetAutoIconSize(TRUE));
+    pTheme->m_nTextHeight = 30;
+    EXPECT_EQ(CSize(24, 24), pTheme->GetAutoIconSize(FALSE));
+    EXPECT_EQ(CSize(48, 48), pTheme->GetAutoIconSize(TRUE));
+    pTheme->m_bAutoResizeIcons = FALSE;
+    EXPECT_EQ(CSize(16, 16), pTheme->GetAutoIconSize(FALSE));
+
+    struct Case
+    {
+        int nTextHeight;
+        int nEditHeight;
+        int nExpected;
+    } cases[] = {{13, 0, 27}, {19, 0, 27}, {25, 0, 39}, {19, 20, 21}};
+    for (const Case& c : cases)
+    {
+        pTheme->m_nTextHeight = c.nTextHeight;
+        pTheme->m_nEditHeight = c.nEditHeight;
+        EXPECT_EQ(c.nExpected, pTheme->GetSplitDropDownHeight()) << c.nTextHeight << "/" << c.nEditHeight;
+    }
+    pTheme->m_nEditHeight = 0;
+    pTheme->m_nTextHeight = 19;
+    EXPECT_EQ(CSize(23, 22), pTheme->CQKVPaintManager::GetIconButtonSize(NULL));
+    EXPECT_EQ(CSize(20, 20), pTheme->GetIconButtonSize(NULL)) << "the default theme's own rule";
+    pTheme->InternalRelease();
+}
+
+TEST(PaintManager, SplitStringAtTheSpaceNearestTheMiddle)
+{
+    struct Case
+    {
+        LPCTSTR lpszText;
+        LPCTSTR lpszFirst;
+        LPCTSTR lpszSecond;
+    } cases[] = {
+        {_T("Print Preview"), _T("Print"), _T("Preview")},
+        {_T("Paste"), _T("Paste"), _T("")},
+        {_T(" Leading"), _T(" Leading"), _T("")},
+        {_T("A very long caption"), _T("A very long"), _T("caption")},
+        {_T("One two three"), _T("One two"), _T("three")},
+    };
+    for (const Case& c : cases)
+    {
+        CString strFirst, strSecond;
+        CQKVPaintManager::SplitString(c.lpszText, strFirst, strSecond);
+        EXPECT_STREQ(c.lpszFirst, strFirst) << c.lpszText;
+        EXPECT_STREQ(c.lpszSecond, strSecond) << c.lpszText;
+    }
+}
+
+TEST(PaintManager, DropDownArrowAndAlphaBlendArithmetic)
+{
+    CQKVDefaultTheme* pTheme = new CQKVDefaultTheme();
+    pTheme->RefreshMetrics();
+    for (int nWidth : {10, 14})
+    {
+        wndtest::Dib dib(nWidth, 20);
+        pTheme->DrawDropDownArrow(&dib.dc, CRect(0, 0, nWidth, 20), RGB(0, 0, 0));
+        ::GdiFlush();
+        // The widest row of the triangle spans 2 * half + 1 pixels.
+        int nWidest = 0;
+        for (int y = 0; y < 20; y++)
+            nWidest = std::max(nWidest, dib.Count(0, y, nWidth, y + 1, [](COLORREF c) { return c == RGB(0, 0, 0); }));
+        int nHalf = std::max(nWidth / 2 - 4, 2);
+        EXPECT_EQ(2 * nHalf + 1, nWidest) << nWidth;
+    }
+    BYTE first[4] = {0, 100, 200, 255};
+    BYTE second[4] = {255, 0, 100, 255};
+    BYTE out[4] = {};
+    CQKVPaintManager::AlphaBlendBits(out, first, 1, 1, second, 128);
+    EXPECT_EQ((255 * 128 + 0 * 127) / 256, out[0]);
+    EXPECT_EQ((0 * 128 + 100 * 127) / 256, out[1]);
+    EXPECT_EQ((100 * 128 + 200 * 127) / 256, out[2]);
+    pTheme->InternalRelease();
+}
+
+TEST(PaintManager, PopupAnimationsRunTheirStepsAndNoneWithoutSteps)
+{
+    CQKVDefaultTheme* pTheme = new CQKVDefaultTheme();
+    pTheme->m_nAnimationTime = 10;
+    wndtest::Dib source(20, 20, RGB(255, 0, 0));
+    struct Case
+    {
+        int nKind;
+        int nSteps;
+        BOOL bChanged;
+    } cases[] = {{2, 4, TRUE}, {3, 4, TRUE}, {4, 4, TRUE}, {2, 0, FALSE}, {4, 1, FALSE}, {7, 4, FALSE}};
+    for (const Case& c : cases)
+    {
+        pTheme->m_nAnimationSteps = c.nSteps;
+        wndtest::Dib dest(20, 20, RGB(0, 0, 255));
+        pTheme->AnimatePopupBar(&dest.dc, &source.dc, CRect(0, 0, 20, 20), c.nKind);
+        ::GdiFlush();
+        BOOL bChanged = dest.Count(0, 0, 20, 20, [](COLORREF clr) { return clr != RGB(0, 0, 255); }) > 0;
+        EXPECT_EQ(c.bChanged, bChanged) << c.nKind << "/" << c.nSteps;
+    }
+    pTheme->InternalRelease();
+}

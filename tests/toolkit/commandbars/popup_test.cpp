@@ -1,0 +1,297 @@
+// Popup bars: where they open at the edges of the work area, scrolling, submenus, intelligent menus, the
+// tracking loop with its chosen command, and executing commands.
+#include <gtest/gtest.h>
+
+#include <framework/Menu.h>
+
+#include "common/QKVMonitorHelper.h"
+#include "commandbars/QKVMouseManager.h"
+#include "commandbars/commandbars_test_support.h"
+#include "commandbars/test_resource.h"
+
+using cbtest::CTestSite;
+
+namespace
+{
+struct PopupFixture : ::testing::Test
+{
+    CTestSite site;
+    CQKVCommandBars* pCommandBars = NULL;
+    CRect rcWork;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.CreateSite(CRect(40, 40, 440, 340)));
+        pCommandBars = site.m_pCommandBars;
+        rcWork = QKVGetMonitorHelper()->GetWorkAreaFromPoint(CPoint(100, 100));
+    }
+    void TearDown() override { pCommandBars->ClosePopups(); }
+    CQKVPopupBar* MakePopup(int nItems, int nFirstId = 2000)
+    {
+        CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(pCommandBars);
+        for (int i = 0; i < nItems; i++)
+        {
+            CQKVControl* pControl = pPopup->GetControls()->Add(qkvControlTypeButton, nFirstId + i);
+            CString str;
+            str.Format(_T("Item %d"), i);
+            pControl->SetCaption(str);
+        }
+        return pPopup;
+    }
+    static CRect WindowRect(CWnd* pWnd)
+    {
+        CRect rc;
+        pWnd->GetWindowRect(&rc);
+        return rc;
+    }
+};
+
+CQKVPopupBar* s_pTracked = NULL;
+int s_nExecute = -1;
+
+void CALLBACK ExecuteLater(HWND, UINT, UINT_PTR idEvent, DWORD)
+{
+    ::KillTimer(NULL, idEvent);
+    if (s_pTracked && s_nExecute >= 0)
+        s_pTracked->GetControl(s_nExecute)->OnExecute();
+    else if (s_pTracked)
+        s_pTracked->SetTrackingMode(FALSE);
+}
+} // namespace
+
+TEST_F(PopupFixture, OpensInsideTheWorkAreaAtEveryEdge)
+{
+    CRect W = rcWork;
+    W.bottom -= 5;
+    CQKVPopupBar* pProbe = MakePopup(3);
+    ASSERT_TRUE(pProbe->PopupAt(100, 100));
+    CSize sz = WindowRect(pProbe).Size();
+    pProbe->SetTrackingMode(FALSE);
+    pProbe->InternalRelease();
+    ASSERT_GT(sz.cx, 24);
+
+    struct Case
+    {
+        CPoint pt;
+        DWORD dwFlags;
+        CRect rcExpected;
+    } cases[] = {
+        {CPoint(100, 100), 0, CRect(CPoint(100, 100), sz)},
+        {CPoint(W.right - 5, 100), 0, CRect(CPoint(W.right - sz.cx, 100), sz)},            // right edge
+        {CPoint(100, W.bottom - 10), 0, CRect(CPoint(100, W.bottom - 10 - sz.cy), sz)},    // bottom: above
+        {CPoint(W.right - 5, W.bottom - 10), 0, CRect(CPoint(W.right - sz.cx, W.bottom - 10 - sz.cy), sz)},
+        {CPoint(W.left, W.top), 0, CRect(CPoint(W.left, W.top), sz)},                      // top-left
+        {CPoint(300, 200), 0x1, CRect(CPoint(300 - sz.cx, 200), sz)},                      // right-aligned
+        {CPoint(300, 400), 0x4, CRect(CPoint(300, 400 - sz.cy), sz)},                      // bottom-aligned
+        {CPoint(W.left + 5, 200), 0x1, CRect(CPoint(W.left, 200), sz)},                    // left edge
+    };
+    for (const Case& c : cases)
+    {
+        CQKVPopupBar* pPopup = MakePopup(3);
+        pPopup->SetDirectionFlags(c.dwFlags);
+        ASSERT_TRUE(pPopup->PopupAt(c.pt.x, c.pt.y));
+        EXPECT_EQ(c.rcExpected, WindowRect(pPopup)) << "case " << (&c - cases);
+        EXPECT_TRUE(pPopup->IsWindowVisible());
+        pPopup->SetTrackingMode(FALSE);
+        EXPECT_EQ(nullptr, pPopup->GetSafeHwnd()) << "leaving tracking destroys the window";
+        pPopup->InternalRelease();
+    }
+}
+
+TEST_F(PopupFixture, ATallPopupScrollsOneControlPerTick)
+{
+    CQKVPopupBar* pPopup = MakePopup(80);
+    ASSERT_TRUE(pPopup->PopupAt(100, 100));
+    EXPECT_TRUE(pPopup->IsScrolling());
+    CRect rc = WindowRect(pPopup);
+    EXPECT_EQ(rcWork.top, rc.top);
+    EXPECT_EQ(rcWork.bottom - 5, rc.bottom);
+    int nEnd = pPopup->GetEndShown();
+    EXPECT_GT(nEnd, 10);
+    EXPECT_LT(nEnd, 80);
+    EXPECT_TRUE(pPopup->GetControl(nEnd)->GetHideFlags() & qkvHideScroll);
+    EXPECT_FALSE(pPopup->GetControl(0)->GetHideFlags() & qkvHideScroll);
+    EXPECT_TRUE(pPopup->GetScrollArrow(FALSE).rc.IsRectEmpty()) << "no up arrow at the start";
+    EXPECT_FALSE(pPopup->GetScrollArrow(TRUE).rc.IsRectEmpty());
+
+    pPopup->SendMessage(WM_TIMER, QKV_TID_SCROLLDOWN);
+    EXPECT_EQ(nEnd + 1, pPopup->GetEndShown());
+    EXPECT_EQ(1, pPopup->GetFirstShown());
+    EXPECT_FALSE(pPopup->GetScrollArrow(FALSE).rc.IsRectEmpty());
+    pPopup->SendMessage(WM_TIMER, QKV_TID_SCROLLUP);
+    EXPECT_EQ(0, pPopup->GetFirstShown());
+
+    // Selecting a scrolled-out control from the keyboard scrolls it into view, at the end.
+    pPopup->SetSelected(79, 2);
+    EXPECT_EQ(80, pPopup->GetEndShown());
+    EXPECT_FALSE(pPopup->GetControl(79)->GetHideFlags() & qkvHideScroll);
+    EXPECT_TRUE(pPopup->GetControl(0)->GetHideFlags() & qkvHideScroll);
+    CRect rcLast = pPopup->GetControl(79)->GetRect();
+    CRect rcClient;
+    pPopup->GetClientRect(&rcClient);
+    EXPECT_LE(rcLast.bottom, rcClient.bottom);
+    pPopup->SetTrackingMode(FALSE);
+    pPopup->InternalRelease();
+}
+
+TEST_F(PopupFixture, MenusOpenAboveAnItemNearTheBottomAndSubmenusToTheLeftAtTheRightEdge)
+{
+    site.SetWindowPos(NULL, rcWork.right - 200, rcWork.bottom - 60, 200, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu"), IDR_TEST_MENU);
+    ASSERT_NE(nullptr, pMenuBar);
+    site.Layout();
+    CQKVControl* pEdit = pMenuBar->GetControl(1);
+    ASSERT_TRUE(pMenuBar->SetPopuped(1));
+    CQKVPopupBar* pEditPopup = dynamic_cast<CQKVPopupBar*>(pEdit->GetCommandBar());
+    ASSERT_NE(nullptr, pEditPopup);
+    CRect rcItem = pEdit->GetRect();
+    pMenuBar->ClientToScreen(&rcItem);
+    CRect rcPopup = WindowRect(pEditPopup);
+    EXPECT_LE(rcPopup.bottom, rcItem.top + 1) << "no room below: above the item";
+    EXPECT_EQ(2, pMenuBar->GetTrackingMode());
+    EXPECT_EQ(pMenuBar, pEditPopup->GetParentCommandBar());
+
+    // The submenu "Recent" cannot open to the right of the popup: it opens to the left, and says so.
+    ASSERT_TRUE(pEditPopup->SetPopuped(2));
+    CQKVPopupBar* pRecent = dynamic_cast<CQKVPopupBar*>(pEditPopup->GetControl(2)->GetCommandBar());
+    ASSERT_NE(nullptr, pRecent);
+    ASSERT_TRUE(pRecent->IsWindowVisible());
+    CRect rcRecentItem = pEditPopup->GetControl(2)->GetRect();
+    pEditPopup->ClientToScreen(&rcRecentItem);
+    EXPECT_LE(WindowRect(pRecent).right, rcRecentItem.left + 1);
+    EXPECT_LT(WindowRect(pRecent).left, rcPopup.left);
+    EXPECT_TRUE(pRecent->GetDirectionFlags() & 0x1);
+    EXPECT_EQ(3, QKVGetThreadMouseManager()->GetTrackedCount());
+
+    // Escape in the submenu goes back one level; leaving tracking closes the whole chain.
+    pRecent->ProcessSpecialKey(qkvSpecialKeyEscape);
+    EXPECT_EQ(nullptr, pRecent->GetSafeHwnd());
+    EXPECT_TRUE(pEditPopup->IsTrackingMode());
+    pCommandBars->ClosePopups();
+    EXPECT_EQ(0, QKVGetThreadMouseManager()->GetTrackedCount());
+    EXPECT_EQ(0, pMenuBar->GetTrackingMode());
+    EXPECT_EQ(nullptr, pEditPopup->GetSafeHwnd());
+    EXPECT_GE(site.Count(QKVWM_POPUPCLOSING), 2);
+    EXPECT_GE(site.Count(QKVWM_POPUPOPENING), 2);
+}
+
+TEST_F(PopupFixture, IntelligentMenusHideUnusedCommandsUntilExpanded)
+{
+    CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+    pOptions->bAlwaysShowFullMenus = FALSE;
+    pOptions->m_mapHiddenCommands.SetAt(2001, TRUE);
+    pOptions->m_mapHiddenCommands.SetAt(2002, TRUE);
+    CQKVPopupBar* pPopup = MakePopup(4);
+    ASSERT_TRUE(pPopup->PopupAt(100, 100));
+    EXPECT_TRUE(pPopup->HasHiddenControls());
+    EXPECT_FALSE(pPopup->GetControl(1)->IsVisible());
+    EXPECT_EQ((DWORD)qkvHideExpand, pPopup->GetControl(1)->GetHideFlags());
+    CQKVControl* pExpand = pPopup->GetControls()->FindControlById(QKV_IDS_EXPAND);
+    ASSERT_NE(nullptr, pExpand);
+    EXPECT_TRUE(pExpand->IsVisible());
+    EXPECT_EQ(12, pExpand->GetRect().Height());
+    CRect rcBefore = WindowRect(pPopup);
+
+    ASSERT_TRUE(pPopup->ExpandBar());
+    EXPECT_TRUE(pPopup->GetControl(1)->IsVisible());
+    EXPECT_GT(WindowRect(pPopup).Height(), rcBefore.Height());
+    EXPECT_TRUE(QKVGetThreadMouseManager()->IsForceExpanded());
+
+    // Another popup opened before the menus close opens expanded.
+    CQKVControl* pOpener = pPopup->GetControls()->Add(qkvControlTypePopup, 0);
+    CQKVPopupBar* pSub = dynamic_cast<CQKVPopupBar*>(pOpener->GetCommandBar());
+    pSub->GetControls()->Add(qkvControlTypeButton, 2001)->SetCaption(_T("Hidden one"));
+    pSub->GetControls()->Add(qkvControlTypeButton, 2005)->SetCaption(_T("Used one"));
+    ASSERT_TRUE(pPopup->SetPopuped(pOpener->GetIndex()));
+    EXPECT_TRUE(pSub->IsExpanded());
+    EXPECT_TRUE(pSub->GetControl(0)->IsVisible());
+
+    // Using a hidden command makes it count as used.
+    pSub->GetControl(0)->OnExecute();
+    EXPECT_TRUE(pOptions->m_mapUsedCommands.Contains(2001));
+    EXPECT_FALSE(pCommandBars->IsCommandHidden(2001));
+    EXPECT_FALSE(QKVGetThreadMouseManager()->IsForceExpanded()) << "cleared when no bar tracks";
+    pPopup->InternalRelease();
+
+    // A popup whose every visible command is unused shows them all, without expand button.
+    pOptions->m_mapUsedCommands.RemoveAll();
+    CQKVPopupBar* pAllHidden = MakePopup(2, 2001);
+    ASSERT_TRUE(pAllHidden->PopupAt(100, 100));
+    EXPECT_FALSE(pAllHidden->HasHiddenControls());
+    EXPECT_TRUE(pAllHidden->GetControl(0)->IsVisible());
+    EXPECT_EQ(nullptr, pAllHidden->GetControls()->FindControlById(QKV_IDS_EXPAND));
+    pAllHidden->SetTrackingMode(FALSE);
+    pAllHidden->InternalRelease();
+}
+
+TEST_F(PopupFixture, TrackingLoopReturnsTheChosenCommandOrSendsIt)
+{
+    CQKVPopupBar* pPopup = MakePopup(3);
+    s_pTracked = pPopup;
+    s_nExecute = 1;
+    ::SetTimer(NULL, 0, 30, &ExecuteLater);
+    UINT nResult = 0;
+    EXPECT_TRUE(CQKVCommandBars::TrackPopupBar(pPopup, QKV_TPM_RETURNCMD, 200, 200, &site, NULL, NULL, &nResult));
+    EXPECT_EQ(2001u, nResult);
+    EXPECT_EQ(0, site.CommandCount(2001)) << "a returned command is not sent";
+    EXPECT_FALSE(pPopup->IsTrackingMode());
+
+    // Without the flag the command goes to the site: a control event first, then WM_COMMAND.
+    s_nExecute = 2;
+    ::SetTimer(NULL, 0, 30, &ExecuteLater);
+    EXPECT_TRUE(CQKVCommandBars::TrackPopupBar(pPopup, 0, 200, 200, &site));
+    EXPECT_EQ(1, site.CommandCount(2002));
+    const cbtest::SiteMessage* pEvent = site.Last(QKVWM_CONTROLEVENT);
+    ASSERT_NE(nullptr, pEvent);
+    EXPECT_EQ(2002u, (UINT)pEvent->wParam);
+
+    // Escape-like closing gives 0.
+    s_nExecute = -1;
+    ::SetTimer(NULL, 0, 30, &ExecuteLater);
+    nResult = 99;
+    CQKVCommandBars::TrackPopupBar(pPopup, QKV_TPM_RETURNCMD, 200, 200, &site, NULL, NULL, &nResult);
+    EXPECT_EQ(0u, nResult);
+    s_pTracked = NULL;
+    pPopup->InternalRelease();
+
+    // A menu tracked from a menu resource.
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_TEST_MENU));
+    CMenu* pFile = menu.GetSubMenu(0);
+    struct Finder
+    {
+        static void CALLBACK Pick(HWND, UINT, UINT_PTR idEvent, DWORD)
+        {
+            ::KillTimer(NULL, idEvent);
+            CQKVCommandBar* pTop = QKVGetThreadMouseManager()->GetTopTracked();
+            if (pTop)
+                pTop->GetControl(1)->OnExecute();
+        }
+    };
+    ::SetTimer(NULL, 0, 30, &Finder::Pick);
+    EXPECT_EQ((UINT)ID_TEST_OPEN,
+              CQKVCommandBars::TrackPopupMenu(pFile, QKV_TPM_RETURNCMD, 150, 150, &site, NULL, NULL, pCommandBars));
+}
+
+TEST_F(PopupFixture, ExecutingAsksTheSiteFirstAndSendsTheCommandOnlyWithoutAnswer)
+{
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Bar"), qkvBarTop);
+    CQKVControl* pButton = pBar->GetControls()->Add(qkvControlTypeButton, 3000);
+    BOOL bAnswer = TRUE;
+    site.m_onMessage = [&](UINT nMessage, WPARAM, LPARAM lParam, LRESULT& lResult) {
+        if (nMessage != QKVWM_CONTROLEVENT)
+            return FALSE;
+        NMQKVCONTROL* pBlock = (NMQKVCONTROL*)lParam;
+        EXPECT_EQ(QKV_CBN_EXECUTE, (int)pBlock->hdr.code);
+        EXPECT_EQ(pButton, pBlock->pControl);
+        lResult = bAnswer;
+        return TRUE;
+    };
+    pButton->OnExecute();
+    EXPECT_EQ(0, site.CommandCount(3000));
+    bAnswer = FALSE;
+    pButton->OnExecute();
+    EXPECT_EQ(1, site.CommandCount(3000));
+    EXPECT_EQ(2, site.Count(QKVWM_CONTROLEVENT));
+    EXPECT_EQ(0, pButton->GetPressed()) << "the pressed look goes after the command";
+}

@@ -1,0 +1,291 @@
+// Tool bars and the menu bar in a site window: loading, placing in the dock bars, what does not fit, the
+// expand popup, showing and hiding, drawing through WM_PRINTCLIENT and resetting.
+#include <gtest/gtest.h>
+
+#include "common/QKVImageManager.h"
+#include "commandbars/QKVDockBar.h"
+#include "commandbars/commandbars_test_support.h"
+#include "commandbars/test_resource.h"
+
+using cbtest::CTestSite;
+
+namespace
+{
+struct ToolBarFixture : ::testing::Test
+{
+    CTestSite site;
+    CQKVCommandBars* pCommandBars = NULL;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.CreateSite(CRect(20, 20, 620, 420)));
+        pCommandBars = site.m_pCommandBars;
+    }
+    CQKVToolBar* AddStandard()
+    {
+        CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Standard"), qkvBarTop);
+        EXPECT_NE(nullptr, pBar);
+        EXPECT_TRUE(pBar->LoadToolBar(IDR_TEST_TOOLBAR));
+        site.Layout();
+        return pBar;
+    }
+    CRect ClientRectIn(CWnd* pWnd, CWnd* pIn)
+    {
+        CRect rc;
+        pWnd->GetWindowRect(&rc);
+        pIn->ScreenToClient(&rc);
+        return rc;
+    }
+};
+} // namespace
+
+TEST_F(ToolBarFixture, LoadsButtonsAndIconsAndDocksAtTheTop)
+{
+    CQKVToolBar* pBar = AddStandard();
+    EXPECT_EQ(IDR_TEST_TOOLBAR, (int)pBar->GetBarID());
+    ASSERT_GE(pBar->GetControlCount(), 4);
+    EXPECT_EQ(ID_TEST_NEW, pBar->GetControl(0)->GetID());
+    EXPECT_TRUE(pBar->GetControl(2)->GetBeginGroup()) << "the separator starts a group";
+    EXPECT_STREQ(_T("New"), pBar->GetControl(0)->GetTooltip()) << "prompts come with the ids";
+    EXPECT_TRUE(pBar->GetImageManager()->HasImage(ID_TEST_PRINT, 16));
+    EXPECT_EQ(CSize(0, 0), pBar->GetOwnIconSize()) << "16-pixel images keep the bar's icon size unset";
+    EXPECT_NE(nullptr, pBar->GetControls()->GetOriginalControls());
+
+    CQKVDockBar* pTop = pCommandBars->GetDockBar(qkvBarTop);
+    EXPECT_EQ(pTop, pBar->GetDockBar());
+    EXPECT_EQ(pTop->m_hWnd, ::GetParent(pBar->m_hWnd));
+    CRect rcTop = ClientRectIn(pTop, &site);
+    EXPECT_EQ(0, rcTop.top);
+    EXPECT_EQ(600, rcTop.Width());
+    CRect rcBar = ClientRectIn(pBar, pTop);
+    EXPECT_EQ(CPoint(0, 0), rcBar.TopLeft());
+    EXPECT_EQ(26, rcBar.Height()) << "a 22-pixel button inside 2-pixel borders";
+    EXPECT_EQ(rcBar.Height(), rcTop.Height());
+    // Buttons in a row after the gripper, the separator between the groups.
+    CRect rc0 = pBar->GetControl(0)->GetRect(), rc1 = pBar->GetControl(1)->GetRect();
+    CRect rc2 = pBar->GetControl(2)->GetRect();
+    EXPECT_EQ(8, rc0.left) << "border 2 and gripper 6";
+    EXPECT_EQ(CSize(22, 22), rc0.Size());
+    EXPECT_EQ(rc0.right, rc1.left);
+    EXPECT_EQ(rc1.right + 6, rc2.left) << "the separator's width";
+    CQKVToolBar::CControlButtonExpand* pExpand = pBar->GetExpandButton();
+    ASSERT_NE(nullptr, pExpand);
+    EXPECT_TRUE(pExpand->IsVisible()) << "the expand button shows always by default";
+    EXPECT_FALSE(pExpand->HasHiddenControls());
+}
+
+TEST_F(ToolBarFixture, LoadingFailuresAndLargerImages)
+{
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Big"), qkvBarTop);
+    pBar->GetControls()->Add(qkvControlTypeButton, 5);
+    EXPECT_FALSE(pBar->LoadToolBar(4711));
+    EXPECT_EQ(0, pBar->GetControlCount()) << "the controls go before the resource is looked for";
+    EXPECT_FALSE(pBar->LoadToolBar(0));
+    ASSERT_TRUE(pBar->LoadToolBar(IDR_TEST_TOOLBAR24));
+    EXPECT_EQ(CSize(24, 24), pBar->GetOwnIconSize());
+    EXPECT_EQ(CSize(30, 30), pBar->GetButtonSize());
+}
+
+TEST_F(ToolBarFixture, TheSiteMayMakeTheButtonsControls)
+{
+    CQKVControlCheckBox* pMine = new CQKVControlCheckBox();
+    int nMade = 0;
+    site.m_onMessage = [&](UINT nMessage, WPARAM, LPARAM lParam, LRESULT& lResult) {
+        QKV_MAKECONTROL_REQUEST* pRequest = (QKV_MAKECONTROL_REQUEST*)lParam;
+        if (nMessage == QKVWM_MAKECONTROL && pRequest->nID == ID_TEST_OPEN)
+        {
+            pRequest->pControl = pMine;
+            lResult = 1;
+            return TRUE;
+        }
+        if (nMessage == QKVWM_CONTROLMADE)
+            nMade++;
+        return FALSE;
+    };
+    CQKVToolBar* pBar = AddStandard();
+    EXPECT_EQ(pMine, pBar->GetControl(1));
+    EXPECT_EQ(ID_TEST_OPEN, pMine->GetID());
+    EXPECT_NE(nullptr, dynamic_cast<CQKVControlButton*>(pBar->GetControl(0))) << "no answer: a plain button";
+    EXPECT_EQ(4, nMade);
+}
+
+TEST_F(ToolBarFixture, WhatDoesNotFitIsHiddenAndOfferedInTheExpandPopup)
+{
+    CQKVToolBar* pBar = AddStandard();
+    site.SetWindowPos(NULL, 0, 0, 80, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    site.Layout();
+    int nHidden = 0;
+    for (int i = 0; i < 4; i++)
+        nHidden += pBar->GetControl(i)->GetHideFlags() == qkvHideWrap ? 1 : 0;
+    EXPECT_GE(nHidden, 1);
+    EXPECT_EQ(qkvHideWrap, pBar->GetControl(3)->GetHideFlags()) << "the last ones go first";
+    EXPECT_EQ(0u, pBar->GetControl(0)->GetHideFlags());
+    CQKVToolBar::CControlButtonExpand* pExpand = pBar->GetExpandButton();
+    ASSERT_NE(nullptr, pExpand);
+    EXPECT_TRUE(pExpand->HasHiddenControls());
+    CRect rcBar;
+    pBar->GetClientRect(&rcBar);
+    EXPECT_EQ(rcBar.right - 2, pExpand->GetRect().right);
+
+    // The expand popup lists the hidden buttons first, then "Add or Remove Buttons".
+    ASSERT_TRUE(pBar->SetPopuped(pExpand->GetIndex()));
+    CQKVPopupBar* pPopup = dynamic_cast<CQKVPopupBar*>(pExpand->GetCommandBar());
+    ASSERT_NE(nullptr, pPopup);
+    EXPECT_TRUE(pPopup->IsWindowVisible());
+    ASSERT_EQ(nHidden + 1, pPopup->GetControlCount());
+    EXPECT_EQ(ID_TEST_PRINT, pPopup->GetControl(nHidden - 1)->GetID());
+    CQKVControl* pAddRemove = pPopup->GetControl(nHidden);
+    EXPECT_EQ(QKV_ID_ADDORREMOVE, pAddRemove->GetID());
+    EXPECT_STREQ(_T("Add or Remove Buttons"), pAddRemove->GetCaption());
+    pCommandBars->ClosePopups();
+    EXPECT_FALSE(pPopup->GetSafeHwnd());
+    EXPECT_EQ(0, pBar->GetTrackingMode());
+
+    // Widening brings everything back.
+    site.SetWindowPos(NULL, 0, 0, 600, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    site.Layout();
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(0u, pBar->GetControl(i)->GetHideFlags()) << i;
+}
+
+TEST_F(ToolBarFixture, AddOrRemoveListTogglesButtonsAndResetAsks)
+{
+    CQKVToolBar* pBar = AddStandard();
+    pCommandBars->SetCustomizeAvail(TRUE);
+    CQKVPopupBar* pList = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    pBar->FillAddOrRemoveButtons(pList);
+    ASSERT_EQ(5, pList->GetControlCount()) << "four buttons and Reset Toolbar";
+    CQKVToolBar::CControlButtonCustomize* pEntry = dynamic_cast<CQKVToolBar::CControlButtonCustomize*>(pList->GetControl(1));
+    ASSERT_NE(nullptr, pEntry);
+    EXPECT_TRUE(pEntry->GetChecked());
+    EXPECT_TRUE(pEntry->GetEnabled());
+    CRect rcBefore;
+    pBar->GetWindowRect(&rcBefore);
+    pEntry->OnExecute();
+    EXPECT_TRUE(pBar->GetControl(1)->GetHideFlags() & qkvHideCustomize);
+    EXPECT_FALSE(pEntry->GetChecked());
+    EXPECT_TRUE(pBar->IsCustomized());
+    CRect rcAfter;
+    pBar->GetWindowRect(&rcAfter);
+    EXPECT_EQ(rcBefore.Width() - 22, rcAfter.Width()) << "the bar shrinks by the button";
+    CQKVControl* pReset = pList->GetControl(4);
+    EXPECT_EQ(QKV_ID_RESETTOOLBAR, pReset->GetID());
+    EXPECT_STREQ(_T("Reset Toolbar"), pReset->GetCaption());
+    EXPECT_TRUE(pReset->GetBeginGroup());
+
+    // Reset without asking brings the original buttons back and tells the site.
+    pBar->Reset(FALSE);
+    EXPECT_EQ(0u, pBar->GetControl(1)->GetHideFlags());
+    EXPECT_FALSE(pBar->IsCustomized());
+    EXPECT_EQ(1, site.Count(QKVWM_BARRESET));
+    pList->InternalRelease();
+}
+
+TEST_F(ToolBarFixture, HidingAndShowingTellsTheSiteAndRelaysTheFrame)
+{
+    CQKVToolBar* pBar = AddStandard();
+    CQKVDockBar* pTop = pCommandBars->GetDockBar(qkvBarTop);
+    pBar->SetVisible(FALSE);
+    EXPECT_FALSE(pBar->IsWindowVisible());
+    const cbtest::SiteMessage* pShown = site.Last(QKVWM_BARSHOWNORHIDDEN);
+    ASSERT_NE(nullptr, pShown);
+    EXPECT_EQ((WPARAM)pBar, pShown->wParam);
+    EXPECT_EQ(0, (int)pShown->lParam);
+    EXPECT_TRUE(pCommandBars->GetCommandBarsOptions()->bDirtyState);
+    EXPECT_EQ(0, ClientRectIn(pTop, &site).Height()) << "the empty dock bar takes no room";
+    pCommandBars->ToggleVisible(0);
+    EXPECT_TRUE(pBar->IsWindowVisible());
+    EXPECT_EQ(26, ClientRectIn(pTop, &site).Height());
+}
+
+TEST_F(ToolBarFixture, DrawnThroughPrintClientWithTheDefaultLook)
+{
+    CQKVToolBar* pBar = AddStandard();
+    cbtest::BarPicture picture(pBar);
+    COLORREF clrFace = cbtest::PmColor(COLOR_3DFACE);
+    // The raised bar edge and the face.
+    EXPECT_EQ(cbtest::PmColor(COLOR_3DHIGHLIGHT), picture.Pixel(0, 10));
+    EXPECT_EQ(cbtest::PmColor(COLOR_3DSHADOW), picture.Pixel(picture.cx - 1, 10));
+    EXPECT_EQ(clrFace, picture.Pixel(1, 1));
+    // The gripper ridge at x 3..5.
+    EXPECT_EQ(cbtest::PmColor(COLOR_3DHIGHLIGHT), picture.Pixel(3, 10));
+    EXPECT_EQ(cbtest::PmColor(COLOR_3DSHADOW), picture.Pixel(5, 10));
+    // Each button shows its own image, centred.
+    const COLORREF colors[4] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 200), RGB(200, 160, 0)};
+    for (int i = 0; i < 4; i++)
+    {
+        CPoint c = pBar->GetControl(i)->GetRect().CenterPoint();
+        EXPECT_EQ(colors[i], picture.Pixel(c.x, c.y)) << i;
+        EXPECT_EQ(clrFace, picture.Pixel(pBar->GetControl(i)->GetRect().left + 1, c.y)) << "the key colour is left out";
+    }
+    // The etched separator before the third button.
+    int xGroove = pBar->GetControl(2)->GetRect().left - 4;
+    EXPECT_EQ(cbtest::PmColor(COLOR_3DSHADOW), picture.Pixel(xGroove, 10));
+    EXPECT_EQ(cbtest::PmColor(COLOR_3DHIGHLIGHT), picture.Pixel(xGroove + 1, 10));
+
+    // A hot button is raised.
+    CQKVControl* pHot = pBar->GetControl(1);
+    pHot->SetSelected(1);
+    cbtest::BarPicture hot(pBar);
+    CRect rcHot = pHot->GetRect();
+    EXPECT_EQ(cbtest::PmColor(COLOR_3DHIGHLIGHT), hot.Pixel(rcHot.left, rcHot.top + 5));
+    EXPECT_EQ(cbtest::PmColor(COLOR_3DSHADOW), hot.Pixel(rcHot.right - 1, rcHot.top + 5));
+}
+
+TEST_F(ToolBarFixture, MenuBarTakesTheSiteMenuAndGivesItBack)
+{
+    HMENU hMenu = ::LoadMenu(::GetModuleHandle(NULL), MAKEINTRESOURCE(IDR_TEST_MENU_SECOND));
+    ::SetMenu(site.m_hWnd, hMenu);
+    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
+    ASSERT_NE(nullptr, pMenuBar);
+    EXPECT_EQ(pMenuBar, pCommandBars->GetMenuBar());
+    EXPECT_EQ(1u, pMenuBar->GetBarID());
+    EXPECT_EQ((DWORD)0x5F, pMenuBar->GetFlags());
+    EXPECT_EQ(qkvBarTypeMenuBar, pMenuBar->GetType());
+    EXPECT_EQ(NULL, ::GetMenu(site.m_hWnd));
+    EXPECT_EQ(hMenu, pMenuBar->GetSavedFrameMenu());
+    EXPECT_EQ((UINT)IDR_TEST_MENU, pCommandBars->GetDefaultMenuId());
+    EXPECT_NE(nullptr, pMenuBar->GetControls()->GetOriginalControls());
+    EXPECT_EQ(4, pMenuBar->GetControlCount());
+    EXPECT_EQ(nullptr, pMenuBar->GetExpandButton()) << "the menu bar has no expand button";
+    EXPECT_TRUE(pMenuBar->GetImageManager()->HasImage(SC_CLOSE, 16)) << "the MDI button icons";
+    EXPECT_EQ(nullptr, pCommandBars->SetMenu(_T("Bad"), 4711));
+
+    // The menu captions on the bar: centred, measured with room for an arrow they do not draw.
+    site.Layout();
+    CQKVControl* pFile = pMenuBar->GetControl(0);
+    EXPECT_TRUE(pFile->IsCaptionVisible());
+    EXPECT_EQ(pMenuBar->GetPaintManager()->GetTextHeight(), pFile->GetRect().Height()) << "caption height + 6";
+    pCommandBars->Remove(pMenuBar);
+    EXPECT_EQ(hMenu, ::GetMenu(site.m_hWnd)) << "destroying the bar gives the menu back";
+    EXPECT_EQ(nullptr, pCommandBars->GetMenuBar());
+}
+
+TEST_F(ToolBarFixture, FloatingBarsHaveACaptionWithCloseAndExpandButtons)
+{
+    CQKVToolBar* pBar = AddStandard();
+    ASSERT_TRUE(pBar->SetPosition(qkvBarFloating));
+    EXPECT_EQ(qkvBarFloating, pBar->GetPosition());
+    EXPECT_EQ(nullptr, pBar->GetDockBar());
+    EXPECT_TRUE(pBar->GetStyle() & WS_POPUP);
+    pBar->OnRecalcLayout();
+    CQKVToolBar::CControlButtonHide* pHide = pBar->GetHideButton();
+    CQKVToolBar::CControlButtonExpand* pExpand = pBar->GetExpandButton();
+    ASSERT_NE(nullptr, pHide);
+    ASSERT_NE(nullptr, pExpand);
+    CRect rcClient;
+    pBar->GetClientRect(&rcClient);
+    EXPECT_EQ(rcClient.right - 3, pHide->GetRect().right) << "the close button at the right of the caption";
+    EXPECT_EQ(pHide->GetRect().left, pExpand->GetRect().right) << "the expand button left of it";
+    EXPECT_EQ(3, pHide->GetRect().top);
+    EXPECT_GT(pBar->GetControl(0)->GetRect().top, pHide->GetRect().bottom) << "buttons below the caption";
+    cbtest::BarPicture picture(pBar);
+    EXPECT_EQ(cbtest::PmColor(COLOR_ACTIVECAPTION), picture.Pixel(10, 5)) << "the caption strip";
+    pHide->OnExecute();
+    EXPECT_FALSE(pBar->IsVisible());
+    EXPECT_FALSE(pBar->IsWindowVisible());
+    // Docking again makes it a child window of a dock bar.
+    ASSERT_TRUE(pBar->SetPosition(qkvBarLeft));
+    EXPECT_TRUE(pBar->GetStyle() & WS_CHILD);
+    EXPECT_EQ(pCommandBars->GetDockBar(qkvBarLeft), pBar->GetDockBar());
+}

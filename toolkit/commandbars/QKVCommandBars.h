@@ -1,0 +1,260 @@
+// CQKVCommandBars: the one object per frame window that owns and coordinates its command bars: the tool
+// bars and the menu bar (one list), the four dock bars, the context menus, the actions, the options, the
+// shortcut manager, the tooltip context and the choice of paint and image manager. It also carries the
+// frame-wide keyboard behaviour (keyboard cues, Alt+letter, F10, F1 on a selected control), the tracking
+// of popups and context menus, and the frame layout trigger. The frame holds the only reference.
+#pragma once
+
+#include <framework/CmdTarget.h>
+#include <framework/Collections.h>
+#include <framework/Geometry.h>
+#include <framework/String.h>
+
+#include "commandbars/QKVCommandBar.h"
+#include "commandbars/QKVControl.h"
+
+class CMenu;
+class CArchive;
+class CQKVControl;
+class CQKVControlAction;
+class CQKVControlActions;
+class CQKVToolBar;
+class CQKVMenuBar;
+class CQKVPopupBar;
+class CQKVDockBar;
+class CQKVPaintManager;
+class CQKVImageManager;
+class CQKVToolTipContext;
+class CQKVShortcutManager;
+class CQKVMouseManager;
+class CQKVCustomizeDropSource;
+class CQKVPropExchange;
+class CQKVCommandBars;
+
+// The TrackPopupMenu flags the popups read.
+#define QKV_TPM_RIGHTALIGN 0x0008
+#define QKV_TPM_BOTTOMALIGN 0x0020
+#define QKV_TPM_RETURNCMD 0x0100
+#define QKV_TPM_RIGHTBUTTON 0x0002
+#define QKV_TPM_NONOTIFY 0x0080
+#define QKV_TPM_RECURSE 0x0001
+
+class CQKVCommandBarsOptions : public CCmdTarget
+{
+public:
+    typedef CQKVCommandIdMap CCommandsMap;
+
+    CQKVCommandBarsOptions();
+
+    // mode 0 cues always shown, 1 never, 2 as the system says (hidden until Alt when it hides them).
+    void ShowKeyboardCues(int nMode);
+    void DoPropExchange(CQKVPropExchange* pPX, BOOL bUserOptionsOnly = FALSE);
+    virtual void Serialize(CArchive& ar) override;
+
+public:
+    BOOL bAlwaysShowFullMenus;
+    BOOL bShowFullAfterDelay;
+    BOOL bToolBarScreenTips;
+    BOOL bToolBarAccelTips;
+    BOOL bLargeIcons;
+    BOOL bSyncFloatingBars;
+    BOOL bShowExpandButtonAlways;
+    BOOL bDblClickFloat;
+    BOOL bShowTextBelowIcons;
+    BOOL bAltDragCustomization;
+    BOOL bAutoHideUnusedPopups;
+    BOOL bDirtyState;
+    BOOL bShowPopupBarToolTips;
+    BOOL bShowContextMenuAccelerators;
+    long animationType;
+    BOOL bAutoUpdateShortcuts;
+    long keyboardCuesUse;
+    BOOL bUseStatusText;
+    CSize szIcons;
+    CSize szLargeIcons;
+    CSize szPopupIcons;
+    BOOL bUseAltNumPadKeys;
+    BOOL bUseSystemSaveBitsStyle;
+    BOOL bDisableCommandIfNoHandler;
+    BOOL bWrapLargePopups;
+    CCommandsMap m_mapHiddenCommands;
+    CCommandsMap m_mapUsedCommands;
+    BOOL bShowKeyboardTips;
+    CQKVCommandBars* m_pCommandBars;
+    long keyboardCuesShow;
+};
+
+class CQKVCommandBarsContextMenus : public CQKVCommandBarList
+{
+public:
+    explicit CQKVCommandBarsContextMenus(CQKVCommandBars* pCommandBars) : CQKVCommandBarList(pCommandBars) {}
+    // Appends the popup (taking over the caller's reference) and marks it as a context menu.
+    void Add(CQKVCommandBar* pPopupBar);
+};
+
+class CQKVCommandBars : public CCmdTarget
+{
+    DECLARE_DYNCREATE(CQKVCommandBars)
+
+public:
+    CQKVCommandBars();
+    virtual ~CQKVCommandBars();
+
+    // --- site --------------------------------------------------------------------------------------------
+    void SetSite(CWnd* pSite);
+    CWnd* GetSite() const { return m_pFrame; }
+    // The four dock bars as children of the site (a resource exception when one cannot be made).
+    void CreateDockBars();
+    CQKVDockBar* GetDockBar(int nPosition) const;
+    BOOL IsCustomizeAvail() const { return m_bCustomizeAvail; }
+    void SetCustomizeAvail(BOOL bAvail) { m_bCustomizeAvail = bAvail; }
+
+    // --- bars --------------------------------------------------------------------------------------------
+    CQKVMenuBar* SetMenu(LPCTSTR lpszTitle, UINT nIDMenu);
+    CQKVToolBar* AddToolBar(LPCTSTR lpszTitle, UINT nBarPosition = qkvBarTop, CRuntimeClass* pToolbarClass = NULL);
+    virtual CQKVToolBar* AddCustomBar(LPCTSTR lpszTitle, UINT nBarID, BOOL bTearOffBar = FALSE);
+    int GetCount() const { return (int)m_arrBars.GetSize(); }
+    CQKVToolBar* GetAt(int nIndex) const;
+    CQKVToolBar* FindCommandBar(UINT nBarID) const;
+    virtual CQKVMenuBar* GetMenuBar() const;
+    int IndexOf(CQKVCommandBar* pCommandBar) const;
+    void Remove(CQKVToolBar* pToolBar);
+    void RemoveAll();
+    void ToggleVisible(int nIndex);
+    BOOL DockCommandBar(CQKVToolBar* pBar, LPCRECT lpRect, CQKVDockBar* pDockBar);
+    BOOL DockCommandBar(CQKVToolBar* pBar, int nPosition);
+    BOOL FloatCommandBar(CQKVToolBar* pBar);
+    CQKVDockBar* CanDock(CPoint pt, CQKVDockBar* pMainDock = NULL) const;
+    virtual BOOL AddToReBar(CQKVToolBar* pToolBar);
+    virtual void RemoveFromReBar(CQKVToolBar* pToolBar);
+
+    // --- managers and options ----------------------------------------------------------------------------
+    CQKVPaintManager* GetPaintManager() const;
+    void SetPaintManager(CQKVPaintManager* pPaintManager);
+    CQKVImageManager* GetImageManager() const;
+    void SetImageManager(CQKVImageManager* pImageManager);
+    CQKVShortcutManager* GetShortcutManager() const { return m_pShortcutManager; }
+    CQKVToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+    CQKVCommandBarsOptions* GetCommandBarsOptions() const { return m_pOptions; }
+    CQKVCommandBarsContextMenus* GetContextMenus() const { return m_pContextMenus; }
+    CQKVControlActions* GetActions() const { return m_pActions; }
+    CQKVCustomizeDropSource* GetDropSource() const { return m_pDropSource; }
+    void EnableActions(BOOL bEnable = TRUE) { m_bEnableActions = bEnable; }
+    BOOL IsActionsEnabled() const { return m_bEnableActions; }
+    // The action of the id, made when missing.
+    CQKVControlAction* FindAction(int nId) const;
+    // NULL-safe: the existing action, or NULL.
+    CQKVControlAction* LookupAction(int nId) const;
+    BOOL IsLayoutRTL() const;
+    // The cached mouse manager, else the calling thread's (also without an object).
+    CQKVMouseManager* GetMouseManager() const;
+    void SetPreviewMode(BOOL bPreview);
+    BOOL IsPreviewMode() const { return m_bPreviewMode; }
+    void SetCustomizeMode(BOOL bMode);
+    BOOL IsCustomizeMode() const { return m_bCustomizeMode; }
+    void SetDragControl(CQKVControl* pControl);
+    CQKVControl* GetDragControl() const { return m_pDragSelected; }
+    void SetHelpId(int nHelpId) { m_nHelpId = nHelpId; }
+    int GetHelpId() const { return m_nHelpId; }
+    DWORD GetFlags() const { return m_dwFlags; }
+    void SetFlags(DWORD dwFlags) { m_dwFlags = dwFlags; }
+    void SetIgnoreShiftMenuKey(BOOL bIgnore) { m_bIgnoreShiftMenuKey = bIgnore; }
+    UINT GetDefaultMenuId() const { return m_nDefaultMenuID; }
+    void SetLayoutLock(BOOL bLock) { m_bLockLayout = bLock; }
+    BOOL IsLayoutLocked() const { return m_bLockLayout; }
+
+    virtual BOOL IsCommandHidden(UINT nId) const;
+    virtual BOOL IsControlHidden(CQKVControl* pControl) const;
+    void NoteCommandUsed(UINT nId);
+    virtual UINT GetActiveDocTemplate() const;
+
+    // --- keyboard ----------------------------------------------------------------------------------------
+    void ShowKeyboardCues(BOOL bShow);
+    BOOL IsKeyboardCuesVisible() const { return m_bKeyboardCuesVisible; }
+    BOOL IsKeyboardCuesFollowAlt() const { return m_bKeyboardCuesFollowAlt; }
+    // Mnemonic activation; TRUE when a control was found.
+    BOOL OnSysKey(UINT nChar);
+    CQKVControl* FindMnemonicControl(CQKVCommandBar* pBar, UINT nChar, BOOL& bAmbiguous) const;
+    BOOL ActivateBar(CQKVCommandBar* pBar, int nDirection = 0);
+    int FindNextBar(int nStart, int nStep) const;
+    BOOL IsBarShown(CQKVCommandBar* pBar) const;
+    virtual void OnTrackingModeChanged(CQKVCommandBar* pBar, int bMode);
+    int GetKeyboardTipsLevel() const { return m_nKeyboardTipsLevel; }
+    void SetKeyboardTipsLevel(int nLevel) { m_nKeyboardTipsLevel = nLevel; }
+    CQKVCommandBar* GetKeyboardTipsBar() const { return m_pKeyboardTipsBar; }
+    void HideKeyboardTips();
+
+    // --- popups ------------------------------------------------------------------------------------------
+    static BOOL AFX_CDECL TrackPopupBar(CQKVPopupBar* pPopup, UINT nFlags, int x, int y, CWnd* pWndOwner = NULL,
+                                        LPCRECT rcExclude = NULL, CWnd* pWndNotify = NULL, UINT* pnResult = NULL);
+    static UINT AFX_CDECL TrackPopupMenu(CMenu* pMenu, UINT nFlags, int x, int y, CWnd* pWndOwner,
+                                         LPCRECT rcExclude = NULL, CWnd* pWndNotify = NULL,
+                                         CQKVCommandBars* pCommandBars = NULL);
+    void ClosePopups() const;
+    virtual void ShowToolbarsContextMenu(CWnd* pToolBar, CPoint point);
+    virtual CQKVPopupBar* CreateToolbarsPopup();
+    virtual void AddHiddenControls(CQKVToolBar* pToolBar, CQKVPopupBar* pExpandBar);
+    virtual void FillAddOrRemovePopup(CQKVToolBar* pToolBar, CQKVPopupBar* pExpandBar);
+
+    // --- frame integration -------------------------------------------------------------------------------
+    virtual void RecalcFrameLayout(BOOL bDelay = FALSE);
+    void FlushDelayedLayout();
+    void RedrawCommandBars();
+    BOOL OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    BOOL PreTranslateFrameMessage(MSG* pMsg);
+
+    // --- options persistence -----------------------------------------------------------------------------
+    // "%s-Options" in the application's registry key or profile; FALSE for a profile name over 247
+    // characters.
+    BOOL SaveOptions(LPCTSTR lpszProfileName);
+    BOOL LoadOptions(LPCTSTR lpszProfileName);
+
+private:
+    BOOL ExchangeOptions(LPCTSTR lpszProfileName, BOOL bLoading);
+
+public:
+    // The classes instantiated for new bars; an application may replace them before creating bars.
+    static CRuntimeClass* m_pToolBarClass;
+    static CRuntimeClass* m_pMenuBarClass;
+    static CRuntimeClass* m_pPopupBarClass;
+    static CRuntimeClass* m_pPopupToolBarClass;
+    static CRuntimeClass* m_pDockBarClass;
+
+protected:
+    CQKVControl* GetNextControl(CQKVCommandBar*& pBar, int& nIndex) const;
+    void AddAddOrRemoveEntry(CQKVToolBar* pToolBar, CQKVPopupBar* pExpandBar);
+    static void PumpTrackingLoop(CQKVPopupBar* pPopup);
+
+protected:
+    BOOL m_bIgnoreShiftMenuKey;
+    DWORD m_dwFlags;
+    CQKVCommandBar* m_pKeyboardTipsBar;
+    int m_nKeyboardTipsLevel;
+    CQKVCustomizeDropSource* m_pDropSource;
+    CQKVPaintManager* m_pPaintManager;
+    CQKVImageManager* m_pImageManager;
+    CQKVControl* m_pDragSelected;
+    BOOL m_bCustomizeMode;
+    BOOL m_bCustomizeAvail;
+    UINT m_nDefaultMenuID;
+    BOOL m_bEnableActions;
+    CString m_strCustomizeFile;
+    CQKVCommandBarsOptions* m_pOptions;
+    CQKVCommandBarsContextMenus* m_pContextMenus;
+    CArray<CQKVToolBar*, CQKVToolBar*> m_arrBars;
+    CQKVDockBar* m_pDocks[4];
+    CWnd* m_pFrame;
+    CQKVToolTipContext* m_pToolTipContext;
+    mutable CQKVMouseManager* m_pMouseManager;
+    BOOL m_bKeyboardCuesVisible;
+    CQKVShortcutManager* m_pShortcutManager;
+    int m_nHelpId;
+    CQKVControlActions* m_pActions;
+    BOOL m_bLockLayout;
+    BOOL m_bKeyboardCuesFollowAlt;
+    BOOL m_bRightToLeft;
+    BOOL m_bPreviewMode;
+
+    friend class CQKVCommandBarsOptions;
+    friend class CQKVCommandBar;
+};

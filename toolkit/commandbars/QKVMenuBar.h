@@ -1,0 +1,109 @@
+// CQKVMenuBar: the tool bar that replaces the frame's menu. It loads a menu resource into controls, takes
+// the frame's Win32 menu away (and gives it back when it goes), follows the menus of an MDI frame with a
+// set of controls per document-template menu, shows the minimise, restore and close buttons of a
+// maximised MDI child, and turns Alt and F10 into keyboard tracking of the bar.
+#pragma once
+
+#include <framework/Collections.h>
+
+#include "commandbars/QKVToolBar.h"
+
+class CQKVControls;
+class CQKVMenuBar;
+
+// The controls kept for one menu id.
+class CQKVMenuBarMDIMenuInfo : public CCmdTarget
+{
+public:
+    CQKVMenuBarMDIMenuInfo(CQKVCommandBars* pCommandBars, UINT nIDMenu);
+    virtual ~CQKVMenuBarMDIMenuInfo();
+
+    CQKVControls* m_pControls;
+    CString m_strTitle;
+    CString m_strDescription;
+    HICON m_hIcon;
+    UINT m_nIDResource;
+    BOOL m_bChanged;
+};
+
+class CQKVMenuBarMDIMenus : public CCmdTarget
+{
+public:
+    explicit CQKVMenuBarMDIMenus(CQKVMenuBar* pMenuBar) : m_pMenuBar(pMenuBar) {}
+    virtual ~CQKVMenuBarMDIMenus();
+
+    CQKVMenuBarMDIMenuInfo* Lookup(UINT nIDMenu) const;
+    // Takes over the caller's reference; an existing entry of the id is released.
+    void SetAt(UINT nIDMenu, CQKVMenuBarMDIMenuInfo* pInfo);
+    void Remove(UINT nIDMenu);
+    void RemoveAll();
+    int GetCount() const { return (int)m_map.GetCount(); }
+    POSITION GetStartPosition() const { return m_map.GetStartPosition(); }
+    void GetNextAssoc(POSITION& pos, UINT& nIDMenu, CQKVMenuBarMDIMenuInfo*& pInfo) const
+    {
+        m_map.GetNextAssoc(pos, nIDMenu, pInfo);
+    }
+
+protected:
+    CQKVMenuBar* m_pMenuBar;
+    CMap<UINT, UINT, CQKVMenuBarMDIMenuInfo*, CQKVMenuBarMDIMenuInfo*> m_map;
+};
+
+class CQKVMenuBar : public CQKVToolBar
+{
+    DECLARE_DYNCREATE(CQKVMenuBar)
+
+public:
+    // A minimise, restore or close button of the maximised MDI child: one Marlett glyph.
+    class CControlMDIButton : public CQKVControlButton
+    {
+    public:
+        CControlMDIButton();
+        virtual CSize GetSize(CDC* pDC) override;
+        virtual void Draw(CDC* pDC) override;
+        virtual void OnExecute() override;
+    };
+
+    CQKVMenuBar();
+    virtual ~CQKVMenuBar();
+
+    // nID 0 only sets up; otherwise loads the menu resource (FALSE when it cannot be loaded).
+    virtual BOOL LoadMenuBar(UINT nIDMenu);
+    virtual void SwitchMDIMenu(UINT nIDMenu, CMenu* pMenu = NULL);
+    virtual void UpdateMDIButtons();
+    void SetupHook();
+    HWND GetActiveMDIChild(BOOL* pbMaximized = NULL) const;
+    void RefreshMDI();
+    void SwitchToDefaultMenu();
+    void RestoreActiveMenu();
+    BOOL IsMDIFrame() const { return m_bMDIApp; }
+    UINT GetDefaultMenuId() const { return m_nIDResource; }
+    UINT GetCurrentMenuId() const { return m_nIDResourceCurrent; }
+    CQKVMenuBarMDIMenus* GetMDIMenus() const { return m_pMDIMenus; }
+    HMENU GetSavedFrameMenu() const { return m_hMenuDefault; }
+
+    virtual int OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
+    virtual void Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive = FALSE) override;
+    virtual void Reset(BOOL bShowWarningMessage) override;
+    virtual BOOL IsCustomized() override;
+
+protected:
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+    void SetupMenuBar();
+    void HookActiveChild();
+    void OnFrameMenuChanged(HMENU hMenu);
+    // Adds (bShow, at the end, temporary) or removes the MDI button of the id.
+    void ShowMDIButton(int nId, BOOL bShow);
+
+protected:
+    BOOL m_bMDIApp;
+    HWND m_hwndHookedChild;
+    HMENU m_hMenuDefault;
+    UINT m_nIDResource;
+    UINT m_nIDResourceCurrent;
+    CQKVMenuBarMDIMenus* m_pMDIMenus;
+    BOOL m_bSwitchedToDefault;
+};
