@@ -12,12 +12,12 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DDUNMARROW_PREFIX="$PREFIX" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 BENCHES=(recurrence_bench provider_bench reminders_bench reminders_window_bench database_bench styleimages_bench
-  mapi_bench tabmanager_bench dayview_bench markup_bench commandbars_bench datepicker_bench)
+  mapi_bench tabmanager_bench dayview_bench markup_bench commandbars_bench datepicker_bench dockingpane_bench)
 if [ $# -gt 0 ]; then
   BENCHES=("$1")
   shift
 fi
-FUZZERS=(fuzz_framework fuzz_common fuzz_calendar fuzz_markup)
+FUZZERS=(fuzz_framework fuzz_common fuzz_calendar fuzz_markup fuzz_dockingpane)
 cmake --build "$BUILD" --target "${BENCHES[@]}" "${FUZZERS[@]}"
 for bench in "${BENCHES[@]}"; do
   echo "== $bench"

@@ -5,3 +5,4 @@
 #include "QKVCalendarResource.h"
 #include "QKVCommandBarsResource.h"
 #include "QKVTabManagerResource.h"
+#include "QKVDockingPaneResource.h"

@@ -1,0 +1,204 @@
+// Times the docking panes in a frame (a real window under the display, never activated):
+//   - a layout of 20 panes in 8 tab groups loaded from an archive and laid out (target 50 ms);
+//   - the layout that follows a frame resize (target 5 ms; the system's own move of the top-level window,
+//     printed beside it, is not the docking panes' work);
+//   - one step of a live splitter drag: the new sizes applied, laid out and repainted (target 16 ms).
+//
+//   dockingpane_bench [rounds]
+//
+// Each figure is the median of the rounds after one warm-up round (a splitter step: of all the steps).
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "dockingpane/QKVDockingPane.h"
+#include "dockingpane/QKVDockingPaneManager.h"
+#include "dockingpane/QKVDockingPaneSplitterContainer.h"
+#include "dockingpane/QKVDockingPaneSplitterWnd.h"
+
+#include "common/QKVPropExchangeArchive.h"
+
+#include <framework/Archive.h>
+#include <framework/File.h>
+#include <framework/Frame.h>
+
+#include "../BenchTiming.h"
+
+namespace
+{
+class CBenchFrame : public CFrameWnd
+{
+public:
+    CWnd m_wndView;
+    CQKVDockingPaneManager m_manager;
+    std::vector<CWnd*> m_arChildren;
+
+    BOOL CreateBench()
+    {
+        if (!CreateEx(WS_EX_NOACTIVATE, AfxRegisterWndClass(0), _T("bench"), WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                      0, 0, 1200, 800, NULL, NULL))
+            return FALSE;
+        m_wndView.CreateEx(0, AfxRegisterWndClass(0, NULL, (HBRUSH)(COLOR_WINDOW + 1)), _T("view"),
+                           WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, m_hWnd, (HMENU)(UINT_PTR)AFX_IDW_PANE_FIRST);
+        return m_manager.InstallDockingPanes(this);
+    }
+    ~CBenchFrame() override
+    {
+        for (CWnd* pWnd : m_arChildren)
+            delete pWnd;
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    // Every pane shows a child window of its own, painted by the system.
+    void GiveChildren()
+    {
+        POSITION pos = m_manager.GetPaneList().GetHeadPosition();
+        while (pos)
+        {
+            CQKVDockingPane* pPane = m_manager.GetPaneList().GetNext(pos).pPane;
+            CWnd* pChild = new CWnd();
+            pChild->CreateEx(0, AfxRegisterWndClass(0, NULL, (HBRUSH)(COLOR_WINDOW + 1)), _T("child"), WS_CHILD, 0, 0,
+                             10, 10, m_hWnd, NULL);
+            m_arChildren.push_back(pChild);
+            pPane->Attach(pChild);
+        }
+    }
+
+protected:
+    void PostNcDestroy() override {}
+};
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Pump()
+{
+    MSG msg;
+    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
+        ::DispatchMessage(&msg);
+}
+
+// 8 tab groups on the four sides and beside each other, 20 panes in all.
+void BuildLayout(CQKVDockingPaneManager& m)
+{
+    const int arSides[] = {qkvDockLeftOf, qkvDockRightOf, qkvDockTopOf, qkvDockBottomOf};
+    int nID = 1;
+    std::vector<CQKVDockingPane*> arGroups;
+    for (int i = 0; i < 8; i++)
+    {
+        CQKVDockingPane* pNeighbour = i < 4 ? NULL : arGroups[i - 4];
+        arGroups.push_back(m.CreatePane(nID++, CRect(0, 0, 160, 120), arSides[i % 4], pNeighbour));
+    }
+    while (nID <= 20)
+    {
+        CQKVDockingPane* pPane = m.CreatePane(nID, CRect(0, 0, 160, 120), qkvDockBottomOf, arGroups[nID % 8]);
+        m.AttachPane(pPane, arGroups[nID % 8]);
+        nID++;
+    }
+}
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    int nRounds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    CBenchFrame frame;
+    if (!frame.CreateBench())
+    {
+        printf("no frame\n");
+        return 1;
+    }
+    BuildLayout(frame.m_manager);
+    frame.GiveChildren();
+    frame.RecalcLayout();
+    Pump();
+
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        frame.m_manager.SaveState(&px);
+    }
+    const UINT nBytes = (UINT)file.GetLength();
+    std::vector<BYTE> bytes(nBytes);
+    file.SeekToBegin();
+    file.Read(bytes.data(), nBytes);
+
+    std::vector<double> arLoad, arResize, arMove, arStep;
+    for (int nRound = 0; nRound <= nRounds; nRound++)
+    {
+        double t0 = Now();
+        {
+            CMemFile in(bytes.data(), nBytes);
+            CArchive ar(&in, CArchive::load);
+            CQKVPropExchangeArchive px(ar);
+            if (!frame.m_manager.LoadState(&px))
+            {
+                printf("the layout did not load\n");
+                return 1;
+            }
+        }
+        frame.RecalcLayout();
+        double t1 = Now();
+        Pump();
+
+        // The frame lays itself out when it is resized; the figure is the layout of the new size.
+        double tMove = Now();
+        int cx = nRound % 2 ? 1200 : 1100;
+        frame.SetWindowPos(NULL, 0, 0, cx, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        double t2 = Now();
+        frame.RecalcLayout();
+        double t3 = Now();
+        Pump();
+
+        // The first splitter with a bar: a step of its drag.
+        CQKVDockingPaneSplitterContainer* pSplitter = NULL;
+        POSITION pos = frame.m_manager.GetNodeList().GetHeadPosition();
+        while (pos && pSplitter == NULL)
+        {
+            CQKVDockingPaneSplitterContainer* p =
+                CQKVDockingPaneSplitterContainer::FromNode(frame.m_manager.GetNodeList().GetNext(pos));
+            if (p && !p->GetSplitters().IsEmpty())
+                pSplitter = p;
+        }
+
+        if (pSplitter)
+        {
+            CQKVDockingPaneSplitterWnd* pBar = pSplitter->GetSplitters().GetHead();
+            CRect rcBar;
+            pBar->GetWindowRect(&rcBar);
+            for (int i = 1; i <= 10; i++)
+            {
+                double t4 = Now();
+                pBar->ApplyPosition(rcBar.left + (i % 2 ? 10 : -10));
+                frame.m_manager.RecalcFrameLayout(pSplitter, FALSE);
+                frame.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                if (nRound > 0)
+                    arStep.push_back(Now() - t4);
+            }
+        }
+        if (nRound > 0)
+        {
+            arLoad.push_back(t1 - t0);
+            arResize.push_back(t3 - t2);
+            arMove.push_back(t2 - tMove);
+        }
+    }
+    double dLoad = Median(arLoad), dResize = Median(arResize), dMove = Median(arMove), dStep = Median(arStep);
+    printf("load 20 panes in 8 groups and lay out: %.2f ms (target 50 ms) %s\n", dLoad * 1000, Verdict(dLoad, 0.050));
+    printf("layout after a frame resize: %.2f ms (target 5 ms) %s; the system's resize itself: %.2f ms\n",
+           dResize * 1000, Verdict(dResize, 0.005), dMove * 1000);
+    if (dStep == 0)
+        printf("live splitter step: no bar to drag\n");
+    else
+        printf("live splitter step: %.2f ms (target 16 ms) %s\n", dStep * 1000, Verdict(dStep, 0.016));
+    return 0;
+}

@@ -1,0 +1,168 @@
+// The node interface every element of a docking layout shares: panes, tab groups, splitters, floating
+// frames, the client area, auto-hide strips and side panels.
+//
+// A node class derives from its main base (CCmdTarget or a window) first and from CQKVDockingPaneBase second,
+// so a node pointer and its object are different addresses: convert with QKVDockingNodeObject and the
+// classes' FromNode, never with a fixed offset. The object is reference-counted through its CCmdTarget part;
+// DeletePane releases one reference.
+#pragma once
+
+#include <framework/CmdTarget.h>
+#include <framework/CollTempl.h>
+#include <framework/Geometry.h>
+#include <framework/Wnd.h>
+
+class CQKVPropExchange;
+class CQKVDockingPaneBase;
+class CQKVDockingPaneLayout;
+class CQKVDockingPaneManager;
+class CQKVDockingPaneCaptionButton;
+
+enum QKVDockingPaneType
+{
+    qkvPaneTypeDockingPane = 0,
+    qkvPaneTypeTabbedContainer = 1,
+    qkvPaneTypeSplitterContainer = 2,
+    qkvPaneTypeMiniWnd = 3,
+    qkvPaneTypeClientContainer = 4,
+    qkvPaneTypeAutoHidePanel = 5,
+    qkvPaneTypeSidePanel = 6,
+};
+
+typedef CList<CQKVDockingPaneBase*, CQKVDockingPaneBase*> CQKVDockingPaneBaseList;
+// Old node -> new node, filled by Clone with a map.
+typedef CMap<CQKVDockingPaneBase*, CQKVDockingPaneBase*, CQKVDockingPaneBase*, CQKVDockingPaneBase*>
+    CQKVDockingPaneBaseMap;
+typedef CArray<CQKVDockingPaneCaptionButton*, CQKVDockingPaneCaptionButton*> CQKVDockingPaneCaptionButtons;
+
+class CQKVDockingPaneBase
+{
+public:
+    virtual ~CQKVDockingPaneBase();
+
+    virtual void RedrawPane();
+    // Non-NULL when pPane is this node; containers answer the list position of the child holding it.
+    virtual POSITION ContainsPane(CQKVDockingPaneBase* pPane) const;
+    virtual void FindPane(int nType, CQKVDockingPaneBaseList* pList);
+    virtual void GetMinMaxInfo(LPMINMAXINFO pMinMaxInfo) const;
+    virtual BOOL IsEmpty() const;
+    virtual CWnd* GetDockingSite() const;
+    virtual BOOL IsHidden() const;
+    virtual HWND GetPaneHwnd() const;
+    virtual void RecalcLayout(BOOL bPositionChildren = FALSE);
+    virtual void OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARENTPARAMS* lpLayout);
+    virtual void OnFocusChanged();
+    virtual void SetDockingSite(CWnd* pSite);
+    virtual void SetParentContainer(CQKVDockingPaneBase* pContainer);
+    virtual void OnChildContainerChanged(CQKVDockingPaneBase* pContainer);
+    virtual void OnParentContainerChanged(CQKVDockingPaneBase* pContainer);
+    virtual BOOL DoPropExchange(CQKVPropExchange* pPX);
+    virtual CQKVDockingPaneBase* Clone(CQKVDockingPaneLayout* pLayout, CQKVDockingPaneBaseMap* pMap,
+                                       DWORD dwIgnoredOptions = 0);
+    virtual void Copy(CQKVDockingPaneBase* pClone, CQKVDockingPaneBaseMap* pMap, DWORD dwIgnoredOptions);
+    virtual void RemovePane(CQKVDockingPaneBase* pPane);
+    virtual void OnCaptionButtonRectChanged(CQKVDockingPaneCaptionButton* pButton);
+    virtual BOOL IsActionEnabled(CQKVDockingPaneCaptionButton* pButton) const;
+    virtual void DeletePane() = 0;
+    virtual void CreateContainer();
+
+    int GetType() const { return m_type; }
+    CQKVDockingPaneLayout* GetLayout() const { return m_pLayout; }
+    CQKVDockingPaneBase* GetContainer() const { return m_pParentContainer; }
+    CQKVDockingPaneManager* GetDockingPaneManager() const;
+    // Client coordinates of the docking site; GetWindowRect answers screen coordinates.
+    CRect GetPaneWindowRect() const { return m_rcWindow; }
+    CRect GetWindowRect() const;
+    CSize GetDockingSize() const { return m_szDocking; }
+    void SetDockingSize(CSize sz) { m_szDocking = sz; }
+    CQKVDockingPaneCaptionButtons* GetCaptionButtons() const { return m_pCaptionButtons; }
+    CQKVDockingPaneCaptionButton* FindCaptionButton(int nID) const;
+    BOOL OnCaptionButtonsMouseMove(CPoint point);
+
+    // Scratch values of the splitter distribution and of saving and loading.
+    int m_nLength;
+    int m_nIndex;
+
+protected:
+    CQKVDockingPaneBase(int type, CQKVDockingPaneLayout* pLayout);
+
+    CSize m_szDocking;
+    CQKVDockingPaneLayout* m_pLayout;
+    CQKVDockingPaneBase* m_pParentContainer;
+    CWnd* m_pDockingSite;
+    int m_type;
+    CRect m_rcWindow;
+    CQKVDockingPaneCaptionButtons* m_pCaptionButtons;
+
+private:
+    CQKVDockingPaneBase(const CQKVDockingPaneBase&) = delete;
+    CQKVDockingPaneBase& operator=(const CQKVDockingPaneBase&) = delete;
+};
+
+// The object a node belongs to (its reference-counted part).
+inline CCmdTarget* QKVDockingNodeObject(CQKVDockingPaneBase* pNode)
+{
+    return dynamic_cast<CCmdTarget*>(pNode);
+}
+
+class CQKVDockingPaneBaseContainer : public CQKVDockingPaneBase
+{
+public:
+    POSITION ContainsPane(CQKVDockingPaneBase* pPane) const override;
+    void FindPane(int nType, CQKVDockingPaneBaseList* pList) override;
+    BOOL IsEmpty() const override;
+
+    CQKVDockingPaneBase* GetFirstChild() const;
+    CQKVDockingPaneBase* GetLastChild() const;
+    POSITION GetHeadPosition() const { return m_lstPanes.GetHeadPosition(); }
+    CQKVDockingPaneBase* GetNext(POSITION& pos) const { return m_lstPanes.GetNext(pos); }
+    INT_PTR GetCount() const { return m_lstPanes.GetCount(); }
+    const CQKVDockingPaneBaseList& GetChildren() const { return m_lstPanes; }
+
+    // Asks the owner about nAction for every pane below; TRUE (cancelled) at the first veto.
+    BOOL NotifyActionForPanes(int nAction);
+
+protected:
+    CQKVDockingPaneBaseContainer(int type, CQKVDockingPaneLayout* pLayout);
+
+    CQKVDockingPaneBaseList m_lstPanes;
+};
+
+// The frame's client area (the view) inside the docked tree.
+class CQKVDockingPaneClientContainer : public CCmdTarget, public CQKVDockingPaneBase
+{
+public:
+    explicit CQKVDockingPaneClientContainer(CQKVDockingPaneLayout* pLayout);
+    void DeletePane() override;
+};
+
+// One caption button of a node: its command id, its place and its mouse state.
+class CQKVDockingPaneCaptionButton
+{
+public:
+    CQKVDockingPaneCaptionButton(int nID, CQKVDockingPaneBase* pPane);
+    virtual ~CQKVDockingPaneCaptionButton() {}
+
+    int GetID() const { return m_nID; }
+    CQKVDockingPaneBase* GetPane() const { return m_pPane; }
+    CRect GetRect() const { return m_rcButton; }
+    // Tells the node when the rectangle changes.
+    void SetRect(CRect rc);
+    BOOL PtInRect(CPoint pt) const { return m_rcButton.PtInRect(pt) && IsVisible(); }
+    BOOL IsVisible() const { return m_pPane->IsActionEnabled(const_cast<CQKVDockingPaneCaptionButton*>(this)); }
+    DWORD GetState() const { return m_dwState; }
+    void SetState(DWORD dwState) { m_dwState = dwState; }
+    BOOL IsPressed() const { return m_bPressed; }
+    void SetPressed(BOOL bPressed) { m_bPressed = bPressed; }
+    BOOL IsSelected() const { return m_bSelected; }
+    // Hot tracking: TRUE when the button changed to hot.
+    BOOL CheckForMouseOver(CPoint pt);
+
+protected:
+    int m_nID;
+    CQKVDockingPaneBase* m_pPane;
+    CRect m_rcButton;
+    DWORD m_dwState;
+    BOOL m_bPressed;
+    BOOL m_bSelected;
+};

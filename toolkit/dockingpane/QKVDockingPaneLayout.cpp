@@ -1,0 +1,398 @@
+#include "dockingpane/QKVDockingPaneLayout.h"
+
+#include "dockingpane/QKVDockingPane.h"
+#include "dockingpane/QKVDockingPaneManager.h"
+#include "dockingpane/QKVDockingPaneSplitterContainer.h"
+#include "dockingpane/QKVDockingPaneSplitterWnd.h"
+#include "dockingpane/QKVDockingPaneTabbedContainer.h"
+
+#include "common/QKVPropExchange.h"
+#include "common/QKVPropExchangeArchive.h"
+
+#include <framework/Archive.h>
+#include <framework/Exceptions.h>
+
+CString QKVDockingPaneSectionName(int nIndex)
+{
+    CString str;
+    str.Format(_T("Pane-%d"), nIndex);
+    return str;
+}
+
+BOOL QKVDockingPaneReadReference(CQKVPropExchange* pPX, LPCTSTR pszKey, CQKVDockingPaneBase*& pNode)
+{
+    pNode = NULL;
+    long nIndex = 0;
+    QKVExchangeLong(pPX, pszKey, nIndex, 0);
+    if (nIndex == 0)
+        return TRUE;
+    CQKVDockingPaneIndexMap* pMap = (CQKVDockingPaneIndexMap*)pPX->GetContextData();
+    return pMap && pMap->Lookup((int)nIndex, pNode) && pNode != NULL;
+}
+
+BOOL QKVDockingPaneWriteReference(CQKVPropExchange* pPX, LPCTSTR pszKey, CQKVDockingPaneBase* pNode)
+{
+    long nIndex = pNode ? pNode->m_nIndex : 0;
+    return QKVExchangeLong(pPX, pszKey, nIndex, 0);
+}
+
+CQKVDockingPaneLayout::CQKVDockingPaneLayout(CQKVDockingPaneManager* pManager)
+    : m_pTopContainer(NULL), m_pClient(NULL), m_lstPanes(10), m_lstStack(10), m_bUserLayout(TRUE),
+      m_pManager(pManager)
+{
+    for (CQKVDockingPaneBase*& pPanel : m_wndPanels)
+        pPanel = NULL;
+    for (CQKVDockingPaneSplitterWnd*& pMargin : m_wndMargins)
+        pMargin = NULL;
+    m_pClient = pManager->OnCreatePane(qkvPaneTypeClientContainer, this);
+    m_pTopContainer = CQKVDockingPaneSplitterContainer::FromNode(pManager->OnCreatePane(qkvPaneTypeSplitterContainer, this));
+    if (m_pTopContainer && m_pClient)
+        m_pTopContainer->Init(m_pClient, TRUE, pManager->GetSite());
+}
+
+CQKVDockingPaneLayout::~CQKVDockingPaneLayout() { Free(); }
+
+void CQKVDockingPaneLayout::Free()
+{
+    m_pTopContainer = NULL;
+    m_pClient = NULL;
+    while (!m_lstStack.IsEmpty())
+        m_lstStack.RemoveTail()->DeletePane();
+    m_lstPanes.RemoveAll();
+    for (CQKVDockingPaneBase*& pPanel : m_wndPanels)
+        pPanel = NULL;
+    DestroyMargins();
+}
+
+void CQKVDockingPaneLayout::DestroyMargins()
+{
+    for (CQKVDockingPaneSplitterWnd*& pMargin : m_wndMargins)
+    {
+        delete pMargin;
+        pMargin = NULL;
+    }
+}
+
+BOOL CQKVDockingPaneLayout::IsValid() const
+{
+    return m_pTopContainer && m_pClient && m_pClient->GetType() == qkvPaneTypeClientContainer && m_pManager;
+}
+
+CQKVDockingPaneBase* CQKVDockingPaneLayout::GetTopContainerNode() const { return m_pTopContainer; }
+
+QKV_DOCKINGPANE_INFO* CQKVDockingPaneLayout::FindPaneInfo(CQKVDockingPane* pPane)
+{
+    POSITION pos = m_lstPanes.GetHeadPosition();
+    while (pos)
+    {
+        QKV_DOCKINGPANE_INFO& info = m_lstPanes.GetNext(pos);
+        if (info.pPane == pPane)
+            return &info;
+    }
+    return NULL;
+}
+
+void CQKVDockingPaneLayout::OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARENTPARAMS* lpLayout)
+{
+    int nMargin = m_pManager->GetClientMargin();
+    if (lpLayout == NULL || lpLayout->hDWP != NULL)
+    {
+        if (nMargin == 0)
+        {
+            DestroyMargins();
+        }
+        else
+        {
+            // Left and right over the whole height, top and bottom between them.
+            CRect arMargins[4] = {CRect(rect.left, rect.top, rect.left + nMargin, rect.bottom),
+                                  CRect(rect.right - nMargin, rect.top, rect.right, rect.bottom),
+                                  CRect(rect.left + nMargin, rect.top, rect.right - nMargin, rect.top + nMargin),
+                                  CRect(rect.left + nMargin, rect.bottom - nMargin, rect.right - nMargin, rect.bottom)};
+            for (int i = 0; i < 4; i++)
+            {
+                if (m_wndMargins[i] == NULL)
+                {
+                    m_wndMargins[i] = new CQKVDockingPaneSplitterWnd();
+                    if (!m_wndMargins[i]->Create(m_pManager, i >= 2))
+                    {
+                        delete m_wndMargins[i];
+                        m_wndMargins[i] = NULL;
+                        continue;
+                    }
+                }
+                m_wndMargins[i]->SetWindowPos(NULL, arMargins[i].left, arMargins[i].top, arMargins[i].Width(),
+                                              arMargins[i].Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+        }
+    }
+    rect.DeflateRect(nMargin, nMargin);
+
+    if (m_pClient)
+        m_pClient->OnSizeParent(pParent, rect, lpLayout);
+    if (m_pTopContainer)
+        m_pTopContainer->OnSizeParent(pParent, rect, lpLayout);
+}
+
+int CQKVDockingPaneLayout::GetPaneDirection(const CQKVDockingPaneBase* pPane) const
+{
+    const CQKVDockingPaneBase* pNode = pPane;
+    while (pNode)
+    {
+        if (pNode->GetType() == qkvPaneTypeMiniWnd)
+            return 4;
+        CQKVDockingPaneBase* pParent = pNode->GetContainer();
+        if (pParent == NULL || pNode == m_pClient)
+            return -1;
+        if (pParent->GetType() == qkvPaneTypeSplitterContainer && m_pClient)
+        {
+            POSITION posClient = pParent->ContainsPane(m_pClient);
+            if (posClient)
+            {
+                CQKVDockingPaneSplitterContainer* pSplitter = CQKVDockingPaneSplitterContainer::FromNode(pParent);
+                BOOL bBefore = FALSE;
+                POSITION pos = pSplitter->GetHeadPosition();
+                while (pos && pos != posClient)
+                    if (pSplitter->GetNext(pos) == pNode)
+                        bBefore = TRUE;
+                return pSplitter->IsHoriz() ? (bBefore ? 0 : 1) : (bBefore ? 2 : 3);
+            }
+        }
+        pNode = pParent;
+    }
+    return -1;
+}
+
+void CQKVDockingPaneLayout::MovePanesTo(CQKVDockingPaneTabbedContainer* pContainer, CQKVDockingPaneBaseList* pList,
+                                        DWORD dwIgnoredOptions)
+{
+    POSITION pos = pList->GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPane* pPane = CQKVDockingPane::FromNode(pList->GetNext(pos));
+        if (pPane == NULL || (pPane->GetOptions() & dwIgnoredOptions))
+            continue;
+        if (pPane->GetContainer())
+            pPane->GetContainer()->RemovePane(pPane);
+        pContainer->AttachPane(pPane, FALSE);
+    }
+}
+
+void CQKVDockingPaneLayout::DestroyNode(CQKVDockingPaneBase* pNode)
+{
+    POSITION pos = m_lstStack.Find(pNode);
+    if (pos)
+        m_lstStack.RemoveAt(pos);
+    // Any record still naming the node forgets it.
+    POSITION posInfo = m_lstPanes.GetHeadPosition();
+    while (posInfo)
+    {
+        QKV_DOCKINGPANE_INFO& info = m_lstPanes.GetNext(posInfo);
+        if (info.pDockingHolder == pNode)
+            info.pDockingHolder = NULL;
+        if (info.pFloatingHolder == pNode)
+            info.pFloatingHolder = NULL;
+        if (info.pLastHolder == pNode)
+            info.pLastHolder = NULL;
+    }
+    pNode->DeletePane();
+}
+
+void CQKVDockingPaneLayout::DestroyEmptyContainers()
+{
+    BOOL bRemoved = TRUE;
+    while (bRemoved)
+    {
+        bRemoved = FALSE;
+        CQKVDockingPaneBaseList lstUsed;
+        POSITION pos = m_lstPanes.GetHeadPosition();
+        while (pos)
+        {
+            QKV_DOCKINGPANE_INFO& info = m_lstPanes.GetNext(pos);
+            lstUsed.AddTail(info.pFloatingHolder);
+            lstUsed.AddTail(info.pDockingHolder);
+            lstUsed.AddTail(info.pPane->GetContainer());
+        }
+
+        pos = m_lstStack.GetHeadPosition();
+        while (pos)
+        {
+            CQKVDockingPaneBase* pNode = m_lstStack.GetNext(pos);
+            CQKVDockingPaneBase* pParent = pNode->GetContainer();
+            BOOL bDestroy = FALSE;
+            if (pNode->GetType() == qkvPaneTypeTabbedContainer)
+            {
+                bDestroy = lstUsed.Find(pNode) == NULL;
+            }
+            else if (pNode->GetType() == qkvPaneTypeSplitterContainer && pNode != m_pTopContainer)
+            {
+                CQKVDockingPaneSplitterContainer* pSplitter = CQKVDockingPaneSplitterContainer::FromNode(pNode);
+                CQKVDockingPaneSplitterContainer* pOuter =
+                    pParent ? CQKVDockingPaneSplitterContainer::FromNode(pParent) : NULL;
+                if (pSplitter->GetCount() == 0)
+                {
+                    bDestroy = TRUE;
+                }
+                else if (pSplitter->GetCount() == 1 && pOuter && pOuter->GetCount() == 1)
+                {
+                    // The only child takes this splitter's place in the outer one.
+                    CQKVDockingPaneBase* pChild = pSplitter->GetFirstChild();
+                    pOuter->ReplaceChild(pNode, pChild);
+                    pChild->OnParentContainerChanged(pOuter);
+                    pNode->SetParentContainer(NULL);
+                    pParent = NULL;
+                    bDestroy = TRUE;
+                }
+            }
+            if (!bDestroy)
+                continue;
+            if (pParent)
+                pParent->RemovePane(pNode);
+            DestroyNode(pNode);
+            bRemoved = TRUE;
+            break;
+        }
+    }
+}
+
+void CQKVDockingPaneLayout::MoveNodeToEnd(CQKVDockingPaneBase* pNode)
+{
+    POSITION pos = m_lstStack.Find(pNode);
+    if (pos)
+    {
+        m_lstStack.RemoveAt(pos);
+        m_lstStack.AddTail(pNode);
+    }
+}
+
+BOOL CQKVDockingPaneLayout::DoPropExchange(CQKVPropExchange* pPX)
+{
+    return pPX->IsLoading() ? Load(pPX) : Save(pPX);
+}
+
+void CQKVDockingPaneLayout::Serialize(CArchive& ar)
+{
+    CQKVPropExchangeArchive px(ar);
+    if (!DoPropExchange(&px) && ar.IsLoading())
+        AfxThrowArchiveException(CArchiveException::genericException);
+}
+
+BOOL CQKVDockingPaneLayout::Save(CQKVPropExchange* pPX)
+{
+    pPX->EmptySection();
+    DestroyEmptyContainers();
+
+    BOOL bResult = TRUE;
+    CQKVPropExchangeSection secSummary(pPX->GetSection(_T("Summary")));
+    long nPanes = (long)m_lstStack.GetCount();
+    bResult &= QKVExchangeLong(secSummary, _T("Panes"), nPanes, 0) != FALSE;
+    pPX->ExchangeSchemaAssumeCurrent();
+
+    // Panes first, in pane order, then every other node in list order.
+    CQKVDockingPaneBaseList lstOrder;
+    POSITION pos = m_lstPanes.GetHeadPosition();
+    while (pos)
+        lstOrder.AddTail(m_lstPanes.GetNext(pos).pPane);
+    pos = m_lstStack.GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPaneBase* pNode = m_lstStack.GetNext(pos);
+        if (pNode->GetType() != qkvPaneTypeDockingPane)
+            lstOrder.AddTail(pNode);
+    }
+
+    int nIndex = 1;
+    pos = lstOrder.GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPaneBase* pNode = lstOrder.GetNext(pos);
+        pNode->m_nIndex = nIndex;
+        CQKVPropExchangeSection sec(pPX->GetSection(QKVDockingPaneSectionName(nIndex)));
+        long nType = pNode->GetType();
+        bResult &= QKVExchangeLong(sec, _T("Type"), nType, -1) != FALSE;
+        nIndex++;
+    }
+    pos = lstOrder.GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPaneBase* pNode = lstOrder.GetNext(pos);
+        CQKVPropExchangeSection sec(pPX->GetSection(QKVDockingPaneSectionName(pNode->m_nIndex)));
+        bResult &= pNode->DoPropExchange(sec) != FALSE;
+    }
+
+    bResult &= QKVDockingPaneWriteReference(secSummary, _T("TopContainer"), m_pTopContainer) != FALSE;
+    bResult &= QKVDockingPaneWriteReference(secSummary, _T("Client"), m_pClient) != FALSE;
+
+    pos = m_lstStack.GetHeadPosition();
+    while (pos)
+        m_lstStack.GetNext(pos)->m_nIndex = 0;
+    return bResult;
+}
+
+BOOL CQKVDockingPaneLayout::Load(CQKVPropExchange* pPX)
+{
+    if (!pPX->OnBeforeExchange())
+        return FALSE;
+    Free();
+
+    CQKVPropExchangeSection secSummary(pPX->GetSection(_T("Summary")));
+    long nPanes = 0;
+    QKVExchangeLong(secSummary, _T("Panes"), nPanes, 0);
+    if (nPanes < 2)
+        return FALSE;
+    pPX->ExchangeSchemaAssumeCurrent();
+
+    CQKVDockingPaneIndexMap map;
+    for (long i = 1; i <= nPanes; i++)
+    {
+        CQKVPropExchangeSection sec(pPX->GetSection(QKVDockingPaneSectionName(i)));
+        long nType = -1;
+        QKVExchangeLong(sec, _T("Type"), nType, -1);
+        CQKVDockingPaneBase* pNode = m_pManager->OnCreatePane((int)nType, this);
+        if (pNode == NULL)
+            return FALSE;
+        pNode->m_nIndex = (int)i;
+        map.SetAt((int)i, pNode);
+    }
+
+    pPX->SetContextData(&map);
+    BOOL bResult = TRUE;
+    POSITION pos = m_lstStack.GetHeadPosition();
+    while (pos && bResult)
+    {
+        CQKVDockingPaneBase* pNode = m_lstStack.GetNext(pos);
+        CQKVPropExchangeSection sec(pPX->GetSection(QKVDockingPaneSectionName(pNode->m_nIndex)));
+        bResult = pNode->DoPropExchange(sec);
+    }
+
+    CQKVDockingPaneBase* pTop = NULL;
+    CQKVDockingPaneBase* pClient = NULL;
+    if (bResult)
+    {
+        secSummary->SetContextData(&map);
+        bResult = QKVDockingPaneReadReference(secSummary, _T("TopContainer"), pTop) &&
+                  QKVDockingPaneReadReference(secSummary, _T("Client"), pClient);
+    }
+    pPX->SetContextData(NULL);
+
+    pos = m_lstStack.GetHeadPosition();
+    while (pos)
+        m_lstStack.GetNext(pos)->m_nIndex = 0;
+    if (!bResult)
+        return FALSE;
+
+    // The docked tree hangs below a root splitter and holds the one client area.
+    if (pTop == NULL || pTop->GetType() != qkvPaneTypeSplitterContainer || pTop->GetContainer() != NULL)
+        return FALSE;
+    if (pClient == NULL || pClient->GetType() != qkvPaneTypeClientContainer || !pTop->ContainsPane(pClient))
+        return FALSE;
+    pos = m_lstStack.GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPaneBase* pNode = m_lstStack.GetNext(pos);
+        if (pNode->GetType() == qkvPaneTypeClientContainer && pNode != pClient)
+            return FALSE;
+    }
+    m_pTopContainer = CQKVDockingPaneSplitterContainer::FromNode(pTop);
+    m_pClient = pClient;
+    return TRUE;
+}

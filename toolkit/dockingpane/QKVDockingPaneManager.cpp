@@ -1,0 +1,701 @@
+#include "dockingpane/QKVDockingPaneManager.h"
+
+#include "dockingpane/QKVDockingPane.h"
+#include "dockingpane/QKVDockingPanePaintManager.h"
+#include "dockingpane/QKVDockingPaneSplitterContainer.h"
+#include "dockingpane/QKVDockingPaneTabbedContainer.h"
+
+#include "common/QKVColorManager.h"
+#include "common/QKVDrawHelpers.h"
+#include "common/QKVImageManager.h"
+#include "common/QKVPropExchange.h"
+#include "common/QKVToolTipContext.h"
+
+#include <framework/Frame.h>
+#include <framework/ModuleState.h>
+
+#include <ole2.h>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+template <class T>
+CQKVDockingPaneBase* CreateNode(CQKVDockingPaneLayout* pLayout)
+{
+    return new T(pLayout);
+}
+
+// The node classes by type; the floating frame, auto-hide panel and side panel fill their entries in.
+QKVDockingPaneCreateNode s_arCreateNode[7] = {
+    &CreateNode<CQKVDockingPane>, &CreateNode<CQKVDockingPaneTabbedContainer>,
+    &CreateNode<CQKVDockingPaneSplitterContainer>, NULL, &CreateNode<CQKVDockingPaneClientContainer>, NULL, NULL};
+}
+
+BEGIN_MESSAGE_MAP(CQKVDockingPaneManager, CWnd)
+    ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+END_MESSAGE_MAP()
+
+BEGIN_INTERFACE_MAP(CQKVDockingPaneManager, CWnd)
+    INTERFACE_PART(CQKVDockingPaneManager, IID_IAccessible, Accessible)
+END_INTERFACE_MAP()
+
+CQKVDockingPaneManager::CQKVDockingPaneManager()
+    : m_nSplitterGap(22), m_bCloseGroupOnButtonClick(FALSE), m_bHideGroupOnButtonClick(TRUE),
+      m_szClientMinSize(60, 60), m_pSite(NULL), m_hwndOwner(NULL), m_pLayout(NULL), m_pPaintManager(NULL),
+      m_pActivePane(NULL), m_nClientMargin(0), m_pImageManager(new CQKVImageManager()), m_bHideClient(FALSE),
+      m_bSplitterTracker(TRUE), m_bShowMaximizeButton(FALSE), m_bLockSplitters(FALSE), m_dwDefaultPaneOptions(0),
+      m_nStickerStyle(0), m_pToolTipContext(new CQKVToolTipContext()), m_hwndLastFocus(NULL),
+      m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bOleInitialized(FALSE)
+{
+    SetTheme(0);
+
+    HINSTANCE hInstance = AfxGetInstanceHandle();
+    RegisterWindowClass(hInstance, _T("QKVDockingPaneSplitter"), 0);
+    RegisterWindowClass(hInstance, _T("QKVDockingPaneTabbedContainer"), CS_DBLCLKS);
+    RegisterWindowClass(hInstance, _T("QKVDockingPaneManager"), 0);
+    RegisterWindowClass(hInstance, _T("QKVDockingPaneAutoHidePanel"), 0);
+    RegisterWindowClass(hInstance, _T("QKVDockingPaneMiniWnd"), CS_DBLCLKS);
+    RegisterWindowClass(hInstance, _T("QKVDockingPaneSidePanel"), CS_DBLCLKS);
+
+    // Tab groups and auto-hide panels register OLE drop targets.
+    m_bOleInitialized = SUCCEEDED(::OleInitialize(NULL));
+}
+
+CQKVDockingPaneManager::~CQKVDockingPaneManager()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    if (m_pLayout)
+        m_pLayout->InternalRelease();
+    if (m_pActivePane)
+        m_pActivePane->InternalRelease();
+    if (m_pPaintManager)
+        m_pPaintManager->InternalRelease();
+    delete m_pToolTipContext;
+    m_pImageManager->InternalRelease();
+    if (m_bOleInitialized)
+        ::OleUninitialize();
+}
+
+void CQKVDockingPaneManager::RegisterNodeClass(int nType, QKVDockingPaneCreateNode pfnCreate)
+{
+    if (nType >= 0 && nType < (int)(sizeof(s_arCreateNode) / sizeof(s_arCreateNode[0])))
+        s_arCreateNode[nType] = pfnCreate;
+}
+
+CQKVDockingPaneLayout* CQKVDockingPaneManager::CreateLayout() { return new CQKVDockingPaneLayout(this); }
+
+LRESULT CQKVDockingPaneManager::NotifyOwner(WPARAM nCode, LPARAM lParam)
+{
+    HWND hwndOwner = m_hwndOwner ? m_hwndOwner : m_pSite ? m_pSite->GetSafeHwnd() : NULL;
+    if (hwndOwner == NULL || !::IsWindow(hwndOwner))
+        return 0;
+    return ::SendMessage(hwndOwner, QKV_WM_DOCKINGPANE_NOTIFY, nCode, lParam);
+}
+
+CQKVDockingPaneBase* CQKVDockingPaneManager::OnCreatePane(int nType, CQKVDockingPaneLayout* pLayout)
+{
+    if (nType < 0 || nType >= (int)(sizeof(s_arCreateNode) / sizeof(s_arCreateNode[0])) || !s_arCreateNode[nType])
+        return NULL;
+    return s_arCreateNode[nType](pLayout);
+}
+
+void CQKVDockingPaneManager::OnActivatePane(BOOL bActive, CQKVDockingPane* pPane)
+{
+    if (bActive && pPane != m_pActivePane)
+    {
+        if (CQKVDockingPane* pOld = m_pActivePane)
+        {
+            m_pActivePane = NULL;
+            NotifyAction(qkvDockActionDeactivated, pOld);
+            pOld->InternalRelease();
+        }
+        m_pActivePane = pPane;
+        if (m_pActivePane)
+        {
+            m_pActivePane->InternalAddRef();
+            NotifyAction(qkvDockActionActivated, m_pActivePane);
+        }
+    }
+    else if (!bActive && m_pActivePane && (pPane == m_pActivePane || pPane == NULL))
+    {
+        CQKVDockingPane* pOld = m_pActivePane;
+        m_pActivePane = NULL;
+        NotifyAction(qkvDockActionDeactivated, pOld);
+        pOld->InternalRelease();
+    }
+}
+
+BOOL CQKVDockingPaneManager::InstallDockingPanes(CWnd* pSite, HWND hwndOwner)
+{
+    if (pSite == NULL || pSite->GetSafeHwnd() == NULL || m_hWnd)
+        return FALSE;
+    // A control-bar id, so that the frame's layout reaches the manager with WM_SIZEPARENT.
+    if (!CreateEx(0, _T("QKVDockingPaneManager"), _T(""), WS_CHILD, 0, 0, 0, 0, pSite->GetSafeHwnd(),
+                  (HMENU)(UINT_PTR)(AFX_IDW_CONTROLBAR_FIRST + 0x40)))
+        return FALSE;
+    m_pSite = pSite;
+    m_hwndOwner = hwndOwner;
+    SetLayout(CreateLayout());
+    return TRUE;
+}
+
+void CQKVDockingPaneManager::SetLayout(CQKVDockingPaneLayout* pLayout)
+{
+    if (pLayout == NULL || pLayout == m_pLayout)
+        return;
+    if (m_pActivePane)
+        OnActivatePane(FALSE, NULL);
+    if (m_pLayout)
+        m_pLayout->InternalRelease();
+    m_pLayout = pLayout;
+    m_pLayout->SetUserLayout(FALSE);
+
+    // Every node takes the site; tab groups now get their windows.
+    POSITION pos = m_pLayout->GetNodeList().GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPaneBase* pNode = m_pLayout->GetNodeList().GetNext(pos);
+        if (pNode->GetContainer() == NULL || pNode->GetType() != qkvPaneTypeDockingPane)
+            pNode->SetDockingSite(m_pSite);
+    }
+    pos = m_pLayout->GetNodeList().GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPaneBase* pNode = m_pLayout->GetNodeList().GetNext(pos);
+        if (pNode->GetType() == qkvPaneTypeTabbedContainer && pNode->GetContainer())
+        {
+            pNode->CreateContainer();
+        }
+        else if (pNode->GetType() == qkvPaneTypeSplitterContainer)
+        {
+            CQKVDockingPaneSplitterContainer::FromNode(pNode)->UpdateSplitters();
+        }
+    }
+    UpdatePaneHolders();
+    m_hwndLastFocus = NULL;
+    RecalcFrameLayout(NULL, FALSE);
+}
+
+BOOL CQKVDockingPaneManager::LoadState(CQKVPropExchange* pPX)
+{
+    if (pPX == NULL || !pPX->IsLoading())
+        return FALSE;
+    CQKVDockingPaneLayout* pLayout = CreateLayout();
+    BOOL bLoaded = FALSE;
+    try
+    {
+        bLoaded = pLayout->DoPropExchange(pPX) && pLayout->IsValid();
+    }
+    catch (...)
+    {
+        // Archive back ends throw at the end of damaged data: the new layout goes, the exception on.
+        pLayout->InternalRelease();
+        throw;
+    }
+    if (!bLoaded)
+    {
+        pLayout->InternalRelease();
+        return FALSE;
+    }
+    // The application's windows outlive the old layout's tab groups: they wait hidden under the manager's
+    // window, and those of panes that carry over move to the new panes with the same ids.
+    std::vector<std::pair<CQKVDockingPane*, HWND>> arMoves;
+    if (m_pLayout)
+    {
+        POSITION pos = m_pLayout->GetPaneList().GetHeadPosition();
+        while (pos)
+        {
+            CQKVDockingPane* pOld = m_pLayout->GetPaneList().GetNext(pos).pPane;
+            HWND hwndChild = pOld->Detach();
+            if (hwndChild == NULL || !::IsWindow(hwndChild))
+                continue;
+            ::ShowWindow(hwndChild, SW_HIDE);
+            ::SetParent(hwndChild, m_hWnd);
+            POSITION posNew = pLayout->GetPaneList().GetHeadPosition();
+            while (posNew)
+            {
+                CQKVDockingPane* pNew = pLayout->GetPaneList().GetNext(posNew).pPane;
+                if (pNew->GetID() == pOld->GetID())
+                    arMoves.push_back(std::make_pair(pNew, hwndChild));
+            }
+        }
+    }
+    SetLayout(pLayout);
+    for (const auto& move : arMoves)
+        move.first->Attach(move.second);
+    return TRUE;
+}
+
+BOOL CQKVDockingPaneManager::SaveState(CQKVPropExchange* pPX)
+{
+    if (pPX == NULL || pPX->IsLoading() || m_pLayout == NULL)
+        return FALSE;
+    return m_pLayout->DoPropExchange(pPX);
+}
+
+void CQKVDockingPaneManager::SetTheme(int nTheme)
+{
+    if (m_pPaintManager)
+        m_pPaintManager->InternalRelease();
+    // Only the default look exists so far; every other number falls back to it.
+    m_pPaintManager = new CQKVDockingPanePaintManager();
+    m_pPaintManager->SetCurrentTheme(nTheme);
+    m_pPaintManager->RefreshMetrics();
+    if (nTheme == 9)
+        m_nStickerStyle = 1;
+    RedrawPanes();
+}
+
+BOOL CQKVDockingPaneManager::NotifyAction(int nAction, CQKVDockingPane* pPane, CQKVDockingPaneBase* pDockContainer,
+                                          int nDirection)
+{
+    QKV_DOCKINGPANE_ACTION action;
+    action.action = nAction;
+    action.bCancel = pPane && !(pPane->GetEnabled() & qkvPaneEnableActions);
+    action.pPane = pPane;
+    action.pDockContainer = pDockContainer;
+    action.dockDirection = nDirection;
+    NotifyOwner(QKV_DPN_ACTION, (LPARAM)&action);
+    return action.bCancel;
+}
+
+CQKVDockingPane* CQKVDockingPaneManager::CreatePane(int nID, CRect rc, int direction, CQKVDockingPaneBase* pNeighbour)
+{
+    if (m_pLayout == NULL || nID <= 0 || FindPane(nID))
+        return NULL;
+    CQKVDockingPane* pPane = CQKVDockingPane::FromNode(OnCreatePane(qkvPaneTypeDockingPane, m_pLayout));
+    pPane->SetID(nID);
+    pPane->SetDockingSize(rc.Size());
+    QKV_DOCKINGPANE_INFO info(pPane);
+    m_pLayout->GetPaneList().AddTail(info);
+    DockPane(pPane, direction, pNeighbour);
+    return pPane;
+}
+
+void CQKVDockingPaneManager::ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus)
+{
+    if (m_pLayout == NULL || pPane == NULL)
+        return;
+    if (CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(pPane->GetContainer()))
+    {
+        pGroup->SelectPane(pPane, bSetFocus, TRUE);
+    }
+    else if (pPane->IsClosed())
+    {
+        QKV_DOCKINGPANE_INFO* pInfo = m_pLayout->FindPaneInfo(pPane);
+        if (pInfo && pInfo->pLastHolder)
+            if (CQKVDockingPaneTabbedContainer* pHolder = CQKVDockingPaneTabbedContainer::FromNode(pInfo->pLastHolder))
+            {
+                pHolder->AttachPane(pPane, bSetFocus);
+                UpdatePaneHolders();
+            }
+    }
+    if (bSetFocus)
+    {
+        if (m_bLayoutDone)
+            pPane->ShowChildWindow(TRUE);
+        pPane->SetFocus();
+    }
+}
+
+void CQKVDockingPaneManager::ShowPane(int nID, BOOL bSetFocus) { ShowPane(FindPane(nID), bSetFocus); }
+
+void CQKVDockingPaneManager::ClosePane(CQKVDockingPane* pPane)
+{
+    if (pPane == NULL)
+        return;
+    pPane->InternalAddRef();
+    if (NotifyOwner(QKV_DPN_CLOSE_PANE, (LPARAM)pPane) != -1 && pPane->GetContainer())
+        pPane->GetContainer()->RemovePane(pPane);
+    pPane->InternalRelease();
+}
+
+void CQKVDockingPaneManager::DockPane(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour)
+{
+    if (m_pLayout == NULL || pNode == NULL)
+        return;
+    CQKVDockingPaneSplitterContainer* pTop = m_pLayout->GetTopContainer();
+
+    // A splitter around one tab group docks as that group; a container moves as a clone of itself.
+    if (CQKVDockingPaneSplitterContainer* pSplitter = CQKVDockingPaneSplitterContainer::FromNode(pNode))
+    {
+        CQKVDockingPaneBaseList lst;
+        pSplitter->GetChildrenOfType(qkvPaneTypeTabbedContainer, lst);
+        if (pSplitter->GetCount() == 1 && lst.GetCount() == 1)
+            pNode = lst.GetHead();
+    }
+    if (pNode->GetType() == qkvPaneTypeDockingPane)
+    {
+        if (pNode->GetContainer())
+            pNode->GetContainer()->RemovePane(pNode);
+    }
+    else if (CQKVDockingPaneBase* pClone = pNode->Clone(m_pLayout, NULL, 0))
+    {
+        pNode = pClone;
+    }
+
+    if (pNeighbour == NULL)
+        pNeighbour = pTop;
+    if (CQKVDockingPane* pNeighbourPane = CQKVDockingPane::FromNode(pNeighbour))
+    {
+        if (pNeighbourPane->IsClosed() || pNeighbourPane->IsHidden())
+            pNeighbour = pTop;
+        else
+            pNeighbour = pNeighbourPane->GetContainer();
+    }
+
+    if (CQKVDockingPane* pPane = CQKVDockingPane::FromNode(pNode))
+    {
+        CQKVDockingPaneTabbedContainer* pGroup =
+            CQKVDockingPaneTabbedContainer::FromNode(OnCreatePane(qkvPaneTypeTabbedContainer, m_pLayout));
+        pGroup->InitFromPane(pPane, pNeighbour->GetDockingSite());
+        pNode = pGroup;
+    }
+
+    BOOL bHoriz = direction == qkvDockLeftOf || direction == qkvDockRightOf;
+    BOOL bAfter = direction == qkvDockRightOf || direction == qkvDockBottomOf;
+
+    if (pNeighbour == pTop)
+    {
+        if (pTop->IsHoriz() == bHoriz)
+        {
+            pTop->InsertChild(pNode, bAfter ? pTop->GetLastChild() : pTop->GetFirstChild(), bAfter);
+        }
+        else
+        {
+            CQKVDockingPaneSplitterContainer* pNewTop =
+                CQKVDockingPaneSplitterContainer::FromNode(OnCreatePane(qkvPaneTypeSplitterContainer, m_pLayout));
+            pNewTop->Init(pTop, bHoriz, m_pSite);
+            pNewTop->InsertChild(pNode, pTop, bAfter);
+            m_pLayout->SetTopContainer(pNewTop);
+        }
+    }
+    else if (CQKVDockingPaneSplitterContainer* pParent =
+                 CQKVDockingPaneSplitterContainer::FromNode(pNeighbour->GetContainer()))
+    {
+        if (pParent->IsHoriz() == bHoriz)
+        {
+            pParent->InsertChild(pNode, pNeighbour, bAfter);
+        }
+        else
+        {
+            CQKVDockingPaneSplitterContainer* pSplitter =
+                CQKVDockingPaneSplitterContainer::FromNode(OnCreatePane(qkvPaneTypeSplitterContainer, m_pLayout));
+            pParent->ReplaceChild(pNeighbour, pSplitter);
+            pSplitter->Init(pNeighbour, bHoriz, pParent->GetDockingSite());
+            pSplitter->InsertChild(pNode, pNeighbour, bAfter);
+        }
+    }
+
+    RecalcFrameLayout(pNeighbour, TRUE);
+    m_pLayout->DestroyEmptyContainers();
+    UpdatePaneHolders();
+    m_hwndLastFocus = NULL;
+}
+
+void CQKVDockingPaneManager::AttachPane(CQKVDockingPaneBase* pNode, CQKVDockingPaneBase* pAttachTo)
+{
+    if (m_pLayout == NULL || pNode == NULL || pAttachTo == NULL)
+        return;
+    if (CQKVDockingPane* pTargetPane = CQKVDockingPane::FromNode(pAttachTo))
+        pAttachTo = pTargetPane->GetContainer();
+    CQKVDockingPaneTabbedContainer* pTarget = pAttachTo ? CQKVDockingPaneTabbedContainer::FromNode(pAttachTo) : NULL;
+    if (pTarget == NULL)
+        return;
+    CQKVDockingPaneBaseList lst;
+    pNode->FindPane(qkvPaneTypeDockingPane, &lst);
+    POSITION pos = lst.GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPane* pPane = CQKVDockingPane::FromNode(lst.GetNext(pos));
+        if (pPane->GetContainer())
+            pPane->GetContainer()->RemovePane(pPane);
+        pTarget->AttachPane(pPane, TRUE);
+    }
+    m_hwndLastFocus = NULL;
+    UpdatePaneHolders();
+}
+
+CQKVDockingPane* CQKVDockingPaneManager::FindPane(int nID) const
+{
+    if (m_pLayout == NULL)
+        return NULL;
+    POSITION pos = m_pLayout->GetPaneList().GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPane* pPane = m_pLayout->GetPaneList().GetNext(pos).pPane;
+        if (pPane->GetID() == nID)
+            return pPane;
+    }
+    return NULL;
+}
+
+CQKVDockingPaneBase* CQKVDockingPaneManager::FindPaneHolder(CQKVDockingPane* pPane, BOOL bFloating) const
+{
+    QKV_DOCKINGPANE_INFO* pInfo = m_pLayout ? m_pLayout->FindPaneInfo(pPane) : NULL;
+    if (pInfo == NULL)
+        return NULL;
+    return bFloating ? pInfo->pFloatingHolder : pInfo->pDockingHolder;
+}
+
+void CQKVDockingPaneManager::UpdatePaneHolders()
+{
+    if (m_pLayout == NULL)
+        return;
+    POSITION pos = m_pLayout->GetPaneList().GetHeadPosition();
+    while (pos)
+    {
+        QKV_DOCKINGPANE_INFO& info = m_pLayout->GetPaneList().GetNext(pos);
+        CQKVDockingPaneBase* pGroup = info.pPane->GetContainer();
+        if (pGroup == NULL || info.pPane->GetDockingSite() == NULL || pGroup->GetType() != qkvPaneTypeTabbedContainer ||
+            pGroup->IsHidden())
+            continue;
+        info.pLastHolder = pGroup;
+        if (pGroup->GetDockingSite() != m_pSite)
+            info.pFloatingHolder = pGroup;
+        else
+            info.pDockingHolder = pGroup;
+    }
+}
+
+void CQKVDockingPaneManager::RecalcFrameLayout(CQKVDockingPaneBase* pNode, BOOL bDelay)
+{
+    CWnd* pWnd = pNode ? pNode->GetDockingSite() : m_pSite;
+    if (pWnd == NULL || !::IsWindow(pWnd->GetSafeHwnd()))
+        return;
+    if (pWnd->IsFrameWnd())
+    {
+        CFrameWnd* pFrame = static_cast<CFrameWnd*>(pWnd);
+        if (bDelay)
+        {
+            pFrame->m_nIdleFlags |= CFrameWnd::idleLayout;
+            pFrame->PostMessage(WM_IDLEUPDATECMDUI);
+        }
+        else
+        {
+            pFrame->RecalcLayout();
+        }
+        return;
+    }
+    CRect rc;
+    pWnd->GetClientRect(&rc);
+    if (!bDelay)
+    {
+        pWnd->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.Width(), rc.Height()));
+        return;
+    }
+    MSG msg;
+    if (!::PeekMessage(&msg, pWnd->GetSafeHwnd(), WM_SIZE, WM_SIZE, PM_NOREMOVE))
+        pWnd->PostMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.Width(), rc.Height()));
+}
+
+void CQKVDockingPaneManager::RedrawPanes()
+{
+    if (m_hWnd == NULL || m_pLayout == NULL)
+        return;
+    POSITION pos = m_pLayout->GetPaneList().GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPane* pPane = m_pLayout->GetPaneList().GetNext(pos).pPane;
+        RecalcFrameLayout(pPane, TRUE);
+        if (pPane->GetContainer())
+            pPane->GetContainer()->RecalcLayout(FALSE);
+    }
+}
+
+void CQKVDockingPaneManager::UpdateFocus()
+{
+    HWND hwndFocus = ::GetFocus();
+    if (hwndFocus == m_hwndLastFocus || m_pLayout == NULL)
+        return;
+    m_hwndLastFocus = hwndFocus;
+    POSITION pos = m_pLayout->GetNodeList().GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPaneBase* pNode = m_pLayout->GetNodeList().GetNext(pos);
+        int nType = pNode->GetType();
+        if (nType == qkvPaneTypeTabbedContainer || nType == qkvPaneTypeMiniWnd || nType == qkvPaneTypeSidePanel)
+            pNode->OnFocusChanged();
+    }
+}
+
+BOOL CQKVDockingPaneManager::ActivateNextPane(CQKVDockingPane* pPane, BOOL bForward)
+{
+    if (m_pLayout == NULL)
+        return FALSE;
+    CQKVDockingPaneInfoList& lst = m_pLayout->GetPaneList();
+    INT_PTR nCount = lst.GetCount();
+    INT_PTR nStart = -1;
+    for (INT_PTR i = 0; pPane && i < nCount; i++)
+        if (lst.GetAt(lst.FindIndex(i)).pPane == pPane)
+            nStart = i;
+    if (nStart < 0)
+        nStart = bForward ? -1 : nCount;
+    // Once round the list, past its end to the other end.
+    for (INT_PTR n = 1; n <= nCount; n++)
+    {
+        INT_PTR i = ((nStart + (bForward ? n : -n)) % nCount + nCount) % nCount;
+        CQKVDockingPane* pNext = lst.GetAt(lst.FindIndex(i)).pPane;
+        if (pNext->GetEnabled() & qkvPaneEnableClient)
+        {
+            ShowPane(pNext, TRUE);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+int CQKVDockingPaneManager::GetPaneDirection(const CQKVDockingPaneBase* pPane) const
+{
+    return m_pLayout ? m_pLayout->GetPaneDirection(pPane) : 2;
+}
+
+int CQKVDockingPaneManager::MirrorDirection(int direction) const
+{
+    if (m_pSite && m_pSite->GetSafeHwnd() && (m_pSite->GetExStyle() & WS_EX_LAYOUTRTL))
+    {
+        if (direction == qkvDockLeftOf)
+            return qkvDockRightOf;
+        if (direction == qkvDockRightOf)
+            return qkvDockLeftOf;
+    }
+    return direction;
+}
+
+CQKVImageManagerIcon* CQKVDockingPaneManager::GetImage(int nID, int nWidth) const
+{
+    return m_pImageManager->GetImage((UINT)nID, nWidth);
+}
+
+CQKVDockingPaneBase* CQKVDockingPaneManager::GetTopContainer() const
+{
+    return m_pLayout ? m_pLayout->GetTopContainerNode() : NULL;
+}
+
+CQKVDockingPaneBase* CQKVDockingPaneManager::GetClientPane() const
+{
+    return m_pLayout ? m_pLayout->GetClientContainer() : NULL;
+}
+
+CQKVDockingPaneInfoList& CQKVDockingPaneManager::GetPaneList() const { return m_pLayout->GetPaneList(); }
+
+CQKVDockingPaneBaseList& CQKVDockingPaneManager::GetNodeList() const { return m_pLayout->GetNodeList(); }
+
+HRESULT CQKVDockingPaneManager::GetAccessibleParent(IDispatch** ppdispParent)
+{
+    *ppdispParent = NULL;
+    return m_hWnd ? CallAccessibleObjectFromWindow(m_hWnd, (DWORD)OBJID_WINDOW, IID_IDispatch, (void**)ppdispParent)
+                  : E_FAIL;
+}
+
+HRESULT CQKVDockingPaneManager::GetAccessibleChildCount(long* pcountChildren)
+{
+    *pcountChildren = m_pLayout ? (long)m_pLayout->GetPaneList().GetCount() : 0;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneManager::GetAccessibleChild(VARIANT varChild, IDispatch** ppdispChild)
+{
+    *ppdispChild = NULL;
+    long nChild = GetChildIndex(&varChild);
+    if (m_pLayout == NULL || nChild <= 0 || nChild > m_pLayout->GetPaneList().GetCount())
+        return E_INVALIDARG;
+    CQKVDockingPane* pPane = m_pLayout->GetPaneList().GetAt(m_pLayout->GetPaneList().FindIndex(nChild - 1)).pPane;
+    pPane->m_xAccessible.AddRef();
+    *ppdispChild = &pPane->m_xAccessible;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneManager::GetAccessibleName(VARIANT varChild, BSTR* pszName)
+{
+    long nChild = GetChildIndex(&varChild);
+    if (nChild != 0 && nChild != -1)
+        return E_INVALIDARG;
+    *pszName = ::SysAllocString(L"QKVDockingPaneManager");
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneManager::GetAccessibleRole(VARIANT /*varChild*/, VARIANT* pvarRole)
+{
+    // A list of page tabs, as tab groups present themselves (38 would be a property page).
+    pvarRole->vt = VT_I4;
+    pvarRole->lVal = ROLE_SYSTEM_PAGETABLIST;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneManager::GetAccessibleState(VARIANT /*varChild*/, VARIANT* pvarState)
+{
+    pvarState->vt = VT_I4;
+    pvarState->lVal = 0;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneManager::AccessibleLocation(long* pxLeft, long* pyTop, long* pcxWidth, long* pcyHeight,
+                                                   VARIANT /*varChild*/)
+{
+    *pxLeft = *pyTop = 0;
+    *pcxWidth = *pcyHeight = 10;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneManager::AccessibleHitTest(long /*xLeft*/, long /*yTop*/, VARIANT* pvarChild)
+{
+    pvarChild->vt = VT_EMPTY;
+    return S_FALSE;
+}
+
+LRESULT CQKVDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETOBJECT && (LONG)lParam == OBJID_CLIENT)
+    {
+        LRESULT lResult = CallLresultFromObject(IID_IAccessible, wParam, (IUnknown*)&m_xAccessible);
+        if (lResult != (LRESULT)E_FAIL)
+            return lResult;
+    }
+    switch (message)
+    {
+    case WM_SYSCOLORCHANGE:
+        QKVRefreshColors();
+        m_pPaintManager->RefreshMetrics();
+        RedrawPanes();
+        break;
+    case WM_SETTINGCHANGE:
+        m_pPaintManager->RefreshMetrics();
+        RedrawPanes();
+        break;
+    case WM_INITIALUPDATE:
+        if (m_pSite && m_pSite->IsFrameWnd() && (static_cast<CFrameWnd*>(m_pSite)->m_nIdleFlags & CFrameWnd::idleLayout))
+            RecalcFrameLayout(NULL, FALSE);
+        UpdateFocus();
+        m_bInitialUpdateDone = TRUE;
+        return 0;
+    }
+    if (message == WM_SYSCOMMAND)
+    {
+        UINT nCommand = (UINT)(wParam & 0xFFF0);
+        if (nCommand == SC_NEXTWINDOW || nCommand == SC_PREVWINDOW)
+            return ActivateNextPane(m_pActivePane, nCommand == SC_NEXTWINDOW);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CQKVDockingPaneManager::OnSizeParent(WPARAM, LPARAM lParam)
+{
+    if (m_pLayout == NULL || m_pLayout->GetTopContainer() == NULL)
+        return 0;
+    AFX_SIZEPARENTPARAMS* lpLayout = (AFX_SIZEPARENTPARAMS*)lParam;
+    m_pLayout->OnSizeParent(m_pSite, CRect(lpLayout->rect), lpLayout);
+    UpdatePaneHolders();
+    m_bLayoutDone = TRUE;
+    return 0;
+}
+
+LRESULT CQKVDockingPaneManager::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+{
+    UpdateFocus();
+    return 0;
+}

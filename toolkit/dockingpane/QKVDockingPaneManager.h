@@ -1,0 +1,199 @@
+// The docking component of one frame window (its site): a child window of the frame that takes part in the
+// frame's control-bar layout, lays the docked tree out in what the other bars leave and hands the rest to the
+// view. It owns the current layout and the look, creates every node (OnCreatePane), shows, closes, docks and
+// attaches panes, keeps the pane records up to date and tells its owner about everything through
+// QKV_WM_DOCKINGPANE_NOTIFY, where the owner may veto actions.
+#pragma once
+
+#include "dockingpane/QKVDockingPaneBase.h"
+#include "dockingpane/QKVDockingPaneLayout.h"
+
+#include "common/QKVAccessible.h"
+
+class CQKVDockingPane;
+class CQKVDockingPanePaintManager;
+class CQKVDockingPaneTabbedContainer;
+class CQKVImageManager;
+class CQKVImageManagerIcon;
+class CQKVToolTipContext;
+
+#define QKV_WM_DOCKINGPANE_NOTIFY (WM_USER + 9901)
+
+#define QKV_DPN_PANE_SHOWN 1
+#define QKV_DPN_RIGHT_CLICK 2
+#define QKV_DPN_CLOSE_PANE 3
+#define QKV_DPN_ACTION 4
+#define QKV_DPN_CONTEXT_MENU 5
+
+enum QKVDockingPaneAction
+{
+    qkvDockActionFloating = 0,
+    qkvDockActionFloated = 1,
+    qkvDockActionClosing = 2,
+    qkvDockActionClosed = 3,
+    qkvDockActionDocking = 4,
+    qkvDockActionDocked = 5,
+    qkvDockActionAttaching = 6,
+    qkvDockActionAttached = 7,
+    qkvDockActionUnhiding = 8,
+    qkvDockActionUnhidden = 9,
+    qkvDockActionCollapsing = 10,
+    qkvDockActionCollapsed = 11,
+    qkvDockActionExpanding = 12,
+    qkvDockActionExpanded = 13,
+    qkvDockActionActivated = 14,
+    qkvDockActionDeactivated = 15,
+    qkvDockActionDetaching = 16,
+    qkvDockActionDragging = 17,
+    qkvDockActionHiding = 18,
+    qkvDockActionHidden = 19,
+    qkvDockActionSplitterResizing = 20,
+    qkvDockActionSplitterResized = 21,
+};
+
+enum QKVDockingDirection
+{
+    qkvDockLeftOf = 0,
+    qkvDockRightOf = 1,
+    qkvDockTopOf = 2,
+    qkvDockBottomOf = 3,
+};
+
+struct QKV_DOCKINGPANE_ACTION
+{
+    int action;
+    BOOL bCancel;
+    CQKVDockingPane* pPane;
+    CQKVDockingPaneBase* pDockContainer;
+    int dockDirection;
+};
+
+struct QKV_DOCKINGPANE_CLICK
+{
+    CQKVDockingPane* pPane;
+    CQKVDockingPaneBase* pContainer;
+    POINT pt;
+    RECT rcExclude;
+};
+
+// Makes a node of one type; the floating frame, auto-hide panel and side panel register theirs.
+typedef CQKVDockingPaneBase* (*QKVDockingPaneCreateNode)(CQKVDockingPaneLayout* pLayout);
+
+class CQKVDockingPaneManager : public CWnd, public CQKVAccessible
+{
+public:
+    CQKVDockingPaneManager();
+    ~CQKVDockingPaneManager() override;
+
+    virtual CQKVDockingPaneLayout* CreateLayout();
+    virtual LRESULT NotifyOwner(WPARAM nCode, LPARAM lParam);
+    virtual CQKVDockingPaneBase* OnCreatePane(int nType, CQKVDockingPaneLayout* pLayout);
+    virtual void OnActivatePane(BOOL bActive, CQKVDockingPane* pPane);
+
+    // Creates the manager's window as a child of the site frame (reached by its control-bar layout) and makes
+    // a first layout current. The owner receives the notifications (the site when NULL).
+    BOOL InstallDockingPanes(CWnd* pSite, HWND hwndOwner = NULL);
+    // Makes a layout of this manager current (it takes over the caller's reference); the old one is released.
+    void SetLayout(CQKVDockingPaneLayout* pLayout);
+    // Loads into a new layout, made current only when the load succeeds.
+    BOOL LoadState(CQKVPropExchange* pPX);
+    BOOL SaveState(CQKVPropExchange* pPX);
+
+    static void RegisterNodeClass(int nType, QKVDockingPaneCreateNode pfnCreate);
+
+    void SetTheme(int nTheme);
+    CQKVDockingPanePaintManager* GetPaintManager() const { return m_pPaintManager; }
+
+    BOOL NotifyAction(int nAction, CQKVDockingPane* pPane, CQKVDockingPaneBase* pDockContainer = NULL,
+                      int nDirection = 0);
+
+    // A new pane with a child window to come, docked at a side of the neighbour (the top container when NULL).
+    CQKVDockingPane* CreatePane(int nID, CRect rc, int direction, CQKVDockingPaneBase* pNeighbour = NULL);
+    void ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus = TRUE);
+    void ShowPane(int nID, BOOL bSetFocus = TRUE);
+    void ClosePane(CQKVDockingPane* pPane);
+    void DockPane(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour);
+    void AttachPane(CQKVDockingPaneBase* pNode, CQKVDockingPaneBase* pAttachTo);
+    CQKVDockingPane* FindPane(int nID) const;
+    CQKVDockingPaneBase* FindPaneHolder(CQKVDockingPane* pPane, BOOL bFloating) const;
+    void UpdatePaneHolders();
+    void RecalcFrameLayout(CQKVDockingPaneBase* pNode, BOOL bDelay = FALSE);
+    void RedrawPanes();
+    void UpdateFocus();
+    BOOL ActivateNextPane(CQKVDockingPane* pPane, BOOL bForward);
+    int GetPaneDirection(const CQKVDockingPaneBase* pPane) const;
+    int MirrorDirection(int direction) const;
+    CQKVImageManagerIcon* GetImage(int nID, int nWidth) const;
+
+    CQKVDockingPaneLayout* GetCurrentLayout() const { return m_pLayout; }
+    CQKVDockingPaneBase* GetTopContainer() const;
+    CQKVDockingPaneBase* GetClientPane() const;
+    CQKVDockingPaneInfoList& GetPaneList() const;
+    CQKVDockingPaneBaseList& GetNodeList() const;
+    CWnd* GetSite() const { return m_pSite; }
+    CQKVDockingPane* GetActivePane() const { return m_pActivePane; }
+
+    // Settings.
+    int GetMinTrackSize() const { return m_nSplitterGap; }
+    BOOL IsClientHidden() const { return m_bHideClient; }
+    void HideClient(BOOL bHide) { m_bHideClient = bHide; }
+    CSize GetClientMinSize() const { return m_szClientMinSize; }
+    void SetClientMinSize(CSize sz) { m_szClientMinSize = sz; }
+    DWORD GetDefaultPaneOptions() const { return m_dwDefaultPaneOptions; }
+    void SetDefaultPaneOptions(DWORD dwOptions) { m_dwDefaultPaneOptions = dwOptions; }
+    BOOL IsShowMaximizeButton() const { return m_bShowMaximizeButton; }
+    void ShowMaximizeButton(BOOL bShow) { m_bShowMaximizeButton = bShow; }
+    BOOL IsSplittersLocked() const { return m_bLockSplitters; }
+    void LockSplitters(BOOL bLock) { m_bLockSplitters = bLock; }
+    BOOL IsSplitterTrackerUsed() const { return m_bSplitterTracker; }
+    void UseSplitterTracker(BOOL bUse) { m_bSplitterTracker = bUse; }
+    int GetClientMargin() const { return m_nClientMargin; }
+    void SetClientMargin(int nMargin) { m_nClientMargin = nMargin < 0 ? 0 : nMargin; }
+    BOOL IsLayoutDone() const { return m_bLayoutDone; }
+    BOOL IsInitialUpdateDone() const { return m_bInitialUpdateDone; }
+    BOOL IsAttaching() const { return m_bAttachingPane; }
+    int GetStickerStyle() const { return m_nStickerStyle; }
+    CQKVToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+
+    // Accessibility: a page tab list whose children are the panes.
+    CCmdTarget* GetAccessibleCmdTarget() override { return this; }
+    HRESULT GetAccessibleParent(IDispatch** ppdispParent) override;
+    HRESULT GetAccessibleChildCount(long* pcountChildren) override;
+    HRESULT GetAccessibleChild(VARIANT varChild, IDispatch** ppdispChild) override;
+    HRESULT GetAccessibleName(VARIANT varChild, BSTR* pszName) override;
+    HRESULT GetAccessibleRole(VARIANT varChild, VARIANT* pvarRole) override;
+    HRESULT GetAccessibleState(VARIANT varChild, VARIANT* pvarState) override;
+    HRESULT AccessibleLocation(long* pxLeft, long* pyTop, long* pcxWidth, long* pcyHeight, VARIANT varChild) override;
+    HRESULT AccessibleHitTest(long xLeft, long yTop, VARIANT* pvarChild) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+    DECLARE_INTERFACE_MAP()
+
+    int m_nSplitterGap;
+    BOOL m_bCloseGroupOnButtonClick;
+    BOOL m_bHideGroupOnButtonClick;
+    CSize m_szClientMinSize;
+    CWnd* m_pSite;
+    HWND m_hwndOwner;
+    CQKVDockingPaneLayout* m_pLayout;
+    CQKVDockingPanePaintManager* m_pPaintManager;
+    CQKVDockingPane* m_pActivePane;
+    int m_nClientMargin;
+    CQKVImageManager* m_pImageManager;
+    BOOL m_bHideClient;
+    BOOL m_bSplitterTracker;
+    BOOL m_bShowMaximizeButton;
+    BOOL m_bLockSplitters;
+    DWORD m_dwDefaultPaneOptions;
+    int m_nStickerStyle;
+    CQKVToolTipContext* m_pToolTipContext;
+    HWND m_hwndLastFocus;
+    BOOL m_bAttachingPane;
+    BOOL m_bLayoutDone;
+    BOOL m_bInitialUpdateDone;
+    BOOL m_bOleInitialized;
+};
