@@ -1,39 +1,59 @@
-// The application's entry point: one top-level window that ends the program when it is closed.
-#include <windows.h>
+// The application's entry point: a main frame whose client area is the calendar control, opened on an
+// empty calendar of its own in the work-week view of today.
+#include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarView.h"
 
-static LRESULT CALLBACK MainWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+#include <framework/Frame.h>
+#include <framework/WinApp.h>
+
+namespace
 {
-    if (message == WM_DESTROY)
-    {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(hWnd, message, wParam, lParam);
+class CMainFrame : public CFrameWnd
+{
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CQKVCalendarControl m_wndCalendar;
+};
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    // The first pane of the frame: the frame's layout gives it the whole client area.
+    if (!m_wndCalendar.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, AFX_IDW_PANE_FIRST))
+        return -1;
+    m_wndCalendar.SwitchActiveView(qkvCalendarWorkWeekView);
+    return 0;
 }
 
-int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nCmdShow)
+class CDunmarrowApp : public CWinApp
 {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = MainWndProc;
-    wc.hInstance = hInstance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = L"DunmarrowMainWindow";
-    if (!RegisterClassW(&wc))
-        return 1;
-
-    HWND hWnd = CreateWindowExW(0, wc.lpszClassName, L"Dunmarrow Calendar", WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr, hInstance, nullptr);
-    if (!hWnd)
-        return 1;
-    ShowWindow(hWnd, nCmdShow);
-    UpdateWindow(hWnd);
-
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+public:
+    BOOL InitInstance() override
     {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        CMainFrame* pFrame = new CMainFrame;
+        if (!pFrame->Create(NULL, _T("Dunmarrow Calendar")))
+        {
+            delete pFrame;
+            return FALSE;
+        }
+        m_pMainWnd = pFrame;
+        pFrame->SetWindowPos(NULL, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+        pFrame->ShowWindow(m_nCmdShow);
+        pFrame->UpdateWindow();
+        return TRUE;
     }
-    return static_cast<int>(msg.wParam);
+} theApp;
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow)
+{
+    return AfxWinMain(hInstance, hPrevInstance, lpCmdLine, nCmdShow);
 }
