@@ -75,6 +75,10 @@
 #define QKV_IDB_CALENDAR_TENTATIVEPATTERN        9007
 #define QKV_IDB_CALENDAR_TENTATIVEPATTERN_2007   9008
 
+// The cursors while an event is dragged: moved, and copied (Ctrl held)
+#define QKV_IDC_CALENDAR_DRAGMOVE                9009
+#define QKV_IDC_CALENDAR_DRAGCOPY                9010
+
 // The calendar's dialogs
 #define QKV_IDD_CALENDAR_OCCURSERIES_CHOOSE      9080
 #define QKV_IDD_CALENDAR_PRINT_PAGE_SETUP        9081

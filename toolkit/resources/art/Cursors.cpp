@@ -63,6 +63,55 @@ Canvas HorizontalResize()
               Palette{{'#', kBlack}, {'.', kWhite}});
     return c;
 }
+
+// The calendar's drag cursors: the arrow over a dotted box (the event being carried); the copy
+// cursor adds a framed plus at the box's corner. The hot spot is the arrow's tip.
+Canvas Drag(bool copy)
+{
+    Canvas c(32, 32);
+    // A white box whose black border is every other pixel, so it reads as an outline, not a frame.
+    const Rect box = Rect::Sized(9, 18, 14, 10);
+    c.Fill(box, kWhite);
+    for (int x = box.left; x < box.right; x++)
+        for (int y : {box.top, box.bottom - 1})
+            if ((x + y) % 2 == 0)
+                c.Set(x, y, kBlack);
+    for (int y = box.top; y < box.bottom; y++)
+        for (int x : {box.left, box.right - 1})
+            if ((x + y) % 2 == 0)
+                c.Set(x, y, kBlack);
+    if (copy)
+    {
+        const Rect badge = Rect::Sized(19, 21, 11, 11);
+        c.Fill(badge, kWhite);
+        c.Frame(badge, kBlack);
+        c.Fill(Rect::Sized(24, 23, 1, 7), kBlack);
+        c.Fill(Rect::Sized(21, 26, 7, 1), kBlack);
+    }
+    c.Pattern(0, 0,
+              {
+                  "#           ",
+                  "##          ",
+                  "#o#         ",
+                  "#oo#        ",
+                  "#ooo#       ",
+                  "#oooo#      ",
+                  "#ooooo#     ",
+                  "#oooooo#    ",
+                  "#ooooooo#   ",
+                  "#oooooooo#  ",
+                  "#ooooooooo# ",
+                  "#oooooo#####",
+                  "#ooo#oo#    ",
+                  "#oo# #oo#   ",
+                  "#o#  #oo#   ",
+                  "##    #oo#  ",
+                  "#     #oo#  ",
+                  "       ##   ",
+              },
+              Palette{{'#', kBlack}, {'o', kWhite}});
+    return c;
+}
 }   // namespace
 
 ART_FAMILY(Cursors)
@@ -71,4 +120,6 @@ ART_FAMILY(Cursors)
     // The date picker's own id for it, over its month titles.
     out.Cursor("Toolkit", "QKV_IDC_DATEPICKER_HAND", "cursors/DatePickerHand.cur", Hand(), 5, 0);
     out.Cursor("Toolkit", "QKV_IDC_HRESIZE", "cursors/HorizontalResize.cur", HorizontalResize(), 16, 16);
+    out.Cursor("Toolkit", "QKV_IDC_CALENDAR_DRAGMOVE", "cursors/CalendarDragMove.cur", Drag(false), 0, 0);
+    out.Cursor("Toolkit", "QKV_IDC_CALENDAR_DRAGCOPY", "cursors/CalendarDragCopy.cur", Drag(true), 0, 0);
 }
