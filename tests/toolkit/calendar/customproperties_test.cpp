@@ -29,6 +29,23 @@ protected:
     }
 };
 
+// Stores a set in the binary form and reads it back into another.
+void ThroughBinaryForm(CQKVCalendarCustomProperties& source, CQKVCalendarCustomProperties& target)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        source.DoPropExchange(&px);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    CQKVPropExchangeArchive px(ar);
+    target.DoPropExchange(&px);
+    ar.Close();
+}
+
 TEST_F(CustomProperties, NamesAreCaseInsensitiveAndSavedInLowerCase)
 {
     CQKVCalendarCustomProperties props(TRUE);
@@ -123,21 +140,8 @@ TEST_F(CustomProperties, ValuesOfTypesTheFilesCannotHoldAreNotStored)
     ASSERT_TRUE(props.GetProperty(L"money", value));
     EXPECT_EQ(VT_BSTR, value.vt);
 
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        CQKVPropExchangeArchive px(ar);
-        props.DoPropExchange(&px);
-        ar.Close();
-    }
-    file.SeekToBegin();
     CQKVCalendarCustomProperties back(TRUE);
-    {
-        CArchive ar(&file, CArchive::load);
-        CQKVPropExchangeArchive px(ar);
-        back.DoPropExchange(&px);
-        ar.Close();
-    }
+    ThroughBinaryForm(props, back);
     ASSERT_EQ(2, back.GetCount());
     ASSERT_TRUE(back.GetProperty(L"money", value));
     EXPECT_TRUE(value == COleVariant(L"1.5"));
@@ -152,21 +156,8 @@ TEST_F(CustomProperties, ValuesOfTypesTheFilesCannotHoldAreNotStored)
     memcpy(arBytes.GetData(), bytes, 3);
     ASSERT_TRUE(back.SetProperty(L"id", COleVariant(arBytes)));
     EXPECT_EQ(3, back.GetCount());
-    CMemFile file2;
-    {
-        CArchive ar(&file2, CArchive::store);
-        CQKVPropExchangeArchive px(ar);
-        back.DoPropExchange(&px);
-        ar.Close();
-    }
-    file2.SeekToBegin();
     CQKVCalendarCustomProperties again(TRUE);
-    {
-        CArchive ar(&file2, CArchive::load);
-        CQKVPropExchangeArchive px(ar);
-        again.DoPropExchange(&px);
-        ar.Close();
-    }
+    ThroughBinaryForm(back, again);
     EXPECT_EQ(2, again.GetCount());
     EXPECT_FALSE(again.GetProperty(L"id", value));
     ASSERT_TRUE(again.GetProperty(L"after", value));
