@@ -185,6 +185,16 @@ void OnTerminate()
     TerminateProcess(GetCurrentProcess(), 2);
 }
 
+// A reader that ends the process (exit, abort through exit) in the middle of an input is a crash too:
+// without this the run would end quietly, with exit code 0 and no summary.
+void OnExitDuringInput()
+{
+    if (!g_run.bRunning.load())
+        return;
+    ReportAndSave("crash", "the process exited");
+    TerminateProcess(GetCurrentProcess(), 2);
+}
+
 ULONGLONG PrivateBytes()
 {
     PROCESS_MEMORY_COUNTERS_EX pmc;
@@ -371,6 +381,7 @@ int Usage(const CFuzzTarget* pTargets, size_t nTargets)
                     "                                                  run COUNT inputs made from SEED\n"
                     "       PROGRAM TARGET --replay FILE               run one saved input\n"
                     "       PROGRAM TARGET --seeds FOLDER              write the seeds\n"
+                    "       PROGRAM TARGET SEED --input INDEX          write input INDEX of SEED, to replay it\n"
                     "targets:");
     for (size_t i = 0; i < nTargets; i++)
         fprintf(stderr, " %s", pTargets[i].pszName);
@@ -406,10 +417,42 @@ std::wstring& TempFolder()
     return s_strFolder;
 }
 
+// A folder of this process's own below the temporary folder. Process ids do not name it: programs in
+// other Wine prefixes (each with its own server and ids) share the host's folders, and two of them
+// with the same id would write over each other's files.
+const std::wstring& OwnTempFolder()
+{
+    static std::wstring s_strFolder;
+    if (s_strFolder.empty())
+    {
+        LARGE_INTEGER counter;
+        QueryPerformanceCounter(&counter);
+        for (ULONGLONG nToken = (ULONGLONG)counter.QuadPart ^ ((ULONGLONG)GetCurrentProcessId() << 48);; nToken++)
+        {
+            wchar_t szPath[MAX_PATH];
+            _snwprintf(szPath, MAX_PATH, L"%ls\dmfuzz-%llx", TempFolder().c_str(), nToken);
+            szPath[MAX_PATH - 1] = 0;
+            if (CreateDirectoryW(szPath, NULL))
+            {
+                s_strFolder = szPath;
+                break;
+            }
+            if (GetLastError() != ERROR_ALREADY_EXISTS)
+            {
+                s_strFolder = TempFolder();   // no folder can be made: the files go beside it
+                break;
+            }
+        }
+    }
+    return s_strFolder;
+}
+
 void RemoveTempFiles()
 {
     for (const std::wstring& strPath : TempFiles())
         DeleteFileW(strPath.c_str());
+    if (OwnTempFolder() != TempFolder())
+        RemoveDirectoryW(OwnTempFolder().c_str());
 }
 } // namespace
 
@@ -433,8 +476,7 @@ const std::wstring& FuzzTempPath(int nSlot, const wchar_t* pszExtension)
     if (it != s_paths.end())
         return it->second;
     wchar_t szPath[MAX_PATH];
-    _snwprintf(szPath, MAX_PATH, L"%ls\\dmfuzz-%lu-%d%ls", TempFolder().c_str(), GetCurrentProcessId(), nSlot,
-               pszExtension);
+    _snwprintf(szPath, MAX_PATH, L"%ls\\%d%ls", OwnTempFolder().c_str(), nSlot, pszExtension);
     szPath[MAX_PATH - 1] = 0;
     TempFiles().push_back(szPath);
     return s_paths[key] = szPath;
@@ -523,6 +565,7 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
     std::set_terminate(OnTerminate);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     atexit(RemoveTempFiles);
+    atexit(OnExitDuringInput);
 
     std::vector<CFuzzBytes> seeds;
     pTarget->pfnSeeds(seeds);
@@ -532,6 +575,18 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         return 1;
     }
 
+    if (argc >= 5 && wcscmp(argv[3], L"--input") == 0)
+    {
+        // An input that ended the process without a word can be found by halving the count, then
+        // written and replayed.
+        g_run.nSeed = _wcstoui64(argv[2], NULL, 10);
+        g_run.nIndex = _wcstoui64(argv[4], NULL, 10);
+        const CFuzzBytes input = MakeInput(*pTarget, seeds, g_run.nSeed, g_run.nIndex);
+        g_run.pInput = &input;
+        printf("written as %ls\n", SaveInput("input").c_str());
+        g_run.pInput = NULL;
+        return 0;
+    }
     if (wcscmp(argv[2], L"--seeds") == 0)
     {
         CreateDirectoryW(argv[3], NULL);
