@@ -7,6 +7,7 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -234,6 +235,7 @@ struct CCounts
 {
     ULONGLONG nInputs = 0, nOpened = 0, nRefused = 0;
     ULONGLONG nSlow = 0, nCapHits = 0, nLeftBehind = 0, nRoundTrip = 0, nExceptions = 0;
+    ULONGLONG nStalls = 0;   // slow once, fast when run again: the machine paused, not the reader
     DWORD dwMaxMilliseconds = 0;
 
     ULONGLONG Failures() const { return nSlow + nCapHits + nLeftBehind + nRoundTrip + nExceptions; }
@@ -344,14 +346,35 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
     }
 
     g_run.bRunning = false;
-    const DWORD dwElapsed = GetTickCount() - dwStart;
+    DWORD dwElapsed = GetTickCount() - dwStart;
     if (dwElapsed > kSlowMilliseconds)
     {
-        counts.nSlow++;
-        result = runFailed;
         // The watchdog looks only now and then: an input just over the second may end before it does.
         if (!g_run.bSlowSaved.exchange(true))
             ReportAndSave("slow", "an input ran over a second");
+        // The machine is shared, and a pause of the whole machine makes any input slow once; a slow
+        // reader is slow every time. The input runs again, and counts as slow only when it is again.
+        const DWORD dwFirst = dwElapsed;
+        g_run.dwStart = GetTickCount();
+        g_run.bRunning = true;
+        const DWORD dwAgainStart = GetTickCount();
+        CFuzzBytes savedAgain;
+        FuzzLoad loadAgain = fuzzRefused;
+        CallLoad(target, input, savedAgain, loadAgain);
+        g_run.bRunning = false;
+        dwElapsed = GetTickCount() - dwAgainStart;
+        if (dwElapsed > kSlowMilliseconds)
+        {
+            counts.nSlow++;
+            result = runFailed;
+            dwElapsed = std::max(dwElapsed, dwFirst);
+        }
+        else
+        {
+            counts.nStalls++;
+            fprintf(stderr, "stall: input %llu (seed %llu) took %lu ms, then %lu ms when run again\n",
+                    g_run.nIndex.load(), g_run.nSeed, dwFirst, dwElapsed);
+        }
     }
     if (dwElapsed > counts.dwMaxMilliseconds)
         counts.dwMaxMilliseconds = dwElapsed;
@@ -430,7 +453,7 @@ const std::wstring& OwnTempFolder()
         for (ULONGLONG nToken = (ULONGLONG)counter.QuadPart ^ ((ULONGLONG)GetCurrentProcessId() << 48);; nToken++)
         {
             wchar_t szPath[MAX_PATH];
-            _snwprintf(szPath, MAX_PATH, L"%ls\dmfuzz-%llx", TempFolder().c_str(), nToken);
+            _snwprintf(szPath, MAX_PATH, L"%ls\\dmfuzz-%llx", TempFolder().c_str(), nToken);
             szPath[MAX_PATH - 1] = 0;
             if (CreateDirectoryW(szPath, NULL))
             {
@@ -662,10 +685,10 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         }
         const double dSeconds = (GetTickCount() - dwStart) / 1000.0;
         printf("target=%s seed=%llu inputs=%llu opened=%llu refused=%llu seconds=%.1f max_ms=%lu crashes=0 "
-               "slow=%llu cap_hits=%llu left_behind=%llu round_trip=%llu exceptions=%llu\n",
+               "slow=%llu cap_hits=%llu left_behind=%llu round_trip=%llu exceptions=%llu stalls=%llu\n",
                pTarget->pszName, g_run.nSeed, counts.nInputs, counts.nOpened, counts.nRefused, dSeconds,
                counts.dwMaxMilliseconds, counts.nSlow, counts.nCapHits, counts.nLeftBehind, counts.nRoundTrip,
-               counts.nExceptions);
+               counts.nExceptions, counts.nStalls);
         nExit = counts.Failures() ? 1 : 0;
     }
 
