@@ -349,9 +349,10 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
     DWORD dwElapsed = GetTickCount() - dwStart;
     if (dwElapsed > kSlowMilliseconds)
     {
-        // The watchdog looks only now and then: an input just over the second may end before it does.
-        if (!g_run.bSlowSaved.exchange(true))
-            ReportAndSave("slow", "an input ran over a second");
+        // Saved here even when the watchdog saved it: on a paused machine the watchdog may look only
+        // after the next input has begun, and save that one.
+        g_run.bSlowSaved = true;
+        SaveInput("slow");
         // The machine is shared, and a pause of the whole machine makes any input slow once; a slow
         // reader is slow every time. The input runs again, and counts as slow only when it is again.
         const DWORD dwFirst = dwElapsed;
@@ -367,6 +368,8 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
         {
             counts.nSlow++;
             result = runFailed;
+            fprintf(stderr, "slow: input %llu (seed %llu) took %lu ms, then %lu ms when run again\n",
+                    g_run.nIndex.load(), g_run.nSeed, dwFirst, dwElapsed);
             dwElapsed = std::max(dwElapsed, dwFirst);
         }
         else
