@@ -274,19 +274,49 @@ void CQKVCalendarControlView::OnUpdateEditCommand(CCmdUI* pCmdUI)
 // ------------------------------------------------------------------------------------------------
 // Page setup
 
+namespace
+{
+// A copy of a device handle; NULL for none or when memory runs out.
+HGLOBAL CopyDeviceHandle(HGLOBAL hSource)
+{
+    SIZE_T nSize = hSource ? ::GlobalSize(hSource) : 0;
+    if (nSize == 0)
+        return NULL;
+    HGLOBAL hCopy = ::GlobalAlloc(GMEM_MOVEABLE, nSize);
+    const void* pSource = ::GlobalLock(hSource);
+    void* pCopy = hCopy ? ::GlobalLock(hCopy) : NULL;
+    if (pSource && pCopy)
+        memcpy(pCopy, pSource, nSize);
+    if (pCopy)
+        ::GlobalUnlock(hCopy);
+    if (pSource)
+        ::GlobalUnlock(hSource);
+    if (hCopy && (!pSource || !pCopy))
+        hCopy = ::GlobalFree(hCopy);
+    return hCopy;
+}
+} // namespace
+
 void CQKVCalendarControlView::OnFilePageSetup()
 {
     CQKVCalendarPageSetupDialog dlg(m_pPrintOptions, PSD_MARGINS, this);
+    // The system dialog writes the user's paper and orientation into the handles while it runs, so it
+    // works on copies of the application's: Cancel leaves the printer as it was.
     HGLOBAL hDevMode = NULL, hDevNames = NULL;
     if (::GetDefaultPrinterHandles(hDevMode, hDevNames))
     {
-        dlg.m_psd.hDevMode = hDevMode;
-        dlg.m_psd.hDevNames = hDevNames;
+        dlg.m_psd.hDevMode = CopyDeviceHandle(hDevMode);
+        dlg.m_psd.hDevNames = CopyDeviceHandle(hDevNames);
     }
-    if (dlg.DoModal() != IDOK)
+    CWinApp* pApp = AfxGetApp();
+    if (dlg.DoModal() == IDOK && pApp)
+    {
+        // The application's printer from now on; its old handles are no one else's.
+        pApp->SelectPrinter(dlg.m_psd.hDevNames, dlg.m_psd.hDevMode, TRUE);
         return;
-    // The handles were the application's own, or the system dialog replaced them: the application
-    // takes them over without freeing what it had lent.
-    if (CWinApp* pApp = AfxGetApp())
-        pApp->SelectPrinter(dlg.m_psd.hDevNames, dlg.m_psd.hDevMode, FALSE);
+    }
+    if (dlg.m_psd.hDevMode)
+        ::GlobalFree(dlg.m_psd.hDevMode);
+    if (dlg.m_psd.hDevNames)
+        ::GlobalFree(dlg.m_psd.hDevNames);
 }

@@ -6,7 +6,6 @@
 #include "calendar/QKVCalendarControlViewPrintOptions.h"
 #include "calendar/QKVCalendarDayView.h"
 #include "calendar/QKVCalendarMonthView.h"
-#include "calendar/QKVCalendarMonthViewDay.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
@@ -328,13 +327,11 @@ int CQKVCalendarControlView::GetHeaderDates(COleDateTime& dtFirst, COleDateTime&
         int nWeeks = pGrid ? pGrid->GetWeeksCount() : 0;
         if (nWeeks <= 0)
             return 0;
-        CQKVCalendarMonthViewDay* pFirstWeekEnd = pGrid->GetViewDay(0, 6);
-        CQKVCalendarMonthViewDay* pLastWeekStart = pGrid->GetViewDay(nWeeks - 1, 0);
-        if (!pFirstWeekEnd || !pLastWeekStart)
-            return 0;
-        dtFirst = pFirstWeekEnd->GetDayDate();
+        // The last day of the first week and the first day of the last week, from the grid's own dates
+        // (its day objects are dated only when populated).
+        dtFirst = pGrid->GetDayDate(0, 6);
         strText1 = U::FormatDate(dtFirst, _T("MMMM yyyy"));
-        COleDateTime dtOther = pLastWeekStart->GetDayDate();
+        COleDateTime dtOther = pGrid->GetDayDate(nWeeks - 1, 0);
         if (IsSameMonth(dtFirst, dtOther))
             return 1;
         dtLast = dtOther;

@@ -7,11 +7,14 @@
 
 #include "calendar/QKVCalendarControlView.h"
 #include "calendar/QKVCalendarControlViewPrintOptions.h"
+#include "calendar/QKVCalendarMonthView.h"
+#include "QKVResource.h"
 
 #include <framework/Frame.h>
 #include <framework/FrameworkRes.h>
 #include <framework/Print.h>
 
+#include <dlgs.h>
 #include <test_printer.h>
 
 using namespace calendar_test;
@@ -244,6 +247,25 @@ TEST_F(ControlViewPrint, TheDateBandNamesTheShownDays)
         EXPECT_STREQ(str3, c.psz3);
         EXPECT_DT(c.dtFirst, dtFirst);
     }
+
+    // The month view names the month of its first week's end, and the month of its last week's start
+    // when that is another one.
+    Control().SwitchActiveView(3);
+    CQKVCalendarMonthView* pMonthView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, Control().GetActiveView());
+    ASSERT_TRUE(pMonthView != NULL);
+    Control().SetFirstDayOfWeek(2);
+    COleDateTime dtFirst, dtLast;
+    CString str1, str2, str3;
+    pMonthView->GetGrid()->SetBeginDate(DT(2024, 2, 26));   // a Monday
+    pMonthView->GetGrid()->SetWeeksCount(5);                 // to Sunday 31 March
+    EXPECT_EQ(m_pView->GetHeaderDates(dtFirst, dtLast, str1, str2, str3), 1);
+    EXPECT_STREQ(str1, _T("March 2024"));
+    EXPECT_STREQ(str2, _T(""));
+    pMonthView->GetGrid()->SetWeeksCount(6);   // into April
+    EXPECT_EQ(m_pView->GetHeaderDates(dtFirst, dtLast, str1, str2, str3), 2);
+    EXPECT_STREQ(str1, _T("March 2024"));
+    EXPECT_STREQ(str2, _T("April 2024"));
+    EXPECT_DT(DT(2024, 4, 1), dtLast);
 }
 
 TEST_F(ControlViewPrint, TheDateBandShowsOneTwoOrThreeMonthCalendars)
@@ -380,4 +402,48 @@ TEST_F(ControlViewPrint, APrintJobGoesToTheFilePrinterInOneNinetySixthInch)
     EXPECT_GT(rcCalendar.Height(), 11 * 15);
     EXPECT_TRUE(Control().IsSendNotificationsEnabled());
     EXPECT_FALSE(Control().IsRedrawLocked());
+}
+
+TEST_F(ControlViewPrint, PageSetupEditsTheViewsOptionsAndChoosesTheApplicationsPrinter)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    CMessageBoxApp app;
+    auto Orientation = [&app]() {
+        PRINTDLG pd = {};
+        pd.lStructSize = sizeof(pd);
+        if (!app.GetPrinterDeviceDefaults(&pd) || !pd.hDevMode)
+            return -1;
+        DEVMODE* pMode = (DEVMODE*)::GlobalLock(pd.hDevMode);
+        int nOrientation = pMode->dmOrientation;
+        ::GlobalUnlock(pd.hDevMode);
+        return nOrientation;
+    };
+    ASSERT_EQ(Orientation(), DMORIENT_PORTRAIT);
+    CString strTime = CQKVCalendarUtils::FormatTimeOfDay(7, 30, CQKVCalendarUtils::GetLocaleShortTimeFormat());
+
+    // Cancelled: nothing changes.
+    {
+        CDialogDriver driver;
+        driver.Script({[&](CWnd* p) {
+            p->SetDlgItemText(QKV_IDC_PRINT_FROM, strTime);
+            CDialogDriver::Click(p, rad2);
+        }, [](CWnd* p) { CDialogDriver::Click(p, IDCANCEL); }});
+        m_pView->OnFilePageSetup();
+        EXPECT_EQ(driver.Created(), 1);
+    }
+    EXPECT_EQ(Options()->m_dtPrintFrom, DT(1899, 12, 30, 8, 0));
+    EXPECT_EQ(Orientation(), DMORIENT_PORTRAIT);
+
+    // Accepted: the options take the hours, the application the printer in landscape.
+    {
+        CDialogDriver driver;
+        driver.Script({[&](CWnd* p) {
+            p->SetDlgItemText(QKV_IDC_PRINT_FROM, strTime);
+            CDialogDriver::Click(p, rad2);
+        }, [](CWnd* p) { CDialogDriver::Click(p, IDOK); }});
+        m_pView->OnFilePageSetup();
+    }
+    EXPECT_EQ(Options()->m_dtPrintFrom, DT(1899, 12, 30, 7, 30));
+    EXPECT_EQ(Orientation(), DMORIENT_LANDSCAPE);
+    EXPECT_TRUE(app.m_arPrompts.empty());
 }
