@@ -12,6 +12,7 @@
 
 #include <framework/Frame.h>
 #include <framework/FrameworkRes.h>
+#include <framework/Preview.h>
 #include <framework/Print.h>
 
 #include <dlgs.h>
@@ -59,6 +60,7 @@ protected:
 
 BEGIN_MESSAGE_MAP(CPrintingView, CQKVCalendarControlView)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
 bool IsInk(COLORREF clr)
@@ -185,7 +187,9 @@ TEST_F(ControlViewPrint, TheDayViewIsFittedToTheHoursAndRestoredAfterThePrint)
         EXPECT_EQ(page.Pixel(0, 100), RGB(0, 0, 0));
         EXPECT_EQ(page.Pixel(1, 100), RGB(0, 0, 0));
         if (yBottom + 2 < page.m_cy)
+        {
             EXPECT_EQ(page.Pixel(200, yBottom + 2), RGB(255, 255, 255));
+        }
         // The job held the window still and silent; afterwards the view is as it was.
         EXPECT_FALSE(m_pView->m_bNotificationsDuringPrint);
         EXPECT_TRUE(m_pView->m_bLockedDuringPrint);
@@ -404,6 +408,40 @@ TEST_F(ControlViewPrint, APrintJobGoesToTheFilePrinterInOneNinetySixthInch)
     EXPECT_FALSE(Control().IsRedrawLocked());
 }
 
+TEST_F(ControlViewPrint, ThePreviewShowsThePageAndRepaintsItFromOneLayout)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    CMessageBoxApp app;
+    CQKVCalendarDayView* pDayView = m_pView->DayView();
+    int nTopRow = pDayView->GetTopRow();
+    s_pFrame->SetActiveView(m_pView);
+    s_pFrame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    CPreviewView* pPreview = DYNAMIC_DOWNCAST(CPreviewView, s_pFrame->GetActiveView());
+    ASSERT_TRUE(pPreview != NULL);
+    EXPECT_TRUE(Control().IsRedrawLocked());
+
+    CRect rcClient;
+    pPreview->GetClientRect(&rcClient);
+    CDib first(rcClient.Width(), rcClient.Height()), second(rcClient.Width(), rcClient.Height());
+    pPreview->OnDraw(first.DC());
+    pPreview->OnDraw(second.DC());
+    first.Save("preview");
+    EXPECT_EQ(m_pView->m_arPages.size(), 2u);
+    EXPECT_EQ(m_pView->m_nFits, 1);
+    // The page shows the band and the calendar, the same both times.
+    CRect rcPage = pPreview->GetPageRect(0);
+    EXPECT_GT(CountInk(first, rcPage), 1000);
+    EXPECT_GT(first.Count(rcPage, RGB(229, 229, 229)), 100);
+    EXPECT_EQ(memcmp(first.Bits(), second.Bits(), (size_t)first.m_cx * first.m_cy * 4), 0);
+
+    s_pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+    EXPECT_EQ(s_pFrame->GetActiveView(), m_pView);
+    EXPECT_FALSE(Control().IsRedrawLocked());
+    EXPECT_TRUE(Control().IsSendNotificationsEnabled());
+    EXPECT_EQ(pDayView->GetTopRow(), nTopRow);
+    EXPECT_TRUE(app.m_arPrompts.empty());
+}
+
 TEST_F(ControlViewPrint, PageSetupEditsTheViewsOptionsAndChoosesTheApplicationsPrinter)
 {
     ASSERT_TRUE(dm_test::EnsureTestPrinter());
@@ -421,28 +459,25 @@ TEST_F(ControlViewPrint, PageSetupEditsTheViewsOptionsAndChoosesTheApplicationsP
     ASSERT_EQ(Orientation(), DMORIENT_PORTRAIT);
     CString strTime = CQKVCalendarUtils::FormatTimeOfDay(7, 30, CQKVCalendarUtils::GetLocaleShortTimeFormat());
 
-    // Cancelled: nothing changes.
-    {
+    // The user types another start, picks landscape and closes the dialog with the button.
+    auto RunPageSetup = [&](int nCloseButton) {
         CDialogDriver driver;
         driver.Script({[&](CWnd* p) {
-            p->SetDlgItemText(QKV_IDC_PRINT_FROM, strTime);
-            CDialogDriver::Click(p, rad2);
-        }, [](CWnd* p) { CDialogDriver::Click(p, IDCANCEL); }});
+                           p->SetDlgItemText(QKV_IDC_PRINT_FROM, strTime);
+                           CDialogDriver::Click(p, rad2);
+                       },
+                       [nCloseButton](CWnd* p) { CDialogDriver::Click(p, nCloseButton); }});
         m_pView->OnFilePageSetup();
         EXPECT_EQ(driver.Created(), 1);
-    }
+    };
+
+    // Cancelled: nothing changes.
+    RunPageSetup(IDCANCEL);
     EXPECT_EQ(Options()->m_dtPrintFrom, DT(1899, 12, 30, 8, 0));
     EXPECT_EQ(Orientation(), DMORIENT_PORTRAIT);
 
     // Accepted: the options take the hours, the application the printer in landscape.
-    {
-        CDialogDriver driver;
-        driver.Script({[&](CWnd* p) {
-            p->SetDlgItemText(QKV_IDC_PRINT_FROM, strTime);
-            CDialogDriver::Click(p, rad2);
-        }, [](CWnd* p) { CDialogDriver::Click(p, IDOK); }});
-        m_pView->OnFilePageSetup();
-    }
+    RunPageSetup(IDOK);
     EXPECT_EQ(Options()->m_dtPrintFrom, DT(1899, 12, 30, 7, 30));
     EXPECT_EQ(Orientation(), DMORIENT_LANDSCAPE);
     EXPECT_TRUE(app.m_arPrompts.empty());
