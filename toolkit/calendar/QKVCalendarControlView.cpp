@@ -57,6 +57,9 @@ CQKVCalendarControlView::CQKVCalendarControlView()
 CQKVCalendarControlView::~CQKVCalendarControlView()
 {
     m_Sink.UnadviseAll();
+    // The bar outlives the embedded control among the members: it lets go of the control first.
+    if (CQKVCalendarCaptionBarTheme* pTheme = m_wndCaptionBar.GetTheme())
+        pTheme->SetCalendarControl(NULL);
     ResetPrintState();
     if (m_pExternalControl && m_bReleaseExternalControl)
         m_pExternalControl->InternalRelease();
@@ -86,6 +89,10 @@ void CQKVCalendarControlView::SetCalendarCtrl(CQKVCalendarControl* pControl, BOO
     m_Sink.UnadviseAll();
     m_Sink.Advise(GetCalendarCtrl().GetConnection(), QKV_NC_CALENDAR_THEME_CHANGED,
                   &CQKVCalendarControlView::OnThemeChanged);
+    // A shown caption bar follows the control now shown.
+    CQKVCalendarCaptionBarTheme* pTheme = m_wndCaptionBar.GetTheme();
+    if (pTheme && m_wndCaptionBar.GetSafeHwnd() && (m_wndCaptionBar.GetStyle() & WS_VISIBLE))
+        pTheme->SetCalendarControl(&GetCalendarCtrl());
     AdjustLayout();
 }
 

@@ -233,20 +233,23 @@ TEST_F(ControlView, AnApplicationsControlReplacesTheEmbeddedOne)
     CQKVCalendarControl control;
     CQKVCalendarControl* pControl = &control;
     ASSERT_TRUE(pControl->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), pView, QKV_IDC_CALENDAR_CONTROL));
+    LONG nOwnRefs = pControl->m_dwRef;
     pControl->InternalAddRef();   // the reference the view is given to release
+    pView->ShowCaptionBar(TRUE);
     pView->SetCalendarCtrl(pControl, TRUE);
     EXPECT_FALSE(::IsWindow(hEmbedded));
     EXPECT_EQ(&pView->GetCalendarCtrl(), pControl);
-    EXPECT_EQ(ControlRect(), CRect(0, 0, 400, 300));
+    EXPECT_EQ(ControlRect(), CRect(0, BarHeight(), 400, 300));
+    EXPECT_EQ(pView->GetCalendarCaptionBarCtrl().GetTheme()->GetCalendarControl(), pControl);
 
     // Its theme changes lay the view out; the embedded control's no longer do.
     int nLayouts = pView->m_nLayouts;
     pControl->SendNotification(QKV_NC_CALENDAR_THEME_CHANGED, 0, 0);
     EXPECT_EQ(pView->m_nLayouts, nLayouts + 1);
 
-    LONG nRefs = pControl->m_dwRef;
+    // The view drops the reference it was given, the caption bar the one it took.
     pView->DestroyWindow();
-    EXPECT_EQ(pControl->m_dwRef, nRefs - 1);
+    EXPECT_EQ(pControl->m_dwRef, nOwnRefs);
 }
 
 TEST_F(ControlView, AControlAttachedBeforeTheWindowIsCreatedWithTheView)
