@@ -4,6 +4,7 @@
 #include "dockingpane/QKVDockingPanePaintManager.h"
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
+#include "dockingpane/QKVDockingPaneThemes.h"
 
 #include "common/QKVColorManager.h"
 #include "common/QKVDrawHelpers.h"
@@ -43,7 +44,8 @@ BEGIN_INTERFACE_MAP(CQKVDockingPaneManager, CWnd)
 END_INTERFACE_MAP()
 
 CQKVDockingPaneManager::CQKVDockingPaneManager()
-    : m_nSplitterGap(22), m_bCloseGroupOnButtonClick(FALSE), m_bHideGroupOnButtonClick(TRUE),
+    : m_nSplitterGap(22), m_bCloseGroupOnButtonClick(FALSE), m_bHideGroupOnButtonClick(TRUE), m_bShowMoveCursor(FALSE),
+      m_nCaptionDirection(0),
       m_szClientMinSize(60, 60), m_pSite(NULL), m_hwndOwner(NULL), m_pLayout(NULL), m_pPaintManager(NULL),
       m_pActivePane(NULL), m_nClientMargin(0), m_pImageManager(new CQKVImageManager()), m_bHideClient(FALSE),
       m_bSplitterTracker(TRUE), m_bShowMaximizeButton(FALSE), m_bLockSplitters(FALSE), m_dwDefaultPaneOptions(0),
@@ -242,7 +244,7 @@ void CQKVDockingPaneManager::SetTheme(int nTheme)
     if (m_pPaintManager)
         m_pPaintManager->InternalRelease();
     // Only the default look exists so far; every other number falls back to it.
-    m_pPaintManager = new CQKVDockingPanePaintManager();
+    m_pPaintManager = new QKVDockingPanePaintThemes::CQKVDockingPaneDefaultTheme();
     m_pPaintManager->SetCurrentTheme(nTheme);
     m_pPaintManager->RefreshMetrics();
     if (nTheme == 9)
@@ -418,6 +420,146 @@ void CQKVDockingPaneManager::AttachPane(CQKVDockingPaneBase* pNode, CQKVDockingP
     }
     m_hwndLastFocus = NULL;
     UpdatePaneHolders();
+}
+
+void CQKVDockingPaneManager::HidePane(CQKVDockingPaneBase* pNode)
+{
+    if (m_pLayout == NULL || pNode == NULL)
+        return;
+    if (m_bHideGroupOnButtonClick && pNode->GetType() == qkvPaneTypeDockingPane && pNode->GetContainer())
+        pNode = pNode->GetContainer();
+    // Auto-hiding needs the auto-hide panels, which register their node class; until then nothing moves.
+    if (pNode->GetContainer() == NULL || pNode->IsHidden() || !s_arCreateNode[qkvPaneTypeAutoHidePanel])
+        return;
+}
+
+CQKVDockingPaneBase* CQKVDockingPaneManager::FloatPane(CQKVDockingPaneBase* pNode, CRect rc)
+{
+    if (m_pLayout == NULL || pNode == NULL)
+        return NULL;
+    // Nothing moves unless a floating frame can take the node.
+    CQKVDockingPaneBase* pFrameNode = OnCreatePane(qkvPaneTypeMiniWnd, m_pLayout);
+    CQKVDockingPaneFloatingFrame* pFrame = dynamic_cast<CQKVDockingPaneFloatingFrame*>(pFrameNode);
+    if (pFrame == NULL)
+    {
+        if (pFrameNode)
+            m_pLayout->DestroyEmptyContainers();
+        return NULL;
+    }
+    if (pNode->GetType() == qkvPaneTypeDockingPane)
+    {
+        if (pNode->GetContainer())
+            pNode->GetContainer()->RemovePane(pNode);
+    }
+    else if (CQKVDockingPaneBase* pClone = pNode->Clone(m_pLayout, NULL, 0))
+    {
+        pNode = pClone;
+    }
+    pFrame->Create(pNode, rc);
+    UpdatePaneHolders();
+    m_hwndLastFocus = NULL;
+    return pFrameNode;
+}
+
+BOOL CQKVDockingPaneManager::ToggleDockingPane(CQKVDockingPane* pPane, CQKVDockingPaneBase* pHolder)
+{
+    if (m_pLayout == NULL || pPane == NULL)
+        return FALSE;
+    BOOL bFloating = pPane->IsFloating(), bHidden = pPane->IsHidden();
+    int nAction;
+    if (bFloating || bHidden)
+    {
+        if (bFloating && (pPane->GetOptions() & qkvPaneNoDock))
+            return FALSE;
+        nAction = bHidden ? qkvDockActionUnhiding : qkvDockActionDocking;
+    }
+    else
+    {
+        if (pPane->GetOptions() & qkvPaneNoFloat)
+            return FALSE;
+        nAction = qkvDockActionFloating;
+    }
+    if (NotifyAction(nAction, pPane, pHolder))
+        return FALSE;
+    if (pHolder)
+    {
+        m_bAttachingPane = TRUE;
+        AttachPane(pPane, pHolder);
+        m_bAttachingPane = FALSE;
+    }
+    else
+    {
+        CQKVDockingPaneBase* pGroup = pPane->GetContainer();
+        if (FloatPane(pPane, pGroup ? pGroup->GetWindowRect() : CRect(0, 0, 200, 200)) == NULL)
+            return FALSE;
+    }
+    NotifyAction(bHidden ? qkvDockActionUnhidden : !bFloating ? qkvDockActionFloated : qkvDockActionDocked, pPane);
+    return TRUE;
+}
+
+void CQKVDockingPaneManager::ToggleDocking(CQKVDockingPaneBase* pNode)
+{
+    if (m_pLayout == NULL || pNode == NULL)
+        return;
+    // Docked nodes go to their floating holders, floating and hidden ones back to their docking holders.
+    CWnd* pSite = pNode->GetDockingSite();
+    BOOL bDocked = !pNode->IsHidden() && (pSite == NULL || pSite == m_pSite);
+    if (CQKVDockingPane* pPane = CQKVDockingPane::FromNode(pNode))
+    {
+        bDocked = !pPane->IsHidden() && !pPane->IsFloating();
+        ToggleDockingPane(pPane, FindPaneHolder(pPane, bDocked));
+    }
+    else if (pNode->GetType() == qkvPaneTypeTabbedContainer || pNode->GetType() == qkvPaneTypeSplitterContainer)
+    {
+        // The node's own references go while its panes leave it.
+        CCmdTarget* pObject = QKVDockingNodeObject(pNode);
+        pObject->InternalAddRef();
+        CQKVDockingPaneBaseList lst;
+        pNode->FindPane(qkvPaneTypeDockingPane, &lst);
+        int nSelectedID = 0, nFocusedID = 0;
+        POSITION pos = lst.GetHeadPosition();
+        while (pos)
+        {
+            CQKVDockingPane* pPane = CQKVDockingPane::FromNode(lst.GetNext(pos));
+            if (nSelectedID == 0 && pPane->IsSelected())
+                nSelectedID = pPane->GetID();
+            if (pPane->IsFocused())
+                nFocusedID = pPane->GetID();
+        }
+        CQKVDockingPaneBase* pPrevious = NULL;
+        pos = lst.GetHeadPosition();
+        while (pos)
+        {
+            CQKVDockingPane* pPane = CQKVDockingPane::FromNode(lst.GetNext(pos));
+            CQKVDockingPaneBase* pHolder = FindPaneHolder(pPane, bDocked);
+            // A pane without a holder follows the one before it; the first of them floats.
+            if (ToggleDockingPane(pPane, pHolder ? pHolder : pPrevious))
+            {
+                pPrevious = pPane->GetContainer();
+            }
+            else
+            {
+                if (nSelectedID == pPane->GetID())
+                    nSelectedID = 0;
+                if (nFocusedID == pPane->GetID())
+                    nFocusedID = 0;
+            }
+        }
+        int nShowID = nFocusedID ? nFocusedID : nSelectedID;
+        if (nShowID > 0)
+            ShowPane(FindPane(nShowID), TRUE);
+        pObject->InternalRelease();
+    }
+    m_pLayout->DestroyEmptyContainers();
+    m_hwndLastFocus = NULL;
+}
+
+void CQKVDockingPaneManager::SetCaptionDirection(int nDirection)
+{
+    if (m_nCaptionDirection == nDirection)
+        return;
+    m_nCaptionDirection = nDirection;
+    RedrawPanes();
 }
 
 CQKVDockingPane* CQKVDockingPaneManager::FindPane(int nID) const

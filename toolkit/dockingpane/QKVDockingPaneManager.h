@@ -113,6 +113,13 @@ public:
     void ShowPane(int nID, BOOL bSetFocus = TRUE);
     void ClosePane(CQKVDockingPane* pPane);
     void DockPane(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour);
+    // Auto-hides a pane (its whole group when the whole-group setting is on) in the panel of its side.
+    void HidePane(CQKVDockingPaneBase* pNode);
+    // Floats a node in a new floating frame at a screen rectangle; NULL when no frame class is registered.
+    CQKVDockingPaneBase* FloatPane(CQKVDockingPaneBase* pNode, CRect rc);
+    // Moves a node between its docked and its floating (or auto-hidden) place, through the panes' holders.
+    void ToggleDocking(CQKVDockingPaneBase* pNode);
+    BOOL ToggleDockingPane(CQKVDockingPane* pPane, CQKVDockingPaneBase* pHolder);
     void AttachPane(CQKVDockingPaneBase* pNode, CQKVDockingPaneBase* pAttachTo);
     CQKVDockingPane* FindPane(int nID) const;
     CQKVDockingPaneBase* FindPaneHolder(CQKVDockingPane* pPane, BOOL bFloating) const;
@@ -141,6 +148,15 @@ public:
     void SetClientMinSize(CSize sz) { m_szClientMinSize = sz; }
     DWORD GetDefaultPaneOptions() const { return m_dwDefaultPaneOptions; }
     void SetDefaultPaneOptions(DWORD dwOptions) { m_dwDefaultPaneOptions = dwOptions; }
+    BOOL IsCloseGroupOnButtonClick() const { return m_bCloseGroupOnButtonClick; }
+    void SetCloseGroupOnButtonClick(BOOL bCloseGroup) { m_bCloseGroupOnButtonClick = bCloseGroup; }
+    BOOL IsHideGroupOnButtonClick() const { return m_bHideGroupOnButtonClick; }
+    void SetHideGroupOnButtonClick(BOOL bHideGroup) { m_bHideGroupOnButtonClick = bHideGroup; }
+    BOOL IsShowMoveCursor() const { return m_bShowMoveCursor; }
+    void ShowMoveCursor(BOOL bShow) { m_bShowMoveCursor = bShow; }
+    // 0 horizontal captions, 1 vertical, 2 vertical at the top and bottom, 3 vertical for groups wider than tall.
+    int GetCaptionDirection() const { return m_nCaptionDirection; }
+    void SetCaptionDirection(int nDirection);
     BOOL IsShowMaximizeButton() const { return m_bShowMaximizeButton; }
     void ShowMaximizeButton(BOOL bShow) { m_bShowMaximizeButton = bShow; }
     BOOL IsSplittersLocked() const { return m_bLockSplitters; }
@@ -176,6 +192,8 @@ protected:
     int m_nSplitterGap;
     BOOL m_bCloseGroupOnButtonClick;
     BOOL m_bHideGroupOnButtonClick;
+    BOOL m_bShowMoveCursor;
+    int m_nCaptionDirection;
     CSize m_szClientMinSize;
     CWnd* m_pSite;
     HWND m_hwndOwner;
