@@ -5,6 +5,7 @@
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
 #include "common/QKVPropExchange.h"
+#include "tabmanager/QKVTabManagerItem.h"
 
 BEGIN_INTERFACE_MAP(CQKVDockingPane, CCmdTarget)
     INTERFACE_PART(CQKVDockingPane, IID_IAccessible, Accessible)
@@ -382,8 +383,15 @@ HRESULT CQKVDockingPane::AccessibleLocation(long* pxLeft, long* pyTop, long* pcx
     }
     else
     {
-        // The tab group's rectangle (the tab row of groups with several tabs comes with its drawing).
+        // Its tab when the group shows a row of them, else the group.
         rc = m_pParentContainer->GetWindowRect();
+        CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(m_pParentContainer);
+        CQKVTabManagerItem* pItem = pGroup && pGroup->IsTabsVisible() ? pGroup->FindTabItem(this) : NULL;
+        if (pItem)
+        {
+            rc = pItem->GetRect();
+            pGroup->ClientToScreen(&rc);
+        }
     }
     *pxLeft = rc.left;
     *pyTop = rc.top;

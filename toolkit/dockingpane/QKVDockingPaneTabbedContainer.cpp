@@ -19,6 +19,10 @@
 
 #include <algorithm>
 
+BEGIN_INTERFACE_MAP(CQKVDockingPaneTabbedContainer, CWnd)
+    INTERFACE_PART(CQKVDockingPaneTabbedContainer, IID_IAccessible, Accessible)
+END_INTERFACE_MAP()
+
 CQKVDockingPaneTabbedContainer::CQKVDockingPaneTabbedContainer(CQKVDockingPaneLayout* pLayout)
     : CQKVDockingPaneBaseContainer(qkvPaneTypeTabbedContainer, pLayout), m_bGroupActive(FALSE), m_bShowCaption(TRUE),
       m_nLockCount(0), m_bRepositionPending(FALSE), m_pSelectedPane(NULL), m_pTrackingPane(NULL),
@@ -1045,6 +1049,12 @@ LRESULT CQKVDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
     if (pManager && pManager->GetToolTipContext())
         pManager->GetToolTipContext()->FilterToolTipMessage(this, message, wParam, lParam);
 
+    if (message == WM_GETOBJECT && (LONG)lParam == OBJID_CLIENT)
+    {
+        LRESULT lResult = CallLresultFromObject(IID_IAccessible, wParam, (IUnknown*)&m_xAccessible);
+        if (lResult != (LRESULT)E_FAIL)
+            return lResult;
+    }
     CPoint point((short)LOWORD(lParam), (short)HIWORD(lParam));
     switch (message)
     {
@@ -1118,6 +1128,103 @@ LRESULT CQKVDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
         break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+HRESULT CQKVDockingPaneTabbedContainer::GetAccessibleParent(IDispatch** ppdispParent)
+{
+    *ppdispParent = NULL;
+    return m_hWnd ? CallAccessibleObjectFromWindow(m_hWnd, (DWORD)OBJID_WINDOW, IID_IDispatch, (void**)ppdispParent)
+                  : E_FAIL;
+}
+
+HRESULT CQKVDockingPaneTabbedContainer::GetAccessibleChildCount(long* pcountChildren)
+{
+    *pcountChildren = (long)m_lstPanes.GetCount() + 1;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneTabbedContainer::GetAccessibleChild(VARIANT varChild, IDispatch** ppdispChild)
+{
+    *ppdispChild = NULL;
+    long nChild = GetChildIndex(&varChild);
+    if (nChild == 1)
+    {
+        HWND hwndChild = m_pSelectedPane ? m_pSelectedPane->GetChild() : NULL;
+        if (hwndChild == NULL)
+            return S_FALSE;
+        return CallAccessibleObjectFromWindow(hwndChild, (DWORD)OBJID_WINDOW, IID_IDispatch, (void**)ppdispChild);
+    }
+    CQKVDockingPane* pPane = nChild >= 2 ? GetPane(nChild - 2) : NULL;
+    if (pPane == NULL)
+        return E_INVALIDARG;
+    pPane->m_xAccessible.AddRef();
+    *ppdispChild = &pPane->m_xAccessible;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneTabbedContainer::GetAccessibleName(VARIANT varChild, BSTR* pszName)
+{
+    long nChild = GetChildIndex(&varChild);
+    if (nChild != 0 && nChild != -1)
+        return E_INVALIDARG;
+    *pszName = GetCaptionText().AllocSysString();
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneTabbedContainer::GetAccessibleRole(VARIANT /*varChild*/, VARIANT* pvarRole)
+{
+    pvarRole->vt = VT_I4;
+    pvarRole->lVal = ROLE_SYSTEM_PAGETABLIST;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneTabbedContainer::GetAccessibleState(VARIANT /*varChild*/, VARIANT* pvarState)
+{
+    pvarState->vt = VT_I4;
+    pvarState->lVal = 0;
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneTabbedContainer::AccessibleLocation(long* pxLeft, long* pyTop, long* pcxWidth,
+                                                           long* pcyHeight, VARIANT /*varChild*/)
+{
+    if (m_hWnd == NULL)
+        return S_FALSE;
+    CRect rc;
+    CWnd::GetWindowRect(&rc);
+    *pxLeft = rc.left;
+    *pyTop = rc.top;
+    *pcxWidth = rc.Width();
+    *pcyHeight = rc.Height();
+    return S_OK;
+}
+
+HRESULT CQKVDockingPaneTabbedContainer::AccessibleHitTest(long xLeft, long yTop, VARIANT* pvarChild)
+{
+    pvarChild->vt = VT_EMPTY;
+    if (m_hWnd == NULL)
+        return S_FALSE;
+    CPoint pt(xLeft, yTop);
+    ScreenToClient(&pt);
+    int nHit = HitTest(pt);
+    if (nHit == -2)
+    {
+        pvarChild->vt = VT_I4;
+        pvarChild->lVal = CHILDID_SELF;
+        return S_OK;
+    }
+    if (CQKVDockingPane* pPane = nHit >= 0 ? PaneAtTab(nHit) : NULL)
+    {
+        pPane->m_xAccessible.AddRef();
+        pvarChild->vt = VT_DISPATCH;
+        pvarChild->pdispVal = &pPane->m_xAccessible;
+        return S_OK;
+    }
+    HWND hwndChild = m_pSelectedPane ? m_pSelectedPane->GetChild() : NULL;
+    if (hwndChild == NULL)
+        return S_FALSE;
+    pvarChild->vt = VT_DISPATCH;
+    return CallAccessibleObjectFromWindow(hwndChild, (DWORD)OBJID_WINDOW, IID_IDispatch, (void**)&pvarChild->pdispVal);
 }
 
 DROPEFFECT CQKVDockingPaneTabbedContainer::CContainerDropTarget::OnDragOver(CWnd* /*pWnd*/,

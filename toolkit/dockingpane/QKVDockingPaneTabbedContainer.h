@@ -5,6 +5,7 @@
 
 #include "dockingpane/QKVDockingPaneBase.h"
 
+#include "common/QKVAccessible.h"
 #include "tabmanager/QKVTabManager.h"
 
 #include <framework/OleDropTarget.h>
@@ -14,7 +15,10 @@ class CQKVDockingPane;
 // Caption-button command ids are the string resources of their tooltips.
 #include "QKVDockingPaneResource.h"
 
-class CQKVDockingPaneTabbedContainer : public CWnd, public CQKVDockingPaneBaseContainer, public CQKVTabManager
+class CQKVDockingPaneTabbedContainer : public CWnd,
+                                       public CQKVDockingPaneBaseContainer,
+                                       public CQKVTabManager,
+                                       public CQKVAccessible
 {
 public:
     // Selects the tab under an OLE drag when the tab paint manager asks for it; never accepts a drop.
@@ -100,9 +104,22 @@ public:
     void AdjustMinMaxInfo(LPMINMAXINFO pMinMaxInfo, BOOL bCaptionOnly = FALSE) const;
     CQKVDockingPane* GetDraggedPane() const { return m_pTrackingPane; }
 
+    // Accessibility: a page tab list; child 1 is the selected pane's window, 2 and up the panes in tab order.
+    CCmdTarget* GetAccessibleCmdTarget() override { return this; }
+    HRESULT GetAccessibleParent(IDispatch** ppdispParent) override;
+    HRESULT GetAccessibleChildCount(long* pcountChildren) override;
+    HRESULT GetAccessibleChild(VARIANT varChild, IDispatch** ppdispChild) override;
+    HRESULT GetAccessibleName(VARIANT varChild, BSTR* pszName) override;
+    HRESULT GetAccessibleRole(VARIANT varChild, VARIANT* pvarRole) override;
+    HRESULT GetAccessibleState(VARIANT varChild, VARIANT* pvarState) override;
+    HRESULT AccessibleLocation(long* pxLeft, long* pyTop, long* pcxWidth, long* pcyHeight, VARIANT varChild) override;
+    HRESULT AccessibleHitTest(long xLeft, long yTop, VARIANT* pvarChild) override;
+
     using CWnd::GetClientRect;
 
 protected:
+    DECLARE_INTERFACE_MAP()
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
     void OnLButtonDown(CPoint point);

@@ -356,3 +356,43 @@ TEST_F(TabGroupTest, MaximizedGroupLeavesSiblingsOnlyTheirChrome)
     m_pGroup->OnCaptionButtonClick(m_pGroup->FindCaptionButton(QKV_IDS_DOCKINGPANE_RESTORE));
     EXPECT_FALSE(m_pGroup->IsMaximized());
 }
+
+TEST_F(TabGroupTest, AccessibleAsAPageTabList)
+{
+    // The window hands its object out for the client id.
+    EXPECT_GT(m_pGroup->SendMessage(WM_GETOBJECT, 0, (LPARAM)(LONG)OBJID_CLIENT), 0);
+    IAccessible* pAcc = &m_pGroup->m_xAccessible;
+    VARIANT varSelf;
+    varSelf.vt = VT_I4;
+    varSelf.lVal = CHILDID_SELF;
+    VARIANT var;
+    ASSERT_EQ(pAcc->get_accRole(varSelf, &var), S_OK);
+    EXPECT_EQ(var.lVal, ROLE_SYSTEM_PAGETABLIST);
+    BSTR bstrName = NULL;
+    ASSERT_EQ(pAcc->get_accName(varSelf, &bstrName), S_OK);
+    EXPECT_STREQ(bstrName, L"Second pane");
+    ::SysFreeString(bstrName);
+    long nChildren = 0;
+    pAcc->get_accChildCount(&nChildren);
+    EXPECT_EQ(nChildren, 3) << "the selected pane's window and two panes";
+
+    // A tab answers its pane, which places itself on its tab; the caption answers the group.
+    CPoint ptTab = TabCentre(0);
+    m_pGroup->ClientToScreen(&ptTab);
+    ASSERT_EQ(pAcc->accHitTest(ptTab.x, ptTab.y, &var), S_OK);
+    ASSERT_EQ(var.vt, VT_DISPATCH);
+    IAccessible* pPaneAcc = NULL;
+    ASSERT_EQ(var.pdispVal->QueryInterface(IID_IAccessible, (void**)&pPaneAcc), S_OK);
+    var.pdispVal->Release();
+    long x, y, cx, cy;
+    ASSERT_EQ(pPaneAcc->accLocation(&x, &y, &cx, &cy, varSelf), S_OK);
+    CRect rcTab = m_pGroup->GetItem(0)->GetRect();
+    m_pGroup->ClientToScreen(&rcTab);
+    EXPECT_EQ(CRect(x, y, x + cx, y + cy), rcTab);
+    pPaneAcc->Release();
+    CPoint ptCaption(10, 5);
+    m_pGroup->ClientToScreen(&ptCaption);
+    ASSERT_EQ(pAcc->accHitTest(ptCaption.x, ptCaption.y, &var), S_OK);
+    EXPECT_EQ(var.vt, VT_I4);
+    EXPECT_EQ(var.lVal, CHILDID_SELF);
+}
