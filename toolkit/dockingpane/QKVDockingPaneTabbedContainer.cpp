@@ -26,7 +26,8 @@ END_INTERFACE_MAP()
 CQKVDockingPaneTabbedContainer::CQKVDockingPaneTabbedContainer(CQKVDockingPaneLayout* pLayout)
     : CQKVDockingPaneBaseContainer(qkvPaneTypeTabbedContainer, pLayout), m_bGroupActive(FALSE), m_bShowCaption(TRUE),
       m_nLockCount(0), m_bRepositionPending(FALSE), m_pSelectedPane(NULL), m_pTrackingPane(NULL),
-      m_pDropTarget(new CContainerDropTarget(this)), m_bMaximized(FALSE), m_bEnsureVisiblePending(FALSE)
+      m_pDropTarget(new CContainerDropTarget(this)), m_bMaximized(FALSE), m_bEnsureVisiblePending(FALSE),
+      m_rcTabsLaidOut(0, 0, 0, 0), m_nCaptionStateLaidOut(-1)
 {
     m_pCaptionButtons = new CQKVDockingPaneCaptionButtons();
     const int arIDs[] = {QKV_IDS_DOCKINGPANE_CLOSE, QKV_IDS_DOCKINGPANE_MAXIMIZE, QKV_IDS_DOCKINGPANE_RESTORE,
@@ -136,6 +137,8 @@ void CQKVDockingPaneTabbedContainer::RecalcLayout(BOOL bPositionChildren)
         CRect rc = m_rcWindow;
         pManager->GetPaintManager()->AdjustClientRect(this, rc, TRUE);
         m_nLockCount--;
+        m_rcTabsLaidOut = m_rcWindow;
+        m_nCaptionStateLaidOut = (IsCaptionVisible() ? 1 : 0) | (IsCaptionVertical() ? 2 : 0) | (IsTabsVisible() ? 4 : 0);
         if (bPositionChildren)
         {
             POSITION pos = m_lstPanes.GetHeadPosition();
@@ -157,6 +160,9 @@ void CQKVDockingPaneTabbedContainer::OnSizeParent(CWnd* pParent, CRect rect, AFX
     if (lpLayout && lpLayout->hDWP == NULL)
         return;
 
+    // The tab row is laid out again only when its place or its tabs changed: a splitter drag lays out every
+    // group at each step.
+    BOOL bApply = m_bRepositionPending || m_bEnsureVisiblePending || rect != m_rcTabsLaidOut;
     if (m_hWnd && pParent && pParent->GetSafeHwnd())
     {
         CRect rcNow;
@@ -171,7 +177,7 @@ void CQKVDockingPaneTabbedContainer::OnSizeParent(CWnd* pParent, CRect rect, AFX
     }
 
     m_nLockCount++;
-    UpdateTabs();
+    bApply |= UpdateTabs();
     m_nLockCount--;
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     if (CQKVDockingPaneCaptionButton* pButton = FindCaptionButton(QKV_IDS_DOCKINGPANE_AUTOHIDE))
@@ -183,9 +189,17 @@ void CQKVDockingPaneTabbedContainer::OnSizeParent(CWnd* pParent, CRect rect, AFX
     CRect rcClient(rect);
     if (pManager)
     {
+        // The caption's state decides where the row goes.
+        int nCaptionState = (IsCaptionVisible() ? 1 : 0) | (IsCaptionVertical() ? 2 : 0) | (IsTabsVisible() ? 4 : 0);
+        bApply |= nCaptionState != m_nCaptionStateLaidOut;
         m_nLockCount++;
-        pManager->GetPaintManager()->AdjustClientRect(this, rcClient, TRUE);
+        pManager->GetPaintManager()->AdjustClientRect(this, rcClient, bApply);
         m_nLockCount--;
+        if (bApply && m_hWnd)
+        {
+            m_rcTabsLaidOut = rect;
+            m_nCaptionStateLaidOut = nCaptionState;
+        }
     }
     POSITION pos = m_lstPanes.GetHeadPosition();
     while (pos)
@@ -658,16 +672,17 @@ void CQKVDockingPaneTabbedContainer::OnCaptionButtonClick(CQKVDockingPaneCaption
     }
 }
 
-void CQKVDockingPaneTabbedContainer::UpdateTabs()
+BOOL CQKVDockingPaneTabbedContainer::UpdateTabs()
 {
     if (m_hWnd == NULL)
-        return;
+        return FALSE;
     m_nLockCount++;
     // The tab row mirrors the panes; items are kept while they still match, so that hot tracking survives.
     BOOL bSame = GetItemCount() == m_lstPanes.GetCount();
     POSITION pos = m_lstPanes.GetHeadPosition();
     for (int i = 0; bSame && pos; i++)
         bSame = GetItem(i)->GetData() == (DWORD_PTR)CQKVDockingPane::FromNode(m_lstPanes.GetNext(pos));
+    BOOL bChanged = !bSame;
     if (!bSame)
     {
         DeleteAllItems();
@@ -675,6 +690,7 @@ void CQKVDockingPaneTabbedContainer::UpdateTabs()
         while (pos)
             AddItem(-1)->SetData((DWORD_PTR)CQKVDockingPane::FromNode(m_lstPanes.GetNext(pos)));
     }
+    CQKVTabManagerItem* pSelectedBefore = m_pSelected;
     m_pSelected = NULL;
     for (int i = 0; i < GetItemCount(); i++)
     {
@@ -682,7 +698,9 @@ void CQKVDockingPaneTabbedContainer::UpdateTabs()
         CQKVDockingPane* pPane = (CQKVDockingPane*)pItem->GetData();
         if (pPane == m_pSelectedPane)
             m_pSelected = pItem;
-        pItem->SetCaption(pPane->GetShortTitle());
+        CString strCaption = pPane->GetShortTitle();
+        bChanged |= pItem->GetCaption() != strCaption;
+        pItem->SetCaption(strCaption);
         pItem->SetColor(pPane->GetItemColor());
         pItem->SetTooltip(pPane->GetTitle());
         pItem->SetEnabled((pPane->GetEnabled() & qkvPaneEnableClient) != 0);
@@ -691,6 +709,7 @@ void CQKVDockingPaneTabbedContainer::UpdateTabs()
         for (INT_PTR i = 0; i < m_pCaptionButtons->GetSize(); i++)
             m_pCaptionButtons->GetAt(i)->SetHighlighted(FALSE);
     m_nLockCount--;
+    return bChanged || m_pSelected != pSelectedBefore;
 }
 
 void CQKVDockingPaneTabbedContainer::OnFocusChanged()

@@ -52,7 +52,8 @@ public:
     // The caption strip or the tab strip of a container rectangle (which loses the strip); for the docking context.
     virtual BOOL IsDockingHitArea(CRect& rcContainer, CPoint point);
     virtual void OnCaptionButtonClick(CQKVDockingPaneCaptionButton* pButton);
-    virtual void UpdateTabs();
+    // TRUE when the tab row changed in a way that needs a new layout.
+    virtual BOOL UpdateTabs();
 
     // Node operations.
     void GetMinMaxInfo(LPMINMAXINFO pMinMaxInfo) const override;
@@ -140,4 +141,6 @@ protected:
     CContainerDropTarget* m_pDropTarget;
     BOOL m_bMaximized;
     BOOL m_bEnsureVisiblePending;
+    CRect m_rcTabsLaidOut;
+    int m_nCaptionStateLaidOut;
 };
