@@ -267,14 +267,14 @@ void CQKVDockingPane::SetEnabled(DWORD dwEnabled)
 
 void CQKVDockingPane::Attach(CWnd* pWnd) { Attach(pWnd ? pWnd->GetSafeHwnd() : NULL); }
 
-void CQKVDockingPane::Attach(HWND hWnd)
+void CQKVDockingPane::Attach(HWND hWnd, BOOL bRecalcLayout)
 {
     m_hwndChild = hWnd;
     if (hWnd == NULL)
         return;
     // Placed under its tab group's window, or hidden under the manager's while the pane is closed.
     SetParentContainer(m_pParentContainer);
-    if (m_pParentContainer)
+    if (m_pParentContainer && bRecalcLayout)
         m_pParentContainer->RecalcLayout(TRUE);
 }
 

@@ -149,6 +149,12 @@ void CQKVDockingPaneManager::SetLayout(CQKVDockingPaneLayout* pLayout)
 {
     if (pLayout == NULL || pLayout == m_pLayout)
         return;
+    InstallLayout(pLayout);
+    RecalcFrameLayout(NULL, FALSE);
+}
+
+void CQKVDockingPaneManager::InstallLayout(CQKVDockingPaneLayout* pLayout)
+{
     if (m_pActivePane)
         OnActivatePane(FALSE, NULL);
     if (m_pLayout)
@@ -179,7 +185,6 @@ void CQKVDockingPaneManager::SetLayout(CQKVDockingPaneLayout* pLayout)
     }
     UpdatePaneHolders();
     m_hwndLastFocus = NULL;
-    RecalcFrameLayout(NULL, FALSE);
 }
 
 BOOL CQKVDockingPaneManager::LoadState(CQKVPropExchange* pPX)
@@ -203,8 +208,34 @@ BOOL CQKVDockingPaneManager::LoadState(CQKVPropExchange* pPX)
         pLayout->InternalRelease();
         return FALSE;
     }
-    // The application's windows outlive the old layout's tab groups: they wait hidden under the manager's
-    // window, and those of panes that carry over move to the new panes with the same ids.
+    // The windows of the old tab groups carry over to the new groups that show a pane of the same id (creating
+    // and destroying windows is what a load costs most under Wine), with the panes' windows inside them.
+    std::vector<CQKVDockingPaneTabbedContainer*> arAdopted;
+    if (m_pLayout)
+    {
+        POSITION pos = pLayout->GetNodeList().GetHeadPosition();
+        while (pos)
+        {
+            CQKVDockingPaneTabbedContainer* pNew =
+                CQKVDockingPaneTabbedContainer::FromNode(pLayout->GetNodeList().GetNext(pos));
+            if (pNew == NULL || pNew->GetContainer() == NULL)
+                continue;
+            POSITION posPane = pNew->GetHeadPosition();
+            while (posPane && pNew->GetSafeHwnd() == NULL)
+            {
+                CQKVDockingPane* pOld = FindPane(CQKVDockingPane::FromNode(pNew->GetNext(posPane))->GetID());
+                CQKVDockingPaneTabbedContainer* pOldGroup =
+                    pOld ? CQKVDockingPaneTabbedContainer::FromNode(pOld->GetContainer()) : NULL;
+                if (pOldGroup && pOldGroup->GetSafeHwnd() && pOldGroup->GetDockingSite() == m_pSite)
+                {
+                    pNew->AdoptWindow(pOldGroup);
+                    arAdopted.push_back(pNew);
+                }
+            }
+        }
+    }
+    // The application's windows outlive the old layout's tab groups: those that do not stay in a window that
+    // carries over wait hidden under the manager's window, and every one moves to the new pane with its id.
     std::vector<std::pair<CQKVDockingPane*, HWND>> arMoves;
     if (m_pLayout)
     {
@@ -215,20 +246,31 @@ BOOL CQKVDockingPaneManager::LoadState(CQKVPropExchange* pPX)
             HWND hwndChild = pOld->Detach();
             if (hwndChild == NULL || !::IsWindow(hwndChild))
                 continue;
-            ::ShowWindow(hwndChild, SW_HIDE);
-            ::SetParent(hwndChild, m_hWnd);
+            CQKVDockingPane* pNew = NULL;
             POSITION posNew = pLayout->GetPaneList().GetHeadPosition();
-            while (posNew)
+            while (posNew && pNew == NULL)
             {
-                CQKVDockingPane* pNew = pLayout->GetPaneList().GetNext(posNew).pPane;
-                if (pNew->GetID() == pOld->GetID())
-                    arMoves.push_back(std::make_pair(pNew, hwndChild));
+                CQKVDockingPane* p = pLayout->GetPaneList().GetNext(posNew).pPane;
+                if (p->GetID() == pOld->GetID())
+                    pNew = p;
             }
+            HWND hwndParent = ::GetParent(hwndChild);
+            BOOL bStays = FALSE;
+            for (CQKVDockingPaneTabbedContainer* pGroup : arAdopted)
+                bStays |= pGroup->GetSafeHwnd() == hwndParent;
+            if (pNew == NULL || !bStays)
+            {
+                ::ShowWindow(hwndChild, SW_HIDE);
+                ::SetParent(hwndChild, m_hWnd);
+            }
+            if (pNew)
+                arMoves.push_back(std::make_pair(pNew, hwndChild));
         }
     }
-    SetLayout(pLayout);
+    InstallLayout(pLayout);
     for (const auto& move : arMoves)
-        move.first->Attach(move.second);
+        move.first->Attach(move.second, FALSE);
+    RecalcFrameLayout(NULL, FALSE);
     return TRUE;
 }
 

@@ -185,6 +185,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+    // Makes a layout current and gives its nodes their windows, without laying the frame out.
+    void InstallLayout(CQKVDockingPaneLayout* pLayout);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
     DECLARE_INTERFACE_MAP()

@@ -412,6 +412,20 @@ void CQKVDockingPaneTabbedContainer::AttachPane(CQKVDockingPane* pPane, BOOL bSe
         m_pParentContainer->OnChildContainerChanged(this);
 }
 
+void CQKVDockingPaneTabbedContainer::AdoptWindow(CQKVDockingPaneTabbedContainer* pOther)
+{
+    if (m_hWnd || pOther == NULL || pOther->m_hWnd == NULL)
+        return;
+    pOther->m_pDropTarget->Revoke();
+    pOther->EndTabDrag();
+    // The focus is found again by the next focus check.
+    pOther->m_bGroupActive = FALSE;
+    Attach(pOther->Detach());
+    m_bRepositionPending = TRUE;
+    m_pDropTarget->Register(this);
+    SetWindowText(GetCaptionText());
+}
+
 void CQKVDockingPaneTabbedContainer::InitFromPane(CQKVDockingPane* pPane, CWnd* pSite)
 {
     m_pDockingSite = pSite;

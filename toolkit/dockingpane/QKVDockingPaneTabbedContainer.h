@@ -78,6 +78,8 @@ public:
     BOOL DrawIcon(CDC* pDC, CPoint pt, CQKVTabManagerItem* pItem, BOOL bDraw, CSize& szIcon) const override;
 
     void AttachPane(CQKVDockingPane* pPane, BOOL bSetFocus = TRUE);
+    // Takes over another group's window (which then has none), with the drop target registered anew.
+    void AdoptWindow(CQKVDockingPaneTabbedContainer* pOther);
     void InitFromPane(CQKVDockingPane* pPane, CWnd* pSite);
     CQKVDockingPane* GetSelected() const { return m_pSelectedPane; }
     CQKVDockingPane* GetPane(int nIndex) const;
