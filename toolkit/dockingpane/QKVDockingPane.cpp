@@ -115,7 +115,9 @@ void CQKVDockingPane::OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARENTPARA
         ::MapWindowPoints(NULL, ::GetParent(m_hwndChild), (LPPOINT)&rcNow, 2);
         if (rcNow != rc)
             ::MoveWindow(m_hwndChild, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
-        ::EnableWindow(m_hwndChild, (m_dwEnabled & qkvPaneEnableClient) != 0);
+        BOOL bEnable = (m_dwEnabled & qkvPaneEnableClient) != 0;
+        if ((::IsWindowEnabled(m_hwndChild) != FALSE) != bEnable)
+            ::EnableWindow(m_hwndChild, bEnable);
     }
 }
 
@@ -247,7 +249,9 @@ void CQKVDockingPane::ShowChildWindow(BOOL bShow)
     if (bShow)
         if (CQKVDockingPaneManager* pManager = GetDockingPaneManager())
             pManager->NotifyOwner(QKV_DPN_PANE_SHOWN, (LPARAM)this);
-    if (m_hwndChild && ::IsWindow(m_hwndChild))
+    // Every layout comes here: the system is asked only for a change.
+    if (m_hwndChild && ::IsWindow(m_hwndChild) &&
+        ((::GetWindowLong(m_hwndChild, GWL_STYLE) & WS_VISIBLE) != 0) != (bShow != FALSE))
         ::ShowWindow(m_hwndChild, bShow ? SW_SHOWNORMAL : SW_HIDE);
 }
 

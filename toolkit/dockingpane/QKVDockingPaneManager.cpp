@@ -50,7 +50,8 @@ CQKVDockingPaneManager::CQKVDockingPaneManager()
       m_pActivePane(NULL), m_nClientMargin(0), m_pImageManager(new CQKVImageManager()), m_bHideClient(FALSE),
       m_bSplitterTracker(TRUE), m_bShowMaximizeButton(FALSE), m_bLockSplitters(FALSE), m_dwDefaultPaneOptions(0),
       m_nStickerStyle(0), m_pToolTipContext(new CQKVToolTipContext()), m_hwndLastFocus(NULL),
-      m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bOleInitialized(FALSE)
+      m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bOleInitialized(FALSE),
+      m_bKeepSplitterWindows(FALSE)
 {
     SetTheme(0);
 
@@ -174,7 +175,8 @@ void CQKVDockingPaneManager::InstallLayout(CQKVDockingPaneLayout* pLayout)
     while (pos)
     {
         CQKVDockingPaneBase* pNode = m_pLayout->GetNodeList().GetNext(pos);
-        if (pNode->GetType() == qkvPaneTypeTabbedContainer && pNode->GetContainer())
+        // Empty groups (holders of closed panes) get their windows when a pane comes back, as elsewhere.
+        if (pNode->GetType() == qkvPaneTypeTabbedContainer && pNode->GetContainer() && !pNode->IsEmpty())
         {
             pNode->CreateContainer();
         }
@@ -267,11 +269,33 @@ BOOL CQKVDockingPaneManager::LoadState(CQKVPropExchange* pPX)
                 arMoves.push_back(std::make_pair(pNew, hwndChild));
         }
     }
+    m_bKeepSplitterWindows = TRUE;
     InstallLayout(pLayout);
+    m_bKeepSplitterWindows = FALSE;
+    for (HWND hWnd : m_arSplitterWindows)
+        ::DestroyWindow(hWnd);
+    m_arSplitterWindows.clear();
     for (const auto& move : arMoves)
         move.first->Attach(move.second, FALSE);
     RecalcFrameLayout(NULL, FALSE);
     return TRUE;
+}
+
+BOOL CQKVDockingPaneManager::KeepSplitterWindow(HWND hWnd)
+{
+    if (!m_bKeepSplitterWindows || hWnd == NULL || m_pSite == NULL || ::GetParent(hWnd) != m_pSite->GetSafeHwnd())
+        return FALSE;
+    m_arSplitterWindows.push_back(hWnd);
+    return TRUE;
+}
+
+HWND CQKVDockingPaneManager::TakeSplitterWindow()
+{
+    if (m_arSplitterWindows.empty())
+        return NULL;
+    HWND hWnd = m_arSplitterWindows.back();
+    m_arSplitterWindows.pop_back();
+    return hWnd;
 }
 
 BOOL CQKVDockingPaneManager::SaveState(CQKVPropExchange* pPX)

@@ -10,6 +10,8 @@
 
 #include "common/QKVAccessible.h"
 
+#include <vector>
+
 class CQKVDockingPane;
 class CQKVDockingPanePaintManager;
 class CQKVDockingPaneTabbedContainer;
@@ -170,6 +172,9 @@ public:
     BOOL IsAttaching() const { return m_bAttachingPane; }
     int GetStickerStyle() const { return m_nStickerStyle; }
     CQKVToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+    // While a layout loads, the windows of the old splitter bars wait here for the new bars.
+    BOOL KeepSplitterWindow(HWND hWnd);
+    HWND TakeSplitterWindow();
 
     // Accessibility: a page tab list whose children are the panes.
     CCmdTarget* GetAccessibleCmdTarget() override { return this; }
@@ -216,4 +221,6 @@ protected:
     BOOL m_bLayoutDone;
     BOOL m_bInitialUpdateDone;
     BOOL m_bOleInitialized;
+    BOOL m_bKeepSplitterWindows;
+    std::vector<HWND> m_arSplitterWindows;
 };

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 using namespace docktest;
@@ -483,4 +485,23 @@ TEST_F(LayoutTest, LoadingKeepsTheApplicationsWindowsAndReusesGroupWindows)
     // The layout that was loaded is drawn and used by the reused windows: a tab group there answers hit tests.
     CQKVDockingPaneTabbedContainer* pGroup1 = CQKVDockingPaneTabbedContainer::FromNode(m.FindPane(1)->GetContainer());
     EXPECT_EQ(pGroup1->HitTest(CPoint(5, 3)), -2);
+}
+
+TEST_F(LayoutTest, ReloadingALayoutKeepsEveryWindow)
+{
+    BuildRichLayout();
+    auto windows = [this]() {
+        std::vector<HWND> v;
+        for (HWND h = ::GetWindow(m_frame.GetSafeHwnd(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+            v.push_back(h);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    std::vector<HWND> before = windows();
+    ASSERT_GT(before.size(), 8u) << "view, manager, five groups and their bars";
+    ASSERT_TRUE(LoadFromArchive(Manager(), SaveToArchive(Manager())));
+    EXPECT_EQ(windows(), before);
+    // Each window belongs to an object of the new layout.
+    for (HWND h : before)
+        EXPECT_NE(CWnd::FromHandlePermanent(h), (CWnd*)NULL);
 }
