@@ -350,7 +350,7 @@ void CQKVDockingPaneManager::ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus)
         return;
     if (CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(pPane->GetContainer()))
     {
-        pGroup->SelectPane(pPane, bSetFocus, TRUE);
+        pGroup->ShowPane(pPane, bSetFocus);
     }
     else if (pPane->IsClosed())
     {
@@ -486,17 +486,6 @@ void CQKVDockingPaneManager::AttachPane(CQKVDockingPaneBase* pNode, CQKVDockingP
     }
     m_hwndLastFocus = NULL;
     UpdatePaneHolders();
-}
-
-void CQKVDockingPaneManager::HidePane(CQKVDockingPaneBase* pNode)
-{
-    if (m_pLayout == NULL || pNode == NULL)
-        return;
-    if (m_bHideGroupOnButtonClick && pNode->GetType() == qkvPaneTypeDockingPane && pNode->GetContainer())
-        pNode = pNode->GetContainer();
-    // Auto-hiding needs the auto-hide panels, which register their node class; until then nothing moves.
-    if (pNode->GetContainer() == NULL || pNode->IsHidden() || !s_arCreateNode[qkvPaneTypeAutoHidePanel])
-        return;
 }
 
 CQKVDockingPaneBase* CQKVDockingPaneManager::FloatPane(CQKVDockingPaneBase* pNode, CRect rc)

@@ -115,8 +115,6 @@ public:
     void ShowPane(int nID, BOOL bSetFocus = TRUE);
     void ClosePane(CQKVDockingPane* pPane);
     void DockPane(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour);
-    // Auto-hides a pane (its whole group when the whole-group setting is on) in the panel of its side.
-    void HidePane(CQKVDockingPaneBase* pNode);
     // Floats a node in a new floating frame at a screen rectangle; NULL when no frame class is registered.
     CQKVDockingPaneBase* FloatPane(CQKVDockingPaneBase* pNode, CRect rc);
     // Moves a node between its docked and its floating (or auto-hidden) place, through the panes' holders.

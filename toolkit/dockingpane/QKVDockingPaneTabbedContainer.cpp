@@ -138,7 +138,7 @@ void CQKVDockingPaneTabbedContainer::RecalcLayout(BOOL bPositionChildren)
         pManager->GetPaintManager()->AdjustClientRect(this, rc, TRUE);
         m_nLockCount--;
         m_rcTabsLaidOut = m_rcWindow;
-        m_nCaptionStateLaidOut = (IsCaptionVisible() ? 1 : 0) | (IsCaptionVertical() ? 2 : 0) | (IsTabsVisible() ? 4 : 0);
+        m_nCaptionStateLaidOut = GetCaptionState();
         if (bPositionChildren)
         {
             POSITION pos = m_lstPanes.GetHeadPosition();
@@ -189,8 +189,7 @@ void CQKVDockingPaneTabbedContainer::OnSizeParent(CWnd* pParent, CRect rect, AFX
     CRect rcClient(rect);
     if (pManager)
     {
-        // The caption's state decides where the row goes.
-        int nCaptionState = (IsCaptionVisible() ? 1 : 0) | (IsCaptionVertical() ? 2 : 0) | (IsTabsVisible() ? 4 : 0);
+        int nCaptionState = GetCaptionState();
         bApply |= nCaptionState != m_nCaptionStateLaidOut;
         m_nLockCount++;
         pManager->GetPaintManager()->AdjustClientRect(this, rcClient, bApply);
@@ -541,6 +540,11 @@ BOOL CQKVDockingPaneTabbedContainer::IsCaptionVertical() const
     return FALSE;
 }
 
+int CQKVDockingPaneTabbedContainer::GetCaptionState() const
+{
+    return (IsCaptionVisible() ? 1 : 0) | (IsCaptionVertical() ? 2 : 0) | (IsTabsVisible() ? 4 : 0);
+}
+
 BOOL CQKVDockingPaneTabbedContainer::IsTabsVisible() const
 {
     // A group slid out of an auto-hide panel shows its panes one at a time, from the panel's tabs.
@@ -874,12 +878,6 @@ void CQKVDockingPaneTabbedContainer::EnsureSelectedVisible()
     }
     if (m_hWnd)
         Invalidate(FALSE);
-}
-
-void CQKVDockingPaneTabbedContainer::Show()
-{
-    // Auto-hide panels slide their groups out and floating frames expand when they come; a docked group is
-    // on screen already.
 }
 
 void CQKVDockingPaneTabbedContainer::ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus)

@@ -101,7 +101,7 @@ public:
     void SwapPanes(CQKVDockingPane* pFirst, CQKVDockingPane* pSecond);
     void StoreDockingSize();
     void EnsureSelectedVisible();
-    void Show();
+    // Selects the pane (sliding out of an auto-hide panel and expanding a floating frame come with those).
     void ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus = TRUE);
     // Adds the caption and tab chrome to the limits (only the caption when bCaptionOnly).
     void AdjustMinMaxInfo(LPMINMAXINFO pMinMaxInfo, BOOL bCaptionOnly = FALSE) const;
@@ -132,6 +132,8 @@ protected:
     void OnRButtonUp(CPoint point);
     void EndTabDrag();
     CQKVDockingPane* PaneAtTab(int nIndex) const;
+    // What decides where the tab row goes: caption shown, caption vertical, tabs shown.
+    int GetCaptionState() const;
 
     BOOL m_bGroupActive;
     BOOL m_bShowCaption;

@@ -396,3 +396,21 @@ TEST_F(TabGroupTest, AccessibleAsAPageTabList)
     EXPECT_EQ(var.vt, VT_I4);
     EXPECT_EQ(var.lVal, CHILDID_SELF);
 }
+
+TEST_F(TabGroupTest, TooltipsOfCaptionButtonsAndTabs)
+{
+    const CWnd* pWnd = m_pGroup;
+    TOOLINFO ti = {sizeof(TOOLINFO)};
+    CQKVDockingPaneCaptionButton* pClose = m_pGroup->FindCaptionButton(QKV_IDS_DOCKINGPANE_CLOSE);
+    EXPECT_EQ(pWnd->OnToolHitTest(pClose->GetRect().CenterPoint(), &ti), (INT_PTR)QKV_IDS_DOCKINGPANE_CLOSE);
+    EXPECT_STREQ(ti.lpszText, _T("Close"));
+    EXPECT_EQ(CRect(ti.rect), pClose->GetRect());
+    free(ti.lpszText);
+    // Every tab has its pane's full title as its tip.
+    TOOLINFO tiTab = {sizeof(TOOLINFO)};
+    EXPECT_EQ(pWnd->OnToolHitTest(TabCentre(0), &tiTab), 0);
+    EXPECT_STREQ(tiTab.lpszText, _T("First pane"));
+    free(tiTab.lpszText);
+    TOOLINFO tiNone = {sizeof(TOOLINFO)};
+    EXPECT_EQ(pWnd->OnToolHitTest(CPoint(10, 40), &tiNone), -1);
+}
