@@ -287,3 +287,36 @@ TEST_F(DockingPaintTest, GoldenThreeDockedGroups)
     EXPECT_EQ(dib.Pixel(rcCaption.left + 1, rcCaption.top + 1), PM()->GetColor(COLOR_INACTIVECAPTION));
     EXPECT_EQ(dib.Pixel(rcLeft.left + 1, rcLeft.top), PM()->GetColor(COLOR_BTNFACE));
 }
+
+TEST_F(DockingPaintTest, VerticalCaptionsRunDownTheLeftEdge)
+{
+    CQKVDockingPane* pPane = M().CreatePane(1, CRect(0, 0, 150, 100), qkvDockLeftOf);
+    pPane->SetTitle(_T("Tall caption"));
+    M().SetCaptionDirection(1);
+    m_frame.RecalcLayout();
+    CQKVDockingPaneTabbedContainer* pGroup = Group(1);
+    ASSERT_TRUE(pGroup->IsCaptionVertical());
+    CRect rcClient;
+    pGroup->GetClientRect(&rcClient);
+    int nStrip = PM()->GetCaptionHeight() + 3;
+    EXPECT_EQ(pGroup->HitTest(CPoint(nStrip - 1, rcClient.Height() / 2)), -2);
+    EXPECT_EQ(pGroup->HitTest(CPoint(nStrip + 1, 5)), -1);
+    EXPECT_EQ(pPane->GetPaneWindowRect().left, pGroup->GetPaneWindowRect().left + nStrip);
+
+    CDib dib(rcClient.Width(), rcClient.Height());
+    pGroup->SendMessage(WM_PRINTCLIENT, (WPARAM)dib.GetSafeHdc(), PRF_CLIENT);
+    // The strip is filled from x = 2; the buttons stack at its bottom, the text starts at its top.
+    const COLORREF clrCaption = PM()->GetColor(COLOR_INACTIVECAPTION);
+    EXPECT_EQ(dib.Pixel(3, 3), clrCaption);
+    EXPECT_EQ(dib.Pixel(nStrip + 2, 3), PM()->GetColor(COLOR_BTNFACE));
+    CQKVDockingPaneCaptionButton* pClose = pGroup->FindCaptionButton(QKV_IDS_DOCKINGPANE_CLOSE);
+    EXPECT_EQ(pClose->GetRect().bottom, rcClient.bottom - 2);
+    // Text pixels lie in the strip's upper part, inside its width.
+    int nText = 0;
+    const COLORREF clrText = PM()->GetColor(COLOR_INACTIVECAPTIONTEXT);
+    for (int y = 4; y < 80; y++)
+        for (int x = 2; x < nStrip - 1; x++)
+            nText += dib.Pixel(x, y) != clrCaption;
+    EXPECT_GT(nText, 20);
+    EXPECT_NE(clrText, clrCaption);
+}
