@@ -414,3 +414,21 @@ TEST_F(TabGroupTest, TooltipsOfCaptionButtonsAndTabs)
     TOOLINFO tiNone = {sizeof(TOOLINFO)};
     EXPECT_EQ(pWnd->OnToolHitTest(CPoint(10, 40), &tiNone), -1);
 }
+
+TEST_F(TabGroupTest, ToggleDockingAGroupWalksItsPanesThroughTheirHolders)
+{
+    // Pane 1's record names another group as its holder on the other side; pane 2 has none and follows it.
+    CQKVDockingPane* p3 = M().CreatePane(3, CRect(0, 0, 200, 100), qkvDockRightOf);
+    CQKVDockingPaneBase* pTarget = p3->GetContainer();
+    M().GetCurrentLayout()->FindPaneInfo(p1)->pFloatingHolder = pTarget;
+    M().GetCurrentLayout()->FindPaneInfo(p2)->pFloatingHolder = NULL;
+    m_frame.m_owner.log.clear();
+    M().ToggleDocking(m_pGroup);
+    EXPECT_EQ(p1->GetContainer(), pTarget);
+    EXPECT_EQ(p2->GetContainer(), pTarget);
+    EXPECT_EQ(m_frame.m_owner.Actions(), std::vector<int>({qkvDockActionFloating, qkvDockActionFloated,
+                                                           qkvDockActionFloating, qkvDockActionFloated}));
+    // The pane that was selected in the old group is shown again; the emptied group is gone.
+    EXPECT_EQ(CQKVDockingPaneTabbedContainer::FromNode(pTarget)->GetSelected(), p2);
+    EXPECT_EQ(M().GetCurrentLayout()->GetNodeList().Find(static_cast<CQKVDockingPaneBase*>(m_pGroup)), (POSITION)NULL);
+}
