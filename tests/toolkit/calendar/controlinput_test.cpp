@@ -219,6 +219,28 @@ TEST_F(ControlInput, KeyAndButtonNotificationsComeInTheirOrder)
     EXPECT_EQ(MAKEWPARAM(pt.x, pt.y), recorder.WParams(QKV_NC_CALENDAR_LBUTTON_DOWN)[0]);
 }
 
+TEST_F(ControlInput, AltClicksMarkDaysAPlainClickForgetsThem)
+{
+    m_control.SwitchActiveView(qkvCalendarWorkWeekView);
+    Refresh();
+    auto click = [this](int nDay) {
+        CPoint pt = CellPoint(Group(nDay, 0), View()->GetTopRow() + 2);
+        m_control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        m_control.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    };
+    {
+        CKeyStateScope alt({VK_MENU});
+        click(1);
+        click(3);
+        click(1);
+    }
+    ASSERT_EQ(2, View()->GetSelectedDaysCount()) << "each day once";
+    EXPECT_DT(View()->GetViewDayDate(1), View()->GetSelectedDay(0));
+    EXPECT_DT(View()->GetViewDayDate(3), View()->GetSelectedDay(1));
+    click(2);
+    EXPECT_EQ(0, View()->GetSelectedDaysCount());
+}
+
 TEST_F(ControlInput, ExpandButtonShowsTheDayAndScrollButtonsFindTheNextEvent)
 {
     // The expand button of a day of another view: the day view opens on it.

@@ -307,3 +307,33 @@ TEST_F(DayViewDrag, OutsideTheDropAreaTheEventWaitsUnderTheNoEntryCursor)
     EXPECT_EQ("10:00-11:00 s1 b2", Stored(_T("A")));
     EXPECT_FALSE(View()->GetDraggingEventNew());
 }
+
+TEST_F(DayViewDrag, ReleasedUnderTheBottomEdgeWhileScrollingTheEventGoesBack)
+{
+    CRect rcClient;
+    m_control.GetClientRect(&rcClient);
+    const struct
+    {
+        int nFromBottom;   // where the button is released, above the window's bottom
+        BOOL bMoved;
+    } cases[] = {{2, FALSE}, {10, TRUE}};
+    for (const auto& c : cases)
+    {
+        CQKVCalendarEventPtr ptr = Add(DT(2024, 3, 6, 10), DT(2024, 3, 6, 11), _T("A"));
+        View()->SetTopRow(16);
+        m_control.AdjustScrollBars();
+        CPoint ptFrom = At(0, 10);
+        Send(WM_MOUSEMOVE, 0, ptFrom);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, ptFrom);
+        Send(WM_MOUSEMOVE, MK_LBUTTON, CPoint(ptFrom.x, rcClient.bottom - 12));
+        EXPECT_NE(0u, View()->GetVScrollTimerID()) << "held in the band above the bottom, the rows scroll";
+        EXPECT_EQ(17, View()->GetTopRow());
+        Send(WM_LBUTTONUP, 0, CPoint(ptFrom.x, rcClient.bottom - c.nFromBottom));
+        EXPECT_EQ(0u, View()->GetVScrollTimerID());
+        CQKVCalendarEventPtr ptrStored = m_ptrMain->GetEvent(ptr->GetEventID());
+        ASSERT_TRUE(ptrStored);
+        EXPECT_EQ(c.bMoved, !CQKVCalendarUtils::IsEqualDateTime(DT(2024, 3, 6, 10), ptrStored->GetStartTime()))
+            << c.nFromBottom;
+        m_ptrMain->DeleteEvent(ptrStored);
+    }
+}

@@ -252,6 +252,40 @@ TEST_F(DayViewEdit, ResizeAndTheEditAfterItAreOneUndoStepF2StartsItsOwn)
     EXPECT_EQ((std::vector<std::string>{"Short 09:00-11:00"}), Stored());
 }
 
+TEST_F(DayViewEdit, EscapeInTheEditorAfterAResizeTakesTheResizeBack)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
+    CRect rc = Find(_T("Review"))->GetEventRect();
+    CPoint ptBottom(rc.CenterPoint().x, rc.bottom - 2);
+    Send(WM_MOUSEMOVE, 0, ptBottom);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, ptBottom);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, At(11));
+    Send(WM_LBUTTONUP, 0, At(11));
+    EXPECT_EQ((std::vector<std::string>{"Review 09:00-11:30"}), Stored());
+    ASSERT_TRUE(Editor());
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Editor());
+    EXPECT_EQ((std::vector<std::string>{"Review 09:00-10:00"}), Stored());
+}
+
+TEST_F(DayViewEdit, TypingInTheAllDayAreaCreatesAFreeAllDayEvent)
+{
+    Click(Group()->GetAllDayEventsRect().CenterPoint());
+    Char(_T('H'));
+    ASSERT_TRUE(Editor());
+    CQKVCalendarEvent* pNew = View()->GetDraggingEventNew();
+    ASSERT_TRUE(pNew);
+    EXPECT_TRUE(pNew->IsAllDayEvent());
+    EXPECT_EQ(0, pNew->GetBusyStatus());
+    EXPECT_DT(DT(2024, 3, 6), pNew->GetStartTime());
+    EXPECT_DT(DT(2024, 3, 7), pNew->GetEndTime());
+    Key(VK_RETURN);
+    CQKVCalendarEventsPtr ptrEvents = m_control.GetDataProvider()->RetrieveDayEvents(DT(2024, 3, 6));
+    ASSERT_EQ(1, ptrEvents->GetCount());
+    EXPECT_STREQ(_T("H"), ptrEvents->GetAt(0)->GetSubject());
+    EXPECT_TRUE(ptrEvents->GetAt(0)->IsAllDayEvent());
+}
+
 TEST_F(DayViewEdit, TabWalksFromEventToEvent)
 {
     m_control.GetCalendarOptions()->m_bEnableInPlaceEditEventSubject_ByTab = FALSE;
