@@ -298,6 +298,19 @@ void CQKVCalendarView::SelectEvent(CQKVCalendarEvent* pEvent, BOOL bSelect)
 {
     if (!pEvent)
         return;
+    ForEachViewEvent([&](CQKVCalendarViewDay*, CQKVCalendarViewEvent* pViewEvent) {
+        CQKVCalendarEvent* pShown = pViewEvent->GetEvent();
+        if (pShown && pEvent->IsEqualIDs(pShown) && pEvent->IsEqualStartEnd(pShown))
+        {
+            CUpdateContext updateContext(m_pControl, 4);
+            SelectViewEvent(pViewEvent, bSelect);
+        }
+        return FALSE;
+    });
+}
+
+void CQKVCalendarView::ForEachViewEvent(const std::function<BOOL(CQKVCalendarViewDay*, CQKVCalendarViewEvent*)>& fn)
+{
     for (int d = 0; d < GetViewDayCount(); d++)
     {
         CQKVCalendarViewDay* pDay = GetViewDay_(d);
@@ -307,12 +320,8 @@ void CQKVCalendarView::SelectEvent(CQKVCalendarEvent* pEvent, BOOL bSelect)
             for (int e = 0; pGroup && e < pGroup->GetViewEventsCount(); e++)
             {
                 CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
-                CQKVCalendarEvent* pShown = pViewEvent ? pViewEvent->GetEvent() : NULL;
-                if (pShown && pEvent->IsEqualIDs(pShown) && pEvent->IsEqualStartEnd(pShown))
-                {
-                    CUpdateContext updateContext(m_pControl, 4);
-                    SelectViewEvent(pViewEvent, bSelect);
-                }
+                if (pViewEvent && fn(pDay, pViewEvent))
+                    return;
             }
         }
     }

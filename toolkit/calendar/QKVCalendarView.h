@@ -22,6 +22,7 @@
 #include <framework/OleDateTime.h>
 #include <framework/String.h>
 
+#include <functional>
 #include <vector>
 
 class CDC;
@@ -35,6 +36,7 @@ class CQKVCalendarResource;
 class CQKVCalendarResources;
 class CQKVCalendarTheme;
 class CQKVCalendarViewDay;
+class CQKVCalendarViewGroup;
 class CQKVCalendarData;
 class COleDataObject;
 class COleDataSource;
@@ -403,6 +405,9 @@ protected:
         CQKVCalendarControl* m_pControl;
         BOOL m_bOld;
     };
+    // Calls fn(day, view event) for every view event of every group of every day in index order; a
+    // TRUE answer ends the walk.
+    void ForEachViewEvent(const std::function<BOOL(CQKVCalendarViewDay*, CQKVCalendarViewEvent*)>& fn);
     // The button-held part of a mouse move: starting a drag past the threshold and stepping it.
     void OnMouseDragStep(UINT nFlags, CPoint point, QKV_CALENDAR_HITTESTINFO& hitInfo);
     // Tab (Shift+Tab with bBack): on to the next visible event from the focus day.

@@ -286,29 +286,21 @@ CQKVCalendarViewEvent* CQKVCalendarView::FindViewEvent(CQKVCalendarEvent* pEvent
         return NULL;
     dtDay = U::ResetTime(dtDay);
     CQKVCalendarViewEvent* pCandidate = NULL;
+    CQKVCalendarViewEvent* pResult = NULL;
     BOOL bOnTheDay = FALSE;
-    for (int d = 0; d < GetViewDayCount(); d++)
-    {
-        CQKVCalendarViewDay* pDay = GetViewDay_(d);
-        for (int g = 0; pDay && g < pDay->GetViewGroupsCount(); g++)
-        {
-            CQKVCalendarViewGroup* pGroup = pDay->GetViewGroup_(g);
-            for (int e = 0; pGroup && e < pGroup->GetViewEventsCount(); e++)
-            {
-                CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
-                CQKVCalendarEvent* pShown = pViewEvent ? pViewEvent->GetEvent() : NULL;
-                if (!pShown || !pShown->IsEqualIDs(pEvent) || !pShown->IsEqualStartEnd(pEvent))
-                    continue;
-                if (pViewEvent->IsVisible())
-                    pCandidate = pViewEvent;
-                if (U::IsEqualDateTime(U::ResetTime(pDay->GetDayDate()), dtDay))
-                    bOnTheDay = TRUE;
-                if (pCandidate && bOnTheDay)
-                    return pCandidate;
-            }
-        }
-    }
-    return NULL;
+    ForEachViewEvent([&](CQKVCalendarViewDay* pDay, CQKVCalendarViewEvent* pViewEvent) {
+        CQKVCalendarEvent* pShown = pViewEvent->GetEvent();
+        if (!pShown || !pShown->IsEqualIDs(pEvent) || !pShown->IsEqualStartEnd(pEvent))
+            return FALSE;
+        if (pViewEvent->IsVisible())
+            pCandidate = pViewEvent;
+        if (U::IsEqualDateTime(U::ResetTime(pDay->GetDayDate()), dtDay))
+            bOnTheDay = TRUE;
+        if (pCandidate && bOnTheDay)
+            pResult = pCandidate;
+        return (BOOL)(pResult != NULL);
+    });
+    return pResult;
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "dayview_support.h"
 #include "dialog_support.h"
 
-#include "calendar/QKVCalendarRecurrencePattern.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "QKVResource.h"
 
@@ -63,24 +62,6 @@ protected:
         CPoint pt(100, 200);
         m_control.ClientToScreen(&pt);
         return m_control.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(nKeys, zDelta), MAKELPARAM(pt.x, pt.y));
-    }
-    // A daily series of three, 10:00-10:30 from Tuesday 5 March.
-    CQKVCalendarEventPtr AddSeries(LPCTSTR pszSubject)
-    {
-        CQKVCalendarData* pProvider = m_control.GetDataProvider();
-        CQKVCalendarEventPtr ptrMaster = pProvider->CreateNewEvent();
-        EXPECT_TRUE(ptrMaster->MakeEventAsRecurrence());
-        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-        pPattern->SetStartTime(DT(1899, 12, 30, 10));
-        pPattern->SetDurationMinutes(30);
-        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-        pPattern->SetRecurrenceOptions(options);
-        pPattern->SetPatternStartDate(DT(2024, 3, 5));
-        pPattern->SetEndAfterOccurrences(3);
-        ptrMaster->UpdateStartEndFromPattern();
-        ptrMaster->SetSubject(pszSubject);
-        EXPECT_TRUE(pProvider->AddEvent(ptrMaster));
-        return ptrMaster;
     }
     int EventsOn(COleDateTime dtDay)
     {
@@ -278,7 +259,7 @@ TEST_F(ControlInput, ExpandButtonShowsTheDayAndScrollButtonsFindTheNextEvent)
 
 TEST_F(ControlInput, DeletingAnOccurrenceAsksOccurrenceOrSeries)
 {
-    AddSeries(_T("Standup"));
+    ASSERT_TRUE(AddDailySeries(m_control.GetDataProvider(), _T("Standup"), DT(2024, 3, 5), 3));
     Refresh();
     ASSERT_EQ(1, EventsOn(DT(2024, 3, 6)));
     struct CASE

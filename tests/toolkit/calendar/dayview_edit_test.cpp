@@ -65,6 +65,16 @@ protected:
         Send(WM_LBUTTONDOWN, MK_LBUTTON, pt);
         Send(WM_LBUTTONUP, 0, pt);
     }
+    // Drags the event's bottom edge to the point.
+    void ResizeEnd(LPCTSTR pszSubject, CPoint ptTo)
+    {
+        CRect rc = Find(pszSubject)->GetEventRect();
+        CPoint ptBottom(rc.CenterPoint().x, rc.bottom - 2);
+        Send(WM_MOUSEMOVE, 0, ptBottom);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, ptBottom);
+        Send(WM_MOUSEMOVE, MK_LBUTTON, ptTo);
+        Send(WM_LBUTTONUP, 0, ptTo);
+    }
     // The key as the user presses it: to the window that has the focus.
     void Key(UINT nChar) { ::SendMessage(::GetFocus(), WM_KEYDOWN, nChar, 1); }
     void Char(TCHAR ch) { ::SendMessage(::GetFocus(), WM_CHAR, ch, 1); }
@@ -224,12 +234,7 @@ TEST_F(DayViewEdit, ASlowSecondClickOpensTheEditorADoubleClickDoesNot)
 TEST_F(DayViewEdit, ResizeAndTheEditAfterItAreOneUndoStepF2StartsItsOwn)
 {
     Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
-    CRect rc = Find(_T("Review"))->GetEventRect();
-    CPoint ptBottom(rc.CenterPoint().x, rc.bottom - 2);
-    Send(WM_MOUSEMOVE, 0, ptBottom);
-    Send(WM_LBUTTONDOWN, MK_LBUTTON, ptBottom);
-    Send(WM_MOUSEMOVE, MK_LBUTTON, At(10, 30));
-    Send(WM_LBUTTONUP, 0, At(10, 30));
+    ResizeEnd(_T("Review"), At(10, 30));
     EXPECT_EQ((std::vector<std::string>{"Review 09:00-11:00"}), Stored());
     ASSERT_TRUE(Editor()) << "the editor opens after a resize";
     Editor()->SetWindowText(_T("Long review"));
@@ -255,12 +260,7 @@ TEST_F(DayViewEdit, ResizeAndTheEditAfterItAreOneUndoStepF2StartsItsOwn)
 TEST_F(DayViewEdit, EscapeInTheEditorAfterAResizeTakesTheResizeBack)
 {
     Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
-    CRect rc = Find(_T("Review"))->GetEventRect();
-    CPoint ptBottom(rc.CenterPoint().x, rc.bottom - 2);
-    Send(WM_MOUSEMOVE, 0, ptBottom);
-    Send(WM_LBUTTONDOWN, MK_LBUTTON, ptBottom);
-    Send(WM_MOUSEMOVE, MK_LBUTTON, At(11));
-    Send(WM_LBUTTONUP, 0, At(11));
+    ResizeEnd(_T("Review"), At(11));
     EXPECT_EQ((std::vector<std::string>{"Review 09:00-11:30"}), Stored());
     ASSERT_TRUE(Editor());
     Key(VK_ESCAPE);

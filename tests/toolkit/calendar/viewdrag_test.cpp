@@ -4,8 +4,6 @@
 #include "dayview_support.h"
 #include "viewediting_support.h"
 
-#include "calendar/QKVCalendarRecurrencePattern.h"
-
 using namespace calendar_test;
 
 namespace
@@ -113,19 +111,7 @@ TEST_F(ViewDrag, DaysShowTheCopyInsteadOfTheSourceWhileMovingAndBothWhileCopying
 
 TEST_F(ViewDrag, DraggedOccurrenceBecomesAnExceptionOfItsSeries)
 {
-    CQKVCalendarData* pProvider = m_control.GetDataProvider();
-    CQKVCalendarEventPtr ptrMaster = pProvider->CreateNewEvent();
-    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
-    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-    pPattern->SetStartTime(DT(1899, 12, 30, 10));
-    pPattern->SetDurationMinutes(30);
-    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-    pPattern->SetRecurrenceOptions(options);
-    pPattern->SetPatternStartDate(DT(2024, 3, 4));
-    pPattern->SetEndAfterOccurrences(3);
-    ptrMaster->UpdateStartEndFromPattern();
-    ptrMaster->SetSubject(_T("Daily"));
-    ASSERT_TRUE(pProvider->AddEvent(ptrMaster));
+    ASSERT_TRUE(AddDailySeries(m_control.GetDataProvider(), _T("Daily"), DT(2024, 3, 4), 3));
     m_control.Show();
 
     // Tuesday's occurrence moves to 15:00; Monday's and Wednesday's stay.
