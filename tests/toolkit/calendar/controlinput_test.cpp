@@ -147,6 +147,33 @@ TEST_F(ControlInput, ScrollCodesMoveTheRows)
     }
 }
 
+TEST_F(ControlInput, SidewaysLinesAreFivePixelsOutsideTheTimeline)
+{
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+    m_control.SwitchActiveView(qkvCalendarWorkWeekView);
+    View()->SetMinColumnWidth(200);
+    Refresh();
+    m_control.AdjustScrollBars();
+    int nLimit = m_control.GetScrollLimit(SB_HORZ);
+    SCROLLINFO si = {};
+    ASSERT_TRUE(View()->GetScrollBarInfoH(&si));
+    ASSERT_GT(nLimit, (int)si.nPage);
+    struct CASE
+    {
+        UINT nCode;
+        int nExpected;   // -1: the limit
+    } cases[] = {
+        {SB_LINERIGHT, 5}, {SB_LINERIGHT, 10}, {SB_LINELEFT, 5}, {SB_LINELEFT, 0}, {SB_LINELEFT, 0},
+        {SB_PAGERIGHT, (int)si.nPage}, {SB_RIGHT, -1}, {SB_LINERIGHT, -1}, {SB_LEFT, 0},
+    };
+    for (const CASE& c : cases)
+    {
+        m_control.SendMessage(WM_HSCROLL, MAKEWPARAM(c.nCode, 0), 0);
+        EXPECT_EQ(c.nExpected < 0 ? nLimit : c.nExpected, View()->GetScrollPosH()) << c.nCode;
+        EXPECT_EQ(c.nExpected < 0 ? nLimit : c.nExpected, m_control.GetScrollPos(SB_HORZ)) << c.nCode;
+    }
+}
+
 TEST_F(ControlInput, MenuKeyPutsTheMenuAtTheLastHitDay)
 {
     CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_CONTEXT_MENU});
