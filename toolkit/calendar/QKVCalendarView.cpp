@@ -166,6 +166,9 @@ BOOL CQKVCalendarView::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 void CQKVCalendarView::OnBeforeDestroy()
 {
     EndEditSubject(1, TRUE);
+    // A drag under way when the window goes is dropped where it is.
+    if (m_ptrDraggingEventNew)
+        CommitDraggingEvent();
     ShowToolTip(FALSE);
     if (m_pSelectedEvents)
         m_pSelectedEvents->RemoveAll();

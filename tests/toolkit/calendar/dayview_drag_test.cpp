@@ -283,6 +283,17 @@ TEST_F(DayViewDrag, DroppedOnAnotherColumnTakesItsScheduleOrProvider)
     EXPECT_TRUE(FindEvent(0, 0, _T("B")));
 }
 
+TEST_F(DayViewDrag, ADragUnderWayWhenTheWindowGoesIsDroppedWhereItIs)
+{
+    Add(DT(2024, 3, 6, 10), DT(2024, 3, 6, 11), _T("A"));
+    Send(WM_MOUSEMOVE, 0, At(0, 10));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(0, 10));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, At(0, 12));
+    ASSERT_EQ(2, View()->GetDraggingMode());
+    m_control.DestroyWindow();
+    EXPECT_EQ("12:00-13:00 s1 b2", Stored(_T("A")));
+}
+
 TEST_F(DayViewDrag, OutsideTheDropAreaTheEventWaitsUnderTheNoEntryCursor)
 {
     Add(DT(2024, 3, 6, 10), DT(2024, 3, 6, 11), _T("A"));
