@@ -36,7 +36,6 @@ class CQKVCalendarResource;
 class CQKVCalendarResources;
 class CQKVCalendarTheme;
 class CQKVCalendarViewDay;
-class CQKVCalendarViewGroup;
 class CQKVCalendarData;
 class COleDataObject;
 class COleDataSource;

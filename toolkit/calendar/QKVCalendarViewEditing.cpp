@@ -43,12 +43,6 @@ BOOL IsValid(const COleDateTime& dt)
 {
     return dt.GetStatus() == COleDateTime::valid;
 }
-
-// The edit operation that a drag of the hit would be.
-int GetEditOperation(const QKV_CALENDAR_HITTESTINFO& hit)
-{
-    return CQKVCalendarView::GetDraggingModeFromHitTest(&hit);
-}
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -358,7 +352,7 @@ void CQKVCalendarView::OnMouseDragStep(UINT nFlags, CPoint point, QKV_CALENDAR_H
         {
             QKV_CALENDAR_HITTESTINFO pressHit;
             if (HitTestEx(m_ptLBtnDown, &pressHit) && (pressHit.uHitCode & qkvCalendarHitEventArea) &&
-                !IsEditOperationDisabled(GetEditOperation(pressHit), pressHit.pViewEvent))
+                !IsEditOperationDisabled(GetDraggingModeFromHitTest(&pressHit), pressHit.pViewEvent))
                 OnStartDragging(m_ptLBtnDown, &pressHit);
         }
         m_ptLBtnDown = CPoint(INT_MAX, INT_MAX);
