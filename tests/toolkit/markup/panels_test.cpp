@@ -1,7 +1,6 @@
 // Containers: the page and the single-child rule, panels and their children, the canvas, the border,
 // and the stack, wrap, dock and uniform-grid layouts, checked in slot rectangles and drawing calls.
 #include "markup/QKVMarkupBrush.h"
-#include "markup/QKVMarkupDeviceContext.h"
 #include "markup/QKVMarkupDrawingContext.h"
 #include "markup/QKVMarkupLayoutPanels.h"
 #include "markup/QKVMarkupPanel.h"
@@ -12,19 +11,6 @@
 
 namespace
 {
-RECT Rect(int l, int t, int r, int b)
-{
-    RECT rc = {l, t, r, b};
-    return rc;
-}
-
-std::string RectText(const RECT& rc)
-{
-    char sz[64];
-    sprintf(sz, "%ld,%ld,%ld,%ld", rc.left, rc.top, rc.right, rc.bottom);
-    return sz;
-}
-
 // Measures the element with the size and arranges it at (0, 0) with that size.
 void Layout(CQKVMarkupUIElement* pElement, int cx, int cy)
 {
@@ -42,55 +28,6 @@ std::string ChildSlots(CQKVMarkupPanel* pPanel)
     return str;
 }
 
-// The rounded fills and outlines asked of the device, with their radii.
-class CRecordingDevice : public CQKVMarkupDeviceContext
-{
-public:
-    CRecordingDevice(HDC hDC) : CQKVMarkupDeviceContext(hDC, hDC) {}
-    void FillRectangle(int l, int t, int r, int b, CQKVMarkupBrush* pBrush) override
-    {
-        m_calls.push_back("fill " + RectText(Rect(l, t, r, b)));
-        CQKVMarkupDeviceContext::FillRectangle(l, t, r, b, pBrush);
-    }
-    void FillRoundRectangle(int l, int t, int r, int b, CQKVMarkupBrush*, const CQKVMarkupCornerRadius* pRadius) override
-    {
-        char sz[64];
-        sprintf(sz, " r%g", pRadius->m_dRadii[0]);
-        m_calls.push_back("roundfill " + RectText(Rect(l, t, r, b)) + sz);
-    }
-    void DrawRectangle(int l, int t, int r, int b, CQKVMarkupBrush*, const CQKVMarkupThickness*) override
-    {
-        m_calls.push_back("frame " + RectText(Rect(l, t, r, b)));
-    }
-    void DrawRoundRectangle(int l, int t, int r, int b, CQKVMarkupBrush*, const CQKVMarkupThickness*,
-                            const CQKVMarkupCornerRadius* pRadius) override
-    {
-        char sz[64];
-        sprintf(sz, " r%g", pRadius->m_dRadii[0]);
-        m_calls.push_back("roundframe " + RectText(Rect(l, t, r, b)) + sz);
-    }
-    std::vector<std::string> m_calls;
-};
-
-class CRecordingContext : public CQKVMarkupDrawingContext
-{
-public:
-    CRecordingContext(HDC hDC) : CQKVMarkupDrawingContext(hDC)
-    {
-        delete m_pDeviceContext;
-        m_pDeviceContext = m_pRecorder = new CRecordingDevice(hDC);
-    }
-    CRecordingDevice* m_pRecorder;
-};
-
-// The drawing calls the element's subtree makes when rendered at its arranged place.
-std::vector<std::string> RenderCalls(CQKVMarkupUIElement* pElement)
-{
-    wndtest::Dib dib(200, 200);
-    CRecordingContext dc(dib.dc);
-    pElement->Render(&dc);
-    return dc.m_pRecorder->m_calls;
-}
 } // namespace
 
 TEST(MarkupContainers, PageAndBorderTakeOneUIElement)
