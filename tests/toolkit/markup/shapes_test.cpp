@@ -294,7 +294,8 @@ TEST(MarkupShapes, HitGeometryAndPixels)
     SavePicture(dib, "shape-elements");
     EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(30, 20));
     EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(2, 2));
-    EXPECT_EQ(RGB(0, 0, 128), dib.Pixel(30, 0));
+    // The outline at the top: GDI draws it from the edge, GDI+ inset by half its width.
+    EXPECT_TRUE(dib.Pixel(30, 0) == RGB(0, 0, 128) || dib.Pixel(30, 1) == RGB(0, 0, 128));
     EXPECT_EQ(RGB(0, 255, 0), dib.Pixel(75, 5));
     EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(105, 35));
     EXPECT_EQ(RGB(0, 0, 255), dib.Pixel(35, 55));
