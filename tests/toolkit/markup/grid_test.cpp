@@ -25,27 +25,27 @@ std::string Columns(const std::string& strDefinitions, const char* pszTag = "Col
     return str + "</Grid." + pszTag + "Definitions>";
 }
 
-// The horizontal extents of the children's slots, "left-right" each.
-std::string ColumnSlots(CQKVMarkupGrid* pGrid)
+// The extents of the children's slots along one axis, "start-end" each.
+std::string Slots(CQKVMarkupGrid* pGrid, BOOL bColumns)
 {
     std::string str;
     for (int i = 0; i < pGrid->GetChildren()->GetCount(); i++)
     {
         const RECT& rc = pGrid->GetChildren()->GetItem(i)->GetFinalRect();
-        str += (i ? " " : "") + std::to_string(rc.left) + "-" + std::to_string(rc.right);
+        str += (i ? " " : "") + std::to_string(bColumns ? rc.left : rc.top) + "-" +
+               std::to_string(bColumns ? rc.right : rc.bottom);
     }
     return str;
 }
 
+std::string ColumnSlots(CQKVMarkupGrid* pGrid)
+{
+    return Slots(pGrid, TRUE);
+}
+
 std::string RowSlots(CQKVMarkupGrid* pGrid)
 {
-    std::string str;
-    for (int i = 0; i < pGrid->GetChildren()->GetCount(); i++)
-    {
-        const RECT& rc = pGrid->GetChildren()->GetItem(i)->GetFinalRect();
-        str += (i ? " " : "") + std::to_string(rc.top) + "-" + std::to_string(rc.bottom);
-    }
-    return str;
+    return Slots(pGrid, FALSE);
 }
 } // namespace
 
