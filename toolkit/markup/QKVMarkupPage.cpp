@@ -9,7 +9,13 @@ CQKVMarkupSingleChildElement::CQKVMarkupSingleChildElement() : m_pChild(NULL)
 
 CQKVMarkupSingleChildElement::~CQKVMarkupSingleChildElement()
 {
-    SetChild(NULL);
+    // No layout pass for an element going away.
+    if (m_pChild)
+    {
+        m_pChild->SetLogicalParent(NULL);
+        m_pChild->Release();
+        m_pChild = NULL;
+    }
 }
 
 void CQKVMarkupSingleChildElement::SetChild(CQKVMarkupUIElement* pChild)
