@@ -381,3 +381,37 @@ TEST(MarkupScrollViewer, Looks)
         nDifferent += themed.Pixel(110, y) != classic.Pixel(110, y);
     EXPECT_GT(nDifferent, 0);
 }
+
+namespace
+{
+CQKVMarkupUIElement* g_pDropped = NULL;
+DWORD g_nLeftWhenDropped = 0;
+
+// An owner's timer that drops the whole tree while the bar's loop runs, then lets the button go.
+void CALLBACK DropTreeTimer(HWND hwnd, UINT, UINT_PTR nId, DWORD)
+{
+    ::KillTimer(hwnd, nId);
+    g_pRoot = NULL;
+    g_nLeftWhenDropped = QKVMarkupReleaseElement(g_pDropped);
+    ::PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(390, 190));
+}
+} // namespace
+
+TEST(MarkupScrollViewer, TreeDroppedDuringTheLoopLivesUntilItEnds)
+{
+    COwnerWindow wnd;
+    CQKVMarkupContext* pContext = QKVMarkupCreateContext(wnd);
+    g_pDropped = QKVMarkupParseText(pContext, "<ScrollViewer><Border Height='1000'/></ScrollViewer>");
+    ASSERT_TRUE(g_pDropped != NULL);
+    LayOut(g_pDropped);
+    g_pRoot = g_pDropped;
+    ::SetTimer(wnd, 2, 20, DropTreeTimer);
+    wnd.Move(390, 190);
+    wnd.Send(WM_LBUTTONDOWN, 390, 190);   // the loop ends with the release the timer posted
+    EXPECT_EQ(NULL, g_pDropped);
+    EXPECT_EQ(1u, g_nLeftWhenDropped);   // the loop's own reference kept the tree
+    EXPECT_EQ(NULL, pContext->GetCapturedElement());
+    // The tree went with the loop's own references: only the caller's reference to the context is left.
+    EXPECT_EQ(1u, pContext->GetRefCount());
+    QKVMarkupReleaseContext(pContext);
+}
