@@ -10,6 +10,7 @@
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControl.h"
 #include "commandbars/QKVDefaultTheme.h"
+#include "commandbars/QKVOffice2003Theme.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVPopupBar.h"
 
@@ -146,6 +147,10 @@ CQKVPaintManager* CQKVPaintManager::CreateTheme(int nTheme)
     CQKVPaintManager* pPaintManager = NULL;
     if (nTheme >= 1 && nTheme <= 7 && s_pfnCreateTheme[nTheme])
         pPaintManager = s_pfnCreateTheme[nTheme]();
+    else if (nTheme == 1)
+        pPaintManager = new CQKVOfficeTheme();
+    else if (nTheme == 2)
+        pPaintManager = new CQKVOffice2003Theme();
     if (!pPaintManager)
         pPaintManager = new CQKVDefaultTheme();
     pPaintManager->m_themeCurrent = nTheme;

@@ -7,8 +7,9 @@
 // share, the gallery, slider and progress paint managers and the drop-shadow manager of popups.
 //
 // The process uses one global paint manager chosen by a theme number (SetTheme); a command-bars object or
-// a single bar may hold its own. Themes other than the default one plug their creators into the factory
-// (SetThemeCreator); the frame and ribbon paint managers come from creators the ribbon library registers,
+// a single bar may hold its own. The factory makes the themes built here; a creator plugged in with
+// SetThemeCreator takes a number's place. The frame and ribbon paint managers come from creators the ribbon
+// library registers,
 // through the small interfaces below, so nothing here depends on the ribbon.
 #pragma once
 
