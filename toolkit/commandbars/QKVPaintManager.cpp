@@ -10,8 +10,10 @@
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControl.h"
 #include "commandbars/QKVDefaultTheme.h"
-#include "commandbars/QKVOffice2003Theme.h"
+#include "commandbars/QKVOffice2007Theme.h"
 #include "commandbars/QKVDockBar.h"
+#include "commandbars/QKVRibbonSystemFrameTheme.h"
+#include "commandbars/QKVNonClientMetrics.h"
 #include "commandbars/QKVPopupBar.h"
 
 #include <cmath>
@@ -21,7 +23,6 @@ IMPLEMENT_DYNAMIC(CQKVPaintManager, CCmdTarget)
 CQKVPaintManager* CQKVPaintManager::s_pInstance = NULL;
 CQKVPaintManager::PFNCREATETHEME CQKVPaintManager::s_pfnCreateTheme[8] = {};
 CQKVPaintManager::PFNCREATERIBBONPAINTMANAGER CQKVPaintManager::s_pfnCreateRibbon = NULL;
-CQKVPaintManager::PFNCREATEFRAMEPAINTMANAGER CQKVPaintManager::s_pfnCreateFrame = NULL;
 
 namespace
 {
@@ -151,6 +152,8 @@ CQKVPaintManager* CQKVPaintManager::CreateTheme(int nTheme)
         pPaintManager = new CQKVOfficeTheme();
     else if (nTheme == 2)
         pPaintManager = new CQKVOffice2003Theme();
+    else if (nTheme == 5)
+        pPaintManager = new CQKVOffice2007Theme();
     if (!pPaintManager)
         pPaintManager = new CQKVDefaultTheme();
     pPaintManager->m_themeCurrent = nTheme;
@@ -201,17 +204,6 @@ void CQKVPaintManager::Done()
         pOld->InternalRelease();
 }
 
-CQKVFramePaintManagerBase* CQKVPaintManager::CreateFramePaintManagerOfKind(int nKind)
-{
-    if (!m_pFramePaintManager && s_pfnCreateFrame)
-    {
-        m_pFramePaintManager = s_pfnCreateFrame(this, nKind);
-        if (m_pFramePaintManager)
-            m_pFramePaintManager->RefreshMetrics();
-    }
-    return m_pFramePaintManager;
-}
-
 CQKVRibbonPaintManagerBase* CQKVPaintManager::CreateRibbonPaintManagerOfKind(int nKind)
 {
     if (!m_pRibbonPaintManager && s_pfnCreateRibbon)
@@ -223,9 +215,14 @@ CQKVRibbonPaintManagerBase* CQKVPaintManager::CreateRibbonPaintManagerOfKind(int
     return m_pRibbonPaintManager;
 }
 
-CQKVFramePaintManagerBase* CQKVPaintManager::CreateFramePaintManager()
+CQKVFramePaintManager* CQKVPaintManager::CreateFramePaintManager()
 {
-    return CreateFramePaintManagerOfKind(0);
+    if (!m_pFramePaintManager)
+    {
+        m_pFramePaintManager = new CQKVRibbonSystemFrameTheme(this);
+        m_pFramePaintManager->RefreshMetrics();
+    }
+    return m_pFramePaintManager;
 }
 
 CQKVRibbonPaintManagerBase* CQKVPaintManager::CreateRibbonPaintManager()
@@ -276,24 +273,9 @@ void CQKVPaintManager::UpdateColors()
 // ---------------------------------------------------------------------------------------------------------------
 // Fonts and metrics
 
-BOOL CQKVPaintManager::GetNonClientMetrics(NONCLIENTMETRICS* pncm)
-{
-    // The whole record: the system writes all of it whatever a smaller size claims.
-    ZeroMemory(pncm, sizeof(NONCLIENTMETRICS));
-    pncm->cbSize = sizeof(NONCLIENTMETRICS);
-    if (QKVSystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(NONCLIENTMETRICS), pncm, 0))
-        return TRUE;
-    LOGFONT lf;
-    ZeroMemory(&lf, sizeof(lf));
-    ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
-    pncm->lfCaptionFont = pncm->lfSmCaptionFont = pncm->lfMenuFont = pncm->lfStatusFont = pncm->lfMessageFont = lf;
-    return FALSE;
-}
-
 void CQKVPaintManager::UpdateFonts()
 {
-    NONCLIENTMETRICS ncm;
-    GetNonClientMetrics(&ncm);
+    CQKVNonClientMetrics ncm;
     BYTE nCharSet = QKVGetResourceManager()->GetFontCharset();
     BOOL bClearType = m_bClearTypeTextQuality && QKVGetOsVersionInfo()->IsClearTypeTextQualitySupported();
 
@@ -301,9 +283,7 @@ void CQKVPaintManager::UpdateFonts()
     {
         LOGFONT lf;
         ZeroMemory(&lf, sizeof(lf));
-        lf.lfHeight = ncm.lfMenuFont.lfHeight;
-        if (lf.lfHeight < 0 && lf.lfHeight >= -10)
-            lf.lfHeight = -11;
+        lf.lfHeight = CQKVNonClientMetrics::AdjustFontHeight(ncm.lfMenuFont.lfHeight);
         lf.lfWeight = ncm.lfMenuFont.lfWeight;
         lf.lfItalic = ncm.lfMenuFont.lfItalic;
         lf.lfQuality = ncm.lfMenuFont.lfQuality;
@@ -720,7 +700,8 @@ void CQKVPaintManager::FillDockBar(CDC* pDC, CQKVDockBar* pBar)
     pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
 }
 
-void CQKVPaintManager::FillWorkspace(CDC* pDC, CRect rc)
+void CQKVPaintManager::FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude)
 {
+    (void)rcExclude;
     pDC->FillSolidRect(rc, GetColor(COLOR_APPWORKSPACE));
 }
