@@ -573,6 +573,43 @@ CSize CQKVOffice2003Theme::DrawTearOffGripper(CDC* pDC, CRect rcGripper, BOOL bS
 // ---------------------------------------------------------------------------------------------------------------
 // Expand buttons
 
+void CQKVOffice2003Theme::DrawExpandButtonGlyph(CDC* pDC, CRect rc, BOOL bVert, BOOL bHidden, COLORREF clrGlyph)
+{
+    int l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
+    // A light copy one pixel right and down under the glyph.
+    for (int nPass = 0; nPass < 2; nPass++)
+    {
+        int d = nPass == 0 ? 1 : 0;
+        COLORREF clr = nPass == 0 ? GetColor(COLOR_BTNHIGHLIGHT) : clrGlyph;
+        if (!bVert)
+        {
+            int c = rc.CenterPoint().x + d;
+            HorizontalLine(pDC, c - 2, b - 10 + d, c + 3, clr);
+            DrawTriangle(pDC, CPoint(c - 2, b - 7 + d), CPoint(c + 2, b - 7 + d), CPoint(c, b - 5 + d), clr);
+            if (bHidden)
+            {
+                DrawTriangle(pDC, CPoint(l + 3 + d, t + 5 + d), CPoint(l + 4 + d, t + 6 + d),
+                             CPoint(l + 3 + d, t + 7 + d), clr);
+                DrawTriangle(pDC, CPoint(l + 7 + d, t + 5 + d), CPoint(l + 8 + d, t + 6 + d),
+                             CPoint(l + 7 + d, t + 7 + d), clr);
+            }
+        }
+        else
+        {
+            int m = rc.CenterPoint().y + d;
+            VerticalLine(pDC, r - 10 + d, m - 2, m + 3, clr);
+            DrawTriangle(pDC, CPoint(r - 5 + d, m), CPoint(r - 7 + d, m - 2), CPoint(r - 7 + d, m + 2), clr);
+            if (bHidden)
+            {
+                DrawTriangle(pDC, CPoint(l + 5 + d, t + 3 + d), CPoint(l + 6 + d, t + 4 + d),
+                             CPoint(l + 7 + d, t + 3 + d), clr);
+                DrawTriangle(pDC, CPoint(l + 5 + d, t + 7 + d), CPoint(l + 6 + d, t + 8 + d),
+                             CPoint(l + 7 + d, t + 7 + d), clr);
+            }
+        }
+    }
+}
+
 CSize CQKVOffice2003Theme::DrawSpecialControl(CDC* pDC, int nKind, CQKVControl* pButton, CQKVCommandBar* pBar,
                                               BOOL bDraw, LPVOID lpParam)
 {
@@ -617,38 +654,7 @@ CSize CQKVOffice2003Theme::DrawSpecialControl(CDC* pDC, int nKind, CQKVControl* 
             pDC->FillSolidRect(rc, GetColor(31));
         pDC->RestoreDC(nSaved);
 
-        COLORREF clrGlyph = GetColor(bOpen ? 46 : bSelected ? 45 : 46);
-        for (int nPass = 0; nPass < 2; nPass++)
-        {
-            int d = nPass == 0 ? 1 : 0;
-            COLORREF clr = nPass == 0 ? GetColor(COLOR_BTNHIGHLIGHT) : clrGlyph;
-            if (!bVert)
-            {
-                int c = rc.CenterPoint().x + d;
-                HorizontalLine(pDC, c - 2, b - 10 + d, c + 3, clr);
-                DrawTriangle(pDC, CPoint(c - 2, b - 7 + d), CPoint(c + 2, b - 7 + d), CPoint(c, b - 5 + d), clr);
-                if (bHidden)
-                {
-                    DrawTriangle(pDC, CPoint(l + 3 + d, t + 5 + d), CPoint(l + 4 + d, t + 6 + d),
-                                 CPoint(l + 3 + d, t + 7 + d), clr);
-                    DrawTriangle(pDC, CPoint(l + 7 + d, t + 5 + d), CPoint(l + 8 + d, t + 6 + d),
-                                 CPoint(l + 7 + d, t + 7 + d), clr);
-                }
-            }
-            else
-            {
-                int m = rc.CenterPoint().y + d;
-                VerticalLine(pDC, r - 10 + d, m - 2, m + 3, clr);
-                DrawTriangle(pDC, CPoint(r - 5 + d, m), CPoint(r - 7 + d, m - 2), CPoint(r - 7 + d, m + 2), clr);
-                if (bHidden)
-                {
-                    DrawTriangle(pDC, CPoint(l + 5 + d, t + 3 + d), CPoint(l + 6 + d, t + 4 + d),
-                                 CPoint(l + 7 + d, t + 3 + d), clr);
-                    DrawTriangle(pDC, CPoint(l + 5 + d, t + 7 + d), CPoint(l + 6 + d, t + 8 + d),
-                                 CPoint(l + 7 + d, t + 7 + d), clr);
-                }
-            }
-        }
+        DrawExpandButtonGlyph(pDC, rc, bVert, bHidden, GetColor(bOpen ? 46 : bSelected ? 45 : 46));
         return CSize(0, 0);
     }
     if (nKind == 1)

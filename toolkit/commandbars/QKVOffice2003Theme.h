@@ -49,6 +49,8 @@ protected:
     void GradientFill(CDC* pDC, CRect rc, const CQKVPaintManagerColorGradient& grc, BOOL bHorz,
                       LPCRECT lpClip = NULL);
     void FillFloatingFrame(CDC* pDC, CRect rc);
+    // The expand button's dash and arrow (and the chevrons of hidden controls) over a light copy.
+    void DrawExpandButtonGlyph(CDC* pDC, CRect rc, BOOL bVert, BOOL bHidden, COLORREF clrGlyph);
 
 public:
     CQKVPaintManagerColorGradient m_grcDockBar;

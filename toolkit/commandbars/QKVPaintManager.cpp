@@ -10,7 +10,7 @@
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControl.h"
 #include "commandbars/QKVDefaultTheme.h"
-#include "commandbars/QKVOffice2007Theme.h"
+#include "commandbars/QKVRibbonTheme.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVRibbonSystemFrameTheme.h"
 #include "commandbars/QKVNonClientMetrics.h"
@@ -154,6 +154,8 @@ CQKVPaintManager* CQKVPaintManager::CreateTheme(int nTheme)
         pPaintManager = new CQKVOffice2003Theme();
     else if (nTheme == 5)
         pPaintManager = new CQKVOffice2007Theme();
+    else if (nTheme == 6)
+        pPaintManager = new CQKVRibbonTheme();
     if (!pPaintManager)
         pPaintManager = new CQKVDefaultTheme();
     pPaintManager->m_themeCurrent = nTheme;

@@ -591,4 +591,4 @@ TEST_P(SkinGolden, SkinnedCaption)
     EXPECT_TRUE(dm_test::MatchesGolden(pic.pBits, pic.cx, pic.cy, szName, tolerance));
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandBarThemes, SkinGolden, ::testing::Values(0, 1, 2, 5));
+INSTANTIATE_TEST_SUITE_P(CommandBarThemes, SkinGolden, ::testing::Values(0, 1, 2, 5, 6));

@@ -619,4 +619,4 @@ TEST_P(ThemeGolden, MenuBarToolBarAndPopup)
     pPopup->InternalRelease();
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandBarThemes, ThemeGolden, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(CommandBarThemes, ThemeGolden, ::testing::Values(0, 1, 2, 5, 6));
