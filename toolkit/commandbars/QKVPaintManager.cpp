@@ -11,6 +11,7 @@
 #include "commandbars/QKVControl.h"
 #include "commandbars/QKVDefaultTheme.h"
 #include "commandbars/QKVRibbonTheme.h"
+#include "commandbars/QKVWhidbeyTheme.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVRibbonSystemFrameTheme.h"
 #include "commandbars/QKVNonClientMetrics.h"
@@ -154,8 +155,12 @@ CQKVPaintManager* CQKVPaintManager::CreateTheme(int nTheme)
         pPaintManager = new CQKVOffice2003Theme();
     else if (nTheme == 5)
         pPaintManager = new CQKVOffice2007Theme();
+    else if (nTheme == 4)
+        pPaintManager = new CQKVWhidbeyTheme();
     else if (nTheme == 6)
         pPaintManager = new CQKVRibbonTheme();
+    else if (nTheme == 7)
+        pPaintManager = new CQKVVisualStudio2008Theme();
     if (!pPaintManager)
         pPaintManager = new CQKVDefaultTheme();
     pPaintManager->m_themeCurrent = nTheme;

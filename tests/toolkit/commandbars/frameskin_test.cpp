@@ -442,8 +442,9 @@ TEST_F(FrameSkinFixture, ThemeSwitchesTakeTheNewThemesFramePaintManager)
         int nTheme;
         BOOL bSystem;
         COLORREF clrOuter;
-    } cases[] = {{5, FALSE, kActiveBorder[0]},
+    } cases[] = {{6, FALSE, kActiveBorder[0]},
                  {0, TRUE, pColors->GetColor(COLOR_ACTIVECAPTION)},
+                 {6, FALSE, kActiveBorder[0]},
                  {5, FALSE, kActiveBorder[0]}};
     for (const Case& c : cases)
     {

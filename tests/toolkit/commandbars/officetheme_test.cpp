@@ -437,13 +437,17 @@ struct ThemedSiteFixture : ::testing::Test
         CQKVPaintManager::SetTheme(0);
     }
 
-    // Theme nTheme with its colours fixed (a forced scheme), a menu bar and a tool bar.
+    // Theme nTheme (the Office looks with their scheme forced), a menu bar and a tool bar.
     void Build(int nTheme, int nScheme)
     {
         CQKVPaintManager::SetTheme(nTheme);
-        CQKVPaintManager* pPaintManager = CQKVPaintManager::GetGlobal();
-        pPaintManager->SetCurrentSystemTheme(nScheme);
-        pPaintManager->RefreshMetrics();
+        // The Office looks follow the paint manager's scheme; the others choose their own.
+        if (nTheme <= 2)
+        {
+            CQKVPaintManager* pPaintManager = CQKVPaintManager::GetGlobal();
+            pPaintManager->SetCurrentSystemTheme(nScheme);
+            pPaintManager->RefreshMetrics();
+        }
         pCommandBars = site.m_pCommandBars;
         pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
         pToolBar = pCommandBars->AddToolBar(_T("Standard"), qkvBarTop);
@@ -619,4 +623,4 @@ TEST_P(ThemeGolden, MenuBarToolBarAndPopup)
     pPopup->InternalRelease();
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandBarThemes, ThemeGolden, ::testing::Values(0, 1, 2, 5, 6));
+INSTANTIATE_TEST_SUITE_P(CommandBarThemes, ThemeGolden, ::testing::Values(0, 1, 2, 4, 5, 6, 7));

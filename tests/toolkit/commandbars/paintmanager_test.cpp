@@ -94,10 +94,10 @@ TEST(PaintManager, ThemeFactoryNumbersAndTheGlobalInstance)
     EXPECT_EQ(3, pThree->GetTheme());
     pThree->InternalRelease();
     CQKVPaintManager::SetThemeCreator(3, NULL);
-    CQKVPaintManager* pSeven = CQKVPaintManager::CreateTheme(7);
-    EXPECT_NE(nullptr, dynamic_cast<CQKVDefaultTheme*>(pSeven)) << "a look not built here";
-    EXPECT_EQ(7, pSeven->GetTheme());
-    pSeven->InternalRelease();
+    CQKVPaintManager* pThreeAgain = CQKVPaintManager::CreateTheme(3);
+    EXPECT_NE(nullptr, dynamic_cast<CQKVDefaultTheme*>(pThreeAgain)) << "a look not built here";
+    EXPECT_EQ(3, pThreeAgain->GetTheme());
+    pThreeAgain->InternalRelease();
 
     CQKVPaintManager::Done();
     EXPECT_EQ(nullptr, CQKVPaintManager::GetGlobalRaw());
