@@ -12,6 +12,7 @@
 #include "commandbars/QKVDefaultTheme.h"
 #include "commandbars/QKVRibbonTheme.h"
 #include "commandbars/QKVWhidbeyTheme.h"
+#include "commandbars/QKVNativeXPTheme.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVRibbonSystemFrameTheme.h"
 #include "commandbars/QKVNonClientMetrics.h"
@@ -155,6 +156,8 @@ CQKVPaintManager* CQKVPaintManager::CreateTheme(int nTheme)
         pPaintManager = new CQKVOffice2003Theme();
     else if (nTheme == 5)
         pPaintManager = new CQKVOffice2007Theme();
+    else if (nTheme == 3)
+        pPaintManager = new CQKVNativeXPTheme();
     else if (nTheme == 4)
         pPaintManager = new CQKVWhidbeyTheme();
     else if (nTheme == 6)

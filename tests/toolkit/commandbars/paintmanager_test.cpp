@@ -87,7 +87,7 @@ TEST(PaintManager, ThemeFactoryNumbersAndTheGlobalInstance)
     EXPECT_EQ(pCustom, CQKVPaintManager::GetGlobalRaw());
     pCustom->InternalRelease();
 
-    // Registered themes come from their creators; others fall back to the default look.
+    // A registered creator takes a number's place; without it the factory makes its own look.
     CQKVPaintManager::SetThemeCreator(3, &CreateCountedTheme);
     CQKVPaintManager* pThree = CQKVPaintManager::CreateTheme(3);
     EXPECT_EQ(1, s_nCreated);
@@ -95,7 +95,7 @@ TEST(PaintManager, ThemeFactoryNumbersAndTheGlobalInstance)
     pThree->InternalRelease();
     CQKVPaintManager::SetThemeCreator(3, NULL);
     CQKVPaintManager* pThreeAgain = CQKVPaintManager::CreateTheme(3);
-    EXPECT_NE(nullptr, dynamic_cast<CQKVDefaultTheme*>(pThreeAgain)) << "a look not built here";
+    EXPECT_EQ(3, pThreeAgain->GetCurrentTheme()) << "the native look";
     EXPECT_EQ(3, pThreeAgain->GetTheme());
     pThreeAgain->InternalRelease();
 
