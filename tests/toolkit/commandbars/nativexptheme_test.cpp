@@ -78,6 +78,15 @@ TEST(NativeXPTheme, ToolBarButtonStatesOfTheVisualStyle)
         ::GdiFlush();
         EXPECT_TRUE(SamePicture(drawn, style)) << "case " << (&c - cases);
     }
+    // The style's menus are themed: the icon column is 3 pixels wider than the default look's.
+    ASSERT_TRUE(pTheme->IsMenuThemed());
+    CQKVDefaultTheme* pDefault = new CQKVDefaultTheme();
+    pDefault->RefreshMetrics();
+    CQKVPopupBar* pPopup = new CQKVPopupBar();
+    EXPECT_EQ(pDefault->GetPopupBarGripperWidth(pPopup) + 3, pTheme->GetPopupBarGripperWidth(pPopup));
+    pPopup->InternalRelease();
+    pDefault->InternalRelease();
+
     // A flat menu bar's popup button is highlighted while hot.
     CQKVMenuBar* pMenuBar = new CQKVMenuBar();
     pTheme->m_bFlatMenuBar = TRUE;
