@@ -170,6 +170,11 @@ CQKVFramePaintManager* CQKVOffice2007Theme::CreateFramePaintManager()
     return m_pFramePaintManager;
 }
 
+CQKVRibbonPaintManagerBase* CQKVOffice2007Theme::CreateRibbonPaintManager()
+{
+    return CreateRibbonPaintManagerOfKind(1);
+}
+
 void CQKVOffice2007Theme::FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude)
 {
     CRgn rgn;

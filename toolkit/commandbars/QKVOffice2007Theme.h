@@ -44,6 +44,8 @@ public:
     virtual void RefreshMetrics() override;
     virtual int GetCurrentTheme() const override { return 5; }
     virtual CQKVFramePaintManager* CreateFramePaintManager() override;
+    // The image-drawn ribbon paint manager (the ribbon registers its creator).
+    virtual CQKVRibbonPaintManagerBase* CreateRibbonPaintManager() override;
     virtual void FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude) override;
 
     CQKVOffice2007Images* GetImages() const { return m_pImages; }

@@ -332,3 +332,67 @@ TEST(RibbonTheme, PopupWindowsLoseOnePixelAtEachCorner)
     site.m_pCommandBars->ClosePopups();
     CQKVPaintManager::SetTheme(0);
 }
+
+namespace
+{
+// A ribbon paint manager as the ribbon registers one: it records its kind and draws grouped controls.
+class CFakeRibbonPaintManager : public CQKVRibbonPaintManagerBase
+{
+public:
+    explicit CFakeRibbonPaintManager(int nKind) : m_nKind(nKind) {}
+    virtual void RefreshMetrics() override { m_nRefreshed++; }
+    virtual BOOL DrawGroupedControlEntry(CDC* pDC, CQKVControl* pControl) override
+    {
+        pDC->FillSolidRect(pControl->GetRect(), RGB(10, 20, 30));
+        return TRUE;
+    }
+    int m_nKind;
+    int m_nRefreshed = 0;
+};
+
+CQKVRibbonPaintManagerBase* AFX_CDECL CreateFakeRibbon(CQKVPaintManager*, int nKind)
+{
+    return new CFakeRibbonPaintManager(nKind);
+}
+} // namespace
+
+TEST(RibbonPaintManagerSeam, ThemesAskTheirKindAndGroupedControlsGoToTheRibbon)
+{
+    CQKVPaintManager::SetRibbonPaintManagerCreator(&CreateFakeRibbon);
+    struct Case
+    {
+        int nTheme, nKind;
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 1}, {6, 1}, {7, 0}};
+    for (const Case& c : cases)
+    {
+        CQKVPaintManager* pTheme = CQKVPaintManager::CreateTheme(c.nTheme);
+        pTheme->RefreshMetrics();
+        CFakeRibbonPaintManager* pRibbon = dynamic_cast<CFakeRibbonPaintManager*>(pTheme->CreateRibbonPaintManager());
+        ASSERT_NE(nullptr, pRibbon) << c.nTheme;
+        EXPECT_EQ(c.nKind, pRibbon->m_nKind) << c.nTheme;
+        EXPECT_EQ(pRibbon, pTheme->CreateRibbonPaintManager()) << "made once";
+        int nRefreshed = pRibbon->m_nRefreshed;
+        pTheme->RefreshMetrics();
+        EXPECT_EQ(nRefreshed + 1, pRibbon->m_nRefreshed) << "refreshed with its owner";
+
+        // A control of a ribbon group is drawn by the ribbon's paint manager, any other by the theme.
+        CQKVToolBar* pBar = new CQKVToolBar();
+        CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypeButton, 1);
+        pControl->SetRect(CRect(0, 0, 20, 20));
+        pControl->SetSelected(TRUE);
+        int nGroup = 0;
+        pControl->SetRibbonGroup(&nGroup);
+        wndtest::Dib dib(20, 20, kBack);
+        pTheme->DrawControlEntry(&dib.dc, pControl);
+        ::GdiFlush();
+        EXPECT_EQ(RGB(10, 20, 30), dib.Pixel(10, 10)) << c.nTheme;
+        pControl->SetRibbonGroup(NULL);
+        wndtest::Dib dibPlain(20, 20, kBack);
+        pTheme->DrawControlEntry(&dibPlain.dc, pControl);
+        ::GdiFlush();
+        EXPECT_NE(RGB(10, 20, 30), dibPlain.Pixel(10, 10)) << c.nTheme;
+        pBar->InternalRelease();
+        pTheme->InternalRelease();
+    }
+    CQKVPaintManager::SetRibbonPaintManagerCreator(NULL);
+}
