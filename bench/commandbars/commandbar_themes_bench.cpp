@@ -31,33 +31,10 @@
 #include "commandbars/QKVToolBar.h"
 
 #include "../BenchTiming.h"
+#include "commandbars_bench_support.h"
 
 namespace
 {
-void PumpPending()
-{
-    MSG msg;
-    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
-    {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-    }
-}
-
-double TimeCalls(int nRounds, const std::function<void()>& call)
-{
-    double dBest = 1e30;
-    int nBatch = std::max(1, nRounds / 5);
-    for (int nBatchIndex = 0; nBatchIndex < 5; nBatchIndex++)
-    {
-        double t0 = Now();
-        for (int i = 0; i < nBatch; i++)
-            call();
-        dBest = std::min(dBest, (Now() - t0) * 1000.0 / nBatch);
-    }
-    return dBest;
-}
-
 // A 32-bit top-down DIB section selected into a memory DC.
 struct Dib
 {
@@ -84,25 +61,6 @@ struct Dib
         ::DeleteObject(hBitmap);
     }
 };
-
-void AddIcons(CQKVImageManager* pImageManager, UINT nFirstId, int nCount)
-{
-    CClientDC dcScreen(NULL);
-    CDC dc;
-    dc.CreateCompatibleDC(&dcScreen);
-    CBitmap bmp;
-    bmp.CreateCompatibleBitmap(&dcScreen, 16 * nCount, 16);
-    CBitmap* pOld = dc.SelectObject(&bmp);
-    std::vector<UINT> ids(nCount);
-    for (int i = 0; i < nCount; i++)
-    {
-        dc.FillSolidRect(16 * i, 0, 16, 16, RGB(255, 0, 255));
-        dc.FillSolidRect(16 * i + 2, 2, 12, 12, RGB((i * 37) % 200, (i * 91) % 200, (i * 53) % 200));
-        ids[i] = nFirstId + i;
-    }
-    dc.SelectObject(pOld);
-    pImageManager->SetIconsFromBitmap(bmp, ids.data(), nCount, 16, 16, qkvImageNormal, FALSE);
-}
 
 class CBenchFrame : public CQKVFrameWnd
 {
@@ -179,7 +137,7 @@ int main(int argc, char** argv)
     PumpPending();
 
     Dib dib(1000, 800);
-    double dBars = TimeCalls(nRounds, [&]() {
+    double dBars = TimeCalls(nRounds, [&](int) {
         MeasureAndPaint(pFrame->m_pMenuBar, &dib.dc);
         MeasureAndPaint(pFrame->m_pBars[0], &dib.dc);
         MeasureAndPaint(pFrame->m_pBars[1], &dib.dc);
@@ -202,14 +160,14 @@ int main(int argc, char** argv)
     pSkin->EnableOffice2007Frame(pSkinned, NULL);
     PumpPending();
     Dib dibFrame(1280, 800);
-    double dFrame = TimeCalls(nRounds * 4, [&]() {
+    double dFrame = TimeCalls(nRounds * 4, [&](int) {
         pSkin->UpdateCaptionButtons();
         pSkin->GetFramePaintManager()->DrawFrame(&dibFrame.dc, pSkin);
         ::GdiFlush();
     });
     // For comparison only: into a DIB the style images are blended in software.
     printf("skinned 1280 x 800 frame drawn into a DIB: %.2f ms (no target)\n", dFrame);
-    double dNcPaint = TimeCalls(nRounds * 4, [&]() {
+    double dNcPaint = TimeCalls(nRounds * 4, [&](int) {
         pSkinned->SendMessage(WM_NCPAINT, 1, 0);
         ::GdiFlush();
     });

@@ -73,33 +73,16 @@ HRGN CQKVFramePaintManager::CreateWindowRegion(CQKVOffice2007FrameHook* pFrameHo
     if (hWnd && (::GetWindowLong(hWnd, GWL_STYLE) & WS_MAXIMIZE))
         return NULL;
     BOOL bRoundedBottom = pFrameHook->HasFrameStatusBar() && pFrameHook->GetFrameBorder() > 3;
-    const int nCount = bRoundedBottom ? 8 : 6;
-    struct
-    {
-        RGNDATAHEADER rdh;
-        RECT arr[8];
-    } data;
-    ZeroMemory(&data, sizeof(data));
-    data.rdh.dwSize = sizeof(RGNDATAHEADER);
-    data.rdh.iType = RDH_RECTANGLES;
-    data.rdh.nCount = nCount;
-    data.rdh.nRgnSize = 0;
-    ::SetRect(&data.rdh.rcBound, 0, 0, cx, cy);
     const int a = cx, b = cy;
-    RECT arrTop[5] = {{4, 0, a - 4, 1}, {2, 1, a - 2, 2}, {1, 2, a - 1, 3}, {1, 3, a - 1, 4}, {0, 4, a, b - 4}};
-    for (int i = 0; i < 5; i++)
-        data.arr[i] = arrTop[i];
+    const RECT arrRounded[8] = {{4, 0, a - 4, 1},         {2, 1, a - 2, 2},         {1, 2, a - 1, 3},
+                                {1, 3, a - 1, 4},         {0, 4, a, b - 4},         {1, b - 4, a - 1, b - 2},
+                                {2, b - 2, a - 2, b - 1}, {4, b - 1, a - 4, b}};
     if (bRoundedBottom)
-    {
-        data.arr[5] = {1, b - 4, a - 1, b - 2};
-        data.arr[6] = {2, b - 2, a - 2, b - 1};
-        data.arr[7] = {4, b - 1, a - 4, b};
-    }
-    else
-    {
-        data.arr[5] = {0, b - 4, a, b};
-    }
-    return ::ExtCreateRegion(NULL, sizeof(RGNDATAHEADER) + nCount * sizeof(RECT), (const RGNDATA*)&data);
+        return CQKVPaintManager::CreateRegionFromRects(arrRounded, 8, cx, cy);
+    RECT arrPlain[6];
+    memcpy(arrPlain, arrRounded, 5 * sizeof(RECT));
+    arrPlain[5] = {0, b - 4, a, b};
+    return CQKVPaintManager::CreateRegionFromRects(arrPlain, 6, cx, cy);
 }
 
 CQKVFramePaintManager::FRAMEGEOMETRY CQKVFramePaintManager::GetFrameGeometry(CQKVOffice2007FrameHook* pFrameHook)

@@ -314,19 +314,6 @@ void CQKVOffice2003Theme::FillParentDockBarGradient(CDC* pDC, CQKVCommandBar* pB
     FillDockBarGradient(pDC, rcParent, rc);
 }
 
-void CQKVOffice2003Theme::FillFloatingFrame(CDC* pDC, CRect rc)
-{
-    Draw3dRect(pDC, rc, 61, 61);
-    CRect rcInner = rc;
-    rcInner.DeflateRect(1, 1);
-    Draw3dRect(pDC, rcInner, 61, 61);
-    COLORREF clr = GetColor(61);
-    pDC->SetPixel(2, 2, clr);
-    pDC->SetPixel(rc.right - 3, 2, clr);
-    pDC->SetPixel(2, rc.bottom - 3, clr);
-    pDC->SetPixel(rc.right - 3, rc.bottom - 3, clr);
-}
-
 BOOL CQKVOffice2003Theme::IsGradientFloatingBar(CQKVCommandBar* pBar)
 {
     return !IsFlatToolBar(pBar) && (pBar->GetFlags() & qkvFlagAlignAny) != 0;
@@ -352,7 +339,7 @@ void CQKVOffice2003Theme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
         else
             FillDockBarGradient(pDC, rc, rc);
         if (nPosition == qkvBarFloating)
-            FillFloatingFrame(pDC, rc);
+            DrawFloatingBarFrame(pDC, rc);
         return;
     }
     CQKVControls* pControls = pBar->GetControls();
@@ -395,7 +382,7 @@ void CQKVOffice2003Theme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
     if (nPosition == qkvBarFloating && IsGradientFloatingBar(pBar))
     {
         pDC->FillSolidRect(rc, GetColor(30));
-        FillFloatingFrame(pDC, rc);
+        DrawFloatingBarFrame(pDC, rc);
         int nSpace;
         {
             CWindowDC dc(NULL);
@@ -415,11 +402,6 @@ void CQKVOffice2003Theme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
             nTop = pControl->GetRect().top;
         }
         GradientFill(pDC, CRect(rcBody.left, nTop, rcBody.right, rcBody.bottom), m_grcToolBar, FALSE);
-        COLORREF clr = GetColor(61);
-        pDC->SetPixel(2, 2, clr);
-        pDC->SetPixel(rc.right - 3, 2, clr);
-        pDC->SetPixel(2, rc.bottom - 3, clr);
-        pDC->SetPixel(rc.right - 3, rc.bottom - 3, clr);
         return;
     }
     CQKVOfficeTheme::FillCommandBarEntry(pDC, pBar);

@@ -48,7 +48,6 @@ protected:
     void FillParentDockBarGradient(CDC* pDC, CQKVCommandBar* pBar, CRect rc);
     void GradientFill(CDC* pDC, CRect rc, const CQKVPaintManagerColorGradient& grc, BOOL bHorz,
                       LPCRECT lpClip = NULL);
-    void FillFloatingFrame(CDC* pDC, CRect rc);
     // The expand button's dash and arrow (and the chevrons of hidden controls) over a light copy.
     void DrawExpandButtonGlyph(CDC* pDC, CRect rc, BOOL bVert, BOOL bHidden, COLORREF clrGlyph);
 

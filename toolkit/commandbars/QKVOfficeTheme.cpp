@@ -364,6 +364,20 @@ void CQKVOfficeTheme::FillPopupBorderGap(CDC* pDC, CQKVPopupBar* pPopupBar, int 
     pDC->FillSolidRect(rcGap, GetColor(nColor));
 }
 
+void CQKVOfficeTheme::DrawFloatingBarFrame(CDC* pDC, CRect rc)
+{
+    Draw3dRect(pDC, rc, 61, 61);
+    CRect rcInner = rc;
+    rcInner.DeflateRect(1, 1);
+    Draw3dRect(pDC, rcInner, 61, 61);
+    // The inner corners round the frame.
+    COLORREF clr = GetColor(61);
+    pDC->SetPixel(2, 2, clr);
+    pDC->SetPixel(rc.right - 3, 2, clr);
+    pDC->SetPixel(2, rc.bottom - 3, clr);
+    pDC->SetPixel(rc.right - 3, rc.bottom - 3, clr);
+}
+
 void CQKVOfficeTheme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
 {
     CRect rc;
@@ -371,17 +385,9 @@ void CQKVOfficeTheme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
     int nPosition = pBar->GetPosition();
     if (nPosition == qkvBarFloating)
     {
-        Draw3dRect(pDC, rc, 61, 61);
-        CRect rcInner = rc;
-        rcInner.DeflateRect(1, 1);
         int nFill = pBar->GetType() == qkvBarTypePopup ? 41 : IsFlatToolBar(pBar) ? COLOR_3DFACE : 30;
-        pDC->FillSolidRect(rcInner, GetColor(nFill));
-        Draw3dRect(pDC, rcInner, 61, 61);
-        COLORREF clr = GetColor(61);
-        pDC->SetPixel(2, 2, clr);
-        pDC->SetPixel(rc.right - 3, 2, clr);
-        pDC->SetPixel(2, rc.bottom - 3, clr);
-        pDC->SetPixel(rc.right - 3, rc.bottom - 3, clr);
+        pDC->FillSolidRect(rc, GetColor(nFill));
+        DrawFloatingBarFrame(pDC, rc);
         return;
     }
     if (nPosition == qkvBarPopup)

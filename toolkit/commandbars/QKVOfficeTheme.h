@@ -46,6 +46,8 @@ public:
 
     // Fills the part of a popup's border that touches the control which opened it, so the two look joined.
     void FillPopupBorderGap(CDC* pDC, CQKVPopupBar* pPopupBar, int nColor);
+    // The double frame of a floating bar in colour 61, with its inner corners set.
+    void DrawFloatingBarFrame(CDC* pDC, CRect rc);
 
 protected:
     // Check-box and radio marks in this look (both 13 x 13).

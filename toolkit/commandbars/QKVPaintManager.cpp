@@ -710,6 +710,24 @@ void CQKVPaintManager::FillDockBar(CDC* pDC, CQKVDockBar* pBar)
     pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
 }
 
+HRGN CQKVPaintManager::CreateRegionFromRects(const RECT* pRects, int nCount, int cx, int cy)
+{
+    const int nSize = (int)(sizeof(RGNDATAHEADER) + nCount * sizeof(RECT));
+    RGNDATA* pData = (RGNDATA*)malloc(nSize);
+    if (!pData)
+        return NULL;
+    ZeroMemory(pData, nSize);
+    pData->rdh.dwSize = sizeof(RGNDATAHEADER);
+    pData->rdh.iType = RDH_RECTANGLES;
+    pData->rdh.nCount = nCount;
+    pData->rdh.nRgnSize = 0;
+    ::SetRect(&pData->rdh.rcBound, 0, 0, cx, cy);
+    memcpy(pData->Buffer, pRects, nCount * sizeof(RECT));
+    HRGN hRgn = ::ExtCreateRegion(NULL, nSize, pData);
+    free(pData);
+    return hRgn;
+}
+
 void CQKVPaintManager::FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude)
 {
     (void)rcExclude;

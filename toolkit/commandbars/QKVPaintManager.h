@@ -189,6 +189,8 @@ public:
     static void AFX_CDECL SplitString(const CString& str, CString& strFirstRow, CString& strSecondRow);
     static void AFX_CDECL DrawTextOnGlass(CDC* pDC, CString str, LPRECT lpRect, UINT nFormat, BOOL bGlass);
     static void AFX_CDECL SetRectAlphaOpaque(CDC* pDC, CRect rc);
+    // A region made of the rectangles (bounds 0, 0, cx, cy), for window regions; NULL when it cannot be made.
+    static HRGN AFX_CDECL CreateRegionFromRects(const RECT* pRects, int nCount, int cx, int cy);
     void DrawAntialiasedCircle(CDC* pDC, CRect rc, COLORREF clrEdge, COLORREF clrFill);
     static void AFX_CDECL BlendPixel(CDC* pDC, int x, int y, COLORREF clrA, COLORREF clrB, double fFactor);
     // Each of red, green and blue = (second * factor + first * (255 - factor)) / 256.

@@ -374,20 +374,8 @@ CSize CQKVRibbonTheme::DrawCommandBarSeparator(CDC* pDC, CQKVCommandBar* pBar, C
 
 HRGN CQKVRibbonTheme::CreateCornerRegion(int cx, int cy)
 {
-    struct
-    {
-        RGNDATAHEADER rdh;
-        RECT arr[3];
-    } data;
-    ZeroMemory(&data, sizeof(data));
-    data.rdh.dwSize = sizeof(RGNDATAHEADER);
-    data.rdh.iType = RDH_RECTANGLES;
-    data.rdh.nCount = 3;
-    ::SetRect(&data.rdh.rcBound, 0, 0, cx, cy);
-    data.arr[0] = {1, 0, cx - 1, 1};
-    data.arr[1] = {0, 1, cx, cy - 1};
-    data.arr[2] = {1, cy - 1, cx - 1, cy};
-    return ::ExtCreateRegion(NULL, sizeof(data), (const RGNDATA*)&data);
+    const RECT arr[3] = {{1, 0, cx - 1, 1}, {0, 1, cx, cy - 1}, {1, cy - 1, cx - 1, cy}};
+    return CreateRegionFromRects(arr, 3, cx, cy);
 }
 
 void CQKVRibbonTheme::SetCommandBarRegion(CQKVCommandBar* pCommandBar)
