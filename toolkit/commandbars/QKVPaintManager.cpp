@@ -9,14 +9,13 @@
 #include "common/QKVShadowManager.h"
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControl.h"
-#include "commandbars/QKVDefaultTheme.h"
-#include "commandbars/QKVRibbonTheme.h"
-#include "commandbars/QKVWhidbeyTheme.h"
-#include "commandbars/QKVNativeXPTheme.h"
 #include "commandbars/QKVDockBar.h"
-#include "commandbars/QKVRibbonSystemFrameTheme.h"
+#include "commandbars/QKVNativeXPTheme.h"
 #include "commandbars/QKVNonClientMetrics.h"
 #include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVRibbonSystemFrameTheme.h"
+#include "commandbars/QKVRibbonTheme.h"
+#include "commandbars/QKVWhidbeyTheme.h"
 
 #include <cmath>
 
@@ -150,22 +149,20 @@ CQKVPaintManager* CQKVPaintManager::CreateTheme(int nTheme)
     CQKVPaintManager* pPaintManager = NULL;
     if (nTheme >= 1 && nTheme <= 7 && s_pfnCreateTheme[nTheme])
         pPaintManager = s_pfnCreateTheme[nTheme]();
-    else if (nTheme == 1)
-        pPaintManager = new CQKVOfficeTheme();
-    else if (nTheme == 2)
-        pPaintManager = new CQKVOffice2003Theme();
-    else if (nTheme == 5)
-        pPaintManager = new CQKVOffice2007Theme();
-    else if (nTheme == 3)
-        pPaintManager = new CQKVNativeXPTheme();
-    else if (nTheme == 4)
-        pPaintManager = new CQKVWhidbeyTheme();
-    else if (nTheme == 6)
-        pPaintManager = new CQKVRibbonTheme();
-    else if (nTheme == 7)
-        pPaintManager = new CQKVVisualStudio2008Theme();
     if (!pPaintManager)
-        pPaintManager = new CQKVDefaultTheme();
+    {
+        switch (nTheme)
+        {
+        case 1: pPaintManager = new CQKVOfficeTheme(); break;
+        case 2: pPaintManager = new CQKVOffice2003Theme(); break;
+        case 3: pPaintManager = new CQKVNativeXPTheme(); break;
+        case 4: pPaintManager = new CQKVWhidbeyTheme(); break;
+        case 5: pPaintManager = new CQKVOffice2007Theme(); break;
+        case 6: pPaintManager = new CQKVRibbonTheme(); break;
+        case 7: pPaintManager = new CQKVVisualStudio2008Theme(); break;
+        default: pPaintManager = new CQKVDefaultTheme(); break;
+        }
+    }
     pPaintManager->m_themeCurrent = nTheme;
     return pPaintManager;
 }

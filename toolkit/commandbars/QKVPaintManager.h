@@ -7,11 +7,10 @@
 // share, the gallery, slider and progress paint managers and the drop-shadow manager of popups.
 //
 // The process uses one global paint manager chosen by a theme number (SetTheme); a command-bars object or
-// a single bar may hold its own. The factory makes the themes built here; a creator plugged in with
-// SetThemeCreator takes a number's place. The frame and ribbon paint managers come from creators the ribbon
-// library registers,
-// through the small interface below, so nothing here depends on the ribbon; the frame paint manager of the
-// frame skin is made here.
+// a single bar may hold its own. The factory makes the looks built here; a creator plugged in with
+// SetThemeCreator takes a number's place. The frame paint manager of the frame skin is made here; the
+// ribbon paint managers come from a creator the ribbon library registers, through the small interface
+// below, so nothing here depends on the ribbon.
 #pragma once
 
 #include <framework/CmdTarget.h>
