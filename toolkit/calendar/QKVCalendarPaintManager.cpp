@@ -4,6 +4,7 @@
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
+#include "calendar/QKVCalendarPaintManagerMonthView.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "common/QKVColorManager.h"
 #include "common/QKVDrawHelpers.h"
@@ -54,6 +55,9 @@ CQKVCalendarPaintManager::CQKVCalendarPaintManager()
     m_pDayViewGroupHeaderPart = (CDayViewGroupHeaderPart*)AddViewPart(new CDayViewGroupHeaderPart(m_pControlPart));
     m_pDayViewAllDayEventsPart = (CDayViewAllDayEventsPart*)AddViewPart(new CDayViewAllDayEventsPart(m_pControlPart));
     m_pDayViewEventPart = (CDayViewEventPart*)AddViewPart(new CDayViewEventPart(m_pControlPart));
+    m_pMonthViewGridPart = (CMonthViewGridPart*)AddViewPart(new CMonthViewGridPart(m_pControlPart));
+    m_pMonthViewHeaderPart = (CMonthViewHeaderPart*)AddViewPart(new CMonthViewHeaderPart(m_pControlPart));
+    m_pMonthViewEventPart = (CMonthViewEventPart*)AddViewPart(new CMonthViewEventPart(m_pControlPart));
 
     CSize szSign = GetExpandSignSize();
     CBitmap bmpUp, bmpDown;

@@ -43,6 +43,9 @@ public:
     class CDayViewGroupHeaderPart;
     class CDayViewAllDayEventsPart;
     class CDayViewEventPart;
+    class CMonthViewGridPart;
+    class CMonthViewHeaderPart;
+    class CMonthViewEventPart;
 
     // Darkens the pixels already on a DC in one of ten shadow modes: five gradients (0-4) for the
     // classic shadow and five fixed masks (5-9).
@@ -146,6 +149,9 @@ public:
     CDayViewGroupHeaderPart* m_pDayViewGroupHeaderPart;
     CDayViewAllDayEventsPart* m_pDayViewAllDayEventsPart;
     CDayViewEventPart* m_pDayViewEventPart;
+    CMonthViewGridPart* m_pMonthViewGridPart;
+    CMonthViewHeaderPart* m_pMonthViewHeaderPart;
+    CMonthViewEventPart* m_pMonthViewEventPart;
 
     CQKVPaintManagerColor m_clrButtonFace;
     CQKVPaintManagerColor m_clrButtonText;
