@@ -3,6 +3,7 @@
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarDayView.h"
 #include "calendar/QKVCalendarMonthView.h"
+#include "calendar/QKVCalendarWeekView.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManager.h"
@@ -247,6 +248,13 @@ CQKVCalendarView* CQKVCalendarControl::GetDayView()
     if (!m_pDayView)
         m_pDayView = new CQKVCalendarDayView(this);
     return m_pDayView;
+}
+
+CQKVCalendarView* CQKVCalendarControl::GetWeekView()
+{
+    if (!m_pWeekView)
+        m_pWeekView = new CQKVCalendarWeekView(this);
+    return m_pWeekView;
 }
 
 CQKVCalendarView* CQKVCalendarControl::GetMonthView()

@@ -122,7 +122,7 @@ public:
     virtual CQKVCalendarView* GetActiveView() { return m_pActiveView; }
     // The views of each kind, made on first use (the views that exist in this build).
     virtual CQKVCalendarView* GetDayView();
-    virtual CQKVCalendarView* GetWeekView() { return m_pWeekView; }
+    virtual CQKVCalendarView* GetWeekView();
     // Made on first use.
     virtual CQKVCalendarView* GetMonthView();
     virtual CQKVCalendarView* GetTimeLineView() { return m_pTimeLineView; }

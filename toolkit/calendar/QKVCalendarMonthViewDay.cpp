@@ -7,9 +7,10 @@
 #include "calendar/QKVCalendarMonthView.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
 #include "calendar/QKVCalendarPaintManagerMonthView.h"
-#include "QKVCalendarResource.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVDCGuards.h"
+
+#include "QKVCalendarResource.h"
 
 #include <algorithm>
 

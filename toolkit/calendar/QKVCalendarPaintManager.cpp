@@ -5,6 +5,7 @@
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
 #include "calendar/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/QKVCalendarPaintManagerWeekView.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "common/QKVColorManager.h"
 #include "common/QKVDrawHelpers.h"
@@ -58,6 +59,8 @@ CQKVCalendarPaintManager::CQKVCalendarPaintManager()
     m_pMonthViewGridPart = (CMonthViewGridPart*)AddViewPart(new CMonthViewGridPart(m_pControlPart));
     m_pMonthViewHeaderPart = (CMonthViewHeaderPart*)AddViewPart(new CMonthViewHeaderPart(m_pControlPart));
     m_pMonthViewEventPart = (CMonthViewEventPart*)AddViewPart(new CMonthViewEventPart(m_pControlPart));
+    m_pWeekViewPart = (CWeekViewPart*)AddViewPart(new CWeekViewPart(m_pControlPart));
+    m_pWeekViewEventPart = (CWeekViewEventPart*)AddViewPart(new CWeekViewEventPart(m_pControlPart));
 
     CSize szSign = GetExpandSignSize();
     CBitmap bmpUp, bmpDown;

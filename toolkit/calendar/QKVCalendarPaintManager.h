@@ -46,6 +46,8 @@ public:
     class CMonthViewGridPart;
     class CMonthViewHeaderPart;
     class CMonthViewEventPart;
+    class CWeekViewPart;
+    class CWeekViewEventPart;
 
     // Darkens the pixels already on a DC in one of ten shadow modes: five gradients (0-4) for the
     // classic shadow and five fixed masks (5-9).
@@ -152,6 +154,8 @@ public:
     CMonthViewGridPart* m_pMonthViewGridPart;
     CMonthViewHeaderPart* m_pMonthViewHeaderPart;
     CMonthViewEventPart* m_pMonthViewEventPart;
+    CWeekViewPart* m_pWeekViewPart;
+    CWeekViewEventPart* m_pWeekViewEventPart;
 
     CQKVPaintManagerColor m_clrButtonFace;
     CQKVPaintManagerColor m_clrButtonText;
