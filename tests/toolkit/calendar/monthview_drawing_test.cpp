@@ -182,3 +182,45 @@ TEST_F(MonthViewDrawing, EventsFilledByLabelAndFullDaysShowTheExpandSign)
     EXPECT_LT(nCell, rcSign.Width() * rcSign.Height() / 2) << "the sign is drawn over the cell";
     EXPECT_EQ(0, dib.Count(rcSign, RGB(255, 0, 255)));
 }
+
+// ------------------------------------------------------------------------------------------------
+// Golden images
+
+namespace
+{
+class MonthViewGolden : public MonthViewDrawing, public ::testing::WithParamInterface<int>
+{
+};
+} // namespace
+
+TEST_P(MonthViewGolden, FixedCalendarMonth)
+{
+    CSystemThemeScope noStyle(qkvWinThemeClassic);
+    ShowFixedMonth(800, 600, GetParam());
+    CDib dib(800, 600);
+    Print(dib);
+
+    // Text may shape differently under another FreeType: the week-day names, the date lines and the
+    // events' rows. Cells, lines, fills and clocks must match everywhere else.
+    CQKVCalendarMonthView* pView = Month();
+    dm_test::GoldenTolerance tolerance;
+    tolerance.arTextAreas.push_back(CRect(0, 0, 800, pView->GetGrid()->GetWeekDayHeaderHeight()));
+    int nEvents = 0;
+    for (int i = 0; i < pView->GetViewDayCount(); i++)
+    {
+        CQKVCalendarMonthViewDay* pDay = pView->GetViewDay(i);
+        tolerance.arTextAreas.push_back(pDay->GetHeaderRect());
+        for (int j = 0; pDay->GetViewGroup(0) && j < pDay->GetViewGroup(0)->GetViewEventsCount(); j++)
+        {
+            CQKVCalendarMonthViewEvent* pViewEvent = pDay->GetViewGroup(0)->GetViewEvent(j);
+            tolerance.arTextAreas.push_back(pViewEvent->GetEventRect());
+            nEvents++;
+        }
+    }
+    ASSERT_GE(nEvents, 15) << "the fixed calendar's events";
+    char szName[64];
+    sprintf(szName, "toolkit/calendar/golden/monthview_theme%d", GetParam());
+    EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), 800, 600, szName, tolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(PaintThemes, MonthViewGolden, ::testing::Values(0, 2));

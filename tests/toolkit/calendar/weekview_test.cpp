@@ -365,3 +365,30 @@ TEST_P(WeekViewDrawing, BackgroundDividerDateLinesAndEvents)
 }
 
 INSTANTIATE_TEST_SUITE_P(PaintThemes, WeekViewDrawing, ::testing::Values(0, 2));
+
+TEST_P(WeekViewDrawing, GoldenFixedCalendarWeek)
+{
+    CSystemThemeScope noStyle(qkvWinThemeClassic);
+    ShowFixedWeek(800, 600, GetParam());
+    CDib dib(800, 600);
+    Print(dib);
+
+    // Text may shape differently under another FreeType: the date lines and the events' rows.
+    CQKVCalendarWeekView* pView = Week();
+    dm_test::GoldenTolerance tolerance;
+    int nEvents = 0;
+    for (int i = 0; i < pView->GetViewDayCount(); i++)
+    {
+        CQKVCalendarWeekViewDay* pDay = pView->GetViewDay(i);
+        tolerance.arTextAreas.push_back(pDay->GetHeaderRect());
+        for (int j = 0; pDay->GetViewGroup(0) && j < pDay->GetViewGroup(0)->GetViewEventsCount(); j++)
+        {
+            tolerance.arTextAreas.push_back(pDay->GetViewGroup(0)->GetViewEvent(j)->GetEventRect());
+            nEvents++;
+        }
+    }
+    ASSERT_GE(nEvents, 15) << "the fixed calendar's events";
+    char szName[64];
+    sprintf(szName, "toolkit/calendar/golden/weekview_theme%d", GetParam());
+    EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), 800, 600, szName, tolerance));
+}
