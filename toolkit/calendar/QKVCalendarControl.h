@@ -125,7 +125,7 @@ public:
     virtual CQKVCalendarView* GetWeekView();
     // Made on first use.
     virtual CQKVCalendarView* GetMonthView();
-    virtual CQKVCalendarView* GetTimeLineView() { return m_pTimeLineView; }
+    virtual CQKVCalendarView* GetTimeLineView();
     virtual void SwitchActiveView(int eViewType);
     // Activates the view inside a view-changed scope (the control holds one reference to it).
     virtual void SetActiveView(CQKVCalendarView* pView);
@@ -353,4 +353,5 @@ protected:
 public:
     BOOL m_bTimelineMode;         // the timeline view is in front
     int m_nTimelineScale;         // the scale chosen when timeline mode was entered
+    int m_nTimelineReturnType;    // the view type shown before timeline mode
 };

@@ -5,6 +5,7 @@
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
 #include "calendar/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/QKVCalendarPaintManagerTimeLine.h"
 #include "calendar/QKVCalendarPaintManagerWeekView.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "common/QKVColorManager.h"
@@ -61,6 +62,13 @@ CQKVCalendarPaintManager::CQKVCalendarPaintManager()
     m_pMonthViewEventPart = (CMonthViewEventPart*)AddViewPart(new CMonthViewEventPart(m_pControlPart));
     m_pWeekViewPart = (CWeekViewPart*)AddViewPart(new CWeekViewPart(m_pControlPart));
     m_pWeekViewEventPart = (CWeekViewEventPart*)AddViewPart(new CWeekViewEventPart(m_pControlPart));
+    m_pTimeLineViewPart = (CTimeLineViewPart*)AddViewPart(new CTimeLineViewPart(m_pControlPart));
+    m_pTimeLineViewTimeScalePart_Day = (CQKVCalendarTimeLineViewTimeScalePart*)AddViewPart(
+        new CTimeLineViewTimeScalePart_Day(m_pControlPart));
+    m_pTimeLineViewTimeScalePart_Week = (CQKVCalendarTimeLineViewTimeScalePart*)AddViewPart(
+        new CTimeLineViewTimeScalePart_Week(m_pControlPart));
+    m_pTimeLineViewTimeScalePart_Month = (CQKVCalendarTimeLineViewTimeScalePart*)AddViewPart(
+        new CTimeLineViewTimeScalePart_Month(m_pControlPart));
 
     CSize szSign = GetExpandSignSize();
     CBitmap bmpUp, bmpDown;

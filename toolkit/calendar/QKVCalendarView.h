@@ -177,6 +177,8 @@ public:
     virtual BOOL GetScrollBarInfoH(SCROLLINFO* /*pSI*/, int* /*pnScrollStep*/ = NULL) { return FALSE; }
     virtual void ScrollV(int /*nPos*/, int /*nPosRequested*/) {}
     virtual void ScrollH(int /*nPos*/, int /*nPosRequested*/) {}
+    // A scroll has ended (the control passes no DC).
+    virtual void OnScrollEnd(CDC* /*pDC*/) {}
 
     // --- owner, drawing strategy and resources ----------------------------------------------------
     // NULL through a NULL view.
