@@ -209,9 +209,9 @@ TEST_F(TimeLineModel, FetchesEachEventOnceFrom45DaysBeforeTo45After)
     Add(DT(2024, 1, 22, 9), DT(2024, 1, 22, 10), _T("Too early"));
     Add(DT(2024, 1, 23, 9), DT(2024, 1, 23, 10), _T("Early"));
     Add(DT(2024, 3, 5, 9), DT(2024, 3, 9, 10), _T("Long"));
-    Add(DT(2024, 4, 20, 9), DT(2024, 4, 20, 10), _T("Late"));
-    Add(DT(2024, 4, 22, 9), DT(2024, 4, 22, 10), _T("Too late"));
-    Show(DT(2024, 3, 8, 8), 1000);   // about 16 hours wide
+    Add(DT(2024, 4, 23, 9), DT(2024, 4, 23, 10), _T("Late"));
+    Add(DT(2024, 4, 24, 9), DT(2024, 4, 24, 10), _T("Too late"));
+    Show(DT(2024, 3, 8, 8), 1000);   // about 16 hours wide: to 9 March
     CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
     ASSERT_EQ(1, m_ptrView->GetGroupsCount());
     ASSERT_EQ(3, pGroup->GetViewEventsCount());
@@ -282,7 +282,122 @@ TEST_F(TimeLineModel, TimelineModeTakesTheScaleOfTheViewItLeaves)
         EXPECT_EQ(c.nScale, m_control.GetTimelineScale()) << c.nViewType;
         EXPECT_DT(c.dtStart, pView->GetStartViewDate());
         m_control.ToggleTimelineMode();
-        EXPECT_EQ(c.nViewType == qkvCalendarMonthView ? qkvCalendarMonthView : qkvCalendarDayView,
-                  m_control.GetActiveView()->GetViewType());
+        EXPECT_EQ(c.nViewType, m_control.GetActiveView()->GetViewType()) << "back to the view it left";
     }
 }
+
+// ------------------------------------------------------------------------------------------------
+// Drawing
+
+namespace
+{
+class TimeLineDrawing : public DayViewControl
+{
+protected:
+    // The fixed calendar's Monday from 08:00 at the scale.
+    CQKVCalendarTimeLineView* ShowFixedTimeLine(int cx, int cy, int nPaintTheme, int nScale, COleDateTime dtStart)
+    {
+        Create(cx, cy);
+        m_control.SetPaintTheme(nPaintTheme);
+        EXPECT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+        m_control.SwitchActiveView(qkvCalendarTimeLineView);
+        CQKVCalendarTimeLineView* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, m_control.GetActiveView());
+        if (!pView)
+            return NULL;
+        pView->SetTimeScaleID(nScale);
+        pView->SetStartViewDate(dtStart);
+        m_control.AdjustLayout();
+        return pView;
+    }
+};
+} // namespace
+
+TEST_F(TimeLineDrawing, DayScaleTicksAndBars)
+{
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 400, 2, 1, DT(2024, 3, 4, 8));
+    ASSERT_TRUE(pView);
+    CDib dib(800, 400);
+    Print(dib);
+    dib.Save("timeline_day");
+
+    // Full hours: a 2-pixel tick 10 high; half hours: 1 pixel, 8 high; one interval every 31 pixels
+    // from 08:00 at x 0.
+    CRect rcScale = pView->GetTimeScale()->GetRect();
+    const COLORREF LINE = RGB(0, 0, 255);
+    int yTick = rcScale.bottom - 9;
+    EXPECT_EQ(LINE, dib.Pixel(62, yTick));
+    EXPECT_EQ(LINE, dib.Pixel(63, yTick));
+    EXPECT_EQ(LINE, dib.Pixel(62, rcScale.bottom - 10));
+    EXPECT_NE(LINE, dib.Pixel(64, yTick));
+    int xHalf = 93;
+    EXPECT_EQ(LINE, dib.Pixel(xHalf, rcScale.bottom - 8));
+    EXPECT_NE(LINE, dib.Pixel(xHalf, rcScale.bottom - 9)) << "a half hour's tick is shorter";
+    EXPECT_NE(LINE, dib.Pixel(xHalf + 1, rcScale.bottom - 8));
+
+    // The team meeting's bar: its duration strip from 09:00 for its hour, red on top.
+    CQKVCalendarTimeLineViewGroup* pGroup = pView->GetGroup(0);
+    CQKVCalendarTimeLineViewEvent* pMeeting = NULL;
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    {
+        if (pGroup->GetViewEvent(i)->GetEvent()->GetSubject() == _T("Team meeting"))
+            pMeeting = pGroup->GetViewEvent(i);
+    }
+    ASSERT_TRUE(pMeeting);
+    CRect rc = pMeeting->GetEventRect();
+    CQKVCalendarPaintManager::CTimeLineViewPart* pPart = m_control.GetPaintManager()->m_pTimeLineViewPart;
+    EXPECT_EQ(61, rc.left) << "09:00 lies at 61.99..";
+    EXPECT_EQ(pPart->m_clrBarTopLine.GetColor(), dib.Pixel(rc.left + 5, rc.top + 1));
+    EXPECT_EQ(pPart->m_clrBar.GetColor(), dib.Pixel(rc.left + 5, rc.top + 4));
+    EXPECT_EQ(pPart->m_clrBar.GetColor(), dib.Pixel(rc.left + pMeeting->GetTimeLength(), rc.top + 4));
+    EXPECT_NE(pPart->m_clrBar.GetColor(), dib.Pixel(rc.left + pMeeting->GetTimeLength() + 2, rc.top + 4));
+}
+
+TEST_F(TimeLineDrawing, MonthScaleMarksFirstsAndSundays)
+{
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 300, 0, 3, DT(2024, 2, 26));
+    ASSERT_TRUE(pView);
+    CDib dib(800, 300);
+    Print(dib);
+    dib.Save("timeline_month");
+    CRect rcScale = pView->GetTimeScale()->GetRect();
+    // 30 pixels a day from Monday 26 February: 1 March at x 120 (a first), 3 March at 180 (a Sunday).
+    const COLORREF LINE = RGB(0, 0, 255), RED = RGB(255, 0, 0);
+    EXPECT_EQ(LINE, dib.Pixel(121, rcScale.bottom - 10)) << "a first: 2 wide, 10 high";
+    EXPECT_EQ(RED, dib.Pixel(180, rcScale.bottom - 5));
+    EXPECT_EQ(LINE, dib.Pixel(150, rcScale.bottom - 5));
+    EXPECT_NE(LINE, dib.Pixel(150, rcScale.bottom - 9));
+}
+
+namespace
+{
+class TimeLineGolden : public TimeLineDrawing, public ::testing::WithParamInterface<int>
+{
+};
+} // namespace
+
+TEST_P(TimeLineGolden, FixedCalendarMondayAtTheDayScale)
+{
+    CSystemThemeScope noStyle(qkvWinThemeClassic);
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 400, GetParam(), 1, DT(2024, 3, 4, 8));
+    ASSERT_TRUE(pView);
+    CDib dib(800, 400);
+    Print(dib);
+
+    // Text may shape differently under another FreeType: the date band, the hour labels and the
+    // subjects under the bars.
+    CRect rcScale = pView->GetTimeScale()->GetRect();
+    dm_test::GoldenTolerance tolerance;
+    tolerance.arTextAreas.push_back(CRect(0, 0, 800, rcScale.bottom - 10));
+    CQKVCalendarTimeLineViewGroup* pGroup = pView->GetGroup(0);
+    ASSERT_GE(pGroup->GetViewEventsCount(), 5);
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    {
+        CRect rc = pGroup->GetViewEvent(i)->GetEventRect();
+        tolerance.arTextAreas.push_back(CRect(rc.left, rc.top + 8, 800, rc.bottom));
+    }
+    char szName[64];
+    sprintf(szName, "toolkit/calendar/golden/timeline_day_theme%d", GetParam());
+    EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), 800, 400, szName, tolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(PaintThemes, TimeLineGolden, ::testing::Values(0, 2));
