@@ -5,6 +5,7 @@
 
 #include "calendar/QKVCalendarPaintManagerTimeLine.h"
 #include "calendar/QKVCalendarTimeLineView.h"
+#include "common/QKVOffice2007Image.h"
 
 #include "golden_image.h"
 
@@ -401,3 +402,26 @@ TEST_P(TimeLineGolden, FixedCalendarMondayAtTheDayScale)
 }
 
 INSTANTIATE_TEST_SUITE_P(PaintThemes, TimeLineGolden, ::testing::Values(0, 2));
+
+TEST_F(TimeLineDrawing, BarPictureFromTheProgramsResources)
+{
+    // The toolkit ships no bar picture; this test program brings one (12 x 14, green in a red frame).
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 400, 2, 1, DT(2024, 3, 4, 8));
+    ASSERT_TRUE(pView);
+    CQKVCalendarPaintManager::CTimeLineViewPart* pPart = m_control.GetPaintManager()->m_pTimeLineViewPart;
+    ASSERT_TRUE(pPart->GetEventImage());
+    ASSERT_EQ(CSize(12, 14), pPart->GetEventImage()->GetExtent());
+
+    CQKVCalendarTimeLineViewEvent* pEvent = pView->GetGroup(0)->GetViewEvent(0);
+    ASSERT_TRUE(pEvent);
+    CDib dib(800, 400);
+    CSize szText = pPart->GetTextExtent(dib.DC(), pEvent->GetItemTextSubject());
+    EXPECT_EQ(CSize(12 + szText.cx + 10, std::max(14, (int)szText.cy) + 10), pPart->CalcEventSize(dib.DC(), pEvent));
+    Print(dib);
+    // Drawn at the bar's left, 5 pixels above its bottom (the bar is 2 pixels short of its row).
+    CRect rc = pEvent->GetEventRect();
+    int nBottom = rc.bottom - 2 - 5;
+    EXPECT_EQ(RGB(0, 160, 0), dib.Pixel(rc.left + 1 + 6, nBottom - 7));
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rc.left + 1, nBottom - 7));
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rc.left + 1 + 6, nBottom - 1));
+}
