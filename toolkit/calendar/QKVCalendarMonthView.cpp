@@ -181,7 +181,7 @@ void CQKVCalendarMonthView::CMonthViewGrid::AdjustMultiDayEvents(CDC* /*pDC*/)
 // View
 
 CQKVCalendarMonthView::CQKVCalendarMonthView(CQKVCalendarControl* pControl)
-    : CQKVCalendarViewT(pControl, qkvCalendarMonthView), m_nEventTimeMode(1), m_nEventTimeWidth(0), m_pGrid(NULL)
+    : CQKVCalendarViewT(pControl, qkvCalendarMonthView), m_nEventTimeMode(1), m_nEventTimeWidth(0), m_nTimeTextWidth(-1), m_pGrid(NULL)
 {
     m_pGrid = new CMonthViewGrid(this);
     m_pGrid->SetWeeksCount(5);
@@ -256,8 +256,9 @@ void CQKVCalendarMonthView::CalcEventTimeLayout(CDC* pDC)
     int s = pDC->GetTextExtent(CString(_T(" "))).cx;
     int nColumnWidth = m_rcView.Width() / std::max(m_pGrid->GetColumnsCount(), 1);
     int nWidth = s + (pPaintManager ? pPaintManager->GetClockSize().cx : 0);
+    m_nTimeTextWidth = pDC->GetTextExtent(GetMaxTimeText()).cx;
     if (!m_pControl->IsMonthViewShowTimeAsClocks())
-        nWidth = std::min<int>(s + pDC->GetTextExtent(GetMaxTimeText()).cx, std::max(nColumnWidth - 5, 0));
+        nWidth = std::min<int>(s + m_nTimeTextWidth, std::max(nColumnWidth - 5, 0));
     if (bShowEnd)
         nWidth *= 2;
 

@@ -62,6 +62,8 @@ public:
     // 1 no times, 2 start time, 3 start and end time.
     virtual int GetEventTimeMode() { return m_nEventTimeMode; }
     virtual int GetEventTimeWidth() { return m_nEventTimeWidth; }
+    // The widest event time in the event font, measured once per layout (-1 before the first).
+    int GetTimeTextWidth() const { return m_nTimeTextWidth; }
 
     // --- day-header pictures ------------------------------------------------------------------------
     // The locale's day-and-month pictures into the base view's four automatic formats.
@@ -87,5 +89,6 @@ protected:
 
     int m_nEventTimeMode;
     int m_nEventTimeWidth;
+    int m_nTimeTextWidth;
     CMonthViewGrid* m_pGrid;
 };

@@ -231,6 +231,8 @@ void CQKVCalendarMonthViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax,
         CQKVCalendarPaintManager* pPaintManager = pView->GetPaintManager();
         if (IsShowTimeAsClocks() && pPaintManager)
             nTimeWidth = pPaintManager->GetClockSize().cx + 2;
+        else if (pView->GetTimeTextWidth() >= 0)
+            nTimeWidth = pView->GetTimeTextWidth() + 2;   // the same for every event: measured by the view
         else
         {
             CQKVFontDC fontDC(pDC, GetMonthEventFont(pView));

@@ -27,7 +27,7 @@ COleDateTimeSpan Days(int nDays)
 
 CQKVCalendarWeekView::CQKVCalendarWeekView(CQKVCalendarControl* pControl)
     : CQKVCalendarViewT(pControl, qkvCalendarWeekView), m_nScrollPos(SCROLL_START), m_dtBeginDate(0.0),
-      m_nFirstDayOfWeek(0)
+      m_nFirstDayOfWeek(0), m_nTimeTextWidth(0)
 {
     m_WeekLayout.nColumns = 2;
     m_WeekLayout.nDayHeaderHeight = 18;
@@ -93,6 +93,7 @@ void CQKVCalendarWeekView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCal
         m_WeekLayout.nDayHeaderHeight = pDC->GetTextExtent(CString(_T("A"))).cy + 7;
         fontDC.SetFont(pPaintManager->m_pWeekViewEventPart->GetTextFont());
         m_Layout.nRowHeight = pDC->GetTextExtent(CString(_T("("))).cy + 6;
+        m_nTimeTextWidth = pDC->GetTextExtent(GetMaxTimeText()).cx;
     }
 
     // One pixel outside the client area on every side, so the outer cell borders fall outside it.

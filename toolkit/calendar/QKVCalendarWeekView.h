@@ -46,10 +46,13 @@ public:
     void UpdateFirstDayOfWeek();
     WEEK_VIEW_LAYOUT& GetLayout() { return m_WeekLayout; }
     int GetScrollPos() const { return m_nScrollPos; }
+    // The widest event time in the event font, measured once per layout.
+    int GetTimeTextWidth() const { return m_nTimeTextWidth; }
 
 protected:
     WEEK_VIEW_LAYOUT m_WeekLayout;
     int m_nScrollPos;
     COleDateTime m_dtBeginDate;
     int m_nFirstDayOfWeek;
+    int m_nTimeTextWidth;
 };

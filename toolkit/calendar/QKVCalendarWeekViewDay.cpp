@@ -258,10 +258,7 @@ void CQKVCalendarWeekViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, 
     if (IsShowTimeAsClocks())
         n = (pPaintManager ? pPaintManager->GetClockSize().cx : 0) + 2;
     else
-    {
-        CQKVFontDC fontDC(pDC, GetWeekEventFont(pView));
-        n = pDC->GetTextExtent(pView->GetMaxTimeText()).cx + 2;
-    }
+        n = pView->GetTimeTextWidth() + 2;   // measured by the view's layout
     CQKVCalendarControl* pControl = pView->GetCalendarControl();
     CQKVCalendarOptions* pOptions = pControl ? pControl->GetCalendarOptions() : NULL;
     DWORD f = pOptions ? pOptions->m_dwAdditionalOptions : 0;
