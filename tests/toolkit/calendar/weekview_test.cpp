@@ -392,3 +392,19 @@ TEST_P(WeekViewDrawing, GoldenFixedCalendarWeek)
     sprintf(szName, "toolkit/calendar/golden/weekview_theme%d", GetParam());
     EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), 800, 600, szName, tolerance));
 }
+
+TEST_F(WeekViewDrawing, RightToLeftControlSwapsTheArrowKeys)
+{
+    Create(600, 400);
+    m_control.ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+    m_control.SetFirstDayOfWeek(2);
+    m_control.SetWeekViewAsDays(FALSE);
+    m_control.SwitchActiveView(qkvCalendarWeekView);
+    CQKVCalendarWeekView* pView = Week();
+    ASSERT_TRUE(pView);
+    pView->SelectDay(DT(2024, 3, 4));   // Monday, in the column on the right
+    pView->OnKeyDown(VK_LEFT, 1, 0);
+    COleDateTime dtBegin;
+    ASSERT_TRUE(pView->GetSelection(&dtBegin));
+    EXPECT_DT(DT(2024, 3, 7), dtBegin) << "left goes to the other column, as right does left to right";
+}
