@@ -69,6 +69,8 @@ void CQKVCalendarMonthViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
     int nTop = std::min<int>(rcDay.top + std::max<int>(nHeaderHeight, 0), rcDay.bottom);
     int nBottom = rcDay.bottom - std::min<int>(nGlyph + 2, rcDay.bottom - nTop);
     m_rcEvents.SetRect(rcDay.left, nTop, rcDay.right, nBottom);
+    // The events measure their texts in this font: selected once for all of them.
+    CQKVFontDC fontDC(pDC, GetEventTextFont(m_pView));
     for (int i = 0; i < m_arViewGroups.GetCount(); i++)
     {
         if (CQKVCalendarMonthViewGroup* pGroup = m_arViewGroups.GetAt(i))
@@ -203,11 +205,7 @@ void CQKVCalendarMonthViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax,
     CString strLocation = GetItemTextLocation();
     if (!strLocation.IsEmpty())
         strText += _T(" (") + strLocation + _T(")");
-    CFont* pFont = GetEventTextFont(pView);
-    {
-        CQKVFontDC fontDC(pDC, pFont);
-        m_szText = pDC->GetTextExtent(strText);
-    }
+    m_szText = CQKVCalendarViewPart::GetTextExtentInFont(pDC, GetEventTextFont(pView), strText);
 
     if (IsMultidayEvent())
     {

@@ -198,6 +198,15 @@ CSize CQKVCalendarPaintManager::GetExpandSignSize()
 
 int CQKVCalendarPaintManager::DrawBitmap(UINT nIDResource, CDC* pDC, CRect rcBitmap)
 {
+    // The expand signs, drawn for every full day of a view, come from the list made with the paint
+    // manager rather than from the resources each time.
+    int nCached = nIDResource == QKV_IDB_CALENDAR_EXPANDSIGNUP ? 0 : nIDResource == QKV_IDB_CALENDAR_EXPANDSIGNDOWN ? 1 : -1;
+    if (pDC && nCached >= 0 && m_ilExpandSigns.GetSafeHandle() && m_ilExpandSigns.GetImageCount() == 2)
+    {
+        CSize szSign = GetExpandSignSize();
+        DrawIcon(&m_ilExpandSigns, pDC, rcBitmap.left, rcBitmap.top, rcBitmap.right, rcBitmap.top + szSign.cy, nCached, 0);
+        return szSign.cx;
+    }
     CBitmap bmp;
     BITMAP bm;
     if (!pDC || !QKVGetResourceManager()->LoadBitmap(&bmp, nIDResource) || !bmp.GetBitmap(&bm))

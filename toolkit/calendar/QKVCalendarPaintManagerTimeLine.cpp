@@ -96,7 +96,7 @@ CSize CQKVCalendarPaintManager::CTimeLineViewPart::CalcEventSize(CDC* pDC, CQKVC
     if (!pDC || !pView)
         return CSize(0, 0);
     CSize szImage = m_pEventImage ? m_pEventImage->GetExtent() : CSize(0, 0);
-    CSize szText = GetTextExtent(pDC, pViewEvent->GetItemTextSubject());
+    CSize szText = GetTextExtentInFont(pDC, GetTextFont(), pViewEvent->GetItemTextSubject());
     int nMaxText = pView->GetMaxEventTextWidth(pView->GetTimeScaleID());
     return CSize(szImage.cx + std::min<int>(szText.cx, nMaxText) + 10, std::max<int>(szImage.cy, szText.cy) + 10);
 }
@@ -104,8 +104,23 @@ CSize CQKVCalendarPaintManager::CTimeLineViewPart::CalcEventSize(CDC* pDC, CQKVC
 void CQKVCalendarPaintManager::CTimeLineViewPart::DrawGroup(CDC* pDC, const CRect& rcGroup,
                                                            CQKVCalendarTimeLineViewGroup* pGroup)
 {
-    for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
-        DrawEvent(pDC, rcGroup, pGroup->GetViewEvent(i));
+    if (!pDC || !pGroup)
+        return;
+    // The group holds the events of three months: only those crossing the clip box are drawn.
+    CRect rcClip;
+    pDC->GetClipBox(&rcClip);
+    int nShift = pGroup->GetRect().top - rcGroup.top;
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    {
+        CQKVCalendarTimeLineViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+        CRect rc = pViewEvent->GetEventRect();
+        rc.OffsetRect(0, nShift);
+        // The subject may run past the bar's right edge by the picture's width.
+        rc.right += m_pEventImage ? m_pEventImage->GetWidth() + 3 : 3;
+        if (rc.right < rcClip.left || rc.left > rcClip.right || rc.bottom < rcClip.top || rc.top > rcClip.bottom)
+            continue;
+        DrawEvent(pDC, rcGroup, pViewEvent);
+    }
 }
 
 void CQKVCalendarPaintManager::CTimeLineViewPart::DrawEvent(CDC* pDC, const CRect& rcGroup,

@@ -6,6 +6,7 @@
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManagerTimeLine.h"
 #include "calendar/QKVCalendarTimeLineView.h"
+#include "common/QKVDCGuards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,10 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
 {
     m_rcGroup = rcGroup;
     int n = m_arEvents.GetCount();
+    // The events measure their subjects in the bar part's font: selected once for all of them.
+    CQKVCalendarPaintManager* pPaintManager = m_pView ? m_pView->GetPaintManager() : NULL;
+    CQKVFontDC fontDC(pDC, pPaintManager && pPaintManager->m_pTimeLineViewPart
+                               ? pPaintManager->m_pTimeLineViewPart->GetTextFont() : NULL);
     for (int i = 0; i < n; i++)
     {
         m_arEvents.GetAt(i)->AdjustLayout(pDC, rcGroup, 0);
@@ -147,9 +152,62 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
     BOOL bCompact = pOptions ? pOptions->m_bTimelineCompactEvents : TRUE;
 
     // Each row takes the first not yet placed event that starts strictly after its right edge, then
-    // the next one after that; the rows below close up. The events come sorted by start.
+    // the next one after that; the rows below close up. The events come sorted by start, so the lefts
+    // never decrease: the next candidate is found by bisection, and an event's row is its index less
+    // the events moved before it (the rows of a scanned event and its chain never change again).
+    std::vector<int> arLeft(n), arRight(n), arRow(n, -1);
+    BOOL bSorted = TRUE;
+    for (int i = 0; i < n; i++)
+    {
+        arLeft[i] = m_arEvents.GetAt(i)->GetEventRect().left;
+        arRight[i] = m_arEvents.GetAt(i)->GetEventRect().right;
+        bSorted = bSorted && (i == 0 || arLeft[i] >= arLeft[i - 1]);
+    }
     std::vector<bool> arMoved(n, false);
-    for (int r = 0; r < n; r++)
+    std::vector<int> arNext(n + 1);   // the first not moved index at or after i (with path halving)
+    for (int i = 0; i <= n; i++)
+        arNext[i] = i;
+    auto fnNextUnmoved = [&arNext](int i) {
+        while (arNext[i] != i)
+            i = arNext[i] = arNext[arNext[i]];
+        return i;
+    };
+    std::vector<int> arFenwick(n + 1, 0);   // moved events counted by index
+    auto fnMovedBefore = [&arFenwick](int i) {
+        int nCount = 0;
+        for (; i > 0; i -= i & -i)
+            nCount += arFenwick[i];
+        return nCount;
+    };
+    auto fnMove = [&](int i, int nRow) {
+        arMoved[i] = true;
+        arRow[i] = nRow;
+        arNext[i] = i + 1;
+        for (int k = i + 1; k <= n; k += k & -k)
+            arFenwick[k]++;
+    };
+    for (int r = 0; r < n && bSorted; r++)
+    {
+        if (arMoved[r])
+            continue;
+        int nRow = r - fnMovedBefore(r);
+        int nRight = arRight[r];
+        for (;;)
+        {
+            int nFirst = (int)(std::upper_bound(arLeft.begin() + 1, arLeft.end(), nRight) - arLeft.begin());
+            int s = fnNextUnmoved(std::min(nFirst, n));
+            if (s >= n)
+                break;
+            if (bCompact)
+                fnMove(s, nRow);
+            nRight = arRight[s];
+        }
+    }
+    for (int i = 0; i < n && bSorted; i++)
+        m_arEvents.GetAt(i)->SetEventPlaceNumber(arMoved[i] ? arRow[i] : i - fnMovedBefore(i));
+
+    // Events out of order (not from the view's sorted list): the same packing, one pair at a time.
+    for (int r = 0; r < n && !bSorted; r++)
     {
         if (r > 0 && arMoved[r])
             continue;

@@ -62,6 +62,10 @@ void CQKVCalendarWeekViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
     m_rcDay = rcDay;
     m_rcHeader.SetRect(rcDay.left + 1, rcDay.top + 1, rcDay.right - 1, rcDay.top + nHeader);
     CRect rcEvents(rcDay.left + 1, rcDay.top + nHeader, rcDay.right - 1, rcDay.bottom - 1);
+    // The events measure their texts in the day-view event font: selected once for all of them.
+    CQKVCalendarPaintManager* pPaintManager = m_pView->GetPaintManager();
+    CQKVFontDC fontDC(pDC, pPaintManager && pPaintManager->m_pDayViewEventPart
+                               ? pPaintManager->m_pDayViewEventPart->GetTextFont() : NULL);
     for (int i = 0; i < m_arViewGroups.GetCount(); i++)
     {
         if (CQKVCalendarWeekViewGroup* pGroup = m_arViewGroups.GetAt(i))
@@ -224,11 +228,10 @@ void CQKVCalendarWeekViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, 
     CString strLocation = GetItemTextLocation();
     if (!strLocation.IsEmpty())
         strText += _T(" (") + strLocation + _T(")");
-    {
-        CQKVFontDC fontDC(pDC, pPaintManager && pPaintManager->m_pDayViewEventPart
-                                   ? pPaintManager->m_pDayViewEventPart->GetTextFont() : NULL);
-        m_szText = pPaintManager && pPaintManager->m_pDayViewEventPart ? pDC->GetTextExtent(strText) : CSize(0, 0);
-    }
+    m_szText = pPaintManager && pPaintManager->m_pDayViewEventPart
+                   ? CQKVCalendarViewPart::GetTextExtentInFont(pDC, pPaintManager->m_pDayViewEventPart->GetTextFont(),
+                                                               strText)
+                   : CSize(0, 0);
 
     if (IsMultidayEvent())
     {
