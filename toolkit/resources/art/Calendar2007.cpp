@@ -132,7 +132,7 @@ ART_FAMILY(Calendar2007)
         out.Png("Toolkit", "Office2007_" + name + "_BMP", "calendar2007/" + name + ".png",
                 HeaderGloss(19, alpha, 230));
     }
-    out.Png("Toolkit", "Office2007_CalendarTodayHeader_BMP", "calendar2007/CalendarTodayHeader.png",
+    out.PngKeyed("Toolkit", "Office2007_CalendarTodayHeader_BMP", "calendar2007/CalendarTodayHeader.png",
             TodayHeader(48, 255));
     out.Png("Toolkit", "Office2007_CalendarTodayHeaderMVDay_BMP", "calendar2007/CalendarTodayHeaderMVDay.png",
             TodayHeader(49, 220));
