@@ -713,3 +713,84 @@ TEST_F(DayViewControl, Theme2007EditorBlendsIntoTheEventAndRepaintsWhole)
     pEditor->DestroyWindow();
     delete pEditor;
 }
+
+// ------------------------------------------------------------------------------------------------
+// Placing the timed events of a group
+
+#include "calendar/QKVCalendarThemeDayViewPlaceBuilder.h"
+
+namespace
+{
+struct SPlaced
+{
+    LPCTSTR pcszSubject;
+    int nStartHour, nStartMinute, nMinutes;
+    int nPlace, nCount;
+};
+
+class Theme2007Places : public DayViewModel
+{
+protected:
+    // Adds the events, shows the day with a 30-minute scale and places its timed events.
+    void Check(const std::vector<SPlaced>& arEvents)
+    {
+        COleDateTime dtDay(2024, 3, 6, 0, 0, 0);
+        for (const SPlaced& e : arEvents)
+        {
+            COleDateTime dtStart = dtDay + COleDateTimeSpan(0, e.nStartHour, e.nStartMinute, 0);
+            Add(dtStart, dtStart + COleDateTimeSpan(0, 0, e.nMinutes, 0), e.pcszSubject);
+        }
+        m_ptrView->SetScaleInterval(COleDateTimeSpan(0, 0, 30, 0));
+        Show(dtDay, 1);
+        CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder builder;
+        builder.BuildPlaces(Group());
+        for (const SPlaced& e : arEvents)
+        {
+            CQKVCalendarDayViewEvent* pViewEvent = Find(e.pcszSubject);
+            ASSERT_TRUE(pViewEvent) << (LPCSTR)CStringA(e.pcszSubject);
+            int nNumber = pViewEvent->GetEventPlaceNumber();
+            EXPECT_EQ(e.nPlace, QKVEventPlace(nNumber)) << (LPCSTR)CStringA(e.pcszSubject);
+            EXPECT_EQ(e.nCount, QKVEventPlacesCount(nNumber)) << (LPCSTR)CStringA(e.pcszSubject);
+        }
+    }
+};
+}   // namespace
+
+TEST_F(Theme2007Places, TouchingEventsShareAColumnOverlappingOnesDoNot)
+{
+    // A overlaps B, C and D; B, C and D only touch each other.
+    Check({{_T("A"), 9, 0, 120, 0, 2},
+           {_T("B"), 9, 30, 30, 1, 2},
+           {_T("C"), 10, 0, 30, 1, 2},
+           {_T("D"), 10, 30, 90, 1, 2}});
+}
+
+TEST_F(Theme2007Places, ThreeMutualOverlapsAndShortOrLateEvents)
+{
+    Check({{_T("One"), 8, 0, 60, 0, 3},
+           {_T("Two"), 8, 15, 60, 1, 3},
+           {_T("Three"), 8, 30, 60, 2, 3},
+           // Zero length counts as one cell: overlaps the next event that starts 15 minutes later.
+           {_T("Zero"), 14, 0, 0, 0, 2},
+           {_T("After"), 14, 15, 10, 1, 2},
+           // Two late events both start at 23:30:01 as far as placing goes.
+           {_T("Late1"), 23, 40, 5, 0, 2},
+           {_T("Late2"), 23, 50, 5, 1, 2},
+           {_T("Alone"), 18, 0, 30, 0, 1}});
+}
+
+TEST_F(Theme2007Places, MultiDayEventsKeepTheirPlaceNumbers)
+{
+    COleDateTime dtDay(2024, 3, 6, 0, 0, 0);
+    Add(dtDay - COleDateTimeSpan(1, 0, 0, 0), dtDay + COleDateTimeSpan(1, 0, 0, 0), _T("Trip"));
+    Add(dtDay + COleDateTimeSpan(0, 9, 0, 0), dtDay + COleDateTimeSpan(0, 10, 0, 0), _T("Talk"));
+    Show(dtDay, 1);
+    CQKVCalendarDayViewEvent* pTrip = Find(_T("Trip"));
+    ASSERT_TRUE(pTrip && pTrip->IsMultidayEvent());
+    int nTripPlace = pTrip->GetEventPlaceNumber();
+    CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder builder;
+    builder.BuildPlaces(Group());
+    EXPECT_EQ(nTripPlace, pTrip->GetEventPlaceNumber());
+    EXPECT_EQ(QKVMakeEventPlaceNumber(0, 1), Find(_T("Talk"))->GetEventPlaceNumber());
+    builder.BuildPlaces(NULL);
+}
