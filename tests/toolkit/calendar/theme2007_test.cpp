@@ -794,3 +794,180 @@ TEST_F(Theme2007Places, MultiDayEventsKeepTheirPlaceNumbers)
     EXPECT_EQ(QKVMakeEventPlaceNumber(0, 1), Find(_T("Talk"))->GetEventPlaceNumber());
     builder.BuildPlaces(NULL);
 }
+
+// ------------------------------------------------------------------------------------------------
+// Day-view layout
+
+#include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarThemeDayView.h"
+
+namespace
+{
+// Parts that answer fixed sizes and record what the layout and the drawing do with them.
+struct CFixedScalePart : public CQKVCalendarTheme::CTODayViewTimeScale
+{
+    void AdjustLayout(CCmdTarget* pObject, CDC*, const CRect& rc) override { m_arLaidOut.push_back({pObject, rc}); }
+    int CalcMinRowHeight(CDC*, CCmdTarget*) override { return m_nMinRow; }
+    int CalcWidth(CDC*, CCmdTarget* pObject, int) override { return pObject == m_pMain ? 50 : 30; }
+    void Draw(CCmdTarget* pObject, CDC*) override { m_arDrawn.push_back(pObject); }
+    int m_nMinRow = 0;
+    CCmdTarget* m_pMain = NULL;
+    std::vector<std::pair<CCmdTarget*, CRect>> m_arLaidOut;
+    std::vector<CCmdTarget*> m_arDrawn;
+};
+struct CFixedCellPart : public CQKVCalendarTheme::CTODayViewDayGroupCell
+{
+    int CalcMinCellHeight() override { return m_nHeight; }
+    int m_nHeight = 19;
+};
+struct CFixedGroupPart : public CQKVCalendarTheme::CTODayViewDayGroup
+{
+    CQKVCalendarTheme::CTODayViewDayGroupCell* GetCellPart() override { return &m_cell; }
+    CQKVCalendarTheme::CTOEvent* GetMultiDayEventPart() override { return &m_event; }
+    CFixedCellPart m_cell;
+    CQKVCalendarTheme::CTOEvent m_event;   // 19 pixels
+};
+struct CFixedDayPart : public CQKVCalendarTheme::CTODayViewDay
+{
+    CQKVCalendarTheme::CTOHeader* GetHeaderPart() override { return &m_header; }   // 19 pixels
+    CQKVCalendarTheme::CTODayViewDayGroup* GetGroupPart() override { return &m_group; }
+    void Draw(CCmdTarget* pObject, CDC*) override { m_arDrawn.push_back(pObject); }
+    CQKVCalendarTheme::CTOHeader m_header;
+    CFixedGroupPart m_group;
+    std::vector<CCmdTarget*> m_arDrawn;
+};
+struct CFixedDayViewPart : public CQKVCalendarTheme::CTODayView
+{
+    CQKVCalendarTheme::CTODayViewTimeScale* GetTimeScalePart() override { return &m_scale; }
+    CQKVCalendarTheme::CTODayViewDay* GetDayPart() override { return &m_day; }
+    CFixedScalePart m_scale;
+    CFixedDayPart m_day;
+};
+struct CDayViewTheme : public CQKVCalendarTheme
+{
+    CDayViewTheme()
+    {
+        m_part.SetTheme(this, this);
+        m_part.InternalAddRef();
+    }
+    CQKVCalendarThemePart* GetDayViewPart() override { return &m_part; }
+    CFixedDayViewPart m_part;
+};
+
+class Theme2007DayLayout : public ::testing::Test
+{
+protected:
+    Theme2007DayLayout() : m_clock(2024, 3, 6, 10, 0), m_locale(0x409), m_pTheme(new CDayViewTheme())
+    {
+        m_control.SetTheme(m_pTheme);
+        m_pView = DYNAMIC_DOWNCAST(CQKVCalendarDayView, m_control.GetDayView());
+        m_pView->SetScaleInterval(COleDateTimeSpan(0, 0, 30, 0));
+        Part().m_scale.m_pMain = m_pView->GetTimeScale(1);
+    }
+    ~Theme2007DayLayout() { m_control.SetTheme(NULL); }
+    CFixedDayViewPart& Part() { return m_pTheme->m_part; }
+    void Show(int nDays, int cx, int cy)
+    {
+        m_pView->ShowDays(COleDateTime(2024, 3, 4, 0, 0, 0), COleDateTime(2024, 3, 3 + nDays, 0, 0, 0));
+        m_pView->AdjustLayout2(m_dib.DC(), CRect(0, 0, cx, cy), TRUE);
+    }
+    std::vector<int> DayWidths()
+    {
+        std::vector<int> arWidths;
+        for (int i = 0; i < m_pView->GetViewDayCount(); i++)
+            arWidths.push_back(m_pView->GetViewDay(i)->GetDayRect().Width());
+        return arWidths;
+    }
+    void UseResources(int nCount)
+    {
+        CQKVSmartPtrInternalT<CQKVCalendarResources> ptrResources(new CQKVCalendarResources());
+        for (int i = 0; i < nCount; i++)
+        {
+            CQKVCalendarResource* pResource = new CQKVCalendarResource(&m_control);
+            pResource->SetDataProvider(m_control.GetDataProvider(), FALSE);
+            ptrResources->Add(pResource, FALSE);
+        }
+        m_pView->SetResources(ptrResources);
+    }
+
+    CClockScope m_clock;
+    CLocaleScope m_locale;
+    CQKVCalendarControl m_control;
+    CDayViewTheme* m_pTheme;
+    CQKVCalendarDayView* m_pView = NULL;
+    CDib m_dib{16, 16};
+};
+}   // namespace
+
+TEST_F(Theme2007DayLayout, RowsStretchWhileTheDayFitsAndTheAllDayAreaTakesTheRest)
+{
+    // 19 (day header) + 25 (one all-day row of 19 and a third) + 960 for the 48 rows.
+    Show(1, 400, 1004);
+    QKV_DAYVIEW_LAYOUT& layout = m_pView->GetLayout();
+    EXPECT_EQ(48, layout.m_nRowCount);
+    EXPECT_EQ(20, m_pView->GetRowHeight());
+    EXPECT_EQ(48, layout.m_nVisibleRowCount);
+    EXPECT_EQ(19, layout.m_nAllDayEventHeight);
+    EXPECT_EQ(CRect(50, 0, 400, 19), layout.m_rcDayHeader);
+    EXPECT_EQ(CRect(50, 19, 400, 44), layout.m_rcAllDayEvents);
+
+    // A minimum of 23 shows 41 rows; the all-day area takes what whole rows leave.
+    Part().m_day.m_group.m_cell.m_nHeight = 23;
+    Show(1, 400, 1004);
+    layout.m_nTopRow = 40;
+    Part().AdjustLayout(m_dib.DC(), CRect(0, 0, 400, 1004));
+    EXPECT_EQ(23, m_pView->GetRowHeight());
+    EXPECT_EQ(41, layout.m_nVisibleRowCount);
+    EXPECT_EQ(7, layout.m_nTopRow) << "scrolled to the end, the last row is the last one shown";
+    EXPECT_EQ(985 - 41 * 23, layout.m_rcAllDayEvents.Height());
+
+    // The time scale's minimum counts too.
+    Part().m_scale.m_nMinRow = 30;
+    Show(1, 400, 1004);
+    EXPECT_EQ(30, m_pView->GetRowHeight());
+    EXPECT_EQ(19, Part().CalcMinRowHeight(NULL, m_pView)) << "without a DC";
+}
+
+TEST_F(Theme2007DayLayout, ReservedAllDayHeightIsAtMostHalfTheRoom)
+{
+    Show(1, 400, 219);
+    m_pView->GetLayout().m_nAllDayEventsCountMax = 40;
+    Part().AdjustLayout(m_dib.DC(), CRect(0, 0, 400, 219));   // 200 below the header: 100 reserved at most
+    EXPECT_EQ(19, m_pView->GetRowHeight());
+    EXPECT_EQ(5, m_pView->GetLayout().m_nVisibleRowCount);
+    EXPECT_EQ(200 - 5 * 19, m_pView->GetLayout().m_rcAllDayEvents.Height());
+}
+
+TEST_F(Theme2007DayLayout, GroupColumnsShareTheWidthAndTheLastDayTakesTheRemainder)
+{
+    UseResources(2);
+    Show(3, 450, 600);   // 400 pixels right of the 50-pixel scale for 6 group columns
+    EXPECT_EQ((std::vector<int>{132, 134, 134}), DayWidths());
+    EXPECT_EQ(50, m_pView->GetViewDay(0)->GetDayRect().left);
+    EXPECT_EQ(450, m_pView->GetViewDay(2)->GetDayRect().right);
+
+    // Without resources the days have no groups: no width but the last day's, and no division by zero.
+    UseResources(0);
+    Show(3, 450, 600);
+    EXPECT_EQ((std::vector<int>{0, 0, 400}), DayWidths());
+}
+
+TEST_F(Theme2007DayLayout, TheSecondScaleStandsLeftAndScalesAreDrawnAfterTheDaysLastToFirst)
+{
+    m_control.GetCalendarOptions()->m_bDayView_Scale2Visible = TRUE;
+    Show(2, 500, 600);
+    CCmdTarget* pMain = m_pView->GetTimeScale(1);
+    CCmdTarget* pSecond = m_pView->GetTimeScale(2);
+    ASSERT_EQ(2u, Part().m_scale.m_arLaidOut.size());
+    EXPECT_EQ(pSecond, Part().m_scale.m_arLaidOut[0].first);
+    EXPECT_EQ(CRect(0, 0, 30, 600), Part().m_scale.m_arLaidOut[0].second);
+    EXPECT_EQ(pMain, Part().m_scale.m_arLaidOut[1].first);
+    EXPECT_EQ(CRect(30, 0, 80, 600), Part().m_scale.m_arLaidOut[1].second);
+    EXPECT_EQ(80, m_pView->GetViewDay(0)->GetDayRect().left);
+
+    m_pView->Draw2(m_dib.DC());
+    EXPECT_EQ((std::vector<CCmdTarget*>{m_pView->GetViewDay(1), m_pView->GetViewDay(0)}), Part().m_day.m_arDrawn);
+    EXPECT_EQ((std::vector<CCmdTarget*>{pSecond, pMain}), Part().m_scale.m_arDrawn);
+    EXPECT_EQ(TRANSPARENT, m_dib.DC()->GetBkMode());
+}
