@@ -5,6 +5,7 @@
 // stop quietly.
 #pragma once
 
+#include "calendar/QKVCalendarThemeDayViewTimeScale.h"
 #include "calendar/QKVCalendarThemeParts.h"
 
 class CQKVCalendarDayView;
@@ -12,15 +13,6 @@ class CQKVCalendarDayViewDay;
 class CQKVCalendarDayViewTimeScale;
 
 // What the day-view layout asks of the parts below it.
-class CQKVCalendarTheme::CTODayViewTimeScale : public virtual CQKVCalendarThemePart
-{
-public:
-    virtual void AdjustLayout(CCmdTarget* pObject, CDC* pDC, const CRect& rc) = 0;
-    virtual int CalcMinRowHeight(CDC* pDC, CCmdTarget* pObject) = 0;
-    virtual int CalcWidth(CDC* pDC, CCmdTarget* pObject, int nRowHeight) = 0;
-    using CQKVCalendarThemePart::Draw;
-};
-
 class CQKVCalendarTheme::CTODayViewDayGroupCell : public virtual CQKVCalendarThemePart
 {
 public:

@@ -5,6 +5,7 @@
 // sets, and the cell background that timed multi-day events tint.
 #pragma once
 
+#include "calendar/QKVCalendarThemeDayViewTimeScale.h"
 #include "calendar/QKVCalendarThemeParts.h"
 #include "common/QKVNotifyConnection.h"
 #include "common/QKVPaintManagerColor.h"
@@ -21,6 +22,7 @@ public:
     class CTOHeader;
     class CTOEvent;
     class CTOCellDynBackground;
+    class CTODayViewTimeScale;
 
     // The standard base colour, also the blue style's "BaseColor".
     static const COLORREF kStandardBaseColor = RGB(93, 140, 201);
@@ -88,6 +90,25 @@ public:
     CQKVCalendarThemePart* GetSubPart0() override;
     void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
     CTOFormula_MulDivC* GetHeightFormula() override { return m_pHeightFormula; }
+
+    virtual CTOFormula_MulDivC* GetHeightFormulaX() { return m_pHeightFormula; }
+    virtual void SetHeightFormula(CTOFormula_MulDivC* pFormula);
+
+protected:
+    CTOFormula_MulDivC* m_pHeightFormula;
+};
+
+// The style's time-scale colours and a taller row than the base part's.
+class CQKVCalendarThemeOffice2007::CTODayViewTimeScale : public CQKVCalendarTheme::CTODayViewTimeScale
+{
+public:
+    CTODayViewTimeScale() : m_pHeightFormula(NULL) {}
+
+    CQKVCalendarThemePart* GetSubPart0() override;
+    CTOFormula_MulDivC* GetHeightFormula() override { return m_pHeightFormula; }
+    // One pixel less for whole-hour rows.
+    int CalcMinRowHeight(CDC* pDC, CCmdTarget* pObject) override;
+    void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
 
     virtual CTOFormula_MulDivC* GetHeightFormulaX() { return m_pHeightFormula; }
     virtual void SetHeightFormula(CTOFormula_MulDivC* pFormula);

@@ -971,3 +971,124 @@ TEST_F(Theme2007DayLayout, TheSecondScaleStandsLeftAndScalesAreDrawnAfterTheDays
     EXPECT_EQ((std::vector<CCmdTarget*>{pSecond, pMain}), Part().m_scale.m_arDrawn);
     EXPECT_EQ(TRANSPARENT, m_dib.DC()->GetBkMode());
 }
+
+// ------------------------------------------------------------------------------------------------
+// Time scale
+
+namespace
+{
+class Theme2007TimeScale : public DayViewModel
+{
+protected:
+    Theme2007TimeScale() : m_ptrTheme(new CTestTheme(FALSE)), m_ptrPart(new CTheme::CTODayViewTimeScale())
+    {
+        m_ptrTheme->SetControl(&m_control);
+        m_ptrPart->SetTheme(m_ptrTheme, m_ptrTheme);
+        m_ptrPart->RefreshMetrics(TRUE);
+        LOGFONT lf = TestLogFont(_T("Tahoma"), -11, FW_NORMAL);
+        for (auto* pSet : {&m_ptrPart->m_fcsetAMPM, &m_ptrPart->m_fcsetSmall, &m_ptrPart->m_fcsetBigBase})
+            pSet->m_fntFont.SetStandardValue(&lf);
+    }
+    ~Theme2007TimeScale() { m_ptrTheme->SetControl(NULL); }
+    // The day with nMinutes rows from 8:00, nRows of 20 pixels shown below a 30-pixel all-day area.
+    CQKVCalendarDayViewTimeScale* Lay(int nMinutes, int nRows, int nTopRow)
+    {
+        m_ptrView->SetScaleInterval(COleDateTimeSpan(0, 0, nMinutes, 0));
+        Show(COleDateTime(2024, 3, 6, 0, 0, 0), 1);
+        QKV_DAYVIEW_LAYOUT& layout = m_ptrView->GetLayout();
+        m_ptrView->GetRowHeightRef() = 20;
+        layout.m_nVisibleRowCount = nRows;
+        layout.m_nTopRow = nTopRow;
+        layout.m_rcAllDayEvents.SetRect(60, 0, 400, 30);
+        CQKVCalendarDayViewTimeScale* pScale = m_ptrView->GetTimeScale(1);
+        m_ptrPart->AdjustLayout(pScale, m_out.DC(), CRect(0, 0, 60, 30 + 20 * nRows));
+        return pScale;
+    }
+    // Rows of the scale (x from 10 to the minutes column) that hold the line colour.
+    std::vector<int> LineRows(int x)
+    {
+        std::vector<int> arRows;
+        for (int y = 30; y < m_out.m_cy; y++)
+            if (m_out.Pixel(x, y) == m_ptrPart->m_clrLine.GetColor())
+                arRows.push_back(y);
+        return arRows;
+    }
+
+    CTestThemePtr m_ptrTheme;
+    CQKVSmartPtrInternalT<CTheme::CTODayViewTimeScale> m_ptrPart;
+    CDib m_out{60, 270};
+};
+}   // namespace
+
+TEST_F(Theme2007TimeScale, StyleColoursAndRowHeights)
+{
+    EXPECT_EQ(RGB(227, 239, 255), m_ptrPart->m_clrBackground.GetColor()) << "the blue style has no key: default";
+    EXPECT_EQ(RGB(101, 147, 207), m_ptrPart->m_clrLine.GetColor());
+    EXPECT_EQ(RGB(101, 147, 207), m_ptrPart->m_fcsetSmall.GetColor());
+    ASSERT_TRUE(m_ptrPart->GetHeightFormula());
+
+    CQKVCalendarDayViewTimeScale* pScale = Lay(30, 12, 16);
+    int nDigits = m_out.DC()->GetTextExtent(_T("01")).cy;
+    {
+        CQKVFontDC fontDC(m_out.DC(), m_ptrPart->m_fcsetBigBase.GetFont());
+        nDigits = m_out.DC()->GetTextExtent(_T("01")).cy;
+    }
+    // en-US: 12-hour, so the designators count too (same font here).
+    EXPECT_EQ(5 + nDigits * 18 / 13, m_ptrPart->CalcMinRowHeight(m_out.DC(), pScale));
+    pScale = Lay(60, 12, 8);
+    EXPECT_EQ(5 + nDigits * 18 / 13 - 1, m_ptrPart->CalcMinRowHeight(m_out.DC(), pScale)) << "whole hours";
+    EXPECT_GE(m_ptrPart->CalcWidth(m_out.DC(), pScale, 1), 42);
+    EXPECT_EQ(0, m_ptrPart->CalcMinRowHeight(NULL, pScale));
+    EXPECT_EQ(4, m_ptrPart->GetRightMargin(m_out.DC(), pScale));
+}
+
+TEST_F(Theme2007TimeScale, HourCellsWithInnerLinesOnlyAboveTwoRowsAnHour)
+{
+    m_control.GetCalendarOptions()->m_nDayView_CurrentTimeMarkVisible = 0;
+    // 30 minutes, 20-pixel rows from 8:00: hours of 40 pixels, no inner lines.
+    CQKVCalendarDayViewTimeScale* pScale = Lay(30, 12, 16);
+    m_ptrPart->Draw(pScale, m_out.DC());
+    EXPECT_EQ((std::vector<int>{69, 109, 149, 189, 229, 269}), LineRows(10));
+    EXPECT_EQ(m_ptrPart->m_clrBackground.GetColor(), m_out.Pixel(2, 100));
+
+    // 15 minutes: hours of 80 pixels with lines after each inner row in the minutes column.
+    m_out.DC()->FillSolidRect(0, 0, 60, 270, RGB(255, 255, 255));
+    pScale = Lay(15, 12, 32);
+    m_ptrPart->Draw(pScale, m_out.DC());
+    EXPECT_EQ((std::vector<int>{109, 189, 269}), LineRows(10)) << "hour lines only left of the minutes";
+    int xMinutes = 60 - 4 - m_ptrPart->GetMinutesColumnWidth() + 1;
+    EXPECT_EQ((std::vector<int>{49, 69, 89, 109, 129, 149, 169, 189, 209, 229, 249, 269}), LineRows(xMinutes));
+    m_out.Save("timescale-2007-15min");
+}
+
+TEST_F(Theme2007TimeScale, CurrentTimeMarkerFollowsTheOptionAndNeedsVisibleRows)
+{
+    CQKVCalendarDayViewTimeScale* pScale = Lay(30, 12, 16);   // 8:00 to 14:00, the clock at 10:00
+    CRect rcNow = m_ptrPart->GetNowLineRect(pScale);
+    // 10:00 is 80 pixels down; the pixel position is truncated from a fraction just below it.
+    EXPECT_EQ(CRect(5, 30 + 79 - 10, 59, 30 + 79 + 1), rcNow);
+
+    CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
+    struct
+    {
+        int nOption;
+        BOOL bPrinting, bExpected;
+    } arCases[] = {{0, FALSE, FALSE}, {1, FALSE, TRUE}, {2, FALSE, TRUE}, {3, TRUE, FALSE}, {5, TRUE, TRUE}};
+    for (const auto& c : arCases)
+    {
+        pOptions->m_nDayView_CurrentTimeMarkVisible = c.nOption;
+        m_out.DC()->m_bPrinting = c.bPrinting;
+        EXPECT_EQ(c.bExpected, m_ptrPart->IsDrawNowLine(m_out.DC(), pScale)) << c.nOption;
+    }
+    m_out.DC()->m_bPrinting = FALSE;
+
+    pOptions->m_nDayView_CurrentTimeMarkVisible = 1;
+    m_ptrPart->Draw(pScale, m_out.DC());
+    EXPECT_EQ(RGB(187, 85, 3) == m_ptrPart->m_clrNowLine.GetColor() ? RGB(187, 85, 3) : ::GetSysColor(COLOR_HIGHLIGHT),
+              m_out.Pixel(30, 109));
+
+    // With no row shown there is no span to place the marker in.
+    Lay(30, 0, 16);
+    EXPECT_TRUE(m_ptrPart->GetNowLineRect(pScale).IsRectEmpty());
+    m_ptrPart->Draw(pScale, m_out.DC());
+}
