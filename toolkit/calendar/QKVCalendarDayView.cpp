@@ -2,8 +2,6 @@
 // timer. Selection by mouse and keys and the auto-scroll are in QKVCalendarDayViewInput.cpp.
 #include "calendar/QKVCalendarDayView.h"
 
-#include "calendar/QKVCalendarThemeDayView.h"
-
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarOptions.h"

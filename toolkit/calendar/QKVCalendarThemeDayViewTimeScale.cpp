@@ -4,6 +4,7 @@
 #include "calendar/QKVCalendarDayView.h"
 #include "calendar/QKVCalendarDayViewTimeScale.h"
 #include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarThemeOffice2007.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarViewPart.h"
 #include "common/QKVColorManager.h"
@@ -552,29 +553,15 @@ void CQKVCalendarTheme::CTODayViewTimeScale::Serialize(CArchive& ar)
 // ------------------------------------------------------------------------------------------------
 // Office 2007
 
-#include "calendar/QKVCalendarThemeOffice2007.h"
-
-#include <new>
-
 CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayViewTimeScale::GetSubPart0()
 {
-    CTOFormula_MulDivC* pFormula = new (std::nothrow) CTOFormula_MulDivC();
-    if (pFormula)
-        pFormula->SetPartName(_T("HeightFormula"));
-    return m_pHeightFormula = pFormula;
+    return m_pHeightFormula = QKVNewNamedPart<CTOFormula_MulDivC>(_T("HeightFormula"));
 }
 
 void CQKVCalendarThemeOffice2007::CTODayViewTimeScale::SetHeightFormula(CTOFormula_MulDivC* pFormula)
 {
-    if (pFormula)
-    {
-        if (!pFormula->HasTheme() && GetTheme())
-            pFormula->SetTheme(GetTheme(), this);
-        pFormula->SetPartName(_T("HeightFormula"));
-    }
     m_pHeightFormula = pFormula;
-    if (GetChildCount() > 0)
-        SetChild(0, pFormula);
+    QKVPlaceChildPart(this, 0, _T("HeightFormula"), pFormula);
 }
 
 int CQKVCalendarThemeOffice2007::CTODayViewTimeScale::CalcMinRowHeight(CDC* pDC, CCmdTarget* pObject)

@@ -108,70 +108,60 @@ CQKVCalendarThemeOffice2007::~CQKVCalendarThemeOffice2007()
 
 CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart0()
 {
-    CTOColorsSet* pPart = new (std::nothrow) CTOColorsSet();
-    if (pPart)
-        pPart->SetPartName(_T("ColorsSet"));
-    return m_pColorsSetPart = pPart;
+    return m_pColorsSetPart = QKVNewNamedPart<CTOColorsSet>(_T("ColorsSet"));
 }
 
 CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart1()
 {
-    CTOHeader* pPart = new (std::nothrow) CTOHeader();
-    if (pPart)
-        pPart->SetPartName(_T("Header"));
-    return m_pHeaderPart = pPart;
+    return m_pHeaderPart = QKVNewNamedPart<CTOHeader>(_T("Header"));
 }
 
 CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart2()
 {
-    CTOEvent* pPart = new (std::nothrow) CTOEvent();
-    if (pPart)
-        pPart->SetPartName(_T("Event"));
-    return m_pEventPart = pPart;
+    return m_pEventPart = QKVNewNamedPart<CTOEvent>(_T("Event"));
 }
 
 CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart6()
 {
-    CTOCellDynBackground* pPart = new (std::nothrow) CTOCellDynBackground();
-    if (pPart)
-        pPart->SetPartName(_T("CellDynBackground"));
-    return m_pCellDynBackgroundPart = pPart;
+    return m_pCellDynBackgroundPart = QKVNewNamedPart<CTOCellDynBackground>(_T("CellDynBackground"));
 }
 
-void CQKVCalendarThemeOffice2007::PlacePart(int nSlot, LPCTSTR pcszName, CQKVCalendarThemePart* pPart)
+void QKVPlaceChildPart(CQKVCalendarThemePart* pParent, int nSlot, LPCTSTR pcszName, CQKVCalendarThemePart* pPart)
 {
+    if (!pParent)
+        return;
     if (pPart)
     {
-        if (!pPart->HasTheme())
-            pPart->SetTheme(this, this);
+        if (!pPart->HasTheme() && pParent->GetTheme())
+            pPart->SetTheme(pParent->GetTheme(), pParent);
         pPart->SetPartName(pcszName);
     }
-    if (nSlot < GetChildCount())
-        SetChild(nSlot, pPart);
+    if (nSlot < pParent->GetChildCount())
+        pParent->SetChild(nSlot, pPart);
 }
 
 void CQKVCalendarThemeOffice2007::SetColorsSetPart(CTOColorsSet* pPart)
 {
     m_pColorsSetPart = pPart;
-    PlacePart(0, _T("ColorsSet"), pPart);
+    QKVPlaceChildPart(this, 0, _T("ColorsSet"), pPart);
 }
 
 void CQKVCalendarThemeOffice2007::SetHeaderPart(CTOHeader* pPart)
 {
     m_pHeaderPart = pPart;
-    PlacePart(1, _T("Header"), pPart);
+    QKVPlaceChildPart(this, 1, _T("Header"), pPart);
 }
 
 void CQKVCalendarThemeOffice2007::SetEventPart(CTOEvent* pPart)
 {
     m_pEventPart = pPart;
-    PlacePart(2, _T("Event"), pPart);
+    QKVPlaceChildPart(this, 2, _T("Event"), pPart);
 }
 
 void CQKVCalendarThemeOffice2007::SetCellDynBackgroundPart(CTOCellDynBackground* pPart)
 {
     m_pCellDynBackgroundPart = pPart;
-    PlacePart(6, _T("CellDynBackground"), pPart);
+    QKVPlaceChildPart(this, 6, _T("CellDynBackground"), pPart);
 }
 
 CQKVCalendarTheme::CTOHeader* CQKVCalendarThemeOffice2007::GetHeaderPart()

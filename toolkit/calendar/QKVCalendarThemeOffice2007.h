@@ -10,6 +10,8 @@
 #include "common/QKVNotifyConnection.h"
 #include "common/QKVPaintManagerColor.h"
 
+#include <new>
+
 class CQKVCalendarEvent;
 class CQKVCalendarViewGroup;
 class CQKVImageManagerIcon;
@@ -72,9 +74,6 @@ public:
 protected:
     // Whether a face is installed; tests replace it to reach both font branches.
     virtual BOOL FontExists(LPCTSTR pcszFaceName);
-    // Puts a part into its child slot under its fixed name, attaching it to this theme when needed.
-    void PlacePart(int nSlot, LPCTSTR pcszName, CQKVCalendarThemePart* pPart);
-
     CTOColorsSet* m_pColorsSetPart;
     CTOHeader* m_pHeaderPart;
     CTOEvent* m_pEventPart;
@@ -187,6 +186,19 @@ public:
     // Free 1, tentative 2, out of office 3, busy 4; -1 for no event.
     virtual int GetBusyStatusPriority(CQKVCalendarEvent* pEvent);
 };
+
+// A new part of its class under its fixed name; NULL when allocation fails.
+template <class TPart>
+TPart* QKVNewNamedPart(LPCTSTR pcszName)
+{
+    TPart* pPart = new (std::nothrow) TPart();
+    if (pPart)
+        pPart->SetPartName(pcszName);
+    return pPart;
+}
+// Puts a part (or NULL) into a child slot of pParent under its fixed name, attaching a detached part to
+// pParent's theme first.
+void QKVPlaceChildPart(CQKVCalendarThemePart* pParent, int nSlot, LPCTSTR pcszName, CQKVCalendarThemePart* pPart);
 
 // The subject and the location on one line, the location after a small gap; the size they take.
 CSize QKVDrawSubjectAndLocation(CDC* pDC, CString strSubject, CString strLocation,

@@ -32,23 +32,13 @@ const COLORREF kMagenta = RGB(255, 0, 255);
 
 CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOHeader::GetSubPart0()
 {
-    CTOFormula_MulDivC* pFormula = new (std::nothrow) CTOFormula_MulDivC();
-    if (pFormula)
-        pFormula->SetPartName(_T("HeightFormula"));
-    return m_pHeightFormula = pFormula;
+    return m_pHeightFormula = QKVNewNamedPart<CTOFormula_MulDivC>(_T("HeightFormula"));
 }
 
 void CQKVCalendarThemeOffice2007::CTOHeader::SetHeightFormula(CTOFormula_MulDivC* pFormula)
 {
-    if (pFormula)
-    {
-        if (!pFormula->HasTheme() && GetTheme())
-            pFormula->SetTheme(GetTheme(), this);
-        pFormula->SetPartName(_T("HeightFormula"));
-    }
     m_pHeightFormula = pFormula;
-    if (GetChildCount() > 0)
-        SetChild(0, pFormula);
+    QKVPlaceChildPart(this, 0, _T("HeightFormula"), pFormula);
 }
 
 void CQKVCalendarThemeOffice2007::CTOHeader::RefreshMetrics(BOOL bRefreshChildren)
