@@ -11,6 +11,7 @@
 
 #include "calendar/QKVCalendarDayViewDay.h"
 #include "calendar/QKVCalendarDayViewTimeScale.h"
+#include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarView.h"
 
 class CQKVCalendarData;
@@ -97,6 +98,8 @@ public:
     CString GetScale2Label();
     // The main scale for 1 or less, the second one for 2 or more.
     virtual CQKVCalendarDayViewTimeScale* GetTimeScale(int nIndex = 1);
+    // The theme's day-view part, which lays out and draws the view while a theme is installed.
+    CQKVCalendarTheme::CTODayView* GetThemeDayViewPart();
     // Minutes from the local zone to the second zone today, stored in the second scale; -1 when the
     // system has no zone, 0 when a conversion fails.
     virtual int UpdateScale2Offset();
@@ -154,6 +157,22 @@ public:
     virtual void StopVScrollTimer();
     virtual void StopHScrollTimer();
     UINT GetVScrollTimerID() const { return m_nTimerID_ScrollV; }
+
+    // --- dragging events ----------------------------------------------------------------------------
+    void OnStartDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest) override;
+    // Carries the event between the timed and the all-day area, into the pointed group's schedule and
+    // provider, scrolling at the edges; outside the drop area the event waits at its start.
+    BOOL OnDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest) override;
+    BOOL OnEndDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest) override;
+    // Over the day header, beside the day columns or at the window's bottom edge.
+    virtual BOOL IsOutsideDropArea(int x, int y, QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest);
+    // Outside: the no-entry cursor; back inside: the drag's own cursor again.
+    virtual void SetDragOutside(BOOL bOutside);
+    BOOL IsDragOutside() const { return m_bMouseOutOfDragArea; }
+    // Whether a drag snaps the grab offset to whole cells; a theme that draws cells its own way may.
+    virtual BOOL IsSnapDragToCells() { return FALSE; }
+    // The group's timed event nearest above its visible rows (bPrev) or below them; NULL for none.
+    virtual CQKVCalendarViewEvent* FindEventOutsideRows(CQKVCalendarDayViewGroup* pGroup, BOOL bPrev);
     UINT GetMinuteTimerID() const { return m_nTimerID_MinuteRefresh; }
 
     // --- hit test and drawing -----------------------------------------------------------------------
