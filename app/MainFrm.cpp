@@ -146,6 +146,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_wndOptionsBar.SetWindowText(_T("Options"));
     ShowControlBar(&m_wndOptionsBar, FALSE, FALSE);
     FloatControlBar(&m_wndOptionsBar, CPoint(100, 200), CBRS_ALIGN_TOP);
+    // Floating puts the bar into a frame of its own, shown; it stays hidden, and its frame with it.
+    ShowControlBar(&m_wndOptionsBar, FALSE, FALSE);
 
     m_wndDatePickerBar.SetWindowText(_T("Date Picker"));
     ShowControlBar(&m_wndDatePickerBar, TRUE, FALSE);

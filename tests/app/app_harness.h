@@ -129,18 +129,20 @@ inline std::wstring FromUtf8(const std::string& str)
 class AppRun
 {
 public:
-    // A fresh folder with the program; the registry key is cleared unless bKeepSettings.
-    explicit AppRun(const std::wstring& strName, bool bKeepSettings = false) : m_hProcess(NULL), m_dwProcessId(0), m_hFrame(NULL)
+    // A fresh folder with the program and a cleared registry key, or, with bKeep, the folder and the
+    // settings an earlier run of that name left.
+    explicit AppRun(const std::wstring& strName, bool bKeep = false) : m_hProcess(NULL), m_dwProcessId(0), m_hFrame(NULL)
     {
         wchar_t szTemp[MAX_PATH];
         GetTempPathW(MAX_PATH, szTemp);
         m_strDir = std::wstring(szTemp) + L"dunmarrow-app-" + strName + L"\\";
         CreateDirectoryW(m_strDir.c_str(), NULL);
-        EmptyFolder(m_strDir);
+        if (!bKeep)
+            EmptyFolder(m_strDir);
         std::wstring strSource = WidenPath(DM_APP_DIR) + L"\\";
         CopyFileW((strSource + L"Dunmarrow.exe").c_str(), (m_strDir + L"Dunmarrow.exe").c_str(), FALSE);
         CopyFileW((strSource + L"mapi32.dll").c_str(), (m_strDir + L"mapi32.dll").c_str(), FALSE);
-        if (!bKeepSettings)
+        if (!bKeep)
             RegDeleteTreeW(HKEY_CURRENT_USER, kAppKey);
     }
 
@@ -152,6 +154,12 @@ public:
 
     // Starts the program with the clock at strClock ("YYYY-MM-DD HH:MM:SS") and waits for its frame.
     bool Start(const std::wstring& strArgs = L"", const std::wstring& strClock = L"2026-03-11 10:00:00")
+    {
+        if (!StartProcess(strArgs, strClock))
+            return false;
+        return WaitUntil([&] { return (m_hFrame = FindOwnWindow(L"QKVMainFrame", NULL)) != NULL; }, 20000);
+    }
+    bool StartProcess(const std::wstring& strArgs, const std::wstring& strClock = L"2026-03-11 10:00:00")
     {
         SetEnvironmentVariableW(L"DUNMARROW_TEST_CLOCK", strClock.c_str());
         SetEnvironmentVariableW(L"DUNMARROW_TEST_DUMP", DumpPath().c_str());
@@ -166,7 +174,7 @@ public:
         m_hProcess = pi.hProcess;
         m_dwProcessId = pi.dwProcessId;
         m_uQuery = RegisterWindowMessageW(L"DunmarrowTestQuery");
-        return WaitUntil([&] { return (m_hFrame = FindOwnWindow(L"QKVMainFrame", NULL)) != NULL; }, 20000);
+        return true;
     }
 
     HWND Frame() const { return m_hFrame; }
@@ -228,6 +236,29 @@ public:
             (LPARAM)&search);
         return search.hFound;
     }
+    // Every visible box of the program, caption and text, for failure messages.
+    std::string ListBoxes() const
+    {
+        struct Search
+        {
+            DWORD dwPid;
+            std::wstring strAll;
+        } search = {m_dwProcessId, L""};
+        EnumWindows(
+            [](HWND hWnd, LPARAM lParam) -> BOOL {
+                Search* p = (Search*)lParam;
+                DWORD dwPid = 0;
+                GetWindowThreadProcessId(hWnd, &dwPid);
+                if (dwPid == p->dwPid && IsWindowVisible(hWnd))
+                    p->strAll += L"[" + WindowText(hWnd) + L" | " + BoxText(hWnd) + L"] ";
+                return TRUE;
+            },
+            (LPARAM)&search);
+        std::string strOut;
+        for (wchar_t ch : search.strAll)
+            strOut += ch < 128 ? (char)ch : '?';
+        return strOut;
+    }
     static std::wstring BoxText(HWND hBox)
     {
         HWND hMessage = GetDlgItem(hBox, 0xFFFF);
@@ -243,6 +274,7 @@ public:
     bool AnswerBox(const std::wstring& strText, int nID)
     {
         HWND hBox = WaitForBox(strText);
+        EXPECT_TRUE(hBox) << "no box with that text; shown: " << ListBoxes();
         if (!hBox)
             return false;
         Answer(hBox, nID);
