@@ -1,6 +1,7 @@
 #include "calendar/QKVCalendarCaptionBarControl.h"
 
 #include "calendar/QKVCalendarCaptionBarTheme.h"
+#include "calendar/QKVCalendarControlView.h"
 #include "common/QKVDrawHelpers.h"
 
 #include <framework/Gdi.h>
@@ -114,6 +115,11 @@ void CQKVCalendarCaptionBarControl::SetOneLineMode(BOOL bOneLine)
     if (!m_pTheme)
         return;
     m_pTheme->SetOneLineMode(bOneLine);
+    // The bar's height changes with the mode: a hosting calendar view places it and the control again.
+    CQKVCalendarControlView* pView =
+        GetSafeHwnd() ? DYNAMIC_DOWNCAST(CQKVCalendarControlView, GetParent()) : NULL;
+    if (pView)
+        pView->AdjustLayout();
 }
 
 void CQKVCalendarCaptionBarControl::SetButtonText(int nIndex, CString strText)

@@ -76,8 +76,10 @@ CString PrintTitle(CView* pView)
     CDocument* pDoc = pView->GetDocument();
     if (pDoc != NULL)
         strTitle = pDoc->GetTitle();
+    else if (CFrameWnd* pFrame = pView->GetParentFrame())
+        pFrame->GetWindowText(strTitle);
     else
-        pView->GetParentFrame()->GetWindowText(strTitle);
+        pView->GetWindowText(strTitle);   // a view hosted outside any frame
     if (strTitle.GetLength() > 31)
         strTitle.ReleaseBuffer(31);   // what spoolers show of a job's name
     return strTitle;

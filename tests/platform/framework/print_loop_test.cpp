@@ -97,4 +97,20 @@ TEST_F(PrintLoopTest, AJobThatCannotBeWrittenOutIsReported)
     ASSERT_EQ(m_app.m_messages.size(), 1u);
     EXPECT_STREQ(m_app.m_messages[0], _T("The document could not be printed."));
 }
+
+TEST_F(PrintLoopTest, AViewOutsideAnyFrameNamesTheJobAfterItself)
+{
+    // A view an application hosts in a window of its own has neither a document nor a frame.
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(WS_EX_NOACTIVATE, AfxRegisterWndClass(0), _T("Host"), WS_POPUP, CRect(-2000, 0, -1600, 300),
+                              NULL, 0));
+    CTestView* pView = new CTestView;   // deletes itself with its window
+    ASSERT_TRUE(pView->Create(NULL, _T("Loose view"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host, 1));
+    ASSERT_EQ(pView->GetParentFrame(), nullptr);
+    pView->m_nPrintDialogAnswer = IDOK;
+    pView->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+    EXPECT_EQ(pView->m_printedPages, std::vector<UINT>{1});
+    EXPECT_NE(Output().find("%%Title: Loose view"), std::string::npos);
+    host.DestroyWindow();
+}
 } // namespace

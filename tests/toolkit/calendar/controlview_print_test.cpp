@@ -1,0 +1,484 @@
+// Printing the calendar control view: the day view fitted to the print-from and print-to hours (the
+// scale coarsened, the first hour at the top, the frame under the last row) and put back afterwards,
+// the layout kept for repaints of the same page, the date band's texts and month calendars, black and
+// white pages, and a whole job to the file printer in 1/96 inch.
+#include "dayview_support.h"
+#include "dialog_support.h"
+
+#include "calendar/QKVCalendarControlView.h"
+#include "calendar/QKVCalendarControlViewPrintOptions.h"
+#include "calendar/QKVCalendarMonthView.h"
+#include "QKVResource.h"
+
+#include <framework/Frame.h>
+#include <framework/FrameworkRes.h>
+#include <framework/Preview.h>
+#include <framework/Print.h>
+
+#include <dlgs.h>
+#include <test_printer.h>
+
+using namespace calendar_test;
+
+namespace
+{
+class CPrintingView : public CQKVCalendarControlView
+{
+public:
+    using CQKVCalendarControlView::OnBeginPrinting;
+    using CQKVCalendarControlView::OnEndPrinting;
+    using CQKVCalendarControlView::OnPrepareDC;
+    using CQKVCalendarControlView::OnPrint;
+
+    CRect AdjustCalendarForPrint(CDC* pDC, CRect rc, CQKVCalendarControlViewPrintOptions* pOptions) override
+    {
+        m_nFits++;
+        return CQKVCalendarControlView::AdjustCalendarForPrint(pDC, rc, pOptions);
+    }
+    void DrawPage(CDC* pDC, CPrintInfo* pInfo, CRect rcPage) override
+    {
+        m_arPages.push_back(rcPage);
+        CQKVCalendarControlView::DrawPage(pDC, pInfo, rcPage);
+        m_rcLastCalendar = GetPrintCalendarRect();
+        m_rcLastDateHeader = GetPrintDateHeaderRect();
+        m_nScaleDuringPrint = CQKVCalendarUtils::GetSpanTotalMinutes(DayView()->GetScaleInterval());
+        m_nTopRowDuringPrint = DayView()->GetTopRow();
+        m_bNotificationsDuringPrint = GetCalendarCtrl().IsSendNotificationsEnabled();
+        m_bLockedDuringPrint = GetCalendarCtrl().IsRedrawLocked();
+    }
+    CQKVCalendarDayView* DayView() { return DYNAMIC_DOWNCAST(CQKVCalendarDayView, GetCalendarCtrl().GetDayView()); }
+
+    int m_nFits = 0;
+    std::vector<CRect> m_arPages;
+    CRect m_rcLastCalendar, m_rcLastDateHeader;
+    int m_nScaleDuringPrint = 0, m_nTopRowDuringPrint = -1;
+    BOOL m_bNotificationsDuringPrint = TRUE, m_bLockedDuringPrint = FALSE;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPrintingView, CQKVCalendarControlView)
+    ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+END_MESSAGE_MAP()
+
+bool IsInk(COLORREF clr)
+{
+    return GetRValue(clr) < 128 && GetGValue(clr) < 128 && GetBValue(clr) < 128;
+}
+
+int CountInk(CDib& dib, const CRect& rc)
+{
+    int n = 0;
+    for (int y = std::max(0L, rc.top); y < std::min((LONG)dib.m_cy, rc.bottom); y++)
+        for (int x = std::max(0L, rc.left); x < std::min((LONG)dib.m_cx, rc.right); x++)
+            n += IsInk(dib.Pixel(x, y));
+    return n;
+}
+
+class ControlViewPrint : public ::testing::Test
+{
+protected:
+    // Views live in frames (the print job names itself after the frame); this one is never shown.
+    static void SetUpTestSuite()
+    {
+        s_pFrame = new CFrameWnd;
+        s_pFrame->Create(NULL, _T("Calendar print test"), WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600));
+    }
+    static void TearDownTestSuite()
+    {
+        s_pFrame->DestroyWindow();   // deletes the frame
+        s_pFrame = NULL;
+    }
+
+    ControlViewPrint() : m_clock(2024, 3, 6, 10, 0), m_locale(0x409)
+    {
+        m_pView = new CPrintingView;
+        EXPECT_TRUE(m_pView->Create(NULL, _T("view"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 700, 500), s_pFrame,
+                                    AFX_IDW_PANE_FIRST, NULL));
+        m_hView = m_pView->m_hWnd;
+        // A plain page: no margins, header or footer.
+        Options()->m_rcMargins.SetRect(0, 0, 0, 0);
+        Options()->GetPageHeader()->m_strFormatString.Empty();
+        Options()->GetPageFooter()->m_strFormatString.Empty();
+    }
+    ~ControlViewPrint() override
+    {
+        if (::IsWindow(m_hView))
+            m_pView->DestroyWindow();
+    }
+
+    CQKVCalendarControlViewPrintOptions* Options() { return m_pView->GetPrintOptions(); }
+    CQKVCalendarControl& Control() { return m_pView->GetCalendarCtrl(); }
+
+    // One job of one page into the picture, as the framework's print loop runs it.
+    void PrintInto(CDib& dib, bool bEnd = true)
+    {
+        m_info.m_rectDraw.SetRect(0, 0, dib.m_cx, dib.m_cy);
+        m_pView->OnBeginPrinting(dib.DC(), &m_info);
+        PrintPage(dib);
+        if (bEnd)
+            m_pView->OnEndPrinting(dib.DC(), &m_info);
+    }
+    void PrintPage(CDib& dib)
+    {
+        m_pView->OnPrepareDC(dib.DC(), &m_info);
+        m_pView->OnPrint(dib.DC(), &m_info);
+    }
+
+    static inline CFrameWnd* s_pFrame = NULL;
+    CClockScope m_clock;
+    CLocaleScope m_locale;
+    CPrintingView* m_pView = NULL;
+    HWND m_hView = NULL;
+    CPrintInfo m_info;
+};
+} // namespace
+
+TEST_F(ControlViewPrint, TheDayViewIsFittedToTheHoursAndRestoredAfterThePrint)
+{
+    CQKVCalendarDayView* pDayView = m_pView->DayView();
+    ASSERT_TRUE(pDayView != NULL);
+    ASSERT_EQ(Control().GetActiveView(), pDayView);
+    ASSERT_EQ(CQKVCalendarUtils::GetSpanTotalMinutes(pDayView->GetScaleInterval()), 30);
+    Options()->m_bPrintDateHeader = FALSE;
+    // A short window, whose own layout at 60 minutes does not pull the top row up.
+    m_pView->SetWindowPos(NULL, 0, 0, 700, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    // The sizes of the view's rows and bands, from a layout of its own.
+    CDib probe(600, 800);
+    Control().AdjustLayout(probe.DC(), CRect(0, 0, 600, 800));
+    int nRow = pDayView->GetRowHeightRef();
+    int nBands = pDayView->GetDayHeaderRect().Height() + pDayView->GetAllDayEventsRect().Height();
+    ASSERT_GT(nRow, 0);
+    Control().AdjustLayout();
+    pDayView->ScrollV(5, 5);
+    Control().AdjustLayout();
+    ASSERT_EQ(pDayView->GetTopRow(), 5);
+
+    // 08:00 to 19:00 is 11 rows at 60 minutes, 22 at 30.
+    struct CASE
+    {
+        const char* pszName;
+        int nRowsOfPage;     // the calendar area's height in rows, besides the bands
+        BOOL bExact;
+        int nScale, nTopRow, nCalendarHeight;
+    } cases[] = {
+        {"exact range", 16, TRUE, 60, 8, 11 * nRow + nBands},
+        {"whole page", 16, FALSE, 60, 8, 16 * nRow + nBands},
+        {"too small even at 60 minutes", 9, TRUE, 60, 5, 9 * nRow + nBands},
+        {"room for 30 minutes", 23, TRUE, 30, 16, 22 * nRow + nBands},
+    };
+    for (const CASE& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Options()->m_bPrintFromToExactly = c.bExact;
+        int nCalendar = c.nRowsOfPage * nRow + nBands;
+        CDib page(400, nCalendar + 4);
+        PrintInto(page);
+        EXPECT_EQ(m_pView->m_nScaleDuringPrint, c.nScale);
+        EXPECT_EQ(m_pView->m_nTopRowDuringPrint, c.nTopRow);
+        EXPECT_EQ(m_pView->m_rcLastCalendar, CRect(2, 2, 398, 2 + c.nCalendarHeight));
+        // The double frame directly around the calendar area.
+        int yBottom = m_pView->m_rcLastCalendar.bottom;
+        EXPECT_EQ(page.Pixel(200, yBottom), RGB(0, 0, 0));
+        EXPECT_EQ(page.Pixel(200, yBottom + 1), RGB(0, 0, 0));
+        EXPECT_EQ(page.Pixel(0, 100), RGB(0, 0, 0));
+        EXPECT_EQ(page.Pixel(1, 100), RGB(0, 0, 0));
+        if (yBottom + 2 < page.m_cy)
+        {
+            EXPECT_EQ(page.Pixel(200, yBottom + 2), RGB(255, 255, 255));
+        }
+        // The job held the window still and silent; afterwards the view is as it was.
+        EXPECT_FALSE(m_pView->m_bNotificationsDuringPrint);
+        EXPECT_TRUE(m_pView->m_bLockedDuringPrint);
+        EXPECT_EQ(CQKVCalendarUtils::GetSpanTotalMinutes(pDayView->GetScaleInterval()), 30);
+        EXPECT_EQ(pDayView->GetTopRow(), 5);
+        EXPECT_TRUE(Control().IsSendNotificationsEnabled());
+        EXPECT_FALSE(Control().IsRedrawLocked());
+        page.Save("print-day");
+    }
+}
+
+TEST_F(ControlViewPrint, RepaintsOfTheSamePageReuseTheLayoutUntilPrintingEnds)
+{
+    m_info.m_bPreview = TRUE;
+    CDib page(500, 600);
+    PrintInto(page, false);
+    PrintPage(page);
+    PrintPage(page);
+    EXPECT_EQ(m_pView->m_nFits, 1);
+    EXPECT_EQ(m_pView->m_arPages.size(), 3u);
+    CRect rcCalendar = m_pView->m_rcLastCalendar;
+
+    // Another page size is fitted anew.
+    CDib smaller(500, 400);
+    m_info.m_rectDraw.SetRect(0, 0, 500, 400);
+    PrintPage(smaller);
+    EXPECT_EQ(m_pView->m_nFits, 2);
+    EXPECT_NE(m_pView->m_rcLastCalendar, rcCalendar);
+    m_pView->OnEndPrinting(page.DC(), &m_info);
+    EXPECT_TRUE(m_pView->GetPrintCalendarRect().IsRectEmpty());
+
+    // A new job starts from nothing.
+    PrintInto(page);
+    EXPECT_EQ(m_pView->m_nFits, 3);
+}
+
+TEST_F(ControlViewPrint, TheDateBandNamesTheShownDays)
+{
+    CQKVCalendarDayView* pDayView = m_pView->DayView();
+    struct CASE
+    {
+        COleDateTime dtFirst, dtLast;
+        int nParts;
+        LPCTSTR psz1, psz2, psz3;
+    } cases[] = {
+        {DT(2024, 3, 6), DT(2024, 3, 6), 1, _T("6 March"), _T(""), _T("Wednesday")},
+        {DT(2024, 3, 4), DT(2024, 3, 8), 1, _T("4 March"), _T("8 March"), _T("")},
+        {DT(2024, 2, 26), DT(2024, 3, 1), 2, _T("26 February"), _T("1 March"), _T("")},
+        {DT(2024, 12, 30), DT(2025, 1, 3), 2, _T("30 December"), _T("3 January"), _T("")},
+    };
+    for (const CASE& c : cases)
+    {
+        pDayView->ShowDays(c.dtFirst, c.dtLast);
+        COleDateTime dtFirst, dtLast;
+        CString str1, str2, str3;
+        EXPECT_EQ(m_pView->GetHeaderDates(dtFirst, dtLast, str1, str2, str3), c.nParts) << (LPCTSTR)str1;
+        EXPECT_STREQ(str1, c.psz1);
+        EXPECT_STREQ(str2, c.psz2);
+        EXPECT_STREQ(str3, c.psz3);
+        EXPECT_DT(c.dtFirst, dtFirst);
+    }
+
+    // The month view names the month of its first week's end, and the month of its last week's start
+    // when that is another one.
+    Control().SwitchActiveView(3);
+    CQKVCalendarMonthView* pMonthView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, Control().GetActiveView());
+    ASSERT_TRUE(pMonthView != NULL);
+    Control().SetFirstDayOfWeek(2);
+    COleDateTime dtFirst, dtLast;
+    CString str1, str2, str3;
+    pMonthView->GetGrid()->SetBeginDate(DT(2024, 2, 26));   // a Monday
+    pMonthView->GetGrid()->SetWeeksCount(5);                 // to Sunday 31 March
+    EXPECT_EQ(m_pView->GetHeaderDates(dtFirst, dtLast, str1, str2, str3), 1);
+    EXPECT_STREQ(str1, _T("March 2024"));
+    EXPECT_STREQ(str2, _T(""));
+    pMonthView->GetGrid()->SetWeeksCount(6);   // into April
+    EXPECT_EQ(m_pView->GetHeaderDates(dtFirst, dtLast, str1, str2, str3), 2);
+    EXPECT_STREQ(str1, _T("March 2024"));
+    EXPECT_STREQ(str2, _T("April 2024"));
+    EXPECT_DT(DT(2024, 4, 1), dtLast);
+}
+
+TEST_F(ControlViewPrint, TheDateBandShowsOneTwoOrThreeMonthCalendars)
+{
+    CQKVCalendarDayView* pDayView = m_pView->DayView();
+    CRect rcMini(0, 0, 0, 0);
+    CDib probe(10, 10);
+    m_pView->DrawMiniMonth(TRUE, probe.DC(), Options(), DT(2024, 3, 1), rcMini);
+    ASSERT_GT(rcMini.Width(), 0);
+    int nStep = rcMini.Width() * 11 / 10;
+
+    struct CASE
+    {
+        COleDateTime dtFirst, dtLast;
+        BOOL bNeighbours;
+        int nCalendars;
+    } cases[] = {
+        {DT(2024, 3, 6), DT(2024, 3, 6), TRUE, 3},
+        {DT(2024, 3, 4), DT(2024, 3, 8), TRUE, 3},
+        {DT(2024, 2, 26), DT(2024, 3, 1), TRUE, 2},
+        {DT(2024, 3, 6), DT(2024, 3, 6), FALSE, 1},
+    };
+    for (const CASE& c : cases)
+    {
+        pDayView->ShowDays(c.dtFirst, c.dtLast);
+        Options()->m_bShowNeighbourMonths = c.bNeighbours;
+        CDib page(1000, 700);
+        PrintInto(page);
+        CRect rcBand = m_pView->m_rcLastDateHeader;
+        ASSERT_FALSE(rcBand.IsRectEmpty());
+        EXPECT_EQ(rcBand.top, 0);
+        EXPECT_EQ(m_pView->m_rcLastCalendar.top, rcBand.bottom + 4);
+        EXPECT_GT(page.Count(rcBand, RGB(229, 229, 229)), rcBand.Width() * rcBand.Height() / 2);
+        // Calendars stand side by side from the right edge; the space beyond the last is bare.
+        for (int i = 0; i <= c.nCalendars; i++)
+        {
+            CRect rcSlot(rcBand.right - (i + 1) * nStep, rcBand.top + 2, rcBand.right - i * nStep - 2,
+                         rcBand.bottom - 2);
+            if (i < c.nCalendars)
+                EXPECT_GT(CountInk(page, rcSlot), 50) << "calendar " << i << " of " << c.nCalendars;
+            else
+                EXPECT_EQ(CountInk(page, rcSlot), 0) << "beyond " << c.nCalendars << " calendars";
+        }
+        page.Save("print-band");
+    }
+}
+
+TEST_F(ControlViewPrint, AMonthStartingOnTheFirstDayOfTheWeekFillsFourRowsAndMarksToday)
+{
+    // February 2015 starts on a Sunday and has 28 days; today is Wednesday the 11th.
+    CClockScope clock(2015, 2, 11, 9, 0);
+    Control().SetFirstDayOfWeek(1);
+    CDib dib(300, 300);
+    CRect rc(10, 10, 10, 10);
+    m_pView->DrawMiniMonth(FALSE, dib.DC(), Options(), DT(2015, 2, 1), rc);
+    dib.Save("mini-month");
+
+    CFont font;
+    font.CreateFontIndirect(&Options()->m_lfDateHeaderCalendarFont);
+    CFont* pOld = dib.DC()->SelectObject(&font);
+    CSize sz = dib.DC()->GetTextExtent(CString(_T("88")));
+    dib.DC()->SelectObject(pOld);
+    int nCell = sz.cx * 13 / 10, nRow = sz.cy * 11 / 10, yRows = 10 + sz.cy * 13 / 10 + sz.cy;
+    EXPECT_EQ(rc, CRect(10, 10, 10 + 9 * nCell, yRows + 6 * nRow));
+
+    for (int r = 0; r < 6; r++)
+    {
+        CRect rcWeek(10, yRows + r * nRow, 10 + nCell - 2, yRows + (r + 1) * nRow);
+        CRect rcSunday(10 + nCell + 2, yRows + r * nRow, 10 + 2 * nCell, yRows + (r + 1) * nRow);
+        CRect rcSaturday(10 + 7 * nCell + 2, yRows + r * nRow, 10 + 8 * nCell, yRows + (r + 1) * nRow);
+        bool bDays = r < 4;
+        EXPECT_EQ(CountInk(dib, rcWeek) > 0, bDays) << "week number of row " << r;
+        EXPECT_EQ(CountInk(dib, rcSunday) > 0, bDays) << "Sunday of row " << r;
+        EXPECT_EQ(CountInk(dib, rcSaturday) > 0, bDays) << "Saturday of row " << r;
+    }
+    // The 11th: row 1, the Wednesday column, framed in dark grey a tenth of a cell to the right.
+    int dx = std::max(nCell / 10, 1);
+    CRect rcToday(10 + 4 * nCell + dx, yRows + nRow, 10 + 5 * nCell + dx, yRows + 2 * nRow);
+    EXPECT_EQ(dib.Count(CRect(rcToday.left, rcToday.top, rcToday.right, rcToday.top + 1), RGB(82, 82, 82)),
+              rcToday.Width());
+    EXPECT_EQ(dib.Count(CRect(rcToday.left, rcToday.top, rcToday.left + 1, rcToday.bottom), RGB(82, 82, 82)),
+              rcToday.Height());
+}
+
+TEST_F(ControlViewPrint, BlackAndWhitePagesHoldOnlyGreys)
+{
+    auto CountColoured = [](CDib& dib) {
+        int n = 0;
+        for (int y = 0; y < dib.m_cy; y++)
+            for (int x = 0; x < dib.m_cx; x++)
+            {
+                COLORREF clr = dib.Pixel(x, y);
+                n += !(GetRValue(clr) == GetGValue(clr) && GetGValue(clr) == GetBValue(clr));
+            }
+        return n;
+    };
+    CDib colour(500, 600);
+    PrintInto(colour);
+    CRect rcBand = m_pView->m_rcLastDateHeader;
+    EXPECT_GT(CountColoured(colour), 1000);
+
+    Options()->m_bBlackWhitePrinting = TRUE;
+    CDib grey(500, 600);
+    PrintInto(grey);
+    grey.Save("print-bw");
+    EXPECT_EQ(CountColoured(grey), 0);
+    // The band is not filled, but the page is still drawn: calendar, band and frame.
+    EXPECT_EQ(grey.Count(rcBand, RGB(229, 229, 229)), 0);
+    EXPECT_GT(CountInk(grey, m_pView->m_rcLastCalendar), 1000);
+    EXPECT_GT(CountInk(grey, rcBand), 100);
+}
+
+TEST_F(ControlViewPrint, APrintJobGoesToTheFilePrinterInOneNinetySixthInch)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    CMessageBoxApp app;
+    std::wstring strOutput = dm_test::TestPrinterOutputPath();
+    ::DeleteFileW(strOutput.c_str());
+    Options()->m_rcMargins.SetRect(500, 500, 500, 500);   // half an inch
+    Options()->GetPageFooter()->m_strFormatString = _T("&p of &P");
+
+    m_pView->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+    std::string strPostScript = dm_test::ReadWholeFile(strOutput);
+    EXPECT_NE(strPostScript.find("%%Page: 1"), std::string::npos);
+    EXPECT_EQ(strPostScript.find("%%Page: 2"), std::string::npos);
+    EXPECT_TRUE(app.m_arPrompts.empty());
+    // Letter at 300 dpi less the printer's quarter inch: 768 x 1008 units, less the margins.
+    ASSERT_EQ(m_pView->m_arPages.size(), 1u);
+    EXPECT_EQ(m_pView->m_arPages[0], CRect(48, 48, 720, 960));
+    // The calendar below the date band, holding 08:00 to 19:00 at its screen size.
+    CRect rcCalendar = m_pView->m_rcLastCalendar;
+    EXPECT_GT(rcCalendar.top, 48 + 40);
+    EXPECT_LE(rcCalendar.bottom, 960);
+    EXPECT_GT(rcCalendar.Height(), 11 * 15);
+    EXPECT_TRUE(Control().IsSendNotificationsEnabled());
+    EXPECT_FALSE(Control().IsRedrawLocked());
+}
+
+TEST_F(ControlViewPrint, ThePreviewShowsThePageAndRepaintsItFromOneLayout)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    CMessageBoxApp app;
+    CQKVCalendarDayView* pDayView = m_pView->DayView();
+    int nTopRow = pDayView->GetTopRow();
+    s_pFrame->SetActiveView(m_pView);
+    s_pFrame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    CPreviewView* pPreview = DYNAMIC_DOWNCAST(CPreviewView, s_pFrame->GetActiveView());
+    ASSERT_TRUE(pPreview != NULL);
+    EXPECT_TRUE(Control().IsRedrawLocked());
+
+    CRect rcClient;
+    pPreview->GetClientRect(&rcClient);
+    CDib first(rcClient.Width(), rcClient.Height()), second(rcClient.Width(), rcClient.Height());
+    pPreview->OnDraw(first.DC());
+    pPreview->OnDraw(second.DC());
+    first.Save("preview");
+    EXPECT_EQ(m_pView->m_arPages.size(), 2u);
+    EXPECT_EQ(m_pView->m_nFits, 1);
+    // The page shows the band and the calendar, the same both times.
+    CRect rcPage = pPreview->GetPageRect(0);
+    EXPECT_GT(CountInk(first, rcPage), 1000);
+    EXPECT_GT(first.Count(rcPage, RGB(229, 229, 229)), 100);
+    EXPECT_EQ(memcmp(first.Bits(), second.Bits(), (size_t)first.m_cx * first.m_cy * 4), 0);
+
+    s_pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+    EXPECT_EQ(s_pFrame->GetActiveView(), m_pView);
+    EXPECT_FALSE(Control().IsRedrawLocked());
+    EXPECT_TRUE(Control().IsSendNotificationsEnabled());
+    EXPECT_EQ(pDayView->GetTopRow(), nTopRow);
+    EXPECT_TRUE(app.m_arPrompts.empty());
+}
+
+TEST_F(ControlViewPrint, PageSetupEditsTheViewsOptionsAndChoosesTheApplicationsPrinter)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    CMessageBoxApp app;
+    auto Orientation = [&app]() {
+        PRINTDLG pd = {};
+        pd.lStructSize = sizeof(pd);
+        if (!app.GetPrinterDeviceDefaults(&pd) || !pd.hDevMode)
+            return -1;
+        DEVMODE* pMode = (DEVMODE*)::GlobalLock(pd.hDevMode);
+        int nOrientation = pMode->dmOrientation;
+        ::GlobalUnlock(pd.hDevMode);
+        return nOrientation;
+    };
+    ASSERT_EQ(Orientation(), DMORIENT_PORTRAIT);
+    CString strTime = CQKVCalendarUtils::FormatTimeOfDay(7, 30, CQKVCalendarUtils::GetLocaleShortTimeFormat());
+
+    // The user types another start, picks landscape and closes the dialog with the button.
+    auto RunPageSetup = [&](int nCloseButton) {
+        CDialogDriver driver;
+        driver.Script({[&](CWnd* p) {
+                           p->SetDlgItemText(QKV_IDC_PRINT_FROM, strTime);
+                           CDialogDriver::Click(p, rad2);
+                       },
+                       [nCloseButton](CWnd* p) { CDialogDriver::Click(p, nCloseButton); }});
+        m_pView->OnFilePageSetup();
+        EXPECT_EQ(driver.Created(), 1);
+    };
+
+    // Cancelled: nothing changes.
+    RunPageSetup(IDCANCEL);
+    EXPECT_EQ(Options()->m_dtPrintFrom, DT(1899, 12, 30, 8, 0));
+    EXPECT_EQ(Orientation(), DMORIENT_PORTRAIT);
+
+    // Accepted: the options take the hours, the application the printer in landscape.
+    RunPageSetup(IDOK);
+    EXPECT_EQ(Options()->m_dtPrintFrom, DT(1899, 12, 30, 7, 30));
+    EXPECT_EQ(Orientation(), DMORIENT_LANDSCAPE);
+    EXPECT_TRUE(app.m_arPrompts.empty());
+}
