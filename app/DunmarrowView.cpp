@@ -6,6 +6,7 @@
 #include "MainFrm.h"
 #include "resource.h"
 
+#include "calendar/QKVCalendarCaptionBarTheme.h"
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarDayView.h"
 #include "calendar/QKVCalendarEventPropertiesDlg.h"
@@ -30,10 +31,13 @@ CQKVCalendarDayView* AsDayView(CQKVCalendarView* pView)
 }
 }   // namespace
 
-IMPLEMENT_DYNCREATE(CDunmarrowView, CCalendarHostView)
+IMPLEMENT_DYNCREATE(CDunmarrowView, CQKVCalendarControlView)
 
-BEGIN_MESSAGE_MAP(CDunmarrowView, CCalendarHostView)
+BEGIN_MESSAGE_MAP(CDunmarrowView, CQKVCalendarControlView)
     ON_WM_CREATE()
+    ON_COMMAND(ID_FILE_PAGE_SETUP, OnFilePageSetup)
+    ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
     ON_COMMAND(ID_VIEW_DAY, OnViewDay)
     ON_COMMAND(ID_VIEW_WORKWEEK, OnViewWorkWeek)
     ON_COMMAND(ID_VIEW_WEEK, OnViewWeek)
@@ -63,7 +67,7 @@ END_MESSAGE_MAP()
 
 CDunmarrowView::CDunmarrowView() : m_nTimeScale(-1), m_bYearMode(FALSE)
 {
-    SetCalendarCtrl(&m_wndCalendar);
+    SetCalendarCtrl(&m_wndCalendar, FALSE);
     m_wndCalendar.m_bTimelineMode = FALSE;
 }
 
@@ -85,7 +89,7 @@ CDunmarrowDoc* CDunmarrowView::GetDocument() const
 
 BOOL CDunmarrowView::PreCreateWindow(CREATESTRUCT& cs)
 {
-    if (!CCalendarHostView::PreCreateWindow(cs))
+    if (!CQKVCalendarControlView::PreCreateWindow(cs))
         return FALSE;
     cs.style &= ~WS_BORDER;
     return TRUE;
@@ -93,7 +97,7 @@ BOOL CDunmarrowView::PreCreateWindow(CREATESTRUCT& cs)
 
 int CDunmarrowView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    if (CCalendarHostView::OnCreate(lpCreateStruct) == -1)
+    if (CQKVCalendarControlView::OnCreate(lpCreateStruct) == -1)
         return -1;
     EnableToolTips(TRUE);
     if (CDunmarrowDoc* pDoc = GetDocument())
@@ -103,7 +107,7 @@ int CDunmarrowView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CDunmarrowView::OnInitialUpdate()
 {
-    CCalendarHostView::OnInitialUpdate();
+    CQKVCalendarControlView::OnInitialUpdate();
 
     CMainFrame* pFrame = DYNAMIC_DOWNCAST(CMainFrame, GetParentFrame());
     if (pFrame)
@@ -120,6 +124,11 @@ void CDunmarrowView::OnInitialUpdate()
     }
     CreateRemindersDialog();
 
+    CQKVCalendarCaptionBarControl& wndCaptionBar = GetCalendarCaptionBarCtrl();
+    if (wndCaptionBar.GetSafeHwnd())
+        wndCaptionBar.ShowTimelineButton(TRUE);
+    ShowCaptionBar(TRUE);
+
     const TCHAR szHeader[] = _T("MMMM d");
     for (CQKVCalendarView* pView : {m_wndCalendar.GetDayView(), m_wndCalendar.GetWeekView(), m_wndCalendar.GetMonthView()})
         if (pView)
@@ -129,6 +138,16 @@ void CDunmarrowView::OnInitialUpdate()
 
     SetPaintTheme(3);
     OnViewMonth();
+
+    const TCHAR* const kButtonTexts[] = {_T("D"), _T("W"), _T("M"), _T("TL"), _T("WW"), _T("FW"), _T("III")};
+    if (wndCaptionBar.GetSafeHwnd())
+        for (int i = 0; i < _countof(kButtonTexts); i++)
+            wndCaptionBar.SetButtonText(i, kButtonTexts[i]);
+}
+
+void CDunmarrowView::OnFilePrintPreview()
+{
+    CView::OnFilePrintPreview();
 }
 
 void CDunmarrowView::CreateRemindersDialog()
@@ -326,6 +345,7 @@ void CDunmarrowView::OnYearMode()
             wndYear.m_wndDatePicker.SetRangeDates(dtYearBegin, dtYearEnd, dtSpanBegin, dtSpanEnd);
             wndYear.m_wndDatePicker.SetGridSize(2, 6, TRUE);
             OnViewDay();
+            ShowSwitchViewButtons(FALSE);
         }
         else
         {
@@ -334,6 +354,7 @@ void CDunmarrowView::OnYearMode()
             if (wndYear.IsWindowVisible())
                 pFrame->ShowControlBar(&wndYear, FALSE, FALSE);
             OnViewMonth();
+            ShowSwitchViewButtons(TRUE);
         }
     }
     OnCaptionBarMode();
@@ -346,7 +367,16 @@ void CDunmarrowView::OnUpdateYearMode(CCmdUI* pCmdUI)
 
 void CDunmarrowView::OnCaptionBarMode()
 {
-    // The caption bar comes with the calendar control view; without its window there is nothing to switch.
+    CQKVCalendarCaptionBarControl& wndCaptionBar = GetCalendarCaptionBarCtrl();
+    if (wndCaptionBar.GetSafeHwnd())
+        wndCaptionBar.SetOneLineMode(!wndCaptionBar.IsOneLineMode());
+}
+
+void CDunmarrowView::ShowSwitchViewButtons(BOOL bShow)
+{
+    CQKVCalendarCaptionBarControl& wndCaptionBar = GetCalendarCaptionBarCtrl();
+    if (wndCaptionBar.GetSafeHwnd() && wndCaptionBar.GetTheme())
+        wndCaptionBar.GetTheme()->ShowSwitchViewButtons(bShow);
 }
 
 void CDunmarrowView::OnJustForTest() {}

@@ -3,10 +3,10 @@
 // events, save and save as).
 #pragma once
 
-#include "CalendarHostView.h"
 #include "TestProbe.h"
 
 #include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarControlView.h"
 
 class CDunmarrowDoc;
 class CQKVCalendarRemindersDialog;
@@ -30,7 +30,7 @@ public:
 // The modeless reminders dialog, made by the first view update.
 extern CQKVCalendarRemindersDialog* g_pRemindersDialog;
 
-class CDunmarrowView : public CCalendarHostView
+class CDunmarrowView : public CQKVCalendarControlView
 {
     DECLARE_DYNCREATE(CDunmarrowView)
 public:
@@ -76,6 +76,7 @@ protected:
     afx_msg void OnJustForTest();
     afx_msg void OnReminders();
     afx_msg void OnUpdateReminders(CCmdUI* pCmdUI);
+    afx_msg void OnFilePrintPreview();
     afx_msg void OnFileSave();
     afx_msg void OnFileSaveAs();
     afx_msg void OnUpdateFileSave(CCmdUI* pCmdUI);
@@ -89,6 +90,7 @@ private:
     BOOL IsActiveViewType(int nViewType);
     void ApplyTimeScale();
     void CreateRemindersDialog();
+    void ShowSwitchViewButtons(BOOL bShow);
     // Writes the memory provider to the file of its connection string; FALSE after the failure message.
     BOOL SaveMemoryProvider();
 
