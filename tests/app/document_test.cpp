@@ -57,7 +57,8 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     std::wstring strFile;
     {
         AppRun app(L"memfile");
-        strFile = app.Path(L"cal.qkv_cal");
+        // A quote in the name: the connection strings double it.
+        strFile = app.Path(L"o'cal.qkv_cal");
         ASSERT_TRUE(app.Start());
         ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
         HWND hDlg = app.WaitForBox(L"Create new file");
@@ -65,7 +66,7 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
         for (int nID : {1045, 1052, 1053})
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hDlg, nID))) << nID;
         EXPECT_EQ(BST_CHECKED, SendMessageW(GetDlgItem(hDlg, 1045), BM_GETCHECK, 0, 0));
-        AppRun::SetItemText(hDlg, 1028, app.Path(L"cal"));
+        AppRun::SetItemText(hDlg, 1028, app.Path(L"o'cal"));
         AppRun::Answer(hDlg, IDOK);
         HWND hExtension = app.WaitForBox(L"Would you like to add .qkv_cal extension to your file name?");
         ASSERT_TRUE(hExtension);
@@ -108,8 +109,9 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     app.PostCommand(0xE101);
     ASSERT_TRUE(app.AnswerBox(L"Open file", IDOK));
     HWND hString = app.WaitForBox(L"Provider=XML;Data Source='");
+    ASSERT_TRUE(hString) << app.ListBoxes();
     ASSERT_TRUE(hString);
-    EXPECT_EQ(L"Provider=XML;Data Source='" + strFile + L"';", AppRun::BoxText(hString));
+    EXPECT_EQ(L"Provider=XML;Data Source='" + app.Path(L"o''cal.qkv_cal") + L"';", AppRun::BoxText(hString));
     AppRun::Answer(hString, IDOK);
     ASSERT_TRUE(app.AnswerBox(L"is read-only", IDYES));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 9; }));
@@ -219,18 +221,47 @@ TEST(AppDocument, FirstOpenTable)
         ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
         EXPECT_FALSE(app.WaitForBox(L"", 1500));
         EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
+
+        // New asks for the store ("Create new file"); an existing file is replaced only after the overwrite
+        // question (No keeps the dialog open), and the old file is gone only once the new one exists.
+        const std::wstring strOld = app.Path(L"old.qkv_cal");
+        WriteBytes(strOld, "old contents");
+        app.PostCommand(0xE100);
+        HWND hDlg = app.WaitForBox(L"Create new file");
+        ASSERT_TRUE(hDlg);
+        AppRun::SetItemText(hDlg, 1028, strOld);
+        AppRun::Answer(hDlg, IDOK);
+        ASSERT_TRUE(app.AnswerBox(L"The spesified file is exist.\n Wold You like to overwrite it?", IDNO));
+        EXPECT_TRUE(IsWindowVisible(hDlg));
+        AppRun::Answer(hDlg, IDOK);
+        ASSERT_TRUE(app.AnswerBox(L"The spesified file is exist.", IDYES));
+        ASSERT_TRUE(app.AnswerBox(kCreateQuestion, IDNO));
+        ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strOld); }));
+        EXPECT_NE(std::string::npos, ReadFileBytes(strOld).find("<Calendar"));
+        WIN32_FIND_DATAW fd;
+        HANDLE hFind = FindFirstFileW(app.Path(L"*.old").c_str(), &fd);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, hFind) << "a file set aside stayed";
+        if (hFind != INVALID_HANDLE_VALUE)
+            FindClose(hFind);
         ASSERT_TRUE(app.Close());
     }
     {
-        // The file named is a folder: it counts as missing; No to creating it shows "Open file".
+        // The file named is a folder: it counts as missing; No to creating it shows "Open file". A "Styles"
+        // folder with a silver library adds its theme; a library that does not load leaves the built-in style.
         AppRun app(L"table");
         CreateDirectoryW(app.Path(L"folder.qkv_cal").c_str(), NULL);
+        CreateDirectoryW(app.Path(L"Styles").c_str(), NULL);
+        WriteBytes(app.Path(L"Styles\\Office2007Silver.dll"), "not a library");
         SetRegString(kDPSection, L"UseDP", L"MEM");
         SetRegString(kDPSection, L"DP_Mem_File", app.Path(L"folder.qkv_cal"));
         ASSERT_TRUE(app.Start());
         ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
         ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDNO));
         ASSERT_TRUE(app.AnswerBox(L"Open file", IDCANCEL));
+        EXPECT_EQ(5, app.Query(qThemeItemCount));
+        app.Command(32840 + 4);
+        EXPECT_EQ(104, app.Query(qThemeData));
+        EXPECT_EQ(3, app.Query(qTheme));
         ASSERT_TRUE(app.Close());
     }
     {
