@@ -82,6 +82,11 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
 
         AddEvent(app, kSubject);
 
+        // Reminders are on for a created file: the "Reminders" command shows the reminders window.
+        EXPECT_EQ(cmdEnabled, app.CommandState(32799) & cmdEnabled);
+        app.Command(32799);
+        EXPECT_TRUE(app.WaitForBox(L"Reminders"));
+
         // The second Open of the run: no question, the "Open file" dialog; Cancel changes nothing.
         app.PostCommand(0xE101);
         HWND hOpen = app.WaitForBox(L"Open file");

@@ -62,6 +62,8 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_EQ(cmdEnabled, app.CommandState(idSave) & 1);
     EXPECT_EQ(cmdEnabled, app.CommandState(idSaveAs) & 1);
     EXPECT_EQ(cmdEnabled, app.CommandState(idJustForTest) & 1);
+    // The sample calendar has its reminders off: the reminders window is not offered.
+    EXPECT_EQ(0, app.CommandState(idReminders) & 1);
     app.Command(idJustForTest);
     EXPECT_EQ(3, app.Query(qViewType));
 
