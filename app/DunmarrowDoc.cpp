@@ -167,17 +167,19 @@ BOOL CDunmarrowDoc::SaveProviderOrAsk()
     }
 }
 
-BOOL CDunmarrowDoc::ReplaceProvider(LPCTSTR lpszConnectionString)
+CQKVCalendarData* CDunmarrowDoc::ReplaceProvider(LPCTSTR lpszConnectionString)
 {
+    if (!m_pCalendar)
+        return NULL;
     CQKVCalendarData* pData = m_pCalendar->GetDataProvider();
     if (pData && pData->IsOpen())
     {
         if (!SaveProviderOrAsk())
-            return FALSE;
+            return NULL;
         pData->Close();
     }
     m_pCalendar->SetDataProviderByConnectionString(lpszConnectionString);
-    return TRUE;
+    return m_pCalendar->GetDataProvider();
 }
 
 void CDunmarrowDoc::InstallFallbackProvider()
@@ -191,12 +193,8 @@ void CDunmarrowDoc::InstallFallbackProvider()
 
 BOOL CDunmarrowDoc::CreateDataProvider(LPCTSTR lpszConnectionString)
 {
-    if (!m_pCalendar)
-        return FALSE;
     const BOOL bMapi = IsMapiString(lpszConnectionString);
-    if (!ReplaceProvider(lpszConnectionString))
-        return FALSE;
-    CQKVCalendarData* pData = m_pCalendar->GetDataProvider();
+    CQKVCalendarData* pData = ReplaceProvider(lpszConnectionString);
     if (!pData)
         return FALSE;
 
@@ -235,12 +233,10 @@ BOOL CDunmarrowDoc::CreateDataProvider(LPCTSTR lpszConnectionString)
 
 BOOL CDunmarrowDoc::OpenDataProvider(LPCTSTR lpszConnectionString)
 {
-    if (!lpszConnectionString || !*lpszConnectionString || !m_pCalendar)
+    if (!lpszConnectionString || !*lpszConnectionString)
         return FALSE;
     const BOOL bMapi = IsMapiString(lpszConnectionString);
-    if (!ReplaceProvider(lpszConnectionString))
-        return FALSE;
-    CQKVCalendarData* pData = m_pCalendar->GetDataProvider();
+    CQKVCalendarData* pData = ReplaceProvider(lpszConnectionString);
     if (!pData)
         return FALSE;
 

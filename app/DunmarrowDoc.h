@@ -42,9 +42,9 @@ public:
     BOOL m_bProviderOpened;
 
 protected:
-    // Saves and closes the current provider and installs one for the string. FALSE when the user chose to
-    // keep the current provider after a failed save.
-    BOOL ReplaceProvider(LPCTSTR lpszConnectionString);
+    // Saves and closes the current provider and installs one for the string; the new provider, or NULL
+    // without a control, without a provider, or when the user kept the current one after a failed save.
+    CQKVCalendarData* ReplaceProvider(LPCTSTR lpszConnectionString);
     // An empty memory provider without file, after a store could not be opened or created.
     void InstallFallbackProvider();
     void ApplyRemindersSetting();

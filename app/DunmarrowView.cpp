@@ -141,7 +141,7 @@ void CDunmarrowView::OnInitialUpdate()
 
     const TCHAR* const kButtonTexts[] = {_T("D"), _T("W"), _T("M"), _T("TL"), _T("WW"), _T("FW"), _T("III")};
     if (wndCaptionBar.GetSafeHwnd())
-        for (int i = 0; i < _countof(kButtonTexts); i++)
+        for (int i = 0; i < (int)_countof(kButtonTexts); i++)
             wndCaptionBar.SetButtonText(i, kButtonTexts[i]);
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <test_printer.h>
 
 #include <chrono>
 #include <functional>
@@ -100,20 +101,6 @@ inline bool FileExists(const std::wstring& strPath)
 {
     DWORD dw = GetFileAttributesW(strPath.c_str());
     return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-inline std::string ReadFileBytes(const std::wstring& strPath)
-{
-    std::string strData;
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return strData;
-    char buffer[65536];
-    DWORD dwRead = 0;
-    while (ReadFile(hFile, buffer, sizeof(buffer), &dwRead, NULL) && dwRead)
-        strData.append(buffer, dwRead);
-    CloseHandle(hFile);
-    return strData;
 }
 
 inline std::wstring FromUtf8(const std::string& str)
@@ -300,7 +287,7 @@ public:
         std::vector<std::wstring> lines;
         if (Query(qDumpEvents) < 0)
             return lines;
-        std::wstring strAll = FromUtf8(ReadFileBytes(DumpPath()));
+        std::wstring strAll = FromUtf8(dm_test::ReadWholeFile(DumpPath()));
         size_t nStart = 0;
         for (size_t nEnd; (nEnd = strAll.find(L'\n', nStart)) != std::wstring::npos; nStart = nEnd + 1)
             lines.push_back(strAll.substr(nStart, nEnd - nStart));

@@ -13,15 +13,6 @@ namespace
 const wchar_t kCreateQuestion[] = L"Would You like to add default test events set?";
 const wchar_t kSubject[] = L"Planning \u03a9 \u65e5\u672c";   // outside Latin-1
 
-void WriteBytes(const std::wstring& strPath, const std::string& strData)
-{
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
-    DWORD dw = 0;
-    WriteFile(hFile, strData.data(), (DWORD)strData.size(), &dw, NULL);
-    CloseHandle(hFile);
-}
-
 bool IsReadOnly(const std::wstring& strPath)
 {
     DWORD dw = GetFileAttributesW(strPath.c_str());
@@ -77,7 +68,7 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
         EXPECT_EQ(8, app.Query(qEventCount));
         EXPECT_EQ(L"Mem", GetRegString(kDPSection, L"UseDP"));
         EXPECT_EQ(strFile, GetRegString(kDPSection, L"DP_Mem_File"));
-        EXPECT_NE(std::string::npos, ReadFileBytes(strFile).find("<Calendar"));
+        EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strFile).find("<Calendar"));
         EXPECT_EQ(1, app.Query(qRemindersEnabled));
 
         AddEvent(app, kSubject);
@@ -141,7 +132,7 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     CloseHandle(hHeld);
     AppRun::Answer(hFailed, IDRETRY);
     EXPECT_TRUE(app.WaitForExit());
-    EXPECT_NE(std::string::npos, ReadFileBytes(strFile).find("<Calendar"));
+    EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strFile).find("<Calendar"));
 }
 
 // A file that cannot be read: No to recreating it installs an empty memory provider, which is never saved
@@ -152,7 +143,7 @@ TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
     AppRun app(L"damaged");
     const std::wstring strBad = app.Path(L"bad.qkv_cal"), strDB = app.Path(L"events.mdb");
     const std::string strGarbage = "this is no calendar\x01\x02";
-    WriteBytes(strBad, strGarbage);
+    ASSERT_TRUE(dm_test::WriteWholeFile(strBad, strGarbage));
     SetRegString(kDPSection, L"UseDP", L"mem");
     SetRegString(kDPSection, L"DP_Mem_File", strBad);
     ASSERT_TRUE(app.Start());
@@ -182,7 +173,7 @@ TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
     EXPECT_EQ(0, app.CommandState(0xE103) & cmdEnabled);
     EXPECT_EQ(0, app.CommandState(0xE104) & cmdEnabled);
     ASSERT_TRUE(app.Close());
-    EXPECT_EQ(strGarbage, ReadFileBytes(strBad));
+    EXPECT_EQ(strGarbage, dm_test::ReadWholeFile(strBad));
 }
 
 // A database named on the command line is read as a database although the settings say "Mem"; the
@@ -230,7 +221,7 @@ TEST(AppDocument, FirstOpenTable)
         // New asks for the store ("Create new file"); an existing file is replaced only after the overwrite
         // question (No keeps the dialog open), and the old file is gone only once the new one exists.
         const std::wstring strOld = app.Path(L"old.qkv_cal");
-        WriteBytes(strOld, "old contents");
+        ASSERT_TRUE(dm_test::WriteWholeFile(strOld, "old contents"));
         app.PostCommand(0xE100);
         HWND hDlg = app.WaitForBox(L"Create new file");
         ASSERT_TRUE(hDlg);
@@ -242,7 +233,7 @@ TEST(AppDocument, FirstOpenTable)
         ASSERT_TRUE(app.AnswerBox(L"The spesified file is exist.", IDYES));
         ASSERT_TRUE(app.AnswerBox(kCreateQuestion, IDNO));
         ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strOld); }));
-        EXPECT_NE(std::string::npos, ReadFileBytes(strOld).find("<Calendar"));
+        EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strOld).find("<Calendar"));
         WIN32_FIND_DATAW fd;
         HANDLE hFind = FindFirstFileW(app.Path(L"*.old").c_str(), &fd);
         EXPECT_EQ(INVALID_HANDLE_VALUE, hFind) << "a file set aside stayed";
@@ -256,7 +247,7 @@ TEST(AppDocument, FirstOpenTable)
         AppRun app(L"table");
         CreateDirectoryW(app.Path(L"folder.qkv_cal").c_str(), NULL);
         CreateDirectoryW(app.Path(L"Styles").c_str(), NULL);
-        WriteBytes(app.Path(L"Styles\\Office2007Silver.dll"), "not a library");
+        ASSERT_TRUE(dm_test::WriteWholeFile(app.Path(L"Styles\\Office2007Silver.dll"), "not a library"));
         SetRegString(kDPSection, L"UseDP", L"MEM");
         SetRegString(kDPSection, L"DP_Mem_File", app.Path(L"folder.qkv_cal"));
         ASSERT_TRUE(app.Start());
