@@ -10,4 +10,6 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-
   -DDUNMARROW_PREFIX="$PREFIX" >/dev/null
 cmake --build "$BUILD" -- -k 0
 cd "$BUILD"
-"$ROOT/scripts/wine-run" --host ctest --output-on-failure -j "${DUNMARROW_TEST_JOBS:-$(nproc)}" "$@"
+# A program that finished its tests but whose Wine process did not end in time (seen once, on a machine
+# loaded far past its cores) is run once more; one that times out twice fails.
+"$ROOT/scripts/wine-run" --host ctest --output-on-failure --repeat after-timeout:2 -j "${DUNMARROW_TEST_JOBS:-$(nproc)}" "$@"

@@ -41,6 +41,16 @@ BEGIN_MESSAGE_MAP(CQKVCalendarControl, CWnd)
     ON_WM_TIMECHANGE()
     ON_WM_TIMER()
     ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_CONTEXTMENU()
+    ON_WM_MOUSEWHEEL()
+    ON_WM_VSCROLL()
+    ON_WM_HSCROLL()
+    ON_REGISTERED_MESSAGE(QKV_WM_CALENDAR_USERACTION, OnUserAction)
     ON_WM_MOUSELEAVE()
     ON_WM_SETCURSOR()
     ON_WM_KEYDOWN()
@@ -72,7 +82,7 @@ CQKVCalendarControl::CQKVCalendarControl()
       m_pActiveView(NULL), m_pDayView(NULL), m_pMonthView(NULL), m_pWeekView(NULL), m_pTimeLineView(NULL),
       m_pResourcesNf(NULL), m_pTheme(NULL), m_pPaintManager(NULL), m_pConnect(NULL), m_pOptions(NULL),
       m_uNextTimerID(FIRST_TIMER_ID), m_bEnableToolTips(TRUE), m_bEnableSendNotifications(TRUE),
-      m_uPopulateRequest_TimerID(0), m_uRedrawRequest_TimerID(0), m_lcidActiveLocale(0), m_nMouseMode(0),
+      m_uPopulateRequest_TimerID(0), m_uRedrawRequest_TimerID(0), m_lcidActiveLocale(0), m_nMouseMode(0), m_nWheelStep(1),
       m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE), m_pRemindersManager(NULL),
       m_dwRemindersConnectionID(0), m_spRemindersUpdatePeriod(0, 2, 0, 0), m_bTimelineMode(FALSE), m_nTimelineScale(1)
 {
@@ -656,6 +666,7 @@ BOOL CQKVCalendarControl::IsToolTipVisible()
 void CQKVCalendarControl::OnMouseMove(UINT nFlags, CPoint point)
 {
     CHoldReference hold(this);
+    CUpdateContext redrawLock(this, 0x10);
     m_nMouseMode = qkvCursorDefault;
     if (m_pActiveView)
         m_pActiveView->OnMouseMove(nFlags, point);
@@ -701,6 +712,8 @@ BOOL CQKVCalendarControl::UpdateMouseCursor()
 void CQKVCalendarControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CHoldReference hold(this);
+    CUpdateContext redrawLock(this, 0x10);
+    CViewChangedContext viewChanged(this, 2);
     if (nChar == 0)
         return;
     SendNotification(QKV_NC_CALENDAR_KEY_DOWN, nChar, 0);
@@ -711,6 +724,7 @@ void CQKVCalendarControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 void CQKVCalendarControl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CHoldReference hold(this);
+    CViewChangedContext viewChanged(this, 2);
     if (m_pActiveView)
         m_pActiveView->OnChar(nChar, nRepCnt, nFlags);
 }

@@ -28,6 +28,7 @@ class CQKVCalendarResources;
 class CQKVCalendarResourcesNf;
 class CQKVCalendarTheme;
 class CQKVCalendarView;
+class CQKVCalendarViewEvent;
 class CQKVMarkupContext;
 
 // The window class of the control.
@@ -274,11 +275,23 @@ public:
     // --- editing -------------------------------------------------------------------------------------
     // Every message of the in-place subject editor comes here first; TRUE when the control took it.
     virtual BOOL OnSubjectEditorMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // Deletes the view's selected events (or this one when none is selected); the first failure ends
+    // it. TRUE when the application took the operation over.
+    virtual BOOL DeleteSelectedEvents(CQKVCalendarViewEvent* pViewEvent);
+    // Deletes the event, asking occurrence or series for a recurring one. TRUE when there was nothing
+    // to do (already gone, taken over by the application, cancelled); FALSE when something was
+    // missing or the provider failed.
+    virtual BOOL DeleteEvent(CQKVCalendarViewEvent* pViewEvent);
+    // 1 a line per wheel notch (n lines for n), -1 a page per notch.
+    void SetMouseWheelStep(int nStep) { m_nWheelStep = nStep; }
+    int GetMouseWheelStep() const { return m_nWheelStep; }
 
     virtual void OnBeforeDestroy();
 
 protected:
     void PreSubclassWindow() override;
+    // The in-place editor's changes go to the view as they are typed.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnFinalRelease() override;
 
     afx_msg void OnPaint();
@@ -294,6 +307,16 @@ protected:
     afx_msg void OnTimeChange();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg LRESULT OnUserAction(WPARAM wParam, LPARAM lParam);
     afx_msg void OnMouseLeave();
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -315,6 +338,9 @@ protected:
     };
 
     friend class CViewChangedContext;
+
+    // The active view for the timeline, else the view showing the event; NULL without one.
+    CQKVCalendarView* GetViewOfEvent(CQKVCalendarViewEvent* pViewEvent);
 
     CQKVNotifySinkImpl<CQKVCalendarControl> m_Sink_DP;
     int m_nViewChanged_Counter;
@@ -344,6 +370,7 @@ protected:
     UINT m_uRedrawRequest_TimerID;
     LCID m_lcidActiveLocale;
     int m_nMouseMode;
+    int m_nWheelStep;
     int m_nViewType;
     BOOL m_bWeekViewAsDays;   // the caption bar's multi-column flag
     CQKVCalendarRemindersManager* m_pRemindersManager;   // one reference, or NULL

@@ -154,6 +154,22 @@ public:
     virtual void StopVScrollTimer();
     virtual void StopHScrollTimer();
     UINT GetVScrollTimerID() const { return m_nTimerID_ScrollV; }
+
+    // --- dragging events ----------------------------------------------------------------------------
+    void OnStartDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest) override;
+    // Carries the event between the timed and the all-day area, into the pointed group's schedule and
+    // provider, scrolling at the edges; outside the drop area the event waits at its start.
+    BOOL OnDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest) override;
+    BOOL OnEndDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest) override;
+    // Over the day header, beside the day columns or at the window's bottom edge.
+    virtual BOOL IsOutsideDropArea(int x, int y, QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest);
+    // Outside: the no-entry cursor; back inside: the drag's own cursor again.
+    virtual void SetDragOutside(BOOL bOutside);
+    BOOL IsDragOutside() const { return m_bMouseOutOfDragArea; }
+    // Whether a drag snaps the grab offset to whole cells; a theme that draws cells its own way may.
+    virtual BOOL IsSnapDragToCells() { return FALSE; }
+    // The group's timed event nearest above its visible rows (bPrev) or below them; NULL for none.
+    virtual CQKVCalendarViewEvent* FindEventOutsideRows(CQKVCalendarDayViewGroup* pGroup, BOOL bPrev);
     UINT GetMinuteTimerID() const { return m_nTimerID_MinuteRefresh; }
 
     // --- hit test and drawing -----------------------------------------------------------------------

@@ -118,6 +118,13 @@ struct QKV_EDIT_OPERATION_PARAMS_PASTE : public QKV_EDIT_OPERATION_PARAMS
     BOOL bPasteWillChangeExistingEvent;
 };
 
+// A drag step (1 to 4): the event before the step and after it.
+struct QKV_EDIT_OPERATION_PARAMS_DRAG : public QKV_EDIT_OPERATION_PARAMS
+{
+    CQKVCalendarEvent* pDraggingEvent;
+    CQKVCalendarEvent* pDraggingEventNew;
+};
+
 // Creating an event by typing (14): the typed text.
 struct QKV_EDIT_OPERATION_PARAMS_IN_PLACE_CREATE : public QKV_EDIT_OPERATION_PARAMS
 {

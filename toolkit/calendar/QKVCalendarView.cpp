@@ -25,7 +25,7 @@ CQKVCalendarView::CQKVCalendarView(CQKVCalendarControl* pControl)
       m_pSelectedEvents(new CQKVCalendarViewEvents()), m_nGeneralSelectionContexts(0), m_nDaySelectionContexts(0),
       m_nEventSelectionContexts(0), m_bDaySelectionPending(FALSE), m_bEventSelectionPending(FALSE),
       m_bMouseButtonDown(FALSE), m_bStartNewUndoGroup(FALSE), m_eUndoMode(0), m_ptLBtnDown(INT_MAX, INT_MAX), m_eDraggingMode(0),
-      m_nTimerID_StartEditSubject(0), m_bScrollV_Disabled(FALSE), m_bScrollH_Disabled(FALSE), m_nTimerID_ShowToolTip(0)
+      m_nTimerID_StartEditSubject(0), m_bClickOnSelectedEvent(FALSE), m_nTimerID_DraggingCtrl(0), m_bScrollV_Disabled(FALSE), m_bScrollH_Disabled(FALSE), m_nTimerID_ShowToolTip(0)
 {
     m_strMonthDayHeaderFormatLong = _T("d MMMM");
     m_strMonthDayHeaderFormatShort = _T("d");
@@ -33,6 +33,7 @@ CQKVCalendarView::CQKVCalendarView(CQKVCalendarControl* pControl)
     m_Layout.tf.b24Hour = FALSE;
     m_dtSelectionBegin.SetStatus(COleDateTime::null);
     m_dtSelectionEnd.SetStatus(COleDateTime::null);
+    m_spDraggingStartOffset.SetStatus(COleDateTimeSpan::null);
     RefreshTimeFormat();
 }
 
@@ -115,6 +116,7 @@ BOOL CQKVCalendarView::OnLButtonDown(UINT nFlags, CPoint point)
     CUpdateContext updateRedraw(m_pControl, 0x10);
     CSelectionChangedContext selChanged(this);
     m_bMouseButtonDown = TRUE;
+    m_bClickOnSelectedEvent = FALSE;
 
     CQKVCalendarWMHandler::OnLButtonDown(nFlags, point);
     CancelPendingEditSubject();
@@ -129,6 +131,7 @@ BOOL CQKVCalendarView::OnLButtonDown(UINT nFlags, CPoint point)
         }
         else if (hitInfo.uHitCode & qkvCalendarHitEventArea)
         {
+            m_bClickOnSelectedEvent = hitInfo.pViewEvent && hitInfo.pViewEvent->IsSelected();
             CUpdateContext updateContext(m_pControl, 4);
             ProcessEventSelection(&hitInfo, nFlags);
             m_ptLBtnDown = point;
@@ -160,47 +163,12 @@ BOOL CQKVCalendarView::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     return nChar == VK_BACK && (nFlags & 0x2000);
 }
 
-void CQKVCalendarView::OnMouseMove(UINT nFlags, CPoint point)
-{
-    CQKVCalendarWMHandler::OnMouseMove(nFlags, point);
-
-    QKV_CALENDAR_HITTESTINFO hitInfo;
-    if (!HitTestEx(point, &hitInfo))
-    {
-        m_LastHitInfo = QKV_CALENDAR_HITTESTINFO();
-        return;
-    }
-    if (hitInfo == m_LastHitInfo)
-        return;
-    m_LastHitInfo = hitInfo;
-
-    if (nFlags == 0)
-    {
-        CRect rcToolTip = GetTooltipRect(point, hitInfo);
-        if (rcToolTip != m_rcToolTip)
-        {
-            ShowToolTip(FALSE);
-            m_nTimerID_ShowToolTip = SetTimer(GetToolTipTimeOut());
-            m_rcToolTip = rcToolTip;
-        }
-    }
-}
-
-BOOL CQKVCalendarView::OnTimer(UINT_PTR nIDEvent)
-{
-    if (CQKVCalendarWMHandler::OnTimer(nIDEvent))
-        return TRUE;
-    if (m_nTimerID_ShowToolTip && nIDEvent == m_nTimerID_ShowToolTip)
-    {
-        ShowToolTip(TRUE);
-        return TRUE;
-    }
-    return FALSE;
-}
-
 void CQKVCalendarView::OnBeforeDestroy()
 {
     EndEditSubject(1, TRUE);
+    // A drag under way when the window goes is dropped where it is.
+    if (m_ptrDraggingEventNew)
+        CommitDraggingEvent();
     ShowToolTip(FALSE);
     if (m_pSelectedEvents)
         m_pSelectedEvents->RemoveAll();
@@ -302,14 +270,6 @@ void CQKVCalendarView::SetResources(CQKVCalendarResources* pResources)
     SendNotification(QKV_NC_CALENDAR_DATA_PROVIDER_CHANGED, 1, (LPARAM)this);
 }
 
-CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarView::RetrieveDayEvents(CQKVCalendarResource* pResource,
-                                                                              COleDateTime dtDay)
-{
-    if (!pResource)
-        return CQKVSmartPtrInternalT<CQKVCalendarEvents>();
-    return pResource->RetrieveDayEvents(dtDay);
-}
-
 // ------------------------------------------------------------------------------------------------
 // Selection
 
@@ -341,6 +301,19 @@ void CQKVCalendarView::SelectEvent(CQKVCalendarEvent* pEvent, BOOL bSelect)
 {
     if (!pEvent)
         return;
+    ForEachViewEvent([&](CQKVCalendarViewDay*, CQKVCalendarViewEvent* pViewEvent) {
+        CQKVCalendarEvent* pShown = pViewEvent->GetEvent();
+        if (pShown && pEvent->IsEqualIDs(pShown) && pEvent->IsEqualStartEnd(pShown))
+        {
+            CUpdateContext updateContext(m_pControl, 4);
+            SelectViewEvent(pViewEvent, bSelect);
+        }
+        return FALSE;
+    });
+}
+
+void CQKVCalendarView::ForEachViewEvent(const std::function<BOOL(CQKVCalendarViewDay*, CQKVCalendarViewEvent*)>& fn)
+{
     for (int d = 0; d < GetViewDayCount(); d++)
     {
         CQKVCalendarViewDay* pDay = GetViewDay_(d);
@@ -350,12 +323,8 @@ void CQKVCalendarView::SelectEvent(CQKVCalendarEvent* pEvent, BOOL bSelect)
             for (int e = 0; pGroup && e < pGroup->GetViewEventsCount(); e++)
             {
                 CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
-                CQKVCalendarEvent* pShown = pViewEvent ? pViewEvent->GetEvent() : NULL;
-                if (pShown && pEvent->IsEqualIDs(pShown) && pEvent->IsEqualStartEnd(pShown))
-                {
-                    CUpdateContext updateContext(m_pControl, 4);
-                    SelectViewEvent(pViewEvent, bSelect);
-                }
+                if (pViewEvent && fn(pDay, pViewEvent))
+                    return;
             }
         }
     }
@@ -548,54 +517,6 @@ COleDateTime CQKVCalendarView::GetSelectedDay(int nIndex)
     if (nIndex < 0 || nIndex >= GetSelectedDaysCount())
         return COleDateTime(0.0);
     return COleDateTime((double)(int)m_arSelectedDays[nIndex]);
-}
-
-// ------------------------------------------------------------------------------------------------
-// Editing and dragging
-
-void CQKVCalendarView::ClearDraggingEvent()
-{
-    m_ptrDraggingEventOrig = NULL;
-    m_ptrDraggingEventNew = NULL;
-    m_eDraggingMode = 0;
-    m_ptLBtnDown = CPoint(INT_MAX, INT_MAX);
-    if (m_pControl)
-        m_pControl->SetMouseMode(CQKVCalendarControl::qkvCursorDefault);
-}
-
-BOOL CQKVCalendarView::IsEditingSubject()
-{
-    return m_ptrEditingViewEvent != NULL;
-}
-
-CWnd* CQKVCalendarView::GetSubjectEditor()
-{
-    return m_ptrEditingViewEvent ? m_ptrEditingViewEvent->GetSubjectEditor() : NULL;
-}
-
-void CQKVCalendarView::CancelPendingEditSubject()
-{
-    if (!m_nTimerID_StartEditSubject)
-        return;
-    KillTimer(m_nTimerID_StartEditSubject);
-    m_nTimerID_StartEditSubject = 0;
-    if (m_ptrEditingViewEvent && !m_ptrEditingViewEvent->IsEditingSubject())
-        m_ptrEditingViewEvent = NULL;
-}
-
-void CQKVCalendarView::EndEditSubject(int /*eAction*/, BOOL /*bUpdateControl*/)
-{
-    if (!m_ptrEditingViewEvent)
-        return;
-    if (m_nTimerID_StartEditSubject && !m_ptrEditingViewEvent->IsEditingSubject())
-    {
-        CancelPendingEditSubject();
-        return;
-    }
-    CQKVSmartPtrInternalT<CQKVCalendarViewEvent> ptrEditing = m_ptrEditingViewEvent;
-    m_ptrEditingViewEvent = NULL;
-    m_eDraggingMode = 0;
-    ptrEditing->EndEditSubject();
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <framework/OleDateTime.h>
 #include <framework/String.h>
 
+#include <functional>
 #include <vector>
 
 class CDC;
@@ -226,18 +227,54 @@ public:
     void ClearSelectedDays() { m_arSelectedDays.RemoveAll(); }
 
     // --- editing and dragging -----------------------------------------------------------------------
+    BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     virtual int GetDraggingMode() { return m_eDraggingMode; }
     CQKVCalendarEvent* GetDraggingEventOrig() { return m_ptrDraggingEventOrig; }
     CQKVCalendarEvent* GetDraggingEventNew() { return m_ptrDraggingEventNew; }
+    // 1 copy (Ctrl), 2 move, 3 resize the begin, 4 resize the end; 0 for no event hit or NULL.
+    static int GetDraggingModeFromHitTest(const QKV_CALENDAR_HITTESTINFO* pHitTest);
+    // The event becomes the drag source and its clone (an occurrence turned into an exception) the
+    // dragging copy. FALSE while a drag runs, or for NULL.
+    virtual BOOL SetDraggingEvent(CQKVCalendarEvent* pEvent);
+    // Starts a drag of the hit event: mode, grab offset, the Ctrl timer for moves and copies.
+    virtual void OnStartDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest);
+    // One step of the drag to the hit; TRUE when the dragging copy changed.
+    virtual BOOL OnDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest);
+    // Ends a drag of modes 1-4 by committing it; FALSE when none runs.
+    virtual BOOL OnEndDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest);
+    // Writes the dragging copy through the providers with undo; TRUE when the event changed.
+    virtual BOOL CommitDraggingEvent();
     // Drops the source and dragging events; drag mode 0, cursor mode 0, no press point.
     virtual void ClearDraggingEvent();
+    // The view event of the event (same ids and times) on the day, else a visible one near it.
+    virtual CQKVCalendarViewEvent* FindViewEvent(CQKVCalendarEvent* pEvent, COleDateTime dtDay);
     // TRUE while an editing view event is set (the editor is open or its start timer runs).
     virtual BOOL IsEditingSubject();
     virtual CWnd* GetSubjectEditor();
-    // Ends the in-place edit; nothing runs when none does.
+    // The editor's rectangle; four INT_MAX without one.
+    virtual CRect GetSubjectEditorRect();
+    // Opens the in-place editor on the view event, editing the dragging copy (mode 5).
+    virtual void StartEditSubject(CQKVCalendarViewEvent* pViewEvent);
+    // The editor's text follows into the dragging copy.
+    virtual void OnUpdateEditingSubject(CString strText);
+    // Ends the in-place edit: 1 commits, 2 cancels. Nothing runs when none does.
     virtual void EndEditSubject(int eAction, BOOL bUpdateControl = TRUE);
     // Cancels a pending start of in-place editing.
     void CancelPendingEditSubject();
+    // A new event on the selection, with the editor open on it showing the text (the caret after it).
+    // Beeps while a drag or an edit runs.
+    virtual void StartEditNewEvent(LPCTSTR pcszInitialSubject);
+    // The next view event from the day (backwards with bBack) after pAfterEvent; NULL at the end.
+    virtual CQKVCalendarViewEvent* FindNextEvent(COleDateTime dtDate, BOOL bBack, CQKVCalendarEvent* pAfterEvent);
+    // The day Tab starts from: the selection end's day, else the first day.
+    virtual COleDateTime GetFocusDate();
+    virtual void SetFocusDate(COleDateTime dtDate, BOOL bBack, BOOL bForce);
+    virtual void OnScrollEnd(CDC* /*pDC*/) {}
+    const QKV_CALENDAR_HITTESTINFO& GetLastHitInfo() const { return m_LastHitInfo; }
+    UINT GetStartEditTimerID() const { return m_nTimerID_StartEditSubject; }
+    UINT GetCtrlTimerID() const { return m_nTimerID_DraggingCtrl; }
 
     // --- undo ----------------------------------------------------------------------------------------
     virtual BOOL CanUndo();
@@ -347,6 +384,9 @@ public:
                                        CQKVCalendarViewEvents* pViewEvents = NULL);
     // 10642 for the operation; TRUE when a receiver disables it.
     BOOL IsEditOperationDisabled(int eOperation, CQKVCalendarViewEvent* pViewEvent);
+    // 10642, then 10643 when not disabled; TRUE when a receiver disabled or cancelled it.
+    BOOL IsEditOperationDisabledNotify(int eOperation, CQKVCalendarViewEvent* pViewEvent);
+    BOOL IsEditOperationDisabledNotifyEvents(int eOperation, CQKVCalendarViewEvents* pViewEvents);
     // 10642, and 10643 when that left the answer FALSE; TRUE when a receiver refused.
     BOOL OnBeforePasteEvent(CQKVCalendarEvent* pEvent, BOOL bChangesOccurrence);
     BOOL OnBeforeInPlaceCreateEvent(LPCTSTR pcszText);
@@ -364,6 +404,13 @@ protected:
         CQKVCalendarControl* m_pControl;
         BOOL m_bOld;
     };
+    // Calls fn(day, view event) for every view event of every group of every day in index order; a
+    // TRUE answer ends the walk.
+    void ForEachViewEvent(const std::function<BOOL(CQKVCalendarViewDay*, CQKVCalendarViewEvent*)>& fn);
+    // The button-held part of a mouse move: starting a drag past the threshold and stepping it.
+    void OnMouseDragStep(UINT nFlags, CPoint point, QKV_CALENDAR_HITTESTINFO& hitInfo);
+    // Tab (Shift+Tab with bBack): on to the next visible event from the focus day.
+    void OnTabKey(BOOL bBack);
     // Cut (TRUE) or Copy: the selected events onto the clipboard, cut ones deleted once it has them.
     BOOL CopyOrCut(BOOL bCut);
 
@@ -401,6 +448,9 @@ protected:
     CQKVSmartPtrInternalT<CQKVCalendarEvent> m_ptrDraggingEventNew;
     CQKVSmartPtrInternalT<CQKVCalendarViewEvent> m_ptrEditingViewEvent;
     UINT m_nTimerID_StartEditSubject;
+    BOOL m_bClickOnSelectedEvent;   // the last press hit an event that was selected already
+    COleDateTimeSpan m_spDraggingStartOffset;   // grab point minus the event's start; null when none
+    UINT m_nTimerID_DraggingCtrl;
 
     CString m_strDayHeaderFormat;
     CString m_strDayHeaderFormatLong, m_strDayHeaderFormatMiddle, m_strDayHeaderFormatShort,

@@ -5,6 +5,7 @@
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
 #include "common/QKVPropExchange.h"
+#include "tabmanager/QKVTabManagerItem.h"
 
 BEGIN_INTERFACE_MAP(CQKVDockingPane, CCmdTarget)
     INTERFACE_PART(CQKVDockingPane, IID_IAccessible, Accessible)
@@ -114,7 +115,9 @@ void CQKVDockingPane::OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARENTPARA
         ::MapWindowPoints(NULL, ::GetParent(m_hwndChild), (LPPOINT)&rcNow, 2);
         if (rcNow != rc)
             ::MoveWindow(m_hwndChild, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
-        ::EnableWindow(m_hwndChild, (m_dwEnabled & qkvPaneEnableClient) != 0);
+        BOOL bEnable = (m_dwEnabled & qkvPaneEnableClient) != 0;
+        if ((::IsWindowEnabled(m_hwndChild) != FALSE) != bEnable)
+            ::EnableWindow(m_hwndChild, bEnable);
     }
 }
 
@@ -246,7 +249,9 @@ void CQKVDockingPane::ShowChildWindow(BOOL bShow)
     if (bShow)
         if (CQKVDockingPaneManager* pManager = GetDockingPaneManager())
             pManager->NotifyOwner(QKV_DPN_PANE_SHOWN, (LPARAM)this);
-    if (m_hwndChild && ::IsWindow(m_hwndChild))
+    // Every layout comes here: the system is asked only for a change.
+    if (m_hwndChild && ::IsWindow(m_hwndChild) &&
+        ((::GetWindowLong(m_hwndChild, GWL_STYLE) & WS_VISIBLE) != 0) != (bShow != FALSE))
         ::ShowWindow(m_hwndChild, bShow ? SW_SHOWNORMAL : SW_HIDE);
 }
 
@@ -266,14 +271,14 @@ void CQKVDockingPane::SetEnabled(DWORD dwEnabled)
 
 void CQKVDockingPane::Attach(CWnd* pWnd) { Attach(pWnd ? pWnd->GetSafeHwnd() : NULL); }
 
-void CQKVDockingPane::Attach(HWND hWnd)
+void CQKVDockingPane::Attach(HWND hWnd, BOOL bRecalcLayout)
 {
     m_hwndChild = hWnd;
     if (hWnd == NULL)
         return;
     // Placed under its tab group's window, or hidden under the manager's while the pane is closed.
     SetParentContainer(m_pParentContainer);
-    if (m_pParentContainer)
+    if (m_pParentContainer && bRecalcLayout)
         m_pParentContainer->RecalcLayout(TRUE);
 }
 
@@ -382,8 +387,15 @@ HRESULT CQKVDockingPane::AccessibleLocation(long* pxLeft, long* pyTop, long* pcx
     }
     else
     {
-        // The tab group's rectangle (the tab row of groups with several tabs comes with its drawing).
+        // Its tab when the group shows a row of them, else the group.
         rc = m_pParentContainer->GetWindowRect();
+        CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(m_pParentContainer);
+        CQKVTabManagerItem* pItem = pGroup && pGroup->IsTabsVisible() ? pGroup->FindTabItem(this) : NULL;
+        if (pItem)
+        {
+            rc = pItem->GetRect();
+            pGroup->ClientToScreen(&rc);
+        }
     }
     *pxLeft = rc.left;
     *pyTop = rc.top;

@@ -92,7 +92,8 @@ public:
     void SetEnabled(DWORD dwEnabled);
     HWND GetChild() const { return m_hwndChild; }
     void Attach(CWnd* pWnd);
-    void Attach(HWND hWnd);
+    // Lays its tab group out again unless the caller lays out afterwards.
+    void Attach(HWND hWnd, BOOL bRecalcLayout = TRUE);
     HWND Detach();
 
     // Accessibility: a page tab whose one child is the pane's window.

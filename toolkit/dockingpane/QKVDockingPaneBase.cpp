@@ -3,7 +3,9 @@
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneLayout.h"
 #include "dockingpane/QKVDockingPaneManager.h"
+#include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
+#include "common/QKVDrawHelpers.h"
 #include "common/QKVPropExchange.h"
 
 CQKVDockingPaneBase::CQKVDockingPaneBase(int type, CQKVDockingPaneLayout* pLayout)
@@ -159,7 +161,7 @@ BOOL CQKVDockingPaneBase::OnCaptionButtonsMouseMove(CPoint point)
     BOOL bHot = FALSE;
     if (m_pCaptionButtons)
         for (INT_PTR i = 0; i < m_pCaptionButtons->GetSize(); i++)
-            bHot |= m_pCaptionButtons->GetAt(i)->CheckForMouseOver(point);
+            bHot |= m_pCaptionButtons->GetAt(i)->OnMouseMove(point);
     return bHot;
 }
 
@@ -241,23 +243,115 @@ void CQKVDockingPaneClientContainer::DeletePane() { InternalRelease(); }
 // ------------------------------------------------------------------------------------------------
 
 CQKVDockingPaneCaptionButton::CQKVDockingPaneCaptionButton(int nID, CQKVDockingPaneBase* pPane)
-    : m_nID(nID), m_pPane(pPane), m_rcButton(0, 0, 0, 0), m_dwState(0), m_bPressed(FALSE), m_bSelected(FALSE)
+    : m_rcButton(0, 0, 0, 0), m_pPane(pPane), m_nID(nID), m_bPressed(FALSE), m_bSelected(FALSE), m_dwState(0)
 {
+}
+
+CQKVDockingPane* CQKVDockingPaneCaptionButton::GetSelectedPane(CQKVDockingPaneBase* pOwner)
+{
+    // Floating frames and side panels answer through their own tab groups when they register.
+    if (CQKVDockingPaneTabbedContainer* pGroup = pOwner ? CQKVDockingPaneTabbedContainer::FromNode(pOwner) : NULL)
+        return pGroup->GetSelected();
+    return NULL;
 }
 
 void CQKVDockingPaneCaptionButton::SetRect(CRect rc)
 {
-    if (rc == m_rcButton)
+    if (m_pPane == NULL || rc == m_rcButton)
         return;
     m_rcButton = rc;
     m_pPane->OnCaptionButtonRectChanged(this);
 }
 
-BOOL CQKVDockingPaneCaptionButton::CheckForMouseOver(CPoint pt)
+BOOL CQKVDockingPaneCaptionButton::IsEnabled() const
 {
-    BOOL bSelected = PtInRect(pt);
-    if (bSelected == m_bSelected)
+    CQKVDockingPane* pPane = GetSelectedPane(m_pPane);
+    return pPane == NULL || (pPane->GetEnabled() & qkvPaneEnableActions);
+}
+
+BOOL CQKVDockingPaneCaptionButton::OnMouseMove(CPoint pt)
+{
+    if (!m_rcButton.PtInRect(pt))
+    {
+        if (m_bSelected)
+        {
+            m_bSelected = FALSE;
+            Redraw();
+        }
         return FALSE;
-    m_bSelected = bSelected;
-    return bSelected;
+    }
+    if (m_bSelected || !IsEnabled())
+        return FALSE;
+    HWND hWnd = m_pPane->GetPaneHwnd();
+    if (hWnd)
+    {
+        TRACKMOUSEEVENT tme = {sizeof(TRACKMOUSEEVENT), TME_LEAVE, hWnd, 0};
+        ::TrackMouseEvent(&tme);
+    }
+    m_bSelected = TRUE;
+    Redraw();
+    return TRUE;
+}
+
+BOOL CQKVDockingPaneCaptionButton::Click(CWnd* pWnd, CPoint pt, BOOL bClient)
+{
+    if (::GetCapture() != NULL)
+        return FALSE;
+    HWND hWnd = pWnd->GetSafeHwnd();
+    ::SetCapture(hWnd);
+    BOOL bResult = FALSE;
+    if (::GetCapture() == hWnd)
+    {
+        for (;;)
+        {
+            BOOL bPressed = m_rcButton.PtInRect(pt);
+            if (bPressed != m_bPressed)
+            {
+                m_bPressed = bPressed;
+                Redraw();
+            }
+            MSG msg;
+            if (!::GetMessage(&msg, NULL, 0, 0))
+            {
+                // WM_QUIT belongs to the outer loop.
+                ::PostQuitMessage((int)msg.wParam);
+                break;
+            }
+            if (msg.message == WM_CANCELMODE || msg.message == WM_RBUTTONDOWN)
+                break;
+            if (msg.message == WM_KEYDOWN)
+            {
+                if (msg.wParam == VK_ESCAPE || ::GetCapture() != hWnd)
+                    break;
+                continue;
+            }
+            if (msg.message == WM_MOUSEMOVE)
+            {
+                pt = CPoint((short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam));
+                if (!bClient)
+                {
+                    pWnd->ClientToScreen(&pt);
+                    ScreenToWindow(pWnd, &pt);
+                }
+                if (::GetCapture() != hWnd)
+                    break;
+                continue;
+            }
+            if (msg.message == WM_LBUTTONUP)
+            {
+                bResult = m_bPressed;
+                break;
+            }
+            if (msg.message != WM_NCMOUSEMOVE)
+                ::DispatchMessage(&msg);
+            if (::GetCapture() != hWnd)
+                break;
+        }
+    }
+    if (::GetCapture() == hWnd)
+        ::ReleaseCapture();
+    m_bPressed = FALSE;
+    OnMouseMove(pt);
+    Redraw();
+    return bResult;
 }

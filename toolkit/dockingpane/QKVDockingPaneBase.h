@@ -17,6 +17,7 @@ class CQKVDockingPaneBase;
 class CQKVDockingPaneLayout;
 class CQKVDockingPaneManager;
 class CQKVDockingPaneCaptionButton;
+class CQKVDockingPane;
 
 enum QKVDockingPaneType
 {
@@ -136,12 +137,25 @@ public:
     void DeletePane() override;
 };
 
-// One caption button of a node: its command id, its place and its mouse state.
+// The floating frame's entry point for the manager's FloatPane: the node class registered for floating frames
+// implements it, taking the node into a layout of its own at a screen rectangle.
+class CQKVDockingPaneFloatingFrame
+{
+public:
+    virtual ~CQKVDockingPaneFloatingFrame() {}
+    virtual BOOL Create(CQKVDockingPaneBase* pNode, CRect rc) = 0;
+};
+
+// One caption button of a node: its command id (the string resource of its tooltip), its place in the owner
+// window's coordinates (empty while hidden), its mouse state and a state word that belongs to the owner.
 class CQKVDockingPaneCaptionButton
 {
 public:
     CQKVDockingPaneCaptionButton(int nID, CQKVDockingPaneBase* pPane);
     virtual ~CQKVDockingPaneCaptionButton() {}
+
+    // The pane whose actions the buttons of a node act on (a tab group's selected pane); NULL for others.
+    static CQKVDockingPane* GetSelectedPane(CQKVDockingPaneBase* pOwner);
 
     int GetID() const { return m_nID; }
     CQKVDockingPaneBase* GetPane() const { return m_pPane; }
@@ -150,19 +164,26 @@ public:
     void SetRect(CRect rc);
     BOOL PtInRect(CPoint pt) const { return m_rcButton.PtInRect(pt) && IsVisible(); }
     BOOL IsVisible() const { return m_pPane->IsActionEnabled(const_cast<CQKVDockingPaneCaptionButton*>(this)); }
+    // The buttons react only while the selected pane's actions are enabled.
+    BOOL IsEnabled() const;
+    void Redraw() { m_pPane->RedrawPane(); }
     DWORD GetState() const { return m_dwState; }
     void SetState(DWORD dwState) { m_dwState = dwState; }
     BOOL IsPressed() const { return m_bPressed; }
     void SetPressed(BOOL bPressed) { m_bPressed = bPressed; }
-    BOOL IsSelected() const { return m_bSelected; }
-    // Hot tracking: TRUE when the button changed to hot.
-    BOOL CheckForMouseOver(CPoint pt);
+    BOOL IsHighlighted() const { return m_bSelected; }
+    void SetHighlighted(BOOL bHighlighted) { m_bSelected = bHighlighted; }
+    // Hot tracking: TRUE when the button just became highlighted.
+    BOOL OnMouseMove(CPoint pt);
+    // The press loop: TRUE when the button is released over itself. pt is in the window's client coordinates
+    // when bClient, else in its window coordinates (as non-client owners see them).
+    BOOL Click(CWnd* pWnd, CPoint pt, BOOL bClient = TRUE);
 
 protected:
-    int m_nID;
-    CQKVDockingPaneBase* m_pPane;
     CRect m_rcButton;
-    DWORD m_dwState;
+    CQKVDockingPaneBase* m_pPane;
+    int m_nID;
     BOOL m_bPressed;
     BOOL m_bSelected;
+    DWORD m_dwState;
 };

@@ -4,6 +4,7 @@
 #include "dockingpane/QKVDockingPanePaintManager.h"
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
+#include "dockingpane/QKVDockingPaneThemes.h"
 
 #include "common/QKVColorManager.h"
 #include "common/QKVDrawHelpers.h"
@@ -43,12 +44,14 @@ BEGIN_INTERFACE_MAP(CQKVDockingPaneManager, CWnd)
 END_INTERFACE_MAP()
 
 CQKVDockingPaneManager::CQKVDockingPaneManager()
-    : m_nSplitterGap(22), m_bCloseGroupOnButtonClick(FALSE), m_bHideGroupOnButtonClick(TRUE),
+    : m_nSplitterGap(22), m_bCloseGroupOnButtonClick(FALSE), m_bHideGroupOnButtonClick(TRUE), m_bShowMoveCursor(FALSE),
+      m_nCaptionDirection(0),
       m_szClientMinSize(60, 60), m_pSite(NULL), m_hwndOwner(NULL), m_pLayout(NULL), m_pPaintManager(NULL),
       m_pActivePane(NULL), m_nClientMargin(0), m_pImageManager(new CQKVImageManager()), m_bHideClient(FALSE),
       m_bSplitterTracker(TRUE), m_bShowMaximizeButton(FALSE), m_bLockSplitters(FALSE), m_dwDefaultPaneOptions(0),
       m_nStickerStyle(0), m_pToolTipContext(new CQKVToolTipContext()), m_hwndLastFocus(NULL),
-      m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bOleInitialized(FALSE)
+      m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bOleInitialized(FALSE),
+      m_bKeepSplitterWindows(FALSE)
 {
     SetTheme(0);
 
@@ -147,6 +150,12 @@ void CQKVDockingPaneManager::SetLayout(CQKVDockingPaneLayout* pLayout)
 {
     if (pLayout == NULL || pLayout == m_pLayout)
         return;
+    InstallLayout(pLayout);
+    RecalcFrameLayout(NULL, FALSE);
+}
+
+void CQKVDockingPaneManager::InstallLayout(CQKVDockingPaneLayout* pLayout)
+{
     if (m_pActivePane)
         OnActivatePane(FALSE, NULL);
     if (m_pLayout)
@@ -166,7 +175,8 @@ void CQKVDockingPaneManager::SetLayout(CQKVDockingPaneLayout* pLayout)
     while (pos)
     {
         CQKVDockingPaneBase* pNode = m_pLayout->GetNodeList().GetNext(pos);
-        if (pNode->GetType() == qkvPaneTypeTabbedContainer && pNode->GetContainer())
+        // Empty groups (holders of closed panes) get their windows when a pane comes back, as elsewhere.
+        if (pNode->GetType() == qkvPaneTypeTabbedContainer && pNode->GetContainer() && !pNode->IsEmpty())
         {
             pNode->CreateContainer();
         }
@@ -177,7 +187,6 @@ void CQKVDockingPaneManager::SetLayout(CQKVDockingPaneLayout* pLayout)
     }
     UpdatePaneHolders();
     m_hwndLastFocus = NULL;
-    RecalcFrameLayout(NULL, FALSE);
 }
 
 BOOL CQKVDockingPaneManager::LoadState(CQKVPropExchange* pPX)
@@ -201,8 +210,34 @@ BOOL CQKVDockingPaneManager::LoadState(CQKVPropExchange* pPX)
         pLayout->InternalRelease();
         return FALSE;
     }
-    // The application's windows outlive the old layout's tab groups: they wait hidden under the manager's
-    // window, and those of panes that carry over move to the new panes with the same ids.
+    // The windows of the old tab groups carry over to the new groups that show a pane of the same id (creating
+    // and destroying windows is what a load costs most under Wine), with the panes' windows inside them.
+    std::vector<CQKVDockingPaneTabbedContainer*> arAdopted;
+    if (m_pLayout)
+    {
+        POSITION pos = pLayout->GetNodeList().GetHeadPosition();
+        while (pos)
+        {
+            CQKVDockingPaneTabbedContainer* pNew =
+                CQKVDockingPaneTabbedContainer::FromNode(pLayout->GetNodeList().GetNext(pos));
+            if (pNew == NULL || pNew->GetContainer() == NULL)
+                continue;
+            POSITION posPane = pNew->GetHeadPosition();
+            while (posPane && pNew->GetSafeHwnd() == NULL)
+            {
+                CQKVDockingPane* pOld = FindPane(CQKVDockingPane::FromNode(pNew->GetNext(posPane))->GetID());
+                CQKVDockingPaneTabbedContainer* pOldGroup =
+                    pOld ? CQKVDockingPaneTabbedContainer::FromNode(pOld->GetContainer()) : NULL;
+                if (pOldGroup && pOldGroup->GetSafeHwnd() && pOldGroup->GetDockingSite() == m_pSite)
+                {
+                    pNew->AdoptWindow(pOldGroup);
+                    arAdopted.push_back(pNew);
+                }
+            }
+        }
+    }
+    // The application's windows outlive the old layout's tab groups: those that do not stay in a window that
+    // carries over wait hidden under the manager's window, and every one moves to the new pane with its id.
     std::vector<std::pair<CQKVDockingPane*, HWND>> arMoves;
     if (m_pLayout)
     {
@@ -213,21 +248,54 @@ BOOL CQKVDockingPaneManager::LoadState(CQKVPropExchange* pPX)
             HWND hwndChild = pOld->Detach();
             if (hwndChild == NULL || !::IsWindow(hwndChild))
                 continue;
-            ::ShowWindow(hwndChild, SW_HIDE);
-            ::SetParent(hwndChild, m_hWnd);
+            CQKVDockingPane* pNew = NULL;
             POSITION posNew = pLayout->GetPaneList().GetHeadPosition();
-            while (posNew)
+            while (posNew && pNew == NULL)
             {
-                CQKVDockingPane* pNew = pLayout->GetPaneList().GetNext(posNew).pPane;
-                if (pNew->GetID() == pOld->GetID())
-                    arMoves.push_back(std::make_pair(pNew, hwndChild));
+                CQKVDockingPane* p = pLayout->GetPaneList().GetNext(posNew).pPane;
+                if (p->GetID() == pOld->GetID())
+                    pNew = p;
             }
+            HWND hwndParent = ::GetParent(hwndChild);
+            BOOL bStays = FALSE;
+            for (CQKVDockingPaneTabbedContainer* pGroup : arAdopted)
+                bStays |= pGroup->GetSafeHwnd() == hwndParent;
+            if (pNew == NULL || !bStays)
+            {
+                ::ShowWindow(hwndChild, SW_HIDE);
+                ::SetParent(hwndChild, m_hWnd);
+            }
+            if (pNew)
+                arMoves.push_back(std::make_pair(pNew, hwndChild));
         }
     }
-    SetLayout(pLayout);
+    m_bKeepSplitterWindows = TRUE;
+    InstallLayout(pLayout);
+    m_bKeepSplitterWindows = FALSE;
+    for (HWND hWnd : m_arSplitterWindows)
+        ::DestroyWindow(hWnd);
+    m_arSplitterWindows.clear();
     for (const auto& move : arMoves)
-        move.first->Attach(move.second);
+        move.first->Attach(move.second, FALSE);
+    RecalcFrameLayout(NULL, FALSE);
     return TRUE;
+}
+
+BOOL CQKVDockingPaneManager::KeepSplitterWindow(HWND hWnd)
+{
+    if (!m_bKeepSplitterWindows || hWnd == NULL || m_pSite == NULL || ::GetParent(hWnd) != m_pSite->GetSafeHwnd())
+        return FALSE;
+    m_arSplitterWindows.push_back(hWnd);
+    return TRUE;
+}
+
+HWND CQKVDockingPaneManager::TakeSplitterWindow()
+{
+    if (m_arSplitterWindows.empty())
+        return NULL;
+    HWND hWnd = m_arSplitterWindows.back();
+    m_arSplitterWindows.pop_back();
+    return hWnd;
 }
 
 BOOL CQKVDockingPaneManager::SaveState(CQKVPropExchange* pPX)
@@ -242,7 +310,7 @@ void CQKVDockingPaneManager::SetTheme(int nTheme)
     if (m_pPaintManager)
         m_pPaintManager->InternalRelease();
     // Only the default look exists so far; every other number falls back to it.
-    m_pPaintManager = new CQKVDockingPanePaintManager();
+    m_pPaintManager = new QKVDockingPanePaintThemes::CQKVDockingPaneDefaultTheme();
     m_pPaintManager->SetCurrentTheme(nTheme);
     m_pPaintManager->RefreshMetrics();
     if (nTheme == 9)
@@ -282,7 +350,7 @@ void CQKVDockingPaneManager::ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus)
         return;
     if (CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(pPane->GetContainer()))
     {
-        pGroup->SelectPane(pPane, bSetFocus, TRUE);
+        pGroup->ShowPane(pPane, bSetFocus);
     }
     else if (pPane->IsClosed())
     {
@@ -418,6 +486,135 @@ void CQKVDockingPaneManager::AttachPane(CQKVDockingPaneBase* pNode, CQKVDockingP
     }
     m_hwndLastFocus = NULL;
     UpdatePaneHolders();
+}
+
+CQKVDockingPaneBase* CQKVDockingPaneManager::FloatPane(CQKVDockingPaneBase* pNode, CRect rc)
+{
+    if (m_pLayout == NULL || pNode == NULL)
+        return NULL;
+    // Nothing moves unless a floating frame can take the node.
+    CQKVDockingPaneBase* pFrameNode = OnCreatePane(qkvPaneTypeMiniWnd, m_pLayout);
+    CQKVDockingPaneFloatingFrame* pFrame = dynamic_cast<CQKVDockingPaneFloatingFrame*>(pFrameNode);
+    if (pFrame == NULL)
+    {
+        if (pFrameNode)
+            m_pLayout->DestroyEmptyContainers();
+        return NULL;
+    }
+    if (pNode->GetType() == qkvPaneTypeDockingPane)
+    {
+        if (pNode->GetContainer())
+            pNode->GetContainer()->RemovePane(pNode);
+    }
+    else if (CQKVDockingPaneBase* pClone = pNode->Clone(m_pLayout, NULL, 0))
+    {
+        pNode = pClone;
+    }
+    pFrame->Create(pNode, rc);
+    UpdatePaneHolders();
+    m_hwndLastFocus = NULL;
+    return pFrameNode;
+}
+
+BOOL CQKVDockingPaneManager::ToggleDockingPane(CQKVDockingPane* pPane, CQKVDockingPaneBase* pHolder)
+{
+    if (m_pLayout == NULL || pPane == NULL)
+        return FALSE;
+    BOOL bFloating = pPane->IsFloating(), bHidden = pPane->IsHidden();
+    int nAction;
+    if (bFloating || bHidden)
+    {
+        if (bFloating && (pPane->GetOptions() & qkvPaneNoDock))
+            return FALSE;
+        nAction = bHidden ? qkvDockActionUnhiding : qkvDockActionDocking;
+    }
+    else
+    {
+        if (pPane->GetOptions() & qkvPaneNoFloat)
+            return FALSE;
+        nAction = qkvDockActionFloating;
+    }
+    if (NotifyAction(nAction, pPane, pHolder))
+        return FALSE;
+    if (pHolder)
+    {
+        m_bAttachingPane = TRUE;
+        AttachPane(pPane, pHolder);
+        m_bAttachingPane = FALSE;
+    }
+    else
+    {
+        CQKVDockingPaneBase* pGroup = pPane->GetContainer();
+        if (FloatPane(pPane, pGroup ? pGroup->GetWindowRect() : CRect(0, 0, 200, 200)) == NULL)
+            return FALSE;
+    }
+    NotifyAction(bHidden ? qkvDockActionUnhidden : !bFloating ? qkvDockActionFloated : qkvDockActionDocked, pPane);
+    return TRUE;
+}
+
+void CQKVDockingPaneManager::ToggleDocking(CQKVDockingPaneBase* pNode)
+{
+    if (m_pLayout == NULL || pNode == NULL)
+        return;
+    // Docked nodes go to their floating holders, floating and hidden ones back to their docking holders.
+    CWnd* pSite = pNode->GetDockingSite();
+    BOOL bDocked = !pNode->IsHidden() && (pSite == NULL || pSite == m_pSite);
+    if (CQKVDockingPane* pPane = CQKVDockingPane::FromNode(pNode))
+    {
+        bDocked = !pPane->IsHidden() && !pPane->IsFloating();
+        ToggleDockingPane(pPane, FindPaneHolder(pPane, bDocked));
+    }
+    else if (pNode->GetType() == qkvPaneTypeTabbedContainer || pNode->GetType() == qkvPaneTypeSplitterContainer)
+    {
+        // The node's own references go while its panes leave it.
+        CCmdTarget* pObject = QKVDockingNodeObject(pNode);
+        pObject->InternalAddRef();
+        CQKVDockingPaneBaseList lst;
+        pNode->FindPane(qkvPaneTypeDockingPane, &lst);
+        int nSelectedID = 0, nFocusedID = 0;
+        POSITION pos = lst.GetHeadPosition();
+        while (pos)
+        {
+            CQKVDockingPane* pPane = CQKVDockingPane::FromNode(lst.GetNext(pos));
+            if (nSelectedID == 0 && pPane->IsSelected())
+                nSelectedID = pPane->GetID();
+            if (pPane->IsFocused())
+                nFocusedID = pPane->GetID();
+        }
+        CQKVDockingPaneBase* pPrevious = NULL;
+        pos = lst.GetHeadPosition();
+        while (pos)
+        {
+            CQKVDockingPane* pPane = CQKVDockingPane::FromNode(lst.GetNext(pos));
+            CQKVDockingPaneBase* pHolder = FindPaneHolder(pPane, bDocked);
+            // A pane without a holder follows the one before it; the first of them floats.
+            if (ToggleDockingPane(pPane, pHolder ? pHolder : pPrevious))
+            {
+                pPrevious = pPane->GetContainer();
+            }
+            else
+            {
+                if (nSelectedID == pPane->GetID())
+                    nSelectedID = 0;
+                if (nFocusedID == pPane->GetID())
+                    nFocusedID = 0;
+            }
+        }
+        int nShowID = nFocusedID ? nFocusedID : nSelectedID;
+        if (nShowID > 0)
+            ShowPane(FindPane(nShowID), TRUE);
+        pObject->InternalRelease();
+    }
+    m_pLayout->DestroyEmptyContainers();
+    m_hwndLastFocus = NULL;
+}
+
+void CQKVDockingPaneManager::SetCaptionDirection(int nDirection)
+{
+    if (m_nCaptionDirection == nDirection)
+        return;
+    m_nCaptionDirection = nDirection;
+    RedrawPanes();
 }
 
 CQKVDockingPane* CQKVDockingPaneManager::FindPane(int nID) const

@@ -10,6 +10,8 @@
 
 #include "common/QKVAccessible.h"
 
+#include <vector>
+
 class CQKVDockingPane;
 class CQKVDockingPanePaintManager;
 class CQKVDockingPaneTabbedContainer;
@@ -113,6 +115,11 @@ public:
     void ShowPane(int nID, BOOL bSetFocus = TRUE);
     void ClosePane(CQKVDockingPane* pPane);
     void DockPane(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour);
+    // Floats a node in a new floating frame at a screen rectangle; NULL when no frame class is registered.
+    CQKVDockingPaneBase* FloatPane(CQKVDockingPaneBase* pNode, CRect rc);
+    // Moves a node between its docked and its floating (or auto-hidden) place, through the panes' holders.
+    void ToggleDocking(CQKVDockingPaneBase* pNode);
+    BOOL ToggleDockingPane(CQKVDockingPane* pPane, CQKVDockingPaneBase* pHolder);
     void AttachPane(CQKVDockingPaneBase* pNode, CQKVDockingPaneBase* pAttachTo);
     CQKVDockingPane* FindPane(int nID) const;
     CQKVDockingPaneBase* FindPaneHolder(CQKVDockingPane* pPane, BOOL bFloating) const;
@@ -141,6 +148,15 @@ public:
     void SetClientMinSize(CSize sz) { m_szClientMinSize = sz; }
     DWORD GetDefaultPaneOptions() const { return m_dwDefaultPaneOptions; }
     void SetDefaultPaneOptions(DWORD dwOptions) { m_dwDefaultPaneOptions = dwOptions; }
+    BOOL IsCloseGroupOnButtonClick() const { return m_bCloseGroupOnButtonClick; }
+    void SetCloseGroupOnButtonClick(BOOL bCloseGroup) { m_bCloseGroupOnButtonClick = bCloseGroup; }
+    BOOL IsHideGroupOnButtonClick() const { return m_bHideGroupOnButtonClick; }
+    void SetHideGroupOnButtonClick(BOOL bHideGroup) { m_bHideGroupOnButtonClick = bHideGroup; }
+    BOOL IsShowMoveCursor() const { return m_bShowMoveCursor; }
+    void ShowMoveCursor(BOOL bShow) { m_bShowMoveCursor = bShow; }
+    // 0 horizontal captions, 1 vertical, 2 vertical at the top and bottom, 3 vertical for groups wider than tall.
+    int GetCaptionDirection() const { return m_nCaptionDirection; }
+    void SetCaptionDirection(int nDirection);
     BOOL IsShowMaximizeButton() const { return m_bShowMaximizeButton; }
     void ShowMaximizeButton(BOOL bShow) { m_bShowMaximizeButton = bShow; }
     BOOL IsSplittersLocked() const { return m_bLockSplitters; }
@@ -154,6 +170,9 @@ public:
     BOOL IsAttaching() const { return m_bAttachingPane; }
     int GetStickerStyle() const { return m_nStickerStyle; }
     CQKVToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+    // While a layout loads, the windows of the old splitter bars wait here for the new bars.
+    BOOL KeepSplitterWindow(HWND hWnd);
+    HWND TakeSplitterWindow();
 
     // Accessibility: a page tab list whose children are the panes.
     CCmdTarget* GetAccessibleCmdTarget() override { return this; }
@@ -169,6 +188,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+    // Makes a layout current and gives its nodes their windows, without laying the frame out.
+    void InstallLayout(CQKVDockingPaneLayout* pLayout);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
     DECLARE_INTERFACE_MAP()
@@ -176,6 +197,8 @@ protected:
     int m_nSplitterGap;
     BOOL m_bCloseGroupOnButtonClick;
     BOOL m_bHideGroupOnButtonClick;
+    BOOL m_bShowMoveCursor;
+    int m_nCaptionDirection;
     CSize m_szClientMinSize;
     CWnd* m_pSite;
     HWND m_hwndOwner;
@@ -196,4 +219,6 @@ protected:
     BOOL m_bLayoutDone;
     BOOL m_bInitialUpdateDone;
     BOOL m_bOleInitialized;
+    BOOL m_bKeepSplitterWindows;
+    std::vector<HWND> m_arSplitterWindows;
 };

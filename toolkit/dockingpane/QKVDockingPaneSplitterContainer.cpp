@@ -34,8 +34,14 @@ CQKVDockingPaneSplitterWnd* CQKVDockingPaneSplitterContainer::CreateSplitterWnd(
 
 void CQKVDockingPaneSplitterContainer::DeleteSplitters()
 {
+    CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     while (!m_lstSpliters.IsEmpty())
-        delete m_lstSpliters.RemoveHead();
+    {
+        CQKVDockingPaneSplitterWnd* pSplitter = m_lstSpliters.RemoveHead();
+        if (pManager && pManager->KeepSplitterWindow(pSplitter->GetSafeHwnd()))
+            pSplitter->Detach();
+        delete pSplitter;
+    }
 }
 
 void CQKVDockingPaneSplitterContainer::UpdateSplitters()

@@ -34,6 +34,14 @@ BOOL CQKVDockingPaneSplitterWnd::Create(CQKVDockingPaneSplitterContainer* pConta
     CWnd* pSite = pContainer->GetDockingSite();
     if (pSite == NULL || pSite->GetSafeHwnd() == NULL)
         return FALSE;
+    // A bar of the layout that was current before a load, when one is waiting.
+    if (HWND hWnd = m_pManager ? m_pManager->TakeSplitterWindow() : NULL)
+    {
+        Attach(hWnd);
+        if (::GetParent(hWnd) != pSite->GetSafeHwnd())
+            ::SetParent(hWnd, pSite->GetSafeHwnd());
+        return TRUE;
+    }
     return CreateEx(0, _T("QKVDockingPaneSplitter"), _T("Splitter"),
                     WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, pSite->GetSafeHwnd(), NULL);
 }

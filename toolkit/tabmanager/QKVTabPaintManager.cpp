@@ -22,7 +22,7 @@ CQKVTabPaintManager::CQKVTabPaintManager()
       m_rcContentSpacing(6, 0, 6, 0), m_bReverseGradient(FALSE), m_bPaintBackground(TRUE), m_szIconExtent(16, 16),
       m_bMiddleEllipsis(FALSE), m_bTrailingEllipsis(TRUE), m_bLiteralAmpersand(TRUE), m_nCaptionFormat(DT_VCENTER),
       m_bRemoveAmpersands(FALSE), m_bFixedRowOrder(FALSE), m_bBalancedRows(TRUE), m_bShowFocusRect(TRUE),
-      m_nExtraTabLength(0), m_bSelectOnPress(TRUE), m_bClearTypeFonts(FALSE), m_bTurnVerticalIcons(FALSE),
+      m_nExtraTabLength(0), m_bSelectOnPress(TRUE), m_bSelectOnDragOver(FALSE), m_bClearTypeFonts(FALSE), m_bTurnVerticalIcons(FALSE),
       m_bClipRowsToHeader(TRUE), m_szHeaderButtonSize(14, 15), m_bHeaderVisible(TRUE), m_nMinTabLength(0),
       m_nMaxTabLength(0), m_nFixedTabLength(70), m_nTabTipMode(2), m_bSystemFont(TRUE), m_pAppearanceSet(NULL),
       m_pColorSet(NULL), m_nAppearance(0), m_nColor(0), m_nPosition(0), m_nLayout(0), m_nItemColor(0)

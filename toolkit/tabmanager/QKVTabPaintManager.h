@@ -195,6 +195,8 @@ public:
     BOOL m_bShowFocusRect;
     int m_nExtraTabLength;
     BOOL m_bSelectOnPress;
+    // Owners with an OLE drop target select the tab under a drag passing over it.
+    BOOL m_bSelectOnDragOver;
     BOOL m_bClearTypeFonts;
     BOOL m_bTurnVerticalIcons;
     BOOL m_bClipRowsToHeader;

@@ -8,6 +8,7 @@
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
+#include "calendar/QKVCalendarRecurrencePattern.h"
 #include "calendar/QKVCalendarResources.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarView.h"
@@ -449,6 +450,25 @@ inline CQKVCalendarEventPtr AddEvent(CQKVCalendarControl* pControl, COleDateTime
     ptrEvent->SetSubject(pszSubject);
     pProvider->AddEvent(ptrEvent);
     return ptrEvent;
+}
+
+// Adds a daily series of nCount half-hour occurrences at 10:00 from the first day; the master.
+inline CQKVCalendarEventPtr AddDailySeries(CQKVCalendarData* pProvider, LPCTSTR pszSubject, COleDateTime dtFirstDay,
+                                           int nCount)
+{
+    CQKVCalendarEventPtr ptrMaster = pProvider->CreateNewEvent();
+    if (!ptrMaster->MakeEventAsRecurrence())
+        return CQKVCalendarEventPtr();
+    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+    pPattern->SetStartTime(COleDateTime(1899, 12, 30, 10, 0, 0));
+    pPattern->SetDurationMinutes(30);
+    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+    pPattern->SetRecurrenceOptions(options);
+    pPattern->SetPatternStartDate(dtFirstDay);
+    pPattern->SetEndAfterOccurrences(nCount);
+    ptrMaster->UpdateStartEndFromPattern();
+    ptrMaster->SetSubject(pszSubject);
+    return pProvider->AddEvent(ptrMaster) ? ptrMaster : CQKVCalendarEventPtr();
 }
 
 // Delivers the control's pending timers as the system would.

@@ -122,4 +122,88 @@ protected:
     // The test owns the frame object.
     void PostNcDestroy() override {}
 };
+
+// A top-down 32-bit DIB section with a memory DC.
+class CDib
+{
+public:
+    CDib(int cx, int cy) : m_cx(cx), m_cy(cy)
+    {
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = cx;
+        bmi.bmiHeader.biHeight = -cy;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        m_hBitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, (void**)&m_pBits, NULL, 0);
+        m_hDC = ::CreateCompatibleDC(NULL);
+        m_hOld = ::SelectObject(m_hDC, m_hBitmap);
+        Fill(RGB(255, 255, 255));
+    }
+    ~CDib()
+    {
+        ::SelectObject(m_hDC, m_hOld);
+        ::DeleteDC(m_hDC);
+        ::DeleteObject(m_hBitmap);
+    }
+    void Fill(COLORREF clr)
+    {
+        ::GdiFlush();
+        CDC::FromHandle(m_hDC)->FillSolidRect(0, 0, m_cx, m_cy, clr);
+    }
+    CDC* DC() { return CDC::FromHandle(m_hDC); }
+    HDC GetSafeHdc() const { return m_hDC; }
+    const DWORD* Bits()
+    {
+        ::GdiFlush();
+        return m_pBits;
+    }
+    COLORREF Pixel(int x, int y)
+    {
+        DWORD p = Bits()[y * m_cx + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    int Count(COLORREF clr, const CRect& rc)
+    {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; y++)
+            for (int x = rc.left; x < rc.right; x++)
+                n += Pixel(x, y) == clr;
+        return n;
+    }
+    int Width() const { return m_cx; }
+    int Height() const { return m_cy; }
+
+private:
+    int m_cx, m_cy;
+    HBITMAP m_hBitmap;
+    HGDIOBJ m_hOld;
+    HDC m_hDC;
+    DWORD* m_pBits;
+};
+
+// Draws the children with WS_VISIBLE (test frames are never shown) of a window (bottom of the z-order first) into a DIB, each at its place in the
+// window's client area, through WM_PRINTCLIENT.
+inline void PrintChildren(HWND hWnd, HWND hRoot, CDib& dib)
+{
+    HWND hChild = ::GetWindow(hWnd, GW_CHILD);
+    if (hChild == NULL)
+        return;
+    for (HWND h = ::GetWindow(hChild, GW_HWNDLAST); h; h = ::GetWindow(h, GW_HWNDPREV))
+    {
+        if (!(::GetWindowLong(h, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        CRect rc;
+        ::GetWindowRect(h, &rc);
+        ::MapWindowPoints(NULL, hRoot, (LPPOINT)&rc, 2);
+        POINT ptOld;
+        ::SetViewportOrgEx(dib.GetSafeHdc(), rc.left, rc.top, &ptOld);
+        int nSaved = ::SaveDC(dib.GetSafeHdc());
+        ::IntersectClipRect(dib.GetSafeHdc(), 0, 0, rc.Width(), rc.Height());
+        ::SendMessage(h, WM_PRINTCLIENT, (WPARAM)dib.GetSafeHdc(), PRF_CLIENT);
+        ::RestoreDC(dib.GetSafeHdc(), nSaved);
+        ::SetViewportOrgEx(dib.GetSafeHdc(), ptOld.x, ptOld.y, NULL);
+        PrintChildren(h, hRoot, dib);
+    }
+}
 }

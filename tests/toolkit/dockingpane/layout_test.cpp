@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 using namespace docktest;
@@ -437,4 +439,69 @@ TEST_F(LayoutTest, SavingDropsContainersThatLostTheirPurpose)
     EXPECT_TRUE(p2Loaded->IsClosed());
     m.ShowPane(p2Loaded, FALSE);
     EXPECT_EQ(Describe(m.GetTopContainer()), L"Sh[Sh[T[1*]{100,100}] C T[2*]{100,100}]");
+}
+
+TEST_F(LayoutTest, LoadingKeepsTheApplicationsWindowsAndReusesGroupWindows)
+{
+    CQKVDockingPaneManager& m = Manager();
+    CQKVDockingPane* p1 = m.CreatePane(1, CRect(0, 0, 150, 100), qkvDockLeftOf);
+    CQKVDockingPane* p2 = m.CreatePane(2, CRect(0, 0, 150, 100), qkvDockRightOf);
+    m.CreatePane(3, CRect(0, 0, 150, 100), qkvDockBottomOf);
+    m_frame.RecalcLayout();
+    std::vector<BYTE> saved = SaveToArchive(m);
+
+    // Pane 1 joins pane 2's group and pane 3 closes; pane 4 exists only now.
+    m.AttachPane(p1, p2);
+    m.ClosePane(m.FindPane(3));
+    m.CreatePane(4, CRect(0, 0, 150, 100), qkvDockTopOf);
+    m_frame.RecalcLayout();
+    CWnd arChildren[4];
+    for (int i = 0; i < 4; i++)
+    {
+        arChildren[i].CreateEx(0, AfxRegisterWndClass(0), _T("child"), WS_CHILD, 0, 0, 10, 10, m_frame.GetSafeHwnd(),
+                               NULL);
+        m.FindPane(i + 1)->Attach(&arChildren[i]);
+    }
+    HWND hwndGroup2 = p2->GetContainer()->GetPaneHwnd();
+    HWND hwndGroup4 = m.FindPane(4)->GetContainer()->GetPaneHwnd();
+
+    ASSERT_TRUE(LoadFromArchive(m, saved));
+    // Each window is in the group of the pane with its id; the group of pane 2 kept its window, and the
+    // window of pane 4 (no pane in the loaded layout) waits hidden under the manager.
+    for (int nID : {1, 2, 3})
+    {
+        CQKVDockingPane* pPane = m.FindPane(nID);
+        EXPECT_EQ(pPane->GetChild(), arChildren[nID - 1].GetSafeHwnd()) << nID;
+        EXPECT_EQ(::GetParent(pPane->GetChild()), pPane->GetContainer()->GetPaneHwnd()) << nID;
+        EXPECT_TRUE(::GetWindowLong(pPane->GetChild(), GWL_STYLE) & WS_VISIBLE) << nID;
+        CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(pPane->GetContainer());
+        EXPECT_EQ(CWnd::FromHandlePermanent(pGroup->GetSafeHwnd()), pGroup) << nID;
+    }
+    EXPECT_TRUE(m.FindPane(2)->GetContainer()->GetPaneHwnd() == hwndGroup2 ||
+                m.FindPane(1)->GetContainer()->GetPaneHwnd() == hwndGroup2);
+    EXPECT_FALSE(::IsWindow(hwndGroup4)) << "a group without a successor goes";
+    EXPECT_EQ(::GetParent(arChildren[3].GetSafeHwnd()), m.GetSafeHwnd());
+    EXPECT_FALSE(::GetWindowLong(arChildren[3].GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE);
+    // The layout that was loaded is drawn and used by the reused windows: a tab group there answers hit tests.
+    CQKVDockingPaneTabbedContainer* pGroup1 = CQKVDockingPaneTabbedContainer::FromNode(m.FindPane(1)->GetContainer());
+    EXPECT_EQ(pGroup1->HitTest(CPoint(5, 3)), -2);
+}
+
+TEST_F(LayoutTest, ReloadingALayoutKeepsEveryWindow)
+{
+    BuildRichLayout();
+    auto windows = [this]() {
+        std::vector<HWND> v;
+        for (HWND h = ::GetWindow(m_frame.GetSafeHwnd(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+            v.push_back(h);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    std::vector<HWND> before = windows();
+    ASSERT_GT(before.size(), 8u) << "view, manager, five groups and their bars";
+    ASSERT_TRUE(LoadFromArchive(Manager(), SaveToArchive(Manager())));
+    EXPECT_EQ(windows(), before);
+    // Each window belongs to an object of the new layout.
+    for (HWND h : before)
+        EXPECT_NE(CWnd::FromHandlePermanent(h), (CWnd*)NULL);
 }

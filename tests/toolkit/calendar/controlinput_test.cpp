@@ -1,0 +1,365 @@
+// The control's own input: the wheel (lines, pages, and the day view passing it on at its ends), the
+// scroll-bar codes, the context menu, the user actions of the themes' buttons and deleting events
+// (occurrence or series, already gone, taken over by the application).
+#include "dayview_support.h"
+#include "dialog_support.h"
+
+#include "calendar/QKVCalendarViewEvent.h"
+#include "QKVResource.h"
+
+using namespace calendar_test;
+
+namespace
+{
+// Counts the WM_MOUSEWHEEL messages that reach a window.
+class CWheelCounter
+{
+public:
+    explicit CWheelCounter(HWND hWnd) : m_hWnd(hWnd)
+    {
+        s_pThis = this;
+        m_pfnOld = (WNDPROC)::SetWindowLongPtr(hWnd, GWLP_WNDPROC, (LONG_PTR)Proc);
+    }
+    ~CWheelCounter()
+    {
+        ::SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, (LONG_PTR)m_pfnOld);
+        s_pThis = NULL;
+    }
+    int m_nWheels = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        if (uMsg == WM_MOUSEWHEEL)
+            s_pThis->m_nWheels++;
+        return ::CallWindowProc(s_pThis->m_pfnOld, hWnd, uMsg, wParam, lParam);
+    }
+    static inline CWheelCounter* s_pThis = NULL;
+    HWND m_hWnd;
+    WNDPROC m_pfnOld;
+};
+
+class ControlInput : public DayViewControl
+{
+protected:
+    void SetUp() override
+    {
+        Create(600, 500);
+        View()->ShowDay(DT(2024, 3, 6));
+        Refresh();
+    }
+    // The scroll messages the control posted to itself, as "V0" (WM_VSCROLL, SB_LINEUP) and the like.
+    std::vector<std::string> PostedScrolls()
+    {
+        std::vector<std::string> ar;
+        MSG msg;
+        while (::PeekMessage(&msg, m_control.GetSafeHwnd(), WM_HSCROLL, WM_VSCROLL, PM_REMOVE))
+            ar.push_back((msg.message == WM_VSCROLL ? "V" : "H") + std::to_string(LOWORD(msg.wParam)));
+        return ar;
+    }
+    LRESULT Wheel(short zDelta, UINT nKeys = 0)
+    {
+        CPoint pt(100, 200);
+        m_control.ClientToScreen(&pt);
+        return m_control.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(nKeys, zDelta), MAKELPARAM(pt.x, pt.y));
+    }
+    int EventsOn(COleDateTime dtDay)
+    {
+        CQKVCalendarEventsPtr ptr = m_control.GetDataProvider()->RetrieveDayEvents(dtDay);
+        return ptr ? ptr->GetCount() : 0;
+    }
+};
+} // namespace
+
+TEST_F(ControlInput, WheelPostsLinesOrPagesPerNotch)
+{
+    View()->SetTopRow(16);
+    m_control.AdjustScrollBars();
+    struct CASE
+    {
+        int nStep;
+        short zDelta;
+        std::vector<std::string> arPosted;
+    } cases[] = {
+        {1, 120, {"V0"}},
+        {1, -120, {"V1"}},
+        {3, 120, {"V0", "V0", "V0"}},
+        {3, -240, {"V1", "V1", "V1", "V1", "V1", "V1"}},
+        {1, 60, {}},   // less than a notch: nothing
+        {-1, 120, {"V2"}},
+        {-1, -360, {"V3", "V3", "V3"}},
+    };
+    for (const CASE& c : cases)
+    {
+        m_control.SetMouseWheelStep(c.nStep);
+        EXPECT_TRUE(Wheel(c.zDelta)) << "the day view keeps the wheel in the middle of its rows";
+        EXPECT_EQ(c.arPosted, PostedScrolls()) << c.nStep << " " << c.zDelta;
+    }
+}
+
+TEST_F(ControlInput, DayViewPassesTheWheelOnAtItsEnds)
+{
+    CWheelCounter counter(s_pHost->GetSafeHwnd());
+    View()->SetTopRow(0);
+    m_control.AdjustScrollBars();
+    Wheel(120);
+    EXPECT_EQ(1, counter.m_nWheels) << "nothing above the first row: the parent gets the wheel";
+    PostedScrolls();
+    Wheel(-120);
+    EXPECT_EQ(1, counter.m_nWheels);
+    Wheel(0);
+    EXPECT_EQ(2, counter.m_nWheels) << "no direction at all goes on too";
+
+    // The posted lines scroll: at the last row the wheel down goes on as well.
+    View()->SetTopRow(View()->GetRowCount());
+    m_control.AdjustScrollBars();
+    int nLimit = m_control.GetScrollLimit(SB_VERT);
+    ASSERT_GT(nLimit, 0);
+    Wheel(-120);
+    EXPECT_EQ(3, counter.m_nWheels);
+    PostedScrolls();
+}
+
+TEST_F(ControlInput, ScrollCodesMoveTheRows)
+{
+    View()->SetTopRow(10);
+    m_control.AdjustScrollBars();
+    int nLimit = m_control.GetScrollLimit(SB_VERT);
+    int nPage = View()->GetVisibleRowCount();
+    ASSERT_LT(10 + nPage / 2, nLimit);
+    struct CASE
+    {
+        UINT nCode;
+        UINT nPos;
+        int nExpected;   // -1: the limit
+    } cases[] = {
+        {SB_LINEDOWN, 0, 11}, {SB_LINEUP, 0, 10},   {SB_PAGEDOWN, 0, std::min(10 + nPage, nLimit)},
+        {SB_PAGEUP, 0, std::max(std::min(10 + nPage, nLimit) - nPage, 0)},
+        {SB_TOP, 0, 0},       {SB_LINEUP, 0, 0},    {SB_THUMBTRACK, 7, 7},
+        {SB_BOTTOM, 0, -1},   {SB_LINEDOWN, 0, -1}, {SB_ENDSCROLL, 0, -1},
+    };
+    for (const CASE& c : cases)
+    {
+        m_control.SendMessage(WM_VSCROLL, MAKEWPARAM(c.nCode, c.nPos), 0);
+        int nExpected = c.nExpected < 0 ? nLimit : c.nExpected;
+        EXPECT_EQ(nExpected, View()->GetTopRow()) << c.nCode;
+        EXPECT_EQ(nExpected, m_control.GetScrollPos(SB_VERT)) << c.nCode;
+    }
+}
+
+TEST_F(ControlInput, SidewaysLinesAreFivePixelsOutsideTheTimeline)
+{
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+    m_control.SwitchActiveView(qkvCalendarWorkWeekView);
+    View()->SetMinColumnWidth(200);
+    Refresh();
+    m_control.AdjustScrollBars();
+    int nLimit = m_control.GetScrollLimit(SB_HORZ);
+    SCROLLINFO si = {};
+    ASSERT_TRUE(View()->GetScrollBarInfoH(&si));
+    ASSERT_GT(nLimit, (int)si.nPage);
+    struct CASE
+    {
+        UINT nCode;
+        int nExpected;   // -1: the limit
+    } cases[] = {
+        {SB_LINERIGHT, 5}, {SB_LINERIGHT, 10}, {SB_LINELEFT, 5}, {SB_LINELEFT, 0}, {SB_LINELEFT, 0},
+        {SB_PAGERIGHT, (int)si.nPage}, {SB_RIGHT, -1}, {SB_LINERIGHT, -1}, {SB_LEFT, 0},
+    };
+    for (const CASE& c : cases)
+    {
+        m_control.SendMessage(WM_HSCROLL, MAKEWPARAM(c.nCode, 0), 0);
+        EXPECT_EQ(c.nExpected < 0 ? nLimit : c.nExpected, View()->GetScrollPosH()) << c.nCode;
+        EXPECT_EQ(c.nExpected < 0 ? nLimit : c.nExpected, m_control.GetScrollPos(SB_HORZ)) << c.nCode;
+    }
+}
+
+TEST_F(ControlInput, MenuKeyPutsTheMenuAtTheLastHitDay)
+{
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_CONTEXT_MENU});
+    CPoint ptCell = CellPoint(Group(0, 0), View()->GetTopRow() + 2);
+    m_control.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(ptCell.x, ptCell.y));
+    m_control.SendMessage(WM_CONTEXTMENU, (WPARAM)m_control.GetSafeHwnd(), MAKELPARAM(-1, -1));
+    CRect rcDay = View()->GetViewDay(0)->GetDayRect();
+    ASSERT_EQ(1u, recorder.WParams(QKV_NC_CALENDAR_CONTEXT_MENU).size());
+    EXPECT_EQ(MAKEWPARAM(rcDay.left, rcDay.bottom), recorder.WParams(QKV_NC_CALENDAR_CONTEXT_MENU)[0]);
+
+    // A mouse point comes in screen coordinates and goes out in the control's.
+    CPoint pt(40, 50);
+    m_control.ClientToScreen(&pt);
+    m_control.SendMessage(WM_CONTEXTMENU, (WPARAM)m_control.GetSafeHwnd(), MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(MAKEWPARAM(40, 50), recorder.WParams(QKV_NC_CALENDAR_CONTEXT_MENU)[1]);
+
+    // Not while a drag runs.
+    m_control.SetMouseMode(CQKVCalendarControl::qkvCursorMoveDrag);
+    m_control.SendMessage(WM_CONTEXTMENU, (WPARAM)m_control.GetSafeHwnd(), MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(2, recorder.Count(QKV_NC_CALENDAR_CONTEXT_MENU));
+}
+
+TEST_F(ControlInput, KeyAndButtonNotificationsComeInTheirOrder)
+{
+    CNotificationRecorder recorder(m_control.GetConnection(),
+                                   {QKV_NC_CALENDAR_KEY_DOWN, QKV_NC_CALENDAR_SELECTION_CHANGED,
+                                    QKV_NC_CALENDAR_LBUTTON_DOWN, QKV_NC_CALENDAR_LBUTTON_UP,
+                                    QKV_NC_CALENDAR_RBUTTON_DOWN, QKV_NC_CALENDAR_RBUTTON_UP});
+    // The key goes to the application before the view moves the selection.
+    m_control.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_GE(recorder.m_arRecords.size(), 2u);
+    EXPECT_EQ((DWORD)QKV_NC_CALENDAR_KEY_DOWN, recorder.m_arRecords[0].dwCode);
+    EXPECT_EQ((WPARAM)VK_DOWN, recorder.m_arRecords[0].wParam);
+    EXPECT_EQ((DWORD)QKV_NC_CALENDAR_SELECTION_CHANGED, recorder.m_arRecords[1].dwCode);
+
+    recorder.m_arRecords.clear();
+    CPoint pt = CellPoint(Group(0, 0), View()->GetTopRow() + 3);
+    m_control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(m_control.GetSafeHwnd(), ::GetCapture()) << "the control holds the mouse while the button is down";
+    m_control.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(NULL, ::GetCapture());
+    m_control.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pt.x, pt.y));
+    m_control.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    std::vector<DWORD> arCodes;
+    for (const auto& r : recorder.m_arRecords)
+        if (r.dwCode != QKV_NC_CALENDAR_SELECTION_CHANGED)
+            arCodes.push_back(r.dwCode);
+    EXPECT_EQ((std::vector<DWORD>{QKV_NC_CALENDAR_LBUTTON_DOWN, QKV_NC_CALENDAR_LBUTTON_UP,
+                                  QKV_NC_CALENDAR_RBUTTON_DOWN, QKV_NC_CALENDAR_RBUTTON_UP}),
+              arCodes);
+    EXPECT_EQ(MAKEWPARAM(pt.x, pt.y), recorder.WParams(QKV_NC_CALENDAR_LBUTTON_DOWN)[0]);
+}
+
+TEST_F(ControlInput, AltClicksMarkDaysAPlainClickForgetsThem)
+{
+    m_control.SwitchActiveView(qkvCalendarWorkWeekView);
+    Refresh();
+    auto click = [this](int nDay) {
+        CPoint pt = CellPoint(Group(nDay, 0), View()->GetTopRow() + 2);
+        m_control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        m_control.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    };
+    {
+        CKeyStateScope alt({VK_MENU});
+        click(1);
+        click(3);
+        click(1);
+    }
+    ASSERT_EQ(2, View()->GetSelectedDaysCount()) << "each day once";
+    EXPECT_DT(View()->GetViewDayDate(1), View()->GetSelectedDay(0));
+    EXPECT_DT(View()->GetViewDayDate(3), View()->GetSelectedDay(1));
+    click(2);
+    EXPECT_EQ(0, View()->GetSelectedDaysCount());
+}
+
+TEST_F(ControlInput, ExpandButtonShowsTheDayAndScrollButtonsFindTheNextEvent)
+{
+    // The expand button of a day of another view: the day view opens on it.
+    m_control.SwitchActiveView(qkvCalendarWorkWeekView);
+    Refresh();
+    m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x80000000, (LPARAM)(int)DT(2024, 3, 7).m_dt);
+    EXPECT_EQ(qkvCalendarDayView, m_control.GetActiveView()->GetViewType());
+    ASSERT_EQ(1, View()->GetViewDayCount());
+    EXPECT_DT(DT(2024, 3, 7), View()->GetViewDayDate(0));
+    // A date that no day of the view shows does nothing.
+    m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x80000000, (LPARAM)(int)DT(2024, 5, 1).m_dt);
+    EXPECT_DT(DT(2024, 3, 7), View()->GetViewDayDate(0));
+
+    // The group's next-event button brings the evening event into the rows, the previous one the
+    // morning event.
+    AddEvent(&m_control, DT(2024, 3, 7, 6), DT(2024, 3, 7, 6, 30), _T("Early"));
+    AddEvent(&m_control, DT(2024, 3, 7, 21), DT(2024, 3, 7, 22), _T("Late"));
+    Refresh();
+    View()->SetTopRow(20);
+    m_control.AdjustLayout();
+    m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x40000000 | 0x20000, MAKELPARAM(0, 0));
+    EXPECT_TRUE(FindEvent(0, 0, _T("Late"))->IsVisible());
+    m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x40000000 | 0x10000, MAKELPARAM(0, 0));
+    EXPECT_TRUE(FindEvent(0, 0, _T("Early"))->IsVisible());
+    EXPECT_FALSE(FindEvent(0, 0, _T("Late"))->IsVisible());
+
+    // An application that takes the action over keeps the rows where they are.
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_USER_ACTION});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM, LPARAM lParam) { *(int*)lParam = 1; };
+    int nTop = View()->GetTopRow();
+    m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x40000000 | 0x20000, MAKELPARAM(0, 0));
+    EXPECT_EQ(1, recorder.Count(QKV_NC_CALENDAR_USER_ACTION));
+    EXPECT_EQ(nTop, View()->GetTopRow());
+}
+
+TEST_F(ControlInput, DeletingAnOccurrenceAsksOccurrenceOrSeries)
+{
+    ASSERT_TRUE(AddDailySeries(m_control.GetDataProvider(), _T("Standup"), DT(2024, 3, 5), 3));
+    Refresh();
+    ASSERT_EQ(1, EventsOn(DT(2024, 3, 6)));
+    struct CASE
+    {
+        int nRadio;   // 0: cancel
+        int nLeftOnTuesday, nLeftOnWednesday;
+    } cases[] = {
+        {0, 1, 1},
+        {QKV_IDC_OCCSER_OCCURRENCE, 1, 0},
+        {QKV_IDC_OCCSER_SERIES, 0, 0},
+    };
+    for (const CASE& c : cases)
+    {
+        Refresh();
+        CQKVCalendarViewEvent* pViewEvent = FindEvent(0, 0, _T("Standup"));
+        if (!pViewEvent)
+        {
+            // After the occurrence went, Thursday's is the one left to delete as a series.
+            View()->ShowDay(DT(2024, 3, 7));
+            Refresh();
+            pViewEvent = FindEvent(0, 0, _T("Standup"));
+        }
+        ASSERT_TRUE(pViewEvent);
+        CDialogDriver driver;
+        driver.Script({[&](CWnd* p) {
+            if (!c.nRadio)
+            {
+                CDialogDriver::Click(p, IDCANCEL);
+                return;
+            }
+            p->CheckRadioButton(QKV_IDC_OCCSER_OCCURRENCE, QKV_IDC_OCCSER_SERIES, c.nRadio);
+            CDialogDriver::Click(p, IDOK);
+        }});
+        EXPECT_TRUE(m_control.DeleteEvent(pViewEvent)) << c.nRadio;
+        EXPECT_EQ(1, driver.Created());
+        EXPECT_EQ(c.nLeftOnTuesday, EventsOn(DT(2024, 3, 5))) << c.nRadio;
+        EXPECT_EQ(c.nLeftOnWednesday, EventsOn(DT(2024, 3, 6))) << c.nRadio;
+    }
+    EXPECT_EQ(0, EventsOn(DT(2024, 3, 7))) << "the series took its last occurrence along";
+}
+
+TEST_F(ControlInput, DeleteKeyDeletesTheSelectedEventsAndVanishedOnesQuietly)
+{
+    AddEvent(&m_control, DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("A"));
+    AddEvent(&m_control, DT(2024, 3, 6, 13), DT(2024, 3, 6, 14), _T("B"));
+    Refresh();
+    View()->SetTopRow(16);
+    m_control.AdjustLayout();
+    CQKVCalendarDayViewEvent* pA = FindEvent(0, 0, _T("A"));
+    ASSERT_TRUE(pA);
+    CPoint pt = pA->GetTextRect().CenterPoint();
+    m_control.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    m_control.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    ASSERT_TRUE(View()->HasSelectedViewEvent());
+
+    CDialogDriver driver;
+    m_control.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(1, EventsOn(DT(2024, 3, 6)));
+    EXPECT_FALSE(FindEvent(0, 0, _T("A")));
+
+    // Removed by someone else while shown: nothing to delete, no question, success.
+    CQKVSmartPtrInternalT<CQKVCalendarViewEvent> ptrB(FindEvent(0, 0, _T("B")), TRUE);
+    ASSERT_TRUE(ptrB);
+    ASSERT_TRUE(m_control.GetDataProvider()->DeleteEvent(ptrB->GetEvent()));
+    EXPECT_TRUE(m_control.DeleteEvent(ptrB));
+    EXPECT_EQ(0, driver.Created());
+
+    // The application may take the deletion over: nothing is deleted, the answer is TRUE.
+    AddEvent(&m_control, DT(2024, 3, 6, 15), DT(2024, 3, 6, 16), _T("C"));
+    Refresh();
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM, LPARAM lParam) { *(BOOL*)lParam = TRUE; };
+    EXPECT_TRUE(m_control.DeleteEvent(FindEvent(0, 0, _T("C"))));
+    EXPECT_EQ(1, EventsOn(DT(2024, 3, 6)));
+    EXPECT_FALSE(m_control.DeleteEvent(NULL));
+}

@@ -1,0 +1,343 @@
+// Editing subjects in place in the day view through real messages: typing on a selected range creates
+// an event, Enter stores it and Escape drops it, F2 and a slow second click open the editor on an
+// event, a resize opens it too and one undo takes both back, the edit commands follow the editor, and
+// Tab walks from event to event. The editor needs the keyboard focus, so these tests share one
+// activated host.
+#include "dayview_support.h"
+
+#include <framework/Controls.h>
+#include <framework/FrameworkRes.h>
+
+using namespace calendar_test;
+
+namespace
+{
+class DayViewEdit : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pHost = new CHostWindow(700, 560);
+        s_pHost->SetForegroundWindow();
+        s_pHost->SetActiveWindow();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pHost;
+        s_pHost = NULL;
+    }
+
+    DayViewEdit() : m_clock(2024, 3, 6, 10, 0), m_locale(0x409) {}
+
+    void SetUp() override
+    {
+        m_control.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 700, 560), s_pHost, 1);
+        View()->ShowDay(DT(2024, 3, 6));
+        Refresh();
+        View()->SetTopRow(16);
+        m_control.AdjustLayout();
+        m_control.SetFocus();
+    }
+    void TearDown() override { m_control.DestroyWindow(); }
+
+    CQKVCalendarDayView* View() { return DYNAMIC_DOWNCAST(CQKVCalendarDayView, m_control.GetDayView()); }
+    CQKVCalendarDayViewGroup* Group() { return View()->GetViewDay(0)->GetViewGroup(0); }
+    CQKVCalendarDayViewEvent* Find(LPCTSTR pszSubject) { return FindViewEvent(Group(), pszSubject); }
+    void Refresh()
+    {
+        m_control.Populate();
+        m_control.AdjustLayout();
+    }
+    CQKVCalendarEventPtr Add(COleDateTime dtStart, COleDateTime dtEnd, LPCTSTR pszSubject)
+    {
+        CQKVCalendarEventPtr ptr = AddEvent(&m_control, dtStart, dtEnd, pszSubject);
+        Refresh();
+        return ptr;
+    }
+    CPoint At(int nHour, int nMinute = 0)
+    {
+        return Group()->GetCellRect(View()->GetCellNumberForTime(nHour, nMinute, 0, FALSE)).CenterPoint();
+    }
+    void Send(UINT uMsg, UINT nFlags, CPoint pt) { m_control.SendMessage(uMsg, nFlags, MAKELPARAM(pt.x, pt.y)); }
+    void Click(CPoint pt)
+    {
+        Send(WM_MOUSEMOVE, 0, pt);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, pt);
+        Send(WM_LBUTTONUP, 0, pt);
+    }
+    // Drags the event's bottom edge to the point.
+    void ResizeEnd(LPCTSTR pszSubject, CPoint ptTo)
+    {
+        CRect rc = Find(pszSubject)->GetEventRect();
+        CPoint ptBottom(rc.CenterPoint().x, rc.bottom - 2);
+        Send(WM_MOUSEMOVE, 0, ptBottom);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, ptBottom);
+        Send(WM_MOUSEMOVE, MK_LBUTTON, ptTo);
+        Send(WM_LBUTTONUP, 0, ptTo);
+    }
+    // The key as the user presses it: to the window that has the focus.
+    void Key(UINT nChar) { ::SendMessage(::GetFocus(), WM_KEYDOWN, nChar, 1); }
+    void Char(TCHAR ch) { ::SendMessage(::GetFocus(), WM_CHAR, ch, 1); }
+    CEdit* Editor() { return dynamic_cast<CEdit*>(View()->GetSubjectEditor()); }
+    CString EditorText()
+    {
+        CString str;
+        if (Editor())
+            Editor()->GetWindowText(str);
+        return str;
+    }
+    // The stored events of the day, as "subject hh:mm-hh:mm" in time order.
+    std::vector<std::string> Stored()
+    {
+        std::vector<std::string> ar;
+        CQKVCalendarEventsPtr ptrEvents = m_control.GetDataProvider()->RetrieveDayEvents(DT(2024, 3, 6));
+        for (int i = 0; ptrEvents && i < ptrEvents->GetCount(); i++)
+        {
+            CQKVCalendarEvent* p = ptrEvents->GetAt(i);
+            char sz[128];
+            sprintf(sz, "%ls %02d:%02d-%02d:%02d", (LPCWSTR)p->GetSubject(), p->GetStartTime().GetHour(),
+                    p->GetStartTime().GetMinute(), p->GetEndTime().GetHour(), p->GetEndTime().GetMinute());
+            ar.push_back(sz);
+        }
+        std::sort(ar.begin(), ar.end(),
+                  [](const std::string& a, const std::string& b) { return a.substr(a.find(' ')) < b.substr(b.find(' ')); });
+        return ar;
+    }
+    BOOL Enabled(UINT nID)
+    {
+        struct CProbe : CCmdUI
+        {
+            void Enable(BOOL bOn) override { m_bOn = bOn; }
+            BOOL m_bOn = FALSE;
+        } probe;
+        probe.m_nID = nID;
+        m_control.OnUpdateEditCommand(&probe);
+        return probe.m_bOn;
+    }
+
+    static inline CHostWindow* s_pHost = NULL;
+    CClockScope m_clock;
+    CLocaleScope m_locale;
+    CQKVCalendarControl m_control;
+};
+} // namespace
+
+TEST_F(DayViewEdit, TypingOnASelectedRangeCreatesAnEventEnterStoresEscapeDrops)
+{
+    Click(At(14));
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_KEY_DOWN});
+    Char(_T('L'));
+    ASSERT_TRUE(Editor());
+    EXPECT_EQ(Editor()->GetSafeHwnd(), ::GetFocus());
+    EXPECT_STREQ(_T("L"), EditorText());
+    int nStart = -1, nEnd = -1;
+    Editor()->GetSel(nStart, nEnd);
+    EXPECT_EQ(1, nStart) << "the caret after the letter";
+    EXPECT_EQ(1, nEnd);
+    CQKVCalendarEvent* pNew = View()->GetDraggingEventNew();
+    ASSERT_TRUE(pNew);
+    EXPECT_DT(DT(2024, 3, 6, 14), pNew->GetStartTime());
+    EXPECT_DT(DT(2024, 3, 6, 14, 30), pNew->GetEndTime());
+    EXPECT_EQ(2, pNew->GetBusyStatus());
+    EXPECT_FALSE(pNew->IsAllDayEvent());
+    EXPECT_TRUE(Stored().empty()) << "nothing is stored before the edit ends";
+
+    // Escape in the editor goes through the control's key handling and leaves nothing behind.
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Editor());
+    EXPECT_FALSE(View()->GetDraggingEventNew());
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ((std::vector<WPARAM>{VK_ESCAPE}), recorder.WParams(QKV_NC_CALENDAR_KEY_DOWN));
+    EXPECT_EQ(m_control.GetSafeHwnd(), ::GetFocus()) << "the keys come back to the calendar";
+
+    // Typed on and ended with Enter: stored, undone by deleting, redone by adding.
+    Char(_T('L'));
+    for (LPCTSTR psz = _T("unch"); *psz; psz++)
+        Char(*psz);
+    EXPECT_STREQ(_T("Lunch"), View()->GetDraggingEventNew()->GetSubject()) << "the copy follows the typing";
+    Key(VK_RETURN);
+    EXPECT_EQ((std::vector<std::string>{"Lunch 14:00-14:30"}), Stored());
+    EXPECT_TRUE(Find(_T("Lunch")));
+    m_control.SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+    EXPECT_TRUE(Stored().empty());
+    m_control.SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+    EXPECT_EQ((std::vector<std::string>{"Lunch 14:00-14:30"}), Stored());
+
+    // While a drag runs, typing only beeps.
+    CPoint ptLunch = Find(_T("Lunch"))->GetTextRect().CenterPoint();
+    Send(WM_MOUSEMOVE, 0, ptLunch);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, ptLunch);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, At(16));
+    ASSERT_EQ(2, View()->GetDraggingMode());
+    Char(_T('x'));
+    EXPECT_FALSE(Editor());
+    EXPECT_EQ(2, View()->GetDraggingMode());
+    Key(VK_ESCAPE);
+    EXPECT_EQ(0, View()->GetDraggingMode());
+    Send(WM_LBUTTONUP, 0, At(16));
+    EXPECT_EQ((std::vector<std::string>{"Lunch 14:00-14:30"}), Stored()) << "Escape cancelled the move";
+}
+
+TEST_F(DayViewEdit, EditCommandsFollowTheEditorWhileItIsOpen)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
+    Click(Find(_T("Review"))->GetTextRect().CenterPoint());
+    EXPECT_TRUE(Enabled(ID_EDIT_COPY)) << "an event is selected";
+    Key(VK_F2);
+    ASSERT_TRUE(Editor());
+    EXPECT_STREQ(_T("Review"), EditorText());
+    Editor()->SetSel(0, -1);
+    EXPECT_TRUE(Enabled(ID_EDIT_CUT));
+    EXPECT_TRUE(Enabled(ID_EDIT_COPY));
+    Editor()->SetSel(2, 2);
+    EXPECT_FALSE(Enabled(ID_EDIT_CUT)) << "nothing selected in the editor, whatever events are selected";
+    EXPECT_FALSE(Enabled(ID_EDIT_COPY));
+    // Without the focus the editor offers nothing.
+    s_pHost->SetFocus();
+    Editor()->SetSel(0, -1);
+    EXPECT_FALSE(Enabled(ID_EDIT_COPY));
+    Editor()->SetFocus();
+
+    Editor()->SetWindowText(_T("Design review"));
+    Key(VK_RETURN);
+    EXPECT_EQ((std::vector<std::string>{"Design review 09:00-10:00"}), Stored());
+}
+
+TEST_F(DayViewEdit, ASlowSecondClickOpensTheEditorADoubleClickDoesNot)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
+    CPoint pt = Find(_T("Review"))->GetTextRect().CenterPoint();
+    Click(pt);
+    EXPECT_EQ(0u, View()->GetStartEditTimerID()) << "the first click only selects";
+    Click(pt);
+    UINT uTimer = View()->GetStartEditTimerID();
+    ASSERT_NE(0u, uTimer);
+    EXPECT_FALSE(Editor()) << "not before the delay";
+    Send(WM_LBUTTONDBLCLK, MK_LBUTTON, pt);
+    EXPECT_EQ(0u, View()->GetStartEditTimerID());
+    Fire(&m_control, uTimer);
+    EXPECT_FALSE(Editor());
+
+    Click(pt);
+    uTimer = View()->GetStartEditTimerID();
+    ASSERT_NE(0u, uTimer);
+    Fire(&m_control, uTimer);
+    ASSERT_TRUE(Editor());
+    EXPECT_STREQ(_T("Review"), EditorText());
+    // A press elsewhere commits the edit.
+    Editor()->SetWindowText(_T("Reviewed"));
+    Click(At(15));
+    EXPECT_FALSE(Editor());
+    EXPECT_EQ((std::vector<std::string>{"Reviewed 09:00-10:00"}), Stored());
+}
+
+TEST_F(DayViewEdit, ResizeAndTheEditAfterItAreOneUndoStepF2StartsItsOwn)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
+    ResizeEnd(_T("Review"), At(10, 30));
+    EXPECT_EQ((std::vector<std::string>{"Review 09:00-11:00"}), Stored());
+    ASSERT_TRUE(Editor()) << "the editor opens after a resize";
+    Editor()->SetWindowText(_T("Long review"));
+    Key(VK_RETURN);
+    EXPECT_EQ((std::vector<std::string>{"Long review 09:00-11:00"}), Stored());
+    m_control.SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+    EXPECT_EQ((std::vector<std::string>{"Review 09:00-10:00"}), Stored()) << "one undo takes both back";
+    m_control.SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+    EXPECT_EQ((std::vector<std::string>{"Long review 09:00-11:00"}), Stored());
+
+    // Renamed with F2: one undo restores only the name.
+    Click(Find(_T("Long review"))->GetTextRect().CenterPoint());
+    Key(VK_F2);
+    ASSERT_TRUE(Editor());
+    Editor()->SetWindowText(_T("Short"));
+    Key(VK_RETURN);
+    m_control.SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+    EXPECT_EQ((std::vector<std::string>{"Long review 09:00-11:00"}), Stored());
+    m_control.SendMessage(WM_COMMAND, ID_EDIT_UNDO);
+    EXPECT_EQ((std::vector<std::string>{"Short 09:00-11:00"}), Stored());
+}
+
+TEST_F(DayViewEdit, EscapeInTheEditorAfterAResizeTakesTheResizeBack)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
+    ResizeEnd(_T("Review"), At(11));
+    EXPECT_EQ((std::vector<std::string>{"Review 09:00-11:30"}), Stored());
+    ASSERT_TRUE(Editor());
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Editor());
+    EXPECT_EQ((std::vector<std::string>{"Review 09:00-10:00"}), Stored());
+}
+
+TEST_F(DayViewEdit, TypingInTheAllDayAreaCreatesAFreeAllDayEvent)
+{
+    Click(Group()->GetAllDayEventsRect().CenterPoint());
+    Char(_T('H'));
+    ASSERT_TRUE(Editor());
+    CQKVCalendarEvent* pNew = View()->GetDraggingEventNew();
+    ASSERT_TRUE(pNew);
+    EXPECT_TRUE(pNew->IsAllDayEvent());
+    EXPECT_EQ(0, pNew->GetBusyStatus());
+    EXPECT_DT(DT(2024, 3, 6), pNew->GetStartTime());
+    EXPECT_DT(DT(2024, 3, 7), pNew->GetEndTime());
+    Key(VK_RETURN);
+    CQKVCalendarEventsPtr ptrEvents = m_control.GetDataProvider()->RetrieveDayEvents(DT(2024, 3, 6));
+    ASSERT_EQ(1, ptrEvents->GetCount());
+    EXPECT_STREQ(_T("H"), ptrEvents->GetAt(0)->GetSubject());
+    EXPECT_TRUE(ptrEvents->GetAt(0)->IsAllDayEvent());
+}
+
+TEST_F(DayViewEdit, TabWalksFromEventToEvent)
+{
+    m_control.GetCalendarOptions()->m_bEnableInPlaceEditEventSubject_ByTab = FALSE;
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("First"));
+    Add(DT(2024, 3, 6, 11), DT(2024, 3, 6, 12), _T("Second"));
+    Add(DT(2024, 3, 6, 15), DT(2024, 3, 6, 16), _T("Third"));
+    auto selected = [this]() -> std::string {
+        CQKVCalendarViewEvent* p = View()->GetLastSelectedViewEvent();
+        return p && p->GetEvent() ? std::string(CT2A(p->GetEvent()->GetSubject())) : std::string();
+    };
+    Click(At(8));
+    Key(VK_TAB);
+    EXPECT_EQ("First", selected());
+    Key(VK_TAB);
+    EXPECT_EQ("Second", selected());
+    Key(VK_TAB);
+    EXPECT_EQ("Third", selected());
+    {
+        CKeyStateScope shift({VK_SHIFT});
+        Key(VK_TAB);
+    }
+    EXPECT_EQ("Second", selected());
+    Key(VK_TAB);
+    Key(VK_TAB);
+    EXPECT_EQ("", selected()) << "nothing after the last: no event is selected";
+
+    // With editing on Tab the editor opens on the event reached.
+    m_control.GetCalendarOptions()->m_bEnableInPlaceEditEventSubject_ByTab = TRUE;
+    Click(At(10));
+    Key(VK_TAB);
+    ASSERT_TRUE(Editor());
+    EXPECT_STREQ(_T("Second"), EditorText());
+    // Tab inside the editor commits it and goes on.
+    Editor()->SetWindowText(_T("2nd"));
+    Key(VK_TAB);
+    EXPECT_STREQ(_T("Third"), EditorText());
+    Key(VK_ESCAPE);
+    EXPECT_EQ((std::vector<std::string>{"First 09:00-10:00", "2nd 11:00-12:00", "Third 15:00-16:00"}), Stored());
+}
+
+TEST_F(DayViewEdit, ClickOnTheAddHintStartsANewEvent)
+{
+    CPoint pt = At(13);
+    CRect rcHint(pt.x - 40, pt.y - 5, pt.x + 40, pt.y + 5);
+    m_control.ShowToolTip(_T("Click to add appointment"), rcHint, NULL, TRUE);
+    ASSERT_TRUE(m_control.IsToolTipVisible());
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, pt);
+    Send(WM_LBUTTONUP, 0, pt);
+    EXPECT_FALSE(m_control.IsToolTipVisible());
+    ASSERT_TRUE(Editor());
+    EXPECT_STREQ(_T(""), EditorText());
+    Editor()->SetWindowText(_T("Call"));
+    Key(VK_RETURN);
+    EXPECT_EQ((std::vector<std::string>{"Call 13:00-13:30"}), Stored());
+}
