@@ -120,7 +120,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
     if (!InitCommandBars())
         return -1;
-    CQKVCommandBars* pCommandBars = GetCommandBars();
+    CQKVCommandBars* pCommandBars = CQKVFrameWnd::GetCommandBars();
     CQKVPaintManager::SetTheme(2);
     if (!pCommandBars->SetMenu(_T("Menu Bar"), IDR_MAINFRAME))
         return -1;
@@ -229,13 +229,16 @@ void CMainFrame::SetTheme(int nData)
     static const int kCommandBarThemes[] = {0, 1, 2, 6};
     CQKVPaintManager::SetTheme(kCommandBarThemes[nTheme < 0 ? 0 : nTheme]);
 
+    if (CQKVFrameWnd::GetCommandBars())
+        EnableOffice2007Frame(nTheme == 3 ? CQKVFrameWnd::GetCommandBars() : NULL);
+
     m_nTheme = nTheme;
     m_nThemeData = nData;
     UpdateThemeSwitcherCaption();
     if (GetSafeHwnd())
     {
         RecalcLayout();
-        if (CQKVCommandBars* pCommandBars = GetCommandBars())
+        if (CQKVCommandBars* pCommandBars = CQKVFrameWnd::GetCommandBars())
             pCommandBars->RedrawCommandBars();
         RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     }

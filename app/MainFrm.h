@@ -6,6 +6,7 @@
 #include "StatusBar.h"
 
 #include "commandbars/QKVFrameWnd.h"
+#include "commandbars/QKVOffice2007FrameHook.h"
 #include "datepicker/QKVDatePickerControl.h"
 #include "dockingpane/QKVDockingPaneManager.h"
 
@@ -23,7 +24,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CMainFrame : public CQKVFrameWnd
+// The frame skin (the Office 2007 frame) is a second base: attached for the Office 2007 themes.
+class CMainFrame : public CQKVFrameWnd, public CQKVOffice2007FrameHook
 {
     DECLARE_DYNCREATE(CMainFrame)
 public:

@@ -218,6 +218,8 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
     }
     case queryOptionScaleInterval:
         return pControl && pControl->GetCalendarOptions() ? pControl->GetCalendarOptions()->m_nDayView_ScaleInterval : -1;
+    case queryFrameSkin:
+        return pFrame->IsFrameHooked();
     case queryOptionsBarWindow:
         return (LRESULT)pFrame->GetOptionsBar().GetSafeHwnd();
     case queryRememberedTimelineScale:

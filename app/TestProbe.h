@@ -42,6 +42,7 @@ enum
     queryBarFloating,           // lParam a bar id
     queryOptionsEnabled,        // lParam a control of the options bar: enabled
     queryOptionsBarWindow,      // the options bar's window handle
+    queryFrameSkin,             // the Office 2007 frame skin is attached
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

@@ -27,7 +27,7 @@ enum Query
     qDayViewScale, qTheme, qThemeData, qCalendarPaintTheme, qCommandState, qBarVisible, qWorkWeekMask,
     qFirstDayOfWeek, qWorkDayStart, qWorkDayEnd, qMonthWeeks, qOptionsCombo, qOptionsCheck, qTooltipMode,
     qStartToPaint, qOpenToPaint, qDumpEvents, qThemeItemCount, qOptionScaleInterval, qRememberedTimelineScale,
-    qBarFloating, qOptionsEnabled, qOptionsBarWindow
+    qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin
 };
 enum
 {

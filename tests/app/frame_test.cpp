@@ -173,18 +173,21 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_TRUE(app.AnswerBox(L"Time Zone", IDOK));
 
     // Themes: four items without a "Styles" folder; Office 2000 takes the calendar to paint theme 0 and
-    // back.
+    // removes the frame skin; Office 2007 brings both back.
     EXPECT_EQ(4, app.Query(qThemeItemCount));
     EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idThemeFirst + 3) & 3);
     EXPECT_EQ(0, app.CommandState(idThemeFirst + 4) & 1);
+    EXPECT_EQ(1, app.Query(qFrameSkin));
     app.Command(idThemeFirst);
     EXPECT_EQ(0, app.Query(qTheme));
     EXPECT_EQ(0, app.Query(qCalendarPaintTheme));
+    EXPECT_EQ(0, app.Query(qFrameSkin));
     EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idThemeFirst) & 3);
     app.Command(idThemeFirst + 2);
     EXPECT_EQ(2, app.Query(qTheme));
     app.Command(idThemeFirst + 3);
     EXPECT_EQ(3, app.Query(qTheme));
+    EXPECT_EQ(1, app.Query(qFrameSkin));
 
     // A new event from the menu: the event dialog, its subject typed, stored by the provider.
     app.PostCommand(idAddEvent);
