@@ -53,7 +53,9 @@ void CQKVDockingPaneDefaultTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMin
     rcCaption.DeflateRect(1, 2, 1, 2);
     CString strTitle;
     pFrame->GetWindowText(strTitle);
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
     DrawCaptionPart(pDC, pFrame, rcCaption, strTitle, pFrame->IsActive(), FALSE);
+    pDC->SetBkMode(nOldMode);
 }
 
 void CQKVDockingPaneDefaultTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,

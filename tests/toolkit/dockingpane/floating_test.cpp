@@ -6,6 +6,8 @@
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPanePaintManager.h"
 
+#include "../../support/golden_image.h"
+
 #include <framework/FrameworkRes.h>
 
 #include <gtest/gtest.h>
@@ -228,6 +230,25 @@ TEST_F(FloatingTest, ThemedFramesDrawTheirOwnBorderAndCaption)
     COLORREF clrText = ::GetSysColor(pFrame->IsActive() ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
     EXPECT_GT(dib.Count(clrText, CRect(3, 5, 80, 3 + nCaption)), 5) << "the title";
 
+    // The whole frame as a user sees it: border, caption with its buttons, the tab group inside.
+    M().AttachPane(p2, p1->GetContainer());
+    Pump();
+    pFrame->GetWindowRect(&rcWindow);
+    CDib shot(rcWindow.Width(), rcWindow.Height());
+    M().GetPaintManager()->DrawFloatingFrame(shot.DC(), pFrame, CRect(0, 0, rcWindow.Width(), rcWindow.Height()));
+    pFrame->GetClientRect(&rcClient);
+    pFrame->ClientToScreen(&rcClient);
+    rcClient.OffsetRect(-rcWindow.TopLeft());
+    CDib inside(rcClient.Width(), rcClient.Height());
+    PrintChildren(pFrame->GetSafeHwnd(), pFrame->GetSafeHwnd(), inside);
+    ::BitBlt(shot.GetSafeHdc(), rcClient.left, rcClient.top, rcClient.Width(), rcClient.Height(),
+             inside.GetSafeHdc(), 0, 0, SRCCOPY);
+    dm_test::GoldenTolerance tolerance;
+    tolerance.arTextAreas.push_back(CRect(0, 0, rcWindow.Width(), 3 + nCaption + 3));
+    tolerance.arTextAreas.push_back(CRect(0, rcWindow.Height() - 30, rcWindow.Width(), rcWindow.Height()));
+    EXPECT_TRUE(dm_test::MatchesGolden(shot.Bits(), rcWindow.Width(), rcWindow.Height(),
+                                       "toolkit/dockingpane/golden/floating_frame_default", tolerance));
+
     // Leaving the themed look brings the system frame back.
     M().SetThemedFloatingFrames(FALSE);
     EXPECT_EQ(pFrame->GetStyle() & WS_THICKFRAME, (DWORD)WS_THICKFRAME);
@@ -361,3 +382,4 @@ TEST_F(FloatingTest, WithoutAFrameClassNothingFloats)
         });
     EXPECT_NE(M().FloatPane(p2, CRect(0, 0, 100, 100)), (CQKVDockingPaneBase*)NULL);
 }
+
