@@ -174,6 +174,14 @@ void CQKVDockingPaneManager::InstallLayout(CQKVDockingPaneLayout* pLayout)
         if (pNode->GetContainer() == NULL || pNode->GetType() != qkvPaneTypeDockingPane)
             pNode->SetDockingSite(m_pSite);
     }
+    // Floating frames take their windows first; their nodes then live in them.
+    pos = m_pLayout->GetNodeList().GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPaneBase* pNode = m_pLayout->GetNodeList().GetNext(pos);
+        if (pNode->GetType() == qkvPaneTypeMiniWnd && !pNode->IsEmpty())
+            pNode->CreateContainer();
+    }
     pos = m_pLayout->GetNodeList().GetHeadPosition();
     while (pos)
     {

@@ -7,6 +7,7 @@
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
+#include "common/QKVPropExchange.h"
 #include "common/QKVToolTipContext.h"
 
 #include <framework/FrameworkRes.h>
@@ -61,6 +62,8 @@ CQKVDockingPaneMiniWnd::~CQKVDockingPaneMiniWnd()
         DestroyWindow();
 }
 
+BOOL CQKVDockingPaneMiniWnd::IsEmpty() const { return m_pTopContainer == NULL || m_pTopContainer->IsEmpty(); }
+
 BOOL CQKVDockingPaneMiniWnd::IsThemed() const
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
@@ -111,8 +114,79 @@ BOOL CQKVDockingPaneMiniWnd::Create(CQKVDockingPaneBase* pNode, CRect rc)
 
 void CQKVDockingPaneMiniWnd::CreateContainer()
 {
-    if (m_hWnd == NULL)
-        CreateFrameWindow(m_rcWindow);
+    if (m_hWnd != NULL || !CreateFrameWindow(m_rcWindow) || m_pTopContainer == NULL)
+        return;
+    // A frame of a loaded or copied layout: its nodes live in this window, laid out at the next idle pass.
+    CQKVDockingPaneBaseList lst;
+    m_pTopContainer->FindPane(qkvPaneTypeSplitterContainer, &lst);
+    m_pTopContainer->FindPane(qkvPaneTypeTabbedContainer, &lst);
+    POSITION pos = lst.GetHeadPosition();
+    while (pos)
+        lst.GetNext(pos)->SetDockingSite(this);
+    if (m_bCollapsed && IsThemed())
+    {
+        // Restored rolled up: the caption touched rolls it down to the kept height.
+        m_nSteps = GetAnimationSteps();
+        m_nStepsCount = 0;
+        m_bExpanded = FALSE;
+    }
+    else
+    {
+        m_bCollapsed = FALSE;
+    }
+    m_bLayoutPending = TRUE;
+    PostMessage(WM_IDLEUPDATECMDUI);
+}
+
+BOOL CQKVDockingPaneMiniWnd::DoPropExchange(CQKVPropExchange* pPX)
+{
+    if (pPX->IsStoring() && m_hWnd)
+        CWnd::GetWindowRect(&m_rcWindow);
+    BOOL bResult = CQKVDockingPaneBase::DoPropExchange(pPX);
+    bResult &= QKVExchangeLongNoDefault(pPX, _T("WindowRectTopPos"), m_rcWindow.top);
+    bResult &= QKVExchangeLongNoDefault(pPX, _T("WindowRectBottomPos"), m_rcWindow.bottom);
+    bResult &= QKVExchangeLongNoDefault(pPX, _T("WindowRectLeftPos"), m_rcWindow.left);
+    bResult &= QKVExchangeLongNoDefault(pPX, _T("WindowRectRightPos"), m_rcWindow.right);
+    bResult &= QKVExchangeBool(pPX, _T("Collapsed"), m_bCollapsed, FALSE);
+    bResult &= QKVExchangeLong(pPX, _T("ExpandedHeight"), m_nExpandedHeight, 0);
+    if (pPX->IsStoring())
+        return bResult & QKVDockingPaneWriteReference(pPX, _T("TopContaner"), m_pTopContainer);
+
+    // The frame must hold a splitter of its own: one no other node holds.
+    CQKVDockingPaneBase* pNode = NULL;
+    if (!QKVDockingPaneReadReference(pPX, _T("TopContaner"), pNode) || pNode == NULL ||
+        pNode->GetType() != qkvPaneTypeSplitterContainer || pNode->GetContainer() != NULL)
+        return FALSE;
+    m_pTopContainer = CQKVDockingPaneSplitterContainer::FromNode(pNode);
+    m_pTopContainer->SetParentContainer(this);
+    return TRUE;
+}
+
+void CQKVDockingPaneMiniWnd::Copy(CQKVDockingPaneBase* pClone, CQKVDockingPaneBaseMap* pMap, DWORD dwIgnoredOptions)
+{
+    CQKVDockingPaneMiniWnd* pSource = FromNode(pClone);
+    if (pSource == NULL || pSource->m_pTopContainer == NULL)
+        return;
+    m_pTopContainer = CQKVDockingPaneSplitterContainer::FromNode(
+        pSource->m_pTopContainer->Clone(m_pLayout, pMap, dwIgnoredOptions));
+    if (m_pTopContainer == NULL)
+        return;
+    m_pTopContainer->SetParentContainer(this);
+    m_pTopContainer->SetDockingSite(this);
+    m_rcWindow = pSource->m_rcWindow;
+    if (pSource->m_hWnd)
+        ::GetWindowRect(pSource->m_hWnd, &m_rcWindow);
+    m_bCollapsed = pSource->m_bCollapsed;
+    m_nExpandedHeight = pSource->m_nExpandedHeight;
+    CQKVDockingPaneManager* pManager = GetDockingPaneManager();
+    if (m_bCollapsed && pSource->m_hWnd && pManager)
+        m_rcWindow.bottom = m_rcWindow.top + pManager->GetPaintManager()->GetCaptionHeight() + 8;
+    if (!m_pLayout->IsUserLayout())
+    {
+        CreateContainer();
+        m_pTopContainer->OnParentContainerChanged(this);
+        OnChildContainerChanged(m_pTopContainer);
+    }
 }
 
 BOOL CQKVDockingPaneMiniWnd::CreateFrameWindow(CRect rc)

@@ -57,10 +57,13 @@ public:
     void FindPane(int nType, CQKVDockingPaneBaseList* pList) override;
     void GetMinMaxInfo(LPMINMAXINFO pMinMaxInfo) const override;
     HWND GetPaneHwnd() const override { return m_hWnd; }
+    BOOL IsEmpty() const override;
     // Titles, the close item and the size limits follow the panes inside.
     void RecalcNodeLayout(BOOL bPositionChildren) override;
     void OnFocusChanged() override;
     void OnChildContainerChanged(CQKVDockingPaneBase* pContainer) override;
+    BOOL DoPropExchange(CQKVPropExchange* pPX) override;
+    void Copy(CQKVDockingPaneBase* pClone, CQKVDockingPaneBaseMap* pMap, DWORD dwIgnoredOptions) override;
     void RemovePane(CQKVDockingPaneBase* pPane) override;
     BOOL IsActionEnabled(CQKVDockingPaneCaptionButton* pButton) const override;
     void DeletePane() override;

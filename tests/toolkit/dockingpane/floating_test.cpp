@@ -8,6 +8,8 @@
 
 #include "../../support/golden_image.h"
 
+#include "common/QKVPropExchangeXMLNode.h"
+
 #include <framework/FrameworkRes.h>
 
 #include <gtest/gtest.h>
@@ -383,3 +385,75 @@ TEST_F(FloatingTest, WithoutAFrameClassNothingFloats)
     EXPECT_NE(M().FloatPane(p2, CRect(0, 0, 100, 100)), (CQKVDockingPaneBase*)NULL);
 }
 
+
+TEST_F(FloatingTest, AFloatingFrameIsSavedAndLoadedWithItsPlaceAndCollapse)
+{
+    M().SetThemedFloatingFrames(TRUE);
+    CQKVDockingPaneMiniWnd* pFrame = Float(p1, CRect(300, 200, 560, 420));
+    ASSERT_TRUE(pFrame);
+    pFrame->ToggleCollapse();
+    CQKVPropExchangeXMLNode pxSave(FALSE, NULL, _T("Layout"));
+    ASSERT_TRUE(M().SaveState(&pxSave));
+    CString strXml = pxSave.GetXML(FALSE);
+    EXPECT_NE(strXml.Find(_T("WindowRectTopPos=\"200\" WindowRectBottomPos=\"420\" WindowRectLeftPos=\"300\" "
+                             "WindowRectRightPos=\"560\" Collapsed=\"1\" ExpandedHeight=\"220\"")),
+              -1)
+        << (LPCTSTR)strXml;
+
+    // Back to docked, then the saved layout: the pane floats again in a new frame at the same place,
+    // rolled up to its caption until the mouse touches it.
+    M().ToggleDocking(p1);
+    Pump();
+    ASSERT_FALSE(p1->IsFloating());
+    CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Layout"));
+    ASSERT_TRUE(pxLoad.LoadFromString(strXml));
+    ASSERT_TRUE(M().LoadState(&pxLoad));
+    Pump();
+    CQKVDockingPane* pLoaded = M().FindPane(1);
+    ASSERT_TRUE(pLoaded && pLoaded->IsFloating());
+    POSITION pos = M().GetNodeList().GetHeadPosition();
+    CQKVDockingPaneMiniWnd* pLoadedFrame = NULL;
+    while (pos)
+        if (CQKVDockingPaneMiniWnd* p = CQKVDockingPaneMiniWnd::FromNode(M().GetNodeList().GetNext(pos)))
+            pLoadedFrame = p;
+    ASSERT_TRUE(pLoadedFrame && pLoadedFrame->GetSafeHwnd());
+    EXPECT_TRUE(pLoadedFrame->IsWindowVisible());
+    EXPECT_EQ(::GetParent(pLoaded->GetContainer()->GetPaneHwnd()), pLoadedFrame->GetSafeHwnd());
+    CRect rc;
+    pLoadedFrame->GetWindowRect(&rc);
+    EXPECT_EQ(rc.TopLeft(), CPoint(300, 200));
+    EXPECT_TRUE(pLoadedFrame->IsCollapsed());
+    EXPECT_EQ(pLoadedFrame->GetExpandedHeight(), 220);
+    pLoadedFrame->Expand();
+    pLoadedFrame->GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(300, 200, 560, 420));
+}
+
+TEST_F(FloatingTest, ALoadedFrameMustHoldASplitterOfItsOwn)
+{
+    // A frame naming its tab group (not a splitter) as its top container spoils the load; the old layout stays.
+    CString strBad = _T("<Layout CompactMode=\"1\" Schema=\"11\"><Summary Panes=\"5\" TopContainer=\"2\" ")
+                     _T("Client=\"4\"/>")
+                     _T("<Pane-1 Type=\"0\" ID=\"7\" Title=\"Seven\"/>")
+                     _T("<Pane-2 Type=\"2\" Horiz=\"1\" Panes=\"1\" Pane-1=\"4\"/>")
+                     _T("<Pane-3 Type=\"1\" Panes=\"1\" Selected=\"1\" Pane-1=\"1\"/>")
+                     _T("<Pane-4 Type=\"4\"/>")
+                     _T("<Pane-5 Type=\"3\" WindowRectTopPos=\"0\" WindowRectBottomPos=\"100\" ")
+                     _T("WindowRectLeftPos=\"0\" WindowRectRightPos=\"100\" TopContaner=\"3\"/></Layout>");
+    CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Layout"));
+    ASSERT_TRUE(px.LoadFromString(strBad));
+    CQKVDockingPaneLayout* pOld = M().GetCurrentLayout();
+    EXPECT_FALSE(M().LoadState(&px));
+    EXPECT_EQ(M().GetCurrentLayout(), pOld);
+    EXPECT_EQ(M().FindPane(1), p1);
+
+    // The same layout with a splitter around the group loads.
+    strBad.Replace(_T("Panes=\"5\""), _T("Panes=\"6\""));
+    strBad.Replace(_T("TopContaner=\"3\"/>"), _T("TopContaner=\"6\"/><Pane-6 Type=\"2\" Horiz=\"1\" Panes=\"1\" Pane-1=\"3\"/>"));
+    CQKVPropExchangeXMLNode pxGood(TRUE, NULL, _T("Layout"));
+    ASSERT_TRUE(pxGood.LoadFromString(strBad));
+    ASSERT_TRUE(M().LoadState(&pxGood)) << (LPCTSTR)strBad;
+    Pump();
+    ASSERT_TRUE(M().FindPane(7));
+    EXPECT_TRUE(M().FindPane(7)->IsFloating());
+}
