@@ -1,5 +1,7 @@
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
+#include "dockingpane/QKVDockingPaneMiniWnd.h"
+
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneLayout.h"
 #include "dockingpane/QKVDockingPaneManager.h"
@@ -882,6 +884,10 @@ void CQKVDockingPaneTabbedContainer::EnsureSelectedVisible()
 
 void CQKVDockingPaneTabbedContainer::ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus)
 {
+    // A frame rolled up to its caption rolls down to show the pane.
+    for (CQKVDockingPaneBase* pNode = m_pParentContainer; pNode; pNode = pNode->GetContainer())
+        if (CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(pNode))
+            pFrame->Expand();
     SelectPane(pPane, bSetFocus, TRUE);
 }
 

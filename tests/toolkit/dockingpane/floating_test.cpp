@@ -338,6 +338,17 @@ TEST_F(FloatingTest, CollapsedFramesRollUpAndDownWithVetoes)
     EXPECT_TRUE(pFrame->IsExpanded());
     EXPECT_EQ(pFrame->GetCollapseCountdown(), 8);
 
+    // Rolled up again, showing a pane of the frame rolls it down too.
+    for (int i = 0; i < 8; i++)
+        pFrame->OnCollapseTick();
+    for (int i = 0; i < 9; i++)
+        pFrame->OnAnimationTick();
+    pFrame->GetWindowRect(&rc);
+    ASSERT_EQ(rc.Height(), nCaption + 8);
+    M().ShowPane(p1, FALSE);
+    pFrame->GetWindowRect(&rc);
+    EXPECT_EQ(rc.Height(), 200);
+
     // Leaving the mode (caption double-click) restores the full height and stops watching.
     pFrame->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(rc.left + 20, rc.top + 4));
     EXPECT_FALSE(pFrame->IsCollapsed());
@@ -456,4 +467,32 @@ TEST_F(FloatingTest, ALoadedFrameMustHoldASplitterOfItsOwn)
     Pump();
     ASSERT_TRUE(M().FindPane(7));
     EXPECT_TRUE(M().FindPane(7)->IsFloating());
+}
+
+TEST_F(FloatingTest, TheMenuButtonServesTheSingleGroupsSelectedPane)
+{
+    M().SetThemedFloatingFrames(TRUE);
+    p1->SetOptions(qkvPaneMenuButton);
+    CQKVDockingPaneMiniWnd* pFrame = Float(p1);
+    ASSERT_TRUE(pFrame);
+    CQKVDockingPaneCaptionButton* pMenu = pFrame->FindCaptionButton(9460);
+    EXPECT_TRUE(pMenu->IsVisible());
+    EXPECT_EQ(CQKVDockingPaneCaptionButton::GetSelectedPane(pFrame), p1);
+
+    CQKVDockingPane* pReported = NULL;
+    m_frame.m_owner.Answer = [&pReported](WPARAM nCode, LPARAM lParam) -> LRESULT {
+        if (nCode == QKV_DPN_CONTEXT_MENU)
+            pReported = ((QKV_DOCKINGPANE_CLICK*)lParam)->pPane;
+        return 0;
+    };
+    EXPECT_TRUE(pFrame->OnCaptionButtonDown(pMenu));
+    EXPECT_EQ(pReported, p1);
+    EXPECT_FALSE(pMenu->IsPressed());
+    EXPECT_FALSE(pFrame->OnCaptionButtonDown(pFrame->FindCaptionButton(9457))) << "only the menu button acts on a press";
+
+    // The selected pane without the option hides the button.
+    M().AttachPane(p2, p1->GetContainer());
+    Pump();
+    EXPECT_EQ(CQKVDockingPaneCaptionButton::GetSelectedPane(pFrame), p2);
+    EXPECT_FALSE(pMenu->IsVisible());
 }
