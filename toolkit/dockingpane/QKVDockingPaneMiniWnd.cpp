@@ -8,6 +8,7 @@
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
 #include "common/QKVPropExchange.h"
+#include "common/QKVResourceManager.h"
 #include "common/QKVToolTipContext.h"
 
 #include <framework/FrameworkRes.h>
@@ -672,6 +673,34 @@ void CQKVDockingPaneMiniWnd::Expand()
 }
 
 // Messages.
+
+INT_PTR CQKVDockingPaneMiniWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
+{
+    if (!IsThemed() || m_hWnd == NULL)
+        return -1;
+    // Buttons sit in window coordinates; the point and the tool's rectangle are in client coordinates.
+    CRect rcWindow;
+    ::GetWindowRect(m_hWnd, &rcWindow);
+    CPoint ptClientOrigin(0, 0);
+    ::ClientToScreen(m_hWnd, &ptClientOrigin);
+    CSize szOffset(ptClientOrigin.x - rcWindow.left, ptClientOrigin.y - rcWindow.top);
+    if (::GetWindowLong(m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+        szOffset.cx = rcWindow.right - ptClientOrigin.x;
+    for (int i = 0; i < m_pCaptionButtons->GetSize(); i++)
+    {
+        CQKVDockingPaneCaptionButton* pButton = m_pCaptionButtons->GetAt(i);
+        if (!pButton->PtInRect(point + szOffset))
+            continue;
+        CString strTip = QKVGetResourceManager()->LoadString(pButton->GetID());
+        if (strTip.IsEmpty())
+            return -1;
+        CRect rcTool = pButton->GetRect();
+        rcTool.OffsetRect(-szOffset.cx, -szOffset.cy);
+        CQKVToolTipContext::InitToolInfo(pTI, m_hWnd, rcTool, pButton->GetID(), strTip);
+        return pButton->GetID();
+    }
+    return -1;
+}
 
 CPoint CQKVDockingPaneMiniWnd::ToWindowPoint(CPoint ptScreen) const
 {

@@ -79,6 +79,9 @@ public:
     // The frame's own layout: the client area goes to the top container.
     void RecalcFrameLayout(BOOL bNotify) override;
 
+    // Themed frames: the caption button under a client point, with its tooltip text.
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
+
     void UpdateFrameStyle();
     void Expand();
     void ToggleCollapse();

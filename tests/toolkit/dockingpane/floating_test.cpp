@@ -251,6 +251,16 @@ TEST_F(FloatingTest, ThemedFramesDrawTheirOwnBorderAndCaption)
     EXPECT_TRUE(dm_test::MatchesGolden(shot.Bits(), rcWindow.Width(), rcWindow.Height(),
                                        "toolkit/dockingpane/golden/floating_frame_default", tolerance));
 
+    // The caption buttons' tips, asked with client points (the caption lies above the client).
+    CQKVDockingPaneCaptionButton* pClose = pFrame->FindCaptionButton(9457);
+    CPoint ptClose = pClose->GetRect().CenterPoint() - CSize(3, 3 + nCaption + 2);
+    TOOLINFO ti = {sizeof(TOOLINFO)};
+    EXPECT_EQ(static_cast<const CWnd*>(pFrame)->OnToolHitTest(ptClose, &ti), 9457);
+    EXPECT_STREQ(ti.lpszText, _T("Close"));
+    free(ti.lpszText);
+    TOOLINFO tiNone = {sizeof(TOOLINFO)};
+    EXPECT_EQ(static_cast<const CWnd*>(pFrame)->OnToolHitTest(CPoint(20, 20), &tiNone), -1);
+
     // Leaving the themed look brings the system frame back.
     M().SetThemedFloatingFrames(FALSE);
     EXPECT_EQ(pFrame->GetStyle() & WS_THICKFRAME, (DWORD)WS_THICKFRAME);
