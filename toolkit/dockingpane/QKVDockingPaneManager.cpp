@@ -393,6 +393,26 @@ void CQKVDockingPaneManager::ClosePane(CQKVDockingPane* pPane)
     pPane->InternalRelease();
 }
 
+void CQKVDockingPaneManager::ClosePanes(const CQKVDockingPaneBaseList& lst)
+{
+    POSITION pos = lst.GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPane* pPane = CQKVDockingPane::FromNode(lst.GetNext(pos));
+        if (pPane == NULL || (pPane->GetOptions() & qkvPaneNoClose))
+            continue;
+        pPane->InternalAddRef();
+        if (!NotifyAction(qkvDockActionClosing, pPane))
+        {
+            pPane->Close();
+            // An owner may still keep the pane (answering -1 to the close notification).
+            if (pPane->IsClosed())
+                NotifyAction(qkvDockActionClosed, pPane);
+        }
+        pPane->InternalRelease();
+    }
+}
+
 void CQKVDockingPaneManager::DockPane(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour)
 {
     if (m_pLayout == NULL || pNode == NULL)

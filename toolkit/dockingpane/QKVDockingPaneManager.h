@@ -114,6 +114,8 @@ public:
     void ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus = TRUE);
     void ShowPane(int nID, BOOL bSetFocus = TRUE);
     void ClosePane(CQKVDockingPane* pPane);
+    // Closes the listed panes that may close, each unless the owner vetoes "closing".
+    void ClosePanes(const CQKVDockingPaneBaseList& lst);
     void DockPane(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour);
     // Floats a node in a new floating frame at a screen rectangle; NULL when no frame class is registered.
     CQKVDockingPaneBase* FloatPane(CQKVDockingPaneBase* pNode, CRect rc);

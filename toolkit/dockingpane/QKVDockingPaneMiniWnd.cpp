@@ -474,23 +474,9 @@ void CQKVDockingPaneMiniWnd::OnCloseFrame()
     if (m_pTopContainer == NULL)
         return;
     OnCaptionButtonsMouseMove(CPoint(-1, -1));
-    CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     CQKVDockingPaneBaseList lst;
     FindPane(qkvPaneTypeDockingPane, &lst);
-    POSITION pos = lst.GetHeadPosition();
-    while (pos)
-    {
-        CQKVDockingPane* pPane = CQKVDockingPane::FromNode(lst.GetNext(pos));
-        if (pPane->GetOptions() & qkvPaneNoClose)
-            continue;
-        pPane->InternalAddRef();
-        if (!pManager->NotifyAction(qkvDockActionClosing, pPane))
-        {
-            pPane->Close();
-            pManager->NotifyAction(qkvDockActionClosed, pPane);
-        }
-        pPane->InternalRelease();
-    }
+    GetDockingPaneManager()->ClosePanes(lst);
 }
 
 void CQKVDockingPaneMiniWnd::OnFocusChanged()

@@ -664,22 +664,7 @@ void CQKVDockingPaneTabbedContainer::OnCaptionButtonClick(CQKVDockingPaneCaption
         }
         // This group goes away with its last pane: keep it until the loop is done.
         InternalAddRef();
-        POSITION pos = lst.GetHeadPosition();
-        while (pos)
-        {
-            CQKVDockingPane* pPane = CQKVDockingPane::FromNode(lst.GetNext(pos));
-            if (pPane->GetOptions() & qkvPaneNoClose)
-                continue;
-            pPane->InternalAddRef();
-            if (!pManager->NotifyAction(qkvDockActionClosing, pPane))
-            {
-                pPane->Close();
-                // An owner may still keep the pane (answering -1 to the close notification).
-                if (pPane->IsClosed())
-                    pManager->NotifyAction(qkvDockActionClosed, pPane);
-            }
-            pPane->InternalRelease();
-        }
+        pManager->ClosePanes(lst);
         InternalRelease();
         break;
     }
