@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+#include <framework/Archive.h>
+#include <framework/File.h>
+#include <framework/ThreadState.h>
+#include <framework/WinApp.h>
+#include "common/QKVPropExchangeArchive.h"
+#include "commandbars/QKVStatusBar.h"
+#include "commandbars/commandbars_test_support.h"
+#include "commandbars/test_resource.h"
+
+namespace
+{
+struct PaneSpec
+{
+    int nWidth;        // fixed width
+    UINT nStyle;
+    BOOL bBeginGroup;
+    BOOL bVisible;
+};
+
+class StatusBarFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.CreateSite(CRect(0, 0, 400, 200), FALSE));
+        ASSERT_TRUE(bar.Create(&site, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
+    }
+    void Place(int cx, int cy = 22) { bar.MoveWindow(0, 0, cx, cy); }
+    void AddPanes(const std::vector<PaneSpec>& specs)
+    {
+        for (size_t i = 0; i < specs.size(); i++)
+        {
+            CQKVStatusBarPane* pPane = bar.AddIndicator((UINT)(2000 + i));
+            pPane->SetWidth(specs[i].nWidth);
+            pPane->SetStyle(specs[i].nStyle);
+            pPane->SetBeginGroup(specs[i].bBeginGroup);
+            pPane->SetVisible(specs[i].bVisible);
+        }
+    }
+    CRect Rect(int nIndex) const { return bar.GetPane(nIndex)->GetRect(); }
+
+    cbtest::CTestSite site;
+    CQKVStatusBar bar;
+};
+} // namespace
+
+TEST_F(StatusBarFixture, FirstZeroIdStretchesOverWhatTheIndicatorsLeave)
+{
+    const UINT ids[] = {0, ID_TEST_PANE_CAPS, ID_TEST_PANE_NUM, ID_TEST_PANE_SCROLL};
+    Place(400);
+    ASSERT_TRUE(bar.SetIndicators(ids, 4));
+    ASSERT_EQ(4, bar.GetPaneCount());
+    EXPECT_STREQ(_T("NUM"), bar.GetPaneText(2));
+    EXPECT_EQ((UINT)(SBPS_NOBORDERS | SBPS_STRETCH), bar.GetPaneStyle(0));
+
+    CRect rcClient;
+    bar.GetClientRect(&rcClient);
+    EXPECT_EQ(0, Rect(0).left);
+    EXPECT_EQ(rcClient.right, Rect(3).right) << "the stretch pane takes every spare pixel";
+    for (int i = 1; i < 4; i++)
+    {
+        CQKVStatusBarPane* pPane = bar.GetPane(i);
+        EXPECT_EQ(Rect(i - 1).right + 2, Rect(i).left) << "group gap before pane " << i;
+        EXPECT_EQ(pPane->BestFit() + 2, Rect(i).Width()) << "best fit plus the edges of pane " << i;
+        EXPECT_GT(pPane->BestFit(), 6) << "text wider than the padding";
+    }
+    EXPECT_EQ(2, Rect(1).top) << "the top border";
+
+    // Removing the indicators leaves an empty row; a bad index is ignored.
+    EXPECT_EQ(NULL, bar.GetPane(4));
+    EXPECT_EQ(NULL, bar.GetPane(-1));
+    EXPECT_EQ(0u, bar.GetPaneStyle(9));
+    EXPECT_FALSE(bar.SetPaneText(9, _T("x")));
+    EXPECT_EQ(2, bar.CommandToIndex(ID_TEST_PANE_NUM));
+    EXPECT_EQ(-1, bar.CommandToIndex(4242));
+}
+
+TEST_F(StatusBarFixture, MissingStringStopsTheIndicators)
+{
+    const UINT ids[] = {ID_TEST_PANE_CAPS, ID_TEST_PANE_NOSTRING, ID_TEST_PANE_NUM};
+    Place(400);
+    EXPECT_FALSE(bar.SetIndicators(ids, 3));
+    EXPECT_EQ(2, bar.GetPaneCount()) << "the panes made so far stay";
+    EXPECT_EQ(-1, bar.CommandToIndex(ID_TEST_PANE_NUM)) << "nothing after the missing string";
+    EXPECT_STREQ(_T("CAP"), bar.GetPaneText(0));
+    // A zero id after the first place is a plain pane.
+    const UINT ids2[] = {ID_TEST_PANE_CAPS, 0};
+    EXPECT_TRUE(bar.SetIndicators(ids2, 2));
+    EXPECT_EQ(0u, bar.GetPaneStyle(1));
+}
+
+TEST_F(StatusBarFixture, LayoutCases)
+{
+    const UINT NB = SBPS_NOBORDERS, ST = SBPS_NOBORDERS | SBPS_STRETCH;
+    struct Case
+    {
+        const char* name;
+        int cxBar;
+        std::vector<PaneSpec> panes;
+        std::vector<CRect> expected;   // empty rectangle: not shown
+        std::vector<BOOL> noFit;
+    } cases[] = {
+        {"two stretch panes share 7 spare pixels 3 and 4", 27,
+         {{10, ST, FALSE, TRUE}, {10, ST, FALSE, TRUE}},
+         {CRect(0, 2, 13, 22), CRect(13, 2, 27, 22)},
+         {FALSE, FALSE}},
+        {"a pane that does not fit hides all after it", 150,
+         {{50, NB, FALSE, TRUE}, {200, NB, FALSE, TRUE}, {20, NB, FALSE, TRUE}},
+         {CRect(0, 2, 50, 22), CRect(), CRect()},
+         {FALSE, TRUE, TRUE}},
+        {"a hidden pane carries its group gap to the next", 200,
+         {{10, NB, FALSE, TRUE}, {10, NB, TRUE, FALSE}, {10, NB, FALSE, TRUE}},
+         {CRect(0, 2, 10, 22), CRect(), CRect(12, 2, 22, 22)},
+         {FALSE, FALSE, FALSE}},
+        {"no group, no gap; borders add 2", 200,
+         {{10, NB, FALSE, TRUE}, {10, NB, FALSE, FALSE}, {10, 0, FALSE, TRUE}},
+         {CRect(0, 2, 10, 22), CRect(), CRect(10, 2, 22, 22)},
+         {FALSE, FALSE, FALSE}},
+        {"a stretch pane wider than the bar is cut at the edge", 30,
+         {{40, ST, FALSE, TRUE}},
+         {CRect(0, 2, 30, 22)},
+         {FALSE}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bar.RemoveAll();
+        Place(c.cxBar);
+        AddPanes(c.panes);
+        for (size_t i = 0; i < c.expected.size(); i++)
+        {
+            EXPECT_EQ(c.expected[i], Rect((int)i)) << "pane " << i;
+            EXPECT_EQ(c.noFit[i], (bar.GetPane((int)i)->GetState() & CQKVStatusBarPane::stateNoFit) != 0)
+                << "pane " << i;
+        }
+    }
+    // A pane that did not fit comes back when the bar grows.
+    bar.RemoveAll();
+    Place(60);
+    AddPanes({{50, NB, FALSE, TRUE}, {20, NB, FALSE, TRUE}});
+    EXPECT_FALSE(bar.GetPane(1)->IsVisible());
+    Place(80);
+    EXPECT_TRUE(bar.GetPane(1)->IsVisible());
+    EXPECT_EQ(CRect(50, 2, 70, 22), Rect(1));
+}
+
+TEST_F(StatusBarFixture, TextMessagesWorkOnThePaneWithIdZero)
+{
+    Place(300);
+    EXPECT_EQ(-1, bar.SendMessage(WM_SETTEXT, 0, (LPARAM)_T("Ready"))) << "no pane with id 0";
+    EXPECT_EQ(0, bar.SendMessage(WM_GETTEXTLENGTH));
+    const UINT ids[] = {0, ID_TEST_PANE_CAPS};
+    ASSERT_TRUE(bar.SetIndicators(ids, 2));
+    EXPECT_EQ(0, bar.SendMessage(WM_SETTEXT, 0, (LPARAM)_T("Ready")));
+    EXPECT_STREQ(_T("Ready"), bar.GetPaneText(0));
+    EXPECT_EQ(5, bar.SendMessage(WM_GETTEXTLENGTH));
+
+    struct Case
+    {
+        int nBuffer;
+        LRESULT nResult;
+        const TCHAR* pszText;
+    } cases[] = {{32, 5, _T("Ready")}, {5, 4, _T("Read")}, {1, 0, _T("")}, {0, 0, _T("#####")}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nBuffer);
+        TCHAR sz[32];
+        for (TCHAR& ch : sz)
+            ch = _T('#');
+        sz[5] = 0;
+        EXPECT_EQ(c.nResult, bar.SendMessage(WM_GETTEXT, c.nBuffer, (LPARAM)sz)) << "the characters copied";
+        EXPECT_STREQ(c.pszText, sz);
+    }
+}
+
+TEST_F(StatusBarFixture, TextChangeMovesTheRowOnlyWhenTheWidthChanges)
+{
+    Place(300);
+    CQKVStatusBarPane* pFirst = bar.AddIndicator(0);
+    pFirst->SetStyle(SBPS_NOBORDERS);
+    pFirst->SetText(_T("ab"));
+    CQKVStatusBarPane* pSecond = bar.AddIndicator(1);
+    pSecond->SetText(_T("x"));
+    int nLeft = pSecond->GetRect().left;
+    pFirst->SetText(_T("a much longer text"));
+    EXPECT_GT(pSecond->GetRect().left, nLeft);
+    pFirst->SetWidth(40);
+    EXPECT_EQ(40 + 2, pSecond->GetRect().left);
+    pFirst->SetText(_T("short"));
+    EXPECT_EQ(40 + 2, pSecond->GetRect().left) << "a fixed width stays";
+}
+
+TEST_F(StatusBarFixture, HeightAndInsideRect)
+{
+    CSize sz = bar.CalcFixedLayout(TRUE, TRUE);
+    EXPECT_EQ(32767, sz.cx);
+    EXPECT_GE(sz.cy, 20);
+    bar.SendMessage(0x0408, 40);
+    EXPECT_EQ(40, bar.CalcFixedLayout(TRUE, TRUE).cy) << "SB_SETMINHEIGHT raises the height";
+
+    // A resizable parent gives the bar a size gripper, which keeps its column free of panes.
+    cbtest::CTestSite sizable;
+    ASSERT_TRUE(sizable.CreateSite(CRect(0, 0, 300, 200), FALSE));
+    sizable.ModifyStyle(0, WS_THICKFRAME);
+    CQKVStatusBar gripBar;
+    ASSERT_TRUE(gripBar.Create(&sizable));
+    EXPECT_TRUE(gripBar.IsSizeGripperEnabled());
+    EXPECT_FALSE(bar.IsSizeGripperEnabled());
+    gripBar.MoveWindow(0, 0, 300, 22);
+    CQKVStatusBarPane* pPane = gripBar.AddIndicator(0);
+    pPane->SetStyle(SBPS_NOBORDERS | SBPS_STRETCH);
+    int cxGripper = 2 * ::GetSystemMetrics(SM_CXBORDER) + ::GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_EQ(300 - cxGripper, pPane->GetRect().right);
+
+    CRect rcWindow;
+    gripBar.GetWindowRect(&rcWindow);
+    EXPECT_EQ(HTBOTTOMRIGHT, gripBar.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rcWindow.right - 2, rcWindow.top + 5)));
+    EXPECT_EQ(HTCLIENT, gripBar.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rcWindow.left + 5, rcWindow.top + 5)));
+    EXPECT_EQ(HTCLIENT, bar.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rcWindow.right - 2, rcWindow.top + 5)));
+}
+
+TEST_F(StatusBarFixture, PaintsPanesBordersAndColours)
+{
+    Place(200);
+    AddPanes({{30, SBPS_NOBORDERS, FALSE, TRUE}, {30, 0, TRUE, TRUE}, {30, 0, TRUE, FALSE}, {30, 0, TRUE, TRUE}});
+    bar.GetPane(1)->SetBackgroundColor(RGB(255, 0, 0));
+    bar.GetPane(2)->SetBackgroundColor(RGB(0, 0, 255));
+    bar.GetPane(3)->SetText(_T("WWWW"));
+
+    wndtest::Dib dib(200, 22, RGB(0, 255, 0));
+    bar.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);
+    CRect rc1 = Rect(1), rc3 = Rect(3);
+    EXPECT_EQ(0, dib.Count(0, 0, 200, 22, [](COLORREF c) { return c == RGB(0, 255, 0); })) << "the bar is filled";
+    EXPECT_EQ(0, dib.Count(0, 0, 200, 22, [](COLORREF c) { return c == RGB(0, 0, 255); })) << "a hidden pane";
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rc1.CenterPoint().x, rc1.CenterPoint().y));
+    EXPECT_EQ(::GetSysColor(COLOR_3DSHADOW), dib.Pixel(rc1.left, rc1.CenterPoint().y)) << "sunken edge";
+    EXPECT_EQ(::GetSysColor(COLOR_3DHIGHLIGHT), dib.Pixel(rc1.right - 1, rc1.CenterPoint().y));
+    EXPECT_GT(dib.Count(rc3.left + 1, rc3.top + 1, rc3.right - 1, rc3.bottom - 1, wndtest::IsDark), 10) << "text";
+
+    // A pop-out pane stands out; a disabled pane loses its text when the bar says so.
+    bar.GetPane(1)->SetStyle(SBPS_POPOUT);
+    bar.GetPane(3)->SetEnabled(FALSE);
+    bar.SetDrawDisabledText(FALSE);
+    bar.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);
+    EXPECT_EQ(::GetSysColor(COLOR_3DHIGHLIGHT), dib.Pixel(rc1.left, rc1.CenterPoint().y));
+    EXPECT_EQ(0, dib.Count(rc3.left + 1, rc3.top + 1, rc3.right - 1, rc3.bottom - 1, wndtest::IsDark));
+}
+
+TEST_F(StatusBarFixture, ButtonPaneClicksOnlyWhenReleasedInside)
+{
+    Place(200);
+    AddPanes({{40, 0, FALSE, TRUE}});
+    CQKVStatusBarPane* pPane = bar.GetPane(0);
+    pPane->SetButton(TRUE);
+    CPoint ptIn = Rect(0).CenterPoint();
+    struct Case
+    {
+        const char* name;
+        std::vector<MSG> queued;
+        int nClicks;
+    } cases[] = {
+        {"released inside", {{bar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(ptIn.x, ptIn.y)}}, 1},
+        {"dragged away", {{bar.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(150, 5)}, {bar.m_hWnd, WM_LBUTTONUP, 0, 0}}, 0},
+        {"dragged away and back",
+         {{bar.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(150, 5)},
+          {bar.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(ptIn.x, ptIn.y)},
+          {bar.m_hWnd, WM_LBUTTONUP, 0, 0}},
+         1},
+        {"escape", {{bar.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0}}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        site.m_commands.clear();
+        for (const MSG& msg : c.queued)
+            ::PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+        pPane->OnLButtonDown(ptIn);
+        EXPECT_EQ(c.nClicks, site.CommandCount(2000));
+        EXPECT_FALSE(pPane->IsPressed());
+        EXPECT_EQ(NULL, ::GetCapture());
+    }
+    // A plain pane is no button.
+    pPane->SetButton(FALSE);
+    ::PostMessage(bar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(ptIn.x, ptIn.y));
+    pPane->OnLButtonDown(ptIn);
+    wndtest::Pump(20);
+    EXPECT_EQ(0, site.CommandCount(2000));
+}
+
+namespace
+{
+// A short-lived application whose profile is a registry key of its own (the pane list holds newlines,
+// which only the registry keeps).
+class CScopedRegistryApp
+{
+public:
+    CScopedRegistryApp()
+        : m_pState(AfxGetThreadState()), m_pSaved(m_pState->m_pCurrentWinThread), m_pApp(new CWinApp(_T("Sb")))
+    {
+        m_strCompany.Format(_T("QKVSbTest-%lu"), ::GetCurrentProcessId());
+        m_pApp->SetRegistryKey(m_strCompany);
+    }
+    ~CScopedRegistryApp()
+    {
+        delete m_pApp;
+        m_pState->m_pCurrentWinThread = m_pSaved;
+        CString strKey = _T("Software\\") + m_strCompany;
+        ::RegDeleteTree(HKEY_CURRENT_USER, strKey);
+        ::RegDeleteKey(HKEY_CURRENT_USER, strKey);
+    }
+    CString Raw(LPCTSTR lpszEntry) const { return m_pApp->GetProfileString(_T("Layout"), lpszEntry, _T("<none>")); }
+    int RawInt(LPCTSTR lpszEntry) const { return (int)m_pApp->GetProfileInt(_T("Layout"), lpszEntry, -1); }
+
+private:
+    _AFX_THREAD_STATE* m_pState;
+    CWinThread* m_pSaved;
+    CWinApp* m_pApp;
+    CString m_strCompany;
+};
+} // namespace
+
+TEST_F(StatusBarFixture, SavedStateKeepsHiddenBarAndPanes)
+{
+    CScopedRegistryApp app;
+    Place(300);
+    AddPanes({{10, 0, TRUE, TRUE}, {10, 0, TRUE, FALSE}, {10, 0, TRUE, TRUE}});
+
+    bar.SaveState(_T("Layout"));
+    EXPECT_EQ(-1, app.RawInt(_T("StatusBar"))) << "a shown bar writes nothing";
+    EXPECT_EQ(CString(_T("<none>")), app.Raw(_T("StatusBarPanes"))) << "only a customisable bar saves panes";
+
+    bar.EnableCustomization();
+    bar.ShowWindow(SW_HIDE);
+    bar.SaveState(_T("Layout"));
+    EXPECT_EQ(0, app.RawInt(_T("StatusBar")));
+    EXPECT_EQ(CString(_T("2000=1\n2001=0\n2002=1")), app.Raw(_T("StatusBarPanes")));
+
+    // Loading hides the bar and restores each pane's own visibility.
+    bar.ShowWindow(SW_SHOW);
+    bar.GetPane(1)->SetVisible(TRUE);
+    bar.GetPane(2)->SetVisible(FALSE);
+    bar.LoadState(_T("Layout"));
+    EXPECT_FALSE(bar.GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(bar.GetPane(0)->GetVisible());
+    EXPECT_FALSE(bar.GetPane(1)->GetVisible());
+    EXPECT_TRUE(bar.GetPane(2)->GetVisible());
+
+    bar.ShowWindow(SW_SHOW);
+    bar.EnableCustomization(FALSE);
+    bar.SaveState(_T("Layout"));
+    EXPECT_EQ(-1, app.RawInt(_T("StatusBar"))) << "removed when the bar is shown";
+    EXPECT_EQ(CString(_T("<none>")), app.Raw(_T("StatusBarPanes"))) << "removed for a bar that is not customisable";
+}
+
+TEST_F(StatusBarFixture, PropertyExchangeRoundTrip)
+{
+    Place(300);
+    AddPanes({{10, 0, TRUE, TRUE}, {10, 0, TRUE, FALSE}});
+    bar.EnableCustomization();
+    bar.ShowWindow(SW_HIDE);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        bar.DoPropExchange(&px);
+    }
+    bar.ShowWindow(SW_SHOW);
+    bar.GetPane(1)->SetVisible(TRUE);
+    bar.GetPane(0)->SetVisible(FALSE);
+    file.SeekToBegin();
+    {
+        CArchive ar(&file, CArchive::load);
+        CQKVPropExchangeArchive px(ar);
+        bar.DoPropExchange(&px);
+    }
+    EXPECT_FALSE(bar.GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(bar.GetPane(0)->GetVisible());
+    EXPECT_FALSE(bar.GetPane(1)->GetVisible());
+}
+
+TEST_F(StatusBarFixture, ChildWindowFollowsItsPane)
+{
+    Place(200);
+    AddPanes({{50, 0, FALSE, TRUE}, {60, 0, TRUE, TRUE}});
+    CWnd* pChild = new CWnd();
+    ASSERT_TRUE(pChild->Create(_T("STATIC"), _T(""), WS_CHILD, CRect(0, 0, 1, 1), &bar, 77));
+    bar.GetPane(1)->SetChild(pChild, TRUE);
+    CRect rcChild;
+    pChild->GetWindowRect(&rcChild);
+    bar.ScreenToClient(&rcChild);
+    CRect rcExpected = Rect(1);
+    rcExpected.DeflateRect(::GetSystemMetrics(SM_CXEDGE), ::GetSystemMetrics(SM_CXEDGE));
+    EXPECT_EQ(rcExpected, rcChild);
+    EXPECT_TRUE(pChild->GetStyle() & WS_VISIBLE);
+    bar.GetPane(1)->SetVisible(FALSE);
+    EXPECT_FALSE(pChild->GetStyle() & WS_VISIBLE) << "hidden with its pane";
+    HWND hChild = pChild->m_hWnd;
+    bar.RemoveIndicator(2001);
+    EXPECT_FALSE(::IsWindow(hChild)) << "destroyed with its pane";
+}
