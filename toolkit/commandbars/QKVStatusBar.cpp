@@ -10,6 +10,9 @@
 #include "QKVCommandBars.h"
 #include "QKVMouseManager.h"
 #include "QKVPaintManager.h"
+#include "QKVControls.h"
+#include "QKVPopupBar.h"
+#include "QKVCommandBarsResource.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -274,6 +277,7 @@ BEGIN_MESSAGE_MAP(CQKVStatusBar, CControlBar)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONDBLCLK()
     ON_WM_MOUSEMOVE()
+    ON_WM_RBUTTONUP()
     ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
     ON_MESSAGE(WM_SETTEXT, OnSetText)
     ON_MESSAGE(WM_GETTEXT, OnGetText)
@@ -534,6 +538,9 @@ void CQKVStatusBar::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp
     CRect rect(0, 0, 0, 0);
     CalcInsideRect(rect, TRUE);
     rect.top -= 2;   // the client area keeps 2 pixels of the top border for the panes' edges
+    // and the gripper's column, where the gripper is drawn
+    if (m_bShowSizeGripper && !IsParentMaximized())
+        rect.right += 2 * ::GetSystemMetrics(SM_CXBORDER) + m_cxRightBorder + ::GetSystemMetrics(SM_CXVSCROLL);
     RECT& rc = lpncsp->rgrc[0];
     rc.left += rect.left;
     rc.top += rect.top;
@@ -853,6 +860,76 @@ void CQKVStatusBar::OnPaneClick(CQKVStatusBarPane* pPane)
     CWnd* pFrame = GetParent();
     if (pFrame && pPane)
         pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(pPane->GetID(), 0), 0);
+}
+
+// --- customisation ---------------------------------------------------------------------------------
+
+CQKVStatusBar::CControlCustomization::CControlCustomization(CQKVStatusBarPane* pPane) : m_pPane(pPane)
+{
+    if (m_pPane)
+        m_pPane->InternalAddRef();
+}
+
+CQKVStatusBar::CControlCustomization::~CControlCustomization()
+{
+    if (m_pPane)
+        m_pPane->InternalRelease();
+}
+
+void CQKVStatusBar::CControlCustomization::OnExecute()
+{
+    if (!m_pPane)
+        return;
+    m_pPane->SetVisible(!m_pPane->GetVisible());
+    SetChecked(!GetChecked());
+    RedrawParent(FALSE);
+}
+
+CQKVPopupBar* CQKVStatusBar::CreateCustomizePopup()
+{
+    CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(m_pCommandBars);
+    CQKVControls* pControls = pPopup->GetControls();
+    CQKVControl* pLabel = pControls->Add(qkvControlTypeLabel, QKV_IDS_CUSTOMIZE_STATUSBAR);
+    if (pLabel)
+    {
+        CString strCaption;
+        if (strCaption.LoadString(QKV_IDS_CUSTOMIZE_STATUSBAR))
+            pLabel->SetCaption(strCaption);
+        pLabel->SetDefaultItem(TRUE);
+        pLabel->SetDescription(_T(""));
+    }
+    for (int i = 0; i < GetPaneCount(); i++)
+    {
+        CQKVStatusBarPane* pPane = m_arrPanes[i];
+        if (pPane->GetID() == 0 || !pPane->GetCustomizationVisible())
+            continue;
+        CControlCustomization* pEntry = new CControlCustomization(pPane);
+        pControls->AddControl(pEntry, (int)pPane->GetID());
+        pEntry->SetCaption(pPane->GetCaption().IsEmpty() ? pPane->GetText() : pPane->GetCaption());
+        pEntry->SetShortcutText(pPane->GetValue());
+        pEntry->SetDescription(_T(""));
+        pEntry->SetBeginGroup(pPane->GetBeginGroup() && i > 0);
+        pEntry->SetChecked(pPane->GetVisible() ? 1 : 0);
+        pEntry->SetCloseSubMenuOnClick(FALSE);
+    }
+    return pPopup;
+}
+
+void CQKVStatusBar::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    if (!m_bCustomizable)
+    {
+        CControlBar::OnRButtonUp(nFlags, point);
+        return;
+    }
+    SetHotPane(NULL, CPoint(-1, -1));
+    CQKVPopupBar* pPopup = CreateCustomizePopup();
+    if (pPopup->GetControls()->GetCount() > 0)
+    {
+        ClientToScreen(&point);
+        CQKVCommandBars::TrackPopupBar(pPopup, 0, point.x, point.y, this);
+    }
+    pPopup->InternalRelease();
 }
 
 // --- text messages -----------------------------------------------------------------------------------

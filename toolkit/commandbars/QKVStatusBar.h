@@ -8,10 +8,13 @@
 #include <framework/Frame.h>
 #include <framework/Gdi.h>
 
+#include "QKVControlButton.h"
+
 class CQKVCommandBars;
 class CQKVImageManager;
 class CQKVImageManagerIcon;
 class CQKVPaintManager;
+class CQKVPopupBar;
 class CQKVPropExchange;
 class CQKVStatusBar;
 class CQKVToolTipContext;
@@ -150,6 +153,19 @@ public:
         virtual void SetText(LPCTSTR lpszText) override;
     };
 
+    // An entry of the customisation popup: shows and hides its pane, and the popup stays open.
+    class CControlCustomization : public CQKVControlButton
+    {
+    public:
+        explicit CControlCustomization(CQKVStatusBarPane* pPane = NULL);
+        virtual ~CControlCustomization();
+        CQKVStatusBarPane* GetPane() const { return m_pPane; }
+        virtual void OnExecute() override;
+
+    protected:
+        CQKVStatusBarPane* m_pPane;
+    };
+
     CQKVStatusBar();
     virtual ~CQKVStatusBar();
 
@@ -201,6 +217,9 @@ public:
     virtual void RecalcLayout();
     virtual void DrawSizeGripper(CDC* pDC, CRect rcClient);
     virtual void OnPaneClick(CQKVStatusBarPane* pPane);
+    // The popup of the right button: a bold "Customize Status Bar" label, then one checked entry per
+    // customisable pane with an id. The caller owns the reference.
+    virtual CQKVPopupBar* CreateCustomizePopup();
 
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
@@ -237,6 +256,7 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetText(WPARAM wParam, LPARAM lParam);

@@ -399,3 +399,90 @@ TEST_F(StatusBarFixture, ChildWindowFollowsItsPane)
     bar.RemoveIndicator(2001);
     EXPECT_FALSE(::IsWindow(hChild)) << "destroyed with its pane";
 }
+
+TEST_F(StatusBarFixture, CustomizePopupListsPanesAndTogglesThem)
+{
+    const UINT ids[] = {0, ID_TEST_PANE_CAPS, ID_TEST_PANE_NUM, ID_TEST_PANE_SCROLL};
+    Place(300);
+    ASSERT_TRUE(bar.SetIndicators(ids, 4));
+    bar.EnableCustomization();
+    CQKVStatusBarPane* pCaps = bar.GetPane(1);
+    pCaps->SetCaption(_T("Caps Lock"));
+    pCaps->SetValue(_T("On"));
+    CQKVStatusBarPane* pNum = bar.GetPane(2);
+    pNum->SetVisible(FALSE);
+    pNum->SetBeginGroup(FALSE);
+    bar.GetPane(3)->SetCustomizationVisible(FALSE);
+
+    CQKVPopupBar* pPopup = bar.CreateCustomizePopup();
+    CQKVControls* pControls = pPopup->GetControls();
+    ASSERT_EQ(3, pControls->GetCount()) << "the label, then the panes with an id that may be customised";
+    CQKVControl* pLabel = pControls->GetAt(0);
+    EXPECT_EQ(qkvControlTypeLabel, pLabel->GetType());
+    EXPECT_EQ(9186, pLabel->GetID());
+    EXPECT_STREQ(_T("Customize Status Bar"), pLabel->GetCaption());
+    EXPECT_TRUE(pLabel->IsDefaultItem());
+
+    struct Expected
+    {
+        const TCHAR* pszCaption;
+        const TCHAR* pszShortcut;
+        int nChecked;
+        BOOL bBeginGroup;
+    } expected[] = {{_T("Caps Lock"), _T("On"), 1, TRUE}, {_T("NUM"), _T(""), 0, FALSE}};
+    for (int i = 0; i < 2; i++)
+    {
+        SCOPED_TRACE(i);
+        CQKVControl* pEntry = pControls->GetAt(i + 1);
+        EXPECT_STREQ(expected[i].pszCaption, pEntry->GetCaption());
+        EXPECT_STREQ(expected[i].pszShortcut, pEntry->GetShortcutText());
+        EXPECT_EQ(expected[i].nChecked, pEntry->GetChecked());
+        EXPECT_EQ(expected[i].bBeginGroup, pEntry->GetBeginGroup());
+    }
+
+    // Executing an entry toggles its pane and its own check, twice back again.
+    CQKVControl* pNumEntry = pControls->GetAt(2);
+    pNumEntry->OnExecute();
+    EXPECT_TRUE(pNum->GetVisible());
+    EXPECT_EQ(1, pNumEntry->GetChecked());
+    pNumEntry->OnExecute();
+    EXPECT_FALSE(pNum->GetVisible());
+    EXPECT_EQ(0, pNumEntry->GetChecked());
+    pPopup->InternalRelease();
+
+    // The pane outlives a popup entry that still holds it.
+    CQKVPopupBar* pSecond = bar.CreateCustomizePopup();
+    bar.RemoveAll();
+    pSecond->GetControls()->GetAt(1)->OnExecute();
+    pSecond->InternalRelease();
+}
+
+TEST(StatusBarCommandUpdate, PanesFollowTheHandlersAndStayEnabledWithout)
+{
+    CFrameWnd* pFrame = new CFrameWnd();
+    ASSERT_TRUE(pFrame->Create(NULL, _T("frame"), WS_OVERLAPPEDWINDOW));
+    CQKVStatusBar* pBar = new CQKVStatusBar();
+    ASSERT_TRUE(pBar->Create(pFrame));
+    const UINT ids[] = {0, ID_TEST_PANE_CAPS};
+    ASSERT_TRUE(pBar->SetIndicators(ids, 2));
+    pBar->ShowWindow(SW_SHOW);
+    pBar->OnUpdateCmdUI(pFrame, TRUE);
+    EXPECT_EQ(0u, pBar->GetPaneStyle(1) & SBPS_DISABLED) << "a pane without handler is not disabled";
+
+    CQKVStatusBar::CStatusCmdUI state;
+    state.m_pOther = pBar;
+    state.m_nIndex = 1;
+    state.m_nIndexMax = 2;
+    state.Enable(FALSE);
+    state.SetCheck(1);
+    state.SetText(_T("caps"));
+    EXPECT_EQ((UINT)(SBPS_DISABLED | SBPS_POPOUT), pBar->GetPaneStyle(1));
+    EXPECT_STREQ(_T("caps"), pBar->GetPaneText(1));
+    state.Enable(TRUE);
+    state.SetCheck(0);
+    EXPECT_EQ(0u, pBar->GetPaneStyle(1));
+    state.m_nIndex = 7;   // a bad index is ignored
+    state.Enable(FALSE);
+    pFrame->DestroyWindow();
+    delete pBar;
+}
