@@ -34,7 +34,8 @@ CQKVStatusBarPane::CQKVStatusBarPane()
     : m_nID(0), m_nWidth(0), m_nStyle(0), m_nState(0), m_clrText((COLORREF)-1), m_clrBackground((COLORREF)-1),
       m_rcPane(0, 0, 0, 0), m_hwndChild(NULL), m_bAutoDeleteChild(FALSE), m_pChild(NULL), m_nAlignment(0),
       m_pStatusBar(NULL), m_nIndex(-1), m_nIconId(-1), m_rcPadding(3, 1, 3, 1), m_rcMargins(0, 0, 0, 0),
-      m_bButton(FALSE), m_bPressed(FALSE), m_bBeginGroup(TRUE), m_nComputedWidth(0), m_bCustomizable(TRUE)
+      m_bButton(FALSE), m_bPressed(FALSE), m_bBeginGroup(TRUE), m_nComputedWidth(0), m_bCustomizable(TRUE),
+      m_nBestFit(-1), m_hBestFitFont(NULL)
 {
 }
 
@@ -62,6 +63,7 @@ void CQKVStatusBarPane::SetText(LPCTSTR lpszText)
         return;
     int nOldBestFit = m_nWidth > 0 || !m_pStatusBar ? 0 : BestFit();
     m_strText = strText;
+    m_nBestFit = -1;
     if (m_pStatusBar && IsVisible())
         m_pStatusBar->OnPaneTextChanged(this, nOldBestFit);
 }
@@ -102,6 +104,7 @@ void CQKVStatusBarPane::SetWidth(int nWidth)
 void CQKVStatusBarPane::SetPadding(int cxLeft, int cyTop, int cxRight, int cyBottom)
 {
     m_rcPadding.SetRect(cxLeft, cyTop, cxRight, cyBottom);
+    m_nBestFit = -1;
     if (m_pStatusBar)
         m_pStatusBar->RecalcLayout();
 }
@@ -116,6 +119,7 @@ void CQKVStatusBarPane::SetMargins(int cxLeft, int cyTop, int cxRight, int cyBot
 void CQKVStatusBarPane::SetIconId(int nIconId)
 {
     m_nIconId = nIconId;
+    m_nBestFit = -1;
     if (m_pStatusBar)
         m_pStatusBar->RecalcLayout();
 }
@@ -130,6 +134,7 @@ void CQKVStatusBarPane::SetBeginGroup(BOOL bBeginGroup)
 void CQKVStatusBarPane::SetTextFont(const LOGFONT* lpLogFont)
 {
     m_fntText.DeleteObject();
+    m_nBestFit = -1;
     if (lpLogFont)
         m_fntText.CreateFontIndirect(lpLogFont);
     if (m_pStatusBar)
@@ -164,15 +169,21 @@ CQKVImageManagerIcon* CQKVStatusBarPane::GetImage()
 
 int CQKVStatusBarPane::BestFit()
 {
-    int nWidth = 0;
-    if (!m_strText.IsEmpty())
+    CFont* pFont = GetTextFont();
+    HFONT hFont = pFont ? (HFONT)pFont->GetSafeHandle() : NULL;
+    if (m_nBestFit < 0 || hFont != m_hBestFitFont)
     {
-        CClientDC dc(NULL);
-        CFont* pFont = GetTextFont();
-        CQKVFontDC fontDC(&dc, pFont);
-        nWidth = dc.GetTextExtent(m_strText).cx;
+        int nWidth = 0;
+        if (!m_strText.IsEmpty())
+        {
+            CClientDC dc(NULL);
+            CQKVFontDC fontDC(&dc, pFont);
+            nWidth = dc.GetTextExtent(m_strText).cx;
+        }
+        m_nBestFit = nWidth;
+        m_hBestFitFont = hFont;
     }
-    nWidth += m_rcPadding.left + m_rcPadding.right;
+    int nWidth = m_nBestFit + m_rcPadding.left + m_rcPadding.right;
     if (CQKVImageManagerIcon* pImage = GetImage())
         nWidth += pImage->GetWidth() + (m_strText.IsEmpty() ? 0 : 2);
     return nWidth;
@@ -491,6 +502,8 @@ void CQKVStatusBar::SetFont(CFont* pFont, BOOL bRedraw)
     LOGFONT lf;
     if (pFont && pFont->GetSafeHandle() && pFont->GetLogFont(&lf))
         m_font.CreateFontIndirect(&lf);
+    for (int i = 0; i < GetPaneCount(); i++)
+        m_arrPanes[i]->m_nBestFit = -1;   // a new font may come back with the old handle
     RecalcLayout();
     if (bRedraw && GetSafeHwnd())
         Invalidate(FALSE);

@@ -136,6 +136,9 @@ protected:
     CString m_strValue;
     int m_nComputedWidth;
     BOOL m_bCustomizable;
+    // The last best fit and the font it was measured in: measuring text is the dear part of a layout.
+    int m_nBestFit;
+    HFONT m_hBestFitFont;
 
     friend class CQKVStatusBar;
 };
