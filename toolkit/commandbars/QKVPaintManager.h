@@ -30,6 +30,7 @@ class CQKVPopupBar;
 class CQKVShadowManager;
 class CQKVStatusBar;
 class CQKVStatusBarPane;
+class CQKVStatusBarSwitchPane;
 class CQKVImageManagerIcon;
 class CQKVPaintManager;
 
@@ -287,6 +288,7 @@ public:
     virtual void DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
     virtual void DrawStatusBarPaneButton(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
     virtual void DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
+    virtual void DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane);
     virtual void DrawStatusBarGripper(CDC* pDC, CRect rcClient);
 
     CQKVRibbonPaintManagerBase* GetRibbonPaintManager() const { return m_pRibbonPaintManager; }

@@ -79,6 +79,29 @@ void CQKVPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CQKVStatusBarP
     pDC->SetBkMode(nOldMode);
 }
 
+void CQKVPaintManager::DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane)
+{
+    (void)rc;
+    CQKVStatusBar* pBar = pPane->GetStatusBar();
+    CQKVImageManager* pImageManager = pBar ? pBar->GetImageManager() : NULL;
+    for (int i = 0; i < pPane->GetSwitchCount(); i++)
+    {
+        CQKVStatusBarSwitchPane::SWITCH* pSwitch = pPane->GetSwitch(i);
+        CRect rcSwitch = pPane->GetSwitchRect(i);
+        if (pSwitch->bChecked || pSwitch->bHighlighted || pSwitch->bPressed)
+            DrawRectangle(pDC, rcSwitch, pSwitch->bHighlighted, pSwitch->bPressed, pSwitch->bEnabled,
+                          pSwitch->bChecked, FALSE, qkvBarTypeNormal, qkvBarTop);
+        CQKVImageManagerIcon* pImage = pImageManager ? pImageManager->GetImage(pSwitch->nID, 16) : NULL;
+        if (pImage)
+        {
+            CSize szIcon(pImage->GetWidth(), pImage->GetHeight());
+            CPoint pt(rcSwitch.CenterPoint().x - szIcon.cx / 2, rcSwitch.CenterPoint().y - szIcon.cy / 2);
+            DrawImage(pDC, pt, szIcon, pImage, pSwitch->bHighlighted, pSwitch->bPressed, pSwitch->bEnabled,
+                      pSwitch->bChecked, FALSE, FALSE);
+        }
+    }
+}
+
 void CQKVPaintManager::DrawStatusBarGripper(CDC* pDC, CRect rcClient)
 {
     int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);

@@ -195,13 +195,10 @@ void CQKVStatusBarPane::Draw(CDC* pDC, CRect rc)
         m_pStatusBar->GetPaintManager()->DrawStatusBarPaneEntry(pDC, rc, this);
 }
 
-void CQKVStatusBarPane::OnLButtonDown(CPoint point)
+BOOL CQKVStatusBarPane::TrackPress(const CRect& rcButton, BOOL& bPressed)
 {
-    (void)point;
-    if (!m_bButton || !m_pStatusBar || !m_pStatusBar->GetSafeHwnd())
-        return;
     CQKVStatusBar* pBar = m_pStatusBar;
-    m_bPressed = TRUE;
+    bPressed = TRUE;
     Redraw();
     pBar->SetCapture();
     BOOL bClick = FALSE;
@@ -215,7 +212,7 @@ void CQKVStatusBarPane::OnLButtonDown(CPoint point)
         }
         if (msg.message == WM_LBUTTONUP)
         {
-            bClick = m_bPressed;
+            bClick = bPressed;
             break;
         }
         if (msg.message == WM_RBUTTONDOWN || msg.message == WM_CANCELMODE)
@@ -231,10 +228,10 @@ void CQKVStatusBarPane::OnLButtonDown(CPoint point)
             CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
             if (msg.hwnd != pBar->GetSafeHwnd())
                 ::MapWindowPoints(msg.hwnd, pBar->GetSafeHwnd(), &pt, 1);
-            BOOL bPressed = m_rcPane.PtInRect(pt);
-            if (bPressed != m_bPressed)
+            BOOL bInside = rcButton.PtInRect(pt);
+            if (bInside != bPressed)
             {
-                m_bPressed = bPressed;
+                bPressed = bInside;
                 Redraw();
             }
             continue;
@@ -244,10 +241,128 @@ void CQKVStatusBarPane::OnLButtonDown(CPoint point)
     }
     if (::GetCapture() == pBar->GetSafeHwnd())
         ::ReleaseCapture();
-    m_bPressed = FALSE;
+    bPressed = FALSE;
     Redraw();
-    if (bClick)
+    return bClick;
+}
+
+void CQKVStatusBarPane::OnLButtonDown(CPoint point)
+{
+    (void)point;
+    if (!m_bButton || !m_pStatusBar || !m_pStatusBar->GetSafeHwnd())
+        return;
+    CQKVStatusBar* pBar = m_pStatusBar;
+    if (TrackPress(m_rcPane, m_bPressed))
         pBar->OnPaneClick(this);
+}
+
+// --- switch pane -------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CQKVStatusBarSwitchPane, CQKVStatusBarPane)
+
+CQKVStatusBarSwitchPane::CQKVStatusBarSwitchPane()
+{
+    m_rcPadding.SetRect(0, 0, 0, 0);
+    m_bButton = TRUE;   // hot-tracked, so that the switches see the mouse
+}
+
+CQKVStatusBarSwitchPane::SWITCH* CQKVStatusBarSwitchPane::GetSwitch(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= GetSwitchCount())
+        AfxThrowInvalidArgException();
+    return &m_arrSwitches[(size_t)nIndex];
+}
+
+void CQKVStatusBarSwitchPane::AddSwitch(UINT nID)
+{
+    SWITCH sw = {};
+    sw.nID = nID;
+    sw.bEnabled = TRUE;
+    m_arrSwitches.push_back(sw);
+    if (m_pStatusBar)
+        m_pStatusBar->RecalcLayout();
+}
+
+void CQKVStatusBarSwitchPane::RemoveAllSwitches()
+{
+    m_arrSwitches.clear();
+    if (m_pStatusBar)
+        m_pStatusBar->RecalcLayout();
+}
+
+void CQKVStatusBarSwitchPane::SetChecked(UINT nID)
+{
+    for (SWITCH& sw : m_arrSwitches)
+        sw.bChecked = sw.nID == nID;
+    Redraw();
+}
+
+int CQKVStatusBarSwitchPane::GetWidth()
+{
+    int nWidth = 0;
+    for (SWITCH& sw : m_arrSwitches)
+    {
+        sw.nWidth = kSwitchWidth;
+        nWidth += sw.nWidth;
+    }
+    return nWidth;
+}
+
+CRect CQKVStatusBarSwitchPane::GetSwitchRect(int nIndex) const
+{
+    CRect rc = m_rcPane;
+    if (!(m_nStyle & SBPS_NOBORDERS))
+        rc.DeflateRect(1, 1);
+    int x = rc.left;
+    for (int i = 0; i < nIndex && i < GetSwitchCount(); i++)
+        x += m_arrSwitches[(size_t)i].nWidth;
+    int nWidth = nIndex >= 0 && nIndex < GetSwitchCount() ? m_arrSwitches[(size_t)nIndex].nWidth : 0;
+    return CRect(x, rc.top, x + nWidth, rc.bottom);
+}
+
+int CQKVStatusBarSwitchPane::HitTestSwitch(CPoint point) const
+{
+    for (int i = 0; i < GetSwitchCount(); i++)
+        if (GetSwitchRect(i).PtInRect(point))
+            return i;
+    return -1;
+}
+
+void CQKVStatusBarSwitchPane::Draw(CDC* pDC, CRect rc)
+{
+    if (m_pStatusBar)
+        m_pStatusBar->GetPaintManager()->DrawStatusBarSwitchPane(pDC, rc, this);
+}
+
+void CQKVStatusBarSwitchPane::OnMouseMove(CPoint point)
+{
+    int nHit = HitTestSwitch(point);
+    BOOL bChanged = FALSE;
+    for (int i = 0; i < GetSwitchCount(); i++)
+    {
+        BOOL bHighlighted = i == nHit && m_arrSwitches[(size_t)i].bEnabled;
+        bChanged |= m_arrSwitches[(size_t)i].bHighlighted != bHighlighted;
+        m_arrSwitches[(size_t)i].bHighlighted = bHighlighted;
+    }
+    if (bChanged)
+        Redraw();
+}
+
+void CQKVStatusBarSwitchPane::OnLButtonDown(CPoint point)
+{
+    int nHit = HitTestSwitch(point);
+    if (nHit == -1 || !m_arrSwitches[(size_t)nHit].bEnabled || !m_pStatusBar || !m_pStatusBar->GetSafeHwnd())
+        return;
+    CQKVStatusBar* pBar = m_pStatusBar;
+    BOOL bPressed = FALSE;
+    UINT nID = m_arrSwitches[(size_t)nHit].nID;
+    // The record may move while the loop dispatches; track a local flag and mirror it.
+    m_arrSwitches[(size_t)nHit].bPressed = TRUE;
+    BOOL bClick = TrackPress(GetSwitchRect(nHit), bPressed);
+    for (SWITCH& sw : m_arrSwitches)
+        sw.bPressed = FALSE;
+    if (bClick)
+        pBar->OnSwitchClick(this, nID);
 }
 
 // --- command update ----------------------------------------------------------------------------------
@@ -866,6 +981,13 @@ void CQKVStatusBar::OnLButtonDblClk(UINT nFlags, CPoint point)
     LRESULT lResult = pOwner ? pOwner->SendMessage(WM_NOTIFY, nm.hdr.idFrom, (LPARAM)&nm) : 0;
     if (lResult == 0 && m_pHotPane)
         m_pHotPane->OnLButtonDown(point);
+}
+
+void CQKVStatusBar::OnSwitchClick(CQKVStatusBarSwitchPane* pPane, UINT nID)
+{
+    (void)pPane;
+    if (CWnd* pFrame = GetParent())
+        pFrame->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
 }
 
 void CQKVStatusBar::OnPaneClick(CQKVStatusBarPane* pPane)

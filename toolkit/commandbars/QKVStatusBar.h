@@ -8,6 +8,8 @@
 #include <framework/Frame.h>
 #include <framework/Gdi.h>
 
+#include <vector>
+
 #include "QKVControlButton.h"
 
 class CQKVCommandBars;
@@ -110,6 +112,9 @@ public:
     }
 
 protected:
+    // Holds the button rectangle down until the left button comes up; TRUE for a click (released inside).
+    BOOL TrackPress(const CRect& rcButton, BOOL& bPressed);
+
     UINT m_nID;
     int m_nWidth;
     UINT m_nStyle;
@@ -141,6 +146,44 @@ protected:
     HFONT m_hBestFitFont;
 
     friend class CQKVStatusBar;
+};
+
+// A pane holding a row of switch buttons (view switches and the like); a click sends the switch's id.
+class CQKVStatusBarSwitchPane : public CQKVStatusBarPane
+{
+    DECLARE_DYNAMIC(CQKVStatusBarSwitchPane)
+public:
+    struct SWITCH
+    {
+        DWORD dwReserved;
+        UINT nID;         // command, and the icon's id in the image manager
+        int nWidth;       // set by the measuring pass
+        BOOL bChecked;
+        BOOL bHighlighted;
+        BOOL bPressed;
+        BOOL bEnabled;
+    };
+    enum { kSwitchWidth = 18 };
+
+    CQKVStatusBarSwitchPane();
+
+    void AddSwitch(UINT nID);
+    void RemoveAllSwitches();
+    // Checks the switch nID and clears the others.
+    void SetChecked(UINT nID);
+    int GetSwitchCount() const { return (int)m_arrSwitches.size(); }
+    // Throws the invalid-argument exception for a bad index.
+    SWITCH* GetSwitch(int nIndex);
+    CRect GetSwitchRect(int nIndex) const;
+    int HitTestSwitch(CPoint point) const;
+
+    virtual int GetWidth() override;
+    virtual void Draw(CDC* pDC, CRect rc) override;
+    virtual void OnMouseMove(CPoint point) override;
+    virtual void OnLButtonDown(CPoint point) override;
+
+protected:
+    std::vector<SWITCH> m_arrSwitches;
 };
 
 class CQKVStatusBar : public CControlBar
@@ -220,6 +263,7 @@ public:
     virtual void RecalcLayout();
     virtual void DrawSizeGripper(CDC* pDC, CRect rcClient);
     virtual void OnPaneClick(CQKVStatusBarPane* pPane);
+    virtual void OnSwitchClick(CQKVStatusBarSwitchPane* pPane, UINT nID);
     // The popup of the right button: a bold "Customize Status Bar" label, then one checked entry per
     // customisable pane with an id. The caller owns the reference.
     virtual CQKVPopupBar* CreateCustomizePopup();

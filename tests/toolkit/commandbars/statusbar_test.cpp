@@ -486,3 +486,59 @@ TEST(StatusBarCommandUpdate, PanesFollowTheHandlersAndStayEnabledWithout)
     pFrame->DestroyWindow();
     delete pBar;
 }
+
+TEST_F(StatusBarFixture, SwitchPaneSendsTheClickedSwitch)
+{
+    Place(300);
+    AddPanes({{0, SBPS_NOBORDERS | SBPS_STRETCH, FALSE, TRUE}});
+    CQKVStatusBarSwitchPane* pSwitches = new CQKVStatusBarSwitchPane();
+    bar.AddIndicator(pSwitches, 3000);
+    for (UINT nID : {ID_TEST_NEW, ID_TEST_OPEN, ID_TEST_SAVE})
+        pSwitches->AddSwitch(nID);
+    pSwitches->SetChecked(ID_TEST_OPEN);
+    ASSERT_EQ(3, pSwitches->GetSwitchCount());
+    EXPECT_EQ(3 * 18 + 2, pSwitches->GetRect().Width()) << "18 pixels a switch, and the edges";
+    EXPECT_TRUE(pSwitches->GetSwitch(1)->bChecked);
+    EXPECT_FALSE(pSwitches->GetSwitch(0)->bChecked);
+    for (int nBad : {-1, 3})
+    {
+        BOOL bThrown = FALSE;
+        try
+        {
+            pSwitches->GetSwitch(nBad);
+        }
+        catch (CInvalidArgException* e)
+        {
+            bThrown = TRUE;
+            e->Delete();
+        }
+        EXPECT_TRUE(bThrown) << nBad;
+    }
+
+    // The mouse over the third switch highlights it; a click there sends its id.
+    CRect rcThird = pSwitches->GetSwitchRect(2);
+    EXPECT_EQ(pSwitches->GetRect().right - 1, rcThird.right);
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(rcThird.CenterPoint().x, rcThird.CenterPoint().y));
+    EXPECT_EQ(pSwitches, bar.GetHotPane());
+    EXPECT_TRUE(pSwitches->GetSwitch(2)->bHighlighted);
+    EXPECT_FALSE(pSwitches->GetSwitch(0)->bHighlighted);
+    ::PostMessage(bar.m_hWnd, WM_LBUTTONUP, 0, 0);
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rcThird.CenterPoint().x, rcThird.CenterPoint().y));
+    EXPECT_EQ(1, site.CommandCount(ID_TEST_SAVE));
+    EXPECT_EQ(0, site.CommandCount(3000)) << "the pane itself is no command";
+    EXPECT_FALSE(pSwitches->GetSwitch(2)->bPressed);
+
+    // A disabled switch neither lights up nor clicks.
+    pSwitches->GetSwitch(0)->bEnabled = FALSE;
+    CPoint ptFirst = pSwitches->GetSwitchRect(0).CenterPoint();
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(ptFirst.x, ptFirst.y));
+    EXPECT_FALSE(pSwitches->GetSwitch(0)->bHighlighted);
+    ::PostMessage(bar.m_hWnd, WM_LBUTTONUP, 0, 0);
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptFirst.x, ptFirst.y));
+    wndtest::Pump(20);
+    EXPECT_EQ(0, site.CommandCount(ID_TEST_NEW));
+
+    // Leaving the bar drops the hot pane.
+    bar.SendMessage(WM_MOUSELEAVE);
+    EXPECT_EQ(NULL, bar.GetHotPane());
+}
