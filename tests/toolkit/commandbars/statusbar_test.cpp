@@ -212,6 +212,15 @@ TEST_F(StatusBarFixture, HeightAndInsideRect)
     pPane->SetStyle(SBPS_NOBORDERS | SBPS_STRETCH);
     int cxGripper = 2 * ::GetSystemMetrics(SM_CXBORDER) + ::GetSystemMetrics(SM_CXVSCROLL);
     EXPECT_EQ(300 - cxGripper, pPane->GetRect().right);
+    // The gripper is drawn in its own column, inside the client area.
+    CRect rcGripClient;
+    gripBar.GetClientRect(&rcGripClient);
+    EXPECT_EQ(300, rcGripClient.Width());
+    wndtest::Dib dib(300, 22);
+    gripBar.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);
+    COLORREF clrShadow = ::GetSysColor(COLOR_3DSHADOW);
+    EXPECT_GT(dib.Count(300 - cxGripper, 0, 300, rcGripClient.Height(), [=](COLORREF c) { return c == clrShadow; }),
+              5);
 
     CRect rcWindow;
     gripBar.GetWindowRect(&rcWindow);
@@ -541,4 +550,76 @@ TEST_F(StatusBarFixture, SwitchPaneSendsTheClickedSwitch)
     // Leaving the bar drops the hot pane.
     bar.SendMessage(WM_MOUSELEAVE);
     EXPECT_EQ(NULL, bar.GetHotPane());
+}
+
+namespace
+{
+// Records the bar's NM_DBLCLK notifications and answers them with nAnswer.
+class CNotifySite : public cbtest::CTestSite
+{
+public:
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == WM_NOTIFY && ((NMHDR*)lParam)->code == NM_DBLCLK)
+        {
+            m_notes.push_back(*(NMMOUSE*)lParam);
+            *pResult = m_nAnswer;
+            return TRUE;
+        }
+        return cbtest::CTestSite::OnWndMsg(message, wParam, lParam, pResult);
+    }
+    std::vector<NMMOUSE> m_notes;
+    LRESULT m_nAnswer = 0;
+};
+} // namespace
+
+TEST(StatusBarMouse, DoubleClickNotifiesAndRepeatsTheButtonUnlessAnswered)
+{
+    CNotifySite site;
+    ASSERT_TRUE(site.CreateSite(CRect(0, 0, 300, 100), FALSE));
+    CQKVStatusBar bar;
+    ASSERT_TRUE(bar.Create(&site, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, 0xE801));
+    bar.MoveWindow(0, 0, 300, 22);
+    CQKVStatusBarPane* pPlain = bar.AddIndicator(4001);
+    pPlain->SetWidth(40);
+    pPlain->SetTooltip(_T("Plain pane"));
+    CQKVStatusBarPane* pButton = bar.AddIndicator(4002);
+    pButton->SetWidth(40);
+    pButton->SetButton(TRUE);
+    CPoint ptButton = pButton->GetRect().CenterPoint();
+
+    for (LRESULT nAnswer : {0, 1})
+    {
+        SCOPED_TRACE(nAnswer);
+        site.m_notes.clear();
+        site.m_commands.clear();
+        site.m_nAnswer = nAnswer;
+        bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(ptButton.x, ptButton.y));
+        ASSERT_EQ(pButton, bar.GetHotPane());
+        ::PostMessage(bar.m_hWnd, WM_LBUTTONUP, 0, 0);
+        bar.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(ptButton.x, ptButton.y));
+        wndtest::Pump(20);
+        ASSERT_EQ(1u, site.m_notes.size());
+        EXPECT_EQ(bar.m_hWnd, site.m_notes[0].hdr.hwndFrom);
+        EXPECT_EQ(0xE801u, site.m_notes[0].hdr.idFrom);
+        EXPECT_EQ(1, (int)site.m_notes[0].dwItemSpec) << "the hot pane's index";
+        EXPECT_EQ(ptButton, CPoint(site.m_notes[0].pt));
+        EXPECT_EQ(nAnswer ? 0 : 1, site.CommandCount(4002));
+    }
+    // Over a plain pane there is no hot pane.
+    CPoint ptPlain = pPlain->GetRect().CenterPoint();
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(ptPlain.x, ptPlain.y));
+    site.m_notes.clear();
+    bar.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(ptPlain.x, ptPlain.y));
+    ASSERT_EQ(1u, site.m_notes.size());
+    EXPECT_EQ(-1, (int)(INT_PTR)site.m_notes[0].dwItemSpec);
+
+    // Tooltips: the pane's own text and rectangle; none for a pane without a tooltip.
+    TOOLINFO ti = {};
+    ti.cbSize = sizeof(ti);
+    EXPECT_EQ(4001, bar.OnToolHitTest(ptPlain, &ti));
+    EXPECT_EQ(pPlain->GetRect(), CRect(ti.rect));
+    EXPECT_STREQ(_T("Plain pane"), ti.lpszText);
+    free(ti.lpszText);
+    EXPECT_EQ(-1, bar.OnToolHitTest(ptButton, NULL));
 }
