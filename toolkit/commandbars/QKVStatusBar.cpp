@@ -415,10 +415,7 @@ CQKVStatusBar::CQKVStatusBar()
     : m_nMinHeight(20), m_bDrawDisabledText(TRUE), m_pHotPane(NULL), m_bShowSizeGripper(FALSE), m_nGroupGap(2),
       m_bCustomizable(FALSE), m_pCommandBars(NULL), m_pToolTipContext(new CQKVToolTipContext())
 {
-    m_cxLeftBorder = 0;
-    m_cxRightBorder = 0;
-    m_cyTopBorder = 2;
-    m_cyBottomBorder = 0;
+    SetBorders(0, 2, 0, 0);
 }
 
 CQKVStatusBar::~CQKVStatusBar()

@@ -6,6 +6,7 @@
 #include <framework/CmdTarget.h>
 #include <framework/ControlBar.h>
 #include <framework/Frame.h>
+#include <framework/FrameworkRes.h>
 #include <framework/Gdi.h>
 
 #include <vector>
@@ -20,15 +21,6 @@ class CQKVPopupBar;
 class CQKVPropExchange;
 class CQKVStatusBar;
 class CQKVToolTipContext;
-
-#ifndef SBPS_NOBORDERS
-#define SBPS_NORMAL 0x0000
-#define SBPS_NOBORDERS 0x0100
-#define SBPS_POPOUT 0x0200
-#define SBPS_OWNERDRAW 0x1000
-#define SBPS_DISABLED 0x04000000
-#define SBPS_STRETCH 0x08000000
-#endif
 
 class CQKVStatusBarPane : public CCmdTarget
 {
