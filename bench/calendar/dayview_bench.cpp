@@ -22,7 +22,7 @@
 #include "calendar/QKVCalendarResources.h"
 #include "calendar/QKVCalendarSchedule.h"
 
-#include "../BenchTiming.h"
+#include "BenchFrames.h"
 
 namespace
 {
@@ -96,34 +96,7 @@ double TimeFrames(int nEvents, int nRounds, unsigned nSeed)
     pView->SetMinColumnWidth(0);
     pView->ShowDays(COleDateTime(2024, 3, 4, 0, 0, 0), COleDateTime(2024, 3, 10, 0, 0, 0));
 
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
-    bmi.bmiHeader.biWidth = VIEW_CX;
-    bmi.bmiHeader.biHeight = -VIEW_CY;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* pBits = NULL;
-    HBITMAP hDib = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
-    HDC hdc = ::CreateCompatibleDC(NULL);
-    HGDIOBJ hOld = ::SelectObject(hdc, hDib);
-
-    double dBest = 1e9, arStepBest[3] = {1e9, 1e9, 1e9};
-    for (int r = 0; r < nRounds; r++)
-    {
-        double t0 = Now();
-        control.Populate();
-        double t1 = Now();
-        control.AdjustLayout();
-        double t2 = Now();
-        control.RedrawControl(TRUE);
-        control.SendMessage(WM_PRINTCLIENT, (WPARAM)hdc, PRF_CLIENT);
-        ::GdiFlush();
-        double t3 = Now();
-        dBest = std::min(dBest, (t3 - t0) * 1000.0);
-        arStepBest[0] = std::min(arStepBest[0], (t1 - t0) * 1000.0);
-        arStepBest[1] = std::min(arStepBest[1], (t2 - t1) * 1000.0);
-        arStepBest[2] = std::min(arStepBest[2], (t3 - t2) * 1000.0);
-    }
+    FRAME_TIMES times = TimeControlFrames(control, VIEW_CX, VIEW_CY, nRounds);
     int nShown = 0;
     for (int d = 0; d < pView->GetViewDayCount(); d++)
     {
@@ -131,16 +104,12 @@ double TimeFrames(int nEvents, int nRounds, unsigned nSeed)
             nShown += pView->GetViewDay(d)->GetViewGroup(g)->GetViewEventsCount();
     }
     std::printf("  %d events, %d view events in the week: %.2f ms a frame (target %.0f ms) %s\n", nEvents, nShown,
-                dBest, FRAME_TARGET_MS, Verdict(dBest, FRAME_TARGET_MS));
-    std::printf("    best populate %.2f ms, layout %.2f ms, paint %.2f ms\n", arStepBest[0], arStepBest[1],
-                arStepBest[2]);
-
-    ::SelectObject(hdc, hOld);
-    ::DeleteDC(hdc);
-    ::DeleteObject(hDib);
+                times.dFrame, FRAME_TARGET_MS, Verdict(times.dFrame, FRAME_TARGET_MS));
+    std::printf("    best populate %.2f ms, layout %.2f ms, paint %.2f ms\n", times.dPopulate, times.dLayout,
+                times.dPaint);
     control.DestroyWindow();
     host.DestroyWindow();
-    return dBest;
+    return times.dFrame;
 }
 } // namespace
 

@@ -3,8 +3,9 @@
 //   markup   the text is read token by token (in the ANSI code page or in UTF-8, sometimes switching
 //            half-way, as the builder does after an encoding declaration) to its end or error token,
 //            then parsed through the entry points in a context with a hidden owner window; a tree that
-//            builds is measured, drawn into a small DIB, sent mouse moves, clicks, a double click,
-//            cursor queries and a leave, and drawn again
+//            builds (text, panels, grids, borders, shapes and paths, buttons, scroll viewers, images)
+//            is measured, drawn into a small DIB, sent mouse moves, clicks, a double click, cursor
+//            queries, the wheel and a leave, and drawn again
 //
 // Every input ends right before a page the process may not touch, so a read past its end is a crash.
 // A tree that builds is "opened"; its saved form is the text itself, so the harness's second load checks
@@ -85,6 +86,40 @@ const char* const s_seeds[] = {
     "<TextBlock TextTrimming='CharacterEllipsis' MaxWidth='90'>Lunch with <Bold>Ana</Bold> at noon; "
     "<Hyperlink>directions</Hyperlink> and a reminder fifteen minutes before, then the long walk back along "
     "the river to the office</TextBlock>",
+    // Panels, borders, the grid and shapes.
+    "<Page><DockPanel LastChildFill='True' Background='#20000000'><Border DockPanel.Dock='Top' "
+    "BorderThickness='1,2,3,4' Padding='2' CornerRadius='4' BorderBrush='Navy' Background='#80FFFF00'><TextBlock>"
+    "top</TextBlock></Border><StackPanel DockPanel.Dock='Left' Orientation='Vertical'><Rectangle Width='10' "
+    "Height='6' RadiusX='2' RadiusY='2' Fill='Red' Stroke='Black' StrokeThickness='2'/><Ellipse Width='8' "
+    "Height='8' Fill='Blue'/><Line X1='0' Y1='0' X2='9' Y2='4' Stroke='Green' StrokeThickness='2'/></StackPanel>"
+    "<WrapPanel Orientation='Horizontal' ItemWidth='30' DockPanel.Dock='Bottom'><Polygon Points='0,0 10,0 5,9' "
+    "Fill='Teal' Stretch='Fill'/><Polyline Points='0 0 4 8 8 0' Stroke='Black'/><Path Data='M 0,0 L 8,0 S 10,5 8,10 "
+    "l -8,0 Z' Fill='Orange'/></WrapPanel><Grid><Grid.ColumnDefinitions><ColumnDefinition Width='Auto'/>"
+    "<ColumnDefinition Width='2*' MinWidth='5'/><ColumnDefinition Width='20'/></Grid.ColumnDefinitions>"
+    "<Grid.RowDefinitions><RowDefinition Height='*'/><RowDefinition Height='Auto' MaxHeight='30'/>"
+    "</Grid.RowDefinitions><TextBlock Grid.ColumnSpan='2'>spanning</TextBlock><Canvas Grid.Column='2' "
+    "Grid.Row='1'><Border Canvas.Left='2' Canvas.Bottom='1' Width='5' Height='5' Background='Red'/></Canvas>"
+    "<UniformGrid Grid.Row='1' Columns='2' FirstColumn='1'><Border Background='Lime'/><Border "
+    "Visibility='Collapsed'/><Border Background='Gray'/></UniformGrid></Grid></DockPanel></Page>",
+    // Controls, a scroll viewer and images.
+    "<ScrollViewer HorizontalScrollBarVisibility='Auto' VerticalScrollBarVisibility='Auto'><StackPanel>"
+    "<Button Padding='3' Background='#C0C0FF'>OK</Button><Button><Ellipse Width='6' Height='6' Fill='Red'/>"
+    "</Button><CheckBox IsThreeState='True' IsChecked=''>three</CheckBox><RadioButton IsChecked='True'>one"
+    "</RadioButton><RadioButton>two</RadioButton><Image Source='res://#130' Stretch='Uniform' Width='20'/>"
+    "<Image Source='7'/><Image Source='file://C:\\missing.png'/><Border Height='400' Width='300'/>"
+    "</StackPanel></ScrollViewer>",
+    // The caption templates' features: property elements, system colours, gradients past 0..1.
+    "<Grid><Border BorderThickness='1' CornerRadius='3' Margin='1'><Border.BorderBrush><SolidColorBrush "
+    "Color='{x:Static SystemColors.ActiveCaptionColor}'/></Border.BorderBrush><Border.Background>"
+    "<LinearGradientBrush StartPoint='0,0' EndPoint='0,1'><GradientStop Offset='-0.5' Color='{x:Static "
+    "SystemColors.GradientActiveCaptionColor}'/><GradientStop Offset='1.5' Color='Transparent'/>"
+    "</LinearGradientBrush></Border.Background></Border><Canvas Margin='-2,4,0,0' ClipToBounds='True'><Line "
+    "X1='2' Y1='2' X2='20' Y2='2' StrokeThickness='2' Stroke='Black'/><Rectangle Canvas.Top='6' Width='20' "
+    "Height='6' StrokeThickness='1' Stroke='#80000000'/><Ellipse Canvas.Top='13' Width='10' Height='10'>"
+    "<Ellipse.Fill><SolidColorBrush Color='{x:Static SystemColors.ControlLightLightColor}'/></Ellipse.Fill>"
+    "<Ellipse.Stroke><SolidColorBrush Color='Black'/></Ellipse.Stroke></Ellipse><Path Data='M 0,0 L 8,0 S 10,5 "
+    "8,10 l -8,0 Z' Fill='{x:Static SystemColors.ActiveCaptionBrush}' Stretch='Fill' Width='10' Height='10' "
+    "VerticalAlignment='Bottom' HorizontalAlignment='Right'/></Canvas></Grid>",
 };
 
 const char* const s_fragments[] = {
@@ -99,6 +134,24 @@ const char* const s_fragments[] = {
     "WindowBrush}", "{x:Type TextBlock}", " Visibility='Collapsed'", " MouseEnter='x'", "<TextBlock.Resources>",
     "</TextBlock.Resources>", "<Style TargetType='TextBlock'>", "</Style>", "<Setter Property='Width' Value='10'/>",
     "<Border>", "<StackPanel>", "<Grid.ColumnDefinitions>", " TextAlignment='Justify'", " FontFamily='",
+    "<Page>", "</Page>", "<Grid>", "</Grid>", "</Grid.ColumnDefinitions>", "<ColumnDefinition Width='2*' MaxWidth='5'/>",
+    "<RowDefinition Height='Auto' MinHeight='-3'/>", "<Grid.RowDefinitions>", "</Grid.RowDefinitions>",
+    " Grid.Column='9'", " Grid.RowSpan='0'", " Grid.ColumnSpan='2147483647'", " Width='0*'", " Width='-1*'",
+    "<Canvas>", "</Canvas>", " Canvas.Left='-5'", " Canvas.Bottom='2147483647'", "</Border>", "</StackPanel>",
+    "<Border CornerRadius='30' BorderThickness='4' BorderBrush='#80FF0000' Background='Red'>",
+    "<StackPanel Orientation='Horizontal'>", "<WrapPanel ItemWidth='20' ItemHeight='-4'>", "</WrapPanel>",
+    "<DockPanel LastChildFill='False'>", "</DockPanel>", " DockPanel.Dock='Right'", "<UniformGrid Columns='-1' "
+    "Rows='0' FirstColumn='-3'>", "</UniformGrid>", "<Path Data='M 0,0 L 1e3'/>",
+    " Data='M0 0 C 1,2 3,4 5,6 S 7,8 9,10 z'", " Data='F1 m 1 1 h 99999999999999999999 v -3 Z L 2,2'",
+    "<Polygon Points='0,0 9,9 -2147483648,3' Fill='Red' Stretch='Fill'/>", "<Polyline Points='0 0 2147483647 1' "
+    "Stroke='Blue'/>", "<Line X1='0' X2='2147483647' Stroke='Red' StrokeThickness='3' Stretch='Fill'/>",
+    "<Ellipse Fill='#80FF0000' Stroke='Black' StrokeThickness='-2'/>", "<Rectangle RadiusX='5' RadiusY='9' "
+    "Stroke='Blue' StrokeThickness='30'/>", " Stretch='UniformToFill'", "<Button>", "</Button>",
+    "<CheckBox IsThreeState='True' IsChecked=''>", "</CheckBox>", "<RadioButton>", "</RadioButton>",
+    "<ScrollViewer HorizontalScrollBarVisibility='Auto' VerticalScrollBarVisibility='Visible'>", "</ScrollViewer>",
+    "<Image Source='res://#130' Stretch='Uniform'/>", "<Image Source='res://NOTHERE'/>",
+    "<Image Source='file://C:\\nul'/>", "<Image Source='file://\\\\server\\share\\x.png'/>",
+    "<Border.Background>", "</Border.Background>", "{x:Static SystemColors.ActiveCaptionBrush}",
 };
 
 // A small random source seeded from the bytes of an input, so that what the fix-up and the loader do
@@ -312,8 +365,17 @@ FuzzLoad LoadMarkup(const CFuzzBytes& input, CFuzzBytes& rSaved)
     {
         LRESULT lResult = 0;
         LPARAM lParam = MAKELPARAM((int)rnd.Below(140) - 10, (int)rnd.Below(80) - 10);
-        QKVMarkupRelayMessage(pRoot, s_messages[rnd.Below(_countof(s_messages))], MAKEWPARAM(0, 120), lParam,
-                              &lResult);
+        UINT message = s_messages[rnd.Below(_countof(s_messages))];
+        // A press on a scroll bar tracks in a loop of its own until the button goes up: it finds the
+        // release waiting.
+        BOOL bPress = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK;
+        if (bPress)
+            ::PostMessageW(engine.hwndOwner, WM_LBUTTONUP, 0, lParam);
+        QKVMarkupRelayMessage(pRoot, message, MAKEWPARAM(0, 120), lParam, &lResult);
+        MSG msg;
+        while (bPress && ::PeekMessageW(&msg, engine.hwndOwner, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
+        {
+        }
     }
     QKVMarkupRenderElement(pRoot, engine.hdcDraw, &rc); // after what the mouse changed
     if (FuzzVerbose())

@@ -1,11 +1,13 @@
-// Times the markup engine on a generated document of text: parsing, the first layout and drawing at
-// 1280 x 1024, and a second layout at the same size, which the caches should serve.
+// Times the markup engine on generated documents: parsing, the first layout and drawing at 1280 x 1024,
+// and a second layout at the same size, which the caches should serve.
 //
-// The document is a text block of paragraphs, each an embedded text block of runs, spans, bold,
-// italic, hyperlinks and line breaks, 2,000 elements in all. Targets: parsing at 20 MB/s or more;
-// layout plus drawing into a 32-bit DIB section under 16 ms; the second layout far below the first.
-// Each figure is the median of the rounds, in which the engine reuses the memory of the round before;
-// the fastest rounds and the very first round are shown apart.
+// Two documents of 2,000 elements each: text (a text block of paragraphs, each an embedded text block of
+// runs, spans, bold, italic, hyperlinks and line breaks) and a screen (a grid of cards: rounded borders
+// with gradients, stack, wrap and dock panels, shapes, paths and text), the screen drawn once with GDI+
+// and once with GDI alone. Targets: parsing at 20 MB/s or more; layout plus drawing into a 32-bit DIB
+// section under 16 ms; the second layout far below the first. Each figure is the median of the rounds,
+// in which the engine reuses the memory of the round before; the fastest rounds and the very first
+// round are shown apart.
 //
 //   markup_bench [elements] [rounds]
 
@@ -21,6 +23,7 @@
 #include "markup/QKVMarkup.h"
 #include "markup/QKVMarkupContext.h"
 #include "markup/QKVMarkupDrawingContext.h"
+#include "markup/QKVMarkupGdiPlusDeviceContext.h"
 #include "markup/QKVMarkupUIElement.h"
 
 namespace
@@ -75,6 +78,42 @@ std::string MakeDocument(int nTargetElements, int* pnElements)
     return str;
 }
 
+// A screen of cards in a grid; *pnElements gets the number of elements it holds.
+std::string MakeScreen(int nTargetElements, int* pnElements)
+{
+    unsigned nSeed = 7;
+    const int nColumns = 8;
+    int nCards = std::max(1, (nTargetElements - 2) / 25);
+    int nRows = (nCards + nColumns - 1) / nColumns;
+    std::string str = "<Grid Background='White'><Grid.ColumnDefinitions>";
+    for (int i = 0; i < nColumns; i++)
+        str += i % 2 ? "<ColumnDefinition Width='2*'/>" : "<ColumnDefinition Width='*' MinWidth='60'/>";
+    str += "</Grid.ColumnDefinitions><Grid.RowDefinitions>";
+    for (int i = 0; i < nRows; i++)
+        str += "<RowDefinition Height='Auto'/>";
+    str += "</Grid.RowDefinitions>";
+    int nElements = 1 + nColumns + nRows;
+    for (int nCard = 0; nCard < nCards; nCard++)
+    {
+        str += "<Border Grid.Column='" + std::to_string(nCard % nColumns) + "' Grid.Row='" +
+               std::to_string(nCard / nColumns) + "' Margin='3' BorderThickness='1' CornerRadius='5' "
+               "BorderBrush='#FF6080A0' Padding='3'><Border.Background><LinearGradientBrush StartPoint='0,0' "
+               "EndPoint='0,1'><GradientStop Color='#FFF4F8FF' Offset='0'/><GradientStop Color='#C0D0E4F8' "
+               "Offset='1'/></LinearGradientBrush></Border.Background><DockPanel><StackPanel DockPanel.Dock='Top' "
+               "Orientation='Horizontal'><Ellipse Width='10' Height='10' Fill='#FF3070C0' Stroke='Navy'/>"
+               "<TextBlock Margin='3,0,0,0'><Bold>" + Words(nSeed, 2) + "</Bold></TextBlock></StackPanel>"
+               "<WrapPanel DockPanel.Dock='Bottom'><Rectangle Width='12' Height='6' RadiusX='2' RadiusY='2' "
+               "Fill='#8040A040'/><Line X1='0' Y1='0' X2='12' Y2='6' Stroke='Gray' StrokeThickness='2'/><Path "
+               "Width='8' Height='8' Stretch='Fill' Fill='#FFE08020' Data='M 0,0 L 8,0 S 10,5 8,10 l -8,0 Z'/>"
+               "<Polygon Points='0,6 6,0 12,6' Fill='Teal'/></WrapPanel><TextBlock TextWrapping='Wrap'>" +
+               Words(nSeed, 6) + " <Italic>" + Words(nSeed, 3) + "</Italic></TextBlock></DockPanel></Border>";
+        nElements += 24;
+    }
+    str += "</Grid>";
+    *pnElements = nElements;
+    return str;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -86,22 +125,12 @@ double Best(const std::vector<double>& values)
 {
     return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
-} // namespace
 
-int main(int argc, char** argv)
+// Parses, lays out and draws the document the rounds asked, and prints the figures under the title.
+int Run(const char* pszTitle, const std::string& strDocument, int nElements, int nRounds, CQKVMarkupContext* pContext,
+        HDC hdc, const RECT& rc)
 {
-    int nTargetElements = argc > 1 ? atoi(argv[1]) : 2000;
-    int nRounds = argc > 2 ? atoi(argv[2]) : 20;
-    int nElements = 0;
-    std::string strDocument = MakeDocument(nTargetElements, &nElements);
-
-    CQKVMarkupContext* pContext = QKVMarkupCreateContext(NULL);
-    const int cx = 1280, cy = 1024;
-    HDC hdc = ::CreateCompatibleDC(NULL);
-    HBITMAP hBitmap = Create32BitDIBSection(hdc, cx, cy, NULL);
-    HGDIOBJ hOld = ::SelectObject(hdc, hBitmap);
-    RECT rc = {0, 0, cx, cy};
-
+    const int cx = rc.right, cy = rc.bottom;
     // The first round, into memory the process has not touched yet (costly under Wine), for reference.
     double tCold0 = Now();
     CQKVMarkupUIElement* pCold = QKVMarkupParseText(pContext, strDocument.c_str());
@@ -139,7 +168,7 @@ int main(int argc, char** argv)
 
     double dParse = Median(parse), dFirst = Median(first), dSecond = Median(second), dRedraw = Median(redraw);
     double dMBs = strDocument.size() / 1048576.0 / (dParse / 1000.0);
-    printf("markup_bench: %d elements, %zu bytes of markup, %d rounds (medians)\n", nElements, strDocument.size(),
+    printf("%s: %d elements, %zu bytes of markup, %d rounds (medians)\n", pszTitle, nElements, strDocument.size(),
            nRounds);
     printf("  parse                 %8.2f ms  %7.1f MB/s   (target: 20 MB/s or more)  %s\n", dParse, dMBs,
            dMBs >= 20 ? "ok" : "MISSED");
@@ -151,10 +180,40 @@ int main(int argc, char** argv)
     printf("  fastest rounds        parse %.2f ms (%.1f MB/s), first layout + render %.2f ms, second layout %.3f ms\n",
            Best(parse), strDocument.size() / 1048576.0 / (Best(parse) / 1000.0), Best(first), Best(second));
     printf("  first round (cold)    parse %.2f ms, layout + render %.2f ms\n", tCold1 - tCold0, tCold2 - tCold1);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int nTargetElements = argc > 1 ? atoi(argv[1]) : 2000;
+    int nRounds = argc > 2 ? atoi(argv[2]) : 20;
+
+    CQKVMarkupContext* pContext = QKVMarkupCreateContext(NULL);
+    const int cx = 1280, cy = 1024;
+    HDC hdc = ::CreateCompatibleDC(NULL);
+    HBITMAP hBitmap = Create32BitDIBSection(hdc, cx, cy, NULL);
+    HGDIOBJ hOld = ::SelectObject(hdc, hBitmap);
+    RECT rc = {0, 0, cx, cy};
+
+    int nElements = 0, nResult = 0;
+    std::string strText = MakeDocument(nTargetElements, &nElements);
+    nResult |= Run("markup_bench text", strText, nElements, nRounds, pContext, hdc, rc);
+    std::string strScreen = MakeScreen(nTargetElements, &nElements);
+    CQKVMarkupGdiPlusLoader* pLoader = QKVGetMarkupGdiPlusLoader();
+    if (pLoader->IsAvailable())
+        nResult |= Run("markup_bench screen, GDI+", strScreen, nElements, nRounds, pContext, hdc, rc);
+    else
+        printf("markup_bench screen, GDI+: GDI+ is not available\n");
+    // The device contexts fall back to GDI while the loader reports no started GDI+.
+    ULONG_PTR nToken = pLoader->m_nToken;
+    pLoader->m_nToken = 0;
+    nResult |= Run("markup_bench screen, GDI", strScreen, nElements, nRounds, pContext, hdc, rc);
+    pLoader->m_nToken = nToken;
 
     ::SelectObject(hdc, hOld);
     ::DeleteObject(hBitmap);
     ::DeleteDC(hdc);
     QKVMarkupReleaseContext(pContext);
-    return 0;
+    return nResult;
 }

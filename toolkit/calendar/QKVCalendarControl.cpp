@@ -3,6 +3,8 @@
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarDayView.h"
 #include "calendar/QKVCalendarMonthView.h"
+#include "calendar/QKVCalendarTimeLineView.h"
+#include "calendar/QKVCalendarWeekView.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManager.h"
@@ -84,7 +86,8 @@ CQKVCalendarControl::CQKVCalendarControl()
       m_uNextTimerID(FIRST_TIMER_ID), m_bEnableToolTips(TRUE), m_bEnableSendNotifications(TRUE),
       m_uPopulateRequest_TimerID(0), m_uRedrawRequest_TimerID(0), m_lcidActiveLocale(0), m_nMouseMode(0), m_nWheelStep(1),
       m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE), m_pRemindersManager(NULL),
-      m_dwRemindersConnectionID(0), m_spRemindersUpdatePeriod(0, 2, 0, 0), m_bTimelineMode(FALSE), m_nTimelineScale(1)
+      m_dwRemindersConnectionID(0), m_spRemindersUpdatePeriod(0, 2, 0, 0), m_bTimelineMode(FALSE), m_nTimelineScale(1),
+      m_nTimelineReturnType(qkvCalendarDayView)
 {
     m_strUndoCaption = _T("&Undo\tAlt+BackSpace, Ctrl+Z");
     m_strRedoCaption = _T("&Redo\tAlt+BackSpace, Ctrl+Z");
@@ -257,6 +260,20 @@ CQKVCalendarView* CQKVCalendarControl::GetDayView()
     if (!m_pDayView)
         m_pDayView = new CQKVCalendarDayView(this);
     return m_pDayView;
+}
+
+CQKVCalendarView* CQKVCalendarControl::GetWeekView()
+{
+    if (!m_pWeekView)
+        m_pWeekView = new CQKVCalendarWeekView(this);
+    return m_pWeekView;
+}
+
+CQKVCalendarView* CQKVCalendarControl::GetTimeLineView()
+{
+    if (!m_pTimeLineView)
+        m_pTimeLineView = new CQKVCalendarTimeLineView(this);
+    return m_pTimeLineView;
 }
 
 CQKVCalendarView* CQKVCalendarControl::GetMonthView()
@@ -443,29 +460,61 @@ void CQKVCalendarControl::SwitchActiveView(int eViewType)
 void CQKVCalendarControl::ToggleTimelineMode()
 {
     m_bTimelineMode = !m_bTimelineMode;
+    CQKVCalendarView* pView = GetActiveView();
+    int nType = pView ? pView->GetViewType() : m_nViewType;
     if (m_bTimelineMode)
     {
-        CQKVCalendarView* pView = GetActiveView();
-        switch (pView ? pView->GetViewType() : m_nViewType)
+        // Each view's scale, and how far back from now the timeline starts.
+        COleDateTime dtStart = CQKVCalendarUtils::GetCurrentDateTime();
+        m_nTimelineReturnType = nType;
+        switch (nType)
         {
-        case qkvCalendarDayView: m_nTimelineScale = 1; break;
-        case qkvCalendarWorkWeekView: m_nTimelineScale = 4; break;
+        case qkvCalendarDayView:
+            m_nTimelineScale = 1;
+            dtStart -= COleDateTimeSpan(1, 3, 0, 0);
+            break;
+        case qkvCalendarWorkWeekView:
+            m_nTimelineScale = 4;
+            dtStart -= COleDateTimeSpan(5, 0, 0, 0);
+            break;
         case qkvCalendarWeekView:
-        case qkvCalendarFullWeekView: m_nTimelineScale = 2; break;
-        case qkvCalendarMonthView: m_nTimelineScale = 3; break;
+        case qkvCalendarFullWeekView:
+            m_nTimelineScale = 2;
+            dtStart -= COleDateTimeSpan(7, 0, 0, 0);
+            break;
+        case qkvCalendarMonthView:
+            m_nTimelineScale = 3;
+            dtStart -= COleDateTimeSpan(11, 0, 0, 0);
+            break;
         }
         SwitchActiveView(qkvCalendarTimeLineView);
+        if (CQKVCalendarTimeLineView* pTimeLine = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, GetActiveView()))
+        {
+            pTimeLine->SetStartViewDate(m_nTimelineScale == 1 ? dtStart : CQKVCalendarUtils::ResetTime(dtStart));
+            pTimeLine->SetTimeScaleID(m_nTimelineScale);
+            pTimeLine->OnScrollEnd(NULL);
+        }
         return;
     }
-    // Back to the view of the scale the timeline showed.
-    const int arViewOfScale[] = {qkvCalendarDayView, qkvCalendarFullWeekView, qkvCalendarMonthView,
-                                 qkvCalendarWorkWeekView};
-    int nScale = m_nTimelineScale >= 1 && m_nTimelineScale <= 4 ? m_nTimelineScale : 1;
-    SwitchActiveView(arViewOfScale[nScale - 1]);
+    int nReturn = m_nTimelineReturnType;
+    if (nReturn == qkvCalendarTimeLineView)
+    {
+        switch (m_nTimelineScale)
+        {
+        case 1: nReturn = qkvCalendarDayView; break;
+        case 4: nReturn = qkvCalendarWorkWeekView; break;
+        case 2: nReturn = qkvCalendarWeekView; break;
+        case 3: nReturn = qkvCalendarMonthView; break;
+        }
+    }
+    SwitchActiveView(nReturn);
 }
 
 int CQKVCalendarControl::GetTimelineScale()
 {
+    if (CQKVCalendarTimeLineView* pTimeLine = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, m_pTimeLineView))
+        return pTimeLine->GetTimeScaleID();
+    // A timeline of a derived control's own kind: the scale it was asked for.
     return m_pTimeLineView ? m_nTimelineScale : -1;
 }
 

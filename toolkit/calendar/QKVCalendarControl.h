@@ -123,10 +123,10 @@ public:
     virtual CQKVCalendarView* GetActiveView() { return m_pActiveView; }
     // The views of each kind, made on first use (the views that exist in this build).
     virtual CQKVCalendarView* GetDayView();
-    virtual CQKVCalendarView* GetWeekView() { return m_pWeekView; }
+    virtual CQKVCalendarView* GetWeekView();
     // Made on first use.
     virtual CQKVCalendarView* GetMonthView();
-    virtual CQKVCalendarView* GetTimeLineView() { return m_pTimeLineView; }
+    virtual CQKVCalendarView* GetTimeLineView();
     virtual void SwitchActiveView(int eViewType);
     // Activates the view inside a view-changed scope (the control holds one reference to it).
     virtual void SetActiveView(CQKVCalendarView* pView);
@@ -380,4 +380,5 @@ protected:
 public:
     BOOL m_bTimelineMode;         // the timeline view is in front
     int m_nTimelineScale;         // the scale chosen when timeline mode was entered
+    int m_nTimelineReturnType;    // the view type shown before timeline mode
 };

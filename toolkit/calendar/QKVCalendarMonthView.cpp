@@ -2,7 +2,11 @@
 #include "calendar/QKVCalendarMonthView.h"
 
 #include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarPaintManagerMonthView.h"
 #include "calendar/QKVCalendarUtils.h"
+#include "common/QKVDCGuards.h"
+#include "common/QKVDrawHelpers.h"
 
 #include <algorithm>
 
@@ -52,10 +56,69 @@ void CQKVCalendarMonthView::CMonthViewGrid::SetWeeksCount(int nWeeks)
     CViewChangedContext context(m_pMonthView);
 }
 
+void CQKVCalendarMonthView::CMonthViewGrid::AdjustHeaders(CDC* pDC)
+{
+    CQKVCalendarPaintManager* pPaintManager = m_pMonthView->GetPaintManager();
+    if (!m_pMonthView->GetCalendarControl() || !pPaintManager || !pPaintManager->m_pMonthViewHeaderPart || !pDC)
+        return;
+    CQKVFontDC fontDC(pDC, pPaintManager->m_pMonthViewHeaderPart->GetTextFont());
+    int nColumnWidth = m_pMonthView->GetViewRect().Width() / std::max(GetColumnsCount(), 1);
+
+    // Monday first, as the locale numbers them.
+    CString arFull[7], arAbbrev[7];
+    int nWidest = 0;
+    for (int i = 0; i < 7; i++)
+    {
+        arFull[i] = U::GetLocaleString(LOCALE_SDAYNAME1 + i, 100);
+        arAbbrev[i] = U::GetLocaleString(LOCALE_SABBREVDAYNAME1 + i, 100);
+        nWidest = std::max<int>(nWidest, pDC->GetTextExtent(arFull[i]).cx);
+    }
+    const CString* arNames = nColumnWidth < nWidest + 2 * pDC->GetTextExtent(CString(_T("Ww"))).cx ? arAbbrev : arFull;
+
+    m_arWeekDayHeaders.RemoveAll();
+    m_arWeekDayHeaders.SetSize(7);
+    CString strAll(_T("/"));
+    for (int i = 0; i < 7; i++)
+    {
+        int nColumn = GetWeekDayColumn((i + 1) % 7 + 1);
+        // Sunday finds Saturday already in a compressed weekend column.
+        if (m_arWeekDayHeaders[nColumn].IsEmpty())
+            m_arWeekDayHeaders[nColumn] = arNames[i];
+        else
+            m_arWeekDayHeaders[nColumn] = arAbbrev[5] + _T("/") + arAbbrev[6];
+        strAll += arNames[i];
+    }
+    int cy = pDC->GetTextExtent(strAll).cy;
+    m_nWeekDayHeaderHeight = cy >= 12 ? cy + 6 : 18;
+    m_pMonthView->GetLayout().nRowHeight = m_nWeekDayHeaderHeight;
+}
+
+void CQKVCalendarMonthView::CMonthViewGrid::DrawHeaders(CDC* pDC)
+{
+    CQKVCalendarPaintManager* pPaintManager = m_pMonthView ? m_pMonthView->GetPaintManager() : NULL;
+    int nColumns = GetColumnsCount();
+    if (!pDC || !pPaintManager || m_arColumnEdges.GetSize() < nColumns + 1 || m_arRowEdges.GetSize() < 2)
+        return;
+    CRect rcView = m_pMonthView->GetViewRect();
+    for (int nColumn = 0; nColumn < nColumns; nColumn++)
+    {
+        CRect rc = GetCellRect(0, nColumn, TRUE);
+        rc.top = rcView.top;
+        rc.bottom = rc.top + m_nWeekDayHeaderHeight;
+        CString strText = m_arWeekDayHeaders[nColumn];
+        m_pMonthView->GetItemTextWeekDayHeader(&strText, GetColumnWeekDay(nColumn));
+        if (pPaintManager->m_pMonthViewHeaderPart)
+            pPaintManager->m_pMonthViewHeaderPart->OnDraw(pDC, m_pMonthView, rc, nColumn, strText);
+    }
+    if (pPaintManager->m_pMonthViewGridPart)
+        pPaintManager->m_pMonthViewGridPart->OnDraw(pDC, m_pMonthView);
+}
+
 void CQKVCalendarMonthView::CMonthViewGrid::AdjustLayout(CDC* pDC)
 {
     if (!m_pMonthView || !pDC)
         return;
+    AdjustHeaders(pDC);
     CRect rcGrid = m_pMonthView->GetViewRect();
     rcGrid.top = std::min<int>(rcGrid.top + m_nWeekDayHeaderHeight, rcGrid.bottom);
     CalcGridLayout(rcGrid);
@@ -118,7 +181,7 @@ void CQKVCalendarMonthView::CMonthViewGrid::AdjustMultiDayEvents(CDC* /*pDC*/)
 // View
 
 CQKVCalendarMonthView::CQKVCalendarMonthView(CQKVCalendarControl* pControl)
-    : CQKVCalendarViewT(pControl, qkvCalendarMonthView), m_nEventTimeMode(1), m_nEventTimeWidth(0), m_pGrid(NULL)
+    : CQKVCalendarViewT(pControl, qkvCalendarMonthView), m_nEventTimeMode(1), m_nEventTimeWidth(0), m_nTimeTextWidth(-1), m_pGrid(NULL)
 {
     m_pGrid = new CMonthViewGrid(this);
     m_pGrid->SetWeeksCount(5);
@@ -175,9 +238,119 @@ void CQKVCalendarMonthView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCa
         return;
     CQKVCalendarView::AdjustLayout(pDC, rcView, FALSE);
     CalcDayHeaderFormats(pDC);
+    CalcEventTimeLayout(pDC);
     m_pGrid->AdjustLayout(pDC);
     if (bCallPostAdjustLayout)
         OnPostAdjustLayout();
+}
+
+void CQKVCalendarMonthView::CalcEventTimeLayout(CDC* pDC)
+{
+    if (!m_pGrid || !m_pControl || !pDC)
+        return;
+    CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
+    CQKVFontDC fontDC(pDC, pPaintManager && pPaintManager->m_pMonthViewEventPart
+                               ? pPaintManager->m_pMonthViewEventPart->GetTextFont() : NULL);
+    BOOL bShowEnd = m_pControl->IsMonthViewShowEndDate();
+    int nMode = bShowEnd ? 3 : 2;
+    int s = pDC->GetTextExtent(CString(_T(" "))).cx;
+    int nColumnWidth = m_rcView.Width() / std::max(m_pGrid->GetColumnsCount(), 1);
+    int nWidth = s + (pPaintManager ? pPaintManager->GetClockSize().cx : 0);
+    m_nTimeTextWidth = pDC->GetTextExtent(GetMaxTimeText()).cx;
+    if (!m_pControl->IsMonthViewShowTimeAsClocks())
+        nWidth = std::min<int>(s + m_nTimeTextWidth, std::max(nColumnWidth - 5, 0));
+    if (bShowEnd)
+        nWidth *= 2;
+
+    int nAvailable = (nColumnWidth - 2 * s) / 2;
+    if (nAvailable < nWidth && nMode == 3)
+    {
+        nMode = 2;
+        nWidth /= 2;
+    }
+    if (nAvailable < nWidth)
+    {
+        nMode = 1;
+        nWidth = 0;
+    }
+
+    CQKVCalendarOptions* pOptions = m_pControl->GetCalendarOptions();
+    DWORD dwOptions = pOptions ? pOptions->m_dwAdditionalOptions : 0;
+    if (dwOptions & 0x1)
+        nMode = 2;
+    if ((dwOptions & 0x2) && bShowEnd)
+        nMode = 3;
+    m_nEventTimeMode = nMode;
+    m_nEventTimeWidth = nWidth;
+}
+
+void CQKVCalendarMonthView::Draw(CDC* pDC)
+{
+    if (!pDC || !m_pGrid)
+        return;
+    pDC->SetBkMode(TRANSPARENT);
+    pDC->FillSolidRect(m_rcView, ::GetSysColor(COLOR_BTNFACE));
+    m_pGrid->DrawHeaders(pDC);
+    for (int i = 0; i < GetViewDayCount(); i++)
+    {
+        if (CQKVCalendarMonthViewDay* pDay = GetViewDay(i))
+            pDay->Draw(pDC);
+    }
+}
+
+void CQKVCalendarMonthView::GetItemTextWeekDayHeader(CString* pText, int nWeekDay)
+{
+    if (!m_pControl || !pText || !(m_pControl->GetAskItemTextFlags() & qkvCalendarItemTextMonthViewWeekDayHeader))
+        return;
+    QKV_CALENDAR_GET_ITEM_TEXT_PARAMS params = {qkvCalendarItemTextMonthViewWeekDayHeader, pText, NULL, NULL, nWeekDay};
+    m_pControl->SendNotificationAlways(QKV_NC_CALENDAR_GET_ITEM_TEXT, (WPARAM)&params, 0);
+}
+
+void CQKVCalendarMonthView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CSelectionChangedContext selChanged(this);
+    CQKVCalendarView::OnKeyDown(nChar, nRepCnt, nFlags);
+    if (nChar != VK_LEFT && nChar != VK_RIGHT && nChar != VK_UP && nChar != VK_DOWN && nChar != VK_PRIOR &&
+        nChar != VK_NEXT)
+        return;
+    if (!m_pGrid)
+        return;
+    CUpdateContext redraw(m_pControl, 4);
+    BOOL bExtend = ::GetKeyState(VK_SHIFT) < 0;
+    BOOL bFresh = m_dtSelectionEnd.GetStatus() != COleDateTime::valid;
+    COleDateTime dtDay = GetActiveDate();
+    if (m_pControl)
+        AdjustArrowKeyForLayout(m_pControl, nChar);
+
+    int nDays = m_pGrid->GetWeeksCount() * 7;
+    int nStep = 0;
+    switch (nChar)
+    {
+    case VK_PRIOR: nStep = -nDays; break;
+    case VK_NEXT: nStep = nDays; break;
+    case VK_LEFT: nStep = -1; break;
+    case VK_RIGHT: nStep = 1; break;
+    case VK_UP: nStep = -7; break;
+    case VK_DOWN: nStep = 7; break;
+    }
+    dtDay += COleDateTimeSpan(nStep, 0, 0, 0);
+
+    if (dtDay < GetViewDayDate(0) || dtDay > GetViewDayDate(nDays - 1))
+    {
+        if (!IsVScrollEnabled())
+            return;
+        CUpdateContext update(m_pControl, 15);
+        m_pGrid->SetBeginDate(dtDay);
+        Populate();
+        bFresh = TRUE;
+    }
+    if (!bExtend || bFresh)
+    {
+        UnselectAllEvents();
+        SelectDay(dtDay, 0);
+    }
+    else
+        SetSelectionEnd(dtDay);
 }
 
 BOOL CQKVCalendarMonthView::GetScrollBarInfoV(SCROLLINFO* pSI)
@@ -391,6 +564,21 @@ void CQKVCalendarMonthView::CalcDayHeaderFormats(CDC* pDC)
     BuildLocaleDayHeaderFormats();
     m_strMonthDayHeaderFormatLong = GetDayHeaderFormatByIndex(0);
     m_strMonthDayHeaderFormatShort = GetDayHeaderFormatByIndex(3);
+
+    CQKVCalendarPaintManager::CMonthViewEventPart* pPart = GetPaintManager()->m_pMonthViewEventPart;
+    if (!pPart)
+        return;
+    CQKVFontDC fontDC(pDC, pPart->GetTextFont());
+    int e = pDC->GetTextExtent(CString(_T("WW"))).cx;
+    const int arMargins[3] = {3 * e / 2, e, e / 2};
+    int nColumnWidth = m_rcView.Width() / std::max(m_pGrid->GetColumnsCount(), 1);
+    // The short automatic picture stays when none fits.
+    for (int i = 0; i < 3; i++)
+    {
+        m_strMonthDayHeaderFormatLong = GetDayHeaderFormatByIndex(i);
+        if (CalcFormatTextWidth(pDC, m_strMonthDayHeaderFormatLong) < nColumnWidth - arMargins[i])
+            break;
+    }
 }
 
 CString CQKVCalendarMonthView::GetDayHeaderText(COleDateTime dtDay, BOOL bLong)

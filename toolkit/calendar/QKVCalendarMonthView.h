@@ -22,8 +22,11 @@ public:
         explicit CMonthViewGrid(CQKVCalendarMonthView* pView);
 
         CQKVCalendarMonthViewDay* GetViewDay(int nWeek, int nDay);
-        // Rows and columns below the header row, every day in its rectangle, then the week bars.
+        // The week-day names and the header row's height (also the view's row height), rows and
+        // columns below it, every day in its rectangle, then the week bars.
         void AdjustLayout(CDC* pDC);
+        // The row of week-day names, then the grid lines and cells.
+        void DrawHeaders(CDC* pDC);
         // Joins the pieces of a multi-day event within each week: the first piece becomes the master
         // stretched over the following ones (never across a week, nor from Saturday into Sunday).
         void AdjustMultiDayEvents(CDC* pDC);
@@ -31,6 +34,10 @@ public:
         void SetWeeksCount(int nWeeks);
 
     protected:
+        // Full names when the widest one fits a column with room for "Ww" on either side, else the
+        // abbreviated ones; the compressed weekend column reads "Sat/Sun" abbreviated.
+        void AdjustHeaders(CDC* pDC);
+
         CQKVCalendarMonthView* m_pMonthView;
     };
 
@@ -39,6 +46,10 @@ public:
     virtual ~CQKVCalendarMonthView();
 
     void Populate() override;
+    // Moves the selection by a day, a week or the shown weeks, scrolling the new day's week to the
+    // first row when it leaves the grid; Shift extends the selection.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void Draw(CDC* pDC) override;
     void AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
     void ShowDay(const COleDateTime& dtDay, BOOL bSelect = TRUE) override;
     void ScrollV(int nPos, int nPosRequested) override;
@@ -51,6 +62,8 @@ public:
     // 1 no times, 2 start time, 3 start and end time.
     virtual int GetEventTimeMode() { return m_nEventTimeMode; }
     virtual int GetEventTimeWidth() { return m_nEventTimeWidth; }
+    // The widest event time in the event font, measured once per layout (-1 before the first).
+    int GetTimeTextWidth() const { return m_nTimeTextWidth; }
 
     // --- day-header pictures ------------------------------------------------------------------------
     // The locale's day-and-month pictures into the base view's four automatic formats.
@@ -60,8 +73,14 @@ public:
     // The long picture for the first of a month (or when asked), else the short one; month and day
     // as "3-7" when the picture gives nothing.
     CString GetDayHeaderText(COleDateTime dtDay, BOOL bLong);
-    // The locale's pictures, long and short taken as formats 0 and 3.
+    // The locale's pictures: the short one is format 3, the long one the longest of formats 0..2
+    // that fits a column with its margin.
     void CalcDayHeaderFormats(CDC* pDC);
+    // Which times single-day events show and the room for one: both times when the end date is shown
+    // and they fit half a column, else the start time, else none; the options' flags override.
+    void CalcEventTimeLayout(CDC* pDC);
+    // Lets receivers of 10663 change a week-day name (when they asked for them).
+    virtual void GetItemTextWeekDayHeader(CString* pText, int nWeekDay);
 
 protected:
     friend class CMonthViewGrid;
@@ -70,5 +89,6 @@ protected:
 
     int m_nEventTimeMode;
     int m_nEventTimeWidth;
+    int m_nTimeTextWidth;
     CMonthViewGrid* m_pGrid;
 };

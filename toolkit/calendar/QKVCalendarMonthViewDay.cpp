@@ -6,18 +6,29 @@
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarMonthView.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
+#include "calendar/QKVCalendarPaintManagerMonthView.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVDCGuards.h"
+
+#include "QKVCalendarResource.h"
 
 #include <algorithm>
 
 namespace
 {
-// The text font of the classic event part, which sizes the month events' texts.
+// The text font of the classic day-view event part, which measures the month events' texts.
 CFont* GetEventTextFont(CQKVCalendarView* pView)
 {
     CQKVCalendarPaintManager* pPaintManager = pView ? pView->GetPaintManager() : NULL;
     return pPaintManager && pPaintManager->m_pDayViewEventPart ? pPaintManager->m_pDayViewEventPart->GetTextFont() : NULL;
+}
+
+// The font the month events are drawn in, which sizes their times.
+CFont* GetMonthEventFont(CQKVCalendarView* pView)
+{
+    CQKVCalendarPaintManager* pPaintManager = pView ? pView->GetPaintManager() : NULL;
+    return pPaintManager && pPaintManager->m_pMonthViewEventPart ? pPaintManager->m_pMonthViewEventPart->GetTextFont()
+                                                                 : NULL;
 }
 } // namespace
 
@@ -58,12 +69,36 @@ void CQKVCalendarMonthViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
     int nTop = std::min<int>(rcDay.top + std::max<int>(nHeaderHeight, 0), rcDay.bottom);
     int nBottom = rcDay.bottom - std::min<int>(nGlyph + 2, rcDay.bottom - nTop);
     m_rcEvents.SetRect(rcDay.left, nTop, rcDay.right, nBottom);
+    // The events measure their texts in this font: selected once for all of them.
+    CQKVFontDC fontDC(pDC, GetEventTextFont(m_pView));
     for (int i = 0; i < m_arViewGroups.GetCount(); i++)
     {
         if (CQKVCalendarMonthViewGroup* pGroup = m_arViewGroups.GetAt(i))
             pGroup->AdjustLayout(pDC, m_rcEvents);
     }
     AdjustExpandSignRect();
+}
+
+void CQKVCalendarMonthViewDay::Draw(CDC* pDC)
+{
+    CQKVCalendarPaintManager* pPaintManager = m_pView ? m_pView->GetPaintManager() : NULL;
+    if (!pPaintManager)
+        return;
+    CString strHeader = m_pView->GetDayHeaderText(m_dtDate, m_nWeekIndex == 0 && m_nWeekDayIndex == 0);
+    BOOL bToday = CQKVCalendarUtils::IsEqualDateTime(
+        CQKVCalendarUtils::ResetTime(CQKVCalendarUtils::GetCurrentDateTime()), m_dtDate);
+    CQKVCalendarControl* pControl = GetCalendarControl();
+    if (pControl && (pControl->GetAskItemTextFlags() & qkvCalendarItemTextMonthViewDayHeader))
+    {
+        QKV_CALENDAR_GET_ITEM_TEXT_PARAMS params = {qkvCalendarItemTextMonthViewDayHeader, &strHeader, NULL, this, 0};
+        pControl->SendNotificationAlways(QKV_NC_CALENDAR_GET_ITEM_TEXT, (WPARAM)&params, 0);
+    }
+    if (pPaintManager->m_pMonthViewEventPart)
+        pPaintManager->m_pMonthViewEventPart->DrawDayHeader(pDC, m_rcHeader, bToday, IsSelected(), strHeader);
+    if (CQKVCalendarMonthViewGroup* pGroup = GetViewGroup(0))
+        pGroup->Draw(pDC);
+    if (AdjustExpandSignRect())
+        pPaintManager->DrawBitmap(QKV_IDB_CALENDAR_EXPANDSIGNDOWN, pDC, m_rcExpandSign);
 }
 
 void CQKVCalendarMonthViewDay::FillHitTestEx(QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest)
@@ -170,11 +205,7 @@ void CQKVCalendarMonthViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax,
     CString strLocation = GetItemTextLocation();
     if (!strLocation.IsEmpty())
         strText += _T(" (") + strLocation + _T(")");
-    CFont* pFont = GetEventTextFont(pView);
-    {
-        CQKVFontDC fontDC(pDC, pFont);
-        m_szText = pDC->GetTextExtent(strText);
-    }
+    m_szText = CQKVCalendarViewPart::GetTextExtentInFont(pDC, GetEventTextFont(pView), strText);
 
     if (IsMultidayEvent())
     {
@@ -198,9 +229,11 @@ void CQKVCalendarMonthViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax,
         CQKVCalendarPaintManager* pPaintManager = pView->GetPaintManager();
         if (IsShowTimeAsClocks() && pPaintManager)
             nTimeWidth = pPaintManager->GetClockSize().cx + 2;
+        else if (pView->GetTimeTextWidth() >= 0)
+            nTimeWidth = pView->GetTimeTextWidth() + 2;   // the same for every event: measured by the view
         else
         {
-            CQKVFontDC fontDC(pDC, pFont);
+            CQKVFontDC fontDC(pDC, GetMonthEventFont(pView));
             nTimeWidth = pDC->GetTextExtent(pView->GetMaxTimeText()).cx + 2;
         }
         m_rcFirstClock = m_rcEvent;
@@ -235,9 +268,25 @@ void CQKVCalendarMonthViewEvent::AdjustLayout2(CDC* pDC, const CRect& rcEventMax
         m_nMultiDayEventFlags |= qkvCalendarMultiDayNoMultiDay;
 }
 
-void CQKVCalendarMonthViewEvent::Draw(CDC* /*pDC*/)
+void CQKVCalendarMonthViewEvent::Draw(CDC* pDC)
 {
-    // TODO: draw through the classic month-view event part (a slave is drawn by its master).
+    if (m_nMultiDayEventFlags & qkvCalendarMultiDaySlave)
+        return;
+    CQKVCalendarPaintManager* pPaintManager = GetMonthView() ? GetMonthView()->GetPaintManager() : NULL;
+    if (pPaintManager && pPaintManager->m_pMonthViewEventPart)
+        pPaintManager->m_pMonthViewEventPart->OnDraw(pDC, this);
+}
+
+void CQKVCalendarMonthViewEvent::OnPostAdjustLayout()
+{
+    CQKVCalendarViewEvent::OnPostAdjustLayout();
+    BOOL bOwnText = (m_nMultiDayEventFlags & (qkvCalendarMultiDayNoMultiDay | qkvCalendarMultiDayMaster)) != 0;
+    EnableToolTip(bOwnText && m_rcText.Width() < m_szText.cx);
+}
+
+CFont* CQKVCalendarMonthViewEvent::GetSubjectEditorFont()
+{
+    return GetMonthView() ? GetMonthEventFont(GetMonthView()) : NULL;
 }
 
 BOOL CQKVCalendarMonthViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest)

@@ -25,7 +25,11 @@ public:
     BOOL IsVisible() override;
     void AdjustLayout(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber) override;
     void AdjustLayout2(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber) override;
+    // Through the classic month-view event part; a slave is drawn by its master's bar.
     void Draw(CDC* pDC) override;
+    // A tooltip when the text is cut short, for a single-day event or a bar's master.
+    void OnPostAdjustLayout() override;
+    CFont* GetSubjectEditorFont() override;
     virtual BOOL IsShowTimeAsClocks();
 
 protected:
@@ -61,6 +65,9 @@ public:
     void Populate(COleDateTime dtDayDate) override;
     // Header row at the top, the events area below it.
     void AdjustLayout(CDC* pDC, const CRect& rcDay) override;
+    // The date line (long for the grid's first cell and every first of a month), the visible events
+    // and, when some are hidden, the expand sign.
+    void Draw(CDC* pDC) override;
     void FillHitTestEx(QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest) override;
     CQKVCalendarMonthViewDay* GetThisDay() override { return this; }
     using CQKVCalendarViewDayT::HitTestEx;

@@ -4,6 +4,9 @@
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
+#include "calendar/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/QKVCalendarPaintManagerTimeLine.h"
+#include "calendar/QKVCalendarPaintManagerWeekView.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "common/QKVColorManager.h"
 #include "common/QKVDrawHelpers.h"
@@ -54,6 +57,18 @@ CQKVCalendarPaintManager::CQKVCalendarPaintManager()
     m_pDayViewGroupHeaderPart = (CDayViewGroupHeaderPart*)AddViewPart(new CDayViewGroupHeaderPart(m_pControlPart));
     m_pDayViewAllDayEventsPart = (CDayViewAllDayEventsPart*)AddViewPart(new CDayViewAllDayEventsPart(m_pControlPart));
     m_pDayViewEventPart = (CDayViewEventPart*)AddViewPart(new CDayViewEventPart(m_pControlPart));
+    m_pMonthViewGridPart = (CMonthViewGridPart*)AddViewPart(new CMonthViewGridPart(m_pControlPart));
+    m_pMonthViewHeaderPart = (CMonthViewHeaderPart*)AddViewPart(new CMonthViewHeaderPart(m_pControlPart));
+    m_pMonthViewEventPart = (CMonthViewEventPart*)AddViewPart(new CMonthViewEventPart(m_pControlPart));
+    m_pWeekViewPart = (CWeekViewPart*)AddViewPart(new CWeekViewPart(m_pControlPart));
+    m_pWeekViewEventPart = (CWeekViewEventPart*)AddViewPart(new CWeekViewEventPart(m_pControlPart));
+    m_pTimeLineViewPart = (CTimeLineViewPart*)AddViewPart(new CTimeLineViewPart(m_pControlPart));
+    m_pTimeLineViewTimeScalePart_Day = (CQKVCalendarTimeLineViewTimeScalePart*)AddViewPart(
+        new CTimeLineViewTimeScalePart_Day(m_pControlPart));
+    m_pTimeLineViewTimeScalePart_Week = (CQKVCalendarTimeLineViewTimeScalePart*)AddViewPart(
+        new CTimeLineViewTimeScalePart_Week(m_pControlPart));
+    m_pTimeLineViewTimeScalePart_Month = (CQKVCalendarTimeLineViewTimeScalePart*)AddViewPart(
+        new CTimeLineViewTimeScalePart_Month(m_pControlPart));
 
     CSize szSign = GetExpandSignSize();
     CBitmap bmpUp, bmpDown;
@@ -183,6 +198,15 @@ CSize CQKVCalendarPaintManager::GetExpandSignSize()
 
 int CQKVCalendarPaintManager::DrawBitmap(UINT nIDResource, CDC* pDC, CRect rcBitmap)
 {
+    // The expand signs, drawn for every full day of a view, come from the list made with the paint
+    // manager rather than from the resources each time.
+    int nCached = nIDResource == QKV_IDB_CALENDAR_EXPANDSIGNUP ? 0 : nIDResource == QKV_IDB_CALENDAR_EXPANDSIGNDOWN ? 1 : -1;
+    if (pDC && nCached >= 0 && m_ilExpandSigns.GetSafeHandle() && m_ilExpandSigns.GetImageCount() == 2)
+    {
+        CSize szSign = GetExpandSignSize();
+        DrawIcon(&m_ilExpandSigns, pDC, rcBitmap.left, rcBitmap.top, rcBitmap.right, rcBitmap.top + szSign.cy, nCached, 0);
+        return szSign.cx;
+    }
     CBitmap bmp;
     BITMAP bm;
     if (!pDC || !QKVGetResourceManager()->LoadBitmap(&bmp, nIDResource) || !bmp.GetBitmap(&bm))

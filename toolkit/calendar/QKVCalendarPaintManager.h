@@ -20,6 +20,7 @@
 #include <framework/OleDateTime.h>
 
 class CQKVCalendarControl;
+class CQKVCalendarTimeLineViewTimeScalePart;
 class CQKVCalendarViewEvent;
 
 class CQKVCalendarPaintManager : public CCmdTarget
@@ -43,6 +44,15 @@ public:
     class CDayViewGroupHeaderPart;
     class CDayViewAllDayEventsPart;
     class CDayViewEventPart;
+    class CMonthViewGridPart;
+    class CMonthViewHeaderPart;
+    class CMonthViewEventPart;
+    class CWeekViewPart;
+    class CWeekViewEventPart;
+    class CTimeLineViewPart;
+    class CTimeLineViewTimeScalePart_Day;
+    class CTimeLineViewTimeScalePart_Week;
+    class CTimeLineViewTimeScalePart_Month;
 
     // Darkens the pixels already on a DC in one of ten shadow modes: five gradients (0-4) for the
     // classic shadow and five fixed masks (5-9).
@@ -146,6 +156,15 @@ public:
     CDayViewGroupHeaderPart* m_pDayViewGroupHeaderPart;
     CDayViewAllDayEventsPart* m_pDayViewAllDayEventsPart;
     CDayViewEventPart* m_pDayViewEventPart;
+    CMonthViewGridPart* m_pMonthViewGridPart;
+    CMonthViewHeaderPart* m_pMonthViewHeaderPart;
+    CMonthViewEventPart* m_pMonthViewEventPart;
+    CWeekViewPart* m_pWeekViewPart;
+    CWeekViewEventPart* m_pWeekViewEventPart;
+    CTimeLineViewPart* m_pTimeLineViewPart;
+    CQKVCalendarTimeLineViewTimeScalePart* m_pTimeLineViewTimeScalePart_Day;
+    CQKVCalendarTimeLineViewTimeScalePart* m_pTimeLineViewTimeScalePart_Week;
+    CQKVCalendarTimeLineViewTimeScalePart* m_pTimeLineViewTimeScalePart_Month;
 
     CQKVPaintManagerColor m_clrButtonFace;
     CQKVPaintManagerColor m_clrButtonText;

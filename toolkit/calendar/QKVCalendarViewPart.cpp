@@ -51,6 +51,17 @@ CSize CQKVCalendarViewPart::GetTextExtent(CDC* pDC, const CString& strText)
     return pDC->GetTextExtent(strText);
 }
 
+CSize CQKVCalendarViewPart::GetTextExtentInFont(CDC* pDC, CFont* pFont, const CString& strText)
+{
+    if (!pDC)
+        return CSize(0, 0);
+    HDC hAttrib = pDC->m_hAttribDC;
+    BOOL bSelected = pFont && hAttrib && hAttrib == pDC->m_hDC &&
+                     ::GetCurrentObject(hAttrib, OBJ_FONT) == (HGDIOBJ)pFont->GetSafeHandle();
+    CQKVFontDC fontDC(pDC, bSelected ? NULL : pFont);
+    return pDC->GetTextExtent(strText);
+}
+
 void CQKVCalendarViewPart::DrawText(CDC* pDC, const CString& strText, LPRECT lpRect, UINT nFormat)
 {
     if (!pDC)

@@ -45,6 +45,9 @@ public:
     virtual void CreateResources() {}
 
     CSize GetTextExtent(CDC* pDC, const CString& strText);
+    // The text's size in the font, selecting it only when it is not the DC's font already: callers
+    // that measure many texts select it once around them (a selection costs about 10 us under Wine).
+    static CSize GetTextExtentInFont(CDC* pDC, CFont* pFont, const CString& strText);
     // Draws in the part's font and text colour with DT_NOPREFIX added; the background mode stays.
     void DrawText(CDC* pDC, const CString& strText, LPRECT lpRect, UINT nFormat);
     // As DrawText, with nFormatFit when the text is narrower than the rectangle, else nFormatNoFit;

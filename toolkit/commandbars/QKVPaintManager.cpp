@@ -9,9 +9,13 @@
 #include "common/QKVShadowManager.h"
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControl.h"
-#include "commandbars/QKVDefaultTheme.h"
 #include "commandbars/QKVDockBar.h"
+#include "commandbars/QKVNativeXPTheme.h"
+#include "commandbars/QKVNonClientMetrics.h"
 #include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVRibbonSystemFrameTheme.h"
+#include "commandbars/QKVRibbonTheme.h"
+#include "commandbars/QKVWhidbeyTheme.h"
 
 #include <cmath>
 
@@ -20,7 +24,6 @@ IMPLEMENT_DYNAMIC(CQKVPaintManager, CCmdTarget)
 CQKVPaintManager* CQKVPaintManager::s_pInstance = NULL;
 CQKVPaintManager::PFNCREATETHEME CQKVPaintManager::s_pfnCreateTheme[8] = {};
 CQKVPaintManager::PFNCREATERIBBONPAINTMANAGER CQKVPaintManager::s_pfnCreateRibbon = NULL;
-CQKVPaintManager::PFNCREATEFRAMEPAINTMANAGER CQKVPaintManager::s_pfnCreateFrame = NULL;
 
 namespace
 {
@@ -147,7 +150,19 @@ CQKVPaintManager* CQKVPaintManager::CreateTheme(int nTheme)
     if (nTheme >= 1 && nTheme <= 7 && s_pfnCreateTheme[nTheme])
         pPaintManager = s_pfnCreateTheme[nTheme]();
     if (!pPaintManager)
-        pPaintManager = new CQKVDefaultTheme();
+    {
+        switch (nTheme)
+        {
+        case 1: pPaintManager = new CQKVOfficeTheme(); break;
+        case 2: pPaintManager = new CQKVOffice2003Theme(); break;
+        case 3: pPaintManager = new CQKVNativeXPTheme(); break;
+        case 4: pPaintManager = new CQKVWhidbeyTheme(); break;
+        case 5: pPaintManager = new CQKVOffice2007Theme(); break;
+        case 6: pPaintManager = new CQKVRibbonTheme(); break;
+        case 7: pPaintManager = new CQKVVisualStudio2008Theme(); break;
+        default: pPaintManager = new CQKVDefaultTheme(); break;
+        }
+    }
     pPaintManager->m_themeCurrent = nTheme;
     return pPaintManager;
 }
@@ -196,17 +211,6 @@ void CQKVPaintManager::Done()
         pOld->InternalRelease();
 }
 
-CQKVFramePaintManagerBase* CQKVPaintManager::CreateFramePaintManagerOfKind(int nKind)
-{
-    if (!m_pFramePaintManager && s_pfnCreateFrame)
-    {
-        m_pFramePaintManager = s_pfnCreateFrame(this, nKind);
-        if (m_pFramePaintManager)
-            m_pFramePaintManager->RefreshMetrics();
-    }
-    return m_pFramePaintManager;
-}
-
 CQKVRibbonPaintManagerBase* CQKVPaintManager::CreateRibbonPaintManagerOfKind(int nKind)
 {
     if (!m_pRibbonPaintManager && s_pfnCreateRibbon)
@@ -218,9 +222,14 @@ CQKVRibbonPaintManagerBase* CQKVPaintManager::CreateRibbonPaintManagerOfKind(int
     return m_pRibbonPaintManager;
 }
 
-CQKVFramePaintManagerBase* CQKVPaintManager::CreateFramePaintManager()
+CQKVFramePaintManager* CQKVPaintManager::CreateFramePaintManager()
 {
-    return CreateFramePaintManagerOfKind(0);
+    if (!m_pFramePaintManager)
+    {
+        m_pFramePaintManager = new CQKVRibbonSystemFrameTheme(this);
+        m_pFramePaintManager->RefreshMetrics();
+    }
+    return m_pFramePaintManager;
 }
 
 CQKVRibbonPaintManagerBase* CQKVPaintManager::CreateRibbonPaintManager()
@@ -271,24 +280,9 @@ void CQKVPaintManager::UpdateColors()
 // ---------------------------------------------------------------------------------------------------------------
 // Fonts and metrics
 
-BOOL CQKVPaintManager::GetNonClientMetrics(NONCLIENTMETRICS* pncm)
-{
-    // The whole record: the system writes all of it whatever a smaller size claims.
-    ZeroMemory(pncm, sizeof(NONCLIENTMETRICS));
-    pncm->cbSize = sizeof(NONCLIENTMETRICS);
-    if (QKVSystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(NONCLIENTMETRICS), pncm, 0))
-        return TRUE;
-    LOGFONT lf;
-    ZeroMemory(&lf, sizeof(lf));
-    ::GetObject(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
-    pncm->lfCaptionFont = pncm->lfSmCaptionFont = pncm->lfMenuFont = pncm->lfStatusFont = pncm->lfMessageFont = lf;
-    return FALSE;
-}
-
 void CQKVPaintManager::UpdateFonts()
 {
-    NONCLIENTMETRICS ncm;
-    GetNonClientMetrics(&ncm);
+    CQKVNonClientMetrics ncm;
     BYTE nCharSet = QKVGetResourceManager()->GetFontCharset();
     BOOL bClearType = m_bClearTypeTextQuality && QKVGetOsVersionInfo()->IsClearTypeTextQualitySupported();
 
@@ -296,9 +290,7 @@ void CQKVPaintManager::UpdateFonts()
     {
         LOGFONT lf;
         ZeroMemory(&lf, sizeof(lf));
-        lf.lfHeight = ncm.lfMenuFont.lfHeight;
-        if (lf.lfHeight < 0 && lf.lfHeight >= -10)
-            lf.lfHeight = -11;
+        lf.lfHeight = CQKVNonClientMetrics::AdjustFontHeight(ncm.lfMenuFont.lfHeight);
         lf.lfWeight = ncm.lfMenuFont.lfWeight;
         lf.lfItalic = ncm.lfMenuFont.lfItalic;
         lf.lfQuality = ncm.lfMenuFont.lfQuality;
@@ -715,7 +707,26 @@ void CQKVPaintManager::FillDockBar(CDC* pDC, CQKVDockBar* pBar)
     pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
 }
 
-void CQKVPaintManager::FillWorkspace(CDC* pDC, CRect rc)
+HRGN CQKVPaintManager::CreateRegionFromRects(const RECT* pRects, int nCount, int cx, int cy)
 {
+    const int nSize = (int)(sizeof(RGNDATAHEADER) + nCount * sizeof(RECT));
+    RGNDATA* pData = (RGNDATA*)malloc(nSize);
+    if (!pData)
+        return NULL;
+    ZeroMemory(pData, nSize);
+    pData->rdh.dwSize = sizeof(RGNDATAHEADER);
+    pData->rdh.iType = RDH_RECTANGLES;
+    pData->rdh.nCount = nCount;
+    pData->rdh.nRgnSize = 0;
+    ::SetRect(&pData->rdh.rcBound, 0, 0, cx, cy);
+    memcpy(pData->Buffer, pRects, nCount * sizeof(RECT));
+    HRGN hRgn = ::ExtCreateRegion(NULL, nSize, pData);
+    free(pData);
+    return hRgn;
+}
+
+void CQKVPaintManager::FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude)
+{
+    (void)rcExclude;
     pDC->FillSolidRect(rc, GetColor(COLOR_APPWORKSPACE));
 }

@@ -7,9 +7,10 @@
 // share, the gallery, slider and progress paint managers and the drop-shadow manager of popups.
 //
 // The process uses one global paint manager chosen by a theme number (SetTheme); a command-bars object or
-// a single bar may hold its own. Themes other than the default one plug their creators into the factory
-// (SetThemeCreator); the frame and ribbon paint managers come from creators the ribbon library registers,
-// through the small interfaces below, so nothing here depends on the ribbon.
+// a single bar may hold its own. The factory makes the looks built here; a creator plugged in with
+// SetThemeCreator takes a number's place. The frame paint manager of the frame skin is made here; the
+// ribbon paint managers come from a creator the ribbon library registers, through the small interface
+// below, so nothing here depends on the ribbon.
 #pragma once
 
 #include <framework/CmdTarget.h>
@@ -33,6 +34,7 @@ class CQKVStatusBarPane;
 class CQKVStatusBarSwitchPane;
 class CQKVImageManagerIcon;
 class CQKVPaintManager;
+class CQKVFramePaintManager;
 
 // A font that a refresh rebuilds from the system metrics while its standard flag is set.
 class CQKVPaintManagerFont : public CFont
@@ -122,14 +124,6 @@ public:
     }
 };
 
-// What the command bars ask of a frame skin's paint manager (registered by the frame skin's library).
-class CQKVFramePaintManagerBase
-{
-public:
-    virtual ~CQKVFramePaintManagerBase() {}
-    virtual void RefreshMetrics() {}
-};
-
 class CQKVPaintManager : public CCmdTarget
 {
     DECLARE_DYNAMIC(CQKVPaintManager)
@@ -138,7 +132,6 @@ public:
     typedef CQKVPaintManager*(AFX_CDECL* PFNCREATETHEME)();
     // nKind 0: the markup-drawn managers every theme uses; 1: the image-drawn Office 2007 ones.
     typedef CQKVRibbonPaintManagerBase*(AFX_CDECL* PFNCREATERIBBONPAINTMANAGER)(CQKVPaintManager* pOwner, int nKind);
-    typedef CQKVFramePaintManagerBase*(AFX_CDECL* PFNCREATEFRAMEPAINTMANAGER)(CQKVPaintManager* pOwner, int nKind);
     typedef BOOL(WINAPI* PFNSETLAYEREDWINDOWATTRIBUTES)(HWND, COLORREF, BYTE, DWORD);
 
     CQKVPaintManager();
@@ -157,7 +150,6 @@ public:
     static void AFX_CDECL Done();
     static void AFX_CDECL SetThemeCreator(int nTheme, PFNCREATETHEME pfnCreate);
     static void AFX_CDECL SetRibbonPaintManagerCreator(PFNCREATERIBBONPAINTMANAGER pfnCreate) { s_pfnCreateRibbon = pfnCreate; }
-    static void AFX_CDECL SetFramePaintManagerCreator(PFNCREATEFRAMEPAINTMANAGER pfnCreate) { s_pfnCreateFrame = pfnCreate; }
 
     // --- colours, fonts, metrics -------------------------------------------------------------------------
     // Index above 62: the index itself as a colour; else the entry's custom value, else its standard value.
@@ -199,6 +191,8 @@ public:
     static void AFX_CDECL SplitString(const CString& str, CString& strFirstRow, CString& strSecondRow);
     static void AFX_CDECL DrawTextOnGlass(CDC* pDC, CString str, LPRECT lpRect, UINT nFormat, BOOL bGlass);
     static void AFX_CDECL SetRectAlphaOpaque(CDC* pDC, CRect rc);
+    // A region made of the rectangles (bounds 0, 0, cx, cy), for window regions; NULL when it cannot be made.
+    static HRGN AFX_CDECL CreateRegionFromRects(const RECT* pRects, int nCount, int cx, int cy);
     void DrawAntialiasedCircle(CDC* pDC, CRect rc, COLORREF clrEdge, COLORREF clrFill);
     static void AFX_CDECL BlendPixel(CDC* pDC, int x, int y, COLORREF clrA, COLORREF clrB, double fFactor);
     // Each of red, green and blue = (second * factor + first * (255 - factor)) / 256.
@@ -273,9 +267,10 @@ public:
     virtual CQKVControlGalleryPaintManager* GetGalleryPaintManager() const { return m_pGalleryPaintManager; }
     virtual CQKVSliderPaintManager* GetSliderPaintManager() const { return m_pSliderPaintManager; }
     virtual CQKVProgressPaintManager* GetProgressPaintManager() const { return m_pProgressPaintManager; }
-    virtual CQKVFramePaintManagerBase* CreateFramePaintManager();
+    virtual CQKVFramePaintManager* CreateFramePaintManager();
     virtual CQKVRibbonPaintManagerBase* CreateRibbonPaintManager();
-    virtual void FillWorkspace(CDC* pDC, CRect rc);
+    // The MDI client area; rcExclude is left alone.
+    virtual void FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude = CRect(0, 0, 0, 0));
     virtual BOOL IsFlatToolBar(CQKVCommandBar* pBar);
     virtual CSize GetIconButtonSize(CQKVCommandBar* pBar);
     virtual int DrawControlText(CDC* pDC, const CString& str, CRect* prc, UINT nFlags, BOOL bDraw, BOOL bSelected,
@@ -292,15 +287,11 @@ public:
     virtual void DrawStatusBarGripper(CDC* pDC, CRect rcClient);
 
     CQKVRibbonPaintManagerBase* GetRibbonPaintManager() const { return m_pRibbonPaintManager; }
-    CQKVFramePaintManagerBase* GetFramePaintManager() const { return m_pFramePaintManager; }
+    CQKVFramePaintManager* GetFramePaintManager() const { return m_pFramePaintManager; }
 
 protected:
-    // The creators of the frame and ribbon managers of kind nKind, once.
-    CQKVFramePaintManagerBase* CreateFramePaintManagerOfKind(int nKind);
+    // The creator of the ribbon manager of kind nKind, once.
     CQKVRibbonPaintManagerBase* CreateRibbonPaintManagerOfKind(int nKind);
-    // Reads the non-client metrics whole; FALSE (and the stock GUI font for all of them) when the system
-    // refuses the record.
-    static BOOL AFX_CDECL GetNonClientMetrics(NONCLIENTMETRICS* pncm);
     int GetPopupTextGap() const { return m_nPopupBarTextPadding; }
 
 public:
@@ -360,12 +351,11 @@ protected:
     CQKVSliderPaintManager* m_pSliderPaintManager;
     CQKVProgressPaintManager* m_pProgressPaintManager;
     CQKVRibbonPaintManagerBase* m_pRibbonPaintManager;
-    CQKVFramePaintManagerBase* m_pFramePaintManager;
+    CQKVFramePaintManager* m_pFramePaintManager;
     PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes;
     CQKVShadowManager* m_pShadowManager;
 
     static CQKVPaintManager* s_pInstance;
     static PFNCREATETHEME s_pfnCreateTheme[8];
     static PFNCREATERIBBONPAINTMANAGER s_pfnCreateRibbon;
-    static PFNCREATEFRAMEPAINTMANAGER s_pfnCreateFrame;
 };

@@ -1,5 +1,7 @@
 #include "markup/QKVMarkupContext.h"
 
+#include "markup/QKVMarkupGdiPlusDeviceContext.h"
+
 #include "common/QKVResourceManager.h"
 #include "markup/QKVMarkupBuilder.h"
 #include "markup/QKVMarkupFrameworkElement.h"
@@ -105,6 +107,8 @@ CQKVMarkupContext::CQKVMarkupContext(HWND hwndOwner)
         g_bTypesInitialized = TRUE;
         CQKVMarkupType::EnsureStaticInitAll();
     }
+    // GDI+ stays loaded while any context lives.
+    QKVGetMarkupGdiPlusLoader()->Reference(TRUE);
 }
 
 CQKVMarkupContext::~CQKVMarkupContext()
@@ -129,6 +133,7 @@ CQKVMarkupContext::~CQKVMarkupContext()
     for (CQKVMarkupFont* pFont = m_pFirstFont; pFont; pFont = pFont->m_pNextFont)
         pFont->m_pContext = NULL;
     delete m_pToolTipContext;
+    QKVGetMarkupGdiPlusLoader()->Reference(FALSE);
 }
 
 DWORD CQKVMarkupContext::AddRef()

@@ -3,6 +3,7 @@
 #include "markup/QKVMarkupBrush.h"
 #include "markup/QKVMarkupContext.h"
 #include "markup/QKVMarkupDeviceContext.h"
+#include "markup/QKVMarkupGdiPlusDeviceContext.h"
 #include "markup/QKVMarkupValues.h"
 
 CQKVMarkupDrawingContext::CQKVMarkupDrawingContext(HDC hdcOutput, HDC hdcAttribute)
@@ -22,7 +23,7 @@ CQKVMarkupDrawingContext::CQKVMarkupDrawingContext()
 
 void CQKVMarkupDrawingContext::Init()
 {
-    m_pDeviceContext = new CQKVMarkupDeviceContext(m_hdcOutput, m_hdcAttribute);
+    m_pDeviceContext = new CQKVMarkupGdiPlusDeviceContext(m_hdcOutput, m_hdcAttribute);
     m_pFont = NULL;
     UpdateClipBox();
     m_nOldBkMode = m_hdcOutput ? ::SetBkMode(m_hdcOutput, TRANSPARENT) : 0;

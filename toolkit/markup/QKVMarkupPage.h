@@ -4,11 +4,39 @@
 
 #include "markup/QKVMarkupFrameworkElement.h"
 
-class CQKVMarkupPage : public CQKVMarkupFrameworkElement
+// The child slot and the content rule the page, the decorator and the border share.
+class CQKVMarkupSingleChildElement : public CQKVMarkupFrameworkElement
 {
-    DECLARE_MARKUPCLASS(CQKVMarkupPage)
+public:
+    CQKVMarkupSingleChildElement();
+
+    // Releases the old child (dropping its parent link) and takes over the caller's reference to the new
+    // one, whose logical parent becomes this element. NULL clears the slot.
+    void SetChild(CQKVMarkupUIElement* pChild);
+    CQKVMarkupUIElement* GetChild() const { return m_pChild; }
+
+    // Only one UI element is accepted; anything else, or a second child, raises a builder error.
+    virtual void SetContentObject(CQKVMarkupBuilder* pBuilder, CQKVMarkupObject* pContent) override;
+    virtual BOOL HasContentObject() const override { return m_pChild != NULL; }
+    virtual int GetVisualChildrenCount() const override { return m_pChild ? 1 : 0; }
+    virtual CQKVMarkupVisual* GetVisualChild(int nIndex) const override;
+
+protected:
+    virtual ~CQKVMarkupSingleChildElement();
+
+    CQKVMarkupUIElement* m_pChild;
 };
 
-class CQKVMarkupDecorator : public CQKVMarkupFrameworkElement
+class CQKVMarkupPage : public CQKVMarkupSingleChildElement
+{
+    DECLARE_MARKUPCLASS(CQKVMarkupPage)
+public:
+    // The page itself is never hit, only what its child holds.
+    virtual CQKVMarkupInputElement* InputHitTestOverride(int x, int y) override;
+    virtual SIZE MeasureOverride(CQKVMarkupDrawingContext* pDC, int cxAvailable, int cyAvailable) override;
+    virtual SIZE ArrangeOverride(int cxFinal, int cyFinal) override;
+};
+
+class CQKVMarkupDecorator : public CQKVMarkupSingleChildElement
 {
 };

@@ -1,5 +1,8 @@
 #include "markup/QKVMarkupPathGeometry.h"
 
+#include "markup/QKVMarkupBuilder.h"
+#include "markup/QKVMarkupValues.h"
+
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -153,4 +156,239 @@ CQKVMarkupPathGeometry* CQKVMarkupPathBuilder::CreateGeometry() const
     CQKVMarkupPathGeometry* pGeometry = new CQKVMarkupPathGeometry();
     pGeometry->SetData(m_arrPoints.GetData(), m_arrTypes.GetData(), (int)m_arrPoints.GetSize());
     return pGeometry;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Path data
+
+CQKVMarkupObject* CQKVMarkupPathGeometry::ConvertFrom(CQKVMarkupBuilder* pBuilder, CQKVMarkupObject* pObject) const
+{
+    int nLength = 0;
+    LPCWSTR lpsz = QKVMarkupGetString(pObject, &nLength);
+    if (lpsz == NULL)
+        return NULL;
+    CQKVMarkupPathDataParser parser(pBuilder, lpsz, nLength);
+    return parser.Parse() ? parser.CreateGeometry() : NULL;
+}
+
+CQKVMarkupPathDataParser::CQKVMarkupPathDataParser(CQKVMarkupBuilder* pBuilder, LPCWSTR lpszText, int nLength)
+    : m_pBuilder(pBuilder), m_lpszText(lpszText), m_nLength(lpszText ? nLength : 0), m_nIndex(0), m_chLastCommand(0),
+      m_chFillRule(0), m_bFigureOpen(FALSE)
+{
+    m_ptCurrent.x = m_ptCurrent.y = 0;
+    m_ptFigureStart = m_ptLastControl = m_ptCurrent;
+}
+
+void CQKVMarkupPathDataParser::ThrowSyntaxError()
+{
+    if (m_pBuilder)
+        CQKVMarkupBuilder::ThrowBuilderException(L"Unexpected token encountered at position '%i'", m_nIndex);
+    throw CSyntaxError();
+}
+
+void CQKVMarkupPathDataParser::SkipSeparators()
+{
+    while (m_nIndex < m_nLength && IsSeparator(m_lpszText[m_nIndex]))
+        m_nIndex++;
+}
+
+namespace
+{
+BOOL StartsNumber(WCHAR ch)
+{
+    return ch == L'+' || ch == L'-' || ch == L'.' || (ch >= L'0' && ch <= L'9');
+}
+} // namespace
+
+BOOL CQKVMarkupPathDataParser::NumberFollows()
+{
+    SkipSeparators();
+    BOOL bComma = m_nIndex < m_nLength && m_lpszText[m_nIndex] == L',';
+    if (bComma)
+    {
+        m_nIndex++;
+        SkipSeparators();
+    }
+    BOOL bNumber = m_nIndex < m_nLength && StartsNumber(m_lpszText[m_nIndex]);
+    if (bComma && !bNumber)
+        ThrowSyntaxError();
+    return bNumber;
+}
+
+float CQKVMarkupPathDataParser::ReadNumber(BOOL bAllowComma)
+{
+    SkipSeparators();
+    if (bAllowComma && m_nIndex < m_nLength && m_lpszText[m_nIndex] == L',')
+    {
+        m_nIndex++;
+        SkipSeparators();
+    }
+    if (m_nIndex >= m_nLength || !StartsNumber(m_lpszText[m_nIndex]))
+        ThrowSyntaxError();
+    BOOL bNegative = FALSE;
+    if (m_lpszText[m_nIndex] == L'+' || m_lpszText[m_nIndex] == L'-')
+        bNegative = m_lpszText[m_nIndex++] == L'-';
+    float fValue = 0;
+    while (m_nIndex < m_nLength && m_lpszText[m_nIndex] >= L'0' && m_lpszText[m_nIndex] <= L'9')
+        fValue = fValue * 10 + (float)(m_lpszText[m_nIndex++] - L'0');
+    if (m_nIndex < m_nLength && m_lpszText[m_nIndex] == L'.')
+    {
+        m_nIndex++;
+        float fScale = 0.1f;
+        while (m_nIndex < m_nLength && m_lpszText[m_nIndex] >= L'0' && m_lpszText[m_nIndex] <= L'9')
+        {
+            fValue += (float)(m_lpszText[m_nIndex++] - L'0') * fScale;
+            fScale /= 10;
+        }
+    }
+    return bNegative ? -fValue : fValue;
+}
+
+MARKUP_POINTF CQKVMarkupPathDataParser::ReadPoint(BOOL bRelative, MARKUP_POINTF ptBase, BOOL bFirst)
+{
+    MARKUP_POINTF pt;
+    pt.x = ReadNumber(!bFirst);
+    pt.y = ReadNumber(TRUE);
+    if (bRelative)
+    {
+        pt.x += ptBase.x;
+        pt.y += ptBase.y;
+    }
+    return pt;
+}
+
+void CQKVMarkupPathDataParser::EnsureFigure()
+{
+    if (!m_bFigureOpen)
+    {
+        BeginFigure(m_ptFigureStart.x, m_ptFigureStart.y);
+        m_bFigureOpen = TRUE;
+    }
+}
+
+BOOL CQKVMarkupPathDataParser::Parse()
+{
+    Clear();
+    m_ptCurrent.x = m_ptCurrent.y = 0;
+    m_ptFigureStart = m_ptLastControl = m_ptCurrent;
+    m_bFigureOpen = FALSE;
+    m_chLastCommand = 0;
+    BOOL bMoved = FALSE;
+    try
+    {
+        for (;;)
+        {
+            SkipSeparators();
+            if (m_nIndex >= m_nLength)
+                break;
+            WCHAR chCommand = m_lpszText[m_nIndex];
+            if (chCommand == L',')
+                ThrowSyntaxError();
+            m_nIndex++;
+            BOOL bRelative = chCommand >= L'a' && chCommand <= L'z';
+            WCHAR chUpper = bRelative ? (WCHAR)(chCommand - L'a' + L'A') : chCommand;
+            if (!bMoved && chUpper != L'F' && chUpper != L'M')
+            {
+                m_nIndex--;
+                ThrowSyntaxError();
+            }
+            switch (chCommand)
+            {
+            case L'F':
+                if (bMoved)
+                {
+                    m_nIndex--;
+                    ThrowSyntaxError();
+                }
+                SkipSeparators();
+                if (m_nIndex >= m_nLength || (m_lpszText[m_nIndex] != L'0' && m_lpszText[m_nIndex] != L'1'))
+                    ThrowSyntaxError();
+                m_chFillRule = m_lpszText[m_nIndex++];
+                break;
+            case L'M':
+            case L'm':
+                m_ptCurrent = ReadPoint(bRelative, m_ptCurrent, TRUE);
+                m_ptFigureStart = m_ptCurrent;
+                BeginFigure(m_ptCurrent.x, m_ptCurrent.y);
+                m_bFigureOpen = bMoved = TRUE;
+                m_chLastCommand = L'M';
+                while (NumberFollows())
+                {
+                    m_ptCurrent = ReadPoint(bRelative, m_ptCurrent, FALSE);
+                    AddLine(m_ptCurrent.x, m_ptCurrent.y);
+                    m_chLastCommand = L'L';
+                }
+                break;
+            case L'L':
+            case L'l':
+            case L'H':
+            case L'h':
+            case L'V':
+            case L'v':
+            {
+                EnsureFigure();
+                BOOL bFirst = TRUE;
+                do
+                {
+                    if (chUpper == L'L')
+                        m_ptCurrent = ReadPoint(bRelative, m_ptCurrent, bFirst);
+                    else
+                    {
+                        float f = ReadNumber(!bFirst);
+                        float& fTarget = chUpper == L'H' ? m_ptCurrent.x : m_ptCurrent.y;
+                        fTarget = bRelative ? fTarget + f : f;
+                    }
+                    AddLine(m_ptCurrent.x, m_ptCurrent.y);
+                    bFirst = FALSE;
+                } while (NumberFollows());
+                m_chLastCommand = L'L';
+                break;
+            }
+            case L'C':
+            case L'c':
+            case L'S':
+            case L's':
+            {
+                EnsureFigure();
+                BOOL bFirst = TRUE;
+                do
+                {
+                    MARKUP_POINTF ptBase = m_ptCurrent, pt1 = m_ptCurrent;
+                    if (chUpper == L'C')
+                        pt1 = ReadPoint(bRelative, ptBase, bFirst);
+                    else if (m_chLastCommand == L'C')
+                    {
+                        pt1.x = 2 * ptBase.x - m_ptLastControl.x;
+                        pt1.y = 2 * ptBase.y - m_ptLastControl.y;
+                    }
+                    MARKUP_POINTF pt2 = ReadPoint(bRelative, ptBase, bFirst && chUpper == L'S');
+                    MARKUP_POINTF pt3 = ReadPoint(bRelative, ptBase, FALSE);
+                    m_ptLastControl = pt2;
+                    m_ptCurrent = pt3;
+                    AddBezier(pt1.x, pt1.y, pt2.x, pt2.y, pt3.x, pt3.y);
+                    m_chLastCommand = L'C';
+                    bFirst = FALSE;
+                } while (NumberFollows());
+                break;
+            }
+            case L'Z':
+            case L'z':
+                EnsureFigure();
+                CloseFigure();
+                m_ptCurrent = m_ptFigureStart;
+                m_bFigureOpen = FALSE;
+                m_chLastCommand = L'Z';
+                break;
+            default:
+                m_nIndex--;
+                ThrowSyntaxError();
+            }
+        }
+    }
+    catch (CSyntaxError&)
+    {
+        Clear();
+        return FALSE;
+    }
+    return TRUE;
 }

@@ -53,6 +53,11 @@ public:
     // without extent keeps its values.
     CQKVMarkupPathGeometry* GetScaledCopy(int cx, int cy) const;
 
+    // Path data text ("M 0,0 L 10,0 10,10 Z") becomes a new geometry. A syntax error raises the
+    // builder's "Unexpected token encountered at position '%i'"; without a builder it converts to
+    // nothing. A value that is not a string converts to nothing.
+    virtual CQKVMarkupObject* ConvertFrom(CQKVMarkupBuilder* pBuilder, CQKVMarkupObject* pObject) const override;
+
 protected:
     virtual ~CQKVMarkupPathGeometry();
 
@@ -89,4 +94,43 @@ protected:
 
     CArray<MARKUP_POINTF, const MARKUP_POINTF&> m_arrPoints;
     CArray<BYTE, BYTE> m_arrTypes;
+};
+
+// Reads path data into the builder's arrays: move, line, horizontal, vertical, cubic and smooth cubic
+// commands, absolute (upper case) or relative (lower case), closing, and a fill rule before the first move.
+class CQKVMarkupPathDataParser : public CQKVMarkupPathBuilder
+{
+public:
+    // pBuilder receives the syntax errors; may be NULL.
+    CQKVMarkupPathDataParser(CQKVMarkupBuilder* pBuilder, LPCWSTR lpszText, int nLength);
+
+    // FALSE after a syntax error when there is no builder to raise it through.
+    BOOL Parse();
+    // '0' or '1' as read from "F", 0 when none was given.
+    WCHAR GetFillRule() const { return m_chFillRule; }
+
+protected:
+    struct CSyntaxError
+    {
+    };
+    [[noreturn]] void ThrowSyntaxError();
+    BOOL IsSeparator(WCHAR ch) const { return ch == L' ' || ch == L'\t' || ch == L'\n' || ch == L'\r'; }
+    void SkipSeparators();
+    // After separators and at most one comma, TRUE when a number starts; a comma not followed by one
+    // is an error.
+    BOOL NumberFollows();
+    float ReadNumber(BOOL bAllowComma);
+    MARKUP_POINTF ReadPoint(BOOL bRelative, MARKUP_POINTF ptBase, BOOL bFirst);
+    void EnsureFigure();
+
+    CQKVMarkupBuilder* m_pBuilder;
+    LPCWSTR m_lpszText;
+    int m_nLength;
+    int m_nIndex;
+    WCHAR m_chLastCommand;
+    WCHAR m_chFillRule;
+    BOOL m_bFigureOpen;
+    MARKUP_POINTF m_ptCurrent;
+    MARKUP_POINTF m_ptFigureStart;
+    MARKUP_POINTF m_ptLastControl;
 };

@@ -1,9 +1,12 @@
 // The month view: its first row and weeks, the grid's columns and rows (with the compressed weekend),
-// scrolling by weeks, the day-header pictures from a long-date picture, and a month day's events,
-// hidden rows, expand click and hit zones.
+// scrolling by weeks and by the keys, the day-header pictures from a long-date picture and for the
+// column width, the room for event times, and a month day's events, hidden rows, expand click and hit
+// zones.
 #include "dayview_support.h"
 
 #include "calendar/QKVCalendarMonthView.h"
+#include "calendar/QKVCalendarPaintManagerMonthView.h"
+#include "common/QKVDCGuards.h"
 
 using namespace calendar_test;
 
@@ -319,4 +322,98 @@ TEST_F(MonthViewModel, ControlSwitchesToTheMonthOfTheSelection)
     ASSERT_TRUE(pView->GetSelection(&dtBegin, &dtEnd, &bAllDay));
     EXPECT_DT(DT(2024, 4, 17), dtBegin);
     EXPECT_TRUE(bAllDay);
+}
+
+TEST_F(MonthViewModel, ArrowKeysMoveTheSelectionAndScrollItsWeekToTheTop)
+{
+    CMonthViewPtr ptrView = NewView();
+    ptrView->Populate();
+    ptrView->SelectDay(DT(2024, 3, 6));
+
+    ptrView->OnKeyDown(VK_RIGHT, 1, 0);
+    COleDateTime dtBegin, dtEnd;
+    ASSERT_TRUE(ptrView->GetSelection(&dtBegin, &dtEnd));
+    EXPECT_DT(DT(2024, 3, 7), dtBegin);
+    {
+        CKeyStateScope shift({VK_SHIFT});
+        ptrView->OnKeyDown(VK_DOWN, 1, 0);
+    }
+    ASSERT_TRUE(ptrView->GetSelection(&dtBegin, &dtEnd));
+    EXPECT_DT(DT(2024, 3, 7), dtBegin) << "Shift extends";
+    EXPECT_DT(DT(2024, 3, 15), dtEnd);
+    EXPECT_DT(DT(2024, 2, 26), ptrView->GetViewDayDate(0));
+
+    // The last row is 25..31 March: a week down leaves the grid, and the new day's week comes first.
+    ptrView->SelectDay(DT(2024, 3, 27));
+    ptrView->OnKeyDown(VK_DOWN, 1, 0);
+    ASSERT_TRUE(ptrView->GetSelection(&dtBegin, &dtEnd));
+    EXPECT_DT(DT(2024, 4, 3), dtBegin);
+    EXPECT_DT(DT(2024, 4, 1), ptrView->GetViewDayDate(0));
+    ptrView->OnKeyDown(VK_PRIOR, 1, 0);
+    ASSERT_TRUE(ptrView->GetSelection(&dtBegin, &dtEnd));
+    EXPECT_DT(DT(2024, 2, 28), dtBegin) << "a page is the shown weeks";
+    EXPECT_DT(DT(2024, 2, 26), ptrView->GetViewDayDate(0));
+
+    ptrView->EnableVScroll(FALSE);
+    ptrView->OnKeyDown(VK_UP, 1, 0);
+    ASSERT_TRUE(ptrView->GetSelection(&dtBegin, &dtEnd));
+    EXPECT_DT(DT(2024, 2, 28), dtBegin) << "no scrolling, so the selection stays";
+    ptrView->OnKeyDown(VK_LEFT, 1, 0);
+    ASSERT_TRUE(ptrView->GetSelection(&dtBegin, &dtEnd));
+    EXPECT_DT(DT(2024, 2, 27), dtBegin) << "inside the grid it still moves";
+}
+
+TEST_F(MonthViewModel, EventTimesFollowTheColumnWidthAndTheOptions)
+{
+    m_control.SetMonthViewShowTimeAsClocks(TRUE);
+    m_control.SetMonthViewShowEndDate(TRUE);
+    CMonthViewPtr ptrView = NewView();
+    CQKVCalendarPaintManager* pPaintManager = m_control.GetPaintManager();
+    CQKVFontDC fontDC(m_dib.DC(), pPaintManager->m_pMonthViewEventPart->GetTextFont());
+    int s = m_dib.DC()->GetTextExtent(CString(_T(" "))).cx;
+    int nClock = pPaintManager->GetClockSize().cx;
+    fontDC.ReleaseFont();
+
+    const struct
+    {
+        int nColumnWidth;
+        BOOL bShowEnd;
+        DWORD dwOptions;
+        int nMode, nWidth;
+    } arCases[] = {
+        {200, TRUE, 0, 3, 2 * (s + nClock)},   // both times fit half a column
+        {200, FALSE, 0, 2, s + nClock},
+        {4 * s + 2 * nClock + 1, TRUE, 0, 2, s + nClock},           // room for one
+        {40, TRUE, 0, 1, 0},                                         // for none
+        {40, TRUE, 0x1, 2, 0},                                       // the options win
+        {40, TRUE, 0x3, 3, 0},
+        {40, FALSE, 0x2, 1, 0},                                      // end time only with the end date
+    };
+    for (const auto& c : arCases)
+    {
+        m_control.SetMonthViewShowEndDate(c.bShowEnd);
+        m_control.GetCalendarOptions()->m_dwAdditionalOptions = c.dwOptions;
+        ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 7 * c.nColumnWidth, 500), FALSE);
+        EXPECT_EQ(c.nMode, ptrView->GetEventTimeMode()) << c.nColumnWidth << " " << c.dwOptions;
+        EXPECT_EQ(c.nWidth, ptrView->GetEventTimeWidth()) << c.nColumnWidth << " " << c.dwOptions;
+    }
+}
+
+TEST_F(MonthViewModel, LongHeaderPictureIsTheLongestThatFits)
+{
+    CMonthViewPtr ptrView = NewView();
+    const struct
+    {
+        int nColumnWidth;
+        LPCTSTR pszLong;
+    } arCases[] = {{200, _T("MMMM d")}, {10, _T("MM d")}};
+    for (const auto& c : arCases)
+    {
+        ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 7 * c.nColumnWidth, 500), FALSE);
+        EXPECT_STREQ(c.pszLong, (LPCTSTR)ptrView->m_strMonthDayHeaderFormatLong) << c.nColumnWidth;
+        EXPECT_STREQ(_T("d"), (LPCTSTR)ptrView->m_strMonthDayHeaderFormatShort);
+    }
+    // Abbreviated week-day names in narrow columns.
+    EXPECT_STREQ(_T("Mon"), (LPCTSTR)ptrView->GetGrid()->GetWeekDayHeaderTexts()[0]);
+    EXPECT_STREQ(_T("Sun"), (LPCTSTR)ptrView->GetGrid()->GetWeekDayHeaderTexts()[6]);
 }

@@ -87,17 +87,17 @@ TEST(PaintManager, ThemeFactoryNumbersAndTheGlobalInstance)
     EXPECT_EQ(pCustom, CQKVPaintManager::GetGlobalRaw());
     pCustom->InternalRelease();
 
-    // Registered themes come from their creators; others fall back to the default look.
+    // A registered creator takes a number's place; without it the factory makes its own look.
     CQKVPaintManager::SetThemeCreator(3, &CreateCountedTheme);
     CQKVPaintManager* pThree = CQKVPaintManager::CreateTheme(3);
     EXPECT_EQ(1, s_nCreated);
     EXPECT_EQ(3, pThree->GetTheme());
     pThree->InternalRelease();
     CQKVPaintManager::SetThemeCreator(3, NULL);
-    CQKVPaintManager* pTwo = CQKVPaintManager::CreateTheme(2);
-    EXPECT_NE(nullptr, dynamic_cast<CQKVDefaultTheme*>(pTwo));
-    EXPECT_EQ(2, pTwo->GetTheme());
-    pTwo->InternalRelease();
+    CQKVPaintManager* pThreeAgain = CQKVPaintManager::CreateTheme(3);
+    EXPECT_EQ(3, pThreeAgain->GetCurrentTheme()) << "the native look";
+    EXPECT_EQ(3, pThreeAgain->GetTheme());
+    pThreeAgain->InternalRelease();
 
     CQKVPaintManager::Done();
     EXPECT_EQ(nullptr, CQKVPaintManager::GetGlobalRaw());

@@ -78,12 +78,6 @@ protected:
     std::vector<RECT> m_rects;
 };
 
-RECT Rect(int l, int t, int r, int b)
-{
-    RECT rc = {l, t, r, b};
-    return rc;
-}
-
 typedef CQKVMarkupFrameworkElement FE;
 } // namespace
 

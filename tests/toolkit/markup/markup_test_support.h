@@ -125,3 +125,141 @@ private:
     CQKVMarkupContext* m_pContext;
     std::vector<CQKVMarkupUIElement*> m_elements;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Recording what elements ask of the device
+
+#include "markup/QKVMarkupDeviceContext.h"
+#include "markup/QKVMarkupDrawingContext.h"
+#include "markup/QKVMarkupPathGeometry.h"
+
+#include <cstdio>
+
+inline RECT Rect(int l, int t, int r, int b)
+{
+    RECT rc = {l, t, r, b};
+    return rc;
+}
+
+inline std::string RectText(const RECT& rc)
+{
+    char sz[64];
+    sprintf(sz, "%ld,%ld,%ld,%ld", rc.left, rc.top, rc.right, rc.bottom);
+    return sz;
+}
+
+// A GDI device that also writes down its shape calls as short texts ("roundfill 2,2,98,98 r3": the
+// rectangle and the first radius; "line 0,10,200,10 t3": the end points and the thickness).
+class CRecordingDevice : public CQKVMarkupDeviceContext
+{
+public:
+    explicit CRecordingDevice(HDC hDC) : CQKVMarkupDeviceContext(hDC, hDC) {}
+    void FillRectangle(int l, int t, int r, int b, CQKVMarkupBrush* pBrush) override
+    {
+        Record("fill " + RectText(Rect(l, t, r, b)));
+        Nested nested(this);
+        CQKVMarkupDeviceContext::FillRectangle(l, t, r, b, pBrush);
+    }
+    void FillRoundRectangle(int l, int t, int r, int b, CQKVMarkupBrush* pBrush,
+                            const CQKVMarkupCornerRadius* pRadius) override
+    {
+        Record("roundfill " + RectText(Rect(l, t, r, b)) + Radii(pRadius));
+        Nested nested(this);
+        CQKVMarkupDeviceContext::FillRoundRectangle(l, t, r, b, pBrush, pRadius);
+    }
+    void DrawRectangle(int l, int t, int r, int b, CQKVMarkupBrush* pBrush, const CQKVMarkupThickness* pThickness) override
+    {
+        Record("frame " + RectText(Rect(l, t, r, b)));
+        Nested nested(this);
+        CQKVMarkupDeviceContext::DrawRectangle(l, t, r, b, pBrush, pThickness);
+    }
+    void DrawRoundRectangle(int l, int t, int r, int b, CQKVMarkupBrush* pBrush, const CQKVMarkupThickness* pThickness,
+                            const CQKVMarkupCornerRadius* pRadius) override
+    {
+        Record("roundframe " + RectText(Rect(l, t, r, b)) + Radii(pRadius));
+        Nested nested(this);
+        CQKVMarkupDeviceContext::DrawRoundRectangle(l, t, r, b, pBrush, pThickness, pRadius);
+    }
+    void DrawLine(int x1, int y1, int x2, int y2, int nThickness, CQKVMarkupBrush* pStroke) override
+    {
+        Record("line " + RectText(Rect(x1, y1, x2, y2)) + " t" + std::to_string(nThickness));
+        Nested nested(this);
+        CQKVMarkupDeviceContext::DrawLine(x1, y1, x2, y2, nThickness, pStroke);
+    }
+    void DrawEllipse(int l, int t, int r, int b, int nThickness, CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill) override
+    {
+        Record("ellipse " + RectText(Rect(l, t, r, b)) + " t" + std::to_string(nThickness));
+        Nested nested(this);
+        CQKVMarkupDeviceContext::DrawEllipse(l, t, r, b, nThickness, pStroke, pFill);
+    }
+    void Polyline(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke) override
+    {
+        Record("polyline" + Points(pPoints, nCount) + " t" + std::to_string(nThickness));
+        Nested nested(this);
+        CQKVMarkupDeviceContext::Polyline(pPoints, nCount, nThickness, pStroke);
+    }
+    void Polygon(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill) override
+    {
+        Record("polygon" + Points(pPoints, nCount) + " t" + std::to_string(nThickness));
+        Nested nested(this);
+        CQKVMarkupDeviceContext::Polygon(pPoints, nCount, nThickness, pStroke, pFill);
+    }
+    void DrawPath(const CQKVMarkupPathGeometry* pGeometry, int nThickness, CQKVMarkupBrush* pStroke,
+                  CQKVMarkupBrush* pFill) override
+    {
+        if (pGeometry->GetDrawingHint() != CQKVMarkupPathGeometry::qkvMarkupHintRoundRect)
+            Record("path " + RectText(pGeometry->GetBounds()) + " t" + std::to_string(nThickness));
+        Nested nested(this);
+        CQKVMarkupDeviceContext::DrawPath(pGeometry, nThickness, pStroke, pFill);
+    }
+
+    std::vector<std::string> m_calls;
+
+private:
+    // Calls a device makes of itself while serving one (a border's four strips) are not recorded.
+    struct Nested
+    {
+        explicit Nested(CRecordingDevice* p) : pDevice(p) { pDevice->m_nDepth++; }
+        ~Nested() { pDevice->m_nDepth--; }
+        CRecordingDevice* pDevice;
+    };
+    int m_nDepth = 0;
+    void Record(const std::string& str)
+    {
+        if (m_nDepth == 0)
+            m_calls.push_back(str);
+    }
+    static std::string Radii(const CQKVMarkupCornerRadius* pRadius)
+    {
+        char sz[64];
+        sprintf(sz, " r%g", pRadius->m_dRadii[0]);
+        return sz;
+    }
+    static std::string Points(const POINT* pPoints, int nCount)
+    {
+        std::string str;
+        for (int i = 0; i < nCount; i++)
+            str += " " + std::to_string(pPoints[i].x) + "," + std::to_string(pPoints[i].y);
+        return str;
+    }
+};
+
+class CRecordingContext : public CQKVMarkupDrawingContext
+{
+public:
+    explicit CRecordingContext(HDC hDC) : CQKVMarkupDrawingContext(hDC)
+    {
+        delete m_pDeviceContext;
+        m_pDeviceContext = m_pRecorder = new CRecordingDevice(hDC);
+    }
+    CRecordingDevice* m_pRecorder;
+};
+
+// The drawing calls the element's subtree makes when rendered where it was arranged, on a white DIB.
+inline std::vector<std::string> RenderCalls(CQKVMarkupUIElement* pElement, int cx = 200, int cy = 200)
+{
+    wndtest::Dib dib(cx, cy);
+    CRecordingContext dc(dib.dc);
+    pElement->Render(&dc);
+    return dc.m_pRecorder->m_calls;
+}

@@ -73,4 +73,10 @@ ART_FAMILY(CalendarTest)
              "CaptionBarBorders = 70 80 90\r\n"
              "[DatePicker]\r\n"
              "MonthHeaderBk = 200 210 220\r\n");
+    // The timeline bar's optional picture, which the toolkit does not ship: a program may bring one.
+    // Green over a 1-pixel red frame, 12 x 14.
+    Canvas bar(12, 14);
+    bar.Fill(Rect(0, 0, 12, 14), Color(255, 0, 0));
+    bar.Fill(Rect(1, 1, 11, 13), Color(0, 160, 0));
+    out.Png("CalendarTest", "QKV_IDB_CALENDAR_TLV_EVENT", "calendartest/TimeLineEvent.png", bar);
 }

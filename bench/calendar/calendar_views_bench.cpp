@@ -1,0 +1,149 @@
+// Times one frame of the month, week and timeline views: populating from the memory provider, laying the
+// view out and painting the control window into a 1280 x 800 32-bit DIB, with the events spread over
+// what the view shows (target 16 ms a frame, the refresh of a 60 Hz screen). The timeline frame is one
+// scroll step: the start moves, the view populates again, lays out and paints.
+//
+//   calendar_views_bench [events] [--rounds N] [--seed N]
+//
+// Each figure is the best of the rounds (default 10); the default size is 2000 events. The day view's
+// frames are timed by dayview_bench.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+
+#include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/QKVCalendarMonthView.h"
+#include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarSchedule.h"
+#include "calendar/QKVCalendarTimeLineView.h"
+#include "calendar/QKVCalendarWeekView.h"
+
+#include "BenchFrames.h"
+
+namespace
+{
+const int VIEW_CX = 1280, VIEW_CY = 800;
+const double FRAME_TARGET_MS = 16.0;
+
+// nEvents events over nDays days from dtFirst, one in twenty all-day or longer than a day.
+CQKVCalendarData* MakeProvider(int nEvents, COleDateTime dtFirst, int nDays, unsigned nSeed)
+{
+    std::mt19937 rng(nSeed);
+    auto rnd = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    CQKVCalendarMemoryDataProvider* pProvider = new CQKVCalendarMemoryDataProvider();
+    pProvider->Open();
+    pProvider->GetSchedules()->AddNewSchedule(_T("Anna"));
+    for (int i = 0; i < nEvents; i++)
+    {
+        CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
+        CString strSubject;
+        strSubject.Format(_T("Meeting %d"), i);
+        ptrEvent->SetSubject(strSubject);
+        COleDateTime dtDay = dtFirst + COleDateTimeSpan(rnd(0, nDays - 1), 0, 0, 0);
+        if (i % 20 == 19)
+        {
+            ptrEvent->SetAllDayEvent(TRUE);
+            ptrEvent->SetStartTime(dtDay);
+            ptrEvent->SetEndTime(dtDay + COleDateTimeSpan(rnd(1, 3), 0, 0, 0));
+        }
+        else
+        {
+            COleDateTime dtStart = dtDay + COleDateTimeSpan(0, 0, rnd(7 * 4, 19 * 4) * 15, 0);
+            ptrEvent->SetStartTime(dtStart);
+            ptrEvent->SetEndTime(dtStart + COleDateTimeSpan(0, 0, rnd(1, 12) * 15, 0));
+        }
+        ptrEvent->SetScheduleID(1);
+        ptrEvent->SetLabelID(rnd(0, 10));
+        pProvider->AddEvent(ptrEvent);
+    }
+    return pProvider;
+}
+
+struct FRAME
+{
+    const char* pszName;
+    COleDateTime dtFirst;
+    int nDays;
+    // Shows the view; the step runs before each frame (the timeline scrolls there).
+    std::function<void(CQKVCalendarControl*)> fnShow;
+    std::function<void(CQKVCalendarControl*)> fnStep;
+};
+
+// Milliseconds of the best round of the step (or populate), layout and paint.
+double TimeFrames(const FRAME& frame, int nEvents, int nRounds, unsigned nSeed)
+{
+    CWnd host;
+    host.CreateEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), _T("bench"), WS_POPUP, 0, 0, VIEW_CX,
+                  VIEW_CY, NULL, NULL);
+    CQKVCalendarControl control;
+    control.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, VIEW_CX, VIEW_CY), &host, 1);
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider(MakeProvider(nEvents, frame.dtFirst, frame.nDays, nSeed));
+    control.SetDataProvider(ptrProvider, FALSE);
+    frame.fnShow(&control);
+
+    FRAME_TIMES times = TimeControlFrames(control, VIEW_CX, VIEW_CY, nRounds,
+                                          frame.fnStep ? std::function<void()>([&] { frame.fnStep(&control); })
+                                                       : std::function<void()>());
+    std::printf("  %s, %d events: %.2f ms a frame (target %.0f ms) %s\n", frame.pszName, nEvents, times.dFrame,
+                FRAME_TARGET_MS, Verdict(times.dFrame, FRAME_TARGET_MS));
+    std::printf("    best populate %.2f ms, layout %.2f ms, paint %.2f ms\n", times.dPopulate, times.dLayout,
+                times.dPaint);
+    control.DestroyWindow();
+    host.DestroyWindow();
+    return times.dFrame;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int nEvents = 2000;
+    int nRounds = 10;
+    unsigned nSeed = 7;
+    for (int i = 1; i < argc; i++)
+    {
+        if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            nRounds = std::max(1, atoi(argv[++i]));
+        else if (strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+            nSeed = (unsigned)strtoul(argv[++i], NULL, 10);
+        else if (atoi(argv[i]) > 0)
+            nEvents = atoi(argv[i]);
+    }
+    const COleDateTime dtMarch(2024, 3, 1, 0, 0, 0);
+    const FRAME arFrames[] = {
+        {"month view, five weeks", COleDateTime(2024, 2, 26, 0, 0, 0), 35,
+         [&](CQKVCalendarControl* pControl) {
+             pControl->SwitchActiveView(qkvCalendarMonthView);
+             pControl->GetActiveView()->ShowDay(dtMarch, FALSE);
+         },
+         nullptr},
+        {"week view", COleDateTime(2024, 3, 4, 0, 0, 0), 7,
+         [&](CQKVCalendarControl* pControl) {
+             pControl->SwitchActiveView(qkvCalendarWeekView);
+             pControl->GetActiveView()->ShowDay(COleDateTime(2024, 3, 6, 0, 0, 0), FALSE);
+         },
+         nullptr},
+        {"timeline scroll step, day scale", COleDateTime(2024, 1, 20, 0, 0, 0), 90,
+         [&](CQKVCalendarControl* pControl) {
+             pControl->SwitchActiveView(qkvCalendarTimeLineView);
+             auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pControl->GetActiveView());
+             pView->SetStartViewDate(COleDateTime(2024, 3, 6, 8, 0, 0));
+             pView->OnScrollEnd(NULL);
+         },
+         [](CQKVCalendarControl* pControl) {
+             auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pControl->GetActiveView());
+             pView->ScrollH(pView->GetHScrollPos() + 1, pView->GetHScrollPos() + 1);
+         }},
+    };
+    std::printf("Month, week and timeline views at %dx%d: populate, layout and paint\n", VIEW_CX, VIEW_CY);
+    for (const FRAME& frame : arFrames)
+        TimeFrames(frame, nEvents, nRounds, nSeed);
+    return 0;
+}

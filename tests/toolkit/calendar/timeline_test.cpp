@@ -1,0 +1,427 @@
+// The timeline view: the scale parameters (interval, time per pixel, interval starts), the bars placed
+// along the time scale and packed into rows, the events it fetches, the endless horizontal slider,
+// hit tests, timeline mode of the control, and its drawing through the classic parts.
+#include "dayview_support.h"
+
+#include "calendar/QKVCalendarPaintManagerTimeLine.h"
+#include "calendar/QKVCalendarTimeLineView.h"
+#include "common/QKVOffice2007Image.h"
+
+#include "golden_image.h"
+
+using namespace calendar_test;
+
+namespace
+{
+typedef CQKVSmartPtrInternalT<CQKVCalendarTimeLineView> CTimeLineViewPtr;
+
+// Parameters an application might make: any unit, count and width.
+class CCustomParams : public CQKVCalendarTLV_TimeScaleParams
+{
+public:
+    CCustomParams(CQKVCalendarTimeLineViewTimeScale* pTimeScale, int nUnit, int nCount, int nWidth)
+        : CQKVCalendarTLV_TimeScaleParams(1, pTimeScale)
+    {
+        SetScaleInterval(nUnit, nCount);
+        SetScaleIntervalWidth(nWidth);
+    }
+    CQKVCalendarTimeLineViewTimeScalePart* GetTimeScalePart() override
+    {
+        CQKVCalendarTimeLineView* pView = GetView();
+        return pView && pView->GetPaintManager() ? pView->GetPaintManager()->m_pTimeLineViewTimeScalePart_Day : NULL;
+    }
+};
+
+class TimeLineModel : public ::testing::Test
+{
+protected:
+    // Wednesday 6 March 2024, 10:00.
+    TimeLineModel() : m_clock(2024, 3, 6, 10, 0), m_locale(0x409), m_ptrView(new CQKVCalendarTimeLineView(&m_control)) {}
+
+    CQKVCalendarEventPtr Add(COleDateTime dtStart, COleDateTime dtEnd, LPCTSTR pszSubject)
+    {
+        return AddEvent(&m_control, dtStart, dtEnd, pszSubject);
+    }
+    void Show(COleDateTime dtStart, int cx = 1000, int cy = 600)
+    {
+        m_ptrView->SetStartViewDate(dtStart);
+        m_ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, cx, cy), TRUE);
+    }
+    CQKVCalendarTimeLineViewEvent* Find(LPCTSTR pszSubject)
+    {
+        CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
+        for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
+        {
+            if (pGroup->GetViewEvent(i)->GetEvent()->GetSubject() == pszSubject)
+                return pGroup->GetViewEvent(i);
+        }
+        return NULL;
+    }
+    CQKVCalendarTLV_TimeScaleParams* Params() { return m_ptrView->GetTimeScale()->GetTimeScaleParams(); }
+
+    CClockScope m_clock;
+    CLocaleScope m_locale;
+    CQKVCalendarControl m_control;
+    CTimeLineViewPtr m_ptrView;
+    CDib m_dib{16, 16};
+};
+
+double Seconds(const COleDateTimeSpan& sp)
+{
+    return (double)sp * 86400.0;
+}
+} // namespace
+
+TEST_F(TimeLineModel, ScalesTheirIntervalsAndTimePerPixel)
+{
+    const struct
+    {
+        int nAsked, nID;
+        double dIntervalSeconds;
+        int nWidth;
+    } arCases[] = {{1, 1, 1800, 31}, {2, 2, 86400, 86}, {3, 3, 86400, 30}, {4, 2, 86400, 86}, {7, 1, 1800, 31}};
+    for (const auto& c : arCases)
+    {
+        m_ptrView->SetTimeScaleID(c.nAsked);
+        EXPECT_EQ(c.nID, m_ptrView->GetTimeScaleID()) << c.nAsked;
+        EXPECT_NEAR(c.dIntervalSeconds, Seconds(Params()->GetScaleInterval()), 1e-6) << c.nAsked;
+        EXPECT_EQ(c.nWidth, Params()->GetScaleIntervalWidth());
+        EXPECT_NEAR(c.dIntervalSeconds / c.nWidth, Seconds(Params()->GetTimePerPixel()), 1e-6) << c.nAsked;
+    }
+
+    CQKVCalendarTLV_TimeScaleParams* pMonth = Params();
+    m_ptrView->GetTimeScale()->SetTimeScaleParams(NULL);
+    EXPECT_EQ(pMonth, Params()) << "NULL leaves the scale as it was";
+
+    // An unknown unit or a count of 0 has no length; widths below 2 count as 1.
+    CQKVCalendarTimeLineViewTimeScale* pScale = m_ptrView->GetTimeScale();
+    pScale->SetTimeScaleParams(new CCustomParams(pScale, 3, 5, 10));
+    EXPECT_EQ(0.0, (double)Params()->GetTimePerPixel());
+    pScale->SetTimeScaleParams(new CCustomParams(pScale, qkvCalendarTLV_Hour, 2, 0));
+    EXPECT_NEAR(7200, Seconds(Params()->GetTimePerPixel()), 1e-6);
+    pScale->SetTimeScaleParams(new CCustomParams(pScale, qkvCalendarTLV_Year, 20000, 1));
+    EXPECT_EQ(COleDateTimeSpan::invalid, Params()->GetTimePerPixel().GetStatus()) << "beyond the span range";
+}
+
+TEST_F(TimeLineModel, IntervalStarts)
+{
+    CQKVCalendarTimeLineViewTimeScale* pScale = m_ptrView->GetTimeScale();
+    const struct
+    {
+        int nUnit, nCount;
+        COleDateTime dt, dtStart;
+    } arCases[] = {
+        {qkvCalendarTLV_Minute, 30, DT(2024, 3, 6, 10, 47, 12), DT(2024, 3, 6, 10, 30)},
+        {qkvCalendarTLV_Minute, 30, DT(2024, 3, 6, 10, 29, 59), DT(2024, 3, 6, 10, 0)},
+        {qkvCalendarTLV_Minute, 30, DT(2024, 3, 6, 23, 59, 59), DT(2024, 3, 6, 23, 30)},
+        {qkvCalendarTLV_Minute, 30, DT(2024, 3, 6), DT(2024, 3, 6)},
+        {qkvCalendarTLV_Hour, 4, DT(2024, 3, 6, 10, 47), DT(2024, 3, 6, 8)},
+        {qkvCalendarTLV_Day, 1, DT(2024, 3, 6, 10, 47), DT(2024, 3, 6)},
+        // Days counted in twos start on the odd days (there is no day 0).
+        {qkvCalendarTLV_Day, 2, DT(2024, 3, 1, 5), DT(2024, 3, 1)},
+        {qkvCalendarTLV_Day, 2, DT(2024, 3, 2, 5), DT(2024, 3, 1)},
+        {qkvCalendarTLV_Day, 2, DT(2024, 3, 6, 5), DT(2024, 3, 5)},
+        {qkvCalendarTLV_Minute, 0, DT(2024, 3, 6, 10, 47, 12), DT(2024, 3, 6, 10, 47, 12)},
+    };
+    for (const auto& c : arCases)
+    {
+        pScale->SetTimeScaleParams(new CCustomParams(pScale, c.nUnit, c.nCount, 10));
+        EXPECT_DT(c.dtStart, Params()->AlignTime(c.dt)) << c.nUnit << " x " << c.nCount << " " << DateTimeText(c.dt);
+    }
+}
+
+TEST_F(TimeLineModel, BarsFollowTheirTimesAndShareRowsWhenCompact)
+{
+    // A 08:45-10:00, B 09:30-11:00, C 10:30-12:00, D 13:00-14:00 on the day scale from 08:00.
+    Add(DT(2024, 3, 6, 8, 45), DT(2024, 3, 6, 10), _T("A"));
+    Add(DT(2024, 3, 6, 9, 30), DT(2024, 3, 6, 11), _T("B"));
+    Add(DT(2024, 3, 6, 10, 30), DT(2024, 3, 6, 12), _T("C"));
+    Add(DT(2024, 3, 6, 13), DT(2024, 3, 6, 14), _T("D"));
+    Show(DT(2024, 3, 6, 8));
+    CQKVCalendarTimeLineViewEvent* pA = Find(_T("A"));
+    ASSERT_TRUE(pA && Find(_T("B")) && Find(_T("C")) && Find(_T("D")));
+    EXPECT_EQ(46, pA->GetEventRect().left) << "2700 s of 58.06 s";
+    EXPECT_EQ(123 - 46, pA->GetTimeLength()) << "10:00 lies at 123.99..";
+    EXPECT_GE(pA->GetEventRect().right, 123 + 2);
+
+    CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
+    int nTop = pGroup->GetRect().top;
+    EXPECT_EQ(m_ptrView->GetTimeScale()->GetRect().bottom + 2, nTop);
+    const struct
+    {
+        LPCTSTR pszSubject;
+        int nRow;
+    } arRows[] = {{_T("A"), 0}, {_T("B"), 1}, {_T("C"), 0}, {_T("D"), 0}};
+    for (const auto& r : arRows)
+    {
+        CQKVCalendarTimeLineViewEvent* pEvent = Find(r.pszSubject);
+        EXPECT_EQ(r.nRow, pEvent->GetTimelinePlaceNumber()) << CStringA(r.pszSubject).GetString();
+        EXPECT_EQ(nTop + 26 * r.nRow + 2, pEvent->GetEventRect().top);
+        EXPECT_EQ(26, pEvent->GetEventRect().Height());
+    }
+    EXPECT_EQ(nTop + 2 + 2 * 26 + 1, pGroup->GetRect().bottom);
+
+    // Without compacting every event keeps a row of its own.
+    m_control.GetCalendarOptions()->m_bTimelineCompactEvents = FALSE;
+    Show(DT(2024, 3, 6, 8));
+    EXPECT_EQ(3, Find(_T("D"))->GetTimelinePlaceNumber());
+    EXPECT_EQ(m_ptrView->GetGroup(0)->GetRect().top + 2 + 26 * 4 + 1, m_ptrView->GetGroup(0)->GetRect().bottom);
+}
+
+TEST_F(TimeLineModel, TouchingBarsAndTextWidthsKeepApart)
+{
+    // The second starts where the first's bar ends: not strictly after it, so a row of its own.
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 9, 1), _T("Short"));
+    CQKVCalendarEventPtr ptrNext = Add(DT(2024, 3, 6, 9, 2), DT(2024, 3, 6, 9, 3), _T("Next"));
+    Show(DT(2024, 3, 6, 8));
+    CQKVCalendarTimeLineViewEvent* pShort = Find(_T("Short"));
+    ASSERT_TRUE(pShort);
+    int nTextWidth = pShort->GetEventRect().Width();
+    EXPECT_GT(nTextWidth, pShort->GetTimeLength() + 2) << "as wide as its text";
+    EXPECT_EQ(1, Find(_T("Next"))->GetTimelinePlaceNumber());
+
+    // Past the text of the first it joins its row.
+    COleDateTimeSpan spPixel = Params()->GetTimePerPixel();
+    ptrNext->SetStartTime(DT(2024, 3, 6, 8) + COleDateTimeSpan((double)spPixel * (pShort->GetEventRect().right + 2)));
+    ptrNext->SetEndTime(ptrNext->GetStartTime() + COleDateTimeSpan(0, 1, 0, 0));
+    m_control.GetDataProvider()->ChangeEvent(ptrNext);
+    Show(DT(2024, 3, 6, 8));
+    EXPECT_EQ(0, Find(_T("Next"))->GetTimelinePlaceNumber());
+}
+
+TEST_F(TimeLineModel, ScaleWithoutLengthPlacesNothing)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("A"));
+    CQKVCalendarTimeLineViewTimeScale* pScale = m_ptrView->GetTimeScale();
+    pScale->SetTimeScaleParams(new CCustomParams(pScale, qkvCalendarTLV_Minute, 0, 31));
+    Show(DT(2024, 3, 6, 8));
+    CQKVCalendarTimeLineViewEvent* pA = Find(_T("A"));
+    ASSERT_TRUE(pA);
+    EXPECT_EQ(0, pA->GetEventRect().Width());
+    EXPECT_EQ(0, pA->GetTimeLength());
+    CDib dib(400, 300);
+    m_ptrView->AdjustLayout(dib.DC(), CRect(0, 0, 400, 300), TRUE);
+    m_ptrView->Draw(dib.DC());   // neither labels nor bars, and no division by zero
+    EXPECT_EQ(0, dib.Count(CRect(0, 0, 400, 300), m_control.GetPaintManager()->m_pTimeLineViewPart->m_clrBar));
+}
+
+TEST_F(TimeLineModel, FetchesEachEventOnceFrom45DaysBeforeTo45After)
+{
+    Add(DT(2024, 1, 22, 9), DT(2024, 1, 22, 10), _T("Too early"));
+    Add(DT(2024, 1, 23, 9), DT(2024, 1, 23, 10), _T("Early"));
+    Add(DT(2024, 3, 5, 9), DT(2024, 3, 9, 10), _T("Long"));
+    Add(DT(2024, 4, 23, 9), DT(2024, 4, 23, 10), _T("Late"));
+    Add(DT(2024, 4, 24, 9), DT(2024, 4, 24, 10), _T("Too late"));
+    Show(DT(2024, 3, 8, 8), 1000);   // about 16 hours wide: to 9 March
+    CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
+    ASSERT_EQ(1, m_ptrView->GetGroupsCount());
+    ASSERT_EQ(3, pGroup->GetViewEventsCount());
+    EXPECT_TRUE(Find(_T("Early")) && Find(_T("Long")) && Find(_T("Late")));
+    EXPECT_EQ(pGroup->GetViewEvent(0), Find(_T("Early"))) << "sorted by start";
+}
+
+TEST_F(TimeLineModel, EndlessSliderAndHitTests)
+{
+    Add(DT(2024, 3, 6, 8, 45), DT(2024, 3, 6, 10), _T("A"));
+    int cx = 400 + ::GetSystemMetrics(SM_CXVSCROLL);
+    Show(DT(2024, 3, 6, 8), cx, 300);
+    SCROLLINFO si = {};
+    int nStep = 0;
+    ASSERT_TRUE(m_ptrView->GetScrollBarInfoH(&si, &nStep));
+    EXPECT_EQ(400, si.nMax);
+    EXPECT_EQ(20u, si.nPage);
+    EXPECT_EQ(4, nStep);
+    EXPECT_EQ(-1, si.nPos);
+
+    // The thumb goes back between one page from the left and two pages from the right.
+    m_ptrView->OnScrollEnd(NULL);
+    EXPECT_EQ(20, m_ptrView->GetHScrollPos());
+    m_ptrView->ScrollH(390, 390);
+    m_ptrView->OnScrollEnd(NULL);
+    EXPECT_EQ(360, m_ptrView->GetHScrollPos());
+    // Each step is 4 pixels of time: 370 steps from 20.
+    COleDateTimeSpan spPixel = Params()->GetTimePerPixel();
+    EXPECT_NEAR((double)spPixel * 4 * 370, (double)(m_ptrView->GetStartViewDate() - DT(2024, 3, 6, 8)), 1e-9);
+
+    m_ptrView->SetStartViewDate(DT(2024, 3, 6, 8));
+    m_ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, cx, 300), TRUE);
+    QKV_CALENDAR_HITTESTINFO hit;
+    ASSERT_TRUE(m_ptrView->HitTestEx(CPoint(46, 5), &hit));
+    EXPECT_EQ((UINT)qkvCalendarHitTimeLineScale, hit.uHitCode);
+    EXPECT_EQ(8, hit.dt.GetHour());
+    EXPECT_EQ(44, hit.dt.GetMinute()) << "the time under x";
+    EXPECT_FALSE(hit.pViewEvent);
+
+    CQKVCalendarTimeLineViewEvent* pA = Find(_T("A"));
+    QKV_CALENDAR_HITTESTINFO hitEvent;
+    ASSERT_TRUE(m_ptrView->HitTestEx(pA->GetEventRect().CenterPoint(), &hitEvent));
+    EXPECT_EQ(pA, hitEvent.pViewEvent);
+    EXPECT_EQ(0, hitEvent.nGroup);
+    EXPECT_FALSE(pA->HitTestEx(pA->GetEventRect().CenterPoint(), &hitEvent)) << "the view tests, not the event";
+    CRect rcTip = m_ptrView->GetTooltipRect(CPoint(200, 0), hitEvent);
+    EXPECT_EQ(200, rcTip.left);
+    EXPECT_EQ(pA->GetEventRect().Width(), rcTip.Width());
+}
+
+TEST_F(TimeLineModel, TimelineModeTakesTheScaleOfTheViewItLeaves)
+{
+    const struct
+    {
+        int nViewType, nScale;
+        COleDateTime dtStart;
+    } arCases[] = {
+        {qkvCalendarDayView, 1, DT(2024, 3, 5, 7)},
+        {qkvCalendarWorkWeekView, 2, DT(2024, 3, 1)},
+        {qkvCalendarMonthView, 3, DT(2024, 2, 24)},
+    };
+    for (const auto& c : arCases)
+    {
+        m_control.SwitchActiveView(c.nViewType);
+        m_control.ToggleTimelineMode();
+        CQKVCalendarTimeLineView* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, m_control.GetActiveView());
+        ASSERT_TRUE(pView) << c.nViewType;
+        EXPECT_EQ(c.nScale, m_control.GetTimelineScale()) << c.nViewType;
+        EXPECT_DT(c.dtStart, pView->GetStartViewDate());
+        m_control.ToggleTimelineMode();
+        EXPECT_EQ(c.nViewType, m_control.GetActiveView()->GetViewType()) << "back to the view it left";
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Drawing
+
+namespace
+{
+class TimeLineDrawing : public DayViewControl
+{
+protected:
+    // The fixed calendar's Monday from 08:00 at the scale.
+    CQKVCalendarTimeLineView* ShowFixedTimeLine(int cx, int cy, int nPaintTheme, int nScale, COleDateTime dtStart)
+    {
+        Create(cx, cy);
+        m_control.SetPaintTheme(nPaintTheme);
+        EXPECT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+        m_control.SwitchActiveView(qkvCalendarTimeLineView);
+        CQKVCalendarTimeLineView* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, m_control.GetActiveView());
+        if (!pView)
+            return NULL;
+        pView->SetTimeScaleID(nScale);
+        pView->SetStartViewDate(dtStart);
+        m_control.AdjustLayout();
+        return pView;
+    }
+};
+} // namespace
+
+TEST_F(TimeLineDrawing, DayScaleTicksAndBars)
+{
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 400, 2, 1, DT(2024, 3, 4, 8));
+    ASSERT_TRUE(pView);
+    CDib dib(800, 400);
+    Print(dib);
+    dib.Save("timeline_day");
+
+    // Full hours: a 2-pixel tick 10 high; half hours: 1 pixel, 8 high; one interval every 31 pixels
+    // from 08:00 at x 0.
+    CRect rcScale = pView->GetTimeScale()->GetRect();
+    const COLORREF LINE = RGB(0, 0, 255);
+    int yTick = rcScale.bottom - 9;
+    EXPECT_EQ(LINE, dib.Pixel(62, yTick));
+    EXPECT_EQ(LINE, dib.Pixel(63, yTick));
+    EXPECT_EQ(LINE, dib.Pixel(62, rcScale.bottom - 10));
+    EXPECT_NE(LINE, dib.Pixel(64, yTick));
+    int xHalf = 93;
+    EXPECT_EQ(LINE, dib.Pixel(xHalf, rcScale.bottom - 8));
+    EXPECT_NE(LINE, dib.Pixel(xHalf, rcScale.bottom - 9)) << "a half hour's tick is shorter";
+    EXPECT_NE(LINE, dib.Pixel(xHalf + 1, rcScale.bottom - 8));
+
+    // The team meeting's bar: its duration strip from 09:00 for its hour, red on top.
+    CQKVCalendarTimeLineViewGroup* pGroup = pView->GetGroup(0);
+    CQKVCalendarTimeLineViewEvent* pMeeting = NULL;
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    {
+        if (pGroup->GetViewEvent(i)->GetEvent()->GetSubject() == _T("Team meeting"))
+            pMeeting = pGroup->GetViewEvent(i);
+    }
+    ASSERT_TRUE(pMeeting);
+    CRect rc = pMeeting->GetEventRect();
+    CQKVCalendarPaintManager::CTimeLineViewPart* pPart = m_control.GetPaintManager()->m_pTimeLineViewPart;
+    EXPECT_EQ(61, rc.left) << "09:00 lies at 61.99..";
+    EXPECT_EQ(pPart->m_clrBarTopLine.GetColor(), dib.Pixel(rc.left + 5, rc.top + 1));
+    EXPECT_EQ(pPart->m_clrBar.GetColor(), dib.Pixel(rc.left + 5, rc.top + 4));
+    EXPECT_EQ(pPart->m_clrBar.GetColor(), dib.Pixel(rc.left + pMeeting->GetTimeLength(), rc.top + 4));
+    EXPECT_NE(pPart->m_clrBar.GetColor(), dib.Pixel(rc.left + pMeeting->GetTimeLength() + 2, rc.top + 4));
+}
+
+TEST_F(TimeLineDrawing, MonthScaleMarksFirstsAndSundays)
+{
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 300, 0, 3, DT(2024, 2, 26));
+    ASSERT_TRUE(pView);
+    CDib dib(800, 300);
+    Print(dib);
+    dib.Save("timeline_month");
+    CRect rcScale = pView->GetTimeScale()->GetRect();
+    // 30 pixels a day from Monday 26 February: 1 March at x 120 (a first), 3 March at 180 (a Sunday).
+    const COLORREF LINE = RGB(0, 0, 255), RED = RGB(255, 0, 0);
+    EXPECT_EQ(LINE, dib.Pixel(121, rcScale.bottom - 10)) << "a first: 2 wide, 10 high";
+    EXPECT_EQ(RED, dib.Pixel(180, rcScale.bottom - 5));
+    EXPECT_EQ(LINE, dib.Pixel(150, rcScale.bottom - 5));
+    EXPECT_NE(LINE, dib.Pixel(150, rcScale.bottom - 9));
+}
+
+namespace
+{
+class TimeLineGolden : public TimeLineDrawing, public ::testing::WithParamInterface<int>
+{
+};
+} // namespace
+
+TEST_P(TimeLineGolden, FixedCalendarMondayAtTheDayScale)
+{
+    CSystemThemeScope noStyle(qkvWinThemeClassic);
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 400, GetParam(), 1, DT(2024, 3, 4, 8));
+    ASSERT_TRUE(pView);
+    CDib dib(800, 400);
+    Print(dib);
+
+    // Text may shape differently under another FreeType: the date band, the hour labels and the
+    // subjects under the bars.
+    CRect rcScale = pView->GetTimeScale()->GetRect();
+    dm_test::GoldenTolerance tolerance;
+    tolerance.arTextAreas.push_back(CRect(0, 0, 800, rcScale.bottom - 10));
+    CQKVCalendarTimeLineViewGroup* pGroup = pView->GetGroup(0);
+    ASSERT_GE(pGroup->GetViewEventsCount(), 5);
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    {
+        CRect rc = pGroup->GetViewEvent(i)->GetEventRect();
+        tolerance.arTextAreas.push_back(CRect(rc.left, rc.top + 8, 800, rc.bottom));
+    }
+    char szName[64];
+    sprintf(szName, "toolkit/calendar/golden/timeline_day_theme%d", GetParam());
+    EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), 800, 400, szName, tolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(PaintThemes, TimeLineGolden, ::testing::Values(0, 2));
+
+TEST_F(TimeLineDrawing, BarPictureFromTheProgramsResources)
+{
+    // The toolkit ships no bar picture; this test program brings one (12 x 14, green in a red frame).
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 400, 2, 1, DT(2024, 3, 4, 8));
+    ASSERT_TRUE(pView);
+    CQKVCalendarPaintManager::CTimeLineViewPart* pPart = m_control.GetPaintManager()->m_pTimeLineViewPart;
+    ASSERT_TRUE(pPart->GetEventImage());
+    ASSERT_EQ(CSize(12, 14), pPart->GetEventImage()->GetExtent());
+
+    CQKVCalendarTimeLineViewEvent* pEvent = pView->GetGroup(0)->GetViewEvent(0);
+    ASSERT_TRUE(pEvent);
+    CDib dib(800, 400);
+    CSize szText = pPart->GetTextExtent(dib.DC(), pEvent->GetItemTextSubject());
+    EXPECT_EQ(CSize(12 + szText.cx + 10, std::max(14, (int)szText.cy) + 10), pPart->CalcEventSize(dib.DC(), pEvent));
+    Print(dib);
+    // Drawn at the bar's left, 5 pixels above its bottom (the bar is 2 pixels short of its row).
+    CRect rc = pEvent->GetEventRect();
+    int nBottom = rc.bottom - 2 - 5;
+    EXPECT_EQ(RGB(0, 160, 0), dib.Pixel(rc.left + 1 + 6, nBottom - 7));
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rc.left + 1, nBottom - 7));
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rc.left + 1 + 6, nBottom - 1));
+}

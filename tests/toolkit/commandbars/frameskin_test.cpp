@@ -1,0 +1,595 @@
+// The Office 2007 frame skin and its frame paint managers on real top-level windows: region, caption
+// buttons and their hit codes, client geometry, border and caption colours, the button loop, system menu,
+// minimum size, composition through the dwm entry table, the WinEvent hook's references, theme switches,
+// the merged status bar, the caption text, and golden pictures of skinned captions.
+#include <gtest/gtest.h>
+
+#include <framework/Frame.h>
+#include <framework/FrameworkRes.h>
+
+#include "common/QKVDCGuards.h"
+#include "common/QKVOffice2007Images.h"
+#include "common/QKVWinThemeWrapper.h"
+#include "commandbars/QKVFramePaintManager.h"
+#include "commandbars/QKVOffice2007FrameHook.h"
+#include "commandbars/QKVOffice2007Theme.h"
+#include "commandbars/QKVRibbonSystemFrameTheme.h"
+#include "commandbars/commandbars_test_support.h"
+#include "golden_image.h"
+
+#include <shellapi.h>
+
+namespace
+{
+const UINT kWmPopupSystemMenu = 0x0313;
+
+// A top-level window with a caption that records the commands and the system-menu request the skin sends
+// instead of acting on them.
+class CSkinSite : public CWnd
+{
+public:
+    ~CSkinSite()
+    {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    BOOL Create(DWORD dwStyle = WS_OVERLAPPEDWINDOW, DWORD dwExStyle = 0, CSize sz = CSize(320, 200))
+    {
+        if (!CreateEx(dwExStyle | WS_EX_NOACTIVATE, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)),
+                      _T("Skinned"), dwStyle, -3000, -3000, sz.cx, sz.cy, NULL, NULL))
+            return FALSE;
+        SetWindowPos(NULL, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        return TRUE;
+    }
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == WM_SYSCOMMAND)
+        {
+            m_commands.push_back((UINT)(wParam & 0xFFF0));
+            *pResult = 0;
+            return TRUE;
+        }
+        if (message == kWmPopupSystemMenu)
+        {
+            m_systemMenus.push_back(lParam);
+            *pResult = 0;
+            return TRUE;
+        }
+        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+    }
+    CRect WindowRect() const
+    {
+        CRect rc;
+        GetWindowRect(&rc);
+        return rc;
+    }
+    // The client rectangle in window coordinates.
+    CRect ClientInWindow() const
+    {
+        CRect rc;
+        GetClientRect(&rc);
+        ClientToScreen(&rc);
+        rc.OffsetRect(-WindowRect().TopLeft());
+        return rc;
+    }
+    // A window point as the screen position of a mouse message.
+    LPARAM ScreenPoint(CPoint ptWindow) const
+    {
+        CRect rc = WindowRect();
+        return MAKELPARAM(rc.left + ptWindow.x, rc.top + ptWindow.y);
+    }
+
+    std::vector<UINT> m_commands;
+    std::vector<LPARAM> m_systemMenus;
+};
+
+// The frame drawn through WM_PRINT into a DIB of the window's size.
+struct FramePicture : wndtest::Dib
+{
+    explicit FramePicture(CSkinSite& site, COLORREF clrBack = RGB(1, 2, 3))
+        : Dib(site.WindowRect().Width(), site.WindowRect().Height(), clrBack)
+    {
+        site.SendMessage(WM_PRINT, (WPARAM)dc.GetSafeHdc(), PRF_NONCLIENT);
+        ::GdiFlush();
+    }
+};
+
+struct FrameSkinFixture : ::testing::Test
+{
+    CSkinSite site;
+    CQKVOffice2007FrameHook skin;
+
+    void SetUp() override { CQKVPaintManager::SetTheme(5); }
+    void TearDown() override
+    {
+        skin.EnableOffice2007Frame((CWnd*)NULL, NULL);
+        CQKVPaintManager::SetTheme(0);
+    }
+    void Attach(DWORD dwStyle = WS_OVERLAPPEDWINDOW, DWORD dwExStyle = 0)
+    {
+        ASSERT_TRUE(site.Create(dwStyle, dwExStyle));
+        skin.EnableOffice2007Frame(&site, NULL);
+        ASSERT_TRUE(skin.IsFrameHooked());
+    }
+    CQKVControl* Button(int nId) { return skin.GetCaptionButton(nId); }
+    CPoint Centre(int nId) { return Button(nId)->GetRect().CenterPoint(); }
+    LRESULT HitTest(CPoint ptWindow) { return site.SendMessage(WM_NCHITTEST, 0, site.ScreenPoint(ptWindow)); }
+};
+
+BOOL InRegion(HWND hWnd, int x, int y)
+{
+    HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
+    int nType = ::GetWindowRgn(hWnd, hRgn);
+    BOOL bIn = nType != ERROR && ::PtInRegion(hRgn, x, y);
+    ::DeleteObject(hRgn);
+    return bIn;
+}
+
+BOOL HasRegion(HWND hWnd)
+{
+    HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
+    int nType = ::GetWindowRgn(hWnd, hRgn);
+    ::DeleteObject(hRgn);
+    return nType != ERROR;
+}
+
+// The built-in blue style's border colours, outermost first.
+const COLORREF kActiveBorder[4] = {RGB(59, 90, 130), RGB(177, 198, 225), RGB(194, 217, 247), RGB(176, 203, 239)};
+const COLORREF kInactiveBorder[4] = {RGB(192, 198, 206), RGB(204, 214, 226), RGB(212, 222, 236), RGB(204, 216, 232)};
+} // namespace
+
+TEST_F(FrameSkinFixture, RegionCaptionButtonsHitCodesAndClientGeometry)
+{
+    Attach();
+    CRect rcWindow = site.WindowRect();
+    int W = rcWindow.Width(), H = rcWindow.Height();
+    int F = skin.GetFrameBorder();
+    ASSERT_GT(F, 1);
+    int C = skin.GetCaptionHeight();
+    EXPECT_EQ(F + QKVMax(::GetSystemMetrics(SM_CYCAPTION), 17), C);
+
+    // Rounded top corners, square bottom ones.
+    struct Case
+    {
+        int x, y;
+        BOOL bIn;
+    } corners[] = {{0, 0, FALSE}, {3, 0, FALSE}, {4, 0, TRUE}, {1, 1, FALSE}, {2, 1, TRUE}, {0, 3, FALSE},
+                   {1, 3, TRUE},  {0, 4, TRUE},  {W - 1, 0, FALSE}, {W - 5, 0, TRUE}, {W - 1, 4, TRUE},
+                   {0, H - 1, TRUE}, {W - 1, H - 1, TRUE}};
+    for (const Case& c : corners)
+        EXPECT_EQ(c.bIn, InRegion(site.m_hWnd, c.x, c.y)) << c.x << "," << c.y;
+
+    // Close, maximise, minimise from the right: squares in the caption; restore hidden.
+    int nSide = C - 3 - F;
+    EXPECT_EQ(CRect(W - 4 - nSide, F, W - 4, C - 3), Button(SC_CLOSE)->GetRect());
+    EXPECT_EQ(CRect(W - 4 - 2 * nSide, F, W - 4 - nSide, C - 3), Button(SC_MAXIMIZE)->GetRect());
+    EXPECT_EQ(CRect(W - 4 - 3 * nSide, F, W - 4 - 2 * nSide, C - 3), Button(SC_MINIMIZE)->GetRect());
+    EXPECT_FALSE(Button(SC_RESTORE)->IsVisible());
+    EXPECT_EQ(HTCLOSE, HitTest(Centre(SC_CLOSE)));
+    EXPECT_EQ(HTMAXBUTTON, HitTest(Centre(SC_MAXIMIZE)));
+    EXPECT_EQ(HTMINBUTTON, HitTest(Centre(SC_MINIMIZE)));
+    EXPECT_EQ(HTCAPTION, HitTest(CPoint(W / 2, F + 3)));
+    EXPECT_EQ(HTSYSMENU, HitTest(CPoint(10, F + 3)));
+    EXPECT_EQ(HTCLIENT, HitTest(CPoint(W / 2, H / 2)));
+
+    // The client area lies inside the border, below the caption.
+    EXPECT_EQ(CRect(F, C, W - F, H - F), site.ClientInWindow());
+
+    skin.EnableOffice2007Frame((CWnd*)NULL, NULL);
+    EXPECT_FALSE(HasRegion(site.m_hWnd)) << "detaching removes the region";
+    EXPECT_EQ(nullptr, CQKVOffice2007FrameHook::FromWindow(site.m_hWnd));
+}
+
+TEST_F(FrameSkinFixture, CaptionButtonsFollowTheWindowStyle)
+{
+    struct Case
+    {
+        DWORD dwStyle, dwExStyle;
+        BOOL bClose, bMaximize, bRestore, bMinimize;
+    } cases[] = {
+        {WS_OVERLAPPEDWINDOW, 0, TRUE, TRUE, FALSE, TRUE},
+        {WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW, TRUE, FALSE, FALSE, FALSE},
+        {WS_CAPTION | WS_THICKFRAME, 0, FALSE, FALSE, FALSE, FALSE},
+        {WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 0, TRUE, FALSE, TRUE, TRUE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        CSkinSite window;
+        ASSERT_TRUE(window.Create(c.dwStyle & ~WS_MAXIMIZE, c.dwExStyle));
+        CQKVOffice2007FrameHook hook;
+        hook.EnableOffice2007Frame(&window, NULL);
+        if (c.dwStyle & WS_MAXIMIZE)
+            ::SetWindowLong(window.m_hWnd, GWL_STYLE, window.GetStyle() | WS_MAXIMIZE);
+        hook.UpdateCaptionButtons();
+        EXPECT_EQ(c.bClose, hook.GetCaptionButton(SC_CLOSE)->IsVisible());
+        EXPECT_EQ(c.bMaximize, hook.GetCaptionButton(SC_MAXIMIZE)->IsVisible());
+        EXPECT_EQ(c.bRestore, hook.GetCaptionButton(SC_RESTORE)->IsVisible());
+        EXPECT_EQ(c.bMinimize, hook.GetCaptionButton(SC_MINIMIZE)->IsVisible());
+        if (c.dwStyle & WS_MAXIMIZE)
+        {
+            // A maximised window: a plain rectangle inside the border.
+            int d = hook.GetFrameBorder();
+            CRect rc = window.WindowRect();
+            EXPECT_FALSE(InRegion(window.m_hWnd, d - 1, d));
+            EXPECT_TRUE(InRegion(window.m_hWnd, d, d));
+            EXPECT_FALSE(InRegion(window.m_hWnd, rc.Width() - d, rc.Height() / 2));
+        }
+        hook.EnableOffice2007Frame((CWnd*)NULL, NULL);
+    }
+}
+
+TEST_F(FrameSkinFixture, BorderAndCaptionColoursActiveAndInactive)
+{
+    Attach();
+    int C = skin.GetCaptionHeight();
+    int L = site.ClientInWindow().left;
+    ASSERT_GE(L, 4);
+    CRect rcWindow = site.WindowRect();
+    int W = rcWindow.Width(), H = rcWindow.Height();
+    COLORREF clrCaptionActive;
+    {
+        FramePicture pic(site);
+        for (int i = 0; i < 4; i++)
+        {
+            EXPECT_EQ(kActiveBorder[i], pic.Pixel(i, C + 20)) << i;
+            EXPECT_EQ(kActiveBorder[i], pic.Pixel(W - 1 - i, C + 20)) << i;
+        }
+        EXPECT_EQ(kActiveBorder[3], pic.Pixel(L - 1, C + 20));
+        EXPECT_EQ(kActiveBorder[0], pic.Pixel(W / 2, H - 1));
+        clrCaptionActive = pic.Pixel(W / 2, 2);
+        EXPECT_NE(RGB(1, 2, 3), clrCaptionActive) << "the caption strip is drawn";
+    }
+    site.SendMessage(WM_NCACTIVATE, FALSE, 0);
+    EXPECT_FALSE(skin.IsActive());
+    {
+        FramePicture pic(site);
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(kInactiveBorder[i], pic.Pixel(i, C + 20)) << i;
+        EXPECT_EQ(kInactiveBorder[0], pic.Pixel(W / 2, H - 1));
+        EXPECT_NE(clrCaptionActive, pic.Pixel(W / 2, 2)) << "the inactive state of the caption images";
+    }
+    site.SendMessage(WM_NCACTIVATE, TRUE, 0);
+    EXPECT_TRUE(skin.IsActive());
+}
+
+TEST_F(FrameSkinFixture, PressLeaveReenterReleaseSendsTheCommandAndReleaseOutsideNothing)
+{
+    Attach();
+    CPoint ptClose = Centre(SC_CLOSE);
+    CPoint ptClient(20, 20);   // far from the button, in client coordinates
+    CPoint ptCloseClient = ptClose;
+    {
+        CPoint pt(site.WindowRect().left + ptClose.x, site.WindowRect().top + ptClose.y);
+        site.ScreenToClient(&pt);
+        ptCloseClient = pt;
+    }
+    std::vector<BOOL> pressedSeen;
+    // Leave, re-enter, release: the command goes out.
+    site.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(ptClient.x, ptClient.y));
+    site.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(ptCloseClient.x, ptCloseClient.y));
+    site.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptCloseClient.x, ptCloseClient.y));
+    site.SendMessage(WM_NCLBUTTONDOWN, HTCLOSE, site.ScreenPoint(ptClose));
+    ASSERT_EQ(1u, site.m_commands.size());
+    EXPECT_EQ((UINT)SC_CLOSE, site.m_commands[0]);
+    EXPECT_EQ(nullptr, skin.GetHotButton());
+    EXPECT_FALSE(skin.IsButtonPressed());
+    EXPECT_EQ(NULL, ::GetCapture());
+
+    // Leave and release outside: nothing.
+    site.PostMessage(WM_MOUSEMOVE, 0, MAKELPARAM(ptClient.x, ptClient.y));
+    site.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptClient.x, ptClient.y));
+    site.SendMessage(WM_NCLBUTTONDOWN, HTCLOSE, site.ScreenPoint(ptClose));
+    EXPECT_EQ(1u, site.m_commands.size());
+
+    // A disabled close item: the button is disabled and a press does nothing.
+    ::EnableMenuItem(::GetSystemMenu(site.m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    skin.UpdateCaptionButtons();
+    EXPECT_FALSE(Button(SC_CLOSE)->GetEnabled());
+    site.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptCloseClient.x, ptCloseClient.y));
+    site.SendMessage(WM_NCLBUTTONDOWN, HTCLOSE, site.ScreenPoint(ptClose));
+    cbtest::Pump(0);
+    EXPECT_EQ(1u, site.m_commands.size());
+}
+
+TEST_F(FrameSkinFixture, HoverRightClickMinimumSizeAndTheAutoHideGap)
+{
+    Attach();
+    // Hovering a button makes it hot and starts the hover watch.
+    site.SendMessage(WM_NCMOUSEMOVE, HTMAXBUTTON, site.ScreenPoint(Centre(SC_MAXIMIZE)));
+    EXPECT_EQ(Button(SC_MAXIMIZE), skin.GetHotButton());
+    EXPECT_TRUE(Button(SC_MAXIMIZE)->GetSelected());
+    // The watch clears it once the cursor is elsewhere.
+    site.SendMessage(WM_TIMER, CQKVOffice2007FrameHook::TID_HOVER, 0);
+    EXPECT_EQ(nullptr, skin.GetHotButton());
+
+    // A right click on the caption asks the window for its system menu at the click.
+    LPARAM lClick = site.ScreenPoint(CPoint(100, 8));
+    site.SendMessage(WM_NCRBUTTONUP, HTCAPTION, lClick);
+    ASSERT_EQ(1u, site.m_systemMenus.size());
+    EXPECT_EQ(lClick, site.m_systemMenus[0]);
+
+    MINMAXINFO mmi;
+    ZeroMemory(&mmi, sizeof(mmi));
+    site.SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+    int nCaption = skin.GetCaptionHeight() + skin.GetFrameBorder();
+    EXPECT_GE(mmi.ptMinTrackSize.x, 3 * nCaption + 2 * ::GetSystemMetrics(SM_CXEDGE) + ::GetSystemMetrics(SM_CYSIZE));
+    EXPECT_GE(mmi.ptMinTrackSize.y, nCaption);
+
+    // A maximised window leaves a row for an auto-hidden task bar.
+    APPBARDATA abd = {sizeof(abd)};
+    BOOL bAutoHide = (::SHAppBarMessage(ABM_GETSTATE, &abd) & ABS_AUTOHIDE) != 0;
+    RECT rc = {0, 0, 400, 300};
+    site.SendMessage(WM_NCCALCSIZE, FALSE, (LPARAM)&rc);
+    EXPECT_EQ(300 - skin.GetFrameBorder(), rc.bottom);
+    ::SetWindowLong(site.m_hWnd, GWL_STYLE, site.GetStyle() | WS_MAXIMIZE);
+    RECT rcMax = {0, 0, 400, 300};
+    site.SendMessage(WM_NCCALCSIZE, FALSE, (LPARAM)&rcMax);
+    EXPECT_EQ(300 - skin.GetFrameBorder() - (bAutoHide ? 1 : 0), rcMax.bottom);
+}
+
+TEST_F(FrameSkinFixture, AMergedStatusBarRoundsTheBottomAndReachesIntoTheBorder)
+{
+    Attach();
+    CQKVFramePaintManager* pFrame = skin.GetFramePaintManager();
+    CWnd status;
+    ASSERT_TRUE(status.Create(AfxRegisterWndClass(0), _T(""), WS_CHILD | WS_VISIBLE, CRect(0, 100, 200, 122), &site,
+                              0xE801));
+    EXPECT_FALSE(skin.HasFrameStatusBar()) << "the option is off";
+    pFrame->m_bFrameStatusBar = TRUE;
+    int nHeight = 0;
+    EXPECT_TRUE(skin.HasFrameStatusBar(&nHeight));
+    EXPECT_EQ(22, nHeight);
+    skin.RefreshFrameRegion();
+    CRect rc = site.WindowRect();
+    int W = rc.Width(), H = rc.Height();
+    EXPECT_FALSE(InRegion(site.m_hWnd, 0, H - 1));
+    EXPECT_FALSE(InRegion(site.m_hWnd, W - 1, H - 1));
+    EXPECT_TRUE(InRegion(site.m_hWnd, 4, H - 1));
+    RECT rcCalc = {0, 0, 400, 300};
+    site.SendMessage(WM_NCCALCSIZE, FALSE, (LPARAM)&rcCalc);
+    EXPECT_EQ(300 - QKVMax(skin.GetFrameBorder() - 3, 1), rcCalc.bottom);
+    // The status bar's side pieces take the border beside it.
+    site.SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    FramePicture pic(site);
+    int L = site.ClientInWindow().left;
+    EXPECT_NE(kActiveBorder[3], pic.Pixel(L - 1, H - 10));
+    pFrame->m_bFrameStatusBar = FALSE;
+    status.DestroyWindow();
+}
+
+TEST_F(FrameSkinFixture, CompositionLeavesTheFrameToTheSystem)
+{
+    CQKVWinDwmWrapper::CSharedData& dwm = CQKVWinDwmWrapper::GetSharedData();
+    CQKVWinDwmWrapper::CSharedData saved = dwm;
+    static int s_nExtended = 0;
+    static MARGINS s_margins;
+    dwm.m_pfnDwmIsCompositionEnabled = [](BOOL* pf) -> HRESULT {
+        *pf = TRUE;
+        return S_OK;
+    };
+    dwm.m_pfnDwmExtendFrameIntoClientArea = [](HWND, const MARGINS* p) -> HRESULT {
+        s_nExtended++;
+        s_margins = *p;
+        return S_OK;
+    };
+    ASSERT_TRUE(site.Create());
+    CRect rcSystem = site.ClientInWindow();
+    skin.EnableOffice2007Frame(&site, NULL);
+    EXPECT_TRUE(skin.IsDwmEnabled());
+    EXPECT_FALSE(HasRegion(site.m_hWnd));
+    EXPECT_EQ(rcSystem, site.ClientInWindow()) << "the system's frame";
+    EXPECT_GT(s_nExtended, 0);
+    EXPECT_EQ(0, s_margins.cyTopHeight) << "the skin's caption is no glass";
+    s_nExtended = 0;
+    skin.EnableOffice2007Frame((CWnd*)NULL, NULL);
+    EXPECT_EQ(1, s_nExtended) << "the glass is reset";
+    EXPECT_EQ(0, s_margins.cyTopHeight);
+
+    // Composition going off hands the frame back to the skin.
+    skin.EnableOffice2007Frame(&site, NULL);
+    dwm.m_pfnDwmIsCompositionEnabled = [](BOOL* pf) -> HRESULT {
+        *pf = FALSE;
+        return S_OK;
+    };
+    site.SendMessage(0x031E, 0, 0);
+    EXPECT_FALSE(skin.IsDwmEnabled());
+    EXPECT_TRUE(HasRegion(site.m_hWnd));
+    EXPECT_EQ(skin.GetCaptionHeight(), site.ClientInWindow().top);
+    skin.EnableOffice2007Frame((CWnd*)NULL, NULL);
+    dwm = saved;
+}
+
+TEST_F(FrameSkinFixture, TheWinEventHookCountsOnlyTheReferencesSkinsTook)
+{
+    int nBase = CQKVOffice2007FrameHook::GetWinEventHookReferences();
+    Attach(WS_OVERLAPPEDWINDOW | WS_VSCROLL);
+    EXPECT_EQ(nBase + 1, CQKVOffice2007FrameHook::GetWinEventHookReferences());
+
+    // Command bars without a site: attaching takes no reference, detaching must not drop one.
+    CQKVCommandBars* pBars = new CQKVCommandBars();
+    {
+        CQKVOffice2007FrameHook siteless;
+        siteless.EnableOffice2007Frame(pBars);
+        EXPECT_TRUE(siteless.IsFrameHooked());
+        siteless.EnableOffice2007Frame((CQKVCommandBars*)NULL);
+        EXPECT_EQ(nBase + 1, CQKVOffice2007FrameHook::GetWinEventHookReferences());
+    }
+    pBars->InternalRelease();
+
+    // A reorder of the skinned window schedules the frame-style refresh.
+    CQKVOffice2007FrameHook::OnWinEvent(NULL, EVENT_OBJECT_REORDER, site.m_hWnd, OBJID_WINDOW, 0, 0, 0);
+    EXPECT_TRUE(::KillTimer(site.m_hWnd, CQKVOffice2007FrameHook::TID_REFRESHFRAME));
+    CQKVOffice2007FrameHook::OnWinEvent(NULL, EVENT_OBJECT_REORDER, site.m_hWnd, OBJID_CLIENT, 0, 0, 0);
+    EXPECT_FALSE(::KillTimer(site.m_hWnd, CQKVOffice2007FrameHook::TID_REFRESHFRAME));
+    site.SendMessage(WM_TIMER, CQKVOffice2007FrameHook::TID_REFRESHFRAME, 0);
+    EXPECT_TRUE(site.GetStyle() & WS_VSCROLL) << "the style comes back whole";
+
+    skin.EnableOffice2007Frame((CWnd*)NULL, NULL);
+    EXPECT_EQ(nBase, CQKVOffice2007FrameHook::GetWinEventHookReferences());
+}
+
+TEST_F(FrameSkinFixture, ThemeSwitchesTakeTheNewThemesFramePaintManager)
+{
+    ASSERT_TRUE(site.Create());
+    CQKVCommandBars* pBars = new CQKVCommandBars();
+    pBars->SetSite(&site);
+    skin.EnableOffice2007Frame(pBars);
+    int C = skin.GetCaptionHeight();
+    CQKVColorManager* pColors = QKVGetColorManager();
+    struct Case
+    {
+        int nTheme;
+        BOOL bSystem;
+        COLORREF clrOuter;
+    } cases[] = {{6, FALSE, kActiveBorder[0]},
+                 {0, TRUE, pColors->GetColor(COLOR_ACTIVECAPTION)},
+                 {6, FALSE, kActiveBorder[0]},
+                 {5, FALSE, kActiveBorder[0]}};
+    for (const Case& c : cases)
+    {
+        CQKVPaintManager::SetTheme(c.nTheme);
+        CQKVFramePaintManager* pFrame = skin.GetFramePaintManager();
+        EXPECT_EQ(c.bSystem, dynamic_cast<CQKVRibbonSystemFrameTheme*>(pFrame) != nullptr) << c.nTheme;
+        FramePicture pic(site);
+        EXPECT_EQ(c.clrOuter, pic.Pixel(0, C + 20)) << c.nTheme;
+    }
+    skin.EnableOffice2007Frame((CQKVCommandBars*)NULL);
+    pBars->InternalRelease();
+}
+
+TEST(FramePaintManager, CaptionTextPutsTheApplicationTitleInItsOwnColour)
+{
+    CQKVPaintManager::SetTheme(5);
+    CQKVFramePaintManager* pFrame = CQKVPaintManager::GetGlobal()->CreateFramePaintManager();
+    ASSERT_EQ(pFrame, CQKVPaintManager::GetGlobal()->CreateFramePaintManager()) << "made once";
+    class CPrefixFrame : public CFrameWnd
+    {
+    public:
+        virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override
+        {
+            cs.dwExStyle |= WS_EX_NOACTIVATE;
+            cs.style |= FWS_PREFIXTITLE;
+            return CFrameWnd::PreCreateWindow(cs);
+        }
+    };
+    CPrefixFrame* pSite = new CPrefixFrame();
+    ASSERT_TRUE(pSite->Create(NULL, _T("Dunmarrow"), WS_OVERLAPPEDWINDOW | FWS_PREFIXTITLE, CRect(-3000, -3000, -2600, -2800)));
+    pSite->SetTitle(_T("Dunmarrow"));
+    pSite->SetWindowText(_T("Calendar - Dunmarrow"));
+    auto count = [](wndtest::Dib& dib, COLORREF clr, int x0, int x1) {
+        int n = 0;
+        for (int y = 0; y < dib.cy; y++)
+            for (int x = x0; x < x1; x++)
+                n += dib.Pixel(x, y) == clr ? 1 : 0;
+        return n;
+    };
+    const COLORREF clrText = RGB(105, 112, 121), clrTitle = RGB(62, 106, 170), clrBack = RGB(255, 255, 255);
+    {
+        wndtest::Dib dib(300, 20, clrBack);
+        pFrame->DrawCaptionText(&dib.dc, CRect(0, 0, 300, 20), pSite, TRUE);
+        ::GdiFlush();
+        int cxRest = 0;
+        {
+            CQKVFontDC font(&dib.dc, pFrame->GetCaptionFont());
+            cxRest = dib.dc.GetTextExtent(CString(_T("Calendar - "))).cx;
+        }
+        EXPECT_GT(count(dib, clrText, 0, cxRest), 10) << "the document's name";
+        EXPECT_EQ(0, count(dib, clrTitle, 0, cxRest));
+        EXPECT_GT(count(dib, clrTitle, cxRest + 2, 300), 10) << "the application's title";
+        EXPECT_EQ(0, count(dib, clrText, cxRest + 2, 300));
+    }
+    {
+        // Right to left: one colour.
+        pSite->ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+        wndtest::Dib dib(300, 20, clrBack);
+        pFrame->DrawCaptionText(&dib.dc, CRect(0, 0, 300, 20), pSite, TRUE);
+        ::GdiFlush();
+        EXPECT_EQ(0, count(dib, clrTitle, 0, 300));
+        EXPECT_GT(count(dib, clrText, 0, 300), 20);
+    }
+    {
+        wndtest::Dib dib(300, 20, clrBack);
+        pFrame->DrawCaptionText(&dib.dc, CRect(0, 0, 300, 20), pSite, FALSE);
+        ::GdiFlush();
+        EXPECT_GT(count(dib, RGB(160, 160, 160), 0, 300), 20) << "inactive";
+    }
+    pSite->DestroyWindow();
+    CQKVPaintManager::SetTheme(0);
+}
+
+TEST(FramePaintManager, SystemFrameThemeTakesTheCaptionColoursAndGlyphSizes)
+{
+    CQKVPaintManager::SetTheme(0);
+    CQKVRibbonSystemFrameTheme* pFrame =
+        dynamic_cast<CQKVRibbonSystemFrameTheme*>(CQKVPaintManager::GetGlobal()->CreateFramePaintManager());
+    ASSERT_NE(nullptr, pFrame);
+    CQKVColorManager* pColors = QKVGetColorManager();
+    EXPECT_EQ(pColors->GetColor(COLOR_ACTIVECAPTION), pFrame->m_clrFrameBorderActive[0]);
+    EXPECT_EQ(pColors->GetColor(COLOR_GRADIENTACTIVECAPTION), pFrame->m_clrFrameBorderActive[3]);
+    EXPECT_EQ(pColors->GetColor(COLOR_INACTIVECAPTION), pFrame->m_clrFrameBorderInactive[0]);
+    EXPECT_EQ(pColors->GetColor(COLOR_CAPTIONTEXT), pFrame->m_clrFrameCaptionTextActiveTitle);
+    EXPECT_EQ(pColors->GetColor(COLOR_INACTIVECAPTIONTEXT), pFrame->m_clrFrameCaptionTextInActive);
+    EXPECT_NE(nullptr, strstr(CQKVRibbonSystemFrameTheme::GetGlyphMarkup(SC_CLOSE, 9), "X2='9'"));
+    EXPECT_NE(nullptr, strstr(CQKVRibbonSystemFrameTheme::GetGlyphMarkup(SC_CLOSE, 11), "X2='11'"));
+    EXPECT_EQ(nullptr, CQKVRibbonSystemFrameTheme::GetGlyphMarkup(SC_CONTEXTHELP, 9));
+}
+
+TEST(FramePaintManager, CaptionFontIsNeverBelowElevenPixels)
+{
+    static LONG s_nCaptionHeight;
+    QKVSystemParametersInfo = [](UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni) -> BOOL {
+        if (!::SystemParametersInfoW(uiAction, uiParam, pvParam, fWinIni))
+            return FALSE;
+        if (uiAction == SPI_GETNONCLIENTMETRICS)
+            ((NONCLIENTMETRICS*)pvParam)->lfCaptionFont.lfHeight = s_nCaptionHeight;
+        return TRUE;
+    };
+    struct Case
+    {
+        LONG nSystem, nExpected;
+    } cases[] = {{-9, -11}, {-13, -13}};
+    for (const Case& c : cases)
+    {
+        s_nCaptionHeight = c.nSystem;
+        CQKVFramePaintManager frame(NULL);
+        frame.RefreshMetrics();
+        LOGFONT lf;
+        frame.GetCaptionFont()->GetLogFont(&lf);
+        EXPECT_EQ(c.nExpected, lf.lfHeight);
+        EXPECT_EQ(FW_NORMAL, lf.lfWeight);
+    }
+    QKVSystemParametersInfo = &::SystemParametersInfoW;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Golden pictures of skinned captions
+
+namespace
+{
+class SkinGolden : public FrameSkinFixture, public ::testing::WithParamInterface<int>
+{
+};
+} // namespace
+
+TEST_P(SkinGolden, SkinnedCaption)
+{
+    int nTheme = GetParam();
+    CQKVPaintManager::SetTheme(nTheme);
+    Attach();
+    site.SetWindowText(_T("Calendar - Dunmarrow"));
+    site.SendMessage(WM_NCMOUSEMOVE, HTMINBUTTON, site.ScreenPoint(Centre(SC_MINIMIZE)));
+    FramePicture pic(site);
+    // Only the frame: the client area stays the background.
+    CRect rcClient = site.ClientInWindow();
+    for (int y = rcClient.top; y < rcClient.bottom; y++)
+        for (int x = rcClient.left; x < rcClient.right; x++)
+            pic.pBits[y * pic.cx + x] = 0x010203;
+    dm_test::GoldenTolerance tolerance;
+    tolerance.arTextAreas.push_back(CRect(0, 0, Button(SC_MINIMIZE)->GetRect().left, skin.GetCaptionHeight()));
+    char szName[80];
+    sprintf(szName, "toolkit/commandbars/golden/skin_theme%d", nTheme);
+    EXPECT_TRUE(dm_test::MatchesGolden(pic.pBits, pic.cx, pic.cy, szName, tolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandBarThemes, SkinGolden, ::testing::Values(0, 1, 2, 5, 6));

@@ -1,0 +1,178 @@
+// The image element: file, resource and command-icon sources, local paths only for files, sizes under
+// each stretch, the picture kept per source and width, and the pixels drawn.
+#include "common/QKVImageManager.h"
+#include "markup/QKVMarkupImage.h"
+#include "markup_test_support.h"
+
+#include <climits>
+
+namespace
+{
+CQKVMarkupImage* Loaded(CMarkupFixture& f, const std::string& strSource, int nWidth = 16, const char* pszStretch = "None")
+{
+    std::string strText = "<Image Source='" + strSource + "' Stretch='" + pszStretch + "'/>";
+    CQKVMarkupImage* pImage = f.ParseAs<CQKVMarkupImage>(strText.c_str());
+    if (pImage)
+        pImage->LoadSource(nWidth);
+    return pImage;
+}
+
+std::string SizeOf(CQKVMarkupImage* pImage)
+{
+    CQKVImageManagerIcon* pIcon = pImage ? pImage->GetImage() : NULL;
+    return pIcon ? std::to_string(pIcon->GetWidth()) + "x" + std::to_string(pIcon->GetHeight()) : "none";
+}
+
+std::string SizeText(SIZE sz)
+{
+    return std::to_string(sz.cx) + "x" + std::to_string(sz.cy);
+}
+
+// A 6 x 4 PNG file in the temporary folder: green, its path in ANSI.
+std::string WriteTempPng()
+{
+    char szDir[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, szDir);
+    std::string strPath = std::string(szDir) + "markup_image_test.png";
+    std::vector<pngtest::Bytes> rows(4, pngtest::Bytes());
+    for (auto& row : rows)
+        for (int x = 0; x < 6; x++)
+            row.insert(row.end(), {0, 128, 0});
+    pngtest::WriteFileBytes(std::wstring(strPath.begin(), strPath.end()), pngtest::MakePng(6, 4, 8, 2, rows));
+    return strPath;
+}
+} // namespace
+
+TEST(MarkupImage, Sources)
+{
+    CMarkupFixture f;
+    EXPECT_EQ("32x16", SizeOf(Loaded(f, "res://#130")));
+    EXPECT_EQ("8x8", SizeOf(Loaded(f, "res://MARKUP_TEST_NAMED")));
+    EXPECT_EQ("10x10", SizeOf(Loaded(f, "res://MARKUP_TEST_ALPHA")));
+    // An icon group through the image manager, in the size closest to the width wanted.
+    EXPECT_EQ("16x16", SizeOf(Loaded(f, "res://MARKUP_TEST_ICON", 16)));
+    EXPECT_EQ("24x24", SizeOf(Loaded(f, "res://MARKUP_TEST_ICON", 24)));
+    EXPECT_EQ("none", SizeOf(Loaded(f, "res://#131")));
+    EXPECT_EQ("none", SizeOf(Loaded(f, "res://NO_SUCH_PICTURE")));
+    // The prefixes are case-sensitive: anything else is a command id, here 0, which shows nothing.
+    EXPECT_EQ("none", SizeOf(Loaded(f, "RES://#130")));
+    EXPECT_EQ("none", SizeOf(Loaded(f, "0")));
+    EXPECT_EQ("none", SizeOf(Loaded(f, "-4")));
+
+    // A command icon of the process's image manager.
+    CBitmap bitmap;
+    HDC hScreen = ::GetDC(NULL);
+    bitmap.Attach(::CreateCompatibleBitmap(hScreen, 20, 20));
+    ::ReleaseDC(NULL, hScreen);
+    UINT nCommand = 7;
+    ASSERT_TRUE(QKVGetImageManager()->SetIconsFromBitmap(bitmap, &nCommand, 1, 20, 20, qkvImageNormal, FALSE));
+    EXPECT_EQ("20x20", SizeOf(Loaded(f, "7", 20)));
+    EXPECT_EQ("20x20", SizeOf(Loaded(f, "7abc", 20)));
+
+    // A file on a local drive.
+    std::string strPath = WriteTempPng();
+    EXPECT_EQ("6x4", SizeOf(Loaded(f, "file://" + strPath)));
+    EXPECT_EQ("none", SizeOf(Loaded(f, "FILE://" + strPath)));
+    ::DeleteFileA(strPath.c_str());
+    EXPECT_EQ("none", SizeOf(Loaded(f, "file://" + strPath + "x")));
+}
+
+TEST(MarkupImage, FileSourcesNameLocalDrivesOnly)
+{
+    char szDir[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, szDir);
+    std::string strTemp(szDir);
+    struct
+    {
+        std::wstring strPath;
+        BOOL bLocal;
+    } cases[] = {
+        {std::wstring(strTemp.begin(), strTemp.end()) + L"picture.png", TRUE},
+        {L"C:/pictures/picture.png", TRUE},
+        {L"\\\\server\\share\\picture.png", FALSE},
+        {L"//server/share/picture.png", FALSE},
+        {L"\\\\.\\PhysicalDrive0", FALSE},
+        {L"\\\\?\\C:\\picture.png", FALSE},
+        {L"C:\\pictures\\con.png", FALSE},
+        {L"C:\\pictures\\COM1", FALSE},
+        {L"C:\\nul\\picture.png", FALSE},
+        {L"C:\\pictures\\picture.png:stream", FALSE},
+        {L"C:picture.png", FALSE},
+        {L"picture.png", FALSE},
+        {L"", FALSE},
+        {L"C:\\pictures\\console.png", TRUE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.bLocal, CQKVMarkupImage::IsLocalFilePath(c.strPath.c_str())) << (const char*)CStringA(c.strPath.c_str());
+    EXPECT_FALSE(CQKVMarkupImage::IsLocalFilePath(NULL));
+}
+
+TEST(MarkupImage, SizesUnderStretch)
+{
+    CMarkupFixture f;
+    struct
+    {
+        const char* pszStretch;
+        int cx, cy;
+        const char* pszSize;
+    } cases[] = {
+        {"None", 64, 64, "32x16"},         {"Uniform", 64, 64, "64x32"},   {"UniformToFill", 64, 64, "128x64"},
+        {"Fill", 64, 64, "64x64"},         {"Uniform", INT_MAX, 32, "64x32"}, {"Fill", 40000, 32, "64x32"},
+        {"Fill", 48, 40000, "48x24"},      {"Uniform", 40000, 40000, "32x16"}, {"Fill", 0, 0, "0x0"},
+    };
+    for (const auto& c : cases)
+    {
+        CQKVMarkupImage* pImage = Loaded(f, "res://#130", 16, c.pszStretch);
+        ASSERT_TRUE(pImage != NULL);
+        EXPECT_EQ(c.pszSize, SizeText(pImage->MeasureOverride(NULL, c.cx, c.cy))) << c.pszStretch << " " << c.cx;
+    }
+    // The framework element cuts what the image asks to the space it has.
+    CQKVMarkupImage* pFill = Loaded(f, "res://#130", 16, "UniformToFill");
+    CQKVMarkupDrawingContext dc;
+    pFill->Measure(&dc, 64, 64);
+    EXPECT_EQ("64x64", SizeText(pFill->GetDesiredSize()));
+    // Without a picture: nothing.
+    CQKVMarkupImage* pNone = Loaded(f, "res://#999", 16, "Fill");
+    EXPECT_EQ("0x0", SizeText(pNone->MeasureOverride(NULL, 64, 64)));
+}
+
+TEST(MarkupImage, PictureKeptPerSourceAndWidth)
+{
+    CMarkupFixture f;
+    CQKVMarkupImage* pImage = Loaded(f, "res://MARKUP_TEST_ICON", 16);
+    ASSERT_TRUE(pImage != NULL);
+    CQKVImageManagerIcon* pFirst = pImage->GetImage();
+    ASSERT_TRUE(pFirst != NULL);
+    pImage->LoadSource(16);
+    EXPECT_EQ(pFirst, pImage->GetImage());
+    pImage->LoadSource(24);
+    ASSERT_TRUE(pImage->GetImage() != NULL);
+    EXPECT_EQ(24, pImage->GetImage()->GetWidth());
+    pImage->SetValue(CQKVMarkupImage::m_pSourceProperty, MarkupText(L"res://#130"));
+    pImage->LoadSource(24);
+    EXPECT_EQ("32x16", SizeOf(pImage));
+}
+
+TEST(MarkupImage, Pixels)
+{
+    CMarkupFixture f;
+    CQKVMarkupUIElement* pRoot = f.Parse("<StackPanel Orientation='Horizontal' Background='White'>"
+                                         "<Image Source='res://#130' Stretch='Fill' Width='64' Height='32'/>"
+                                         "<Image Source='res://MARKUP_TEST_ALPHA' VerticalAlignment='Top'/>"
+                                         "</StackPanel>");
+    ASSERT_TRUE(pRoot != NULL);
+    wndtest::Dib dib(80, 32);
+    RECT rc = Rect(0, 0, 80, 32);
+    QKVMarkupRenderElement(pRoot, dib.dc, &rc);
+    SavePicture(dib, "images");
+    EXPECT_EQ(RGB(0, 0, 200), dib.Pixel(5, 5));
+    EXPECT_EQ(RGB(0, 0, 200), dib.Pixel(31, 30));
+    EXPECT_EQ(RGB(240, 220, 0), dib.Pixel(33, 5));
+    EXPECT_EQ(RGB(240, 220, 0), dib.Pixel(63, 30));
+    // The PNG's alpha: opaque red inside, half-transparent black over white around it.
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(64 + 5, 5));
+    COLORREF clrFrame = dib.Pixel(64, 0);
+    EXPECT_NEAR(127, GetRValue(clrFrame), 2);
+    EXPECT_EQ(GetRValue(clrFrame), GetGValue(clrFrame));
+    EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(64 + 5, 20));
+}

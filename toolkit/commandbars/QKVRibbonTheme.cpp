@@ -1,0 +1,529 @@
+#include "commandbars/QKVRibbonTheme.h"
+
+#include "common/QKVDCGuards.h"
+#include "common/QKVDrawHelpers.h"
+#include "common/QKVOffice2007Images.h"
+#include "common/QKVOsVersionInfo.h"
+#include "common/QKVResourceManager.h"
+#include "common/QKVShadowManager.h"
+#include "commandbars/QKVCommandBar.h"
+#include "commandbars/QKVControl.h"
+#include "commandbars/QKVFramePaintManager.h"
+#include "commandbars/QKVNonClientMetrics.h"
+
+IMPLEMENT_DYNAMIC(CQKVRibbonTheme, CQKVOffice2007Theme)
+
+namespace
+{
+const COLORREF kKeyColor = RGB(255, 0, 255);
+const COLORREF kLineDark = RGB(197, 197, 197);
+const COLORREF kLineLight = RGB(245, 245, 245);
+
+BOOL IsKeyboardState(int nState)
+{
+    return nState == 2 || nState == 3;
+}
+} // namespace
+
+CQKVRibbonTheme::CQKVRibbonTheme()
+    : m_clrEditTextNormal((COLORREF)-1), m_clrRibbonText((COLORREF)-1), m_clrRibbonGrayText(RGB(141, 141, 141))
+{
+    // The frame skin finds the status bar merged into the frame's bottom border from the start.
+    m_pFramePaintManager = new CQKVFramePaintManager(this);
+    m_pFramePaintManager->RefreshMetrics();
+    m_pFramePaintManager->m_bFrameStatusBar = TRUE;
+
+    m_bClearTypeTextQuality = TRUE;
+    m_nSplitButtonDropDownWidth = 12;
+    m_nSplitButtonPopupWidth = 26;
+    m_nStatusBarMinHeight = 22;
+    m_strOfficeFont = _T("Segoe UI");
+    m_bUseOfficeFont = TRUE;
+    m_bShowLabelIconColumn = FALSE;
+    m_rcStatusBarBorder.SetRect(0, 0, 0, 1);
+    m_pShadowManager->SetShadowOptions(1);
+}
+
+BOOL CQKVRibbonTheme::DrawStyleImage(CDC* pDC, LPCTSTR lpszImage, CRect rcDest, int nState, int nCount,
+                                     CRect rcMargins, BOOL bTransparent)
+{
+    CQKVOffice2007Image* pImage = GetImage(lpszImage);
+    if (!pImage)
+        return FALSE;
+    pImage->DrawImageTransparent(pDC, rcDest, pImage->GetSourceRect(nState, nCount), rcMargins,
+                                 bTransparent ? kKeyColor : (COLORREF)-1);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Colours and fonts
+
+void CQKVRibbonTheme::RefreshMetrics()
+{
+    CQKVOffice2007Theme::RefreshMetrics();
+    auto color = [this](LPCTSTR lpszKey) { return m_pImages->GetImageColor(_T("Ribbon"), lpszKey); };
+    auto entry = [this](int nIndex, COLORREF clr) { SetColors(1, &nIndex, &clr); };
+
+    entry(46, color(_T("GroupClientText")));
+    entry(60, RGB(141, 141, 141));
+    m_clrEditTextNormal = color(_T("ControlEditNormal"));
+    entry(44, color(_T("MenuPopupText")));
+    COLORREF clrGripper = color(_T("MenuPopupGripper"));
+    m_grcMenuGripper.SetStandardValue(clrGripper, clrGripper);
+    m_grcMenuExpandedGripper.SetStandardValue(color(_T("MenuPopupExpandedGripperLight")),
+                                              color(_T("MenuPopupExpandedGripperDark")), 0.5f);
+    m_pShadowManager->SetShadowColor(0);
+    entry(35, RGB(167, 167, 167));
+    entry(45, color(_T("ControlHighlightText")));
+    entry(43, RGB(134, 134, 134));
+    entry(41, RGB(250, 250, 250));
+    m_grcExpandGlyph.SetStandardValue(RGB(233, 238, 238), RGB(233, 238, 238), 0.5f);
+    m_clrRibbonText = color(_T("RibbonText"));
+    // The blue style has no grey-text key: disabled ribbon text is this grey.
+    m_clrRibbonGrayText = color(_T("RibbonGrayText"));
+    if (m_clrRibbonGrayText == (COLORREF)-1)
+        m_clrRibbonGrayText = RGB(141, 141, 141);
+    CreateGlyphImage();
+}
+
+void CQKVRibbonTheme::UpdateFonts()
+{
+    CQKVNonClientMetrics ncm;
+    int s = abs(ncm.lfMenuFont.lfHeight);
+    if (m_nFontHeight > 11)
+        s = m_nFontHeight;
+    if (s <= 12)
+        s = 11;
+    BYTE nCharSet = QKVGetResourceManager()->GetFontCharset();
+    BOOL bClearType = m_bClearTypeTextQuality && QKVGetOsVersionInfo()->IsClearTypeTextQualitySupported();
+
+    LOGFONT lf;
+    ZeroMemory(&lf, sizeof(lf));
+    lf.lfHeight = s * 120 / 96;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = nCharSet;
+    lf.lfQuality = bClearType ? CLEARTYPE_QUALITY : ncm.lfMenuFont.lfQuality;
+    LOGFONT lfSmCaption = ncm.lfSmCaptionFont;
+    LOGFONT lfStatus = ncm.lfStatusFont;
+    if (bClearType)
+        lfSmCaption.lfQuality = lfStatus.lfQuality = CLEARTYPE_QUALITY;
+    if (m_bUseOfficeFont && FontExists(m_strOfficeFont))
+    {
+        lstrcpyn(lf.lfFaceName, m_strOfficeFont, LF_FACESIZE);
+        lstrcpyn(lfStatus.lfFaceName, m_strOfficeFont, LF_FACESIZE);
+    }
+    else
+    {
+        lstrcpyn(lf.lfFaceName, ncm.lfMenuFont.lfFaceName, LF_FACESIZE);
+    }
+    if (m_bUseStandardFont)
+    {
+        LOGFONT lfCopy = lf;
+        SetCommandBarsFontIndirect(&lfCopy, TRUE);
+    }
+    m_nTextHeight = QKVMax(s * 144 / 96 + 6, 22);
+    m_nEditHeight = QKVMax(s * 195 / 96, 22);
+    m_nSplitButtonDropDownWidth = QKVMax(m_nTextHeight / 2, 12);
+
+    LOGFONT lfIcon = lf;
+    lstrcpyn(lfIcon.lfFaceName, ncm.lfMenuFont.lfFaceName, LF_FACESIZE);
+    m_fontIcon.SetStandardFontIndirect(&lfIcon);
+    lfIcon.lfWeight = FW_BOLD;
+    m_fontIconBold.SetStandardFontIndirect(&lfIcon);
+    lfSmCaption.lfCharSet = lfStatus.lfCharSet = nCharSet;
+    m_fontSmCaption.SetStandardFontIndirect(&lfSmCaption);
+    m_fontStatus.SetStandardFontIndirect(&lfStatus);
+}
+
+COLORREF CQKVRibbonTheme::GetRectangleTextColor(BOOL bSelected, BOOL bPressed, BOOL bEnabled, BOOL bChecked,
+                                                BOOL bPopuped, int barType, int barPosition)
+{
+    (void)barPosition;
+    if (barType == qkvBarTypeMenuBar && !bSelected && bEnabled && !bPressed && !bChecked && !bPopuped)
+        return m_clrMenuBarText;
+    if (barType == qkvBarTypePopup)
+        return GetColor(bEnabled ? 44 : 35);
+    return GetColor(bEnabled ? 46 : 60);
+}
+
+COLORREF CQKVRibbonTheme::GetControlTextColor(CQKVControl* pControl)
+{
+    CQKVCommandBar* pBar = pControl->GetParent();
+    if (pControl->GetRibbonGroup() || !pBar || !pBar->IsRibbonBar())
+        return CQKVOffice2007Theme::GetControlTextColor(pControl);
+    // Controls of the ribbon outside its groups (the quick access controls).
+    int nType = pControl->GetType();
+    BOOL bEnabled = pControl->GetEnabled() != 0;
+    if (!bEnabled)
+        return m_clrRibbonGrayText;
+    if (nType == qkvControlTypeCheckBox || nType == qkvControlTypeRadioButton ||
+        (!pControl->GetSelected() && !pControl->GetPressed() && !pControl->GetChecked() && !pControl->IsPopupOpen()))
+        return m_clrRibbonText;
+    return CQKVOffice2007Theme::GetControlTextColor(pControl);
+}
+
+COLORREF CQKVRibbonTheme::GetControlEditBackColor(CQKVControl* pControl)
+{
+    if (!pControl->GetEnabled())
+        return GetColor(COLOR_3DFACE);
+    if (pControl->GetSelected())
+        return GetColor(COLOR_WINDOW);
+    CQKVCommandBar* pBar = pControl->GetParent();
+    if (pBar && pBar->GetType() == qkvBarTypePopup)
+        return GetColor(41);
+    return m_clrEditTextNormal;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// States
+
+void CQKVRibbonTheme::DrawRectangle(CDC* pDC, CRect rc, BOOL bSelected, BOOL bPressed, BOOL bEnabled, BOOL bChecked,
+                                    BOOL bPopuped, int barType, int barPosition)
+{
+    if (barType != qkvBarTypePopup)
+    {
+        int nState = -1;
+        if (!bEnabled)
+            nState = IsKeyboardState(bSelected) ? 0 : -1;
+        else if (bPopuped)
+            nState = 2;
+        else if (bChecked && !bSelected && !bPressed)
+            nState = 2;
+        else if (bChecked && bSelected && !bPressed)
+            nState = 3;
+        else if (IsKeyboardState(bPressed) || (bSelected && bPressed))
+            nState = 1;
+        else if (bSelected || bPressed)
+            nState = 0;
+        if (nState >= 0)
+            DrawStyleImage(pDC, rc.Height() < 33 ? _T("TOOLBARBUTTONS22") : _T("TOOLBARBUTTONS50"), rc, nState, 4,
+                           CRect(8, 8, 8, 8), FALSE);
+        return;
+    }
+    if (barPosition == qkvBarPopup)
+    {
+        if (bChecked)
+        {
+            DrawStyleImage(pDC, _T("MENUCHECKEDITEM"), rc, bEnabled ? 0 : 1, 2, CRect(4, 4, 4, 4));
+            return;
+        }
+        if (bSelected)
+        {
+            BOOL bSmall = rc.Height() < 33;
+            if (bEnabled)
+                DrawStyleImage(pDC, bSmall ? _T("MENUSELECTEDITEM22") : _T("MENUSELECTEDITEM54"), rc, 0, 1,
+                               CRect(4, 4, 4, 4));
+            else if (IsKeyboardState(bSelected))
+                DrawStyleImage(pDC, bSmall ? _T("MENUSELECTEDDISABLEDITEM22") : _T("MENUSELECTEDDISABLEDITEM54"), rc,
+                               0, 1, CRect(4, 4, 4, 4));
+            return;
+        }
+    }
+    CQKVOffice2007Theme::DrawRectangle(pDC, rc, bSelected, bPressed, bEnabled, bChecked, bPopuped, barType,
+                                       barPosition);
+}
+
+int CQKVRibbonTheme::GetSplitCommandState(int S, int P, int E, int C, BOOL U)
+{
+    if (E == 5 && (S || P || U))
+        return 4;
+    if (E == 0)
+        return IsKeyboardState(S) ? 5 : -1;
+    if (C)
+    {
+        if (U)
+            return 5;
+        if (P == 0)
+            return S == 0 ? 2 : 3;
+        if (IsKeyboardState(P))
+            return 1;
+        return S == 0 ? 2 : 1;
+    }
+    if (U)
+        return 5;
+    if (IsKeyboardState(P))
+        return 1;
+    if (S == 0)
+        return P == 0 ? -1 : 5;
+    if (P)
+        return 1;
+    return S == 4 ? 0 : 5;
+}
+
+int CQKVRibbonTheme::GetSplitDropDownState(int S, int P, int E, int C, BOOL U)
+{
+    if (E == 4 && (S || P || U))
+        return 3;
+    if (E == 0)
+        return IsKeyboardState(S) ? 4 : -1;
+    if (U)
+        return 2;
+    if (C && S == 0 && P == 0)
+        return 2;
+    if (IsKeyboardState(P))
+        return 0;
+    if (S == 0 && P)
+        return 4;
+    if (S && P)
+        return 0;
+    if (S == 0)
+        return -1;
+    return S == 5 ? 0 : 4;
+}
+
+void CQKVRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRect rcButton)
+{
+    BOOL bLarge = pControl->GetStyle() == qkvStyleIconAboveCaption;
+    CQKVOffice2007Image* pCommand = GetImage(bLarge ? _T("TOOLBARBUTTONSSPLIT50") : _T("TOOLBARBUTTONSSPLIT22"));
+    CQKVOffice2007Image* pDropDown =
+        GetImage(bLarge ? _T("TOOLBARBUTTONSSPLITDROPDOWN50") : _T("TOOLBARBUTTONSSPLITDROPDOWN22"));
+    if (!pCommand || !pDropDown)
+        return;
+    int S = pControl->GetSelected(), P = pControl->GetPressed(), E = pControl->GetEnabled(),
+        C = pControl->GetChecked();
+    BOOL U = pControl->IsPopupOpen();
+    pDC->SetTextColor(E ? RGB(21, 66, 139) : RGB(141, 141, 141));
+    pDC->SetBkMode(TRANSPARENT);
+
+    CRect rcCommand = rcButton, rcDropDown = rcButton;
+    if (bLarge)
+        rcCommand.bottom = rcDropDown.top = rcButton.bottom - GetSplitDropDownHeight();
+    else
+        rcCommand.right = rcDropDown.left = rcButton.right - m_nSplitButtonDropDownWidth;
+    int r = GetSplitCommandState(S, P, E, C, U);
+    int w = GetSplitDropDownState(S, P, E, C, U);
+    if (r >= 0)
+        pCommand->DrawImageTransparent(pDC, rcCommand, pCommand->GetSourceRect(r, 6), CRect(2, 2, 2, 2), kKeyColor);
+    if (w >= 0)
+        pDropDown->DrawImageTransparent(pDC, rcDropDown, pDropDown->GetSourceRect(w, 5), CRect(2, 2, 2, 2),
+                                        kKeyColor);
+    if (!bLarge)
+        DrawPopupArrow(pDC, pControl, rcButton.right - rcDropDown.Width() / 2 - 1, rcButton.CenterPoint().y, S, U,
+                       E == 4 ? 0 : E, FALSE);
+}
+
+void CQKVRibbonTheme::AdjustExcludeRect(CRect& rc, CQKVControl* pControl, BOOL bVertical)
+{
+    // The popup's frame image meets its button without an overlap.
+    (void)rc;
+    (void)pControl;
+    (void)bVertical;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Bars
+
+void CQKVRibbonTheme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
+{
+    CRect rc;
+    pBar->GetClientRect(&rc);
+    int nPosition = pBar->GetPosition();
+    if (nPosition == qkvBarPopup)
+    {
+        DrawStyleImage(pDC, _T("POPUPBARFRAME"), rc, 0, 1, CRect(4, 4, 4, 4), FALSE);
+        return;
+    }
+    BOOL bVert = nPosition == qkvBarLeft || nPosition == qkvBarRight;
+    CQKVOffice2007Image* pFace = GetImage(bVert ? _T("TOOLBARFACEVERTICAL") : _T("TOOLBARFACEHORIZONTAL"));
+    if (IsFlatToolBar(pBar) || nPosition > qkvBarRight || !pFace)
+    {
+        CQKVOffice2007Theme::FillCommandBarEntry(pDC, pBar);
+        return;
+    }
+    // The dock bar shows through the face's rounded corners.
+    pDC->FillSolidRect(rc, m_grcDockBar.clrLight.GetColor());
+    if (::GetParent(pBar->GetSafeHwnd()))
+        FillParentDockBarGradient(pDC, pBar, rc);
+    pFace->DrawImageTransparent(pDC, rc, pFace->GetSourceRect(0, 1), CRect(5, 5, 5, 5), kKeyColor);
+}
+
+void CQKVRibbonTheme::FillPopupBarGripper(CDC* pDC, int x, int y, int cx, int cy, BOOL bExpanded)
+{
+    GradientFill(pDC, CRect(x + 1, y, x + cx, y + cy), bExpanded ? m_grcMenuExpandedGripper : m_grcMenuGripper,
+                 TRUE);
+    pDC->FillSolidRect(x + cx - 1, y, 1, cy, kLineDark);
+    pDC->FillSolidRect(x + cx, y, 1, cy, kLineLight);
+}
+
+void CQKVRibbonTheme::FillPopupLabel(CDC* pDC, CRect rc)
+{
+    pDC->FillSolidRect(rc, GetColor(56));
+    HorizontalLine(pDC, rc.left, rc.bottom - 1, rc.right, kLineDark);
+}
+
+CSize CQKVRibbonTheme::DrawCommandBarSeparator(CDC* pDC, CQKVCommandBar* pBar, CQKVControl* pControl, BOOL bDraw)
+{
+    if (!pBar || pBar->GetType() != qkvBarTypePopup)
+        return CQKVOffice2007Theme::DrawCommandBarSeparator(pDC, pBar, pControl, bDraw);
+    if (!bDraw || !pDC || !pControl)
+        return CSize(2, 2);
+    CRect rc = pControl->GetRect();
+    if (pControl->GetWrap())
+    {
+        CRect rcRow = pControl->GetRowRect();
+        VerticalLine(pDC, rc.left - 2, rcRow.top - 1, rcRow.bottom + 1, kLineDark);
+    }
+    else
+    {
+        int x = GetPopupBarGripperWidth(pBar) + m_nPopupBarTextPadding + rc.left - 1;
+        HorizontalLine(pDC, x, rc.top - 2, rc.right, kLineDark);
+        HorizontalLine(pDC, x, rc.top - 1, rc.right, kLineLight);
+    }
+    return CSize(2, 2);
+}
+
+HRGN CQKVRibbonTheme::CreateCornerRegion(int cx, int cy)
+{
+    const RECT arr[3] = {{1, 0, cx - 1, 1}, {0, 1, cx, cy - 1}, {1, cy - 1, cx - 1, cy}};
+    return CreateRegionFromRects(arr, 3, cx, cy);
+}
+
+void CQKVRibbonTheme::SetCommandBarRegion(CQKVCommandBar* pCommandBar)
+{
+    if (!pCommandBar || pCommandBar->GetPosition() != qkvBarPopup || !pCommandBar->GetSafeHwnd())
+        return;
+    CRect rc;
+    pCommandBar->GetWindowRect(&rc);
+    ::SetWindowRgn(pCommandBar->GetSafeHwnd(), CreateCornerRegion(rc.Width(), rc.Height()), FALSE);
+}
+
+void CQKVRibbonTheme::DrawPopupResizeGripper(CDC* pDC, CRect rcGripper, int nFlags)
+{
+    if (!DrawStyleImage(pDC, _T("POPUPBARRESIZEGRIPPERFACE"), rcGripper, 0, 1, CRect(1, 1, 1, 1)))
+    {
+        CQKVOfficeTheme::DrawPopupResizeGripper(pDC, rcGripper, nFlags);
+        return;
+    }
+    CQKVOffice2007Image* pGlyph =
+        GetImage(nFlags == 2 ? _T("POPUPBARRESIZEGRIPPERHEIGHT") : _T("POPUPBARRESIZEGRIPPERWIDTH"));
+    if (!pGlyph)
+        return;
+    CSize sz = pGlyph->GetExtent();
+    CPoint pt = nFlags == 2 ? CPoint(rcGripper.CenterPoint().x - sz.cx / 2, rcGripper.CenterPoint().y - sz.cy / 2)
+                            : CPoint(rcGripper.right - sz.cx, rcGripper.bottom - sz.cy);
+    pGlyph->DrawImageTransparent(pDC, CRect(pt, sz), pGlyph->GetSourceRect(0, 1), CRect(0, 0, 0, 0), kKeyColor);
+}
+
+CSize CQKVRibbonTheme::DrawSpecialControl(CDC* pDC, int nKind, CQKVControl* pButton, CQKVCommandBar* pBar,
+                                          BOOL bDraw, LPVOID lpParam)
+{
+    BOOL bVert = pBar && IsVerticalBarPosition(pBar->GetPosition());
+    CQKVOffice2007Image* pImage =
+        nKind == 0 ? GetImage(bVert ? _T("TOOLBAREXPANDBUTTONVERTICAL") : _T("TOOLBAREXPANDBUTTONHORIZONTAL")) : NULL;
+    if (!pImage)
+        return CQKVOffice2007Theme::DrawSpecialControl(pDC, nKind, pButton, pBar, bDraw, lpParam);
+    if (!bDraw)
+    {
+        CSize szBar = lpParam ? *(CSize*)lpParam : CSize(0, 0);
+        pButton->SetRect(bVert ? CRect(0, szBar.cy - 12, szBar.cx, szBar.cy)
+                               : CRect(szBar.cx - 12, 0, szBar.cx, szBar.cy));
+        return CSize(0, 0);
+    }
+    if (!pDC)
+        return CSize(0, 0);
+    CRect rc = pButton->GetRect();
+    BOOL bOpen = pButton->IsPopupOpen();
+    BOOL bSelected = pButton->GetSelected() != 0;
+    pImage->DrawImageTransparent(pDC, rc, pImage->GetSourceRect(bOpen ? 2 : bSelected ? 1 : 0, 3), CRect(3, 3, 3, 3),
+                                 kKeyColor);
+    CRect rcGlyph = rc;
+    rcGlyph.OffsetRect(bVert ? 0 : -1, bVert ? -1 : 0);
+    BOOL bHidden = lpParam ? *(BOOL*)lpParam : FALSE;
+    DrawExpandButtonGlyph(pDC, rcGlyph, bVert, bHidden, GetColor(bOpen || !bSelected ? 46 : 45));
+    return CSize(0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Marks and glyphs
+
+CSize CQKVRibbonTheme::DrawControlCheckBoxMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
+                                               BOOL bChecked, BOOL bEnabled)
+{
+    if (bDraw && pDC)
+    {
+        int b = !bEnabled ? 3 : (bSelected && bPressed) ? 2 : bSelected ? 1 : 0;
+        int nState = bChecked == 1 ? b + 4 : bChecked == 2 ? b + 8 : b;
+        CQKVOffice2007Image* pImage = GetImage(_T("TOOLBARBUTTONCHECKBOX"));
+        if (pImage)
+            pImage->DrawImageNoMargins(pDC, rc, pImage->GetSourceRect(nState, 12));
+    }
+    return CSize(13, 13);
+}
+
+CSize CQKVRibbonTheme::DrawControlRadioButtonMark(CDC* pDC, CRect rc, BOOL bDraw, BOOL bSelected, BOOL bPressed,
+                                                  BOOL bChecked, BOOL bEnabled)
+{
+    if (bDraw && pDC)
+    {
+        int b = !bEnabled ? 3 : (bSelected && bPressed) ? 2 : bSelected ? 1 : 0;
+        CQKVOffice2007Image* pImage = GetImage(_T("TOOLBARBUTTONRADIOBUTTON"));
+        if (pImage)
+            pImage->DrawImageNoMargins(pDC, rc, pImage->GetSourceRect(bChecked ? b + 4 : b, 8));
+    }
+    return CSize(13, 13);
+}
+
+void CQKVRibbonTheme::DrawCheckMark(CDC* pDC, CRect rcCheck, BOOL bEnabled, COLORREF clr)
+{
+    CQKVOffice2007Image* pImage = GetImage(_T("MENUCHECKEDITEMMARK"));
+    if (!pImage)
+    {
+        CQKVOffice2007Theme::DrawCheckMark(pDC, rcCheck, bEnabled, clr);
+        return;
+    }
+    CRect rcSrc = pImage->GetSourceRect(bEnabled ? 0 : 1, 4);
+    CPoint pt(rcCheck.CenterPoint().x - rcSrc.Width() / 2, rcCheck.CenterPoint().y - rcSrc.Height() / 2);
+    pImage->DrawImageTransparent(pDC, CRect(pt, rcSrc.Size()), rcSrc, CRect(0, 0, 0, 0), kKeyColor);
+}
+
+void CQKVRibbonTheme::DrawRadioDot(CDC* pDC, CRect rcCheck, BOOL bEnabled, COLORREF clr)
+{
+    CQKVOffice2007Image* pImage = GetImage(_T("MENUCHECKEDITEMMARK"));
+    if (!pImage)
+    {
+        CQKVOffice2007Theme::DrawRadioDot(pDC, rcCheck, bEnabled, clr);
+        return;
+    }
+    CRect rcSrc = pImage->GetSourceRect(bEnabled ? 2 : 3, 4);
+    CPoint pt(rcCheck.CenterPoint().x - rcSrc.Width() / 2, rcCheck.CenterPoint().y - rcSrc.Height() / 2);
+    pImage->DrawImageTransparent(pDC, CRect(pt, rcSrc.Size()), rcSrc, CRect(0, 0, 0, 0), kKeyColor);
+}
+
+void CQKVRibbonTheme::DrawPopupArrow(CDC* pDC, CQKVControl* pControl, int x, int y, BOOL bSelected, BOOL bPopuped,
+                                     BOOL bEnabled, BOOL bVert)
+{
+    CQKVOffice2007Image* pImage = bVert ? NULL : GetImage(_T("TOOLBARBUTTONDROPDOWNGLYPH"));
+    if (!pImage)
+    {
+        CQKVOffice2007Theme::DrawPopupArrow(pDC, pControl, x, y, bSelected, bPopuped, bEnabled, bVert);
+        return;
+    }
+    int nState = !bEnabled ? 3 : bSelected ? 1 : 0;
+    pImage->DrawImageTransparent(pDC, CRect(x - 2, y - 2, x + 3, y + 2), pImage->GetSourceRect(nState, 4),
+                                 CRect(0, 0, 0, 0), kKeyColor);
+}
+
+void CQKVRibbonTheme::DrawControlPopupGlyph(CDC* pDC, CQKVControl* pControl)
+{
+    CQKVOffice2007Image* pImage = GetImage(_T("MENUPOPUPGLYPH"));
+    if (!pImage)
+        return;
+    CRect rc = pControl->GetRect();
+    CRect rcSrc = pImage->GetSourceRect(pControl->GetEnabled() ? 0 : 1, 2);
+    CPoint pt(rc.right - 14, rc.CenterPoint().y - rcSrc.Height() / 2);
+    pImage->DrawImageTransparent(pDC, CRect(pt, rcSrc.Size()), rcSrc, CRect(0, 0, 0, 0), kKeyColor);
+}
+
+void CQKVRibbonTheme::DrawSplitButtonPopup(CDC* pDC, CQKVControl* pControl)
+{
+    CRect rc = pControl->GetRect();
+    int w = m_nSplitButtonPopupWidth;
+    int S = pControl->GetSelected();
+    BOOL bEnabled = pControl->GetEnabled() != 0;
+    BOOL bOpen = pControl->IsPopupOpen();
+    if (rc.Height() > 33 && bEnabled)
+        DrawStyleImage(pDC, _T("MENUSPLITITEM"), CRect(rc.left, rc.top, rc.right - w, rc.bottom),
+                       !S ? 0 : (S == 4 || (IsKeyboardState(S) && !bOpen)) ? 2 : 1, 3, CRect(2, 2, 2, 2));
+    DrawStyleImage(pDC, _T("MENUSPLITDROPDOWN"), CRect(rc.right - w, rc.top, rc.right, rc.bottom),
+                   (S && bEnabled) ? (bOpen ? 2 : 1) : 0, 3, CRect(2, 2, 2, 2));
+}

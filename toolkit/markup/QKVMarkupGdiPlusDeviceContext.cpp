@@ -1,0 +1,505 @@
+#include "markup/QKVMarkupGdiPlusDeviceContext.h"
+
+#include "markup/QKVMarkupBrush.h"
+#include "markup/QKVMarkupPathGeometry.h"
+#include "markup/QKVMarkupValues.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace
+{
+// GDI+ values.
+const int c_nSmoothingHighSpeed = 1, c_nSmoothingHighQuality = 2;
+const int c_nPixelOffsetDefault = 0, c_nPixelOffsetHalf = 4;
+const int c_nUnitWorld = 0, c_nUnitPixel = 2;
+const int c_nWrapTileFlipXY = 3;
+const int c_nFillAlternate = 0;
+// What a call answers when its entry point is missing ("GdiplusNotInitialized").
+const int c_nNotInitialized = 18;
+
+struct CStartupInput
+{
+    UINT32 nVersion;
+    void* pfnDebugEvent;
+    BOOL bSuppressBackgroundThread;
+    BOOL bSuppressExternalCodecs;
+};
+
+const LPCSTR c_procNames[CQKVMarkupGdiPlusLoader::procCount] = {
+    "GdiplusStartup",      "GdiplusShutdown",   "GdipSetPixelOffsetMode", "GdipSetPageUnit",  "GdipSetSmoothingMode",
+    "GdipSetLinePresetBlend", "GdipCreateFromHDC2", "GdipCreateFromHDC",   "GdipCreatePath2",  "GdipCreateSolidFill",
+    "GdipCreateLineBrush", "GdipCreatePen1",    "GdipCreatePen2",         "GdipDeleteGraphics", "GdipDeleteBrush",
+    "GdipDeletePen",       "GdipDeletePath",    "GdipDrawEllipse",        "GdipDrawLinesI",   "GdipDrawPolygonI",
+    "GdipDrawPath",        "GdipDrawLineI",     "GdipFillEllipse",        "GdipFillPolygonI", "GdipFillRectangleI",
+    "GdipFillPath"};
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Loader
+
+CQKVMarkupGdiPlusLoader* AFX_CDECL QKVGetMarkupGdiPlusLoader()
+{
+    static CQKVMarkupGdiPlusLoader s_loader = {};
+    return &s_loader;
+}
+
+LPCSTR AFX_CDECL CQKVMarkupGdiPlusLoader::GetProcName(int nProc)
+{
+    return nProc >= 0 && nProc < procCount ? c_procNames[nProc] : NULL;
+}
+
+FARPROC CQKVMarkupGdiPlusLoader::GetProc(int nProc)
+{
+    if (nProc < 0 || nProc >= procCount || m_hModule == NULL)
+        return NULL;
+    if (m_procs[nProc] == NULL)
+        m_procs[nProc] = ::GetProcAddress(m_hModule, c_procNames[nProc]);
+    return m_procs[nProc];
+}
+
+void CQKVMarkupGdiPlusLoader::Reference(BOOL bAdd)
+{
+    if (bAdd)
+    {
+        if (m_nRefs++ > 0)
+            return;
+        ZeroMemory(m_procs, sizeof(m_procs));
+        m_nToken = 0;
+        m_hModule = ::LoadLibraryA("GdiPlus.dll");
+        if (m_hModule == NULL)
+            return;
+        // A library without every entry point these calls use is no GDI+ for the engine.
+        for (int i = 0; i < procCount; i++)
+        {
+            if (::GetProcAddress(m_hModule, c_procNames[i]) == NULL)
+                return;
+        }
+        typedef int(WINAPI * PFNSTARTUP)(ULONG_PTR*, const CStartupInput*, void*);
+        CStartupInput input = {1, NULL, FALSE, FALSE};
+        ULONG_PTR nToken = 0;
+        ((PFNSTARTUP)GetProc(procStartup))(&nToken, &input, NULL);
+        m_nToken = nToken;
+        return;
+    }
+    if (m_nRefs <= 0 || --m_nRefs > 0)
+        return;
+    if (m_hModule)
+    {
+        typedef void(WINAPI * PFNSHUTDOWN)(ULONG_PTR);
+        PFNSHUTDOWN pfnShutdown = (PFNSHUTDOWN)GetProc(procShutdown);
+        if (pfnShutdown && m_nToken)
+            pfnShutdown(m_nToken);
+        ::FreeLibrary(m_hModule);
+    }
+    ZeroMemory(m_procs, sizeof(m_procs));
+    m_hModule = NULL;
+    m_nToken = 0;
+}
+
+// Each wrapper resolves its entry point and forwards the arguments unchanged.
+#define QKV_GDIPLUS_FORWARD(proc, params, args)                                                               \
+    {                                                                                                          \
+        typedef int(WINAPI * PFN) params;                                                                      \
+        PFN pfn = (PFN)GetProc(proc);                                                                          \
+        return pfn ? pfn args : c_nNotInitialized;                                                             \
+    }
+
+int CQKVMarkupGdiPlusLoader::SetPixelOffsetMode(QKVGpGraphics* g, int n)
+    QKV_GDIPLUS_FORWARD(procSetPixelOffsetMode, (QKVGpGraphics*, int), (g, n))
+int CQKVMarkupGdiPlusLoader::SetPageUnit(QKVGpGraphics* g, int n)
+    QKV_GDIPLUS_FORWARD(procSetPageUnit, (QKVGpGraphics*, int), (g, n))
+int CQKVMarkupGdiPlusLoader::SetSmoothingMode(QKVGpGraphics* g, int n)
+    QKV_GDIPLUS_FORWARD(procSetSmoothingMode, (QKVGpGraphics*, int), (g, n))
+int CQKVMarkupGdiPlusLoader::SetLinePresetBlend(QKVGpBrush* b, const DWORD* c, const float* p, int n)
+    QKV_GDIPLUS_FORWARD(procSetLinePresetBlend, (QKVGpBrush*, const DWORD*, const float*, int), (b, c, p, n))
+int CQKVMarkupGdiPlusLoader::CreateFromHDC2(HDC h, HANDLE d, QKVGpGraphics** g)
+    QKV_GDIPLUS_FORWARD(procCreateFromHDC2, (HDC, HANDLE, QKVGpGraphics**), (h, d, g))
+int CQKVMarkupGdiPlusLoader::CreateFromHDC(HDC h, QKVGpGraphics** g)
+    QKV_GDIPLUS_FORWARD(procCreateFromHDC, (HDC, QKVGpGraphics**), (h, g))
+int CQKVMarkupGdiPlusLoader::CreatePath2(const QKV_GP_POINTF* p, const BYTE* t, int n, int f, QKVGpPath** path)
+    QKV_GDIPLUS_FORWARD(procCreatePath2, (const QKV_GP_POINTF*, const BYTE*, int, int, QKVGpPath**), (p, t, n, f, path))
+int CQKVMarkupGdiPlusLoader::CreateSolidFill(DWORD c, QKVGpBrush** b)
+    QKV_GDIPLUS_FORWARD(procCreateSolidFill, (DWORD, QKVGpBrush**), (c, b))
+int CQKVMarkupGdiPlusLoader::CreateLineBrush(const QKV_GP_POINTF* p1, const QKV_GP_POINTF* p2, DWORD c1, DWORD c2,
+                                             int w, QKVGpBrush** b)
+    QKV_GDIPLUS_FORWARD(procCreateLineBrush,
+                        (const QKV_GP_POINTF*, const QKV_GP_POINTF*, DWORD, DWORD, int, QKVGpBrush**),
+                        (p1, p2, c1, c2, w, b))
+int CQKVMarkupGdiPlusLoader::CreatePen1(DWORD c, float w, int u, QKVGpPen** p)
+    QKV_GDIPLUS_FORWARD(procCreatePen1, (DWORD, float, int, QKVGpPen**), (c, w, u, p))
+int CQKVMarkupGdiPlusLoader::CreatePen2(QKVGpBrush* b, float w, int u, QKVGpPen** p)
+    QKV_GDIPLUS_FORWARD(procCreatePen2, (QKVGpBrush*, float, int, QKVGpPen**), (b, w, u, p))
+int CQKVMarkupGdiPlusLoader::DeleteGraphics(QKVGpGraphics* g)
+    QKV_GDIPLUS_FORWARD(procDeleteGraphics, (QKVGpGraphics*), (g))
+int CQKVMarkupGdiPlusLoader::DeleteBrush(QKVGpBrush* b)
+    QKV_GDIPLUS_FORWARD(procDeleteBrush, (QKVGpBrush*), (b))
+int CQKVMarkupGdiPlusLoader::DeletePen(QKVGpPen* p)
+    QKV_GDIPLUS_FORWARD(procDeletePen, (QKVGpPen*), (p))
+int CQKVMarkupGdiPlusLoader::DeletePath(QKVGpPath* p)
+    QKV_GDIPLUS_FORWARD(procDeletePath, (QKVGpPath*), (p))
+int CQKVMarkupGdiPlusLoader::DrawEllipse(QKVGpGraphics* g, QKVGpPen* p, float x, float y, float cx, float cy)
+    QKV_GDIPLUS_FORWARD(procDrawEllipse, (QKVGpGraphics*, QKVGpPen*, float, float, float, float), (g, p, x, y, cx, cy))
+int CQKVMarkupGdiPlusLoader::DrawLinesI(QKVGpGraphics* g, QKVGpPen* p, const POINT* pts, int n)
+    QKV_GDIPLUS_FORWARD(procDrawLinesI, (QKVGpGraphics*, QKVGpPen*, const POINT*, int), (g, p, pts, n))
+int CQKVMarkupGdiPlusLoader::DrawPolygonI(QKVGpGraphics* g, QKVGpPen* p, const POINT* pts, int n)
+    QKV_GDIPLUS_FORWARD(procDrawPolygonI, (QKVGpGraphics*, QKVGpPen*, const POINT*, int), (g, p, pts, n))
+int CQKVMarkupGdiPlusLoader::DrawPath(QKVGpGraphics* g, QKVGpPen* p, QKVGpPath* path)
+    QKV_GDIPLUS_FORWARD(procDrawPath, (QKVGpGraphics*, QKVGpPen*, QKVGpPath*), (g, p, path))
+int CQKVMarkupGdiPlusLoader::DrawLineI(QKVGpGraphics* g, QKVGpPen* p, int x1, int y1, int x2, int y2)
+    QKV_GDIPLUS_FORWARD(procDrawLineI, (QKVGpGraphics*, QKVGpPen*, int, int, int, int), (g, p, x1, y1, x2, y2))
+int CQKVMarkupGdiPlusLoader::FillEllipse(QKVGpGraphics* g, QKVGpBrush* b, float x, float y, float cx, float cy)
+    QKV_GDIPLUS_FORWARD(procFillEllipse, (QKVGpGraphics*, QKVGpBrush*, float, float, float, float), (g, b, x, y, cx, cy))
+int CQKVMarkupGdiPlusLoader::FillPolygonI(QKVGpGraphics* g, QKVGpBrush* b, const POINT* pts, int n, int f)
+    QKV_GDIPLUS_FORWARD(procFillPolygonI, (QKVGpGraphics*, QKVGpBrush*, const POINT*, int, int), (g, b, pts, n, f))
+int CQKVMarkupGdiPlusLoader::FillRectangleI(QKVGpGraphics* g, QKVGpBrush* b, int x, int y, int cx, int cy)
+    QKV_GDIPLUS_FORWARD(procFillRectangleI, (QKVGpGraphics*, QKVGpBrush*, int, int, int, int), (g, b, x, y, cx, cy))
+int CQKVMarkupGdiPlusLoader::FillPath(QKVGpGraphics* g, QKVGpBrush* b, QKVGpPath* p)
+    QKV_GDIPLUS_FORWARD(procFillPath, (QKVGpGraphics*, QKVGpBrush*, QKVGpPath*), (g, b, p))
+
+#undef QKV_GDIPLUS_FORWARD
+
+// ---------------------------------------------------------------------------------------------
+// Device context
+
+CQKVMarkupGdiPlusDeviceContext::CQKVMarkupGdiPlusDeviceContext(HDC hdcOutput, HDC hdcAttribute)
+    : CQKVMarkupDeviceContext(hdcOutput, hdcAttribute), m_pLoader(QKVGetMarkupGdiPlusLoader())
+{
+}
+
+CQKVMarkupGdiPlusDeviceContext::~CQKVMarkupGdiPlusDeviceContext()
+{
+}
+
+DWORD AFX_CDECL CQKVMarkupGdiPlusDeviceContext::ToArgb(DWORD clr)
+{
+    return (clr & 0xFF00FF00) | ((clr & 0xFF) << 16) | ((clr >> 16) & 0xFF);
+}
+
+QKVGpGraphics* CQKVMarkupGdiPlusDeviceContext::CreateGraphics()
+{
+    if (!m_pLoader->IsAvailable() || m_hdcOutput == NULL)
+        return NULL;
+    QKVGpGraphics* pGraphics = NULL;
+    int nStatus = m_hdcOutput == m_hdcAttribute ? m_pLoader->CreateFromHDC(m_hdcOutput, &pGraphics)
+                                                : m_pLoader->CreateFromHDC2(m_hdcOutput, m_hdcAttribute, &pGraphics);
+    if (nStatus != 0 || pGraphics == NULL)
+        return NULL;
+    m_pLoader->SetPageUnit(pGraphics, c_nUnitPixel);
+    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
+    m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+    return pGraphics;
+}
+
+void CQKVMarkupGdiPlusDeviceContext::DeleteGraphics(QKVGpGraphics* pGraphics)
+{
+    if (pGraphics)
+        m_pLoader->DeleteGraphics(pGraphics);
+}
+
+BOOL AFX_CDECL CQKVMarkupGdiPlusDeviceContext::IsOpaqueBrush(CQKVMarkupBrush* pBrush)
+{
+    if (pBrush == NULL)
+        return TRUE;
+    if (!pBrush->IsKindOf(CQKVMarkupSolidColorBrush::GetMarkupType()))
+        return FALSE;
+    CQKVMarkupColor* pColor = static_cast<CQKVMarkupSolidColorBrush*>(pBrush)->GetColorValue();
+    return pColor == NULL || pColor->GetAlpha() == 255;
+}
+
+RECT AFX_CDECL CQKVMarkupGdiPlusDeviceContext::GetPointsBounds(const POINT* pPoints, int nCount)
+{
+    RECT rc = {INT_MAX, INT_MAX, -INT_MAX, -INT_MAX};
+    for (int i = 0; i < nCount; i++)
+    {
+        rc.left = std::min(rc.left, pPoints[i].x);
+        rc.top = std::min(rc.top, pPoints[i].y);
+        rc.right = std::max(rc.right, pPoints[i].x);
+        rc.bottom = std::max(rc.bottom, pPoints[i].y);
+    }
+    return rc;
+}
+
+QKVGpBrush* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusBrush(CQKVMarkupBrush* pBrush, const RECT& rc)
+{
+    QKVGpBrush* pResult = NULL;
+    if (pBrush == NULL)
+        return NULL;
+    if (pBrush->IsKindOf(CQKVMarkupSolidColorBrush::GetMarkupType()))
+    {
+        CQKVMarkupColor* pColor = static_cast<CQKVMarkupSolidColorBrush*>(pBrush)->GetColorValue();
+        if (pColor)
+            m_pLoader->CreateSolidFill(ToArgb(pColor->GetValue()), &pResult);
+        return pResult;
+    }
+    if (!pBrush->IsKindOf(CQKVMarkupLinearGradientBrush::GetMarkupType()))
+        return NULL;
+    CQKVMarkupLinearGradientBrush* pGradient = static_cast<CQKVMarkupLinearGradientBrush*>(pBrush);
+    CQKVMarkupGradientStops* pStops = pGradient->GetGradientStops();
+    int nStops = pStops ? pStops->GetCount() : 0;
+    if (nStops == 0)
+        return NULL;
+    struct CStop
+    {
+        DWORD clr;
+        double dOffset;
+        int nIndex;
+    };
+    std::vector<CStop> stops((size_t)nStops);
+    for (int i = 0; i < nStops; i++)
+        stops[i] = {ToArgb(pStops->GetItem(i)->GetColor()), pStops->GetItem(i)->GetOffset(), i};
+    std::sort(stops.begin(), stops.end(), [](const CStop& a, const CStop& b) {
+        return a.dOffset != b.dOffset ? a.dOffset < b.dOffset : a.nIndex < b.nIndex;
+    });
+    CQKVMarkupPoint* pStart = pGradient->GetStartPoint();
+    CQKVMarkupPoint* pEnd = pGradient->GetEndPoint();
+    float w = (float)rc.right - (float)rc.left, h = (float)rc.bottom - (float)rc.top;
+    QKV_GP_POINTF pt1 = {(float)rc.left + w * (float)(pStart ? pStart->x : 0.0),
+                         (float)rc.top + h * (float)(pStart ? pStart->y : 0.0)};
+    QKV_GP_POINTF pt2 = {(float)rc.left + w * (float)(pEnd ? pEnd->x : 1.0),
+                         (float)rc.top + h * (float)(pEnd ? pEnd->y : 1.0)};
+    if (m_pLoader->CreateLineBrush(&pt1, &pt2, stops.front().clr, stops.back().clr, c_nWrapTileFlipXY, &pResult) != 0)
+        return NULL;
+    // Flat in the first colour before the first stop and in the last after the last.
+    std::vector<DWORD> colors;
+    std::vector<float> positions;
+    colors.push_back(stops.front().clr);
+    positions.push_back(0.0f);
+    for (const CStop& stop : stops)
+    {
+        colors.push_back(stop.clr);
+        positions.push_back((float)stop.dOffset);
+    }
+    colors.push_back(stops.back().clr);
+    positions.push_back(1.0f);
+    m_pLoader->SetLinePresetBlend(pResult, colors.data(), positions.data(), (int)colors.size());
+    return pResult;
+}
+
+QKVGpPen* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusPen(int nThickness, CQKVMarkupBrush* pBrush, const RECT& rc)
+{
+    QKVGpPen* pPen = NULL;
+    if (pBrush == NULL)
+        return NULL;
+    if (pBrush->IsKindOf(CQKVMarkupSolidColorBrush::GetMarkupType()))
+    {
+        CQKVMarkupColor* pColor = static_cast<CQKVMarkupSolidColorBrush*>(pBrush)->GetColorValue();
+        if (pColor)
+            m_pLoader->CreatePen1(ToArgb(pColor->GetValue()), (float)nThickness, c_nUnitWorld, &pPen);
+        return pPen;
+    }
+    QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
+    if (pGpBrush == NULL)
+        return NULL;
+    m_pLoader->CreatePen2(pGpBrush, (float)nThickness, c_nUnitWorld, &pPen);
+    m_pLoader->DeleteBrush(pGpBrush);
+    return pPen;
+}
+
+void CQKVMarkupGdiPlusDeviceContext::FillRectangle(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush)
+{
+    QKVGpGraphics* pGraphics = IsOpaqueBrush(pBrush) ? NULL : CreateGraphics();
+    if (pGraphics == NULL)
+    {
+        CQKVMarkupDeviceContext::FillRectangle(nLeft, nTop, nRight, nBottom, pBrush);
+        return;
+    }
+    RECT rc = {nLeft, nTop, nRight, nBottom};
+    QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
+    if (pGpBrush)
+    {
+        m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighSpeed);
+        m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+        m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft, nTop, nRight - nLeft, nBottom - nTop);
+        m_pLoader->DeleteBrush(pGpBrush);
+    }
+    DeleteGraphics(pGraphics);
+}
+
+void CQKVMarkupGdiPlusDeviceContext::DrawRectangle(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush,
+                                                   const CQKVMarkupThickness* pThickness)
+{
+    if (pThickness == NULL)
+        return;
+    QKVGpGraphics* pGraphics = IsOpaqueBrush(pBrush) ? NULL : CreateGraphics();
+    if (pGraphics == NULL)
+    {
+        CQKVMarkupDeviceContext::DrawRectangle(nLeft, nTop, nRight, nBottom, pBrush, pThickness);
+        return;
+    }
+    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighSpeed);
+    RECT rc = {nLeft, nTop, nRight, nBottom};
+    QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
+    if (pGpBrush)
+    {
+        // Strips that do not overlap: translucent corners are not darker, one gradient spans them all.
+        int l = pThickness->left, t = pThickness->top, r = pThickness->right, b = pThickness->bottom;
+        int w = nRight - nLeft, h = nBottom - nTop;
+        if (l > 0)
+            m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft, nTop, l, h);
+        if (r > 0)
+            m_pLoader->FillRectangleI(pGraphics, pGpBrush, nRight - r, nTop, r, h);
+        if (t > 0)
+            m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft + l, nTop, w - l - r, t);
+        if (b > 0)
+            m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft + l, nBottom - b, w - l - r, b);
+        m_pLoader->DeleteBrush(pGpBrush);
+    }
+    DeleteGraphics(pGraphics);
+}
+
+void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight, int nBottom, int nThickness,
+                                                 CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
+{
+    QKVGpGraphics* pGraphics = CreateGraphics();
+    if (pGraphics == NULL)
+    {
+        CQKVMarkupDeviceContext::DrawEllipse(nLeft, nTop, nRight, nBottom, nThickness, pStroke, pFill);
+        return;
+    }
+    int T = pStroke ? nThickness : 0;
+    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
+    m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+    // Inset by half the stroke, so that the outline stays inside the rectangle.
+    float x = nLeft + T / 2.0f, y = nTop + T / 2.0f;
+    float cx = (float)(nRight - nLeft) - T, cy = (float)(nBottom - nTop) - T;
+    RECT rc = {nLeft, nTop, nRight, nBottom};
+    if (pFill)
+    {
+        QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rc);
+        if (pGpBrush)
+        {
+            m_pLoader->FillEllipse(pGraphics, pGpBrush, x, y, cx, cy);
+            m_pLoader->DeleteBrush(pGpBrush);
+        }
+    }
+    if (T > 0)
+    {
+        QKVGpPen* pPen = CreateGdiPlusPen(T, pStroke, rc);
+        if (pPen)
+        {
+            m_pLoader->DrawEllipse(pGraphics, pPen, x, y, cx, cy);
+            m_pLoader->DeletePen(pPen);
+        }
+    }
+    DeleteGraphics(pGraphics);
+}
+
+void CQKVMarkupGdiPlusDeviceContext::DrawLine(int x1, int y1, int x2, int y2, int nThickness, CQKVMarkupBrush* pStroke)
+{
+    QKVGpGraphics* pGraphics = CreateGraphics();
+    if (pGraphics == NULL)
+    {
+        CQKVMarkupDeviceContext::DrawLine(x1, y1, x2, y2, nThickness, pStroke);
+        return;
+    }
+    // Straight lines on whole pixels, slanted ones anti-aliased; odd widths centred on pixels.
+    m_pLoader->SetSmoothingMode(pGraphics, x1 == x2 || y1 == y2 ? c_nSmoothingHighSpeed : c_nSmoothingHighQuality);
+    m_pLoader->SetPixelOffsetMode(pGraphics, nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
+    RECT rc = {x1, y1, x2, y2};
+    QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rc);
+    if (pPen)
+    {
+        m_pLoader->DrawLineI(pGraphics, pPen, x1, y1, x2, y2);
+        m_pLoader->DeletePen(pPen);
+    }
+    DeleteGraphics(pGraphics);
+}
+
+void CQKVMarkupGdiPlusDeviceContext::Polyline(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke)
+{
+    QKVGpGraphics* pGraphics = CreateGraphics();
+    if (pGraphics == NULL)
+    {
+        CQKVMarkupDeviceContext::Polyline(pPoints, nCount, nThickness, pStroke);
+        return;
+    }
+    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
+    m_pLoader->SetPixelOffsetMode(pGraphics, nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
+    QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, GetPointsBounds(pPoints, nCount));
+    if (pPen)
+    {
+        m_pLoader->DrawLinesI(pGraphics, pPen, pPoints, nCount);
+        m_pLoader->DeletePen(pPen);
+    }
+    DeleteGraphics(pGraphics);
+}
+
+void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke,
+                                             CQKVMarkupBrush* pFill)
+{
+    QKVGpGraphics* pGraphics = CreateGraphics();
+    if (pGraphics == NULL)
+    {
+        CQKVMarkupDeviceContext::Polygon(pPoints, nCount, nThickness, pStroke, pFill);
+        return;
+    }
+    int T = pStroke ? nThickness : 0;
+    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
+    RECT rcBounds = GetPointsBounds(pPoints, nCount);
+    if (pFill)
+    {
+        QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rcBounds);
+        if (pGpBrush)
+        {
+            m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+            m_pLoader->FillPolygonI(pGraphics, pGpBrush, pPoints, nCount, c_nFillAlternate);
+            m_pLoader->DeleteBrush(pGpBrush);
+        }
+    }
+    if (T > 0)
+    {
+        QKVGpPen* pPen = CreateGdiPlusPen(T, pStroke, rcBounds);
+        if (pPen)
+        {
+            m_pLoader->SetPixelOffsetMode(pGraphics, T % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
+            m_pLoader->DrawPolygonI(pGraphics, pPen, pPoints, nCount);
+            m_pLoader->DeletePen(pPen);
+        }
+    }
+    DeleteGraphics(pGraphics);
+}
+
+void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeometry, int nThickness,
+                                              CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
+{
+    QKVGpGraphics* pGraphics = pGeometry ? CreateGraphics() : NULL;
+    if (pGraphics == NULL)
+    {
+        CQKVMarkupDeviceContext::DrawPath(pGeometry, nThickness, pStroke, pFill);
+        return;
+    }
+    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
+    QKVGpPath* pPath = NULL;
+    if (pGeometry->GetPointCount() > 0)
+        m_pLoader->CreatePath2((const QKV_GP_POINTF*)pGeometry->GetPoints(), pGeometry->GetTypes(),
+                               pGeometry->GetPointCount(), c_nFillAlternate, &pPath);
+    if (pPath)
+    {
+        const RECT& rcBounds = pGeometry->GetBounds();
+        if (pFill)
+        {
+            m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+            QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rcBounds);
+            if (pGpBrush)
+            {
+                m_pLoader->FillPath(pGraphics, pGpBrush, pPath);
+                m_pLoader->DeleteBrush(pGpBrush);
+            }
+        }
+        if (nThickness > 0 && pStroke)
+        {
+            int nHint = pGeometry->GetDrawingHint();
+            m_pLoader->SetPixelOffsetMode(pGraphics, nHint ? nHint : c_nPixelOffsetHalf);
+            QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rcBounds);
+            if (pPen)
+            {
+                m_pLoader->DrawPath(pGraphics, pPen, pPath);
+                m_pLoader->DeletePen(pPen);
+            }
+        }
+        m_pLoader->DeletePath(pPath);
+    }
+    DeleteGraphics(pGraphics);
+}

@@ -1,0 +1,136 @@
+// GDI+ drawing for markup: a process-wide loader of "GdiPlus.dll" (loaded at run time, never linked) and
+// a device context that draws shapes, translucent and gradient rectangles and paths through it,
+// anti-aliased and with alpha. Without GDI+, or where it cannot draw on a DC, every operation is the
+// GDI one of CQKVMarkupDeviceContext with the same arguments.
+#pragma once
+
+#include <framework/Core.h>
+
+#include "markup/QKVMarkupDeviceContext.h"
+
+// The handful of GDI+ flat-interface types these calls need: objects stay opaque.
+struct QKVGpGraphics;
+struct QKVGpBrush;
+struct QKVGpPen;
+struct QKVGpPath;
+struct QKV_GP_POINTF
+{
+    float X;
+    float Y;
+};
+
+class CQKVMarkupGdiPlusLoader
+{
+public:
+    // The entry points, in table order.
+    enum
+    {
+        procStartup,
+        procShutdown,
+        procSetPixelOffsetMode,
+        procSetPageUnit,
+        procSetSmoothingMode,
+        procSetLinePresetBlend,
+        procCreateFromHDC2,
+        procCreateFromHDC,
+        procCreatePath2,
+        procCreateSolidFill,
+        procCreateLineBrush,
+        procCreatePen1,
+        procCreatePen2,
+        procDeleteGraphics,
+        procDeleteBrush,
+        procDeletePen,
+        procDeletePath,
+        procDrawEllipse,
+        procDrawLinesI,
+        procDrawPolygonI,
+        procDrawPath,
+        procDrawLineI,
+        procFillEllipse,
+        procFillPolygonI,
+        procFillRectangleI,
+        procFillPath,
+        procCount
+    };
+
+    // TRUE adds a holder (the first loads the library and starts GDI+), FALSE drops one (the last shuts
+    // GDI+ down and frees the library).
+    void Reference(BOOL bAdd);
+    // GDI+ is started and every entry point exists.
+    BOOL IsAvailable() const { return m_nToken != 0; }
+    int GetReferenceCount() const { return m_nRefs; }
+    // The address of an entry point, looked up on first use; NULL when the library lacks it.
+    FARPROC GetProc(int nProc);
+    static LPCSTR AFX_CDECL GetProcName(int nProc);
+
+    // The calls, forwarding to the flat interface (status 0 is success; any other a failure).
+    int SetPixelOffsetMode(QKVGpGraphics* pGraphics, int nMode);
+    int SetPageUnit(QKVGpGraphics* pGraphics, int nUnit);
+    int SetSmoothingMode(QKVGpGraphics* pGraphics, int nMode);
+    int SetLinePresetBlend(QKVGpBrush* pBrush, const DWORD* pColors, const float* pPositions, int nCount);
+    int CreateFromHDC2(HDC hDC, HANDLE hDevice, QKVGpGraphics** ppGraphics);
+    int CreateFromHDC(HDC hDC, QKVGpGraphics** ppGraphics);
+    int CreatePath2(const QKV_GP_POINTF* pPoints, const BYTE* pTypes, int nCount, int nFillMode, QKVGpPath** ppPath);
+    int CreateSolidFill(DWORD clrArgb, QKVGpBrush** ppBrush);
+    int CreateLineBrush(const QKV_GP_POINTF* pt1, const QKV_GP_POINTF* pt2, DWORD clr1, DWORD clr2, int nWrap,
+                        QKVGpBrush** ppBrush);
+    int CreatePen1(DWORD clrArgb, float fWidth, int nUnit, QKVGpPen** ppPen);
+    int CreatePen2(QKVGpBrush* pBrush, float fWidth, int nUnit, QKVGpPen** ppPen);
+    int DeleteGraphics(QKVGpGraphics* pGraphics);
+    int DeleteBrush(QKVGpBrush* pBrush);
+    int DeletePen(QKVGpPen* pPen);
+    int DeletePath(QKVGpPath* pPath);
+    int DrawEllipse(QKVGpGraphics* pGraphics, QKVGpPen* pPen, float x, float y, float cx, float cy);
+    int DrawLinesI(QKVGpGraphics* pGraphics, QKVGpPen* pPen, const POINT* pPoints, int nCount);
+    int DrawPolygonI(QKVGpGraphics* pGraphics, QKVGpPen* pPen, const POINT* pPoints, int nCount);
+    int DrawPath(QKVGpGraphics* pGraphics, QKVGpPen* pPen, QKVGpPath* pPath);
+    int DrawLineI(QKVGpGraphics* pGraphics, QKVGpPen* pPen, int x1, int y1, int x2, int y2);
+    int FillEllipse(QKVGpGraphics* pGraphics, QKVGpBrush* pBrush, float x, float y, float cx, float cy);
+    int FillPolygonI(QKVGpGraphics* pGraphics, QKVGpBrush* pBrush, const POINT* pPoints, int nCount, int nFillMode);
+    int FillRectangleI(QKVGpGraphics* pGraphics, QKVGpBrush* pBrush, int x, int y, int cx, int cy);
+    int FillPath(QKVGpGraphics* pGraphics, QKVGpBrush* pBrush, QKVGpPath* pPath);
+
+    HMODULE m_hModule;
+    ULONG_PTR m_nToken;
+    int m_nRefs;
+    FARPROC m_procs[procCount];
+};
+
+// The process-wide loader (user-interface thread only).
+CQKVMarkupGdiPlusLoader* AFX_CDECL QKVGetMarkupGdiPlusLoader();
+
+class CQKVMarkupGdiPlusDeviceContext : public CQKVMarkupDeviceContext
+{
+public:
+    CQKVMarkupGdiPlusDeviceContext(HDC hdcOutput, HDC hdcAttribute);
+    virtual ~CQKVMarkupGdiPlusDeviceContext();
+
+    virtual void DrawEllipse(int nLeft, int nTop, int nRight, int nBottom, int nThickness, CQKVMarkupBrush* pStroke,
+                             CQKVMarkupBrush* pFill) override;
+    virtual void DrawRectangle(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush,
+                               const CQKVMarkupThickness* pThickness) override;
+    // Opaque solid colours stay GDI; gradients and translucent colours go through GDI+.
+    virtual void FillRectangle(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush) override;
+    virtual void DrawLine(int x1, int y1, int x2, int y2, int nThickness, CQKVMarkupBrush* pStroke) override;
+    virtual void Polyline(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke) override;
+    virtual void Polygon(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke,
+                         CQKVMarkupBrush* pFill) override;
+    virtual void DrawPath(const CQKVMarkupPathGeometry* pGeometry, int nThickness, CQKVMarkupBrush* pStroke,
+                          CQKVMarkupBrush* pFill) override;
+
+    // A GDI+ graphics on the output DC (pixel units, high quality, half-pixel offset), or NULL.
+    QKVGpGraphics* CreateGraphics();
+    void DeleteGraphics(QKVGpGraphics* pGraphics);
+    // NULL, a solid brush without colour, or one of alpha 255.
+    static BOOL AFX_CDECL IsOpaqueBrush(CQKVMarkupBrush* pBrush);
+    static RECT AFX_CDECL GetPointsBounds(const POINT* pPoints, int nCount);
+    // A solid or gradient brush spanning the rectangle, NULL for anything else.
+    QKVGpBrush* CreateGdiPlusBrush(CQKVMarkupBrush* pBrush, const RECT& rc);
+    QKVGpPen* CreateGdiPlusPen(int nThickness, CQKVMarkupBrush* pBrush, const RECT& rc);
+    // 0xAABBGGRR to 0xAARRGGBB.
+    static DWORD AFX_CDECL ToArgb(DWORD clr);
+
+protected:
+    CQKVMarkupGdiPlusLoader* m_pLoader;
+};
