@@ -10,7 +10,7 @@
 
 namespace
 {
-struct PaneSpec
+struct PaneSetup
 {
     int nWidth;        // fixed width
     UINT nStyle;
@@ -27,15 +27,15 @@ protected:
         ASSERT_TRUE(bar.Create(&site, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
     }
     void Place(int cx, int cy = 22) { bar.MoveWindow(0, 0, cx, cy); }
-    void AddPanes(const std::vector<PaneSpec>& specs)
+    void AddPanes(const std::vector<PaneSetup>& setups)
     {
-        for (size_t i = 0; i < specs.size(); i++)
+        for (size_t i = 0; i < setups.size(); i++)
         {
             CQKVStatusBarPane* pPane = bar.AddIndicator((UINT)(2000 + i));
-            pPane->SetWidth(specs[i].nWidth);
-            pPane->SetStyle(specs[i].nStyle);
-            pPane->SetBeginGroup(specs[i].bBeginGroup);
-            pPane->SetVisible(specs[i].bVisible);
+            pPane->SetWidth(setups[i].nWidth);
+            pPane->SetStyle(setups[i].nStyle);
+            pPane->SetBeginGroup(setups[i].bBeginGroup);
+            pPane->SetVisible(setups[i].bVisible);
         }
     }
     CRect Rect(int nIndex) const { return bar.GetPane(nIndex)->GetRect(); }
@@ -97,7 +97,7 @@ TEST_F(StatusBarFixture, LayoutCases)
     {
         const char* name;
         int cxBar;
-        std::vector<PaneSpec> panes;
+        std::vector<PaneSetup> panes;
         std::vector<CRect> expected;   // empty rectangle: not shown
         std::vector<BOOL> noFit;
     } cases[] = {
