@@ -7,6 +7,7 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -185,6 +186,16 @@ void OnTerminate()
     TerminateProcess(GetCurrentProcess(), 2);
 }
 
+// A reader that ends the process (exit, abort through exit) in the middle of an input is a crash too:
+// without this the run would end quietly, with exit code 0 and no summary.
+void OnExitDuringInput()
+{
+    if (!g_run.bRunning.load())
+        return;
+    ReportAndSave("crash", "the process exited");
+    TerminateProcess(GetCurrentProcess(), 2);
+}
+
 ULONGLONG PrivateBytes()
 {
     PROCESS_MEMORY_COUNTERS_EX pmc;
@@ -224,6 +235,7 @@ struct CCounts
 {
     ULONGLONG nInputs = 0, nOpened = 0, nRefused = 0;
     ULONGLONG nSlow = 0, nCapHits = 0, nLeftBehind = 0, nRoundTrip = 0, nExceptions = 0;
+    ULONGLONG nStalls = 0;   // slow once, fast when run again: the machine paused, not the reader
     DWORD dwMaxMilliseconds = 0;
 
     ULONGLONG Failures() const { return nSlow + nCapHits + nLeftBehind + nRoundTrip + nExceptions; }
@@ -334,14 +346,38 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
     }
 
     g_run.bRunning = false;
-    const DWORD dwElapsed = GetTickCount() - dwStart;
+    DWORD dwElapsed = GetTickCount() - dwStart;
     if (dwElapsed > kSlowMilliseconds)
     {
-        counts.nSlow++;
-        result = runFailed;
-        // The watchdog looks only now and then: an input just over the second may end before it does.
-        if (!g_run.bSlowSaved.exchange(true))
-            ReportAndSave("slow", "an input ran over a second");
+        // Saved here even when the watchdog saved it: on a paused machine the watchdog may look only
+        // after the next input has begun, and save that one.
+        g_run.bSlowSaved = true;
+        SaveInput("slow");
+        // The machine is shared, and a pause of the whole machine makes any input slow once; a slow
+        // reader is slow every time. The input runs again, and counts as slow only when it is again.
+        const DWORD dwFirst = dwElapsed;
+        g_run.dwStart = GetTickCount();
+        g_run.bRunning = true;
+        const DWORD dwAgainStart = GetTickCount();
+        CFuzzBytes savedAgain;
+        FuzzLoad loadAgain = fuzzRefused;
+        CallLoad(target, input, savedAgain, loadAgain);
+        g_run.bRunning = false;
+        dwElapsed = GetTickCount() - dwAgainStart;
+        if (dwElapsed > kSlowMilliseconds)
+        {
+            counts.nSlow++;
+            result = runFailed;
+            fprintf(stderr, "slow: input %llu (seed %llu) took %lu ms, then %lu ms when run again\n",
+                    g_run.nIndex.load(), g_run.nSeed, dwFirst, dwElapsed);
+            dwElapsed = std::max(dwElapsed, dwFirst);
+        }
+        else
+        {
+            counts.nStalls++;
+            fprintf(stderr, "stall: input %llu (seed %llu) took %lu ms, then %lu ms when run again\n",
+                    g_run.nIndex.load(), g_run.nSeed, dwFirst, dwElapsed);
+        }
     }
     if (dwElapsed > counts.dwMaxMilliseconds)
         counts.dwMaxMilliseconds = dwElapsed;
@@ -371,6 +407,7 @@ int Usage(const CFuzzTarget* pTargets, size_t nTargets)
                     "                                                  run COUNT inputs made from SEED\n"
                     "       PROGRAM TARGET --replay FILE               run one saved input\n"
                     "       PROGRAM TARGET --seeds FOLDER              write the seeds\n"
+                    "       PROGRAM TARGET SEED --input INDEX          write input INDEX of SEED, to replay it\n"
                     "targets:");
     for (size_t i = 0; i < nTargets; i++)
         fprintf(stderr, " %s", pTargets[i].pszName);
@@ -406,10 +443,42 @@ std::wstring& TempFolder()
     return s_strFolder;
 }
 
+// A folder of this process's own below the temporary folder. Process ids do not name it: programs in
+// other Wine prefixes (each with its own server and ids) share the host's folders, and two of them
+// with the same id would write over each other's files.
+const std::wstring& OwnTempFolder()
+{
+    static std::wstring s_strFolder;
+    if (s_strFolder.empty())
+    {
+        LARGE_INTEGER counter;
+        QueryPerformanceCounter(&counter);
+        for (ULONGLONG nToken = (ULONGLONG)counter.QuadPart ^ ((ULONGLONG)GetCurrentProcessId() << 48);; nToken++)
+        {
+            wchar_t szPath[MAX_PATH];
+            _snwprintf(szPath, MAX_PATH, L"%ls\\dmfuzz-%llx", TempFolder().c_str(), nToken);
+            szPath[MAX_PATH - 1] = 0;
+            if (CreateDirectoryW(szPath, NULL))
+            {
+                s_strFolder = szPath;
+                break;
+            }
+            if (GetLastError() != ERROR_ALREADY_EXISTS)
+            {
+                s_strFolder = TempFolder();   // no folder can be made: the files go beside it
+                break;
+            }
+        }
+    }
+    return s_strFolder;
+}
+
 void RemoveTempFiles()
 {
     for (const std::wstring& strPath : TempFiles())
         DeleteFileW(strPath.c_str());
+    if (OwnTempFolder() != TempFolder())
+        RemoveDirectoryW(OwnTempFolder().c_str());
 }
 } // namespace
 
@@ -433,8 +502,7 @@ const std::wstring& FuzzTempPath(int nSlot, const wchar_t* pszExtension)
     if (it != s_paths.end())
         return it->second;
     wchar_t szPath[MAX_PATH];
-    _snwprintf(szPath, MAX_PATH, L"%ls\\dmfuzz-%lu-%d%ls", TempFolder().c_str(), GetCurrentProcessId(), nSlot,
-               pszExtension);
+    _snwprintf(szPath, MAX_PATH, L"%ls\\%d%ls", OwnTempFolder().c_str(), nSlot, pszExtension);
     szPath[MAX_PATH - 1] = 0;
     TempFiles().push_back(szPath);
     return s_paths[key] = szPath;
@@ -523,6 +591,7 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
     std::set_terminate(OnTerminate);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     atexit(RemoveTempFiles);
+    atexit(OnExitDuringInput);
 
     std::vector<CFuzzBytes> seeds;
     pTarget->pfnSeeds(seeds);
@@ -532,6 +601,18 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         return 1;
     }
 
+    if (argc >= 5 && wcscmp(argv[3], L"--input") == 0)
+    {
+        // An input that ended the process without a word can be found by halving the count, then
+        // written and replayed.
+        g_run.nSeed = _wcstoui64(argv[2], NULL, 10);
+        g_run.nIndex = _wcstoui64(argv[4], NULL, 10);
+        const CFuzzBytes input = MakeInput(*pTarget, seeds, g_run.nSeed, g_run.nIndex);
+        g_run.pInput = &input;
+        printf("written as %ls\n", SaveInput("input").c_str());
+        g_run.pInput = NULL;
+        return 0;
+    }
     if (wcscmp(argv[2], L"--seeds") == 0)
     {
         CreateDirectoryW(argv[3], NULL);
@@ -607,10 +688,10 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         }
         const double dSeconds = (GetTickCount() - dwStart) / 1000.0;
         printf("target=%s seed=%llu inputs=%llu opened=%llu refused=%llu seconds=%.1f max_ms=%lu crashes=0 "
-               "slow=%llu cap_hits=%llu left_behind=%llu round_trip=%llu exceptions=%llu\n",
+               "slow=%llu cap_hits=%llu left_behind=%llu round_trip=%llu exceptions=%llu stalls=%llu\n",
                pTarget->pszName, g_run.nSeed, counts.nInputs, counts.nOpened, counts.nRefused, dSeconds,
                counts.dwMaxMilliseconds, counts.nSlow, counts.nCapHits, counts.nLeftBehind, counts.nRoundTrip,
-               counts.nExceptions);
+               counts.nExceptions, counts.nStalls);
         nExit = counts.Failures() ? 1 : 0;
     }
 

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace
@@ -348,6 +349,11 @@ FuzzLoad LoadIni(const CFuzzBytes& input, CFuzzBytes& rSaved)
 // ------------------------------------------------------------------------------------------------
 // Registry. An input is a run of values: path, name, type, data (each text a WORD length and UTF-16
 // units, the data a DWORD length and bytes), written below a key of this process before reading.
+//
+// Every registry call is a round trip to the Wine server, which on a loaded machine costs more than
+// anything else here: values are listed with their data in one call, keys are opened once per input,
+// and the saved form of an input that opened is read again where the writer left it (the saved forms
+// go to two keys in turn) instead of being copied into the input key first.
 
 const wchar_t kRegistryRoot[] = L"Software\\DunmarrowFuzz";
 
@@ -369,34 +375,34 @@ struct CRegistryValue
 // A key of its own, even without values, is listed as an entry of this type.
 const DWORD kKeyOnly = 0xFFFFFFFF;
 
-void DumpKey(HKEY hKey, const std::wstring& strPath, bool bKeys, std::vector<CRegistryValue>& rValues)
+void DumpKey(HKEY hKey, const std::wstring& strPath, std::vector<CRegistryValue>& rValues)
 {
-    if (bKeys && !strPath.empty())
+    if (!strPath.empty())
     {
         CRegistryValue key;
         key.strPath = strPath;
         key.dwType = kKeyOnly;
         rValues.push_back(key);
     }
-    wchar_t szName[256];
+    DWORD cchMaxName = 0, cbMaxData = 0;
+    if (RegQueryInfoKeyW(hKey, NULL, NULL, NULL, NULL, NULL, NULL, NULL, &cchMaxName, &cbMaxData, NULL, NULL) !=
+        ERROR_SUCCESS)
+        return;
+    std::vector<wchar_t> name(cchMaxName + 1);
+    CFuzzBytes data(cbMaxData + 1);
     for (DWORD i = 0;; i++)
     {
-        DWORD cchName = _countof(szName), dwType = 0, cbData = 0;
-        if (RegEnumValueW(hKey, i, szName, &cchName, NULL, &dwType, NULL, &cbData) != ERROR_SUCCESS)
+        DWORD cchName = (DWORD)name.size(), dwType = 0, cbData = (DWORD)data.size();
+        if (RegEnumValueW(hKey, i, name.data(), &cchName, NULL, &dwType, data.data(), &cbData) != ERROR_SUCCESS)
             break;
         CRegistryValue value;
         value.strPath = strPath;
-        value.strName.assign(szName, cchName);
+        value.strName.assign(name.data(), cchName);
         value.dwType = dwType;
-        value.data.resize(cbData);
-        DWORD cbRead = cbData;
-        if (RegQueryValueExW(hKey, value.strName.c_str(), NULL, NULL, cbData ? value.data.data() : NULL, &cbRead) ==
-            ERROR_SUCCESS)
-        {
-            value.data.resize(cbRead);
-            rValues.push_back(value);
-        }
+        value.data.assign(data.begin(), data.begin() + cbData);
+        rValues.push_back(value);
     }
+    wchar_t szName[256];
     std::vector<std::wstring> keys;
     for (DWORD i = 0;; i++)
     {
@@ -410,7 +416,7 @@ void DumpKey(HKEY hKey, const std::wstring& strPath, bool bKeys, std::vector<CRe
         HKEY hSub = NULL;
         if (RegOpenKeyExW(hKey, strKey.c_str(), 0, KEY_READ, &hSub) == ERROR_SUCCESS)
         {
-            DumpKey(hSub, strPath.empty() ? strKey : strPath + L"\\" + strKey, bKeys, rValues);
+            DumpKey(hSub, strPath.empty() ? strKey : strPath + L"\\" + strKey, rValues);
             RegCloseKey(hSub);
         }
     }
@@ -423,33 +429,43 @@ void PutText(CFuzzBytes& out, const std::wstring& str)
     out.insert(out.end(), (const BYTE*)str.data(), (const BYTE*)(str.data() + n));
 }
 
-// The values below a key, sorted, in the input form; with bKeys every key is listed too (reading
-// creates the keys of sections it looks for, so the check that reading changes nothing leaves
-// them out).
-CFuzzBytes DumpRegistry(const std::wstring& strKey, bool bKeys)
+// What is below a key, in the input form: with every key listed (the saved form), and with the values
+// alone (reading creates the keys of sections it looks for, so the check that reading changes nothing
+// leaves them out).
+struct CRegistryDump
+{
+    CFuzzBytes withKeys, valuesOnly;
+};
+
+CRegistryDump DumpRegistry(const std::wstring& strKey)
 {
     std::vector<CRegistryValue> values;
     HKEY hKey = NULL;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, strKey.c_str(), 0, KEY_READ, &hKey) == ERROR_SUCCESS)
     {
-        DumpKey(hKey, L"", bKeys, values);
+        DumpKey(hKey, L"", values);
         RegCloseKey(hKey);
     }
     std::sort(values.begin(), values.end(), [](const CRegistryValue& a, const CRegistryValue& b) {
         return _wcsicmp(a.strPath.c_str(), b.strPath.c_str()) < 0 ||
                (_wcsicmp(a.strPath.c_str(), b.strPath.c_str()) == 0 && _wcsicmp(a.strName.c_str(), b.strName.c_str()) < 0);
     });
-    CFuzzBytes out;
+    CRegistryDump dump;
     for (const CRegistryValue& value : values)
     {
-        PutText(out, value.strPath);
-        PutText(out, value.strName);
-        out.insert(out.end(), (const BYTE*)&value.dwType, (const BYTE*)&value.dwType + 4);
-        DWORD n = (DWORD)value.data.size();
-        out.insert(out.end(), (BYTE*)&n, (BYTE*)&n + 4);
-        out.insert(out.end(), value.data.begin(), value.data.end());
+        for (CFuzzBytes* pOut : {&dump.withKeys, &dump.valuesOnly})
+        {
+            if (value.dwType == kKeyOnly && pOut == &dump.valuesOnly)
+                continue;
+            PutText(*pOut, value.strPath);
+            PutText(*pOut, value.strName);
+            pOut->insert(pOut->end(), (const BYTE*)&value.dwType, (const BYTE*)&value.dwType + 4);
+            DWORD n = (DWORD)value.data.size();
+            pOut->insert(pOut->end(), (BYTE*)&n, (BYTE*)&n + 4);
+            pOut->insert(pOut->end(), value.data.begin(), value.data.end());
+        }
     }
-    return out;
+    return dump;
 }
 
 bool TakeText(const CFuzzBytes& in, size_t& rPos, std::wstring& rText)
@@ -472,6 +488,8 @@ void WriteRegistry(const std::wstring& strKey, const CFuzzBytes& input)
     HKEY hRoot = NULL;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, strKey.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hRoot, NULL) != ERROR_SUCCESS)
         return;
+    // The keys opened so far, by path as the input spells it; the registry ignores case in names.
+    std::map<std::wstring, HKEY> keys;
     size_t nPos = 0;
     for (int nValues = 0; nValues < 4096; nValues++)
     {
@@ -484,21 +502,39 @@ void WriteRegistry(const std::wstring& strKey, const CFuzzBytes& input)
         nPos += 8;
         if (cbData > input.size() - nPos)
             break;
-        HKEY hKey = NULL;
-        if (RegCreateKeyExW(hRoot, strPath.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL) == ERROR_SUCCESS)
+        auto it = keys.find(strPath);
+        if (it == keys.end())
         {
-            if (dwType != kKeyOnly)
-                RegSetValueExW(hKey, strName.c_str(), 0, dwType, cbData ? &input[nPos] : NULL, cbData);
-            RegCloseKey(hKey);
+            HKEY hKey = NULL;
+            if (RegCreateKeyExW(hRoot, strPath.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL) != ERROR_SUCCESS)
+                hKey = NULL;
+            it = keys.emplace(strPath, hKey).first;
         }
+        if (it->second && dwType != kKeyOnly)
+            RegSetValueExW(it->second, strName.c_str(), 0, dwType, cbData ? &input[nPos] : NULL, cbData);
         nPos += cbData;
+    }
+    for (const auto& key : keys)
+    {
+        if (key.second)
+            RegCloseKey(key.second);
     }
     RegCloseKey(hRoot);
 }
 
-CFuzzBytes SaveRecordToRegistry(CFuzzRecord& record)
+// The two keys that saved forms go to in turn, and what the last one saved holds.
+struct CSavedKeys
 {
-    const std::wstring strKey = RegistryKeyPath(L"out");
+    int nLast = -1;
+    CRegistryDump last;
+
+    std::wstring Path(int n) const { return RegistryKeyPath(n ? L"out1" : L"out0"); }
+};
+CSavedKeys g_saved;
+
+CFuzzBytes SaveRecordToRegistry(CFuzzRecord& record, int nOut)
+{
+    const std::wstring strKey = g_saved.Path(nOut);
     RegDeleteTreeW(HKEY_CURRENT_USER, strKey.c_str());
     HKEY hKey = NULL;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, strKey.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hKey, NULL) == ERROR_SUCCESS)
@@ -509,20 +545,40 @@ CFuzzBytes SaveRecordToRegistry(CFuzzRecord& record)
         }
         RegCloseKey(hKey);
     }
-    return DumpRegistry(strKey, true);
+    g_saved.nLast = nOut;
+    g_saved.last = DumpRegistry(strKey);
+    return g_saved.last.withKeys;
 }
 
 void RegistrySeeds(std::vector<CFuzzBytes>& rSeeds)
 {
-    RecordSeed(rSeeds, true, SaveRecordToRegistry);
+    g_bSmallRecord = true;
+    CFuzzRecord record;
+    record.Fill(0);
+    rSeeds.push_back(SaveRecordToRegistry(record, 0));
+    g_saved.nLast = -1;
 }
 
 FuzzLoad LoadRegistry(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
-    const std::wstring strKey = RegistryKeyPath(L"in");
-    RegDeleteTreeW(HKEY_CURRENT_USER, strKey.c_str());
-    WriteRegistry(strKey, input);
-    const CFuzzBytes before = DumpRegistry(strKey, false);
+    // The saved form of the input before, still where it was saved: read there.
+    std::wstring strKey;
+    CFuzzBytes before;
+    int nOut = 0;
+    if (g_saved.nLast >= 0 && input == g_saved.last.withKeys)
+    {
+        strKey = g_saved.Path(g_saved.nLast);
+        before = g_saved.last.valuesOnly;
+        nOut = 1 - g_saved.nLast;
+    }
+    else
+    {
+        strKey = RegistryKeyPath(L"in");
+        RegDeleteTreeW(HKEY_CURRENT_USER, strKey.c_str());
+        WriteRegistry(strKey, input);
+        before = DumpRegistry(strKey).valuesOnly;
+    }
+    g_saved.nLast = -1;
     FuzzLoad result = LoadRecord(
         [&](CFuzzRecord& record) {
             HKEY hKey = NULL;
@@ -535,8 +591,8 @@ FuzzLoad LoadRegistry(const CFuzzBytes& input, CFuzzBytes& rSaved)
             RegCloseKey(hKey);
             return true;
         },
-        SaveRecordToRegistry, rSaved);
-    return DumpRegistry(strKey, false) == before ? result : fuzzLeftBehind;
+        [&](CFuzzRecord& record) { return SaveRecordToRegistry(record, nOut); }, rSaved);
+    return DumpRegistry(strKey).valuesOnly == before ? result : fuzzLeftBehind;
 }
 
 void RemoveFuzzKeys()

@@ -67,9 +67,18 @@ void XmlSeeds(std::vector<CFuzzBytes>& rSeeds)
 }
 
 // Loads over a manager whose own layout a refused input must leave as it was.
+// The manager that hosts the layouts being read. Making a manager costs far more than its layout (OLE,
+// window classes, the paint manager's fonts), and loading and saving touch only the layout: each input
+// gets a new layout of its own, made by FillLayout, in the one manager.
+CQKVDockingPaneManager& Host()
+{
+    static CQKVDockingPaneManager* s_pManager = new CQKVDockingPaneManager();
+    return *s_pManager;
+}
+
 FuzzLoad LoadArchive(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
-    CQKVDockingPaneManager m;
+    CQKVDockingPaneManager& m = Host();
     FillLayout(m, 50);
     const CFuzzBytes before = SaveArchive(m);
     BOOL bLoaded = FALSE;
@@ -97,7 +106,7 @@ FuzzLoad LoadArchive(const CFuzzBytes& input, CFuzzBytes& rSaved)
 
 FuzzLoad LoadXml(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
-    CQKVDockingPaneManager m;
+    CQKVDockingPaneManager& m = Host();
     FillLayout(m, 50);
     const CFuzzBytes before = SaveXml(m);
     CString strXml((LPCTSTR)input.data(), (int)(input.size() / sizeof(TCHAR)));

@@ -7,6 +7,7 @@
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
 #include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarThemeDayView.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
@@ -528,9 +529,11 @@ void CQKVCalendarDayView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCal
         return;
     PrepareLayout();
     CQKVCalendarView::AdjustLayout2(pDC, rcView, bCallPostAdjustLayout);
+    // The rest of the layout belongs to the theme's day-view part.
+    if (CQKVCalendarTheme::CTODayView* pPart = GetThemeDayViewPart())
+        pPart->AdjustLayout(pDC, rcView);
     if (IsScale2Visible())
         UpdateScale2Offset();
-    // The rest of the layout belongs to the theme's day-view part.
     ClampSelectionToShownDays();
     if (bCallPostAdjustLayout)
         OnPostAdjustLayout();
@@ -923,9 +926,17 @@ void CQKVCalendarDayView::Draw(CDC* pDC)
     m_dtLastRedrawTime = U::GetCurrentDateTime();
 }
 
-void CQKVCalendarDayView::Draw2(CDC* /*pDC*/)
+CQKVCalendarTheme::CTODayView* CQKVCalendarDayView::GetThemeDayViewPart()
+{
+    CQKVCalendarTheme* pTheme = GetTheme();
+    return pTheme ? dynamic_cast<CQKVCalendarTheme::CTODayView*>(pTheme->GetDayViewPart()) : NULL;
+}
+
+void CQKVCalendarDayView::Draw2(CDC* pDC)
 {
     // The theme's day-view part draws the whole view.
+    if (CQKVCalendarTheme::CTODayView* pPart = GetThemeDayViewPart())
+        pPart->Draw(pDC);
     m_dtLastRedrawTime = U::GetCurrentDateTime();
 }
 

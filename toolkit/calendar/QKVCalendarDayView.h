@@ -11,6 +11,7 @@
 
 #include "calendar/QKVCalendarDayViewDay.h"
 #include "calendar/QKVCalendarDayViewTimeScale.h"
+#include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarView.h"
 
 class CQKVCalendarData;
@@ -97,6 +98,8 @@ public:
     CString GetScale2Label();
     // The main scale for 1 or less, the second one for 2 or more.
     virtual CQKVCalendarDayViewTimeScale* GetTimeScale(int nIndex = 1);
+    // The theme's day-view part, which lays out and draws the view while a theme is installed.
+    CQKVCalendarTheme::CTODayView* GetThemeDayViewPart();
     // Minutes from the local zone to the second zone today, stored in the second scale; -1 when the
     // system has no zone, 0 when a conversion fails.
     virtual int UpdateScale2Offset();

@@ -35,6 +35,11 @@ public:
     class CTOEvent;
     class CTOFormula_MulDivC;
     class CTOEventIconsToDraw;
+    class CTODayView;
+    class CTODayViewDay;
+    class CTODayViewDayGroup;
+    class CTODayViewDayGroupCell;
+    class CTODayViewTimeScale;
 
     // The id of the expand glyph in the image list: four states stacked vertically (top, bottom, top
     // hot, bottom hot).

@@ -3,6 +3,7 @@
 #include <framework/Gdi.h>
 #include <framework/Menu.h>
 #include <framework/ModuleState.h>
+#include <framework/ToolBar.h>
 #include <framework/WinApp.h>
 
 #include "common/QKVDrawHelpers.h"
@@ -964,23 +965,14 @@ BOOL CQKVCommandBar::LoadMenu(CMenu* pMenu, BOOL bRemoveControls)
 }
 
 // The RT_TOOLBAR layout: version 1, bitmap width, bitmap height, item count, then the item ids (all WORDs).
+// The buttons of a tool-bar resource, in either stored layout (the framework's reader).
 static BOOL QKVReadToolBarResource(UINT nIDResource, CSize& szBitmap, CArray<UINT, UINT>& arrIds)
 {
-    HINSTANCE hInstance = AfxGetResourceHandle();
-    HRSRC hResource = ::FindResource(hInstance, MAKEINTRESOURCE(nIDResource), MAKEINTRESOURCE(241));
-    if (!hResource)
+    CUIntArray arrButtons;
+    if (!AfxReadToolBarResource(MAKEINTRESOURCE(nIDResource), szBitmap, arrButtons))
         return FALSE;
-    HGLOBAL hGlobal = ::LoadResource(hInstance, hResource);
-    const WORD* pData = hGlobal ? (const WORD*)::LockResource(hGlobal) : NULL;
-    DWORD nSize = ::SizeofResource(hInstance, hResource);
-    if (!pData || nSize < 4 * sizeof(WORD) || pData[0] != 1)
-        return FALSE;
-    int nCount = pData[3];
-    if (nSize < (DWORD)(4 + nCount) * sizeof(WORD))
-        return FALSE;
-    szBitmap = CSize(pData[1], pData[2]);
-    for (int i = 0; i < nCount; i++)
-        arrIds.Add(pData[4 + i]);
+    for (INT_PTR i = 0; i < arrButtons.GetSize(); i++)
+        arrIds.Add(arrButtons[i]);
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include "common/QKVDrawHelpers.h"
 
 #include <framework/ModuleState.h>
+#include <framework/ToolBar.h>
 
 #include <math.h>
 #include <string.h>
@@ -691,22 +692,14 @@ BOOL CQKVImageManager::SetIconsFromBitmap(CBitmap& bmpIcons, const UINT* pComman
 
 BOOL CQKVImageManager::SetIconsFromToolBar(UINT nIDToolBar, UINT nIDResourceBitmap, int nState)
 {
-    HMODULE hModule = AfxGetResourceHandle();
-    HRSRC hRes = ::FindResource(hModule, MAKEINTRESOURCE(nIDToolBar), MAKEINTRESOURCE(241));
-    HGLOBAL hGlobal = hRes ? ::LoadResource(hModule, hRes) : NULL;
-    const WORD* pData = hGlobal ? (const WORD*)::LockResource(hGlobal) : NULL;
-    DWORD nSize = hRes ? ::SizeofResource(hModule, hRes) : 0;
-    if (!pData || nSize < 8)
+    // The buttons in either stored layout of the tool-bar resource; separators (0) take no picture.
+    CSize szImage;
+    CUIntArray arrButtons, arrIds;
+    if (!AfxReadToolBarResource(MAKEINTRESOURCE(nIDToolBar), szImage, arrButtons))
         return FALSE;
-
-    // version, width, height, item count, then the command ids (0 for a separator).
-    int nItems = pData[3];
-    if (8 + (DWORD)nItems * 2 > nSize)
-        nItems = (int)((nSize - 8) / 2);
-    CUIntArray arrIds;
-    for (int i = 0; i < nItems; ++i)
-        if (pData[4 + i] != 0)
-            arrIds.Add(pData[4 + i]);
+    for (INT_PTR i = 0; i < arrButtons.GetSize(); ++i)
+        if (arrButtons[i] != 0)
+            arrIds.Add(arrButtons[i]);
     if (arrIds.GetSize() == 0)
         return FALSE;
     return SetIcons(nIDResourceBitmap, arrIds.GetData(), (int)arrIds.GetSize(), 0, 0, nState);

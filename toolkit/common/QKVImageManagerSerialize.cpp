@@ -69,9 +69,8 @@ void WriteBitmapRecord(CArchive& ar, HBITMAP hBitmap)
     pbmi->bmiHeader.biCompression = BI_RGB;
     pbmi->bmiHeader.biSizeImage = nPixelSize;
 
-    HDC hScreen = ::GetDC(NULL);
-    HDC hDC = ::CreateCompatibleDC(hScreen);
-    ::ReleaseDC(NULL, hScreen);
+    // A memory DC of its own: the screen's would cost a trip to the display for every record.
+    HDC hDC = ::CreateCompatibleDC(NULL);
     int nLines = ::GetDIBits(hDC, hBitmap, 0, bm.bmHeight, pPixels.get(), pbmi, DIB_RGB_COLORS);
     ::DeleteDC(hDC);
     if (nLines != bm.bmHeight)

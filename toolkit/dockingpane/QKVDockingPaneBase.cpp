@@ -249,7 +249,13 @@ CQKVDockingPaneCaptionButton::CQKVDockingPaneCaptionButton(int nID, CQKVDockingP
 
 CQKVDockingPane* CQKVDockingPaneCaptionButton::GetSelectedPane(CQKVDockingPaneBase* pOwner)
 {
-    // Floating frames and side panels answer through their own tab groups when they register.
+    // A floating frame answers through its tab group when it holds exactly one; side panels through their own.
+    if (pOwner && pOwner->GetType() == qkvPaneTypeMiniWnd)
+    {
+        CQKVDockingPaneBaseList lst;
+        pOwner->FindPane(qkvPaneTypeTabbedContainer, &lst);
+        pOwner = lst.GetCount() == 1 ? lst.GetHead() : NULL;
+    }
     if (CQKVDockingPaneTabbedContainer* pGroup = pOwner ? CQKVDockingPaneTabbedContainer::FromNode(pOwner) : NULL)
         return pGroup->GetSelected();
     return NULL;

@@ -1,5 +1,7 @@
 #include "dockingpane/QKVDockingPaneManager.h"
 
+#include "dockingpane/QKVDockingPaneMiniWnd.h"
+
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPanePaintManager.h"
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
@@ -28,10 +30,10 @@ CQKVDockingPaneBase* CreateNode(CQKVDockingPaneLayout* pLayout)
     return new T(pLayout);
 }
 
-// The node classes by type; the floating frame, auto-hide panel and side panel fill their entries in.
+// The node classes by type; the auto-hide panel and side panel fill their entries in.
 QKVDockingPaneCreateNode s_arCreateNode[7] = {
     &CreateNode<CQKVDockingPane>, &CreateNode<CQKVDockingPaneTabbedContainer>,
-    &CreateNode<CQKVDockingPaneSplitterContainer>, NULL, &CreateNode<CQKVDockingPaneClientContainer>, NULL, NULL};
+    &CreateNode<CQKVDockingPaneSplitterContainer>, &CreateNode<CQKVDockingPaneMiniWnd>, &CreateNode<CQKVDockingPaneClientContainer>, NULL, NULL};
 }
 
 BEGIN_MESSAGE_MAP(CQKVDockingPaneManager, CWnd)
@@ -49,7 +51,8 @@ CQKVDockingPaneManager::CQKVDockingPaneManager()
       m_szClientMinSize(60, 60), m_pSite(NULL), m_hwndOwner(NULL), m_pLayout(NULL), m_pPaintManager(NULL),
       m_pActivePane(NULL), m_nClientMargin(0), m_pImageManager(new CQKVImageManager()), m_bHideClient(FALSE),
       m_bSplitterTracker(TRUE), m_bShowMaximizeButton(FALSE), m_bLockSplitters(FALSE), m_dwDefaultPaneOptions(0),
-      m_nStickerStyle(0), m_pToolTipContext(new CQKVToolTipContext()), m_hwndLastFocus(NULL),
+      m_nStickerStyle(0), m_bThemedFloatingFrames(FALSE), m_nFloatingFramesOpacity(255),
+      m_bSyncActiveFloatingFrames(TRUE), m_pToolTipContext(new CQKVToolTipContext()), m_hwndLastFocus(NULL),
       m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bOleInitialized(FALSE),
       m_bKeepSplitterWindows(FALSE)
 {
@@ -170,6 +173,14 @@ void CQKVDockingPaneManager::InstallLayout(CQKVDockingPaneLayout* pLayout)
         CQKVDockingPaneBase* pNode = m_pLayout->GetNodeList().GetNext(pos);
         if (pNode->GetContainer() == NULL || pNode->GetType() != qkvPaneTypeDockingPane)
             pNode->SetDockingSite(m_pSite);
+    }
+    // Floating frames take their windows first; their nodes then live in them.
+    pos = m_pLayout->GetNodeList().GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPaneBase* pNode = m_pLayout->GetNodeList().GetNext(pos);
+        if (pNode->GetType() == qkvPaneTypeMiniWnd && !pNode->IsEmpty())
+            pNode->CreateContainer();
     }
     pos = m_pLayout->GetNodeList().GetHeadPosition();
     while (pos)
@@ -382,6 +393,26 @@ void CQKVDockingPaneManager::ClosePane(CQKVDockingPane* pPane)
     pPane->InternalRelease();
 }
 
+void CQKVDockingPaneManager::ClosePanes(const CQKVDockingPaneBaseList& lst)
+{
+    POSITION pos = lst.GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPane* pPane = CQKVDockingPane::FromNode(lst.GetNext(pos));
+        if (pPane == NULL || (pPane->GetOptions() & qkvPaneNoClose))
+            continue;
+        pPane->InternalAddRef();
+        if (!NotifyAction(qkvDockActionClosing, pPane))
+        {
+            pPane->Close();
+            // An owner may still keep the pane (answering -1 to the close notification).
+            if (pPane->IsClosed())
+                NotifyAction(qkvDockActionClosed, pPane);
+        }
+        pPane->InternalRelease();
+    }
+}
+
 void CQKVDockingPaneManager::DockPane(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour)
 {
     if (m_pLayout == NULL || pNode == NULL)
@@ -486,6 +517,28 @@ void CQKVDockingPaneManager::AttachPane(CQKVDockingPaneBase* pNode, CQKVDockingP
     }
     m_hwndLastFocus = NULL;
     UpdatePaneHolders();
+}
+
+void CQKVDockingPaneManager::SetThemedFloatingFrames(BOOL bThemed)
+{
+    m_bThemedFloatingFrames = bThemed;
+    if (m_pLayout == NULL)
+        return;
+    POSITION pos = GetNodeList().GetHeadPosition();
+    while (pos)
+        if (CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(GetNodeList().GetNext(pos)))
+            pFrame->UpdateFrameStyle();
+}
+
+void CQKVDockingPaneManager::SetFloatingFramesOpacity(int nOpacity)
+{
+    m_nFloatingFramesOpacity = nOpacity < 0 ? 0 : nOpacity > 255 ? 255 : nOpacity;
+    if (m_pLayout == NULL)
+        return;
+    POSITION pos = GetNodeList().GetHeadPosition();
+    while (pos)
+        if (CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(GetNodeList().GetNext(pos)))
+            pFrame->UpdateOpacity();
 }
 
 CQKVDockingPaneBase* CQKVDockingPaneManager::FloatPane(CQKVDockingPaneBase* pNode, CRect rc)

@@ -114,6 +114,8 @@ public:
     void ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus = TRUE);
     void ShowPane(int nID, BOOL bSetFocus = TRUE);
     void ClosePane(CQKVDockingPane* pPane);
+    // Closes the listed panes that may close, each unless the owner vetoes "closing".
+    void ClosePanes(const CQKVDockingPaneBaseList& lst);
     void DockPane(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour);
     // Floats a node in a new floating frame at a screen rectangle; NULL when no frame class is registered.
     CQKVDockingPaneBase* FloatPane(CQKVDockingPaneBase* pNode, CRect rc);
@@ -169,6 +171,16 @@ public:
     BOOL IsInitialUpdateDone() const { return m_bInitialUpdateDone; }
     BOOL IsAttaching() const { return m_bAttachingPane; }
     int GetStickerStyle() const { return m_nStickerStyle; }
+    // Floating frames: drawn by the paint manager, translucent while inactive (255 opaque), following the
+    // site's activation, and the title of a frame with several tab groups.
+    BOOL IsThemedFloatingFrames() const { return m_bThemedFloatingFrames; }
+    void SetThemedFloatingFrames(BOOL bThemed);
+    int GetFloatingFramesOpacity() const { return m_nFloatingFramesOpacity; }
+    void SetFloatingFramesOpacity(int nOpacity);
+    BOOL IsSyncActiveFloatingFrames() const { return m_bSyncActiveFloatingFrames; }
+    void SetSyncActiveFloatingFrames(BOOL bSync) { m_bSyncActiveFloatingFrames = bSync; }
+    CString GetFloatingFrameCaption() const { return m_strFloatingFrameCaption; }
+    void SetFloatingFrameCaption(const CString& strCaption) { m_strFloatingFrameCaption = strCaption; }
     CQKVToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
     // While a layout loads, the windows of the old splitter bars wait here for the new bars.
     BOOL KeepSplitterWindow(HWND hWnd);
@@ -213,6 +225,10 @@ protected:
     BOOL m_bLockSplitters;
     DWORD m_dwDefaultPaneOptions;
     int m_nStickerStyle;
+    BOOL m_bThemedFloatingFrames;
+    int m_nFloatingFramesOpacity;
+    BOOL m_bSyncActiveFloatingFrames;
+    CString m_strFloatingFrameCaption;
     CQKVToolTipContext* m_pToolTipContext;
     HWND m_hwndLastFocus;
     BOOL m_bAttachingPane;

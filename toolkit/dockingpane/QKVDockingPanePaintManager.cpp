@@ -447,6 +447,8 @@ void CQKVDockingPanePaintManager::DrawCaptionButtonGlyph(CDC* pDC, CQKVDockingPa
     }
 }
 
+void CQKVDockingPanePaintManager::DrawFloatingFrame(CDC*, CQKVDockingPaneMiniWnd*, CRect) {}
+
 void CQKVDockingPanePaintManager::DrawSplitter(CDC* pDC, CQKVDockingPaneSplitterWnd* pSplitter)
 {
     CRect rc;

@@ -16,6 +16,7 @@
 #include <framework/Gdi.h>
 #include <framework/Geometry.h>
 
+class CQKVDockingPaneMiniWnd;
 class CQKVDockingPaneSplitterWnd;
 class CQKVDockingPaneTabbedContainer;
 class CQKVTabPaintManager;
@@ -58,6 +59,8 @@ public:
     virtual void AdjustCaptionRect(const CQKVDockingPaneTabbedContainer* pPane, CRect& rc);
     virtual CRect GetCaptionGripperRect(const CQKVDockingPaneTabbedContainer* pPane);
     virtual void DrawSplitter(CDC* pDC, CQKVDockingPaneSplitterWnd* pSplitter);
+    // The border and caption of a themed floating frame (rc is its window rectangle at (0, 0)).
+    virtual void DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniWnd* pFrame, CRect rc);
     virtual void DrawCaptionButtonGlyph(CDC* pDC, CQKVDockingPaneCaptionButton* pButton, CPoint pt, COLORREF clr);
 
     COLORREF GetColor(int nIndex) const;

@@ -1,5 +1,7 @@
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
+#include "dockingpane/QKVDockingPaneMiniWnd.h"
+
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneLayout.h"
 #include "dockingpane/QKVDockingPaneManager.h"
@@ -662,22 +664,7 @@ void CQKVDockingPaneTabbedContainer::OnCaptionButtonClick(CQKVDockingPaneCaption
         }
         // This group goes away with its last pane: keep it until the loop is done.
         InternalAddRef();
-        POSITION pos = lst.GetHeadPosition();
-        while (pos)
-        {
-            CQKVDockingPane* pPane = CQKVDockingPane::FromNode(lst.GetNext(pos));
-            if (pPane->GetOptions() & qkvPaneNoClose)
-                continue;
-            pPane->InternalAddRef();
-            if (!pManager->NotifyAction(qkvDockActionClosing, pPane))
-            {
-                pPane->Close();
-                // An owner may still keep the pane (answering -1 to the close notification).
-                if (pPane->IsClosed())
-                    pManager->NotifyAction(qkvDockActionClosed, pPane);
-            }
-            pPane->InternalRelease();
-        }
+        pManager->ClosePanes(lst);
         InternalRelease();
         break;
     }
@@ -882,6 +869,10 @@ void CQKVDockingPaneTabbedContainer::EnsureSelectedVisible()
 
 void CQKVDockingPaneTabbedContainer::ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus)
 {
+    // A frame rolled up to its caption rolls down to show the pane.
+    for (CQKVDockingPaneBase* pNode = m_pParentContainer; pNode; pNode = pNode->GetContainer())
+        if (CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(pNode))
+            pFrame->Expand();
     SelectPane(pPane, bSetFocus, TRUE);
 }
 

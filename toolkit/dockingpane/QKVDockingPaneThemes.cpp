@@ -1,6 +1,7 @@
 #include "dockingpane/QKVDockingPaneThemes.h"
 
 #include "dockingpane/QKVDockingPane.h"
+#include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
 #include "common/QKVDCGuards.h"
@@ -37,6 +38,24 @@ void CQKVDockingPaneDefaultTheme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedCon
         pDC->FillSolidRect(rc.left, rc.top, rc.Width(), rcCaption.bottom + 2, GetColor(COLOR_BTNFACE));
     BOOL bActive = m_bHighlightActiveCaption && pPane->IsActive();
     DrawCaptionPart(pDC, pPane, rcCaption, pPane->GetCaptionText(), bActive, bVertical);
+}
+
+void CQKVDockingPaneDefaultTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniWnd* pFrame, CRect rc)
+{
+    COLORREF clrFace = GetColor(COLOR_BTNFACE);
+    pDC->Draw3dRect(rc, clrFace, RGB(0, 0, 0));
+    rc.DeflateRect(1, 1);
+    pDC->Draw3dRect(rc, GetColor(COLOR_BTNHIGHLIGHT), GetColor(COLOR_BTNSHADOW));
+    rc.DeflateRect(1, 1);
+    pDC->Draw3dRect(rc, clrFace, clrFace);
+    CRect rcCaption(rc.left, rc.top, rc.right, rc.top + m_nCaptionHeight + 3);
+    pDC->FillSolidRect(rcCaption, clrFace);
+    rcCaption.DeflateRect(1, 2, 1, 2);
+    CString strTitle;
+    pFrame->GetWindowText(strTitle);
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    DrawCaptionPart(pDC, pFrame, rcCaption, strTitle, pFrame->IsActive(), FALSE);
+    pDC->SetBkMode(nOldMode);
 }
 
 void CQKVDockingPaneDefaultTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,

@@ -258,12 +258,6 @@ TEST_F(TabGroupTest, DraggingATabSwapsOrDetaches)
 
 TEST_F(TabGroupTest, DoubleClicksToggleDocking)
 {
-    // Without a floating frame class a docked pane has nowhere to go: the owner hears "floating", nothing moves.
-    m_frame.m_owner.log.clear();
-    m_pGroup->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 5));
-    EXPECT_EQ(m_frame.m_owner.Actions(), std::vector<int>({qkvDockActionFloating, qkvDockActionFloating}));
-    EXPECT_EQ(p1->GetContainer(), static_cast<CQKVDockingPaneBase*>(m_pGroup));
-
     // Options that refuse the double-click.
     m_frame.m_owner.log.clear();
     p2->SetOptions(qkvPaneNoCaptionDoubleClick);
@@ -273,11 +267,13 @@ TEST_F(TabGroupTest, DoubleClicksToggleDocking)
     p2->SetOptions(qkvPaneNoFloat);
     m_pGroup->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, At(TabCentre(1)));
     EXPECT_TRUE(m_frame.m_owner.Actions().empty());
-    // On a tab: that pane alone.
+    // On a tab: that pane alone floats.
     p1->SetOptions(0);
     m_pGroup->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, At(TabCentre(0)));
-    ASSERT_EQ(m_frame.m_owner.log.size(), 1u);
+    EXPECT_EQ(m_frame.m_owner.Actions(), std::vector<int>({qkvDockActionFloating, qkvDockActionFloated}));
     EXPECT_EQ(m_frame.m_owner.log[0].paneId, 1);
+    EXPECT_TRUE(p1->IsFloating());
+    EXPECT_EQ(p2->GetContainer(), static_cast<CQKVDockingPaneBase*>(m_pGroup));
 }
 
 TEST_F(TabGroupTest, ToggleDockingPaneAttachesToAHolder)
@@ -294,8 +290,6 @@ TEST_F(TabGroupTest, ToggleDockingPaneAttachesToAHolder)
         return 0;
     };
     EXPECT_FALSE(M().ToggleDockingPane(p2, p3->GetContainer()));
-    EXPECT_EQ(p2->GetContainer(), static_cast<CQKVDockingPaneBase*>(m_pGroup));
-    EXPECT_EQ(M().FloatPane(p2, CRect(0, 0, 100, 100)), (CQKVDockingPaneBase*)NULL);
     EXPECT_EQ(p2->GetContainer(), static_cast<CQKVDockingPaneBase*>(m_pGroup));
 }
 

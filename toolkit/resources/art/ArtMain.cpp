@@ -14,7 +14,8 @@
 namespace
 {
 // The groups the build includes; a fragment is written for each, also when it is empty.
-const std::vector<std::string> kGroups = {"Toolkit", "Test", "TestStyle", "CalendarTest", "CommandBarsTest", "MarkupTest"};
+const std::vector<std::string> kGroups = {"Toolkit", "Test", "TestStyle", "CalendarTest", "CommandBarsTest",
+                                          "MarkupTest", "App"};
 
 int Usage()
 {

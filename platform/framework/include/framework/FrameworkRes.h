@@ -124,7 +124,8 @@
 #define AFX_IDS_PRINTDEFAULTEXT     0xF00E
 #define AFX_IDS_PRINTDEFAULT        0xF00F
 #define AFX_IDS_PRINTFILTER         0xF010
-#define AFX_IDS_PRINTCAPTION        0xF011
+#define AFX_IDS_HIDE                0xF011   // "&Hide": the close item of floating frames' system menus
+#define AFX_IDS_PRINTCAPTION        0xF013
 #define AFX_IDS_PRINTTOFILE         0xF012
 
 #define AFX_IDP_FAILED_TO_OPEN_DOC   0xF100

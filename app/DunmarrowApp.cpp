@@ -1,0 +1,181 @@
+#include "DunmarrowApp.h"
+
+#include "DataProvidersOptions.h"
+#include "DunmarrowDoc.h"
+#include "DunmarrowView.h"
+#include "MainFrm.h"
+#include "TestProbe.h"
+#include "resource.h"
+
+#include "common/QKVWinThemeWrapper.h"
+#include "datepicker/QKVDatePickerControl.h"
+
+#include <framework/CommandLineInfo.h>
+#include <framework/DocTemplate.h>
+
+BOOL g_bUseMemoryProvider = FALSE;
+BOOL g_bAddSampleEvents = FALSE;
+BOOL g_bAskForDataProvider = TRUE;
+
+const TCHAR g_szDPSection[] = _T("Use DataProvider options");
+const TCHAR g_szUseDP[] = _T("UseDP");
+const TCHAR g_szMemFile[] = _T("DP_Mem_File");
+const TCHAR g_szDBFile[] = _T("DP_DB_File");
+
+CDunmarrowApp theApp;
+
+BEGIN_MESSAGE_MAP(CDunmarrowApp, CWinApp)
+    ON_COMMAND(ID_FILE_NEW, OnFileNew)
+    ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+    ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+END_MESSAGE_MAP()
+
+BOOL AFXAPI FileExists(LPCTSTR lpszPath)
+{
+    DWORD dwAttributes = GetFileAttributes(lpszPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CDunmarrowApp::CDunmarrowApp() : m_bFirstOpen(TRUE) {}
+
+CString AFX_CDECL CDunmarrowApp::GetModulePath()
+{
+    TCHAR szModule[MAX_PATH] = {};
+    GetModuleFileName(NULL, szModule, MAX_PATH);
+    CString strPath(szModule);
+    return strPath.Left(strPath.ReverseFind(_T('\\')) + 1);
+}
+
+CDunmarrowView* CDunmarrowApp::GetDunmarrowView()
+{
+    POSITION pos = GetFirstDocTemplatePosition();
+    CDocTemplate* pTemplate = pos ? GetNextDocTemplate(pos) : NULL;
+    if (!pTemplate)
+        return NULL;
+    pos = pTemplate->GetFirstDocPosition();
+    CDocument* pDoc = pos ? pTemplate->GetNextDoc(pos) : NULL;
+    if (!pDoc)
+        return NULL;
+    pos = pDoc->GetFirstViewPosition();
+    CView* pView = pos ? pDoc->GetNextView(pos) : NULL;
+    return DYNAMIC_DOWNCAST(CDunmarrowView, pView);
+}
+
+BOOL CDunmarrowApp::InitInstance()
+{
+    DunmarrowTestProbe::Init();
+
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    CWinApp::InitInstance();
+    OleInitialize(NULL);
+
+    CQKVWinDwmWrapper().SetProcessDPIAware();
+
+    SetRegistryKey(_T("Quorvane Software Sample Applications"));
+    LoadStdProfileSettings(4);
+
+    // The date-picker bars' templates name the picker's window class.
+    CQKVDatePickerControl().RegisterWindowClass();
+
+    CSingleDocTemplate* pTemplate = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CDunmarrowDoc),
+                                                           RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CDunmarrowView));
+    AddDocTemplate(pTemplate);
+
+    CCommandLineInfo cmdInfo;
+    m_bFirstOpen = TRUE;
+    g_bUseMemoryProvider = TRUE;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo))
+        return FALSE;
+
+    if (m_pMainWnd)
+    {
+        m_pMainWnd->SetForegroundWindow();
+        m_pMainWnd->PostMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+        m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+        m_pMainWnd->UpdateWindow();
+    }
+    return TRUE;
+}
+
+int CDunmarrowApp::ExitInstance()
+{
+    int nResult = CWinApp::ExitInstance();
+    OleUninitialize();
+    return nResult;
+}
+
+void CDunmarrowApp::OnFileOpen()
+{
+    const BOOL bWasFirstOpen = m_bFirstOpen;
+    if (m_bFirstOpen)
+    {
+        m_bFirstOpen = FALSE;
+        int nAnswer = AfxMessageBox(_T("Would you like to populate the calendar with sample data? \n")
+                                    _T("Select No to open an existing data provider."),
+                                    MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (nAnswer == IDYES || nAnswer == IDCANCEL)
+        {
+            g_bUseMemoryProvider = TRUE;
+            g_bAddSampleEvents = nAnswer == IDYES;
+            OnFileNew();
+            return;
+        }
+        g_bUseMemoryProvider = FALSE;
+    }
+    else
+    {
+        CDataProvidersOptions dlg(m_pMainWnd);
+        dlg.m_strCaption = _T("Open file");
+        dlg.m_bOpenFileBrowsing = TRUE;
+        dlg.m_nAllowedProviders = CDataProvidersOptions::allowAll;
+        if (dlg.DoModal() != IDOK)
+            return;
+        AfxMessageBox(dlg.m_strConnectionString, MB_OK);
+    }
+
+    CString strUseDP = GetProfileString(g_szDPSection, g_szUseDP, _T(""));
+    CString strFile;
+    if (strUseDP.CompareNoCase(_T("Mem")) == 0)
+        strFile = GetProfileString(g_szDPSection, g_szMemFile, _T(""));
+    else if (strUseDP.CompareNoCase(_T("DB")) == 0)
+        strFile = GetProfileString(g_szDPSection, g_szDBFile, _T(""));
+    else if (strUseDP.CompareNoCase(_T("MAPI")) == 0)
+    {
+        g_bAskForDataProvider = bWasFirstOpen;
+        OnFileNew();
+        return;
+    }
+    else if (strUseDP.IsEmpty())
+    {
+        g_bAskForDataProvider = TRUE;
+        OnFileNew();
+        return;
+    }
+    else
+    {
+        return;
+    }
+
+    if (FileExists(strFile))
+    {
+        DunmarrowTestProbe::NoteOpenStarted();
+        OpenDocumentFile(strFile);
+        return;
+    }
+    if (AfxMessageBox(_T("The events data file is not exist.\nWould You like to create it?"), MB_YESNO) == IDYES)
+    {
+        g_bAskForDataProvider = FALSE;
+        OnFileNew();
+    }
+    else
+    {
+        OnFileOpen();
+    }
+}
+
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow)
+{
+    return AfxWinMain(hInstance, hPrevInstance, lpCmdLine, nCmdShow);
+}

@@ -1,0 +1,43 @@
+// The application object: start-up, the Open command with its sample-data question, and the switches
+// through which the Open command tells the next new document which provider to install.
+#pragma once
+
+#include <framework/WinApp.h>
+
+class CDunmarrowView;
+
+// Read and cleared by the next new document (DunmarrowDoc.cpp).
+extern BOOL g_bUseMemoryProvider;    // a fresh memory provider without file
+extern BOOL g_bAddSampleEvents;      // ... filled with the sample event set
+extern BOOL g_bAskForDataProvider;   // show the data-providers dialog before creating from the settings
+
+// The registry section of the provider choice and its values.
+extern const TCHAR g_szDPSection[];
+extern const TCHAR g_szUseDP[];
+extern const TCHAR g_szMemFile[];
+extern const TCHAR g_szDBFile[];
+
+class CDunmarrowApp : public CWinApp
+{
+public:
+    CDunmarrowApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // The view of the first document of the first template, when it is the application's view.
+    CDunmarrowView* GetDunmarrowView();
+    // The program's folder with its trailing backslash; empty when the module name holds none.
+    static CString AFX_CDECL GetModulePath();
+
+    BOOL m_bFirstOpen;
+
+protected:
+    afx_msg void OnFileOpen();
+    DECLARE_MESSAGE_MAP()
+};
+
+// TRUE when the path names an existing file (a folder does not count).
+BOOL AFXAPI FileExists(LPCTSTR lpszPath);
+
+inline CDunmarrowApp* GetDunmarrowApp() { return static_cast<CDunmarrowApp*>(AfxGetApp()); }

@@ -1,0 +1,428 @@
+#include "DunmarrowDoc.h"
+
+#include "DataProvidersOptions.h"
+#include "DunmarrowApp.h"
+#include "MainFrm.h"
+#include "SampleData.h"
+
+#include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarData.h"
+#include "calendar/QKVCalendarMemoryDataProvider.h"
+
+#include <framework/WaitCursor.h>
+
+namespace
+{
+const TCHAR kMemNewFormat[] = _T("Provider=XML;Data Source='%s';");
+const TCHAR kMemOpenFormat[] = _T("Provider=XML;Data Source='%s';Encoding=iso-8859-1;");
+const TCHAR kDBFormat[] = _T("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='%s';");
+const TCHAR kMapi[] = _T("Provider=MAPI;");
+
+BOOL IsMapiString(LPCTSTR lpszConnectionString)
+{
+    CString str(lpszConnectionString);
+    str.MakeLower();
+    return str.Find(_T("provider=mapi;")) >= 0;
+}
+
+// What the provider says of its last failure, when it says anything.
+CString ProviderError(CQKVCalendarData* pData)
+{
+    CQKVCalendarMemoryDataProvider* pMemory = dynamic_cast<CQKVCalendarMemoryDataProvider*>(pData);
+    return pMemory ? pMemory->GetLastErrorText() : CString();
+}
+
+// The kind of a calendar file from its first bytes: a database file starts with the SQLite header, an
+// XML or binary calendar file is read by the memory provider. An empty or unreadable file goes by its
+// extension.
+CString UseDPFromFile(LPCTSTR lpszPath)
+{
+    static const char kDatabaseHeader[] = "SQLite format 3";
+    char buffer[sizeof(kDatabaseHeader)] = {};
+    DWORD dwRead = 0;
+    HANDLE hFile = CreateFile(lpszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile != INVALID_HANDLE_VALUE)
+    {
+        ReadFile(hFile, buffer, sizeof(buffer), &dwRead, NULL);
+        CloseHandle(hFile);
+    }
+    if (dwRead >= sizeof(kDatabaseHeader))
+        return memcmp(buffer, kDatabaseHeader, sizeof(kDatabaseHeader)) == 0 ? _T("DB") : _T("Mem");
+    CString strPath(lpszPath);
+    return strPath.GetLength() >= 4 && strPath.Right(4).CompareNoCase(_T(".mdb")) == 0 ? _T("DB") : _T("Mem");
+}
+
+// Moves an existing file aside while its replacement is made; Restore puts it back, Commit removes it.
+class CFileAside
+{
+public:
+    explicit CFileAside(const CString& strPath) : m_strPath(strPath), m_bMoved(FALSE), m_bFailed(FALSE)
+    {
+        if (m_strPath.IsEmpty() || !FileExists(m_strPath))
+            return;
+        for (int i = 0; i < 100 && !m_bMoved; i++)
+        {
+            m_strAside.Format(_T("%s.%d.old"), (LPCTSTR)m_strPath, i);
+            if (GetFileAttributes(m_strAside) == INVALID_FILE_ATTRIBUTES)
+                m_bMoved = MoveFile(m_strPath, m_strAside);
+        }
+        m_bFailed = !m_bMoved;
+    }
+    ~CFileAside() { Restore(); }
+    // The file is there but could not be moved: making a new one would have to destroy it first.
+    BOOL Failed() const { return m_bFailed; }
+    void Commit()
+    {
+        if (m_bMoved)
+        {
+            SetFileAttributes(m_strAside, FILE_ATTRIBUTE_NORMAL);
+            DeleteFile(m_strAside);
+        }
+        m_bMoved = FALSE;
+    }
+    void Restore()
+    {
+        if (!m_bMoved)
+            return;
+        // Whatever the failed attempt left at the path goes; the old file comes back.
+        DeleteFile(m_strPath);
+        MoveFile(m_strAside, m_strPath);
+        m_bMoved = FALSE;
+    }
+
+private:
+    CString m_strPath, m_strAside;
+    BOOL m_bMoved, m_bFailed;
+};
+}   // namespace
+
+CString AFXAPI GetDataProviderName(int nType)
+{
+    switch (nType)
+    {
+    case 1:
+        return _T("Memory Data Provider");
+    case 2:
+        return _T("Database Data Provider");
+    case 3:
+        return _T("MAPI Data Provider");
+    }
+    return _T("Data Provider");
+}
+
+int AFXAPI GetDataProviderType(CQKVCalendarData* pData)
+{
+    return pData ? pData->GetType() : 0;
+}
+
+IMPLEMENT_DYNCREATE(CDunmarrowDoc, CDocument)
+
+CDunmarrowDoc::CDunmarrowDoc() : m_pCalendar(NULL), m_bProviderOpened(FALSE), m_bSavedForClose(FALSE) {}
+
+void CDunmarrowDoc::SetTitle(LPCTSTR /*lpszTitle*/)
+{
+    CQKVCalendarData* pData = m_pCalendar ? m_pCalendar->GetDataProvider() : NULL;
+    CString strTitle;
+    strTitle.Format(_T("%s [%s]"), (LPCTSTR)GetDataProviderName(GetDataProviderType(pData)),
+                    pData ? (LPCTSTR)pData->GetDataSource() : _T(""));
+    CDocument::SetTitle(strTitle);
+}
+
+void CDunmarrowDoc::SetDocumentFile(LPCTSTR lpszPath)
+{
+    if (lpszPath && *lpszPath)
+        SetPathName(lpszPath, TRUE);
+    else
+        ClearPathName();
+    SetTitle(NULL);
+}
+
+void CDunmarrowDoc::ApplyRemindersSetting()
+{
+    if (m_pCalendar)
+        m_pCalendar->EnableReminders(AfxGetApp()->GetProfileInt(_T("Options"), _T("RemindersEnabled"), 1) > 0);
+}
+
+BOOL CDunmarrowDoc::SaveProviderOrAsk()
+{
+    CQKVCalendarData* pData = m_pCalendar ? m_pCalendar->GetDataProvider() : NULL;
+    // A provider that never opened holds nothing of its store: saving it could only overwrite the store.
+    if (!pData || !pData->IsOpen())
+        return TRUE;
+    for (;;)
+    {
+        if (pData->Save())
+            return TRUE;
+        CString strText;
+        strText.Format(_T("%s cannot save document"), (LPCTSTR)GetDataProviderName(pData->GetType()));
+        CString strSource = pData->GetDataSource();
+        if (!strSource.IsEmpty())
+            strText += _T(":\n") + strSource;
+        CString strError = ProviderError(pData);
+        if (!strError.IsEmpty())
+            strText += _T("\n") + strError;
+        if (AfxMessageBox(strText, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+            return FALSE;
+    }
+}
+
+CQKVCalendarData* CDunmarrowDoc::ReplaceProvider(LPCTSTR lpszConnectionString)
+{
+    if (!m_pCalendar)
+        return NULL;
+    CQKVCalendarData* pData = m_pCalendar->GetDataProvider();
+    if (pData && pData->IsOpen())
+    {
+        if (!SaveProviderOrAsk())
+            return NULL;
+        pData->Close();
+    }
+    m_pCalendar->SetDataProviderByConnectionString(lpszConnectionString);
+    return m_pCalendar->GetDataProvider();
+}
+
+void CDunmarrowDoc::InstallFallbackProvider()
+{
+    m_pCalendar->SetDataProviderByConnectionString(_T(""));
+    CQKVCalendarData* pData = m_pCalendar->GetDataProvider();
+    if (pData && !pData->IsOpen())
+        pData->Open();
+    m_pCalendar->Populate();
+}
+
+BOOL CDunmarrowDoc::CreateDataProvider(LPCTSTR lpszConnectionString)
+{
+    const BOOL bMapi = IsMapiString(lpszConnectionString);
+    CQKVCalendarData* pData = ReplaceProvider(lpszConnectionString);
+    if (!pData)
+        return FALSE;
+
+    CWaitCursor wait;
+    // The old file stays until the new store exists.
+    CFileAside aside(bMapi ? CString() : pData->GetDataSource());
+    BOOL bCreated = !aside.Failed() && pData->Create();
+    if (bCreated)
+    {
+        aside.Commit();
+        if (!bMapi && AfxMessageBox(_T("Would You like to add default test events set?"), MB_YESNO) == IDYES)
+        {
+            AddSampleEvents(pData, COleDateTimeSpan(0, 0, 0, 0), 0);
+            if (!pData->Save())
+            {
+                CString strText;
+                strText.Format(_T("%s cannot save document"), (LPCTSTR)GetDataProviderName(pData->GetType()));
+                AfxMessageBox(strText, MB_OK);
+            }
+        }
+        ApplyRemindersSetting();
+        return TRUE;
+    }
+
+    aside.Restore();
+    CString strText;
+    if (bMapi)
+        strText = _T("Cannot open MAPI provider.");
+    else
+        strText.Format(_T("%s cannot create file: \n%s\nProbably MDAC is not installed."),
+                       (LPCTSTR)GetDataProviderName(pData->GetType()), (LPCTSTR)pData->GetDataSource());
+    AfxMessageBox(strText, MB_OK);
+    InstallFallbackProvider();
+    return FALSE;
+}
+
+BOOL CDunmarrowDoc::OpenDataProvider(LPCTSTR lpszConnectionString)
+{
+    if (!lpszConnectionString || !*lpszConnectionString)
+        return FALSE;
+    const BOOL bMapi = IsMapiString(lpszConnectionString);
+    CQKVCalendarData* pData = ReplaceProvider(lpszConnectionString);
+    if (!pData)
+        return FALSE;
+
+    BOOL bResult = pData->Open();
+    if (!bResult)
+    {
+        if (bMapi)
+        {
+            AfxMessageBox(_T("Cannot open MAPI provider."), MB_OK);
+            InstallFallbackProvider();
+        }
+        else
+        {
+            CString strText;
+            strText.Format(_T("The events data file is empty or corrupted: \n'%s'"), (LPCTSTR)pData->GetDataSource());
+            strText += _T("\n\nWould You like to recreate it and \nadd default test events set?");
+            if (AfxMessageBox(strText, MB_YESNO) == IDYES)
+                return CreateDataProvider(lpszConnectionString);
+            // The unopened provider must not stay: saved at close it would overwrite the file it could
+            // not read.
+            InstallFallbackProvider();
+        }
+    }
+    ApplyRemindersSetting();
+    return bResult;
+}
+
+BOOL CDunmarrowDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument() || !m_pCalendar)
+        return FALSE;
+
+    if (g_bUseMemoryProvider)
+    {
+        CQKVCalendarData* pData = m_pCalendar->GetDataProvider();
+        if (pData && pData->IsOpen())
+        {
+            if (!SaveProviderOrAsk())
+                return FALSE;
+            pData->Close();
+        }
+        m_pCalendar->SetDataProviderByType(1, NULL);
+        g_bUseMemoryProvider = FALSE;
+        SetDocumentFile(NULL);
+        if (g_bAddSampleEvents)
+            AddSampleEvents(m_pCalendar->GetDataProvider(), COleDateTimeSpan(0, 0, 0, 0), 0);
+        g_bAddSampleEvents = FALSE;
+        m_pCalendar->Populate();
+        m_bProviderOpened = TRUE;
+        return TRUE;
+    }
+
+    if (g_bAskForDataProvider)
+    {
+        CDataProvidersOptions dlg(AfxGetMainWnd());
+        dlg.m_strCaption = _T("Create new file");
+        dlg.m_bOpenFileBrowsing = FALSE;
+        dlg.m_nAllowedProviders = CDataProvidersOptions::allowAll;
+        dlg.m_bConfirmOverwrite = TRUE;
+        if (dlg.DoModal() != IDOK)
+        {
+            // Nothing changes: the path the framework cleared and the title come back.
+            SetTitle(NULL);
+            return TRUE;
+        }
+    }
+    g_bAskForDataProvider = TRUE;
+
+    CWinApp* pApp = AfxGetApp();
+    CString strUseDP = pApp->GetProfileString(g_szDPSection, g_szUseDP, _T(""));
+    CString strFile, strConnection;
+    if (strUseDP.CompareNoCase(_T("Mem")) == 0)
+    {
+        strFile = pApp->GetProfileString(g_szDPSection, g_szMemFile, _T(""));
+        strConnection = CDataProvidersOptions::MakeConnectionString(kMemNewFormat, strFile);
+    }
+    else if (strUseDP.CompareNoCase(_T("DB")) == 0)
+    {
+        strFile = pApp->GetProfileString(g_szDPSection, g_szDBFile, _T(""));
+        strConnection = CDataProvidersOptions::MakeConnectionString(kDBFormat, strFile);
+    }
+    else if (strUseDP.CompareNoCase(_T("MAPI")) == 0)
+    {
+        strConnection = kMapi;
+    }
+
+    if (!strConnection.IsEmpty() && CreateDataProvider(strConnection))
+    {
+        SetDocumentFile(strFile);
+        m_pCalendar->Populate();
+        m_bProviderOpened = TRUE;
+        return TRUE;
+    }
+    SetTitle(NULL);
+    return FALSE;
+}
+
+BOOL CDunmarrowDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    CString strPath(lpszPathName ? lpszPathName : _T(""));
+    CWinApp* pApp = AfxGetApp();
+    CString strUseDP = pApp->GetProfileString(g_szDPSection, g_szUseDP, _T(""));
+    if (strPath.IsEmpty())
+    {
+        if (strUseDP.CompareNoCase(_T("Mem")) == 0)
+            strPath = pApp->GetProfileString(g_szDPSection, g_szMemFile, _T(""));
+        else if (strUseDP.CompareNoCase(_T("DB")) == 0)
+            strPath = pApp->GetProfileString(g_szDPSection, g_szDBFile, _T(""));
+        else if (strUseDP.CompareNoCase(_T("MAPI")) != 0)
+            return FALSE;
+    }
+    else
+    {
+        // A file named on the command line or in the recent list is read as what it is.
+        strUseDP = UseDPFromFile(strPath);
+    }
+
+    const BOOL bMapi = strUseDP.CompareNoCase(_T("MAPI")) == 0;
+    if (bMapi ? !CDocument::OnNewDocument() : !CDocument::OnOpenDocument(strPath))
+        return FALSE;
+
+    if (!bMapi)
+    {
+        DWORD dwAttributes = GetFileAttributes(strPath);
+        if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_READONLY))
+        {
+            CString strText;
+            strText.Format(_T("The file '%s' is read-only.\nWould You like to make it writable and open it?"),
+                           (LPCTSTR)strPath);
+            if (AfxMessageBox(strText, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return FALSE;
+            SetFileAttributes(strPath, dwAttributes & ~FILE_ATTRIBUTE_READONLY);
+        }
+    }
+
+    CString strConnection;
+    if (strUseDP.CompareNoCase(_T("Mem")) == 0)
+        strConnection = CDataProvidersOptions::MakeConnectionString(kMemOpenFormat, strPath);
+    else if (strUseDP.CompareNoCase(_T("DB")) == 0)
+        strConnection = CDataProvidersOptions::MakeConnectionString(kDBFormat, strPath);
+    else if (bMapi)
+        strConnection = kMapi;
+    else
+        return FALSE;
+
+    if (!OpenDataProvider(strConnection))
+    {
+        SetTitle(NULL);
+        return FALSE;
+    }
+    m_pCalendar->Populate();
+    m_bProviderOpened = TRUE;
+    return TRUE;
+}
+
+BOOL CDunmarrowDoc::CanCloseFrame(CFrameWnd* pFrame)
+{
+    if (!CDocument::CanCloseFrame(pFrame))
+        return FALSE;
+    if (!m_bProviderOpened)
+        return TRUE;
+    // A save that fails lets the user stay (and try Save As) instead of losing the calendar.
+    if (!SaveProviderOrAsk())
+        return FALSE;
+    m_bSavedForClose = TRUE;
+    return TRUE;
+}
+
+void CDunmarrowDoc::OnCloseDocument()
+{
+    if (m_bProviderOpened)
+    {
+        CMainFrame* pFrame = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+        if (pFrame)
+            pFrame->GetOptionsBar().UnadviseCalendar();
+        if (m_pCalendar)
+        {
+            CQKVCalendarData* pData = m_pCalendar->GetDataProvider();
+            if (!m_bSavedForClose && pData && pData->IsOpen() && !pData->Save())
+            {
+                CString strText;
+                strText.Format(_T("%s cannot save document"), (LPCTSTR)GetDataProviderName(pData->GetType()));
+                AfxMessageBox(strText, MB_OK);
+            }
+            AfxGetApp()->WriteProfileInt(_T("Options"), _T("RemindersEnabled"), m_pCalendar->IsRemindersEnabled() ? 1 : 0);
+        }
+    }
+    CDocument::OnCloseDocument();
+}

@@ -1,0 +1,53 @@
+// The document: it keeps no events itself but chooses, creates, opens and saves the data provider of
+// the view's calendar control.
+#pragma once
+
+#include <framework/Document.h>
+
+class CQKVCalendarControl;
+class CQKVCalendarData;
+
+// "Memory Data Provider", "Database Data Provider", "MAPI Data Provider" or "Data Provider".
+CString AFXAPI GetDataProviderName(int nType);
+// The provider's type, 0 for none.
+int AFXAPI GetDataProviderType(CQKVCalendarData* pData);
+
+class CDunmarrowDoc : public CDocument
+{
+    DECLARE_DYNCREATE(CDunmarrowDoc)
+public:
+    CDunmarrowDoc();
+
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    void OnCloseDocument() override;
+    BOOL CanCloseFrame(CFrameWnd* pFrame) override;
+    // The title names the provider: "%s [%s]" of its kind and data source; the text given is not used.
+    void SetTitle(LPCTSTR lpszTitle) override;
+
+    // Installs a provider for the string and creates its store; the file it replaces stays until the new
+    // store exists. On failure the control gets an empty memory provider.
+    BOOL CreateDataProvider(LPCTSTR lpszConnectionString);
+    // Installs a provider for the string and opens its store; on failure (and no recreation) the control
+    // gets an empty memory provider.
+    BOOL OpenDataProvider(LPCTSTR lpszConnectionString);
+
+    // Saves the control's provider when it is open; on failure names it and its error and offers to try
+    // again. FALSE when the user chose to stay (the provider was not saved).
+    BOOL SaveProviderOrAsk();
+    // Makes the file the document's: its path (and recent-file entry) and the title.
+    void SetDocumentFile(LPCTSTR lpszPath);
+
+    CQKVCalendarControl* m_pCalendar;
+    BOOL m_bProviderOpened;
+
+protected:
+    // Saves and closes the current provider and installs one for the string; the new provider, or NULL
+    // without a control, without a provider, or when the user kept the current one after a failed save.
+    CQKVCalendarData* ReplaceProvider(LPCTSTR lpszConnectionString);
+    // An empty memory provider without file, after a store could not be opened or created.
+    void InstallFallbackProvider();
+    void ApplyRemindersSetting();
+
+    BOOL m_bSavedForClose;
+};

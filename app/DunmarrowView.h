@@ -1,0 +1,100 @@
+// The application's view: its own calendar control, configured at the first update, and the calendar
+// commands of the menu and tool bar (views, time scales, timeline, year mode, time zone, reminders, new
+// events, save and save as).
+#pragma once
+
+#include "TestProbe.h"
+
+#include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarControlView.h"
+
+class CDunmarrowDoc;
+class CQKVCalendarRemindersDialog;
+
+// The calendar control of the view, with the tooltip mode the options bar chooses: 0 the control's own
+// event tooltips, 1 the application's custom tooltip, 2 none.
+class CQKVCalendarControl_Custom : public CQKVCalendarControl
+{
+public:
+    CQKVCalendarControl_Custom() : m_nTooltipMode(0) {}
+    int m_nTooltipMode;
+
+    // The tests time the first drawing of the calendar.
+    void OnDraw(CDC* pDC) override
+    {
+        CQKVCalendarControl::OnDraw(pDC);
+        DunmarrowTestProbe::NoteCalendarPainted();
+    }
+};
+
+// The modeless reminders dialog, made by the first view update.
+extern CQKVCalendarRemindersDialog* g_pRemindersDialog;
+
+class CDunmarrowView : public CQKVCalendarControlView
+{
+    DECLARE_DYNCREATE(CDunmarrowView)
+public:
+    CDunmarrowView();
+    ~CDunmarrowView() override;
+
+    CDunmarrowDoc* GetDocument() const;
+    CQKVCalendarControl_Custom& GetCustomCalendar() { return m_wndCalendar; }
+
+    // 0-3; 3 is the Office 2007 look (called by the main frame when the theme changes).
+    virtual void SetPaintTheme(int nTheme);
+    void SetTooltipMode(int nMode);
+    // 0 day, 1 work week, 2 week, 3 month, 5 timeline; the options bar re-applies its settings after.
+    void SwitchView(int nViewType);
+    // Minutes of a time-scale command; applied to the day view, or to the options for the next one.
+    void SetTimeScale(int nMinutes);
+    BOOL IsYearMode() const { return m_bYearMode; }
+
+    void OnInitialUpdate() override;
+
+    afx_msg void OnAddNewEvent();
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnViewDay();
+    afx_msg void OnViewWorkWeek();
+    afx_msg void OnViewWeek();
+    afx_msg void OnViewMonth();
+    afx_msg void OnUpdateViewDay(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateViewWorkWeek(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateViewWeek(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateViewMonth(CCmdUI* pCmdUI);
+    afx_msg void OnTimeScale(UINT nID);
+    afx_msg void OnUpdateTimeScale(CCmdUI* pCmdUI);
+    afx_msg void OnChangeTimeZone();
+    afx_msg void OnTimeline();
+    afx_msg void OnUpdateTimeline(CCmdUI* pCmdUI);
+    afx_msg void OnYearMode();
+    afx_msg void OnUpdateYearMode(CCmdUI* pCmdUI);
+    afx_msg void OnCaptionBarMode();
+    afx_msg void OnJustForTest();
+    afx_msg void OnReminders();
+    afx_msg void OnUpdateReminders(CCmdUI* pCmdUI);
+    afx_msg void OnFilePrintPreview();
+    afx_msg void OnFileSave();
+    afx_msg void OnFileSaveAs();
+    afx_msg void OnUpdateFileSave(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // A view command: the remembered timeline scale, then the timeline or the view.
+    void OnViewCommand(int nViewType, int nRememberedScale, int nTimelineScale);
+    void SwitchToTimeline(int nScale);
+    BOOL IsTimelineAtScale(int nScale);
+    BOOL IsActiveViewType(int nViewType);
+    void ApplyTimeScale();
+    void CreateRemindersDialog();
+    void ShowSwitchViewButtons(BOOL bShow);
+    // Writes the memory provider to the file of its connection string; FALSE after the failure message.
+    BOOL SaveMemoryProvider();
+
+    CQKVCalendarControl_Custom m_wndCalendar;
+    int m_nTimeScale;
+    BOOL m_bYearMode;
+};

@@ -1,0 +1,255 @@
+#include "MainFrm.h"
+
+#include "DunmarrowApp.h"
+#include "DunmarrowView.h"
+#include "TestProbe.h"
+#include "resource.h"
+
+#include "commandbars/QKVControl.h"
+#include "commandbars/QKVControls.h"
+#include "commandbars/QKVPaintManager.h"
+#include "commandbars/QKVToolBar.h"
+#include "common/QKVDrawHelpers.h"
+#include "common/QKVImageManager.h"
+#include "common/QKVOffice2007Images.h"
+
+#include <framework/ModuleState.h>
+#include <framework/WinApp.h>
+
+// ---------------------------------------------------------------------------------------------------------------
+// CDatePickerDialogBar
+
+BEGIN_MESSAGE_MAP(CDatePickerDialogBar, CDialogBar)
+    ON_MESSAGE(WM_INITDIALOG, OnInitDialog)
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+LRESULT CDatePickerDialogBar::OnInitDialog(WPARAM wParam, LPARAM lParam)
+{
+    LRESULT lResult = HandleInitDialog(wParam, lParam);
+    if (m_wndDatePicker.SubclassDlgItem(IDC_DATEPICKER, this))
+    {
+        m_wndDatePicker.SetBorderStyle(3);
+        m_wndDatePicker.SetShowWeekNumbers(TRUE);
+    }
+    return lResult;
+}
+
+void CDatePickerDialogBar::OnSize(UINT nType, int cx, int cy)
+{
+    CDialogBar::OnSize(nType, cx, cy);
+    if (m_wndDatePicker.GetSafeHwnd())
+    {
+        CRect rc;
+        GetClientRect(&rc);
+        m_wndDatePicker.MoveWindow(rc, TRUE);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// CMainFrame
+
+IMPLEMENT_DYNCREATE(CMainFrame, CQKVFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CQKVFrameWnd)
+    ON_WM_CREATE()
+    ON_MESSAGE(QKVWM_MAKECONTROL, OnCreateControl)
+    ON_COMMAND_EX(ID_VIEW_DATEPICKER_BAR, OnBarCheck)
+    ON_COMMAND_EX(ID_VIEW_YEAR_DATEPICKER_BAR, OnBarCheck)
+    ON_COMMAND_EX(ID_VIEW_OPTIONS_BAR, OnBarCheck)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_DATEPICKER_BAR, OnUpdateControlBarMenu)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_YEAR_DATEPICKER_BAR, OnUpdateControlBarMenu)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_OPTIONS_BAR, OnUpdateControlBarMenu)
+    ON_COMMAND_RANGE(ID_THEME_ITEM_FIRST, ID_THEME_ITEM_LAST, OnThemeCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_THEME_ITEM_FIRST, ID_THEME_ITEM_LAST, OnUpdateThemeCommand)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() : m_pStandardBar(NULL), m_nTheme(-1), m_nThemeData(-1) {}
+
+CMainFrame::~CMainFrame() {}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CQKVFrameWnd::PreCreateWindow(cs))
+        return FALSE;
+    HICON hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+    if (!RegisterWindowClass(AfxGetInstanceHandle(), _T("QKVMainFrame"), CS_DBLCLKS, hIcon))
+        return FALSE;
+    cs.lpszClass = _T("QKVMainFrame");
+    cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    return TRUE;
+}
+
+CString AFX_CDECL CMainFrame::GetStylePath(int nStyle)
+{
+    static const TCHAR* const kLibraries[] = {_T("Office2007Silver.dll"), _T("Office2007Black.dll"),
+                                              _T("Office2007Aqua.dll")};
+    if (nStyle < 1 || nStyle > 3)
+        return CString();
+    TCHAR szModule[MAX_PATH] = {};
+    GetModuleFileName(NULL, szModule, MAX_PATH);
+    CString strPath(szModule);
+    int nSlash = strPath.ReverseFind(_T('\\'));
+    strPath = strPath.Left(nSlash + 1);
+    return strPath + _T("Styles\\") + kLibraries[nStyle - 1];
+}
+
+int AFX_CDECL CMainFrame::GetThemeItems(THEMEITEM* pItems)
+{
+    int nCount = 0;
+    pItems[nCount++] = {_T("Office 2000"), 0};
+    pItems[nCount++] = {_T("Office XP"), 1};
+    pItems[nCount++] = {_T("Office 2003"), 2};
+    pItems[nCount++] = {_T("Office 2007 (Blue)"), 3};
+    if (FileExists(GetStylePath(1)))
+        pItems[nCount++] = {_T("Office 2007 (Silver)"), 104};
+    if (FileExists(GetStylePath(2)))
+        pItems[nCount++] = {_T("Office 2007 (Black)"), 105};
+    return nCount;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CQKVFrameWnd::OnCreate(lpCreateStruct) == -1)
+        return -1;
+
+    static const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    if (!m_wndStatusBar.Create(this, 0x56008200, AFX_IDW_STATUS_BAR) ||
+        !m_wndStatusBar.SetIndicators(kIndicators, _countof(kIndicators)))
+        return -1;
+
+    if (!InitCommandBars())
+        return -1;
+    CQKVCommandBars* pCommandBars = CQKVFrameWnd::GetCommandBars();
+    CQKVPaintManager::SetTheme(2);
+    if (!pCommandBars->SetMenu(_T("Menu Bar"), IDR_MAINFRAME))
+        return -1;
+    m_pStandardBar = pCommandBars->AddToolBar(_T("Standard"), qkvBarTop);
+    if (!m_pStandardBar || !m_pStandardBar->LoadToolBar(IDR_MAINFRAME, FALSE))
+        return -1;
+    pCommandBars->GetImageManager()->SetIconsFromToolBar(IDR_MAINFRAME, IDB_TOOLBAR_ICONS);
+    CreateThemeSwitcher();
+    // The saved layout is read, never written: the program does not save its bars.
+    LoadCommandBars(_T("CommandBars"));
+
+    EnableDocking(CBRS_ALIGN_ANY);
+    SetTheme(3);
+
+    if (!m_wndDatePickerBar.Create(this, IDD_DATEPICKER_BAR, 0x103C, ID_VIEW_DATEPICKER_BAR) ||
+        !m_wndYearDatePickerBar.Create(this, IDD_YEAR_DATEPICKER_BAR, 0x203C, ID_VIEW_YEAR_DATEPICKER_BAR) ||
+        !m_wndOptionsBar.Create(this, IDD_OPTIONS_BAR, 0x2038, ID_VIEW_OPTIONS_BAR))
+        return -1;
+
+    // Floating, the bar still takes its command states from this frame and sends it its buttons' commands.
+    m_wndOptionsBar.SetOwner(this);
+    m_wndOptionsBar.EnableDocking(0);
+    m_wndOptionsBar.SetWindowText(_T("Options"));
+    ShowControlBar(&m_wndOptionsBar, FALSE, FALSE);
+    FloatControlBar(&m_wndOptionsBar, CPoint(100, 200), CBRS_ALIGN_TOP);
+    // Floating puts the bar into a frame of its own, shown; it stays hidden, and its frame with it.
+    ShowControlBar(&m_wndOptionsBar, FALSE, FALSE);
+
+    m_wndDatePickerBar.SetWindowText(_T("Date Picker"));
+    ShowControlBar(&m_wndDatePickerBar, TRUE, FALSE);
+    ShowControlBar(&m_wndYearDatePickerBar, FALSE, FALSE);
+    return 0;
+}
+
+void CMainFrame::CreateThemeSwitcher()
+{
+    CQKVCommandBar* pToolBar = m_pStandardBar;
+    CQKVControl* pButton = pToolBar ? pToolBar->GetControls()->FindControlById(ID_THEME_COMBO) : NULL;
+    if (!pButton)
+        return;
+    CQKVControl* pPopup = pButton->GetType() == qkvControlTypePopup
+                              ? pButton : pToolBar->GetControls()->SetControlType(pButton, qkvControlTypePopup);
+    if (!pPopup || !pPopup->GetCommandBar())
+        return;
+    THEMEITEM items[6];
+    int nCount = GetThemeItems(items);
+    for (int i = 0; i < nCount; i++)
+    {
+        CQKVControl* pItem = pPopup->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, ID_THEME_ITEM_FIRST + i);
+        if (pItem)
+            pItem->SetCaption(items[i].lpszText);
+    }
+    UpdateThemeSwitcherCaption();
+}
+
+// While the tool bar loads, the command bars ask the frame for each button's control: the theme button
+// becomes the switcher (a popup of the theme items, captioned with the current one).
+LRESULT CMainFrame::OnCreateControl(WPARAM, LPARAM lParam)
+{
+    QKV_MAKECONTROL_REQUEST* pRequest = (QKV_MAKECONTROL_REQUEST*)lParam;
+    if (!pRequest || pRequest->nID != ID_THEME_COMBO)
+        return FALSE;
+    pRequest->controlType = qkvControlTypePopup;
+    pRequest->buttonStyle = qkvStyleCaptionOnly;
+    return TRUE;
+}
+
+void CMainFrame::UpdateThemeSwitcherCaption()
+{
+    CQKVCommandBar* pToolBar = m_pStandardBar;
+    CQKVControl* pPopup = pToolBar ? pToolBar->GetControls()->FindControlById(ID_THEME_COMBO) : NULL;
+    if (!pPopup)
+        return;
+    THEMEITEM items[6];
+    int nCount = GetThemeItems(items);
+    CString strCaption(_T("Theme:"));
+    for (int i = 0; i < nCount; i++)
+        if (items[i].nData == m_nThemeData)
+            strCaption.AppendFormat(_T(" %s"), items[i].lpszText);
+    pPopup->SetCaption(strCaption);
+}
+
+void CMainFrame::OnThemeCommand(UINT nID)
+{
+    THEMEITEM items[6];
+    int nCount = GetThemeItems(items);
+    int nIndex = (int)(nID - ID_THEME_ITEM_FIRST);
+    if (nIndex >= 0 && nIndex < nCount)
+        SetTheme(items[nIndex].nData);
+}
+
+void CMainFrame::OnUpdateThemeCommand(CCmdUI* pCmdUI)
+{
+    THEMEITEM items[6];
+    int nCount = GetThemeItems(items);
+    int nIndex = (int)(pCmdUI->m_nID - ID_THEME_ITEM_FIRST);
+    pCmdUI->Enable(nIndex < nCount);
+    pCmdUI->SetCheck(nIndex < nCount && items[nIndex].nData == m_nThemeData);
+}
+
+void CMainFrame::SetTheme(int nData)
+{
+    int nStyle = nData <= 3 ? 0 : nData - 103;
+    int nTheme = nData <= 3 ? nData : 3;
+    QKVGetOffice2007Images()->LoadStyleLibrary(GetStylePath(nStyle), NULL);
+    static const int kCommandBarThemes[] = {0, 1, 2, 6};
+    CQKVPaintManager::SetTheme(kCommandBarThemes[nTheme < 0 ? 0 : nTheme]);
+
+    if (CQKVFrameWnd::GetCommandBars())
+        EnableOffice2007Frame(nTheme == 3 ? CQKVFrameWnd::GetCommandBars() : NULL);
+
+    m_nTheme = nTheme;
+    m_nThemeData = nData;
+    UpdateThemeSwitcherCaption();
+    if (GetSafeHwnd())
+    {
+        RecalcLayout();
+        if (CQKVCommandBars* pCommandBars = CQKVFrameWnd::GetCommandBars())
+            pCommandBars->RedrawCommandBars();
+        RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    if (CDunmarrowView* pView = DYNAMIC_DOWNCAST(CDunmarrowView, GetActiveView()))
+        pView->SetPaintTheme(nTheme);
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT lResult = 0;
+    if (DunmarrowTestProbe::Answer(this, message, wParam, lParam, &lResult))
+        return lResult;
+    return CQKVFrameWnd::WindowProc(message, wParam, lParam);
+}

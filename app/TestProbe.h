@@ -1,0 +1,55 @@
+// What the tests may ask the running program. Only when the environment variable DUNMARROW_TEST_CLOCK
+// is set (to "YYYY-MM-DD HH:MM:SS", the local time the program then takes as now) does the main frame
+// answer the registered message "DunmarrowTestQuery"; every query only reads.
+#pragma once
+
+#include <framework/Wnd.h>
+
+class CMainFrame;
+
+namespace DunmarrowTestProbe
+{
+// Query codes (wParam); lParam is the argument where one is named.
+enum
+{
+    queryViewType = 1,          // the active view's type, -1 without one
+    queryProviderType,          // 0 none, 1 memory, 2 database, 3 MAPI
+    queryProviderOpen,
+    queryEventCount,            // events stored by the provider (masters once)
+    queryRemindersEnabled,
+    queryTimelineMode,
+    queryYearMode,
+    queryDayViewScale,          // the day view's interval in minutes
+    queryTheme,                 // the frame's theme index 0-3
+    queryThemeData,             // the item data of the applied theme
+    queryCalendarPaintTheme,
+    queryCommandState,          // lParam a command: 1 enabled, 2 checked, 4 a handler answered
+    queryBarVisible,            // lParam a bar id
+    queryWorkWeekMask,
+    queryFirstDayOfWeek,
+    queryWorkDayStart,          // minutes after midnight
+    queryWorkDayEnd,
+    queryMonthWeeks,            // the month view's weeks count, -1 without a month view
+    queryOptionsCombo,          // lParam a control of the options bar: its selection
+    queryOptionsCheck,          // lParam a control of the options bar: its check state
+    queryTooltipMode,
+    queryStartToPaint,          // milliseconds from process start to the calendar's first paint, -1 before
+    queryOpenToPaint,           // milliseconds from the last document open to the calendar's next paint
+    queryDumpEvents,            // writes the provider's events to DUNMARROW_TEST_DUMP; the count
+    queryThemeItemCount,
+    queryOptionScaleInterval,   // the options' "DayView_ScaleInterval"
+    queryRememberedTimelineScale,
+    queryBarFloating,           // lParam a bar id
+    queryOptionsEnabled,        // lParam a control of the options bar: enabled
+    queryOptionsBarWindow,      // the options bar's window handle
+    queryFrameSkin,             // the Office 2007 frame skin is attached
+};
+
+// Reads the variable and fixes the clock; call first in InitInstance.
+void Init();
+BOOL IsActive();
+void NoteCalendarPainted();
+void NoteOpenStarted();
+// TRUE when the message was a query this probe answered.
+BOOL Answer(CMainFrame* pFrame, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+}   // namespace DunmarrowTestProbe

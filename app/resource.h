@@ -1,0 +1,104 @@
+// Resource ids of the application (menus, bars, dialogs, strings and pictures).
+#pragma once
+
+#define IDR_MAINFRAME                   128   // menu, accelerators, tool bar, icon, document strings
+#define IDB_TOOLBAR_ICONS               129   // the tool bar's pictures
+#define IDD_DATEPICKER_BAR              135
+#define IDD_DATAPROVIDERS               145
+#define IDD_YEAR_DATEPICKER_BAR         149
+#define IDD_OPTIONS_BAR                 1003
+#define IDI_EVENT_FLAG                  1146
+#define IDI_EVENT_STAR                  1147
+
+// Commands of the view.
+#define ID_VIEW_DAY                     32771
+#define ID_VIEW_WORKWEEK                32772
+#define ID_VIEW_WEEK                    32773
+#define ID_VIEW_MONTH                   32774
+#define ID_TIMESCALE_60                 32776
+#define ID_TIMESCALE_30                 32777
+#define ID_TIMESCALE_15                 32778
+#define ID_TIMESCALE_10                 32779
+#define ID_TIMESCALE_6                  32780
+#define ID_TIMESCALE_5                  32781
+#define ID_CHANGE_TIMEZONE              32782
+#define ID_ADD_NEW_EVENT                32798
+#define ID_REMINDERS                    32799
+#define ID_THEME_COMBO                  32806
+#define ID_VIEW_TIMELINE                32815
+#define ID_JUST_FOR_TEST                32816
+#define ID_YEAR_MODE                    32817
+#define ID_CAPTIONBAR_MODE              32818
+#define ID_ADVANCED_OPTIONS             1024
+
+// Dialog bars.
+#define ID_VIEW_OPTIONS_BAR             59400
+#define ID_VIEW_DATEPICKER_BAR          59401
+#define ID_VIEW_YEAR_DATEPICKER_BAR     59402
+
+// Strings.
+#define IDS_ADD_EXTENSION               32830   // the data-file extension question
+#define IDS_DATEPICKER_PROMPT           1020
+
+// Date-picker bars.
+#define IDC_DATEPICKER                  1020
+
+// Options bar (template 1003).
+#define IDC_WORKWEEK_GROUP              1034
+#define IDC_WW_SU                       1015
+#define IDC_WW_MO                       1008
+#define IDC_WW_TU                       1010
+#define IDC_WW_WE                       1011
+#define IDC_WW_TH                       1012
+#define IDC_WW_FR                       1013
+#define IDC_WW_SA                       1014
+#define IDC_FIRSTDAY_LABEL              1035
+#define IDC_FIRSTDAY                    1005
+#define IDC_STARTTIME_LABEL             1036
+#define IDC_STARTTIME                   1009
+#define IDC_ENDTIME_LABEL               1037
+#define IDC_ENDTIME                     1023
+#define IDC_DAYVIEW_GROUP               1039
+#define IDC_TIMESCALE_LABEL             1038
+#define IDC_TIMESCALE                   1016
+#define IDC_TIMEZONE_BUTTON             1019
+#define IDC_MINSCALE_LABEL              1044
+#define IDC_MINSCALE                    1026
+#define IDC_MAXSCALE_LABEL              1045
+#define IDC_MAXSCALE                    1027
+#define IDC_WEEKVIEW_GROUP              1042
+#define IDC_WEEK_CLOCKS                 1017
+#define IDC_WEEK_ENDTIME                1018
+#define IDC_MONTHVIEW_GROUP             1041
+#define IDC_MONTH_CLOCKS                1020
+#define IDC_MONTH_ENDTIME               1021
+#define IDC_MONTH_COMPRESS              1022
+#define IDC_WEEKSCOUNT_LABEL            1040
+#define IDC_WEEKSCOUNT                  1006
+#define IDC_TIMELINE_GROUP              1046
+#define IDC_COMPACT_EVENTS              1028
+#define IDC_OTHER_GROUP                 1123
+#define IDC_TOOLTIPS_LABEL              1043
+#define IDC_TOOLTIPS                    1025
+#define IDC_ADVANCED_BUTTON             1024
+
+// Data-provider dialog (template 145).
+#define IDC_DP_USE_MEMORY               1045
+#define IDC_DP_MEMORY_GROUP             1118
+#define IDC_DP_MEMORY_LABEL             1116
+#define IDC_DP_MEMORY_FILE              1028
+#define IDC_DP_MEMORY_BROWSE            1114
+#define IDC_DP_MEMORY_NOTE              1117
+#define IDC_DP_USE_DATABASE             1052
+#define IDC_DP_DATABASE_GROUP           1119
+#define IDC_DP_DATABASE_LABEL           1120
+#define IDC_DP_DATABASE_FILE            1029
+#define IDC_DP_DATABASE_BROWSE          1115
+#define IDC_DP_DATABASE_NOTE            1121
+#define IDC_DP_USE_MAPI                 1053
+#define IDC_DP_MAPI_GROUP               1122
+#define IDC_DP_MAPI_NOTE                1123
+
+// The items of the theme switcher, in its order.
+#define ID_THEME_ITEM_FIRST             32840
+#define ID_THEME_ITEM_LAST              32845

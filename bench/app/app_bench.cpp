@@ -1,0 +1,156 @@
+// Times the application as a user meets it: from the process start to the calendar's first paint, and a
+// calendar file of 10,000 events (one in twenty recurring) from the Open command to the painted calendar, as
+// the program reports them under its test clock (app/TestProbe.h).
+//
+//   app_bench [events]
+//
+// It writes the file into a folder of its own and sets the application's provider choice in the registry of
+// the prefix it runs in ("Use DataProvider options": the memory file).
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "calendar/QKVCalendarMemoryDataProvider.h"
+
+#include "../BenchTiming.h"
+#include "../calendar/BenchCalendar.h"
+
+namespace
+{
+const wchar_t kSettingsKey[] = L"Software\\Quorvane Software Sample Applications\\Quorvane Calendar Sample\\Use DataProvider options";
+
+void SetSetting(const wchar_t* lpszName, const std::wstring& strValue)
+{
+    HKEY hKey = NULL;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, NULL, 0, KEY_WRITE, NULL, &hKey, NULL) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(hKey, lpszName, 0, REG_SZ, (const BYTE*)strValue.c_str(), (DWORD)((strValue.size() + 1) * 2));
+    RegCloseKey(hKey);
+}
+
+HWND FindWindowOf(DWORD dwPid, const wchar_t* lpszClass, const wchar_t* lpszText)
+{
+    struct Search
+    {
+        DWORD dwPid;
+        const wchar_t* pClass;
+        const wchar_t* pText;
+        HWND hFound;
+    } search = {dwPid, lpszClass, lpszText, NULL};
+    EnumWindows(
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            Search* p = (Search*)lParam;
+            DWORD dwOwner = 0;
+            wchar_t szClass[64] = {};
+            GetWindowThreadProcessId(hWnd, &dwOwner);
+            GetClassNameW(hWnd, szClass, 64);
+            if (dwOwner != p->dwPid || wcscmp(szClass, p->pClass) != 0)
+                return TRUE;
+            if (p->pText)
+            {
+                wchar_t szText[512] = {};
+                HWND hStatic = GetDlgItem(hWnd, 0xFFFF);
+                SendMessageTimeoutW(hStatic ? hStatic : hWnd, WM_GETTEXT, 512, (LPARAM)szText, SMTO_NORMAL, 2000, NULL);
+                if (!wcsstr(szText, p->pText))
+                    return TRUE;
+            }
+            p->hFound = hWnd;
+            return FALSE;
+        },
+        (LPARAM)&search);
+    return search.hFound;
+}
+
+template <class F>
+bool WaitFor(F done, double dSeconds)
+{
+    double dEnd = Now() + dSeconds;
+    while (Now() < dEnd)
+    {
+        if (done())
+            return true;
+        Sleep(10);
+    }
+    return done();
+}
+}   // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    int nEvents = argc > 1 ? _wtoi(argv[1]) : 10000;
+    CoInitialize(NULL);
+
+    wchar_t szModule[MAX_PATH] = {}, szTemp[MAX_PATH] = {};
+    GetModuleFileNameW(NULL, szModule, MAX_PATH);
+    std::wstring strBenchDir(szModule);
+    strBenchDir = strBenchDir.substr(0, strBenchDir.rfind(L'\\') + 1);
+    GetTempPathW(MAX_PATH, szTemp);
+    std::wstring strDir = std::wstring(szTemp) + L"dunmarrow-app-bench\\";
+    CreateDirectoryW(strDir.c_str(), NULL);
+    for (const wchar_t* pszFile : {L"Dunmarrow.exe", L"mapi32.dll"})
+        CopyFileW((strBenchDir + L"..\\app\\" + pszFile).c_str(), (strDir + pszFile).c_str(), FALSE);
+
+    // The calendar file.
+    std::wstring strFile = strDir + L"bench.qkv_cal";
+    {
+        CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> ptrData(new CQKVCalendarMemoryDataProvider());
+        ptrData->Open();
+        Populate(ptrData, nEvents, 1);
+        ptrData->SetConnectionString((L"Provider=XML;Data Source='" + strFile + L"';").c_str());
+        if (!ptrData->Save())
+        {
+            printf("the calendar file could not be written\n");
+            return 1;
+        }
+    }
+    SetSetting(L"UseDP", L"Mem");
+    SetSetting(L"DP_Mem_File", strFile);
+
+    SetEnvironmentVariableW(L"DUNMARROW_TEST_CLOCK", L"2025-06-11 10:00:00");
+    std::wstring strCmd = L"\"" + strDir + L"Dunmarrow.exe\"";
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(NULL, &strCmd[0], NULL, NULL, FALSE, 0, NULL, strDir.c_str(), &si, &pi))
+    {
+        printf("the application did not start\n");
+        return 1;
+    }
+    UINT uQuery = RegisterWindowMessageW(L"DunmarrowTestQuery");
+    HWND hFrame = NULL;
+    auto query = [&](int nCode) {
+        DWORD_PTR dwResult = (DWORD_PTR)-1;
+        SendMessageTimeoutW(hFrame, uQuery, nCode, 0, SMTO_NORMAL, 30000, &dwResult);
+        return (LONG_PTR)dwResult;
+    };
+    const int queryEventCount = 4, queryStartToPaint = 22, queryOpenToPaint = 23;
+
+    int nResult = 1;
+    HWND hQuestion = NULL;
+    if (WaitFor([&] { return (hFrame = FindWindowOf(pi.dwProcessId, L"QKVMainFrame", NULL)) != NULL; }, 30) &&
+        WaitFor([&] { return query(queryStartToPaint) >= 0; }, 30) &&
+        WaitFor([&] { return (hQuestion = FindWindowOf(pi.dwProcessId, L"#32770", L"sample data")) != NULL; }, 30))
+    {
+        double dStart = query(queryStartToPaint) / 1000.0;
+        printf("process start to first paint:  %7.3f s  (target 1.5 s)  %s\n", dStart, Verdict(dStart, 1.5));
+        PostMessageW(hQuestion, WM_COMMAND, IDNO, 0);
+        if (WaitFor([&] { return query(queryOpenToPaint) >= 0; }, 120))
+        {
+            double dOpen = query(queryOpenToPaint) / 1000.0;
+            printf("open of %d events to paint: %7.3f s  (target 1 s)    %s  (%d events read)\n", nEvents, dOpen,
+                   Verdict(dOpen, 1.0), (int)query(queryEventCount));
+            nResult = 0;
+        }
+        else
+            printf("the file did not open\n");
+    }
+    else
+        printf("the application did not come up\n");
+    TerminateProcess(pi.hProcess, 0);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return nResult;
+}

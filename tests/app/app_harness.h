@@ -1,0 +1,382 @@
+// Drives the real program: a copy of Dunmarrow.exe in a fresh folder, its registry key cleared, its clock
+// fixed; commands are sent to its "QKVMainFrame", message boxes and dialogs are found by caption or text
+// and answered by id, and the program's state is read through its test query.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <test_printer.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dm_app
+{
+const wchar_t kAppKey[] = L"Software\\Quorvane Software Sample Applications";
+const wchar_t kSettingsKey[] = L"Software\\Quorvane Software Sample Applications\\Quorvane Calendar Sample";
+const wchar_t kDPSection[] = L"Use DataProvider options";
+
+// The query codes of the program's test probe (app/TestProbe.h).
+enum Query
+{
+    qViewType = 1, qProviderType, qProviderOpen, qEventCount, qRemindersEnabled, qTimelineMode, qYearMode,
+    qDayViewScale, qTheme, qThemeData, qCalendarPaintTheme, qCommandState, qBarVisible, qWorkWeekMask,
+    qFirstDayOfWeek, qWorkDayStart, qWorkDayEnd, qMonthWeeks, qOptionsCombo, qOptionsCheck, qTooltipMode,
+    qStartToPaint, qOpenToPaint, qDumpEvents, qThemeItemCount, qOptionScaleInterval, qRememberedTimelineScale,
+    qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin
+};
+enum
+{
+    cmdEnabled = 1,
+    cmdChecked = 2
+};
+
+inline bool WaitUntil(const std::function<bool()>& done, int nMilliseconds = 10000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMilliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+inline std::wstring WindowText(HWND hWnd)
+{
+    wchar_t sz[2048] = {};
+    // Another process's window answers through SendMessage; GetWindowText would not ask a control there.
+    SendMessageTimeoutW(hWnd, WM_GETTEXT, 2048, (LPARAM)sz, SMTO_NORMAL, 5000, NULL);
+    return sz;
+}
+
+inline void SetRegString(const wchar_t* lpszSection, const wchar_t* lpszName, const std::wstring& strValue)
+{
+    std::wstring strKey = std::wstring(kSettingsKey) + L"\\" + lpszSection;
+    HKEY hKey = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, strKey.c_str(), 0, NULL, 0, KEY_WRITE, NULL, &hKey, NULL));
+    RegSetValueExW(hKey, lpszName, 0, REG_SZ, (const BYTE*)strValue.c_str(), (DWORD)((strValue.size() + 1) * 2));
+    RegCloseKey(hKey);
+}
+
+inline std::wstring GetRegString(const wchar_t* lpszSection, const wchar_t* lpszName)
+{
+    std::wstring strKey = std::wstring(kSettingsKey) + L"\\" + lpszSection;
+    wchar_t sz[1024] = {};
+    DWORD cb = sizeof(sz);
+    if (RegGetValueW(HKEY_CURRENT_USER, strKey.c_str(), lpszName, RRF_RT_REG_SZ, NULL, sz, &cb) != ERROR_SUCCESS)
+        return L"<missing>";
+    return sz;
+}
+
+inline DWORD GetRegDword(const wchar_t* lpszSection, const wchar_t* lpszName, DWORD dwDefault)
+{
+    std::wstring strKey = std::wstring(kSettingsKey) + L"\\" + lpszSection;
+    DWORD dw = 0, cb = sizeof(dw);
+    if (RegGetValueW(HKEY_CURRENT_USER, strKey.c_str(), lpszName, RRF_RT_REG_DWORD, NULL, &dw, &cb) != ERROR_SUCCESS)
+        return dwDefault;
+    return dw;
+}
+
+// The providers report their data source in lower case.
+inline std::wstring Lower(std::wstring str)
+{
+    for (auto& ch : str)
+        ch = (wchar_t)towlower(ch);
+    return str;
+}
+
+// The title the document gives itself: the provider's kind and data source, then the program's name.
+inline std::wstring ProviderTitle(const std::wstring& strKind, const std::wstring& strSource)
+{
+    return strKind + L" [" + Lower(strSource) + L"] - Quorvane Calendar Sample";
+}
+
+inline bool FileExists(const std::wstring& strPath)
+{
+    DWORD dw = GetFileAttributesW(strPath.c_str());
+    return dw != INVALID_FILE_ATTRIBUTES && !(dw & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+inline std::wstring FromUtf8(const std::string& str)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, str.data(), (int)str.size(), NULL, 0);
+    std::wstring w(n, L'\0');
+    if (n)
+        MultiByteToWideChar(CP_UTF8, 0, str.data(), (int)str.size(), &w[0], n);
+    return w;
+}
+
+// One run of the program.
+class AppRun
+{
+public:
+    // A fresh folder with the program and a cleared registry key, or, with bKeep, the folder and the
+    // settings an earlier run of that name left.
+    explicit AppRun(const std::wstring& strName, bool bKeep = false) : m_hProcess(NULL), m_dwProcessId(0), m_hFrame(NULL)
+    {
+        wchar_t szTemp[MAX_PATH];
+        GetTempPathW(MAX_PATH, szTemp);
+        m_strDir = std::wstring(szTemp) + L"dunmarrow-app-" + strName + L"\\";
+        CreateDirectoryW(m_strDir.c_str(), NULL);
+        if (!bKeep)
+            EmptyFolder(m_strDir);
+        std::wstring strSource = WidenPath(DM_APP_DIR) + L"\\";
+        CopyFileW((strSource + L"Dunmarrow.exe").c_str(), (m_strDir + L"Dunmarrow.exe").c_str(), FALSE);
+        CopyFileW((strSource + L"mapi32.dll").c_str(), (m_strDir + L"mapi32.dll").c_str(), FALSE);
+        if (!bKeep)
+            RegDeleteTreeW(HKEY_CURRENT_USER, kAppKey);
+    }
+
+    ~AppRun() { Kill(); }
+
+    const std::wstring& Dir() const { return m_strDir; }
+    std::wstring Path(const std::wstring& strFile) const { return m_strDir + strFile; }
+    std::wstring DumpPath() const { return m_strDir + L"events.txt"; }
+
+    // Starts the program with the clock at strClock ("YYYY-MM-DD HH:MM:SS") and waits for its frame.
+    bool Start(const std::wstring& strArgs = L"", const std::wstring& strClock = L"2026-03-11 10:00:00")
+    {
+        if (!StartProcess(strArgs, strClock))
+            return false;
+        return WaitUntil([&] { return (m_hFrame = FindOwnWindow(L"QKVMainFrame", NULL)) != NULL; }, 20000);
+    }
+    bool StartProcess(const std::wstring& strArgs, const std::wstring& strClock = L"2026-03-11 10:00:00")
+    {
+        SetEnvironmentVariableW(L"DUNMARROW_TEST_CLOCK", strClock.c_str());
+        SetEnvironmentVariableW(L"DUNMARROW_TEST_DUMP", DumpPath().c_str());
+        std::wstring strCmd = L"\"" + m_strDir + L"Dunmarrow.exe\" " + strArgs;
+        STARTUPINFOW si = {sizeof(si)};
+        PROCESS_INFORMATION pi = {};
+        std::vector<wchar_t> cmd(strCmd.begin(), strCmd.end());
+        cmd.push_back(0);
+        if (!CreateProcessW(NULL, cmd.data(), NULL, NULL, FALSE, 0, NULL, m_strDir.c_str(), &si, &pi))
+            return false;
+        CloseHandle(pi.hThread);
+        m_hProcess = pi.hProcess;
+        m_dwProcessId = pi.dwProcessId;
+        m_uQuery = RegisterWindowMessageW(L"DunmarrowTestQuery");
+        return true;
+    }
+
+    HWND Frame() const { return m_hFrame; }
+    std::wstring Title() const { return WindowText(m_hFrame); }
+
+    LRESULT Query(int nCode, LPARAM lParam = 0) const
+    {
+        DWORD_PTR dwResult = (DWORD_PTR)-99;
+        SendMessageTimeoutW(m_hFrame, m_uQuery, (WPARAM)nCode, lParam, SMTO_NORMAL, 10000, &dwResult);
+        return (LRESULT)dwResult;
+    }
+    int CommandState(UINT nID) const { return (int)Query(qCommandState, nID); }
+
+    // A command that finishes without a dialog: sent, so it has run when this returns.
+    void Command(UINT nID)
+    {
+        DWORD_PTR dwResult = 0;
+        ASSERT_TRUE(SendMessageTimeoutW(m_hFrame, WM_COMMAND, nID, 0, SMTO_NORMAL, 10000, &dwResult))
+            << "command " << nID << " did not finish";
+    }
+    // A command that opens a dialog or a message box: posted.
+    void PostCommand(UINT nID) { PostMessageW(m_hFrame, WM_COMMAND, nID, 0); }
+
+    // A visible dialog or message box of the program whose caption (or, for message boxes, text) contains
+    // strText.
+    HWND WaitForBox(const std::wstring& strText, int nMilliseconds = 10000)
+    {
+        HWND hFound = NULL;
+        WaitUntil([&] { return (hFound = FindBox(strText)) != NULL; }, nMilliseconds);
+        return hFound;
+    }
+    HWND FindBox(const std::wstring& strText) const
+    {
+        struct Search
+        {
+            const AppRun* pRun;
+            const std::wstring* pText;
+            HWND hFound;
+        } search = {this, &strText, NULL};
+        EnumWindows(
+            [](HWND hWnd, LPARAM lParam) -> BOOL {
+                Search* p = (Search*)lParam;
+                DWORD dwPid = 0;
+                GetWindowThreadProcessId(hWnd, &dwPid);
+                wchar_t szClass[64] = {};
+                GetClassNameW(hWnd, szClass, 64);
+                if (dwPid != p->pRun->m_dwProcessId || wcscmp(szClass, L"#32770") != 0 || !IsWindowVisible(hWnd))
+                    return TRUE;
+                std::wstring strAll = WindowText(hWnd);
+                if (HWND hMessage = GetDlgItem(hWnd, 0xFFFF))
+                    strAll += L"\n" + WindowText(hMessage);
+                if (strAll.find(*p->pText) != std::wstring::npos)
+                {
+                    p->hFound = hWnd;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            (LPARAM)&search);
+        return search.hFound;
+    }
+    // Every visible box of the program, caption and text, for failure messages.
+    std::string ListBoxes() const
+    {
+        struct Search
+        {
+            DWORD dwPid;
+            std::wstring strAll;
+        } search = {m_dwProcessId, L""};
+        EnumWindows(
+            [](HWND hWnd, LPARAM lParam) -> BOOL {
+                Search* p = (Search*)lParam;
+                DWORD dwPid = 0;
+                GetWindowThreadProcessId(hWnd, &dwPid);
+                if (dwPid == p->dwPid && IsWindowVisible(hWnd))
+                    p->strAll += L"[" + WindowText(hWnd) + L" | " + BoxText(hWnd) + L"] ";
+                return TRUE;
+            },
+            (LPARAM)&search);
+        std::string strOut;
+        for (wchar_t ch : search.strAll)
+            strOut += ch < 128 ? (char)ch : '?';
+        return strOut;
+    }
+    static std::wstring BoxText(HWND hBox)
+    {
+        HWND hMessage = GetDlgItem(hBox, 0xFFFF);
+        return hMessage ? WindowText(hMessage) : WindowText(hBox);
+    }
+
+    // Ends a box or dialog with a button id (IDOK, IDYES ...), as a click would.
+    static void Answer(HWND hBox, int nID)
+    {
+        PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)GetDlgItem(hBox, nID));
+    }
+    // Waits for the box and answers it; false when it did not come.
+    bool AnswerBox(const std::wstring& strText, int nID)
+    {
+        HWND hBox = WaitForBox(strText);
+        EXPECT_TRUE(hBox) << "no box with that text; shown: " << ListBoxes();
+        if (!hBox)
+            return false;
+        Answer(hBox, nID);
+        return WaitUntil([&] { return !IsWindow(hBox) || !IsWindowVisible(hBox); });
+    }
+    static void SetItemText(HWND hDlg, int nID, const std::wstring& strText)
+    {
+        SendMessageTimeoutW(GetDlgItem(hDlg, nID), WM_SETTEXT, 0, (LPARAM)strText.c_str(), SMTO_NORMAL, 5000, NULL);
+    }
+    static void Click(HWND hDlg, int nID)
+    {
+        SendMessageTimeoutW(GetDlgItem(hDlg, nID), BM_SETCHECK, BST_CHECKED, 0, SMTO_NORMAL, 5000, NULL);
+        SendMessageTimeoutW(hDlg, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)GetDlgItem(hDlg, nID), SMTO_NORMAL,
+                            5000, NULL);
+    }
+
+    // The answer to the start-up question (Yes sample events, No the settings, Cancel an empty calendar).
+    bool AnswerStartQuestion(int nID) { return AnswerBox(L"Would you like to populate the calendar with sample data?", nID); }
+
+    // The provider's events, one line each (app/TestProbe.cpp writes them).
+    std::vector<std::wstring> DumpEvents()
+    {
+        std::vector<std::wstring> lines;
+        if (Query(qDumpEvents) < 0)
+            return lines;
+        std::wstring strAll = FromUtf8(dm_test::ReadWholeFile(DumpPath()));
+        size_t nStart = 0;
+        for (size_t nEnd; (nEnd = strAll.find(L'\n', nStart)) != std::wstring::npos; nStart = nEnd + 1)
+            lines.push_back(strAll.substr(nStart, nEnd - nStart));
+        return lines;
+    }
+
+    // Asks the frame to close and waits for the process to end.
+    bool Close(int nMilliseconds = 15000)
+    {
+        if (!m_hProcess)
+            return true;
+        PostMessageW(m_hFrame, WM_CLOSE, 0, 0);
+        return WaitForExit(nMilliseconds);
+    }
+    bool WaitForExit(int nMilliseconds = 15000)
+    {
+        if (!m_hProcess)
+            return true;
+        if (WaitForSingleObject(m_hProcess, nMilliseconds) != WAIT_OBJECT_0)
+            return false;
+        GetExitCodeProcess(m_hProcess, &m_dwExitCode);
+        CloseHandle(m_hProcess);
+        m_hProcess = NULL;
+        return true;
+    }
+    bool IsRunning() const { return m_hProcess && WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT; }
+    void Kill()
+    {
+        if (!m_hProcess)
+            return;
+        TerminateProcess(m_hProcess, 1);
+        WaitForSingleObject(m_hProcess, 5000);
+        CloseHandle(m_hProcess);
+        m_hProcess = NULL;
+    }
+
+private:
+    // What an earlier run left (files and folders) goes, read-only or not.
+    static void EmptyFolder(const std::wstring& strDir)
+    {
+        WIN32_FIND_DATAW fd;
+        HANDLE hFind = FindFirstFileW((strDir + L"*").c_str(), &fd);
+        if (hFind == INVALID_HANDLE_VALUE)
+            return;
+        do
+        {
+            std::wstring strName = fd.cFileName;
+            if (strName == L"." || strName == L"..")
+                continue;
+            std::wstring strPath = strDir + strName;
+            SetFileAttributesW(strPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            {
+                EmptyFolder(strPath + L"\\");
+                RemoveDirectoryW(strPath.c_str());
+            }
+            else
+                DeleteFileW(strPath.c_str());
+        } while (FindNextFileW(hFind, &fd));
+        FindClose(hFind);
+    }
+
+    static std::wstring WidenPath(const char* psz)
+    {
+        std::string s(psz);
+        std::wstring w(s.begin(), s.end());
+        for (auto& ch : w)
+            if (ch == L'/')
+                ch = L'\\';
+        return w;
+    }
+    HWND FindOwnWindow(const wchar_t* lpszClass, const wchar_t* lpszTitle) const
+    {
+        HWND hWnd = NULL;
+        while ((hWnd = FindWindowExW(NULL, hWnd, lpszClass, lpszTitle)) != NULL)
+        {
+            DWORD dwPid = 0;
+            GetWindowThreadProcessId(hWnd, &dwPid);
+            if (dwPid == m_dwProcessId)
+                return hWnd;
+        }
+        return NULL;
+    }
+
+    std::wstring m_strDir;
+    HANDLE m_hProcess;
+    DWORD m_dwProcessId;
+    DWORD m_dwExitCode = 0;
+    HWND m_hFrame;
+    UINT m_uQuery = 0;
+};
+}   // namespace dm_app

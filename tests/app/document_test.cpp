@@ -1,0 +1,280 @@
+// The document and its provider: creating, opening, saving and closing memory files, databases and the MAPI
+// store through the Open command, the data-provider dialog and the command line, and the faults it mends
+// (never saving a provider that did not open, asking before making a read-only file writable, reading a
+// file as what it is, offering to retry a failed save).
+#include "app_harness.h"
+
+#include <test_printer.h>
+
+using namespace dm_app;
+
+namespace
+{
+const wchar_t kCreateQuestion[] = L"Would You like to add default test events set?";
+const wchar_t kSubject[] = L"Planning \u03a9 \u65e5\u672c";   // outside Latin-1
+
+bool IsReadOnly(const std::wstring& strPath)
+{
+    DWORD dw = GetFileAttributesW(strPath.c_str());
+    return dw != INVALID_FILE_ATTRIBUTES && (dw & FILE_ATTRIBUTE_READONLY);
+}
+
+bool HasSubject(AppRun& app, const std::wstring& strSubject)
+{
+    for (const std::wstring& strLine : app.DumpEvents())
+        if (strLine.rfind(strSubject + L"|", 0) == 0)
+            return true;
+    return false;
+}
+
+void AddEvent(AppRun& app, const std::wstring& strSubject)
+{
+    app.PostCommand(32798);
+    HWND hEvent = app.WaitForBox(L"Appointment and Event Details");
+    ASSERT_TRUE(hEvent);
+    AppRun::SetItemText(hEvent, 100, strSubject);
+    AppRun::Answer(hEvent, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return HasSubject(app, strSubject); }));
+}
+}   // namespace
+
+// No sample data and no settings: "Create new file" chooses a memory file (the extension added after the
+// question), the file is created with the sample set and named in the registry and the title; the second
+// Open of the run asks nothing and shows "Open file"; the document is saved at close. The next run opens the
+// file as XML in Latin-1, keeps a subject outside Latin-1, asks before making the read-only file writable,
+// and lets the user stay when saving at close fails.
+TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
+{
+    std::wstring strFile;
+    {
+        AppRun app(L"memfile");
+        // A quote in the name: the connection strings double it.
+        strFile = app.Path(L"o'cal.qkv_cal");
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+        HWND hDlg = app.WaitForBox(L"Create new file");
+        ASSERT_TRUE(hDlg);
+        for (int nID : {1045, 1052, 1053})
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hDlg, nID))) << nID;
+        EXPECT_EQ(BST_CHECKED, SendMessageW(GetDlgItem(hDlg, 1045), BM_GETCHECK, 0, 0));
+        AppRun::SetItemText(hDlg, 1028, app.Path(L"o'cal"));
+        AppRun::Answer(hDlg, IDOK);
+        HWND hExtension = app.WaitForBox(L"Would you like to add .qkv_cal extension to your file name?");
+        ASSERT_TRUE(hExtension);
+        AppRun::Answer(hExtension, IDYES);
+        ASSERT_TRUE(app.AnswerBox(kCreateQuestion, IDYES));
+        ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strFile); }))
+            << app.Title();
+        EXPECT_EQ(8, app.Query(qEventCount));
+        EXPECT_EQ(L"Mem", GetRegString(kDPSection, L"UseDP"));
+        EXPECT_EQ(strFile, GetRegString(kDPSection, L"DP_Mem_File"));
+        EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strFile).find("<Calendar"));
+        EXPECT_EQ(1, app.Query(qRemindersEnabled));
+
+        AddEvent(app, kSubject);
+
+        // Reminders are on for a created file: the "Reminders" command shows the reminders window.
+        EXPECT_EQ(cmdEnabled, app.CommandState(32799) & cmdEnabled);
+        app.Command(32799);
+        EXPECT_TRUE(app.WaitForBox(L"Reminders"));
+
+        // The second Open of the run: no question, the "Open file" dialog; Cancel changes nothing.
+        app.PostCommand(0xE101);
+        HWND hOpen = app.WaitForBox(L"Open file");
+        ASSERT_TRUE(hOpen);
+        EXPECT_FALSE(app.FindBox(L"populate the calendar"));
+        EXPECT_EQ(strFile, WindowText(GetDlgItem(hOpen, 1028)));
+        AppRun::Answer(hOpen, IDCANCEL);
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(hOpen); }));
+        EXPECT_EQ(9, app.Query(qEventCount));
+        ASSERT_TRUE(app.Close());
+    }
+
+    // The next run: the file, read-only now, is offered for opening; No leaves the start-up calendar.
+    SetFileAttributesW(strFile.c_str(), FILE_ATTRIBUTE_READONLY);
+    AppRun app(L"memfile", true);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+    ASSERT_TRUE(app.AnswerBox(L"is read-only", IDNO));
+    EXPECT_TRUE(IsReadOnly(strFile));
+    EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
+    EXPECT_EQ(0, app.Query(qEventCount));
+
+    // Through "Open file" the same file; Yes makes it writable and opens it with the Latin-1 encoding: the
+    // subject outside Latin-1 comes back whole.
+    app.PostCommand(0xE101);
+    ASSERT_TRUE(app.AnswerBox(L"Open file", IDOK));
+    HWND hString = app.WaitForBox(L"Provider=XML;Data Source='");
+    ASSERT_TRUE(hString) << app.ListBoxes();
+    ASSERT_TRUE(hString);
+    EXPECT_EQ(L"Provider=XML;Data Source='" + app.Path(L"o''cal.qkv_cal") + L"';", AppRun::BoxText(hString));
+    AppRun::Answer(hString, IDOK);
+    ASSERT_TRUE(app.AnswerBox(L"is read-only", IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 9; }));
+    EXPECT_FALSE(IsReadOnly(strFile));
+    EXPECT_TRUE(HasSubject(app, kSubject));
+    EXPECT_EQ(ProviderTitle(L"Memory Data Provider", strFile), app.Title());
+
+    // Saving at close fails while another program holds the file: the box names the provider and its file
+    // and offers to try again; Cancel stays, Retry once the file is free saves and closes.
+    HANDLE hHeld = CreateFileW(strFile.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+    PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+    HWND hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
+    ASSERT_TRUE(hFailed) << app.ListBoxes();
+    EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hFailed)).find(Lower(strFile)));
+    AppRun::Answer(hFailed, IDCANCEL);
+    EXPECT_FALSE(app.WaitForExit(1500));
+    EXPECT_TRUE(app.IsRunning());
+    PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+    hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
+    ASSERT_TRUE(hFailed);
+    CloseHandle(hHeld);
+    AppRun::Answer(hFailed, IDRETRY);
+    EXPECT_TRUE(app.WaitForExit());
+    EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strFile).find("<Calendar"));
+}
+
+// A file that cannot be read: No to recreating it installs an empty memory provider, which is never saved
+// over the file. Then "Open file" with a database that does not exist: the connection string is shown, the
+// question to create it, and Yes creates the database without another dialog; Save is only for memory files.
+TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
+{
+    AppRun app(L"damaged");
+    const std::wstring strBad = app.Path(L"bad.qkv_cal"), strDB = app.Path(L"events.mdb");
+    const std::string strGarbage = "this is no calendar\x01\x02";
+    ASSERT_TRUE(dm_test::WriteWholeFile(strBad, strGarbage));
+    SetRegString(kDPSection, L"UseDP", L"mem");
+    SetRegString(kDPSection, L"DP_Mem_File", strBad);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+    HWND hDamaged = app.WaitForBox(L"The events data file is empty or corrupted");
+    ASSERT_TRUE(hDamaged);
+    EXPECT_NE(std::wstring::npos, AppRun::BoxText(hDamaged).find(L"Would You like to recreate it and \nadd default test events set?"));
+    AppRun::Answer(hDamaged, IDNO);
+    ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", L""); })) << app.Title();
+    EXPECT_EQ(1, app.Query(qProviderOpen));
+
+    app.PostCommand(0xE101);
+    HWND hOpen = app.WaitForBox(L"Open file");
+    ASSERT_TRUE(hOpen);
+    AppRun::Click(hOpen, 1052);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hOpen, 1028)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hOpen, 1029)));
+    AppRun::SetItemText(hOpen, 1029, strDB);
+    AppRun::Answer(hOpen, IDOK);
+    ASSERT_TRUE(app.AnswerBox(L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + strDB + L"';", IDOK));
+    ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.\nWould You like to create it?", IDYES));
+    ASSERT_TRUE(app.AnswerBox(kCreateQuestion, IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+    EXPECT_EQ(2, app.Query(qProviderType));
+    EXPECT_EQ(ProviderTitle(L"Database Data Provider", strDB), app.Title());
+    EXPECT_EQ(L"DB", GetRegString(kDPSection, L"UseDP"));
+    EXPECT_EQ(0, app.CommandState(0xE103) & cmdEnabled);
+    EXPECT_EQ(0, app.CommandState(0xE104) & cmdEnabled);
+    ASSERT_TRUE(app.Close());
+    EXPECT_EQ(strGarbage, dm_test::ReadWholeFile(strBad));
+}
+
+// A database named on the command line is read as a database although the settings say "Mem"; the
+// sample-data question still comes, and Cancel gives an empty memory calendar.
+TEST(AppDocument, CommandLineFileIsReadAsWhatItIs)
+{
+    std::wstring strDB;
+    {
+        // A database with the sample set, made through the settings and the "create it?" question.
+        AppRun app(L"cmdline");
+        strDB = app.Path(L"made.mdb");
+        SetRegString(kDPSection, L"UseDP", L"DB");
+        SetRegString(kDPSection, L"DP_DB_File", strDB);
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+        ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDYES));
+        ASSERT_TRUE(app.AnswerBox(kCreateQuestion, IDYES));
+        ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+        ASSERT_TRUE(app.Close());
+    }
+    AppRun app(L"cmdline", true);
+    SetRegString(kDPSection, L"UseDP", L"Mem");
+    ASSERT_TRUE(app.Start(L"\"" + strDB + L"\""));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderType) == 2; })) << app.ListBoxes();
+    EXPECT_EQ(8, app.Query(qEventCount));
+    EXPECT_EQ(ProviderTitle(L"Database Data Provider", strDB), app.Title());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDCANCEL));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderType) == 1; }));
+    EXPECT_EQ(0, app.Query(qEventCount));
+    ASSERT_TRUE(app.Close());
+}
+
+// The rows of the first-Open table that need a run each.
+TEST(AppDocument, FirstOpenTable)
+{
+    {
+        // Another text in "UseDP": nothing further, the start-up calendar stays.
+        AppRun app(L"table");
+        SetRegString(kDPSection, L"UseDP", L"Paper");
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+        EXPECT_FALSE(app.WaitForBox(L"", 1500));
+        EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
+
+        // New asks for the store ("Create new file"); an existing file is replaced only after the overwrite
+        // question (No keeps the dialog open), and the old file is gone only once the new one exists.
+        const std::wstring strOld = app.Path(L"old.qkv_cal");
+        ASSERT_TRUE(dm_test::WriteWholeFile(strOld, "old contents"));
+        app.PostCommand(0xE100);
+        HWND hDlg = app.WaitForBox(L"Create new file");
+        ASSERT_TRUE(hDlg);
+        AppRun::SetItemText(hDlg, 1028, strOld);
+        AppRun::Answer(hDlg, IDOK);
+        ASSERT_TRUE(app.AnswerBox(L"The spesified file is exist.\n Wold You like to overwrite it?", IDNO));
+        EXPECT_TRUE(IsWindowVisible(hDlg));
+        AppRun::Answer(hDlg, IDOK);
+        ASSERT_TRUE(app.AnswerBox(L"The spesified file is exist.", IDYES));
+        ASSERT_TRUE(app.AnswerBox(kCreateQuestion, IDNO));
+        ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strOld); }));
+        EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strOld).find("<Calendar"));
+        WIN32_FIND_DATAW fd;
+        HANDLE hFind = FindFirstFileW(app.Path(L"*.old").c_str(), &fd);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, hFind) << "a file set aside stayed";
+        if (hFind != INVALID_HANDLE_VALUE)
+            FindClose(hFind);
+        ASSERT_TRUE(app.Close());
+    }
+    {
+        // The file named is a folder: it counts as missing; No to creating it shows "Open file". A "Styles"
+        // folder with a silver library adds its theme; a library that does not load leaves the built-in style.
+        AppRun app(L"table");
+        CreateDirectoryW(app.Path(L"folder.qkv_cal").c_str(), NULL);
+        CreateDirectoryW(app.Path(L"Styles").c_str(), NULL);
+        ASSERT_TRUE(dm_test::WriteWholeFile(app.Path(L"Styles\\Office2007Silver.dll"), "not a library"));
+        SetRegString(kDPSection, L"UseDP", L"MEM");
+        SetRegString(kDPSection, L"DP_Mem_File", app.Path(L"folder.qkv_cal"));
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+        ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDNO));
+        ASSERT_TRUE(app.AnswerBox(L"Open file", IDCANCEL));
+        EXPECT_EQ(5, app.Query(qThemeItemCount));
+        app.Command(32840 + 4);
+        EXPECT_EQ(104, app.Query(qThemeData));
+        EXPECT_EQ(3, app.Query(qTheme));
+        ASSERT_TRUE(app.Close());
+    }
+    {
+        // "MAPI": "Create new file" first (MAPI preset); OK creates the MAPI store without the sample question.
+        AppRun app(L"table");
+        SetRegString(kDPSection, L"UseDP", L"mapi");
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+        HWND hDlg = app.WaitForBox(L"Create new file");
+        ASSERT_TRUE(hDlg);
+        EXPECT_EQ(BST_CHECKED, SendMessageW(GetDlgItem(hDlg, 1053), BM_GETCHECK, 0, 0));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, 1028)));
+        AppRun::Answer(hDlg, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderType) == 3; }));
+        EXPECT_EQ(1, app.Query(qProviderOpen));
+        EXPECT_FALSE(app.FindBox(kCreateQuestion));
+        EXPECT_EQ(L"MAPI", GetRegString(kDPSection, L"UseDP"));
+        ASSERT_TRUE(app.Close());
+    }
+}

@@ -1,0 +1,222 @@
+// The main frame and the view's commands in one run of the program: view and time-scale commands with their
+// update states, timeline and year modes, the bars, the theme switcher, the options bar and the dialogs the
+// commands open.
+#include "app_harness.h"
+
+using namespace dm_app;
+
+namespace
+{
+// Ids of the program (app/resource.h).
+enum
+{
+    idDay = 32771, idWorkWeek = 32772, idWeek = 32773, idMonth = 32774,
+    idScale60 = 32776, idScale30 = 32777, idScale15 = 32778, idScale5 = 32781,
+    idTimeZone = 32782, idAddEvent = 32798, idReminders = 32799, idTimeline = 32815, idJustForTest = 32816,
+    idYearMode = 32817, idThemeFirst = 32840,
+    idOptionsBar = 59400, idDatePickerBar = 59401, idYearBar = 59402,
+    idSave = 0xE103, idSaveAs = 0xE104,
+    // options bar
+    idSu = 1015, idMo = 1008, idTu = 1010, idWe = 1011, idTh = 1012, idFr = 1013, idSa = 1014,
+    idStart = 1009, idEnd = 1023, idScale = 1016, idTimeZoneButton = 1019, idMinScale = 1026, idMaxScale = 1027,
+    idWeeks = 1006, idToolTips = 1025, idFirstDay = 1005,
+};
+
+// Chooses an entry of a list of the options bar as the user would (selection, then the notification).
+void SelectOption(AppRun& app, int nID, int nIndex)
+{
+    HWND hBar = (HWND)app.Query(qOptionsBarWindow);
+    HWND hCombo = GetDlgItem(hBar, nID);
+    SendMessageTimeoutW(hCombo, CB_SETCURSEL, nIndex, 0, SMTO_NORMAL, 5000, NULL);
+    SendMessageTimeoutW(hBar, WM_COMMAND, MAKEWPARAM(nID, CBN_SELCHANGE), (LPARAM)hCombo, SMTO_NORMAL, 5000, NULL);
+}
+
+void SetOptionCheck(AppRun& app, int nID, bool bChecked)
+{
+    HWND hBar = (HWND)app.Query(qOptionsBarWindow);
+    HWND hButton = GetDlgItem(hBar, nID);
+    SendMessageTimeoutW(hButton, BM_SETCHECK, bChecked ? BST_CHECKED : BST_UNCHECKED, 0, SMTO_NORMAL, 5000, NULL);
+    SendMessageTimeoutW(hBar, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)hButton, SMTO_NORMAL, 5000, NULL);
+}
+}   // namespace
+
+TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
+{
+    AppRun app(L"frame");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+
+    // The first update ends in the month view with the Office 2007 looks; the bars as the frame made them.
+    EXPECT_EQ(3, app.Query(qViewType));
+    EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idMonth) & 3);
+    EXPECT_EQ(cmdEnabled, app.CommandState(idDay) & 3);
+    EXPECT_EQ(3, app.Query(qTheme));
+    EXPECT_EQ(3, app.Query(qThemeData));
+    EXPECT_TRUE(app.Query(qBarVisible, idDatePickerBar));
+    EXPECT_FALSE(app.Query(qBarVisible, idYearBar));
+    EXPECT_FALSE(app.Query(qBarVisible, idOptionsBar));
+    EXPECT_TRUE(app.Query(qBarFloating, idOptionsBar));
+    EXPECT_EQ(L"Quorvane Calendar Sample", app.Title().substr(app.Title().size() - 24));
+    // A memory provider can be saved; "Just for test" is there and does nothing.
+    EXPECT_EQ(cmdEnabled, app.CommandState(idSave) & 1);
+    EXPECT_EQ(cmdEnabled, app.CommandState(idSaveAs) & 1);
+    EXPECT_EQ(cmdEnabled, app.CommandState(idJustForTest) & 1);
+    // The sample calendar has its reminders off: the reminders window is not offered.
+    EXPECT_EQ(0, app.CommandState(idReminders) & 1);
+    app.Command(idJustForTest);
+    EXPECT_EQ(3, app.Query(qViewType));
+
+    // Time scales only act on a day view: disabled in the month view, where the bar's choice goes to the
+    // options and reaches the day view when it comes.
+    EXPECT_EQ(0, app.CommandState(idScale15) & 1);
+    SelectOption(app, idScale, 0);
+    EXPECT_EQ(60, app.Query(qOptionScaleInterval));
+    app.Command(idDay);
+    EXPECT_EQ(0, app.Query(qViewType));
+    EXPECT_EQ(1, app.Query(qRememberedTimelineScale));
+    EXPECT_EQ(60, app.Query(qDayViewScale));
+    EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idDay) & 3);
+    EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idScale60) & 3);
+    EXPECT_EQ(cmdEnabled, app.CommandState(idScale30) & 3);
+
+    // In a day view a time scale changes the view at once, and the options bar follows (entry "15 minutes").
+    app.Command(idScale15);
+    EXPECT_EQ(15, app.Query(qDayViewScale));
+    EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idScale15) & 3);
+    EXPECT_EQ(2, app.Query(qOptionsCombo, idScale));
+    // ... and the bar's list sets the view's interval the same way.
+    SelectOption(app, idScale, 5);
+    EXPECT_EQ(5, app.Query(qDayViewScale));
+
+    app.Command(idWorkWeek);
+    EXPECT_EQ(1, app.Query(qViewType));
+    EXPECT_EQ(2, app.Query(qRememberedTimelineScale));
+    EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idWorkWeek) & 3);
+    EXPECT_EQ(0, app.CommandState(idDay) & 2);
+    EXPECT_EQ(5, app.Query(qDayViewScale));
+
+    // Timeline mode: the view commands only choose the timeline's scale (work week 4), remembered as 2.
+    EXPECT_EQ(0, app.CommandState(idTimeline) & 2);
+    app.Command(idTimeline);
+    EXPECT_EQ(1, app.Query(qTimelineMode));
+    EXPECT_EQ(cmdChecked, app.CommandState(idTimeline) & 2);
+    app.Command(idWeek);
+    EXPECT_EQ(2, app.Query(qRememberedTimelineScale));
+    app.Command(idTimeline);
+    EXPECT_EQ(0, app.Query(qTimelineMode));
+
+    // Year mode swaps the date-picker bars, shows the day view and is ticked; off goes back to the month.
+    app.Command(idYearMode);
+    EXPECT_EQ(1, app.Query(qYearMode));
+    EXPECT_EQ(cmdChecked, app.CommandState(idYearMode) & 2);
+    EXPECT_TRUE(app.Query(qBarVisible, idYearBar));
+    EXPECT_FALSE(app.Query(qBarVisible, idDatePickerBar));
+    EXPECT_EQ(0, app.Query(qViewType));
+    app.Command(idYearMode);
+    EXPECT_EQ(0, app.Query(qYearMode));
+    EXPECT_FALSE(app.Query(qBarVisible, idYearBar));
+    EXPECT_TRUE(app.Query(qBarVisible, idDatePickerBar));
+    EXPECT_EQ(3, app.Query(qViewType));
+
+    // The options bar: shown by its command, still floating; it can dock nowhere.
+    app.Command(idOptionsBar);
+    EXPECT_TRUE(app.Query(qBarVisible, idOptionsBar));
+    EXPECT_TRUE(app.Query(qBarFloating, idOptionsBar));
+    EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idOptionsBar) & 3);
+
+    // Work week boxes: the mask follows them; clearing every box leaves Sunday.
+    EXPECT_EQ(0x3E, app.Query(qWorkWeekMask));
+    SetOptionCheck(app, idMo, false);
+    EXPECT_EQ(0x3C, app.Query(qWorkWeekMask));
+    for (int nID : {idTu, idWe, idTh, idFr})
+        SetOptionCheck(app, nID, false);
+    EXPECT_EQ(0x01, app.Query(qWorkWeekMask));
+    EXPECT_EQ(BST_CHECKED, app.Query(qOptionsCheck, idSu));
+
+    // Start and end of the working day push each other; the lists hold half hours.
+    SelectOption(app, idStart, 40);   // 20:00, after the end (17:00): the end moves along
+    EXPECT_EQ(20 * 60, app.Query(qWorkDayStart));
+    EXPECT_EQ(40, app.Query(qOptionsCombo, idEnd));
+    SelectOption(app, idEnd, 10);     // 05:00, before the start: the start moves along
+    EXPECT_EQ(5 * 60, app.Query(qWorkDayEnd));
+    EXPECT_EQ(10, app.Query(qOptionsCombo, idStart));
+
+    // First day of the week: Saturday (index 6) is day 7.
+    SelectOption(app, idFirstDay, 6);
+    EXPECT_EQ(7, app.Query(qFirstDayOfWeek));
+
+    // Weeks count reaches the month view (index 0 is two weeks).
+    SelectOption(app, idWeeks, 1);
+    EXPECT_EQ(3, app.Query(qMonthWeeks));
+
+    // Min and max scale times are swapped when the max comes before the min (kept in the bar while no day
+    // view is shown).
+    SelectOption(app, idMinScale, 30);
+    EXPECT_EQ(30, app.Query(qOptionsCombo, idMinScale));
+    SelectOption(app, idMaxScale, 10);
+    EXPECT_EQ(10, app.Query(qOptionsCombo, idMinScale));
+    EXPECT_EQ(30, app.Query(qOptionsCombo, idMaxScale));
+
+    // Tooltip modes.
+    SelectOption(app, idToolTips, 2);
+    EXPECT_EQ(2, app.Query(qTooltipMode));
+    SelectOption(app, idToolTips, 0);
+    EXPECT_EQ(0, app.Query(qTooltipMode));
+
+    // The bar's "Time zone ..." button travels through the frame to the view, which opens the dialog.
+    HWND hBar = (HWND)app.Query(qOptionsBarWindow);
+    EXPECT_TRUE(app.Query(qOptionsEnabled, idTimeZoneButton));
+    PostMessageW(hBar, WM_COMMAND, MAKEWPARAM(idTimeZoneButton, BN_CLICKED), (LPARAM)GetDlgItem(hBar, idTimeZoneButton));
+    EXPECT_TRUE(app.AnswerBox(L"Time Zone", IDCANCEL));
+    app.PostCommand(idTimeZone);
+    EXPECT_TRUE(app.AnswerBox(L"Time Zone", IDOK));
+
+    // Themes: four items without a "Styles" folder; Office 2000 takes the calendar to paint theme 0 and
+    // removes the frame skin; Office 2007 brings both back.
+    EXPECT_EQ(4, app.Query(qThemeItemCount));
+    EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idThemeFirst + 3) & 3);
+    EXPECT_EQ(0, app.CommandState(idThemeFirst + 4) & 1);
+    EXPECT_EQ(1, app.Query(qFrameSkin));
+    app.Command(idThemeFirst);
+    EXPECT_EQ(0, app.Query(qTheme));
+    EXPECT_EQ(0, app.Query(qCalendarPaintTheme));
+    EXPECT_EQ(0, app.Query(qFrameSkin));
+    EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idThemeFirst) & 3);
+    app.Command(idThemeFirst + 2);
+    EXPECT_EQ(2, app.Query(qTheme));
+    app.Command(idThemeFirst + 3);
+    EXPECT_EQ(3, app.Query(qTheme));
+    EXPECT_EQ(1, app.Query(qFrameSkin));
+
+    // A new event from the menu: the event dialog, its subject typed, stored by the provider.
+    app.PostCommand(idAddEvent);
+    HWND hEvent = app.WaitForBox(L"Appointment and Event Details");
+    ASSERT_TRUE(hEvent);
+    AppRun::SetItemText(hEvent, 100, L"Planning \u03a9 \u65e5\u672c");
+    AppRun::Answer(hEvent, IDOK);
+    EXPECT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 9; }));
+    bool bFound = false;
+    for (const std::wstring& strLine : app.DumpEvents())
+        bFound = bFound || strLine.rfind(L"Planning \u03a9 \u65e5\u672c|", 0) == 0;
+    EXPECT_TRUE(bFound);
+
+    // Without a file, Save is Save As: the dialog allows the memory provider only.
+    app.PostCommand(idSave);
+    HWND hSave = app.WaitForBox(L"Save calendar data as:");
+    ASSERT_TRUE(hSave);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hSave, 1045)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hSave, 1052)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hSave, 1053)));
+    AppRun::SetItemText(hSave, 1028, app.Path(L"saved.qkv_cal"));
+    AppRun::Answer(hSave, IDOK);
+    const std::wstring strSaved = ProviderTitle(L"Memory Data Provider", app.Path(L"saved.qkv_cal"));
+    EXPECT_TRUE(WaitUntil([&] { return app.Title() == strSaved; })) << app.Title();
+    EXPECT_TRUE(FileExists(app.Path(L"saved.qkv_cal")));
+    EXPECT_EQ(app.Path(L"saved.qkv_cal"), GetRegString(kDPSection, L"DP_Mem_File"));
+    EXPECT_EQ(L"Mem", GetRegString(kDPSection, L"UseDP"));
+
+    EXPECT_TRUE(app.Close());
+    // The reminder switch is written at close: reminders were never switched on for the sample calendar.
+    EXPECT_EQ(0u, GetRegDword(L"Options", L"RemindersEnabled", 7));
+}

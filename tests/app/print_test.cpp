@@ -1,0 +1,51 @@
+// Printing the calendar: "/p" on the command line prints the file named and ends the program; the File
+// menu's page setup, print preview and print work on the same calendar.
+#include "app_harness.h"
+
+#include <test_printer.h>
+
+#include <framework/FrameworkRes.h>
+
+using namespace dm_app;
+
+TEST(AppPrint, CommandLinePrintAndTheFileMenu)
+{
+    ASSERT_TRUE(dm_test::EnsureTestPrinter());
+    const std::wstring strJob = dm_test::TestPrinterOutputPath();
+
+    std::wstring strFile;
+    {
+        // A memory file with the sample set to print, made through the settings.
+        AppRun app(L"print");
+        strFile = app.Path(L"print.qkv_cal");
+        SetRegString(kDPSection, L"UseDP", L"Mem");
+        SetRegString(kDPSection, L"DP_Mem_File", strFile);
+        ASSERT_TRUE(app.Start());
+        ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+        ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDYES));
+        ASSERT_TRUE(app.AnswerBox(L"Would You like to add default test events set?", IDYES));
+        ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+
+        // Page setup opens the calendar's page setup dialog.
+        app.PostCommand(0xE105);
+        EXPECT_TRUE(app.AnswerBox(L"Page Setup", IDCANCEL));
+        // Print: the print dialog, then a job on the printer.
+        DeleteFileW(strJob.c_str());
+        app.PostCommand(0xE107);
+        EXPECT_TRUE(app.AnswerBox(L"Print", IDOK));
+        EXPECT_TRUE(WaitUntil([&] { return dm_test::ReadWholeFile(strJob).find("%!PS") != std::string::npos; }));
+        // Print preview takes the view's place until it is closed.
+        app.PostCommand(0xE109);
+        EXPECT_TRUE(WaitUntil([&] { return app.Query(qViewType) == -1; }));
+        app.PostCommand(AFX_ID_PREVIEW_CLOSE);
+        EXPECT_TRUE(WaitUntil([&] { return app.Query(qViewType) == 3; }));
+        ASSERT_TRUE(app.Close());
+    }
+
+    // "/p": the file is printed without a dialog and the program ends.
+    DeleteFileW(strJob.c_str());
+    AppRun app(L"print", true);
+    ASSERT_TRUE(app.StartProcess(L"/p \"" + strFile + L"\""));
+    EXPECT_TRUE(app.WaitForExit(20000)) << app.ListBoxes();
+    EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strJob).find("%!PS"));
+}
