@@ -1,7 +1,8 @@
 // Times the command bars against their targets:
 //   - a popup of 40 controls opens and paints (target 16 ms);
 //   - a frame with a menu bar and three tool bars of 30 buttons lays out again and repaints after a
-//     resize (target 16 ms).
+//     resize (target 16 ms);
+//   - a status bar of 10 panes lays out and paints (target 2 ms).
 //
 //   commandbars_bench [rounds]
 //
@@ -23,6 +24,7 @@
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVMenuBar.h"
 #include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVStatusBar.h"
 #include "commandbars/QKVToolBar.h"
 
 #include "../BenchTiming.h"
@@ -117,6 +119,21 @@ int main(int argc, char** argv)
     printf("frame with a menu bar and 3 x 30 buttons, resize, layout and paint: %.2f ms (target 16 ms) %s\n",
            dResize, Verdict(dResize, 16));
 
+    CQKVStatusBar* pStatusBar = new CQKVStatusBar();
+    pStatusBar->Create(pFrame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, 0xE802);
+    for (int i = 0; i < 10; i++)
+    {
+        CQKVStatusBarPane* pPane = pStatusBar->AddIndicator(5000 + i);
+        pPane->SetText(i == 0 ? _T("Ready") : _T("Pane"));
+        pPane->SetStyle(i == 0 ? SBPS_STRETCH | SBPS_NOBORDERS : 0);
+    }
+    double dStatus = TimeCalls(nRounds, [&](int i) {
+        pStatusBar->SetWindowPos(NULL, 0, 0, (i % 2) ? 900 : 700, 24, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        pStatusBar->UpdateWindow();
+    });
+    printf("status bar of 10 panes, layout and paint: %.2f ms (target 2 ms) %s\n", dStatus, Verdict(dStatus, 2));
+
     pFrame->DestroyWindow();
-    return dPopup[0] <= 16 && dResize <= 16 ? 0 : 2;
+    delete pStatusBar;
+    return dPopup[0] <= 16 && dResize <= 16 && dStatus <= 2 ? 0 : 2;
 }

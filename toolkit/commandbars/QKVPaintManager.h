@@ -29,6 +29,9 @@ class CQKVCommandBars;
 class CQKVDockBar;
 class CQKVPopupBar;
 class CQKVShadowManager;
+class CQKVStatusBar;
+class CQKVStatusBarPane;
+class CQKVStatusBarSwitchPane;
 class CQKVImageManagerIcon;
 class CQKVPaintManager;
 class CQKVFramePaintManager;
@@ -272,6 +275,16 @@ public:
     virtual CSize GetIconButtonSize(CQKVCommandBar* pBar);
     virtual int DrawControlText(CDC* pDC, const CString& str, CRect* prc, UINT nFlags, BOOL bDraw, BOOL bSelected,
                                 BOOL bEnabled);
+
+    // Status bar (QKVPaintManagerStatusBar.cpp): background, pane edges and group separators, a pane's
+    // content (background colour, button face, icon, text) and the size gripper.
+    virtual void FillStatusBar(CDC* pDC, CQKVStatusBar* pBar);
+    virtual void DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bLastPane);
+    virtual void DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
+    virtual void DrawStatusBarPaneButton(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
+    virtual void DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
+    virtual void DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane);
+    virtual void DrawStatusBarGripper(CDC* pDC, CRect rcClient);
 
     CQKVRibbonPaintManagerBase* GetRibbonPaintManager() const { return m_pRibbonPaintManager; }
     CQKVFramePaintManager* GetFramePaintManager() const { return m_pFramePaintManager; }
