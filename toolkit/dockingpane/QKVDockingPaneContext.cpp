@@ -247,7 +247,6 @@ void CQKVDockingPaneContext::Track()
             {
                 Move(msg.pt.x, msg.pt.y);
                 m_ptStart = CPoint(0, 0);
-                m_bMoved = TRUE;
             }
             continue;
         }
@@ -271,14 +270,12 @@ void CQKVDockingPaneContext::Track()
                     ::SetCursorPos(pt.x, pt.y);
                     Move(pt.x, pt.y);
                     m_ptStart = CPoint(0, 0);
-                    m_bMoved = TRUE;
                 }
             }
             if (msg.wParam == VK_CONTROL)
             {
                 Move(m_ptLast.x, m_ptLast.y);
                 m_ptStart = CPoint(0, 0);
-                m_bMoved = TRUE;
             }
             else if (msg.wParam == VK_ESCAPE)
             {
@@ -414,6 +411,8 @@ void CQKVDockingPaneContext::Move(int x, int y)
     if (::GetKeyState(VK_CONTROL) >= 0 && m_bCanDock)
         FindDockTarget(x, y);
     m_ptLast = CPoint(x, y);
+    // Something moved: a release from here on carries the drop out.
+    m_bMoved = TRUE;
 
     if (m_bUseStickers)
     {

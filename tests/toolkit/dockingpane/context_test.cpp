@@ -1,0 +1,528 @@
+// The docking context: where a drag would dock (edges of a group, of the client area and of the docking area,
+// attaching on a caption, side docking), vetoes, Ctrl, panes that may not float, carrying the drop out, the
+// outline regions, the translucent previews, sticky floating frames, and the real loop driven by the keyboard
+// and by the mouse.
+#include "dockingpane_test_support.h"
+
+#include "dockingpane/QKVDockingPaneContext.h"
+#include "dockingpane/QKVDockingPaneMiniWnd.h"
+#include "dockingpane/QKVDockingPanePaintManager.h"
+
+#include "common/QKVMonitorHelper.h"
+
+#include <gtest/gtest.h>
+
+using namespace docktest;
+
+namespace
+{
+class ContextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_frame.CreateHost(CRect(100, 100, 700, 500)));
+        p1 = M().CreatePane(1, CRect(0, 0, 200, 100), qkvDockLeftOf);
+        p1->SetTitle(_T("First"));
+        p2 = M().CreatePane(2, CRect(0, 0, 200, 100), qkvDockRightOf);
+        p2->SetTitle(_T("Second"));
+        // Targets must be on screen; the frame is shown but never activated.
+        m_frame.ShowWindow(SW_SHOWNOACTIVATE);
+        m_frame.RecalcLayout();
+        Pump();
+    }
+    void TearDown() override
+    {
+        BYTE keys[256];
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0;
+        ::SetKeyboardState(keys);
+        Pump();
+    }
+    static void Pump()
+    {
+        MSG msg;
+        while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
+            ::DispatchMessage(&msg);
+    }
+    CQKVDockingPaneManager& M() { return m_frame.m_manager; }
+    CQKVDockingPaneContext& C() { return *M().GetDockingContext(); }
+    static CQKVDockingPaneTabbedContainer* G(CQKVDockingPane* p)
+    {
+        return CQKVDockingPaneTabbedContainer::FromNode(p->GetContainer());
+    }
+    static CRect R(CQKVDockingPaneBase* pNode) { return pNode->GetWindowRect(); }
+    // The group's rectangle below its caption: where its edges are judged.
+    static CRect Body(CQKVDockingPaneTabbedContainer* pGroup)
+    {
+        CRect rc = R(pGroup);
+        pGroup->IsDockingHitArea(rc, CPoint(-10000, -10000));
+        return rc;
+    }
+    // A drag of p2's group, pressed in its caption.
+    void StartDrag()
+    {
+        CRect rc = R(G(p2));
+        ASSERT_TRUE(C().InitDrag(G(p2), CPoint(rc.left + 20, rc.top + 5), rc));
+    }
+    void Veto(int nAction, int nDirection = -1)
+    {
+        m_frame.m_owner.Answer = [nAction, nDirection](WPARAM nCode, LPARAM lParam) -> LRESULT {
+            QKV_DOCKINGPANE_ACTION* pAction = (QKV_DOCKINGPANE_ACTION*)lParam;
+            if (nCode == QKV_DPN_ACTION && pAction->action == nAction &&
+                (nDirection == -1 || pAction->dockDirection == nDirection))
+                pAction->bCancel = TRUE;
+            return 0;
+        };
+    }
+    static void HoldControl(BOOL bDown)
+    {
+        BYTE keys[256];
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = bDown ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+    }
+
+    CHostFrame m_frame;
+    CQKVDockingPane* p1 = NULL;
+    CQKVDockingPane* p2 = NULL;
+};
+
+enum Where
+{
+    kNone,
+    kFirstGroup,
+    kClient,
+    kTop
+};
+}
+
+TEST_F(ContextTest, FindsTheNearestEdgeOfAGroupTheClientAndTheDockingArea)
+{
+    CRect rcBody = Body(G(p1));
+    CRect rcClient = R(M().GetClientPane());
+    CRect rcTop = R(M().GetTopContainer());
+    struct Case
+    {
+        const char* name;
+        CPoint pt;
+        Where target;
+        int direction;
+    } cases[] = {
+        {"group top", CPoint(rcBody.CenterPoint().x, rcBody.top + 5), kFirstGroup, qkvDockTopOf},
+        {"group bottom", CPoint(rcBody.CenterPoint().x, rcBody.bottom - 5), kFirstGroup, qkvDockBottomOf},
+        {"group left", CPoint(rcBody.left + 5, rcBody.CenterPoint().y), kFirstGroup, qkvDockLeftOf},
+        {"group right", CPoint(rcBody.right - 5, rcBody.CenterPoint().y), kFirstGroup, qkvDockRightOf},
+        // As close to the top as to the left: the earlier edge wins.
+        {"tie", CPoint(rcBody.left + 7, rcBody.top + 7), kFirstGroup, qkvDockTopOf},
+        {"group middle", rcBody.CenterPoint(), kNone, -1},
+        {"client left", CPoint(rcClient.left + 10, rcClient.CenterPoint().y), kClient, qkvDockLeftOf},
+        {"client bottom", CPoint(rcClient.CenterPoint().x, rcClient.bottom - 3), kClient, qkvDockBottomOf},
+        {"client middle", rcClient.CenterPoint(), kNone, -1},
+        {"outside left", CPoint(rcTop.left - 10, rcTop.CenterPoint().y), kTop, qkvDockLeftOf},
+        {"outside top", CPoint(rcTop.CenterPoint().x, rcTop.top - 19), kTop, qkvDockTopOf},
+        {"far outside", CPoint(rcTop.left - 25, rcTop.CenterPoint().y), kNone, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartDrag();
+        C().Move(c.pt.x, c.pt.y);
+        CQKVDockingPaneBase* pExpected = c.target == kFirstGroup ? G(p1)
+                                         : c.target == kClient   ? M().GetClientPane()
+                                         : c.target == kTop      ? M().GetTopContainer()
+                                                                 : NULL;
+        EXPECT_EQ(C().GetTarget(), pExpected);
+        EXPECT_FALSE(C().IsAttach());
+        if (pExpected)
+        {
+            EXPECT_EQ(C().GetDirection(), c.direction);
+            EXPECT_EQ(C().GetDockRect(), M().GetDockingRect(G(p2), c.direction, pExpected));
+            EXPECT_FALSE(C().GetDockRect().IsRectEmpty());
+        }
+        C().EndDrag(FALSE);
+    }
+}
+
+TEST_F(ContextTest, DockRectanglesLieAtTheChosenSideOfTheNeighbour)
+{
+    CRect rcGroup = R(G(p1));
+    CRect rcTop = M().GetDockingRect(G(p2), qkvDockTopOf, G(p1));
+    EXPECT_EQ(rcTop.TopLeft(), rcGroup.TopLeft());
+    EXPECT_EQ(rcTop.right, rcGroup.right);
+    EXPECT_LT(rcTop.bottom, rcGroup.bottom);
+    CRect rcLeftOfAll = M().GetDockingRect(G(p2), qkvDockLeftOf, NULL);
+    CRect rcArea = R(M().GetTopContainer());
+    EXPECT_EQ(rcLeftOfAll, CRect(rcArea.left, rcArea.top, rcArea.left + 200, rcArea.bottom));
+    // Right of the first group, among the children of the horizontal top container.
+    CRect rcBeside = M().GetDockingRect(G(p2), qkvDockRightOf, G(p1));
+    EXPECT_EQ(rcBeside.top, rcArea.top);
+    EXPECT_GT(rcBeside.left, rcGroup.right - 1);
+}
+
+TEST_F(ContextTest, CaptionAttachesUnlessVetoedAndTheDropIsCarriedOut)
+{
+    CRect rc = R(G(p1));
+    CPoint ptCaption(rc.CenterPoint().x, rc.top + 4);
+    StartDrag();
+    C().Move(ptCaption.x, ptCaption.y);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    EXPECT_TRUE(C().IsAttach());
+    C().EndDrag(FALSE);
+
+    Veto(qkvDockActionAttaching);
+    StartDrag();
+    C().Move(ptCaption.x, ptCaption.y);
+    EXPECT_FALSE(C().IsAttach());
+    C().EndDrag(FALSE);
+
+    m_frame.m_owner.Answer = nullptr;
+    StartDrag();
+    C().Move(ptCaption.x, ptCaption.y);
+    m_frame.m_owner.log.clear();
+    C().EndDrag(TRUE);
+    EXPECT_EQ(p2->GetContainer(), p1->GetContainer());
+    EXPECT_EQ(m_frame.m_owner.Actions().back(), qkvDockActionAttached);
+}
+
+TEST_F(ContextTest, DroppingAtAnEdgeDocksThere)
+{
+    CRect rcBody = Body(G(p1));
+    StartDrag();
+    C().Move(rcBody.CenterPoint().x, rcBody.bottom - 4);
+    m_frame.m_owner.log.clear();
+    C().EndDrag(TRUE);
+    // p2's group now lies below p1's in a new vertical splitter.
+    CQKVDockingPaneSplitterContainer* pSplitter =
+        CQKVDockingPaneSplitterContainer::FromNode(p2->GetContainer()->GetContainer());
+    ASSERT_TRUE(pSplitter);
+    EXPECT_FALSE(pSplitter->IsHoriz());
+    EXPECT_EQ(pSplitter->GetFirstChild(), p1->GetContainer());
+    EXPECT_EQ(pSplitter->GetLastChild(), p2->GetContainer());
+    std::vector<int> actions = m_frame.m_owner.Actions();
+    EXPECT_EQ(actions.back(), qkvDockActionDocked);
+}
+
+TEST_F(ContextTest, ReleaseOverNothingFloatsClickWithoutMoveDoesNothing)
+{
+    // Pressed and released without a move: nothing.
+    StartDrag();
+    m_frame.m_owner.log.clear();
+    C().EndDrag(TRUE);
+    EXPECT_FALSE(p2->IsFloating());
+    EXPECT_TRUE(m_frame.m_owner.Actions().empty());
+
+    StartDrag();
+    C().Move(900, 700);
+    EXPECT_EQ(C().GetTarget(), (CQKVDockingPaneBase*)NULL);
+    CRect rcDrag = C().GetDragRect();
+    C().EndDrag(TRUE);
+    EXPECT_TRUE(p2->IsFloating());
+    CQKVDockingPaneMiniWnd* pFrame = dynamic_cast<CQKVDockingPaneMiniWnd*>(p2->GetDockingSite());
+    ASSERT_TRUE(pFrame && pFrame->GetSafeHwnd());
+    CRect rcFrame;
+    pFrame->GetWindowRect(&rcFrame);
+    EXPECT_EQ(rcFrame, rcDrag);
+    EXPECT_EQ(m_frame.m_owner.Actions().back(), qkvDockActionFloated);
+}
+
+TEST_F(ContextTest, VetoesCtrlAndPanesThatMayNotFloat)
+{
+    CRect rcBody = Body(G(p1));
+    CPoint ptTop(rcBody.CenterPoint().x, rcBody.top + 5);
+
+    // A vetoed side is no target; the drag goes on.
+    Veto(qkvDockActionDocking, qkvDockTopOf);
+    StartDrag();
+    C().Move(ptTop.x, ptTop.y);
+    EXPECT_EQ(C().GetTarget(), (CQKVDockingPaneBase*)NULL);
+    C().Move(rcBody.left + 5, rcBody.CenterPoint().y);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    C().EndDrag(FALSE);
+    m_frame.m_owner.Answer = nullptr;
+
+    // Ctrl held: only the float rectangle; released, the target is back.
+    StartDrag();
+    HoldControl(TRUE);
+    C().Move(ptTop.x, ptTop.y);
+    EXPECT_EQ(C().GetTarget(), (CQKVDockingPaneBase*)NULL);
+    HoldControl(FALSE);
+    C().Move(ptTop.x, ptTop.y);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    C().EndDrag(FALSE);
+
+    // A pane that may not float docks at the nearest edge from anywhere inside a group (height over width
+    // weighs the sides), and a drop over nothing leaves it where it is.
+    p2->SetOptions(qkvPaneNoFloat);
+    StartDrag();
+    EXPECT_FALSE(C().IsFloatAllowed());
+    C().Move(rcBody.left + rcBody.Width() / 4, rcBody.CenterPoint().y);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    EXPECT_EQ(C().GetDirection(), rcBody.Height() > rcBody.Width() ? qkvDockLeftOf : qkvDockTopOf);
+    C().Move(900, 700);
+    EXPECT_EQ(C().GetTarget(), (CQKVDockingPaneBase*)NULL);
+    C().EndDrag(TRUE);
+    EXPECT_FALSE(p2->IsFloating());
+    EXPECT_EQ(p2->GetContainer()->GetContainer(), M().GetTopContainer());
+
+    // A pane that may not dock finds no target at all.
+    p2->SetOptions(qkvPaneNoDock);
+    StartDrag();
+    EXPECT_FALSE(C().IsDockAllowed());
+    C().Move(ptTop.x, ptTop.y);
+    EXPECT_EQ(C().GetTarget(), (CQKVDockingPaneBase*)NULL);
+    C().EndDrag(FALSE);
+}
+
+TEST_F(ContextTest, SideDockingNearTheClientEdges)
+{
+    M().SetSidePanelDocking(TRUE);
+    CRect rcClient = R(M().GetClientPane());
+    // A small drag rectangle whose left edge comes within 9 pixels of the client's left edge.
+    CQKVDockingPaneBase* pGroup = G(p2);
+    struct Case
+    {
+        int dx;
+        BOOL bSide;
+    } cases[] = {{9, TRUE}, {-9, TRUE}, {10, FALSE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dx);
+        CRect rc(rcClient.left + 40, rcClient.top + 60, rcClient.left + 140, rcClient.top + 160);
+        ASSERT_TRUE(C().InitDrag(pGroup, rc.CenterPoint(), rc));
+        CPoint pt(rc.CenterPoint().x - 40 + c.dx, rc.CenterPoint().y);
+        C().Move(pt.x, pt.y);
+        EXPECT_EQ(C().IsSideDock(), c.bSide);
+        if (c.bSide)
+        {
+            EXPECT_EQ(C().GetTarget(), M().GetClientPane());
+            EXPECT_EQ(C().GetDirection(), qkvDockLeftOf);
+            EXPECT_EQ(C().GetDockRect(), CRect(rcClient.left, rc.top, rcClient.left + 100, rc.bottom));
+        }
+        C().EndDrag(FALSE);
+    }
+    // Margins keep side panels off the edges.
+    M().SetSidePanelMargins(CRect(30, 0, 0, 0));
+    CRect rc(rcClient.left + 40, rcClient.top + 60, rcClient.left + 140, rcClient.top + 160);
+    ASSERT_TRUE(C().InitDrag(pGroup, rc.CenterPoint(), rc));
+    C().Move(rc.CenterPoint().x - 5, rc.CenterPoint().y);
+    EXPECT_TRUE(C().IsSideDock());
+    EXPECT_EQ(C().GetDockRect().left, rcClient.left + 30);
+    C().EndDrag(FALSE);
+}
+
+TEST_F(ContextTest, DragRegionsAreFramesAndTabShapes)
+{
+    CRgn rgnFrame;
+    CQKVDockingPaneContext::CreateDragRegion(rgnFrame, CRect(0, 0, 100, 80), FALSE, FALSE);
+    EXPECT_TRUE(rgnFrame.PtInRegion(0, 0));
+    EXPECT_TRUE(rgnFrame.PtInRegion(3, 40));
+    EXPECT_FALSE(rgnFrame.PtInRegion(4, 40));
+    EXPECT_TRUE(rgnFrame.PtInRegion(99, 79));
+    EXPECT_FALSE(rgnFrame.PtInRegion(50, 40));
+
+    // A tab under the body's left part (20 pixels high here), opened into the body.
+    CRgn rgnTab;
+    CQKVDockingPaneContext::CreateDragRegion(rgnTab, CRect(0, 0, 100, 80), TRUE, FALSE);
+    EXPECT_TRUE(rgnTab.PtInRegion(52, 57));     // the body's bottom edge right of the tab
+    EXPECT_FALSE(rgnTab.PtInRegion(30, 57));    // opened where the tab joins the body
+    EXPECT_TRUE(rgnTab.PtInRegion(5, 70));      // the tab's left side
+    EXPECT_TRUE(rgnTab.PtInRegion(54, 70));     // its right side: 50 pixels wide
+    EXPECT_FALSE(rgnTab.PtInRegion(56, 70));
+    EXPECT_TRUE(rgnTab.PtInRegion(30, 79));     // its bottom
+    EXPECT_FALSE(rgnTab.PtInRegion(2, 70));     // left of the tab
+    // A narrow rectangle: the tab reaches the right edge.
+    CRgn rgnNarrow;
+    CQKVDockingPaneContext::CreateDragRegion(rgnNarrow, CRect(0, 0, 40, 80), TRUE, FALSE);
+    EXPECT_TRUE(rgnNarrow.PtInRegion(38, 70));
+    CRgn rgnEmpty;
+    CQKVDockingPaneContext::CreateDragRegion(rgnEmpty, CRect(0, 0, 40, 80), FALSE, TRUE);
+    CRect rcBox;
+    EXPECT_EQ(rgnEmpty.GetRgnBox(&rcBox), NULLREGION);
+}
+
+TEST_F(ContextTest, TranslucentPreviewsFollowTheTarget)
+{
+    M().SetAlphaDockingContext(TRUE);
+    StartDrag();
+    ASSERT_TRUE(C().IsTranslucent());
+    C().InitLoop();
+    EXPECT_FALSE(C().IsDesktopLocked());
+
+    C().Move(900, 700);
+    CQKVDockingPaneContextAlphaWnd& wnd = C().GetPreviewWnd();
+    ASSERT_TRUE(wnd.GetSafeHwnd());
+    CRect rc;
+    wnd.GetWindowRect(&rc);
+    EXPECT_EQ(rc, C().GetDragRect());
+    DWORD dwExStyle = (DWORD)wnd.GetExStyle();
+    EXPECT_TRUE(dwExStyle & WS_EX_LAYERED);
+    EXPECT_TRUE(dwExStyle & WS_EX_TOPMOST);
+    BYTE nAlpha = 0;
+    DWORD dwFlags = 0;
+    EXPECT_TRUE(::GetLayeredWindowAttributes(wnd.GetSafeHwnd(), NULL, &nAlpha, &dwFlags));
+    EXPECT_EQ(nAlpha, 100);
+    EXPECT_EQ(dwFlags, (DWORD)LWA_ALPHA);
+    EXPECT_FALSE(C().GetTabPreviewWnd().GetSafeHwnd());
+
+    // Over a caption: the body and a tab below it (the tab row of the default look is at the bottom).
+    CRect rcGroup = R(G(p1));
+    C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
+    ASSERT_TRUE(C().IsAttach());
+    ASSERT_TRUE(C().GetTabPreviewWnd().GetSafeHwnd());
+    CRect rcTab, rcBody;
+    C().GetTabPreviewWnd().GetWindowRect(&rcTab);
+    wnd.GetWindowRect(&rcBody);
+    EXPECT_EQ(rcBody, CRect(rcGroup.left, rcGroup.top, rcGroup.right, rcGroup.bottom - 20));
+    EXPECT_EQ(rcTab, CRect(rcGroup.left + 5, rcGroup.bottom - 20, rcGroup.left + 55, rcGroup.bottom));
+
+    C().EndDrag(FALSE);
+    EXPECT_FALSE(wnd.GetSafeHwnd());
+    EXPECT_FALSE(C().GetTabPreviewWnd().GetSafeHwnd());
+}
+
+TEST_F(ContextTest, StickyFloatingFramesSnapWhenMovedAndSized)
+{
+    M().SetStickyFloatingFrames(TRUE);
+    CRect rcWork = CQKVMonitorHelper().GetWorkAreaFromPoint(CPoint(0, 0));
+    CRect rcSite;
+    m_frame.GetWindowRect(&rcSite);
+    StartDrag();
+    struct Case
+    {
+        CRect rc;
+        CRect expected;
+    } cases[] = {
+        // 14 pixels from the work area's left edge: snapped; 15: left alone.
+        {CRect(rcWork.left + 14, 600, rcWork.left + 114, 700), CRect(rcWork.left, 600, rcWork.left + 100, 700)},
+        {CRect(rcWork.left + 15, 600, rcWork.left + 115, 700), CRect(rcWork.left + 15, 600, rcWork.left + 115, 700)},
+        // Below the site, 10 pixels off its bottom and 5 off its left: both snap.
+        {CRect(rcSite.left + 5, rcSite.bottom + 10, rcSite.left + 105, rcSite.bottom + 110),
+         CRect(rcSite.left, rcSite.bottom, rcSite.left + 100, rcSite.bottom + 100)},
+    };
+    for (const Case& c : cases)
+    {
+        CRect rc(c.rc);
+        C().AdjustMovingRect(rc);
+        EXPECT_EQ(rc, c.expected);
+    }
+    C().EndDrag(FALSE);
+
+    // Sizing moves only the edges being dragged.
+    CRect rc(rcSite.right + 8, rcSite.top + 20, rcSite.right + 200, rcSite.bottom - 20);
+    CRect rcSized(rc);
+    C().AdjustSizingRect(NULL, WMSZ_RIGHT, &rcSized);
+    EXPECT_EQ(rcSized, rc);
+    C().AdjustSizingRect(NULL, WMSZ_LEFT, &rcSized);
+    EXPECT_EQ(rcSized, CRect(rcSite.right, rc.top, rc.right, rc.bottom));
+    M().SetStickyFloatingFrames(FALSE);
+    rcSized = rc;
+    C().AdjustSizingRect(NULL, WMSZ_LEFT, &rcSized);
+    EXPECT_EQ(rcSized, rc);
+}
+
+TEST_F(ContextTest, KeyboardMoveStepsTenPixelsAndEnterNeedsAStep)
+{
+    // Enter at once carries nothing out.
+    m_frame.PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+    C().Drag(G(p2), -1, -1);
+    EXPECT_FALSE(p2->IsFloating());
+    EXPECT_EQ(::GetCapture(), (HWND)NULL);
+
+    // The drag rectangle of a docked group without a floating place has its docking size at its corner; the
+    // cursor starts 15 pixels below its top, in the middle.
+    CRect rcStart(R(G(p2)).TopLeft(), p2->GetDockingSize());
+    for (int i = 0; i < 3; i++)
+        m_frame.PostMessage(WM_KEYDOWN, VK_DOWN, 0);
+    m_frame.PostMessage(WM_KEYDOWN, VK_RIGHT, 0);
+    m_frame.PostMessage(WM_KEYDOWN, 'A', 0);   // swallowed
+    m_frame.PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+    C().Drag(G(p2), -1, -1);
+    EXPECT_TRUE(C().IsKeyboardMode());
+    CPoint ptCursor;
+    ::GetCursorPos(&ptCursor);
+    EXPECT_EQ(ptCursor, CPoint(rcStart.CenterPoint().x + 10, rcStart.top + 15 + 30));
+    ASSERT_TRUE(p2->IsFloating());
+    CRect rcFrame;
+    CWnd::FromHandle(p2->GetDockingSite()->GetSafeHwnd())->GetWindowRect(&rcFrame);
+    rcStart.OffsetRect(10, 30);
+    EXPECT_EQ(rcFrame, rcStart);
+}
+
+TEST_F(ContextTest, EscapeRestoresEverythingAndUnlocksTheDesktop)
+{
+    m_frame.m_owner.log.clear();
+    m_frame.PostMessage(WM_KEYDOWN, VK_DOWN, 0);
+    m_frame.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    C().Drag(G(p2), -1, -1);
+    EXPECT_FALSE(C().IsDesktopLocked());
+    EXPECT_EQ(::GetCapture(), (HWND)NULL);
+    EXPECT_FALSE(p2->IsFloating());
+    for (int nAction : m_frame.m_owner.Actions())
+        EXPECT_TRUE(nAction == qkvDockActionFloating || nAction == qkvDockActionDocking ||
+                    nAction == qkvDockActionAttaching)
+            << nAction;
+}
+
+namespace
+{
+// Mouse input from a thread timer, so that it arrives while the docking context's own loop runs.
+struct MouseScript
+{
+    std::vector<std::pair<CPoint, DWORD>> steps;   // a point and the button event after moving there (0: none)
+    size_t next = 0;
+    UINT_PTR timer = 0;
+};
+MouseScript* s_pScript = NULL;
+
+void SendMouse(CPoint pt, DWORD dwButton)
+{
+    INPUT inputs[2] = {};
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.dx = (LONG)(((LONGLONG)pt.x * 65536 + 65535) / ::GetSystemMetrics(SM_CXSCREEN));
+    inputs[0].mi.dy = (LONG)(((LONGLONG)pt.y * 65536 + 65535) / ::GetSystemMetrics(SM_CYSCREEN));
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = dwButton;
+    ::SendInput(dwButton ? 2 : 1, inputs, sizeof(INPUT));
+}
+
+void CALLBACK OnScriptTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (s_pScript->next >= s_pScript->steps.size())
+    {
+        ::KillTimer(NULL, s_pScript->timer);
+        return;
+    }
+    const auto& step = s_pScript->steps[s_pScript->next++];
+    SendMouse(step.first, step.second);
+}
+}
+
+TEST_F(ContextTest, MouseDragsAGroupByItsCaptionOntoAnotherCaption)
+{
+    CRect rcFrom = R(G(p2)), rcTo = R(G(p1));
+    CPoint ptPress(rcFrom.left + 30, rcFrom.top + 5);
+    MouseScript script;
+    // 3 pixels do not start the drag; then over the other group's caption, and release there.
+    script.steps = {{CPoint(ptPress.x - 3, ptPress.y), 0},
+                    {CPoint(rcTo.CenterPoint().x + 20, rcTo.top + 5), 0},
+                    {CPoint(rcTo.CenterPoint().x, rcTo.top + 5), 0},
+                    {CPoint(rcTo.CenterPoint().x, rcTo.top + 5), MOUSEEVENTF_LEFTUP}};
+    s_pScript = &script;
+    ::SetCursorPos(ptPress.x, ptPress.y);
+    SendMouse(ptPress, MOUSEEVENTF_LEFTDOWN);
+    script.timer = ::SetTimer(NULL, 0, 30, OnScriptTimer);
+    // The press reaches the group, whose caption starts the drag; the loop ends at the release.
+    DWORD dwStart = ::GetTickCount();
+    while (p2->GetContainer() != p1->GetContainer() && ::GetTickCount() - dwStart < 3000)
+    {
+        Pump();
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+    }
+    ::KillTimer(NULL, script.timer);
+    s_pScript = NULL;
+    EXPECT_EQ(p2->GetContainer(), p1->GetContainer());
+    EXPECT_EQ(::GetCapture(), (HWND)NULL);
+    EXPECT_EQ(m_frame.m_owner.Actions().back(), qkvDockActionAttached);
+}
