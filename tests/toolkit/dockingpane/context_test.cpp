@@ -526,3 +526,206 @@ TEST_F(ContextTest, MouseDragsAGroupByItsCaptionOntoAnotherCaption)
     EXPECT_EQ(::GetCapture(), (HWND)NULL);
     EXPECT_EQ(m_frame.m_owner.Actions().back(), qkvDockActionAttached);
 }
+
+// Stickers: a cross over the container under the cursor and single arrows at the edges of the docking area.
+namespace
+{
+CRect WindowRect(CWnd* pWnd)
+{
+    CRect rc;
+    pWnd->GetWindowRect(&rc);
+    return rc;
+}
+}
+
+TEST_F(ContextTest, StickerSizesFollowTheStyle)
+{
+    struct Case
+    {
+        int nStyle;
+        UINT nParts;
+        CSize size;
+    } cases[] = {
+        {0, qkvStickerLeft, CSize(30, 43)},   {0, qkvStickerTop, CSize(43, 30)}, {0, 0x3F, CSize(93, 93)},
+        {1, qkvStickerRight, CSize(32, 29)},  {1, qkvStickerBottom, CSize(29, 32)}, {1, 0x2F, CSize(89, 89)},
+    };
+    for (const Case& c : cases)
+    {
+        M().SetStickerStyle(c.nStyle);
+        EXPECT_EQ(C().GetStickerSize(c.nParts), c.size) << c.nStyle << " " << c.nParts;
+    }
+    // The Visual Studio 2005 theme number selects the square style.
+    M().SetStickerStyle(0);
+    M().SetTheme(9);
+    EXPECT_EQ(M().GetStickerStyle(), 1);
+}
+
+TEST_F(ContextTest, StickersShowWhatMayBeDone)
+{
+    M().SetAlphaDockingContext(TRUE);
+    M().SetShowDockingContextStickers(TRUE);
+    CRect rcBody = Body(G(p1));
+    CRect rcClient = R(M().GetClientPane());
+    CRect rcTop = R(M().GetTopContainer());
+    auto Parts = [this]() {
+        std::vector<UINT> v;
+        POSITION pos = C().GetStickers().GetHeadPosition();
+        while (pos)
+            v.push_back(C().GetStickers().GetNext(pos)->m_nParts);
+        return v;
+    };
+
+    StartDrag();
+    C().InitLoop();
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+    EXPECT_EQ(C().GetStickerTarget(), G(p1));
+    EXPECT_EQ(Parts(), std::vector<UINT>({0x3F, qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight}));
+    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
+    CPoint ptCentre = C().GetStickerRect().CenterPoint();
+    EXPECT_EQ(WindowRect(pCross), CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
+    EXPECT_EQ(WindowRect(C().GetStickers().GetTail()),
+              CRect(rcTop.right - 30 - 16, rcTop.CenterPoint().y - 21, rcTop.right - 16, rcTop.CenterPoint().y + 22));
+    EXPECT_EQ(WindowRect(C().GetStickers().GetAt(C().GetStickers().FindIndex(1))),
+              CRect(rcTop.CenterPoint().x - 21, rcTop.top + 16, rcTop.CenterPoint().x + 22, rcTop.top + 46));
+    // The window is shaped by its pictures: the transparent corner is outside.
+    CRgn rgn;
+    rgn.CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(pCross->GetSafeHwnd(), rgn), ERROR);
+    EXPECT_FALSE(rgn.PtInRegion(0, 0));
+    EXPECT_FALSE(rgn.PtInRegion(25, 0));
+    EXPECT_TRUE(rgn.PtInRegion(46, 46));
+    EXPECT_TRUE(rgn.PtInRegion(46, 15));
+
+    // Over the client area: no centre.
+    C().Move(rcClient.CenterPoint().x, rcClient.CenterPoint().y);
+    EXPECT_EQ(Parts().front(), (UINT)0x2F);
+    // Between the containers but in the docking area: the outer stickers alone.
+    C().Move(rcBody.right + 2, rcBody.CenterPoint().y);
+    EXPECT_EQ(Parts(), std::vector<UINT>({qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight}));
+    // Off the docking area: none, and the drop would float.
+    C().Move(900, 700);
+    EXPECT_TRUE(Parts().empty());
+    EXPECT_EQ(C().GetTarget(), (CQKVDockingPaneBase*)NULL);
+    // Regions were built once per combination and go with the drag.
+    EXPECT_EQ(C().GetCachedRegionCount(), 6);
+    C().EndDrag(FALSE);
+    EXPECT_EQ(C().GetCachedRegionCount(), 0);
+
+    // Vetoed attaching: a cross without centre; a vetoed side: no arrow there, and no outer sticker.
+    m_frame.m_owner.Answer = [](WPARAM nCode, LPARAM lParam) -> LRESULT {
+        QKV_DOCKINGPANE_ACTION* pAction = (QKV_DOCKINGPANE_ACTION*)lParam;
+        if (nCode == QKV_DPN_ACTION && (pAction->action == qkvDockActionAttaching ||
+                                        (pAction->action == qkvDockActionDocking && pAction->dockDirection == 0)))
+            pAction->bCancel = TRUE;
+        return 0;
+    };
+    StartDrag();
+    C().InitLoop();
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+    EXPECT_EQ(Parts(), std::vector<UINT>({0x2E, qkvStickerTop, qkvStickerBottom, qkvStickerRight}));
+    C().EndDrag(FALSE);
+}
+
+TEST_F(ContextTest, StickersAreHitOnTheirVisiblePixels)
+{
+    M().SetAlphaDockingContext(TRUE);
+    M().SetShowDockingContextStickers(TRUE);
+    CRect rcBody = Body(G(p1));
+    struct Case
+    {
+        int nStyle;
+        CPoint pt;   // in the cross
+        UINT nPart;
+    } cases[] = {
+        {0, CPoint(46, 12), qkvStickerTop},     {0, CPoint(12, 46), qkvStickerLeft},
+        {0, CPoint(46, 80), qkvStickerBottom},  {0, CPoint(80, 46), qkvStickerRight},
+        {0, CPoint(46, 46), qkvStickerCenter},  {0, CPoint(25, 0), 0},   // the corner of the top arrow's box
+        {0, CPoint(3, 3), 0},                   {1, CPoint(44, 12), qkvStickerTop},
+        {1, CPoint(76, 44), qkvStickerRight},   {1, CPoint(44, 44), qkvStickerCenter},
+        {1, CPoint(30, 0), 0},
+    };
+    for (int nStyle = 0; nStyle < 2; nStyle++)
+    {
+        M().SetStickerStyle(nStyle);
+        StartDrag();
+        C().InitLoop();
+        C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+        CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
+        for (const Case& c : cases)
+        {
+            if (c.nStyle != nStyle)
+                continue;
+            SCOPED_TRACE(testing::Message() << c.nStyle << " " << c.pt.x << "," << c.pt.y);
+            EXPECT_EQ(pCross->HitTest(WindowRect(pCross).TopLeft() + c.pt), c.nPart);
+        }
+        EXPECT_EQ(pCross->HitTest(WindowRect(pCross).TopLeft() + CPoint(-1, 46)), 0u);
+        C().EndDrag(FALSE);
+    }
+}
+
+TEST_F(ContextTest, MovingOntoAStickerChoosesItsSide)
+{
+    M().SetAlphaDockingContext(TRUE);
+    M().SetShowDockingContextStickers(TRUE);
+    CRect rcBody = Body(G(p1));
+    StartDrag();
+    C().InitLoop();
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
+    CPoint ptCross = WindowRect(pCross).TopLeft();
+    CQKVDockingPaneContextStickerWnd* pOuterLeft = NULL;
+    POSITION pos = C().GetStickers().GetHeadPosition();
+    while (pos)
+        if (CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos))
+            if (p->m_nParts == qkvStickerLeft)
+                pOuterLeft = p;
+    ASSERT_TRUE(pOuterLeft);
+
+    C().Move(ptCross.x + 46, ptCross.y + 46);
+    EXPECT_TRUE(C().IsAttach());
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    EXPECT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerCenter);
+
+    CPoint ptLeft = WindowRect(pOuterLeft).CenterPoint();
+    C().Move(ptLeft.x, ptLeft.y);
+    EXPECT_EQ(C().GetTarget(), M().GetTopContainer());
+    EXPECT_EQ(C().GetDirection(), qkvDockLeftOf);
+    EXPECT_EQ(pOuterLeft->m_nHighlighted, (UINT)qkvStickerLeft);
+    EXPECT_EQ(pCross->m_nHighlighted, 0u);
+    EXPECT_EQ(C().GetDockRect(), M().GetDockingRect(G(p2), qkvDockLeftOf, M().GetTopContainer()));
+
+    // Back onto the cross's bottom arrow (the stickers stay, the target is the same) and dropped there.
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+    C().Move(ptCross.x + 46, ptCross.y + 80);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    EXPECT_EQ(C().GetDirection(), qkvDockBottomOf);
+    EXPECT_FALSE(C().IsAttach());
+    CRect rcPreview = WindowRect(&C().GetPreviewWnd());
+    EXPECT_EQ(rcPreview, M().GetDockingRect(G(p2), qkvDockBottomOf, G(p1)));
+    C().EndDrag(TRUE);
+    CQKVDockingPaneSplitterContainer* pSplitter =
+        CQKVDockingPaneSplitterContainer::FromNode(p2->GetContainer()->GetContainer());
+    ASSERT_TRUE(pSplitter);
+    EXPECT_FALSE(pSplitter->IsHoriz());
+    EXPECT_EQ(pSplitter->GetLastChild(), p2->GetContainer());
+}
+
+TEST_F(ContextTest, HighlightedStickerPartsDrawTheirOwnPicture)
+{
+    CQKVDockingPaneContextStickerWnd sticker(&C());
+    sticker.m_nParts = 0x3F;
+    CDib normal(93, 93), lit(93, 93);
+    normal.Fill(RGB(0, 0, 0));
+    lit.Fill(RGB(0, 0, 0));
+    sticker.DrawSticker(normal.DC());
+    sticker.m_nHighlighted = qkvStickerTop;
+    sticker.DrawSticker(lit.DC());
+    // The key colour is never drawn; the top arrow changes, the others do not.
+    EXPECT_EQ(normal.Count(RGB(0, 255, 0), CRect(0, 0, 93, 93)), 0);
+    EXPECT_EQ(normal.Pixel(0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(normal.Pixel(25, 0), RGB(0, 0, 0));
+    EXPECT_NE(normal.Pixel(46, 22), lit.Pixel(46, 22));
+    EXPECT_NE(normal.Pixel(30, 3), RGB(0, 0, 0));
+    EXPECT_EQ(normal.Pixel(46, 80), lit.Pixel(46, 80));
+    EXPECT_EQ(normal.Pixel(10, 46), lit.Pixel(10, 46));
+}
