@@ -729,3 +729,43 @@ TEST_F(ContextTest, HighlightedStickerPartsDrawTheirOwnPicture)
     EXPECT_EQ(normal.Pixel(46, 80), lit.Pixel(46, 80));
     EXPECT_EQ(normal.Pixel(10, 46), lit.Pixel(10, 46));
 }
+
+TEST_F(ContextTest, ShowingContentsFloatsAtOnceAndMovesTheRealFrame)
+{
+    M().SetShowContentsWhileDragging(TRUE);
+    CRect rcBody = Body(G(p1));
+    // A docked group dragged over nothing floats there and then, and its frame follows the mouse.
+    StartDrag();
+    C().InitLoop();
+    EXPECT_TRUE(C().IsDesktopLocked());
+    m_frame.m_owner.log.clear();
+    C().Move(900, 600);
+    EXPECT_TRUE(C().IsLiveMode());
+    EXPECT_FALSE(C().IsDesktopLocked());
+    ASSERT_TRUE(p2->IsFloating());
+    CQKVDockingPaneMiniWnd* pFrame = dynamic_cast<CQKVDockingPaneMiniWnd*>(p2->GetDockingSite());
+    ASSERT_TRUE(pFrame);
+    EXPECT_EQ(C().GetDraggedNode(), pFrame->GetTopContainer());
+    EXPECT_EQ(m_frame.m_owner.Actions().back(), qkvDockActionFloated);
+    C().Move(920, 640);
+    CRect rcFrame;
+    pFrame->GetWindowRect(&rcFrame);
+    EXPECT_EQ(rcFrame, C().GetDragRect());
+
+    // A target comes up: the outline is back (the desktop locked again); gone, the frame moves on.
+    C().Move(rcBody.CenterPoint().x, rcBody.top + 5);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    EXPECT_FALSE(C().IsLiveMode());
+    EXPECT_TRUE(C().IsDesktopLocked());
+    C().Move(900, 600);
+    EXPECT_TRUE(C().IsLiveMode());
+    pFrame->GetWindowRect(&rcFrame);
+    EXPECT_EQ(rcFrame, C().GetDragRect());
+
+    // Released over the group's edge, the floating frame's contents dock there.
+    C().Move(rcBody.left + 5, rcBody.CenterPoint().y);
+    C().EndDrag(TRUE);
+    EXPECT_FALSE(C().IsDesktopLocked());
+    EXPECT_FALSE(p2->IsFloating());
+    EXPECT_EQ(p2->GetContainer()->GetContainer(), p1->GetContainer()->GetContainer());
+}
