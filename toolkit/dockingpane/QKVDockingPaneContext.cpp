@@ -356,7 +356,6 @@ void CQKVDockingPaneContext::CancelLoop()
         if (m_wndTabPreview.GetSafeHwnd())
             m_wndTabPreview.DestroyWindow();
         DestroyStickers();
-        DeleteRegions();
     }
     else
     {
@@ -364,6 +363,8 @@ void CQKVDockingPaneContext::CancelLoop()
             UpdateDragFeedback(TRUE);
         UnlockDesktop();
     }
+    // Regions belong to one drag (the style may change before the next).
+    DeleteRegions();
     m_bLiveMode = FALSE;
 }
 

@@ -42,6 +42,15 @@ const UINT kArrowParts[4] = {qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qk
 
 const StickerEntry& Entry(int nStyle, int nEntry) { return nStyle == 1 ? kStyle1[nEntry] : kStyle0[nEntry]; }
 
+// One part of a sticker as the hit test and the region see it: its picture, its table entry, its place.
+struct StickerPart
+{
+    UINT nPart;
+    UINT nImage;
+    int nEntry;
+    BOOL bUseOffset;
+};
+
 // Loaded once: the pictures never change while the program runs.
 HBITMAP StickerImage(UINT nID)
 {
@@ -54,11 +63,110 @@ HBITMAP StickerImage(UINT nID)
     return hBitmap;
 }
 
+// The pixels of a sticker picture (32 bits, top-down), read once: hit tests and window regions look at them
+// directly instead of drawing the parts.
+struct StickerPixels
+{
+    int cx = 0, cy = 0;
+    std::vector<DWORD> bits;
+};
+
+const StickerPixels& GetStickerPixels(UINT nID)
+{
+    static StickerPixels s_pixels[5];
+    static BOOL s_bRead[5] = {};
+    int i = (int)nID - QKV_IDB_DOCKINGPANE_STICKER_CROSS;
+    StickerPixels& pixels = s_pixels[i];
+    if (!s_bRead[i])
+    {
+        s_bRead[i] = TRUE;
+        BITMAP bm;
+        HBITMAP hBitmap = StickerImage(nID);
+        if (hBitmap && ::GetObject(hBitmap, sizeof(bm), &bm))
+        {
+            BITMAPINFO bmi = {};
+            bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            bmi.bmiHeader.biWidth = bm.bmWidth;
+            bmi.bmiHeader.biHeight = -bm.bmHeight;
+            bmi.bmiHeader.biPlanes = 1;
+            bmi.bmiHeader.biBitCount = 32;
+            pixels.bits.resize((size_t)bm.bmWidth * bm.bmHeight);
+            HDC hDC = ::GetDC(NULL);
+            if (::GetDIBits(hDC, hBitmap, 0, bm.bmHeight, pixels.bits.data(), &bmi, DIB_RGB_COLORS))
+            {
+                pixels.cx = bm.bmWidth;
+                pixels.cy = bm.bmHeight;
+            }
+            ::ReleaseDC(NULL, hDC);
+        }
+    }
+    return pixels;
+}
+
 UINT ColorImage()
 {
     int nTheme = QKVGetColorManager()->GetCurrentSystemTheme();
     return nTheme == 2 ? QKV_IDB_DOCKINGPANE_STICKER_OLIVE
                        : nTheme == 3 ? QKV_IDB_DOCKINGPANE_STICKER_SILVER : QKV_IDB_DOCKINGPANE_STICKER_BLUE;
+}
+}
+
+namespace
+{
+// The parts of a sticker in hit-test order (top, left, bottom, right, centre), each with its normal picture:
+// the blue arrows (or the square style's) and the cross background for the centre.
+int GetStickerParts(int nStyle, UINT nParts, StickerPart arParts[5])
+{
+    BOOL bCross = (nParts & qkvStickerCross) != 0;
+    UINT nArrows = nStyle == 1 ? QKV_IDB_DOCKINGPANE_STICKER_SQUARE : QKV_IDB_DOCKINGPANE_STICKER_BLUE;
+    int n = 0;
+    for (int i = 0; i < 4; i++)
+        if (nParts & kArrowParts[i])
+            arParts[n++] = {kArrowParts[i], nArrows, nStyle == 1 && !bCross ? 11 + i : i, bCross};
+    if (nParts & qkvStickerCenter)
+        arParts[n++] = {qkvStickerCenter, nStyle == 1 ? nArrows : QKV_IDB_DOCKINGPANE_STICKER_CROSS, 10, TRUE};
+    return n;
+}
+
+// TRUE when the part's picture leaves a visible (not keyed-out, not black) pixel at a point of the sticker.
+// What the sticker shows with nothing highlighted: the cross background, the arrows and the centre button.
+int GetDrawnParts(int nStyle, UINT nParts, StickerPart arParts[6])
+{
+    BOOL bCross = (nParts & qkvStickerCross) != 0;
+    UINT nArrows = nStyle == 1 ? QKV_IDB_DOCKINGPANE_STICKER_SQUARE : ColorImage();
+    int n = 0;
+    if (bCross)
+        arParts[n++] = {qkvStickerCross, nStyle == 1 ? nArrows : QKV_IDB_DOCKINGPANE_STICKER_CROSS, 10, TRUE};
+    for (int i = 0; i < 4; i++)
+        if (nParts & kArrowParts[i])
+            arParts[n++] = {kArrowParts[i], nArrows, nStyle == 1 && !bCross ? 11 + i : i, bCross};
+    if (nParts & qkvStickerCenter)
+        arParts[n++] = {qkvStickerCenter, nArrows, 8, TRUE};
+    return n;
+}
+
+BOOL PartCovers(int nStyle, const StickerPart& part, int x, int y)
+{
+    const StickerEntry& e = Entry(nStyle, part.nEntry);
+    int sx = x - (part.bUseOffset ? e.x : 0) + e.rcSource.left;
+    int sy = y - (part.bUseOffset ? e.y : 0) + e.rcSource.top;
+    if (sx < e.rcSource.left || sx >= e.rcSource.right || sy < e.rcSource.top || sy >= e.rcSource.bottom)
+        return FALSE;
+    const StickerPixels& pixels = GetStickerPixels(part.nImage);
+    if (sx >= pixels.cx || sy >= pixels.cy)
+        return FALSE;
+    DWORD dw = pixels.bits[(size_t)sy * pixels.cx + sx] & 0xFFFFFF;
+    return dw != 0 && dw != 0x00FF00;
+}
+
+UINT HitTestParts(int nStyle, UINT nParts, CPoint pt)
+{
+    StickerPart arParts[5];
+    int n = GetStickerParts(nStyle, nParts, arParts);
+    for (int i = 0; i < n; i++)
+        if (PartCovers(nStyle, arParts[i], pt.x, pt.y))
+            return arParts[i].nPart;
+    return 0;
 }
 }
 
@@ -133,33 +241,7 @@ UINT CQKVDockingPaneContextStickerWnd::HitTest(CPoint pt)
     GetClientRect(&rc);
     if (!rc.PtInRect(pt))
         return 0;
-    int nStyle = GetStyle();
-    BOOL bCross = (m_nParts & qkvStickerCross) != 0;
-    UINT nArrows = nStyle == 1 ? QKV_IDB_DOCKINGPANE_STICKER_SQUARE : QKV_IDB_DOCKINGPANE_STICKER_BLUE;
-
-    CClientDC dcWindow(this);
-    CDC dc;
-    dc.CreateCompatibleDC(&dcWindow);
-    CBitmap bmp;
-    bmp.CreateCompatibleBitmap(&dcWindow, rc.Width(), rc.Height());
-    CBitmap* pOld = dc.SelectObject(&bmp);
-    dc.FillSolidRect(rc, RGB(0, 0, 0));
-    UINT nResult = 0;
-    // Each part in turn: the first that leaves a visible pixel under the point is hit.
-    for (int i = 0; i < 5 && nResult == 0; i++)
-    {
-        UINT nPart = i < 4 ? kArrowParts[i] : (UINT)qkvStickerCenter;
-        if (!(m_nParts & nPart))
-            continue;
-        if (i < 4)
-            DrawStickerPart(&dc, nArrows, nStyle == 1 && !bCross ? 11 + i : i, bCross);
-        else
-            DrawStickerPart(&dc, nStyle == 1 ? nArrows : QKV_IDB_DOCKINGPANE_STICKER_CROSS, 10, TRUE);
-        if ((dc.GetPixel(pt) & 0xFFFFFF) != 0)
-            nResult = nPart;
-    }
-    dc.SelectObject(pOld);
-    return nResult;
+    return HitTestParts(GetStyle(), m_nParts, pt);
 }
 
 LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -204,46 +286,34 @@ CRgn* CQKVDockingPaneContext::GetStickerRegion(UINT nParts)
     if (pRgn->GetSafeHandle())
         return pRgn;
 
-    // Built from the sticker's own non-black pixels, one run of a row at a time.
+    // Built from the sticker's visible pixels, one run of a row at a time.
     CSize sz = GetStickerSize(nParts);
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = sz.cx;
-    bmi.bmiHeader.biHeight = -sz.cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    DWORD* pBits = NULL;
-    HBITMAP hBitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, (void**)&pBits, NULL, 0);
-    pRgn->CreateRectRgn(0, 0, 0, 0);
-    if (hBitmap == NULL)
-        return pRgn;
-    CDC dc;
-    dc.CreateCompatibleDC(NULL);
-    HGDIOBJ hOld = ::SelectObject(dc.GetSafeHdc(), hBitmap);
-    dc.FillSolidRect(0, 0, sz.cx, sz.cy, RGB(0, 0, 0));
-    CQKVDockingPaneContextStickerWnd wndDraw(this);
-    wndDraw.m_nParts = nParts;
-    wndDraw.DrawSticker(&dc);
-    ::GdiFlush();
+    int nStyle = GetStickerStyle();
+    StickerPart arParts[6];
+    int nCount = GetDrawnParts(nStyle, nParts, arParts);
     std::vector<RECT> runs;
     for (int y = 0; y < sz.cy; y++)
     {
-        const DWORD* pRow = pBits + (size_t)y * sz.cx;
         for (int x = 0; x < sz.cx;)
         {
-            if ((pRow[x] & 0xFFFFFF) == 0)
+            auto Covered = [&](int px) {
+                for (int i = 0; i < nCount; i++)
+                    if (PartCovers(nStyle, arParts[i], px, y))
+                        return TRUE;
+                return FALSE;
+            };
+            if (!Covered(x))
             {
                 x++;
                 continue;
             }
             int nStart = x;
-            while (x < sz.cx && (pRow[x] & 0xFFFFFF) != 0)
+            while (x < sz.cx && Covered(x))
                 x++;
             runs.push_back(RECT{nStart, y, x, y + 1});
         }
     }
-    ::SelectObject(dc.GetSafeHdc(), hOld);
-    ::DeleteObject(hBitmap);
+    pRgn->CreateRectRgn(0, 0, 0, 0);
     // One region from all runs at once; the union is the same as adding them one by one.
     std::vector<BYTE> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
     RGNDATA* pData = (RGNDATA*)data.data();

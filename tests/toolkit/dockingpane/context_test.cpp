@@ -769,3 +769,35 @@ TEST_F(ContextTest, ShowingContentsFloatsAtOnceAndMovesTheRealFrame)
     EXPECT_FALSE(p2->IsFloating());
     EXPECT_EQ(p2->GetContainer()->GetContainer(), p1->GetContainer()->GetContainer());
 }
+
+TEST_F(ContextTest, StickerRegionsAreExactlyTheDrawnPixels)
+{
+    const UINT arParts[] = {0x3F, 0x2F, 0x2E, qkvStickerLeft, qkvStickerTop, qkvStickerRight, qkvStickerBottom};
+    for (int nStyle = 0; nStyle < 2; nStyle++)
+    {
+        M().SetStickerStyle(nStyle);
+        C().EndDrag(FALSE);   // regions are cached for one drag
+        for (UINT nParts : arParts)
+        {
+            SCOPED_TRACE(testing::Message() << nStyle << " " << nParts);
+            CSize sz = C().GetStickerSize(nParts);
+            CQKVDockingPaneContextStickerWnd sticker(&C());
+            sticker.m_nParts = nParts;
+            CDib dib(sz.cx, sz.cy);
+            dib.Fill(RGB(0, 0, 0));
+            sticker.DrawSticker(dib.DC());
+            CRgn* pRgn = C().GetStickerRegion(nParts);
+            int nMismatches = 0, nInside = 0;
+            for (int y = 0; y < sz.cy; y++)
+                for (int x = 0; x < sz.cx; x++)
+                {
+                    BOOL bDrawn = dib.Pixel(x, y) != RGB(0, 0, 0);
+                    nInside += bDrawn;
+                    nMismatches += bDrawn != pRgn->PtInRegion(x, y);
+                }
+            EXPECT_EQ(nMismatches, 0);
+            EXPECT_GT(nInside, sz.cx * sz.cy / 4);
+        }
+    }
+    C().EndDrag(FALSE);
+}
