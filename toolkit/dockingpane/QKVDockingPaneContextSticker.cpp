@@ -379,7 +379,26 @@ void CQKVDockingPaneContext::UpdateStickers()
     CRect rcCross(CPoint(ptCenter.x - szCross.cx / 2, ptCenter.y - szCross.cy / 2), szCross);
     if (m_pStickerTarget == m_pLastStickerTarget && !m_lstStickers.IsEmpty())
         return;
-    DestroyStickers();
+    // The outer stickers depend on the docking area alone: they stay while only the cross changes (windows are
+    // costly to make); the cross goes and comes again at the head of the list, hit-tested last.
+    BOOL bOuterShown = FALSE;
+    POSITION pos = m_lstStickers.GetHeadPosition();
+    while (pos)
+    {
+        POSITION posThis = pos;
+        CQKVDockingPaneContextStickerWnd* pSticker = m_lstStickers.GetNext(pos);
+        if (pSticker->m_nParts & qkvStickerCross)
+        {
+            m_lstStickers.RemoveAt(posThis);
+            if (pSticker->GetSafeHwnd())
+                pSticker->DestroyWindow();
+            delete pSticker;
+        }
+        else
+        {
+            bOuterShown = TRUE;
+        }
+    }
 
     if (m_pStickerTarget)
     {
@@ -396,11 +415,15 @@ void CQKVDockingPaneContext::UpdateStickers()
             nParts |= qkvStickerCross;
         else
             nParts |= CanAttach(m_pStickerTarget) ? qkvStickerCross | qkvStickerCenter : qkvStickerCross;
-        CreateSticker(rcCross, nParts);
+        if (CQKVDockingPaneContextStickerWnd* pCross = CreateSticker(rcCross, nParts))
+        {
+            m_lstStickers.RemoveTail();
+            m_lstStickers.AddHead(pCross);
+        }
     }
 
     CQKVDockingPaneBase* pTop = m_pManager->GetTopContainer();
-    if (pTop)
+    if (pTop && !bOuterShown)
     {
         CRect r = pTop->GetWindowRect();
         struct Outer
