@@ -39,12 +39,7 @@ protected:
         ::SetKeyboardState(keys);
         Pump();
     }
-    static void Pump()
-    {
-        MSG msg;
-        while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
-            ::DispatchMessage(&msg);
-    }
+    static void Pump() { PumpMessages(); }
     CQKVDockingPaneManager& M() { return m_frame.m_manager; }
     CQKVDockingPaneContext& C() { return *M().GetDockingContext(); }
     static CQKVDockingPaneTabbedContainer* G(CQKVDockingPane* p)
@@ -183,6 +178,26 @@ TEST_F(ContextTest, CaptionAttachesUnlessVetoedAndTheDropIsCarriedOut)
     C().EndDrag(TRUE);
     EXPECT_EQ(p2->GetContainer(), p1->GetContainer());
     EXPECT_EQ(m_frame.m_owner.Actions().back(), qkvDockActionAttached);
+}
+
+TEST_F(ContextTest, TheTabRowOfAGroupAttachesToo)
+{
+    CQKVDockingPane* p3 = M().CreatePane(3, CRect(0, 0, 200, 100), qkvDockBottomOf, p1);
+    M().AttachPane(p3, p1);
+    m_frame.RecalcLayout();
+    Pump();
+    ASSERT_TRUE(G(p1)->IsTabsVisible());
+    CRect rc = R(G(p1));
+    StartDrag();
+    C().Move(rc.left + 10, rc.bottom - 3);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    EXPECT_TRUE(C().IsAttach());
+    // Just above the tab row: the bottom edge instead.
+    CRect rcBody = Body(G(p1));
+    C().Move(rc.left + 40, rcBody.bottom - 3);
+    EXPECT_FALSE(C().IsAttach());
+    EXPECT_EQ(C().GetDirection(), qkvDockBottomOf);
+    C().EndDrag(FALSE);
 }
 
 TEST_F(ContextTest, DroppingAtAnEdgeDocksThere)
