@@ -6,6 +6,9 @@
 #define IDD_DATEPICKER_BAR              135
 #define IDD_DATAPROVIDERS               145
 #define IDD_YEAR_DATEPICKER_BAR         149
+#define IDR_MENU_DAYVIEW                138   // context menus: a day view's free space,
+#define IDR_MENU_OTHERVIEW              139   // ... another view's,
+#define IDR_MENU_EVENT                  140   // ... an event
 #define IDD_OPTIONS_BAR                 1003
 #define IDI_EVENT_FLAG                  1146
 #define IDI_EVENT_STAR                  1147
@@ -22,6 +25,10 @@
 #define ID_TIMESCALE_6                  32780
 #define ID_TIMESCALE_5                  32781
 #define ID_CHANGE_TIMEZONE              32782
+#define ID_GOTO_THIS_DAY                32789
+#define ID_EVENT_DELETE                 32790
+#define ID_EVENT_PROPERTIES             32791
+#define ID_EVENT_COPY                   32792
 #define ID_ADD_NEW_EVENT                32798
 #define ID_REMINDERS                    32799
 #define ID_THEME_COMBO                  32806
