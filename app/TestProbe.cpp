@@ -8,6 +8,7 @@
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarMonthView.h"
 #include "calendar/QKVCalendarMonthViewGrid.h"
+#include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
 #include "calendar/QKVCalendarTimeLineView.h"
@@ -162,6 +163,52 @@ LRESULT ViewEventQuery(CQKVCalendarView* pView, int nIndex)
     return MAKELONG(ptCentre.x, ptCentre.y);
 }
 
+// The dump file's text, as WriteDump writes it.
+CString ReadDump()
+{
+    TCHAR szPath[MAX_PATH] = {};
+    if (!GetEnvironmentVariable(_T("DUNMARROW_TEST_DUMP"), szPath, MAX_PATH))
+        return CString();
+    HANDLE hFile = CreateFile(szPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return CString();
+    std::string strUtf8(GetFileSize(hFile, NULL), '\0');
+    DWORD dwRead = 0;
+    if (!strUtf8.empty())
+        ReadFile(hFile, &strUtf8[0], (DWORD)strUtf8.size(), &dwRead, NULL);
+    CloseHandle(hFile);
+    int nChars = MultiByteToWideChar(CP_UTF8, 0, strUtf8.data(), (int)dwRead, NULL, 0);
+    CString strText;
+    if (nChars > 0)
+    {
+        MultiByteToWideChar(CP_UTF8, 0, strUtf8.data(), (int)dwRead, strText.GetBuffer(nChars), nChars);
+        strText.ReleaseBuffer(nChars);
+    }
+    return strText;
+}
+
+LRESULT ControlPointQuery(CQKVCalendarControl_Custom* pControl, UINT nCode, LPARAM lParam)
+{
+    CQKVCalendarView* pView = pControl ? pControl->GetActiveView() : NULL;
+    if (!pView)
+        return -1;
+    CPoint point((short)LOWORD(lParam), (short)HIWORD(lParam));
+    if (nCode == DunmarrowTestProbe::queryHitTest)
+    {
+        QKV_CALENDAR_HITTESTINFO hitTest;
+        if (!pView->HitTestEx(point, &hitTest))
+            return -1;
+        return 1 | (hitTest.pViewEvent ? 2 : 0);
+    }
+    TOOLINFO ti = {sizeof(ti)};
+    INT_PTR nHit = pControl->OnToolHitTest(point, &ti);
+    CString strText = ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK ? ti.lpszText : _T("");
+    if (ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK)
+        free(ti.lpszText);
+    WriteDump(strText);
+    return nHit;
+}
+
 LRESULT OptionsControlQuery(CMainFrame* pFrame, UINT nCode, UINT nID)
 {
     CWnd* pControl = pFrame->GetOptionsBar().GetDlgItem(nID);
@@ -290,6 +337,18 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
         return (LRESULT)(pControl ? pControl->GetSafeHwnd() : NULL);
     case queryViewEvent:
         return ViewEventQuery(pActive, (int)lParam);
+    case queryHitTest:
+    case queryToolHit:
+        return ControlPointQuery(pControl, nCode, lParam);
+    case queryItemText:
+    {
+        if (!pControl)
+            return -1;
+        CString strText = ReadDump();
+        QKV_CALENDAR_GET_ITEM_TEXT_PARAMS params = {(int)lParam, &strText, NULL, NULL, 0};
+        pControl->SendNotification(QKV_NC_CALENDAR_GET_ITEM_TEXT, (WPARAM)&params, 0);
+        return WriteDump(strText) ? strText.GetLength() : -1;
+    }
     case queryStatusPaneText:
     {
         if (lParam < 0 || lParam >= pFrame->GetStatusBar().GetPaneCount())

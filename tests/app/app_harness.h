@@ -27,7 +27,8 @@ enum Query
     qDayViewScale, qTheme, qThemeData, qCalendarPaintTheme, qCommandState, qBarVisible, qWorkWeekMask,
     qFirstDayOfWeek, qWorkDayStart, qWorkDayEnd, qMonthWeeks, qOptionsCombo, qOptionsCheck, qTooltipMode,
     qStartToPaint, qOpenToPaint, qDumpEvents, qThemeItemCount, qOptionScaleInterval, qRememberedTimelineScale,
-    qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin, qStyleColor, qStatusPaneText
+    qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin, qStyleColor, qStatusPaneText,
+    qArmPopup, qLastPopup, qCalendarWindow, qViewEvent, qHitTest, qToolHit, qItemText
 };
 enum
 {

@@ -154,8 +154,9 @@ TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
     ASSERT_TRUE(hDamaged);
     EXPECT_NE(std::wstring::npos, AppRun::BoxText(hDamaged).find(L"Would You like to recreate it and \nadd default test events set?"));
     AppRun::Answer(hDamaged, IDNO);
-    ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", L""); })) << app.Title();
-    EXPECT_EQ(1, app.Query(qProviderOpen));
+    // The start-up calendar had that title too: wait for the box to go and the fallback to be open.
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDamaged) && app.Query(qProviderOpen) == 1; }));
+    EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
 
     app.PostCommand(0xE101);
     HWND hOpen = app.WaitForBox(L"Open file");
