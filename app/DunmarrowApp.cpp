@@ -7,6 +7,7 @@
 #include "TestProbe.h"
 #include "resource.h"
 
+#include "calendar/QKVCalendarResourcesManager.h"
 #include "common/QKVWinThemeWrapper.h"
 #include "datepicker/QKVDatePickerControl.h"
 
@@ -28,6 +29,8 @@ BEGIN_MESSAGE_MAP(CDunmarrowApp, CWinApp)
     ON_COMMAND(ID_FILE_NEW, OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
     ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+    ON_COMMAND(ID_MULTISCHEDULES_SIMPLE, OnLoadMultiSchedulesSimple)
+    ON_COMMAND(ID_MULTISCHEDULES_EXTENDED, OnLoadMultiSchedulesExtended)
 END_MESSAGE_MAP()
 
 BOOL AFXAPI FileExists(LPCTSTR lpszPath)
@@ -36,7 +39,7 @@ BOOL AFXAPI FileExists(LPCTSTR lpszPath)
     return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-CDunmarrowApp::CDunmarrowApp() : m_bFirstOpen(TRUE) {}
+CDunmarrowApp::CDunmarrowApp() : m_bFirstOpen(TRUE), m_pResourcesManager(NULL) {}
 
 CString AFX_CDECL CDunmarrowApp::GetModulePath()
 {
@@ -101,6 +104,11 @@ BOOL CDunmarrowApp::InitInstance()
 
 int CDunmarrowApp::ExitInstance()
 {
+    if (m_pResourcesManager)
+    {
+        m_pResourcesManager->InternalRelease();
+        m_pResourcesManager = NULL;
+    }
     int nResult = CWinApp::ExitInstance();
     OleUninitialize();
     return nResult;

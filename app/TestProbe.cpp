@@ -1,5 +1,6 @@
 #include "TestProbe.h"
 
+#include "DunmarrowApp.h"
 #include "DunmarrowView.h"
 #include "MainFrm.h"
 
@@ -10,6 +11,8 @@
 #include "calendar/QKVCalendarMonthViewGrid.h"
 #include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarResourcesManager.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
 #include "calendar/QKVCalendarTimeLineView.h"
 #include "calendar/QKVCalendarUIntArray.h"
@@ -348,6 +351,27 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
         QKV_CALENDAR_GET_ITEM_TEXT_PARAMS params = {(int)lParam, &strText, NULL, NULL, 0};
         pControl->SendNotification(QKV_NC_CALENDAR_GET_ITEM_TEXT, (WPARAM)&params, 0);
         return WriteDump(strText) ? strText.GetLength() : -1;
+    }
+    case queryResources:
+    {
+        CQKVCalendarResources* pResources = pControl ? pControl->GetResources() : NULL;
+        if (!pResources)
+            return -1;
+        CString strOut;
+        for (int i = 0; i < pResources->GetCount(); i++)
+        {
+            CQKVCalendarResource* pResource = pResources->GetAt(i);
+            CString strIDs;
+            for (INT_PTR j = 0; j < pResource->GetScheduleIDs()->GetSize(); j++)
+                strIDs.AppendFormat(j ? _T(",%u") : _T("%u"), pResource->GetScheduleIDs()->GetAt(j));
+            strOut.AppendFormat(_T("%s|%s\n"), (LPCTSTR)pResource->GetName(), (LPCTSTR)strIDs);
+        }
+        return WriteDump(strOut) ? pResources->GetCount() : -1;
+    }
+    case queryManagerCounts:
+    {
+        CQKVCalendarResourcesManager* pManager = GetDunmarrowApp()->m_pResourcesManager;
+        return pManager ? pManager->GetDataProvidersCount() * 100 + pManager->GetResourcesCount() : -1;
     }
     case queryStatusPaneText:
     {

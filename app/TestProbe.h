@@ -53,6 +53,8 @@ enum
     queryHitTest,               // lParam a client point of the control: -1 nothing hit, else 1, plus 2 on an event
     queryToolHit,               // lParam a client point: the control's tooltip hit test, its text to the dump
     queryItemText,              // lParam an item code: the text read from the dump, as the view changes it, back
+    queryResources,             // the control's resources as "name|schedule ids" lines to the dump; their count
+    queryManagerCounts,         // the resources manager's providers * 100 + resources, -1 without a manager
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

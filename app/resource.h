@@ -30,6 +30,8 @@
 #define ID_EVENT_PROPERTIES             32791
 #define ID_EVENT_COPY                   32792
 #define ID_ADD_NEW_EVENT                32798
+#define ID_MULTISCHEDULES_EXTENDED      32800
+#define ID_MULTISCHEDULES_SIMPLE        32801
 #define ID_REMINDERS                    32799
 #define ID_THEME_COMBO                  32806
 #define ID_VIEW_TIMELINE                32815
