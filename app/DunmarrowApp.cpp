@@ -1,5 +1,7 @@
 #include "DunmarrowApp.h"
 
+#include "AboutDlg.h"
+#include "CalendarInternalOptions.h"
 #include "DataProvidersOptions.h"
 #include "DunmarrowDoc.h"
 #include "DunmarrowView.h"
@@ -29,6 +31,7 @@ BEGIN_MESSAGE_MAP(CDunmarrowApp, CWinApp)
     ON_COMMAND(ID_FILE_NEW, OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
     ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+    ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
     ON_COMMAND(ID_MULTISCHEDULES_SIMPLE, OnLoadMultiSchedulesSimple)
     ON_COMMAND(ID_MULTISCHEDULES_EXTENDED, OnLoadMultiSchedulesExtended)
 END_MESSAGE_MAP()
@@ -181,6 +184,19 @@ void CDunmarrowApp::OnFileOpen()
     {
         OnFileOpen();
     }
+}
+
+void CDunmarrowApp::OnAppAbout()
+{
+    CDunmarrowView* pView = GetDunmarrowView();
+    if (GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) < 0 && pView)
+    {
+        CCalendarInternalOptions dlg(pView->GetCustomCalendar().GetDataProvider(), m_pMainWnd);
+        dlg.DoModal();
+        return;
+    }
+    CAboutDlg dlg(m_pMainWnd);
+    dlg.DoModal();
 }
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow)

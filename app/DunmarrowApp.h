@@ -37,6 +37,7 @@ public:
 
 protected:
     afx_msg void OnFileOpen();
+    afx_msg void OnAppAbout();
     afx_msg void OnLoadMultiSchedulesSimple();
     afx_msg void OnLoadMultiSchedulesExtended();
     DECLARE_MESSAGE_MAP()

@@ -1,5 +1,6 @@
 #include "TestProbe.h"
 
+#include "AboutDlg.h"
 #include "DunmarrowApp.h"
 #include "DunmarrowView.h"
 #include "MainFrm.h"
@@ -372,6 +373,19 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
     {
         CQKVCalendarResourcesManager* pManager = GetDunmarrowApp()->m_pResourcesManager;
         return pManager ? pManager->GetDataProvidersCount() * 100 + pManager->GetResourcesCount() : -1;
+    }
+    case queryCacheMode:
+        return pData ? pData->GetCacheMode() : -1;
+    case queryAboutBox:
+    {
+        CAboutDlg* pAbout = CAboutDlg::GetOpen();
+        if (!pAbout)
+            return -1;
+        CString strOut;
+        strOut.Format(_T("%s|%d\n%s|%d\n0x%X\n"), (LPCTSTR)pAbout->m_wndWebSite.GetTarget(),
+                      pAbout->m_wndWebSite.IsUnderlined() ? 1 : 0, (LPCTSTR)pAbout->m_wndMail.GetTarget(),
+                      pAbout->m_wndMail.IsUnderlined() ? 1 : 0, pAbout->m_btnOK.GetExtendedStyle());
+        return WriteDump(strOut) ? 1 : -1;
     }
     case queryStatusPaneText:
     {

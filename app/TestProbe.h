@@ -55,6 +55,9 @@ enum
     queryItemText,              // lParam an item code: the text read from the dump, as the view changes it, back
     queryResources,             // the control's resources as "name|schedule ids" lines to the dump; their count
     queryManagerCounts,         // the resources manager's providers * 100 + resources, -1 without a manager
+    queryCacheMode,             // the provider's day-cache mode
+    queryAboutBox,              // the open about box's link targets, underline flags and OK button style to the
+                                // dump; -1 without the box
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

@@ -1,9 +1,11 @@
 // Resource ids of the application (menus, bars, dialogs, strings and pictures).
 #pragma once
 
+#define IDD_ABOUTBOX                    100
 #define IDR_MAINFRAME                   128   // menu, accelerators, tool bar, icon, document strings
 #define IDB_TOOLBAR_ICONS               129   // the tool bar's pictures
 #define IDD_DATEPICKER_BAR              135
+#define IDD_INTERNAL_OPTIONS            136
 #define IDD_DATAPROVIDERS               145
 #define IDD_YEAR_DATEPICKER_BAR         149
 #define IDR_MENU_DAYVIEW                138   // context menus: a day view's free space,
@@ -111,3 +113,16 @@
 // The items of the theme switcher, in its order.
 #define ID_THEME_ITEM_FIRST             32840
 #define ID_THEME_ITEM_LAST              32845
+
+// About box (template 100).
+#define IDC_ABOUT_WEBSITE               1000
+#define IDC_ABOUT_MAIL                  1001
+#define IDC_ABOUT_RIGHTS                1002
+#define IDC_ABOUT_VERSION               1003
+#define IDC_ABOUT_SAMPLE                1004
+
+// Internal options (template 136).
+#define IDC_CACHE_MODE                  1021
+#define IDC_CACHE_LABEL                 1022
+#define IDC_CACHE_GROUP                 1023
+#define IDC_CACHE_MESSAGE               1024
