@@ -327,7 +327,9 @@ TEST(AppDocument, FailedCreateKeepsTheOldFileAndFallsBack)
             AppRun::SetItemText(hDlg, 1028, app.Path(c.lpszFile));
         AppRun::Answer(hDlg, IDOK);
         if (c.lpszFile)
+        {
             ASSERT_TRUE(app.AnswerBox(L"The spesified file is exist.", IDYES));
+        }
         HWND hFailed = app.WaitForBox(c.lpszMessage);
         ASSERT_TRUE(hFailed) << app.ListBoxes();
         if (c.lpszFile)
@@ -336,9 +338,10 @@ TEST(AppDocument, FailedCreateKeepsTheOldFileAndFallsBack)
             EXPECT_NE(std::wstring::npos, AppRun::BoxText(hFailed).find(L"Probably MDAC is not installed."));
         }
         AppRun::Answer(hFailed, IDOK);
-        ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 0; }));
-        EXPECT_EQ(1, app.Query(qProviderType));
-        EXPECT_EQ(1, app.Query(qProviderOpen));
+        // The failed provider has no events either: wait for the fallback itself.
+        ASSERT_TRUE(WaitUntil([&] {
+            return app.Query(qProviderType) == 1 && app.Query(qProviderOpen) == 1 && app.Query(qEventCount) == 0;
+        })) << app.Query(qProviderType);
         EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
     }
     CloseHandle(hHeld);
