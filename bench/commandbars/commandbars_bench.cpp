@@ -2,7 +2,8 @@
 //   - a popup of 40 controls opens and paints (target 16 ms);
 //   - a frame with a menu bar and three tool bars of 30 buttons lays out again and repaints after a
 //     resize (target 16 ms);
-//   - a status bar of 10 panes lays out and paints (target 2 ms).
+//   - a status bar of 10 panes lays out and paints (target 2 ms);
+//   - a combo box of 1,000 items opens its list and paints it (target 16 ms).
 //
 //   commandbars_bench [rounds]
 //
@@ -20,6 +21,7 @@
 #include "common/QKVImageManager.h"
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControl.h"
+#include "commandbars/QKVControlComboBox.h"
 #include "commandbars/QKVControls.h"
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVMenuBar.h"
@@ -133,7 +135,42 @@ int main(int argc, char** argv)
     });
     printf("status bar of 10 panes, layout and paint: %.2f ms (target 2 ms) %s\n", dStatus, Verdict(dStatus, 2));
 
+    CQKVToolBar* pComboBar = pCommandBars->AddToolBar(_T("Combo"), qkvBarTop);
+    CQKVControlComboBox* pCombo =
+        (CQKVControlComboBox*)pComboBar->GetControls()->Add(qkvControlTypeComboBox, 4000);
+    pCombo->SetWidth(200);
+    for (int i = 0; i < 1000; i++)
+    {
+        CString strItem;
+        strItem.Format(_T("Item number %d"), i);
+        ::SendMessage(pCombo->GetListBoxWindow(), LB_ADDSTRING, 0, (LPARAM)(LPCTSTR)strItem);
+    }
+    pCombo->SetCurSel(500);
+    pFrame->RecalcLayout();
+    PumpPending();
+    HWND hList = pCombo->GetListBoxWindow();
+    // Only the opening and the list's first paint count; closing (which repaints the frame) runs untimed.
+    double dCombo = 1e30;
+    for (int nBatch = 0; nBatch < 5; nBatch++)
+    {
+        int nCalls = std::max(1, nRounds / 5);
+        double dTotal = 0;
+        for (int i = 0; i < nCalls; i++)
+        {
+            pCombo->SetEnabled(TRUE);   // nothing handles its command: the idle update disables it
+            double t0 = Now();
+            pComboBar->SetPopuped(pCombo->GetIndex());
+            ::UpdateWindow(hList);
+            dTotal += Now() - t0;
+            pComboBar->SetPopuped(-1);
+            PumpPending();
+        }
+        dCombo = std::min(dCombo, dTotal * 1000.0 / nCalls);
+    }
+    printf("combo box of 1,000 items, open and paint the list: %.2f ms (target 16 ms) %s%s\n", dCombo,
+           Verdict(dCombo, 16), ::IsWindow(hList) ? "" : " (no list)");
+
     pFrame->DestroyWindow();
     delete pStatusBar;
-    return dPopup[0] <= 16 && dResize <= 16 && dStatus <= 2 ? 0 : 2;
+    return dPopup[0] <= 16 && dResize <= 16 && dStatus <= 2 && dCombo <= 16 ? 0 : 2;
 }

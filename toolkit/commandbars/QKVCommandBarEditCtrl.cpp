@@ -301,7 +301,7 @@ HRESULT CQKVControlComboBoxAutoCompleteWnd::Init(HWND hWndEdit, DWORD dwFlags)
     if (!hShell)
         return E_FAIL;
     typedef HRESULT(WINAPI * PFNSHAUTOCOMPLETE)(HWND, DWORD);
-    PFNSHAUTOCOMPLETE pfn = (PFNSHAUTOCOMPLETE)(void*)::GetProcAddress(hShell, "SHAutoComplete");
+    PFNSHAUTOCOMPLETE pfn = reinterpret_cast<PFNSHAUTOCOMPLETE>(::GetProcAddress(hShell, "SHAutoComplete"));
     HRESULT hr = pfn ? pfn(hWndEdit, dwFlags) : E_FAIL;
     ::FreeLibrary(hShell);
     return hr;

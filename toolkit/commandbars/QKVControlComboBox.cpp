@@ -584,7 +584,9 @@ void CQKVControlComboBoxList::DoPropExchange(CQKVPropExchange* pPX)
     {
         CString strName, strItem;
         strName.Format(_T("Item%i"), i);
-        QKVExchangeString(secItems, strName, strItem, _T(""));
+        // A damaged count ends at the first item that is not there.
+        if (!QKVExchangeString(secItems, strName, strItem, _T("")))
+            break;
         SendMessage(LB_ADDSTRING, 0, (LPARAM)(LPCTSTR)strItem);
     }
 }

@@ -1,6 +1,7 @@
 #include "commandbars/QKVControls.h"
 #include "commandbars/QKVControlComboBox.h"
 #include "commandbars/QKVControlEdit.h"
+#include "commandbars/QKVControlStock.h"
 
 #include <framework/Menu.h>
 #include <framework/Wnd.h>
@@ -183,8 +184,13 @@ CQKVControl* CQKVControls::CreateControlOfType(int nType, int nId, LPCTSTR lpszC
     switch (nType)
     {
     case qkvControlTypeButton:
-        // The generated lists (window list, recent files, tool-bar list, OLE verbs) come with the stock
-        // controls; until then their ids are plain buttons.
+        // The ids of the generated lists make their placeholders.
+        if (nId == QKV_ID_WINDOWLIST)
+            return (CQKVControl*)RUNTIME_CLASS(CQKVControlWindowList)->CreateObject();
+        if (nId == QKV_ID_TOOLBARLIST)
+            return (CQKVControl*)RUNTIME_CLASS(CQKVControlToolbars)->CreateObject();
+        if (nId == QKV_ID_FILE_MRU || (bFromMenu && nId == ID_FILE_MRU_FILE1))
+            return (CQKVControl*)RUNTIME_CLASS(CQKVControlRecentFileList)->CreateObject();
         return (CQKVControl*)RUNTIME_CLASS(CQKVControlButton)->CreateObject();
     case qkvControlTypePopup:
     case qkvControlTypeButtonPopup:

@@ -1,0 +1,283 @@
+// The ready-made controls: numbered captions, the window, tool-bar and recent-file lists generated before
+// each layout (and the placeholders alone in customise mode), the hyperlink's targets, the selector grid.
+#include <gtest/gtest.h>
+
+#include <framework/Frame.h>
+#include <framework/RecentFileList.h>
+#include <framework/ThreadState.h>
+#include <framework/WinApp.h>
+
+#include "commandbars/QKVControlStock.h"
+#include "commandbars/QKVFrameWnd.h"
+#include "commandbars/commandbars_test_support.h"
+#include "commandbars/test_resource.h"
+
+using cbtest::CTestSite;
+
+namespace
+{
+class CStockMdiFrame : public CQKVMDIFrameWnd
+{
+public:
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override
+    {
+        cs.dwExStyle |= WS_EX_NOACTIVATE | WS_EX_TOPMOST;
+        cs.style = (cs.style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP;
+        return CQKVMDIFrameWnd::PreCreateWindow(cs);
+    }
+};
+
+// A short-lived application object, for its recent-file list.
+class CScopedStockApp
+{
+public:
+    CScopedStockApp() : m_pState(AfxGetThreadState()), m_pSaved(m_pState->m_pCurrentWinThread), m_pApp(new CWinApp(_T("St"))) {}
+    ~CScopedStockApp()
+    {
+        delete m_pApp;
+        m_pState->m_pCurrentWinThread = m_pSaved;
+    }
+    CWinApp* operator->() const { return m_pApp; }
+
+private:
+    _AFX_THREAD_STATE* m_pState;
+    CWinThread* m_pSaved;
+    CWinApp* m_pApp;
+};
+
+std::vector<CString> Captions(CQKVCommandBar* pBar, int nFrom)
+{
+    std::vector<CString> captions;
+    for (int i = nFrom; i < pBar->GetControlCount(); i++)
+        captions.push_back(pBar->GetControl(i)->GetCaption());
+    return captions;
+}
+} // namespace
+
+TEST(StockCaptions, NumbersAndLiteralAmpersands)
+{
+    struct Case
+    {
+        int nItem;
+        LPCTSTR text;
+        LPCTSTR caption;
+    } cases[] = {
+        {0, _T("Tom & Jerry"), _T("Tom && Jerry")},
+        {1, _T("report.txt"), _T("&1 report.txt")},
+        {9, _T("a&b"), _T("&9 a&&b")},
+        {10, _T("ten"), _T("1&0 ten")},
+        {11, _T("eleven"), _T("11 eleven")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CString(c.caption), QKVListItemCaption(c.nItem, c.text)) << c.nItem;
+}
+
+TEST(StockWindowList, TwelveChildrenListNineWithTheActiveChecked)
+{
+    CScopedStockApp app;
+    CStockMdiFrame* pFrame = new CStockMdiFrame();
+    ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
+    pFrame->SetWindowPos(NULL, 100, 100, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(pFrame->InitCommandBars());
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
+    std::vector<CMDIChildWnd*> children;
+    for (int i = 0; i < 12; i++)
+    {
+        CMDIChildWnd* pChild = new CMDIChildWnd();
+        CString strTitle;
+        strTitle.Format(i == 1 ? _T("R&D %d") : _T("Doc %d"), i + 1);
+        ASSERT_TRUE(pChild->Create(NULL, strTitle, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                                   pFrame));
+        children.push_back(pChild);
+    }
+    pFrame->MDIActivate(children[2]);
+    ASSERT_EQ(children[2], pFrame->MDIGetActive());
+
+    CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    pMenu->GetControls()->Add(qkvControlTypeButton, ID_TEST_NEW);
+    CQKVControl* pPlaceholder = pMenu->GetControls()->Add(qkvControlTypeButton, QKV_ID_WINDOWLIST);
+    ASSERT_NE(nullptr, dynamic_cast<CQKVControlWindowList*>(pPlaceholder)) << "the id makes the placeholder";
+    pPlaceholder->OnCalcDynamicSize(0);
+    pPlaceholder->OnCalcDynamicSize(0);   // again: last time's items go first
+
+    ASSERT_EQ(2 + 9, pMenu->GetControlCount()) << "at most nine windows";
+    EXPECT_FALSE(pPlaceholder->IsVisible());
+    std::vector<CString> captions = Captions(pMenu, 2);
+    EXPECT_EQ(CString(_T("&1 Doc 1")), captions[0]);
+    EXPECT_EQ(CString(_T("&2 R&&D 2")), captions[1]) << "an '&' of a title shows literally";
+    EXPECT_EQ(CString(_T("&9 Doc 9")), captions[8]);
+    for (int i = 0; i < 9; i++)
+    {
+        CQKVControl* pItem = pMenu->GetControl(2 + i);
+        EXPECT_TRUE(pItem->IsTemporary());
+        EXPECT_EQ(children[i]->GetDlgCtrlID(), pItem->GetID());
+        EXPECT_EQ(i == 2, pItem->GetChecked() != 0) << "the active window is checked";
+        EXPECT_EQ(i == 0, pItem->GetBeginGroup() != 0);
+        EXPECT_EQ(QKV_IDS_MDICHILD, pItem->GetHelpId());
+        EXPECT_EQ(CString(_T("Activate this window")), pItem->GetDescription());
+    }
+
+    // In customise mode only the placeholder shows, to be moved; it goes only into menus.
+    pCommandBars->SetCustomizeMode(TRUE);
+    pPlaceholder->OnCalcDynamicSize(0);
+    EXPECT_EQ(2, pMenu->GetControlCount());
+    EXPECT_TRUE(pPlaceholder->IsVisible());
+    pCommandBars->SetCustomizeMode(FALSE);
+    CQKVToolBar* pToolBar = pCommandBars->AddToolBar(_T("Bar"), qkvBarTop);
+    EXPECT_TRUE(pPlaceholder->IsCustomizeDragOverAvail(pMenu));
+    EXPECT_FALSE(pPlaceholder->IsCustomizeDragOverAvail(pToolBar));
+
+    pMenu->InternalRelease();
+    pFrame->DestroyWindow();
+}
+
+TEST(StockRecentFiles, TenFilesAreNumberedAndAnEmptyListDisablesThePlaceholder)
+{
+    CScopedStockApp app;
+    CTestSite site;
+    ASSERT_TRUE(site.CreateSite(CRect(0, 0, 300, 200)));
+    CRecentFileList* pList = new CRecentFileList(ID_FILE_MRU_FILE1, _T("Recent"), _T("File%d"), 10);
+    app->m_pRecentFileList = pList;
+
+    CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(site.m_pCommandBars);
+    CQKVControl* pPlaceholder = pMenu->GetControls()->Add(qkvControlTypeButton, QKV_ID_FILE_MRU);
+    ASSERT_NE(nullptr, dynamic_cast<CQKVControlRecentFileList*>(pPlaceholder));
+    pPlaceholder->OnCalcDynamicSize(0);
+    EXPECT_EQ(1, pMenu->GetControlCount());
+    EXPECT_TRUE(pPlaceholder->IsVisible());
+    EXPECT_FALSE(pPlaceholder->GetEnabled()) << "no recent file: shown disabled";
+
+    for (int i = 0; i < 10; i++)
+        (*pList)[i].Format(_T("C:\\Work\\file%d.txt"), i + 1);
+    pPlaceholder->OnCalcDynamicSize(0);
+    ASSERT_EQ(11, pMenu->GetControlCount());
+    EXPECT_FALSE(pPlaceholder->IsVisible());
+    EXPECT_EQ(ID_FILE_MRU_FILE1, pMenu->GetControl(1)->GetID());
+    EXPECT_EQ(ID_FILE_MRU_FILE1 + 9, pMenu->GetControl(10)->GetID());
+    EXPECT_EQ(0, pMenu->GetControl(1)->GetCaption().Find(_T("&1 "))) << (LPCTSTR)pMenu->GetControl(1)->GetCaption();
+    EXPECT_EQ(0, pMenu->GetControl(9)->GetCaption().Find(_T("&9 ")));
+    EXPECT_EQ(0, pMenu->GetControl(10)->GetCaption().Find(_T("1&0 "))) << "the tenth has the 0 as mnemonic";
+    EXPECT_NE(-1, pMenu->GetControl(10)->GetCaption().Find(_T("file10.txt")));
+    EXPECT_FALSE(pMenu->GetControl(1)->GetBeginGroup()) << "the first control of its bar starts no group";
+
+    // Fewer files next time: the old items go.
+    (*pList)[3].Empty();
+    pPlaceholder->OnCalcDynamicSize(0);
+    EXPECT_EQ(1 + 3, pMenu->GetControlCount()) << "the list stops at the first entry it cannot name";
+
+    pMenu->InternalRelease();
+    app->m_pRecentFileList = NULL;
+    delete pList;
+}
+
+TEST(StockToolbars, ListsClosableBarsCheckedWhenShownAndTogglesThem)
+{
+    CTestSite site;
+    ASSERT_TRUE(site.CreateSite(CRect(0, 0, 400, 300)));
+    CQKVCommandBars* pCommandBars = site.m_pCommandBars;
+    CQKVToolBar* pFirst = pCommandBars->AddToolBar(_T("Standard"), qkvBarTop);
+    CQKVToolBar* pSecond = pCommandBars->AddToolBar(_T("Format & Style"), qkvBarTop);
+    CQKVToolBar* pFixed = pCommandBars->AddToolBar(_T("Fixed"), qkvBarTop);
+    pFixed->SetCloseable(FALSE);
+    pSecond->SetVisible(FALSE);
+    site.Layout();
+
+    CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    CQKVControl* pPlaceholder = pMenu->GetControls()->Add(qkvControlTypeButton, QKV_ID_TOOLBARLIST);
+    ASSERT_NE(nullptr, dynamic_cast<CQKVControlToolbars*>(pPlaceholder));
+    pPlaceholder->SetBeginGroup(TRUE);
+    pPlaceholder->OnCalcDynamicSize(0);
+    ASSERT_EQ(3, pMenu->GetControlCount()) << "a bar the user may not close is not listed";
+    CQKVControl* pItem1 = pMenu->GetControl(1);
+    CQKVControl* pItem2 = pMenu->GetControl(2);
+    EXPECT_EQ(CString(_T("Standard")), pItem1->GetCaption());
+    EXPECT_EQ(CString(_T("Format && Style")), pItem2->GetCaption());
+    EXPECT_TRUE(pItem1->GetChecked());
+    EXPECT_FALSE(pItem2->GetChecked());
+    EXPECT_TRUE(pItem1->GetBeginGroup());
+    EXPECT_EQ(CString(_T("CQKVControlToolbar")), pItem2->GetParameter());
+
+    pItem2->OnExecute();
+    EXPECT_TRUE(pSecond->IsVisible()) << "executing shows the hidden bar";
+    pPlaceholder->OnCalcDynamicSize(0);
+    EXPECT_EQ(3, pMenu->GetControlCount());
+    EXPECT_TRUE(pMenu->GetControl(2)->GetChecked());
+    pMenu->InternalRelease();
+}
+
+TEST(StockHyperlink, OpensOnlyWebAndMailAddresses)
+{
+    struct Case
+    {
+        LPCTSTR link;
+        BOOL bOpened;
+    } cases[] = {
+        {_T("https://example.org/help"), TRUE},
+        {_T("HTTP://example.org"), TRUE},
+        {_T("mailto:team@example.org"), TRUE},
+        {_T("calc.exe"), FALSE},
+        {_T("C:\\Windows\\system32\\cmd.exe"), FALSE},
+        {_T("file:///C:/boot.ini"), FALSE},
+        {_T("javascript:alert(1)"), FALSE},
+        {_T("http://"), FALSE},
+        {_T(""), FALSE},
+    };
+    static std::vector<CString> s_opened;
+    auto pfnOld = CQKVControlHyperlink::s_pfnShellExecute;
+    CQKVControlHyperlink::s_pfnShellExecute = [](HWND, LPCTSTR lpszVerb, LPCTSTR lpszFile, LPCTSTR, LPCTSTR,
+                                                 INT) -> HINSTANCE {
+        s_opened.push_back(CString(lpszVerb) + _T(" ") + lpszFile);
+        return (HINSTANCE)33;
+    };
+    CQKVControlHyperlink* pLink = (CQKVControlHyperlink*)RUNTIME_CLASS(CQKVControlHyperlink)->CreateObject();
+    for (const Case& c : cases)
+    {
+        s_opened.clear();
+        pLink->SetTooltip(c.link);
+        pLink->OnClick();
+        EXPECT_EQ(c.bOpened ? 1u : 0u, s_opened.size()) << c.link;
+        if (c.bOpened && !s_opened.empty())
+            EXPECT_EQ(CString(_T("open ")) + c.link, s_opened[0]);
+    }
+    CQKVControlHyperlink::s_pfnShellExecute = pfnOld;
+    pLink->InternalRelease();
+}
+
+TEST(StockSelector, GridSizeAndTheSelectionUnderThePointer)
+{
+    CTestSite site;
+    ASSERT_TRUE(site.CreateSite(CRect(0, 0, 400, 300)));
+    CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(site.m_pCommandBars);
+    CQKVControlSelector* pSelector = (CQKVControlSelector*)RUNTIME_CLASS(CQKVControlSelector)->CreateObject();
+    pMenu->GetControls()->AddControl(pSelector, 4000);
+    std::vector<UINT> codes;
+    site.m_onMessage = [&](UINT nMessage, WPARAM, LPARAM lParam, LRESULT&) -> BOOL {
+        if (nMessage == QKVWM_CONTROLEVENT && ((NMQKVCONTROL*)lParam)->pControl == pSelector)
+            codes.push_back(((NMQKVCONTROL*)lParam)->hdr.code);
+        return FALSE;
+    };
+    pSelector->OnCalcDynamicSize(0);
+    CDC dc;
+    dc.CreateCompatibleDC(NULL);
+    EXPECT_EQ(CSize(5 * 28, 4 * 28), pSelector->GetSize(&dc));
+    pSelector->SetRect(CRect(10, 10, 10 + 5 * 28, 10 + 4 * 28));
+
+    codes.clear();
+    pSelector->OnMouseMove(CPoint(10 + 2 * 28 + 3, 10 + 5));
+    EXPECT_EQ(CSize(3, 1), pSelector->GetSelection());
+    pSelector->OnMouseMove(CPoint(10 + 2 * 28 + 4, 10 + 6));
+    EXPECT_EQ(1u, codes.size()) << "notified only when the selection changes";
+    EXPECT_EQ((UINT)QKV_SELECTOR_SELCHANGE, codes[0]);
+    pSelector->OnMouseMove(CPoint(500, 500));
+    EXPECT_EQ(CSize(5, 4), pSelector->GetSelection()) << "no more than the grid";
+    pSelector->OnLButtonUp(CPoint(0, 0));
+    EXPECT_EQ(CSize(5, 4), pSelector->GetChosen());
+
+    // Drawn: cells inside the selection in the highlight colour.
+    pSelector->OnMouseMove(CPoint(10 + 28 + 3, 10 + 28 + 3));
+    wndtest::Dib dib(200, 150);
+    pSelector->Draw(&dib.dc);
+    EXPECT_EQ(::GetSysColor(COLOR_HIGHLIGHT), dib.Pixel(10 + 28 + 10, 10 + 28 + 10));
+    EXPECT_EQ(::GetSysColor(COLOR_WINDOW), dib.Pixel(10 + 2 * 28 + 10, 10 + 10));
+    pMenu->InternalRelease();
+}
