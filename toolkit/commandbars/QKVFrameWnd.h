@@ -59,6 +59,7 @@ public:
         if (!m_pCommandBars)
             return;
         m_pCommandBars->SaveOptions(lpszProfileName);
+        m_pCommandBars->SaveBarState(lpszProfileName, TRUE);
         m_pCommandBars->GetShortcutManager()->SaveShortcuts(lpszProfileName);
     }
     virtual void LoadCommandBars(LPCTSTR lpszProfileName, BOOL bSilent = FALSE)
@@ -66,7 +67,7 @@ public:
         if (!m_pCommandBars)
             return;
         m_pCommandBars->LoadOptions(lpszProfileName);
-        (void)bSilent;
+        m_pCommandBars->LoadBarState(lpszProfileName, bSilent);
         m_pCommandBars->GetShortcutManager()->LoadShortcuts(lpszProfileName);
     }
     CQKVCommandBars* GetCommandBars() const { return m_pCommandBars; }
