@@ -69,9 +69,9 @@ void CQKVCommandBar::DoPropExchange(CQKVPropExchange* pPX)
     QKVExchangeLong(pPX, _T("MRUWidth"), m_nMRUWidth, 0);
     if (nSchema > 2)
         QKVExchangeSize(pPX, _T("IconSize"), m_szIcons, CSize(0, 0));
-    if (pPX->IsLoading())
+    CQKVCommandBars* pCommandBars = ExchangeCommandBars(pPX);
+    if (pPX->IsLoading() && pCommandBars)
     {
-        CQKVCommandBars* pCommandBars = ExchangeCommandBars(pPX);
         m_pCommandBars = pCommandBars;
         m_pControls->SetCommandBars(pCommandBars);
     }

@@ -10,6 +10,8 @@
 #include "common/QKVZipMemFile.h"
 #include "commandbars/QKVBarLayoutState.h"
 #include "commandbars/QKVControlButton.h"
+#include "commandbars/QKVControlComboBox.h"
+#include "commandbars/QKVControlEdit.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/commandbars_test_support.h"
@@ -230,6 +232,13 @@ TEST_F(LayoutFixture, CustomisedBarsRoundTripThroughTheStream)
         pSub->GetControls()->Add(qkvControlTypeLabel, 0)->SetCaption(_T("Heading"));
         pSub->GetControls()->Add(qkvControlTypeRadioButton, ID_TEST_PASTE)->SetDescription(_T("Pastes"));
         pUser->GetControls()->Add(qkvControlTypeButton, ID_TEST_SAVE)->SetParameter(_T("param"));
+        auto* pCombo = dynamic_cast<CQKVControlComboBox*>(pUser->GetControls()->Add(qkvControlTypeComboBox, ID_TEST_FORMAT));
+        ASSERT_NE(nullptr, pCombo);
+        pCombo->SetDropDownItemCount(7);
+        pCombo->SetEditHint(_T("Font name"));
+        auto* pEdit = dynamic_cast<CQKVControlEdit*>(pUser->GetControls()->Add(qkvControlTypeEdit, ID_TEST_ONE));
+        ASSERT_NE(nullptr, pEdit);
+        pEdit->SetEditHint(_T("Search"));
         // A context menu.
         CQKVPopupBar* pContext = CQKVPopupBar::CreatePopupBar(pCommandBars);
         pContext->SetBarID(ID_CONTEXT_MENU);
@@ -274,7 +283,15 @@ TEST_F(LayoutFixture, CustomisedBarsRoundTripThroughTheStream)
         ASSERT_NE(nullptr, pUser);
         EXPECT_STREQ(_T("My Bar"), (LPCTSTR)pUser->GetTitle());
         EXPECT_FALSE(pUser->IsBuiltIn());
-        ASSERT_EQ(2, pUser->GetControlCount());
+        ASSERT_EQ(4, pUser->GetControlCount());
+        auto* pCombo = dynamic_cast<CQKVControlComboBox*>(pUser->GetControl(2));
+        ASSERT_NE(nullptr, pCombo);
+        EXPECT_EQ(7, pCombo->GetDropDownItemCount());
+        EXPECT_STREQ(_T("Font name"), (LPCTSTR)pCombo->GetEditHint());
+        EXPECT_NE(nullptr, pCombo->GetCommandBar()) << "the drop-down came back with the combo box";
+        auto* pEdit = dynamic_cast<CQKVControlEdit*>(pUser->GetControl(3));
+        ASSERT_NE(nullptr, pEdit);
+        EXPECT_STREQ(_T("Search"), (LPCTSTR)pEdit->GetEditHint());
         CQKVCommandBar* pSub = pUser->GetControl(0)->GetCommandBar();
         ASSERT_NE(nullptr, pSub) << "the popup found its bar again";
         ASSERT_EQ(2, pSub->GetControlCount());
