@@ -1,5 +1,6 @@
 #include "commandbars/QKVCommandBar.h"
 
+#include <framework/Archive.h>
 #include <framework/Gdi.h>
 #include <framework/Menu.h>
 #include <framework/ModuleState.h>
@@ -22,7 +23,7 @@
 #include "commandbars/QKVShortcutManager.h"
 #include "commandbars/QKVToolBar.h"
 
-IMPLEMENT_DYNCREATE(CQKVCommandBar, CWnd)
+IMPLEMENT_SERIAL(CQKVCommandBar, CWnd, QKV_CONTROL_SCHEMA)
 
 BEGIN_INTERFACE_MAP(CQKVCommandBar, CWnd)
     INTERFACE_PART(CQKVCommandBar, IID_IAccessible, Accessible)
@@ -1119,10 +1120,20 @@ void CQKVCommandBar::GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCom
         return;
     InternalAddRef();
     pCommandBarList->Add(this);
-    if (m_nBarID == 0)
+    // Popups take fresh ids on every save, so that ids given out by an earlier save cannot collide.
+    if (m_nBarID == 0 || (IsPopupBar() && m_nBarID > 16777215))
         m_nBarID = nID++;
-    for (int i = 0; i < GetControlCount(); i++)
-        GetControl(i)->GenerateCommandBarList(nID, pCommandBarList, NULL);
+    CQKVCommandBars* pCommandBars = GetCommandBars();
+    const QKVBarStateParams* pParams = pCommandBars ? pCommandBars->GetBarStateParams() : NULL;
+    for (CQKVControls* pControls = m_pControls; pControls;)
+    {
+        for (int i = 0; i < pControls->GetCount(); i++)
+            if (!pControls->GetAt(i)->IsTemporary())
+                pControls->GetAt(i)->GenerateCommandBarList(nID, pCommandBarList, NULL);
+        if (!pParams || !pParams->bSaveOriginalControls)
+            break;
+        pControls = pControls->GetOriginalControls();
+    }
 }
 
 void CQKVCommandBar::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList)

@@ -31,7 +31,7 @@ class CMenu;
 
 class CQKVCommandBar : public CWnd, public CQKVHookManagerHookAble, public CQKVAccessible
 {
-    DECLARE_DYNCREATE(CQKVCommandBar)
+    DECLARE_SERIAL(CQKVCommandBar)
     DECLARE_INTERFACE_MAP()
 
 public:
@@ -214,6 +214,8 @@ public:
     void AddWrappedControls(CQKVCommandBar* pPopupBar);
     virtual void GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList);
     virtual void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList);
+    // The bar's keys and its controls in the saved layout.
+    virtual void DoPropExchange(CQKVPropExchange* pPX);
 
     // Destroys the window before the object goes.
     virtual void OnFinalRelease() override;

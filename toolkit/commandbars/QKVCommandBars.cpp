@@ -1147,6 +1147,8 @@ BOOL CQKVCommandBars::PreTranslateFrameMessage(MSG* pMsg)
     }
     if (pMsg->message == WM_MOUSEWHEEL && QKVGetThreadKeyboardManager()->GetHookCount() > 0)
         return QKVGetThreadKeyboardManager()->ProcessKeyboardHooks(WM_MOUSEWHEEL, pMsg->wParam, pMsg->lParam);
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= 0x108)
+        return m_pShortcutManager->TranslateAccelerator(pMsg);
     return FALSE;
 }
 

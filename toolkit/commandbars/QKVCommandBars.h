@@ -15,6 +15,7 @@
 
 class CMenu;
 class CArchive;
+class CFile;
 class CQKVControl;
 class CQKVControlAction;
 class CQKVControlActions;
@@ -30,6 +31,17 @@ class CQKVMouseManager;
 class CQKVCustomizeDropSource;
 class CQKVPropExchange;
 class CQKVCommandBars;
+class CQKVBarLayoutState;
+class CQKVZipMemFile;
+
+// What a saved-layout exchange asks for; the command bars hold it while their stream is written or read.
+struct QKVBarStateParams
+{
+    BOOL bSaveOnlyCustomized;   // saving: only customised bars and context menus
+    BOOL bLoadSilent;           // loading: a changed toolbar resource replaces the user's bar without asking
+    BOOL bSaveOriginalControls; // the original-controls collections are saved and walked
+    CQKVCommandBars* pCommandBars;
+};
 
 // The TrackPopupMenu flags the popups read.
 #define QKV_TPM_RIGHTALIGN 0x0008
@@ -209,8 +221,39 @@ public:
     BOOL SaveOptions(LPCTSTR lpszProfileName);
     BOOL LoadOptions(LPCTSTR lpszProfileName);
 
+    // --- saved layout ------------------------------------------------------------------------------------
+    // The bars' placement and dock rows in "%s-Bar%d", "%s-Summary" and "%s-DockBar%d"; customised bars in a
+    // compressed stream in "%s-Controls" (or, when large, in a hidden file named there). FALSE for a profile
+    // name over 240 characters or without an application profile.
+    BOOL SaveBarState(LPCTSTR lpszProfileName, BOOL bOnlyCustomized = TRUE);
+    BOOL LoadBarState(LPCTSTR lpszProfileName, BOOL bSilent = FALSE);
+    virtual void GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList, QKVBarStateParams* pParams);
+    virtual BOOL SaveCommandBarList(CQKVPropExchange* pPX, CQKVCommandBarList* pCommandBarList);
+    virtual BOOL LoadCommandBarList(CQKVPropExchange* pPX, CQKVCommandBarList* pCommandBarList);
+    virtual void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList, BOOL bSilent = FALSE);
+    // Reads the bar stream; every failure (damage, memory) leaves the list empty and answers FALSE.
+    BOOL LoadCommandBarsFromArchive(CFile* pFile, CQKVCommandBarList* pCommandBarList, BOOL bSilent);
+    void GetBarInfos(CQKVBarLayoutState* pState);
+    void SetBarInfos(CQKVBarLayoutState* pState);
+    void SaveDockRows(LPCTSTR lpszProfileName);
+    void LoadDockRows(LPCTSTR lpszProfileName);
+    // The file of a large bar stream: the name set, else one in the application-data folder.
+    CString GetCustomizationFilePath(LPCTSTR lpszProfileName) const;
+    void SetCustomizationFileName(LPCTSTR lpszFileName) { m_strCustomizeFile = lpszFileName; }
+    // The parameters of the stream exchange running now, NULL outside one.
+    const QKVBarStateParams* GetBarStateParams() const { return m_pBarStateParams; }
+    // Keeps a compressed bar stream: up to 16000 bytes in the profile, larger ones in the file when there is
+    // one. The file is written beside the old one and replaces it only when complete; FALSE leaves the
+    // saved stream as it was.
+    BOOL WriteControlsBlock(LPCTSTR lpszProfileName, const BYTE* pData, DWORD nSize);
+    // The saved stream, inflated; FALSE when there is none or it cannot be read.
+    BOOL ReadControlsBlock(LPCTSTR lpszProfileName, CQKVZipMemFile& file);
+
 private:
     BOOL ExchangeOptions(LPCTSTR lpszProfileName, BOOL bLoading);
+    BOOL SaveCommandBarsStream(LPCTSTR lpszProfileName, BOOL bOnlyCustomized);
+    void LoadCommandBarsStream(LPCTSTR lpszProfileName, BOOL bSilent);
+    QKVBarStateParams* m_pBarStateParams = NULL;
 
 public:
     // The classes instantiated for new bars; an application may replace them before creating bars.

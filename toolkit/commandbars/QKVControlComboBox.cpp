@@ -13,7 +13,7 @@
 #include "commandbars/QKVPaintManager.h"
 
 IMPLEMENT_DYNCREATE(CQKVControlComboBoxPopupBar, CQKVPopupBar)
-IMPLEMENT_DYNCREATE(CQKVControlComboBoxList, CQKVControlComboBoxPopupBar)
+IMPLEMENT_SERIAL(CQKVControlComboBoxList, CQKVControlComboBoxPopupBar, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlComboBox, CQKVControlPopup, QKV_CONTROL_SCHEMA)
 
 namespace
@@ -562,6 +562,7 @@ CQKVCommandBar* CQKVControlComboBoxList::Clone(BOOL bRecursive)
 
 void CQKVControlComboBoxList::DoPropExchange(CQKVPropExchange* pPX)
 {
+    CQKVControlComboBoxPopupBar::DoPropExchange(pPX);
     if (pPX->GetSchema() > 23)
         QKVExchangeLong(pPX, _T("ListIconId"), m_nListIconId, -1);
     CQKVPropExchangeSection secItems(pPX->GetSection(_T("Items")));

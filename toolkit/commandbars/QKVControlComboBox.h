@@ -69,7 +69,7 @@ protected:
 
 class CQKVControlComboBoxList : public CQKVControlComboBoxPopupBar
 {
-    DECLARE_DYNCREATE(CQKVControlComboBoxList)
+    DECLARE_SERIAL(CQKVControlComboBoxList)
 
 public:
     CQKVControlComboBoxList();
@@ -99,7 +99,7 @@ public:
     virtual int OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
     virtual void Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive = FALSE) override;
     virtual CQKVCommandBar* Clone(BOOL bRecursive = FALSE) override;
-    virtual void DoPropExchange(CQKVPropExchange* pPX);
+    virtual void DoPropExchange(CQKVPropExchange* pPX) override;
     // Leaving tracking only hides the list: its window keeps the strings.
     virtual BOOL DestroyWindow() override;
     virtual void OnFinalRelease() override;

@@ -85,6 +85,8 @@ public:
     virtual void OnControlRemoved(CQKVControl* pControl);
     virtual BOOL IsControlKept(CQKVControl* pControl) const { (void)pControl; return FALSE; }
     virtual void RefreshIndexes();
+    // The saved controls (and the original ones when the layout asks for them).
+    virtual void DoPropExchange(CQKVPropExchange* pPX);
 
     // Tool-bar layout (rows); rcBorder holds the four margins. Returns the size with the borders.
     CSize CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const CRect& rcBorder, int nMinThickness = 0);

@@ -48,6 +48,11 @@ public:
     int GetBarCount() const;
     // Entries as kept: NULL separates rows.
     const CArray<CQKVToolBar*, CQKVToolBar*>& GetEntries() const { return m_arrBars; }
+    // Puts the bar (NULL: a row break) at the index of the entry list, or at its end.
+    void InsertEntry(int nIndex, CQKVToolBar* pBar)
+    {
+        m_arrBars.InsertAt(nIndex < (int)m_arrBars.GetSize() ? nIndex : (int)m_arrBars.GetSize(), pBar);
+    }
     CSize CalcLayout(int nLength, DWORD dwMode, AFX_SIZEPARENTPARAMS* lpLayout);
     DWORD GetDockLayoutMode(CQKVToolBar* pBar) const;
     BOOL IsVerticalDock() const { return GetPosition() == qkvBarLeft || GetPosition() == qkvBarRight; }

@@ -52,17 +52,23 @@ public:
         m_pCommandBars->CreateDockBars();
         return TRUE;
     }
-    // The options under the profile name (the bars' layout and the shortcuts join them where they are kept).
+    // The options, the bars' layout (only customised bars go into the stream) and the shortcuts under the
+    // profile name.
     virtual void SaveCommandBars(LPCTSTR lpszProfileName)
     {
-        if (m_pCommandBars)
-            m_pCommandBars->SaveOptions(lpszProfileName);
+        if (!m_pCommandBars)
+            return;
+        m_pCommandBars->SaveOptions(lpszProfileName);
+        m_pCommandBars->SaveBarState(lpszProfileName, TRUE);
+        m_pCommandBars->GetShortcutManager()->SaveShortcuts(lpszProfileName);
     }
     virtual void LoadCommandBars(LPCTSTR lpszProfileName, BOOL bSilent = FALSE)
     {
-        (void)bSilent;
-        if (m_pCommandBars)
-            m_pCommandBars->LoadOptions(lpszProfileName);
+        if (!m_pCommandBars)
+            return;
+        m_pCommandBars->LoadOptions(lpszProfileName);
+        m_pCommandBars->LoadBarState(lpszProfileName, bSilent);
+        m_pCommandBars->GetShortcutManager()->LoadShortcuts(lpszProfileName);
     }
     CQKVCommandBars* GetCommandBars() const { return m_pCommandBars; }
 

@@ -1,5 +1,6 @@
 #include "commandbars/QKVMenuBar.h"
 
+#include <framework/Archive.h>
 #include <framework/Gdi.h>
 #include <framework/Menu.h>
 
@@ -13,7 +14,7 @@
 #include "commandbars/QKVPaintManager.h"
 #include "QKVResource.h"
 
-IMPLEMENT_DYNCREATE(CQKVMenuBar, CQKVToolBar)
+IMPLEMENT_SERIAL(CQKVMenuBar, CQKVToolBar, QKV_CONTROL_SCHEMA)
 
 BEGIN_MESSAGE_MAP(CQKVMenuBar, CQKVToolBar)
     ON_WM_TIMER()

@@ -51,7 +51,7 @@ protected:
 
 class CQKVMenuBar : public CQKVToolBar
 {
-    DECLARE_DYNCREATE(CQKVMenuBar)
+    DECLARE_SERIAL(CQKVMenuBar)
 
 public:
     // A minimise, restore or close button of the maximised MDI child: one Marlett glyph.
@@ -86,6 +86,11 @@ public:
     virtual void Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive = FALSE) override;
     virtual void Reset(BOOL bShowWarningMessage) override;
     virtual BOOL IsCustomized() override;
+    virtual void DoPropExchange(CQKVPropExchange* pPX) override;
+    virtual void GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList) override;
+    virtual void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList) override;
+    // Whether saving switched the bar back from a document menu to its default one.
+    BOOL IsSwitchedToDefault() const { return m_bSwitchedToDefault; }
 
 protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);

@@ -1,5 +1,6 @@
 #include "commandbars/QKVPopupBar.h"
 
+#include <framework/Archive.h>
 #include <framework/Gdi.h>
 
 #include "common/QKVDCGuards.h"
@@ -17,8 +18,8 @@
 
 #include <cstdlib>
 
-IMPLEMENT_DYNCREATE(CQKVPopupBar, CQKVCommandBar)
-IMPLEMENT_DYNCREATE(CQKVPopupToolBar, CQKVPopupBar)
+IMPLEMENT_SERIAL(CQKVPopupBar, CQKVCommandBar, QKV_CONTROL_SCHEMA)
+IMPLEMENT_SERIAL(CQKVPopupToolBar, CQKVPopupBar, QKV_CONTROL_SCHEMA)
 
 BEGIN_MESSAGE_MAP(CQKVPopupBar, CQKVCommandBar)
     ON_WM_MOUSEMOVE()

@@ -13,7 +13,7 @@ class CQKVToolBar;
 
 class CQKVPopupBar : public CQKVCommandBar
 {
-    DECLARE_DYNCREATE(CQKVPopupBar)
+    DECLARE_SERIAL(CQKVPopupBar)
 
 public:
     // The double chevron at the foot of a popup with hidden commands.
@@ -88,6 +88,7 @@ public:
     virtual BOOL IsPopupBar() const override { return TRUE; }
     virtual void DrawCommandBar(CDC* pDC, CRect rcClipBox) override;
     virtual CRect GetBorders() override;
+    virtual void DoPropExchange(CQKVPropExchange* pPX) override;
     virtual BOOL IsUnlimitedWidth() const override { return FALSE; }
     virtual int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
     virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
@@ -145,7 +146,7 @@ protected:
 
 class CQKVPopupToolBar : public CQKVPopupBar
 {
-    DECLARE_DYNCREATE(CQKVPopupToolBar)
+    DECLARE_SERIAL(CQKVPopupToolBar)
 
 public:
     CQKVPopupToolBar();

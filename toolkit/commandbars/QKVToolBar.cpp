@@ -1,5 +1,6 @@
 #include "commandbars/QKVToolBar.h"
 
+#include <framework/Archive.h>
 #include <framework/Gdi.h>
 
 #include "common/QKVDCGuards.h"
@@ -15,7 +16,7 @@
 #include "commandbars/QKVShortcutManager.h"
 #include "QKVResource.h"
 
-IMPLEMENT_DYNCREATE(CQKVToolBar, CQKVCommandBar)
+IMPLEMENT_SERIAL(CQKVToolBar, CQKVCommandBar, QKV_CONTROL_SCHEMA)
 
 BEGIN_MESSAGE_MAP(CQKVToolBar, CQKVCommandBar)
     ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)

@@ -4,6 +4,7 @@
 // controls, and hands dragging, docking and resizing to its dock context. Window class "QKVToolBar".
 #pragma once
 
+#include "commandbars/QKVBarLayoutState.h"
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControlPopup.h"
 
@@ -13,7 +14,7 @@ class CQKVPopupBar;
 
 class CQKVToolBar : public CQKVCommandBar
 {
-    DECLARE_DYNCREATE(CQKVToolBar)
+    DECLARE_SERIAL(CQKVToolBar)
 
 public:
     // The close button of a floating bar's caption.
@@ -88,6 +89,17 @@ public:
     virtual int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
     virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
     virtual void Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive = FALSE) override;
+
+    // The placement record of the saved layout.
+    typedef CQKVToolBarInfo CToolBarInfo;
+    virtual void GetBarInfo(CToolBarInfo* pInfo);
+    virtual void SetBarInfo(CToolBarInfo* pInfo);
+    virtual void DoPropExchange(CQKVPropExchange* pPX) override;
+    // Takes the controls of a bar loaded from a saved layout; asks first (unless silent) when this bar's
+    // resource changed since the user customised the saved one.
+    virtual void RestoreFromLoaded(CQKVToolBar* pLoaded, BOOL bSilent);
+    // Shows that question (the resource manager's message box; tests answer it themselves).
+    static int(AFX_CDECL* s_pfnAskUpdate)(LPCTSTR lpszText, UINT nType);
 
 protected:
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);

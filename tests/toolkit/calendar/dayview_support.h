@@ -4,6 +4,7 @@
 #pragma once
 
 #include "calendar_view_support.h"
+#include "common/window_test_support.h"
 
 #include "calendar/QKVCalendarDayView.h"
 #include "calendar/QKVCalendarOptions.h"
@@ -35,24 +36,7 @@ inline ::testing::AssertionResult SameDateTime(const char* pszExpected, const ch
 }
 #define EXPECT_DT(expected, actual) EXPECT_PRED_FORMAT2(calendar_test::SameDateTime, expected, actual)
 
-// Holds the keys down for GetKeyState while it lives (only this thread's key state changes).
-class CKeyStateScope
-{
-public:
-    explicit CKeyStateScope(std::initializer_list<int> arKeys)
-    {
-        ::GetKeyboardState(m_arSaved);
-        BYTE arState[256];
-        memcpy(arState, m_arSaved, sizeof(arState));
-        for (int nKey : arKeys)
-            arState[nKey] |= 0x80;
-        ::SetKeyboardState(arState);
-    }
-    ~CKeyStateScope() { ::SetKeyboardState(m_arSaved); }
-
-private:
-    BYTE m_arSaved[256];
-};
+using wndtest::CKeyStateScope;
 
 // The group's first view event with that subject; NULL for none.
 inline CQKVCalendarDayViewEvent* FindViewEvent(CQKVCalendarDayViewGroup* pGroup, LPCTSTR pszSubject)

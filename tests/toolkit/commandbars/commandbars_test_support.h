@@ -3,6 +3,8 @@
 #pragma once
 
 #include <framework/Gdi.h>
+#include <framework/ThreadState.h>
+#include <framework/WinApp.h>
 #include <framework/Wnd.h>
 
 #include "common/window_test_support.h"
@@ -153,4 +155,60 @@ inline COLORREF PmColor(int nIndex)
 {
     return CQKVPaintManager::GetGlobal()->GetColor(nIndex);
 }
+
+// A short-lived application object (the options live under its registry key or in its profile file).
+class CScopedApp
+{
+public:
+    CScopedApp() : m_pState(AfxGetThreadState()), m_pSaved(m_pState->m_pCurrentWinThread), m_pApp(new CWinApp(_T("Cb")))
+    {
+    }
+    ~CScopedApp()
+    {
+        delete m_pApp;
+        m_pState->m_pCurrentWinThread = m_pSaved;
+    }
+    CWinApp* operator->() const { return m_pApp; }
+
+private:
+    _AFX_THREAD_STATE* m_pState;
+    CWinThread* m_pSaved;
+    CWinApp* m_pApp;
+};
+
+// An application whose profile is a fresh INI file, or a fresh registry key; both are removed afterwards.
+class CScopedProfile : public CScopedApp
+{
+public:
+    explicit CScopedProfile(BOOL bRegistry) : m_bRegistry(bRegistry)
+    {
+        TCHAR szDir[MAX_PATH], szFile[MAX_PATH];
+        ::GetTempPath(MAX_PATH, szDir);
+        ::GetTempFileName(szDir, _T("cbp"), 0, szFile);
+        m_strFile = szFile;
+        ::DeleteFile(m_strFile);
+        m_strCompany.Format(_T("QKVCbProfile-%lu"), ::GetCurrentProcessId());
+        if (bRegistry)
+        {
+            (*this)->SetRegistryKey(m_strCompany);
+        }
+        else
+        {
+            free((void*)(*this)->m_pszProfileName);
+            (*this)->m_pszProfileName = _tcsdup(m_strFile);
+        }
+    }
+    ~CScopedProfile()
+    {
+        ::DeleteFile(m_strFile);
+        CString strKey = _T("Software\\") + m_strCompany;
+        ::RegDeleteTree(HKEY_CURRENT_USER, strKey);
+        ::RegDeleteKey(HKEY_CURRENT_USER, strKey);
+    }
+    const char* Name() const { return m_bRegistry ? "registry" : "profile file"; }
+
+    BOOL m_bRegistry;
+    CString m_strFile;
+    CString m_strCompany;
+};
 } // namespace cbtest

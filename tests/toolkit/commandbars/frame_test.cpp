@@ -321,28 +321,7 @@ TEST_F(FrameFixture, PreviewHidesTheBarsAndBringsThemBack)
     EXPECT_EQ(NULL, ::GetMenu(pFrame->m_hWnd)) << "the frame's menu stays with the menu bar";
 }
 
-namespace
-{
-// A short-lived application object (the options live under its registry key or in its profile file).
-class CScopedApp
-{
-public:
-    CScopedApp() : m_pState(AfxGetThreadState()), m_pSaved(m_pState->m_pCurrentWinThread), m_pApp(new CWinApp(_T("Cb")))
-    {
-    }
-    ~CScopedApp()
-    {
-        delete m_pApp;
-        m_pState->m_pCurrentWinThread = m_pSaved;
-    }
-    CWinApp* operator->() const { return m_pApp; }
-
-private:
-    _AFX_THREAD_STATE* m_pState;
-    CWinThread* m_pSaved;
-    CWinApp* m_pApp;
-};
-} // namespace
+using cbtest::CScopedApp;
 
 TEST_F(FrameFixture, OptionsRoundTripUnderTheProfileName)
 {

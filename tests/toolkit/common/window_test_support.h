@@ -5,6 +5,7 @@
 #include <framework/Wnd.h>
 
 #include <functional>
+#include <initializer_list>
 
 namespace wndtest
 {
@@ -94,4 +95,23 @@ inline BOOL CreateShownPopup(CWnd* pWnd, const CRect& rc, DWORD dwExStyle = 0, H
                        SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
     return TRUE;
 }
+
+// Holds the keys down for GetKeyState while it lives (only this thread's key state changes).
+class CKeyStateScope
+{
+public:
+    explicit CKeyStateScope(std::initializer_list<int> arKeys)
+    {
+        ::GetKeyboardState(m_arSaved);
+        BYTE arState[256];
+        memcpy(arState, m_arSaved, sizeof(arState));
+        for (int nKey : arKeys)
+            arState[nKey] |= 0x80;
+        ::SetKeyboardState(arState);
+    }
+    ~CKeyStateScope() { ::SetKeyboardState(m_arSaved); }
+
+private:
+    BYTE m_arSaved[256];
+};
 } // namespace wndtest

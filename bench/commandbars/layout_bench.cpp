@@ -1,0 +1,105 @@
+// Times the saved layout of the command bars against its targets: a frame of 30 user tool bars of 20
+// controls each saves its layout (placement, dock rows and the compressed stream) within 50 ms, and loads it
+// again within 50 ms. The profile is a registry key of the benchmark's own, removed at the end.
+//
+//   layout_bench [rounds]
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <framework/WinApp.h>
+
+#include "commandbars/QKVCommandBars.h"
+#include "commandbars/QKVControl.h"
+#include "commandbars/QKVControls.h"
+#include "commandbars/QKVFrameWnd.h"
+#include "commandbars/QKVToolBar.h"
+
+#include "commandbars_bench_support.h"
+
+namespace
+{
+class CBenchFrame : public CQKVFrameWnd
+{
+public:
+    BOOL Make()
+    {
+        if (!CreateEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, AfxRegisterWndClass(CS_DBLCLKS), _T("Layout"),
+                      WS_POPUP | WS_CLIPCHILDREN, CRect(0, 0, 1200, 900), NULL, 0))
+            return FALSE;
+        if (!InitCommandBars())
+            return FALSE;
+        m_pCommandBars->SetCustomizeAvail(TRUE);
+        for (int nBar = 0; nBar < 30; nBar++)
+        {
+            CString strTitle;
+            strTitle.Format(_T("Bar %d"), nBar);
+            CQKVToolBar* pBar = m_pCommandBars->AddCustomBar(strTitle, 500 + nBar);
+            if (!pBar)
+                return FALSE;
+            for (int i = 0; i < 20; i++)
+            {
+                CQKVControl* pControl = pBar->GetControls()->Add(i % 5 == 4 ? qkvControlTypeCheckBox : qkvControlTypeButton,
+                                                                 1000 + nBar * 20 + i);
+                pControl->SetCaption(_T("Command"));
+                pControl->SetTooltip(_T("What the command does"));
+                pControl->SetBeginGroup(i % 6 == 0 && i > 0);
+            }
+        }
+        SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        RecalcLayout();
+        return TRUE;
+    }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int nRounds = argc > 1 ? std::max(5, atoi(argv[1])) : 25;
+    CWinApp app(_T("LayoutBench"));
+    CString strCompany;
+    strCompany.Format(_T("QKVLayoutBench-%lu"), ::GetCurrentProcessId());
+    app.SetRegistryKey(strCompany);
+
+    CBenchFrame* pFrame = new CBenchFrame();
+    if (!pFrame->Make())
+    {
+        printf("the frame could not be made\n");
+        return 1;
+    }
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
+    PumpPending();
+
+    double dSave = TimeCalls(nRounds, [&](int) { pCommandBars->SaveBarState(_T("Bench")); });
+    LPBYTE pData = NULL;
+    UINT nSize = 0;
+    app.GetProfileBinary(_T("Bench-Controls"), _T("Controls"), &pData, &nSize);
+    delete[] pData;
+    printf("layout of 30 bars of 20 controls (stream %u bytes compressed%s), save: %.2f ms (target 50 ms) %s\n",
+           nSize, app.GetProfileInt(_T("Bench-Controls"), _T("LoadFromFile"), 0) ? ", in a file" : "", dSave,
+           Verdict(dSave, 50));
+
+    // The frame lays the bars out afterwards at idle time, as after any change of bars: timed on its own.
+    double dLoad = TimeCalls(nRounds, [&](int) { pCommandBars->LoadBarState(_T("Bench")); });
+    printf("layout of 30 bars of 20 controls, load: %.2f ms (target 50 ms) %s\n", dLoad, Verdict(dLoad, 50));
+    double dLayout = TimeCalls(5, [&](int) {
+        pCommandBars->LoadBarState(_T("Bench"));
+        pCommandBars->FlushDelayedLayout();
+    });
+    printf("  load and the frame's layout of the 600 controls after it: %.2f ms\n", dLayout);
+
+    CString strFile = app.GetProfileString(_T("Bench-Controls"), _T("Controls"), _T(""));
+    if (app.GetProfileInt(_T("Bench-Controls"), _T("LoadFromFile"), 0))
+    {
+        ::SetFileAttributes(strFile, FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFile(strFile);
+    }
+    pFrame->DestroyWindow();
+    CString strKey = _T("Software\\") + strCompany;
+    ::RegDeleteTree(HKEY_CURRENT_USER, strKey);
+    ::RegDeleteKey(HKEY_CURRENT_USER, strKey);
+    return dSave <= 50 && dLoad <= 50 ? 0 : 2;
+}

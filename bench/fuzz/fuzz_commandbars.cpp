@@ -1,0 +1,129 @@
+// Fuzzes the readers of the command bars' saved state.
+//
+//   bar-stream          the stream of customised bars (tool bars, a popup with its own bar, controls of every
+//                       kind, original controls) as the saved layout keeps it, after inflating
+//   shortcuts-archive   a shortcut table through an archive exchange
+#include "FuzzHarness.h"
+
+#include "commandbars/QKVCommandBars.h"
+#include "commandbars/QKVControls.h"
+#include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVShortcutManager.h"
+#include "commandbars/QKVToolBar.h"
+
+#include "common/QKVPropExchangeArchive.h"
+
+#include <framework/Archive.h>
+#include <framework/Exceptions.h>
+#include <framework/File.h>
+
+namespace
+{
+// The manager whose bars the inputs become; it has no site, so nothing makes windows.
+CQKVCommandBars& Host()
+{
+    static CQKVCommandBars* s_pCommandBars = new CQKVCommandBars();
+    return *s_pCommandBars;
+}
+
+CFuzzBytes SaveList(CQKVCommandBarList& list)
+{
+    return FuzzStored([&](CArchive& ar) {
+        CQKVPropExchangeArchive px(ar);
+        px.SetContextData(&Host());
+        Host().SaveCommandBarList(&px, &list);
+    });
+}
+
+void StreamSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    CQKVCommandBars& bars = Host();
+    CQKVCommandBarList list(&bars);
+    CQKVToolBar* pBar = dynamic_cast<CQKVToolBar*>(RUNTIME_CLASS(CQKVToolBar)->CreateObject());
+    pBar->SetCommandBars(&bars);
+    pBar->SetBarID(300);
+    pBar->SetTitle(_T("Bar"));
+    CQKVControls* pControls = pBar->GetControls();
+    for (int nType : {qkvControlTypeButton, qkvControlTypeLabel, qkvControlTypeCheckBox, qkvControlTypeRadioButton})
+        pControls->Add(nType, 1000 + nType)->SetCaption(_T("&Item"));
+    pControls->CreateOriginalControls();
+    CQKVControl* pPopup = pControls->Add(qkvControlTypePopup, 0);
+    CQKVCommandBar* pSub = pPopup->GetCommandBar();
+    pSub->SetBarID(16777216);
+    pSub->GetControls()->Add(qkvControlTypeButton, 2000)->SetTooltip(_T("tip"));
+    list.Add(pBar);
+    pSub->InternalAddRef();
+    list.Add(pSub);
+    rSeeds.push_back(SaveList(list));
+}
+
+FuzzLoad LoadStream(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    CMemFile file(const_cast<BYTE*>(input.data()), (UINT)input.size());
+    CQKVCommandBarList list(&Host());
+    if (!Host().LoadCommandBarsFromArchive(&file, &list, TRUE))
+        return FuzzRefusedUnless(list.GetCount() == 0);
+    rSaved = SaveList(list);
+    return fuzzOpened;
+}
+
+CQKVShortcutManager& Shortcuts()
+{
+    static CQKVShortcutManager* s_pShortcuts = new CQKVShortcutManager(&Host());
+    return *s_pShortcuts;
+}
+
+CFuzzBytes SaveShortcuts()
+{
+    return FuzzStored([&](CArchive& ar) {
+        CQKVPropExchangeArchive px(ar);
+        Shortcuts().DoPropExchange(&px);
+    });
+}
+
+void ShortcutSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    CQKVShortcutManagerAccelTable* pTable = Shortcuts().GetAccelerators();
+    pTable->RemoveAll();
+    CQKVShortcutManagerAccel accel;
+    accel.cmd = 100;
+    accel.key[0].fVirt = FVIRTKEY | FCONTROL;
+    accel.key[0].key = 'K';
+    accel.key[1].fVirt = FVIRTKEY;
+    accel.key[1].key = 'C';
+    pTable->Add(accel);
+    accel.key[1].key = 0;
+    pTable->Add(accel);
+    rSeeds.push_back(SaveShortcuts());
+}
+
+FuzzLoad LoadShortcuts(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    CMemFile file(const_cast<BYTE*>(input.data()), (UINT)input.size());
+    CArchive ar(&file, CArchive::load);
+    try
+    {
+        CQKVPropExchangeArchive px(ar);
+        Shortcuts().DoPropExchange(&px);
+        ar.Close();
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        ar.Abort();
+        return fuzzRefused;
+    }
+    rSaved = SaveShortcuts();
+    return fuzzOpened;
+}
+
+const CFuzzTarget s_targets[] = {
+    {"bar-stream", StreamSeeds, LoadStream, NULL},
+    {"shortcuts-archive", ShortcutSeeds, LoadShortcuts, NULL},
+};
+}   // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    return FuzzMain(argc, argv, s_targets, _countof(s_targets));
+}

@@ -1,0 +1,180 @@
+#include "commandbars/QKVBarLayoutState.h"
+
+#include <framework/WinApp.h>
+
+#include "common/QKVMonitorHelper.h"
+
+#include <algorithm>
+
+CQKVBarLayoutState::PFNGETSYSTEMMETRICS CQKVBarLayoutState::s_pfnGetSystemMetrics = &::GetSystemMetrics;
+
+namespace
+{
+const int c_nNoPos = -1;
+const int c_nNoWidth = 32767;
+
+} // namespace
+
+CQKVToolBarInfo::CQKVToolBarInfo()
+    : nBarID(0), bVisible(FALSE), bFloating(FALSE), ptPos(c_nNoPos, c_nNoPos), nMRUWidth(c_nNoWidth), uMRUDockID(0),
+      rectMRUDockPos(0, 0, 0, 0), ptMRUFloatPos(0, 0), pBar(NULL), bDialogBar(FALSE), szDialogBarDocking(200, 200),
+      szDialogBarFloating(200, 200)
+{
+}
+
+BOOL CQKVToolBarInfo::SaveState(LPCTSTR lpszProfileName, int nIndex) const
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return FALSE;
+    CString strSection;
+    strSection.Format(_T("%s-Bar%d"), lpszProfileName, nIndex);
+    pApp->WriteProfileString(strSection, NULL, NULL);
+    CQKVProfileSection section(pApp, strSection, TRUE);
+
+    BOOL bOk = section.WriteInt(_T("BarID"), (int)nBarID);
+    if (!bVisible)
+        bOk &= section.WriteInt(_T("Visible"), 0);
+    if (bFloating)
+        bOk &= section.WriteInt(_T("Floating"), 1);
+    bOk &= section.WriteUnlessDefault(_T("XPos"), ptPos.x, c_nNoPos);
+    bOk &= section.WriteUnlessDefault(_T("YPos"), ptPos.y, c_nNoPos);
+    bOk &= section.WriteUnlessDefault(_T("MRUWidth"), nMRUWidth, c_nNoWidth);
+    bOk &= section.WriteInt(_T("MRUDockID"), uMRUDockID);
+    bOk &= section.WriteInt(_T("MRUDockLeftPos"), rectMRUDockPos.left);
+    bOk &= section.WriteInt(_T("MRUDockTopPos"), rectMRUDockPos.top);
+    bOk &= section.WriteInt(_T("MRUDockRightPos"), rectMRUDockPos.right);
+    bOk &= section.WriteInt(_T("MRUDockBottomPos"), rectMRUDockPos.bottom);
+    bOk &= section.WriteInt(_T("MRUFloatXPos"), ptMRUFloatPos.x);
+    bOk &= section.WriteInt(_T("MRUFloatYPos"), ptMRUFloatPos.y);
+    bOk &= section.WriteInt(_T("DialogBar"), bDialogBar);
+    if (bDialogBar)
+    {
+        bOk &= section.WriteInt(_T("DialogBarDockingClientCx"), szDialogBarDocking.cx);
+        bOk &= section.WriteInt(_T("DialogBarDockingClientCy"), szDialogBarDocking.cy);
+        bOk &= section.WriteInt(_T("DialogBarFloatingClientCx"), szDialogBarFloating.cx);
+        bOk &= section.WriteInt(_T("DialogBarFloatingClientCy"), szDialogBarFloating.cy);
+    }
+    return bOk;
+}
+
+void CQKVToolBarInfo::LoadState(LPCTSTR lpszProfileName, int nIndex, CQKVBarLayoutState* pState)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return;
+    CString strSection;
+    strSection.Format(_T("%s-Bar%d"), lpszProfileName, nIndex);
+    CQKVProfileSection section(pApp, strSection, FALSE);
+    auto read = [&](LPCTSTR lpszEntry, int nDefault) { return section.GetInt(lpszEntry, nDefault); };
+
+    nBarID = (UINT)read(_T("BarID"), 0);
+    bVisible = read(_T("Visible"), TRUE);
+    bFloating = read(_T("Floating"), FALSE);
+    ptPos.x = read(_T("XPos"), c_nNoPos);
+    ptPos.y = read(_T("YPos"), c_nNoPos);
+    nMRUWidth = read(_T("MRUWidth"), c_nNoWidth);
+    uMRUDockID = read(_T("MRUDockID"), 0);
+    rectMRUDockPos.SetRect(read(_T("MRUDockLeftPos"), 0), read(_T("MRUDockTopPos"), 0),
+                           read(_T("MRUDockRightPos"), 0), read(_T("MRUDockBottomPos"), 0));
+    ptMRUFloatPos.x = read(_T("MRUFloatXPos"), 0);
+    ptMRUFloatPos.y = read(_T("MRUFloatYPos"), 0);
+    bDialogBar = read(_T("DialogBar"), FALSE);
+    if (bDialogBar)
+    {
+        szDialogBarDocking.cx = read(_T("DialogBarDockingClientCx"), szDialogBarDocking.cx);
+        szDialogBarDocking.cy = read(_T("DialogBarDockingClientCy"), szDialogBarDocking.cy);
+        szDialogBarFloating.cx = read(_T("DialogBarFloatingClientCx"), szDialogBarFloating.cx);
+        szDialogBarFloating.cy = read(_T("DialogBarFloatingClientCy"), szDialogBarFloating.cy);
+    }
+    if (pState)
+    {
+        pState->AdjustPoint(ptPos);
+        pState->AdjustPoint(ptMRUFloatPos);
+        pState->AdjustRect(rectMRUDockPos);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+CQKVBarLayoutState::CQKVBarLayoutState()
+    : m_nVersion(34), m_sizeSavedScreen(0, 0),
+      m_sizeCurrentScreen(s_pfnGetSystemMetrics(SM_CXSCREEN), s_pfnGetSystemMetrics(SM_CYSCREEN)), m_bScaling(FALSE)
+{
+}
+
+CQKVBarLayoutState::~CQKVBarLayoutState()
+{
+    RemoveAll();
+}
+
+void CQKVBarLayoutState::RemoveAll()
+{
+    for (int i = 0; i < GetCount(); i++)
+        delete m_arrBarInfo[i];
+    m_arrBarInfo.RemoveAll();
+}
+
+BOOL CQKVBarLayoutState::SaveState(LPCTSTR lpszProfileName)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return FALSE;
+    BOOL bOk = TRUE;
+    for (int i = 0; i < GetCount(); i++)
+        bOk &= m_arrBarInfo[i]->SaveState(lpszProfileName, i);
+    CString strSection;
+    strSection.Format(_T("%s-Summary"), lpszProfileName);
+    bOk &= pApp->WriteProfileInt(strSection, _T("Bars"), GetCount());
+    bOk &= pApp->WriteProfileInt(strSection, _T("ScreenCX"), m_sizeCurrentScreen.cx);
+    bOk &= pApp->WriteProfileInt(strSection, _T("ScreenCY"), m_sizeCurrentScreen.cy);
+    return bOk;
+}
+
+void CQKVBarLayoutState::LoadState(LPCTSTR lpszProfileName)
+{
+    RemoveAll();
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return;
+    CString strSection;
+    strSection.Format(_T("%s-Summary"), lpszProfileName);
+    int nBars = (int)pApp->GetProfileInt(strSection, _T("Bars"), 0);
+    m_sizeSavedScreen.cx = (int)pApp->GetProfileInt(strSection, _T("ScreenCX"), 0);
+    m_sizeSavedScreen.cy = (int)pApp->GetProfileInt(strSection, _T("ScreenCY"), 0);
+    m_bScaling = m_sizeSavedScreen.cx != 0 && m_sizeSavedScreen.cy != 0 && m_sizeSavedScreen != m_sizeCurrentScreen;
+    // A count no frame could have is damage; the sections that exist are still read one by one.
+    for (int i = 0; i < nBars && i < 0x10000; i++)
+    {
+        CQKVToolBarInfo* pInfo = new CQKVToolBarInfo();
+        pInfo->LoadState(lpszProfileName, i, this);
+        Add(pInfo);
+    }
+}
+
+CPoint CQKVBarLayoutState::ScalePoint(CPoint pt) const
+{
+    if (!m_bScaling)
+        return pt;
+    return CPoint(::MulDiv(pt.x, m_sizeCurrentScreen.cx, m_sizeSavedScreen.cx),
+                  ::MulDiv(pt.y, m_sizeCurrentScreen.cy, m_sizeSavedScreen.cy));
+}
+
+void CQKVBarLayoutState::AdjustPoint(CPoint& pt) const
+{
+    pt = ScalePoint(pt);
+    CRect rcWork = QKVGetMonitorHelper()->GetWorkAreaFromPoint(pt);
+    pt.x = std::min<LONG>(pt.x, rcWork.right - s_pfnGetSystemMetrics(SM_CXICON));
+    pt.y = std::min<LONG>(pt.y, rcWork.bottom - s_pfnGetSystemMetrics(SM_CYICON));
+}
+
+void CQKVBarLayoutState::AdjustRect(CRect& rc) const
+{
+    CPoint pt = ScalePoint(rc.TopLeft());
+    rc.OffsetRect(pt - rc.TopLeft());
+    CRect rcWork = QKVGetMonitorHelper()->GetWorkAreaFromPoint(pt);
+    if (rc.left > rcWork.right)
+        rc.OffsetRect(rcWork.right - rc.left, 0);
+    if (rc.top > rcWork.bottom)
+        rc.OffsetRect(0, rcWork.bottom - rc.top);
+}
