@@ -9,6 +9,7 @@
 
 class CQKVControl;
 class CQKVControlActions;
+class CQKVControlGalleryItems;
 class CQKVCommandBars;
 
 // Property codes passed to CQKVControl::OnActionChanging / OnActionChanged.
@@ -74,6 +75,10 @@ public:
     // Redraws every attached control.
     void RedrawControls();
 
+    // The items the galleries of this id show (a reference is held; NULL releases it).
+    CQKVControlGalleryItems* GetGalleryItems() const { return m_pGalleryItems; }
+    void SetGalleryItems(CQKVControlGalleryItems* pItems);
+
 protected:
     int m_nId;
     int m_nIconId;
@@ -88,6 +93,7 @@ protected:
     CString m_strKeyboardTip;
     CQKVControlActions* m_pActions;
     CArray<CQKVControl*, CQKVControl*> m_arrControls;
+    CQKVControlGalleryItems* m_pGalleryItems;
 };
 
 class CQKVControlActions : public CCmdTarget

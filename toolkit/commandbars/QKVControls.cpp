@@ -9,6 +9,7 @@
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControlAction.h"
 #include "commandbars/QKVControlButton.h"
+#include "commandbars/QKVControlGallery.h"
 #include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVPopupBar.h"
 
@@ -221,6 +222,8 @@ CQKVControl* CQKVControls::CreateControlOfType(int nType, int nId, LPCTSTR lpszC
         return (CQKVControl*)RUNTIME_CLASS(CQKVControlCheckBox)->CreateObject();
     case qkvControlTypeRadioButton:
         return (CQKVControl*)RUNTIME_CLASS(CQKVControlRadioButton)->CreateObject();
+    case qkvControlTypeGallery:
+        return (CQKVControl*)RUNTIME_CLASS(CQKVControlGallery)->CreateObject();
     }
     // Combo boxes, edits, custom controls and galleries come with their own controls.
     return NULL;
