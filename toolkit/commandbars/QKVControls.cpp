@@ -9,6 +9,7 @@
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControlAction.h"
 #include "commandbars/QKVControlButton.h"
+#include "commandbars/QKVControlCustom.h"
 #include "commandbars/QKVControlGallery.h"
 #include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVPopupBar.h"
@@ -224,6 +225,8 @@ CQKVControl* CQKVControls::CreateControlOfType(int nType, int nId, LPCTSTR lpszC
         return (CQKVControl*)RUNTIME_CLASS(CQKVControlRadioButton)->CreateObject();
     case qkvControlTypeGallery:
         return (CQKVControl*)RUNTIME_CLASS(CQKVControlGallery)->CreateObject();
+    case qkvControlTypeCustom:
+        return (CQKVControl*)RUNTIME_CLASS(CQKVControlCustom)->CreateObject();
     }
     // Combo boxes, edits, custom controls and galleries come with their own controls.
     return NULL;
