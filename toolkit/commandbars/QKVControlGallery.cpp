@@ -1127,3 +1127,142 @@ void CQKVControlGallery::Copy(CQKVControl* pControl, BOOL bRecursive)
     m_rcMargin = pGallery->m_rcMargin;
     m_bResizable = pGallery->m_bResizable;
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Accessibility
+
+CQKVControlGalleryItem* CQKVControlGallery::GetAccessibleItem(VARIANT varChild, int* pnIndex) const
+{
+    if (IsShowAsButton())
+        return NULL;
+    int nIndex = (int)GetChildIndex(&varChild) - 1;
+    if (pnIndex)
+        *pnIndex = nIndex;
+    return nIndex >= 0 ? GetItem(nIndex) : NULL;
+}
+
+HRESULT CQKVControlGallery::GetAccessibleChildCount(long* pcountChildren)
+{
+    if (IsShowAsButton() || !pcountChildren)
+        return CQKVControlPopup::GetAccessibleChildCount(pcountChildren);
+    *pcountChildren = GetItemCount();
+    return S_OK;
+}
+
+HRESULT CQKVControlGallery::GetAccessibleChild(VARIANT varChild, IDispatch** ppdispChild)
+{
+    if (!GetAccessibleItem(varChild))
+        return CQKVControlPopup::GetAccessibleChild(varChild, ppdispChild);
+    if (!ppdispChild)
+        return E_POINTER;
+    *ppdispChild = NULL;   // items are simple elements of the gallery
+    return S_FALSE;
+}
+
+HRESULT CQKVControlGallery::GetAccessibleName(VARIANT varChild, BSTR* pszName)
+{
+    CQKVControlGalleryItem* pItem = GetAccessibleItem(varChild);
+    if (!pItem)
+        return CQKVControlPopup::GetAccessibleName(varChild, pszName);
+    if (!pszName)
+        return E_POINTER;
+    CString strName = CQKVPaintManager::StripMnemonics(pItem->GetCaption());
+    if (strName.IsEmpty())
+        strName = pItem->GetDescription();
+    *pszName = ::SysAllocString(strName);
+    return S_OK;
+}
+
+HRESULT CQKVControlGallery::GetAccessibleRole(VARIANT varChild, VARIANT* pvarRole)
+{
+    if (IsShowAsButton())
+        return CQKVControlPopup::GetAccessibleRole(varChild, pvarRole);
+    if (!pvarRole)
+        return E_POINTER;
+    ::VariantInit(pvarRole);
+    // The control is the list, each item one of its entries.
+    long nChild = GetChildIndex(&varChild);
+    if (nChild < 0 || nChild > GetItemCount())
+        return E_INVALIDARG;
+    pvarRole->vt = VT_I4;
+    pvarRole->lVal = nChild == 0 ? ROLE_SYSTEM_LIST : ROLE_SYSTEM_LISTITEM;
+    return S_OK;
+}
+
+HRESULT CQKVControlGallery::GetAccessibleState(VARIANT varChild, VARIANT* pvarState)
+{
+    int nIndex;
+    CQKVControlGalleryItem* pItem = GetAccessibleItem(varChild, &nIndex);
+    if (!pItem)
+        return CQKVControlPopup::GetAccessibleState(varChild, pvarState);
+    if (!pvarState)
+        return E_POINTER;
+    ::VariantInit(pvarState);
+    long lState = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
+    if (nIndex == m_nSelected && !m_bHideSelection)
+        lState |= STATE_SYSTEM_FOCUSED;
+    if (IsItemChecked(pItem))
+        lState |= STATE_SYSTEM_SELECTED;
+    pvarState->vt = VT_I4;
+    pvarState->lVal = lState;
+    return S_OK;
+}
+
+HRESULT CQKVControlGallery::GetAccessibleDefaultAction(VARIANT varChild, BSTR* pszDefaultAction)
+{
+    if (!GetAccessibleItem(varChild))
+        return CQKVControlPopup::GetAccessibleDefaultAction(varChild, pszDefaultAction);
+    if (!pszDefaultAction)
+        return E_POINTER;
+    *pszDefaultAction = ::SysAllocString(L"Click");
+    return S_OK;
+}
+
+HRESULT CQKVControlGallery::AccessibleSelect(long flagsSelect, VARIANT varChild)
+{
+    int nIndex;
+    if (!GetAccessibleItem(varChild, &nIndex))
+        return CQKVControlPopup::AccessibleSelect(flagsSelect, varChild);
+    SetSelectedItem(nIndex);
+    return S_OK;
+}
+
+HRESULT CQKVControlGallery::AccessibleDoDefaultAction(VARIANT varChild)
+{
+    int nIndex;
+    if (!GetAccessibleItem(varChild, &nIndex))
+        return CQKVControlPopup::AccessibleDoDefaultAction(varChild);
+    SetSelectedItem(nIndex);
+    return S_OK;
+}
+
+HRESULT CQKVControlGallery::AccessibleLocation(long* pxLeft, long* pyTop, long* pcxWidth, long* pcyHeight,
+                                               VARIANT varChild)
+{
+    int nIndex;
+    if (!GetAccessibleItem(varChild, &nIndex))
+        return CQKVControlPopup::AccessibleLocation(pxLeft, pyTop, pcxWidth, pcyHeight, varChild);
+    if (!pxLeft || !pyTop || !pcxWidth || !pcyHeight)
+        return E_POINTER;
+    CRect rc = GetItemDrawRect(nIndex);
+    if (m_pParent && m_pParent->GetSafeHwnd())
+        m_pParent->ClientToScreen(&rc);
+    *pxLeft = rc.left;
+    *pyTop = rc.top;
+    *pcxWidth = rc.Width();
+    *pcyHeight = rc.Height();
+    return S_OK;
+}
+
+HRESULT CQKVControlGallery::AccessibleHitTest(long xLeft, long yTop, VARIANT* pvarChild)
+{
+    HRESULT hr = CQKVControlPopup::AccessibleHitTest(xLeft, yTop, pvarChild);
+    if (hr != S_OK || IsShowAsButton() || !m_pParent || !m_pParent->GetSafeHwnd())
+        return hr;
+    CPoint pt(xLeft, yTop);
+    m_pParent->ScreenToClient(&pt);
+    int nItem = HitTestItem(pt);
+    if (nItem != -1)
+        pvarChild->lVal = nItem + 1;
+    return hr;
+}

@@ -115,6 +115,19 @@ public:
     virtual void DoPropExchange(CQKVPropExchange* pPX) override;
     virtual void Copy(CQKVControl* pControl, BOOL bRecursive = FALSE) override;
 
+    // --- accessibility: the gallery is a list whose children (index + 1) are its items -----------------------------
+    virtual HRESULT GetAccessibleChildCount(long* pcountChildren) override;
+    virtual HRESULT GetAccessibleChild(VARIANT varChild, IDispatch** ppdispChild) override;
+    virtual HRESULT GetAccessibleName(VARIANT varChild, BSTR* pszName) override;
+    virtual HRESULT GetAccessibleRole(VARIANT varChild, VARIANT* pvarRole) override;
+    virtual HRESULT GetAccessibleState(VARIANT varChild, VARIANT* pvarState) override;
+    virtual HRESULT GetAccessibleDefaultAction(VARIANT varChild, BSTR* pszDefaultAction) override;
+    virtual HRESULT AccessibleSelect(long flagsSelect, VARIANT varChild) override;
+    virtual HRESULT AccessibleDoDefaultAction(VARIANT varChild) override;
+    virtual HRESULT AccessibleLocation(long* pxLeft, long* pyTop, long* pcxWidth, long* pcyHeight,
+                                       VARIANT varChild) override;
+    virtual HRESULT AccessibleHitTest(long xLeft, long yTop, VARIANT* pvarChild) override;
+
     // --- the scroll bar -----------------------------------------------------------------------------------------
     virtual BOOL IsScrollBarEnabled() const override;
     virtual CWnd* GetParentWindow() const override;
@@ -138,6 +151,8 @@ protected:
     void StopAnimation();
     int ClampScrollPos(int nScrollPos) const;
     BOOL IsOnlySelectableControl() const;
+    // The item of an accessible child (index + 1); NULL for the control itself or a bad index.
+    CQKVControlGalleryItem* GetAccessibleItem(VARIANT varChild, int* pnIndex = NULL) const;
 
     int m_nChecked;
     int m_nSelected;

@@ -402,3 +402,56 @@ TEST_F(GalleryFixture, DrawsFrameLabelsItemsAndScrollBar)
     EXPECT_EQ(::GetSysColor(COLOR_BTNHIGHLIGHT), dib.Pixel(139 - cxScroll, 1));
     EXPECT_EQ(pPaintManager->GetColor(52), dib.Pixel(139, 1));
 }
+
+TEST_F(GalleryFixture, ItemsAreTheChildrenOfAnAccessibleList)
+{
+    AddSample();
+    pItems->GetItem(1)->SetCaption(_T("&Beta"));
+    pItems->GetItem(2)->SetCaption(_T(""));
+    pItems->GetItem(2)->SetDescription(_T("The third"));
+    pGallery->SetRect(CRect(0, 0, 120, 100));
+    pGallery->SetCheckedItem(4);
+    pGallery->SetSelectedItem(1);
+
+    long nChildren = 0;
+    ASSERT_EQ(S_OK, pGallery->GetAccessibleChildCount(&nChildren));
+    EXPECT_EQ(6, nChildren);
+    auto child = [](long nChild) {
+        VARIANT var;
+        var.vt = VT_I4;
+        var.lVal = nChild;
+        return var;
+    };
+    struct Case
+    {
+        long nChild;
+        LPCWSTR lpszName;
+        long nRole;
+        long nState;
+    } cases[] = {
+        {2, L"Beta", ROLE_SYSTEM_LISTITEM, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSED},
+        {3, L"The third", ROLE_SYSTEM_LISTITEM, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE},
+        {5, L"Delta", ROLE_SYSTEM_LISTITEM, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_SELECTED},
+    };
+    for (const Case& c : cases)
+    {
+        BSTR bstrName = NULL;
+        ASSERT_EQ(S_OK, pGallery->GetAccessibleName(child(c.nChild), &bstrName));
+        EXPECT_STREQ(c.lpszName, bstrName);
+        ::SysFreeString(bstrName);
+        VARIANT var;
+        ASSERT_EQ(S_OK, pGallery->GetAccessibleRole(child(c.nChild), &var));
+        EXPECT_EQ(c.nRole, var.lVal);
+        ASSERT_EQ(S_OK, pGallery->GetAccessibleState(child(c.nChild), &var));
+        EXPECT_EQ(c.nState, var.lVal) << c.nChild;
+    }
+    VARIANT var;
+    ASSERT_EQ(S_OK, pGallery->GetAccessibleRole(child(CHILDID_SELF), &var));
+    EXPECT_EQ(ROLE_SYSTEM_LIST, var.lVal);
+
+    long x, y, cx, cy;
+    ASSERT_EQ(S_OK, pGallery->AccessibleLocation(&x, &y, &cx, &cy, child(3)));
+    EXPECT_EQ(CRect(0, 20, 50, 40), CRect(x, y, x + cx, y + cy)) << "the bar has no window: bar coordinates";
+    EXPECT_EQ(S_OK, pGallery->AccessibleDoDefaultAction(child(5)));
+    EXPECT_EQ(4, pGallery->GetSelectedItem()) << "the default action selects the item";
+}

@@ -8,7 +8,7 @@
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/QKVPaintManager.h"
 #include "commandbars/commandbars_test_support.h"
-#include "markup/QKVMarkup.h"
+#include "common/QKVMarkupServices.h"
 
 #include <vector>
 
@@ -93,12 +93,27 @@ public:
     std::vector<Command> m_commands;
 };
 
+// The thumb's tracking area as the markup engine answers it: the bar widened by eight bar widths and
+// lengthened by two system thumbs. The command bars reach it only through the table of entry points.
+RECT TrackAreaOfTheEngine(const RECT& rcBar, BOOL bVertical)
+{
+    RECT rc = rcBar;
+    if (bVertical)
+        ::InflateRect(&rc, 8 * (rc.right - rc.left), 2 * ::GetSystemMetrics(SM_CYVTHUMB));
+    else
+        ::InflateRect(&rc, 2 * ::GetSystemMetrics(SM_CXHTHUMB), 8 * (rc.bottom - rc.top));
+    return rc;
+}
+
 class ScrollBarWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        QKVMarkupRegisterServices();
+        pSavedServices = QKVGetMarkupServices();
+        services = *pSavedServices;
+        services.pfnCalcThumbTrackRect = &TrackAreaOfTheEngine;
+        QKVSetMarkupServices(&services);
         CQKVPaintManager::SetTheme(0);
         ASSERT_TRUE(parent.CreateSite(CRect(0, 0, 300, 300), FALSE));
         ASSERT_TRUE(parent.m_bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, 17, 200), &parent, 100));
@@ -109,10 +124,13 @@ protected:
     {
         parent.m_bar.PostMessage(message, wParam, MAKELPARAM(x, y));
     }
+    void TearDown() override { QKVSetMarkupServices(pSavedServices); }
     // Presses the left button at (x, y); returns when the tracking loop ends.
     void Press(int x, int y) { parent.m_bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
 
     CScrollParent parent;
+    const QKV_MARKUP_SERVICES* pSavedServices = NULL;
+    QKV_MARKUP_SERVICES services = {};
 };
 
 // Holds Shift for the calling thread while alive.
@@ -296,6 +314,18 @@ TEST_F(ScrollBarWindow, ThumbDraggedAwayReturnsAndReleasesAtTheOldPosition)
     EXPECT_EQ(SB_THUMBPOSITION, c[4].nCode);
     EXPECT_EQ(0, c[4].nPos);
     EXPECT_EQ(SB_ENDSCROLL, c[5].nCode);
+
+    // Without the engine the tracking area is the bar itself: just beside it the thumb goes back.
+    QKVSetMarkupServices(NULL);
+    parent.m_commands.clear();
+    Post(WM_MOUSEMOVE, 8, 100);
+    Post(WM_MOUSEMOVE, 30, 101);
+    Post(WM_LBUTTONUP, 30, 101, 0);
+    Press(8, 25);
+    ASSERT_EQ(5u, c.size());
+    EXPECT_EQ(45, c[1].nPos);
+    EXPECT_EQ(0, c[2].nPos);
+    EXPECT_EQ(SB_THUMBPOSITION, c[3].nCode);
 }
 
 TEST_F(ScrollBarWindow, ShiftClickOnTheTrackCentresTheThumbUnderTheMouse)
