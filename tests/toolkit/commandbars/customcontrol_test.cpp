@@ -161,15 +161,18 @@ TEST_F(CustomControlFixture, ASavedLayoutFindsItsWindowAgainByControlId)
     EXPECT_EQ(NULL, CQKVControlCustom::FindControlWindow(site.m_pCommandBars, 999));
     EXPECT_EQ(NULL, CQKVControlCustom::FindControlWindow(NULL, ID_HOSTED_EDIT));
 
-    file.SeekToBegin();
-    CQKVControlCustom* pLoaded = new CQKVControlCustom();
-    {
+    // Loaded as a layout is, with the command bars as the exchange's context.
+    auto load = [&]() {
+        file.SeekToBegin();
+        CQKVControlCustom* pControl = new CQKVControlCustom();
         CArchive ar(&file, CArchive::load);
         CQKVPropExchangeArchive px(ar);
         px.SetSchema(QKV_PROPEXCHANGE_CURRENT_SCHEMA);
         px.SetContextData(site.m_pCommandBars);
-        pLoaded->DoPropExchange(&px);
-    }
+        pControl->DoPropExchange(&px);
+        return pControl;
+    };
+    CQKVControlCustom* pLoaded = load();
     EXPECT_EQ(hEdit, pLoaded->GetControl());
     EXPECT_EQ(CRect(3, 1, 2, 1), pLoaded->GetBorders());
     EXPECT_EQ(CSize(80, 20), pLoaded->GetControlSize());
@@ -178,15 +181,7 @@ TEST_F(CustomControlFixture, ASavedLayoutFindsItsWindowAgainByControlId)
 
     // A window that cannot be found leaves a button.
     ::SetWindowLongPtr(hEdit, GWLP_ID, 77);
-    file.SeekToBegin();
-    CQKVControlCustom* pOrphan = new CQKVControlCustom();
-    {
-        CArchive ar(&file, CArchive::load);
-        CQKVPropExchangeArchive px(ar);
-        px.SetSchema(QKV_PROPEXCHANGE_CURRENT_SCHEMA);
-        px.SetContextData(site.m_pCommandBars);
-        pOrphan->DoPropExchange(&px);
-    }
+    CQKVControlCustom* pOrphan = load();
     EXPECT_EQ(NULL, pOrphan->GetControl());
     wndtest::Dib measure(1, 1);
     EXPECT_EQ(pOrphan->CQKVControlButton::GetSize(&measure.dc), pOrphan->GetSize(&measure.dc));
