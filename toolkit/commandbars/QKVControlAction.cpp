@@ -3,19 +3,38 @@
 #include "common/QKVResourceManager.h"
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControl.h"
+#include "commandbars/QKVControlGalleryItems.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // CQKVControlAction
 
 CQKVControlAction::CQKVControlAction(CQKVControlActions* pActions)
     : m_nId(0), m_nIconId(0), m_nHelpId(0), m_bEnabled(TRUE), m_bChecked(FALSE), m_bVisible(TRUE),
-      m_pActions(pActions)
+      m_pActions(pActions), m_pGalleryItems(NULL)
 {
 }
 
 CQKVControlAction::~CQKVControlAction()
 {
     DetachAll();
+    SetGalleryItems(NULL);
+}
+
+void CQKVControlAction::SetGalleryItems(CQKVControlGalleryItems* pItems)
+{
+    if (pItems == m_pGalleryItems)
+        return;
+    if (pItems)
+    {
+        pItems->InternalAddRef();
+        pItems->SetAction(this);
+    }
+    if (m_pGalleryItems)
+    {
+        m_pGalleryItems->SetAction(NULL);
+        m_pGalleryItems->InternalRelease();
+    }
+    m_pGalleryItems = pItems;
 }
 
 CQKVCommandBars* CQKVControlAction::GetCommandBars() const

@@ -9,6 +9,7 @@
 
 class CQKVControl;
 class CQKVControlActions;
+class CQKVControlGalleryItems;
 class CQKVCommandBars;
 
 // Property codes passed to CQKVControl::OnActionChanging / OnActionChanged.
@@ -77,6 +78,10 @@ public:
     // Redraws every attached control.
     void RedrawControls();
 
+    // The items the galleries of this id show (a reference is held; NULL releases it).
+    CQKVControlGalleryItems* GetGalleryItems() const { return m_pGalleryItems; }
+    void SetGalleryItems(CQKVControlGalleryItems* pItems);
+
 protected:
     int m_nId;
     int m_nIconId;
@@ -92,6 +97,7 @@ protected:
     CString m_strEditHint;
     CQKVControlActions* m_pActions;
     CArray<CQKVControl*, CQKVControl*> m_arrControls;
+    CQKVControlGalleryItems* m_pGalleryItems;
 };
 
 class CQKVControlActions : public CCmdTarget

@@ -12,6 +12,8 @@
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControlAction.h"
 #include "commandbars/QKVControlButton.h"
+#include "commandbars/QKVControlCustom.h"
+#include "commandbars/QKVControlGallery.h"
 #include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVPopupBar.h"
 
@@ -233,8 +235,11 @@ CQKVControl* CQKVControls::CreateControlOfType(int nType, int nId, LPCTSTR lpszC
         return new CQKVControlComboBox(GetCommandBars());
     case qkvControlTypeEdit:
         return (CQKVControl*)RUNTIME_CLASS(CQKVControlEdit)->CreateObject();
+    case qkvControlTypeGallery:
+        return (CQKVControl*)RUNTIME_CLASS(CQKVControlGallery)->CreateObject();
+    case qkvControlTypeCustom:
+        return (CQKVControl*)RUNTIME_CLASS(CQKVControlCustom)->CreateObject();
     }
-    // Custom controls and galleries come with their own controls.
     return NULL;
 }
 

@@ -53,53 +53,6 @@ void CQKVPaintManagerFont::SetCustomFont(const LOGFONT* pLogFont)
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Gallery, slider and progress parts
-
-void CQKVScrollBarPaintManagerBase::RefreshMetrics()
-{
-    m_metrics.cxHScroll = ::GetSystemMetrics(SM_CXHSCROLL);
-    m_metrics.cyHScroll = ::GetSystemMetrics(SM_CYHSCROLL);
-    m_metrics.cyVScroll = ::GetSystemMetrics(SM_CYVSCROLL);
-    m_metrics.cxVScroll = ::GetSystemMetrics(SM_CXVSCROLL);
-    m_metrics.cThumb = 0;
-}
-
-CQKVControlGalleryPaintManager::CQKVControlGalleryPaintManager(CQKVPaintManager* pPaintManager)
-    : CQKVScrollBarPaintManagerBase(pPaintManager), m_cyPopupUp(0), m_cyPopupDown(0),
-      m_clrItemSelected((COLORREF)-1), m_clrItemNormal((COLORREF)-1), m_clrBorder((COLORREF)-1)
-{
-}
-
-void CQKVControlGalleryPaintManager::RefreshMetrics()
-{
-    CQKVScrollBarPaintManagerBase::RefreshMetrics();
-    m_cyPopupUp = m_cyPopupDown = m_metrics.cyVScroll;
-    m_clrItemSelected = m_pPaintManager->GetColor(COLOR_HIGHLIGHT);
-    m_clrItemNormal = m_pPaintManager->GetColor(COLOR_WINDOW);
-    m_clrBorder = m_pPaintManager->GetColor(COLOR_3DSHADOW);
-}
-
-void CQKVSliderPaintManager::RefreshMetrics()
-{
-    CQKVScrollBarPaintManagerBase::RefreshMetrics();
-    m_metrics.cxHScroll = 16;
-    m_metrics.cyHScroll = 16;
-    m_metrics.cThumb = 11;
-}
-
-CQKVProgressPaintManager::CQKVProgressPaintManager(CQKVPaintManager* pPaintManager)
-    : CQKVScrollBarPaintManagerBase(pPaintManager), m_cxChunk(16), m_cyProgress(0)
-{
-}
-
-void CQKVProgressPaintManager::RefreshMetrics()
-{
-    CQKVScrollBarPaintManagerBase::RefreshMetrics();
-    m_cxChunk = 16;
-    m_cyProgress = m_metrics.cyHScroll;
-}
-
-// ---------------------------------------------------------------------------------------------------------------
 // Construction
 
 CQKVPaintManager::CQKVPaintManager()

@@ -22,6 +22,9 @@
 #include "common/QKVPaintManagerColor.h"
 #include "common/QKVWinThemeWrapper.h"
 #include "commandbars/QKVCommandBarsDefines.h"
+#include "commandbars/QKVControlGalleryPaintManager.h"
+#include "commandbars/QKVProgressPaintManager.h"
+#include "commandbars/QKVScrollBarPaintManager.h"
 
 class CQKVControl;
 class CQKVCommandBar;
@@ -50,64 +53,6 @@ public:
 
 protected:
     BOOL m_bStandardFont;
-};
-
-// The scroll-bar metrics that gallery, slider and progress paint managers share.
-struct QKV_SCROLLBAR_METRICS
-{
-    int cxHScroll;     // width of a horizontal bar's arrow button
-    int cyHScroll;     // height of a horizontal bar
-    int cyVScroll;     // height of a vertical bar's arrow button
-    int cxVScroll;     // width of a vertical bar
-    int cThumb;        // fixed thumb length; 0 for a thumb proportional to the page
-};
-
-// The parts each command-bar paint manager owns for galleries, sliders and progress bars: their metrics
-// follow the owner's refreshes; a theme may replace them with its own.
-class CQKVScrollBarPaintManagerBase : public CCmdTarget
-{
-public:
-    explicit CQKVScrollBarPaintManagerBase(CQKVPaintManager* pPaintManager) : m_pPaintManager(pPaintManager)
-    {
-        ZeroMemory(&m_metrics, sizeof(m_metrics));
-    }
-    virtual void RefreshMetrics();
-    CQKVPaintManager* GetPaintManager() const { return m_pPaintManager; }
-    const QKV_SCROLLBAR_METRICS& GetMetrics() const { return m_metrics; }
-
-protected:
-    CQKVPaintManager* m_pPaintManager;
-    QKV_SCROLLBAR_METRICS m_metrics;
-};
-
-class CQKVControlGalleryPaintManager : public CQKVScrollBarPaintManagerBase
-{
-public:
-    explicit CQKVControlGalleryPaintManager(CQKVPaintManager* pPaintManager);
-    virtual void RefreshMetrics() override;
-
-    int m_cyPopupUp;       // heights of the gallery's own up and down scroll buttons
-    int m_cyPopupDown;
-    COLORREF m_clrItemSelected;
-    COLORREF m_clrItemNormal;
-    COLORREF m_clrBorder;
-};
-
-class CQKVSliderPaintManager : public CQKVScrollBarPaintManagerBase
-{
-public:
-    explicit CQKVSliderPaintManager(CQKVPaintManager* pPaintManager) : CQKVScrollBarPaintManagerBase(pPaintManager) {}
-    virtual void RefreshMetrics() override;
-};
-
-class CQKVProgressPaintManager : public CQKVScrollBarPaintManagerBase
-{
-public:
-    explicit CQKVProgressPaintManager(CQKVPaintManager* pPaintManager);
-    virtual void RefreshMetrics() override;
-
-    int m_cxChunk;
-    int m_cyProgress;
 };
 
 // What the command bars ask of the ribbon's paint manager (registered by the ribbon library).

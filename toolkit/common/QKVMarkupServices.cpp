@@ -20,11 +20,12 @@ void NeutralSetDefaultFont(CQKVMarkupContext*, HFONT, COLORREF) {}
 BOOL NeutralRelayMessage(CQKVMarkupUIElement*, UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 SIZE NeutralMeasureElement(CQKVMarkupUIElement*, int, int) { return SIZE{0, 0}; }
 void NeutralRenderElement(CQKVMarkupUIElement*, HDC, LPCRECT) {}
+RECT NeutralCalcThumbTrackRect(const RECT& rcBar, BOOL) { return rcBar; }
 
 const QKV_MARKUP_SERVICES g_neutralServices = {
     NeutralCreateContext, NeutralReleaseContext, NeutralParseText, NeutralReleaseElement,
     NeutralGetElementContext, NeutralSetDefaultFont, NeutralRelayMessage, NeutralMeasureElement,
-    NeutralRenderElement,
+    NeutralRenderElement, NeutralCalcThumbTrackRect,
 };
 
 const QKV_MARKUP_SERVICES* g_pServices = &g_neutralServices;

@@ -26,6 +26,9 @@ struct QKV_MARKUP_SERVICES
                             LRESULT* pResult);
     SIZE (*pfnMeasureElement)(CQKVMarkupUIElement* pElement, int cxAvail, int cyAvail);
     void (*pfnRenderElement)(CQKVMarkupUIElement* pElement, HDC hDC, LPCRECT lpRect);
+    // Where dragging a scroll-bar thumb keeps tracking: the bar widened and lengthened (the bar itself in
+    // the neutral table).
+    RECT (*pfnCalcThumbTrackRect)(const RECT& rcBar, BOOL bVertical);
 };
 
 // The table in use; never NULL. Entries the engine has not filled answer neutrally.

@@ -3,6 +3,7 @@
 #include "common/QKVMarkupServices.h"
 #include "markup/QKVMarkupContext.h"
 #include "markup/QKVMarkupDrawingContext.h"
+#include "markup/QKVMarkupScrollViewer.h"
 #include "markup/QKVMarkupUIElement.h"
 
 namespace
@@ -22,6 +23,7 @@ const QKV_MARKUP_SERVICES g_services = {
     &QKVMarkupCreateContext,    &ServiceReleaseContext,  &QKVMarkupParseText,
     &ServiceReleaseElement,     &QKVMarkupGetElementContext, &QKVMarkupSetDefaultFont,
     &QKVMarkupRelayMessage,     &QKVMarkupMeasureElement, &QKVMarkupRenderElement,
+    &CalcThumbTrackRect,
 };
 
 // Fills the table when the program starts, in every program that links these functions.
