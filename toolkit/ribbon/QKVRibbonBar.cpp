@@ -574,8 +574,6 @@ void CQKVRibbonBar::Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive)
         return;
     m_bShowQuickAccessBelow = pOther->m_bShowQuickAccessBelow;
     m_bMinimized = pOther->m_bMinimized;
-    if (m_bMinimized)
-        m_pControlTab->CQKVTabManager::SetSelectedItem(NULL);
     if (pOther->IsCustomizable())
     {
         CQKVMenuBar::Copy(pOther, FALSE);
@@ -584,8 +582,10 @@ void CQKVRibbonBar::Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive)
             m_pControls->Remove(m_pControlSystemButton);
         if (pOther->m_pControlSystemButton)
             m_pControlSystemButton = m_pControls->InsertCopy(pOther->m_pControlSystemButton, 0, bRecursive);
-        UpdateGroupsVisibility(GetSelectedTab());
     }
+    if (m_bMinimized)
+        m_pControlTab->CQKVTabManager::SetSelectedItem(NULL);
+    UpdateGroupsVisibility(GetSelectedTab());
     m_pQuickAccessControls->RemoveAll();
     for (int i = 0; i < pOther->m_pQuickAccessControls->GetCount(); i++)
         m_pQuickAccessControls->InsertCopy(pOther->m_pQuickAccessControls->GetAt(i), -1, bRecursive);

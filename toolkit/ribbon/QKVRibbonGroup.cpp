@@ -358,6 +358,8 @@ void CQKVRibbonGroup::OnGroupAdded()
     m_pControlGroupPopup->InternalAddRef();
     m_pControlGroupPopup->SetRibbonGroup(this);
     pControls->InsertControlAt(m_pControlGroupPopup, -1);
+    // The popup button carries the group's id too, so that a copy of it can find the group again.
+    m_pControlGroupPopup->SetID(m_nId);
     m_pControlGroupPopup->SetCaption(m_strCaption);
     m_pControlGroupPopup->SetDescription(_T(""));
     m_pControlGroupPopup->SetHideFlag(qkvHideRibbon, bHidden);

@@ -37,9 +37,34 @@ public:
         CreateSite(CRect(0, 0, nWidth, nHeight));
         m_pRibbon = dynamic_cast<CQKVRibbonBar*>(
             m_pCommandBars->AddToolBar(_T("Ribbon"), qkvBarTop, RUNTIME_CLASS(CQKVRibbonBar)));
+        m_onMessage = [this](UINT message, WPARAM, LPARAM lParam, LRESULT& lResult) -> BOOL {
+            if (message != QKVWM_CONTROLEVENT || !lParam)
+                return FALSE;
+            int nCode = (int)((NMHDR*)lParam)->code;
+            m_arrCodes.push_back(nCode);
+            BOOL bTab = nCode == (int)QKV_RN_TABCHANGING || nCode == (int)QKV_RN_TABCHANGED;
+            m_arrTabs.push_back(bTab ? ((NMQKVRIBBONTAB*)lParam)->pTab : NULL);
+            if (nCode != m_nVetoCode)
+                return FALSE;
+            lResult = 1;
+            return TRUE;
+        };
+    }
+
+    // The ribbon's own site messages are recorded beside the command bars' ones.
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == QKVWM_RIBBONMINIMIZED || message == 0x313)
+            m_messages.push_back({message, wParam, lParam, CString()});
+        return cbtest::CTestSite::OnWndMsg(message, wParam, lParam, pResult);
     }
 
     CQKVRibbonBar* m_pRibbon;
+    // The codes of the control notifications the site received, in order, and the tab each named.
+    std::vector<int> m_arrCodes;
+    std::vector<CQKVRibbonTab*> m_arrTabs;
+    // A control notification of this code is answered 1.
+    int m_nVetoCode = 0;
 };
 
 // Adds a group of nLarge large buttons (ids nFirstId ..) and nSmall small ones after them.
