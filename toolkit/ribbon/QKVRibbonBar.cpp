@@ -5,6 +5,7 @@
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVPropExchange.h"
+#include "common/QKVPropExchangeArchive.h"
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControls.h"
 #include "commandbars/QKVPaintManager.h"
@@ -666,18 +667,22 @@ void CQKVRibbonBar::DoPropExchange(CQKVPropExchange* pPX)
             {
                 if (m_pControlSystemButton)
                     m_pControls->Remove(m_pControlSystemButton);
+                // A class this program does not know leaves the ribbon without a system button; a known class
+                // that is no control is damaged state. Archives resolve (and refuse) the class themselves.
+                BOOL bArchive = dynamic_cast<CQKVPropExchangeArchive*>(sec.GetExchange()) != NULL;
                 CRuntimeClass* pClass = NULL;
-                sec->ExchangeRuntimeClass(_T("Class"), pClass, RUNTIME_CLASS(CQKVControl));
-                // A class this program does not know leaves the ribbon without a system button; a known
-                // class that is not a control is damaged state.
-                if (pClass && !pClass->IsDerivedFrom(RUNTIME_CLASS(CQKVControl)))
+                if (!bArchive && sec->ExchangeRuntimeClass(_T("Class"), pClass, NULL) && pClass &&
+                    !pClass->IsDerivedFrom(RUNTIME_CLASS(CQKVControl)))
                     AfxThrowArchiveException(CArchiveException::badClass);
-                CQKVControl* pButton = pClass ? dynamic_cast<CQKVControl*>(pClass->CreateObject()) : NULL;
-                if (pButton)
+                CObject* pObject = NULL;
+                if (bArchive || pClass)
                 {
-                    pButton->DoPropExchange(sec);
+                    if (!sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl)) || !pObject)
+                        AfxThrowArchiveException(CArchiveException::badClass);
+                    CQKVControl* pButton = static_cast<CQKVControl*>(pObject);
                     m_pControls->InsertControlAt(pButton, 0);
                     m_pControlSystemButton = pButton;
+                    pButton->DoPropExchange(sec);
                 }
             }
         }

@@ -64,7 +64,7 @@ protected:
 
 class CQKVRibbonGroup : public CCmdTarget
 {
-    DECLARE_DYNCREATE(CQKVRibbonGroup)
+    DECLARE_SERIAL(CQKVRibbonGroup)
 
 public:
     // One control's record during a layout.

@@ -1,11 +1,14 @@
 #include "ribbon/QKVRibbonTab.h"
 
+#include <framework/Archive.h>
+
 #include "common/QKVPropExchange.h"
+#include "commandbars/QKVCommandBarsDefines.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonControlTab.h"
 #include "ribbon/QKVRibbonGroup.h"
 
-IMPLEMENT_DYNCREATE(CQKVRibbonTab, CQKVTabManagerItem)
+IMPLEMENT_SERIAL(CQKVRibbonTab, CQKVTabManagerItem, QKV_CONTROL_SCHEMA)
 
 CQKVRibbonTabContextHeader::CQKVRibbonTabContextHeader(CQKVRibbonTab* pFirstTab)
     : m_pFirstTab(pFirstTab), m_pLastTab(pFirstTab), m_nColor(pFirstTab ? pFirstTab->GetContextColor() : 0)

@@ -29,7 +29,7 @@ public:
 
 class CQKVRibbonTab : public CQKVTabManagerItem
 {
-    DECLARE_DYNCREATE(CQKVRibbonTab)
+    DECLARE_SERIAL(CQKVRibbonTab)
 
 public:
     CQKVRibbonTab();
