@@ -106,11 +106,11 @@ BOOL CQKVRibbonControlTab::OnHookKeyDown(UINT nChar, LPARAM lParam)
     switch (nKey)
     {
     case VK_LEFT:
-        if (FindNextFocusable(nSelected - 1, -1) && pRibbonBar->GetSafeHwnd())
+        if (FindNextFocusable(nSelected, -1) && pRibbonBar->GetSafeHwnd())
             return PerformKeyDown(pRibbonBar->GetSafeHwnd(), nChar);
         return FALSE;
     case VK_RIGHT:
-        if (FindNextFocusable(nSelected + 1, +1) && pRibbonBar->GetSafeHwnd())
+        if (FindNextFocusable(nSelected, +1) && pRibbonBar->GetSafeHwnd())
             return PerformKeyDown(pRibbonBar->GetSafeHwnd(), nChar);
         return FALSE;
     case VK_DOWN:
