@@ -21,7 +21,8 @@ IMPLEMENT_DYNCREATE(CQKVRibbonControlTab, CQKVControlPopup)
 CQKVRibbonControlTab::CQKVRibbonControlTab() : m_bFocused(FALSE)
 {
     m_controlType = qkvControlTypePopup;
-    m_dwFlags = qkvControlFlagNoMovable;
+    // No command of its own: the idle update must not disable the tab row.
+    m_dwFlags = qkvControlFlagNoMovable | qkvControlFlagManualUpdate;
     m_bTemporary = TRUE;
     SetAllowReorder(FALSE);
 }

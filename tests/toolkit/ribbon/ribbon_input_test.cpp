@@ -4,6 +4,7 @@
 #include "ribbon_test_support.h"
 
 #include "commandbars/QKVOffice2007FrameHook.h"
+#include "ribbon/QKVRibbonPopups.h"
 
 using namespace ribbontest;
 
@@ -317,4 +318,73 @@ TEST(RibbonInput, ContextMenuOffersWhatTheControlAllows)
     EXPECT_TRUE(pRibbon->IsRibbonMinimized());
     pRibbon->SendMessage(WM_COMMAND, 9610);
     EXPECT_FALSE(pRibbon->IsQuickAccessBelowRibbon());
+}
+
+TEST(RibbonInput, MinimisedTabOpensItsGroupsInAPopup)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    pRibbon->SetRibbonMinimized(TRUE);
+    Layout(site);
+    CQKVRibbonControlTab* pTabs = pRibbon->GetControlTab();
+    // Not minimised, or without a selected tab, nothing opens.
+    CPoint ptInsert = pRibbon->GetTab(1)->GetRect().CenterPoint();
+    Click(pRibbon, WM_LBUTTONDOWN, ptInsert);
+    EXPECT_EQ(pRibbon->GetTab(1), pRibbon->GetSelectedTab());
+    ASSERT_TRUE(pTabs->IsPopupBarTracking());
+
+    CQKVRibbonTabPopupToolBar* pPopup = dynamic_cast<CQKVRibbonTabPopupToolBar*>(pTabs->GetCommandBar());
+    ASSERT_NE(nullptr, pPopup);
+    CRect rcPopup, rcRibbon, rcTab = pRibbon->GetTab(1)->GetRect();
+    pPopup->GetWindowRect(&rcPopup);
+    pRibbon->GetWindowRect(&rcRibbon);
+    pRibbon->ClientToScreen(&rcTab);
+    EXPECT_EQ(rcTab.bottom, rcPopup.top);
+    EXPECT_EQ(rcRibbon.left, rcPopup.left);
+    EXPECT_EQ(rcRibbon.Width(), rcPopup.Width());
+    EXPECT_EQ(pRibbon->GetGroupsHeight(), rcPopup.Height());
+    // The popup shows a copy of the tab whose controls live in the popup.
+    CQKVRibbonTab* pCopy = pPopup->GetTabCopy();
+    ASSERT_EQ(1, pCopy->GetGroups()->GetCount());
+    CQKVRibbonGroup* pGroup = pCopy->GetGroups()->GetAt(0);
+    ASSERT_EQ(2, pGroup->GetCount());
+    EXPECT_EQ((CQKVCommandBar*)pPopup, pGroup->GetAt(0)->GetParent());
+    EXPECT_EQ(pGroup, pPopup->HitTestGroup(pGroup->GetRect().CenterPoint()));
+    EXPECT_EQ(nullptr, pPopup->HitTestGroup(CPoint(rcPopup.Width() - 5, 5)));
+    // The selected tab of the minimised ribbon is drawn selected while its popup is open.
+    EXPECT_TRUE(pRibbon->GetTab(1)->IsSelected());
+    pRibbon->SetTrackingMode(FALSE);
+    cbtest::Pump(20);
+    EXPECT_FALSE(pTabs->IsPopupBarTracking());
+}
+
+TEST(RibbonInput, CollapsedGroupOpensItsControlsInAPopup)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(260, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    Layout(site);
+    CQKVRibbonGroup* pEditing = pRibbon->GetTab(0)->GetGroups()->GetAt(3);
+    ASSERT_TRUE(pEditing->IsReduced());
+    CQKVRibbonGroupControlPopup* pButton = pEditing->GetControlGroupPopup();
+    ASSERT_TRUE(pButton->IsVisible());
+
+    pRibbon->SetTrackingMode(TRUE, FALSE, FALSE);
+    ASSERT_TRUE(pRibbon->SetPopuped(pButton->GetIndex()));
+    CQKVRibbonGroupPopupToolBar* pPopup = dynamic_cast<CQKVRibbonGroupPopupToolBar*>(pButton->GetCommandBar());
+    ASSERT_NE(nullptr, pPopup);
+    CQKVRibbonGroup* pCopy = pPopup->GetGroupCopy();
+    EXPECT_EQ(pEditing, pPopup->GetSourceGroup());
+    ASSERT_EQ(3, pCopy->GetCount());
+    EXPECT_FALSE(pCopy->IsReduced());
+    EXPECT_EQ(1300, pCopy->GetAt(0)->GetID());
+    EXPECT_TRUE(pCopy->GetAt(0)->IsVisible());
+    CRect rcPopup;
+    pPopup->GetWindowRect(&rcPopup);
+    EXPECT_EQ(pRibbon->GetGroupsHeight() - 7, rcPopup.Height());
+    EXPECT_EQ(pCopy->GetRect().Width() - 5 + 2 + 3, rcPopup.Width());
+    pRibbon->SetTrackingMode(FALSE);
 }
