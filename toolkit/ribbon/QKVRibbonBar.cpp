@@ -264,6 +264,12 @@ int CQKVRibbonBar::GetQuickAccessHeight() const
 {
     CClientDC dc(m_hWnd ? const_cast<CQKVRibbonBar*>(this) : NULL);
     CQKVFontDC font(&dc, GetPaintManager()->GetCommandBarFont(const_cast<CQKVRibbonBar*>(this)));
+    return GetQuickAccessHeight(&dc);
+}
+
+int CQKVRibbonBar::GetQuickAccessHeight(CDC* pDC) const
+{
+    CDC& dc = *pDC;
     int nHeight = GetButtonSize().cy + 4;
     CQKVRibbonQuickAccessControls* pQuickAccess = m_pQuickAccessControls;
     for (int i = 0; i < pQuickAccess->GetCount(); i++)

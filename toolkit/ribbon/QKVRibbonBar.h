@@ -133,6 +133,8 @@ public:
     int GetCaptionTopOffset() const;
     int GetCaptionHeight() const;
     int GetQuickAccessHeight() const;
+    // The same, measured in a DC that holds the bar's font.
+    int GetQuickAccessHeight(CDC* pDC) const;
     virtual int GetTabsHeight() const;
     virtual int GetVisibleGroupsHeight() const;
     virtual int GetGroupClientHeight() const;

@@ -50,7 +50,10 @@ CSize CQKVRibbonBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
     if (!bShown)
         return CSize(nLength, 0);
 
-    m_nQuickAccessHeight = GetQuickAccessHeight();
+    // One DC for the whole layout: each one costs a round trip to the display server.
+    CClientDC dc(m_hWnd ? this : NULL);
+    CQKVFontDC font(&dc, GetPaintManager()->GetCommandBarFont(this));
+    m_nQuickAccessHeight = GetQuickAccessHeight(&dc);
     int nHeight = GetTabsHeight() + GetVisibleGroupsHeight() + GetCaptionHeight() + GetCaptionTopOffset();
     if (m_bShowQuickAccessBelow)
         nHeight += m_nQuickAccessHeight + 1;
@@ -59,8 +62,6 @@ CSize CQKVRibbonBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
 
     if (dwMode & QKV_LM_COMMIT)
     {
-        CClientDC dc(m_hWnd ? this : NULL);
-        CQKVFontDC font(&dc, GetPaintManager()->GetCommandBarFont(this));
         RepositionControls(&dc, nLength, nHeight);
         if (m_bGroupReducedChanged)
         {
