@@ -97,7 +97,7 @@ void CQKVRibbonBar::OnRemoved()
 
 CQKVRibbonPaintManager* CQKVRibbonBar::GetRibbonPaintManager() const
 {
-    return dynamic_cast<CQKVRibbonPaintManager*>(GetPaintManager()->CreateRibbonPaintManager());
+    return CQKVRibbonPaintManager::From(GetPaintManager());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -157,14 +157,11 @@ void CQKVRibbonBar::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     }
 
-    if (IsCustomizeMode() && IsCustomizable() && !m_pControls->HitTest(point) && pCommandBars)
+    // In customise mode a click on a group's empty part only closes what is open.
+    if (IsCustomizeMode() && IsCustomizable() && !m_pControls->HitTest(point) && pCommandBars && HitTestGroup(point))
     {
-        if (CQKVRibbonGroup* pGroup = HitTestGroup(point))
-        {
-            (void)pGroup;
-            pCommandBars->ClosePopups();
-            return;
-        }
+        pCommandBars->ClosePopups();
+        return;
     }
     CQKVMenuBar::OnLButtonDown(nFlags, point);
 }

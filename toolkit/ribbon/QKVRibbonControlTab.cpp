@@ -146,7 +146,7 @@ void CQKVRibbonControlTab::ShowPopupBar(BOOL bKeyboard)
         if (m_pCommandBar)
             m_pCommandBar->SetTrackingMode(FALSE);
     }
-    pRibbonBar->SetTrackingMode(TRUE, FALSE, NULL);
+    pRibbonBar->SetTrackingMode(TRUE, FALSE, FALSE);
     pRibbonBar->SetPopuped(m_nIndex, bKeyboard);
 }
 
@@ -300,7 +300,7 @@ void CQKVRibbonControlTab::SetSelectedItem(CQKVTabManagerItem* pItem)
 CQKVTabPaintManager* CQKVRibbonControlTab::GetPaintManager() const
 {
     CQKVPaintManager* pPaintManager = m_pParent ? m_pParent->GetPaintManager() : CQKVPaintManager::GetGlobal();
-    CQKVRibbonPaintManager* pRibbon = dynamic_cast<CQKVRibbonPaintManager*>(pPaintManager->CreateRibbonPaintManager());
+    CQKVRibbonPaintManager* pRibbon = CQKVRibbonPaintManager::From(pPaintManager);
     return pRibbon ? pRibbon->GetTabPaintManager() : NULL;
 }
 

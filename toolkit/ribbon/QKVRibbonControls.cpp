@@ -191,7 +191,7 @@ namespace
 {
 CQKVRibbonPaintManager* RibbonPaintManagerOf(CQKVControl* pControl)
 {
-    return dynamic_cast<CQKVRibbonPaintManager*>(pControl->GetPaintManager()->CreateRibbonPaintManager());
+    return CQKVRibbonPaintManager::From(pControl->GetPaintManager());
 }
 
 CSize QuickAccessButtonSize(CQKVControl* pControl)
@@ -298,7 +298,7 @@ CSize CQKVRibbonBarMorePopupToolBar::GetButtonSize() const
 void CQKVRibbonBarMorePopupToolBar::FillBackground(CDC* pDC, const CRect& rcClient)
 {
     CQKVRibbonPaintManager* pRibbon =
-        dynamic_cast<CQKVRibbonPaintManager*>(GetPaintManager()->CreateRibbonPaintManager());
+        CQKVRibbonPaintManager::From(GetPaintManager());
     if (pRibbon)
         pRibbon->FillMorePopupToolBar(pDC, this);
     else

@@ -24,10 +24,8 @@ namespace
 {
 CQKVRibbonPaintManager* RibbonPaintManagerOf(CQKVCommandBar* pBar)
 {
-    if (!pBar)
-        pBar = NULL;
     CQKVPaintManager* pPaintManager = pBar ? pBar->GetPaintManager() : CQKVPaintManager::GetGlobal();
-    return dynamic_cast<CQKVRibbonPaintManager*>(pPaintManager->CreateRibbonPaintManager());
+    return CQKVRibbonPaintManager::From(pPaintManager);
 }
 } // namespace
 

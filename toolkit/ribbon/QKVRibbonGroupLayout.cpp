@@ -26,8 +26,7 @@ BOOL IsGallery(CQKVControl* pControl)
 int CQKVRibbonGroup::GetMinimumWidth(CDC* pDC)
 {
     CQKVRibbonPaintManager* pRibbon =
-        m_pHostBar ? dynamic_cast<CQKVRibbonPaintManager*>(m_pHostBar->GetPaintManager()->CreateRibbonPaintManager())
-                   : NULL;
+        CQKVRibbonPaintManager::From(m_pHostBar ? m_pHostBar->GetPaintManager() : NULL);
     CQKVFontDC font(pDC, pRibbon ? pRibbon->GetRibbonFont() : NULL);
     int nWidth = pDC->GetTextExtent(CQKVPaintManager::StripMnemonics(m_strCaption)).cx;
     if (m_bShowOptionButton)
@@ -199,8 +198,7 @@ void CQKVRibbonGroup::ArrangeRows(int nRows)
     m_pLayoutInfo->nContentWidth = QKVMax(nRight + 2, 4);
 
     CQKVRibbonPaintManager* pRibbon =
-        m_pHostBar ? dynamic_cast<CQKVRibbonPaintManager*>(m_pHostBar->GetPaintManager()->CreateRibbonPaintManager())
-                   : NULL;
+        CQKVRibbonPaintManager::From(m_pHostBar ? m_pHostBar->GetPaintManager() : NULL);
     int K = pRibbon ? pRibbon->GetControlHeight() : 22;
     int nHeight = GetGroupsHeight() - GetGroupCaptionHeight() - 9;
     int nFree = nHeight - K * nRows;
@@ -240,8 +238,7 @@ int CQKVRibbonGroup::CalcGroupedWidth(CDC* pDC)
     if (nRows == 1)
     {
         CQKVRibbonPaintManager* pRibbon =
-            m_pHostBar ? dynamic_cast<CQKVRibbonPaintManager*>(m_pHostBar->GetPaintManager()->CreateRibbonPaintManager())
-                       : NULL;
+            CQKVRibbonPaintManager::From(m_pHostBar ? m_pHostBar->GetPaintManager() : NULL);
         int K = pRibbon ? pRibbon->GetControlHeight() : 22;
         int nHeight = GetGroupsHeight() - GetGroupCaptionHeight() - 9;
         if (nHeight < 2 * K)

@@ -161,6 +161,13 @@ CQKVRibbonPaintManagerBase* CQKVRibbonPaintManager::Create(CQKVPaintManager* pOw
     return new CQKVRibbonPaintManager(pOwner);
 }
 
+CQKVRibbonPaintManager* CQKVRibbonPaintManager::From(CQKVPaintManager* pPaintManager)
+{
+    if (!pPaintManager)
+        pPaintManager = CQKVPaintManager::GetGlobal();
+    return dynamic_cast<CQKVRibbonPaintManager*>(pPaintManager->CreateRibbonPaintManager());
+}
+
 int CQKVRibbonPaintManager::GetFontHeight() const
 {
     return m_pPaintManager ? m_pPaintManager->m_nFontHeight : 0;

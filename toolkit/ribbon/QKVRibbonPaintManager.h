@@ -81,6 +81,8 @@ public:
     CQKVTabPaintManager* GetTabPaintManager() const { return m_pTabPaintManager; }
     CFont* GetRibbonFont() { return &m_fontRibbon; }
 
+    // The ribbon paint manager of a command-bar paint manager (of the global one for NULL), made on first use.
+    static CQKVRibbonPaintManager* AFX_CDECL From(CQKVPaintManager* pPaintManager);
     // The creator the command-bar paint managers call; registered when this library starts.
     static CQKVRibbonPaintManagerBase* AFX_CDECL Create(CQKVPaintManager* pOwner, int nKind);
     static void AFX_CDECL Register();

@@ -15,7 +15,7 @@ namespace
 {
 CQKVRibbonPaintManager* RibbonPaintManagerOf(CQKVCommandBar* pBar)
 {
-    return dynamic_cast<CQKVRibbonPaintManager*>(pBar->GetPaintManager()->CreateRibbonPaintManager());
+    return CQKVRibbonPaintManager::From(pBar->GetPaintManager());
 }
 
 // Hot tracking of groups follows the mouse unless a popup or the mouse manager holds it elsewhere.

@@ -26,7 +26,7 @@ CQKVRibbonScrollableBar::CControlGroupsScroll::CControlGroupsScroll(CQKVRibbonSc
 void CQKVRibbonScrollableBar::CControlGroupsScroll::Draw(CDC* pDC)
 {
     CQKVRibbonPaintManager* pRibbon =
-        dynamic_cast<CQKVRibbonPaintManager*>(GetPaintManager()->CreateRibbonPaintManager());
+        CQKVRibbonPaintManager::From(GetPaintManager());
     if (pRibbon)
         pRibbon->DrawGroupsScrollButton(pDC, this, m_bScrollLeft);
 }

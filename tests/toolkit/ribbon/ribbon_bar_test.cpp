@@ -209,9 +209,11 @@ TEST(RibbonBar, GroupControlsSitBeforeTheirOptionButton)
     CQKVControl* pLast = pGroup->Add(qkvControlTypeButton, 1151, NULL, 99);
     EXPECT_EQ(pLast, pGroup->GetAt(7));
     EXPECT_EQ(8, pGroup->Remove(site.m_pRibbon->GetTab(0)->GetGroups()->GetAt(0)->GetAt(0)));
+    int nBarCount = site.m_pRibbon->GetControlCount();
     pGroup->Remove(pMiddle);
     EXPECT_EQ(7, pGroup->GetCount());
-    EXPECT_EQ(nullptr, pMiddle->GetRibbonGroup() == pGroup ? pMiddle : nullptr);
+    EXPECT_EQ(nBarCount - 1, site.m_pRibbon->GetControlCount());
+    EXPECT_EQ(-1, pGroup->IndexOf(NULL));
 }
 
 TEST(RibbonBar, CollapsedGroupHidesItsOptionButtonWithTheRoomBit)
