@@ -110,8 +110,12 @@ TEST(RibbonBar, MinimisingHidesTheGroupsAndTellsTheSite)
     // The selection stays; every group control is hidden in the bar itself.
     EXPECT_EQ(pRibbon->GetTab(0), pRibbon->GetSelectedTab());
     for (int i = 0; i < pRibbon->GetControlCount(); i++)
+    {
         if (pRibbon->GetControl(i)->GetRibbonGroup())
+        {
             EXPECT_TRUE(pRibbon->GetControl(i)->GetHideFlags() & qkvHideRibbon) << i;
+        }
+    }
     // Unchanged: nothing more is sent.
     pRibbon->SetRibbonMinimized(TRUE);
     EXPECT_EQ(1, site.Count(QKVWM_RIBBONMINIMIZED));

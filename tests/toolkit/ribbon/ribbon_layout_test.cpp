@@ -109,7 +109,9 @@ TEST(RibbonLayout, ReducesRightmostGroupsFirstAndCollapsesLast)
         CRect rcGroups = site.m_pRibbon->GetGroupsRect();
         CQKVRibbonGroup* pLast = pGroups->GetAt(3);
         if (site.m_pRibbon->GetScrollButton(FALSE)->GetHideFlags() & qkvHideScroll)
+        {
             EXPECT_LE(pLast->GetRect().right, rcGroups.right) << "width " << nWidth;
+        }
     }
     EXPECT_TRUE(bSeenMedium);
     EXPECT_TRUE(bSeenCollapsed);
@@ -148,8 +150,10 @@ TEST(RibbonLayout, ColumnRunsRespectGroupBreaksAndGroupSizes)
         LayOut(site.m_pRibbon, nWidth);
         bPlainMedium = bPlainMedium || GroupState(pPlain) == 1;
         if (!pBroken->IsReduced())
+        {
             for (int i = 0; i < 3; i++)
                 EXPECT_EQ(qkvStyleIconAboveCaption, pBroken->GetAt(i)->GetStyle()) << nWidth;
+        }
         EXPECT_FALSE(pSingle->IsReduced()) << nWidth;
     }
     EXPECT_TRUE(bPlainMedium);
@@ -281,9 +285,13 @@ TEST(RibbonLayout, QuickAccessOverflowGoesToTheMorePopup)
         if (bHidden && nFirstHidden < 0)
             nFirstHidden = i;
         if (nFirstHidden >= 0)
+        {
             EXPECT_TRUE(bHidden) << i;
+        }
         else
+        {
             EXPECT_LE(pQuickAccess->GetAt(i)->GetRect().right, 400 - 3 * pRibbon->GetCaptionRect().Height());
+        }
     }
     ASSERT_GT(nFirstHidden, 0);
     EXPECT_TRUE(pRibbon->GetControlQuickAccessMore()->IsVisible());
