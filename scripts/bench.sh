@@ -14,7 +14,7 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-
 BENCHES=(recurrence_bench provider_bench reminders_bench reminders_window_bench database_bench styleimages_bench
   mapi_bench tabmanager_bench dayview_bench calendar_views_bench print_bench markup_bench commandbars_bench
   commandbar_themes_bench layout_bench gallery_bench
-  datepicker_bench dockingpane_bench app_bench)
+  datepicker_bench dockingpane_bench app_bench ribbon_bench)
 if [ $# -gt 0 ]; then
   BENCHES=("$1")
   shift

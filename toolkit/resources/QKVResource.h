@@ -6,3 +6,4 @@
 #include "QKVCommandBarsResource.h"
 #include "QKVTabManagerResource.h"
 #include "QKVDockingPaneResource.h"
+#include "QKVRibbonResource.h"

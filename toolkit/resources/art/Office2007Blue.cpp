@@ -113,6 +113,13 @@ void office2007blue::WriteStyle(Output& out, const std::string& group, const std
         else
             out.Png(group, name, file, canvas);
     }
+    // The ribbon asks for the cyan context group button by its proper name, which the style's key misspells;
+    // the image set then looks for a resource of the bare name, drawn here like the key's picture.
+    for (const ImageEntry& image : kImages)
+        if (std::string(image.key) == "ContextTabCyanGroupButtton")
+            if (Painter painter = FindPainter(image.key))
+                out.Png("Toolkit", "CONTEXTTABCYANGROUPBUTTON", "office2007blue/ContextTabCyanGroupButton.png",
+                        painter(image));
     if (!missing.empty())
         throw std::runtime_error("no painter for" + missing);
 }

@@ -1,0 +1,364 @@
+// The ribbon's layout: when it shows at all, the reduction of groups as the width shrinks, scrolling,
+// the tab row without tabs, the quick access toolbar's overflow and the context-tab headers.
+#include "ribbon_test_support.h"
+
+#include "common/QKVImageManager.h"
+
+using namespace ribbontest;
+
+namespace
+{
+const DWORD kCommit = QKV_LM_HORZ | QKV_LM_HORZDOCK | QKV_LM_COMMIT;
+
+// 16 and 32 pixel icons for the commands, so that their buttons are laid out large.
+struct LargeIcons
+{
+    explicit LargeIcons(const std::vector<UINT>& arCommands)
+    {
+        for (int nSize : {16, 32})
+        {
+            CClientDC dc(NULL);
+            CBitmap bmp;
+            bmp.CreateCompatibleBitmap(&dc, nSize * (int)arCommands.size(), nSize);
+            QKVGetImageManager()->SetIconsFromBitmap(bmp, arCommands.data(), (int)arCommands.size(), nSize, nSize,
+                                                     qkvImageNormal, FALSE);
+        }
+    }
+    ~LargeIcons() { QKVGetImageManager()->RemoveAll(); }
+};
+
+std::vector<UINT> Range(UINT nFirst, int nCount)
+{
+    std::vector<UINT> ar;
+    for (int i = 0; i < nCount; i++)
+        ar.push_back(nFirst + i);
+    return ar;
+}
+
+// 0 all controls large, 1 some medium or small, 2 collapsed.
+int GroupState(CQKVRibbonGroup* pGroup)
+{
+    if (pGroup->IsReduced())
+        return 2;
+    for (int i = 0; i < pGroup->GetCount(); i++)
+        if (pGroup->GetAt(i)->GetStyle() != qkvStyleIconAboveCaption)
+            return 1;
+    return 0;
+}
+
+void LayOut(CQKVRibbonBar* pRibbon, int nWidth)
+{
+    pRibbon->CalcDockingLayout(nWidth, kCommit);
+}
+} // namespace
+
+TEST(RibbonLayout, ShowsOnlyFromTheMinimumSize)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(900, 400);
+    BuildRibbon(site.m_pRibbon);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    EXPECT_EQ(0, pRibbon->CalcDockingLayout(249, kCommit).cy);
+    EXPECT_FALSE(pRibbon->IsLastShown());
+    EXPECT_EQ(pRibbon->GetCaptionHeight() + 23 + 93, pRibbon->CalcDockingLayout(250, kCommit).cy);
+    EXPECT_TRUE(pRibbon->IsLastShown());
+
+    // A frame lower than 250 pixels hides it whatever the width.
+    CRibbonSite low(900, 249);
+    BuildRibbon(low.m_pRibbon);
+    EXPECT_EQ(0, low.m_pRibbon->CalcDockingLayout(900, kCommit).cy);
+}
+
+TEST(RibbonLayout, ReducesRightmostGroupsFirstAndCollapsesLast)
+{
+    ThemeScope theme(6);
+    LargeIcons icons(Range(5000, 12));
+    CRibbonSite site(1200, 400);
+    CQKVRibbonTab* pTab = site.m_pRibbon->AddTab(_T("Tab"));
+    for (int g = 0; g < 4; g++)
+        AddGroup(pTab, _T("Group"), 10 + g, 3, 5000 + 3 * g);
+    CQKVRibbonGroups* pGroups = pTab->GetGroups();
+
+    LayOut(site.m_pRibbon, 1200);
+    for (int g = 0; g < 4; g++)
+        EXPECT_EQ(0, GroupState(pGroups->GetAt(g))) << g;
+
+    BOOL bSeenMedium = FALSE, bSeenCollapsed = FALSE;
+    for (int nWidth = 1200; nWidth >= 250; nWidth -= 10)
+    {
+        LayOut(site.m_pRibbon, nWidth);
+        int arState[4];
+        for (int g = 0; g < 4; g++)
+            arState[g] = GroupState(pGroups->GetAt(g));
+        for (int g = 0; g < 3; g++)
+        {
+            // A group never goes further than every group right of it.
+            EXPECT_LE(arState[g], arState[g + 1]) << "width " << nWidth << " group " << g;
+        }
+        BOOL bAnyLarge = FALSE, bAnyCollapsed = FALSE;
+        for (int g = 0; g < 4; g++)
+        {
+            bAnyLarge = bAnyLarge || arState[g] == 0;
+            bAnyCollapsed = bAnyCollapsed || arState[g] == 2;
+            bSeenMedium = bSeenMedium || arState[g] == 1;
+        }
+        bSeenCollapsed = bSeenCollapsed || bAnyCollapsed;
+        // No group collapses while another can still give up its large buttons.
+        EXPECT_FALSE(bAnyLarge && bAnyCollapsed) << "width " << nWidth;
+        // The laid-out groups fit, or the row scrolls.
+        CRect rcGroups = site.m_pRibbon->GetGroupsRect();
+        CQKVRibbonGroup* pLast = pGroups->GetAt(3);
+        if (site.m_pRibbon->GetScrollButton(FALSE)->GetHideFlags() & qkvHideScroll)
+        {
+            EXPECT_LE(pLast->GetRect().right, rcGroups.right) << "width " << nWidth;
+        }
+    }
+    EXPECT_TRUE(bSeenMedium);
+    EXPECT_TRUE(bSeenCollapsed);
+
+    // A collapsed group shows its popup button over its whole rectangle and hides its controls with bit 2.
+    CQKVRibbonGroup* pLast = pGroups->GetAt(3);
+    ASSERT_TRUE(pLast->IsReduced());
+    EXPECT_TRUE(pLast->GetControlGroupPopup()->IsVisible());
+    EXPECT_EQ(pLast->GetRect(), pLast->GetControlGroupPopup()->GetRect());
+    EXPECT_EQ(66, pLast->GetControlGroupPopup()->GetRect().Height() - 20);
+    for (int i = 0; i < pLast->GetCount(); i++)
+        EXPECT_TRUE(pLast->GetAt(i)->GetHideFlags() & qkvHideWrap);
+
+    // Widening again brings everything back.
+    LayOut(site.m_pRibbon, 1200);
+    for (int g = 0; g < 4; g++)
+        EXPECT_EQ(0, GroupState(pGroups->GetAt(g))) << g;
+}
+
+TEST(RibbonLayout, ColumnRunsRespectGroupBreaksAndGroupSizes)
+{
+    ThemeScope theme(6);
+    LargeIcons icons(Range(6000, 8));
+    CRibbonSite site(900, 400);
+    CQKVRibbonTab* pTab = site.m_pRibbon->AddTab(_T("Tab"));
+    // A run of three with a group break in its middle is not stacked.
+    CQKVRibbonGroup* pBroken = AddGroup(pTab, _T("Broken"), 1, 3, 6000);
+    pBroken->GetAt(1)->SetBeginGroup(TRUE);
+    // A single control never collapses.
+    CQKVRibbonGroup* pSingle = AddGroup(pTab, _T("Single"), 2, 1, 6003);
+    CQKVRibbonGroup* pPlain = AddGroup(pTab, _T("Plain"), 3, 3, 6004);
+
+    BOOL bPlainMedium = FALSE;
+    for (int nWidth = 900; nWidth >= 250; nWidth -= 5)
+    {
+        LayOut(site.m_pRibbon, nWidth);
+        bPlainMedium = bPlainMedium || GroupState(pPlain) == 1;
+        if (!pBroken->IsReduced())
+        {
+            for (int i = 0; i < 3; i++)
+                EXPECT_EQ(qkvStyleIconAboveCaption, pBroken->GetAt(i)->GetStyle()) << nWidth;
+        }
+        EXPECT_FALSE(pSingle->IsReduced()) << nWidth;
+    }
+    EXPECT_TRUE(bPlainMedium);
+    EXPECT_TRUE(pPlain->IsReduced());
+}
+
+TEST(RibbonLayout, LowGroupsAreaOnlyCollapses)
+{
+    ThemeScope theme(6);
+    LargeIcons icons(Range(6100, 6));
+    CRibbonSite site(900, 400);
+    CQKVRibbonTab* pTab = site.m_pRibbon->AddTab(_T("Tab"));
+    CQKVRibbonGroup* pA = AddGroup(pTab, _T("A"), 1, 3, 6100);
+    CQKVRibbonGroup* pB = AddGroup(pTab, _T("B"), 2, 3, 6103);
+    // (50 - 2 - 17) / 22: one small control per column, so no column is stacked.
+    site.m_pRibbon->SetGroupsHeight(50);
+    for (int nWidth = 900; nWidth >= 250; nWidth -= 10)
+    {
+        LayOut(site.m_pRibbon, nWidth);
+        EXPECT_NE(1, GroupState(pA)) << nWidth;
+        EXPECT_NE(1, GroupState(pB)) << nWidth;
+    }
+    EXPECT_TRUE(pB->IsReduced());
+}
+
+TEST(RibbonLayout, ButtonSizeWithoutHeightDoesNotDivideByZero)
+{
+    ThemeScope theme(6);
+    LargeIcons icons(Range(6200, 3));
+    CRibbonSite site(900, 400);
+    CQKVRibbonTab* pTab = site.m_pRibbon->AddTab(_T("Tab"));
+    CQKVRibbonGroup* pGroup = AddGroup(pTab, _T("A"), 1, 3, 6200);
+    site.m_pRibbon->SetButtonSize(CSize(22, 0));
+    EXPECT_EQ(CSize(22, 0), site.m_pRibbon->GetButtonSize());
+    LayOut(site.m_pRibbon, 250);
+    LayOut(site.m_pRibbon, 60 + 250);
+    EXPECT_FALSE(pGroup->GetRect().IsRectEmpty());
+}
+
+TEST(RibbonLayout, LongCaptionShrinksTowardsItsContent)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(900, 400);
+    CQKVRibbonTab* pTab = site.m_pRibbon->AddTab(_T("Tab"));
+    CQKVRibbonGroup* pGroup = pTab->AddGroup(_T("A caption much wider than what the group holds"), 1);
+    CQKVControl* pButton = pGroup->Add(qkvControlTypeButton, 7000, _T("Go"));
+    LayOut(site.m_pRibbon, 900);
+    int nWide = pGroup->GetRect().Width();
+    int nContent = pButton->GetRect().right - pGroup->GetRect().left + 2;
+    EXPECT_GT(nWide, nContent + 40);
+    LayOut(site.m_pRibbon, 250);
+    EXPECT_LT(pGroup->GetRect().Width(), nWide);
+    EXPECT_GE(pGroup->GetRect().Width(), nContent);
+    EXPECT_FALSE(pGroup->IsReduced());
+}
+
+TEST(RibbonLayout, RowScrollsAndClampsWhenNothingMoreShrinks)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(400, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    CQKVRibbonTab* pTab = pRibbon->AddTab(_T("Tab"));
+    for (int g = 0; g < 12; g++)
+        AddGroup(pTab, _T("Single"), 20 + g, 1, 7100 + g);
+    LayOut(pRibbon, 400);
+    CQKVControl* pLeft = pRibbon->GetScrollButton(TRUE);
+    CQKVControl* pRight = pRibbon->GetScrollButton(FALSE);
+    EXPECT_TRUE(pLeft->GetHideFlags() & qkvHideScroll);
+    EXPECT_FALSE(pRight->GetHideFlags() & qkvHideScroll);
+    CRect rcGroups = pRibbon->GetGroupsRect();
+    EXPECT_EQ(CRect(rcGroups.right - 12, rcGroups.top, rcGroups.right + 1, rcGroups.bottom), pRight->GetRect());
+
+    for (int i = 0; i < 50; i++)
+        pRibbon->OnGroupsScroll(FALSE);
+    LayOut(pRibbon, 400);
+    CQKVRibbonGroups* pGroups = pTab->GetGroups();
+    // Scrolled to the end: the last group ends inside the row and no further scrolling is offered.
+    EXPECT_FALSE(pLeft->GetHideFlags() & qkvHideScroll);
+    EXPECT_TRUE(pRight->GetHideFlags() & qkvHideScroll);
+    EXPECT_LE(pGroups->GetAt(11)->GetRect().right, rcGroups.right);
+    EXPECT_GT(pGroups->GetAt(11)->GetRect().right, rcGroups.right - 20);
+
+    for (int i = 0; i < 50; i++)
+        pRibbon->OnGroupsScroll(TRUE);
+    EXPECT_EQ(0, pRibbon->GetGroupsScrollPos());
+    LayOut(pRibbon, 400);
+    EXPECT_TRUE(pLeft->GetHideFlags() & qkvHideScroll);
+    EXPECT_EQ(rcGroups.left + 4, pGroups->GetAt(0)->GetRect().left);
+}
+
+TEST(RibbonLayout, HiddenTabsLeaveATwoPixelRow)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(900, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    CQKVControl* pRowButton = pRibbon->GetControls()->Add(qkvControlTypeButton, 8000);
+    pRibbon->ShowTabs(FALSE);
+    CSize sz = pRibbon->CalcDockingLayout(900, kCommit);
+    EXPECT_EQ(2, pRibbon->GetTabsHeight());
+    EXPECT_EQ(pRibbon->GetCaptionHeight() + 2 + 93, sz.cy);
+    EXPECT_TRUE(pRibbon->GetTabControlRect().IsRectEmpty());
+    EXPECT_TRUE(pRibbon->GetControlTab()->GetHideFlags() & qkvHideGeneric);
+    EXPECT_TRUE(pRowButton->GetHideFlags() & qkvHideDockingPosition);
+
+    pRibbon->ShowTabs(TRUE);
+    pRibbon->CalcDockingLayout(900, kCommit);
+    EXPECT_FALSE(pRowButton->GetHideFlags() & qkvHideDockingPosition);
+    EXPECT_FALSE(pRibbon->GetTabControlRect().IsRectEmpty());
+    // A tab-row control sits right of the system button's place, before the tabs.
+    EXPECT_EQ(pRowButton->GetRect().right, pRibbon->GetTabControlRect().left);
+}
+
+TEST(RibbonLayout, QuickAccessOverflowGoesToTheMorePopup)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(400, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    for (int i = 0; i < 20; i++)
+        pRibbon->GetQuickAccessControls()->Add(qkvControlTypeButton, 8100 + i);
+    pRibbon->CalcDockingLayout(400, kCommit);
+
+    CQKVRibbonQuickAccessControls* pQuickAccess = pRibbon->GetQuickAccessControls();
+    int nFirstHidden = -1;
+    for (int i = 0; i < pQuickAccess->GetCount(); i++)
+    {
+        BOOL bHidden = (pQuickAccess->GetAt(i)->GetHideFlags() & qkvHideWrap) != 0;
+        if (bHidden && nFirstHidden < 0)
+            nFirstHidden = i;
+        if (nFirstHidden >= 0)
+        {
+            EXPECT_TRUE(bHidden) << i;
+        }
+        else
+        {
+            EXPECT_LE(pQuickAccess->GetAt(i)->GetRect().right, 400 - 3 * pRibbon->GetCaptionRect().Height());
+        }
+    }
+    ASSERT_GT(nFirstHidden, 0);
+    EXPECT_TRUE(pRibbon->GetControlQuickAccessMore()->IsVisible());
+    EXPECT_FALSE(pRibbon->GetControlQuickAccess()->IsVisible());
+
+    CQKVPopupBar* pMore = pRibbon->CreateMoreQuickAccessPopup();
+    ASSERT_EQ(20 - nFirstHidden + 1, pMore->GetControlCount());
+    for (int i = 0; i < 20 - nFirstHidden; i++)
+        EXPECT_EQ(8100 + nFirstHidden + i, pMore->GetControl(i)->GetID());
+    EXPECT_EQ(9603, pMore->GetControl(pMore->GetControlCount() - 1)->GetID());
+    pMore->InternalRelease();
+
+    // With room for all of them the overflow button goes away again.
+    pRibbon->CalcDockingLayout(1600, kCommit);
+    EXPECT_FALSE(pRibbon->GetControlQuickAccessMore()->IsVisible());
+    EXPECT_TRUE(pRibbon->GetControlQuickAccess()->IsVisible());
+}
+
+TEST(RibbonLayout, ContextHeadersJoinAdjacentTabsAndGoWhenTheyNoLongerFit)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(900, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    pRibbon->AddTab(_T("Home"));
+    struct
+    {
+        int nColor;
+        LPCTSTR lpszCaption;
+        BOOL bVisible;
+    } tabs[] = {{2, _T("Table"), TRUE}, {0, _T(""), FALSE}, {2, _T("Table"), TRUE}, {3, _T("Chart"), TRUE},
+                {2, _T("Table"), TRUE}};
+    for (auto& t : tabs)
+    {
+        CQKVRibbonTab* pTab = pRibbon->AddTab(_T("Ctx"));
+        pTab->SetContextColor(t.nColor);
+        pTab->SetContextCaption(t.lpszCaption);
+        pTab->SetVisible(t.bVisible);
+    }
+    pRibbon->CalcDockingLayout(900, kCommit);
+    // Table (tabs 1 and 3, a hidden tab between), Chart, Table again.
+    ASSERT_EQ(3, pRibbon->GetContextHeaderCount());
+    CQKVRibbonTabContextHeader* pFirst = pRibbon->GetContextHeader(0);
+    EXPECT_EQ(pRibbon->GetTab(1), pFirst->m_pFirstTab);
+    EXPECT_EQ(pRibbon->GetTab(3), pFirst->m_pLastTab);
+    EXPECT_EQ(pRibbon->GetTab(3)->GetRect().right, pFirst->m_rcHeader.right);
+    EXPECT_EQ(pRibbon->GetCaptionRect().top + 4, pFirst->m_rcHeader.top);
+    EXPECT_EQ(3, pRibbon->GetContextHeader(1)->m_nColor);
+    EXPECT_EQ(pRibbon->GetTab(5), pRibbon->GetContextHeader(2)->m_pFirstTab);
+    EXPECT_EQ(pFirst, pRibbon->HitTestContextHeader(pFirst->m_rcHeader.CenterPoint()));
+
+    // Headers are at least 40 wide between the bounds, or there are none.
+    EXPECT_TRUE(pRibbon->FitContextHeaders(0, 900));
+    for (int i = 0; i < pRibbon->GetContextHeaderCount(); i++)
+        EXPECT_GE(pRibbon->GetContextHeader(i)->m_rcHeader.Width(), 40);
+    EXPECT_FALSE(pRibbon->FitContextHeaders(100, 200));
+
+    // Six headers of two colours by turns: 40 pixels each no longer fit in a narrow caption.
+    for (int i = 0; i < 3; i++)
+    {
+        CQKVRibbonTab* pTab = pRibbon->AddTab(_T("More"));
+        pTab->SetContextColor(3 + i % 2);
+        pTab->SetContextCaption(_T("Chart"));
+    }
+    pRibbon->CalcDockingLayout(900, kCommit);
+    EXPECT_EQ(6, pRibbon->GetContextHeaderCount());
+    pRibbon->CalcDockingLayout(260, kCommit);
+    EXPECT_EQ(0, pRibbon->GetContextHeaderCount());
+    for (int i = 0; i < pRibbon->GetTabCount(); i++)
+        EXPECT_EQ(nullptr, pRibbon->GetTab(i)->GetContextHeader());
+}

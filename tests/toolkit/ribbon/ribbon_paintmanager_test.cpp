@@ -1,0 +1,242 @@
+// The ribbon paint manager: its metrics from the edit height and the menu font, its colours from the
+// style, which image and state each part draws, and the golden pictures of whole ribbons in the ribbon look.
+#include "ribbon_test_support.h"
+
+#include "common/QKVOffice2007Images.h"
+
+using namespace ribbontest;
+
+namespace
+{
+const DWORD kCommit = QKV_LM_HORZ | QKV_LM_HORZDOCK | QKV_LM_COMMIT;
+
+// True when rc of the picture equals state nState of nCount of the image drawn there the same way.
+bool ShowsState(wndtest::Dib& dib, CRect rc, LPCTSTR lpszImage, int nState, int nCount, CRect rcMargins,
+                BOOL bKeyed)
+{
+    CQKVOffice2007Image* pImage = QKVGetOffice2007Images()->GetImage(lpszImage);
+    if (!pImage)
+        return false;
+    wndtest::Dib ref(dib.cx, dib.cy, RGB(1, 2, 3));
+    pImage->DrawImageTransparent(&ref.dc, rc, pImage->GetSourceRect(nState, nCount), rcMargins,
+                                 bKeyed ? RGB(255, 0, 255) : (COLORREF)-1);
+    ::GdiFlush();
+    for (int y = rc.top; y < rc.bottom; y++)
+        for (int x = rc.left; x < rc.right; x++)
+            if (ref.Pixel(x, y) != dib.Pixel(x, y))
+                return false;
+    return true;
+}
+bool SameArea(const wndtest::Dib& a, const wndtest::Dib& b, CRect rc)
+{
+    for (int y = rc.top; y < rc.bottom; y++)
+        for (int x = rc.left; x < rc.right; x++)
+            if (a.Pixel(x, y) != b.Pixel(x, y))
+                return false;
+    return true;
+}
+
+// The hot tab without moving the mouse over an active window.
+struct TabAccess : CQKVTabManager
+{
+    static void Highlight(CQKVTabManager* pManager, CQKVTabManagerItem* pItem)
+    {
+        (pManager->*(&TabAccess::SetHighlightedItem))(pItem);
+    }
+};
+} // namespace
+
+TEST(RibbonPaintManager, MetricsFollowTheEditHeightAndTheMenuFont)
+{
+    ThemeScope theme(0);
+    CQKVPaintManager* pPaintManager = CQKVPaintManager::GetGlobal();
+    CQKVRibbonPaintManager* pRibbon = RibbonPM();
+    ASSERT_NE(nullptr, pRibbon);
+    EXPECT_EQ(pRibbon, RibbonPM());
+    struct Case
+    {
+        int nEditHeight;
+        int nFontHeight;
+        int nTabHeight;
+        int nGroupCaption;
+        int nGroupButton;
+    } cases[] = {{0, 0, 23, 17, 66}, {20, 12, 23, 17, 66}, {30, 16, 32, 24, 90}, {22, 11, 23, 17, 66}};
+    for (const Case& c : cases)
+    {
+        pPaintManager->m_nEditHeight = c.nEditHeight;
+        pPaintManager->m_nFontHeight = c.nFontHeight;
+        pRibbon->RefreshMetrics();
+        EXPECT_EQ(c.nTabHeight, pRibbon->m_nTabHeight) << c.nEditHeight;
+        EXPECT_EQ(c.nGroupCaption, pRibbon->m_nGroupCaptionHeight) << c.nFontHeight;
+        CQKVRibbonGroup* pGroup = new CQKVRibbonGroup();
+        CQKVControl* pButton = pGroup->GetControlGroupPopup();
+        pButton->SetRibbonGroup(pGroup);
+        pButton->SetCaption(_T("Group"));
+        wndtest::Dib dib(10, 10);
+        EXPECT_EQ(c.nGroupButton, pRibbon->DrawGroupPopupButton(&dib.dc, pButton, FALSE).cy) << c.nEditHeight;
+        pButton->SetRibbonGroup(NULL);
+        pGroup->InternalRelease();
+    }
+    pPaintManager->m_nEditHeight = 0;
+    pPaintManager->m_nFontHeight = 0;
+    pRibbon->RefreshMetrics();
+    EXPECT_EQ(std::max(18, ::GetSystemMetrics(SM_CYCAPTION) + 1), pRibbon->m_nCaptionHeight);
+    EXPECT_EQ(CSize(15, 14), pRibbon->DrawGroupOptionButton(NULL, NULL, FALSE));
+}
+
+TEST(RibbonPaintManager, ColoursAndNamesComeFromTheStyle)
+{
+    ThemeScope theme(6);
+    CQKVRibbonPaintManager* pRibbon = RibbonPM();
+    EXPECT_EQ(RGB(191, 219, 255), pRibbon->m_clrRibbonFace);
+    EXPECT_EQ(RGB(62, 106, 170), pRibbon->m_clrGroupCaptionText);
+    EXPECT_EQ(RGB(213, 226, 243), pRibbon->m_clrMinimizedFrameEdgeHighLight);
+    EXPECT_EQ(RGB(155, 187, 227), pRibbon->m_clrMinimizedFrameEdgeShadow);
+    EXPECT_EQ(RGB(216, 216, 216), pRibbon->m_clrRecentFileListEdgeShadow);
+    EXPECT_EQ(RGB(245, 245, 245), pRibbon->m_clrRecentFileListEdgeHighLight);
+    EXPECT_EQ(RGB(21, 66, 139), (COLORREF)pRibbon->GetTabPaintManager()->GetColorSet()->m_clrTabText);
+    EXPECT_EQ(23, pRibbon->m_nTabHeight);
+    EXPECT_EQ(17, pRibbon->m_nGroupCaptionHeight);
+
+    LPCTSTR names[] = {_T(""), _T("BLUE"), _T("YELLOW"), _T("GREEN"), _T("RED"), _T("PURPLE"), _T("CYAN"), _T("ORANGE"), _T("")};
+    for (int i = 0; i <= 8; i++)
+        EXPECT_EQ(CString(names[i]), GetContextColorName(i)) << i;
+    EXPECT_EQ(CString(), GetContextColorName(-1));
+    // Every context colour has its group button (the cyan one under its proper name too).
+    for (int i = 1; i <= 7; i++)
+        EXPECT_NE(nullptr, QKVGetOffice2007Images()->GetImage(FormatString(_T("CONTEXTTAB%sGROUPBUTTON"), GetContextColorName(i))))
+            << i;
+}
+
+TEST(RibbonPaintManager, TabsDrawTheirStateImages)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(900, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    pRibbon->CalcDockingLayout(900, kCommit);
+    CQKVRibbonPaintManager* pRibbonPM = RibbonPM();
+    CQKVRibbonControlTab* pTabs = pRibbon->GetControlTab();
+
+    auto drawn = [&](CQKVRibbonTab* pTab, LPCTSTR lpszImage, int nState, int nCount, BOOL bKeyed) {
+        wndtest::Dib dib(900, 200, RGB(1, 2, 3));
+        pRibbonPM->DrawTab(&dib.dc, pTab);
+        CRect rc = pTab->GetRect();
+        CQKVTabPaintManager::InflateByPosition(rc, CRect(0, 1, -1, -1), 0);
+        // Context tabs have separator lines at the ends of their header.
+        CRect rcCompare(rc.left + 1, rc.top, rc.right - 1, rc.bottom);
+        wndtest::Dib ref(900, 200, RGB(1, 2, 3));
+        CQKVOffice2007Image* pImage = QKVGetOffice2007Images()->GetImage(lpszImage);
+        if (!pImage)
+            return false;
+        pImage->DrawImageTransparent(&ref.dc, rc, pImage->GetSourceRect(nState, nCount), CRect(5, 5, 5, 5),
+                                     bKeyed ? RGB(255, 0, 255) : (COLORREF)-1);
+        ::GdiFlush();
+        return SameArea(dib, ref, rcCompare);
+    };
+    CQKVRibbonTab* pHome = pRibbon->GetTab(0);
+    CQKVRibbonTab* pFormat = pRibbon->GetTab(2);
+    EXPECT_TRUE(drawn(pHome, _T("RIBBONTAB"), 3, 6, TRUE));
+    // A selected context tab shows its colour; selected and hot it shows the plain selected-hot tab.
+    pTabs->SetCurSel(2);
+    EXPECT_TRUE(drawn(pFormat, _T("CONTEXTTABBLUE"), 3, 5, FALSE));
+    TabAccess::Highlight(pTabs, pFormat);
+    EXPECT_TRUE(drawn(pFormat, _T("RIBBONTAB"), 4, 6, TRUE));
+    // Hot and not selected.
+    TabAccess::Highlight(pTabs, pHome);
+    EXPECT_TRUE(drawn(pHome, _T("RIBBONTAB"), 1, 6, TRUE));
+
+    // Minimised with its popup closed the selected tab is drawn as not selected.
+    TabAccess::Highlight(pTabs, NULL);
+    pTabs->SetCurSel(0);
+    pRibbon->SetRibbonMinimized(TRUE);
+    wndtest::Dib dib(900, 200, RGB(1, 2, 3));
+    pRibbonPM->DrawTab(&dib.dc, pHome);
+    ::GdiFlush();
+    CRect rc = pHome->GetRect();
+    EXPECT_EQ(rc.Width() * (rc.Height() - 2), dib.Count(rc.left, rc.top + 1, rc.right, rc.bottom - 1,
+                                                         [](COLORREF c) { return c == RGB(1, 2, 3); }));
+}
+
+TEST(RibbonPaintManager, MinimisedRibbonEndsWithTwoEdgeLines)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(600, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    pRibbon->SetRibbonMinimized(TRUE);
+    Layout(site);
+    cbtest::BarPicture pic(pRibbon);
+    CQKVRibbonPaintManager* pRibbonPM = RibbonPM();
+    EXPECT_EQ(pRibbonPM->m_clrMinimizedFrameEdgeShadow, pic.Pixel(300, pic.cy - 2));
+    EXPECT_EQ(pRibbonPM->m_clrMinimizedFrameEdgeHighLight, pic.Pixel(300, pic.cy - 1));
+    EXPECT_EQ(pRibbonPM->m_clrRibbonFace, pic.Pixel(300, pic.cy - 3));
+    EXPECT_TRUE(MatchesGolden(pRibbon, "minimized"));
+}
+
+TEST(RibbonPaintManager, GroupsDrawTheirCaptionAndHotState)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(900, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    Layout(site);
+    CQKVRibbonGroup* pGroup = pRibbon->GetTab(0)->GetGroups()->GetAt(1);
+    CRect rc = pGroup->GetRect();
+    int nCaption = RibbonPM()->m_nGroupCaptionHeight;
+    cbtest::BarPicture normal(pRibbon);
+    // The caption strip has caption text in the caption colour.
+    EXPECT_GT(normal.Count(rc.left, rc.bottom - nCaption, rc.right, rc.bottom,
+                           [](COLORREF c) { return c == RGB(62, 106, 170); }),
+              10);
+    // Highlighted, the group's own frame changes and nothing else does.
+    pRibbon->HighlightGroup(pGroup);
+    EXPECT_TRUE(pGroup->IsHighlighted());
+    cbtest::BarPicture hot(pRibbon);
+    int nInside = 0, nOutside = 0;
+    for (int y = 0; y < normal.cy; y++)
+        for (int x = 0; x < normal.cx; x++)
+            if (normal.Pixel(x, y) != hot.Pixel(x, y))
+                (rc.PtInRect(CPoint(x, y)) ? nInside : nOutside)++;
+    EXPECT_GT(nInside, rc.Width() * 2);
+    EXPECT_EQ(0, nOutside);
+}
+
+TEST(RibbonPaintManager, GoldenPictures)
+{
+    ThemeScope theme(6);
+    struct Case
+    {
+        const char* pszName;
+        int nWidth;
+        std::function<void(CQKVRibbonBar*)> setup;
+    } cases[] = {
+        {"context_tab", 900, [](CQKVRibbonBar* p) { p->SetCurSel(2); }},
+        // Three controls a group: no column to stack, so the rightmost groups collapse.
+        {"collapsed_groups", 300,
+         [](CQKVRibbonBar* p) {
+             for (int g = 1; g <= 2; g++)
+                 for (int i = 5; i >= 3; i--)
+                     p->GetTab(0)->GetGroups()->GetAt(g)->RemoveAt(i);
+         }},
+        {"quick_access_above", 900,
+         [](CQKVRibbonBar* p) {
+             for (int i = 0; i < 4; i++)
+                 p->GetQuickAccessControls()->Add(qkvControlTypeButton, 1000 + i)->SetCaption(_T("Q"));
+         }},
+        {"quick_access_below", 900,
+         [](CQKVRibbonBar* p) {
+             for (int i = 0; i < 4; i++)
+                 p->GetQuickAccessControls()->Add(qkvControlTypeButton, 1000 + i)->SetCaption(_T("Q"));
+             p->ShowQuickAccessBelowRibbon(TRUE);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        CRibbonSite site(c.nWidth, 400);
+        BuildRibbon(site.m_pRibbon);
+        c.setup(site.m_pRibbon);
+        Layout(site);
+        EXPECT_TRUE(MatchesGolden(site.m_pRibbon, c.pszName)) << c.pszName;
+    }
+}

@@ -1,0 +1,265 @@
+// Saving and loading a ribbon through the archive, registry and XML stores: the same tabs, groups,
+// controls and quick access come back; older schemas leave newer state alone; damaged state and foreign
+// classes fail the load with an archive error.
+#include "ribbon_test_support.h"
+
+#include <framework/Archive.h>
+#include <framework/Exceptions.h>
+#include <framework/File.h>
+
+#include "common/QKVPropExchangeArchive.h"
+#include "common/QKVPropExchangeRegistry.h"
+#include "common/QKVPropExchangeXMLNode.h"
+
+#include <functional>
+#include <string>
+
+using namespace ribbontest;
+
+namespace
+{
+// Tabs, their groups and the ids of the group controls, then the quick access ids, as one text.
+std::string Describe(CQKVRibbonBar* pRibbon)
+{
+    CString str;
+    for (int t = 0; t < pRibbon->GetTabCount(); t++)
+    {
+        CQKVRibbonTab* pTab = pRibbon->GetTab(t);
+        str.AppendFormat(_T("[%s %d %d %s%s]"), (LPCTSTR)pTab->GetCaption(), pTab->GetID(), pTab->GetContextColor(),
+                         (LPCTSTR)pTab->GetContextCaption(), pTab == pRibbon->GetSelectedTab() ? _T(" *") : _T(""));
+        for (int g = 0; g < pTab->GetGroups()->GetCount(); g++)
+        {
+            CQKVRibbonGroup* pGroup = pTab->GetGroups()->GetAt(g);
+            str.AppendFormat(_T("{%s %d %d"), (LPCTSTR)pGroup->GetCaption(), pGroup->GetID(),
+                             pGroup->IsShowOptionButton());
+            for (int c = 0; c < pGroup->GetCount(); c++)
+                str.AppendFormat(_T(" %d"), pGroup->GetAt(c)->GetID());
+            str += _T("}");
+        }
+    }
+    str += _T(" QA");
+    for (int i = 0; i < pRibbon->GetQuickAccessControls()->GetCount(); i++)
+        str.AppendFormat(_T(" %d"), pRibbon->GetQuickAccessControls()->GetAt(i)->GetID());
+    if (pRibbon->GetSystemButton())
+        str.AppendFormat(_T(" SB %d"), pRibbon->GetSystemButton()->GetID());
+    return std::string(CStringA(str));
+}
+
+void BuildSaved(CQKVRibbonBar* pRibbon)
+{
+    BuildRibbon(pRibbon);
+    pRibbon->EnableCustomization(TRUE);
+    pRibbon->GetTab(0)->GetGroups()->GetAt(1)->ShowOptionButton(TRUE);
+    // A temporary control is not saved.
+    pRibbon->GetTab(0)->GetGroups()->GetAt(0)->Add(qkvControlTypeButton, 1099)->SetTemporary(TRUE);
+    pRibbon->AddSystemButton(500);
+    pRibbon->GetQuickAccessControls()->Add(qkvControlTypeButton, 900);
+    pRibbon->GetQuickAccessControls()->Add(qkvControlTypePopup, 901);
+    pRibbon->SetCurSel(1);
+}
+
+// Runs a load, answering the archive exception's cause (-1 when none was thrown).
+int LoadCause(const std::function<void()>& load)
+{
+    try
+    {
+        load();
+    }
+    catch (CArchiveException* e)
+    {
+        int nCause = e->m_cause;
+        e->Delete();
+        return nCause;
+    }
+    return -1;
+}
+
+struct Store
+{
+    const char* pszName;
+    std::function<void(CQKVRibbonBar*)> save;
+    std::function<void(CQKVRibbonBar*)> load;
+};
+
+// MSXML is reached through COM.
+class RibbonPersistence : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(::CoInitialize(NULL))); }
+    void TearDown() override { ::CoUninitialize(); }
+};
+
+struct RegistryKey
+{
+    HKEY hKey = NULL;
+    RegistryKey()
+    {
+        RegCreateKeyEx(HKEY_CURRENT_USER, _T("Software\\DunmarrowTests\\Ribbon"), 0, NULL, 0, KEY_ALL_ACCESS, NULL,
+                       &hKey, NULL);
+    }
+    ~RegistryKey()
+    {
+        RegCloseKey(hKey);
+        RegDeleteTree(HKEY_CURRENT_USER, _T("Software\\DunmarrowTests\\Ribbon"));
+    }
+};
+} // namespace
+
+TEST_F(RibbonPersistence, RoundTripsThroughEveryStore)
+{
+    ThemeScope theme(6);
+    CMemFile file;
+    CString strXml;
+    RegistryKey key;
+    Store stores[] = {
+        {"archive",
+         [&](CQKVRibbonBar* p) {
+             CArchive ar(&file, CArchive::store);
+             CQKVPropExchangeArchive px(ar);
+             p->DoPropExchange(&px);
+         },
+         [&](CQKVRibbonBar* p) {
+             file.SeekToBegin();
+             CArchive ar(&file, CArchive::load);
+             CQKVPropExchangeArchive px(ar);
+             p->DoPropExchange(&px);
+         }},
+        {"registry",
+         [&](CQKVRibbonBar* p) {
+             CQKVPropExchangeRegistry px(FALSE, key.hKey, _T("Ribbon"));
+             p->DoPropExchange(&px);
+         },
+         [&](CQKVRibbonBar* p) {
+             CQKVPropExchangeRegistry px(TRUE, key.hKey, _T("Ribbon"));
+             p->DoPropExchange(&px);
+         }},
+        {"xml",
+         [&](CQKVRibbonBar* p) {
+             CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Ribbon"));
+             p->DoPropExchange(&px);
+             strXml = px.GetXML(FALSE);
+         },
+         [&](CQKVRibbonBar* p) {
+             CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Ribbon"));
+             ASSERT_TRUE(px.LoadFromString(strXml));
+             p->DoPropExchange(&px);
+         }},
+    };
+    CRibbonSite source;
+    BuildSaved(source.m_pRibbon);
+    source.m_pRibbon->ShowQuickAccessBelowRibbon(TRUE);
+    std::string strExpected = Describe(source.m_pRibbon);
+    // The temporary control stays behind.
+    std::string strWithoutTemporary = strExpected;
+    strWithoutTemporary.replace(strWithoutTemporary.find(" 1099"), 5, "");
+
+    for (const Store& store : stores)
+    {
+        store.save(source.m_pRibbon);
+        CRibbonSite target;
+        EXPECT_EQ(-1, LoadCause([&] { store.load(target.m_pRibbon); })) << store.pszName;
+        EXPECT_EQ(strWithoutTemporary, Describe(target.m_pRibbon)) << store.pszName;
+        EXPECT_TRUE(target.m_pRibbon->IsCustomizable()) << store.pszName;
+        EXPECT_TRUE(target.m_pRibbon->IsQuickAccessBelowRibbon()) << store.pszName;
+        // The loaded ribbon is whole: its controls sit in the bar and it lays out.
+        CQKVRibbonGroup* pFont = target.m_pRibbon->FindGroup(101);
+        ASSERT_NE(nullptr, pFont) << store.pszName;
+        EXPECT_EQ((CQKVCommandBar*)target.m_pRibbon, pFont->GetAt(0)->GetParent());
+        EXPECT_EQ(target.m_pRibbon->GetSystemButton(), target.m_pRibbon->GetControl(0));
+        Layout(target);
+        EXPECT_GT(BarHeight(target.m_pRibbon), 100) << store.pszName;
+    }
+}
+
+TEST_F(RibbonPersistence, OlderSchemasLeaveNewerStateAlone)
+{
+    ThemeScope theme(6);
+    struct Case
+    {
+        int nSchema;
+        BOOL bMinimizedRead;
+        BOOL bCustomizableRead;
+    } cases[] = {{18, FALSE, FALSE}, {19, TRUE, FALSE}, {23, TRUE, FALSE}, {24, TRUE, TRUE}};
+    for (const Case& c : cases)
+    {
+        CRibbonSite source;
+        BuildSaved(source.m_pRibbon);
+        source.m_pRibbon->SetRibbonMinimized(TRUE);
+        CQKVPropExchangeXMLNode pxSave(FALSE, NULL, _T("Ribbon"));
+        pxSave.SetSchema(c.nSchema);
+        source.m_pRibbon->DoPropExchange(&pxSave);
+        CString strXml = pxSave.GetXML(FALSE);
+        EXPECT_EQ(c.bMinimizedRead, strXml.Find(_T("Minimized")) >= 0) << c.nSchema;
+
+        CRibbonSite target;
+        CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Ribbon"));
+        ASSERT_TRUE(pxLoad.LoadFromString(strXml));
+        pxLoad.SetSchema(c.nSchema);
+        target.m_pRibbon->DoPropExchange(&pxLoad);
+        EXPECT_EQ(c.bMinimizedRead, target.m_pRibbon->IsRibbonMinimized()) << c.nSchema;
+        EXPECT_EQ(c.bCustomizableRead, target.m_pRibbon->IsCustomizable()) << c.nSchema;
+        // Without the customisable flag the tabs are the program's, not the saved ones.
+        EXPECT_EQ(c.bCustomizableRead ? 3 : 0, target.m_pRibbon->GetTabCount()) << c.nSchema;
+    }
+}
+
+TEST_F(RibbonPersistence, ForeignClassesAndDamagedStateFailTheLoad)
+{
+    ThemeScope theme(6);
+    CRibbonSite source;
+    BuildSaved(source.m_pRibbon);
+    CQKVPropExchangeXMLNode pxSave(FALSE, NULL, _T("Ribbon"));
+    source.m_pRibbon->DoPropExchange(&pxSave);
+    CString strXml = pxSave.GetXML(FALSE);
+    ASSERT_GE(strXml.Find(_T("<Group Id=\"100\"")), 0) << CStringA(strXml).GetString();
+
+    struct Case
+    {
+        LPCTSTR lpszFrom;
+        LPCTSTR lpszTo;
+        int nCause;
+    } cases[] = {
+        // A group that names a tab class, a control that names a group class, a tab that names a control
+        // class, a group of a class nobody knows, a system button that is no control: each is refused
+        // before anything of that class is made.
+        {_T("<Group Id=\"100\""), _T("<Group Class=\"CQKVRibbonTab\" Id=\"100\""), CArchiveException::badClass},
+        {_T("Class=\"CQKVControlButton\" Id=\"1100\""), _T("Class=\"CQKVRibbonGroup\" Id=\"1100\""),
+         CArchiveException::badClass},
+        {_T("<Tab Caption=\"&amp;Insert\""), _T("<Tab Class=\"CQKVControlButton\" Caption=\"&amp;Insert\""),
+         CArchiveException::badClass},
+        {_T("<Group Id=\"101\""), _T("<Group Class=\"NoSuchClass\" Id=\"101\""), CArchiveException::badClass},
+        {_T("Class=\"CQKVControlPopup\""), _T("Class=\"CQKVRibbonTab\""), CArchiveException::badClass},
+    };
+    for (const Case& c : cases)
+    {
+        CString strDamaged = strXml;
+        ASSERT_GT(strDamaged.Replace(c.lpszFrom, c.lpszTo), 0) << (LPCTSTR)c.lpszFrom;
+        CRibbonSite target;
+        CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Ribbon"));
+        ASSERT_TRUE(pxLoad.LoadFromString(strDamaged));
+        EXPECT_EQ(c.nCause, LoadCause([&] { target.m_pRibbon->DoPropExchange(&pxLoad); })) << (LPCTSTR)c.lpszTo;
+        // What was loaded before the failure is owned and laid out like any other part.
+        Layout(target);
+    }
+
+    // A truncated archive ends the load with the archive's end-of-file error.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        source.m_pRibbon->DoPropExchange(&px);
+    }
+    ULONGLONG nLength = file.GetLength();
+    for (ULONGLONG nCut : {nLength / 3, nLength / 2, nLength - 3})
+    {
+        file.SetLength(nCut);
+        file.SeekToBegin();
+        CRibbonSite target;
+        int nCause = LoadCause([&] {
+            CArchive ar(&file, CArchive::load);
+            CQKVPropExchangeArchive px(ar);
+            target.m_pRibbon->DoPropExchange(&px);
+        });
+        EXPECT_NE(-1, nCause) << nCut;
+    }
+}

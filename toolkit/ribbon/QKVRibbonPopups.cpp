@@ -1,0 +1,285 @@
+#include "ribbon/QKVRibbonPopups.h"
+
+#include "common/QKVDCGuards.h"
+#include "common/QKVMonitorHelper.h"
+#include "commandbars/QKVCommandBars.h"
+#include "commandbars/QKVControls.h"
+#include "commandbars/QKVMouseManager.h"
+#include "commandbars/QKVPaintManager.h"
+#include "ribbon/QKVRibbonBar.h"
+#include "ribbon/QKVRibbonGroup.h"
+#include "ribbon/QKVRibbonPaintManager.h"
+#include "ribbon/QKVRibbonTab.h"
+
+namespace
+{
+CQKVRibbonPaintManager* RibbonPaintManagerOf(CQKVCommandBar* pBar)
+{
+    return CQKVRibbonPaintManager::From(pBar->GetPaintManager());
+}
+
+// Hot tracking of groups follows the mouse unless a popup or the mouse manager holds it elsewhere.
+BOOL IsGroupTrackingAllowed(CQKVCommandBar* pBar)
+{
+    CQKVControl* pPopuped = pBar->GetControl(pBar->GetPopupedIndex());
+    return !(pPopuped && pPopuped->IsPopupOpen()) && !pBar->IsMouseLocked();
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// The groups of a tab of a minimised ribbon
+
+BEGIN_MESSAGE_MAP(CQKVRibbonTabPopupToolBar, CQKVPopupToolBar)
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
+END_MESSAGE_MAP()
+
+CQKVRibbonTabPopupToolBar::CQKVRibbonTabPopupToolBar(CQKVRibbonTab* pTab)
+    : m_pRibbonBar(pTab->GetRibbonBar()), m_pRibbonTab(NULL)
+{
+    m_dwFlags |= QKV_FLAG_RIBBON_POPUP;
+    InitScrollableBar(this);
+    if (m_pRibbonBar && !m_pRibbonBar->IsAnimationEnabled())
+        EnableAnimation(FALSE);
+    m_pRibbonTab = dynamic_cast<CQKVRibbonTab*>(pTab->GetRuntimeClass()->CreateObject());
+    if (!m_pRibbonTab)
+        m_pRibbonTab = new CQKVRibbonTab();
+    m_pRibbonTab->SetBars(m_pRibbonBar, this);
+    m_pRibbonTab->Copy(pTab);
+    m_pRibbonTab->SetRect(pTab->GetRect());
+}
+
+CQKVRibbonTabPopupToolBar::~CQKVRibbonTabPopupToolBar()
+{
+    m_pRibbonTab->GetGroups()->RemoveAll();
+    m_pRibbonTab->InternalRelease();
+}
+
+CSize CQKVRibbonTabPopupToolBar::GetIconSize() const
+{
+    return m_pRibbonBar ? m_pRibbonBar->GetIconSize() : CQKVPopupToolBar::GetIconSize();
+}
+
+CSize CQKVRibbonTabPopupToolBar::GetButtonSize() const
+{
+    return m_pRibbonBar ? m_pRibbonBar->GetButtonSize() : CQKVPopupToolBar::GetButtonSize();
+}
+
+BOOL CQKVRibbonTabPopupToolBar::IsKeyboardCuesVisible() const
+{
+    return m_pRibbonBar ? m_pRibbonBar->IsKeyboardCuesVisible() : CQKVPopupToolBar::IsKeyboardCuesVisible();
+}
+
+CSize CQKVRibbonTabPopupToolBar::CalcDynamicLayout(int nLength, DWORD dwMode)
+{
+    (void)nLength;
+    (void)dwMode;
+    if (!m_pRibbonBar || !m_pRibbonBar->GetSafeHwnd())
+        return CSize(0, 0);
+    CClientDC dc(m_hWnd ? this : NULL);
+    CQKVFontDC font(&dc, GetPaintManager()->GetCommandBarFont(this));
+    UpdateShortcuts();
+
+    CRect rcRibbon, rcTab = m_pRibbonTab->GetRect();
+    m_pRibbonBar->GetWindowRect(&rcRibbon);
+    m_pRibbonBar->ClientToScreen(&rcTab);
+    CRect rcWork = QKVGetMonitorHelper()->GetWorkAreaFromRect(rcTab);
+    int nLeft = QKVMax(rcRibbon.left, rcWork.left);
+    int nRight = QKVMin(nLeft + rcRibbon.Width(), rcWork.right - 4);
+    int nHeight = m_pRibbonBar->GetGroupsHeight();
+    int nTop = rcTab.bottom;
+    if (nTop + nHeight > rcWork.bottom)
+        nTop = rcTab.top - nHeight;
+    m_rcPopup.SetRect(nLeft, nTop, nRight, nTop + nHeight);
+    m_rcGroups.SetRect(0, 0, m_rcPopup.Width(), nHeight);
+    m_pRibbonTab->GetGroups()->CalcLayout(&dc, m_rcPopup.Width(), QKV_LM_COMMIT, CRect(4, 3, 6, 3));
+    return m_rcPopup.Size();
+}
+
+CRect CQKVRibbonTabPopupToolBar::CalcPopupPosition(int x, int y, CSize sz)
+{
+    (void)x;
+    (void)y;
+    (void)sz;
+    return m_rcPopup;
+}
+
+void CQKVRibbonTabPopupToolBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
+{
+    CQKVRibbonPaintManager* pRibbon = RibbonPaintManagerOf(this);
+    if (!pRibbon)
+        return;
+    pRibbon->FillTabPopupToolBar(pDC, this);
+    pRibbon->FillGroupsArea(pDC, m_pRibbonTab, m_rcGroups);
+    pDC->SetBkMode(TRANSPARENT);
+    CQKVRibbonGroups* pGroups = m_pRibbonTab->GetGroups();
+    for (int i = 0; i < pGroups->GetCount(); i++)
+    {
+        CQKVRibbonGroup* pGroup = pGroups->GetAt(i);
+        CRect rc;
+        if (pGroup->IsVisible() && rc.IntersectRect(rcClipBox, pGroup->GetRect()))
+            pGroup->Draw(pDC, rcClipBox);
+    }
+    for (int i = 0; i < 2; i++)
+    {
+        CControlGroupsScroll* pButton = GetScrollButton(i == 0);
+        if (pButton && pButton->IsVisible())
+            pButton->Draw(pDC);
+    }
+}
+
+BOOL CQKVRibbonTabPopupToolBar::ProcessSpecialKey(int key)
+{
+    if (key != 4)
+        HideKeyboardTips();
+    if (ProcessNavigationKey(key))
+        return TRUE;
+    return CQKVPopupToolBar::ProcessSpecialKey(key);
+}
+
+void CQKVRibbonTabPopupToolBar::EnsureVisible(CQKVControl* pControl)
+{
+    if (!pControl || !pControl->GetRibbonGroup())
+        return;
+    if ((m_pControlScrollGroupsLeft && m_pControlScrollGroupsLeft->IsVisible()) ||
+        (m_pControlScrollGroupsRight && m_pControlScrollGroupsRight->IsVisible()))
+        CQKVRibbonScrollableBar::EnsureVisible(m_pRibbonTab->GetGroups(), pControl->GetRect().left,
+                                               pControl->GetRect().right);
+}
+
+void CQKVRibbonTabPopupToolBar::OnGroupsScroll(BOOL bScrollLeft)
+{
+    SetSelected(-1);
+    int nPos = m_pRibbonTab->GetGroups()->GetScrollPos();
+    nPos = bScrollLeft ? QKVMax(0, nPos - QKV_RIBBON_SCROLL_STEP) : nPos + QKV_RIBBON_SCROLL_STEP;
+    if (nPos == m_nGroupsScrollPos)
+        return;
+    m_nGroupsScrollPos = nPos;
+    OnRecalcLayout();
+}
+
+CQKVRibbonGroup* CQKVRibbonTabPopupToolBar::HitTestGroup(CPoint point) const
+{
+    return m_rcGroups.PtInRect(point) ? m_pRibbonTab->GetGroups()->HitTest(point) : NULL;
+}
+
+void CQKVRibbonTabPopupToolBar::OnMouseMove(UINT nFlags, CPoint point)
+{
+    CQKVRibbonPaintManager* pRibbon = RibbonPaintManagerOf(this);
+    if (pRibbon && pRibbon->m_bHotTrackingGroups && IsGroupTrackingAllowed(this))
+        HighlightGroup(HitTestGroup(point));
+    CQKVPopupToolBar::OnMouseMove(nFlags, point);
+}
+
+void CQKVRibbonTabPopupToolBar::OnMouseLeave()
+{
+    HighlightGroup(NULL);
+    CQKVPopupToolBar::OnMouseLeave();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The controls of a collapsed group
+
+BEGIN_MESSAGE_MAP(CQKVRibbonGroupPopupToolBar, CQKVPopupToolBar)
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
+END_MESSAGE_MAP()
+
+CQKVRibbonGroupPopupToolBar::CQKVRibbonGroupPopupToolBar(CQKVRibbonGroup* pGroup)
+    : m_pRibbonBar(pGroup->GetRibbonBar()), m_pRibbonGroup(NULL), m_pSourceGroup(pGroup)
+{
+    m_pScrollableParent = this;
+    m_dwFlags |= QKV_FLAG_RIBBON_POPUP;
+    if (m_pRibbonBar && !m_pRibbonBar->IsAnimationEnabled())
+        EnableAnimation(FALSE);
+    m_pRibbonGroup = dynamic_cast<CQKVRibbonGroup*>(pGroup->GetRuntimeClass()->CreateObject());
+    if (!m_pRibbonGroup)
+        m_pRibbonGroup = new CQKVRibbonGroup();
+    m_pRibbonGroup->SetGroupsLink(NULL, m_pRibbonBar, this);
+    m_pRibbonGroup->OnGroupAdded();
+    m_pRibbonGroup->Copy(pGroup);
+    CQKVRibbonPaintManager* pRibbon = RibbonPaintManagerOf(this);
+    SetBorders(CRect(2, 2, 3, (pRibbon ? pRibbon->m_nGroupCaptionHeight : 17) + 1));
+}
+
+CQKVRibbonGroupPopupToolBar::~CQKVRibbonGroupPopupToolBar()
+{
+    m_pRibbonGroup->OnGroupRemoved();
+    m_pRibbonGroup->InternalRelease();
+}
+
+CSize CQKVRibbonGroupPopupToolBar::GetIconSize() const
+{
+    return m_pRibbonBar ? m_pRibbonBar->GetIconSize() : CQKVPopupToolBar::GetIconSize();
+}
+
+CSize CQKVRibbonGroupPopupToolBar::GetButtonSize() const
+{
+    return m_pRibbonBar ? m_pRibbonBar->GetButtonSize() : CQKVPopupToolBar::GetButtonSize();
+}
+
+BOOL CQKVRibbonGroupPopupToolBar::IsKeyboardCuesVisible() const
+{
+    return m_pRibbonBar ? m_pRibbonBar->IsKeyboardCuesVisible() : CQKVPopupToolBar::IsKeyboardCuesVisible();
+}
+
+CRect CQKVRibbonGroupPopupToolBar::GetGroupsRect() const
+{
+    CRect rc(0, 0, 0, 0);
+    if (m_hWnd)
+        GetClientRect(&rc);
+    return rc;
+}
+
+CSize CQKVRibbonGroupPopupToolBar::CalcDynamicLayout(int nLength, DWORD dwMode)
+{
+    (void)nLength;
+    (void)dwMode;
+    CClientDC dc(m_hWnd ? this : NULL);
+    CQKVFontDC font(&dc, GetPaintManager()->GetCommandBarFont(this));
+    UpdateShortcuts();
+    CRect rcBorders = GetBorders();
+    m_pRibbonGroup->BeforeCalcSize(&dc);
+    int nWidth = m_pRibbonGroup->GetWidth(&dc);
+    m_pRibbonGroup->Reposition(nWidth, 0, 0);
+    m_pRibbonGroup->AfterCalcSize();
+    int nGroupsHeight = m_pRibbonBar ? m_pRibbonBar->GetGroupsHeight() : 93;
+    return CSize(nWidth + rcBorders.left + rcBorders.right, nGroupsHeight - 7);
+}
+
+void CQKVRibbonGroupPopupToolBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
+{
+    CQKVRibbonPaintManager* pRibbon = RibbonPaintManagerOf(this);
+    if (pRibbon)
+        pRibbon->FillGroupPopupToolBar(pDC, m_pRibbonGroup, this);
+    pDC->SetBkMode(TRANSPARENT);
+    m_pRibbonGroup->Draw(pDC, rcClipBox);
+}
+
+BOOL CQKVRibbonGroupPopupToolBar::ProcessSpecialKey(int key)
+{
+    if (key != 4)
+        HideKeyboardTips();
+    if (ProcessNavigationKey(key))
+        return TRUE;
+    return CQKVPopupToolBar::ProcessSpecialKey(key);
+}
+
+CQKVRibbonGroup* CQKVRibbonGroupPopupToolBar::HitTestGroup(CPoint point) const
+{
+    return m_pRibbonGroup->GetRect().PtInRect(point) ? m_pRibbonGroup : NULL;
+}
+
+void CQKVRibbonGroupPopupToolBar::OnMouseMove(UINT nFlags, CPoint point)
+{
+    CQKVRibbonPaintManager* pRibbon = RibbonPaintManagerOf(this);
+    if (pRibbon && pRibbon->m_bHotTrackingGroups && IsGroupTrackingAllowed(this))
+        HighlightGroup(m_pRibbonGroup);
+    CQKVPopupToolBar::OnMouseMove(nFlags, point);
+}
+
+void CQKVRibbonGroupPopupToolBar::OnMouseLeave()
+{
+    HighlightGroup(NULL);
+    CQKVPopupToolBar::OnMouseLeave();
+}

@@ -1,0 +1,79 @@
+// The popups that show ribbon groups outside the ribbon's own row: the groups of a tab while the ribbon
+// is minimised (CQKVRibbonTabPopupToolBar) and the controls of a collapsed group
+// (CQKVRibbonGroupPopupToolBar). Each owns a copy of the tab or group it shows, whose controls live in the
+// popup's own controls collection.
+#pragma once
+
+#include "commandbars/QKVPopupBar.h"
+#include "ribbon/QKVRibbonScrollableBar.h"
+
+class CQKVRibbonBar;
+class CQKVRibbonGroup;
+class CQKVRibbonTab;
+
+// Bar flag of the popups that show ribbon groups.
+const DWORD QKV_FLAG_RIBBON_POPUP = 0x200000;
+
+class CQKVRibbonTabPopupToolBar : public CQKVPopupToolBar, public CQKVRibbonScrollableBar
+{
+public:
+    explicit CQKVRibbonTabPopupToolBar(CQKVRibbonTab* pTab);
+    virtual ~CQKVRibbonTabPopupToolBar();
+
+    CQKVRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
+    CQKVRibbonTab* GetTabCopy() const { return m_pRibbonTab; }
+
+    virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
+    virtual CRect CalcPopupPosition(int x, int y, CSize sz) override;
+    virtual void DrawCommandBar(CDC* pDC, CRect rcClipBox) override;
+    virtual BOOL ProcessSpecialKey(int key) override;
+    virtual CSize GetIconSize() const override;
+    virtual CSize GetButtonSize() const override;
+    virtual BOOL IsKeyboardCuesVisible() const override;
+    virtual void EnsureVisible(CQKVControl* pControl) override;
+
+    virtual void OnGroupsScroll(BOOL bScrollLeft) override;
+    virtual CRect GetGroupsRect() const override { return m_rcGroups; }
+    virtual CQKVRibbonGroup* HitTestGroup(CPoint point) const override;
+
+protected:
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnMouseLeave();
+    DECLARE_MESSAGE_MAP()
+
+    CQKVRibbonBar* m_pRibbonBar;
+    CQKVRibbonTab* m_pRibbonTab;
+    CRect m_rcGroups;
+    CRect m_rcPopup;
+};
+
+class CQKVRibbonGroupPopupToolBar : public CQKVPopupToolBar, public CQKVRibbonScrollableBar
+{
+public:
+    explicit CQKVRibbonGroupPopupToolBar(CQKVRibbonGroup* pGroup);
+    virtual ~CQKVRibbonGroupPopupToolBar();
+
+    CQKVRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
+    CQKVRibbonGroup* GetGroupCopy() const { return m_pRibbonGroup; }
+    CQKVRibbonGroup* GetSourceGroup() const { return m_pSourceGroup; }
+
+    virtual CSize CalcDynamicLayout(int nLength, DWORD dwMode) override;
+    virtual void DrawCommandBar(CDC* pDC, CRect rcClipBox) override;
+    virtual BOOL ProcessSpecialKey(int key) override;
+    virtual CSize GetIconSize() const override;
+    virtual CSize GetButtonSize() const override;
+    virtual BOOL IsKeyboardCuesVisible() const override;
+
+    virtual void OnGroupsScroll(BOOL bScrollLeft) override { (void)bScrollLeft; }
+    virtual CRect GetGroupsRect() const override;
+    virtual CQKVRibbonGroup* HitTestGroup(CPoint point) const override;
+
+protected:
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnMouseLeave();
+    DECLARE_MESSAGE_MAP()
+
+    CQKVRibbonBar* m_pRibbonBar;
+    CQKVRibbonGroup* m_pRibbonGroup;
+    CQKVRibbonGroup* m_pSourceGroup;
+};
