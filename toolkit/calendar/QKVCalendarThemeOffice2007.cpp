@@ -5,6 +5,7 @@
 #include "calendar/QKVCalendarDayViewEvent.h"
 #include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarThemeOffice2007DayView.h"
+#include "calendar/QKVCalendarThemeOffice2007PrevNext.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewEvent.h"
@@ -91,7 +92,7 @@ CQKVOffice2007Images* ValidStyle()
 
 CQKVCalendarThemeOffice2007::CQKVCalendarThemeOffice2007()
     : m_pColorsSetPart(NULL), m_pHeaderPart(NULL), m_pEventPart(NULL), m_pCellDynBackgroundPart(NULL),
-      m_pDayViewPart(NULL), m_Sink(this)
+      m_pDayViewPart(NULL), m_pPrevNextEventButtonsPart(NULL), m_Sink(this)
 {
     m_nPaintTheme = 3;
     AttachParts();
@@ -127,6 +128,22 @@ CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart2()
 CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart6()
 {
     return m_pCellDynBackgroundPart = QKVNewNamedPart<CTOCellDynBackground>(_T("CellDynBackground"));
+}
+
+CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart7()
+{
+    return m_pPrevNextEventButtonsPart = QKVNewNamedPart<CTOPrevNextEventButtons>(_T("PrevNextEventButtons"));
+}
+
+CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetPrevNextEventButtonsPart()
+{
+    return m_pPrevNextEventButtonsPart;
+}
+
+void CQKVCalendarThemeOffice2007::SetPrevNextEventButtonsPart(CTOPrevNextEventButtons* pPart)
+{
+    m_pPrevNextEventButtonsPart = pPart;
+    QKVPlaceChildPart(this, 7, _T("PrevNextEventButtons"), pPart);
 }
 
 void QKVPlaceChildPart(CQKVCalendarThemePart* pParent, int nSlot, LPCTSTR pcszName, CQKVCalendarThemePart* pPart)

@@ -36,6 +36,8 @@ public:
     class CTODayViewDayGroupCell;
     class CTODayViewEvent_MultiDay;
     class CTODayViewEvent_SingleDay;
+    class CTOPrevNextEventButton;
+    class CTOPrevNextEventButtons;
 
     // The standard base colour, also the blue style's "BaseColor".
     static const COLORREF kStandardBaseColor = RGB(93, 140, 201);
@@ -43,12 +45,13 @@ public:
     CQKVCalendarThemeOffice2007();
     virtual ~CQKVCalendarThemeOffice2007();
 
-    // Child slots 0-7; the month and week views' parts (4, 5) and slot 7 stay empty here.
+    // Child slots 0-7; the month and week views' parts (4, 5) stay empty here.
     CQKVCalendarThemePart* GetSubPart0() override;
     CQKVCalendarThemePart* GetSubPart1() override;
     CQKVCalendarThemePart* GetSubPart2() override;
     CQKVCalendarThemePart* GetSubPart3() override;
     CQKVCalendarThemePart* GetSubPart6() override;
+    CQKVCalendarThemePart* GetSubPart7() override;
     CQKVCalendarThemePart* GetDayViewPart() override;
 
     void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
@@ -69,6 +72,11 @@ public:
     virtual void SetEventPart(CTOEvent* pPart);
     virtual CTODayView* GetDayViewPartX() { return m_pDayViewPart; }
     virtual void SetDayViewPart(CTODayView* pPart);
+    virtual CQKVCalendarThemePart* GetPrevNextEventButtonsPart();
+    virtual CTOPrevNextEventButtons* GetPrevNextEventButtonsPartX() { return m_pPrevNextEventButtonsPart; }
+    virtual void SetPrevNextEventButtonsPart(CTOPrevNextEventButtons* pPart);
+    // Whether a face is installed, as the parts ask it.
+    BOOL IsFontInstalled(LPCTSTR pcszFaceName) { return FontExists(pcszFaceName); }
     virtual CTOCellDynBackground* GetCellDynBackgroundPart() { return m_pCellDynBackgroundPart; }
     virtual void SetCellDynBackgroundPart(CTOCellDynBackground* pPart);
 
@@ -94,6 +102,7 @@ protected:
     CTOEvent* m_pEventPart;
     CTOCellDynBackground* m_pCellDynBackgroundPart;
     CTODayView* m_pDayViewPart;
+    CTOPrevNextEventButtons* m_pPrevNextEventButtonsPart;
     CQKVNotifySinkImpl<CQKVCalendarThemeOffice2007> m_Sink;
 };
 

@@ -7,6 +7,7 @@
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManager.h"
 #include "calendar/QKVCalendarThemeDayViewPlaceBuilder.h"
+#include "calendar/QKVCalendarThemeOffice2007PrevNext.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarViewEventSubjectEditor2007.h"
 #include "calendar/QKVCalendarViewPart.h"
@@ -168,6 +169,38 @@ CQKVCalendarTheme::CTODayViewTimeScale* CQKVCalendarThemeOffice2007::CTODayView:
 CQKVCalendarTheme::CTODayViewDay* CQKVCalendarThemeOffice2007::CTODayView::GetDayPart()
 {
     return m_pDayPart;
+}
+
+void CQKVCalendarThemeOffice2007::CTODayView::RefreshMetrics(BOOL bRefreshChildren)
+{
+    CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
+    if (!pTheme)
+        return;
+    CQKVCalendarThemePart::RefreshMetrics(bRefreshChildren);
+    if (CTOPrevNextEventButtons* pButtons = pTheme->GetPrevNextEventButtonsPartX())
+        pButtons->RefreshMetrics(bRefreshChildren);
+}
+
+void CQKVCalendarThemeOffice2007::CTODayView::AdjustLayout(CDC* pDC, const CRect& rcView)
+{
+    CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
+    if (!pTheme)
+        return;
+    CQKVCalendarTheme::CTODayView::AdjustLayout(pDC, rcView);
+    CRect rc(rcView);
+    CQKVCalendarDayView* pView = GetView();
+    if (CQKVCalendarDayViewDay* pFirst = pView && pView->GetViewDayCount() > 0 ? pView->GetViewDay(0) : NULL)
+        rc.left = pFirst->GetDayRect().left;
+    if (CTOPrevNextEventButtons* pButtons = pTheme->GetPrevNextEventButtonsPartX())
+        pButtons->AdjustLayout(NULL, pDC, rc);
+}
+
+void CQKVCalendarThemeOffice2007::CTODayView::Draw(CDC* pDC)
+{
+    CQKVCalendarTheme::CTODayView::Draw(pDC);
+    CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
+    if (CTOPrevNextEventButtons* pButtons = pTheme ? pTheme->GetPrevNextEventButtonsPartX() : NULL)
+        pButtons->Draw(NULL, pDC);
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -274,6 +274,11 @@ public:
     CQKVCalendarThemePart* GetSubPart2() override;
     CQKVCalendarThemePart* GetSubPart3() override;
     BOOL IsCellAlignedDragOffset() override { return TRUE; }
+    // The base forms, then the theme's previous/next event buttons.
+    void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
+    void AdjustLayout(CDC* pDC, const CRect& rcView) override;
+    void Draw(CDC* pDC) override;
+    using CQKVCalendarTheme::CTODayView::Draw;
 
 protected:
     CTODayViewHeader* m_pHeaderPart;
