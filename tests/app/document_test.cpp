@@ -152,8 +152,10 @@ TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
     ASSERT_TRUE(hDamaged);
     EXPECT_NE(std::wstring::npos, AppRun::BoxText(hDamaged).find(L"Would You like to recreate it and \nadd default test events set?"));
     AppRun::Answer(hDamaged, IDNO);
-    ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", L""); })) << app.Title();
-    EXPECT_EQ(1, app.Query(qProviderOpen));
+    // The title can show the new provider a moment before the answer's handling has opened it.
+    ASSERT_TRUE(WaitUntil([&] {
+        return app.Title() == ProviderTitle(L"Memory Data Provider", L"") && app.Query(qProviderOpen) == 1;
+    })) << app.Title() << " open=" << app.Query(qProviderOpen);
 
     app.PostCommand(0xE101);
     HWND hOpen = app.WaitForBox(L"Open file");
@@ -271,8 +273,7 @@ TEST(AppDocument, FirstOpenTable)
         EXPECT_EQ(BST_CHECKED, SendMessageW(GetDlgItem(hDlg, 1053), BM_GETCHECK, 0, 0));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, 1028)));
         AppRun::Answer(hDlg, IDOK);
-        ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderType) == 3; }));
-        EXPECT_EQ(1, app.Query(qProviderOpen));
+        ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderType) == 3 && app.Query(qProviderOpen) == 1; }));
         EXPECT_FALSE(app.FindBox(kCreateQuestion));
         EXPECT_EQ(L"MAPI", GetRegString(kDPSection, L"UseDP"));
         ASSERT_TRUE(app.Close());
