@@ -9,6 +9,8 @@
 
 #include "golden_image.h"
 
+#include <algorithm>
+
 using namespace calendar_test;
 
 namespace
@@ -334,6 +336,37 @@ TEST_F(Theme2007DayView, ExpandArrowsPostTheUserActionOfTheirGroup)
                               PM_REMOVE));
     EXPECT_EQ((WPARAM)0x40020000, msg.wParam);
     EXPECT_EQ((LPARAM)0x00030000, msg.lParam) << "day 3, group 0";
+}
+
+TEST_F(Theme2007DayView, BeforeDrawNotificationsPerItemKindAndChangesLastOneItem)
+{
+    ShowFixedWeek(800, 600);
+    static CTheme::CTODayViewDayGroup* s_pGroupPart;
+    static CQKVCalendarDayViewGroup* s_pRedGroup;
+    s_pGroupPart = GroupPart();
+    s_pRedGroup = Group(0, 1);
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM lParam) {
+        if (wParam == 32 && (CQKVCalendarDayViewGroup*)lParam == s_pRedGroup)
+            s_pGroupPart->m_clrBorderLeft.SetCustomValue(RGB(255, 0, 0));
+    };
+    Theme()->SetFlags(16 | 32 | 64 | 128);
+    CDib dib(800, 600);
+    View()->Draw2(dib.DC());
+
+    // Days, groups, the visible cells of every group and the events: each kind with its flag.
+    int nRows = View()->GetVisibleRowCount();
+    std::vector<WPARAM> arSent = recorder.WParams(QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT);
+    EXPECT_EQ(5, (int)std::count(arSent.begin(), arSent.end(), (WPARAM)16));
+    EXPECT_EQ(10, (int)std::count(arSent.begin(), arSent.end(), (WPARAM)32));
+    EXPECT_EQ(10 * nRows, (int)std::count(arSent.begin(), arSent.end(), (WPARAM)64));
+    EXPECT_GE((int)std::count(arSent.begin(), arSent.end(), (WPARAM)128), 8);
+
+    // The receiver's colour is drawn for its group only and undone afterwards.
+    int y = Group(0, 1)->GetCellRect(20).CenterPoint().y;
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(Group(0, 1)->GetRect().left, y));
+    EXPECT_EQ(Theme()->GetColor(3), dib.Pixel(Group(1, 1)->GetRect().left, y));
+    EXPECT_FALSE(GroupPart()->m_clrBorderLeft.IsCustomValue());
 }
 
 TEST(Theme2007Colors, AdjustColorPowScalesEachChannel)
