@@ -3,7 +3,7 @@
 // what the view shows (target 16 ms a frame, the refresh of a 60 Hz screen). The timeline frame is one
 // scroll step: the start moves, the view populates again, lays out and paints.
 //
-//   calendar_views_bench [events] [--rounds N] [--seed N]
+//   calendar_views_bench [events] [--rounds N] [--seed N] [--paint-theme N]
 //
 // Each figure is the best of the rounds (default 10); the default size is 2000 events. The day view's
 // frames are timed by dayview_bench.
@@ -78,13 +78,15 @@ struct FRAME
 };
 
 // Milliseconds of the best round of the step (or populate), layout and paint.
-double TimeFrames(const FRAME& frame, int nEvents, int nRounds, unsigned nSeed)
+double TimeFrames(const FRAME& frame, int nEvents, int nRounds, unsigned nSeed, int nPaintTheme)
 {
     CWnd host;
     host.CreateEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), _T("bench"), WS_POPUP, 0, 0, VIEW_CX,
                   VIEW_CY, NULL, NULL);
     CQKVCalendarControl control;
     control.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, VIEW_CX, VIEW_CY), &host, 1);
+    if (nPaintTheme >= 0)
+        control.SetPaintTheme(nPaintTheme);
     CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider(MakeProvider(nEvents, frame.dtFirst, frame.nDays, nSeed));
     control.SetDataProvider(ptrProvider, FALSE);
     frame.fnShow(&control);
@@ -107,9 +109,12 @@ int main(int argc, char* argv[])
     int nEvents = 2000;
     int nRounds = 10;
     unsigned nSeed = 7;
+    int nPaintTheme = -1;
     for (int i = 1; i < argc; i++)
     {
-        if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+        if (strcmp(argv[i], "--paint-theme") == 0 && i + 1 < argc)
+            nPaintTheme = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             nRounds = std::max(1, atoi(argv[++i]));
         else if (strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             nSeed = (unsigned)strtoul(argv[++i], NULL, 10);
@@ -144,6 +149,6 @@ int main(int argc, char* argv[])
     };
     std::printf("Month, week and timeline views at %dx%d: populate, layout and paint\n", VIEW_CX, VIEW_CY);
     for (const FRAME& frame : arFrames)
-        TimeFrames(frame, nEvents, nRounds, nSeed);
+        TimeFrames(frame, nEvents, nRounds, nSeed, nPaintTheme);
     return 0;
 }

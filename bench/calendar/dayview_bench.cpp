@@ -2,9 +2,10 @@
 // view out and painting the control window into a 32-bit DIB, with events spread over the visible
 // week between two resources (target 16 ms a frame, the refresh of a 60 Hz screen).
 //
-//   dayview_bench [events ...] [--rounds N] [--seed N]
+//   dayview_bench [events ...] [--rounds N] [--seed N] [--paint-theme N] [--work-week]
 //
 // Each figure is the best of the rounds (default 10); the default sizes are 1000 and 10000 events.
+// The Office 2007 look's target is a work week of 300 events: dayview_bench 300 --paint-theme 3 --work-week.
 
 #include <windows.h>
 
@@ -82,19 +83,21 @@ void ShowResources(CQKVCalendarControl* pControl, CQKVCalendarData* pProvider)
 }
 
 // Milliseconds of the best round of populate, layout and paint.
-double TimeFrames(int nEvents, int nRounds, unsigned nSeed)
+double TimeFrames(int nEvents, int nRounds, unsigned nSeed, int nPaintTheme, BOOL bWorkWeek)
 {
     CWnd host;
     host.CreateEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), _T("bench"), WS_POPUP, 0, 0, VIEW_CX,
                   VIEW_CY, NULL, NULL);
     CQKVCalendarControl control;
     control.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, VIEW_CX, VIEW_CY), &host, 1);
+    if (nPaintTheme >= 0)
+        control.SetPaintTheme(nPaintTheme);
     CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider(MakeProvider(nEvents, nSeed));
     ShowResources(&control, ptrProvider);
     control.SwitchActiveView(qkvCalendarDayView);
     auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarDayView, control.GetDayView());
     pView->SetMinColumnWidth(0);
-    pView->ShowDays(COleDateTime(2024, 3, 4, 0, 0, 0), COleDateTime(2024, 3, 10, 0, 0, 0));
+    pView->ShowDays(COleDateTime(2024, 3, 4, 0, 0, 0), COleDateTime(2024, 3, bWorkWeek ? 8 : 10, 0, 0, 0));
 
     FRAME_TIMES times = TimeControlFrames(control, VIEW_CX, VIEW_CY, nRounds);
     int nShown = 0;
@@ -118,9 +121,15 @@ int main(int argc, char* argv[])
     std::vector<int> arSizes;
     int nRounds = 10;
     unsigned nSeed = 7;
+    int nPaintTheme = -1;
+    BOOL bWorkWeek = FALSE;
     for (int i = 1; i < argc; i++)
     {
-        if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+        if (strcmp(argv[i], "--paint-theme") == 0 && i + 1 < argc)
+            nPaintTheme = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--work-week") == 0)
+            bWorkWeek = TRUE;
+        else if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             nRounds = std::max(1, atoi(argv[++i]));
         else if (strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             nSeed = (unsigned)strtoul(argv[++i], NULL, 10);
@@ -129,8 +138,9 @@ int main(int argc, char* argv[])
     }
     if (arSizes.empty())
         arSizes = {1000, 10000};
-    std::printf("Day view, full week of two resources at %dx%d: populate, layout and paint\n", VIEW_CX, VIEW_CY);
+    std::printf("Day view, %s of two resources at %dx%d: populate, layout and paint\n",
+                bWorkWeek ? "work week" : "full week", VIEW_CX, VIEW_CY);
     for (int nEvents : arSizes)
-        TimeFrames(nEvents, nRounds, nSeed);
+        TimeFrames(nEvents, nRounds, nSeed, nPaintTheme, bWorkWeek);
     return 0;
 }

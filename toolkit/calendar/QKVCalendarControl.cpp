@@ -11,6 +11,7 @@
 #include "calendar/QKVCalendarRemindersManager.h"
 #include "calendar/QKVCalendarResources.h"
 #include "calendar/QKVCalendarTheme.h"
+#include "calendar/QKVCalendarThemeOffice2007.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarView.h"
 #include "common/QKVDrawHelpers.h"
@@ -20,6 +21,7 @@
 #include "markup/QKVMarkup.h"
 
 #include <framework/Controls.h>
+#include <new>
 #include <framework/View.h>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarControl, CWnd)
@@ -602,7 +604,12 @@ void CQKVCalendarControl::SetPaintTheme(int nPaintTheme)
     else if (m_pTheme)
         SendNotification(QKV_NC_CALENDAR_THEME_CHANGED, 0, 0);
     else
-        return;   // the Office 2007 theme object comes with its own drawing code
+    {
+        CQKVCalendarThemeOffice2007* pTheme = new (std::nothrow) CQKVCalendarThemeOffice2007();
+        if (!pTheme)
+            return;
+        SetTheme(pTheme);
+    }
 
     if (GetSafeHwnd())
     {

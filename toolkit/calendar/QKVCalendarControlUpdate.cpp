@@ -268,6 +268,8 @@ void CQKVCalendarControl::OnTimer(UINT_PTR nIDEvent)
         else if (m_pPaintManager)
             m_pPaintManager->RefreshMetrics();
     }
+    else if (m_pTheme && m_pTheme->OnTimer(nIDEvent))
+        return;
     else if (m_pActiveView)
         m_pActiveView->OnTimer(nIDEvent);
 }

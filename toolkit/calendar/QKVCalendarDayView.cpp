@@ -932,6 +932,18 @@ CQKVCalendarTheme::CTODayView* CQKVCalendarDayView::GetThemeDayViewPart()
     return pTheme ? dynamic_cast<CQKVCalendarTheme::CTODayView*>(pTheme->GetDayViewPart()) : NULL;
 }
 
+CQKVCalendarTheme::CTODayViewDay* CQKVCalendarDayView::GetThemeDayPart()
+{
+    CQKVCalendarTheme::CTODayView* pPart = GetThemeDayViewPart();
+    return pPart ? pPart->GetDayPart() : NULL;
+}
+
+CQKVCalendarTheme::CTODayViewDayGroup* CQKVCalendarDayView::GetThemeGroupPart()
+{
+    CQKVCalendarTheme::CTODayViewDay* pPart = GetThemeDayPart();
+    return pPart ? pPart->GetGroupPart() : NULL;
+}
+
 void CQKVCalendarDayView::Draw2(CDC* pDC)
 {
     // The theme's day-view part draws the whole view.

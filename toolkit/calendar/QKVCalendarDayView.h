@@ -100,6 +100,9 @@ public:
     virtual CQKVCalendarDayViewTimeScale* GetTimeScale(int nIndex = 1);
     // The theme's day-view part, which lays out and draws the view while a theme is installed.
     CQKVCalendarTheme::CTODayView* GetThemeDayViewPart();
+    // Its day part and that part's group part; NULL on any missing link.
+    CQKVCalendarTheme::CTODayViewDay* GetThemeDayPart();
+    CQKVCalendarTheme::CTODayViewDayGroup* GetThemeGroupPart();
     // Minutes from the local zone to the second zone today, stored in the second scale; -1 when the
     // system has no zone, 0 when a conversion fails.
     virtual int UpdateScale2Offset();

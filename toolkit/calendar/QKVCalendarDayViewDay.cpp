@@ -6,6 +6,7 @@
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
 #include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarThemeDayView.h"
 #include "calendar/QKVCalendarUtils.h"
 
 #include <algorithm>
@@ -75,6 +76,8 @@ void CQKVCalendarDayViewDay::AdjustLayout2(CDC* pDC, const CRect& rcDay)
     if (!pDC || !m_pView || !m_pView->GetTheme())
         return;
     CQKVCalendarViewDay::AdjustLayout(pDC, rcDay);
+    if (CQKVCalendarTheme::CTODayViewDay* pPart = m_pView->GetThemeDayPart())
+        pPart->AdjustLayout(this, pDC, rcDay);
 }
 
 void CQKVCalendarDayViewDay::Draw(CDC* pDC)
@@ -261,6 +264,8 @@ void CQKVCalendarDayViewGroup::AdjustLayout2(CDC* pDC, const CRect& rcGroup)
     m_bExpandUP = m_bExpandDOWN = FALSE;
     m_rcGroup = rcGroup;
     m_rcHeader.SetRect(rcGroup.left, rcGroup.top, rcGroup.right, rcGroup.top);
+    if (CQKVCalendarTheme::CTODayViewDayGroup* pPart = pView->GetThemeGroupPart())
+        pPart->AdjustLayout(this, pDC, rcGroup);
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -98,6 +98,13 @@ public:
     void SetExpandUp(BOOL bExpand) { m_bExpandUP = bExpand; }
     void SetExpandDown(BOOL bExpand) { m_bExpandDOWN = bExpand; }
 
+    // What a theme's group part writes while it lays the group out and draws it.
+    CRect& GetTimedEventsRectRef() { return m_rcDayEvents; }
+    void SetHeaderShown(BOOL bShow) { m_bShowHeader = bShow; }
+    // Bit 0 the header is hot, QKV_DAYVIEW_EXPAND_UP / _DOWN an expand arrow is.
+    DWORD GetHotFlags() const { return m_dwHotFlags; }
+    void SetHotFlags(DWORD dwFlags) { m_dwHotFlags = dwFlags; }
+
 protected:
     CQKVCalendarDayView* GetDayView() const;
 
@@ -106,6 +113,7 @@ protected:
     BOOL m_bShowHeader;
     BOOL m_bExpandUP;
     BOOL m_bExpandDOWN;
+    DWORD m_dwHotFlags = 0;
     CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent> m_arOverlappingEvents;
     // The same events, to answer "already in the set" without a walk (a busy day holds hundreds).
     std::unordered_set<CQKVCalendarDayViewEvent*> m_setOverlappingEvents;

@@ -5,6 +5,7 @@
 #include "calendar/QKVCalendarDayViewDay.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
+#include "calendar/QKVCalendarThemeDayView.h"
 #include "calendar/QKVCalendarUtils.h"
 
 #include <algorithm>
@@ -198,8 +199,17 @@ void CQKVCalendarDayViewEvent::AdjustLayout2(CDC* pDC, const CRect& rcEventMax, 
     m_bHideTime = TRUE;
     CQKVCalendarDayViewDay* pDay = m_pViewGroup ? m_pViewGroup->GetViewDay() : NULL;
     CQKVCalendarDayView* pView = pDay ? pDay->GetView() : NULL;
-    if (m_pEvent && pDC && pView && pView->GetTheme() && IsMultidayEvent())
+    if (!m_pEvent || !pDC || !pView || !pView->GetTheme())
+        return;
+    CQKVCalendarTheme::CTODayViewDayGroup* pGroupPart = pView->GetThemeGroupPart();
+    if (IsMultidayEvent())
+    {
         AdjustMultiDayEvent(rcEventMax, nEventPlaceNumber);
+        if (CQKVCalendarTheme::CTOEvent* pPart = pGroupPart ? pGroupPart->GetMultiDayEventPart() : NULL)
+            pPart->AdjustLayout(this, pDC, rcEventMax, nEventPlaceNumber);
+    }
+    else if (CQKVCalendarTheme::CTOEvent* pPart = pGroupPart ? pGroupPart->GetSingleDayEventPart() : NULL)
+        pPart->AdjustLayout(this, pDC, rcEventMax, nEventPlaceNumber);
 }
 
 void CQKVCalendarDayViewEvent::OnPostAdjustLayout()

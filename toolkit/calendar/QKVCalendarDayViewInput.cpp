@@ -10,6 +10,7 @@
 
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarThemeDayView.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVDrawHelpers.h"
 
@@ -226,6 +227,20 @@ void CQKVCalendarDayView::MoveSelection(COleDateTime dtEnd, BOOL bExtend, BOOL b
 
 BOOL CQKVCalendarDayView::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // A theme's group part takes clicks on its expand arrows first.
+    if (CQKVCalendarTheme::CTODayViewDayGroup* pGroupPart = GetThemeGroupPart())
+    {
+        for (int i = 0; i < GetViewDayCount(); i++)
+        {
+            CQKVCalendarDayViewDay* pDay = GetViewDay(i);
+            for (int j = 0; pDay && j < pDay->GetViewGroupsCount(); j++)
+            {
+                CQKVCalendarDayViewGroup* pGroup = pDay->GetViewGroup(j);
+                if (pGroup && pGroup->GetRect().PtInRect(point) && pGroupPart->OnLButtonDown(pGroup, nFlags, point))
+                    return TRUE;
+            }
+        }
+    }
     CSelectionChangedContext selChanged(this);
     CQKVCalendarView::OnLButtonDown(nFlags, point);
     m_ptLBtnDownMousePos = point;
@@ -283,6 +298,21 @@ void CQKVCalendarDayView::OnMouseMove(UINT nFlags, CPoint point)
     CUpdateContext redrawLock(m_pControl, 0x10);
     CSelectionChangedContext selChanged(this);
     m_ptLastMousePos = point;
+    // A theme's day and group parts repaint what turns hot or cold.
+    CQKVCalendarTheme::CTODayViewDay* pDayPart = GetThemeDayPart();
+    CQKVCalendarTheme::CTODayViewDayGroup* pGroupPart = pDayPart ? pDayPart->GetGroupPart() : NULL;
+    for (int i = 0; pDayPart && i < GetViewDayCount(); i++)
+    {
+        CQKVCalendarDayViewDay* pDay = GetViewDay(i);
+        if (!pDay)
+            continue;
+        pDayPart->OnMouseMove(pDay, nFlags, point);
+        for (int j = 0; pGroupPart && j < pDay->GetViewGroupsCount(); j++)
+        {
+            if (CQKVCalendarDayViewGroup* pGroup = pDay->GetViewGroup(j))
+                pGroupPart->OnMouseMove(pGroup, nFlags, point);
+        }
+    }
     CQKVCalendarView::OnMouseMove(nFlags, point);
     if (m_eDraggingMode != 0 || !(nFlags & MK_LBUTTON) || !m_bMouseButtonDown)
         return;

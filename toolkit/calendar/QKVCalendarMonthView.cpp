@@ -2,6 +2,7 @@
 #include "calendar/QKVCalendarMonthView.h"
 
 #include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManagerMonthView.h"
 #include "calendar/QKVCalendarUtils.h"
@@ -591,4 +592,18 @@ CString CQKVCalendarMonthView::GetDayHeaderText(COleDateTime dtDay, BOOL bLong)
     if (strText.IsEmpty())
         strText.Format(_T("%d-%d"), dtDay.GetMonth(), dtDay.GetDay());
     return strText;
+}
+
+CQKVCalendarTheme* CQKVCalendarMonthView::GetTheme()
+{
+    CQKVCalendarTheme* pTheme = CQKVCalendarView::GetTheme();
+    return pTheme && pTheme->GetMonthViewPart() ? pTheme : NULL;
+}
+
+void CQKVCalendarMonthView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout)
+{
+    if (!GetTheme())
+        AdjustLayout(pDC, rcView, bCallPostAdjustLayout);
+    else
+        CQKVCalendarView::AdjustLayout2(pDC, rcView, bCallPostAdjustLayout);
 }

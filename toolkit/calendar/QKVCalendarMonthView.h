@@ -51,6 +51,9 @@ public:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void Draw(CDC* pDC) override;
     void AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
+    // A theme without a part for this view leaves it to the paint manager.
+    CQKVCalendarTheme* GetTheme() override;
+    void AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
     void ShowDay(const COleDateTime& dtDay, BOOL bSelect = TRUE) override;
     void ScrollV(int nPos, int nPosRequested) override;
     BOOL GetScrollBarInfoV(SCROLLINFO* pSI) override;

@@ -39,6 +39,12 @@ public:
     class CTODayViewDay;
     class CTODayViewDayGroup;
     class CTODayViewDayGroupCell;
+    class CTODayViewDayGroupAllDayEvents;
+    class CTODayViewDayHeader;
+    class CTODayViewDayGroupHeader;
+    class CTODayViewEvent;
+    class CTODayViewEvent_SingleDay;
+    class CTODayViewEvent_MultiDay;
     class CTODayViewTimeScale;
 
     // The id of the expand glyph in the image list: four states stacked vertically (top, bottom, top

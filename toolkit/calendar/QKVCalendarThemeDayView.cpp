@@ -4,8 +4,14 @@
 #include "calendar/QKVCalendarDayView.h"
 #include "calendar/QKVCalendarDayViewDay.h"
 #include "calendar/QKVCalendarDayViewTimeScale.h"
+#include "calendar/QKVCalendarUtils.h"
+#include "calendar/QKVCalendarViewPart.h"
+#include "common/QKVPropExchange.h"
+#include "common/QKVResourceManager.h"
+#include "QKVCalendarResource.h"
 
 #include <algorithm>
+#include <new>
 
 CQKVCalendarDayView* CQKVCalendarTheme::CTODayView::GetView()
 {
@@ -150,4 +156,426 @@ void CQKVCalendarTheme::CTODayView::Draw(CDC* pDC)
         if (pView->GetTimeScale(1))
             pScalePart->Draw(pView->GetTimeScale(1), pDC);
     }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Day
+
+void CQKVCalendarTheme::CTODayViewDay::AdjustLayout(CCmdTarget* pObject, CDC* pDC, const CRect& rcDay)
+{
+    CQKVCalendarDayViewDay* pDay = dynamic_cast<CQKVCalendarDayViewDay*>(pObject);
+    CQKVCalendarDayView* pView = pDay ? pDay->GetView() : NULL;
+    if (!pView || !GetTheme())
+        return;
+    CRect rcBand = pView->GetDayHeaderRect();
+    CRect rcHeader(rcDay.left, rcBand.top, rcDay.right, rcBand.bottom);
+    pDay->SetHeaderRect(rcHeader);
+    if (CTOHeader* pHeader = GetHeaderPart())
+        pHeader->AdjustLayout(pDay, pDC, rcHeader);
+
+    CRect rcGroups = GetGroupsRect(pDay, CRect(rcDay.left, rcHeader.bottom, rcDay.right, rcDay.bottom));
+    int nCount = pDay->GetViewGroupsCount();
+    int nWidth = rcGroups.Width() / std::max(nCount, 1);
+    for (int i = 0; i < nCount; i++)
+    {
+        int nLeft = rcGroups.left + i * nWidth;
+        int nRight = i == nCount - 1 ? rcGroups.right : nLeft + nWidth;
+        if (CQKVCalendarDayViewGroup* pGroup = pDay->GetViewGroup(i))
+            pGroup->AdjustLayout2(pDC, CRect(nLeft, rcGroups.top, nRight, rcGroups.bottom));
+    }
+}
+
+void CQKVCalendarTheme::CTODayViewDay::Draw(CCmdTarget* pObject, CDC* pDC)
+{
+    CQKVCalendarDayViewDay* pDay = dynamic_cast<CQKVCalendarDayViewDay*>(pObject);
+    if (!pDay || !pDay->GetView() || !pDC)
+        return;
+    DrawDayBorders(pDay, pDC);
+
+    CTODayViewDayGroup* pGroupPart = GetGroupPart();
+    CTODayViewDayGroupAllDayEvents* pAllDayPart = pGroupPart ? pGroupPart->GetAllDayEventsPart() : NULL;
+    {
+        // Dynamic colours and a receiver's changes last for one group only.
+        CQKVPropsStateContext contextGroup(pGroupPart, 32);
+        CQKVPropsStateContext contextAllDay(pAllDayPart, 0);
+        for (int i = 0; i < pDay->GetViewGroupsCount(); i++)
+        {
+            CQKVCalendarDayViewGroup* pGroup = pDay->GetViewGroup(i);
+            if (!pGroup)
+                continue;
+            if (pAllDayPart)
+                pAllDayPart->ApplyDynamicBackground(pGroup);
+            contextGroup.SendBeforeDrawThemeObject((LPARAM)pGroup);
+            if (pGroupPart)
+                pGroupPart->Draw(pGroup, pDC);
+            contextAllDay.RestoreState();
+            contextGroup.RestoreState();
+        }
+        contextGroup.Discard();
+        contextAllDay.Discard();
+    }
+    if (CTOHeader* pHeader = GetHeaderPart())
+        pHeader->Draw(pDay, pDC);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Group
+
+void CQKVCalendarTheme::CTODayViewDayGroup::AdjustLayout(CCmdTarget* pObject, CDC* pDC, const CRect& rcGroup)
+{
+    CQKVCalendarDayViewGroup* pGroup = dynamic_cast<CQKVCalendarDayViewGroup*>(pObject);
+    CQKVCalendarDayViewDay* pDay = pGroup ? pGroup->GetViewDay() : NULL;
+    CQKVCalendarDayView* pView = pDay ? pDay->GetView() : NULL;
+    if (!pView || !GetTheme())
+        return;
+    CRect rcBand = pView->GetAllDayEventsRect();
+    BOOL bHeader = pView->IsGroupHeaderVisible();
+    pGroup->SetHeaderShown(bHeader);
+    CRect& rcHeader = pGroup->GetHeaderRectRef();
+    if (bHeader)
+        rcHeader.bottom = rcBand.top;
+    CRect& rcAllDay = pGroup->GetAllDayEventsRectRef();
+    rcAllDay.SetRect(rcGroup.left, rcHeader.bottom, rcGroup.right, rcHeader.bottom + rcBand.Height());
+    pGroup->GetTimedEventsRectRef().SetRect(rcGroup.left, rcAllDay.bottom, rcGroup.right, rcGroup.bottom);
+
+    int nPlace = 0;
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+        if (pViewEvent && pViewEvent->IsMultidayEvent())
+            pViewEvent->AdjustLayout2(pDC, rcAllDay, nPlace++);
+    }
+    AdjustDayEvents(pGroup, pDC);
+}
+
+void CQKVCalendarTheme::CTODayViewDayGroup::AdjustDayEvents(CQKVCalendarDayViewGroup* pGroup, CDC* pDC)
+{
+    if (pGroup)
+        pGroup->AdjustDayEvents(pDC);
+}
+
+int CQKVCalendarTheme::CTODayViewDayGroup::HitTestExpandArrow(CQKVCalendarDayViewGroup* pGroup, const CPoint* pPoint)
+{
+    CQKVCalendarTheme* pTheme = GetTheme();
+    CQKVCalendarControl* pControl = pTheme ? pTheme->GetControl() : NULL;
+    if (!pGroup || !pControl)
+        return 0;
+    CPoint point;
+    if (pPoint)
+        point = *pPoint;
+    else if (!::GetCursorPos(&point) || !pControl->GetSafeHwnd() || !::ScreenToClient(pControl->GetSafeHwnd(), &point))
+        return 0;
+    if (pGroup->IsExpandUp() && pTheme->HitTestExpandGlyph(point, GetExpandArrowRect(pGroup, QKV_DAYVIEW_EXPAND_UP), TRUE))
+        return QKV_DAYVIEW_EXPAND_UP;
+    if (pGroup->IsExpandDown() &&
+        pTheme->HitTestExpandGlyph(point, GetExpandArrowRect(pGroup, QKV_DAYVIEW_EXPAND_DOWN), FALSE))
+        return QKV_DAYVIEW_EXPAND_DOWN;
+    return 0;
+}
+
+void CQKVCalendarTheme::CTODayViewDayGroup::Draw(CCmdTarget* pObject, CDC* pDC)
+{
+    CQKVCalendarDayViewGroup* pGroup = dynamic_cast<CQKVCalendarDayViewGroup*>(pObject);
+    CQKVCalendarDayViewDay* pDay = pGroup ? pGroup->GetViewDay() : NULL;
+    CQKVCalendarDayView* pView = pDay ? pDay->GetView() : NULL;
+    if (!pDC || !pView || pGroup->GetRowHeight() < 1)
+        return;
+
+    if (CTODayViewDayGroupCell* pCellPart = GetCellPart())
+    {
+        BOOL bAllDaySelection = FALSE;
+        pView->GetSelection(NULL, NULL, &bAllDaySelection);
+        BOOL bEventSelected = pView->HasSelectedViewEvent();
+        int nGroupIndex = pGroup->GetGroupIndex();
+        CQKVPropsStateContext context(pCellPart, 64);
+        for (int i = 0; i < pGroup->GetVisibleRowCount(); i++)
+        {
+            int nRow = pGroup->GetTopRow() + i;
+            COleDateTime dtBegin = pGroup->GetCellDateTime(nRow) + COleDateTimeSpan(QKV_CALENDAR_ONE_SECOND);
+            QKV_CALENDAR_DAYVIEW_CELL_DRAW_PARAMS params;
+            params.nIndex = nRow;
+            params.dtBeginTime = (DATE)dtBegin;
+            params.bSelected = !bAllDaySelection && !bEventSelected && pView->IsDateTimeSelected(dtBegin, nGroupIndex);
+            params.bWorkCell = pGroup->IsWorkDateTime(dtBegin);
+            params.pViewGroup = pGroup;
+            pCellPart->DrawCell(pDC, pGroup->GetCellRect(nRow), &params, &context);
+        }
+        context.Discard();
+    }
+
+    CTODayViewEvent_SingleDay* pSinglePart = dynamic_cast<CTODayViewEvent_SingleDay*>(GetSingleDayEventPart());
+    if (pSinglePart)
+    {
+        CQKVPropsStateContext context(pSinglePart, 128, TRUE);
+        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+            if (pViewEvent && !pViewEvent->IsMultidayEvent())
+                pSinglePart->DrawShadow(pDC, pViewEvent);
+        }
+        // Selected events last, so that they lie on top.
+        for (int nPass = 0; nPass < 2; nPass++)
+        {
+            for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+            {
+                CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+                if (!pViewEvent || pViewEvent->IsMultidayEvent() || (pViewEvent->IsSelected() != FALSE) != (nPass == 1))
+                    continue;
+                context.SendBeforeDrawThemeObject((LPARAM)pViewEvent);
+                pSinglePart->Draw(pViewEvent, pDC);
+                context.RestoreState();
+            }
+        }
+        context.Discard();
+    }
+
+    if (CTODayViewDayGroupAllDayEvents* pAllDayPart = GetAllDayEventsPart())
+        pAllDayPart->Draw(pGroup, pDC);
+
+    if (pGroup->GetGroupIndex() > 0)
+    {
+        CRect rcGroup = pGroup->GetRect();
+        pDC->FillSolidRect(rcGroup.left, rcGroup.top, 1, rcGroup.Height(), m_clrBorderLeft.GetColor());
+    }
+
+    if (CTOEvent* pMultiPart = GetMultiDayEventPart())
+    {
+        CQKVPropsStateContext context(pMultiPart, 128, TRUE);
+        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+            if (!pViewEvent || !pViewEvent->IsMultidayEvent())
+                continue;
+            context.SendBeforeDrawThemeObject((LPARAM)pViewEvent);
+            pMultiPart->Draw(pViewEvent, pDC);
+            context.RestoreState();
+        }
+        context.Discard();
+    }
+
+    if (pGroup->IsHeaderShown())
+    {
+        if (CTOHeader* pHeader = GetHeaderPart())
+            pHeader->Draw(pGroup, pDC);
+    }
+}
+
+void CQKVCalendarTheme::CTODayViewDayGroup::DoPropExchange(CQKVPropExchange* pPX)
+{
+    if (!pPX)
+        return;
+    CQKVPropExchangeSection secGroup(pPX->GetSection(_T("DayViewDayGroup")));
+    if (!secGroup.GetExchange())
+        return;
+    if (secGroup->IsStoring())
+        secGroup->EmptySection();
+    QKVExchangeColor(secGroup, _T("BorderLeftColor"), &m_clrBorderLeft);
+    CQKVCalendarThemePart::DoPropExchange(secGroup);
+}
+
+void CQKVCalendarTheme::CTODayViewDayGroup::Serialize(CArchive& ar)
+{
+    m_clrBorderLeft.Serialize(ar);
+    CQKVCalendarThemePart::Serialize(ar);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Cells
+
+void CQKVCalendarTheme::CTODayViewDayGroupCell::QKV_GROUP_CELL_COLOR_SET::Serialize(CArchive& ar)
+{
+    clrBackground.Serialize(ar);
+    clrBorderBottomInHour.Serialize(ar);
+    clrBorderBottomHour.Serialize(ar);
+    clrSelected.Serialize(ar);
+}
+
+void CQKVCalendarTheme::CTODayViewDayGroupCell::QKV_GROUP_CELL_COLOR_SET::DoPropExchange(CQKVPropExchange* pPX,
+                                                                                         LPCTSTR pcszSection)
+{
+    CQKVPropExchangeSection secSet(pPX->GetSection(pcszSection));
+    if (!secSet.GetExchange())
+        return;
+    if (secSet->IsStoring())
+        secSet->EmptySection();
+    QKVExchangeColor(secSet, _T("BackgroundColor"), &clrBackground);
+    QKVExchangeColor(secSet, _T("BorderBottomInHourColor"), &clrBorderBottomInHour);
+    QKVExchangeColor(secSet, _T("BorderBottomHourColor"), &clrBorderBottomHour);
+    QKVExchangeColor(secSet, _T("SelectedColor"), &clrSelected);
+}
+
+void CQKVCalendarTheme::CTODayViewDayGroupCell::DoPropExchange(CQKVPropExchange* pPX)
+{
+    if (!pPX)
+        return;
+    CQKVPropExchangeSection secCell(pPX->GetSection(_T("DayViewDayGroupCell")));
+    if (!secCell.GetExchange())
+        return;
+    if (secCell->IsStoring())
+        secCell->EmptySection();
+    m_clrsetWorkCell.DoPropExchange(secCell, _T("WorkCell"));
+    m_clrsetNonWorkCell.DoPropExchange(secCell, _T("NonWorkCell"));
+    CQKVCalendarThemePart::DoPropExchange(secCell);
+}
+
+void CQKVCalendarTheme::CTODayViewDayGroupCell::Serialize(CArchive& ar)
+{
+    m_clrsetWorkCell.Serialize(ar);
+    m_clrsetNonWorkCell.Serialize(ar);
+    CQKVCalendarThemePart::Serialize(ar);
+}
+
+COLORREF CQKVCalendarTheme::CTODayViewDayGroupCell::GetCellBackground(QKV_CALENDAR_DAYVIEW_CELL_DRAW_PARAMS* pParams)
+{
+    QKV_GROUP_CELL_COLOR_SET& set = pParams->bWorkCell ? m_clrsetWorkCell : m_clrsetNonWorkCell;
+    return pParams->bSelected ? set.clrSelected.GetColor() : set.clrBackground.GetColor();
+}
+
+void CQKVCalendarTheme::CTODayViewDayGroupCell::DrawCellBackground(CDC* pDC, const CRect& rcCell,
+                                                                   QKV_CALENDAR_DAYVIEW_CELL_DRAW_PARAMS* pParams)
+{
+    QKV_GROUP_CELL_COLOR_SET& set = pParams->bWorkCell ? m_clrsetWorkCell : m_clrsetNonWorkCell;
+    COLORREF clrBk = GetCellBackground(pParams);
+    COleDateTime dtBegin(pParams->dtBeginTime);
+    COLORREF clrLine = dtBegin.GetMinute() != 0 ? set.clrBorderBottomInHour.GetColor() : set.clrBorderBottomHour.GetColor();
+    CQKVCalendarDayViewGroup* pGroup = pParams->pViewGroup;
+    if (pParams->nIndex == pGroup->GetTopRow())
+    {
+        pDC->FillSolidRect(rcCell, clrBk);
+        return;
+    }
+    pDC->FillSolidRect(rcCell.left, rcCell.top + 1, rcCell.Width(), rcCell.Height() - 1, clrBk);
+    pDC->FillSolidRect(rcCell.left, rcCell.top, rcCell.Width(), 1, clrLine);
+}
+
+void CQKVCalendarTheme::CTODayViewDayGroupCell::DrawCell(CDC* pDC, const CRect& rcCell,
+                                                         QKV_CALENDAR_DAYVIEW_CELL_DRAW_PARAMS* pParams,
+                                                         CQKVPropsStateContext* pContext)
+{
+    CQKVCalendarDayViewGroup* pGroup = pParams ? pParams->pViewGroup : NULL;
+    if (!pDC || !pGroup || !pGroup->GetViewDay() || !pGroup->GetViewDay()->GetView())
+        return;
+    if (pContext)
+        pContext->SendBeforeDrawThemeObject((LPARAM)pParams, 64);
+    DrawCellBackground(pDC, rcCell, pParams);
+    if (pContext)
+        pContext->RestoreState();
+}
+
+// ------------------------------------------------------------------------------------------------
+// All-day area
+
+void CQKVCalendarTheme::CTODayViewDayGroupAllDayEvents::Draw(CCmdTarget* pObject, CDC* pDC)
+{
+    CQKVCalendarDayViewGroup* pGroup = dynamic_cast<CQKVCalendarDayViewGroup*>(pObject);
+    if (!pDC || !pGroup || !pGroup->GetViewDay())
+        return;
+    CRect rc = pGroup->GetAllDayEventsRect();
+    if (rc.IsRectEmpty())
+        return;
+    CTODayViewDayGroup* pGroupPart = dynamic_cast<CTODayViewDayGroup*>(GetParentPart());
+    BOOL bSelected = pGroupPart && pGroupPart->IsDaySelected(pGroup);
+    pDC->FillSolidRect(rc.left, rc.top, rc.Width(), rc.Height() - 1,
+                       bSelected ? m_clrBackgroundSelected.GetColor() : m_clrBackground.GetColor());
+    pDC->FillSolidRect(rc.left, rc.bottom - 1, rc.Width(), 1, m_clrBottomBorder.GetColor());
+}
+
+void CQKVCalendarTheme::CTODayViewDayGroupAllDayEvents::DoPropExchange(CQKVPropExchange* pPX)
+{
+    if (!pPX)
+        return;
+    CQKVPropExchangeSection secAllDay(pPX->GetSection(_T("DayViewDayGroupAllDayEvents")));
+    if (!secAllDay.GetExchange())
+        return;
+    if (secAllDay->IsStoring())
+        secAllDay->EmptySection();
+    QKVExchangeColor(secAllDay, _T("BackgroundColor"), &m_clrBackground);
+    QKVExchangeColor(secAllDay, _T("BackgroundSelectedColor"), &m_clrBackgroundSelected);
+    QKVExchangeColor(secAllDay, _T("BottomBorderColor"), &m_clrBottomBorder);
+    CQKVCalendarThemePart::DoPropExchange(secAllDay);
+}
+
+void CQKVCalendarTheme::CTODayViewDayGroupAllDayEvents::Serialize(CArchive& ar)
+{
+    m_clrBackground.Serialize(ar);
+    m_clrBackgroundSelected.Serialize(ar);
+    m_clrBottomBorder.Serialize(ar);
+    CQKVCalendarThemePart::Serialize(ar);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Busy-status brushes of timed events
+
+CQKVCalendarTheme::CTODayViewEvent_SingleDay::CTODayViewEvent_SingleDay() {}
+
+CQKVCalendarTheme::CTODayViewEvent_SingleDay::~CTODayViewEvent_SingleDay()
+{
+    m_mapBusyStatusBrushes.RemoveAll();
+}
+
+CQKVCalendarViewPartBrushValue* CQKVCalendarTheme::CTODayViewEvent_SingleDay::GetBusyStatusBrushValue(int nBusyStatus,
+                                                                                                     BOOL bCreate)
+{
+    CQKVCalendarViewPartBrushValue* pValue = NULL;
+    if (m_mapBusyStatusBrushes.Lookup(nBusyStatus, pValue))
+        return pValue;
+    if (!bCreate)
+        return NULL;
+    pValue = new (std::nothrow) CQKVCalendarViewPartBrushValue();
+    if (pValue)
+        m_mapBusyStatusBrushes.SetAt(nBusyStatus, pValue);
+    return pValue;
+}
+
+CBrush* CQKVCalendarTheme::CTODayViewEvent_SingleDay::GetBusyStatusBrush(int nBusyStatus)
+{
+    CQKVCalendarViewPartBrushValue* pValue = GetBusyStatusBrushValue(nBusyStatus, FALSE);
+    CBrush* pBrush = pValue ? pValue->GetValue() : NULL;
+    return pBrush && pBrush->GetSafeHandle() ? pBrush : NULL;
+}
+
+void CQKVCalendarTheme::CTODayViewEvent_SingleDay::SetBusyStatusBrush(int nBusyStatus, CBrush* pBrush,
+                                                                      BOOL bAutoDelete)
+{
+    if (nBusyStatus < 0)
+        return;
+    if (!pBrush)
+    {
+        m_mapBusyStatusBrushes.RemoveKey(nBusyStatus);
+        return;
+    }
+    if (CQKVCalendarViewPartBrushValue* pValue = GetBusyStatusBrushValue(nBusyStatus, TRUE))
+        pValue->SetCustomValue(pBrush, bAutoDelete);
+}
+
+void CQKVCalendarTheme::CTODayViewEvent_SingleDay::LoadTentativePattern(UINT nBitmapID)
+{
+    m_brushTentative.DeleteObject();
+    m_bmpTentativePattern.DeleteObject();
+    if (QKVGetResourceManager()->LoadBitmap(&m_bmpTentativePattern, nBitmapID))
+        m_brushTentative.CreatePatternBrush(&m_bmpTentativePattern);
+}
+
+void CQKVCalendarTheme::CTODayViewEvent_SingleDay::InitBusyStatusDefaultBrushes()
+{
+    LoadTentativePattern(QKV_IDB_CALENDAR_TENTATIVEPATTERN);
+    const struct
+    {
+        int nStatus;
+        COLORREF clr;
+    } arSolid[] = {{0, RGB(255, 255, 255)}, {2, RGB(0, 0, 255)}, {3, RGB(132, 0, 132)}};
+    for (const auto& solid : arSolid)
+    {
+        CBrush* pBrush = new (std::nothrow) CBrush();
+        CQKVCalendarViewPartBrushValue* pValue = pBrush ? GetBusyStatusBrushValue(solid.nStatus, TRUE) : NULL;
+        if (!pValue)
+        {
+            delete pBrush;
+            continue;
+        }
+        pBrush->CreateSolidBrush(solid.clr);
+        pValue->SetStandardValue(pBrush, TRUE);
+    }
+    if (CQKVCalendarViewPartBrushValue* pValue = GetBusyStatusBrushValue(1, TRUE))
+        pValue->SetStandardValue(&m_brushTentative, FALSE);
 }

@@ -2,7 +2,10 @@
 
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarDayViewEvent.h"
 #include "calendar/QKVCalendarNotifications.h"
+#include "calendar/QKVCalendarThemeOffice2007DayView.h"
+#include "calendar/QKVCalendarThemeOffice2007PrevNext.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewEvent.h"
@@ -88,7 +91,8 @@ CQKVOffice2007Images* ValidStyle()
 }   // namespace
 
 CQKVCalendarThemeOffice2007::CQKVCalendarThemeOffice2007()
-    : m_pColorsSetPart(NULL), m_pHeaderPart(NULL), m_pEventPart(NULL), m_pCellDynBackgroundPart(NULL), m_Sink(this)
+    : m_pColorsSetPart(NULL), m_pHeaderPart(NULL), m_pEventPart(NULL), m_pCellDynBackgroundPart(NULL),
+      m_pDayViewPart(NULL), m_pPrevNextEventButtonsPart(NULL), m_Sink(this)
 {
     m_nPaintTheme = 3;
     AttachParts();
@@ -124,6 +128,22 @@ CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart2()
 CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart6()
 {
     return m_pCellDynBackgroundPart = QKVNewNamedPart<CTOCellDynBackground>(_T("CellDynBackground"));
+}
+
+CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart7()
+{
+    return m_pPrevNextEventButtonsPart = QKVNewNamedPart<CTOPrevNextEventButtons>(_T("PrevNextEventButtons"));
+}
+
+CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetPrevNextEventButtonsPart()
+{
+    return m_pPrevNextEventButtonsPart;
+}
+
+void CQKVCalendarThemeOffice2007::SetPrevNextEventButtonsPart(CTOPrevNextEventButtons* pPart)
+{
+    m_pPrevNextEventButtonsPart = pPart;
+    QKVPlaceChildPart(this, 7, _T("PrevNextEventButtons"), pPart);
 }
 
 void QKVPlaceChildPart(CQKVCalendarThemePart* pParent, int nSlot, LPCTSTR pcszName, CQKVCalendarThemePart* pPart)
@@ -290,9 +310,18 @@ void CQKVCalendarThemeOffice2007::OnEvent(QKV_NOTIFY_CODE dwNotifyCode, WPARAM /
 // Services of the view parts
 
 CQKVCalendarThemeOffice2007::CTOEvent* CQKVCalendarThemeOffice2007::GetEventPartForViewEvent(
-    CQKVCalendarViewEvent* /*pViewEvent*/)
+    CQKVCalendarViewEvent* pViewEvent)
 {
-    // Each view's event parts hang below its view part; this theme has none of those yet.
+    if (dynamic_cast<CQKVCalendarDayViewEvent*>(pViewEvent))
+    {
+        CTODayViewDay* pDayPart = m_pDayViewPart ? m_pDayViewPart->GetDayPartX() : NULL;
+        CTODayViewDayGroup* pGroupPart = pDayPart ? pDayPart->GetGroupPartX() : NULL;
+        if (!pGroupPart)
+            return NULL;
+        if (pViewEvent->IsMultidayEvent())
+            return pGroupPart->GetMultiDayEventPartX();
+        return pGroupPart->GetSingleDayEventPartX();
+    }
     return NULL;
 }
 

@@ -25,6 +25,19 @@ public:
     class CTOEvent;
     class CTOCellDynBackground;
     class CTODayViewTimeScale;
+    class CTODayView;
+    class CTODayViewHeader;
+    class CTODayViewEvent;
+    class CTODayViewDay;
+    class CTODayViewDayHeader;
+    class CTODayViewDayGroup;
+    class CTODayViewDayGroupHeader;
+    class CTODayViewDayGroupAllDayEvents;
+    class CTODayViewDayGroupCell;
+    class CTODayViewEvent_MultiDay;
+    class CTODayViewEvent_SingleDay;
+    class CTOPrevNextEventButton;
+    class CTOPrevNextEventButtons;
 
     // The standard base colour, also the blue style's "BaseColor".
     static const COLORREF kStandardBaseColor = RGB(93, 140, 201);
@@ -32,11 +45,14 @@ public:
     CQKVCalendarThemeOffice2007();
     virtual ~CQKVCalendarThemeOffice2007();
 
-    // Child slots 0-7; the views' parts come with their own slots (3-5, 7) and stay empty here.
+    // Child slots 0-7; the month and week views' parts (4, 5) stay empty here.
     CQKVCalendarThemePart* GetSubPart0() override;
     CQKVCalendarThemePart* GetSubPart1() override;
     CQKVCalendarThemePart* GetSubPart2() override;
+    CQKVCalendarThemePart* GetSubPart3() override;
     CQKVCalendarThemePart* GetSubPart6() override;
+    CQKVCalendarThemePart* GetSubPart7() override;
+    CQKVCalendarThemePart* GetDayViewPart() override;
 
     void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
     void SetControl(CQKVCalendarControl* pControl) override;
@@ -54,6 +70,13 @@ public:
     virtual void SetHeaderPart(CTOHeader* pPart);
     virtual CTOEvent* GetEventPartX() { return m_pEventPart; }
     virtual void SetEventPart(CTOEvent* pPart);
+    virtual CTODayView* GetDayViewPartX() { return m_pDayViewPart; }
+    virtual void SetDayViewPart(CTODayView* pPart);
+    virtual CQKVCalendarThemePart* GetPrevNextEventButtonsPart();
+    virtual CTOPrevNextEventButtons* GetPrevNextEventButtonsPartX() { return m_pPrevNextEventButtonsPart; }
+    virtual void SetPrevNextEventButtonsPart(CTOPrevNextEventButtons* pPart);
+    // Whether a face is installed, as the parts ask it.
+    BOOL IsFontInstalled(LPCTSTR pcszFaceName) { return FontExists(pcszFaceName); }
     virtual CTOCellDynBackground* GetCellDynBackgroundPart() { return m_pCellDynBackgroundPart; }
     virtual void SetCellDynBackgroundPart(CTOCellDynBackground* pPart);
 
@@ -78,10 +101,12 @@ protected:
     CTOHeader* m_pHeaderPart;
     CTOEvent* m_pEventPart;
     CTOCellDynBackground* m_pCellDynBackgroundPart;
+    CTODayView* m_pDayViewPart;
+    CTOPrevNextEventButtons* m_pPrevNextEventButtonsPart;
     CQKVNotifySinkImpl<CQKVCalendarThemeOffice2007> m_Sink;
 };
 
-class CQKVCalendarThemeOffice2007::CTOHeader : public CQKVCalendarTheme::CTOHeader
+class CQKVCalendarThemeOffice2007::CTOHeader : public virtual CQKVCalendarTheme::CTOHeader
 {
 public:
     CTOHeader() : m_pHeightFormula(NULL) {}
@@ -125,7 +150,7 @@ struct QKV_CALENDAR_EVENT_ICON_INFO
     CQKVImageManagerIcon* pIcon;
 };
 
-class CQKVCalendarThemeOffice2007::CTOEvent : public CQKVCalendarTheme::CTOEvent
+class CQKVCalendarThemeOffice2007::CTOEvent : public virtual CQKVCalendarTheme::CTOEvent
 {
 public:
     class CEventFontsColorsSet

@@ -5,6 +5,7 @@
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarThemeOffice2007PrevNext.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewGroup.h"
@@ -113,6 +114,12 @@ void CQKVCalendarView::SendSelectionChanged()
 
 BOOL CQKVCalendarView::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // The theme's previous/next event buttons take their clicks first.
+    if (CQKVCalendarThemePart* pButtons = QKVGetPrevNextEventButtonsPart(GetTheme()))
+    {
+        if (pButtons->OnLButtonDown(this, nFlags, point))
+            return TRUE;
+    }
     CUpdateContext updateRedraw(m_pControl, 0x10);
     CSelectionChangedContext selChanged(this);
     m_bMouseButtonDown = TRUE;

@@ -68,6 +68,7 @@ public:
     virtual CRect& GetRectRef() { return m_rcDay; }
 
     CRect GetHeaderRect() const { return m_rcHeader; }
+    void SetHeaderRect(const CRect& rc) { m_rcHeader = rc; }
     DWORD GetLayoutState() const { return m_dwLayoutState; }
     void SetLayoutState(DWORD dwState) { m_dwLayoutState = dwState; }
 

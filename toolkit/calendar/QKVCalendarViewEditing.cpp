@@ -13,6 +13,7 @@
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarThemeOffice2007PrevNext.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewGroup.h"
@@ -302,6 +303,8 @@ CQKVCalendarViewEvent* CQKVCalendarView::FindViewEvent(CQKVCalendarEvent* pEvent
 
 void CQKVCalendarView::OnMouseMove(UINT nFlags, CPoint point)
 {
+    if (CQKVCalendarThemePart* pButtons = QKVGetPrevNextEventButtonsPart(GetTheme()))
+        pButtons->OnMouseMove(this, nFlags, point);
     CUpdateContext redrawLock(m_pControl, 0x10);
     CSelectionChangedContext selChanged(this);
     CQKVCalendarWMHandler::OnMouseMove(nFlags, point);

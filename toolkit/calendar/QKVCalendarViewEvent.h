@@ -126,6 +126,18 @@ public:
 
     CQKVCalendarViewEvent* GetMasterEvent() const { return m_pMasterEvent; }
 
+    // The rectangles a theme's event part writes while it lays the event out.
+    CRect& GetEventRectRef() { return m_rcEvent; }
+    CRect& GetEventMaxRectRef() { return m_rcEventMax; }
+    CRect& GetTextRectRef() { return m_rcText; }
+    CRect& GetSubjectEditorRectRef() { return m_rcSubjectEditor; }
+    CRect& GetTimeFrameRectRef() { return m_rcTimeFrame; }
+    CRect& GetToolTipRectRef() { return m_rcToolTip; }
+    CRect& GetStartTimeRectRef() { return m_rcFirstClock; }
+    CRect& GetEndTimeRectRef() { return m_rcLastClock; }
+    // Bit 0: laid out by a theme's timed-event part.
+    DWORD m_dwThemeLayoutFlags = 0;
+
 protected:
     // The group's day's view; NULL on any missing link.
     CQKVCalendarView* GetView();

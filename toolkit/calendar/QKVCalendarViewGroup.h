@@ -70,6 +70,7 @@ public:
     // Sends 10660 with the events the group is about to show.
     virtual LRESULT OnPrePopulate(CQKVCalendarEvents* pEvents);
     virtual CRect& GetRectRef() { return m_rcGroup; }
+    CRect& GetHeaderRectRef() { return m_rcHeader; }
     // The busy status of the group's all-day area at a time: the highest status among its multi-day
     // events that are all-day or cover the time; -1 when none does.
     virtual int GetBusyStatus(COleDateTime dtTime);

@@ -1,6 +1,7 @@
 #include "calendar/QKVCalendarWeekView.h"
 
 #include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarPaintManagerWeekView.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVDCGuards.h"
@@ -230,4 +231,18 @@ void CQKVCalendarWeekView::Draw(CDC* pDC)
         if (CQKVCalendarWeekViewDay* pDay = GetViewDay(i))
             pDay->Draw(pDC);
     }
+}
+
+CQKVCalendarTheme* CQKVCalendarWeekView::GetTheme()
+{
+    CQKVCalendarTheme* pTheme = CQKVCalendarView::GetTheme();
+    return pTheme && pTheme->GetWeekViewPart() ? pTheme : NULL;
+}
+
+void CQKVCalendarWeekView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout)
+{
+    if (!GetTheme())
+        AdjustLayout(pDC, rcView, bCallPostAdjustLayout);
+    else
+        CQKVCalendarView::AdjustLayout2(pDC, rcView, bCallPostAdjustLayout);
 }

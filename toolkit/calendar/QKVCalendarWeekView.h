@@ -30,6 +30,9 @@ public:
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void Populate() override;
     void AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
+    // A theme without a part for this view leaves it to the paint manager.
+    CQKVCalendarTheme* GetTheme() override;
+    void AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
     void ShowDay(const COleDateTime& dtDay, BOOL bSelect = TRUE) override;
     // Moves by the weeks between the requested (unclamped) position and the current one.
     void ScrollV(int nPos, int nPosRequested) override;

@@ -228,3 +228,9 @@
 #define QKV_IDC_CALENDAR_SCALE2_TIMEZONE         104
 #define QKV_IDC_CALENDAR_SCALE_ADJUST_DST        105
 #define QKV_IDC_CALENDAR_SCALE2_ADJUST_DST       106
+
+// Office 2007 calendar texts
+#define QKV_IDS_CALENDAR_FROM                    9013
+#define QKV_IDS_CALENDAR_TO                      9014
+#define QKV_IDS_CALENDAR_PREVAPPOINTMENT         9092
+#define QKV_IDS_CALENDAR_NEXTAPPOINTMENT         9093

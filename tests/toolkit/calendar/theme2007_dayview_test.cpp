@@ -1,0 +1,410 @@
+// The Office 2007 theme drawing the whole day view in a real control window: the part tree and its
+// settings chain, day borders and headers, cells tinted by busy multi-day events, the all-day area,
+// timed events in the place builder's columns with their busy strips, multi-day bars with their
+// dates, the expand arrows, and a golden image of the fixed calendar's work week.
+#include "dayview_support.h"
+
+#include "calendar/QKVCalendarThemeOffice2007DayView.h"
+#include "common/QKVDrawHelpers.h"
+
+#include "golden_image.h"
+
+#include <algorithm>
+
+using namespace calendar_test;
+
+namespace
+{
+typedef CQKVCalendarThemeOffice2007 CTheme;
+
+class Theme2007DayView : public DayViewControl
+{
+protected:
+    // The fixed calendar's week in the Office 2007 look, every group shown, rows from 07:00.
+    void ShowFixedWeek(int cx, int cy, int nViewType = qkvCalendarWorkWeekView)
+    {
+        Create(cx, cy);
+        m_control.SetPaintTheme(3);
+        ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+        m_control.SetWeekViewAsDays(TRUE);
+        m_control.SwitchActiveView(nViewType);
+        View()->SetMinColumnWidth(0);
+        m_control.AdjustScrollBars();
+        View()->SetTopRow(14);
+        m_control.AdjustLayout();
+    }
+    CTheme* Theme() { return dynamic_cast<CTheme*>(m_control.GetTheme()); }
+    CTheme::CTODayViewDay* DayPart() { return Theme()->GetDayViewPartX()->GetDayPartX(); }
+    CTheme::CTODayViewDayGroup* GroupPart() { return DayPart()->GetGroupPartX(); }
+    // A point inside a row's cell, clear of the lines and of events in the left columns.
+    CPoint InCell(CQKVCalendarDayViewGroup* pGroup, int nRow)
+    {
+        CRect rc = pGroup->GetCellRect(nRow);
+        return CPoint(rc.right - 3, rc.top + rc.Height() / 2);
+    }
+};
+} // namespace
+
+TEST_F(Theme2007DayView, PaintThemeThreeInstallsThePartTreeWithItsSettingsChain)
+{
+    ShowFixedWeek(800, 600);
+    CTheme* pTheme = Theme();
+    ASSERT_TRUE(pTheme);
+    EXPECT_EQ(3, m_control.GetPaintTheme());
+    CTheme::CTODayView* pView = pTheme->GetDayViewPartX();
+    ASSERT_TRUE(pView);
+    EXPECT_EQ(pView, pTheme->GetDayViewPart());
+    EXPECT_EQ(pView, View()->GetThemeDayViewPart());
+    EXPECT_TRUE(pView->IsCellAlignedDragOffset());
+
+    // Names of the tree below the view part.
+    CTheme::CTODayViewDayGroup* pGroup = GroupPart();
+    struct
+    {
+        CQKVCalendarThemePart* pPart;
+        LPCTSTR pszName;
+    } parts[] = {
+        {pView, _T("DayView")},
+        {pView->GetHeaderPartX(), _T("Header")},
+        {pView->GetEventPartX(), _T("Event")},
+        {pView->GetTimeScalePartX(), _T("TimeScale")},
+        {DayPart(), _T("Day")},
+        {DayPart()->GetHeaderPartX(), _T("Header")},
+        {pGroup, _T("Group")},
+        {pGroup->GetHeaderPartX(), _T("Header")},
+        {pGroup->GetAllDayEventsPartX(), _T("AllDayEvents")},
+        {pGroup->GetCellPartX(), _T("Cell")},
+        {pGroup->GetMultiDayEventPartX(), _T("MultiDayEvent")},
+        {pGroup->GetSingleDayEventPartX(), _T("SingleDayEvent")},
+    };
+    for (const auto& p : parts)
+    {
+        ASSERT_TRUE(p.pPart) << p.pszName;
+        EXPECT_STREQ(p.pszName, p.pPart->GetPartName());
+    }
+
+    // A change of the theme's header reaches the day and group headers at the next refresh; group
+    // headers keep their own background image.
+    pTheme->GetHeaderPartX()->m_TextCenter.fcsetNormal.m_clrColor.SetCustomValue(RGB(1, 2, 3));
+    pTheme->RefreshAllMetrics();
+    EXPECT_EQ(RGB(1, 2, 3), DayPart()->GetHeaderPartX()->m_TextCenter.fcsetNormal.GetColor());
+    EXPECT_EQ(RGB(1, 2, 3), pGroup->GetHeaderPartX()->m_TextCenter.fcsetNormal.GetColor());
+    EXPECT_EQ(-102, pGroup->GetHeaderPartX()->m_bkToday.m_nBitmapID.GetValue());
+    EXPECT_EQ(23, pGroup->GetCellPartX()->CalcMinCellHeight());
+    EXPECT_EQ(23, View()->GetRowHeight());
+
+    // Each view event finds the event part that draws it.
+    CQKVCalendarDayViewEvent* pTimed = FindEvent(0, 0, _T("Team meeting"));
+    CQKVCalendarDayViewEvent* pAllDay = FindEvent(1, 0, _T("Conference"));
+    ASSERT_TRUE(pTimed && pAllDay);
+    EXPECT_EQ(pGroup->GetSingleDayEventPartX(), pTheme->GetEventPartForViewEvent(pTimed));
+    EXPECT_EQ(pGroup->GetMultiDayEventPartX(), pTheme->GetEventPartForViewEvent(pAllDay));
+    EXPECT_EQ(nullptr, pTheme->GetEventPartForViewEvent(NULL));
+
+    // Back to a classic look drops the theme.
+    m_control.SetPaintTheme(2);
+    EXPECT_EQ(nullptr, m_control.GetTheme());
+}
+
+TEST_F(Theme2007DayView, DayBordersCellsAndTheAllDayArea)
+{
+    ShowFixedWeek(800, 600);
+    CDib dib(800, 600);
+    Print(dib);
+    CTheme* pTheme = Theme();
+    const COLORREF BORDER = pTheme->GetColor(3), TODAY = RGB(238, 147, 17);
+    const COLORREF WORK = pTheme->GetColor(101), NONWORK = pTheme->GetColor(102);
+
+    // Monday is an ordinary day (1-pixel sides), Wednesday today (2 pixels, orange).
+    CRect rcMonday = View()->GetViewDay(0)->GetDayRect(), rcToday = View()->GetViewDay(2)->GetDayRect();
+    int y = Group(0, 0)->GetCellRect(20).CenterPoint().y;
+    EXPECT_EQ(BORDER, dib.Pixel(rcMonday.left, y));
+    EXPECT_NE(BORDER, dib.Pixel(rcMonday.left + 1, y));
+    EXPECT_EQ(TODAY, dib.Pixel(rcToday.left + 1, y));
+    EXPECT_EQ(TODAY, dib.Pixel(rcToday.right - 2, y));
+    EXPECT_EQ(rcToday.left + 2, Group(2, 0)->GetRect().left);
+    EXPECT_EQ(rcMonday.left + 1, Group(0, 0)->GetRect().left);
+    EXPECT_EQ(BORDER, dib.Pixel(rcMonday.CenterPoint().x, rcMonday.bottom - 1)) << "the bottom line";
+
+    // The second group has a left line, the first none.
+    CRect rcBen = Group(0, 1)->GetRect();
+    EXPECT_EQ(BORDER, dib.Pixel(rcBen.left, y));
+
+    // Working hours white, other hours light; the line above a row is darker on the hour.
+    CQKVCalendarDayViewGroup* pAnna = Group(0, 0);
+    EXPECT_EQ(WORK, dib.Pixel(InCell(pAnna, 26).x, InCell(pAnna, 26).y)) << "Monday 13:00";
+    EXPECT_EQ(NONWORK, dib.Pixel(InCell(pAnna, 15).x, InCell(pAnna, 15).y)) << "Monday 07:30";
+    CRect rcHour = pAnna->GetCellRect(26), rcHalf = pAnna->GetCellRect(27);
+    EXPECT_EQ(pTheme->GetColor(104), dib.Pixel(rcHour.right - 3, rcHour.top));
+    EXPECT_EQ(pTheme->GetColor(103), dib.Pixel(rcHalf.right - 3, rcHalf.top));
+
+    // The Workshop (busy, Wednesday 14:00 to Thursday 16:00, no category) tints Ben's cells it covers.
+    CQKVCalendarDayViewGroup* pBenThursday = Group(3, 1);
+    COLORREF BUSY = LightenColor(155, pTheme->m_clrBase.GetColor());
+    EXPECT_EQ(BUSY, dib.Pixel(InCell(pBenThursday, 20).x, InCell(pBenThursday, 20).y)) << "Thursday 10:00";
+    EXPECT_EQ(WORK, dib.Pixel(InCell(pBenThursday, 33).x, InCell(pBenThursday, 33).y)) << "16:30, after its end";
+    EXPECT_EQ(WORK, dib.Pixel(InCell(Group(3, 0), 20).x, InCell(Group(3, 0), 20).y)) << "not Anna's cells";
+
+    // The all-day area: its colour, a 2-pixel bottom line, orange under today.
+    CRect rcAllDay = pAnna->GetAllDayEventsRect();
+    EXPECT_EQ(pTheme->GetColor(110), dib.Pixel(rcAllDay.right - 3, rcAllDay.top + 2));
+    EXPECT_EQ(pTheme->GetColor(111), dib.Pixel(rcAllDay.right - 3, rcAllDay.bottom - 2));
+    CRect rcTodayAllDay = Group(2, 0)->GetAllDayEventsRect();
+    EXPECT_EQ(TODAY, dib.Pixel(rcTodayAllDay.left + 3, rcTodayAllDay.bottom - 1));
+    EXPECT_EQ(TODAY, dib.Pixel(rcTodayAllDay.left + 3, rcTodayAllDay.bottom - 2));
+}
+
+TEST_F(Theme2007DayView, TimedEventsShareTheirColumnsAndBusyOnesHaveNoStrip)
+{
+    ShowFixedWeek(1000, 700);
+    CDib dib(1000, 700);
+    Print(dib);
+
+    // Monday, Anna: the team meeting (09:00) and the code review (10:00) touch and share the left
+    // column; the dentist (09:30) overlaps both and takes the right one.
+    CQKVCalendarDayViewGroup* pAnna = Group(0, 0);
+    CRect rcTimed = pAnna->GetTimedEventsRect();
+    int nWidth = (rcTimed.Width() - 5) / 2;
+    CQKVCalendarDayViewEvent* pMeeting = FindEvent(0, 0, _T("Team meeting"));
+    CQKVCalendarDayViewEvent* pDentist = FindEvent(0, 0, _T("Dentist"));
+    CQKVCalendarDayViewEvent* pReview = FindEvent(0, 0, _T("Code review"));
+    ASSERT_TRUE(pMeeting && pDentist && pReview);
+    EXPECT_EQ(CRect(rcTimed.left, pAnna->GetCellRect(18).top, rcTimed.left + nWidth, pAnna->GetCellRect(20).top),
+              pMeeting->GetEventRect());
+    EXPECT_EQ(rcTimed.left + nWidth, pDentist->GetEventRect().left);
+    EXPECT_EQ(rcTimed.left, pReview->GetEventRect().left);
+    EXPECT_EQ(pMeeting->GetEventRect().left + 14, pMeeting->GetTextRect().left);
+
+    // The quick sync lasts no time: one row high, its time frame 5 pixels.
+    CQKVCalendarDayViewEvent* pQuick = FindEvent(1, 1, _T("Quick sync"));
+    ASSERT_TRUE(pQuick);
+    EXPECT_EQ(View()->GetRowHeight(), pQuick->GetEventRect().Height());
+    EXPECT_EQ(5, pQuick->GetTimeFrameRect().Height());
+
+    // A busy event has no strip: its left edge inside the border is the body's light gradient. The
+    // free lunch has a white strip, the out-of-office dentist a purple one.
+    auto stripPixel = [&](CQKVCalendarDayViewEvent* pEvent) {
+        CRect rc = pEvent->GetEventRect();
+        return dib.Pixel(rc.left + 3, rc.top + rc.Height() / 2);
+    };
+    EXPECT_EQ(RGB(255, 255, 255), stripPixel(FindEvent(0, 1, _T("Lunch"))));
+    EXPECT_EQ(RGB(132, 0, 132), stripPixel(pDentist));
+    COLORREF clrBusy = stripPixel(FindEvent(3, 1, _T("Review")));
+    EXPECT_NE(RGB(0, 0, 255), clrBusy);
+    EXPECT_GT(GetBValue(clrBusy), 200) << "the light label colour, not a strip";
+
+    // A selected event is framed twice and gets grippers above and below its middle.
+    CTheme::CTODayViewEvent_SingleDay* pPart = GroupPart()->GetSingleDayEventPartX();
+    EXPECT_EQ(nullptr, pPart->GetBusyStatusBrush(2));
+    ASSERT_TRUE(pPart->GetBusyStatusBrush(1));
+    View()->SelectViewEvent(FindEvent(0, 1, _T("Lunch")), TRUE);
+    Print(dib);
+    CRect rcLunch = FindEvent(0, 1, _T("Lunch"))->GetEventRect();
+    int x = rcLunch.left + rcLunch.Width() / 2 - 2;
+    EXPECT_EQ(pPart->m_clrGripperBorder.GetColor(), dib.Pixel(x, rcLunch.top - 1));
+    EXPECT_EQ(pPart->m_clrGripperBackground.GetColor(), dib.Pixel(x + 2, rcLunch.top + 1));
+    EXPECT_EQ(pPart->m_clrGripperBorder.GetColor(), dib.Pixel(x, rcLunch.bottom));
+}
+
+TEST_F(Theme2007DayView, MultiDayBarsInTheirRowsWithFromAndToDates)
+{
+    ShowFixedWeek(800, 600);
+    CTheme::CTODayViewEvent_MultiDay* pPart = GroupPart()->GetMultiDayEventPartX();
+    QKV_DAYVIEW_LAYOUT& layout = View()->GetLayout();
+
+    // Rows are one event height apart from the area's top; a bar begins 8 pixels in.
+    CRect rc(0, 0, 10, 10);
+    pPart->CalcEventRowRect(&rc, 2);
+    EXPECT_EQ(layout.m_rcAllDayEvents.top + 2 * layout.m_nAllDayEventHeight, rc.top);
+    EXPECT_EQ(layout.m_nAllDayEventHeight, rc.Height());
+    CQKVCalendarDayViewEvent* pConference = FindEvent(1, 0, _T("Conference"));
+    ASSERT_TRUE(pConference);
+    EXPECT_EQ(pConference->GetEventMaxRect().left + 8, pConference->GetEventRect().left);
+    EXPECT_EQ(pConference->GetEventMaxRect().right, pConference->GetEventRect().right) << "goes on the next day";
+
+    // From and To in the locale's order; an end at midnight shows the day before.
+    struct
+    {
+        LCID lcid;
+    } locales[] = {{0x409}, {0x809}};
+    for (const auto& l : locales)
+    {
+        CLocaleScope locale(l.lcid);
+        pPart->RefreshMetrics(TRUE);
+        TCHAR szMonth[32];
+        ::GetLocaleInfo(l.lcid, LOCALE_SABBREVMONTHNAME3, szMonth, 32);
+        TCHAR szOrder[4];
+        ::GetLocaleInfo(l.lcid, LOCALE_IDATE, szOrder, 4);
+        CString strFrom, strTo;
+        if (szOrder[0] == '1')
+        {
+            strFrom.Format(_T("From: %s 5"), szMonth);
+            strTo.Format(_T("To: %s 6"), szMonth);
+        }
+        else
+        {
+            strFrom.Format(_T("From: 5 %s"), szMonth);
+            strTo.Format(_T("To: 6 %s"), szMonth);
+        }
+        EXPECT_STREQ(strFrom, pPart->FormatFromToText(pConference, 1)) << l.lcid;
+        EXPECT_STREQ(strTo, pPart->FormatFromToText(pConference, 2)) << l.lcid;
+    }
+    EXPECT_STREQ(_T(""), pPart->FormatFromToText(NULL, 1));
+
+    // Dates need six date widths of bar, three with narrow dates allowed.
+    CDib dib(800, 100);
+    CRect rcDate;
+    pConference->GetEventRectRef() = CRect(0, 10, 60, 30);
+    EXPECT_FALSE(pPart->DrawFromText(dib.DC(), pConference, &pPart->m_fcsetNormal.fcsetStartEnd, &rcDate, 20));
+    EXPECT_EQ(CRect(20, 10, 20, 30), rcDate);
+    CSize sz, szTo;
+    {
+        CQKVFontDC fontDC(dib.DC(), pPart->m_fcsetNormal.fcsetStartEnd.GetFont());
+        sz = dib.DC()->GetTextExtent(pPart->FormatFromToText(pConference, 1));
+        szTo = dib.DC()->GetTextExtent(pPart->FormatFromToText(pConference, 2));
+    }
+    pConference->GetEventRectRef() = CRect(0, 10, 3 * sz.cx, 30);
+    EXPECT_FALSE(pPart->DrawFromText(dib.DC(), pConference, &pPart->m_fcsetNormal.fcsetStartEnd, &rcDate, 20));
+    pPart->m_bAllowNarrowFromToDates.SetCustomValue(TRUE);
+    EXPECT_TRUE(pPart->DrawFromText(dib.DC(), pConference, &pPart->m_fcsetNormal.fcsetStartEnd, &rcDate, 20));
+    EXPECT_EQ(CRect(25, 10, 25 + sz.cx, 30), rcDate);
+    EXPECT_TRUE(pPart->DrawToText(dib.DC(), pConference, &pPart->m_fcsetNormal.fcsetStartEnd, &rcDate, 200));
+    EXPECT_EQ(CRect(195 - szTo.cx, 10, 195, 30), rcDate);
+}
+
+TEST_F(Theme2007DayView, HeadersChooseTheWeekdayFormOnceAndFlagTheEnds)
+{
+    ShowFixedWeek(800, 600);
+    CTheme::CTODayViewDayHeader* pHeader = DayPart()->GetHeaderPartX();
+    CQKVCalendarDayViewDay* pFirst = View()->GetViewDay(0);
+    CDib dib(16, 16);
+    struct
+    {
+        int cx;
+        int nForm;
+    } widths[] = {{30, 0}, {90, 1}, {300, 2}};
+    for (const auto& w : widths)
+    {
+        pHeader->AdjustLayout(pFirst, dib.DC(), CRect(0, 0, w.cx, 20));
+        EXPECT_EQ(w.nForm, pHeader->GetWeekDayFormat()) << w.cx;
+        pHeader->AdjustLayout(View()->GetViewDay(1), dib.DC(), CRect(0, 0, 30, 20));
+        EXPECT_EQ(w.nForm, pHeader->GetWeekDayFormat()) << "only the first day decides";
+    }
+
+    // The Office 2003 form leaves the weekday out.
+    pHeader->m_bUseOffice2003HeaderFormat.SetCustomValue(TRUE);
+    pHeader->AdjustLayout(pFirst, dib.DC(), CRect(0, 0, 300, 20));
+    EXPECT_EQ(0, pHeader->GetWeekDayFormat());
+
+    // IsDaySelected needs a selection of whole days.
+    CTheme::CTODayViewDayGroup* pGroupPart = GroupPart();
+    View()->SetSelection(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), FALSE, 0);
+    EXPECT_FALSE(pGroupPart->IsDaySelected(Group(0, 0)));
+    View()->SetSelection(DT(2024, 3, 4, 0), DT(2024, 3, 6, 0), TRUE, 0);
+    EXPECT_TRUE(pGroupPart->IsDaySelected(Group(0, 0)));
+    EXPECT_TRUE(pGroupPart->IsDaySelected(Group(1, 1)));
+    EXPECT_FALSE(pGroupPart->IsDaySelected(Group(2, 0)));
+}
+
+TEST_F(Theme2007DayView, ExpandArrowsPostTheUserActionOfTheirGroup)
+{
+    ShowFixedWeek(800, 600);
+    // Rows from 07:00 hide the Late report (Thursday 22:00, Anna) below and nothing above Thursday.
+    CQKVCalendarDayViewGroup* pGroup = Group(3, 0);
+    ASSERT_TRUE(pGroup->IsExpandDown());
+    CTheme::CTODayViewDayGroup* pPart = GroupPart();
+    CRect rcBox = pPart->GetExpandArrowRect(pGroup, QKV_DAYVIEW_EXPAND_DOWN);
+    EXPECT_EQ(pGroup->GetTimedEventsRect().right - 5, rcBox.right);
+    EXPECT_EQ(pGroup->GetTimedEventsRect().bottom - 5, rcBox.bottom);
+    EXPECT_EQ(CRect(0, 0, 0, 0), pPart->GetExpandArrowRect(pGroup, 7));
+
+    // The glyph sits at the box's bottom-right corner.
+    CSize szGlyph = Theme()->GetExpandGlyphSize();
+    ASSERT_GT(szGlyph.cx, 0);
+    CPoint ptArrow(rcBox.right - szGlyph.cx / 2 - 1, rcBox.bottom - szGlyph.cy / 2 - 1);
+    EXPECT_EQ(QKV_DAYVIEW_EXPAND_DOWN, pPart->HitTestExpandArrow(pGroup, &ptArrow));
+    CPoint ptElse(rcBox.left + 3, rcBox.top + 3);
+    EXPECT_EQ(0, pPart->HitTestExpandArrow(pGroup, &ptElse));
+    EXPECT_FALSE(pPart->OnLButtonDown(pGroup, 0, ptElse));
+
+    MSG msg;
+    while (::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION, QKV_WM_CALENDAR_USERACTION, PM_REMOVE))
+    {
+    }
+    EXPECT_TRUE(pPart->OnLButtonDown(pGroup, 0, ptArrow));
+    ASSERT_TRUE(::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION, QKV_WM_CALENDAR_USERACTION,
+                              PM_REMOVE));
+    EXPECT_EQ((WPARAM)0x40020000, msg.wParam);
+    EXPECT_EQ((LPARAM)0x00030000, msg.lParam) << "day 3, group 0";
+}
+
+TEST_F(Theme2007DayView, BeforeDrawNotificationsPerItemKindAndChangesLastOneItem)
+{
+    ShowFixedWeek(800, 600);
+    static CTheme::CTODayViewDayGroup* s_pGroupPart;
+    static CQKVCalendarDayViewGroup* s_pRedGroup;
+    s_pGroupPart = GroupPart();
+    s_pRedGroup = Group(0, 1);
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM lParam) {
+        if (wParam == 32 && (CQKVCalendarDayViewGroup*)lParam == s_pRedGroup)
+            s_pGroupPart->m_clrBorderLeft.SetCustomValue(RGB(255, 0, 0));
+    };
+    Theme()->SetFlags(16 | 32 | 64 | 128);
+    CDib dib(800, 600);
+    View()->Draw2(dib.DC());
+
+    // Days, groups, the visible cells of every group and the events: each kind with its flag.
+    int nRows = View()->GetVisibleRowCount();
+    std::vector<WPARAM> arSent = recorder.WParams(QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT);
+    EXPECT_EQ(5, (int)std::count(arSent.begin(), arSent.end(), (WPARAM)16));
+    EXPECT_EQ(10, (int)std::count(arSent.begin(), arSent.end(), (WPARAM)32));
+    EXPECT_EQ(10 * nRows, (int)std::count(arSent.begin(), arSent.end(), (WPARAM)64));
+    EXPECT_GE((int)std::count(arSent.begin(), arSent.end(), (WPARAM)128), 8);
+
+    // The receiver's colour is drawn for its group only and undone afterwards.
+    int y = Group(0, 1)->GetCellRect(20).CenterPoint().y;
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(Group(0, 1)->GetRect().left, y));
+    EXPECT_EQ(Theme()->GetColor(3), dib.Pixel(Group(1, 1)->GetRect().left, y));
+    EXPECT_FALSE(GroupPart()->m_clrBorderLeft.IsCustomValue());
+}
+
+TEST(Theme2007Colors, AdjustColorPowScalesEachChannel)
+{
+    EXPECT_EQ(RGB(226, 1, 0), QKVAdjustColorPow(RGB(255, 16, 0), -7.5, 0.25));
+    EXPECT_EQ(RGB(255, 255, 255), QKVAdjustColorPow(RGB(250, 250, 250), 10.0, 1.0)) << "kept to 255";
+}
+
+TEST_F(Theme2007DayView, GoldenFixedCalendarWorkWeek)
+{
+    LOGFONT lf = {};
+    ::SystemParametersInfo(SPI_GETICONTITLELOGFONT, sizeof(lf), &lf, 0);
+    ASSERT_STREQ(_T("Tahoma"), lf.lfFaceName);
+    ShowFixedWeek(800, 600);
+    CDib dib(800, 600);
+    Print(dib);
+    dib.Save("theme2007_workweek");
+
+    // Text may shape differently under another FreeType: the time scale, the headers and the
+    // all-day area, and the texts of the timed events.
+    CQKVCalendarDayView* pView = View();
+    dm_test::GoldenTolerance tolerance;
+    tolerance.arTextAreas.push_back(CRect(0, 0, pView->GetTimeScalesWidth(), 600));
+    tolerance.arTextAreas.push_back(CRect(0, 0, 800, pView->GetAllDayEventsRect().bottom));
+    for (int nDay = 0; nDay < pView->GetViewDayCount(); nDay++)
+    {
+        for (int nGroup = 0; nGroup < 2; nGroup++)
+        {
+            CQKVCalendarDayViewGroup* pGroup = Group(nDay, nGroup);
+            ASSERT_TRUE(pGroup);
+            for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+            {
+                CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+                if (!pViewEvent->IsMultidayEvent())
+                    tolerance.arTextAreas.push_back(pViewEvent->GetSubjectEditorRect());
+            }
+        }
+    }
+    EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), 800, 600, "toolkit/calendar/golden/dayview_workweek_theme3",
+                                       tolerance));
+}

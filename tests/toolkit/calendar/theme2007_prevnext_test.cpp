@@ -1,0 +1,179 @@
+// The Office 2007 previous/next appointment buttons: their size for the view's area, the window of
+// per-day flags, the background search that enables them, and a click that shows the found day.
+#include "dayview_support.h"
+
+#include "calendar/QKVCalendarThemeOffice2007PrevNext.h"
+
+using namespace calendar_test;
+
+namespace
+{
+typedef CQKVCalendarThemeOffice2007 CTheme;
+typedef CTheme::CTOPrevNextEventButtons CButtons;
+
+class Theme2007Buttons : public DayViewControl
+{
+protected:
+    // The day view on Wednesday 6 March 2024 in the Office 2007 look, with the events given.
+    void ShowDay(std::initializer_list<COleDateTime> arEvents)
+    {
+        Create(800, 600);
+        for (const COleDateTime& dt : arEvents)
+            AddEvent(dt);
+        m_control.SetPaintTheme(3);
+        m_control.SwitchActiveView(qkvCalendarDayView);
+        View()->ShowDay(DT(2024, 3, 6), TRUE);
+        Refresh();
+        // One search step does the whole search.
+        Buttons()->m_nQueriesPerStep.SetCustomValue(100000);
+    }
+    void AddEvent(const COleDateTime& dtStart)
+    {
+        CQKVCalendarData* pProvider = m_control.GetDataProvider();
+        CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
+        ptrEvent->SetStartTime(dtStart);
+        ptrEvent->SetEndTime(dtStart + COleDateTimeSpan(0, 1, 0, 0));
+        ptrEvent->SetSubject(_T("Event"));
+        pProvider->AddEvent(ptrEvent);
+    }
+    CButtons* Buttons()
+    {
+        CTheme* pTheme = dynamic_cast<CTheme*>(m_control.GetTheme());
+        return pTheme ? pTheme->GetPrevNextEventButtonsPartX() : NULL;
+    }
+    // Runs search steps until the search ends (at most a few).
+    void Search()
+    {
+        for (int i = 0; i < 5 && Buttons()->GetSearchTimerID(); i++)
+            Buttons()->OnTimer(Buttons()->GetSearchTimerID());
+    }
+};
+} // namespace
+
+TEST(Theme2007ButtonSize, FollowsTheAreaOfTheView)
+{
+    struct
+    {
+        int cx, cy;
+        CSize size;
+    } cases[] = {
+        {400, 300, CSize(23, 172)}, {400, 242, CSize(23, 172)}, {400, 240, CSize(23, 34)},
+        {47, 35, CSize(23, 34)},    {46, 300, CSize(0, 0)},     {400, 30, CSize(0, 0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.size, CTheme::CTOPrevNextEventButton::CalcButtonSize(CRect(0, 0, c.cx, c.cy))) << c.cx << "x" << c.cy;
+}
+
+TEST(Theme2007DaysMap, WindowCentresGrowsAndResets)
+{
+    CClockScope clock(2024, 3, 6);
+    CButtons::CDaysMap map;
+    int nToday = (int)(DATE)COleDateTime(2024, 3, 6, 0, 0, 0);
+    EXPECT_EQ(nToday - 732, map.GetFirstDay());
+    EXPECT_EQ(1464, (int)map.GetSize());
+
+    map.SetDayState(nToday, 1);
+    map.SetDayState(nToday + 1, -1);
+    EXPECT_EQ(1, map.GetDayState(nToday));
+    EXPECT_EQ(-1, map.GetDayState(nToday + 1));
+
+    // A range starting before the window resets only what lies inside it.
+    map.SetDayState(map.GetFirstDay() + 20, 1);
+    map.SetRange(map.GetFirstDay() - 100, map.GetFirstDay() + 20, 0);
+    EXPECT_EQ(0, map.GetDayState(map.GetFirstDay() + 20));
+    EXPECT_EQ(1, map.GetDayState(nToday));
+
+    // Centring far away keeps nothing of the old window.
+    map.CentreOn(nToday + 5000);
+    EXPECT_EQ(nToday + 5000, map.GetFirstDay() + (int)map.GetSize() / 2);
+    EXPECT_EQ(0, map.GetDayState(nToday + 5000));
+
+    // A day near the end grows the window around its centre.
+    int nCentre = map.GetFirstDay() + (int)map.GetSize() / 2, nSize = (int)map.GetSize();
+    map.GetDayState(map.GetLastDay() - 2);
+    EXPECT_EQ(nSize + 768, (int)map.GetSize());
+    EXPECT_EQ(nCentre, map.GetFirstDay() + (int)map.GetSize() / 2);
+
+    // After a reset to its own size it grows no more.
+    EXPECT_EQ(30 / 2, map.Reset(30));
+    EXPECT_EQ(30, (int)map.GetSize());
+    map.GetDayState(map.GetLastDay());
+    EXPECT_EQ(30, (int)map.GetSize());
+    EXPECT_EQ(3, (int)(map.Reset(1), map.GetSize())) << "at least three days";
+}
+
+TEST_F(Theme2007Buttons, HiddenWhileTheViewShowsAnEvent)
+{
+    ShowDay({DT(2024, 3, 6, 9)});
+    ASSERT_TRUE(Buttons());
+    EXPECT_TRUE(Buttons()->HasVisibleEvents());
+    EXPECT_FALSE(Buttons()->GetPrevEventButtonX()->m_bVisible);
+    EXPECT_EQ(CRect(0, 0, 0, 0), Buttons()->GetPrevEventButtonX()->GetButtonRect());
+    EXPECT_EQ(0u, Buttons()->GetSearchTimerID());
+}
+
+TEST_F(Theme2007Buttons, SearchEnablesTheDirectionWithEventsAndAClickShowsTheDay)
+{
+    ShowDay({DT(2024, 2, 20, 9)});
+    CButtons* pButtons = Buttons();
+    ASSERT_TRUE(pButtons);
+    CTheme::CTOPrevNextEventButton* pPrev = pButtons->GetPrevEventButtonX();
+    CTheme::CTOPrevNextEventButton* pNext = pButtons->GetNextEventButtonX();
+    ASSERT_TRUE(pPrev->m_bVisible);
+    EXPECT_NE(0u, pButtons->GetSearchTimerID()) << "nothing is known yet";
+
+    Search();
+    EXPECT_EQ(0u, pButtons->GetSearchTimerID());
+    EXPECT_FALSE(pButtons->IsSearching());
+    EXPECT_FALSE(pPrev->m_bDisabled);
+    EXPECT_TRUE(pNext->m_bDisabled) << "no event within the window ahead";
+    COleDateTime dtFound;
+    ASSERT_TRUE(pButtons->GetPrevEventDay(&dtFound));
+    EXPECT_DT(DT(2024, 2, 20), dtFound);
+
+    // At the left and right edges, vertically centred; the hit codes of the two.
+    CRect rcPrev = pPrev->GetButtonRect(), rcNext = pNext->GetButtonRect();
+    EXPECT_EQ(23, rcPrev.Width());
+    EXPECT_EQ(172, rcPrev.Height());
+    EXPECT_EQ(View()->GetViewDay(0)->GetDayRect().left + 1, rcPrev.left);
+    EXPECT_EQ(View()->GetViewDay(0)->GetDayRect().right - 1, rcNext.right);
+    CPoint ptPrev = rcPrev.CenterPoint(), ptNext = rcNext.CenterPoint();
+    EXPECT_EQ((int)qkvCalendarHitPrevEventButton, pButtons->HitTest(&ptPrev));
+    EXPECT_EQ((int)qkvCalendarHitNextEventButton, pButtons->HitTest(&ptNext));
+
+    // The pictures: a face with the arrow, the caption turned upwards.
+    CDib dib(800, 600);
+    Print(dib);
+    dib.Save("theme2007_buttons");
+    int nFace = 0;
+    for (int y = rcPrev.top; y < rcPrev.bottom; y++)
+        nFace += dib.Pixel(rcPrev.left + 11, y) != dib.Pixel(rcPrev.left - 1, y);
+    EXPECT_GT(nFace, rcPrev.Height() / 2);
+
+    // A click on the disabled next button is handled and keeps the day; one on the previous button
+    // shows 20 February.
+    EXPECT_TRUE(View()->OnLButtonDown(0, ptNext));
+    EXPECT_DT(DT(2024, 3, 6), View()->GetViewDayDate(0));
+    EXPECT_TRUE(View()->OnLButtonDown(0, ptPrev));
+    EXPECT_DT(DT(2024, 2, 20), View()->GetViewDayDate(0));
+}
+
+TEST_F(Theme2007Buttons, AnAddedEventMakesItsDaysUnknownAgain)
+{
+    ShowDay({});
+    CButtons* pButtons = Buttons();
+    ASSERT_TRUE(pButtons);
+    Search();
+    EXPECT_TRUE(pButtons->GetNextEventButtonX()->m_bDisabled);
+    int nDay = (int)(DATE)DT(2024, 6, 1);
+    EXPECT_EQ(-1, pButtons->GetDaysMap().GetDayState(nDay));
+
+    AddEvent(DT(2024, 6, 1, 10));
+    EXPECT_EQ(0, pButtons->GetDaysMap().GetDayState(nDay));
+    pButtons->UpdateButtons();
+    Search();
+    COleDateTime dtFound;
+    ASSERT_TRUE(pButtons->GetNextEventDay(&dtFound));
+    EXPECT_DT(DT(2024, 6, 1), dtFound);
+    EXPECT_FALSE(pButtons->GetNextEventButtonX()->m_bDisabled);
+}
