@@ -114,9 +114,10 @@ void office2007blue::WriteStyle(Output& out, const std::string& group, const std
             out.Png(group, name, file, canvas);
     }
     // The ribbon asks for the cyan context group button by its proper name, which the style's key misspells;
-    // the image set then looks for a resource of the bare name, drawn here like the key's picture.
+    // the image set then looks for a resource of the bare name, drawn here like the key's picture. Resource
+    // names are one space for every module, so only the toolkit's own style carries it.
     for (const ImageEntry& image : kImages)
-        if (std::string(image.key) == "ContextTabCyanGroupButtton")
+        if (group == "Toolkit" && std::string(image.key) == "ContextTabCyanGroupButtton")
             if (Painter painter = FindPainter(image.key))
                 out.Png("Toolkit", "CONTEXTTABCYANGROUPBUTTON", "office2007blue/ContextTabCyanGroupButton.png",
                         painter(image));
