@@ -113,6 +113,9 @@ public:
     BOOL IsTrackingMode() const { return m_bTracking != 0; }
     BOOL IsMouseLocked() const;
     int GetLockCount() const { return m_nLockRecurse; }
+    // The window the keyboard focus goes back to when a field of the bar lets it go.
+    HWND GetFocusReturnWindow() const { return m_hwndCaret; }
+    void SetFocusReturnWindow(HWND hWnd) { m_hwndCaret = hWnd; }
     void SetLockCount(int nLock) { m_nLockRecurse = nLock; }
     BOOL GetKeyboardSelection() const { return m_bKeyboardSelect; }
     BOOL IsTrackingByMouse() const { return m_bTrackingByMouse; }

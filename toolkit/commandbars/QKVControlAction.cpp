@@ -88,6 +88,15 @@ void CQKVControlAction::SetCaption(LPCTSTR lpszCaption)
     DelayLayoutControls();
 }
 
+void CQKVControlAction::SetEditHint(LPCTSTR lpszEditHint)
+{
+    if (m_strEditHint == lpszEditHint)
+        return;
+    NotifyChanging(qkvActionEditHint);
+    m_strEditHint = lpszEditHint;
+    NotifyChanged(qkvActionEditHint);
+}
+
 void CQKVControlAction::SetShortcutText(LPCTSTR lpszShortcutText)
 {
     if (m_strShortcutText == lpszShortcutText)

@@ -55,6 +55,9 @@ public:
     void SetShortcutText(LPCTSTR lpszShortcutText);
     CString GetKeyboardTip() const { return m_strKeyboardTip; }
     void SetKeyboardTip(LPCTSTR lpszKeyboardTip) { m_strKeyboardTip = lpszKeyboardTip; }
+    // The grey text of edit fields and combo boxes while they are empty; the controls hear of a change.
+    CString GetEditHint() const { return m_strEditHint; }
+    void SetEditHint(LPCTSTR lpszEditHint);
     // "description\ntooltip\ncaption\nkeyboard tip"; ignored when empty.
     void SetPrompt(LPCTSTR lpszPrompt);
     // The parts of a prompt ("description\ntooltip\ncaption\nkeyboard tip", at most four); 0 for an empty one.
@@ -86,6 +89,7 @@ protected:
     CString m_strDescription;
     CString m_strShortcutText;
     CString m_strKeyboardTip;
+    CString m_strEditHint;
     CQKVControlActions* m_pActions;
     CArray<CQKVControl*, CQKVControl*> m_arrControls;
 };

@@ -1,4 +1,6 @@
 #include "commandbars/QKVControls.h"
+#include "commandbars/QKVControlComboBox.h"
+#include "commandbars/QKVControlEdit.h"
 
 #include <framework/Menu.h>
 #include <framework/Wnd.h>
@@ -221,8 +223,12 @@ CQKVControl* CQKVControls::CreateControlOfType(int nType, int nId, LPCTSTR lpszC
         return (CQKVControl*)RUNTIME_CLASS(CQKVControlCheckBox)->CreateObject();
     case qkvControlTypeRadioButton:
         return (CQKVControl*)RUNTIME_CLASS(CQKVControlRadioButton)->CreateObject();
+    case qkvControlTypeComboBox:
+        return new CQKVControlComboBox(GetCommandBars());
+    case qkvControlTypeEdit:
+        return (CQKVControl*)RUNTIME_CLASS(CQKVControlEdit)->CreateObject();
     }
-    // Combo boxes, edits, custom controls and galleries come with their own controls.
+    // Custom controls and galleries come with their own controls.
     return NULL;
 }
 

@@ -5,6 +5,8 @@
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControl.h"
+#include "commandbars/QKVControlComboBox.h"
+#include "commandbars/QKVControlEdit.h"
 #include "commandbars/QKVPopupBar.h"
 
 IMPLEMENT_DYNAMIC(CQKVDefaultTheme, CQKVPaintManager)
@@ -401,6 +403,81 @@ void CQKVDefaultTheme::DrawSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRe
         DrawRectangle(pDC, rcDrop, TRUE, FALSE, bEnabled, FALSE, bPopuped, qkvBarTypeNormal, nPosition);
     DrawPopupArrow(pDC, pControl, rcButton.right - 7, rcButton.CenterPoint().y, bSelected, bPopuped,
                    bEnabled && pControl->GetEnabled() != 4, FALSE);
+}
+
+CSize CQKVDefaultTheme::DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
+{
+    CSize sz = CQKVPaintManager::DrawControlEdit(pDC, pControl, bDraw);
+    if (!bDraw)
+        return sz;
+    BOOL bEnabled = pControl->GetEnabled() != 0;
+    CRect rcField = pControl->GetRect();
+    rcField.left += GetFieldLabelWidth(pControl);
+    if (bEnabled)
+    {
+        CRect rcInside = rcField;
+        rcInside.DeflateRect(1, 1);
+        pDC->FillSolidRect(rcInside, GetColor(COLOR_WINDOW));
+    }
+    DrawControlEditFrame(pDC, rcField, bEnabled, pControl->GetSelected());
+    CQKVControlEdit* pEdit = dynamic_cast<CQKVControlEdit*>(pControl);
+    if (pEdit)
+        pEdit->DrawEditIcon(pDC, rcField.left + 3, rcField.top + 1, rcField.bottom - 1);
+    if (pEdit && pEdit->GetShowSpinButtons())
+        DrawControlEditSpin(pDC, pEdit);
+    return sz;
+}
+
+CSize CQKVDefaultTheme::DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
+{
+    CQKVFontDC font(pDC, GetIconFont());
+    CSize sz = CQKVPaintManager::DrawControlComboBox(pDC, pControl, bDraw);
+    CQKVControlComboBox* pCombo = dynamic_cast<CQKVControlComboBox*>(pControl);
+    if (!bDraw || !pCombo)
+        return sz;
+    BOOL bEnabled = pControl->GetEnabled() != 0;
+    CRect rcField = pControl->GetRect();
+    rcField.left += pCombo->GetLabelWidth();
+    CRect rcButton(rcField.right - pCombo->GetThumbWidth(), rcField.top, rcField.right, rcField.bottom);
+    if (bEnabled)
+    {
+        CRect rcInside = rcField;
+        rcInside.DeflateRect(1, 1);
+        pDC->FillSolidRect(rcInside, GetColor(COLOR_WINDOW));
+    }
+    pCombo->DrawEditText(pDC, CRect(rcField.left + 3, rcField.top + 1, rcButton.left + 1, rcField.bottom - 1));
+    DrawControlComboButton(pDC, rcButton, bEnabled, pControl->GetSelected(), pControl->IsPopupOpen());
+    DrawControlEditFrame(pDC, rcField, bEnabled, pControl->GetSelected());
+    return sz;
+}
+
+void CQKVDefaultTheme::DrawControlEditSpin(CDC* pDC, CQKVControlEdit* pEdit)
+{
+    CRect rcSpin = pEdit->GetSpinButtonsRect();
+    int nMid = rcSpin.CenterPoint().y;
+    CRect rcUp(rcSpin.left + 1, rcSpin.top + 1, rcSpin.right - 1, nMid);
+    CRect rcDown(rcSpin.left + 1, nMid, rcSpin.right - 1, rcSpin.bottom - 1);
+    BOOL bEnabled = pEdit->GetEnabled() != 0;
+    if (bEnabled && pEdit->GetSelected())
+    {
+        pDC->FillSolidRect(rcSpin, GetColor(COLOR_3DFACE));
+        BOOL bUpPressed = pEdit->GetPressed() == 4, bDownPressed = pEdit->GetPressed() == 5;
+        Draw3dRect(pDC, rcUp, bUpPressed ? COLOR_3DSHADOW : COLOR_WINDOW, bUpPressed ? COLOR_WINDOW : COLOR_3DSHADOW);
+        Draw3dRect(pDC, rcDown, bDownPressed ? COLOR_3DSHADOW : COLOR_WINDOW,
+                   bDownPressed ? COLOR_WINDOW : COLOR_3DSHADOW);
+    }
+    else if (bEnabled)
+    {
+        CRect rcInside = rcSpin;
+        rcInside.DeflateRect(1, 1);
+        Rectangle(pDC, rcInside, COLOR_WINDOW, COLOR_3DFACE);
+    }
+    COLORREF clrArrow = GetColor(bEnabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    CPoint ptUp = rcUp.CenterPoint(), ptDown = rcDown.CenterPoint();
+    DrawTriangle(pDC, CPoint(ptUp.x, ptUp.y - 1), CPoint(ptUp.x - 2, ptUp.y + 1), CPoint(ptUp.x + 2, ptUp.y + 1),
+                 clrArrow);
+    DrawTriangle(pDC, CPoint(ptDown.x, ptDown.y + 1), CPoint(ptDown.x - 2, ptDown.y - 1),
+                 CPoint(ptDown.x + 2, ptDown.y - 1), clrArrow);
 }
 
 void CQKVDefaultTheme::DrawControlEditFrame(CDC* pDC, CRect rc, BOOL bEnabled, BOOL bSelected)

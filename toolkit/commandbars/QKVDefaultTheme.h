@@ -6,6 +6,8 @@
 
 #include "commandbars/QKVPaintManager.h"
 
+class CQKVControlEdit;
+
 class CQKVDefaultTheme : public CQKVPaintManager
 {
     DECLARE_DYNAMIC(CQKVDefaultTheme)
@@ -38,10 +40,14 @@ public:
     virtual CSize DrawGripperStrip(CDC* pDC, CQKVCommandBar* pBar, BOOL bDraw) override;
     virtual int GetCurrentTheme() const override { return 0; }
     virtual CSize GetIconButtonSize(CQKVCommandBar* pBar) override;
+    virtual CSize DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw) override;
+    virtual CSize DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL bDraw) override;
 
     // The frame of an edit field and the drop-down button of a combo box, in this look.
     virtual void DrawControlEditFrame(CDC* pDC, CRect rc, BOOL bEnabled, BOOL bSelected);
     virtual void DrawControlComboButton(CDC* pDC, CRect rc, BOOL bEnabled, BOOL bSelected, BOOL bDropped);
+    // The up and down buttons of an edit field with spin buttons.
+    virtual void DrawControlEditSpin(CDC* pDC, CQKVControlEdit* pEdit);
 
     // An 8 x 8 checker of colours 15 and 20 over the rectangle.
     void FillDitherRect(CDC* pDC, LPCRECT lpRect);

@@ -8,6 +8,8 @@
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControl.h"
+#include "commandbars/QKVControlComboBox.h"
+#include "commandbars/QKVControlEdit.h"
 #include "commandbars/QKVPopupBar.h"
 
 IMPLEMENT_DYNAMIC(CQKVOfficeTheme, CQKVPaintManager)
@@ -711,4 +713,120 @@ CSize CQKVOfficeTheme::DrawListBoxControl(CDC* pDC, CQKVControl* pControl, CRect
         }
     }
     return CSize(W, H);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Edit fields and combo boxes
+
+CSize CQKVOfficeTheme::DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
+{
+    CSize sz = CQKVPaintManager::DrawControlEdit(pDC, pControl, bDraw);
+    if (!bDraw)
+        return sz;
+    CQKVControlEdit* pEdit = dynamic_cast<CQKVControlEdit*>(pControl);
+    BOOL bSpin = pEdit && pEdit->GetShowSpinButtons();
+    CQKVCommandBar* pBar = pControl->GetParent();
+    BOOL bOnPopup = pBar && pBar->GetType() == qkvBarTypePopup;
+    BOOL bEnabled = pControl->GetEnabled() != 0;
+    int nSelected = pControl->GetSelected();
+    CRect rcField = pControl->GetRect();
+    rcField.left += GetFieldLabelWidth(pControl);
+    if (bEnabled)
+    {
+        pDC->FillSolidRect(rcField.left + 1, rcField.top + 1, rcField.Width() - 2 - (bSpin ? 18 : 0),
+                           rcField.Height() - 2, GetColor(COLOR_WINDOW));
+        if (nSelected)
+            Draw3dRect(pDC, rcField, 32, 32);
+        else if (bOnPopup)
+            Draw3dRect(pDC, rcField, 53, 53);
+    }
+    else
+    {
+        Rectangle(pDC, CRect(rcField.left + 1, rcField.top, rcField.right, rcField.bottom),
+                  CQKVControl::IsKeyboardSelected(nSelected) ? 32 : 40, COLOR_3DFACE);
+    }
+    if (pEdit)
+        pEdit->DrawEditIcon(pDC, rcField.left + 3, rcField.top + 1, rcField.bottom - 1);
+    if (!bSpin)
+        return sz;
+
+    CRect rcSpin = pEdit->GetSpinButtonsRect();
+    int nMid = rcSpin.CenterPoint().y;
+    CRect rcUp(rcSpin.left, rcSpin.top, rcSpin.right, nMid);
+    CRect rcDown(rcSpin.left, nMid, rcSpin.right, rcSpin.bottom);
+    if (bEnabled && nSelected)
+    {
+        pDC->FillSolidRect(rcSpin, GetColor(31));
+        if (pControl->GetPressed() == 4)
+            pDC->FillSolidRect(rcUp, GetColor(33));
+        else if (pControl->GetPressed() == 5)
+            pDC->FillSolidRect(rcDown, GetColor(33));
+        VerticalLine(pDC, rcSpin.left, rcSpin.top, rcSpin.bottom, GetColor(32));
+        HorizontalLine(pDC, rcSpin.left, nMid, rcSpin.right, GetColor(32));
+    }
+    else if (bEnabled)
+    {
+        Draw3dRect(pDC, rcSpin, COLOR_WINDOW, COLOR_WINDOW);
+    }
+    COLORREF clrArrow = GetColor(bEnabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    CPoint ptUp = rcUp.CenterPoint(), ptDown = rcDown.CenterPoint();
+    DrawTriangle(pDC, CPoint(ptUp.x, ptUp.y - 1), CPoint(ptUp.x - 2, ptUp.y + 1), CPoint(ptUp.x + 2, ptUp.y + 1),
+                 clrArrow);
+    DrawTriangle(pDC, CPoint(ptDown.x, ptDown.y + 1), CPoint(ptDown.x - 2, ptDown.y - 1),
+                 CPoint(ptDown.x + 2, ptDown.y - 1), clrArrow);
+    return sz;
+}
+
+CSize CQKVOfficeTheme::DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
+{
+    if (!bDraw)
+        return CQKVPaintManager::DrawControlComboBox(pDC, pControl, bDraw);
+    CQKVFontDC font(pDC, GetIconFont());
+    CSize sz = CQKVPaintManager::DrawControlComboBox(pDC, pControl, bDraw);
+    CQKVControlComboBox* pCombo = dynamic_cast<CQKVControlComboBox*>(pControl);
+    if (!pCombo)
+        return sz;
+    CQKVCommandBar* pBar = pControl->GetParent();
+    BOOL bOnPopup = pBar && pBar->GetType() == qkvBarTypePopup;
+    BOOL bEnabled = pControl->GetEnabled() != 0;
+    int nSelected = pControl->GetSelected();
+    BOOL bDropped = pControl->IsPopupOpen();
+    CRect rcField = pControl->GetRect();
+    rcField.left += pCombo->GetLabelWidth();
+    CRect rcButton(rcField.right - pCombo->GetThumbWidth(), rcField.top, rcField.right, rcField.bottom);
+    if (bEnabled)
+    {
+        pDC->FillSolidRect(CRect(rcField.left + 1, rcField.top + 1, rcButton.left + 1, rcField.bottom - 1),
+                           GetColor(COLOR_WINDOW));
+        if (nSelected)
+        {
+            Rectangle(pDC, rcField, 32, COLOR_WINDOW);
+            DrawRectangle(pDC, rcButton, TRUE, bDropped, TRUE, FALSE, FALSE, qkvBarTypeNormal,
+                          pBar ? pBar->GetPosition() : qkvBarTop);
+            rcButton.DeflateRect(1, 1);
+        }
+        else
+        {
+            rcButton.DeflateRect(1, 1);
+            if (bOnPopup)
+            {
+                Draw3dRect(pDC, rcField, 53, 53);
+                Rectangle(pDC, rcButton, COLOR_WINDOW, 53);
+            }
+            else
+            {
+                Draw3dRect(pDC, rcButton, COLOR_WINDOW, COLOR_WINDOW);
+            }
+        }
+    }
+    else
+    {
+        Rectangle(pDC, CRect(rcField.left + 1, rcField.top, rcField.right, rcField.bottom),
+                  CQKVControl::IsKeyboardSelected(nSelected) ? 32 : 40, COLOR_3DFACE);
+        rcButton.DeflateRect(1, 1);
+    }
+    pCombo->DrawEditText(pDC, CRect(rcField.left + 3, rcField.top + 1, rcButton.left, rcField.bottom - 1));
+    int nArrow = !bEnabled ? 40 : bDropped ? 47 : nSelected ? 45 : 46;
+    DrawDropDownArrow(pDC, rcButton, GetColor(nArrow));
+    return sz;
 }

@@ -37,6 +37,8 @@ public:
                                              BOOL bChecked, BOOL bEnabled) override;
     virtual void FillPopupBarGripper(CDC* pDC, int x, int y, int cx, int cy, BOOL bExpanded) override;
     virtual int GetCurrentTheme() const override { return 1; }
+    virtual CSize DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw) override;
+    virtual CSize DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL bDraw) override;
 
     // The arrow part of a split button on a popup bar.
     virtual void DrawSplitButtonPopup(CDC* pDC, CQKVControl* pControl);

@@ -215,6 +215,11 @@ public:
     virtual CSize DrawControlToolbarParent(CDC* pDC, CQKVControl* pControl, BOOL bDraw);
     virtual void DrawSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRect rcButton) = 0;
     virtual COLORREF GetControlEditBackColor(CQKVControl* pControl);
+    // Edit fields and combo boxes: the label (on popups the menu-item look) and, when measuring, the
+    // height, the label width and a combo's drop-down button width, which the controls keep. The themes
+    // draw the field after the base.
+    virtual CSize DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw);
+    virtual CSize DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL bDraw);
     virtual CSize DrawListBoxControl(CDC* pDC, CQKVControl* pControl, CRect rcButton, BOOL bSelected, BOOL bDraw,
                                      CQKVCommandBars* pCommandBars = NULL) = 0;
     virtual void FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar) = 0;
@@ -293,6 +298,10 @@ protected:
     // The creator of the ribbon manager of kind nKind, once.
     CQKVRibbonPaintManagerBase* CreateRibbonPaintManagerOfKind(int nKind);
     int GetPopupTextGap() const { return m_nPopupBarTextPadding; }
+    // The label width an edit field or combo box keeps (0 for other controls).
+    static int AFX_CDECL GetFieldLabelWidth(CQKVControl* pControl);
+    // The twin body of DrawControlEdit and DrawControlComboBox.
+    CSize DrawControlEditOrCombo(CDC* pDC, CQKVControl* pControl, BOOL bDraw, BOOL bComboBox);
 
 public:
     COLORREF m_clrStatusTextColor;

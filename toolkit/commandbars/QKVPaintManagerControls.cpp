@@ -7,6 +7,8 @@
 #include "common/QKVImageManager.h"
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControl.h"
+#include "commandbars/QKVControlComboBox.h"
+#include "commandbars/QKVControlEdit.h"
 
 namespace
 {
@@ -23,8 +25,10 @@ BOOL ControlEnabledForDrawing(CQKVControl* pControl)
 
 CSize CQKVPaintManager::DrawControl(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
-    // Edit fields and combo boxes draw themselves through their own controls' operations; here they take no
-    // room of their own.
+    if (pControl->GetType() == qkvControlTypeEdit)
+        return DrawControlEdit(pDC, pControl, bDraw);
+    if (pControl->GetType() == qkvControlTypeComboBox)
+        return DrawControlComboBox(pDC, pControl, bDraw);
     CQKVCommandBar* pBar = pControl->GetParent();
     if (pBar && pBar->GetType() == qkvBarTypePopup)
         return DrawControlPopupParent(pDC, pControl, bDraw);
@@ -648,4 +652,105 @@ void CQKVPaintManager::DrawPopupArrow(CDC* pDC, CQKVControl* pControl, int x, in
         DrawTriangle(pDC, CPoint(x - 2, y - 1), CPoint(x + 2, y - 1), CPoint(x, y + 1), clr);
     else
         DrawTriangle(pDC, CPoint(x + 2, y - 2), CPoint(x + 2, y + 2), CPoint(x, y), clr);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Edit fields and combo boxes
+
+CSize CQKVPaintManager::DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
+{
+    return DrawControlEditOrCombo(pDC, pControl, bDraw, FALSE);
+}
+
+CSize CQKVPaintManager::DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
+{
+    return DrawControlEditOrCombo(pDC, pControl, bDraw, TRUE);
+}
+
+int CQKVPaintManager::GetFieldLabelWidth(CQKVControl* pControl)
+{
+    if (CQKVControlEdit* pEdit = dynamic_cast<CQKVControlEdit*>(pControl))
+        return pEdit->GetLabelWidth();
+    if (CQKVControlComboBox* pCombo = dynamic_cast<CQKVControlComboBox*>(pControl))
+        return pCombo->GetLabelWidth();
+    return 0;
+}
+
+CSize CQKVPaintManager::DrawControlEditOrCombo(CDC* pDC, CQKVControl* pControl, BOOL bDraw, BOOL bComboBox)
+{
+    CQKVCommandBar* pBar = pControl->GetParent();
+    BOOL bPopup = pBar && pBar->GetType() == qkvBarTypePopup;
+    if (bDraw && bPopup)
+        return DrawControlPopupParent(pDC, pControl, TRUE);
+
+    CQKVImageManagerIcon* pImage = pControl->IsImageShown() ? pControl->GetImage(GetControlIconSize(pControl).cx) : NULL;
+    CSize szIcon = pImage ? GetStretchIconSize(pImage, GetControlIconSize(pControl)) : CSize(0, 0);
+    BOOL bCaption = pControl->IsCaptionVisible();
+    CRect rc = pControl->GetRect();
+    if (bDraw)
+    {
+        int nLabelStart = 2;
+        if (pImage)
+        {
+            DrawImage(pDC, CPoint(rc.left + 3, rc.CenterPoint().y - szIcon.cy / 2), szIcon, pImage, FALSE, FALSE,
+                      pControl->GetEnabled(), FALSE, FALSE);
+            nLabelStart = szIcon.cx + 6;
+        }
+        if (bCaption)
+        {
+            CQKVFontDC font(pDC, GetRegularFont());
+            pDC->SetBkMode(TRANSPARENT);
+            pDC->SetTextColor(GetRectangleTextColor(FALSE, FALSE, pControl->GetEnabled(), FALSE, FALSE,
+                                                    pBar ? pBar->GetType() : qkvBarTypeNormal,
+                                                    pBar ? pBar->GetPosition() : qkvBarTop));
+            CRect rcLabel(rc.left + nLabelStart, rc.top, rc.left + GetFieldLabelWidth(pControl), rc.bottom);
+            DrawControlCaption(pDC, pControl, rcLabel, TRUE, FALSE, FALSE, FALSE);
+        }
+        return CSize(0, 0);
+    }
+
+    // Measuring.
+    int nHeight = m_nEditHeight;
+    if (nHeight <= 0)
+    {
+        CQKVFontDC font(pDC, GetIconFont());
+        int cySpace = pDC->GetTextExtent(_T(" ")).cy;
+        nHeight = bComboBox && cySpace < 13 ? 20 : cySpace + 7;
+        if (bCaption)
+        {
+            CQKVFontDC fontRegular(pDC, GetRegularFont());
+            nHeight = QKVMax(nHeight, pDC->GetTextExtent(_T(" ")).cy + 7);
+        }
+    }
+    if (pImage)
+        nHeight = QKVMax(nHeight, pControl->GetButtonSize().cy);
+
+    int nCaptionWidth = 0;
+    if (bCaption)
+    {
+        CQKVFontDC font(pDC, GetRegularFont());
+        nCaptionWidth = DrawControlCaption(pDC, pControl, CRect(0, 0, 0, 0), FALSE, FALSE, FALSE, FALSE).cx;
+    }
+    int nIconColumn = bPopup ? GetPopupBarGripperWidth(pBar) : 0;
+    int nLabelWidth = bPopup ? nIconColumn + GetPopupTextGap() + nCaptionWidth + 5
+                             : (pImage ? szIcon.cx + 4 : 0) + (bCaption ? nCaptionWidth + 5 : 0);
+    if (CQKVControlEdit* pEdit = dynamic_cast<CQKVControlEdit*>(pControl))
+    {
+        if (pEdit->GetLabelWidth() != nLabelWidth)
+        {
+            pEdit->SetLabelWidth(nLabelWidth);
+            pEdit->DelayLayoutParent();
+        }
+    }
+    else if (CQKVControlComboBox* pCombo = dynamic_cast<CQKVControlComboBox*>(pControl))
+    {
+        int nThumb = QKVMax(MulDiv(nHeight, 9, 14) + 1, 15);
+        if (pCombo->GetLabelWidth() != nLabelWidth || pCombo->GetThumbWidth() != nThumb)
+        {
+            pCombo->SetLabelWidth(nLabelWidth);
+            pCombo->SetThumbWidth(nThumb);
+            pCombo->DelayLayoutParent();
+        }
+    }
+    return CSize(bPopup ? nIconColumn + pControl->GetWidth() : pControl->GetWidth(), nHeight);
 }

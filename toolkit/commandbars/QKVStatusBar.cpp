@@ -1205,7 +1205,8 @@ void CQKVStatusBar::SaveState(LPCTSTR lpszProfileName)
     else
         pApp->WriteProfileString(lpszProfileName, _T("StatusBar"), NULL);
 
-    CString strPanes = m_bCustomizable ? GetPanesState(_T('\n')) : CString();
+    // An INI value ends at the line's end, so an INI profile gets the list on one line.
+    CString strPanes = m_bCustomizable ? GetPanesState(pApp->m_pszRegistryKey ? _T('\n') : _T(';')) : CString();
     pApp->WriteProfileString(lpszProfileName, _T("StatusBarPanes"), strPanes.IsEmpty() ? NULL : (LPCTSTR)strPanes);
 }
 
@@ -1218,7 +1219,7 @@ void CQKVStatusBar::LoadState(LPCTSTR lpszProfileName)
         HideBar();
     CString strPanes = pApp->GetProfileString(lpszProfileName, _T("StatusBarPanes"), _T(""));
     if (!strPanes.IsEmpty())
-        SetPanesState(strPanes, _T('\n'));
+        SetPanesState(strPanes, strPanes.Find(_T('\n')) >= 0 ? _T('\n') : _T(';'));
 }
 
 void CQKVStatusBar::DoPropExchange(CQKVPropExchange* pPX)

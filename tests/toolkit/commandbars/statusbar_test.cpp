@@ -299,14 +299,23 @@ TEST_F(StatusBarFixture, ButtonPaneClicksOnlyWhenReleasedInside)
 
 namespace
 {
-// A short-lived application whose profile is a registry key of its own (the pane list holds newlines,
-// which only the registry keeps).
+// A short-lived application whose profile is a registry key of its own, or an INI file of its own.
 class CScopedRegistryApp
 {
 public:
-    CScopedRegistryApp()
+    explicit CScopedRegistryApp(BOOL bIni = FALSE)
         : m_pState(AfxGetThreadState()), m_pSaved(m_pState->m_pCurrentWinThread), m_pApp(new CWinApp(_T("Sb")))
     {
+        if (bIni)
+        {
+            TCHAR szDir[MAX_PATH];
+            ::GetTempPath(MAX_PATH, szDir);
+            m_strIni.Format(_T("%sQKVSbTest-%lu.ini"), szDir, ::GetCurrentProcessId());
+            ::DeleteFile(m_strIni);
+            free((void*)m_pApp->m_pszProfileName);
+            m_pApp->m_pszProfileName = _tcsdup(m_strIni);
+            return;
+        }
         m_strCompany.Format(_T("QKVSbTest-%lu"), ::GetCurrentProcessId());
         m_pApp->SetRegistryKey(m_strCompany);
     }
@@ -314,6 +323,11 @@ public:
     {
         delete m_pApp;
         m_pState->m_pCurrentWinThread = m_pSaved;
+        if (!m_strIni.IsEmpty())
+        {
+            ::DeleteFile(m_strIni);
+            return;
+        }
         CString strKey = _T("Software\\") + m_strCompany;
         ::RegDeleteTree(HKEY_CURRENT_USER, strKey);
         ::RegDeleteKey(HKEY_CURRENT_USER, strKey);
@@ -326,6 +340,7 @@ private:
     CWinThread* m_pSaved;
     CWinApp* m_pApp;
     CString m_strCompany;
+    CString m_strIni;
 };
 } // namespace
 
@@ -360,6 +375,24 @@ TEST_F(StatusBarFixture, SavedStateKeepsHiddenBarAndPanes)
     bar.SaveState(_T("Layout"));
     EXPECT_EQ(-1, app.RawInt(_T("StatusBar"))) << "removed when the bar is shown";
     EXPECT_EQ(CString(_T("<none>")), app.Raw(_T("StatusBarPanes"))) << "removed for a bar that is not customisable";
+}
+
+TEST_F(StatusBarFixture, SavedPanesRoundTripThroughAnIniProfile)
+{
+    CScopedRegistryApp app(TRUE);
+    Place(300);
+    AddPanes({{10, 0, TRUE, TRUE}, {10, 0, TRUE, FALSE}, {10, 0, TRUE, TRUE}});
+    bar.EnableCustomization();
+    bar.SaveState(_T("Layout"));
+    EXPECT_EQ(CString(_T("2000=1;2001=0;2002=1")), app.Raw(_T("StatusBarPanes"))) << "one INI line holds every pane";
+
+    bar.GetPane(0)->SetVisible(FALSE);
+    bar.GetPane(1)->SetVisible(TRUE);
+    bar.GetPane(2)->SetVisible(FALSE);
+    bar.LoadState(_T("Layout"));
+    EXPECT_TRUE(bar.GetPane(0)->GetVisible());
+    EXPECT_FALSE(bar.GetPane(1)->GetVisible());
+    EXPECT_TRUE(bar.GetPane(2)->GetVisible()) << "panes after the first line come back too";
 }
 
 TEST_F(StatusBarFixture, PropertyExchangeRoundTrip)

@@ -1,0 +1,437 @@
+// Combo boxes on a tool bar: the list window and selection, the drop-down's height, the order of the
+// notifications, completion and the list search, focus with Escape and the hint, keys of a combo without
+// edit part, docking vertically, drawing and saved properties.
+#include <gtest/gtest.h>
+
+#include <framework/Archive.h>
+#include <framework/File.h>
+
+#include "common/QKVPropExchangeArchive.h"
+#include "commandbars/QKVControlComboBox.h"
+#include "commandbars/QKVMouseManager.h"
+#include "commandbars/commandbars_test_support.h"
+
+using cbtest::CTestSite;
+
+namespace
+{
+const int kComboId = 3200;
+
+struct ComboFixture : ::testing::Test
+{
+    CTestSite site;
+    CQKVToolBar* pBar = NULL;
+    CQKVControlComboBox* pCombo = NULL;
+    std::vector<UINT> codes;
+
+    void SetUp() override
+    {
+        CQKVPaintManager::SetTheme(0);
+        ASSERT_TRUE(site.CreateSite(CRect(20, 20, 620, 420)));
+        pBar = site.m_pCommandBars->AddToolBar(_T("Combos"), qkvBarTop);
+        pBar->GetControls()->Add(qkvControlTypeButton, 3000);
+        pCombo = dynamic_cast<CQKVControlComboBox*>(pBar->GetControls()->Add(qkvControlTypeComboBox, kComboId));
+        ASSERT_NE(nullptr, pCombo);
+        pCombo->SetWidth(150);
+        site.m_onMessage = [this](UINT nMessage, WPARAM, LPARAM lParam, LRESULT&) -> BOOL {
+            if (nMessage == QKVWM_CONTROLEVENT && ((NMQKVCONTROL*)lParam)->pControl == pCombo)
+                codes.push_back(((NMQKVCONTROL*)lParam)->hdr.code);
+            return FALSE;
+        };
+        site.Layout();
+    }
+    void TearDown() override
+    {
+        if (pCombo && pCombo->IsPopupOpen())
+            site.m_pCommandBars->ClosePopups();
+    }
+    void Fill(std::initializer_list<LPCTSTR> items)
+    {
+        HWND hList = pCombo->GetListBoxWindow();
+        ::SendMessage(hList, LB_RESETCONTENT, 0, 0);
+        for (LPCTSTR item : items)
+            ::SendMessage(hList, LB_ADDSTRING, 0, (LPARAM)item);
+    }
+    void FillCount(int nCount)
+    {
+        HWND hList = pCombo->GetListBoxWindow();
+        ::SendMessage(hList, LB_RESETCONTENT, 0, 0);
+        for (int i = 0; i < nCount; i++)
+        {
+            CString str;
+            str.Format(_T("Item %d"), i);
+            ::SendMessage(hList, LB_ADDSTRING, 0, (LPARAM)(LPCTSTR)str);
+        }
+    }
+    HWND EditWindow() const { return pCombo->GetEditCtrl() ? pCombo->GetEditCtrl()->GetSafeHwnd() : NULL; }
+    CString WindowText(HWND hWnd) const
+    {
+        CString str;
+        CWnd::FromHandle(hWnd)->GetWindowText(str);
+        return str;
+    }
+    void MakeDropDown()
+    {
+        pCombo->SetDropDown(TRUE);
+        pCombo->OnThemeChanged();
+        site.Layout();
+        pBar->OnRecalcLayout();
+    }
+    void Open()
+    {
+        pBar->SetPopuped(pCombo->GetIndex());
+        ASSERT_TRUE(pCombo->IsPopupOpen());
+    }
+};
+} // namespace
+
+TEST_F(ComboFixture, ListWindowHoldsTheItemsAndTheSelection)
+{
+    HWND hList = pCombo->GetListBoxWindow();
+    ASSERT_NE((HWND)NULL, hList) << "made with the combo";
+    TCHAR szClass[32] = {0};
+    ::GetClassName(hList, szClass, 32);
+    EXPECT_STREQ(_T("ListBox"), szClass);
+    EXPECT_FALSE(::IsWindowVisible(hList));
+
+    Fill({_T("Blue"), _T("Silver"), _T("Black")});
+    EXPECT_EQ(-1, pCombo->GetCurSel());
+    pCombo->SetCurSel(1);
+    EXPECT_EQ(1, pCombo->GetCurSel());
+    EXPECT_EQ(CString(_T("Silver")), pCombo->GetListBoxText());
+    EXPECT_EQ(CString(_T("Silver")), pCombo->GetText());
+    EXPECT_EQ((std::vector<UINT>{CBN_SELCHANGE}), codes);
+    pCombo->SetCurSel(1);
+    EXPECT_EQ(1u, codes.size()) << "the current selection again changes nothing";
+
+    // With an edit part the selection writes its text into the edit.
+    MakeDropDown();
+    ASSERT_NE((HWND)NULL, EditWindow());
+    EXPECT_EQ(pBar->GetSafeHwnd(), ::GetParent(EditWindow()));
+    pCombo->SetCurSel(2);
+    EXPECT_EQ(CString(_T("Black")), WindowText(EditWindow()));
+    EXPECT_EQ(CString(_T("Black")), pCombo->GetEditText());
+
+    CRect rc = pCombo->GetRect(), rcEdit;
+    ::GetWindowRect(EditWindow(), &rcEdit);
+    pBar->ScreenToClient(&rcEdit);
+    EXPECT_EQ(rc.right - (pCombo->GetThumbWidth() + 3), rcEdit.right) << "the drop-down button stays free";
+    EXPECT_GE(pCombo->GetThumbWidth(), 15);
+
+    pCombo->SetDropDown(FALSE);
+    EXPECT_EQ(nullptr, pCombo->GetEditCtrl());
+}
+
+TEST_F(ComboFixture, DropDownHeightFollowsTheItemCount)
+{
+    struct Case
+    {
+        int nItems;
+        int nDropDownCount;
+        int nLines;
+    } cases[] = {{0, 12, 1}, {5, 12, 5}, {30, 12, 12}, {30, 3, 3}, {1, 12, 1}};
+    HWND hList = pCombo->GetListBoxWindow();
+    for (const Case& c : cases)
+    {
+        FillCount(c.nItems);
+        pCombo->SetDropDownItemCount(c.nDropDownCount);
+        Open();
+        int nItemHeight = (int)::SendMessage(hList, LB_GETITEMHEIGHT, 0, 0);
+        CRect rcList, rcCombo = pCombo->GetRect();
+        ::GetWindowRect(hList, &rcList);
+        pBar->ClientToScreen(&rcCombo);
+        EXPECT_TRUE(::IsWindowVisible(hList));
+        EXPECT_EQ(nItemHeight * c.nLines + 4, rcList.Height()) << c.nItems << " items";
+        EXPECT_EQ(rcCombo.Width(), rcList.Width()) << "as wide as the combo";
+        EXPECT_EQ(rcCombo.left, rcList.left);
+        EXPECT_EQ(rcCombo.bottom, rcList.top) << "under the combo";
+        pBar->SetPopuped(-1);
+        EXPECT_FALSE(::IsWindowVisible(hList)) << "closing hides the list and keeps it";
+        EXPECT_TRUE(::IsWindow(hList));
+    }
+    CQKVControlComboBoxList* pList = dynamic_cast<CQKVControlComboBoxList*>(pCombo->GetCommandBar());
+    pList->SetDropDownWidth(300);
+    Open();
+    CRect rcList;
+    ::GetWindowRect(hList, &rcList);
+    EXPECT_EQ(300, rcList.Width());
+}
+
+TEST_F(ComboFixture, NotificationsComeInTheListsOrder)
+{
+    Fill({_T("One"), _T("Two"), _T("Three")});
+    HWND hList = pCombo->GetListBoxWindow();
+    Open();
+    int nItemHeight = (int)::SendMessage(hList, LB_GETITEMHEIGHT, 0, 0);
+    // Hovering the second item selects it; releasing the button there picks it.
+    ::SendMessage(hList, WM_MOUSEMOVE, 0, MAKELPARAM(5, nItemHeight + nItemHeight / 2));
+    EXPECT_EQ(1, (int)::SendMessage(hList, LB_GETCURSEL, 0, 0));
+    ::SendMessage(hList, WM_LBUTTONUP, 0, MAKELPARAM(5, nItemHeight + nItemHeight / 2));
+    EXPECT_FALSE(pCombo->IsPopupOpen());
+    EXPECT_EQ((std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP, QKV_CBN_EXECUTE}), codes);
+    EXPECT_EQ(1, pCombo->GetCurSel());
+    // The update after the command disabled the control: the site has no handler for it.
+    pCombo->SetEnabled(TRUE);
+
+    // Closed without a choice: cancelled, and a combo without edit part gets its selection back.
+    codes.clear();
+    Open();
+    ::SendMessage(hList, WM_MOUSEMOVE, 0, MAKELPARAM(5, nItemHeight / 2));
+    EXPECT_EQ(0, pCombo->GetCurSel());
+    pBar->SetPopuped(-1);
+    EXPECT_EQ(1, pCombo->GetCurSel());
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ((UINT)CBN_DROPDOWN, codes.front());
+    EXPECT_EQ((UINT)CBN_CLOSEUP, codes.back());
+    EXPECT_NE(codes.end(), std::find(codes.begin(), codes.end(), (UINT)CBN_SELENDCANCEL));
+    EXPECT_EQ(codes.end(), std::find(codes.begin(), codes.end(), (UINT)CBN_SELENDOK));
+}
+
+TEST_F(ComboFixture, TypingCompletesFromTheListAndBackspaceDoesNot)
+{
+    Fill({_T("Cherry"), _T("Banana"), _T("Blueberry")});
+    MakeDropDown();
+    pCombo->SetAutoComplete(TRUE);
+    HWND hEdit = EditWindow();
+    ::SetFocus(hEdit);
+    ASSERT_EQ(hEdit, ::GetFocus());
+    EXPECT_TRUE(pCombo->IsFocused());
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), (UINT)CBN_SETFOCUS));
+    cbtest::Pump(0);   // the posted select-all
+
+    auto type = [&](TCHAR ch) {
+        pCombo->OnHookKeyDown(ch == 8 ? VK_BACK : (UINT)_totupper(ch), 0);
+        ::SendMessage(hEdit, WM_CHAR, ch, 0);
+    };
+    type(_T('b'));
+    type(_T('A'));
+    EXPECT_EQ(CString(_T("Banana")), WindowText(hEdit)) << "the first item starting with the typed text, any case";
+    DWORD dwStart = 0, dwEnd = 0;
+    ::SendMessage(hEdit, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
+    EXPECT_EQ(2u, dwStart);
+    EXPECT_EQ(6u, dwEnd) << "the completed tail is selected";
+    EXPECT_EQ(1, pCombo->GetCurSel()) << "the list follows the text";
+    EXPECT_GE(std::count(codes.begin(), codes.end(), (UINT)CBN_EDITCHANGE), 2);
+
+    type(8);
+    EXPECT_EQ(CString(_T("Ba")), WindowText(hEdit)) << "Backspace removes the tail without a new completion";
+    EXPECT_EQ(-1, pCombo->GetCurSel()) << "no item is exactly the text";
+    type(_T('n'));
+    EXPECT_EQ(CString(_T("Banana")), WindowText(hEdit)) << "typing on completes again";
+    ::SendMessage(hEdit, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
+    EXPECT_EQ(3u, dwStart);
+    EXPECT_EQ(6u, dwEnd);
+}
+
+TEST_F(ComboFixture, ListFollowsTheTextWithItemZeroTriedLast)
+{
+    Fill({_T("Same"), _T("Other"), _T("same"), _T("Sample")});
+    MakeDropDown();
+    CQKVControlComboBoxPopupBar* pList = pCombo->GetListBar();
+    struct Case
+    {
+        LPCTSTR text;
+        int nSel;
+        int nTop;   // the list scrolls at least this far; -1: not checked
+    } cases[] = {
+        {_T("same"), 2, -1},     // exact, the one after item 0 first
+        {_T("Other"), 1, -1},
+        {_T("Samp"), -1, 1},     // only a prefix: scrolled towards it, nothing selected
+        {_T("xyz"), -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        pCombo->SetEditText(c.text);
+        pCombo->SyncListWithEdit();
+        EXPECT_EQ(c.nSel, pList->GetCurSel()) << c.text;
+        if (c.nTop >= 0)
+            EXPECT_LE(c.nTop, (int)::SendMessage(pCombo->GetListBoxWindow(), LB_GETTOPINDEX, 0, 0)) << c.text;
+    }
+}
+
+TEST_F(ComboFixture, EscapeRestoresTheSelectionAndTextOfTheFocusMoment)
+{
+    Fill({_T("Red"), _T("Green"), _T("Blue")});
+    MakeDropDown();
+    pCombo->SetCurSel(0);
+    HWND hEdit = EditWindow();
+    ::SetFocus(hEdit);
+    ASSERT_EQ(hEdit, ::GetFocus());
+    pCombo->SetCurSel(2);
+    ::SetWindowText(hEdit, _T("Blue-ish"));
+    EXPECT_EQ(0, pCombo->OnHookKeyDown(VK_ESCAPE, 0)) << "a tool bar leaves Escape to the bar";
+    EXPECT_EQ(0, pCombo->GetCurSel());
+    EXPECT_EQ(CString(_T("Red")), pCombo->GetEditText());
+    EXPECT_FALSE(pCombo->IsFocused());
+    EXPECT_NE(hEdit, ::GetFocus());
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), (UINT)CBN_KILLFOCUS));
+    EXPECT_FALSE(QKVGetThreadMouseManager()->IsMouseLocked());
+}
+
+TEST_F(ComboFixture, HintIsGreyNeverTheTextAndGoesOnFocus)
+{
+    MakeDropDown();
+    pCombo->SetEditHint(_T("Theme"));
+    HWND hEdit = EditWindow();
+    EXPECT_EQ(CString(_T("Theme")), WindowText(hEdit));
+    EXPECT_EQ(CString(), pCombo->GetEditTextExceptHint());
+    CHARFORMAT2W cf;
+    pCombo->GetEditCharFormat(cf);
+    EXPECT_EQ(::GetSysColor(COLOR_GRAYTEXT), cf.crTextColor);
+    ::SetFocus(hEdit);
+    ASSERT_EQ(hEdit, ::GetFocus());
+    EXPECT_EQ(CString(), WindowText(hEdit)) << "focusing removes the hint";
+    pCombo->GetEditCharFormat(cf);
+    EXPECT_EQ(::GetSysColor(COLOR_WINDOWTEXT), cf.crTextColor);
+    ::SetFocus(site.GetSafeHwnd());
+    EXPECT_FALSE(pCombo->IsFocused());
+    EXPECT_EQ(CString(_T("Theme")), WindowText(hEdit)) << "left empty: the hint again";
+    EXPECT_EQ(CString(), pCombo->GetEditTextExceptHint());
+}
+
+TEST_F(ComboFixture, ComboWithoutEditTakesKeysForItsList)
+{
+    Fill({_T("Apple"), _T("Cherry"), _T("Citrus"), _T("Date")});
+    pCombo->SetCurSel(0);
+    codes.clear();
+    pCombo->OnClick(TRUE);
+    EXPECT_TRUE(pCombo->IsFocused()) << "the keyboard gives a list combo the focus";
+    EXPECT_EQ(1, pCombo->OnHookKeyDown(VK_DOWN, 0));
+    EXPECT_EQ(1, pCombo->GetCurSel());
+    EXPECT_EQ(CString(_T("Cherry")), pCombo->GetText());
+    EXPECT_EQ(1, pCombo->OnHookKeyDown('C', 0)) << "type-ahead: the next item starting with C";
+    EXPECT_EQ(2, pCombo->GetCurSel());
+    EXPECT_EQ(1, pCombo->OnHookKeyDown('D', 0));
+    EXPECT_EQ(3, pCombo->GetCurSel());
+    EXPECT_EQ(3, std::count(codes.begin(), codes.end(), (UINT)CBN_SELCHANGE));
+    EXPECT_EQ(1, pCombo->OnHookMouseWheel(0, WHEEL_DELTA, CPoint(0, 0))) << "the wheel moves up";
+    EXPECT_EQ(2, pCombo->GetCurSel());
+
+    EXPECT_EQ(1, pCombo->OnHookKeyDown(VK_F4, 0)) << "F4 opens the list";
+    EXPECT_TRUE(pCombo->IsPopupOpen());
+    CQKVCommandBar* pList = pCombo->GetCommandBar();
+    EXPECT_EQ(0, pList->OnHookKeyDown(VK_ESCAPE, 0)) << "the focused combo handles Escape itself";
+    pCombo->OnHookKeyDown(VK_ESCAPE, 0);
+    EXPECT_FALSE(pCombo->IsPopupOpen());
+    EXPECT_FALSE(pCombo->IsFocused());
+    EXPECT_EQ(2, pCombo->GetCurSel()) << "Escape restores the selection of the moment the list opened";
+    EXPECT_NE(codes.end(), std::find(codes.begin(), codes.end(), (UINT)CBN_SELENDCANCEL));
+}
+
+TEST_F(ComboFixture, VerticallyDockedBarHidesTheCombo)
+{
+    MakeDropDown();
+    ASSERT_TRUE(::IsWindowVisible(EditWindow()));
+    CQKVToolBar* pSide = site.m_pCommandBars->AddToolBar(_T("Side"), qkvBarLeft);
+    CQKVControlComboBox* pSideCombo =
+        dynamic_cast<CQKVControlComboBox*>(pSide->GetControls()->Add(qkvControlTypeComboBox, kComboId + 1));
+    pSide->GetControls()->Add(qkvControlTypeButton, 3000);
+    site.Layout();
+    pSide->OnRecalcLayout();
+    EXPECT_FALSE(pSideCombo->IsVisible());
+    EXPECT_TRUE(pSideCombo->GetHideFlags() & qkvHideDockingPosition);
+    EXPECT_TRUE(pCombo->IsVisible());
+    pCombo->OnCalcDynamicSize(0x10);
+    EXPECT_FALSE(::IsWindowVisible(EditWindow())) << "its edit window goes with it";
+    pCombo->OnCalcDynamicSize(0);
+    EXPECT_TRUE(::IsWindowVisible(EditWindow()));
+}
+
+TEST_F(ComboFixture, FieldShowsTheSelectedTextOrTheHint)
+{
+    Fill({_T("WWWW")});
+    site.Layout();
+    pBar->OnRecalcLayout();
+    CRect rc = pCombo->GetRect();
+    CRect rcField(rc.left + pCombo->GetLabelWidth() + 3, rc.top + 1, rc.right - pCombo->GetThumbWidth(),
+                  rc.bottom - 1);
+    auto darkIn = [&](const cbtest::BarPicture& pic, CRect r) {
+        return pic.Count(r.left, r.top, r.right, r.bottom, [](COLORREF c) { return wndtest::IsDark(c); });
+    };
+    auto greyIn = [&](const cbtest::BarPicture& pic, CRect r) {
+        return pic.Count(r.left, r.top, r.right, r.bottom,
+                         [](COLORREF c) { return c == ::GetSysColor(COLOR_GRAYTEXT); });
+    };
+    {
+        cbtest::BarPicture pic(pBar);
+        EXPECT_EQ(0, darkIn(pic, rcField)) << "nothing selected: an empty field";
+        EXPECT_EQ(::GetSysColor(COLOR_WINDOW), pic.Pixel(rcField.left + 2, rcField.CenterPoint().y));
+        CRect rcButton(rc.right - pCombo->GetThumbWidth(), rc.top, rc.right, rc.bottom);
+        EXPECT_GT(darkIn(pic, rcButton), 3) << "the drop-down arrow";
+    }
+    pCombo->SetEditHint(_T("Pick"));
+    {
+        cbtest::BarPicture pic(pBar);
+        EXPECT_GT(greyIn(pic, rcField), 5) << "the hint in grey";
+    }
+    pCombo->SetCurSel(0);
+    {
+        cbtest::BarPicture pic(pBar);
+        EXPECT_GT(darkIn(pic, rcField), 20) << "the item's text";
+        EXPECT_EQ(0, greyIn(pic, rcField));
+    }
+}
+
+TEST_F(ComboFixture, PropertiesRoundTripAndCloneCopiesTheList)
+{
+    Fill({_T("a"), _T("b")});
+    pCombo->SetDropDown(TRUE);
+    pCombo->SetComboStyle(1);
+    pCombo->SetEditHint(_T("Hint"));
+    pCombo->SetAutoComplete(TRUE);
+    pCombo->SetDropDownItemCount(7);
+    pCombo->SetEditStyle(ES_UPPERCASE);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        pCombo->DoPropExchange(&px);
+    }
+    file.SeekToBegin();
+    CQKVControlComboBox* pLoaded = (CQKVControlComboBox*)CQKVControlComboBox::CreateObject();
+    {
+        CArchive ar(&file, CArchive::load);
+        CQKVPropExchangeArchive px(ar);
+        pLoaded->DoPropExchange(&px);
+    }
+    EXPECT_EQ(qkvControlTypeComboBox, pLoaded->GetType());
+    EXPECT_EQ(150, pLoaded->GetWidth());
+    EXPECT_TRUE(pLoaded->GetDropDown());
+    EXPECT_NE(nullptr, pLoaded->GetEditCtrl()) << "loading the style makes the edit part";
+    EXPECT_EQ(1, pLoaded->GetComboStyle());
+    EXPECT_EQ(CString(_T("Hint")), pLoaded->GetEditHint());
+    EXPECT_TRUE(pLoaded->GetAutoComplete());
+    EXPECT_EQ(7, pLoaded->GetDropDownItemCount());
+    EXPECT_EQ((DWORD)ES_UPPERCASE, pLoaded->GetEditStyle());
+    pLoaded->InternalRelease();
+
+    // The list's items travel through its own exchange.
+    CQKVControlComboBoxList* pList = dynamic_cast<CQKVControlComboBoxList*>(pCombo->GetCommandBar());
+    CMemFile listFile;
+    {
+        CArchive ar(&listFile, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        pList->DoPropExchange(&px);
+    }
+    listFile.SeekToBegin();
+    CQKVControlComboBoxList* pLoadedList =
+        (CQKVControlComboBoxList*)RUNTIME_CLASS(CQKVControlComboBoxList)->CreateObject();
+    {
+        CArchive ar(&listFile, CArchive::load);
+        CQKVPropExchangeArchive px(ar);
+        pLoadedList->DoPropExchange(&px);
+    }
+    ASSERT_EQ(2, pLoadedList->GetCount());
+    CString str;
+    pLoadedList->GetText(1, str);
+    EXPECT_EQ(CString(_T("b")), str);
+    pLoadedList->InternalRelease();
+
+    CQKVControlComboBox* pClone = dynamic_cast<CQKVControlComboBox*>(pCombo->Clone(TRUE));
+    ASSERT_NE(nullptr, pClone);
+    EXPECT_TRUE(pClone->Compare(pCombo));
+    EXPECT_NE(pCombo->GetListBoxWindow(), pClone->GetListBoxWindow()) << "a list of its own";
+    EXPECT_EQ(2, (int)::SendMessage(pClone->GetListBoxWindow(), LB_GETCOUNT, 0, 0));
+    EXPECT_EQ(CString(_T("Hint")), pClone->GetEditHint());
+    pClone->InternalRelease();
+}
