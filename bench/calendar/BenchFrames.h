@@ -30,28 +30,28 @@ struct BENCH_EVENTS
     unsigned nSeed;
 };
 
-inline CQKVCalendarData* MakeBenchProvider(const BENCH_EVENTS& spec)
+inline CQKVCalendarData* MakeBenchProvider(const BENCH_EVENTS& events)
 {
-    std::mt19937 rng(spec.nSeed);
+    std::mt19937 rng(events.nSeed);
     auto rnd = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     CQKVCalendarMemoryDataProvider* pProvider = new CQKVCalendarMemoryDataProvider();
     pProvider->Open();
     const TCHAR* const apszNames[] = {_T("Anna"), _T("Ben"), _T("Cleo"), _T("Dan")};
-    int nSchedules = std::max(1, std::min(spec.nSchedules, 4));
+    int nSchedules = std::max(1, std::min(events.nSchedules, 4));
     for (int i = 0; i < nSchedules; i++)
         pProvider->GetSchedules()->AddNewSchedule(apszNames[i]);
-    for (int i = 0; i < spec.nEvents; i++)
+    for (int i = 0; i < events.nEvents; i++)
     {
         CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
         CString strSubject;
         strSubject.Format(_T("Meeting %d"), i);
         ptrEvent->SetSubject(strSubject);
-        COleDateTime dtDay = spec.dtFirst + COleDateTimeSpan(rnd(0, spec.nDays - 1), 0, 0, 0);
+        COleDateTime dtDay = events.dtFirst + COleDateTimeSpan(rnd(0, events.nDays - 1), 0, 0, 0);
         if (i % 20 == 19)
         {
             ptrEvent->SetAllDayEvent(TRUE);
             ptrEvent->SetStartTime(dtDay);
-            ptrEvent->SetEndTime(dtDay + COleDateTimeSpan(rnd(1, spec.nMaxAllDayDays), 0, 0, 0));
+            ptrEvent->SetEndTime(dtDay + COleDateTimeSpan(rnd(1, events.nMaxAllDayDays), 0, 0, 0));
         }
         else
         {

@@ -115,13 +115,13 @@ void CQKVCalendarPaintManager::DrawShadow(CDC* pDC, const CRect& rcShadow)
         return;
     CQKVShadowDrawer drawer(pDC, 75);
     const CRect& rc = rcShadow;
-    const CRect arPieces[5] = {CRect(rc.right, rc.top + 5, rc.right + 5, rc.bottom),
+    const CRect arStrips[5] = {CRect(rc.right, rc.top + 5, rc.right + 5, rc.bottom),
                                CRect(rc.left + 7, rc.bottom + 1, rc.right, rc.bottom + 6),
                                CRect(rc.right, rc.top, rc.right + 5, rc.top + 5),
                                CRect(rc.right, rc.bottom, rc.right + 5, rc.bottom + 5),
                                CRect(rc.left, rc.bottom + 1, rc.left + 7, rc.bottom + 6)};
     const int arModes[5] = {0, 1, 3, 2, 4};
-    drawer.ApplyShadows(arPieces, arModes, 5);
+    drawer.ApplyShadows(arStrips, arModes, 5);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -208,8 +208,8 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arSha
 {
     if (!m_pDC || !m_pDC->GetSafeHdc())
         return;
-    // One read and one write of the pieces' bounding box: each piece costs two blits otherwise. The
-    // pieces still apply in order, each over what the earlier ones left.
+    // One read and one write of the strips' bounding box: each strip costs two blits otherwise. The
+    // strips still apply in order, each over what the earlier ones left.
     CRect rcBox(0, 0, 0, 0);
     for (int i = 0; i < nCount; i++)
     {
@@ -232,7 +232,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arSha
         if (cx <= 0 || cy <= 0)
             continue;
         int x0 = rcShadow.left - rcBox.left, y0 = rcShadow.top - rcBox.top;
-        // The shadow pieces work on a bottom-up array: row 0 is the rectangle's bottom row.
+        // The shadow strips work on a bottom-up array: row 0 is the rectangle's bottom row.
         if (t_arPixels.size() < (size_t)cx * cy)
             t_arPixels.resize((size_t)cx * cy);
         DWORD* pPixels = t_arPixels.data();
