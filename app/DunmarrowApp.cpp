@@ -1,5 +1,7 @@
 #include "DunmarrowApp.h"
 
+#include "AboutDlg.h"
+#include "CalendarInternalOptions.h"
 #include "DataProvidersOptions.h"
 #include "DunmarrowDoc.h"
 #include "DunmarrowView.h"
@@ -7,6 +9,7 @@
 #include "TestProbe.h"
 #include "resource.h"
 
+#include "calendar/QKVCalendarResourcesManager.h"
 #include "common/QKVWinThemeWrapper.h"
 #include "datepicker/QKVDatePickerControl.h"
 
@@ -28,6 +31,9 @@ BEGIN_MESSAGE_MAP(CDunmarrowApp, CWinApp)
     ON_COMMAND(ID_FILE_NEW, OnFileNew)
     ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
     ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+    ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+    ON_COMMAND(ID_MULTISCHEDULES_SIMPLE, OnLoadMultiSchedulesSimple)
+    ON_COMMAND(ID_MULTISCHEDULES_EXTENDED, OnLoadMultiSchedulesExtended)
 END_MESSAGE_MAP()
 
 BOOL AFXAPI FileExists(LPCTSTR lpszPath)
@@ -36,7 +42,7 @@ BOOL AFXAPI FileExists(LPCTSTR lpszPath)
     return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-CDunmarrowApp::CDunmarrowApp() : m_bFirstOpen(TRUE) {}
+CDunmarrowApp::CDunmarrowApp() : m_bFirstOpen(TRUE), m_pResourcesManager(NULL) {}
 
 CString AFX_CDECL CDunmarrowApp::GetModulePath()
 {
@@ -101,6 +107,11 @@ BOOL CDunmarrowApp::InitInstance()
 
 int CDunmarrowApp::ExitInstance()
 {
+    if (m_pResourcesManager)
+    {
+        m_pResourcesManager->InternalRelease();
+        m_pResourcesManager = NULL;
+    }
     int nResult = CWinApp::ExitInstance();
     OleUninitialize();
     return nResult;
@@ -173,6 +184,19 @@ void CDunmarrowApp::OnFileOpen()
     {
         OnFileOpen();
     }
+}
+
+void CDunmarrowApp::OnAppAbout()
+{
+    CDunmarrowView* pView = GetDunmarrowView();
+    if (GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) < 0 && pView)
+    {
+        CCalendarInternalOptions dlg(pView->GetCustomCalendar().GetDataProvider(), m_pMainWnd);
+        dlg.DoModal();
+        return;
+    }
+    CAboutDlg dlg(m_pMainWnd);
+    dlg.DoModal();
 }
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow)

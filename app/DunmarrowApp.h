@@ -5,6 +5,7 @@
 #include <framework/WinApp.h>
 
 class CDunmarrowView;
+class CQKVCalendarResourcesManager;
 
 // Read and cleared by the next new document (DunmarrowDoc.cpp).
 extern BOOL g_bUseMemoryProvider;    // a fresh memory provider without file
@@ -31,9 +32,14 @@ public:
     static CString AFX_CDECL GetModulePath();
 
     BOOL m_bFirstOpen;
+    // Made by the first extended multiple-schedules sample; released at exit.
+    CQKVCalendarResourcesManager* m_pResourcesManager;
 
 protected:
     afx_msg void OnFileOpen();
+    afx_msg void OnAppAbout();
+    afx_msg void OnLoadMultiSchedulesSimple();
+    afx_msg void OnLoadMultiSchedulesExtended();
     DECLARE_MESSAGE_MAP()
 };
 

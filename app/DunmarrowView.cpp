@@ -12,14 +12,31 @@
 #include "calendar/QKVCalendarEventPropertiesDlg.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRemindersDialog.h"
+#include "calendar/QKVCalendarEvents.h"
+#include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarTheme.h"
+#include "calendar/QKVCalendarThemeOffice2007.h"
+#include "calendar/QKVCalendarUIntArray.h"
+#include "calendar/QKVCalendarViewEvent.h"
+#include "commandbars/QKVCommandBars.h"
+#include "calendar/QKVCalendarTimeLineView.h"
 #include "calendar/QKVCalendarTimeScalePropertiesDlg.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarView.h"
 #include "common/QKVImageManager.h"
 #include "datepicker/QKVDatePickerControl.h"
 
+#include <framework/Menu.h>
+
 CQKVCalendarRemindersDialog* g_pRemindersDialog = NULL;
+
+const TCHAR g_szDynamicMarkupTemplate[] =
+    _T("<StackPanel Margin='2, 2, 2, 2' VerticalAlignment='Top'HorizontalAlignment='Center'>")
+    _T("<TextBlock Padding='0,10,0,0' TextWrapping='Wrap'><Italic>Dynamically Customized Subject:</Italic>")
+    _T("<Bold>/Calendar/Events/Event/Subject</Bold></TextBlock>")
+    _T("<TextBlock Padding='0,10,0,0'>Dynamically Customized Body:</TextBlock>")
+    _T("<TextBlock Padding='10,10,0,0' TextWrapping='Wrap'>/Calendar/Events/Event/Body</TextBlock>")
+    _T("<TextBlock Padding='10,10,0,0'> - Regards</TextBlock></StackPanel>");
 
 namespace
 {
@@ -29,7 +46,78 @@ CQKVCalendarDayView* AsDayView(CQKVCalendarView* pView)
 {
     return dynamic_cast<CQKVCalendarDayView*>(pView);
 }
+
+// The time-scale item a day view's interval ticks: 60 minutes and more the first, below 5 none.
+UINT TimeScaleItemOf(int nMinutes)
+{
+    static const struct
+    {
+        int nFrom;
+        UINT nID;
+    } kRanges[] = {{60, ID_TIMESCALE_60}, {30, ID_TIMESCALE_30}, {15, ID_TIMESCALE_15},
+                   {10, ID_TIMESCALE_10}, {6, ID_TIMESCALE_6},   {5, ID_TIMESCALE_5}};
+    for (const auto& range : kRanges)
+        if (nMinutes >= range.nFrom)
+            return range.nID;
+    return 0;
+}
+
+// The text reversed character by character; a surrogate pair stays one character.
+CString ReverseCharacters(const CString& strText)
+{
+    CString strOut;
+    int nLength = strText.GetLength();
+    for (int i = nLength - 1; i >= 0; i--)
+    {
+        if (i > 0 && IS_LOW_SURROGATE(strText[i]) && IS_HIGH_SURROGATE(strText[i - 1]))
+        {
+            strOut += strText[i - 1];
+            strOut += strText[i];
+            i--;
+        }
+        else
+            strOut += strText[i];
+    }
+    return strOut;
+}
+
+// Adds the icon id when bOn and it is missing, removes it when not bOn.
+void SetIconID(CQKVCalendarIconIDs* pIDs, UINT uID, BOOL bOn)
+{
+    if (bOn && pIDs->FindID(uID) < 0)
+        pIDs->Add(uID);
+    else if (!bOn)
+        pIDs->RemoveID(uID);
+}
 }   // namespace
+
+INT_PTR CQKVCalendarControl_Custom::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
+{
+    CQKVCalendarControl_Custom* pThis = const_cast<CQKVCalendarControl_Custom*>(this);
+    CQKVCalendarView* pView = pThis->GetActiveView();
+    QKV_CALENDAR_HITTESTINFO hitTest;
+    if (m_nTooltipMode != 1 || !pView || !pView->HitTestEx(point, &hitTest) || !hitTest.pViewEvent ||
+        !hitTest.pViewEvent->GetEvent())
+        return CQKVCalendarControl::OnToolHitTest(point, pTI);
+    if (!pTI)
+        return 333;
+    CQKVCalendarViewEvent* pViewEvent = hitTest.pViewEvent;
+    CQKVCalendarEvent* pEvent = pViewEvent->GetEvent();
+    CString strText;
+    strText.Format(_T("[ID = 0x%08X] (%s - %s) %s"), (UINT)pEvent->GetEventID(),
+                   (LPCTSTR)pViewEvent->FormatEventTime(pEvent->GetStartTime()),
+                   (LPCTSTR)pViewEvent->FormatEventTime(pEvent->GetEndTime()), (LPCTSTR)pEvent->GetSubject());
+    pTI->hwnd = m_hWnd;
+    pTI->uId = (UINT_PTR)m_hWnd;
+    pTI->uFlags |= TTF_IDISHWND | 0x80000000;
+    // The framework frees the text after the tooltip took it.
+    size_t cb = strText.GetLength() * 2 + 10;
+    LPTSTR lpszText = (LPTSTR)malloc(cb);
+    if (lpszText)
+        lstrcpyn(lpszText, strText, (int)(cb / sizeof(TCHAR)));
+    pTI->lpszText = lpszText;
+    return 333;
+}
 
 IMPLEMENT_DYNCREATE(CDunmarrowView, CQKVCalendarControlView)
 
@@ -65,9 +153,16 @@ BEGIN_MESSAGE_MAP(CDunmarrowView, CQKVCalendarControlView)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSave)
 END_MESSAGE_MAP()
 
-CDunmarrowView::CDunmarrowView() : m_nTimeScale(-1), m_bYearMode(FALSE)
+CDunmarrowView::CDunmarrowView() : m_sink(this), m_nTimeScale(-1), m_bYearMode(FALSE)
 {
     SetCalendarCtrl(&m_wndCalendar, FALSE);
+    CQKVNotifyConnection* pConnection = m_wndCalendar.GetConnection();
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_CONTEXT_MENU, &CDunmarrowView::OnCalendarMouseOrKey);
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_LBUTTON_DBLCLICK, &CDunmarrowView::OnCalendarMouseOrKey);
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_KEY_DOWN, &CDunmarrowView::OnCalendarMouseOrKey);
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION, &CDunmarrowView::OnCalendarUserAction);
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_PREPOPULATE, &CDunmarrowView::OnCalendarPrePopulate);
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_GET_ITEM_TEXT, &CDunmarrowView::OnGetItemText);
     m_wndCalendar.m_bTimelineMode = FALSE;
 }
 
@@ -135,6 +230,15 @@ void CDunmarrowView::OnInitialUpdate()
             pView->SetDayHeaderFormatLong(szHeader);
     m_wndCalendar.SetMonthViewDayHeaderFormatLong(szHeader);
     m_wndCalendar.SetMonthViewDayHeaderFormatShort(_T("d"));
+
+    if (CQKVCalendarTimeLineView* pTimeline = dynamic_cast<CQKVCalendarTimeLineView*>(m_wndCalendar.GetTimeLineView()))
+    {
+        pTimeline->SetGroupSeparatorColor(0xFFC0C0);
+        pTimeline->SetBackgroundColor(0xE0E0E0);
+        pTimeline->SetMaxEventTextWidth(1, 400);
+        pTimeline->SetMaxEventTextWidth(2, 300);
+        pTimeline->SetMaxEventTextWidth(3, 200);
+    }
 
     SetPaintTheme(3);
     OnViewMonth();
@@ -209,7 +313,11 @@ void CDunmarrowView::SwitchToTimeline(int nScale)
     m_wndCalendar.m_bTimelineMode = TRUE;
     m_wndCalendar.m_nTimelineScale = nScale;
     SwitchView(qkvCalendarTimeLineView);
-    // The timeline view, once the control has one, starts at now with that scale.
+    if (CQKVCalendarTimeLineView* pTimeline = dynamic_cast<CQKVCalendarTimeLineView*>(m_wndCalendar.GetActiveView()))
+    {
+        pTimeline->SetStartViewDate(CQKVCalendarUtils::GetCurrentDateTime());
+        pTimeline->SetTimeScaleID(nScale);
+    }
 }
 
 void CDunmarrowView::OnViewCommand(int nViewType, int nRememberedScale, int nTimelineScale)
@@ -450,4 +558,199 @@ void CDunmarrowView::OnFileSaveAs()
     }
     if (CDunmarrowDoc* pDoc = GetDocument())
         pDoc->SetDocumentFile(pData->GetDataSource());
+}
+
+void CDunmarrowView::AddNewEventAt(const QKV_CALENDAR_HITTESTINFO& hitTest)
+{
+    CQKVCalendarEventPropertiesDlg dlg(&m_wndCalendar, TRUE, this, NULL, 9082, hitTest.dt);
+    dlg.DoModal();
+}
+
+BOOL CDunmarrowView::IsOffice2007Theme() const
+{
+    return dynamic_cast<CQKVCalendarThemeOffice2007*>(m_wndCalendar.GetTheme()) != NULL;
+}
+
+void CDunmarrowView::EditEventCopy(CQKVCalendarEvent* pEvent, int nOccurrence)
+{
+    CQKVCalendarEventPtr ptrCopy = pEvent ? pEvent->CloneEvent() : CQKVCalendarEventPtr();
+    if (!ptrCopy)
+        return;
+    CQKVCalendarEventPropertiesDlg dlg(&m_wndCalendar, FALSE, this, ptrCopy, 9082, CQKVCalendarUtils::GetCurrentDateTime());
+    if (nOccurrence >= 0)
+        dlg.m_bOccurrence = nOccurrence != 0;
+    dlg.DoModal();
+}
+
+UINT CDunmarrowView::TrackContextMenu(CMenu& menu, CPoint ptClient)
+{
+    CMenu* pPopup = menu.GetSubMenu(0);
+    if (!pPopup)
+        return 0;
+    UINT nChosen = 0;
+    if (DunmarrowTestProbe::TakePopupChoice(pPopup, &nChosen))
+        return nChosen;
+    m_wndCalendar.ClientToScreen(&ptClient);
+    return CQKVCommandBars::TrackPopupMenu(pPopup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, ptClient.x,
+                                          ptClient.y, this);
+}
+
+void CDunmarrowView::OnContextMenuAt(const QKV_CALENDAR_HITTESTINFO& hitTest, CPoint ptClient)
+{
+    CQKVCalendarView* pView = m_wndCalendar.GetActiveView();
+    CMenu menu;
+    if (hitTest.pViewEvent)
+    {
+        CQKVCalendarEvent* pEvent = hitTest.pViewEvent->GetEvent();
+        if (!pEvent || !menu.LoadMenu(IDR_MENU_EVENT))
+            return;
+        CQKVCalendarEventPtr ptrHold(pEvent, TRUE);
+        switch (TrackContextMenu(menu, ptClient))
+        {
+        case ID_EVENT_DELETE:
+            m_wndCalendar.DeleteSelectedEvents(hitTest.pViewEvent);
+            m_wndCalendar.Populate();
+            break;
+        case ID_EVENT_PROPERTIES:
+        {
+            CQKVCalendarControl::CUpdateContext update(&m_wndCalendar, 5);
+            EditEventCopy(pEvent, TRUE);
+            break;
+        }
+        case ID_EVENT_COPY:
+            if (CQKVCalendarView* pActive = m_wndCalendar.GetActiveView())
+                pActive->SelectEvent(pEvent, TRUE);
+            m_wndCalendar.Copy();
+            break;
+        }
+        return;
+    }
+
+    if (CQKVCalendarDayView* pDayView = AsDayView(pView))
+    {
+        if (!menu.LoadMenu(IDR_MENU_DAYVIEW))
+            return;
+        int nMinutes = (int)(pDayView->GetScaleInterval().GetTotalSeconds() / 60.0 + 0.5);
+        if (UINT nTicked = TimeScaleItemOf(nMinutes))
+            menu.CheckMenuItem(nTicked, MF_BYCOMMAND | MF_CHECKED);
+        UINT nCommand = TrackContextMenu(menu, ptClient);
+        if (nCommand)
+            SendMessage(WM_COMMAND, nCommand);
+        return;
+    }
+
+    if (!menu.LoadMenu(IDR_MENU_OTHERVIEW))
+        return;
+    const BOOL bTimeline = pView && pView->GetViewType() == qkvCalendarTimeLineView;
+    if (bTimeline)
+        menu.GetSubMenu(0)->DeleteMenu(ID_GOTO_THIS_DAY, MF_BYCOMMAND);
+    switch (TrackContextMenu(menu, ptClient))
+    {
+    case ID_GOTO_THIS_DAY:
+        // The options bar is not told: it keeps the settings of the view it shows.
+        m_wndCalendar.SwitchActiveView(qkvCalendarDayView);
+        if (CQKVCalendarView* pDay = AsDayView(m_wndCalendar.GetActiveView()))
+        {
+            pDay->ResetSelection();
+            pDay->ShowDay(hitTest.dt, TRUE);
+        }
+        break;
+    case ID_ADD_NEW_EVENT:
+        if (bTimeline)
+            AddNewEventAt(hitTest);
+        else
+            OnAddNewEvent();
+        break;
+    }
+}
+
+void CDunmarrowView::OnDoubleClickAt(const QKV_CALENDAR_HITTESTINFO& hitTest)
+{
+    if (hitTest.pViewEvent)
+    {
+        if (hitTest.pViewEvent->IsShowingToolTip())
+            hitTest.pViewEvent->HideToolTip();
+        EditEventCopy(hitTest.pViewEvent->GetEvent(), FALSE);
+    }
+    else if (hitTest.uHitCode & 3)
+    {
+        OnAddNewEvent();
+    }
+}
+
+void CDunmarrowView::OnCalendarMouseOrKey(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM /*lParam*/)
+{
+    if (dwCode != QKV_NC_CALENDAR_CONTEXT_MENU && dwCode != QKV_NC_CALENDAR_LBUTTON_DBLCLICK &&
+        dwCode != QKV_NC_CALENDAR_KEY_DOWN)
+        return;
+    CQKVCalendarView* pView = m_wndCalendar.GetActiveView();
+    if (!pView)
+        return;
+
+    if (dwCode == QKV_NC_CALENDAR_KEY_DOWN)
+    {
+        if (wParam != VK_RETURN || pView->IsEditingSubject() || pView->GetDraggingMode() != 0)
+            return;
+        CQKVCalendarViewEvents* pSelected = pView->GetSelectedViewEvents();
+        CQKVCalendarViewEvent* pFirst = pSelected && pSelected->GetCount() > 0 ? pSelected->GetAt(0) : NULL;
+        if (pFirst && pFirst->GetEvent())
+            EditEventCopy(pFirst->GetEvent(), -1);
+        else
+            OnAddNewEvent();
+        return;
+    }
+
+    CPoint point((short)LOWORD(wParam), (short)HIWORD(wParam));
+    QKV_CALENDAR_HITTESTINFO hitTest;
+    if (!pView->HitTestEx(point, &hitTest))
+        return;
+    if (dwCode == QKV_NC_CALENDAR_CONTEXT_MENU)
+        OnContextMenuAt(hitTest, point);
+    else
+        OnDoubleClickAt(hitTest);
+}
+
+void CDunmarrowView::OnCalendarUserAction(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam)
+{
+    QKV_EDIT_OPERATION_PARAMS* pParams = (QKV_EDIT_OPERATION_PARAMS*)wParam;
+    BOOL* pbCancel = (BOOL*)lParam;
+    if (dwCode != QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION || !pParams || !pbCancel || *pbCancel ||
+        pParams->eOperation != qkvCalendarEO_DeleteEvent || !pParams->pEventViews || pParams->pEventViews->GetCount() < 1)
+        return;
+    CQKVCalendarViewEvent* pViewEvent = pParams->pEventViews->GetAt(0);
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    if (!pEvent || pEvent->GetRecurrenceState() != qkvCalendarRecurrenceNotRecurring)
+        return;
+    CString strQuestion;
+    strQuestion.Format(_T("Would you like to delete event: \"%s\" ?"), (LPCTSTR)pEvent->GetSubject());
+    if (AfxMessageBox(strQuestion, MB_YESNO) != IDYES)
+        *pbCancel = TRUE;
+}
+
+void CDunmarrowView::OnCalendarPrePopulate(QKV_NOTIFY_CODE dwCode, WPARAM /*wParam*/, LPARAM lParam)
+{
+    CQKVCalendarEvents* pEvents = (CQKVCalendarEvents*)lParam;
+    if (dwCode != QKV_NC_CALENDAR_PREPOPULATE || !pEvents || !IsOffice2007Theme())
+        return;
+    for (int i = 0; i < pEvents->GetCount(); i++)
+    {
+        CQKVCalendarEvent* pEvent = pEvents->GetAt(i);
+        CQKVCalendarIconIDs* pIDs = pEvent ? pEvent->GetIconIDs() : NULL;
+        if (!pIDs)
+            continue;
+        SetIconID(pIDs, (UINT)-1, pEvent->IsReminder());
+        SetIconID(pIDs, (UINT)-4, pEvent->IsMeeting());
+        SetIconID(pIDs, (UINT)-5, pEvent->IsPrivate());
+    }
+}
+
+void CDunmarrowView::OnGetItemText(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM /*lParam*/)
+{
+    QKV_CALENDAR_GET_ITEM_TEXT_PARAMS* pParams = (QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam;
+    if (dwCode != QKV_NC_CALENDAR_GET_ITEM_TEXT || !pParams || !pParams->pstrText)
+        return;
+    if (pParams->nItem == qkvCalendarItemTextMarkupTemplate)
+        *pParams->pstrText = g_szDynamicMarkupTemplate;
+    else if (pParams->nItem == qkvCalendarItemTextSubject)
+        *pParams->pstrText = ReverseCharacters(*pParams->pstrText);
 }

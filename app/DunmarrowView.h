@@ -7,9 +7,16 @@
 
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarControlView.h"
+#include "calendar/QKVCalendarHitTest.h"
+#include "common/QKVNotifyConnection.h"
 
 class CDunmarrowDoc;
+class CQKVCalendarEvent;
 class CQKVCalendarRemindersDialog;
+
+// The markup that replaces an event's markup template when the item texts are dynamic; the control puts
+// the event's subject and body in place of the two paths.
+extern const TCHAR g_szDynamicMarkupTemplate[];
 
 // The calendar control of the view, with the tooltip mode the options bar chooses: 0 the control's own
 // event tooltips, 1 the application's custom tooltip, 2 none.
@@ -18,6 +25,9 @@ class CQKVCalendarControl_Custom : public CQKVCalendarControl
 public:
     CQKVCalendarControl_Custom() : m_nTooltipMode(0) {}
     int m_nTooltipMode;
+
+    // In the custom mode an event under the point gets a tooltip of its id, times and subject.
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
 
     // The tests time the first drawing of the calendar.
     void OnDraw(CDC* pDC) override
@@ -52,6 +62,14 @@ public:
     void OnInitialUpdate() override;
 
     afx_msg void OnAddNewEvent();
+    // A new event starting at the date and time of the hit.
+    void AddNewEventAt(const QKV_CALENDAR_HITTESTINFO& hitTest);
+
+    // The control's notifications.
+    void OnCalendarMouseOrKey(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
+    void OnCalendarUserAction(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
+    void OnCalendarPrePopulate(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
+    void OnGetItemText(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -93,8 +111,17 @@ private:
     void ShowSwitchViewButtons(BOOL bShow);
     // Writes the memory provider to the file of its connection string; FALSE after the failure message.
     BOOL SaveMemoryProvider();
+    BOOL IsOffice2007Theme() const;
+    // The popup of a context menu resource at a client point of the control; the command chosen, or 0.
+    UINT TrackContextMenu(CMenu& menu, CPoint ptClient);
+    void OnContextMenuAt(const QKV_CALENDAR_HITTESTINFO& hitTest, CPoint ptClient);
+    void OnDoubleClickAt(const QKV_CALENDAR_HITTESTINFO& hitTest);
+    // The event dialog on a copy of the event; bOccurrence presets the occurrence-or-series answer, -1
+    // leaves the dialog's own.
+    void EditEventCopy(CQKVCalendarEvent* pEvent, int nOccurrence);
 
     CQKVCalendarControl_Custom m_wndCalendar;
+    CQKVNotifySinkImpl<CDunmarrowView> m_sink;
     int m_nTimeScale;
     BOOL m_bYearMode;
 };

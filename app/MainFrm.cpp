@@ -121,6 +121,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!InitCommandBars())
         return -1;
     CQKVCommandBars* pCommandBars = CQKVFrameWnd::GetCommandBars();
+    // The status bar draws with the command bars' looks and pictures.
+    m_wndStatusBar.SetCommandBars(pCommandBars);
     CQKVPaintManager::SetTheme(2);
     if (!pCommandBars->SetMenu(_T("Menu Bar"), IDR_MAINFRAME))
         return -1;

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "OptionsDialogBar.h"
-#include "StatusBar.h"
 
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVOffice2007FrameHook.h"
+#include "commandbars/QKVStatusBar.h"
 #include "datepicker/QKVDatePickerControl.h"
 #include "dockingpane/QKVDockingPaneManager.h"
 
@@ -53,6 +53,7 @@ public:
     CDatePickerDialogBar& GetDatePickerBar() { return m_wndDatePickerBar; }
     CDatePickerDialogBar& GetYearDatePickerBar() { return m_wndYearDatePickerBar; }
     COptionsDialogBar& GetOptionsBar() { return m_wndOptionsBar; }
+    CQKVStatusBar& GetStatusBar() { return m_wndStatusBar; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -71,7 +72,7 @@ private:
     CDatePickerDialogBar m_wndDatePickerBar;
     CDatePickerDialogBar m_wndYearDatePickerBar;
     COptionsDialogBar m_wndOptionsBar;
-    CIndicatorStatusBar m_wndStatusBar;
+    CQKVStatusBar m_wndStatusBar;
     CQKVDockingPaneManager m_paneManager;   // made for the frame; it shows no pane
     CQKVToolBar* m_pStandardBar;
     int m_nTheme;

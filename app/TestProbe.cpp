@@ -1,5 +1,7 @@
 #include "TestProbe.h"
 
+#include "AboutDlg.h"
+#include "DunmarrowApp.h"
 #include "DunmarrowView.h"
 #include "MainFrm.h"
 
@@ -8,11 +10,21 @@
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarMonthView.h"
 #include "calendar/QKVCalendarMonthViewGrid.h"
+#include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarResourcesManager.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarTimeLineView.h"
+#include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarView.h"
+#include "calendar/QKVCalendarViewDay.h"
+#include "calendar/QKVCalendarViewEvent.h"
+#include "calendar/QKVCalendarViewGroup.h"
+#include "common/QKVOffice2007Images.h"
 
 #include <framework/Clock.h>
+#include <framework/Menu.h>
 
 #include <cstdio>
 #include <string>
@@ -24,6 +36,10 @@ UINT g_uQueryMessage = 0;
 LONGLONG g_llStartToPaint = -1;
 LONGLONG g_llOpenStarted = -1;
 LONGLONG g_llOpenToPaint = -1;
+BOOL g_bPopupArmed = FALSE;
+UINT g_nPopupCommand = 0;
+CString g_strLastPopup;
+int g_nLastPopupCount = -1;
 
 // Real elapsed time in milliseconds since the process started (not the fixed clock).
 LONGLONG MillisecondsSinceStart()
@@ -62,12 +78,30 @@ CString FormatTime(const COleDateTime& dt)
     return str;
 }
 
+// Writes the text, UTF-8, to the file DUNMARROW_TEST_DUMP names.
+BOOL WriteDump(const CString& strText)
+{
+    TCHAR szPath[MAX_PATH] = {};
+    if (!GetEnvironmentVariable(_T("DUNMARROW_TEST_DUMP"), szPath, MAX_PATH))
+        return FALSE;
+    int nBytes = WideCharToMultiByte(CP_UTF8, 0, strText, strText.GetLength(), NULL, 0, NULL, NULL);
+    std::string strUtf8(nBytes, '\0');
+    if (nBytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, strText, strText.GetLength(), &strUtf8[0], nBytes, NULL, NULL);
+    HANDLE hFile = CreateFile(szPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return FALSE;
+    DWORD dwWritten = 0;
+    WriteFile(hFile, strUtf8.data(), (DWORD)strUtf8.size(), &dwWritten, NULL);
+    CloseHandle(hFile);
+    return TRUE;
+}
+
 // One line per stored event: subject|location|start|end|busy|label|all-day|private|meeting|reminder
 // minutes (-1 without a reminder)|recurrence state, and for a series its pattern.
 LRESULT DumpEvents(CQKVCalendarData* pData)
 {
-    TCHAR szPath[MAX_PATH] = {};
-    if (!pData || !GetEnvironmentVariable(_T("DUNMARROW_TEST_DUMP"), szPath, MAX_PATH))
+    if (!pData)
         return -1;
     CQKVCalendarEventsPtr ptrEvents = pData->GetAllEvents();
     CString strOut;
@@ -92,17 +126,91 @@ LRESULT DumpEvents(CQKVCalendarData* pData)
         }
         strOut += strLine + _T("\n");
     }
-    int nBytes = WideCharToMultiByte(CP_UTF8, 0, strOut, strOut.GetLength(), NULL, 0, NULL, NULL);
-    std::string strUtf8(nBytes, '\0');
-    if (nBytes > 0)
-        WideCharToMultiByte(CP_UTF8, 0, strOut, strOut.GetLength(), &strUtf8[0], nBytes, NULL, NULL);
-    HANDLE hFile = CreateFile(szPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
+    return WriteDump(strOut) ? nCount : -1;
+}
+
+// The nth view event of the active view, counting the events of every day and group in order.
+CQKVCalendarViewEvent* FindViewEvent(CQKVCalendarView* pView, int nIndex)
+{
+    if (!pView)
+        return NULL;
+    CArray<CQKVCalendarViewGroup*, CQKVCalendarViewGroup*> groups;
+    if (CQKVCalendarTimeLineView* pTimeline = dynamic_cast<CQKVCalendarTimeLineView*>(pView))
+        for (int g = 0; g < pTimeline->GetGroupsCount(); g++)
+            groups.Add(pTimeline->GetGroup(g));
+    for (int d = 0; d < pView->GetViewDayCount(); d++)
+        if (CQKVCalendarViewDay* pDay = pView->GetViewDay_(d))
+            for (int g = 0; g < pDay->GetViewGroupsCount(); g++)
+                groups.Add(pDay->GetViewGroup_(g));
+    for (INT_PTR g = 0; g < groups.GetSize(); g++)
+    {
+        CQKVCalendarViewGroup* pGroup = groups[g];
+        int nCount = pGroup ? pGroup->GetViewEventsCount() : 0;
+        if (nIndex < nCount)
+            return pGroup->GetViewEvent_(nIndex);
+        nIndex -= nCount;
+    }
+    return NULL;
+}
+
+LRESULT ViewEventQuery(CQKVCalendarView* pView, int nIndex)
+{
+    CQKVCalendarViewEvent* pViewEvent = FindViewEvent(pView, nIndex);
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    if (!pEvent)
         return -1;
-    DWORD dwWritten = 0;
-    WriteFile(hFile, strUtf8.data(), (DWORD)strUtf8.size(), &dwWritten, NULL);
+    CString strLine = pEvent->GetSubject() + _T("|");
+    if (CQKVCalendarIconIDs* pIDs = pEvent->GetIconIDs())
+        strLine += pIDs->SaveToString();
+    WriteDump(strLine);
+    CPoint ptCentre = pViewEvent->GetEventRect().CenterPoint();
+    return MAKELONG(ptCentre.x, ptCentre.y);
+}
+
+// The dump file's text, as WriteDump writes it.
+CString ReadDump()
+{
+    TCHAR szPath[MAX_PATH] = {};
+    if (!GetEnvironmentVariable(_T("DUNMARROW_TEST_DUMP"), szPath, MAX_PATH))
+        return CString();
+    HANDLE hFile = CreateFile(szPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return CString();
+    std::string strUtf8(GetFileSize(hFile, NULL), '\0');
+    DWORD dwRead = 0;
+    if (!strUtf8.empty())
+        ReadFile(hFile, &strUtf8[0], (DWORD)strUtf8.size(), &dwRead, NULL);
     CloseHandle(hFile);
-    return nCount;
+    int nChars = MultiByteToWideChar(CP_UTF8, 0, strUtf8.data(), (int)dwRead, NULL, 0);
+    CString strText;
+    if (nChars > 0)
+    {
+        MultiByteToWideChar(CP_UTF8, 0, strUtf8.data(), (int)dwRead, strText.GetBuffer(nChars), nChars);
+        strText.ReleaseBuffer(nChars);
+    }
+    return strText;
+}
+
+LRESULT ControlPointQuery(CQKVCalendarControl_Custom* pControl, UINT nCode, LPARAM lParam)
+{
+    CQKVCalendarView* pView = pControl ? pControl->GetActiveView() : NULL;
+    if (!pView)
+        return -1;
+    CPoint point((short)LOWORD(lParam), (short)HIWORD(lParam));
+    if (nCode == DunmarrowTestProbe::queryHitTest)
+    {
+        QKV_CALENDAR_HITTESTINFO hitTest;
+        if (!pView->HitTestEx(point, &hitTest))
+            return -1;
+        return 1 | (hitTest.pViewEvent ? 2 : 0);
+    }
+    TOOLINFO ti = {sizeof(ti)};
+    INT_PTR nHit = pControl->OnToolHitTest(point, &ti);
+    CString strText = ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK ? ti.lpszText : _T("");
+    if (ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK)
+        free(ti.lpszText);
+    WriteDump(strText);
+    return nHit;
 }
 
 LRESULT OptionsControlQuery(CMainFrame* pFrame, UINT nCode, UINT nID)
@@ -220,6 +328,72 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
         return pControl && pControl->GetCalendarOptions() ? pControl->GetCalendarOptions()->m_nDayView_ScaleInterval : -1;
     case queryFrameSkin:
         return pFrame->IsFrameHooked();
+    case queryStyleColor:
+        return QKVGetOffice2007Images()->GetImageColor(_T("Window"), _T("ButtonFace"));
+    case queryArmPopup:
+        g_bPopupArmed = TRUE;
+        g_nPopupCommand = (UINT)lParam;
+        g_nLastPopupCount = -1;
+        return 0;
+    case queryLastPopup:
+        return WriteDump(g_strLastPopup) ? g_nLastPopupCount : -1;
+    case queryCalendarWindow:
+        return (LRESULT)(pControl ? pControl->GetSafeHwnd() : NULL);
+    case queryViewEvent:
+        return ViewEventQuery(pActive, (int)lParam);
+    case queryHitTest:
+    case queryToolHit:
+        return ControlPointQuery(pControl, nCode, lParam);
+    case queryItemText:
+    {
+        if (!pControl)
+            return -1;
+        CString strText = ReadDump();
+        QKV_CALENDAR_GET_ITEM_TEXT_PARAMS params = {(int)lParam, &strText, NULL, NULL, 0};
+        pControl->SendNotification(QKV_NC_CALENDAR_GET_ITEM_TEXT, (WPARAM)&params, 0);
+        return WriteDump(strText) ? strText.GetLength() : -1;
+    }
+    case queryResources:
+    {
+        CQKVCalendarResources* pResources = pControl ? pControl->GetResources() : NULL;
+        if (!pResources)
+            return -1;
+        CString strOut;
+        for (int i = 0; i < pResources->GetCount(); i++)
+        {
+            CQKVCalendarResource* pResource = pResources->GetAt(i);
+            CString strIDs;
+            for (INT_PTR j = 0; j < pResource->GetScheduleIDs()->GetSize(); j++)
+                strIDs.AppendFormat(j ? _T(",%u") : _T("%u"), pResource->GetScheduleIDs()->GetAt(j));
+            strOut.AppendFormat(_T("%s|%s\n"), (LPCTSTR)pResource->GetName(), (LPCTSTR)strIDs);
+        }
+        return WriteDump(strOut) ? pResources->GetCount() : -1;
+    }
+    case queryManagerCounts:
+    {
+        CQKVCalendarResourcesManager* pManager = GetDunmarrowApp()->m_pResourcesManager;
+        return pManager ? pManager->GetDataProvidersCount() * 100 + pManager->GetResourcesCount() : -1;
+    }
+    case queryCacheMode:
+        return pData ? pData->GetCacheMode() : -1;
+    case queryAboutBox:
+    {
+        CAboutDlg* pAbout = CAboutDlg::GetOpen();
+        if (!pAbout)
+            return -1;
+        CString strOut;
+        strOut.Format(_T("%s|%d\n%s|%d\n0x%X\n"), (LPCTSTR)pAbout->m_wndWebSite.GetTarget(),
+                      pAbout->m_wndWebSite.IsUnderlined() ? 1 : 0, (LPCTSTR)pAbout->m_wndMail.GetTarget(),
+                      pAbout->m_wndMail.IsUnderlined() ? 1 : 0, pAbout->m_btnOK.GetExtendedStyle());
+        return WriteDump(strOut) ? 1 : -1;
+    }
+    case queryStatusPaneText:
+    {
+        if (lParam < 0 || lParam >= pFrame->GetStatusBar().GetPaneCount())
+            return -1;
+        CString strText = pFrame->GetStatusBar().GetPaneText((int)lParam);
+        return WriteDump(strText) ? strText.GetLength() : -1;
+    }
     case queryOptionsBarWindow:
         return (LRESULT)pFrame->GetOptionsBar().GetSafeHwnd();
     case queryRememberedTimelineScale:
@@ -261,6 +435,30 @@ void NoteCalendarPainted()
         g_llOpenToPaint = MillisecondsSinceStart() - g_llOpenStarted;
         g_llOpenStarted = -1;
     }
+}
+
+BOOL TakePopupChoice(CMenu* pPopup, UINT* pnCommand)
+{
+    if (!g_bActive || !pPopup)
+        return FALSE;
+    g_strLastPopup.Empty();
+    g_nLastPopupCount = 0;
+    for (int i = 0; i < (int)pPopup->GetMenuItemCount(); i++)
+    {
+        UINT nID = pPopup->GetMenuItemID(i);
+        if (nID == 0)
+            continue;
+        CString strText;
+        pPopup->GetMenuString(i, strText, MF_BYPOSITION);
+        BOOL bChecked = (pPopup->GetMenuState(i, MF_BYPOSITION) & MF_CHECKED) != 0;
+        g_strLastPopup.AppendFormat(_T("%u|%s|%d\n"), nID, (LPCTSTR)strText, bChecked ? 1 : 0);
+        g_nLastPopupCount++;
+    }
+    if (!g_bPopupArmed)
+        return FALSE;
+    g_bPopupArmed = FALSE;
+    *pnCommand = g_nPopupCommand;
+    return TRUE;
 }
 
 void NoteOpenStarted()

@@ -43,6 +43,21 @@ enum
     queryOptionsEnabled,        // lParam a control of the options bar: enabled
     queryOptionsBarWindow,      // the options bar's window handle
     queryFrameSkin,             // the Office 2007 frame skin is attached
+    queryStyleColor,            // the loaded visual style's "Window" "ButtonFace" colour
+    queryStatusPaneText,        // lParam a pane index of the status bar: its text to DUNMARROW_TEST_DUMP, its length
+    queryArmPopup,              // lParam a command: the next context menu is not shown and answers it (0 none)
+    queryLastPopup,             // the last context menu's items ("id|text|checked" lines) to the dump; their count
+    queryCalendarWindow,        // the calendar control's window handle
+    queryViewEvent,             // lParam n: the active view's nth view event, "subject|icon ids" to the dump;
+                                // its centre in client coordinates (x low word, y high word), -1 past the last
+    queryHitTest,               // lParam a client point of the control: -1 nothing hit, else 1, plus 2 on an event
+    queryToolHit,               // lParam a client point: the control's tooltip hit test, its text to the dump
+    queryItemText,              // lParam an item code: the text read from the dump, as the view changes it, back
+    queryResources,             // the control's resources as "name|schedule ids" lines to the dump; their count
+    queryManagerCounts,         // the resources manager's providers * 100 + resources, -1 without a manager
+    queryCacheMode,             // the provider's day-cache mode
+    queryAboutBox,              // the open about box's link targets, underline flags and OK button style to the
+                                // dump; -1 without the box
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.
@@ -50,6 +65,8 @@ void Init();
 BOOL IsActive();
 void NoteCalendarPainted();
 void NoteOpenStarted();
+// Records the popup's items; TRUE (with the command armed by a test) when the popup is not to be shown.
+BOOL TakePopupChoice(CMenu* pPopup, UINT* pnCommand);
 // TRUE when the message was a query this probe answered.
 BOOL Answer(CMainFrame* pFrame, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 }   // namespace DunmarrowTestProbe

@@ -1,11 +1,16 @@
 // Resource ids of the application (menus, bars, dialogs, strings and pictures).
 #pragma once
 
+#define IDD_ABOUTBOX                    100
 #define IDR_MAINFRAME                   128   // menu, accelerators, tool bar, icon, document strings
 #define IDB_TOOLBAR_ICONS               129   // the tool bar's pictures
 #define IDD_DATEPICKER_BAR              135
+#define IDD_INTERNAL_OPTIONS            136
 #define IDD_DATAPROVIDERS               145
 #define IDD_YEAR_DATEPICKER_BAR         149
+#define IDR_MENU_DAYVIEW                138   // context menus: a day view's free space,
+#define IDR_MENU_OTHERVIEW              139   // ... another view's,
+#define IDR_MENU_EVENT                  140   // ... an event
 #define IDD_OPTIONS_BAR                 1003
 #define IDI_EVENT_FLAG                  1146
 #define IDI_EVENT_STAR                  1147
@@ -22,7 +27,13 @@
 #define ID_TIMESCALE_6                  32780
 #define ID_TIMESCALE_5                  32781
 #define ID_CHANGE_TIMEZONE              32782
+#define ID_GOTO_THIS_DAY                32789
+#define ID_EVENT_DELETE                 32790
+#define ID_EVENT_PROPERTIES             32791
+#define ID_EVENT_COPY                   32792
 #define ID_ADD_NEW_EVENT                32798
+#define ID_MULTISCHEDULES_EXTENDED      32800
+#define ID_MULTISCHEDULES_SIMPLE        32801
 #define ID_REMINDERS                    32799
 #define ID_THEME_COMBO                  32806
 #define ID_VIEW_TIMELINE                32815
@@ -102,3 +113,16 @@
 // The items of the theme switcher, in its order.
 #define ID_THEME_ITEM_FIRST             32840
 #define ID_THEME_ITEM_LAST              32845
+
+// About box (template 100).
+#define IDC_ABOUT_WEBSITE               1000
+#define IDC_ABOUT_MAIL                  1001
+#define IDC_ABOUT_RIGHTS                1002
+#define IDC_ABOUT_VERSION               1003
+#define IDC_ABOUT_SAMPLE                1004
+
+// Internal options (template 136).
+#define IDC_CACHE_MODE                  1021
+#define IDC_CACHE_LABEL                 1022
+#define IDC_CACHE_GROUP                 1023
+#define IDC_CACHE_MESSAGE               1024

@@ -2,7 +2,10 @@
 //   - a layout of 20 panes in 8 tab groups loaded from an archive and laid out (target 50 ms);
 //   - the layout that follows a frame resize (target 5 ms; the system's own move of the top-level window,
 //     printed beside it, is not the docking panes' work);
-//   - one step of a live splitter drag: the new sizes applied, laid out and repainted (target 16 ms).
+//   - one step of a live splitter drag: the new sizes applied, laid out and repainted (target 16 ms);
+//   - one move of a translucent drag with docking stickers over 12 tab groups: the target found, the stickers
+//     rebuilt when it changes, the preview placed and everything repainted (target 16 ms, the worst move too);
+//   - the window region of the sticker cross built from its picture (target 5 ms).
 //
 //   dockingpane_bench [rounds]
 //
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "dockingpane/QKVDockingPane.h"
+#include "dockingpane/QKVDockingPaneContext.h"
 #include "dockingpane/QKVDockingPaneManager.h"
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
 #include "dockingpane/QKVDockingPaneSplitterWnd.h"
@@ -104,6 +108,67 @@ void BuildLayout(CQKVDockingPaneManager& m)
         m.AttachPane(pPane, arGroups[nID % 8]);
         nID++;
     }
+}
+
+// A translucent drag with stickers over 12 groups: the dragged group crosses every other one, its middle (the
+// cross), its arrows and the gaps between the groups.
+void BenchStickerDrag(int nRounds)
+{
+    CBenchFrame frame;
+    if (!frame.CreateBench())
+        return;
+    CQKVDockingPaneManager& m = frame.m_manager;
+    std::vector<CQKVDockingPane*> arPanes;
+    const int arSides[] = {qkvDockLeftOf, qkvDockRightOf, qkvDockTopOf, qkvDockBottomOf};
+    for (int i = 0; i < 12; i++)
+        arPanes.push_back(m.CreatePane(i + 1, CRect(0, 0, 150, 110), arSides[i % 4], i < 4 ? NULL : arPanes[i - 4]));
+    frame.GiveChildren();
+    frame.RecalcLayout();
+    Pump();
+    m.SetAlphaDockingContext(TRUE);
+    m.SetShowDockingContextStickers(TRUE);
+    CQKVDockingPaneContext& context = *m.GetDockingContext();
+    CQKVDockingPaneBase* pDragged = arPanes[0]->GetContainer();
+
+    std::vector<double> arMove, arRegion;
+    double dWorst = 0;
+    for (int nRound = 0; nRound <= nRounds; nRound++)
+    {
+        CRect rcDragged = pDragged->GetWindowRect();
+        if (!context.InitDrag(pDragged, rcDragged.TopLeft() + CPoint(20, 5), rcDragged))
+            return;
+        context.InitLoop();
+        for (size_t i = 1; i < arPanes.size(); i++)
+        {
+            CRect rc = arPanes[i]->GetContainer()->GetWindowRect();
+            CPoint arPoints[] = {rc.CenterPoint(), rc.CenterPoint() + CPoint(0, 34), rc.CenterPoint() + CPoint(-34, 0),
+                                 CPoint(rc.right + 2, rc.CenterPoint().y)};
+            for (CPoint pt : arPoints)
+            {
+                double t0 = Now();
+                context.Move(pt.x, pt.y);
+                Pump();
+                double dMove = Now() - t0;
+                if (nRound > 0)
+                {
+                    arMove.push_back(dMove);
+                    dWorst = std::max(dWorst, dMove);
+                }
+            }
+        }
+        // The drag's end drops every cached region, so the next build starts from the picture.
+        context.EndDrag(FALSE);
+        double t0 = Now();
+        context.GetStickerRegion(qkvStickerCross | qkvStickerCenter | 0x0F);
+        if (nRound > 0)
+            arRegion.push_back(Now() - t0);
+        context.EndDrag(FALSE);
+        Pump();
+    }
+    double dMove = Median(arMove), dRegion = Median(arRegion);
+    printf("translucent drag with stickers over 12 groups, one move: %.2f ms (target 16 ms) %s; the worst: %.2f ms %s\n",
+           dMove * 1000, Verdict(dMove, 0.016), dWorst * 1000, Verdict(dWorst, 0.016));
+    printf("sticker cross region: %.2f ms (target 5 ms) %s\n", dRegion * 1000, Verdict(dRegion, 0.005));
 }
 }   // namespace
 
@@ -200,5 +265,6 @@ int main(int argc, char** argv)
         printf("live splitter step: no bar to drag\n");
     else
         printf("live splitter step: %.2f ms (target 16 ms) %s\n", dStep * 1000, Verdict(dStep, 0.016));
+    BenchStickerDrag(nRounds);
     return 0;
 }

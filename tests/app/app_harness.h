@@ -27,7 +27,9 @@ enum Query
     qDayViewScale, qTheme, qThemeData, qCalendarPaintTheme, qCommandState, qBarVisible, qWorkWeekMask,
     qFirstDayOfWeek, qWorkDayStart, qWorkDayEnd, qMonthWeeks, qOptionsCombo, qOptionsCheck, qTooltipMode,
     qStartToPaint, qOpenToPaint, qDumpEvents, qThemeItemCount, qOptionScaleInterval, qRememberedTimelineScale,
-    qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin
+    qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin, qStyleColor, qStatusPaneText,
+    qArmPopup, qLastPopup, qCalendarWindow, qViewEvent, qHitTest, qToolHit, qItemText, qResources,
+    qManagerCounts, qCacheMode, qAboutBox
 };
 enum
 {
@@ -281,6 +283,28 @@ public:
     // The answer to the start-up question (Yes sample events, No the settings, Cancel an empty calendar).
     bool AnswerStartQuestion(int nID) { return AnswerBox(L"Would you like to populate the calendar with sample data?", nID); }
 
+    // Starts the program on a new store that the settings name ("Mem" or "DB" and its file): No to the
+    // sample-data question, Yes to creating the file and Yes to the sample set, which it then holds.
+    bool StartWithSampleStore(const wchar_t* lpszUseDP, const std::wstring& strFile)
+    {
+        const bool bDB = std::wstring(lpszUseDP) == L"DB";
+        SetRegString(kDPSection, L"UseDP", lpszUseDP);
+        SetRegString(kDPSection, bDB ? L"DP_DB_File" : L"DP_Mem_File", strFile);
+        return Start() && AnswerStartQuestion(IDNO) && AnswerBox(L"The events data file is not exist.", IDYES) &&
+               AnswerBox(L"Would You like to add default test events set?", IDYES) &&
+               WaitUntil([&] { return Query(qEventCount) == 8; });
+    }
+    // The style libraries of the build, in a "Styles" folder beside this run's program.
+    void CopyStyles()
+    {
+        CreateDirectoryW(Path(L"Styles").c_str(), NULL);
+        for (const wchar_t* lpszStyle : {L"Silver", L"Black", L"Aqua"})
+        {
+            std::wstring strName = std::wstring(L"Styles\\Office2007") + lpszStyle + L".dll";
+            CopyFileW((WidenPath(DM_APP_DIR) + L"\\" + strName).c_str(), Path(strName).c_str(), FALSE);
+        }
+    }
+
     // The provider's events, one line each (app/TestProbe.cpp writes them).
     std::vector<std::wstring> DumpEvents()
     {
@@ -292,6 +316,14 @@ public:
         for (size_t nEnd; (nEnd = strAll.find(L'\n', nStart)) != std::wstring::npos; nStart = nEnd + 1)
             lines.push_back(strAll.substr(nStart, nEnd - nStart));
         return lines;
+    }
+
+    // The text of a pane of the status bar.
+    std::wstring StatusPaneText(int nIndex)
+    {
+        if (Query(qStatusPaneText, nIndex) < 0)
+            return L"<none>";
+        return FromUtf8(dm_test::ReadWholeFile(DumpPath()));
     }
 
     // Asks the frame to close and waits for the process to end.

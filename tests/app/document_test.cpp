@@ -6,6 +6,8 @@
 
 #include <test_printer.h>
 
+#include <cstdlib>
+
 using namespace dm_app;
 
 namespace
@@ -152,8 +154,9 @@ TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
     ASSERT_TRUE(hDamaged);
     EXPECT_NE(std::wstring::npos, AppRun::BoxText(hDamaged).find(L"Would You like to recreate it and \nadd default test events set?"));
     AppRun::Answer(hDamaged, IDNO);
-    ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", L""); })) << app.Title();
-    EXPECT_EQ(1, app.Query(qProviderOpen));
+    // The start-up calendar had that title too: wait for the box to go and the fallback to be open.
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDamaged) && app.Query(qProviderOpen) == 1; }));
+    EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
 
     app.PostCommand(0xE101);
     HWND hOpen = app.WaitForBox(L"Open file");
@@ -185,13 +188,7 @@ TEST(AppDocument, CommandLineFileIsReadAsWhatItIs)
         // A database with the sample set, made through the settings and the "create it?" question.
         AppRun app(L"cmdline");
         strDB = app.Path(L"made.mdb");
-        SetRegString(kDPSection, L"UseDP", L"DB");
-        SetRegString(kDPSection, L"DP_DB_File", strDB);
-        ASSERT_TRUE(app.Start());
-        ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
-        ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDYES));
-        ASSERT_TRUE(app.AnswerBox(kCreateQuestion, IDYES));
-        ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+        ASSERT_TRUE(app.StartWithSampleStore(L"DB", strDB));
         ASSERT_TRUE(app.Close());
     }
     AppRun app(L"cmdline", true);
@@ -243,10 +240,11 @@ TEST(AppDocument, FirstOpenTable)
     }
     {
         // The file named is a folder: it counts as missing; No to creating it shows "Open file". A "Styles"
-        // folder with a silver library adds its theme; a library that does not load leaves the built-in style.
+        // folder with the silver and black libraries adds their themes; a library that does not load leaves
+        // the built-in style, one that loads gives its colours.
         AppRun app(L"table");
         CreateDirectoryW(app.Path(L"folder.qkv_cal").c_str(), NULL);
-        CreateDirectoryW(app.Path(L"Styles").c_str(), NULL);
+        app.CopyStyles();
         ASSERT_TRUE(dm_test::WriteWholeFile(app.Path(L"Styles\\Office2007Silver.dll"), "not a library"));
         SetRegString(kDPSection, L"UseDP", L"MEM");
         SetRegString(kDPSection, L"DP_Mem_File", app.Path(L"folder.qkv_cal"));
@@ -254,10 +252,23 @@ TEST(AppDocument, FirstOpenTable)
         ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
         ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDNO));
         ASSERT_TRUE(app.AnswerBox(L"Open file", IDCANCEL));
-        EXPECT_EQ(5, app.Query(qThemeItemCount));
+        EXPECT_EQ(6, app.Query(qThemeItemCount));
+        const LRESULT clrBlue = app.Query(qStyleColor);
+        EXPECT_EQ(RGB(191, 219, 255), clrBlue);
         app.Command(32840 + 4);
         EXPECT_EQ(104, app.Query(qThemeData));
         EXPECT_EQ(3, app.Query(qTheme));
+        EXPECT_EQ(clrBlue, app.Query(qStyleColor));
+        // Black: the blue face turns a grey no lighter than the blue was, and the frame skin stays.
+        app.Command(32840 + 5);
+        EXPECT_EQ(105, app.Query(qThemeData));
+        const COLORREF clrBlack = (COLORREF)app.Query(qStyleColor);
+        EXPECT_LT(std::abs((int)GetRValue(clrBlack) - (int)GetBValue(clrBlack)), 16) << std::hex << clrBlack;
+        EXPECT_LT((int)GetBValue(clrBlack), 255);
+        EXPECT_EQ(1, app.Query(qFrameSkin));
+        // Back to the built-in blue.
+        app.Command(32840 + 3);
+        EXPECT_EQ(clrBlue, app.Query(qStyleColor));
         ASSERT_TRUE(app.Close());
     }
     {
@@ -271,10 +282,66 @@ TEST(AppDocument, FirstOpenTable)
         EXPECT_EQ(BST_CHECKED, SendMessageW(GetDlgItem(hDlg, 1053), BM_GETCHECK, 0, 0));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, 1028)));
         AppRun::Answer(hDlg, IDOK);
-        ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderType) == 3; }));
-        EXPECT_EQ(1, app.Query(qProviderOpen));
+        ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderType) == 3 && app.Query(qProviderOpen) == 1; }));
         EXPECT_FALSE(app.FindBox(kCreateQuestion));
         EXPECT_EQ(L"MAPI", GetRegString(kDPSection, L"UseDP"));
         ASSERT_TRUE(app.Close());
     }
+}
+
+// Stores that cannot be made: a file that another program holds stays as it was, and a MAPI store without
+// the store library; each time the user is told, the calendar falls back to an empty memory provider and
+// nothing is written at close.
+TEST(AppDocument, FailedCreateKeepsTheOldFileAndFallsBack)
+{
+    AppRun app(L"failedcreate");
+    // Without the store library beside the program no MAPI store opens.
+    DeleteFileW(app.Path(L"mapi32.dll").c_str());
+    const std::wstring strHeld = app.Path(L"held.qkv_cal");
+    const std::string strOld = "<Calendar>old contents</Calendar>";
+    ASSERT_TRUE(dm_test::WriteWholeFile(strHeld, strOld));
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+
+    struct Case
+    {
+        int nRadio;                  // the provider chosen in "Create new file"
+        const wchar_t* lpszFile;     // typed into the memory file's box, or none
+        const wchar_t* lpszMessage;  // what the user is told
+    };
+    const Case cases[] = {
+        {1045, L"held.qkv_cal", L"Memory Data Provider cannot create file: \n"},
+        {1053, NULL, L"Cannot open MAPI provider."},
+    };
+    HANDLE hHeld = CreateFileW(strHeld.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nRadio);
+        app.PostCommand(0xE100);
+        HWND hDlg = app.WaitForBox(L"Create new file");
+        ASSERT_TRUE(hDlg);
+        AppRun::Click(hDlg, c.nRadio);
+        if (c.lpszFile)
+            AppRun::SetItemText(hDlg, 1028, app.Path(c.lpszFile));
+        AppRun::Answer(hDlg, IDOK);
+        if (c.lpszFile)
+            ASSERT_TRUE(app.AnswerBox(L"The spesified file is exist.", IDYES));
+        HWND hFailed = app.WaitForBox(c.lpszMessage);
+        ASSERT_TRUE(hFailed) << app.ListBoxes();
+        if (c.lpszFile)
+        {
+            EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hFailed)).find(Lower(strHeld)));
+            EXPECT_NE(std::wstring::npos, AppRun::BoxText(hFailed).find(L"Probably MDAC is not installed."));
+        }
+        AppRun::Answer(hFailed, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 0; }));
+        EXPECT_EQ(1, app.Query(qProviderType));
+        EXPECT_EQ(1, app.Query(qProviderOpen));
+        EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
+    }
+    CloseHandle(hHeld);
+    EXPECT_TRUE(app.Close());
+    EXPECT_EQ(strOld, dm_test::ReadWholeFile(strHeld));
 }

@@ -58,6 +58,12 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_FALSE(app.Query(qBarVisible, idOptionsBar));
     EXPECT_TRUE(app.Query(qBarFloating, idOptionsBar));
     EXPECT_EQ(L"Quorvane Calendar Sample", app.Title().substr(app.Title().size() - 24));
+    // The status bar: the idle message, then the key-state indicators named by the string table.
+    EXPECT_EQ(L"Ready", app.StatusPaneText(0));
+    EXPECT_EQ(L"CAP", app.StatusPaneText(1));
+    EXPECT_EQ(L"NUM", app.StatusPaneText(2));
+    EXPECT_EQ(L"SCRL", app.StatusPaneText(3));
+    EXPECT_EQ(L"<none>", app.StatusPaneText(4));
     // A memory provider can be saved; "Just for test" is there and does nothing.
     EXPECT_EQ(cmdEnabled, app.CommandState(idSave) & 1);
     EXPECT_EQ(cmdEnabled, app.CommandState(idSaveAs) & 1);

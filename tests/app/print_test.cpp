@@ -18,13 +18,7 @@ TEST(AppPrint, CommandLinePrintAndTheFileMenu)
         // A memory file with the sample set to print, made through the settings.
         AppRun app(L"print");
         strFile = app.Path(L"print.qkv_cal");
-        SetRegString(kDPSection, L"UseDP", L"Mem");
-        SetRegString(kDPSection, L"DP_Mem_File", strFile);
-        ASSERT_TRUE(app.Start());
-        ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
-        ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDYES));
-        ASSERT_TRUE(app.AnswerBox(L"Would You like to add default test events set?", IDYES));
-        ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+        ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strFile));
 
         // Page setup opens the calendar's page setup dialog.
         app.PostCommand(0xE105);

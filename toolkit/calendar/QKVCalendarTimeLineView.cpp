@@ -26,7 +26,8 @@ COleDateTimeSpan PerPixel(CQKVCalendarTimeLineViewTimeScale* pTimeScale)
 
 CQKVCalendarTimeLineView::CQKVCalendarTimeLineView(CQKVCalendarControl* pControl)
     : CQKVCalendarView(pControl), m_pTimeScale(NULL), m_nHScrollPos(-1), m_nVScrollPos(0), m_rcLastPopulate(0, 0, 0, 0),
-      m_nMaxTextWidthDay(200), m_nMaxTextWidthWeek(100), m_nMaxTextWidthOther(50), m_clrBackground(RGB(192, 192, 192))
+      m_nMaxTextWidthDay(200), m_nMaxTextWidthWeek(100), m_nMaxTextWidthOther(50), m_clrBackground(RGB(192, 192, 192)),
+      m_clrGroupSeparator(::GetSysColor(COLOR_INACTIVECAPTION))
 {
     m_pTimeScale = new CQKVCalendarTimeLineViewTimeScale(this);
 }
@@ -48,6 +49,11 @@ CQKVCalendarTimeLineViewGroup* CQKVCalendarTimeLineView::GetGroup(int nIndex) co
 int CQKVCalendarTimeLineView::GetMaxEventTextWidth(int nScaleID) const
 {
     return nScaleID == 1 ? m_nMaxTextWidthDay : nScaleID == 2 ? m_nMaxTextWidthWeek : m_nMaxTextWidthOther;
+}
+
+void CQKVCalendarTimeLineView::SetMaxEventTextWidth(int nScaleID, int nWidth)
+{
+    (nScaleID == 1 ? m_nMaxTextWidthDay : nScaleID == 2 ? m_nMaxTextWidthWeek : m_nMaxTextWidthOther) = nWidth;
 }
 
 COleDateTime CQKVCalendarTimeLineView::GetStartViewDate()

@@ -77,7 +77,13 @@ public:
     CQKVCalendarTimeLineViewGroup* GetGroup(int nIndex) const;
     // The widest event text for a scale: 200 for the day, 100 for the week, 50 for the others.
     int GetMaxEventTextWidth(int nScaleID) const;
+    // 1 the day scale, 2 the week scale, any other the remaining scales.
+    void SetMaxEventTextWidth(int nScaleID, int nWidth);
     COLORREF GetBackgroundColor() const { return m_clrBackground; }
+    void SetBackgroundColor(COLORREF clr) { m_clrBackground = clr; }
+    // Kept for the application's settings; the classic parts draw no group separator.
+    COLORREF GetGroupSeparatorColor() const { return m_clrGroupSeparator; }
+    void SetGroupSeparatorColor(COLORREF clr) { m_clrGroupSeparator = clr; }
     int GetHScrollPos() const { return m_nHScrollPos; }
     int GetVScrollPos() const { return m_nVScrollPos; }
 
@@ -91,4 +97,5 @@ protected:
     int m_nMaxTextWidthWeek;
     int m_nMaxTextWidthOther;
     COLORREF m_clrBackground;
+    COLORREF m_clrGroupSeparator;
 };

@@ -146,6 +146,16 @@ public:
     virtual BOOL Create(CQKVDockingPaneBase* pNode, CRect rc) = 0;
 };
 
+// The side panel's entry points for the manager and the docking context: take a node at a side of the client
+// area, or move there (rectangles relative to the client area).
+class CQKVDockingPaneSidePanelHolder
+{
+public:
+    virtual ~CQKVDockingPaneSidePanelHolder() {}
+    virtual BOOL Create(CQKVDockingPaneBase* pNode, int direction, CRect rc) = 0;
+    virtual void MoveTo(int direction, CRect rc) = 0;
+};
+
 // One caption button of a node: its command id (the string resource of its tooltip), its place in the owner
 // window's coordinates (empty while hidden), its mouse state and a state word that belongs to the owner.
 class CQKVDockingPaneCaptionButton

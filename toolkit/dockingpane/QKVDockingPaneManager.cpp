@@ -3,6 +3,7 @@
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
 
 #include "dockingpane/QKVDockingPane.h"
+#include "dockingpane/QKVDockingPaneContext.h"
 #include "dockingpane/QKVDockingPanePaintManager.h"
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
@@ -54,8 +55,12 @@ CQKVDockingPaneManager::CQKVDockingPaneManager()
       m_nStickerStyle(0), m_bThemedFloatingFrames(FALSE), m_nFloatingFramesOpacity(255),
       m_bSyncActiveFloatingFrames(TRUE), m_pToolTipContext(new CQKVToolTipContext()), m_hwndLastFocus(NULL),
       m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bOleInitialized(FALSE),
-      m_bKeepSplitterWindows(FALSE)
+      m_bKeepSplitterWindows(FALSE), m_nSnapDistance(15), m_bStickyFloatingFrames(FALSE),
+      m_bSidePanelDocking(FALSE), m_rcSidePanelMargins(0, 0, 0, 0), m_bAlphaDockingContext(FALSE),
+      m_bShowDockingContextStickers(FALSE), m_bShowContentsWhileDragging(FALSE), m_pDockingContext(NULL)
 {
+    m_pDockingContext = new CQKVDockingPaneContext();
+    m_pDockingContext->m_pManager = this;
     SetTheme(0);
 
     HINSTANCE hInstance = AfxGetInstanceHandle();
@@ -81,6 +86,7 @@ CQKVDockingPaneManager::~CQKVDockingPaneManager()
     if (m_pPaintManager)
         m_pPaintManager->InternalRelease();
     delete m_pToolTipContext;
+    delete m_pDockingContext;
     m_pImageManager->InternalRelease();
     if (m_bOleInitialized)
         ::OleUninitialize();
@@ -519,6 +525,97 @@ void CQKVDockingPaneManager::AttachPane(CQKVDockingPaneBase* pNode, CQKVDockingP
     UpdatePaneHolders();
 }
 
+CQKVDockingPaneBase* CQKVDockingPaneManager::DockSidePanel(CQKVDockingPaneBase* pNode, int direction, CRect rc)
+{
+    if (m_pLayout == NULL || pNode == NULL)
+        return NULL;
+    CQKVDockingPaneBase* pPanelNode = OnCreatePane(qkvPaneTypeSidePanel, m_pLayout);
+    CQKVDockingPaneSidePanelHolder* pPanel = dynamic_cast<CQKVDockingPaneSidePanelHolder*>(pPanelNode);
+    if (pPanel == NULL || !pPanel->Create(pNode, direction, rc))
+    {
+        if (pPanelNode)
+            m_pLayout->DestroyEmptyContainers();
+        return NULL;
+    }
+    UpdatePaneHolders();
+    m_hwndLastFocus = NULL;
+    RecalcFrameLayout(NULL, TRUE);
+    return pPanelNode;
+}
+
+void CQKVDockingPaneManager::EnsureVisible(CQKVDockingPaneBase* pNode)
+{
+    if (CQKVDockingPane* pPane = CQKVDockingPane::FromNode(pNode))
+    {
+        ShowPane(pPane, FALSE);
+        pNode = pPane->GetContainer();
+    }
+    if (CQKVDockingPaneTabbedContainer* pGroup = pNode ? CQKVDockingPaneTabbedContainer::FromNode(pNode) : NULL)
+        if (pGroup->GetSelected())
+            pGroup->ShowPane(pGroup->GetSelected(), FALSE);
+    if (pNode)
+        if (CQKVDockingPaneMiniWnd* pFrame = dynamic_cast<CQKVDockingPaneMiniWnd*>(pNode->GetDockingSite()))
+            if (pFrame->GetSafeHwnd())
+                pFrame->BringWindowToTop();
+}
+
+CRect CQKVDockingPaneManager::GetDockingRect(CQKVDockingPaneBase* pNode, int direction,
+                                             CQKVDockingPaneBase* pNeighbour) const
+{
+    CRect rcEmpty(0, 0, 0, 0);
+    if (m_pLayout == NULL || pNode == NULL)
+        return rcEmpty;
+    CQKVDockingPaneBase* pTop = GetTopContainer();
+    if (CQKVDockingPane* pPane = pNeighbour ? CQKVDockingPane::FromNode(pNeighbour) : NULL)
+        pNeighbour = pPane->IsClosed() || pPane->IsHidden() ? NULL : pPane->GetContainer();
+    if (pNeighbour == NULL || pNeighbour == pTop)
+        return CQKVDockingPaneSplitterContainer::CalcSideRect(pTop, pNode, direction);
+    CQKVDockingPaneSplitterContainer* pParent = pNeighbour->GetContainer()
+                                                    ? CQKVDockingPaneSplitterContainer::FromNode(pNeighbour->GetContainer())
+                                                    : NULL;
+    if (pParent == NULL)
+        return rcEmpty;
+    BOOL bHoriz = direction == qkvDockLeftOf || direction == qkvDockRightOf;
+    if (pParent->IsHoriz() == bHoriz)
+        return pParent->CalcInsertRect(pNode, direction, pNeighbour);
+    return CQKVDockingPaneSplitterContainer::CalcSideRect(pNeighbour, pNode, direction);
+}
+
+void CQKVDockingPaneManager::ShowMoveMenu(CQKVDockingPane* pPane)
+{
+    if (pPane == NULL || pPane->GetContainer() == NULL || m_pSite == NULL)
+        return;
+    CQKVDockingPaneBase* pTarget = NULL;
+    CPoint pt;
+    if (CQKVDockingPaneMiniWnd* pFrame = pPane->IsFloating()
+                                             ? dynamic_cast<CQKVDockingPaneMiniWnd*>(pPane->GetDockingSite())
+                                             : NULL)
+    {
+        pTarget = pFrame->GetTopContainer();
+        pt = CPoint(0, 0);
+        pFrame->ClientToScreen(&pt);
+    }
+    else
+    {
+        CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(pPane->GetContainer());
+        if (pGroup == NULL)
+            return;
+        pTarget = pGroup;
+        CRect rc = pGroup->CQKVDockingPaneBase::GetWindowRect();
+        m_pPaintManager->AdjustCaptionRect(pGroup, rc);
+        pt = rc.TopLeft();
+    }
+    if (pTarget == NULL)
+        return;
+    HMENU hMenu = ::CreatePopupMenu();
+    ::AppendMenu(hMenu, MF_STRING, SC_MOVE, m_strMoveMenuText);
+    UINT nCmd = (UINT)::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY, pt.x, pt.y,
+                                       0, m_pSite->GetSafeHwnd(), NULL);
+    ::DestroyMenu(hMenu);
+    if (nCmd == SC_MOVE)
+        m_pDockingContext->Drag(pTarget, -1, -1);
+}
+
 void CQKVDockingPaneManager::SetThemedFloatingFrames(BOOL bThemed)
 {
     m_bThemedFloatingFrames = bThemed;
@@ -929,6 +1026,12 @@ LRESULT CQKVDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         UINT nCommand = (UINT)(wParam & 0xFFF0);
         if (nCommand == SC_NEXTWINDOW || nCommand == SC_PREVWINDOW)
             return ActivateNextPane(m_pActivePane, nCommand == SC_NEXTWINDOW);
+        if (nCommand == SC_KEYMENU && lParam == '-' && m_pActivePane && !m_pActivePane->IsClosed() &&
+            !m_pActivePane->IsHidden())
+        {
+            ShowMoveMenu(m_pActivePane);
+            return 0;
+        }
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CQKVDockingPane;
+class CQKVDockingPaneContext;
 class CQKVDockingPanePaintManager;
 class CQKVDockingPaneTabbedContainer;
 class CQKVImageManager;
@@ -123,6 +124,16 @@ public:
     void ToggleDocking(CQKVDockingPaneBase* pNode);
     BOOL ToggleDockingPane(CQKVDockingPane* pPane, CQKVDockingPaneBase* pHolder);
     void AttachPane(CQKVDockingPaneBase* pNode, CQKVDockingPaneBase* pAttachTo);
+    // A new side panel taking the node at a side of the client area (rectangle relative to it); NULL when no
+    // side-panel class is registered.
+    CQKVDockingPaneBase* DockSidePanel(CQKVDockingPaneBase* pNode, int direction, CRect rc);
+    // Shows a pane (without focus) or a tab group, and brings its floating frame to the top.
+    void EnsureVisible(CQKVDockingPaneBase* pNode);
+    // The screen rectangle the node would take docked beside the neighbour (the top container when NULL).
+    CRect GetDockingRect(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour) const;
+    // The one-item move menu of a pane's group or floating frame; its item starts a keyboard drag.
+    void ShowMoveMenu(CQKVDockingPane* pPane);
+    CQKVDockingPaneContext* GetDockingContext() const { return m_pDockingContext; }
     CQKVDockingPane* FindPane(int nID) const;
     CQKVDockingPaneBase* FindPaneHolder(CQKVDockingPane* pPane, BOOL bFloating) const;
     void UpdatePaneHolders();
@@ -154,6 +165,25 @@ public:
     void SetCloseGroupOnButtonClick(BOOL bCloseGroup) { m_bCloseGroupOnButtonClick = bCloseGroup; }
     BOOL IsHideGroupOnButtonClick() const { return m_bHideGroupOnButtonClick; }
     void SetHideGroupOnButtonClick(BOOL bHideGroup) { m_bHideGroupOnButtonClick = bHideGroup; }
+    // The docking context's settings: snap distance of sticky floating frames, side panels made by
+    // dragging (kept off the client edges by the margins), the translucent preview and its stickers, and
+    // floating a pane at once while it is dragged.
+    int GetSnapDistance() const { return m_nSnapDistance; }
+    void SetSnapDistance(int nDistance) { m_nSnapDistance = nDistance; }
+    BOOL IsStickyFloatingFrames() const { return m_bStickyFloatingFrames; }
+    void SetStickyFloatingFrames(BOOL bSticky) { m_bStickyFloatingFrames = bSticky; }
+    BOOL IsSidePanelDocking() const { return m_bSidePanelDocking; }
+    void SetSidePanelDocking(BOOL bSidePanel) { m_bSidePanelDocking = bSidePanel; }
+    CRect GetSidePanelMargins() const { return m_rcSidePanelMargins; }
+    void SetSidePanelMargins(CRect rcMargins) { m_rcSidePanelMargins = rcMargins; }
+    BOOL IsAlphaDockingContext() const { return m_bAlphaDockingContext; }
+    void SetAlphaDockingContext(BOOL bAlpha) { m_bAlphaDockingContext = bAlpha; }
+    BOOL IsShowDockingContextStickers() const { return m_bShowDockingContextStickers; }
+    void SetShowDockingContextStickers(BOOL bStickers) { m_bShowDockingContextStickers = bStickers; }
+    BOOL IsShowContentsWhileDragging() const { return m_bShowContentsWhileDragging; }
+    void SetShowContentsWhileDragging(BOOL bShow) { m_bShowContentsWhileDragging = bShow; }
+    CString GetMoveMenuText() const { return m_strMoveMenuText; }
+    void SetMoveMenuText(const CString& strText) { m_strMoveMenuText = strText; }
     BOOL IsShowMoveCursor() const { return m_bShowMoveCursor; }
     void ShowMoveCursor(BOOL bShow) { m_bShowMoveCursor = bShow; }
     // 0 horizontal captions, 1 vertical, 2 vertical at the top and bottom, 3 vertical for groups wider than tall.
@@ -171,6 +201,7 @@ public:
     BOOL IsInitialUpdateDone() const { return m_bInitialUpdateDone; }
     BOOL IsAttaching() const { return m_bAttachingPane; }
     int GetStickerStyle() const { return m_nStickerStyle; }
+    void SetStickerStyle(int nStyle) { m_nStickerStyle = nStyle; }
     // Floating frames: drawn by the paint manager, translucent while inactive (255 opaque), following the
     // site's activation, and the title of a frame with several tab groups.
     BOOL IsThemedFloatingFrames() const { return m_bThemedFloatingFrames; }
@@ -237,4 +268,13 @@ protected:
     BOOL m_bOleInitialized;
     BOOL m_bKeepSplitterWindows;
     std::vector<HWND> m_arSplitterWindows;
+    int m_nSnapDistance;
+    BOOL m_bStickyFloatingFrames;
+    BOOL m_bSidePanelDocking;
+    CRect m_rcSidePanelMargins;
+    BOOL m_bAlphaDockingContext;
+    BOOL m_bShowDockingContextStickers;
+    BOOL m_bShowContentsWhileDragging;
+    CString m_strMoveMenuText;
+    CQKVDockingPaneContext* m_pDockingContext;
 };

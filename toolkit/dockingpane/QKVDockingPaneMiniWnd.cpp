@@ -1,5 +1,7 @@
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
 
+#include "dockingpane/QKVDockingPaneContext.h"
+
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneLayout.h"
 #include "dockingpane/QKVDockingPaneManager.h"
@@ -738,8 +740,11 @@ void CQKVDockingPaneMiniWnd::OnNcLButtonDownFrame(UINT nHitTest, CPoint ptScreen
     }
     if (nHitTest == HTCAPTION)
     {
+        if (CWnd* pTopLevel = GetTopLevelParent())
+            pTopLevel->SetActiveWindow();
         BringWindowToTop();
-        // Dragging the frame belongs to the docking context.
+        if (m_pTopContainer)
+            GetDockingPaneManager()->GetDockingContext()->Drag(m_pTopContainer, ptScreen.x, ptScreen.y);
         return;
     }
     CMiniFrameWnd::WindowProc(WM_NCLBUTTONDOWN, nHitTest, MAKELPARAM(ptScreen.x, ptScreen.y));
@@ -887,6 +892,12 @@ LRESULT CQKVDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
             RecalcNodeLayout(FALSE);
         }
         break;
+    case WM_SIZING:
+    {
+        LRESULT lResult = CMiniFrameWnd::WindowProc(message, wParam, lParam);
+        pManager->GetDockingContext()->AdjustSizingRect(this, (int)wParam, (LPRECT)lParam);
+        return lResult;
+    }
     case WM_GETMINMAXINFO:
     {
         LRESULT lResult = CMiniFrameWnd::WindowProc(message, wParam, lParam);

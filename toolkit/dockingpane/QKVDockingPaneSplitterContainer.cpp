@@ -244,6 +244,45 @@ CRect CQKVDockingPaneSplitterContainer::CalcChildRect(CQKVDockingPaneManager* pM
     return CRect(0, 0, 0, 0);
 }
 
+CRect CQKVDockingPaneSplitterContainer::CalcInsertRect(CQKVDockingPaneBase* pNode, int direction,
+                                                      CQKVDockingPaneBase* pNeighbour)
+{
+    CQKVDockingPaneManager* pManager = GetDockingPaneManager();
+    if (pManager)
+        direction = pManager->MirrorDirection(direction);
+    BOOL bAfter = direction == 1 || direction == 3;
+    CQKVDockingPaneBaseList lst;
+    POSITION pos = m_lstPanes.GetHeadPosition();
+    while (pos)
+    {
+        CQKVDockingPaneBase* pChild = m_lstPanes.GetNext(pos);
+        // The dragged node leaves its old place.
+        if (pChild->IsEmpty() || pChild == pNode)
+            continue;
+        if (pChild == pNeighbour && !bAfter)
+            lst.AddTail(pNode);
+        lst.AddTail(pChild);
+        if (pChild == pNeighbour && bAfter)
+            lst.AddTail(pNode);
+    }
+    if (lst.Find(pNode) == NULL)
+        return CRect(0, 0, 0, 0);
+    return CalcChildRect(pManager, m_bHoriz, lst, GetWindowRect(), pNode);
+}
+
+CRect CQKVDockingPaneSplitterContainer::CalcSideRect(CQKVDockingPaneBase* pOwner, CQKVDockingPaneBase* pNode,
+                                                    int direction)
+{
+    if (pOwner == NULL || pNode == NULL)
+        return CRect(0, 0, 0, 0);
+    BOOL bHoriz = direction == 0 || direction == 1;
+    BOOL bAfter = direction == 1 || direction == 3;
+    CQKVDockingPaneBaseList lst;
+    lst.AddTail(bAfter ? pOwner : pNode);
+    lst.AddTail(bAfter ? pNode : pOwner);
+    return CalcChildRect(pOwner->GetDockingPaneManager(), bHoriz, lst, pOwner->GetWindowRect(), pNode);
+}
+
 void CQKVDockingPaneSplitterContainer::OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARENTPARAMS* lpLayout)
 {
     m_pDockingSite = pParent;

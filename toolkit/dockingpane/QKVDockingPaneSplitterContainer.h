@@ -49,6 +49,11 @@ public:
     static CRect CalcChildRect(CQKVDockingPaneManager* pManager, BOOL bHoriz, const CQKVDockingPaneBaseList& lst,
                                CRect rect, CQKVDockingPaneBase* pNode);
 
+    // Docking previews (screen rectangles): the node inserted before (left, top) or after (right, bottom) the
+    // neighbour among the non-empty children, or placed beside the owner inside the owner's rectangle.
+    CRect CalcInsertRect(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour);
+    static CRect CalcSideRect(CQKVDockingPaneBase* pOwner, CQKVDockingPaneBase* pNode, int direction);
+
 protected:
     // The rectangles of the listed children, in order.
     static void CalcChildRects(CQKVDockingPaneManager* pManager, BOOL bHoriz, const CQKVDockingPaneBaseList& lst,

@@ -1,5 +1,7 @@
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
+#include "dockingpane/QKVDockingPaneContext.h"
+
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
 
 #include "dockingpane/QKVDockingPane.h"
@@ -556,14 +558,14 @@ BOOL CQKVDockingPaneTabbedContainer::IsTabsVisible() const
     return m_lstPanes.GetCount() > 1 || (pManager && pManager->GetPaintManager()->IsAlwaysShowTabs());
 }
 
-void CQKVDockingPaneTabbedContainer::OnCaptionLButtonDown(CPoint /*point*/)
+void CQKVDockingPaneTabbedContainer::OnCaptionLButtonDown(CPoint point)
 {
     FocusSelectedPane();
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     if (pManager == NULL || m_pSelectedPane == NULL || ::GetKeyState(VK_LBUTTON) >= 0)
         return;
-    // The owner hears of the drag; moving the group with the mouse is the docking context's.
-    pManager->NotifyAction(qkvDockActionDragging, m_pSelectedPane);
+    if (!pManager->NotifyAction(qkvDockActionDragging, m_pSelectedPane))
+        pManager->GetDockingContext()->Drag(this, point.x, point.y);
 }
 
 BOOL CQKVDockingPaneTabbedContainer::IsDockingHitArea(CRect& rcContainer, CPoint point)
@@ -988,8 +990,14 @@ void CQKVDockingPaneTabbedContainer::OnMouseMove(CPoint point)
     {
         CQKVDockingPaneManager* pManager = GetDockingPaneManager();
         if (pManager && !pManager->NotifyAction(qkvDockActionDetaching, m_pTrackingPane))
-            // Off the row: the tab leaves the row; carrying it elsewhere is the docking context's.
+        {
+            // Off the row: the docking context carries the pane on.
             EndTabDrag();
+            CPoint ptScreen(point);
+            ClientToScreen(&ptScreen);
+            if (m_pSelectedPane)
+                pManager->GetDockingContext()->Drag(m_pSelectedPane, ptScreen.x, ptScreen.y);
+        }
     }
 }
 

@@ -11,3 +11,10 @@
 // Splitter cursors: bars between children side by side, and between children one above the other
 #define QKV_IDC_VSPLITBAR                   9970
 #define QKV_IDC_HSPLITBAR                   9971
+
+// Docking stickers: the grey cross background, the arrow buttons in blue, olive and silver, and the square style
+#define QKV_IDB_DOCKINGPANE_STICKER_CROSS   9451
+#define QKV_IDB_DOCKINGPANE_STICKER_BLUE    9452
+#define QKV_IDB_DOCKINGPANE_STICKER_OLIVE   9453
+#define QKV_IDB_DOCKINGPANE_STICKER_SILVER  9454
+#define QKV_IDB_DOCKINGPANE_STICKER_SQUARE  9455

@@ -28,6 +28,14 @@ struct Notification
     int paneId;      // the pane concerned, 0 for none
 };
 
+// Dispatches what waits in the thread's queue (deferred layouts, paints).
+inline void PumpMessages()
+{
+    MSG msg;
+    while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
+        ::DispatchMessage(&msg);
+}
+
 // Receives QKV_WM_DOCKINGPANE_NOTIFY; Answer decides the result (and may set cancel on actions).
 class COwner : public CWnd
 {

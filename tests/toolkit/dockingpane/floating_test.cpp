@@ -35,12 +35,7 @@ protected:
         CQKVDockingPaneMiniWnd::s_nAnimationInterval = 16;
         Pump();
     }
-    static void Pump()
-    {
-        MSG msg;
-        while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
-            ::DispatchMessage(&msg);
-    }
+    static void Pump() { PumpMessages(); }
     CQKVDockingPaneManager& M() { return m_frame.m_manager; }
     CQKVDockingPaneMiniWnd* Float(CQKVDockingPaneBase* pNode, CRect rc = CRect(100, 100, 400, 300))
     {

@@ -239,11 +239,15 @@ TEST_F(TabGroupTest, DraggingATabSwapsOrDetaches)
     m_pGroup->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 40));
     EXPECT_EQ(m_pGroup->GetDraggedPane(), p1);
     EXPECT_EQ(m_pGroup->GetPane(1), p1);
-    // Let through: the tab leaves the row, the drag ends.
+    // Let through: the tab leaves the row and the docking context carries the pane on (Esc ends its loop).
     m_frame.m_owner.Answer = nullptr;
+    m_frame.m_owner.log.clear();
+    m_pGroup->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
     m_pGroup->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 40));
     EXPECT_EQ(m_pGroup->GetDraggedPane(), (CQKVDockingPane*)NULL);
     EXPECT_EQ(::GetCapture(), (HWND)NULL);
+    EXPECT_EQ(m_frame.m_owner.Actions(), std::vector<int>({qkvDockActionDetaching, qkvDockActionFloating}));
+    EXPECT_EQ(m_pGroup->GetPane(1), p1);
 
     // A vetoed drag only selects.
     m_frame.m_owner.Answer = [](WPARAM nCode, LPARAM lParam) -> LRESULT {

@@ -15,7 +15,7 @@ namespace
 {
 // The groups the build includes; a fragment is written for each, also when it is empty.
 const std::vector<std::string> kGroups = {"Toolkit", "Test", "TestStyle", "CalendarTest", "CommandBarsTest",
-                                          "MarkupTest", "App"};
+                                          "MarkupTest", "App", "StyleSilver", "StyleBlack", "StyleAqua"};
 
 int Usage()
 {

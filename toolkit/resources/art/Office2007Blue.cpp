@@ -1,5 +1,6 @@
 // The built-in blue visual style: its INI text ("OFFICE2007BLUE_INI") and its images, from the tables
-// of Office2007BlueStyle.h and the painters of the Office2007Blue*.cpp files.
+// of Office2007BlueStyle.h and the painters of the Office2007Blue*.cpp files. The other colour styles
+// (Office2007Styles.cpp) are the same kit through a palette.
 #include "ArtOutput.h"
 #include "Office2007BlueKit.h"
 
@@ -20,9 +21,10 @@ std::map<std::string, Painter>& Painters()
 }
 
 // CR LF after every line, the last one included; sections apart by an empty line.
-std::string IniText()
+std::string IniText(const std::string& style, const Recolor& recolor)
 {
-    std::string text = "; The built-in blue visual style: colours as red green blue, images by key.\r\n";
+    std::string text = "; The " + std::string(recolor ? style : "built-in blue") +
+                       " visual style: colours as red green blue, images by key.\r\n";
     for (const char* section : kSections)
     {
         text += "\r\n[" + std::string(section) + "]\r\n";
@@ -32,11 +34,15 @@ std::string IniText()
                 text += ";" + std::string(comment) + "\r\n";
         else if (name == "Images")
             for (const ImageEntry& image : kImages)
-                text += std::string(image.key) + " = Office2007Blue\\" + image.key + ".bmp\r\n";
-        for (const ColorEntry& c : kColors)
-            if (name == c.section)
-                text += std::string(c.key) + " = " + std::to_string(c.r) + " " + std::to_string(c.g) + " " +
-                        std::to_string(c.b) + "\r\n";
+                text += std::string(image.key) + " = " + style + "\\" + image.key + ".bmp\r\n";
+        for (const ColorEntry& entry : kColors)
+        {
+            if (name != entry.section)
+                continue;
+            Color c = recolor ? recolor(Color(entry.r, entry.g, entry.b)) : Color(entry.r, entry.g, entry.b);
+            text += std::string(entry.key) + " = " + std::to_string(c.r) + " " + std::to_string(c.g) + " " +
+                    std::to_string(c.b) + "\r\n";
+        }
     }
     return text;
 }
@@ -73,9 +79,17 @@ Color StyleColor(const char* section, const char* key)
 
 using namespace office2007blue;
 
-ART_FAMILY(Office2007Blue)
+void office2007blue::WriteStyle(Output& out, const std::string& group, const std::string& style,
+                                const Recolor& recolor)
 {
-    out.Text("Toolkit", "OFFICE2007BLUE_INI", "TEXTFILE", "office2007blue/Office2007Blue.ini", IniText());
+    const std::string prefix = Upper(style);
+    const std::string folder = [&] {
+        std::string lower;
+        for (char ch : style)
+            lower += (char)std::tolower((unsigned char)ch);
+        return lower;
+    }();
+    out.Text(group, prefix + "_INI", "TEXTFILE", folder + "/" + style + ".ini", IniText(style, recolor));
     std::string missing;
     for (const ImageEntry& image : kImages)
     {
@@ -90,13 +104,20 @@ ART_FAMILY(Office2007Blue)
             throw std::runtime_error(std::string(image.key) + " is drawn " + std::to_string(canvas.Width()) + " x " +
                                      std::to_string(canvas.Height()) + ", not " + std::to_string(image.width) +
                                      " x " + std::to_string(image.stateHeight * image.states));
-        std::string name = "OFFICE2007BLUE_" + Upper(image.key) + "_BMP";
-        std::string file = "office2007blue/" + std::string(image.key) + ".png";
+        if (recolor)
+            canvas = canvas.Mapped(recolor);
+        std::string name = prefix + "_" + Upper(image.key) + "_BMP";
+        std::string file = folder + "/" + std::string(image.key) + ".png";
         if (image.keyed)
-            out.PngKeyed("Toolkit", name, file, canvas);
+            out.PngKeyed(group, name, file, canvas);
         else
-            out.Png("Toolkit", name, file, canvas);
+            out.Png(group, name, file, canvas);
     }
     if (!missing.empty())
         throw std::runtime_error("no painter for" + missing);
+}
+
+ART_FAMILY(Office2007Blue)
+{
+    WriteStyle(out, "Toolkit", "Office2007Blue", nullptr);
 }

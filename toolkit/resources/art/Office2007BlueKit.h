@@ -5,8 +5,10 @@
 #pragma once
 
 #include "ArtCanvas.h"
+#include "ArtOutput.h"
 #include "Office2007BlueStyle.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,12 @@ struct PainterRegistration
 };
 
 Painter FindPainter(const std::string& key);
+
+// Every colour of a style (INI values and image pixels) goes through it; empty keeps the blue ones.
+typedef std::function<art::Color(art::Color)> Recolor;
+// Writes the whole kit as the style `style` ("Office2007Blue"): its INI text "<STYLE>_INI" naming the
+// images "<Style>\<Key>.bmp", and the images as "<STYLE>_<KEY>_BMP", into the group's fragment.
+void WriteStyle(art::Output& out, const std::string& group, const std::string& style, const Recolor& recolor);
 
 // The style's colour of a section and key, from the table.
 art::Color StyleColor(const char* section, const char* key);

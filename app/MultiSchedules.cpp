@@ -1,0 +1,167 @@
+// The multiple-schedules samples of the application object: two people's schedules in one memory file
+// side by side, and a resources manager with four schedules shown as three resources.
+#include "DataProvidersOptions.h"
+#include "DunmarrowApp.h"
+#include "DunmarrowDoc.h"
+#include "DunmarrowView.h"
+#include "SampleData.h"
+
+#include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarData.h"
+#include "calendar/QKVCalendarEvents.h"
+#include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarResourcesManager.h"
+#include "calendar/QKVCalendarSchedule.h"
+
+namespace
+{
+// The sample people (first names only).
+const TCHAR kFirstPerson[] = _T("Harriet");
+const TCHAR kSecondPerson[] = _T("Oswin");
+const TCHAR kThirdPerson[] = _T("Maelle");
+const TCHAR kXmlFormat[] = _T("Provider=XML;Data Source='%s';");
+
+UINT ScheduleID(CQKVCalendarSchedules* pSchedules, int nIndex)
+{
+    CQKVCalendarSchedule* pSchedule = nIndex < pSchedules->GetCount() ? pSchedules->GetAt(nIndex) : NULL;
+    return pSchedule ? pSchedule->GetID() : 0;
+}
+
+// A resource of the control showing one provider's schedules.
+CQKVCalendarResource* NewResource(CQKVCalendarControl* pControl, LPCTSTR lpszName, CQKVCalendarData* pData,
+                                  BOOL bCloseWithIt, std::initializer_list<UINT> scheduleIDs)
+{
+    CQKVCalendarResource* pResource = new CQKVCalendarResource(pControl);
+    pResource->SetName(lpszName);
+    pResource->SetDataProvider(pData, bCloseWithIt);
+    for (UINT uID : scheduleIDs)
+        pResource->GetScheduleIDs()->Add(uID);
+    return pResource;
+}
+}   // namespace
+
+void CDunmarrowApp::OnLoadMultiSchedulesSimple()
+{
+    CDunmarrowView* pView = GetDunmarrowView();
+    if (!pView)
+        return;
+    CQKVCalendarControl* pControl = &pView->GetCustomCalendar();
+    // The path is quoted (a quote in it doubled), so that a folder with ';' or '=' still names the file.
+    CString strConnection = CDataProvidersOptions::MakeConnectionString(
+        kXmlFormat, GetModulePath() + _T("CalendarMultipleSchedulesSample.qkv_cal"));
+    CQKVCalendarData* pData = CreateDataProviderFromConnectionString(strConnection);
+    if (!pData)
+        return;
+    if (!pData->Open())
+        pData->Create();
+
+    CQKVCalendarSchedules* pSchedules = pData->GetSchedules();
+    if (pSchedules)
+    {
+        if (pSchedules->GetCount() == 0)
+        {
+            pSchedules->AddNewSchedule(kFirstPerson);
+            pSchedules->AddNewSchedule(kSecondPerson);
+        }
+        const UINT uFirst = ScheduleID(pSchedules, 0), uSecond = ScheduleID(pSchedules, 1);
+        CQKVCalendarResources resources;
+        resources.Add(NewResource(pControl, kFirstPerson, pData, TRUE, {uFirst}));
+        resources.Add(NewResource(pControl, CString(kSecondPerson) + _T(" (TimeZone: +8)"), pData, FALSE, {uSecond}));
+        pControl->SetResources(&resources);
+
+        if (AfxMessageBox(_T("Would You like to add default test events set?"), MB_YESNO) == IDYES)
+        {
+            // The file's own events go only when the user says so.
+            CQKVCalendarEventsPtr ptrEvents = pData->GetAllEvents();
+            BOOL bReplace = TRUE;
+            if (ptrEvents && ptrEvents->GetCount() > 0)
+                bReplace = AfxMessageBox(_T("The sample file already holds events.\nWould You like to replace them ")
+                                         _T("with the default test events set?"), MB_YESNO) == IDYES;
+            if (bReplace)
+            {
+                pData->RemoveAllEvents();
+                AddSampleEvents(pData, COleDateTimeSpan(0, 0, 0, 0), uFirst);
+                AddSampleEvents(pData, COleDateTimeSpan(0, 8, 0, 0), uSecond);
+                if (!pData->Save())
+                    AfxMessageBox(_T("Memory data provider cannot save document"), MB_OK);
+            }
+        }
+        pControl->Populate();
+        pControl->RedrawControl(FALSE);
+        if (CDocument* pDoc = pView->GetDocument())
+            pDoc->CDocument::SetTitle(_T("Multiple Schedules sample N1"));
+    }
+    pData->InternalRelease();
+}
+
+void CDunmarrowApp::OnLoadMultiSchedulesExtended()
+{
+    CDunmarrowView* pView = GetDunmarrowView();
+    if (!pView)
+        return;
+    if (!m_pResourcesManager)
+        m_pResourcesManager = new CQKVCalendarResourcesManager();
+    CQKVCalendarResourcesManager* pManager = m_pResourcesManager;
+
+    // A second run reuses the provider and the three resources instead of adding more of each: two
+    // providers on one file would both save at exit, the stale one last.
+    CString strConnection = CDataProvidersOptions::MakeConnectionString(
+        kXmlFormat, GetModulePath() + _T("CalendarMultipleSchedulesExt.qkv_cal"));
+    int nProvider = -1;
+    if (!pManager->FindDataProvider(strConnection, &nProvider))
+    {
+        pManager->AddDataProvider(strConnection, qkvCalendarDPF_CreateIfNotExists | qkvCalendarDPF_SaveOnDestroy |
+                                                     qkvCalendarDPF_CloseOnDestroy);
+        pManager->FindDataProvider(strConnection, &nProvider);
+    }
+    CQKVCalendarData* pData = pManager->GetDataProvider(nProvider);
+    CQKVCalendarSchedules* pSchedules = pData ? pData->GetSchedules() : NULL;
+    if (!pSchedules)
+        return;
+    if (pSchedules->GetCount() == 0)
+    {
+        for (LPCTSTR lpszName : {kFirstPerson, kThirdPerson, _T("Conference Room N1"), _T("Conference Room N2")})
+            pSchedules->AddNewSchedule(lpszName);
+    }
+
+    struct
+    {
+        LPCTSTR lpszName;
+        BOOL bGenerateName;
+        std::initializer_list<int> schedules;
+    } const kResources[] = {
+        {kFirstPerson, TRUE, {0}}, {kThirdPerson, TRUE, {1}}, {_T("Rooms"), FALSE, {2, 3}}};
+    for (const auto& entry : kResources)
+    {
+        CQKVCalendarResourceDescription* pDescription = NULL;
+        for (int i = 0; i < pManager->GetResourcesCount() && !pDescription; i++)
+        {
+            CQKVCalendarResourceDescription* pCandidate = pManager->GetResource(i);
+            CQKVCalendarResource* pResource = pCandidate ? (CQKVCalendarResource*)pCandidate->m_ptrResource : NULL;
+            if (pResource && pResource->GetDataProvider() == pData && pResource->GetName() == entry.lpszName)
+                pDescription = pCandidate;
+        }
+        if (!pDescription)
+        {
+            if (!pManager->AddResource(entry.lpszName, TRUE))
+                continue;
+            pDescription = pManager->GetResource(pManager->GetResourcesCount() - 1);
+            CQKVCalendarResource* pResource = pDescription ? (CQKVCalendarResource*)pDescription->m_ptrResource : NULL;
+            if (!pResource)
+                continue;
+            pResource->SetDataProvider(pData, FALSE);
+            for (int nSchedule : entry.schedules)
+                pResource->GetScheduleIDs()->Add(ScheduleID(pSchedules, nSchedule));
+        }
+        pDescription->m_bEnabled = TRUE;
+        pDescription->m_bGenerateName = entry.bGenerateName;
+    }
+
+    pManager->SaveConfiguration(GetModulePath() + _T("CalendarMultipleSchedulesSample.xml"));
+    CQKVCalendarControl* pControl = &pView->GetCustomCalendar();
+    pManager->ApplyToCalendar(pControl);
+    pControl->Populate();
+    pControl->RedrawControl(FALSE);
+    if (CDocument* pDoc = pView->GetDocument())
+        pDoc->CDocument::SetTitle(_T("Multiple Schedules sample N2"));
+}

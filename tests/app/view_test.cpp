@@ -1,0 +1,223 @@
+// The calendar's reactions in the program: context menus in each kind of view, double clicks, the Enter
+// key, the delete question, the item texts and the tooltip modes.
+#include "app_harness.h"
+
+using namespace dm_app;
+
+namespace
+{
+enum
+{
+    idTimeline = 32815, idScale15 = 32778, idGoToDay = 32789, idDelete = 32790, idProperties = 32791,
+    idCopy = 32792, idAddEvent = 32798, idToolTips = 1025,
+};
+const wchar_t kEventDialog[] = L"Appointment and Event Details";
+
+struct ViewEvent
+{
+    std::wstring strLine;   // "subject|icon ids"
+    POINT pt;               // its centre, client coordinates of the control
+};
+
+std::vector<ViewEvent> ViewEvents(AppRun& app)
+{
+    std::vector<ViewEvent> events;
+    for (int i = 0;; i++)
+    {
+        LRESULT lPoint = app.Query(qViewEvent, i);
+        if (lPoint == -1)
+            break;
+        events.push_back({FromUtf8(dm_test::ReadWholeFile(app.DumpPath())),
+                          {(short)LOWORD(lPoint), (short)HIWORD(lPoint)}});
+    }
+    return events;
+}
+
+// The first view event whose subject is strSubject.
+bool FindEvent(AppRun& app, const std::wstring& strSubject, ViewEvent* pFound)
+{
+    for (const ViewEvent& event : ViewEvents(app))
+        if (event.strLine.rfind(strSubject + L"|", 0) == 0)
+        {
+            *pFound = event;
+            return true;
+        }
+    return false;
+}
+
+// A point of the control on a day but on no event, searched upwards from its bottom-right corner.
+bool FindFreePoint(AppRun& app, POINT* pFound)
+{
+    RECT rc;
+    GetClientRect((HWND)app.Query(qCalendarWindow), &rc);
+    for (int y = rc.bottom - 6; y > rc.top; y -= 5)
+        for (int x : {(int)rc.right - 40, (int)rc.right / 2})
+            if (app.Query(qHitTest, MAKELPARAM(x, y)) == 1)
+            {
+                *pFound = {x, y};
+                return true;
+            }
+    return false;
+}
+
+// The context menu at a point of the control, answered by nCommand (0 chooses nothing); the menu's
+// items ("id|text|checked" lines).
+std::wstring ContextMenu(AppRun& app, POINT pt, UINT nCommand)
+{
+    HWND hControl = (HWND)app.Query(qCalendarWindow);
+    app.Query(qArmPopup, nCommand);
+    ClientToScreen(hControl, &pt);
+    PostMessageW(hControl, WM_CONTEXTMENU, (WPARAM)hControl, MAKELPARAM(pt.x, pt.y));
+    if (!WaitUntil([&] { return app.Query(qLastPopup) >= 0; }))
+        return L"<no menu>";
+    return FromUtf8(dm_test::ReadWholeFile(app.DumpPath()));
+}
+
+void PostToControl(AppRun& app, UINT message, WPARAM wParam, POINT pt)
+{
+    PostMessageW((HWND)app.Query(qCalendarWindow), message, wParam, MAKELPARAM(pt.x, pt.y));
+}
+}   // namespace
+
+TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
+{
+    AppRun app(L"view");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+    ASSERT_EQ(3, app.Query(qViewType));
+
+    ViewEvent lunch, now, yesterday;
+    ASSERT_TRUE(FindEvent(app, L"Event &Now [Tentative]", &now));
+    ASSERT_TRUE(FindEvent(app, L"Yesterday Event", &yesterday));
+
+    // An event's menu: Properties opens the event's dialog on a copy.
+    EXPECT_EQ(L"32792|Copy event|0\n32790|Delete event|0\n32791|Properties|0\n", ContextMenu(app, now.pt, idProperties));
+    HWND hDlg = app.WaitForBox(kEventDialog);
+    ASSERT_TRUE(hDlg);
+    EXPECT_EQ(L"Event &Now [Tentative]", WindowText(GetDlgItem(hDlg, 100)));
+    AppRun::Answer(hDlg, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+
+    // Copy event puts the event on the clipboard.
+    ASSERT_TRUE(OpenClipboard(NULL));
+    EmptyClipboard();
+    CloseClipboard();
+    const UINT uFormat = RegisterClipboardFormatW(L"QKVCalendar_CF_Event");
+    ContextMenu(app, yesterday.pt, idCopy);
+    EXPECT_TRUE(WaitUntil([&] { return IsClipboardFormatAvailable(uFormat) != FALSE; }));
+
+    // Deleting a single event asks; No keeps it, Yes deletes it.
+    ASSERT_TRUE(FindEvent(app, L"Yesterday Event", &yesterday));
+    ContextMenu(app, yesterday.pt, idDelete);
+    ASSERT_TRUE(app.AnswerBox(L"Would you like to delete event: \"Yesterday Event\" ?", IDNO));
+    EXPECT_EQ(8, app.Query(qEventCount));
+    ASSERT_TRUE(FindEvent(app, L"Yesterday Event", &yesterday));
+    ContextMenu(app, yesterday.pt, idDelete);
+    ASSERT_TRUE(app.AnswerBox(L"Would you like to delete event: \"Yesterday Event\" ?", IDYES));
+    EXPECT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 7; }));
+    // A recurring event gets the control's own occurrence-or-series question instead.
+    ASSERT_TRUE(FindEvent(app, L"Recurrence event - lunch", &lunch));
+    ContextMenu(app, lunch.pt, idDelete);
+    HWND hSeries = app.WaitForBox(L"Confirm Delete");
+    ASSERT_TRUE(hSeries) << app.ListBoxes();
+    EXPECT_FALSE(app.FindBox(L"Would you like to delete event"));
+    AppRun::Answer(hSeries, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hSeries); }));
+    EXPECT_EQ(7, app.Query(qEventCount));
+
+    // The month view's free space: "Add new event" opens the dialog; "Go to This Day" (on today, above
+    // today's first event) shows that day in the day view.
+    POINT ptFree;
+    ASSERT_TRUE(FindFreePoint(app, &ptFree));
+    EXPECT_EQ(L"32789|Go to This &Day|0\n32798|&Add new event|0\n", ContextMenu(app, ptFree, idAddEvent));
+    ASSERT_TRUE(app.AnswerBox(kEventDialog, IDCANCEL));
+    POINT ptToday = now.pt;
+    while (ptToday.y > 0 && app.Query(qHitTest, MAKELPARAM(ptToday.x, ptToday.y)) != 1)
+        ptToday.y--;
+    ContextMenu(app, ptToday, idGoToDay);
+    EXPECT_TRUE(WaitUntil([&] { return app.Query(qViewType) == 0; }));
+
+    ASSERT_TRUE(FindFreePoint(app, &ptFree));
+    // Double click: on free time a new event, on an event that event (the whole series preset).
+    PostToControl(app, WM_LBUTTONDBLCLK, MK_LBUTTON, ptFree);
+    ASSERT_TRUE(app.AnswerBox(kEventDialog, IDCANCEL));
+    ViewEvent inDay;
+    ASSERT_TRUE(FindEvent(app, L"Event &Now [Tentative]", &inDay));
+    PostToControl(app, WM_LBUTTONDBLCLK, MK_LBUTTON, inDay.pt);
+    hDlg = app.WaitForBox(kEventDialog);
+    ASSERT_TRUE(hDlg);
+    EXPECT_EQ(L"Event &Now [Tentative]", WindowText(GetDlgItem(hDlg, 100)));
+    AppRun::Answer(hDlg, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+
+    // Enter: a new event without a selected event, the selected event after a click on it.
+    for (bool bSelected : {false, true})
+    {
+        if (bSelected)
+        {
+            PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, inDay.pt);
+            PostToControl(app, WM_LBUTTONUP, 0, inDay.pt);
+        }
+        PostMessageW((HWND)app.Query(qCalendarWindow), WM_KEYDOWN, VK_RETURN, 0);
+        hDlg = app.WaitForBox(kEventDialog);
+        ASSERT_TRUE(hDlg);
+        EXPECT_EQ(bSelected ? L"Event &Now [Tentative]" : L"", WindowText(GetDlgItem(hDlg, 100)));
+        AppRun::Answer(hDlg, IDCANCEL);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+    }
+
+    // The tooltip modes: the control's own (0), the custom one with id, times and subject (1), none (2).
+    HWND hBar = (HWND)app.Query(qOptionsBarWindow);
+    HWND hCombo = GetDlgItem(hBar, idToolTips);
+    for (int nMode : {1, 2, 0})
+    {
+        SendMessageTimeoutW(hCombo, CB_SETCURSEL, nMode, 0, SMTO_NORMAL, 5000, NULL);
+        SendMessageTimeoutW(hBar, WM_COMMAND, MAKEWPARAM(idToolTips, CBN_SELCHANGE), (LPARAM)hCombo, SMTO_NORMAL, 5000, NULL);
+        ASSERT_EQ(nMode, app.Query(qTooltipMode));
+        LRESULT nHit = app.Query(qToolHit, MAKELPARAM(inDay.pt.x, inDay.pt.y));
+        std::wstring strTip = FromUtf8(dm_test::ReadWholeFile(app.DumpPath()));
+        SCOPED_TRACE(nMode);
+        if (nMode == 1)
+        {
+            EXPECT_EQ(333, nHit);
+            EXPECT_EQ(0u, strTip.find(L"[ID = 0x")) << std::string(strTip.begin(), strTip.end());
+            EXPECT_NE(std::wstring::npos, strTip.find(L") Event &Now [Tentative]"));
+        }
+        else
+        {
+            EXPECT_NE(333, nHit);
+            EXPECT_EQ(std::wstring::npos, strTip.find(L"[ID = 0x"));
+        }
+    }
+
+    // The day view's menu ticks the time scale of the view and runs the view's commands.
+    std::wstring strMenu = ContextMenu(app, ptFree, idScale15);
+    EXPECT_NE(std::wstring::npos, strMenu.find(L"32777|&30 Minutes|1\n")) << strMenu;
+    EXPECT_NE(std::wstring::npos, strMenu.find(L"32776|6&0 Minutes|0\n")) << strMenu;
+    EXPECT_NE(std::wstring::npos, strMenu.find(L"32782|&Change time zone|0\n")) << strMenu;
+    EXPECT_EQ(15, app.Query(qDayViewScale));
+    // The rows are smaller now: the events moved.
+    ASSERT_TRUE(FindFreePoint(app, &ptFree));
+    strMenu = ContextMenu(app, ptFree, 0);
+    EXPECT_NE(std::wstring::npos, strMenu.find(L"32778|&15 Minutes|1\n")) << strMenu;
+
+    // The timeline's menu has no "Go to This Day".
+    app.Command(idTimeline);
+    ASSERT_EQ(5, app.Query(qViewType));
+    ASSERT_TRUE(FindFreePoint(app, &ptFree));
+    EXPECT_EQ(L"32798|&Add new event|0\n", ContextMenu(app, ptFree, idAddEvent));
+    ASSERT_TRUE(app.AnswerBox(kEventDialog, IDCANCEL));
+    app.Command(idTimeline);
+
+    // Item texts: the subject reversed by characters, a surrogate pair kept whole; the markup template
+    // replaced.
+    ASSERT_TRUE(dm_test::WriteWholeFile(app.DumpPath(), "ab\xF0\x9F\x98\x80" "c"));
+    ASSERT_EQ(5, app.Query(qItemText, 1));
+    EXPECT_EQ(L"c\U0001F600ba", FromUtf8(dm_test::ReadWholeFile(app.DumpPath())));
+    ASSERT_TRUE(dm_test::WriteWholeFile(app.DumpPath(), "x"));
+    EXPECT_EQ(463, app.Query(qItemText, 0x4000000));
+    EXPECT_EQ(0u, FromUtf8(dm_test::ReadWholeFile(app.DumpPath())).find(L"<StackPanel Margin='2, 2, 2, 2' VerticalAlignment='Top'HorizontalAlignment='Center'>"));
+
+    EXPECT_TRUE(app.Close());
+}

@@ -1,0 +1,818 @@
+// The docking context: where a drag would dock (edges of a group, of the client area and of the docking area,
+// attaching on a caption, side docking), vetoes, Ctrl, panes that may not float, carrying the drop out, the
+// outline regions, the translucent previews, sticky floating frames, and the real loop driven by the keyboard
+// and by the mouse.
+#include "dockingpane_test_support.h"
+
+#include "dockingpane/QKVDockingPaneContext.h"
+#include "dockingpane/QKVDockingPaneMiniWnd.h"
+#include "dockingpane/QKVDockingPanePaintManager.h"
+
+#include "common/QKVMonitorHelper.h"
+
+#include <gtest/gtest.h>
+
+using namespace docktest;
+
+namespace
+{
+class ContextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_frame.CreateHost(CRect(100, 100, 700, 500)));
+        p1 = M().CreatePane(1, CRect(0, 0, 200, 100), qkvDockLeftOf);
+        p1->SetTitle(_T("First"));
+        p2 = M().CreatePane(2, CRect(0, 0, 200, 100), qkvDockRightOf);
+        p2->SetTitle(_T("Second"));
+        // Targets must be on screen; the frame is shown but never activated.
+        m_frame.ShowWindow(SW_SHOWNOACTIVATE);
+        m_frame.RecalcLayout();
+        Pump();
+    }
+    void TearDown() override
+    {
+        BYTE keys[256];
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0;
+        ::SetKeyboardState(keys);
+        Pump();
+    }
+    static void Pump() { PumpMessages(); }
+    CQKVDockingPaneManager& M() { return m_frame.m_manager; }
+    CQKVDockingPaneContext& C() { return *M().GetDockingContext(); }
+    static CQKVDockingPaneTabbedContainer* G(CQKVDockingPane* p)
+    {
+        return CQKVDockingPaneTabbedContainer::FromNode(p->GetContainer());
+    }
+    static CRect R(CQKVDockingPaneBase* pNode) { return pNode->GetWindowRect(); }
+    // The group's rectangle below its caption: where its edges are judged.
+    static CRect Body(CQKVDockingPaneTabbedContainer* pGroup)
+    {
+        CRect rc = R(pGroup);
+        pGroup->IsDockingHitArea(rc, CPoint(-10000, -10000));
+        return rc;
+    }
+    // A drag of p2's group, pressed in its caption.
+    void StartDrag()
+    {
+        CRect rc = R(G(p2));
+        ASSERT_TRUE(C().InitDrag(G(p2), CPoint(rc.left + 20, rc.top + 5), rc));
+    }
+    void Veto(int nAction, int nDirection = -1)
+    {
+        m_frame.m_owner.Answer = [nAction, nDirection](WPARAM nCode, LPARAM lParam) -> LRESULT {
+            QKV_DOCKINGPANE_ACTION* pAction = (QKV_DOCKINGPANE_ACTION*)lParam;
+            if (nCode == QKV_DPN_ACTION && pAction->action == nAction &&
+                (nDirection == -1 || pAction->dockDirection == nDirection))
+                pAction->bCancel = TRUE;
+            return 0;
+        };
+    }
+    static void HoldControl(BOOL bDown)
+    {
+        BYTE keys[256];
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = bDown ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+    }
+
+    CHostFrame m_frame;
+    CQKVDockingPane* p1 = NULL;
+    CQKVDockingPane* p2 = NULL;
+};
+
+enum Where
+{
+    kNone,
+    kFirstGroup,
+    kClient,
+    kTop
+};
+}
+
+TEST_F(ContextTest, FindsTheNearestEdgeOfAGroupTheClientAndTheDockingArea)
+{
+    CRect rcBody = Body(G(p1));
+    CRect rcClient = R(M().GetClientPane());
+    CRect rcTop = R(M().GetTopContainer());
+    struct Case
+    {
+        const char* name;
+        CPoint pt;
+        Where target;
+        int direction;
+    } cases[] = {
+        {"group top", CPoint(rcBody.CenterPoint().x, rcBody.top + 5), kFirstGroup, qkvDockTopOf},
+        {"group bottom", CPoint(rcBody.CenterPoint().x, rcBody.bottom - 5), kFirstGroup, qkvDockBottomOf},
+        {"group left", CPoint(rcBody.left + 5, rcBody.CenterPoint().y), kFirstGroup, qkvDockLeftOf},
+        {"group right", CPoint(rcBody.right - 5, rcBody.CenterPoint().y), kFirstGroup, qkvDockRightOf},
+        // As close to the top as to the left: the earlier edge wins.
+        {"tie", CPoint(rcBody.left + 7, rcBody.top + 7), kFirstGroup, qkvDockTopOf},
+        {"group middle", rcBody.CenterPoint(), kNone, -1},
+        {"client left", CPoint(rcClient.left + 10, rcClient.CenterPoint().y), kClient, qkvDockLeftOf},
+        {"client bottom", CPoint(rcClient.CenterPoint().x, rcClient.bottom - 3), kClient, qkvDockBottomOf},
+        {"client middle", rcClient.CenterPoint(), kNone, -1},
+        {"outside left", CPoint(rcTop.left - 10, rcTop.CenterPoint().y), kTop, qkvDockLeftOf},
+        {"outside top", CPoint(rcTop.CenterPoint().x, rcTop.top - 19), kTop, qkvDockTopOf},
+        {"far outside", CPoint(rcTop.left - 25, rcTop.CenterPoint().y), kNone, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartDrag();
+        C().Move(c.pt.x, c.pt.y);
+        CQKVDockingPaneBase* pExpected = c.target == kFirstGroup ? G(p1)
+                                         : c.target == kClient   ? M().GetClientPane()
+                                         : c.target == kTop      ? M().GetTopContainer()
+                                                                 : NULL;
+        EXPECT_EQ(C().GetTarget(), pExpected);
+        EXPECT_FALSE(C().IsAttach());
+        if (pExpected)
+        {
+            EXPECT_EQ(C().GetDirection(), c.direction);
+            EXPECT_EQ(C().GetDockRect(), M().GetDockingRect(G(p2), c.direction, pExpected));
+            EXPECT_FALSE(C().GetDockRect().IsRectEmpty());
+        }
+        C().EndDrag(FALSE);
+    }
+}
+
+TEST_F(ContextTest, DockRectanglesLieAtTheChosenSideOfTheNeighbour)
+{
+    CRect rcGroup = R(G(p1));
+    CRect rcTop = M().GetDockingRect(G(p2), qkvDockTopOf, G(p1));
+    EXPECT_EQ(rcTop.TopLeft(), rcGroup.TopLeft());
+    EXPECT_EQ(rcTop.right, rcGroup.right);
+    EXPECT_LT(rcTop.bottom, rcGroup.bottom);
+    CRect rcLeftOfAll = M().GetDockingRect(G(p2), qkvDockLeftOf, NULL);
+    CRect rcArea = R(M().GetTopContainer());
+    EXPECT_EQ(rcLeftOfAll, CRect(rcArea.left, rcArea.top, rcArea.left + 200, rcArea.bottom));
+    // Right of the first group, among the children of the horizontal top container.
+    CRect rcBeside = M().GetDockingRect(G(p2), qkvDockRightOf, G(p1));
+    EXPECT_EQ(rcBeside.top, rcArea.top);
+    EXPECT_GT(rcBeside.left, rcGroup.right - 1);
+}
+
+TEST_F(ContextTest, CaptionAttachesUnlessVetoedAndTheDropIsCarriedOut)
+{
+    CRect rc = R(G(p1));
+    CPoint ptCaption(rc.CenterPoint().x, rc.top + 4);
+    StartDrag();
+    C().Move(ptCaption.x, ptCaption.y);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    EXPECT_TRUE(C().IsAttach());
+    C().EndDrag(FALSE);
+
+    Veto(qkvDockActionAttaching);
+    StartDrag();
+    C().Move(ptCaption.x, ptCaption.y);
+    EXPECT_FALSE(C().IsAttach());
+    C().EndDrag(FALSE);
+
+    m_frame.m_owner.Answer = nullptr;
+    StartDrag();
+    C().Move(ptCaption.x, ptCaption.y);
+    m_frame.m_owner.log.clear();
+    C().EndDrag(TRUE);
+    EXPECT_EQ(p2->GetContainer(), p1->GetContainer());
+    EXPECT_EQ(m_frame.m_owner.Actions().back(), qkvDockActionAttached);
+}
+
+TEST_F(ContextTest, TheTabRowOfAGroupAttachesToo)
+{
+    CQKVDockingPane* p3 = M().CreatePane(3, CRect(0, 0, 200, 100), qkvDockBottomOf, p1);
+    M().AttachPane(p3, p1);
+    m_frame.RecalcLayout();
+    Pump();
+    ASSERT_TRUE(G(p1)->IsTabsVisible());
+    CRect rc = R(G(p1));
+    StartDrag();
+    C().Move(rc.left + 10, rc.bottom - 3);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    EXPECT_TRUE(C().IsAttach());
+    // Just above the tab row: the bottom edge instead.
+    CRect rcBody = Body(G(p1));
+    C().Move(rc.left + 40, rcBody.bottom - 3);
+    EXPECT_FALSE(C().IsAttach());
+    EXPECT_EQ(C().GetDirection(), qkvDockBottomOf);
+    C().EndDrag(FALSE);
+}
+
+TEST_F(ContextTest, DroppingAtAnEdgeDocksThere)
+{
+    CRect rcBody = Body(G(p1));
+    StartDrag();
+    C().Move(rcBody.CenterPoint().x, rcBody.bottom - 4);
+    m_frame.m_owner.log.clear();
+    C().EndDrag(TRUE);
+    // p2's group now lies below p1's in a new vertical splitter.
+    CQKVDockingPaneSplitterContainer* pSplitter =
+        CQKVDockingPaneSplitterContainer::FromNode(p2->GetContainer()->GetContainer());
+    ASSERT_TRUE(pSplitter);
+    EXPECT_FALSE(pSplitter->IsHoriz());
+    EXPECT_EQ(pSplitter->GetFirstChild(), p1->GetContainer());
+    EXPECT_EQ(pSplitter->GetLastChild(), p2->GetContainer());
+    std::vector<int> actions = m_frame.m_owner.Actions();
+    EXPECT_EQ(actions.back(), qkvDockActionDocked);
+}
+
+TEST_F(ContextTest, ReleaseOverNothingFloatsClickWithoutMoveDoesNothing)
+{
+    // Pressed and released without a move: nothing.
+    StartDrag();
+    m_frame.m_owner.log.clear();
+    C().EndDrag(TRUE);
+    EXPECT_FALSE(p2->IsFloating());
+    EXPECT_TRUE(m_frame.m_owner.Actions().empty());
+
+    StartDrag();
+    C().Move(900, 700);
+    EXPECT_EQ(C().GetTarget(), (CQKVDockingPaneBase*)NULL);
+    CRect rcDrag = C().GetDragRect();
+    C().EndDrag(TRUE);
+    EXPECT_TRUE(p2->IsFloating());
+    CQKVDockingPaneMiniWnd* pFrame = dynamic_cast<CQKVDockingPaneMiniWnd*>(p2->GetDockingSite());
+    ASSERT_TRUE(pFrame && pFrame->GetSafeHwnd());
+    CRect rcFrame;
+    pFrame->GetWindowRect(&rcFrame);
+    EXPECT_EQ(rcFrame, rcDrag);
+    EXPECT_EQ(m_frame.m_owner.Actions().back(), qkvDockActionFloated);
+}
+
+TEST_F(ContextTest, VetoesCtrlAndPanesThatMayNotFloat)
+{
+    CRect rcBody = Body(G(p1));
+    CPoint ptTop(rcBody.CenterPoint().x, rcBody.top + 5);
+
+    // A vetoed side is no target; the drag goes on.
+    Veto(qkvDockActionDocking, qkvDockTopOf);
+    StartDrag();
+    C().Move(ptTop.x, ptTop.y);
+    EXPECT_EQ(C().GetTarget(), (CQKVDockingPaneBase*)NULL);
+    C().Move(rcBody.left + 5, rcBody.CenterPoint().y);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    C().EndDrag(FALSE);
+    m_frame.m_owner.Answer = nullptr;
+
+    // Ctrl held: only the float rectangle; released, the target is back.
+    StartDrag();
+    HoldControl(TRUE);
+    C().Move(ptTop.x, ptTop.y);
+    EXPECT_EQ(C().GetTarget(), (CQKVDockingPaneBase*)NULL);
+    HoldControl(FALSE);
+    C().Move(ptTop.x, ptTop.y);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    C().EndDrag(FALSE);
+
+    // A pane that may not float docks at the nearest edge from anywhere inside a group (height over width
+    // weighs the sides), and a drop over nothing leaves it where it is.
+    p2->SetOptions(qkvPaneNoFloat);
+    StartDrag();
+    EXPECT_FALSE(C().IsFloatAllowed());
+    C().Move(rcBody.left + rcBody.Width() / 4, rcBody.CenterPoint().y);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    EXPECT_EQ(C().GetDirection(), rcBody.Height() > rcBody.Width() ? qkvDockLeftOf : qkvDockTopOf);
+    C().Move(900, 700);
+    EXPECT_EQ(C().GetTarget(), (CQKVDockingPaneBase*)NULL);
+    C().EndDrag(TRUE);
+    EXPECT_FALSE(p2->IsFloating());
+    EXPECT_EQ(p2->GetContainer()->GetContainer(), M().GetTopContainer());
+
+    // A pane that may not dock finds no target at all.
+    p2->SetOptions(qkvPaneNoDock);
+    StartDrag();
+    EXPECT_FALSE(C().IsDockAllowed());
+    C().Move(ptTop.x, ptTop.y);
+    EXPECT_EQ(C().GetTarget(), (CQKVDockingPaneBase*)NULL);
+    C().EndDrag(FALSE);
+}
+
+TEST_F(ContextTest, SideDockingNearTheClientEdges)
+{
+    M().SetSidePanelDocking(TRUE);
+    CRect rcClient = R(M().GetClientPane());
+    // A small drag rectangle whose left edge comes within 9 pixels of the client's left edge.
+    CQKVDockingPaneBase* pGroup = G(p2);
+    struct Case
+    {
+        int dx;
+        BOOL bSide;
+    } cases[] = {{9, TRUE}, {-9, TRUE}, {10, FALSE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dx);
+        CRect rc(rcClient.left + 40, rcClient.top + 60, rcClient.left + 140, rcClient.top + 160);
+        ASSERT_TRUE(C().InitDrag(pGroup, rc.CenterPoint(), rc));
+        CPoint pt(rc.CenterPoint().x - 40 + c.dx, rc.CenterPoint().y);
+        C().Move(pt.x, pt.y);
+        EXPECT_EQ(C().IsSideDock(), c.bSide);
+        if (c.bSide)
+        {
+            EXPECT_EQ(C().GetTarget(), M().GetClientPane());
+            EXPECT_EQ(C().GetDirection(), qkvDockLeftOf);
+            EXPECT_EQ(C().GetDockRect(), CRect(rcClient.left, rc.top, rcClient.left + 100, rc.bottom));
+        }
+        C().EndDrag(FALSE);
+    }
+    // Margins keep side panels off the edges.
+    M().SetSidePanelMargins(CRect(30, 0, 0, 0));
+    CRect rc(rcClient.left + 40, rcClient.top + 60, rcClient.left + 140, rcClient.top + 160);
+    ASSERT_TRUE(C().InitDrag(pGroup, rc.CenterPoint(), rc));
+    C().Move(rc.CenterPoint().x - 5, rc.CenterPoint().y);
+    EXPECT_TRUE(C().IsSideDock());
+    EXPECT_EQ(C().GetDockRect().left, rcClient.left + 30);
+    C().EndDrag(FALSE);
+}
+
+TEST_F(ContextTest, DragRegionsAreFramesAndTabShapes)
+{
+    CRgn rgnFrame;
+    CQKVDockingPaneContext::CreateDragRegion(rgnFrame, CRect(0, 0, 100, 80), FALSE, FALSE);
+    EXPECT_TRUE(rgnFrame.PtInRegion(0, 0));
+    EXPECT_TRUE(rgnFrame.PtInRegion(3, 40));
+    EXPECT_FALSE(rgnFrame.PtInRegion(4, 40));
+    EXPECT_TRUE(rgnFrame.PtInRegion(99, 79));
+    EXPECT_FALSE(rgnFrame.PtInRegion(50, 40));
+
+    // A tab under the body's left part (20 pixels high here), opened into the body.
+    CRgn rgnTab;
+    CQKVDockingPaneContext::CreateDragRegion(rgnTab, CRect(0, 0, 100, 80), TRUE, FALSE);
+    EXPECT_TRUE(rgnTab.PtInRegion(52, 57));     // the body's bottom edge right of the tab
+    EXPECT_FALSE(rgnTab.PtInRegion(30, 57));    // opened where the tab joins the body
+    EXPECT_TRUE(rgnTab.PtInRegion(5, 70));      // the tab's left side
+    EXPECT_TRUE(rgnTab.PtInRegion(54, 70));     // its right side: 50 pixels wide
+    EXPECT_FALSE(rgnTab.PtInRegion(56, 70));
+    EXPECT_TRUE(rgnTab.PtInRegion(30, 79));     // its bottom
+    EXPECT_FALSE(rgnTab.PtInRegion(2, 70));     // left of the tab
+    // A narrow rectangle: the tab reaches the right edge.
+    CRgn rgnNarrow;
+    CQKVDockingPaneContext::CreateDragRegion(rgnNarrow, CRect(0, 0, 40, 80), TRUE, FALSE);
+    EXPECT_TRUE(rgnNarrow.PtInRegion(38, 70));
+    CRgn rgnEmpty;
+    CQKVDockingPaneContext::CreateDragRegion(rgnEmpty, CRect(0, 0, 40, 80), FALSE, TRUE);
+    CRect rcBox;
+    EXPECT_EQ(rgnEmpty.GetRgnBox(&rcBox), NULLREGION);
+}
+
+TEST_F(ContextTest, TranslucentPreviewsFollowTheTarget)
+{
+    M().SetAlphaDockingContext(TRUE);
+    StartDrag();
+    ASSERT_TRUE(C().IsTranslucent());
+    C().InitLoop();
+    EXPECT_FALSE(C().IsDesktopLocked());
+
+    C().Move(900, 700);
+    CQKVDockingPaneContextAlphaWnd& wnd = C().GetPreviewWnd();
+    ASSERT_TRUE(wnd.GetSafeHwnd());
+    CRect rc;
+    wnd.GetWindowRect(&rc);
+    EXPECT_EQ(rc, C().GetDragRect());
+    DWORD dwExStyle = (DWORD)wnd.GetExStyle();
+    EXPECT_TRUE(dwExStyle & WS_EX_LAYERED);
+    EXPECT_TRUE(dwExStyle & WS_EX_TOPMOST);
+    BYTE nAlpha = 0;
+    DWORD dwFlags = 0;
+    EXPECT_TRUE(::GetLayeredWindowAttributes(wnd.GetSafeHwnd(), NULL, &nAlpha, &dwFlags));
+    EXPECT_EQ(nAlpha, 100);
+    EXPECT_EQ(dwFlags, (DWORD)LWA_ALPHA);
+    EXPECT_FALSE(C().GetTabPreviewWnd().GetSafeHwnd());
+
+    // Over a caption: the body and a tab below it (the tab row of the default look is at the bottom).
+    CRect rcGroup = R(G(p1));
+    C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
+    ASSERT_TRUE(C().IsAttach());
+    ASSERT_TRUE(C().GetTabPreviewWnd().GetSafeHwnd());
+    CRect rcTab, rcBody;
+    C().GetTabPreviewWnd().GetWindowRect(&rcTab);
+    wnd.GetWindowRect(&rcBody);
+    EXPECT_EQ(rcBody, CRect(rcGroup.left, rcGroup.top, rcGroup.right, rcGroup.bottom - 20));
+    EXPECT_EQ(rcTab, CRect(rcGroup.left + 5, rcGroup.bottom - 20, rcGroup.left + 55, rcGroup.bottom));
+
+    C().EndDrag(FALSE);
+    EXPECT_FALSE(wnd.GetSafeHwnd());
+    EXPECT_FALSE(C().GetTabPreviewWnd().GetSafeHwnd());
+}
+
+TEST_F(ContextTest, StickyFloatingFramesSnapWhenMovedAndSized)
+{
+    M().SetStickyFloatingFrames(TRUE);
+    CRect rcWork = CQKVMonitorHelper().GetWorkAreaFromPoint(CPoint(0, 0));
+    CRect rcSite;
+    m_frame.GetWindowRect(&rcSite);
+    StartDrag();
+    struct Case
+    {
+        CRect rc;
+        CRect expected;
+    } cases[] = {
+        // 14 pixels from the work area's left edge: snapped; 15: left alone.
+        {CRect(rcWork.left + 14, 600, rcWork.left + 114, 700), CRect(rcWork.left, 600, rcWork.left + 100, 700)},
+        {CRect(rcWork.left + 15, 600, rcWork.left + 115, 700), CRect(rcWork.left + 15, 600, rcWork.left + 115, 700)},
+        // Below the site, 10 pixels off its bottom and 5 off its left: both snap.
+        {CRect(rcSite.left + 5, rcSite.bottom + 10, rcSite.left + 105, rcSite.bottom + 110),
+         CRect(rcSite.left, rcSite.bottom, rcSite.left + 100, rcSite.bottom + 100)},
+    };
+    for (const Case& c : cases)
+    {
+        CRect rc(c.rc);
+        C().AdjustMovingRect(rc);
+        EXPECT_EQ(rc, c.expected);
+    }
+    C().EndDrag(FALSE);
+
+    // Sizing moves only the edges being dragged.
+    CRect rc(rcSite.right + 8, rcSite.top + 20, rcSite.right + 200, rcSite.bottom - 20);
+    CRect rcSized(rc);
+    C().AdjustSizingRect(NULL, WMSZ_RIGHT, &rcSized);
+    EXPECT_EQ(rcSized, rc);
+    C().AdjustSizingRect(NULL, WMSZ_LEFT, &rcSized);
+    EXPECT_EQ(rcSized, CRect(rcSite.right, rc.top, rc.right, rc.bottom));
+    M().SetStickyFloatingFrames(FALSE);
+    rcSized = rc;
+    C().AdjustSizingRect(NULL, WMSZ_LEFT, &rcSized);
+    EXPECT_EQ(rcSized, rc);
+}
+
+TEST_F(ContextTest, KeyboardMoveStepsTenPixelsAndEnterNeedsAStep)
+{
+    // Enter at once carries nothing out.
+    m_frame.PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+    C().Drag(G(p2), -1, -1);
+    EXPECT_FALSE(p2->IsFloating());
+    EXPECT_EQ(::GetCapture(), (HWND)NULL);
+
+    // The drag rectangle of a docked group without a floating place has its docking size at its corner; the
+    // cursor starts 15 pixels below its top, in the middle.
+    CRect rcStart(R(G(p2)).TopLeft(), p2->GetDockingSize());
+    for (int i = 0; i < 3; i++)
+        m_frame.PostMessage(WM_KEYDOWN, VK_DOWN, 0);
+    m_frame.PostMessage(WM_KEYDOWN, VK_RIGHT, 0);
+    m_frame.PostMessage(WM_KEYDOWN, 'A', 0);   // swallowed
+    m_frame.PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+    C().Drag(G(p2), -1, -1);
+    EXPECT_TRUE(C().IsKeyboardMode());
+    CPoint ptCursor;
+    ::GetCursorPos(&ptCursor);
+    EXPECT_EQ(ptCursor, CPoint(rcStart.CenterPoint().x + 10, rcStart.top + 15 + 30));
+    ASSERT_TRUE(p2->IsFloating());
+    CRect rcFrame;
+    CWnd::FromHandle(p2->GetDockingSite()->GetSafeHwnd())->GetWindowRect(&rcFrame);
+    rcStart.OffsetRect(10, 30);
+    EXPECT_EQ(rcFrame, rcStart);
+}
+
+TEST_F(ContextTest, EscapeRestoresEverythingAndUnlocksTheDesktop)
+{
+    m_frame.m_owner.log.clear();
+    m_frame.PostMessage(WM_KEYDOWN, VK_DOWN, 0);
+    m_frame.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    C().Drag(G(p2), -1, -1);
+    EXPECT_FALSE(C().IsDesktopLocked());
+    EXPECT_EQ(::GetCapture(), (HWND)NULL);
+    EXPECT_FALSE(p2->IsFloating());
+    for (int nAction : m_frame.m_owner.Actions())
+        EXPECT_TRUE(nAction == qkvDockActionFloating || nAction == qkvDockActionDocking ||
+                    nAction == qkvDockActionAttaching)
+            << nAction;
+}
+
+namespace
+{
+// Mouse input from a thread timer, so that it arrives while the docking context's own loop runs.
+struct MouseScript
+{
+    std::vector<std::pair<CPoint, DWORD>> steps;   // a point and the button event after moving there (0: none)
+    size_t next = 0;
+    UINT_PTR timer = 0;
+};
+MouseScript* s_pScript = NULL;
+
+void SendMouse(CPoint pt, DWORD dwButton)
+{
+    INPUT inputs[2] = {};
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.dx = (LONG)(((LONGLONG)pt.x * 65536 + 65535) / ::GetSystemMetrics(SM_CXSCREEN));
+    inputs[0].mi.dy = (LONG)(((LONGLONG)pt.y * 65536 + 65535) / ::GetSystemMetrics(SM_CYSCREEN));
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = dwButton;
+    ::SendInput(dwButton ? 2 : 1, inputs, sizeof(INPUT));
+}
+
+void CALLBACK OnScriptTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (s_pScript->next >= s_pScript->steps.size())
+    {
+        ::KillTimer(NULL, s_pScript->timer);
+        return;
+    }
+    const auto& step = s_pScript->steps[s_pScript->next++];
+    SendMouse(step.first, step.second);
+}
+}
+
+TEST_F(ContextTest, MouseDragsAGroupByItsCaptionOntoAnotherCaption)
+{
+    CRect rcFrom = R(G(p2)), rcTo = R(G(p1));
+    CPoint ptPress(rcFrom.left + 30, rcFrom.top + 5);
+    MouseScript script;
+    // 3 pixels do not start the drag; then over the other group's caption, and release there.
+    script.steps = {{CPoint(ptPress.x - 3, ptPress.y), 0},
+                    {CPoint(rcTo.CenterPoint().x + 20, rcTo.top + 5), 0},
+                    {CPoint(rcTo.CenterPoint().x, rcTo.top + 5), 0},
+                    {CPoint(rcTo.CenterPoint().x, rcTo.top + 5), MOUSEEVENTF_LEFTUP}};
+    s_pScript = &script;
+    ::SetCursorPos(ptPress.x, ptPress.y);
+    SendMouse(ptPress, MOUSEEVENTF_LEFTDOWN);
+    script.timer = ::SetTimer(NULL, 0, 30, OnScriptTimer);
+    // The press reaches the group, whose caption starts the drag; the loop ends at the release.
+    DWORD dwStart = ::GetTickCount();
+    while (p2->GetContainer() != p1->GetContainer() && ::GetTickCount() - dwStart < 3000)
+    {
+        Pump();
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
+    }
+    ::KillTimer(NULL, script.timer);
+    s_pScript = NULL;
+    EXPECT_EQ(p2->GetContainer(), p1->GetContainer());
+    EXPECT_EQ(::GetCapture(), (HWND)NULL);
+    EXPECT_EQ(m_frame.m_owner.Actions().back(), qkvDockActionAttached);
+}
+
+// Stickers: a cross over the container under the cursor and single arrows at the edges of the docking area.
+namespace
+{
+CRect WindowRect(CWnd* pWnd)
+{
+    CRect rc;
+    pWnd->GetWindowRect(&rc);
+    return rc;
+}
+}
+
+TEST_F(ContextTest, StickerSizesFollowTheStyle)
+{
+    struct Case
+    {
+        int nStyle;
+        UINT nParts;
+        CSize size;
+    } cases[] = {
+        {0, qkvStickerLeft, CSize(30, 43)},   {0, qkvStickerTop, CSize(43, 30)}, {0, 0x3F, CSize(93, 93)},
+        {1, qkvStickerRight, CSize(32, 29)},  {1, qkvStickerBottom, CSize(29, 32)}, {1, 0x2F, CSize(89, 89)},
+    };
+    for (const Case& c : cases)
+    {
+        M().SetStickerStyle(c.nStyle);
+        EXPECT_EQ(C().GetStickerSize(c.nParts), c.size) << c.nStyle << " " << c.nParts;
+    }
+    // The Visual Studio 2005 theme number selects the square style.
+    M().SetStickerStyle(0);
+    M().SetTheme(9);
+    EXPECT_EQ(M().GetStickerStyle(), 1);
+}
+
+TEST_F(ContextTest, StickersShowWhatMayBeDone)
+{
+    M().SetAlphaDockingContext(TRUE);
+    M().SetShowDockingContextStickers(TRUE);
+    CRect rcBody = Body(G(p1));
+    CRect rcClient = R(M().GetClientPane());
+    CRect rcTop = R(M().GetTopContainer());
+    auto Parts = [this]() {
+        std::vector<UINT> v;
+        POSITION pos = C().GetStickers().GetHeadPosition();
+        while (pos)
+            v.push_back(C().GetStickers().GetNext(pos)->m_nParts);
+        return v;
+    };
+
+    StartDrag();
+    C().InitLoop();
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+    EXPECT_EQ(C().GetStickerTarget(), G(p1));
+    EXPECT_EQ(Parts(), std::vector<UINT>({0x3F, qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight}));
+    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
+    CPoint ptCentre = C().GetStickerRect().CenterPoint();
+    EXPECT_EQ(WindowRect(pCross), CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
+    EXPECT_EQ(WindowRect(C().GetStickers().GetTail()),
+              CRect(rcTop.right - 30 - 16, rcTop.CenterPoint().y - 21, rcTop.right - 16, rcTop.CenterPoint().y + 22));
+    EXPECT_EQ(WindowRect(C().GetStickers().GetAt(C().GetStickers().FindIndex(1))),
+              CRect(rcTop.CenterPoint().x - 21, rcTop.top + 16, rcTop.CenterPoint().x + 22, rcTop.top + 46));
+    // The window is shaped by its pictures: the transparent corner is outside.
+    CRgn rgn;
+    rgn.CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(pCross->GetSafeHwnd(), rgn), ERROR);
+    EXPECT_FALSE(rgn.PtInRegion(0, 0));
+    EXPECT_FALSE(rgn.PtInRegion(25, 0));
+    EXPECT_TRUE(rgn.PtInRegion(46, 46));
+    EXPECT_TRUE(rgn.PtInRegion(46, 15));
+
+    // Over the client area: no centre.
+    C().Move(rcClient.CenterPoint().x, rcClient.CenterPoint().y);
+    EXPECT_EQ(Parts().front(), (UINT)0x2F);
+    // Between the containers but in the docking area: the outer stickers alone.
+    C().Move(rcBody.right + 2, rcBody.CenterPoint().y);
+    EXPECT_EQ(Parts(), std::vector<UINT>({qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight}));
+    // Off the docking area: none, and the drop would float.
+    C().Move(900, 700);
+    EXPECT_TRUE(Parts().empty());
+    EXPECT_EQ(C().GetTarget(), (CQKVDockingPaneBase*)NULL);
+    // Regions were built once per combination and go with the drag.
+    EXPECT_EQ(C().GetCachedRegionCount(), 6);
+    C().EndDrag(FALSE);
+    EXPECT_EQ(C().GetCachedRegionCount(), 0);
+
+    // Vetoed attaching: a cross without centre; a vetoed side: no arrow there, and no outer sticker.
+    m_frame.m_owner.Answer = [](WPARAM nCode, LPARAM lParam) -> LRESULT {
+        QKV_DOCKINGPANE_ACTION* pAction = (QKV_DOCKINGPANE_ACTION*)lParam;
+        if (nCode == QKV_DPN_ACTION && (pAction->action == qkvDockActionAttaching ||
+                                        (pAction->action == qkvDockActionDocking && pAction->dockDirection == 0)))
+            pAction->bCancel = TRUE;
+        return 0;
+    };
+    StartDrag();
+    C().InitLoop();
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+    EXPECT_EQ(Parts(), std::vector<UINT>({0x2E, qkvStickerTop, qkvStickerBottom, qkvStickerRight}));
+    C().EndDrag(FALSE);
+}
+
+TEST_F(ContextTest, StickersAreHitOnTheirVisiblePixels)
+{
+    M().SetAlphaDockingContext(TRUE);
+    M().SetShowDockingContextStickers(TRUE);
+    CRect rcBody = Body(G(p1));
+    struct Case
+    {
+        int nStyle;
+        CPoint pt;   // in the cross
+        UINT nPart;
+    } cases[] = {
+        {0, CPoint(46, 12), qkvStickerTop},     {0, CPoint(12, 46), qkvStickerLeft},
+        {0, CPoint(46, 80), qkvStickerBottom},  {0, CPoint(80, 46), qkvStickerRight},
+        {0, CPoint(46, 46), qkvStickerCenter},  {0, CPoint(25, 0), 0},   // the corner of the top arrow's box
+        {0, CPoint(3, 3), 0},                   {1, CPoint(44, 12), qkvStickerTop},
+        {1, CPoint(76, 44), qkvStickerRight},   {1, CPoint(44, 44), qkvStickerCenter},
+        {1, CPoint(30, 0), 0},
+    };
+    for (int nStyle = 0; nStyle < 2; nStyle++)
+    {
+        M().SetStickerStyle(nStyle);
+        StartDrag();
+        C().InitLoop();
+        C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+        CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
+        for (const Case& c : cases)
+        {
+            if (c.nStyle != nStyle)
+                continue;
+            SCOPED_TRACE(testing::Message() << c.nStyle << " " << c.pt.x << "," << c.pt.y);
+            EXPECT_EQ(pCross->HitTest(WindowRect(pCross).TopLeft() + c.pt), c.nPart);
+        }
+        EXPECT_EQ(pCross->HitTest(WindowRect(pCross).TopLeft() + CPoint(-1, 46)), 0u);
+        C().EndDrag(FALSE);
+    }
+}
+
+TEST_F(ContextTest, MovingOntoAStickerChoosesItsSide)
+{
+    M().SetAlphaDockingContext(TRUE);
+    M().SetShowDockingContextStickers(TRUE);
+    CRect rcBody = Body(G(p1));
+    StartDrag();
+    C().InitLoop();
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
+    CPoint ptCross = WindowRect(pCross).TopLeft();
+    CQKVDockingPaneContextStickerWnd* pOuterLeft = NULL;
+    POSITION pos = C().GetStickers().GetHeadPosition();
+    while (pos)
+        if (CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos))
+            if (p->m_nParts == qkvStickerLeft)
+                pOuterLeft = p;
+    ASSERT_TRUE(pOuterLeft);
+
+    C().Move(ptCross.x + 46, ptCross.y + 46);
+    EXPECT_TRUE(C().IsAttach());
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    EXPECT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerCenter);
+
+    CPoint ptLeft = WindowRect(pOuterLeft).CenterPoint();
+    C().Move(ptLeft.x, ptLeft.y);
+    EXPECT_EQ(C().GetTarget(), M().GetTopContainer());
+    EXPECT_EQ(C().GetDirection(), qkvDockLeftOf);
+    EXPECT_EQ(pOuterLeft->m_nHighlighted, (UINT)qkvStickerLeft);
+    EXPECT_EQ(pCross->m_nHighlighted, 0u);
+    EXPECT_EQ(C().GetDockRect(), M().GetDockingRect(G(p2), qkvDockLeftOf, M().GetTopContainer()));
+
+    // Back onto the cross's bottom arrow (the stickers stay, the target is the same) and dropped there.
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+    C().Move(ptCross.x + 46, ptCross.y + 80);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    EXPECT_EQ(C().GetDirection(), qkvDockBottomOf);
+    EXPECT_FALSE(C().IsAttach());
+    CRect rcPreview = WindowRect(&C().GetPreviewWnd());
+    EXPECT_EQ(rcPreview, M().GetDockingRect(G(p2), qkvDockBottomOf, G(p1)));
+    C().EndDrag(TRUE);
+    CQKVDockingPaneSplitterContainer* pSplitter =
+        CQKVDockingPaneSplitterContainer::FromNode(p2->GetContainer()->GetContainer());
+    ASSERT_TRUE(pSplitter);
+    EXPECT_FALSE(pSplitter->IsHoriz());
+    EXPECT_EQ(pSplitter->GetLastChild(), p2->GetContainer());
+}
+
+TEST_F(ContextTest, HighlightedStickerPartsDrawTheirOwnPicture)
+{
+    CQKVDockingPaneContextStickerWnd sticker(&C());
+    sticker.m_nParts = 0x3F;
+    CDib normal(93, 93), lit(93, 93);
+    normal.Fill(RGB(0, 0, 0));
+    lit.Fill(RGB(0, 0, 0));
+    sticker.DrawSticker(normal.DC());
+    sticker.m_nHighlighted = qkvStickerTop;
+    sticker.DrawSticker(lit.DC());
+    // The key colour is never drawn; the top arrow changes, the others do not.
+    EXPECT_EQ(normal.Count(RGB(0, 255, 0), CRect(0, 0, 93, 93)), 0);
+    EXPECT_EQ(normal.Pixel(0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(normal.Pixel(25, 0), RGB(0, 0, 0));
+    EXPECT_NE(normal.Pixel(46, 22), lit.Pixel(46, 22));
+    EXPECT_NE(normal.Pixel(30, 3), RGB(0, 0, 0));
+    EXPECT_EQ(normal.Pixel(46, 80), lit.Pixel(46, 80));
+    EXPECT_EQ(normal.Pixel(10, 46), lit.Pixel(10, 46));
+}
+
+TEST_F(ContextTest, ShowingContentsFloatsAtOnceAndMovesTheRealFrame)
+{
+    M().SetShowContentsWhileDragging(TRUE);
+    CRect rcBody = Body(G(p1));
+    // A docked group dragged over nothing floats there and then, and its frame follows the mouse.
+    StartDrag();
+    C().InitLoop();
+    EXPECT_TRUE(C().IsDesktopLocked());
+    m_frame.m_owner.log.clear();
+    C().Move(900, 600);
+    EXPECT_TRUE(C().IsLiveMode());
+    EXPECT_FALSE(C().IsDesktopLocked());
+    ASSERT_TRUE(p2->IsFloating());
+    CQKVDockingPaneMiniWnd* pFrame = dynamic_cast<CQKVDockingPaneMiniWnd*>(p2->GetDockingSite());
+    ASSERT_TRUE(pFrame);
+    EXPECT_EQ(C().GetDraggedNode(), pFrame->GetTopContainer());
+    EXPECT_EQ(m_frame.m_owner.Actions().back(), qkvDockActionFloated);
+    C().Move(920, 640);
+    CRect rcFrame;
+    pFrame->GetWindowRect(&rcFrame);
+    EXPECT_EQ(rcFrame, C().GetDragRect());
+
+    // A target comes up: the outline is back (the desktop locked again); gone, the frame moves on.
+    C().Move(rcBody.CenterPoint().x, rcBody.top + 5);
+    EXPECT_EQ(C().GetTarget(), G(p1));
+    EXPECT_FALSE(C().IsLiveMode());
+    EXPECT_TRUE(C().IsDesktopLocked());
+    C().Move(900, 600);
+    EXPECT_TRUE(C().IsLiveMode());
+    pFrame->GetWindowRect(&rcFrame);
+    EXPECT_EQ(rcFrame, C().GetDragRect());
+
+    // Released over the group's edge, the floating frame's contents dock there.
+    C().Move(rcBody.left + 5, rcBody.CenterPoint().y);
+    C().EndDrag(TRUE);
+    EXPECT_FALSE(C().IsDesktopLocked());
+    EXPECT_FALSE(p2->IsFloating());
+    EXPECT_EQ(p2->GetContainer()->GetContainer(), p1->GetContainer()->GetContainer());
+}
+
+TEST_F(ContextTest, StickerRegionsAreExactlyTheDrawnPixels)
+{
+    const UINT arParts[] = {0x3F, 0x2F, 0x2E, qkvStickerLeft, qkvStickerTop, qkvStickerRight, qkvStickerBottom};
+    for (int nStyle = 0; nStyle < 2; nStyle++)
+    {
+        M().SetStickerStyle(nStyle);
+        C().EndDrag(FALSE);   // regions are cached for one drag
+        for (UINT nParts : arParts)
+        {
+            SCOPED_TRACE(testing::Message() << nStyle << " " << nParts);
+            CSize sz = C().GetStickerSize(nParts);
+            CQKVDockingPaneContextStickerWnd sticker(&C());
+            sticker.m_nParts = nParts;
+            CDib dib(sz.cx, sz.cy);
+            dib.Fill(RGB(0, 0, 0));
+            sticker.DrawSticker(dib.DC());
+            CRgn* pRgn = C().GetStickerRegion(nParts);
+            int nMismatches = 0, nInside = 0;
+            for (int y = 0; y < sz.cy; y++)
+                for (int x = 0; x < sz.cx; x++)
+                {
+                    BOOL bDrawn = dib.Pixel(x, y) != RGB(0, 0, 0);
+                    nInside += bDrawn;
+                    nMismatches += bDrawn != pRgn->PtInRegion(x, y);
+                }
+            EXPECT_EQ(nMismatches, 0);
+            EXPECT_GT(nInside, sz.cx * sz.cy / 4);
+        }
+    }
+    C().EndDrag(FALSE);
+}

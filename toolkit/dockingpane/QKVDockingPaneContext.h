@@ -1,0 +1,168 @@
+// The drag-and-dock engine of a docking-pane manager. A caption, tab, floating caption or the move menu hands it
+// a node; it captures the mouse on the site frame, runs its own loop, shows where the node would go (an
+// inverted outline on the desktop, or translucent previews with docking stickers) and on release floats, docks,
+// attaches or side-docks the node through the manager. It also keeps moving and sizing floating frames sticky.
+#pragma once
+
+#include "dockingpane/QKVDockingPaneBase.h"
+
+#include <framework/Gdi.h>
+#include <framework/Wnd.h>
+
+class CQKVDockingPaneContext;
+class CQKVDockingPaneManager;
+class CQKVDockingPaneMiniWnd;
+
+// A translucent rectangle in the highlight colour: the dock or float preview and the tab preview.
+class CQKVDockingPaneContextAlphaWnd : public CWnd
+{
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// Sticker part flags: the sides, the centre (attach as tab) and the mark of the centre cross.
+enum QKVDockingStickerParts
+{
+    qkvStickerLeft = 0x01,
+    qkvStickerRight = 0x02,
+    qkvStickerTop = 0x04,
+    qkvStickerBottom = 0x08,
+    qkvStickerCenter = 0x10,
+    qkvStickerCross = 0x20,
+};
+
+// One docking sticker: a shaped tool window showing a cross of arrows (and the centre) or one outer arrow.
+class CQKVDockingPaneContextStickerWnd : public CWnd
+{
+public:
+    explicit CQKVDockingPaneContextStickerWnd(CQKVDockingPaneContext* pContext);
+
+    // The part under a screen point, judged on the sticker's visible pixels; 0 for none.
+    UINT HitTest(CPoint pt);
+    void DrawSticker(CDC* pDC);
+    void DrawStickerPart(CDC* pDC, UINT nImage, int nEntry, BOOL bUseOffset);
+    int GetStyle() const;
+
+    UINT m_nParts;
+    UINT m_nHighlighted;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override {}
+
+    CQKVDockingPaneContext* m_pContext;
+};
+
+typedef CList<CQKVDockingPaneContextStickerWnd*, CQKVDockingPaneContextStickerWnd*> CQKVDockingStickerList;
+
+class CQKVDockingPaneContext
+{
+public:
+    typedef BOOL(WINAPI* PFNSETLAYEREDWINDOWATTRIBUTES)(HWND, COLORREF, BYTE, DWORD);
+
+    CQKVDockingPaneContext();
+    virtual ~CQKVDockingPaneContext();
+
+    // Starts a drag of a node at a screen point; (-1, -1) starts a keyboard move.
+    virtual void Drag(CQKVDockingPaneBase* pNode, int x, int y);
+    // Snaps the sizing rectangle of a floating frame (the edge is a WMSZ_ value).
+    virtual void AdjustSizingRect(CQKVDockingPaneMiniWnd* pFrame, int nSide, LPRECT lpRect);
+    // The modal loop: returns once the drop or cancel has been carried out.
+    virtual void Track();
+    // One step at a new screen point.
+    virtual void Move(int x, int y);
+    virtual void InitLoop();
+    virtual void CancelLoop();
+    virtual void UpdateDragFeedback(BOOL bRemove);
+    virtual void FindDockTarget(int x, int y);
+    virtual void AdjustMovingRect(CRect& rc);
+
+    // Starts a drag at a point with a given rectangle (the side panel passes its own window rectangle).
+    void BeginDrag(CQKVDockingPaneBase* pNode, CPoint pt, CRect rc);
+    // The state of a new drag, without its loop; FALSE when it cannot start (no site, the capture elsewhere).
+    BOOL InitDrag(CQKVDockingPaneBase* pNode, CPoint pt, CRect rc);
+    // What the loop does once it ends: releases everything and, on a commit after a move, carries out the drop.
+    void EndDrag(BOOL bCommit);
+
+    BOOL CanDock(CQKVDockingPaneBase* pTarget, int direction);
+    BOOL CanAttach(CQKVDockingPaneBase* pTarget);
+    BOOL FindEdgeTarget(CRect rc, CPoint pt, CQKVDockingPaneBase* pNode, BOOL bInside);
+    BOOL FindSideDockTarget(CQKVDockingPaneBase* pClient, CRect rcDrag);
+    BOOL IsPreferredTarget(CQKVDockingPaneBase* pCurrent, CQKVDockingPaneBase* pCandidate) const;
+    void SnapRectToWindow(CRect& rc, CWnd* pWnd) const;
+    void SnapSizingRectToWindow(int nSide, CRect& rc, CWnd* pWnd) const;
+    BOOL CreateAlphaWnd(CQKVDockingPaneContextAlphaWnd& wnd);
+    static void CreateFrameRegion(CRgn& rgn, CRect rc);
+    static void CreateDragRegion(CRgn& rgn, CRect rc, BOOL bAttach, BOOL bEmpty);
+
+    // Stickers of the current target and of the docking area.
+    void UpdateStickers();
+    CQKVDockingPaneContextStickerWnd* CreateSticker(CRect rc, UINT nParts);
+    void DestroyStickers();
+    CSize GetStickerSize(UINT nParts) const;
+    int GetStickerStyle() const;
+    // The window region of a part combination, built once per drag from the sticker's non-black pixels.
+    CRgn* GetStickerRegion(UINT nParts);
+
+    // State of the drag, for the windows that take part and for inspection.
+    CQKVDockingPaneManager* m_pManager;
+    CQKVDockingPaneBase* GetDraggedNode() const { return m_pNode; }
+    CQKVDockingPaneBase* GetTarget() const { return m_pTarget; }
+    CQKVDockingPaneBase* GetStickerTarget() const { return m_pStickerTarget; }
+    CRect GetStickerRect() const { return m_rcSticker; }
+    int GetDirection() const { return m_nDirection; }
+    CRect GetDockRect() const { return m_rcDock; }
+    CRect GetDragRect() const { return m_rcDrag; }
+    CRect GetFeedbackRect() const { return m_rcLastFeedback; }
+    BOOL IsAttach() const { return m_bAttach; }
+    BOOL IsSideDock() const { return m_bSideDock; }
+    BOOL IsFloatAllowed() const { return m_bCanFloat; }
+    BOOL IsDockAllowed() const { return m_bCanDock; }
+    BOOL IsKeyboardMode() const { return m_bKeyboardMode; }
+    BOOL IsTranslucent() const { return m_bUseAlpha; }
+    BOOL IsLiveMode() const { return m_bLiveMode; }
+    BOOL IsDesktopLocked() const { return m_pDC != NULL; }
+    const CQKVDockingStickerList& GetStickers() const { return m_lstStickers; }
+    CQKVDockingPaneContextAlphaWnd& GetPreviewWnd() { return m_wndPreview; }
+    CQKVDockingPaneContextAlphaWnd& GetTabPreviewWnd() { return m_wndTabPreview; }
+    INT_PTR GetCachedRegionCount() const { return m_mapRegions.GetCount(); }
+
+protected:
+    // Sends the pending paint messages; FALSE when the quit message came (posted again).
+    BOOL DispatchPendingPaint();
+    void LockDesktop();
+    void UnlockDesktop();
+    void DrawOutline(CRect rc, BOOL bAttach, BOOL bRemove);
+    void DeleteRegions();
+    CQKVDockingPaneMiniWnd* GetFloatingFrame(CQKVDockingPaneBase* pNode) const;
+
+    CQKVDockingPaneContextAlphaWnd m_wndPreview;
+    CQKVDockingPaneContextAlphaWnd m_wndTabPreview;
+    PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes;
+    BOOL m_bUseStickers;
+    BOOL m_bUseAlpha;
+    CRect m_rcSticker;
+    CQKVDockingPaneBase* m_pStickerTarget;
+    CQKVDockingPaneBase* m_pLastStickerTarget;
+    CQKVDockingStickerList m_lstStickers;
+    CPoint m_ptLast;
+    CPoint m_ptStart;
+    BOOL m_bMoved;
+    CRect m_rcDrag;
+    CRect m_rcRaw;
+    CQKVDockingPaneBase* m_pNode;
+    BOOL m_bKeyboardMode;
+    BOOL m_bLiveMode;
+    CQKVDockingPaneBase* m_pTarget;
+    CRect m_rcDock;
+    BOOL m_bLastAttach;
+    BOOL m_bAttach;
+    BOOL m_bSideDock;
+    BOOL m_bCanFloat;
+    BOOL m_bCanDock;
+    CRect m_rcLastFeedback;
+    CMap<UINT, UINT, CRgn*, CRgn*> m_mapRegions;
+    int m_nDirection;
+    CDC* m_pDC;
+    BOOL m_bDesktopLocked;
+};
