@@ -6,13 +6,67 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 #include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarEvent.h"
+#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/QKVCalendarSchedule.h"
 
 #include "../BenchTiming.h"
 
 namespace
 {
+// What the benchmarks fill a calendar with: nEvents events on random days from dtFirst, between 7:00
+// and 22:00, 15 minutes to 3 hours long; one in twenty all-day, up to nMaxAllDayDays days. Each gets a
+// random schedule of nSchedules, label and busy status.
+struct BENCH_EVENTS
+{
+    int nEvents;
+    COleDateTime dtFirst;
+    int nDays;
+    int nSchedules;
+    int nMaxAllDayDays;
+    unsigned nSeed;
+};
+
+inline CQKVCalendarData* MakeBenchProvider(const BENCH_EVENTS& events)
+{
+    std::mt19937 rng(events.nSeed);
+    auto rnd = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    CQKVCalendarMemoryDataProvider* pProvider = new CQKVCalendarMemoryDataProvider();
+    pProvider->Open();
+    const TCHAR* const apszNames[] = {_T("Anna"), _T("Ben"), _T("Cleo"), _T("Dan")};
+    int nSchedules = std::max(1, std::min(events.nSchedules, 4));
+    for (int i = 0; i < nSchedules; i++)
+        pProvider->GetSchedules()->AddNewSchedule(apszNames[i]);
+    for (int i = 0; i < events.nEvents; i++)
+    {
+        CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
+        CString strSubject;
+        strSubject.Format(_T("Meeting %d"), i);
+        ptrEvent->SetSubject(strSubject);
+        COleDateTime dtDay = events.dtFirst + COleDateTimeSpan(rnd(0, events.nDays - 1), 0, 0, 0);
+        if (i % 20 == 19)
+        {
+            ptrEvent->SetAllDayEvent(TRUE);
+            ptrEvent->SetStartTime(dtDay);
+            ptrEvent->SetEndTime(dtDay + COleDateTimeSpan(rnd(1, events.nMaxAllDayDays), 0, 0, 0));
+        }
+        else
+        {
+            COleDateTime dtStart = dtDay + COleDateTimeSpan(0, 0, rnd(7 * 4, 19 * 4) * 15, 0);
+            ptrEvent->SetStartTime(dtStart);
+            ptrEvent->SetEndTime(dtStart + COleDateTimeSpan(0, 0, rnd(1, 12) * 15, 0));
+        }
+        ptrEvent->SetScheduleID(rnd(1, nSchedules));
+        ptrEvent->SetLabelID(rnd(0, 10));
+        ptrEvent->SetBusyStatus(rnd(0, 3));
+        pProvider->AddEvent(ptrEvent);
+    }
+    return pProvider;
+}
+
 struct FRAME_TIMES
 {
     double dFrame = 1e9;

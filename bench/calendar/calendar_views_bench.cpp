@@ -15,14 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 
 #include "calendar/QKVCalendarControl.h"
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "calendar/QKVCalendarMonthView.h"
 #include "calendar/QKVCalendarResources.h"
-#include "calendar/QKVCalendarSchedule.h"
 #include "calendar/QKVCalendarTimeLineView.h"
 #include "calendar/QKVCalendarWeekView.h"
 
@@ -32,40 +28,6 @@ namespace
 {
 const int VIEW_CX = 1280, VIEW_CY = 800;
 const double FRAME_TARGET_MS = 16.0;
-
-// nEvents events over nDays days from dtFirst, one in twenty all-day or longer than a day.
-CQKVCalendarData* MakeProvider(int nEvents, COleDateTime dtFirst, int nDays, unsigned nSeed)
-{
-    std::mt19937 rng(nSeed);
-    auto rnd = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    CQKVCalendarMemoryDataProvider* pProvider = new CQKVCalendarMemoryDataProvider();
-    pProvider->Open();
-    pProvider->GetSchedules()->AddNewSchedule(_T("Anna"));
-    for (int i = 0; i < nEvents; i++)
-    {
-        CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
-        CString strSubject;
-        strSubject.Format(_T("Meeting %d"), i);
-        ptrEvent->SetSubject(strSubject);
-        COleDateTime dtDay = dtFirst + COleDateTimeSpan(rnd(0, nDays - 1), 0, 0, 0);
-        if (i % 20 == 19)
-        {
-            ptrEvent->SetAllDayEvent(TRUE);
-            ptrEvent->SetStartTime(dtDay);
-            ptrEvent->SetEndTime(dtDay + COleDateTimeSpan(rnd(1, 3), 0, 0, 0));
-        }
-        else
-        {
-            COleDateTime dtStart = dtDay + COleDateTimeSpan(0, 0, rnd(7 * 4, 19 * 4) * 15, 0);
-            ptrEvent->SetStartTime(dtStart);
-            ptrEvent->SetEndTime(dtStart + COleDateTimeSpan(0, 0, rnd(1, 12) * 15, 0));
-        }
-        ptrEvent->SetScheduleID(1);
-        ptrEvent->SetLabelID(rnd(0, 10));
-        pProvider->AddEvent(ptrEvent);
-    }
-    return pProvider;
-}
 
 struct FRAME
 {
@@ -87,7 +49,8 @@ double TimeFrames(const FRAME& frame, int nEvents, int nRounds, unsigned nSeed, 
     control.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, VIEW_CX, VIEW_CY), &host, 1);
     if (nPaintTheme >= 0)
         control.SetPaintTheme(nPaintTheme);
-    CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider(MakeProvider(nEvents, frame.dtFirst, frame.nDays, nSeed));
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider(
+        MakeBenchProvider({nEvents, frame.dtFirst, frame.nDays, 1, 3, nSeed}));
     control.SetDataProvider(ptrProvider, FALSE);
     frame.fnShow(&control);
 

@@ -13,15 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarDayView.h"
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "calendar/QKVCalendarResources.h"
-#include "calendar/QKVCalendarSchedule.h"
 
 #include "BenchFrames.h"
 
@@ -29,43 +25,6 @@ namespace
 {
 const int VIEW_CX = 1280, VIEW_CY = 800;
 const double FRAME_TARGET_MS = 16.0;
-
-// A provider with nEvents events in the week from Monday 4 March 2024, one in twenty all-day.
-CQKVCalendarData* MakeProvider(int nEvents, unsigned nSeed)
-{
-    std::mt19937 rng(nSeed);
-    auto rnd = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    CQKVCalendarMemoryDataProvider* pProvider = new CQKVCalendarMemoryDataProvider();
-    pProvider->Open();
-    pProvider->GetSchedules()->AddNewSchedule(_T("Anna"));
-    pProvider->GetSchedules()->AddNewSchedule(_T("Ben"));
-    const COleDateTime dtMonday(2024, 3, 4, 0, 0, 0);
-    for (int i = 0; i < nEvents; i++)
-    {
-        CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
-        CString strSubject;
-        strSubject.Format(_T("Meeting %d"), i);
-        ptrEvent->SetSubject(strSubject);
-        COleDateTime dtDay = dtMonday + COleDateTimeSpan(rnd(0, 6), 0, 0, 0);
-        if (i % 20 == 19)
-        {
-            ptrEvent->SetAllDayEvent(TRUE);
-            ptrEvent->SetStartTime(dtDay);
-            ptrEvent->SetEndTime(dtDay + COleDateTimeSpan(rnd(1, 2), 0, 0, 0));
-        }
-        else
-        {
-            COleDateTime dtStart = dtDay + COleDateTimeSpan(0, 0, rnd(7 * 4, 19 * 4) * 15, 0);
-            ptrEvent->SetStartTime(dtStart);
-            ptrEvent->SetEndTime(dtStart + COleDateTimeSpan(0, 0, rnd(1, 12) * 15, 0));
-        }
-        ptrEvent->SetScheduleID(rnd(1, 2));
-        ptrEvent->SetLabelID(rnd(0, 10));
-        ptrEvent->SetBusyStatus(rnd(0, 3));
-        pProvider->AddEvent(ptrEvent);
-    }
-    return pProvider;
-}
 
 void ShowResources(CQKVCalendarControl* pControl, CQKVCalendarData* pProvider)
 {
@@ -92,7 +51,9 @@ double TimeFrames(int nEvents, int nRounds, unsigned nSeed, int nPaintTheme, BOO
     control.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, VIEW_CX, VIEW_CY), &host, 1);
     if (nPaintTheme >= 0)
         control.SetPaintTheme(nPaintTheme);
-    CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider(MakeProvider(nEvents, nSeed));
+    // The week from Monday 4 March 2024 between two schedules, all-day events up to two days long.
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider(
+        MakeBenchProvider({nEvents, COleDateTime(2024, 3, 4, 0, 0, 0), 7, 2, 2, nSeed}));
     ShowResources(&control, ptrProvider);
     control.SwitchActiveView(qkvCalendarDayView);
     auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarDayView, control.GetDayView());

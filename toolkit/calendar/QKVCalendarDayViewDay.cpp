@@ -459,14 +459,22 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
         pPart->OnDraw(pDC, this, rcCell, params);
     }
 
-    // Selected events last, so that they lie on top.
+    // Selected events last, so that they lie on top. Events scrolled out of the clip box are not
+    // drawn at all (with room for the shadow and the selection handles).
+    CRect rcClip;
+    BOOL bClip = pDC->GetClipBox(&rcClip) != ERROR;
     for (int nPass = 0; nPass < 2; nPass++)
     {
         for (int i = 0; i < m_arEvents.GetCount(); i++)
         {
             CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
-            if (pViewEvent && !pViewEvent->IsMultidayEvent() && (pViewEvent->IsSelected() != FALSE) == (nPass == 1))
-                pViewEvent->Draw(pDC);
+            if (!pViewEvent || pViewEvent->IsMultidayEvent() || (pViewEvent->IsSelected() != FALSE) != (nPass == 1))
+                continue;
+            CRect rcEvent = pViewEvent->GetEventRect();
+            if (bClip && (rcEvent.right + 6 <= rcClip.left || rcEvent.left >= rcClip.right ||
+                          rcEvent.bottom + 7 <= rcClip.top || rcEvent.top - 6 >= rcClip.bottom))
+                continue;
+            pViewEvent->Draw(pDC);
         }
     }
 

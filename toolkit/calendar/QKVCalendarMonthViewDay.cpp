@@ -137,29 +137,12 @@ CQKVCalendarMonthViewGroup::CQKVCalendarMonthViewGroup(CQKVCalendarMonthViewDay*
     m_pViewDay = pViewDay;
 }
 
-void CQKVCalendarMonthViewGroup::Populate(COleDateTime dtDayDate)
-{
-    m_arEvents.RemoveAll();
-    CQKVCalendarEventsPtr ptrEvents = RetrieveGroupDayEvents(dtDayDate);
-    for (int i = 0; ptrEvents && i < ptrEvents->GetCount(); i++)
-        m_arEvents.Add(new CQKVCalendarMonthViewEvent(ptrEvents->GetAt(i), GetThisGroup()), FALSE);
-}
-
 CRect CQKVCalendarMonthViewGroup::GetTooltipRect(CPoint /*point*/, const QKV_CALENDAR_HITTESTINFO& /*hitTest*/)
 {
     CRect rc(m_rcGroup.left + 1, m_rcGroup.top + 1, m_rcGroup.right, m_rcGroup.bottom);
     CQKVCalendarMonthView* pView = m_pViewDay ? m_pViewDay->GetView() : NULL;
     rc.top = pView ? rc.bottom - pView->GetRowHeight() : rc.bottom;
     return rc;
-}
-
-void CQKVCalendarMonthViewGroup::FillHitTestEx(QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest)
-{
-    if (!pHitTest)
-        return;
-    if (m_pViewDay)
-        m_pViewDay->FillHitTestEx(pHitTest);
-    pHitTest->pViewGroup = this;
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // hidden and make the day show its expand sign, whose click switches to the day view.
 #pragma once
 
+#include "calendar/QKVCalendarCellViewGroup.h"
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "calendar/QKVCalendarViewGroup.h"
@@ -38,16 +39,14 @@ protected:
 };
 
 class CQKVCalendarMonthViewGroup
-    : public CQKVCalendarViewGroupT<CQKVCalendarMonthViewDay, CQKVCalendarMonthViewEvent,
-                                    QKV_CALENDAR_HITTESTINFO_MONTH_VIEW, CQKVCalendarMonthViewGroup>
+    : public CQKVCalendarCellViewGroupT<CQKVCalendarMonthViewDay, CQKVCalendarMonthViewEvent,
+                                        QKV_CALENDAR_HITTESTINFO_MONTH_VIEW, CQKVCalendarMonthViewGroup>
 {
 public:
     explicit CQKVCalendarMonthViewGroup(CQKVCalendarMonthViewDay* pViewDay);
 
-    void Populate(COleDateTime dtDayDate) override;
     // The group's last row.
     CRect GetTooltipRect(CPoint point, const QKV_CALENDAR_HITTESTINFO& hitTest) override;
-    void FillHitTestEx(QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest) override;
     CQKVCalendarMonthViewGroup* GetThisGroup() override { return this; }
     using CQKVCalendarViewGroupT::HitTestEx;
 };

@@ -63,6 +63,8 @@ public:
         virtual ~CQKVShadowDrawer() {}
 
         void ApplyShadow(CRect rcShadow, int nMode);
+        // The strips in order, through one copy of their bounding box.
+        void ApplyShadows(const CRect* arShadows, const int* arModes, int nCount);
 
         // Each channel less nAmount, kept in 0..255; the top byte becomes 0.
         static void DarkenPixel(DWORD& dwPixel, int nAmount);

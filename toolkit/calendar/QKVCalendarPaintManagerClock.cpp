@@ -115,11 +115,13 @@ void CQKVCalendarPaintManager::DrawShadow(CDC* pDC, const CRect& rcShadow)
         return;
     CQKVShadowDrawer drawer(pDC, 75);
     const CRect& rc = rcShadow;
-    drawer.ApplyShadow(CRect(rc.right, rc.top + 5, rc.right + 5, rc.bottom), 0);
-    drawer.ApplyShadow(CRect(rc.left + 7, rc.bottom + 1, rc.right, rc.bottom + 6), 1);
-    drawer.ApplyShadow(CRect(rc.right, rc.top, rc.right + 5, rc.top + 5), 3);
-    drawer.ApplyShadow(CRect(rc.right, rc.bottom, rc.right + 5, rc.bottom + 5), 2);
-    drawer.ApplyShadow(CRect(rc.left, rc.bottom + 1, rc.left + 7, rc.bottom + 6), 4);
+    const CRect arStrips[5] = {CRect(rc.right, rc.top + 5, rc.right + 5, rc.bottom),
+                               CRect(rc.left + 7, rc.bottom + 1, rc.right, rc.bottom + 6),
+                               CRect(rc.right, rc.top, rc.right + 5, rc.top + 5),
+                               CRect(rc.right, rc.bottom, rc.right + 5, rc.bottom + 5),
+                               CRect(rc.left, rc.bottom + 1, rc.left + 7, rc.bottom + 6)};
+    const int arModes[5] = {0, 1, 3, 2, 4};
+    drawer.ApplyShadows(arStrips, arModes, 5);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -199,39 +201,61 @@ thread_local CShadowScratch t_shadowScratch;
 
 void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadow(CRect rcShadow, int nMode)
 {
+    ApplyShadows(&rcShadow, &nMode, 1);
+}
+
+void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arShadows, const int* arModes, int nCount)
+{
     if (!m_pDC || !m_pDC->GetSafeHdc())
         return;
-    int cx = std::max(0, rcShadow.Width());
-    int cy = std::max(0, rcShadow.Height());
-    if (cx <= 0 || cy <= 0)
+    // One read and one write of the strips' bounding box: each strip costs two blits otherwise. The
+    // strips still apply in order, each over what the earlier ones left.
+    CRect rcBox(0, 0, 0, 0);
+    for (int i = 0; i < nCount; i++)
+    {
+        if (arShadows[i].Width() > 0 && arShadows[i].Height() > 0)
+            rcBox.UnionRect(rcBox, arShadows[i]);
+    }
+    int cxBox = rcBox.Width(), cyBox = rcBox.Height();
+    if (cxBox <= 0 || cyBox <= 0)
         return;
-
-    HDC hdcMem = t_shadowScratch.Get(cx, cy);
-    if (!hdcMem || !::BitBlt(hdcMem, 0, 0, cx, cy, m_pDC->GetSafeHdc(), rcShadow.left, rcShadow.top, SRCCOPY))
+    HDC hdcMem = t_shadowScratch.Get(cxBox, cyBox);
+    if (!hdcMem || !::BitBlt(hdcMem, 0, 0, cxBox, cyBox, m_pDC->GetSafeHdc(), rcBox.left, rcBox.top, SRCCOPY))
         return;
     ::GdiFlush();
-    // The shadow pieces work on a bottom-up array: row 0 is the rectangle's bottom row.
-    std::vector<DWORD> arPixels((size_t)cx * cy);
-    DWORD* pPixels = arPixels.data();
-    for (int y = 0; y < cy; y++)
-        memcpy(pPixels + (size_t)(cy - 1 - y) * cx, t_shadowScratch.Row(y), cx * sizeof(DWORD));
-    switch (nMode)
+
+    static thread_local std::vector<DWORD> t_arPixels;
+    for (int i = 0; i < nCount; i++)
     {
-    case 0: ApplyRightShadow(pPixels, cx, cy); break;
-    case 1: ApplyBottomShadow(pPixels, cx, cy); break;
-    case 2: ApplyBottomRightShadow(pPixels, cx, cy); break;
-    case 3: ApplyTopRightShadow(pPixels, cx, cy); break;
-    case 4: ApplyBottomLeftShadow(pPixels, cx, cy); break;
-    case 5: ApplyRightMask(pPixels, cx, cy); break;
-    case 6: ApplyBottomMask(pPixels, cx, cy); break;
-    case 7: ApplyTopRightMask(pPixels, cx, cy); break;
-    case 8: ApplyBottomRightMask(pPixels, cx, cy); break;
-    case 9: ApplyBottomLeftMask(pPixels, cx, cy); break;
-    default: break;
+        const CRect& rcShadow = arShadows[i];
+        int cx = rcShadow.Width(), cy = rcShadow.Height();
+        if (cx <= 0 || cy <= 0)
+            continue;
+        int x0 = rcShadow.left - rcBox.left, y0 = rcShadow.top - rcBox.top;
+        // The shadow strips work on a bottom-up array: row 0 is the rectangle's bottom row.
+        if (t_arPixels.size() < (size_t)cx * cy)
+            t_arPixels.resize((size_t)cx * cy);
+        DWORD* pPixels = t_arPixels.data();
+        for (int y = 0; y < cy; y++)
+            memcpy(pPixels + (size_t)(cy - 1 - y) * cx, t_shadowScratch.Row(y0 + y) + x0, cx * sizeof(DWORD));
+        switch (arModes[i])
+        {
+        case 0: ApplyRightShadow(pPixels, cx, cy); break;
+        case 1: ApplyBottomShadow(pPixels, cx, cy); break;
+        case 2: ApplyBottomRightShadow(pPixels, cx, cy); break;
+        case 3: ApplyTopRightShadow(pPixels, cx, cy); break;
+        case 4: ApplyBottomLeftShadow(pPixels, cx, cy); break;
+        case 5: ApplyRightMask(pPixels, cx, cy); break;
+        case 6: ApplyBottomMask(pPixels, cx, cy); break;
+        case 7: ApplyTopRightMask(pPixels, cx, cy); break;
+        case 8: ApplyBottomRightMask(pPixels, cx, cy); break;
+        case 9: ApplyBottomLeftMask(pPixels, cx, cy); break;
+        default: break;
+        }
+        for (int y = 0; y < cy; y++)
+            memcpy(t_shadowScratch.Row(y0 + y) + x0, pPixels + (size_t)(cy - 1 - y) * cx, cx * sizeof(DWORD));
     }
-    for (int y = 0; y < cy; y++)
-        memcpy(t_shadowScratch.Row(y), pPixels + (size_t)(cy - 1 - y) * cx, cx * sizeof(DWORD));
-    ::BitBlt(m_pDC->GetSafeHdc(), rcShadow.left, rcShadow.top, cx, cy, hdcMem, 0, 0, SRCCOPY);
+    ::BitBlt(m_pDC->GetSafeHdc(), rcBox.left, rcBox.top, cxBox, cyBox, hdcMem, 0, 0, SRCCOPY);
 }
 
 #define QKV_PIXEL(c, r) pPixels[(r) * cx + (c)]

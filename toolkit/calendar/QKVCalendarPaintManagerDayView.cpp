@@ -247,14 +247,16 @@ void CQKVCalendarPaintManager::CDayViewCellPart::OnDraw(CDC* pDC, CQKVCalendarVi
     else
     {
         // A 50 % pattern of the cell colour and the pattern colour.
-        static const WORD arPattern[2] = {0xAA, 0x55};
-        CBitmap bmpPattern;
-        bmpPattern.CreateBitmap(8, 2, 1, 1, arPattern);
-        CBrush brPattern;
-        brPattern.CreatePatternBrush(&bmpPattern);
+        if (!m_brPattern.GetSafeHandle())
+        {
+            static const WORD arPattern[2] = {0xAA, 0x55};
+            CBitmap bmpPattern;
+            bmpPattern.CreateBitmap(8, 2, 1, 1, arPattern);
+            m_brPattern.CreatePatternBrush(&bmpPattern);
+        }
         COLORREF clrOldText = pDC->SetTextColor(cellParams.clrBackgroundColor);
         COLORREF clrOldBk = pDC->SetBkColor(m_clrPattern.GetColor());
-        pDC->FillRect(rcArea, &brPattern);
+        pDC->FillRect(rcArea, &m_brPattern);
         pDC->SetTextColor(clrOldText);
         pDC->SetBkColor(clrOldBk);
     }
@@ -561,20 +563,36 @@ void CQKVCalendarPaintManager::CDayViewEventPart::OnDraw(CDC* pDC, CQKVCalendarV
     }
 
     pPaintManager->DrawIcons(pDC, pViewEvent);
-    if (!strTime.IsEmpty())
-        DrawText(pDC, strTime, rcTime, DT_SINGLELINE | DT_VCENTER);
-    DrawText(pDC, strSubject, rcText, nFormat | DT_VCENTER);
+    // Crowded events get no room for text: then there is nothing to draw or measure, and the tooltip
+    // shows it. Otherwise one font selection serves the drawing and the measuring.
+    BOOL bTextRoom = rcText.Width() > 0 && rcText.Height() > 0;
+    BOOL bTimeRoom = !strTime.IsEmpty() && rcTime.Width() > 0 && rcTime.Height() > 0;
+    if (!bTextRoom && !bTimeRoom)
+    {
+        pViewEvent->EnableToolTip(!strSubject.IsEmpty() || !strTime.IsEmpty());
+        return;
+    }
+    CQKVFontDC fontDC(pDC, GetTextFont(), GetTextColor());
+    if (bTimeRoom)
+        pDC->DrawText(strTime, rcTime, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (!bTextRoom)
+    {
+        pViewEvent->EnableToolTip(TRUE);
+        return;
+    }
+    pDC->DrawText(strSubject, rcText, nFormat | DT_VCENTER | DT_NOPREFIX);
 
     // The tooltip is worth showing only when the text was cut.
     BOOL bCut = bTimeOwnLine;
+    CSize szLine = pDC->GetTextExtent(strSubject);
     if (nFormat & DT_SINGLELINE)
-        bCut = bCut || GetTextExtent(pDC, strSubject).cx > rcText.Width();
-    else
+        bCut = bCut || szLine.cx > rcText.Width();
+    else if (!bCut && (szLine.cx > rcText.Width() || szLine.cy > rcText.Height() || strSubject.Find(_T('\n')) >= 0))
     {
+        // Only text that does not fit on one line needs the wrapped measure.
         CRect rcCalc(0, 0, rcText.Width(), 0);
-        CQKVFontDC fontDC(pDC, GetTextFont());
         pDC->DrawText(strSubject, rcCalc, DT_CALCRECT | DT_NOPREFIX | (nFormat & (DT_WORDBREAK | DT_WORD_ELLIPSIS)));
-        bCut = bCut || rcCalc.Height() > rcText.Height();
+        bCut = rcCalc.Height() > rcText.Height();
     }
     pViewEvent->EnableToolTip(bCut);
 }

@@ -67,6 +67,10 @@ public:
     CQKVPaintManagerColor m_clrPattern;
     CQKVPaintManagerColor m_clrRowLine;
     CQKVPaintManagerColor m_clrHourLine;
+
+protected:
+    // The 50 % pattern, made once: its colours come from the DC at each fill.
+    CBrush m_brPattern;
 };
 
 class CQKVCalendarPaintManager::CDayViewWorkCellPart : public CQKVCalendarPaintManager::CDayViewCellPart

@@ -274,3 +274,82 @@ CRect CQKVCalendarTimeLineView::GetTooltipRect(CPoint point, const QKV_CALENDAR_
     rc.OffsetRect(point.x - rc.left, 0);
     return rc;
 }
+
+// ------------------------------------------------------------------------------------------------
+// The date picker of the time scale
+
+namespace
+{
+QKV_TIMELINE_DATEPICKER_POPUP s_pfnDatePickerPopup = NULL;
+}
+
+void CQKVCalendarTimeLineView::SetDatePickerPopup(QKV_TIMELINE_DATEPICKER_POPUP pfnPopup)
+{
+    s_pfnDatePickerPopup = pfnPopup;
+}
+
+QKV_TIMELINE_DATEPICKER_POPUP CQKVCalendarTimeLineView::GetDatePickerPopup()
+{
+    return s_pfnDatePickerPopup;
+}
+
+BOOL& CQKVCalendarTimeLineView::DatePickerSuppressed()
+{
+    static BOOL s_bSuppressed = FALSE;
+    return s_bSuppressed;
+}
+
+BOOL CQKVCalendarTimeLineView::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    // The view may go while the picker's loop runs.
+    CQKVSmartPtrInternalT<CQKVCalendarTimeLineView> ptrThis(this, TRUE);
+    BOOL bResult = CQKVCalendarView::OnLButtonUp(nFlags, point);
+    if (GetViewType() == qkvCalendarTimeLineView)
+    {
+        QKV_CALENDAR_HITTESTINFO hitInfo;
+        HitTestEx(point, &hitInfo);
+        OnTimeScaleClick(hitInfo.dt, point);
+    }
+    return bResult;
+}
+
+void CQKVCalendarTimeLineView::OnTimeScaleClick(COleDateTime dtDate, CPoint point)
+{
+    if (!m_pControl || !m_pControl->GetSafeHwnd() || !m_pTimeScale)
+        return;
+    BOOL& bSuppressed = DatePickerSuppressed();
+    CPoint ptScreen = point;
+    m_pControl->ClientToScreen(&ptScreen);
+    CPoint ptBottom(0, m_pTimeScale->GetRect().bottom);
+    m_pControl->ClientToScreen(&ptBottom);
+    if (ptScreen.y > ptBottom.y - 31)
+    {
+        bSuppressed = FALSE;
+        return;
+    }
+    if (bSuppressed)
+    {
+        bSuppressed = FALSE;
+        return;
+    }
+    QKV_TIMELINE_DATEPICKER_POPUP pfnPopup = GetDatePickerPopup();
+    if (!pfnPopup)
+        return;
+    bSuppressed = TRUE;
+    COleDateTime dtPicked;
+    if (pfnPopup(this, dtDate, ptScreen, ptBottom.y, dtPicked))
+    {
+        SetStartViewDate(dtPicked);
+        OnScrollEnd(NULL);
+    }
+    CPoint ptCursor;
+    ::GetCursorPos(&ptCursor);
+    if (m_pControl && m_pControl->GetSafeHwnd())
+    {
+        m_pControl->ScreenToClient(&ptCursor);
+        CRect rcClient;
+        m_pControl->GetClientRect(&rcClient);
+        if (!rcClient.PtInRect(ptCursor))
+            bSuppressed = FALSE;
+    }
+}

@@ -9,6 +9,14 @@
 #include "calendar/QKVCalendarTimeLineViewTimeScale.h"
 #include "calendar/QKVCalendarView.h"
 
+class CQKVCalendarTimeLineView;
+
+// Runs a date picker as a popup for a click on the time scale: the click at ptScreen, the scale's
+// bottom at nScaleBottom (both in screen coordinates), dtDate the date under the click. TRUE with the
+// picked day. The date-picker library supplies it (this library cannot link that one).
+typedef BOOL(AFX_CDECL* QKV_TIMELINE_DATEPICKER_POPUP)(CQKVCalendarTimeLineView* pView, const COleDateTime& dtDate,
+                                                        CPoint ptScreen, int nScaleBottom, COleDateTime& dtPicked);
+
 class CQKVCalendarTimeLineView : public CQKVCalendarView
 {
     DECLARE_DYNAMIC(CQKVCalendarTimeLineView)
@@ -42,6 +50,17 @@ public:
     BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest) override;
     // The event's rectangle moved to start at the point.
     CRect GetTooltipRect(CPoint point, const QKV_CALENDAR_HITTESTINFO& hitTest) override;
+
+    // Also offers the release to the time scale's date picker.
+    BOOL OnLButtonUp(UINT nFlags, CPoint point) override;
+
+    // A release on the time scale above its lowest 31 pixels opens the date picker there and starts
+    // the view on the picked day. The release of the click that closed the picker opens none.
+    virtual void OnTimeScaleClick(COleDateTime dtDate, CPoint point);
+    static void AFX_CDECL SetDatePickerPopup(QKV_TIMELINE_DATEPICKER_POPUP pfnPopup);
+    static QKV_TIMELINE_DATEPICKER_POPUP AFX_CDECL GetDatePickerPopup();
+    // One flag for the process: set while a picker opened by a click may still see its release.
+    static BOOL& AFX_CDECL DatePickerSuppressed();
 
     virtual COleDateTime GetStartViewDate();
     // Keeps the time of day; populates again.

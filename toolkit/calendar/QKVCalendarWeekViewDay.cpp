@@ -148,23 +148,6 @@ CQKVCalendarWeekViewGroup::CQKVCalendarWeekViewGroup(CQKVCalendarWeekViewDay* pV
     m_pViewDay = pViewDay;
 }
 
-void CQKVCalendarWeekViewGroup::Populate(COleDateTime dtDayDate)
-{
-    m_arEvents.RemoveAll();
-    CQKVCalendarEventsPtr ptrEvents = RetrieveGroupDayEvents(dtDayDate);
-    for (int i = 0; ptrEvents && i < ptrEvents->GetCount(); i++)
-        m_arEvents.Add(new CQKVCalendarWeekViewEvent(ptrEvents->GetAt(i), GetThisGroup()), FALSE);
-}
-
-void CQKVCalendarWeekViewGroup::FillHitTestEx(QKV_CALENDAR_HITTESTINFO_WEEK_VIEW* pHitTest)
-{
-    if (!pHitTest)
-        return;
-    if (m_pViewDay)
-        m_pViewDay->FillHitTestEx(pHitTest);
-    pHitTest->pViewGroup = this;
-}
-
 // ------------------------------------------------------------------------------------------------
 // Event
 

@@ -4,6 +4,7 @@
 // sign, whose click switches to the day view.
 #pragma once
 
+#include "calendar/QKVCalendarCellViewGroup.h"
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "calendar/QKVCalendarViewGroup.h"
@@ -43,14 +44,12 @@ protected:
 };
 
 class CQKVCalendarWeekViewGroup
-    : public CQKVCalendarViewGroupT<CQKVCalendarWeekViewDay, CQKVCalendarWeekViewEvent,
-                                    QKV_CALENDAR_HITTESTINFO_WEEK_VIEW, CQKVCalendarWeekViewGroup>
+    : public CQKVCalendarCellViewGroupT<CQKVCalendarWeekViewDay, CQKVCalendarWeekViewEvent,
+                                        QKV_CALENDAR_HITTESTINFO_WEEK_VIEW, CQKVCalendarWeekViewGroup>
 {
 public:
     explicit CQKVCalendarWeekViewGroup(CQKVCalendarWeekViewDay* pViewDay);
 
-    void Populate(COleDateTime dtDayDate) override;
-    void FillHitTestEx(QKV_CALENDAR_HITTESTINFO_WEEK_VIEW* pHitTest) override;
     CQKVCalendarWeekViewGroup* GetThisGroup() override { return this; }
     using CQKVCalendarViewGroupT::HitTestEx;
 };

@@ -1,0 +1,12 @@
+// The date picker that a click on the timeline's time scale opens: one month with a Today button,
+// laid over the lower band of the time scale at the click, in the calendar's look.
+#pragma once
+
+#include "calendar/QKVCalendarTimeLineView.h"
+
+// Installs QKVRunTimeLineDatePicker as the timeline views' popup (the controller does so).
+void AFXAPI QKVEnableTimeLineDatePicker();
+
+// Runs the picker modally over the control; TRUE with the last picked day.
+BOOL AFX_CDECL QKVRunTimeLineDatePicker(CQKVCalendarTimeLineView* pView, const COleDateTime& dtDate, CPoint ptScreen,
+                                        int nScaleBottom, COleDateTime& dtPicked);
