@@ -211,7 +211,8 @@ void CQKVDockingPane::Close()
 
 void CQKVDockingPane::Hide()
 {
-    // Auto-hiding needs the auto-hide panels, which register their node class with the manager.
+    if (CQKVDockingPaneManager* pManager = GetDockingPaneManager())
+        pManager->HidePane(this);
 }
 
 BOOL CQKVDockingPane::IsFloating() const

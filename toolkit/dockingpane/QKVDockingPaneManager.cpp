@@ -1,6 +1,7 @@
 #include "dockingpane/QKVDockingPaneManager.h"
 
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
+#include "dockingpane/QKVDockingPaneAutoHidePanel.h"
 
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneContext.h"
@@ -31,10 +32,11 @@ CQKVDockingPaneBase* CreateNode(CQKVDockingPaneLayout* pLayout)
     return new T(pLayout);
 }
 
-// The node classes by type; the auto-hide panel and side panel fill their entries in.
+// The node classes by type; the side panel fills its entry in.
 QKVDockingPaneCreateNode s_arCreateNode[7] = {
     &CreateNode<CQKVDockingPane>, &CreateNode<CQKVDockingPaneTabbedContainer>,
-    &CreateNode<CQKVDockingPaneSplitterContainer>, &CreateNode<CQKVDockingPaneMiniWnd>, &CreateNode<CQKVDockingPaneClientContainer>, NULL, NULL};
+    &CreateNode<CQKVDockingPaneSplitterContainer>, &CreateNode<CQKVDockingPaneMiniWnd>,
+    &CreateNode<CQKVDockingPaneClientContainer>, &CreateNode<CQKVDockingPaneAutoHidePanel>, NULL};
 }
 
 BEGIN_MESSAGE_MAP(CQKVDockingPaneManager, CWnd)
@@ -57,7 +59,8 @@ CQKVDockingPaneManager::CQKVDockingPaneManager()
       m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bOleInitialized(FALSE),
       m_bKeepSplitterWindows(FALSE), m_nSnapDistance(15), m_bStickyFloatingFrames(FALSE),
       m_bSidePanelDocking(FALSE), m_rcSidePanelMargins(0, 0, 0, 0), m_bAlphaDockingContext(FALSE),
-      m_bShowDockingContextStickers(FALSE), m_bShowContentsWhileDragging(FALSE), m_pDockingContext(NULL)
+      m_bShowDockingContextStickers(FALSE), m_bShowContentsWhileDragging(FALSE), m_pDockingContext(NULL),
+      m_bAutoHidePanelScroll(FALSE)
 {
     m_pDockingContext = new CQKVDockingPaneContext();
     m_pDockingContext->m_pManager = this;
@@ -523,6 +526,27 @@ void CQKVDockingPaneManager::AttachPane(CQKVDockingPaneBase* pNode, CQKVDockingP
     }
     m_hwndLastFocus = NULL;
     UpdatePaneHolders();
+}
+
+void CQKVDockingPaneManager::HidePane(CQKVDockingPaneBase* pNode)
+{
+    if (m_pLayout == NULL || pNode == NULL)
+        return;
+    if (CQKVDockingPane* pPane = CQKVDockingPane::FromNode(pNode))
+        if (m_bHideGroupOnButtonClick && pPane->GetContainer())
+            pNode = pPane->GetContainer();
+    CQKVDockingPaneBase* pParent = pNode->GetContainer();
+    if (pParent == NULL)
+        return;
+    // Already hidden: only its sliding window goes.
+    CQKVDockingPaneBase* pHidden = pParent->IsHidden() ? pParent : pNode;
+    if (CQKVDockingPaneAutoHidePanel* pPanel = CQKVDockingPaneAutoHidePanel::FromNode(pHidden->GetContainer()))
+    {
+        pPanel->CloseAutoHideWindow();
+        return;
+    }
+    m_pLayout->HidePane(pNode);
+    RecalcFrameLayout(NULL, TRUE);
 }
 
 CQKVDockingPaneBase* CQKVDockingPaneManager::DockSidePanel(CQKVDockingPaneBase* pNode, int direction, CRect rc)

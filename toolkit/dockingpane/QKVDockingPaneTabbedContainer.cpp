@@ -1,5 +1,7 @@
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
+#include "dockingpane/QKVDockingPaneAutoHidePanel.h"
+
 #include "dockingpane/QKVDockingPaneContext.h"
 
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
@@ -391,8 +393,10 @@ void CQKVDockingPaneTabbedContainer::CreateContainer()
     CWnd* pSite = m_pDockingSite;
     if (pSite == NULL || pSite->GetSafeHwnd() == NULL)
         return;
+    // A group hidden in an auto-hide panel shows only while it slides out.
     if (CreateEx(0, _T("QKVDockingPaneTabbedContainer"), _T(""),
-                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, pSite->GetSafeHwnd(), NULL))
+                 WS_CHILD | (IsHidden() ? 0 : WS_VISIBLE) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                 pSite->GetSafeHwnd(), NULL))
         m_pDropTarget->Register(this);
 }
 
@@ -871,6 +875,12 @@ void CQKVDockingPaneTabbedContainer::EnsureSelectedVisible()
 
 void CQKVDockingPaneTabbedContainer::ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus)
 {
+    if (CQKVDockingPaneAutoHidePanel* pPanel =
+            m_pParentContainer ? CQKVDockingPaneAutoHidePanel::FromNode(m_pParentContainer) : NULL)
+    {
+        pPanel->ShowPane(pPane, bSetFocus);
+        return;
+    }
     // A frame rolled up to its caption rolls down to show the pane.
     for (CQKVDockingPaneBase* pNode = m_pParentContainer; pNode; pNode = pNode->GetContainer())
         if (CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(pNode))

@@ -60,7 +60,7 @@ TEST_F(NodeTest, TheFactoryMakesEachRegisteredTypeAndNothingElse)
     {
         int type;
         bool made;
-    } cases[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, false}, {6, false}, {7, false}};
+    } cases[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, false}, {7, false}};
     for (const Case& c : cases)
     {
         INT_PTR nBefore = m_pLayout->GetNodeList().GetCount();
