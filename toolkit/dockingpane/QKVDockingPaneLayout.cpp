@@ -2,6 +2,7 @@
 
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneAutoHidePanel.h"
+#include "dockingpane/QKVDockingPaneSidePanel.h"
 #include "dockingpane/QKVDockingPaneManager.h"
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
 #include "dockingpane/QKVDockingPaneSplitterWnd.h"
@@ -137,6 +138,8 @@ void CQKVDockingPaneLayout::OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARE
         m_pClient->OnSizeParent(pParent, rect, lpLayout);
     if (m_pTopContainer)
         m_pTopContainer->OnSizeParent(pParent, rect, lpLayout);
+    if (bApply && m_pClient)
+        CQKVDockingPaneSidePanel::LayoutSidePanels(m_pManager, pParent, m_pClient->GetPaneWindowRect());
 }
 
 int CQKVDockingPaneLayout::GetPaneDirection(const CQKVDockingPaneBase* pPane) const
@@ -151,6 +154,8 @@ int CQKVDockingPaneLayout::GetPaneDirection(const CQKVDockingPaneBase* pPane) co
             return -1;
         if (CQKVDockingPaneAutoHidePanel* pPanel = CQKVDockingPaneAutoHidePanel::FromNode(pParent))
             return pPanel->GetDirection();
+        if (CQKVDockingPaneSidePanel* pSide = CQKVDockingPaneSidePanel::FromNode(pParent))
+            return pSide->GetDirection();
         if (pParent->GetType() == qkvPaneTypeSplitterContainer && m_pClient)
         {
             POSITION posClient = pParent->ContainsPane(m_pClient);
@@ -230,6 +235,10 @@ void CQKVDockingPaneLayout::DestroyEmptyContainers()
             if (pNode->GetType() == qkvPaneTypeTabbedContainer)
             {
                 bDestroy = lstUsed.Find(pNode) == NULL;
+            }
+            else if (pNode->GetType() == qkvPaneTypeSidePanel)
+            {
+                bDestroy = CQKVDockingPaneSidePanel::FromNode(pNode)->GetCount() == 0;
             }
             else if (pNode->GetType() == qkvPaneTypeSplitterContainer && pNode != m_pTopContainer)
             {

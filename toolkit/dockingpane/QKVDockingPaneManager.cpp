@@ -2,6 +2,7 @@
 
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPaneAutoHidePanel.h"
+#include "dockingpane/QKVDockingPaneSidePanel.h"
 
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneContext.h"
@@ -32,11 +33,12 @@ CQKVDockingPaneBase* CreateNode(CQKVDockingPaneLayout* pLayout)
     return new T(pLayout);
 }
 
-// The node classes by type; the side panel fills its entry in.
+// The node classes by type.
 QKVDockingPaneCreateNode s_arCreateNode[7] = {
     &CreateNode<CQKVDockingPane>, &CreateNode<CQKVDockingPaneTabbedContainer>,
     &CreateNode<CQKVDockingPaneSplitterContainer>, &CreateNode<CQKVDockingPaneMiniWnd>,
-    &CreateNode<CQKVDockingPaneClientContainer>, &CreateNode<CQKVDockingPaneAutoHidePanel>, NULL};
+    &CreateNode<CQKVDockingPaneClientContainer>, &CreateNode<CQKVDockingPaneAutoHidePanel>,
+    &CreateNode<CQKVDockingPaneSidePanel>};
 }
 
 BEGIN_MESSAGE_MAP(CQKVDockingPaneManager, CWnd)
@@ -731,8 +733,8 @@ void CQKVDockingPaneManager::ToggleDocking(CQKVDockingPaneBase* pNode)
     if (m_pLayout == NULL || pNode == NULL)
         return;
     // Docked nodes go to their floating holders, floating and hidden ones back to their docking holders.
-    CWnd* pSite = pNode->GetDockingSite();
-    BOOL bDocked = !pNode->IsHidden() && (pSite == NULL || pSite == m_pSite);
+    // A side panel counts as docked: its groups float from there.
+    BOOL bDocked = !pNode->IsHidden() && dynamic_cast<CQKVDockingPaneMiniWnd*>(pNode->GetDockingSite()) == NULL;
     if (CQKVDockingPane* pPane = CQKVDockingPane::FromNode(pNode))
     {
         bDocked = !pPane->IsHidden() && !pPane->IsFloating();
@@ -826,7 +828,7 @@ void CQKVDockingPaneManager::UpdatePaneHolders()
             pGroup->IsHidden())
             continue;
         info.pLastHolder = pGroup;
-        if (pGroup->GetDockingSite() != m_pSite)
+        if (dynamic_cast<CQKVDockingPaneMiniWnd*>(pGroup->GetDockingSite()))
             info.pFloatingHolder = pGroup;
         else
             info.pDockingHolder = pGroup;

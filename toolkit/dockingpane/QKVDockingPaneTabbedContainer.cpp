@@ -1,6 +1,7 @@
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
 #include "dockingpane/QKVDockingPaneAutoHidePanel.h"
+#include "dockingpane/QKVDockingPaneSidePanel.h"
 
 #include "dockingpane/QKVDockingPaneContext.h"
 
@@ -881,11 +882,13 @@ void CQKVDockingPaneTabbedContainer::ShowPane(CQKVDockingPane* pPane, BOOL bSetF
         pPanel->ShowPane(pPane, bSetFocus);
         return;
     }
-    // A frame rolled up to its caption rolls down to show the pane.
+    SelectPane(pPane, bSetFocus, TRUE);
+    // A frame or side panel rolled in to its caption rolls out to show the pane.
     for (CQKVDockingPaneBase* pNode = m_pParentContainer; pNode; pNode = pNode->GetContainer())
         if (CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(pNode))
             pFrame->Expand();
-    SelectPane(pPane, bSetFocus, TRUE);
+    if (CQKVDockingPaneSidePanel* pSide = m_pParentContainer ? CQKVDockingPaneSidePanel::FromNode(m_pParentContainer) : NULL)
+        pSide->Expand();
 }
 
 CQKVDockingPane* CQKVDockingPaneTabbedContainer::PaneAtTab(int nIndex) const

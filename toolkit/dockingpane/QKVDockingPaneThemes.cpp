@@ -2,6 +2,7 @@
 
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
+#include "dockingpane/QKVDockingPaneSidePanel.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
 #include "common/QKVDCGuards.h"
@@ -55,6 +56,17 @@ void CQKVDockingPaneDefaultTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMin
     pFrame->GetWindowText(strTitle);
     int nOldMode = pDC->SetBkMode(TRANSPARENT);
     DrawCaptionPart(pDC, pFrame, rcCaption, strTitle, pFrame->IsActive(), FALSE);
+    pDC->SetBkMode(nOldMode);
+}
+
+void CQKVDockingPaneDefaultTheme::DrawSidePanel(CDC* pDC, CQKVDockingPaneSidePanel* pPanel, CRect rc)
+{
+    pDC->FillSolidRect(rc, GetColor(COLOR_BTNFACE));
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    pDC->Draw3dRect(rc, GetColor(COLOR_WINDOWFRAME), GetColor(COLOR_WINDOWFRAME));
+    BOOL bVertical = pPanel->GetDirection() == 0 || pPanel->GetDirection() == 1;
+    DrawCaptionPart(pDC, pPanel, GetSidePanelCaptionRect(pPanel), pPanel->GetCaptionText(),
+                    m_bHighlightActiveCaption && pPanel->IsActive(), bVertical);
     pDC->SetBkMode(nOldMode);
 }
 

@@ -14,6 +14,7 @@ public:
     void RefreshMetrics() override;
     void DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc) override;
     void DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniWnd* pFrame, CRect rc) override;
+    void DrawSidePanel(CDC* pDC, CQKVDockingPaneSidePanel* pPanel, CRect rc) override;
     // One caption's background, buttons, icon and text inside rc.
     virtual void DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc, const CString& strTitle, BOOL bActive,
                                  BOOL bVertical);
