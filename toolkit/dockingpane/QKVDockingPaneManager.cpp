@@ -3,6 +3,7 @@
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPaneAutoHidePanel.h"
 #include "dockingpane/QKVDockingPaneSidePanel.h"
+#include "dockingpane/QKVDockingPaneWindowSelect.h"
 
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneContext.h"
@@ -62,7 +63,8 @@ CQKVDockingPaneManager::CQKVDockingPaneManager()
       m_bKeepSplitterWindows(FALSE), m_nSnapDistance(15), m_bStickyFloatingFrames(FALSE),
       m_bSidePanelDocking(FALSE), m_rcSidePanelMargins(0, 0, 0, 0), m_bAlphaDockingContext(FALSE),
       m_bShowDockingContextStickers(FALSE), m_bShowContentsWhileDragging(FALSE), m_pDockingContext(NULL),
-      m_bAutoHidePanelScroll(FALSE)
+      m_bAutoHidePanelScroll(FALSE), m_dwKeyboardOptions(0),
+      m_pWindowSelectClass(RUNTIME_CLASS(CQKVDockingPaneWindowSelect))
 {
     m_pDockingContext = new CQKVDockingPaneContext();
     m_pDockingContext->m_pManager = this;
@@ -78,6 +80,15 @@ CQKVDockingPaneManager::CQKVDockingPaneManager()
 
     // Tab groups and auto-hide panels register OLE drop targets.
     m_bOleInitialized = SUCCEEDED(::OleInitialize(NULL));
+}
+
+void CQKVDockingPaneManager::SetKeyboardOptions(DWORD dwOptions)
+{
+    if (dwOptions != 0 && m_hWnd && m_pSite)
+        CQKVDockingPaneKeyboardHook::GetThreadHook()->SetupKeyboardHook(this, TRUE);
+    else if (dwOptions == 0 && m_dwKeyboardOptions != 0)
+        CQKVDockingPaneKeyboardHook::GetThreadHook()->SetupKeyboardHook(this, FALSE);
+    m_dwKeyboardOptions = dwOptions;
 }
 
 CQKVDockingPaneManager::~CQKVDockingPaneManager()
@@ -157,6 +168,9 @@ BOOL CQKVDockingPaneManager::InstallDockingPanes(CWnd* pSite, HWND hwndOwner)
     m_pSite = pSite;
     m_hwndOwner = hwndOwner;
     SetLayout(CreateLayout());
+    // Shortcuts chosen before the window existed register now.
+    if (m_dwKeyboardOptions)
+        SetKeyboardOptions(m_dwKeyboardOptions);
     return TRUE;
 }
 
@@ -1047,6 +1061,8 @@ LRESULT CQKVDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         m_bInitialUpdateDone = TRUE;
         return 0;
     }
+    if (message == WM_DESTROY && m_dwKeyboardOptions != 0)
+        SetKeyboardOptions(0);
     if (message == WM_SYSCOMMAND)
     {
         UINT nCommand = (UINT)(wParam & 0xFFF0);

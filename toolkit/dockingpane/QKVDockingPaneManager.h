@@ -219,6 +219,13 @@ public:
     CString GetFloatingFrameCaption() const { return m_strFloatingFrameCaption; }
     void SetFloatingFrameCaption(const CString& strCaption) { m_strFloatingFrameCaption = strCaption; }
     CQKVToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+    // The shortcuts of the thread's keyboard hook that act for this manager (QKV_DOCKINGPANE_KEY_*); non-zero
+    // options register the manager with the hook, 0 removes it.
+    DWORD GetKeyboardOptions() const { return m_dwKeyboardOptions; }
+    void SetKeyboardOptions(DWORD dwOptions);
+    // The class of the pane selector (derived from CQKVDockingPaneWindowSelect).
+    CRuntimeClass* GetWindowSelectClass() const { return m_pWindowSelectClass; }
+    void SetWindowSelectClass(CRuntimeClass* pClass) { m_pWindowSelectClass = pClass; }
     // While a layout loads, the windows of the old splitter bars wait here for the new bars.
     BOOL KeepSplitterWindow(HWND hWnd);
     HWND TakeSplitterWindow();
@@ -284,4 +291,6 @@ protected:
     CString m_strMoveMenuText;
     CQKVDockingPaneContext* m_pDockingContext;
     BOOL m_bAutoHidePanelScroll;
+    DWORD m_dwKeyboardOptions;
+    CRuntimeClass* m_pWindowSelectClass;
 };
