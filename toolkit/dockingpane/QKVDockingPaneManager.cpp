@@ -345,8 +345,7 @@ void CQKVDockingPaneManager::SetTheme(int nTheme)
 {
     if (m_pPaintManager)
         m_pPaintManager->InternalRelease();
-    // Only the default look exists so far; every other number falls back to it.
-    m_pPaintManager = new QKVDockingPanePaintThemes::CQKVDockingPaneDefaultTheme();
+    m_pPaintManager = QKVDockingPanePaintThemes::CreateTheme(nTheme);
     m_pPaintManager->SetCurrentTheme(nTheme);
     m_pPaintManager->RefreshMetrics();
     if (nTheme == 9)

@@ -4,10 +4,18 @@
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPaneSidePanel.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
+#include "dockingpane/QKVDockingPaneAutoHidePanel.h"
+#include "dockingpane/QKVDockingPaneSplitterWnd.h"
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
+#include "tabmanager/QKVTabAppearanceSets.h"
+#include "tabmanager/QKVTabColorSets.h"
+#include "tabmanager/QKVTabManagerItem.h"
 #include "tabmanager/QKVTabPaintManager.h"
+
+#include "common/QKVColorManager.h"
+#include "common/QKVDrawHelpers.h"
 
 namespace QKVDockingPanePaintThemes
 {
@@ -74,15 +82,26 @@ void CQKVDockingPaneDefaultTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase*
                                                   const CString& strTitle, BOOL bActive, BOOL bVertical)
 {
     pDC->FillSolidRect(rc, bActive ? m_clrActiveCaption.clrDark.GetColor() : m_clrNormalCaption.clrDark.GetColor());
-    COLORREF clrText = !IsCaptionEnabled(pPane) ? m_clrDisabledCaptionText.GetColor()
-                       : bActive               ? m_clrActiveCaptionText.GetColor()
-                                               : m_clrNormalCaptionText.GetColor();
+    DrawCaptionContent(pDC, pPane, rc, strTitle, GetColor(COLOR_BTNTEXT), GetCaptionTextColor(pPane, bActive), 14, 0,
+                       bVertical);
+}
+
+COLORREF CQKVDockingPaneDefaultTheme::GetCaptionTextColor(CQKVDockingPaneBase* pPane, BOOL bActive) const
+{
+    return !IsCaptionEnabled(pPane) ? m_clrDisabledCaptionText.GetColor()
+           : bActive               ? m_clrActiveCaptionText.GetColor()
+                                   : m_clrNormalCaptionText.GetColor();
+}
+
+void CQKVDockingPaneDefaultTheme::DrawCaptionContent(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
+                                                     const CString& strTitle, COLORREF clrGlyph, COLORREF clrText,
+                                                     int nButtonSize, int nButtonGap, BOOL bVertical)
+{
     if (bVertical)
         rc.bottom -= 2;
     else
         rc.right -= 2;
-    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, GetColor(COLOR_BTNTEXT), 14, 0, bVertical);
-
+    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, clrGlyph, nButtonSize, nButtonGap, bVertical);
     pDC->SetTextColor(clrText);
     if (bVertical)
         rc.DeflateRect(1, 4, 0, 0);
@@ -152,5 +171,653 @@ int CQKVDockingPaneDefaultTheme::DrawCaptionText(CDC* pDC, const CString& strTit
     CRect rcCalc(0, 0, 0, 0);
     pDC->DrawText(strTitle, rcCalc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     return rcCalc.Width();
+}
+
+namespace
+{
+// Horizontal captions trim their right end, vertical ones their bottom.
+void Trim(CRect& rc, int n, BOOL bVertical)
+{
+    if (bVertical)
+        rc.bottom -= n;
+    else
+        rc.right -= n;
+}
+
+COLORREF SchemeColor(int nScheme, COLORREF clrBlue, COLORREF clrOlive, COLORREF clrSilver, COLORREF clrOther)
+{
+    return nScheme == 1 ? clrBlue : nScheme == 2 ? clrOlive : nScheme == 3 ? clrSilver : clrOther;
+}
+}
+
+// Grippered.
+
+CQKVDockingPaneGripperedTheme::CQKVDockingPaneGripperedTheme() { m_nCaptionButtonStyle = 1; }
+
+void CQKVDockingPaneGripperedTheme::RefreshMetrics()
+{
+    CQKVDockingPaneDefaultTheme::RefreshMetrics();
+    m_clrActiveCaption.SetStandardValueSolid(GetColor(COLOR_BTNFACE));
+    m_clrNormalCaption.SetStandardValueSolid(GetColor(COLOR_BTNFACE));
+    m_clrActiveCaptionText.SetStandardValue(GetColor(COLOR_BTNTEXT));
+    m_clrNormalCaptionText.SetStandardValue(GetColor(COLOR_BTNTEXT));
+}
+
+void CQKVDockingPaneGripperedTheme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
+{
+    BOOL bVertical = pPane->IsCaptionVertical();
+    int d = (bVertical ? rc.Width() : rc.Height()) - m_nCaptionHeight - 1;
+    int nInset = m_rcCaptionMargin.top;
+    CRect rcCaption = bVertical ? CRect(rc.left + nInset, rc.top, rc.right - d, rc.bottom)
+                                : CRect(rc.left, rc.top + nInset, rc.right, rc.bottom - d);
+    if (bVertical)
+        pDC->FillSolidRect(rc.left, rc.top, rcCaption.right + 2, rc.Height(), GetColor(COLOR_BTNFACE));
+    else
+        pDC->FillSolidRect(rc.left, rc.top, rc.Width(), rcCaption.bottom + 2, GetColor(COLOR_BTNFACE));
+    BOOL bActive = m_bHighlightActiveCaption && pPane->IsActive();
+    DrawCaptionPart(pDC, pPane, rcCaption, pPane->GetCaptionText(), bActive, bVertical);
+}
+
+void CQKVDockingPaneGripperedTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
+                                                    const CString& strTitle, BOOL bActive, BOOL bVertical)
+{
+    COLORREF clrText = GetCaptionTextColor(pPane, bActive);
+    Trim(rc, 2, bVertical);
+    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, clrText, 14, 2, bVertical);
+    if (bVertical)
+        rc.DeflateRect(1, 4, 0, 2);
+    else
+        rc.DeflateRect(4, 1, 2, 0);
+    int nStart = 4;
+    if (!strTitle.IsEmpty())
+    {
+        pDC->SetTextColor(clrText);
+        DrawCaptionIcon(pDC, pPane, rc, bVertical);
+        int w = DrawCaptionText(pDC, strTitle, rc, bVertical, TRUE);
+        nStart = (bVertical ? rc.top : rc.left) + w + 4;
+    }
+    // Two raised bars from the text to the far end, around the caption's centre line.
+    int nEnd = bVertical ? rc.bottom : rc.right;
+    int m = bVertical ? rc.CenterPoint().x : rc.CenterPoint().y;
+    if (nStart >= nEnd)
+        return;
+    for (int nOffset : {-3, 1})
+    {
+        if (bVertical)
+            pDC->Draw3dRect(m + nOffset, nStart, 3, nEnd - nStart, GetColor(COLOR_BTNHIGHLIGHT), GetColor(COLOR_BTNSHADOW));
+        else
+            pDC->Draw3dRect(nStart, m + nOffset, nEnd - nStart, 3, GetColor(COLOR_BTNHIGHLIGHT), GetColor(COLOR_BTNSHADOW));
+    }
+}
+
+// Explorer.
+
+CQKVDockingPaneExplorerTheme::CQKVDockingPaneExplorerTheme()
+{
+    m_bBoldCaptionFont = FALSE;
+    m_rcCaptionMargin.SetRect(0, 0, 0, 0);
+    m_nCaptionFontGap = 9;
+    m_nCaptionButtonStyle = 5;
+}
+
+void CQKVDockingPaneExplorerTheme::RefreshMetrics()
+{
+    CQKVDockingPaneGripperedTheme::RefreshMetrics();
+    m_themeRebar.OpenThemeData(NULL, L"REBAR");
+    for (CQKVTabPaintManager* pTabs : {m_pTabPaintManager, m_pPanelPaintManager})
+    {
+        if (m_themeRebar.HasThemeData())
+        {
+            pTabs->SetAppearance(qkvTabAppearancePropertyPage);
+            pTabs->SetColor(qkvTabColorWinXP);
+        }
+        else
+        {
+            pTabs->SetAppearance(pTabs == m_pPanelPaintManager ? qkvTabAppearanceFlat : qkvTabAppearanceVisualStudio);
+        }
+        pTabs->m_bHighlightHotTab = m_themeRebar.HasThemeData();
+    }
+}
+
+void CQKVDockingPaneExplorerTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
+                                                   const CString& strTitle, BOOL bActive, BOOL bVertical)
+{
+    if (m_themeRebar.HasThemeData())
+    {
+        HWND hWnd = pPane->GetPaneHwnd();
+        if (hWnd == NULL)
+            return;
+        // One band across the whole site: the node's rectangle grown to the site's edges.
+        CRect rcBand;
+        if (pPane->GetType() == qkvPaneTypeMiniWnd)
+        {
+            ::GetWindowRect(hWnd, &rcBand);
+            rcBand.OffsetRect(-rcBand.left, -rcBand.top);
+        }
+        else
+        {
+            ::GetClientRect(hWnd, &rcBand);
+            CRect rcWindow, rcSite;
+            ::GetWindowRect(hWnd, &rcWindow);
+            CWnd* pSite = pPane->GetDockingSite();
+            rcSite = rcWindow;
+            if (pSite && pSite->GetSafeHwnd())
+                pSite->GetWindowRect(&rcSite);
+            rcBand.left += rcSite.left - rcWindow.left;
+            rcBand.top += rcSite.top - rcWindow.top;
+            rcBand.right += rcSite.right - rcWindow.right;
+            rcBand.bottom += rcSite.bottom - rcWindow.bottom;
+        }
+        m_themeRebar.DrawThemeBackground(pDC->GetSafeHdc(), 0, 0, rcBand, rc);
+    }
+    COLORREF clrText = GetCaptionTextColor(pPane, bActive);
+    DrawCaptionContent(pDC, pPane, rc, strTitle, clrText, clrText, 16, 2, bVertical);
+}
+
+// Office.
+
+class CQKVDockingPaneOfficeTheme::COfficePanelColorSet : public CQKVTabPaintManager::CColorSetVisualStudio
+{
+public:
+    void RefreshMetrics() override
+    {
+        CColorSetVisualStudio::RefreshMetrics();
+        if (m_pPaintManager->GetAppearance() == qkvTabAppearanceFlat)
+        {
+            m_clrTabText.SetStandardValue(GetSysColor(COLOR_3DDKSHADOW));
+            m_clrSelectedTabText.SetStandardValue(GetSysColor(COLOR_3DDKSHADOW));
+        }
+    }
+};
+
+CQKVDockingPaneOfficeTheme::CQKVDockingPaneOfficeTheme() : m_bGradientCaption(FALSE)
+{
+    m_pPanelPaintManager->SetAppearance(qkvTabAppearanceFlat);
+    m_pPanelPaintManager->SetColorSet(new COfficePanelColorSet());
+    m_pTabPaintManager->SetAppearance(qkvTabAppearanceVisualStudio);
+    m_bBoldCaptionFont = FALSE;
+}
+
+void CQKVDockingPaneOfficeTheme::RefreshMetrics()
+{
+    CQKVDockingPaneGripperedTheme::RefreshMetrics();
+    m_clrActiveCaption.SetStandardValue(GetColor(COLOR_ACTIVECAPTION), GetColor(COLOR_GRADIENTACTIVECAPTION), 0.5f);
+    m_clrNormalCaption.SetStandardValue(GetColor(COLOR_INACTIVECAPTION), ::GetSysColor(COLOR_GRADIENTINACTIVECAPTION),
+                                        0.5f);
+    m_clrNormalCaptionText.SetStandardValue(GetColor(COLOR_BTNTEXT));
+    m_clrActiveCaptionText.SetStandardValue(GetColor(COLOR_CAPTIONTEXT));
+}
+
+COLORREF CQKVDockingPaneOfficeTheme::FillCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc, BOOL bActive,
+                                                     BOOL bVertical)
+{
+    const CQKVPaintManagerColorGradient& grc = bActive ? m_clrActiveCaption : m_clrNormalCaption;
+    if (m_bGradientCaption)
+    {
+        QKVGetDrawHelpers()->GradientFill(pDC, rc, grc.clrLight.GetColor(), grc.clrDark.GetColor(), !bVertical);
+        return GetCaptionTextColor(pPane, bActive);
+    }
+    if (bActive)
+    {
+        pDC->FillSolidRect(rc, grc.clrLight.GetColor());
+        return GetCaptionTextColor(pPane, TRUE);
+    }
+    if (pPane->GetType() != qkvPaneTypeSidePanel)
+    {
+        // An outline without its corner pixels.
+        COLORREF clr = GetColor(52);
+        pDC->FillSolidRect(rc.left + 1, rc.top, rc.Width() - 2, 1, clr);
+        pDC->FillSolidRect(rc.left, rc.top + 1, 1, rc.Height() - 2, clr);
+        pDC->FillSolidRect(rc.left + 1, rc.bottom - 1, rc.Width() - 2, 1, clr);
+        pDC->FillSolidRect(rc.right - 1, rc.top + 1, 1, rc.Height() - 2, clr);
+    }
+    return GetCaptionTextColor(pPane, FALSE);
+}
+
+void CQKVDockingPaneOfficeTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
+                                                 const CString& strTitle, BOOL bActive, BOOL bVertical)
+{
+    COLORREF clrText = FillCaptionPart(pDC, pPane, rc, bActive, bVertical);
+    DrawCaptionContent(pDC, pPane, rc, strTitle, clrText, clrText, 14, 2, bVertical);
+}
+
+// Visio.
+
+CQKVDockingPaneVisioTheme::CQKVDockingPaneVisioTheme()
+{
+    m_pPanelPaintManager->SetAppearance(qkvTabAppearanceFlat);
+    m_pTabPaintManager->SetAppearance(qkvTabAppearanceVisio);
+    m_pTabPaintManager->SetPosition(qkvTabPositionTop);
+    m_nCaptionFontGap = 2;
+    m_nCaptionButtonStyle = 2;
+}
+
+void CQKVDockingPaneVisioTheme::RefreshMetrics()
+{
+    // Visio draws with colour indices: the caption colours stay unset.
+    CQKVDockingPanePaintManager::RefreshMetrics();
+}
+
+void CQKVDockingPaneVisioTheme::AdjustCaptionRect(const CQKVDockingPaneTabbedContainer* pPane, CRect& rc)
+{
+    CQKVDockingPanePaintManager::AdjustCaptionRect(pPane, rc);
+    if (pPane->IsCaptionVertical())
+        rc.top += 3;
+    else
+        rc.left += 3;
+    rc.right -= 3;
+    rc.bottom -= 3;
+    if (!pPane->IsCaptionVisible())
+        rc.top += 3;
+    if (!pPane->IsTabsVisible() && m_pTabPaintManager->m_nClientBorderStyle != 2)
+        rc.DeflateRect(1, 1);
+}
+
+void CQKVDockingPaneVisioTheme::DrawPane(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
+{
+    pDC->FillSolidRect(rc, GetColor(pPane->IsActive() ? 31 : 30));
+    pDC->SetBkMode(TRANSPARENT);
+    if (pPane->IsCaptionVisible())
+    {
+        pDC->FillSolidRect(rc.left, rc.top, rc.Width(), 1, m_clrSplitter.GetColor());
+        DrawCaption(pDC, pPane, rc);
+    }
+    CRect rcClient(rc);
+    AdjustCaptionRect(pPane, rcClient);
+    if (pPane->IsTabsVisible())
+    {
+        m_pTabPaintManager->DrawTabControl(pPane, pDC, rcClient);
+    }
+    else if (m_pTabPaintManager->m_nClientBorderStyle != 2)
+    {
+        CRect rcFrame(rcClient);
+        rcFrame.InflateRect(1, 1);
+        COLORREF clrFrame = m_pTabPaintManager->GetColorSet()->m_clrFrameBorder.GetColor();
+        pDC->Draw3dRect(rcFrame, clrFrame, clrFrame);
+    }
+    COLORREF clrCorner = GetColor(51);
+    pDC->SetPixel(rc.left, rc.top, clrCorner);
+    pDC->SetPixel(rc.right - 1, rc.top, clrCorner);
+    pDC->SetPixel(rc.left, rc.bottom - 1, clrCorner);
+    pDC->SetPixel(rc.right - 1, rc.bottom - 1, clrCorner);
+}
+
+void CQKVDockingPaneVisioTheme::DrawGrip(CDC* pDC, CRect rc, int nStart, COLORREF clr, BOOL bVertical)
+{
+    int nEnd = bVertical ? rc.bottom : rc.right;
+    int m = bVertical ? rc.CenterPoint().x : rc.CenterPoint().y;
+    if (nStart >= nEnd)
+        return;
+    for (int nOffset : {-3, -1, 1, 3})
+    {
+        if (bVertical)
+            pDC->FillSolidRect(m + nOffset, nStart, 1, nEnd - nStart, clr);
+        else
+            pDC->FillSolidRect(nStart, m + nOffset, nEnd - nStart, 1, clr);
+    }
+}
+
+void CQKVDockingPaneVisioTheme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
+{
+    BOOL bVertical = pPane->IsCaptionVertical();
+    int d = (bVertical ? rc.Width() : rc.Height()) - m_nCaptionHeight - 3;
+    CRect rcCaption = bVertical ? CRect(rc.left + 2, rc.top, rc.right - d, rc.bottom - 1)
+                                : CRect(rc.left, rc.top + 2, rc.right - 1, rc.bottom - d);
+    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rcCaption, RGB(0, 0, 0), 16, 0, bVertical);
+    if (bVertical)
+        rcCaption.DeflateRect(1, 4, 0, 2);
+    else
+        rcCaption.DeflateRect(4, 1, 2, 0);
+    int nStart = 4;
+    CString strTitle = pPane->GetCaptionText();
+    if (!strTitle.IsEmpty())
+    {
+        pDC->SetTextColor(IsCaptionEnabled(pPane) ? GetColor(COLOR_BTNTEXT) : m_clrDisabledCaptionText.GetColor());
+        int w = DrawCaptionText(pDC, strTitle, rcCaption, bVertical, TRUE);
+        nStart = (bVertical ? rcCaption.top : rcCaption.left) + w + 10;
+    }
+    DrawGrip(pDC, rcCaption, nStart, GetColor(pPane->IsActive() ? COLOR_BTNTEXT : 38), bVertical);
+}
+
+void CQKVDockingPaneVisioTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniWnd* pFrame, CRect rc)
+{
+    COLORREF b = GetColor(pFrame->IsActive() ? 31 : 30);
+    pDC->Draw3dRect(rc, b, RGB(0, 0, 0));
+    rc.DeflateRect(1, 1);
+    pDC->Draw3dRect(rc, GetColor(COLOR_BTNHIGHLIGHT), GetColor(COLOR_BTNSHADOW));
+    rc.DeflateRect(1, 1);
+    pDC->Draw3dRect(rc, b, b);
+    CRect rcCaption(rc.left, rc.top, rc.right, rc.top + m_nCaptionHeight + 3);
+    pDC->FillSolidRect(rcCaption, b);
+    rcCaption.right -= 2;
+    DrawCaptionButtons(pDC, pFrame->GetCaptionButtons(), rcCaption, GetColor(COLOR_BTNTEXT), 16, 0, FALSE);
+    int nStart = 4;
+    CString strTitle;
+    pFrame->GetWindowText(strTitle);
+    if (!strTitle.IsEmpty())
+    {
+        pDC->SetBkMode(TRANSPARENT);
+        pDC->SetTextColor(GetColor(COLOR_BTNTEXT));
+        CQKVFontDC font(pDC, &m_fntCaption);
+        CRect rcText(rcCaption.left + 4, rcCaption.top + 1, rcCaption.right - 2, rcCaption.bottom);
+        pDC->DrawText(strTitle, rcText, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        nStart = rcCaption.left + pDC->GetTextExtent(strTitle).cx + 14;
+    }
+    CRect rcGrip(rcCaption);
+    rcGrip.right -= 4;
+    DrawGrip(pDC, rcGrip, nStart, GetColor(pFrame->IsActive() ? COLOR_BTNTEXT : 38), FALSE);
+}
+
+// Native XP.
+
+CQKVDockingPaneNativeXPTheme::CQKVDockingPaneNativeXPTheme()
+{
+    for (CQKVTabPaintManager* pTabs : {m_pTabPaintManager, m_pPanelPaintManager})
+    {
+        pTabs->SetAppearance(qkvTabAppearancePropertyPage);
+        pTabs->SetColor(qkvTabColorWinXP);
+        pTabs->m_bHighlightHotTab = TRUE;
+    }
+    m_bGradientCaption = TRUE;
+    m_nCaptionFontGap = 7;
+    m_nCaptionButtonStyle = 3;
+}
+
+void CQKVDockingPaneNativeXPTheme::RefreshMetrics()
+{
+    CQKVDockingPaneOfficeTheme::RefreshMetrics();
+    if (m_themeWindow.HasThemeData())
+    {
+        m_clrActiveCaptionText.SetStandardValue(GetColor(COLOR_CAPTIONTEXT));
+        m_clrNormalCaptionText.SetStandardValue(GetColor(COLOR_INACTIVECAPTIONTEXT));
+    }
+}
+
+void CQKVDockingPaneNativeXPTheme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
+{
+    if (!m_themeWindow.HasThemeData())
+    {
+        CQKVDockingPaneGripperedTheme::DrawCaption(pDC, pPane, rc);
+        return;
+    }
+    BOOL bVertical = pPane->IsCaptionVertical();
+    CRect rcCaption = bVertical ? CRect(0, 0, m_nCaptionHeight + 1, rc.bottom) : CRect(0, 0, rc.right, m_nCaptionHeight + 1);
+    BOOL bActive = m_bHighlightActiveCaption && pPane->IsActive();
+    m_themeWindow.DrawThemeBackground(pDC->GetSafeHdc(), 2, bActive ? 1 : 2, rcCaption, NULL);
+    DrawCaptionPart(pDC, pPane, rcCaption, pPane->GetCaptionText(), bActive, bVertical);
+}
+
+void CQKVDockingPaneNativeXPTheme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniWnd* pFrame, CRect rc)
+{
+    if (!m_themeWindow.HasThemeData())
+    {
+        CQKVDockingPaneDefaultTheme::DrawFloatingFrame(pDC, pFrame, rc);
+        return;
+    }
+    int nState = pFrame->IsActive() ? 1 : 2;
+    HDC hDC = pDC->GetSafeHdc();
+    m_themeWindow.DrawThemeBackground(hDC, 10, nState, CRect(rc.left, rc.top, rc.left + 3, rc.bottom), NULL);
+    m_themeWindow.DrawThemeBackground(hDC, 11, nState, CRect(rc.right - 3, rc.top, rc.right, rc.bottom), NULL);
+    m_themeWindow.DrawThemeBackground(hDC, 12, nState, CRect(rc.left, rc.bottom - 3, rc.right, rc.bottom), NULL);
+    CRect rcCaption(rc.left, rc.top, rc.right, rc.top + m_nCaptionHeight + 5);
+    m_themeWindow.DrawThemeBackground(hDC, 2, nState, rcCaption, NULL);
+    rcCaption.DeflateRect(3, 0);
+    CString strTitle;
+    pFrame->GetWindowText(strTitle);
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    DrawCaptionPart(pDC, pFrame, rcCaption, strTitle, pFrame->IsActive(), FALSE);
+    pDC->SetBkMode(nOldMode);
+}
+
+void CQKVDockingPaneNativeXPTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
+                                                   const CString& strTitle, BOOL bActive, BOOL bVertical)
+{
+    if (!m_themeWindow.HasThemeData())
+    {
+        CQKVDockingPaneOfficeTheme::DrawCaptionPart(pDC, pPane, rc, strTitle, bActive, bVertical);
+        return;
+    }
+    COLORREF clrGlyph = pPane->GetType() == qkvPaneTypeSidePanel ? FillCaptionPart(pDC, pPane, rc, bActive, bVertical)
+                                                                 : GetCaptionTextColor(pPane, bActive);
+    DrawCaptionContent(pDC, pPane, rc, strTitle, clrGlyph, GetCaptionTextColor(pPane, bActive), 16, 3, bVertical);
+}
+
+// Whidbey and its colour sets.
+
+class CQKVDockingPaneWhidbeyTheme::CColorSetWhidbey : public CQKVTabPaintManager::CColorSetOffice2003
+{
+public:
+    CColorSetWhidbey(BOOL bTabGroups, BOOL bSelectedOnly)
+        : m_bLunaFill(FALSE), m_bSelectedOnly(bSelectedOnly), m_bTabGroups(bTabGroups)
+    {
+    }
+
+    void RefreshMetrics() override
+    {
+        CColorSet::RefreshMetrics();
+        if (m_bTabGroups)
+        {
+            m_clrSelectedTabFill.SetStandardValue(GetSysColor(COLOR_WINDOW));
+            m_clrSelectedTabText.SetStandardValue(GetSysColor(COLOR_WINDOWTEXT));
+        }
+        else
+        {
+            m_clrSelectedTabText.SetStandardValue(GetSysColor(COLOR_3DDKSHADOW));
+        }
+        COLORREF clrFace = GetSysColor(COLOR_BTNFACE);
+        m_clrHeaderFill.SetStandardValue(clrFace, CQKVColorManager::BlendColors(clrFace, GetSysColor(COLOR_WINDOW), 205),
+                                         0.5f);
+        m_clrTabText.SetStandardValue(GetSysColor(COLOR_3DDKSHADOW));
+        m_bLunaFill = m_bSchemeActive = FALSE;
+        CQKVColorManager* pColorManager = QKVGetColorManager();
+        int nScheme = m_pPaintManager->IsLunaColorsDisabled() ? 0 : pColorManager->GetCurrentSystemTheme();
+        if (nScheme == 1 || nScheme == 2)
+        {
+            m_clrHeaderFill.SetStandardValue(RGB(229, 229, 215), RGB(244, 241, 231), 0.5f);
+        }
+        else if (nScheme == 3)
+        {
+            m_clrTabFill.SetStandardValue(RGB(242, 242, 247));
+            m_clrDarkShadow3D.SetStandardValue(RGB(145, 155, 156));
+            m_clrFrameBorder.SetStandardValue(RGB(145, 155, 156));
+            m_clrShadow3D.SetStandardValue(RGB(190, 190, 216));
+            m_clrHeaderFill.SetStandardValue(RGB(215, 215, 229), RGB(243, 243, 247), 0.5f);
+        }
+        if (nScheme >= 1 && nScheme <= 3)
+        {
+            m_bLunaFill = TRUE;
+            m_clrHighlight3D.SetStandardValue(RGB(255, 255, 255));
+        }
+        m_clrSecondHeaderFill.SetStandardValueFrom(m_clrHeaderFill);
+    }
+
+    void FillHeader(CDC* pDC, CRect rc, CQKVTabManager* pTabManager) override
+    {
+        // One gradient across the site: the window of the tab row and its node's docking site.
+        CWnd* pWnd = dynamic_cast<CWnd*>(pTabManager);
+        CQKVDockingPaneBase* pNode = dynamic_cast<CQKVDockingPaneBase*>(pTabManager);
+        if (auto* pGroup = dynamic_cast<CQKVDockingPaneAutoHidePanel::CAutoHidePanelTabManager*>(pTabManager))
+            pWnd = pGroup->GetContainer() ? pGroup->GetContainer()->GetDockingSite() : NULL;
+        CWnd* pSite = pNode ? pNode->GetDockingSite() : NULL;
+        FillGradientByParent(pDC, rc, pWnd ? pWnd->GetSafeHwnd() : NULL, pSite ? pSite->GetSafeHwnd() : NULL,
+                             m_clrHeaderFill, TRUE);
+    }
+
+    void FillStateButton(CDC* pDC, CRect rc, CQKVTabManagerItem* pItem) override
+    {
+        if (m_bSelectedOnly && !(m_bTabGroups && pItem->IsSelected()))
+            return;
+        if (m_bLunaFill)
+            CColorSetOffice2003::FillStateButton(pDC, rc, pItem);
+        else
+            CColorSet::FillStateButton(pDC, rc, pItem);
+    }
+
+    BOOL m_bLunaFill;
+    BOOL m_bSelectedOnly;
+    BOOL m_bTabGroups;
+};
+
+class CQKVDockingPaneWhidbeyTheme::CColorSetVisualStudio2005 : public CColorSetWhidbey
+{
+public:
+    using CColorSetWhidbey::CColorSetWhidbey;
+
+    void RefreshMetrics() override
+    {
+        CColorSetWhidbey::RefreshMetrics();
+        m_bLunaFill = m_bSchemeActive = FALSE;
+        int nScheme = m_pPaintManager->IsLunaColorsDisabled() ? 0 : QKVGetColorManager()->GetCurrentSystemTheme();
+        if (nScheme >= 1 && nScheme <= 3)
+        {
+            m_clrTabText.SetStandardValue(RGB(113, 111, 100));
+            if (!m_bTabGroups)
+                m_clrSelectedTabText.SetStandardValue(RGB(113, 111, 100));
+        }
+    }
+};
+
+CQKVDockingPaneWhidbeyTheme::CQKVDockingPaneWhidbeyTheme()
+{
+    for (CQKVTabPaintManager* pTabs : {m_pTabPaintManager, m_pPanelPaintManager})
+    {
+        pTabs->m_bNoThemeSchemes = TRUE;
+        CQKVTabPaintManager::CAppearanceSet* pSet = pTabs->SetAppearance(qkvTabAppearancePropertyPageFlat);
+        if (auto* pFlat = dynamic_cast<CQKVTabPaintManager::CAppearanceSetPropertyPageFlat*>(pSet))
+            pFlat->m_bSoftCorners = TRUE;
+        pTabs->SetColorSet(new CColorSetWhidbey(pTabs == m_pTabPaintManager, FALSE));
+        pTabs->m_bHighlightHotTab = FALSE;
+    }
+    m_pTabPaintManager->m_nClientBorderStyle = 2;
+    m_pPanelPaintManager->SetLayout(qkvTabLayoutAutoSize);
+    m_rcCaptionMargin.SetRect(0, 0, 0, 0);
+    m_bGradientCaption = TRUE;
+    m_bBoldCaptionFont = FALSE;
+    m_dwSplitterStyle = qkvPaneSplitterGradient;
+}
+
+void CQKVDockingPaneWhidbeyTheme::RefreshMetrics()
+{
+    CQKVDockingPaneOfficeTheme::RefreshMetrics();
+    m_clrNormalCaptionText.SetStandardValue(GetColor(COLOR_INACTIVECAPTIONTEXT));
+    switch (GetCurrentSystemTheme())
+    {
+    case 1:
+    case 2:
+        m_clrSplitterGradient.SetStandardValue(RGB(229, 229, 215), RGB(244, 241, 231), 0.5f);
+        m_clrNormalCaption.SetStandardValue(RGB(216, 215, 198), RGB(238, 239, 229), 0.5f);
+        m_clrNormalCaptionText.SetStandardValue(RGB(0, 0, 0));
+        break;
+    case 3:
+        m_clrSplitterGradient.SetStandardValue(RGB(215, 215, 229), RGB(243, 243, 247), 0.5f);
+        m_clrNormalCaption.SetStandardValue(RGB(224, 224, 235), RGB(242, 242, 246), 0.5f);
+        m_clrActiveCaption.SetStandardValue(RGB(160, 158, 186), RGB(224, 225, 235), 0.5f);
+        m_clrNormalCaptionText.SetStandardValue(RGB(0, 0, 0));
+        break;
+    }
+}
+
+// Visual Studio 2005.
+
+CQKVDockingPaneVisualStudio2005SecondTheme::CQKVDockingPaneVisualStudio2005SecondTheme() : m_clrCaptionBorder(0)
+{
+    m_pTabPaintManager->SetAppearance(qkvTabAppearanceVisualStudio2005);
+    m_pTabPaintManager->SetColorSet(new CColorSetWhidbey(TRUE, FALSE));
+    m_pPanelPaintManager->SetAppearance(qkvTabAppearanceVisualStudio2005);
+    m_pPanelPaintManager->SetColorSet(new CColorSetWhidbey(TRUE, FALSE));
+}
+
+void CQKVDockingPaneVisualStudio2005SecondTheme::RefreshMetrics()
+{
+    CQKVDockingPaneWhidbeyTheme::RefreshMetrics();
+    m_clrNormalCaption.SetStandardValueSolid(GetColor(COLOR_INACTIVECAPTION));
+    m_clrActiveCaption.SetStandardValueSolid(GetColor(COLOR_ACTIVECAPTION));
+    m_clrCaptionBorder = GetColor(COLOR_BTNSHADOW);
+    switch (GetCurrentSystemTheme())
+    {
+    case 1:
+        m_clrNormalCaption.SetStandardValueSolid(RGB(204, 199, 186));
+        m_clrActiveCaption.SetStandardValue(RGB(59, 128, 237), RGB(49, 106, 197), 0.5f);
+        m_clrNormalCaptionText.SetStandardValue(RGB(0, 0, 0));
+        break;
+    case 2:
+        m_clrNormalCaption.SetStandardValueSolid(RGB(204, 199, 186));
+        m_clrActiveCaption.SetStandardValue(RGB(182, 195, 146), RGB(145, 160, 117), 0.5f);
+        m_clrNormalCaptionText.SetStandardValue(RGB(0, 0, 0));
+        break;
+    case 3:
+        m_clrNormalCaption.SetStandardValueSolid(RGB(240, 240, 245));
+        m_clrActiveCaption.SetStandardValue(RGB(211, 212, 221), RGB(166, 165, 191), 0.5f);
+        m_clrCaptionBorder = RGB(145, 155, 156);
+        m_clrNormalCaptionText.SetStandardValue(RGB(0, 0, 0));
+        break;
+    }
+}
+
+COLORREF CQKVDockingPaneVisualStudio2005SecondTheme::FillCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
+                                                                     BOOL bActive, BOOL bVertical)
+{
+    const CQKVPaintManagerColorGradient& grc = bActive ? m_clrActiveCaption : m_clrNormalCaption;
+    QKVGetDrawHelpers()->GradientFill(pDC, rc, grc.clrLight.GetColor(), grc.clrDark.GetColor(), bVertical);
+    if (pPane->GetType() != qkvPaneTypeSidePanel)
+    {
+        // An outline open on the far side.
+        CQKVPenDC pen(pDC->GetSafeHdc(), m_clrCaptionBorder);
+        if (bVertical)
+        {
+            pDC->MoveTo(rc.right, rc.bottom - 1);
+            pDC->LineTo(rc.left, rc.bottom - 1);
+            pDC->LineTo(rc.left, rc.top);
+            pDC->LineTo(rc.right, rc.top);
+        }
+        else
+        {
+            pDC->MoveTo(rc.left, rc.bottom);
+            pDC->LineTo(rc.left, rc.top);
+            pDC->LineTo(rc.right - 1, rc.top);
+            pDC->LineTo(rc.right - 1, rc.bottom - 1);
+        }
+    }
+    return GetCaptionTextColor(pPane, bActive);
+}
+
+CQKVDockingPaneVisualStudio2005Theme::CQKVDockingPaneVisualStudio2005Theme()
+{
+    CQKVTabPaintManager::CAppearanceSetPropertyPageFlat* pPanelSet = new CQKVTabPaintManager::CAppearanceSetPropertyPageFlat();
+    pPanelSet->m_rcHeaderMargin.SetRect(2, 2, 4, 0);
+    pPanelSet->m_bSoftCorners = TRUE;
+    pPanelSet->m_bSeparators = FALSE;
+    m_pPanelPaintManager->SetAppearanceSet(pPanelSet);
+    m_pPanelPaintManager->SetColorSet(new CColorSetVisualStudio2005(FALSE, TRUE));
+    m_pPanelPaintManager->m_bTurnVerticalIcons = TRUE;
+    CQKVTabPaintManager::CAppearanceSetPropertyPageFlat* pTabSet = new CQKVTabPaintManager::CAppearanceSetPropertyPageFlat();
+    pTabSet->m_bSoftCorners = TRUE;
+    pTabSet->m_bSeparators = TRUE;
+    m_pTabPaintManager->SetAppearanceSet(pTabSet);
+    m_pTabPaintManager->SetColorSet(new CColorSetVisualStudio2005(TRUE, TRUE));
+    m_pTabPaintManager->m_nClientBorderStyle = 1;
+    m_pTabPaintManager->m_rcClientInset.top = 1;
+}
+
+CQKVDockingPanePaintManager* CreateTheme(int nTheme)
+{
+    switch (nTheme)
+    {
+    case 1:
+        return new CQKVDockingPaneOfficeTheme();
+    case 3:
+        return new CQKVDockingPaneNativeXPTheme();
+    case 4:
+        return new CQKVDockingPaneGripperedTheme();
+    case 5:
+        return new CQKVDockingPaneVisioTheme();
+    case 6:
+        return new CQKVDockingPaneWhidbeyTheme();
+    case 8:
+        return new CQKVDockingPaneExplorerTheme();
+    case 9:
+        return new CQKVDockingPaneVisualStudio2005Theme();
+    }
+    return new CQKVDockingPaneDefaultTheme();
 }
 }
