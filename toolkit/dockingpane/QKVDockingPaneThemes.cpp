@@ -15,6 +15,7 @@
 #include "tabmanager/QKVTabPaintManager.h"
 
 #include "common/QKVColorManager.h"
+#include "common/QKVOffice2007Images.h"
 #include "common/QKVDrawHelpers.h"
 
 namespace QKVDockingPanePaintThemes
@@ -799,12 +800,523 @@ CQKVDockingPaneVisualStudio2005Theme::CQKVDockingPaneVisualStudio2005Theme()
     m_pTabPaintManager->m_rcClientInset.top = 1;
 }
 
+// Office 2003.
+
+namespace
+{
+struct SCHEME_TABLE
+{
+    COLORREF clrCaptionLight, clrCaptionDark;
+    float fCaptionFactor;
+    COLORREF clrSplitter;
+    COLORREF arColors[13];
+};
+// Entries 38, 39, 40, 41, 43, 31, 32, 37, 50, 33, 36, 30, 47 of the blue, olive and silver schemes.
+const int kSchemeIndices[13] = {38, 39, 40, 41, 43, 31, 32, 37, 50, 33, 36, 30, 47};
+const SCHEME_TABLE kSchemes[3] = {
+    {RGB(221, 236, 254), RGB(129, 169, 226), 0.75f, RGB(216, 231, 252),
+     {RGB(39, 65, 118), RGB(106, 140, 203), RGB(109, 150, 208), RGB(246, 246, 246), RGB(0, 45, 150),
+      RGB(255, 238, 194), RGB(0, 0, 128), RGB(0, 0, 128), RGB(0, 0, 128), RGB(254, 128, 62), RGB(255, 192, 111),
+      RGB(158, 190, 245), RGB(0, 0, 0)}},
+    {RGB(244, 247, 222), RGB(183, 198, 145), 0.3f, RGB(226, 231, 191),
+     {RGB(81, 94, 51), RGB(96, 128, 88), RGB(159, 174, 122), RGB(244, 244, 238), RGB(117, 141, 94),
+      RGB(255, 238, 194), RGB(63, 93, 56), RGB(63, 93, 56), RGB(63, 93, 56), RGB(254, 128, 62), RGB(255, 192, 111),
+      RGB(217, 217, 167), RGB(0, 0, 0)}},
+    {RGB(249, 249, 255), RGB(156, 155, 183), 0.75f, RGB(223, 223, 234),
+     {RGB(84, 84, 117), RGB(110, 109, 143), RGB(168, 167, 190), RGB(253, 250, 255), RGB(124, 124, 148),
+      RGB(255, 238, 194), RGB(75, 75, 111), RGB(75, 75, 111), RGB(75, 75, 111), RGB(254, 128, 62), RGB(255, 192, 111),
+      RGB(215, 215, 229), RGB(0, 0, 0)}},
+};
+
+// A caption font of the icon-title font: bold, 20 high, in a face.
+LOGFONT CaptionLogFont(LPCTSTR lpszFace)
+{
+    LOGFONT lf = {};
+    ::SystemParametersInfo(SPI_GETICONTITLELOGFONT, sizeof(lf), &lf, 0);
+    lf.lfWeight = FW_BOLD;
+    lf.lfHeight = 20;
+    lstrcpyn(lf.lfFaceName, lpszFace, LF_FACESIZE);
+    return lf;
+}
+}
+
+CQKVDockingPaneOffice2003Theme::CQKVDockingPaneOffice2003Theme() : m_bDrawGripper(TRUE), m_bRoundedCaption(TRUE)
+{
+    m_nCaptionFontGap = 7;
+    m_bBoldCaptionFont = TRUE;
+    for (CQKVTabPaintManager* pTabs : {m_pTabPaintManager, m_pPanelPaintManager})
+    {
+        pTabs->SetAppearance(qkvTabAppearancePropertyPageFlat);
+        pTabs->SetColor(qkvTabColorOffice2003);
+        pTabs->m_bHighlightHotTab = TRUE;
+    }
+    m_nCaptionButtonStyle = 2;
+}
+
+void CQKVDockingPaneOffice2003Theme::ApplySchemeTable(int nColumn)
+{
+    const SCHEME_TABLE& t = kSchemes[nColumn];
+    m_clrNormalCaption.SetStandardValue(t.clrCaptionLight, t.clrCaptionDark, t.fCaptionFactor);
+    m_clrSplitter.SetStandardValue(t.clrSplitter);
+    m_clrSplitterGripper.SetStandardValue(GetColor(38));
+    SetColors(13, kSchemeIndices, t.arColors);
+    m_bLunaCaptionButtons = TRUE;
+}
+
+void CQKVDockingPaneOffice2003Theme::RefreshMetrics()
+{
+    CQKVDockingPaneOfficeTheme::RefreshMetrics();
+    m_clrNormalCaption.SetStandardValue(CQKVColorManager::BlendColors(GetColor(COLOR_BTNFACE), GetColor(COLOR_WINDOW), 205),
+                                        GetColor(COLOR_BTNFACE), 0.5f);
+    m_clrNormalCaptionText.SetStandardValue(GetColor(COLOR_BTNTEXT));
+    m_clrActiveCaption.SetStandardValueSolid(GetColor(36));
+    m_clrActiveCaptionText.SetStandardValue(GetColor(COLOR_BTNTEXT));
+    m_bLunaCaptionButtons = FALSE;
+    if (CQKVColorManager::IsLowResolution())
+    {
+        m_clrNormalCaption.SetStandardValueSolid(GetColor(COLOR_BTNFACE));
+        m_clrActiveCaption.SetStandardValueSolid(GetColor(COLOR_HIGHLIGHT));
+        m_clrActiveCaptionText.SetStandardValue(GetColor(COLOR_HIGHLIGHTTEXT));
+    }
+    switch (GetCurrentSystemTheme())
+    {
+    case 1:
+    case 4:
+    case 5:
+        ApplySchemeTable(0);
+        break;
+    case 2:
+        ApplySchemeTable(1);
+        break;
+    case 3:
+        ApplySchemeTable(2);
+        break;
+    }
+    if (m_bLunaCaptionButtons)
+    {
+        m_clrActiveCaption.SetStandardValue(RGB(255, 213, 140), RGB(255, 166, 76), 0.5f);
+        m_clrSplitterGradient.SetStandardValueFrom(QKVGetColorManager()->grcGradient2);
+    }
+}
+
+CRect CQKVDockingPaneOffice2003Theme::GetSidePanelCaptionRect(const CQKVDockingPaneSidePanel* pPanel)
+{
+    // The base's strip, two pixels thicker.
+    CRect rc = CQKVDockingPanePaintManager::GetSidePanelCaptionRect(pPanel);
+    switch (pPanel->GetDirection())
+    {
+    case 0:
+        rc.right += 2;
+        break;
+    case 1:
+        rc.left -= 2;
+        break;
+    case 2:
+        rc.bottom += 2;
+        break;
+    default:
+        rc.top -= 2;
+        break;
+    }
+    return rc;
+}
+
+CRect CQKVDockingPaneOffice2003Theme::GetCaptionGripperRect(const CQKVDockingPaneTabbedContainer* /*pPane*/)
+{
+    return CRect(0, 0, 10, m_nCaptionHeight);
+}
+
+CRect CQKVDockingPaneOffice2003Theme::FillCaptionStrip(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc,
+                                                       BOOL bActive)
+{
+    BOOL bVertical = pPane->IsCaptionVertical();
+    CRect rcStrip(rc);
+    if (bVertical)
+        rcStrip.right = rcStrip.left + m_nCaptionHeight + 3;
+    else
+        rcStrip.bottom = rcStrip.top + m_nCaptionHeight + 3;
+    const CQKVPaintManagerColorGradient& grc = bActive ? m_clrActiveCaption : m_clrNormalCaption;
+    QKVGetDrawHelpers()->GradientFill(pDC, rcStrip, grc.clrLight.GetColor(), grc.clrDark.GetColor(), bVertical);
+    return rcStrip;
+}
+
+void CQKVDockingPaneOffice2003Theme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
+{
+    BOOL bVertical = pPane->IsCaptionVertical();
+    BOOL bActive = m_bHighlightActiveCaption && pPane->IsActive();
+    CRect rcStrip(rc);
+    if (bVertical)
+        rcStrip.right = rcStrip.left + m_nCaptionHeight + 3;
+    else
+        rcStrip.bottom = rcStrip.top + m_nCaptionHeight + 3;
+    CRect rcInner(rcStrip);
+    if (m_bRoundedCaption)
+        (bVertical ? rcInner.top : rcInner.left) += 1;
+    int nSaved = pDC->SaveDC();
+    if (m_bRoundedCaption)
+    {
+        // Cut corners on the splitter's ground.
+        pDC->FillSolidRect(rcStrip, m_clrSplitter.GetColor());
+        pDC->ExcludeClipRect(rcInner.left, rcInner.top, rcInner.left + 1, rcInner.top + 1);
+        pDC->ExcludeClipRect(rcInner.right - 1, rcInner.top, rcInner.right, rcInner.top + 1);
+        pDC->ExcludeClipRect(rcInner.left, rcInner.bottom - 1, rcInner.left + 1, rcInner.bottom);
+        pDC->ExcludeClipRect(rcInner.right - 1, rcInner.bottom - 1, rcInner.right, rcInner.bottom);
+    }
+    const CQKVPaintManagerColorGradient& grc = bActive ? m_clrActiveCaption : m_clrNormalCaption;
+    QKVGetDrawHelpers()->GradientFill(pDC, rcInner, grc.clrLight.GetColor(), grc.clrDark.GetColor(), bVertical);
+    pDC->RestoreDC(nSaved);
+    if (!m_bRoundedCaption)
+    {
+        COLORREF clr = GetColor(54);
+        pDC->FillSolidRect(rcStrip.left, rcStrip.top, 1, rcStrip.Height(), clr);
+        pDC->FillSolidRect(rcStrip.left, rcStrip.top, rcStrip.Width(), 1, clr);
+        pDC->FillSolidRect(rcStrip.right - 1, rcStrip.top, 1, rcStrip.Height(), clr);
+    }
+    DrawCaptionPart(pDC, pPane, rcStrip, pPane->GetCaptionText(), bActive, bVertical);
+}
+
+void CQKVDockingPaneOffice2003Theme::DrawSidePanel(CDC* pDC, CQKVDockingPaneSidePanel* pPanel, CRect rc)
+{
+    BOOL bActive = m_bHighlightActiveCaption && pPanel->IsActive();
+    const CQKVPaintManagerColorGradient& grc = bActive ? m_clrActiveCaption : m_clrNormalCaption;
+    pDC->FillSolidRect(rc, grc.clrDark.GetColor());
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    pDC->Draw3dRect(rc, GetColor(COLOR_WINDOWFRAME), GetColor(COLOR_WINDOWFRAME));
+    rc.DeflateRect(1, 1);
+    int direction = pPanel->GetDirection();
+    BOOL bVertical = direction == 0 || direction == 1;
+    int nStrip = m_nCaptionHeight + 2;
+    CRect rcCaption(rc);
+    switch (direction)
+    {
+    case 0:
+        rcCaption.right = rcCaption.left + nStrip;
+        break;
+    case 1:
+        rcCaption.left = rcCaption.right - nStrip;
+        break;
+    case 2:
+        rcCaption.bottom = rcCaption.top + nStrip;
+        break;
+    default:
+        rcCaption.top = rcCaption.bottom - nStrip;
+        break;
+    }
+    QKVGetDrawHelpers()->GradientFill(pDC, rcCaption, grc.clrLight.GetColor(), grc.clrDark.GetColor(), bVertical);
+    DrawCaptionPart(pDC, pPanel, rcCaption, pPanel->GetCaptionText(), bActive, bVertical);
+    pDC->SetBkMode(nOldMode);
+}
+
+void CQKVDockingPaneOffice2003Theme::DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniWnd* pFrame, CRect rc)
+{
+    COLORREF clrBorder = GetColor(43), clrDark = m_clrNormalCaption.clrDark.GetColor();
+    for (int i = 0; i < 3; i++)
+    {
+        pDC->Draw3dRect(rc, clrBorder, clrBorder);
+        if (i < 2)
+            rc.DeflateRect(1, 1);
+    }
+    // The innermost frame again in the caption's dark colour, its corners left in the border colour.
+    int nSaved = pDC->SaveDC();
+    pDC->ExcludeClipRect(rc.left, rc.top, rc.left + 1, rc.top + 1);
+    pDC->ExcludeClipRect(rc.right - 1, rc.top, rc.right, rc.top + 1);
+    pDC->ExcludeClipRect(rc.left, rc.bottom - 1, rc.left + 1, rc.bottom);
+    pDC->ExcludeClipRect(rc.right - 1, rc.bottom - 1, rc.right, rc.bottom);
+    pDC->Draw3dRect(rc, clrDark, clrDark);
+    pDC->RestoreDC(nSaved);
+
+    CRect rcCaption(rc.left, rc.top, rc.right, rc.top + m_nCaptionHeight + 3);
+    const CQKVPaintManagerColorGradient& grc = pFrame->IsActive() ? m_clrActiveCaption : m_clrNormalCaption;
+    QKVGetDrawHelpers()->GradientFill(pDC, rcCaption, grc.clrLight.GetColor(), grc.clrDark.GetColor(), FALSE);
+    pDC->SetPixel(rcCaption.left, rcCaption.bottom, clrDark);
+    pDC->SetPixel(rcCaption.right - 1, rcCaption.bottom, clrDark);
+    rcCaption.DeflateRect(1, 0);
+    CString strTitle;
+    pFrame->GetWindowText(strTitle);
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    DrawCaptionPart(pDC, pFrame, rcCaption, strTitle, pFrame->IsActive(), FALSE);
+    pDC->SetBkMode(nOldMode);
+}
+
+void CQKVDockingPaneOffice2003Theme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
+                                                     const CString& strTitle, BOOL bActive, BOOL bVertical)
+{
+    COLORREF clrText = GetCaptionTextColor(pPane, bActive);
+    Trim(rc, 4, bVertical);
+    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, clrText, 16, 0, bVertical);
+    if (m_bDrawGripper)
+    {
+        // A column of dots at the start of the caption.
+        if (!bVertical && rc.left + 7 < rc.right)
+        {
+            for (int y = rc.top + 5; y < rc.bottom - 3; y += 4)
+            {
+                pDC->FillSolidRect(rc.left + 6, y + 1, 2, 2, GetColor(COLOR_WINDOW));
+                pDC->FillSolidRect(rc.left + 5, y, 2, 2, GetColor(38));
+            }
+            rc.left += 8;
+        }
+        else if (bVertical && rc.top + 7 < rc.bottom)
+        {
+            for (int x = rc.left + 3; x < rc.right - 5; x += 4)
+            {
+                pDC->FillSolidRect(x + 2, rc.top + 6, 2, 2, GetColor(COLOR_WINDOW));
+                pDC->FillSolidRect(x + 1, rc.top + 5, 2, 2, GetColor(38));
+            }
+            rc.top += 8;
+        }
+    }
+    pDC->SetTextColor(clrText);
+    if (bVertical)
+        rc.DeflateRect(1, 6, 0, 2);
+    else
+        rc.DeflateRect(6, 1, 2, 0);
+    DrawCaptionIcon(pDC, pPane, rc, bVertical);
+    DrawCaptionText(pDC, strTitle, rc, bVertical, FALSE);
+}
+
+// Shortcut bar 2003.
+
+CQKVDockingPaneShortcutBar2003Theme::CQKVDockingPaneShortcutBar2003Theme()
+{
+    m_bDrawGripper = m_bRoundedCaption = FALSE;
+    m_nCaptionFontGap = 3;
+}
+
+void CQKVDockingPaneShortcutBar2003Theme::RefreshMetrics()
+{
+    CQKVDockingPaneOffice2003Theme::RefreshMetrics();
+    if (m_bUseSystemFont)
+    {
+        // Built once and kept: the font no longer follows the system.
+        LOGFONT lf = CaptionLogFont(_T("Arial"));
+        SetCaptionFontIndirect(&lf, FALSE);
+    }
+    if (m_bLunaCaptionButtons)
+    {
+        m_clrNormalCaption.SetStandardValueFrom(QKVGetColorManager()->grcGradient1);
+        m_clrNormalCaptionText.SetStandardValue(RGB(255, 255, 255));
+    }
+    else
+    {
+        m_clrNormalCaption.SetStandardValue(
+            CQKVColorManager::BlendColors(GetColor(COLOR_BTNSHADOW), GetColor(COLOR_WINDOW), 205),
+            GetColor(COLOR_BTNSHADOW), 0.5f);
+    }
+}
+
+CRect CQKVDockingPaneShortcutBar2003Theme::GetCaptionGripperRect(const CQKVDockingPaneTabbedContainer* pPane)
+{
+    return CQKVDockingPanePaintManager::GetCaptionGripperRect(pPane);
+}
+
+// Office 2007.
+
+CQKVDockingPaneOffice2007Theme::CQKVDockingPaneOffice2007Theme()
+{
+    m_bDrawGripper = m_bRoundedCaption = FALSE;
+    m_dwSplitterStyle = qkvPaneSplitterGradientVert;
+    for (CQKVTabPaintManager* pTabs : {m_pTabPaintManager, m_pPanelPaintManager})
+    {
+        pTabs->SetAppearance(qkvTabAppearancePropertyPage2007);
+        pTabs->m_bHighlightHotTab = TRUE;
+        pTabs->m_rcTabInset.SetRect(2, 1, 2, 1);
+    }
+    m_nCaptionFontGap = 5;
+}
+
+void CQKVDockingPaneOffice2007Theme::RefreshMetrics()
+{
+    CQKVDockingPaneOffice2003Theme::RefreshMetrics();
+    CQKVOffice2007Images* pImages = QKVGetOffice2007Images();
+    auto entry = [&](int nIndex, COLORREF clr) { SetColors(1, &nIndex, &clr); };
+    if (pImages && pImages->IsValid())
+    {
+        auto color = [pImages](LPCTSTR lpszSection, LPCTSTR lpszKey) { return pImages->GetImageColor(lpszSection, lpszKey); };
+        entry(54, color(_T("Window"), _T("WindowFrame")));
+        entry(51, color(_T("Window"), _T("ButtonFace")));
+        entry(20, color(_T("Window"), _T("EdgeHighLightColor")));
+        m_clrSplitter.SetStandardValue(color(_T("DockingPane"), _T("Splitter")));
+        m_clrSplitterGripper.SetStandardValue(GetColor(54));
+        entry(38, color(_T("Toolbar"), _T("ToolbarGripper")));
+        entry(43, color(_T("Toolbar"), _T("MenuPopupBorder")));
+        m_bLunaCaptionButtons = TRUE;
+        m_clrSplitterGradient.SetStandardValue(color(_T("DockingPane"), _T("SplitterLight")),
+                                               color(_T("DockingPane"), _T("SplitterDark")), 0.5f);
+        m_clrNormalCaption.SetStandardValue(color(_T("DockingPane"), _T("NormalCaptionLight")),
+                                            color(_T("DockingPane"), _T("NormalCaptionDark")), 0.25f);
+        m_clrNormalCaptionText.SetStandardValue(color(_T("DockingPane"), _T("NormalCaptionText")));
+        m_clrActiveCaption.SetStandardValue(color(_T("DockingPane"), _T("ActiveCaptionLight")),
+                                            color(_T("DockingPane"), _T("ActiveCaptionDark")), 0.25f);
+        m_clrActiveCaptionText.SetStandardValue(color(_T("DockingPane"), _T("ActiveCaptionText")));
+        return;
+    }
+    entry(54, RGB(101, 147, 207));
+    entry(51, RGB(191, 219, 255));
+    entry(20, RGB(255, 255, 255));
+    m_clrNormalCaption.SetStandardValue(RGB(227, 239, 255), RGB(175, 210, 255), 0.25f);
+    m_clrSplitter.SetStandardValue(RGB(216, 231, 252));
+    m_clrSplitterGripper.SetStandardValue(GetColor(38));
+    m_clrSplitterGradient.SetStandardValue(RGB(190, 218, 254), RGB(100, 143, 203), 0.5f);
+    SetColors(13, kSchemeIndices, kSchemes[0].arColors);
+    m_bLunaCaptionButtons = TRUE;
+    m_clrActiveCaption.SetStandardValue(RGB(255, 231, 162), RGB(255, 166, 76), 0.5f);
+    m_clrNormalCaptionText.SetStandardValue(RGB(8, 55, 114));
+    m_clrActiveCaptionText.SetStandardValue(RGB(8, 55, 114));
+}
+
+void CQKVDockingPaneOffice2007Theme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
+{
+    BOOL bActive = m_bHighlightActiveCaption && pPane->IsActive();
+    CRect rcStrip = FillCaptionStrip(pDC, pPane, rc, bActive);
+    DrawCaptionPart(pDC, pPane, rcStrip, pPane->GetCaptionText(), bActive, pPane->IsCaptionVertical());
+}
+
+// Outlook 2007.
+
+CQKVDockingPaneOutlook2007Theme::CQKVDockingPaneOutlook2007Theme() { m_nCaptionFontGap = 3; }
+
+void CQKVDockingPaneOutlook2007Theme::RefreshMetrics()
+{
+    CQKVDockingPaneOffice2007Theme::RefreshMetrics();
+    if (m_bUseSystemFont)
+    {
+        // Segoe UI where the caption face is installed, else Arial.
+        BOOL bFace = FontExists(m_strCaptionFontFace);
+        LOGFONT lf = CaptionLogFont(bFace ? _T("Segoe UI") : _T("Arial"));
+        if (bFace)
+            lf.lfQuality = 5;
+        SetCaptionFontIndirect(&lf, FALSE);
+    }
+}
+
+void CQKVDockingPaneOutlook2007Theme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
+{
+    BOOL bVertical = pPane->IsCaptionVertical();
+    BOOL bActive = m_bHighlightActiveCaption && pPane->IsActive();
+    CRect r = FillCaptionStrip(pDC, pPane, rc, bActive);
+    COLORREF clrFrame = GetColor(54), clrLight = GetColor(COLOR_BTNHIGHLIGHT);
+    pDC->FillSolidRect(r.left, r.top, r.Width(), 1, clrFrame);
+    if (bVertical)
+    {
+        pDC->FillSolidRect(r.left, r.bottom - 1, r.Width(), 1, clrFrame);
+        pDC->FillSolidRect(r.left + 1, r.top + 1, r.Width() - 1, 1, clrLight);
+        pDC->FillSolidRect(r.left + 1, r.top + 1, 1, r.Height() - 2, clrLight);
+    }
+    else
+    {
+        pDC->FillSolidRect(r.right - 1, r.top, 1, r.Height(), clrFrame);
+        pDC->FillSolidRect(r.left + 1, r.top + 1, r.Width() - 2, 1, clrLight);
+        pDC->FillSolidRect(r.left + 1, r.top + 1, 1, r.Height() - 1, clrLight);
+    }
+    DrawCaptionPart(pDC, pPane, r, pPane->GetCaptionText(), bActive, bVertical);
+}
+
+// Word 2007.
+
+CQKVDockingPaneWord2007Theme::CQKVDockingPaneWord2007Theme()
+{
+    m_bDrawGripper = m_bRoundedCaption = FALSE;
+    m_dwSplitterStyle = 0;
+    for (CQKVTabPaintManager* pTabs : {m_pTabPaintManager, m_pPanelPaintManager})
+    {
+        pTabs->SetAppearance(qkvTabAppearancePropertyPageAccess2007);
+        pTabs->m_bHighlightHotTab = TRUE;
+    }
+    m_nCaptionFontGap = 2;
+    m_nSplitterIndent = 2;
+    m_nSplitterSize = 0;
+}
+
+void CQKVDockingPaneWord2007Theme::RefreshMetrics()
+{
+    CQKVDockingPaneOffice2003Theme::RefreshMetrics();
+    // Always from the style, whatever a lookup answers (-1 for a missing key).
+    CQKVOffice2007Images* pImages = QKVGetOffice2007Images();
+    auto color = [pImages](LPCTSTR lpszSection, LPCTSTR lpszKey) {
+        return pImages ? pImages->GetImageColor(lpszSection, lpszKey) : (COLORREF)-1;
+    };
+    auto entry = [&](int nIndex, COLORREF clr) { SetColors(1, &nIndex, &clr); };
+    entry(54, color(_T("DockingPane"), _T("WordSplitter")));
+    entry(51, color(_T("DockingPane"), _T("WordPaneBackground")));
+    entry(20, color(_T("Window"), _T("EdgeHighLightColor")));
+    entry(38, color(_T("DockingPane"), _T("WordPaneBorder")));
+    entry(43, color(_T("DockingPane"), _T("WordSplitter")));
+    entry(32, color(_T("Window"), _T("HighlightSelectedBorder")));
+    entry(31, color(_T("Window"), _T("HighlightSelected")));
+    entry(50, color(_T("Window"), _T("HighlightPressedBorder")));
+    entry(33, color(_T("Window"), _T("HighlightPressed")));
+    entry(45, RGB(0, 0, 0));
+    entry(47, RGB(0, 0, 0));
+    m_bLunaCaptionButtons = FALSE;
+    m_clrSplitterGradient.SetStandardValueSolid(color(_T("DockingPane"), _T("WordSplitter")));
+    m_clrSplitter.SetStandardValue(m_clrSplitterGradient.clrLight.GetColor());
+    m_clrNormalCaption.SetStandardValueSolid(color(_T("DockingPane"), _T("WordNormalCaption")));
+    m_clrNormalCaptionText.SetStandardValue(color(_T("DockingPane"), _T("WordCaptionText")));
+    m_clrActiveCaption.SetStandardValueSolid(color(_T("DockingPane"), _T("WordActiveCaption")));
+    m_clrActiveCaptionText.SetStandardValue(color(_T("DockingPane"), _T("WordCaptionText")));
+    m_clrSplitterGripper.SetStandardValue(m_clrNormalCaptionText.GetColor());
+}
+
+void CQKVDockingPaneWord2007Theme::DrawPane(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
+{
+    if (pPane->IsCaptionVisible())
+    {
+        pDC->FillSolidRect(rc, GetColor(54));
+        COLORREF clr = GetColor(38);
+        pDC->FillSolidRect(rc.left + 3, rc.top + 2, rc.Width() - 6, 1, clr);
+        pDC->FillSolidRect(rc.left + 2, rc.top + 3, 1, rc.Height() - 5, clr);
+        pDC->FillSolidRect(rc.right - 3, rc.top + 3, 1, rc.Height() - 5, clr);
+        pDC->FillSolidRect(rc.left + 2, rc.bottom - 3, rc.Width() - 4, 1, clr);
+        rc.DeflateRect(3, 3);
+    }
+    CQKVDockingPanePaintManager::DrawPane(pDC, pPane, rc);
+}
+
+int CQKVDockingPaneWord2007Theme::AdjustClientRect(CQKVDockingPaneTabbedContainer* pPane, CRect& rect, BOOL bApply)
+{
+    if (pPane->IsCaptionVisible())
+        rect.DeflateRect(3, 3);
+    return CQKVDockingPanePaintManager::AdjustClientRect(pPane, rect, bApply);
+}
+
+void CQKVDockingPaneWord2007Theme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
+{
+    BOOL bActive = m_bHighlightActiveCaption && pPane->IsActive();
+    CRect rcStrip = FillCaptionStrip(pDC, pPane, rc, bActive);
+    DrawCaptionPart(pDC, pPane, rcStrip, pPane->GetCaptionText(), bActive, pPane->IsCaptionVertical());
+}
+
+void CQKVDockingPaneWord2007Theme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
+                                                   const CString& strTitle, BOOL bActive, BOOL bVertical)
+{
+    COLORREF clrText = GetCaptionTextColor(pPane, bActive);
+    DrawCaptionButtons(pDC, pPane->GetCaptionButtons(), rc, clrText, 16, 0, bVertical);
+    pDC->SetTextColor(clrText);
+    if (bVertical)
+        rc.DeflateRect(1, 2, 0, 2);
+    else
+        rc.DeflateRect(2, 1, 2, 0);
+    DrawCaptionIcon(pDC, pPane, rc, bVertical);
+    DrawCaptionText(pDC, strTitle, rc, bVertical, FALSE);
+}
+
 CQKVDockingPanePaintManager* CreateTheme(int nTheme)
 {
     switch (nTheme)
     {
     case 1:
         return new CQKVDockingPaneOfficeTheme();
+    case 2:
+        return new CQKVDockingPaneOffice2003Theme();
+    case 7:
+        return new CQKVDockingPaneShortcutBar2003Theme();
+    case 10:
+        return new CQKVDockingPaneOffice2007Theme();
+    case 11:
+        return new CQKVDockingPaneWord2007Theme();
+    case 12:
+        return new CQKVDockingPaneOutlook2007Theme();
     case 3:
         return new CQKVDockingPaneNativeXPTheme();
     case 4:

@@ -138,6 +138,75 @@ public:
     CQKVDockingPaneVisualStudio2005Theme();
 };
 
+// Office 2003: Luna tables, rounded captions with a column of grip dots, orange active captions.
+class CQKVDockingPaneOffice2003Theme : public CQKVDockingPaneOfficeTheme
+{
+public:
+    CQKVDockingPaneOffice2003Theme();
+
+    void RefreshMetrics() override;
+    CRect GetSidePanelCaptionRect(const CQKVDockingPaneSidePanel* pPanel) override;
+    CRect GetCaptionGripperRect(const CQKVDockingPaneTabbedContainer* pPane) override;
+    void DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc) override;
+    void DrawSidePanel(CDC* pDC, CQKVDockingPaneSidePanel* pPanel, CRect rc) override;
+    void DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniWnd* pFrame, CRect rc) override;
+    void DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc, const CString& strTitle, BOOL bActive,
+                         BOOL bVertical) override;
+
+    BOOL m_bDrawGripper;
+    BOOL m_bRoundedCaption;
+
+protected:
+    // The scheme's thirteen colour-table entries, caption and splitter colours (1-3: blue, olive, silver).
+    void ApplySchemeTable(int nColumn);
+    // The caption strip along the caption side of a group's rectangle, filled with the caption gradient.
+    CRect FillCaptionStrip(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc, BOOL bActive);
+};
+
+// The Office 2003 shortcut bar: large bold captions, no grip.
+class CQKVDockingPaneShortcutBar2003Theme : public CQKVDockingPaneOffice2003Theme
+{
+public:
+    CQKVDockingPaneShortcutBar2003Theme();
+
+    void RefreshMetrics() override;
+    CRect GetCaptionGripperRect(const CQKVDockingPaneTabbedContainer* pPane) override;
+};
+
+// Office 2007: the colours of the visual style (its built-in blue values without style resources).
+class CQKVDockingPaneOffice2007Theme : public CQKVDockingPaneOffice2003Theme
+{
+public:
+    CQKVDockingPaneOffice2007Theme();
+
+    void RefreshMetrics() override;
+    void DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc) override;
+};
+
+// Outlook 2007: the Office 2007 colours with framed captions in a large bold face.
+class CQKVDockingPaneOutlook2007Theme : public CQKVDockingPaneOffice2007Theme
+{
+public:
+    CQKVDockingPaneOutlook2007Theme();
+
+    void RefreshMetrics() override;
+    void DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc) override;
+};
+
+// Word 2007: framed panes in the style's Word colours.
+class CQKVDockingPaneWord2007Theme : public CQKVDockingPaneOffice2003Theme
+{
+public:
+    CQKVDockingPaneWord2007Theme();
+
+    void RefreshMetrics() override;
+    void DrawPane(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc) override;
+    int AdjustClientRect(CQKVDockingPaneTabbedContainer* pPane, CRect& rect, BOOL bApply) override;
+    void DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc) override;
+    void DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc, const CString& strTitle, BOOL bActive,
+                         BOOL bVertical) override;
+};
+
 // The paint manager of a theme number (the default theme for numbers without a look of their own).
 CQKVDockingPanePaintManager* CreateTheme(int nTheme);
 }

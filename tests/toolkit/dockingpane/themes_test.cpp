@@ -10,6 +10,8 @@
 
 #include "../../support/golden_image.h"
 
+#include "common/QKVOffice2007Images.h"
+
 #include <gtest/gtest.h>
 
 #include <typeinfo>
@@ -19,6 +21,17 @@ using namespace QKVDockingPanePaintThemes;
 
 namespace
 {
+// No visual style at all, for a scope.
+class CNoStyleScope
+{
+public:
+    CNoStyleScope() : m_hOld(QKVGetOffice2007Images()->GetHandle()) { QKVGetOffice2007Images()->SetHandle(NULL, NULL); }
+    ~CNoStyleScope() { QKVGetOffice2007Images()->SetHandle(m_hOld); }
+
+private:
+    HMODULE m_hOld;
+};
+
 class ThemesTest : public ::testing::Test
 {
 protected:
@@ -67,12 +80,17 @@ TEST_F(ThemesTest, EachNumberMakesItsTheme)
     } cases[] = {
         {0, typeid(CQKVDockingPaneDefaultTheme)},
         {1, typeid(CQKVDockingPaneOfficeTheme)},
+        {2, typeid(CQKVDockingPaneOffice2003Theme)},
         {3, typeid(CQKVDockingPaneNativeXPTheme)},
         {4, typeid(CQKVDockingPaneGripperedTheme)},
         {5, typeid(CQKVDockingPaneVisioTheme)},
         {6, typeid(CQKVDockingPaneWhidbeyTheme)},
+        {7, typeid(CQKVDockingPaneShortcutBar2003Theme)},
         {8, typeid(CQKVDockingPaneExplorerTheme)},
         {9, typeid(CQKVDockingPaneVisualStudio2005Theme)},
+        {10, typeid(CQKVDockingPaneOffice2007Theme)},
+        {11, typeid(CQKVDockingPaneWord2007Theme)},
+        {12, typeid(CQKVDockingPaneOutlook2007Theme)},
         {13, typeid(CQKVDockingPaneDefaultTheme)},
         {-1, typeid(CQKVDockingPaneDefaultTheme)},
     };
@@ -169,4 +187,83 @@ TEST_F(ThemesTest, GoldenCaptionsOfEveryThemeNumber)
     }
     EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), rc.Width(), 13 * nStrip,
                                        "toolkit/dockingpane/golden/captions_themes", tolerance));
+}
+
+TEST_F(ThemesTest, Office2003TablesFollowTheScheme)
+{
+    struct Case
+    {
+        int nScheme;
+        COLORREF clrCaptionLight, clrSplitter, clr38;
+    } cases[] = {
+        {1, RGB(221, 236, 254), RGB(216, 231, 252), RGB(39, 65, 118)},
+        {4, RGB(221, 236, 254), RGB(216, 231, 252), RGB(39, 65, 118)},   // royale takes the blue table
+        {5, RGB(221, 236, 254), RGB(216, 231, 252), RGB(39, 65, 118)},   // and so does aero
+        {2, RGB(244, 247, 222), RGB(226, 231, 191), RGB(81, 94, 51)},
+        {3, RGB(249, 249, 255), RGB(223, 223, 234), RGB(84, 84, 117)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nScheme);
+        M().SetTheme(2);
+        COLORREF clrGripBefore = PM()->GetColor(38);
+        PM()->m_systemTheme = c.nScheme;
+        PM()->RefreshMetrics();
+        EXPECT_EQ(PM()->m_clrNormalCaption.clrLight.GetColor(), c.clrCaptionLight);
+        EXPECT_EQ(PM()->m_clrSplitter.GetColor(), c.clrSplitter);
+        EXPECT_EQ(PM()->GetColor(38), c.clr38);
+        EXPECT_EQ(PM()->GetColor(47), RGB(0, 0, 0));
+        EXPECT_TRUE(PM()->m_bLunaCaptionButtons);
+        EXPECT_EQ(PM()->m_clrActiveCaption.clrLight.GetColor(), RGB(255, 213, 140));
+        (void)clrGripBefore;
+    }
+    // Outside the schemes the classic colours stay, without Luna buttons.
+    M().SetTheme(2);
+    PM()->m_systemTheme = 0;
+    PM()->RefreshMetrics();
+    EXPECT_FALSE(PM()->m_bLunaCaptionButtons);
+    EXPECT_EQ(PM()->m_clrNormalCaption.clrDark.GetColor(), PM()->GetColor(COLOR_BTNFACE));
+
+    // Only theme 2 draws the grip dots (colour 38 at the start of the caption).
+    CRect rc = GroupRect();
+    for (int nTheme : {2, 7, 10, 11, 12})
+    {
+        SCOPED_TRACE(nTheme);
+        CDib dib(rc.Width(), rc.Height());
+        Draw(nTheme, dib, 1);
+        int nDots = dib.Count(PM()->GetColor(38), CRect(4, 4, 8, PM()->GetCaptionHeight()));
+        if (nTheme == 2)
+            EXPECT_GT(nDots, 4);
+        else
+            EXPECT_EQ(nDots, 0);
+    }
+}
+
+TEST_F(ThemesTest, Office2007ColoursComeFromTheStyleOrItsBlueFallback)
+{
+    // The program's blue style gives the INI's values; without any style the built-in blue ones, which for
+    // the gripper and the popup border differ from the style's.
+    if (QKVGetOffice2007Images()->IsValid())
+    {
+        M().SetTheme(10);
+        EXPECT_EQ(PM()->GetColor(38), RGB(111, 157, 217));
+        EXPECT_EQ(PM()->GetColor(43), RGB(101, 147, 207));
+        EXPECT_EQ(PM()->GetColor(54), QKVGetOffice2007Images()->GetImageColor(_T("Window"), _T("WindowFrame")));
+        EXPECT_EQ(PM()->m_clrNormalCaptionText.GetColor(),
+                  QKVGetOffice2007Images()->GetImageColor(_T("DockingPane"), _T("NormalCaptionText")));
+    }
+    {
+        CNoStyleScope noStyle;
+        M().SetTheme(10);
+        EXPECT_EQ(PM()->GetColor(38), RGB(39, 65, 118));
+        EXPECT_EQ(PM()->GetColor(43), RGB(0, 45, 150));
+        EXPECT_EQ(PM()->GetColor(54), RGB(101, 147, 207));
+        EXPECT_EQ(PM()->m_clrNormalCaption.clrLight.GetColor(), RGB(227, 239, 255));
+        EXPECT_EQ(PM()->m_clrActiveCaptionText.GetColor(), RGB(8, 55, 114));
+        EXPECT_TRUE(PM()->m_bLunaCaptionButtons);
+        // Word 2007 takes whatever the lookups answer.
+        M().SetTheme(11);
+        EXPECT_EQ(PM()->GetColor(54), (COLORREF)-1);
+        M().SetTheme(0);
+    }
 }
