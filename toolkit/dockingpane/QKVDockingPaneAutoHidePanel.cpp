@@ -423,6 +423,7 @@ void CQKVDockingPaneAutoHidePanel::CloseAutoHideWindow(BOOL bDelayed)
             ::ShowWindow(pContainer->GetPaneHwnd(), SW_HIDE);
         pContainer->SetDockingSite(pManager ? pManager->GetSite() : NULL);
         pWnd->ForgetContainer();
+        pWnd->ForgetPanel();
         pWnd->SetTimer(CQKVDockingPaneAutoHideWnd::kTimerClose, 50, NULL);
     }
     else
@@ -554,18 +555,7 @@ void CQKVDockingPaneAutoHidePanel::RedrawControl(LPCRECT /*lpRect*/, BOOL /*bAni
 BOOL CQKVDockingPaneAutoHidePanel::DrawIcon(CDC* pDC, CPoint pt, CQKVTabManagerItem* pItem, BOOL bDraw,
                                             CSize& szIcon) const
 {
-    if (pItem == NULL)
-        return TRUE;
-    CQKVTabPaintManager* pPaintManager = GetPaintManager();
-    if (pPaintManager == NULL || !pPaintManager->m_bIconRoom)
-        return FALSE;
-    CQKVDockingPane* pPane = (CQKVDockingPane*)pItem->GetData();
-    CQKVImageManagerIcon* pImage = pPane ? pPane->GetIcon(szIcon.cx) : NULL;
-    if (pImage == NULL)
-        return FALSE;
-    if (bDraw)
-        pItem->DrawImage(pDC, CRect(pt, szIcon), pImage);
-    return TRUE;
+    return CQKVDockingPaneTabbedContainer::DrawPaneIcon(GetPaintManager(), pDC, pt, pItem, bDraw, szIcon);
 }
 
 int CQKVDockingPaneAutoHidePanel::GetPosition() const

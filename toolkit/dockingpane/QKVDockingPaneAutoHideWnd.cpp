@@ -61,21 +61,7 @@ CQKVDockingPaneAutoHideWnd::CQKVDockingPaneAutoHideWnd(CQKVDockingPaneAutoHidePa
     }
     nWidth = std::max((int)mmi.ptMinTrackSize.x, std::min((int)mmi.ptMaxTrackSize.x, (int)szDocking.cx + kSplitterSize));
     nHeight = std::max((int)mmi.ptMinTrackSize.y, std::min((int)mmi.ptMaxTrackSize.y, (int)szDocking.cy + kSplitterSize));
-    switch (pManager->MirrorDirection(m_direction))
-    {
-    case qkvDockLeftOf:
-        rc.right = rc.left + nWidth;
-        break;
-    case qkvDockRightOf:
-        rc.left = rc.right - nWidth;
-        break;
-    case qkvDockTopOf:
-        rc.bottom = rc.top + nHeight;
-        break;
-    default:
-        rc.top = rc.bottom - nHeight;
-        break;
-    }
+    rc = QKVDockingPaneEdgeStrip(rc, pManager->MirrorDirection(m_direction), m_bHoriz ? nHeight : nWidth);
     pSite->ScreenToClient(&rc);
     m_rcWindow = rc;
 
@@ -125,21 +111,7 @@ void CQKVDockingPaneAutoHideWnd::SetSlideRect()
     int nExtent = m_bHoriz ? rc.Height() : rc.Width();
     int nPart = nExtent * (m_nStepsCount + 1) / std::max(1, m_nSteps);
     CQKVDockingPaneManager* pManager = GetManager();
-    switch (pManager ? pManager->MirrorDirection(m_direction) : m_direction)
-    {
-    case qkvDockLeftOf:
-        rc.right = rc.left + nPart;
-        break;
-    case qkvDockRightOf:
-        rc.left = rc.right - nPart;
-        break;
-    case qkvDockTopOf:
-        rc.bottom = rc.top + nPart;
-        break;
-    default:
-        rc.top = rc.bottom - nPart;
-        break;
-    }
+    rc = QKVDockingPaneEdgeStrip(rc, pManager ? pManager->MirrorDirection(m_direction) : m_direction, nPart);
     SetWindowPos(&CWnd::wndTop, rc.left, rc.top, rc.Width(), rc.Height(),
                  SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
     Invalidate(FALSE);
@@ -191,6 +163,7 @@ void CQKVDockingPaneAutoHideWnd::CloseNow()
     m_pContainer = NULL;
     if (m_pPanel && m_pPanel->GetShownWindow() == this)
         m_pPanel->SetShownWindow(NULL);
+    m_pPanel = NULL;
     if (m_hWnd)
         PostMessage(WM_CLOSE);
 }

@@ -46,6 +46,8 @@ public:
 
     CQKVDockingPaneTabbedContainer* GetContainer() const { return m_pContainer; }
     void ForgetContainer() { m_pContainer = NULL; }
+    // A window on its way out (closed or closing) no longer needs its panel, which may go first.
+    void ForgetPanel() { m_pPanel = NULL; }
     CQKVDockingPaneAutoHidePanel* GetPanel() const { return m_pPanel; }
     int GetDirection() const { return m_direction; }
     int GetCurrentStep() const { return m_nStepsCount; }

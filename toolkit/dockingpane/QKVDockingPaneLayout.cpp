@@ -2,6 +2,7 @@
 
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneAutoHidePanel.h"
+#include "dockingpane/QKVDockingPaneAutoHideWnd.h"
 #include "dockingpane/QKVDockingPaneSidePanel.h"
 #include "dockingpane/QKVDockingPaneManager.h"
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
@@ -56,6 +57,10 @@ CQKVDockingPaneLayout::~CQKVDockingPaneLayout() { Free(); }
 
 void CQKVDockingPaneLayout::Free()
 {
+    // A slid-out group goes back to the frame while it still exists (groups are released before panels).
+    for (CQKVDockingPaneAutoHidePanel* pPanel : m_wndPanels)
+        if (pPanel && pPanel->GetShownWindow())
+            pPanel->GetShownWindow()->CloseNow();
     m_pTopContainer = NULL;
     m_pClient = NULL;
     while (!m_lstStack.IsEmpty())

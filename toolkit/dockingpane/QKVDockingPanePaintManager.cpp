@@ -546,21 +546,7 @@ CRect CQKVDockingPanePaintManager::GetSidePanelCaptionRect(const CQKVDockingPane
     if (pPanel->GetSafeHwnd())
         pPanel->GetClientRect(&rc);
     rc.DeflateRect(1, 1);
-    switch (pPanel->GetDirection())
-    {
-    case 0:
-        rc.right = rc.left + m_nCaptionHeight;
-        break;
-    case 1:
-        rc.left = rc.right - m_nCaptionHeight;
-        break;
-    case 2:
-        rc.bottom = rc.top + m_nCaptionHeight;
-        break;
-    default:
-        rc.top = rc.bottom - m_nCaptionHeight;
-        break;
-    }
+    rc = QKVDockingPaneEdgeStrip(rc, pPanel->GetDirection(), m_nCaptionHeight);
     return rc;
 }
 

@@ -571,21 +571,7 @@ void CQKVDockingPaneSidePanel::ApplyRollSize(BOOL bExpanding)
     CWnd::GetWindowRect(&rc);
     GetParent()->ScreenToClient(&rc);
     // The outer edge stays.
-    switch (m_direction)
-    {
-    case qkvDockLeftOf:
-        rc.right = rc.left + nThickness;
-        break;
-    case qkvDockRightOf:
-        rc.left = rc.right - nThickness;
-        break;
-    case qkvDockTopOf:
-        rc.bottom = rc.top + nThickness;
-        break;
-    default:
-        rc.top = rc.bottom - nThickness;
-        break;
-    }
+    rc = QKVDockingPaneEdgeStrip(rc, m_direction, nThickness);
     SetWindowPos(&CWnd::wndTop, rc.left, rc.top, rc.Width(), rc.Height(),
                  SWP_NOACTIVATE | (bExpanding ? 0 : SWP_NOZORDER));
     SizeContainer();

@@ -773,9 +773,15 @@ void CQKVDockingPaneTabbedContainer::RedrawControl(LPCRECT lpRect, BOOL /*bAnima
 BOOL CQKVDockingPaneTabbedContainer::DrawIcon(CDC* pDC, CPoint pt, CQKVTabManagerItem* pItem, BOOL bDraw,
                                               CSize& szIcon) const
 {
+    return DrawPaneIcon(GetPaintManager(), pDC, pt, pItem, bDraw, szIcon);
+}
+
+BOOL CQKVDockingPaneTabbedContainer::DrawPaneIcon(CQKVTabPaintManager* pPaintManager, CDC* pDC, CPoint pt,
+                                                  CQKVTabManagerItem* pItem, BOOL bDraw, CSize& szIcon)
+{
     if (pItem == NULL)
         return TRUE;
-    if (!GetPaintManager()->m_bIconRoom)
+    if (pPaintManager == NULL || !pPaintManager->m_bIconRoom)
         return FALSE;
     CQKVDockingPane* pPane = (CQKVDockingPane*)pItem->GetData();
     CQKVImageManagerIcon* pImage = pPane ? pPane->GetIcon(szIcon.cx) : NULL;

@@ -987,21 +987,7 @@ void CQKVDockingPaneOffice2003Theme::DrawSidePanel(CDC* pDC, CQKVDockingPaneSide
     BOOL bVertical = direction == 0 || direction == 1;
     int nStrip = m_nCaptionHeight + 2;
     CRect rcCaption(rc);
-    switch (direction)
-    {
-    case 0:
-        rcCaption.right = rcCaption.left + nStrip;
-        break;
-    case 1:
-        rcCaption.left = rcCaption.right - nStrip;
-        break;
-    case 2:
-        rcCaption.bottom = rcCaption.top + nStrip;
-        break;
-    default:
-        rcCaption.top = rcCaption.bottom - nStrip;
-        break;
-    }
+    rcCaption = QKVDockingPaneEdgeStrip(rcCaption, direction, nStrip);
     QKVGetDrawHelpers()->GradientFill(pDC, rcCaption, grc.clrLight.GetColor(), grc.clrDark.GetColor(), bVertical);
     DrawCaptionPart(pDC, pPanel, rcCaption, pPanel->GetCaptionText(), bActive, bVertical);
     pDC->SetBkMode(nOldMode);

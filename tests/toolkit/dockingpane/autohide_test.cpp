@@ -69,21 +69,8 @@ protected:
             for (UINT_PTR nID = 1; nID <= 4; nID++)
                 pWnd->KillTimer(nID);
     }
-    void Veto(int nAction)
-    {
-        m_frame.m_owner.Answer = [nAction](WPARAM nCode, LPARAM lParam) -> LRESULT {
-            if (nCode == QKV_DPN_ACTION && ((QKV_DOCKINGPANE_ACTION*)lParam)->action == nAction)
-                ((QKV_DOCKINGPANE_ACTION*)lParam)->bCancel = TRUE;
-            return 0;
-        };
-    }
-    int Count(int nAction) const
-    {
-        int n = 0;
-        for (int a : m_frame.m_owner.Actions())
-            n += a == nAction;
-        return n;
-    }
+    void Veto(int nAction) { m_frame.m_owner.Veto(nAction); }
+    int Count(int nAction) const { return m_frame.m_owner.Count(nAction); }
     CRect ChildRect(HWND hWnd) const
     {
         CRect rc;
@@ -549,4 +536,19 @@ TEST_F(AutoHideTest, LayoutWithHiddenPanesSavesAndLoads)
         EXPECT_FALSE(M().LoadState(&bad)) << std::string(CT2A(pszBad));
         EXPECT_TRUE(M().FindPane(1) != NULL) << "the current layout stays";
     }
+}
+
+TEST_F(AutoHideTest, ANewLayoutWhileAGroupIsOutClosesItsWindow)
+{
+    Hide(p1);
+    CQKVDockingPaneAutoHideWnd* pWnd = Show(p1);
+    ASSERT_TRUE(pWnd);
+    HWND hWnd = pWnd->GetSafeHwnd();
+    HWND hGroup = p1->GetContainer()->GetPaneHwnd();
+    // The old layout's groups go before its panels: the window gives its group back first.
+    M().SetLayout(M().CreateLayout());
+    EXPECT_FALSE(::IsWindow(hGroup) && ::GetParent(hGroup) == hWnd);
+    Pump();
+    EXPECT_FALSE(::IsWindow(hWnd));
+    EXPECT_EQ(M().FindPane(1), (CQKVDockingPane*)NULL);
 }

@@ -10,7 +10,11 @@
 
 #include "../../support/golden_image.h"
 
+#include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"
+
+#include <framework/Archive.h>
+#include <framework/File.h>
 
 #include <gtest/gtest.h>
 
@@ -61,21 +65,8 @@ protected:
         pPanel->KillTimer(1);
         pPanel->KillTimer(3);
     }
-    void Veto(int nAction)
-    {
-        m_frame.m_owner.Answer = [nAction](WPARAM nCode, LPARAM lParam) -> LRESULT {
-            if (nCode == QKV_DPN_ACTION && ((QKV_DOCKINGPANE_ACTION*)lParam)->action == nAction)
-                ((QKV_DOCKINGPANE_ACTION*)lParam)->bCancel = TRUE;
-            return 0;
-        };
-    }
-    int Count(int nAction) const
-    {
-        int n = 0;
-        for (int a : m_frame.m_owner.Actions())
-            n += a == nAction;
-        return n;
-    }
+    void Veto(int nAction) { m_frame.m_owner.Veto(nAction); }
+    int Count(int nAction) const { return m_frame.m_owner.Count(nAction); }
 
     CHostFrame m_frame;
     CQKVDockingPane* p[4] = {};
@@ -436,5 +427,58 @@ TEST_F(SidePanelTest, LayoutWithSidePanelsSavesAndLoads)
         CQKVPropExchangeXMLNode bad(TRUE, NULL, _T("Layout"));
         ASSERT_TRUE(bad.LoadFromString(strBad));
         EXPECT_FALSE(M().LoadState(&bad)) << std::string(CT2A(to));
+    }
+}
+
+TEST_F(SidePanelTest, ALayoutWithEveryKindOfPlaceSavesAndLoads)
+{
+    // One pane floats, one is hidden at the frame's edge, one lies in a side panel, one stays docked.
+    ASSERT_TRUE(M().FloatPane(p[0]->GetContainer(), CRect(100, 100, 300, 250)));
+    M().HidePane(p[1]);
+    ASSERT_TRUE(Side(p[2], qkvDockTopOf, CRect(30, 0, 230, 90)));
+    m_frame.RecalcLayout();
+    Pump();
+    for (BOOL bArchive : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(bArchive ? "archive" : "XML");
+        if (bArchive)
+        {
+            CMemFile file;
+            {
+                CArchive ar(&file, CArchive::store);
+                CQKVPropExchangeArchive px(ar);
+                ASSERT_TRUE(M().SaveState(&px));
+            }
+            file.SeekToBegin();
+            CArchive ar(&file, CArchive::load);
+            CQKVPropExchangeArchive px(ar);
+            ASSERT_TRUE(M().LoadState(&px));
+        }
+        else
+        {
+            CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Layout"));
+            ASSERT_TRUE(M().SaveState(&px));
+            CQKVPropExchangeXMLNode load(TRUE, NULL, _T("Layout"));
+            ASSERT_TRUE(load.LoadFromString(px.GetXML(FALSE)));
+            ASSERT_TRUE(M().LoadState(&load));
+        }
+        m_frame.RecalcLayout();
+        Pump();
+        CQKVDockingPane* q[4];
+        for (int i = 0; i < 4; i++)
+        {
+            q[i] = M().FindPane(i + 1);
+            ASSERT_TRUE(q[i] && q[i]->GetContainer());
+        }
+        EXPECT_TRUE(q[0]->IsFloating());
+        CQKVDockingPaneMiniWnd* pFrame = dynamic_cast<CQKVDockingPaneMiniWnd*>(q[0]->GetDockingSite());
+        ASSERT_TRUE(pFrame && pFrame->GetSafeHwnd());
+        EXPECT_TRUE(q[1]->IsHidden());
+        EXPECT_EQ(M().GetPaneDirection(q[1]), qkvDockRightOf);
+        CQKVDockingPaneSidePanel* pPanel = CQKVDockingPaneSidePanel::FromNode(q[2]->GetContainer()->GetContainer());
+        ASSERT_TRUE(pPanel && pPanel->GetSafeHwnd());
+        EXPECT_EQ(Place(pPanel), CRect(Client().left + 30, Client().top, Client().left + 230, Client().top + 90));
+        EXPECT_FALSE(q[3]->IsHidden() || q[3]->IsFloating());
+        EXPECT_EQ(M().GetPaneDirection(q[3]), qkvDockBottomOf);
     }
 }
