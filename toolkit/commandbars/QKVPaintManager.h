@@ -38,6 +38,7 @@ class CQKVStatusBarSwitchPane;
 class CQKVImageManagerIcon;
 class CQKVPaintManager;
 class CQKVFramePaintManager;
+class CQKVCommandBarKeyboardTip;
 
 // A font that a refresh rebuilds from the system metrics while its standard flag is set.
 class CQKVPaintManagerFont : public CFont
@@ -235,6 +236,9 @@ public:
     virtual void DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
     virtual void DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane);
     virtual void DrawStatusBarGripper(CDC* pDC, CRect rcClient);
+
+    // A key tip: drawn into its client rectangle, or (bSetRegion, no DC needed) its window shaped.
+    virtual void DrawKeyboardTip(CDC* pDC, CQKVCommandBarKeyboardTip* pTip, BOOL bSetRegion);
 
     CQKVRibbonPaintManagerBase* GetRibbonPaintManager() const { return m_pRibbonPaintManager; }
     CQKVFramePaintManager* GetFramePaintManager() const { return m_pFramePaintManager; }

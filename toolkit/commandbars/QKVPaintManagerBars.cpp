@@ -1,5 +1,5 @@
 // Surfaces of the bars drawn by the paint manager base: the caption strip of floating bars and its
-// buttons, the expand buttons, and the popup animations.
+// buttons, the expand buttons, the popup animations and the key tips.
 #include "commandbars/QKVPaintManager.h"
 
 #include "common/QKVDCGuards.h"
@@ -7,6 +7,7 @@
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControl.h"
 #include "commandbars/QKVControls.h"
+#include "commandbars/QKVKeyboardTip.h"
 #include "commandbars/QKVPopupBar.h"
 
 CSize CQKVPaintManager::DrawCommandBarGripper(CDC* pDC, CQKVCommandBar* pBar, BOOL bDraw)
@@ -275,4 +276,21 @@ void CQKVPaintManager::AnimateExpandingPopup(CQKVPopupBar* pPopupBar, CDC* pDest
         }
         ::Sleep(dwStepTime);
     }
+}
+
+void CQKVPaintManager::DrawKeyboardTip(CDC* pDC, CQKVCommandBarKeyboardTip* pTip, BOOL bSetRegion)
+{
+    // The plain tip is a rectangle: its window keeps the default region.
+    if (bSetRegion || !pDC || !pTip || !pTip->GetSafeHwnd())
+        return;
+    CRect rc;
+    pTip->GetClientRect(&rc);
+    pDC->FillSolidRect(rc, GetColor(COLOR_INFOBK));
+    pDC->Draw3dRect(rc, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNSHADOW));
+    CQKVFontDC font(pDC, &m_fontStatus);
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    COLORREF clrOld = pDC->SetTextColor(GetColor(pTip->m_bEnabled ? COLOR_INFOTEXT : COLOR_GRAYTEXT));
+    pDC->DrawText(pTip->m_strTip, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    pDC->SetTextColor(clrOld);
+    pDC->SetBkMode(nOldMode);
 }

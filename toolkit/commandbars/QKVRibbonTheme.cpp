@@ -9,6 +9,7 @@
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControl.h"
 #include "commandbars/QKVFramePaintManager.h"
+#include "commandbars/QKVKeyboardTip.h"
 #include "commandbars/QKVNonClientMetrics.h"
 
 IMPLEMENT_DYNAMIC(CQKVRibbonTheme, CQKVOffice2007Theme)
@@ -526,4 +527,41 @@ void CQKVRibbonTheme::DrawSplitButtonPopup(CDC* pDC, CQKVControl* pControl)
                        !S ? 0 : (S == 4 || (IsKeyboardState(S) && !bOpen)) ? 2 : 1, 3, CRect(2, 2, 2, 2));
     DrawStyleImage(pDC, _T("MENUSPLITDROPDOWN"), CRect(rc.right - w, rc.top, rc.right, rc.bottom),
                    (S && bEnabled) ? (bOpen ? 2 : 1) : 0, 3, CRect(2, 2, 2, 2));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Key tips
+
+void CQKVRibbonTheme::DrawKeyboardTip(CDC* pDC, CQKVCommandBarKeyboardTip* pTip, BOOL bSetRegion)
+{
+    if (!pTip || !pTip->GetSafeHwnd())
+        return;
+    if (bSetRegion)
+    {
+        CRect rcWindow;
+        pTip->GetWindowRect(&rcWindow);
+        ::SetWindowRgn(pTip->GetSafeHwnd(), CreateCornerRegion(rcWindow.Width(), rcWindow.Height()), FALSE);
+        return;
+    }
+    if (!pDC)
+        return;
+    auto color = [this](LPCTSTR lpszKey, COLORREF clrDefault) {
+        COLORREF clr = m_pImages->GetImageColor(_T("Window"), lpszKey);
+        return clr == (COLORREF)-1 ? clrDefault : clr;
+    };
+    CRect rc;
+    pTip->GetClientRect(&rc);
+    QKVGetDrawHelpers()->GradientFill(pDC, rc, color(_T("TooltipLight"), RGB(255, 255, 255)),
+                                      color(_T("TooltipDark"), RGB(201, 217, 239)), FALSE);
+    if (!DrawStyleImage(pDC, _T("TOOLTIPFRAME"), rc, 0, 1, CRect(3, 3, 3, 3)))
+    {
+        COLORREF clrBorder = color(_T("TooltipBorder"), RGB(118, 118, 118));
+        pDC->Draw3dRect(rc, clrBorder, clrBorder);
+    }
+    CQKVFontDC font(pDC, &m_fontStatus);
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    COLORREF clrOld = pDC->SetTextColor(GetColor(pTip->m_bEnabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    pDC->DrawText(pTip->m_strTip, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    pDC->SetTextColor(clrOld);
+    pDC->SetBkMode(nOldMode);
 }

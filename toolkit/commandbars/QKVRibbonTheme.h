@@ -46,6 +46,7 @@ public:
     virtual void DrawSplitButtonPopup(CDC* pDC, CQKVControl* pControl) override;
     virtual void DrawControlPopupGlyph(CDC* pDC, CQKVControl* pControl) override;
     virtual void FillPopupLabel(CDC* pDC, CRect rc) override;
+    virtual void DrawKeyboardTip(CDC* pDC, CQKVCommandBarKeyboardTip* pTip, BOOL bSetRegion) override;
 
     // The states of a split button's command and drop-down parts (-1: nothing drawn).
     static int AFX_CDECL GetSplitCommandState(int nSelected, int nPressed, int nEnabled, int nChecked,
