@@ -375,6 +375,92 @@ void CQKVControlGalleryOffice2007Theme::DrawPopupScrollBar(CDC* pDC, CQKVControl
     }
 }
 
+void CQKVControlGalleryOffice2007Theme::DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll)
+{
+    int nStyle = pScroll->GetScrollBarStyle();
+    if (nStyle != 5 && nStyle != 6)
+    {
+        CQKVControlGalleryPaintManager::DrawScrollBar(pDC, pScroll);
+        return;
+    }
+    const QKV_SCROLLBAR_POSINFO& spi = *pScroll->GetScrollBarPosInfo();
+    CQKVOffice2007Image* pGlyphs = QKVGetOffice2007Image(_T("CONTROLGALLERYSCROLLARROWGLYPHS"));
+    if (spi.pxRight <= spi.pxLeft || !pGlyphs)
+        return;
+    BOOL bVert = spi.fVert, bLight = nStyle == 5;
+    CQKVOffice2007Image* pBack = QKVGetOffice2007Image(
+        bVert ? (bLight ? _T("CONTROLGALLERYSCROLLVERTICALLIGHT") : _T("CONTROLGALLERYSCROLLVERTICALDARK"))
+              : (bLight ? _T("CONTROLGALLERYSCROLLHORIZONTALLIGHT") : _T("CONTROLGALLERYSCROLLHORIZONTALDARK")));
+    if (!pBack)
+    {
+        // A style without the horizontal pictures leaves horizontal bars to the plain drawing.
+        if (!bVert)
+            CQKVControlGalleryPaintManager::DrawScrollBar(pDC, pScroll);
+        return;
+    }
+    // Pieces along the bar's axis, across its whole thickness.
+    auto piece = [&](int nStart, int nEnd) {
+        return bVert ? CRect(spi.pxLeft, nStart, spi.pxRight, nEnd) : CRect(nStart, spi.pxLeft, nEnd, spi.pxRight);
+    };
+    CRect rcBackMargins = bVert ? CRect(1, 0, 1, 0) : CRect(0, 1, 0, 1);
+    pBack->DrawImageTransparent(pDC, CRect(spi.rc), pBack->GetSourceRect(0, 2), rcBackMargins, kImageKey);
+
+    BOOL bEnabled = spi.posMax - spi.posMin + 1 > spi.page && pScroll->IsScrollBarEnabled();
+    int nPressed, nHot;
+    pScroll->GetPartStates(nPressed, nHot);
+    CQKVOffice2007Image* pArrows = QKVGetOffice2007Image(
+        bVert ? (bLight ? _T("CONTROLGALLERYSCROLLARROWSVERTICALLIGHT") : _T("CONTROLGALLERYSCROLLARROWSVERTICALDARK"))
+              : (bLight ? _T("CONTROLGALLERYSCROLLARROWSHORIZONTALLIGHT")
+                        : _T("CONTROLGALLERYSCROLLARROWSHORIZONTALDARK")));
+    if (!pArrows)
+        return;
+    for (int i = 0; i < 2; i++)
+    {
+        int ht = i == 0 ? qkvScrollBarHitUpArrow : qkvScrollBarHitDownArrow;
+        CRect rcButton = i == 0 ? piece(spi.pxTop, spi.pxUpArrow) : piece(spi.pxDownArrow, spi.pxBottom);
+        CRect rcFace(rcButton);
+        if (bVert)
+            rcFace.DeflateRect(1, 0);
+        else
+            rcFace.DeflateRect(0, 1);
+        // Drawn while this button or another part is hot or pressed.
+        int nState = -1;
+        if (bEnabled)
+            nState = nPressed == ht ? 3 : nHot == ht ? 2 : (nPressed || nHot) ? 1 : -1;
+        if (nState >= 0)
+            pArrows->DrawImageTransparent(pDC, rcFace, pArrows->GetSourceRect(nState, 4), CRect(3, 3, 3, 3),
+                                          kImageKey);
+        // Up, down, left and right arrows in four rows of four: disabled, drawn button, plain.
+        int nBase = (bVert ? 0 : 8) + (i == 0 ? 0 : 4);
+        int nGlyph = nBase + (!bEnabled ? 3 : nState >= 0 ? 1 : 0);
+        CRect rcGlyph(CPoint((rcButton.left + rcButton.right - 9) / 2, (rcButton.top + rcButton.bottom - 9) / 2),
+                      CSize(9, 9));
+        pGlyphs->DrawImageTransparent(pDC, rcGlyph, pGlyphs->GetSourceRect(nGlyph, 16), CRect(0, 0, 0, 0), kImageKey);
+    }
+    if (spi.pxDownArrow <= spi.pxUpArrow)
+        return;
+    BOOL bThumb = bEnabled && spi.pxThumbBottom <= spi.pxDownArrow;
+    if (!bThumb)
+        return;
+    CRect rcPageUp = piece(spi.pxUpArrow, spi.pxThumbTop), rcPageDown = piece(spi.pxThumbBottom, spi.pxDownArrow);
+    if (nPressed == qkvScrollBarHitTrackUp)
+        pBack->DrawImageTransparent(pDC, rcPageUp, pBack->GetSourceRect(1, 2), rcBackMargins, kImageKey);
+    CRect rcThumb = piece(spi.pxThumbTop, spi.pxThumbBottom);
+    int nThumb = nPressed == qkvScrollBarHitThumb ? 2 : nHot == qkvScrollBarHitThumb ? 1 : 0;
+    DrawStyleState(pDC, bVert ? _T("CONTROLGALLERYSCROLLTHUMBVERTICAL") : _T("CONTROLGALLERYSCROLLTHUMBHORIZONTAL"), rcThumb,
+                   nThumb, 3, CRect(5, 5, 5, 5));
+    if ((bVert ? rcThumb.Height() : rcThumb.Width()) > 10)
+    {
+        CPoint c = rcThumb.CenterPoint();
+        DrawStyleState(pDC,
+                       bVert ? _T("CONTROLGALLERYSCROLLTHUMBGRIPPERVERTICAL")
+                             : _T("CONTROLGALLERYSCROLLTHUMBGRIPPERHORIZONTAL"),
+                       CRect(c.x - 3, c.y - 4, c.x + 5, c.y + 4), nThumb, 3, CRect(0, 0, 0, 0));
+    }
+    if (nPressed == qkvScrollBarHitTrackDown)
+        pBack->DrawImageTransparent(pDC, rcPageDown, pBack->GetSourceRect(1, 2), rcBackMargins, kImageKey);
+}
+
 void CQKVSliderOffice2007Theme::DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll)
 {
     const QKV_SCROLLBAR_POSINFO& spi = *pScroll->GetScrollBarPosInfo();
@@ -417,12 +503,13 @@ void CQKVSliderOffice2007Theme::DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll)
             drawTick((rcTrack.left + rcTrack.right) / 2);
         }
     }
+    // The first button lowers the value: the style's minus ("SLIDERDOWN"); the second its plus ("SLIDERUP").
     for (int i = 0; i < 2; i++)
     {
         int ht = i == 0 ? qkvScrollBarHitUpArrow : qkvScrollBarHitDownArrow;
         CRect rcButton = i == 0 ? CRect(spi.pxTop, rc.top, spi.pxUpArrow, rc.bottom)
                                 : CRect(spi.pxDownArrow, rc.top, spi.pxBottom, rc.bottom);
-        DrawStyleState(pDC, i == 0 ? _T("SLIDERUP") : _T("SLIDERDOWN"), rcButton,
+        DrawStyleState(pDC, i == 0 ? _T("SLIDERDOWN") : _T("SLIDERUP"), rcButton,
                        nPressed == ht ? 2 : nHot == ht ? 1 : 0, 3, CRect(0, 0, 0, 0));
     }
     if (!bEnabled)

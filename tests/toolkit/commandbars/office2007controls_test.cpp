@@ -57,11 +57,11 @@ public:
     void DoScroll(int, int) override {}
     void RedrawScrollBar() override {}
     CQKVScrollBarPaintManager* GetScrollBarPaintManager() const override { return m_pPaintManager; }
-    void Set(CRect rc, BOOL bVert, int nMin, int nMax, int nPos)
+    void Set(CRect rc, BOOL bVert, int nMin, int nMax, int nPos, int nPage = 0)
     {
         m_rc = rc;
         m_spi.fVert = bVert;
-        m_si = {sizeof(SCROLLINFO), SIF_ALL, nMin, nMax, 0, nPos, 0};
+        m_si = {sizeof(SCROLLINFO), SIF_ALL, nMin, nMax, (UINT)nPage, nPos, 0};
         RecalcScrollBarInfo();
     }
     CQKVScrollBarPaintManager* m_pPaintManager;
@@ -144,8 +144,9 @@ TEST(Office2007Slider, ButtonsTrackTicksAndThumbFromTheStyle)
         scroll.GetScrollBarPosInfo()->ht = c.nHot;
         wndtest::Dib dib(200, 18, kBack), ref(200, 18, kBack);
         pSlider->DrawScrollBar(&dib.dc, &scroll);
-        CQKVOffice2007Image* pUp = Image(_T("SLIDERUP"));
-        CQKVOffice2007Image* pDown = Image(_T("SLIDERDOWN"));
+        // Minus at the lower end, plus at the upper end.
+        CQKVOffice2007Image* pUp = Image(_T("SLIDERDOWN"));
+        CQKVOffice2007Image* pDown = Image(_T("SLIDERUP"));
         CQKVOffice2007Image* pThumb = Image(_T("SLIDERTHUMB"));
         ASSERT_TRUE(pUp && pDown && pThumb);
         CRect rcUp(spi.pxTop, 0, spi.pxUpArrow, 18), rcDown(spi.pxDownArrow, 0, spi.pxBottom, 18);
@@ -255,4 +256,59 @@ TEST_F(Office2007GalleryFixture, Office2007FillLabelAndPopupButtons)
     ::GdiFlush();
     for (const Button& b : buttons)
         EXPECT_TRUE(Same(popup, ref, b.rc)) << b.lpszImage;
+}
+
+TEST(Office2007GalleryScrollBar, LightBarsFromTheStyleOtherStylesPlain)
+{
+    Office2007 theme;
+    CQKVControlGalleryPaintManager* pPM = theme.p->GetGalleryPaintManager();
+    CTestScroll scroll(pPM);
+    scroll.Set(CRect(0, 0, 17, 120), TRUE, 0, 99, 0, 20);
+    EXPECT_EQ(5, scroll.GetScrollBarStyle()) << "the light bar is the look's own";
+    const QKV_SCROLLBAR_POSINFO& spi = *scroll.GetScrollBarPosInfo();
+    CRect rcUp(1, spi.pxTop, 16, spi.pxUpArrow), rcDown(1, spi.pxDownArrow, 16, spi.pxBottom);
+    CQKVOffice2007Image* pBack = Image(_T("CONTROLGALLERYSCROLLVERTICALLIGHT"));
+    CQKVOffice2007Image* pArrows = Image(_T("CONTROLGALLERYSCROLLARROWSVERTICALLIGHT"));
+    CQKVOffice2007Image* pThumb = Image(_T("CONTROLGALLERYSCROLLTHUMBVERTICAL"));
+    ASSERT_TRUE(pBack && pArrows && pThumb);
+    struct Case
+    {
+        int nHot;
+        int nUp, nDown, nThumb;   // -1: no button face
+    } cases[] = {{0, -1, -1, 0}, {61, 1, 2, 0}, {64, 1, 1, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "hot " << c.nHot);
+        scroll.GetScrollBarPosInfo()->ht = c.nHot;
+        wndtest::Dib dib(17, 120, kBack), ref(17, 120, kBack);
+        pPM->DrawScrollBar(&dib.dc, &scroll);
+        pBack->DrawImageTransparent(&ref.dc, CRect(0, 0, 17, 120), pBack->GetSourceRect(0, 2), CRect(1, 0, 1, 0), kKey);
+        if (c.nUp >= 0)
+            pArrows->DrawImageTransparent(&ref.dc, rcUp, pArrows->GetSourceRect(c.nUp, 4), CRect(3, 3, 3, 3), kKey);
+        if (c.nDown >= 0)
+            pArrows->DrawImageTransparent(&ref.dc, rcDown, pArrows->GetSourceRect(c.nDown, 4), CRect(3, 3, 3, 3), kKey);
+        CRect rcThumb(0, spi.pxThumbTop, 17, spi.pxThumbBottom);
+        pThumb->DrawImageTransparent(&ref.dc, rcThumb, pThumb->GetSourceRect(c.nThumb, 3), CRect(5, 5, 5, 5), kKey);
+        ::GdiFlush();
+        // Button faces away from the glyphs in the middle, and the thumb's ends.
+        for (CPoint pt : {CPoint(2, rcUp.top + 1), CPoint(14, rcDown.bottom - 2), CPoint(8, rcThumb.top + 1),
+                          CPoint(8, rcThumb.bottom - 2), CPoint(8, (spi.pxThumbBottom + spi.pxDownArrow) / 2)})
+            EXPECT_EQ(ref.Pixel(pt.x, pt.y), dib.Pixel(pt.x, pt.y)) << pt.x << "," << pt.y;
+    }
+
+    // A plain style is the base's drawing; a bar with nothing to scroll has no thumb.
+    wndtest::Dib light(17, 120, kBack), plain(17, 120, kBack);
+    scroll.GetScrollBarPosInfo()->ht = 0;
+    pPM->DrawScrollBar(&light.dc, &scroll);
+    scroll.SetScrollBarStyle(2);
+    pPM->DrawScrollBar(&plain.dc, &scroll);
+    ::GdiFlush();
+    EXPECT_FALSE(Same(light, plain, CRect(0, 0, 17, 120)));
+    scroll.SetScrollBarStyle(5);
+    scroll.Set(CRect(0, 0, 17, 120), TRUE, 0, 99, 0, 100);
+    wndtest::Dib idle(17, 120, kBack), bare(17, 120, kBack);
+    pPM->DrawScrollBar(&idle.dc, &scroll);
+    pBack->DrawImageTransparent(&bare.dc, CRect(0, 0, 17, 120), pBack->GetSourceRect(0, 2), CRect(1, 0, 1, 0), kKey);
+    ::GdiFlush();
+    EXPECT_TRUE(Same(idle, bare, CRect(0, 30, 17, 90))) << "only the background between the buttons";
 }
