@@ -493,3 +493,33 @@ TEST_P(StatusBarGolden, PanesGroupsSwitchesAndGripper)
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandBarThemes, StatusBarGolden, ::testing::Values(0, 1, 2, 5, 6));
+
+TEST(StatusBarThemes, NativeLookFollowsTheVisualStyleAndFallsBackWithoutIt)
+{
+    const CRect rcClient(0, 0, 40, 22);
+    auto gripper = [&](int nTheme, wndtest::Dib& dib) {
+        ThemeRef theme(nTheme);
+        theme->DrawStatusBarGripper(&dib.dc, rcClient);
+        ::GdiFlush();
+    };
+    {
+        // The prefix's style is active: the native look draws its gripper part in the last 18 pixels.
+        CQKVWinThemeWrapper style;
+        style.OpenThemeData(NULL, L"STATUS");
+        if (!style.IsAppThemed())
+            GTEST_SKIP() << "no visual style with a status-bar class";
+        wndtest::Dib native(40, 22, kBack), ref(40, 22, kBack);
+        gripper(3, native);
+        style.DrawThemeBackground(ref.dc.GetSafeHdc(), 3, 0, CRect(22, 0, 40, 22), NULL);
+        ::GdiFlush();
+        EXPECT_TRUE(SameArea(native, ref, rcClient));
+    }
+    CQKVWinThemeWrapper::CSharedData noStyles(NULL, MAKELONG(0, 5));
+    CQKVWinThemeWrapper::CSharedData* pOld = CQKVWinThemeWrapper::SetSharedDataOverride(&noStyles);
+    wndtest::Dib native(40, 22, kBack), classic(40, 22, kBack);
+    gripper(3, native);
+    gripper(0, classic);
+    EXPECT_TRUE(SameArea(native, classic, rcClient)) << "styles off: the classic ridges";
+    EXPECT_NE(kBack, classic.Pixel(37, 20));
+    CQKVWinThemeWrapper::SetSharedDataOverride(pOld);
+}
