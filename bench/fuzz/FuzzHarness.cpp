@@ -234,11 +234,11 @@ DWORD WINAPI Watchdog(LPVOID)
 struct CCounts
 {
     ULONGLONG nInputs = 0, nOpened = 0, nRefused = 0;
-    ULONGLONG nSlow = 0, nCapHits = 0, nLeftBehind = 0, nRoundTrip = 0, nExceptions = 0;
+    ULONGLONG nSlow = 0, nCapHits = 0, nLeftBehind = 0, nRoundTrip = 0, nExceptions = 0, nWrong = 0;
     ULONGLONG nStalls = 0;   // slow once, fast when run again: the machine paused, not the reader
     DWORD dwMaxMilliseconds = 0;
 
-    ULONGLONG Failures() const { return nSlow + nCapHits + nLeftBehind + nRoundTrip + nExceptions; }
+    ULONGLONG Failures() const { return nSlow + nCapHits + nLeftBehind + nRoundTrip + nExceptions + nWrong; }
 };
 
 // The loader, with whatever escapes it caught and counted as an exception.
@@ -296,6 +296,12 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
     {
         counts.nLeftBehind++;
         ReportAndSave("leftbehind", "a refused input left something behind");
+        result = runFailed;
+    }
+    else if (load == fuzzWrong)
+    {
+        counts.nWrong++;
+        ReportAndSave("wrong", "the reader answered something that cannot be right");
         result = runFailed;
     }
     else if (load == fuzzNotSaved)
@@ -539,6 +545,37 @@ bool FuzzReadFile(const std::wstring& strPath, CFuzzBytes& rBytes)
     return bOk;
 }
 
+const BYTE* FuzzGuarded(const CFuzzBytes& input)
+{
+    // One area, grown when an input does not fit: its pages, then the page no one may touch.
+    static BYTE* s_pArea = NULL;
+    static size_t s_nArea = 0;
+    static size_t s_nPage = 0;
+    if (!s_nPage)
+    {
+        SYSTEM_INFO si;
+        GetSystemInfo(&si);
+        s_nPage = si.dwPageSize;
+    }
+    if (input.size() > s_nArea || !s_pArea)
+    {
+        if (s_pArea)
+            VirtualFree(s_pArea, 0, MEM_RELEASE);
+        s_nArea = std::max<size_t>(64 * 1024, (input.size() + s_nPage - 1) / s_nPage * s_nPage);
+        s_pArea = (BYTE*)VirtualAlloc(NULL, s_nArea + s_nPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        DWORD dwOld = 0;
+        if (!s_pArea || !VirtualProtect(s_pArea + s_nArea, s_nPage, PAGE_NOACCESS, &dwOld))
+        {
+            fprintf(stderr, "cannot set up the guarded input area\n");
+            TerminateProcess(GetCurrentProcess(), 1);
+        }
+    }
+    BYTE* pCopy = s_pArea + s_nArea - input.size();
+    if (!input.empty())
+        memcpy(pCopy, input.data(), input.size());
+    return pCopy;
+}
+
 CFuzzBytes FuzzMemFileBytes(CMemFile& file)
 {
     CFuzzBytes bytes((size_t)file.GetLength());
@@ -688,10 +725,10 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         }
         const double dSeconds = (GetTickCount() - dwStart) / 1000.0;
         printf("target=%s seed=%llu inputs=%llu opened=%llu refused=%llu seconds=%.1f max_ms=%lu crashes=0 "
-               "slow=%llu cap_hits=%llu left_behind=%llu round_trip=%llu exceptions=%llu stalls=%llu\n",
+               "slow=%llu cap_hits=%llu left_behind=%llu round_trip=%llu exceptions=%llu stalls=%llu wrong=%llu\n",
                pTarget->pszName, g_run.nSeed, counts.nInputs, counts.nOpened, counts.nRefused, dSeconds,
                counts.dwMaxMilliseconds, counts.nSlow, counts.nCapHits, counts.nLeftBehind, counts.nRoundTrip,
-               counts.nExceptions, counts.nStalls);
+               counts.nExceptions, counts.nStalls, counts.nWrong);
         nExit = counts.Failures() ? 1 : 0;
     }
 
