@@ -359,24 +359,27 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
         // after the next input has begun, and save that one.
         g_run.bSlowSaved = true;
         SaveInput("slow");
-        // The machine is shared, and a pause of the whole machine makes any input slow once; a slow
-        // reader is slow every time. The input runs again, and counts as slow only when it is again.
+        // The machine is shared, and a busy or paused machine makes any input slow now and then; a
+        // slow reader is slow every time. The input runs up to three times more, and counts as slow
+        // only when every run is; otherwise its fastest run is its time.
         const DWORD dwFirst = dwElapsed;
-        g_run.dwStart = GetTickCount();
-        g_run.bRunning = true;
-        const DWORD dwAgainStart = GetTickCount();
-        CFuzzBytes savedAgain;
-        FuzzLoad loadAgain = fuzzRefused;
-        CallLoad(target, input, savedAgain, loadAgain);
-        g_run.bRunning = false;
-        dwElapsed = GetTickCount() - dwAgainStart;
+        for (int nAgain = 0; nAgain < 3 && dwElapsed > kSlowMilliseconds; nAgain++)
+        {
+            g_run.dwStart = GetTickCount();
+            g_run.bRunning = true;
+            const DWORD dwAgainStart = GetTickCount();
+            CFuzzBytes savedAgain;
+            FuzzLoad loadAgain = fuzzRefused;
+            CallLoad(target, input, savedAgain, loadAgain);
+            g_run.bRunning = false;
+            dwElapsed = std::min(dwElapsed, GetTickCount() - dwAgainStart);
+        }
         if (dwElapsed > kSlowMilliseconds)
         {
             counts.nSlow++;
             result = runFailed;
-            fprintf(stderr, "slow: input %llu (seed %llu) took %lu ms, then %lu ms when run again\n",
+            fprintf(stderr, "slow: input %llu (seed %llu) took %lu ms, and at best %lu ms in three runs more\n",
                     g_run.nIndex.load(), g_run.nSeed, dwFirst, dwElapsed);
-            dwElapsed = std::max(dwElapsed, dwFirst);
         }
         else
         {
