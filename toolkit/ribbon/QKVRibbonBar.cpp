@@ -15,6 +15,7 @@
 #include "ribbon/QKVRibbonGroup.h"
 #include "ribbon/QKVRibbonPaintManager.h"
 #include "ribbon/QKVRibbonPopups.h"
+#include "ribbon/QKVRibbonSystemButton.h"
 #include "ribbon/QKVRibbonTab.h"
 
 IMPLEMENT_DYNCREATE(CQKVRibbonBar, CQKVMenuBar)
@@ -171,7 +172,7 @@ CQKVControl* CQKVRibbonBar::AddSystemButton(int nId)
 {
     if (m_pControlSystemButton)
         m_pControls->Remove(m_pControlSystemButton);
-    CQKVControlPopup* pButton = CQKVControlPopup::CreatePopup(qkvControlTypePopup);
+    CQKVRibbonControlSystemButton* pButton = new CQKVRibbonControlSystemButton();
     m_pControls->AddControl(pButton, nId, NULL, 0);
     m_pControlSystemButton = pButton;
     return pButton;

@@ -89,7 +89,7 @@ public:
     CQKVControl* GetControlQuickAccessMore() const;
     CQKVControl* GetSystemButton() const { return m_pControlSystemButton; }
     void SetSystemButton(CQKVControl* pControl) { m_pControlSystemButton = pControl; }
-    // Adds a system button (a popup control) at index 0; the previous one is removed.
+    // Adds a system button (a CQKVRibbonControlSystemButton) at index 0; the previous one is removed.
     CQKVControl* AddSystemButton(int nId = 0);
     CQKVRibbonPaintManager* GetRibbonPaintManager() const;
 
