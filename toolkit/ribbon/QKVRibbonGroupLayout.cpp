@@ -6,6 +6,8 @@
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
 #include "commandbars/QKVCommandBar.h"
+#include "commandbars/QKVControlGallery.h"
+#include "commandbars/QKVControlGalleryItems.h"
 #include "commandbars/QKVControls.h"
 #include "commandbars/QKVPaintManager.h"
 #include "ribbon/QKVRibbonBar.h"
@@ -372,8 +374,29 @@ BOOL CQKVRibbonGroup::ReduceSize(int nLevel, int nWidthAvail)
 
 BOOL CQKVRibbonGroup::ExpandSize(int nWidthAvail)
 {
-    // Only resizable galleries grow, and this library has none yet.
-    (void)nWidthAvail;
+    if (!m_pLayoutInfo)
+        return FALSE;
+    CArray<LAYOUT_RECORD, LAYOUT_RECORD&>& arr = m_pLayoutInfo->arrRecords;
+    for (INT_PTR i = arr.GetSize() - 1; i >= 0; i--)
+    {
+        CQKVControlGallery* pGallery = dynamic_cast<CQKVControlGallery*>(arr[i].pControl);
+        if (!pGallery || !IsGallery(pGallery) || pGallery->IsShowAsButton() || pGallery->GetItemCount() == 0 ||
+            !pGallery->IsResizable())
+            continue;
+        // Only the rightmost resizable gallery grows, in whole items. The room is this layout's: the record
+        // grows, not the gallery's own width, so a narrower ribbon later starts from the width set again.
+        CQKVControlGalleryItems* pItems = pGallery->GetItems();
+        int w = pItems ? pItems->GetItemSize().cx : 0;
+        if (w <= 0 || w > nWidthAvail)
+            return FALSE;
+        CRect rcBorders = pGallery->GetBorders();
+        int nFullWidth = w * pGallery->GetItemCount() + rcBorders.left + rcBorders.right;
+        int nWidth = arr[i].szControl.cx;
+        if (nWidth + w > nFullWidth)
+            return FALSE;
+        arr[i].szControl.cx = QKVMin(nFullWidth, nWidth + w * (nWidthAvail / w));
+        return TRUE;
+    }
     return FALSE;
 }
 

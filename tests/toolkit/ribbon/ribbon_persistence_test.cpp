@@ -41,7 +41,8 @@ std::string Describe(CQKVRibbonBar* pRibbon)
     for (int i = 0; i < pRibbon->GetQuickAccessControls()->GetCount(); i++)
         str.AppendFormat(_T(" %d"), pRibbon->GetQuickAccessControls()->GetAt(i)->GetID());
     if (pRibbon->GetSystemButton())
-        str.AppendFormat(_T(" SB %d"), pRibbon->GetSystemButton()->GetID());
+        str.AppendFormat(_T(" SB %d %hs"), pRibbon->GetSystemButton()->GetID(),
+                         pRibbon->GetSystemButton()->GetRuntimeClass()->m_lpszClassName);
     return std::string(CStringA(str));
 }
 
