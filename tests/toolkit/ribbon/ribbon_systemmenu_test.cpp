@@ -510,9 +510,13 @@ TEST(RibbonSystemMenu, ClonesKeepTheirClassAndSizes)
         EXPECT_EQ(typeid(*c.pControl), typeid(*pClone)) << c.pControl->GetRuntimeClass()->m_lpszClassName;
         EXPECT_EQ(c.pControl->GetFlags(), pClone->GetFlags());
         if (c.size.cx)
+        {
             EXPECT_EQ(c.size, pClone->GetSize(&dib.dc)) << c.pControl->GetRuntimeClass()->m_lpszClassName;
+        }
         if (auto* pItem = dynamic_cast<CQKVRibbonControlSystemPopupBarListItem*>(pClone))
+        {
             EXPECT_TRUE(pItem->IsNumbered());
+        }
         pClone->InternalRelease();
     }
 }
