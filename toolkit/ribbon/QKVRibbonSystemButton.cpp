@@ -216,15 +216,21 @@ CSize CQKVRibbonControlSystemPopupBarButton::GetSize(CDC* pDC)
 // ---------------------------------------------------------------------------------------------------------------
 // List items and captions
 
+void CQKVRibbonSystemListRowSize::CopyItemSize(CQKVControl* pControl)
+{
+    if (CQKVRibbonSystemListRowSize* pRow = dynamic_cast<CQKVRibbonSystemListRowSize*>(pControl))
+        SetItemSize(pRow->m_nItemWidth, pRow->m_nItemHeight);
+}
+
 CQKVRibbonControlSystemPopupBarListItem::CQKVRibbonControlSystemPopupBarListItem()
-    : m_nItemWidth(300), m_nItemHeight(21), m_bNumbered(FALSE)
+    : CQKVRibbonSystemListRowSize(300, 21), m_bNumbered(FALSE)
 {
 }
 
 CSize CQKVRibbonControlSystemPopupBarListItem::GetSize(CDC* pDC)
 {
     (void)pDC;
-    return CSize(m_nItemWidth, m_nItemHeight);
+    return GetItemSize();
 }
 
 void CQKVRibbonControlSystemPopupBarListItem::Draw(CDC* pDC)
@@ -252,16 +258,13 @@ void CQKVRibbonControlSystemPopupBarListItem::Draw(CDC* pDC)
 void CQKVRibbonControlSystemPopupBarListItem::Copy(CQKVControl* pControl, BOOL bRecursive)
 {
     CQKVControlButton::Copy(pControl, bRecursive);
+    CopyItemSize(pControl);
     if (CQKVRibbonControlSystemPopupBarListItem* pItem = dynamic_cast<CQKVRibbonControlSystemPopupBarListItem*>(pControl))
-    {
-        m_nItemWidth = pItem->m_nItemWidth;
-        m_nItemHeight = pItem->m_nItemHeight;
         m_bNumbered = pItem->m_bNumbered;
-    }
 }
 
 CQKVRibbonControlSystemPopupBarListCaption::CQKVRibbonControlSystemPopupBarListCaption()
-    : m_nItemWidth(300), m_nItemHeight(27)
+    : CQKVRibbonSystemListRowSize(300, 27)
 {
     m_dwFlags = qkvControlFlagNewRow | qkvControlFlagNoMovable | qkvControlFlagManualUpdate | qkvControlFlagSkipFocus;
 }
@@ -269,7 +272,7 @@ CQKVRibbonControlSystemPopupBarListCaption::CQKVRibbonControlSystemPopupBarListC
 CSize CQKVRibbonControlSystemPopupBarListCaption::GetSize(CDC* pDC)
 {
     (void)pDC;
-    return CSize(m_nItemWidth, m_nItemHeight);
+    return GetItemSize();
 }
 
 void CQKVRibbonControlSystemPopupBarListCaption::Draw(CDC* pDC)
@@ -291,12 +294,7 @@ void CQKVRibbonControlSystemPopupBarListCaption::Draw(CDC* pDC)
 void CQKVRibbonControlSystemPopupBarListCaption::Copy(CQKVControl* pControl, BOOL bRecursive)
 {
     CQKVControl::Copy(pControl, bRecursive);
-    if (CQKVRibbonControlSystemPopupBarListCaption* pCaption =
-            dynamic_cast<CQKVRibbonControlSystemPopupBarListCaption*>(pControl))
-    {
-        m_nItemWidth = pCaption->m_nItemWidth;
-        m_nItemHeight = pCaption->m_nItemHeight;
-    }
+    CopyItemSize(pControl);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -79,19 +79,34 @@ public:
     virtual CSize GetIconSize() const override { return CSize(16, 16); }
 };
 
+// The fixed size of the list rows of the system menu, whatever the DC.
+class CQKVRibbonSystemListRowSize
+{
+public:
+    CQKVRibbonSystemListRowSize(int nWidth, int nHeight) : m_nItemWidth(nWidth), m_nItemHeight(nHeight) {}
+    void SetItemSize(int nWidth, int nHeight)
+    {
+        m_nItemWidth = nWidth;
+        m_nItemHeight = nHeight;
+    }
+    CSize GetItemSize() const { return CSize(m_nItemWidth, m_nItemHeight); }
+
+protected:
+    // Takes the other's size when it is a list row too.
+    void CopyItemSize(CQKVControl* pControl);
+
+    int m_nItemWidth;
+    int m_nItemHeight;
+};
+
 // One entry of a list in the system menu; a numbered entry draws its mnemonic digit in a column of its own.
-class CQKVRibbonControlSystemPopupBarListItem : public CQKVControlButton
+class CQKVRibbonControlSystemPopupBarListItem : public CQKVControlButton, public CQKVRibbonSystemListRowSize
 {
     DECLARE_SERIAL(CQKVRibbonControlSystemPopupBarListItem)
 
 public:
     CQKVRibbonControlSystemPopupBarListItem();
 
-    void SetItemSize(int nWidth, int nHeight)
-    {
-        m_nItemWidth = nWidth;
-        m_nItemHeight = nHeight;
-    }
     BOOL IsNumbered() const { return m_bNumbered; }
     void SetNumbered(BOOL bNumbered) { m_bNumbered = bNumbered; }
 
@@ -100,32 +115,20 @@ public:
     virtual void Copy(CQKVControl* pControl, BOOL bRecursive = FALSE) override;
 
 protected:
-    int m_nItemWidth;
-    int m_nItemHeight;
     BOOL m_bNumbered;
 };
 
 // The caption row above a list: bold text over an etched line; it starts a new column of the menu.
-class CQKVRibbonControlSystemPopupBarListCaption : public CQKVControl
+class CQKVRibbonControlSystemPopupBarListCaption : public CQKVControl, public CQKVRibbonSystemListRowSize
 {
     DECLARE_SERIAL(CQKVRibbonControlSystemPopupBarListCaption)
 
 public:
     CQKVRibbonControlSystemPopupBarListCaption();
 
-    void SetItemSize(int nWidth, int nHeight)
-    {
-        m_nItemWidth = nWidth;
-        m_nItemHeight = nHeight;
-    }
-
     virtual CSize GetSize(CDC* pDC) override;
     virtual void Draw(CDC* pDC) override;
     virtual void Copy(CQKVControl* pControl, BOOL bRecursive = FALSE) override;
-
-protected:
-    int m_nItemWidth;
-    int m_nItemHeight;
 };
 
 // The recent-file list of the system menu: its caption, followed by one item per file of the application's
