@@ -187,6 +187,8 @@ public:
     virtual CQKVPopupBar* ShowContextMenu(CQKVControl* pControl);
     void ShowContextMenuAt(CPoint point, CQKVControl* pControl);
     virtual BOOL PreviewSysKey(UINT nChar) override;
+    // A right click in one of the ribbon's popups: the context menu of the control (or group caption) there.
+    virtual void OnPopupRButtonUp(CQKVCommandBar* pCommandBar, CPoint point) override;
     virtual BOOL ProcessSpecialKey(int key) override;
     void CreateKeyboardTips();
     // The keyboard tips of level 1 as (text, point) pairs in client coordinates.
