@@ -599,6 +599,38 @@ void CQKVRibbonBar::Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive)
         m_pQuickAccessControls->InsertCopy(pOther->m_pQuickAccessControls->GetAt(i), -1, bRecursive);
 }
 
+void CQKVRibbonBar::GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList)
+{
+    if (IsCustomizable())
+    {
+        CQKVMenuBar::GenerateCommandBarList(nID, pCommandBarList);
+        return;
+    }
+    if (pCommandBarList->Contains(this))
+        return;
+    InternalAddRef();
+    pCommandBarList->Add(this);
+    if (m_nBarID == 0)
+        m_nBarID = nID++;
+    for (int i = 0; i < m_pQuickAccessControls->GetCount(); i++)
+    {
+        CQKVControl* pControl = m_pQuickAccessControls->GetAt(i);
+        if (!pControl->IsTemporary())
+            pControl->GenerateCommandBarList(nID, pCommandBarList, NULL);
+    }
+}
+
+void CQKVRibbonBar::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList)
+{
+    if (IsCustomizable())
+    {
+        CQKVMenuBar::RestoreCommandBarList(pCommandBarList);
+        return;
+    }
+    for (int i = 0; i < m_pQuickAccessControls->GetCount(); i++)
+        m_pQuickAccessControls->GetAt(i)->RestoreCommandBarList(pCommandBarList);
+}
+
 CQKVCommandBar* CQKVRibbonBar::Clone(BOOL bRecursive)
 {
     CQKVRibbonBar* pClone = dynamic_cast<CQKVRibbonBar*>(GetRuntimeClass()->CreateObject());

@@ -208,6 +208,10 @@ public:
     virtual void Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive = FALSE) override;
     virtual CQKVCommandBar* Clone(BOOL bRecursive = FALSE) override;
     virtual void OnRemoved() override;
+    // A customisable ribbon lists its bars like a menu bar; otherwise only itself and what its quick
+    // access controls drop down.
+    virtual void GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList) override;
+    virtual void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList) override;
     virtual BOOL IsCustomized() override { return TRUE; }
     virtual void UpdateMDIButtons() override;
     virtual int OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
