@@ -5,7 +5,9 @@
 //   - one step of a live splitter drag: the new sizes applied, laid out and repainted (target 16 ms);
 //   - one move of a translucent drag with docking stickers over 12 tab groups: the target found, the stickers
 //     rebuilt when it changes, the preview placed and everything repainted (target 16 ms, the worst move too);
-//   - the window region of the sticker cross built from its picture (target 5 ms).
+//   - the window region of the sticker cross built from its picture (target 5 ms);
+//   - a layout of 20 panes with 2 floating frames, 2 auto-hide panels and a side panel loaded, laid out and
+//     its deferred layouts (the floating frames') run (target 100 ms).
 //
 //   dockingpane_bench [rounds]
 //
@@ -108,6 +110,77 @@ void BuildLayout(CQKVDockingPaneManager& m)
         m.AttachPane(pPane, arGroups[nID % 8]);
         nID++;
     }
+}
+
+// The 20 panes of BuildLayout with two groups floating, two hidden at the frame's edges and one in a side panel.
+void BenchMixedLayout(int nRounds)
+{
+    CBenchFrame frame;
+    if (!frame.CreateBench())
+        return;
+    CQKVDockingPaneManager& m = frame.m_manager;
+    BuildLayout(m);
+    frame.GiveChildren();
+    frame.RecalcLayout();
+    Pump();
+    m.FloatPane(m.FindPane(1)->GetContainer(), CRect(300, 200, 560, 420));
+    m.FloatPane(m.FindPane(2)->GetContainer(), CRect(620, 240, 880, 460));
+    m.HidePane(m.FindPane(3));
+    m.HidePane(m.FindPane(4));
+    m.DockSidePanel(m.FindPane(5)->GetContainer(), qkvDockRightOf, CRect(0, 20, 200, 300));
+    frame.RecalcLayout();
+    Pump();
+
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        m.SaveState(&px);
+    }
+    const UINT nBytes = (UINT)file.GetLength();
+    std::vector<BYTE> bytes(nBytes);
+    file.SeekToBegin();
+    file.Read(bytes.data(), nBytes);
+
+    std::vector<double> arLoad, arTearDown;
+    for (int nRound = 0; nRound <= nRounds; nRound++)
+    {
+        // The old layout goes first (under Wine without a window manager, destroying a shown top-level window
+        // waits for the display, about 2 s a floating frame): timed apart.
+        double tTear = Now();
+        m.SetLayout(m.CreateLayout());
+        Pump();
+        if (nRound > 0)
+            arTearDown.push_back(Now() - tTear);
+        double t0 = Now();
+        {
+            CMemFile in(bytes.data(), nBytes);
+            CArchive ar(&in, CArchive::load);
+            CQKVPropExchangeArchive px(ar);
+            if (!m.LoadState(&px))
+            {
+                printf("the mixed layout did not load\n");
+                return;
+            }
+        }
+        frame.RecalcLayout();
+        Pump();
+        if (nRound > 0)
+            arLoad.push_back(Now() - t0);
+    }
+    int nFrames = 0, nPanels = 0, nSide = 0;
+    POSITION pos = m.GetNodeList().GetHeadPosition();
+    while (pos)
+    {
+        int nType = m.GetNodeList().GetNext(pos)->GetType();
+        nFrames += nType == qkvPaneTypeMiniWnd;
+        nPanels += nType == qkvPaneTypeAutoHidePanel;
+        nSide += nType == qkvPaneTypeSidePanel;
+    }
+    double dLoad = Median(arLoad);
+    printf("load 20 panes with %d floating frames, %d auto-hide panels and %d side panel, lay out: %.2f ms "
+           "(target 100 ms) %s; the old layout's release before it: %.2f ms\n",
+           nFrames, nPanels, nSide, dLoad * 1000, Verdict(dLoad, 0.100), Median(arTearDown) * 1000);
 }
 
 // A translucent drag with stickers over 12 groups: the dragged group crosses every other one, its middle (the
@@ -266,5 +339,6 @@ int main(int argc, char** argv)
     else
         printf("live splitter step: %.2f ms (target 16 ms) %s\n", dStep * 1000, Verdict(dStep, 0.016));
     BenchStickerDrag(nRounds);
+    BenchMixedLayout(nRounds);
     return 0;
 }

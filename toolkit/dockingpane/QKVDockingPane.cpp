@@ -2,6 +2,7 @@
 
 #include "dockingpane/QKVDockingPaneLayout.h"
 #include "dockingpane/QKVDockingPaneManager.h"
+#include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
 #include "common/QKVPropExchange.h"
@@ -211,16 +212,15 @@ void CQKVDockingPane::Close()
 
 void CQKVDockingPane::Hide()
 {
-    // Auto-hiding needs the auto-hide panels, which register their node class with the manager.
+    if (CQKVDockingPaneManager* pManager = GetDockingPaneManager())
+        pManager->HidePane(this);
 }
 
 BOOL CQKVDockingPane::IsFloating() const
 {
     if (m_pParentContainer == NULL || IsHidden() || m_pParentContainer->GetPaneHwnd() == NULL)
         return FALSE;
-    CWnd* pSite = m_pParentContainer->GetDockingSite();
-    CQKVDockingPaneManager* pManager = GetDockingPaneManager();
-    return pSite && pManager && pSite != pManager->GetSite();
+    return dynamic_cast<CQKVDockingPaneMiniWnd*>(m_pParentContainer->GetDockingSite()) != NULL;
 }
 
 BOOL CQKVDockingPane::IsSelected() const

@@ -249,12 +249,16 @@ CQKVDockingPaneCaptionButton::CQKVDockingPaneCaptionButton(int nID, CQKVDockingP
 
 CQKVDockingPane* CQKVDockingPaneCaptionButton::GetSelectedPane(CQKVDockingPaneBase* pOwner)
 {
-    // A floating frame answers through its tab group when it holds exactly one; side panels through their own.
+    // A floating frame answers through its tab group when it holds exactly one; a side panel through its own.
     if (pOwner && pOwner->GetType() == qkvPaneTypeMiniWnd)
     {
         CQKVDockingPaneBaseList lst;
         pOwner->FindPane(qkvPaneTypeTabbedContainer, &lst);
         pOwner = lst.GetCount() == 1 ? lst.GetHead() : NULL;
+    }
+    else if (pOwner && pOwner->GetType() == qkvPaneTypeSidePanel)
+    {
+        pOwner = static_cast<CQKVDockingPaneBaseContainer*>(pOwner)->GetFirstChild();
     }
     if (CQKVDockingPaneTabbedContainer* pGroup = pOwner ? CQKVDockingPaneTabbedContainer::FromNode(pOwner) : NULL)
         return pGroup->GetSelected();

@@ -100,6 +100,27 @@ private:
     CQKVDockingPaneBase& operator=(const CQKVDockingPaneBase&) = delete;
 };
 
+// The strip of a rectangle along one of its sides (0 left, 1 right, 2 top, 3 bottom), nThickness across.
+inline CRect QKVDockingPaneEdgeStrip(CRect rc, int direction, int nThickness)
+{
+    switch (direction)
+    {
+    case 0:
+        rc.right = rc.left + nThickness;
+        break;
+    case 1:
+        rc.left = rc.right - nThickness;
+        break;
+    case 2:
+        rc.bottom = rc.top + nThickness;
+        break;
+    default:
+        rc.top = rc.bottom - nThickness;
+        break;
+    }
+    return rc;
+}
+
 // The object a node belongs to (its reference-counted part).
 inline CCmdTarget* QKVDockingNodeObject(CQKVDockingPaneBase* pNode)
 {

@@ -1,6 +1,9 @@
 #include "dockingpane/QKVDockingPaneLayout.h"
 
 #include "dockingpane/QKVDockingPane.h"
+#include "dockingpane/QKVDockingPaneAutoHidePanel.h"
+#include "dockingpane/QKVDockingPaneAutoHideWnd.h"
+#include "dockingpane/QKVDockingPaneSidePanel.h"
 #include "dockingpane/QKVDockingPaneManager.h"
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
 #include "dockingpane/QKVDockingPaneSplitterWnd.h"
@@ -40,7 +43,7 @@ CQKVDockingPaneLayout::CQKVDockingPaneLayout(CQKVDockingPaneManager* pManager)
     : m_pTopContainer(NULL), m_pClient(NULL), m_lstPanes(10), m_lstStack(10), m_bUserLayout(TRUE),
       m_pManager(pManager)
 {
-    for (CQKVDockingPaneBase*& pPanel : m_wndPanels)
+    for (CQKVDockingPaneAutoHidePanel*& pPanel : m_wndPanels)
         pPanel = NULL;
     for (CQKVDockingPaneSplitterWnd*& pMargin : m_wndMargins)
         pMargin = NULL;
@@ -54,12 +57,16 @@ CQKVDockingPaneLayout::~CQKVDockingPaneLayout() { Free(); }
 
 void CQKVDockingPaneLayout::Free()
 {
+    // A slid-out group goes back to the frame while it still exists (groups are released before panels).
+    for (CQKVDockingPaneAutoHidePanel* pPanel : m_wndPanels)
+        if (pPanel && pPanel->GetShownWindow())
+            pPanel->GetShownWindow()->CloseNow();
     m_pTopContainer = NULL;
     m_pClient = NULL;
     while (!m_lstStack.IsEmpty())
         m_lstStack.RemoveTail()->DeletePane();
     m_lstPanes.RemoveAll();
-    for (CQKVDockingPaneBase*& pPanel : m_wndPanels)
+    for (CQKVDockingPaneAutoHidePanel*& pPanel : m_wndPanels)
         pPanel = NULL;
     DestroyMargins();
 }
@@ -94,8 +101,13 @@ QKV_DOCKINGPANE_INFO* CQKVDockingPaneLayout::FindPaneInfo(CQKVDockingPane* pPane
 
 void CQKVDockingPaneLayout::OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARENTPARAMS* lpLayout)
 {
+    BOOL bApply = lpLayout == NULL || lpLayout->hDWP != NULL;
+    for (CQKVDockingPaneAutoHidePanel* pPanel : m_wndPanels)
+        if (pPanel)
+            pPanel->OnLayout(pParent, rect, bApply);
+
     int nMargin = m_pManager->GetClientMargin();
-    if (lpLayout == NULL || lpLayout->hDWP != NULL)
+    if (bApply)
     {
         if (nMargin == 0)
         {
@@ -131,6 +143,8 @@ void CQKVDockingPaneLayout::OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARE
         m_pClient->OnSizeParent(pParent, rect, lpLayout);
     if (m_pTopContainer)
         m_pTopContainer->OnSizeParent(pParent, rect, lpLayout);
+    if (bApply && m_pClient)
+        CQKVDockingPaneSidePanel::LayoutSidePanels(m_pManager, pParent, m_pClient->GetPaneWindowRect());
 }
 
 int CQKVDockingPaneLayout::GetPaneDirection(const CQKVDockingPaneBase* pPane) const
@@ -143,6 +157,10 @@ int CQKVDockingPaneLayout::GetPaneDirection(const CQKVDockingPaneBase* pPane) co
         CQKVDockingPaneBase* pParent = pNode->GetContainer();
         if (pParent == NULL || pNode == m_pClient)
             return -1;
+        if (CQKVDockingPaneAutoHidePanel* pPanel = CQKVDockingPaneAutoHidePanel::FromNode(pParent))
+            return pPanel->GetDirection();
+        if (CQKVDockingPaneSidePanel* pSide = CQKVDockingPaneSidePanel::FromNode(pParent))
+            return pSide->GetDirection();
         if (pParent->GetType() == qkvPaneTypeSplitterContainer && m_pClient)
         {
             POSITION posClient = pParent->ContainsPane(m_pClient);
@@ -223,6 +241,10 @@ void CQKVDockingPaneLayout::DestroyEmptyContainers()
             {
                 bDestroy = lstUsed.Find(pNode) == NULL;
             }
+            else if (pNode->GetType() == qkvPaneTypeSidePanel)
+            {
+                bDestroy = CQKVDockingPaneSidePanel::FromNode(pNode)->GetCount() == 0;
+            }
             else if (pNode->GetType() == qkvPaneTypeSplitterContainer && pNode != m_pTopContainer)
             {
                 CQKVDockingPaneSplitterContainer* pSplitter = CQKVDockingPaneSplitterContainer::FromNode(pNode);
@@ -252,6 +274,83 @@ void CQKVDockingPaneLayout::DestroyEmptyContainers()
             break;
         }
     }
+}
+
+CQKVDockingPaneAutoHidePanel* CQKVDockingPaneLayout::GetAutoHidePanel(int direction) const
+{
+    return direction >= 0 && direction < 4 ? m_wndPanels[direction] : NULL;
+}
+
+void CQKVDockingPaneLayout::SetAutoHidePanel(int direction, CQKVDockingPaneAutoHidePanel* pPanel)
+{
+    if (direction >= 0 && direction < 4)
+        m_wndPanels[direction] = pPanel;
+}
+
+void CQKVDockingPaneLayout::ForgetAutoHidePanel(CQKVDockingPaneAutoHidePanel* pPanel)
+{
+    for (CQKVDockingPaneAutoHidePanel*& p : m_wndPanels)
+        if (p == pPanel)
+            p = NULL;
+}
+
+void CQKVDockingPaneLayout::HidePane(CQKVDockingPaneBase* pNode)
+{
+    int direction = GetPaneDirection(pNode);
+    if (direction < 0 || direction > 3)
+        direction = 0;
+    CQKVDockingPaneAutoHidePanel* pPanel = m_wndPanels[direction];
+    if (pPanel == NULL)
+    {
+        pPanel = CQKVDockingPaneAutoHidePanel::FromNode(m_pManager->OnCreatePane(qkvPaneTypeAutoHidePanel, this));
+        if (pPanel == NULL)
+            return;
+        pPanel->SetDirection(direction);
+        pPanel->SetDockingSite(m_pManager->GetSite());
+        m_wndPanels[direction] = pPanel;
+    }
+
+    CQKVDockingPaneBaseList lstPanes;
+    pNode->FindPane(qkvPaneTypeDockingPane, &lstPanes);
+    if (lstPanes.IsEmpty())
+        return;
+    // Panes from the same docked group join the group hidden from it before.
+    QKV_DOCKINGPANE_INFO* pInfo = FindPaneInfo(CQKVDockingPane::FromNode(lstPanes.GetHead()));
+    if (pInfo && pInfo->pDockingHolder)
+    {
+        POSITION pos = pPanel->GetHeadPosition();
+        while (pos)
+        {
+            CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(pPanel->GetNext(pos));
+            CQKVDockingPane* pFirst = pGroup ? pGroup->GetPane(0) : NULL;
+            QKV_DOCKINGPANE_INFO* pFirstInfo = pFirst ? FindPaneInfo(pFirst) : NULL;
+            if (pFirstInfo && pFirstInfo->pDockingHolder == pInfo->pDockingHolder)
+            {
+                MovePanesTo(pGroup, &lstPanes, qkvPaneNoAutoHide);
+                return;
+            }
+        }
+    }
+
+    CQKVDockingPaneBase* pGroup = NULL;
+    if (CQKVDockingPane* pPane = CQKVDockingPane::FromNode(pNode))
+    {
+        CQKVDockingPaneTabbedContainer* pNew =
+            CQKVDockingPaneTabbedContainer::FromNode(m_pManager->OnCreatePane(qkvPaneTypeTabbedContainer, this));
+        if (pNew == NULL)
+            return;
+        pNew->SetDockingSize(pPane->GetDockingSize());
+        if (pPane->GetContainer())
+            pPane->GetContainer()->RemovePane(pPane);
+        pNew->AttachPane(pPane, FALSE);
+        pGroup = pNew;
+    }
+    else
+    {
+        pGroup = pNode->Clone(this, NULL, qkvPaneNoAutoHide);
+    }
+    if (pGroup)
+        pPanel->AddPane(pGroup);
 }
 
 void CQKVDockingPaneLayout::MoveNodeToEnd(CQKVDockingPaneBase* pNode)

@@ -7,6 +7,7 @@
 #include "dockingpane/QKVDockingPaneBase.h"
 
 class CArchive;
+class CQKVDockingPaneAutoHidePanel;
 class CQKVDockingPane;
 class CQKVDockingPaneSplitterContainer;
 class CQKVDockingPaneSplitterWnd;
@@ -51,6 +52,12 @@ public:
                      DWORD dwIgnoredOptions);
     void DestroyEmptyContainers();
     void MoveNodeToEnd(CQKVDockingPaneBase* pNode);
+    // Moves a pane (in a tab group of its own) or a tab group into the auto-hide panel of its direction.
+    void HidePane(CQKVDockingPaneBase* pNode);
+    // The auto-hide panel of a side (0 left, 1 right, 2 top, 3 bottom), or NULL.
+    CQKVDockingPaneAutoHidePanel* GetAutoHidePanel(int direction) const;
+    void SetAutoHidePanel(int direction, CQKVDockingPaneAutoHidePanel* pPanel);
+    void ForgetAutoHidePanel(CQKVDockingPaneAutoHidePanel* pPanel);
     CQKVDockingPaneSplitterWnd* GetMarginWindow(int nSide) const { return m_wndMargins[nSide]; }
 
     // Loads or saves by the exchange's direction: the load's result, or whether every value was stored.
@@ -78,7 +85,7 @@ private:
     CQKVDockingPaneBase* m_pClient;
     CQKVDockingPaneInfoList m_lstPanes;
     CQKVDockingPaneBaseList m_lstStack;
-    CQKVDockingPaneBase* m_wndPanels[4];
+    CQKVDockingPaneAutoHidePanel* m_wndPanels[4];
     // Bars along the left, right, top and bottom of the docking area while the manager has a client margin.
     CQKVDockingPaneSplitterWnd* m_wndMargins[4];
     BOOL m_bUserLayout;

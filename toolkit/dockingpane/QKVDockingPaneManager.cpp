@@ -1,6 +1,9 @@
 #include "dockingpane/QKVDockingPaneManager.h"
 
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
+#include "dockingpane/QKVDockingPaneAutoHidePanel.h"
+#include "dockingpane/QKVDockingPaneSidePanel.h"
+#include "dockingpane/QKVDockingPaneWindowSelect.h"
 
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneContext.h"
@@ -31,10 +34,12 @@ CQKVDockingPaneBase* CreateNode(CQKVDockingPaneLayout* pLayout)
     return new T(pLayout);
 }
 
-// The node classes by type; the auto-hide panel and side panel fill their entries in.
+// The node classes by type.
 QKVDockingPaneCreateNode s_arCreateNode[7] = {
     &CreateNode<CQKVDockingPane>, &CreateNode<CQKVDockingPaneTabbedContainer>,
-    &CreateNode<CQKVDockingPaneSplitterContainer>, &CreateNode<CQKVDockingPaneMiniWnd>, &CreateNode<CQKVDockingPaneClientContainer>, NULL, NULL};
+    &CreateNode<CQKVDockingPaneSplitterContainer>, &CreateNode<CQKVDockingPaneMiniWnd>,
+    &CreateNode<CQKVDockingPaneClientContainer>, &CreateNode<CQKVDockingPaneAutoHidePanel>,
+    &CreateNode<CQKVDockingPaneSidePanel>};
 }
 
 BEGIN_MESSAGE_MAP(CQKVDockingPaneManager, CWnd)
@@ -57,7 +62,9 @@ CQKVDockingPaneManager::CQKVDockingPaneManager()
       m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bOleInitialized(FALSE),
       m_bKeepSplitterWindows(FALSE), m_nSnapDistance(15), m_bStickyFloatingFrames(FALSE),
       m_bSidePanelDocking(FALSE), m_rcSidePanelMargins(0, 0, 0, 0), m_bAlphaDockingContext(FALSE),
-      m_bShowDockingContextStickers(FALSE), m_bShowContentsWhileDragging(FALSE), m_pDockingContext(NULL)
+      m_bShowDockingContextStickers(FALSE), m_bShowContentsWhileDragging(FALSE), m_pDockingContext(NULL),
+      m_bAutoHidePanelScroll(FALSE), m_dwKeyboardOptions(0),
+      m_pWindowSelectClass(RUNTIME_CLASS(CQKVDockingPaneWindowSelect))
 {
     m_pDockingContext = new CQKVDockingPaneContext();
     m_pDockingContext->m_pManager = this;
@@ -73,6 +80,15 @@ CQKVDockingPaneManager::CQKVDockingPaneManager()
 
     // Tab groups and auto-hide panels register OLE drop targets.
     m_bOleInitialized = SUCCEEDED(::OleInitialize(NULL));
+}
+
+void CQKVDockingPaneManager::SetKeyboardOptions(DWORD dwOptions)
+{
+    if (dwOptions != 0 && m_hWnd && m_pSite)
+        CQKVDockingPaneKeyboardHook::GetThreadHook()->SetupKeyboardHook(this, TRUE);
+    else if (dwOptions == 0 && m_dwKeyboardOptions != 0)
+        CQKVDockingPaneKeyboardHook::GetThreadHook()->SetupKeyboardHook(this, FALSE);
+    m_dwKeyboardOptions = dwOptions;
 }
 
 CQKVDockingPaneManager::~CQKVDockingPaneManager()
@@ -152,6 +168,9 @@ BOOL CQKVDockingPaneManager::InstallDockingPanes(CWnd* pSite, HWND hwndOwner)
     m_pSite = pSite;
     m_hwndOwner = hwndOwner;
     SetLayout(CreateLayout());
+    // Shortcuts chosen before the window existed register now.
+    if (m_dwKeyboardOptions)
+        SetKeyboardOptions(m_dwKeyboardOptions);
     return TRUE;
 }
 
@@ -326,8 +345,7 @@ void CQKVDockingPaneManager::SetTheme(int nTheme)
 {
     if (m_pPaintManager)
         m_pPaintManager->InternalRelease();
-    // Only the default look exists so far; every other number falls back to it.
-    m_pPaintManager = new QKVDockingPanePaintThemes::CQKVDockingPaneDefaultTheme();
+    m_pPaintManager = QKVDockingPanePaintThemes::CreateTheme(nTheme);
     m_pPaintManager->SetCurrentTheme(nTheme);
     m_pPaintManager->RefreshMetrics();
     if (nTheme == 9)
@@ -525,6 +543,27 @@ void CQKVDockingPaneManager::AttachPane(CQKVDockingPaneBase* pNode, CQKVDockingP
     UpdatePaneHolders();
 }
 
+void CQKVDockingPaneManager::HidePane(CQKVDockingPaneBase* pNode)
+{
+    if (m_pLayout == NULL || pNode == NULL)
+        return;
+    if (CQKVDockingPane* pPane = CQKVDockingPane::FromNode(pNode))
+        if (m_bHideGroupOnButtonClick && pPane->GetContainer())
+            pNode = pPane->GetContainer();
+    CQKVDockingPaneBase* pParent = pNode->GetContainer();
+    if (pParent == NULL)
+        return;
+    // Already hidden: only its sliding window goes.
+    CQKVDockingPaneBase* pHidden = pParent->IsHidden() ? pParent : pNode;
+    if (CQKVDockingPaneAutoHidePanel* pPanel = CQKVDockingPaneAutoHidePanel::FromNode(pHidden->GetContainer()))
+    {
+        pPanel->CloseAutoHideWindow();
+        return;
+    }
+    m_pLayout->HidePane(pNode);
+    RecalcFrameLayout(NULL, TRUE);
+}
+
 CQKVDockingPaneBase* CQKVDockingPaneManager::DockSidePanel(CQKVDockingPaneBase* pNode, int direction, CRect rc)
 {
     if (m_pLayout == NULL || pNode == NULL)
@@ -707,8 +746,8 @@ void CQKVDockingPaneManager::ToggleDocking(CQKVDockingPaneBase* pNode)
     if (m_pLayout == NULL || pNode == NULL)
         return;
     // Docked nodes go to their floating holders, floating and hidden ones back to their docking holders.
-    CWnd* pSite = pNode->GetDockingSite();
-    BOOL bDocked = !pNode->IsHidden() && (pSite == NULL || pSite == m_pSite);
+    // A side panel counts as docked: its groups float from there.
+    BOOL bDocked = !pNode->IsHidden() && dynamic_cast<CQKVDockingPaneMiniWnd*>(pNode->GetDockingSite()) == NULL;
     if (CQKVDockingPane* pPane = CQKVDockingPane::FromNode(pNode))
     {
         bDocked = !pPane->IsHidden() && !pPane->IsFloating();
@@ -802,7 +841,7 @@ void CQKVDockingPaneManager::UpdatePaneHolders()
             pGroup->IsHidden())
             continue;
         info.pLastHolder = pGroup;
-        if (pGroup->GetDockingSite() != m_pSite)
+        if (dynamic_cast<CQKVDockingPaneMiniWnd*>(pGroup->GetDockingSite()))
             info.pFloatingHolder = pGroup;
         else
             info.pDockingHolder = pGroup;
@@ -1021,6 +1060,8 @@ LRESULT CQKVDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         m_bInitialUpdateDone = TRUE;
         return 0;
     }
+    if (message == WM_DESTROY && m_dwKeyboardOptions != 0)
+        SetKeyboardOptions(0);
     if (message == WM_SYSCOMMAND)
     {
         UINT nCommand = (UINT)(wParam & 0xFFF0);

@@ -117,6 +117,9 @@ public:
     void ClosePane(CQKVDockingPane* pPane);
     // Closes the listed panes that may close, each unless the owner vetoes "closing".
     void ClosePanes(const CQKVDockingPaneBaseList& lst);
+    // Moves a pane (its whole tab group while hiding whole groups) or a group into the auto-hide panel of its
+    // side; a node hidden already only slides back.
+    void HidePane(CQKVDockingPaneBase* pNode);
     void DockPane(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour);
     // Floats a node in a new floating frame at a screen rectangle; NULL when no frame class is registered.
     CQKVDockingPaneBase* FloatPane(CQKVDockingPaneBase* pNode, CRect rc);
@@ -163,6 +166,9 @@ public:
     void SetDefaultPaneOptions(DWORD dwOptions) { m_dwDefaultPaneOptions = dwOptions; }
     BOOL IsCloseGroupOnButtonClick() const { return m_bCloseGroupOnButtonClick; }
     void SetCloseGroupOnButtonClick(BOOL bCloseGroup) { m_bCloseGroupOnButtonClick = bCloseGroup; }
+    // Auto-hide panels scroll their tab rows when they do not fit.
+    BOOL IsAutoHidePanelScroll() const { return m_bAutoHidePanelScroll; }
+    void SetAutoHidePanelScroll(BOOL bScroll) { m_bAutoHidePanelScroll = bScroll; }
     BOOL IsHideGroupOnButtonClick() const { return m_bHideGroupOnButtonClick; }
     void SetHideGroupOnButtonClick(BOOL bHideGroup) { m_bHideGroupOnButtonClick = bHideGroup; }
     // The docking context's settings: snap distance of sticky floating frames, side panels made by
@@ -213,6 +219,13 @@ public:
     CString GetFloatingFrameCaption() const { return m_strFloatingFrameCaption; }
     void SetFloatingFrameCaption(const CString& strCaption) { m_strFloatingFrameCaption = strCaption; }
     CQKVToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+    // The shortcuts of the thread's keyboard hook that act for this manager (QKV_DOCKINGPANE_KEY_*); non-zero
+    // options register the manager with the hook, 0 removes it.
+    DWORD GetKeyboardOptions() const { return m_dwKeyboardOptions; }
+    void SetKeyboardOptions(DWORD dwOptions);
+    // The class of the pane selector (derived from CQKVDockingPaneWindowSelect).
+    CRuntimeClass* GetWindowSelectClass() const { return m_pWindowSelectClass; }
+    void SetWindowSelectClass(CRuntimeClass* pClass) { m_pWindowSelectClass = pClass; }
     // While a layout loads, the windows of the old splitter bars wait here for the new bars.
     BOOL KeepSplitterWindow(HWND hWnd);
     HWND TakeSplitterWindow();
@@ -277,4 +290,7 @@ protected:
     BOOL m_bShowContentsWhileDragging;
     CString m_strMoveMenuText;
     CQKVDockingPaneContext* m_pDockingContext;
+    BOOL m_bAutoHidePanelScroll;
+    DWORD m_dwKeyboardOptions;
+    CRuntimeClass* m_pWindowSelectClass;
 };

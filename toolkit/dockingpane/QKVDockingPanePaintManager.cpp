@@ -1,6 +1,7 @@
 #include "dockingpane/QKVDockingPanePaintManager.h"
 
 #include "dockingpane/QKVDockingPane.h"
+#include "dockingpane/QKVDockingPaneSidePanel.h"
 #include "dockingpane/QKVDockingPaneSplitterWnd.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
@@ -534,5 +535,42 @@ void CQKVDockingPanePaintManager::DrawSplitter(CDC* pDC, CQKVDockingPaneSplitter
                 pDC->FillSolidRect(m - 1, p - 3, 2, 2, clrGripper);
             }
         }
+    }
+}
+
+void CQKVDockingPanePaintManager::DrawSidePanel(CDC* /*pDC*/, CQKVDockingPaneSidePanel* /*pPanel*/, CRect /*rc*/) {}
+
+CRect CQKVDockingPanePaintManager::GetSidePanelCaptionRect(const CQKVDockingPaneSidePanel* pPanel)
+{
+    CRect rc(0, 0, 0, 0);
+    if (pPanel->GetSafeHwnd())
+        pPanel->GetClientRect(&rc);
+    rc.DeflateRect(1, 1);
+    rc = QKVDockingPaneEdgeStrip(rc, pPanel->GetDirection(), m_nCaptionHeight);
+    return rc;
+}
+
+void CQKVDockingPanePaintManager::AdjustSidePanelClientRect(const CQKVDockingPaneSidePanel* pPanel, CRect& rc)
+{
+    rc.DeflateRect(3, 3);
+    AdjustSidePanelCaptionRect(pPanel, rc);
+}
+
+void CQKVDockingPanePaintManager::AdjustSidePanelCaptionRect(const CQKVDockingPaneSidePanel* pPanel, CRect& rc)
+{
+    switch (pPanel->GetDirection())
+    {
+    case 0:
+        rc.left += m_nCaptionHeight;
+        break;
+    case 1:
+        rc.right -= m_nCaptionHeight;
+        break;
+    case 2:
+        rc.top += m_nCaptionHeight;
+        break;
+    default:
+        rc.bottom -= m_nCaptionHeight;
+        break;
     }
 }

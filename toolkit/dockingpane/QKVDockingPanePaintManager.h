@@ -17,6 +17,7 @@
 #include <framework/Geometry.h>
 
 class CQKVDockingPaneMiniWnd;
+class CQKVDockingPaneSidePanel;
 class CQKVDockingPaneSplitterWnd;
 class CQKVDockingPaneTabbedContainer;
 class CQKVTabPaintManager;
@@ -62,6 +63,12 @@ public:
     // The border and caption of a themed floating frame (rc is its window rectangle at (0, 0)).
     virtual void DrawFloatingFrame(CDC* pDC, CQKVDockingPaneMiniWnd* pFrame, CRect rc);
     virtual void DrawCaptionButtonGlyph(CDC* pDC, CQKVDockingPaneCaptionButton* pButton, CPoint pt, COLORREF clr);
+    // Side panels: each theme draws them; the caption is a strip along the panel's edge, the client rectangle
+    // what the border and caption leave.
+    virtual void DrawSidePanel(CDC* pDC, CQKVDockingPaneSidePanel* pPanel, CRect rc);
+    virtual CRect GetSidePanelCaptionRect(const CQKVDockingPaneSidePanel* pPanel);
+    virtual void AdjustSidePanelClientRect(const CQKVDockingPaneSidePanel* pPanel, CRect& rc);
+    virtual void AdjustSidePanelCaptionRect(const CQKVDockingPaneSidePanel* pPanel, CRect& rc);
 
     COLORREF GetColor(int nIndex) const;
     // 0 none, 1 blue, 2 olive, 3 silver (the colour manager's numbers).

@@ -1,5 +1,8 @@
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
+#include "dockingpane/QKVDockingPaneAutoHidePanel.h"
+#include "dockingpane/QKVDockingPaneSidePanel.h"
+
 #include "dockingpane/QKVDockingPaneContext.h"
 
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
@@ -391,8 +394,10 @@ void CQKVDockingPaneTabbedContainer::CreateContainer()
     CWnd* pSite = m_pDockingSite;
     if (pSite == NULL || pSite->GetSafeHwnd() == NULL)
         return;
+    // A group hidden in an auto-hide panel shows only while it slides out.
     if (CreateEx(0, _T("QKVDockingPaneTabbedContainer"), _T(""),
-                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0, pSite->GetSafeHwnd(), NULL))
+                 WS_CHILD | (IsHidden() ? 0 : WS_VISIBLE) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                 pSite->GetSafeHwnd(), NULL))
         m_pDropTarget->Register(this);
 }
 
@@ -768,9 +773,15 @@ void CQKVDockingPaneTabbedContainer::RedrawControl(LPCRECT lpRect, BOOL /*bAnima
 BOOL CQKVDockingPaneTabbedContainer::DrawIcon(CDC* pDC, CPoint pt, CQKVTabManagerItem* pItem, BOOL bDraw,
                                               CSize& szIcon) const
 {
+    return DrawPaneIcon(GetPaintManager(), pDC, pt, pItem, bDraw, szIcon);
+}
+
+BOOL CQKVDockingPaneTabbedContainer::DrawPaneIcon(CQKVTabPaintManager* pPaintManager, CDC* pDC, CPoint pt,
+                                                  CQKVTabManagerItem* pItem, BOOL bDraw, CSize& szIcon)
+{
     if (pItem == NULL)
         return TRUE;
-    if (!GetPaintManager()->m_bIconRoom)
+    if (pPaintManager == NULL || !pPaintManager->m_bIconRoom)
         return FALSE;
     CQKVDockingPane* pPane = (CQKVDockingPane*)pItem->GetData();
     CQKVImageManagerIcon* pImage = pPane ? pPane->GetIcon(szIcon.cx) : NULL;
@@ -871,11 +882,19 @@ void CQKVDockingPaneTabbedContainer::EnsureSelectedVisible()
 
 void CQKVDockingPaneTabbedContainer::ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus)
 {
-    // A frame rolled up to its caption rolls down to show the pane.
+    if (CQKVDockingPaneAutoHidePanel* pPanel =
+            m_pParentContainer ? CQKVDockingPaneAutoHidePanel::FromNode(m_pParentContainer) : NULL)
+    {
+        pPanel->ShowPane(pPane, bSetFocus);
+        return;
+    }
+    SelectPane(pPane, bSetFocus, TRUE);
+    // A frame or side panel rolled in to its caption rolls out to show the pane.
     for (CQKVDockingPaneBase* pNode = m_pParentContainer; pNode; pNode = pNode->GetContainer())
         if (CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(pNode))
             pFrame->Expand();
-    SelectPane(pPane, bSetFocus, TRUE);
+    if (CQKVDockingPaneSidePanel* pSide = m_pParentContainer ? CQKVDockingPaneSidePanel::FromNode(m_pParentContainer) : NULL)
+        pSide->Expand();
 }
 
 CQKVDockingPane* CQKVDockingPaneTabbedContainer::PaneAtTab(int nIndex) const

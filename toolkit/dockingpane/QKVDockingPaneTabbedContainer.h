@@ -76,6 +76,9 @@ public:
     CQKVTabPaintManager* GetPaintManager() const override;
     void RedrawControl(LPCRECT lpRect, BOOL bAnimate) override;
     BOOL DrawIcon(CDC* pDC, CPoint pt, CQKVTabManagerItem* pItem, BOOL bDraw, CSize& szIcon) const override;
+    // The icon of the pane an item stands for (tab rows of groups and auto-hide panels).
+    static BOOL DrawPaneIcon(CQKVTabPaintManager* pPaintManager, CDC* pDC, CPoint pt, CQKVTabManagerItem* pItem,
+                             BOOL bDraw, CSize& szIcon);
 
     void AttachPane(CQKVDockingPane* pPane, BOOL bSetFocus = TRUE);
     // Takes over another group's window (which then has none), with the drop target registered anew.

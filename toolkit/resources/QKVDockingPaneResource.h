@@ -8,6 +8,10 @@
 #define QKV_IDS_DOCKINGPANE_RESTORE         9459
 #define QKV_IDS_DOCKINGPANE_MENU            9460
 
+// Column titles of the pane selector
+#define QKV_IDS_DOCKINGPANE_ACTIVE_TOOLWINDOWS  9461
+#define QKV_IDS_DOCKINGPANE_ACTIVE_FILES        9462
+
 // Splitter cursors: bars between children side by side, and between children one above the other
 #define QKV_IDC_VSPLITBAR                   9970
 #define QKV_IDC_HSPLITBAR                   9971

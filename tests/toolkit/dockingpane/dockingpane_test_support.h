@@ -52,6 +52,23 @@ public:
         if (m_hWnd)
             DestroyWindow();
     }
+    // How often an action was notified.
+    int Count(int nAction) const
+    {
+        int n = 0;
+        for (const Notification& note : log)
+            n += note.code == QKV_DPN_ACTION && note.action == nAction;
+        return n;
+    }
+    // Cancels every notification of one action from now on.
+    void Veto(int nAction)
+    {
+        Answer = [nAction](WPARAM nCode, LPARAM lParam) -> LRESULT {
+            if (nCode == QKV_DPN_ACTION && ((QKV_DOCKINGPANE_ACTION*)lParam)->action == nAction)
+                ((QKV_DOCKINGPANE_ACTION*)lParam)->bCancel = TRUE;
+            return 0;
+        };
+    }
     std::vector<int> Actions() const
     {
         std::vector<int> v;

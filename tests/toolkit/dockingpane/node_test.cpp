@@ -2,6 +2,8 @@
 // options and laying a pane out.
 #include "dockingpane_test_support.h"
 
+#include "dockingpane/QKVDockingPaneSidePanel.h"
+
 #include <gtest/gtest.h>
 
 using namespace docktest;
@@ -60,7 +62,7 @@ TEST_F(NodeTest, TheFactoryMakesEachRegisteredTypeAndNothingElse)
     {
         int type;
         bool made;
-    } cases[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, false}, {6, false}, {7, false}};
+    } cases[] = {{-1, false}, {0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, true}, {7, false}};
     for (const Case& c : cases)
     {
         INT_PTR nBefore = m_pLayout->GetNodeList().GetCount();
@@ -91,7 +93,11 @@ TEST_F(NodeTest, TheFactoryMakesEachRegisteredTypeAndNothingElse)
     CQKVDockingPaneManager::RegisterNodeClass(qkvPaneTypeSidePanel, NULL);
     ASSERT_NE(pSide, (CQKVDockingPaneBase*)NULL);
     EXPECT_EQ(pSide->GetType(), qkvPaneTypeSidePanel);
+    EXPECT_EQ(CQKVDockingPaneSidePanel::FromNode(pSide), (CQKVDockingPaneSidePanel*)NULL) << "the replacement";
     EXPECT_EQ(m_manager.OnCreatePane(qkvPaneTypeSidePanel, m_pLayout), (CQKVDockingPaneBase*)NULL);
+    CQKVDockingPaneManager::RegisterNodeClass(qkvPaneTypeSidePanel, [](CQKVDockingPaneLayout* pLayout) {
+        return static_cast<CQKVDockingPaneBase*>(new CQKVDockingPaneSidePanel(pLayout));
+    });
 }
 
 TEST_F(NodeTest, EmptinessAndLimitsOfTheClientArea)

@@ -1,0 +1,269 @@
+// The docking themes: the class of each theme number, their caption colours (a Luna scheme forced through the
+// paint manager's system theme where a theme follows it), the grips and outlines, and the captions of every
+// theme number as one golden picture.
+#include "dockingpane_test_support.h"
+
+#include "dockingpane/QKVDockingPanePaintManager.h"
+#include "dockingpane/QKVDockingPaneThemes.h"
+
+#include "tabmanager/QKVTabPaintManager.h"
+
+#include "../../support/golden_image.h"
+
+#include "common/QKVOffice2007Images.h"
+
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+using namespace docktest;
+using namespace QKVDockingPanePaintThemes;
+
+namespace
+{
+// No visual style at all, for a scope.
+class CNoStyleScope
+{
+public:
+    CNoStyleScope() : m_hOld(QKVGetOffice2007Images()->GetHandle()) { QKVGetOffice2007Images()->SetHandle(NULL, NULL); }
+    ~CNoStyleScope() { QKVGetOffice2007Images()->SetHandle(m_hOld); }
+
+private:
+    HMODULE m_hOld;
+};
+
+class ThemesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_frame.CreateHost());
+        pPane = M().CreatePane(1, CRect(0, 0, 200, 100), qkvDockLeftOf);
+        pPane->SetTitle(_T("Toolbox"));
+        m_frame.RecalcLayout();
+    }
+    void TearDown() override { PumpMessages(); }
+    CQKVDockingPaneManager& M() { return m_frame.m_manager; }
+    CQKVDockingPanePaintManager* PM() { return M().GetPaintManager(); }
+    CQKVDockingPaneTabbedContainer* Group() { return CQKVDockingPaneTabbedContainer::FromNode(pPane->GetContainer()); }
+    // The theme applied (with a Luna scheme when asked) and the group drawn into a DIB of its size.
+    void Draw(int nTheme, CDib& dib, int nScheme = -1)
+    {
+        M().SetTheme(nTheme);
+        if (nScheme >= 0)
+        {
+            PM()->m_systemTheme = nScheme;
+            PM()->RefreshMetrics();
+        }
+        m_frame.RecalcLayout();
+        PumpMessages();
+        Group()->SendMessage(WM_PRINTCLIENT, (WPARAM)dib.GetSafeHdc(), PRF_CLIENT);
+    }
+    CRect GroupRect()
+    {
+        CRect rc;
+        Group()->GetClientRect(&rc);
+        return rc;
+    }
+
+    CHostFrame m_frame;
+    CQKVDockingPane* pPane = NULL;
+};
+}
+
+TEST_F(ThemesTest, EachNumberMakesItsTheme)
+{
+    struct Case
+    {
+        int nTheme;
+        const std::type_info& type;
+    } cases[] = {
+        {0, typeid(CQKVDockingPaneDefaultTheme)},
+        {1, typeid(CQKVDockingPaneOfficeTheme)},
+        {2, typeid(CQKVDockingPaneOffice2003Theme)},
+        {3, typeid(CQKVDockingPaneNativeXPTheme)},
+        {4, typeid(CQKVDockingPaneGripperedTheme)},
+        {5, typeid(CQKVDockingPaneVisioTheme)},
+        {6, typeid(CQKVDockingPaneWhidbeyTheme)},
+        {7, typeid(CQKVDockingPaneShortcutBar2003Theme)},
+        {8, typeid(CQKVDockingPaneExplorerTheme)},
+        {9, typeid(CQKVDockingPaneVisualStudio2005Theme)},
+        {10, typeid(CQKVDockingPaneOffice2007Theme)},
+        {11, typeid(CQKVDockingPaneWord2007Theme)},
+        {12, typeid(CQKVDockingPaneOutlook2007Theme)},
+        {13, typeid(CQKVDockingPaneDefaultTheme)},
+        {-1, typeid(CQKVDockingPaneDefaultTheme)},
+    };
+    for (const Case& c : cases)
+    {
+        M().SetTheme(c.nTheme);
+        EXPECT_EQ(typeid(*PM()), c.type) << c.nTheme;
+        EXPECT_EQ(PM()->GetCurrentTheme(), c.nTheme);
+    }
+    EXPECT_EQ(M().GetStickerStyle(), 1) << "theme 9 switches the stickers";
+    // Constructors run from the base down: the Visual Studio 2005 theme's sets replace its ancestors'.
+    M().SetTheme(9);
+    EXPECT_TRUE(PM()->GetTabPaintManager()->m_rcClientInset.top == 1);
+    EXPECT_EQ(PM()->m_dwSplitterStyle, (DWORD)qkvPaneSplitterGradient);
+    EXPECT_FALSE(PM()->m_bBoldCaptionFont);
+}
+
+TEST_F(ThemesTest, CaptionBackgroundsFollowEachTheme)
+{
+    CRect rc = GroupRect();
+    // A point of the inactive caption away from its text and buttons, and the colour each theme puts there.
+    CPoint pt(rc.Width() / 2 + 20, 5);
+    struct Case
+    {
+        int nTheme;
+        int nScheme;
+        COLORREF (*expected)(CQKVDockingPanePaintManager*);
+    } cases[] = {
+        {0, -1, [](CQKVDockingPanePaintManager* p) { return p->GetColor(COLOR_INACTIVECAPTION); }},
+        {4, -1, [](CQKVDockingPanePaintManager* p) { return p->GetColor(COLOR_BTNFACE); }},
+        {1, -1, [](CQKVDockingPanePaintManager* p) { return p->GetColor(COLOR_BTNFACE); }},
+        {9, 1, [](CQKVDockingPanePaintManager*) { return RGB(204, 199, 186); }},
+        {9, 3, [](CQKVDockingPanePaintManager*) { return RGB(240, 240, 245); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nTheme);
+        CDib dib(rc.Width(), rc.Height());
+        Draw(c.nTheme, dib, c.nScheme);
+        EXPECT_EQ(dib.Pixel(pt.x, pt.y), c.expected(PM()));
+    }
+}
+
+TEST_F(ThemesTest, GripsAndOutlines)
+{
+    CRect rc = GroupRect();
+    // Grippered: two raised bars from after the text to the buttons, around the caption's centre line.
+    {
+        CDib dib(rc.Width(), rc.Height());
+        Draw(4, dib);
+        int nTop = PM()->GetCaptionMargins().top;
+        int m = nTop + (PM()->GetCaptionHeight() + 1) / 2;
+        int x = rc.Width() / 2 + 20;
+        int nHighlights = 0;
+        for (int y = m - 4; y <= m + 4; y++)
+            nHighlights += dib.Pixel(x, y) == PM()->GetColor(COLOR_BTNHIGHLIGHT);
+        EXPECT_EQ(nHighlights, 2) << "the top line of each bar";
+    }
+    // Office, inactive: an outline in colour 52 without its corner pixels.
+    {
+        CDib dib(rc.Width(), rc.Height());
+        dib.Fill(RGB(1, 2, 3));
+        Draw(1, dib);
+        COLORREF clrOutline = PM()->GetColor(52);
+        int nTop = PM()->GetCaptionMargins().top;
+        EXPECT_EQ(dib.Pixel(10, nTop), clrOutline);
+        EXPECT_EQ(dib.Pixel(0, nTop + 5), clrOutline);
+        EXPECT_NE(dib.Pixel(0, nTop), clrOutline) << "corner left out";
+    }
+    // Visual Studio 2005: the outline is open at the far end of a horizontal caption's bottom.
+    {
+        CDib dib(rc.Width(), rc.Height());
+        Draw(9, dib, 1);
+        auto* pTheme = dynamic_cast<CQKVDockingPaneVisualStudio2005SecondTheme*>(PM());
+        ASSERT_TRUE(pTheme);
+        EXPECT_EQ(dib.Pixel(0, 4), pTheme->m_clrCaptionBorder);
+    }
+}
+
+TEST_F(ThemesTest, GoldenCaptionsOfEveryThemeNumber)
+{
+    CRect rc = GroupRect();
+    const int nStrip = 26;
+    CDib dib(rc.Width(), 13 * nStrip);
+    dm_test::GoldenTolerance tolerance;
+    for (int nTheme = 0; nTheme <= 12; nTheme++)
+    {
+        CDib one(rc.Width(), rc.Height());
+        // Luna blue for the themes that follow a scheme.
+        Draw(nTheme, one, 1);
+        ::BitBlt(dib.GetSafeHdc(), 0, nTheme * nStrip, rc.Width(), nStrip, one.GetSafeHdc(), 0, 0, SRCCOPY);
+        // The text is free to differ in its glyphs.
+        tolerance.arTextAreas.push_back(CRect(0, nTheme * nStrip, rc.Width() / 2, (nTheme + 1) * nStrip));
+    }
+    EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), rc.Width(), 13 * nStrip,
+                                       "toolkit/dockingpane/golden/captions_themes", tolerance));
+}
+
+TEST_F(ThemesTest, Office2003TablesFollowTheScheme)
+{
+    struct Case
+    {
+        int nScheme;
+        COLORREF clrCaptionLight, clrSplitter, clr38;
+    } cases[] = {
+        {1, RGB(221, 236, 254), RGB(216, 231, 252), RGB(39, 65, 118)},
+        {4, RGB(221, 236, 254), RGB(216, 231, 252), RGB(39, 65, 118)},   // royale takes the blue table
+        {5, RGB(221, 236, 254), RGB(216, 231, 252), RGB(39, 65, 118)},   // and so does aero
+        {2, RGB(244, 247, 222), RGB(226, 231, 191), RGB(81, 94, 51)},
+        {3, RGB(249, 249, 255), RGB(223, 223, 234), RGB(84, 84, 117)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nScheme);
+        M().SetTheme(2);
+        COLORREF clrGripBefore = PM()->GetColor(38);
+        PM()->m_systemTheme = c.nScheme;
+        PM()->RefreshMetrics();
+        EXPECT_EQ(PM()->m_clrNormalCaption.clrLight.GetColor(), c.clrCaptionLight);
+        EXPECT_EQ(PM()->m_clrSplitter.GetColor(), c.clrSplitter);
+        EXPECT_EQ(PM()->GetColor(38), c.clr38);
+        EXPECT_EQ(PM()->GetColor(47), RGB(0, 0, 0));
+        EXPECT_TRUE(PM()->m_bLunaCaptionButtons);
+        EXPECT_EQ(PM()->m_clrActiveCaption.clrLight.GetColor(), RGB(255, 213, 140));
+        (void)clrGripBefore;
+    }
+    // Outside the schemes the classic colours stay, without Luna buttons.
+    M().SetTheme(2);
+    PM()->m_systemTheme = 0;
+    PM()->RefreshMetrics();
+    EXPECT_FALSE(PM()->m_bLunaCaptionButtons);
+    EXPECT_EQ(PM()->m_clrNormalCaption.clrDark.GetColor(), PM()->GetColor(COLOR_BTNFACE));
+
+    // Only theme 2 draws the grip dots (colour 38 at the start of the caption).
+    CRect rc = GroupRect();
+    for (int nTheme : {2, 7, 10, 11, 12})
+    {
+        SCOPED_TRACE(nTheme);
+        CDib dib(rc.Width(), rc.Height());
+        Draw(nTheme, dib, 1);
+        int nDots = dib.Count(PM()->GetColor(38), CRect(4, 4, 8, PM()->GetCaptionHeight()));
+        if (nTheme == 2)
+            EXPECT_GT(nDots, 4);
+        else
+            EXPECT_EQ(nDots, 0);
+    }
+}
+
+TEST_F(ThemesTest, Office2007ColoursComeFromTheStyleOrItsBlueFallback)
+{
+    // The program's blue style gives the INI's values; without any style the built-in blue ones, which for
+    // the gripper and the popup border differ from the style's.
+    if (QKVGetOffice2007Images()->IsValid())
+    {
+        M().SetTheme(10);
+        EXPECT_EQ(PM()->GetColor(38), RGB(111, 157, 217));
+        EXPECT_EQ(PM()->GetColor(43), RGB(101, 147, 207));
+        EXPECT_EQ(PM()->GetColor(54), QKVGetOffice2007Images()->GetImageColor(_T("Window"), _T("WindowFrame")));
+        EXPECT_EQ(PM()->m_clrNormalCaptionText.GetColor(),
+                  QKVGetOffice2007Images()->GetImageColor(_T("DockingPane"), _T("NormalCaptionText")));
+    }
+    {
+        CNoStyleScope noStyle;
+        M().SetTheme(10);
+        EXPECT_EQ(PM()->GetColor(38), RGB(39, 65, 118));
+        EXPECT_EQ(PM()->GetColor(43), RGB(0, 45, 150));
+        EXPECT_EQ(PM()->GetColor(54), RGB(101, 147, 207));
+        EXPECT_EQ(PM()->m_clrNormalCaption.clrLight.GetColor(), RGB(227, 239, 255));
+        EXPECT_EQ(PM()->m_clrActiveCaptionText.GetColor(), RGB(8, 55, 114));
+        EXPECT_TRUE(PM()->m_bLunaCaptionButtons);
+        // Word 2007 takes whatever the lookups answer.
+        M().SetTheme(11);
+        EXPECT_EQ(PM()->GetColor(54), (COLORREF)-1);
+        M().SetTheme(0);
+    }
+}
