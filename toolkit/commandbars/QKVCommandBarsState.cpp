@@ -14,6 +14,7 @@
 #include "common/QKVZipMemFile.h"
 #include "commandbars/QKVBarLayoutState.h"
 #include "commandbars/QKVControls.h"
+#include "commandbars/QKVDialogBar.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVMenuBar.h"
 #include "commandbars/QKVPopupBar.h"
@@ -328,6 +329,11 @@ void CQKVToolBar::GetBarInfo(CToolBarInfo* pInfo)
         pInfo->ptMRUFloatPos = m_pDockContext->m_ptMRUFloatPos;
     }
     pInfo->bDialogBar = IsDialogBar();
+    if (CQKVDialogBar* pDialogBar = dynamic_cast<CQKVDialogBar*>(this))
+    {
+        pInfo->szDialogBarDocking = pDialogBar->GetDockingClientSize();
+        pInfo->szDialogBarFloating = pDialogBar->GetFloatingClientSize();
+    }
 }
 
 void CQKVToolBar::SetBarInfo(CToolBarInfo* pInfo)
@@ -343,6 +349,12 @@ void CQKVToolBar::SetBarInfo(CToolBarInfo* pInfo)
         Create(GetSite(), FALSE);
     }
     m_nMRUWidth = pInfo->nMRUWidth;
+    CQKVDialogBar* pDialogBar = dynamic_cast<CQKVDialogBar*>(this);
+    if (pDialogBar && pInfo->bDialogBar)
+    {
+        pDialogBar->SetDockingClientSize(pInfo->szDialogBarDocking);
+        pDialogBar->SetFloatingClientSize(pInfo->szDialogBarFloating);
+    }
     if (m_pDockContext)
     {
         m_pDockContext->m_uMRUDockPosition = pInfo->uMRUDockID;
