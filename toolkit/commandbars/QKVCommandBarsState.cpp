@@ -599,17 +599,17 @@ void CQKVCommandBars::SetBarInfos(CQKVBarLayoutState* pState)
 
 void CQKVCommandBars::SaveDockRows(LPCTSTR lpszProfileName)
 {
-    CWinApp* pApp = AfxGetApp();
+    CQKVProfileKey profile(AfxGetApp());
     CString strSection, strEntry;
     for (int nDock = 0; nDock < 4; nDock++)
     {
         strSection.Format(_T("%s-DockBar%d"), lpszProfileName, nDock);
-        pApp->WriteProfileString(strSection, NULL, NULL);
+        profile.DeleteSection(strSection);
         CQKVDockBar* pDock = m_pDocks[nDock];
         if (!pDock || pDock->GetBarCount() == 0)
             continue;
         const CArray<CQKVToolBar*, CQKVToolBar*>& arrEntries = pDock->GetEntries();
-        CQKVProfileSection section(pApp, strSection, TRUE);
+        CQKVProfileSection section(profile, strSection, TRUE);
         int nWritten = 0;
         for (int i = 0; i < arrEntries.GetSize(); i++)
         {
@@ -626,13 +626,13 @@ void CQKVCommandBars::SaveDockRows(LPCTSTR lpszProfileName)
 
 void CQKVCommandBars::LoadDockRows(LPCTSTR lpszProfileName)
 {
-    CWinApp* pApp = AfxGetApp();
+    CQKVProfileKey profile(AfxGetApp());
     CString strSection, strEntry;
     for (int nDock = 0; nDock < 4; nDock++)
     {
         CQKVDockBar* pDock = m_pDocks[nDock];
         strSection.Format(_T("%s-DockBar%d"), lpszProfileName, nDock);
-        CQKVProfileSection section(pApp, strSection, FALSE);
+        CQKVProfileSection section(profile, strSection, FALSE);
         int nBars = section.GetInt(_T("Bars"), 0);
         if (!pDock || nBars <= 1)
             continue;
