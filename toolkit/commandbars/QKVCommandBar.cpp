@@ -632,7 +632,6 @@ void CQKVCommandBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
     pDC->SetBkMode(nOldBkMode);
 }
 
-
 void CQKVCommandBar::OnPaint()
 {
     CPaintDC dc(this);
@@ -850,6 +849,15 @@ void CQKVCommandBar::OnRButtonDown(UINT nFlags, CPoint point)
         SetPopuped(-1);
         SetSelected(-1);
         pCommandBars->SetDragControl(pControl);
+        CQKVCustomizeDropSource* pDropSource = pCommandBars->GetDropSource();
+        if (pDropSource->GetSheet() && pDropSource->GetSheetContextMenu())
+        {
+            CPoint pt = point;
+            ClientToScreen(&pt);
+            UINT nTrackFlags = TPM_RECURSE | (pCommandBars->IsLayoutRTL() ? TPM_RIGHTALIGN : 0);
+            CQKVCommandBars::TrackPopupBar(pDropSource->GetSheetContextMenu(), nTrackFlags, pt.x, pt.y, GetSite(),
+                                           NULL, pDropSource->GetSheet());
+        }
         return;
     }
     CWnd::OnRButtonDown(nFlags, point);

@@ -11,7 +11,8 @@
 
 CQKVCustomizeDropSource::CQKVCustomizeDropSource(CQKVCommandBars* pCommandBars)
     : m_hwndCapture(NULL), m_pControl(NULL), m_bMove(FALSE), m_bCopyOnly(FALSE), m_pTarget(NULL), m_pSheet(NULL),
-      m_ptStart(0, 0), m_hcurNoDrop(NULL), m_hcurMove(NULL), m_hcurCopy(NULL), m_pCommandBars(pCommandBars)
+      m_pSheetContextMenu(NULL), m_ptStart(0, 0), m_hcurNoDrop(NULL), m_hcurMove(NULL), m_hcurCopy(NULL),
+      m_pCommandBars(pCommandBars)
 {
     CQKVResourceManager* pResources = QKVGetResourceManager();
     m_hcurNoDrop = pResources->LoadCursor(QKV_IDC_COMMANDBARS_DRAGNONE);

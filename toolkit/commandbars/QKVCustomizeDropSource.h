@@ -12,6 +12,7 @@ class CWnd;
 class CQKVControl;
 class CQKVCommandBar;
 class CQKVCommandBars;
+class CQKVPopupBar;
 
 // What a drag ended with (passed by pointer to the target's drop as well).
 enum QKVCustomizeDragResult
@@ -39,9 +40,14 @@ public:
     CQKVCommandBar* GetTarget(int nIndex) const { return m_arrTargets[nIndex]; }
 
     // The open customise dialog, NULL when none: it holds the capture of a drag and receives the commands
-    // of the customise context menu.
+    // of its context menu, which a right click on a control in customise mode opens (when it has one).
     CWnd* GetSheet() const { return m_pSheet; }
-    void SetSheet(CWnd* pSheet) { m_pSheet = pSheet; }
+    void SetSheet(CWnd* pSheet, CQKVPopupBar* pContextMenu = NULL)
+    {
+        m_pSheet = pSheet;
+        m_pSheetContextMenu = pSheet ? pContextMenu : NULL;
+    }
+    CQKVPopupBar* GetSheetContextMenu() const { return m_pSheetContextMenu; }
 
     // During a drag: the bar under the mouse that accepted it, and whether the drop would move.
     CQKVCommandBar* GetDragTarget() const { return m_pTarget; }
@@ -64,6 +70,7 @@ protected:
     BOOL m_bCopyOnly;
     CQKVCommandBar* m_pTarget;
     CWnd* m_pSheet;
+    CQKVPopupBar* m_pSheetContextMenu;
     CPoint m_ptStart;
     CArray<CQKVCommandBar*, CQKVCommandBar*> m_arrTargets;
     HCURSOR m_hcurNoDrop;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commandbars/QKVCustomizeDropSource.h"
+#include "commandbars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 
 #include <functional>
@@ -324,4 +325,41 @@ TEST(CustomizeDropSource, WithoutAWindowForTheCaptureNothingStartsAndTheControlS
     pCommandBars->SetCustomizeMode(FALSE);
     pBar->InternalRelease();
     pCommandBars->InternalRelease();
+}
+
+namespace
+{
+void CALLBACK PickSecondCommand(HWND, UINT, UINT_PTR idEvent, DWORD)
+{
+    ::KillTimer(NULL, idEvent);
+    CQKVCommandBar* pTop = QKVGetThreadMouseManager()->GetTopTracked();
+    if (pTop && pTop->GetControlCount() > 1)
+        pTop->GetControl(1)->OnExecute();
+    else if (pTop)
+        pTop->SetTrackingMode(FALSE);
+}
+} // namespace
+
+TEST_F(CustomizeFixture, ARightClickPicksTheControlAndOpensTheDialogsContextMenu)
+{
+    // Without a customise dialog the click only picks the control.
+    CPoint pt = pB->GetControl(2)->GetRect().CenterPoint();
+    pB->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(pB->GetControl(2), pCommandBars->GetDragControl());
+
+    CTestSite sheet;
+    ASSERT_TRUE(sheet.CreateSite(CRect(700, 20, 800, 120), FALSE));
+    CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    pMenu->GetControls()->Add(qkvControlTypeButton, 501);
+    pMenu->GetControls()->Add(qkvControlTypeButton, 502);
+    pCommandBars->GetDropSource()->SetSheet(&sheet, pMenu);
+    ::SetTimer(NULL, 0, 30, &PickSecondCommand);
+    pt = pA->GetControl(0)->GetRect().CenterPoint();
+    pA->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(pA->GetControl(0), pCommandBars->GetDragControl());
+    EXPECT_EQ(1, sheet.CommandCount(502)) << "the dialog receives the menu's command";
+    EXPECT_EQ(0, site.CommandCount(502));
+    pCommandBars->GetDropSource()->SetSheet(NULL);
+    EXPECT_EQ(nullptr, pCommandBars->GetDropSource()->GetSheetContextMenu());
+    pMenu->InternalRelease();
 }
