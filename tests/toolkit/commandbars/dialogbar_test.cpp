@@ -201,3 +201,25 @@ TEST_F(DialogBarFixture, OnlyTheCaptionBelongsToTheBarAndFocusInsideMakesItActiv
         EXPECT_EQ(c.bActive, pBar->IsActive());
     }
 }
+
+TEST_F(DialogBarFixture, TheCaptionButtonDropsItsPopupBelowItRightEdgesAligned)
+{
+    pBar->GetCaptionPopupBar()->GetControls()->Add(qkvControlTypeButton, 77)->SetCaption(_T("A longer command"));
+    pBar->OnRecalcLayout();
+    site.Layout();
+    CQKVDialogBar::CControlCaptionPopup* pCaption = CaptionButton();
+    ASSERT_TRUE(pCaption->HasPopup());
+    ASSERT_TRUE(pBar->SetPopuped(pCaption->GetIndex()));
+    CQKVPopupBar* pPopup = pBar->GetCaptionPopupBar();
+    ASSERT_TRUE(pPopup->GetSafeHwnd() && pPopup->IsWindowVisible());
+    CRect rcButton = pCaption->GetRect();
+    pBar->ClientToScreen(&rcButton);
+    CRect rcPopup;
+    pPopup->GetWindowRect(&rcPopup);
+    // Aligned with the exclude rectangle, which the look may widen by a pixel around the button.
+    EXPECT_EQ(pPopup->GetExcludeRect().right, rcPopup.right);
+    EXPECT_NEAR(rcButton.right, rcPopup.right, 2);
+    EXPECT_NEAR(rcButton.bottom, rcPopup.top, 2);
+    EXPECT_LT(rcPopup.left, rcButton.right - 20) << "it opens leftwards from there";
+    pCommandBars->ClosePopups();
+}
