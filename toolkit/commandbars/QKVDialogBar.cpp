@@ -188,7 +188,8 @@ void CQKVDialogBar::LayoutCaptionButtons(int nWidth, int nGripperWidth, int nCap
         }
     }
 
-    CControlCaptionPopup* pCaption = dynamic_cast<CControlCaptionPopup*>(m_pControls->FindControlById(c_nIdCaptionPopup));
+    CControlCaptionPopup* pCaption =
+        dynamic_cast<CControlCaptionPopup*>(m_pControls->FindControlById(c_nIdCaptionPopup));
     if (!pCaption)
     {
         pCaption = new CControlCaptionPopup();

@@ -127,7 +127,7 @@ struct CustomizeFixture : ::testing::Test
         return pt;
     }
     // Presses the control as a user does in customise mode and runs the script until the release.
-    void Drag(CQKVCommandBar* pBar, int nIndex, CPoint ptStart, std::vector<DragStep> steps, BOOL bEscape = FALSE)
+    void Drag(CQKVCommandBar* pBar, CPoint ptStart, std::vector<DragStep> steps, BOOL bEscape = FALSE)
     {
         script.steps = std::move(steps);
         script.hCapture = site.m_hWnd;
@@ -136,7 +136,6 @@ struct CustomizeFixture : ::testing::Test
         UINT_PTR nTimer = ::SetTimer(NULL, 0, 15, &DragTick);
         CPoint pt = ptStart;
         pBar->ScreenToClient(&pt);
-        (void)nIndex;
         pBar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
         ::KillTimer(NULL, nTimer);
         EXPECT_EQ(script.steps.size() + 1, script.nStep) << "the loop ended at the release";
@@ -155,8 +154,8 @@ TEST_F(CustomizeFixture, DraggingMovesCopiesWithCtrlAndDeletesOffEveryBar)
 
     // Moved: from A into B after B's first control; Ctrl down and up switches the cursor on the way.
     CPoint ptB0 = At(pB, 0, 3);
-    Drag(pA, 1, At(pA, 1), {MoveTo(At(pA, 1, 1)), MoveTo(ptB0), Key(WM_KEYDOWN, VK_CONTROL), Key(WM_KEYUP, VK_CONTROL),
-                           MoveTo(ptB0)});
+    Drag(pA, At(pA, 1),
+         {MoveTo(At(pA, 1, 1)), MoveTo(ptB0), Key(WM_KEYDOWN, VK_CONTROL), Key(WM_KEYUP, VK_CONTROL), MoveTo(ptB0)});
     EXPECT_EQ((std::vector<UINT>{1, 3}), Ids(pA));
     EXPECT_EQ((std::vector<UINT>{10, 2, 11, 12}), Ids(pB));
     ASSERT_EQ(5u, script.cursors.size());
@@ -167,7 +166,7 @@ TEST_F(CustomizeFixture, DraggingMovesCopiesWithCtrlAndDeletesOffEveryBar)
 
     // Copied: Ctrl held at the release keeps the original.
     script = DragScript();
-    Drag(pA, 0, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, 3, 3), MK_LBUTTON | MK_CONTROL)});
+    Drag(pA, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, 3, 3), MK_LBUTTON | MK_CONTROL)});
     EXPECT_EQ((std::vector<UINT>{1, 3}), Ids(pA));
     EXPECT_EQ((std::vector<UINT>{10, 2, 11, 12, 1}), Ids(pB));
     EXPECT_EQ(hCopy, script.cursors.back());
@@ -177,7 +176,7 @@ TEST_F(CustomizeFixture, DraggingMovesCopiesWithCtrlAndDeletesOffEveryBar)
     CRect rcSite;
     site.GetWindowRect(&rcSite);
     CPoint ptNowhere(rcSite.right - 20, rcSite.bottom - 20);
-    Drag(pA, 1, At(pA, 1), {MoveTo(At(pA, 1, 1)), MoveTo(ptNowhere)});
+    Drag(pA, At(pA, 1), {MoveTo(At(pA, 1, 1)), MoveTo(ptNowhere)});
     EXPECT_EQ((std::vector<UINT>{1}), Ids(pA));
     EXPECT_EQ(hNone, script.cursors.back());
     EXPECT_EQ(nullptr, pCommandBars->GetDropSource()->GetDragTarget());
@@ -186,14 +185,14 @@ TEST_F(CustomizeFixture, DraggingMovesCopiesWithCtrlAndDeletesOffEveryBar)
 
 TEST_F(CustomizeFixture, EscapeOrAReleaseWithoutMovingChangesNothing)
 {
-    Drag(pA, 0, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, 1))}, TRUE);
+    Drag(pA, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, 1))}, TRUE);
     EXPECT_EQ((std::vector<UINT>{1, 2, 3}), Ids(pA));
     EXPECT_EQ((std::vector<UINT>{10, 11, 12}), Ids(pB));
     EXPECT_TRUE(pB->GetDropMarker().IsRectEmpty());
     EXPECT_EQ(nullptr, ::GetCapture());
 
     script = DragScript();
-    Drag(pA, 2, At(pA, 2), {});
+    Drag(pA, At(pA, 2), {});
     EXPECT_EQ((std::vector<UINT>{1, 2, 3}), Ids(pA));
     EXPECT_EQ(pA->GetControl(2), pCommandBars->GetDragControl()) << "a click picks the control";
 }
@@ -221,7 +220,7 @@ TEST_F(CustomizeFixture, ADropBackOnItsOwnPlaceStartsOrEndsItsGroupBeyondFourPix
         CPoint ptStart = At(pA, c.nIndex, c.dxStart);
         CPoint ptDrop = ptStart;
         ptDrop.x += c.dxDrop;
-        Drag(pA, c.nIndex, ptStart, {MoveTo(ptDrop)});
+        Drag(pA, ptStart, {MoveTo(ptDrop)});
         EXPECT_EQ((std::vector<UINT>{1, 2, 3}), Ids(pA)) << c.nIndex << " " << c.dxDrop;
         EXPECT_EQ(c.bGroupAfter, pA->GetControl(c.nIndex)->GetBeginGroup()) << c.nIndex << " " << c.dxDrop;
     }
@@ -231,7 +230,7 @@ TEST_F(CustomizeFixture, DroppingBeforeAGroupStartTakesTheGroupStart)
 {
     pB->GetControl(1)->SetBeginGroup(TRUE);
     site.Layout();
-    Drag(pA, 0, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, 1, -3))});
+    Drag(pA, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, 1, -3))});
     EXPECT_EQ((std::vector<UINT>{10, 1, 11, 12}), Ids(pB));
     EXPECT_TRUE(pB->GetControl(1)->GetBeginGroup()) << "the dropped control begins the group";
     EXPECT_FALSE(pB->GetControl(2)->GetBeginGroup());

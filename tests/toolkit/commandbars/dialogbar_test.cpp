@@ -27,7 +27,8 @@ struct DialogBarFixture : ::testing::Test
     {
         ASSERT_TRUE(site.CreateSite(CRect(20, 20, 720, 620)));
         pCommandBars = site.m_pCommandBars;
-        pBar = dynamic_cast<CQKVDialogBar*>(pCommandBars->AddToolBar(_T("Tools"), qkvBarTop, RUNTIME_CLASS(CQKVDialogBar)));
+        pBar = dynamic_cast<CQKVDialogBar*>(
+            pCommandBars->AddToolBar(_T("Tools"), qkvBarTop, RUNTIME_CLASS(CQKVDialogBar)));
         ASSERT_NE(nullptr, pBar);
         ASSERT_TRUE(child.CreateEx(0, _T("STATIC"), _T(""), WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &site, 1234));
         pBar->SetChild(&child);
