@@ -25,6 +25,7 @@ struct DragScript
 {
     std::vector<DragStep> steps;
     std::vector<HCURSOR> cursors;   // the cursor after each step
+    std::function<void()> onStep;   // looks at the bars after each step
     HWND hCapture = NULL;
     size_t nStep = 0;
     BOOL bCancelWithEscape = FALSE;
@@ -35,7 +36,11 @@ void CALLBACK DragTick(HWND, UINT, UINT_PTR, DWORD)
 {
     DragScript& s = *s_pScript;
     if (s.nStep > 0 && s.nStep <= s.steps.size())
+    {
         s.cursors.push_back(::GetCursor());
+        if (s.onStep)
+            s.onStep();
+    }
     if (s.nStep < s.steps.size())
     {
         const DragStep& step = s.steps[s.nStep];
@@ -360,5 +365,27 @@ TEST_F(CustomizeFixture, ARightClickPicksTheControlAndOpensTheDialogsContextMenu
     EXPECT_EQ(0, site.CommandCount(502));
     pCommandBars->GetDropSource()->SetSheet(NULL);
     EXPECT_EQ(nullptr, pCommandBars->GetDropSource()->GetSheetContextMenu());
+    pMenu->InternalRelease();
+}
+
+TEST_F(CustomizeFixture, DraggingOverAPopupControlOpensItsMenuForTheDrop)
+{
+    CQKVControlPopup* pMenuTitle = CQKVControlPopup::CreatePopup(qkvControlTypePopup);
+    pB->GetControls()->AddControl(pMenuTitle, 20);
+    pMenuTitle->SetCaption(_T("Menu"));
+    pMenuTitle->SetStyle(qkvStyleCaptionOnly);
+    CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    pMenu->GetControls()->Add(qkvControlTypeButton, 30)->SetCaption(_T("Inside"));
+    pMenuTitle->SetCommandBar(pMenu);
+    site.Layout();
+    int nTitle = pMenuTitle->GetIndex();
+    std::vector<BOOL> opened;
+    script.onStep = [&]() { opened.push_back(pB->GetPopupedIndex() == nTitle && pMenu->IsWindowVisible()); };
+    Drag(pA, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, nTitle))}, TRUE);
+    ASSERT_EQ(2u, opened.size());
+    EXPECT_FALSE(opened[0]);
+    EXPECT_TRUE(opened[1]) << "the menu opens under the dragged control";
+    EXPECT_EQ((std::vector<UINT>{1, 2, 3}), Ids(pA)) << "Escape changes nothing";
+    pCommandBars->ClosePopups();
     pMenu->InternalRelease();
 }
