@@ -224,3 +224,58 @@ TEST_F(DialogBarFixture, TheCaptionButtonDropsItsPopupBelowItRightEdgesAligned)
     EXPECT_LT(rcPopup.left, rcButton.right - 20) << "it opens leftwards from there";
     pCommandBars->ClosePopups();
 }
+
+namespace
+{
+struct EdgeDrag
+{
+    std::vector<CPoint> points;
+    std::vector<CSize> sizes;   // the docked client size after each move
+    CQKVDialogBar* pBar = NULL;
+    size_t nStep = 0;
+};
+EdgeDrag* s_pEdgeDrag = NULL;
+
+void CALLBACK EdgeDragTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    EdgeDrag& d = *s_pEdgeDrag;
+    if (d.nStep > 0 && d.nStep <= d.points.size())
+        d.sizes.push_back(d.pBar->GetDockingClientSize());
+    if (d.nStep < d.points.size())
+    {
+        ::SetCursorPos(d.points[d.nStep].x, d.points[d.nStep].y);
+        ::PostMessage(d.pBar->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, 0);
+    }
+    else if (d.nStep == d.points.size())
+    {
+        ::PostMessage(d.pBar->m_hWnd, WM_LBUTTONUP, 0, 0);
+    }
+    else if (::GetCapture())
+    {
+        ::ReleaseCapture();   // a loop that missed its end must not hang the tests
+    }
+    d.nStep++;
+}
+} // namespace
+
+TEST_F(DialogBarFixture, DraggingTheBottomEdgeOfTheDockedBarSetsItsHeightButNeverBelowTheMinimum)
+{
+    CRect rc = WindowRect();
+    CPoint ptStart(rc.CenterPoint().x, rc.bottom - 1);
+    ASSERT_EQ((UINT)HTBOTTOM, HitTest(ptStart));
+    EdgeDrag drag;
+    drag.pBar = pBar;
+    drag.points = {ptStart + CPoint(0, 30), CPoint(ptStart.x, rc.top + 40), ptStart + CPoint(0, 10)};
+    s_pEdgeDrag = &drag;
+    ::SetCursorPos(ptStart.x, ptStart.y);
+    UINT_PTR nTimer = ::SetTimer(NULL, 0, 20, &EdgeDragTick);
+    pBar->SendMessage(WM_NCLBUTTONDOWN, HTBOTTOM, MAKELPARAM(ptStart.x, ptStart.y));
+    ::KillTimer(NULL, nTimer);
+    s_pEdgeDrag = NULL;
+    ASSERT_EQ(3u, drag.sizes.size()) << "the drag ended at the release";
+    EXPECT_EQ(CSize(200, 230), drag.sizes[0]);
+    EXPECT_EQ(CSize(200, 230), drag.sizes[1]) << "a window lower than 50 pixels is refused";
+    EXPECT_EQ(CSize(200, 210), drag.sizes[2]) << "the edge follows the cursor again";
+    site.Layout();
+    EXPECT_EQ(216 + g, WindowRect().Height());
+}
