@@ -2,6 +2,8 @@
 
 #include <framework/WinApp.h>
 
+#include <shlwapi.h>
+
 #include "common/QKVMonitorHelper.h"
 
 #include <algorithm>
@@ -22,15 +24,30 @@ CQKVToolBarInfo::CQKVToolBarInfo()
 {
 }
 
-BOOL CQKVToolBarInfo::SaveState(LPCTSTR lpszProfileName, int nIndex) const
+BOOL CQKVProfileKey::DeleteSection(LPCTSTR lpszSection) const
 {
-    CWinApp* pApp = AfxGetApp();
-    if (!pApp)
+    if (!m_pApp)
+        return FALSE;
+    if (!IsRegistry())
+        return m_pApp->WriteProfileString(lpszSection, NULL, NULL);
+    if (!m_hAppKey)
+        return FALSE;
+    // A section has no subkeys of its own: the plain delete is one call; anything else takes the tree.
+    LONG lResult = ::RegDeleteKey(m_hAppKey, lpszSection);
+    if (lResult == ERROR_SUCCESS || lResult == ERROR_FILE_NOT_FOUND)
+        return TRUE;
+    lResult = ::SHDeleteKey(m_hAppKey, lpszSection);
+    return lResult == ERROR_SUCCESS || lResult == ERROR_FILE_NOT_FOUND;
+}
+
+BOOL CQKVToolBarInfo::SaveState(const CQKVProfileKey& profile, LPCTSTR lpszProfileName, int nIndex) const
+{
+    if (!profile.GetApp())
         return FALSE;
     CString strSection;
     strSection.Format(_T("%s-Bar%d"), lpszProfileName, nIndex);
-    pApp->WriteProfileString(strSection, NULL, NULL);
-    CQKVProfileSection section(pApp, strSection, TRUE);
+    profile.DeleteSection(strSection);
+    CQKVProfileSection section(profile, strSection, TRUE);
 
     BOOL bOk = section.WriteInt(_T("BarID"), (int)nBarID);
     if (!bVisible)
@@ -58,14 +75,14 @@ BOOL CQKVToolBarInfo::SaveState(LPCTSTR lpszProfileName, int nIndex) const
     return bOk;
 }
 
-void CQKVToolBarInfo::LoadState(LPCTSTR lpszProfileName, int nIndex, CQKVBarLayoutState* pState)
+void CQKVToolBarInfo::LoadState(const CQKVProfileKey& profile, LPCTSTR lpszProfileName, int nIndex,
+                                CQKVBarLayoutState* pState)
 {
-    CWinApp* pApp = AfxGetApp();
-    if (!pApp)
+    if (!profile.GetApp())
         return;
     CString strSection;
     strSection.Format(_T("%s-Bar%d"), lpszProfileName, nIndex);
-    CQKVProfileSection section(pApp, strSection, FALSE);
+    CQKVProfileSection section(profile, strSection, FALSE);
     auto read = [&](LPCTSTR lpszEntry, int nDefault) { return section.GetInt(lpszEntry, nDefault); };
 
     nBarID = (UINT)read(_T("BarID"), 0);
@@ -99,7 +116,8 @@ void CQKVToolBarInfo::LoadState(LPCTSTR lpszProfileName, int nIndex, CQKVBarLayo
 
 CQKVBarLayoutState::CQKVBarLayoutState()
     : m_nVersion(34), m_sizeSavedScreen(0, 0),
-      m_sizeCurrentScreen(s_pfnGetSystemMetrics(SM_CXSCREEN), s_pfnGetSystemMetrics(SM_CYSCREEN)), m_bScaling(FALSE)
+      m_sizeCurrentScreen(s_pfnGetSystemMetrics(SM_CXSCREEN), s_pfnGetSystemMetrics(SM_CYSCREEN)), m_bScaling(FALSE),
+      m_bMonitorsListed(FALSE)
 {
 }
 
@@ -120,14 +138,16 @@ BOOL CQKVBarLayoutState::SaveState(LPCTSTR lpszProfileName)
     CWinApp* pApp = AfxGetApp();
     if (!pApp)
         return FALSE;
+    CQKVProfileKey profile(pApp);
     BOOL bOk = TRUE;
     for (int i = 0; i < GetCount(); i++)
-        bOk &= m_arrBarInfo[i]->SaveState(lpszProfileName, i);
+        bOk &= m_arrBarInfo[i]->SaveState(profile, lpszProfileName, i);
     CString strSection;
     strSection.Format(_T("%s-Summary"), lpszProfileName);
-    bOk &= pApp->WriteProfileInt(strSection, _T("Bars"), GetCount());
-    bOk &= pApp->WriteProfileInt(strSection, _T("ScreenCX"), m_sizeCurrentScreen.cx);
-    bOk &= pApp->WriteProfileInt(strSection, _T("ScreenCY"), m_sizeCurrentScreen.cy);
+    CQKVProfileSection section(profile, strSection, TRUE);
+    bOk &= section.WriteInt(_T("Bars"), GetCount());
+    bOk &= section.WriteInt(_T("ScreenCX"), m_sizeCurrentScreen.cx);
+    bOk &= section.WriteInt(_T("ScreenCY"), m_sizeCurrentScreen.cy);
     return bOk;
 }
 
@@ -137,17 +157,22 @@ void CQKVBarLayoutState::LoadState(LPCTSTR lpszProfileName)
     CWinApp* pApp = AfxGetApp();
     if (!pApp)
         return;
+    CQKVProfileKey profile(pApp);
     CString strSection;
     strSection.Format(_T("%s-Summary"), lpszProfileName);
-    int nBars = (int)pApp->GetProfileInt(strSection, _T("Bars"), 0);
-    m_sizeSavedScreen.cx = (int)pApp->GetProfileInt(strSection, _T("ScreenCX"), 0);
-    m_sizeSavedScreen.cy = (int)pApp->GetProfileInt(strSection, _T("ScreenCY"), 0);
+    int nBars = 0;
+    {
+        CQKVProfileSection section(profile, strSection, FALSE);
+        nBars = section.GetInt(_T("Bars"), 0);
+        m_sizeSavedScreen.cx = section.GetInt(_T("ScreenCX"), 0);
+        m_sizeSavedScreen.cy = section.GetInt(_T("ScreenCY"), 0);
+    }
     m_bScaling = m_sizeSavedScreen.cx != 0 && m_sizeSavedScreen.cy != 0 && m_sizeSavedScreen != m_sizeCurrentScreen;
     // A count no frame could have is damage; the sections that exist are still read one by one.
     for (int i = 0; i < nBars && i < 0x10000; i++)
     {
         CQKVToolBarInfo* pInfo = new CQKVToolBarInfo();
-        pInfo->LoadState(lpszProfileName, i, this);
+        pInfo->LoadState(profile, lpszProfileName, i, this);
         Add(pInfo);
     }
 }
@@ -163,7 +188,7 @@ CPoint CQKVBarLayoutState::ScalePoint(CPoint pt) const
 void CQKVBarLayoutState::AdjustPoint(CPoint& pt) const
 {
     pt = ScalePoint(pt);
-    CRect rcWork = QKVGetMonitorHelper()->GetWorkAreaFromPoint(pt);
+    CRect rcWork = GetWorkAreaFromPoint(pt);
     pt.x = std::min<LONG>(pt.x, rcWork.right - s_pfnGetSystemMetrics(SM_CXICON));
     pt.y = std::min<LONG>(pt.y, rcWork.bottom - s_pfnGetSystemMetrics(SM_CYICON));
 }
@@ -172,9 +197,43 @@ void CQKVBarLayoutState::AdjustRect(CRect& rc) const
 {
     CPoint pt = ScalePoint(rc.TopLeft());
     rc.OffsetRect(pt - rc.TopLeft());
-    CRect rcWork = QKVGetMonitorHelper()->GetWorkAreaFromPoint(pt);
+    CRect rcWork = GetWorkAreaFromPoint(pt);
     if (rc.left > rcWork.right)
         rc.OffsetRect(rcWork.right - rc.left, 0);
     if (rc.top > rcWork.bottom)
         rc.OffsetRect(0, rcWork.bottom - rc.top);
+}
+
+BOOL CALLBACK CQKVBarLayoutState::AddMonitor(HMONITOR hMonitor, HDC, LPRECT, LPARAM lParam)
+{
+    MONITORINFO mi = {sizeof(mi)};
+    if (::GetMonitorInfo(hMonitor, &mi))
+        ((CQKVBarLayoutState*)lParam)->m_arrMonitors.push_back({CRect(mi.rcMonitor), CRect(mi.rcWork)});
+    return TRUE;
+}
+
+CRect CQKVBarLayoutState::GetWorkAreaFromPoint(CPoint pt) const
+{
+    // Each monitor query costs a quarter of a millisecond under Wine, and a layout asks three per bar: the
+    // monitors are listed once, the nearest one answers as the system would.
+    if (!m_bMonitorsListed)
+    {
+        m_bMonitorsListed = TRUE;
+        ::EnumDisplayMonitors(NULL, NULL, &AddMonitor, (LPARAM)this);
+    }
+    const MonitorAreas* pNearest = NULL;
+    long long nNearest = 0;
+    for (const MonitorAreas& monitor : m_arrMonitors)
+    {
+        const CRect& rc = monitor.rcMonitor;
+        long long dx = pt.x < rc.left ? rc.left - pt.x : (pt.x >= rc.right ? pt.x - rc.right + 1 : 0);
+        long long dy = pt.y < rc.top ? rc.top - pt.y : (pt.y >= rc.bottom ? pt.y - rc.bottom + 1 : 0);
+        long long nDistance = dx * dx + dy * dy;
+        if (!pNearest || nDistance < nNearest)
+        {
+            pNearest = &monitor;
+            nNearest = nDistance;
+        }
+    }
+    return pNearest ? pNearest->rcWork : QKVGetMonitorHelper()->GetWorkAreaFromPoint(pt);
 }

@@ -8,8 +8,11 @@
 #include <framework/String.h>
 #include <framework/WinApp.h>
 
+#include <vector>
+
 class CQKVToolBar;
 class CQKVBarLayoutState;
+class CQKVProfileKey;
 class CWinApp;
 
 // The placement of one bar.
@@ -18,9 +21,9 @@ struct CQKVToolBarInfo
     CQKVToolBarInfo();
 
     // "%s-Bar%d" (deleted first); FALSE when the profile cannot be written.
-    BOOL SaveState(LPCTSTR lpszProfileName, int nIndex) const;
+    BOOL SaveState(const CQKVProfileKey& profile, LPCTSTR lpszProfileName, int nIndex) const;
     // The record's keys, their defaults when missing; points scaled and limited through the state.
-    void LoadState(LPCTSTR lpszProfileName, int nIndex, CQKVBarLayoutState* pState);
+    void LoadState(const CQKVProfileKey& profile, LPCTSTR lpszProfileName, int nIndex, CQKVBarLayoutState* pState);
 
     UINT nBarID;
     BOOL bVisible;
@@ -70,31 +73,65 @@ public:
     BOOL m_bScaling;
 
 private:
+    struct MonitorAreas
+    {
+        CRect rcMonitor;
+        CRect rcWork;
+    };
     CPoint ScalePoint(CPoint pt) const;
+    // The work area of the monitor nearest to the point.
+    CRect GetWorkAreaFromPoint(CPoint pt) const;
+    static BOOL CALLBACK AddMonitor(HMONITOR hMonitor, HDC hDC, LPRECT lpRect, LPARAM lParam);
+
+    mutable BOOL m_bMonitorsListed;
+    mutable std::vector<MonitorAreas> m_arrMonitors;
     CQKVBarLayoutState(const CQKVBarLayoutState&) = delete;
     CQKVBarLayoutState& operator=(const CQKVBarLayoutState&) = delete;
 };
 
-// One section of the application's profile. In the registry its key is opened once for all its entries:
-// opening it again for each of them costs about a millisecond under Wine.
+// The application's profile for the length of a save or a load. In the registry the application's key is
+// opened once: under Wine every registry call is a round trip to the server, opening the application's key
+// takes five of them, and a layout of 30 bars reads or writes some 40 sections.
+class CQKVProfileKey
+{
+public:
+    explicit CQKVProfileKey(CWinApp* pApp)
+        : m_pApp(pApp), m_hAppKey(pApp && pApp->m_pszRegistryKey ? pApp->GetAppRegistryKey() : NULL)
+    {
+    }
+    ~CQKVProfileKey()
+    {
+        if (m_hAppKey)
+            ::RegCloseKey(m_hAppKey);
+    }
+    CWinApp* GetApp() const { return m_pApp; }
+    BOOL IsRegistry() const { return m_pApp && m_pApp->m_pszRegistryKey; }
+    HKEY GetAppKey() const { return m_hAppKey; }
+    // Removes the section with all its entries; TRUE also when there was none.
+    BOOL DeleteSection(LPCTSTR lpszSection) const;
+
+private:
+    CWinApp* m_pApp;
+    HKEY m_hAppKey;
+    CQKVProfileKey(const CQKVProfileKey&) = delete;
+    CQKVProfileKey& operator=(const CQKVProfileKey&) = delete;
+};
+
+// One section of the application's profile. In the registry its key is opened once for all its entries.
 class CQKVProfileSection
 {
 public:
-    CQKVProfileSection(CWinApp* pApp, LPCTSTR lpszSection, BOOL bWrite)
-        : m_pApp(pApp), m_strSection(lpszSection), m_hKey(NULL)
+    CQKVProfileSection(const CQKVProfileKey& profile, LPCTSTR lpszSection, BOOL bWrite)
+        : m_pApp(profile.GetApp()), m_strSection(lpszSection), m_hKey(NULL)
     {
-        if (!pApp->m_pszRegistryKey)
+        HKEY hAppKey = profile.GetAppKey();
+        if (!hAppKey)
             return;
-        if (bWrite)
-        {
-            m_hKey = pApp->GetSectionKey(lpszSection);
-            return;
-        }
-        HKEY hAppKey = pApp->GetAppRegistryKey();
-        if (hAppKey && ::RegOpenKeyEx(hAppKey, lpszSection, 0, KEY_READ, &m_hKey) != ERROR_SUCCESS)
+        LONG lResult = bWrite ? ::RegCreateKeyEx(hAppKey, lpszSection, 0, NULL, REG_OPTION_NON_VOLATILE,
+                                                 KEY_WRITE | KEY_READ, NULL, &m_hKey, NULL)
+                              : ::RegOpenKeyEx(hAppKey, lpszSection, 0, KEY_READ, &m_hKey);
+        if (lResult != ERROR_SUCCESS)
             m_hKey = NULL;
-        if (hAppKey)
-            ::RegCloseKey(hAppKey);
     }
     ~CQKVProfileSection()
     {

@@ -540,7 +540,7 @@ BOOL CQKVCommandBar::IsPointInBar(CPoint pt) const
     rgn.CreateRectRgn(0, 0, 0, 0);
     if (::GetWindowRgn(m_hWnd, rgn) == ERROR)
         return TRUE;
-    return rgn.PtInRegion(pt.x - rc.left, pt.y - rc.top);
+    return rgn.PtInRegion(pt.x - rc.left, pt.y - rc.top) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -556,7 +556,7 @@ void CQKVCommandBar::Redraw(LPCRECT lpRect, BOOL bAnimate)
     if (!lpRect)
         m_dwPendingFlags &= ~2;
     if (m_hWnd && IsVisible())
-        m_pAnimation->RedrawRect(lpRect, bAnimate);
+        m_pAnimation->Redraw(lpRect, bAnimate);
 }
 
 void CQKVCommandBar::RedrawParents()
@@ -632,11 +632,6 @@ void CQKVCommandBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
     pDC->SetBkMode(nOldBkMode);
 }
 
-void CQKVCommandBar::DrawDropMarker(CDC* pDC)
-{
-    pDC->FillSolidRect(m_rcMarker, RGB(0, 0, 0));
-}
-
 void CQKVCommandBar::OnPaint()
 {
     CPaintDC dc(this);
@@ -667,7 +662,7 @@ int CQKVCommandBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     CQKVCommandBars* pCommandBars = GetCommandBars();
     if (m_barPosition != qkvBarListBox && pCommandBars)
-        pCommandBars->GetDropSource()->Register(this);
+        pCommandBars->GetDropSource()->AddTarget(this);
     if (pCommandBars)
     {
         CQKVToolTipContext* pContext = pCommandBars->GetToolTipContext();
@@ -691,7 +686,7 @@ void CQKVCommandBar::OnDestroy()
 {
     CQKVCommandBars* pCommandBars = GetCommandBars();
     if (pCommandBars)
-        pCommandBars->GetDropSource()->Unregister(this);
+        pCommandBars->GetDropSource()->RemoveTarget(this);
     if (m_bTracking)
         SetTrackingMode(FALSE, TRUE, FALSE);
     m_pAnimation->OnDestroy();
@@ -802,7 +797,21 @@ void CQKVCommandBar::OnLButtonDown(UINT nFlags, CPoint point)
         CWnd::OnLButtonDown(nFlags, point);
         return;
     }
-    // Alt-dragging a control into customisation comes with the customisation drag and drop.
+    CQKVCommandBars* pCommandBars = GetCommandBars();
+    if (::GetKeyState(VK_MENU) < 0 && !IsCustomizeMode() && dynamic_cast<CQKVToolBar*>(this) &&
+        pControl->IsCustomizeMovable() && pCommandBars && pCommandBars->IsCustomizeAvail() &&
+        pCommandBars->GetCommandBarsOptions()->bAltDragCustomization)
+    {
+        // Quick customisation: Alt drags a control without the customise dialog.
+        pCommandBars->SetCustomizeMode(TRUE);
+        SetPopuped(-1);
+        SetSelected(-1);
+        pControl->CustomizeStartDrag(point);
+        pCommandBars->SetCustomizeMode(FALSE);
+        pCommandBars->RecalcFrameLayout();
+        pCommandBars->ClosePopups();
+        return;
+    }
     pControl->OnLButtonDown(point);
 }
 
@@ -840,6 +849,15 @@ void CQKVCommandBar::OnRButtonDown(UINT nFlags, CPoint point)
         SetPopuped(-1);
         SetSelected(-1);
         pCommandBars->SetDragControl(pControl);
+        CQKVCustomizeDropSource* pDropSource = pCommandBars->GetDropSource();
+        if (pDropSource->GetSheet() && pDropSource->GetSheetContextMenu())
+        {
+            CPoint pt = point;
+            ClientToScreen(&pt);
+            UINT nTrackFlags = TPM_RECURSE | (pCommandBars->IsLayoutRTL() ? TPM_RIGHTALIGN : 0);
+            CQKVCommandBars::TrackPopupBar(pDropSource->GetSheetContextMenu(), nTrackFlags, pt.x, pt.y, GetSite(),
+                                           NULL, pDropSource->GetSheet());
+        }
         return;
     }
     CWnd::OnRButtonDown(nFlags, point);

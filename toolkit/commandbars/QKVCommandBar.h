@@ -177,6 +177,19 @@ public:
     void SetDropMarker(CRect rc, BOOL bVertical) { m_rcMarker = rc; m_bVerticalMarker = bVertical; }
     virtual void DrawDropMarker(CDC* pDC);
 
+    // --- customisation drops (client points) -----------------------------------------------------------------
+    // Non-zero accepts the bar as the target of the drag.
+    virtual DWORD OnCustomizeDragEnter(CQKVControl* pDataObject, CPoint point);
+    virtual void OnCustomizeDragLeave();
+    // The drop effect, or 0 when the bar refuses the control.
+    virtual DWORD OnCustomizeDragOver(CQKVControl* pDataObject, CPoint point);
+    // Inserts a copy of the control where it was dropped; nDropResult is a QKVCustomizeDragResult.
+    virtual void OnCustomizeDrop(CQKVControl* pDataObject, int& nDropResult, CPoint ptDrop, CPoint ptDrag);
+    // The control a drop at the point goes before or after (-1 when none), and the marker showing it.
+    virtual BOOL FindDropPosition(CQKVControl* pDataObject, CPoint point, CRect& rcMarker, int& nDropIndex,
+                                  BOOL& bDropAfter);
+    BOOL IsVerticalDropMarker() const { return m_bVerticalMarker; }
+
     // --- icon and button sizes ---------------------------------------------------------------------------
     virtual CSize GetIconSize() const;
     virtual CSize GetButtonSize() const;

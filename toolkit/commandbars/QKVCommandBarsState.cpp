@@ -14,6 +14,7 @@
 #include "common/QKVZipMemFile.h"
 #include "commandbars/QKVBarLayoutState.h"
 #include "commandbars/QKVControls.h"
+#include "commandbars/QKVDialogBar.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVMenuBar.h"
 #include "commandbars/QKVPopupBar.h"
@@ -328,6 +329,11 @@ void CQKVToolBar::GetBarInfo(CToolBarInfo* pInfo)
         pInfo->ptMRUFloatPos = m_pDockContext->m_ptMRUFloatPos;
     }
     pInfo->bDialogBar = IsDialogBar();
+    if (CQKVDialogBar* pDialogBar = dynamic_cast<CQKVDialogBar*>(this))
+    {
+        pInfo->szDialogBarDocking = pDialogBar->GetDockingClientSize();
+        pInfo->szDialogBarFloating = pDialogBar->GetFloatingClientSize();
+    }
 }
 
 void CQKVToolBar::SetBarInfo(CToolBarInfo* pInfo)
@@ -343,6 +349,12 @@ void CQKVToolBar::SetBarInfo(CToolBarInfo* pInfo)
         Create(GetSite(), FALSE);
     }
     m_nMRUWidth = pInfo->nMRUWidth;
+    CQKVDialogBar* pDialogBar = dynamic_cast<CQKVDialogBar*>(this);
+    if (pDialogBar && pInfo->bDialogBar)
+    {
+        pDialogBar->SetDockingClientSize(pInfo->szDialogBarDocking);
+        pDialogBar->SetFloatingClientSize(pInfo->szDialogBarFloating);
+    }
     if (m_pDockContext)
     {
         m_pDockContext->m_uMRUDockPosition = pInfo->uMRUDockID;
@@ -587,17 +599,17 @@ void CQKVCommandBars::SetBarInfos(CQKVBarLayoutState* pState)
 
 void CQKVCommandBars::SaveDockRows(LPCTSTR lpszProfileName)
 {
-    CWinApp* pApp = AfxGetApp();
+    CQKVProfileKey profile(AfxGetApp());
     CString strSection, strEntry;
     for (int nDock = 0; nDock < 4; nDock++)
     {
         strSection.Format(_T("%s-DockBar%d"), lpszProfileName, nDock);
-        pApp->WriteProfileString(strSection, NULL, NULL);
+        profile.DeleteSection(strSection);
         CQKVDockBar* pDock = m_pDocks[nDock];
         if (!pDock || pDock->GetBarCount() == 0)
             continue;
         const CArray<CQKVToolBar*, CQKVToolBar*>& arrEntries = pDock->GetEntries();
-        CQKVProfileSection section(pApp, strSection, TRUE);
+        CQKVProfileSection section(profile, strSection, TRUE);
         int nWritten = 0;
         for (int i = 0; i < arrEntries.GetSize(); i++)
         {
@@ -614,13 +626,13 @@ void CQKVCommandBars::SaveDockRows(LPCTSTR lpszProfileName)
 
 void CQKVCommandBars::LoadDockRows(LPCTSTR lpszProfileName)
 {
-    CWinApp* pApp = AfxGetApp();
+    CQKVProfileKey profile(AfxGetApp());
     CString strSection, strEntry;
     for (int nDock = 0; nDock < 4; nDock++)
     {
         CQKVDockBar* pDock = m_pDocks[nDock];
         strSection.Format(_T("%s-DockBar%d"), lpszProfileName, nDock);
-        CQKVProfileSection section(pApp, strSection, FALSE);
+        CQKVProfileSection section(profile, strSection, FALSE);
         int nBars = section.GetInt(_T("Bars"), 0);
         if (!pDock || nBars <= 1)
             continue;

@@ -235,6 +235,8 @@ public:
     // The resize cursor over the edges of a resizable control.
     BOOL OnCustomizeMouseMove(CPoint point);
     virtual BOOL CustomizeStartResize(CPoint point);
+    // A press in customise mode: picks the control and drags it to another place, bar or out of every bar.
+    virtual void CustomizeStartDrag(CPoint point);
 
     // --- copying, comparing and saving ---------------------------------------------------------------------
     virtual BOOL Compare(CQKVControl* pOther);

@@ -18,7 +18,6 @@ CQKVControlButton::CQKVControlButton()
 
 void CQKVControlButton::OnClick(BOOL bKeyboard, CPoint pt)
 {
-    (void)pt;
     if (!GetEnabled())
         return;
     if (IsCustomizeMode())
@@ -28,10 +27,7 @@ void CQKVControlButton::OnClick(BOOL bKeyboard, CPoint pt)
             m_pParent->SetPopuped(-1);
             m_pParent->SetSelected(-1);
         }
-        // Dragging controls between bars belongs to customisation; a click only picks the control.
-        CQKVCommandBars* pCommandBars = GetCommandBars();
-        if (pCommandBars)
-            pCommandBars->SetDragControl(this);
+        CustomizeStartDrag(pt);
         return;
     }
     if (bKeyboard)

@@ -187,6 +187,8 @@ void CQKVControlPopup::OnClick(BOOL bKeyboard, CPoint pt)
 
     if (!bCustomize || !m_pCommandBar || m_pCommandBar->IsCustomizable())
         m_pParent->SetPopuped(m_nIndex, bKeyboard);
+    if (bCustomize && !bKeyboard)
+        CustomizeStartDrag(pt);
 }
 
 void CQKVControlPopup::OnLButtonUp(CPoint point)

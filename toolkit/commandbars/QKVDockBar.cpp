@@ -7,6 +7,7 @@
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControls.h"
+#include "commandbars/QKVDialogBar.h"
 #include "commandbars/QKVPaintManager.h"
 #include "commandbars/QKVToolBar.h"
 
@@ -567,7 +568,7 @@ LRESULT CQKVDockBar::OnNcHitTest(CPoint point)
 // CQKVDockContext
 
 CQKVDockContext::CQKVDockContext(CQKVToolBar* pBar)
-    : m_pBar(pBar), m_nHitTest(0), m_ptLast(0, 0), m_uMRUDockPosition(qkvBarTop), m_rectMRUDockPos(0, 0, 0, 0),
+    : m_pBar(pBar), m_nHitTest(0), m_ptLast(0, 0), m_ptResizeAnchor(0, 0), m_uMRUDockPosition(qkvBarTop), m_rectMRUDockPos(0, 0, 0, 0),
       m_ptMRUFloatPos(100, 100), m_rectDragDock(0, 0, 0, 0), m_rectFrameDragHorz(0, 0, 0, 0)
 {
 }
@@ -644,6 +645,8 @@ BOOL CQKVDockContext::Track()
             {
                 if (m_nHitTest == 1)
                     Move(pt);
+                else if (m_pBar->IsDialogBar())
+                    ResizeDialogBar(pt);
                 else
                     ResizeToolBar(pt);
                 m_ptLast = pt;
@@ -768,10 +771,38 @@ void CQKVDockContext::ResizeToolBar(CPoint pt)
     m_pBar->Redraw();
 }
 
+void CQKVDockContext::ResizeDialogBar(CPoint pt)
+{
+    CQKVDialogBar* pDialogBar = dynamic_cast<CQKVDialogBar*>(m_pBar);
+    if (!pDialogBar)
+        return;
+    // Measured from the last size the bar took, so that a refused size does not make the edge lag.
+    CRect rc = m_rectFrameDragHorz;
+    CPoint ptDelta = pt - m_ptResizeAnchor;
+    if (m_nHitTest == HTLEFT || m_nHitTest == HTTOPLEFT || m_nHitTest == HTBOTTOMLEFT)
+        rc.left += ptDelta.x;
+    if (m_nHitTest == HTRIGHT || m_nHitTest == HTTOPRIGHT || m_nHitTest == HTBOTTOMRIGHT)
+        rc.right += ptDelta.x;
+    if (m_nHitTest == HTTOP || m_nHitTest == HTTOPLEFT || m_nHitTest == HTTOPRIGHT)
+        rc.top += ptDelta.y;
+    if (m_nHitTest == HTBOTTOM || m_nHitTest == HTBOTTOMLEFT || m_nHitTest == HTBOTTOMRIGHT)
+        rc.bottom += ptDelta.y;
+    CRect rcWindow;
+    m_pBar->GetWindowRect(&rcWindow);
+    CRect rcWork = QKVGetMonitorHelper()->GetWorkAreaFromWnd(m_pBar->GetSafeHwnd());
+    CRect rcMeet;
+    if (rc.Size() == rcWindow.Size() || !rcMeet.IntersectRect(rc, rcWork))
+        return;
+    m_rectFrameDragHorz = rc;
+    m_ptResizeAnchor = pt;
+    pDialogBar->ResizeTo(rc, m_nHitTest);
+}
+
 void CQKVDockContext::StartResize(int nHitTest, CPoint pt)
 {
     m_nHitTest = nHitTest;
     m_ptLast = pt;
+    m_ptResizeAnchor = pt;
     m_pBar->GetWindowRect(&m_rectFrameDragHorz);
     Track();
     if (!m_pBar->GetSafeHwnd())

@@ -100,6 +100,7 @@ public:
     CQKVToolBar* m_pBar;
     int m_nHitTest;
     CPoint m_ptLast;
+    CPoint m_ptResizeAnchor;   // where the cursor was when a resized dialog bar last took a size
     int m_uMRUDockPosition;
     CRect m_rectMRUDockPos;
     CPoint m_ptMRUFloatPos;
@@ -109,4 +110,6 @@ public:
 protected:
     void Move(CPoint pt);
     void ResizeToolBar(CPoint pt);
+    // The edges of a dialog bar follow the cursor; it takes the rectangle when it meets the work area.
+    void ResizeDialogBar(CPoint pt);
 };

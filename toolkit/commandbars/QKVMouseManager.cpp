@@ -172,9 +172,11 @@ static BOOL QKVBarContains(CQKVCommandBar* pBar, POINT pt, HWND hWndUnder)
 {
     if (!pBar->GetSafeHwnd())
         return FALSE;
-    if (pBar->IsPointInBar(pt))
+    // -2: the point is not the bar's even over one of its child windows (a dialog bar's hosted window).
+    int nInBar = pBar->IsPointInBar(pt);
+    if (nInBar == 1)
         return TRUE;
-    return hWndUnder && ::IsChild(pBar->GetSafeHwnd(), hWndUnder);
+    return nInBar != -2 && hWndUnder && ::IsChild(pBar->GetSafeHwnd(), hWndUnder);
 }
 
 CQKVCommandBar* CQKVMouseManager::HitTestTrackedBar(POINT pt) const

@@ -5,6 +5,10 @@
 #define QKV_IDB_MENUBAR_ICONS       9102
 // The horizontal resize cursor of customisation.
 #define QKV_IDC_HRESIZE             9972
+// The cursors of a customisation drag: copying, moving, and over no bar (the control would be deleted).
+#define QKV_IDC_COMMANDBARS_DRAGCOPY 9105
+#define QKV_IDC_COMMANDBARS_DRAGMOVE 9106
+#define QKV_IDC_COMMANDBARS_DRAGNONE 9107
 
 #define QKV_IDS_ADDORREMOVE         9122
 #define QKV_IDS_RESETTOOLBAR        9123

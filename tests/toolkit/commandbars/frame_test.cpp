@@ -14,6 +14,7 @@
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVMouseManager.h"
+#include "commandbars/QKVShortcutManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
 
@@ -494,6 +495,27 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     PumpFrame(pFrame, 1000, [&] { return !pEdit->IsPopupOpen() && !pMenuBar->IsTrackingMode(); });
     EXPECT_FALSE(pEdit->IsPopupOpen());
     EXPECT_FALSE(pMenuBar->IsTrackingMode());
+
+    // Ctrl+Shift+N typed through the system's input runs the shortcut's command; Shift+N alone does not.
+    CQKVShortcutManagerAccel accel = {};
+    accel.cmd = ID_TEST_NEW;
+    accel.key[0].fVirt = FVIRTKEY | FCONTROL | FSHIFT;
+    accel.key[0].key = 'N';
+    pCommandBars->GetShortcutManager()->GetAccelerators()->Add(accel);
+    int nNew = pFrame->m_nNew;
+    for (BOOL bCtrl : {TRUE, FALSE})
+    {
+        if (bCtrl)
+            SendKey(VK_CONTROL, FALSE);
+        SendKey(VK_SHIFT, FALSE);
+        SendKey('N', FALSE);
+        SendKey('N', TRUE);
+        SendKey(VK_SHIFT, TRUE);
+        if (bCtrl)
+            SendKey(VK_CONTROL, TRUE);
+        PumpFrame(pFrame, 300, [&] { return false; });
+        EXPECT_EQ(nNew + 1, pFrame->m_nNew) << (bCtrl ? "Ctrl+Shift+N" : "Shift+N");
+    }
 
     // An edit window on a tool bar gets its letters untranslated; Tab, Return and Escape go on as usual.
     CEdit edit;

@@ -295,3 +295,112 @@ TEST_F(PopupFixture, ExecutingAsksTheSiteFirstAndSendsTheCommandOnlyWithoutAnswe
     EXPECT_EQ(2, site.Count(QKVWM_CONTROLEVENT));
     EXPECT_EQ(0, pButton->GetPressed()) << "the pressed look goes after the command";
 }
+
+namespace
+{
+// One step of a scripted tear-off drag: where the cursor goes, and what the test saw after the move.
+struct TearOffStep
+{
+    CPoint pt;
+    BOOL bPopupShown;
+    BOOL bBarShown;
+};
+std::vector<TearOffStep> s_tearSteps;
+size_t s_nTearStep = 0;
+HWND s_hTearPopup = NULL;
+CQKVCommandBars* s_pTearBars = NULL;
+const UINT c_nTornOffId = 700;
+
+BOOL TornOffBarShown()
+{
+    CQKVToolBar* pBar = s_pTearBars->FindCommandBar(c_nTornOffId);
+    return pBar && pBar->GetSafeHwnd() && pBar->IsWindowVisible();
+}
+
+void CALLBACK TearOffTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    // Every tick first records what the previous move left, then makes the next one.
+    if (s_nTearStep > 0 && s_nTearStep <= s_tearSteps.size())
+    {
+        s_tearSteps[s_nTearStep - 1].bPopupShown = ::IsWindowVisible(s_hTearPopup);
+        s_tearSteps[s_nTearStep - 1].bBarShown = TornOffBarShown();
+    }
+    if (s_nTearStep < s_tearSteps.size())
+    {
+        ::SetCursorPos(s_tearSteps[s_nTearStep].pt.x, s_tearSteps[s_nTearStep].pt.y);
+        ::PostMessage(s_hTearPopup, WM_MOUSEMOVE, 0, 0);
+    }
+    else if (s_nTearStep == s_tearSteps.size())
+    {
+        ::PostMessage(s_hTearPopup, WM_LBUTTONUP, 0, 0);
+    }
+    else if (::GetCapture())
+    {
+        ::ReleaseCapture();   // a loop that missed its end must not hang the tests
+    }
+    s_nTearStep++;
+}
+} // namespace
+
+TEST_F(PopupFixture, DraggingTheTearOffGripperMoreThanTenPixelsOutMakesAFloatingCopy)
+{
+    CQKVPopupBar* pPopup = MakePopup(3);
+    pPopup->SetTearOffPopup(_T("Torn"), c_nTornOffId, 150);
+    ASSERT_TRUE(pPopup->PopupAt(200, 200));
+    CRect rcGripper = pPopup->GetTearOffGripperRect();
+    ASSERT_FALSE(rcGripper.IsRectEmpty());
+    pPopup->ClientToScreen(&rcGripper);
+    int x = rcGripper.CenterPoint().x;
+    s_tearSteps = {
+        {CPoint(x, rcGripper.top - 10), FALSE, FALSE},   // 10 pixels out: still the popup
+        {CPoint(x, rcGripper.top - 11), FALSE, FALSE},   // beyond: the floating bar
+        {CPoint(x, rcGripper.top + 1), FALSE, FALSE},    // back on the gripper: the popup again
+        {CPoint(rcGripper.right + 11, rcGripper.top), FALSE, FALSE},
+    };
+    s_nTearStep = 0;
+    s_hTearPopup = pPopup->m_hWnd;
+    s_pTearBars = pCommandBars;
+    ::SetCursorPos(x, rcGripper.top + 1);
+    UINT_PTR nTimer = ::SetTimer(NULL, 0, 20, &TearOffTick);
+    pPopup->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                        MAKELPARAM(pPopup->GetTearOffGripperRect().CenterPoint().x, pPopup->GetTearOffGripperRect().top + 1));
+    ::KillTimer(NULL, nTimer);
+    EXPECT_EQ(s_tearSteps.size() + 1, s_nTearStep) << "the loop ended at the button release";
+
+    struct Expected
+    {
+        BOOL bPopupShown;
+        BOOL bBarShown;
+    } expected[] = {{TRUE, FALSE}, {FALSE, TRUE}, {TRUE, FALSE}, {FALSE, TRUE}};
+    for (size_t i = 0; i < s_tearSteps.size(); i++)
+    {
+        EXPECT_EQ(expected[i].bPopupShown, s_tearSteps[i].bPopupShown) << "step " << i;
+        EXPECT_EQ(expected[i].bBarShown, s_tearSteps[i].bBarShown) << "step " << i;
+    }
+
+    CQKVToolBar* pBar = pCommandBars->FindCommandBar(c_nTornOffId);
+    ASSERT_NE(nullptr, pBar);
+    EXPECT_EQ(qkvBarFloating, pBar->GetPosition());
+    EXPECT_STREQ(_T("Torn"), pBar->GetTitle());
+    int nCommands = 0;
+    for (int i = 0; i < pBar->GetControlCount(); i++)
+        nCommands += pBar->GetControl(i)->IsTemporary() ? 0 : 1;
+    ASSERT_EQ(3, nCommands) << "copies of the commands, and the bar's own buttons";
+    for (int i = 0; i < 3; i++)
+    {
+        EXPECT_EQ((UINT)(2000 + i), pBar->GetControl(i)->GetID());
+        EXPECT_NE(pPopup->GetControl(i), pBar->GetControl(i));
+    }
+    const cbtest::SiteMessage* pTear = site.Last(QKVWM_TEAROFF);
+    ASSERT_NE(nullptr, pTear);
+    EXPECT_EQ((WPARAM)pBar, pTear->wParam);
+    EXPECT_EQ((LPARAM)pPopup, pTear->lParam);
+    // The bar hangs from the cursor at its top centre.
+    CRect rcBar = WindowRect(pBar);
+    CPoint ptLast = s_tearSteps.back().pt;
+    EXPECT_EQ(ptLast.y - 10, rcBar.top);
+    EXPECT_NEAR(ptLast.x, rcBar.CenterPoint().x, 1);
+    EXPECT_FALSE(pPopup->IsWindowVisible()) << "a torn-off popup closes";
+    EXPECT_EQ(1, site.Count(QKVWM_TEAROFF)) << "the second trip out reuses the bar";
+    pPopup->InternalRelease();
+}

@@ -64,8 +64,8 @@ Canvas HorizontalResize()
     return c;
 }
 
-// The calendar's drag cursors: the arrow over a dotted box (the event being carried); the copy
-// cursor adds a framed plus at the box's corner. The hot spot is the arrow's tip.
+// The drag cursors of the calendar and of the command bars: the arrow over a dotted box (what is
+// carried); the copy cursor adds a framed plus at the box's corner. The hot spot is the arrow's tip.
 Canvas Drag(bool copy)
 {
     Canvas c(32, 32);
@@ -112,6 +112,18 @@ Canvas Drag(bool copy)
               Palette{{'#', kBlack}, {'o', kWhite}});
     return c;
 }
+
+// A no-entry sign: a ring crossed by a bar from top left to bottom right, black with a white halo so that
+// it shows on dark and light ground; the hot spot is its centre.
+Canvas NoDrop()
+{
+    Canvas c(32, 32);
+    c.Ring(16, 16, 10, 6, kWhite);
+    c.ThickLine(9.5, 9.5, 22.5, 22.5, 6, kWhite);
+    c.Ring(16, 16, 10, 3, kBlack);
+    c.ThickLine(9.5, 9.5, 22.5, 22.5, 3, kBlack);
+    return c;
+}
 }   // namespace
 
 ART_FAMILY(Cursors)
@@ -122,4 +134,8 @@ ART_FAMILY(Cursors)
     out.Cursor("Toolkit", "QKV_IDC_HRESIZE", "cursors/HorizontalResize.cur", HorizontalResize(), 16, 16);
     out.Cursor("Toolkit", "QKV_IDC_CALENDAR_DRAGMOVE", "cursors/CalendarDragMove.cur", Drag(false), 0, 0);
     out.Cursor("Toolkit", "QKV_IDC_CALENDAR_DRAGCOPY", "cursors/CalendarDragCopy.cur", Drag(true), 0, 0);
+    // Dragging a control of the command bars: the arrow carries the control, with a plus when copying.
+    out.Cursor("Toolkit", "QKV_IDC_COMMANDBARS_DRAGCOPY", "cursors/CommandBarsDragCopy.cur", Drag(true), 0, 0);
+    out.Cursor("Toolkit", "QKV_IDC_COMMANDBARS_DRAGMOVE", "cursors/CommandBarsDragMove.cur", Drag(false), 0, 0);
+    out.Cursor("Toolkit", "QKV_IDC_COMMANDBARS_DRAGNONE", "cursors/CommandBarsDragNone.cur", NoDrop(), 16, 16);
 }

@@ -1,0 +1,391 @@
+// Customising by drag and drop: where a dragged control goes (moved, copied, deleted, back in place with or
+// without a group start), the cursors on the way, the insertion marker and its I-beam, and cancelling.
+#include <gtest/gtest.h>
+
+#include "commandbars/QKVCustomizeDropSource.h"
+#include "commandbars/QKVMouseManager.h"
+#include "commandbars/commandbars_test_support.h"
+
+#include <functional>
+
+using cbtest::CTestSite;
+
+namespace
+{
+// One scripted input of a drag: a mouse move to a screen point with the key flags, or a key.
+struct DragStep
+{
+    CPoint pt;
+    WPARAM nKeys;        // MK_ flags of a move
+    UINT nKeyMessage;    // WM_KEYDOWN/WM_KEYUP instead of a move, with nKey
+    UINT nKey;
+};
+
+struct DragScript
+{
+    std::vector<DragStep> steps;
+    std::vector<HCURSOR> cursors;   // the cursor after each step
+    std::function<void()> onStep;   // looks at the bars after each step
+    HWND hCapture = NULL;
+    size_t nStep = 0;
+    BOOL bCancelWithEscape = FALSE;
+};
+DragScript* s_pScript = NULL;
+
+void CALLBACK DragTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    DragScript& s = *s_pScript;
+    if (s.nStep > 0 && s.nStep <= s.steps.size())
+    {
+        s.cursors.push_back(::GetCursor());
+        if (s.onStep)
+            s.onStep();
+    }
+    if (s.nStep < s.steps.size())
+    {
+        const DragStep& step = s.steps[s.nStep];
+        if (step.nKeyMessage)
+        {
+            ::PostMessage(s.hCapture, step.nKeyMessage, step.nKey, 0);
+        }
+        else
+        {
+            ::SetCursorPos(step.pt.x, step.pt.y);
+            CPoint pt = step.pt;
+            ::ScreenToClient(s.hCapture, &pt);
+            ::PostMessage(s.hCapture, WM_MOUSEMOVE, step.nKeys, MAKELPARAM(pt.x, pt.y));
+        }
+    }
+    else if (s.nStep == s.steps.size())
+    {
+        if (s.bCancelWithEscape)
+            ::PostMessage(s.hCapture, WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            ::PostMessage(s.hCapture, WM_LBUTTONUP, 0, 0);
+    }
+    else if (::GetCapture())
+    {
+        ::ReleaseCapture();   // a loop that missed its end must not hang the tests
+    }
+    s.nStep++;
+}
+
+DragStep MoveTo(CPoint pt, WPARAM nKeys = MK_LBUTTON)
+{
+    return DragStep{pt, nKeys, 0, 0};
+}
+DragStep Key(UINT nMessage, UINT nKey)
+{
+    return DragStep{CPoint(0, 0), 0, nMessage, nKey};
+}
+
+struct CustomizeFixture : ::testing::Test
+{
+    CTestSite site;
+    CQKVCommandBars* pCommandBars = NULL;
+    CQKVToolBar* pA = NULL;
+    CQKVToolBar* pB = NULL;
+    DragScript script;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.CreateSite(CRect(20, 20, 620, 420)));
+        pCommandBars = site.m_pCommandBars;
+        pCommandBars->SetCustomizeAvail(TRUE);
+        pA = AddBar(_T("A"), {1, 2, 3}, 100);
+        pB = AddBar(_T("B"), {10, 11, 12}, 101);
+        site.Layout();
+        pCommandBars->SetCustomizeMode(TRUE);
+        s_pScript = &script;
+    }
+    void TearDown() override
+    {
+        pCommandBars->SetCustomizeMode(FALSE);
+        s_pScript = NULL;
+    }
+    CQKVToolBar* AddBar(LPCTSTR lpszTitle, std::initializer_list<UINT> ids, UINT nBarID)
+    {
+        CQKVToolBar* pBar = pCommandBars->AddToolBar(lpszTitle, qkvBarTop);
+        pBar->SetBarID(nBarID);
+        for (UINT nID : ids)
+        {
+            CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypeButton, nID);
+            pControl->SetCaption(_T("Cmd"));
+            pControl->SetStyle(qkvStyleCaptionOnly);
+        }
+        return pBar;
+    }
+    static std::vector<UINT> Ids(CQKVCommandBar* pBar)
+    {
+        std::vector<UINT> ids;
+        for (int i = 0; i < pBar->GetControlCount(); i++)
+            if (pBar->GetControl(i)->GetParent() == pBar && pBar->GetControl(i)->IsCustomizeMovable())
+                ids.push_back(pBar->GetControl(i)->GetID());
+        return ids;
+    }
+    // A point of a control, in screen coordinates, dx from its middle.
+    static CPoint At(CQKVCommandBar* pBar, int nIndex, int dx = 0)
+    {
+        CPoint pt = pBar->GetControl(nIndex)->GetRect().CenterPoint();
+        pt.x += dx;
+        pBar->ClientToScreen(&pt);
+        return pt;
+    }
+    // Presses the control as a user does in customise mode and runs the script until the release.
+    void Drag(CQKVCommandBar* pBar, CPoint ptStart, std::vector<DragStep> steps, BOOL bEscape = FALSE)
+    {
+        script.steps = std::move(steps);
+        script.hCapture = site.m_hWnd;
+        script.bCancelWithEscape = bEscape;
+        ::SetCursorPos(ptStart.x, ptStart.y);
+        UINT_PTR nTimer = ::SetTimer(NULL, 0, 15, &DragTick);
+        CPoint pt = ptStart;
+        pBar->ScreenToClient(&pt);
+        pBar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        ::KillTimer(NULL, nTimer);
+        EXPECT_EQ(script.steps.size() + 1, script.nStep) << "the loop ended at the release";
+        site.Layout();
+    }
+};
+} // namespace
+
+TEST_F(CustomizeFixture, DraggingMovesCopiesWithCtrlAndDeletesOffEveryBar)
+{
+    HCURSOR hMove = pCommandBars->GetDropSource()->GetMoveCursor();
+    HCURSOR hCopy = pCommandBars->GetDropSource()->GetCopyCursor();
+    HCURSOR hNone = pCommandBars->GetDropSource()->GetNoDropCursor();
+    ASSERT_TRUE(hMove && hCopy && hNone) << "the three cursors come from the toolkit's resources";
+    ASSERT_NE(hMove, hCopy);
+
+    // Moved: from A into B after B's first control; Ctrl down and up switches the cursor on the way.
+    CPoint ptB0 = At(pB, 0, 3);
+    Drag(pA, At(pA, 1),
+         {MoveTo(At(pA, 1, 1)), MoveTo(ptB0), Key(WM_KEYDOWN, VK_CONTROL), Key(WM_KEYUP, VK_CONTROL), MoveTo(ptB0)});
+    EXPECT_EQ((std::vector<UINT>{1, 3}), Ids(pA));
+    EXPECT_EQ((std::vector<UINT>{10, 2, 11, 12}), Ids(pB));
+    ASSERT_EQ(5u, script.cursors.size());
+    EXPECT_EQ(hMove, script.cursors[1]) << "over a bar, moving";
+    EXPECT_EQ(hCopy, script.cursors[2]) << "Ctrl down copies";
+    EXPECT_EQ(hMove, script.cursors[3]) << "Ctrl up moves again";
+    EXPECT_EQ(pB->GetControl(1), pCommandBars->GetDragControl()) << "the dropped control is picked";
+
+    // Copied: Ctrl held at the release keeps the original.
+    script = DragScript();
+    Drag(pA, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, 3, 3), MK_LBUTTON | MK_CONTROL)});
+    EXPECT_EQ((std::vector<UINT>{1, 3}), Ids(pA));
+    EXPECT_EQ((std::vector<UINT>{10, 2, 11, 12, 1}), Ids(pB));
+    EXPECT_EQ(hCopy, script.cursors.back());
+
+    // Deleted: released where no bar is.
+    script = DragScript();
+    CRect rcSite;
+    site.GetWindowRect(&rcSite);
+    CPoint ptNowhere(rcSite.right - 20, rcSite.bottom - 20);
+    Drag(pA, At(pA, 1), {MoveTo(At(pA, 1, 1)), MoveTo(ptNowhere)});
+    EXPECT_EQ((std::vector<UINT>{1}), Ids(pA));
+    EXPECT_EQ(hNone, script.cursors.back());
+    EXPECT_EQ(nullptr, pCommandBars->GetDropSource()->GetDragTarget());
+    EXPECT_TRUE(pB->GetDropMarker().IsRectEmpty()) << "the marker goes with the drag";
+}
+
+TEST_F(CustomizeFixture, EscapeOrAReleaseWithoutMovingChangesNothing)
+{
+    Drag(pA, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, 1))}, TRUE);
+    EXPECT_EQ((std::vector<UINT>{1, 2, 3}), Ids(pA));
+    EXPECT_EQ((std::vector<UINT>{10, 11, 12}), Ids(pB));
+    EXPECT_TRUE(pB->GetDropMarker().IsRectEmpty());
+    EXPECT_EQ(nullptr, ::GetCapture());
+
+    script = DragScript();
+    Drag(pA, At(pA, 2), {});
+    EXPECT_EQ((std::vector<UINT>{1, 2, 3}), Ids(pA));
+    EXPECT_EQ(pA->GetControl(2), pCommandBars->GetDragControl()) << "a click picks the control";
+}
+
+TEST_F(CustomizeFixture, ADropBackOnItsOwnPlaceStartsOrEndsItsGroupBeyondFourPixels)
+{
+    struct Case
+    {
+        int nIndex;
+        BOOL bGroupBefore;
+        int dxStart, dxDrop;
+        BOOL bGroupAfter;
+    } cases[] = {
+        {1, FALSE, 0, 5, TRUE},     // right half, 5 pixels: starts a group
+        {1, FALSE, 0, 4, FALSE},    // 4 pixels: nothing
+        {1, TRUE, 0, -5, FALSE},    // left half: ends it
+        {1, TRUE, 0, -4, TRUE},
+        {0, FALSE, 0, 5, FALSE},    // the first control starts no group
+    };
+    for (const Case& c : cases)
+    {
+        pA->GetControl(c.nIndex)->SetBeginGroup(c.bGroupBefore);
+        site.Layout();
+        script = DragScript();
+        CPoint ptStart = At(pA, c.nIndex, c.dxStart);
+        CPoint ptDrop = ptStart;
+        ptDrop.x += c.dxDrop;
+        Drag(pA, ptStart, {MoveTo(ptDrop)});
+        EXPECT_EQ((std::vector<UINT>{1, 2, 3}), Ids(pA)) << c.nIndex << " " << c.dxDrop;
+        EXPECT_EQ(c.bGroupAfter, pA->GetControl(c.nIndex)->GetBeginGroup()) << c.nIndex << " " << c.dxDrop;
+    }
+}
+
+TEST_F(CustomizeFixture, DroppingBeforeAGroupStartTakesTheGroupStart)
+{
+    pB->GetControl(1)->SetBeginGroup(TRUE);
+    site.Layout();
+    Drag(pA, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, 1, -3))});
+    EXPECT_EQ((std::vector<UINT>{10, 1, 11, 12}), Ids(pB));
+    EXPECT_TRUE(pB->GetControl(1)->GetBeginGroup()) << "the dropped control begins the group";
+    EXPECT_FALSE(pB->GetControl(2)->GetBeginGroup());
+}
+
+TEST_F(CustomizeFixture, TheMarkerLiesInsideBeforeAGroupAndAfterTheLastControl)
+{
+    pB->GetControl(2)->SetBeginGroup(TRUE);
+    site.Layout();
+    CQKVControl* pDragged = pA->GetControl(0);
+    CRect rc0 = pB->GetControl(0)->GetRect(), rc1 = pB->GetControl(1)->GetRect(), rc2 = pB->GetControl(2)->GetRect();
+    struct Case
+    {
+        CPoint pt;
+        int nIndex;
+        BOOL bAfter;
+        CRect rcMarker;
+    } cases[] = {
+        {CPoint(rc0.CenterPoint().x + 2, rc0.top + 2), 0, TRUE, CRect(rc0.right, rc0.top, rc0.right + 6, rc0.bottom)},
+        {CPoint(rc0.CenterPoint().x - 2, rc0.top + 2), 0, FALSE, CRect(rc0.left, rc0.top, rc0.left + 6, rc0.bottom)},
+        // The next control begins a group: the marker stays inside the candidate.
+        {CPoint(rc1.CenterPoint().x + 2, rc1.top + 2), 1, TRUE, CRect(rc1.right - 6, rc1.top, rc1.right, rc1.bottom)},
+        {CPoint(rc2.right + 30, rc2.top + 2), 2, TRUE, CRect(rc2.right - 6, rc2.top, rc2.right, rc2.bottom)},
+    };
+    for (const Case& c : cases)
+    {
+        CRect rcMarker;
+        int nIndex = -5;
+        BOOL bAfter = -1;
+        pB->FindDropPosition(pDragged, c.pt, rcMarker, nIndex, bAfter);
+        EXPECT_EQ(c.nIndex, nIndex) << c.pt.x;
+        EXPECT_EQ(c.bAfter, bAfter) << c.pt.x;
+        EXPECT_EQ(c.rcMarker, rcMarker) << c.pt.x;
+        EXPECT_FALSE(pB->IsVerticalDropMarker());
+    }
+    // Over the dragged control itself: no marker.
+    CRect rcMarker;
+    int nIndex = -1;
+    BOOL bAfter = FALSE;
+    pA->FindDropPosition(pDragged, pDragged->GetRect().CenterPoint(), rcMarker, nIndex, bAfter);
+    EXPECT_EQ(0, nIndex);
+    EXPECT_TRUE(rcMarker.IsRectEmpty());
+    // A bar without movable controls marks its start.
+    CQKVToolBar* pEmpty = AddBar(_T("Empty"), {}, 102);
+    site.Layout();
+    CRect rcClient;
+    pEmpty->GetClientRect(&rcClient);
+    pEmpty->FindDropPosition(pDragged, CPoint(5, 5), rcMarker, nIndex, bAfter);
+    EXPECT_EQ(-1, nIndex);
+    EXPECT_TRUE(bAfter);
+    EXPECT_EQ(CRect(rcClient.left + 2, rcClient.top + 2, rcClient.left + 8, rcClient.bottom - 2), rcMarker);
+}
+
+TEST_F(CustomizeFixture, TheMarkerIsAnInvertedIBeamThatASecondDrawingRemoves)
+{
+    for (BOOL bVertical : {FALSE, TRUE})
+    {
+        wndtest::Dib dib(40, 40, RGB(255, 255, 255));
+        CRect rcMarker = bVertical ? CRect(4, 10, 30, 16) : CRect(10, 4, 16, 30);
+        pA->SetDropMarker(rcMarker, bVertical);
+        pA->DrawDropMarker(&dib.dc);
+        ::GdiFlush();
+        COLORREF clrFace = ::GetSysColor(COLOR_BTNFACE);
+        COLORREF clrInverted = RGB(255 - GetRValue(clrFace), 255 - GetGValue(clrFace), 255 - GetBValue(clrFace));
+        // A cap pixel and a stem pixel are inverted; the space beside the stem is not.
+        CPoint ptCap = bVertical ? CPoint(rcMarker.left, rcMarker.top + 3) : CPoint(rcMarker.left + 3, rcMarker.top);
+        CPoint ptStem = bVertical ? CPoint(rcMarker.CenterPoint().x, rcMarker.top + 2)
+                                  : CPoint(rcMarker.left + 2, rcMarker.CenterPoint().y);
+        CPoint ptBeside = bVertical ? CPoint(rcMarker.CenterPoint().x, rcMarker.top + 4)
+                                    : CPoint(rcMarker.left + 4, rcMarker.CenterPoint().y);
+        EXPECT_EQ(clrInverted, dib.Pixel(ptCap.x, ptCap.y)) << bVertical;
+        EXPECT_EQ(clrInverted, dib.Pixel(ptStem.x, ptStem.y)) << bVertical;
+        EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(ptBeside.x, ptBeside.y)) << bVertical;
+        pA->DrawDropMarker(&dib.dc);
+        ::GdiFlush();
+        EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(ptCap.x, ptCap.y)) << "drawn twice it is gone";
+        EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(ptStem.x, ptStem.y));
+    }
+    pA->SetDropMarker(CRect(0, 0, 0, 0), FALSE);
+}
+
+TEST(CustomizeDropSource, WithoutAWindowForTheCaptureNothingStartsAndTheControlStays)
+{
+    CQKVCommandBars* pCommandBars = new CQKVCommandBars();
+    CQKVPopupBar* pBar = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypeButton, 1);
+    EXPECT_EQ(qkvDragNothing, pCommandBars->GetDropSource()->DoDragDrop(pControl, FALSE));
+    pCommandBars->SetCustomizeMode(TRUE);
+    pControl->CustomizeStartDrag(CPoint(0, 0));
+    EXPECT_EQ(1, pBar->GetControlCount()) << "a drag that cannot start deletes nothing";
+    pCommandBars->SetCustomizeMode(FALSE);
+    pBar->InternalRelease();
+    pCommandBars->InternalRelease();
+}
+
+namespace
+{
+void CALLBACK PickSecondCommand(HWND, UINT, UINT_PTR idEvent, DWORD)
+{
+    ::KillTimer(NULL, idEvent);
+    CQKVCommandBar* pTop = QKVGetThreadMouseManager()->GetTopTracked();
+    if (pTop && pTop->GetControlCount() > 1)
+        pTop->GetControl(1)->OnExecute();
+    else if (pTop)
+        pTop->SetTrackingMode(FALSE);
+}
+} // namespace
+
+TEST_F(CustomizeFixture, ARightClickPicksTheControlAndOpensTheDialogsContextMenu)
+{
+    // Without a customise dialog the click only picks the control.
+    CPoint pt = pB->GetControl(2)->GetRect().CenterPoint();
+    pB->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(pB->GetControl(2), pCommandBars->GetDragControl());
+
+    CTestSite sheet;
+    ASSERT_TRUE(sheet.CreateSite(CRect(700, 20, 800, 120), FALSE));
+    CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    pMenu->GetControls()->Add(qkvControlTypeButton, 501);
+    pMenu->GetControls()->Add(qkvControlTypeButton, 502);
+    pCommandBars->GetDropSource()->SetSheet(&sheet, pMenu);
+    ::SetTimer(NULL, 0, 30, &PickSecondCommand);
+    pt = pA->GetControl(0)->GetRect().CenterPoint();
+    pA->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(pA->GetControl(0), pCommandBars->GetDragControl());
+    EXPECT_EQ(1, sheet.CommandCount(502)) << "the dialog receives the menu's command";
+    EXPECT_EQ(0, site.CommandCount(502));
+    pCommandBars->GetDropSource()->SetSheet(NULL);
+    EXPECT_EQ(nullptr, pCommandBars->GetDropSource()->GetSheetContextMenu());
+    pMenu->InternalRelease();
+}
+
+TEST_F(CustomizeFixture, DraggingOverAPopupControlOpensItsMenuForTheDrop)
+{
+    CQKVControlPopup* pMenuTitle = CQKVControlPopup::CreatePopup(qkvControlTypePopup);
+    pB->GetControls()->AddControl(pMenuTitle, 20);
+    pMenuTitle->SetCaption(_T("Menu"));
+    pMenuTitle->SetStyle(qkvStyleCaptionOnly);
+    CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    pMenu->GetControls()->Add(qkvControlTypeButton, 30)->SetCaption(_T("Inside"));
+    pMenuTitle->SetCommandBar(pMenu);
+    site.Layout();
+    int nTitle = pMenuTitle->GetIndex();
+    std::vector<BOOL> opened;
+    script.onStep = [&]() { opened.push_back(pB->GetPopupedIndex() == nTitle && pMenu->IsWindowVisible()); };
+    Drag(pA, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, nTitle))}, TRUE);
+    ASSERT_EQ(2u, opened.size());
+    EXPECT_FALSE(opened[0]);
+    EXPECT_TRUE(opened[1]) << "the menu opens under the dragged control";
+    EXPECT_EQ((std::vector<UINT>{1, 2, 3}), Ids(pA)) << "Escape changes nothing";
+    pCommandBars->ClosePopups();
+    pMenu->InternalRelease();
+}
