@@ -46,6 +46,20 @@ public:
     class CTODayViewEvent_SingleDay;
     class CTODayViewEvent_MultiDay;
     class CTODayViewTimeScale;
+    class CTOMonthView;
+    class CTOWeekView;
+    class CTODay;
+    class CTOMonthViewDay;
+    class CTOWeekViewDay;
+    class CTOMonthViewWeekDayHeader;
+    class CTOMonthViewDayHeader;
+    class CTOWeekViewDayHeader;
+    class CTOMonthViewEvent;
+    class CTOMonthViewEvent_SingleDay;
+    class CTOMonthViewEvent_MultiDay;
+    class CTOWeekViewEvent;
+    class CTOWeekViewEvent_SingleDay;
+    class CTOWeekViewEvent_MultiDay;
 
     // The id of the expand glyph in the image list: four states stacked vertically (top, bottom, top
     // hot, bottom hot).

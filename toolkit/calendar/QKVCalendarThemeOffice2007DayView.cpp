@@ -818,23 +818,36 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroupAllDayEvents::Draw(CCmdTarge
 // ------------------------------------------------------------------------------------------------
 // Event parts
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayViewEvent::GetSubPart0()
+CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOViewEvent::GetSubPart0()
 {
     return m_pEventIconsToDraw = QKVNewNamedPart<CTOEventIconsToDraw>(_T("EventIconsToDraw"));
 }
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayViewEvent::GetSubPart1()
+CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOViewEvent::GetSubPart1()
 {
     return m_pHeightFormula = QKVNewNamedPart<CTOFormula_MulDivC>(_T("HeightFormula"));
 }
-void CQKVCalendarThemeOffice2007::CTODayViewEvent::SetEventIconsToDrawPart(CTOEventIconsToDraw* pPart)
+void CQKVCalendarThemeOffice2007::CTOViewEvent::SetEventIconsToDrawPart(CTOEventIconsToDraw* pPart)
 {
     m_pEventIconsToDraw = pPart;
     QKVPlaceChildPart(this, 0, _T("EventIconsToDraw"), pPart);
 }
-void CQKVCalendarThemeOffice2007::CTODayViewEvent::SetHeightFormulaPart(CTOFormula_MulDivC* pPart)
+void CQKVCalendarThemeOffice2007::CTOViewEvent::SetHeightFormulaPart(CTOFormula_MulDivC* pPart)
 {
     m_pHeightFormula = pPart;
     QKVPlaceChildPart(this, 1, _T("HeightFormula"), pPart);
+}
+
+void CQKVCalendarThemeOffice2007::CTOViewEvent::RefreshMetrics(BOOL bRefreshChildren)
+{
+    CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
+    if (!pTheme)
+        return;
+    CQKVCalendarThemeOffice2007::CTOEvent::RefreshMetrics(bRefreshChildren);
+    CopySettings(pTheme->GetEventPartX());
+    if (m_pHeightFormula)
+        m_pHeightFormula->SetStandardValue(14, 10, 1);
+    if (m_pEventIconsToDraw)
+        m_pEventIconsToDraw->SetStandardValue(FALSE, FALSE, FALSE, FALSE, FALSE);
 }
 
 CQKVCalendarThemeOffice2007::CTODayViewEvent* CQKVCalendarThemeOffice2007::CTODayViewEvent::GetViewEventPart()
@@ -845,13 +858,9 @@ CQKVCalendarThemeOffice2007::CTODayViewEvent* CQKVCalendarThemeOffice2007::CTODa
 
 void CQKVCalendarThemeOffice2007::CTODayViewEvent::RefreshMetrics(BOOL bRefreshChildren)
 {
-    CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
-    if (!pTheme)
+    if (!Office2007Theme(this))
         return;
-    CQKVCalendarThemeOffice2007::CTOEvent::RefreshMetrics(bRefreshChildren);
-    CopySettings(pTheme->GetEventPartX());
-    if (m_pHeightFormula)
-        m_pHeightFormula->SetStandardValue(14, 10, 1);
+    CTOViewEvent::RefreshMetrics(bRefreshChildren);
     if (m_pEventIconsToDraw)
         m_pEventIconsToDraw->SetStandardValue(FALSE, TRUE, TRUE, FALSE, TRUE);
 }
