@@ -843,7 +843,15 @@ void CQKVCalendarThemeOffice2007::CTOMonthViewWeekHeader::DrawTextCenter(CDC* pD
         *pnWidth = cx;
     if (cx + 7 < h)
         rc.bottom = std::max<int>(rc.bottom - (h - cx) / 2, rc.top);
-    pDC->DrawText(pcszText, -1, rc, DT_NOPREFIX | DT_SINGLELINE);
+    // The turned text runs upwards from its start point, its glyphs' tops to the left: it starts at the
+    // bottom, centred across the column.
+    TEXTMETRIC tm;
+    pDC->GetTextMetrics(&tm);
+    UINT uOldAlign = pDC->SetTextAlign(TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    CRect rcClip(rcRect.left + 1, rcRect.top + 3, rcRect.right - 1, rcRect.bottom - 3);
+    pDC->ExtTextOut(rc.left + (rc.Width() - tm.tmHeight) / 2, rc.bottom, ETO_CLIPPED, rcClip, pcszText,
+                    lstrlen(pcszText), NULL);
+    pDC->SetTextAlign(uOldAlign);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -895,7 +903,7 @@ void CQKVCalendarThemeOffice2007::CTOMonthViewDayHeader::Draw(CCmdTarget* pObjec
     pTheme->SendItemTextNotification(0x800000, &strLeft, pDay);
     pTheme->SendItemTextNotification(0x1000000, &strCenter, pDay);
     pTheme->SendItemTextNotification(0x2000000, &strRight, pDay);
-    CQKVCalendarThemeOffice2007::CTOHeader::Draw(pDC, rc, nFlags, strLeft, strCenter, strRight);
+    Draw(pDC, rc, nFlags, strLeft, strCenter, strRight);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -971,5 +979,5 @@ void CQKVCalendarThemeOffice2007::CTOWeekViewDayHeader::Draw(CCmdTarget* pObject
         pTheme->SendItemTextNotification(0x200000, &strCenter, pDay);
         pTheme->SendItemTextNotification(0x400000, &strRight, pDay);
     }
-    CQKVCalendarThemeOffice2007::CTOHeader::Draw(pDC, rc, nFlags, strLeft, strCenter, strRight);
+    Draw(pDC, rc, nFlags, strLeft, strCenter, strRight);
 }
