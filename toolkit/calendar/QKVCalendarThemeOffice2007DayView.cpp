@@ -956,24 +956,40 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::AdjustLayout(CCmdTa
         pGroup->SetExpandUp(TRUE);
 }
 
+BOOL CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::IsOutOfSight(CQKVCalendarDayViewEvent* pViewEvent,
+                                                                         const CRect& rcEvent)
+{
+    // Events of the rows scrolled away would only be covered by the headers and the all-day area
+    // drawn after them; with their shadows they are most of a busy week's drawing.
+    CQKVCalendarDayViewGroup* pGroup = pViewEvent->GetViewGroup();
+    if (!pGroup)
+        return FALSE;
+    CRect rcShadowed(rcEvent.left, rcEvent.top, rcEvent.right + 5, rcEvent.bottom + 5);
+    CRect rcTimed = pGroup->GetTimedEventsRect();
+    return !CRect().IntersectRect(rcShadowed, rcTimed);
+}
+
 void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::DrawShadow(CDC* pDC, CQKVCalendarDayViewEvent* pViewEvent)
 {
     if (!pDC || !pViewEvent || pDC->IsPrinting())
         return;
     CRect rc = pViewEvent->GetEventRect();
-    if (rc.IsRectEmpty())
+    if (rc.IsRectEmpty() || IsOutOfSight(pViewEvent, rc))
         return;
     CQKVCalendarDayViewGroup* pGroup = pViewEvent->GetViewGroup();
     int nRowHeight = pGroup ? pGroup->GetCellRect(pGroup->GetTopRow()).Height() : 0;
     CRect rcFrame = pViewEvent->GetTimeFrameRect();
     if (rcFrame.bottom - rcFrame.top + 1 < nRowHeight)
         rc.left += 5;
+    // One read and one write of the surface for the five strips, applied in this order.
     CQKVCalendarPaintManager::CQKVShadowDrawer shadow(pDC, 90);
-    shadow.ApplyShadow(CRect(rc.right, rc.top + 11, rc.right + 5, rc.bottom), 5);
-    shadow.ApplyShadow(CRect(rc.left + 10, rc.bottom, rc.right, rc.bottom + 5), 6);
-    shadow.ApplyShadow(CRect(rc.right, rc.top + 5, rc.right + 5, rc.top + 11), 7);
-    shadow.ApplyShadow(CRect(rc.left + 5, rc.bottom, rc.left + 10, rc.bottom + 5), 9);
-    shadow.ApplyShadow(CRect(rc.right - 3, rc.bottom - 3, rc.right + 5, rc.bottom + 5), 8);
+    const CRect arStrips[5] = {CRect(rc.right, rc.top + 11, rc.right + 5, rc.bottom),
+                               CRect(rc.left + 10, rc.bottom, rc.right, rc.bottom + 5),
+                               CRect(rc.right, rc.top + 5, rc.right + 5, rc.top + 11),
+                               CRect(rc.left + 5, rc.bottom, rc.left + 10, rc.bottom + 5),
+                               CRect(rc.right - 3, rc.bottom - 3, rc.right + 5, rc.bottom + 5)};
+    const int arModes[5] = {5, 6, 7, 9, 8};
+    shadow.ApplyShadows(arStrips, arModes, 5);
 }
 
 void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pObject, CDC* pDC)
@@ -989,7 +1005,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pO
         (pViewEvent->IsMultidayEvent() && !pViewEvent->IsVisible()))
         return;
     CRect rcEvent = pViewEvent->GetEventRect();
-    if (rcEvent.IsRectEmpty())
+    if (rcEvent.IsRectEmpty() || IsOutOfSight(pViewEvent, rcEvent))
         return;
     int L = rcEvent.left, T = rcEvent.top, R = rcEvent.right, B = rcEvent.bottom;
 

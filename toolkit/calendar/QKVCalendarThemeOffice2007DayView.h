@@ -88,6 +88,10 @@ public:
     // Busy events get no strip; tentative ones the Office 2007 hatch.
     void InitBusyStatusDefaultBrushes() override;
     using CQKVCalendarThemePart::Draw;
+
+protected:
+    // Wholly outside the group's visible rows, shadow included.
+    BOOL IsOutOfSight(CQKVCalendarDayViewEvent* pViewEvent, const CRect& rcEvent);
 };
 
 class CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay : public CQKVCalendarThemeOffice2007::CTODayViewEvent,
