@@ -36,11 +36,7 @@ int CQKVCalendarTheme::CTODay::HitTestExpandButton(CQKVCalendarViewDay* pViewDay
     CQKVCalendarControl* pControl = pTheme ? pTheme->GetControl() : NULL;
     if (!pViewDay || !pControl || !pViewDay->HasHiddenEvents())
         return 0;
-    CPoint point(INT_MIN, INT_MIN);
-    if (pPoint)
-        point = *pPoint;
-    else if (pControl->GetSafeHwnd() && ::GetCursorPos(&point))
-        ::ScreenToClient(pControl->GetSafeHwnd(), &point);
+    CPoint point = pPoint ? *pPoint : pTheme->GetCursorPoint();
     return pTheme->HitTestExpandGlyph(point, rcGlyph, FALSE) ? qkvCalendarHitDayExpandSign : 0;
 }
 

@@ -41,13 +41,6 @@ CQKVCalendarThemeOffice2007::CTODayViewDay* DayPart(CQKVCalendarThemePart* pPart
     return pView ? pView->GetDayPartX() : NULL;
 }
 
-CPoint CursorInControl(CQKVCalendarControl* pControl)
-{
-    CPoint point(INT_MIN, INT_MIN);
-    if (pControl && pControl->GetSafeHwnd() && ::GetCursorPos(&point))
-        ::ScreenToClient(pControl->GetSafeHwnd(), &point);
-    return point;
-}
 
 // A rectangle filled with the gradient (one blended colour when printing) and lines of nWidth pixels
 // on the chosen sides.
@@ -197,8 +190,9 @@ void CQKVCalendarThemeOffice2007::CTODayView::AdjustLayout(CDC* pDC, const CRect
 
 void CQKVCalendarThemeOffice2007::CTODayView::Draw(CDC* pDC)
 {
-    CQKVCalendarTheme::CTODayView::Draw(pDC);
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
+    CPaintCursorScope cursor(pTheme);
+    CQKVCalendarTheme::CTODayView::Draw(pDC);
     if (CTOPrevNextEventButtons* pButtons = pTheme ? pTheme->GetPrevNextEventButtonsPartX() : NULL)
         pButtons->Draw(NULL, pDC);
 }
@@ -298,7 +292,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayHeader::Draw(CCmdTarget* pObject,
                  (nIndex == 0 ? qkvHeaderLeftmost : 0) |
                  (nIndex + 1 == pView->GetViewDayCount() ? qkvHeaderRightmost : 0);
     DWORD dwState = pDay->GetLayoutState() & ~QKV_DAYVIEW_DAY_HEADER_HOT;
-    if (rcHeader.PtInRect(CursorInControl(pTheme->GetControl())))
+    if (rcHeader.PtInRect(pTheme->GetCursorPoint()))
     {
         nFlags |= qkvHeaderHot;
         dwState |= QKV_DAYVIEW_DAY_HEADER_HOT;
@@ -349,7 +343,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroupHeader::Draw(CCmdTarget* pOb
                  (nIndex == 0 ? qkvHeaderLeftmost : 0) |
                  (nIndex + 1 == pDay->GetViewGroupsCount() ? qkvHeaderRightmost : 0);
     DWORD dwHot = pGroup->GetHotFlags() & ~1u;
-    if (rcHeader.PtInRect(CursorInControl(pTheme->GetControl())))
+    if (rcHeader.PtInRect(pTheme->GetCursorPoint()))
     {
         nFlags |= qkvHeaderHot;
         dwHot |= 1;

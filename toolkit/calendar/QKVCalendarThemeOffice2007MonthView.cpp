@@ -29,13 +29,6 @@ CQKVCalendarThemeOffice2007* Office2007Theme(CQKVCalendarThemePart* pPart)
     return pPart ? dynamic_cast<CQKVCalendarThemeOffice2007*>(pPart->GetTheme()) : NULL;
 }
 
-CPoint CursorInControl(CQKVCalendarControl* pControl)
-{
-    CPoint point(INT_MIN, INT_MIN);
-    if (pControl && pControl->GetSafeHwnd() && ::GetCursorPos(&point))
-        ::ScreenToClient(pControl->GetSafeHwnd(), &point);
-    return point;
-}
 
 // The control's month view with its grid; NULL on any missing link.
 CQKVCalendarMonthView* MonthViewOf(CCmdTarget* pObject)
@@ -51,7 +44,7 @@ const DWORD STATE_HEADER_HOT = 0x2;
 // The flags of the common header for the hot state, stored in the day's state as well.
 int HotHeaderFlag(CQKVCalendarThemeOffice2007* pTheme, CQKVCalendarViewDay* pDay)
 {
-    BOOL bHot = pDay->GetHeaderRect().PtInRect(CursorInControl(pTheme->GetControl()));
+    BOOL bHot = pDay->GetHeaderRect().PtInRect(pTheme->GetCursorPoint());
     pDay->SetLayoutState((pDay->GetLayoutState() & ~STATE_HEADER_HOT) | (bHot ? STATE_HEADER_HOT : 0));
     return bHot ? qkvHeaderHot : 0;
 }
@@ -181,6 +174,7 @@ void CQKVCalendarThemeOffice2007::CTOMonthView::Draw(CDC* pDC)
     CQKVCalendarMonthView* pView = GetView();
     if (!pTheme || !pDC || !pView)
         return;
+    CPaintCursorScope cursor(pTheme);
     pDC->SetBkMode(TRANSPARENT);
     if (m_pWeekHeaderPart)
         m_pWeekHeaderPart->Draw(pView, pDC);
@@ -251,6 +245,7 @@ void CQKVCalendarThemeOffice2007::CTOWeekView::Draw(CCmdTarget* /*pObject*/, CDC
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
     if (!pTheme || !pDC)
         return;
+    CPaintCursorScope cursor(pTheme);
     CQKVCalendarTheme::CTOWeekView::Draw(pDC);
     if (CTOPrevNextEventButtons* pButtons = pTheme->GetPrevNextEventButtonsPartX())
         pButtons->Draw(NULL, pDC);

@@ -624,6 +624,26 @@ TEST_F(Theme2007MonthView, BusyDaysTintTheirCells)
     }
 }
 
+TEST_F(Theme2007MonthView, ACursorReadingLastsOnePaint)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CTheme* pTheme = Theme();
+    ::SetCursorPos(10, 10);
+    CPoint ptFirst = pTheme->GetCursorPoint();
+    ASSERT_NE(INT_MIN, ptFirst.x);
+    {
+        CQKVCalendarTheme::CPaintCursorScope scope(pTheme);
+        EXPECT_EQ(ptFirst, pTheme->GetCursorPoint());
+        ::SetCursorPos(50, 50);
+        EXPECT_EQ(ptFirst, pTheme->GetCursorPoint()) << "read once while painting";
+    }
+    EXPECT_EQ(ptFirst + CSize(40, 40), pTheme->GetCursorPoint()) << "read anew after the paint";
+    {
+        CQKVCalendarTheme::CPaintCursorScope scope(pTheme);
+        EXPECT_EQ(ptFirst + CSize(40, 40), pTheme->GetCursorPoint()) << "each paint reads it again";
+    }
+}
+
 // ------------------------------------------------------------------------------------------------
 // Golden images
 
