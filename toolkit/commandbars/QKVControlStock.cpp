@@ -17,12 +17,14 @@
 #include "commandbars/QKVControls.h"
 #include "commandbars/QKVFrameSupport.h"
 #include "commandbars/QKVPaintManager.h"
+#include "commandbars/QKVTabClientWnd.h"
 #include "commandbars/QKVToolBar.h"
 
 IMPLEMENT_SERIAL(CQKVControlWindowList, CQKVControlButton, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlToolbars, CQKVControlButton, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlToolbarItem, CQKVControlButton, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlRecentFileList, CQKVControlButton, QKV_CONTROL_SCHEMA)
+IMPLEMENT_SERIAL(CQKVControlWorkspaceActions, CQKVControlButton, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlMarkupLabel, CQKVControlLabel, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlBitmap, CQKVControlLabel, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlHyperlink, CQKVControl, QKV_CONTROL_SCHEMA)
@@ -133,6 +135,43 @@ void CQKVControlWindowList::OnCalcDynamicSize(DWORD dwMode)
 BOOL CQKVControlWindowList::IsCustomizeDragOverAvail(CQKVCommandBar* pCommandBar)
 {
     return IsPopupBarTarget(pCommandBar);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tab-group commands
+
+void CQKVControlWorkspaceActions::OnCalcDynamicSize(DWORD dwMode)
+{
+    (void)dwMode;
+    RemoveGenerated(this, [](CQKVControl* p) {
+        return p->GetID() >= QKV_ID_WORKSPACE_MOVEPREVIOUS && p->GetID() <= QKV_ID_WORKSPACE_NEWVERTICAL;
+    });
+    if (IsCustomizeMode() || !m_pControls)
+    {
+        ShowPlaceholder(this, TRUE);
+        return;
+    }
+    CWnd* pSite = m_pParent ? m_pParent->GetSite() : NULL;
+    HWND hWndClient = pSite ? QKVGetMDIClient(pSite) : NULL;
+    CQKVTabClientWnd* pTabClient = dynamic_cast<CQKVTabClientWnd*>(CWnd::FromHandlePermanent(hWndClient));
+    if (!pTabClient)
+        return;
+    ShowPlaceholder(this, FALSE);
+    static const int kCommands[] = {QKV_ID_WORKSPACE_NEWHORIZONTAL, QKV_ID_WORKSPACE_NEWVERTICAL,
+                                    QKV_ID_WORKSPACE_MOVEPREVIOUS, QKV_ID_WORKSPACE_MOVENEXT};
+    int nAdded = 0;
+    for (int nId : kCommands)
+    {
+        if (!pTabClient->IsWorkspaceCommandEnabled((UINT)nId))
+            continue;
+        CQKVControl* pItem = m_pControls->Add(qkvControlTypeButton, nId, NULL, m_nIndex + 1 + nAdded, TRUE);
+        if (!pItem)
+            break;
+        // Listed only while the client can run it; the frame's handlers know nothing of it.
+        pItem->SetFlags(pItem->GetFlags() | qkvControlFlagManualUpdate);
+        pItem->SetBeginGroup(nAdded == 0 && GetBeginGroup());
+        nAdded++;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // Ready-made controls of menus and tool bars.
 //
 // List placeholders fill their bar with generated items before every layout: the MDI windows (id 35000),
-// the tool bars (0xE800) and the recent files (57616 in menus, 35003 otherwise). The items are temporary
+// the tool bars (0xE800), the recent files (57616 in menus, 35003 otherwise) and the MDI tab-group
+// commands (35002). The items are temporary
 // (never saved), numbered "&1 name" .. "&9 name", "1&0 name", "11 name" with '&' in names doubled; in
 // customise mode a placeholder shows itself instead, and it can be dropped only into menus.
 //
@@ -68,6 +69,16 @@ public:
     // The application's list, and the command id of its first entry.
     virtual CRecentFileList* GetRecentFileList();
     virtual int GetFirstId() { return 57616; }
+};
+
+// The group commands of the frame's MDI tab client (id 35002): new horizontal and vertical group, move
+// to the previous and the next group, each listed while the client can run it.
+class CQKVControlWorkspaceActions : public CQKVControlButton
+{
+    DECLARE_SERIAL(CQKVControlWorkspaceActions)
+
+public:
+    virtual void OnCalcDynamicSize(DWORD dwMode) override;
 };
 
 class CQKVControlMarkupLabel : public CQKVControlLabel
