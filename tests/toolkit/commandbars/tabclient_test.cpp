@@ -394,3 +394,26 @@ TEST_F(TabClientFixture, PaintsEachGroupsTabRowAndTheSplitter)
     EXPECT_EQ(::GetSysColor(COLOR_3DFACE), dib.Pixel(rcClient.CenterPoint().x, nSplitterY));
 }
 
+
+TEST_F(TabClientFixture, DraggingTheSplitterTradesWidthBetweenItsGroups)
+{
+    AttachWith({_T("A"), _T("B")});
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_NEWVERTICAL));
+    CRect rcLeft = m_client.GetWorkspace(0)->GetWorkspaceRect(), rcRight = m_client.GetWorkspace(1)->GetWorkspaceRect();
+    CPoint ptSplitter(rcLeft.right + 1, rcLeft.CenterPoint().y);
+    Post(WM_MOUSEMOVE, ptSplitter + CPoint(20, 0));
+    Post(WM_MOUSEMOVE, ptSplitter + CPoint(50, 3));
+    Post(WM_LBUTTONUP, ptSplitter + CPoint(50, 3));
+    m_client.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptSplitter.x, ptSplitter.y));
+    CRect rcLeftAfter = m_client.GetWorkspace(0)->GetWorkspaceRect();
+    CRect rcRightAfter = m_client.GetWorkspace(1)->GetWorkspaceRect();
+    EXPECT_EQ(rcLeft.Width() + 50, rcLeftAfter.Width());
+    EXPECT_EQ(rcRight.Width() - 50, rcRightAfter.Width());
+    EXPECT_EQ(rcRight.right, rcRightAfter.right);
+    EXPECT_EQ(nullptr, ::GetCapture());
+    // The children follow their groups.
+    CRect rcChild;
+    m_children[0]->GetWindowRect(&rcChild);
+    m_client.ScreenToClient(&rcChild);
+    EXPECT_EQ(m_client.GetWorkspace(0)->CQKVTabManager::GetClientRect(), rcChild);
+}
