@@ -182,10 +182,12 @@ std::vector<ObjectVerb> ContainerMenuVerbs(LPOLEOBJECT lpObject)
     return verbs;
 }
 
-CString LoadFrameworkString(UINT nID)
+// A program without the framework's resources still gets a readable entry.
+CString LoadFrameworkString(UINT nID, LPCTSTR lpszDefault)
 {
     CString str;
-    str.LoadString(nID);
+    if (!str.LoadString(nID))
+        str = lpszDefault;
     return str;
 }
 } // namespace
@@ -197,7 +199,8 @@ void AFXAPI AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuI
         return;
     const UINT nByPos = MF_BYPOSITION | MF_STRING;
     if (pClient == NULL || pClient->m_lpObject == NULL) {
-        pMenu->ModifyMenu(iMenuItem, nByPos | MF_GRAYED, nIDVerbMin, LoadFrameworkString(AFX_IDS_OBJECT_MENUITEM));
+        pMenu->ModifyMenu(iMenuItem, nByPos | MF_GRAYED, nIDVerbMin,
+                          LoadFrameworkString(AFX_IDS_OBJECT_MENUITEM, _T("&Object")));
         return;
     }
     CString strType;
@@ -207,8 +210,9 @@ void AFXAPI AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuI
         verbs.resize(nIDVerbMax - nIDVerbMin + 1);
 
     CString strText;
+    const CString strTypeFormat = LoadFrameworkString(AFX_IDS_OBJECT_TYPE_MENUITEM, _T("%1 &Object"));
     if (verbs.empty()) {
-        strText.FormatMessage(AFX_IDS_OBJECT_TYPE_MENUITEM, (LPCTSTR)strType);
+        strText.FormatMessage(strTypeFormat, (LPCTSTR)strType);
         pMenu->ModifyMenu(iMenuItem, nByPos | MF_GRAYED, nIDVerbMin, strText);
         return;
     }
@@ -216,7 +220,8 @@ void AFXAPI AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuI
         // The verb's own mnemonic gives way to the one of "Object".
         CString strVerb = verbs[0].strName;
         strVerb.Remove(_T('&'));
-        strText.FormatMessage(AFX_IDS_OBJECT_VERB_MENUITEM, (LPCTSTR)strVerb, (LPCTSTR)strType);
+        strText.FormatMessage(LoadFrameworkString(AFX_IDS_OBJECT_VERB_MENUITEM, _T("%1 %2 &Object")),
+                              (LPCTSTR)strVerb, (LPCTSTR)strType);
         pMenu->ModifyMenu(iMenuItem, nByPos | verbs[0].nFlags, nIDVerbMin, strText);
         return;
     }
@@ -227,8 +232,8 @@ void AFXAPI AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuI
         popup.AppendMenu(MF_STRING | verbs[i].nFlags, nIDVerbMin + (UINT)i, verbs[i].strName);
     if (nIDConvert != 0) {
         popup.AppendMenu(MF_SEPARATOR);
-        popup.AppendMenu(MF_STRING, nIDConvert, LoadFrameworkString(AFX_IDS_CONVERT_MENUITEM));
+        popup.AppendMenu(MF_STRING, nIDConvert, LoadFrameworkString(AFX_IDS_CONVERT_MENUITEM, _T("Con&vert...")));
     }
-    strText.FormatMessage(AFX_IDS_OBJECT_TYPE_MENUITEM, (LPCTSTR)strType);
+    strText.FormatMessage(strTypeFormat, (LPCTSTR)strType);
     pMenu->ModifyMenu(iMenuItem, nByPos | MF_POPUP, (UINT_PTR)popup.Detach(), strText);
 }
