@@ -2,6 +2,7 @@
 
 #include <framework/Gdi.h>
 
+#include "common/QKVDCGuards.h"
 #include "common/QKVResourceManager.h"
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControls.h"
@@ -248,20 +249,8 @@ void CQKVTabClientWnd::CWorkspace::TrackItemReorder(CWnd* pWnd, CPoint point, CQ
                 bTracking = FALSE;
                 ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
             }
-            if (!HasItem(pItem))
-                continue;
-            for (int j = 0; j < (int)arrTargets.size() && j < GetItemCount(); j++)
-            {
-                int nIndex = pItem->GetIndex();
-                if (j == nIndex || !arrTargets[j].PtInRect(ptLast))
-                    continue;
-                CQKVTabManagerItem* pOther = m_arrItems[j];
-                m_arrItems[j] = pItem;
-                m_arrItems[nIndex] = pOther;
-                OnItemsChanged();
-                OnItemsSwapped(pItem, pOther);
-                break;
-            }
+            if (HasItem(pItem))
+                SwapWithItemAt(pItem, arrTargets, ptLast);
         }
         else if (pClient->m_bEnableGroups)
         {
@@ -1074,28 +1063,11 @@ LRESULT CQKVTabClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_PAINT:
     {
-        PAINTSTRUCT ps;
-        HDC hDC = ::BeginPaint(m_hWnd, &ps);
+        CPaintDC dc(this);
         CRect rcClient;
         GetClientRect(&rcClient);
-        CDC dcPaint;
-        dcPaint.Attach(hDC);
-        CDC dcMem;
-        CBitmap bmp;
-        if (dcMem.CreateCompatibleDC(&dcPaint) && bmp.CreateCompatibleBitmap(&dcPaint, std::max(1, rcClient.Width()),
-                                                                              std::max(1, rcClient.Height())))
-        {
-            CBitmap* pOld = dcMem.SelectObject(&bmp);
-            Paint(&dcMem);
-            dcPaint.BitBlt(0, 0, rcClient.Width(), rcClient.Height(), &dcMem, 0, 0, SRCCOPY);
-            dcMem.SelectObject(pOld);
-        }
-        else
-        {
-            Paint(&dcPaint);
-        }
-        dcPaint.Detach();
-        ::EndPaint(m_hWnd, &ps);
+        CQKVBufferDC dcBuffer(dc.GetSafeHdc(), rcClient);
+        Paint(&dcBuffer);
         return 0;
     }
     case WM_SIZE:

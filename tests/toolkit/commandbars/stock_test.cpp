@@ -20,16 +20,8 @@ using cbtest::CTestSite;
 
 namespace
 {
-class CStockMdiFrame : public CQKVMDIFrameWnd
-{
-public:
-    virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override
-    {
-        cs.dwExStyle |= WS_EX_NOACTIVATE | WS_EX_TOPMOST;
-        cs.style = (cs.style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP;
-        return CQKVMDIFrameWnd::PreCreateWindow(cs);
-    }
-};
+typedef cbtest::CPopupFrame<CQKVMDIFrameWnd> CStockMdiFrame;
+typedef cbtest::CPopupFrame<CQKVFrameWnd> CStockFrame;
 
 // A short-lived application object, for its recent-file list.
 class CScopedStockApp
@@ -288,17 +280,6 @@ TEST(StockSelector, GridSizeAndTheSelectionUnderThePointer)
 
 namespace
 {
-class CStockFrame : public CQKVFrameWnd
-{
-public:
-    virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override
-    {
-        cs.dwExStyle |= WS_EX_NOACTIVATE;
-        cs.style = (cs.style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP;
-        return CQKVFrameWnd::PreCreateWindow(cs);
-    }
-};
-
 class CSelectingView : public CView
 {
 public:

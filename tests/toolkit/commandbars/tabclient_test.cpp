@@ -15,16 +15,7 @@
 
 namespace
 {
-class CTabMdiFrame : public CQKVMDIFrameWnd
-{
-public:
-    virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override
-    {
-        cs.dwExStyle |= WS_EX_NOACTIVATE | WS_EX_TOPMOST;
-        cs.style = (cs.style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP;
-        return CQKVMDIFrameWnd::PreCreateWindow(cs);
-    }
-};
+typedef cbtest::CPopupFrame<CQKVMDIFrameWnd> CTabMdiFrame;
 
 class CTestTabClient : public CQKVTabClientWnd
 {
