@@ -237,6 +237,78 @@ BOOL CQKVCommandBarEditCtrl::ShowContextMenu(CQKVControl* pControl, CPoint point
 
 LRESULT CQKVCommandBarEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    CQKVControl* pOwner = GetOwnerControl();
+    if (!pOwner)
+        return DefEditProc(message, wParam, lParam);
+    switch (message)
+    {
+    case WM_SETFOCUS:
+    {
+        if (pOwner->IsCustomizeMode())
+            break;
+        OnOwnerSetFocus(CWnd::FromHandle((HWND)wParam));
+        LRESULT lResult = DefEditProc(message, wParam, lParam);
+        SetSel(0, 0);
+        SendMessage(EM_SCROLLCARET);
+        // The whole text is selected once the click that gave the focus is done.
+        PostMessage(EM_SETSEL, 0, -1);
+        return lResult;
+    }
+    case WM_KILLFOCUS:
+    {
+        LRESULT lResult = DefEditProc(message, wParam, lParam);
+        OnOwnerKillFocus();
+        return lResult;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN && ::GetFocus() == m_hWnd && OnOwnerEnter())
+            return 0;
+        break;
+    case WM_RBUTTONDOWN:
+    {
+        CPoint pt((short)LOWORD(lParam), (short)HIWORD(lParam));
+        CQKVCommandBar* pBar = pOwner->GetParent();
+        if (pOwner->IsCustomizeMode())
+        {
+            if (pBar && pBar->GetSafeHwnd())
+            {
+                MapWindowPoints(pBar, &pt, 1);
+                pBar->SendMessage(WM_RBUTTONDOWN, wParam, MAKELPARAM(pt.x, pt.y));
+            }
+            return 0;
+        }
+        OnOwnerRightClick();
+        if (::GetFocus() != m_hWnd)
+            SetFocus();
+        if (ShowContextMenu(pOwner, pt))
+            return 0;
+        break;
+    }
+    case WM_CONTEXTMENU:
+        return 0;
+    case WM_DESTROY:
+        OnOwnerDestroy(GetText());
+        break;
+    case QKVWM_TOOLTIP_USEPARENT:
+        return 1;
+    }
+    return DefEditProc(message, wParam, lParam);
+}
+
+BOOL CQKVCommandBarEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && GetOwnerControl())
+    {
+        OnOwnerTextChanged();
+        if (pResult)
+            *pResult = 0;
+        return TRUE;
+    }
+    return CEdit::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+LRESULT CQKVCommandBarEditCtrl::DefEditProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message)
     {
     case WM_IME_STARTCOMPOSITION:

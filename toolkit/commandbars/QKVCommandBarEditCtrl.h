@@ -74,7 +74,22 @@ public:
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 protected:
+    // The field this window lies over. Focus, Enter, the right click, text changes and destruction are
+    // handled here alike for every field; what differs is answered by these hooks.
+    virtual CQKVControl* GetOwnerControl() const { return NULL; }
+    virtual void OnOwnerSetFocus(CWnd* /*pOldWnd*/) {}
+    virtual void OnOwnerKillFocus() {}
+    virtual void OnOwnerTextChanged() {}
+    virtual void OnOwnerDestroy(const CString& /*strText*/) {}
+    // Enter while the window has the focus: TRUE when the field took it.
+    virtual BOOL OnOwnerEnter() { return FALSE; }
+    // A right click outside customise mode, before the field takes the focus and its menu opens.
+    virtual void OnOwnerRightClick() {}
+
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // The window's own handling (input-method flag, opaque painting) under the field's.
+    LRESULT DefEditProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     BOOL m_bImeMode;
     BOOL m_bOpaquePaint;

@@ -39,36 +39,11 @@ void CQKVControlComboBoxEditCtrl::UpdateCharFormat()
 LRESULT CQKVControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CQKVControlComboBox* pCombo = m_pComboBox;
+    CQKVCommandBar* pBar = pCombo ? pCombo->GetParent() : NULL;
     if (!pCombo)
         return CQKVCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-    CQKVCommandBar* pBar = pCombo->GetParent();
     switch (message)
     {
-    case WM_SETFOCUS:
-    {
-        if (pCombo->IsCustomizeMode())
-            break;
-        pCombo->OnEditSetFocus(CWnd::FromHandle((HWND)wParam));
-        LRESULT lResult = CQKVCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-        SetSel(0, 0);
-        SendMessage(EM_SCROLLCARET);
-        // The whole text is selected once the click that gave the focus is done.
-        PostMessage(EM_SETSEL, 0, -1);
-        return lResult;
-    }
-    case WM_KILLFOCUS:
-    {
-        LRESULT lResult = CQKVCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-        pCombo->OnEditKillFocus();
-        return lResult;
-    }
-    case WM_KEYDOWN:
-        if (wParam == VK_RETURN && ::GetFocus() == m_hWnd)
-        {
-            pCombo->OnExecute();
-            return 0;
-        }
-        break;
     case WM_LBUTTONDOWN:
         if (pCombo->IsCustomizeMode() && pCombo->IsCustomizeMovable() && pBar)
         {
@@ -78,28 +53,6 @@ LRESULT CQKVControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPA
             return 0;
         }
         break;
-    case WM_RBUTTONDOWN:
-    {
-        CPoint pt((short)LOWORD(lParam), (short)HIWORD(lParam));
-        if (pCombo->IsCustomizeMode())
-        {
-            if (pBar && pBar->GetSafeHwnd())
-            {
-                MapWindowPoints(pBar, &pt, 1);
-                pBar->SendMessage(WM_RBUTTONDOWN, wParam, MAKELPARAM(pt.x, pt.y));
-            }
-            return 0;
-        }
-        if (pCombo->IsPopupOpen() && pBar)
-            pBar->SetPopuped(-1);
-        if (::GetFocus() != m_hWnd)
-            SetFocus();
-        if (ShowContextMenu(pCombo, pt))
-            return 0;
-        break;
-    }
-    case WM_CONTEXTMENU:
-        return 0;
     case WM_MOUSEMOVE:
     {
         LRESULT lResult = CQKVCommandBarEditCtrl::WindowProc(message, wParam, lParam);
@@ -112,9 +65,6 @@ LRESULT CQKVControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPA
         }
         return lResult;
     }
-    case WM_DESTROY:
-        pCombo->OnEditWindowDestroyed(GetText());
-        break;
     case QKVWM_AUTOCOMPLETE_SHOWN:
     {
         // The shell's suggestions replace the combo's own list.
@@ -123,22 +73,46 @@ LRESULT CQKVControlComboBoxEditCtrl::WindowProc(UINT message, WPARAM wParam, LPA
             pList->OnTrackLost();
         return 0;
     }
-    case QKVWM_TOOLTIP_USEPARENT:
-        return 1;
     }
     return CQKVCommandBarEditCtrl::WindowProc(message, wParam, lParam);
 }
 
-BOOL CQKVControlComboBoxEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+CQKVControl* CQKVControlComboBoxEditCtrl::GetOwnerControl() const
 {
-    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && m_pComboBox)
-    {
-        m_pComboBox->OnEditWindowTextChanged();
-        if (pResult)
-            *pResult = 0;
-        return TRUE;
-    }
-    return CQKVCommandBarEditCtrl::OnChildNotify(message, wParam, lParam, pResult);
+    return m_pComboBox;
+}
+
+void CQKVControlComboBoxEditCtrl::OnOwnerSetFocus(CWnd* pOldWnd)
+{
+    m_pComboBox->OnEditSetFocus(pOldWnd);
+}
+
+void CQKVControlComboBoxEditCtrl::OnOwnerKillFocus()
+{
+    m_pComboBox->OnEditKillFocus();
+}
+
+void CQKVControlComboBoxEditCtrl::OnOwnerTextChanged()
+{
+    m_pComboBox->OnEditWindowTextChanged();
+}
+
+void CQKVControlComboBoxEditCtrl::OnOwnerDestroy(const CString& strText)
+{
+    m_pComboBox->OnEditWindowDestroyed(strText);
+}
+
+BOOL CQKVControlComboBoxEditCtrl::OnOwnerEnter()
+{
+    m_pComboBox->OnExecute();
+    return TRUE;
+}
+
+void CQKVControlComboBoxEditCtrl::OnOwnerRightClick()
+{
+    CQKVCommandBar* pBar = m_pComboBox->GetParent();
+    if (m_pComboBox->IsPopupOpen() && pBar)
+        pBar->SetPopuped(-1);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -26,7 +26,13 @@ public:
 
 protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    virtual CQKVControl* GetOwnerControl() const override;
+    virtual void OnOwnerSetFocus(CWnd* pOldWnd) override;
+    virtual void OnOwnerKillFocus() override;
+    virtual void OnOwnerTextChanged() override;
+    virtual void OnOwnerDestroy(const CString& strText) override;
+    virtual BOOL OnOwnerEnter() override;
+    virtual void OnOwnerRightClick() override;
 
     CQKVControlComboBox* m_pComboBox;
 };

@@ -45,67 +45,32 @@ LRESULT CQKVControlEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
             MapWindowPoints(pBar, &pt, 1);
         pBar->GetToolTipContext()->FilterToolTipMessage(pBar, message, wParam, MAKELPARAM(pt.x, pt.y));
     }
-    if (!pControl)
-        return CQKVCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-
-    switch (message)
-    {
-    case WM_SETFOCUS:
-    {
-        if (pControl->IsCustomizeMode())
-            break;
-        pControl->OnSetFocus(CWnd::FromHandle((HWND)wParam));
-        LRESULT lResult = CQKVCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-        SetSel(0, 0);
-        SendMessage(EM_SCROLLCARET);
-        PostMessage(EM_SETSEL, 0, -1);
-        return lResult;
-    }
-    case WM_KILLFOCUS:
-    {
-        LRESULT lResult = CQKVCommandBarEditCtrl::WindowProc(message, wParam, lParam);
-        pControl->OnKillFocus();
-        return lResult;
-    }
-    case WM_RBUTTONDOWN:
-    {
-        CPoint pt((short)LOWORD(lParam), (short)HIWORD(lParam));
-        if (pControl->IsCustomizeMode())
-        {
-            if (pBar && pBar->GetSafeHwnd())
-            {
-                MapWindowPoints(pBar, &pt, 1);
-                pBar->SendMessage(WM_RBUTTONDOWN, wParam, MAKELPARAM(pt.x, pt.y));
-            }
-            return 0;
-        }
-        if (::GetFocus() != m_hWnd)
-            SetFocus();
-        if (ShowContextMenu(pControl, pt))
-            return 0;
-        break;
-    }
-    case WM_CONTEXTMENU:
-        return 0;
-    case WM_DESTROY:
-        pControl->OnWindowDestroyed(GetText());
-        break;
-    case QKVWM_TOOLTIP_USEPARENT:
-        return 1;
-    }
     return CQKVCommandBarEditCtrl::WindowProc(message, wParam, lParam);
 }
 
-BOOL CQKVControlEditCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+CQKVControl* CQKVControlEditCtrl::GetOwnerControl() const
 {
-    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && m_pControl)
-    {
-        m_pControl->OnWindowTextChanged();
-        if (pResult)
-            *pResult = 0;
-        return TRUE;
-    }
-    return CQKVCommandBarEditCtrl::OnChildNotify(message, wParam, lParam, pResult);
+    return m_pControl;
+}
+
+void CQKVControlEditCtrl::OnOwnerSetFocus(CWnd* pOldWnd)
+{
+    m_pControl->OnSetFocus(pOldWnd);
+}
+
+void CQKVControlEditCtrl::OnOwnerKillFocus()
+{
+    m_pControl->OnKillFocus();
+}
+
+void CQKVControlEditCtrl::OnOwnerTextChanged()
+{
+    m_pControl->OnWindowTextChanged();
+}
+
+void CQKVControlEditCtrl::OnOwnerDestroy(const CString& strText)
+{
+    m_pControl->OnWindowDestroyed(strText);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

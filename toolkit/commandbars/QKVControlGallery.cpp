@@ -8,6 +8,7 @@
 #include "QKVCommandBar.h"
 #include "QKVCommandBars.h"
 #include "QKVControlAction.h"
+#include "QKVControlComboBoxGallery.h"
 #include "QKVControlGalleryItems.h"
 #include "QKVControlGalleryPaintManager.h"
 #include "QKVControls.h"
@@ -930,8 +931,18 @@ void CQKVControlGallery::OnLButtonUp(CPoint point)
     BOOL bExecute = m_bPressed || (m_pParent && m_pParent->GetPosition() == qkvBarPopup && m_nSelected != -1 &&
                                    !m_bHideSelection && HitTestItem(point) == m_nSelected);
     m_bPressed = FALSE;
-    if (bExecute)
-        OnExecute();
+    if (!bExecute)
+        return;
+    // In a combo's drop-down the item is the combo's choice.
+    CQKVControlComboBoxGalleryPopupBar* pDropDown = dynamic_cast<CQKVControlComboBoxGalleryPopupBar*>(m_pParent);
+    if (CQKVControlComboBox* pCombo = pDropDown ? pDropDown->GetComboBox() : NULL)
+    {
+        ClosePreview(QKV_GN_PREVIEWAPPLY);
+        pCombo->OnSelChanged();
+        pCombo->OnExecute();
+        return;
+    }
+    OnExecute();
 }
 
 void CQKVControlGallery::OnExecute()

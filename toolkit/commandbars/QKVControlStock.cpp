@@ -1,7 +1,11 @@
 #include "commandbars/QKVControlStock.h"
 
 #include <framework/Archive.h>
+#include <framework/Frame.h>
 #include <framework/Gdi.h>
+#include <framework/Menu.h>
+#include <framework/OleDocument.h>
+#include <framework/View.h>
 #include <framework/RecentFileList.h>
 #include <framework/WinApp.h>
 
@@ -14,15 +18,20 @@
 #include "common/QKVResourceManager.h"
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVCommandBars.h"
+#include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVControls.h"
 #include "commandbars/QKVFrameSupport.h"
 #include "commandbars/QKVPaintManager.h"
+#include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVTabClientWnd.h"
 #include "commandbars/QKVToolBar.h"
 
 IMPLEMENT_SERIAL(CQKVControlWindowList, CQKVControlButton, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlToolbars, CQKVControlButton, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlToolbarItem, CQKVControlButton, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlRecentFileList, CQKVControlButton, QKV_CONTROL_SCHEMA)
+IMPLEMENT_SERIAL(CQKVControlWorkspaceActions, CQKVControlButton, QKV_CONTROL_SCHEMA)
+IMPLEMENT_SERIAL(CQKVControlOleItems, CQKVControlButton, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlMarkupLabel, CQKVControlLabel, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlBitmap, CQKVControlLabel, QKV_CONTROL_SCHEMA)
 IMPLEMENT_SERIAL(CQKVControlHyperlink, CQKVControl, QKV_CONTROL_SCHEMA)
@@ -131,6 +140,97 @@ void CQKVControlWindowList::OnCalcDynamicSize(DWORD dwMode)
 }
 
 BOOL CQKVControlWindowList::IsCustomizeDragOverAvail(CQKVCommandBar* pCommandBar)
+{
+    return IsPopupBarTarget(pCommandBar);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Tab-group commands
+
+void CQKVControlWorkspaceActions::OnCalcDynamicSize(DWORD dwMode)
+{
+    (void)dwMode;
+    RemoveGenerated(this, [](CQKVControl* p) {
+        return p->GetID() >= QKV_ID_WORKSPACE_MOVEPREVIOUS && p->GetID() <= QKV_ID_WORKSPACE_NEWVERTICAL;
+    });
+    if (IsCustomizeMode() || !m_pControls)
+    {
+        ShowPlaceholder(this, TRUE);
+        return;
+    }
+    CWnd* pSite = m_pParent ? m_pParent->GetSite() : NULL;
+    HWND hWndClient = pSite ? QKVGetMDIClient(pSite) : NULL;
+    CQKVTabClientWnd* pTabClient = dynamic_cast<CQKVTabClientWnd*>(CWnd::FromHandlePermanent(hWndClient));
+    if (!pTabClient)
+        return;
+    ShowPlaceholder(this, FALSE);
+    static const int kCommands[] = {QKV_ID_WORKSPACE_NEWHORIZONTAL, QKV_ID_WORKSPACE_NEWVERTICAL,
+                                    QKV_ID_WORKSPACE_MOVEPREVIOUS, QKV_ID_WORKSPACE_MOVENEXT};
+    int nAdded = 0;
+    for (int nId : kCommands)
+    {
+        if (!pTabClient->IsWorkspaceCommandEnabled((UINT)nId))
+            continue;
+        CQKVControl* pItem = m_pControls->Add(qkvControlTypeButton, nId, NULL, m_nIndex + 1 + nAdded, TRUE);
+        if (!pItem)
+            break;
+        // Listed only while the client can run it; the frame's handlers know nothing of it.
+        pItem->SetFlags(pItem->GetFlags() | qkvControlFlagManualUpdate);
+        pItem->SetBeginGroup(nAdded == 0 && GetBeginGroup());
+        nAdded++;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// OLE verbs
+
+void CQKVControlOleItems::OnCalcDynamicSize(DWORD dwMode)
+{
+    (void)dwMode;
+    if (!m_pControls)
+        return;
+    CQKVControl* pNext = m_pControls->GetAt(m_nIndex + 1);
+    if (pNext && pNext->GetParameter() == _T("OLEMENUPOPUP"))
+        m_pControls->Remove(pNext);
+    if (IsCustomizeMode())
+    {
+        ShowPlaceholder(this, TRUE);
+        return;
+    }
+    ShowPlaceholder(this, FALSE);
+
+    CFrameWnd* pSite = dynamic_cast<CFrameWnd*>(m_pParent ? m_pParent->GetSite() : NULL);
+    CFrameWnd* pFrame = pSite ? pSite->GetActiveFrame() : NULL;
+    CView* pView = pFrame ? pFrame->GetActiveView() : NULL;
+    COleDocument* pDocument = pView ? DYNAMIC_DOWNCAST(COleDocument, pView->GetDocument()) : NULL;
+    COleClientItem* pItem = pDocument ? pDocument->GetPrimarySelectedItem(pView) : NULL;
+    if (!pItem || pItem->GetItemState() == COleClientItem::activeState)
+        return;
+
+    CMenu menu;
+    if (!menu.CreatePopupMenu())
+        return;
+    menu.AppendMenu(MF_STRING, QKV_ID_OLE_VERB_FIRST, QKV_OLE_VERBS_CAPTION);
+    AfxOleSetEditMenu(pItem, &menu, 0, QKV_ID_OLE_VERB_FIRST, QKV_ID_OLE_VERB_LAST);
+    CMenu* pVerbs = menu.GetMenuItemCount() == 1 ? menu.GetSubMenu(0) : NULL;
+    if (!pVerbs)
+        return;
+    CQKVCommandBars* pCommandBars = GetCommandBars();
+    CQKVCommandBar* pBar = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    pBar->LoadMenu(pVerbs);
+    CString strCaption;
+    menu.GetMenuString(0, strCaption, MF_BYPOSITION);
+    CQKVControlPopup* pPopup = dynamic_cast<CQKVControlPopup*>(
+        m_pControls->Add(qkvControlTypePopup, 0, _T("OLEMENUPOPUP"), m_nIndex + 1, TRUE));
+    if (pPopup)
+    {
+        pPopup->SetCaption(strCaption.Left(1024));
+        pPopup->SetCommandBar(pBar);
+    }
+    pBar->InternalRelease();
+}
+
+BOOL CQKVControlOleItems::IsCustomizeDragOverAvail(CQKVCommandBar* pCommandBar)
 {
     return IsPopupBarTarget(pCommandBar);
 }

@@ -1,7 +1,8 @@
 // Ready-made controls of menus and tool bars.
 //
 // List placeholders fill their bar with generated items before every layout: the MDI windows (id 35000),
-// the tool bars (0xE800) and the recent files (57616 in menus, 35003 otherwise). The items are temporary
+// the tool bars (0xE800), the recent files (57616 in menus, 35003 otherwise), the MDI tab-group
+// commands (35002) and the verbs of the selected OLE item (57872 "<<OLE VERBS GO HERE>>" in menus). The items are temporary
 // (never saved), numbered "&1 name" .. "&9 name", "1&0 name", "11 name" with '&' in names doubled; in
 // customise mode a placeholder shows itself instead, and it can be dropped only into menus.
 //
@@ -22,6 +23,10 @@ CString AFXAPI QKVListItemCaption(int nItem, LPCTSTR lpszText);
 #define QKV_SELECTOR_SELCHANGE 0x1006
 // The description of the window items (the framework's "Activate this window").
 #define QKV_IDS_MDICHILD 61215
+// A menu item of this id and caption stands for the verbs of the selected OLE item (ids 57872-57887).
+#define QKV_ID_OLE_VERB_FIRST 57872
+#define QKV_ID_OLE_VERB_LAST 57887
+#define QKV_OLE_VERBS_CAPTION _T("<<OLE VERBS GO HERE>>")
 
 class CQKVControlWindowList : public CQKVControlButton
 {
@@ -68,6 +73,27 @@ public:
     // The application's list, and the command id of its first entry.
     virtual CRecentFileList* GetRecentFileList();
     virtual int GetFirstId() { return 57616; }
+};
+
+// The group commands of the frame's MDI tab client (id 35002): new horizontal and vertical group, move
+// to the previous and the next group, each listed while the client can run it.
+class CQKVControlWorkspaceActions : public CQKVControlButton
+{
+    DECLARE_SERIAL(CQKVControlWorkspaceActions)
+
+public:
+    virtual void OnCalcDynamicSize(DWORD dwMode) override;
+};
+
+// The verbs of the OLE item selected in the active view, as a submenu after the placeholder (parameter
+// "OLEMENUPOPUP"), while the item is not active in place.
+class CQKVControlOleItems : public CQKVControlButton
+{
+    DECLARE_SERIAL(CQKVControlOleItems)
+
+public:
+    virtual void OnCalcDynamicSize(DWORD dwMode) override;
+    virtual BOOL IsCustomizeDragOverAvail(CQKVCommandBar* pCommandBar) override;
 };
 
 class CQKVControlMarkupLabel : public CQKVControlLabel

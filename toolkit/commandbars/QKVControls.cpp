@@ -189,6 +189,10 @@ CQKVControl* CQKVControls::CreateControlOfType(int nType, int nId, LPCTSTR lpszC
         // The ids of the generated lists make their placeholders.
         if (nId == QKV_ID_WINDOWLIST)
             return (CQKVControl*)RUNTIME_CLASS(CQKVControlWindowList)->CreateObject();
+        if (nId == QKV_ID_WORKSPACE_ACTIONS)
+            return (CQKVControl*)RUNTIME_CLASS(CQKVControlWorkspaceActions)->CreateObject();
+        if (bFromMenu && nId == QKV_ID_OLE_VERB_FIRST && lpszCaption && CString(lpszCaption) == QKV_OLE_VERBS_CAPTION)
+            return (CQKVControl*)RUNTIME_CLASS(CQKVControlOleItems)->CreateObject();
         if (nId == QKV_ID_TOOLBARLIST)
             return (CQKVControl*)RUNTIME_CLASS(CQKVControlToolbars)->CreateObject();
         if (nId == QKV_ID_FILE_MRU || (bFromMenu && nId == ID_FILE_MRU_FILE1))

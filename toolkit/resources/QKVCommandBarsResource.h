@@ -16,3 +16,13 @@
 #define QKV_IDS_CUSTOMIZE_STATUSBAR 9186
 #define QKV_IDS_CONFIRM_TOOLBAR_UPDATE 9177
 #define QKV_IDS_CHORD_WAIT          9187
+
+// The MDI tab workspace: its group commands (captions and prompts below) and the cursors of a tab dragged
+// over the client and outside it.
+#define QKV_IDS_WORKSPACE_MOVEPREVIOUS 9155
+#define QKV_IDS_WORKSPACE_MOVENEXT     9156
+#define QKV_IDS_WORKSPACE_NEWHORIZONTAL 9157
+#define QKV_IDS_WORKSPACE_NEWVERTICAL  9158
+#define QKV_IDS_WORKSPACE_CANCEL       9159
+#define QKV_IDC_WORKSPACE_DRAG         9162
+#define QKV_IDC_WORKSPACE_NODROP       9163

@@ -18,6 +18,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 class CQKVTabManager;
 class CQKVTabManagerItem;
 class CQKVTabManagerNavigateButton;
@@ -272,6 +274,9 @@ protected:
     void SetHighlightedButton(CQKVTabManagerNavigateButton* pButton);
     static void AFX_CDECL TrackMouseLeave(CWnd* pWnd);
     BOOL HasItem(const CQKVTabManagerItem* pItem) const;
+    // A reorder step: pItem trades places with the item whose rectangle at the drag's start (arrTargets, by
+    // index) holds pt; TRUE when it did.
+    BOOL SwapWithItemAt(CQKVTabManagerItem* pItem, const std::vector<CRect>& arrTargets, CPoint pt);
     // Every item told it is removed and released; nothing selected, pressed or highlighted.
     void ReleaseItems();
 

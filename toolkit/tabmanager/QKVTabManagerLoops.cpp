@@ -118,6 +118,23 @@ void CQKVTabManager::TrackClick(CWnd* pWnd, CPoint point, CQKVTabManagerItem* pI
     pItem->InternalRelease();
 }
 
+BOOL CQKVTabManager::SwapWithItemAt(CQKVTabManagerItem* pItem, const std::vector<CRect>& arrTargets, CPoint pt)
+{
+    for (int j = 0; j < (int)arrTargets.size() && j < GetItemCount(); j++)
+    {
+        int nIndex = pItem->GetIndex();
+        if (j == nIndex || !arrTargets[j].PtInRect(pt))
+            continue;
+        CQKVTabManagerItem* pOther = m_arrItems[j];
+        m_arrItems[j] = pItem;
+        m_arrItems[nIndex] = pOther;
+        OnItemsChanged();
+        OnItemsSwapped(pItem, pOther);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 void CQKVTabManager::TrackItemReorder(CWnd* pWnd, CPoint point, CQKVTabManagerItem* pItem)
 {
     HWND hWnd = pWnd->GetSafeHwnd();
@@ -142,20 +159,8 @@ void CQKVTabManager::TrackItemReorder(CWnd* pWnd, CPoint point, CQKVTabManagerIt
         CaptureAction action = TakeCaptureMessage(msg, ptLast);
         if (action == actionCancel || action == actionRelease)
             break;
-        if (action != actionMove || !HasItem(pItem))
-            continue;
-        for (int j = 0; j < (int)arrTargets.size() && j < GetItemCount(); j++)
-        {
-            int nIndex = pItem->GetIndex();
-            if (j == nIndex || !arrTargets[j].PtInRect(ptLast))
-                continue;
-            CQKVTabManagerItem* pOther = m_arrItems[j];
-            m_arrItems[j] = pItem;
-            m_arrItems[nIndex] = pOther;
-            OnItemsChanged();
-            OnItemsSwapped(pItem, pOther);
-            break;
-        }
+        if (action == actionMove && HasItem(pItem))
+            SwapWithItemAt(pItem, arrTargets, ptLast);
     }
 
     EndCapture(hWnd);

@@ -2,11 +2,14 @@
 // items of an OLE document.
 #include <framework/OleData.h>
 #include <framework/OleDocument.h>
+#include <framework/Menu.h>
 #include <framework/OleDropTarget.h>
 #include <framework/View.h>
 #include <framework/Wnd.h>
 
 #include <gtest/gtest.h>
+
+#include "test_ole_object.h"
 
 #include <string>
 #include <vector>
@@ -232,6 +235,127 @@ TEST(OleDocument, TheActiveItemIsFoundPerViewAndItemsGoWithTheContents)
     doc.DeleteContents();
     EXPECT_EQ(0, g_nLiveItems);
     EXPECT_EQ(nullptr, doc.GetStartPosition());
+}
+
+// A view that reports the items of a list selected.
+class CSelectingView : public CView
+{
+public:
+    void OnDraw(CDC*) override {}
+    BOOL IsSelected(const CObject* pItem) const override
+    {
+        for (const CObject* p : m_selected)
+            if (p == pItem)
+                return TRUE;
+        return FALSE;
+    }
+    std::vector<const CObject*> m_selected;
+};
+
+TEST(OleDocument, ThePrimarySelectionIsTheOnlySelectedClientItem)
+{
+    COleDocument doc;
+    CSelectingView view;
+    CDocItem* pPlain = new CDocItem;
+    COleClientItem* pItem1 = new COleClientItem;
+    COleClientItem* pItem2 = new COleClientItem;
+    doc.AddItem(pPlain);
+    doc.AddItem(pItem1);
+    doc.AddItem(pItem2);
+    struct Case
+    {
+        const char* name;
+        std::vector<const CObject*> selected;
+        COleClientItem* pPrimary;
+    } cases[] = {
+        {"nothing", {}, nullptr},
+        {"one item", {pItem2}, pItem2},
+        {"a plain item beside it", {pPlain, pItem1}, pItem1},
+        {"two items", {pItem1, pItem2}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        view.m_selected = c.selected;
+        EXPECT_EQ(c.pPrimary, doc.GetPrimarySelectedItem(&view)) << c.name;
+    }
+    EXPECT_EQ(nullptr, doc.GetPrimarySelectedItem(NULL));
+}
+
+TEST(OleDocument, TheEditMenuEntryShowsTheObjectsVerbs)
+{
+    using dm_test::TestVerb;
+    const DWORD kOnMenu = OLEVERBATTRIB_ONCONTAINERMENU;
+    struct Case
+    {
+        const char* name;
+        std::vector<TestVerb> verbs;
+        UINT nIDVerbMax, nIDConvert;
+        const wchar_t* text;
+        std::vector<std::wstring> popup;   // empty: a plain item
+        BOOL bGrayed;
+    } cases[] = {
+        {"one verb", {{0, L"&Edit", kOnMenu, 0}}, 0, 0, L"Edit Picture &Object", {}, FALSE},
+        {"two verbs and the negative ones left out",
+         {{0, L"&Edit", kOnMenu, 0}, {-1, L"Hide", kOnMenu, 0}, {1, L"&Open", kOnMenu, MF_GRAYED}, {2, L"Secret", 0, 0}},
+         0, 0, L"Picture &Object", {L"&Edit", L"&Open"}, FALSE},
+        {"convert makes a submenu of one verb", {{0, L"&Play", kOnMenu, 0}}, 0, 0xE150, L"Picture &Object",
+         {L"&Play", L"", L"Con&vert..."}, FALSE},
+        {"at most up to the last id", {{0, L"A", kOnMenu, 0}, {1, L"B", kOnMenu, 0}, {2, L"C", kOnMenu, 0}}, 201, 0,
+         L"Picture &Object", {L"A", L"B"}, FALSE},
+        {"no verbs", {}, 0, 0, L"Picture &Object", {}, TRUE},
+    };
+    for (const Case& c : cases)
+    {
+        dm_test::CTestOleObject object(L"Picture", c.verbs);
+        COleClientItem item;
+        item.SetOleObject(&object);
+        EXPECT_EQ(2u, object.RefCount()) << "the item holds a reference";
+        CMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        menu.AppendMenu(MF_STRING, 100, _T("Cut"));
+        menu.AppendMenu(MF_STRING, 200, _T("<<verbs>>"));
+        AfxOleSetEditMenu(&item, &menu, 1, 200, c.nIDVerbMax, c.nIDConvert);
+
+        ASSERT_EQ(2, menu.GetMenuItemCount()) << c.name;
+        CString strText;
+        menu.GetMenuString(1, strText, MF_BYPOSITION);
+        EXPECT_EQ(CString(c.text), strText) << c.name;
+        EXPECT_EQ(c.bGrayed, (menu.GetMenuState(1, MF_BYPOSITION) & MF_GRAYED) != 0) << c.name;
+        CMenu* pPopup = menu.GetSubMenu(1);
+        ASSERT_EQ(!c.popup.empty(), pPopup != nullptr) << c.name;
+        if (pPopup)
+        {
+            ASSERT_EQ((int)c.popup.size(), pPopup->GetMenuItemCount()) << c.name;
+            for (int i = 0; i < (int)c.popup.size(); i++)
+            {
+                CString strVerb;
+                pPopup->GetMenuString(i, strVerb, MF_BYPOSITION);
+                EXPECT_EQ(CString(c.popup[i].c_str()), strVerb) << c.name << " " << i;
+            }
+            EXPECT_EQ(200u, pPopup->GetMenuItemID(0));
+            if (c.popup.size() > 1 && c.popup[1] == L"&Open")
+            {
+                EXPECT_EQ(201u, pPopup->GetMenuItemID(1)) << "ids count the listed verbs";
+                EXPECT_TRUE(pPopup->GetMenuState(1, MF_BYPOSITION) & MF_GRAYED) << "the verb's own flags";
+            }
+        }
+        else
+        {
+            EXPECT_EQ(200u, menu.GetMenuItemID(1)) << c.name;
+        }
+        item.SetOleObject(NULL);
+        EXPECT_EQ(1u, object.RefCount()) << c.name;
+    }
+
+    // Without an item (or an object) the entry is a greyed "&Object".
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 200, _T("<<verbs>>"));
+    AfxOleSetEditMenu(NULL, &menu, 0, 200);
+    CString strText;
+    menu.GetMenuString(0, strText, MF_BYPOSITION);
+    EXPECT_EQ(CString(_T("&Object")), strText);
+    EXPECT_TRUE(menu.GetMenuState(0, MF_BYPOSITION) & MF_GRAYED);
 }
 
 } // namespace

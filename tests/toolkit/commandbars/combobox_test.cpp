@@ -8,6 +8,9 @@
 
 #include "common/QKVPropExchangeArchive.h"
 #include "commandbars/QKVControlComboBox.h"
+#include "commandbars/QKVControlComboBoxGallery.h"
+#include "commandbars/QKVControlGallery.h"
+#include "commandbars/QKVControlGalleryItems.h"
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 
@@ -434,4 +437,73 @@ TEST_F(ComboFixture, PropertiesRoundTripAndCloneCopiesTheList)
     EXPECT_EQ(2, (int)::SendMessage(pClone->GetListBoxWindow(), LB_GETCOUNT, 0, 0));
     EXPECT_EQ(CString(_T("Hint")), pClone->GetEditHint());
     pClone->InternalRelease();
+}
+
+TEST_F(ComboFixture, AGalleryDropDownAnswersForTheListAndPicksForTheCombo)
+{
+    const int kGalleryId = 3300;
+    CQKVControlGalleryItems* pItems = CQKVControlGalleryItems::CreateItems(site.m_pCommandBars, kGalleryId);
+    ASSERT_NE(nullptr, pItems);
+    pItems->SetItemSize(CSize(60, 20));
+    for (LPCTSTR lpszCaption : {_T("Blue"), _T("Black"), _T("Silver"), _T("Aqua")})
+        pItems->AddItem((int)pItems->GetItemCount() + 1, lpszCaption);
+    CQKVControlComboBoxGalleryPopupBar* pDropDown = (CQKVControlComboBoxGalleryPopupBar*)
+        RUNTIME_CLASS(CQKVControlComboBoxGalleryPopupBar)->CreateObject();
+    pDropDown->SetCommandBars(site.m_pCommandBars);
+    CQKVControlGallery* pGallery =
+        dynamic_cast<CQKVControlGallery*>(pDropDown->GetControls()->Add(qkvControlTypeGallery, kGalleryId));
+    ASSERT_NE(nullptr, pGallery);
+    pGallery->SetWidth(130);
+    pGallery->SetHeight(60);
+    // No handler here enables its command.
+    pGallery->SetFlags(pGallery->GetFlags() | qkvControlFlagManualUpdate);
+    ASSERT_EQ(pGallery, pDropDown->GetGallery());
+    pCombo->SetCommandBar(pDropDown);
+    pDropDown->InternalRelease();
+    MakeDropDown();
+
+    // Opening selects the gallery and finds the combo's text in it.
+    pCombo->SetEditText(_T("Silver"));
+    codes.clear();
+    Open();
+    EXPECT_EQ(pDropDown, pCombo->GetListBar());
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ((UINT)CBN_DROPDOWN, codes.back());
+    EXPECT_EQ(0, pDropDown->GetSelectedIndex()) << "the gallery is the selected control";
+    EXPECT_EQ(2, pGallery->GetSelectedItem());
+
+    // The list operations are the gallery's.
+    EXPECT_EQ(0, pDropDown->FindString(-1, _T("Bl")));
+    EXPECT_EQ(1, pDropDown->FindString(0, _T("Bl")));
+    EXPECT_EQ(3, pDropDown->FindStringExact(-1, _T("Aqua")));
+    EXPECT_EQ(-1, pDropDown->FindStringExact(-1, _T("Aq")));
+    CString strText;
+    pDropDown->GetText(1, strText);
+    EXPECT_EQ(CString(_T("Black")), strText);
+    pCombo->SetCurSel(3);
+    EXPECT_EQ(3, pGallery->GetSelectedItem());
+    EXPECT_EQ(3, pCombo->GetCurSel());
+    EXPECT_EQ(CString(_T("Aqua")), pCombo->GetEditText());
+
+    // A release over the selected item picks it for the combo and closes the drop-down.
+    codes.clear();
+    pGallery->OnLButtonUp(pGallery->GetItemDrawRect(3).CenterPoint());
+    EXPECT_FALSE(pCombo->IsPopupOpen());
+    auto withoutFocus = [this] {
+        std::vector<UINT> taken;
+        for (UINT nCode : codes)
+            if (nCode != CBN_SETFOCUS && nCode != CBN_KILLFOCUS)
+                taken.push_back(nCode);
+        codes.clear();
+        return taken;
+    };
+    EXPECT_EQ((std::vector<UINT>{CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP, QKV_CBN_EXECUTE}), withoutFocus());
+
+    // Enter with the gallery selected executes the combo (enabled again: the site handles no command).
+    pCombo->SetEnabled(TRUE);
+    Open();
+    codes.clear();
+    EXPECT_EQ(1, pDropDown->OnHookKeyDown(VK_RETURN, 0));
+    EXPECT_FALSE(pCombo->IsPopupOpen());
+    EXPECT_EQ((std::vector<UINT>{CBN_SELENDOK, CBN_CLOSEUP, QKV_CBN_EXECUTE}), withoutFocus());
 }

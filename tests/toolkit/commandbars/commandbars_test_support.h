@@ -11,6 +11,7 @@
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControl.h"
 #include "commandbars/QKVControls.h"
+#include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVMenuBar.h"
 #include "commandbars/QKVPaintManager.h"
 #include "commandbars/QKVPopupBar.h"
@@ -21,6 +22,18 @@
 
 namespace cbtest
 {
+// A frame of the toolkit made as a top-level popup that is never activated.
+template <class TFrame> class CPopupFrame : public TFrame
+{
+public:
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override
+    {
+        cs.dwExStyle |= WS_EX_NOACTIVATE | WS_EX_TOPMOST;
+        cs.style = (cs.style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP;
+        return TFrame::PreCreateWindow(cs);
+    }
+};
+
 struct SiteMessage
 {
     UINT nMessage;

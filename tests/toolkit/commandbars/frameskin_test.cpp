@@ -8,6 +8,7 @@
 #include <framework/FrameworkRes.h>
 
 #include "common/QKVDCGuards.h"
+#include "common/QKVMarkupServices.h"
 #include "common/QKVOffice2007Images.h"
 #include "common/QKVWinThemeWrapper.h"
 #include "commandbars/QKVFramePaintManager.h"
@@ -567,8 +568,23 @@ TEST(FramePaintManager, CaptionFontIsNeverBelowElevenPixels)
 
 namespace
 {
+// The pictures are of the skin without the markup engine (its caption-button templates then draw
+// through GDI), whether or not this program links the engine.
 class SkinGolden : public FrameSkinFixture, public ::testing::WithParamInterface<int>
 {
+protected:
+    void SetUp() override
+    {
+        m_pSavedServices = QKVGetMarkupServices();
+        QKVSetMarkupServices(NULL);
+        FrameSkinFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        FrameSkinFixture::TearDown();
+        QKVSetMarkupServices(m_pSavedServices);
+    }
+    const QKV_MARKUP_SERVICES* m_pSavedServices = NULL;
 };
 } // namespace
 

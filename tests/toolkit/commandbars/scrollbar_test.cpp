@@ -408,6 +408,41 @@ TEST_F(ScrollBarWindow, ThemedLookDrawsTheVisualStyleParts)
     EXPECT_NE(themed.Pixel(1, 1), RGB(1, 2, 3)) << "every part drawn over the background";
 }
 
+TEST_F(ScrollBarWindow, Office2007LooksDrawTheStyleImages)
+{
+    auto isBlue = [](COLORREF clr) { return GetBValue(clr) > GetRValue(clr) + 12; };
+    parent.m_bar.SetScrollBarStyle(2);
+    cbtest::BarPicture flat(&parent.m_bar);
+    struct Case
+    {
+        const char* name;
+        int nStyle;
+        bool bBlueTrack;   // the dark track is tinted, the light one nearly white
+    } cases[] = {{"light", 5, false}, {"dark", 6, true}};
+    for (const Case& c : cases)
+    {
+        parent.m_bar.EnableWindow(TRUE);
+        parent.m_bar.SetScrollBarStyle(c.nStyle);
+        cbtest::BarPicture bar(&parent.m_bar);
+        // The thumb (17..34) in the style's bluish gloss with its gripper, the arrows with dark glyphs.
+        EXPECT_TRUE(isBlue(bar.Pixel(3, 20))) << c.name;
+        EXPECT_NE(flat.Pixel(3, 20), bar.Pixel(3, 20)) << c.name;
+        EXPECT_GT(bar.Count(4, 22, 13, 30, [](COLORREF clr) { return GetRValue(clr) < 170; }), 3) << c.name << " gripper";
+        EXPECT_GT(bar.Count(2, 2, 15, 15, [](COLORREF clr) { return GetRValue(clr) < 120; }), 3) << c.name << " glyph";
+        EXPECT_GT(bar.Count(2, 185, 15, 198, [](COLORREF clr) { return GetRValue(clr) < 120; }), 3) << c.name;
+        COLORREF clrTrack = bar.Pixel(8, 100);
+        EXPECT_EQ(c.bBlueTrack, isBlue(clrTrack)) << c.name;
+        EXPECT_GT(GetRValue(clrTrack), 180) << c.name;
+        EXPECT_EQ(0, bar.Count(0, 0, 17, 200, [](COLORREF clr) { return clr == RGB(1, 2, 3); })) << c.name << " covered";
+
+        // Disabled: no thumb, the track runs through, the glyphs greyed.
+        parent.m_bar.EnableWindow(FALSE);
+        cbtest::BarPicture disabled(&parent.m_bar);
+        EXPECT_EQ(clrTrack, disabled.Pixel(8, 25)) << c.name;
+        EXPECT_EQ(0, disabled.Count(2, 2, 15, 15, [](COLORREF clr) { return GetRValue(clr) < 120; })) << c.name;
+    }
+}
+
 TEST(SliderPaintManager, DrawsButtonsGrooveTicksAndThumb)
 {
     CQKVPaintManager* pPaintManager = CQKVPaintManager::CreateTheme(0);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <framework/Frame.h>
+#include <framework/Menu.h>
+#include <framework/OleDocument.h>
+#include <framework/View.h>
 #include <framework/RecentFileList.h>
 #include <framework/ThreadState.h>
 #include <framework/WinApp.h>
@@ -11,21 +14,14 @@
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
+#include "test_ole_object.h"
 
 using cbtest::CTestSite;
 
 namespace
 {
-class CStockMdiFrame : public CQKVMDIFrameWnd
-{
-public:
-    virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override
-    {
-        cs.dwExStyle |= WS_EX_NOACTIVATE | WS_EX_TOPMOST;
-        cs.style = (cs.style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP;
-        return CQKVMDIFrameWnd::PreCreateWindow(cs);
-    }
-};
+typedef cbtest::CPopupFrame<CQKVMDIFrameWnd> CStockMdiFrame;
+typedef cbtest::CPopupFrame<CQKVFrameWnd> CStockFrame;
 
 // A short-lived application object, for its recent-file list.
 class CScopedStockApp
@@ -280,4 +276,100 @@ TEST(StockSelector, GridSizeAndTheSelectionUnderThePointer)
     EXPECT_EQ(::GetSysColor(COLOR_HIGHLIGHT), dib.Pixel(10 + 28 + 10, 10 + 28 + 10));
     EXPECT_EQ(::GetSysColor(COLOR_WINDOW), dib.Pixel(10 + 2 * 28 + 10, 10 + 10));
     pMenu->InternalRelease();
+}
+
+namespace
+{
+class CSelectingView : public CView
+{
+public:
+    void OnDraw(CDC*) override {}
+    BOOL IsSelected(const CObject* pItem) const override { return pItem == m_pSelected; }
+    const CObject* m_pSelected = nullptr;
+};
+} // namespace
+
+TEST(StockOleItems, TheSelectedItemsVerbsFollowThePlaceholderAsASubmenu)
+{
+    using dm_test::TestVerb;
+    CStockFrame* pFrame = new CStockFrame();
+    ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
+    ASSERT_TRUE(pFrame->InitCommandBars());
+    COleDocument doc;
+    CSelectingView view;
+    doc.AddView(&view);
+    pFrame->SetActiveView(&view, FALSE);
+    const DWORD kOnMenu = OLEVERBATTRIB_ONCONTAINERMENU;
+    dm_test::CTestOleObject twoVerbs(L"Picture", {{0, L"&Edit", kOnMenu, 0}, {1, L"&Open", kOnMenu, 0}});
+    dm_test::CTestOleObject oneVerb(L"Sound", {{0, L"&Play", kOnMenu, 0}});
+    COleClientItem* pItem = new COleClientItem;
+    doc.AddItem(pItem);
+
+    // The placeholder comes from the menu item of its id and caption.
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, ID_TEST_NEW, _T("&New"));
+    menu.AppendMenu(MF_STRING, QKV_ID_OLE_VERB_FIRST, QKV_OLE_VERBS_CAPTION);
+    menu.AppendMenu(MF_STRING, ID_TEST_NEW + 1, _T("&Close"));
+    CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(pFrame->GetCommandBars());
+    ASSERT_TRUE(pMenu->LoadMenu(&menu));
+    CQKVControl* pPlaceholder = pMenu->GetControl(1);
+    ASSERT_NE(nullptr, dynamic_cast<CQKVControlOleItems*>(pPlaceholder));
+
+    struct Case
+    {
+        const char* name;
+        IOleObject* pObject;
+        BOOL bSelected;
+        UINT nState;
+        const wchar_t* caption;   // NULL: nothing generated
+    } cases[] = {
+        {"nothing selected", &twoVerbs, FALSE, COleClientItem::loadedState, NULL},
+        {"two verbs", &twoVerbs, TRUE, COleClientItem::loadedState, L"Picture &Object"},
+        {"again: the old submenu goes first", &twoVerbs, TRUE, COleClientItem::openState, L"Picture &Object"},
+        {"active in place", &twoVerbs, TRUE, COleClientItem::activeState, NULL},
+        {"one verb gives no submenu", &oneVerb, TRUE, COleClientItem::loadedState, NULL},
+    };
+    for (const Case& c : cases)
+    {
+        pItem->SetOleObject(c.pObject);
+        pItem->m_nItemState = c.nState;
+        view.m_pSelected = c.bSelected ? pItem : nullptr;
+        pPlaceholder->OnCalcDynamicSize(0);
+        EXPECT_FALSE(pPlaceholder->IsVisible()) << c.name;
+        ASSERT_EQ(c.caption ? 4 : 3, pMenu->GetControlCount()) << c.name;
+        if (!c.caption)
+            continue;
+        CQKVControl* pVerbs = pMenu->GetControl(2);
+        EXPECT_EQ(qkvControlTypePopup, pVerbs->GetType()) << c.name;
+        EXPECT_EQ(CString(_T("OLEMENUPOPUP")), pVerbs->GetParameter());
+        EXPECT_EQ(CString(c.caption), pVerbs->GetCaption());
+        EXPECT_TRUE(pVerbs->IsTemporary());
+        CQKVCommandBar* pVerbBar = pVerbs->GetCommandBar();
+        ASSERT_NE(nullptr, pVerbBar);
+        ASSERT_EQ(2, pVerbBar->GetControlCount());
+        EXPECT_EQ(QKV_ID_OLE_VERB_FIRST, pVerbBar->GetControl(0)->GetID());
+        EXPECT_EQ(QKV_ID_OLE_VERB_FIRST + 1, pVerbBar->GetControl(1)->GetID());
+        EXPECT_EQ(CString(_T("&Open")), pVerbBar->GetControl(1)->GetCaption());
+    }
+
+    // In customise mode only the placeholder shows; it goes only into menus.
+    pItem->SetOleObject(&twoVerbs);
+    pItem->m_nItemState = COleClientItem::loadedState;
+    view.m_pSelected = pItem;
+    pPlaceholder->OnCalcDynamicSize(0);
+    ASSERT_EQ(4, pMenu->GetControlCount());
+    pFrame->GetCommandBars()->SetCustomizeMode(TRUE);
+    pPlaceholder->OnCalcDynamicSize(0);
+    EXPECT_EQ(3, pMenu->GetControlCount());
+    EXPECT_TRUE(pPlaceholder->IsVisible());
+    pFrame->GetCommandBars()->SetCustomizeMode(FALSE);
+    EXPECT_FALSE(pPlaceholder->IsCustomizeDragOverAvail(pFrame->GetCommandBars()->AddToolBar(_T("Bar"), qkvBarTop)));
+    EXPECT_TRUE(pPlaceholder->IsCustomizeDragOverAvail(pMenu));
+
+    pMenu->InternalRelease();
+    pFrame->SetActiveView(NULL, FALSE);
+    doc.RemoveView(&view);
+    doc.DeleteContents();
+    pFrame->DestroyWindow();
 }

@@ -64,6 +64,8 @@ Canvas HorizontalResize()
     return c;
 }
 
+void DragArrow(Canvas& c);
+
 // The drag cursors of the calendar and of the command bars: the arrow over a dotted box (what is
 // carried); the copy cursor adds a framed plus at the box's corner. The hot spot is the arrow's tip.
 Canvas Drag(bool copy)
@@ -88,6 +90,13 @@ Canvas Drag(bool copy)
         c.Fill(Rect::Sized(24, 23, 1, 7), kBlack);
         c.Fill(Rect::Sized(21, 26, 7, 1), kBlack);
     }
+    DragArrow(c);
+    return c;
+}
+
+// The arrow that the drag cursors share, its tip at the top-left corner.
+void DragArrow(Canvas& c)
+{
     c.Pattern(0, 0,
               {
                   "#           ",
@@ -110,6 +119,30 @@ Canvas Drag(bool copy)
                   "       ##   ",
               },
               Palette{{'#', kBlack}, {'o', kWhite}});
+}
+
+// A tab dragged over the MDI client: the arrow over a small window page with a tab on its top edge.
+Canvas WorkspaceDrag()
+{
+    Canvas c(32, 32);
+    c.Fill(Rect::Sized(10, 16, 8, 4), kWhite);
+    c.Frame(Rect::Sized(10, 16, 8, 4), kBlack);
+    c.Fill(Rect::Sized(10, 19, 18, 11), kWhite);
+    c.Frame(Rect::Sized(10, 19, 18, 11), kBlack);
+    c.HLine(12, 26, 22, kBlack);
+    DragArrow(c);
+    return c;
+}
+
+// A tab dragged outside the client: the arrow over a ring crossed by a slash.
+Canvas WorkspaceNoDrop()
+{
+    Canvas c(32, 32);
+    c.Ring(20.5, 21.5, 8, 4, kWhite);
+    c.Ring(20.5, 21.5, 7, 2, kBlack);
+    c.ThickLine(15.5, 16.5, 25.5, 26.5, 3, kWhite);
+    c.ThickLine(15.5, 16.5, 25.5, 26.5, 2, kBlack);
+    DragArrow(c);
     return c;
 }
 
@@ -138,4 +171,6 @@ ART_FAMILY(Cursors)
     out.Cursor("Toolkit", "QKV_IDC_COMMANDBARS_DRAGCOPY", "cursors/CommandBarsDragCopy.cur", Drag(true), 0, 0);
     out.Cursor("Toolkit", "QKV_IDC_COMMANDBARS_DRAGMOVE", "cursors/CommandBarsDragMove.cur", Drag(false), 0, 0);
     out.Cursor("Toolkit", "QKV_IDC_COMMANDBARS_DRAGNONE", "cursors/CommandBarsDragNone.cur", NoDrop(), 16, 16);
+    out.Cursor("Toolkit", "QKV_IDC_WORKSPACE_DRAG", "cursors/WorkspaceDrag.cur", WorkspaceDrag(), 0, 0);
+    out.Cursor("Toolkit", "QKV_IDC_WORKSPACE_NODROP", "cursors/WorkspaceNoDrop.cur", WorkspaceNoDrop(), 0, 0);
 }

@@ -127,6 +127,10 @@
 #define AFX_IDS_HIDE                0xF011   // "&Hide": the close item of floating frames' system menus
 #define AFX_IDS_PRINTCAPTION        0xF013
 #define AFX_IDS_PRINTTOFILE         0xF012
+#define AFX_IDS_OBJECT_MENUITEM     0xF014   // "&Object"
+#define AFX_IDS_OBJECT_VERB_MENUITEM 0xF015  // "%1 %2 &Object": verb, type
+#define AFX_IDS_OBJECT_TYPE_MENUITEM 0xF016  // "%1 &Object": type
+#define AFX_IDS_CONVERT_MENUITEM    0xF017   // "Con&vert..."
 
 #define AFX_IDP_FAILED_TO_OPEN_DOC   0xF100
 #define AFX_IDP_FAILED_TO_SAVE_DOC   0xF101

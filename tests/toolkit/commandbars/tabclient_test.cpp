@@ -1,0 +1,410 @@
+// The MDI tab workspace: children as tabs, the group commands and their menu list, drop zones, the drag
+// loop (reorder, split, cancel) and what the client paints.
+#include <gtest/gtest.h>
+
+#include <framework/MDI.h>
+
+#include "commandbars/QKVControlStock.h"
+#include "commandbars/QKVFrameWnd.h"
+#include "commandbars/QKVTabClientWnd.h"
+#include "commandbars/commandbars_test_support.h"
+#include "commandbars/test_resource.h"
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+typedef cbtest::CPopupFrame<CQKVMDIFrameWnd> CTabMdiFrame;
+
+class CTestTabClient : public CQKVTabClientWnd
+{
+public:
+    using CQKVTabClientWnd::Paint;
+    void ShowWorkspaceMenu(CPoint point) override { m_arrMenus.push_back(point); }
+    std::vector<CPoint> m_arrMenus;
+};
+
+// Runs a callback for each posted WM_APP reaching it: a way to look at the client in the middle of a drag
+// loop, which dispatches what is not a mouse or key message.
+class CProbeWnd : public CWnd
+{
+public:
+    std::function<void()> m_onProbe;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_APP && m_onProbe)
+        {
+            m_onProbe();
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class TabClientFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pFrame = new CTabMdiFrame();
+        ASSERT_TRUE(m_pFrame->LoadFrame(IDR_TEST_MENU));
+        m_pFrame->SetMenu(NULL);
+        m_pFrame->SetWindowPos(NULL, 100, 100, 600, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        ASSERT_TRUE(m_pFrame->InitCommandBars());
+        m_pFrame->RecalcLayout();
+    }
+    void TearDown() override
+    {
+        m_client.Detach();
+        if (m_pFrame)
+            m_pFrame->DestroyWindow();
+    }
+
+    CMDIChildWnd* AddChild(LPCTSTR lpszTitle)
+    {
+        CMDIChildWnd* pChild = new CMDIChildWnd();
+        EXPECT_TRUE(pChild->Create(NULL, lpszTitle, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
+                                   m_pFrame));
+        m_children.push_back(pChild);
+        return pChild;
+    }
+    // Children "A".."" made before the client is attached, the last one active.
+    void AttachWith(std::initializer_list<LPCTSTR> titles, BOOL bGroups = TRUE)
+    {
+        for (LPCTSTR lpszTitle : titles)
+            AddChild(lpszTitle);
+        ASSERT_TRUE(m_client.Attach(m_pFrame, bGroups));
+    }
+    std::vector<CString> Captions(int nWorkspace)
+    {
+        std::vector<CString> captions;
+        CQKVTabClientWnd::CWorkspace* pWorkspace = m_client.GetWorkspace(nWorkspace);
+        for (int i = 0; pWorkspace && i < pWorkspace->GetItemCount(); i++)
+            captions.push_back(pWorkspace->GetItem(i)->GetCaption());
+        return captions;
+    }
+    HWND ActiveChild() { return (HWND)m_client.SendMessage(WM_MDIGETACTIVE); }
+    void Activate(CMDIChildWnd* pChild) { m_pFrame->MDIActivate(pChild); }
+    void Post(UINT message, CPoint pt) { m_client.PostMessage(message, 0, MAKELPARAM(pt.x, pt.y)); }
+    // Drags the tab of a child from its middle along the points, then releases (or not, when the last
+    // message is something else the caller posted).
+    void Drag(CMDIChildWnd* pChild, std::initializer_list<CPoint> points, BOOL bRelease = TRUE)
+    {
+        CQKVTabManagerItem* pItem = m_client.FindItem(pChild->m_hWnd);
+        ASSERT_NE(nullptr, pItem);
+        for (CPoint pt : points)
+            Post(WM_MOUSEMOVE, pt);
+        if (bRelease)
+            Post(WM_LBUTTONUP, points.size() ? *(points.end() - 1) : pItem->GetRect().CenterPoint());
+        pItem->GetTabManager()->TrackItemReorder(&m_client, pItem->GetRect().CenterPoint(), pItem);
+    }
+
+    CTabMdiFrame* m_pFrame = nullptr;
+    CTestTabClient m_client;
+    std::vector<CMDIChildWnd*> m_children;
+};
+
+using Names = std::vector<CString>;
+} // namespace
+
+TEST_F(TabClientFixture, ChildrenBecomeTabsPlacedUnderTheRowAndGetTheirFramesBack)
+{
+    AttachWith({_T("Alpha"), _T("Beta"), _T("Gamma")});
+    ASSERT_EQ(1, m_client.GetWorkspaceCount());
+    EXPECT_EQ((Names{_T("Alpha"), _T("Beta"), _T("Gamma")}), Captions(0));
+    CQKVTabClientWnd::CWorkspace* pWorkspace = m_client.GetWorkspace(0);
+    EXPECT_EQ(m_children[2]->m_hWnd, pWorkspace->GetSelectedItem()->GetHandle()) << "the active child is selected";
+
+    // Every child fills the area under the tab row, without caption or border; the selected one on top.
+    CRect rcArea = pWorkspace->CQKVTabManager::GetClientRect();
+    CRect rcHeader = pWorkspace->GetHeaderRect();
+    EXPECT_FALSE(rcHeader.IsRectEmpty());
+    EXPECT_LE(rcHeader.bottom, rcArea.top + 2);
+    for (CMDIChildWnd* pChild : m_children)
+    {
+        CRect rc;
+        pChild->GetWindowRect(&rc);
+        m_client.ScreenToClient(&rc);
+        EXPECT_EQ(rcArea, rc);
+        EXPECT_EQ(0u, pChild->GetStyle() & WS_CAPTION);
+    }
+    EXPECT_EQ(m_children[2]->m_hWnd, ::GetWindow(m_client.m_hWnd, GW_CHILD));
+
+    // New children join, gone ones leave, titles follow.
+    CMDIChildWnd* pDelta = AddChild(_T("Delta"));
+    m_children[0]->SetWindowText(_T("Alpha*"));
+    m_children[1]->MDIDestroy();
+    m_children.erase(m_children.begin() + 1);
+    m_client.UpdateContents();
+    EXPECT_EQ((Names{_T("Alpha*"), _T("Gamma"), _T("Delta")}), Captions(0));
+    EXPECT_EQ(pDelta->m_hWnd, pWorkspace->GetSelectedItem()->GetHandle());
+
+    // A click on a tab activates its child.
+    CQKVTabManagerItem* pFirst = pWorkspace->GetItem(0);
+    pWorkspace->OnItemClick(pFirst);
+    EXPECT_EQ(m_children[0]->m_hWnd, ActiveChild());
+    EXPECT_EQ(pFirst, pWorkspace->GetSelectedItem());
+
+    m_client.Detach();
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(m_pFrame->m_hWndMDIClient));
+    for (CMDIChildWnd* pChild : m_children)
+        EXPECT_EQ((DWORD)WS_CAPTION, pChild->GetStyle() & WS_CAPTION) << "frames come back";
+}
+
+TEST_F(TabClientFixture, GroupCommandsFollowGroupsAndTabsAndTheMenuListsTheAvailableOnes)
+{
+    AttachWith({_T("A"), _T("B"), _T("C")});
+    struct Case
+    {
+        const char* name;
+        std::function<void()> step;
+        BOOL prev, next, horz, vert;
+    } cases[] = {
+        {"one group of three", [] {}, FALSE, FALSE, TRUE, TRUE},
+        {"C split below", [&] { EXPECT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_NEWHORIZONTAL)); },
+         TRUE, FALSE, FALSE, FALSE},
+        {"B active, above", [&] { Activate(m_children[1]); }, FALSE, TRUE, TRUE, FALSE},
+        {"B joins C below", [&] { EXPECT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_MOVENEXT)); },
+         TRUE, FALSE, TRUE, FALSE},
+        {"grouping off", [&] { m_client.EnableGrouping(FALSE); }, FALSE, FALSE, FALSE, FALSE},
+    };
+    CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(m_pFrame->GetCommandBars());
+    CQKVControl* pPlaceholder = pMenu->GetControls()->Add(qkvControlTypeButton, QKV_ID_WORKSPACE_ACTIONS);
+    ASSERT_NE(nullptr, dynamic_cast<CQKVControlWorkspaceActions*>(pPlaceholder));
+    pPlaceholder->SetBeginGroup(TRUE);
+    for (const Case& c : cases)
+    {
+        c.step();
+        EXPECT_EQ(c.prev, m_client.IsWorkspaceCommandEnabled(QKV_ID_WORKSPACE_MOVEPREVIOUS)) << c.name;
+        EXPECT_EQ(c.next, m_client.IsWorkspaceCommandEnabled(QKV_ID_WORKSPACE_MOVENEXT)) << c.name;
+        EXPECT_EQ(c.horz, m_client.IsWorkspaceCommandEnabled(QKV_ID_WORKSPACE_NEWHORIZONTAL)) << c.name;
+        EXPECT_EQ(c.vert, m_client.IsWorkspaceCommandEnabled(QKV_ID_WORKSPACE_NEWVERTICAL)) << c.name;
+
+        // The menu lists what is available: horizontal, vertical, previous, next.
+        pPlaceholder->OnCalcDynamicSize(0);
+        std::vector<int> expected;
+        for (int nId : {QKV_ID_WORKSPACE_NEWHORIZONTAL, QKV_ID_WORKSPACE_NEWVERTICAL, QKV_ID_WORKSPACE_MOVEPREVIOUS,
+                        QKV_ID_WORKSPACE_MOVENEXT})
+            if (m_client.IsWorkspaceCommandEnabled(nId))
+                expected.push_back(nId);
+        std::vector<int> listed;
+        for (int i = 1; i < pMenu->GetControlCount(); i++)
+            listed.push_back(pMenu->GetControl(i)->GetID());
+        EXPECT_EQ(expected, listed) << c.name;
+        EXPECT_FALSE(pPlaceholder->IsVisible()) << c.name;
+        if (!listed.empty())
+        {
+            EXPECT_TRUE(pMenu->GetControl(1)->GetBeginGroup()) << "the first item takes the placeholder's group";
+            EXPECT_TRUE(pMenu->GetControl(1)->IsTemporary());
+        }
+    }
+    EXPECT_EQ(1, m_client.GetWorkspaceCount()) << "grouping off gathers every tab into one group";
+    EXPECT_EQ((Names{_T("A"), _T("C"), _T("B")}), Captions(0));
+
+    m_client.EnableGrouping(TRUE);
+    Activate(m_children[0]);
+    pPlaceholder->OnCalcDynamicSize(0);
+    ASSERT_EQ(3, pMenu->GetControlCount());
+    EXPECT_EQ(CString(_T("New Hori&zontal Tab Group")), pMenu->GetControl(1)->GetCaption());
+    EXPECT_EQ(CString(_T("New &Vertical Tab Group")), pMenu->GetControl(2)->GetCaption());
+
+    // The frame's command reaches the client.
+    m_pFrame->SendMessage(WM_COMMAND, QKV_ID_WORKSPACE_NEWVERTICAL);
+    EXPECT_EQ(2, m_client.GetWorkspaceCount());
+    EXPECT_FALSE(m_client.IsStacked());
+    pMenu->InternalRelease();
+}
+
+TEST_F(TabClientFixture, DropZonesOfATwoGroupFrame)
+{
+    AttachWith({_T("A"), _T("B"), _T("C")});
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_NEWVERTICAL));   // C splits off to the right
+    ASSERT_EQ(2, m_client.GetWorkspaceCount());
+    CQKVTabClientWnd::CWorkspace* pLeft = m_client.GetWorkspace(0);
+    CQKVTabClientWnd::CWorkspace* pRight = m_client.GetWorkspace(1);
+    CRect rcLeft = pLeft->GetWorkspaceRect(), rcRight = pRight->GetWorkspaceRect();
+    EXPECT_EQ(rcLeft.top, rcRight.top);
+    EXPECT_EQ(rcRight.left, rcLeft.right + m_client.GetSplitterWidth());
+    EXPECT_NEAR(rcLeft.Width(), rcRight.Width() + m_client.GetSplitterWidth(), 2) << "the split halves the group";
+
+    CQKVTabManagerItem* pA = pLeft->GetItem(0);
+    CQKVTabManagerItem* pC = pRight->GetItem(0);
+    CRect rcClient;
+    m_client.GetClientRect(&rcClient);
+    struct Case
+    {
+        const char* name;
+        CQKVTabManagerItem* pItem;
+        CPoint pt;
+        int nKind;
+        CQKVTabClientWnd::CWorkspace* pTarget;
+        CRect rcTracker;
+    } cases[] = {
+        {"outside", pA, CPoint(-5, 50), qkvDropNone, nullptr, CRect()},
+        {"other group's tabs", pA, pRight->GetHeaderRect().CenterPoint(), qkvDropTabs, pRight, rcRight},
+        {"own group's tabs", pA, pLeft->GetHeaderRect().CenterPoint(), qkvDropTabs, pLeft, rcLeft},
+        {"right edge of the left group", pA, CPoint(rcLeft.right - 10, rcLeft.CenterPoint().y), qkvDropSplitRight,
+         pLeft, CRect(rcLeft.CenterPoint().x, rcLeft.top, rcLeft.right, rcLeft.bottom)},
+        {"bottom edge while side by side", pA, CPoint(rcLeft.CenterPoint().x, rcLeft.bottom - 10), qkvDropClient,
+         nullptr, CRect()},
+        {"middle", pA, rcLeft.CenterPoint(), qkvDropClient, nullptr, CRect()},
+        {"the only tab over its own group", pC, CPoint(rcRight.right - 10, rcRight.CenterPoint().y), qkvDropClient,
+         nullptr, CRect()},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.nKind, m_client.UpdateDropTarget(c.pt, c.pItem)) << c.name;
+        EXPECT_EQ(c.pTarget, m_client.GetDropWorkspace()) << c.name;
+        EXPECT_EQ(c.rcTracker, m_client.GetTrackerRect()) << c.name;
+        EXPECT_EQ(c.nKind == qkvDropNone ? m_client.GetNoDropCursor() : m_client.GetDragCursor(), ::GetCursor())
+            << c.name;
+    }
+    EXPECT_NE(nullptr, m_client.GetDragCursor());
+    EXPECT_NE(nullptr, m_client.GetNoDropCursor());
+    EXPECT_NE(m_client.GetDragCursor(), m_client.GetNoDropCursor());
+}
+
+TEST_F(TabClientFixture, DraggingBelowTheBottomEdgeSplitsANewGroupThatSharesTheHeight)
+{
+    AttachWith({_T("A"), _T("B"), _T("C")});
+    CQKVTabClientWnd::CWorkspace* pWorkspace = m_client.GetWorkspace(0);
+    CRect rcBefore = pWorkspace->GetWorkspaceRect();
+
+    // Watch the tracker half-way through the drag.
+    CProbeWnd probe;
+    ASSERT_TRUE(probe.CreateEx(0, AfxRegisterWndClass(0), _T("probe"), WS_POPUP, CRect(0, 0, 1, 1), NULL, 0));
+    BOOL bTracking = FALSE;
+    int nKind = -1;
+    probe.m_onProbe = [&] {
+        bTracking = m_client.IsTrackerActive();
+        nKind = m_client.GetDropKind();
+    };
+    CPoint ptDrop(rcBefore.CenterPoint().x, rcBefore.bottom - 12);
+    Post(WM_MOUSEMOVE, rcBefore.CenterPoint());
+    Post(WM_MOUSEMOVE, ptDrop);
+    probe.PostMessage(WM_APP);
+    Drag(m_children[0], {ptDrop});
+    probe.DestroyWindow();
+
+    EXPECT_TRUE(bTracking) << "the tracker runs once the tab leaves the row";
+    EXPECT_EQ(qkvDropSplitBelow, nKind);
+    EXPECT_FALSE(m_client.IsTrackerActive());
+    ASSERT_EQ(2, m_client.GetWorkspaceCount());
+    EXPECT_TRUE(m_client.IsStacked());
+    EXPECT_EQ((Names{_T("B"), _T("C")}), Captions(0));
+    EXPECT_EQ((Names{_T("A")}), Captions(1));
+    CRect rcTop = m_client.GetWorkspace(0)->GetWorkspaceRect();
+    CRect rcBottom = m_client.GetWorkspace(1)->GetWorkspaceRect();
+    EXPECT_EQ(rcBefore.top, rcTop.top);
+    EXPECT_EQ(rcBefore.bottom, rcBottom.bottom);
+    EXPECT_EQ(rcTop.bottom + m_client.GetSplitterWidth(), rcBottom.top);
+    EXPECT_NEAR(rcTop.Height(), rcBottom.Height() + m_client.GetSplitterWidth(), 2);
+    EXPECT_EQ(m_children[0]->m_hWnd, ActiveChild());
+    EXPECT_EQ(m_children[2]->m_hWnd, m_client.GetWorkspace(0)->GetSelectedItem()->GetHandle())
+        << "the former group selects its topmost child";
+
+    // Dropped on the upper group's tabs it goes back, and the emptied group goes.
+    Drag(m_children[0], {m_client.GetWorkspace(0)->GetHeaderRect().CenterPoint(),
+                         CPoint(rcBottom.CenterPoint().x, rcBottom.CenterPoint().y),
+                         m_client.GetWorkspace(0)->GetHeaderRect().CenterPoint()});
+    EXPECT_EQ(1, m_client.GetWorkspaceCount());
+    EXPECT_EQ((Names{_T("B"), _T("C"), _T("A")}), Captions(0));
+    EXPECT_TRUE(m_client.m_arrMenus.empty());
+}
+
+TEST_F(TabClientFixture, ReorderKeepsTheOrderReachedWhenCancelledAndADropInTheMiddleOffersTheMenu)
+{
+    AttachWith({_T("A"), _T("B"), _T("C")});
+    CQKVTabClientWnd::CWorkspace* pWorkspace = m_client.GetWorkspace(0);
+    CPoint ptB = pWorkspace->GetItem(1)->GetRect().CenterPoint();
+
+    // Along the row past B, then Escape: A stays where it got to.
+    Post(WM_MOUSEMOVE, ptB);
+    m_client.PostMessage(WM_KEYDOWN, VK_ESCAPE);
+    Drag(m_children[0], {}, FALSE);
+    EXPECT_EQ((Names{_T("B"), _T("A"), _T("C")}), Captions(0));
+    EXPECT_EQ(1, m_client.GetWorkspaceCount());
+
+    // A right click cancels a drag out of the row: nothing moves, no menu.
+    CRect rcArea = pWorkspace->GetWorkspaceRect();
+    Post(WM_MOUSEMOVE, CPoint(rcArea.CenterPoint().x, rcArea.bottom - 5));
+    m_client.PostMessage(WM_RBUTTONDOWN, 0, 0);
+    Drag(m_children[2], {}, FALSE);
+    EXPECT_EQ(1, m_client.GetWorkspaceCount());
+    EXPECT_FALSE(m_client.IsTrackerActive());
+
+    // Released in the middle of the client: the group menu at the screen point.
+    Drag(m_children[2], {rcArea.CenterPoint()});
+    ASSERT_EQ(1u, m_client.m_arrMenus.size());
+    CPoint ptScreen = rcArea.CenterPoint();
+    m_client.ClientToScreen(&ptScreen);
+    EXPECT_EQ(ptScreen, m_client.m_arrMenus[0]);
+    EXPECT_EQ(1, m_client.GetWorkspaceCount());
+}
+
+TEST_F(TabClientFixture, TheOnlyTabDoesNotDragButActivates)
+{
+    AttachWith({_T("Only")});
+    CQKVTabClientWnd::CWorkspace* pWorkspace = m_client.GetWorkspace(0);
+    CRect rcArea = pWorkspace->GetWorkspaceRect();
+    Post(WM_MOUSEMOVE, CPoint(rcArea.CenterPoint().x, rcArea.bottom - 5));
+    Post(WM_LBUTTONUP, CPoint(rcArea.CenterPoint().x, rcArea.bottom - 5));
+    CQKVTabManagerItem* pItem = pWorkspace->GetItem(0);
+    pWorkspace->TrackItemReorder(&m_client, pItem->GetRect().CenterPoint(), pItem);
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_EQ(1, m_client.GetWorkspaceCount());
+    EXPECT_EQ(m_children[0]->m_hWnd, ActiveChild());
+    // The posted moves were not taken by a loop: they are still queued.
+    MSG msg;
+    EXPECT_TRUE(::PeekMessage(&msg, m_client.m_hWnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
+    while (::PeekMessage(&msg, m_client.m_hWnd, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
+    {
+    }
+}
+
+TEST_F(TabClientFixture, PaintsEachGroupsTabRowAndTheSplitter)
+{
+    AttachWith({_T("A"), _T("B")});
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_NEWHORIZONTAL));
+    CRect rcClient;
+    m_client.GetClientRect(&rcClient);
+    wndtest::Dib dib(rcClient.Width(), rcClient.Height());
+    m_client.Paint(&dib.dc);
+    const COLORREF clrBack = ::GetSysColor(COLOR_APPWORKSPACE);
+    for (int i = 0; i < 2; i++)
+    {
+        CRect rcHeader = m_client.GetWorkspace(i)->GetHeaderRect();
+        int nOther = dib.Count(rcHeader.left, rcHeader.top, rcHeader.right, rcHeader.bottom,
+                               [&](COLORREF clr) { return clr != clrBack; });
+        EXPECT_GT(nOther, rcHeader.Width()) << "group " << i << " draws its tab row";
+    }
+    int nSplitterY = m_client.GetWorkspace(0)->GetWorkspaceRect().bottom;
+    EXPECT_EQ(::GetSysColor(COLOR_3DFACE), dib.Pixel(rcClient.CenterPoint().x, nSplitterY));
+}
+
+
+TEST_F(TabClientFixture, DraggingTheSplitterTradesWidthBetweenItsGroups)
+{
+    AttachWith({_T("A"), _T("B")});
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_NEWVERTICAL));
+    CRect rcLeft = m_client.GetWorkspace(0)->GetWorkspaceRect(), rcRight = m_client.GetWorkspace(1)->GetWorkspaceRect();
+    CPoint ptSplitter(rcLeft.right + 1, rcLeft.CenterPoint().y);
+    Post(WM_MOUSEMOVE, ptSplitter + CPoint(20, 0));
+    Post(WM_MOUSEMOVE, ptSplitter + CPoint(50, 3));
+    Post(WM_LBUTTONUP, ptSplitter + CPoint(50, 3));
+    m_client.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptSplitter.x, ptSplitter.y));
+    CRect rcLeftAfter = m_client.GetWorkspace(0)->GetWorkspaceRect();
+    CRect rcRightAfter = m_client.GetWorkspace(1)->GetWorkspaceRect();
+    EXPECT_EQ(rcLeft.Width() + 50, rcLeftAfter.Width());
+    EXPECT_EQ(rcRight.Width() - 50, rcRightAfter.Width());
+    EXPECT_EQ(rcRight.right, rcRightAfter.right);
+    EXPECT_EQ(nullptr, ::GetCapture());
+    // The children follow their groups.
+    CRect rcChild;
+    m_children[0]->GetWindowRect(&rcChild);
+    m_client.ScreenToClient(&rcChild);
+    EXPECT_EQ(m_client.GetWorkspace(0)->CQKVTabManager::GetClientRect(), rcChild);
+}
