@@ -166,6 +166,62 @@ LRESULT ResourcesDialogQuery()
     return WriteDump(strOut) ? 1 : -1;
 }
 
+// The frame and its children are drawn into the frame's window surface; a copy of it is the picture a
+// user sees, whatever part of the screen the frame's X window covers.
+LRESULT CaptureQuery(CMainFrame* pFrame)
+{
+    HWND hWnd = pFrame->GetSafeHwnd();
+    // The bars show the command states the next idle time would give them, and the date picker the busy
+    // days its controller would look up over the next seconds, a few at a time.
+    AfxGetApp()->OnIdle(0);
+    if (CDunmarrowView* pView = DYNAMIC_DOWNCAST(CDunmarrowView, pFrame->GetActiveView()))
+    {
+        CQKVCalendarController::CQKVDayInfoCache* pCache = pView->GetController().GetDayInfoCache();
+        for (int nTick = 0; nTick < 10000 && pCache->GetQueuedCount() > 0; nTick++)
+            pCache->OnTimer();
+    }
+    ::RedrawWindow(hWnd, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    CRect rc;
+    ::GetWindowRect(hWnd, &rc);
+    const int cx = rc.Width(), cy = rc.Height();
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* pBits = NULL;
+    HBITMAP hBitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    if (!hBitmap)
+        return -1;
+    HDC hdcWindow = ::GetWindowDC(hWnd);
+    HDC hdcMem = ::CreateCompatibleDC(hdcWindow);
+    HGDIOBJ hOld = ::SelectObject(hdcMem, hBitmap);
+    ::BitBlt(hdcMem, 0, 0, cx, cy, hdcWindow, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    ::SelectObject(hdcMem, hOld);
+    ::DeleteDC(hdcMem);
+    ::ReleaseDC(hWnd, hdcWindow);
+
+    LRESULT lResult = -1;
+    TCHAR szPath[MAX_PATH] = {};
+    if (GetEnvironmentVariable(_T("DUNMARROW_TEST_DUMP"), szPath, MAX_PATH))
+    {
+        HANDLE hFile = CreateFile(szPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (hFile != INVALID_HANDLE_VALUE)
+        {
+            const INT32 size[2] = {cx, cy};
+            DWORD dwWritten = 0;
+            BOOL bOK = WriteFile(hFile, size, sizeof(size), &dwWritten, NULL) &&
+                       WriteFile(hFile, pBits, (DWORD)cx * cy * 4, &dwWritten, NULL);
+            CloseHandle(hFile);
+            lResult = bOK ? MAKELONG(cx, cy) : -1;
+        }
+    }
+    ::DeleteObject(hBitmap);
+    return lResult;
+}
+
 LRESULT PickerSelectionQuery(CQKVDatePickerControl& wndPicker)
 {
     COleDateTime dtFirst, dtLast;
@@ -431,6 +487,8 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
     }
     case queryResourcesDialog:
         return ResourcesDialogQuery();
+    case queryCapture:
+        return CaptureQuery(pFrame);
     case queryPickerSelection:
         return PickerSelectionQuery(lParam == 1 ? pFrame->GetYearDatePickerBar().m_wndDatePicker
                                                 : pFrame->GetDatePickerBar().m_wndDatePicker);

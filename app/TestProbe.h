@@ -66,6 +66,8 @@ enum
                                 // style; -1 without it
     queryCalendarThemeState,    // the control's theme: "none", or "base colour|dynamic text flags|markup|glyph -1
                                 // loaded" to the dump; 1 with a theme, 0 without
+    queryCapture,               // the whole frame as drawn: its width and height (two 32-bit integers), then its
+                                // top-down 32-bit pixels, to the dump; width in the low, height in the high word
     queryPickerSelection,       // lParam 1 the year picker, else the date picker: "first|last" selected days to
                                 // the dump; the number of selected days
 };
