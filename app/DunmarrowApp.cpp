@@ -34,6 +34,7 @@ BEGIN_MESSAGE_MAP(CDunmarrowApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
     ON_COMMAND(ID_MULTISCHEDULES_SIMPLE, OnLoadMultiSchedulesSimple)
     ON_COMMAND(ID_MULTISCHEDULES_EXTENDED, OnLoadMultiSchedulesExtended)
+    ON_COMMAND(ID_MULTISCHEDULES_CONFIG, OnMultiSchedulesConfiguration)
 END_MESSAGE_MAP()
 
 BOOL AFXAPI FileExists(LPCTSTR lpszPath)
@@ -42,7 +43,7 @@ BOOL AFXAPI FileExists(LPCTSTR lpszPath)
     return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-CDunmarrowApp::CDunmarrowApp() : m_bFirstOpen(TRUE), m_pResourcesManager(NULL) {}
+CDunmarrowApp::CDunmarrowApp() : m_bFirstOpen(TRUE), m_pResourcesManager(NULL), m_bResourcesManagerShown(FALSE) {}
 
 CString AFX_CDECL CDunmarrowApp::GetModulePath()
 {

@@ -34,12 +34,19 @@ public:
     BOOL m_bFirstOpen;
     // Made by the first extended multiple-schedules sample; released at exit.
     CQKVCalendarResourcesManager* m_pResourcesManager;
+    // The calendar shows the manager's resources (the extended sample or the configuration put them there).
+    BOOL m_bResourcesManagerShown;
 
 protected:
     afx_msg void OnFileOpen();
     afx_msg void OnAppAbout();
     afx_msg void OnLoadMultiSchedulesSimple();
     afx_msg void OnLoadMultiSchedulesExtended();
+    afx_msg void OnMultiSchedulesConfiguration();
+
+private:
+    // Installs the manager's enabled resources in the view's calendar and shows them.
+    void ApplyResourcesManager(CDunmarrowView* pView);
     DECLARE_MESSAGE_MAP()
 };
 

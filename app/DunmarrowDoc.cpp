@@ -179,12 +179,14 @@ CQKVCalendarData* CDunmarrowDoc::ReplaceProvider(LPCTSTR lpszConnectionString)
         pData->Close();
     }
     m_pCalendar->SetDataProviderByConnectionString(lpszConnectionString);
+    GetDunmarrowApp()->m_bResourcesManagerShown = FALSE;
     return m_pCalendar->GetDataProvider();
 }
 
 void CDunmarrowDoc::InstallFallbackProvider()
 {
     m_pCalendar->SetDataProviderByConnectionString(_T(""));
+    GetDunmarrowApp()->m_bResourcesManagerShown = FALSE;
     CQKVCalendarData* pData = m_pCalendar->GetDataProvider();
     if (pData && !pData->IsOpen())
         pData->Open();
@@ -279,6 +281,7 @@ BOOL CDunmarrowDoc::OnNewDocument()
             pData->Close();
         }
         m_pCalendar->SetDataProviderByType(1, NULL);
+        GetDunmarrowApp()->m_bResourcesManagerShown = FALSE;
         g_bUseMemoryProvider = FALSE;
         SetDocumentFile(NULL);
         if (g_bAddSampleEvents)

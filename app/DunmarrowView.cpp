@@ -1,5 +1,6 @@
 #include "DunmarrowView.h"
 
+#include "AdvancedOptionsDlg.h"
 #include "DataProvidersOptions.h"
 #include "DunmarrowApp.h"
 #include "DunmarrowDoc.h"
@@ -147,6 +148,7 @@ BEGIN_MESSAGE_MAP(CDunmarrowView, CQKVCalendarControlView)
     ON_COMMAND(ID_REMINDERS, OnReminders)
     ON_UPDATE_COMMAND_UI(ID_REMINDERS, OnUpdateReminders)
     ON_COMMAND(ID_ADD_NEW_EVENT, OnAddNewEvent)
+    ON_COMMAND(ID_ADVANCED_OPTIONS, OnAdvancedOptions)
     ON_COMMAND(ID_FILE_SAVE, OnFileSave)
     ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
@@ -197,6 +199,11 @@ int CDunmarrowView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     EnableToolTips(TRUE);
     if (CDunmarrowDoc* pDoc = GetDocument())
         pDoc->m_pCalendar = &m_wndCalendar;
+    m_wndController.SetCalendar(&m_wndCalendar);
+    if (!m_wndScrollBar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, 0, 0), this, 100))
+        return -1;
+    m_wndScrollBar.SetScrollBarStyle(6);
+    SetScrollBarCtrl(&m_wndScrollBar);
     return 0;
 }
 
@@ -206,7 +213,10 @@ void CDunmarrowView::OnInitialUpdate()
 
     CMainFrame* pFrame = DYNAMIC_DOWNCAST(CMainFrame, GetParentFrame());
     if (pFrame)
+    {
+        m_wndController.SetDatePicker(&pFrame->GetDatePickerBar().m_wndDatePicker);
         pFrame->GetOptionsBar().AdviseToCalendar();
+    }
 
     if (CQKVCalendarOptions* pOptions = m_wndCalendar.GetCalendarOptions())
         m_nTimeScale = pOptions->m_nDayView_ScaleInterval;
@@ -249,6 +259,12 @@ void CDunmarrowView::OnInitialUpdate()
             wndCaptionBar.SetButtonText(i, kButtonTexts[i]);
 }
 
+void CDunmarrowView::OnAdvancedOptions()
+{
+    CAdvancedCalendarOptionsDlg dlg(&m_wndCalendar, this);
+    dlg.DoModal();
+}
+
 void CDunmarrowView::OnFilePrintPreview()
 {
     CView::OnFilePrintPreview();
@@ -280,6 +296,10 @@ void CDunmarrowView::SetPaintTheme(int nTheme)
             pImages->SetIcon(IDI_EVENT_STAR, (UINT)-5, 16, 16);
         }
     }
+    // Style 6 draws the bar in the Office 2007 look; 0 follows the command bars' theme.
+    m_wndScrollBar.SetScrollBarStyle(nTheme == 3 ? 6 : 0);
+    if (m_wndScrollBar.GetSafeHwnd())
+        m_wndScrollBar.Invalidate();
 }
 
 void CDunmarrowView::SetTooltipMode(int nMode)
@@ -451,6 +471,7 @@ void CDunmarrowView::OnYearMode()
             if (!wndYear.IsWindowVisible())
                 pFrame->ShowControlBar(&wndYear, TRUE, FALSE);
             wndYear.m_wndDatePicker.SetRangeDates(dtYearBegin, dtYearEnd, dtSpanBegin, dtSpanEnd);
+            m_wndController.SetDatePicker(&wndYear.m_wndDatePicker);
             wndYear.m_wndDatePicker.SetGridSize(2, 6, TRUE);
             OnViewDay();
             ShowSwitchViewButtons(FALSE);
@@ -461,6 +482,7 @@ void CDunmarrowView::OnYearMode()
                 pFrame->ShowControlBar(&wndDays, TRUE, FALSE);
             if (wndYear.IsWindowVisible())
                 pFrame->ShowControlBar(&wndYear, FALSE, FALSE);
+            m_wndController.SetDatePicker(&wndDays.m_wndDatePicker);
             OnViewMonth();
             ShowSwitchViewButtons(TRUE);
         }

@@ -8,6 +8,8 @@
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarControlView.h"
 #include "calendar/QKVCalendarHitTest.h"
+#include "commandbars/QKVControlScrollBar.h"
+#include "datepicker/QKVCalendarController.h"
 #include "common/QKVNotifyConnection.h"
 
 class CDunmarrowDoc;
@@ -49,6 +51,8 @@ public:
 
     CDunmarrowDoc* GetDocument() const;
     CQKVCalendarControl_Custom& GetCustomCalendar() { return m_wndCalendar; }
+    CQKVCalendarController& GetController() { return m_wndController; }
+    CQKVCommandBarScrollBarCtrl& GetScrollBar() { return m_wndScrollBar; }
 
     // 0-3; 3 is the Office 2007 look (called by the main frame when the theme changes).
     virtual void SetPaintTheme(int nTheme);
@@ -62,6 +66,7 @@ public:
     void OnInitialUpdate() override;
 
     afx_msg void OnAddNewEvent();
+    afx_msg void OnAdvancedOptions();
     // A new event starting at the date and time of the hit.
     void AddNewEventAt(const QKV_CALENDAR_HITTESTINFO& hitTest);
 
@@ -121,6 +126,8 @@ private:
     void EditEventCopy(CQKVCalendarEvent* pEvent, int nOccurrence);
 
     CQKVCalendarControl_Custom m_wndCalendar;
+    CQKVCalendarController m_wndController;      // keeps the frame's date picker and the calendar in step
+    CQKVCommandBarScrollBarCtrl m_wndScrollBar;
     CQKVNotifySinkImpl<CDunmarrowView> m_sink;
     int m_nTimeScale;
     BOOL m_bYearMode;

@@ -6,6 +6,7 @@
 #include "resource.h"
 
 #include "commandbars/QKVControl.h"
+#include "commandbars/QKVControlComboBox.h"
 #include "commandbars/QKVControls.h"
 #include "commandbars/QKVPaintManager.h"
 #include "commandbars/QKVToolBar.h"
@@ -60,8 +61,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CQKVFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_VIEW_DATEPICKER_BAR, OnUpdateControlBarMenu)
     ON_UPDATE_COMMAND_UI(ID_VIEW_YEAR_DATEPICKER_BAR, OnUpdateControlBarMenu)
     ON_UPDATE_COMMAND_UI(ID_VIEW_OPTIONS_BAR, OnUpdateControlBarMenu)
-    ON_COMMAND_RANGE(ID_THEME_ITEM_FIRST, ID_THEME_ITEM_LAST, OnThemeCommand)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_THEME_ITEM_FIRST, ID_THEME_ITEM_LAST, OnUpdateThemeCommand)
+    ON_NOTIFY(QKV_CBN_EXECUTE, ID_THEME_COMBO, OnThemeSelected)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : m_pStandardBar(NULL), m_nTheme(-1), m_nThemeData(-1) {}
@@ -130,7 +130,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (!m_pStandardBar || !m_pStandardBar->LoadToolBar(IDR_MAINFRAME, FALSE))
         return -1;
     pCommandBars->GetImageManager()->SetIconsFromToolBar(IDR_MAINFRAME, IDB_TOOLBAR_ICONS);
-    CreateThemeSwitcher();
     // The saved layout is read, never written: the program does not save its bars.
     LoadCommandBars(_T("CommandBars"));
 
@@ -157,70 +156,53 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
-void CMainFrame::CreateThemeSwitcher()
-{
-    CQKVCommandBar* pToolBar = m_pStandardBar;
-    CQKVControl* pButton = pToolBar ? pToolBar->GetControls()->FindControlById(ID_THEME_COMBO) : NULL;
-    if (!pButton)
-        return;
-    CQKVControl* pPopup = pButton->GetType() == qkvControlTypePopup
-                              ? pButton : pToolBar->GetControls()->SetControlType(pButton, qkvControlTypePopup);
-    if (!pPopup || !pPopup->GetCommandBar())
-        return;
-    THEMEITEM items[6];
-    int nCount = GetThemeItems(items);
-    for (int i = 0; i < nCount; i++)
-    {
-        CQKVControl* pItem = pPopup->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, ID_THEME_ITEM_FIRST + i);
-        if (pItem)
-            pItem->SetCaption(items[i].lpszText);
-    }
-    UpdateThemeSwitcherCaption();
-}
-
 // While the tool bar loads, the command bars ask the frame for each button's control: the theme button
-// becomes the switcher (a popup of the theme items, captioned with the current one).
+// becomes the "Theme:" combo box, shown only with this program's document template.
 LRESULT CMainFrame::OnCreateControl(WPARAM, LPARAM lParam)
 {
     QKV_MAKECONTROL_REQUEST* pRequest = (QKV_MAKECONTROL_REQUEST*)lParam;
     if (!pRequest || pRequest->nID != ID_THEME_COMBO)
         return FALSE;
-    pRequest->controlType = qkvControlTypePopup;
-    pRequest->buttonStyle = qkvStyleCaptionOnly;
+    CQKVControlComboBox* pCombo =
+        new CQKVControlComboBox(pRequest->pCommandBar ? pRequest->pCommandBar->GetCommandBars() : CQKVFrameWnd::GetCommandBars());
+    pCombo->SetCaption(_T("Theme:"));
+    pCombo->SetStyle(qkvStyleCaptionOnly);
+    pCombo->SetWidth(200);
+    pCombo->SetFlags(qkvControlFlagManualUpdate);
+    pCombo->GetDocTemplatesAssigned().SetAt(IDR_MAINFRAME, TRUE);
+
+    HWND hList = pCombo->GetListBoxWindow();
+    THEMEITEM items[6];
+    int nCount = GetThemeItems(items);
+    for (int i = 0; i < nCount && hList; i++)
+    {
+        int nItem = (int)::SendMessage(hList, LB_ADDSTRING, 0, (LPARAM)items[i].lpszText);
+        ::SendMessage(hList, LB_SETITEMDATA, nItem, items[i].nData);
+    }
+    pCombo->SetCurSel(3);
+    pRequest->pControl = pCombo;
     return TRUE;
 }
 
-void CMainFrame::UpdateThemeSwitcherCaption()
+CQKVControlComboBox* CMainFrame::GetThemeCombo() const
 {
-    CQKVCommandBar* pToolBar = m_pStandardBar;
-    CQKVControl* pPopup = pToolBar ? pToolBar->GetControls()->FindControlById(ID_THEME_COMBO) : NULL;
-    if (!pPopup)
+    CQKVControl* pControl = m_pStandardBar ? m_pStandardBar->GetControls()->FindControlById(ID_THEME_COMBO) : NULL;
+    return dynamic_cast<CQKVControlComboBox*>(pControl);
+}
+
+void CMainFrame::OnThemeSelected(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    NMQKVCONTROL* pNM = (NMQKVCONTROL*)pNMHDR;
+    CQKVControlComboBox* pCombo = pNM ? dynamic_cast<CQKVControlComboBox*>(pNM->pControl) : NULL;
+    if (!pCombo || pCombo->GetType() != qkvControlTypeComboBox)
         return;
-    THEMEITEM items[6];
-    int nCount = GetThemeItems(items);
-    CString strCaption(_T("Theme:"));
-    for (int i = 0; i < nCount; i++)
-        if (items[i].nData == m_nThemeData)
-            strCaption.AppendFormat(_T(" %s"), items[i].lpszText);
-    pPopup->SetCaption(strCaption);
-}
-
-void CMainFrame::OnThemeCommand(UINT nID)
-{
-    THEMEITEM items[6];
-    int nCount = GetThemeItems(items);
-    int nIndex = (int)(nID - ID_THEME_ITEM_FIRST);
-    if (nIndex >= 0 && nIndex < nCount)
-        SetTheme(items[nIndex].nData);
-}
-
-void CMainFrame::OnUpdateThemeCommand(CCmdUI* pCmdUI)
-{
-    THEMEITEM items[6];
-    int nCount = GetThemeItems(items);
-    int nIndex = (int)(pCmdUI->m_nID - ID_THEME_ITEM_FIRST);
-    pCmdUI->Enable(nIndex < nCount);
-    pCmdUI->SetCheck(nIndex < nCount && items[nIndex].nData == m_nThemeData);
+    HWND hList = pCombo->GetListBoxWindow();
+    int nIndex = pCombo->GetCurSel();
+    if (hList && nIndex >= 0 && nIndex < (int)::SendMessage(hList, LB_GETCOUNT, 0, 0))
+    {
+        SetTheme((int)::SendMessage(hList, LB_GETITEMDATA, nIndex, 0));
+        *pResult = 1;
+    }
 }
 
 void CMainFrame::SetTheme(int nData)
@@ -236,7 +218,6 @@ void CMainFrame::SetTheme(int nData)
 
     m_nTheme = nTheme;
     m_nThemeData = nData;
-    UpdateThemeSwitcherCaption();
     if (GetSafeHwnd())
     {
         RecalcLayout();

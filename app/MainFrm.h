@@ -12,6 +12,8 @@
 
 #include <framework/DialogBar.h>
 
+class CQKVControlComboBox;
+
 // A dialog bar holding one date picker that fills it.
 class CDatePickerDialogBar : public CDialogBar
 {
@@ -54,21 +56,18 @@ public:
     CDatePickerDialogBar& GetYearDatePickerBar() { return m_wndYearDatePickerBar; }
     COptionsDialogBar& GetOptionsBar() { return m_wndOptionsBar; }
     CQKVStatusBar& GetStatusBar() { return m_wndStatusBar; }
+    // The tool bar's "Theme:" combo box (item data: the numbers SetTheme takes).
+    CQKVControlComboBox* GetThemeCombo() const;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
-    afx_msg void OnThemeCommand(UINT nID);
-    afx_msg void OnUpdateThemeCommand(CCmdUI* pCmdUI);
+    afx_msg void OnThemeSelected(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The tool bar's theme switcher: a popup of the theme items in place of button 32806.
-    void CreateThemeSwitcher();
-    void UpdateThemeSwitcherCaption();
-
     CDatePickerDialogBar m_wndDatePickerBar;
     CDatePickerDialogBar m_wndYearDatePickerBar;
     COptionsDialogBar m_wndOptionsBar;

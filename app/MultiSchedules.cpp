@@ -1,5 +1,6 @@
 // The multiple-schedules samples of the application object: two people's schedules in one memory file
 // side by side, and a resources manager with four schedules shown as three resources.
+#include "CalendarResourcesDlg.h"
 #include "DataProvidersOptions.h"
 #include "DunmarrowApp.h"
 #include "DunmarrowDoc.h"
@@ -68,6 +69,7 @@ void CDunmarrowApp::OnLoadMultiSchedulesSimple()
         resources.Add(NewResource(pControl, kFirstPerson, pData, TRUE, {uFirst}));
         resources.Add(NewResource(pControl, CString(kSecondPerson) + _T(" (TimeZone: +8)"), pData, FALSE, {uSecond}));
         pControl->SetResources(&resources);
+        m_bResourcesManagerShown = FALSE;
 
         if (AfxMessageBox(_T("Would You like to add default test events set?"), MB_YESNO) == IDYES)
         {
@@ -158,10 +160,43 @@ void CDunmarrowApp::OnLoadMultiSchedulesExtended()
     }
 
     pManager->SaveConfiguration(GetModulePath() + _T("CalendarMultipleSchedulesSample.xml"));
-    CQKVCalendarControl* pControl = &pView->GetCustomCalendar();
-    pManager->ApplyToCalendar(pControl);
-    pControl->Populate();
-    pControl->RedrawControl(FALSE);
+    ApplyResourcesManager(pView);
     if (CDocument* pDoc = pView->GetDocument())
         pDoc->CDocument::SetTitle(_T("Multiple Schedules sample N2"));
+}
+
+void CDunmarrowApp::ApplyResourcesManager(CDunmarrowView* pView)
+{
+    CQKVCalendarControl* pControl = &pView->GetCustomCalendar();
+    m_pResourcesManager->ApplyToCalendar(pControl);
+    pControl->Populate();
+    pControl->RedrawControl(FALSE);
+    m_bResourcesManagerShown = TRUE;
+}
+
+void CDunmarrowApp::OnMultiSchedulesConfiguration()
+{
+    CDunmarrowView* pView = GetDunmarrowView();
+    if (!pView)
+        return;
+    const CString strFile = GetModulePath() + _T("CalendarMultiResourcesConfigCustom.xml");
+    if (!m_pResourcesManager)
+    {
+        m_pResourcesManager = new CQKVCalendarResourcesManager();
+        // An unreadable or missing file leaves the manager empty.
+        m_pResourcesManager->LoadConfiguration(strFile);
+    }
+    CCalendarResourcesDlg dlg(m_pResourcesManager, pView);
+    if (dlg.DoModal() != IDOK)
+    {
+        // Cancel put the manager back with new provider objects: a calendar showing the old ones takes
+        // them again.
+        if (dlg.HasChanged() && m_bResourcesManagerShown)
+            ApplyResourcesManager(pView);
+        return;
+    }
+    m_pResourcesManager->SaveConfiguration(strFile);
+    ApplyResourcesManager(pView);
+    if (CDocument* pDoc = pView->GetDocument())
+        pDoc->CDocument::SetTitle(_T("Multiple Schedules configuration: ") + strFile);
 }

@@ -1,9 +1,11 @@
 #include "TestProbe.h"
 
 #include "AboutDlg.h"
+#include "CalendarResourcesDlg.h"
 #include "DunmarrowApp.h"
 #include "DunmarrowView.h"
 #include "MainFrm.h"
+#include "resource.h"
 
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarDayView.h"
@@ -17,11 +19,15 @@
 #include "calendar/QKVCalendarRecurrencePattern.h"
 #include "calendar/QKVCalendarTimeLineView.h"
 #include "calendar/QKVCalendarUIntArray.h"
+#include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarView.h"
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "calendar/QKVCalendarViewGroup.h"
+#include "commandbars/QKVControlComboBox.h"
+#include "common/QKVImageManager.h"
 #include "common/QKVOffice2007Images.h"
+#include "datepicker/QKVDatePickerControl.h"
 
 #include <framework/Clock.h>
 #include <framework/Menu.h>
@@ -95,6 +101,139 @@ BOOL WriteDump(const CString& strText)
     WriteFile(hFile, strUtf8.data(), (DWORD)strUtf8.size(), &dwWritten, NULL);
     CloseHandle(hFile);
     return TRUE;
+}
+
+LRESULT ThemeComboQuery(CMainFrame* pFrame)
+{
+    CQKVControlComboBox* pCombo = pFrame->GetThemeCombo();
+    HWND hList = pCombo ? pCombo->GetListBoxWindow() : NULL;
+    if (!hList || !pCombo->GetParent())
+        return -1;
+    CRect rc = pCombo->GetRect();
+    CString strOut;
+    strOut.Format(_T("%llu|%d|%d|%d|%d|%llu\n"), (unsigned long long)(UINT_PTR)pCombo->GetParent()->GetSafeHwnd(),
+                  rc.left, rc.top, rc.right, rc.bottom, (unsigned long long)(UINT_PTR)hList);
+    int nCount = (int)::SendMessage(hList, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < nCount; i++)
+    {
+        TCHAR szText[128] = {};
+        if (::SendMessage(hList, LB_GETTEXTLEN, i, 0) < (LRESULT)_countof(szText))
+            ::SendMessage(hList, LB_GETTEXT, i, (LPARAM)szText);
+        strOut.AppendFormat(_T("%s|%d\n"), szText, (int)::SendMessage(hList, LB_GETITEMDATA, i, 0));
+    }
+    return WriteDump(strOut) ? pCombo->GetCurSel() : -2;
+}
+
+// "providers" then "index|type|data" lines, "resources" then "name|check|selected" lines, the fields
+// "name|text|enabled", "auto|check|enabled", "provider|selection", "showall|check", then "schedules" and
+// "name|check|id" lines.
+LRESULT ResourcesDialogQuery()
+{
+    CCalendarResourcesDlg* pDlg = CCalendarResourcesDlg::GetOpen();
+    if (!pDlg || !pDlg->GetSafeHwnd())
+        return -1;
+    CString strOut(_T("providers\n"));
+    for (int i = 0; i < pDlg->m_wndProviders.GetItemCount(); i++)
+    {
+        BOOL bFocused = (pDlg->m_wndProviders.GetItemState(i, LVIS_FOCUSED) & LVIS_FOCUSED) != 0;
+        strOut.AppendFormat(_T("%s|%s|%s|%d\n"), (LPCTSTR)pDlg->m_wndProviders.GetItemText(i, 0),
+                            (LPCTSTR)pDlg->m_wndProviders.GetItemText(i, 1),
+                            (LPCTSTR)pDlg->m_wndProviders.GetItemText(i, 2), bFocused ? 1 : 0);
+    }
+    strOut += _T("resources\n");
+    for (int i = 0; i < pDlg->m_wndResources.GetCount(); i++)
+    {
+        CString strText;
+        pDlg->m_wndResources.GetText(i, strText);
+        strOut.AppendFormat(_T("%s|%d|%d\n"), (LPCTSTR)strText, pDlg->m_wndResources.GetCheck(i),
+                            pDlg->m_wndResources.GetCurSel() == i ? 1 : 0);
+    }
+    CString strName;
+    pDlg->GetDlgItemText(IDC_RES_NAME, strName);
+    strOut.AppendFormat(_T("name|%s|%d\n"), (LPCTSTR)strName, pDlg->GetDlgItem(IDC_RES_NAME)->IsWindowEnabled() ? 1 : 0);
+    strOut.AppendFormat(_T("auto|%d|%d\n"), pDlg->IsDlgButtonChecked(IDC_RES_AUTO),
+                        pDlg->GetDlgItem(IDC_RES_AUTO)->IsWindowEnabled() ? 1 : 0);
+    strOut.AppendFormat(_T("provider|%d\n"), pDlg->m_wndProviderCombo.GetCurSel());
+    strOut.AppendFormat(_T("showall|%d\n"), pDlg->IsDlgButtonChecked(IDC_RES_SHOW_ALL));
+    strOut += _T("schedules\n");
+    for (int i = 0; i < pDlg->m_wndSchedules.GetCount(); i++)
+    {
+        CString strText;
+        pDlg->m_wndSchedules.GetText(i, strText);
+        strOut.AppendFormat(_T("%s|%d|%u\n"), (LPCTSTR)strText, pDlg->m_wndSchedules.GetCheck(i),
+                            (UINT)pDlg->m_wndSchedules.GetItemData(i));
+    }
+    return WriteDump(strOut) ? 1 : -1;
+}
+
+// The frame and its children are drawn into the frame's window surface; a copy of it is the picture a
+// user sees, whatever part of the screen the frame's X window covers.
+LRESULT CaptureQuery(CMainFrame* pFrame)
+{
+    HWND hWnd = pFrame->GetSafeHwnd();
+    // The bars show the command states the next idle time would give them, and the date picker the busy
+    // days its controller would look up over the next seconds, a few at a time.
+    AfxGetApp()->OnIdle(0);
+    if (CDunmarrowView* pView = DYNAMIC_DOWNCAST(CDunmarrowView, pFrame->GetActiveView()))
+    {
+        CQKVCalendarController::CQKVDayInfoCache* pCache = pView->GetController().GetDayInfoCache();
+        for (int nTick = 0; nTick < 10000 && pCache->GetQueuedCount() > 0; nTick++)
+            pCache->OnTimer();
+    }
+    ::RedrawWindow(hWnd, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    CRect rc;
+    ::GetWindowRect(hWnd, &rc);
+    const int cx = rc.Width(), cy = rc.Height();
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof(bmi.bmiHeader);
+    bmi.bmiHeader.biWidth = cx;
+    bmi.bmiHeader.biHeight = -cy;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* pBits = NULL;
+    HBITMAP hBitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    if (!hBitmap)
+        return -1;
+    HDC hdcWindow = ::GetWindowDC(hWnd);
+    HDC hdcMem = ::CreateCompatibleDC(hdcWindow);
+    HGDIOBJ hOld = ::SelectObject(hdcMem, hBitmap);
+    ::BitBlt(hdcMem, 0, 0, cx, cy, hdcWindow, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    ::SelectObject(hdcMem, hOld);
+    ::DeleteDC(hdcMem);
+    ::ReleaseDC(hWnd, hdcWindow);
+
+    LRESULT lResult = -1;
+    TCHAR szPath[MAX_PATH] = {};
+    if (GetEnvironmentVariable(_T("DUNMARROW_TEST_DUMP"), szPath, MAX_PATH))
+    {
+        HANDLE hFile = CreateFile(szPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (hFile != INVALID_HANDLE_VALUE)
+        {
+            const INT32 size[2] = {cx, cy};
+            DWORD dwWritten = 0;
+            BOOL bOK = WriteFile(hFile, size, sizeof(size), &dwWritten, NULL) &&
+                       WriteFile(hFile, pBits, (DWORD)cx * cy * 4, &dwWritten, NULL);
+            CloseHandle(hFile);
+            lResult = bOK ? MAKELONG(cx, cy) : -1;
+        }
+    }
+    ::DeleteObject(hBitmap);
+    return lResult;
+}
+
+LRESULT PickerSelectionQuery(CQKVDatePickerControl& wndPicker)
+{
+    COleDateTime dtFirst, dtLast;
+    if (!wndPicker.GetSafeHwnd() || !wndPicker.GetSelRange(dtFirst, dtLast))
+        return WriteDump(CString()) ? 0 : -1;
+    CString strOut;
+    strOut.Format(_T("%04d-%02d-%02d|%04d-%02d-%02d"), dtFirst.GetYear(), dtFirst.GetMonth(), dtFirst.GetDay(),
+                  dtLast.GetYear(), dtLast.GetMonth(), dtLast.GetDay());
+    int nDays = 0;
+    for (COleDateTime dt = dtFirst; dt <= dtLast; dt += COleDateTimeSpan(1, 0, 0, 0))
+        nDays += wndPicker.IsSelected(dt) ? 1 : 0;
+    return WriteDump(strOut) ? nDays : -1;
 }
 
 // One line per stored event: subject|location|start|end|busy|label|all-day|private|meeting|reminder
@@ -321,9 +460,38 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
         return DumpEvents(pData);
     case queryThemeItemCount:
     {
-        CMainFrame::THEMEITEM items[6];
-        return CMainFrame::GetThemeItems(items);
+        CQKVControlComboBox* pCombo = pFrame->GetThemeCombo();
+        return pCombo && pCombo->GetListBoxWindow() ? ::SendMessage(pCombo->GetListBoxWindow(), LB_GETCOUNT, 0, 0) : -1;
     }
+    case queryThemeCombo:
+        return ThemeComboQuery(pFrame);
+    case queryScrollBar:
+    {
+        CQKVCommandBarScrollBarCtrl* pBar = pView ? &pView->GetScrollBar() : NULL;
+        if (!pBar || !pBar->GetSafeHwnd() || pBar->GetDlgCtrlID() != 100 || !(pBar->GetStyle() & SBS_VERT) ||
+            ::GetParent(pBar->GetSafeHwnd()) != pView->GetSafeHwnd() || pView->GetScrollBarCtrl(SB_VERT) != pBar)
+            return -1;
+        return pBar->GetScrollBarStyle();
+    }
+    case queryCalendarThemeState:
+    {
+        CQKVCalendarTheme* pTheme = pControl ? pControl->GetTheme() : NULL;
+        CString strOut(_T("none"));
+        if (pTheme)
+        {
+            CQKVImageManager* pImages = pTheme->GetImageManager();
+            strOut.Format(_T("0x%06X|%d|%d|%d"), (UINT)pTheme->m_clrBase.GetColor(), pTheme->GetDynamicTextFlags(),
+                          pControl->GetMarkupContext() ? 1 : 0, pImages && pImages->GetImage((UINT)-1, 16) ? 1 : 0);
+        }
+        return WriteDump(strOut) ? (pTheme ? 1 : 0) : -1;
+    }
+    case queryResourcesDialog:
+        return ResourcesDialogQuery();
+    case queryCapture:
+        return CaptureQuery(pFrame);
+    case queryPickerSelection:
+        return PickerSelectionQuery(lParam == 1 ? pFrame->GetYearDatePickerBar().m_wndDatePicker
+                                                : pFrame->GetDatePickerBar().m_wndDatePicker);
     case queryOptionScaleInterval:
         return pControl && pControl->GetCalendarOptions() ? pControl->GetCalendarOptions()->m_nDayView_ScaleInterval : -1;
     case queryFrameSkin:

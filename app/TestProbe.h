@@ -58,6 +58,18 @@ enum
     queryCacheMode,             // the provider's day-cache mode
     queryAboutBox,              // the open about box's link targets, underline flags and OK button style to the
                                 // dump; -1 without the box
+    queryThemeCombo,            // the theme combo: "bar window|left|top|right|bottom|list window" (bar client
+                                // coordinates), then "text|data" per item, to the dump; its selection
+    queryResourcesDialog,       // the open configuration dialog's lists and fields to the dump (see the probe);
+                                // -1 without the dialog
+    queryScrollBar,             // the view's scroll bar (id 100, vertical, a child of the view): its drawing
+                                // style; -1 without it
+    queryCalendarThemeState,    // the control's theme: "none", or "base colour|dynamic text flags|markup|glyph -1
+                                // loaded" to the dump; 1 with a theme, 0 without
+    queryCapture,               // the whole frame as drawn: its width and height (two 32-bit integers), then its
+                                // top-down 32-bit pixels, to the dump; width in the low, height in the high word
+    queryPickerSelection,       // lParam 1 the year picker, else the date picker: "first|last" selected days to
+                                // the dump; the number of selected days
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

@@ -7,6 +7,8 @@
 #define IDD_DATEPICKER_BAR              135
 #define IDD_INTERNAL_OPTIONS            136
 #define IDD_DATAPROVIDERS               145
+#define IDD_ADVANCED_OPTIONS            146
+#define IDD_CALENDAR_RESOURCES          148
 #define IDD_YEAR_DATEPICKER_BAR         149
 #define IDR_MENU_DAYVIEW                138   // context menus: a day view's free space,
 #define IDR_MENU_OTHERVIEW              139   // ... another view's,
@@ -34,6 +36,7 @@
 #define ID_ADD_NEW_EVENT                32798
 #define ID_MULTISCHEDULES_EXTENDED      32800
 #define ID_MULTISCHEDULES_SIMPLE        32801
+#define ID_MULTISCHEDULES_CONFIG        32802
 #define ID_REMINDERS                    32799
 #define ID_THEME_COMBO                  32806
 #define ID_VIEW_TIMELINE                32815
@@ -110,9 +113,42 @@
 #define IDC_DP_MAPI_GROUP               1122
 #define IDC_DP_MAPI_NOTE                1123
 
-// The items of the theme switcher, in its order.
-#define ID_THEME_ITEM_FIRST             32840
-#define ID_THEME_ITEM_LAST              32845
+// Advanced options (template 146).
+#define IDC_ADV_EDIT_BY_CLICK           1057
+#define IDC_ADV_EDIT_AFTER_RESIZE       1059
+#define IDC_ADV_EDIT_BY_F2              1056
+#define IDC_ADV_EDIT_BY_TAB             1058
+#define IDC_ADV_INPLACE_CREATE          1060
+#define IDC_ADV_OUTLOOK_GLYPHS          1061
+#define IDC_ADV_SHOW_MINUTES            1064
+#define IDC_ADV_ENABLE_THEMES           1063
+#define IDC_ADV_THEME_2007              1046
+#define IDC_ADV_THEME_2003              1045
+#define IDC_ADV_BASE_COLOR_LABEL        1145
+#define IDC_ADV_BASE_COLOR              1144
+#define IDC_ADV_MARKUP                  1065
+#define IDC_ADV_DYNAMIC_TEXT            1066
+#define IDC_ADV_REMINDERS               1062
+
+// Multiple-schedules configuration (template 148).
+#define IDC_RES_PROVIDERS               1132
+#define IDC_RES_ADD_PROVIDER            1133
+#define IDC_RES_CHANGE_PROVIDER         1134
+#define IDC_RES_REMOVE_PROVIDER         1135
+#define IDC_RES_RESOURCES               1136
+#define IDC_RES_ADD_RESOURCE            1137
+#define IDC_RES_REMOVE_RESOURCE         1138
+#define IDC_RES_PROVIDER                1139
+#define IDC_RES_SCHEDULES               1140
+#define IDC_RES_ADD_SCHEDULE            1141
+#define IDC_RES_REMOVE_SCHEDULE         1142
+#define IDC_RES_UP                      1143
+#define IDC_RES_CHANGE_SCHEDULE         1144
+#define IDC_RES_DOWN                    1145
+#define IDC_RES_NAME                    1028
+#define IDC_RES_SCHEDULE_NAME           1029
+#define IDC_RES_SHOW_ALL                1056
+#define IDC_RES_AUTO                    1058
 
 // About box (template 100).
 #define IDC_ABOUT_WEBSITE               1000

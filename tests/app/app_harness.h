@@ -29,7 +29,7 @@ enum Query
     qStartToPaint, qOpenToPaint, qDumpEvents, qThemeItemCount, qOptionScaleInterval, qRememberedTimelineScale,
     qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin, qStyleColor, qStatusPaneText,
     qArmPopup, qLastPopup, qCalendarWindow, qViewEvent, qHitTest, qToolHit, qItemText, qResources,
-    qManagerCounts, qCacheMode, qAboutBox
+    qManagerCounts, qCacheMode, qAboutBox, qThemeCombo, qResourcesDialog, qScrollBar, qCalendarThemeState, qCapture, qPickerSelection
 };
 enum
 {
@@ -316,6 +316,57 @@ public:
         for (size_t nEnd; (nEnd = strAll.find(L'\n', nStart)) != std::wstring::npos; nStart = nEnd + 1)
             lines.push_back(strAll.substr(nStart, nEnd - nStart));
         return lines;
+    }
+
+    // The lines the last query wrote to the dump.
+    std::vector<std::wstring> DumpLines()
+    {
+        std::vector<std::wstring> lines;
+        std::wstring strAll = FromUtf8(dm_test::ReadWholeFile(DumpPath()));
+        size_t nStart = 0;
+        for (size_t nEnd; (nEnd = strAll.find(L'\n', nStart)) != std::wstring::npos; nStart = nEnd + 1)
+            lines.push_back(strAll.substr(nStart, nEnd - nStart));
+        if (nStart < strAll.size())
+            lines.push_back(strAll.substr(nStart));
+        return lines;
+    }
+
+    // The tool bar's "Theme:" combo box: its items ("text|data") and its selection.
+    std::vector<std::wstring> ThemeComboItems(int* pnSel = NULL)
+    {
+        LRESULT nSel = Query(qThemeCombo);
+        if (pnSel)
+            *pnSel = (int)nSel;
+        std::vector<std::wstring> lines = DumpLines();
+        if (nSel < -1 || lines.empty())
+            return {};
+        lines.erase(lines.begin());
+        return lines;
+    }
+    // Chooses a theme as a user would: a click on the combo opens its list, the item is hovered and the
+    // button released over it.
+    bool ChooseTheme(int nIndex)
+    {
+        if (Query(qThemeCombo) < -1)
+            return false;
+        std::vector<std::wstring> lines = DumpLines();
+        unsigned long long hBar = 0, hList = 0;
+        int l = 0, t = 0, r = 0, b = 0;
+        if (lines.empty() || swscanf(lines[0].c_str(), L"%llu|%d|%d|%d|%d|%llu", &hBar, &l, &t, &r, &b, &hList) != 6)
+            return false;
+        LPARAM ptCombo = MAKELPARAM(r - 8, (t + b) / 2);
+        PostMessageW((HWND)(UINT_PTR)hBar, WM_MOUSEMOVE, 0, ptCombo);
+        PostMessageW((HWND)(UINT_PTR)hBar, WM_LBUTTONDOWN, MK_LBUTTON, ptCombo);
+        PostMessageW((HWND)(UINT_PTR)hBar, WM_LBUTTONUP, 0, ptCombo);
+        HWND hListWnd = (HWND)(UINT_PTR)hList;
+        if (!WaitUntil([&] { return IsWindowVisible(hListWnd) != FALSE; }, 5000))
+            return false;
+        DWORD_PTR dwHeight = 0;
+        SendMessageTimeoutW(hListWnd, LB_GETITEMHEIGHT, 0, 0, SMTO_NORMAL, 5000, &dwHeight);
+        LPARAM ptItem = MAKELPARAM(5, (int)dwHeight * nIndex + (int)dwHeight / 2);
+        SendMessageTimeoutW(hListWnd, WM_MOUSEMOVE, 0, ptItem, SMTO_NORMAL, 5000, NULL);
+        SendMessageTimeoutW(hListWnd, WM_LBUTTONUP, 0, ptItem, SMTO_NORMAL, 5000, NULL);
+        return WaitUntil([&] { return !IsWindowVisible(hListWnd); }, 5000);
     }
 
     // The text of a pane of the status bar.

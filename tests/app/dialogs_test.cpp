@@ -1,5 +1,6 @@
 // The About command: the about box, and with Shift and Ctrl held the internal options of the calendar's
-// provider (the day cache of a database; a memory provider's is not to be changed).
+// provider (the day cache of a database; a memory provider's is not to be changed). The advanced options
+// with themes on and off, and their colour list.
 #include "app_harness.h"
 
 using namespace dm_app;
@@ -7,6 +8,32 @@ using namespace dm_app;
 namespace
 {
 const UINT idAbout = 0xE140;
+enum
+{
+    idAdvanced = 1024, idThemes = 1063, idTheme2007 = 1046, idTheme2003 = 1045, idColorLabel = 1145, idColors = 1144,
+    idMarkup = 1065, idDynamicText = 1066, idReminders = 1062, idShowMinutes = 1064,
+};
+
+std::wstring ThemeState(AppRun& app)
+{
+    LRESULT nResult = app.Query(qCalendarThemeState);
+    return nResult < 0 ? L"<error>" : FromUtf8(dm_test::ReadWholeFile(app.DumpPath()));
+}
+
+bool Checked(HWND hDlg, int nID)
+{
+    DWORD_PTR dwCheck = 0;
+    SendMessageTimeoutW(GetDlgItem(hDlg, nID), BM_GETCHECK, 0, 0, SMTO_NORMAL, 5000, &dwCheck);
+    return dwCheck == BST_CHECKED;
+}
+
+void SetCheck(HWND hDlg, int nID, bool bChecked)
+{
+    SendMessageTimeoutW(GetDlgItem(hDlg, nID), BM_SETCHECK, bChecked ? BST_CHECKED : BST_UNCHECKED, 0, SMTO_NORMAL,
+                        5000, NULL);
+    SendMessageTimeoutW(hDlg, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)GetDlgItem(hDlg, nID), SMTO_NORMAL,
+                        5000, NULL);
+}
 
 // Shift+Ctrl+About: the internal options dialog. The keys are held in the key state that this thread
 // shares with the program's while attached to it.
@@ -81,5 +108,59 @@ TEST(AppDialogs, AboutBoxAndInternalOptions)
     AppRun::Answer(hDlg, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
     EXPECT_EQ(0, app.Query(qCacheMode));
+
+    // Advanced options: the Office 2007 theme the program started with, its standard base colour first in a
+    // list of fifteen kept in their order; Office 2003 can never be chosen.
+    EXPECT_EQ(L"0xC98C5D|0|0|0", ThemeState(app));
+    app.PostCommand(idAdvanced);
+    HWND hAdvanced = app.WaitForBox(L"Advanced Calendar Control options");
+    ASSERT_TRUE(hAdvanced) << app.ListBoxes();
+    HWND hColors = GetDlgItem(hAdvanced, idColors);
+    const COLORREF kColors[] = {RGB(93, 140, 201), RGB(114, 164, 90), RGB(190, 104, 134), RGB(90, 164, 164),
+                                RGB(113, 113, 205), RGB(92, 166, 116), RGB(93, 105, 105), RGB(157, 157, 87),
+                                RGB(140, 110, 200), RGB(169, 143, 93), RGB(90, 164, 140), RGB(97, 151, 177),
+                                RGB(139, 139, 139), RGB(255, 209, 81), RGB(145, 153, 164)};
+    ASSERT_EQ(15, SendMessageW(hColors, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < 15; i++)
+        EXPECT_EQ(kColors[i], (COLORREF)SendMessageW(hColors, CB_GETITEMDATA, i, 0)) << i;
+    EXPECT_EQ(0, SendMessageW(hColors, CB_GETCURSEL, 0, 0));
+    EXPECT_TRUE(Checked(hAdvanced, idThemes));
+    EXPECT_TRUE(Checked(hAdvanced, idTheme2007));
+    EXPECT_FALSE(Checked(hAdvanced, idTheme2003));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hAdvanced, idTheme2003)));
+    EXPECT_FALSE(Checked(hAdvanced, idMarkup));
+    EXPECT_FALSE(Checked(hAdvanced, idShowMinutes));
+    // OK with themes: a new theme of the chosen colour, with markup, dynamic texts and the event glyphs.
+    SendMessageTimeoutW(hColors, CB_SETCURSEL, 13, 0, SMTO_NORMAL, 5000, NULL);
+    SetCheck(hAdvanced, idMarkup, true);
+    SetCheck(hAdvanced, idDynamicText, true);
+    SetCheck(hAdvanced, idShowMinutes, true);
+    AppRun::Answer(hAdvanced, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hAdvanced); }));
+    EXPECT_EQ(L"0x51D1FF|-1|1|1", ThemeState(app));
+    // Again: the colour of the theme is found in the list; themes off disables their controls at once and
+    // OK returns the calendar to the classic drawing, leaving markup as it was.
+    app.PostCommand(idAdvanced);
+    hAdvanced = app.WaitForBox(L"Advanced Calendar Control options");
+    ASSERT_TRUE(hAdvanced);
+    EXPECT_EQ(13, SendMessageW(GetDlgItem(hAdvanced, idColors), CB_GETCURSEL, 0, 0));
+    EXPECT_TRUE(Checked(hAdvanced, idDynamicText));
+    EXPECT_TRUE(Checked(hAdvanced, idShowMinutes));
+    SetCheck(hAdvanced, idThemes, false);
+    for (int nID : {idTheme2007, idTheme2003, idColorLabel, idColors, idMarkup, idDynamicText})
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hAdvanced, nID))) << nID;
+    AppRun::Answer(hAdvanced, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hAdvanced); }));
+    EXPECT_EQ(L"none", ThemeState(app));
+    // Cancel changes nothing.
+    app.PostCommand(idAdvanced);
+    hAdvanced = app.WaitForBox(L"Advanced Calendar Control options");
+    ASSERT_TRUE(hAdvanced);
+    EXPECT_FALSE(Checked(hAdvanced, idThemes));
+    EXPECT_TRUE(Checked(hAdvanced, idMarkup));
+    SetCheck(hAdvanced, idThemes, true);
+    AppRun::Answer(hAdvanced, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hAdvanced); }));
+    EXPECT_EQ(L"none", ThemeState(app));
     EXPECT_TRUE(app.Close());
 }

@@ -253,21 +253,26 @@ TEST(AppDocument, FirstOpenTable)
         ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDNO));
         ASSERT_TRUE(app.AnswerBox(L"Open file", IDCANCEL));
         EXPECT_EQ(6, app.Query(qThemeItemCount));
+        const std::vector<std::wstring> items = app.ThemeComboItems();
+        ASSERT_EQ(6u, items.size());
+        EXPECT_EQ(L"Office 2007 (Silver)|104", items[4]);
+        EXPECT_EQ(L"Office 2007 (Black)|105", items[5]);
         const LRESULT clrBlue = app.Query(qStyleColor);
         EXPECT_EQ(RGB(191, 219, 255), clrBlue);
-        app.Command(32840 + 4);
-        EXPECT_EQ(104, app.Query(qThemeData));
+        ASSERT_TRUE(app.ChooseTheme(4));
+        EXPECT_TRUE(WaitUntil([&] { return app.Query(qThemeData) == 104; }));
         EXPECT_EQ(3, app.Query(qTheme));
         EXPECT_EQ(clrBlue, app.Query(qStyleColor));
         // Black: the blue face turns a grey no lighter than the blue was, and the frame skin stays.
-        app.Command(32840 + 5);
-        EXPECT_EQ(105, app.Query(qThemeData));
+        ASSERT_TRUE(app.ChooseTheme(5));
+        EXPECT_TRUE(WaitUntil([&] { return app.Query(qThemeData) == 105; }));
         const COLORREF clrBlack = (COLORREF)app.Query(qStyleColor);
         EXPECT_LT(std::abs((int)GetRValue(clrBlack) - (int)GetBValue(clrBlack)), 16) << std::hex << clrBlack;
         EXPECT_LT((int)GetBValue(clrBlack), 255);
         EXPECT_EQ(1, app.Query(qFrameSkin));
         // Back to the built-in blue.
-        app.Command(32840 + 3);
+        ASSERT_TRUE(app.ChooseTheme(3));
+        EXPECT_TRUE(WaitUntil([&] { return app.Query(qThemeData) == 3; }));
         EXPECT_EQ(clrBlue, app.Query(qStyleColor));
         ASSERT_TRUE(app.Close());
     }

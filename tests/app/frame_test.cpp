@@ -13,7 +13,7 @@ enum
     idDay = 32771, idWorkWeek = 32772, idWeek = 32773, idMonth = 32774,
     idScale60 = 32776, idScale30 = 32777, idScale15 = 32778, idScale5 = 32781,
     idTimeZone = 32782, idAddEvent = 32798, idReminders = 32799, idTimeline = 32815, idJustForTest = 32816,
-    idYearMode = 32817, idThemeFirst = 32840,
+    idYearMode = 32817,
     idOptionsBar = 59400, idDatePickerBar = 59401, idYearBar = 59402,
     idSave = 0xE103, idSaveAs = 0xE104,
     // options bar
@@ -95,8 +95,14 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     SelectOption(app, idScale, 5);
     EXPECT_EQ(5, app.Query(qDayViewScale));
 
+    // The date picker follows the calendar: the day view's one day (the Monday the work week began with at
+    // start-up), then the working days of the week.
+    EXPECT_EQ(1, app.Query(qPickerSelection));
+    EXPECT_EQ(L"2026-03-09|2026-03-09", app.DumpLines().at(0));
     app.Command(idWorkWeek);
     EXPECT_EQ(1, app.Query(qViewType));
+    EXPECT_EQ(5, app.Query(qPickerSelection));
+    EXPECT_EQ(L"2026-03-09|2026-03-13", app.DumpLines().at(0));
     EXPECT_EQ(2, app.Query(qRememberedTimelineScale));
     EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idWorkWeek) & 3);
     EXPECT_EQ(0, app.CommandState(idDay) & 2);
@@ -119,6 +125,8 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_TRUE(app.Query(qBarVisible, idYearBar));
     EXPECT_FALSE(app.Query(qBarVisible, idDatePickerBar));
     EXPECT_EQ(0, app.Query(qViewType));
+    // ... and the year picker is the one that follows the calendar now.
+    EXPECT_EQ(1, app.Query(qPickerSelection, 1));
     app.Command(idYearMode);
     EXPECT_EQ(0, app.Query(qYearMode));
     EXPECT_FALSE(app.Query(qBarVisible, idYearBar));
@@ -178,22 +186,31 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     app.PostCommand(idTimeZone);
     EXPECT_TRUE(app.AnswerBox(L"Time Zone", IDOK));
 
-    // Themes: four items without a "Styles" folder; Office 2000 takes the calendar to paint theme 0 and
-    // removes the frame skin; Office 2007 brings both back.
-    EXPECT_EQ(4, app.Query(qThemeItemCount));
-    EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idThemeFirst + 3) & 3);
-    EXPECT_EQ(0, app.CommandState(idThemeFirst + 4) & 1);
+    // The "Theme:" combo: four items without a "Styles" folder, blue chosen; Office 2000 takes the calendar to
+    // paint theme 0 and removes the frame skin; Office 2007 brings both back.
+    int nSel = -2;
+    const std::vector<std::wstring> items = app.ThemeComboItems(&nSel);
+    EXPECT_EQ((std::vector<std::wstring>{L"Office 2000|0", L"Office XP|1", L"Office 2003|2", L"Office 2007 (Blue)|3"}),
+              items);
+    EXPECT_EQ(3, nSel);
     EXPECT_EQ(1, app.Query(qFrameSkin));
-    app.Command(idThemeFirst);
-    EXPECT_EQ(0, app.Query(qTheme));
-    EXPECT_EQ(0, app.Query(qCalendarPaintTheme));
-    EXPECT_EQ(0, app.Query(qFrameSkin));
-    EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idThemeFirst) & 3);
-    app.Command(idThemeFirst + 2);
-    EXPECT_EQ(2, app.Query(qTheme));
-    app.Command(idThemeFirst + 3);
-    EXPECT_EQ(3, app.Query(qTheme));
-    EXPECT_EQ(1, app.Query(qFrameSkin));
+    // The view's scroll bar draws in the Office 2007 look (style 6) only with that theme, else as the
+    // command bars' theme says (2 flat, 3 the system's).
+    struct
+    {
+        int nIndex, nTheme, nFrameSkin, nScrollStyle;
+    } const themeCases[] = {{0, 0, 0, 2}, {1, 1, 0, 3}, {2, 2, 0, 3}, {3, 3, 1, 6}};
+    EXPECT_EQ(6, app.Query(qScrollBar));
+    for (const auto& c : themeCases)
+    {
+        ASSERT_TRUE(app.ChooseTheme(c.nIndex)) << c.nIndex;
+        EXPECT_TRUE(WaitUntil([&] { return app.Query(qTheme) == c.nTheme; })) << c.nIndex;
+        EXPECT_EQ(c.nTheme, app.Query(qCalendarPaintTheme));
+        EXPECT_EQ(c.nFrameSkin, app.Query(qFrameSkin)) << c.nIndex;
+        EXPECT_EQ(c.nScrollStyle, app.Query(qScrollBar)) << c.nIndex;
+        app.ThemeComboItems(&nSel);
+        EXPECT_EQ(c.nIndex, nSel);
+    }
 
     // A new event from the menu: the event dialog, its subject typed, stored by the provider.
     app.PostCommand(idAddEvent);

@@ -1,6 +1,7 @@
 // The multiple-schedules samples, each run twice: the simple one (two people of one memory file, the
 // second eight hours ahead) and the extended one (a resources manager with four schedules shown as three
-// resources), and what a second run keeps.
+// resources), and what a second run keeps; then the configuration dialog on that manager: its edge cases,
+// Cancel putting back what it changed, and OK installing the enabled resources.
 #include "app_harness.h"
 
 using namespace dm_app;
@@ -9,8 +10,67 @@ namespace
 {
 enum
 {
-    idExtended = 32800, idSimple = 32801,
+    idExtended = 32800, idSimple = 32801, idConfig = 32802,
+    // the configuration dialog
+    idProviders = 1132, idRemoveProvider = 1135, idResources = 1136, idUp = 1143, idDown = 1145, idName = 1028,
+    idShowAll = 1056, idSchedules = 1140, idScheduleName = 1029, idAddSchedule = 1141,
 };
+
+// The dialog's lists and fields as the program reports them.
+std::wstring DialogState(AppRun& app)
+{
+    if (app.Query(qResourcesDialog) < 0)
+        return L"<no dialog>";
+    return FromUtf8(dm_test::ReadWholeFile(app.DumpPath()));
+}
+
+// The part of the state from the line that starts with strFrom up to the next line that starts with strTo.
+std::wstring Part(const std::wstring& strState, const std::wstring& strFrom, const std::wstring& strTo)
+{
+    size_t nStart = strState.find(L"\n" + strFrom);
+    nStart = nStart == std::wstring::npos ? (strState.rfind(strFrom, 0) == 0 ? 0 : std::wstring::npos) : nStart + 1;
+    if (nStart == std::wstring::npos)
+        return L"<missing " + strFrom + L">";
+    size_t nEnd = strTo.empty() ? std::wstring::npos : strState.find(L"\n" + strTo, nStart);
+    return strState.substr(nStart, nEnd == std::wstring::npos ? std::wstring::npos : nEnd + 1 - nStart);
+}
+
+void SelectListItem(HWND hDlg, int nID, int nIndex, UINT nNotify)
+{
+    HWND hList = GetDlgItem(hDlg, nID);
+    SendMessageTimeoutW(hList, LB_SETCURSEL, nIndex, 0, SMTO_NORMAL, 5000, NULL);
+    SendMessageTimeoutW(hDlg, WM_COMMAND, MAKEWPARAM(nID, nNotify), (LPARAM)hList, SMTO_NORMAL, 5000, NULL);
+}
+
+// A click on the check box of a check list's item.
+void ClickCheck(HWND hDlg, int nID, int nIndex)
+{
+    HWND hList = GetDlgItem(hDlg, nID);
+    DWORD_PTR dwHeight = 0;
+    SendMessageTimeoutW(hList, LB_GETITEMHEIGHT, 0, 0, SMTO_NORMAL, 5000, &dwHeight);
+    LPARAM pt = MAKELPARAM(7, (int)dwHeight * nIndex + (int)dwHeight / 2);
+    SendMessageTimeoutW(hList, WM_LBUTTONDOWN, MK_LBUTTON, pt, SMTO_NORMAL, 5000, NULL);
+    SendMessageTimeoutW(hList, WM_LBUTTONUP, 0, pt, SMTO_NORMAL, 5000, NULL);
+}
+
+void SetCheckBox(HWND hDlg, int nID, bool bChecked)
+{
+    SendMessageTimeoutW(GetDlgItem(hDlg, nID), BM_SETCHECK, bChecked ? BST_CHECKED : BST_UNCHECKED, 0, SMTO_NORMAL,
+                        5000, NULL);
+    SendMessageTimeoutW(hDlg, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)GetDlgItem(hDlg, nID), SMTO_NORMAL,
+                        5000, NULL);
+}
+
+void Press(HWND hDlg, int nID)
+{
+    SendMessageTimeoutW(hDlg, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)GetDlgItem(hDlg, nID), SMTO_NORMAL,
+                        5000, NULL);
+}
+
+bool FileHolds(const std::wstring& strPath, const std::string& strText)
+{
+    return dm_test::ReadWholeFile(strPath).find(strText) != std::string::npos;
+}
 
 std::wstring Resources(AppRun& app)
 {
@@ -57,6 +117,95 @@ TEST(AppSchedules, SimpleAndExtendedSamplesTwice)
         EXPECT_EQ(L"Multiple Schedules sample N2 - Quorvane Calendar Sample", app.Title());
     }
     EXPECT_TRUE(FileExists(app.Path(L"CalendarMultipleSchedulesSample.xml")));
+
+    // The configuration works on the manager the sample made; nothing selected: the fields are disabled.
+    const std::wstring strExt = app.Path(L"CalendarMultipleSchedulesExt.qkv_cal");
+    app.PostCommand(idConfig);
+    HWND hDlg = app.WaitForBox(L"Calendar data resources");
+    ASSERT_TRUE(hDlg) << app.ListBoxes();
+    EXPECT_EQ(L"providers\n0|XML/Bin|" + Lower(strExt) + L"|0\nresources\nHarriet|1|0\nMaelle|1|0\nRooms|1|0\n"
+              L"name||0\nauto|0|0\nprovider|-1\nshowall|0\nschedules\n",
+              DialogState(app));
+    // The first resource: named after its one schedule, the name not editable.
+    SelectListItem(hDlg, idResources, 0, LBN_SELCHANGE);
+    EXPECT_EQ(L"name|Harriet|0\nauto|1|1\nprovider|0\nshowall|0\nschedules\nHarriet|1|1\nMaelle|0|2\n"
+              L"Conference Room N1|0|3\nConference Room N2|0|4\n",
+              Part(DialogState(app), L"name|", L""));
+    // A second schedule: no automatic name, the last name stays and can be edited.
+    ClickCheck(hDlg, idSchedules, 1);
+    EXPECT_EQ(L"name|Harriet|1\nauto|0|0\n", Part(DialogState(app), L"name|", L"provider|"));
+    // Back to one schedule (the other one): the name was automatic, so it follows again.
+    ClickCheck(hDlg, idSchedules, 0);
+    std::wstring strState = DialogState(app);
+    EXPECT_EQ(L"resources\nMaelle|1|1\nMaelle|1|0\nRooms|1|0\nname|Maelle|0\nauto|1|1\n",
+              Part(strState, L"resources", L"provider|"));
+    EXPECT_EQ(L"schedules\nHarriet|0|1\nMaelle|1|2\nConference Room N1|0|3\nConference Room N2|0|4\n",
+              Part(strState, L"schedules", L""));
+    // "Show All" clears every schedule and keeps them clear.
+    SetCheckBox(hDlg, idShowAll, true);
+    ClickCheck(hDlg, idSchedules, 2);
+    EXPECT_EQ(L"auto|0|0\nprovider|0\nshowall|1\nschedules\nHarriet|0|1\nMaelle|0|2\nConference Room N1|0|3\n"
+              L"Conference Room N2|0|4\n",
+              Part(DialogState(app), L"auto|", L""));
+    // A typed name stays when one schedule is chosen afterwards.
+    SetCheckBox(hDlg, idShowAll, false);
+    AppRun::SetItemText(hDlg, idName, L"Guests");
+    ClickCheck(hDlg, idSchedules, 3);
+    EXPECT_EQ(L"resources\nGuests|1|1\nMaelle|1|0\nRooms|1|0\nname|Guests|1\nauto|0|1\n",
+              Part(DialogState(app), L"resources", L"provider|"));
+    // Up on the first and down on the last do nothing; up on the last moves it.
+    Press(hDlg, idUp);
+    SelectListItem(hDlg, idResources, 2, LBN_SELCHANGE);
+    Press(hDlg, idDown);
+    EXPECT_EQ(L"resources\nGuests|1|0\nMaelle|1|0\nRooms|1|1\n", Part(DialogState(app), L"resources", L"name|"));
+    Press(hDlg, idUp);
+    EXPECT_EQ(L"resources\nGuests|1|0\nRooms|1|1\nMaelle|1|0\n", Part(DialogState(app), L"resources", L"name|"));
+    // A new schedule in the provider, selected and named in the field.
+    AppRun::SetItemText(hDlg, idScheduleName, L"Visitors");
+    Press(hDlg, idAddSchedule);
+    EXPECT_EQ(L"Conference Room N2|1|4\nVisitors|0|5\n", Part(DialogState(app), L"Conference Room N2|", L""));
+    EXPECT_EQ(L"Visitors", WindowText(GetDlgItem(hDlg, idScheduleName)));
+    // Cancel puts the schedules, names, order and bindings back, and the calendar shows them again.
+    AppRun::Answer(hDlg, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+    EXPECT_EQ(103, app.Query(qManagerCounts));
+    EXPECT_EQ(L"Harriet|1\nMaelle|2\nRooms|3,4\n", Resources(app));
+
+    // Removing a provider writes its edits first; the resource then has no provider chosen. Cancel brings
+    // the provider back, and its file loses the schedule the dialog added.
+    app.PostCommand(idConfig);
+    hDlg = app.WaitForBox(L"Calendar data resources");
+    ASSERT_TRUE(hDlg);
+    SelectListItem(hDlg, idResources, 0, LBN_SELCHANGE);
+    EXPECT_EQ(L"Conference Room N2|0|4\n", Part(DialogState(app), L"Conference Room N2|", L""));
+    AppRun::SetItemText(hDlg, idScheduleName, L"Visitors");
+    Press(hDlg, idAddSchedule);
+    SendMessageTimeoutW(GetDlgItem(hDlg, idProviders), WM_KEYDOWN, VK_HOME, 0, SMTO_NORMAL, 5000, NULL);
+    EXPECT_EQ(L"providers\n0|XML/Bin|" + Lower(strExt) + L"|1\nresources\n",
+              Part(DialogState(app), L"providers", L"Harriet|"));
+    Press(hDlg, idRemoveProvider);
+    EXPECT_TRUE(FileHolds(strExt, "Visitors"));
+    SelectListItem(hDlg, idResources, 1, LBN_SELCHANGE);
+    EXPECT_EQ(L"providers\nresources\nHarriet|1|0\nMaelle|1|1\nRooms|1|0\nname|Maelle|0\nauto|1|1\nprovider|-1\n",
+              Part(DialogState(app), L"providers", L"showall|"));
+    AppRun::Answer(hDlg, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+    EXPECT_EQ(103, app.Query(qManagerCounts));
+    EXPECT_FALSE(FileHolds(strExt, "Visitors"));
+    EXPECT_EQ(L"Harriet|1\nMaelle|2\nRooms|3,4\n", Resources(app));
+
+    // OK: the enabled resources only, the configuration written, the title naming its file.
+    app.PostCommand(idConfig);
+    hDlg = app.WaitForBox(L"Calendar data resources");
+    ASSERT_TRUE(hDlg);
+    ClickCheck(hDlg, idResources, 1);
+    EXPECT_EQ(L"resources\nHarriet|1|0\nMaelle|0|1\nRooms|1|0\n", Part(DialogState(app), L"resources", L"name|"));
+    AppRun::Answer(hDlg, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+    EXPECT_EQ(L"Harriet|1\nRooms|3,4\n", Resources(app));
+    const std::wstring strConfig = app.Path(L"CalendarMultiResourcesConfigCustom.xml");
+    EXPECT_TRUE(FileExists(strConfig));
+    EXPECT_EQ(L"Multiple Schedules configuration: " + strConfig + L" - Quorvane Calendar Sample", app.Title());
     EXPECT_TRUE(app.Close());
     EXPECT_TRUE(FileExists(app.Path(L"CalendarMultipleSchedulesExt.qkv_cal")));
 }

@@ -91,6 +91,21 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
     ASSERT_TRUE(FindEvent(app, L"Event &Now [Tentative]", &now));
     ASSERT_TRUE(FindEvent(app, L"Yesterday Event", &yesterday));
 
+    // The Office 2007 look gives reminders (-1), meetings (-4) and private events (-5) their icons. The first
+    // lunch occurrence shown (1 March) lies before now and has no reminder left: only the meeting icon.
+    const struct
+    {
+        const wchar_t* lpszSubject;
+        const wchar_t* lpszIcons;
+    } iconCases[] = {{L"Event &Now [Tentative]", L"-1"}, {L"Private", L"-4,-5"},
+                     {L"Recurrence event - lunch", L"-4"}, {L"Multi day Event", L"-1"}, {L"Yesterday Event", L""}};
+    for (const auto& c : iconCases)
+    {
+        ViewEvent event;
+        ASSERT_TRUE(FindEvent(app, c.lpszSubject, &event)) << c.lpszSubject;
+        EXPECT_EQ(std::wstring(c.lpszSubject) + L"|" + c.lpszIcons, event.strLine);
+    }
+
     // An event's menu: Properties opens the event's dialog on a copy.
     EXPECT_EQ(L"32792|Copy event|0\n32790|Delete event|0\n32791|Properties|0\n", ContextMenu(app, now.pt, idProperties));
     HWND hDlg = app.WaitForBox(kEventDialog);

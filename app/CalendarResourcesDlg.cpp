@@ -1,0 +1,667 @@
+#include "CalendarResourcesDlg.h"
+
+#include "DataProvidersOptions.h"
+#include "resource.h"
+
+#include "calendar/QKVCalendarData.h"
+#include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarResourcesManager.h"
+#include "calendar/QKVCalendarSchedule.h"
+
+#include <framework/CtrlCommon.h>
+#include <framework/WinApp.h>
+
+#include <algorithm>
+
+namespace
+{
+const int kProviderFlags = qkvCalendarDPF_CreateIfNotExists | qkvCalendarDPF_SaveOnDestroy |
+                           qkvCalendarDPF_CloseOnDestroy;
+const UINT kScheduleControls[] = {IDC_RES_SHOW_ALL, IDC_RES_SCHEDULES, IDC_RES_ADD_SCHEDULE, IDC_RES_REMOVE_SCHEDULE,
+                                  IDC_RES_CHANGE_SCHEDULE, IDC_RES_SCHEDULE_NAME};
+}   // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// CCheckListBox_withEvents
+
+void CCheckListBox_withEvents::CheckAll(int nCheck)
+{
+    for (int i = 0; i < GetCount(); i++)
+        SetCheck(i, nCheck);
+}
+
+void CCheckListBox_withEvents::BeginForcedCheck(int nCheck)
+{
+    m_nForcedCheck = nCheck;
+    if (nCheck >= 0)
+        CheckAll(nCheck);
+}
+
+void CCheckListBox_withEvents::EndForcedCheck(int nCheck)
+{
+    BOOL bWasForced = m_nForcedCheck >= 0;
+    m_nForcedCheck = -1;
+    if (bWasForced && nCheck >= 0)
+        CheckAll(nCheck);
+}
+
+LRESULT CCheckListBox_withEvents::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT lResult = CCheckListBox::WindowProc(message, wParam, lParam);
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_KEYDOWN)
+    {
+        if (m_nForcedCheck >= 0)
+            CheckAll(m_nForcedCheck);
+        if (m_pOwner)
+            m_pOwner->OnSchedulesChanged();
+    }
+    return lResult;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// CCalendarResourcesDlg
+
+CCalendarResourcesDlg* CCalendarResourcesDlg::s_pOpen = NULL;
+
+BEGIN_MESSAGE_MAP(CCalendarResourcesDlg, CDialog)
+    ON_BN_CLICKED(IDC_RES_ADD_PROVIDER, OnAddProvider)
+    ON_BN_CLICKED(IDC_RES_CHANGE_PROVIDER, OnChangeProvider)
+    ON_BN_CLICKED(IDC_RES_REMOVE_PROVIDER, OnRemoveProvider)
+    ON_BN_CLICKED(IDC_RES_ADD_RESOURCE, OnAddResource)
+    ON_BN_CLICKED(IDC_RES_REMOVE_RESOURCE, OnRemoveResource)
+    ON_BN_CLICKED(IDC_RES_UP, OnMoveResourceUp)
+    ON_BN_CLICKED(IDC_RES_DOWN, OnMoveResourceDown)
+    ON_LBN_SELCHANGE(IDC_RES_RESOURCES, OnResourceSelChange)
+    ON_EN_CHANGE(IDC_RES_NAME, OnNameChange)
+    ON_BN_CLICKED(IDC_RES_AUTO, OnAutoName)
+    ON_CBN_SELCHANGE(IDC_RES_PROVIDER, OnProviderSelChange)
+    ON_BN_CLICKED(IDC_RES_SHOW_ALL, OnShowAll)
+    ON_BN_CLICKED(IDC_RES_ADD_SCHEDULE, OnAddSchedule)
+    ON_BN_CLICKED(IDC_RES_REMOVE_SCHEDULE, OnRemoveSchedule)
+    ON_BN_CLICKED(IDC_RES_CHANGE_SCHEDULE, OnChangeSchedule)
+END_MESSAGE_MAP()
+
+CCalendarResourcesDlg::CCalendarResourcesDlg(CQKVCalendarResourcesManager* pManager, CWnd* pParent)
+    : CDialog(IDD_CALENDAR_RESOURCES, pParent), m_pManager(pManager), m_bWritingName(FALSE), m_nRememberedAuto(-1),
+      m_bChanged(FALSE)
+{
+}
+
+CCalendarResourcesDlg::~CCalendarResourcesDlg()
+{
+    ReleaseSnapshot();
+    if (s_pOpen == this)
+        s_pOpen = NULL;
+}
+
+CString AFX_CDECL CCalendarResourcesDlg::GetTypeText(CQKVCalendarData* pData)
+{
+    switch (pData ? pData->GetType() : 0)
+    {
+    case 1:
+        return _T("XML/Bin");
+    case 2:
+        return _T("DB");
+    case 3:
+        return _T("MAPI");
+    }
+    return _T("?");
+}
+
+BOOL CCalendarResourcesDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    s_pOpen = this;
+    m_wndProviders.SubclassDlgItem(IDC_RES_PROVIDERS, this);
+    m_wndResources.SubclassDlgItem(IDC_RES_RESOURCES, this);
+    m_wndProviderCombo.SubclassDlgItem(IDC_RES_PROVIDER, this);
+    m_wndSchedules.SubclassDlgItem(IDC_RES_SCHEDULES, this);
+
+    m_wndProviders.InsertColumn(0, _T(""), LVCFMT_LEFT, 25);
+    m_wndProviders.InsertColumn(1, _T("Type"), LVCFMT_LEFT, 90);
+    m_wndProviders.InsertColumn(2, _T("Data"), LVCFMT_LEFT, 280);
+    ::SendMessage(m_wndProviders.m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+
+    TakeSnapshot();
+    FillProviders();
+    FillResources();
+    m_wndResources.SetCurSel(-1);
+    UpdateResourceControls();
+    m_wndSchedules.m_pOwner = this;
+    return TRUE;
+}
+
+void CCalendarResourcesDlg::OnOK()
+{
+    for (int i = 0; i < m_wndResources.GetCount(); i++)
+    {
+        CQKVCalendarResourceDescription* pDescription = (CQKVCalendarResourceDescription*)m_wndResources.GetItemDataPtr(i);
+        if (pDescription)
+            pDescription->m_bEnabled = m_wndResources.GetCheck(i) != 0;
+    }
+    ReleaseSnapshot();
+    CDialog::OnOK();
+}
+
+void CCalendarResourcesDlg::OnCancel()
+{
+    if (m_bChanged)
+        RestoreSnapshot();
+    ReleaseSnapshot();
+    CDialog::OnCancel();
+}
+
+// --- what Cancel puts back ---
+
+void CCalendarResourcesDlg::TakeSnapshot()
+{
+    ReleaseSnapshot();
+    if (!m_pManager)
+        return;
+    TCHAR szDir[MAX_PATH] = {}, szFile[MAX_PATH] = {};
+    if (GetTempPath(MAX_PATH, szDir) && GetTempFileName(szDir, _T("dmr"), 0, szFile))
+    {
+        m_strSnapshotFile = szFile;
+        if (!m_pManager->SaveConfiguration(m_strSnapshotFile))
+        {
+            DeleteFile(m_strSnapshotFile);
+            m_strSnapshotFile.Empty();
+        }
+    }
+    for (int i = 0; i < m_pManager->GetDataProvidersCount(); i++)
+    {
+        CQKVCalendarData* pData = m_pManager->GetDataProvider(i);
+        CQKVCalendarSchedules* pSchedules = pData ? pData->GetSchedules() : NULL;
+        if (!pSchedules)
+            continue;
+        SCHEDULES_SNAPSHOT entry;
+        entry.pData = pData;
+        pData->InternalAddRef();
+        for (int j = 0; j < pSchedules->GetCount(); j++)
+            if (CQKVCalendarSchedule* pSchedule = pSchedules->GetAt(j))
+                entry.schedules.push_back(std::make_pair(pSchedule->GetID(), pSchedule->GetName()));
+        m_snapshot.push_back(entry);
+    }
+}
+
+void CCalendarResourcesDlg::RestoreSnapshot()
+{
+    // The schedules first: the providers that stay open save them when the configuration is reloaded.
+    for (SCHEDULES_SNAPSHOT& entry : m_snapshot)
+    {
+        // A provider removed meanwhile was saved and closed: its file takes the schedules back.
+        BOOL bReopened = !entry.pData->IsOpen() && entry.pData->Open();
+        CQKVCalendarSchedules* pSchedules = entry.pData->GetSchedules();
+        if (!pSchedules)
+            continue;
+        pSchedules->RemoveAll();
+        for (const auto& schedule : entry.schedules)
+            pSchedules->Add(new CQKVCalendarSchedule(schedule.first, schedule.second), FALSE);
+        if (bReopened)
+        {
+            entry.pData->Save();
+            entry.pData->Close();
+        }
+    }
+    // The resources and descriptions in the lists are the manager's: empty the lists before it lets go.
+    m_wndResources.ResetContent();
+    m_wndProviderCombo.ResetContent();
+    if (!m_strSnapshotFile.IsEmpty())
+        m_pManager->LoadConfiguration(m_strSnapshotFile);
+}
+
+void CCalendarResourcesDlg::ReleaseSnapshot()
+{
+    for (SCHEDULES_SNAPSHOT& entry : m_snapshot)
+        entry.pData->InternalRelease();
+    m_snapshot.clear();
+    if (!m_strSnapshotFile.IsEmpty())
+        DeleteFile(m_strSnapshotFile);
+    m_strSnapshotFile.Empty();
+}
+
+// --- providers ---
+
+int CCalendarResourcesDlg::GetFocusedProvider() const
+{
+    return m_wndProviders.GetSafeHwnd() ? m_wndProviders.GetNextItem(-1, LVNI_FOCUSED) : -1;
+}
+
+void CCalendarResourcesDlg::FillProviders()
+{
+    if (!m_pManager)
+        return;
+    int nFocused = GetFocusedProvider();
+    m_wndProviders.DeleteAllItems();
+    m_wndProviderCombo.ResetContent();
+    int nCount = m_pManager->GetDataProvidersCount();
+    for (int i = 0; i < nCount; i++)
+    {
+        CQKVCalendarData* pData = m_pManager->GetDataProvider(i);
+        CString strIndex, strSource = pData ? pData->GetDataSource() : CString();
+        strIndex.Format(_T("%d"), i);
+        m_wndProviders.InsertItem(i, strIndex);
+        m_wndProviders.SetItemText(i, 1, GetTypeText(pData));
+        m_wndProviders.SetItemText(i, 2, strSource);
+
+        CString strItem;
+        strItem.Format(_T("%d - (%s) %s"), i, (LPCTSTR)GetTypeText(pData), (LPCTSTR)strSource);
+        int nItem = m_wndProviderCombo.AddString(strItem);
+        m_wndProviderCombo.SetItemDataPtr(nItem, pData);
+    }
+    if (nFocused >= 0 && nCount > 0)
+    {
+        nFocused = std::min(nFocused, nCount - 1);
+        m_wndProviders.SetItemState(nFocused, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    }
+    // The resource's provider is chosen again in the refilled box.
+    CQKVCalendarResource* pResource = GetSelectedResourceObject();
+    int nProvider = -1;
+    if (pResource && pResource->GetDataProvider())
+        m_pManager->FindDataProvider(pResource->GetDataProvider()->GetConnectionString(), &nProvider);
+    m_wndProviderCombo.SetCurSel(nProvider);
+    FillSchedules();
+}
+
+void CCalendarResourcesDlg::OnAddProvider()
+{
+    if (!m_pManager)
+        return;
+    CDataProvidersOptions dlg(this);
+    dlg.m_bReadRegistry = FALSE;
+    dlg.m_bWriteRegistry = FALSE;
+    if (dlg.DoModal() != IDOK || dlg.m_strConnectionString.IsEmpty())
+        return;
+    m_bChanged = TRUE;
+    m_pManager->AddDataProvider(dlg.m_strConnectionString, kProviderFlags);
+    FillProviders();
+}
+
+void CCalendarResourcesDlg::OnChangeProvider()
+{
+    int nIndex = GetFocusedProvider();
+    if (!m_pManager || nIndex < 0)
+        return;
+    CDataProvidersOptions dlg(this);
+    dlg.m_bReadRegistry = FALSE;
+    dlg.m_bWriteRegistry = FALSE;
+    dlg.m_strConnectionString = m_pManager->GetDataProviderConnectionString(nIndex);
+    if (dlg.DoModal() != IDOK || dlg.m_strConnectionString.IsEmpty())
+        return;
+    m_bChanged = TRUE;
+    // The new provider is saved and closed like the others, so its edits are not lost.
+    m_pManager->SetDataProvider(nIndex, dlg.m_strConnectionString, kProviderFlags);
+    FillProviders();
+}
+
+void CCalendarResourcesDlg::OnRemoveProvider()
+{
+    int nIndex = GetFocusedProvider();
+    if (!m_pManager || nIndex < 0)
+        return;
+    // Removing closes the provider without its flags: write its edits first, and keep it when that fails.
+    CQKVCalendarData* pData = m_pManager->GetDataProvider(nIndex);
+    if (pData && pData->IsOpen() && !pData->Save())
+    {
+        CString strMessage;
+        strMessage.Format(_T("The data provider cannot save its data:\n%s\nIt stays in the list."),
+                          (LPCTSTR)pData->GetDataSource());
+        AfxMessageBox(strMessage, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_bChanged = TRUE;
+    m_pManager->RemoveDataProvider(nIndex);
+    FillProviders();
+}
+
+// --- resources ---
+
+CQKVCalendarResourceDescription* CCalendarResourcesDlg::GetSelectedResource() const
+{
+    if (!m_wndResources.GetSafeHwnd())
+        return NULL;
+    int nSel = m_wndResources.GetCurSel();
+    return nSel < 0 ? NULL : (CQKVCalendarResourceDescription*)m_wndResources.GetItemDataPtr(nSel);
+}
+
+CQKVCalendarResource* AFX_CDECL CCalendarResourcesDlg::ResourceOf(CQKVCalendarResourceDescription* pDescription)
+{
+    return pDescription ? (CQKVCalendarResource*)pDescription->m_ptrResource : NULL;
+}
+
+CQKVCalendarResource* CCalendarResourcesDlg::GetSelectedResourceObject() const
+{
+    return ResourceOf(GetSelectedResource());
+}
+
+CQKVCalendarSchedules* CCalendarResourcesDlg::GetSelectedSchedules() const
+{
+    CQKVCalendarResource* pResource = GetSelectedResourceObject();
+    CQKVCalendarData* pData = pResource ? pResource->GetDataProvider() : NULL;
+    return pData ? pData->GetSchedules() : NULL;
+}
+
+void CCalendarResourcesDlg::FillResources()
+{
+    if (!m_pManager)
+        return;
+    int nSel = m_wndResources.GetCurSel();
+    m_wndResources.ResetContent();
+    for (int i = 0; i < m_pManager->GetResourcesCount(); i++)
+    {
+        CQKVCalendarResourceDescription* pDescription = m_pManager->GetResource(i);
+        CQKVCalendarResource* pResource = ResourceOf(pDescription);
+        if (!pResource)
+            continue;
+        int nItem = m_wndResources.AddString(pResource->GetName());
+        m_wndResources.SetCheck(nItem, pDescription->m_bEnabled ? 1 : 0);
+        m_wndResources.SetItemDataPtr(nItem, pDescription);
+    }
+    int nCount = m_wndResources.GetCount();
+    if (nSel >= 0 && nCount > 0)
+        m_wndResources.SetCurSel(std::min(nSel, nCount - 1));
+}
+
+void CCalendarResourcesDlg::UpdateResourceControls()
+{
+    CQKVCalendarResourceDescription* pDescription = GetSelectedResource();
+    CQKVCalendarResource* pResource = ResourceOf(pDescription);
+    for (UINT nID : {IDC_RES_NAME, IDC_RES_AUTO, IDC_RES_PROVIDER})
+        GetDlgItem(nID)->EnableWindow(pResource != NULL);
+    EnableScheduleControls(pResource != NULL);
+    if (!pResource)
+        return;
+
+    m_bWritingName = TRUE;
+    SetDlgItemText(IDC_RES_NAME, pResource->GetName());
+    m_bWritingName = FALSE;
+    CheckDlgButton(IDC_RES_AUTO, pDescription->m_bGenerateName ? BST_CHECKED : BST_UNCHECKED);
+    GetDlgItem(IDC_RES_NAME)->EnableWindow(!pDescription->m_bGenerateName);
+
+    int nProvider = -1;
+    if (m_pManager && pResource->GetDataProvider())
+        m_pManager->FindDataProvider(pResource->GetDataProvider()->GetConnectionString(), &nProvider);
+    m_wndProviderCombo.SetCurSel(nProvider < m_wndProviderCombo.GetCount() ? nProvider : -1);
+
+    CheckDlgButton(IDC_RES_SHOW_ALL, BST_UNCHECKED);
+    FillSchedules();
+    UpdateAutoName();
+}
+
+void CCalendarResourcesDlg::OnResourceSelChange()
+{
+    m_nRememberedAuto = -1;
+    UpdateResourceControls();
+}
+
+void CCalendarResourcesDlg::OnAddResource()
+{
+    if (!m_pManager)
+        return;
+    m_bChanged = TRUE;
+    m_pManager->AddResource(_T("new resource"), TRUE);
+    FillResources();
+    m_wndResources.SetCurSel(m_wndResources.GetCount() - 1);
+    UpdateResourceControls();
+}
+
+void CCalendarResourcesDlg::OnRemoveResource()
+{
+    int nSel = m_wndResources.GetCurSel();
+    if (!m_pManager || nSel < 0)
+        return;
+    m_bChanged = TRUE;
+    m_pManager->RemoveResource(nSel);
+    FillResources();
+    UpdateResourceControls();
+}
+
+void CCalendarResourcesDlg::MoveResource(int nDelta)
+{
+    int nSel = m_wndResources.GetCurSel();
+    int nTo = nSel + nDelta;
+    if (!m_pManager || nSel < 0 || nTo < 0 || nTo >= m_pManager->GetResourcesCount())
+        return;
+    m_bChanged = TRUE;
+    m_pManager->MoveResource(nSel, nTo);
+    m_wndResources.SetCurSel(nTo);
+    FillResources();
+    UpdateResourceControls();
+}
+
+void CCalendarResourcesDlg::OnMoveResourceUp() { MoveResource(-1); }
+void CCalendarResourcesDlg::OnMoveResourceDown() { MoveResource(1); }
+
+void CCalendarResourcesDlg::OnNameChange()
+{
+    if (m_bWritingName)
+        return;
+    m_nRememberedAuto = -1;
+    int nSel = m_wndResources.GetCurSel();
+    CQKVCalendarResourceDescription* pDescription = GetSelectedResource();
+    CQKVCalendarResource* pResource = ResourceOf(pDescription);
+    if (!pResource)
+        return;
+    m_bChanged = TRUE;
+    CString strName;
+    GetDlgItemText(IDC_RES_NAME, strName);
+    pResource->SetName(strName);
+    int nCheck = m_wndResources.GetCheck(nSel);
+    m_wndResources.DeleteString(nSel);
+    m_wndResources.InsertString(nSel, strName);
+    m_wndResources.SetCheck(nSel, nCheck);
+    m_wndResources.SetItemDataPtr(nSel, pDescription);
+    m_wndResources.SetCurSel(nSel);
+    m_wndResources.Invalidate();
+}
+
+void CCalendarResourcesDlg::OnAutoName()
+{
+    CQKVCalendarResourceDescription* pDescription = GetSelectedResource();
+    if (!pDescription)
+        return;
+    m_bChanged = TRUE;
+    pDescription->m_bGenerateName = IsDlgButtonChecked(IDC_RES_AUTO) == BST_CHECKED;
+    GetDlgItem(IDC_RES_NAME)->EnableWindow(!pDescription->m_bGenerateName);
+    UpdateAutoName();
+}
+
+void CCalendarResourcesDlg::OnProviderSelChange()
+{
+    CQKVCalendarResource* pResource = GetSelectedResourceObject();
+    if (!pResource)
+    {
+        UpdateResourceControls();
+        return;
+    }
+    m_bChanged = TRUE;
+    int nSel = m_wndProviderCombo.GetCurSel();
+    CQKVCalendarData* pData = nSel >= 0 ? (CQKVCalendarData*)m_wndProviderCombo.GetItemDataPtr(nSel) : NULL;
+    pResource->SetDataProvider(pData, FALSE);
+    FillSchedules();
+}
+
+// --- schedules ---
+
+void CCalendarResourcesDlg::EnableScheduleControls(BOOL bEnable)
+{
+    for (UINT nID : kScheduleControls)
+        GetDlgItem(nID)->EnableWindow(bEnable);
+}
+
+void CCalendarResourcesDlg::FillSchedules()
+{
+    int nSel = m_wndSchedules.GetCurSel();
+    m_wndSchedules.ResetContent();
+    SetDlgItemText(IDC_RES_SCHEDULE_NAME, _T(""));
+    CQKVCalendarResource* pResource = GetSelectedResourceObject();
+    CQKVCalendarSchedules* pSchedules = GetSelectedSchedules();
+    if (!pSchedules)
+    {
+        EnableScheduleControls(FALSE);
+        return;
+    }
+    EnableScheduleControls(TRUE);
+    for (int i = 0; i < pSchedules->GetCount(); i++)
+    {
+        CQKVCalendarSchedule* pSchedule = pSchedules->GetAt(i);
+        if (!pSchedule)
+            continue;
+        int nItem = m_wndSchedules.AddString(pSchedule->GetName());
+        m_wndSchedules.SetItemData(nItem, pSchedule->GetID());
+        m_wndSchedules.SetCheck(nItem, pResource->ExistsScheduleID(pSchedule->GetID(), FALSE) ? 1 : 0);
+    }
+    int nCount = m_wndSchedules.GetCount();
+    if (nSel >= 0 && nCount > 0)
+        m_wndSchedules.SetCurSel(std::min(nSel, nCount - 1));
+    CheckDlgButton(IDC_RES_SHOW_ALL, pResource->IsSchedulesSetEmpty() ? BST_CHECKED : BST_UNCHECKED);
+    ApplyShowAll();
+}
+
+// "Show All" holds every schedule check clear while it is checked.
+void CCalendarResourcesDlg::ApplyShowAll()
+{
+    if (IsDlgButtonChecked(IDC_RES_SHOW_ALL) == BST_CHECKED)
+        m_wndSchedules.BeginForcedCheck(0);
+    else
+        m_wndSchedules.EndForcedCheck(-1);
+}
+
+void CCalendarResourcesDlg::OnShowAll()
+{
+    ApplyShowAll();
+    OnSchedulesChanged();
+}
+
+void CCalendarResourcesDlg::OnSchedulesChanged()
+{
+    CQKVCalendarResource* pResource = GetSelectedResourceObject();
+    if (!pResource)
+        return;
+    CDWordArray* pIDs = pResource->GetScheduleIDs();
+    CDWordArray oldIDs;
+    oldIDs.Copy(*pIDs);
+    pIDs->RemoveAll();
+    if (IsDlgButtonChecked(IDC_RES_SHOW_ALL) != BST_CHECKED)
+        for (int i = 0; i < m_wndSchedules.GetCount(); i++)
+            if (m_wndSchedules.GetCheck(i))
+                pIDs->Add((DWORD)m_wndSchedules.GetItemData(i));
+    if (oldIDs.GetSize() != pIDs->GetSize())
+        m_bChanged = TRUE;
+    for (INT_PTR i = 0; i < pIDs->GetSize() && !m_bChanged; i++)
+        m_bChanged = oldIDs[i] != pIDs->GetAt(i);
+
+    UpdateAutoName();
+    int nSel = m_wndSchedules.GetCurSel();
+    CString strName;
+    if (nSel >= 0)
+        m_wndSchedules.GetText(nSel, strName);
+    SetDlgItemText(IDC_RES_SCHEDULE_NAME, strName);
+}
+
+CString CCalendarResourcesDlg::GetAutoName()
+{
+    if (IsDlgButtonChecked(IDC_RES_SHOW_ALL) == BST_CHECKED)
+        return CString();
+    int nChecked = 0, nLast = -1;
+    for (int i = 0; i < m_wndSchedules.GetCount(); i++)
+        if (m_wndSchedules.GetCheck(i))
+        {
+            nChecked++;
+            nLast = i;
+        }
+    CString strName;
+    if (nChecked == 1)
+        m_wndSchedules.GetText(nLast, strName);
+    return strName;
+}
+
+void CCalendarResourcesDlg::UpdateAutoName()
+{
+    CQKVCalendarResourceDescription* pDescription = GetSelectedResource();
+    CQKVCalendarResource* pResource = ResourceOf(pDescription);
+    if (!pResource)
+        return;
+    CWnd* pAuto = GetDlgItem(IDC_RES_AUTO);
+    CQKVCalendarData* pData = pResource->GetDataProvider();
+    if (!pData || !pData->GetSchedules())
+    {
+        CheckDlgButton(IDC_RES_AUTO, BST_UNCHECKED);
+        pDescription->m_bGenerateName = FALSE;
+        GetDlgItem(IDC_RES_NAME)->EnableWindow(TRUE);
+        pAuto->EnableWindow(FALSE);
+        return;
+    }
+    CString strAuto = GetAutoName();
+    pAuto->EnableWindow(!strAuto.IsEmpty());
+    BOOL bChecked = IsDlgButtonChecked(IDC_RES_AUTO) == BST_CHECKED;
+    if (strAuto.IsEmpty())
+    {
+        if (m_nRememberedAuto == -1)
+            m_nRememberedAuto = bChecked ? 1 : 0;
+        CheckDlgButton(IDC_RES_AUTO, BST_UNCHECKED);
+        pDescription->m_bGenerateName = FALSE;
+        GetDlgItem(IDC_RES_NAME)->EnableWindow(TRUE);
+        return;
+    }
+    // A name the user typed stays; one that was automatic follows the single chosen schedule again.
+    if (!bChecked && m_nRememberedAuto != 1)
+        return;
+    m_nRememberedAuto = -1;
+    if (!bChecked)
+    {
+        CheckDlgButton(IDC_RES_AUTO, BST_CHECKED);
+        pDescription->m_bGenerateName = TRUE;
+        GetDlgItem(IDC_RES_NAME)->EnableWindow(FALSE);
+    }
+    CString strName;
+    GetDlgItemText(IDC_RES_NAME, strName);
+    if (strName != strAuto)
+        SetDlgItemText(IDC_RES_NAME, strAuto);
+}
+
+void CCalendarResourcesDlg::OnAddSchedule()
+{
+    CString strName;
+    GetDlgItemText(IDC_RES_SCHEDULE_NAME, strName);
+    CQKVCalendarSchedules* pSchedules = GetSelectedSchedules();
+    if (strName.IsEmpty() || !pSchedules || !pSchedules->AddNewSchedule(strName))
+        return;
+    m_bChanged = TRUE;
+    BOOL bShowAllEnabled = GetDlgItem(IDC_RES_SHOW_ALL)->IsWindowEnabled();
+    FillSchedules();
+    GetDlgItem(IDC_RES_SHOW_ALL)->EnableWindow(bShowAllEnabled);
+    int nLast = m_wndSchedules.GetCount() - 1;
+    m_wndSchedules.SetCurSel(nLast);
+    CString strLast;
+    if (nLast >= 0)
+        m_wndSchedules.GetText(nLast, strLast);
+    SetDlgItemText(IDC_RES_SCHEDULE_NAME, strLast);
+    UpdateAutoName();
+}
+
+void CCalendarResourcesDlg::OnRemoveSchedule()
+{
+    int nSel = m_wndSchedules.GetCurSel();
+    CQKVCalendarSchedules* pSchedules = GetSelectedSchedules();
+    if (nSel < 0 || !pSchedules)
+        return;
+    m_bChanged = TRUE;
+    pSchedules->RemoveSchedule((UINT)m_wndSchedules.GetItemData(nSel));
+    FillSchedules();
+    UpdateAutoName();
+}
+
+void CCalendarResourcesDlg::OnChangeSchedule()
+{
+    int nSel = m_wndSchedules.GetCurSel();
+    CQKVCalendarSchedules* pSchedules = GetSelectedSchedules();
+    if (nSel < 0 || !pSchedules)
+        return;
+    m_bChanged = TRUE;
+    CString strName;
+    GetDlgItemText(IDC_RES_SCHEDULE_NAME, strName);
+    pSchedules->SetScheduleName((UINT)m_wndSchedules.GetItemData(nSel), strName);
+    FillSchedules();
+    UpdateAutoName();
+}
