@@ -127,7 +127,10 @@ void CQKVCalendarPaintManager::DrawShadow(CDC* pDC, const CRect& rcShadow)
 // ------------------------------------------------------------------------------------------------
 // Shadow drawer
 
-void CQKVCalendarPaintManager::CQKVShadowDrawer::DarkenPixel(DWORD& dwPixel, int nAmount)
+namespace
+{
+// Inline: the shadows darken every pixel of their strips one by one.
+inline void Darken(DWORD& dwPixel, int nAmount)
 {
     int b = (int)(dwPixel & 0xFF) - nAmount;
     int g = (int)((dwPixel >> 8) & 0xFF) - nAmount;
@@ -136,6 +139,12 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::DarkenPixel(DWORD& dwPixel, int
     g = std::max(0, std::min(255, g));
     r = std::max(0, std::min(255, r));
     dwPixel = (DWORD)b | ((DWORD)g << 8) | ((DWORD)r << 16);
+}
+} // namespace
+
+void CQKVCalendarPaintManager::CQKVShadowDrawer::DarkenPixel(DWORD& dwPixel, int nAmount)
+{
+    Darken(dwPixel, nAmount);
 }
 
 namespace
@@ -204,12 +213,66 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadow(CRect rcShadow, int
     ApplyShadows(&rcShadow, &nMode, 1);
 }
 
+namespace
+{
+// Where the strips' pixels are read and written: box-relative coordinates, usable in
+// [xMin, xMax) x [yMin, yMax).
+struct SHADOW_PIXELS
+{
+    BYTE* pOrigin;        // the pixel at the box's (xMin, yMin)
+    ptrdiff_t nStride;    // bytes from one row down to the next
+    int xMin, xMax, yMin, yMax;
+    DWORD* Pixel(int x, int y) const
+    {
+        return (DWORD*)(pOrigin + nStride * (ptrdiff_t)(y - yMin) + (ptrdiff_t)(x - xMin) * 4);
+    }
+};
+
+// The pixels of the 32-bit DIB section selected into the DC, where rcBox (logical) may be worked on in
+// place: a plain mapping (an origin shift at most), no mirroring and nothing clipped away inside the
+// surface. Saves the two copies of the box that a surface of another kind needs.
+BOOL GetSurfacePixels(HDC hdc, const CRect& rcBox, SHADOW_PIXELS& pixels)
+{
+    DIBSECTION ds;
+    HGDIOBJ hBitmap = ::GetCurrentObject(hdc, OBJ_BITMAP);
+    if (!hBitmap || ::GetObject(hBitmap, sizeof(ds), &ds) != (int)sizeof(ds) || ds.dsBm.bmBitsPixel != 32 ||
+        !ds.dsBm.bmBits || ds.dsBmih.biCompression != BI_RGB)
+        return FALSE;
+    if (::GetMapMode(hdc) != MM_TEXT || ::GetGraphicsMode(hdc) != GM_COMPATIBLE || ::GetLayout(hdc) != 0)
+        return FALSE;
+    POINT ptOrigin = {0, 0};
+    ::LPtoDP(hdc, &ptOrigin, 1);
+    int cxSurface = ds.dsBm.bmWidth, cySurface = ds.dsBm.bmHeight;
+    // The clip box covers the whole surface only when no clip region takes anything away.
+    RECT rcClip;
+    if (::GetClipBox(hdc, &rcClip) != SIMPLEREGION ||
+        !::EqualRect(&rcClip, CRect(-ptOrigin.x, -ptOrigin.y, cxSurface - ptOrigin.x, cySurface - ptOrigin.y)))
+        return FALSE;
+    int xLeft = rcBox.left + ptOrigin.x, yTop = rcBox.top + ptOrigin.y;
+    pixels.xMin = std::max(0, -xLeft);
+    pixels.xMax = std::min(rcBox.Width(), cxSurface - xLeft);
+    pixels.yMin = std::max(0, -yTop);
+    pixels.yMax = std::min(rcBox.Height(), cySurface - yTop);
+    if (pixels.xMin >= pixels.xMax || pixels.yMin >= pixels.yMax)
+        return FALSE;
+    BOOL bTopDown = ds.dsBmih.biHeight < 0;
+    int ySurface = yTop + pixels.yMin;
+    BYTE* pBits = (BYTE*)ds.dsBm.bmBits;
+    ptrdiff_t nRowBytes = ds.dsBm.bmWidthBytes;
+    pixels.pOrigin = pBits + nRowBytes * (bTopDown ? ySurface : cySurface - 1 - ySurface) +
+                     (ptrdiff_t)(xLeft + pixels.xMin) * 4;
+    pixels.nStride = bTopDown ? nRowBytes : -nRowBytes;
+    return TRUE;
+}
+} // namespace
+
 void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arShadows, const int* arModes, int nCount)
 {
     if (!m_pDC || !m_pDC->GetSafeHdc())
         return;
-    // One read and one write of the strips' bounding box: each strip costs two blits otherwise. The
-    // strips still apply in order, each over what the earlier ones left.
+    // On a 32-bit DIB section the strips are darkened in place; elsewhere through one read and one
+    // write of their bounding box (each strip would cost two blits). The strips apply in order, each
+    // over what the earlier ones left.
     CRect rcBox(0, 0, 0, 0);
     for (int i = 0; i < nCount; i++)
     {
@@ -219,9 +282,21 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arSha
     int cxBox = rcBox.Width(), cyBox = rcBox.Height();
     if (cxBox <= 0 || cyBox <= 0)
         return;
-    HDC hdcMem = t_shadowScratch.Get(cxBox, cyBox);
-    if (!hdcMem || !::BitBlt(hdcMem, 0, 0, cxBox, cyBox, m_pDC->GetSafeHdc(), rcBox.left, rcBox.top, SRCCOPY))
-        return;
+    HDC hdc = m_pDC->GetSafeHdc();
+    SHADOW_PIXELS pixels;
+    BOOL bInPlace = GetSurfacePixels(hdc, rcBox, pixels);
+    HDC hdcMem = NULL;
+    if (!bInPlace)
+    {
+        hdcMem = t_shadowScratch.Get(cxBox, cyBox);
+        if (!hdcMem || !::BitBlt(hdcMem, 0, 0, cxBox, cyBox, hdc, rcBox.left, rcBox.top, SRCCOPY))
+            return;
+        pixels.pOrigin = (BYTE*)t_shadowScratch.Row(0);
+        pixels.nStride = (ptrdiff_t)((BYTE*)t_shadowScratch.Row(1) - (BYTE*)t_shadowScratch.Row(0));
+        pixels.xMin = pixels.yMin = 0;
+        pixels.xMax = cxBox;
+        pixels.yMax = cyBox;
+    }
     ::GdiFlush();
 
     static thread_local std::vector<DWORD> t_arPixels;
@@ -232,12 +307,20 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arSha
         if (cx <= 0 || cy <= 0)
             continue;
         int x0 = rcShadow.left - rcBox.left, y0 = rcShadow.top - rcBox.top;
+        // The part of the strip's rows that has pixels to read and write.
+        int xFrom = std::max(x0, pixels.xMin), xTo = std::min(x0 + cx, pixels.xMax);
+        if (xFrom >= xTo)
+            continue;
+        size_t nRowBytes = (size_t)(xTo - xFrom) * sizeof(DWORD);
         // The shadow strips work on a bottom-up array: row 0 is the rectangle's bottom row.
         if (t_arPixels.size() < (size_t)cx * cy)
             t_arPixels.resize((size_t)cx * cy);
         DWORD* pPixels = t_arPixels.data();
         for (int y = 0; y < cy; y++)
-            memcpy(pPixels + (size_t)(cy - 1 - y) * cx, t_shadowScratch.Row(y0 + y) + x0, cx * sizeof(DWORD));
+        {
+            if (y0 + y >= pixels.yMin && y0 + y < pixels.yMax)
+                memcpy(pPixels + (size_t)(cy - 1 - y) * cx + (xFrom - x0), pixels.Pixel(xFrom, y0 + y), nRowBytes);
+        }
         switch (arModes[i])
         {
         case 0: ApplyRightShadow(pPixels, cx, cy); break;
@@ -253,9 +336,13 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arSha
         default: break;
         }
         for (int y = 0; y < cy; y++)
-            memcpy(t_shadowScratch.Row(y0 + y) + x0, pPixels + (size_t)(cy - 1 - y) * cx, cx * sizeof(DWORD));
+        {
+            if (y0 + y >= pixels.yMin && y0 + y < pixels.yMax)
+                memcpy(pixels.Pixel(xFrom, y0 + y), pPixels + (size_t)(cy - 1 - y) * cx + (xFrom - x0), nRowBytes);
+        }
     }
-    ::BitBlt(m_pDC->GetSafeHdc(), rcBox.left, rcBox.top, cxBox, cyBox, hdcMem, 0, 0, SRCCOPY);
+    if (!bInPlace)
+        ::BitBlt(hdc, rcBox.left, rcBox.top, cxBox, cyBox, hdcMem, 0, 0, SRCCOPY);
 }
 
 #define QKV_PIXEL(c, r) pPixels[(r) * cx + (c)]
@@ -270,7 +357,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyRightShadow(DWORD* pPixels
         if (nAmount != 0)
         {
             for (int r = 0; r < cy; r++)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
         dValue -= m_dIntensity / cx;
     }
@@ -285,7 +372,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomShadow(DWORD* pPixel
         if (nAmount != 0)
         {
             for (int c = 0; c < cx; c++)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
         dValue += m_dIntensity / cy;
     }
@@ -300,7 +387,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomRightShadow(DWORD* p
             int nAmount = SmallestTerm((int)(m_dIntensity - sqrt((double)c * (cy - r)) * s), (int)((cx - c) * s),
                                        (int)((r + 1) * s));
             if (nAmount != 0)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
 }
 
@@ -313,7 +400,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyTopRightShadow(DWORD* pPix
             int nAmount = SmallestTerm((int)(m_dIntensity - sqrt((double)c * r) * s), (int)((cx - c) * s),
                                        (int)((cy - r) * s));
             if (nAmount != 0)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
 }
 
@@ -326,7 +413,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomLeftShadow(DWORD* pP
             int nAmount = SmallestTerm((int)(m_dIntensity - sqrt((double)(cx - c) * (cy - r)) * s), (int)(c * s),
                                        (int)(r * s));
             if (nAmount != 0)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
 }
 
@@ -336,7 +423,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyRightMask(DWORD* pPixels, 
     for (int r = 0; r < cy; r++)
         for (int c = 0; c < cx && c < 5; c++)
             if (s_arRightMask[c])
-                DarkenPixel(QKV_PIXEL(c, r), s_arRightMask[c]);
+                Darken(QKV_PIXEL(c, r), s_arRightMask[c]);
 }
 
 void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomMask(DWORD* pPixels, int cx, int cy)
@@ -345,7 +432,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomMask(DWORD* pPixels,
     {
         int nAmount = r == 0 ? 25 : r == 1 ? 40 : 50;
         for (int c = 0; c < cx; c++)
-            DarkenPixel(QKV_PIXEL(c, r), nAmount);
+            Darken(QKV_PIXEL(c, r), nAmount);
     }
 }
 
@@ -356,7 +443,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyTopRightMask(DWORD* pPixel
         {
             int nAmount = s_arTopRightMask[5 - r][c];
             if (nAmount)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
 }
 
@@ -367,7 +454,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomRightMask(DWORD* pPi
         {
             int nCoverage = s_arBottomRightMask[7 - r][c];
             if (nCoverage != 255)
-                DarkenPixel(QKV_PIXEL(c, r), 255 - nCoverage);
+                Darken(QKV_PIXEL(c, r), 255 - nCoverage);
         }
 }
 
@@ -378,6 +465,6 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomLeftMask(DWORD* pPix
         {
             int nAmount = s_arBottomLeftMask[4 - r][c];
             if (nAmount)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
 }
