@@ -546,25 +546,7 @@ void CQKVCalendarControl::OnPaint()
     CDC memDC;
     memDC.CreateCompatibleDC(&dc);
     if (!m_bmpCache.GetSafeHandle())
-    {
-        // A 32-bit DIB section, whose pixels the drawing may work on in place (the events' shadows).
-        BITMAPINFO bmi;
-        ZeroMemory(&bmi, sizeof(bmi));
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = rc.Width();
-        bmi.bmiHeader.biHeight = -rc.Height();
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
-        void* pBits = NULL;
-        HBITMAP hDib = ::CreateDIBSection(dc.GetSafeHdc(), &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
-        if (!hDib || !m_bmpCache.Attach(hDib))
-        {
-            if (hDib)
-                ::DeleteObject(hDib);
-            m_bmpCache.CreateCompatibleBitmap(&dc, rc.Width(), rc.Height());
-        }
-    }
+        m_bmpCache.CreateCompatibleBitmap(&dc, rc.Width(), rc.Height());
     CBitmap* pOldBitmap = memDC.SelectObject(&m_bmpCache);
     // Whatever a view fails to draw shows up plainly.
     memDC.FillSolidRect(rc, RGB(255, 0, 0));

@@ -213,66 +213,12 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadow(CRect rcShadow, int
     ApplyShadows(&rcShadow, &nMode, 1);
 }
 
-namespace
-{
-// Where the strips' pixels are read and written: box-relative coordinates, usable in
-// [xMin, xMax) x [yMin, yMax).
-struct SHADOW_PIXELS
-{
-    BYTE* pOrigin;        // the pixel at the box's (xMin, yMin)
-    ptrdiff_t nStride;    // bytes from one row down to the next
-    int xMin, xMax, yMin, yMax;
-    DWORD* Pixel(int x, int y) const
-    {
-        return (DWORD*)(pOrigin + nStride * (ptrdiff_t)(y - yMin) + (ptrdiff_t)(x - xMin) * 4);
-    }
-};
-
-// The pixels of the 32-bit DIB section selected into the DC, where rcBox (logical) may be worked on in
-// place: a plain mapping (an origin shift at most), no mirroring and nothing clipped away inside the
-// surface. Saves the two copies of the box that a surface of another kind needs.
-BOOL GetSurfacePixels(HDC hdc, const CRect& rcBox, SHADOW_PIXELS& pixels)
-{
-    DIBSECTION ds;
-    HGDIOBJ hBitmap = ::GetCurrentObject(hdc, OBJ_BITMAP);
-    if (!hBitmap || ::GetObject(hBitmap, sizeof(ds), &ds) != (int)sizeof(ds) || ds.dsBm.bmBitsPixel != 32 ||
-        !ds.dsBm.bmBits || ds.dsBmih.biCompression != BI_RGB)
-        return FALSE;
-    if (::GetMapMode(hdc) != MM_TEXT || ::GetGraphicsMode(hdc) != GM_COMPATIBLE || ::GetLayout(hdc) != 0)
-        return FALSE;
-    POINT ptOrigin = {0, 0};
-    ::LPtoDP(hdc, &ptOrigin, 1);
-    int cxSurface = ds.dsBm.bmWidth, cySurface = ds.dsBm.bmHeight;
-    // The clip box covers the whole surface only when no clip region takes anything away.
-    RECT rcClip;
-    if (::GetClipBox(hdc, &rcClip) != SIMPLEREGION ||
-        !::EqualRect(&rcClip, CRect(-ptOrigin.x, -ptOrigin.y, cxSurface - ptOrigin.x, cySurface - ptOrigin.y)))
-        return FALSE;
-    int xLeft = rcBox.left + ptOrigin.x, yTop = rcBox.top + ptOrigin.y;
-    pixels.xMin = std::max(0, -xLeft);
-    pixels.xMax = std::min(rcBox.Width(), cxSurface - xLeft);
-    pixels.yMin = std::max(0, -yTop);
-    pixels.yMax = std::min(rcBox.Height(), cySurface - yTop);
-    if (pixels.xMin >= pixels.xMax || pixels.yMin >= pixels.yMax)
-        return FALSE;
-    BOOL bTopDown = ds.dsBmih.biHeight < 0;
-    int ySurface = yTop + pixels.yMin;
-    BYTE* pBits = (BYTE*)ds.dsBm.bmBits;
-    ptrdiff_t nRowBytes = ds.dsBm.bmWidthBytes;
-    pixels.pOrigin = pBits + nRowBytes * (bTopDown ? ySurface : cySurface - 1 - ySurface) +
-                     (ptrdiff_t)(xLeft + pixels.xMin) * 4;
-    pixels.nStride = bTopDown ? nRowBytes : -nRowBytes;
-    return TRUE;
-}
-} // namespace
-
 void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arShadows, const int* arModes, int nCount)
 {
     if (!m_pDC || !m_pDC->GetSafeHdc())
         return;
-    // On a 32-bit DIB section the strips are darkened in place; elsewhere through one read and one
-    // write of their bounding box (each strip would cost two blits). The strips apply in order, each
-    // over what the earlier ones left.
+    // One read and one write of the strips' bounding box: each strip costs two blits otherwise. The
+    // strips still apply in order, each over what the earlier ones left.
     CRect rcBox(0, 0, 0, 0);
     for (int i = 0; i < nCount; i++)
     {
@@ -282,21 +228,9 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arSha
     int cxBox = rcBox.Width(), cyBox = rcBox.Height();
     if (cxBox <= 0 || cyBox <= 0)
         return;
-    HDC hdc = m_pDC->GetSafeHdc();
-    SHADOW_PIXELS pixels;
-    BOOL bInPlace = GetSurfacePixels(hdc, rcBox, pixels);
-    HDC hdcMem = NULL;
-    if (!bInPlace)
-    {
-        hdcMem = t_shadowScratch.Get(cxBox, cyBox);
-        if (!hdcMem || !::BitBlt(hdcMem, 0, 0, cxBox, cyBox, hdc, rcBox.left, rcBox.top, SRCCOPY))
-            return;
-        pixels.pOrigin = (BYTE*)t_shadowScratch.Row(0);
-        pixels.nStride = (ptrdiff_t)((BYTE*)t_shadowScratch.Row(1) - (BYTE*)t_shadowScratch.Row(0));
-        pixels.xMin = pixels.yMin = 0;
-        pixels.xMax = cxBox;
-        pixels.yMax = cyBox;
-    }
+    HDC hdcMem = t_shadowScratch.Get(cxBox, cyBox);
+    if (!hdcMem || !::BitBlt(hdcMem, 0, 0, cxBox, cyBox, m_pDC->GetSafeHdc(), rcBox.left, rcBox.top, SRCCOPY))
+        return;
     ::GdiFlush();
 
     static thread_local std::vector<DWORD> t_arPixels;
@@ -307,20 +241,12 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arSha
         if (cx <= 0 || cy <= 0)
             continue;
         int x0 = rcShadow.left - rcBox.left, y0 = rcShadow.top - rcBox.top;
-        // The part of the strip's rows that has pixels to read and write.
-        int xFrom = std::max(x0, pixels.xMin), xTo = std::min(x0 + cx, pixels.xMax);
-        if (xFrom >= xTo)
-            continue;
-        size_t nRowBytes = (size_t)(xTo - xFrom) * sizeof(DWORD);
         // The shadow strips work on a bottom-up array: row 0 is the rectangle's bottom row.
         if (t_arPixels.size() < (size_t)cx * cy)
             t_arPixels.resize((size_t)cx * cy);
         DWORD* pPixels = t_arPixels.data();
         for (int y = 0; y < cy; y++)
-        {
-            if (y0 + y >= pixels.yMin && y0 + y < pixels.yMax)
-                memcpy(pPixels + (size_t)(cy - 1 - y) * cx + (xFrom - x0), pixels.Pixel(xFrom, y0 + y), nRowBytes);
-        }
+            memcpy(pPixels + (size_t)(cy - 1 - y) * cx, t_shadowScratch.Row(y0 + y) + x0, cx * sizeof(DWORD));
         switch (arModes[i])
         {
         case 0: ApplyRightShadow(pPixels, cx, cy); break;
@@ -336,13 +262,9 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arSha
         default: break;
         }
         for (int y = 0; y < cy; y++)
-        {
-            if (y0 + y >= pixels.yMin && y0 + y < pixels.yMax)
-                memcpy(pixels.Pixel(xFrom, y0 + y), pPixels + (size_t)(cy - 1 - y) * cx + (xFrom - x0), nRowBytes);
-        }
+            memcpy(t_shadowScratch.Row(y0 + y) + x0, pPixels + (size_t)(cy - 1 - y) * cx, cx * sizeof(DWORD));
     }
-    if (!bInPlace)
-        ::BitBlt(hdc, rcBox.left, rcBox.top, cxBox, cyBox, hdcMem, 0, 0, SRCCOPY);
+    ::BitBlt(m_pDC->GetSafeHdc(), rcBox.left, rcBox.top, cxBox, cyBox, hdcMem, 0, 0, SRCCOPY);
 }
 
 #define QKV_PIXEL(c, r) pPixels[(r) * cx + (c)]
