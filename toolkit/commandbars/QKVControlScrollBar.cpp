@@ -112,6 +112,20 @@ void CQKVScrollBase::CalcScrollBarInfo(LPRECT lprc, QKV_SCROLLBAR_POSINFO* pSBIn
     pSBInfo->pxThumbBottom = pSBInfo->pxThumbTop + pSBInfo->cpxThumb;
 }
 
+void CQKVScrollBase::GetPartStates(int& nPressed, int& nHot) const
+{
+    if (m_pSBTrack)
+    {
+        nPressed = m_pSBTrack->fHitOld || m_pSBTrack->bTrackThumb ? m_spi.ht : qkvScrollBarHitNone;
+        nHot = qkvScrollBarHitNone;
+    }
+    else
+    {
+        nPressed = qkvScrollBarHitNone;
+        nHot = m_spi.ht;
+    }
+}
+
 int CQKVScrollBase::HitTestScrollBar(POINT pt) const
 {
     if (!::PtInRect(&m_spi.rc, pt))

@@ -95,6 +95,9 @@ public:
     void RecalcScrollBarInfo();
     // The part code under pt; 0 outside the bar.
     int HitTestScrollBar(POINT pt) const;
+    // While tracking, the part under way is pressed (the mouse inside it, or the thumb dragged) and nothing
+    // is hot; otherwise the part under the mouse is hot.
+    void GetPartStates(int& nPressed, int& nHot) const;
     // The modal tracking loop, started by a button-down at pt in pWnd's client coordinates.
     void PerformTrackInit(HWND hWnd, CPoint point, BOOL bDirect);
     // The position for a thumb starting at px along the axis.

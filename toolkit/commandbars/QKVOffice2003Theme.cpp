@@ -1,5 +1,7 @@
 #include "commandbars/QKVOffice2003Theme.h"
 
+#include <framework/WinApp.h>
+
 #include "common/QKVColorManager.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
@@ -8,7 +10,9 @@
 #include "commandbars/QKVControl.h"
 #include "commandbars/QKVControls.h"
 #include "commandbars/QKVDockBar.h"
+#include "commandbars/QKVMessageBar.h"
 #include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVStatusBar.h"
 
 IMPLEMENT_DYNAMIC(CQKVOffice2003Theme, CQKVOfficeTheme)
 
@@ -117,6 +121,9 @@ CQKVOffice2003Theme::~CQKVOffice2003Theme()
 void CQKVOffice2003Theme::RefreshMetrics()
 {
     CQKVOfficeTheme::RefreshMetrics();
+    // The style's size gripper is drawn whatever the themed-status-bar option says.
+    CWnd* pMainWnd = AfxGetMainWnd();
+    m_themeStatusBar.OpenThemeData(pMainWnd ? pMainWnd->GetSafeHwnd() : NULL, L"STATUS");
 
     auto C = [this](int nIndex) { return GetColor(nIndex); };
     m_grcMenuExpandedGripper.SetStandardValue(Blend(C(COLOR_WINDOW), C(42), 55), C(42));
@@ -659,4 +666,48 @@ CSize CQKVOffice2003Theme::DrawSpecialControl(CDC* pDC, int nKind, CQKVControl* 
         return CSize(0, 18);
     }
     return CQKVOfficeTheme::DrawSpecialControl(pDC, nKind, pButton, pBar, bDraw, lpParam);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Status bar and message bar
+
+void CQKVOffice2003Theme::DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bGripperPane)
+{
+    if (IsStatusBarThemed())
+    {
+        CQKVPaintManager::DrawStatusBarPaneBorder(pDC, rc, pPane, bGripperPane);
+        return;
+    }
+    COLORREF clr = m_clrStatusPane.GetColor();
+    pDC->Draw3dRect(rc, clr, clr);
+}
+
+void CQKVOffice2003Theme::DrawStatusBarGripper(CDC* pDC, CRect rcClient)
+{
+    // The style's gripper is drawn whatever the themed-status-bar option says.
+    if (m_themeStatusBar.IsAppThemed())
+    {
+        CRect rc(rcClient.right - 18, rcClient.top, rcClient.right, rcClient.bottom);
+        m_themeStatusBar.DrawThemeBackground(pDC->GetSafeHdc(), 3, 0, rc, NULL);
+        return;
+    }
+    int W = rcClient.Width(), H = rcClient.Height();
+    for (int d = 0; d <= 10; d += 5)
+    {
+        for (int k = 0; k < 3; k++)
+            DrawLine(pDC, W - d - k, H - 1, W, H - d - 1 - k, COLOR_3DSHADOW);
+        DrawLine(pDC, W - d - 3, H - 1, W, H - d - 4, COLOR_3DHIGHLIGHT);
+    }
+}
+
+void CQKVOffice2003Theme::FillMessageBar(CDC* pDC, CQKVMessageBar* pBar)
+{
+    CRect rc;
+    pBar->GetClientRect(&rc);
+    FillDockBarGradient(pDC, rc, rc);
+    CRect rcMessage = pBar->GetMessageRect();
+    COLORREF clrFrame = m_clrCommandBarShadow.GetColor();
+    pDC->Draw3dRect(rcMessage, clrFrame, clrFrame);
+    rcMessage.DeflateRect(1, 1);
+    pDC->FillSolidRect(rcMessage, GetColor(COLOR_INFOBK));
 }

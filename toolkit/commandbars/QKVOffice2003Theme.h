@@ -31,6 +31,9 @@ public:
     virtual CSize DrawGripperStrip(CDC* pDC, CQKVCommandBar* pBar, BOOL bDraw) override;
     virtual void FillPopupBarGripper(CDC* pDC, int x, int y, int cx, int cy, BOOL bExpanded) override;
     virtual int GetCurrentTheme() const override { return 2; }
+    virtual void DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bGripperPane) override;
+    virtual void DrawStatusBarGripper(CDC* pDC, CRect rcClient) override;
+    virtual void FillMessageBar(CDC* pDC, CQKVMessageBar* pBar) override;
 
     // A floating bar drawn with the tool-bar gradient: not flat and dockable somewhere.
     virtual BOOL IsGradientFloatingBar(CQKVCommandBar* pBar);

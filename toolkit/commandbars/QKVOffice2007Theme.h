@@ -15,6 +15,11 @@ public:
     explicit CQKVControlGalleryOffice2007Theme(CQKVPaintManager* pPaintManager)
         : CQKVControlGalleryPaintManager(pPaintManager) {}
     virtual void RefreshMetrics() override;
+    virtual void DrawLabel(CDC* pDC, CQKVControlGalleryItem* pLabel, CRect rc) override;
+    virtual void FillControl(CDC* pDC, CQKVControlGallery* pGallery, CRect rcControl) override;
+    virtual void DrawPopupScrollBar(CDC* pDC, CQKVControlGallery* pGallery) override;
+    // The light (5) and dark (6) bars from the style; other styles as the base.
+    virtual void DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll) override;
 };
 
 class CQKVSliderOffice2007Theme : public CQKVSliderPaintManager
@@ -22,6 +27,8 @@ class CQKVSliderOffice2007Theme : public CQKVSliderPaintManager
 public:
     explicit CQKVSliderOffice2007Theme(CQKVPaintManager* pPaintManager) : CQKVSliderPaintManager(pPaintManager) {}
     virtual void RefreshMetrics() override;
+    // Horizontal sliders only, as the base.
+    virtual void DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll) override;
 };
 
 class CQKVProgressOffice2007Theme : public CQKVProgressPaintManager
@@ -29,6 +36,7 @@ class CQKVProgressOffice2007Theme : public CQKVProgressPaintManager
 public:
     explicit CQKVProgressOffice2007Theme(CQKVPaintManager* pPaintManager) : CQKVProgressPaintManager(pPaintManager) {}
     virtual void RefreshMetrics() override;
+    virtual void DrawProgress(CDC* pDC, CQKVProgressBase* pProgress) override;
 };
 
 class CQKVOffice2007Theme : public CQKVOffice2003Theme
@@ -47,6 +55,11 @@ public:
     // The image-drawn ribbon paint manager (the ribbon registers its creator).
     virtual CQKVRibbonPaintManagerBase* CreateRibbonPaintManager() override;
     virtual void FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude) override;
+    virtual void FillStatusBar(CDC* pDC, CQKVStatusBar* pBar) override;
+    virtual void DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bGripperPane) override;
+    virtual void DrawStatusBarGripper(CDC* pDC, CRect rcClient) override;
+    virtual void FillMessageBar(CDC* pDC, CQKVMessageBar* pBar) override;
+    virtual void DrawMessageBarButton(CDC* pDC, CQKVMessageBarButton* pButton) override;
 
     CQKVOffice2007Images* GetImages() const { return m_pImages; }
     CQKVOffice2007Image* GetImage(LPCTSTR lpszImageFile) const;

@@ -11,6 +11,7 @@
 #include "commandbars/QKVControlComboBox.h"
 #include "commandbars/QKVControlEdit.h"
 #include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVStatusBar.h"
 
 IMPLEMENT_DYNAMIC(CQKVOfficeTheme, CQKVPaintManager)
 
@@ -829,4 +830,20 @@ CSize CQKVOfficeTheme::DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL
     int nArrow = !bEnabled ? 40 : bDropped ? 47 : nSelected ? 45 : 46;
     DrawDropDownArrow(pDC, rcButton, GetColor(nArrow));
     return sz;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Status bar
+
+void CQKVOfficeTheme::DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bGripperPane)
+{
+    (void)pPane;
+    (void)bGripperPane;
+    Draw3dRect(pDC, rc, COLOR_3DSHADOW, COLOR_3DSHADOW);
+}
+
+void CQKVOfficeTheme::DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane)
+{
+    (void)pPane;
+    VerticalLine(pDC, rc.left - 2, rc.top, rc.bottom, GetColor(39));
 }

@@ -38,6 +38,9 @@ class CQKVStatusBarSwitchPane;
 class CQKVImageManagerIcon;
 class CQKVPaintManager;
 class CQKVFramePaintManager;
+class CQKVCommandBarKeyboardTip;
+class CQKVMessageBar;
+class CQKVMessageBarButton;
 
 // A font that a refresh rebuilds from the system metrics while its standard flag is set.
 class CQKVPaintManagerFont : public CFont
@@ -227,14 +230,26 @@ public:
                                 BOOL bEnabled);
 
     // Status bar (QKVPaintManagerStatusBar.cpp): background, pane edges and group separators, a pane's
-    // content (background colour, button face, icon, text) and the size gripper.
+    // content (background colour, button face, icon, text) and the size gripper. bGripperPane: the pane
+    // next to the size gripper (the last visible one).
     virtual void FillStatusBar(CDC* pDC, CQKVStatusBar* pBar);
-    virtual void DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bLastPane);
+    virtual void DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bGripperPane);
     virtual void DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
-    virtual void DrawStatusBarPaneButton(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
+    // The face of a hot, pressed or pop-out button pane; FALSE when it has none.
+    virtual BOOL DrawStatusBarPaneButton(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
     virtual void DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane);
-    virtual void DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane);
+    // Without a DC the switches are given their widths and the total is returned; drawing returns 0.
+    virtual int DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane);
     virtual void DrawStatusBarGripper(CDC* pDC, CRect rcClient);
+    // The visual style draws the status bar: the option is on and the style is active.
+    BOOL IsStatusBarThemed();
+
+    // Message bar: the bar with its framed message area, and one of its buttons.
+    virtual void FillMessageBar(CDC* pDC, CQKVMessageBar* pBar);
+    virtual void DrawMessageBarButton(CDC* pDC, CQKVMessageBarButton* pButton);
+
+    // A key tip: drawn into its client rectangle, or (bSetRegion, no DC needed) its window shaped.
+    virtual void DrawKeyboardTip(CDC* pDC, CQKVCommandBarKeyboardTip* pTip, BOOL bSetRegion);
 
     CQKVRibbonPaintManagerBase* GetRibbonPaintManager() const { return m_pRibbonPaintManager; }
     CQKVFramePaintManager* GetFramePaintManager() const { return m_pFramePaintManager; }
@@ -245,6 +260,10 @@ protected:
     int GetPopupTextGap() const { return m_nPopupBarTextPadding; }
     // The label width an edit field or combo box keeps (0 for other controls).
     static int AFX_CDECL GetFieldLabelWidth(CQKVControl* pControl);
+    // Switch nIndex's icon centred in its button, in the switch's state.
+    void DrawStatusBarSwitchIcon(CDC* pDC, CRect rcSwitch, CQKVStatusBarSwitchPane* pPane, int nIndex);
+    // The black cross of the message bar's close button.
+    void DrawMessageBarCloseGlyph(CDC* pDC, CRect rc);
     // The twin body of DrawControlEdit and DrawControlComboBox.
     CSize DrawControlEditOrCombo(CDC* pDC, CQKVControl* pControl, BOOL bDraw, BOOL bComboBox);
 

@@ -1,5 +1,5 @@
 // Surfaces of the bars drawn by the paint manager base: the caption strip of floating bars and its
-// buttons, the expand buttons, and the popup animations.
+// buttons, the expand buttons, the popup animations, the key tips and the message bar.
 #include "commandbars/QKVPaintManager.h"
 
 #include "common/QKVDCGuards.h"
@@ -7,6 +7,8 @@
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControl.h"
 #include "commandbars/QKVControls.h"
+#include "commandbars/QKVKeyboardTip.h"
+#include "commandbars/QKVMessageBar.h"
 #include "commandbars/QKVPopupBar.h"
 
 CSize CQKVPaintManager::DrawCommandBarGripper(CDC* pDC, CQKVCommandBar* pBar, BOOL bDraw)
@@ -275,4 +277,64 @@ void CQKVPaintManager::AnimateExpandingPopup(CQKVPopupBar* pPopupBar, CDC* pDest
         }
         ::Sleep(dwStepTime);
     }
+}
+
+void CQKVPaintManager::DrawKeyboardTip(CDC* pDC, CQKVCommandBarKeyboardTip* pTip, BOOL bSetRegion)
+{
+    // The plain tip is a rectangle: its window keeps the default region.
+    if (bSetRegion || !pDC || !pTip || !pTip->GetSafeHwnd())
+        return;
+    CRect rc;
+    pTip->GetClientRect(&rc);
+    pDC->FillSolidRect(rc, GetColor(COLOR_INFOBK));
+    pDC->Draw3dRect(rc, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNSHADOW));
+    CQKVFontDC font(pDC, &m_fontStatus);
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    COLORREF clrOld = pDC->SetTextColor(GetColor(pTip->m_bEnabled ? COLOR_INFOTEXT : COLOR_GRAYTEXT));
+    pDC->DrawText(pTip->m_strTip, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    pDC->SetTextColor(clrOld);
+    pDC->SetBkMode(nOldMode);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Message bar
+
+void CQKVPaintManager::FillMessageBar(CDC* pDC, CQKVMessageBar* pBar)
+{
+    CRect rc;
+    pBar->GetClientRect(&rc);
+    pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
+    CRect rcMessage = pBar->GetMessageRect();
+    Draw3dRect(pDC, rcMessage, COLOR_3DSHADOW, COLOR_3DSHADOW);
+    rcMessage.DeflateRect(1, 1);
+    pDC->FillSolidRect(rcMessage, GetColor(COLOR_INFOBK));
+}
+
+void CQKVPaintManager::DrawMessageBarCloseGlyph(CDC* pDC, CRect rc)
+{
+    // Two strokes, each two pixels thick.
+    CPoint c = rc.CenterPoint();
+    CQKVPenDC pen(pDC, RGB(0, 0, 0));
+    Line(pDC, c.x - 4, c.y - 3, c.x + 3, c.y + 4);
+    Line(pDC, c.x - 3, c.y - 3, c.x + 4, c.y + 4);
+    Line(pDC, c.x - 4, c.y + 3, c.x + 3, c.y - 4);
+    Line(pDC, c.x - 3, c.y + 3, c.x + 4, c.y - 4);
+}
+
+void CQKVPaintManager::DrawMessageBarButton(CDC* pDC, CQKVMessageBarButton* pButton)
+{
+    CRect rc = pButton->m_rcButton;
+    BOOL bClose = pButton->m_nID == CQKVMessageBar::closeButtonId;
+    if (pButton->m_bPressed || pButton->m_bHot)
+    {
+        pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
+        DrawRectangle(pDC, rc, pButton->m_bHot, pButton->m_bPressed, TRUE, FALSE, FALSE, qkvBarTypeNormal, qkvBarTop);
+    }
+    else if (!bClose)
+    {
+        pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
+        Draw3dRect(pDC, rc, COLOR_3DSHADOW, COLOR_3DSHADOW);
+    }
+    if (bClose)
+        DrawMessageBarCloseGlyph(pDC, rc);
 }

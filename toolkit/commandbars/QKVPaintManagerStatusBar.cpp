@@ -5,118 +5,159 @@
 #include "common/QKVImageManager.h"
 #include "QKVStatusBar.h"
 
+BOOL CQKVPaintManager::IsStatusBarThemed()
+{
+    return m_bThemedStatusBar && m_themeStatusBar.IsAppThemed();
+}
+
 void CQKVPaintManager::FillStatusBar(CDC* pDC, CQKVStatusBar* pBar)
 {
     CRect rc;
     pBar->GetClientRect(&rc);
-    pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
+    if (IsStatusBarThemed())
+        m_themeStatusBar.DrawThemeBackground(pDC->GetSafeHdc(), 0, 0, rc, NULL);
+    else
+        pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
 }
 
-void CQKVPaintManager::DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bLastPane)
+void CQKVPaintManager::DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bGripperPane)
 {
-    (void)bLastPane;
-    // A pop-out pane stands out; every other pane is sunk into the bar.
-    if (pPane->IsPopoutStyle())
-        pDC->Draw3dRect(rc, GetColor(COLOR_3DHIGHLIGHT), GetColor(COLOR_3DSHADOW));
-    else
-        pDC->Draw3dRect(rc, GetColor(COLOR_3DSHADOW), GetColor(COLOR_3DHIGHLIGHT));
+    if (IsStatusBarThemed())
+        m_themeStatusBar.DrawThemeBackground(pDC->GetSafeHdc(), bGripperPane ? 2 : 1, 0, rc, NULL);
+    else if (!pPane->IsButton())
+        Draw3dRect(pDC, rc, COLOR_3DSHADOW, COLOR_3DHIGHLIGHT);
 }
 
 void CQKVPaintManager::DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane)
 {
     (void)pPane;
-    // One etched line in the group gap before the pane.
-    CRect rcLine(rc.left - 2, rc.top, rc.left - 1, rc.bottom);
-    pDC->FillSolidRect(rcLine, GetColor(COLOR_3DSHADOW));
-    rcLine.OffsetRect(1, 0);
-    pDC->FillSolidRect(rcLine, GetColor(COLOR_3DHIGHLIGHT));
+    // An etched groove in the group gap before the pane.
+    Draw3dRect(pDC, CRect(rc.left - 2, rc.top, rc.left, rc.bottom), COLOR_3DSHADOW, COLOR_3DHIGHLIGHT);
 }
 
-void CQKVPaintManager::DrawStatusBarPaneButton(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane)
+BOOL CQKVPaintManager::DrawStatusBarPaneButton(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane)
 {
     CQKVStatusBar* pBar = pPane->GetStatusBar();
     BOOL bHot = pBar && pBar->GetHotPane() == pPane;
-    if (!bHot && !pPane->IsPressed())
-        return;
-    DrawRectangle(pDC, rc, bHot, pPane->IsPressed(), pPane->IsEnabled(), FALSE, FALSE, qkvBarTypeNormal,
-                  qkvBarTop);
+    if (!bHot && !pPane->IsPressed() && !pPane->IsPopoutStyle())
+        return FALSE;
+    DrawRectangle(pDC, rc, bHot, pPane->IsPressed(), pPane->IsEnabled(), pPane->IsPopoutStyle(), FALSE,
+                  qkvBarTypeNormal, qkvBarBottom);
+    return TRUE;
 }
 
 void CQKVPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane)
 {
-    if (!(pPane->GetStyle() & SBPS_NOBORDERS))
-        rc.DeflateRect(1, 1);
+    CQKVStatusBar* pBar = pPane->GetStatusBar();
+    BOOL bEnabled = pPane->IsEnabled();
+    BOOL bDrawText = bEnabled || !pBar || pBar->GetDrawDisabledText();
+
     if (pPane->GetBackgroundColor() != (COLORREF)-1)
-        pDC->FillSolidRect(rc, pPane->GetBackgroundColor());
+    {
+        CRect rcFill(rc);
+        if (!(pPane->GetStyle() & SBPS_NOBORDERS))
+            rcFill.DeflateRect(1, 1);
+        pDC->FillSolidRect(rcFill, pPane->GetBackgroundColor());
+    }
     if (pPane->IsButton())
         DrawStatusBarPaneButton(pDC, rc, pPane);
 
-    CRect rcContent(rc.left + pPane->GetPadding().left, rc.top + pPane->GetPadding().top,
-                    rc.right - pPane->GetPadding().right, rc.bottom - pPane->GetPadding().bottom);
-    if (CQKVImageManagerIcon* pImage = pPane->GetImage())
+    CQKVFontDC fontDC(pDC, pPane->GetTextFont());
+    CRect rcPadding = pPane->GetPadding();
+    rc.DeflateRect(rcPadding.left, rcPadding.top, rcPadding.right, rcPadding.bottom);
+
+    BOOL bHot = pBar && pBar->GetHotPane() == pPane;
+    COLORREF clrText;
+    if (pPane->IsButton() && (bHot || pPane->IsPressed()))
+        clrText = GetRectangleTextColor(bHot, pPane->IsPressed(), bEnabled, FALSE, FALSE, qkvBarTypeNormal,
+                                        qkvBarBottom);
+    else
+        clrText = m_clrStatusTextColor;
+    if (!bEnabled)
+        clrText = GetColor(COLOR_GRAYTEXT);
+    else if (pPane->GetTextColor() != (COLORREF)-1)
+        clrText = pPane->GetTextColor();
+
+    // Centred and right-aligned content moves as a whole (icon and text); too wide, it stays at the left.
+    CQKVImageManagerIcon* pImage = pPane->GetImage();
+    const CString& strText = pPane->GetText();
+    int nAlign = pPane->GetTextAlignment();
+    if (nAlign == 1 || nAlign == 2)
+    {
+        int nWidth = strText.IsEmpty() ? 0 : pDC->GetTextExtent(strText, strText.GetLength()).cx;
+        if (pImage)
+            nWidth += pImage->GetWidth() + (strText.IsEmpty() ? 0 : 2);
+        if (nWidth < rc.Width())
+            rc.left = nAlign == 2 ? rc.right - nWidth : (rc.left + rc.right - nWidth) / 2;
+    }
+    if (pImage)
     {
         CSize szIcon(pImage->GetWidth(), pImage->GetHeight());
-        CPoint pt(rcContent.left, rcContent.CenterPoint().y - szIcon.cy / 2);
-        DrawImage(pDC, pt, szIcon, pImage, FALSE, pPane->IsPressed(), pPane->IsEnabled(), FALSE, FALSE, FALSE);
-        rcContent.left += szIcon.cx + 2;
+        if (rc.left + szIcon.cx <= rc.right)
+            DrawImage(pDC, CPoint(rc.left, (rc.top + rc.bottom - szIcon.cy) / 2), szIcon, pImage, FALSE, FALSE,
+                      bEnabled, FALSE, FALSE, FALSE);
+        rc.left += szIcon.cx + 2;
     }
-
-    CQKVStatusBar* pBar = pPane->GetStatusBar();
-    if (pPane->GetText().IsEmpty() || (!pPane->IsEnabled() && pBar && !pBar->GetDrawDisabledText()))
+    if (strText.IsEmpty() || !bDrawText)
         return;
-    COLORREF clrText = pPane->GetTextColor();
-    if (!pPane->IsEnabled())
-        clrText = GetColor(COLOR_GRAYTEXT);
-    else if (clrText == (COLORREF)-1)
-        clrText = m_clrStatusTextColor;
-    CQKVFontDC fontDC(pDC, pPane->GetTextFont(), clrText);
+    COLORREF clrOld = pDC->SetTextColor(clrText);
     int nOldMode = pDC->SetBkMode(TRANSPARENT);
-    static const UINT kAlign[3] = {DT_LEFT, DT_CENTER, DT_RIGHT};
-    int nAlign = pPane->GetTextAlignment();
-    UINT nFormat = kAlign[nAlign >= 0 && nAlign <= 2 ? nAlign : 0] | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
-                   DT_END_ELLIPSIS;
-    pDC->DrawText(pPane->GetText(), rcContent, nFormat);
+    pDC->DrawText(strText, rc, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX);
     pDC->SetBkMode(nOldMode);
+    pDC->SetTextColor(clrOld);
 }
 
-void CQKVPaintManager::DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane)
+// Draws the switch icon centred in its button, in the switch's state.
+void CQKVPaintManager::DrawStatusBarSwitchIcon(CDC* pDC, CRect rcSwitch, CQKVStatusBarSwitchPane* pPane, int nIndex)
 {
-    (void)rc;
+    const CQKVStatusBarSwitchPane::SWITCH& sw = *pPane->GetSwitch(nIndex);
     CQKVStatusBar* pBar = pPane->GetStatusBar();
     CQKVImageManager* pImageManager = pBar ? pBar->GetImageManager() : NULL;
-    for (int i = 0; i < pPane->GetSwitchCount(); i++)
+    CQKVImageManagerIcon* pImage = pImageManager ? pImageManager->GetImage(sw.nID, 0) : NULL;
+    if (!pImage)
+        return;
+    CSize szIcon(pImage->GetWidth(), pImage->GetHeight());
+    CPoint pt((rcSwitch.left + rcSwitch.right - szIcon.cx) / 2, (rcSwitch.top + rcSwitch.bottom - szIcon.cy) / 2);
+    BOOL bEnabled = pPane->IsEnabled() && sw.bEnabled;
+    DrawImage(pDC, pt, szIcon, pImage, FALSE, FALSE, bEnabled, bEnabled && sw.bChecked, FALSE, FALSE);
+}
+
+int CQKVPaintManager::DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane)
+{
+    int nCount = pPane->GetSwitchCount();
+    if (!pDC)
+    {
+        for (int i = 0; i < nCount; i++)
+            pPane->GetSwitch(i)->nWidth = CQKVStatusBarSwitchPane::kSwitchWidth;
+        return CQKVStatusBarSwitchPane::kSwitchWidth * nCount;
+    }
+    CRect rcSwitch(rc.left, rc.top, rc.left, rc.bottom);
+    for (int i = 0; i < nCount; i++)
     {
         CQKVStatusBarSwitchPane::SWITCH* pSwitch = pPane->GetSwitch(i);
-        CRect rcSwitch = pPane->GetSwitchRect(i);
-        if (pSwitch->bChecked || pSwitch->bHighlighted || pSwitch->bPressed)
-            DrawRectangle(pDC, rcSwitch, pSwitch->bHighlighted, pSwitch->bPressed, pSwitch->bEnabled,
-                          pSwitch->bChecked, FALSE, qkvBarTypeNormal, qkvBarTop);
-        CQKVImageManagerIcon* pImage = pImageManager ? pImageManager->GetImage(pSwitch->nID, 16) : NULL;
-        if (pImage)
-        {
-            CSize szIcon(pImage->GetWidth(), pImage->GetHeight());
-            CPoint pt(rcSwitch.CenterPoint().x - szIcon.cx / 2, rcSwitch.CenterPoint().y - szIcon.cy / 2);
-            DrawImage(pDC, pt, szIcon, pImage, pSwitch->bHighlighted, pSwitch->bPressed, pSwitch->bEnabled,
-                      pSwitch->bChecked, FALSE, FALSE);
-        }
+        rcSwitch.left = rcSwitch.right;
+        rcSwitch.right = rcSwitch.left + pSwitch->nWidth;
+        DrawRectangle(pDC, rcSwitch, pSwitch->bHighlighted, pSwitch->bPressed, pPane->IsEnabled() && pSwitch->bEnabled,
+                      pSwitch->bChecked, FALSE, qkvBarTypeNormal, qkvBarTop);
+        DrawStatusBarSwitchIcon(pDC, rcSwitch, pPane, i);
     }
+    return 0;
 }
 
 void CQKVPaintManager::DrawStatusBarGripper(CDC* pDC, CRect rcClient)
 {
-    int cx = ::GetSystemMetrics(SM_CXVSCROLL), cy = ::GetSystemMetrics(SM_CYHSCROLL);
-    CRect rc(rcClient.right - cx, rcClient.bottom - cy, rcClient.right, rcClient.bottom);
-    // Three diagonal ridges in the corner.
-    COLORREF clrShadow = GetColor(COLOR_3DSHADOW), clrLight = GetColor(COLOR_3DHIGHLIGHT);
-    for (int n = 0; n < 3; n++)
+    if (IsStatusBarThemed())
     {
-        int nOffset = 4 + n * 4;
-        for (int i = 0; i < nOffset - 1 && i < rc.Width(); i++)
-        {
-            int x = rc.right - nOffset + i, y = rc.bottom - 2 - i;
-            pDC->SetPixel(x, y, clrShadow);
-            pDC->SetPixel(x + 1, y, clrShadow);
-            pDC->SetPixel(x + 2, y, clrLight);
-        }
+        CRect rc(rcClient.right - 18, rcClient.top, rcClient.right, rcClient.bottom);
+        m_themeStatusBar.DrawThemeBackground(pDC->GetSafeHdc(), 3, 0, rc, NULL);
+        return;
+    }
+    // Three diagonal ridges in the corner: two shadow lines and a highlight each.
+    int W = rcClient.Width(), H = rcClient.Height();
+    for (int o = 0; o <= 8; o += 4)
+    {
+        DrawLine(pDC, W - o - 3, H - 2, W - 1, H - o - 4, COLOR_3DSHADOW);
+        DrawLine(pDC, W - o - 4, H - 2, W - 1, H - o - 5, COLOR_3DSHADOW);
+        DrawLine(pDC, W - o - 5, H - 2, W - 1, H - o - 6, COLOR_3DHIGHLIGHT);
     }
 }

@@ -8,8 +8,12 @@
 #include "common/QKVShadowManager.h"
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControl.h"
+#include "commandbars/QKVControlComboBox.h"
+#include "commandbars/QKVControlEdit.h"
 #include "commandbars/QKVFramePaintManager.h"
+#include "commandbars/QKVKeyboardTip.h"
 #include "commandbars/QKVNonClientMetrics.h"
+#include "commandbars/QKVStatusBar.h"
 
 IMPLEMENT_DYNAMIC(CQKVRibbonTheme, CQKVOffice2007Theme)
 
@@ -526,4 +530,251 @@ void CQKVRibbonTheme::DrawSplitButtonPopup(CDC* pDC, CQKVControl* pControl)
                        !S ? 0 : (S == 4 || (IsKeyboardState(S) && !bOpen)) ? 2 : 1, 3, CRect(2, 2, 2, 2));
     DrawStyleImage(pDC, _T("MENUSPLITDROPDOWN"), CRect(rc.right - w, rc.top, rc.right, rc.bottom),
                    (S && bEnabled) ? (bOpen ? 2 : 1) : 0, 3, CRect(2, 2, 2, 2));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Key tips
+
+void CQKVRibbonTheme::DrawKeyboardTip(CDC* pDC, CQKVCommandBarKeyboardTip* pTip, BOOL bSetRegion)
+{
+    if (!pTip || !pTip->GetSafeHwnd())
+        return;
+    if (bSetRegion)
+    {
+        CRect rcWindow;
+        pTip->GetWindowRect(&rcWindow);
+        ::SetWindowRgn(pTip->GetSafeHwnd(), CreateCornerRegion(rcWindow.Width(), rcWindow.Height()), FALSE);
+        return;
+    }
+    if (!pDC)
+        return;
+    auto color = [this](LPCTSTR lpszKey, COLORREF clrDefault) {
+        COLORREF clr = m_pImages->GetImageColor(_T("Window"), lpszKey);
+        return clr == (COLORREF)-1 ? clrDefault : clr;
+    };
+    CRect rc;
+    pTip->GetClientRect(&rc);
+    QKVGetDrawHelpers()->GradientFill(pDC, rc, color(_T("TooltipLight"), RGB(255, 255, 255)),
+                                      color(_T("TooltipDark"), RGB(201, 217, 239)), FALSE);
+    if (!DrawStyleImage(pDC, _T("TOOLTIPFRAME"), rc, 0, 1, CRect(3, 3, 3, 3)))
+    {
+        COLORREF clrBorder = color(_T("TooltipBorder"), RGB(118, 118, 118));
+        pDC->Draw3dRect(rc, clrBorder, clrBorder);
+    }
+    CQKVFontDC font(pDC, &m_fontStatus);
+    int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    COLORREF clrOld = pDC->SetTextColor(GetColor(pTip->m_bEnabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    pDC->DrawText(pTip->m_strTip, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    pDC->SetTextColor(clrOld);
+    pDC->SetBkMode(nOldMode);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Status bar: a light part and a dark part split after the divider pane
+
+void CQKVRibbonTheme::FillStatusBar(CDC* pDC, CQKVStatusBar* pBar)
+{
+    CRect rc;
+    pBar->GetClientRect(&rc);
+    int nEnd = rc.left + rc.Width() - 2 * ::GetSystemMetrics(SM_CXBORDER) - ::GetSystemMetrics(SM_CXVSCROLL) - 3;
+    int nDivider = pBar->GetRibbonDividerIndex();
+    for (int i = nDivider + 1; i < pBar->GetPaneCount(); i++)
+    {
+        CQKVStatusBarPane* pPane = pBar->GetPane(i);
+        if (pPane && pPane->IsVisible())
+        {
+            nEnd = pPane->GetRect().left - 3;
+            break;
+        }
+    }
+    CQKVOffice2007Image* pLight = GetImage(_T("STATUSBARLIGHT"));
+    if (!pLight)
+        return;
+    pLight->DrawImageTransparent(pDC, CRect(rc.left, rc.top, nEnd, rc.bottom), pLight->GetSourceRect(0, 1),
+                                 CRect(0, 0, 0, 0), (COLORREF)-1);
+    int nDarkLeft = nEnd;
+    if (CQKVOffice2007Image* pDivider = GetImage(_T("STATUSBARDEVIDER")))
+    {
+        CRect rcSrc = pDivider->GetSourceRect(0, 1);
+        pDivider->DrawImageTransparent(pDC, CRect(nEnd, rc.top, nEnd + rcSrc.Width(), rc.bottom), rcSrc,
+                                       CRect(0, 0, 0, 0), (COLORREF)-1);
+        nDarkLeft += rcSrc.Width();
+    }
+    if (CQKVOffice2007Image* pDark = GetImage(_T("STATUSBARDARK")))
+        pDark->DrawImageTransparent(pDC, CRect(nDarkLeft, rc.top, rc.right, rc.bottom), pDark->GetSourceRect(0, 1),
+                                    CRect(0, 0, 0, 0), (COLORREF)-1);
+}
+
+void CQKVRibbonTheme::DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bGripperPane)
+{
+    (void)bGripperPane;
+    CQKVStatusBar* pBar = pPane->GetStatusBar();
+    if (pBar && pPane->GetIndex() < pBar->GetRibbonDividerIndex())
+        DrawStyleImage(pDC, _T("STATUSBARSEPARATOR"), CRect(rc.right - 2, rc.top - 2, rc.right, rc.bottom), 0, 1,
+                       CRect(0, 2, 0, 2), FALSE);
+}
+
+void CQKVRibbonTheme::DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane)
+{
+    CQKVStatusBar* pBar = pPane->GetStatusBar();
+    if (pBar && pPane->GetIndex() <= pBar->GetRibbonDividerIndex())
+        DrawStyleImage(pDC, _T("STATUSBARSEPARATOR"), CRect(rc.left - 2, rc.top - 2, rc.left, rc.bottom), 0, 1,
+                       CRect(0, 2, 0, 2), FALSE);
+}
+
+void CQKVRibbonTheme::DrawStatusBarGripper(CDC* pDC, CRect rcClient)
+{
+    CQKVOffice2007Image* pImage = GetImage(_T("STATUSBARGRIPPER"));
+    if (!pImage)
+        return;
+    CRect rcSrc = pImage->GetSourceRect(0, 1);
+    CRect rc(rcClient.right - rcSrc.Width(), rcClient.bottom - rcSrc.Height() - 4, rcClient.right,
+             rcClient.bottom - 4);
+    pImage->DrawImageTransparent(pDC, rc, rcSrc, CRect(0, 0, 0, 0), kKeyColor);
+}
+
+int CQKVRibbonTheme::DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane)
+{
+    int nCount = pPane->GetSwitchCount();
+    if (!pDC)
+    {
+        // The outer switches are a pixel wider for the rounded ends.
+        int nWidth = 0;
+        for (int i = 0; i < nCount; i++)
+        {
+            CQKVStatusBarSwitchPane::SWITCH* pSwitch = pPane->GetSwitch(i);
+            pSwitch->nWidth = (i == 0 || i == nCount - 1) ? 19 : 18;
+            nWidth += pSwitch->nWidth;
+        }
+        return nWidth;
+    }
+    CQKVOffice2007Image* pImage = GetImage(_T("STATUSBARSWITCHES"));
+    CQKVStatusBar* pBar = pPane->GetStatusBar();
+    BOOL bRTL = pBar && (pBar->GetExStyle() & WS_EX_LAYOUTRTL);
+    CRect rcSwitch(rc.left, rc.top, rc.left, rc.bottom);
+    for (int i = 0; i < nCount; i++)
+    {
+        CQKVStatusBarSwitchPane::SWITCH* pSwitch = pPane->GetSwitch(i);
+        rcSwitch.left = rcSwitch.right;
+        rcSwitch.right = rcSwitch.left + pSwitch->nWidth;
+        if (pImage)
+        {
+            int nState = GetSwitchState(pPane->IsEnabled() && pSwitch->bEnabled, pSwitch->bPressed, pSwitch->bChecked,
+                                        pSwitch->bHighlighted);
+            int nSegment = nCount == 1 ? 3 : i == 0 ? 0 : i == nCount - 1 ? 2 : 1;
+            if (bRTL)
+                nSegment = 3 - nSegment;
+            CRect rcSrc = pImage->GetSourceRect(nState, 6);
+            int cxSegment = rcSrc.Width() / 4;
+            rcSrc.left += cxSegment * nSegment;
+            rcSrc.right = rcSrc.left + cxSegment;
+            pImage->DrawImageTransparent(pDC, rcSwitch, rcSrc, CRect(2, 2, 2, 2), kKeyColor);
+        }
+        DrawStatusBarSwitchIcon(pDC, rcSwitch, pPane, i);
+    }
+    return 0;
+}
+
+int CQKVRibbonTheme::GetSwitchState(BOOL bEnabled, BOOL bPressed, BOOL bChecked, BOOL bHot)
+{
+    if (!bEnabled)
+        return 5;
+    if (bPressed)
+        return 2;
+    if (bChecked)
+        return bHot ? 4 : 3;
+    return bHot ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Edit fields and combo boxes
+
+CSize CQKVRibbonTheme::DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
+{
+    CQKVControlComboBox* pCombo = dynamic_cast<CQKVControlComboBox*>(pControl);
+    if (!bDraw || !pCombo || !GetImage(_T("TOOLBARBUTTONSCOMBODROPDOWN")))
+        return CQKVOffice2007Theme::DrawControlComboBox(pDC, pControl, bDraw);
+    CQKVFontDC font(pDC, GetIconFont());
+    CSize sz = CQKVPaintManager::DrawControlComboBox(pDC, pControl, bDraw);
+
+    BOOL bEnabled = pControl->GetEnabled() != 0;
+    int nSelected = pControl->GetSelected();
+    BOOL bDropped = pControl->IsPopupOpen();
+    CRect rcField = pControl->GetRect();
+    rcField.left += pCombo->GetLabelWidth();
+    CRect rcButton(rcField.right - pCombo->GetThumbWidth(), rcField.top, rcField.right, rcField.bottom);
+    int nState;
+    if (!bEnabled)
+        nState = 4;
+    else if (bDropped)
+        nState = 3;
+    else if (nSelected)
+        // A combo with an edit part shows the lighter hot look until the edit has the focus.
+        nState = (pCombo->GetDropDown() && !pCombo->IsFocused() && nSelected == 1) ? 1 : 2;
+    else
+        nState = 0;
+    Draw3dRect(pDC, rcField, 53, 53);
+    CRect rcInside(rcField);
+    rcInside.DeflateRect(1, 1);
+    pDC->FillSolidRect(rcInside, GetControlEditBackColor(pControl));
+    DrawStyleImage(pDC, _T("TOOLBARBUTTONSCOMBODROPDOWN"), rcButton, nState, 5, CRect(2, 2, 2, 2));
+    pCombo->DrawEditText(pDC, CRect(rcField.left + 3, rcField.top + 1, rcButton.left, rcField.bottom - 1));
+    CPoint ptArrow = rcButton.CenterPoint();
+    DrawPopupArrow(pDC, pControl, ptArrow.x, ptArrow.y, nSelected, bDropped, bEnabled, FALSE);
+    return sz;
+}
+
+CSize CQKVRibbonTheme::DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
+{
+    if (!bDraw)
+        return CQKVPaintManager::DrawControlEdit(pDC, pControl, bDraw);
+    // The label takes the ribbon's text colours through GetRectangleTextColor.
+    CSize sz = CQKVPaintManager::DrawControlEdit(pDC, pControl, bDraw);
+    BOOL bEnabled = pControl->GetEnabled() != 0;
+    int nSelected = pControl->GetSelected();
+    CRect rcField = pControl->GetRect();
+    rcField.left += GetFieldLabelWidth(pControl);
+    if (!bEnabled)
+    {
+        Rectangle(pDC, CRect(rcField.left + 1, rcField.top, rcField.right, rcField.bottom),
+                  CQKVControl::IsKeyboardSelected(nSelected) ? 32 : 53, COLOR_3DFACE);
+    }
+    else
+    {
+        Draw3dRect(pDC, rcField, 53, 53);
+        pDC->FillSolidRect(CRect(rcField.left + 1, rcField.top + 1, rcField.right - 1, rcField.bottom - 1),
+                           GetControlEditBackColor(pControl));
+    }
+
+    CQKVControlEdit* pEdit = dynamic_cast<CQKVControlEdit*>(pControl);
+    if (!pEdit)
+        return sz;
+    pEdit->DrawEditIcon(pDC, rcField.left + 3, rcField.top + 1, rcField.bottom - 1);
+    if (!pEdit->GetShowSpinButtons())
+        return sz;
+
+    int nMid = (rcField.top + rcField.bottom) / 2;
+    CRect rcUp(rcField.right - 18, rcField.top + 1, rcField.right - 1, nMid);
+    CRect rcDown(rcField.right - 18, nMid, rcField.right - 1, rcField.bottom - 1);
+    int nPressed = pControl->GetPressed();
+    int nUp = !bEnabled ? 4 : (nSelected && nPressed == 4) ? 3 : nSelected == 4 ? 2 : nSelected ? 1 : 0;
+    int nDown = !bEnabled ? 9 : (nSelected && nPressed == 5) ? 8 : nSelected == 5 ? 7 : nSelected ? 6 : 5;
+    DrawStyleImage(pDC, _T("TOOLBARBUTTONSPINARROWSVERTICAL"), rcUp, nUp, 10, CRect(2, 2, 2, 2));
+    DrawStyleImage(pDC, _T("TOOLBARBUTTONSPINARROWSVERTICAL"), rcDown, nDown, 10, CRect(2, 2, 2, 2));
+
+    BOOL bSmall = rcUp.Width() < 13 || rcUp.Height() < 13;
+    CQKVOffice2007Image* pGlyphs =
+        GetImage(bSmall ? _T("TOOLBARBUTTONSPINARROWGLYPHS") : _T("CONTROLGALLERYSCROLLARROWGLYPHS"));
+    if (!pGlyphs)
+        return sz;
+    int nGlyphUp = !bEnabled ? 3 : (nPressed == 4 || nSelected == 4) ? 2 : nSelected ? 1 : 0;
+    int nGlyphDown = 4 + (!bEnabled ? 3 : (nPressed == 5 || nSelected == 5) ? 2 : nSelected ? 1 : 0);
+    for (int i = 0; i < 2; i++)
+    {
+        CRect rcSrc = pGlyphs->GetSourceRect(i == 0 ? nGlyphUp : nGlyphDown, 16);
+        CPoint pt = (i == 0 ? rcUp : rcDown).CenterPoint();
+        CRect rcDest(CPoint(pt.x - rcSrc.Width() / 2, pt.y - rcSrc.Height() / 2), rcSrc.Size());
+        pGlyphs->DrawImageTransparent(pDC, rcDest, rcSrc, CRect(0, 0, 0, 0), kKeyColor);
+    }
+    return sz;
 }

@@ -46,12 +46,22 @@ public:
     virtual void DrawSplitButtonPopup(CDC* pDC, CQKVControl* pControl) override;
     virtual void DrawControlPopupGlyph(CDC* pDC, CQKVControl* pControl) override;
     virtual void FillPopupLabel(CDC* pDC, CRect rc) override;
+    virtual void DrawKeyboardTip(CDC* pDC, CQKVCommandBarKeyboardTip* pTip, BOOL bSetRegion) override;
+    virtual CSize DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL bDraw) override;
+    virtual CSize DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw) override;
+    virtual void FillStatusBar(CDC* pDC, CQKVStatusBar* pBar) override;
+    virtual void DrawStatusBarPaneBorder(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane, BOOL bGripperPane) override;
+    virtual void DrawStatusBarPaneSeparator(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane) override;
+    virtual void DrawStatusBarGripper(CDC* pDC, CRect rcClient) override;
+    virtual int DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane) override;
 
     // The states of a split button's command and drop-down parts (-1: nothing drawn).
     static int AFX_CDECL GetSplitCommandState(int nSelected, int nPressed, int nEnabled, int nChecked,
                                               BOOL bPopuped);
     static int AFX_CDECL GetSplitDropDownState(int nSelected, int nPressed, int nEnabled, int nChecked,
                                                BOOL bPopuped);
+    // The state of a status-bar switch in the six stacked states of the switch image.
+    static int AFX_CDECL GetSwitchState(BOOL bEnabled, BOOL bPressed, BOOL bChecked, BOOL bHot);
 
 protected:
     // State nState of nCount of a style image stretched into rcDest; FALSE when the style has no such image.

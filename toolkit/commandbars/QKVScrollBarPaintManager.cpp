@@ -43,24 +43,6 @@ struct CScrollBarPieces
     }
 };
 
-// Pressed and hot parts: while tracking the part under way is pressed (the mouse inside its rectangle, or the
-// thumb dragged) and nothing is hot; otherwise the hot part.
-void GetPartStates(CQKVScrollBase* pScroll, int& nPressed, int& nHot)
-{
-    const QKV_SCROLLBAR_POSINFO* pSpi = pScroll->GetScrollBarPosInfo();
-    QKV_SCROLLBAR_TRACKINFO* pTrack = pScroll->GetScrollBarTrackInfo();
-    if (pTrack)
-    {
-        nPressed = pTrack->fHitOld || pTrack->bTrackThumb ? pSpi->ht : qkvScrollBarHitNone;
-        nHot = qkvScrollBarHitNone;
-    }
-    else
-    {
-        nPressed = qkvScrollBarHitNone;
-        nHot = pSpi->ht;
-    }
-}
-
 int PartState(BOOL bEnabled, int nPart, int nPressed, int nHot)
 {
     if (!bEnabled)
@@ -97,7 +79,7 @@ void CQKVScrollBarPaintManager::DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll)
         return;
     BOOL bEnabled = spi.posMax - spi.page - spi.posMin >= 0 && pScroll->IsScrollBarEnabled();
     int nPressed, nHot;
-    GetPartStates(pScroll, nPressed, nHot);
+    pScroll->GetPartStates(nPressed, nHot);
     int nStyle = pScroll->GetScrollBarStyle();
     if (nStyle == 3 && m_themeScrollBar.IsAppThemed())
         DrawThemedScrollBar(pDC, pScroll, bEnabled, nPressed, nHot);
@@ -238,7 +220,7 @@ void CQKVSliderPaintManager::DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll)
         return;
     BOOL bEnabled = spi.posMax - spi.page - spi.posMin >= 0 && pScroll->IsScrollBarEnabled();
     int nPressed, nHot;
-    GetPartStates(pScroll, nPressed, nHot);
+    pScroll->GetPartStates(nPressed, nHot);
     COLORREF clrFace = ::GetSysColor(COLOR_BTNFACE), clrShadow = ::GetSysColor(COLOR_BTNSHADOW),
              clrLight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
     CRect rc(spi.rc);

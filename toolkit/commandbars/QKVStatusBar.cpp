@@ -299,6 +299,8 @@ void CQKVStatusBarSwitchPane::SetChecked(UINT nID)
 
 int CQKVStatusBarSwitchPane::GetWidth()
 {
+    if (m_pStatusBar)
+        return m_pStatusBar->GetPaintManager()->DrawStatusBarSwitchPane(NULL, CRect(0, 0, 0, 0), this);
     int nWidth = 0;
     for (SWITCH& sw : m_arrSwitches)
     {
@@ -330,6 +332,9 @@ int CQKVStatusBarSwitchPane::HitTestSwitch(CPoint point) const
 
 void CQKVStatusBarSwitchPane::Draw(CDC* pDC, CRect rc)
 {
+    // The switches lie inside the pane's edge, where GetSwitchRect finds them.
+    if (!(m_nStyle & SBPS_NOBORDERS))
+        rc.DeflateRect(1, 1);
     if (m_pStatusBar)
         m_pStatusBar->GetPaintManager()->DrawStatusBarSwitchPane(pDC, rc, this);
 }
@@ -413,7 +418,8 @@ END_MESSAGE_MAP()
 
 CQKVStatusBar::CQKVStatusBar()
     : m_nMinHeight(20), m_bDrawDisabledText(TRUE), m_pHotPane(NULL), m_bShowSizeGripper(FALSE), m_nGroupGap(2),
-      m_bCustomizable(FALSE), m_pCommandBars(NULL), m_pToolTipContext(new CQKVToolTipContext())
+      m_bCustomizable(FALSE), m_pCommandBars(NULL), m_pToolTipContext(new CQKVToolTipContext()),
+      m_nRibbonDividerIndex(0)
 {
     SetBorders(0, 2, 0, 0);
 }

@@ -244,6 +244,14 @@ public:
     int GetGroupGap() const { return m_nGroupGap; }
     void SetGroupGap(int nGap) { m_nGroupGap = nGap; RecalcLayout(); }
     int GetMinHeight() const { return m_nMinHeight; }
+    // The last pane of the light part of the ribbon look's status bar (0 by default).
+    int GetRibbonDividerIndex() const { return m_nRibbonDividerIndex; }
+    void SetRibbonDividerIndex(int nIndex)
+    {
+        m_nRibbonDividerIndex = nIndex;
+        if (m_hWnd)
+            Invalidate(FALSE);
+    }
     CQKVToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
 
     // Registry state under lpszProfileName: "StatusBar" (hidden) and "StatusBarPanes" (own visibility).
@@ -313,6 +321,8 @@ protected:
     BOOL m_bCustomizable;
     CQKVCommandBars* m_pCommandBars;
     CQKVToolTipContext* m_pToolTipContext;
+
+    int m_nRibbonDividerIndex;
 
     friend class CQKVStatusBarPane;
 };

@@ -247,12 +247,17 @@ TEST_F(StatusBarFixture, PaintsPanesBordersAndColours)
     EXPECT_EQ(::GetSysColor(COLOR_3DHIGHLIGHT), dib.Pixel(rc1.right - 1, rc1.CenterPoint().y));
     EXPECT_GT(dib.Count(rc3.left + 1, rc3.top + 1, rc3.right - 1, rc3.bottom - 1, wndtest::IsDark), 10) << "text";
 
-    // A pop-out pane stands out; a disabled pane loses its text when the bar says so.
+    // A pop-out button pane shows the checked face (dithered, sunken); a disabled pane loses its text when
+    // the bar says so.
+    bar.GetPane(1)->SetButton(TRUE);
     bar.GetPane(1)->SetStyle(SBPS_POPOUT);
     bar.GetPane(3)->SetEnabled(FALSE);
     bar.SetDrawDisabledText(FALSE);
     bar.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);
-    EXPECT_EQ(::GetSysColor(COLOR_3DHIGHLIGHT), dib.Pixel(rc1.left, rc1.CenterPoint().y));
+    CPoint c1 = rc1.CenterPoint();
+    EXPECT_EQ(::GetSysColor(COLOR_3DSHADOW), dib.Pixel(rc1.left, c1.y));
+    EXPECT_NE(dib.Pixel(c1.x, c1.y), dib.Pixel(c1.x + 1, c1.y));
+    EXPECT_EQ(dib.Pixel(c1.x, c1.y), dib.Pixel(c1.x + 1, c1.y + 1));
     EXPECT_EQ(0, dib.Count(rc3.left + 1, rc3.top + 1, rc3.right - 1, rc3.bottom - 1, wndtest::IsDark));
 }
 
