@@ -19,7 +19,7 @@ if [ $# -gt 0 ]; then
   BENCHES=("$1")
   shift
 fi
-FUZZERS=(fuzz_framework fuzz_common fuzz_calendar fuzz_markup fuzz_dockingpane)
+FUZZERS=(fuzz_framework fuzz_common fuzz_calendar fuzz_markup fuzz_dockingpane fuzz_commandbars)
 cmake --build "$BUILD" --target "${BENCHES[@]}" "${FUZZERS[@]}"
 for bench in "${BENCHES[@]}"; do
   echo "== $bench"

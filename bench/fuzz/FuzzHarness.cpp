@@ -234,11 +234,11 @@ DWORD WINAPI Watchdog(LPVOID)
 struct CCounts
 {
     ULONGLONG nInputs = 0, nOpened = 0, nRefused = 0;
-    ULONGLONG nSlow = 0, nCapHits = 0, nLeftBehind = 0, nRoundTrip = 0, nExceptions = 0;
+    ULONGLONG nSlow = 0, nCapHits = 0, nLeftBehind = 0, nRoundTrip = 0, nExceptions = 0, nWrong = 0;
     ULONGLONG nStalls = 0;   // slow once, fast when run again: the machine paused, not the reader
     DWORD dwMaxMilliseconds = 0;
 
-    ULONGLONG Failures() const { return nSlow + nCapHits + nLeftBehind + nRoundTrip + nExceptions; }
+    ULONGLONG Failures() const { return nSlow + nCapHits + nLeftBehind + nRoundTrip + nExceptions + nWrong; }
 };
 
 // The loader, with whatever escapes it caught and counted as an exception.
@@ -298,6 +298,12 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
         ReportAndSave("leftbehind", "a refused input left something behind");
         result = runFailed;
     }
+    else if (load == fuzzWrong)
+    {
+        counts.nWrong++;
+        ReportAndSave("wrong", "the reader answered something that cannot be right");
+        result = runFailed;
+    }
     else if (load == fuzzNotSaved)
     {
         counts.nRoundTrip++;
@@ -353,24 +359,27 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
         // after the next input has begun, and save that one.
         g_run.bSlowSaved = true;
         SaveInput("slow");
-        // The machine is shared, and a pause of the whole machine makes any input slow once; a slow
-        // reader is slow every time. The input runs again, and counts as slow only when it is again.
+        // The machine is shared, and a busy or paused machine makes any input slow now and then; a
+        // slow reader is slow every time. The input runs up to three times more, and counts as slow
+        // only when every run is; otherwise its fastest run is its time.
         const DWORD dwFirst = dwElapsed;
-        g_run.dwStart = GetTickCount();
-        g_run.bRunning = true;
-        const DWORD dwAgainStart = GetTickCount();
-        CFuzzBytes savedAgain;
-        FuzzLoad loadAgain = fuzzRefused;
-        CallLoad(target, input, savedAgain, loadAgain);
-        g_run.bRunning = false;
-        dwElapsed = GetTickCount() - dwAgainStart;
+        for (int nAgain = 0; nAgain < 3 && dwElapsed > kSlowMilliseconds; nAgain++)
+        {
+            g_run.dwStart = GetTickCount();
+            g_run.bRunning = true;
+            const DWORD dwAgainStart = GetTickCount();
+            CFuzzBytes savedAgain;
+            FuzzLoad loadAgain = fuzzRefused;
+            CallLoad(target, input, savedAgain, loadAgain);
+            g_run.bRunning = false;
+            dwElapsed = std::min(dwElapsed, GetTickCount() - dwAgainStart);
+        }
         if (dwElapsed > kSlowMilliseconds)
         {
             counts.nSlow++;
             result = runFailed;
-            fprintf(stderr, "slow: input %llu (seed %llu) took %lu ms, then %lu ms when run again\n",
+            fprintf(stderr, "slow: input %llu (seed %llu) took %lu ms, and at best %lu ms in three runs more\n",
                     g_run.nIndex.load(), g_run.nSeed, dwFirst, dwElapsed);
-            dwElapsed = std::max(dwElapsed, dwFirst);
         }
         else
         {
@@ -539,6 +548,37 @@ bool FuzzReadFile(const std::wstring& strPath, CFuzzBytes& rBytes)
     return bOk;
 }
 
+const BYTE* FuzzGuarded(const CFuzzBytes& input)
+{
+    // One area, grown when an input does not fit: its pages, then the page no one may touch.
+    static BYTE* s_pArea = NULL;
+    static size_t s_nArea = 0;
+    static size_t s_nPage = 0;
+    if (!s_nPage)
+    {
+        SYSTEM_INFO si;
+        GetSystemInfo(&si);
+        s_nPage = si.dwPageSize;
+    }
+    if (input.size() > s_nArea || !s_pArea)
+    {
+        if (s_pArea)
+            VirtualFree(s_pArea, 0, MEM_RELEASE);
+        s_nArea = std::max<size_t>(64 * 1024, (input.size() + s_nPage - 1) / s_nPage * s_nPage);
+        s_pArea = (BYTE*)VirtualAlloc(NULL, s_nArea + s_nPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        DWORD dwOld = 0;
+        if (!s_pArea || !VirtualProtect(s_pArea + s_nArea, s_nPage, PAGE_NOACCESS, &dwOld))
+        {
+            fprintf(stderr, "cannot set up the guarded input area\n");
+            TerminateProcess(GetCurrentProcess(), 1);
+        }
+    }
+    BYTE* pCopy = s_pArea + s_nArea - input.size();
+    if (!input.empty())
+        memcpy(pCopy, input.data(), input.size());
+    return pCopy;
+}
+
 CFuzzBytes FuzzMemFileBytes(CMemFile& file)
 {
     CFuzzBytes bytes((size_t)file.GetLength());
@@ -688,10 +728,10 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         }
         const double dSeconds = (GetTickCount() - dwStart) / 1000.0;
         printf("target=%s seed=%llu inputs=%llu opened=%llu refused=%llu seconds=%.1f max_ms=%lu crashes=0 "
-               "slow=%llu cap_hits=%llu left_behind=%llu round_trip=%llu exceptions=%llu stalls=%llu\n",
+               "slow=%llu cap_hits=%llu left_behind=%llu round_trip=%llu exceptions=%llu stalls=%llu wrong=%llu\n",
                pTarget->pszName, g_run.nSeed, counts.nInputs, counts.nOpened, counts.nRefused, dSeconds,
                counts.dwMaxMilliseconds, counts.nSlow, counts.nCapHits, counts.nLeftBehind, counts.nRoundTrip,
-               counts.nExceptions, counts.nStalls);
+               counts.nExceptions, counts.nStalls, counts.nWrong);
         nExit = counts.Failures() ? 1 : 0;
     }
 

@@ -29,6 +29,8 @@ enum FuzzLoad
     fuzzOpened,      // the input opened; the loader filled the saved form
     fuzzLeftBehind,  // refused, but something of the input stayed in the object or the file changed
     fuzzNotSaved,    // opened, but what was opened could not be saved
+    fuzzWrong,       // the reader answered something that cannot be right (a value out of its range,
+                     // a pointer outside the input)
 };
 
 struct CFuzzTarget
@@ -58,12 +60,40 @@ const std::wstring& FuzzTempPath(int nSlot, const wchar_t* pszExtension);
 bool FuzzWriteFile(const std::wstring& strPath, const CFuzzBytes& bytes);
 bool FuzzReadFile(const std::wstring& strPath, CFuzzBytes& rBytes);
 
+// A copy of the input that ends right before a page the process may not touch, for readers that take
+// a pointer and a length: a read past the end is then a crash, not a quiet read of the heap. The copy
+// lives until the next call.
+const BYTE* FuzzGuarded(const CFuzzBytes& input);
+
 // The bytes of a memory file from its start (the file's position is left at its end).
 class CMemFile;
 CFuzzBytes FuzzMemFileBytes(CMemFile& file);
 // What fnWrite writes to a storing archive.
 class CArchive;
 CFuzzBytes FuzzStored(const std::function<void(CArchive&)>& fnWrite);
+
+// Random numbers drawn from the bytes of an input, for fix-up steps: the same input is always fixed up
+// the same way, so a run's inputs can be made again.
+class CFuzzByteRandom
+{
+public:
+    CFuzzByteRandom(const BYTE* p, size_t n, ULONGLONG nSalt) : m_n(14695981039346656037ull ^ nSalt)
+    {
+        for (size_t i = 0; i < n; i++)
+            m_n = (m_n ^ p[i]) * 1099511628211ull;
+    }
+    size_t Below(size_t n)
+    {
+        m_n += 0x9E3779B97F4A7C15ull;
+        ULONGLONG z = m_n;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return n ? (size_t)((z ^ (z >> 31)) % n) : 0;
+    }
+
+private:
+    ULONGLONG m_n;
+};
 
 // A loaded object compared by its saved form: the saved form before the load, to compare with the
 // one after a refused load.

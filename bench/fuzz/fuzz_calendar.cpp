@@ -7,6 +7,14 @@
 //   paste-clipboard   cut or copied events as another program may put them on the clipboard, read
 //                     by a day view for pasting
 //   resources-config  the resources manager's configuration file (XML)
+//   recurrence-blob   the recurrence bytes of an appointment, as other programs leave them in a message
+//                     store: read, applied to a master whose occurrences of a year are listed, written
+//   database-file     calendar database files opened through the database provider
+//   message-store     the store file of our MAPI library, opened through the MAPI provider (the
+//                     library's folder is one of this process's own; the file is its own saved form)
+//   theme-settings    a calendar theme's saved settings (XML), loaded, then measuring and drawing
+//   connection-string connection strings: the provider type, the data source and the provider made
+//                     (these have no writer: a string that makes a provider is its own saved form)
 //
 // An input is opened over a provider whose options and schedules are set to known values: a refused
 // input must leave them, the exchange locale and the file as they were, and leave the provider
@@ -25,23 +33,33 @@
 
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarCustomProperties.h"
+#include "calendar/QKVCalendarDatabaseDataProvider.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
+#include "calendar/QKVCalendarMAPIDataProvider.h"
+#include "calendar/QKVCalendarMAPI_Recurrence.h"
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
 #include "calendar/QKVCalendarResourcesManager.h"
 #include "calendar/QKVCalendarSchedule.h"
+#include "calendar/QKVCalendarThemeParts.h"
 #include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarView.h"
 #include "common/QKVPropExchangeArchive.h"
+#include "common/QKVPropExchangeXMLNode.h"
 
 #include <framework/Archive.h>
 #include <framework/Clock.h>
 #include <framework/File.h>
+#include <framework/Gdi.h>
 #include <framework/OleData.h>
 
+#include <mapi/LocalStore.h>
+
 #include <cstdio>
+
+#include "../calendar/BenchCalendar.h"
 
 namespace
 {
@@ -451,6 +469,473 @@ FuzzLoad LoadResources(const CFuzzBytes& input, CFuzzBytes& rSaved)
         return fuzzNotSaved;
     return fuzzOpened;
 }
+
+// ------------------------------------------------------------------------------------------------
+// Recurrence bytes
+
+typedef CQKVCalendarMAPI_Recurrence CRc;
+
+CFuzzBytes Bytes(const CByteArray& ar)
+{
+    return CFuzzBytes(ar.GetData(), ar.GetData() + ar.GetSize());
+}
+
+CQKVCalendarMemoryDataProvider& RecurrenceProvider()
+{
+    static CQKVCalendarMemoryDataProvider* s_pProvider = [] {
+        CQKVCalendarMemoryDataProvider* p = new CQKVCalendarMemoryDataProvider();
+        p->Open();
+        return p;
+    }();
+    return *s_pProvider;
+}
+
+// Bytes of one kind of pattern and end, with a deleted and a changed occurrence.
+CFuzzBytes RecurrenceSeed(const QKV_CALENDAR_PATTERN_OPTIONS& options, int nEnd)
+{
+    CQKVCalendarEventPtr ptrMaster = RecurrenceProvider().CreateNewEvent();
+    ptrMaster->SetSubject(_T("Series"));
+    ptrMaster->MakeEventAsRecurrence();
+    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+    pPattern->SetStartTime(COleDateTime(1899, 12, 30, 9, 0, 0));
+    pPattern->SetDurationMinutes(90);
+    pPattern->SetRecurrenceOptions(options);
+    pPattern->SetPatternStartDate(COleDateTime(2012, 1, 1, 0, 0, 0));
+    if (nEnd == 0)
+        pPattern->SetPatternEndDate(COleDateTime(2016, 12, 31, 0, 0, 0));
+    else if (nEnd == 1)
+        pPattern->SetEndAfterOccurrences(20);
+    else
+        pPattern->SetNoEndDate();
+    ptrMaster->UpdateStartEndFromPattern();
+
+    CQKVCalendarDatesArray arDates;
+    pPattern->GetOccurrencesDates(arDates, COleDateTime(2012, 1, 1, 0, 0, 0), COleDateTime(2016, 12, 31, 0, 0, 0));
+    for (int i = 0; i < 2 && i < arDates.GetSize(); i++)
+    {
+        CQKVCalendarEventPtr ptrException = ptrMaster->CloneForOccurrence(arDates[i] + COleDateTimeSpan(0, 9, 0, 0),
+                                                                          arDates[i] + COleDateTimeSpan(0, 10, 30, 0));
+        ptrException->MakeAsRException();
+        if (i == 0)
+        {
+            ptrException->SetRExceptionDeleted(TRUE);
+        }
+        else
+        {
+            ptrException->SetSubject(_T("changed"));
+            ptrException->SetLocation(_T("elsewhere"));
+            ptrException->SetReminder(TRUE);
+            ptrException->SetAllDayEvent(TRUE);
+        }
+        pPattern->SetException(ptrException);
+    }
+    CRc::CQKVRcData rcData;
+    CByteArray arBytes;
+    CRc::PatternToRcData(rcData, pPattern, ptrMaster);
+    CRc::WriteRecurrenceBlob(rcData, arBytes);
+    return Bytes(arBytes);
+}
+
+void RecurrenceSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    const QKV_CALENDAR_PATTERN_OPTIONS kinds[] = {{1, 0, 2, 0},    {1, 1, 1, 0},  {2, 1, 0x22, 0}, {3, 2, 31, 0},
+                                                  {4, 1, 5, 0x3E}, {5, 2, 29, 0}, {6, 1, 0x41, 6}};
+    for (const QKV_CALENDAR_PATTERN_OPTIONS& kind : kinds)
+        for (int nEnd = 0; nEnd < 3; nEnd++)
+            rSeeds.push_back(RecurrenceSeed(kind, nEnd));
+}
+
+// Bytes that read are applied to a master, which lists a year of its occurrences; what is saved is the
+// record written again.
+FuzzLoad LoadRecurrence(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    CRc::CQKVRcData rcData;
+    if (!CRc::ReadRecurrenceBlob(rcData, FuzzGuarded(input), input.size()))
+        return fuzzRefused;
+    CQKVCalendarEventPtr ptrMaster = RecurrenceProvider().CreateNewEvent();
+    ptrMaster->MakeEventAsRecurrence();
+    CQKVCalendarRecurrencePatternPtr ptrPattern = ptrMaster->RetrieveRecurrencePattern();
+    CRc::RcDataToPattern(ptrPattern, rcData);
+    CRc::RcExceptionsToPattern(ptrMaster, ptrPattern, rcData);
+    if (ptrMaster->UpdateRecurrence(ptrPattern))
+    {
+        CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
+        ptrMaster->GetRecurrencePattern()->GetOccurrences(ptrEvents, COleDateTime(2012, 1, 1, 0, 0, 0),
+                                                          COleDateTime(2012, 12, 31, 0, 0, 0), ptrMaster);
+    }
+    CByteArray arBytes;
+    if (!CRc::WriteRecurrenceBlob(rcData, arBytes))
+        return fuzzNotSaved;
+    rSaved = Bytes(arBytes);
+    return fuzzOpened;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Database files
+
+typedef CQKVSmartPtrInternalT<CQKVCalendarDatabaseDataProvider> CDatabasePtr;
+
+CString DatabaseConnection(const std::wstring& strPath)
+{
+    CString str;
+    str.Format(_T("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='%s';"), strPath.c_str());
+    return str;
+}
+
+// What a view sees of a calendar: every stored event with its fields, and each series' pattern.
+std::wstring DescribeCalendar(CQKVCalendarData* pProvider)
+{
+    std::wstring str;
+    CQKVCalendarEventsPtr ptrAll = pProvider->GetAllEvents();
+    for (int i = 0; ptrAll && i < ptrAll->GetCount(); i++)
+    {
+        CQKVCalendarEvent* pEvent = ptrAll->GetAt(i);
+        wchar_t szLine[256];
+        _snwprintf(szLine, _countof(szLine), L"%u %.8f %.8f %d %d %d %d %d %u %u|", pEvent->GetEventID(),
+                   (double)pEvent->GetStartTime(), (double)pEvent->GetEndTime(), pEvent->IsAllDayEvent(),
+                   pEvent->GetLabelID(), pEvent->GetBusyStatus(), pEvent->IsReminder(), pEvent->GetRecurrenceState(),
+                   pEvent->GetRecurrencePatternID(), pEvent->GetScheduleID());
+        szLine[_countof(szLine) - 1] = 0;
+        str += szLine;
+        str += (LPCTSTR)pEvent->GetSubject();
+        str += L"|";
+        str += (LPCTSTR)pEvent->GetLocation();
+        str += L"|";
+        str += (LPCTSTR)pEvent->GetBody();
+        str += L"\n";
+    }
+    for (int d = 0; d < 60; d += 7)
+    {
+        CQKVCalendarEventsPtr ptrDay = pProvider->RetrieveDayEvents(COleDateTime(2024, 3, 1, 0, 0, 0) + COleDateTimeSpan((double)d));
+        str += L"day " + std::to_wstring(ptrDay ? ptrDay->GetCount() : -1) + L"\n";
+    }
+    return str;
+}
+
+void DatabaseSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    const std::wstring& strPath = FuzzTempPath(1, L".mdb");
+    DeleteFileW(strPath.c_str());
+    // A fixed clock: the seeds, and so every input of a run, are the same whenever they are made.
+    SYSTEMTIME stNow = {2024, 2, 0, 26, 8, 30, 0, 0};
+    AfxSetClockOverride(&stNow);
+    {
+        CDatabasePtr ptr(new CQKVCalendarDatabaseDataProvider());
+        ptr->SetConnectionString(DatabaseConnection(strPath));
+        if (!ptr->Create())
+        {
+            AfxSetClockOverride(NULL);
+            fprintf(stderr, "cannot make the seed calendar %ls\n", strPath.c_str());
+            return;
+        }
+        Populate(ptr, 40, 20251214u);
+        ptr->GetSchedules()->AddNewSchedule(_T("Anna"));
+        ptr->Save();
+        ptr->Close();
+    }
+    AfxSetClockOverride(NULL);
+    CFuzzBytes bytes;
+    if (FuzzReadFile(strPath, bytes))
+        rSeeds.push_back(bytes);
+}
+
+// A file that opens is read as a view reads it and closed: the file then is its saved form (opening
+// may bring an older file up to date), and opening it again must change nothing more. Then the file is
+// opened, saved and closed; reopened, it must show the same. (Each save writes the options anew, so the
+// bytes after a save are not compared.) A refused file is left as it was.
+FuzzLoad LoadDatabase(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    const std::wstring& strPath = FuzzTempPath(0, L".mdb");
+    const std::wstring strJournal = strPath + L"-journal";
+    FuzzWriteFile(strPath, input);
+    DeleteFileW(strJournal.c_str());
+    CDatabasePtr ptr(new CQKVCalendarDatabaseDataProvider());
+    ptr->SetConnectionString(DatabaseConnection(strPath));
+    if (!ptr->Open())
+    {
+        CFuzzBytes after;
+        FuzzReadFile(strPath, after);
+        return FuzzRefusedUnless(after == input && GetFileAttributesW(strJournal.c_str()) == INVALID_FILE_ATTRIBUTES);
+    }
+    const std::wstring strBefore = DescribeCalendar(ptr);
+    ptr->Close();
+    FuzzReadFile(strPath, rSaved);
+
+    std::wstring strAfter = L"(did not open again)";
+    CDatabasePtr ptrSave(new CQKVCalendarDatabaseDataProvider());
+    ptrSave->SetConnectionString(DatabaseConnection(strPath));
+    if (ptrSave->Open())
+    {
+        strAfter = L"(did not save)";
+        const BOOL bSaved = ptrSave->Save();
+        ptrSave->Close();
+        CDatabasePtr ptrAgain(new CQKVCalendarDatabaseDataProvider());
+        ptrAgain->SetConnectionString(DatabaseConnection(strPath));
+        if (bSaved)
+            strAfter = L"(did not open after saving)";
+        if (bSaved && ptrAgain->Open())
+        {
+            strAfter = DescribeCalendar(ptrAgain);
+            ptrAgain->Close();
+        }
+    }
+    if (strAfter != strBefore)
+    {
+        if (FuzzVerbose())
+            fprintf(stderr, "before:\n%ls\nafter saving:\n%ls\n", strBefore.c_str(), strAfter.c_str());
+        return fuzzNotSaved;
+    }
+    return fuzzOpened;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Message-store files
+
+typedef CQKVSmartPtrInternalT<CQKVCalendarMAPIDataProvider> CMapiPtr;
+
+// The store file of the MAPI library's profile, in a folder of this process's own (made on the first
+// logon), or empty.
+const std::wstring& StoreFile()
+{
+    static std::wstring s_strFile;
+    if (!s_strFile.empty())
+        return s_strFile;
+    std::wstring strDir = FuzzTempPath(2, L"");
+    strDir.erase(strDir.rfind(L'\\'));
+    strDir += L"\\mapi";
+    CreateDirectoryW(strDir.c_str(), NULL);
+    SetEnvironmentVariableW(DUNMARROW_MAPI_DIR_VARIABLE, strDir.c_str());
+    {
+        CMapiPtr ptr(new CQKVCalendarMAPIDataProvider());
+        ptr->SetConnectionString(_T("Provider=MAPI;"));
+        if (!ptr->Open())
+            return s_strFile;
+        ptr->Close();
+    }
+    WIN32_FIND_DATAW fd;
+    HANDLE hFind = FindFirstFileW((strDir + L"\\*.db").c_str(), &fd);
+    for (BOOL bMore = hFind != INVALID_HANDLE_VALUE; bMore; bMore = FindNextFileW(hFind, &fd))
+    {
+        if (_wcsicmp(fd.cFileName, L"profiles.db") != 0)
+            s_strFile = strDir + L"\\" + fd.cFileName;
+    }
+    if (hFind != INVALID_HANDLE_VALUE)
+        FindClose(hFind);
+    return s_strFile;
+}
+
+void StoreSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    const std::wstring& strFile = StoreFile();
+    if (strFile.empty())
+    {
+        fprintf(stderr, "cannot make the message store\n");
+        return;
+    }
+    SYSTEMTIME stNow = {2024, 2, 0, 26, 8, 30, 0, 0};
+    AfxSetClockOverride(&stNow);
+    {
+        CMapiPtr ptr(new CQKVCalendarMAPIDataProvider());
+        ptr->SetConnectionString(_T("Provider=MAPI;"));
+        if (ptr->Open())
+        {
+            Populate(ptr, 12, 20251215u);
+            ptr->Close();
+        }
+    }
+    AfxSetClockOverride(NULL);
+    CFuzzBytes bytes;
+    if (FuzzReadFile(strFile, bytes))
+        rSeeds.push_back(bytes);
+}
+
+// A store that opens is read as a view reads it and closed; the file then is its saved form, and
+// opening that must change nothing. A refused store is left as it was.
+FuzzLoad LoadStore(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    const std::wstring& strFile = StoreFile();
+    if (!FuzzWriteFile(strFile, input))
+        return fuzzNotSaved;
+    DeleteFileW((strFile + L"-journal").c_str());
+    CMapiPtr ptr(new CQKVCalendarMAPIDataProvider());
+    ptr->SetConnectionString(_T("Provider=MAPI;"));
+    if (!ptr->Open())
+    {
+        ptr = CMapiPtr();
+        CFuzzBytes after;
+        FuzzReadFile(strFile, after);
+        return FuzzRefusedUnless(after == input);
+    }
+    DescribeCalendar(ptr);
+    ptr->Close();
+    ptr = CMapiPtr();
+    FuzzReadFile(strFile, rSaved);
+    return fuzzOpened;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Calendar theme settings
+
+class CFuzzHeader : public CQKVCalendarTheme::CTOHeader
+{
+public:
+    CFuzzHeader() { SetPartName(_T("Header")); }
+    CQKVCalendarTheme::CTOFormula_MulDivC* GetHeightFormula() override { return m_pFormula; }
+    CQKVCalendarThemePart* GetSubPart0() override
+    {
+        m_pFormula = new CQKVCalendarTheme::CTOFormula_MulDivC();
+        m_pFormula->SetPartName(_T("HeightFormula"));
+        return m_pFormula;
+    }
+    CQKVCalendarTheme::CTOFormula_MulDivC* m_pFormula = NULL;
+};
+
+// A theme of a header (with its height formula) and the event-glyph switches.
+class CFuzzTheme : public CQKVCalendarTheme
+{
+public:
+    CFuzzTheme()
+    {
+        AttachParts();
+        RefreshAllMetrics();
+    }
+    CQKVCalendarThemePart* GetSubPart0() override { return m_pHeader = new CFuzzHeader(); }
+    CQKVCalendarThemePart* GetSubPart1() override
+    {
+        m_pIcons = new CTOEventIconsToDraw();
+        m_pIcons->SetPartName(_T("Event"));
+        return m_pIcons;
+    }
+    CTOHeader* GetHeaderPart() override { return m_pHeader; }
+
+    CFuzzHeader* m_pHeader = NULL;
+    CTOEventIconsToDraw* m_pIcons = NULL;
+};
+typedef CQKVSmartPtrInternalT<CFuzzTheme> CThemePtr;
+
+CFuzzBytes ThemeXml(CFuzzTheme* pTheme)
+{
+    CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Root"));
+    pTheme->DoPropExchange(&px);
+    CString strXml = px.GetXML(FALSE);
+    const BYTE* p = (const BYTE*)(LPCTSTR)strXml;
+    return CFuzzBytes(p, p + strXml.GetLength() * sizeof(TCHAR));
+}
+
+void ThemeSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    CThemePtr ptrTheme(new CFuzzTheme());
+    rSeeds.push_back(ThemeXml(ptrTheme));
+    ptrTheme->m_clrBase.SetCustomValue(RGB(10, 20, 30));
+    ptrTheme->m_pHeader->m_bkToday.m_nBitmapID.SetCustomValue(-5);
+    ptrTheme->m_pHeader->m_pFormula->m_nDivisor.SetCustomValue(3);
+    ptrTheme->m_pIcons->SetStandardValue(TRUE, FALSE, TRUE, FALSE, TRUE);
+    rSeeds.push_back(ThemeXml(ptrTheme));
+}
+
+// Attributes with values at the edges of their range, spliced into the text, so that inputs reach past
+// the XML syntax into the values.
+void SpliceTheme(CFuzzBytes& rInput)
+{
+    static const wchar_t* const s_values[] = {
+        L"-1", L"0", L"2147483647", L"-2147483648", L"4294967296", L"99999999999999999999", L"FFFFFFFF", L"0000FF",
+        L" 00 FF 00 ", L"zz", L"", L"1e308", L"NaN", L"2", L"-0", L"0x10", L"1,2,3,4", L"-5,-5,-5,-5",
+    };
+    static const wchar_t* const s_keys[] = {
+        L"Version", L"Height", L"Width", L"Weight", L"CharSet", L"FaceName", L"Standard", L"Custom", L"IsStandardSet",
+        L"IsCustomSet", L"Multiplier", L"Divisor", L"Constant", L"BitmapID", L"BitmapBorder", L"GradientFactor",
+        L"CompactMode", L"ShowReminder",
+    };
+    CFuzzByteRandom rnd(rInput.data(), rInput.size(), 4);
+    std::wstring str((const wchar_t*)rInput.data(), rInput.size() / sizeof(wchar_t));
+    for (size_t nChanges = 1 + rnd.Below(3); nChanges > 0; nChanges--)
+    {
+        switch (rnd.Below(3))
+        {
+        case 0: // the value of an attribute replaced
+        {
+            size_t nQuote = str.find(L"=\"", rnd.Below(str.size() + 1));
+            size_t nEnd = nQuote == std::wstring::npos ? nQuote : str.find(L'"', nQuote + 2);
+            if (nEnd != std::wstring::npos)
+                str.replace(nQuote + 2, nEnd - nQuote - 2, s_values[rnd.Below(_countof(s_values))]);
+            break;
+        }
+        case 1: // an attribute added after an element's name
+        {
+            size_t nOpen = str.find(L'<', rnd.Below(str.size() + 1));
+            size_t nSpace = nOpen == std::wstring::npos ? nOpen : str.find_first_of(L" />", nOpen + 1);
+            if (nSpace != std::wstring::npos && str[nOpen + 1] != L'/' && str[nOpen + 1] != L'?')
+                str.insert(nSpace, std::wstring(L" ") + s_keys[rnd.Below(_countof(s_keys))] + L"=\"" +
+                                       s_values[rnd.Below(_countof(s_values))] + L"\"");
+            break;
+        }
+        default: // a long face name
+        {
+            size_t nOpen = str.find(L'<', rnd.Below(str.size() + 1));
+            size_t nSpace = nOpen == std::wstring::npos ? nOpen : str.find_first_of(L" />", nOpen + 1);
+            if (nSpace != std::wstring::npos && str[nOpen + 1] != L'/' && str[nOpen + 1] != L'?')
+                str.insert(nSpace, L" FaceName=\"" + std::wstring(33 + rnd.Below(400), (wchar_t)(L'A' + rnd.Below(26))) + L"\"");
+            break;
+        }
+        }
+    }
+    const BYTE* p = (const BYTE*)str.data();
+    rInput.assign(p, p + str.size() * sizeof(wchar_t));
+}
+
+// Settings that load are measured and drawn with, then saved again.
+FuzzLoad LoadTheme(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    static CDC* s_pDC = [] {
+        CDC* pDC = new CDC();
+        HDC hdcScreen = GetDC(NULL);
+        pDC->Attach(CreateCompatibleDC(hdcScreen));
+        SelectObject(*pDC, CreateCompatibleBitmap(hdcScreen, 200, 40));
+        ReleaseDC(NULL, hdcScreen);
+        return pDC;
+    }();
+    std::wstring strXml((const wchar_t*)input.data(), input.size() / sizeof(wchar_t));
+    CThemePtr ptrTheme(new CFuzzTheme());
+    const CFuzzBytes before = ThemeXml(ptrTheme);
+    CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Root"));
+    if (!px.LoadFromString(strXml.c_str()))
+        return FuzzRefusedUnless(ThemeXml(ptrTheme) == before);
+    ptrTheme->DoPropExchange(&px);
+    CFuzzHeader* pHeader = ptrTheme->m_pHeader;
+    pHeader->CalcHeight(s_pDC, 200);
+    pHeader->DrawText(s_pDC, CRect(0, 0, 200, 40), (int)(input.size() & 3), L"Monday", DT_SINGLELINE);
+    pHeader->DrawTextCenter(s_pDC, CRect(0, 0, 200, 40), (int)(input.size() & 3), L"4");
+    rSaved = ThemeXml(ptrTheme);
+    return fuzzOpened;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Connection strings
+
+CFuzzBytes Wide(const wchar_t* psz)
+{
+    return CFuzzBytes((const BYTE*)psz, (const BYTE*)(psz + wcslen(psz)));
+}
+
+void ConnectionSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    for (const wchar_t* psz : {L"Provider=XML;Data Source='c:\\a b\\cal.xml';", L"Provider=Custom;Data Source=x;",
+                               L"Provider=Memory;Data Source='it''s.qkv_cal';", L"Provider=MAPI;",
+                               L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"c:\\cal.mdb\";"})
+        rSeeds.push_back(Wide(psz));
+}
+
+FuzzLoad LoadConnection(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    std::wstring str((const wchar_t*)input.data(), input.size() / sizeof(wchar_t));
+    GetDataProviderTypeFromConnectionString(str.c_str(), 1);
+    GetDataSourceFromConnectionString(str.c_str());
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider(CreateDataProviderFromConnectionString(str.c_str()));
+    if (!ptrProvider)
+        return fuzzRefused;
+    rSaved = input;
+    return fuzzOpened;
+}
 } // namespace
 
 static const CFuzzTarget s_targets[] = {
@@ -458,6 +943,11 @@ static const CFuzzTarget s_targets[] = {
     {"calendar-xml", XmlSeeds, LoadXml, NULL},
     {"paste-clipboard", ClipboardSeeds, LoadClipboard, NULL},
     {"resources-config", ResourcesSeeds, LoadResources, NULL},
+    {"recurrence-blob", RecurrenceSeeds, LoadRecurrence, NULL},
+    {"database-file", DatabaseSeeds, LoadDatabase, NULL},
+    {"message-store", StoreSeeds, LoadStore, NULL},
+    {"theme-settings", ThemeSeeds, LoadTheme, SpliceTheme},
+    {"connection-string", ConnectionSeeds, LoadConnection, NULL},
 };
 
 int wmain(int argc, wchar_t** argv)

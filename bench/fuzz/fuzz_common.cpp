@@ -10,10 +10,16 @@
 //   imagemanager           an image manager's icon sets (and so its icons' bitmap records) from an
 //                          archive, over a filled manager
 //   paintcolors            paint-manager colours and gradients from an archive
+//   style-ini              a style library's INI text (colour, value and image-name lookups); an input
+//                          that answers is saved as an INI of the values it gave
+//   resource-directory     a module's resource directory (the walk that finds a style's resources); it
+//                          has no writer, so an input in which resources are found is its own saved form
 #include "FuzzHarness.h"
 
+#include "common/QKVFindResource.h"
 #include "common/QKVGraphicBitmapPng.h"
 #include "common/QKVImageManager.h"
+#include "common/QKVOffice2007Images.h"
 #include "common/QKVPaintManagerColor.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
@@ -818,6 +824,160 @@ FuzzLoad LoadPaintColors(const CFuzzBytes& input, CFuzzBytes& rSaved)
     });
     return fuzzOpened;
 }
+
+// ------------------------------------------------------------------------------------------------
+// Style texts and resource directories: the two readers of a style library. Both read from a pointer
+// and a length, so every input ends right before a page no one may touch.
+
+// A style set reading whatever text it is handed.
+class CTextStyle : public CQKVOffice2007Images
+{
+public:
+    ~CTextStyle() { SetText(NULL, 0); }
+    void SetText(const BYTE* pText, size_t nLength)
+    {
+        m_lpTextFile = (LPCSTR)pText;
+        m_lpTextFileEnd = (LPCSTR)pText + nLength;
+    }
+};
+
+CTextStyle& TextStyle()
+{
+    static CTextStyle* s_pStyle = new CTextStyle();
+    return *s_pStyle;
+}
+
+// The lookups the themes make, in sections written in either case, and names at the edges.
+const LPCTSTR s_styleLookups[][2] = {
+    {_T("Window"), _T("BorderActive0")},       {_T("Window"), _T("TooltipBorder")},
+    {_T("CalendarControl"), _T("MonthViewEventTime")}, {_T("CALENDARCONTROL"), _T("DayViewBack")},
+    {_T("DatePicker"), _T("MonthHeaderBk")},   {_T("Ribbon"), _T("GroupCaptionText")},
+    {_T("Images"), _T("PushButton")},          {_T("Images"), _T("A")},
+    {_T("["), _T("=")},                        {_T(""), _T("")},
+};
+
+void StyleSeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    HMODULE hModule = GetModuleHandle(NULL);
+    HRSRC hRes = QKVFindResource(hModule, _T("OFFICE2007BLUE_INI"), _T("TEXTFILE"));
+    if (!hRes)
+        return;
+    const BYTE* pText = (const BYTE*)LockResource(LoadResource(hModule, hRes));
+    rSeeds.push_back(CFuzzBytes(pText, pText + SizeofResource(hModule, hRes)));
+    std::string strSmall = "[Window]\r\nBorderActive0 = 10 20 30\r\n; note\r\n[images]\r\nPushButton=a\\b.png\r\n"
+                           "[CalendarControl]\r\nMonthViewEventTime=1 2 3\r\n";
+    rSeeds.push_back(CFuzzBytes(strSmall.begin(), strSmall.end()));
+}
+
+// Pieces of INI syntax spliced in, so that inputs reach past the first malformed line.
+void SpliceStyle(CFuzzBytes& rInput)
+{
+    static const char* const s_fragments[] = {
+        "[", "]", "[Window]", "[Images]", "[window] ", ";", "; comment", "=", " = ", "\r", "\n", "\r\n", " ", "\t",
+        "0x", "0X1F", "010", "-1", "4294967296", "99999999999999999999", "%s%n", "1 2", "a b c", "\xFF", "\x80",
+        "BorderActive0 = 1 2 3\r\n", "PushButton = a\\b.c\r\n", "[CalendarControl]\r\n",
+    };
+    CFuzzByteRandom rnd(rInput.data(), rInput.size(), 3);
+    std::string str(rInput.begin(), rInput.end());
+    for (size_t nChanges = 1 + rnd.Below(3); nChanges > 0; nChanges--)
+    {
+        size_t nAt = rnd.Below(str.size() + 1);
+        if (rnd.Below(5) == 0)   // a long line, key or section name
+            str.insert(nAt, std::string(100 + rnd.Below(3000), "A=[ ;0\r"[rnd.Below(7)]));
+        else
+            str.insert(nAt, s_fragments[rnd.Below(_countof(s_fragments))]);
+    }
+    rInput.assign(str.begin(), str.end());
+}
+
+// Every value lies within one line and every colour is -1 or RGB; the values found, written as an
+// INI of their own (one section per section name, whatever its case), read back to the same values.
+FuzzLoad LoadStyle(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    CTextStyle& style = TextStyle();
+    style.SetText(FuzzGuarded(input), input.size());
+    std::map<CString, std::string> sections;   // by upper-cased name
+    std::vector<CString> order;
+    bool bFound = false;
+    for (const auto& lookup : s_styleLookups)
+    {
+        CString strValue = style.GetImageValue(lookup[0], lookup[1]);
+        COLORREF clr = style.GetImageColor(lookup[0], lookup[1]);
+        style.GetImageResourceName(lookup[1]);
+        if (strValue.Find(_T('\r')) >= 0 || (clr != (COLORREF)-1 && clr > 0xFFFFFF))
+        {
+            if (FuzzVerbose())
+                fprintf(stderr, "[%ls] %ls: value '%ls', colour %08lX\n", lookup[0], lookup[1], (LPCTSTR)strValue, clr);
+            style.SetText(NULL, 0);
+            return fuzzWrong;
+        }
+        if (strValue.IsEmpty() || lookup[0][0] == 0 || lookup[1][0] == 0 || _tcschr(_T("[]=;"), lookup[0][0]) ||
+            _tcschr(_T("[]=;"), lookup[1][0]))
+            continue;
+        CString strSection(lookup[0]);
+        strSection.MakeUpper();
+        if (sections.find(strSection) == sections.end())
+            order.push_back(strSection);
+        // By length: a value may hold a NUL.
+        CStringA strKey(lookup[1]), strText(strValue);
+        std::string& rLines = sections[strSection];
+        rLines.append((LPCSTR)strKey, strKey.GetLength()).append("=");
+        rLines.append((LPCSTR)strText, strText.GetLength()).append("\r\n");
+        bFound = true;
+    }
+    // A long name takes the other road of the name conversion.
+    CString strLong(_T('A'), 300);
+    style.GetImageColor(strLong, strLong);
+    style.SetText(NULL, 0);
+    if (!bFound)
+        return fuzzRefused;
+    std::string strSaved;
+    for (const CString& strSection : order)
+        strSaved += "[" + std::string(CStringA(strSection)) + "]\r\n" + sections[strSection];
+    rSaved.assign(strSaved.begin(), strSaved.end());
+    return fuzzOpened;
+}
+
+const BYTE* OwnResourceDirectory(DWORD& rSize)
+{
+    const BYTE* pBase = (const BYTE*)GetModuleHandle(NULL);
+    const IMAGE_NT_HEADERS* pNt = (const IMAGE_NT_HEADERS*)(pBase + ((const IMAGE_DOS_HEADER*)pBase)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
+    rSize = dir.Size;
+    return pBase + dir.VirtualAddress;
+}
+
+void DirectorySeeds(std::vector<CFuzzBytes>& rSeeds)
+{
+    DWORD nSize = 0;
+    const BYTE* pRoot = OwnResourceDirectory(nSize);
+    if (nSize)
+        rSeeds.push_back(CFuzzBytes(pRoot, pRoot + nSize));
+}
+
+// Every entry found lies inside the directory.
+FuzzLoad LoadDirectory(const CFuzzBytes& input, CFuzzBytes& rSaved)
+{
+    static const LPCTSTR s_lookups[][2] = {
+        {_T("OFFICE2007BLUE_RIBBONTAB_BMP"), _T("PNG")},     {_T("OFFICE2007BLUE_INI"), _T("TEXTFILE")},
+        {_T("OFFICE2007BLUE_TOOLTIPFRAME_BMP"), _T("PNG")}, {MAKEINTRESOURCE(1), _T("PNG")},
+        {_T("X"), RT_BITMAP},
+    };
+    const BYTE* pRoot = FuzzGuarded(input);
+    const DWORD nSize = (DWORD)input.size();
+    int nFound = 0;
+    for (const auto& lookup : s_lookups)
+    {
+        const BYTE* pEntry = (const BYTE*)QKVFindResourceInDirectory(pRoot, nSize, lookup[0], lookup[1]);
+        if (pEntry && (pEntry < pRoot || pEntry + sizeof(IMAGE_RESOURCE_DATA_ENTRY) > pRoot + nSize))
+            return fuzzWrong;
+        nFound += pEntry != NULL;
+    }
+    if (nFound == 0)
+        return fuzzRefused;
+    rSaved = input;
+    return fuzzOpened;
+}
 } // namespace
 
 static const CFuzzTarget s_targets[] = {
@@ -829,6 +989,8 @@ static const CFuzzTarget s_targets[] = {
     {"zip", ZipSeeds, LoadZip, NULL},
     {"imagemanager", ManagerSeeds, LoadManager, NULL},
     {"paintcolors", PaintColorSeeds, LoadPaintColors, NULL},
+    {"style-ini", StyleSeeds, LoadStyle, SpliceStyle},
+    {"resource-directory", DirectorySeeds, LoadDirectory, NULL},
 };
 
 int wmain(int argc, wchar_t** argv)

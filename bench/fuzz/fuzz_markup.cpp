@@ -154,29 +154,6 @@ const char* const s_fragments[] = {
     "<Border.Background>", "</Border.Background>", "{x:Static SystemColors.ActiveCaptionBrush}",
 };
 
-// A small random source seeded from the bytes of an input, so that what the fix-up and the loader do
-// with an input depends on nothing else.
-class CByteRandom
-{
-public:
-    CByteRandom(const BYTE* p, size_t n, ULONGLONG nSalt) : m_n(14695981039346656037ull ^ nSalt)
-    {
-        for (size_t i = 0; i < n; i++)
-            m_n = (m_n ^ p[i]) * 1099511628211ull;
-    }
-    size_t Below(size_t n)
-    {
-        m_n += 0x9E3779B97F4A7C15ull;
-        ULONGLONG z = m_n;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return n ? (size_t)((z ^ (z >> 31)) % n) : 0;
-    }
-
-private:
-    ULONGLONG m_n;
-};
-
 void Seeds(std::vector<CFuzzBytes>& rSeeds)
 {
     for (const char* psz : s_seeds)
@@ -185,7 +162,7 @@ void Seeds(std::vector<CFuzzBytes>& rSeeds)
 
 void SpliceMarkup(CFuzzBytes& rInput)
 {
-    CByteRandom rnd(rInput.data(), rInput.size(), 1);
+    CFuzzByteRandom rnd(rInput.data(), rInput.size(), 1);
     std::string str(rInput.begin(), rInput.end());
     for (size_t nChanges = rnd.Below(3) == 0 ? 0 : 1 + rnd.Below(3); nChanges > 0; nChanges--)
     {
@@ -298,7 +275,7 @@ CEngine& Engine()
     return s_engine;
 }
 
-void Tokenize(const BYTE* pInput, const BYTE* pEnd, CByteRandom& rnd)
+void Tokenize(const BYTE* pInput, const BYTE* pEnd, CFuzzByteRandom& rnd)
 {
     CQKVMarkupParser parser;
     parser.SetInput(pInput, pEnd);
@@ -330,7 +307,7 @@ void Tokenize(const BYTE* pInput, const BYTE* pEnd, CByteRandom& rnd)
 FuzzLoad LoadMarkup(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
     const size_t nSize = std::min(input.size(), kMaxInput);
-    CByteRandom rnd(input.data(), nSize, 2);
+    CFuzzByteRandom rnd(input.data(), nSize, 2);
     BYTE* pGuard = GuardPage();
     BYTE* pInput = pGuard - nSize;
     if (nSize)

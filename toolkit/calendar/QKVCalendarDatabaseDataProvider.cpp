@@ -274,6 +274,12 @@ BOOL CQKVCalendarDatabaseDataProvider::CompleteOpen()
     // A connection that is not open would leave every statement failing behind an open provider.
     if (!m_pConnection || m_pConnection->GetState() != adStateOpen)
         return FALSE;
+    if (!CheckTables(m_pConnection))
+    {
+        if (m_bCloseConnection)
+            m_pConnection->Close();
+        return FALSE;
+    }
     EnsureTables(m_pConnection);
 
     auto make = [this](LPCWSTR pszText) { return new CADOCommand(m_pConnection, pszText); };
@@ -414,6 +420,46 @@ BOOL AFX_CDECL CQKVCalendarDatabaseDataProvider::TableExists(ADOX::Catalog& cata
     try
     {
         return catalog.GetTables().GetItem(pszTable) != NULL;
+    }
+    catch (const Exception&)
+    {
+        return FALSE;
+    }
+}
+
+BOOL AFX_CDECL CQKVCalendarDatabaseDataProvider::CheckTables(const ConnectionPtr& pConnection)
+{
+    // A new file has none of the tables; one from before schedules has no Schedules table. Both are
+    // brought up to date by EnsureTables.
+    const struct
+    {
+        LPCWSTR pszName;
+        const CTableColumn* pColumns;
+        int nColumns;
+        bool bRequired;
+    } tables[] = {
+        {L"Event", kEventTable, _countof(kEventTable), true},
+        {L"RecurrencePattern", kPatternTable, _countof(kPatternTable), true},
+        {L"Options", kOptionsTable, _countof(kOptionsTable), true},
+        {L"Schedules", kSchedulesTable, _countof(kSchedulesTable), false},
+    };
+    try
+    {
+        ADOX::Catalog catalog;
+        catalog.PutRefActiveConnection(pConnection);
+        int nFound = 0, nRequiredFound = 0, nRequired = 0;
+        for (const auto& table : tables)
+        {
+            nRequired += table.bRequired;
+            if (!TableExists(catalog, table.pszName))
+                continue;
+            nFound++;
+            nRequiredFound += table.bRequired;
+            ADOX::TablePtr pTable = catalog.GetTables().GetItem(table.pszName);
+            for (int i = 0; i < table.nColumns; i++)
+                pTable->GetColumns().GetItem(table.pColumns[i].pszName);   // throws when missing
+        }
+        return nFound == 0 || nRequiredFound == nRequired;
     }
     catch (const Exception&)
     {

@@ -125,6 +125,9 @@ protected:
     // Adds the tables the database lacks (never changes an existing one) and the indexes of the
     // day queries.
     BOOL EnsureTables(const ADODB::ConnectionPtr& pConnection);
+    // FALSE for a damaged file: some of the calendar's tables without the others, or a table without
+    // a column the statements use. (Either would open as an emptier calendar, or fail each save.)
+    static BOOL AFX_CDECL CheckTables(const ADODB::ConnectionPtr& pConnection);
     static BOOL AFX_CDECL TableExists(ADOX::Catalog& catalog, LPCWSTR pszTable);
     static void AFX_CDECL CreateEventTable(ADOX::Catalog& catalog);
     static void AFX_CDECL CreateRecurrencePatternTable(ADOX::Catalog& catalog);

@@ -80,6 +80,30 @@ protected:
         CoUninitialize();
     }
 
+    static std::string ReadAll(const CString& strPath)
+    {
+        std::string bytes;
+        HANDLE h = CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+        if (h == INVALID_HANDLE_VALUE)
+            return bytes;
+        bytes.resize(GetFileSize(h, NULL));
+        DWORD dwRead = 0;
+        if (!bytes.empty())
+            ReadFile(h, &bytes[0], (DWORD)bytes.size(), &dwRead, NULL);
+        CloseHandle(h);
+        return bytes;
+    }
+
+    static void WriteAll(const CString& strPath, const std::string& bytes)
+    {
+        HANDLE h = CreateFileW(strPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        DWORD dwWritten = 0;
+        if (h != INVALID_HANDLE_VALUE && !bytes.empty())
+            WriteFile(h, bytes.data(), (DWORD)bytes.size(), &dwWritten, NULL);
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+
     CString ConnectionString() const { return L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + m_strFile + L"';"; }
 
     CProviderPtr NewProvider() const
@@ -315,6 +339,39 @@ TEST_F(DbProvider, DamagedAndLockedFilesFailCleanly)
     EXPECT_TRUE(ptr->AddEvent(ptrEvent));
     EXPECT_EQ(1, sink.Count(QKV_NC_CALENDAR_EVENT_ADDED));
     sink.UnadviseAll();
+}
+
+// A file whose tables do not hold what the statements use is damaged: opened, it would show fewer
+// events than it holds, or fail every save behind an open calendar. It is refused and left as it was.
+TEST_F(DbProvider, FilesWithTablesOrColumnsMissingAreRefusedUntouched)
+{
+    AddEvent(DT(2024, 5, 1, 9), DT(2024, 5, 1, 10), L"one");
+    m_ptr->Close();
+    const std::string original = ReadAll(m_strFile);
+    const LPCWSTR damages[] = {
+        L"ALTER TABLE Event RENAME TO Evdnt",
+        L"ALTER TABLE RecurrencePattern RENAME TO Recurrence",
+        L"ALTER TABLE Options RENAME COLUMN SaveDateTime TO SaveDateTi",
+        L"ALTER TABLE Event RENAME COLUMN Subject TO Subjekt",
+        L"ALTER TABLE Schedules RENAME COLUMN Modified TO Changed",
+    };
+    for (LPCWSTR pszDamage : damages)
+    {
+        WriteAll(m_strFile, original);
+        OpenConnection()->ExecuteDirect(pszDamage);
+        const std::string damaged = ReadAll(m_strFile);
+        CProviderPtr ptr = NewProvider();
+        EXPECT_FALSE(ptr->Open()) << (LPCSTR)CStringA(pszDamage);
+        EXPECT_FALSE(ptr->IsOpen());
+        ptr = CProviderPtr();
+        EXPECT_TRUE(ReadAll(m_strFile) == damaged) << (LPCSTR)CStringA(pszDamage);
+    }
+    // Without its schedules (a file from before them) the calendar opens, and gets them.
+    WriteAll(m_strFile, original);
+    OpenConnection()->ExecuteDirect(L"DROP TABLE Schedules");
+    CProviderPtr ptr = NewProvider();
+    ASSERT_TRUE(ptr->Open());
+    EXPECT_EQ(1, ptr->GetAllEvents()->GetCount());
 }
 
 TEST_F(DbProvider, CalendarComesBackThroughTheProviderBase)

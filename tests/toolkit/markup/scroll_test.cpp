@@ -59,6 +59,7 @@ struct CScriptStep
     UINT message;
     int x, y;
     BOOL bDone;
+    DWORD dwPosted;   // when it was posted (later than dwTime on a busy machine)
 };
 std::vector<CScriptStep> g_script;
 
@@ -71,6 +72,7 @@ void CALLBACK SampleTimer(HWND hwnd, UINT, UINT_PTR, DWORD)
         if (!step.bDone && dwNow >= step.dwTime)
         {
             step.bDone = TRUE;
+            step.dwPosted = dwNow;
             ::PostMessageW(hwnd, step.message, 0, MAKELPARAM(step.x, step.y));
         }
     }
@@ -237,9 +239,9 @@ TEST(MarkupScrollViewer, HeldArrowRepeatsThroughTheModalLoop)
     g_pViewer = pViewer;
     g_samples.clear();
     // Held on the down arrow for 700 ms, off it until 1000 ms, back on it until 1300 ms.
-    g_script = {{700, WM_MOUSEMOVE, 200, 100, FALSE},
-                {1000, WM_MOUSEMOVE, 390, 190, FALSE},
-                {1300, WM_LBUTTONUP, 390, 190, FALSE}};
+    g_script = {{700, WM_MOUSEMOVE, 200, 100, FALSE, 0},
+                {1000, WM_MOUSEMOVE, 390, 190, FALSE, 0},
+                {1300, WM_LBUTTONUP, 390, 190, FALSE, 0}};
     ::SetTimer(wnd, 1, 10, SampleTimer);
     wnd.Move(390, 190);
     g_dwStart = ::GetTickCount();
@@ -251,26 +253,34 @@ TEST(MarkupScrollViewer, HeldArrowRepeatsThroughTheModalLoop)
     // One line at once; the next after 4/5 of the double-click time; then one every tenth of it.
     ASSERT_FALSE(g_samples.empty());
     EXPECT_EQ(16, g_samples.front().nOffset);
-    std::vector<DWORD> changes;
+    // Each change lies between the sample before it and the one that saw it: on a busy machine the
+    // samples, and the script's moves, come late, so the pause is where the pointer really was away.
+    std::vector<DWORD> changes, changesFrom;
     int nLast = 16;
+    DWORD dwPrevious = 0;
     for (const CSample& sample : g_samples)
     {
         if (sample.nOffset != nLast)
+        {
             changes.push_back(sample.dwTime);
+            changesFrom.push_back(dwPrevious);
+        }
         nLast = sample.nOffset;
+        dwPrevious = sample.dwTime;
     }
+    const DWORD dwAway = g_script[0].dwPosted, dwBack = g_script[1].dwPosted;
     ASSERT_GE(changes.size(), 4u);
     EXPECT_GE(changes[0], 390u);
     EXPECT_LE(changes[0], 650u);
     EXPECT_GE(changes[1] - changes[0], 35u);
     int nBeforePause = 0, nInPause = 0, nAfterPause = 0;
-    for (DWORD dw : changes)
+    for (size_t i = 0; i < changes.size(); i++)
     {
-        if (dw < 700)
+        if (changes[i] <= dwAway)
             nBeforePause++;
-        else if (dw > 720 && dw < 990)
+        else if (changesFrom[i] >= dwAway && changes[i] <= dwBack)
             nInPause++;
-        else if (dw > 1000)
+        else if (changesFrom[i] >= dwBack)
             nAfterPause++;
     }
     EXPECT_GE(nBeforePause, 3);   // about 7 at 400, 450, ... 650
