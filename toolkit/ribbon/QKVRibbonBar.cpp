@@ -15,6 +15,7 @@
 #include "ribbon/QKVRibbonGroup.h"
 #include "ribbon/QKVRibbonPaintManager.h"
 #include "ribbon/QKVRibbonPopups.h"
+#include "ribbon/QKVRibbonSystemButton.h"
 #include "ribbon/QKVRibbonTab.h"
 
 IMPLEMENT_DYNCREATE(CQKVRibbonBar, CQKVMenuBar)
@@ -171,7 +172,7 @@ CQKVControl* CQKVRibbonBar::AddSystemButton(int nId)
 {
     if (m_pControlSystemButton)
         m_pControls->Remove(m_pControlSystemButton);
-    CQKVControlPopup* pButton = CQKVControlPopup::CreatePopup(qkvControlTypePopup);
+    CQKVRibbonControlSystemButton* pButton = new CQKVRibbonControlSystemButton();
     m_pControls->AddControl(pButton, nId, NULL, 0);
     m_pControlSystemButton = pButton;
     return pButton;
@@ -596,6 +597,38 @@ void CQKVRibbonBar::Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive)
     m_pQuickAccessControls->RemoveAll();
     for (int i = 0; i < pOther->m_pQuickAccessControls->GetCount(); i++)
         m_pQuickAccessControls->InsertCopy(pOther->m_pQuickAccessControls->GetAt(i), -1, bRecursive);
+}
+
+void CQKVRibbonBar::GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList)
+{
+    if (IsCustomizable())
+    {
+        CQKVMenuBar::GenerateCommandBarList(nID, pCommandBarList);
+        return;
+    }
+    if (pCommandBarList->Contains(this))
+        return;
+    InternalAddRef();
+    pCommandBarList->Add(this);
+    if (m_nBarID == 0)
+        m_nBarID = nID++;
+    for (int i = 0; i < m_pQuickAccessControls->GetCount(); i++)
+    {
+        CQKVControl* pControl = m_pQuickAccessControls->GetAt(i);
+        if (!pControl->IsTemporary())
+            pControl->GenerateCommandBarList(nID, pCommandBarList, NULL);
+    }
+}
+
+void CQKVRibbonBar::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList)
+{
+    if (IsCustomizable())
+    {
+        CQKVMenuBar::RestoreCommandBarList(pCommandBarList);
+        return;
+    }
+    for (int i = 0; i < m_pQuickAccessControls->GetCount(); i++)
+        m_pQuickAccessControls->GetAt(i)->RestoreCommandBarList(pCommandBarList);
 }
 
 CQKVCommandBar* CQKVRibbonBar::Clone(BOOL bRecursive)

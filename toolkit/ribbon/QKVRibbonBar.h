@@ -89,7 +89,7 @@ public:
     CQKVControl* GetControlQuickAccessMore() const;
     CQKVControl* GetSystemButton() const { return m_pControlSystemButton; }
     void SetSystemButton(CQKVControl* pControl) { m_pControlSystemButton = pControl; }
-    // Adds a system button (a popup control) at index 0; the previous one is removed.
+    // Adds a system button (a CQKVRibbonControlSystemButton) at index 0; the previous one is removed.
     CQKVControl* AddSystemButton(int nId = 0);
     CQKVRibbonPaintManager* GetRibbonPaintManager() const;
 
@@ -187,6 +187,8 @@ public:
     virtual CQKVPopupBar* ShowContextMenu(CQKVControl* pControl);
     void ShowContextMenuAt(CPoint point, CQKVControl* pControl);
     virtual BOOL PreviewSysKey(UINT nChar) override;
+    // A right click in one of the ribbon's popups: the context menu of the control (or group caption) there.
+    virtual void OnPopupRButtonUp(CQKVCommandBar* pCommandBar, CPoint point) override;
     virtual BOOL ProcessSpecialKey(int key) override;
     void CreateKeyboardTips();
     // The keyboard tips of level 1 as (text, point) pairs in client coordinates.
@@ -206,6 +208,10 @@ public:
     virtual void Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive = FALSE) override;
     virtual CQKVCommandBar* Clone(BOOL bRecursive = FALSE) override;
     virtual void OnRemoved() override;
+    // A customisable ribbon lists its bars like a menu bar; otherwise only itself and what its quick
+    // access controls drop down.
+    virtual void GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList) override;
+    virtual void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList) override;
     virtual BOOL IsCustomized() override { return TRUE; }
     virtual void UpdateMDIButtons() override;
     virtual int OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;

@@ -280,6 +280,32 @@ void CQKVRibbonBar::OnRButtonUp(UINT nFlags, CPoint point)
         ShowContextMenuAt(point, m_pControlTab);
 }
 
+void CQKVRibbonBar::OnPopupRButtonUp(CQKVCommandBar* pCommandBar, CPoint point)
+{
+    if (!m_bShowQuickAccessToolbar || !pCommandBar)
+        return;
+    // Not in the menus of the quick access toolbar's own buttons, nor in their submenus.
+    for (CQKVCommandBar* pBar = pCommandBar; pBar && pBar->IsPopupBar();)
+    {
+        CQKVControl* pOpener = static_cast<CQKVPopupBar*>(pBar)->GetControlPopup();
+        if (!pOpener)
+            break;
+        if (pOpener == m_pControlQuickAccess || pOpener == m_pControlQuickAccessMore)
+            return;
+        pBar = pOpener->GetParent();
+    }
+    pCommandBar->SetPopuped(-1);
+    if (CQKVControl* pControl = pCommandBar->GetControls()->HitTest(point))
+    {
+        ShowContextMenuAt(point, pControl);
+        return;
+    }
+    CQKVRibbonScrollableBar* pGroupsBar = dynamic_cast<CQKVRibbonScrollableBar*>(pCommandBar);
+    CQKVRibbonGroup* pGroup = pGroupsBar ? pGroupsBar->HitTestGroup(point) : NULL;
+    if (pGroup && pGroup->GetCaptionRect().PtInRect(point))
+        ShowContextMenuAt(point, pGroup->GetControlGroupPopup());
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Context menus
 

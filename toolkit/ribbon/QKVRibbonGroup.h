@@ -81,6 +81,28 @@ public:
         CQKVControl* pControl;
         int nTail;
     };
+    // A size a control answered, with everything its size depends on when it is a plain button: the
+    // layout measures the same controls again and again, and each measuring selects fonts.
+    struct MEASURED_SIZE
+    {
+        CQKVControl* pControl;
+        int nStyle;
+        int nType;
+        CString strCaption;
+        int nIconId;
+        int nImages;
+        int nWidth;
+        int nHeight;
+        HFONT hFont;
+        int nTextHeight;
+        int nEditHeight;
+        BOOL bArrow;
+        BOOL bTextBelowIcons;
+        CSize szButton;
+        CSize szIcon;
+        CSize szLargeIcon;
+        CSize szControl;
+    };
     struct LAYOUT_INFO
     {
         CArray<LAYOUT_RECORD, LAYOUT_RECORD&> arrRecords;
@@ -175,6 +197,10 @@ protected:
     // A run of nCount records ending at index nLast that may be taken as one column.
     BOOL IsColumnRun(int nLast, int nCount) const;
     void MeasureRecord(CDC* pDC, LAYOUT_RECORD& record);
+    // The key of a measured size for the control as it is now; FALSE for a control whose size is always asked.
+    BOOL GetMeasureKey(CQKVControl* pControl, MEASURED_SIZE& key) const;
+    // Forgets the sizes of controls that are no longer in the group.
+    void PruneMeasuredSizes();
 
 protected:
     CArray<CQKVControl*, CQKVControl*> m_arrControls;
@@ -196,6 +222,7 @@ protected:
     CQKVRibbonGroupOption* m_pControlGroupOption;
     CQKVRibbonGroupControlPopup* m_pControlGroupPopup;
     LAYOUT_INFO* m_pLayoutInfo;
+    CArray<MEASURED_SIZE, const MEASURED_SIZE&> m_arrMeasured;
 
     friend class CQKVRibbonGroups;
 };

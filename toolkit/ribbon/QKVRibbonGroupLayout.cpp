@@ -6,6 +6,10 @@
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
 #include "commandbars/QKVCommandBar.h"
+#include "commandbars/QKVControlButton.h"
+#include "commandbars/QKVControlGallery.h"
+#include "commandbars/QKVControlPopup.h"
+#include "commandbars/QKVControlGalleryItems.h"
 #include "commandbars/QKVControls.h"
 #include "commandbars/QKVPaintManager.h"
 #include "ribbon/QKVRibbonBar.h"
@@ -34,10 +38,78 @@ int CQKVRibbonGroup::GetMinimumWidth(CDC* pDC)
     return nWidth;
 }
 
+BOOL CQKVRibbonGroup::GetMeasureKey(CQKVControl* pControl, MEASURED_SIZE& key) const
+{
+    // Only the plain buttons and drop-down buttons: other controls measure from state of their own.
+    CRuntimeClass* pClass = pControl->GetRuntimeClass();
+    if ((pClass != RUNTIME_CLASS(CQKVControlButton) && pClass != RUNTIME_CLASS(CQKVControlPopup)) || !m_pHostBar)
+        return FALSE;
+    CQKVPaintManager* pPaintManager = pControl->GetPaintManager();
+    CFont* pFont = pPaintManager ? pPaintManager->GetControlFont(pControl) : NULL;
+    CQKVImageManager* pImages = pControl->GetImageManager();
+    key.pControl = pControl;
+    key.nStyle = pControl->GetStyle();
+    key.nType = pControl->GetType();
+    key.strCaption = pControl->GetCaption();
+    key.nIconId = pControl->GetIconId();
+    key.szButton = m_pHostBar->GetButtonSize();
+    key.szIcon = m_pHostBar->GetIconSize();
+    key.szLargeIcon = m_pHostBar->GetLargeIconSize(FALSE);
+    key.nImages = 0;
+    if (pImages && key.nIconId > 0)
+        key.nImages = (pImages->HasImage((UINT)key.nIconId, key.szIcon.cx) ? 1 : 0) |
+                      (pImages->HasImage((UINT)key.nIconId, key.szLargeIcon.cx) ? 2 : 0);
+    key.nWidth = pControl->GetWidth();
+    key.nHeight = pControl->GetHeight();
+    key.hFont = pFont ? (HFONT)pFont->GetSafeHandle() : NULL;
+    key.nTextHeight = pPaintManager ? pPaintManager->GetTextHeight() : 0;
+    key.nEditHeight = pPaintManager ? pPaintManager->m_nEditHeight : 0;
+    key.bArrow = pControl->GetCommandBar() != NULL;
+    key.bTextBelowIcons = m_pHostBar->IsTextBelowIcons();
+    return TRUE;
+}
+
 void CQKVRibbonGroup::MeasureRecord(CDC* pDC, LAYOUT_RECORD& record)
 {
     record.nStyle = record.pControl->GetStyle();
-    record.szControl = record.pControl->GetSize(pDC);
+    MEASURED_SIZE key;
+    if (!GetMeasureKey(record.pControl, key))
+    {
+        record.szControl = record.pControl->GetSize(pDC);
+        return;
+    }
+    for (INT_PTR i = 0; i < m_arrMeasured.GetSize(); i++)
+    {
+        MEASURED_SIZE& m = m_arrMeasured[i];
+        if (m.pControl != key.pControl || m.nStyle != key.nStyle)
+            continue;
+        if (m.nType == key.nType && m.nIconId == key.nIconId && m.nImages == key.nImages &&
+            m.nWidth == key.nWidth && m.nHeight == key.nHeight && m.hFont == key.hFont &&
+            m.nTextHeight == key.nTextHeight && m.nEditHeight == key.nEditHeight && m.bArrow == key.bArrow &&
+            m.bTextBelowIcons == key.bTextBelowIcons &&
+            m.szButton == key.szButton && m.szIcon == key.szIcon && m.szLargeIcon == key.szLargeIcon &&
+            m.strCaption == key.strCaption)
+        {
+            record.szControl = m.szControl;
+            return;
+        }
+        m_arrMeasured.RemoveAt(i);
+        break;
+    }
+    record.szControl = key.szControl = record.pControl->GetSize(pDC);
+    m_arrMeasured.Add(key);
+}
+
+void CQKVRibbonGroup::PruneMeasuredSizes()
+{
+    for (INT_PTR i = m_arrMeasured.GetSize() - 1; i >= 0; i--)
+    {
+        BOOL bFound = FALSE;
+        for (int j = 0; j < GetCount() && !bFound; j++)
+            bFound = m_arrControls[j] == m_arrMeasured[i].pControl;
+        if (!bFound)
+            m_arrMeasured.RemoveAt(i);
+    }
 }
 
 void CQKVRibbonGroup::BeforeCalcSize(CDC* pDC)
@@ -47,6 +119,7 @@ void CQKVRibbonGroup::BeforeCalcSize(CDC* pDC)
     m_pLayoutInfo->nMinWidth = GetMinimumWidth(pDC);
     m_pLayoutInfo->nContentWidth = 0;
     m_pLayoutInfo->bWasReduced = m_bReduced;
+    PruneMeasuredSizes();
 
     CSize szLarge = m_pHostBar ? m_pHostBar->GetLargeIconSize(FALSE) : CSize(32, 32);
     for (int i = 0; i < GetCount(); i++)
@@ -372,8 +445,29 @@ BOOL CQKVRibbonGroup::ReduceSize(int nLevel, int nWidthAvail)
 
 BOOL CQKVRibbonGroup::ExpandSize(int nWidthAvail)
 {
-    // Only resizable galleries grow, and this library has none yet.
-    (void)nWidthAvail;
+    if (!m_pLayoutInfo)
+        return FALSE;
+    CArray<LAYOUT_RECORD, LAYOUT_RECORD&>& arr = m_pLayoutInfo->arrRecords;
+    for (INT_PTR i = arr.GetSize() - 1; i >= 0; i--)
+    {
+        CQKVControlGallery* pGallery = dynamic_cast<CQKVControlGallery*>(arr[i].pControl);
+        if (!pGallery || !IsGallery(pGallery) || pGallery->IsShowAsButton() || pGallery->GetItemCount() == 0 ||
+            !pGallery->IsResizable())
+            continue;
+        // Only the rightmost resizable gallery grows, in whole items. The room is this layout's: the record
+        // grows, not the gallery's own width, so a narrower ribbon later starts from the width set again.
+        CQKVControlGalleryItems* pItems = pGallery->GetItems();
+        int w = pItems ? pItems->GetItemSize().cx : 0;
+        if (w <= 0 || w > nWidthAvail)
+            return FALSE;
+        CRect rcBorders = pGallery->GetBorders();
+        int nFullWidth = w * pGallery->GetItemCount() + rcBorders.left + rcBorders.right;
+        int nWidth = arr[i].szControl.cx;
+        if (nWidth + w > nFullWidth)
+            return FALSE;
+        arr[i].szControl.cx = QKVMin(nFullWidth, nWidth + w * (nWidthAvail / w));
+        return TRUE;
+    }
     return FALSE;
 }
 

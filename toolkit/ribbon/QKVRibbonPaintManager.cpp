@@ -11,10 +11,13 @@
 #include "commandbars/QKVFramePaintManager.h"
 #include "commandbars/QKVNonClientMetrics.h"
 #include "commandbars/QKVOffice2007FrameHook.h"
+#include "commandbars/QKVPopupBar.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonControlTab.h"
 #include "ribbon/QKVRibbonControls.h"
 #include "ribbon/QKVRibbonGroup.h"
+#include "ribbon/QKVRibbonSystemButton.h"
+#include "ribbon/QKVRibbonSystemTheme.h"
 #include "ribbon/QKVRibbonTab.h"
 
 namespace
@@ -156,9 +159,10 @@ void CQKVRibbonPaintManager::Register()
 
 CQKVRibbonPaintManagerBase* CQKVRibbonPaintManager::Create(CQKVPaintManager* pOwner, int nKind)
 {
-    // Every look draws the ribbon from the style images until the markup-drawn system look exists.
-    (void)nKind;
-    return new CQKVRibbonPaintManager(pOwner);
+    // The Office 2007 looks draw from the style images, every other look in the system colours.
+    if (nKind == 1)
+        return new CQKVRibbonPaintManager(pOwner);
+    return new CQKVRibbonSystemTheme(pOwner);
 }
 
 CQKVRibbonPaintManager* CQKVRibbonPaintManager::From(CQKVPaintManager* pPaintManager)
@@ -299,13 +303,17 @@ void CQKVRibbonPaintManager::FillRibbonBar(CDC* pDC, CQKVRibbonBar* pRibbonBar)
     pDC->FillSolidRect(rc.left, rc.top + m_nTabHeight, rc.Width(), rc.bottom - rc.top - m_nTabHeight, m_clrRibbonFace);
 
     if (pRibbonBar->IsQuickAccessBelowRibbon())
-        DrawImage(pDC, _T("RIBBONQUICKACCESSFRAME"), pRibbonBar->GetQuickAccessRect(), 0, 1, CRect(3, 3, 3, 3),
-                  (COLORREF)-1);
+        DrawQuickAccessBelowFrame(pDC, pRibbonBar->GetQuickAccessRect());
 
     if (pRibbonBar->IsGroupsVisible() || pRibbonBar->IsQuickAccessBelowRibbon())
         return;
     CQKVPaintManager::HorizontalLine(pDC, rc.left, rc.bottom - 2, rc.right, m_clrMinimizedFrameEdgeShadow);
     CQKVPaintManager::HorizontalLine(pDC, rc.left, rc.bottom - 1, rc.right, m_clrMinimizedFrameEdgeHighLight);
+}
+
+void CQKVRibbonPaintManager::DrawQuickAccessBelowFrame(CDC* pDC, CRect rc)
+{
+    DrawImage(pDC, _T("RIBBONQUICKACCESSFRAME"), rc, 0, 1, CRect(3, 3, 3, 3), (COLORREF)-1);
 }
 
 void CQKVRibbonPaintManager::FillGroupsArea(CDC* pDC, CQKVRibbonTab* pTab, CRect rcGroups)
@@ -345,12 +353,35 @@ void CQKVRibbonPaintManager::FillSystemPopupBar(CDC* pDC, CQKVCommandBar* pBar)
     pBar->GetClientRect(&rc);
     if (!DrawImage(pDC, _T("RIBBONSYSTEMMENU"), rc, 0, 1, pBar->GetBorders(), (COLORREF)-1))
         return;
+    DrawSystemButtonOverMenu(pDC, pBar);
+    FillFirstColumnBreak(pDC, pBar, QKVGetOffice2007Images()->GetImageColor(_T("Ribbon"), _T("RecentFileListBackground")));
+}
+
+void CQKVRibbonPaintManager::DrawSystemButtonOverMenu(CDC* pDC, CQKVCommandBar* pBar)
+{
+    // The menu's top border lies behind the lower part of the round button: the button is drawn again there.
+    CQKVPopupBar* pPopup = dynamic_cast<CQKVPopupBar*>(pBar);
+    CQKVRibbonControlSystemButton* pButton =
+        pPopup ? dynamic_cast<CQKVRibbonControlSystemButton*>(pPopup->GetControlPopup()) : NULL;
+    CQKVRibbonBar* pRibbonBar = pButton ? dynamic_cast<CQKVRibbonBar*>(pButton->GetParent()) : NULL;
+    if (!pRibbonBar || !pRibbonBar->IsCaptionVisible() || !pRibbonBar->GetSafeHwnd() || !pBar->GetSafeHwnd())
+        return;
+    CRect rcButton = pButton->GetRect(), rcClient;
+    pRibbonBar->ClientToScreen(&rcButton);
+    pBar->ScreenToClient(&rcButton);
+    pBar->GetClientRect(&rcClient);
+    CRect rcMeet;
+    if (rcMeet.IntersectRect(rcButton, rcClient))
+        DrawSystemButton(pDC, pButton, rcButton);
+}
+
+void CQKVRibbonPaintManager::FillFirstColumnBreak(CDC* pDC, CQKVCommandBar* pBar, COLORREF clr)
+{
     for (int i = 0; i < pBar->GetControlCount(); i++)
     {
         CQKVControl* pControl = pBar->GetControl(i);
         if (pControl->GetWrap() && i > 0)
         {
-            COLORREF clr = QKVGetOffice2007Images()->GetImageColor(_T("Ribbon"), _T("RecentFileListBackground"));
             pDC->FillSolidRect(pControl->GetRowRect(), clr);
             break;
         }
@@ -374,7 +405,11 @@ void CQKVRibbonPaintManager::DrawGroup(CDC* pDC, CQKVRibbonGroup* pGroup)
               CRect(5, 5, 5, 5), (COLORREF)-1);
     DrawImage(pDC, bContext ? _T("CONTEXTTABGROUPCAPTION") : _T("RIBBONGROUPCAPTION"), rcCaption, nState, 2,
               CRect(5, 5, 5, 5), (COLORREF)-1);
+    DrawGroupCaptionText(pDC, pGroup, rcCaption);
+}
 
+void CQKVRibbonPaintManager::DrawGroupCaptionText(CDC* pDC, CQKVRibbonGroup* pGroup, CRect rcCaption)
+{
     CRect rcText = rcCaption;
     rcText.OffsetRect(0, -1);
     if (pGroup->IsShowOptionButton())
@@ -406,19 +441,12 @@ CSize CQKVRibbonPaintManager::DrawGroupPopupButton(CDC* pDC, CQKVControl* pContr
     if (!pControl->GetRibbonGroup() && !(pGroup && pControl == pGroup->GetControlGroupPopup()))
     {
         if (bDraw)
-            DrawImageAlpha(pDC, _T("RIBBONGROUPQUICKACCESS"), rc, nState, 3, CRect(2, 2, 2, 2),
-                           IsControlInRibbonCaption(pControl));
+            DrawQuickAccessGroupButtonFace(pDC, pControl, nState);
         return m_pPaintManager->DrawControlToolbarParent(pDC, pControl, bDraw);
     }
 
     if (bDraw)
-    {
-        CQKVRibbonTab* pTab = pGroup ? pGroup->GetParentTab() : NULL;
-        CString strImage = pTab && pTab->GetContextColor() != 0
-                               ? FormatString(_T("CONTEXTTAB%sGROUPBUTTON"), GetContextColorName(pTab->GetContextColor()))
-                               : CString(_T("RIBBONGROUPBUTTON"));
-        DrawImage(pDC, strImage, rc, nState, 3, CRect(5, 5, 5, 5), (COLORREF)-1);
-    }
+        DrawGroupButtonFace(pDC, pControl, pGroup, nState);
 
     int nTextHeight = m_pPaintManager->GetTextHeight();
     int cx = QKVMax(42, 2 * nTextHeight - 3);
@@ -435,13 +463,7 @@ CSize CQKVRibbonPaintManager::DrawGroupPopupButton(CDC* pDC, CQKVControl* pContr
             CPoint pt(rc.CenterPoint().x - iw / 2, rc.top + 4);
             if (iw < 20)
             {
-                CQKVOffice2007Image* pFrame = GetImage(_T("RIBBONGROUPBUTTONICON"));
-                if (pFrame)
-                {
-                    int fw = pFrame->GetWidth(), fh = pFrame->GetHeight();
-                    CRect rcFrame(rc.CenterPoint().x - fw / 2, rc.top + 2, rc.CenterPoint().x - fw / 2 + fw, rc.top + 2 + fh);
-                    pFrame->DrawImage(pDC, rcFrame, pFrame->GetSourceRect(0, 1), CRect(0, 0, 0, 0));
-                }
+                DrawGroupButtonIconFrame(pDC, rc);
                 pt.y = rc.top + 9;
             }
             int nEnabled = pControl->GetEnabled();
@@ -458,6 +480,31 @@ CSize CQKVRibbonPaintManager::DrawGroupPopupButton(CDC* pDC, CQKVControl* pContr
         cx = QKVMax(cx, sz.cx + 5);
     }
     return CSize(cx, cy);
+}
+
+void CQKVRibbonPaintManager::DrawQuickAccessGroupButtonFace(CDC* pDC, CQKVControl* pControl, int nState)
+{
+    DrawImageAlpha(pDC, _T("RIBBONGROUPQUICKACCESS"), pControl->GetRect(), nState, 3, CRect(2, 2, 2, 2),
+                   IsControlInRibbonCaption(pControl));
+}
+
+void CQKVRibbonPaintManager::DrawGroupButtonFace(CDC* pDC, CQKVControl* pControl, CQKVRibbonGroup* pGroup, int nState)
+{
+    CQKVRibbonTab* pTab = pGroup ? pGroup->GetParentTab() : NULL;
+    CString strImage = pTab && pTab->GetContextColor() != 0
+                           ? FormatString(_T("CONTEXTTAB%sGROUPBUTTON"), GetContextColorName(pTab->GetContextColor()))
+                           : CString(_T("RIBBONGROUPBUTTON"));
+    DrawImage(pDC, strImage, pControl->GetRect(), nState, 3, CRect(5, 5, 5, 5), (COLORREF)-1);
+}
+
+void CQKVRibbonPaintManager::DrawGroupButtonIconFrame(CDC* pDC, CRect rc)
+{
+    CQKVOffice2007Image* pFrame = GetImage(_T("RIBBONGROUPBUTTONICON"));
+    if (!pFrame)
+        return;
+    int fw = pFrame->GetWidth(), fh = pFrame->GetHeight();
+    CRect rcFrame(rc.CenterPoint().x - fw / 2, rc.top + 2, rc.CenterPoint().x - fw / 2 + fw, rc.top + 2 + fh);
+    pFrame->DrawImage(pDC, rcFrame, pFrame->GetSourceRect(0, 1), CRect(0, 0, 0, 0));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -522,7 +569,6 @@ void CQKVRibbonPaintManager::DrawQuickAccessArea(CDC* pDC, CQKVRibbonBar* pRibbo
 void CQKVRibbonPaintManager::DrawFrameCaption(CDC* pDC, CQKVRibbonBar* pRibbonBar, BOOL bActive)
 {
     CRect rc = pRibbonBar->GetCaptionRect();
-    CWnd* pSite = pRibbonBar->GetSite();
     if (pRibbonBar->IsDwmEnabled())
     {
         pDC->FillSolidRect(rc, RGB(0, 0, 0));
@@ -551,7 +597,13 @@ void CQKVRibbonPaintManager::DrawFrameCaption(CDC* pDC, CQKVRibbonBar* pRibbonBa
     DrawQuickAccessArea(pDC, pRibbonBar,
                         CRect(qa.left - 15, qa.top + 2, qa.right, qa.top + 2 + pRibbonBar->GetStoredQuickAccessHeight()),
                         TRUE);
+    DrawFrameCaptionDetails(pDC, pRibbonBar, bActive);
+}
 
+void CQKVRibbonPaintManager::DrawFrameCaptionDetails(CDC* pDC, CQKVRibbonBar* pRibbonBar, BOOL bActive)
+{
+    CRect rc = pRibbonBar->GetCaptionRect();
+    CWnd* pSite = pRibbonBar->GetSite();
     if (!pRibbonBar->GetSystemButton() && pSite)
     {
         HICON hIcon = CQKVFramePaintManager::GetFrameSmallIcon(pSite);
@@ -642,20 +694,9 @@ void CQKVRibbonPaintManager::DrawDwmCaptionText(CDC* pDC, CRect rc, CString strT
 
 void CQKVRibbonPaintManager::DrawSystemButton(CDC* pDC, CQKVControl* pControl, CRect rc)
 {
-    CQKVRibbonBar* pRibbonBar = dynamic_cast<CQKVRibbonBar*>(pControl->GetParent());
-    if (!pRibbonBar || !pRibbonBar->IsCaptionVisible() || !pRibbonBar->IsTabsVisible())
-    {
-        m_pPaintManager->DrawControlToolbarParent(pDC, pControl, TRUE);
+    if (DrawSystemButtonFallback(pDC, pControl, rc))
         return;
-    }
-    int s = pControl->IsPopupOpen() ? 4 : pControl->GetSelected() ? 2 : 0;
-    CQKVImageManagerIcon* pIcon = pControl->GetImage(32);
-    if (pIcon && pIcon->GetWidth() > 32)
-    {
-        CPoint pt(rc.CenterPoint().x - pIcon->GetWidth() / 2, rc.CenterPoint().y - pIcon->GetHeight() / 2);
-        pIcon->Draw(pDC, pt, pIcon->GetIconForState(s), pIcon->GetWidth(), pIcon->GetHeight());
-        return;
-    }
+    int s = SystemButtonState(pControl);
     CQKVOffice2007Image* pImage = NULL;
     if (rc.Width() > 54 && rc.Height() > 54)
         pImage = GetImage(_T("FRAMESYSTEMBUTTON52"));
@@ -674,14 +715,45 @@ void CQKVRibbonPaintManager::DrawSystemButton(CDC* pDC, CQKVControl* pControl, C
     CRect rcDest(CPoint(rc.CenterPoint().x - rcSrc.Width() / 2, rc.CenterPoint().y - rcSrc.Height() / 2 + nOffset),
                  rcSrc.Size());
     pImage->DrawImage(pDC, rcDest, rcSrc, CRect(0, 0, 0, 0));
+    DrawSystemButtonIcon(pDC, pControl, rc, nOffset);
+}
 
+BOOL CQKVRibbonPaintManager::DrawSystemButtonFallback(CDC* pDC, CQKVControl* pControl, CRect rc)
+{
+    CQKVRibbonBar* pRibbonBar = dynamic_cast<CQKVRibbonBar*>(pControl->GetParent());
+    if (!pRibbonBar || !pRibbonBar->IsCaptionVisible() || !pRibbonBar->IsTabsVisible())
+    {
+        m_pPaintManager->DrawControlToolbarParent(pDC, pControl, TRUE);
+        return TRUE;
+    }
+    CQKVImageManagerIcon* pIcon = pControl->GetImage(32);
+    if (pIcon && pIcon->GetWidth() > 32)
+    {
+        int s = SystemButtonState(pControl);
+        CPoint pt(rc.CenterPoint().x - pIcon->GetWidth() / 2, rc.CenterPoint().y - pIcon->GetHeight() / 2);
+        pIcon->Draw(pDC, pt, pIcon->GetIconForState(s), pIcon->GetWidth(), pIcon->GetHeight());
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int CQKVRibbonPaintManager::SystemButtonState(CQKVControl* pControl)
+{
+    return pControl->IsPopupOpen() ? 4 : pControl->GetSelected() ? 2 : 0;
+}
+
+void CQKVRibbonPaintManager::DrawSystemButtonIcon(CDC* pDC, CQKVControl* pControl, CRect rc, int nOffset)
+{
+    CQKVRibbonBar* pRibbonBar = dynamic_cast<CQKVRibbonBar*>(pControl->GetParent());
+    CQKVImageManagerIcon* pIcon = pControl->GetImage(32);
+    int s = SystemButtonState(pControl);
     if (pIcon)
     {
         CPoint pt(rc.CenterPoint().x - pIcon->GetWidth() / 2,
                   (rc.top + rc.bottom - pIcon->GetHeight() + 1) / 2 + nOffset);
         pIcon->Draw(pDC, pt, pIcon->GetIconForState(s), pIcon->GetWidth(), pIcon->GetHeight());
     }
-    else if (CWnd* pSite = pRibbonBar->GetSite())
+    else if (CWnd* pSite = pRibbonBar ? pRibbonBar->GetSite() : NULL)
     {
         HICON hIcon = CQKVFramePaintManager::GetFrameLargeIcon(pSite);
         if (hIcon)
@@ -726,14 +798,10 @@ void CQKVRibbonPaintManager::DrawSystemPopupBarButton(CDC* pDC, CQKVControl* pCo
     m_pPaintManager->DrawControlToolbarParent(pDC, pControl, TRUE);
 }
 
-BOOL CQKVRibbonPaintManager::DrawGroupedControlEntry(CDC* pDC, CQKVControl* pControl)
+void CQKVRibbonPaintManager::GetGroupedPosition(CQKVControl* pControl, BOOL& bFirst, BOOL& bLast)
 {
-    CQKVRibbonGroup* pGroup = (CQKVRibbonGroup*)pControl->GetRibbonGroup();
-    if (!pGroup || !pGroup->IsControlsGrouping() || pControl->GetStyle() == qkvStyleIconAboveCaption)
-        return FALSE;
-
-    BOOL bFirst = pControl->GetBeginGroup() || pControl->GetWrap();
-    BOOL bLast = TRUE;
+    bFirst = pControl->GetBeginGroup() || pControl->GetWrap();
+    bLast = TRUE;
     CQKVControls* pControls = pControl->GetControls();
     if (pControls)
     {
@@ -741,6 +809,16 @@ BOOL CQKVRibbonPaintManager::DrawGroupedControlEntry(CDC* pDC, CQKVControl* pCon
         CQKVControl* pNext = pControls->GetAt(nNext);
         bLast = !pNext || nNext <= pControl->GetIndex() || pNext->GetBeginGroup() || pNext->GetWrap();
     }
+}
+
+BOOL CQKVRibbonPaintManager::DrawGroupedControlEntry(CDC* pDC, CQKVControl* pControl)
+{
+    CQKVRibbonGroup* pGroup = (CQKVRibbonGroup*)pControl->GetRibbonGroup();
+    if (!pGroup || !pGroup->IsControlsGrouping() || pControl->GetStyle() == qkvStyleIconAboveCaption)
+        return FALSE;
+
+    BOOL bFirst, bLast;
+    GetGroupedPosition(pControl, bFirst, bLast);
     LPCTSTR lpszImage = bFirst && bLast ? _T("TOOLBARBUTTONSSPECIALSINGLE")
                         : bFirst        ? _T("TOOLBARBUTTONSSPECIALLEFT")
                         : bLast         ? _T("TOOLBARBUTTONSSPECIALRIGHT")

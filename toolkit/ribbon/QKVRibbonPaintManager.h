@@ -102,6 +102,26 @@ protected:
     // Selected, hot and focused as the tab is drawn (a minimised ribbon draws its selected tab apart).
     static void GetTabState(CQKVRibbonTab* pTab, BOOL& bSelected, BOOL& bHot, BOOL& bFocused);
 
+    // The pieces the looks draw differently; the rest of each part is drawn the same way in every look.
+    virtual void DrawQuickAccessBelowFrame(CDC* pDC, CRect rc);
+    virtual void DrawQuickAccessGroupButtonFace(CDC* pDC, CQKVControl* pControl, int nState);
+    virtual void DrawGroupButtonFace(CDC* pDC, CQKVControl* pControl, CQKVRibbonGroup* pGroup, int nState);
+    virtual void DrawGroupButtonIconFrame(CDC* pDC, CRect rc);
+    void DrawGroupCaptionText(CDC* pDC, CQKVRibbonGroup* pGroup, CRect rcCaption);
+    // The small icon (without a system button), the context headers and the title of the frame caption.
+    void DrawFrameCaptionDetails(CDC* pDC, CQKVRibbonBar* pRibbonBar, BOOL bActive);
+    // The ordinary drawing of a button that is not round, or a large icon of its own; FALSE when neither.
+    BOOL DrawSystemButtonFallback(CDC* pDC, CQKVControl* pControl, CRect rc);
+    // 4 popup open, 2 selected, 0 normal.
+    static int SystemButtonState(CQKVControl* pControl);
+    void DrawSystemButtonIcon(CDC* pDC, CQKVControl* pControl, CRect rc, int nOffset);
+    // The round button again over the system menu's top border, where the two overlap.
+    void DrawSystemButtonOverMenu(CDC* pDC, CQKVCommandBar* pBar);
+    // Whether a control of a grouped row starts and ends its run of joined buttons.
+    static void GetGroupedPosition(CQKVControl* pControl, BOOL& bFirst, BOOL& bLast);
+    // The row of the first control that starts a new column of a menu, in one colour.
+    static void FillFirstColumnBreak(CDC* pDC, CQKVCommandBar* pBar, COLORREF clr);
+
 public:
     BOOL m_bHotTrackingGroups;
     int m_nTabHeight;

@@ -180,24 +180,28 @@ void CQKVRibbonTabPopupToolBar::OnMouseLeave()
 // ---------------------------------------------------------------------------------------------------------------
 // The controls of a collapsed group
 
+IMPLEMENT_DYNCREATE(CQKVRibbonGroupPopupToolBar, CQKVPopupToolBar)
+
 BEGIN_MESSAGE_MAP(CQKVRibbonGroupPopupToolBar, CQKVPopupToolBar)
     ON_WM_MOUSEMOVE()
     ON_WM_MOUSELEAVE()
 END_MESSAGE_MAP()
 
 CQKVRibbonGroupPopupToolBar::CQKVRibbonGroupPopupToolBar(CQKVRibbonGroup* pGroup)
-    : m_pRibbonBar(pGroup->GetRibbonBar()), m_pRibbonGroup(NULL), m_pSourceGroup(pGroup)
+    : m_pRibbonBar(pGroup ? pGroup->GetRibbonBar() : NULL), m_pRibbonGroup(NULL), m_pSourceGroup(pGroup)
 {
     m_pScrollableParent = this;
     m_dwFlags |= QKV_FLAG_RIBBON_POPUP;
     if (m_pRibbonBar && !m_pRibbonBar->IsAnimationEnabled())
         EnableAnimation(FALSE);
-    m_pRibbonGroup = dynamic_cast<CQKVRibbonGroup*>(pGroup->GetRuntimeClass()->CreateObject());
+    if (pGroup)
+        m_pRibbonGroup = dynamic_cast<CQKVRibbonGroup*>(pGroup->GetRuntimeClass()->CreateObject());
     if (!m_pRibbonGroup)
         m_pRibbonGroup = new CQKVRibbonGroup();
     m_pRibbonGroup->SetGroupsLink(NULL, m_pRibbonBar, this);
     m_pRibbonGroup->OnGroupAdded();
-    m_pRibbonGroup->Copy(pGroup);
+    if (pGroup)
+        m_pRibbonGroup->Copy(pGroup);
     CQKVRibbonPaintManager* pRibbon = RibbonPaintManagerOf(this);
     SetBorders(CRect(2, 2, 3, (pRibbon ? pRibbon->m_nGroupCaptionHeight : 17) + 1));
 }

@@ -49,8 +49,11 @@ protected:
 
 class CQKVRibbonGroupPopupToolBar : public CQKVPopupToolBar, public CQKVRibbonScrollableBar
 {
+    DECLARE_DYNCREATE(CQKVRibbonGroupPopupToolBar)
+
 public:
-    explicit CQKVRibbonGroupPopupToolBar(CQKVRibbonGroup* pGroup);
+    // Without a group (dynamic creation) the popup shows an empty group of no ribbon.
+    explicit CQKVRibbonGroupPopupToolBar(CQKVRibbonGroup* pGroup = NULL);
     virtual ~CQKVRibbonGroupPopupToolBar();
 
     CQKVRibbonBar* GetRibbonBar() const { return m_pRibbonBar; }

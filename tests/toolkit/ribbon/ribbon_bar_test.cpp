@@ -29,9 +29,24 @@ TEST(RibbonBar, ConstructorAddsItsPartsInOrder)
 TEST(RibbonBar, RunTimeClassesAreRegistered)
 {
     LPCSTR names[] = {"CQKVRibbonBar", "CQKVRibbonBarControlQuickAccessPopup", "CQKVRibbonTab", "CQKVRibbonGroup",
-                      "CQKVRibbonGroupOption", "CQKVRibbonGroupControlPopup", "CQKVRibbonControlTab"};
+                      "CQKVRibbonGroupOption", "CQKVRibbonGroupControlPopup", "CQKVRibbonGroupPopupToolBar",
+                      "CQKVRibbonControlTab", "CQKVRibbonControlSystemButton", "CQKVRibbonSystemPopupBar",
+                      "CQKVRibbonSystemPopupBarPage", "CQKVRibbonControlSystemPopupBarButton",
+                      "CQKVRibbonControlSystemPopupBarListItem", "CQKVRibbonControlSystemPopupBarListCaption",
+                      "CQKVRibbonControlSystemRecentFileList"};
     for (LPCSTR name : names)
-        EXPECT_NE(nullptr, CRuntimeClass::FromName(name)) << name;
+    {
+        CRuntimeClass* pClass = CRuntimeClass::FromName(name);
+        ASSERT_NE(nullptr, pClass) << name;
+        // Each is made by name, as loading saved state does.
+        CObject* pObject = pClass->CreateObject();
+        ASSERT_NE(nullptr, pObject) << name;
+        EXPECT_EQ(pClass, pObject->GetRuntimeClass()) << name;
+        if (CCmdTarget* pTarget = dynamic_cast<CCmdTarget*>(pObject))
+            pTarget->InternalRelease();
+        else
+            delete pObject;
+    }
 }
 
 TEST(RibbonBar, ShowsInAFrameWithTabsAndGroups)

@@ -388,3 +388,57 @@ TEST(RibbonInput, CollapsedGroupOpensItsControlsInAPopup)
     EXPECT_EQ(pCopy->GetRect().Width() - 5 + 2 + 3, rcPopup.Width());
     pRibbon->SetTrackingMode(FALSE);
 }
+
+TEST(RibbonInput, RightClickInARibbonPopupShowsTheContextMenuOfWhatIsThere)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    pRibbon->SetRibbonMinimized(TRUE);
+    Layout(site);
+    // The menu built for the click is kept and emptied, so that nothing is tracked.
+    std::vector<CQKVControl*> arrFor;
+    auto onControlEvent = site.m_onMessage;
+    site.m_onMessage = [&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& lResult) -> BOOL {
+        if (message == QKVWM_BARLISTMENU && lParam)
+        {
+            CQKVPopupBar* pMenu = (CQKVPopupBar*)lParam;
+            CQKVControl* pAdd = pMenu->GetControls()->FindControlById(9606);
+            arrFor.push_back(pAdd ? (CQKVControl*)pAdd->GetTag() : NULL);
+            pMenu->GetControls()->RemoveAll();
+            return FALSE;
+        }
+        return onControlEvent(message, wParam, lParam, lResult);
+    };
+
+    Click(pRibbon, WM_LBUTTONDOWN, pRibbon->GetTab(0)->GetRect().CenterPoint());
+    CQKVRibbonTabPopupToolBar* pPopup =
+        dynamic_cast<CQKVRibbonTabPopupToolBar*>(pRibbon->GetControlTab()->GetCommandBar());
+    ASSERT_NE(nullptr, pPopup);
+    CQKVRibbonGroup* pGroup = pPopup->GetTabCopy()->GetGroups()->GetAt(1);
+    CQKVControl* pButton = pGroup->GetAt(0);
+    struct
+    {
+        CPoint pt;
+        CQKVControl* pExpected;
+    } cases[] = {
+        {pButton->GetRect().CenterPoint(), pButton},
+        {pGroup->GetCaptionRect().CenterPoint(), (CQKVControl*)pGroup->GetControlGroupPopup()},
+    };
+    for (const auto& c : cases)
+    {
+        arrFor.clear();
+        Click(pPopup, WM_RBUTTONUP, c.pt);
+        ASSERT_EQ(1u, arrFor.size());
+        EXPECT_EQ(c.pExpected, arrFor[0]);
+    }
+    // Without the quick access toolbar the popups offer no menu of their own.
+    pRibbon->ShowQuickAccess(FALSE);
+    arrFor.clear();
+    Click(pPopup, WM_RBUTTONUP, pButton->GetRect().CenterPoint());
+    EXPECT_TRUE(arrFor.empty());
+    pRibbon->ShowQuickAccess(TRUE);
+    pRibbon->SetTrackingMode(FALSE);
+    cbtest::Pump(20);
+}

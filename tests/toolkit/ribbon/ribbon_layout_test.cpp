@@ -2,7 +2,10 @@
 // the tab row without tabs, the quick access toolbar's overflow and the context-tab headers.
 #include "ribbon_test_support.h"
 
+#include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
+
+#include <memory>
 
 using namespace ribbontest;
 
@@ -361,4 +364,38 @@ TEST(RibbonLayout, ContextHeadersJoinAdjacentTabsAndGoWhenTheyNoLongerFit)
     EXPECT_EQ(0, pRibbon->GetContextHeaderCount());
     for (int i = 0; i < pRibbon->GetTabCount(); i++)
         EXPECT_EQ(nullptr, pRibbon->GetTab(i)->GetContextHeader());
+}
+
+TEST(RibbonLayout, ControlsAreMeasuredAgainWhenTheirSizeMayHaveChanged)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(900, 400);
+    CQKVRibbonTab* pTab = site.m_pRibbon->AddTab(_T("Tab"));
+    CQKVRibbonGroup* pGroup = AddGroup(pTab, _T("G"), 10, 3, 6000);
+    CQKVControl* pButton = pGroup->GetAt(0);
+    LayOut(site.m_pRibbon, 900);
+    CSize szBefore = pButton->GetRect().Size();
+
+    // Each change, then the layout: the control's rectangle follows what it now measures.
+    std::unique_ptr<LargeIcons> icons;
+    struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"caption", [&] { pButton->SetCaption(_T("A much longer caption than before")); }},
+        {"large icon", [&] { icons.reset(new LargeIcons(Range(6000, 3))); }},
+        {"drop-down", [&] { site.m_pRibbon->GetControls()->SetControlType(pButton, qkvControlTypeButtonPopup); }},
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        pButton = pGroup->GetAt(0);
+        LayOut(site.m_pRibbon, 900);
+        wndtest::Dib dib(4, 4);
+        CQKVFontDC font(&dib.dc, pButton->GetPaintManager()->GetCommandBarFont(site.m_pRibbon));
+        EXPECT_EQ(pButton->GetSize(&dib.dc), pButton->GetRect().Size()) << c.name;
+        EXPECT_NE(szBefore, pButton->GetRect().Size()) << c.name;
+        szBefore = pButton->GetRect().Size();
+    }
 }

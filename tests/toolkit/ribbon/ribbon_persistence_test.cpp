@@ -41,7 +41,8 @@ std::string Describe(CQKVRibbonBar* pRibbon)
     for (int i = 0; i < pRibbon->GetQuickAccessControls()->GetCount(); i++)
         str.AppendFormat(_T(" %d"), pRibbon->GetQuickAccessControls()->GetAt(i)->GetID());
     if (pRibbon->GetSystemButton())
-        str.AppendFormat(_T(" SB %d"), pRibbon->GetSystemButton()->GetID());
+        str.AppendFormat(_T(" SB %d %hs"), pRibbon->GetSystemButton()->GetID(),
+                         pRibbon->GetSystemButton()->GetRuntimeClass()->m_lpszClassName);
     return std::string(CStringA(str));
 }
 
@@ -261,5 +262,36 @@ TEST_F(RibbonPersistence, ForeignClassesAndDamagedStateFailTheLoad)
             target.m_pRibbon->DoPropExchange(&px);
         });
         EXPECT_NE(-1, nCause) << nCut;
+    }
+}
+
+TEST(RibbonBarList, TakesTheGroupsMenusOnlyFromACustomisableRibbon)
+{
+    ThemeScope theme(6);
+    CRibbonSite site;
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    auto withMenu = [&](CQKVControl* pControl) {
+        CQKVControlPopup* pPopup = dynamic_cast<CQKVControlPopup*>(pControl);
+        CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(site.m_pCommandBars);
+        pPopup->SetCommandBar(pMenu);
+        pMenu->InternalRelease();
+        return pMenu;
+    };
+    CQKVPopupBar* pGroupMenu = withMenu(pRibbon->GetTab(0)->GetGroups()->GetAt(0)->Add(qkvControlTypePopup, 1090));
+    CQKVPopupBar* pQuickMenu = withMenu(pRibbon->GetQuickAccessControls()->Add(qkvControlTypePopup, 901));
+    for (BOOL bCustomizable : {FALSE, TRUE})
+    {
+        pRibbon->EnableCustomization(bCustomizable);
+        CQKVCommandBarList list(site.m_pCommandBars);
+        DWORD nID = 1000;
+        pRibbon->GenerateCommandBarList(nID, &list);
+        EXPECT_TRUE(list.Contains(pRibbon)) << bCustomizable;
+        EXPECT_TRUE(list.Contains(pQuickMenu)) << bCustomizable;
+        EXPECT_EQ(bCustomizable, list.Contains(pGroupMenu)) << bCustomizable;
+        // Listing twice adds nothing.
+        int nCount = list.GetCount();
+        pRibbon->GenerateCommandBarList(nID, &list);
+        EXPECT_EQ(nCount, list.GetCount()) << bCustomizable;
     }
 }
