@@ -4,7 +4,7 @@
 //
 //   dayview_bench [events ...] [--rounds N] [--seed N] [--paint-theme N] [--work-week]
 //
-// Each figure is the best of the rounds (default 10); the default sizes are 1000 and 10000 events.
+// Each figure is the best of the rounds (default 10); the default sizes are 2000 and 10000 events.
 // The Office 2007 look's target is a work week of 300 events: dayview_bench 300 --paint-theme 3 --work-week.
 
 #include <windows.h>
@@ -98,7 +98,7 @@ int main(int argc, char* argv[])
             arSizes.push_back(atoi(argv[i]));
     }
     if (arSizes.empty())
-        arSizes = {1000, 10000};
+        arSizes = {2000, 10000};
     std::printf("Day view, %s of two resources at %dx%d: populate, layout and paint\n",
                 bWorkWeek ? "work week" : "full week", VIEW_CX, VIEW_CY);
     for (int nEvents : arSizes)

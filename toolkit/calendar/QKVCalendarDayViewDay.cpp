@@ -271,27 +271,41 @@ void CQKVCalendarDayViewGroup::AdjustLayout2(CDC* pDC, const CRect& rcGroup)
 // ------------------------------------------------------------------------------------------------
 // Group: side-by-side placement of the timed events
 
-void CQKVCalendarDayViewGroup::GetRowEvents(int nRow, CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent>* pEvents,
-                                            COleDateTime* pdtMinStart, COleDateTime* pdtMaxEnd)
+namespace
 {
-    CQKVCalendarDayView* pView = GetDayView();
-    if (!pEvents || !pView || !pdtMinStart || !pdtMaxEnd)
-        return;
-    pEvents->RemoveAll();
-    COleDateTime dtCell = pView->GetCellTime(nRow);
-    COleDateTime dtRowBegin = U::UpdateTimePart(m_pViewDay->GetDayDate(), dtCell);
-    COleDateTime dtRowEnd = U::UpdateTimePart(m_pViewDay->GetDayDate(), dtCell + pView->GetScaleInterval() -
-                                                                            COleDateTimeSpan(QKV_CALENDAR_ONE_SECOND));
-    *pdtMinStart = dtRowBegin;
-    *pdtMaxEnd = dtRowEnd;
+// A timed event with its times read once: the placement looks at every event for every row.
+struct TIMED_EVENT
+{
+    CQKVCalendarDayViewEvent* pViewEvent;
+    COleDateTime dtStart;
+    COleDateTime dtEnd;
+};
 
-    for (int i = 0; i < m_arEvents.GetCount(); i++)
+void CollectTimedEvents(CQKVCalendarDayViewGroup* pGroup, std::vector<TIMED_EVENT>& arTimed)
+{
+    arTimed.clear();
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
     {
-        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
         CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
-        if (!pEvent || pViewEvent->IsMultidayEvent())
-            continue;
-        COleDateTime dtStart = pEvent->GetStartTime(), dtEnd = pEvent->GetEndTime();
+        if (pEvent && !pViewEvent->IsMultidayEvent())
+            arTimed.push_back({pViewEvent, pEvent->GetStartTime(), pEvent->GetEndTime()});
+    }
+}
+
+// The events on the row from dtRowBegin to its last second dtRowEnd, in the group's order, and the
+// earliest start and latest end among the row and them.
+void CollectRowEvents(const std::vector<TIMED_EVENT>& arTimed, const COleDateTime& dtRowBegin,
+                      const COleDateTime& dtRowEnd, std::vector<CQKVCalendarDayViewEvent*>& arRow,
+                      COleDateTime& dtMinStart, COleDateTime& dtMaxEnd)
+{
+    arRow.clear();
+    dtMinStart = dtRowBegin;
+    dtMaxEnd = dtRowEnd;
+    for (const TIMED_EVENT& timed : arTimed)
+    {
+        const COleDateTime& dtStart = timed.dtStart;
+        const COleDateTime& dtEnd = timed.dtEnd;
         BOOL bOverlaps = dtEnd >= dtRowBegin && dtStart <= dtRowEnd &&
                          fabs((DATE)dtEnd - (DATE)dtRowBegin) > QKV_CALENDAR_HALF_SECOND &&
                          fabs((DATE)dtStart - (DATE)dtRowEnd) > QKV_CALENDAR_HALF_SECOND;
@@ -300,12 +314,39 @@ void CQKVCalendarDayViewGroup::GetRowEvents(int nRow, CQKVCalendarPtrCollectionT
                           (U::IsEqualDateTime(dtStart, dtRowBegin) || U::IsEqualDateTime(dtEnd, dtRowEnd));
         if (!bOverlaps && !bZeroInRow)
             continue;
-        pEvents->Add(pViewEvent, TRUE);
-        if (dtStart < *pdtMinStart)
-            *pdtMinStart = dtStart;
-        if (dtEnd > *pdtMaxEnd)
-            *pdtMaxEnd = dtEnd;
+        arRow.push_back(timed.pViewEvent);
+        if (dtStart < dtMinStart)
+            dtMinStart = dtStart;
+        if (dtEnd > dtMaxEnd)
+            dtMaxEnd = dtEnd;
     }
+}
+
+// The row's first moment and its last second on the day.
+void GetRowBounds(CQKVCalendarDayView* pView, const COleDateTime& dtDay, int nRow, COleDateTime& dtRowBegin,
+                  COleDateTime& dtRowEnd)
+{
+    COleDateTime dtCell = pView->GetCellTime(nRow);
+    dtRowBegin = U::UpdateTimePart(dtDay, dtCell);
+    dtRowEnd = U::UpdateTimePart(dtDay, dtCell + pView->GetScaleInterval() - COleDateTimeSpan(QKV_CALENDAR_ONE_SECOND));
+}
+} // namespace
+
+void CQKVCalendarDayViewGroup::GetRowEvents(int nRow, CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent>* pEvents,
+                                            COleDateTime* pdtMinStart, COleDateTime* pdtMaxEnd)
+{
+    CQKVCalendarDayView* pView = GetDayView();
+    if (!pEvents || !pView || !pdtMinStart || !pdtMaxEnd)
+        return;
+    COleDateTime dtRowBegin, dtRowEnd;
+    GetRowBounds(pView, m_pViewDay->GetDayDate(), nRow, dtRowBegin, dtRowEnd);
+    std::vector<TIMED_EVENT> arTimed;
+    CollectTimedEvents(this, arTimed);
+    std::vector<CQKVCalendarDayViewEvent*> arRow;
+    CollectRowEvents(arTimed, dtRowBegin, dtRowEnd, arRow, *pdtMinStart, *pdtMaxEnd);
+    pEvents->RemoveAll();
+    for (CQKVCalendarDayViewEvent* pViewEvent : arRow)
+        pEvents->Add(pViewEvent, TRUE);
 }
 
 void CQKVCalendarDayViewGroup::AddOverlappingEvent(CQKVCalendarDayViewEvent* pViewEvent)
@@ -332,22 +373,28 @@ void CQKVCalendarDayViewGroup::AdjustOverlappingEvents(CDC* pDC, int nColumns)
 
 void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
 {
-    if (m_arEvents.GetCount() == 0 || !pDC)
+    CQKVCalendarDayView* pView = GetDayView();
+    if (m_arEvents.GetCount() == 0 || !pDC || !pView)
         return;
+    COleDateTime dtDay = m_pViewDay->GetDayDate();
     m_arOverlappingEvents.RemoveAll();
     m_setOverlappingEvents.clear();
     BOOL bClusterOpen = FALSE;
     COleDateTime dtSpanEnd(0.0);
     int nClusterColumns = 0;
-    CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent> arRow;
+    std::vector<CQKVCalendarDayViewEvent*> arRow;
     std::vector<bool> arUsed;
+    // The events' times are read once for all the rows.
+    std::vector<TIMED_EVENT> arTimed;
+    CollectTimedEvents(this, arTimed);
 
     int nRows = GetRowCount();
     for (int nRow = 0; nRow < nRows; nRow++)
     {
-        COleDateTime dtMin, dtMax;
-        GetRowEvents(nRow, &arRow, &dtMin, &dtMax);
-        int n = arRow.GetCount();
+        COleDateTime dtMin, dtMax, dtRowBegin, dtRowEnd;
+        GetRowBounds(pView, dtDay, nRow, dtRowBegin, dtRowEnd);
+        CollectRowEvents(arTimed, dtRowBegin, dtRowEnd, arRow, dtMin, dtMax);
+        int n = (int)arRow.size();
 
         if (nRow == 0 || dtMin > dtSpanEnd || U::IsEqualDateTime(dtMin, dtSpanEnd))
         {
@@ -392,7 +439,7 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
         };
         for (int i = 0; i < n; i++)
         {
-            CQKVCalendarDayViewEvent* pViewEvent = arRow.GetAt(i);
+            CQKVCalendarDayViewEvent* pViewEvent = arRow[i];
             AddOverlappingEvent(pViewEvent);
             int nColumn = QKV_DAYVIEW_PLACE_COLUMN(pViewEvent->GetEventPlaceNumber());
             if (nColumn != QKV_DAYVIEW_PLACE_UNPLACED)
@@ -404,7 +451,7 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
         int k = 0;
         for (int i = 0; i < n; i++)
         {
-            CQKVCalendarDayViewEvent* pViewEvent = arRow.GetAt(i);
+            CQKVCalendarDayViewEvent* pViewEvent = arRow[i];
             int nPlace = pViewEvent->GetEventPlaceNumber();
             if (QKV_DAYVIEW_PLACE_COLUMN(nPlace) != QKV_DAYVIEW_PLACE_UNPLACED)
                 continue;

@@ -31,7 +31,20 @@ BOOL CQKVCalendarDayViewEvent::IsMultidayEvent()
 {
     if (!m_pEvent)
         return FALSE;
-    return m_pEvent->IsAllDayEvent() || m_pEvent->GetDurationMinutes() / 60 > 23;
+    COleDateTime dtStart = m_pEvent->GetStartTime(), dtEnd = m_pEvent->GetEndTime();
+    BOOL bAllDay = m_pEvent->IsAllDayEvent();
+    CMultidayAnswer& answer = m_multiday;
+    if (answer.pEvent != m_pEvent || answer.bAllDay != bAllDay || (DATE)answer.dtStart != (DATE)dtStart ||
+        answer.dtStart.GetStatus() != dtStart.GetStatus() || (DATE)answer.dtEnd != (DATE)dtEnd ||
+        answer.dtEnd.GetStatus() != dtEnd.GetStatus())
+    {
+        answer.pEvent = m_pEvent;
+        answer.dtStart = dtStart;
+        answer.dtEnd = dtEnd;
+        answer.bAllDay = bAllDay;
+        answer.bMultiday = bAllDay || m_pEvent->GetDurationMinutes() / 60 > 23;
+    }
+    return answer.bMultiday;
 }
 
 CRect CQKVCalendarDayViewEvent::GetEventsAreaRect()

@@ -54,4 +54,17 @@ protected:
 
     void AdjustTimedLayout(CDC* pDC, int nEventPlaceNumber);
     void AdjustMultiDayLayout(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber);
+
+private:
+    // IsMultidayEvent's last answer and what it was worked out from: the view asks for every event
+    // many times a frame.
+    struct CMultidayAnswer
+    {
+        CQKVCalendarEvent* pEvent = NULL;
+        COleDateTime dtStart;
+        COleDateTime dtEnd;
+        BOOL bAllDay = FALSE;
+        BOOL bMultiday = FALSE;
+    };
+    CMultidayAnswer m_multiday;
 };

@@ -127,7 +127,10 @@ void CQKVCalendarPaintManager::DrawShadow(CDC* pDC, const CRect& rcShadow)
 // ------------------------------------------------------------------------------------------------
 // Shadow drawer
 
-void CQKVCalendarPaintManager::CQKVShadowDrawer::DarkenPixel(DWORD& dwPixel, int nAmount)
+namespace
+{
+// Inline: the shadows darken every pixel of their strips one by one.
+inline void Darken(DWORD& dwPixel, int nAmount)
 {
     int b = (int)(dwPixel & 0xFF) - nAmount;
     int g = (int)((dwPixel >> 8) & 0xFF) - nAmount;
@@ -136,6 +139,12 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::DarkenPixel(DWORD& dwPixel, int
     g = std::max(0, std::min(255, g));
     r = std::max(0, std::min(255, r));
     dwPixel = (DWORD)b | ((DWORD)g << 8) | ((DWORD)r << 16);
+}
+} // namespace
+
+void CQKVCalendarPaintManager::CQKVShadowDrawer::DarkenPixel(DWORD& dwPixel, int nAmount)
+{
+    Darken(dwPixel, nAmount);
 }
 
 namespace
@@ -270,7 +279,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyRightShadow(DWORD* pPixels
         if (nAmount != 0)
         {
             for (int r = 0; r < cy; r++)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
         dValue -= m_dIntensity / cx;
     }
@@ -285,7 +294,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomShadow(DWORD* pPixel
         if (nAmount != 0)
         {
             for (int c = 0; c < cx; c++)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
         dValue += m_dIntensity / cy;
     }
@@ -300,7 +309,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomRightShadow(DWORD* p
             int nAmount = SmallestTerm((int)(m_dIntensity - sqrt((double)c * (cy - r)) * s), (int)((cx - c) * s),
                                        (int)((r + 1) * s));
             if (nAmount != 0)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
 }
 
@@ -313,7 +322,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyTopRightShadow(DWORD* pPix
             int nAmount = SmallestTerm((int)(m_dIntensity - sqrt((double)c * r) * s), (int)((cx - c) * s),
                                        (int)((cy - r) * s));
             if (nAmount != 0)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
 }
 
@@ -326,7 +335,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomLeftShadow(DWORD* pP
             int nAmount = SmallestTerm((int)(m_dIntensity - sqrt((double)(cx - c) * (cy - r)) * s), (int)(c * s),
                                        (int)(r * s));
             if (nAmount != 0)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
 }
 
@@ -336,7 +345,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyRightMask(DWORD* pPixels, 
     for (int r = 0; r < cy; r++)
         for (int c = 0; c < cx && c < 5; c++)
             if (s_arRightMask[c])
-                DarkenPixel(QKV_PIXEL(c, r), s_arRightMask[c]);
+                Darken(QKV_PIXEL(c, r), s_arRightMask[c]);
 }
 
 void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomMask(DWORD* pPixels, int cx, int cy)
@@ -345,7 +354,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomMask(DWORD* pPixels,
     {
         int nAmount = r == 0 ? 25 : r == 1 ? 40 : 50;
         for (int c = 0; c < cx; c++)
-            DarkenPixel(QKV_PIXEL(c, r), nAmount);
+            Darken(QKV_PIXEL(c, r), nAmount);
     }
 }
 
@@ -356,7 +365,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyTopRightMask(DWORD* pPixel
         {
             int nAmount = s_arTopRightMask[5 - r][c];
             if (nAmount)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
 }
 
@@ -367,7 +376,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomRightMask(DWORD* pPi
         {
             int nCoverage = s_arBottomRightMask[7 - r][c];
             if (nCoverage != 255)
-                DarkenPixel(QKV_PIXEL(c, r), 255 - nCoverage);
+                Darken(QKV_PIXEL(c, r), 255 - nCoverage);
         }
 }
 
@@ -378,6 +387,6 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomLeftMask(DWORD* pPix
         {
             int nAmount = s_arBottomLeftMask[4 - r][c];
             if (nAmount)
-                DarkenPixel(QKV_PIXEL(c, r), nAmount);
+                Darken(QKV_PIXEL(c, r), nAmount);
         }
 }

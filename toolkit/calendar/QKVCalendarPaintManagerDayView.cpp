@@ -127,7 +127,11 @@ void CQKVCalendarPaintManager::CDayViewTimeScaleCellPart::AdjustHourFont(CDC* pD
     }
     if (nNumerator <= 0)
         return;   // nothing sensible fits; keep the font
-    lf.lfHeight = ::MulDiv(lf.lfHeight, nNumerator, nDenominator);
+    int nHeight = ::MulDiv(lf.lfHeight, nNumerator, nDenominator);
+    // Every layout asks again: the same height keeps the font (and the glyphs cached for it).
+    if (nHeight == lf.lfHeight && pFont == &m_fntTimeScaleHour.m_fntStandard)
+        return;
+    lf.lfHeight = nHeight;
     m_fntTimeScaleHour.m_fntStandard.DeleteObject();
     m_fntTimeScaleHour.m_fntStandard.CreateFontIndirect(&lf);
 }

@@ -7,6 +7,9 @@
 #include "calendar/QKVCalendarUtils.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarTimeLineView, CQKVCalendarView)
 
@@ -92,6 +95,54 @@ void CQKVCalendarTimeLineView::ShowDay(const COleDateTime& dtDay, BOOL /*bSelect
     SetStartViewDate(dtDay);
 }
 
+namespace
+{
+// The events kept so far, to tell a repeat (IsEqualIDs) without comparing each new one with all of
+// them: ninety days hold thousands. Plain events are told apart by their ids; an occurrence or an
+// exception compares with the others of its series and the plain events that carry its pattern id.
+class CSeenEvents
+{
+public:
+    // FALSE for an event equal to one added before.
+    BOOL Add(CQKVCalendarEvent* pEvent)
+    {
+        BOOL bPlain = pEvent->GetRecurrenceState() == qkvCalendarRecurrenceNotRecurring;
+        UINT uPattern = pEvent->GetRecurrencePatternID();
+        if (bPlain && m_setPlainIDs.count(pEvent->GetEventID()))
+            return FALSE;
+        auto itSeries = m_mapSeries.find(uPattern);
+        if (itSeries != m_mapSeries.end())
+        {
+            for (CQKVCalendarEvent* pSeen : itSeries->second)
+                if (pSeen->IsEqualIDs(pEvent))
+                    return FALSE;
+        }
+        if (!bPlain)
+        {
+            auto itPlain = m_mapPlainByPattern.find(uPattern);
+            if (itPlain != m_mapPlainByPattern.end())
+            {
+                for (CQKVCalendarEvent* pSeen : itPlain->second)
+                    if (pSeen->IsEqualIDs(pEvent))
+                        return FALSE;
+            }
+            m_mapSeries[uPattern].push_back(pEvent);
+        }
+        else
+        {
+            m_setPlainIDs.insert(pEvent->GetEventID());
+            m_mapPlainByPattern[uPattern].push_back(pEvent);
+        }
+        return TRUE;
+    }
+
+private:
+    std::unordered_set<UINT> m_setPlainIDs;
+    std::unordered_map<UINT, std::vector<CQKVCalendarEvent*>> m_mapPlainByPattern;
+    std::unordered_map<UINT, std::vector<CQKVCalendarEvent*>> m_mapSeries;
+};
+} // namespace
+
 CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarTimeLineView::RetrieveEvents(COleDateTime dtFrom,
                                                                                   COleDateTime dtTo)
 {
@@ -99,6 +150,7 @@ CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarTimeLineView::RetrieveEven
     if (!pProvider || dtFrom.GetStatus() != COleDateTime::valid || dtTo.GetStatus() != COleDateTime::valid)
         return NULL;
     CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrResult(new CQKVCalendarEvents());
+    CSeenEvents seen;
     for (COleDateTime dtDay = U::ResetTime(dtFrom); dtDay <= dtTo; dtDay += COleDateTimeSpan(1, 0, 0, 0))
     {
         CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrDay = pProvider->RetrieveDayEvents(dtDay);
@@ -106,7 +158,7 @@ CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarTimeLineView::RetrieveEven
         {
             CQKVCalendarEvent* pEvent = ptrDay->GetAt(i);
             // A multi-day event comes once for every day it covers.
-            if (pEvent && !ptrResult->FindEvent(pEvent))
+            if (pEvent && seen.Add(pEvent))
                 ptrResult->Add(pEvent, TRUE);
         }
     }

@@ -195,9 +195,10 @@ int CQKVCalendarViewGroup::GetBusyStatus(COleDateTime dtTime)
     {
         CQKVCalendarViewEvent* pViewEvent = GetViewEvent_(i);
         CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
-        if (!pEvent || !pViewEvent->IsMultidayEvent())
+        // The cheap time test first: a row is asked about for every event of the group.
+        if (!pEvent || !(pEvent->IsAllDayEvent() || (pEvent->GetStartTime() <= dtTime && dtTime <= pEvent->GetEndTime())))
             continue;
-        if (pEvent->IsAllDayEvent() || (pEvent->GetStartTime() <= dtTime && dtTime <= pEvent->GetEndTime()))
+        if (pViewEvent->IsMultidayEvent())
             nStatus = std::max(nStatus, pEvent->GetBusyStatus());
     }
     return nStatus;

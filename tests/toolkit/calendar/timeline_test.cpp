@@ -9,6 +9,8 @@
 
 #include "golden_image.h"
 
+#include <set>
+
 using namespace calendar_test;
 
 namespace
@@ -218,6 +220,45 @@ TEST_F(TimeLineModel, FetchesEachEventOnceFrom45DaysBeforeTo45After)
     ASSERT_EQ(3, pGroup->GetViewEventsCount());
     EXPECT_TRUE(Find(_T("Early")) && Find(_T("Long")) && Find(_T("Late")));
     EXPECT_EQ(pGroup->GetViewEvent(0), Find(_T("Early"))) << "sorted by start";
+}
+
+TEST_F(TimeLineModel, OccurrencesOverTwoDaysComeOnceEach)
+{
+    // A daily series of 26-hour occurrences: each is on two days' lists, and each shows once.
+    CQKVCalendarData* pProvider = m_control.GetDataProvider();
+    CQKVCalendarEventPtr ptrMaster = pProvider->CreateNewEvent();
+    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+    pPattern->SetStartTime(COleDateTime(1899, 12, 30, 20, 0, 0));
+    pPattern->SetDurationMinutes(26 * 60);
+    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+    pPattern->SetRecurrenceOptions(options);
+    pPattern->SetPatternStartDate(DT(2024, 3, 5));
+    pPattern->SetEndAfterOccurrences(3);
+    ptrMaster->UpdateStartEndFromPattern();
+    ptrMaster->SetSubject(_T("Daily"));
+    ASSERT_TRUE(pProvider->AddEvent(ptrMaster));
+    Add(DT(2024, 3, 5, 20), DT(2024, 3, 7, 22), _T("Plain"));
+
+    Show(DT(2024, 3, 6, 8));
+    CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
+    ASSERT_TRUE(pGroup);
+    std::set<DATE> setStarts;
+    int nDaily = 0, nPlain = 0;
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    {
+        CQKVCalendarEvent* pEvent = pGroup->GetViewEvent(i)->GetEvent();
+        if (pEvent->GetSubject() == _T("Daily"))
+        {
+            nDaily++;
+            setStarts.insert((DATE)pEvent->GetStartTime());
+        }
+        else
+            nPlain += pEvent->GetSubject() == _T("Plain");
+    }
+    EXPECT_EQ(3, nDaily);
+    EXPECT_EQ(3u, setStarts.size()) << "one of each day's occurrence";
+    EXPECT_EQ(1, nPlain);
 }
 
 TEST_F(TimeLineModel, EndlessSliderAndHitTests)
