@@ -7,7 +7,6 @@
 #include "calendar/QKVCalendarMonthView.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
 #include "calendar/QKVCalendarPaintManagerMonthView.h"
-#include "calendar/QKVCalendarThemeMonthView.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVDCGuards.h"
 
@@ -66,8 +65,10 @@ void CQKVCalendarMonthViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
     m_rcHeader.SetRect(rcDay.left + 1, rcDay.top + 1, rcDay.right, rcDay.top + 1 + std::max<int>(nHeaderHeight, 0));
 
     // The classic expand sign overlaps the last row; only a theme's glyph would keep a band for itself.
+    int nGlyph = 0;
     int nTop = std::min<int>(rcDay.top + std::max<int>(nHeaderHeight, 0), rcDay.bottom);
-    SetEventsRect(nTop, 0);
+    int nBottom = rcDay.bottom - std::min<int>(nGlyph + 2, rcDay.bottom - nTop);
+    m_rcEvents.SetRect(rcDay.left, nTop, rcDay.right, nBottom);
     // The events measure their texts in this font: selected once for all of them.
     CQKVFontDC fontDC(pDC, GetEventTextFont(m_pView));
     for (int i = 0; i < m_arViewGroups.GetCount(); i++)
@@ -76,50 +77,6 @@ void CQKVCalendarMonthViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
             pGroup->AdjustLayout(pDC, m_rcEvents);
     }
     AdjustExpandSignRect();
-}
-
-void CQKVCalendarMonthViewDay::SetEventsRect(int nTop, int nGlyphHeight)
-{
-    int nBottom = m_rcDay.bottom - std::min<int>(nGlyphHeight + 2, m_rcDay.bottom - nTop);
-    m_rcEvents.SetRect(m_rcDay.left, nTop, m_rcDay.right, nBottom);
-}
-
-CQKVCalendarTheme::CTOMonthViewDay* CQKVCalendarMonthViewDay::GetThemeDayPart()
-{
-    CQKVCalendarTheme::CTOMonthView* pPart = m_pView ? m_pView->GetThemeMonthViewPart() : NULL;
-    return pPart ? pPart->GetDayPart() : NULL;
-}
-
-void CQKVCalendarMonthViewDay::AdjustLayout2(CDC* pDC, const CRect& rcDay)
-{
-    CQKVCalendarViewDayT::AdjustLayout(pDC, rcDay);
-    CQKVCalendarTheme::CTOMonthViewDay* pPart = GetThemeDayPart();
-    if (!pPart)
-        return;
-    pPart->AdjustLayout(this, pDC, rcDay);
-    CQKVCalendarTheme* pTheme = m_pView->GetTheme();
-    SetEventsRect(m_rcHeader.bottom, pTheme ? pTheme->GetExpandGlyphSize().cy : 0);
-}
-
-BOOL CQKVCalendarMonthViewDay::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest)
-{
-    if (!pHitTest)
-        return FALSE;
-    CQKVCalendarTheme::CTOMonthViewDay* pPart = GetThemeDayPart();
-    if (pPart && m_rcExpandSign.PtInRect(point) && pPart->HitTestExpandButton(this, &point))
-    {
-        FillHitTestEx(pHitTest);
-        pHitTest->uHitCode = qkvCalendarHitDayExpandSign;
-        return TRUE;
-    }
-    return CQKVCalendarViewDayT::HitTestEx(point, pHitTest);
-}
-
-void CQKVCalendarMonthViewDay::OnMouseMove(UINT nFlags, CPoint point)
-{
-    if (CQKVCalendarTheme::CTOMonthViewDay* pPart = GetThemeDayPart())
-        pPart->OnMouseMove(this, nFlags, point);
-    CQKVCalendarViewDayT::OnMouseMove(nFlags, point);
 }
 
 void CQKVCalendarMonthViewDay::Draw(CDC* pDC)
@@ -163,12 +120,7 @@ BOOL CQKVCalendarMonthViewDay::OnLButtonDown(UINT nFlags, CPoint point)
     CQKVCalendarControl* pControl = GetCalendarControl();
     if (!m_pView || !pControl)
         return FALSE;
-    if (CQKVCalendarTheme::CTOMonthViewDay* pPart = GetThemeDayPart())
-    {
-        if (pPart->OnLButtonDown(this, nFlags, point))
-            return TRUE;
-    }
-    else if (m_rcExpandSign.PtInRect(point))
+    if (!m_pView->GetTheme() && m_rcExpandSign.PtInRect(point))
     {
         if (!OnUserActionExpandDay(1))
             pControl->QueueDayViewSwitch(m_dtDate);
@@ -291,23 +243,12 @@ void CQKVCalendarMonthViewEvent::AdjustLayout2(CDC* pDC, const CRect& rcEventMax
 {
     CQKVCalendarViewEvent::AdjustLayout(pDC, rcEventMax, nEventPlaceNumber);
     m_nMultiDayEventFlags = 0;
-    CQKVCalendarMonthViewDay* pDay = GetMonthDay();
-    CQKVCalendarTheme::CTOMonthViewDay* pPart = pDay ? pDay->GetThemeDayPart() : NULL;
-    if (!m_pEvent || !pDC || !pPart)
+    if (!m_pEvent || !pDC || !GetMonthView())
         return;
-    CQKVCalendarTheme::CTOEvent* pEventPart;
     if (IsMultidayEvent())
-    {
         AdjustMultiDayEvent(rcEventMax, nEventPlaceNumber);
-        pEventPart = pPart->GetMultiDayEventPart();
-    }
     else
-    {
         m_nMultiDayEventFlags |= qkvCalendarMultiDayNoMultiDay;
-        pEventPart = pPart->GetSingleDayEventPart();
-    }
-    if (pEventPart)
-        pEventPart->AdjustLayout(this, pDC, rcEventMax, nEventPlaceNumber);
 }
 
 void CQKVCalendarMonthViewEvent::Draw(CDC* pDC)
