@@ -509,6 +509,7 @@ TEST_F(MAPIRecurrence, DamagedBytesAreRefusedAndTheMasterKeepsItsPattern)
         {"modified count beyond the bytes", with(50, {0x10, 0, 0, 0})},
         {"exception count beyond the bytes", with(78, {0xFF, 0xFF})},
         {"one entry too many", with(78, {1, 0})},
+        {"a deleted day whose start time is past the last minute", with(46, {0xFF, 0xFF, 0xFF, 0xFF})},
     };
     for (const Case& c : cases)
     {
