@@ -582,15 +582,15 @@ BOOL AFX_CDECL CRc::ReadRecurrenceBlob(CQKVRcData& rcData, const BYTE* pBytes, s
     {
         DWORD dwDay = reader.Read(4) / kMinutesPerDay * kMinutesPerDay;
         DWORD dwOrigStart = dwDay + rcData.dwStartTimeOffset % kMinutesPerDay;
-        // On the last day a count can hold, the series' start time may lie past its last minute: the
-        // sum would wrap round to 1601 and stand for another day.
-        if (dwOrigStart < dwDay)
-            return FALSE;
         BOOL bKnown = FALSE;
         for (INT_PTR j = 0; j < rcData.arExceptions.GetSize() && !bKnown; j++)
             bKnown = rcData.arExceptions[j].dwOrigStartDate / kMinutesPerDay == dwDay / kMinutesPerDay;
         if (!bKnown)
         {
+            // On the last day a count can hold, the series' start time may lie past its last minute:
+            // the sum would wrap round to 1601 and stand for another day.
+            if (dwOrigStart < dwDay)
+                return FALSE;
             CQKVRcException rcDeleted;
             rcDeleted.bDeleted = TRUE;
             rcDeleted.dwOrigStartDate = dwOrigStart;
