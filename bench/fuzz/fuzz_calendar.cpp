@@ -65,6 +65,18 @@ namespace
 {
 typedef CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> CProviderPtr;
 
+// A fixed clock while seeds are made: the seeds, and so every input of a run, are the same whenever
+// they are made.
+struct CFixedClock
+{
+    CFixedClock()
+    {
+        SYSTEMTIME stNow = {2024, 2, 0, 26, 8, 30, 0, 0};
+        AfxSetClockOverride(&stNow);
+    }
+    ~CFixedClock() { AfxSetClockOverride(NULL); }
+};
+
 CString Connection(bool bXml, const std::wstring& strPath)
 {
     CString str;
@@ -113,9 +125,7 @@ CQKVCalendarEventPtr Occurrence(CQKVCalendarData* pProvider, int nDay)
 // A calendar of every kind of record, saved in one form.
 CFuzzBytes MakeCalendar(bool bXml, int nKind)
 {
-    // A fixed clock: the seeds, and so every input of a run, are the same whenever they are made.
-    SYSTEMTIME stNow = {2024, 2, 0, 26, 8, 30, 0, 0};
-    AfxSetClockOverride(&stNow);
+    CFixedClock clock;
     const std::wstring& strPath = FuzzTempPath(1, bXml ? L".xml" : L".qkv_cal");
     DeleteFileW(strPath.c_str());
     QKVCalendarResetTempID((DWORD)-1);
@@ -197,7 +207,6 @@ CFuzzBytes MakeCalendar(bool bXml, int nKind)
 
     pProvider->Save();
     CQKVPropExchange::SetExchangeLocale(-1);
-    AfxSetClockOverride(NULL);
     CFuzzBytes bytes;
     FuzzReadFile(strPath, bytes);
     return bytes;
@@ -616,15 +625,12 @@ void DatabaseSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
     const std::wstring& strPath = FuzzTempPath(1, L".mdb");
     DeleteFileW(strPath.c_str());
-    // A fixed clock: the seeds, and so every input of a run, are the same whenever they are made.
-    SYSTEMTIME stNow = {2024, 2, 0, 26, 8, 30, 0, 0};
-    AfxSetClockOverride(&stNow);
     {
+        CFixedClock clock;
         CDatabasePtr ptr(new CQKVCalendarDatabaseDataProvider());
         ptr->SetConnectionString(DatabaseConnection(strPath));
         if (!ptr->Create())
         {
-            AfxSetClockOverride(NULL);
             fprintf(stderr, "cannot make the seed calendar %ls\n", strPath.c_str());
             return;
         }
@@ -633,7 +639,6 @@ void DatabaseSeeds(std::vector<CFuzzBytes>& rSeeds)
         ptr->Save();
         ptr->Close();
     }
-    AfxSetClockOverride(NULL);
     CFuzzBytes bytes;
     if (FuzzReadFile(strPath, bytes))
         rSeeds.push_back(bytes);
@@ -732,9 +737,8 @@ void StoreSeeds(std::vector<CFuzzBytes>& rSeeds)
         fprintf(stderr, "cannot make the message store\n");
         return;
     }
-    SYSTEMTIME stNow = {2024, 2, 0, 26, 8, 30, 0, 0};
-    AfxSetClockOverride(&stNow);
     {
+        CFixedClock clock;
         CMapiPtr ptr(new CQKVCalendarMAPIDataProvider());
         ptr->SetConnectionString(_T("Provider=MAPI;"));
         if (ptr->Open())
@@ -743,7 +747,6 @@ void StoreSeeds(std::vector<CFuzzBytes>& rSeeds)
             ptr->Close();
         }
     }
-    AfxSetClockOverride(NULL);
     CFuzzBytes bytes;
     if (FuzzReadFile(strFile, bytes))
         rSeeds.push_back(bytes);
