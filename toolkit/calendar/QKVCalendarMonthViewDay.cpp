@@ -356,9 +356,10 @@ BOOL CQKVCalendarMonthViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINF
         rcBegin.SetRect(m_rcEventMax.left, m_rcEventMax.top, std::min<int>(L + 5, R), m_rcEventMax.bottom);
     if (bEnd)
         rcEnd.SetRect(std::max<int>(R - 5, L), m_rcEventMax.top, m_rcEventMax.right, m_rcEventMax.bottom);
-    int nTextLeft = bBegin ? rcBegin.right : L;
-    BOOL bTime = !(dwFlags & (qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle | qkvCalendarMultiDayLast)) &&
-                 pView->GetEventTimeWidth() != 0;
+    // A bar that goes on into the next cell, or comes from the previous one, fills the cell to that side.
+    BOOL bPiece = (dwFlags & (qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle | qkvCalendarMultiDayLast)) != 0;
+    int nTextLeft = bBegin ? rcBegin.right : bPiece ? m_rcEventMax.left : L;
+    BOOL bTime = !bPiece && pView->GetEventTimeWidth() != 0;
     if (bTime)
     {
         int nLeft = std::min<int>(nTextLeft, R);
@@ -366,7 +367,7 @@ BOOL CQKVCalendarMonthViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINF
         rcTime.SetRect(nLeft, m_rcEventMax.top, nRight, m_rcEventMax.bottom);
         nTextLeft = rcTime.right;
     }
-    int nTextRight = bEnd ? rcEnd.left : R;
+    int nTextRight = bEnd ? rcEnd.left : bPiece ? m_rcEventMax.right : R;
     CRect rcText(nTextLeft, m_rcEventMax.top, std::max<int>(nTextLeft, nTextRight), m_rcEventMax.bottom);
 
     if (bBegin && rcBegin.PtInRect(point))

@@ -555,6 +555,66 @@ TEST_F(Theme2007MonthView, ExpandGlyphOfAFullDayIsHitAndClickedButNotPrinted)
     EXPECT_NE(dib.Pixel(ptGlyph.x, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
 }
 
+// What is drawn is what a click finds: the centre of every drawn event (a bar's centre may lie in a later
+// cell, drawn by the bar's piece there) hits it, after a paint as after the layout; a hidden event's place
+// belongs to its day.
+TEST_F(Theme2007MonthView, EveryDrawnEventIsFoundAtItsCentre)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    for (int nViewType : {qkvCalendarMonthView, qkvCalendarWeekView})
+    {
+        m_control.SwitchActiveView(nViewType);
+        m_control.AdjustLayout();
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        for (int nPass = 0; nPass < 2; nPass++)
+        {
+            if (nPass == 1)
+            {
+                CDib dib(800, 600);
+                Print(dib);
+            }
+            int nVisible = 0, nHidden = 0, nAcross = 0;
+            for (int d = 0; d < pView->GetViewDayCount(); d++)
+            {
+                CQKVCalendarViewGroup* pGroup = pView->GetViewDay_(d)->GetViewGroup_(0);
+                for (int e = 0; pGroup && e < pGroup->GetViewEventsCount(); e++)
+                {
+                    CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
+                    if (pViewEvent->GetMultiDayEventFlags() & qkvCalendarMultiDaySlave)
+                        continue;
+                    CPoint ptCentre = pViewEvent->GetEventRect().CenterPoint();
+                    QKV_CALENDAR_HITTESTINFO hit;
+                    ASSERT_TRUE(pView->HitTestEx(ptCentre, &hit));
+                    CString strWhat;
+                    strWhat.Format(_T("view %d pass %d day %d event %d"), nViewType, nPass, d, e);
+                    if (pViewEvent->IsVisible())
+                    {
+                        nVisible++;
+                        ASSERT_TRUE(hit.pViewEvent) << CT2A(strWhat);
+                        if (hit.pViewEvent != pViewEvent)
+                        {
+                            nAcross++;
+                            EXPECT_EQ(pViewEvent, hit.pViewEvent->GetMasterEvent()) << CT2A(strWhat);
+                        }
+                    }
+                    else
+                    {
+                        nHidden++;
+                        EXPECT_EQ(pView->GetViewDay_(d), hit.pViewDay) << CT2A(strWhat);
+                        EXPECT_FALSE(hit.pViewEvent) << CT2A(strWhat);
+                    }
+                }
+            }
+            EXPECT_GT(nVisible, 5) << nViewType;
+            if (nViewType == qkvCalendarMonthView)
+            {
+                EXPECT_GT(nHidden, 0);
+                EXPECT_GT(nAcross, 0);
+            }
+        }
+    }
+}
+
 TEST_F(Theme2007MonthView, BeforeDrawNotificationsPerDayKindAndChangesLastOneDay)
 {
     ShowFixed(800, 600, qkvCalendarMonthView);
