@@ -487,6 +487,10 @@ TEST_F(FrameSkinFixture, ARibbonCaptionLiesOnGlassAndTheClientAreaReachesTheTop)
     EXPECT_EQ(F + 40, skin.GetCaptionHeight());
     EXPECT_EQ(F, site.ClientInWindow().top);
     EXPECT_TRUE(HasRegion(site.m_hWnd));
+    // A new title lays the frame out again, so that the bar's caption row follows it.
+    int nSizes = site.m_nSizes;
+    site.SetWindowText(_T("New title"));
+    EXPECT_GT(site.m_nSizes, nSizes);
     skin.EnableOffice2007Frame((CQKVCommandBars*)NULL);
 
     // With glass the region goes, the glass covers the caption row and the client area starts at the top.
