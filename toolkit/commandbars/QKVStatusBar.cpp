@@ -490,7 +490,14 @@ BOOL CQKVStatusBar::PreCreateWindow(CREATESTRUCT& cs)
 
 int CQKVStatusBar::OnCreate(LPCREATESTRUCT lpcs)
 {
-    return CControlBar::OnCreate(lpcs);
+    int nResult = CControlBar::OnCreate(lpcs);
+    // Markup enabled before the window existed gets a context that knows it (hover, cursor, clicks).
+    if (nResult != -1 && m_pMarkupContext)
+    {
+        EnableMarkup(FALSE);
+        EnableMarkup(TRUE);
+    }
+    return nResult;
 }
 
 // --- panes -------------------------------------------------------------------------------------------

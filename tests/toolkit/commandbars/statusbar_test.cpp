@@ -318,13 +318,26 @@ TEST_F(StatusBarFixture, MarkupPanesMeasureDrawAndTakeTheMouse)
     bar.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);
     CRect rc1 = Rect(1);
     EXPECT_EQ(0, dib.Count(rc1.left, rc1.top, rc1.right, rc1.bottom, IsRed));
-    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(rc1.left + 8, rc1.top + 6));
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(rc1.left + 8, rc1.CenterPoint().y));
     bar.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);
     EXPECT_GT(dib.Count(rc1.left, rc1.top, rc1.right, rc1.bottom, IsRed), 10);
 
     bar.EnableMarkup(FALSE);
     EXPECT_EQ(nullptr, bar.GetPane(0)->GetMarkupUIElement());
     EXPECT_EQ(nPlainWidth, bar.GetPane(0)->BestFit());
+
+    // Markup switched on before the window exists works the same once it does.
+    CQKVStatusBar early;
+    early.EnableMarkup();
+    ASSERT_TRUE(early.Create(&site, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
+    early.MoveWindow(0, 30, 300, 22);
+    CQKVStatusBarPane* pLink = early.AddIndicator(2100);
+    pLink->SetText(_T("<TextBlock><Hyperlink>WWW</Hyperlink></TextBlock>"));
+    CRect rcLink = pLink->GetRect();
+    early.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);   // laid out, as a paint would
+    early.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(rcLink.left + 8, rcLink.CenterPoint().y));
+    early.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);
+    EXPECT_GT(dib.Count(rcLink.left, rcLink.top, rcLink.right, rcLink.bottom, IsRed), 10);
 }
 
 TEST_F(StatusBarFixture, ButtonPaneClicksOnlyWhenReleasedInside)
