@@ -18,6 +18,7 @@
 #include "tabmanager/QKVTabPaintManager.h"
 
 class CQKVCommandBars;
+class CQKVControlTabWorkspace;
 
 // The group commands and the cancel item of the group menu.
 #define QKV_ID_WORKSPACE_MOVEPREVIOUS 9155
@@ -73,6 +74,10 @@ public:
         virtual void TrackItemReorder(CWnd* pWnd, CPoint point, CQKVTabManagerItem* pItem) override;
         virtual void OnNavigateButtonClick(CQKVTabManagerNavigateButton* pButton) override;
         virtual BOOL IsMouseLocked() const override;
+        // The window the tabs are shown in: the client, or the bar of a control that hosts the group.
+        virtual CWnd* GetParentWindow() const;
+        // A group shown outside the client lays its tabs out again when the client's layout changes.
+        virtual void RequestLayout() {}
 
     protected:
         CQKVTabClientWnd* m_pTabClient;
@@ -99,8 +104,13 @@ public:
     CQKVMarkupContext* GetMarkupContext() const { return NULL; }
 
     BOOL IsGroupingEnabled() const { return m_bEnableGroups; }
-    // Turning grouping off gathers every tab into one group.
+    // Turning grouping off gathers every tab into one group. Tabs shown on a bar stay one group.
     void EnableGrouping(BOOL bEnable);
+    // Shows the tabs on a command bar: the control's group becomes the only one (grouping goes off) and
+    // the children fill the client. NULL, or the control leaving its bar, gives the client a tab row of
+    // its own again; the tabs keep their order either way. The client holds a reference on the control.
+    void SetWorkspaceControl(CQKVControlTabWorkspace* pControl);
+    CQKVControlTabWorkspace* GetWorkspaceControl() const { return m_pWorkspaceControl; }
     // TRUE: groups stacked one above the other; FALSE: side by side.
     BOOL IsStacked() const { return m_bStacked; }
     int GetSplitterWidth() const { return m_nSplitterWidth; }
@@ -162,6 +172,12 @@ protected:
     // The tab of a child: its caption is the child's title.
     CQKVTabManagerItem* AddChildItem(CWorkspace* pWorkspace, HWND hWndChild);
     void PlaceChildren();
+    // Where a group's children lie: under its tab row, or the whole client when the tabs are on a bar.
+    CRect GetChildArea(CWorkspace* pWorkspace) const;
+    BOOL IsHostedOutside(const CWorkspace* pWorkspace) const;
+    // The children of every group in tab order; WM_MDINEXT steps through it.
+    void ActivateNextChild(HWND hWndFrom, BOOL bPrevious);
+    // The groups, the splitters and, where no child covers it, the background of the frame's theme.
     void Paint(CDC* pDC);
     // The splitter under a client point: the index of the group before it, -1 when none.
     int HitTestSplitter(CPoint point) const;
@@ -189,6 +205,7 @@ protected:
     BOOL m_bInRecalcLayout;
     HCURSOR m_hCursorDrag;
     HCURSOR m_hCursorNoDrop;
+    CQKVControlTabWorkspace* m_pWorkspaceControl;
 
     // Drag state.
     CWorkspace* m_pDropWorkspace;

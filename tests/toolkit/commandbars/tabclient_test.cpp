@@ -1,14 +1,20 @@
 // The MDI tab workspace: children as tabs, the group commands and their menu list, drop zones, the drag
-// loop (reorder, split, cancel) and what the client paints.
+// loop (reorder, split, cancel), stepping through the tabs with the keys, what the client paints, and the
+// tabs shown on a command bar.
 #include <gtest/gtest.h>
 
 #include <framework/MDI.h>
 
 #include "commandbars/QKVControlStock.h"
+#include "commandbars/QKVControlTabWorkspace.h"
+#include "common/QKVOffice2007Images.h"
+#include "commandbars/QKVOffice2007Theme.h"
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVTabClientWnd.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
+#include "tabmanager/QKVTabAppearanceSets.h"
+#include "golden_image.h"
 
 #include <functional>
 #include <vector>
@@ -407,4 +413,266 @@ TEST_F(TabClientFixture, DraggingTheSplitterTradesWidthBetweenItsGroups)
     m_children[0]->GetWindowRect(&rcChild);
     m_client.ScreenToClient(&rcChild);
     EXPECT_EQ(m_client.GetWorkspace(0)->CQKVTabManager::GetClientRect(), rcChild);
+}
+
+TEST_F(TabClientFixture, TheNextChildIsTheNextTabThroughTheGroups)
+{
+    AttachWith({_T("A"), _T("B"), _T("C"), _T("D")});
+    // Tab order A D | C B, unlike the order the children were made in.
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_NEWVERTICAL));   // D to a new group
+    Activate(m_children[2]);
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_MOVENEXT));      // C after D
+    Activate(m_children[3]);
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_MOVEPREVIOUS));  // D back beside A
+    Activate(m_children[1]);
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_MOVENEXT));      // B after C
+    ASSERT_EQ((Names{_T("A"), _T("D")}), Captions(0));
+    ASSERT_EQ((Names{_T("C"), _T("B")}), Captions(1));
+
+    CMDIChildWnd *a = m_children[0], *b = m_children[1], *c = m_children[2], *d = m_children[3];
+    struct Case
+    {
+        CMDIChildWnd* pFrom;
+        BOOL bPrevious;
+        CMDIChildWnd* pExpected;
+    } cases[] = {
+        {a, FALSE, d}, {d, FALSE, c}, {c, FALSE, b}, {b, FALSE, a}, {a, TRUE, b}, {c, TRUE, d},
+    };
+    for (const Case& k : cases)
+    {
+        Activate(k.pFrom);
+        m_client.SendMessage(WM_MDINEXT, 0, k.bPrevious);
+        CString strFrom, strTo;
+        k.pFrom->GetWindowText(strFrom);
+        k.pExpected->GetWindowText(strTo);
+        EXPECT_EQ(k.pExpected->m_hWnd, ActiveChild()) << CT2A(strFrom) << (k.bPrevious ? " back" : " on");
+        CQKVTabManagerItem* pItem = m_client.FindItem(k.pExpected->m_hWnd);
+        EXPECT_EQ(pItem, pItem->GetTabManager()->GetSelectedItem());
+        EXPECT_EQ(pItem->GetTabManager(), m_client.GetActiveWorkspace()) << "the tab's group becomes active";
+    }
+
+    // Ctrl+Tab and Ctrl+F6 on their way through the frame, as the message loop hands them over; with Shift
+    // backwards. The system menu's next and previous window do the same.
+    struct Key
+    {
+        UINT nKey;
+        BOOL bShift;
+        CMDIChildWnd* pExpected;
+    } keys[] = {{VK_TAB, FALSE, d}, {VK_F6, FALSE, d}, {VK_TAB, TRUE, b}, {VK_F6, TRUE, b}};
+    BYTE state[256], held[256];
+    ::GetKeyboardState(state);
+    for (const Key& k : keys)
+    {
+        Activate(a);
+        memcpy(held, state, sizeof(held));
+        held[VK_CONTROL] = 0x80;
+        held[VK_SHIFT] = k.bShift ? 0x80 : 0;
+        ::SetKeyboardState(held);
+        MSG msg = {a->m_hWnd, WM_KEYDOWN, k.nKey, 1};
+        BOOL bTaken = m_pFrame->PreTranslateMessage(&msg);
+        wndtest::Pump(0);
+        ::SetKeyboardState(state);
+        EXPECT_TRUE(bTaken) << k.nKey << " " << k.bShift;
+        EXPECT_EQ(k.pExpected->m_hWnd, ActiveChild()) << k.nKey << " " << k.bShift;
+    }
+    Activate(a);
+    a->SendMessage(WM_SYSCOMMAND, SC_PREVWINDOW);
+    EXPECT_EQ(b->m_hWnd, ActiveChild());
+    b->SendMessage(WM_SYSCOMMAND, SC_NEXTWINDOW);
+    EXPECT_EQ(a->m_hWnd, ActiveChild());
+
+    // With the focus on the client, the arrow keys move along the active group's tabs.
+    Activate(c);
+    m_client.SendMessage(WM_KEYDOWN, VK_RIGHT);
+    EXPECT_EQ(b->m_hWnd, ActiveChild());
+    m_client.SendMessage(WM_KEYDOWN, VK_HOME);
+    EXPECT_EQ(c->m_hWnd, ActiveChild());
+}
+
+TEST_F(TabClientFixture, TheBackgroundIsTheFrameThemesWorkspace)
+{
+    AttachWith({});
+    CRect rcClient;
+    m_client.GetClientRect(&rcClient);
+    ASSERT_GT(rcClient.Height(), 100);
+    CQKVCommandBars* pCommandBars = m_pFrame->GetCommandBars();
+
+    // The classic look: the application-workspace colour, and no tab row without children.
+    {
+        wndtest::Dib dib(rcClient.Width(), rcClient.Height(), RGB(1, 2, 3));
+        m_client.Paint(&dib.dc);
+        const COLORREF clr = pCommandBars->GetPaintManager()->GetColor(COLOR_APPWORKSPACE);
+        EXPECT_EQ(rcClient.Width() * rcClient.Height(),
+                  dib.Count(0, 0, rcClient.right, rcClient.bottom, [&](COLORREF c) { return c == clr; }));
+    }
+
+    // Office 2007: the style's top-left picture stretched along the top, then two vertical gradients.
+    pCommandBars->SetPaintManager(CQKVPaintManager::CreateTheme(5));
+    pCommandBars->GetPaintManager()->RefreshMetrics();
+    CQKVOffice2007Theme* pTheme = dynamic_cast<CQKVOffice2007Theme*>(pCommandBars->GetPaintManager());
+    ASSERT_NE(nullptr, pTheme);
+    CQKVOffice2007Image* pImage = pTheme->GetImage(_T("WORKSPACETOPLEFT"));
+    ASSERT_NE(nullptr, pImage);
+    const int cyImage = pImage->GetHeight();
+    wndtest::Dib dib(rcClient.Width(), rcClient.Height(), RGB(1, 2, 3));
+    m_client.Paint(&dib.dc);
+    wndtest::Dib ref(rcClient.Width(), cyImage, RGB(1, 2, 3));
+    pImage->DrawImage(&ref.dc, CRect(0, 0, std::max((int)rcClient.Width(), pImage->GetWidth()), cyImage),
+                      pImage->GetSourceRect(0, 1), CRect(pImage->GetWidth() - 1, 0, 0, 0));
+    ::GdiFlush();
+    for (int x : {0, pImage->GetWidth() / 2, (int)rcClient.Width() - 1})
+        for (int y : {0, cyImage - 1})
+            EXPECT_EQ(ref.Pixel(x, y), dib.Pixel(x, y)) << x << "," << y;
+    const int y1 = cyImage + (rcClient.Height() - cyImage) * 2 / 3;
+    EXPECT_EQ(pTheme->m_clrWorkspaceClientTop, dib.Pixel(10, cyImage));
+    EXPECT_EQ(pTheme->m_clrWorkspaceClientMiddle, dib.Pixel(10, y1));
+    EXPECT_EQ(dib.Pixel(10, y1 + 20), dib.Pixel(rcClient.right - 10, y1 + 20)) << "vertical gradients";
+    EXPECT_EQ(0, dib.Count(0, 0, rcClient.right, rcClient.bottom, [](COLORREF c) { return c == RGB(1, 2, 3); }));
+    if (::getenv("DUNMARROW_SHOT_DIR"))
+        dm_test::WriteBgrPng(std::string(::getenv("DUNMARROW_SHOT_DIR")) + "/workspace2007.png",
+                             dm_test::DibToBgr(dib.pBits, dib.cx, dib.cy), dib.cx, dib.cy);
+
+    // A child covers it again, under its tab row.
+    AddChild(_T("Open"));
+    m_client.UpdateContents();
+    m_client.Paint(&dib.dc);
+    CRect rcHeader = m_client.GetWorkspace(0)->GetHeaderRect();
+    EXPECT_FALSE(rcHeader.IsRectEmpty());
+    // A theme change lays the tab rows out again.
+    m_client.GetPaintManager()->m_bHeaderVisible = FALSE;
+    pCommandBars->RedrawCommandBars();
+    EXPECT_TRUE(m_client.GetWorkspace(0)->GetHeaderRect().IsRectEmpty());
+}
+
+TEST_F(TabClientFixture, TabsOnABarStandForTheChildrenAndGoBackWhenTheControlLeaves)
+{
+    AttachWith({_T("A"), _T("B"), _T("C")});
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_NEWVERTICAL));   // C on its own
+    CQKVCommandBars* pCommandBars = m_pFrame->GetCommandBars();
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Windows"), qkvBarTop);
+    ASSERT_NE(nullptr, pBar);
+    CQKVControlTabWorkspace* pControl = new CQKVControlTabWorkspace();
+    pBar->GetControls()->AddControl(pControl);
+    pControl->SetCaption(_T("Windows"));
+    m_pFrame->RecalcLayout();
+    EXPECT_EQ(220, pControl->GetWidth());
+    EXPECT_EQ((DWORD)(qkvControlFlagSkipFocus | qkvControlFlagNoMovable), pControl->GetFlags());
+
+    // Without a client: a plain button.
+    CClientDC dcBar(pBar);
+    const CSize szButton = pControl->GetSize(&dcBar);
+    TOOLINFO ti = {sizeof(TOOLINFO)};
+    EXPECT_EQ(-1, pControl->OnToolHitTest(CPoint(1, 1), &ti));
+    EXPECT_EQ(nullptr, pControl->CWorkspace::GetPaintManager());
+
+    m_client.SetWorkspaceControl(pControl);
+    ASSERT_EQ(pControl, m_client.GetWorkspaceControl());
+    EXPECT_FALSE(m_client.IsGroupingEnabled());
+    ASSERT_EQ(1, m_client.GetWorkspaceCount());
+    EXPECT_EQ(static_cast<CQKVTabClientWnd::CWorkspace*>(pControl), m_client.GetWorkspace(0));
+    EXPECT_EQ((Names{_T("A"), _T("B"), _T("C")}), Captions(0));
+    EXPECT_EQ(m_children[2]->m_hWnd, pControl->GetSelectedItem()->GetHandle());
+    m_client.EnableGrouping(TRUE);
+    EXPECT_FALSE(m_client.IsGroupingEnabled()) << "tabs on a bar are one group";
+
+    // The control is as high as the tab row and lays the tabs out in its rectangle on the bar.
+    CRect rcControl = pControl->CQKVControl::GetRect();
+    CSize sz = pControl->GetSize(&dcBar);
+    EXPECT_EQ(220, sz.cx);
+    EXPECT_EQ(m_client.GetPaintManager()->GetAppearanceSet()->GetHeaderHeight(pControl) +
+                  (pControl->IsDrawStaticFrame() ? 2 : 0),
+              sz.cy);
+    EXPECT_NE(szButton, sz);
+    EXPECT_EQ(sz, rcControl.Size());
+    for (int i = 0; i < pControl->GetItemCount(); i++)
+    {
+        CRect rcItem = pControl->GetItem(i)->GetRect();
+        EXPECT_FALSE(rcItem.IsRectEmpty()) << i;
+        EXPECT_TRUE(CRect().IntersectRect(rcItem, rcControl)) << i;
+    }
+    // The children fill the client.
+    CRect rcClient, rcChild;
+    m_client.GetClientRect(&rcClient);
+    m_children[0]->GetWindowRect(&rcChild);
+    m_client.ScreenToClient(&rcChild);
+    EXPECT_EQ(rcClient, rcChild);
+
+    // The bar draws the tabs in the control's rectangle.
+    CRect rcBar;
+    pBar->GetClientRect(&rcBar);
+    wndtest::Dib dib(rcBar.Width(), rcBar.Height(), RGB(1, 2, 3));
+    pControl->Draw(&dib.dc);
+    ::GdiFlush();
+    EXPECT_GT(dib.Count(rcControl.left, rcControl.top, rcControl.right, rcControl.bottom,
+                        [](COLORREF c) { return c != RGB(1, 2, 3); }),
+              rcControl.Width() * rcControl.Height() / 2);
+    EXPECT_EQ(0, dib.Count(rcControl.right, 0, rcBar.right, rcBar.bottom, [](COLORREF c) { return c != RGB(1, 2, 3); }));
+    if (::getenv("DUNMARROW_SHOT_DIR"))
+        dm_test::WriteBgrPng(std::string(::getenv("DUNMARROW_SHOT_DIR")) + "/tabsonbar.png",
+                             dm_test::DibToBgr(dib.pBits, dib.cx, dib.cy), dib.cx, dib.cy);
+
+    // A mouse press on a tab (released at once) activates its child; the keyboard does nothing.
+    CQKVTabManagerItem* pA = pControl->GetItem(0);
+    pBar->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(pA->GetRect().CenterPoint().x, pA->GetRect().CenterPoint().y));
+    pControl->OnClick(FALSE, pA->GetRect().CenterPoint());
+    EXPECT_EQ(m_children[0]->m_hWnd, ActiveChild());
+    EXPECT_EQ(pA, pControl->GetSelectedItem());
+    pControl->OnClick(TRUE, CPoint(0, 0));
+    EXPECT_EQ(m_children[0]->m_hWnd, ActiveChild());
+    EXPECT_EQ(nullptr, ::GetCapture());
+
+    // The tooltip of a tab names its child, in the bar's window.
+    m_client.GetPaintManager()->m_nTabTipMode = 1;
+    CQKVTabManagerItem* pB = pControl->GetItem(1);
+    TCHAR szText[80] = {};
+    ti = {sizeof(TOOLINFO)};
+    ti.lpszText = szText;
+    EXPECT_EQ(1, pControl->OnToolHitTest(pB->GetRect().CenterPoint(), &ti));
+    EXPECT_EQ(pBar->m_hWnd, ti.hwnd);
+    EXPECT_EQ(pB->GetRect(), CRect(ti.rect));
+    EXPECT_EQ(0, pControl->OnToolHitTest(CPoint(rcControl.right + 5, rcControl.top), &ti)) << "no tab there";
+
+    // The tabs follow the bar's side.
+    struct Case
+    {
+        int nBar, nTabs;
+    } sides[] = {{qkvBarTop, qkvTabPositionTop},     {qkvBarBottom, qkvTabPositionBottom},
+                 {qkvBarLeft, qkvTabPositionLeft},   {qkvBarRight, qkvTabPositionRight},
+                 {qkvBarFloating, qkvTabPositionTop}, {qkvBarPopup, qkvTabPositionTop}};
+    for (const Case& c : sides)
+    {
+        pBar->SetBarPosition(c.nBar);
+        EXPECT_EQ(c.nTabs, pControl->GetPosition()) << c.nBar;
+        CSize szSide = pControl->GetSize(&dcBar);
+        BOOL bAcross = c.nBar == qkvBarLeft || c.nBar == qkvBarRight || c.nBar == qkvBarPopup;
+        EXPECT_EQ(bAcross ? CSize(sz.cy, sz.cx) : sz, szSide) << c.nBar;
+    }
+    pBar->SetBarPosition(qkvBarTop);
+
+    // Taken off the bar, the control hands the tabs back to a row in the client, in their order.
+    pControl->InternalAddRef();
+    pBar->GetControls()->Remove(pControl);
+    EXPECT_EQ(nullptr, m_client.GetWorkspaceControl());
+    EXPECT_EQ(nullptr, pControl->GetTabClient());
+    EXPECT_EQ(0, pControl->GetItemCount());
+    ASSERT_EQ(1, m_client.GetWorkspaceCount());
+    EXPECT_EQ((Names{_T("A"), _T("B"), _T("C")}), Captions(0));
+    EXPECT_EQ(m_children[0]->m_hWnd, m_client.GetWorkspace(0)->GetSelectedItem()->GetHandle());
+    m_children[1]->GetWindowRect(&rcChild);
+    m_client.ScreenToClient(&rcChild);
+    EXPECT_EQ(m_client.GetWorkspace(0)->CQKVTabManager::GetClientRect(), rcChild);
+    EXPECT_GT(rcChild.top, 0) << "under the tab row";
+    EXPECT_EQ(-1, pControl->OnToolHitTest(CPoint(1, 1), &ti));
+    pControl->InternalRelease();
+
+    // Detaching the client lets a control go too; the children get their frames back.
+    CQKVControlTabWorkspace* pOther = new CQKVControlTabWorkspace();
+    pBar->GetControls()->AddControl(pOther);
+    m_client.SetWorkspaceControl(pOther);
+    EXPECT_EQ(3, pOther->GetItemCount());
+    m_client.Detach();
+    EXPECT_EQ(nullptr, pOther->GetTabClient());
+    EXPECT_EQ(0, pOther->GetItemCount());
+    for (CMDIChildWnd* pChild : m_children)
+        EXPECT_EQ((DWORD)WS_CAPTION, pChild->GetStyle() & WS_CAPTION);
 }
