@@ -649,6 +649,15 @@ TEST_F(TabClientFixture, TabsOnABarStandForTheChildrenAndGoBackWhenTheControlLea
     }
     pBar->SetBarPosition(qkvBarTop);
 
+    // A copy (customising, saved layouts) is a workspace control of its own, taken by no client,
+    // with no tabs.
+    CQKVControl* pCopy = pControl->Clone();
+    ASSERT_NE(nullptr, dynamic_cast<CQKVControlTabWorkspace*>(pCopy));
+    EXPECT_EQ(nullptr, dynamic_cast<CQKVControlTabWorkspace*>(pCopy)->GetTabClient());
+    EXPECT_EQ(220, pCopy->GetWidth());
+    EXPECT_EQ(0, dynamic_cast<CQKVControlTabWorkspace*>(pCopy)->GetItemCount());
+    pCopy->InternalRelease();
+
     // Taken off the bar, the control hands the tabs back to a row in the client, in their order.
     pControl->InternalAddRef();
     pBar->GetControls()->Remove(pControl);
