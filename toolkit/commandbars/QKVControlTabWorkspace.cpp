@@ -91,7 +91,11 @@ void CQKVControlTabWorkspace::SetRect(CRect rcControl)
 void CQKVControlTabWorkspace::Draw(CDC* pDC)
 {
     if (IsTabsShown())
-        CWorkspace::GetPaintManager()->DrawTabControl(this, pDC, CQKVControl::GetRect());
+    {
+        // No child open: no tab row, the bar shows through.
+        if (GetItemCount() > 0)
+            CWorkspace::GetPaintManager()->DrawTabControl(this, pDC, CQKVControl::GetRect());
+    }
     else
         CQKVControlButton::Draw(pDC);
 }

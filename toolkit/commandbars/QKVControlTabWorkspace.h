@@ -27,6 +27,7 @@ public:
     // The tab row's height across the bar and the control's width along it.
     virtual CSize GetSize(CDC* pDC) override;
     virtual void SetRect(CRect rcControl) override;
+    // The tab row; nothing while no child is open.
     virtual void Draw(CDC* pDC) override;
     virtual void OnMouseMove(CPoint point) override;
     // Mouse presses go to the tabs; the keyboard does nothing here.

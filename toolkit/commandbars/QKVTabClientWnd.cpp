@@ -475,6 +475,7 @@ void CQKVTabClientWnd::SetWorkspaceControl(CQKVControlTabWorkspace* pControl)
     }
     m_bLockRedraw = bLocked;
     RecalcLayout(TRUE);
+    pNew->EnsureVisible(pNew->GetSelectedItem());
 }
 
 void CQKVTabClientWnd::SetSplitterWidth(int nWidth)
@@ -714,6 +715,7 @@ void CQKVTabClientWnd::UpdateContents()
     }
     // The active child is the selected tab of the active group.
     HWND hWndActive = (HWND)::SendMessage(m_hWnd, WM_MDIGETACTIVE, 0, 0);
+    CWorkspace* pReselected = NULL;
     if (CQKVTabManagerItem* pItem = FindItem(hWndActive))
     {
         CWorkspace* pWorkspace = dynamic_cast<CWorkspace*>(pItem->GetTabManager());
@@ -722,11 +724,15 @@ void CQKVTabClientWnd::UpdateContents()
             pWorkspace->SetSelectedItem(pItem);
             SetActiveWorkspace(pWorkspace);
             bChanged = TRUE;
+            pReselected = pWorkspace;
         }
     }
     m_bLockRedraw = bLocked;
     if ((bChanged || m_bLayoutPending) && !m_bLockRedraw)
         RecalcLayout(FALSE);
+    // Scrolled into view once laid out (the selection above was made with the layout held back).
+    if (pReselected && !m_bLockRedraw)
+        pReselected->EnsureVisible(pReselected->GetSelectedItem());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -14,7 +14,6 @@
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
 #include "tabmanager/QKVTabAppearanceSets.h"
-#include "golden_image.h"
 
 #include <functional>
 #include <vector>
@@ -528,13 +527,27 @@ TEST_F(TabClientFixture, TheBackgroundIsTheFrameThemesWorkspace)
     EXPECT_EQ(pTheme->m_clrWorkspaceClientMiddle, dib.Pixel(10, y1));
     EXPECT_EQ(dib.Pixel(10, y1 + 20), dib.Pixel(rcClient.right - 10, y1 + 20)) << "vertical gradients";
     EXPECT_EQ(0, dib.Count(0, 0, rcClient.right, rcClient.bottom, [](COLORREF c) { return c == RGB(1, 2, 3); }));
-    if (::getenv("DUNMARROW_SHOT_DIR"))
-        dm_test::WriteBgrPng(std::string(::getenv("DUNMARROW_SHOT_DIR")) + "/workspace2007.png",
-                             dm_test::DibToBgr(dib.pBits, dib.cx, dib.cy), dib.cx, dib.cy);
 
-    // A child covers it again, under its tab row.
+    // Tabs on a bar show no row either while no child is open.
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Windows"), qkvBarTop);
+    CQKVControlTabWorkspace* pControl = new CQKVControlTabWorkspace();
+    pBar->GetControls()->AddControl(pControl);
+    m_client.SetWorkspaceControl(pControl);
+    CRect rcControl = pControl->CQKVControl::GetRect();
+    ASSERT_FALSE(rcControl.IsRectEmpty());
+    auto DrawnPixels = [&] {
+        wndtest::Dib dibBar(rcControl.right, rcControl.bottom, RGB(1, 2, 3));
+        pControl->Draw(&dibBar.dc);
+        ::GdiFlush();
+        return dibBar.Count(0, 0, rcControl.right, rcControl.bottom, [](COLORREF c) { return c != RGB(1, 2, 3); });
+    };
+    EXPECT_EQ(0, DrawnPixels());
+
+    // A child covers the background, and both rows show its tab.
     AddChild(_T("Open"));
     m_client.UpdateContents();
+    EXPECT_GT(DrawnPixels(), rcControl.Width());
+    m_client.SetWorkspaceControl(NULL);
     m_client.Paint(&dib.dc);
     CRect rcHeader = m_client.GetWorkspace(0)->GetHeaderRect();
     EXPECT_FALSE(rcHeader.IsRectEmpty());
@@ -607,9 +620,6 @@ TEST_F(TabClientFixture, TabsOnABarStandForTheChildrenAndGoBackWhenTheControlLea
                         [](COLORREF c) { return c != RGB(1, 2, 3); }),
               rcControl.Width() * rcControl.Height() / 2);
     EXPECT_EQ(0, dib.Count(rcControl.right, 0, rcBar.right, rcBar.bottom, [](COLORREF c) { return c != RGB(1, 2, 3); }));
-    if (::getenv("DUNMARROW_SHOT_DIR"))
-        dm_test::WriteBgrPng(std::string(::getenv("DUNMARROW_SHOT_DIR")) + "/tabsonbar.png",
-                             dm_test::DibToBgr(dib.pBits, dib.cx, dib.cy), dib.cx, dib.cy);
 
     // A mouse press on a tab (released at once) activates its child; the keyboard does nothing.
     CQKVTabManagerItem* pA = pControl->GetItem(0);
@@ -620,6 +630,20 @@ TEST_F(TabClientFixture, TabsOnABarStandForTheChildrenAndGoBackWhenTheControlLea
     pControl->OnClick(TRUE, CPoint(0, 0));
     EXPECT_EQ(m_children[0]->m_hWnd, ActiveChild());
     EXPECT_EQ(nullptr, ::GetCapture());
+
+    // In a narrow control the selected tab is scrolled into view.
+    pControl->SetWidth(70);
+    pControl->RequestLayout();
+    for (int nChild : {2, 0, 1})
+    {
+        Activate(m_children[nChild]);
+        CRect rcSelected = pControl->GetSelectedItem()->GetRect(), rcHeader = pControl->GetHeaderRect();
+        EXPECT_EQ(m_children[nChild]->m_hWnd, pControl->GetSelectedItem()->GetHandle());
+        EXPECT_TRUE(rcSelected.left >= rcHeader.left && rcSelected.right <= rcHeader.right) << nChild;
+    }
+    pControl->SetWidth(220);
+    pControl->RequestLayout();
+    Activate(m_children[0]);
 
     // The tooltip of a tab names its child, in the bar's window.
     m_client.GetPaintManager()->m_nTabTipMode = 1;
