@@ -304,8 +304,8 @@ void CQKVTabClientWnd::CWorkspace::TrackItemReorder(CWnd* pWnd, CPoint point, CQ
 CQKVTabClientWnd::CQKVTabClientWnd()
     : m_pFrame(NULL), m_pActiveWorkspace(NULL), m_pPaintManager(new CQKVTabPaintManager()), m_bEnableGroups(FALSE),
       m_bStacked(FALSE), m_nSplitterWidth(4), m_bLockRedraw(FALSE), m_bLayoutPending(FALSE), m_bAllowReorder(TRUE),
-      m_bInRecalcLayout(FALSE), m_pWorkspaceControl(NULL), m_pDropWorkspace(NULL), m_nDropKind(qkvDropNone), m_pDesktopDC(NULL),
-      m_bDesktopLocked(FALSE)
+      m_bInRecalcLayout(FALSE), m_pWorkspaceControl(NULL), m_pDropWorkspace(NULL), m_nDropKind(qkvDropNone),
+      m_pDesktopDC(NULL), m_bDesktopLocked(FALSE)
 {
     m_pPaintManager->SetAppearance(qkvTabAppearancePropertyPage2003);
     m_hCursorDrag = QKVGetResourceManager()->LoadCursor(QKV_IDC_WORKSPACE_DRAG);
@@ -1177,7 +1177,7 @@ int CQKVTabClientWnd::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LP
 {
     (void)lParam;
     // A child's next and previous window: the next tab (the system would take the next in z-order).
-    if (hWnd != m_pFrame->GetSafeHwnd())
+    if (!m_pFrame || hWnd != m_pFrame->m_hWnd)
     {
         UINT nCommand = (UINT)(wParam & 0xFFF0);
         if (nMessage == WM_SYSCOMMAND && (nCommand == SC_NEXTWINDOW || nCommand == SC_PREVWINDOW))
@@ -1264,7 +1264,7 @@ LRESULT CQKVTabClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MDIMAXIMIZE:
     case kMDICalcChildScroll:
         return 0;
-    // Ctrl+Tab and Ctrl+F6 come here: the next child is the next tab, through the groups in turn.
+    // The next (or previous) child is the next tab, through the groups in turn.
     case WM_MDINEXT:
         ActivateNextChild((HWND)wParam, lParam != 0);
         return 0;

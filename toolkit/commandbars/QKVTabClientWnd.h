@@ -7,7 +7,9 @@
 // dragged along its row swaps places with the tabs it passes; dragged out of the row, when grouping is
 // on, it drops onto another group's tabs, splits a new group off below or to the right of a group (the
 // last 30 pixels of it), or, dropped anywhere else in the client, opens the group-commands menu. The
-// commands 9155-9158 move the active child between groups; the client takes them from its frame.
+// commands 9155-9158 move the active child between groups; the client takes them from its frame. The next
+// and previous window (Ctrl+Tab, Ctrl+F6) are the next and previous tab, through the groups in turn. The tabs
+// can also sit on a command bar (CQKVControlTabWorkspace), with the children filling the client.
 #pragma once
 
 #include <framework/MDI.h>
