@@ -27,7 +27,12 @@ class CTestTabClient : public CQKVTabClientWnd
 public:
     using CQKVTabClientWnd::Paint;
     void ShowWorkspaceMenu(CPoint point) override { m_arrMenus.push_back(point); }
+    COLORREF GetItemColor(const CQKVTabManagerItem* pItem) const override
+    {
+        return m_clrItems == (COLORREF)-2 ? CQKVTabClientWnd::GetItemColor(pItem) : m_clrItems;
+    }
     std::vector<CPoint> m_arrMenus;
+    COLORREF m_clrItems = (COLORREF)-2;   // -2: the client's own answer
 };
 
 // Runs a callback for each posted WM_APP reaching it: a way to look at the client in the middle of a drag
@@ -708,4 +713,51 @@ TEST_F(TabClientFixture, TabsOnABarStandForTheChildrenAndGoBackWhenTheControlLea
     EXPECT_EQ(0, pOther->GetItemCount());
     for (CMDIChildWnd* pChild : m_children)
         EXPECT_EQ((DWORD)WS_CAPTION, pChild->GetStyle() & WS_CAPTION);
+}
+
+TEST_F(TabClientFixture, TabsAnswerForTheirChildrenAndTheCloseButtonClosesOne)
+{
+    AttachWith({_T("A"), _T("B")});
+    CQKVTabClientWnd::CWorkspace* pWorkspace = m_client.GetWorkspace(0);
+    CQKVTabManagerItem* pA = pWorkspace->GetItem(0);
+
+    // Colours: the client's -1 leaves the tab's own; automatic codes become their colours, colours pass.
+    pA->SetColor(RGB(9, 8, 7));
+    struct Case
+    {
+        COLORREF clrClient, clrExpected;
+    } colours[] = {
+        {(COLORREF)-2, RGB(9, 8, 7)},
+        {(COLORREF)-1, RGB(9, 8, 7)},
+        {QKV_TAB_COLOR_AUTOMATIC + 3, CQKVTabManager::GetAutomaticColor(QKV_TAB_COLOR_AUTOMATIC + 3)},
+        {RGB(1, 2, 3), RGB(1, 2, 3)},
+    };
+    for (const Case& c : colours)
+    {
+        m_client.m_clrItems = c.clrClient;
+        EXPECT_EQ(c.clrExpected, pWorkspace->GetItemColor(pA)) << std::hex << c.clrClient;
+    }
+    EXPECT_NE(CQKVTabManager::GetAutomaticColor(QKV_TAB_COLOR_AUTOMATIC + 3), (COLORREF)(QKV_TAB_COLOR_AUTOMATIC + 3));
+
+    // The tooltip is the child's title, the icon the child's own (none without a client).
+    EXPECT_EQ(CString(_T("A")), pWorkspace->GetItemTooltip(pA));
+    HICON hIcon = ::LoadIcon(NULL, IDI_INFORMATION);
+    m_children[0]->SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)hIcon);
+    EXPECT_EQ(hIcon, pWorkspace->GetItemIcon(pA));
+    CQKVTabClientWnd::CWorkspace loose;
+    EXPECT_EQ(nullptr, loose.GetItemIcon(pA));
+    EXPECT_EQ(nullptr, loose.GetPaintManager());
+    CSize szIcon(16, 16);
+    EXPECT_FALSE(loose.DrawIcon(NULL, CPoint(0, 0), pA, FALSE, szIcon));
+
+    // The row's close button closes the selected child; its tab goes at the next update.
+    CQKVTabManagerNavigateButton* pClose = pWorkspace->FindNavigateButton(qkvTabNavigateButtonClose);
+    ASSERT_NE(nullptr, pClose);
+    ASSERT_EQ(m_children[1]->m_hWnd, pWorkspace->GetSelectedItem()->GetHandle());
+    HWND hWndB = m_children[1]->m_hWnd;
+    m_children.pop_back();
+    pWorkspace->OnNavigateButtonClick(pClose);
+    EXPECT_FALSE(::IsWindow(hWndB));
+    wndtest::Pump(0);
+    EXPECT_EQ((Names{_T("A")}), Captions(0));
 }
