@@ -761,3 +761,20 @@ TEST_F(TabClientFixture, TabsAnswerForTheirChildrenAndTheCloseButtonClosesOne)
     wndtest::Pump(0);
     EXPECT_EQ((Names{_T("A")}), Captions(0));
 }
+
+TEST_F(TabClientFixture, TheFrameCanGoWhileItsBarShowsTheTabs)
+{
+    AttachWith({_T("A"), _T("B")});
+    CQKVToolBar* pBar = m_pFrame->GetCommandBars()->AddToolBar(_T("Windows"), qkvBarTop);
+    CQKVControlTabWorkspace* pControl = new CQKVControlTabWorkspace();
+    pBar->GetControls()->AddControl(pControl);
+    m_client.SetWorkspaceControl(pControl);
+    pControl->InternalAddRef();
+    m_pFrame->DestroyWindow();
+    m_pFrame = nullptr;
+    EXPECT_EQ(nullptr, m_client.GetSafeHwnd());
+    EXPECT_EQ(nullptr, m_client.GetWorkspaceControl());
+    EXPECT_EQ(nullptr, pControl->GetTabClient());
+    EXPECT_EQ(0, pControl->GetItemCount());
+    pControl->InternalRelease();
+}
