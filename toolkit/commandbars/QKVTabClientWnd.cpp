@@ -11,6 +11,7 @@
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/QKVPaintManager.h"
 #include "commandbars/QKVPopupBar.h"
+#include "markup/QKVMarkup.h"
 #include "QKVCommandBarsResource.h"
 
 #include <algorithm>
@@ -304,7 +305,8 @@ void CQKVTabClientWnd::CWorkspace::TrackItemReorder(CWnd* pWnd, CPoint point, CQ
 CQKVTabClientWnd::CQKVTabClientWnd()
     : m_pFrame(NULL), m_pActiveWorkspace(NULL), m_pPaintManager(new CQKVTabPaintManager()), m_bEnableGroups(FALSE),
       m_bStacked(FALSE), m_nSplitterWidth(4), m_bLockRedraw(FALSE), m_bLayoutPending(FALSE), m_bAllowReorder(TRUE),
-      m_bInRecalcLayout(FALSE), m_pWorkspaceControl(NULL), m_pDropWorkspace(NULL), m_nDropKind(qkvDropNone),
+      m_bInRecalcLayout(FALSE), m_pWorkspaceControl(NULL), m_pMarkupContext(NULL), m_pDropWorkspace(NULL),
+      m_nDropKind(qkvDropNone),
       m_pDesktopDC(NULL), m_bDesktopLocked(FALSE)
 {
     m_pPaintManager->SetAppearance(qkvTabAppearancePropertyPage2003);
@@ -325,6 +327,7 @@ CQKVTabClientWnd::~CQKVTabClientWnd()
     }
     m_arrWorkspaces.RemoveAll();
     m_pPaintManager->InternalRelease();
+    QKVMarkupReleaseContext(m_pMarkupContext);
 }
 
 BOOL CQKVTabClientWnd::Attach(CMDIFrameWnd* pFrame, BOOL bEnableGroups)
@@ -476,6 +479,31 @@ void CQKVTabClientWnd::SetWorkspaceControl(CQKVControlTabWorkspace* pControl)
     m_bLockRedraw = bLocked;
     RecalcLayout(TRUE);
     pNew->EnsureVisible(pNew->GetSelectedItem());
+}
+
+void CQKVTabClientWnd::EnableMarkup(BOOL bEnable)
+{
+    if ((m_pMarkupContext != NULL) == (bEnable != FALSE))
+        return;
+    // Every caption is read again: dropped from the old context before it goes, parsed in the new one.
+    BOOL bLocked = m_bLockRedraw;
+    m_bLockRedraw = TRUE;
+    std::vector<std::pair<CQKVTabManagerItem*, CString>> arrCaptions;
+    for (int i = 0; i < GetWorkspaceCount(); i++)
+        for (int j = 0; j < m_arrWorkspaces[i]->GetItemCount(); j++)
+        {
+            CQKVTabManagerItem* pItem = m_arrWorkspaces[i]->GetItem(j);
+            arrCaptions.push_back(std::make_pair(pItem, pItem->GetCaption()));
+            pItem->SetCaption(_T(""));
+        }
+    if (bEnable)
+        m_pMarkupContext = QKVMarkupCreateContext(m_hWnd);
+    else
+        QKVMarkupReleaseContext(m_pMarkupContext);
+    for (const auto& caption : arrCaptions)
+        caption.first->SetCaption(caption.second);
+    m_bLockRedraw = bLocked;
+    RecalcLayout(FALSE);
 }
 
 void CQKVTabClientWnd::SetSplitterWidth(int nWidth)
@@ -644,8 +672,9 @@ CQKVTabManagerItem* CQKVTabClientWnd::AddChildItem(CWorkspace* pWorkspace, HWND 
     pItem->SetData(::GetWindowLong(hWndChild, GWL_STYLE) & kChildFrameStyles);
     CString strTitle;
     CWnd::FromHandle(hWndChild)->GetWindowText(strTitle);
-    pItem->SetCaption(strTitle);
     pWorkspace->AddItem(-1, pItem);
+    // Once in its group, so that a markup caption is read in the client's context.
+    pItem->SetCaption(strTitle);
     ShowChildFrame(hWndChild, FALSE);
     // For the child's Ctrl+Tab and Ctrl+F6 (its system commands for the next and previous window).
     QKVGetHookManager()->SetHook(hWndChild, this);

@@ -103,7 +103,9 @@ public:
     CQKVTabPaintManager* GetPaintManager() const { return m_pPaintManager; }
     // Takes a reference on the paint manager (NULL keeps the current one).
     void SetPaintManager(CQKVTabPaintManager* pPaintManager);
-    CQKVMarkupContext* GetMarkupContext() const { return NULL; }
+    // Tab captions (the children's titles) read as markup; off by default.
+    void EnableMarkup(BOOL bEnable = TRUE);
+    CQKVMarkupContext* GetMarkupContext() const { return m_pMarkupContext; }
 
     BOOL IsGroupingEnabled() const { return m_bEnableGroups; }
     // Turning grouping off gathers every tab into one group. Tabs shown on a bar stay one group.
@@ -208,6 +210,7 @@ protected:
     HCURSOR m_hCursorDrag;
     HCURSOR m_hCursorNoDrop;
     CQKVControlTabWorkspace* m_pWorkspaceControl;
+    CQKVMarkupContext* m_pMarkupContext;
 
     // Drag state.
     CWorkspace* m_pDropWorkspace;

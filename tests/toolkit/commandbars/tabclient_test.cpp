@@ -778,3 +778,27 @@ TEST_F(TabClientFixture, TheFrameCanGoWhileItsBarShowsTheTabs)
     EXPECT_EQ(0, pControl->GetItemCount());
     pControl->InternalRelease();
 }
+
+TEST_F(TabClientFixture, TitlesReadAsMarkupOnlyWhenAsked)
+{
+    AttachWith({_T("<TextBlock><Bold>Plan</Bold></TextBlock>"), _T("Notes")});
+    CQKVTabClientWnd::CWorkspace* pWorkspace = m_client.GetWorkspace(0);
+    CQKVTabManagerItem* pMarked = pWorkspace->GetItem(0);
+    const int nPlainWidth = pMarked->GetRect().Width();
+    EXPECT_EQ(nullptr, pMarked->GetMarkupUIElement());
+
+    m_client.EnableMarkup(TRUE);
+    ASSERT_NE(nullptr, m_client.GetMarkupContext());
+    EXPECT_NE(nullptr, pMarked->GetMarkupUIElement());
+    EXPECT_LT(pMarked->GetRect().Width(), nPlainWidth) << "the tab shows the word, not the tags";
+    // New children and changed titles are read the same way.
+    AddChild(_T("<TextBlock>New</TextBlock>"));
+    m_client.UpdateContents();
+    EXPECT_NE(nullptr, pWorkspace->GetItem(2)->GetMarkupUIElement());
+
+    m_client.EnableMarkup(FALSE);
+    EXPECT_EQ(nullptr, m_client.GetMarkupContext());
+    EXPECT_EQ(nullptr, pMarked->GetMarkupUIElement());
+    EXPECT_EQ(nPlainWidth, pMarked->GetRect().Width());
+    m_client.EnableMarkup(TRUE);   // and the client lets the context go when it goes
+}
