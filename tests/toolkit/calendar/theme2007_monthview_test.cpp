@@ -4,6 +4,8 @@
 // before-draw notifications, and golden images of the fixed calendar's month and week.
 #include "dayview_support.h"
 
+#include "calendar/QKVCalendarEventLabel.h"
+#include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarMonthView.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarThemeOffice2007DayView.h"
@@ -471,6 +473,7 @@ TEST_F(Theme2007MonthView, MultiDayBarsSpanTheirWeekWithArrowsAtTheViewsEnds)
     {
         CQKVCalendarEventPtr ptrEvent = pData->CreateNewEvent();
         ptrEvent->SetSubject(_T("Trip"));
+        ptrEvent->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
         ptrEvent->SetStartTime(range.first);
         ptrEvent->SetEndTime(range.second);
         ptrEvent->SetAllDayEvent(TRUE);
@@ -793,6 +796,68 @@ TEST_F(Theme2007MonthView, BusyDaysTintTheirCells)
         EXPECT_EQ(c.nType == 2 ? clrHeaderBorder : 0, pPart->GetDynamicColor());
         context.RestoreState();
         EXPECT_FALSE(pPart->m_clrBackgroundLight.IsCustomValue()) << "restored";
+    }
+}
+
+// A day under a tentative timed bar is hatched over its background, in the bar's category colour or else
+// the header-border colour; a busy bar with a category gives the day that colour as its background.
+TEST_F(Theme2007MonthView, TentativeDaysAreHatchedAndCategoryColoursTintCells)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CQKVCalendarData* pProvider = m_control.GetDataProvider();
+    CQKVCalendarEventCategory* pCategory = pProvider->GetEventCategories()->GetAt(2);
+    ASSERT_TRUE(pCategory);
+    auto add = [&](COleDateTime dtDay, int nStatus, BOOL bCategory) {
+        CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
+        ptrEvent->SetStartTime(dtDay + COleDateTimeSpan(0, 8, 0, 0));
+        ptrEvent->SetEndTime(dtDay + COleDateTimeSpan(1, 8, 0, 0));
+        ptrEvent->SetSubject(_T("Trip"));
+        ptrEvent->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
+        ptrEvent->SetBusyStatus(nStatus);
+        if (bCategory)
+            ptrEvent->GetCategories()->Add(pCategory->GetID());
+        ASSERT_TRUE(pProvider->AddEvent(ptrEvent));
+    };
+    add(DT(2024, 3, 9), 1, FALSE);
+    add(DT(2024, 3, 12), 2, TRUE);
+    add(DT(2024, 3, 14), 1, TRUE);
+    COLORREF clrHeaderBorder = Theme()->GetColorsSetPart()->GetColor(2);
+    COLORREF clrLight = MonthPart()->GetDayPartX()->m_clrBackgroundLight.GetStandardColor();
+    COLORREF clrWeekEnd = WeekPart()->GetDayPartX()->m_clrBackgroundDark.GetStandardColor();
+    const struct
+    {
+        int nViewType;
+        COleDateTime dt;
+        COLORREF clrBackground;
+        COLORREF clrHatch;   // -1: no hatch
+    } arCases[] = {
+        {qkvCalendarMonthView, DT(2024, 3, 9), clrLight, clrHeaderBorder},
+        {qkvCalendarMonthView, DT(2024, 3, 12), pCategory->GetColor(), (COLORREF)-1},
+        {qkvCalendarMonthView, DT(2024, 3, 14), clrLight, pCategory->GetColor()},
+        {qkvCalendarMonthView, DT(2024, 3, 19), clrLight, (COLORREF)-1},
+        {qkvCalendarWeekView, DT(2024, 3, 9), clrWeekEnd, clrHeaderBorder},
+        {qkvCalendarWeekView, DT(2024, 3, 4), WeekPart()->GetDayPartX()->m_clrBackgroundLight.GetStandardColor(),
+         (COLORREF)-1},
+    };
+    for (const auto& c : arCases)
+    {
+        m_control.SwitchActiveView(c.nViewType);
+        Refresh();
+        CDib dib(800, 600);
+        Print(dib);
+        // Along a row of the cell's body below its events, clear of its borders.
+        CRect rcDay = Day(c.dt)->GetDayRect();
+        int y = rcDay.bottom - 4, nBackground = 0, nHatch = 0, nOther = 0;
+        for (int x = rcDay.left + 3; x < rcDay.right - 3; x++)
+        {
+            COLORREF clr = dib.Pixel(x, y);
+            (clr == c.clrBackground ? nBackground : clr == c.clrHatch ? nHatch : nOther)++;
+        }
+        EXPECT_GT(nBackground, 10) << c.nViewType << " " << DateTimeText(c.dt);
+        if (c.clrHatch == (COLORREF)-1)
+            EXPECT_EQ(0, nOther) << c.nViewType << " " << DateTimeText(c.dt);
+        else
+            EXPECT_GT(nHatch, rcDay.Width() / 20) << c.nViewType << " " << DateTimeText(c.dt);
     }
 }
 
