@@ -4,6 +4,7 @@
 // before-draw notifications, and golden images of the fixed calendar's month and week.
 #include "dayview_support.h"
 
+#include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarEventLabel.h"
 #include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarMonthView.h"
@@ -859,6 +860,61 @@ TEST_F(Theme2007MonthView, TentativeDaysAreHatchedAndCategoryColoursTintCells)
         else
             EXPECT_GT(nHatch, rcDay.Width() / 20) << c.nViewType << " " << DateTimeText(c.dt);
     }
+}
+
+// With markup on, an event with a markup template shows the rendered markup inside its box in place of its
+// texts; without markup the template is ignored.
+TEST_F(Theme2007MonthView, MarkupEventsRenderTheirTemplateInsideTheirBox)
+{
+    const struct
+    {
+        int nViewType;
+        COleDateTime dt;
+        LPCTSTR pszSubject;
+    } arCases[] = {
+        {qkvCalendarMonthView, DT(2024, 3, 4), _T("Dentist")},
+        {qkvCalendarMonthView, DT(2024, 3, 5), _T("Conference")},
+        {qkvCalendarWeekView, DT(2024, 3, 7), _T("Review")},
+        {qkvCalendarWeekView, DT(2024, 3, 5), _T("Conference")},
+    };
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    const COLORREF clrRed = RGB(255, 0, 0);
+    for (BOOL bMarkup : {FALSE, TRUE})
+    {
+        m_control.EnableMarkup(bMarkup);
+        for (const auto& c : arCases)
+        {
+            m_control.SwitchActiveView(c.nViewType);
+            Refresh();
+            CQKVCalendarViewEvent* pViewEvent = Event(c.dt, c.pszSubject);
+            ASSERT_TRUE(pViewEvent);
+            pViewEvent->GetEvent()->GetCustomProperties()->SetProperty(
+                _T("qkvMarkupTemplate"), COleVariant(_T("<Border Background='#FF0000'/>")));
+            CDib dib(800, 600);
+            Print(dib);
+            CRect rcEvent = pViewEvent->GetEventRect();
+            int nRedInside = 0, nRedOutside = 0;
+            for (int y = 0; y < 600; y++)
+                for (int x = 0; x < 800; x++)
+                    if (dib.Pixel(x, y) == clrRed)
+                        (rcEvent.PtInRect(CPoint(x, y)) ? nRedInside : nRedOutside)++;
+            CString strWhat = CString(c.pszSubject) + (bMarkup ? _T(" with markup") : _T(" without"));
+            EXPECT_EQ(0, nRedOutside) << CT2A(strWhat);
+            if (!bMarkup)
+            {
+                EXPECT_EQ(0, nRedInside) << CT2A(strWhat);
+                continue;
+            }
+            // The markup fills the box but for its margins, which keep the box's border.
+            EXPECT_GT(nRedInside, (rcEvent.Width() - 40) * (rcEvent.Height() - 4)) << CT2A(strWhat);
+            CPoint ptCentre = rcEvent.CenterPoint();
+            EXPECT_EQ(clrRed, dib.Pixel(ptCentre.x, ptCentre.y)) << CT2A(strWhat);
+            for (CPoint pt : {CPoint(rcEvent.left + 2, ptCentre.y), CPoint(rcEvent.right - 3, ptCentre.y),
+                              CPoint(ptCentre.x, rcEvent.top + 1), CPoint(ptCentre.x, rcEvent.bottom - 2)})
+                EXPECT_NE(clrRed, dib.Pixel(pt.x, pt.y)) << CT2A(strWhat);
+        }
+    }
+    m_control.EnableMarkup(FALSE);
 }
 
 TEST_F(Theme2007MonthView, ACursorReadingLastsOnePaint)
