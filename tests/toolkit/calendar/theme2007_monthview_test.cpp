@@ -12,6 +12,7 @@
 #include "calendar/QKVCalendarThemeOffice2007DayView.h"
 #include "calendar/QKVCalendarThemeOffice2007MonthView.h"
 #include "calendar/QKVCalendarWeekView.h"
+#include "common/QKVPropExchangeXMLNode.h"
 
 #include "golden_image.h"
 
@@ -915,6 +916,56 @@ TEST_F(Theme2007MonthView, MarkupEventsRenderTheirTemplateInsideTheirBox)
         }
     }
     m_control.EnableMarkup(FALSE);
+}
+
+// Settings stored before schema 24 have no header-format switch for the week days and keep the day view's
+// header directly in its parent's section: loading them leaves the switch at its standard value and still
+// finds the header's own values.
+TEST_F(Theme2007MonthView, SettingsOfSchema23AndOlderLoadTheHeadersAsTheyWereStored)
+{
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(NULL)));
+    ShowFixed(800, 600, qkvCalendarWeekView);
+    auto store = [](int nSchema, auto fnExchange) {
+        CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Root"));
+        px.SetSchema(nSchema);
+        fnExchange(&px);
+        return px.GetXML(FALSE);
+    };
+    auto load = [](const CString& strXml, int nSchema, auto fnExchange) {
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Root"));
+        ASSERT_TRUE(px.LoadFromString(strXml));
+        px.SetSchema(nSchema);
+        fnExchange(&px);
+    };
+
+    CTheme::CTOWeekViewDayHeader* pWeekHeader = WeekPart()->GetDayPartX()->GetHeaderPartX();
+    auto exchangeWeek = [&](CQKVPropExchange* px) { pWeekHeader->DoPropExchange(px); };
+    pWeekHeader->m_bUseOffice2003HeaderFormat.SetCustomValue(TRUE);
+    pWeekHeader->m_strHeaderFormat.SetCustomValue(_T("d MMM"));
+    CString strWeek = store(24, exchangeWeek);
+    EXPECT_GE(strWeek.Find(_T("UseOffice2003HeaderFormat")), 0);
+    EXPECT_LT(store(23, exchangeWeek).Find(_T("UseOffice2003HeaderFormat")), 0);
+    for (int nSchema : {23, 24})
+    {
+        pWeekHeader->m_bUseOffice2003HeaderFormat.SetDefaultValue();
+        pWeekHeader->m_strHeaderFormat.SetDefaultValue();
+        load(strWeek, nSchema, exchangeWeek);
+        EXPECT_EQ(nSchema >= 24, pWeekHeader->m_bUseOffice2003HeaderFormat.GetValue()) << nSchema;
+        EXPECT_STREQ(_T("d MMM"), pWeekHeader->m_strHeaderFormat.GetValue()) << nSchema;
+    }
+
+    CTheme::CTODayViewDayHeader* pDayHeader = Theme()->GetDayViewPartX()->GetDayPartX()->GetHeaderPartX();
+    auto exchangeDay = [&](CQKVPropExchange* px) { pDayHeader->DoPropExchange(px); };
+    pDayHeader->m_clrBaseColor.SetCustomValue(RGB(1, 2, 3));
+    for (int nSchema : {23, 24})
+    {
+        CString strDay = store(nSchema, exchangeDay);
+        EXPECT_EQ(nSchema >= 24, strDay.Find(_T("DayViewDayHeader")) >= 0) << nSchema;
+        pDayHeader->m_clrBaseColor.SetCustomValue(RGB(9, 9, 9));
+        load(strDay, nSchema, exchangeDay);
+        EXPECT_EQ(RGB(1, 2, 3), pDayHeader->m_clrBaseColor.GetColor()) << nSchema;
+    }
+    ::CoUninitialize();
 }
 
 TEST_F(Theme2007MonthView, ACursorReadingLastsOnePaint)
