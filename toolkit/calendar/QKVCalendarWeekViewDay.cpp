@@ -128,7 +128,13 @@ CQKVCalendarTheme::CTOWeekViewDay* CQKVCalendarWeekViewDay::GetThemeDayPart()
 
 void CQKVCalendarWeekViewDay::AdjustLayout2(CDC* pDC, const CRect& rcDay)
 {
-    CQKVCalendarViewDayT::AdjustLayout(pDC, rcDay);
+    {
+        // As in the classic layout: the events measure their texts in a font selected once per day.
+        CQKVCalendarPaintManager* pPaintManager = m_pView ? m_pView->GetPaintManager() : NULL;
+        CQKVFontDC fontDC(pDC, pPaintManager && pPaintManager->m_pDayViewEventPart
+                                   ? pPaintManager->m_pDayViewEventPart->GetTextFont() : NULL);
+        CQKVCalendarViewDayT::AdjustLayout(pDC, rcDay);
+    }
     if (CQKVCalendarTheme::CTOWeekViewDay* pPart = GetThemeDayPart())
         pPart->AdjustLayout(this, pDC, rcDay);
 }
