@@ -190,9 +190,10 @@ public:
     // A right click in one of the ribbon's popups: the context menu of the control (or group caption) there.
     virtual void OnPopupRButtonUp(CQKVCommandBar* pCommandBar, CPoint point) override;
     virtual BOOL ProcessSpecialKey(int key) override;
-    void CreateKeyboardTips();
-    // The keyboard tips of level 1 as (text, point) pairs in client coordinates.
-    void GetLevel1Tips(CStringArray& arrText, CArray<CPoint, CPoint>& arrPoints) const;
+    // Level 1: quick access, tabs and system button; level 2: the selected tab's groups.
+    virtual void CreateKeyboardTips() override;
+    virtual void OnKeyboardTip(CQKVCommandBarKeyboardTip* pTip) override;
+    virtual int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
     void OnControlNotify(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
     void OnQuickAccessPosition(UINT nId);
 
@@ -233,6 +234,7 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg LRESULT OnControlEvent(WPARAM wParam, LPARAM lParam);
     afx_msg void OnQuickAccessCommand(UINT nId);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 
     void RemoveAllTabs();

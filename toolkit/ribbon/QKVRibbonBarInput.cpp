@@ -15,6 +15,7 @@
 #include "ribbon/QKVRibbonControlTab.h"
 #include "ribbon/QKVRibbonControls.h"
 #include "ribbon/QKVRibbonGroup.h"
+#include "ribbon/QKVRibbonKeyboardTips.h"
 #include "ribbon/QKVRibbonPaintManager.h"
 #include "ribbon/QKVRibbonTab.h"
 
@@ -546,6 +547,7 @@ BOOL CQKVRibbonBar::PreviewSysKey(UINT nChar)
         SetTrackingMode(TRUE, m_bMinimized, TRUE);
         SetSelected(m_bTabsVisible ? m_pControlTab->GetIndex() : 0, 2);
         m_pControlTab->SetFocused(TRUE);
+        CQKVRibbonKeyboardTips::Show(this, 1);
         return TRUE;
     }
     if (nChar >= '1' && nChar <= '9')
@@ -596,8 +598,8 @@ BOOL CQKVRibbonBar::PreviewSysKey(UINT nChar)
         m_pControlTab->SetFocused(TRUE);
         if (m_bMinimized)
             m_pControlTab->ShowPopupBar(TRUE);
-        else if (pCommandBars)
-            pCommandBars->SetKeyboardTipsLevel(2);
+        else
+            CQKVRibbonKeyboardTips::Show(this, 2);
         return TRUE;
     }
     return FALSE;
@@ -605,51 +607,35 @@ BOOL CQKVRibbonBar::PreviewSysKey(UINT nChar)
 
 BOOL CQKVRibbonBar::ProcessSpecialKey(int key)
 {
-    if (key != 4)
+    CQKVCommandBars* pCommandBars = GetCommandBars();
+    if (key == qkvSpecialKeyEscape && pCommandBars && pCommandBars->GetKeyboardTipsBar() == this &&
+        pCommandBars->GetKeyboardTipsLevel() > 1)
+    {
+        CQKVRibbonKeyboardTips::Show(this, pCommandBars->GetKeyboardTipsLevel() - 1);
+        return TRUE;
+    }
+    if (key != qkvSpecialKeyEscape)
         HideKeyboardTips();
     if (ProcessNavigationKey(key))
         return TRUE;
     return CQKVMenuBar::ProcessSpecialKey(key);
 }
 
-void CQKVRibbonBar::GetLevel1Tips(CStringArray& arrText, CArray<CPoint, CPoint>& arrPoints) const
+int CQKVRibbonBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
 {
-    int nVisible = 0;
-    for (int i = 0; i < m_pQuickAccessControls->GetCount() && nVisible < 18; i++)
-    {
-        CQKVControl* pControl = m_pQuickAccessControls->GetAt(i);
-        if (!pControl->IsVisible())
-            continue;
-        CString strTip;
-        strTip.Format(nVisible < 9 ? _T("%d") : _T("0%d"), nVisible < 9 ? nVisible + 1 : nVisible - 8);
-        nVisible++;
-        CRect rc = pControl->GetRect();
-        arrText.Add(strTip);
-        arrPoints.Add(CPoint(rc.CenterPoint().x, rc.bottom - 11));
-    }
-    if (m_bTabsVisible)
-    {
-        for (int i = 0; i < GetTabCount(); i++)
-        {
-            CQKVRibbonTab* pTab = GetTab(i);
-            if (!pTab->IsVisible() || !pTab->IsEnabled() || pTab->GetCaption().IsEmpty())
-                continue;
-            CRect rc = pTab->GetRect();
-            arrText.Add(pTab->GetKeyboardTip().IsEmpty() ? pTab->GetCaption() : pTab->GetKeyboardTip());
-            arrPoints.Add(CPoint(rc.CenterPoint().x, rc.bottom - 9));
-        }
-    }
-    if (m_pControlSystemButton)
-    {
-        arrText.Add(m_pControlSystemButton->GetCaption());
-        arrPoints.Add(m_pControlSystemButton->GetRect().CenterPoint());
-    }
+    if (IsTrackingMode() && !IsCustomizeMode() && CQKVRibbonKeyboardTips::OnHookKeyDown(this, nChar))
+        return 1;
+    return CQKVMenuBar::OnHookKeyDown(nChar, lParam);
 }
 
-void CQKVRibbonBar::CreateKeyboardTips()
+void CQKVRibbonBar::OnTimer(UINT_PTR nIDEvent)
 {
-    // The tip windows themselves belong to the command bars' keyboard tips; the ribbon supplies where
-    // and what they show (GetLevel1Tips).
+    CQKVMenuBar::OnTimer(nIDEvent);
+    // Tips come back on the first level when a popup opened from the keyboard has closed.
+    CQKVCommandBars* pCommandBars = GetCommandBars();
+    if (nIDEvent == QKV_TID_KEYBOARDTIPS && pCommandBars && IsTrackingMode() &&
+        pCommandBars->GetMouseManager()->GetTopTracked() == this && pCommandBars->GetKeyboardTipsBar() != this)
+        CQKVRibbonKeyboardTips::Show(this, 1);
 }
 
 int CQKVRibbonBar::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult)
