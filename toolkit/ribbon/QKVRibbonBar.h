@@ -194,6 +194,11 @@ public:
     virtual void CreateKeyboardTips() override;
     virtual void OnKeyboardTip(CQKVCommandBarKeyboardTip* pTip) override;
     virtual int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
+    // Customisation drops: nowhere on the system button or the quick access controls; the empty part of a
+    // group takes the control at the group's start, a place right after the tab control right-aligns it.
+    virtual BOOL FindDropPosition(CQKVControl* pDataObject, CPoint point, CRect& rcMarker, int& nDropIndex,
+                                  BOOL& bDropAfter) override;
+    virtual void OnCustomizeDrop(CQKVControl* pDataObject, int& nDropResult, CPoint ptDrop, CPoint ptDrag) override;
     void OnControlNotify(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
     void OnQuickAccessPosition(UINT nId);
 
@@ -244,6 +249,8 @@ protected:
     // The quick access and tab-row controls sorted out of the controls, in order.
     void SortControls(CArray<CQKVControl*, CQKVControl*>& arrQuickAccess,
                       CArray<CQKVControl*, CQKVControl*>& arrTabRow) const;
+    // The group whose empty part is under the point for a drop (a customisable ribbon only), or NULL.
+    CQKVRibbonGroup* FindDropGroup(CPoint point) const;
 
 protected:
     CQKVRibbonQuickAccessControls* m_pQuickAccessControls;

@@ -1,12 +1,15 @@
 // How the ribbon answers the mouse and the keyboard: the caption hit test that lets it act as the frame's
 // caption and sizing border, tab clicks and double clicks, group hot tracking, the two context menus and
-// their commands, Alt, digits and tab mnemonics, keyboard tips of the first level, and tooltips.
+// their commands, Alt, digits and tab mnemonics, key tips, tooltips and customisation drops.
 #include "ribbon/QKVRibbonBar.h"
+
+#include <cstdlib>
 
 #include "common/QKVResourceManager.h"
 #include "common/QKVWinThemeWrapper.h"
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControls.h"
+#include "commandbars/QKVCustomizeDropSource.h"
 #include "commandbars/QKVFramePaintManager.h"
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/QKVPaintManager.h"
@@ -524,6 +527,141 @@ void CQKVRibbonBar::OnQuickAccessPosition(UINT nId)
         ShowQuickAccessBelowRibbon(TRUE);
     else if (nId == QKV_ID_RIBBONCUSTOMIZE_QUICKACCESSABOVE)
         ShowQuickAccessBelowRibbon(FALSE);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Customisation drops
+
+CQKVRibbonGroup* CQKVRibbonBar::FindDropGroup(CPoint point) const
+{
+    if (!IsCustomizable() || m_pControls->HitTest(point))
+        return NULL;
+    return HitTestGroup(point);
+}
+
+BOOL CQKVRibbonBar::FindDropPosition(CQKVControl* pDataObject, CPoint point, CRect& rcMarker, int& nDropIndex,
+                                     BOOL& bDropAfter)
+{
+    CQKVControl* pOver = m_pControls->HitTest(point);
+    if (pOver && (pOver == m_pControlSystemButton || IsQuickAccessControl(pOver)))
+    {
+        rcMarker.SetRectEmpty();
+        nDropIndex = -1;
+        return FALSE;
+    }
+    // Nearest control of the row under the point: the groups stack their controls in rows.
+    BOOL bColumnSearch = m_bColumnSearch;
+    m_bColumnSearch = TRUE;
+    CQKVMenuBar::FindDropPosition(pDataObject, point, rcMarker, nDropIndex, bDropAfter);
+    m_bColumnSearch = bColumnSearch;
+    CQKVControl* pCandidate = GetControl(nDropIndex);
+    if (pCandidate && (pCandidate == m_pControlSystemButton || IsQuickAccessControl(pCandidate)))
+    {
+        rcMarker.SetRectEmpty();
+        nDropIndex = -1;
+        return FALSE;
+    }
+    CQKVRibbonGroup* pGroup = FindDropGroup(point);
+    if (pGroup && (!pCandidate || (CQKVRibbonGroup*)pCandidate->GetRibbonGroup() != pGroup))
+    {
+        // The empty part of a group: its start.
+        CRect rcGroup = pGroup->GetRect();
+        rcMarker.SetRect(rcGroup.left + 2, rcGroup.top + 2, rcGroup.left + 8, rcGroup.top + 22);
+        m_bVerticalMarker = FALSE;
+        CQKVControl* pFirst = pGroup->GetCount() > 0 ? pGroup->GetAt(0) : pGroup->GetControlGroupOption();
+        nDropIndex = pFirst->GetIndex();
+        bDropAfter = FALSE;
+        return TRUE;
+    }
+    if (!pCandidate && m_bTabsVisible && m_rcTabControl.PtInRect(point))
+    {
+        // The free end of the tab row: right after the tab control.
+        CRect rcTabs = m_pControlTab->GetRect();
+        rcMarker.SetRect(rcTabs.right - 6, rcTabs.top, rcTabs.right, rcTabs.bottom);
+        m_bVerticalMarker = FALSE;
+        nDropIndex = m_pControlTab->GetIndex();
+        bDropAfter = TRUE;
+        return TRUE;
+    }
+    if (!pCandidate)
+    {
+        rcMarker.SetRectEmpty();
+        nDropIndex = -1;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CQKVRibbonBar::OnCustomizeDrop(CQKVControl* pDataObject, int& nDropResult, CPoint ptDrop, CPoint ptDrag)
+{
+    CQKVCommandBars* pCommandBars = GetCommandBars();
+    CRect rcMarker;
+    int nIndex = -1;
+    BOOL bAfter = FALSE;
+    if (!pCommandBars || !FindDropPosition(pDataObject, ptDrop, rcMarker, nIndex, bAfter) || nIndex < 0)
+    {
+        nDropResult = qkvDragNothing;
+        m_rcMarker.SetRectEmpty();
+        Redraw();
+        return;
+    }
+    CQKVControl* pCandidate = GetControl(nIndex);
+    if (pCandidate == pDataObject)
+    {
+        // Back on its own place: a drop a little to one side starts or ends its group.
+        CQKVRibbonGroup* pOwn = (CQKVRibbonGroup*)pDataObject->GetRibbonGroup();
+        int nPlace = pOwn ? pOwn->IndexOf(pDataObject) : nIndex;
+        if (abs(ptDrop.x - ptDrag.x) > 4 || abs(ptDrop.y - ptDrag.y) > 4)
+            pDataObject->SetBeginGroup(bAfter && nPlace > 0);
+        nDropResult = qkvDragNothing;
+    }
+    else
+    {
+        SetPopuped(-1);
+        SetSelected(-1);
+        CQKVRibbonGroup* pGroup = (CQKVRibbonGroup*)pCandidate->GetRibbonGroup();
+        if (!pGroup)
+        {
+            CQKVRibbonGroupOption* pOption = dynamic_cast<CQKVRibbonGroupOption*>(pCandidate);
+            pGroup = pOption ? pOption->GetGroup() : NULL;
+        }
+        CQKVControl* pCopy = NULL;
+        if (pGroup)
+        {
+            int nPlace = pGroup->IndexOf(pCandidate);
+            if (nPlace < 0)
+                nPlace = pGroup->GetCount();   // before the option button: the group's end
+            else if (bAfter)
+                nPlace++;
+            CQKVControl* pDisplaced = pGroup->GetAt(nPlace);
+            BOOL bBeginGroup = pDisplaced && pDisplaced->GetBeginGroup();
+            if (bBeginGroup)
+                pDisplaced->SetBeginGroup(FALSE);
+            pCopy = pGroup->InsertCopy(pDataObject, nPlace, FALSE);
+            if (pCopy)
+                pCopy->SetBeginGroup(bBeginGroup);
+        }
+        else
+        {
+            int nPlace = bAfter ? nIndex + 1 : nIndex;
+            CQKVControl* pDisplaced = GetControl(nPlace);
+            BOOL bBeginGroup = pDisplaced && pDisplaced->GetBeginGroup();
+            if (bBeginGroup)
+                pDisplaced->SetBeginGroup(FALSE);
+            pCopy = m_pControls->InsertCopy(pDataObject, nPlace, FALSE);
+            if (pCopy)
+            {
+                pCopy->SetBeginGroup(bBeginGroup);
+                if (GetControl(nPlace - 1) == (CQKVControl*)m_pControlTab)
+                    pCopy->SetFlags(pCopy->GetFlags() | qkvControlFlagRightAlign);
+            }
+        }
+        if (pCopy)
+            pCommandBars->SetDragControl(pCopy);
+    }
+    OnRecalcLayout();
+    m_rcMarker.SetRectEmpty();
+    Redraw();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
