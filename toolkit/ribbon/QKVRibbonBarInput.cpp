@@ -625,39 +625,25 @@ void CQKVRibbonBar::OnCustomizeDrop(CQKVControl* pDataObject, int& nDropResult, 
             CQKVRibbonGroupOption* pOption = dynamic_cast<CQKVRibbonGroupOption*>(pCandidate);
             pGroup = pOption ? pOption->GetGroup() : NULL;
         }
-        CQKVControl* pCopy = NULL;
-        if (pGroup)
-        {
-            int nPlace = pGroup->IndexOf(pCandidate);
-            if (nPlace < 0)
-                nPlace = pGroup->GetCount();   // before the option button: the group's end
-            else if (bAfter)
-                nPlace++;
-            CQKVControl* pDisplaced = pGroup->GetAt(nPlace);
-            BOOL bBeginGroup = pDisplaced && pDisplaced->GetBeginGroup();
-            if (bBeginGroup)
-                pDisplaced->SetBeginGroup(FALSE);
-            pCopy = pGroup->InsertCopy(pDataObject, nPlace, FALSE);
-            if (pCopy)
-                pCopy->SetBeginGroup(bBeginGroup);
-        }
-        else
-        {
-            int nPlace = bAfter ? nIndex + 1 : nIndex;
-            CQKVControl* pDisplaced = GetControl(nPlace);
-            BOOL bBeginGroup = pDisplaced && pDisplaced->GetBeginGroup();
-            if (bBeginGroup)
-                pDisplaced->SetBeginGroup(FALSE);
-            pCopy = m_pControls->InsertCopy(pDataObject, nPlace, FALSE);
-            if (pCopy)
-            {
-                pCopy->SetBeginGroup(bBeginGroup);
-                if (GetControl(nPlace - 1) == (CQKVControl*)m_pControlTab)
-                    pCopy->SetFlags(pCopy->GetFlags() | qkvControlFlagRightAlign);
-            }
-        }
+        // The copy goes into the group (before its option button when dropped there) or into the bar.
+        int nPlace = pGroup ? pGroup->IndexOf(pCandidate) : nIndex;
+        if (pGroup && nPlace < 0)
+            nPlace = pGroup->GetCount();
+        else if (bAfter)
+            nPlace++;
+        CQKVControl* pDisplaced = pGroup ? pGroup->GetAt(nPlace) : GetControl(nPlace);
+        BOOL bBeginGroup = pDisplaced && pDisplaced->GetBeginGroup();
+        if (bBeginGroup)
+            pDisplaced->SetBeginGroup(FALSE);
+        CQKVControl* pCopy = pGroup ? pGroup->InsertCopy(pDataObject, nPlace, FALSE)
+                                    : m_pControls->InsertCopy(pDataObject, nPlace, FALSE);
         if (pCopy)
+        {
+            pCopy->SetBeginGroup(bBeginGroup);
+            if (!pGroup && GetControl(nPlace - 1) == (CQKVControl*)m_pControlTab)
+                pCopy->SetFlags(pCopy->GetFlags() | qkvControlFlagRightAlign);
             pCommandBars->SetDragControl(pCopy);
+        }
     }
     OnRecalcLayout();
     m_rcMarker.SetRectEmpty();

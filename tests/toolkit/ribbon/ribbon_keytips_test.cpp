@@ -240,24 +240,7 @@ void SendKey(WORD vk)
     ::SendInput(2, inputs, sizeof(INPUT));
 }
 
-void PumpFrame(CWnd* pFrame, DWORD nMilliseconds, const std::function<bool()>& done)
-{
-    DWORD dwStart = ::GetTickCount();
-    for (;;)
-    {
-        MSG msg;
-        while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
-        {
-            if (pFrame->PreTranslateMessage(&msg))
-                continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
-        }
-        if (done() || ::GetTickCount() - dwStart >= nMilliseconds)
-            return;
-        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
-    }
-}
+using cbtest::PumpFrame;
 
 CQKVControl* AddButton(CQKVRibbonGroup* pGroup, int nId, LPCTSTR lpszCaption)
 {
