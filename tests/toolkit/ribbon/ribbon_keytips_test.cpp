@@ -17,7 +17,7 @@ using namespace ribbontest;
 
 namespace
 {
-struct TipSpec
+struct TipInput
 {
     LPCTSTR lpszCaption;
     LPCTSTR lpszGiven;    // explicit tip text, or NULL
@@ -48,7 +48,7 @@ TEST(RibbonKeyTips, LettersComeFromMnemonicsAndSharedFirstLettersGetASecond)
 {
     struct Case
     {
-        std::vector<TipSpec> tips;
+        std::vector<TipInput> tips;
         std::vector<CString> expected;
     } cases[] = {
         {{{_T("&Home"), NULL, NULL}, {_T("&Insert"), NULL, NULL}, {_T("F&ormat"), NULL, NULL}}, {_T("H"), _T("I"), _T("O")}},
@@ -68,7 +68,7 @@ TEST(RibbonKeyTips, LettersComeFromMnemonicsAndSharedFirstLettersGetASecond)
     for (const Case& c : cases)
     {
         CQKVKeyboardTipArray arrTips;
-        for (const TipSpec& s : c.tips)
+        for (const TipInput& s : c.tips)
         {
             CQKVCommandBarKeyboardTip* pTip =
                 new CQKVCommandBarKeyboardTip(NULL, NULL, s.lpszCaption, CPoint(0, 0), 0, TRUE);
