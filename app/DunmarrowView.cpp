@@ -641,7 +641,12 @@ void CDunmarrowView::OnContextMenuAt(const QKV_CALENDAR_HITTESTINFO& hitTest, CP
         }
         case ID_EVENT_COPY:
             if (CQKVCalendarView* pActive = m_wndCalendar.GetActiveView())
+            {
                 pActive->SelectEvent(pEvent, TRUE);
+                // The timeline keeps its events outside days, where selecting by event finds none.
+                if (!pActive->HasSelectedViewEvent())
+                    pActive->SelectViewEvent(hitTest.pViewEvent, TRUE);
+            }
             m_wndCalendar.Copy();
             break;
         }

@@ -341,6 +341,7 @@ LRESULT ControlPointQuery(CQKVCalendarControl_Custom* pControl, UINT nCode, LPAR
         QKV_CALENDAR_HITTESTINFO hitTest;
         if (!pView->HitTestEx(point, &hitTest))
             return -1;
+        WriteDump(hitTest.dt.Format(_T("%Y-%m-%d %H:%M")));
         return 1 | (hitTest.pViewEvent ? 2 : 0);
     }
     TOOLINFO ti = {sizeof(ti)};
