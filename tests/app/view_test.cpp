@@ -11,6 +11,8 @@ enum
     idDay = 32771, idWorkWeek = 32772, idWeek = 32773, idMonth = 32774, idTimeline = 32815, idScale15 = 32778,
     idTimeZone = 32782, idGoToDay = 32789, idDelete = 32790, idProperties = 32791, idCopy = 32792,
     idAddEvent = 32798, idToolTips = 1025, idScale = 1016,
+    // the occurrence-or-series question
+    idOccurrence = 101, idSeries = 102,
 };
 const wchar_t kEventDialog[] = L"Appointment and Event Details";
 
@@ -239,13 +241,17 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
 }
 
 // The menus of the day, work-week, week and timeline views: an event's commands in each, the free place's
-// commands of each kind of view, the time-scale ticks by range, and no menu outside every day.
+// commands of each kind of view, the time-scale ticks by range, and no menu outside every day; then how
+// each way of opening a recurring event presets the occurrence-or-series question.
 TEST(AppView, MenusOfEachView)
 {
     AppRun app(L"view-menus");
     ASSERT_TRUE(app.Start());
     ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+    // The pointer rests away from the calendar: over an event's edge it would make a context menu wait for
+    // the end of a drag that never comes.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     const UINT uEventFormat = RegisterClipboardFormatW(L"QKVCalendar_CF_Event");
     const std::wstring strDayMenu = L"32776|6&0 Minutes|0\n32777|&30 Minutes|1\n32778|&15 Minutes|0\n"
                                     L"32779|10 &Minutes|0\n32780|&6 Minutes|0\n32781|&5 Minutes|0\n"
@@ -374,6 +380,43 @@ TEST(AppView, MenusOfEachView)
     SendMessageTimeoutW(hControl, WM_CONTEXTMENU, (WPARAM)hControl, MAKELPARAM(ptScreen.x, ptScreen.y), SMTO_NORMAL,
                         5000, NULL);
     EXPECT_EQ(-1, app.Query(qLastPopup));
+
+    // A recurring event first asks whether to open the occurrence or the series: "Properties" presets the
+    // occurrence, a double click the series, Enter (on the selected event) the dialog's own choice, the
+    // occurrence.
+    ViewEvent lunch;
+    ASSERT_TRUE(WaitUntil([&] {
+        return FindEvent(app, L"Recurrence event - lunch", &lunch) &&
+               app.Query(qHitTest, MAKELPARAM(lunch.pt.x, lunch.pt.y)) == 3;
+    }));
+    enum { byMenu, byDoubleClick, byEnter };
+    const struct
+    {
+        int nWay;
+        int nPreset;
+    } opens[] = {{byMenu, idOccurrence}, {byDoubleClick, idSeries}, {byEnter, idOccurrence}};
+    for (const auto& o : opens)
+    {
+        SCOPED_TRACE(o.nWay);
+        if (o.nWay == byMenu)
+            ContextMenu(app, lunch.pt, idProperties);
+        else if (o.nWay == byDoubleClick)
+            PostToControl(app, WM_LBUTTONDBLCLK, MK_LBUTTON, lunch.pt);
+        else
+        {
+            PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, lunch.pt);
+            PostToControl(app, WM_LBUTTONUP, 0, lunch.pt);
+            PostMessageW(hControl, WM_KEYDOWN, VK_RETURN, 0);
+        }
+        HWND hAsk = app.WaitForBox(L"Open Recurring item");
+        ASSERT_TRUE(hAsk) << app.ListBoxes();
+        for (int nID : {idOccurrence, idSeries})
+            EXPECT_EQ(nID == o.nPreset ? BST_CHECKED : BST_UNCHECKED,
+                      SendMessageW(GetDlgItem(hAsk, nID), BM_GETCHECK, 0, 0)) << nID;
+        AppRun::Answer(hAsk, IDCANCEL);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hAsk); }));
+        EXPECT_FALSE(app.FindBox(kEventDialog));
+    }
 
     EXPECT_TRUE(app.Close());
 }
