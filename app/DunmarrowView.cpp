@@ -10,13 +10,17 @@
 #include "calendar/QKVCalendarCaptionBarTheme.h"
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarDayView.h"
+#include "calendar/QKVCalendarDayViewEvent.h"
 #include "calendar/QKVCalendarEventPropertiesDlg.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRemindersDialog.h"
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarTheme.h"
+#include "calendar/QKVCalendarThemeDayView.h"
 #include "calendar/QKVCalendarThemeOffice2007.h"
+#include "calendar/QKVCalendarThemeOffice2007DayView.h"
+#include "calendar/QKVCalendarThemePart.h"
 #include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "commandbars/QKVCommandBars.h"
@@ -165,6 +169,8 @@ CDunmarrowView::CDunmarrowView() : m_sink(this), m_nTimeScale(-1), m_bYearMode(F
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION, &CDunmarrowView::OnCalendarUserAction);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_PREPOPULATE, &CDunmarrowView::OnCalendarPrePopulate);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_GET_ITEM_TEXT, &CDunmarrowView::OnGetItemText);
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT, &CDunmarrowView::OnBeforeDrawThemeObject);
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_THEME_CHANGED, &CDunmarrowView::OnCalendarThemeChanged);
     m_wndCalendar.m_bTimelineMode = FALSE;
 }
 
@@ -290,6 +296,7 @@ void CDunmarrowView::SetPaintTheme(int nTheme)
     m_wndCalendar.SetPaintTheme(nTheme);
     if (nTheme == 3 && m_wndCalendar.GetTheme())
     {
+        AskThemeForObjects();
         if (CQKVImageManager* pImages = m_wndCalendar.GetTheme()->GetImageManager())
         {
             pImages->SetIcon(IDI_EVENT_FLAG, (UINT)-4, 16, 16);
@@ -780,4 +787,84 @@ void CDunmarrowView::OnGetItemText(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM
         *pParams->pstrText = g_szDynamicMarkupTemplate;
     else if (pParams->nItem == qkvCalendarItemTextSubject)
         *pParams->pstrText = ReverseCharacters(*pParams->pstrText);
+}
+
+namespace
+{
+// The theme's item kinds the view customises: day-view events and month-view days.
+const int kThemeObjectEvent = 128;
+const int kThemeObjectMonthDay = 0x1000;
+int g_nStruckOutCount = 0;
+
+// The icon-title font, bold, 8 points, struck out; made once for the process.
+CFont* StruckOutFont()
+{
+    static CFont font;
+    if (!font.GetSafeHandle())
+    {
+        LOGFONT lf = {};
+        ::SystemParametersInfo(SPI_GETICONTITLELOGFONT, sizeof(lf), &lf, 0);
+        lf.lfWeight = FW_BOLD;
+        lf.lfHeight = 80;
+        lf.lfStrikeOut = TRUE;
+        font.CreatePointFontIndirect(&lf);
+    }
+    return &font;
+}
+}   // namespace
+
+void CDunmarrowView::OnCalendarThemeChanged(QKV_NOTIFY_CODE dwCode, WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    if (dwCode == QKV_NC_CALENDAR_THEME_CHANGED)
+        AskThemeForObjects();
+}
+
+// An Office 2007 theme is asked to announce the objects the view customises before it draws them.
+void CDunmarrowView::AskThemeForObjects()
+{
+    const int nFlags = kThemeObjectEvent | kThemeObjectMonthDay;
+    CQKVCalendarTheme* pTheme = m_wndCalendar.GetTheme();
+    if (IsOffice2007Theme() && (pTheme->GetFlags() & nFlags) != nFlags)
+        pTheme->SetFlags(pTheme->GetFlags() | nFlags);
+}
+
+void CDunmarrowView::OnBeforeDrawThemeObject(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam)
+{
+    CQKVCalendarThemeOffice2007* pTheme = dynamic_cast<CQKVCalendarThemeOffice2007*>(m_wndCalendar.GetTheme());
+    if (dwCode != QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT || !pTheme || !lParam)
+        return;
+    if (wParam == kThemeObjectEvent)
+    {
+        // The theme restores the part's values after the event, so the font holds for this event only.
+        // Sent with the day view's own event class.
+        CQKVCalendarViewEvent* pViewEvent = (CQKVCalendarDayViewEvent*)lParam;
+        CQKVCalendarEvent* pEvent = pViewEvent->GetEvent();
+        if (!pEvent || pEvent->GetSubject().Left(1) != _T("*"))
+            return;
+        CQKVCalendarTheme::CTODayView* pDayView = pTheme->GetDayViewPartX();
+        CQKVCalendarTheme::CTODayViewDay* pDay = pDayView ? pDayView->GetDayPart() : NULL;
+        CQKVCalendarTheme::CTODayViewDayGroup* pGroup = pDay ? pDay->GetGroupPart() : NULL;
+        CQKVCalendarTheme::CTOEvent* pPart = NULL;
+        if (pGroup)
+            pPart = pViewEvent->IsMultidayEvent() ? pGroup->GetMultiDayEventPart() : pGroup->GetSingleDayEventPart();
+        CQKVCalendarThemeOffice2007::CTOEvent* pEventPart = dynamic_cast<CQKVCalendarThemeOffice2007::CTOEvent*>(pPart);
+        if (!pEventPart)
+            return;
+        // The subject and location, selected or not.
+        CFont* pFont = StruckOutFont();
+        for (CQKVCalendarThemeOffice2007::CTOEvent::CEventFontsColorsSet* pSet :
+             {&pEventPart->m_fcsetNormal, &pEventPart->m_fcsetSelected})
+        {
+            pSet->fcsetSubject.m_fntFont.SetCustomValue(pFont);
+            pSet->fcsetLocation.m_fntFont.SetCustomValue(pFont);
+        }
+        g_nStruckOutCount++;
+    }
+}
+
+int CDunmarrowView::TakeStruckOutCount()
+{
+    int nCount = g_nStruckOutCount;
+    g_nStruckOutCount = 0;
+    return nCount;
 }

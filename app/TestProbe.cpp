@@ -490,6 +490,12 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
         return ResourcesDialogQuery();
     case queryCapture:
         return CaptureQuery(pFrame);
+    case queryStruckOutCount:
+        if (!pView)
+            return -1;
+        pView->TakeStruckOutCount();
+        pControl->RedrawControl(TRUE);
+        return pView->TakeStruckOutCount();
     case queryPickerSelection:
         return PickerSelectionQuery(lParam == 1 ? pFrame->GetYearDatePickerBar().m_wndDatePicker
                                                 : pFrame->GetDatePickerBar().m_wndDatePicker);

@@ -71,6 +71,7 @@ enum
                                 // top-down 32-bit pixels, to the dump; width in the low, height in the high word
     queryPickerSelection,       // lParam 1 the year picker, else the date picker: "first|last" selected days to
                                 // the dump; the number of selected days
+    queryStruckOutCount,        // the control drawn anew: the events it drew with the struck-out subject font
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

@@ -29,7 +29,8 @@ enum Query
     qStartToPaint, qOpenToPaint, qDumpEvents, qThemeItemCount, qOptionScaleInterval, qRememberedTimelineScale,
     qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin, qStyleColor, qStatusPaneText,
     qArmPopup, qLastPopup, qCalendarWindow, qViewEvent, qHitTest, qToolHit, qItemText, qResources,
-    qManagerCounts, qCacheMode, qAboutBox, qThemeCombo, qResourcesDialog, qScrollBar, qCalendarThemeState, qCapture, qPickerSelection
+    qManagerCounts, qCacheMode, qAboutBox, qThemeCombo, qResourcesDialog, qScrollBar, qCalendarThemeState, qCapture, qPickerSelection,
+    qStruckOutCount
 };
 enum
 {

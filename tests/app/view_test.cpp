@@ -439,3 +439,39 @@ TEST(AppView, MenusOfEachView)
 
     EXPECT_TRUE(app.Close());
 }
+
+// Under the Office 2007 theme an event whose subject begins with "*" is drawn with the struck-out font, and
+// only that event; without the theme nothing asks for it.
+TEST(AppView, StruckOutSubjectsUnderOffice2007)
+{
+    AppRun app(L"view-struck");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    app.Command(idDay);
+    // Events drawn with the struck-out font when the control is drawn anew.
+    auto struckOut = [&]() { return app.Query(qStruckOutCount); };
+    EXPECT_EQ(0, struckOut());
+
+    ViewEvent event;
+    ASSERT_TRUE(WaitUntil([&] {
+        return FindEvent(app, L"Multi day Event", &event) && app.Query(qHitTest, MAKELPARAM(event.pt.x, event.pt.y)) == 3;
+    }));
+    ContextMenu(app, event.pt, idProperties);
+    HWND hDlg = app.WaitForBox(kEventDialog);
+    ASSERT_TRUE(hDlg);
+    AppRun::SetItemText(hDlg, 100, L"*Multi day Event");
+    AppRun::Answer(hDlg, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return FindEvent(app, L"*Multi day Event", &event); })) << app.ListBoxes();
+    EXPECT_EQ(1, struckOut());
+
+    // Office 2003 draws without a theme.
+    ASSERT_TRUE(app.ChooseTheme(2));
+    ASSERT_EQ(2, app.Query(qCalendarPaintTheme));
+    EXPECT_EQ(0, struckOut());
+    ASSERT_TRUE(app.ChooseTheme(3));
+    EXPECT_EQ(1, struckOut());
+
+    EXPECT_TRUE(app.Close());
+}
