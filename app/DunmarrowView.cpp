@@ -20,6 +20,9 @@
 #include "calendar/QKVCalendarThemeDayView.h"
 #include "calendar/QKVCalendarThemeOffice2007.h"
 #include "calendar/QKVCalendarThemeOffice2007DayView.h"
+#include "calendar/QKVCalendarThemeOffice2007MonthView.h"
+#include "calendar/QKVCalendarMonthViewDay.h"
+#include "calendar/QKVCalendarWeekViewDay.h"
 #include "calendar/QKVCalendarThemePart.h"
 #include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarViewEvent.h"
@@ -791,9 +794,13 @@ void CDunmarrowView::OnGetItemText(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM
 
 namespace
 {
-// The theme's item kinds the view customises: day-view events and month-view days.
-const int kThemeObjectEvent = 128;
-const int kThemeObjectMonthDay = 0x1000;
+// The theme's item kinds the view customises: events and days of each view.
+const int kThemeDayViewEvent = 128;
+const int kThemeMonthDay = 0x1000;
+const int kThemeMonthEvent = 0x2000;
+const int kThemeWeekDay = 0x100000;
+const int kThemeWeekEvent = 0x200000;
+const int kThemeObjects = kThemeDayViewEvent | kThemeMonthDay | kThemeMonthEvent | kThemeWeekDay | kThemeWeekEvent;
 int g_nStruckOutCount = 0;
 
 // The icon-title font, bold, 8 points, struck out; made once for the process.
@@ -811,6 +818,37 @@ CFont* StruckOutFont()
     }
     return &font;
 }
+
+// The part that draws a view event of that kind.
+CQKVCalendarThemeOffice2007::CTOEvent* EventPartOf(CQKVCalendarThemeOffice2007* pTheme, int nKind,
+                                                   CQKVCalendarViewEvent* pViewEvent)
+{
+    const BOOL bMulti = pViewEvent->IsMultidayEvent();
+    CQKVCalendarTheme::CTOEvent* pPart = NULL;
+    if (nKind == kThemeDayViewEvent)
+    {
+        CQKVCalendarTheme::CTODayView* pView = pTheme->GetDayViewPartX();
+        CQKVCalendarTheme::CTODayViewDay* pDay = pView ? pView->GetDayPart() : NULL;
+        CQKVCalendarTheme::CTODayViewDayGroup* pGroup = pDay ? pDay->GetGroupPart() : NULL;
+        if (pGroup)
+            pPart = bMulti ? pGroup->GetMultiDayEventPart() : pGroup->GetSingleDayEventPart();
+    }
+    else if (nKind == kThemeMonthEvent)
+    {
+        CQKVCalendarTheme::CTOMonthView* pView = pTheme->GetMonthViewPartX();
+        CQKVCalendarTheme::CTOMonthViewDay* pDay = pView ? pView->GetDayPart() : NULL;
+        if (pDay)
+            pPart = bMulti ? pDay->GetMultiDayEventPart() : pDay->GetSingleDayEventPart();
+    }
+    else
+    {
+        CQKVCalendarTheme::CTOWeekView* pView = pTheme->GetWeekViewPartX();
+        CQKVCalendarTheme::CTOWeekViewDay* pDay = pView ? pView->GetDayPart() : NULL;
+        if (pDay)
+            pPart = bMulti ? pDay->GetMultiDayEventPart() : pDay->GetSingleDayEventPart();
+    }
+    return dynamic_cast<CQKVCalendarThemeOffice2007::CTOEvent*>(pPart);
+}
 }   // namespace
 
 void CDunmarrowView::OnCalendarThemeChanged(QKV_NOTIFY_CODE dwCode, WPARAM /*wParam*/, LPARAM /*lParam*/)
@@ -822,43 +860,57 @@ void CDunmarrowView::OnCalendarThemeChanged(QKV_NOTIFY_CODE dwCode, WPARAM /*wPa
 // An Office 2007 theme is asked to announce the objects the view customises before it draws them.
 void CDunmarrowView::AskThemeForObjects()
 {
-    const int nFlags = kThemeObjectEvent | kThemeObjectMonthDay;
     CQKVCalendarTheme* pTheme = m_wndCalendar.GetTheme();
-    if (IsOffice2007Theme() && (pTheme->GetFlags() & nFlags) != nFlags)
-        pTheme->SetFlags(pTheme->GetFlags() | nFlags);
+    if (IsOffice2007Theme() && (pTheme->GetFlags() & kThemeObjects) != kThemeObjects)
+        pTheme->SetFlags(pTheme->GetFlags() | kThemeObjects);
 }
 
+// The theme restores a part's values after each object, so what is set here holds for that object only.
 void CDunmarrowView::OnBeforeDrawThemeObject(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam)
 {
     CQKVCalendarThemeOffice2007* pTheme = dynamic_cast<CQKVCalendarThemeOffice2007*>(m_wndCalendar.GetTheme());
     if (dwCode != QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT || !pTheme || !lParam)
         return;
-    if (wParam == kThemeObjectEvent)
+    const int nKind = (int)wParam;
+    if (nKind == kThemeDayViewEvent || nKind == kThemeMonthEvent || nKind == kThemeWeekEvent)
     {
-        // The theme restores the part's values after the event, so the font holds for this event only.
-        // Sent with the day view's own event class.
-        CQKVCalendarViewEvent* pViewEvent = (CQKVCalendarDayViewEvent*)lParam;
+        // The day view sends its own event class, the others the base class.
+        CQKVCalendarViewEvent* pViewEvent = nKind == kThemeDayViewEvent
+                                                ? (CQKVCalendarDayViewEvent*)lParam
+                                                : (CQKVCalendarViewEvent*)lParam;
         CQKVCalendarEvent* pEvent = pViewEvent->GetEvent();
         if (!pEvent || pEvent->GetSubject().Left(1) != _T("*"))
             return;
-        CQKVCalendarTheme::CTODayView* pDayView = pTheme->GetDayViewPartX();
-        CQKVCalendarTheme::CTODayViewDay* pDay = pDayView ? pDayView->GetDayPart() : NULL;
-        CQKVCalendarTheme::CTODayViewDayGroup* pGroup = pDay ? pDay->GetGroupPart() : NULL;
-        CQKVCalendarTheme::CTOEvent* pPart = NULL;
-        if (pGroup)
-            pPart = pViewEvent->IsMultidayEvent() ? pGroup->GetMultiDayEventPart() : pGroup->GetSingleDayEventPart();
-        CQKVCalendarThemeOffice2007::CTOEvent* pEventPart = dynamic_cast<CQKVCalendarThemeOffice2007::CTOEvent*>(pPart);
-        if (!pEventPart)
+        CQKVCalendarThemeOffice2007::CTOEvent* pPart = EventPartOf(pTheme, nKind, pViewEvent);
+        if (!pPart)
             return;
-        // The subject and location, selected or not.
+        // The subject and the location, selected or not.
         CFont* pFont = StruckOutFont();
-        for (CQKVCalendarThemeOffice2007::CTOEvent::CEventFontsColorsSet* pSet :
-             {&pEventPart->m_fcsetNormal, &pEventPart->m_fcsetSelected})
+        for (CQKVCalendarThemeOffice2007::CTOEvent::CEventFontsColorsSet* pSet : {&pPart->m_fcsetNormal, &pPart->m_fcsetSelected})
         {
             pSet->fcsetSubject.m_fntFont.SetCustomValue(pFont);
             pSet->fcsetLocation.m_fntFont.SetCustomValue(pFont);
         }
         g_nStruckOutCount++;
+    }
+    else if (nKind == kThemeMonthDay || nKind == kThemeWeekDay)
+    {
+        COleDateTime dtDay = nKind == kThemeMonthDay ? ((CQKVCalendarMonthViewDay*)lParam)->GetDayDate()
+                                                     : ((CQKVCalendarWeekViewDay*)lParam)->GetDayDate();
+        if (dtDay.GetDayOfWeek() != 3)
+            return;
+        CQKVCalendarTheme::CTODay* pDayPart = NULL;
+        if (nKind == kThemeMonthDay)
+            pDayPart = pTheme->GetMonthViewPartX() ? pTheme->GetMonthViewPartX()->GetDayPart() : NULL;
+        else
+            pDayPart = pTheme->GetWeekViewPartX() ? pTheme->GetWeekViewPartX()->GetDayPart() : NULL;
+        CQKVCalendarThemeOffice2007::CTODay* pPart = dynamic_cast<CQKVCalendarThemeOffice2007::CTODay*>(pDayPart);
+        if (!pPart)
+            return;
+        // Tuesdays: reddish backgrounds, a cyan selection.
+        pPart->m_clrBackgroundDark.SetCustomValue(0x8080C4);
+        pPart->m_clrBackgroundLight.SetCustomValue(0x8080E6);
+        pPart->m_clrBackgroundSelected.SetCustomValue(0xE4E480);
     }
 }
 

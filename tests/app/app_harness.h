@@ -370,6 +370,25 @@ public:
         return WaitUntil([&] { return !IsWindowVisible(hListWnd); }, 5000);
     }
 
+    // The frame as the program drew it: its top-down 32-bit pixels.
+    bool Capture(std::vector<DWORD>& pixels, int& cx, int& cy)
+    {
+        if (Query(qCapture) < 0)
+            return false;
+        std::string strData = dm_test::ReadWholeFile(DumpPath());
+        if (strData.size() < 8)
+            return false;
+        INT32 size[2];
+        memcpy(size, strData.data(), sizeof(size));
+        cx = size[0];
+        cy = size[1];
+        if (cx <= 0 || cy <= 0 || strData.size() != 8 + (size_t)cx * cy * 4)
+            return false;
+        pixels.resize((size_t)cx * cy);
+        memcpy(pixels.data(), strData.data() + 8, pixels.size() * 4);
+        return true;
+    }
+
     // The text of a pane of the status bar.
     std::wstring StatusPaneText(int nIndex)
     {

@@ -440,20 +440,32 @@ TEST(AppView, MenusOfEachView)
     EXPECT_TRUE(app.Close());
 }
 
-// Under the Office 2007 theme an event whose subject begins with "*" is drawn with the struck-out font, and
-// only that event; without the theme nothing asks for it.
-TEST(AppView, StruckOutSubjectsUnderOffice2007)
+// Under the Office 2007 theme an event whose subject begins with "*" is drawn with the struck-out font in
+// each view, and only that event, and Tuesdays in the month and week views in their own colours; without the
+// theme nothing asks for either.
+TEST(AppView, Office2007StruckOutSubjectsAndTuesdays)
 {
     AppRun app(L"view-struck");
     ASSERT_TRUE(app.Start());
     ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-    app.Command(idDay);
     // Events drawn with the struck-out font when the control is drawn anew.
     auto struckOut = [&]() { return app.Query(qStruckOutCount); };
-    EXPECT_EQ(0, struckOut());
+    // Pixels of the frame in the Tuesday backgrounds (0x8080C4 and 0x8080E6 as colour references).
+    auto tuesdayPixels = [&]() {
+        std::vector<DWORD> pixels;
+        int cx = 0, cy = 0;
+        if (!app.Capture(pixels, cx, cy))
+            return -1;
+        int nCount = 0;
+        for (DWORD dw : pixels)
+            nCount += (dw & 0xFFFFFF) == 0xC48080 || (dw & 0xFFFFFF) == 0xE68080;
+        return nCount;
+    };
 
+    app.Command(idDay);
+    EXPECT_EQ(0, struckOut());
     ViewEvent event;
     ASSERT_TRUE(WaitUntil([&] {
         return FindEvent(app, L"Multi day Event", &event) && app.Query(qHitTest, MAKELPARAM(event.pt.x, event.pt.y)) == 3;
@@ -464,14 +476,35 @@ TEST(AppView, StruckOutSubjectsUnderOffice2007)
     AppRun::SetItemText(hDlg, 100, L"*Multi day Event");
     AppRun::Answer(hDlg, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return FindEvent(app, L"*Multi day Event", &event); })) << app.ListBoxes();
-    EXPECT_EQ(1, struckOut());
 
-    // Office 2003 draws without a theme.
-    ASSERT_TRUE(app.ChooseTheme(2));
-    ASSERT_EQ(2, app.Query(qCalendarPaintTheme));
-    EXPECT_EQ(0, struckOut());
-    ASSERT_TRUE(app.ChooseTheme(3));
-    EXPECT_EQ(1, struckOut());
+    // The event covers 9 to 11 March: one bar in the day view's all-day area, a piece in each day of the
+    // week and month views.
+    const struct
+    {
+        UINT nCommand;
+        int nPieces;
+        bool bTuesdays;
+    } views[] = {{idDay, 1, false}, {idWeek, 3, true}, {idMonth, 3, true}};
+    for (int nTheme : {3, 2})
+    {
+        if (nTheme == 2)
+        {
+            // Office 2003 draws without a theme.
+            ASSERT_TRUE(app.ChooseTheme(2));
+            ASSERT_EQ(2, app.Query(qCalendarPaintTheme));
+        }
+        for (const auto& v : views)
+        {
+            SCOPED_TRACE(std::to_string(nTheme) + " " + std::to_string(v.nCommand));
+            app.Command(v.nCommand);
+            EXPECT_EQ(nTheme == 3 ? v.nPieces : 0, struckOut());
+            int nTuesday = tuesdayPixels();
+            if (nTheme == 3 && v.bTuesdays)
+                EXPECT_GT(nTuesday, 1000);
+            else
+                EXPECT_EQ(0, nTuesday);
+        }
+    }
 
     EXPECT_TRUE(app.Close());
 }
