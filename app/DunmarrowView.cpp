@@ -654,7 +654,7 @@ void CDunmarrowView::OnContextMenuAt(const QKV_CALENDAR_HITTESTINFO& hitTest, CP
             {
                 pActive->SelectEvent(pEvent, TRUE);
                 // The timeline keeps its events outside days, where selecting by event finds none.
-                if (!pActive->HasSelectedViewEvent())
+                if (!hitTest.pViewEvent->IsSelected())
                     pActive->SelectViewEvent(hitTest.pViewEvent, TRUE);
             }
             m_wndCalendar.Copy();
