@@ -284,6 +284,12 @@ public:
     // The answer to the start-up question (Yes sample events, No the settings, Cancel an empty calendar).
     bool AnswerStartQuestion(int nID) { return AnswerBox(L"Would you like to populate the calendar with sample data?", nID); }
 
+    // Starts the program with Yes to the sample-data question: the eight sample events in memory.
+    bool StartWithSampleEvents()
+    {
+        return Start() && AnswerStartQuestion(IDYES) && WaitUntil([&] { return Query(qEventCount) == 8; });
+    }
+
     // Starts the program on a new store that the settings name ("Mem" or "DB" and its file): No to the
     // sample-data question, Yes to creating the file and Yes to the sample set, which it then holds.
     bool StartWithSampleStore(const wchar_t* lpszUseDP, const std::wstring& strFile)

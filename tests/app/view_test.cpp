@@ -48,6 +48,14 @@ bool FindEvent(AppRun& app, const std::wstring& strSubject, ViewEvent* pFound)
     return false;
 }
 
+// The view event once the view has laid it out: its centre hits it.
+bool WaitForEvent(AppRun& app, const std::wstring& strSubject, ViewEvent* pFound)
+{
+    return WaitUntil([&] {
+        return FindEvent(app, strSubject, pFound) && app.Query(qHitTest, MAKELPARAM(pFound->pt.x, pFound->pt.y)) == 3;
+    });
+}
+
 // A point of the control on a day but on no event, searched upwards from its bottom-right corner.
 bool FindFreePoint(AppRun& app, POINT* pFound)
 {
@@ -246,9 +254,7 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
 TEST(AppView, MenusOfEachView)
 {
     AppRun app(L"view-menus");
-    ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
-    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+    ASSERT_TRUE(app.StartWithSampleEvents());
     // The pointer rests away from the calendar: over an event's edge it would make a context menu wait for
     // the end of a drag that never comes.
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
@@ -274,11 +280,8 @@ TEST(AppView, MenusOfEachView)
         ASSERT_EQ(v.nType, app.Query(qViewType));
         // An event (one that every view shows): its properties on a copy, the copy to the clipboard, and
         // the question before deleting it.
-        // The view lays its events out when it is next drawn.
         ViewEvent now;
-        ASSERT_TRUE(WaitUntil([&] {
-            return FindEvent(app, L"Multi day Event", &now) && app.Query(qHitTest, MAKELPARAM(now.pt.x, now.pt.y)) == 3;
-        }));
+        ASSERT_TRUE(WaitForEvent(app, L"Multi day Event", &now));
         EXPECT_EQ(L"32792|Copy event|0\n32790|Delete event|0\n32791|Properties|0\n",
                   ContextMenu(app, now.pt, idProperties));
         HWND hDlg = app.WaitForBox(kEventDialog);
@@ -404,10 +407,7 @@ TEST(AppView, MenusOfEachView)
     // occurrence, a double click the series, Enter (on the selected event) the dialog's own choice, the
     // occurrence.
     ViewEvent lunch;
-    ASSERT_TRUE(WaitUntil([&] {
-        return FindEvent(app, L"Recurrence event - lunch", &lunch) &&
-               app.Query(qHitTest, MAKELPARAM(lunch.pt.x, lunch.pt.y)) == 3;
-    }));
+    ASSERT_TRUE(WaitForEvent(app, L"Recurrence event - lunch", &lunch));
     enum { byMenu, byDoubleClick, byEnter };
     const struct
     {
@@ -446,9 +446,7 @@ TEST(AppView, MenusOfEachView)
 TEST(AppView, Office2007StruckOutSubjectsAndTuesdays)
 {
     AppRun app(L"view-struck");
-    ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(app.AnswerStartQuestion(IDYES));
-    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
+    ASSERT_TRUE(app.StartWithSampleEvents());
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     // Events drawn with the struck-out font when the control is drawn anew.
     auto struckOut = [&]() { return app.Query(qStruckOutCount); };
@@ -467,9 +465,7 @@ TEST(AppView, Office2007StruckOutSubjectsAndTuesdays)
     app.Command(idDay);
     EXPECT_EQ(0, struckOut());
     ViewEvent event;
-    ASSERT_TRUE(WaitUntil([&] {
-        return FindEvent(app, L"Multi day Event", &event) && app.Query(qHitTest, MAKELPARAM(event.pt.x, event.pt.y)) == 3;
-    }));
+    ASSERT_TRUE(WaitForEvent(app, L"Multi day Event", &event));
     ContextMenu(app, event.pt, idProperties);
     HWND hDlg = app.WaitForBox(kEventDialog);
     ASSERT_TRUE(hDlg);
