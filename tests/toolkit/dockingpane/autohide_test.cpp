@@ -354,6 +354,23 @@ TEST_F(AutoHideTest, MouseOnTheTabsSlidesOutAndRightClicksNotify)
     // Hovering needs an active frame (never so here); a click slides out at once.
     pPanel->SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(pt.x, pt.y));
     EXPECT_EQ(pPanel->GetShownWindow(), (CQKVDockingPaneAutoHideWnd*)NULL);
+    // An OLE drag over a tab never drops, and slides the pane out when the tabs select on drag-over.
+    CQKVDockingPaneAutoHidePanel::CPanelDropTarget target(pPanel);
+    CQKVTabPaintManager* pTabs = M().GetPaintManager()->GetPanelPaintManager();
+    for (BOOL bSelect : {FALSE, TRUE})
+    {
+        pTabs->m_bSelectOnDragOver = bSelect;
+        EXPECT_EQ(target.OnDragOver(pPanel, NULL, 0, pt), (DROPEFFECT)DROPEFFECT_NONE);
+        CQKVDockingPaneAutoHideWnd* pShown = pPanel->GetShownWindow();
+        EXPECT_EQ(pShown != NULL, bSelect != FALSE);
+        if (pShown)
+        {
+            EXPECT_EQ(pShown->GetContainer(), p1->GetContainer());
+        }
+    }
+    pTabs->m_bSelectOnDragOver = FALSE;
+    pPanel->CloseAllAutoHideWindows();
+    Pump();
     pPanel->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
     ASSERT_TRUE(pPanel->GetShownWindow());
     Freeze(pPanel->GetShownWindow());
