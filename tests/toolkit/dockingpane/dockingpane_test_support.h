@@ -10,6 +10,8 @@
 
 #include <framework/Frame.h>
 
+#include "../common/window_test_support.h"
+
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -62,21 +64,8 @@ inline void SendKey(WORD vk, BOOL bUp)
 // Dispatches messages until the condition holds or the time is up; answers the condition.
 inline bool PumpUntil(DWORD nMilliseconds, const std::function<bool()>& done)
 {
-    DWORD dwStart = ::GetTickCount();
-    for (;;)
-    {
-        MSG msg;
-        while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
-        }
-        if (done())
-            return true;
-        if (::GetTickCount() - dwStart >= nMilliseconds)
-            return false;
-        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 10, QS_ALLINPUT);
-    }
+    wndtest::Pump(nMilliseconds, done);
+    return done();
 }
 
 // Shows a window in front and activates it, for the few tests that need real input (an activated window
