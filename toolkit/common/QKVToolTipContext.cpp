@@ -249,9 +249,36 @@ HWND AFX_CDECL CQKVToolTipContext::WindowFromPoint(POINT point)
 // ---------------------------------------------------------------------------------------------------------------
 // The relay
 
+namespace
+{
+// What a message means to the tip: moves (and releases) track it, presses and keys cancel it, the rest
+// pass it by.
+enum TipMessageKind
+{
+    tipIgnored,
+    tipMove,
+    tipCancel
+};
+
+TipMessageKind TipKindOf(UINT message)
+{
+    if (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE || message == WM_LBUTTONUP || message == WM_RBUTTONUP ||
+        message == WM_MBUTTONUP || message == WM_MOUSELEAVE)
+        return tipMove;
+    BOOL bKey = message >= WM_KEYFIRST && message <= WM_KEYLAST;
+    BOOL bButton = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
+                   message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDOWN || message == WM_MBUTTONDBLCLK ||
+                   message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONDBLCLK || message == WM_NCRBUTTONDOWN ||
+                   message == WM_NCRBUTTONDBLCLK || message == WM_NCMBUTTONDOWN || message == WM_NCMBUTTONDBLCLK;
+    return bKey || bButton ? tipCancel : tipIgnored;
+}
+}
+
 void CQKVToolTipContext::FilterToolTipMessage(CWnd* pHost, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (pHost == NULL || !::IsWindow(pHost->m_hWnd))
+    // Hosts pass every message; reading the cursor is a round trip to the display, so the messages the tip
+    // ignores stop here.
+    if (pHost == NULL || TipKindOf(message) == tipIgnored || !::IsWindow(pHost->m_hWnd))
         return;
     MSG msg;
     ZeroMemory(&msg, sizeof(msg));
@@ -325,17 +352,10 @@ void CQKVToolTipContext::RelayEvent(MSG* pMsg)
 
 void CQKVToolTipContext::RelayToolTipMessage(CWnd* pHost, MSG* pMsg)
 {
-    UINT message = pMsg->message;
-    BOOL bMouseMove = message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE || message == WM_LBUTTONUP ||
-                      message == WM_RBUTTONUP || message == WM_MBUTTONUP || message == WM_MOUSELEAVE;
-    if (!bMouseMove)
+    TipMessageKind kind = TipKindOf(pMsg->message);
+    if (kind != tipMove)
     {
-        BOOL bKey = message >= WM_KEYFIRST && message <= WM_KEYLAST;
-        BOOL bButton = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
-                       message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDOWN || message == WM_MBUTTONDBLCLK ||
-                       message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONDBLCLK || message == WM_NCRBUTTONDOWN ||
-                       message == WM_NCRBUTTONDBLCLK || message == WM_NCMBUTTONDOWN || message == WM_NCMBUTTONDBLCLK;
-        if (bKey || bButton)
+        if (kind == tipCancel)
             CancelToolTips();
         return;
     }

@@ -612,6 +612,9 @@ LRESULT CQKVDockingPaneAutoHidePanel::WindowProc(UINT message, WPARAM wParam, LP
     CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     switch (message)
     {
+    case WM_NCPAINT:
+        // Borderless: nothing to draw, and the default handler's window DC costs round trips to the server.
+        return 0;
     case WM_PAINT:
     {
         CPaintDC dc(this);

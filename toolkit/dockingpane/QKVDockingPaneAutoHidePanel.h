@@ -107,6 +107,9 @@ public:
     void RedrawControl(LPCRECT lpRect, BOOL bAnimate) override;
     BOOL DrawIcon(CDC* pDC, CPoint pt, CQKVTabManagerItem* pItem, BOOL bDraw, CSize& szIcon) const override;
     int GetPosition() const override;
+    // The arrows scroll the groups: the row is as long as they are together (the forward arrow is enabled
+    // while some of it lies beyond the strip).
+    int GetItemsLength() const override { return m_nLength; }
 
     using CWnd::GetClientRect;
     using CWnd::GetWindowRect;

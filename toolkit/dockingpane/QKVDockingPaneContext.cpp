@@ -987,15 +987,9 @@ void CQKVDockingPaneContext::UpdateDragFeedback(BOOL bRemove)
             m_wndPreview.DestroyWindow();
         return;
     }
-    CRect rcPreview(0, 0, 0, 0);
-    if (m_wndPreview.GetSafeHwnd())
-        m_wndPreview.GetWindowRect(&rcPreview);
-    if (m_wndPreview.GetSafeHwnd() == NULL || rcPreview.Size() != rcBody.Size())
-    {
-        if (m_wndPreview.GetSafeHwnd())
-            m_wndPreview.DestroyWindow();
+    // A new size moves the same window: making a layered top-level window anew costs the display far more.
+    if (m_wndPreview.GetSafeHwnd() == NULL)
         CreateAlphaWnd(m_wndPreview);
-    }
     m_wndPreview.SetWindowPos(NULL, rcBody.left, rcBody.top, rcBody.Width(), rcBody.Height(),
                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }

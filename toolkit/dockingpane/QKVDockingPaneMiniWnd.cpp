@@ -306,6 +306,7 @@ void CQKVDockingPaneMiniWnd::RecalcNodeLayout(BOOL /*bPositionChildren*/)
     CString strTitle = lstGroups.GetCount() == 1
                            ? CQKVDockingPaneTabbedContainer::FromNode(lstGroups.GetHead())->GetCaptionText()
                            : pManager->GetFloatingFrameCaption();
+    BOOL bShown = FALSE;
     CString strOld;
     GetWindowText(strOld);
     if (strOld != strTitle)
@@ -347,9 +348,14 @@ void CQKVDockingPaneMiniWnd::RecalcNodeLayout(BOOL /*bPositionChildren*/)
                 SetWindowPos(NULL, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         if (!IsWindowVisible())
+        {
+            // Showing draws the frame with the new title and state.
             ShowWindow(SW_SHOWNOACTIVATE);
+            bShown = TRUE;
+        }
     }
-    SendMessage(WM_NCPAINT);
+    if (!bShown)
+        SendMessage(WM_NCPAINT);
     OnFocusChanged();
 }
 

@@ -801,6 +801,9 @@ LRESULT CQKVDockingPaneSidePanel::WindowProc(UINT message, WPARAM wParam, LPARAM
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     switch (message)
     {
+    case WM_NCPAINT:
+        // Borderless: nothing to draw, and the default handler's window DC costs round trips to the server.
+        return 0;
     case WM_PAINT:
     {
         CPaintDC dc(this);

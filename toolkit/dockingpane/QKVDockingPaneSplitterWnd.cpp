@@ -201,6 +201,9 @@ LRESULT CQKVDockingPaneSplitterWnd::WindowProc(UINT message, WPARAM wParam, LPAR
     {
     case WM_ERASEBKGND:
         return TRUE;
+    case WM_NCPAINT:
+        // Borderless: nothing to draw, and the default handler's window DC costs round trips to the server.
+        return 0;
     case WM_PAINT:
     case WM_PRINTCLIENT:
     {

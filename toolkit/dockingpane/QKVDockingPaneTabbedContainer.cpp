@@ -424,13 +424,15 @@ void CQKVDockingPaneTabbedContainer::AdoptWindow(CQKVDockingPaneTabbedContainer*
 {
     if (m_hWnd || pOther == NULL || pOther->m_hWnd == NULL)
         return;
-    pOther->m_pDropTarget->Revoke();
     pOther->EndTabDrag();
     // The focus is found again by the next focus check.
     pOther->m_bGroupActive = FALSE;
     Attach(pOther->Detach());
     m_bRepositionPending = TRUE;
-    m_pDropTarget->Register(this);
+    // The drop target registered on the window goes with it: registering anew costs a dozen system calls.
+    std::swap(m_pDropTarget, pOther->m_pDropTarget);
+    m_pDropTarget->MoveTo(this);
+    pOther->m_pDropTarget->MoveTo(pOther);
     SetWindowText(GetCaptionText());
 }
 
@@ -1109,6 +1111,9 @@ LRESULT CQKVDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, 
     {
     case WM_ERASEBKGND:
         return TRUE;
+    case WM_NCPAINT:
+        // Borderless: nothing to draw, and the default handler's window DC costs round trips to the server.
+        return 0;
     case WM_PAINT:
     {
         PAINTSTRUCT ps;

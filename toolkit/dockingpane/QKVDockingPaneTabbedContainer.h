@@ -27,6 +27,13 @@ public:
     public:
         explicit CContainerDropTarget(CQKVDockingPaneTabbedContainer* pContainer) : m_pContainer(pContainer) {}
         DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+        // Serves another container, which takes over the window this target is registered on.
+        void MoveTo(CQKVDockingPaneTabbedContainer* pContainer)
+        {
+            m_pContainer = pContainer;
+            if (m_pWnd)
+                m_pWnd = pContainer;
+        }
 
     protected:
         CQKVDockingPaneTabbedContainer* m_pContainer;

@@ -184,11 +184,6 @@ void Trim(CRect& rc, int n, BOOL bVertical)
     else
         rc.right -= n;
 }
-
-COLORREF SchemeColor(int nScheme, COLORREF clrBlue, COLORREF clrOlive, COLORREF clrSilver, COLORREF clrOther)
-{
-    return nScheme == 1 ? clrBlue : nScheme == 2 ? clrOlive : nScheme == 3 ? clrSilver : clrOther;
-}
 }
 
 // Grippered.
@@ -1137,6 +1132,12 @@ void CQKVDockingPaneOffice2007Theme::RefreshMetrics()
         m_clrActiveCaptionText.SetStandardValue(color(_T("DockingPane"), _T("ActiveCaptionText")));
         return;
     }
+    ApplyOffice2007Fallback();
+}
+
+void CQKVDockingPaneOffice2003Theme::ApplyOffice2007Fallback()
+{
+    auto entry = [&](int nIndex, COLORREF clr) { SetColors(1, &nIndex, &clr); };
     entry(54, RGB(101, 147, 207));
     entry(51, RGB(191, 219, 255));
     entry(20, RGB(255, 255, 255));
@@ -1217,11 +1218,15 @@ CQKVDockingPaneWord2007Theme::CQKVDockingPaneWord2007Theme()
 void CQKVDockingPaneWord2007Theme::RefreshMetrics()
 {
     CQKVDockingPaneOffice2003Theme::RefreshMetrics();
-    // Always from the style, whatever a lookup answers (-1 for a missing key).
+    // Without style resources every lookup would answer -1 (no colour at all): the 2007 blue values serve.
     CQKVOffice2007Images* pImages = QKVGetOffice2007Images();
-    auto color = [pImages](LPCTSTR lpszSection, LPCTSTR lpszKey) {
-        return pImages ? pImages->GetImageColor(lpszSection, lpszKey) : (COLORREF)-1;
-    };
+    if (pImages == NULL || !pImages->IsValid())
+    {
+        ApplyOffice2007Fallback();
+        return;
+    }
+    // From the style, whatever a lookup answers (-1 for a key it lacks).
+    auto color = [pImages](LPCTSTR lpszSection, LPCTSTR lpszKey) { return pImages->GetImageColor(lpszSection, lpszKey); };
     auto entry = [&](int nIndex, COLORREF clr) { SetColors(1, &nIndex, &clr); };
     entry(54, color(_T("DockingPane"), _T("WordSplitter")));
     entry(51, color(_T("DockingPane"), _T("WordPaneBackground")));

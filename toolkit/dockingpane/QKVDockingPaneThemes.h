@@ -159,6 +159,8 @@ public:
 protected:
     // The scheme's thirteen colour-table entries, caption and splitter colours (1-3: blue, olive, silver).
     void ApplySchemeTable(int nColumn);
+    // The built-in blue colours of the 2007 looks, for a program without style resources.
+    void ApplyOffice2007Fallback();
     // The caption strip along the caption side of a group's rectangle, filled with the caption gradient.
     CRect FillCaptionStrip(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc, BOOL bActive);
 };

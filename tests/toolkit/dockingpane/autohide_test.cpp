@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace docktest;
 
 namespace
@@ -352,6 +354,23 @@ TEST_F(AutoHideTest, MouseOnTheTabsSlidesOutAndRightClicksNotify)
     // Hovering needs an active frame (never so here); a click slides out at once.
     pPanel->SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(pt.x, pt.y));
     EXPECT_EQ(pPanel->GetShownWindow(), (CQKVDockingPaneAutoHideWnd*)NULL);
+    // An OLE drag over a tab never drops, and slides the pane out when the tabs select on drag-over.
+    CQKVDockingPaneAutoHidePanel::CPanelDropTarget target(pPanel);
+    CQKVTabPaintManager* pTabs = M().GetPaintManager()->GetPanelPaintManager();
+    for (BOOL bSelect : {FALSE, TRUE})
+    {
+        pTabs->m_bSelectOnDragOver = bSelect;
+        EXPECT_EQ(target.OnDragOver(pPanel, NULL, 0, pt), (DROPEFFECT)DROPEFFECT_NONE);
+        CQKVDockingPaneAutoHideWnd* pShown = pPanel->GetShownWindow();
+        EXPECT_EQ(pShown != NULL, bSelect != FALSE);
+        if (pShown)
+        {
+            EXPECT_EQ(pShown->GetContainer(), p1->GetContainer());
+        }
+    }
+    pTabs->m_bSelectOnDragOver = FALSE;
+    pPanel->CloseAllAutoHideWindows();
+    Pump();
     pPanel->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
     ASSERT_TRUE(pPanel->GetShownWindow());
     Freeze(pPanel->GetShownWindow());
@@ -374,6 +393,68 @@ TEST_F(AutoHideTest, VerticalPanelTabsStartBelowATopPanel)
     int nThickness = Panel(qkvDockTopOf)->GetPanelThickness();
     int nTopAfter = Panel(qkvDockLeftOf)->GetGroups()[0]->GetItem(0)->GetRect().top;
     EXPECT_EQ(nTopAfter - nTopBefore, nThickness);
+}
+
+TEST_F(AutoHideTest, OverflowingGroupsScrollBehindArrowsWithTheOption)
+{
+    // Six groups with long titles are longer than the 600-pixel bottom strip.
+    std::vector<CQKVDockingPane*> arPanes;
+    for (int i = 0; i < 6; i++)
+    {
+        arPanes.push_back(M().CreatePane(20 + i, CRect(0, 0, 100, 80), qkvDockBottomOf));
+        arPanes.back()->SetTitle(_T("A rather long pane title"));
+        Hide(arPanes.back());
+    }
+    CQKVDockingPaneAutoHidePanel* pPanel = Panel(qkvDockBottomOf);
+    ASSERT_EQ(pPanel->GetGroups().GetSize(), 6);
+    auto GroupRect = [&](int i) { return pPanel->GetGroups()[i]->GetControlRect(); };
+    auto ArrowShown = [&](int nID) {
+        CQKVTabManagerNavigateButton* pArrow = pPanel->FindNavigateButton(nID);
+        return pArrow && pArrow->GetFlags() == qkvTabNavigateButtonAlways && !pArrow->GetRect().IsRectEmpty();
+    };
+    CRect rcPanel;
+    pPanel->GetClientRect(&rcPanel);
+    ASSERT_EQ(rcPanel.Width(), 600);
+    // Without the option the tabs run on past the strip and no arrow shows.
+    EXPECT_GT(pPanel->GetGroups()[5]->GetItem(0)->GetRect().left, rcPanel.right);
+    EXPECT_FALSE(ArrowShown(qkvTabNavigateButtonLeft));
+
+    M().SetAutoHidePanelScroll(TRUE);
+    m_frame.RecalcLayout();
+    EXPECT_TRUE(ArrowShown(qkvTabNavigateButtonLeft));
+    EXPECT_TRUE(ArrowShown(qkvTabNavigateButtonRight));
+    EXPECT_EQ(GroupRect(0).left, 0);
+    for (int i = 1; i < 6; i++)
+        EXPECT_EQ(GroupRect(i).left, GroupRect(i - 1).right) << i;
+    int nGap = GroupRect(0).Width() - pPanel->GetGroups()[0]->GetItemsLength();
+    EXPECT_EQ(pPanel->GetTotalLength(), GroupRect(5).right - nGap);
+
+    // The forward arrow is enabled while groups lie beyond the strip; its step moves them on at once (the
+    // press that repeats it needs an active frame, as all hot tracking does).
+    auto Enabled = [&](int nID) { return pPanel->FindNavigateButton(nID)->IsEnabled() != FALSE; };
+    EXPECT_TRUE(Enabled(qkvTabNavigateButtonRight));
+    EXPECT_FALSE(Enabled(qkvTabNavigateButtonLeft));
+    pPanel->ScrollHeader(TRUE);
+    int nOffset = pPanel->GetHeaderOffset();
+    EXPECT_LT(nOffset, 0);
+    EXPECT_EQ(GroupRect(0).left, nOffset);
+    EXPECT_TRUE(Enabled(qkvTabNavigateButtonLeft));
+
+    // Scrolled too far, the last group comes back to end before the arrows, and the forward arrow rests.
+    pPanel->SetHeaderOffset(-100000);
+    EXPECT_EQ(GroupRect(5).right, rcPanel.right - 24);
+    EXPECT_FALSE(Enabled(qkvTabNavigateButtonRight));
+    EXPECT_EQ(GroupRect(0).left, pPanel->GetHeaderOffset());
+
+    // When the groups fit again, the arrows go and the offset with them.
+    for (int i = 2; i < 6; i++)
+        M().ClosePane(arPanes[i]);
+    m_frame.RecalcLayout();
+    Pump();
+    ASSERT_EQ(pPanel->GetGroups().GetSize(), 2);
+    EXPECT_FALSE(ArrowShown(qkvTabNavigateButtonLeft));
+    EXPECT_EQ(pPanel->GetHeaderOffset(), 0);
+    EXPECT_EQ(GroupRect(0).left, 0);
 }
 
 TEST_F(AutoHideTest, SplitterKeepsTwentySixPixelsOfTheDockingArea)

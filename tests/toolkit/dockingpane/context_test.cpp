@@ -490,18 +490,6 @@ struct MouseScript
 };
 MouseScript* s_pScript = NULL;
 
-void SendMouse(CPoint pt, DWORD dwButton)
-{
-    INPUT inputs[2] = {};
-    inputs[0].type = INPUT_MOUSE;
-    inputs[0].mi.dx = (LONG)(((LONGLONG)pt.x * 65536 + 65535) / ::GetSystemMetrics(SM_CXSCREEN));
-    inputs[0].mi.dy = (LONG)(((LONGLONG)pt.y * 65536 + 65535) / ::GetSystemMetrics(SM_CYSCREEN));
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].type = INPUT_MOUSE;
-    inputs[1].mi.dwFlags = dwButton;
-    ::SendInput(dwButton ? 2 : 1, inputs, sizeof(INPUT));
-}
-
 void CALLBACK OnScriptTimer(HWND, UINT, UINT_PTR, DWORD)
 {
     if (s_pScript->next >= s_pScript->steps.size())

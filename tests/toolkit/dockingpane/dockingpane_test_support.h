@@ -10,6 +10,8 @@
 
 #include <framework/Frame.h>
 
+#include "../common/window_test_support.h"
+
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -34,6 +36,46 @@ inline void PumpMessages()
     MSG msg;
     while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
         ::DispatchMessage(&msg);
+}
+
+// Moves the mouse through the system's input (absolute screen point), then sends a button event (0: none).
+inline void SendMouse(CPoint pt, DWORD dwButton = 0)
+{
+    INPUT inputs[2] = {};
+    inputs[0].type = INPUT_MOUSE;
+    inputs[0].mi.dx = (LONG)(((LONGLONG)pt.x * 65536 + 65535) / ::GetSystemMetrics(SM_CXSCREEN));
+    inputs[0].mi.dy = (LONG)(((LONGLONG)pt.y * 65536 + 65535) / ::GetSystemMetrics(SM_CYSCREEN));
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].type = INPUT_MOUSE;
+    inputs[1].mi.dwFlags = dwButton;
+    ::SendInput(dwButton ? 2 : 1, inputs, sizeof(INPUT));
+}
+
+// Presses or releases a key through the system's input: keyboard hooks see it, as they do not see posted keys.
+inline void SendKey(WORD vk, BOOL bUp)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = bUp ? KEYEVENTF_KEYUP : 0;
+    ::SendInput(1, &input, sizeof(input));
+}
+
+// Dispatches messages until the condition holds or the time is up; answers the condition.
+inline bool PumpUntil(DWORD nMilliseconds, const std::function<bool()>& done)
+{
+    wndtest::Pump(nMilliseconds, done);
+    return done();
+}
+
+// Shows a window in front and activates it, for the few tests that need real input (an activated window
+// takes about two seconds to go under Wine). Answers whether it became the foreground window.
+inline bool BringToFront(CWnd& wnd)
+{
+    wnd.ModifyStyleEx(WS_EX_NOACTIVATE, 0);
+    wnd.ShowWindow(SW_SHOW);
+    wnd.SetForegroundWindow();
+    return PumpUntil(2000, [&] { return ::GetForegroundWindow() == wnd.GetSafeHwnd(); });
 }
 
 // Receives QKV_WM_DOCKINGPANE_NOTIFY; Answer decides the result (and may set cancel on actions).

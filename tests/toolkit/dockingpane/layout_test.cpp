@@ -3,12 +3,16 @@
 #include "dockingpane_test_support.h"
 
 #include "common/QKVPropExchangeArchive.h"
+#include "dockingpane/QKVDockingPanePaintManager.h"
+#include "tabmanager/QKVTabManagerItem.h"
+#include "tabmanager/QKVTabPaintManager.h"
 #include "common/QKVPropExchangeIniFile.h"
 #include "common/QKVPropExchangeRegistry.h"
 #include "common/QKVPropExchangeXMLNode.h"
 
 #include <framework/Archive.h>
 #include <framework/File.h>
+#include <framework/OleData.h>
 
 #include <gtest/gtest.h>
 
@@ -504,4 +508,29 @@ TEST_F(LayoutTest, ReloadingALayoutKeepsEveryWindow)
     // Each window belongs to an object of the new layout.
     for (HWND h : before)
         EXPECT_NE(CWnd::FromHandlePermanent(h), (CWnd*)NULL);
+    // The drop target registered on a reused window serves the new group: an OLE drag over a tab selects it
+    // (the left group's tabs show again once its maximised neighbour is restored).
+    CQKVDockingPaneTabbedContainer::FromNode(Manager().FindPane(5)->GetContainer())->Restore();
+    m_frame.RecalcLayout();
+    PumpMessages();
+    Manager().GetPaintManager()->GetTabPaintManager()->m_bSelectOnDragOver = TRUE;
+    CQKVDockingPaneTabbedContainer* pLeft =
+        CQKVDockingPaneTabbedContainer::FromNode(Manager().FindPane(1)->GetContainer());
+    ASSERT_EQ(pLeft->GetItemCount(), 2);
+    CQKVDockingPane* pOther =
+        pLeft->GetSelected() == Manager().FindPane(1) ? Manager().FindPane(6) : Manager().FindPane(1);
+    int nOther = pLeft->GetPane(0) == pOther ? 0 : 1;
+    CPoint pt = pLeft->GetItem(nOther)->GetRect().CenterPoint();
+    pLeft->ClientToScreen(&pt);
+    IDropTarget* pTarget = (IDropTarget*)::GetProp(pLeft->GetSafeHwnd(), _T("OleDropTargetInterface"));
+    ASSERT_NE(pTarget, nullptr);
+    COleDataSource source;
+    DWORD dwEffect = DROPEFFECT_MOVE;
+    ASSERT_EQ(pTarget->DragEnter((LPDATAOBJECT)source.GetInterface(&IID_IDataObject), 0, POINTL{pt.x, pt.y}, &dwEffect),
+              S_OK);
+    dwEffect = DROPEFFECT_MOVE;
+    EXPECT_EQ(pTarget->DragOver(0, POINTL{pt.x, pt.y}, &dwEffect), S_OK);
+    EXPECT_EQ(dwEffect, (DWORD)DROPEFFECT_NONE);
+    EXPECT_EQ(pLeft->GetSelected(), pOther);
+    pTarget->DragLeave();
 }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <vector>
 
 using namespace docktest;
 
@@ -357,5 +359,119 @@ TEST_F(SelectorTest, ShortcutsRunTheSelectorAndThePaneCycle)
     EXPECT_EQ(nShown, 2);
     // Shortcuts the options leave out pass through.
     EXPECT_FALSE(pHook->OnKeyDown(VK_OEM_MINUS, TRUE));
+    m_frame.ShowWindow(SW_HIDE);
+}
+
+namespace
+{
+std::function<bool()> g_onTick;   // true: done, the timer stops
+void CALLBACK OnTick(HWND, UINT, UINT_PTR nID, DWORD)
+{
+    if (!g_onTick || g_onTick())
+        ::KillTimer(NULL, nID);
+}
+
+void Type(std::initializer_list<WORD> keys)
+{
+    for (WORD vk : keys)
+        SendKey(vk, FALSE);
+    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+        SendKey(*it, TRUE);
+}
+
+// Counts the popups owned by one window that the thread creates (the selector is one).
+HWND s_hwndOwner = NULL;
+int s_nPopups = 0;
+LRESULT CALLBACK CountPopups(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_CREATEWND)
+    {
+        const CREATESTRUCT* pcs = ((CBT_CREATEWND*)lParam)->lpcs;
+        if (pcs->hwndParent == s_hwndOwner && (pcs->style & WS_POPUP) && (pcs->dwExStyle & WS_EX_TOOLWINDOW))
+            s_nPopups++;
+    }
+    return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+}
+}
+
+// The one test of this program with an active frame: shortcuts typed through the system's input reach the
+// thread's keyboard hook (posted key messages never do). What the selector then does with its keys is
+// tested above with the frame at rest: once active, Wine takes the mouse capture from the popup as soon as it
+// shows, which cancels it.
+TEST_F(SelectorTest, TypedShortcutsReachTheKeyboardHook)
+{
+    M().SetKeyboardOptions(QKV_DOCKINGPANE_KEY_MOVEMENU | QKV_DOCKINGPANE_KEY_NEXTPANE |
+                           QKV_DOCKINGPANE_KEY_SELECTPANES | QKV_DOCKINGPANE_KEY_SELECTWINDOWS);
+    ASSERT_TRUE(BringToFront(m_frame));
+    m_frame.m_wndView.SetFocus();
+    CQKVDockingPaneKeyboardHook* pHook = CQKVDockingPaneKeyboardHook::GetThreadHook();
+    auto LastShown = [&] {
+        int nShown = 0;
+        for (const Notification& n : m_frame.m_owner.log)
+            if (n.code == QKV_DPN_PANE_SHOWN)
+                nShown = n.paneId;
+        return nShown;
+    };
+
+    // Ctrl+Tab and Alt+F7 open the selector (owned by the frame); the focus comes back to the view.
+    s_hwndOwner = m_frame.GetSafeHwnd();
+    s_nPopups = 0;
+    HHOOK hCbt = ::SetWindowsHookEx(WH_CBT, CountPopups, NULL, ::GetCurrentThreadId());
+    g_onTick = [pHook]() {
+        if (CQKVDockingPaneWindowSelect* pSelect = pHook->GetActiveSelector())
+            pSelect->SendMessage(WM_KEYDOWN, VK_ESCAPE);   // accepts, if still open
+        return false;
+    };
+    UINT_PTR nTimer = ::SetTimer(NULL, 0, 20, OnTick);
+    struct Opening
+    {
+        const char* name;
+        std::initializer_list<WORD> keys;
+    } openings[] = {{"Ctrl+Tab", {VK_CONTROL, VK_TAB}}, {"Alt+F7", {VK_MENU, VK_F7}}};
+    int nExpected = 0;
+    for (const Opening& o : openings)
+    {
+        SCOPED_TRACE(o.name);
+        Type(o.keys);
+        nExpected++;
+        EXPECT_TRUE(PumpUntil(2000, [&] { return s_nPopups == nExpected && pHook->GetActiveSelector() == NULL; }));
+        m_frame.m_wndView.SetFocus();
+    }
+    ::KillTimer(NULL, nTimer);
+    ::UnhookWindowsHookEx(hCbt);
+
+    // Alt+F6 shows the pane after the active one, with Shift the one before it (round the list).
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<WORD> keys;
+        int shown;
+    } cases[] = {{"Alt+F6", {VK_MENU, VK_F6}, 2}, {"Alt+Shift+F6", {VK_MENU, VK_SHIFT, VK_F6}, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        M().OnActivatePane(TRUE, p[0]);
+        m_frame.m_wndView.SetFocus();
+        m_frame.m_owner.log.clear();
+        Type(c.keys);
+        EXPECT_TRUE(PumpUntil(2000, [&] { return LastShown() == c.shown; }));
+    }
+
+    // Alt+minus opens the active pane's move menu (closed again here).
+    M().OnActivatePane(TRUE, p[0]);
+    BOOL bMenu = FALSE;
+    g_onTick = [&bMenu]() {
+        HWND hwndMenu = ::FindWindow(_T("#32768"), NULL);
+        if (hwndMenu == NULL || !::IsWindowVisible(hwndMenu))
+            return false;
+        bMenu = TRUE;
+        ::EndMenu();
+        return true;
+    };
+    nTimer = ::SetTimer(NULL, 0, 20, OnTick);
+    Type({VK_MENU, VK_OEM_MINUS});
+    EXPECT_TRUE(PumpUntil(3000, [&] { return bMenu != FALSE; }));
+    ::KillTimer(NULL, nTimer);
+    g_onTick = nullptr;
     m_frame.ShowWindow(SW_HIDE);
 }

@@ -3,6 +3,7 @@
 // a drop near the client's edge, drawing, and layouts with side panels saved and loaded.
 #include "dockingpane_test_support.h"
 
+#include "dockingpane/QKVDockingPaneAutoHidePanel.h"
 #include "dockingpane/QKVDockingPaneContext.h"
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPanePaintManager.h"
@@ -12,6 +13,7 @@
 
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"
+#include "tabmanager/QKVTabManagerItem.h"
 
 #include <framework/Archive.h>
 #include <framework/File.h>
@@ -267,6 +269,48 @@ TEST_F(SidePanelTest, CollapsesToItsCaptionAndRollsOut)
     pPanel->ToggleCollapse();
     EXPECT_FALSE(pPanel->IsCollapsed());
     EXPECT_EQ(Count(qkvDockActionUnhidden), 1);
+}
+
+// The one test of this program with an active frame: hovering rolls out what waits at the edges.
+TEST_F(SidePanelTest, HoverInAnActiveFrameRollsOutTheCollapsedPanelAndTheHiddenTab)
+{
+    CQKVDockingPaneSidePanel* pPanel = Side(p[0], qkvDockTopOf, CRect(30, 0, 330, 150));
+    ASSERT_TRUE(pPanel);
+    M().HidePane(p[3]);
+    m_frame.RecalcLayout();
+    Pump();
+    CQKVDockingPaneAutoHidePanel* pHidden = M().GetCurrentLayout()->GetAutoHidePanel(qkvDockBottomOf);
+    ASSERT_TRUE(pHidden && pHidden->GetSafeHwnd());
+    ASSERT_TRUE(BringToFront(m_frame));
+    m_frame.m_wndView.SetFocus();
+
+    // A tab of the auto-hide panel under the resting mouse slides its pane out, without the focus.
+    CPoint pt = pHidden->GetGroups()[0]->GetItem(0)->GetRect().CenterPoint();
+    pHidden->ClientToScreen(&pt);
+    SendMouse(pt);
+    EXPECT_TRUE(PumpUntil(3000, [&] { return pHidden->GetShownWindow() != NULL; }));
+    EXPECT_EQ(::GetFocus(), m_frame.m_wndView.GetSafeHwnd());
+    pHidden->CloseAllAutoHideWindows();
+
+    // The side panel rolled in to its caption strip rolls out under the resting mouse.
+    pPanel->ToggleCollapse();
+    Stop(pPanel);
+    for (int i = 0; i < 6; i++)
+        pPanel->OnCollapseTick();
+    Stop(pPanel);
+    for (int i = 0; i < 9; i++)
+        pPanel->OnRollTick();
+    ASSERT_FALSE(pPanel->IsExpanded());
+    int c = pPanel->GetCollapsedThickness();
+    ASSERT_EQ(Place(pPanel).Height(), c);
+    pt = CPoint(Place(pPanel).left + 100, Place(pPanel).top + c / 2);
+    m_frame.ClientToScreen(&pt);
+    SendMouse(pt);
+    EXPECT_TRUE(PumpUntil(3000, [&] { return pPanel->IsExpanded() != FALSE; }));
+    EXPECT_EQ(Place(pPanel).Height(), 150);
+    Stop(pPanel);
+    ::SetCursorPos(kFarAway.x, kFarAway.y);
+    m_frame.ShowWindow(SW_HIDE);
 }
 
 TEST_F(SidePanelTest, CaptionButtonsCloseAndPin)

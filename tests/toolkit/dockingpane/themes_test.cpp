@@ -10,6 +10,7 @@
 
 #include "../../support/golden_image.h"
 
+#include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Images.h"
 
 #include <gtest/gtest.h>
@@ -261,9 +262,51 @@ TEST_F(ThemesTest, Office2007ColoursComeFromTheStyleOrItsBlueFallback)
         EXPECT_EQ(PM()->m_clrNormalCaption.clrLight.GetColor(), RGB(227, 239, 255));
         EXPECT_EQ(PM()->m_clrActiveCaptionText.GetColor(), RGB(8, 55, 114));
         EXPECT_TRUE(PM()->m_bLunaCaptionButtons);
-        // Word 2007 takes whatever the lookups answer.
+        // Word 2007, whose lookups would all answer no colour, takes the same built-in blue values.
         M().SetTheme(11);
-        EXPECT_EQ(PM()->GetColor(54), (COLORREF)-1);
+        EXPECT_EQ(PM()->GetColor(54), RGB(101, 147, 207));
+        EXPECT_EQ(PM()->GetColor(38), RGB(39, 65, 118));
+        EXPECT_EQ(PM()->m_clrNormalCaption.clrLight.GetColor(), RGB(227, 239, 255));
+        EXPECT_EQ(PM()->m_clrActiveCaptionText.GetColor(), RGB(8, 55, 114));
         M().SetTheme(0);
     }
+}
+
+TEST_F(ThemesTest, ShortcutBarAndOutlookCaptionFontsAreBuiltOnce)
+{
+    auto Face = [this](LOGFONT& lf) {
+        PM()->GetCaptionFont()->GetLogFont(&lf);
+        return CString(lf.lfFaceName);
+    };
+    LOGFONT lf;
+    struct Case
+    {
+        int nTheme;
+        LPCTSTR lpszMissingCaptionFace;   // NULL: the paint manager's own ("Tahoma")
+        LPCTSTR lpszFace;
+    } cases[] = {
+        {7, NULL, _T("Arial")},
+        // Outlook 2007 reads whether the caption face is installed (Tahoma is, with Wine's fonts).
+        {12, NULL, FontExists(_T("Tahoma")) ? _T("Segoe UI") : _T("Arial")},
+        {12, _T("No Such Face"), _T("Arial")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nTheme);
+        M().SetTheme(c.nTheme);
+        if (c.lpszMissingCaptionFace)
+        {
+            PM()->m_strCaptionFontFace = c.lpszMissingCaptionFace;
+            PM()->m_bUseSystemFont = TRUE;
+            PM()->RefreshMetrics();
+        }
+        EXPECT_EQ(Face(lf), CString(c.lpszFace));
+        EXPECT_EQ(lf.lfWeight, FW_BOLD);
+        EXPECT_FALSE(PM()->m_bUseSystemFont) << "built once";
+        // A later refresh keeps it.
+        PM()->m_strCaptionFontFace = _T("Tahoma");
+        PM()->RefreshMetrics();
+        EXPECT_EQ(Face(lf), CString(c.lpszFace));
+    }
+    M().SetTheme(0);
 }
