@@ -149,7 +149,7 @@ void CQKVCommandBarsContextMenus::Add(CQKVCommandBar* pPopupBar)
 
 CQKVCommandBars::CQKVCommandBars()
     : m_bIgnoreShiftMenuKey(FALSE), m_dwFlags(0), m_pKeyboardTipsBar(NULL), m_nKeyboardTipsLevel(0),
-      m_pDropSource(NULL), m_pPaintManager(NULL), m_pImageManager(NULL), m_pDragSelected(NULL),
+      m_nKeyboardTipsTyped(0), m_pDropSource(NULL), m_pPaintManager(NULL), m_pImageManager(NULL), m_pDragSelected(NULL),
       m_bCustomizeMode(FALSE), m_bCustomizeAvail(FALSE), m_nDefaultMenuID(0), m_bEnableActions(FALSE),
       m_pOptions(NULL), m_pContextMenus(NULL), m_pFrame(NULL), m_pToolTipContext(NULL), m_pMouseManager(NULL),
       m_bKeyboardCuesVisible(TRUE), m_pShortcutManager(NULL), m_nHelpId(0), m_pActions(NULL), m_bLockLayout(FALSE),
@@ -171,6 +171,7 @@ CQKVCommandBars::CQKVCommandBars()
 
 CQKVCommandBars::~CQKVCommandBars()
 {
+    HideKeyboardTips();
     SetDragControl(NULL);
     for (int i = 0; i < m_pContextMenus->GetCount(); i++)
         m_pContextMenus->GetAt(i)->OnRemoved();
@@ -806,11 +807,6 @@ void CQKVCommandBars::OnTrackingModeChanged(CQKVCommandBar* pBar, int bMode)
     if (pMouseManager->GetTrackedCount() == 0)
         m_nKeyboardTipsLevel = 0;
     m_pToolTipContext->CancelToolTips();
-}
-
-void CQKVCommandBars::HideKeyboardTips()
-{
-    m_pKeyboardTipsBar = NULL;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
