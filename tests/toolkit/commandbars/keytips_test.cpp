@@ -356,6 +356,13 @@ TEST_F(KeyTipsFixture, NestedBarsShowTheirTipsAndEscapeGoesBack)
     EXPECT_EQ("C,P,R,F", Joined(TipTexts()));
     EXPECT_FALSE(FindTip(_T("C"))->m_bEnabled) << "Copy is greyed";
 
+    // A popup that grows puts its tips beside the new places.
+    pEdit->GetControls()->Add(qkvControlTypeButton, 0)->SetCaption(_T("Zoom"));
+    pEdit->OnRecalcLayout();
+    EXPECT_EQ(0, pCommandBars->GetKeyboardTipCount());
+    Settle();
+    EXPECT_EQ("C,P,R,F,Z", Joined(TipTexts()));
+
     // Escape closes the menu and brings the menu bar's tips back.
     pEdit->OnHookKeyDown(VK_ESCAPE, 0);
     EXPECT_FALSE(pEdit->IsTrackingMode());
