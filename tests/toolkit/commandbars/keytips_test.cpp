@@ -14,13 +14,6 @@ using cbtest::CTestSite;
 
 namespace
 {
-UINT WINAPI LetterKeys(UINT uCode, UINT uMapType)
-{
-    if (uMapType == MAPVK_VK_TO_CHAR && ((uCode >= 'A' && uCode <= 'Z') || (uCode >= '0' && uCode <= '9')))
-        return uCode;
-    return ::MapVirtualKeyW(uCode, uMapType);
-}
-
 int g_nBeeps = 0;
 BOOL WINAPI CountBeep(UINT)
 {
@@ -32,20 +25,19 @@ struct KeyTipsFixture : ::testing::Test
 {
     CTestSite site;
     CQKVCommandBars* pCommandBars = NULL;
+    cbtest::LetterKeysScope keys;
 
     void SetUp() override
     {
         ASSERT_TRUE(site.CreateSite(CRect(30, 30, 630, 330)));
         pCommandBars = site.m_pCommandBars;
         pCommandBars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
-        CQKVShortcutManager::s_pfnMapVirtualKey = &LetterKeys;
         CQKVShortcutManager::s_pfnMessageBeep = &CountBeep;
         g_nBeeps = 0;
     }
     void TearDown() override
     {
         pCommandBars->ClosePopups();
-        CQKVShortcutManager::s_pfnMapVirtualKey = &::MapVirtualKeyW;
         CQKVShortcutManager::s_pfnMessageBeep = &::MessageBeep;
     }
 
