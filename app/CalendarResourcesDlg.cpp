@@ -148,6 +148,7 @@ void CCalendarResourcesDlg::OnCancel()
     if (m_bChanged)
         RestoreSnapshot();
     ReleaseSnapshot();
+    DeleteCreatedFiles();
     CDialog::OnCancel();
 }
 
@@ -220,6 +221,23 @@ void CCalendarResourcesDlg::ReleaseSnapshot()
     m_strSnapshotFile.Empty();
 }
 
+// The files that providers added or changed by the dialog created; the manager as it was uses none of them.
+void CCalendarResourcesDlg::DeleteCreatedFiles()
+{
+    for (const CString& strFile : m_createdFiles)
+    {
+        BOOL bUsed = FALSE;
+        for (int i = 0; m_pManager && i < m_pManager->GetDataProvidersCount() && !bUsed; i++)
+        {
+            CQKVCalendarData* pData = m_pManager->GetDataProvider(i);
+            bUsed = pData && pData->GetDataSource().CompareNoCase(strFile) == 0;
+        }
+        if (!bUsed)
+            DeleteFile(strFile);
+    }
+    m_createdFiles.clear();
+}
+
 // --- providers ---
 
 int CCalendarResourcesDlg::GetFocusedProvider() const
@@ -272,9 +290,7 @@ void CCalendarResourcesDlg::OnAddProvider()
     dlg.m_bWriteRegistry = FALSE;
     if (dlg.DoModal() != IDOK || dlg.m_strConnectionString.IsEmpty())
         return;
-    m_bChanged = TRUE;
-    m_pManager->AddDataProvider(dlg.m_strConnectionString, kProviderFlags);
-    FillProviders();
+    InstallProvider(-1, dlg.m_strConnectionString);
 }
 
 void CCalendarResourcesDlg::OnChangeProvider()
@@ -288,9 +304,35 @@ void CCalendarResourcesDlg::OnChangeProvider()
     dlg.m_strConnectionString = m_pManager->GetDataProviderConnectionString(nIndex);
     if (dlg.DoModal() != IDOK || dlg.m_strConnectionString.IsEmpty())
         return;
+    InstallProvider(nIndex, dlg.m_strConnectionString);
+}
+
+void CCalendarResourcesDlg::InstallProvider(int nIndex, const CString& strConnection)
+{
     m_bChanged = TRUE;
+    CString strFile = CQKVCalendarData::GetDataSourceFromConnectionString(strConnection);
+    BOOL bNewFile = !strFile.IsEmpty() && GetFileAttributes(strFile) == INVALID_FILE_ATTRIBUTES;
+    CQKVCalendarData* pOld = m_pManager->GetDataProvider(nIndex);
+    if (pOld)
+        pOld->InternalAddRef();
     // The new provider is saved and closed like the others, so its edits are not lost.
-    m_pManager->SetDataProvider(nIndex, dlg.m_strConnectionString, kProviderFlags);
+    if (nIndex < 0)
+        m_pManager->AddDataProvider(strConnection, kProviderFlags);
+    else
+        m_pManager->SetDataProvider(nIndex, strConnection, kProviderFlags);
+    if (bNewFile && GetFileAttributes(strFile) != INVALID_FILE_ATTRIBUTES)
+        m_createdFiles.push_back(strFile);
+    // The resources that showed the replaced provider show the new one: the old one is closed and no longer
+    // the manager's, so the saved configuration could not name it.
+    CQKVCalendarData* pNew = m_pManager->GetDataProvider(nIndex);
+    for (int i = 0; pOld && pNew && i < m_pManager->GetResourcesCount(); i++)
+    {
+        CQKVCalendarResource* pResource = ResourceOf(m_pManager->GetResource(i));
+        if (pResource && pResource->GetDataProvider() == pOld)
+            pResource->SetDataProvider(pNew, FALSE);
+    }
+    if (pOld)
+        pOld->InternalRelease();
     FillProviders();
 }
 

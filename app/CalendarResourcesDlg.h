@@ -3,7 +3,8 @@
 // the schedules of the selected resource's provider.
 //
 // Edits reach the manager and the providers at once; Cancel puts back what the dialog changed: the
-// schedules of the providers it started with, and the manager's providers and resources as they were.
+// schedules of the providers it started with, the manager's providers and resources as they were, and no
+// file that a provider it added made.
 #pragma once
 
 #include <framework/Controls.h>
@@ -96,6 +97,8 @@ protected:
     // The schedules of the selected resource's provider; NULL without them.
     CQKVCalendarSchedules* GetSelectedSchedules() const;
     void MoveResource(int nDelta);
+    // Adds (index -1) or replaces a provider made from the connection string.
+    void InstallProvider(int nIndex, const CString& strConnection);
 
 private:
     // What Cancel puts back: the manager's configuration as a file and each provider's schedules.
@@ -107,9 +110,11 @@ private:
     void TakeSnapshot();
     void RestoreSnapshot();
     void ReleaseSnapshot();
+    void DeleteCreatedFiles();
 
     CString m_strSnapshotFile;
     std::vector<SCHEDULES_SNAPSHOT> m_snapshot;
+    std::vector<CString> m_createdFiles;
     BOOL m_bChanged;
     static CCalendarResourcesDlg* s_pOpen;
 };

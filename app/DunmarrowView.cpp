@@ -10,13 +10,20 @@
 #include "calendar/QKVCalendarCaptionBarTheme.h"
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarDayView.h"
+#include "calendar/QKVCalendarDayViewEvent.h"
 #include "calendar/QKVCalendarEventPropertiesDlg.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRemindersDialog.h"
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarTheme.h"
+#include "calendar/QKVCalendarThemeDayView.h"
 #include "calendar/QKVCalendarThemeOffice2007.h"
+#include "calendar/QKVCalendarThemeOffice2007DayView.h"
+#include "calendar/QKVCalendarThemeOffice2007MonthView.h"
+#include "calendar/QKVCalendarMonthViewDay.h"
+#include "calendar/QKVCalendarWeekViewDay.h"
+#include "calendar/QKVCalendarThemePart.h"
 #include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "commandbars/QKVCommandBars.h"
@@ -165,6 +172,8 @@ CDunmarrowView::CDunmarrowView() : m_sink(this), m_nTimeScale(-1), m_bYearMode(F
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION, &CDunmarrowView::OnCalendarUserAction);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_PREPOPULATE, &CDunmarrowView::OnCalendarPrePopulate);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_GET_ITEM_TEXT, &CDunmarrowView::OnGetItemText);
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT, &CDunmarrowView::OnBeforeDrawThemeObject);
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_THEME_CHANGED, &CDunmarrowView::OnCalendarThemeChanged);
     m_wndCalendar.m_bTimelineMode = FALSE;
 }
 
@@ -290,6 +299,7 @@ void CDunmarrowView::SetPaintTheme(int nTheme)
     m_wndCalendar.SetPaintTheme(nTheme);
     if (nTheme == 3 && m_wndCalendar.GetTheme())
     {
+        AskThemeForObjects();
         if (CQKVImageManager* pImages = m_wndCalendar.GetTheme()->GetImageManager())
         {
             pImages->SetIcon(IDI_EVENT_FLAG, (UINT)-4, 16, 16);
@@ -641,7 +651,12 @@ void CDunmarrowView::OnContextMenuAt(const QKV_CALENDAR_HITTESTINFO& hitTest, CP
         }
         case ID_EVENT_COPY:
             if (CQKVCalendarView* pActive = m_wndCalendar.GetActiveView())
+            {
                 pActive->SelectEvent(pEvent, TRUE);
+                // The timeline keeps its events outside days, where selecting by event finds none.
+                if (!hitTest.pViewEvent->IsSelected())
+                    pActive->SelectViewEvent(hitTest.pViewEvent, TRUE);
+            }
             m_wndCalendar.Copy();
             break;
         }
@@ -775,4 +790,133 @@ void CDunmarrowView::OnGetItemText(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM
         *pParams->pstrText = g_szDynamicMarkupTemplate;
     else if (pParams->nItem == qkvCalendarItemTextSubject)
         *pParams->pstrText = ReverseCharacters(*pParams->pstrText);
+}
+
+namespace
+{
+// The theme's item kinds the view customises: events and days of each view.
+const int kThemeDayViewEvent = 128;
+const int kThemeMonthDay = 0x1000;
+const int kThemeMonthEvent = 0x2000;
+const int kThemeWeekDay = 0x100000;
+const int kThemeWeekEvent = 0x200000;
+const int kThemeObjects = kThemeDayViewEvent | kThemeMonthDay | kThemeMonthEvent | kThemeWeekDay | kThemeWeekEvent;
+int g_nStruckOutCount = 0;
+
+// The icon-title font, bold, 8 points, struck out; made once for the process.
+CFont* StruckOutFont()
+{
+    static CFont font;
+    if (!font.GetSafeHandle())
+    {
+        LOGFONT lf = {};
+        ::SystemParametersInfo(SPI_GETICONTITLELOGFONT, sizeof(lf), &lf, 0);
+        lf.lfWeight = FW_BOLD;
+        lf.lfHeight = 80;
+        lf.lfStrikeOut = TRUE;
+        font.CreatePointFontIndirect(&lf);
+    }
+    return &font;
+}
+
+// The part that draws a view event of that kind.
+CQKVCalendarThemeOffice2007::CTOEvent* EventPartOf(CQKVCalendarThemeOffice2007* pTheme, int nKind,
+                                                   CQKVCalendarViewEvent* pViewEvent)
+{
+    const BOOL bMulti = pViewEvent->IsMultidayEvent();
+    CQKVCalendarTheme::CTOEvent* pPart = NULL;
+    if (nKind == kThemeDayViewEvent)
+    {
+        CQKVCalendarTheme::CTODayView* pView = pTheme->GetDayViewPartX();
+        CQKVCalendarTheme::CTODayViewDay* pDay = pView ? pView->GetDayPart() : NULL;
+        CQKVCalendarTheme::CTODayViewDayGroup* pGroup = pDay ? pDay->GetGroupPart() : NULL;
+        if (pGroup)
+            pPart = bMulti ? pGroup->GetMultiDayEventPart() : pGroup->GetSingleDayEventPart();
+    }
+    else if (nKind == kThemeMonthEvent)
+    {
+        CQKVCalendarTheme::CTOMonthView* pView = pTheme->GetMonthViewPartX();
+        CQKVCalendarTheme::CTOMonthViewDay* pDay = pView ? pView->GetDayPart() : NULL;
+        if (pDay)
+            pPart = bMulti ? pDay->GetMultiDayEventPart() : pDay->GetSingleDayEventPart();
+    }
+    else
+    {
+        CQKVCalendarTheme::CTOWeekView* pView = pTheme->GetWeekViewPartX();
+        CQKVCalendarTheme::CTOWeekViewDay* pDay = pView ? pView->GetDayPart() : NULL;
+        if (pDay)
+            pPart = bMulti ? pDay->GetMultiDayEventPart() : pDay->GetSingleDayEventPart();
+    }
+    return dynamic_cast<CQKVCalendarThemeOffice2007::CTOEvent*>(pPart);
+}
+}   // namespace
+
+void CDunmarrowView::OnCalendarThemeChanged(QKV_NOTIFY_CODE dwCode, WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    if (dwCode == QKV_NC_CALENDAR_THEME_CHANGED)
+        AskThemeForObjects();
+}
+
+// An Office 2007 theme is asked to announce the objects the view customises before it draws them.
+void CDunmarrowView::AskThemeForObjects()
+{
+    CQKVCalendarTheme* pTheme = m_wndCalendar.GetTheme();
+    if (IsOffice2007Theme() && (pTheme->GetFlags() & kThemeObjects) != kThemeObjects)
+        pTheme->SetFlags(pTheme->GetFlags() | kThemeObjects);
+}
+
+// The theme restores a part's values after each object, so what is set here holds for that object only.
+void CDunmarrowView::OnBeforeDrawThemeObject(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam)
+{
+    CQKVCalendarThemeOffice2007* pTheme = dynamic_cast<CQKVCalendarThemeOffice2007*>(m_wndCalendar.GetTheme());
+    if (dwCode != QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT || !pTheme || !lParam)
+        return;
+    const int nKind = (int)wParam;
+    if (nKind == kThemeDayViewEvent || nKind == kThemeMonthEvent || nKind == kThemeWeekEvent)
+    {
+        // The day view sends its own event class, the others the base class.
+        CQKVCalendarViewEvent* pViewEvent = nKind == kThemeDayViewEvent
+                                                ? (CQKVCalendarDayViewEvent*)lParam
+                                                : (CQKVCalendarViewEvent*)lParam;
+        CQKVCalendarEvent* pEvent = pViewEvent->GetEvent();
+        if (!pEvent || pEvent->GetSubject().Left(1) != _T("*"))
+            return;
+        CQKVCalendarThemeOffice2007::CTOEvent* pPart = EventPartOf(pTheme, nKind, pViewEvent);
+        if (!pPart)
+            return;
+        // The subject and the location, selected or not.
+        CFont* pFont = StruckOutFont();
+        for (CQKVCalendarThemeOffice2007::CTOEvent::CEventFontsColorsSet* pSet : {&pPart->m_fcsetNormal, &pPart->m_fcsetSelected})
+        {
+            pSet->fcsetSubject.m_fntFont.SetCustomValue(pFont);
+            pSet->fcsetLocation.m_fntFont.SetCustomValue(pFont);
+        }
+        g_nStruckOutCount++;
+    }
+    else if (nKind == kThemeMonthDay || nKind == kThemeWeekDay)
+    {
+        COleDateTime dtDay = nKind == kThemeMonthDay ? ((CQKVCalendarMonthViewDay*)lParam)->GetDayDate()
+                                                     : ((CQKVCalendarWeekViewDay*)lParam)->GetDayDate();
+        if (dtDay.GetDayOfWeek() != 3)
+            return;
+        CQKVCalendarTheme::CTODay* pDayPart = NULL;
+        if (nKind == kThemeMonthDay)
+            pDayPart = pTheme->GetMonthViewPartX() ? pTheme->GetMonthViewPartX()->GetDayPart() : NULL;
+        else
+            pDayPart = pTheme->GetWeekViewPartX() ? pTheme->GetWeekViewPartX()->GetDayPart() : NULL;
+        CQKVCalendarThemeOffice2007::CTODay* pPart = dynamic_cast<CQKVCalendarThemeOffice2007::CTODay*>(pDayPart);
+        if (!pPart)
+            return;
+        // Tuesdays: reddish backgrounds, a cyan selection.
+        pPart->m_clrBackgroundDark.SetCustomValue(0x8080C4);
+        pPart->m_clrBackgroundLight.SetCustomValue(0x8080E6);
+        pPart->m_clrBackgroundSelected.SetCustomValue(0xE4E480);
+    }
+}
+
+int CDunmarrowView::TakeStruckOutCount()
+{
+    int nCount = g_nStruckOutCount;
+    g_nStruckOutCount = 0;
+    return nCount;
 }

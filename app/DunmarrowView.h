@@ -75,6 +75,10 @@ public:
     void OnCalendarUserAction(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
     void OnCalendarPrePopulate(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
     void OnGetItemText(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
+    void OnBeforeDrawThemeObject(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
+    void OnCalendarThemeChanged(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
+    // Events whose subject the Office 2007 theme was told to strike out since the count was last taken.
+    int TakeStruckOutCount();
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -106,6 +110,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void AskThemeForObjects();
     // A view command: the remembered timeline scale, then the timeline or the view.
     void OnViewCommand(int nViewType, int nRememberedScale, int nTimelineScale);
     void SwitchToTimeline(int nScale);

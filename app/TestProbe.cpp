@@ -341,6 +341,7 @@ LRESULT ControlPointQuery(CQKVCalendarControl_Custom* pControl, UINT nCode, LPAR
         QKV_CALENDAR_HITTESTINFO hitTest;
         if (!pView->HitTestEx(point, &hitTest))
             return -1;
+        WriteDump(hitTest.dt.Format(_T("%Y-%m-%d %H:%M")));
         return 1 | (hitTest.pViewEvent ? 2 : 0);
     }
     TOOLINFO ti = {sizeof(ti)};
@@ -489,6 +490,12 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
         return ResourcesDialogQuery();
     case queryCapture:
         return CaptureQuery(pFrame);
+    case queryStruckOutCount:
+        if (!pView)
+            return -1;
+        pView->TakeStruckOutCount();
+        pControl->RedrawControl(TRUE);
+        return pView->TakeStruckOutCount();
     case queryPickerSelection:
         return PickerSelectionQuery(lParam == 1 ? pFrame->GetYearDatePickerBar().m_wndDatePicker
                                                 : pFrame->GetDatePickerBar().m_wndDatePicker);

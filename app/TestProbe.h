@@ -50,7 +50,8 @@ enum
     queryCalendarWindow,        // the calendar control's window handle
     queryViewEvent,             // lParam n: the active view's nth view event, "subject|icon ids" to the dump;
                                 // its centre in client coordinates (x low word, y high word), -1 past the last
-    queryHitTest,               // lParam a client point of the control: -1 nothing hit, else 1, plus 2 on an event
+    queryHitTest,               // lParam a client point of the control: -1 nothing hit, else 1, plus 2 on an event;
+                                // the date and time there ("YYYY-MM-DD HH:MM") to the dump
     queryToolHit,               // lParam a client point: the control's tooltip hit test, its text to the dump
     queryItemText,              // lParam an item code: the text read from the dump, as the view changes it, back
     queryResources,             // the control's resources as "name|schedule ids" lines to the dump; their count
@@ -70,6 +71,7 @@ enum
                                 // top-down 32-bit pixels, to the dump; width in the low, height in the high word
     queryPickerSelection,       // lParam 1 the year picker, else the date picker: "first|last" selected days to
                                 // the dump; the number of selected days
+    queryStruckOutCount,        // the control drawn anew: the events it drew with the struck-out subject font
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

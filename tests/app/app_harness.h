@@ -29,7 +29,8 @@ enum Query
     qStartToPaint, qOpenToPaint, qDumpEvents, qThemeItemCount, qOptionScaleInterval, qRememberedTimelineScale,
     qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin, qStyleColor, qStatusPaneText,
     qArmPopup, qLastPopup, qCalendarWindow, qViewEvent, qHitTest, qToolHit, qItemText, qResources,
-    qManagerCounts, qCacheMode, qAboutBox, qThemeCombo, qResourcesDialog, qScrollBar, qCalendarThemeState, qCapture, qPickerSelection
+    qManagerCounts, qCacheMode, qAboutBox, qThemeCombo, qResourcesDialog, qScrollBar, qCalendarThemeState, qCapture, qPickerSelection,
+    qStruckOutCount
 };
 enum
 {
@@ -283,6 +284,12 @@ public:
     // The answer to the start-up question (Yes sample events, No the settings, Cancel an empty calendar).
     bool AnswerStartQuestion(int nID) { return AnswerBox(L"Would you like to populate the calendar with sample data?", nID); }
 
+    // Starts the program with Yes to the sample-data question: the eight sample events in memory.
+    bool StartWithSampleEvents()
+    {
+        return Start() && AnswerStartQuestion(IDYES) && WaitUntil([&] { return Query(qEventCount) == 8; });
+    }
+
     // Starts the program on a new store that the settings name ("Mem" or "DB" and its file): No to the
     // sample-data question, Yes to creating the file and Yes to the sample set, which it then holds.
     bool StartWithSampleStore(const wchar_t* lpszUseDP, const std::wstring& strFile)
@@ -367,6 +374,25 @@ public:
         SendMessageTimeoutW(hListWnd, WM_MOUSEMOVE, 0, ptItem, SMTO_NORMAL, 5000, NULL);
         SendMessageTimeoutW(hListWnd, WM_LBUTTONUP, 0, ptItem, SMTO_NORMAL, 5000, NULL);
         return WaitUntil([&] { return !IsWindowVisible(hListWnd); }, 5000);
+    }
+
+    // The frame as the program drew it: its top-down 32-bit pixels.
+    bool Capture(std::vector<DWORD>& pixels, int& cx, int& cy)
+    {
+        if (Query(qCapture) < 0)
+            return false;
+        std::string strData = dm_test::ReadWholeFile(DumpPath());
+        if (strData.size() < 8)
+            return false;
+        INT32 size[2];
+        memcpy(size, strData.data(), sizeof(size));
+        cx = size[0];
+        cy = size[1];
+        if (cx <= 0 || cy <= 0 || strData.size() != 8 + (size_t)cx * cy * 4)
+            return false;
+        pixels.resize((size_t)cx * cy);
+        memcpy(pixels.data(), strData.data() + 8, pixels.size() * 4);
+        return true;
     }
 
     // The text of a pane of the status bar.

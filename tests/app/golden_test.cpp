@@ -15,34 +15,16 @@ enum
     idDay = 32771, idWorkWeek = 32772, idWeek = 32773, idMonth = 32774, idTimeline = 32815, idYearMode = 32817,
 };
 
-// The frame as the program drew it.
-bool Capture(AppRun& app, std::vector<DWORD>& pixels, int& cx, int& cy)
-{
-    if (app.Query(qCapture) < 0)
-        return false;
-    std::string strData = dm_test::ReadWholeFile(app.DumpPath());
-    if (strData.size() < 8)
-        return false;
-    INT32 size[2];
-    memcpy(size, strData.data(), sizeof(size));
-    cx = size[0];
-    cy = size[1];
-    if (cx <= 0 || cy <= 0 || strData.size() != 8 + (size_t)cx * cy * 4)
-        return false;
-    pixels.resize((size_t)cx * cy);
-    memcpy(pixels.data(), strData.data() + 8, pixels.size() * 4);
-    return true;
-}
 // The picture once it stays the same.
 bool CaptureSettled(AppRun& app, std::vector<DWORD>& pixels, int& cx, int& cy)
 {
-    if (!Capture(app, pixels, cx, cy))
+    if (!app.Capture(pixels, cx, cy))
         return false;
     for (int nTry = 0; nTry < 20; nTry++)
     {
         Sleep(250);
         std::vector<DWORD> next;
-        if (!Capture(app, next, cx, cy))
+        if (!app.Capture(next, cx, cy))
             return false;
         if (next == pixels)
             return true;

@@ -12,8 +12,12 @@ enum
 {
     idExtended = 32800, idSimple = 32801, idConfig = 32802,
     // the configuration dialog
-    idProviders = 1132, idRemoveProvider = 1135, idResources = 1136, idUp = 1143, idDown = 1145, idName = 1028,
-    idShowAll = 1056, idSchedules = 1140, idScheduleName = 1029, idAddSchedule = 1141,
+    idProviders = 1132, idAddProvider = 1133, idChangeProvider = 1134, idRemoveProvider = 1135, idResources = 1136,
+    idAddResource = 1137, idUp = 1143, idDown = 1145, idName = 1028, idProvider = 1139, idShowAll = 1056,
+    idSchedules = 1140, idScheduleName = 1029, idAddSchedule = 1141, idRemoveSchedule = 1142,
+    idChangeSchedule = 1144,
+    // the data-provider dialog
+    idUseMemory = 1045, idMemoryFile = 1028,
 };
 
 // The dialog's lists and fields as the program reports them.
@@ -65,6 +69,35 @@ void Press(HWND hDlg, int nID)
 {
     SendMessageTimeoutW(hDlg, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)GetDlgItem(hDlg, nID), SMTO_NORMAL,
                         5000, NULL);
+}
+
+void SelectComboItem(HWND hDlg, int nID, int nIndex)
+{
+    HWND hCombo = GetDlgItem(hDlg, nID);
+    SendMessageTimeoutW(hCombo, CB_SETCURSEL, nIndex, 0, SMTO_NORMAL, 5000, NULL);
+    SendMessageTimeoutW(hDlg, WM_COMMAND, MAKEWPARAM(nID, CBN_SELCHANGE), (LPARAM)hCombo, SMTO_NORMAL, 5000, NULL);
+}
+
+// Focuses the first or the last provider, as the keys would.
+void FocusProvider(HWND hDlg, bool bLast)
+{
+    SendMessageTimeoutW(GetDlgItem(hDlg, idProviders), WM_KEYDOWN, bLast ? VK_END : VK_HOME, 0, SMTO_NORMAL, 5000,
+                        NULL);
+}
+
+// A dialog button that opens the data-provider dialog (posted: it runs modally), which is pointed at a
+// memory file and answered.
+bool ChooseMemoryFile(AppRun& app, HWND hDlg, int nButton, const std::wstring& strFile, int nAnswer)
+{
+    AppRun::Answer(hDlg, nButton);
+    HWND hOptions = app.WaitForBox(L"Select data provider and data file");
+    EXPECT_TRUE(hOptions) << app.ListBoxes();
+    if (!hOptions)
+        return false;
+    AppRun::Click(hOptions, idUseMemory);
+    AppRun::SetItemText(hOptions, idMemoryFile, strFile);
+    AppRun::Answer(hOptions, nAnswer);
+    return WaitUntil([&] { return !IsWindow(hOptions); });
 }
 
 bool FileHolds(const std::wstring& strPath, const std::string& strText)
@@ -208,4 +241,124 @@ TEST(AppSchedules, SimpleAndExtendedSamplesTwice)
     EXPECT_EQ(L"Multiple Schedules configuration: " + strConfig + L" - Quorvane Calendar Sample", app.Title());
     EXPECT_TRUE(app.Close());
     EXPECT_TRUE(FileExists(app.Path(L"CalendarMultipleSchedulesExt.qkv_cal")));
+}
+
+// Providers added and changed through the data-provider dialog, schedules renamed and removed: Cancel takes
+// each back (a file a new provider made included), OK keeps it, and what the providers hold is saved.
+TEST(AppSchedules, ConfigurationProvidersAndSchedules)
+{
+    AppRun app(L"schedules-edit");
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDCANCEL));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderOpen) == 1; }));
+    app.Command(idExtended);
+    ASSERT_EQ(103, app.Query(qManagerCounts));
+    const std::wstring strExt = app.Path(L"CalendarMultipleSchedulesExt.qkv_cal");
+    const std::wstring strAdded = app.Path(L"added.qkv_cal"), strChanged = app.Path(L"changed.qkv_cal");
+    const std::wstring strExtLine = L"0|XML/Bin|" + Lower(strExt) + L"|";
+    auto openDialog = [&]() {
+        app.PostCommand(idConfig);
+        HWND hDlg = app.WaitForBox(L"Calendar data resources");
+        EXPECT_TRUE(hDlg) << app.ListBoxes();
+        return hDlg;
+    };
+    auto endDialog = [&](HWND hDlg, int nID) {
+        AppRun::Answer(hDlg, nID);
+        return WaitUntil([&] { return !IsWindow(hDlg); });
+    };
+    auto providers = [&]() { return Part(DialogState(app), L"providers", L"resources"); };
+
+    // Add: Cancel in the provider dialog adds nothing; OK adds a provider on a new file; Cancel in the
+    // configuration takes both away.
+    HWND hDlg = openDialog();
+    ASSERT_TRUE(hDlg);
+    ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDCANCEL));
+    EXPECT_EQ(L"providers\n" + strExtLine + L"0\n", providers());
+    EXPECT_FALSE(FileExists(strAdded));
+    ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDOK));
+    EXPECT_EQ(L"providers\n" + strExtLine + L"0\n1|XML/Bin|" + Lower(strAdded) + L"|0\n", providers());
+    EXPECT_TRUE(FileExists(strAdded));
+    ASSERT_TRUE(endDialog(hDlg, IDCANCEL));
+    EXPECT_EQ(103, app.Query(qManagerCounts));
+    EXPECT_FALSE(FileExists(strAdded));
+
+    // Add with OK: a new resource on the new provider (showing all its schedules at first) shows a schedule
+    // made there.
+    hDlg = openDialog();
+    ASSERT_TRUE(hDlg);
+    ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDOK));
+    Press(hDlg, idAddResource);
+    SelectComboItem(hDlg, idProvider, 1);
+    EXPECT_EQ(L"provider|1\nshowall|1\nschedules\n", Part(DialogState(app), L"provider|", L""));
+    AppRun::SetItemText(hDlg, idScheduleName, L"Lodgers");
+    Press(hDlg, idAddSchedule);
+    SetCheckBox(hDlg, idShowAll, false);
+    ClickCheck(hDlg, idSchedules, 0);
+    EXPECT_EQ(L"new resource|1|1\nname|new resource|1\nauto|0|1\nprovider|1\nshowall|0\nschedules\nLodgers|1|1\n",
+              Part(DialogState(app), L"new resource|", L""));
+    ASSERT_TRUE(endDialog(hDlg, IDOK));
+    EXPECT_EQ(204, app.Query(qManagerCounts));
+    EXPECT_EQ(L"Harriet|1\nMaelle|2\nRooms|3,4\nnew resource|1\n", Resources(app));
+
+    // Change, then Cancel: the resource followed the changed provider, and both come back; the file the
+    // changed provider made goes.
+    hDlg = openDialog();
+    ASSERT_TRUE(hDlg);
+    FocusProvider(hDlg, true);
+    ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idChangeProvider, strChanged, IDOK));
+    EXPECT_EQ(L"providers\n" + strExtLine + L"0\n1|XML/Bin|" + Lower(strChanged) + L"|1\n", providers());
+    EXPECT_TRUE(FileHolds(strAdded, "Lodgers")) << "the replaced provider writes its edits";
+    SelectListItem(hDlg, idResources, 3, LBN_SELCHANGE);
+    EXPECT_EQ(L"provider|1\nshowall|0\nschedules\n", Part(DialogState(app), L"provider|", L""));
+    ASSERT_TRUE(endDialog(hDlg, IDCANCEL));
+    EXPECT_FALSE(FileExists(strChanged));
+    hDlg = openDialog();
+    ASSERT_TRUE(hDlg);
+    EXPECT_EQ(L"providers\n" + strExtLine + L"0\n1|XML/Bin|" + Lower(strAdded) + L"|0\n", providers());
+    SelectListItem(hDlg, idResources, 3, LBN_SELCHANGE);
+    EXPECT_EQ(L"provider|1\nshowall|0\nschedules\nLodgers|1|1\n", Part(DialogState(app), L"provider|", L""));
+
+    // Change with OK: a schedule made in the changed provider (its first, so the resource's choice of id 1
+    // takes it) is saved at exit like the others'.
+    FocusProvider(hDlg, true);
+    ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idChangeProvider, strChanged, IDOK));
+    AppRun::SetItemText(hDlg, idScheduleName, L"Tenants");
+    Press(hDlg, idAddSchedule);
+    EXPECT_EQ(L"provider|1\nshowall|0\nschedules\nTenants|1|1\n", Part(DialogState(app), L"provider|", L""));
+    ASSERT_TRUE(endDialog(hDlg, IDOK));
+    EXPECT_EQ(204, app.Query(qManagerCounts));
+
+    // Schedules: a renamed one renames the resource named after it; a removed one goes from the list.
+    // Cancel puts both back, OK keeps them.
+    for (int nAnswer : {IDCANCEL, IDOK})
+    {
+        hDlg = openDialog();
+        ASSERT_TRUE(hDlg);
+        SelectListItem(hDlg, idResources, 0, LBN_SELCHANGE);
+        SelectListItem(hDlg, idSchedules, 0, LBN_SELCHANGE);
+        AppRun::SetItemText(hDlg, idScheduleName, L"Henrietta");
+        Press(hDlg, idChangeSchedule);
+        SelectListItem(hDlg, idSchedules, 3, LBN_SELCHANGE);
+        Press(hDlg, idRemoveSchedule);
+        std::wstring strState = DialogState(app);
+        EXPECT_EQ(L"Henrietta|1|1\nMaelle|1|0\n", Part(strState, L"Henrietta|", L"Rooms|"));
+        EXPECT_EQ(L"schedules\nHenrietta|1|1\nMaelle|0|2\nConference Room N1|0|3\n", Part(strState, L"schedules", L""));
+        ASSERT_TRUE(endDialog(hDlg, nAnswer));
+        if (nAnswer == IDCANCEL)
+        {
+            EXPECT_EQ(L"Harriet|1\nMaelle|2\nRooms|3,4\nnew resource|1\n", Resources(app));
+            hDlg = openDialog();
+            ASSERT_TRUE(hDlg);
+            SelectListItem(hDlg, idResources, 0, LBN_SELCHANGE);
+            EXPECT_EQ(L"schedules\nHarriet|1|1\nMaelle|0|2\nConference Room N1|0|3\nConference Room N2|0|4\n",
+                      Part(DialogState(app), L"schedules", L""));
+            ASSERT_TRUE(endDialog(hDlg, IDCANCEL));
+        }
+    }
+    EXPECT_EQ(L"Henrietta|1\nMaelle|2\nRooms|3,4\nnew resource|1\n", Resources(app));
+
+    EXPECT_TRUE(app.Close());
+    EXPECT_TRUE(FileHolds(strChanged, "Tenants"));
+    EXPECT_TRUE(FileHolds(strExt, "Henrietta"));
+    EXPECT_FALSE(FileHolds(strExt, "Conference Room N2"));
 }

@@ -8,8 +8,11 @@ namespace
 {
 enum
 {
-    idTimeline = 32815, idScale15 = 32778, idGoToDay = 32789, idDelete = 32790, idProperties = 32791,
-    idCopy = 32792, idAddEvent = 32798, idToolTips = 1025,
+    idDay = 32771, idWorkWeek = 32772, idWeek = 32773, idMonth = 32774, idTimeline = 32815, idScale15 = 32778,
+    idTimeZone = 32782, idGoToDay = 32789, idDelete = 32790, idProperties = 32791, idCopy = 32792,
+    idAddEvent = 32798, idToolTips = 1025, idScale = 1016,
+    // the occurrence-or-series question
+    idOccurrence = 101, idSeries = 102,
 };
 const wchar_t kEventDialog[] = L"Appointment and Event Details";
 
@@ -43,6 +46,14 @@ bool FindEvent(AppRun& app, const std::wstring& strSubject, ViewEvent* pFound)
             return true;
         }
     return false;
+}
+
+// The view event once the view has laid it out: its centre hits it.
+bool WaitForEvent(AppRun& app, const std::wstring& strSubject, ViewEvent* pFound)
+{
+    return WaitUntil([&] {
+        return FindEvent(app, strSubject, pFound) && app.Query(qHitTest, MAKELPARAM(pFound->pt.x, pFound->pt.y)) == 3;
+    });
 }
 
 // A point of the control on a day but on no event, searched upwards from its bottom-right corner.
@@ -233,6 +244,263 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
     ASSERT_TRUE(dm_test::WriteWholeFile(app.DumpPath(), "x"));
     EXPECT_EQ(463, app.Query(qItemText, 0x4000000));
     EXPECT_EQ(0u, FromUtf8(dm_test::ReadWholeFile(app.DumpPath())).find(L"<StackPanel Margin='2, 2, 2, 2' VerticalAlignment='Top'HorizontalAlignment='Center'>"));
+
+    EXPECT_TRUE(app.Close());
+}
+
+// The menus of the day, work-week, week and timeline views: an event's commands in each, the free place's
+// commands of each kind of view, the time-scale ticks by range, and no menu outside every day; then how
+// each way of opening a recurring event presets the occurrence-or-series question.
+TEST(AppView, MenusOfEachView)
+{
+    AppRun app(L"view-menus");
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    // The pointer rests away from the calendar: over an event's edge it would make a context menu wait for
+    // the end of a drag that never comes.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    const UINT uEventFormat = RegisterClipboardFormatW(L"QKVCalendar_CF_Event");
+    const std::wstring strDayMenu = L"32776|6&0 Minutes|0\n32777|&30 Minutes|1\n32778|&15 Minutes|0\n"
+                                    L"32779|10 &Minutes|0\n32780|&6 Minutes|0\n32781|&5 Minutes|0\n"
+                                    L"32782|&Change time zone|0\n32798|&Add new event|0\n";
+    const struct
+    {
+        UINT nCommand;
+        int nType;
+        std::wstring strFreeMenu;
+    } views[] = {
+        {idDay, 0, strDayMenu},
+        {idWorkWeek, 1, strDayMenu},
+        {idWeek, 2, L"32789|Go to This &Day|0\n32798|&Add new event|0\n"},
+        {idTimeline, 5, L"32798|&Add new event|0\n"},
+    };
+    for (const auto& v : views)
+    {
+        SCOPED_TRACE(v.nCommand);
+        app.Command(v.nCommand);
+        ASSERT_EQ(v.nType, app.Query(qViewType));
+        // An event (one that every view shows): its properties on a copy, the copy to the clipboard, and
+        // the question before deleting it.
+        ViewEvent now;
+        ASSERT_TRUE(WaitForEvent(app, L"Multi day Event", &now));
+        EXPECT_EQ(L"32792|Copy event|0\n32790|Delete event|0\n32791|Properties|0\n",
+                  ContextMenu(app, now.pt, idProperties));
+        HWND hDlg = app.WaitForBox(kEventDialog);
+        ASSERT_TRUE(hDlg) << app.ListBoxes();
+        EXPECT_EQ(L"Multi day Event", WindowText(GetDlgItem(hDlg, 100)));
+        AppRun::Answer(hDlg, IDCANCEL);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+        ASSERT_TRUE(OpenClipboard(NULL));
+        EmptyClipboard();
+        CloseClipboard();
+        ContextMenu(app, now.pt, idCopy);
+        EXPECT_TRUE(WaitUntil([&] { return IsClipboardFormatAvailable(uEventFormat) != FALSE; }));
+        ContextMenu(app, now.pt, idDelete);
+        ASSERT_TRUE(app.AnswerBox(L"Would you like to delete event: \"Multi day Event\" ?", IDNO));
+        EXPECT_EQ(8, app.Query(qEventCount));
+        // A free place: the new-event dialog from the view's own menu.
+        POINT ptFree;
+        ASSERT_TRUE(FindFreePoint(app, &ptFree));
+        EXPECT_EQ(v.strFreeMenu, ContextMenu(app, ptFree, idAddEvent));
+        ASSERT_TRUE(app.AnswerBox(kEventDialog, IDCANCEL));
+        if (v.nCommand == idTimeline)
+            app.Command(idTimeline);
+    }
+
+    // The timeline's new event starts at the time clicked.
+    app.Command(idTimeline);
+    POINT ptFree;
+    ASSERT_TRUE(FindFreePoint(app, &ptFree));
+    ASSERT_EQ(1, app.Query(qHitTest, MAKELPARAM(ptFree.x, ptFree.y)));
+    const std::wstring strClicked = FromUtf8(dm_test::ReadWholeFile(app.DumpPath()));
+    ContextMenu(app, ptFree, idAddEvent);
+    HWND hDlg = app.WaitForBox(kEventDialog);
+    ASSERT_TRUE(hDlg);
+    AppRun::SetItemText(hDlg, 100, L"Clicked here");
+    AppRun::Answer(hDlg, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 9; })) << app.ListBoxes();
+    std::wstring strStart = L"<none>";
+    for (const std::wstring& strLine : app.DumpEvents())
+        if (strLine.rfind(L"Clicked here|", 0) == 0)
+            strStart = strLine.substr(strLine.find(L'|', 13) + 1, 16);
+    EXPECT_EQ(strClicked, strStart);
+    app.Command(idTimeline);
+
+    // The week view's "Go to This Day" shows the day clicked in the day view.
+    app.Command(idWeek);
+    ASSERT_TRUE(FindFreePoint(app, &ptFree));
+    ASSERT_EQ(1, app.Query(qHitTest, MAKELPARAM(ptFree.x, ptFree.y)));
+    const std::wstring strDay = FromUtf8(dm_test::ReadWholeFile(app.DumpPath())).substr(0, 10);
+    ContextMenu(app, ptFree, idGoToDay);
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qViewType) == 0; }));
+    ASSERT_EQ(1, app.Query(qPickerSelection, 0));
+    EXPECT_EQ(strDay + L"|" + strDay, FromUtf8(dm_test::ReadWholeFile(app.DumpPath())));
+
+    // The day view's "Change time zone" opens the view's dialog.
+    ASSERT_TRUE(FindFreePoint(app, &ptFree));
+    ContextMenu(app, ptFree, idTimeZone);
+    ASSERT_TRUE(app.AnswerBox(L"Time Zone", IDCANCEL));
+
+    // The tick goes to the range the interval lies in; below five minutes to none. The options bar's time
+    // scale list carries the interval.
+    HWND hBar = (HWND)app.Query(qOptionsBarWindow);
+    HWND hScale = GetDlgItem(hBar, idScale);
+    const struct
+    {
+        int nMinutes;
+        UINT nTicked;
+    } ticks[] = {{120, 32776}, {59, 32777}, {29, 32778}, {14, 32779}, {9, 32780}, {6, 32780}, {5, 32781}, {4, 0}};
+    for (const auto& t : ticks)
+    {
+        SCOPED_TRACE(t.nMinutes);
+        SendMessageTimeoutW(hScale, CB_SETITEMDATA, 0, t.nMinutes, SMTO_NORMAL, 5000, NULL);
+        SendMessageTimeoutW(hScale, CB_SETCURSEL, 0, 0, SMTO_NORMAL, 5000, NULL);
+        SendMessageTimeoutW(hBar, WM_COMMAND, MAKEWPARAM(idScale, CBN_SELCHANGE), (LPARAM)hScale, SMTO_NORMAL, 5000,
+                            NULL);
+        ASSERT_EQ(t.nMinutes, app.Query(qDayViewScale));
+        ASSERT_TRUE(FindFreePoint(app, &ptFree));
+        std::wstring strTicked;
+        std::wstring strMenu = ContextMenu(app, ptFree, 0);
+        for (size_t nStart = 0, nEnd; (nEnd = strMenu.find(L'\n', nStart)) != std::wstring::npos; nStart = nEnd + 1)
+            if (strMenu.compare(nEnd - 2, 2, L"|1") == 0)
+                strTicked += strMenu.substr(nStart, 5);
+        EXPECT_EQ(t.nTicked ? std::to_wstring(t.nTicked) : L"", strTicked) << strMenu;
+    }
+
+    // Typing on a free place opens the subject editor of a new event; Enter there is the editor's (the control
+    // hears it too): the event keeps the text and no dialog opens.
+    ASSERT_TRUE(FindFreePoint(app, &ptFree));
+    PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, ptFree);
+    PostToControl(app, WM_LBUTTONUP, 0, ptFree);
+    PostMessageW((HWND)app.Query(qCalendarWindow), WM_CHAR, L'Q', 0);
+    HWND hEditor = NULL;
+    ASSERT_TRUE(WaitUntil([&] {
+        hEditor = FindWindowExW((HWND)app.Query(qCalendarWindow), NULL, NULL, NULL);
+        return hEditor && IsWindowVisible(hEditor);
+    }));
+    PostMessageW(hEditor, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 10; })) << app.ListBoxes();
+    EXPECT_FALSE(app.WaitForBox(kEventDialog, 1000));
+    bool bTyped = false;
+    for (const std::wstring& strLine : app.DumpEvents())
+        bTyped = bTyped || strLine.rfind(L"Q|", 0) == 0;
+    EXPECT_TRUE(bTyped);
+
+    // Outside every day (the month view's row of day names) the control offers no menu.
+    app.Command(idMonth);
+    RECT rc;
+    HWND hControl = (HWND)app.Query(qCalendarWindow);
+    GetClientRect(hControl, &rc);
+    POINT ptOutside = {-1, -1};
+    for (int y = rc.top + 1; y < rc.bottom && ptOutside.y < 0; y += 2)
+        if (app.Query(qHitTest, MAKELPARAM(rc.right / 2, y)) == -1)
+            ptOutside = {rc.right / 2, y};
+    ASSERT_GE(ptOutside.y, 0);
+    app.Query(qArmPopup, 0);
+    POINT ptScreen = ptOutside;
+    ClientToScreen(hControl, &ptScreen);
+    // Sent, not posted: it has been handled when the next query comes.
+    SendMessageTimeoutW(hControl, WM_CONTEXTMENU, (WPARAM)hControl, MAKELPARAM(ptScreen.x, ptScreen.y), SMTO_NORMAL,
+                        5000, NULL);
+    EXPECT_EQ(-1, app.Query(qLastPopup));
+
+    // A recurring event first asks whether to open the occurrence or the series: "Properties" presets the
+    // occurrence, a double click the series, Enter (on the selected event) the dialog's own choice, the
+    // occurrence.
+    ViewEvent lunch;
+    ASSERT_TRUE(WaitForEvent(app, L"Recurrence event - lunch", &lunch));
+    enum { byMenu, byDoubleClick, byEnter };
+    const struct
+    {
+        int nWay;
+        int nPreset;
+    } opens[] = {{byMenu, idOccurrence}, {byDoubleClick, idSeries}, {byEnter, idOccurrence}};
+    for (const auto& o : opens)
+    {
+        SCOPED_TRACE(o.nWay);
+        if (o.nWay == byMenu)
+            ContextMenu(app, lunch.pt, idProperties);
+        else if (o.nWay == byDoubleClick)
+            PostToControl(app, WM_LBUTTONDBLCLK, MK_LBUTTON, lunch.pt);
+        else
+        {
+            PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, lunch.pt);
+            PostToControl(app, WM_LBUTTONUP, 0, lunch.pt);
+            PostMessageW(hControl, WM_KEYDOWN, VK_RETURN, 0);
+        }
+        HWND hAsk = app.WaitForBox(L"Open Recurring item");
+        ASSERT_TRUE(hAsk) << app.ListBoxes();
+        for (int nID : {idOccurrence, idSeries})
+            EXPECT_EQ(nID == o.nPreset ? BST_CHECKED : BST_UNCHECKED,
+                      SendMessageW(GetDlgItem(hAsk, nID), BM_GETCHECK, 0, 0)) << nID;
+        AppRun::Answer(hAsk, IDCANCEL);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hAsk); }));
+        EXPECT_FALSE(app.FindBox(kEventDialog));
+    }
+
+    EXPECT_TRUE(app.Close());
+}
+
+// Under the Office 2007 theme an event whose subject begins with "*" is drawn with the struck-out font in
+// each view, and only that event, and Tuesdays in the month and week views in their own colours; without the
+// theme nothing asks for either.
+TEST(AppView, Office2007StruckOutSubjectsAndTuesdays)
+{
+    AppRun app(L"view-struck");
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    // Events drawn with the struck-out font when the control is drawn anew.
+    auto struckOut = [&]() { return app.Query(qStruckOutCount); };
+    // Pixels of the frame in the Tuesday backgrounds (0x8080C4 and 0x8080E6 as colour references).
+    auto tuesdayPixels = [&]() {
+        std::vector<DWORD> pixels;
+        int cx = 0, cy = 0;
+        if (!app.Capture(pixels, cx, cy))
+            return -1;
+        int nCount = 0;
+        for (DWORD dw : pixels)
+            nCount += (dw & 0xFFFFFF) == 0xC48080 || (dw & 0xFFFFFF) == 0xE68080;
+        return nCount;
+    };
+
+    app.Command(idDay);
+    EXPECT_EQ(0, struckOut());
+    ViewEvent event;
+    ASSERT_TRUE(WaitForEvent(app, L"Multi day Event", &event));
+    ContextMenu(app, event.pt, idProperties);
+    HWND hDlg = app.WaitForBox(kEventDialog);
+    ASSERT_TRUE(hDlg);
+    AppRun::SetItemText(hDlg, 100, L"*Multi day Event");
+    AppRun::Answer(hDlg, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return FindEvent(app, L"*Multi day Event", &event); })) << app.ListBoxes();
+
+    // The event covers 9 to 11 March: one bar in the day view's all-day area, a piece in each day of the
+    // week and month views.
+    const struct
+    {
+        UINT nCommand;
+        int nPieces;
+        bool bTuesdays;
+    } views[] = {{idDay, 1, false}, {idWeek, 3, true}, {idMonth, 3, true}};
+    for (int nTheme : {3, 2})
+    {
+        if (nTheme == 2)
+        {
+            // Office 2003 draws without a theme.
+            ASSERT_TRUE(app.ChooseTheme(2));
+            ASSERT_EQ(2, app.Query(qCalendarPaintTheme));
+        }
+        for (const auto& v : views)
+        {
+            SCOPED_TRACE(std::to_string(nTheme) + " " + std::to_string(v.nCommand));
+            app.Command(v.nCommand);
+            EXPECT_EQ(nTheme == 3 ? v.nPieces : 0, struckOut());
+            int nTuesday = tuesdayPixels();
+            if (nTheme == 3 && v.bTuesdays)
+                EXPECT_GT(nTuesday, 1000);
+            else
+                EXPECT_EQ(0, nTuesday);
+        }
+    }
 
     EXPECT_TRUE(app.Close());
 }

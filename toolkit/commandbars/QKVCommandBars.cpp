@@ -13,6 +13,7 @@
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVToolTipContext.h"
+#include "commandbars/QKVKeyboardTip.h"
 #include "commandbars/QKVControlAction.h"
 #include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVControls.h"
@@ -150,7 +151,7 @@ void CQKVCommandBarsContextMenus::Add(CQKVCommandBar* pPopupBar)
 
 CQKVCommandBars::CQKVCommandBars()
     : m_bIgnoreShiftMenuKey(FALSE), m_dwFlags(0), m_pKeyboardTipsBar(NULL), m_nKeyboardTipsLevel(0),
-      m_nKeyboardTipsTyped(0), m_pDropSource(NULL), m_pPaintManager(NULL), m_pImageManager(NULL), m_pDragSelected(NULL),
+      m_pDropSource(NULL), m_pPaintManager(NULL), m_pImageManager(NULL), m_pDragSelected(NULL),
       m_bCustomizeMode(FALSE), m_bCustomizeAvail(FALSE), m_nDefaultMenuID(0), m_bEnableActions(FALSE),
       m_pOptions(NULL), m_pContextMenus(NULL), m_pFrame(NULL), m_pToolTipContext(NULL), m_pMouseManager(NULL),
       m_bKeyboardCuesVisible(TRUE), m_pShortcutManager(NULL), m_nHelpId(0), m_pActions(NULL), m_bLockLayout(FALSE),
@@ -808,6 +809,19 @@ void CQKVCommandBars::OnTrackingModeChanged(CQKVCommandBar* pBar, int bMode)
     if (pMouseManager->GetTrackedCount() == 0)
         m_nKeyboardTipsLevel = 0;
     m_pToolTipContext->CancelToolTips();
+}
+
+void CQKVCommandBars::HideKeyboardTips()
+{
+    // Taken out first: a window going away may bring the tips down again.
+    CArray<CQKVCommandBarKeyboardTip*, CQKVCommandBarKeyboardTip*> arrTips;
+    arrTips.Copy(m_arrKeyboardTips);
+    m_arrKeyboardTips.RemoveAll();
+    m_pKeyboardTipsBar = NULL;
+    m_nKeyboardTipsLevel = 0;
+    m_nKeyboardTipsTyped = 0;
+    for (INT_PTR i = 0; i < arrTips.GetSize(); i++)
+        delete arrTips[i];
 }
 
 // ---------------------------------------------------------------------------------------------------------------

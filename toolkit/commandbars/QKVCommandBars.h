@@ -23,6 +23,7 @@ class CQKVToolBar;
 class CQKVMenuBar;
 class CQKVPopupBar;
 class CQKVDockBar;
+class CQKVCommandBarKeyboardTip;
 class CQKVPaintManager;
 class CQKVImageManager;
 class CQKVToolTipContext;
@@ -198,6 +199,10 @@ public:
     // Makes the bar's tips for the level, gives them their letters and shows them; nothing unless the
     // options enable key tips and the bar has a window.
     void ShowKeyboardTips(CQKVCommandBar* pBar, int nLevel = 1);
+    void SetKeyboardTipsBar(CQKVCommandBar* pBar) { m_pKeyboardTipsBar = pBar; }
+    // The key tips shown (owned: hiding deletes them with their windows) and the letters typed into them.
+    CArray<CQKVCommandBarKeyboardTip*, CQKVCommandBarKeyboardTip*>& GetKeyboardTips() { return m_arrKeyboardTips; }
+    int m_nKeyboardTipsTyped = 0;
     // Destroys every tip and clears the bar, the level and the typed count.
     void HideKeyboardTips();
     // The tips of the bar shown now; a bar's CreateKeyboardTips adds to them (the command bars own them).
@@ -287,8 +292,6 @@ protected:
     DWORD m_dwFlags;
     CQKVCommandBar* m_pKeyboardTipsBar;
     int m_nKeyboardTipsLevel;
-    CArray<CQKVCommandBarKeyboardTip*, CQKVCommandBarKeyboardTip*> m_arrKeyboardTips;
-    int m_nKeyboardTipsTyped;
     CQKVCustomizeDropSource* m_pDropSource;
     CQKVPaintManager* m_pPaintManager;
     CQKVImageManager* m_pImageManager;
@@ -304,6 +307,7 @@ protected:
     CQKVDockBar* m_pDocks[4];
     CWnd* m_pFrame;
     CQKVToolTipContext* m_pToolTipContext;
+    CArray<CQKVCommandBarKeyboardTip*, CQKVCommandBarKeyboardTip*> m_arrKeyboardTips;
     mutable CQKVMouseManager* m_pMouseManager;
     BOOL m_bKeyboardCuesVisible;
     CQKVShortcutManager* m_pShortcutManager;

@@ -191,19 +191,6 @@ void CQKVCommandBars::ShowKeyboardTips(CQKVCommandBar* pBar, int nLevel)
     }
 }
 
-void CQKVCommandBars::HideKeyboardTips()
-{
-    // Emptied first: destroying a window may bring a caller back here.
-    CArray<CQKVCommandBarKeyboardTip*, CQKVCommandBarKeyboardTip*> arrTips;
-    arrTips.Append(m_arrKeyboardTips);
-    m_arrKeyboardTips.RemoveAll();
-    for (int i = 0; i < arrTips.GetSize(); i++)
-        delete arrTips[i];
-    m_pKeyboardTipsBar = NULL;
-    m_nKeyboardTipsLevel = 0;
-    m_nKeyboardTipsTyped = 0;
-}
-
 void CQKVCommandBars::RemoveKeyboardTip(int nIndex)
 {
     CQKVCommandBarKeyboardTip* pTip = m_arrKeyboardTips[nIndex];
