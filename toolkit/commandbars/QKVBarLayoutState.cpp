@@ -9,6 +9,8 @@
 #include <algorithm>
 
 CQKVBarLayoutState::PFNGETSYSTEMMETRICS CQKVBarLayoutState::s_pfnGetSystemMetrics = &::GetSystemMetrics;
+CQKVBarLayoutState::PFNENUMDISPLAYMONITORS CQKVBarLayoutState::s_pfnEnumDisplayMonitors = &::EnumDisplayMonitors;
+CQKVBarLayoutState::PFNGETMONITORINFO CQKVBarLayoutState::s_pfnGetMonitorInfo = &::GetMonitorInfoW;
 
 namespace
 {
@@ -207,7 +209,7 @@ void CQKVBarLayoutState::AdjustRect(CRect& rc) const
 BOOL CALLBACK CQKVBarLayoutState::AddMonitor(HMONITOR hMonitor, HDC, LPRECT, LPARAM lParam)
 {
     MONITORINFO mi = {sizeof(mi)};
-    if (::GetMonitorInfo(hMonitor, &mi))
+    if (s_pfnGetMonitorInfo(hMonitor, &mi))
         ((CQKVBarLayoutState*)lParam)->m_arrMonitors.push_back({CRect(mi.rcMonitor), CRect(mi.rcWork)});
     return TRUE;
 }
@@ -219,7 +221,7 @@ CRect CQKVBarLayoutState::GetWorkAreaFromPoint(CPoint pt) const
     if (!m_bMonitorsListed)
     {
         m_bMonitorsListed = TRUE;
-        ::EnumDisplayMonitors(NULL, NULL, &AddMonitor, (LPARAM)this);
+        s_pfnEnumDisplayMonitors(NULL, NULL, &AddMonitor, (LPARAM)this);
     }
     const MonitorAreas* pNearest = NULL;
     long long nNearest = 0;

@@ -64,6 +64,11 @@ public:
     // The screen size now; tests stand in other screens.
     typedef int(WINAPI* PFNGETSYSTEMMETRICS)(int);
     static PFNGETSYSTEMMETRICS s_pfnGetSystemMetrics;
+    // The monitors and their work areas; tests stand in several monitors.
+    typedef BOOL(WINAPI* PFNENUMDISPLAYMONITORS)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
+    typedef BOOL(WINAPI* PFNGETMONITORINFO)(HMONITOR, LPMONITORINFO);
+    static PFNENUMDISPLAYMONITORS s_pfnEnumDisplayMonitors;
+    static PFNGETMONITORINFO s_pfnGetMonitorInfo;
 
 public:
     CArray<CQKVToolBarInfo*, CQKVToolBarInfo*> m_arrBarInfo;

@@ -492,6 +492,11 @@ BOOL CQKVCommandBar::SetTrackingMode(int bMode, BOOL bSelectFirst, BOOL bKeyboar
         ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
         if (bSelectFirst && m_pControls)
             SetSelected(m_pControls->GetNext(-1, +1), 2);
+        // Entered from the keyboard while key tips are on: the bar shows its tips once it is on top.
+        CQKVCommandBars* pCommandBars = GetCommandBars();
+        if (bKeyboard && m_hWnd && pCommandBars && pCommandBars->GetKeyboardTipsLevel() > 0 &&
+            pCommandBars->GetCommandBarsOptions()->bShowKeyboardTips)
+            PostMessage(WM_TIMER, QKV_TID_KEYBOARDTIPS, 0);
     }
     else
     {
@@ -687,6 +692,8 @@ void CQKVCommandBar::OnDestroy()
     CQKVCommandBars* pCommandBars = GetCommandBars();
     if (pCommandBars)
         pCommandBars->GetDropSource()->RemoveTarget(this);
+    if (pCommandBars && pCommandBars->GetKeyboardTipsBar() == this)
+        pCommandBars->HideKeyboardTips();
     if (m_bTracking)
         SetTrackingMode(FALSE, TRUE, FALSE);
     m_pAnimation->OnDestroy();
@@ -921,6 +928,14 @@ void CQKVCommandBar::OnTimer(UINT_PTR nIDEvent)
     case QKV_TID_ANIMATION:
         m_pAnimation->OnTimer();
         break;
+    case QKV_TID_KEYBOARDTIPS:
+    {
+        CQKVCommandBars* pCommandBars = GetCommandBars();
+        if (pCommandBars && m_bTracking && QKVGetThreadMouseManager()->GetTopTracked() == this &&
+            pCommandBars->GetKeyboardTipsBar() != this)
+            pCommandBars->ShowKeyboardTips(this, 1);
+        break;
+    }
     }
 }
 

@@ -28,6 +28,7 @@ class CQKVPropExchange;
 class CQKVCommandBarList;
 class CFrameWnd;
 class CMenu;
+class CQKVCommandBarKeyboardTip;
 
 class CQKVCommandBar : public CWnd, public CQKVHookManagerHookAble, public CQKVAccessible
 {
@@ -211,6 +212,14 @@ public:
     virtual BOOL PreviewSysKey(UINT nChar) { (void)nChar; return FALSE; }
     virtual void OnPopupRButtonUp(CQKVCommandBar* pCommandBar, CPoint point) { (void)pCommandBar; (void)point; }
     void HideKeyboardTips();
+    // Adds a tip for each control that can take one and, on a bar that is no popup, for each other shown bar.
+    virtual void CreateKeyboardTips();
+    // The user chose the tip: its control is activated, its bar takes the keyboard.
+    virtual void OnKeyboardTip(CQKVCommandBarKeyboardTip* pTip);
+    // Narrows the tips shown for this bar by a typed key, choosing the tip the key completes.
+    void OnKeyboardTipChar(UINT nChar);
+    // The level of the tips this bar shows, 0 when it shows none.
+    int GetKeyboardTipsLevel() const;
 
     // --- update, status text, help -------------------------------------------------------------------------
     virtual void OnIdleUpdateCmdUI(WPARAM wParam = 0, LPARAM lParam = 0);

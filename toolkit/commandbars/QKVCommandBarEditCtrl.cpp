@@ -264,6 +264,16 @@ LRESULT CQKVCommandBarEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM l
         if (wParam == VK_RETURN && ::GetFocus() == m_hWnd && OnOwnerEnter())
             return 0;
         break;
+    case WM_LBUTTONDOWN:
+        // In customise mode a press on the field picks and drags its control.
+        if (pOwner->IsCustomizeMode() && pOwner->GetParent() && pOwner->GetParent()->GetSafeHwnd())
+        {
+            CPoint pt((short)LOWORD(lParam), (short)HIWORD(lParam));
+            MapWindowPoints(pOwner->GetParent(), &pt, 1);
+            pOwner->GetParent()->SendMessage(WM_LBUTTONDOWN, wParam, MAKELPARAM(pt.x, pt.y));
+            return 0;
+        }
+        break;
     case WM_RBUTTONDOWN:
     {
         CPoint pt((short)LOWORD(lParam), (short)HIWORD(lParam));

@@ -127,6 +127,11 @@ int CQKVCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
         UINT nCharCode = CQKVShortcutManager::s_pfnMapVirtualKey(nChar, MAPVK_VK_TO_CHAR);
         if (nCharCode == 0)
             return 1;
+        if (!bControl && GetKeyboardTipsLevel() > 0)
+        {
+            OnKeyboardTipChar(nChar);
+            return 1;
+        }
         if (pCommandBars && dynamic_cast<CQKVToolBar*>(this) && pCommandBars->OnSysKey(nChar))
             return 1;
         if (!bControl)
@@ -266,7 +271,7 @@ BOOL CQKVCommandBar::ProcessSpecialKey(int key)
         CQKVCommandBars* pCommandBars = GetCommandBars();
         if (pCommandBars && pCommandBars->GetKeyboardTipsBar() == this && pCommandBars->GetKeyboardTipsLevel() > 1)
         {
-            pCommandBars->SetKeyboardTipsLevel(pCommandBars->GetKeyboardTipsLevel() - 1);
+            pCommandBars->ShowKeyboardTips(this, pCommandBars->GetKeyboardTipsLevel() - 1);
             return TRUE;
         }
         CQKVCommandBar* pParent = GetParentCommandBar();

@@ -818,6 +818,7 @@ void CQKVCommandBars::HideKeyboardTips()
     arrTips.Copy(m_arrKeyboardTips);
     m_arrKeyboardTips.RemoveAll();
     m_pKeyboardTipsBar = NULL;
+    m_nKeyboardTipsLevel = 0;
     m_nKeyboardTipsTyped = 0;
     for (INT_PTR i = 0; i < arrTips.GetSize(); i++)
         delete arrTips[i];

@@ -34,6 +34,7 @@ class CQKVPropExchange;
 class CQKVCommandBars;
 class CQKVBarLayoutState;
 class CQKVZipMemFile;
+class CQKVCommandBarKeyboardTip;
 
 // What a saved-layout exchange asks for; the command bars hold it while their stream is written or read.
 struct QKVBarStateParams
@@ -195,11 +196,24 @@ public:
     int GetKeyboardTipsLevel() const { return m_nKeyboardTipsLevel; }
     void SetKeyboardTipsLevel(int nLevel) { m_nKeyboardTipsLevel = nLevel; }
     CQKVCommandBar* GetKeyboardTipsBar() const { return m_pKeyboardTipsBar; }
+    // Makes the bar's tips for the level, gives them their letters and shows them; nothing unless the
+    // options enable key tips and the bar has a window.
+    void ShowKeyboardTips(CQKVCommandBar* pBar, int nLevel = 1);
     void SetKeyboardTipsBar(CQKVCommandBar* pBar) { m_pKeyboardTipsBar = pBar; }
     // The key tips shown (owned: hiding deletes them with their windows) and the letters typed into them.
     CArray<CQKVCommandBarKeyboardTip*, CQKVCommandBarKeyboardTip*>& GetKeyboardTips() { return m_arrKeyboardTips; }
     int m_nKeyboardTipsTyped = 0;
+    // Destroys every tip and clears the bar, the level and the typed count.
     void HideKeyboardTips();
+    // The tips of the bar shown now; a bar's CreateKeyboardTips adds to them (the command bars own them).
+    void AddKeyboardTip(CQKVCommandBarKeyboardTip* pTip) { m_arrKeyboardTips.Add(pTip); }
+    int GetKeyboardTipCount() const { return (int)m_arrKeyboardTips.GetSize(); }
+    CQKVCommandBarKeyboardTip* GetKeyboardTip(int nIndex) const { return m_arrKeyboardTips[nIndex]; }
+    // Destroys and removes one tip.
+    void RemoveKeyboardTip(int nIndex);
+    // How many letters of the tips the user has typed.
+    int GetKeyboardTipsTyped() const { return m_nKeyboardTipsTyped; }
+    void SetKeyboardTipsTyped(int nTyped) { m_nKeyboardTipsTyped = nTyped; }
 
     // --- popups ------------------------------------------------------------------------------------------
     static BOOL AFX_CDECL TrackPopupBar(CQKVPopupBar* pPopup, UINT nFlags, int x, int y, CWnd* pWndOwner = NULL,

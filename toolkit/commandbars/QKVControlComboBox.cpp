@@ -1078,9 +1078,7 @@ void CQKVControlComboBox::OnClick(BOOL bKeyboard, CPoint pt)
             m_pParent->SetPopuped(-1);
             m_pParent->SetSelected(-1);
         }
-        CQKVCommandBars* pCommandBars = GetCommandBars();
-        if (pCommandBars)
-            pCommandBars->SetDragControl(this);
+        CustomizeStartDrag(pt);
         return;
     }
     if (bKeyboard)

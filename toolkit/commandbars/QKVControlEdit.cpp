@@ -495,9 +495,7 @@ void CQKVControlEdit::OnClick(BOOL bKeyboard, CPoint pt)
 {
     if (IsCustomizeMode())
     {
-        CQKVCommandBars* pCommandBars = GetCommandBars();
-        if (pCommandBars)
-            pCommandBars->SetDragControl(this);
+        CustomizeStartDrag(pt);
         return;
     }
     HWND hWndEdit = m_pEdit ? m_pEdit->GetSafeHwnd() : NULL;

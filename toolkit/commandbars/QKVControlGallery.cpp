@@ -890,9 +890,7 @@ void CQKVControlGallery::OnClick(BOOL bKeyboard, CPoint pt)
     {
         m_pParent->SetPopuped(-1);
         m_pParent->SetSelected(-1);
-        CQKVCommandBars* pCommandBars = GetCommandBars();
-        if (pCommandBars)
-            pCommandBars->SetDragControl(this);
+        CustomizeStartDrag(pt);
         return;
     }
     if (bKeyboard || !GetEnabled())

@@ -834,6 +834,10 @@ void CQKVPopupBar::OnRecalcLayout()
         Redraw(NULL, TRUE);
         return;
     }
+    // Tips shown beside the old places come back beside the new ones.
+    BOOL bKeyboardTips = GetKeyboardTipsLevel() > 0;
+    if (bKeyboardTips)
+        HideKeyboardTips();
     CQKVPaintManager* pPaintManager = GetPaintManager();
     pPaintManager->GetShadowManager()->RemoveShadow(this);
     BOOL bExpanding = m_bExpanding;
@@ -862,6 +866,8 @@ void CQKVPopupBar::OnRecalcLayout()
         pOwner->UpdateShadow();
     m_bExpanding = FALSE;
     Redraw(NULL, TRUE);
+    if (bKeyboardTips)
+        PostMessage(WM_TIMER, QKV_TID_KEYBOARDTIPS, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

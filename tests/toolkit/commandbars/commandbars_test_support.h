@@ -15,6 +15,7 @@
 #include "commandbars/QKVMenuBar.h"
 #include "commandbars/QKVPaintManager.h"
 #include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVShortcutManager.h"
 #include "commandbars/QKVToolBar.h"
 
 #include <functional>
@@ -244,4 +245,20 @@ public:
     CString m_strFile;
     CString m_strCompany;
 };
+
+// Mnemonics pick their controls by the keys' characters; a test keeps key translation independent of the
+// machine's layout for the letters it uses.
+inline UINT WINAPI LetterKeys(UINT uCode, UINT uMapType)
+{
+    if (uMapType == MAPVK_VK_TO_CHAR && ((uCode >= 'A' && uCode <= 'Z') || (uCode >= '0' && uCode <= '9')))
+        return uCode;
+    return ::MapVirtualKeyW(uCode, uMapType);
+}
+
+struct LetterKeysScope
+{
+    LetterKeysScope() { CQKVShortcutManager::s_pfnMapVirtualKey = &LetterKeys; }
+    ~LetterKeysScope() { CQKVShortcutManager::s_pfnMapVirtualKey = &::MapVirtualKeyW; }
+};
+
 } // namespace cbtest

@@ -2,10 +2,12 @@
 // without a group start), the cursors on the way, the insertion marker and its I-beam, and cancelling.
 #include <gtest/gtest.h>
 
+#include "commandbars/QKVControlComboBox.h"
 #include "commandbars/QKVCustomizeDropSource.h"
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 
+#include <algorithm>
 #include <functional>
 
 using cbtest::CTestSite;
@@ -131,17 +133,20 @@ struct CustomizeFixture : ::testing::Test
         pBar->ClientToScreen(&pt);
         return pt;
     }
-    // Presses the control as a user does in customise mode and runs the script until the release.
-    void Drag(CQKVCommandBar* pBar, CPoint ptStart, std::vector<DragStep> steps, BOOL bEscape = FALSE)
+    // Presses the control as a user does in customise mode (on the bar, or on the window given) and runs the
+    // script until the release.
+    void Drag(CQKVCommandBar* pBar, CPoint ptStart, std::vector<DragStep> steps, BOOL bEscape = FALSE,
+              CWnd* pPressed = NULL)
     {
         script.steps = std::move(steps);
         script.hCapture = site.m_hWnd;
         script.bCancelWithEscape = bEscape;
         ::SetCursorPos(ptStart.x, ptStart.y);
         UINT_PTR nTimer = ::SetTimer(NULL, 0, 15, &DragTick);
+        CWnd* pTarget = pPressed ? pPressed : pBar;
         CPoint pt = ptStart;
-        pBar->ScreenToClient(&pt);
-        pBar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        pTarget->ScreenToClient(&pt);
+        pTarget->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
         ::KillTimer(NULL, nTimer);
         EXPECT_EQ(script.steps.size() + 1, script.nStep) << "the loop ended at the release";
         site.Layout();
@@ -388,4 +393,89 @@ TEST_F(CustomizeFixture, DraggingOverAPopupControlOpensItsMenuForTheDrop)
     EXPECT_EQ((std::vector<UINT>{1, 2, 3}), Ids(pA)) << "Escape changes nothing";
     pCommandBars->ClosePopups();
     pMenu->InternalRelease();
+}
+
+TEST_F(CustomizeFixture, FieldsAndGalleriesAreDraggedLikeButtons)
+{
+    struct Case
+    {
+        int nType;
+        UINT nId;
+        BOOL bPressField;   // pressed on the field's own window
+    } cases[] = {
+        {qkvControlTypeEdit, 40, TRUE},
+        {qkvControlTypeComboBox, 41, TRUE},
+        {qkvControlTypeComboBox, 42, FALSE},   // a drop-down list has no field window
+        {qkvControlTypeGallery, 43, FALSE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "id " << c.nId);
+        CQKVControl* pControl = pA->GetControls()->Add(c.nType, c.nId);
+        pControl->SetCaption(_T("Field"));
+        CQKVControlComboBox* pCombo = dynamic_cast<CQKVControlComboBox*>(pControl);
+        if (pCombo)
+            pCombo->SetDropDown(c.bPressField);
+        site.Layout();
+        int nIndex = pControl->GetIndex();
+        CPoint ptStart = At(pA, nIndex);
+        CWnd* pPressed = NULL;
+        if (c.bPressField)
+        {
+            CPoint pt = ptStart;
+            pA->ScreenToClient(&pt);
+            HWND hField = ::ChildWindowFromPointEx(pA->m_hWnd, pt, CWP_SKIPINVISIBLE);
+            ASSERT_TRUE(hField && hField != pA->m_hWnd) << "the field's window lies under the point";
+            pPressed = CWnd::FromHandle(hField);
+        }
+        script = DragScript();
+        Drag(pA, ptStart, {MoveTo(At(pA, nIndex, 1)), MoveTo(At(pB, 0, 3))}, FALSE, pPressed);
+        std::vector<UINT> idsB = Ids(pB);
+        ASSERT_GE(idsB.size(), 2u);
+        EXPECT_EQ(c.nId, idsB[1]) << "moved after B's first control";
+        EXPECT_EQ(nullptr, pA->GetControls()->FindControlById(c.nId));
+        EXPECT_EQ(pB->GetControl(1), pCommandBars->GetDragControl());
+    }
+}
+
+TEST_F(CustomizeFixture, AltDragsAControlOutsideCustomiseMode)
+{
+    pCommandBars->SetCustomizeMode(FALSE);
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    struct Case
+    {
+        BOOL bAlt;
+        BOOL bOption;
+        BOOL bMoved;
+    } cases[] = {{TRUE, TRUE, TRUE}, {FALSE, TRUE, FALSE}, {TRUE, FALSE, FALSE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "Alt " << c.bAlt << " option " << c.bOption);
+        pCommandBars->GetCommandBarsOptions()->bAltDragCustomization = c.bOption;
+        BYTE held[256];
+        memcpy(held, keys, sizeof(held));
+        held[VK_MENU] = c.bAlt ? 0x80 : 0;
+        ::SetKeyboardState(held);
+        std::vector<UINT> idsA = Ids(pA);
+        if (c.bMoved)
+        {
+            script = DragScript();
+            Drag(pA, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, 0, 3))});
+        }
+        else
+        {
+            // Without quick customisation the press is a plain click (its loop waits for the release).
+            CPoint pt = pA->GetControl(0)->GetRect().CenterPoint();
+            pA->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+            pA->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+            cbtest::Pump(50);
+        }
+        ::SetKeyboardState(keys);
+        site.Layout();
+        EXPECT_FALSE(pCommandBars->IsCustomizeMode()) << "quick customisation ends with the drag";
+        std::vector<UINT> idsB = Ids(pB);
+        EXPECT_EQ(c.bMoved ? idsA.size() - 1 : idsA.size(), Ids(pA).size());
+        EXPECT_EQ(c.bMoved ? 1 : 0, (int)std::count(idsB.begin(), idsB.end(), idsA[0]));
+    }
 }

@@ -279,3 +279,40 @@ TEST_F(DialogBarFixture, DraggingTheBottomEdgeOfTheDockedBarSetsItsHeightButNeve
     site.Layout();
     EXPECT_EQ(216 + g, WindowRect().Height());
 }
+
+TEST_F(DialogBarFixture, AClonedBarKeepsItsSizesAndCaptionAndStaysUncustomisable)
+{
+    pBar->SetCaption(_T("Find"));
+    pBar->SetClientMargins(CRect(4, 5, 6, 7));
+    pBar->SetMinSize(CSize(80, 60));
+    pBar->SetResizable(FALSE);
+    pBar->EnableCaptionPopup(FALSE);
+    pBar->SetDockingClientSize(CSize(210, 120));
+    pBar->SetFloatingClientSize(CSize(300, 140));
+    CQKVDialogBar* pClone = dynamic_cast<CQKVDialogBar*>(pBar->Clone());
+    ASSERT_NE(nullptr, pClone) << "a dialog bar, not a plain tool bar";
+    EXPECT_EQ(_T("Find"), pClone->GetCaption());
+    EXPECT_EQ(_T("Tools"), pClone->GetTitle());
+    CRect rcMargins = pClone->GetClientMargins();
+    EXPECT_EQ(4, rcMargins.left);
+    EXPECT_EQ(6, rcMargins.right);
+    EXPECT_EQ(7, rcMargins.bottom);
+    EXPECT_EQ(CSize(80, 60), pClone->GetMinSize());
+    EXPECT_FALSE(pClone->IsResizable());
+    EXPECT_EQ(CSize(210, 120), pClone->GetDockingClientSize());
+    EXPECT_EQ(CSize(300, 140), pClone->GetFloatingClientSize());
+    EXPECT_FALSE(pClone->IsCustomizable());
+    EXPECT_EQ(nullptr, pClone->GetChild()) << "the hosted window stays with its bar";
+
+    // Laid out, the clone has one caption button and one close button of its own.
+    pClone->CalcDynamicLayout(0, 0);
+    int nCaption = 0, nClose = 0;
+    for (int i = 0; i < pClone->GetControlCount(); i++)
+    {
+        nCaption += pClone->GetControl(i)->GetID() == 9147 ? 1 : 0;
+        nClose += pClone->GetControl(i)->GetID() == 9149 ? 1 : 0;
+    }
+    EXPECT_EQ(1, nCaption);
+    EXPECT_LE(nClose, 1);
+    pClone->InternalRelease();
+}

@@ -13,6 +13,7 @@
 
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVFrameWnd.h"
+#include "commandbars/QKVKeyboardTip.h"
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/QKVShortcutManager.h"
 #include "commandbars/commandbars_test_support.h"
@@ -477,6 +478,34 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     PumpFrame(pFrame, 1000, [&] { return !pEdit->IsPopupOpen() && !pMenuBar->IsTrackingMode(); });
     EXPECT_FALSE(pEdit->IsPopupOpen());
     EXPECT_FALSE(pMenuBar->IsTrackingMode());
+
+    // Key tips: F10 shows the menu bar's, E opens Edit with its own, Escape goes back, a click ends them.
+    pCommandBars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+    auto tipsShownFor = [&](CQKVCommandBar* pBar) {
+        return pCommandBars->GetKeyboardTipsBar() == pBar && pCommandBars->GetKeyboardTipCount() > 0 &&
+               pCommandBars->GetKeyboardTip(0)->IsWindowVisible();
+    };
+    SendKey(VK_F10, FALSE);
+    SendKey(VK_F10, TRUE);
+    PumpFrame(pFrame, 1000, [&] { return tipsShownFor(pMenuBar); });
+    EXPECT_TRUE(tipsShownFor(pMenuBar));
+    SendKey('E', FALSE);
+    SendKey('E', TRUE);
+    CQKVCommandBar* pEditPopup = pEdit->GetCommandBar();
+    PumpFrame(pFrame, 1000, [&] { return tipsShownFor(pEditPopup); });
+    EXPECT_TRUE(pEdit->IsPopupOpen());
+    EXPECT_TRUE(tipsShownFor(pEditPopup));
+    EXPECT_EQ(pFrame->m_hWnd, ::GetForegroundWindow()) << "tips take no activation";
+    SendKey(VK_ESCAPE, FALSE);
+    SendKey(VK_ESCAPE, TRUE);
+    PumpFrame(pFrame, 1000, [&] { return tipsShownFor(pMenuBar); });
+    EXPECT_FALSE(pEdit->IsPopupOpen());
+    EXPECT_TRUE(tipsShownFor(pMenuBar));
+    Click(CPoint(rcFrame.right - 20, rcFrame.bottom - 20));
+    PumpFrame(pFrame, 1000, [&] { return pCommandBars->GetKeyboardTipCount() == 0; });
+    EXPECT_EQ(0, pCommandBars->GetKeyboardTipCount());
+    EXPECT_FALSE(pMenuBar->IsTrackingMode());
+    pCommandBars->GetCommandBarsOptions()->bShowKeyboardTips = FALSE;
 
     // Ctrl+Shift+N typed through the system's input runs the shortcut's command; Shift+N alone does not.
     CQKVShortcutManagerAccel accel = {};

@@ -10,6 +10,7 @@
 #include "commandbars/test_resource.h"
 
 using cbtest::CTestSite;
+using cbtest::LetterKeysScope;
 
 namespace
 {
@@ -39,21 +40,6 @@ struct KeyboardFixture : ::testing::Test
         site.Layout();
         return pBar;
     }
-};
-
-// Mnemonics pick their controls by the keys' characters; a test keeps key translation independent of the
-// machine's layout for the letters it uses.
-UINT WINAPI LetterKeys(UINT uCode, UINT uMapType)
-{
-    if (uMapType == MAPVK_VK_TO_CHAR && ((uCode >= 'A' && uCode <= 'Z') || (uCode >= '0' && uCode <= '9')))
-        return uCode;
-    return ::MapVirtualKeyW(uCode, uMapType);
-}
-
-struct LetterKeysScope
-{
-    LetterKeysScope() { CQKVShortcutManager::s_pfnMapVirtualKey = &LetterKeys; }
-    ~LetterKeysScope() { CQKVShortcutManager::s_pfnMapVirtualKey = &::MapVirtualKeyW; }
 };
 } // namespace
 

@@ -123,6 +123,22 @@ struct ScreenScope
     ~ScreenScope() { CQKVBarLayoutState::s_pfnGetSystemMetrics = &::GetSystemMetrics; }
 };
 
+// Two monitors side by side whose work areas end at different heights.
+BOOL WINAPI TwoMonitors(HDC, LPCRECT, MONITORENUMPROC pfnProc, LPARAM lParam)
+{
+    pfnProc((HMONITOR)1, NULL, NULL, lParam);
+    pfnProc((HMONITOR)2, NULL, NULL, lParam);
+    return TRUE;
+}
+BOOL WINAPI TwoMonitorsInfo(HMONITOR hMonitor, LPMONITORINFO pInfo)
+{
+    BOOL bLeft = hMonitor == (HMONITOR)1;
+    pInfo->rcMonitor = bLeft ? CRect(0, 0, 1024, 768) : CRect(1024, 0, 2048, 768);
+    pInfo->rcWork = bLeft ? CRect(0, 0, 1024, 728) : CRect(1024, 0, 2048, 700);
+    pInfo->dwFlags = bLeft ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+}
+
 int g_nQuestions = 0;
 int g_nAnswer = IDNO;
 int AFX_CDECL AnswerQuestion(LPCTSTR, UINT)
@@ -477,6 +493,31 @@ TEST_F(LayoutFixture, LayoutsOfAnotherScreenAreScaledIntoTheWorkArea)
               rc.TopLeft())
         << "doubled, then kept an icon's size inside the work area";
     // Docked again, the bars' windows go as quickly as children do.
+    pCommandBars->DockCommandBar(pFrame->m_pStandard, qkvBarTop);
+    pCommandBars->DockCommandBar(pFrame->m_pLarge, qkvBarTop);
+}
+
+TEST_F(LayoutFixture, FloatingBarsOffTheScreenComeBackIntoTheNearestMonitorsWorkArea)
+{
+    CScopedProfile profile(FALSE);
+    ScreenScope screen(2048, 768);
+    ASSERT_TRUE(pCommandBars->FloatCommandBar(pFrame->m_pStandard));
+    ASSERT_TRUE(pCommandBars->FloatCommandBar(pFrame->m_pLarge));
+    pFrame->m_pStandard->SetWindowPos(NULL, 500, 900, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pFrame->m_pLarge->SetWindowPos(NULL, 2500, 900, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(pCommandBars->SaveBarState(_T("Monitors")));
+    CQKVBarLayoutState::s_pfnEnumDisplayMonitors = &TwoMonitors;
+    CQKVBarLayoutState::s_pfnGetMonitorInfo = &TwoMonitorsInfo;
+    BOOL bLoaded = pCommandBars->LoadBarState(_T("Monitors"));
+    CQKVBarLayoutState::s_pfnEnumDisplayMonitors = &::EnumDisplayMonitors;
+    CQKVBarLayoutState::s_pfnGetMonitorInfo = &::GetMonitorInfoW;
+    ASSERT_TRUE(bLoaded);
+    int cxIcon = ::GetSystemMetrics(SM_CXICON), cyIcon = ::GetSystemMetrics(SM_CYICON);
+    CRect rc;
+    pFrame->m_pStandard->GetWindowRect(&rc);
+    EXPECT_EQ(CPoint(500, 728 - cyIcon), rc.TopLeft()) << "below the left monitor: its work area";
+    pFrame->m_pLarge->GetWindowRect(&rc);
+    EXPECT_EQ(CPoint(2048 - cxIcon, 700 - cyIcon), rc.TopLeft()) << "beyond the right monitor: its work area";
     pCommandBars->DockCommandBar(pFrame->m_pStandard, qkvBarTop);
     pCommandBars->DockCommandBar(pFrame->m_pLarge, qkvBarTop);
 }
