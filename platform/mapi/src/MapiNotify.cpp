@@ -105,8 +105,10 @@ HRESULT CStoreWatcher::Start()
 {
     const GUID& uid = m_db->GetUid();
     wchar_t szName[96];
-    swprintf(szName, 96, L"DunmarrowMAPI-%08lX%04X%04X-%lu-%ld", uid.Data1, uid.Data2, uid.Data3, GetCurrentProcessId(),
-             InterlockedIncrement(&s_nWatchers));
+    // The name is written into the store while the watcher listens: of one length always, so that the
+    // store's pages come out the same whichever watcher of the process it was.
+    swprintf(szName, 96, L"DunmarrowMAPI-%08lX%04X%04X-%08lX-%08lX", uid.Data1, uid.Data2, uid.Data3, GetCurrentProcessId(),
+             (unsigned long)InterlockedIncrement(&s_nWatchers));
     m_strWakeName = szName;
     m_hWake = CreateEventW(nullptr, FALSE, FALSE, szName);
     if (!m_hWake)
