@@ -651,6 +651,17 @@ BOOL CQKVCalendarDayViewGroup::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_
     if (!pHitTest || !m_pViewDay)
         return FALSE;
 
+    // A theme's expand arrows lie over the events: their hit codes come first.
+    CQKVCalendarDayView* pView = GetDayView();
+    CQKVCalendarTheme::CTODayViewDayGroup* pPart = pView && pView->GetTheme() ? pView->GetThemeGroupPart() : NULL;
+    if (int nArrow = pPart ? pPart->HitTestExpandArrow(this, &point) : 0)
+    {
+        FillHitTestEx(pHitTest);
+        pHitTest->pt = point;
+        pHitTest->uHitCode = nArrow;
+        return TRUE;
+    }
+
     // Selected timed events are drawn on top, so they are tested first.
     BOOL bFound = FALSE;
     for (int i = 0; i < m_arEvents.GetCount() && !bFound; i++)

@@ -3,6 +3,7 @@
 
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarTheme.h"
+#include "calendar/QKVCalendarThemeMonthView.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManagerMonthView.h"
 #include "calendar/QKVCalendarUtils.h"
@@ -602,8 +603,29 @@ CQKVCalendarTheme* CQKVCalendarMonthView::GetTheme()
 
 void CQKVCalendarMonthView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout)
 {
-    if (!GetTheme())
+    CQKVCalendarTheme::CTOMonthView* pPart = GetThemeMonthViewPart();
+    if (!pPart)
+    {
         AdjustLayout(pDC, rcView, bCallPostAdjustLayout);
-    else
-        CQKVCalendarView::AdjustLayout2(pDC, rcView, bCallPostAdjustLayout);
+        return;
+    }
+    if (!pDC || !m_pGrid)
+        return;
+    CQKVCalendarView::AdjustLayout2(pDC, rcView, bCallPostAdjustLayout);
+    RefreshTimeFormat();
+    pPart->AdjustLayout(pDC, rcView, bCallPostAdjustLayout);
+    if (bCallPostAdjustLayout)
+        OnPostAdjustLayout();
+}
+
+void CQKVCalendarMonthView::Draw2(CDC* pDC)
+{
+    if (CQKVCalendarTheme::CTOMonthView* pPart = GetThemeMonthViewPart())
+        pPart->Draw(pDC);
+}
+
+CQKVCalendarTheme::CTOMonthView* CQKVCalendarMonthView::GetThemeMonthViewPart()
+{
+    CQKVCalendarTheme* pTheme = CQKVCalendarView::GetTheme();
+    return pTheme ? dynamic_cast<CQKVCalendarTheme::CTOMonthView*>(pTheme->GetMonthViewPart()) : NULL;
 }

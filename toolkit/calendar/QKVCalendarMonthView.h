@@ -7,6 +7,7 @@
 
 #include "calendar/QKVCalendarMonthViewDay.h"
 #include "calendar/QKVCalendarMonthViewGrid.h"
+#include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarView.h"
 
 class CQKVCalendarMonthView
@@ -54,6 +55,10 @@ public:
     // A theme without a part for this view leaves it to the paint manager.
     CQKVCalendarTheme* GetTheme() override;
     void AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
+    // The theme's month-view part draws the whole view.
+    void Draw2(CDC* pDC) override;
+    // The theme's part for this view; NULL without one.
+    CQKVCalendarTheme::CTOMonthView* GetThemeMonthViewPart();
     void ShowDay(const COleDateTime& dtDay, BOOL bSelect = TRUE) override;
     void ScrollV(int nPos, int nPosRequested) override;
     BOOL GetScrollBarInfoV(SCROLLINFO* pSI) override;

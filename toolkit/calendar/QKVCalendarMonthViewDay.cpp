@@ -7,6 +7,7 @@
 #include "calendar/QKVCalendarMonthView.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
 #include "calendar/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/QKVCalendarThemeMonthView.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVDCGuards.h"
 
@@ -65,10 +66,8 @@ void CQKVCalendarMonthViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
     m_rcHeader.SetRect(rcDay.left + 1, rcDay.top + 1, rcDay.right, rcDay.top + 1 + std::max<int>(nHeaderHeight, 0));
 
     // The classic expand sign overlaps the last row; only a theme's glyph would keep a band for itself.
-    int nGlyph = 0;
     int nTop = std::min<int>(rcDay.top + std::max<int>(nHeaderHeight, 0), rcDay.bottom);
-    int nBottom = rcDay.bottom - std::min<int>(nGlyph + 2, rcDay.bottom - nTop);
-    m_rcEvents.SetRect(rcDay.left, nTop, rcDay.right, nBottom);
+    SetEventsRect(nTop, 0);
     // The events measure their texts in this font: selected once for all of them.
     CQKVFontDC fontDC(pDC, GetEventTextFont(m_pView));
     for (int i = 0; i < m_arViewGroups.GetCount(); i++)
@@ -77,6 +76,50 @@ void CQKVCalendarMonthViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
             pGroup->AdjustLayout(pDC, m_rcEvents);
     }
     AdjustExpandSignRect();
+}
+
+void CQKVCalendarMonthViewDay::SetEventsRect(int nTop, int nGlyphHeight)
+{
+    int nBottom = m_rcDay.bottom - std::min<int>(nGlyphHeight + 2, m_rcDay.bottom - nTop);
+    m_rcEvents.SetRect(m_rcDay.left, nTop, m_rcDay.right, nBottom);
+}
+
+CQKVCalendarTheme::CTOMonthViewDay* CQKVCalendarMonthViewDay::GetThemeDayPart()
+{
+    CQKVCalendarTheme::CTOMonthView* pPart = m_pView ? m_pView->GetThemeMonthViewPart() : NULL;
+    return pPart ? pPart->GetDayPart() : NULL;
+}
+
+void CQKVCalendarMonthViewDay::AdjustLayout2(CDC* pDC, const CRect& rcDay)
+{
+    CQKVCalendarViewDayT::AdjustLayout(pDC, rcDay);
+    CQKVCalendarTheme::CTOMonthViewDay* pPart = GetThemeDayPart();
+    if (!pPart)
+        return;
+    pPart->AdjustLayout(this, pDC, rcDay);
+    CQKVCalendarTheme* pTheme = m_pView->GetTheme();
+    SetEventsRect(m_rcHeader.bottom, pTheme ? pTheme->GetExpandGlyphSize().cy : 0);
+}
+
+BOOL CQKVCalendarMonthViewDay::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest)
+{
+    if (!pHitTest)
+        return FALSE;
+    CQKVCalendarTheme::CTOMonthViewDay* pPart = GetThemeDayPart();
+    if (pPart && m_rcExpandSign.PtInRect(point) && pPart->HitTestExpandButton(this, &point))
+    {
+        FillHitTestEx(pHitTest);
+        pHitTest->uHitCode = qkvCalendarHitDayExpandSign;
+        return TRUE;
+    }
+    return CQKVCalendarViewDayT::HitTestEx(point, pHitTest);
+}
+
+void CQKVCalendarMonthViewDay::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (CQKVCalendarTheme::CTOMonthViewDay* pPart = GetThemeDayPart())
+        pPart->OnMouseMove(this, nFlags, point);
+    CQKVCalendarViewDayT::OnMouseMove(nFlags, point);
 }
 
 void CQKVCalendarMonthViewDay::Draw(CDC* pDC)
@@ -120,7 +163,12 @@ BOOL CQKVCalendarMonthViewDay::OnLButtonDown(UINT nFlags, CPoint point)
     CQKVCalendarControl* pControl = GetCalendarControl();
     if (!m_pView || !pControl)
         return FALSE;
-    if (!m_pView->GetTheme() && m_rcExpandSign.PtInRect(point))
+    if (CQKVCalendarTheme::CTOMonthViewDay* pPart = GetThemeDayPart())
+    {
+        if (pPart->OnLButtonDown(this, nFlags, point))
+            return TRUE;
+    }
+    else if (m_rcExpandSign.PtInRect(point))
     {
         if (!OnUserActionExpandDay(1))
             pControl->QueueDayViewSwitch(m_dtDate);
@@ -243,12 +291,23 @@ void CQKVCalendarMonthViewEvent::AdjustLayout2(CDC* pDC, const CRect& rcEventMax
 {
     CQKVCalendarViewEvent::AdjustLayout(pDC, rcEventMax, nEventPlaceNumber);
     m_nMultiDayEventFlags = 0;
-    if (!m_pEvent || !pDC || !GetMonthView())
+    CQKVCalendarMonthViewDay* pDay = GetMonthDay();
+    CQKVCalendarTheme::CTOMonthViewDay* pPart = pDay ? pDay->GetThemeDayPart() : NULL;
+    if (!m_pEvent || !pDC || !pPart)
         return;
+    CQKVCalendarTheme::CTOEvent* pEventPart;
     if (IsMultidayEvent())
+    {
         AdjustMultiDayEvent(rcEventMax, nEventPlaceNumber);
+        pEventPart = pPart->GetMultiDayEventPart();
+    }
     else
+    {
         m_nMultiDayEventFlags |= qkvCalendarMultiDayNoMultiDay;
+        pEventPart = pPart->GetSingleDayEventPart();
+    }
+    if (pEventPart)
+        pEventPart->AdjustLayout(this, pDC, rcEventMax, nEventPlaceNumber);
 }
 
 void CQKVCalendarMonthViewEvent::Draw(CDC* pDC)
@@ -297,9 +356,10 @@ BOOL CQKVCalendarMonthViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINF
         rcBegin.SetRect(m_rcEventMax.left, m_rcEventMax.top, std::min<int>(L + 5, R), m_rcEventMax.bottom);
     if (bEnd)
         rcEnd.SetRect(std::max<int>(R - 5, L), m_rcEventMax.top, m_rcEventMax.right, m_rcEventMax.bottom);
-    int nTextLeft = bBegin ? rcBegin.right : L;
-    BOOL bTime = !(dwFlags & (qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle | qkvCalendarMultiDayLast)) &&
-                 pView->GetEventTimeWidth() != 0;
+    // A bar that goes on into the next cell, or comes from the previous one, fills the cell to that side.
+    BOOL bPiece = (dwFlags & (qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle | qkvCalendarMultiDayLast)) != 0;
+    int nTextLeft = bBegin ? rcBegin.right : bPiece ? m_rcEventMax.left : L;
+    BOOL bTime = !bPiece && pView->GetEventTimeWidth() != 0;
     if (bTime)
     {
         int nLeft = std::min<int>(nTextLeft, R);
@@ -307,7 +367,7 @@ BOOL CQKVCalendarMonthViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINF
         rcTime.SetRect(nLeft, m_rcEventMax.top, nRight, m_rcEventMax.bottom);
         nTextLeft = rcTime.right;
     }
-    int nTextRight = bEnd ? rcEnd.left : R;
+    int nTextRight = bEnd ? rcEnd.left : bPiece ? m_rcEventMax.right : R;
     CRect rcText(nTextLeft, m_rcEventMax.top, std::max<int>(nTextLeft, nTextRight), m_rcEventMax.bottom);
 
     if (bBegin && rcBegin.PtInRect(point))

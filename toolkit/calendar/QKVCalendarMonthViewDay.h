@@ -4,6 +4,7 @@
 #pragma once
 
 #include "calendar/QKVCalendarCellViewGroup.h"
+#include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "calendar/QKVCalendarViewGroup.h"
@@ -58,8 +59,17 @@ class CQKVCalendarMonthViewDay
 public:
     CQKVCalendarMonthViewDay(CQKVCalendarMonthView* pView, int nWeekIndex, int nWeekDayIndex);
 
-    // A click on the expand sign switches to the day view unless a receiver cancels.
+    // A click on the expand sign switches to the day view unless a receiver cancels; under a theme
+    // its day part takes the click first.
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
+    // The theme's day part tracks its hot header and expand glyph, then the groups get the move.
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    // Theme layout: the day part places the header and the events.
+    void AdjustLayout2(CDC* pDC, const CRect& rcDay);
+    // The theme's expand glyph first.
+    BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest) override;
+    // The theme's part for the view's days; NULL without a theme.
+    CQKVCalendarTheme::CTOMonthViewDay* GetThemeDayPart();
     // One group of the day's resources.
     void Populate(COleDateTime dtDayDate) override;
     // Header row at the top, the events area below it.
@@ -76,6 +86,9 @@ public:
     CRect GetEventsRect() const { return m_rcEvents; }
 
 protected:
+    // Below the header and above the room of an expand glyph.
+    void SetEventsRect(int nTop, int nGlyphHeight);
+
     int m_nWeekIndex;
     int m_nWeekDayIndex;
     CRect m_rcEvents;

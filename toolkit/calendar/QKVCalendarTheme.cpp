@@ -1,4 +1,5 @@
 #include "calendar/QKVCalendarTheme.h"
+#include "calendar/QKVCalendarControl.h"
 
 #include "calendar/QKVCalendarViewPart.h"
 #include "common/QKVDrawHelpers.h"
@@ -141,6 +142,22 @@ CRect PlaceExpandGlyph(const CRect& rc, const CRect& rcSrc, BOOL bTop)
         rcDest.OffsetRect(0, rc.bottom - rcDest.bottom);
     return rcDest;
 }
+}
+
+CPoint CQKVCalendarTheme::GetCursorPoint()
+{
+    if (m_nPaintCursorScopes > 0 && m_bPaintCursorRead)
+        return m_ptPaintCursor;
+    CPoint point(INT_MIN, INT_MIN);
+    HWND hWnd = m_pControl ? m_pControl->GetSafeHwnd() : NULL;
+    if (!hWnd || !::GetCursorPos(&point) || !::ScreenToClient(hWnd, &point))
+        point = CPoint(INT_MIN, INT_MIN);
+    if (m_nPaintCursorScopes > 0)
+    {
+        m_ptPaintCursor = point;
+        m_bPaintCursorRead = TRUE;
+    }
+    return point;
 }
 
 CSize CQKVCalendarTheme::GetExpandGlyphSize()

@@ -46,6 +46,20 @@ public:
     class CTODayViewEvent_SingleDay;
     class CTODayViewEvent_MultiDay;
     class CTODayViewTimeScale;
+    class CTOMonthView;
+    class CTOWeekView;
+    class CTODay;
+    class CTOMonthViewDay;
+    class CTOWeekViewDay;
+    class CTOMonthViewWeekDayHeader;
+    class CTOMonthViewDayHeader;
+    class CTOWeekViewDayHeader;
+    class CTOMonthViewEvent;
+    class CTOMonthViewEvent_SingleDay;
+    class CTOMonthViewEvent_MultiDay;
+    class CTOWeekViewEvent;
+    class CTOWeekViewEvent_SingleDay;
+    class CTOWeekViewEvent_MultiDay;
 
     // The id of the expand glyph in the image list: four states stacked vertically (top, bottom, top
     // hot, bottom hot).
@@ -86,6 +100,31 @@ public:
     virtual CRect DrawExpandGlyph(CDC* pDC, CRect rc, BOOL bTop, BOOL bHot);
     virtual BOOL HitTestExpandGlyph(CPoint point, CRect rc, BOOL bTop);
     virtual CSize GetExpandGlyphSize();
+    // The cursor in the control's client coordinates, (INT_MIN, INT_MIN) without a control window.
+    // While a paint scope is open the position is read once: asking for it costs milliseconds under
+    // Wine, and every header and glyph of a view asks.
+    virtual CPoint GetCursorPoint();
+
+    // Keeps one reading of the cursor for the parts drawn while it lives.
+    class CPaintCursorScope
+    {
+    public:
+        explicit CPaintCursorScope(CQKVCalendarTheme* pTheme) : m_pTheme(pTheme)
+        {
+            if (m_pTheme && m_pTheme->m_nPaintCursorScopes++ == 0)
+                m_pTheme->m_bPaintCursorRead = FALSE;
+        }
+        ~CPaintCursorScope()
+        {
+            if (m_pTheme)
+                m_pTheme->m_nPaintCursorScopes--;
+        }
+
+    private:
+        CQKVCalendarTheme* m_pTheme;
+        CPaintCursorScope(const CPaintCursorScope&) = delete;
+        CPaintCursorScope& operator=(const CPaintCursorScope&) = delete;
+    };
 
     void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
     void DoPropExchange(CQKVPropExchange* pPX) override { DoPropExchangeTheme(pPX, TRUE); }
@@ -105,6 +144,9 @@ protected:
     int m_nFlags;
     int m_nDynamicTextFlags;
     int m_nPaintTheme;
+    int m_nPaintCursorScopes = 0;
+    BOOL m_bPaintCursorRead = FALSE;
+    CPoint m_ptPaintCursor;
 };
 
 // Turns a table of named entries into colours by lightening (ids below the threshold) or darkening the

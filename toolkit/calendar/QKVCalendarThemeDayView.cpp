@@ -260,10 +260,8 @@ int CQKVCalendarTheme::CTODayViewDayGroup::HitTestExpandArrow(CQKVCalendarDayVie
     CQKVCalendarControl* pControl = pTheme ? pTheme->GetControl() : NULL;
     if (!pGroup || !pControl)
         return 0;
-    CPoint point;
-    if (pPoint)
-        point = *pPoint;
-    else if (!::GetCursorPos(&point) || !pControl->GetSafeHwnd() || !::ScreenToClient(pControl->GetSafeHwnd(), &point))
+    CPoint point = pPoint ? *pPoint : pTheme->GetCursorPoint();
+    if (point.x == INT_MIN)
         return 0;
     if (pGroup->IsExpandUp() && pTheme->HitTestExpandGlyph(point, GetExpandArrowRect(pGroup, QKV_DAYVIEW_EXPAND_UP), TRUE))
         return QKV_DAYVIEW_EXPAND_UP;

@@ -6,6 +6,9 @@
 #include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarThemeOffice2007DayView.h"
 #include "calendar/QKVCalendarThemeOffice2007PrevNext.h"
+#include "calendar/QKVCalendarThemeOffice2007MonthView.h"
+#include "calendar/QKVCalendarMonthViewDay.h"
+#include "calendar/QKVCalendarWeekViewDay.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewEvent.h"
@@ -321,6 +324,24 @@ CQKVCalendarThemeOffice2007::CTOEvent* CQKVCalendarThemeOffice2007::GetEventPart
         if (pViewEvent->IsMultidayEvent())
             return pGroupPart->GetMultiDayEventPartX();
         return pGroupPart->GetSingleDayEventPartX();
+    }
+    if (dynamic_cast<CQKVCalendarMonthViewEvent*>(pViewEvent))
+    {
+        CTOMonthViewDay* pDayPart = m_pMonthViewPart ? m_pMonthViewPart->GetDayPartX() : NULL;
+        if (!pDayPart)
+            return NULL;
+        if (pViewEvent->IsMultidayEvent())
+            return pDayPart->GetMultiDayEventPartX();
+        return pDayPart->GetSingleDayEventPartX();
+    }
+    if (dynamic_cast<CQKVCalendarWeekViewEvent*>(pViewEvent))
+    {
+        CTOWeekViewDay* pDayPart = m_pWeekViewPart ? m_pWeekViewPart->GetDayPartX() : NULL;
+        if (!pDayPart)
+            return NULL;
+        if (pViewEvent->IsMultidayEvent())
+            return pDayPart->GetMultiDayEventPartX();
+        return pDayPart->GetSingleDayEventPartX();
     }
     return NULL;
 }

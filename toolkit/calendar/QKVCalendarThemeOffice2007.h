@@ -23,6 +23,7 @@ class CQKVCalendarThemeOffice2007 : public CQKVCalendarTheme
 public:
     class CTOHeader;
     class CTOEvent;
+    class CTOViewEvent;
     class CTOCellDynBackground;
     class CTODayViewTimeScale;
     class CTODayView;
@@ -38,6 +39,21 @@ public:
     class CTODayViewEvent_SingleDay;
     class CTOPrevNextEventButton;
     class CTOPrevNextEventButtons;
+    class CTOMonthView;
+    class CTOWeekView;
+    class CTODay;
+    class CTOMonthViewDay;
+    class CTOWeekViewDay;
+    class CTOMonthViewWeekDayHeader;
+    class CTOMonthViewWeekHeader;
+    class CTOMonthViewDayHeader;
+    class CTOWeekViewDayHeader;
+    class CTOMonthViewEvent;
+    class CTOMonthViewEvent_SingleDay;
+    class CTOMonthViewEvent_MultiDay;
+    class CTOWeekViewEvent;
+    class CTOWeekViewEvent_SingleDay;
+    class CTOWeekViewEvent_MultiDay;
 
     // The standard base colour, also the blue style's "BaseColor".
     static const COLORREF kStandardBaseColor = RGB(93, 140, 201);
@@ -45,14 +61,18 @@ public:
     CQKVCalendarThemeOffice2007();
     virtual ~CQKVCalendarThemeOffice2007();
 
-    // Child slots 0-7; the month and week views' parts (4, 5) stay empty here.
+    // Child slots 0-7.
     CQKVCalendarThemePart* GetSubPart0() override;
     CQKVCalendarThemePart* GetSubPart1() override;
     CQKVCalendarThemePart* GetSubPart2() override;
     CQKVCalendarThemePart* GetSubPart3() override;
+    CQKVCalendarThemePart* GetSubPart4() override;
+    CQKVCalendarThemePart* GetSubPart5() override;
     CQKVCalendarThemePart* GetSubPart6() override;
     CQKVCalendarThemePart* GetSubPart7() override;
     CQKVCalendarThemePart* GetDayViewPart() override;
+    CQKVCalendarThemePart* GetMonthViewPart() override;
+    CQKVCalendarThemePart* GetWeekViewPart() override;
 
     void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
     void SetControl(CQKVCalendarControl* pControl) override;
@@ -72,6 +92,10 @@ public:
     virtual void SetEventPart(CTOEvent* pPart);
     virtual CTODayView* GetDayViewPartX() { return m_pDayViewPart; }
     virtual void SetDayViewPart(CTODayView* pPart);
+    virtual CTOMonthView* GetMonthViewPartX() { return m_pMonthViewPart; }
+    virtual void SetMonthViewPart(CTOMonthView* pPart);
+    virtual CTOWeekView* GetWeekViewPartX() { return m_pWeekViewPart; }
+    virtual void SetWeekViewPart(CTOWeekView* pPart);
     virtual CQKVCalendarThemePart* GetPrevNextEventButtonsPart();
     virtual CTOPrevNextEventButtons* GetPrevNextEventButtonsPartX() { return m_pPrevNextEventButtonsPart; }
     virtual void SetPrevNextEventButtonsPart(CTOPrevNextEventButtons* pPart);
@@ -102,6 +126,8 @@ protected:
     CTOEvent* m_pEventPart;
     CTOCellDynBackground* m_pCellDynBackgroundPart;
     CTODayView* m_pDayViewPart;
+    CTOMonthView* m_pMonthViewPart = NULL;
+    CTOWeekView* m_pWeekViewPart = NULL;
     CTOPrevNextEventButtons* m_pPrevNextEventButtonsPart;
     CQKVNotifySinkImpl<CQKVCalendarThemeOffice2007> m_Sink;
 };
@@ -195,6 +221,30 @@ public:
 
 protected:
     BOOL DrawEventArrow(CQKVCalendarViewEvent* pViewEvent, CDC* pDC, CRect& rcArrow, BOOL bLeft);
+};
+
+// The event part of a view: the source its single-day and multi-day parts copy, holding the glyphs
+// they show and the height formula of their rows.
+class CQKVCalendarThemeOffice2007::CTOViewEvent : public CQKVCalendarThemeOffice2007::CTOEvent
+{
+public:
+    CTOViewEvent() : m_pEventIconsToDraw(NULL), m_pHeightFormula(NULL) {}
+
+    virtual CTOEventIconsToDraw* GetEventIconsToDrawPart() { return m_pEventIconsToDraw; }
+    virtual void SetEventIconsToDrawPart(CTOEventIconsToDraw* pPart);
+    virtual CTOFormula_MulDivC* GetHeightFormulaPart() { return m_pHeightFormula; }
+    virtual void SetHeightFormulaPart(CTOFormula_MulDivC* pPart);
+
+    CTOEventIconsToDraw* GetEventIconsToDraw() override { return m_pEventIconsToDraw; }
+    CTOFormula_MulDivC* GetHeightFormula() override { return m_pHeightFormula; }
+    CQKVCalendarThemePart* GetSubPart0() override;
+    CQKVCalendarThemePart* GetSubPart1() override;
+    // The event part's own metrics, the theme's event part's look, rows 1.4 fonts high, no glyphs.
+    void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
+
+protected:
+    CTOEventIconsToDraw* m_pEventIconsToDraw;
+    CTOFormula_MulDivC* m_pHeightFormula;
 };
 
 class CQKVCalendarThemeOffice2007::CTOCellDynBackground : public virtual CQKVCalendarThemePart

@@ -41,13 +41,6 @@ CQKVCalendarThemeOffice2007::CTODayViewDay* DayPart(CQKVCalendarThemePart* pPart
     return pView ? pView->GetDayPartX() : NULL;
 }
 
-CPoint CursorInControl(CQKVCalendarControl* pControl)
-{
-    CPoint point(INT_MIN, INT_MIN);
-    if (pControl && pControl->GetSafeHwnd() && ::GetCursorPos(&point))
-        ::ScreenToClient(pControl->GetSafeHwnd(), &point);
-    return point;
-}
 
 // A rectangle filled with the gradient (one blended colour when printing) and lines of nWidth pixels
 // on the chosen sides.
@@ -197,8 +190,9 @@ void CQKVCalendarThemeOffice2007::CTODayView::AdjustLayout(CDC* pDC, const CRect
 
 void CQKVCalendarThemeOffice2007::CTODayView::Draw(CDC* pDC)
 {
-    CQKVCalendarTheme::CTODayView::Draw(pDC);
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
+    CPaintCursorScope cursor(pTheme);
+    CQKVCalendarTheme::CTODayView::Draw(pDC);
     if (CTOPrevNextEventButtons* pButtons = pTheme ? pTheme->GetPrevNextEventButtonsPartX() : NULL)
         pButtons->Draw(NULL, pDC);
 }
@@ -298,7 +292,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayHeader::Draw(CCmdTarget* pObject,
                  (nIndex == 0 ? qkvHeaderLeftmost : 0) |
                  (nIndex + 1 == pView->GetViewDayCount() ? qkvHeaderRightmost : 0);
     DWORD dwState = pDay->GetLayoutState() & ~QKV_DAYVIEW_DAY_HEADER_HOT;
-    if (rcHeader.PtInRect(CursorInControl(pTheme->GetControl())))
+    if (rcHeader.PtInRect(pTheme->GetCursorPoint()))
     {
         nFlags |= qkvHeaderHot;
         dwState |= QKV_DAYVIEW_DAY_HEADER_HOT;
@@ -349,7 +343,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroupHeader::Draw(CCmdTarget* pOb
                  (nIndex == 0 ? qkvHeaderLeftmost : 0) |
                  (nIndex + 1 == pDay->GetViewGroupsCount() ? qkvHeaderRightmost : 0);
     DWORD dwHot = pGroup->GetHotFlags() & ~1u;
-    if (rcHeader.PtInRect(CursorInControl(pTheme->GetControl())))
+    if (rcHeader.PtInRect(pTheme->GetCursorPoint()))
     {
         nFlags |= qkvHeaderHot;
         dwHot |= 1;
@@ -818,23 +812,36 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroupAllDayEvents::Draw(CCmdTarge
 // ------------------------------------------------------------------------------------------------
 // Event parts
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayViewEvent::GetSubPart0()
+CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOViewEvent::GetSubPart0()
 {
     return m_pEventIconsToDraw = QKVNewNamedPart<CTOEventIconsToDraw>(_T("EventIconsToDraw"));
 }
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayViewEvent::GetSubPart1()
+CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOViewEvent::GetSubPart1()
 {
     return m_pHeightFormula = QKVNewNamedPart<CTOFormula_MulDivC>(_T("HeightFormula"));
 }
-void CQKVCalendarThemeOffice2007::CTODayViewEvent::SetEventIconsToDrawPart(CTOEventIconsToDraw* pPart)
+void CQKVCalendarThemeOffice2007::CTOViewEvent::SetEventIconsToDrawPart(CTOEventIconsToDraw* pPart)
 {
     m_pEventIconsToDraw = pPart;
     QKVPlaceChildPart(this, 0, _T("EventIconsToDraw"), pPart);
 }
-void CQKVCalendarThemeOffice2007::CTODayViewEvent::SetHeightFormulaPart(CTOFormula_MulDivC* pPart)
+void CQKVCalendarThemeOffice2007::CTOViewEvent::SetHeightFormulaPart(CTOFormula_MulDivC* pPart)
 {
     m_pHeightFormula = pPart;
     QKVPlaceChildPart(this, 1, _T("HeightFormula"), pPart);
+}
+
+void CQKVCalendarThemeOffice2007::CTOViewEvent::RefreshMetrics(BOOL bRefreshChildren)
+{
+    CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
+    if (!pTheme)
+        return;
+    CQKVCalendarThemeOffice2007::CTOEvent::RefreshMetrics(bRefreshChildren);
+    CopySettings(pTheme->GetEventPartX());
+    if (m_pHeightFormula)
+        m_pHeightFormula->SetStandardValue(14, 10, 1);
+    if (m_pEventIconsToDraw)
+        m_pEventIconsToDraw->SetStandardValue(FALSE, FALSE, FALSE, FALSE, FALSE);
 }
 
 CQKVCalendarThemeOffice2007::CTODayViewEvent* CQKVCalendarThemeOffice2007::CTODayViewEvent::GetViewEventPart()
@@ -845,13 +852,9 @@ CQKVCalendarThemeOffice2007::CTODayViewEvent* CQKVCalendarThemeOffice2007::CTODa
 
 void CQKVCalendarThemeOffice2007::CTODayViewEvent::RefreshMetrics(BOOL bRefreshChildren)
 {
-    CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
-    if (!pTheme)
+    if (!Office2007Theme(this))
         return;
-    CQKVCalendarThemeOffice2007::CTOEvent::RefreshMetrics(bRefreshChildren);
-    CopySettings(pTheme->GetEventPartX());
-    if (m_pHeightFormula)
-        m_pHeightFormula->SetStandardValue(14, 10, 1);
+    CTOViewEvent::RefreshMetrics(bRefreshChildren);
     if (m_pEventIconsToDraw)
         m_pEventIconsToDraw->SetStandardValue(FALSE, TRUE, TRUE, FALSE, TRUE);
 }
@@ -947,24 +950,40 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::AdjustLayout(CCmdTa
         pGroup->SetExpandUp(TRUE);
 }
 
+BOOL CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::IsOutOfSight(CQKVCalendarDayViewEvent* pViewEvent,
+                                                                         const CRect& rcEvent)
+{
+    // Events of the rows scrolled away would only be covered by the headers and the all-day area
+    // drawn after them; with their shadows they are most of a busy week's drawing.
+    CQKVCalendarDayViewGroup* pGroup = pViewEvent->GetViewGroup();
+    if (!pGroup)
+        return FALSE;
+    CRect rcShadowed(rcEvent.left, rcEvent.top, rcEvent.right + 5, rcEvent.bottom + 5);
+    CRect rcTimed = pGroup->GetTimedEventsRect();
+    return !CRect().IntersectRect(rcShadowed, rcTimed);
+}
+
 void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::DrawShadow(CDC* pDC, CQKVCalendarDayViewEvent* pViewEvent)
 {
     if (!pDC || !pViewEvent || pDC->IsPrinting())
         return;
     CRect rc = pViewEvent->GetEventRect();
-    if (rc.IsRectEmpty())
+    if (rc.IsRectEmpty() || IsOutOfSight(pViewEvent, rc))
         return;
     CQKVCalendarDayViewGroup* pGroup = pViewEvent->GetViewGroup();
     int nRowHeight = pGroup ? pGroup->GetCellRect(pGroup->GetTopRow()).Height() : 0;
     CRect rcFrame = pViewEvent->GetTimeFrameRect();
     if (rcFrame.bottom - rcFrame.top + 1 < nRowHeight)
         rc.left += 5;
+    // One read and one write of the surface for the five strips, applied in this order.
     CQKVCalendarPaintManager::CQKVShadowDrawer shadow(pDC, 90);
-    shadow.ApplyShadow(CRect(rc.right, rc.top + 11, rc.right + 5, rc.bottom), 5);
-    shadow.ApplyShadow(CRect(rc.left + 10, rc.bottom, rc.right, rc.bottom + 5), 6);
-    shadow.ApplyShadow(CRect(rc.right, rc.top + 5, rc.right + 5, rc.top + 11), 7);
-    shadow.ApplyShadow(CRect(rc.left + 5, rc.bottom, rc.left + 10, rc.bottom + 5), 9);
-    shadow.ApplyShadow(CRect(rc.right - 3, rc.bottom - 3, rc.right + 5, rc.bottom + 5), 8);
+    const CRect arStrips[5] = {CRect(rc.right, rc.top + 11, rc.right + 5, rc.bottom),
+                               CRect(rc.left + 10, rc.bottom, rc.right, rc.bottom + 5),
+                               CRect(rc.right, rc.top + 5, rc.right + 5, rc.top + 11),
+                               CRect(rc.left + 5, rc.bottom, rc.left + 10, rc.bottom + 5),
+                               CRect(rc.right - 3, rc.bottom - 3, rc.right + 5, rc.bottom + 5)};
+    const int arModes[5] = {5, 6, 7, 9, 8};
+    shadow.ApplyShadows(arStrips, arModes, 5);
 }
 
 void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pObject, CDC* pDC)
@@ -980,7 +999,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pO
         (pViewEvent->IsMultidayEvent() && !pViewEvent->IsVisible()))
         return;
     CRect rcEvent = pViewEvent->GetEventRect();
-    if (rcEvent.IsRectEmpty())
+    if (rcEvent.IsRectEmpty() || IsOutOfSight(pViewEvent, rcEvent))
         return;
     int L = rcEvent.left, T = rcEvent.top, R = rcEvent.right, B = rcEvent.bottom;
 

@@ -60,22 +60,13 @@ public:
 };
 
 // The settings source of the day view's event parts, with the icons and the height they share.
-class CQKVCalendarThemeOffice2007::CTODayViewEvent : public CQKVCalendarThemeOffice2007::CTOEvent,
+class CQKVCalendarThemeOffice2007::CTODayViewEvent : public CQKVCalendarThemeOffice2007::CTOViewEvent,
                                                      public virtual CQKVCalendarTheme::CTODayViewEvent
 {
 public:
-    CTODayViewEvent() : m_pEventIconsToDraw(NULL), m_pHeightFormula(NULL) {}
-
-    virtual CTOEventIconsToDraw* GetEventIconsToDrawPart() { return m_pEventIconsToDraw; }
-    virtual void SetEventIconsToDrawPart(CTOEventIconsToDraw* pPart);
-    virtual CTOFormula_MulDivC* GetHeightFormulaPart() { return m_pHeightFormula; }
-    virtual void SetHeightFormulaPart(CTOFormula_MulDivC* pPart);
-
+    void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
     CTOEventIconsToDraw* GetEventIconsToDraw() override { return m_pEventIconsToDraw; }
     CTOFormula_MulDivC* GetHeightFormula() override { return m_pHeightFormula; }
-    CQKVCalendarThemePart* GetSubPart0() override;
-    CQKVCalendarThemePart* GetSubPart1() override;
-    void RefreshMetrics(BOOL bRefreshChildren = TRUE) override;
     int CalcMinEventHeight(CDC* pDC) override { return CQKVCalendarThemeOffice2007::CTOEvent::CalcMinEventHeight(pDC); }
     void Serialize(CArchive& ar) override { CQKVCalendarThemeOffice2007::CTOEvent::Serialize(ar); }
     void DoPropExchange(CQKVPropExchange* pPX) override { CQKVCalendarThemeOffice2007::CTOEvent::DoPropExchange(pPX); }
@@ -83,9 +74,6 @@ public:
 protected:
     // The view part's "Event", the source of the single-day and multi-day parts; NULL without one.
     CTODayViewEvent* GetViewEventPart();
-
-    CTOEventIconsToDraw* m_pEventIconsToDraw;
-    CTOFormula_MulDivC* m_pHeightFormula;
 };
 
 class CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay : public CQKVCalendarThemeOffice2007::CTODayViewEvent,
@@ -100,6 +88,10 @@ public:
     // Busy events get no strip; tentative ones the Office 2007 hatch.
     void InitBusyStatusDefaultBrushes() override;
     using CQKVCalendarThemePart::Draw;
+
+protected:
+    // Wholly outside the group's visible rows, shadow included.
+    BOOL IsOutOfSight(CQKVCalendarDayViewEvent* pViewEvent, const CRect& rcEvent);
 };
 
 class CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay : public CQKVCalendarThemeOffice2007::CTODayViewEvent,

@@ -116,16 +116,9 @@ int CQKVCalendarThemeOffice2007::CTOPrevNextEventButton::HitTest(const CPoint* p
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
     if (!m_bVisible || !pTheme)
         return 0;
-    CPoint point(0, 0);
-    if (pPoint)
-        point = *pPoint;
-    else
-    {
-        CQKVCalendarControl* pControl = pTheme->GetControl();
-        if (!pControl || !pControl->GetSafeHwnd() || !::GetCursorPos(&point) ||
-            !::ScreenToClient(pControl->GetSafeHwnd(), &point))
-            point = CPoint(0, 0);
-    }
+    CPoint point = pPoint ? *pPoint : pTheme->GetCursorPoint();
+    if (point.x == INT_MIN)
+        point = CPoint(0, 0);
     if (!m_rcRect.PtInRect(point))
         return 0;
     return m_bPrev ? qkvCalendarHitPrevEventButton : qkvCalendarHitNextEventButton;

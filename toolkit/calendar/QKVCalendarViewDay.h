@@ -57,6 +57,8 @@ public:
     virtual void SetDayRect(const CRect& rc) { m_rcDay = rc; }
     virtual BOOL IsExpandSignShown() { return m_rcExpandSign.Width() > 0; }
     virtual CRect GetExpandSignRect() { return m_rcExpandSign; }
+    // Where a theme drew its expand glyph.
+    void SetExpandSignRect(const CRect& rc) { m_rcExpandSign = rc; }
     virtual UINT SetTimer(UINT uElapse);
     virtual void KillTimer(UINT nIDEvent);
     // The position in the view's days; -1 when not found.

@@ -2,6 +2,7 @@
 
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarTheme.h"
+#include "calendar/QKVCalendarThemeMonthView.h"
 #include "calendar/QKVCalendarPaintManagerWeekView.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVDCGuards.h"
@@ -241,8 +242,29 @@ CQKVCalendarTheme* CQKVCalendarWeekView::GetTheme()
 
 void CQKVCalendarWeekView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout)
 {
-    if (!GetTheme())
+    CQKVCalendarTheme::CTOWeekView* pPart = GetThemeWeekViewPart();
+    if (!pPart)
+    {
         AdjustLayout(pDC, rcView, bCallPostAdjustLayout);
-    else
-        CQKVCalendarView::AdjustLayout2(pDC, rcView, bCallPostAdjustLayout);
+        return;
+    }
+    if (!pDC)
+        return;
+    CQKVCalendarView::AdjustLayout(pDC, rcView, FALSE);
+    UpdateFirstDayOfWeek();
+    pPart->AdjustLayout(pDC, rcView, bCallPostAdjustLayout);
+    if (bCallPostAdjustLayout)
+        OnPostAdjustLayout();
+}
+
+void CQKVCalendarWeekView::Draw2(CDC* pDC)
+{
+    if (CQKVCalendarTheme::CTOWeekView* pPart = GetThemeWeekViewPart())
+        pPart->Draw(this, pDC);
+}
+
+CQKVCalendarTheme::CTOWeekView* CQKVCalendarWeekView::GetThemeWeekViewPart()
+{
+    CQKVCalendarTheme* pTheme = CQKVCalendarView::GetTheme();
+    return pTheme ? dynamic_cast<CQKVCalendarTheme::CTOWeekView*>(pTheme->GetWeekViewPart()) : NULL;
 }

@@ -4,6 +4,7 @@
 // with a scroll bar that is never re-centred, and moves the selection between the cells with the keys.
 #pragma once
 
+#include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarView.h"
 #include "calendar/QKVCalendarWeekViewDay.h"
 
@@ -33,6 +34,10 @@ public:
     // A theme without a part for this view leaves it to the paint manager.
     CQKVCalendarTheme* GetTheme() override;
     void AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
+    // The theme's week-view part draws the whole view.
+    void Draw2(CDC* pDC) override;
+    // The theme's part for this view; NULL without one.
+    CQKVCalendarTheme::CTOWeekView* GetThemeWeekViewPart();
     void ShowDay(const COleDateTime& dtDay, BOOL bSelect = TRUE) override;
     // Moves by the weeks between the requested (unclamped) position and the current one.
     void ScrollV(int nPos, int nPosRequested) override;

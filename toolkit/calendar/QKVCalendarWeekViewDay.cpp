@@ -7,6 +7,7 @@
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
 #include "calendar/QKVCalendarPaintManagerWeekView.h"
+#include "calendar/QKVCalendarThemeMonthView.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarWeekView.h"
 #include "common/QKVDCGuards.h"
@@ -81,7 +82,8 @@ CRect CQKVCalendarWeekViewDay::GetEventsRect()
     int nRowHeight = m_pView ? m_pView->GetRowHeight() : 0;
     rc.top += std::min<int>(nRowHeight, m_rcDay.Height());
     // A theme's expand glyph keeps a band of its own; the classic sign overlaps the last row.
-    int nGlyph = 0;
+    CQKVCalendarTheme::CTOWeekViewDay* pPart = GetThemeDayPart();
+    int nGlyph = pPart ? pPart->GetExpandButtonWidth() : 0;
     rc.bottom -= std::max(std::min<int>(nGlyph + 2, rc.bottom - rc.top), 0);
     return rc;
 }
@@ -118,6 +120,40 @@ CString CQKVCalendarWeekViewDay::GetHeaderText()
     return strText;
 }
 
+CQKVCalendarTheme::CTOWeekViewDay* CQKVCalendarWeekViewDay::GetThemeDayPart()
+{
+    CQKVCalendarTheme::CTOWeekView* pPart = m_pView ? m_pView->GetThemeWeekViewPart() : NULL;
+    return pPart ? pPart->GetDayPart() : NULL;
+}
+
+void CQKVCalendarWeekViewDay::AdjustLayout2(CDC* pDC, const CRect& rcDay)
+{
+    CQKVCalendarViewDayT::AdjustLayout(pDC, rcDay);
+    if (CQKVCalendarTheme::CTOWeekViewDay* pPart = GetThemeDayPart())
+        pPart->AdjustLayout(this, pDC, rcDay);
+}
+
+BOOL CQKVCalendarWeekViewDay::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_WEEK_VIEW* pHitTest)
+{
+    if (!pHitTest)
+        return FALSE;
+    CQKVCalendarTheme::CTOWeekViewDay* pPart = GetThemeDayPart();
+    if (pPart && m_rcExpandSign.PtInRect(point) && pPart->HitTestExpandButton(this, &point))
+    {
+        FillHitTestEx(pHitTest);
+        pHitTest->uHitCode = qkvCalendarHitDayExpandSign;
+        return TRUE;
+    }
+    return CQKVCalendarViewDayT::HitTestEx(point, pHitTest);
+}
+
+void CQKVCalendarWeekViewDay::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (CQKVCalendarTheme::CTOWeekViewDay* pPart = GetThemeDayPart())
+        pPart->OnMouseMove(this, nFlags, point);
+    CQKVCalendarViewDayT::OnMouseMove(nFlags, point);
+}
+
 void CQKVCalendarWeekViewDay::FillHitTestEx(QKV_CALENDAR_HITTESTINFO_WEEK_VIEW* pHitTest)
 {
     if (!pHitTest)
@@ -131,7 +167,12 @@ BOOL CQKVCalendarWeekViewDay::OnLButtonDown(UINT nFlags, CPoint point)
     CQKVCalendarControl* pControl = GetCalendarControl();
     if (!m_pView || !pControl)
         return FALSE;
-    if (!m_pView->GetTheme() && m_rcExpandSign.PtInRect(point))
+    if (CQKVCalendarTheme::CTOWeekViewDay* pPart = GetThemeDayPart())
+    {
+        if (pPart->OnLButtonDown(this, nFlags, point))
+            return TRUE;
+    }
+    else if (m_rcExpandSign.PtInRect(point))
     {
         if (!OnUserActionExpandDay(2))
             pControl->QueueDayViewSwitch(m_dtDate);
@@ -281,12 +322,23 @@ void CQKVCalendarWeekViewEvent::AdjustLayout2(CDC* pDC, const CRect& rcEventMax,
 {
     CQKVCalendarViewEvent::AdjustLayout(pDC, rcEventMax, nEventPlaceNumber);
     m_nMultiDayEventFlags = 0;
-    if (!m_pEvent || !pDC || !GetWeekView())
+    CQKVCalendarWeekViewDay* pDay = GetWeekDay();
+    CQKVCalendarTheme::CTOWeekViewDay* pPart = pDay ? pDay->GetThemeDayPart() : NULL;
+    if (!m_pEvent || !pDC || !pPart)
         return;
+    CQKVCalendarTheme::CTOEvent* pEventPart;
     if (IsMultidayEvent())
+    {
         AdjustMultiDayEvent(rcEventMax, nEventPlaceNumber);
+        pEventPart = pPart->GetMultiDayEventPart();
+    }
     else
+    {
         m_nMultiDayEventFlags |= qkvCalendarMultiDayNoMultiDay;
+        pEventPart = pPart->GetSingleDayEventPart();
+    }
+    if (pEventPart)
+        pEventPart->AdjustLayout(this, pDC, rcEventMax, nEventPlaceNumber);
 }
 
 void CQKVCalendarWeekViewEvent::OnPostAdjustLayout()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "calendar/QKVCalendarCellViewGroup.h"
+#include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "calendar/QKVCalendarViewGroup.h"
@@ -61,8 +62,17 @@ class CQKVCalendarWeekViewDay
 public:
     explicit CQKVCalendarWeekViewDay(CQKVCalendarWeekView* pView);
 
-    // A click on the expand sign switches to the day view unless a receiver cancels.
+    // A click on the expand sign switches to the day view unless a receiver cancels; under a theme
+    // its day part takes the click first.
     BOOL OnLButtonDown(UINT nFlags, CPoint point) override;
+    // The theme's day part tracks its hot header and expand glyph, then the groups get the move.
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    // Theme layout: the day part places the header and the events.
+    void AdjustLayout2(CDC* pDC, const CRect& rcDay);
+    // The theme's expand glyph first.
+    BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_WEEK_VIEW* pHitTest) override;
+    // The theme's part for the view's days; NULL without a theme.
+    CQKVCalendarTheme::CTOWeekViewDay* GetThemeDayPart();
     // One group of the day's resources.
     void Populate(COleDateTime dtDayDate) override;
     // The date line at the top, the events area below it.

@@ -68,6 +68,12 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID)
     {
         s_hInstance = hInstance;
         DisableThreadLibraryCalls(hInstance);
+        // Once loaded, the library stays until the process ends. Its runtime and SQLite keep what each
+        // load made (some 400 KB each time, and more that Wine never gives back): a program that loads and
+        // frees the library for each session, as the calendar's provider does, ended after some 800.
+        HMODULE hSelf = nullptr;
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(&DllMain), &hSelf);
         UseOwnHeapForSqlite();
     }
     return TRUE;

@@ -169,7 +169,8 @@ public:
     CRITICAL_SECTION* GetLock() { return &m_cs; }
 
     // Reads changes after a sequence number on a connection of the caller's own (another thread).
-    static sqlite3* OpenConnection(const std::wstring& strPath);
+    // pbDamaged: check the file first, and open nothing (setting the flag) when it is damaged.
+    static sqlite3* OpenConnection(const std::wstring& strPath, bool* pbDamaged = nullptr);
     static void ReadChanges(sqlite3* pConn, sqlite3_int64 after, std::vector<CChange>& changes);
 
     // Reads that follow each other closely share one read of the file (under Wine every read of its own

@@ -171,7 +171,7 @@ void CStoreDb::EndOldRead()
         EndRead();
 }
 
-sqlite3* CStoreDb::OpenConnection(const std::wstring& strPath)
+sqlite3* CStoreDb::OpenConnection(const std::wstring& strPath, bool* pbDamaged)
 {
     sqlite3* pConn = nullptr;
     if (sqlite3_open_v2(Utf8FromWide(strPath).c_str(), &pConn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -181,8 +181,26 @@ sqlite3* CStoreDb::OpenConnection(const std::wstring& strPath)
         return nullptr;
     }
     sqlite3_busy_timeout(pConn, 10000);
+    if (pbDamaged)
+    {
+        // A damaged file is refused before anything is written to it: a store that cannot be opened is
+        // left as it was found.
+        sqlite3_stmt* p = nullptr;
+        *pbDamaged = sqlite3_prepare_v2(pConn, "PRAGMA quick_check(1)", -1, &p, nullptr) != SQLITE_OK ||
+                     sqlite3_step(p) != SQLITE_ROW ||
+                     sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(p, 0)), "ok") != 0;
+        sqlite3_finalize(p);
+        if (*pbDamaged)
+        {
+            sqlite3_close(pConn);
+            return nullptr;
+        }
+    }
     // Several processes read and write the file; the write-ahead log lets readers go on beside a writer.
-    sqlite3_exec(pConn, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    // What is deleted is overwritten, so a removed item leaves nothing of itself in the file (and the rows
+    // that come and go with each session, such as the listeners, leave no trace either).
+    sqlite3_exec(pConn, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON;", nullptr, nullptr,
+                 nullptr);
     return pConn;
 }
 
@@ -215,9 +233,10 @@ HRESULT CStoreDb::Open(const std::wstring& strPath, const std::wstring& strDispl
 {
     std::shared_ptr<CStoreDb> db(new CStoreDb());
     db->m_strPath = strPath;
-    db->m_pConn = OpenConnection(strPath);
+    bool bDamaged = false;
+    db->m_pConn = OpenConnection(strPath, &bDamaged);
     if (!db->m_pConn)
-        return MAPI_E_NOT_FOUND;
+        return bDamaged ? MAPI_E_CORRUPT_STORE : MAPI_E_NOT_FOUND;
     try
     {
         db->CreateSchema(strDisplayName);

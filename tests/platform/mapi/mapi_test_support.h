@@ -56,12 +56,21 @@ public:
         wchar_t szName[64];
         swprintf(szName, 64, L"dm-mapi-%lu-%ld", GetCurrentProcessId(), InterlockedIncrement(&s_nCount));
         m_strDir = std::wstring(szTemp) + szName;
+        // Wine gives out the same process ids again: a run that ended early may have left the folder.
+        Empty();
         CreateDirectoryW(m_strDir.c_str(), nullptr);
         SetEnvironmentVariableW(DUNMARROW_MAPI_DIR_VARIABLE, m_strDir.c_str());
     }
     ~CTempStoreDir()
     {
         SetEnvironmentVariableW(DUNMARROW_MAPI_DIR_VARIABLE, nullptr);
+        Empty();
+    }
+    const std::wstring& GetPath() const { return m_strDir; }
+
+private:
+    void Empty()
+    {
         WIN32_FIND_DATAW fd;
         HANDLE hFind = FindFirstFileW((m_strDir + L"\\*").c_str(), &fd);
         if (hFind != INVALID_HANDLE_VALUE)
@@ -73,9 +82,7 @@ public:
         }
         RemoveDirectoryW(m_strDir.c_str());
     }
-    const std::wstring& GetPath() const { return m_strDir; }
 
-private:
     std::wstring m_strDir;
 };
 

@@ -182,6 +182,157 @@ TEST(MapiLibrary, LogonTakesTheDefaultProfileAndRefusesOthers)
     MAPIUninitialize();
 }
 
+namespace
+{
+std::string ReadAll(const std::wstring& strPath)
+{
+    std::string bytes;
+    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return bytes;
+    char buffer[4096];
+    DWORD dwRead = 0;
+    while (ReadFile(hFile, buffer, sizeof(buffer), &dwRead, nullptr) && dwRead)
+        bytes.append(buffer, dwRead);
+    CloseHandle(hFile);
+    return bytes;
+}
+
+bool WriteAll(const std::wstring& strPath, const std::string& bytes)
+{
+    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD dwWritten = 0;
+    bool bDone = WriteFile(hFile, bytes.data(), (DWORD)bytes.size(), &dwWritten, nullptr) && dwWritten == bytes.size();
+    CloseHandle(hFile);
+    return bDone;
+}
+
+// The store file of the folder (every file there but the profiles).
+std::wstring StoreFileIn(const std::wstring& strDir)
+{
+    WIN32_FIND_DATAW fd;
+    std::wstring strFound;
+    HANDLE hFind = FindFirstFileW((strDir + L"\\*.db").c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return strFound;
+    do
+        if (_wcsicmp(fd.cFileName, L"profiles.db") != 0)
+            strFound = strDir + L"\\" + fd.cFileName;
+    while (FindNextFileW(hFind, &fd));
+    FindClose(hFind);
+    return strFound;
+}
+} // namespace
+
+TEST(MapiLibrary, ADamagedStoreIsRefusedAndLeftAsItWas)
+{
+    CTempStoreDir dir;
+    {
+        CDefaultStore store;
+        ASSERT_TRUE(store.IsOpen());
+    }
+    const std::wstring strStore = StoreFileIn(dir.GetPath());
+    ASSERT_FALSE(strStore.empty());
+    std::string bytes = ReadAll(strStore);
+    const size_t nPage = 4096;
+    // The ninth page, the change log's, now holds nonsense: nothing read at opening finds the damage, the
+    // first change written would.
+    ASSERT_GE(bytes.size(), 9 * nPage);
+    for (size_t i = 8 * nPage; i < 9 * nPage; i++)
+        bytes[i] = (char)(0x5A ^ (i & 0xFF));
+    ASSERT_TRUE(WriteAll(strStore, bytes));
+
+    LPMAPISESSION pSession = nullptr;
+    ASSERT_EQ(S_OK, MAPIInitialize(nullptr));
+    ASSERT_EQ(S_OK, MAPILogonEx(0, nullptr, nullptr, 0, &pSession));
+    LPMAPITABLE pTable = nullptr;
+    LPSRowSet pRows = nullptr;
+    SizedSPropTagArray(1, columns) = {1, {PR_ENTRYID}};
+    ASSERT_EQ(S_OK, pSession->GetMsgStoresTable(0, &pTable));
+    ASSERT_EQ(S_OK, HrQueryAllRows(pTable, (LPSPropTagArray)&columns, nullptr, nullptr, 0, &pRows));
+    ASSERT_EQ(1u, pRows->cRows);
+    LPMDB pStore = nullptr;
+    const SBinary& eid = pRows->aRow[0].lpProps[0].Value.bin;
+    EXPECT_EQ(MAPI_E_CORRUPT_STORE, pSession->OpenMsgStore(0, eid.cb, (LPENTRYID)eid.lpb, nullptr, MAPI_BEST_ACCESS, &pStore));
+    if (pStore)
+        pStore->Release();
+    FreeProws(pRows);
+    pTable->Release();
+    pSession->Logoff(0, 0, 0);
+    pSession->Release();
+    MAPIUninitialize();
+    EXPECT_TRUE(ReadAll(strStore) == bytes);
+}
+
+TEST(MapiLibrary, AProgramMayLoadAndFreeTheLibraryForEachSession)
+{
+    // The calendar's provider loads the library when it is made and frees it when it goes, a thousand
+    // times in a long run. A copy under another name is loaded apart from the one this program links.
+    CTempStoreDir dir;
+    wchar_t szOurs[MAX_PATH], szTemp[MAX_PATH];
+    ASSERT_NE(0u, GetModuleFileNameW(GetModuleHandleW(L"mapi32.dll"), szOurs, MAX_PATH));
+    GetTempPathW(MAX_PATH, szTemp);
+    const std::wstring strCopy = std::wstring(szTemp) + L"dm-mapi-copy-" + std::to_wstring(GetCurrentProcessId()) + L".dll";
+    ASSERT_TRUE(CopyFileW(szOurs, strCopy.c_str(), FALSE));
+    auto session = [&strCopy](int i) {
+        HMODULE hModule = LoadLibraryW(strCopy.c_str());
+        ASSERT_TRUE(hModule != NULL) << "load " << i;
+        auto pfnInitialize = reinterpret_cast<HRESULT(WINAPI*)(LPVOID)>(GetProcAddress(hModule, "MAPIInitialize"));
+        auto pfnUninitialize = reinterpret_cast<void(WINAPI*)()>(GetProcAddress(hModule, "MAPIUninitialize"));
+        auto pfnLogon = reinterpret_cast<HRESULT(WINAPI*)(ULONG_PTR, LPTSTR, LPTSTR, ULONG, LPMAPISESSION*)>(
+            GetProcAddress(hModule, "MAPILogonEx"));
+        auto pfnFreeProws = reinterpret_cast<void(WINAPI*)(LPSRowSet)>(GetProcAddress(hModule, "FreeProws"));
+        auto pfnAllocSink = reinterpret_cast<HRESULT(WINAPI*)(LPNOTIFCALLBACK, LPVOID, LPMAPIADVISESINK*)>(
+            GetProcAddress(hModule, "HrAllocAdviseSink"));
+        ASSERT_TRUE(pfnInitialize && pfnUninitialize && pfnLogon && pfnFreeProws && pfnAllocSink);
+        ASSERT_EQ(S_OK, pfnInitialize(nullptr)) << "load " << i;
+        // A session as the provider has one: the default store opened and listened to.
+        LPMAPISESSION pSession = nullptr;
+        LPMAPITABLE pTable = nullptr;
+        LPSRowSet pRows = nullptr;
+        LPMDB pStore = nullptr;
+        LPMAPIADVISESINK pSink = nullptr;
+        ULONG ulConnection = 0;
+        SizedSPropTagArray(1, columns) = {1, {PR_ENTRYID}};
+        EXPECT_EQ(S_OK, pfnLogon(0, nullptr, nullptr, 0, &pSession)) << "load " << i;
+        if (pSession && SUCCEEDED(pSession->GetMsgStoresTable(0, &pTable)) &&
+            SUCCEEDED(pTable->SetColumns((LPSPropTagArray)&columns, 0)) && SUCCEEDED(pTable->QueryRows(1, 0, &pRows)) &&
+            pRows->cRows == 1)
+        {
+            const SBinary& eid = pRows->aRow[0].lpProps[0].Value.bin;
+            pSession->OpenMsgStore(0, eid.cb, (LPENTRYID)eid.lpb, nullptr, MAPI_BEST_ACCESS, &pStore);
+        }
+        EXPECT_TRUE(pStore != nullptr) << "load " << i;
+        if (pStore && SUCCEEDED(pfnAllocSink([](LPVOID, ULONG, LPNOTIFICATION) -> LONG { return 0; }, nullptr, &pSink)))
+        {
+            EXPECT_EQ(S_OK, pStore->Advise(0, nullptr, fnevObjectCreated, pSink, &ulConnection)) << "load " << i;
+            pStore->Unadvise(ulConnection);
+            pSink->Release();
+        }
+        if (pRows)
+            pfnFreeProws(pRows);
+        for (IUnknown* p : {(IUnknown*)pStore, (IUnknown*)pTable})
+            if (p)
+                p->Release();
+        if (pSession)
+        {
+            pSession->Logoff(0, 0, 0);
+            pSession->Release();
+        }
+        pfnUninitialize();
+        FreeLibrary(hModule);
+    };
+    // Freed after a session, the library is still there for the next one: what its runtime keeps from
+    // each load is kept once, not a thousand times.
+    session(0);
+    EXPECT_TRUE(GetModuleHandleW(strCopy.c_str()) != NULL);
+    session(1);
+    DeleteFileW(strCopy.c_str());   // refused while the copy is loaded; the temporary folder is cleared later
+}
+
 TEST_F(MapiStore, TheInboxNamesTheCalendar)
 {
     LPSPropValue pValue = nullptr;

@@ -34,6 +34,29 @@ protected:
         m_control.AdjustLayout();
     }
     CTheme* Theme() { return dynamic_cast<CTheme*>(m_control.GetTheme()); }
+    // Text may shape differently under another FreeType: the time scale, the headers and the
+    // all-day area, and the texts of the timed events.
+    dm_test::GoldenTolerance TextTolerance()
+    {
+        CQKVCalendarDayView* pView = View();
+        dm_test::GoldenTolerance tolerance;
+        tolerance.arTextAreas.push_back(CRect(0, 0, pView->GetTimeScalesWidth(), 600));
+        tolerance.arTextAreas.push_back(CRect(0, 0, 800, pView->GetAllDayEventsRect().bottom));
+        for (int nDay = 0; nDay < pView->GetViewDayCount(); nDay++)
+        {
+            for (int nGroup = 0; nGroup < 2; nGroup++)
+            {
+                CQKVCalendarDayViewGroup* pGroup = Group(nDay, nGroup);
+                for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
+                {
+                    CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+                    if (!pViewEvent->IsMultidayEvent())
+                        tolerance.arTextAreas.push_back(pViewEvent->GetSubjectEditorRect());
+                }
+            }
+        }
+        return tolerance;
+    }
     CTheme::CTODayViewDay* DayPart() { return Theme()->GetDayViewPartX()->GetDayPartX(); }
     CTheme::CTODayViewDayGroup* GroupPart() { return DayPart()->GetGroupPartX(); }
     // A point inside a row's cell, clear of the lines and of events in the left columns.
@@ -384,27 +407,17 @@ TEST_F(Theme2007DayView, GoldenFixedCalendarWorkWeek)
     CDib dib(800, 600);
     Print(dib);
     dib.Save("theme2007_workweek");
-
-    // Text may shape differently under another FreeType: the time scale, the headers and the
-    // all-day area, and the texts of the timed events.
-    CQKVCalendarDayView* pView = View();
-    dm_test::GoldenTolerance tolerance;
-    tolerance.arTextAreas.push_back(CRect(0, 0, pView->GetTimeScalesWidth(), 600));
-    tolerance.arTextAreas.push_back(CRect(0, 0, 800, pView->GetAllDayEventsRect().bottom));
-    for (int nDay = 0; nDay < pView->GetViewDayCount(); nDay++)
-    {
-        for (int nGroup = 0; nGroup < 2; nGroup++)
-        {
-            CQKVCalendarDayViewGroup* pGroup = Group(nDay, nGroup);
-            ASSERT_TRUE(pGroup);
-            for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
-            {
-                CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
-                if (!pViewEvent->IsMultidayEvent())
-                    tolerance.arTextAreas.push_back(pViewEvent->GetSubjectEditorRect());
-            }
-        }
-    }
     EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), 800, 600, "toolkit/calendar/golden/dayview_workweek_theme3",
-                                       tolerance));
+                                       TextTolerance()));
+}
+
+TEST_F(Theme2007DayView, GoldenFixedCalendarDay)
+{
+    ShowFixedWeek(800, 600, qkvCalendarDayView);
+    ASSERT_EQ(1, View()->GetViewDayCount());
+    CDib dib(800, 600);
+    Print(dib);
+    dib.Save("theme2007_day");
+    EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), 800, 600, "toolkit/calendar/golden/dayview_day_theme3",
+                                       TextTolerance()));
 }

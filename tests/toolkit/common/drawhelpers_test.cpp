@@ -351,6 +351,39 @@ TEST(ColorArithmetic, LowResolutionIsAskedOfTheDCOrTheDesktop)
     CQKVColorManager::SetLowResolutionOverride(-1);
 }
 
+TEST(ColorArithmetic, AMemoryDCIsLowResolutionByItsBitmapsDepth)
+{
+    const struct
+    {
+        WORD wBits;
+        BOOL bLow;
+    } cases[] = {{1, TRUE}, {4, TRUE}, {8, TRUE}, {16, FALSE}, {24, FALSE}, {32, FALSE}};
+    for (const auto& c : cases)
+    {
+        struct
+        {
+            BITMAPINFOHEADER bmih;
+            RGBQUAD colours[256];
+        } bmi = {};
+        bmi.bmih.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmih.biWidth = 4;
+        bmi.bmih.biHeight = 4;
+        bmi.bmih.biPlanes = 1;
+        bmi.bmih.biBitCount = c.wBits;
+        void* pBits = NULL;
+        HBITMAP hBitmap = ::CreateDIBSection(NULL, (BITMAPINFO*)&bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+        ASSERT_TRUE(hBitmap) << c.wBits;
+        HDC hDC = ::CreateCompatibleDC(NULL);
+        HGDIOBJ hOld = ::SelectObject(hDC, hBitmap);
+        EXPECT_EQ(c.bLow, IsLowResolutionDC(hDC)) << c.wBits << " bits";
+        // Without a bitmap of its own the DC answers for its device.
+        ::SelectObject(hDC, hOld);
+        EXPECT_EQ(::GetDeviceCaps(hDC, BITSPIXEL) <= 8, IsLowResolutionDC(hDC));
+        ::DeleteDC(hDC);
+        ::DeleteObject(hBitmap);
+    }
+}
+
 TEST(Mnemonics, AnAmpersandGoesUnlessAnotherFollows)
 {
     struct Case

@@ -1,0 +1,745 @@
+// The Office 2007 theme drawing the month and week views in a real control window: the part tree,
+// the month grid beside the week-header column, the week view's cells, cell backgrounds and borders,
+// headers and their texts, single-day and multi-day events, the expand glyph and its click, the
+// before-draw notifications, and golden images of the fixed calendar's month and week.
+#include "dayview_support.h"
+
+#include "calendar/QKVCalendarMonthView.h"
+#include "calendar/QKVCalendarOptions.h"
+#include "calendar/QKVCalendarThemeOffice2007DayView.h"
+#include "calendar/QKVCalendarThemeOffice2007MonthView.h"
+#include "calendar/QKVCalendarWeekView.h"
+
+#include "golden_image.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace calendar_test;
+
+namespace
+{
+typedef CQKVCalendarThemeOffice2007 CTheme;
+
+class Theme2007MonthView : public DayViewControl
+{
+protected:
+    void ShowFixed(int cx, int cy, int nViewType)
+    {
+        Create(cx, cy);
+        m_control.SetPaintTheme(3);
+        ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+        m_control.SwitchActiveView(nViewType);
+        m_control.AdjustLayout();
+    }
+    CTheme* Theme() { return dynamic_cast<CTheme*>(m_control.GetTheme()); }
+    CTheme::CTOMonthView* MonthPart() { return Theme()->GetMonthViewPartX(); }
+    CTheme::CTOWeekView* WeekPart() { return Theme()->GetWeekViewPartX(); }
+    CQKVCalendarMonthView* Month() { return DYNAMIC_DOWNCAST(CQKVCalendarMonthView, m_control.GetActiveView()); }
+    CQKVCalendarWeekView* Week() { return DYNAMIC_DOWNCAST(CQKVCalendarWeekView, m_control.GetActiveView()); }
+    CQKVCalendarViewDay* Day(COleDateTime dt)
+    {
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        for (int i = 0; pView && i < pView->GetViewDayCount(); i++)
+        {
+            if (CQKVCalendarUtils::IsEqualDateTime(pView->GetViewDayDate(i), dt))
+                return pView->GetViewDay_(i);
+        }
+        return NULL;
+    }
+    CQKVCalendarViewEvent* Event(COleDateTime dt, LPCTSTR pszSubject)
+    {
+        CQKVCalendarViewDay* pDay = Day(dt);
+        CQKVCalendarViewGroup* pGroup = pDay ? pDay->GetViewGroup_(0) : NULL;
+        for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(i);
+            if (pViewEvent->GetEvent() && pViewEvent->GetEvent()->GetSubject() == pszSubject)
+                return pViewEvent;
+        }
+        return NULL;
+    }
+    // A point of the cell's body clear of its lines and events: just above its bottom border.
+    CPoint InBody(COleDateTime dt)
+    {
+        CRect rc = Day(dt)->GetDayRect();
+        return CPoint(rc.CenterPoint().x, rc.bottom - 4);
+    }
+};
+
+// Records the flags and texts each month-day header is drawn with.
+class CRecordingDayHeader : public CTheme::CTOMonthViewDayHeader
+{
+public:
+    void Draw(CDC* pDC, CRect rc, int nFlags, LPCTSTR pszLeft, LPCTSTR pszCenter, LPCTSTR pszRight) override
+    {
+        m_arFlags.push_back(nFlags);
+        m_arLeft.push_back(pszLeft ? pszLeft : _T(""));
+        CTheme::CTOMonthViewDayHeader::Draw(pDC, rc, nFlags, pszLeft, pszCenter, pszRight);
+    }
+    using CTheme::CTOMonthViewDayHeader::Draw;
+    std::vector<int> m_arFlags;
+    std::vector<CString> m_arLeft;
+};
+} // namespace
+
+TEST_F(Theme2007MonthView, PaintThemeThreeBuildsTheMonthAndWeekPartTrees)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CTheme* pTheme = Theme();
+    ASSERT_TRUE(pTheme);
+    CTheme::CTOMonthView* pMonth = MonthPart();
+    CTheme::CTOWeekView* pWeek = WeekPart();
+    ASSERT_TRUE(pMonth && pWeek);
+    EXPECT_EQ(pMonth, pTheme->GetMonthViewPart());
+    EXPECT_EQ(pWeek, pTheme->GetWeekViewPart());
+    EXPECT_EQ(pMonth, Month()->GetThemeMonthViewPart());
+    struct
+    {
+        CQKVCalendarThemePart* pPart;
+        LPCTSTR pszName;
+        CQKVCalendarThemePart* pParent;
+    } parts[] = {
+        {pMonth, _T("MonthView"), pTheme},
+        {pMonth->GetHeaderPartX(), _T("Header"), pMonth},
+        {pMonth->GetEventPartX(), _T("Event"), pMonth},
+        {pMonth->GetWeekDayHeaderPartX(), _T("WeekDayHeader"), pMonth},
+        {pMonth->GetWeekHeaderPartX(), _T("WeekHeader"), pMonth},
+        {pMonth->GetDayPartX(), _T("Day"), pMonth},
+        {pMonth->GetDayPartX()->GetHeaderPartX(), _T("Header"), pMonth->GetDayPartX()},
+        {pMonth->GetDayPartX()->GetMultiDayEventPartX(), _T("MultiDayEvent"), pMonth->GetDayPartX()},
+        {pMonth->GetDayPartX()->GetSingleDayEventPartX(), _T("SingleDayEvent"), pMonth->GetDayPartX()},
+        {pWeek, _T("WeekView"), pTheme},
+        {pWeek->GetEventPartX(), _T("Event"), pWeek},
+        {pWeek->GetDayPartX(), _T("Day"), pWeek},
+        {pWeek->GetDayPartX()->GetHeaderPartX(), _T("Header"), pWeek->GetDayPartX()},
+        {pWeek->GetDayPartX()->GetMultiDayEventPartX(), _T("MultiDayEvent"), pWeek->GetDayPartX()},
+        {pWeek->GetDayPartX()->GetSingleDayEventPartX(), _T("SingleDayEvent"), pWeek->GetDayPartX()},
+    };
+    for (const auto& p : parts)
+    {
+        ASSERT_TRUE(p.pPart) << p.pszName;
+        EXPECT_STREQ(p.pszName, p.pPart->GetPartName());
+        EXPECT_EQ(p.pParent, p.pPart->GetParentPart()) << p.pszName;
+    }
+
+    // The settings chain: the events copy the theme's event look, the texts are black, the rows
+    // 1.4 fonts high and without glyphs in the month and week views.
+    CTheme::CTOMonthViewEvent_SingleDay* pSingle = pMonth->GetDayPartX()->GetSingleDayEventPartX();
+    EXPECT_EQ(pTheme->GetColor(520), pSingle->m_fcsetNormal.clrBorder.GetColor());
+    EXPECT_EQ(pTheme->GetColor(5510), pSingle->m_fcsetNormal.fcsetStartEnd.GetColor());
+    EXPECT_EQ(pTheme->GetColor(6021), pWeek->GetDayPartX()->GetSingleDayEventPartX()->m_fcsetSelected.clrBorder.GetColor());
+    EXPECT_EQ(pTheme->GetColor(20), pMonth->GetDayPartX()->GetMultiDayEventPartX()->m_fcsetNormal.fcsetStartEnd.GetColor());
+    EXPECT_FALSE(pSingle->GetEventIconsToDraw()->m_bShowReminder.GetValue());
+    EXPECT_EQ(14, pSingle->GetHeightFormula()->m_nMultiplier.GetValue());
+    EXPECT_EQ(pMonth->GetDayPartX()->GetHeaderPartX()->m_clrTodayBaseColor.GetColor(),
+              pMonth->GetDayPartX()->m_clrTodayBorder.GetColor());
+
+    // A replaced child is attached to the theme under its slot's name.
+    CRecordingDayHeader* pHeader = new CRecordingDayHeader;
+    pMonth->GetDayPartX()->SetHeaderPart(pHeader);
+    EXPECT_EQ(pTheme, pHeader->GetTheme());
+    EXPECT_EQ(pMonth->GetDayPartX(), pHeader->GetParentPart());
+    EXPECT_STREQ(_T("Header"), pHeader->GetPartName());
+    EXPECT_EQ(pHeader, pMonth->GetDayPartX()->GetChild(0));
+}
+
+TEST_F(Theme2007MonthView, MonthLayoutTakesTheWeekColumnOffTheLeftAndStacksTheWeeks)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CQKVCalendarMonthView* pView = Month();
+    CTheme::CTOMonthView* pPart = MonthPart();
+    CClientDC dc(&m_control);
+    int nColumn = pPart->GetWeekHeaderPartX()->CalcWidth(&dc);
+    EXPECT_GT(nColumn, 10);
+    EXPECT_EQ(CRect(0, 0, nColumn, 600), pPart->GetWeekHeaderPartX()->GetColumnRect());
+    EXPECT_EQ(nColumn, pView->GetViewDay(0)->GetDayRect().left);
+    EXPECT_EQ(pView->GetViewRect().right, pView->GetViewDay(6)->GetDayRect().right);
+
+    int nHeaderRow = pPart->GetWeekDayHeaderPartX()->CalcHeight(&dc, (800 - nColumn) / 6);
+    EXPECT_EQ(nHeaderRow, pView->GetGrid()->GetWeekDayHeaderHeight());
+    EXPECT_EQ(nHeaderRow, pView->GetViewDay(0)->GetDayRect().top);
+    EXPECT_EQ(600, pView->GetViewDay(34)->GetDayRect().bottom);
+    CTheme::CTOMonthViewDay* pDayPart = pPart->GetDayPartX();
+    int nRow = std::max(pDayPart->GetSingleDayEventPartX()->CalcMinEventHeight(&dc),
+                        pDayPart->GetMultiDayEventPartX()->CalcMinEventHeight(&dc));
+    EXPECT_EQ(nRow, pView->GetRowHeight());
+
+    // Events sit in their rows below the day's header, inset from the cell.
+    CQKVCalendarViewEvent* pStandUp = Event(DT(2024, 3, 4), _T("Stand-up"));
+    ASSERT_TRUE(pStandUp);
+    CRect rcDay = Day(DT(2024, 3, 4))->GetDayRect(), rcHeader = Day(DT(2024, 3, 4))->GetHeaderRect();
+    CRect rcEvent = pStandUp->GetEventRect();
+    EXPECT_EQ(rcHeader.bottom, rcEvent.top);
+    EXPECT_EQ(nRow, rcEvent.Height());
+    EXPECT_EQ(rcDay.left + 6, rcEvent.left);
+    EXPECT_EQ(rcDay.right - 7, rcEvent.right);
+    EXPECT_EQ(rcEvent.left + 5, pStandUp->GetTextRect().left) << "unselected";
+
+    // A view lower than the header row leaves the grid empty, not inverted.
+    m_control.MoveWindow(0, 0, 800, 10);
+    m_control.AdjustLayout();
+    CRect rcFirst = pView->GetViewDay(0)->GetDayRect();
+    EXPECT_EQ(rcFirst.top, rcFirst.bottom);
+    EXPECT_EQ(10, rcFirst.bottom);
+}
+
+TEST_F(Theme2007MonthView, WeekLayoutPutsTheSixthDayOverTheSeventhForEveryFirstDay)
+{
+    const struct
+    {
+        int nFirstDay;      // 1 Sunday .. 7 Saturday
+        int nSharedUpper;   // day of the week over the other in the last cell
+    } arCases[] = {{2, 7}, {1, 6}, {3, 1}};
+    Create(800, 601);
+    m_control.SetPaintTheme(3);
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+    for (const auto& c : arCases)
+    {
+        m_control.SetFirstDayOfWeek(c.nFirstDay);
+        m_control.SwitchActiveView(qkvCalendarWeekView);
+        m_control.AdjustLayout();
+        CQKVCalendarWeekView* pView = Week();
+        ASSERT_TRUE(pView);
+        // 601 pixels in three rows: the lowest row takes the extra pixel.
+        int R = pView->GetViewRect().right, M = R / 2;
+        const int arExpected[7][4] = {{0, 0, M, 200},   {0, 200, M, 400},   {0, 400, M, 601},  {M, 0, R, 200},
+                                      {M, 200, R, 400}, {M, 400, R, 500}, {M, 500, R, 601}};
+        for (int i = 0; i < 7; i++)
+        {
+            CRect rc = pView->GetViewDay(i)->GetDayRect();
+            int arActual[4] = {rc.left, rc.top, rc.right, rc.bottom};
+            for (int k = 0; k < 4; k++)
+                EXPECT_EQ(arExpected[i][k], arActual[k]) << "first day " << c.nFirstDay << ", day " << i << ", edge " << k;
+        }
+        EXPECT_EQ(c.nSharedUpper, pView->GetViewDayDate(5).GetDayOfWeek()) << "first day " << c.nFirstDay;
+        CTheme::CTOWeekViewDay* pDayPart = WeekPart()->GetDayPartX();
+        EXPECT_FALSE(pDayPart->IsRightColumnDay(pView->GetViewDay(2)));
+        EXPECT_TRUE(pDayPart->IsRightColumnDay(pView->GetViewDay(3)));
+        EXPECT_EQ(pView->GetViewDay(0)->GetHeaderRect().Height(), pView->GetLayout().nDayHeaderHeight);
+    }
+}
+
+TEST_F(Theme2007MonthView, MonthCellsByParityWithTodaysFrame)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    Month()->GetGrid()->SetWeeksCount(14);   // to the end of May
+    m_control.Populate();
+    m_control.AdjustLayout();
+    CDib dib(800, 600);
+    Print(dib);
+    CTheme::CTOMonthViewDay* pPart = MonthPart()->GetDayPartX();
+    COLORREF clrLight = pPart->m_clrBackgroundLight.GetColor(), clrDark = pPart->m_clrBackgroundDark.GetColor();
+    ASSERT_NE(clrLight, clrDark);
+    // March is the current month: February and April are dark, May light again.
+    const struct
+    {
+        COleDateTime dt;
+        COLORREF clr;
+    } arCases[] = {{DT(2024, 2, 27), clrDark}, {DT(2024, 3, 12), clrLight}, {DT(2024, 4, 9), clrDark},
+                   {DT(2024, 5, 14), clrLight}};
+    for (const auto& c : arCases)
+    {
+        CPoint pt = InBody(c.dt);
+        EXPECT_EQ(c.clr, dib.Pixel(pt.x, pt.y)) << DateTimeText(c.dt);
+    }
+    // Today has a two-pixel frame in the today colour at the left, right and bottom.
+    CRect rcToday = Day(DT(2024, 3, 6))->GetDayRect();
+    int y = rcToday.bottom - 8;
+    COLORREF clrToday = pPart->m_clrTodayBorder.GetColor();
+    EXPECT_EQ(clrToday, dib.Pixel(rcToday.left, y));
+    EXPECT_EQ(clrToday, dib.Pixel(rcToday.left + 1, y));
+    EXPECT_EQ(clrToday, dib.Pixel(rcToday.CenterPoint().x, rcToday.bottom - 2));
+    // Other days: a line at the right, and at the left only in the first column.
+    CRect rcTue = Day(DT(2024, 3, 12))->GetDayRect(), rcMon = Day(DT(2024, 3, 11))->GetDayRect();
+    EXPECT_EQ(pPart->m_clrBorder.GetColor(), dib.Pixel(rcTue.right - 1, rcTue.bottom - 8));
+    EXPECT_EQ(clrLight, dib.Pixel(rcTue.left, rcTue.bottom - 8));
+    EXPECT_EQ(pPart->m_clrBorder.GetColor(), dib.Pixel(rcMon.left, rcMon.bottom - 8));
+}
+
+TEST_F(Theme2007MonthView, WeekCellsByWorkDayAndColumn)
+{
+    ShowFixed(800, 600, qkvCalendarWeekView);
+    Week()->ShowDay(DT(2024, 3, 13), FALSE);   // a week without events
+    m_control.Populate();
+    m_control.AdjustLayout();
+    CDib dib(800, 600);
+    Print(dib);
+    CTheme::CTOWeekViewDay* pPart = WeekPart()->GetDayPartX();
+    CPoint ptWed = InBody(DT(2024, 3, 13)), ptSat = InBody(DT(2024, 3, 16));
+    EXPECT_EQ(pPart->m_clrBackgroundLight.GetColor(), dib.Pixel(ptWed.x, ptWed.y));
+    EXPECT_EQ(pPart->m_clrBackgroundDark.GetColor(), dib.Pixel(ptSat.x, ptSat.y));
+    // Right-column days have a line on both sides, left-column days only on their left.
+    CRect rcTue = Day(DT(2024, 3, 12))->GetDayRect(), rcFri = Day(DT(2024, 3, 15))->GetDayRect();
+    int y = rcTue.CenterPoint().y;
+    EXPECT_EQ(pPart->m_clrBorder.GetColor(), dib.Pixel(rcTue.left, y));
+    EXPECT_EQ(pPart->m_clrBackgroundLight.GetColor(), dib.Pixel(rcTue.right - 1, y));
+    EXPECT_EQ(pPart->m_clrBorder.GetColor(), dib.Pixel(rcFri.right - 1, rcFri.CenterPoint().y));
+}
+
+TEST_F(Theme2007MonthView, WeekDayNamesFullWhenTheyFitAndTheWeekendShared)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CTheme::CTOMonthViewWeekDayHeader* pPart = MonthPart()->GetWeekDayHeaderPartX();
+    CString strSat = CQKVCalendarUtils::GetLocaleString(LOCALE_SDAYNAME6, 100);
+    CString strSun = CQKVCalendarUtils::GetLocaleString(LOCALE_SDAYNAME7, 100);
+    ASSERT_EQ(8, pPart->m_arDayNames.GetSize());
+    EXPECT_EQ(strSun, pPart->m_arDayNames[0]);
+    EXPECT_EQ(strSat + _T("/") + strSun, pPart->m_arDayNames[7]);
+    EXPECT_EQ(CQKVCalendarUtils::GetLocaleString(LOCALE_SABBREVDAYNAME1, 100), pPart->m_arDayNamesAbbr[1]);
+
+    // The texts as drawn, through the item-text notification of the names.
+    Theme()->SetDynamicTextFlags(qkvCalendarItemTextMonthViewWeekDayHeader);
+    static std::vector<CString> s_arTexts;
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_GET_ITEM_TEXT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM) {
+        s_arTexts.push_back(*((QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam)->pstrText);
+    };
+    const struct
+    {
+        int cx;
+        BOOL bFull;
+    } arCases[] = {{800, TRUE}, {300, FALSE}};
+    for (const auto& c : arCases)
+    {
+        s_arTexts.clear();
+        m_control.MoveWindow(0, 0, c.cx, 600);
+        m_control.AdjustLayout();
+        CDib dib(c.cx, 600);
+        Print(dib);
+        EXPECT_EQ(c.bFull, pPart->m_bLongDayNamesFit) << c.cx;
+        ASSERT_EQ(6u, s_arTexts.size()) << "six columns with the weekend compressed";
+        EXPECT_EQ(c.bFull ? pPart->m_arDayNames[1] : pPart->m_arDayNamesAbbr[1], s_arTexts[0]);
+        EXPECT_EQ(pPart->m_bLongWeekendNameFits ? pPart->m_arDayNames[7] : pPart->m_arDayNamesAbbr[7], s_arTexts[5]);
+    }
+    EXPECT_FALSE(pPart->m_bLongWeekendNameFits);
+}
+
+TEST_F(Theme2007MonthView, WeekRangeTextsFollowTheLocalesDateOrder)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CTheme::CTOMonthViewWeekHeader* pPart = MonthPart()->GetWeekHeaderPartX();
+    auto month = [](int n) { return CQKVCalendarUtils::GetLocaleString(LOCALE_SABBREVMONTHNAME1 + n - 1, 100); };
+    auto sep = []() { return CQKVCalendarUtils::GetLocaleString(LOCALE_SDATE, 100); };
+    const struct
+    {
+        LCID lcid;
+        COleDateTime dtStart;
+        CString (*pfnNumeric)(CString);
+        CString (*pfnNames)(CString, CString);
+    } arCases[] = {
+        {0x809, DT(2024, 6, 28), [](CString s) { return _T("28") + s + _T("6 - 4") + s + _T("7"); },
+         [](CString m1, CString m2) { return _T("28 ") + m1 + _T(" - 4 ") + m2; }},
+        {0x809, DT(2024, 6, 1), [](CString s) { return _T("1 - 7") + s + _T("6"); },
+         [](CString m1, CString) { return _T("1 - 7 ") + m1; }},
+        {0x409, DT(2024, 6, 1), [](CString s) { return _T("6") + s + _T("1 - 7"); },
+         [](CString m1, CString) { return m1 + _T(" 1 - 7"); }},
+        {0x409, DT(2024, 6, 28), [](CString s) { return _T("6") + s + _T("28 - 7") + s + _T("4"); },
+         [](CString m1, CString m2) { return m1 + _T(" 28 - ") + m2 + _T(" 4"); }},
+    };
+    for (const auto& c : arCases)
+    {
+        CLocaleScope locale(c.lcid);
+        CString strNumeric, strNames;
+        pPart->FormatWeekTexts(c.dtStart, &strNumeric, &strNames, 0);
+        COleDateTime dtEnd = c.dtStart + COleDateTimeSpan(6, 0, 0, 0);
+        EXPECT_EQ(c.pfnNumeric(sep()), strNumeric) << c.lcid;
+        EXPECT_EQ(c.pfnNames(month(c.dtStart.GetMonth()), month(dtEnd.GetMonth())), strNames) << c.lcid;
+        CString strOnly;
+        pPart->FormatWeekTexts(c.dtStart, &strOnly, NULL, 1);
+        EXPECT_EQ(strNumeric, strOnly);
+    }
+
+    // Month names while the turned caption fits a week row, numbers when it does not.
+    EXPECT_TRUE(pPart->IsNumericTexts()) << "rows under 100 pixels";
+    m_control.MoveWindow(0, 0, 800, 1000);
+    m_control.AdjustLayout();
+    EXPECT_FALSE(pPart->IsNumericTexts());
+}
+
+TEST_F(Theme2007MonthView, MonthDayHeadersTextsAndFlags)
+{
+    Create(800, 600);
+    m_control.SetPaintTheme(3);
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+    m_control.SetMonthViewCompressWeekendDays(TRUE);
+    m_control.SwitchActiveView(qkvCalendarMonthView);
+    CRecordingDayHeader* pHeader = new CRecordingDayHeader;
+    MonthPart()->GetDayPartX()->SetHeaderPart(pHeader);
+    Theme()->RefreshMetrics();
+    m_control.AdjustLayout();
+    CQKVCalendarMonthView* pView = Month();
+    pView->SelectDay(DT(2024, 3, 12));
+    CDib dib(800, 600);
+    Print(dib);
+    ASSERT_EQ(35u, pHeader->m_arFlags.size());
+    // Drawn from the last day to the first.
+    auto flagsOf = [&](COleDateTime dt) { return pHeader->m_arFlags[34 - Day(dt)->GetDayIndex()]; };
+    auto textOf = [&](COleDateTime dt) { return pHeader->m_arLeft[34 - Day(dt)->GetDayIndex()]; };
+    EXPECT_EQ(qkvHeaderLeftmost, flagsOf(DT(2024, 3, 11)));
+    EXPECT_EQ(0, flagsOf(DT(2024, 3, 13)));
+    EXPECT_EQ(qkvHeaderSelected, flagsOf(DT(2024, 3, 12)));
+    EXPECT_EQ(qkvHeaderToday, flagsOf(DT(2024, 3, 6)));
+    EXPECT_EQ(qkvHeaderRightmost, flagsOf(DT(2024, 3, 16))) << "Saturday, the upper half of the shared column";
+    EXPECT_EQ(qkvHeaderLeftmost | qkvHeaderRightmost, flagsOf(DT(2024, 3, 17))) << "Sunday below it";
+
+    EXPECT_EQ(_T("13"), textOf(DT(2024, 3, 13)));
+    EXPECT_EQ(pView->GetDayHeaderText(DT(2024, 3, 1), FALSE), textOf(DT(2024, 3, 1)));
+    EXPECT_NE(_T("1"), textOf(DT(2024, 3, 1))) << "the long picture for the first of a month";
+    EXPECT_EQ(pView->GetDayHeaderText(DT(2024, 2, 26), FALSE), textOf(DT(2024, 2, 26)));
+
+    // Receivers that asked for the left texts may change them.
+    Theme()->SetDynamicTextFlags(0x800000);
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_GET_ITEM_TEXT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM) {
+        *((QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam)->pstrText += _T("*");
+    };
+    Print(dib);
+    EXPECT_EQ(35, recorder.Count(QKV_NC_CALENDAR_GET_ITEM_TEXT));
+    ASSERT_EQ(70u, pHeader->m_arLeft.size());
+    EXPECT_EQ(_T("13*"), pHeader->m_arLeft[35 + 34 - Day(DT(2024, 3, 13))->GetDayIndex()]);
+}
+
+TEST_F(Theme2007MonthView, WeekDayHeaderDatesInTheHeaderFormat)
+{
+    ShowFixed(800, 600, qkvCalendarWeekView);
+    CTheme::CTOWeekViewDayHeader* pPart = WeekPart()->GetDayPartX()->GetHeaderPartX();
+    EXPECT_STREQ(_T("dddd, MMMM dd"), pPart->m_strHeaderFormat.GetValue());
+    Theme()->SetDynamicTextFlags(0x400000);
+    static std::vector<CString> s_arTexts;
+    s_arTexts.clear();
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_GET_ITEM_TEXT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM) {
+        s_arTexts.push_back(*((QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam)->pstrText);
+    };
+    CDib dib(800, 600);
+    Print(dib);
+    ASSERT_EQ(7u, s_arTexts.size());
+    EXPECT_EQ(CQKVCalendarUtils::FormatDate(DT(2024, 3, 4), _T("dddd, MMMM dd")), s_arTexts[0]);
+
+    // The older format takes the view's own header text and asks nobody.
+    pPart->m_bUseOffice2003HeaderFormat.SetCustomValue(TRUE);
+    m_control.AdjustLayout();
+    Print(dib);
+    EXPECT_EQ(7u, s_arTexts.size());
+}
+
+TEST_F(Theme2007MonthView, SingleDayEventTimesByWidthAndOptions)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
+    pOptions->m_dwAdditionalOptions |= 0x1 | 0x2;
+    m_control.SetMonthViewShowEndDate(TRUE);
+    CDib dib(800, 600);
+    Print(dib);
+    CQKVCalendarViewEvent* pEvent = Event(DT(2024, 3, 4), _T("Stand-up"));
+    ASSERT_TRUE(pEvent);
+    CRect rcStart = pEvent->GetStartTimeRect(), rcEvent = pEvent->GetEventRect();
+    EXPECT_EQ(rcEvent.left + 4, rcStart.left);
+    EXPECT_FALSE(pEvent->GetEndTimeRect().IsRectEmpty()) << "both times fit a wide column";
+    EXPECT_EQ(pEvent->GetEndTimeRect().right, pEvent->GetTextRect().left);
+
+    // In a narrow column the start time does not fit half the event.
+    m_control.MoveWindow(0, 0, 300, 600);
+    m_control.AdjustLayout();
+    Print(dib);
+    pEvent = Event(DT(2024, 3, 4), _T("Stand-up"));
+    ASSERT_TRUE(pEvent);
+    EXPECT_TRUE(pEvent->GetStartTimeRect().IsRectEmpty());
+
+    // The week view draws the start time without a width test, a selected event's text further in.
+    m_control.SwitchActiveView(qkvCalendarWeekView);
+    pOptions->m_dwAdditionalOptions = (pOptions->m_dwAdditionalOptions & ~0x3) | 0x4;
+    m_control.AdjustLayout();
+    Print(dib);
+    pEvent = Event(DT(2024, 3, 5), _T("Stand-up"));
+    ASSERT_TRUE(pEvent);
+    EXPECT_EQ(pEvent->GetEventRect().left + 4, pEvent->GetStartTimeRect().left);
+    Week()->SelectViewEvent(pEvent, TRUE);
+    m_control.AdjustLayout();
+    EXPECT_EQ(pEvent->GetEventRect().left + 8, pEvent->GetTextRect().left);
+}
+
+TEST_F(Theme2007MonthView, MultiDayBarsSpanTheirWeekWithArrowsAtTheViewsEnds)
+{
+    Create(800, 600);
+    m_control.SetPaintTheme(3);
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+    // A trip from before the view into its first week and one from its last week beyond it.
+    CQKVCalendarData* pData = m_control.GetDataProvider();
+    for (const auto& range : {std::make_pair(DT(2024, 2, 20), DT(2024, 2, 28)), std::make_pair(DT(2024, 3, 27), DT(2024, 4, 5))})
+    {
+        CQKVCalendarEventPtr ptrEvent = pData->CreateNewEvent();
+        ptrEvent->SetSubject(_T("Trip"));
+        ptrEvent->SetStartTime(range.first);
+        ptrEvent->SetEndTime(range.second);
+        ptrEvent->SetAllDayEvent(TRUE);
+        ptrEvent->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
+        ASSERT_TRUE(pData->AddEvent(ptrEvent));
+    }
+    m_control.SwitchActiveView(qkvCalendarMonthView);
+    m_control.Populate();
+    m_control.AdjustLayout();
+    CDib dib(800, 600);
+    Print(dib);
+
+    // The conference's bar runs from Tuesday over Wednesday; Wednesday's piece is its slave.
+    CQKVCalendarViewEvent* pMaster = Event(DT(2024, 3, 5), _T("Conference"));
+    CQKVCalendarViewEvent* pSlave = Event(DT(2024, 3, 6), _T("Conference"));
+    ASSERT_TRUE(pMaster && pSlave);
+    EXPECT_TRUE(pMaster->GetMultiDayEventFlags() & qkvCalendarMultiDayMaster);
+    EXPECT_TRUE(pSlave->GetMultiDayEventFlags() & qkvCalendarMultiDaySlave);
+    EXPECT_EQ(Day(DT(2024, 3, 6))->GetDayRect().right - 7, pMaster->GetEventRect().right);
+
+    // The first trip starts before the view: a squared end and the left arrow, the text beyond it.
+    CQKVCalendarViewEvent* pFirst = Event(DT(2024, 2, 26), _T("Trip"));
+    // With the weekend compressed the view's last day, Sunday, is a piece of its own: it has the arrow.
+    CQKVCalendarViewEvent* pLast = Event(DT(2024, 3, 31), _T("Trip"));
+    ASSERT_TRUE(pFirst && pLast);
+    int nArrow = Theme()->GetImage(_T("CalendarAllDayEventArrowsLR"))->GetWidth();
+    EXPECT_GE(pFirst->GetTextRect().left, pFirst->GetEventMaxRect().left + 5 + nArrow);
+    EXPECT_LE(pLast->GetTextRect().right, pLast->GetEventMaxRect().right - 5 - nArrow);
+    CRect rcMax = pFirst->GetEventMaxRect();
+    COLORREF clrCell = MonthPart()->GetDayPartX()->m_clrBackgroundDark.GetColor();
+    EXPECT_NE(clrCell, dib.Pixel(rcMax.left + 1, rcMax.CenterPoint().y)) << "the squared end reaches the cell's edge";
+
+    // Selected, a bar that begins in its piece shows a gripper at its left end.
+    m_control.GetActiveView()->SelectViewEvent(pMaster, TRUE);
+    Print(dib);
+    pMaster = Event(DT(2024, 3, 5), _T("Conference"));
+    CRect rcBar = pMaster->GetEventRect();
+    int m = rcBar.top + rcBar.Height() / 2;
+    CTheme::CTOMonthViewEvent_MultiDay* pPart = MonthPart()->GetDayPartX()->GetMultiDayEventPartX();
+    EXPECT_EQ(pPart->m_clrGripperBorder.GetColor(), dib.Pixel(rcBar.left - 1, m));
+    EXPECT_EQ(pPart->m_clrGripperBackground.GetColor(), dib.Pixel(rcBar.left + 1, m));
+}
+
+TEST_F(Theme2007MonthView, ExpandGlyphOfAFullDayIsHitAndClickedButNotPrinted)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CDib dib(800, 600);
+    Print(dib);
+    CQKVCalendarViewDay* pDay = Day(DT(2024, 3, 4));
+    ASSERT_TRUE(pDay->HasHiddenEvents());
+    CRect rcGlyph = pDay->GetExpandSignRect();
+    ASSERT_FALSE(rcGlyph.IsRectEmpty());
+    CRect rcDay = pDay->GetDayRect();
+    EXPECT_EQ(rcDay.right - 5, rcGlyph.right);
+    EXPECT_EQ(rcDay.bottom - 5, rcGlyph.bottom);
+    EXPECT_FALSE(Day(DT(2024, 3, 12))->HasHiddenEvents());
+
+    CPoint ptGlyph = rcGlyph.CenterPoint();
+    QKV_CALENDAR_HITTESTINFO hit;
+    ASSERT_TRUE(m_control.GetActiveView()->HitTestEx(ptGlyph, &hit));
+    EXPECT_EQ((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
+    EXPECT_EQ(pDay, hit.pViewDay);
+    ASSERT_TRUE(m_control.GetActiveView()->HitTestEx(CPoint(rcGlyph.left - 20, ptGlyph.y), &hit));
+    EXPECT_NE((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
+
+    MSG msg;
+    while (::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION, QKV_WM_CALENDAR_USERACTION, PM_REMOVE))
+    {
+    }
+    EXPECT_TRUE(MonthPart()->GetDayPartX()->OnLButtonDown(pDay, 0, ptGlyph));
+    ASSERT_TRUE(::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION, QKV_WM_CALENDAR_USERACTION,
+                              PM_REMOVE));
+    EXPECT_EQ((WPARAM)0x80000001, msg.wParam);
+    EXPECT_EQ((LPARAM)(LONG)(DATE)DT(2024, 3, 4), msg.lParam);
+    EXPECT_FALSE(MonthPart()->GetDayPartX()->OnLButtonDown(Day(DT(2024, 3, 12)), 0, ptGlyph));
+
+    // A printed page shows no glyph.
+    CDib printed(800, 600);
+    printed.DC()->m_bPrinting = TRUE;
+    Month()->Draw2(printed.DC());
+    EXPECT_EQ(dib.Pixel(rcGlyph.left - 3, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
+    EXPECT_NE(dib.Pixel(ptGlyph.x, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
+}
+
+// What is drawn is what a click finds: the centre of every drawn event (a bar's centre may lie in a later
+// cell, drawn by the bar's piece there) hits it, after a paint as after the layout; a hidden event's place
+// belongs to its day.
+TEST_F(Theme2007MonthView, EveryDrawnEventIsFoundAtItsCentre)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    for (int nViewType : {qkvCalendarMonthView, qkvCalendarWeekView})
+    {
+        m_control.SwitchActiveView(nViewType);
+        m_control.AdjustLayout();
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        for (int nPass = 0; nPass < 2; nPass++)
+        {
+            if (nPass == 1)
+            {
+                CDib dib(800, 600);
+                Print(dib);
+            }
+            int nVisible = 0, nHidden = 0, nAcross = 0;
+            for (int d = 0; d < pView->GetViewDayCount(); d++)
+            {
+                CQKVCalendarViewGroup* pGroup = pView->GetViewDay_(d)->GetViewGroup_(0);
+                for (int e = 0; pGroup && e < pGroup->GetViewEventsCount(); e++)
+                {
+                    CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
+                    if (pViewEvent->GetMultiDayEventFlags() & qkvCalendarMultiDaySlave)
+                        continue;
+                    CPoint ptCentre = pViewEvent->GetEventRect().CenterPoint();
+                    QKV_CALENDAR_HITTESTINFO hit;
+                    ASSERT_TRUE(pView->HitTestEx(ptCentre, &hit));
+                    CString strWhat;
+                    strWhat.Format(_T("view %d pass %d day %d event %d"), nViewType, nPass, d, e);
+                    if (pViewEvent->IsVisible())
+                    {
+                        nVisible++;
+                        ASSERT_TRUE(hit.pViewEvent) << CT2A(strWhat);
+                        if (hit.pViewEvent != pViewEvent)
+                        {
+                            nAcross++;
+                            EXPECT_EQ(pViewEvent, hit.pViewEvent->GetMasterEvent()) << CT2A(strWhat);
+                        }
+                    }
+                    else
+                    {
+                        nHidden++;
+                        EXPECT_EQ(pView->GetViewDay_(d), hit.pViewDay) << CT2A(strWhat);
+                        EXPECT_FALSE(hit.pViewEvent) << CT2A(strWhat);
+                    }
+                }
+            }
+            EXPECT_GT(nVisible, 5) << nViewType;
+            if (nViewType == qkvCalendarMonthView)
+            {
+                EXPECT_GT(nHidden, 0);
+                EXPECT_GT(nAcross, 0);
+            }
+        }
+    }
+}
+
+TEST_F(Theme2007MonthView, BeforeDrawNotificationsPerDayKindAndChangesLastOneDay)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    static CTheme::CTOMonthViewDay* s_pDayPart;
+    static CQKVCalendarViewDay* s_pRedDay;
+    s_pDayPart = MonthPart()->GetDayPartX();
+    s_pRedDay = Day(DT(2024, 3, 12));
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM lParam) {
+        if (wParam == 0x1000 && (CQKVCalendarViewDay*)lParam == s_pRedDay)
+            s_pDayPart->m_clrBackgroundLight.SetCustomValue(RGB(255, 0, 0));
+    };
+    Theme()->SetFlags(0x1000 | 0x2000 | 0x4000 | 0x8000);
+    CDib dib(800, 600);
+    Month()->Draw2(dib.DC());
+    std::vector<WPARAM> arSent = recorder.WParams(QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT);
+    EXPECT_EQ(35, (int)std::count(arSent.begin(), arSent.end(), (WPARAM)0x1000));
+    EXPECT_EQ(1 + 6, (int)std::count(arSent.begin(), arSent.end(), (WPARAM)0x4000)) << "the row, then each column";
+    EXPECT_EQ(1 + 5, (int)std::count(arSent.begin(), arSent.end(), (WPARAM)0x8000)) << "the column, then each week";
+    EXPECT_GE((int)std::count(arSent.begin(), arSent.end(), (WPARAM)0x2000), 15);
+
+    CPoint ptRed = InBody(DT(2024, 3, 12)), ptNext = InBody(DT(2024, 3, 13));
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(ptRed.x, ptRed.y));
+    EXPECT_EQ(s_pDayPart->m_clrBackgroundLight.GetStandardColor(), dib.Pixel(ptNext.x, ptNext.y));
+    EXPECT_FALSE(s_pDayPart->m_clrBackgroundLight.IsCustomValue());
+
+    // The week view's days with their own flag.
+    m_control.SwitchActiveView(qkvCalendarWeekView);
+    m_control.AdjustLayout();
+    Theme()->SetFlags(0x100000);
+    recorder.m_arRecords.clear();
+    recorder.m_pfnOnEvent = NULL;
+    Week()->Draw2(dib.DC());
+    EXPECT_EQ(7, recorder.Count(QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT));
+}
+
+TEST_F(Theme2007MonthView, BusyDaysTintTheirCells)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CTheme::CTOMonthViewDay* pPart = MonthPart()->GetDayPartX();
+    COLORREF clrHeaderBorder = Theme()->GetColorsSetPart()->GetColor(2);
+    const struct
+    {
+        COleDateTime dt;
+        int nType;
+        COLORREF clrBackground;   // -1: the standard colours stay
+    } arCases[] = {
+        {DT(2024, 3, 7), 2, clrHeaderBorder},   // the workshop, busy and without a category
+        {DT(2024, 3, 5), -1, (COLORREF)-1},     // an all-day event tints nothing
+        {DT(2024, 3, 12), -1, (COLORREF)-1},
+    };
+    for (const auto& c : arCases)
+    {
+        CQKVCalendarThemePart::CQKVPropsStateContext context(pPart, 0, TRUE);
+        pPart->UpdateDynamicColors(Day(c.dt));
+        EXPECT_EQ(c.nType, pPart->GetDynamicType()) << DateTimeText(c.dt);
+        if (c.clrBackground == (COLORREF)-1)
+            EXPECT_FALSE(pPart->m_clrBackgroundLight.IsCustomValue());
+        else
+        {
+            EXPECT_EQ(c.clrBackground, pPart->m_clrBackgroundLight.GetColor()) << DateTimeText(c.dt);
+            EXPECT_EQ(c.clrBackground, pPart->m_clrBackgroundDark.GetColor()) << DateTimeText(c.dt);
+        }
+        EXPECT_EQ(c.nType == 2 ? clrHeaderBorder : 0, pPart->GetDynamicColor());
+        context.RestoreState();
+        EXPECT_FALSE(pPart->m_clrBackgroundLight.IsCustomValue()) << "restored";
+    }
+}
+
+TEST_F(Theme2007MonthView, ACursorReadingLastsOnePaint)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CTheme* pTheme = Theme();
+    ::SetCursorPos(10, 10);
+    CPoint ptFirst = pTheme->GetCursorPoint();
+    ASSERT_NE(INT_MIN, ptFirst.x);
+    {
+        CQKVCalendarTheme::CPaintCursorScope scope(pTheme);
+        EXPECT_EQ(ptFirst, pTheme->GetCursorPoint());
+        ::SetCursorPos(50, 50);
+        EXPECT_EQ(ptFirst, pTheme->GetCursorPoint()) << "read once while painting";
+    }
+    EXPECT_EQ(ptFirst + CSize(40, 40), pTheme->GetCursorPoint()) << "read anew after the paint";
+    {
+        CQKVCalendarTheme::CPaintCursorScope scope(pTheme);
+        EXPECT_EQ(ptFirst + CSize(40, 40), pTheme->GetCursorPoint()) << "each paint reads it again";
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Golden images
+
+TEST_F(Theme2007MonthView, GoldenFixedCalendarMonthAndWeek)
+{
+    const struct
+    {
+        int nViewType;
+        const char* pszName;
+    } arCases[] = {{qkvCalendarMonthView, "monthview_theme3"}, {qkvCalendarWeekView, "weekview_theme3"}};
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    for (const auto& c : arCases)
+    {
+        m_control.SwitchActiveView(c.nViewType);
+        m_control.AdjustLayout();
+        CDib dib(800, 600);
+        Print(dib);
+        dib.Save(c.pszName);
+
+        // Text may shape differently under another FreeType: the headers and the events.
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        dm_test::GoldenTolerance tolerance;
+        if (c.nViewType == qkvCalendarMonthView)
+        {
+            tolerance.arTextAreas.push_back(CRect(0, 0, 800, Month()->GetGrid()->GetWeekDayHeaderHeight()));
+            tolerance.arTextAreas.push_back(MonthPart()->GetWeekHeaderPartX()->GetColumnRect());
+        }
+        for (int i = 0; i < pView->GetViewDayCount(); i++)
+        {
+            CQKVCalendarViewDay* pDay = pView->GetViewDay_(i);
+            tolerance.arTextAreas.push_back(pDay->GetHeaderRect());
+            CQKVCalendarViewGroup* pGroup = pDay->GetViewGroup_(0);
+            for (int j = 0; pGroup && j < pGroup->GetViewEventsCount(); j++)
+                tolerance.arTextAreas.push_back(pGroup->GetViewEvent_(j)->GetEventRect());
+        }
+        std::string strName = std::string("toolkit/calendar/golden/") + c.pszName;
+        EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), 800, 600, strName.c_str(), tolerance)) << c.pszName;
+    }
+}
