@@ -1,6 +1,6 @@
 // Times the command-bar themes against their targets, in the ribbon look (theme 6):
-//   - a menu bar, two tool bars of 20 controls and a popup of 30 items: every control measured and every
-//     bar painted into a 32-bit DIB (target 16 ms);
+//   - a menu bar, two tool bars of 20 controls, a popup of 30 items and a status bar of 5 panes: every
+//     control and pane measured and every bar painted into a 32-bit DIB (target 16 ms);
 //   - WM_NCPAINT of a skinned 1280 x 800 window (target 4 ms), and for comparison the same frame drawn
 //     into a DIB.
 //
@@ -28,6 +28,7 @@
 #include "commandbars/QKVOffice2007FrameHook.h"
 #include "commandbars/QKVPaintManager.h"
 #include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVStatusBar.h"
 #include "commandbars/QKVToolBar.h"
 
 #include "../BenchTiming.h"
@@ -67,6 +68,7 @@ class CBenchFrame : public CQKVFrameWnd
 public:
     CQKVToolBar* m_pBars[2] = {NULL, NULL};
     CQKVMenuBar* m_pMenuBar = NULL;
+    CQKVStatusBar m_wndStatusBar;
 
     BOOL Make()
     {
@@ -96,6 +98,23 @@ public:
                 pButton->SetBeginGroup(i % 5 == 0 && i > 0);
             }
         }
+        // A stretching message pane, two indicators, a zoom value and the view switches.
+        if (!m_wndStatusBar.Create(this))
+            return FALSE;
+        m_wndStatusBar.SetCommandBars(m_pCommandBars);
+        static const LPCTSTR s_apszPanes[] = {_T("Ready"), _T("CAP"), _T("NUM"), _T("100%")};
+        for (int i = 0; i < 4; i++)
+        {
+            CQKVStatusBarPane* pPane = m_wndStatusBar.AddIndicator(2000 + i);
+            pPane->SetText(s_apszPanes[i]);
+            if (i == 0)
+                pPane->SetStyle(SBPS_STRETCH | SBPS_NOBORDERS);
+        }
+        CQKVStatusBarSwitchPane* pSwitches = new CQKVStatusBarSwitchPane();
+        m_wndStatusBar.AddIndicator(pSwitches, 2010);
+        for (int i = 0; i < 3; i++)
+            pSwitches->AddSwitch(1000 + i);
+        pSwitches->SetChecked(1000);
         SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         RecalcLayout();
         return TRUE;
@@ -142,12 +161,13 @@ int main(int argc, char** argv)
         MeasureAndPaint(pFrame->m_pBars[0], &dib.dc);
         MeasureAndPaint(pFrame->m_pBars[1], &dib.dc);
         MeasureAndPaint(pPopup, &dib.dc);
+        pFrame->m_wndStatusBar.RecalcLayout();
+        pFrame->m_wndStatusBar.DrawBar(&dib.dc);
         ::GdiFlush();
     });
-    printf("theme 6: menu bar, 2 x 20 tool-bar controls and a 30-item popup measured and painted: %.2f ms "
-           "(target 16 ms) %s\n",
+    printf("theme 6: menu bar, 2 x 20 tool-bar controls, a 30-item popup and a 5-pane status bar measured and "
+           "painted: %.2f ms (target 16 ms) %s\n",
            dBars, Verdict(dBars, 16));
-    printf("(the status bar is not measured: the command bars have none yet)\n");
     pPopup->SetTrackingMode(FALSE);
     pPopup->InternalRelease();
 

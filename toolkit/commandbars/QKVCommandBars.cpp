@@ -25,6 +25,7 @@
 #include "commandbars/QKVPopupBar.h"
 #include "commandbars/QKVReBar.h"
 #include "commandbars/QKVShortcutManager.h"
+#include "commandbars/QKVTabClientWnd.h"
 #include "commandbars/QKVToolBar.h"
 #include "QKVResource.h"
 
@@ -1040,6 +1041,10 @@ void CQKVCommandBars::RedrawCommandBars()
     }
     if (m_pFrame && m_pFrame->GetSafeHwnd())
     {
+        // The MDI tab workspace lays its tab rows out again (fonts and metrics may have changed).
+        HWND hWndClient = QKVGetMDIClient(m_pFrame);
+        if (CQKVTabClientWnd* pTabClient = dynamic_cast<CQKVTabClientWnd*>(CWnd::FromHandlePermanent(hWndClient)))
+            pTabClient->RecalcLayout(FALSE);
         for (HWND hWnd = ::GetWindow(m_pFrame->m_hWnd, GW_CHILD); hWnd; hWnd = ::GetWindow(hWnd, GW_HWNDNEXT))
         {
             if (CWnd::FromHandlePermanent(hWnd))

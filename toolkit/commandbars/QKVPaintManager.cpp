@@ -24,6 +24,7 @@ IMPLEMENT_DYNAMIC(CQKVPaintManager, CCmdTarget)
 CQKVPaintManager* CQKVPaintManager::s_pInstance = NULL;
 CQKVPaintManager::PFNCREATETHEME CQKVPaintManager::s_pfnCreateTheme[8] = {};
 CQKVPaintManager::PFNCREATERIBBONPAINTMANAGER CQKVPaintManager::s_pfnCreateRibbon = NULL;
+CQKVPaintManager::PFNISCONTROLONGLASS CQKVPaintManager::s_pfnIsControlOnGlass = NULL;
 
 namespace
 {

@@ -98,6 +98,13 @@ public:
     static void AFX_CDECL Done();
     static void AFX_CDECL SetThemeCreator(int nTheme, PFNCREATETHEME pfnCreate);
     static void AFX_CDECL SetRibbonPaintManagerCreator(PFNCREATERIBBONPAINTMANAGER pfnCreate) { s_pfnCreateRibbon = pfnCreate; }
+    // Whether a control lies in a ribbon caption on glass; the ribbon library registers the answer.
+    typedef BOOL (*PFNISCONTROLONGLASS)(CQKVControl* pControl);
+    static void AFX_CDECL SetControlOnGlassTest(PFNISCONTROLONGLASS pfnTest) { s_pfnIsControlOnGlass = pfnTest; }
+    static BOOL AFX_CDECL IsControlOnGlass(CQKVControl* pControl)
+    {
+        return pControl && s_pfnIsControlOnGlass && s_pfnIsControlOnGlass(pControl);
+    }
 
     // --- colours, fonts, metrics -------------------------------------------------------------------------
     // Index above 62: the index itself as a colour; else the entry's custom value, else its standard value.
@@ -331,4 +338,5 @@ protected:
     static CQKVPaintManager* s_pInstance;
     static PFNCREATETHEME s_pfnCreateTheme[8];
     static PFNCREATERIBBONPAINTMANAGER s_pfnCreateRibbon;
+    static PFNISCONTROLONGLASS s_pfnIsControlOnGlass;
 };

@@ -129,10 +129,11 @@ void CQKVPaintManager::DrawControlCaptionLine(CDC* pDC, CQKVControl* pControl, c
         pDC->DrawText(strStripped, rcEmboss, nFlags | DT_NOPREFIX);
         pDC->SetTextColor(clrOld);
     }
+    BOOL bGlass = IsControlOnGlass(pControl);
     if (bCues)
-        DrawTextOnGlass(pDC, strText, rcText, nFlags, FALSE);
+        DrawTextOnGlass(pDC, strText, rcText, nFlags, bGlass);
     else
-        DrawTextOnGlass(pDC, strStripped, rcText, nFlags | DT_NOPREFIX, FALSE);
+        DrawTextOnGlass(pDC, strStripped, rcText, nFlags | DT_NOPREFIX, bGlass);
 }
 
 CSize CQKVPaintManager::DrawControlCaption(CDC* pDC, CQKVControl* pControl, CRect rcText, BOOL bDraw, BOOL bVert,
@@ -308,7 +309,11 @@ CSize CQKVPaintManager::DrawControlToolbarParent(CDC* pDC, CQKVControl* pControl
     CSize szResult(0, 0);
 
     auto drawImage = [&](CPoint pt) {
+        // On glass the icon is blended, so that its own alpha shows over the caption.
+        BOOL bComposited = pImage->m_bDrawComposited;
+        pImage->m_bDrawComposited = IsControlOnGlass(pControl);
         DrawImage(pDC, pt, szImage, pImage, bSelected, bPressed, bEnabled, bChecked, bPopuped, TRUE);
+        pImage->m_bDrawComposited = bComposited;
     };
 
     if (nType == qkvControlTypeCheckBox || nType == qkvControlTypeRadioButton)

@@ -3,7 +3,10 @@
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
+#include "common/QKVMarkupServices.h"
 #include "QKVStatusBar.h"
+
+#include <climits>
 
 BOOL CQKVPaintManager::IsStatusBarThemed()
 {
@@ -78,13 +81,24 @@ void CQKVPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CQKVStatusBarP
     else if (pPane->GetTextColor() != (COLORREF)-1)
         clrText = pPane->GetTextColor();
 
+    // Markup takes the pane's font and colour as its defaults.
+    CQKVMarkupUIElement* pMarkup = pPane->GetMarkupUIElement();
+    const QKV_MARKUP_SERVICES* pServices = QKVGetMarkupServices();
+    if (pMarkup && pBar)
+    {
+        CFont* pFont = pPane->GetTextFont();
+        pServices->pfnSetDefaultFont(pBar->GetMarkupContext(), pFont ? (HFONT)pFont->GetSafeHandle() : NULL, clrText);
+    }
+
     // Centred and right-aligned content moves as a whole (icon and text); too wide, it stays at the left.
     CQKVImageManagerIcon* pImage = pPane->GetImage();
     const CString& strText = pPane->GetText();
     int nAlign = pPane->GetTextAlignment();
     if (nAlign == 1 || nAlign == 2)
     {
-        int nWidth = strText.IsEmpty() ? 0 : pDC->GetTextExtent(strText, strText.GetLength()).cx;
+        int nWidth = pMarkup ? pServices->pfnMeasureElement(pMarkup, INT_MAX, INT_MAX).cx
+                     : strText.IsEmpty() ? 0
+                                         : pDC->GetTextExtent(strText, strText.GetLength()).cx;
         if (pImage)
             nWidth += pImage->GetWidth() + (strText.IsEmpty() ? 0 : 2);
         if (nWidth < rc.Width())
@@ -100,6 +114,18 @@ void CQKVPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CQKVStatusBarP
     }
     if (strText.IsEmpty() || !bDrawText)
         return;
+    if (pMarkup)
+    {
+        // Centred in the height, where plain text stands too.
+        SIZE sz = pServices->pfnMeasureElement(pMarkup, rc.Width(), rc.Height());
+        if (sz.cy < rc.Height())
+        {
+            rc.top += (rc.Height() - sz.cy) / 2;
+            rc.bottom = rc.top + sz.cy;
+        }
+        pServices->pfnRenderElement(pMarkup, pDC->GetSafeHdc(), rc);
+        return;
+    }
     COLORREF clrOld = pDC->SetTextColor(clrText);
     int nOldMode = pDC->SetBkMode(TRANSPARENT);
     pDC->DrawText(strText, rc, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX);

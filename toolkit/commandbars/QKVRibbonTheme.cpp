@@ -651,6 +651,9 @@ int CQKVRibbonTheme::DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSw
     CQKVOffice2007Image* pImage = GetImage(_T("STATUSBARSWITCHES"));
     CQKVStatusBar* pBar = pPane->GetStatusBar();
     BOOL bRTL = pBar && (pBar->GetExStyle() & WS_EX_LAYOUTRTL);
+    // On a right-to-left DC the rounded ends must stay where the segments put them.
+    if (pImage)
+        pImage->m_bMirrorRTL = TRUE;
     CRect rcSwitch(rc.left, rc.top, rc.left, rc.bottom);
     for (int i = 0; i < nCount; i++)
     {

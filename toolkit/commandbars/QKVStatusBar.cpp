@@ -5,6 +5,7 @@
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVImageManager.h"
+#include "common/QKVMarkupServices.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVToolTipContext.h"
 #include "QKVCommandBars.h"
@@ -18,6 +19,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
 
 IMPLEMENT_DYNAMIC(CQKVStatusBarPane, CCmdTarget)
 IMPLEMENT_DYNAMIC(CQKVStatusBar, CControlBar)
@@ -35,7 +37,7 @@ CQKVStatusBarPane::CQKVStatusBarPane()
       m_rcPane(0, 0, 0, 0), m_hwndChild(NULL), m_bAutoDeleteChild(FALSE), m_pChild(NULL), m_nAlignment(0),
       m_pStatusBar(NULL), m_nIndex(-1), m_nIconId(-1), m_rcPadding(3, 1, 3, 1), m_rcMargins(0, 0, 0, 0),
       m_bButton(FALSE), m_bPressed(FALSE), m_bBeginGroup(TRUE), m_nComputedWidth(0), m_bCustomizable(TRUE),
-      m_nBestFit(-1), m_hBestFitFont(NULL)
+      m_nBestFit(-1), m_hBestFitFont(NULL), m_pMarkupUIElement(NULL)
 {
 }
 
@@ -45,6 +47,17 @@ CQKVStatusBarPane::~CQKVStatusBarPane()
         ::DestroyWindow(m_hwndChild);
     if (m_bAutoDeleteChild)
         delete m_pChild;
+    QKVGetMarkupServices()->pfnReleaseElement(&m_pMarkupUIElement);
+}
+
+void CQKVStatusBarPane::UpdateMarkup()
+{
+    const QKV_MARKUP_SERVICES* pServices = QKVGetMarkupServices();
+    pServices->pfnReleaseElement(&m_pMarkupUIElement);
+    CQKVMarkupContext* pContext = m_pStatusBar ? m_pStatusBar->m_pMarkupContext : NULL;
+    if (pContext && !m_strText.IsEmpty())
+        m_pMarkupUIElement = pServices->pfnParseText(pContext, QKVMarkupEncodeText(m_strText));
+    m_nBestFit = -1;
 }
 
 void CQKVStatusBarPane::SetChild(CWnd* pWnd, BOOL bAutoDelete)
@@ -63,7 +76,7 @@ void CQKVStatusBarPane::SetText(LPCTSTR lpszText)
         return;
     int nOldBestFit = m_nWidth > 0 || !m_pStatusBar ? 0 : BestFit();
     m_strText = strText;
-    m_nBestFit = -1;
+    UpdateMarkup();
     if (m_pStatusBar && IsVisible())
         m_pStatusBar->OnPaneTextChanged(this, nOldBestFit);
 }
@@ -174,7 +187,13 @@ int CQKVStatusBarPane::BestFit()
     if (m_nBestFit < 0 || hFont != m_hBestFitFont)
     {
         int nWidth = 0;
-        if (!m_strText.IsEmpty())
+        if (m_pMarkupUIElement)
+        {
+            const QKV_MARKUP_SERVICES* pServices = QKVGetMarkupServices();
+            pServices->pfnSetDefaultFont(m_pStatusBar->m_pMarkupContext, hFont, (COLORREF)-1);
+            nWidth = pServices->pfnMeasureElement(m_pMarkupUIElement, INT_MAX, INT_MAX).cx;
+        }
+        else if (!m_strText.IsEmpty())
         {
             CClientDC dc(NULL);
             CQKVFontDC fontDC(&dc, pFont);
@@ -419,7 +438,7 @@ END_MESSAGE_MAP()
 CQKVStatusBar::CQKVStatusBar()
     : m_nMinHeight(20), m_bDrawDisabledText(TRUE), m_pHotPane(NULL), m_bShowSizeGripper(FALSE), m_nGroupGap(2),
       m_bCustomizable(FALSE), m_pCommandBars(NULL), m_pToolTipContext(new CQKVToolTipContext()),
-      m_nRibbonDividerIndex(0)
+      m_nRibbonDividerIndex(0), m_pMarkupContext(NULL)
 {
     SetBorders(0, 2, 0, 0);
 }
@@ -429,6 +448,21 @@ CQKVStatusBar::~CQKVStatusBar()
     RemoveAll();
     if (m_pToolTipContext)
         m_pToolTipContext->InternalRelease();
+    QKVGetMarkupServices()->pfnReleaseContext(&m_pMarkupContext);
+}
+
+void CQKVStatusBar::EnableMarkup(BOOL bEnable)
+{
+    const QKV_MARKUP_SERVICES* pServices = QKVGetMarkupServices();
+    if (bEnable == (m_pMarkupContext != NULL))
+        return;
+    // The panes' elements belong to the old context: parse again (or drop them) before it goes.
+    CQKVMarkupContext* pOld = m_pMarkupContext;
+    m_pMarkupContext = bEnable ? pServices->pfnCreateContext(m_hWnd) : NULL;
+    for (int i = 0; i < GetPaneCount(); i++)
+        m_arrPanes[i]->UpdateMarkup();
+    pServices->pfnReleaseContext(&pOld);
+    RecalcLayout();
 }
 
 BOOL CQKVStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
@@ -456,7 +490,14 @@ BOOL CQKVStatusBar::PreCreateWindow(CREATESTRUCT& cs)
 
 int CQKVStatusBar::OnCreate(LPCREATESTRUCT lpcs)
 {
-    return CControlBar::OnCreate(lpcs);
+    int nResult = CControlBar::OnCreate(lpcs);
+    // Markup enabled before the window existed gets a context that knows it (hover, cursor, clicks).
+    if (nResult != -1 && m_pMarkupContext)
+    {
+        EnableMarkup(FALSE);
+        EnableMarkup(TRUE);
+    }
+    return nResult;
 }
 
 // --- panes -------------------------------------------------------------------------------------------
@@ -478,6 +519,7 @@ BOOL CQKVStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
                 bResult = FALSE;
                 break;
             }
+            pPane->UpdateMarkup();
         }
         else if (i == 0)
         {
@@ -506,6 +548,7 @@ CQKVStatusBarPane* CQKVStatusBar::AddIndicator(CQKVStatusBarPane* pPane, UINT nI
         if (strText.LoadString(nID))
             pPane->m_strText = strText;
     }
+    pPane->UpdateMarkup();
     if (nIndex < 0 || nIndex > GetPaneCount())
         nIndex = GetPaneCount();
     m_arrPanes.InsertAt(nIndex, pPane);
@@ -523,6 +566,7 @@ BOOL CQKVStatusBar::RemoveIndicator(UINT nID)
     if (m_pHotPane == pPane)
         m_pHotPane = NULL;
     pPane->m_pStatusBar = NULL;
+    pPane->UpdateMarkup();
     pPane->InternalRelease();
     RecalcLayout();
     return TRUE;
@@ -533,6 +577,7 @@ void CQKVStatusBar::RemoveAll()
     for (int i = 0; i < GetPaneCount(); i++)
     {
         m_arrPanes[i]->m_pStatusBar = NULL;
+        m_arrPanes[i]->UpdateMarkup();
         m_arrPanes[i]->InternalRelease();
     }
     m_arrPanes.RemoveAll();
@@ -1152,8 +1197,38 @@ INT_PTR CQKVStatusBar::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
     return pPane->GetID();
 }
 
+BOOL CQKVStatusBar::RelayToMarkup(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const QKV_MARKUP_SERVICES* pServices = QKVGetMarkupServices();
+    if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)
+    {
+        // The panes share one context, whose hover the last element told wins: a mouse message goes to the
+        // pane under the mouse alone, or, off every marked-up pane, to the first element, which lets go.
+        CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL)
+            ScreenToClient(&pt);
+        CQKVStatusBarPane* pPane = HitTest(pt);
+        CQKVMarkupUIElement* pElement = pPane ? pPane->m_pMarkupUIElement : NULL;
+        for (int i = 0; !pElement && i < GetPaneCount(); i++)
+            if (m_arrPanes[i]->IsVisible())
+                pElement = m_arrPanes[i]->m_pMarkupUIElement;
+        return pElement && pServices->pfnRelayMessage(pElement, message, wParam, lParam, pResult);
+    }
+    for (int i = 0; i < GetPaneCount(); i++)
+    {
+        CQKVStatusBarPane* pPane = m_arrPanes[i];
+        if (pPane->IsVisible() && pPane->m_pMarkupUIElement &&
+            pServices->pfnRelayMessage(pPane->m_pMarkupUIElement, message, wParam, lParam, pResult))
+            return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL CQKVStatusBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
+    // Markup first: a hyperlink in a pane takes its clicks and cursor.
+    if (m_pMarkupContext && RelayToMarkup(message, wParam, lParam, pResult))
+        return TRUE;
     if (m_pToolTipContext && m_hWnd)
         m_pToolTipContext->FilterToolTipMessage(this, message, wParam, lParam);
     return CControlBar::OnWndMsg(message, wParam, lParam, pResult);

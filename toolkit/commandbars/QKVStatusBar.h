@@ -16,6 +16,8 @@
 class CQKVCommandBars;
 class CQKVImageManager;
 class CQKVImageManagerIcon;
+class CQKVMarkupContext;
+class CQKVMarkupUIElement;
 class CQKVPaintManager;
 class CQKVPopupBar;
 class CQKVPropExchange;
@@ -38,6 +40,8 @@ public:
 
     const CString& GetText() const { return m_strText; }
     void SetText(LPCTSTR lpszText);
+    // The parsed text while the bar has a markup context and the text parses; else NULL (plain text).
+    CQKVMarkupUIElement* GetMarkupUIElement() const { return m_pMarkupUIElement; }
     UINT GetStyle() const { return m_nStyle; }
     void SetStyle(UINT nStyle);
     void SetEnabled(BOOL bEnabled);
@@ -106,6 +110,8 @@ public:
 protected:
     // Holds the button rectangle down until the left button comes up; TRUE for a click (released inside).
     BOOL TrackPress(const CRect& rcButton, BOOL& bPressed);
+    // Parses the text again in the bar's markup context (none: the element goes).
+    void UpdateMarkup();
 
     UINT m_nID;
     int m_nWidth;
@@ -136,6 +142,7 @@ protected:
     // The last best fit and the font it was measured in: measuring text is the dear part of a layout.
     int m_nBestFit;
     HFONT m_hBestFitFont;
+    CQKVMarkupUIElement* m_pMarkupUIElement;
 
     friend class CQKVStatusBar;
 };
@@ -253,6 +260,9 @@ public:
             Invalidate(FALSE);
     }
     CQKVToolTipContext* GetToolTipContext() const { return m_pToolTipContext; }
+    // With markup on, pane texts are parsed as markup (a text that does not parse stays plain).
+    void EnableMarkup(BOOL bEnable = TRUE);
+    CQKVMarkupContext* GetMarkupContext() const { return m_pMarkupContext; }
 
     // Registry state under lpszProfileName: "StatusBar" (hidden) and "StatusBarPanes" (own visibility).
     void SaveState(LPCTSTR lpszProfileName);
@@ -290,6 +300,8 @@ protected:
     BOOL IsParentMaximized() const;
     void SetHotPane(CQKVStatusBarPane* pPane, CPoint point);
     void OnPaneTextChanged(CQKVStatusBarPane* pPane, int nOldBestFit);
+    // Offers a message to the panes' markup; TRUE when an element handled it.
+    BOOL RelayToMarkup(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -323,6 +335,7 @@ protected:
     CQKVToolTipContext* m_pToolTipContext;
 
     int m_nRibbonDividerIndex;
+    CQKVMarkupContext* m_pMarkupContext;
 
     friend class CQKVStatusBarPane;
 };

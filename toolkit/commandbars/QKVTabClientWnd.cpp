@@ -5,10 +5,13 @@
 #include "common/QKVDCGuards.h"
 #include "common/QKVResourceManager.h"
 #include "commandbars/QKVCommandBars.h"
+#include "commandbars/QKVControlTabWorkspace.h"
 #include "commandbars/QKVControls.h"
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVMouseManager.h"
+#include "commandbars/QKVPaintManager.h"
 #include "commandbars/QKVPopupBar.h"
+#include "markup/QKVMarkup.h"
 #include "QKVCommandBarsResource.h"
 
 #include <algorithm>
@@ -179,6 +182,11 @@ BOOL CQKVTabClientWnd::CWorkspace::IsMouseLocked() const
     return QKVGetThreadMouseManager()->GetTrackedCount() > 0;
 }
 
+CWnd* CQKVTabClientWnd::CWorkspace::GetParentWindow() const
+{
+    return m_pTabClient;
+}
+
 void CQKVTabClientWnd::CWorkspace::TrackItemReorder(CWnd* pWnd, CPoint point, CQKVTabManagerItem* pItem)
 {
     CQKVTabClientWnd* pClient = m_pTabClient;
@@ -297,8 +305,9 @@ void CQKVTabClientWnd::CWorkspace::TrackItemReorder(CWnd* pWnd, CPoint point, CQ
 CQKVTabClientWnd::CQKVTabClientWnd()
     : m_pFrame(NULL), m_pActiveWorkspace(NULL), m_pPaintManager(new CQKVTabPaintManager()), m_bEnableGroups(FALSE),
       m_bStacked(FALSE), m_nSplitterWidth(4), m_bLockRedraw(FALSE), m_bLayoutPending(FALSE), m_bAllowReorder(TRUE),
-      m_bInRecalcLayout(FALSE), m_pDropWorkspace(NULL), m_nDropKind(qkvDropNone), m_pDesktopDC(NULL),
-      m_bDesktopLocked(FALSE)
+      m_bInRecalcLayout(FALSE), m_pWorkspaceControl(NULL), m_pMarkupContext(NULL), m_pDropWorkspace(NULL),
+      m_nDropKind(qkvDropNone),
+      m_pDesktopDC(NULL), m_bDesktopLocked(FALSE)
 {
     m_pPaintManager->SetAppearance(qkvTabAppearancePropertyPage2003);
     m_hCursorDrag = QKVGetResourceManager()->LoadCursor(QKV_IDC_WORKSPACE_DRAG);
@@ -309,6 +318,8 @@ CQKVTabClientWnd::~CQKVTabClientWnd()
 {
     EndTracker();
     Detach();
+    SetWorkspaceControl(NULL);
+    QKVGetHookManager()->RemoveAllHooks(this);
     for (int i = 0; i < GetWorkspaceCount(); i++)
     {
         m_pPaintManager->RemoveManager(m_arrWorkspaces[i]);
@@ -316,6 +327,7 @@ CQKVTabClientWnd::~CQKVTabClientWnd()
     }
     m_arrWorkspaces.RemoveAll();
     m_pPaintManager->InternalRelease();
+    QKVMarkupReleaseContext(m_pMarkupContext);
 }
 
 BOOL CQKVTabClientWnd::Attach(CMDIFrameWnd* pFrame, BOOL bEnableGroups)
@@ -346,12 +358,18 @@ void CQKVTabClientWnd::Detach()
     {
         CWorkspace* pWorkspace = m_arrWorkspaces[i];
         for (int j = 0; j < pWorkspace->GetItemCount(); j++)
-            ShowChildFrame(pWorkspace->GetItem(j)->GetHandle(), TRUE);
+        {
+            HWND hWndChild = pWorkspace->GetItem(j)->GetHandle();
+            ShowChildFrame(hWndChild, TRUE);
+            if (::IsWindow(hWndChild))
+                QKVGetHookManager()->RemoveHook(hWndChild, this);
+        }
         pWorkspace->DeleteAllItems();
     }
     while (GetWorkspaceCount() > 1)
         RemoveWorkspace(GetWorkspaceCount() - 1);
     m_pActiveWorkspace = GetWorkspace(0);
+    SetWorkspaceControl(NULL);
     if (m_pFrame && m_pFrame->m_hWnd)
         QKVGetHookManager()->RemoveHook(m_pFrame->m_hWnd, this);
     UnsubclassWindow();
@@ -377,7 +395,7 @@ void CQKVTabClientWnd::SetPaintManager(CQKVTabPaintManager* pPaintManager)
 
 void CQKVTabClientWnd::EnableGrouping(BOOL bEnable)
 {
-    if (m_bEnableGroups == bEnable)
+    if (m_bEnableGroups == bEnable || (bEnable && m_pWorkspaceControl))
         return;
     m_bEnableGroups = bEnable;
     if (!bEnable && GetWorkspaceCount() > 1)
@@ -400,8 +418,92 @@ void CQKVTabClientWnd::EnableGrouping(BOOL bEnable)
         pFirst->SetShare(100.0);
         m_pActiveWorkspace = pFirst;
         m_bLockRedraw = FALSE;
+        // The active child stays the selected tab.
+        UpdateContents();
     }
     RecalcLayout(TRUE);
+}
+
+void CQKVTabClientWnd::SetWorkspaceControl(CQKVControlTabWorkspace* pControl)
+{
+    if (pControl == m_pWorkspaceControl || (pControl && pControl->GetTabClient()))
+        return;
+    if (pControl)
+        EnableGrouping(FALSE);
+    BOOL bLocked = m_bLockRedraw;
+    m_bLockRedraw = TRUE;
+
+    // With tabs on a bar, or grouping off, there is one group: its tabs move over in their order.
+    CWorkspace* pOld = GetWorkspace(0);
+    CQKVControlTabWorkspace* pOldControl = m_pWorkspaceControl;
+    CWorkspace* pNew = pControl;
+    if (pControl)
+        pControl->InternalAddRef();
+    else
+        pNew = new CWorkspace();
+    pNew->m_pTabClient = this;
+    pNew->SetTabCloseMode(0);
+    m_pPaintManager->AddManager(pNew);
+    if (pOld)
+    {
+        CQKVTabManagerItem* pSelected = pOld->GetSelectedItem();
+        while (pOld->GetItemCount() > 0)
+        {
+            CQKVTabManagerItem* pItem = pOld->GetItem(0);
+            pItem->InternalAddRef();
+            pOld->DeleteItem(0);
+            pNew->AddItem(-1, pItem);
+        }
+        pNew->SetSelectedItem(pSelected);
+        m_arrWorkspaces[0] = pNew;
+        m_pPaintManager->RemoveManager(pOld);
+        pOld->m_pTabClient = NULL;
+        if (pOld != pOldControl)
+            delete pOld;
+    }
+    else
+    {
+        m_arrWorkspaces.Add(pNew);
+    }
+    if (m_pDropWorkspace == pOld)
+        m_pDropWorkspace = NULL;
+    m_pActiveWorkspace = pNew;
+    pNew->SetActive(TRUE);
+    m_pWorkspaceControl = pControl;
+    if (pOldControl)
+    {
+        // Back to a plain button on its bar.
+        pOldControl->RequestLayout();
+        pOldControl->InternalRelease();
+    }
+    m_bLockRedraw = bLocked;
+    RecalcLayout(TRUE);
+    pNew->EnsureVisible(pNew->GetSelectedItem());
+}
+
+void CQKVTabClientWnd::EnableMarkup(BOOL bEnable)
+{
+    if ((m_pMarkupContext != NULL) == (bEnable != FALSE))
+        return;
+    // Every caption is read again: dropped from the old context before it goes, parsed in the new one.
+    BOOL bLocked = m_bLockRedraw;
+    m_bLockRedraw = TRUE;
+    std::vector<std::pair<CQKVTabManagerItem*, CString>> arrCaptions;
+    for (int i = 0; i < GetWorkspaceCount(); i++)
+        for (int j = 0; j < m_arrWorkspaces[i]->GetItemCount(); j++)
+        {
+            CQKVTabManagerItem* pItem = m_arrWorkspaces[i]->GetItem(j);
+            arrCaptions.push_back(std::make_pair(pItem, pItem->GetCaption()));
+            pItem->SetCaption(_T(""));
+        }
+    if (bEnable)
+        m_pMarkupContext = QKVMarkupCreateContext(m_hWnd);
+    else
+        QKVMarkupReleaseContext(m_pMarkupContext);
+    for (const auto& caption : arrCaptions)
+        caption.first->SetCaption(caption.second);
+    m_bLockRedraw = bLocked;
+    RecalcLayout(FALSE);
 }
 
 void CQKVTabClientWnd::SetSplitterWidth(int nWidth)
@@ -480,6 +582,29 @@ void CQKVTabClientWnd::ActivateChild(CWnd* pWnd)
         pWnd->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
 }
 
+void CQKVTabClientWnd::ActivateNextChild(HWND hWndFrom, BOOL bPrevious)
+{
+    std::vector<CQKVTabManagerItem*> arrItems;
+    for (int i = 0; i < GetWorkspaceCount(); i++)
+        for (int j = 0; j < m_arrWorkspaces[i]->GetItemCount(); j++)
+        {
+            CQKVTabManagerItem* pItem = m_arrWorkspaces[i]->GetItem(j);
+            if (::IsWindow(pItem->GetHandle()) && pItem->IsVisible() && pItem->IsEnabled())
+                arrItems.push_back(pItem);
+        }
+    if (arrItems.empty())
+        return;
+    if (!hWndFrom)
+        hWndFrom = (HWND)::SendMessage(m_hWnd, WM_MDIGETACTIVE, 0, 0);
+    int nCount = (int)arrItems.size(), nNext = bPrevious ? nCount - 1 : 0;
+    for (int i = 0; i < nCount; i++)
+        if (arrItems[i]->GetHandle() == hWndFrom)
+            nNext = (i + (bPrevious ? nCount - 1 : 1)) % nCount;
+    // As a click on the tab: its group becomes the active one, the child is activated and focused.
+    CQKVTabManagerItem* pItem = arrItems[nNext];
+    pItem->GetTabManager()->ClickItem(pItem);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Items and children
 
@@ -547,9 +672,12 @@ CQKVTabManagerItem* CQKVTabClientWnd::AddChildItem(CWorkspace* pWorkspace, HWND 
     pItem->SetData(::GetWindowLong(hWndChild, GWL_STYLE) & kChildFrameStyles);
     CString strTitle;
     CWnd::FromHandle(hWndChild)->GetWindowText(strTitle);
-    pItem->SetCaption(strTitle);
     pWorkspace->AddItem(-1, pItem);
+    // Once in its group, so that a markup caption is read in the client's context.
+    pItem->SetCaption(strTitle);
     ShowChildFrame(hWndChild, FALSE);
+    // For the child's Ctrl+Tab and Ctrl+F6 (its system commands for the next and previous window).
+    QKVGetHookManager()->SetHook(hWndChild, this);
     return pItem;
 }
 
@@ -570,6 +698,8 @@ void CQKVTabClientWnd::UpdateContents()
             HWND hWnd = pWorkspace->GetItem(j)->GetHandle();
             if (!::IsWindow(hWnd) || ::GetParent(hWnd) != m_hWnd)
             {
+                if (::IsWindow(hWnd))
+                    QKVGetHookManager()->RemoveHook(hWnd, this);
                 pWorkspace->DeleteItem(j);
                 bChanged = TRUE;
             }
@@ -614,6 +744,7 @@ void CQKVTabClientWnd::UpdateContents()
     }
     // The active child is the selected tab of the active group.
     HWND hWndActive = (HWND)::SendMessage(m_hWnd, WM_MDIGETACTIVE, 0, 0);
+    CWorkspace* pReselected = NULL;
     if (CQKVTabManagerItem* pItem = FindItem(hWndActive))
     {
         CWorkspace* pWorkspace = dynamic_cast<CWorkspace*>(pItem->GetTabManager());
@@ -622,11 +753,15 @@ void CQKVTabClientWnd::UpdateContents()
             pWorkspace->SetSelectedItem(pItem);
             SetActiveWorkspace(pWorkspace);
             bChanged = TRUE;
+            pReselected = pWorkspace;
         }
     }
     m_bLockRedraw = bLocked;
     if ((bChanged || m_bLayoutPending) && !m_bLockRedraw)
         RecalcLayout(FALSE);
+    // Scrolled into view once laid out (the selection above was made with the layout held back).
+    if (pReselected && !m_bLockRedraw)
+        pReselected->EnsureVisible(pReselected->GetSelectedItem());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -655,6 +790,13 @@ void CQKVTabClientWnd::RecalcLayout(BOOL bNotify)
     for (int i = 0; i < nCount; i++)
     {
         CWorkspace* pWorkspace = m_arrWorkspaces[i];
+        if (IsHostedOutside(pWorkspace))
+        {
+            // The only group: its bar lays the tabs out, the children take the whole client.
+            pWorkspace->m_rcWorkspace.SetRectEmpty();
+            pWorkspace->RequestLayout();
+            continue;
+        }
         int nExtent = dSum > 0 ? (int)(nTotal * std::max(0.0, pWorkspace->m_dShare) / dSum + 0.5) : nTotal / nCount;
         int nNext = i == nCount - 1 ? nEnd : std::min(nEnd, nPos + nExtent);
         pWorkspace->m_rcWorkspace = m_bStacked ? CRect(rcClient.left, nPos, rcClient.right, nNext)
@@ -669,7 +811,7 @@ void CQKVTabClientWnd::RecalcLayout(BOOL bNotify)
     ::GetCursorPos(&pt);
     ScreenToClient(&pt);
     for (int i = 0; i < nCount; i++)
-        if (m_bEnableGroups || i == 0)
+        if ((m_bEnableGroups || i == 0) && !IsHostedOutside(m_arrWorkspaces[i]))
             m_arrWorkspaces[i]->PerformMouseMove(this, pt);
     Invalidate(FALSE);
     m_bInRecalcLayout = FALSE;
@@ -689,7 +831,7 @@ void CQKVTabClientWnd::PlaceChildren()
     for (int i = 0; i < GetWorkspaceCount(); i++)
     {
         CWorkspace* pWorkspace = m_arrWorkspaces[i];
-        CRect rc = pWorkspace->CQKVTabManager::GetClientRect();
+        CRect rc = GetChildArea(pWorkspace);
         for (int j = 0; j < pWorkspace->GetItemCount(); j++)
         {
             HWND hWnd = pWorkspace->GetItem(j)->GetHandle();
@@ -704,15 +846,35 @@ void CQKVTabClientWnd::PlaceChildren()
     }
 }
 
+CRect CQKVTabClientWnd::GetChildArea(CWorkspace* pWorkspace) const
+{
+    CRect rc;
+    if (IsHostedOutside(pWorkspace))
+        ::GetClientRect(m_hWnd, &rc);
+    else
+        rc = pWorkspace->CQKVTabManager::GetClientRect();
+    return rc;
+}
+
+BOOL CQKVTabClientWnd::IsHostedOutside(const CWorkspace* pWorkspace) const
+{
+    return pWorkspace && pWorkspace == static_cast<const CWorkspace*>(m_pWorkspaceControl);
+}
+
 void CQKVTabClientWnd::Paint(CDC* pDC)
 {
     CRect rcClient;
     GetClientRect(&rcClient);
+    // The theme's background where no child lies (a theme may draw nothing: the system colour stays).
     pDC->FillSolidRect(rcClient, ::GetSysColor(COLOR_APPWORKSPACE));
+    if (CQKVCommandBars* pCommandBars = CommandBarsOf(m_pFrame))
+        pCommandBars->GetPaintManager()->FillWorkspace(pDC, rcClient, CRect(0, 0, 0, 0));
     for (int i = 0; i < GetWorkspaceCount(); i++)
     {
         CWorkspace* pWorkspace = m_arrWorkspaces[i];
-        m_pPaintManager->DrawTabControl(pWorkspace, pDC, pWorkspace->m_rcWorkspace);
+        // An empty group (no child open) shows no tab row.
+        if (!IsHostedOutside(pWorkspace) && pWorkspace->GetItemCount() > 0)
+            m_pPaintManager->DrawTabControl(pWorkspace, pDC, pWorkspace->m_rcWorkspace);
         if (i > 0)
         {
             CRect rcPrev = m_arrWorkspaces[i - 1]->m_rcWorkspace;
@@ -1042,8 +1204,22 @@ void CQKVTabClientWnd::ShowWorkspaceMenu(CPoint point)
 
 int CQKVTabClientWnd::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult)
 {
-    (void)hWnd;
     (void)lParam;
+    // A child's next and previous window: the next tab (the system would take the next in z-order).
+    if (!m_pFrame || hWnd != m_pFrame->m_hWnd)
+    {
+        UINT nCommand = (UINT)(wParam & 0xFFF0);
+        if (nMessage == WM_SYSCOMMAND && (nCommand == SC_NEXTWINDOW || nCommand == SC_PREVWINDOW))
+        {
+            // From the keys (Ctrl held) Shift alone says backwards: the system turns Ctrl+Tab and Ctrl+F6
+            // into the previous-window command and their Shift forms into the next-window one.
+            BOOL bPrevious = ::GetKeyState(VK_CONTROL) < 0 ? ::GetKeyState(VK_SHIFT) < 0 : nCommand == SC_PREVWINDOW;
+            ActivateNextChild(hWnd, bPrevious);
+            lResult = 0;
+            return 1;
+        }
+        return 0;
+    }
     // The frame's group commands; Cancel only closes the menu.
     if (nMessage == WM_COMMAND && HIWORD(wParam) <= 1 && LOWORD(wParam) >= QKV_ID_WORKSPACE_MOVEPREVIOUS &&
         LOWORD(wParam) <= QKV_ID_WORKSPACE_CANCEL)
@@ -1117,10 +1293,19 @@ LRESULT CQKVTabClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MDIMAXIMIZE:
     case kMDICalcChildScroll:
         return 0;
+    // The next (or previous) child is the next tab, through the groups in turn.
+    case WM_MDINEXT:
+        ActivateNextChild((HWND)wParam, lParam != 0);
+        return 0;
+    // With the focus on the client (no child holds it), the arrow keys, Home and End move along the tabs.
+    case WM_KEYDOWN:
+        if (m_pActiveWorkspace && !IsHostedOutside(m_pActiveWorkspace) &&
+            m_pActiveWorkspace->PerformKeyDown(m_hWnd, (UINT)wParam))
+            return 0;
+        break;
     case WM_MDICREATE:
     case WM_MDIDESTROY:
     case WM_MDIACTIVATE:
-    case WM_MDINEXT:
     case WM_MDIRESTORE:
     case WM_IDLEUPDATECMDUI:
     {
@@ -1130,8 +1315,8 @@ LRESULT CQKVTabClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_DESTROY:
         EndTracker();
-        if (m_pFrame && m_pFrame->m_hWnd)
-            QKVGetHookManager()->RemoveHook(m_pFrame->m_hWnd, this);
+        // The frame and the children.
+        QKVGetHookManager()->RemoveAllHooks(this);
         for (int i = 0; i < GetWorkspaceCount(); i++)
             m_arrWorkspaces[i]->DeleteAllItems();
         break;

@@ -7,7 +7,9 @@
 // dragged along its row swaps places with the tabs it passes; dragged out of the row, when grouping is
 // on, it drops onto another group's tabs, splits a new group off below or to the right of a group (the
 // last 30 pixels of it), or, dropped anywhere else in the client, opens the group-commands menu. The
-// commands 9155-9158 move the active child between groups; the client takes them from its frame.
+// commands 9155-9158 move the active child between groups; the client takes them from its frame. The next
+// and previous window (Ctrl+Tab, Ctrl+F6) are the next and previous tab, through the groups in turn. The tabs
+// can also sit on a command bar (CQKVControlTabWorkspace), with the children filling the client.
 #pragma once
 
 #include <framework/MDI.h>
@@ -18,6 +20,7 @@
 #include "tabmanager/QKVTabPaintManager.h"
 
 class CQKVCommandBars;
+class CQKVControlTabWorkspace;
 
 // The group commands and the cancel item of the group menu.
 #define QKV_ID_WORKSPACE_MOVEPREVIOUS 9155
@@ -73,6 +76,10 @@ public:
         virtual void TrackItemReorder(CWnd* pWnd, CPoint point, CQKVTabManagerItem* pItem) override;
         virtual void OnNavigateButtonClick(CQKVTabManagerNavigateButton* pButton) override;
         virtual BOOL IsMouseLocked() const override;
+        // The window the tabs are shown in: the client, or the bar of a control that hosts the group.
+        virtual CWnd* GetParentWindow() const;
+        // A group shown outside the client lays its tabs out again when the client's layout changes.
+        virtual void RequestLayout() {}
 
     protected:
         CQKVTabClientWnd* m_pTabClient;
@@ -96,11 +103,18 @@ public:
     CQKVTabPaintManager* GetPaintManager() const { return m_pPaintManager; }
     // Takes a reference on the paint manager (NULL keeps the current one).
     void SetPaintManager(CQKVTabPaintManager* pPaintManager);
-    CQKVMarkupContext* GetMarkupContext() const { return NULL; }
+    // Tab captions (the children's titles) read as markup; off by default.
+    void EnableMarkup(BOOL bEnable = TRUE);
+    CQKVMarkupContext* GetMarkupContext() const { return m_pMarkupContext; }
 
     BOOL IsGroupingEnabled() const { return m_bEnableGroups; }
-    // Turning grouping off gathers every tab into one group.
+    // Turning grouping off gathers every tab into one group. Tabs shown on a bar stay one group.
     void EnableGrouping(BOOL bEnable);
+    // Shows the tabs on a command bar: the control's group becomes the only one (grouping goes off) and
+    // the children fill the client. NULL, or the control leaving its bar, gives the client a tab row of
+    // its own again; the tabs keep their order either way. The client holds a reference on the control.
+    void SetWorkspaceControl(CQKVControlTabWorkspace* pControl);
+    CQKVControlTabWorkspace* GetWorkspaceControl() const { return m_pWorkspaceControl; }
     // TRUE: groups stacked one above the other; FALSE: side by side.
     BOOL IsStacked() const { return m_bStacked; }
     int GetSplitterWidth() const { return m_nSplitterWidth; }
@@ -162,6 +176,12 @@ protected:
     // The tab of a child: its caption is the child's title.
     CQKVTabManagerItem* AddChildItem(CWorkspace* pWorkspace, HWND hWndChild);
     void PlaceChildren();
+    // Where a group's children lie: under its tab row, or the whole client when the tabs are on a bar.
+    CRect GetChildArea(CWorkspace* pWorkspace) const;
+    BOOL IsHostedOutside(const CWorkspace* pWorkspace) const;
+    // The children of every group in tab order; WM_MDINEXT steps through it.
+    void ActivateNextChild(HWND hWndFrom, BOOL bPrevious);
+    // The groups, the splitters and, where no child covers it, the background of the frame's theme.
     void Paint(CDC* pDC);
     // The splitter under a client point: the index of the group before it, -1 when none.
     int HitTestSplitter(CPoint point) const;
@@ -189,6 +209,8 @@ protected:
     BOOL m_bInRecalcLayout;
     HCURSOR m_hCursorDrag;
     HCURSOR m_hCursorNoDrop;
+    CQKVControlTabWorkspace* m_pWorkspaceControl;
+    CQKVMarkupContext* m_pMarkupContext;
 
     // Drag state.
     CWorkspace* m_pDropWorkspace;

@@ -155,6 +155,7 @@ CQKVRibbonPaintManager::~CQKVRibbonPaintManager()
 void CQKVRibbonPaintManager::Register()
 {
     CQKVPaintManager::SetRibbonPaintManagerCreator(&CQKVRibbonPaintManager::Create);
+    CQKVPaintManager::SetControlOnGlassTest([](CQKVControl* pControl) { return IsControlInRibbonCaption(pControl); });
 }
 
 CQKVRibbonPaintManagerBase* CQKVRibbonPaintManager::Create(CQKVPaintManager* pOwner, int nKind)

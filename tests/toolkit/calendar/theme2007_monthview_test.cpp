@@ -651,6 +651,118 @@ TEST_F(Theme2007MonthView, BeforeDrawNotificationsPerDayKindAndChangesLastOneDay
     EXPECT_EQ(7, recorder.Count(QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT));
 }
 
+// A receiver of the before-draw notification changes one event's subject font (struck out) or one day's
+// background: the change shows on that item only, every drawn item is announced once with its own flag,
+// and the part's values are back afterwards.
+TEST_F(Theme2007MonthView, BeforeDrawChangesHoldForTheirEventOrDayOnly)
+{
+    enum { kSingle, kMulti, kDay };
+    const struct
+    {
+        int nViewType;
+        WPARAM wFlag;
+        int nPart;
+        COleDateTime dtDay;
+        LPCTSTR pszSubject;   // NULL: the day itself
+    } arCases[] = {
+        {qkvCalendarMonthView, 0x2000, kSingle, DT(2024, 3, 4), _T("Dentist")},
+        {qkvCalendarMonthView, 0x2000, kMulti, DT(2024, 3, 5), _T("Conference")},
+        {qkvCalendarWeekView, 0x200000, kSingle, DT(2024, 3, 7), _T("Review")},
+        {qkvCalendarWeekView, 0x100000, kDay, DT(2024, 3, 5), NULL},
+    };
+    static CQKVCalendarThemeFontValue* s_pFont;
+    static CQKVPaintManagerColor* s_pColor;
+    static LPARAM s_lTarget;
+    static WPARAM s_wFlag;
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM lParam) {
+        if (wParam != s_wFlag || lParam != s_lTarget)
+            return;
+        if (s_pColor)
+            s_pColor->SetCustomValue(RGB(255, 0, 0));
+        if (s_pFont)
+        {
+            LOGFONT lf;
+            CQKVCalendarThemeFontValue::GetLogFontOf(s_pFont->GetValue(), &lf);
+            lf.lfStrikeOut = TRUE;
+            s_pFont->SetCustomValue(&lf);
+        }
+    };
+    for (const auto& c : arCases)
+    {
+        m_control.SwitchActiveView(c.nViewType);
+        m_control.AdjustLayout();
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        BOOL bMonth = c.nViewType == qkvCalendarMonthView;
+        CTheme::CTOMonthViewDay* pMonthDay = MonthPart()->GetDayPartX();
+        CTheme::CTOWeekViewDay* pWeekDay = WeekPart()->GetDayPartX();
+        CTheme::CTOEvent* pEventPart =
+            c.nPart == kSingle ? (bMonth ? (CTheme::CTOEvent*)pMonthDay->GetSingleDayEventPartX() : pWeekDay->GetSingleDayEventPartX())
+                               : (bMonth ? (CTheme::CTOEvent*)pMonthDay->GetMultiDayEventPartX() : pWeekDay->GetMultiDayEventPartX());
+        s_pFont = c.nPart == kDay ? NULL : &pEventPart->m_fcsetNormal.fcsetSubject.m_fntFont;
+        s_pColor = c.nPart == kDay ? &pWeekDay->m_clrBackgroundLight : NULL;
+        CRect rcTarget;
+        if (c.pszSubject)
+        {
+            CQKVCalendarViewEvent* pTarget = Event(c.dtDay, c.pszSubject);
+            ASSERT_TRUE(pTarget && pTarget->IsVisible()) << CT2A(c.pszSubject);
+            s_lTarget = (LPARAM)pTarget;
+            rcTarget = pTarget->GetEventRect();
+        }
+        else
+        {
+            s_lTarget = (LPARAM)Day(c.dtDay);
+            rcTarget = Day(c.dtDay)->GetDayRect();
+        }
+        s_wFlag = c.wFlag;
+        Theme()->SetFlags((DWORD)c.wFlag);
+
+        // The items announced: every visible event (a bar's later pieces too), or every day, once each.
+        std::vector<LPARAM> arExpected;
+        for (int d = 0; d < pView->GetViewDayCount(); d++)
+        {
+            CQKVCalendarViewDay* pDay = pView->GetViewDay_(d);
+            if (c.nPart == kDay)
+                arExpected.push_back((LPARAM)pDay);
+            CQKVCalendarViewGroup* pGroup = pDay->GetViewGroup_(0);
+            for (int e = 0; c.nPart != kDay && pGroup && e < pGroup->GetViewEventsCount(); e++)
+            {
+                CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
+                if (pViewEvent->IsVisible())
+                    arExpected.push_back((LPARAM)pViewEvent);
+            }
+        }
+        CDib before(800, 600), after(800, 600);
+        LPARAM lTarget = s_lTarget;
+        s_lTarget = 0;
+        pView->Draw2(before.DC());
+        recorder.m_arRecords.clear();
+        s_lTarget = lTarget;
+        pView->Draw2(after.DC());
+        std::vector<LPARAM> arSent;
+        for (const auto& r : recorder.m_arRecords)
+        {
+            EXPECT_EQ(c.wFlag, r.wParam);
+            arSent.push_back(r.lParam);
+        }
+        std::sort(arSent.begin(), arSent.end());
+        std::sort(arExpected.begin(), arExpected.end());
+        EXPECT_EQ(arExpected, arSent) << std::hex << c.wFlag;
+
+        int nInside = 0, nOutside = 0;
+        for (int y = 0; y < 600; y++)
+            for (int x = 0; x < 800; x++)
+                if (before.Pixel(x, y) != after.Pixel(x, y))
+                    (rcTarget.PtInRect(CPoint(x, y)) ? nInside : nOutside)++;
+        EXPECT_GT(nInside, 10) << std::hex << c.wFlag << " " << c.nPart;
+        EXPECT_EQ(0, nOutside) << std::hex << c.wFlag << " " << c.nPart;
+        EXPECT_FALSE(s_pFont && s_pFont->IsCustomValue());
+        EXPECT_FALSE(s_pColor && s_pColor->IsCustomValue());
+    }
+    recorder.m_pfnOnEvent = NULL;
+}
+
 TEST_F(Theme2007MonthView, BusyDaysTintTheirCells)
 {
     ShowFixed(800, 600, qkvCalendarMonthView);

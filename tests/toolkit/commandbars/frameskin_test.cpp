@@ -12,6 +12,7 @@
 #include "common/QKVOffice2007Images.h"
 #include "common/QKVWinThemeWrapper.h"
 #include "commandbars/QKVFramePaintManager.h"
+#include "commandbars/QKVMenuBar.h"
 #include "commandbars/QKVOffice2007FrameHook.h"
 #include "commandbars/QKVOffice2007Theme.h"
 #include "commandbars/QKVRibbonSystemFrameTheme.h"
@@ -50,6 +51,8 @@ public:
             *pResult = 0;
             return TRUE;
         }
+        if (message == WM_SIZE)
+            m_nSizes++;
         if (message == kWmPopupSystemMenu)
         {
             m_systemMenus.push_back(lParam);
@@ -82,6 +85,7 @@ public:
 
     std::vector<UINT> m_commands;
     std::vector<LPARAM> m_systemMenus;
+    int m_nSizes = 0;
 };
 
 // The frame drawn through WM_PRINT into a DIB of the window's size.
@@ -179,6 +183,34 @@ TEST_F(FrameSkinFixture, RegionCaptionButtonsHitCodesAndClientGeometry)
     skin.EnableOffice2007Frame((CWnd*)NULL, NULL);
     EXPECT_FALSE(HasRegion(site.m_hWnd)) << "detaching removes the region";
     EXPECT_EQ(nullptr, CQKVOffice2007FrameHook::FromWindow(site.m_hWnd));
+}
+
+TEST_F(FrameSkinFixture, QueryStateDelayedLayoutAndARightToLeftWindow)
+{
+    Attach();
+    EXPECT_EQ(1, site.SendMessage(::RegisterWindowMessage(_T("WM_Velmora_QUERYSTATE"))));
+    EXPECT_EQ(&skin, (CQKVOffice2007FrameHook*)site.SendMessage(CQKVOffice2007FrameHook::GetFrameHookMessage()));
+
+    // A delayed layout runs once, at the next idle update.
+    int nSizes = site.m_nSizes;
+    skin.DelayRecalcFrameLayout();
+    EXPECT_EQ(nSizes, site.m_nSizes);
+    cbtest::Pump(0);
+    EXPECT_GT(site.m_nSizes, nSizes);
+    nSizes = site.m_nSizes;
+    site.SendMessage(0x0363, 0, 0);
+    EXPECT_EQ(nSizes, site.m_nSizes) << "nothing pending";
+
+    // A right-to-left window: its close button lies at the left of the screen.
+    CSkinSite rtl;
+    ASSERT_TRUE(rtl.Create(WS_OVERLAPPEDWINDOW, WS_EX_LAYOUTRTL));
+    CQKVOffice2007FrameHook hook;
+    hook.EnableOffice2007Frame(&rtl, NULL);
+    CPoint ptClose = hook.GetCaptionButton(SC_CLOSE)->GetRect().CenterPoint();
+    CRect rc = rtl.WindowRect();
+    EXPECT_EQ(HTCLOSE, rtl.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.right - ptClose.x, rc.top + ptClose.y)));
+    EXPECT_NE(HTCLOSE, rtl.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.left + ptClose.x, rc.top + ptClose.y)));
+    hook.EnableOffice2007Frame((CWnd*)NULL, NULL);
 }
 
 TEST_F(FrameSkinFixture, CaptionButtonsFollowTheWindowStyle)
@@ -398,6 +430,87 @@ TEST_F(FrameSkinFixture, CompositionLeavesTheFrameToTheSystem)
     EXPECT_TRUE(HasRegion(site.m_hWnd));
     EXPECT_EQ(skin.GetCaptionHeight(), site.ClientInWindow().top);
     skin.EnableOffice2007Frame((CWnd*)NULL, NULL);
+    dwm = saved;
+}
+
+namespace
+{
+// A menu bar that draws the frame's caption row itself, as the ribbon does.
+class CCaptionOwnerBar : public CQKVMenuBar, public IQKVFrameCaptionOwner
+{
+public:
+    BOOL IsFrameCaptionOwner() const override { return TRUE; }
+    int GetFrameCaptionHeight() const override { return 40; }
+    void OnFrameCaptionChanged() override {}
+};
+
+class CCaptionOwnerBars : public CQKVCommandBars
+{
+public:
+    CCaptionOwnerBar* m_pOwner = new CCaptionOwnerBar();
+    ~CCaptionOwnerBars() { m_pOwner->InternalRelease(); }
+    CQKVMenuBar* GetMenuBar() const override { return m_pOwner; }
+};
+} // namespace
+
+TEST_F(FrameSkinFixture, ARibbonCaptionLiesOnGlassAndTheClientAreaReachesTheTop)
+{
+    CQKVWinDwmWrapper::CSharedData& dwm = CQKVWinDwmWrapper::GetSharedData();
+    CQKVWinDwmWrapper::CSharedData saved = dwm;
+    static BOOL s_bComposition;
+    static MARGINS s_margins;
+    static int s_nAsked;
+    s_bComposition = FALSE;
+    s_nAsked = 0;
+    dwm.m_pfnDwmIsCompositionEnabled = [](BOOL* pf) -> HRESULT {
+        *pf = s_bComposition;
+        return S_OK;
+    };
+    dwm.m_pfnDwmExtendFrameIntoClientArea = [](HWND, const MARGINS* p) -> HRESULT {
+        s_margins = *p;
+        return S_OK;
+    };
+    // The composition manager owns the caption buttons it draws on the glass.
+    dwm.m_pfnDwmDefWindowProc = [](HWND, UINT, WPARAM, LPARAM, LRESULT* pl) -> BOOL {
+        s_nAsked++;
+        *pl = HTCLOSE;
+        return TRUE;
+    };
+    ASSERT_TRUE(site.Create());
+    CCaptionOwnerBars* pBars = new CCaptionOwnerBars();
+    pBars->SetSite(&site);
+
+    // Without glass the skin keeps the border and leaves the caption row to the bar, in the client area.
+    skin.EnableOffice2007Frame(pBars);
+    int F = skin.GetFrameBorder();
+    EXPECT_FALSE(skin.IsCaptionVisible());
+    EXPECT_EQ(F + 40, skin.GetCaptionHeight());
+    EXPECT_EQ(F, site.ClientInWindow().top);
+    EXPECT_TRUE(HasRegion(site.m_hWnd));
+    // A new title lays the frame out again, so that the bar's caption row follows it.
+    int nSizes = site.m_nSizes;
+    site.SetWindowText(_T("New title"));
+    EXPECT_GT(site.m_nSizes, nSizes);
+    skin.EnableOffice2007Frame((CQKVCommandBars*)NULL);
+
+    // With glass the region goes, the glass covers the caption row and the client area starts at the top.
+    s_bComposition = TRUE;
+    skin.EnableOffice2007Frame(pBars);
+    EXPECT_TRUE(skin.IsDwmEnabled());
+    EXPECT_FALSE(HasRegion(site.m_hWnd));
+    EXPECT_EQ(4, skin.GetFrameBorder());
+    EXPECT_EQ(4 + 40, s_margins.cyTopHeight);
+    EXPECT_EQ(0, s_margins.cxLeftWidth + s_margins.cxRightWidth + s_margins.cyBottomHeight);
+    EXPECT_EQ(0, site.ClientInWindow().top);
+    int W = site.WindowRect().Width();
+    EXPECT_EQ(HTCLOSE, HitTest(CPoint(W - 20, 10))) << "above the caption height the composition manager answers";
+    EXPECT_EQ(1, s_nAsked);
+    EXPECT_EQ(HTCLIENT, HitTest(CPoint(W / 2, 80)));
+    EXPECT_EQ(1, s_nAsked) << "not below it";
+
+    skin.EnableOffice2007Frame((CQKVCommandBars*)NULL);
+    EXPECT_EQ(0, s_margins.cyTopHeight) << "the glass is reset";
+    pBars->InternalRelease();
     dwm = saved;
 }
 

@@ -396,3 +396,113 @@ TEST(RibbonPaintManagerSeam, ThemesAskTheirKindAndGroupedControlsGoToTheRibbon)
     }
     CQKVPaintManager::SetRibbonPaintManagerCreator(NULL);
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Captions on glass
+
+namespace
+{
+// A visual style that records the composited text drawn through it.
+struct GlassStyle
+{
+    static int s_nTexts, s_nEnds;
+    static DWORD s_dwOptions;
+    static COLORREF s_crText;
+    static std::wstring s_strText;
+
+    static HTHEME WINAPI Open(HWND, LPCWSTR) { return (HTHEME)1; }
+    static HRESULT WINAPI Close(HTHEME) { return S_OK; }
+    static BOOL WINAPI Themed() { return TRUE; }
+    static HPAINTBUFFER WINAPI Begin(HDC hdc, const RECT*, BP_BUFFERFORMAT, BP_PAINTPARAMS*, HDC* phdc)
+    {
+        *phdc = hdc;   // the buffer is the target itself
+        return (HPAINTBUFFER)hdc;
+    }
+    static HRESULT WINAPI End(HPAINTBUFFER, BOOL)
+    {
+        s_nEnds++;
+        return S_OK;
+    }
+    static HRESULT WINAPI TextEx(HTHEME, HDC hdc, int, int, LPCWSTR psz, int cch, DWORD dwFlags, LPRECT prc,
+                                 const DTTOPTS* pOptions)
+    {
+        s_nTexts++;
+        s_strText.assign(psz, cch < 0 ? wcslen(psz) : (size_t)cch);
+        s_dwOptions = pOptions ? pOptions->dwFlags : 0;
+        s_crText = pOptions ? pOptions->crText : CLR_INVALID;
+        ::DrawTextW(hdc, psz, cch, prc, dwFlags);
+        return S_OK;
+    }
+
+    CQKVWinThemeWrapper::CSharedData data{NULL, MAKELONG(0, 6)};
+    CQKVWinThemeWrapper::CSharedData* pOld;
+    GlassStyle()
+    {
+        typedef CQKVWinThemeWrapper::CSharedData D;
+        data.m_rgpfn[D::slotOpenThemeData] = (FARPROC)&Open;
+        data.m_rgpfn[D::slotCloseThemeData] = (FARPROC)&Close;
+        data.m_rgpfn[D::slotIsAppThemed] = (FARPROC)&Themed;
+        data.m_rgpfn[D::slotBeginBufferedPaint] = (FARPROC)&Begin;
+        data.m_rgpfn[D::slotEndBufferedPaint] = (FARPROC)&End;
+        data.m_rgpfn[D::slotDrawThemeTextEx] = (FARPROC)&TextEx;
+        pOld = CQKVWinThemeWrapper::SetSharedDataOverride(&data);
+        s_nTexts = s_nEnds = 0;
+    }
+    ~GlassStyle() { CQKVWinThemeWrapper::SetSharedDataOverride(pOld); }
+};
+int GlassStyle::s_nTexts, GlassStyle::s_nEnds;
+DWORD GlassStyle::s_dwOptions;
+COLORREF GlassStyle::s_crText;
+std::wstring GlassStyle::s_strText;
+
+CQKVControl* g_pOnGlass = NULL;
+} // namespace
+
+TEST(CaptionOnGlass, ControlsInAGlassCaptionDrawTheirTextComposited)
+{
+    GlassStyle style;
+    CQKVPaintManager* pTheme = CQKVPaintManager::CreateTheme(0);
+    pTheme->RefreshMetrics();
+    CQKVToolBar* pBar = new CQKVToolBar();
+    CQKVControl* pOnGlass = pBar->GetControls()->Add(qkvControlTypeButton, 1);
+    CQKVControl* pPlain = pBar->GetControls()->Add(qkvControlTypeButton, 2);
+    for (CQKVControl* pControl : {pOnGlass, pPlain})
+    {
+        pControl->SetCaption(_T("Glass"));
+        pControl->SetStyle(qkvStyleCaptionOnly);
+        pControl->SetRect(CRect(0, 0, 60, 22));
+    }
+    g_pOnGlass = pOnGlass;
+    CQKVPaintManager::SetControlOnGlassTest([](CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
+
+    struct Case
+    {
+        CQKVControl* pControl;
+        int nComposited;
+    } cases[] = {{pOnGlass, 1}, {pPlain, 0}};
+    for (const Case& c : cases)
+    {
+        GlassStyle::s_nTexts = GlassStyle::s_nEnds = 0;
+        wndtest::Dib dib(60, 22, RGB(255, 255, 255));
+        pTheme->DrawControl(&dib.dc, c.pControl);
+        ::GdiFlush();
+        EXPECT_GT(dib.Count(0, 0, 60, 22, wndtest::IsDark), 10) << "the caption shows either way";
+        EXPECT_EQ(c.nComposited, GlassStyle::s_nTexts);
+        EXPECT_EQ(c.nComposited, GlassStyle::s_nEnds) << "the buffer goes back to the caption";
+        if (c.nComposited)
+        {
+            EXPECT_EQ(L"Glass", GlassStyle::s_strText);
+            EXPECT_EQ((DWORD)(DTT_COMPOSITED | DTT_TEXTCOLOR), GlassStyle::s_dwOptions);
+            EXPECT_EQ(pTheme->GetControlTextColor(c.pControl), GlassStyle::s_crText);
+        }
+    }
+    // Without the ribbon nothing lies on glass.
+    CQKVPaintManager::SetControlOnGlassTest(NULL);
+    GlassStyle::s_nTexts = 0;
+    wndtest::Dib dib(60, 22);
+    pTheme->DrawControl(&dib.dc, pOnGlass);
+    EXPECT_EQ(0, GlassStyle::s_nTexts);
+    g_pOnGlass = NULL;
+    pBar->InternalRelease();
+    pTheme->InternalRelease();
+}

@@ -3,7 +3,9 @@
 #include <framework/File.h>
 #include <framework/ThreadState.h>
 #include <framework/WinApp.h>
+#include "common/QKVMarkupServices.h"
 #include "common/QKVPropExchangeArchive.h"
+#include "markup/QKVMarkup.h"
 #include "commandbars/QKVStatusBar.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
@@ -259,6 +261,83 @@ TEST_F(StatusBarFixture, PaintsPanesBordersAndColours)
     EXPECT_NE(dib.Pixel(c1.x, c1.y), dib.Pixel(c1.x + 1, c1.y));
     EXPECT_EQ(dib.Pixel(c1.x, c1.y), dib.Pixel(c1.x + 1, c1.y + 1));
     EXPECT_EQ(0, dib.Count(rc3.left + 1, rc3.top + 1, rc3.right - 1, rc3.bottom - 1, wndtest::IsDark));
+}
+
+namespace
+{
+// The markup engine's table for the test's length (whether or not another test left it in place).
+struct CMarkupEngineScope
+{
+    const QKV_MARKUP_SERVICES* pSaved = QKVGetMarkupServices();
+    CMarkupEngineScope() { QKVMarkupRegisterServices(); }
+    ~CMarkupEngineScope() { QKVSetMarkupServices(pSaved); }
+};
+
+bool IsRed(COLORREF c)
+{
+    return GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80;
+}
+} // namespace
+
+TEST_F(StatusBarFixture, MarkupPanesMeasureDrawAndTakeTheMouse)
+{
+    CMarkupEngineScope engine;
+    Place(300);
+    AddPanes({{0, 0, FALSE, TRUE}, {0, 0, TRUE, TRUE}, {90, 0, TRUE, TRUE}});
+    const CString strMarkup = _T("<TextBlock><Run Foreground='Red'>WW</Run>W</TextBlock>");
+    bar.GetPane(0)->SetText(strMarkup);
+    bar.GetPane(1)->SetText(_T("WWW"));
+    int nPlainWidth = bar.GetPane(0)->BestFit();
+    EXPECT_EQ(nullptr, bar.GetPane(0)->GetMarkupUIElement()) << "plain until the bar says markup";
+
+    bar.EnableMarkup();
+    ASSERT_NE(nullptr, bar.GetMarkupContext());
+    ASSERT_NE(nullptr, bar.GetPane(0)->GetMarkupUIElement()) << "texts set before are parsed";
+    EXPECT_LT(bar.GetPane(0)->BestFit(), nPlainWidth) << "the tags take no room";
+    EXPECT_NEAR(bar.GetPane(1)->BestFit(), bar.GetPane(0)->BestFit(), 2) << "the same three letters";
+    bar.GetPane(1)->SetText(_T("<TextBlock>W<Bold"));
+    EXPECT_EQ(nullptr, bar.GetPane(1)->GetMarkupUIElement()) << "a text that does not parse stays plain";
+
+    // Right-aligned markup moves by its measured width; the unstyled run takes the pane's text colour.
+    CQKVStatusBarPane* pWide = bar.GetPane(2);
+    pWide->SetText(strMarkup);
+    pWide->SetTextAlignment(2);
+    pWide->SetTextColor(RGB(0, 0, 255));
+    wndtest::Dib dib(300, 22, RGB(0, 255, 0));
+    bar.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);
+    CRect rc0 = Rect(0), rc2 = Rect(2);
+    EXPECT_GT(dib.Count(rc0.left, rc0.top, rc0.right, rc0.bottom, IsRed), 10) << "the red run";
+    auto IsBlue = [](COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 80 && GetGValue(c) < 80; };
+    EXPECT_GT(dib.Count(rc2.left, rc2.top, rc2.right, rc2.bottom, IsBlue), 5) << "the pane's colour";
+    int nRed = dib.Count(rc2.left, rc2.top, rc2.CenterPoint().x, rc2.bottom, IsRed);
+    EXPECT_EQ(0, nRed) << "right-aligned: nothing in the left half";
+    EXPECT_GT(dib.Count(rc2.CenterPoint().x, rc2.top, rc2.right, rc2.bottom, IsRed), 10);
+
+    // Mouse messages reach a hyperlink in a pane: it turns red under the mouse.
+    bar.GetPane(1)->SetText(_T("<TextBlock><Hyperlink>WWW</Hyperlink></TextBlock>"));
+    bar.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);
+    CRect rc1 = Rect(1);
+    EXPECT_EQ(0, dib.Count(rc1.left, rc1.top, rc1.right, rc1.bottom, IsRed));
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(rc1.left + 8, rc1.CenterPoint().y));
+    bar.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);
+    EXPECT_GT(dib.Count(rc1.left, rc1.top, rc1.right, rc1.bottom, IsRed), 10);
+
+    bar.EnableMarkup(FALSE);
+    EXPECT_EQ(nullptr, bar.GetPane(0)->GetMarkupUIElement());
+    EXPECT_EQ(nPlainWidth, bar.GetPane(0)->BestFit());
+
+    // Markup switched on before the window exists works the same once it does.
+    CQKVStatusBar early;
+    early.EnableMarkup();
+    ASSERT_TRUE(early.Create(&site, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
+    early.MoveWindow(0, 30, 300, 22);
+    CQKVStatusBarPane* pLink = early.AddIndicator(2100);
+    pLink->SetText(_T("<TextBlock><Hyperlink>WWW</Hyperlink></TextBlock>"));
+    CRect rcLink = pLink->GetRect();
+    early.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);   // laid out, as a paint would
+    early.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(rcLink.left + 8, rcLink.CenterPoint().y));
+    early.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.dc.GetSafeHdc(), PRF_CLIENT);
+    EXPECT_GT(dib.Count(rcLink.left, rcLink.top, rcLink.right, rcLink.bottom, IsRed), 10);
 }
 
 TEST_F(StatusBarFixture, ButtonPaneClicksOnlyWhenReleasedInside)

@@ -317,6 +317,53 @@ TEST(StatusBarThemes, SwitchPanesMeasureAndDrawTheirButtons)
     }
 }
 
+TEST(StatusBarThemes, RightToLeftSwitchesAreMirrored)
+{
+    // Ribbon look: a right-to-left bar painted into a right-to-left DC shows the same switches mirrored: the
+    // first (checked) one at the right end, the row over the mirrored columns. (The faces' one-pixel
+    // separators belong to their segments, so the pictures are not exact mirrors.)
+    for (int nSwitches : {1, 3})
+    {
+        SCOPED_TRACE(::testing::Message() << nSwitches << " switches");
+        wndtest::Dib ltr(120, 22, kBack), rtl(120, 22, kBack);
+        std::vector<int> arWidths;
+        for (BOOL bRTL : {FALSE, TRUE})
+        {
+            StatusBarSetup s(6);
+            if (bRTL)
+                s.bar.ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+            CQKVStatusBarSwitchPane* pSwitches = new CQKVStatusBarSwitchPane();
+            s.bar.AddIndicator(pSwitches, 3000);
+            for (int i = 0; i < nSwitches; i++)
+                pSwitches->AddSwitch(9000 + i);   // no icons: only the faces
+            pSwitches->GetSwitch(0)->bChecked = TRUE;
+            for (int i = 1; i < nSwitches; i++)
+                pSwitches->GetSwitch(i)->bHighlighted = TRUE;
+            s.PM()->DrawStatusBarSwitchPane(NULL, CRect(), pSwitches);
+            arWidths.clear();
+            for (int i = 0; i < nSwitches; i++)
+                arWidths.push_back(pSwitches->GetSwitch(i)->nWidth);
+            wndtest::Dib& dib = bRTL ? rtl : ltr;
+            if (bRTL)
+                ::SetLayout(dib.dc.GetSafeHdc(), LAYOUT_RTL);
+            s.PM()->DrawStatusBarSwitchPane(&dib.dc, CRect(10, 2, 110, 20), pSwitches);
+            ::GdiFlush();
+        }
+        int nExtentDiffers = 0;
+        for (int y = 0; y < 22; y++)
+            for (int x = 0; x < 120; x++)
+                nExtentDiffers += (ltr.Pixel(x, y) == kBack) != (rtl.Pixel(119 - x, y) == kBack);
+        EXPECT_EQ(0, nExtentDiffers);
+        int x = 10;
+        for (int i = 0; i < nSwitches; i++)
+        {
+            int xCentre = x + arWidths[i] / 2;
+            x += arWidths[i];
+            EXPECT_EQ(ltr.Pixel(xCentre, 11), rtl.Pixel(119 - xCentre, 11)) << "switch " << i;
+        }
+    }
+}
+
 TEST(StatusBarThemes, PaneContentAlignmentAndTextColours)
 {
     StatusBarSetup s(0);

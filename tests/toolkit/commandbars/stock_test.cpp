@@ -278,6 +278,54 @@ TEST(StockSelector, GridSizeAndTheSelectionUnderThePointer)
     pMenu->InternalRelease();
 }
 
+TEST(StockSelector, DraggingPastTheEdgeGrowsTheGridUpToItsMaximum)
+{
+    CTestSite site;
+    ASSERT_TRUE(site.CreateSite(CRect(0, 0, 600, 500)));
+    CQKVToolBar* pBar = site.m_pCommandBars->AddToolBar(_T("Grid"), qkvBarTop);
+    ASSERT_TRUE(pBar && pBar->GetSafeHwnd());
+    CQKVControlSelector* pSelector = (CQKVControlSelector*)RUNTIME_CLASS(CQKVControlSelector)->CreateObject();
+    pBar->GetControls()->AddControl(pSelector, 4000);
+    pSelector->OnCalcDynamicSize(0);
+    site.Layout();
+    ASSERT_EQ(CSize(5, 4), pSelector->GetGrid());
+    const CPoint ptOrigin = pSelector->GetRect().TopLeft();
+    const int n = 28;
+
+    BYTE state[256], held[256];
+    ::GetKeyboardState(state);
+    memcpy(held, state, sizeof(held));
+    held[VK_LBUTTON] = 0x80;
+    struct Case
+    {
+        const char* name;
+        CPoint ptCells;   // the pointer, in cells from the grid's corner (plus a few pixels)
+        BOOL bButton;
+        CSize szGrid, szSelection;
+    } cases[] = {
+        {"inside: the selection goes", CPoint(2, 1), TRUE, CSize(5, 4), CSize(0, 0)},
+        {"without the button nothing grows", CPoint(7, 1), FALSE, CSize(5, 4), CSize(0, 0)},
+        {"right of it", CPoint(7, 1), TRUE, CSize(8, 4), CSize(8, 2)},
+        {"below it", CPoint(7, 6), TRUE, CSize(8, 7), CSize(8, 7)},
+        {"far away: the maximum", CPoint(40, 40), TRUE, CSize(12, 12), CSize(12, 12)},
+    };
+    for (const Case& c : cases)
+    {
+        CPoint pt(ptOrigin.x + c.ptCells.x * n + 3, ptOrigin.y + c.ptCells.y * n + 3);
+        pBar->ClientToScreen(&pt);
+        ::SetCursorPos(pt.x, pt.y);
+        pSelector->SetSelection(CSize(1, 1));
+        pSelector->SetSelected(TRUE);
+        ::SetKeyboardState(c.bButton ? held : state);
+        pSelector->SetSelected(FALSE);
+        ::SetKeyboardState(state);
+        EXPECT_EQ(c.szGrid, pSelector->GetGrid()) << c.name;
+        if (c.bButton)
+            EXPECT_EQ(c.szSelection, pSelector->GetSelection()) << c.name;
+        EXPECT_EQ(CSize(c.szGrid.cx * n, c.szGrid.cy * n), pSelector->GetRect().Size()) << "the bar made room: " << c.name;
+    }
+}
+
 namespace
 {
 class CSelectingView : public CView

@@ -1,14 +1,19 @@
 // The MDI tab workspace: children as tabs, the group commands and their menu list, drop zones, the drag
-// loop (reorder, split, cancel) and what the client paints.
+// loop (reorder, split, cancel), stepping through the tabs with the keys, what the client paints, and the
+// tabs shown on a command bar.
 #include <gtest/gtest.h>
 
 #include <framework/MDI.h>
 
 #include "commandbars/QKVControlStock.h"
+#include "commandbars/QKVControlTabWorkspace.h"
+#include "common/QKVOffice2007Images.h"
+#include "commandbars/QKVOffice2007Theme.h"
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVTabClientWnd.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
+#include "tabmanager/QKVTabAppearanceSets.h"
 
 #include <functional>
 #include <vector>
@@ -22,7 +27,12 @@ class CTestTabClient : public CQKVTabClientWnd
 public:
     using CQKVTabClientWnd::Paint;
     void ShowWorkspaceMenu(CPoint point) override { m_arrMenus.push_back(point); }
+    COLORREF GetItemColor(const CQKVTabManagerItem* pItem) const override
+    {
+        return m_clrItems == (COLORREF)-2 ? CQKVTabClientWnd::GetItemColor(pItem) : m_clrItems;
+    }
     std::vector<CPoint> m_arrMenus;
+    COLORREF m_clrItems = (COLORREF)-2;   // -2: the client's own answer
 };
 
 // Runs a callback for each posted WM_APP reaching it: a way to look at the client in the middle of a drag
@@ -407,4 +417,388 @@ TEST_F(TabClientFixture, DraggingTheSplitterTradesWidthBetweenItsGroups)
     m_children[0]->GetWindowRect(&rcChild);
     m_client.ScreenToClient(&rcChild);
     EXPECT_EQ(m_client.GetWorkspace(0)->CQKVTabManager::GetClientRect(), rcChild);
+}
+
+TEST_F(TabClientFixture, TheNextChildIsTheNextTabThroughTheGroups)
+{
+    AttachWith({_T("A"), _T("B"), _T("C"), _T("D")});
+    // Tab order A D | C B, unlike the order the children were made in.
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_NEWVERTICAL));   // D to a new group
+    Activate(m_children[2]);
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_MOVENEXT));      // C after D
+    Activate(m_children[3]);
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_MOVEPREVIOUS));  // D back beside A
+    Activate(m_children[1]);
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_MOVENEXT));      // B after C
+    ASSERT_EQ((Names{_T("A"), _T("D")}), Captions(0));
+    ASSERT_EQ((Names{_T("C"), _T("B")}), Captions(1));
+
+    CMDIChildWnd *a = m_children[0], *b = m_children[1], *c = m_children[2], *d = m_children[3];
+    struct Case
+    {
+        CMDIChildWnd* pFrom;
+        BOOL bPrevious;
+        CMDIChildWnd* pExpected;
+    } cases[] = {
+        {a, FALSE, d}, {d, FALSE, c}, {c, FALSE, b}, {b, FALSE, a}, {a, TRUE, b}, {c, TRUE, d},
+    };
+    for (const Case& k : cases)
+    {
+        Activate(k.pFrom);
+        m_client.SendMessage(WM_MDINEXT, 0, k.bPrevious);
+        CString strFrom, strTo;
+        k.pFrom->GetWindowText(strFrom);
+        k.pExpected->GetWindowText(strTo);
+        EXPECT_EQ(k.pExpected->m_hWnd, ActiveChild()) << CT2A(strFrom) << (k.bPrevious ? " back" : " on");
+        CQKVTabManagerItem* pItem = m_client.FindItem(k.pExpected->m_hWnd);
+        EXPECT_EQ(pItem, pItem->GetTabManager()->GetSelectedItem());
+        EXPECT_EQ(pItem->GetTabManager(), m_client.GetActiveWorkspace()) << "the tab's group becomes active";
+    }
+
+    // Ctrl+Tab and Ctrl+F6 on their way through the frame, as the message loop hands them over; with Shift
+    // backwards. The system menu's next and previous window do the same.
+    struct Key
+    {
+        UINT nKey;
+        BOOL bShift;
+        CMDIChildWnd* pExpected;
+    } keys[] = {{VK_TAB, FALSE, d}, {VK_F6, FALSE, d}, {VK_TAB, TRUE, b}, {VK_F6, TRUE, b}};
+    BYTE state[256], held[256];
+    ::GetKeyboardState(state);
+    for (const Key& k : keys)
+    {
+        Activate(a);
+        memcpy(held, state, sizeof(held));
+        held[VK_CONTROL] = 0x80;
+        held[VK_SHIFT] = k.bShift ? 0x80 : 0;
+        ::SetKeyboardState(held);
+        MSG msg = {a->m_hWnd, WM_KEYDOWN, k.nKey, 1};
+        BOOL bTaken = m_pFrame->PreTranslateMessage(&msg);
+        wndtest::Pump(0);
+        ::SetKeyboardState(state);
+        EXPECT_TRUE(bTaken) << k.nKey << " " << k.bShift;
+        EXPECT_EQ(k.pExpected->m_hWnd, ActiveChild()) << k.nKey << " " << k.bShift;
+    }
+    Activate(a);
+    a->SendMessage(WM_SYSCOMMAND, SC_PREVWINDOW);
+    EXPECT_EQ(b->m_hWnd, ActiveChild());
+    b->SendMessage(WM_SYSCOMMAND, SC_NEXTWINDOW);
+    EXPECT_EQ(a->m_hWnd, ActiveChild());
+
+    // With the focus on the client, the arrow keys move along the active group's tabs.
+    Activate(c);
+    m_client.SendMessage(WM_KEYDOWN, VK_RIGHT);
+    EXPECT_EQ(b->m_hWnd, ActiveChild());
+    m_client.SendMessage(WM_KEYDOWN, VK_HOME);
+    EXPECT_EQ(c->m_hWnd, ActiveChild());
+}
+
+TEST_F(TabClientFixture, TheBackgroundIsTheFrameThemesWorkspace)
+{
+    AttachWith({});
+    CRect rcClient;
+    m_client.GetClientRect(&rcClient);
+    ASSERT_GT(rcClient.Height(), 100);
+    CQKVCommandBars* pCommandBars = m_pFrame->GetCommandBars();
+
+    // The classic look: the application-workspace colour, and no tab row without children.
+    {
+        wndtest::Dib dib(rcClient.Width(), rcClient.Height(), RGB(1, 2, 3));
+        m_client.Paint(&dib.dc);
+        const COLORREF clr = pCommandBars->GetPaintManager()->GetColor(COLOR_APPWORKSPACE);
+        EXPECT_EQ(rcClient.Width() * rcClient.Height(),
+                  dib.Count(0, 0, rcClient.right, rcClient.bottom, [&](COLORREF c) { return c == clr; }));
+    }
+
+    // Office 2007: the style's top-left picture stretched along the top, then two vertical gradients.
+    pCommandBars->SetPaintManager(CQKVPaintManager::CreateTheme(5));
+    pCommandBars->GetPaintManager()->RefreshMetrics();
+    CQKVOffice2007Theme* pTheme = dynamic_cast<CQKVOffice2007Theme*>(pCommandBars->GetPaintManager());
+    ASSERT_NE(nullptr, pTheme);
+    CQKVOffice2007Image* pImage = pTheme->GetImage(_T("WORKSPACETOPLEFT"));
+    ASSERT_NE(nullptr, pImage);
+    const int cyImage = pImage->GetHeight();
+    wndtest::Dib dib(rcClient.Width(), rcClient.Height(), RGB(1, 2, 3));
+    m_client.Paint(&dib.dc);
+    wndtest::Dib ref(rcClient.Width(), cyImage, RGB(1, 2, 3));
+    pImage->DrawImage(&ref.dc, CRect(0, 0, std::max((int)rcClient.Width(), pImage->GetWidth()), cyImage),
+                      pImage->GetSourceRect(0, 1), CRect(pImage->GetWidth() - 1, 0, 0, 0));
+    ::GdiFlush();
+    for (int x : {0, pImage->GetWidth() / 2, (int)rcClient.Width() - 1})
+        for (int y : {0, cyImage - 1})
+            EXPECT_EQ(ref.Pixel(x, y), dib.Pixel(x, y)) << x << "," << y;
+    const int y1 = cyImage + (rcClient.Height() - cyImage) * 2 / 3;
+    EXPECT_EQ(pTheme->m_clrWorkspaceClientTop, dib.Pixel(10, cyImage));
+    EXPECT_EQ(pTheme->m_clrWorkspaceClientMiddle, dib.Pixel(10, y1));
+    EXPECT_EQ(dib.Pixel(10, y1 + 20), dib.Pixel(rcClient.right - 10, y1 + 20)) << "vertical gradients";
+    EXPECT_EQ(0, dib.Count(0, 0, rcClient.right, rcClient.bottom, [](COLORREF c) { return c == RGB(1, 2, 3); }));
+
+    // Tabs on a bar show no row either while no child is open.
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Windows"), qkvBarTop);
+    CQKVControlTabWorkspace* pControl = new CQKVControlTabWorkspace();
+    pBar->GetControls()->AddControl(pControl);
+    m_client.SetWorkspaceControl(pControl);
+    CRect rcControl = pControl->CQKVControl::GetRect();
+    ASSERT_FALSE(rcControl.IsRectEmpty());
+    auto DrawnPixels = [&] {
+        wndtest::Dib dibBar(rcControl.right, rcControl.bottom, RGB(1, 2, 3));
+        pControl->Draw(&dibBar.dc);
+        ::GdiFlush();
+        return dibBar.Count(0, 0, rcControl.right, rcControl.bottom, [](COLORREF c) { return c != RGB(1, 2, 3); });
+    };
+    EXPECT_EQ(0, DrawnPixels());
+
+    // A child covers the background, and both rows show its tab.
+    AddChild(_T("Open"));
+    m_client.UpdateContents();
+    EXPECT_GT(DrawnPixels(), rcControl.Width());
+    m_client.SetWorkspaceControl(NULL);
+    m_client.Paint(&dib.dc);
+    CRect rcHeader = m_client.GetWorkspace(0)->GetHeaderRect();
+    EXPECT_FALSE(rcHeader.IsRectEmpty());
+    // A theme change lays the tab rows out again.
+    m_client.GetPaintManager()->m_bHeaderVisible = FALSE;
+    pCommandBars->RedrawCommandBars();
+    EXPECT_TRUE(m_client.GetWorkspace(0)->GetHeaderRect().IsRectEmpty());
+}
+
+TEST_F(TabClientFixture, TabsOnABarStandForTheChildrenAndGoBackWhenTheControlLeaves)
+{
+    AttachWith({_T("A"), _T("B"), _T("C")});
+    ASSERT_TRUE(m_client.ExecuteWorkspaceCommand(QKV_ID_WORKSPACE_NEWVERTICAL));   // C on its own
+    CQKVCommandBars* pCommandBars = m_pFrame->GetCommandBars();
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Windows"), qkvBarTop);
+    ASSERT_NE(nullptr, pBar);
+    CQKVControlTabWorkspace* pControl = new CQKVControlTabWorkspace();
+    pBar->GetControls()->AddControl(pControl);
+    pControl->SetCaption(_T("Windows"));
+    m_pFrame->RecalcLayout();
+    EXPECT_EQ(220, pControl->GetWidth());
+    EXPECT_EQ((DWORD)(qkvControlFlagSkipFocus | qkvControlFlagNoMovable), pControl->GetFlags());
+
+    // Without a client: a plain button.
+    CClientDC dcBar(pBar);
+    const CSize szButton = pControl->GetSize(&dcBar);
+    TOOLINFO ti = {sizeof(TOOLINFO)};
+    EXPECT_EQ(-1, pControl->OnToolHitTest(CPoint(1, 1), &ti));
+    EXPECT_EQ(nullptr, pControl->CWorkspace::GetPaintManager());
+
+    m_client.SetWorkspaceControl(pControl);
+    ASSERT_EQ(pControl, m_client.GetWorkspaceControl());
+    EXPECT_FALSE(m_client.IsGroupingEnabled());
+    ASSERT_EQ(1, m_client.GetWorkspaceCount());
+    EXPECT_EQ(static_cast<CQKVTabClientWnd::CWorkspace*>(pControl), m_client.GetWorkspace(0));
+    EXPECT_EQ((Names{_T("A"), _T("B"), _T("C")}), Captions(0));
+    EXPECT_EQ(m_children[2]->m_hWnd, pControl->GetSelectedItem()->GetHandle());
+    m_client.EnableGrouping(TRUE);
+    EXPECT_FALSE(m_client.IsGroupingEnabled()) << "tabs on a bar are one group";
+
+    // The control is as high as the tab row and lays the tabs out in its rectangle on the bar.
+    CRect rcControl = pControl->CQKVControl::GetRect();
+    CSize sz = pControl->GetSize(&dcBar);
+    EXPECT_EQ(220, sz.cx);
+    EXPECT_EQ(m_client.GetPaintManager()->GetAppearanceSet()->GetHeaderHeight(pControl) +
+                  (pControl->IsDrawStaticFrame() ? 2 : 0),
+              sz.cy);
+    EXPECT_NE(szButton, sz);
+    EXPECT_EQ(sz, rcControl.Size());
+    for (int i = 0; i < pControl->GetItemCount(); i++)
+    {
+        CRect rcItem = pControl->GetItem(i)->GetRect();
+        EXPECT_FALSE(rcItem.IsRectEmpty()) << i;
+        EXPECT_TRUE(CRect().IntersectRect(rcItem, rcControl)) << i;
+    }
+    // The children fill the client.
+    CRect rcClient, rcChild;
+    m_client.GetClientRect(&rcClient);
+    m_children[0]->GetWindowRect(&rcChild);
+    m_client.ScreenToClient(&rcChild);
+    EXPECT_EQ(rcClient, rcChild);
+
+    // The bar draws the tabs in the control's rectangle.
+    CRect rcBar;
+    pBar->GetClientRect(&rcBar);
+    wndtest::Dib dib(rcBar.Width(), rcBar.Height(), RGB(1, 2, 3));
+    pControl->Draw(&dib.dc);
+    ::GdiFlush();
+    EXPECT_GT(dib.Count(rcControl.left, rcControl.top, rcControl.right, rcControl.bottom,
+                        [](COLORREF c) { return c != RGB(1, 2, 3); }),
+              rcControl.Width() * rcControl.Height() / 2);
+    EXPECT_EQ(0, dib.Count(rcControl.right, 0, rcBar.right, rcBar.bottom, [](COLORREF c) { return c != RGB(1, 2, 3); }));
+
+    // A mouse press on a tab (released at once) activates its child; the keyboard does nothing.
+    CQKVTabManagerItem* pA = pControl->GetItem(0);
+    pBar->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(pA->GetRect().CenterPoint().x, pA->GetRect().CenterPoint().y));
+    pControl->OnClick(FALSE, pA->GetRect().CenterPoint());
+    EXPECT_EQ(m_children[0]->m_hWnd, ActiveChild());
+    EXPECT_EQ(pA, pControl->GetSelectedItem());
+    pControl->OnClick(TRUE, CPoint(0, 0));
+    EXPECT_EQ(m_children[0]->m_hWnd, ActiveChild());
+    EXPECT_EQ(nullptr, ::GetCapture());
+
+    // In a narrow control the selected tab is scrolled into view.
+    pControl->SetWidth(70);
+    pControl->RequestLayout();
+    for (int nChild : {2, 0, 1})
+    {
+        Activate(m_children[nChild]);
+        CRect rcSelected = pControl->GetSelectedItem()->GetRect(), rcHeader = pControl->GetHeaderRect();
+        EXPECT_EQ(m_children[nChild]->m_hWnd, pControl->GetSelectedItem()->GetHandle());
+        EXPECT_TRUE(rcSelected.left >= rcHeader.left && rcSelected.right <= rcHeader.right) << nChild;
+    }
+    pControl->SetWidth(220);
+    pControl->RequestLayout();
+    Activate(m_children[0]);
+
+    // The tooltip of a tab names its child, in the bar's window.
+    m_client.GetPaintManager()->m_nTabTipMode = 1;
+    CQKVTabManagerItem* pB = pControl->GetItem(1);
+    TCHAR szText[80] = {};
+    ti = {sizeof(TOOLINFO)};
+    ti.lpszText = szText;
+    EXPECT_EQ(1, pControl->OnToolHitTest(pB->GetRect().CenterPoint(), &ti));
+    EXPECT_EQ(pBar->m_hWnd, ti.hwnd);
+    EXPECT_EQ(pB->GetRect(), CRect(ti.rect));
+    EXPECT_EQ(0, pControl->OnToolHitTest(CPoint(rcControl.right + 5, rcControl.top), &ti)) << "no tab there";
+
+    // The tabs follow the bar's side.
+    struct Case
+    {
+        int nBar, nTabs;
+    } sides[] = {{qkvBarTop, qkvTabPositionTop},     {qkvBarBottom, qkvTabPositionBottom},
+                 {qkvBarLeft, qkvTabPositionLeft},   {qkvBarRight, qkvTabPositionRight},
+                 {qkvBarFloating, qkvTabPositionTop}, {qkvBarPopup, qkvTabPositionTop}};
+    for (const Case& c : sides)
+    {
+        pBar->SetBarPosition(c.nBar);
+        EXPECT_EQ(c.nTabs, pControl->GetPosition()) << c.nBar;
+        CSize szSide = pControl->GetSize(&dcBar);
+        BOOL bAcross = c.nBar == qkvBarLeft || c.nBar == qkvBarRight || c.nBar == qkvBarPopup;
+        EXPECT_EQ(bAcross ? CSize(sz.cy, sz.cx) : sz, szSide) << c.nBar;
+    }
+    pBar->SetBarPosition(qkvBarTop);
+
+    // A copy (customising, saved layouts) is a workspace control of its own, taken by no client,
+    // with no tabs.
+    CQKVControl* pCopy = pControl->Clone();
+    ASSERT_NE(nullptr, dynamic_cast<CQKVControlTabWorkspace*>(pCopy));
+    EXPECT_EQ(nullptr, dynamic_cast<CQKVControlTabWorkspace*>(pCopy)->GetTabClient());
+    EXPECT_EQ(220, pCopy->GetWidth());
+    EXPECT_EQ(0, dynamic_cast<CQKVControlTabWorkspace*>(pCopy)->GetItemCount());
+    pCopy->InternalRelease();
+
+    // Taken off the bar, the control hands the tabs back to a row in the client, in their order.
+    pControl->InternalAddRef();
+    pBar->GetControls()->Remove(pControl);
+    EXPECT_EQ(nullptr, m_client.GetWorkspaceControl());
+    EXPECT_EQ(nullptr, pControl->GetTabClient());
+    EXPECT_EQ(0, pControl->GetItemCount());
+    ASSERT_EQ(1, m_client.GetWorkspaceCount());
+    EXPECT_EQ((Names{_T("A"), _T("B"), _T("C")}), Captions(0));
+    EXPECT_EQ(m_children[0]->m_hWnd, m_client.GetWorkspace(0)->GetSelectedItem()->GetHandle());
+    m_children[1]->GetWindowRect(&rcChild);
+    m_client.ScreenToClient(&rcChild);
+    EXPECT_EQ(m_client.GetWorkspace(0)->CQKVTabManager::GetClientRect(), rcChild);
+    EXPECT_GT(rcChild.top, 0) << "under the tab row";
+    EXPECT_EQ(-1, pControl->OnToolHitTest(CPoint(1, 1), &ti));
+    pControl->InternalRelease();
+
+    // Detaching the client lets a control go too; the children get their frames back.
+    CQKVControlTabWorkspace* pOther = new CQKVControlTabWorkspace();
+    pBar->GetControls()->AddControl(pOther);
+    m_client.SetWorkspaceControl(pOther);
+    EXPECT_EQ(3, pOther->GetItemCount());
+    m_client.Detach();
+    EXPECT_EQ(nullptr, pOther->GetTabClient());
+    EXPECT_EQ(0, pOther->GetItemCount());
+    for (CMDIChildWnd* pChild : m_children)
+        EXPECT_EQ((DWORD)WS_CAPTION, pChild->GetStyle() & WS_CAPTION);
+}
+
+TEST_F(TabClientFixture, TabsAnswerForTheirChildrenAndTheCloseButtonClosesOne)
+{
+    AttachWith({_T("A"), _T("B")});
+    CQKVTabClientWnd::CWorkspace* pWorkspace = m_client.GetWorkspace(0);
+    CQKVTabManagerItem* pA = pWorkspace->GetItem(0);
+
+    // Colours: the client's -1 leaves the tab's own; automatic codes become their colours, colours pass.
+    pA->SetColor(RGB(9, 8, 7));
+    struct Case
+    {
+        COLORREF clrClient, clrExpected;
+    } colours[] = {
+        {(COLORREF)-2, RGB(9, 8, 7)},
+        {(COLORREF)-1, RGB(9, 8, 7)},
+        {QKV_TAB_COLOR_AUTOMATIC + 3, CQKVTabManager::GetAutomaticColor(QKV_TAB_COLOR_AUTOMATIC + 3)},
+        {RGB(1, 2, 3), RGB(1, 2, 3)},
+    };
+    for (const Case& c : colours)
+    {
+        m_client.m_clrItems = c.clrClient;
+        EXPECT_EQ(c.clrExpected, pWorkspace->GetItemColor(pA)) << std::hex << c.clrClient;
+    }
+    EXPECT_NE(CQKVTabManager::GetAutomaticColor(QKV_TAB_COLOR_AUTOMATIC + 3), (COLORREF)(QKV_TAB_COLOR_AUTOMATIC + 3));
+
+    // The tooltip is the child's title, the icon the child's own (none without a client).
+    EXPECT_EQ(CString(_T("A")), pWorkspace->GetItemTooltip(pA));
+    HICON hIcon = ::LoadIcon(NULL, IDI_INFORMATION);
+    m_children[0]->SendMessage(WM_SETICON, ICON_SMALL, (LPARAM)hIcon);
+    EXPECT_EQ(hIcon, pWorkspace->GetItemIcon(pA));
+    CQKVTabClientWnd::CWorkspace loose;
+    EXPECT_EQ(nullptr, loose.GetItemIcon(pA));
+    EXPECT_EQ(nullptr, loose.GetPaintManager());
+    CSize szIcon(16, 16);
+    EXPECT_FALSE(loose.DrawIcon(NULL, CPoint(0, 0), pA, FALSE, szIcon));
+
+    // The row's close button closes the selected child; its tab goes at the next update.
+    CQKVTabManagerNavigateButton* pClose = pWorkspace->FindNavigateButton(qkvTabNavigateButtonClose);
+    ASSERT_NE(nullptr, pClose);
+    ASSERT_EQ(m_children[1]->m_hWnd, pWorkspace->GetSelectedItem()->GetHandle());
+    HWND hWndB = m_children[1]->m_hWnd;
+    m_children.pop_back();
+    pWorkspace->OnNavigateButtonClick(pClose);
+    EXPECT_FALSE(::IsWindow(hWndB));
+    wndtest::Pump(0);
+    EXPECT_EQ((Names{_T("A")}), Captions(0));
+}
+
+TEST_F(TabClientFixture, TheFrameCanGoWhileItsBarShowsTheTabs)
+{
+    AttachWith({_T("A"), _T("B")});
+    CQKVToolBar* pBar = m_pFrame->GetCommandBars()->AddToolBar(_T("Windows"), qkvBarTop);
+    CQKVControlTabWorkspace* pControl = new CQKVControlTabWorkspace();
+    pBar->GetControls()->AddControl(pControl);
+    m_client.SetWorkspaceControl(pControl);
+    pControl->InternalAddRef();
+    m_pFrame->DestroyWindow();
+    m_pFrame = nullptr;
+    EXPECT_EQ(nullptr, m_client.GetSafeHwnd());
+    EXPECT_EQ(nullptr, m_client.GetWorkspaceControl());
+    EXPECT_EQ(nullptr, pControl->GetTabClient());
+    EXPECT_EQ(0, pControl->GetItemCount());
+    pControl->InternalRelease();
+}
+
+TEST_F(TabClientFixture, TitlesReadAsMarkupOnlyWhenAsked)
+{
+    AttachWith({_T("<TextBlock><Bold>Plan</Bold></TextBlock>"), _T("Notes")});
+    CQKVTabClientWnd::CWorkspace* pWorkspace = m_client.GetWorkspace(0);
+    CQKVTabManagerItem* pMarked = pWorkspace->GetItem(0);
+    const int nPlainWidth = pMarked->GetRect().Width();
+    EXPECT_EQ(nullptr, pMarked->GetMarkupUIElement());
+
+    m_client.EnableMarkup(TRUE);
+    ASSERT_NE(nullptr, m_client.GetMarkupContext());
+    EXPECT_NE(nullptr, pMarked->GetMarkupUIElement());
+    EXPECT_LT(pMarked->GetRect().Width(), nPlainWidth) << "the tab shows the word, not the tags";
+    // New children and changed titles are read the same way.
+    AddChild(_T("<TextBlock>New</TextBlock>"));
+    m_client.UpdateContents();
+    EXPECT_NE(nullptr, pWorkspace->GetItem(2)->GetMarkupUIElement());
+
+    m_client.EnableMarkup(FALSE);
+    EXPECT_EQ(nullptr, m_client.GetMarkupContext());
+    EXPECT_EQ(nullptr, pMarked->GetMarkupUIElement());
+    EXPECT_EQ(nPlainWidth, pMarked->GetRect().Width());
+    m_client.EnableMarkup(TRUE);   // and the client lets the context go when it goes
 }
