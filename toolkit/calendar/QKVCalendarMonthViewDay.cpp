@@ -92,7 +92,11 @@ CQKVCalendarTheme::CTOMonthViewDay* CQKVCalendarMonthViewDay::GetThemeDayPart()
 
 void CQKVCalendarMonthViewDay::AdjustLayout2(CDC* pDC, const CRect& rcDay)
 {
-    CQKVCalendarViewDayT::AdjustLayout(pDC, rcDay);
+    {
+        // As in the classic layout: the events measure their texts in a font selected once per day.
+        CQKVFontDC fontDC(pDC, GetEventTextFont(m_pView));
+        CQKVCalendarViewDayT::AdjustLayout(pDC, rcDay);
+    }
     CQKVCalendarTheme::CTOMonthViewDay* pPart = GetThemeDayPart();
     if (!pPart)
         return;

@@ -441,6 +441,10 @@ void DrawMultiDay(CEventPart* pPart, CQKVCalendarThemeOffice2007* pTheme, CQKVCa
 
     if (HasMarkup(pControl, pViewEvent))
     {
+        // The bar's text rectangle spans its whole height (the view's post-layout); markup, unlike the
+        // centred texts, would paint over the border lines, so it keeps the editor's rows.
+        rcText.top = std::max<int>(rcText.top, T + 2);
+        rcText.bottom = std::max<int>(rcText.top, std::min<int>(rcText.bottom, B - 2));
         DrawMarkupAndIcons(pPart, pControl, pViewEvent, pDC, rcText, &set.fcsetSubject);
         return;
     }

@@ -22,6 +22,13 @@ typedef CQKVCalendarUtils U;
 
 const DWORD MULTIDAY_PIECE = qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle | qkvCalendarMultiDayLast;
 
+// The text font of the classic day-view event part, which measures the week events' texts.
+CFont* GetEventTextFont(CQKVCalendarView* pView)
+{
+    CQKVCalendarPaintManager* pPaintManager = pView ? pView->GetPaintManager() : NULL;
+    return pPaintManager && pPaintManager->m_pDayViewEventPart ? pPaintManager->m_pDayViewEventPart->GetTextFont() : NULL;
+}
+
 // The font the week events are drawn in.
 CFont* GetWeekEventFont(CQKVCalendarView* pView)
 {
@@ -64,9 +71,7 @@ void CQKVCalendarWeekViewDay::AdjustLayout(CDC* pDC, const CRect& rcDay)
     m_rcHeader.SetRect(rcDay.left + 1, rcDay.top + 1, rcDay.right - 1, rcDay.top + nHeader);
     CRect rcEvents(rcDay.left + 1, rcDay.top + nHeader, rcDay.right - 1, rcDay.bottom - 1);
     // The events measure their texts in the day-view event font: selected once for all of them.
-    CQKVCalendarPaintManager* pPaintManager = m_pView->GetPaintManager();
-    CQKVFontDC fontDC(pDC, pPaintManager && pPaintManager->m_pDayViewEventPart
-                               ? pPaintManager->m_pDayViewEventPart->GetTextFont() : NULL);
+    CQKVFontDC fontDC(pDC, GetEventTextFont(m_pView));
     for (int i = 0; i < m_arViewGroups.GetCount(); i++)
     {
         if (CQKVCalendarWeekViewGroup* pGroup = m_arViewGroups.GetAt(i))
@@ -128,7 +133,11 @@ CQKVCalendarTheme::CTOWeekViewDay* CQKVCalendarWeekViewDay::GetThemeDayPart()
 
 void CQKVCalendarWeekViewDay::AdjustLayout2(CDC* pDC, const CRect& rcDay)
 {
-    CQKVCalendarViewDayT::AdjustLayout(pDC, rcDay);
+    {
+        // As in the classic layout: the events measure their texts in a font selected once per day.
+        CQKVFontDC fontDC(pDC, GetEventTextFont(m_pView));
+        CQKVCalendarViewDayT::AdjustLayout(pDC, rcDay);
+    }
     if (CQKVCalendarTheme::CTOWeekViewDay* pPart = GetThemeDayPart())
         pPart->AdjustLayout(this, pDC, rcDay);
 }

@@ -13,6 +13,7 @@
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVToolTipContext.h"
+#include "commandbars/QKVKeyboardTip.h"
 #include "commandbars/QKVControlAction.h"
 #include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVControls.h"
@@ -172,6 +173,7 @@ CQKVCommandBars::CQKVCommandBars()
 
 CQKVCommandBars::~CQKVCommandBars()
 {
+    HideKeyboardTips();
     SetDragControl(NULL);
     for (int i = 0; i < m_pContextMenus->GetCount(); i++)
         m_pContextMenus->GetAt(i)->OnRemoved();
@@ -811,7 +813,14 @@ void CQKVCommandBars::OnTrackingModeChanged(CQKVCommandBar* pBar, int bMode)
 
 void CQKVCommandBars::HideKeyboardTips()
 {
+    // Taken out first: a window going away may bring the tips down again.
+    CArray<CQKVCommandBarKeyboardTip*, CQKVCommandBarKeyboardTip*> arrTips;
+    arrTips.Copy(m_arrKeyboardTips);
+    m_arrKeyboardTips.RemoveAll();
     m_pKeyboardTipsBar = NULL;
+    m_nKeyboardTipsTyped = 0;
+    for (INT_PTR i = 0; i < arrTips.GetSize(); i++)
+        delete arrTips[i];
 }
 
 // ---------------------------------------------------------------------------------------------------------------

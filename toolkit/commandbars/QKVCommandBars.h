@@ -23,6 +23,7 @@ class CQKVToolBar;
 class CQKVMenuBar;
 class CQKVPopupBar;
 class CQKVDockBar;
+class CQKVCommandBarKeyboardTip;
 class CQKVPaintManager;
 class CQKVImageManager;
 class CQKVToolTipContext;
@@ -194,6 +195,10 @@ public:
     int GetKeyboardTipsLevel() const { return m_nKeyboardTipsLevel; }
     void SetKeyboardTipsLevel(int nLevel) { m_nKeyboardTipsLevel = nLevel; }
     CQKVCommandBar* GetKeyboardTipsBar() const { return m_pKeyboardTipsBar; }
+    void SetKeyboardTipsBar(CQKVCommandBar* pBar) { m_pKeyboardTipsBar = pBar; }
+    // The key tips shown (owned: hiding deletes them with their windows) and the letters typed into them.
+    CArray<CQKVCommandBarKeyboardTip*, CQKVCommandBarKeyboardTip*>& GetKeyboardTips() { return m_arrKeyboardTips; }
+    int m_nKeyboardTipsTyped = 0;
     void HideKeyboardTips();
 
     // --- popups ------------------------------------------------------------------------------------------
@@ -288,6 +293,7 @@ protected:
     CQKVDockBar* m_pDocks[4];
     CWnd* m_pFrame;
     CQKVToolTipContext* m_pToolTipContext;
+    CArray<CQKVCommandBarKeyboardTip*, CQKVCommandBarKeyboardTip*> m_arrKeyboardTips;
     mutable CQKVMouseManager* m_pMouseManager;
     BOOL m_bKeyboardCuesVisible;
     CQKVShortcutManager* m_pShortcutManager;

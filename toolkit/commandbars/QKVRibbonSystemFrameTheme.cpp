@@ -99,12 +99,7 @@ void CQKVRibbonSystemFrameTheme::RefreshMetrics()
 
 void CQKVRibbonSystemFrameTheme::RenderMarkup(CDC* pDC, CRect rc, LPCSTR lpszMarkup)
 {
-    const QKV_MARKUP_SERVICES* pServices = QKVGetMarkupServices();
-    CQKVMarkupUIElement* pElement = pServices->pfnParseText(m_pMarkupContext, lpszMarkup);
-    if (!pElement)
-        return;
-    pServices->pfnRenderElement(pElement, pDC->GetSafeHdc(), rc);
-    pServices->pfnReleaseElement(&pElement);
+    QKVRenderMarkup(m_pMarkupContext, pDC->GetSafeHdc(), rc, lpszMarkup);
 }
 
 LPCSTR CQKVRibbonSystemFrameTheme::GetGlyphMarkup(int nId, int nSize)

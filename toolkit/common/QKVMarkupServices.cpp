@@ -39,6 +39,16 @@ void QKVSetMarkupServices(const QKV_MARKUP_SERVICES* pServices)
     g_pServices = pServices ? pServices : &g_neutralServices;
 }
 
+void QKVRenderMarkup(CQKVMarkupContext* pContext, HDC hDC, const RECT& rc, LPCSTR lpszMarkup)
+{
+    const QKV_MARKUP_SERVICES* pServices = QKVGetMarkupServices();
+    CQKVMarkupUIElement* pElement = pServices->pfnParseText(pContext, lpszMarkup);
+    if (!pElement)
+        return;
+    pServices->pfnRenderElement(pElement, hDC, &rc);
+    pServices->pfnReleaseElement(&pElement);
+}
+
 CStringA QKVMarkupEncodeText(LPCWSTR lpszText)
 {
     CStringA strText;

@@ -36,6 +36,10 @@ const QKV_MARKUP_SERVICES* QKVGetMarkupServices();
 // Installs the engine's table (NULL restores the neutral one). Called by the markup library.
 void QKVSetMarkupServices(const QKV_MARKUP_SERVICES* pServices);
 
+// Parses a markup text in a context and draws it into the rectangle; nothing when it does not parse (or
+// without the engine).
+void QKVRenderMarkup(CQKVMarkupContext* pContext, HDC hDC, const RECT& rc, LPCSTR lpszMarkup);
+
 // The bytes to hand the engine for a text of wide characters. The engine reads the ANSI code page
 // unless the text opens with a declaration of encoding="utf-8", so a text with characters beyond ASCII
 // is written as UTF-8 behind such a declaration, and every character survives; an ASCII text is passed

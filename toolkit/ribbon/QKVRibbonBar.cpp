@@ -33,6 +33,7 @@ BEGIN_MESSAGE_MAP(CQKVRibbonBar, CQKVMenuBar)
     ON_WM_MOUSEMOVE()
     ON_WM_RBUTTONUP()
     ON_MESSAGE(QKVWM_CONTROLEVENT, OnControlEvent)
+    ON_WM_TIMER()
     ON_COMMAND_RANGE(QKV_ID_RIBBONCUSTOMIZE_QUICKACCESSBELOW, QKV_ID_RIBBONCUSTOMIZE_QUICKACCESSABOVE, OnQuickAccessCommand)
 END_MESSAGE_MAP()
 
@@ -750,6 +751,9 @@ int CQKVRibbonBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (CQKVCommandBar::OnCreate(lpCreateStruct) == -1)
         return -1;
     SetupHook();
+    // Ribbons drive their bars with key tips.
+    if (CQKVCommandBars* pCommandBars = GetCommandBars())
+        pCommandBars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
     return 0;
 }
 

@@ -190,9 +190,15 @@ public:
     // A right click in one of the ribbon's popups: the context menu of the control (or group caption) there.
     virtual void OnPopupRButtonUp(CQKVCommandBar* pCommandBar, CPoint point) override;
     virtual BOOL ProcessSpecialKey(int key) override;
-    void CreateKeyboardTips();
-    // The keyboard tips of level 1 as (text, point) pairs in client coordinates.
-    void GetLevel1Tips(CStringArray& arrText, CArray<CPoint, CPoint>& arrPoints) const;
+    // Level 1: quick access, tabs and system button; level 2: the selected tab's groups.
+    virtual void CreateKeyboardTips() override;
+    virtual void OnKeyboardTip(CQKVCommandBarKeyboardTip* pTip) override;
+    virtual int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
+    // Customisation drops: nowhere on the system button or the quick access controls; the empty part of a
+    // group takes the control at the group's start, a place right after the tab control right-aligns it.
+    virtual BOOL FindDropPosition(CQKVControl* pDataObject, CPoint point, CRect& rcMarker, int& nDropIndex,
+                                  BOOL& bDropAfter) override;
+    virtual void OnCustomizeDrop(CQKVControl* pDataObject, int& nDropResult, CPoint ptDrop, CPoint ptDrag) override;
     void OnControlNotify(UINT nId, NMHDR* pNMHDR, LRESULT* pResult);
     void OnQuickAccessPosition(UINT nId);
 
@@ -233,6 +239,7 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg LRESULT OnControlEvent(WPARAM wParam, LPARAM lParam);
     afx_msg void OnQuickAccessCommand(UINT nId);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
 
     void RemoveAllTabs();
@@ -242,6 +249,8 @@ protected:
     // The quick access and tab-row controls sorted out of the controls, in order.
     void SortControls(CArray<CQKVControl*, CQKVControl*>& arrQuickAccess,
                       CArray<CQKVControl*, CQKVControl*>& arrTabRow) const;
+    // The group whose empty part is under the point for a drop (a customisable ribbon only), or NULL.
+    CQKVRibbonGroup* FindDropGroup(CPoint point) const;
 
 protected:
     CQKVRibbonQuickAccessControls* m_pQuickAccessControls;

@@ -1,12 +1,15 @@
 // How the ribbon answers the mouse and the keyboard: the caption hit test that lets it act as the frame's
 // caption and sizing border, tab clicks and double clicks, group hot tracking, the two context menus and
-// their commands, Alt, digits and tab mnemonics, keyboard tips of the first level, and tooltips.
+// their commands, Alt, digits and tab mnemonics, key tips, tooltips and customisation drops.
 #include "ribbon/QKVRibbonBar.h"
+
+#include <cstdlib>
 
 #include "common/QKVResourceManager.h"
 #include "common/QKVWinThemeWrapper.h"
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControls.h"
+#include "commandbars/QKVCustomizeDropSource.h"
 #include "commandbars/QKVFramePaintManager.h"
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/QKVPaintManager.h"
@@ -15,6 +18,7 @@
 #include "ribbon/QKVRibbonControlTab.h"
 #include "ribbon/QKVRibbonControls.h"
 #include "ribbon/QKVRibbonGroup.h"
+#include "ribbon/QKVRibbonKeyboardTips.h"
 #include "ribbon/QKVRibbonPaintManager.h"
 #include "ribbon/QKVRibbonTab.h"
 
@@ -526,6 +530,127 @@ void CQKVRibbonBar::OnQuickAccessPosition(UINT nId)
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// Customisation drops
+
+CQKVRibbonGroup* CQKVRibbonBar::FindDropGroup(CPoint point) const
+{
+    if (!IsCustomizable() || m_pControls->HitTest(point))
+        return NULL;
+    return HitTestGroup(point);
+}
+
+BOOL CQKVRibbonBar::FindDropPosition(CQKVControl* pDataObject, CPoint point, CRect& rcMarker, int& nDropIndex,
+                                     BOOL& bDropAfter)
+{
+    CQKVControl* pOver = m_pControls->HitTest(point);
+    if (pOver && (pOver == m_pControlSystemButton || IsQuickAccessControl(pOver)))
+    {
+        rcMarker.SetRectEmpty();
+        nDropIndex = -1;
+        return FALSE;
+    }
+    // Nearest control of the row under the point: the groups stack their controls in rows.
+    BOOL bColumnSearch = m_bColumnSearch;
+    m_bColumnSearch = TRUE;
+    CQKVMenuBar::FindDropPosition(pDataObject, point, rcMarker, nDropIndex, bDropAfter);
+    m_bColumnSearch = bColumnSearch;
+    CQKVControl* pCandidate = GetControl(nDropIndex);
+    if (pCandidate && (pCandidate == m_pControlSystemButton || IsQuickAccessControl(pCandidate)))
+    {
+        rcMarker.SetRectEmpty();
+        nDropIndex = -1;
+        return FALSE;
+    }
+    CQKVRibbonGroup* pGroup = FindDropGroup(point);
+    if (pGroup && (!pCandidate || (CQKVRibbonGroup*)pCandidate->GetRibbonGroup() != pGroup))
+    {
+        // The empty part of a group: its start.
+        CRect rcGroup = pGroup->GetRect();
+        rcMarker.SetRect(rcGroup.left + 2, rcGroup.top + 2, rcGroup.left + 8, rcGroup.top + 22);
+        m_bVerticalMarker = FALSE;
+        CQKVControl* pFirst = pGroup->GetCount() > 0 ? pGroup->GetAt(0) : pGroup->GetControlGroupOption();
+        nDropIndex = pFirst->GetIndex();
+        bDropAfter = FALSE;
+        return TRUE;
+    }
+    if (!pCandidate && m_bTabsVisible && m_rcTabControl.PtInRect(point))
+    {
+        // The free end of the tab row: right after the tab control.
+        CRect rcTabs = m_pControlTab->GetRect();
+        rcMarker.SetRect(rcTabs.right - 6, rcTabs.top, rcTabs.right, rcTabs.bottom);
+        m_bVerticalMarker = FALSE;
+        nDropIndex = m_pControlTab->GetIndex();
+        bDropAfter = TRUE;
+        return TRUE;
+    }
+    if (!pCandidate)
+    {
+        rcMarker.SetRectEmpty();
+        nDropIndex = -1;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CQKVRibbonBar::OnCustomizeDrop(CQKVControl* pDataObject, int& nDropResult, CPoint ptDrop, CPoint ptDrag)
+{
+    CQKVCommandBars* pCommandBars = GetCommandBars();
+    CRect rcMarker;
+    int nIndex = -1;
+    BOOL bAfter = FALSE;
+    if (!pCommandBars || !FindDropPosition(pDataObject, ptDrop, rcMarker, nIndex, bAfter) || nIndex < 0)
+    {
+        nDropResult = qkvDragNothing;
+        m_rcMarker.SetRectEmpty();
+        Redraw();
+        return;
+    }
+    CQKVControl* pCandidate = GetControl(nIndex);
+    if (pCandidate == pDataObject)
+    {
+        // Back on its own place: a drop a little to one side starts or ends its group.
+        CQKVRibbonGroup* pOwn = (CQKVRibbonGroup*)pDataObject->GetRibbonGroup();
+        int nPlace = pOwn ? pOwn->IndexOf(pDataObject) : nIndex;
+        if (abs(ptDrop.x - ptDrag.x) > 4 || abs(ptDrop.y - ptDrag.y) > 4)
+            pDataObject->SetBeginGroup(bAfter && nPlace > 0);
+        nDropResult = qkvDragNothing;
+    }
+    else
+    {
+        SetPopuped(-1);
+        SetSelected(-1);
+        CQKVRibbonGroup* pGroup = (CQKVRibbonGroup*)pCandidate->GetRibbonGroup();
+        if (!pGroup)
+        {
+            CQKVRibbonGroupOption* pOption = dynamic_cast<CQKVRibbonGroupOption*>(pCandidate);
+            pGroup = pOption ? pOption->GetGroup() : NULL;
+        }
+        // The copy goes into the group (before its option button when dropped there) or into the bar.
+        int nPlace = pGroup ? pGroup->IndexOf(pCandidate) : nIndex;
+        if (pGroup && nPlace < 0)
+            nPlace = pGroup->GetCount();
+        else if (bAfter)
+            nPlace++;
+        CQKVControl* pDisplaced = pGroup ? pGroup->GetAt(nPlace) : GetControl(nPlace);
+        BOOL bBeginGroup = pDisplaced && pDisplaced->GetBeginGroup();
+        if (bBeginGroup)
+            pDisplaced->SetBeginGroup(FALSE);
+        CQKVControl* pCopy = pGroup ? pGroup->InsertCopy(pDataObject, nPlace, FALSE)
+                                    : m_pControls->InsertCopy(pDataObject, nPlace, FALSE);
+        if (pCopy)
+        {
+            pCopy->SetBeginGroup(bBeginGroup);
+            if (!pGroup && GetControl(nPlace - 1) == (CQKVControl*)m_pControlTab)
+                pCopy->SetFlags(pCopy->GetFlags() | qkvControlFlagRightAlign);
+            pCommandBars->SetDragControl(pCopy);
+        }
+    }
+    OnRecalcLayout();
+    m_rcMarker.SetRectEmpty();
+    Redraw();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Keys
 
 BOOL CQKVRibbonBar::PreviewSysKey(UINT nChar)
@@ -546,6 +671,7 @@ BOOL CQKVRibbonBar::PreviewSysKey(UINT nChar)
         SetTrackingMode(TRUE, m_bMinimized, TRUE);
         SetSelected(m_bTabsVisible ? m_pControlTab->GetIndex() : 0, 2);
         m_pControlTab->SetFocused(TRUE);
+        CQKVRibbonKeyboardTips::Show(this, 1);
         return TRUE;
     }
     if (nChar >= '1' && nChar <= '9')
@@ -596,8 +722,8 @@ BOOL CQKVRibbonBar::PreviewSysKey(UINT nChar)
         m_pControlTab->SetFocused(TRUE);
         if (m_bMinimized)
             m_pControlTab->ShowPopupBar(TRUE);
-        else if (pCommandBars)
-            pCommandBars->SetKeyboardTipsLevel(2);
+        else
+            CQKVRibbonKeyboardTips::Show(this, 2);
         return TRUE;
     }
     return FALSE;
@@ -605,51 +731,35 @@ BOOL CQKVRibbonBar::PreviewSysKey(UINT nChar)
 
 BOOL CQKVRibbonBar::ProcessSpecialKey(int key)
 {
-    if (key != 4)
+    CQKVCommandBars* pCommandBars = GetCommandBars();
+    if (key == qkvSpecialKeyEscape && pCommandBars && pCommandBars->GetKeyboardTipsBar() == this &&
+        pCommandBars->GetKeyboardTipsLevel() > 1)
+    {
+        CQKVRibbonKeyboardTips::Show(this, pCommandBars->GetKeyboardTipsLevel() - 1);
+        return TRUE;
+    }
+    if (key != qkvSpecialKeyEscape)
         HideKeyboardTips();
     if (ProcessNavigationKey(key))
         return TRUE;
     return CQKVMenuBar::ProcessSpecialKey(key);
 }
 
-void CQKVRibbonBar::GetLevel1Tips(CStringArray& arrText, CArray<CPoint, CPoint>& arrPoints) const
+int CQKVRibbonBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
 {
-    int nVisible = 0;
-    for (int i = 0; i < m_pQuickAccessControls->GetCount() && nVisible < 18; i++)
-    {
-        CQKVControl* pControl = m_pQuickAccessControls->GetAt(i);
-        if (!pControl->IsVisible())
-            continue;
-        CString strTip;
-        strTip.Format(nVisible < 9 ? _T("%d") : _T("0%d"), nVisible < 9 ? nVisible + 1 : nVisible - 8);
-        nVisible++;
-        CRect rc = pControl->GetRect();
-        arrText.Add(strTip);
-        arrPoints.Add(CPoint(rc.CenterPoint().x, rc.bottom - 11));
-    }
-    if (m_bTabsVisible)
-    {
-        for (int i = 0; i < GetTabCount(); i++)
-        {
-            CQKVRibbonTab* pTab = GetTab(i);
-            if (!pTab->IsVisible() || !pTab->IsEnabled() || pTab->GetCaption().IsEmpty())
-                continue;
-            CRect rc = pTab->GetRect();
-            arrText.Add(pTab->GetKeyboardTip().IsEmpty() ? pTab->GetCaption() : pTab->GetKeyboardTip());
-            arrPoints.Add(CPoint(rc.CenterPoint().x, rc.bottom - 9));
-        }
-    }
-    if (m_pControlSystemButton)
-    {
-        arrText.Add(m_pControlSystemButton->GetCaption());
-        arrPoints.Add(m_pControlSystemButton->GetRect().CenterPoint());
-    }
+    if (IsTrackingMode() && !IsCustomizeMode() && CQKVRibbonKeyboardTips::OnHookKeyDown(this, nChar))
+        return 1;
+    return CQKVMenuBar::OnHookKeyDown(nChar, lParam);
 }
 
-void CQKVRibbonBar::CreateKeyboardTips()
+void CQKVRibbonBar::OnTimer(UINT_PTR nIDEvent)
 {
-    // The tip windows themselves belong to the command bars' keyboard tips; the ribbon supplies where
-    // and what they show (GetLevel1Tips).
+    CQKVMenuBar::OnTimer(nIDEvent);
+    // Tips come back on the first level when a popup opened from the keyboard has closed.
+    CQKVCommandBars* pCommandBars = GetCommandBars();
+    if (nIDEvent == QKV_TID_KEYBOARDTIPS && pCommandBars && IsTrackingMode() &&
+        pCommandBars->GetMouseManager()->GetTopTracked() == this && pCommandBars->GetKeyboardTipsBar() != this)
+        CQKVRibbonKeyboardTips::Show(this, 1);
 }
 
 int CQKVRibbonBar::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult)

@@ -8,6 +8,7 @@
 #include "commandbars/QKVPaintManager.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonGroup.h"
+#include "ribbon/QKVRibbonKeyboardTips.h"
 #include "ribbon/QKVRibbonPaintManager.h"
 #include "ribbon/QKVRibbonTab.h"
 
@@ -135,6 +136,13 @@ BOOL CQKVRibbonTabPopupToolBar::ProcessSpecialKey(int key)
     if (ProcessNavigationKey(key))
         return TRUE;
     return CQKVPopupToolBar::ProcessSpecialKey(key);
+}
+
+int CQKVRibbonTabPopupToolBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
+{
+    if (CQKVRibbonKeyboardTips::OnHookKeyDown(this, nChar))
+        return 1;
+    return CQKVPopupToolBar::OnHookKeyDown(nChar, lParam);
 }
 
 void CQKVRibbonTabPopupToolBar::EnsureVisible(CQKVControl* pControl)
@@ -267,6 +275,13 @@ BOOL CQKVRibbonGroupPopupToolBar::ProcessSpecialKey(int key)
     if (ProcessNavigationKey(key))
         return TRUE;
     return CQKVPopupToolBar::ProcessSpecialKey(key);
+}
+
+int CQKVRibbonGroupPopupToolBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
+{
+    if (CQKVRibbonKeyboardTips::OnHookKeyDown(this, nChar))
+        return 1;
+    return CQKVPopupToolBar::OnHookKeyDown(nChar, lParam);
 }
 
 CQKVRibbonGroup* CQKVRibbonGroupPopupToolBar::HitTestGroup(CPoint point) const

@@ -31,8 +31,10 @@ public:
     virtual CSize GetButtonSize() const override;
     virtual BOOL IsKeyboardCuesVisible() const override;
     virtual void EnsureVisible(CQKVControl* pControl) override;
+    virtual int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
 
     virtual void OnGroupsScroll(BOOL bScrollLeft) override;
+    virtual void CreateKeyboardTips() override;
     virtual CRect GetGroupsRect() const override { return m_rcGroups; }
     virtual CQKVRibbonGroup* HitTestGroup(CPoint point) const override;
 
@@ -66,8 +68,10 @@ public:
     virtual CSize GetIconSize() const override;
     virtual CSize GetButtonSize() const override;
     virtual BOOL IsKeyboardCuesVisible() const override;
+    virtual int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
 
     virtual void OnGroupsScroll(BOOL bScrollLeft) override { (void)bScrollLeft; }
+    virtual void CreateKeyboardTips() override;
     virtual CRect GetGroupsRect() const override;
     virtual CQKVRibbonGroup* HitTestGroup(CPoint point) const override;
 

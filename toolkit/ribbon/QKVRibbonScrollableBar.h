@@ -8,9 +8,11 @@
 #include "commandbars/QKVControlButton.h"
 
 class CQKVCommandBar;
+class CQKVCommandBarKeyboardTip;
 class CQKVRibbonBar;
 class CQKVRibbonGroup;
 class CQKVRibbonGroups;
+class CQKVRibbonTab;
 
 // Timer of the held scroll button.
 const UINT QKV_TID_RIBBON_GROUPS_SCROLL = 17821;
@@ -58,6 +60,15 @@ public:
     // Arrow keys move between the controls by their rectangles; Return and Space run the selected one.
     BOOL ProcessNavigationKey(int nKey);
     CRect GetNavigationRect(CQKVControl* pControl, BOOL bCurrent, int nKey) const;
+
+    // Key tips (QKVRibbonKeyboardTips.cpp): the bar adds its tips for the command bars' tip level to their
+    // tips; a chosen tip runs its control, opening a collapsed group for a control hidden in it.
+    virtual void CreateKeyboardTips() = 0;
+    virtual void OnKeyboardTip(CQKVCommandBarKeyboardTip* pTip);
+    // The tips of the controls, option buttons and popup buttons of a tab's groups.
+    void CreateGroupKeyboardTips(CQKVRibbonTab* pTab);
+    void AddGroupKeyboardTips(CQKVRibbonGroup* pGroup, BOOL bVisible);
+    void AddControlKeyboardTip(CQKVRibbonGroup* pGroup, CQKVControl* pControl, LPCTSTR lpszPrefix, BOOL bVisible);
 
 protected:
     // Adds the two scroll buttons to the bar's controls.

@@ -169,12 +169,7 @@ CQKVRibbonSystemTheme::~CQKVRibbonSystemTheme()
 
 void CQKVRibbonSystemTheme::DrawMarkup(CDC* pDC, CRect rc, LPCSTR lpszMarkup)
 {
-    const QKV_MARKUP_SERVICES* pServices = QKVGetMarkupServices();
-    CQKVMarkupUIElement* pElement = pServices->pfnParseText(m_pMarkupContext, lpszMarkup);
-    if (!pElement)
-        return;
-    pServices->pfnRenderElement(pElement, pDC->GetSafeHdc(), rc);
-    pServices->pfnReleaseElement(&pElement);
+    QKVRenderMarkup(m_pMarkupContext, pDC->GetSafeHdc(), rc, lpszMarkup);
 }
 
 CStringA CQKVRibbonSystemTheme::FormatQuickAccessArea(int nWidth, int nHeight)

@@ -4,11 +4,15 @@
 // before-draw notifications, and golden images of the fixed calendar's month and week.
 #include "dayview_support.h"
 
+#include "calendar/QKVCalendarCustomProperties.h"
+#include "calendar/QKVCalendarEventLabel.h"
+#include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarMonthView.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarThemeOffice2007DayView.h"
 #include "calendar/QKVCalendarThemeOffice2007MonthView.h"
 #include "calendar/QKVCalendarWeekView.h"
+#include "common/QKVPropExchangeXMLNode.h"
 
 #include "golden_image.h"
 
@@ -471,6 +475,7 @@ TEST_F(Theme2007MonthView, MultiDayBarsSpanTheirWeekWithArrowsAtTheViewsEnds)
     {
         CQKVCalendarEventPtr ptrEvent = pData->CreateNewEvent();
         ptrEvent->SetSubject(_T("Trip"));
+        ptrEvent->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
         ptrEvent->SetStartTime(range.first);
         ptrEvent->SetEndTime(range.second);
         ptrEvent->SetAllDayEvent(TRUE);
@@ -794,6 +799,173 @@ TEST_F(Theme2007MonthView, BusyDaysTintTheirCells)
         context.RestoreState();
         EXPECT_FALSE(pPart->m_clrBackgroundLight.IsCustomValue()) << "restored";
     }
+}
+
+// A day under a tentative timed bar is hatched over its background, in the bar's category colour or else
+// the header-border colour; a busy bar with a category gives the day that colour as its background.
+TEST_F(Theme2007MonthView, TentativeDaysAreHatchedAndCategoryColoursTintCells)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CQKVCalendarData* pProvider = m_control.GetDataProvider();
+    CQKVCalendarEventCategory* pCategory = pProvider->GetEventCategories()->GetAt(2);
+    ASSERT_TRUE(pCategory);
+    auto add = [&](COleDateTime dtDay, int nStatus, BOOL bCategory) {
+        CQKVCalendarEventPtr ptrEvent = pProvider->CreateNewEvent();
+        ptrEvent->SetStartTime(dtDay + COleDateTimeSpan(0, 8, 0, 0));
+        ptrEvent->SetEndTime(dtDay + COleDateTimeSpan(1, 8, 0, 0));
+        ptrEvent->SetSubject(_T("Trip"));
+        ptrEvent->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
+        ptrEvent->SetBusyStatus(nStatus);
+        if (bCategory)
+            ptrEvent->GetCategories()->Add(pCategory->GetID());
+        ASSERT_TRUE(pProvider->AddEvent(ptrEvent));
+    };
+    add(DT(2024, 3, 9), 1, FALSE);
+    add(DT(2024, 3, 12), 2, TRUE);
+    add(DT(2024, 3, 14), 1, TRUE);
+    COLORREF clrHeaderBorder = Theme()->GetColorsSetPart()->GetColor(2);
+    COLORREF clrLight = MonthPart()->GetDayPartX()->m_clrBackgroundLight.GetStandardColor();
+    COLORREF clrWeekEnd = WeekPart()->GetDayPartX()->m_clrBackgroundDark.GetStandardColor();
+    const struct
+    {
+        int nViewType;
+        COleDateTime dt;
+        COLORREF clrBackground;
+        COLORREF clrHatch;   // -1: no hatch
+    } arCases[] = {
+        {qkvCalendarMonthView, DT(2024, 3, 9), clrLight, clrHeaderBorder},
+        {qkvCalendarMonthView, DT(2024, 3, 12), pCategory->GetColor(), (COLORREF)-1},
+        {qkvCalendarMonthView, DT(2024, 3, 14), clrLight, pCategory->GetColor()},
+        {qkvCalendarMonthView, DT(2024, 3, 19), clrLight, (COLORREF)-1},
+        {qkvCalendarWeekView, DT(2024, 3, 9), clrWeekEnd, clrHeaderBorder},
+        {qkvCalendarWeekView, DT(2024, 3, 4), WeekPart()->GetDayPartX()->m_clrBackgroundLight.GetStandardColor(),
+         (COLORREF)-1},
+    };
+    for (const auto& c : arCases)
+    {
+        m_control.SwitchActiveView(c.nViewType);
+        Refresh();
+        CDib dib(800, 600);
+        Print(dib);
+        // Along a row of the cell's body below its events, clear of its borders.
+        CRect rcDay = Day(c.dt)->GetDayRect();
+        int y = rcDay.bottom - 4, nBackground = 0, nHatch = 0, nOther = 0;
+        for (int x = rcDay.left + 3; x < rcDay.right - 3; x++)
+        {
+            COLORREF clr = dib.Pixel(x, y);
+            (clr == c.clrBackground ? nBackground : clr == c.clrHatch ? nHatch : nOther)++;
+        }
+        EXPECT_GT(nBackground, 10) << c.nViewType << " " << DateTimeText(c.dt);
+        if (c.clrHatch == (COLORREF)-1)
+            EXPECT_EQ(0, nOther) << c.nViewType << " " << DateTimeText(c.dt);
+        else
+            EXPECT_GT(nHatch, rcDay.Width() / 20) << c.nViewType << " " << DateTimeText(c.dt);
+    }
+}
+
+// With markup on, an event with a markup template shows the rendered markup inside its box in place of its
+// texts; without markup the template is ignored.
+TEST_F(Theme2007MonthView, MarkupEventsRenderTheirTemplateInsideTheirBox)
+{
+    const struct
+    {
+        int nViewType;
+        COleDateTime dt;
+        LPCTSTR pszSubject;
+    } arCases[] = {
+        {qkvCalendarMonthView, DT(2024, 3, 4), _T("Dentist")},
+        {qkvCalendarMonthView, DT(2024, 3, 5), _T("Conference")},
+        {qkvCalendarWeekView, DT(2024, 3, 7), _T("Review")},
+        {qkvCalendarWeekView, DT(2024, 3, 5), _T("Conference")},
+    };
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    const COLORREF clrRed = RGB(255, 0, 0);
+    for (BOOL bMarkup : {FALSE, TRUE})
+    {
+        m_control.EnableMarkup(bMarkup);
+        for (const auto& c : arCases)
+        {
+            m_control.SwitchActiveView(c.nViewType);
+            Refresh();
+            CQKVCalendarViewEvent* pViewEvent = Event(c.dt, c.pszSubject);
+            ASSERT_TRUE(pViewEvent);
+            pViewEvent->GetEvent()->GetCustomProperties()->SetProperty(
+                _T("qkvMarkupTemplate"), COleVariant(_T("<Border Background='#FF0000'/>")));
+            CDib dib(800, 600);
+            Print(dib);
+            CRect rcEvent = pViewEvent->GetEventRect();
+            int nRedInside = 0, nRedOutside = 0;
+            for (int y = 0; y < 600; y++)
+                for (int x = 0; x < 800; x++)
+                    if (dib.Pixel(x, y) == clrRed)
+                        (rcEvent.PtInRect(CPoint(x, y)) ? nRedInside : nRedOutside)++;
+            CString strWhat = CString(c.pszSubject) + (bMarkup ? _T(" with markup") : _T(" without"));
+            EXPECT_EQ(0, nRedOutside) << CT2A(strWhat);
+            if (!bMarkup)
+            {
+                EXPECT_EQ(0, nRedInside) << CT2A(strWhat);
+                continue;
+            }
+            // The markup fills the box but for its margins, which keep the box's border.
+            EXPECT_GT(nRedInside, (rcEvent.Width() - 40) * (rcEvent.Height() - 4)) << CT2A(strWhat);
+            CPoint ptCentre = rcEvent.CenterPoint();
+            EXPECT_EQ(clrRed, dib.Pixel(ptCentre.x, ptCentre.y)) << CT2A(strWhat);
+            for (CPoint pt : {CPoint(rcEvent.left + 2, ptCentre.y), CPoint(rcEvent.right - 3, ptCentre.y),
+                              CPoint(ptCentre.x, rcEvent.top + 1), CPoint(ptCentre.x, rcEvent.bottom - 2)})
+                EXPECT_NE(clrRed, dib.Pixel(pt.x, pt.y)) << CT2A(strWhat);
+        }
+    }
+    m_control.EnableMarkup(FALSE);
+}
+
+// Settings stored before schema 24 have no header-format switch for the week days and keep the day view's
+// header directly in its parent's section: loading them leaves the switch at its standard value and still
+// finds the header's own values.
+TEST_F(Theme2007MonthView, SettingsOfSchema23AndOlderLoadTheHeadersAsTheyWereStored)
+{
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(NULL)));
+    ShowFixed(800, 600, qkvCalendarWeekView);
+    auto store = [](int nSchema, auto fnExchange) {
+        CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Root"));
+        px.SetSchema(nSchema);
+        fnExchange(&px);
+        return px.GetXML(FALSE);
+    };
+    auto load = [](const CString& strXml, int nSchema, auto fnExchange) {
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Root"));
+        ASSERT_TRUE(px.LoadFromString(strXml));
+        px.SetSchema(nSchema);
+        fnExchange(&px);
+    };
+
+    CTheme::CTOWeekViewDayHeader* pWeekHeader = WeekPart()->GetDayPartX()->GetHeaderPartX();
+    auto exchangeWeek = [&](CQKVPropExchange* px) { pWeekHeader->DoPropExchange(px); };
+    pWeekHeader->m_bUseOffice2003HeaderFormat.SetCustomValue(TRUE);
+    pWeekHeader->m_strHeaderFormat.SetCustomValue(_T("d MMM"));
+    CString strWeek = store(24, exchangeWeek);
+    EXPECT_GE(strWeek.Find(_T("UseOffice2003HeaderFormat")), 0);
+    EXPECT_LT(store(23, exchangeWeek).Find(_T("UseOffice2003HeaderFormat")), 0);
+    for (int nSchema : {23, 24})
+    {
+        pWeekHeader->m_bUseOffice2003HeaderFormat.SetDefaultValue();
+        pWeekHeader->m_strHeaderFormat.SetDefaultValue();
+        load(strWeek, nSchema, exchangeWeek);
+        EXPECT_EQ(nSchema >= 24, pWeekHeader->m_bUseOffice2003HeaderFormat.GetValue()) << nSchema;
+        EXPECT_STREQ(_T("d MMM"), pWeekHeader->m_strHeaderFormat.GetValue()) << nSchema;
+    }
+
+    CTheme::CTODayViewDayHeader* pDayHeader = Theme()->GetDayViewPartX()->GetDayPartX()->GetHeaderPartX();
+    auto exchangeDay = [&](CQKVPropExchange* px) { pDayHeader->DoPropExchange(px); };
+    pDayHeader->m_clrBaseColor.SetCustomValue(RGB(1, 2, 3));
+    for (int nSchema : {23, 24})
+    {
+        CString strDay = store(nSchema, exchangeDay);
+        EXPECT_EQ(nSchema >= 24, strDay.Find(_T("DayViewDayHeader")) >= 0) << nSchema;
+        pDayHeader->m_clrBaseColor.SetCustomValue(RGB(9, 9, 9));
+        load(strDay, nSchema, exchangeDay);
+        EXPECT_EQ(RGB(1, 2, 3), pDayHeader->m_clrBaseColor.GetColor()) << nSchema;
+    }
+    ::CoUninitialize();
 }
 
 TEST_F(Theme2007MonthView, ACursorReadingLastsOnePaint)

@@ -177,3 +177,52 @@ TEST_F(Theme2007Buttons, AnAddedEventMakesItsDaysUnknownAgain)
     EXPECT_DT(DT(2024, 6, 1), dtFound);
     EXPECT_FALSE(pButtons->GetNextEventButtonX()->m_bDisabled);
 }
+
+// In the month and week views the buttons stand at the edges of the days' columns (the month's beside its
+// week column), centred on the view's height, and a click brings the found day into the same kind of view.
+TEST_F(Theme2007Buttons, MonthAndWeekViewsShowThemAtTheDaysEdges)
+{
+    ShowDay({DT(2024, 5, 20, 9)});
+    for (int nViewType : {qkvCalendarMonthView, qkvCalendarWeekView})
+    {
+        m_control.SwitchActiveView(nViewType);
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        pView->ShowDay(DT(2024, 3, 6), TRUE);
+        if (m_control.GetActiveView()->GetViewType() != nViewType)
+            m_control.SwitchActiveView(nViewType);
+        pView = m_control.GetActiveView();
+        Refresh();
+        Search();
+        CButtons* pButtons = Buttons();
+        CTheme::CTOPrevNextEventButton* pPrev = pButtons->GetPrevEventButtonX();
+        CTheme::CTOPrevNextEventButton* pNext = pButtons->GetNextEventButtonX();
+        ASSERT_TRUE(pPrev->m_bVisible) << nViewType;
+        EXPECT_TRUE(pPrev->m_bDisabled) << nViewType;
+        EXPECT_FALSE(pNext->m_bDisabled) << nViewType;
+
+        CRect rcPrev = pPrev->GetButtonRect(), rcNext = pNext->GetButtonRect();
+        CRect rcFirst = pView->GetViewDay_(0)->GetDayRect();
+        int nTop = pView->GetViewRect().top, nBottom = pView->GetViewRect().bottom;
+        EXPECT_EQ(rcFirst.left + 1, rcPrev.left) << nViewType;
+        EXPECT_EQ(pView->GetViewRect().right - 1, rcNext.right) << nViewType;
+        EXPECT_EQ(CSize(23, 172), rcPrev.Size()) << nViewType;
+        EXPECT_EQ(nTop + (nBottom - nTop - 172) / 2, rcPrev.top) << nViewType;
+
+        // Drawn over the days: the face differs from the cell beside it along most of its height.
+        CDib dib(800, 600);
+        Print(dib);
+        dib.Save(nViewType == qkvCalendarMonthView ? "theme2007_buttons_month" : "theme2007_buttons_week");
+        int nFace = 0;
+        for (int y = rcNext.top; y < rcNext.bottom; y++)
+            nFace += dib.Pixel(rcNext.left + 11, y) != dib.Pixel(rcNext.left - 3, y);
+        EXPECT_GT(nFace, rcNext.Height() / 2) << nViewType;
+
+        EXPECT_TRUE(pView->OnLButtonDown(0, rcNext.CenterPoint()));
+        pView = m_control.GetActiveView();
+        ASSERT_EQ(nViewType, pView->GetViewType());
+        BOOL bShown = FALSE;
+        for (int i = 0; i < pView->GetViewDayCount(); i++)
+            bShown |= CQKVCalendarUtils::IsEqualDateTime(pView->GetViewDayDate(i), DT(2024, 5, 20));
+        EXPECT_TRUE(bShown) << nViewType;
+    }
+}

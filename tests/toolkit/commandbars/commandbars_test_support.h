@@ -141,6 +141,26 @@ inline void Pump(DWORD nMilliseconds = 0, const std::function<bool()>& done = nu
     wndtest::Pump(nMilliseconds, done);
 }
 
+// The same through the frame's pre-translation, as the application's message loop does (Alt, mnemonics).
+inline void PumpFrame(CWnd* pFrame, DWORD nMilliseconds, const std::function<bool()>& done = nullptr)
+{
+    DWORD dwStart = ::GetTickCount();
+    for (;;)
+    {
+        MSG msg;
+        while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
+        {
+            if (pFrame->PreTranslateMessage(&msg))
+                continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+        if ((done && done()) || ::GetTickCount() - dwStart >= nMilliseconds)
+            return;
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
 // A bar drawn through WM_PRINTCLIENT into a 32-bit DIB of its client size.
 struct BarPicture : wndtest::Dib
 {

@@ -437,25 +437,7 @@ void Click(CPoint pt)
     ::SendInput(2, inputs, sizeof(INPUT));
 }
 
-// Dispatches through the frame's pre-translation, as the application's message loop does.
-void PumpFrame(CWnd* pFrame, DWORD nMilliseconds, const std::function<bool()>& done = nullptr)
-{
-    DWORD dwStart = ::GetTickCount();
-    for (;;)
-    {
-        MSG msg;
-        while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE))
-        {
-            if (pFrame->PreTranslateMessage(&msg))
-                continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
-        }
-        if ((done && done()) || ::GetTickCount() - dwStart >= nMilliseconds)
-            return;
-        ::MsgWaitForMultipleObjects(0, NULL, FALSE, 5, QS_ALLINPUT);
-    }
-}
+using cbtest::PumpFrame;
 } // namespace
 
 // The one test of this program that activates a window (Alt, F10 and hover need an active frame).

@@ -33,7 +33,8 @@ std::string WriteTempPng()
 {
     char szDir[MAX_PATH];
     ::GetTempPathA(MAX_PATH, szDir);
-    std::string strPath = std::string(szDir) + "markup_image_test.png";
+    // Both markup programs (with and without GDI+) run at once: each writes a file of its own.
+    std::string strPath = std::string(szDir) + "markup_image_test-" + std::to_string(::GetCurrentProcessId()) + ".png";
     std::vector<pngtest::Bytes> rows(4, pngtest::Bytes());
     for (auto& row : rows)
         for (int x = 0; x < 6; x++)

@@ -3,7 +3,9 @@
 // group controls, the first level of keyboard tips and the context menu.
 #include "ribbon_test_support.h"
 
+#include "commandbars/QKVKeyboardTip.h"
 #include "commandbars/QKVOffice2007FrameHook.h"
+#include "ribbon/QKVRibbonKeyboardTips.h"
 #include "ribbon/QKVRibbonPopups.h"
 
 using namespace ribbontest;
@@ -245,20 +247,22 @@ TEST(RibbonInput, FirstLevelTipsNumberTheQuickAccessControls)
     pRibbon->GetTab(2)->SetKeyboardTip(_T("JP"));
     Layout(site);
 
-    CStringArray arText;
-    CArray<CPoint, CPoint> arPoints;
-    pRibbon->GetLevel1Tips(arText, arPoints);
-    ASSERT_EQ(18 + 3, arText.GetSize());
-    EXPECT_EQ(_T("1"), arText[0]);
-    EXPECT_EQ(_T("9"), arText[8]);
-    EXPECT_EQ(_T("01"), arText[9]);
-    EXPECT_EQ(_T("09"), arText[17]);
+    CQKVCommandBars* pCommandBars = site.m_pCommandBars;
+    pCommandBars->SetKeyboardTipsLevel(1);
+    pRibbon->CreateKeyboardTips();
+    CQKVKeyboardTipArray& arTips = pCommandBars->GetKeyboardTips();
+    ASSERT_EQ(18 + 3, arTips.GetSize());
+    EXPECT_EQ(_T("1"), arTips[0]->m_strTip);
+    EXPECT_EQ(_T("9"), arTips[8]->m_strTip);
+    EXPECT_EQ(_T("01"), arTips[9]->m_strTip);
+    EXPECT_EQ(_T("09"), arTips[17]->m_strTip);
     CRect rc = pRibbon->GetQuickAccessControls()->GetAt(9)->GetRect();
-    EXPECT_EQ(CPoint(rc.CenterPoint().x, rc.bottom - 11), arPoints[9]);
-    EXPECT_EQ(_T("&Home"), arText[18]);
-    EXPECT_EQ(_T("JP"), arText[20]);
+    EXPECT_EQ(CPoint(rc.CenterPoint().x, rc.bottom - 11), arTips[9]->m_pt);
+    EXPECT_EQ(_T("&Home"), arTips[18]->m_strCaption);
+    EXPECT_EQ(_T("JP"), arTips[20]->m_strTip);
     CRect rcTab = pRibbon->GetTab(0)->GetRect();
-    EXPECT_EQ(CPoint(rcTab.CenterPoint().x, rcTab.bottom - 9), arPoints[18]);
+    EXPECT_EQ(CPoint(rcTab.CenterPoint().x, rcTab.bottom - 9), arTips[18]->m_pt);
+    pCommandBars->HideKeyboardTips();
 }
 
 TEST(RibbonInput, ContextMenuOffersWhatTheControlAllows)

@@ -1,0 +1,143 @@
+// Customising the ribbon by dragging controls onto it: where a drop goes and what it does.
+#include "ribbon_test_support.h"
+
+#include "commandbars/QKVControlButton.h"
+#include "commandbars/QKVCustomizeDropSource.h"
+
+using namespace ribbontest;
+
+namespace
+{
+struct DropFixture
+{
+    DropFixture() : theme(6), site(1000, 400)
+    {
+        pRibbon = site.m_pRibbon;
+        BuildRibbon(pRibbon);
+        pRibbon->AddSystemButton();
+        pRibbon->GetQuickAccessControls()->Add(qkvControlTypeButton, 900);
+        pRibbon->EnableCustomization(TRUE);
+        Layout(site);
+        pDragged = new CQKVControlButton();
+        pDragged->SetID(5000);
+        pDragged->SetCaption(_T("New"));
+        site.m_pCommandBars->SetCustomizeMode(TRUE);
+    }
+    ~DropFixture()
+    {
+        site.m_pCommandBars->SetCustomizeMode(FALSE);
+        pDragged->InternalRelease();
+    }
+    // Drops the dragged control at the point; answers the drop result.
+    int Drop(CPoint pt)
+    {
+        int nResult = qkvDragCopied;
+        pRibbon->OnCustomizeDrop(pDragged, nResult, pt, CPoint(-100, -100));
+        Layout(site);
+        return nResult;
+    }
+
+    ThemeScope theme;
+    CRibbonSite site;
+    CQKVRibbonBar* pRibbon = NULL;
+    CQKVControl* pDragged = NULL;
+};
+} // namespace
+
+TEST(RibbonCustomize, DropsOnTheSystemButtonOrQuickAccessAreRefused)
+{
+    DropFixture f;
+    int nCount = f.pRibbon->GetControlCount();
+    for (CQKVControl* pTarget : {f.pRibbon->GetSystemButton(), f.pRibbon->GetQuickAccessControls()->GetAt(0)})
+    {
+        CRect rcMarker(1, 1, 2, 2);
+        int nIndex = 0;
+        BOOL bAfter = FALSE;
+        CPoint pt = pTarget->GetRect().CenterPoint();
+        EXPECT_FALSE(f.pRibbon->FindDropPosition(f.pDragged, pt, rcMarker, nIndex, bAfter));
+        EXPECT_TRUE(rcMarker.IsRectEmpty());
+        EXPECT_EQ(qkvDragNothing, f.Drop(pt));
+        EXPECT_EQ(nCount, f.pRibbon->GetControlCount());
+    }
+}
+
+TEST(RibbonCustomize, DropsGoIntoGroupsAndTheTabRow)
+{
+    DropFixture f;
+    CQKVRibbonGroup* pClipboard = f.pRibbon->GetTab(0)->GetGroups()->GetAt(0);
+    CQKVRibbonGroup* pEmpty = f.pRibbon->GetTab(0)->AddGroup(_T("Empty"), 104);
+    Layout(f.site);
+    CQKVControl* pSecond = pClipboard->GetAt(1);
+
+    // Right of a control's middle: after it, in its group; the copy becomes the dragged-to control.
+    CRect rc = pSecond->GetRect();
+    EXPECT_EQ(qkvDragCopied, f.Drop(CPoint(rc.right - 2, rc.CenterPoint().y)));
+    ASSERT_EQ(4, pClipboard->GetCount());
+    EXPECT_EQ(5000, pClipboard->GetAt(2)->GetID());
+    EXPECT_EQ(pClipboard->GetAt(2), f.site.m_pCommandBars->GetDragControl());
+    EXPECT_EQ(pClipboard, (CQKVRibbonGroup*)pClipboard->GetAt(2)->GetRibbonGroup());
+
+    // A group with no control near the point: its start, with the marker in its top-left corner.
+    CRect rcGroup = pEmpty->GetRect();
+    CPoint ptEmpty(rcGroup.CenterPoint().x, rcGroup.top + 10);
+    CRect rcMarker;
+    int nIndex = -1;
+    BOOL bAfter = TRUE;
+    ASSERT_TRUE(f.pRibbon->FindDropPosition(f.pDragged, ptEmpty, rcMarker, nIndex, bAfter));
+    EXPECT_EQ(CRect(rcGroup.left + 2, rcGroup.top + 2, rcGroup.left + 8, rcGroup.top + 22), rcMarker);
+    EXPECT_EQ(pEmpty->GetControlGroupOption()->GetIndex(), nIndex);
+    EXPECT_FALSE(bAfter);
+    f.Drop(ptEmpty);
+    ASSERT_EQ(1, pEmpty->GetCount());
+    EXPECT_EQ(5000, pEmpty->GetAt(0)->GetID());
+    // A second drop there joins it.
+    f.Drop(CPoint(pEmpty->GetRect().right - 2, pEmpty->GetRect().bottom - 20));
+    ASSERT_EQ(2, pEmpty->GetCount());
+
+    // The free end of the tab row: right after the tab control, right-aligned there.
+    CRect rcLastTab = f.pRibbon->GetTab(2)->GetRect();
+    CPoint ptTabs(rcLastTab.right + 20, rcLastTab.CenterPoint().y);
+    f.Drop(ptTabs);
+    CQKVControl* pInRow = NULL;
+    for (int i = 0; i < f.pRibbon->GetControlCount(); i++)
+        if (f.pRibbon->GetControl(i)->GetID() == 5000 && !f.pRibbon->GetControl(i)->GetRibbonGroup())
+            pInRow = f.pRibbon->GetControl(i);
+    ASSERT_NE(nullptr, pInRow);
+    EXPECT_EQ(f.pRibbon->GetControlTab()->GetIndex() + 1, pInRow->GetIndex());
+    EXPECT_TRUE(pInRow->GetFlags() & qkvControlFlagRightAlign);
+    EXPECT_TRUE(pInRow->IsVisible());
+    EXPECT_GT(pInRow->GetRect().left, f.pRibbon->GetTab(2)->GetRect().right) << "at the right end of the tab row";
+}
+
+TEST(RibbonCustomize, AControlDroppedBesideItselfStartsOrEndsItsGroup)
+{
+    DropFixture f;
+    CQKVRibbonGroup* pClipboard = f.pRibbon->GetTab(0)->GetGroups()->GetAt(0);
+    CQKVControl* pSecond = pClipboard->GetAt(1);
+    // Offsets from the control's left or right edge (negative: from the right), on its middle line.
+    struct Case
+    {
+        int nDrag, nDrop;
+        BOOL bBeginGroup;
+    } cases[] = {
+        // Right half, moved past the 4-pixel dead zone: a new group starts with it.
+        {2, -2, TRUE},
+        // Left half: it starts none.
+        {-2, 2, FALSE},
+        // Within 4 pixels of where the drag started: nothing changes.
+        {-6, -2, FALSE},
+    };
+    int nCount = pClipboard->GetCount();
+    for (const Case& c : cases)
+    {
+        // Starting a group moves the control: its place is taken anew each time.
+        CRect rc = pSecond->GetRect();
+        auto at = [&](int nOffset) { return CPoint(nOffset >= 0 ? rc.left + nOffset : rc.right + nOffset, rc.CenterPoint().y); };
+        int nResult = qkvDragMoved;
+        f.pRibbon->OnCustomizeDrop(pSecond, nResult, at(c.nDrop), at(c.nDrag));
+        Layout(f.site);
+        EXPECT_EQ(qkvDragNothing, nResult) << c.nDrop;
+        EXPECT_EQ(c.bBeginGroup, pSecond->GetBeginGroup()) << c.nDrop;
+        EXPECT_EQ(nCount, pClipboard->GetCount());
+    }
+}
