@@ -67,6 +67,7 @@ inline CQKVCalendarData* MakeBenchProvider(const BENCH_EVENTS& events)
     return pProvider;
 }
 
+// Populate includes one layout, whose share is also timed alone (dLayout); a frame is populate and paint.
 struct FRAME_TIMES
 {
     double dFrame = 1e9;
@@ -93,22 +94,28 @@ inline FRAME_TIMES TimeControlFrames(CQKVCalendarControl& control, int cx, int c
     FRAME_TIMES times;
     for (int r = 0; r < nRounds; r++)
     {
+        // The control's Populate lays the view out itself: a frame lays out once. A step of the
+        // caller's own is laid out after it.
         double t0 = Now();
         if (fnPopulate)
+        {
             fnPopulate();
+            control.AdjustLayout();
+        }
         else
             control.Populate();
         double t1 = Now();
-        control.AdjustLayout();
-        double t2 = Now();
         control.RedrawControl(TRUE);
         control.SendMessage(WM_PRINTCLIENT, (WPARAM)hdc, PRF_CLIENT);
         ::GdiFlush();
+        double t2 = Now();
+        // The layout's share, timed on its own outside the frame.
+        control.AdjustLayout();
         double t3 = Now();
-        times.dFrame = std::min(times.dFrame, (t3 - t0) * 1000.0);
+        times.dFrame = std::min(times.dFrame, (t2 - t0) * 1000.0);
         times.dPopulate = std::min(times.dPopulate, (t1 - t0) * 1000.0);
-        times.dLayout = std::min(times.dLayout, (t2 - t1) * 1000.0);
-        times.dPaint = std::min(times.dPaint, (t3 - t2) * 1000.0);
+        times.dLayout = std::min(times.dLayout, (t3 - t2) * 1000.0);
+        times.dPaint = std::min(times.dPaint, (t2 - t1) * 1000.0);
     }
     ::SelectObject(hdc, hOld);
     ::DeleteDC(hdc);

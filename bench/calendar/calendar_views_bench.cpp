@@ -59,7 +59,7 @@ double TimeFrames(const FRAME& frame, int nEvents, int nRounds, unsigned nSeed, 
                                                        : std::function<void()>());
     std::printf("  %s, %d events: %.2f ms a frame (target %.0f ms) %s\n", frame.pszName, nEvents, times.dFrame,
                 FRAME_TARGET_MS, Verdict(times.dFrame, FRAME_TARGET_MS));
-    std::printf("    best populate %.2f ms, layout %.2f ms, paint %.2f ms\n", times.dPopulate, times.dLayout,
+    std::printf("    best populate and layout %.2f ms (layout alone %.2f ms), paint %.2f ms\n", times.dPopulate, times.dLayout,
                 times.dPaint);
     control.DestroyWindow();
     host.DestroyWindow();

@@ -69,7 +69,7 @@ double TimeFrames(int nEvents, int nRounds, unsigned nSeed, int nPaintTheme, BOO
     }
     std::printf("  %d events, %d view events in the week: %.2f ms a frame (target %.0f ms) %s\n", nEvents, nShown,
                 times.dFrame, FRAME_TARGET_MS, Verdict(times.dFrame, FRAME_TARGET_MS));
-    std::printf("    best populate %.2f ms, layout %.2f ms, paint %.2f ms\n", times.dPopulate, times.dLayout,
+    std::printf("    best populate and layout %.2f ms (layout alone %.2f ms), paint %.2f ms\n", times.dPopulate, times.dLayout,
                 times.dPaint);
     control.DestroyWindow();
     host.DestroyWindow();

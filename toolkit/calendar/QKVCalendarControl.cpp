@@ -1,4 +1,5 @@
 #include "calendar/QKVCalendarControl.h"
+#include "calendar/QKVCalendarControlView.h"
 
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarDayView.h"
@@ -89,7 +90,7 @@ CQKVCalendarControl::CQKVCalendarControl()
       m_uPopulateRequest_TimerID(0), m_uRedrawRequest_TimerID(0), m_lcidActiveLocale(0), m_nMouseMode(0), m_nWheelStep(1),
       m_nViewType(qkvCalendarDayView), m_bWeekViewAsDays(FALSE), m_pRemindersManager(NULL),
       m_dwRemindersConnectionID(0), m_spRemindersUpdatePeriod(0, 2, 0, 0), m_bTimelineMode(FALSE), m_nTimelineScale(1),
-      m_nTimelineReturnType(qkvCalendarDayView)
+      m_nTimelineReturnType(qkvCalendarDayView), m_bHideCaptionBarInTimeline(FALSE)
 {
     m_strUndoCaption = _T("&Undo\tAlt+BackSpace, Ctrl+Z");
     m_strRedoCaption = _T("&Redo\tAlt+BackSpace, Ctrl+Z");
@@ -464,8 +465,12 @@ void CQKVCalendarControl::ToggleTimelineMode()
     m_bTimelineMode = !m_bTimelineMode;
     CQKVCalendarView* pView = GetActiveView();
     int nType = pView ? pView->GetViewType() : m_nViewType;
+    CQKVCalendarControlView* pHostView =
+        m_bHideCaptionBarInTimeline && GetSafeHwnd() ? DYNAMIC_DOWNCAST(CQKVCalendarControlView, GetParent()) : NULL;
     if (m_bTimelineMode)
     {
+        if (pHostView)
+            pHostView->ShowCaptionBar(FALSE);
         // Each view's scale, and how far back from now the timeline starts.
         COleDateTime dtStart = CQKVCalendarUtils::GetCurrentDateTime();
         m_nTimelineReturnType = nType;
@@ -510,6 +515,8 @@ void CQKVCalendarControl::ToggleTimelineMode()
         }
     }
     SwitchActiveView(nReturn);
+    if (pHostView)
+        pHostView->ShowCaptionBar(TRUE);
 }
 
 int CQKVCalendarControl::GetTimelineScale()

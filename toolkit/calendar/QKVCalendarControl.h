@@ -381,4 +381,7 @@ public:
     BOOL m_bTimelineMode;         // the timeline view is in front
     int m_nTimelineScale;         // the scale chosen when timeline mode was entered
     int m_nTimelineReturnType;    // the view type shown before timeline mode
+    // Timeline mode hides the caption bar of a hosting calendar control view, and leaving it shows
+    // the bar again; FALSE leaves the bar alone.
+    BOOL m_bHideCaptionBarInTimeline;
 };

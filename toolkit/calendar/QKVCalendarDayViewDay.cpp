@@ -38,6 +38,7 @@ void CQKVCalendarDayViewDay::Populate(COleDateTime dtDayDate)
     if (!m_pView)
         return;
     OnPrePopulateDay();
+    CQKVCalendarSharedDayFetch::CScope share(m_pView->GetSharedDayFetch());
     CQKVCalendarResources* pResources = GetResources();
     for (int i = 0; pResources && i < pResources->GetCount(); i++)
     {
@@ -294,16 +295,19 @@ void CollectTimedEvents(CQKVCalendarDayViewGroup* pGroup, std::vector<TIMED_EVEN
 }
 
 // The events on the row from dtRowBegin to its last second dtRowEnd, in the group's order, and the
-// earliest start and latest end among the row and them.
-void CollectRowEvents(const std::vector<TIMED_EVENT>& arTimed, const COleDateTime& dtRowBegin,
-                      const COleDateTime& dtRowEnd, std::vector<CQKVCalendarDayViewEvent*>& arRow,
-                      COleDateTime& dtMinStart, COleDateTime& dtMaxEnd)
+// earliest start and latest end among the row and them. pCandidates, when given, lists (in order) the
+// only events that may be on the row.
+void CollectRowEvents(const std::vector<TIMED_EVENT>& arTimed, const std::vector<int>* pCandidates,
+                      const COleDateTime& dtRowBegin, const COleDateTime& dtRowEnd,
+                      std::vector<CQKVCalendarDayViewEvent*>& arRow, COleDateTime& dtMinStart, COleDateTime& dtMaxEnd)
 {
     arRow.clear();
     dtMinStart = dtRowBegin;
     dtMaxEnd = dtRowEnd;
-    for (const TIMED_EVENT& timed : arTimed)
+    int nCount = pCandidates ? (int)pCandidates->size() : (int)arTimed.size();
+    for (int k = 0; k < nCount; k++)
     {
+        const TIMED_EVENT& timed = arTimed[pCandidates ? (*pCandidates)[k] : k];
         const COleDateTime& dtStart = timed.dtStart;
         const COleDateTime& dtEnd = timed.dtEnd;
         BOOL bOverlaps = dtEnd >= dtRowBegin && dtStart <= dtRowEnd &&
@@ -320,6 +324,31 @@ void CollectRowEvents(const std::vector<TIMED_EVENT>& arTimed, const COleDateTim
         if (dtEnd > dtMaxEnd)
             dtMaxEnd = dtEnd;
     }
+}
+
+// For each row, the events (indexes into arTimed, in order) that may be on it: those whose times,
+// widened by a second, meet the row's. Rows must follow each other in time; FALSE, and nothing
+// sorted, when they do not.
+BOOL SortEventsToRows(const std::vector<TIMED_EVENT>& arTimed, const std::vector<DATE>& arRowBegin,
+                      const std::vector<DATE>& arRowEnd, std::vector<std::vector<int>>& arRowCandidates)
+{
+    int nRows = (int)arRowBegin.size();
+    for (int r = 1; r < nRows; r++)
+    {
+        if (arRowBegin[r] < arRowBegin[r - 1] || arRowEnd[r] < arRowEnd[r - 1])
+            return FALSE;
+    }
+    arRowCandidates.assign(nRows, std::vector<int>());
+    for (int i = 0; i < (int)arTimed.size(); i++)
+    {
+        DATE dStart = (DATE)arTimed[i].dtStart - QKV_CALENDAR_ONE_SECOND;
+        DATE dEnd = (DATE)arTimed[i].dtEnd + QKV_CALENDAR_ONE_SECOND;
+        int nFirst = (int)(std::lower_bound(arRowEnd.begin(), arRowEnd.end(), dStart) - arRowEnd.begin());
+        int nLast = (int)(std::upper_bound(arRowBegin.begin(), arRowBegin.end(), dEnd) - arRowBegin.begin()) - 1;
+        for (int r = nFirst; r <= nLast; r++)
+            arRowCandidates[r].push_back(i);
+    }
+    return TRUE;
 }
 
 // The row's first moment and its last second on the day.
@@ -343,7 +372,7 @@ void CQKVCalendarDayViewGroup::GetRowEvents(int nRow, CQKVCalendarPtrCollectionT
     std::vector<TIMED_EVENT> arTimed;
     CollectTimedEvents(this, arTimed);
     std::vector<CQKVCalendarDayViewEvent*> arRow;
-    CollectRowEvents(arTimed, dtRowBegin, dtRowEnd, arRow, *pdtMinStart, *pdtMaxEnd);
+    CollectRowEvents(arTimed, NULL, dtRowBegin, dtRowEnd, arRow, *pdtMinStart, *pdtMaxEnd);
     pEvents->RemoveAll();
     for (CQKVCalendarDayViewEvent* pViewEvent : arRow)
         pEvents->Add(pViewEvent, TRUE);
@@ -384,16 +413,29 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
     int nClusterColumns = 0;
     std::vector<CQKVCalendarDayViewEvent*> arRow;
     std::vector<bool> arUsed;
-    // The events' times are read once for all the rows.
+    // The events' times are read once for all the rows, and each row looks only at the events that
+    // may reach it.
     std::vector<TIMED_EVENT> arTimed;
     CollectTimedEvents(this, arTimed);
-
     int nRows = GetRowCount();
+    std::vector<COleDateTime> arRowBegin(std::max(nRows, 0)), arRowEnd(std::max(nRows, 0));
+    std::vector<DATE> arRowBeginDates, arRowEndDates;
     for (int nRow = 0; nRow < nRows; nRow++)
     {
-        COleDateTime dtMin, dtMax, dtRowBegin, dtRowEnd;
-        GetRowBounds(pView, dtDay, nRow, dtRowBegin, dtRowEnd);
-        CollectRowEvents(arTimed, dtRowBegin, dtRowEnd, arRow, dtMin, dtMax);
+        GetRowBounds(pView, dtDay, nRow, arRowBegin[nRow], arRowEnd[nRow]);
+        arRowBeginDates.push_back((DATE)arRowBegin[nRow]);
+        arRowEndDates.push_back((DATE)arRowEnd[nRow]);
+    }
+    std::vector<std::vector<int>> arRowCandidates;
+    BOOL bCandidates = SortEventsToRows(arTimed, arRowBeginDates, arRowEndDates, arRowCandidates);
+
+    for (int nRow = 0; nRow < nRows; nRow++)
+    {
+        COleDateTime dtMin, dtMax;
+        const COleDateTime& dtRowBegin = arRowBegin[nRow];
+        const COleDateTime& dtRowEnd = arRowEnd[nRow];
+        CollectRowEvents(arTimed, bCandidates ? &arRowCandidates[nRow] : NULL, dtRowBegin, dtRowEnd, arRow, dtMin,
+                         dtMax);
         int n = (int)arRow.size();
 
         if (nRow == 0 || dtMin > dtSpanEnd || U::IsEqualDateTime(dtMin, dtSpanEnd))
@@ -487,6 +529,14 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
 
     int nTopRow = GetTopRow();
     int nRowHeight = GetRowHeight();
+    m_arCellBusyEvents.clear();
+    for (int i = 0; i < m_arEvents.GetCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (pViewEvent && pViewEvent->IsMultidayEvent())
+            m_arCellBusyEvents.push_back(pViewEvent);
+    }
+    m_bDrawingCells = TRUE;
     for (int i = 0; i < GetVisibleRowCount(); i++)
     {
         int nRow = nTopRow + i;
@@ -505,6 +555,8 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
         pView->SendNotification(QKV_NC_CALENDAR_BEFORE_DRAW_DAYVIEW_CELL, (WPARAM)this, (LPARAM)&params);
         pPart->OnDraw(pDC, this, rcCell, params);
     }
+    m_bDrawingCells = FALSE;
+    m_arCellBusyEvents.clear();
 
     // Selected events last, so that they lie on top. Events scrolled out of the clip box are not
     // drawn at all (with room for the shadow and the selection handles).
@@ -542,6 +594,20 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
         if (pViewEvent && pViewEvent->IsMultidayEvent())
             pViewEvent->Draw(pDC);
     }
+}
+
+int CQKVCalendarDayViewGroup::GetBusyStatus(COleDateTime dtTime)
+{
+    if (!m_bDrawingCells)
+        return CQKVCalendarViewGroupT::GetBusyStatus(dtTime);
+    int nStatus = -1;
+    for (CQKVCalendarDayViewEvent* pViewEvent : m_arCellBusyEvents)
+    {
+        CQKVCalendarEvent* pEvent = pViewEvent->GetEvent();
+        if (pEvent && (pEvent->IsAllDayEvent() || (pEvent->GetStartTime() <= dtTime && dtTime <= pEvent->GetEndTime())))
+            nStatus = std::max(nStatus, pEvent->GetBusyStatus());
+    }
+    return nStatus;
 }
 
 void CQKVCalendarDayViewGroup::FillHitTestEx(QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest)

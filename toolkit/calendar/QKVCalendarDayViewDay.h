@@ -14,6 +14,7 @@
 #include "calendar/QKVCalendarViewGroup.h"
 
 #include <unordered_set>
+#include <vector>
 
 class CQKVCalendarDayView;
 class CQKVCalendarDayViewGroup;
@@ -53,6 +54,8 @@ public:
     void AdjustLayout(CDC* pDC, const CRect& rcGroup) override;
     void AdjustLayout2(CDC* pDC, const CRect& rcGroup) override;
     void Draw(CDC* pDC) override;
+    // While the cells draw, only the multi-day events are looked at (the rest never count).
+    int GetBusyStatus(COleDateTime dtTime) override;
     // The row under the hit.
     CRect GetTooltipRect(CPoint point, const QKV_CALENDAR_HITTESTINFO& hitTest) override;
     using CQKVCalendarViewGroupT::HitTestEx;
@@ -117,4 +120,7 @@ protected:
     CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent> m_arOverlappingEvents;
     // The same events, to answer "already in the set" without a walk (a busy day holds hundreds).
     std::unordered_set<CQKVCalendarDayViewEvent*> m_setOverlappingEvents;
+    // The multi-day events, gathered once for all the cells while they draw.
+    std::vector<CQKVCalendarDayViewEvent*> m_arCellBusyEvents;
+    BOOL m_bDrawingCells = FALSE;
 };

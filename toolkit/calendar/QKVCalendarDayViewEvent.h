@@ -10,6 +10,7 @@
 
 #include "calendar/QKVCalendarHitTest.h"
 #include "calendar/QKVCalendarViewEvent.h"
+#include "common/QKVRecycledBlocks.h"
 
 class CQKVCalendarDayViewGroup;
 
@@ -24,6 +25,13 @@ class CQKVCalendarDayViewEvent : public CQKVCalendarViewEventT<CQKVCalendarDayVi
 public:
     CQKVCalendarDayViewEvent(CQKVCalendarEvent* pEvent, CQKVCalendarDayViewGroup* pGroup);
     virtual ~CQKVCalendarDayViewEvent();
+    // Each population drops the week's view events and makes them anew: the memory of dropped ones
+    // is kept for the next ones.
+    static void* operator new(size_t nSize) { return CQKVRecycledBlocks<CQKVCalendarDayViewEvent, 4096>::Allocate(nSize); }
+    static void operator delete(void* p, size_t nSize)
+    {
+        CQKVRecycledBlocks<CQKVCalendarDayViewEvent, 4096>::Free(p, nSize);
+    }
 
     void OnPostAdjustLayout() override;
     BOOL IsVisible() override { return IsVisibleEx(TRUE, TRUE, FALSE); }

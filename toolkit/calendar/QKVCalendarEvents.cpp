@@ -6,8 +6,10 @@
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarEvents, CCmdTarget)
 
@@ -128,13 +130,6 @@ CQKVCalendarEvent* CQKVCalendarEvents::FindEvent(CQKVCalendarEvent* pEvent) cons
     return nIndex >= 0 ? m_arEvents[nIndex] : NULL;
 }
 
-void CQKVCalendarEvents::Sort(PFNQKVCOMPAREEVENTS pfnCompare)
-{
-    if (!pfnCompare || GetCount() < 2)
-        return;
-    qsort(m_arEvents.GetData(), (size_t)m_arEvents.GetSize(), sizeof(CQKVCalendarEvent*), pfnCompare);
-}
-
 void CQKVCalendarEvents::CloneAll()
 {
     int nIndex = 0;
@@ -183,58 +178,140 @@ int CompareElements(const void* pElement1, const void* pElement2,
     return fnCompare(pEvent1, pEvent2);
 }
 
-int CompareStarts(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2)
-{
-    return CQKVCalendarUtils::CompareDateTime(pEvent1->GetStartTime(), pEvent2->GetStartTime());
-}
-
 int CompareIDs(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2)
 {
     return CompareValues(pEvent1->GetEventID(), pEvent2->GetEventID());
 }
 
+// The keys of the view orders, asked of the event each time they are compared.
+struct CAskedKeys
+{
+    CQKVCalendarEvent* pEvent;
+    DATE Start() const { return (DATE)pEvent->GetStartTime(); }
+    int Days() const { return pEvent->GetEventPeriodDays(); }
+    int AllDay() const { return pEvent->IsAllDayEvent() ? 1 : 0; }
+    int Minutes() const { return pEvent->GetDurationMinutes(); }
+    CString Subject() const { return pEvent->GetSubject(); }
+    UINT ID() const { return pEvent->GetEventID(); }
+};
+
+// The same keys read once, for a sort: a day's events meet each other many times there.
+struct CReadKeys
+{
+    explicit CReadKeys(CQKVCalendarEvent* p)
+        : pEvent(p), dStart((DATE)p->GetStartTime()), nDays(p->GetEventPeriodDays()), nAllDay(p->IsAllDayEvent() ? 1 : 0),
+          nMinutes(p->GetDurationMinutes()), strSubject(p->GetSubject()), uID(p->GetEventID())
+    {
+    }
+    DATE Start() const { return dStart; }
+    int Days() const { return nDays; }
+    int AllDay() const { return nAllDay; }
+    int Minutes() const { return nMinutes; }
+    const CString& Subject() const { return strSubject; }
+    UINT ID() const { return uID; }
+
+    CQKVCalendarEvent* pEvent;
+    DATE dStart;
+    int nDays, nAllDay, nMinutes;
+    CString strSubject;
+    UINT uID;
+};
+
 // The last keys of both view orders: the longer event first, then by subject, then by id.
-int CompareDurationSubjectID(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2)
+template <class TKeys>
+int CompareDurationSubjectID(const TKeys& a, const TKeys& b)
 {
     int nResult = 0;
-    if ((nResult = -CompareValues(pEvent1->GetDurationMinutes(), pEvent2->GetDurationMinutes())) != 0)
+    if ((nResult = -CompareValues(a.Minutes(), b.Minutes())) != 0)
         return nResult;
-    if ((nResult = CompareStrings(pEvent1->GetSubject(), pEvent2->GetSubject())) != 0)
+    if ((nResult = CompareStrings(a.Subject(), b.Subject())) != 0)
         return nResult;
-    return CompareIDs(pEvent1, pEvent2);
+    return CompareValues(a.ID(), b.ID());
 }
 
-int CompareForView(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2)
+template <class TKeys>
+int CompareForView(const TKeys& a, const TKeys& b)
 {
-    int nDays1 = pEvent1->GetEventPeriodDays(), nDays2 = pEvent2->GetEventPeriodDays();
-    int nAllDay1 = pEvent1->IsAllDayEvent() ? 1 : 0, nAllDay2 = pEvent2->IsAllDayEvent() ? 1 : 0;
+    int nDays1 = a.Days(), nDays2 = b.Days();
+    int nAllDay1 = a.AllDay(), nAllDay2 = b.AllDay();
 
     // Events that fill whole days line up by start before anything else.
     int nResult = 0;
     BOOL bStartsFirst = (nAllDay1 && nAllDay2) || (nDays1 > 1 && nDays2 > 1);
-    if (bStartsFirst && (nResult = CompareStarts(pEvent1, pEvent2)) != 0)
+    if (bStartsFirst && (nResult = CompareValues(a.Start(), b.Start())) != 0)
         return nResult;
     if ((nResult = -CompareValues(nDays1, nDays2)) != 0)
         return nResult;
     if ((nResult = -CompareValues(nAllDay1, nAllDay2)) != 0)
         return nResult;
-    if (!bStartsFirst && (nResult = CompareStarts(pEvent1, pEvent2)) != 0)
+    if (!bStartsFirst && (nResult = CompareValues(a.Start(), b.Start())) != 0)
         return nResult;
-    return CompareDurationSubjectID(pEvent1, pEvent2);
+    return CompareDurationSubjectID(a, b);
+}
+
+template <class TKeys>
+int CompareForTimeLineView(const TKeys& a, const TKeys& b)
+{
+    int nResult = 0;
+    if ((nResult = CompareValues(a.Start(), b.Start())) != 0)
+        return nResult;
+    if ((nResult = -CompareValues(a.Days(), b.Days())) != 0)
+        return nResult;
+    if ((nResult = -CompareValues(a.AllDay(), b.AllDay())) != 0)
+        return nResult;
+    return CompareDurationSubjectID(a, b);
+}
+
+int CompareForView(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2)
+{
+    return CompareForView(CAskedKeys{pEvent1}, CAskedKeys{pEvent2});
 }
 
 int CompareForTimeLineView(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2)
 {
-    int nResult = 0;
-    if ((nResult = CompareStarts(pEvent1, pEvent2)) != 0)
-        return nResult;
-    if ((nResult = -CompareValues(pEvent1->GetEventPeriodDays(), pEvent2->GetEventPeriodDays())) != 0)
-        return nResult;
-    if ((nResult = -CompareValues(pEvent1->IsAllDayEvent() ? 1 : 0, pEvent2->IsAllDayEvent() ? 1 : 0)) != 0)
-        return nResult;
-    return CompareDurationSubjectID(pEvent1, pEvent2);
+    return CompareForTimeLineView(CAskedKeys{pEvent1}, CAskedKeys{pEvent2});
+}
+
+// A view order over keys read once: empty elements first, by address, as the element comparisons
+// order them.
+void SortByReadKeys(CQKVCalendarEvent** ppEvents, int nCount, int (*fnCompare)(const CReadKeys&, const CReadKeys&))
+{
+    std::vector<CQKVCalendarEvent*> arEmpty;
+    std::vector<CReadKeys> arKeys;
+    arKeys.reserve(nCount);
+    for (int i = 0; i < nCount; i++)
+    {
+        if (ppEvents[i])
+            arKeys.emplace_back(ppEvents[i]);
+        else
+            arEmpty.push_back(NULL);
+    }
+    std::vector<const CReadKeys*> arOrder;
+    arOrder.reserve(arKeys.size());
+    for (const CReadKeys& keys : arKeys)
+        arOrder.push_back(&keys);
+    std::sort(arOrder.begin(), arOrder.end(),
+              [fnCompare](const CReadKeys* a, const CReadKeys* b) { return fnCompare(*a, *b) < 0; });
+    int n = 0;
+    for (CQKVCalendarEvent* pEmpty : arEmpty)
+        ppEvents[n++] = pEmpty;
+    for (const CReadKeys* pKeys : arOrder)
+        ppEvents[n++] = pKeys->pEvent;
 }
 } // namespace
+
+void CQKVCalendarEvents::Sort(PFNQKVCOMPAREEVENTS pfnCompare)
+{
+    if (!pfnCompare || GetCount() < 2)
+        return;
+    if (pfnCompare == CompareEventsForView || pfnCompare == CompareEventsForTimeLineView)
+    {
+        SortByReadKeys(m_arEvents.GetData(), GetCount(),
+                       pfnCompare == CompareEventsForView ? CompareForView<CReadKeys> : CompareForTimeLineView<CReadKeys>);
+        return;
+    }
+    qsort(m_arEvents.GetData(), (size_t)m_arEvents.GetSize(), sizeof(CQKVCalendarEvent*), pfnCompare);
+}
 
 int CompareStrings(LPCTSTR pcsz1, LPCTSTR pcsz2)
 {

@@ -70,17 +70,18 @@ public:
         static void DarkenPixel(DWORD& dwPixel, int nAmount);
 
     protected:
-        // The pixels are a bottom-up 32-bit array: row 0 is the rectangle's bottom row.
-        void ApplyRightShadow(DWORD* pPixels, int cx, int cy);
-        void ApplyBottomShadow(DWORD* pPixels, int cx, int cy);
-        void ApplyBottomRightShadow(DWORD* pPixels, int cx, int cy);
-        void ApplyTopRightShadow(DWORD* pPixels, int cx, int cy);
-        void ApplyBottomLeftShadow(DWORD* pPixels, int cx, int cy);
-        void ApplyRightMask(DWORD* pPixels, int cx, int cy);
-        void ApplyBottomMask(DWORD* pPixels, int cx, int cy);
-        void ApplyTopRightMask(DWORD* pPixels, int cx, int cy);
-        void ApplyBottomRightMask(DWORD* pPixels, int cx, int cy);
-        void ApplyBottomLeftMask(DWORD* pPixels, int cx, int cy);
+        // The strips count their rows from the rectangle's bottom: row r of a strip is nStride pixels
+        // above row r - 1, starting at pBottom, the bottom row's first pixel.
+        void ApplyRightShadow(DWORD* pBottom, int nStride, int cx, int cy);
+        void ApplyBottomShadow(DWORD* pBottom, int nStride, int cx, int cy);
+        void ApplyBottomRightShadow(DWORD* pBottom, int nStride, int cx, int cy);
+        void ApplyTopRightShadow(DWORD* pBottom, int nStride, int cx, int cy);
+        void ApplyBottomLeftShadow(DWORD* pBottom, int nStride, int cx, int cy);
+        void ApplyRightMask(DWORD* pBottom, int nStride, int cx, int cy);
+        void ApplyBottomMask(DWORD* pBottom, int nStride, int cx, int cy);
+        void ApplyTopRightMask(DWORD* pBottom, int nStride, int cx, int cy);
+        void ApplyBottomRightMask(DWORD* pBottom, int nStride, int cx, int cy);
+        void ApplyBottomLeftMask(DWORD* pBottom, int nStride, int cx, int cy);
 
         CDC* m_pDC;
         double m_dIntensity;

@@ -7,7 +7,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -183,6 +182,7 @@ public:
         return m_hdc;
     }
     DWORD* Row(int y) { return m_pBits + (size_t)y * m_cx; }
+    int Width() const { return m_cx; }
 
 private:
     void Release()
@@ -233,43 +233,36 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arSha
         return;
     ::GdiFlush();
 
-    static thread_local std::vector<DWORD> t_arPixels;
+    // Each strip works in place on the copy, its rows counted from its bottom.
+    int nStride = t_shadowScratch.Width();
     for (int i = 0; i < nCount; i++)
     {
         const CRect& rcShadow = arShadows[i];
         int cx = rcShadow.Width(), cy = rcShadow.Height();
         if (cx <= 0 || cy <= 0)
             continue;
-        int x0 = rcShadow.left - rcBox.left, y0 = rcShadow.top - rcBox.top;
-        // The shadow strips work on a bottom-up array: row 0 is the rectangle's bottom row.
-        if (t_arPixels.size() < (size_t)cx * cy)
-            t_arPixels.resize((size_t)cx * cy);
-        DWORD* pPixels = t_arPixels.data();
-        for (int y = 0; y < cy; y++)
-            memcpy(pPixels + (size_t)(cy - 1 - y) * cx, t_shadowScratch.Row(y0 + y) + x0, cx * sizeof(DWORD));
+        DWORD* pBottom = t_shadowScratch.Row(rcShadow.bottom - 1 - rcBox.top) + (rcShadow.left - rcBox.left);
         switch (arModes[i])
         {
-        case 0: ApplyRightShadow(pPixels, cx, cy); break;
-        case 1: ApplyBottomShadow(pPixels, cx, cy); break;
-        case 2: ApplyBottomRightShadow(pPixels, cx, cy); break;
-        case 3: ApplyTopRightShadow(pPixels, cx, cy); break;
-        case 4: ApplyBottomLeftShadow(pPixels, cx, cy); break;
-        case 5: ApplyRightMask(pPixels, cx, cy); break;
-        case 6: ApplyBottomMask(pPixels, cx, cy); break;
-        case 7: ApplyTopRightMask(pPixels, cx, cy); break;
-        case 8: ApplyBottomRightMask(pPixels, cx, cy); break;
-        case 9: ApplyBottomLeftMask(pPixels, cx, cy); break;
+        case 0: ApplyRightShadow(pBottom, nStride, cx, cy); break;
+        case 1: ApplyBottomShadow(pBottom, nStride, cx, cy); break;
+        case 2: ApplyBottomRightShadow(pBottom, nStride, cx, cy); break;
+        case 3: ApplyTopRightShadow(pBottom, nStride, cx, cy); break;
+        case 4: ApplyBottomLeftShadow(pBottom, nStride, cx, cy); break;
+        case 5: ApplyRightMask(pBottom, nStride, cx, cy); break;
+        case 6: ApplyBottomMask(pBottom, nStride, cx, cy); break;
+        case 7: ApplyTopRightMask(pBottom, nStride, cx, cy); break;
+        case 8: ApplyBottomRightMask(pBottom, nStride, cx, cy); break;
+        case 9: ApplyBottomLeftMask(pBottom, nStride, cx, cy); break;
         default: break;
         }
-        for (int y = 0; y < cy; y++)
-            memcpy(t_shadowScratch.Row(y0 + y) + x0, pPixels + (size_t)(cy - 1 - y) * cx, cx * sizeof(DWORD));
     }
     ::BitBlt(m_pDC->GetSafeHdc(), rcBox.left, rcBox.top, cxBox, cyBox, hdcMem, 0, 0, SRCCOPY);
 }
 
-#define QKV_PIXEL(c, r) pPixels[(r) * cx + (c)]
+#define QKV_PIXEL(c, r) pBottom[(c) - (ptrdiff_t)(r) * nStride]
 
-void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyRightShadow(DWORD* pPixels, int cx, int cy)
+void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyRightShadow(DWORD* pBottom, int nStride, int cx, int cy)
 {
     // A running sum, as the shadow was always computed.
     double dValue = m_dIntensity;
@@ -285,7 +278,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyRightShadow(DWORD* pPixels
     }
 }
 
-void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomShadow(DWORD* pPixels, int cx, int cy)
+void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomShadow(DWORD* pBottom, int nStride, int cx, int cy)
 {
     double dValue = 0;
     for (int r = 0; r < cy; r++)
@@ -300,7 +293,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomShadow(DWORD* pPixel
     }
 }
 
-void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomRightShadow(DWORD* pPixels, int cx, int cy)
+void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomRightShadow(DWORD* pBottom, int nStride, int cx, int cy)
 {
     double s = m_dIntensity / std::min(cx, cy);
     for (int r = 0; r < cy; r++)
@@ -313,7 +306,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomRightShadow(DWORD* p
         }
 }
 
-void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyTopRightShadow(DWORD* pPixels, int cx, int cy)
+void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyTopRightShadow(DWORD* pBottom, int nStride, int cx, int cy)
 {
     double s = m_dIntensity / std::min(cx, cy);
     for (int r = 0; r < cy; r++)
@@ -326,7 +319,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyTopRightShadow(DWORD* pPix
         }
 }
 
-void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomLeftShadow(DWORD* pPixels, int cx, int cy)
+void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomLeftShadow(DWORD* pBottom, int nStride, int cx, int cy)
 {
     double s = m_dIntensity / std::min(cx, cy);
     for (int r = 0; r < cy; r++)
@@ -340,7 +333,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomLeftShadow(DWORD* pP
 }
 
 // The masks are aligned with the rectangle's bottom-left corner; callers keep rectangles within them.
-void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyRightMask(DWORD* pPixels, int cx, int cy)
+void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyRightMask(DWORD* pBottom, int nStride, int cx, int cy)
 {
     for (int r = 0; r < cy; r++)
         for (int c = 0; c < cx && c < 5; c++)
@@ -348,7 +341,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyRightMask(DWORD* pPixels, 
                 Darken(QKV_PIXEL(c, r), s_arRightMask[c]);
 }
 
-void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomMask(DWORD* pPixels, int cx, int cy)
+void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomMask(DWORD* pBottom, int nStride, int cx, int cy)
 {
     for (int r = 0; r < cy; r++)
     {
@@ -358,7 +351,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomMask(DWORD* pPixels,
     }
 }
 
-void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyTopRightMask(DWORD* pPixels, int cx, int cy)
+void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyTopRightMask(DWORD* pBottom, int nStride, int cx, int cy)
 {
     for (int r = 0; r < cy && r < 6; r++)
         for (int c = 0; c < cx && c < 5; c++)
@@ -369,7 +362,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyTopRightMask(DWORD* pPixel
         }
 }
 
-void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomRightMask(DWORD* pPixels, int cx, int cy)
+void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomRightMask(DWORD* pBottom, int nStride, int cx, int cy)
 {
     for (int r = 0; r < cy && r < 8; r++)
         for (int c = 0; c < cx && c < 8; c++)
@@ -380,7 +373,7 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomRightMask(DWORD* pPi
         }
 }
 
-void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomLeftMask(DWORD* pPixels, int cx, int cy)
+void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyBottomLeftMask(DWORD* pBottom, int nStride, int cx, int cy)
 {
     for (int r = 0; r < cy && r < 5; r++)
         for (int c = 0; c < cx && c < 5; c++)

@@ -13,6 +13,7 @@
 #include "calendar/QKVCalendarHitTest.h"
 #include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarPtrCollection.h"
+#include "calendar/QKVCalendarSharedDayFetch.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "calendar/QKVCalendarWMHandler.h"
 #include "common/QKVSmartPtr.h"
@@ -192,6 +193,8 @@ public:
     // The events of one resource for one day; empty without resource or events.
     virtual CQKVSmartPtrInternalT<CQKVCalendarEvents> RetrieveDayEvents(CQKVCalendarResource* pResource,
                                                                          COleDateTime dtDay);
+    // Within its scopes, the resources of one provider read a day once (see the class).
+    CQKVCalendarSharedDayFetch& GetSharedDayFetch() { return m_sharedDayFetch; }
 
     // --- selection -----------------------------------------------------------------------------
     virtual void UnselectAllEvents();
@@ -463,6 +466,7 @@ protected:
     QKV_CALENDAR_HITTESTINFO m_LastHitInfo;
     CRect m_rcToolTip;
     UINT m_nTimerID_ShowToolTip;
+    CQKVCalendarSharedDayFetch m_sharedDayFetch;
 };
 
 // The typed layer: the view's days and its own form of the hit-test record.

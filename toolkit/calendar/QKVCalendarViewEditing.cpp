@@ -246,9 +246,7 @@ CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarView::RetrieveDayEvents(CQ
     if (!pResource)
         return CQKVSmartPtrInternalT<CQKVCalendarEvents>(new CQKVCalendarEvents());
     dtDay = U::ResetTime(dtDay);
-    CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrEvents = pResource->RetrieveDayEvents(dtDay);
-    if (!ptrEvents)
-        ptrEvents = new CQKVCalendarEvents();
+    CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrEvents = m_sharedDayFetch.Retrieve(pResource, dtDay);
     CQKVCalendarEvent* pCopy = m_ptrDraggingEventNew;
     if (!pCopy)
         return ptrEvents;

@@ -212,6 +212,7 @@ CQKVCalendarEventsPtr CQKVCalendarViewGroup::RetrieveGroupDayEvents(COleDateTime
     if (!m_pResources || !pView)
         return CQKVCalendarEventsPtr();
     CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
+    CQKVCalendarSharedDayFetch::CScope share(pView->GetSharedDayFetch());
     for (int i = 0; i < m_pResources->GetCount(); i++)
     {
         CQKVCalendarResource* pResource = m_pResources->GetAt(i);

@@ -327,3 +327,37 @@ TEST_F(ControlView, EditCommandsGoToTheFocusedWindowThenAsClipboardMessages)
     pView->DestroyWindow();
     s_pHost->ShowWindow(SW_HIDE);
 }
+
+TEST_F(ControlView, TimelineModeHidesTheCaptionBarOnlyWhenAskedAndLeavingItShowsTheBarAgain)
+{
+    CCountingView* pView = Create(400, 300);
+    CQKVCalendarControl& control = pView->GetCalendarCtrl();
+    pView->ShowCaptionBar(TRUE);
+
+    // Not asked: the bar stays through both switches.
+    control.ToggleTimelineMode();
+    EXPECT_TRUE(control.m_bTimelineMode);
+    EXPECT_TRUE(pView->IsShowCaptionBar());
+    control.ToggleTimelineMode();
+    EXPECT_TRUE(pView->IsShowCaptionBar());
+
+    control.m_bHideCaptionBarInTimeline = TRUE;
+    control.ToggleTimelineMode();
+    EXPECT_EQ(qkvCalendarTimeLineView, control.GetActiveView()->GetViewType());
+    EXPECT_FALSE(pView->IsShowCaptionBar());
+    EXPECT_EQ(ControlRect(), CRect(0, 0, 400, 300));
+    control.ToggleTimelineMode();
+    EXPECT_FALSE(control.m_bTimelineMode);
+    EXPECT_TRUE(pView->IsShowCaptionBar());
+    EXPECT_EQ(ControlRect(), CRect(0, BarHeight(), 400, 300));
+
+    // A control whose parent is no calendar control view switches without a bar to hide.
+    CQKVCalendarControl loose;
+    ASSERT_TRUE(loose.Create(WS_CHILD, CRect(0, 0, 300, 200), s_pHost, 2));
+    loose.m_bHideCaptionBarInTimeline = TRUE;
+    loose.ToggleTimelineMode();
+    EXPECT_EQ(qkvCalendarTimeLineView, loose.GetActiveView()->GetViewType());
+    loose.ToggleTimelineMode();
+    EXPECT_NE(qkvCalendarTimeLineView, loose.GetActiveView()->GetViewType());
+    loose.DestroyWindow();
+}

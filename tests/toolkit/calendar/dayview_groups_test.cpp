@@ -6,6 +6,7 @@
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 
 #include <climits>
+#include <set>
 
 using namespace calendar_test;
 
@@ -65,6 +66,102 @@ TEST_F(DayViewModel, GroupsShowEachStoredEventOnceAndEventsEndingAtMidnightTheDa
     m_ptrView->Populate();
     EXPECT_EQ(0, m_ptrView->GetViewDay(0)->GetViewGroupsCount());
     EXPECT_EQ(0, m_ptrView->GetTotalGroupsCount());
+}
+
+namespace
+{
+// A memory store that counts the days it was asked for.
+class CCountingProvider : public CQKVCalendarMemoryDataProvider
+{
+public:
+    CQKVCalendarEventsPtr DoRetrieveDayEvents(COleDateTime dtDay) override
+    {
+        m_nAsked++;
+        return CQKVCalendarMemoryDataProvider::DoRetrieveDayEvents(dtDay);
+    }
+    int m_nAsked = 0;
+};
+
+// A resource that answers every day with its own list.
+class COwnAnswerResource : public CQKVCalendarResource
+{
+public:
+    using CQKVCalendarResource::CQKVCalendarResource;
+    CQKVCalendarEventsPtr RetrieveDayEvents(COleDateTime dtDay) override
+    {
+        m_nAsked++;
+        CQKVCalendarEventsPtr ptrEvents = CQKVCalendarResource::RetrieveDayEvents(dtDay);
+        if (ptrEvents->GetCount() > 1)
+            ptrEvents->RemoveAt(1);
+        return ptrEvents;
+    }
+    int m_nAsked = 0;
+};
+} // namespace
+
+TEST_F(DayViewModel, ResourcesOfOneProviderReadEachDayOnceAndShareNoEventObjects)
+{
+    CQKVSmartPtrInternalT<CCountingProvider> ptrProvider(new CCountingProvider());
+    ASSERT_TRUE(ptrProvider->Open());
+    const struct
+    {
+        LPCTSTR pszSubject;
+        UINT uSchedule;
+    } events[] = {{_T("a"), 1}, {_T("b"), 2}, {_T("c"), 1}};
+    for (const auto& e : events)
+    {
+        CQKVCalendarEventPtr ptrEvent = ptrProvider->CreateNewEvent();
+        ptrEvent->SetStartTime(DT(2024, 3, 6, 9));
+        ptrEvent->SetEndTime(DT(2024, 3, 6, 10));
+        ptrEvent->SetSubject(e.pszSubject);
+        ptrEvent->SetScheduleID(e.uSchedule);
+        ASSERT_TRUE(ptrProvider->AddEvent(ptrEvent));
+    }
+    // Schedule 1, schedule 2, every schedule, and one of a derived class answering in its own way.
+    CQKVSmartPtrInternalT<CQKVCalendarResources> ptrResources(new CQKVCalendarResources());
+    const std::initializer_list<DWORD> schedules[] = {{1}, {2}, {}};
+    for (const auto& ids : schedules)
+    {
+        CQKVCalendarResource* pResource = new CQKVCalendarResource(&m_control);
+        pResource->SetDataProvider(ptrProvider, FALSE);
+        for (DWORD dwID : ids)
+            pResource->GetScheduleIDs()->Add(dwID);
+        ptrResources->Add(pResource, FALSE);
+    }
+    COwnAnswerResource* pOwn = new COwnAnswerResource(&m_control);
+    pOwn->SetDataProvider(ptrProvider, FALSE);
+    ptrResources->Add(pOwn, FALSE);
+    m_ptrView->SetResources(ptrResources);
+
+    ptrProvider->m_nAsked = 0;
+    Show(DT(2024, 3, 6), 2);
+    // One read a day for the three plain resources, and the derived one's own two.
+    EXPECT_EQ(2 + 2, ptrProvider->m_nAsked);
+    EXPECT_EQ(2, pOwn->m_nAsked);
+    EXPECT_EQ("a,c", Text(Subjects(Group(0, 0))));
+    EXPECT_EQ("b", Text(Subjects(Group(0, 1))));
+    EXPECT_EQ("a,b,c", Text(Subjects(Group(0, 2))));
+    EXPECT_EQ("a,c", Text(Subjects(Group(0, 3))));
+    EXPECT_EQ("", Text(Subjects(Group(1, 2))));
+
+    // Each group holds event objects of its own, as when every resource read the day itself.
+    std::set<CQKVCalendarEvent*> setSeen;
+    int nViewEvents = 0;
+    for (int g = 0; g < 4; g++)
+    {
+        for (int i = 0; i < Group(0, g)->GetViewEventsCount(); i++, nViewEvents++)
+            setSeen.insert(Group(0, g)->GetViewEvent(i)->GetEvent());
+    }
+    EXPECT_EQ(8, nViewEvents);
+    EXPECT_EQ((size_t)nViewEvents, setSeen.size());
+
+    // Outside a population each resource reads the day itself again.
+    ptrProvider->m_nAsked = 0;
+    CQKVCalendarEventsPtr ptrDay = m_ptrView->RetrieveDayEvents(ptrResources->GetAt(2), DT(2024, 3, 6));
+    EXPECT_EQ(3, ptrDay->GetCount());
+    ptrDay = m_ptrView->RetrieveDayEvents(ptrResources->GetAt(0), DT(2024, 3, 6));
+    EXPECT_EQ(2, ptrDay->GetCount());
+    EXPECT_EQ(2, ptrProvider->m_nAsked);
 }
 
 TEST_F(DayViewModel, ApplicationChangesTheListBeforeViewEventsAreMade)

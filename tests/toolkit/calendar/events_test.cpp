@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -170,6 +171,55 @@ TEST(CalendarEvents, SortForViews)
     mixed.Add(Make(1, Dt(2009, 3, 1, 12), Dt(2009, 3, 3, 10)));
     mixed.Sort(CompareEventsForView);
     EXPECT_EQ((std::vector<UINT>{1, 2}), Ids(mixed));
+}
+
+TEST(CalendarEvents, SortsOfBothViewOrdersAgreeWithTheirComparisons)
+{
+    // Crowded days: many equal starts, lengths and subjects, multi-day and all-day events, holes.
+    const struct
+    {
+        const char* pszName;
+        PFNQKVCOMPAREEVENTS pfnCompare;
+    } orders[] = {{"view", CompareEventsForView}, {"timeline", CompareEventsForTimeLineView}};
+    for (const auto& order : orders)
+    {
+        unsigned nSeed = 12345;
+        auto Next = [&nSeed](int n) {
+            nSeed = nSeed * 1103515245u + 12345u;
+            return (int)((nSeed >> 16) % (unsigned)n);
+        };
+        CQKVCalendarEvents events;
+        for (int i = 0; i < 300; i++)
+        {
+            if (Next(25) == 0)
+            {
+                events.Add(NULL);
+                continue;
+            }
+            COleDateTime dtStart = Dt(2009, 3, 1 + Next(3), 8 + Next(3), Next(2) * 30);
+            COleDateTime dtEnd = dtStart + COleDateTimeSpan(Next(4) == 0 ? Next(3) : 0, Next(3), Next(2) * 30, 0);
+            const LPCTSTR apszSubjects[] = {L"a", L"B", L"b"};
+            events.Add(Make(1 + Next(40), dtStart, dtEnd, apszSubjects[Next(3)], Next(10) == 0));
+        }
+        std::vector<CQKVCalendarEvent*> arBefore;
+        for (int i = 0; i < events.GetCount(); i++)
+            arBefore.push_back(events.GetAt(i));
+
+        events.Sort(order.pfnCompare);
+        std::vector<CQKVCalendarEvent*> arAfter;
+        for (int i = 0; i < events.GetCount(); i++)
+        {
+            arAfter.push_back(events.GetAt(i));
+            if (i > 0)
+            {
+                CQKVCalendarEvent* pair[] = {events.GetAt(i - 1), events.GetAt(i)};
+                ASSERT_LE(order.pfnCompare(&pair[0], &pair[1]), 0) << order.pszName << " at " << i;
+            }
+        }
+        std::sort(arBefore.begin(), arBefore.end());
+        std::sort(arAfter.begin(), arAfter.end());
+        EXPECT_EQ(arBefore, arAfter) << order.pszName << ": the same elements";
+    }
 }
 
 TEST(CalendarEvents, SortForTimeLineStartsFirst)

@@ -394,6 +394,26 @@ TEST_F(TimeLineDrawing, DayScaleTicksAndBars)
     EXPECT_NE(pPart->m_clrBar.GetColor(), dib.Pixel(rc.left + pMeeting->GetTimeLength() + 2, rc.top + 4));
 }
 
+TEST_F(TimeLineDrawing, WithTheOffice2007ThemeItDrawsTheSamePicture)
+{
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(600, 300, 2, 1, DT(2024, 3, 4, 8));
+    ASSERT_TRUE(pView);
+    CDib plain(600, 300);
+    Print(plain);
+    m_control.SetPaintTheme(3);
+    ASSERT_TRUE(m_control.GetTheme() != NULL);
+    ASSERT_EQ(qkvCalendarTimeLineView, m_control.GetActiveView()->GetViewType());
+    m_control.AdjustLayout();
+    CDib themed(600, 300);
+    Print(themed);
+    int nDifferent = 0;
+    for (int i = 0; i < 600 * 300; i++)
+        nDifferent += plain.Bits()[i] != themed.Bits()[i];
+    EXPECT_EQ(0, nDifferent);
+    // Drawn at all: the full hour's tick of the scale.
+    EXPECT_EQ(RGB(0, 0, 255), themed.Pixel(62, pView->GetTimeScale()->GetRect().bottom - 9));
+}
+
 TEST_F(TimeLineDrawing, MonthScaleMarksFirstsAndSundays)
 {
     CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 300, 0, 3, DT(2024, 2, 26));
