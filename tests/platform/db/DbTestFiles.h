@@ -4,6 +4,8 @@
 #include <db/Ado.h>
 #include <db/Adox.h>
 
+#include "test_files.h"
+
 #include <string>
 #include <vector>
 
@@ -40,28 +42,9 @@ public:
         return L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + strPath + L"';";
     }
 
-    static std::string ReadBytes(const CString& strPath)
-    {
-        std::string bytes;
-        HANDLE h = CreateFileW(strPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
-        if (h == INVALID_HANDLE_VALUE)
-            return bytes;
-        char buf[65536];
-        DWORD dwRead = 0;
-        while (ReadFile(h, buf, sizeof(buf), &dwRead, NULL) && dwRead)
-            bytes.append(buf, dwRead);
-        CloseHandle(h);
-        return bytes;
-    }
+    static std::string ReadBytes(const CString& strPath) { return dm_test::ReadFileBytes(strPath); }
 
-    static void WriteBytes(const CString& strPath, const std::string& bytes)
-    {
-        HANDLE h = CreateFileW(strPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-        DWORD dwWritten = 0;
-        if (!bytes.empty())
-            WriteFile(h, bytes.data(), (DWORD)bytes.size(), &dwWritten, NULL);
-        CloseHandle(h);
-    }
+    static void WriteBytes(const CString& strPath, const std::string& bytes) { dm_test::WriteFileBytes(strPath, bytes); }
 
     static bool Exists(const CString& strPath) { return GetFileAttributesW(strPath) != INVALID_FILE_ATTRIBUTES; }
 

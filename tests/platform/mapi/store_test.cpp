@@ -2,6 +2,7 @@
 // large values as streams, tables, moves, named properties, and notifications in this process and
 // from another one.
 #include "mapi_test_support.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -184,32 +185,6 @@ TEST(MapiLibrary, LogonTakesTheDefaultProfileAndRefusesOthers)
 
 namespace
 {
-std::string ReadAll(const std::wstring& strPath)
-{
-    std::string bytes;
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return bytes;
-    char buffer[4096];
-    DWORD dwRead = 0;
-    while (ReadFile(hFile, buffer, sizeof(buffer), &dwRead, nullptr) && dwRead)
-        bytes.append(buffer, dwRead);
-    CloseHandle(hFile);
-    return bytes;
-}
-
-bool WriteAll(const std::wstring& strPath, const std::string& bytes)
-{
-    HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD dwWritten = 0;
-    bool bDone = WriteFile(hFile, bytes.data(), (DWORD)bytes.size(), &dwWritten, nullptr) && dwWritten == bytes.size();
-    CloseHandle(hFile);
-    return bDone;
-}
-
 // The store file of the folder (every file there but the profiles).
 std::wstring StoreFileIn(const std::wstring& strDir)
 {
@@ -236,14 +211,14 @@ TEST(MapiLibrary, ADamagedStoreIsRefusedAndLeftAsItWas)
     }
     const std::wstring strStore = StoreFileIn(dir.GetPath());
     ASSERT_FALSE(strStore.empty());
-    std::string bytes = ReadAll(strStore);
+    std::string bytes = dm_test::ReadFileBytes(strStore.c_str());
     const size_t nPage = 4096;
     // The ninth page, the change log's, now holds nonsense: nothing read at opening finds the damage, the
     // first change written would.
     ASSERT_GE(bytes.size(), 9 * nPage);
     for (size_t i = 8 * nPage; i < 9 * nPage; i++)
         bytes[i] = (char)(0x5A ^ (i & 0xFF));
-    ASSERT_TRUE(WriteAll(strStore, bytes));
+    ASSERT_TRUE(dm_test::WriteFileBytes(strStore.c_str(), bytes));
 
     LPMAPISESSION pSession = nullptr;
     ASSERT_EQ(S_OK, MAPIInitialize(nullptr));
@@ -264,7 +239,7 @@ TEST(MapiLibrary, ADamagedStoreIsRefusedAndLeftAsItWas)
     pSession->Logoff(0, 0, 0);
     pSession->Release();
     MAPIUninitialize();
-    EXPECT_TRUE(ReadAll(strStore) == bytes);
+    EXPECT_TRUE(dm_test::ReadFileBytes(strStore.c_str()) == bytes);
 }
 
 TEST(MapiLibrary, AProgramMayLoadAndFreeTheLibraryForEachSession)

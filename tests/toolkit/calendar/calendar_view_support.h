@@ -22,6 +22,8 @@
 #include <framework/Clock.h>
 #include <framework/Gdi.h>
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -400,27 +402,12 @@ inline COleDateTime DT(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 // A file's bytes; empty when it cannot be read.
 inline std::string ReadBytes(const CString& strPath)
 {
-    std::string data;
-    HANDLE h = CreateFile(strPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return data;
-    char buf[4096];
-    DWORD dwRead = 0;
-    while (ReadFile(h, buf, sizeof(buf), &dwRead, NULL) && dwRead)
-        data.append(buf, dwRead);
-    CloseHandle(h);
-    return data;
+    return dm_test::ReadFileBytes(strPath);
 }
 
 inline void WriteBytes(const CString& strPath, const std::string& data)
 {
-    HANDLE h = CreateFile(strPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    DWORD dwWritten = 0;
-    if (!data.empty())
-        WriteFile(h, data.data(), (DWORD)data.size(), &dwWritten, NULL);
-    CloseHandle(h);
-    ASSERT_EQ(data.size(), (size_t)dwWritten);
+    ASSERT_TRUE(dm_test::WriteFileBytes(strPath, data));
 }
 
 // A never-activated popup hosting a control of the given size; visible when children must paint.
