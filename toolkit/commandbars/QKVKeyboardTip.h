@@ -28,6 +28,10 @@ public:
 
     CQKVCommandBars* GetCommandBars() const { return m_pCommandBars; }
 
+    // Tips that begin with the same letter are told apart by a second one (after a space of the caption,
+    // else one of its letters after the shared one); when a group runs out of letters its tips are numbered.
+    static void SeparateDuplicates(CQKVCommandBarKeyboardTip* const* ppTips, INT_PTR nCount);
+
 protected:
     afx_msg void OnPaint();
     afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);

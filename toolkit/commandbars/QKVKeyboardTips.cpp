@@ -50,21 +50,39 @@ TCHAR FindSecondLetter(const CString& strCaption, TCHAR chFirst, const CString& 
     return 0;
 }
 
-// Tips that begin with the same letter are told apart by a second one; when a group runs out of letters
-// its tips are numbered.
-void SeparateDuplicates(CQKVCommandBars* pCommandBars)
+// The tip's rectangle on the screen, sized to its text and placed by its alignment.
+CRect PlaceTip(CQKVCommandBarKeyboardTip* pTip, CDC* pDC, CQKVCommandBar* pBar, BOOL bRTL)
 {
-    int nCount = pCommandBars->GetKeyboardTipCount();
-    for (int i = 0; i < nCount; i++)
+    CSize szText = pDC->GetTextExtent(pTip->m_strTip);
+    CSize sz(std::max(16, (int)szText.cx + 6), std::max(15, (int)szText.cy + 2));
+    CPoint pt = pTip->m_pt;
+    if (dynamic_cast<CQKVControl*>(pTip->m_pTarget))
+        pBar->ClientToScreen(&pt);
+    CRect rc(pt, sz);
+    if (pTip->m_dwAlign & CQKVCommandBarKeyboardTip::alignCenterHorz)
+        rc.OffsetRect(-sz.cx / 2, 0);
+    else if ((pTip->m_dwAlign & CQKVCommandBarKeyboardTip::alignRight) || bRTL)
+        rc.OffsetRect(-sz.cx, 0);
+    if (pTip->m_dwAlign & CQKVCommandBarKeyboardTip::alignCenterVert)
+        rc.OffsetRect(0, -sz.cy / 2);
+    else if (pTip->m_dwAlign & CQKVCommandBarKeyboardTip::alignBottom)
+        rc.OffsetRect(0, -sz.cy);
+    return rc;
+}
+} // namespace
+
+void CQKVCommandBarKeyboardTip::SeparateDuplicates(CQKVCommandBarKeyboardTip* const* ppTips, INT_PTR nCount)
+{
+    for (INT_PTR i = 0; i < nCount; i++)
     {
-        CString strFirst = pCommandBars->GetKeyboardTip(i)->m_strTip;
+        CString strFirst = ppTips[i]->m_strTip;
         if (strFirst.IsEmpty())
             continue;
         CArray<CQKVCommandBarKeyboardTip*, CQKVCommandBarKeyboardTip*> arrGroup;
         CString strUsed;
-        for (int j = i; j < nCount; j++)
+        for (INT_PTR j = i; j < nCount; j++)
         {
-            CQKVCommandBarKeyboardTip* pTip = pCommandBars->GetKeyboardTip(j);
+            CQKVCommandBarKeyboardTip* pTip = ppTips[j];
             if (pTip->m_strTip.IsEmpty() || pTip->m_strTip[0] != strFirst[0])
                 continue;
             arrGroup.Add(pTip);
@@ -97,26 +115,6 @@ void SeparateDuplicates(CQKVCommandBars* pCommandBars)
     }
 }
 
-// The tip's rectangle on the screen, sized to its text and placed by its alignment.
-CRect PlaceTip(CQKVCommandBarKeyboardTip* pTip, CDC* pDC, CQKVCommandBar* pBar, BOOL bRTL)
-{
-    CSize szText = pDC->GetTextExtent(pTip->m_strTip);
-    CSize sz(std::max(16, (int)szText.cx + 6), std::max(15, (int)szText.cy + 2));
-    CPoint pt = pTip->m_pt;
-    if (dynamic_cast<CQKVControl*>(pTip->m_pTarget))
-        pBar->ClientToScreen(&pt);
-    CRect rc(pt, sz);
-    if (pTip->m_dwAlign & CQKVCommandBarKeyboardTip::alignCenterHorz)
-        rc.OffsetRect(-sz.cx / 2, 0);
-    else if ((pTip->m_dwAlign & CQKVCommandBarKeyboardTip::alignRight) || bRTL)
-        rc.OffsetRect(-sz.cx, 0);
-    if (pTip->m_dwAlign & CQKVCommandBarKeyboardTip::alignCenterVert)
-        rc.OffsetRect(0, -sz.cy / 2);
-    else if (pTip->m_dwAlign & CQKVCommandBarKeyboardTip::alignBottom)
-        rc.OffsetRect(0, -sz.cy);
-    return rc;
-}
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // The command bars' tips
@@ -158,7 +156,7 @@ void CQKVCommandBars::ShowKeyboardTips(CQKVCommandBar* pBar, int nLevel)
         m_pKeyboardTipsBar = NULL;
         return;
     }
-    SeparateDuplicates(this);
+    CQKVCommandBarKeyboardTip::SeparateDuplicates(m_arrKeyboardTips.GetData(), m_arrKeyboardTips.GetSize());
 
     CQKVPaintManager* pPaintManager = GetPaintManager();
     CQKVPaintManager::PFNSETLAYEREDWINDOWATTRIBUTES pfnSetLayered = pPaintManager->GetSetLayeredWindowAttributes();

@@ -20,12 +20,6 @@
 // ---------------------------------------------------------------------------------------------------------------
 // Letters
 
-// A letter a second tip letter may be: not a space (it could not be typed as a tip) nor the mnemonic marker.
-static BOOL IsTipLetter(TCHAR ch)
-{
-    return ch != 0 && ch != _T(' ') && ch != _T('&');
-}
-
 void CQKVRibbonKeyboardTips::AssignTexts(CQKVKeyboardTipArray& arrTips)
 {
     for (INT_PTR i = arrTips.GetSize() - 1; i >= 0; i--)
@@ -51,63 +45,7 @@ void CQKVRibbonKeyboardTips::AssignTexts(CQKVKeyboardTipArray& arrTips)
                                                                               : strCaption.Left(1);
     }
 
-    // Tips that share a first letter: a second letter after a space of the caption, else one of the caption,
-    // else a digit.
-    for (INT_PTR i = 0; i < arrTips.GetSize(); i++)
-    {
-        if (arrTips[i]->m_strTip.IsEmpty())
-            continue;
-        TCHAR chFirst = arrTips[i]->m_strTip[0];
-        CArray<CQKVCommandBarKeyboardTip*, CQKVCommandBarKeyboardTip*> arrGroup;
-        CString strUsed;
-        for (INT_PTR j = i; j < arrTips.GetSize(); j++)
-        {
-            CQKVCommandBarKeyboardTip* pTip = arrTips[j];
-            if (pTip->m_strTip.IsEmpty() || pTip->m_strTip[0] != chFirst)
-                continue;
-            arrGroup.Add(pTip);
-            if (pTip->m_strTip.GetLength() == 2)
-                strUsed += pTip->m_strTip[1];
-        }
-        if (arrGroup.GetSize() < 2)
-            continue;
-        int nCounter = 1;
-        for (INT_PTR j = 0; j < arrGroup.GetSize(); j++)
-        {
-            CQKVCommandBarKeyboardTip* pTip = arrGroup[j];
-            if (pTip->m_strTip.GetLength() != 1)
-                continue;
-            CString strCaption = pTip->m_strCaption;
-            strCaption.MakeUpper();
-            TCHAR chSecond = 0;
-            for (int k = 1; k < strCaption.GetLength() && !chSecond; k++)
-            {
-                if (strCaption[k - 1] == _T(' ') && IsTipLetter(strCaption[k]) && strUsed.Find(strCaption[k]) < 0)
-                    chSecond = strCaption[k];
-            }
-            int nStart = 0;
-            if (nStart < strCaption.GetLength() && strCaption[nStart] == _T('&'))
-                nStart++;
-            if (nStart < strCaption.GetLength() && strCaption[nStart] == chFirst)
-                nStart++;
-            for (int k = nStart; k < strCaption.GetLength() && !chSecond; k++)
-            {
-                if (IsTipLetter(strCaption[k]) && strUsed.Find(strCaption[k]) < 0)
-                    chSecond = strCaption[k];
-            }
-            if (chSecond)
-            {
-                strUsed += chSecond;
-                pTip->m_strTip += chSecond;
-            }
-            else
-            {
-                CString strDigit;
-                strDigit.Format(_T("%i"), nCounter++);
-                pTip->m_strTip += strDigit[0];
-            }
-        }
-    }
+    CQKVCommandBarKeyboardTip::SeparateDuplicates(arrTips.GetData(), arrTips.GetSize());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
