@@ -82,7 +82,8 @@ public:
     int m_nAsked = 0;
 };
 
-// A resource that answers every day with its own list.
+// A resource that answers every day with its own list: its provider's, without "b". (The provider's
+// order of a day's events is its own affair: the event is found by its subject.)
 class COwnAnswerResource : public CQKVCalendarResource
 {
 public:
@@ -91,8 +92,9 @@ public:
     {
         m_nAsked++;
         CQKVCalendarEventsPtr ptrEvents = CQKVCalendarResource::RetrieveDayEvents(dtDay);
-        if (ptrEvents->GetCount() > 1)
-            ptrEvents->RemoveAt(1);
+        for (int i = ptrEvents->GetCount() - 1; i >= 0; i--)
+            if (ptrEvents->GetAt(i)->GetSubject() == _T("b"))
+                ptrEvents->RemoveAt(i);
         return ptrEvents;
     }
     int m_nAsked = 0;
