@@ -2,7 +2,9 @@
 //   - a layout of 20 panes in 8 tab groups loaded from an archive and laid out (target 50 ms);
 //   - the layout that follows a frame resize (target 5 ms; the system's own move of the top-level window,
 //     printed beside it, is not the docking panes' work);
-//   - one step of a live splitter drag: the new sizes applied, laid out and repainted (target 16 ms);
+//   - one step of a live splitter drag: the new sizes applied, laid out and the windows it made invalid
+//     repainted, as the drag's loop does (target 16 ms; the step followed by a repaint of the whole frame is
+//     printed beside it);
 //   - one move of a translucent drag with docking stickers over 12 tab groups: the target found, the cross
 //     shown again when it changes, the preview placed and everything repainted (target 16 ms, the worst move
 //     too; the first move of a drag, which makes the preview and sticker windows, is printed apart);
@@ -276,7 +278,7 @@ int BenchLayout(int nRounds)
     file.SeekToBegin();
     file.Read(bytes.data(), nBytes);
 
-    std::vector<double> arLoad, arResize, arMove, arStep;
+    std::vector<double> arLoad, arResize, arMove, arStep, arStepAll;
     for (int nRound = 0; nRound <= nRounds; nRound++)
     {
         double t0 = Now();
@@ -324,9 +326,15 @@ int BenchLayout(int nRounds)
                 double t4 = Now();
                 pBar->ApplyPosition(rcBar.left + (i % 2 ? 10 : -10));
                 frame.m_manager.RecalcFrameLayout(pSplitter, FALSE);
+                // What the live loop paints: the windows that the step made invalid.
+                frame.RedrawWindow(NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
+                double t5 = Now();
                 frame.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
                 if (nRound > 0)
-                    arStep.push_back(Now() - t4);
+                {
+                    arStep.push_back(t5 - t4);
+                    arStepAll.push_back(Now() - t4);
+                }
             }
         }
         if (nRound > 0)
@@ -343,7 +351,8 @@ int BenchLayout(int nRounds)
     if (dStep == 0)
         printf("live splitter step: no bar to drag\n");
     else
-        printf("live splitter step: %.2f ms (target 16 ms) %s\n", dStep * 1000, Verdict(dStep, 0.016));
+        printf("live splitter step: %.2f ms (target 16 ms) %s; with the whole frame repainted as well: %.2f ms\n",
+               dStep * 1000, Verdict(dStep, 0.016), Median(arStepAll) * 1000);
     return 0;
 }
 }   // namespace
