@@ -222,7 +222,8 @@ TEST_F(ThemesTest, ExplorerCaptionsAreCutsOfOneRebarBand)
     EXPECT_NE(dib.Pixel(pt.x, band.rcClip.bottom + 10), RebarStyle::kBand);
 
     // A floating frame's caption is cut from a band of the frame's own size.
-    CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(M().FloatPane(Group(), CRect(300, 200, 500, 350)));
+    CQKVDockingPaneMiniWnd* pFrame =
+        CQKVDockingPaneMiniWnd::FromNode(M().FloatPane(Group(), CRect(300, 200, 500, 350)));
     ASSERT_TRUE(pFrame);
     CRect rcFrame;
     pFrame->GetWindowRect(&rcFrame);
