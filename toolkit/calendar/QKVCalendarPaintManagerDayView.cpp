@@ -449,7 +449,7 @@ BOOL CQKVCalendarPaintManager::CDayViewEventPart::DrawTimedEventBox(CDC* pDC, co
     if (rcFrame.top > T + 1)
         pDC->FillSolidRect(CRect(L + 1, T + 1, L + 6, rcFrame.top), clrStrip);
     if (rcFrame.bottom < B)
-        pDC->FillSolidRect(CRect(L + 1, std::max<int>(rcFrame.bottom, T + 1), L + 6, B), clrStrip);
+        pDC->FillSolidRect(CRect(L + 1, rcFrame.bottom, L + 6, B), clrStrip);
     return TRUE;
 }
 
