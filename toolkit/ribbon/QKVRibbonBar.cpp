@@ -42,7 +42,8 @@ CQKVRibbonBar::CQKVRibbonBar()
       m_bGroupsVisible(TRUE), m_bShowQuickAccessToolbar(TRUE), m_bAllowQuickAccessCustomization(TRUE),
       m_bAllowQuickAccessDuplicates(FALSE), m_bAllowMinimize(TRUE), m_bShowCaptionAlways(TRUE),
       m_nMinVisibleWidth(250), m_nGroupsHeight(0), m_nClientHeight(0), m_nQuickAccessHeight(0),
-      m_bRibbonBarVisible(TRUE), m_bMinimizeOnDblClick(FALSE), m_bGroupReducedChanged(FALSE), m_bLayoutDirty(FALSE)
+      m_bRibbonBarVisible(TRUE), m_bMinimizeOnDblClick(FALSE), m_bEnteredByTabMnemonic(FALSE),
+      m_bGroupReducedChanged(FALSE), m_bLayoutDirty(FALSE)
 {
     m_pControlSystemButton = NULL;
     m_dwFlags = qkvFlagStretched | qkvFlagIgnoreSetMenuMessage;
@@ -498,6 +499,8 @@ BOOL CQKVRibbonBar::SetTrackingMode(int bMode, BOOL bSelectFirst, BOOL bKeyboard
         m_pControlTab->PerformMouseMove(this, CPoint(-1, -1));
     if ((bMode && !bWasTracking) || bWasTracking)
         HighlightGroup(NULL);
+    if (!bMode)
+        m_bEnteredByTabMnemonic = FALSE;
     return CQKVMenuBar::SetTrackingMode(bMode, bSelectFirst, bKeyboard);
 }
 

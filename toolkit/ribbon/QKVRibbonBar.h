@@ -95,6 +95,9 @@ public:
 
     // --- state ---------------------------------------------------------------------------------------------
     BOOL IsRibbonMinimized() const { return m_bMinimized; }
+    // The keyboard session began with a tab's letter (its mnemonic with Alt, or its key tip): Escape in the
+    // popup of a minimised ribbon's tab then goes back to the tabs instead of closing everything.
+    BOOL IsEnteredByTabMnemonic() const { return m_bEnteredByTabMnemonic; }
     virtual void SetRibbonMinimized(BOOL bMinimized);
     BOOL IsTabsVisible() const { return m_bTabsVisible; }
     void ShowTabs(BOOL bShow) { m_bTabsVisible = bShow; }
@@ -282,6 +285,7 @@ protected:
     int m_nQuickAccessHeight;
     BOOL m_bRibbonBarVisible;
     BOOL m_bMinimizeOnDblClick;
+    BOOL m_bEnteredByTabMnemonic;
     BOOL m_bGroupReducedChanged;
     BOOL m_bLayoutDirty;
 

@@ -718,6 +718,7 @@ BOOL CQKVRibbonBar::PreviewSysKey(UINT nChar)
         }
         SetCurSel(i);
         SetTrackingMode(TRUE, FALSE, TRUE);
+        m_bEnteredByTabMnemonic = TRUE;
         SetSelected(m_pControlTab->GetIndex(), 2);
         m_pControlTab->SetFocused(TRUE);
         if (m_bMinimized)
