@@ -568,9 +568,17 @@ void CQKVRibbonBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
     CQKVCommandBars* pCommandBars = GetCommandBars();
     if (IsCustomizeMode() && pCommandBars)
     {
-        CQKVControl* pDrag = pCommandBars->GetDragControl();
-        if (pDrag && pDrag->GetParent() == this && pDrag->IsVisible())
-            pDC->Draw3dRect(pDrag->GetRect(), RGB(0, 0, 0), RGB(0, 0, 0));
+        // The customise pick: a control, a tab or a group of this bar.
+        CCmdTarget* pDrag = pCommandBars->GetDragObject();
+        CQKVControl* pControl = dynamic_cast<CQKVControl*>(pDrag);
+        CQKVRibbonTab* pTab = dynamic_cast<CQKVRibbonTab*>(pDrag);
+        CQKVRibbonGroup* pGroup = dynamic_cast<CQKVRibbonGroup*>(pDrag);
+        if (pControl && pControl->GetParent() == this && pControl->IsVisible())
+            pDC->Draw3dRect(pControl->GetRect(), RGB(0, 0, 0), RGB(0, 0, 0));
+        else if (pTab && pTab->GetRibbonBar() == this && pTab->IsVisible() && m_bTabsVisible)
+            pDC->Draw3dRect(pTab->GetRect(), RGB(0, 0, 0), RGB(0, 0, 0));
+        else if (pGroup && pGroup->GetHostBar() == this && pGroup->IsVisible() && IsGroupsVisible())
+            pDC->Draw3dRect(pGroup->GetRect(), RGB(0, 0, 0), RGB(0, 0, 0));
     }
     if (!m_rcMarker.IsRectEmpty())
         DrawDropMarker(pDC);

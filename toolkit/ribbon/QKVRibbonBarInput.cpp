@@ -161,10 +161,14 @@ void CQKVRibbonBar::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     }
 
-    // In customise mode a click on a group's empty part only closes what is open.
-    if (IsCustomizeMode() && IsCustomizable() && !m_pControls->HitTest(point) && pCommandBars && HitTestGroup(point))
+    // In customise mode a click on a group's empty part picks the group.
+    CQKVRibbonGroup* pGroup = IsCustomizeMode() && IsCustomizable() && !m_pControls->HitTest(point) && pCommandBars
+                                  ? HitTestGroup(point)
+                                  : NULL;
+    if (pGroup)
     {
         pCommandBars->ClosePopups();
+        pCommandBars->SetDragObject(pGroup);
         return;
     }
     CQKVMenuBar::OnLButtonDown(nFlags, point);
