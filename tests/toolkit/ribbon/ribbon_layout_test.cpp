@@ -247,6 +247,34 @@ TEST(RibbonLayout, RowScrollsAndClampsWhenNothingMoreShrinks)
     EXPECT_EQ(rcGroups.left + 4, pGroups->GetAt(0)->GetRect().left);
 }
 
+// Pressing a scroll button scrolls at once, then on each tick of its timer until the button is released.
+TEST(RibbonLayout, HeldScrollButtonScrollsOnEachTickUntilReleased)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(400, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    CQKVRibbonTab* pTab = pRibbon->AddTab(_T("Tab"));
+    for (int g = 0; g < 12; g++)
+        AddGroup(pTab, _T("Single"), 20 + g, 1, 7100 + g);
+    Layout(site);
+    CQKVControl* pRight = pRibbon->GetScrollButton(FALSE);
+    ASSERT_TRUE(pRight->IsVisible());
+    CPoint pt = pRight->GetRect().CenterPoint();
+
+    // Two ticks and the release wait in the queue: the press scrolls 40 pixels, each tick 40 more.
+    HWND hWnd = pRibbon->m_hWnd;
+    ::PostMessage(hWnd, WM_TIMER, 17821, 0);
+    ::PostMessage(hWnd, WM_TIMER, 17821, 0);
+    ::PostMessage(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    pRibbon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(120, pRibbon->GetGroupsScrollPos());
+    EXPECT_FALSE(pRight->GetPressed());
+    EXPECT_NE(hWnd, ::GetCapture());
+    EXPECT_FALSE(::KillTimer(hWnd, 17821)) << "the timer ends with the press";
+    MSG msg;
+    EXPECT_FALSE(::PeekMessage(&msg, hWnd, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) << "the release was taken";
+}
+
 TEST(RibbonLayout, HiddenTabsLeaveATwoPixelRow)
 {
     ThemeScope theme(6);
