@@ -69,6 +69,26 @@ public:
         virtual BOOL IsCustomizeMovable() const override { return FALSE; }
     };
 
+    // An item of the quick access menu that stands for one default quick access control: checked while an
+    // equal control is in the quick access toolbar; choosing it removes that one, or appends a copy of the
+    // default when there is none.
+    class CControlQuickAccessCommand : public CQKVControlButton
+    {
+    public:
+        CControlQuickAccessCommand(CQKVRibbonQuickAccessControls* pQuickAccessControls = NULL,
+                                   CQKVControl* pDefault = NULL);
+        virtual ~CControlQuickAccessCommand();
+        CQKVControl* GetDefaultControl() const { return m_pDefault; }
+        CQKVControl* GetQuickAccessControl() const { return m_pQuickAccessControl; }
+        void SetQuickAccessControl(CQKVControl* pControl);
+        virtual void OnExecute() override;
+
+    protected:
+        CQKVRibbonQuickAccessControls* m_pQuickAccessControls;
+        CQKVControl* m_pDefault;
+        CQKVControl* m_pQuickAccessControl;
+    };
+
     CQKVRibbonBar();
     virtual ~CQKVRibbonBar();
 

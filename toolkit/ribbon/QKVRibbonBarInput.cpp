@@ -411,6 +411,20 @@ CQKVPopupBar* CQKVRibbonBar::ShowContextMenu(CQKVControl* pControl)
             break;
         case QKV_ID_RIBBONCUSTOMIZE_COMMANDS:
             pItem->SetVisible(FALSE);
+            // One item per default quick access control, before the placeholder, checked while present.
+            if (bCustomizable && pOriginal)
+            {
+                for (int j = 0; j < pOriginal->GetCount(); j++)
+                {
+                    CQKVControl* pDefault = pOriginal->GetAt(j);
+                    CControlQuickAccessCommand* pCommand =
+                        new CControlQuickAccessCommand(m_pQuickAccessControls, pDefault);
+                    pItems->AddControl(pCommand, 0, NULL, i++, TRUE);
+                    pCommand->SetCaption(pDefault->GetCaption());
+                    pCommand->SetQuickAccessControl(m_pQuickAccessControls->FindDuplicate(pDefault));
+                    pCommand->SetFlags(pCommand->GetFlags() | qkvControlFlagManualUpdate);
+                }
+            }
             break;
         case QKV_ID_RIBBONCUSTOMIZE_LABEL:
         {
