@@ -10,23 +10,6 @@ namespace
 {
 const DWORD kCommit = QKV_LM_HORZ | QKV_LM_HORZDOCK | QKV_LM_COMMIT;
 
-// True when rc of the picture equals state nState of nCount of the image drawn there the same way.
-bool ShowsState(wndtest::Dib& dib, CRect rc, LPCTSTR lpszImage, int nState, int nCount, CRect rcMargins,
-                BOOL bKeyed)
-{
-    CQKVOffice2007Image* pImage = QKVGetOffice2007Images()->GetImage(lpszImage);
-    if (!pImage)
-        return false;
-    wndtest::Dib ref(dib.cx, dib.cy, RGB(1, 2, 3));
-    pImage->DrawImageTransparent(&ref.dc, rc, pImage->GetSourceRect(nState, nCount), rcMargins,
-                                 bKeyed ? RGB(255, 0, 255) : (COLORREF)-1);
-    ::GdiFlush();
-    for (int y = rc.top; y < rc.bottom; y++)
-        for (int x = rc.left; x < rc.right; x++)
-            if (ref.Pixel(x, y) != dib.Pixel(x, y))
-                return false;
-    return true;
-}
 bool SameArea(const wndtest::Dib& a, const wndtest::Dib& b, CRect rc)
 {
     for (int y = rc.top; y < rc.bottom; y++)
