@@ -5,6 +5,7 @@
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace ribbontest;
@@ -161,6 +162,60 @@ TEST(RibbonLayout, ColumnRunsRespectGroupBreaksAndGroupSizes)
     }
     EXPECT_TRUE(bPlainMedium);
     EXPECT_TRUE(pPlain->IsReduced());
+}
+
+// A group of grouped controls breaks into rows only where a run of controls begins: two rows split near the
+// middle, spread evenly over the group's height; once the row must shrink, three rows; a forced new row
+// always breaks there.
+TEST(RibbonLayout, GroupedControlsFormRowsAtTheirRunStarts)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(1000, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    CQKVRibbonTab* pTab = pRibbon->AddTab(_T("Tab"));
+    CQKVRibbonGroup* pGroup = AddGroup(pTab, _T("Font"), 10, 6, 7000);
+    pGroup->SetControlsGrouping(TRUE);
+    for (int i : {2, 4})
+        pGroup->GetAt(i)->SetBeginGroup(TRUE);
+    // The row index of each control, numbering distinct tops from 0; the tops of the rows.
+    auto rows = [&](std::vector<int>& tops) {
+        std::vector<int> result;
+        tops.clear();
+        for (int i = 0; i < pGroup->GetCount(); i++)
+        {
+            int nTop = pGroup->GetAt(i)->GetRect().top;
+            auto it = std::find(tops.begin(), tops.end(), nTop);
+            if (it == tops.end())
+                it = tops.insert(tops.end(), nTop);
+            result.push_back((int)(it - tops.begin()));
+        }
+        return result;
+    };
+    const int K = RibbonPM()->GetControlHeight();
+    const int H = pRibbon->GetGroupsHeight() - RibbonPM()->m_nGroupCaptionHeight - 9;
+
+    // Room enough: the first run stays alone and the rest follows, the spare height shared out.
+    LayOut(pRibbon, 1000);
+    std::vector<int> tops;
+    EXPECT_EQ((std::vector<int>{0, 0, 1, 1, 1, 1}), rows(tops));
+    ASSERT_EQ(2u, tops.size());
+    int nFree = H - 2 * K;
+    int nFirst = (nFree + 1) / 3;
+    EXPECT_EQ(pGroup->GetRect().top + 2 + nFirst, tops[0]);
+    EXPECT_EQ(tops[0] + pGroup->GetAt(0)->GetRect().Height() + (nFree - nFirst) / 2, tops[1]);
+    int nTwoRows = pGroup->GetRect().Width();
+
+    // Too narrow for two rows: three, one run each, stacked from the top.
+    LayOut(pRibbon, nTwoRows + 4 + 6 - 10);
+    EXPECT_EQ((std::vector<int>{0, 0, 1, 1, 2, 2}), rows(tops));
+    ASSERT_EQ(3u, tops.size());
+    EXPECT_LT(pGroup->GetRect().Width(), nTwoRows);
+    EXPECT_FALSE(pGroup->IsReduced());
+
+    // A control flagged to start a new row does so even with room to spare.
+    pGroup->GetAt(5)->SetFlags(pGroup->GetAt(5)->GetFlags() | qkvControlFlagNewRow);
+    LayOut(pRibbon, 1000);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0, 1}), rows(tops));
 }
 
 TEST(RibbonLayout, LowGroupsAreaOnlyCollapses)
