@@ -395,6 +395,11 @@ TEST(RibbonKeyTipsActiveFrame, EscapeInTheGroupPopupsClosesAllOrGoesBackALevel)
         return pCommandBars->GetKeyboardTipsBar() == pRibbon && pCommandBars->GetKeyboardTipsLevel() == 1;
     };
     auto leftTracking = [&] { return !pRibbon->IsTrackingMode() && !tabPopupOpen(); };
+    auto escapeLeaves = [&] {
+        SendKey(VK_ESCAPE);
+        PumpFrame(pFrame, 1000, leftTracking);
+        return leftTracking();
+    };
 
     // Chosen by its tip (Alt, then I) or by its mnemonic (Alt+H): the tab's groups open with their tips, and
     // Escape goes back to the tabs, then out.
@@ -428,9 +433,7 @@ TEST(RibbonKeyTipsActiveFrame, EscapeInTheGroupPopupsClosesAllOrGoesBackALevel)
         EXPECT_TRUE(pRibbon->IsTrackingMode());
         EXPECT_TRUE(ribbonTips());
         EXPECT_TRUE(Texts(pCommandBars).count(_T("H")));
-        SendKey(VK_ESCAPE);
-        PumpFrame(pFrame, 1000, leftTracking);
-        EXPECT_TRUE(leftTracking());
+        EXPECT_TRUE(escapeLeaves());
         EXPECT_FALSE(pRibbon->IsEnteredByTabMnemonic());
     }
 
@@ -441,9 +444,7 @@ TEST(RibbonKeyTipsActiveFrame, EscapeInTheGroupPopupsClosesAllOrGoesBackALevel)
     PumpFrame(pFrame, 1000, tabPopupOpen);
     ASSERT_TRUE(tabPopupOpen());
     EXPECT_FALSE(pRibbon->IsEnteredByTabMnemonic());
-    SendKey(VK_ESCAPE);
-    PumpFrame(pFrame, 1000, leftTracking);
-    EXPECT_TRUE(leftTracking());
+    EXPECT_TRUE(escapeLeaves());
     EXPECT_EQ(NULL, pCommandBars->GetKeyboardTipsBar());
 
     CPoint ptInsert = pRibbon->GetTab(1)->GetRect().CenterPoint();
@@ -452,9 +453,7 @@ TEST(RibbonKeyTipsActiveFrame, EscapeInTheGroupPopupsClosesAllOrGoesBackALevel)
     PumpFrame(pFrame, 1000, tabPopupOpen);
     ASSERT_TRUE(tabPopupOpen());
     EXPECT_EQ(pRibbon->GetTab(1), pRibbon->GetSelectedTab());
-    SendKey(VK_ESCAPE);
-    PumpFrame(pFrame, 1000, leftTracking);
-    EXPECT_TRUE(leftTracking());
+    EXPECT_TRUE(escapeLeaves());
 
     // A collapsed group's popup, opened by its "Z" tip: Escape closes it alone.
     pRibbon->SetRibbonMinimized(FALSE);
@@ -490,8 +489,6 @@ TEST(RibbonKeyTipsActiveFrame, EscapeInTheGroupPopupsClosesAllOrGoesBackALevel)
     EXPECT_TRUE(pRibbon->IsTrackingMode());
     EXPECT_EQ(pGroupButton, pRibbon->GetSelected());
     SendKey(VK_ESCAPE);
-    SendKey(VK_ESCAPE);
-    PumpFrame(pFrame, 1000, leftTracking);
-    EXPECT_TRUE(leftTracking());
+    EXPECT_TRUE(escapeLeaves());
     pFrame->DestroyWindow();
 }

@@ -54,6 +54,15 @@ void LayOut(CQKVRibbonBar* pRibbon, int nWidth)
 {
     pRibbon->CalcDockingLayout(nWidth, kCommit);
 }
+
+// A tab of twelve groups of one control each: too wide for 400 pixels, and nothing to shrink.
+CQKVRibbonTab* AddSingleControlGroups(CQKVRibbonBar* pRibbon)
+{
+    CQKVRibbonTab* pTab = pRibbon->AddTab(_T("Tab"));
+    for (int g = 0; g < 12; g++)
+        AddGroup(pTab, _T("Single"), 20 + g, 1, 7100 + g);
+    return pTab;
+}
 } // namespace
 
 TEST(RibbonLayout, ShowsOnlyFromTheMinimumSize)
@@ -273,9 +282,7 @@ TEST(RibbonLayout, RowScrollsAndClampsWhenNothingMoreShrinks)
     ThemeScope theme(6);
     CRibbonSite site(400, 400);
     CQKVRibbonBar* pRibbon = site.m_pRibbon;
-    CQKVRibbonTab* pTab = pRibbon->AddTab(_T("Tab"));
-    for (int g = 0; g < 12; g++)
-        AddGroup(pTab, _T("Single"), 20 + g, 1, 7100 + g);
+    CQKVRibbonTab* pTab = AddSingleControlGroups(pRibbon);
     LayOut(pRibbon, 400);
     CQKVControl* pLeft = pRibbon->GetScrollButton(TRUE);
     CQKVControl* pRight = pRibbon->GetScrollButton(FALSE);
@@ -308,9 +315,7 @@ TEST(RibbonLayout, HeldScrollButtonScrollsOnEachTickUntilReleased)
     ThemeScope theme(6);
     CRibbonSite site(400, 400);
     CQKVRibbonBar* pRibbon = site.m_pRibbon;
-    CQKVRibbonTab* pTab = pRibbon->AddTab(_T("Tab"));
-    for (int g = 0; g < 12; g++)
-        AddGroup(pTab, _T("Single"), 20 + g, 1, 7100 + g);
+    CQKVRibbonTab* pTab = AddSingleControlGroups(pRibbon);
     Layout(site);
     CQKVControl* pRight = pRibbon->GetScrollButton(FALSE);
     ASSERT_TRUE(pRight->IsVisible());
