@@ -429,6 +429,26 @@ TEST(RibbonInput, MinimisedTabOpensItsGroupsInAPopup)
     pRibbon->SetTrackingMode(FALSE);
     cbtest::Pump(20);
     EXPECT_FALSE(pTabs->IsPopupBarTracking());
+
+    // Near the bottom of the work area the popup opens above the tab; past its right edge it ends 4 pixels
+    // inside it.
+    CRect rcWork;
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
+    site.SetWindowPos(NULL, rcWork.right - 500, rcWork.bottom - 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Click(pRibbon, WM_LBUTTONDOWN, ptInsert);
+    ASSERT_TRUE(pTabs->IsPopupBarTracking());
+    pPopup = dynamic_cast<CQKVRibbonTabPopupToolBar*>(pTabs->GetCommandBar());
+    ASSERT_NE(nullptr, pPopup);
+    pPopup->GetWindowRect(&rcPopup);
+    pRibbon->GetWindowRect(&rcRibbon);
+    rcTab = pRibbon->GetTab(1)->GetRect();
+    pRibbon->ClientToScreen(&rcTab);
+    EXPECT_EQ(rcTab.top, rcPopup.bottom);
+    EXPECT_EQ(pRibbon->GetGroupsHeight(), rcPopup.Height());
+    EXPECT_EQ(rcRibbon.left, rcPopup.left);
+    EXPECT_EQ(rcWork.right - 4, rcPopup.right);
+    pRibbon->SetTrackingMode(FALSE);
+    cbtest::Pump(20);
 }
 
 TEST(RibbonInput, CollapsedGroupOpensItsControlsInAPopup)
