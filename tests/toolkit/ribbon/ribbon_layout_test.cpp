@@ -4,6 +4,7 @@
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
+#include "commandbars/QKVOffice2007FrameHook.h"
 
 #include <algorithm>
 #include <memory>
@@ -333,6 +334,61 @@ TEST(RibbonLayout, HeldScrollButtonScrollsOnEachTickUntilReleased)
     EXPECT_FALSE(::KillTimer(hWnd, 17821)) << "the timer ends with the press";
     MSG msg;
     EXPECT_FALSE(::PeekMessage(&msg, hWnd, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) << "the release was taken";
+}
+
+// With the frame skin the frame's title is centred in the caption right of the system button's room; when the
+// quick access toolbar reaches it, it is centred in the caption's free part; a context header under it moves it
+// beside the header, on the side away from the header's middle.
+TEST(RibbonLayout, TitleStepsAsideForQuickAccessAndContextHeaders)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    CQKVOffice2007FrameHook hook;
+    pRibbon->SetFrameHook(&hook);
+    pRibbon->AddTab(_T("&Home"));
+    site.SetWindowText(_T("Quarterly planning document"));
+    Layout(site);
+    CRect rcFree = pRibbon->GetCaptionFreeRect();
+    CRect rcTitle = pRibbon->GetCaptionTextRect();
+    const int W = rcTitle.Width();
+    ASSERT_GT(W, 100);
+    EXPECT_LE(abs(rcTitle.left + rcTitle.right - (70 + rcFree.right)), 1);
+    const CRect rcCentred = rcTitle;
+
+    // Quick access controls up to under the centred title.
+    for (int i = 0; i < 14; i++)
+        pRibbon->GetQuickAccessControls()->Add(qkvControlTypeButton, 900 + i);
+    Layout(site);
+    rcFree = pRibbon->GetCaptionFreeRect();
+    rcTitle = pRibbon->GetCaptionTextRect();
+    ASSERT_GT(rcFree.left, rcCentred.left) << "the toolbar reaches the centred title";
+    EXPECT_EQ(W, rcTitle.Width());
+    EXPECT_LE(abs(rcTitle.left + rcTitle.right - (rcFree.left + rcFree.right)), 1);
+    pRibbon->GetQuickAccessControls()->RemoveAll();
+
+    // A context tab after 7 or 9 plain ones: its header lies under the title's left or right half.
+    for (int nPlain : {7, 9})
+    {
+        SCOPED_TRACE(nPlain);
+        pRibbon->GetControlTab()->DeleteAllItems();
+        for (int i = 0; i < nPlain; i++)
+            pRibbon->AddTab(_T("Tab"));
+        CQKVRibbonTab* pContext = pRibbon->AddTab(_T("Format"));
+        pContext->SetContextColor(1);
+        pContext->SetContextCaption(_T("Picture Tools"));
+        Layout(site);
+        ASSERT_EQ(1, pRibbon->GetContextHeaderCount());
+        CRect rcHeader = pRibbon->GetContextHeader(0)->m_rcHeader;
+        ASSERT_TRUE(rcHeader.left < rcCentred.right && rcHeader.right > rcCentred.left) << "under the title";
+        rcFree = pRibbon->GetCaptionFreeRect();
+        rcTitle = pRibbon->GetCaptionTextRect();
+        if (rcHeader.CenterPoint().x < rcCentred.CenterPoint().x)
+            EXPECT_EQ(CRect(rcHeader.right, rcTitle.top, std::min(rcHeader.right + W, rcFree.right), rcTitle.bottom), rcTitle);
+        else
+            EXPECT_EQ(CRect(std::max(rcHeader.left - W, rcFree.left), rcTitle.top, rcHeader.left, rcTitle.bottom), rcTitle);
+    }
+    pRibbon->SetFrameHook(NULL);
 }
 
 TEST(RibbonLayout, HiddenTabsLeaveATwoPixelRow)
