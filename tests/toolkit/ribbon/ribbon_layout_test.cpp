@@ -316,7 +316,7 @@ TEST(RibbonLayout, HeldScrollButtonScrollsOnEachTickUntilReleased)
     ThemeScope theme(6);
     CRibbonSite site(400, 400);
     CQKVRibbonBar* pRibbon = site.m_pRibbon;
-    CQKVRibbonTab* pTab = AddSingleControlGroups(pRibbon);
+    AddSingleControlGroups(pRibbon);
     Layout(site);
     CQKVControl* pRight = pRibbon->GetScrollButton(FALSE);
     ASSERT_TRUE(pRight->IsVisible());
