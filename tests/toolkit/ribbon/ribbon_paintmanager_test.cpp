@@ -240,6 +240,31 @@ TEST(RibbonPaintManager, CollapsedGroupButtonFramesOnlyASmallIcon)
     EXPECT_EQ(0, bare->Count(rc.left, rc.top, rc.right, rc.bottom, red));
 }
 
+// From 55 x 55 pixels the system button is drawn with the style's large round button, below that with the
+// ordinary one; either is centred in the rectangle.
+TEST(RibbonPaintManager, SystemButtonTakesTheLargeImageFrom55Pixels)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    BuildRibbon(site.m_pRibbon);
+    CQKVControl* pButton = site.m_pRibbon->AddSystemButton(500);
+    Layout(site);
+    const COLORREF clrBack = RGB(1, 2, 3);
+    auto inked = [&](int nSize, int x0, int x1) {
+        wndtest::Dib dib(nSize, nSize, clrBack);
+        RibbonPM()->DrawSystemButton(&dib.dc, pButton, CRect(0, 0, nSize, nSize));
+        ::GdiFlush();
+        return dib.Count(x0, 0, x1, nSize, [&](COLORREF c) { return c != clrBack; });
+    };
+    // The ordinary button is 38 pixels wide: centred in 54 it leaves 8 pixels free on each side.
+    EXPECT_EQ(0, inked(54, 0, 8));
+    EXPECT_EQ(0, inked(54, 46, 54));
+    EXPECT_GT(inked(54, 8, 46), 0);
+    // The large one, 52 wide, reaches within 2 pixels of the edges of 55.
+    EXPECT_GT(inked(55, 0, 8), 0);
+    EXPECT_GT(inked(55, 47, 55), 0);
+}
+
 TEST(RibbonPaintManager, GoldenPictures)
 {
     ThemeScope theme(6);
