@@ -146,6 +146,22 @@ void DateAddFunction(sqlite3_context* pContext, int, sqlite3_value** ppArgs)
     }
     sqlite3_result_double(pContext, dResult);
 }
+
+// False when the database has a sqlite_sequence table without the columns SQLite writes to it.
+bool SequenceTableSound(sqlite3* pDb)
+{
+    sqlite3_stmt* p = NULL;
+    bool bPresent = sqlite3_prepare_v2(pDb, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'", -1,
+                                       &p, NULL) == SQLITE_OK &&
+                    sqlite3_step(p) == SQLITE_ROW;
+    sqlite3_finalize(p);
+    if (!bPresent)
+        return true;
+    p = NULL;
+    bool bSound = sqlite3_prepare_v2(pDb, "SELECT name, seq FROM sqlite_sequence", -1, &p, NULL) == SQLITE_OK;
+    sqlite3_finalize(p);
+    return bSound;
+}
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -317,6 +333,10 @@ void Connection::OpenFile(LPCWSTR pszConnectionString, BOOL bNew)
             CString strVerdict((LPCWSTR)sqlite3_column_text16(check.Get(), 0));
             if (strVerdict.CompareNoCase(L"ok") != 0)
                 Fail(adErrNotADatabase, L"The database file is damaged: " + strVerdict);
+            // SQLite's own table of counters is written by every insert into a table that counts its keys;
+            // a definition of it that lost a column passes the check above, and each such insert would fail.
+            if (!SequenceTableSound(m_pDb))
+                Fail(adErrNotADatabase, L"The database file is damaged: the table sqlite_sequence has lost a column.");
         }
     }
     catch (const Exception&)

@@ -351,6 +351,7 @@ TEST(AdoConnection, DamagedFilesAreRefusedAndLeftAlone)
         catalog.Create(CDbTestFiles::ConnectionString(strGood));
         Connection& conn = *catalog.GetActiveConnection();
         conn.ExecuteDirect(L"CREATE TABLE T (A INTEGER PRIMARY KEY, B LONGTEXT)");
+        conn.ExecuteDirect(L"CREATE TABLE Counted (A INTEGER PRIMARY KEY AUTOINCREMENT)");
         conn.BeginTrans();
         for (int i = 0; i < 300; i++)
             conn.ExecuteDirect(L"INSERT INTO T (B) VALUES (hex(randomblob(200)))");
@@ -358,6 +359,10 @@ TEST(AdoConnection, DamagedFilesAreRefusedAndLeftAlone)
     }
     std::string good = CDbTestFiles::ReadBytes(strGood);
     ASSERT_GT(good.size(), 16384u);
+    {
+        Connection conn;
+        EXPECT_EQ(S_OK, ErrorOf([&] { conn.Open(CDbTestFiles::ConnectionString(strGood)); }));
+    }
 
     std::string notSqlite = "This is a text file, not a database at all.\n";
     notSqlite.resize(4096, 'x');
@@ -367,11 +372,18 @@ TEST(AdoConnection, DamagedFilesAreRefusedAndLeftAlone)
     std::string pages = good;
     for (size_t i = 4096 * 2; i < pages.size(); i += 97)
         pages[i] = (char)(pages[i] ^ 0x5A);
+    // SQLite's table of counters with two characters of its definition (UTF-16) overwritten: the file
+    // passes SQLite's checks, and every insert into Counted fails.
+    std::string sequence = good;
+    const std::string comma(",\0s\0", 4);
+    size_t nAt = sequence.find(std::string("n\0a\0m\0e\0", 8) + comma + std::string("e\0q\0)\0", 6));
+    ASSERT_NE(std::string::npos, nAt);
+    sequence.replace(nAt + 8, 4, "\xFF\xFF\xFF\xFF", 4);
     const struct
     {
         const char* pszName;
         std::string bytes;
-    } cases[] = {{"text", notSqlite}, {"header", header}, {"cut", cut}, {"pages", pages}};
+    } cases[] = {{"text", notSqlite}, {"header", header}, {"cut", cut}, {"pages", pages}, {"sequence", sequence}};
     for (const auto& c : cases)
     {
         CString strPath = files.Path(CString(c.pszName) + L".db");
