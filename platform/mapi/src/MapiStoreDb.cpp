@@ -268,13 +268,15 @@ StoreState CheckStore(sqlite3* pConn, GUID& ruid)
         return storeDamaged;
     // The store's id is made with its tables.
     p = nullptr;
-    bSound = sqlite3_prepare_v2(pConn, "SELECT value FROM info WHERE key = 'uid'", -1, &p, nullptr) == SQLITE_OK &&
-             sqlite3_step(p) == SQLITE_ROW && sqlite3_column_type(p, 0) == SQLITE_BLOB &&
-             sqlite3_column_bytes(p, 0) == (int)sizeof(GUID);
-    if (bSound)
-        memcpy(&ruid, sqlite3_column_blob(p, 0), sizeof(GUID));
+    std::string uid;
+    if (sqlite3_prepare_v2(pConn, "SELECT value FROM info WHERE key = 'uid'", -1, &p, nullptr) == SQLITE_OK &&
+        sqlite3_step(p) == SQLITE_ROW)
+        uid = ColumnBlob(p, 0);
     sqlite3_finalize(p);
-    return bSound ? storeOurs : storeDamaged;
+    if (uid.size() != sizeof(GUID))
+        return storeDamaged;
+    memcpy(&ruid, uid.data(), sizeof(GUID));
+    return storeOurs;
 }
 } // namespace
 
