@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ADODB
 {
@@ -147,18 +148,18 @@ void DateAddFunction(sqlite3_context* pContext, int, sqlite3_value** ppArgs)
     sqlite3_result_double(pContext, dResult);
 }
 
-// False when the database has a sqlite_sequence table without the columns SQLite writes to it.
+// False when the database's sqlite_sequence table is defined otherwise than SQLite defines it (SQLite
+// finds the table by that exact text: a letter of another case, or a lost column, and it does not).
 bool SequenceTableSound(sqlite3* pDb)
 {
     sqlite3_stmt* p = NULL;
-    bool bPresent = sqlite3_prepare_v2(pDb, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'", -1,
-                                       &p, NULL) == SQLITE_OK &&
-                    sqlite3_step(p) == SQLITE_ROW;
-    sqlite3_finalize(p);
-    if (!bPresent)
-        return true;
-    p = NULL;
-    bool bSound = sqlite3_prepare_v2(pDb, "SELECT name, seq FROM sqlite_sequence", -1, &p, NULL) == SQLITE_OK;
+    bool bSound = sqlite3_prepare_v2(pDb, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'", -1,
+                                     &p, NULL) == SQLITE_OK;
+    if (bSound && sqlite3_step(p) == SQLITE_ROW)
+    {
+        const char* pszSql = reinterpret_cast<const char*>(sqlite3_column_text(p, 0));
+        bSound = pszSql && strcmp(pszSql, "CREATE TABLE sqlite_sequence(name,seq)") == 0;
+    }
     sqlite3_finalize(p);
     return bSound;
 }
@@ -334,9 +335,9 @@ void Connection::OpenFile(LPCWSTR pszConnectionString, BOOL bNew)
             if (strVerdict.CompareNoCase(L"ok") != 0)
                 Fail(adErrNotADatabase, L"The database file is damaged: " + strVerdict);
             // SQLite's own table of counters is written by every insert into a table that counts its keys;
-            // a definition of it that lost a column passes the check above, and each such insert would fail.
+            // a damaged definition of it passes the check above, and each such insert would fail.
             if (!SequenceTableSound(m_pDb))
-                Fail(adErrNotADatabase, L"The database file is damaged: the table sqlite_sequence has lost a column.");
+                Fail(adErrNotADatabase, L"The database file is damaged: its table sqlite_sequence is not SQLite's.");
         }
     }
     catch (const Exception&)

@@ -379,11 +379,17 @@ TEST(AdoConnection, DamagedFilesAreRefusedAndLeftAlone)
     size_t nAt = sequence.find(std::string("n\0a\0m\0e\0", 8) + comma + std::string("e\0q\0)\0", 6));
     ASSERT_NE(std::string::npos, nAt);
     sequence.replace(nAt + 8, 4, "\xFF\xFF\xFF\xFF", 4);
+    // Or one letter of its name in its definition made a capital: SQLite no longer takes it for its own.
+    std::string sequenceName = good;
+    nAt = sequenceName.find(std::string("s\0q\0l\0i\0t\0e\0_\0s\0e\0q\0u\0e\0n\0c\0e\0(\0", 32));
+    ASSERT_NE(std::string::npos, nAt);
+    sequenceName[nAt + 4] = 'L';
     const struct
     {
         const char* pszName;
         std::string bytes;
-    } cases[] = {{"text", notSqlite}, {"header", header}, {"cut", cut}, {"pages", pages}, {"sequence", sequence}};
+    } cases[] = {{"text", notSqlite}, {"header", header}, {"cut", cut}, {"pages", pages}, {"sequence", sequence},
+                   {"sequence name", sequenceName}};
     for (const auto& c : cases)
     {
         CString strPath = files.Path(CString(c.pszName) + L".db");
