@@ -368,6 +368,8 @@ TEST(AdoConnection, DamagedFilesAreRefusedAndLeftAlone)
     notSqlite.resize(4096, 'x');
     std::string header = good;
     header[20] = 99;   // a page layout no database has
+    std::string version = good;
+    version[18] = 9;   // a format SQLite reads but refuses every change to
     std::string cut = good.substr(0, good.size() / 2);
     std::string pages = good;
     for (size_t i = 4096 * 2; i < pages.size(); i += 97)
@@ -388,8 +390,8 @@ TEST(AdoConnection, DamagedFilesAreRefusedAndLeftAlone)
     {
         const char* pszName;
         std::string bytes;
-    } cases[] = {{"text", notSqlite}, {"header", header}, {"cut", cut}, {"pages", pages}, {"sequence", sequence},
-                   {"sequence name", sequenceName}};
+    } cases[] = {{"text", notSqlite}, {"header", header}, {"version", version}, {"cut", cut}, {"pages", pages},
+                 {"sequence", sequence}, {"sequence name", sequenceName}};
     for (const auto& c : cases)
     {
         CString strPath = files.Path(CString(c.pszName) + L".db");
