@@ -20,6 +20,8 @@
 #include <framework/String.h>
 #include <framework/Wnd.h>
 
+#include <climits>
+
 class CQKVCalendarData;
 class CQKVCalendarOptions;
 class CQKVCalendarPaintManager;
@@ -351,6 +353,20 @@ protected:
     int m_nLockRedraw;
     int m_nLockUpdateCount;
     int m_nLockUpdateFlags;
+    BOOL m_bLayoutFresh = FALSE;   // the layout was made just before the scroll bars are adjusted
+    // What a layout depends on that adjusting the scroll bars may change.
+    struct LAYOUT_STATE
+    {
+        CRect rcClient;
+        CQKVCalendarView* pView = NULL;
+        int nPosV = INT_MIN;
+        int nPosH = INT_MIN;
+        bool operator!=(const LAYOUT_STATE& other) const
+        {
+            return rcClient != other.rcClient || pView != other.pView || nPosV != other.nPosV || nPosH != other.nPosH;
+        }
+    };
+    LAYOUT_STATE GetLayoutState();
     CQKVCalendarView* m_pActiveView;       // one reference, or NULL
     CQKVCalendarView* m_pDayView;
     CQKVCalendarView* m_pMonthView;

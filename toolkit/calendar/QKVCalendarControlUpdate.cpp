@@ -113,7 +113,13 @@ void CQKVCalendarControl::EndUpdate(int nFlags)
         return;
     AdjustLayout();
     if (m_nLockUpdateFlags)
+    {
+        // The scroll bars need the layout just made; they lay the view out again only when they
+        // move it or change the client area.
+        m_bLayoutFresh = TRUE;
         AdjustScrollBars(-1);
+        m_bLayoutFresh = FALSE;
+    }
     m_nLockUpdateFlags = 0;
 }
 
@@ -167,16 +173,38 @@ void CQKVCalendarControl::AdjustLayout(CDC* pDC, const CRect& rcView)
         m_pActiveView->AdjustLayout2(pDC, rcView, TRUE);
 }
 
+CQKVCalendarControl::LAYOUT_STATE CQKVCalendarControl::GetLayoutState()
+{
+    LAYOUT_STATE state;
+    GetClientRect(&state.rcClient);
+    state.pView = m_pActiveView;
+    if (m_pActiveView)
+    {
+        SCROLLINFO si;
+        ZeroMemory(&si, sizeof(si));
+        if (m_pActiveView->GetScrollBarInfoV(&si))
+            state.nPosV = si.nPos;
+        ZeroMemory(&si, sizeof(si));
+        if (m_pActiveView->GetScrollBarInfoH(&si))
+            state.nPosH = si.nPos;
+    }
+    return state;
+}
+
 void CQKVCalendarControl::AdjustScrollBars(int nBar)
 {
     if (!GetSafeHwnd() || !m_pActiveView)
         return;
     LockRedraw();
+    BOOL bLayoutFresh = m_bLayoutFresh;
+    m_bLayoutFresh = FALSE;
+    LAYOUT_STATE before = GetLayoutState();
     if (nBar == SB_VERT || nBar == -1)
         AdjustScrollBar(SB_VERT);
     if (nBar == SB_HORZ || nBar == -1)
         AdjustScrollBar(SB_HORZ);
-    AdjustLayout();
+    if (!bLayoutFresh || GetLayoutState() != before)
+        AdjustLayout();
     UnlockRedrawAndInvalidate();
 }
 

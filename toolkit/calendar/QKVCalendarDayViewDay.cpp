@@ -378,10 +378,22 @@ void CQKVCalendarDayViewGroup::GetRowEvents(int nRow, CQKVCalendarPtrCollectionT
         pEvents->Add(pViewEvent, TRUE);
 }
 
+void CQKVCalendarDayViewGroup::ClearOverlappingEvents()
+{
+    m_arOverlappingEvents.RemoveAll();
+    // Marks are unique among all groups, so that an event is never taken for a member of a set it
+    // is not in.
+    static UINT s_nLastMark = 0;
+    m_nOverlappingMark = ++s_nLastMark;
+}
+
 void CQKVCalendarDayViewGroup::AddOverlappingEvent(CQKVCalendarDayViewEvent* pViewEvent)
 {
-    if (!pViewEvent || !m_setOverlappingEvents.insert(pViewEvent).second)
+    if (!m_nOverlappingMark)
+        ClearOverlappingEvents();
+    if (!pViewEvent || pViewEvent->m_nOverlappingMark == m_nOverlappingMark)
         return;
+    pViewEvent->m_nOverlappingMark = m_nOverlappingMark;
     m_arOverlappingEvents.Add(pViewEvent, TRUE);
     pViewEvent->m_nEventPlaceNumber = QKV_DAYVIEW_PLACE(QKV_DAYVIEW_PLACE_UNPLACED, 0);
 }
@@ -396,8 +408,7 @@ void CQKVCalendarDayViewGroup::AdjustOverlappingEvents(CDC* pDC, int nColumns)
             nPlace = QKV_DAYVIEW_PLACE(QKV_DAYVIEW_PLACE_COLUMN(nPlace), nColumns);
         pViewEvent->AdjustLayout(pDC, m_rcDayEvents, nPlace);
     }
-    m_arOverlappingEvents.RemoveAll();
-    m_setOverlappingEvents.clear();
+    ClearOverlappingEvents();
 }
 
 void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
@@ -406,8 +417,7 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
     if (m_arEvents.GetCount() == 0 || !pDC || !pView)
         return;
     COleDateTime dtDay = m_pViewDay->GetDayDate();
-    m_arOverlappingEvents.RemoveAll();
-    m_setOverlappingEvents.clear();
+    ClearOverlappingEvents();
     BOOL bClusterOpen = FALSE;
     COleDateTime dtSpanEnd(0.0);
     int nClusterColumns = 0;

@@ -13,7 +13,6 @@
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewGroup.h"
 
-#include <unordered_set>
 #include <vector>
 
 class CQKVCalendarDayView;
@@ -118,8 +117,10 @@ protected:
     BOOL m_bExpandDOWN;
     DWORD m_dwHotFlags = 0;
     CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent> m_arOverlappingEvents;
-    // The same events, to answer "already in the set" without a walk (a busy day holds hundreds).
-    std::unordered_set<CQKVCalendarDayViewEvent*> m_setOverlappingEvents;
+    // The mark that the events of m_arOverlappingEvents carry, to answer "already in the set" without
+    // a walk or a lookup (a busy day holds hundreds); a new set takes a new mark.
+    UINT m_nOverlappingMark = 0;
+    void ClearOverlappingEvents();
     // The multi-day events, gathered once for all the cells while they draw.
     std::vector<CQKVCalendarDayViewEvent*> m_arCellBusyEvents;
     BOOL m_bDrawingCells = FALSE;

@@ -75,4 +75,5 @@ private:
         BOOL bMultiday = FALSE;
     };
     CMultidayAnswer m_multiday;
+    UINT m_nOverlappingMark = 0;   // of the group's set of overlapping events it was last put in
 };

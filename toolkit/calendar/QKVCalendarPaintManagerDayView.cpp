@@ -422,6 +422,37 @@ void CQKVCalendarPaintManager::CDayViewEventPart::RefreshMetrics()
     m_clrBackground.SetStandardValue(RGB(255, 255, 255));
 }
 
+BOOL CQKVCalendarPaintManager::CDayViewEventPart::DrawTimedEventBox(CDC* pDC, const CRect& rc, const CRect& rcFrame,
+                                                                   COLORREF clrBackground, COLORREF clrLine,
+                                                                   COLORREF clrStrip)
+{
+    // The box of a timed event is its background from left + 1 to right, a line above it, a line
+    // below and one at its right (both one past it), then the 7-pixel strip at its left (lines round
+    // a light inside, which may reach past a narrow box) and the bar's frame over the strip. Where the
+    // box is at least a line taller than its edges and the bar lies within it, the same pixels come
+    // from the lines' colour under all of it, with the background and the light filled in around
+    // the bar. Other shapes are drawn piece by piece by the caller.
+    if (rc.right <= rc.left || rc.bottom < rc.top + 2 || rcFrame.top < rc.top || rcFrame.bottom > rc.bottom ||
+        rcFrame.top >= rcFrame.bottom)
+        return FALSE;
+    const int L = rc.left, T = rc.top, R = rc.right, B = rc.bottom;
+    if (R >= L + 6)
+        pDC->FillSolidRect(CRect(L, T, std::max(R + 1, L + 7), B + 1), clrLine);
+    else
+    {
+        // The strip is wider than the box: the line below is as long as the box.
+        pDC->FillSolidRect(CRect(L, T, L + 7, B), clrLine);
+        pDC->FillSolidRect(CRect(L, B, R + 1, B + 1), clrLine);
+    }
+    if (R > L + 7)
+        pDC->FillSolidRect(CRect(L + 7, T + 1, R, B), clrBackground);
+    if (rcFrame.top > T + 1)
+        pDC->FillSolidRect(CRect(L + 1, T + 1, L + 6, rcFrame.top), clrStrip);
+    if (rcFrame.bottom < B)
+        pDC->FillSolidRect(CRect(L + 1, rcFrame.bottom, L + 6, B), clrStrip);
+    return TRUE;
+}
+
 void CQKVCalendarPaintManager::CDayViewEventPart::OnDraw(CDC* pDC, CQKVCalendarViewEvent* pViewEvent)
 {
     CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
@@ -447,7 +478,11 @@ void CQKVCalendarPaintManager::CDayViewEventPart::OnDraw(CDC* pDC, CQKVCalendarV
     if (!strLocation.IsEmpty())
         strSubject += ((dwOptions & 0x10) ? _T("\n(") : _T(" (")) + strLocation + _T(")");
     CString strTime;
-    if (!bMulti)
+    // A timed event too narrow for any text beside its strip and icons shows no time unless the
+    // options ask for it on a line of its own: then the time text is not made at all.
+    BOOL bTimeAsked = (dwOptions & (0x80 | 0x100)) != 0;
+    BOOL bTimeUnused = !bTimeAsked && pViewEvent->GetTextRect().Width() - 4 < 0;
+    if (!bMulti && !bTimeUnused)
     {
         DWORD dwTimeFlags = 0;
         if (dwOptions & 0x100)
@@ -459,11 +494,20 @@ void CQKVCalendarPaintManager::CDayViewEventPart::OnDraw(CDC* pDC, CQKVCalendarV
         strTime = pViewEvent->GetItemText(dwTimeFlags, pViewEvent->IsHideTime() ? _T("") : NULL);
     }
 
-    pDC->FillSolidRect(CRect(rc.left + 1, rc.top, rc.right, rc.bottom), clrBackground);
-    FillLine(pDC, rc.left + 1, rc.top, rc.Width() - 1, 1, clrWindowText);
-    FillLine(pDC, rc.left, bMulti ? rc.bottom - 1 : rc.bottom, rc.Width(), 1, clrWindowText);
-    if (!bMulti)
-        FillLine(pDC, rc.right, rc.top, 1, rc.Height() + 1, clrWindowText);
+    CRect rcFrame = pViewEvent->GetTimeFrameRect();
+    BOOL bFramed = rcFrame.top != INT_MAX && rcFrame.bottom != INT_MAX;
+    // A timed event with a bar inside it is the common case of a crowded day: its box, strip and bar
+    // come from fewer fills that leave the same pixels (see DrawTimedEventBox).
+    BOOL bBoxDrawn = !bMulti && bFramed && DrawTimedEventBox(pDC, rc, rcFrame, clrBackground, clrWindowText,
+                                                              pPaintManager->m_clrWindow.GetColor());
+    if (!bBoxDrawn)
+    {
+        pDC->FillSolidRect(CRect(rc.left + 1, rc.top, rc.right, rc.bottom), clrBackground);
+        FillLine(pDC, rc.left + 1, rc.top, rc.Width() - 1, 1, clrWindowText);
+        FillLine(pDC, rc.left, bMulti ? rc.bottom - 1 : rc.bottom, rc.Width(), 1, clrWindowText);
+        if (!bMulti)
+            FillLine(pDC, rc.right, rc.top, 1, rc.Height() + 1, clrWindowText);
+    }
 
     if (bMulti && bSelected)
     {
@@ -506,12 +550,15 @@ void CQKVCalendarPaintManager::CDayViewEventPart::OnDraw(CDC* pDC, CQKVCalendarV
         rcText.top += nShift;
         rcTime.top += nShift;
 
-        pDC->FillSolidRect(CRect(rc.left, rc.top, rc.left + 7, rc.bottom), clrWindowText);
-        pDC->FillSolidRect(CRect(rc.left + 1, rc.top + 1, rc.left + 6, rc.bottom), pPaintManager->m_clrWindow.GetColor());
-        CRect rcFrame = pViewEvent->GetTimeFrameRect();
-        if (rcFrame.top != INT_MAX && rcFrame.bottom != INT_MAX)
+        if (!bBoxDrawn)
         {
-            pDC->FillSolidRect(CRect(rc.left + 1, rcFrame.top, rc.left + 6, rcFrame.bottom), clrWindowText);
+            pDC->FillSolidRect(CRect(rc.left, rc.top, rc.left + 7, rc.bottom), clrWindowText);
+            pDC->FillSolidRect(CRect(rc.left + 1, rc.top + 1, rc.left + 6, rc.bottom), pPaintManager->m_clrWindow.GetColor());
+        }
+        if (bFramed)
+        {
+            if (!bBoxDrawn)
+                pDC->FillSolidRect(CRect(rc.left + 1, rcFrame.top, rc.left + 6, rcFrame.bottom), clrWindowText);
             pPaintManager->FillBusyStatus(pDC, CRect(rc.left + 1, rcFrame.top + 1, rc.left + 6, rcFrame.bottom - 1),
                                           pEvent->GetBusyStatus());
         }
@@ -545,7 +592,6 @@ void CQKVCalendarPaintManager::CDayViewEventPart::OnDraw(CDC* pDC, CQKVCalendarV
         if (!strTime.IsEmpty())
         {
             CSize szTime = GetTextExtent(pDC, (dwOptions & 0x10) ? strTime + _T(" W...") : strTime);
-            BOOL bTimeAsked = (dwOptions & (0x80 | 0x100)) != 0;
             if (szTime.cx > rcText.Width())
             {
                 if (bTimeAsked)

@@ -137,4 +137,10 @@ public:
     void RefreshMetrics() override;
     // A timed event in the time grid, or a piece of a multi-day event in the all-day area.
     virtual void OnDraw(CDC* pDC, CQKVCalendarViewEvent* pViewEvent);
+
+protected:
+    // The box, strip and bar frame of a timed event rc whose bar is rcFrame, with fewer fills; FALSE,
+    // with nothing drawn, for a shape that they would not draw exactly.
+    BOOL DrawTimedEventBox(CDC* pDC, const CRect& rc, const CRect& rcFrame, COLORREF clrBackground, COLORREF clrLine,
+                           COLORREF clrStrip);
 };

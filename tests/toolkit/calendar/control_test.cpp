@@ -229,6 +229,55 @@ TEST_F(ControlWindow, OnlyTheOutermostUpdateLaysOutAndLocksDelayTheRepaint)
     EXPECT_EQ(nDraws + 2, pView->m_nDraws);
 }
 
+// A populate lays the view out once; the scroll bars lay it out again only where they move it.
+TEST_F(ControlWindow, APopulateLaysOutOnceAndAgainOnlyWhenTheScrollBarsMoveTheView)
+{
+    // A vertical range of 100 rows, 10 to a page; each layout records the position it saw.
+    class CScrollingView : public CTestView
+    {
+    public:
+        using CTestView::CTestView;
+        BOOL GetScrollBarInfoV(SCROLLINFO* pSI) override
+        {
+            pSI->nMin = 0;
+            pSI->nMax = 99;
+            pSI->nPage = 10;
+            pSI->nPos = m_nPos;
+            return TRUE;
+        }
+        void ScrollV(int nPos, int /*nPosRequested*/) override { m_nPos = nPos; }
+        void AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout) override
+        {
+            m_arLayoutPositions.push_back(m_nPos);
+            CTestView::AdjustLayout(pDC, rcView, bCallPostAdjustLayout);
+        }
+        int m_nPos = 0;
+        std::vector<int> m_arLayoutPositions;
+    };
+    CQKVCalendarView* pOldView = m_control.GetActiveView();
+    CQKVSmartPtrInternalT<CScrollingView> ptrView(new CScrollingView(&m_control, qkvCalendarDayView));
+    m_control.SetActiveView(ptrView);
+    ptrView->ShowDay(DT(2024, 3, 5), FALSE);
+    m_control.Populate();   // the scroll bar appears
+
+    ptrView->m_nPos = 40;
+    ptrView->m_arLayoutPositions.clear();
+    m_control.Populate();
+    EXPECT_EQ(std::vector<int>({40}), ptrView->m_arLayoutPositions) << "in range: one layout";
+
+    // Past the last page the scroll bar pulls the view back to 90, and the view is laid out there.
+    ptrView->m_nPos = 95;
+    ptrView->m_arLayoutPositions.clear();
+    m_control.Populate();
+    EXPECT_EQ(std::vector<int>({95, 90}), ptrView->m_arLayoutPositions);
+
+    // Adjusting the scroll bars on their own still lays the view out.
+    ptrView->m_arLayoutPositions.clear();
+    m_control.AdjustScrollBars(-1);
+    EXPECT_EQ(std::vector<int>({90}), ptrView->m_arLayoutPositions);
+    m_control.SetActiveView(pOldView);
+}
+
 TEST_F(ControlWindow, TimerIdsStartAtTenAndWrapToTen)
 {
     UINT uFirst = m_control.SetTimer(10000);

@@ -572,6 +572,77 @@ TEST_F(DayViewParts, TimedEventsInEachPaintTheme)
     EXPECT_EQ(clrLabel, dib.Pixel(100, 45));
 }
 
+// A timed event's box, strip and bar, drawn with fewer fills where the shape allows, leave the pixels
+// that the pieces leave one after another: background from left + 1, the lines above, below and at
+// the right, the 7-pixel strip with its light inside, the bar's frame and fill, then the shadow.
+TEST_F(DayViewParts, TimedEventBoxesOfEveryShapeLeaveThePiecesPixels)
+{
+    struct SHAPE
+    {
+        CRect rc;
+        int nFrameTop, nFrameBottom;   // from the box's top
+        int nBusyStatus;
+    };
+    const SHAPE arShapes[] = {
+        {CRect(10, 10, 110, 50), 6, 30, PM::qkvBusyStatusBusy},         // wide, bar inside
+        {CRect(10, 10, 110, 50), 0, 40, PM::qkvBusyStatusOutOfOffice},  // bar as tall as the box
+        {CRect(10, 10, 110, 50), 1, 39, PM::qkvBusyStatusTentative},    // a patterned bar one pixel in
+        {CRect(10, 10, 17, 40), 5, 20, PM::qkvBusyStatusBusy},          // exactly the strip's width
+        {CRect(10, 10, 18, 40), 0, 12, PM::qkvBusyStatusFree},          // a pixel of background
+        {CRect(10, 10, 16, 40), 3, 30, PM::qkvBusyStatusBusy},          // the strip reaches past the box
+        {CRect(10, 10, 12, 40), 10, 29, PM::qkvBusyStatusTentative},
+        {CRect(10, 10, 11, 40), 2, 3, PM::qkvBusyStatusBusy},           // one pixel wide, a 1-pixel bar
+        {CRect(10, 10, 60, 12), 0, 2, PM::qkvBusyStatusBusy},           // two pixels high
+        {CRect(10, 10, 60, 11), 0, 1, PM::qkvBusyStatusBusy},           // one pixel high: drawn in pieces
+        {CRect(10, 10, 60, 40), -3, 20, PM::qkvBusyStatusBusy},         // bar above the box: in pieces
+        {CRect(10, 10, 60, 40), 10, 34, PM::qkvBusyStatusBusy},         // bar below the box: in pieces
+    };
+    COLORREF clrLine = ::GetSysColor(COLOR_WINDOWTEXT);
+    COLORREF clrStrip = m_pPM->m_clrWindow.GetColor();
+    for (const SHAPE& shape : arShapes)
+    {
+        CQKVCalendarEventPtr ptrEvent = NewEvent(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T(""));
+        ptrEvent->SetBusyStatus(shape.nBusyStatus);
+        const CRect& rc = shape.rc;
+        CTestEvent* pViewEvent = TimedEvent(ptrEvent, rc);
+        CRect rcFrame(rc.left + 1, rc.top + shape.nFrameTop, rc.left + 5, rc.top + shape.nFrameBottom);
+        pViewEvent->SetTimeFrame(rcFrame, TRUE);
+
+        COLORREF clrCell = RGB(250, 240, 200);
+        CDib dib(140, 80, clrCell);
+        m_pPM->m_pDayViewEventPart->OnDraw(dib.DC(), pViewEvent);
+
+        CDib dibPieces(140, 80, clrCell);
+        CDC* pDC = dibPieces.DC();
+        const int L = rc.left, T = rc.top, R = rc.right, B = rc.bottom;
+        CQKVCalendarEventLabel* pLabel = ptrEvent->GetLabel();
+        pDC->FillSolidRect(CRect(L + 1, T, R, B),
+                           pLabel ? pLabel->m_clrColor : m_pPM->m_pDayViewEventPart->GetBackgroundColor());
+        pDC->FillSolidRect(CRect(L + 1, T, R, T + 1), clrLine);
+        pDC->FillSolidRect(CRect(L, B, R, B + 1), clrLine);
+        pDC->FillSolidRect(CRect(R, T, R + 1, B + 1), clrLine);
+        pDC->FillSolidRect(CRect(L, T, L + 7, B), clrLine);
+        pDC->FillSolidRect(CRect(L + 1, T + 1, L + 6, B), clrStrip);
+        pDC->FillSolidRect(CRect(L + 1, rcFrame.top, L + 6, rcFrame.bottom), clrLine);
+        m_pPM->FillBusyStatus(pDC, CRect(L + 1, rcFrame.top + 1, L + 6, rcFrame.bottom - 1), shape.nBusyStatus);
+        m_pPM->DrawShadow(pDC, rc);
+
+        int nDiffer = 0;
+        CPoint ptFirst(-1, -1);
+        for (int y = 0; y < 80; y++)
+        {
+            for (int x = 0; x < 140; x++)
+            {
+                if (dib.Pixel(x, y) != dibPieces.Pixel(x, y) && nDiffer++ == 0)
+                    ptFirst = CPoint(x, y);
+            }
+        }
+        EXPECT_EQ(0, nDiffer) << "box " << rc.left << "," << rc.top << "-" << rc.right << "," << rc.bottom << " bar "
+                              << shape.nFrameTop << ".." << shape.nFrameBottom << ": first at " << ptFirst.x << ","
+                              << ptFirst.y;
+    }
+}
+
 TEST_F(DayViewParts, EventTextsTimesAndTooltip)
 {
     CQKVCalendarEventPtr ptrEvent = NewEvent(DT(2024, 3, 4, 9), DT(2024, 3, 4, 9), _T("Call"));
