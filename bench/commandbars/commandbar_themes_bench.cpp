@@ -63,20 +63,15 @@ struct Dib
     }
 };
 
-class CBenchFrame : public CQKVFrameWnd
+class CBenchFrame : public CBenchFrameBase
 {
 public:
     CQKVToolBar* m_pBars[2] = {NULL, NULL};
     CQKVMenuBar* m_pMenuBar = NULL;
     CQKVStatusBar m_wndStatusBar;
 
-    BOOL Make()
+    BOOL AddBars() override
     {
-        if (!CreateEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, AfxRegisterWndClass(CS_DBLCLKS), _T("Bench"),
-                      WS_POPUP | WS_CLIPCHILDREN, CRect(0, 0, 1000, 700), NULL, 0))
-            return FALSE;
-        if (!InitCommandBars())
-            return FALSE;
         m_pMenuBar = m_pCommandBars->SetMenu(_T("Menu Bar"), 0);
         if (!m_pMenuBar)
             return FALSE;
@@ -115,8 +110,6 @@ public:
         for (int i = 0; i < 3; i++)
             pSwitches->AddSwitch(1000 + i);
         pSwitches->SetChecked(1000);
-        SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        RecalcLayout();
         return TRUE;
     }
 };
@@ -137,7 +130,7 @@ int main(int argc, char** argv)
     CQKVPaintManager::SetTheme(6);
 
     CBenchFrame* pFrame = new CBenchFrame();
-    if (!pFrame->Make())
+    if (!pFrame->Make(_T("Bench"), CRect(0, 0, 1000, 700)))
     {
         printf("the frame could not be made\n");
         return 1;

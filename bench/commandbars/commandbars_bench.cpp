@@ -34,16 +34,11 @@
 
 namespace
 {
-class CBenchFrame : public CQKVFrameWnd
+class CBenchFrame : public CBenchFrameBase
 {
 public:
-    BOOL Make()
+    BOOL AddBars() override
     {
-        if (!CreateEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, AfxRegisterWndClass(CS_DBLCLKS), _T("Bench"),
-                      WS_POPUP | WS_CLIPCHILDREN, CRect(0, 0, 1000, 700), NULL, 0))
-            return FALSE;
-        if (!InitCommandBars())
-            return FALSE;
         CQKVMenuBar* pMenuBar = m_pCommandBars->SetMenu(_T("Menu Bar"), 0);
         if (!pMenuBar)
             return FALSE;
@@ -69,8 +64,6 @@ public:
                 pButton->SetBeginGroup(i % 6 == 0 && i > 0);
             }
         }
-        SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        RecalcLayout();
         return TRUE;
     }
 };
@@ -81,7 +74,7 @@ int main(int argc, char** argv)
     int nRounds = argc > 1 ? std::max(5, atoi(argv[1])) : 50;
 
     CBenchFrame* pFrame = new CBenchFrame();
-    if (!pFrame->Make())
+    if (!pFrame->Make(_T("Bench"), CRect(0, 0, 1000, 700)))
     {
         printf("the frame could not be made\n");
         return 1;

@@ -1,5 +1,5 @@
-// What the command-bar benchmarks share: pumping pending messages, timing calls as the best of five batches,
-// and sixteen-pixel pictures for a range of commands.
+// What the command-bar benchmarks share: their frame, pumping pending messages, timing calls as the best of
+// five batches, and sixteen-pixel pictures for a range of commands.
 #pragma once
 
 #include <windows.h>
@@ -11,11 +11,33 @@
 #include <framework/Gdi.h>
 
 #include "common/QKVImageManager.h"
+#include "commandbars/QKVFrameWnd.h"
 
 #include "../BenchTiming.h"
 
 namespace
 {
+// A frame of command bars that is never activated: made with its command bars, filled by the benchmark
+// (AddBars), then shown and laid out.
+class CBenchFrameBase : public CQKVFrameWnd
+{
+public:
+    BOOL Make(LPCTSTR lpszTitle, const CRect& rc)
+    {
+        if (!CreateEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, AfxRegisterWndClass(CS_DBLCLKS), lpszTitle,
+                      WS_POPUP | WS_CLIPCHILDREN, rc, NULL, 0))
+            return FALSE;
+        if (!InitCommandBars() || !AddBars())
+            return FALSE;
+        SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        RecalcLayout();
+        return TRUE;
+    }
+
+protected:
+    virtual BOOL AddBars() = 0;
+};
+
 void PumpPending()
 {
     MSG msg;

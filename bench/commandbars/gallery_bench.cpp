@@ -25,19 +25,14 @@ namespace
 {
 const int ID_GALLERY = 4000;
 
-class CBenchFrame : public CQKVFrameWnd
+class CBenchFrame : public CBenchFrameBase
 {
 public:
     CQKVControlGallery* m_pGallery = NULL;
     CQKVToolBar* m_pBar = NULL;
 
-    BOOL Make()
+    BOOL AddBars() override
     {
-        if (!CreateEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, AfxRegisterWndClass(CS_DBLCLKS), _T("Bench"),
-                      WS_POPUP | WS_CLIPCHILDREN, CRect(0, 0, 800, 600), NULL, 0))
-            return FALSE;
-        if (!InitCommandBars())
-            return FALSE;
         CQKVControlGalleryItems* pItems = CQKVControlGalleryItems::CreateItems(m_pCommandBars, ID_GALLERY);
         pItems->SetItemSize(CSize(60, 22));
         for (int i = 0; i < 500; i++)
@@ -61,8 +56,6 @@ public:
         m_pGallery->SetWidth(400);
         m_pGallery->SetHeight(200);
         m_pGallery->ShowBorders(TRUE);
-        SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        RecalcLayout();
         return TRUE;
     }
 };
@@ -72,7 +65,7 @@ int main(int argc, char** argv)
 {
     int nRounds = argc > 1 ? std::max(5, atoi(argv[1])) : 100;
     CBenchFrame* pFrame = new CBenchFrame();
-    if (!pFrame->Make())
+    if (!pFrame->Make(_T("Bench"), CRect(0, 0, 800, 600)))
     {
         printf("the frame could not be made\n");
         return 1;

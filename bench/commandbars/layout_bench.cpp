@@ -22,16 +22,11 @@
 
 namespace
 {
-class CBenchFrame : public CQKVFrameWnd
+class CBenchFrame : public CBenchFrameBase
 {
 public:
-    BOOL Make()
+    BOOL AddBars() override
     {
-        if (!CreateEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, AfxRegisterWndClass(CS_DBLCLKS), _T("Layout"),
-                      WS_POPUP | WS_CLIPCHILDREN, CRect(0, 0, 1200, 900), NULL, 0))
-            return FALSE;
-        if (!InitCommandBars())
-            return FALSE;
         m_pCommandBars->SetCustomizeAvail(TRUE);
         for (int nBar = 0; nBar < 30; nBar++)
         {
@@ -49,8 +44,6 @@ public:
                 pControl->SetBeginGroup(i % 6 == 0 && i > 0);
             }
         }
-        SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        RecalcLayout();
         return TRUE;
     }
 };
@@ -65,7 +58,7 @@ int main(int argc, char** argv)
     app.SetRegistryKey(strCompany);
 
     CBenchFrame* pFrame = new CBenchFrame();
-    if (!pFrame->Make())
+    if (!pFrame->Make(_T("Layout"), CRect(0, 0, 1200, 900)))
     {
         printf("the frame could not be made\n");
         return 1;

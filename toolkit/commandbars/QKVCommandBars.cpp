@@ -534,21 +534,26 @@ void CQKVCommandBars::SetCustomizeMode(BOOL bMode)
     ShowKeyboardCues(bMode);
 }
 
-void CQKVCommandBars::SetDragControl(CQKVControl* pControl)
+CQKVControl* CQKVCommandBars::GetDragControl() const
 {
-    if (pControl == m_pDragSelected)
+    return dynamic_cast<CQKVControl*>(m_pDragSelected);
+}
+
+void CQKVCommandBars::SetDragObject(CCmdTarget* pObject)
+{
+    if (pObject == m_pDragSelected)
         return;
-    CQKVControl* pOld = m_pDragSelected;
-    m_pDragSelected = pControl;
+    CCmdTarget* pOld = m_pDragSelected;
+    m_pDragSelected = pObject;
     if (pOld)
     {
         pOld->OnCmdMsg(1, -2, NULL, NULL);
         pOld->InternalRelease();
     }
-    if (pControl)
+    if (pObject)
     {
-        pControl->InternalAddRef();
-        pControl->OnCmdMsg(1, -2, NULL, NULL);
+        pObject->InternalAddRef();
+        pObject->OnCmdMsg(1, -2, NULL, NULL);
     }
     CWnd* pTarget = m_pDropSource->GetSheet() ? m_pDropSource->GetSheet() : m_pFrame;
     if (pTarget && pTarget->GetSafeHwnd())

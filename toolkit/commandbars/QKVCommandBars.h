@@ -166,8 +166,14 @@ public:
     BOOL IsPreviewMode() const { return m_bPreviewMode; }
     void SetCustomizeMode(BOOL bMode);
     BOOL IsCustomizeMode() const { return m_bCustomizeMode; }
-    void SetDragControl(CQKVControl* pControl);
-    CQKVControl* GetDragControl() const { return m_pDragSelected; }
+    void SetDragControl(CQKVControl* pControl) { SetDragObject(pControl); }
+    // The control picked in customise mode, or NULL when nothing or something else (a ribbon's tab or
+    // group) is picked.
+    CQKVControl* GetDragControl() const;
+    // The pick may also be a ribbon's tab or group; it is referenced, and told to redraw (command 1, code -2)
+    // when it is picked and when it loses the pick.
+    void SetDragObject(CCmdTarget* pObject);
+    CCmdTarget* GetDragObject() const { return m_pDragSelected; }
     void SetHelpId(int nHelpId) { m_nHelpId = nHelpId; }
     int GetHelpId() const { return m_nHelpId; }
     DWORD GetFlags() const { return m_dwFlags; }
@@ -295,7 +301,7 @@ protected:
     CQKVCustomizeDropSource* m_pDropSource;
     CQKVPaintManager* m_pPaintManager;
     CQKVImageManager* m_pImageManager;
-    CQKVControl* m_pDragSelected;
+    CCmdTarget* m_pDragSelected;
     BOOL m_bCustomizeMode;
     BOOL m_bCustomizeAvail;
     UINT m_nDefaultMenuID;

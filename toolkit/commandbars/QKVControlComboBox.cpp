@@ -444,9 +444,20 @@ LRESULT CQKVControlComboBoxList::WindowProc(UINT message, WPARAM wParam, LPARAM 
         PaintList();
         return 0;
     case WM_NCPAINT:
-        DefWindowProc(message, wParam, lParam);
+        // The list box's own non-client drawing that the frame leaves visible is its scroll bar, which
+        // mostly looks as it did when the list last opened.
+        if (!m_scrollBarPicture.Draw(m_hWnd))
+        {
+            DefWindowProc(message, wParam, lParam);
+            m_scrollBarPicture.Keep(m_hWnd);
+        }
         PaintFrame();
         return 0;
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+        m_scrollBarPicture.Reset();
+        break;
     case WM_MOUSEMOVE:
     {
         DWORD dwItem = (DWORD)DefWindowProc(LB_ITEMFROMPOINT, 0, lParam);

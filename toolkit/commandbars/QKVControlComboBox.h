@@ -14,6 +14,7 @@
 #include "commandbars/QKVCommandBarEditCtrl.h"
 #include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVScrollBarPictureCache.h"
 
 class CQKVControlComboBox;
 
@@ -119,6 +120,7 @@ protected:
     int m_nListIconId;
     int m_nDropDownWidth;
     BOOL m_bDestroying;
+    CQKVScrollBarPictureCache m_scrollBarPicture;
 };
 
 class CQKVControlComboBox : public CQKVControlPopup

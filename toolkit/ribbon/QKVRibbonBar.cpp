@@ -42,7 +42,8 @@ CQKVRibbonBar::CQKVRibbonBar()
       m_bGroupsVisible(TRUE), m_bShowQuickAccessToolbar(TRUE), m_bAllowQuickAccessCustomization(TRUE),
       m_bAllowQuickAccessDuplicates(FALSE), m_bAllowMinimize(TRUE), m_bShowCaptionAlways(TRUE),
       m_nMinVisibleWidth(250), m_nGroupsHeight(0), m_nClientHeight(0), m_nQuickAccessHeight(0),
-      m_bRibbonBarVisible(TRUE), m_bMinimizeOnDblClick(FALSE), m_bGroupReducedChanged(FALSE), m_bLayoutDirty(FALSE)
+      m_bRibbonBarVisible(TRUE), m_bMinimizeOnDblClick(FALSE), m_bEnteredByTabMnemonic(FALSE),
+      m_bGroupReducedChanged(FALSE), m_bLayoutDirty(FALSE)
 {
     m_pControlSystemButton = NULL;
     m_dwFlags = qkvFlagStretched | qkvFlagIgnoreSetMenuMessage;
@@ -498,6 +499,8 @@ BOOL CQKVRibbonBar::SetTrackingMode(int bMode, BOOL bSelectFirst, BOOL bKeyboard
         m_pControlTab->PerformMouseMove(this, CPoint(-1, -1));
     if ((bMode && !bWasTracking) || bWasTracking)
         HighlightGroup(NULL);
+    if (!bMode)
+        m_bEnteredByTabMnemonic = FALSE;
     return CQKVMenuBar::SetTrackingMode(bMode, bSelectFirst, bKeyboard);
 }
 
@@ -565,9 +568,17 @@ void CQKVRibbonBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
     CQKVCommandBars* pCommandBars = GetCommandBars();
     if (IsCustomizeMode() && pCommandBars)
     {
-        CQKVControl* pDrag = pCommandBars->GetDragControl();
-        if (pDrag && pDrag->GetParent() == this && pDrag->IsVisible())
-            pDC->Draw3dRect(pDrag->GetRect(), RGB(0, 0, 0), RGB(0, 0, 0));
+        // The customise pick: a control, a tab or a group of this bar.
+        CCmdTarget* pDrag = pCommandBars->GetDragObject();
+        CQKVControl* pControl = dynamic_cast<CQKVControl*>(pDrag);
+        CQKVRibbonTab* pTab = dynamic_cast<CQKVRibbonTab*>(pDrag);
+        CQKVRibbonGroup* pGroup = dynamic_cast<CQKVRibbonGroup*>(pDrag);
+        if (pControl && pControl->GetParent() == this && pControl->IsVisible())
+            pDC->Draw3dRect(pControl->GetRect(), RGB(0, 0, 0), RGB(0, 0, 0));
+        else if (pTab && pTab->GetRibbonBar() == this && pTab->IsVisible() && m_bTabsVisible)
+            pDC->Draw3dRect(pTab->GetRect(), RGB(0, 0, 0), RGB(0, 0, 0));
+        else if (pGroup && pGroup->GetHostBar() == this && pGroup->IsVisible() && IsGroupsVisible())
+            pDC->Draw3dRect(pGroup->GetRect(), RGB(0, 0, 0), RGB(0, 0, 0));
     }
     if (!m_rcMarker.IsRectEmpty())
         DrawDropMarker(pDC);

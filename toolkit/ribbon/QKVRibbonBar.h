@@ -69,6 +69,26 @@ public:
         virtual BOOL IsCustomizeMovable() const override { return FALSE; }
     };
 
+    // An item of the quick access menu that stands for one default quick access control: checked while an
+    // equal control is in the quick access toolbar; choosing it removes that one, or appends a copy of the
+    // default when there is none.
+    class CControlQuickAccessCommand : public CQKVControlButton
+    {
+    public:
+        CControlQuickAccessCommand(CQKVRibbonQuickAccessControls* pQuickAccessControls = NULL,
+                                   CQKVControl* pDefault = NULL);
+        virtual ~CControlQuickAccessCommand();
+        CQKVControl* GetDefaultControl() const { return m_pDefault; }
+        CQKVControl* GetQuickAccessControl() const { return m_pQuickAccessControl; }
+        void SetQuickAccessControl(CQKVControl* pControl);
+        virtual void OnExecute() override;
+
+    protected:
+        CQKVRibbonQuickAccessControls* m_pQuickAccessControls;
+        CQKVControl* m_pDefault;
+        CQKVControl* m_pQuickAccessControl;
+    };
+
     CQKVRibbonBar();
     virtual ~CQKVRibbonBar();
 
@@ -95,6 +115,9 @@ public:
 
     // --- state ---------------------------------------------------------------------------------------------
     BOOL IsRibbonMinimized() const { return m_bMinimized; }
+    // The keyboard session began with a tab's letter (its mnemonic with Alt, or its key tip): Escape in the
+    // popup of a minimised ribbon's tab then goes back to the tabs instead of closing everything.
+    BOOL IsEnteredByTabMnemonic() const { return m_bEnteredByTabMnemonic; }
     virtual void SetRibbonMinimized(BOOL bMinimized);
     BOOL IsTabsVisible() const { return m_bTabsVisible; }
     void ShowTabs(BOOL bShow) { m_bTabsVisible = bShow; }
@@ -282,6 +305,7 @@ protected:
     int m_nQuickAccessHeight;
     BOOL m_bRibbonBarVisible;
     BOOL m_bMinimizeOnDblClick;
+    BOOL m_bEnteredByTabMnemonic;
     BOOL m_bGroupReducedChanged;
     BOOL m_bLayoutDirty;
 

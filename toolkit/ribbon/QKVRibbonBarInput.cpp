@@ -161,10 +161,14 @@ void CQKVRibbonBar::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     }
 
-    // In customise mode a click on a group's empty part only closes what is open.
-    if (IsCustomizeMode() && IsCustomizable() && !m_pControls->HitTest(point) && pCommandBars && HitTestGroup(point))
+    // In customise mode a click on a group's empty part picks the group.
+    CQKVRibbonGroup* pGroup = IsCustomizeMode() && IsCustomizable() && !m_pControls->HitTest(point) && pCommandBars
+                                  ? HitTestGroup(point)
+                                  : NULL;
+    if (pGroup)
     {
         pCommandBars->ClosePopups();
+        pCommandBars->SetDragObject(pGroup);
         return;
     }
     CQKVMenuBar::OnLButtonDown(nFlags, point);
@@ -407,6 +411,20 @@ CQKVPopupBar* CQKVRibbonBar::ShowContextMenu(CQKVControl* pControl)
             break;
         case QKV_ID_RIBBONCUSTOMIZE_COMMANDS:
             pItem->SetVisible(FALSE);
+            // One item per default quick access control, before the placeholder, checked while present.
+            if (bCustomizable && pOriginal)
+            {
+                for (int j = 0; j < pOriginal->GetCount(); j++)
+                {
+                    CQKVControl* pDefault = pOriginal->GetAt(j);
+                    CControlQuickAccessCommand* pCommand =
+                        new CControlQuickAccessCommand(m_pQuickAccessControls, pDefault);
+                    pItems->AddControl(pCommand, 0, NULL, i++, TRUE);
+                    pCommand->SetCaption(pDefault->GetCaption());
+                    pCommand->SetQuickAccessControl(m_pQuickAccessControls->FindDuplicate(pDefault));
+                    pCommand->SetFlags(pCommand->GetFlags() | qkvControlFlagManualUpdate);
+                }
+            }
             break;
         case QKV_ID_RIBBONCUSTOMIZE_LABEL:
         {
@@ -718,6 +736,7 @@ BOOL CQKVRibbonBar::PreviewSysKey(UINT nChar)
         }
         SetCurSel(i);
         SetTrackingMode(TRUE, FALSE, TRUE);
+        m_bEnteredByTabMnemonic = TRUE;
         SetSelected(m_pControlTab->GetIndex(), 2);
         m_pControlTab->SetFocused(TRUE);
         if (m_bMinimized)

@@ -279,6 +279,63 @@ BOOL CQKVRibbonBar::CControlQuickAccessMorePopup::OnSetPopup(BOOL bPopup)
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// The default commands of the quick access menu
+
+CQKVRibbonBar::CControlQuickAccessCommand::CControlQuickAccessCommand(CQKVRibbonQuickAccessControls* pQuickAccessControls,
+                                                                     CQKVControl* pDefault)
+    : m_pQuickAccessControls(pQuickAccessControls), m_pDefault(pDefault), m_pQuickAccessControl(NULL)
+{
+    if (m_pDefault)
+        m_pDefault->InternalAddRef();
+}
+
+CQKVRibbonBar::CControlQuickAccessCommand::~CControlQuickAccessCommand()
+{
+    SetQuickAccessControl(NULL);
+    if (m_pDefault)
+        m_pDefault->InternalRelease();
+}
+
+void CQKVRibbonBar::CControlQuickAccessCommand::SetQuickAccessControl(CQKVControl* pControl)
+{
+    // Held while the menu is open: the toolbar may lose the control meanwhile.
+    if (pControl)
+        pControl->InternalAddRef();
+    if (m_pQuickAccessControl)
+        m_pQuickAccessControl->InternalRelease();
+    m_pQuickAccessControl = pControl;
+    BOOL bChecked = pControl != NULL;
+    if (GetChecked() != bChecked)
+    {
+        SetChecked(bChecked);
+        RedrawParent(FALSE);
+    }
+}
+
+void CQKVRibbonBar::CControlQuickAccessCommand::OnExecute()
+{
+    InternalAddRef();
+    CQKVControlButton::OnExecute();
+    if (m_pQuickAccessControls)
+    {
+        if (m_pQuickAccessControl)
+        {
+            m_pQuickAccessControls->Remove(m_pQuickAccessControl);
+            SetQuickAccessControl(NULL);
+        }
+        else if (m_pDefault)
+        {
+            CQKVControl* pCopy = m_pQuickAccessControls->InsertCopy(m_pDefault, -1, TRUE);
+            if (pCopy)
+                pCopy->SetHideFlags(pCopy->GetHideFlags() & ~qkvHideCustomize);
+        }
+        if (CQKVCommandBar* pRibbon = m_pQuickAccessControls->GetParent())
+            pRibbon->OnRecalcLayout();
+    }
+    InternalRelease();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // The overflow popup
 
 CQKVRibbonBarMorePopupToolBar::CQKVRibbonBarMorePopupToolBar(CQKVRibbonBar* pRibbonBar) : m_pRibbonBar(pRibbonBar)

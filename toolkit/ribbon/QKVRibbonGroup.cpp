@@ -647,6 +647,8 @@ void CQKVRibbonGroups::RemoveAll()
     for (int i = 0; i < GetCount(); i++)
     {
         m_arrGroups[i]->OnGroupRemoved();
+        // A group kept alive elsewhere (the customise pick) must not reach a bar that may go before it.
+        m_arrGroups[i]->SetGroupsLink(NULL, NULL, NULL);
         m_arrGroups[i]->InternalRelease();
     }
     m_arrGroups.RemoveAll();

@@ -376,6 +376,7 @@ void CQKVRibbonBar::OnKeyboardTip(CQKVCommandBarKeyboardTip* pTip)
     }
     SetCurSel(pTab->GetIndex());
     SetTrackingMode(TRUE, FALSE, TRUE);
+    m_bEnteredByTabMnemonic = TRUE;
     SetSelected(m_pControlTab->GetIndex(), 2);
     m_pControlTab->SetFocused(TRUE);
     if (!m_bMinimized)

@@ -131,10 +131,18 @@ void CQKVRibbonTabPopupToolBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
 
 BOOL CQKVRibbonTabPopupToolBar::ProcessSpecialKey(int key)
 {
-    if (key != 4)
+    if (key != qkvSpecialKeyEscape)
         HideKeyboardTips();
     if (ProcessNavigationKey(key))
         return TRUE;
+    // Opened by the mouse or by keys that only moved to the tab, Escape leaves it all; opened by the tab's
+    // letter, it goes back to the tabs.
+    CQKVCommandBars* pCommandBars = GetCommandBars();
+    if (key == qkvSpecialKeyEscape && pCommandBars && !(m_pRibbonBar && m_pRibbonBar->IsEnteredByTabMnemonic()))
+    {
+        pCommandBars->ClosePopups();
+        return TRUE;
+    }
     return CQKVPopupToolBar::ProcessSpecialKey(key);
 }
 
@@ -270,7 +278,7 @@ void CQKVRibbonGroupPopupToolBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
 
 BOOL CQKVRibbonGroupPopupToolBar::ProcessSpecialKey(int key)
 {
-    if (key != 4)
+    if (key != qkvSpecialKeyEscape)
         HideKeyboardTips();
     if (ProcessNavigationKey(key))
         return TRUE;

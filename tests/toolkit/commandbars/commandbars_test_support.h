@@ -77,6 +77,23 @@ public:
         SendMessage(WM_SIZE, 0, MAKELPARAM(rc.Width(), rc.Height()));
     }
 
+    // A tool bar of caption-only buttons (id 0), laid out; the expand button only when asked, since the
+    // keyboard reaches it like any control.
+    CQKVToolBar* AddCaptionBar(LPCTSTR lpszTitle, int nPosition, const std::vector<LPCTSTR>& captions,
+                               BOOL bExpandButton = FALSE)
+    {
+        CQKVToolBar* pBar = m_pCommandBars->AddToolBar(lpszTitle, nPosition);
+        pBar->ShowExpandButton(bExpandButton);
+        for (LPCTSTR lpszCaption : captions)
+        {
+            CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypeButton, 0);
+            pControl->SetCaption(lpszCaption);
+            pControl->SetStyle(qkvStyleCaptionOnly);
+        }
+        Layout();
+        return pBar;
+    }
+
     int Count(UINT nMessage) const
     {
         int n = 0;

@@ -26,19 +26,9 @@ struct KeyboardFixture : ::testing::Test
     }
     void TearDown() override { pCommandBars->ClosePopups(); }
 
-    // Without the expand button unless asked: the keyboard reaches it like any control.
     CQKVToolBar* AddBar(int nPosition, const std::vector<LPCTSTR>& captions, BOOL bExpandButton = FALSE)
     {
-        CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Bar"), nPosition);
-        pBar->ShowExpandButton(bExpandButton);
-        for (LPCTSTR lpszCaption : captions)
-        {
-            CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypeButton, 0);
-            pControl->SetCaption(lpszCaption);
-            pControl->SetStyle(qkvStyleCaptionOnly);
-        }
-        site.Layout();
-        return pBar;
+        return site.AddCaptionBar(_T("Bar"), nPosition, captions, bExpandButton);
     }
 };
 } // namespace

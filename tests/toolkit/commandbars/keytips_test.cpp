@@ -43,16 +43,7 @@ struct KeyTipsFixture : ::testing::Test
 
     CQKVToolBar* AddBar(LPCTSTR lpszTitle, const std::vector<LPCTSTR>& captions)
     {
-        CQKVToolBar* pBar = pCommandBars->AddToolBar(lpszTitle, qkvBarTop);
-        pBar->ShowExpandButton(FALSE);
-        for (LPCTSTR lpszCaption : captions)
-        {
-            CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypeButton, 0);
-            pControl->SetCaption(lpszCaption);
-            pControl->SetStyle(qkvStyleCaptionOnly);
-        }
-        site.Layout();
-        return pBar;
+        return site.AddCaptionBar(lpszTitle, qkvBarTop, captions);
     }
 
     std::vector<CString> TipTexts() const

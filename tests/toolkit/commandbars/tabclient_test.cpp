@@ -11,6 +11,7 @@
 #include "commandbars/QKVOffice2007Theme.h"
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVTabClientWnd.h"
+#include "common/QKVToolTipContextToolTip.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
 #include "tabmanager/QKVTabAppearanceSets.h"
@@ -375,6 +376,34 @@ TEST_F(TabClientFixture, TheOnlyTabDoesNotDragButActivates)
     }
 }
 
+TEST_F(TabClientFixture, AClickedTabFocusesItsChildUnlessTheFocusIsAlreadyInside)
+{
+    AttachWith({_T("A"), _T("B")});
+    CQKVTabClientWnd::CWorkspace* pWorkspace = m_client.GetWorkspace(0);
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), m_children[1], 1));
+    // The focus moves only inside the active frame: this one test activates its frame (and so takes
+    // longer to tear down).
+    ::SetActiveWindow(m_pFrame->m_hWnd);
+    ASSERT_EQ(m_pFrame->m_hWnd, ::GetActiveWindow());
+
+    m_pFrame->SetFocus();
+    pWorkspace->OnItemClick(m_client.FindItem(m_children[0]->m_hWnd));
+    EXPECT_EQ(m_children[0]->m_hWnd, ActiveChild());
+    EXPECT_EQ(m_children[0]->m_hWnd, ::GetFocus());
+
+    pWorkspace->OnItemClick(m_client.FindItem(m_children[1]->m_hWnd));
+    EXPECT_EQ(m_children[1]->m_hWnd, ::GetFocus());
+    edit.SetFocus();
+    pWorkspace->OnItemClick(m_client.FindItem(m_children[1]->m_hWnd));
+    EXPECT_EQ(edit.m_hWnd, ::GetFocus()) << "already inside the child";
+
+    pWorkspace->OnItemClick(m_client.FindItem(m_children[0]->m_hWnd));
+    EXPECT_EQ(m_children[0]->m_hWnd, ActiveChild());
+    EXPECT_EQ(m_children[0]->m_hWnd, ::GetFocus());
+    edit.DestroyWindow();
+}
+
 TEST_F(TabClientFixture, PaintsEachGroupsTabRowAndTheSplitter)
 {
     AttachWith({_T("A"), _T("B")});
@@ -660,6 +689,30 @@ TEST_F(TabClientFixture, TabsOnABarStandForTheChildrenAndGoBackWhenTheControlLea
     EXPECT_EQ(pBar->m_hWnd, ti.hwnd);
     EXPECT_EQ(pB->GetRect(), CRect(ti.rect));
     EXPECT_EQ(0, pControl->OnToolHitTest(CPoint(rcControl.right + 5, rcControl.top), &ti)) << "no tab there";
+
+    // The tooltip context tells tools apart by window and id: another tab is another tool, the same tab hit
+    // again the same one, and a missing record equals one without a window.
+    auto toolAt = [&](CPoint pt) {
+        TOOLINFO tiHit = {sizeof(TOOLINFO)};
+        TCHAR szTip[80] = {};
+        tiHit.lpszText = szTip;
+        pControl->OnToolHitTest(pt, &tiHit);
+        CQKVToolTipContextToolTip::TOOLITEM item;
+        item.hwnd = tiHit.hwnd;
+        item.uId = tiHit.uId;
+        return item;
+    };
+    CQKVToolTipContextToolTip::TOOLITEM toolA = toolAt(pControl->GetItem(0)->GetRect().CenterPoint());
+    CQKVToolTipContextToolTip::TOOLITEM toolB = toolAt(pB->GetRect().CenterPoint());
+    CQKVToolTipContextToolTip::TOOLITEM toolB2 = toolAt(pB->GetRect().CenterPoint() + CPoint(2, 1));
+    CQKVToolTipContextToolTip::TOOLITEM noWindow;
+    noWindow.hwnd = NULL;
+    noWindow.uId = toolB.uId;
+    EXPECT_FALSE(toolA.IsSameTool(&toolB));
+    EXPECT_TRUE(toolB.IsSameTool(&toolB2));
+    EXPECT_TRUE(noWindow.IsSameTool(NULL));
+    EXPECT_FALSE(toolB.IsSameTool(NULL));
+    EXPECT_FALSE(noWindow.IsSameTool(&toolB)) << "same id, other window";
 
     // The tabs follow the bar's side.
     struct Case

@@ -141,3 +141,70 @@ TEST(RibbonCustomize, AControlDroppedBesideItselfStartsOrEndsItsGroup)
         EXPECT_EQ(nCount, pClipboard->GetCount());
     }
 }
+
+// In customise mode a click on the empty part of a group picks the group itself: the site hears of it and the
+// group is framed, until a drop picks the dropped copy. Away from customise mode, or on a ribbon that is not
+// customisable, such a click picks nothing; a picked group that leaves its tab is no longer framed.
+TEST(RibbonCustomize, AClickOnAGroupsEmptyPartPicksTheGroup)
+{
+    DropFixture f;
+    CQKVCommandBars* pCommandBars = f.site.m_pCommandBars;
+    CQKVRibbonGroup* pEmpty = f.pRibbon->GetTab(0)->AddGroup(_T("Empty"), 104);
+    Layout(f.site);
+    CRect rcGroup = pEmpty->GetRect();
+    ASSERT_FALSE(rcGroup.IsRectEmpty());
+    CPoint pt(rcGroup.CenterPoint().x, rcGroup.top + 10);
+    auto click = [&] {
+        f.pRibbon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        f.pRibbon->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    };
+    // Every pixel of the group's outline is black.
+    auto framed = [&] {
+        cbtest::BarPicture pic(f.pRibbon);
+        auto black = [](COLORREF clr) { return clr == RGB(0, 0, 0); };
+        return pic.Count(rcGroup.left, rcGroup.top, rcGroup.right, rcGroup.top + 1, black) == rcGroup.Width() &&
+               pic.Count(rcGroup.left, rcGroup.bottom - 1, rcGroup.right, rcGroup.bottom, black) == rcGroup.Width() &&
+               pic.Count(rcGroup.left, rcGroup.top, rcGroup.left + 1, rcGroup.bottom, black) == rcGroup.Height() &&
+               pic.Count(rcGroup.right - 1, rcGroup.top, rcGroup.right, rcGroup.bottom, black) == rcGroup.Height();
+    };
+
+    struct
+    {
+        BOOL bCustomizable, bCustomizeMode;
+    } refused[] = {{FALSE, TRUE}, {TRUE, FALSE}};
+    for (const auto& c : refused)
+    {
+        f.pRibbon->EnableCustomization(c.bCustomizable);
+        pCommandBars->SetCustomizeMode(c.bCustomizeMode);
+        click();
+        EXPECT_EQ(NULL, pCommandBars->GetDragObject()) << c.bCustomizable;
+        EXPECT_FALSE(framed()) << c.bCustomizable;
+    }
+
+    f.pRibbon->EnableCustomization(TRUE);
+    pCommandBars->SetCustomizeMode(TRUE);
+    int nPicks = f.site.Count(QKVWM_CUSTOMIZEPICKCHANGED);
+    click();
+    EXPECT_EQ(pEmpty, pCommandBars->GetDragObject());
+    EXPECT_EQ(NULL, pCommandBars->GetDragControl());
+    EXPECT_EQ(nPicks + 1, f.site.Count(QKVWM_CUSTOMIZEPICKCHANGED));
+    EXPECT_TRUE(framed());
+
+    // A drop into the group picks the dropped copy.
+    f.Drop(pt);
+    ASSERT_EQ(1, pEmpty->GetCount());
+    EXPECT_EQ(pEmpty->GetAt(0), pCommandBars->GetDragObject());
+    EXPECT_FALSE(framed());
+
+    // Picked again, then taken out of the ribbon with the other groups of its tab: the pick keeps it alive but
+    // no longer tied to the ribbon.
+    pEmpty->RemoveAll();
+    Layout(f.site);
+    click();
+    ASSERT_EQ(pEmpty, pCommandBars->GetDragObject());
+    f.pRibbon->GetTab(0)->GetGroups()->RemoveAll();
+    Layout(f.site);
+    EXPECT_EQ(NULL, pEmpty->GetHostBar());
+    EXPECT_FALSE(framed());
+    pCommandBars->SetDragObject(NULL);
+}

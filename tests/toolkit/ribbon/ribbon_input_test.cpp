@@ -324,6 +324,73 @@ TEST(RibbonInput, ContextMenuOffersWhatTheControlAllows)
     EXPECT_FALSE(pRibbon->IsQuickAccessBelowRibbon());
 }
 
+// The quick access menu lists the default quick access commands, each checked while an equal control is in
+// the toolbar (one hidden only for lack of room counts, one hidden by customising does not); choosing one
+// adds or removes it.
+TEST(RibbonInput, QuickAccessMenuListsTheDefaultCommands)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    CQKVRibbonQuickAccessControls* pQuick = pRibbon->GetQuickAccessControls();
+    LPCTSTR captions[] = {_T("Save"), _T("Undo"), _T("Redo")};
+    for (int i = 0; i < 3; i++)
+        pQuick->Add(qkvControlTypeButton, 900 + i)->SetCaption(captions[i]);
+    typedef CQKVRibbonBar::CControlQuickAccessCommand CCommand;
+    auto commands = [&](CQKVPopupBar* pMenu) {
+        std::vector<CCommand*> items;
+        for (int i = 0; i < pMenu->GetControls()->GetCount(); i++)
+            if (CCommand* p = dynamic_cast<CCommand*>(pMenu->GetControls()->GetAt(i)))
+                items.push_back(p);
+        return items;
+    };
+
+    // Without default commands the list stays empty and its caption hidden.
+    CQKVPopupBar* pMenu = pRibbon->ShowContextMenu(pRibbon->GetControlQuickAccess());
+    ASSERT_NE(nullptr, pMenu);
+    EXPECT_TRUE(commands(pMenu).empty());
+    EXPECT_FALSE(pMenu->GetControls()->FindControlById(9614)->IsVisible());
+    pMenu->InternalRelease();
+
+    pQuick->CreateOriginalControls();
+    pQuick->GetAt(0)->SetHideFlags(qkvHideCustomize);
+    pQuick->Remove(pQuick->GetAt(1));
+    pQuick->GetAt(1)->SetHideFlags(qkvHideWrap);
+    CQKVControl* pRedo = pQuick->GetAt(1);
+    pMenu = pRibbon->ShowContextMenu(pRibbon->GetControlQuickAccess());
+    std::vector<CCommand*> items = commands(pMenu);
+    ASSERT_EQ(3u, items.size());
+    EXPECT_TRUE(pMenu->GetControls()->FindControlById(9614)->IsVisible());
+    CQKVControl* pPlaceholder = pMenu->GetControls()->FindControlById(9613);
+    EXPECT_EQ(items[2]->GetIndex() + 1, pPlaceholder->GetIndex()) << "the list stands before its placeholder";
+    for (int i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(CString(captions[i]), items[i]->GetCaption());
+        EXPECT_TRUE(items[i]->IsTemporary());
+        EXPECT_EQ(i == 2, items[i]->GetChecked() != 0) << i;
+    }
+    EXPECT_EQ(pRedo, items[2]->GetQuickAccessControl());
+
+    // Choosing Undo appends a shown copy of it; choosing Redo takes it out.
+    items[1]->OnExecute();
+    ASSERT_EQ(3, pQuick->GetCount());
+    EXPECT_EQ(901, pQuick->GetAt(2)->GetID());
+    EXPECT_EQ(0u, pQuick->GetAt(2)->GetHideFlags() & qkvHideCustomize);
+    EXPECT_TRUE(pRibbon->IsQuickAccessControl(pQuick->GetAt(2)));
+    items[2]->OnExecute();
+    ASSERT_EQ(2, pQuick->GetCount());
+    EXPECT_EQ(nullptr, pQuick->FindDuplicate(pRedo));
+    EXPECT_FALSE(items[2]->GetChecked());
+    pMenu->InternalRelease();
+
+    // A quick access toolbar that may not be customised lists nothing.
+    pRibbon->AllowQuickAccessCustomization(FALSE);
+    pMenu = pRibbon->ShowContextMenu(pRibbon->GetControlQuickAccess());
+    EXPECT_TRUE(commands(pMenu).empty());
+    pMenu->InternalRelease();
+}
+
 TEST(RibbonInput, MinimisedTabOpensItsGroupsInAPopup)
 {
     ThemeScope theme(6);
@@ -362,6 +429,26 @@ TEST(RibbonInput, MinimisedTabOpensItsGroupsInAPopup)
     pRibbon->SetTrackingMode(FALSE);
     cbtest::Pump(20);
     EXPECT_FALSE(pTabs->IsPopupBarTracking());
+
+    // Near the bottom of the work area the popup opens above the tab; past its right edge it ends 4 pixels
+    // inside it.
+    CRect rcWork;
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
+    site.SetWindowPos(NULL, rcWork.right - 500, rcWork.bottom - 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Click(pRibbon, WM_LBUTTONDOWN, ptInsert);
+    ASSERT_TRUE(pTabs->IsPopupBarTracking());
+    pPopup = dynamic_cast<CQKVRibbonTabPopupToolBar*>(pTabs->GetCommandBar());
+    ASSERT_NE(nullptr, pPopup);
+    pPopup->GetWindowRect(&rcPopup);
+    pRibbon->GetWindowRect(&rcRibbon);
+    rcTab = pRibbon->GetTab(1)->GetRect();
+    pRibbon->ClientToScreen(&rcTab);
+    EXPECT_EQ(rcTab.top, rcPopup.bottom);
+    EXPECT_EQ(pRibbon->GetGroupsHeight(), rcPopup.Height());
+    EXPECT_EQ(rcRibbon.left, rcPopup.left);
+    EXPECT_EQ(rcWork.right - 4, rcPopup.right);
+    pRibbon->SetTrackingMode(FALSE);
+    cbtest::Pump(20);
 }
 
 TEST(RibbonInput, CollapsedGroupOpensItsControlsInAPopup)

@@ -255,16 +255,15 @@ std::set<CString> Texts(CQKVCommandBars* pCommandBars)
     std::vector<CString> texts = TipTexts(pCommandBars);
     return std::set<CString>(texts.begin(), texts.end());
 }
-} // namespace
-
-// The one test of this program that activates a window: real keys reach only the active one.
-TEST(RibbonKeyTipsActiveFrame, KeysChooseTipsAndEscapeGoesBackALevel)
+// The frame the tests with real keys drive, shown and activated (real keys reach only the active window):
+// a File system button, Home (Clipboard: Paste, Cut, Copy; Font: Bold, Italic), Insert (Tables: Table) and
+// two quick access buttons. NULL when it could not be made active.
+CKeyTipFrame* OpenKeyTipFrame()
 {
-    ThemeScope theme(6);
     CKeyTipFrame* pFrame = new CKeyTipFrame();
-    ASSERT_TRUE(pFrame->Create(NULL, _T("Key tips"), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CRect(40, 40, 840, 440)));
+    if (!pFrame->Create(NULL, _T("Key tips"), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CRect(40, 40, 840, 440)))
+        return NULL;
     CQKVRibbonBar* pRibbon = pFrame->m_pRibbon;
-    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
     pRibbon->AddSystemButton()->SetCaption(_T("&File"));
     CQKVRibbonTab* pHome = pRibbon->AddTab(_T("&Home"), 1);
     CQKVRibbonGroup* pClipboard = pHome->AddGroup(_T("Clipboard"), 100);
@@ -281,7 +280,33 @@ TEST(RibbonKeyTipsActiveFrame, KeysChooseTipsAndEscapeGoesBackALevel)
     pFrame->RecalcLayout();
     pFrame->SetForegroundWindow();
     PumpFrame(pFrame, 2000, [&] { return ::GetForegroundWindow() == pFrame->m_hWnd; });
-    ASSERT_EQ(pFrame->m_hWnd, ::GetForegroundWindow());
+    if (::GetForegroundWindow() == pFrame->m_hWnd)
+        return pFrame;
+    pFrame->DestroyWindow();
+    return NULL;
+}
+
+// Presses a key while Alt is held.
+void SendAltKey(WORD vk)
+{
+    INPUT inputs[4] = {};
+    for (INPUT& input : inputs)
+        input.type = INPUT_KEYBOARD;
+    inputs[0].ki.wVk = inputs[3].ki.wVk = VK_MENU;
+    inputs[1].ki.wVk = inputs[2].ki.wVk = vk;
+    inputs[2].ki.dwFlags = inputs[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(4, inputs, sizeof(INPUT));
+}
+} // namespace
+
+TEST(RibbonKeyTipsActiveFrame, KeysChooseTipsAndEscapeGoesBackALevel)
+{
+    ThemeScope theme(6);
+    CKeyTipFrame* pFrame = OpenKeyTipFrame();
+    ASSERT_NE(nullptr, pFrame);
+    CQKVRibbonBar* pRibbon = pFrame->m_pRibbon;
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
+    CQKVRibbonTab* pHome = pRibbon->GetTab(0);
 
     auto tipsShown = [&](int nLevel) {
         return [=] { return pCommandBars->GetKeyboardTipsBar() == pRibbon && pCommandBars->GetKeyboardTipsLevel() == nLevel; };
@@ -348,5 +373,122 @@ TEST(RibbonKeyTipsActiveFrame, KeysChooseTipsAndEscapeGoesBackALevel)
     SendKey(VK_ESCAPE);
     SendKey(VK_ESCAPE);
     PumpFrame(pFrame, 1000, [&] { return !pRibbon->IsTrackingMode(); });
+    pFrame->DestroyWindow();
+}
+
+// Escape in the popups that show groups: the popup of a minimised ribbon's tab goes back to the tabs only when
+// the tab was chosen by its letter, else everything closes; the popup of a collapsed group goes back a level.
+TEST(RibbonKeyTipsActiveFrame, EscapeInTheGroupPopupsClosesAllOrGoesBackALevel)
+{
+    ThemeScope theme(6);
+    CKeyTipFrame* pFrame = OpenKeyTipFrame();
+    ASSERT_NE(nullptr, pFrame);
+    CQKVRibbonBar* pRibbon = pFrame->m_pRibbon;
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
+    pRibbon->SetRibbonMinimized(TRUE);
+    pFrame->RecalcLayout();
+    PumpFrame(pFrame, 50);
+
+    auto tabPopup = [&] { return dynamic_cast<CQKVRibbonTabPopupToolBar*>(pRibbon->GetControlTab()->GetCommandBar()); };
+    auto tabPopupOpen = [&] { return tabPopup() && tabPopup()->IsTrackingMode(); };
+    auto ribbonTips = [&] {
+        return pCommandBars->GetKeyboardTipsBar() == pRibbon && pCommandBars->GetKeyboardTipsLevel() == 1;
+    };
+    auto leftTracking = [&] { return !pRibbon->IsTrackingMode() && !tabPopupOpen(); };
+    auto escapeLeaves = [&] {
+        SendKey(VK_ESCAPE);
+        PumpFrame(pFrame, 1000, leftTracking);
+        return leftTracking();
+    };
+
+    // Chosen by its tip (Alt, then I) or by its mnemonic (Alt+H): the tab's groups open with their tips, and
+    // Escape goes back to the tabs, then out.
+    struct
+    {
+        int nTab;
+        bool bHeld;
+        std::set<CString> tips;
+    } byLetter[] = {{1, false, {_T("T"), _T("Z")}}, {0, true, {_T("P"), _T("CU"), _T("CO"), _T("B"), _T("I"), _T("ZC"), _T("ZF")}}};
+    for (const auto& c : byLetter)
+    {
+        SCOPED_TRACE(c.nTab);
+        if (c.bHeld)
+            SendAltKey('H');
+        else
+        {
+            SendKey(VK_MENU);
+            PumpFrame(pFrame, 1000, ribbonTips);
+            SendKey('I');
+        }
+        PumpFrame(pFrame, 1000, [&] { return tabPopupOpen() && pCommandBars->GetKeyboardTipsBar() == tabPopup(); });
+        ASSERT_TRUE(tabPopupOpen());
+        EXPECT_TRUE(pRibbon->IsEnteredByTabMnemonic());
+        EXPECT_EQ(pRibbon->GetTab(c.nTab), pRibbon->GetSelectedTab());
+        EXPECT_EQ(pRibbon->GetTab(c.nTab)->GetCaption(), tabPopup()->GetTabCopy()->GetCaption());
+        EXPECT_EQ(c.tips, Texts(pCommandBars));
+
+        SendKey(VK_ESCAPE);
+        PumpFrame(pFrame, 1000, [&] { return !tabPopupOpen() && ribbonTips(); });
+        EXPECT_FALSE(tabPopupOpen());
+        EXPECT_TRUE(pRibbon->IsTrackingMode());
+        EXPECT_TRUE(ribbonTips());
+        EXPECT_TRUE(Texts(pCommandBars).count(_T("H")));
+        EXPECT_TRUE(escapeLeaves());
+        EXPECT_FALSE(pRibbon->IsEnteredByTabMnemonic());
+    }
+
+    // Moved to with Alt and opened with Enter, or opened by a click: Escape closes everything at once.
+    SendKey(VK_MENU);
+    PumpFrame(pFrame, 1000, ribbonTips);
+    SendKey(VK_RETURN);
+    PumpFrame(pFrame, 1000, tabPopupOpen);
+    ASSERT_TRUE(tabPopupOpen());
+    EXPECT_FALSE(pRibbon->IsEnteredByTabMnemonic());
+    EXPECT_TRUE(escapeLeaves());
+    EXPECT_EQ(NULL, pCommandBars->GetKeyboardTipsBar());
+
+    CPoint ptInsert = pRibbon->GetTab(1)->GetRect().CenterPoint();
+    pRibbon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptInsert.x, ptInsert.y));
+    pRibbon->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptInsert.x, ptInsert.y));
+    PumpFrame(pFrame, 1000, tabPopupOpen);
+    ASSERT_TRUE(tabPopupOpen());
+    EXPECT_EQ(pRibbon->GetTab(1), pRibbon->GetSelectedTab());
+    EXPECT_TRUE(escapeLeaves());
+
+    // A collapsed group's popup, opened by its "Z" tip: Escape closes it alone.
+    pRibbon->SetRibbonMinimized(FALSE);
+    pRibbon->SetCurSel(0);
+    CQKVRibbonGroup* pStyles = pRibbon->GetTab(0)->AddGroup(_T("Styles"), 102);
+    for (int i = 0; i < 6; i++)
+        AddButton(pStyles, 1200 + i, _T("Style"))->SetStyle(qkvStyleIconAboveCaption);
+    pFrame->SetWindowPos(NULL, 0, 0, 300, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pFrame->RecalcLayout();
+    PumpFrame(pFrame, 50);
+    CQKVRibbonGroup* pCollapsed = NULL;
+    for (int i = 0; i < pRibbon->GetTab(0)->GetGroups()->GetCount() && !pCollapsed; i++)
+        if (pRibbon->GetTab(0)->GetGroups()->GetAt(i)->IsReduced())
+            pCollapsed = pRibbon->GetTab(0)->GetGroups()->GetAt(i);
+    ASSERT_NE(nullptr, pCollapsed);
+    CQKVRibbonGroupControlPopup* pGroupButton = pCollapsed->GetControlGroupPopup();
+    auto groupPopupOpen = [&] { return pGroupButton->GetCommandBar() && pGroupButton->GetCommandBar()->IsTrackingMode(); };
+
+    SendKey(VK_MENU);
+    PumpFrame(pFrame, 1000, ribbonTips);
+    SendKey('H');
+    PumpFrame(pFrame, 1000, [&] { return pCommandBars->GetKeyboardTipsLevel() == 2; });
+    CQKVCommandBarKeyboardTip* pTip = FindTip(pCommandBars, pGroupButton);
+    ASSERT_NE(nullptr, pTip);
+    CString strTip = pTip->m_strTip;
+    for (int i = 0; i < strTip.GetLength(); i++)
+        SendKey((WORD)strTip[i]);
+    PumpFrame(pFrame, 1000, groupPopupOpen);
+    ASSERT_TRUE(groupPopupOpen());
+    SendKey(VK_ESCAPE);
+    PumpFrame(pFrame, 1000, [&] { return !groupPopupOpen(); });
+    EXPECT_FALSE(groupPopupOpen());
+    EXPECT_TRUE(pRibbon->IsTrackingMode());
+    EXPECT_EQ(pGroupButton, pRibbon->GetSelected());
+    SendKey(VK_ESCAPE);
+    EXPECT_TRUE(escapeLeaves());
     pFrame->DestroyWindow();
 }

@@ -4,7 +4,9 @@
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
+#include "commandbars/QKVOffice2007FrameHook.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace ribbontest;
@@ -52,6 +54,15 @@ int GroupState(CQKVRibbonGroup* pGroup)
 void LayOut(CQKVRibbonBar* pRibbon, int nWidth)
 {
     pRibbon->CalcDockingLayout(nWidth, kCommit);
+}
+
+// A tab of twelve groups of one control each: too wide for 400 pixels, and nothing to shrink.
+CQKVRibbonTab* AddSingleControlGroups(CQKVRibbonBar* pRibbon)
+{
+    CQKVRibbonTab* pTab = pRibbon->AddTab(_T("Tab"));
+    for (int g = 0; g < 12; g++)
+        AddGroup(pTab, _T("Single"), 20 + g, 1, 7100 + g);
+    return pTab;
 }
 } // namespace
 
@@ -163,6 +174,60 @@ TEST(RibbonLayout, ColumnRunsRespectGroupBreaksAndGroupSizes)
     EXPECT_TRUE(pPlain->IsReduced());
 }
 
+// A group of grouped controls breaks into rows only where a run of controls begins: two rows split near the
+// middle, spread evenly over the group's height; once the row must shrink, three rows; a forced new row
+// always breaks there.
+TEST(RibbonLayout, GroupedControlsFormRowsAtTheirRunStarts)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(1000, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    CQKVRibbonTab* pTab = pRibbon->AddTab(_T("Tab"));
+    CQKVRibbonGroup* pGroup = AddGroup(pTab, _T("Font"), 10, 6, 7000);
+    pGroup->SetControlsGrouping(TRUE);
+    for (int i : {2, 4})
+        pGroup->GetAt(i)->SetBeginGroup(TRUE);
+    // The row index of each control, numbering distinct tops from 0; the tops of the rows.
+    auto rows = [&](std::vector<int>& tops) {
+        std::vector<int> result;
+        tops.clear();
+        for (int i = 0; i < pGroup->GetCount(); i++)
+        {
+            int nTop = pGroup->GetAt(i)->GetRect().top;
+            auto it = std::find(tops.begin(), tops.end(), nTop);
+            if (it == tops.end())
+                it = tops.insert(tops.end(), nTop);
+            result.push_back((int)(it - tops.begin()));
+        }
+        return result;
+    };
+    const int K = RibbonPM()->GetControlHeight();
+    const int H = pRibbon->GetGroupsHeight() - RibbonPM()->m_nGroupCaptionHeight - 9;
+
+    // Room enough: the first run stays alone and the rest follows, the spare height shared out.
+    LayOut(pRibbon, 1000);
+    std::vector<int> tops;
+    EXPECT_EQ((std::vector<int>{0, 0, 1, 1, 1, 1}), rows(tops));
+    ASSERT_EQ(2u, tops.size());
+    int nFree = H - 2 * K;
+    int nFirst = (nFree + 1) / 3;
+    EXPECT_EQ(pGroup->GetRect().top + 2 + nFirst, tops[0]);
+    EXPECT_EQ(tops[0] + pGroup->GetAt(0)->GetRect().Height() + (nFree - nFirst) / 2, tops[1]);
+    int nTwoRows = pGroup->GetRect().Width();
+
+    // Too narrow for two rows: three, one run each, stacked from the top.
+    LayOut(pRibbon, nTwoRows + 4 + 6 - 10);
+    EXPECT_EQ((std::vector<int>{0, 0, 1, 1, 2, 2}), rows(tops));
+    ASSERT_EQ(3u, tops.size());
+    EXPECT_LT(pGroup->GetRect().Width(), nTwoRows);
+    EXPECT_FALSE(pGroup->IsReduced());
+
+    // A control flagged to start a new row does so even with room to spare.
+    pGroup->GetAt(5)->SetFlags(pGroup->GetAt(5)->GetFlags() | qkvControlFlagNewRow);
+    LayOut(pRibbon, 1000);
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 0, 0, 1}), rows(tops));
+}
+
 TEST(RibbonLayout, LowGroupsAreaOnlyCollapses)
 {
     ThemeScope theme(6);
@@ -218,9 +283,7 @@ TEST(RibbonLayout, RowScrollsAndClampsWhenNothingMoreShrinks)
     ThemeScope theme(6);
     CRibbonSite site(400, 400);
     CQKVRibbonBar* pRibbon = site.m_pRibbon;
-    CQKVRibbonTab* pTab = pRibbon->AddTab(_T("Tab"));
-    for (int g = 0; g < 12; g++)
-        AddGroup(pTab, _T("Single"), 20 + g, 1, 7100 + g);
+    CQKVRibbonTab* pTab = AddSingleControlGroups(pRibbon);
     LayOut(pRibbon, 400);
     CQKVControl* pLeft = pRibbon->GetScrollButton(TRUE);
     CQKVControl* pRight = pRibbon->GetScrollButton(FALSE);
@@ -245,6 +308,87 @@ TEST(RibbonLayout, RowScrollsAndClampsWhenNothingMoreShrinks)
     LayOut(pRibbon, 400);
     EXPECT_TRUE(pLeft->GetHideFlags() & qkvHideScroll);
     EXPECT_EQ(rcGroups.left + 4, pGroups->GetAt(0)->GetRect().left);
+}
+
+// Pressing a scroll button scrolls at once, then on each tick of its timer until the button is released.
+TEST(RibbonLayout, HeldScrollButtonScrollsOnEachTickUntilReleased)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(400, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    AddSingleControlGroups(pRibbon);
+    Layout(site);
+    CQKVControl* pRight = pRibbon->GetScrollButton(FALSE);
+    ASSERT_TRUE(pRight->IsVisible());
+    CPoint pt = pRight->GetRect().CenterPoint();
+
+    // Two ticks and the release wait in the queue: the press scrolls 40 pixels, each tick 40 more.
+    HWND hWnd = pRibbon->m_hWnd;
+    ::PostMessage(hWnd, WM_TIMER, 17821, 0);
+    ::PostMessage(hWnd, WM_TIMER, 17821, 0);
+    ::PostMessage(hWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    pRibbon->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(120, pRibbon->GetGroupsScrollPos());
+    EXPECT_FALSE(pRight->GetPressed());
+    EXPECT_NE(hWnd, ::GetCapture());
+    EXPECT_FALSE(::KillTimer(hWnd, 17821)) << "the timer ends with the press";
+    MSG msg;
+    EXPECT_FALSE(::PeekMessage(&msg, hWnd, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE)) << "the release was taken";
+}
+
+// With the frame skin the frame's title is centred in the caption right of the system button's room; when the
+// quick access toolbar reaches it, it is centred in the caption's free part; a context header under it moves it
+// beside the header, on the side away from the header's middle.
+TEST(RibbonLayout, TitleStepsAsideForQuickAccessAndContextHeaders)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    CQKVOffice2007FrameHook hook;
+    pRibbon->SetFrameHook(&hook);
+    pRibbon->AddTab(_T("&Home"));
+    site.SetWindowText(_T("Quarterly planning document"));
+    Layout(site);
+    CRect rcFree = pRibbon->GetCaptionFreeRect();
+    CRect rcTitle = pRibbon->GetCaptionTextRect();
+    const int W = rcTitle.Width();
+    ASSERT_GT(W, 100);
+    EXPECT_LE(abs(rcTitle.left + rcTitle.right - (70 + rcFree.right)), 1);
+    const CRect rcCentred = rcTitle;
+
+    // Quick access controls up to under the centred title.
+    for (int i = 0; i < 14; i++)
+        pRibbon->GetQuickAccessControls()->Add(qkvControlTypeButton, 900 + i);
+    Layout(site);
+    rcFree = pRibbon->GetCaptionFreeRect();
+    rcTitle = pRibbon->GetCaptionTextRect();
+    ASSERT_GT(rcFree.left, rcCentred.left) << "the toolbar reaches the centred title";
+    EXPECT_EQ(W, rcTitle.Width());
+    EXPECT_LE(abs(rcTitle.left + rcTitle.right - (rcFree.left + rcFree.right)), 1);
+    pRibbon->GetQuickAccessControls()->RemoveAll();
+
+    // A context tab after 7 or 9 plain ones: its header lies under the title's left or right half.
+    for (int nPlain : {7, 9})
+    {
+        SCOPED_TRACE(nPlain);
+        pRibbon->GetControlTab()->DeleteAllItems();
+        for (int i = 0; i < nPlain; i++)
+            pRibbon->AddTab(_T("Tab"));
+        CQKVRibbonTab* pContext = pRibbon->AddTab(_T("Format"));
+        pContext->SetContextColor(1);
+        pContext->SetContextCaption(_T("Picture Tools"));
+        Layout(site);
+        ASSERT_EQ(1, pRibbon->GetContextHeaderCount());
+        CRect rcHeader = pRibbon->GetContextHeader(0)->m_rcHeader;
+        ASSERT_TRUE(rcHeader.left < rcCentred.right && rcHeader.right > rcCentred.left) << "under the title";
+        rcFree = pRibbon->GetCaptionFreeRect();
+        rcTitle = pRibbon->GetCaptionTextRect();
+        if (rcHeader.CenterPoint().x < rcCentred.CenterPoint().x)
+            EXPECT_EQ(CRect(rcHeader.right, rcTitle.top, std::min(rcHeader.right + W, rcFree.right), rcTitle.bottom), rcTitle);
+        else
+            EXPECT_EQ(CRect(std::max(rcHeader.left - W, rcFree.left), rcTitle.top, rcHeader.left, rcTitle.bottom), rcTitle);
+    }
+    pRibbon->SetFrameHook(NULL);
 }
 
 TEST(RibbonLayout, HiddenTabsLeaveATwoPixelRow)

@@ -2,7 +2,10 @@
 // style, which image and state each part draws, and the golden pictures of whole ribbons in the ribbon look.
 #include "ribbon_test_support.h"
 
+#include "common/QKVImageManager.h"
 #include "common/QKVOffice2007Images.h"
+
+#include <memory>
 
 using namespace ribbontest;
 
@@ -10,23 +13,6 @@ namespace
 {
 const DWORD kCommit = QKV_LM_HORZ | QKV_LM_HORZDOCK | QKV_LM_COMMIT;
 
-// True when rc of the picture equals state nState of nCount of the image drawn there the same way.
-bool ShowsState(wndtest::Dib& dib, CRect rc, LPCTSTR lpszImage, int nState, int nCount, CRect rcMargins,
-                BOOL bKeyed)
-{
-    CQKVOffice2007Image* pImage = QKVGetOffice2007Images()->GetImage(lpszImage);
-    if (!pImage)
-        return false;
-    wndtest::Dib ref(dib.cx, dib.cy, RGB(1, 2, 3));
-    pImage->DrawImageTransparent(&ref.dc, rc, pImage->GetSourceRect(nState, nCount), rcMargins,
-                                 bKeyed ? RGB(255, 0, 255) : (COLORREF)-1);
-    ::GdiFlush();
-    for (int y = rc.top; y < rc.bottom; y++)
-        for (int x = rc.left; x < rc.right; x++)
-            if (ref.Pixel(x, y) != dib.Pixel(x, y))
-                return false;
-    return true;
-}
 bool SameArea(const wndtest::Dib& a, const wndtest::Dib& b, CRect rc)
 {
     for (int y = rc.top; y < rc.bottom; y++)
@@ -200,6 +186,83 @@ TEST(RibbonPaintManager, GroupsDrawTheirCaptionAndHotState)
                 (rc.PtInRect(CPoint(x, y)) ? nInside : nOutside)++;
     EXPECT_GT(nInside, rc.Width() * 2);
     EXPECT_EQ(0, nOutside);
+}
+
+// A collapsed group's button shows the group's icon: a small one in a frame, 9 pixels below the top; a large
+// one without the frame, 4 pixels below the top.
+TEST(RibbonPaintManager, CollapsedGroupButtonFramesOnlyASmallIcon)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(260, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    Layout(site);
+    CQKVRibbonGroup* pEditing = pRibbon->GetTab(0)->GetGroups()->GetAt(3);
+    ASSERT_TRUE(pEditing->IsReduced());
+    CQKVControl* pButton = pEditing->GetControlGroupPopup();
+    CRect rc = pButton->GetRect();
+    // The button drawn with an icon of the size (0: none) for the group's id, a red square but for its corner.
+    auto draw = [&](int nSize) {
+        QKVGetImageManager()->RemoveAll();
+        if (nSize)
+        {
+            CClientDC dc(NULL);
+            CBitmap bmp;
+            bmp.CreateCompatibleBitmap(&dc, nSize, nSize);
+            CDC mem;
+            mem.CreateCompatibleDC(&dc);
+            CBitmap* pOld = mem.SelectObject(&bmp);
+            mem.FillSolidRect(0, 0, nSize, nSize, RGB(200, 0, 0));
+            // The corner's colour is the icon's transparent one.
+            mem.SetPixel(0, 0, RGB(0, 255, 0));
+            mem.SelectObject(pOld);
+            UINT nId = (UINT)pButton->GetID();
+            QKVGetImageManager()->SetIconsFromBitmap(bmp, &nId, 1, nSize, nSize, qkvImageNormal, FALSE);
+        }
+        auto pDib = std::make_unique<wndtest::Dib>(rc.right + 10, rc.bottom + 10, RGB(1, 2, 3));
+        RibbonPM()->DrawGroupPopupButton(&pDib->dc, pButton, TRUE);
+        ::GdiFlush();
+        return pDib;
+    };
+    auto bare = draw(0), small = draw(16), large = draw(32);
+    QKVGetImageManager()->RemoveAll();
+    int x = rc.CenterPoint().x;
+    auto red = [](COLORREF c) { return c == RGB(200, 0, 0); };
+    // The frame's top edge shows above either icon only with the small one.
+    CRect rcAbove(x - 10, rc.top + 2, x + 10, rc.top + 4);
+    EXPECT_FALSE(SameArea(*bare, *small, rcAbove));
+    EXPECT_TRUE(SameArea(*bare, *large, rcAbove));
+    // Where each icon begins.
+    EXPECT_FALSE(red(small->Pixel(x, rc.top + 8)));
+    EXPECT_TRUE(red(small->Pixel(x, rc.top + 9)));
+    EXPECT_FALSE(red(large->Pixel(x, rc.top + 3)));
+    EXPECT_TRUE(red(large->Pixel(x, rc.top + 4)));
+    EXPECT_EQ(0, bare->Count(rc.left, rc.top, rc.right, rc.bottom, red));
+}
+
+// From 55 x 55 pixels the system button is drawn with the style's large round button, below that with the
+// ordinary one; either is centred in the rectangle.
+TEST(RibbonPaintManager, SystemButtonTakesTheLargeImageFrom55Pixels)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    BuildRibbon(site.m_pRibbon);
+    CQKVControl* pButton = site.m_pRibbon->AddSystemButton(500);
+    Layout(site);
+    const COLORREF clrBack = RGB(1, 2, 3);
+    auto inked = [&](int nSize, int x0, int x1) {
+        wndtest::Dib dib(nSize, nSize, clrBack);
+        RibbonPM()->DrawSystemButton(&dib.dc, pButton, CRect(0, 0, nSize, nSize));
+        ::GdiFlush();
+        return dib.Count(x0, 0, x1, nSize, [&](COLORREF c) { return c != clrBack; });
+    };
+    // The ordinary button is 38 pixels wide: centred in 54 it leaves 8 pixels free on each side.
+    EXPECT_EQ(0, inked(54, 0, 8));
+    EXPECT_EQ(0, inked(54, 46, 54));
+    EXPECT_GT(inked(54, 8, 46), 0);
+    // The large one, 52 wide, reaches within 2 pixels of the edges of 55.
+    EXPECT_GT(inked(55, 0, 8), 0);
+    EXPECT_GT(inked(55, 47, 55), 0);
 }
 
 TEST(RibbonPaintManager, GoldenPictures)
