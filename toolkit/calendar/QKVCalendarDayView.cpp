@@ -57,6 +57,34 @@ CQKVCalendarDayView::~CQKVCalendarDayView()
     m_pTimeScaleHeader->InternalRelease();
     m_pTimeScaleHeader2->InternalRelease();
     m_arDays.RemoveAll();
+    for (CQKVCalendarDayViewEvent* pViewEvent : m_arSpareViewEvents)
+        pViewEvent->InternalRelease();
+}
+
+void CQKVCalendarDayView::Populate()
+{
+    EndEditSubject(1, TRUE);
+    for (int i = 0; i < GetViewDayCount(); i++)
+    {
+        if (CQKVCalendarDayViewDay* pDay = GetViewDay(i))
+            pDay->RetireEvents();
+    }
+    CQKVCalendarViewT::Populate();
+}
+
+void CQKVCalendarDayView::AddSpareViewEvent(CQKVCalendarDayViewEvent* pViewEvent)
+{
+    if (pViewEvent)
+        m_arSpareViewEvents.push_back(pViewEvent);
+}
+
+CQKVCalendarDayViewEvent* CQKVCalendarDayView::TakeSpareViewEvent()
+{
+    if (m_arSpareViewEvents.empty())
+        return NULL;
+    CQKVCalendarDayViewEvent* pViewEvent = m_arSpareViewEvents.back();
+    m_arSpareViewEvents.pop_back();
+    return pViewEvent;
 }
 
 // ------------------------------------------------------------------------------------------------

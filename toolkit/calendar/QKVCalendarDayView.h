@@ -9,6 +9,8 @@
 // and scrolls automatically while a selection is held at the top or bottom edge.
 #pragma once
 
+#include <vector>
+
 #include "calendar/QKVCalendarDayViewDay.h"
 #include "calendar/QKVCalendarDayViewTimeScale.h"
 #include "calendar/QKVCalendarTheme.h"
@@ -186,6 +188,14 @@ public:
     void Draw2(CDC* pDC) override;
     void OnActivateView(BOOL bActivate, CQKVCalendarView* pActivateView, CQKVCalendarView* pInactiveView) override;
 
+    // Every day hands its events to the spares before any day refills, so that pieces of one event in
+    // several days are refilled like the rest.
+    void Populate() override;
+    // The view events the last populate dropped, kept to be refilled by the next one: a populate
+    // showing as many events as the last frees and allocates none. A spare holds no data event.
+    void AddSpareViewEvent(CQKVCalendarDayViewEvent* pViewEvent);   // takes the caller's reference
+    CQKVCalendarDayViewEvent* TakeSpareViewEvent();                 // the caller's reference; NULL when none
+
 protected:
     // What both layouts take from the options and the events: captions, the second scale's switch,
     // the rows of the scale and the all-day rows.
@@ -225,4 +235,5 @@ protected:
     COleDateTime m_dtLastRedrawTime;
     int m_nScrollOffsetX;
     int m_nMinColumnWidth;
+    std::vector<CQKVCalendarDayViewEvent*> m_arSpareViewEvents;   // one reference each
 };

@@ -34,6 +34,7 @@ CQKVCalendarDayViewDay::~CQKVCalendarDayViewDay()
 void CQKVCalendarDayViewDay::Populate(COleDateTime dtDayDate)
 {
     SetDayDate(dtDayDate);
+    RetireEvents();
     m_arViewGroups.RemoveAll();
     if (!m_pView)
         return;
@@ -49,6 +50,17 @@ void CQKVCalendarDayViewDay::Populate(COleDateTime dtDayDate)
         m_arViewGroups.Add(pGroup, FALSE);
         pGroup->AddResource(pResource, TRUE);
         pGroup->Populate(m_dtDate);
+    }
+}
+
+void CQKVCalendarDayViewDay::RetireEvents()
+{
+    // Groups held elsewhere keep their events for their holders.
+    for (int i = 0; i < m_arViewGroups.GetCount(); i++)
+    {
+        CQKVCalendarDayViewGroup* pGroup = m_arViewGroups.GetAt(i);
+        if (pGroup && pGroup->m_dwRef == 1)
+            pGroup->RetireEvents();
     }
 }
 
@@ -223,10 +235,48 @@ CRect CQKVCalendarDayViewGroup::GetTooltipRect(CPoint /*point*/, const QKV_CALEN
 
 void CQKVCalendarDayViewGroup::Populate(COleDateTime dtDayDate)
 {
-    m_arEvents.RemoveAll();
+    RetireEvents();
     CQKVCalendarEventsPtr ptrEvents = RetrieveGroupDayEvents(dtDayDate);
+    CQKVCalendarDayView* pView = GetDayView();
     for (int i = 0; ptrEvents && i < ptrEvents->GetCount(); i++)
-        m_arEvents.Add(new CQKVCalendarDayViewEvent(ptrEvents->GetAt(i), GetThisGroup()), FALSE);
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = pView ? pView->TakeSpareViewEvent() : NULL;
+        if (pViewEvent)
+            pViewEvent->Recycle(ptrEvents->GetAt(i), GetThisGroup());
+        else
+            pViewEvent = new CQKVCalendarDayViewEvent(ptrEvents->GetAt(i), GetThisGroup());
+        m_arEvents.Add(pViewEvent, FALSE);
+    }
+}
+
+void CQKVCalendarDayViewGroup::RetireEvents()
+{
+    ClearOverlappingEvents();
+    CQKVCalendarDayView* pView = GetDayView();
+    for (int i = 0; pView && i < m_arEvents.GetCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (pViewEvent && pViewEvent->IsRecyclable())
+        {
+            // A master whose group went before is held by its slaves alone: the last slave refills it too.
+            CQKVCalendarDayViewEvent* pMaster = dynamic_cast<CQKVCalendarDayViewEvent*>(pViewEvent->GetMasterEvent());
+            if (pMaster)
+                pMaster->InternalAddRef();
+            pViewEvent->Recycle(NULL, NULL);
+            pViewEvent->InternalAddRef();
+            pView->AddSpareViewEvent(pViewEvent);
+            if (pMaster && pMaster->IsRecyclable())
+            {
+                pMaster->Recycle(NULL, NULL);
+                pView->AddSpareViewEvent(pMaster);
+            }
+            else if (pMaster)
+                pMaster->InternalRelease();
+        }
+        else if (pViewEvent && pViewEvent->m_dwRef > 1 && !pViewEvent->IsEditingSubject())
+            pViewEvent->StopToolTipOfGroup();
+    }
+    m_arEvents.RemoveAll();
 }
 
 void CQKVCalendarDayViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)

@@ -29,6 +29,8 @@ public:
 
     // One group per resource of the day's resources, in order; none without resources.
     void Populate(COleDateTime dtDayDate) override;
+    // Hands the events of the groups only this day holds to the view for refilling.
+    void RetireEvents();
     void AdjustLayout(CDC* pDC, const CRect& rcDay) override;
     void Draw(CDC* pDC) override;
     void FillHitTestEx(QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest) override;
@@ -50,6 +52,8 @@ public:
     // The day's events of the group's resources, sorted, without same-provider duplicates, as the
     // application leaves them; events ending at the day's midnight belong to the day before.
     void Populate(COleDateTime dtDayDate) override;
+    // Drops the group's events, handing those nothing else holds to the view for refilling.
+    void RetireEvents();
     void AdjustLayout(CDC* pDC, const CRect& rcGroup) override;
     void AdjustLayout2(CDC* pDC, const CRect& rcGroup) override;
     void Draw(CDC* pDC) override;

@@ -27,6 +27,14 @@ CQKVCalendarDayViewEvent::~CQKVCalendarDayViewEvent()
 {
 }
 
+void CQKVCalendarDayViewEvent::Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarDayViewGroup* pGroup)
+{
+    CQKVCalendarViewEvent::Recycle(pEvent);
+    m_pViewGroup = pGroup;
+    m_multiday = CMultidayAnswer();
+    m_nOverlappingMark = 0;
+}
+
 BOOL CQKVCalendarDayViewEvent::IsMultidayEvent()
 {
     if (!m_pEvent)

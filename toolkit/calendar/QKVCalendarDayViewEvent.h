@@ -33,6 +33,9 @@ public:
         CQKVRecycledBlocks<CQKVCalendarDayViewEvent, 4096>::Free(p, nSize);
     }
 
+    // A recyclable view event made a new one of pEvent in pGroup (both NULL while it waits for reuse).
+    void Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarDayViewGroup* pGroup);
+
     void OnPostAdjustLayout() override;
     BOOL IsVisible() override { return IsVisibleEx(TRUE, TRUE, FALSE); }
     // All-day, or 24 hours or more.

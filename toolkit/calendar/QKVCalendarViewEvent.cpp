@@ -43,6 +43,46 @@ CQKVCalendarViewEvent::~CQKVCalendarViewEvent()
     QKVMarkupReleaseElement(m_pMarkupUIElement);
 }
 
+BOOL CQKVCalendarViewEvent::IsRecyclable() const
+{
+    return m_dwRef == 1 && !m_pSubjectEditor && !m_nTimerID_ShowToolTip && !m_bShowingToolTip;
+}
+
+void CQKVCalendarViewEvent::Recycle(CQKVCalendarEvent* pEvent)
+{
+    if (pEvent)
+        pEvent->InternalAddRef();
+    if (m_pEvent)
+        m_pEvent->InternalRelease();
+    m_pEvent = pEvent;
+    if (m_pMasterEvent)
+        m_pMasterEvent->InternalRelease();
+    m_pMasterEvent = NULL;
+    QKVMarkupReleaseElement(m_pMarkupUIElement);
+    m_pMarkupUIElement = NULL;
+    m_strMarkupSource.Empty();
+    m_rcEvent = m_rcEventMax = m_rcText = CRect();
+    m_rcStartTime = m_rcEndTime = m_rcFirstClock = m_rcLastClock = CRect();
+    m_rcReminderIcon = m_rcRecurrenceIcon = m_rcMeetingIcon = m_rcPrivateIcon = CRect();
+    m_rcSubjectEditor = m_rcToolTip = m_rcTimeFrame = CRect();
+    m_szText = CSize(0, 0);
+    m_nMultiDayEventFlags = 0;
+    m_nEventPlaceNumber = m_nEventTimelinePlaceNumber = 0;
+    m_bMultyDayTextAlign = FALSE;
+    m_bShowToolTip = TRUE;
+    m_bHideTime = TRUE;
+    m_dwThemeLayoutFlags = 0;
+}
+
+void CQKVCalendarViewEvent::StopToolTipOfGroup()
+{
+    if (m_nTimerID_ShowToolTip)
+        KillTimer(m_nTimerID_ShowToolTip);
+    m_nTimerID_ShowToolTip = 0;
+    if (m_bShowingToolTip)
+        HideToolTip();
+}
+
 void CQKVCalendarViewEvent::DestroySubjectEditor()
 {
     CWnd* pEditor = m_pSubjectEditor;

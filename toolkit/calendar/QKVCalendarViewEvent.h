@@ -126,6 +126,16 @@ public:
 
     CQKVCalendarViewEvent* GetMasterEvent() const { return m_pMasterEvent; }
 
+    // Whether only its list holds it and it has no editor, tooltip or timer: a populate may refill it
+    // instead of freeing it and making a new one.
+    BOOL IsRecyclable() const;
+    // Starts over as a new view event of pEvent (NULL: of none), taking a reference to it and dropping
+    // what the last one held; every other member is as a new object has it.
+    void Recycle(CQKVCalendarEvent* pEvent);
+    // Ends its tooltip timer and tooltip while its group still lives: the group lets go of it, but
+    // others still hold it and may let it go after the group is gone.
+    void StopToolTipOfGroup();
+
     // The rectangles a theme's event part writes while it lays the event out.
     CRect& GetEventRectRef() { return m_rcEvent; }
     CRect& GetEventMaxRectRef() { return m_rcEventMax; }

@@ -5,8 +5,10 @@
 
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 
+#include <algorithm>
 #include <climits>
 #include <set>
+#include <vector>
 
 using namespace calendar_test;
 
@@ -23,6 +25,45 @@ CString Subjects(CQKVCalendarDayViewGroup* pGroup)
 std::string Text(const CString& str)
 {
     return std::string(CStringA(str));
+}
+
+// Every view event of the view, in order.
+std::vector<CQKVCalendarDayViewEvent*> ViewEvents(CQKVCalendarDayView* pView)
+{
+    std::vector<CQKVCalendarDayViewEvent*> arEvents;
+    for (int d = 0; d < pView->GetViewDayCount(); d++)
+    {
+        for (int g = 0; g < pView->GetViewDay(d)->GetViewGroupsCount(); g++)
+        {
+            CQKVCalendarDayViewGroup* pGroup = pView->GetViewDay(d)->GetViewGroup(g);
+            for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+                arEvents.push_back(pGroup->GetViewEvent(i));
+        }
+    }
+    return arEvents;
+}
+
+std::string RectText(const CRect& rc)
+{
+    char sz[64];
+    sprintf(sz, "(%d,%d,%d,%d)", rc.left, rc.top, rc.right, rc.bottom);
+    return sz;
+}
+
+// What the layout left on each view event: subject, pieces, place, rectangles, time bar, hidden times.
+std::string LayoutText(CQKVCalendarDayView* pView)
+{
+    std::string str;
+    for (CQKVCalendarDayViewEvent* p : ViewEvents(pView))
+    {
+        str += Text(p->GetEvent()->GetSubject()) + " " + std::to_string(p->GetMultiDayEventFlags()) + " " +
+               std::to_string(p->GetEventPlaceNumber()) + " " + RectText(p->GetEventRect()) +
+               RectText(p->GetEventMaxRect()) + RectText(p->GetTextRect()) + RectText(p->GetStartTimeRect()) +
+               RectText(p->GetEndTimeRect()) + RectText(p->GetMultiDayStartRect()) +
+               RectText(p->GetMultiDayEndRect()) + RectText(p->GetTimeFrameRect()) +
+               (p->IsHideTime() ? " hide" : " times") + (p->GetMasterEvent() ? " slave\n" : "\n");
+    }
+    return str;
 }
 } // namespace
 
@@ -541,4 +582,52 @@ TEST_F(DayViewModel, ScrollButtonsAndDayCaptionsAskTheApplication)
     EXPECT_NE(-1, strCaption.Find(_T("6")));
     m_control.GetPaintManager()->SetDynamicTextFlags(qkvCalendarItemTextDayViewDayHeader);
     EXPECT_STREQ(_T("Mid-week"), m_ptrView->GetViewDay(0)->GetCaption());
+}
+
+TEST_F(DayViewModel, APopulateRefillsTheViewEventsNothingElseHolds)
+{
+    Add(DT(2024, 3, 5, 10), DT(2024, 3, 7, 15), _T("trip"));
+    Add(DT(2024, 3, 4), DT(2024, 3, 5), _T("holiday"), TRUE);
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 11), _T("nine"));
+    Add(DT(2024, 3, 6, 10), DT(2024, 3, 6, 10, 30), _T("ten"));
+    Add(DT(2024, 3, 8, 14), DT(2024, 3, 8, 14), _T("moment"));
+    Show(DT(2024, 3, 4), 5);
+    Layout();   // compared with later layouts, not with the view's very first one
+    const std::string strLayout = LayoutText(m_ptrView);
+    std::vector<CQKVCalendarDayViewEvent*> arFirst = ViewEvents(m_ptrView);
+    ASSERT_EQ(7u, arFirst.size());
+
+    // The same events again: the same objects, laid out as new ones were.
+    m_ptrView->Populate();
+    Layout();
+    std::vector<CQKVCalendarDayViewEvent*> arSecond = ViewEvents(m_ptrView);
+    EXPECT_EQ(std::set<CQKVCalendarDayViewEvent*>(arFirst.begin(), arFirst.end()),
+              std::set<CQKVCalendarDayViewEvent*>(arSecond.begin(), arSecond.end()));
+    EXPECT_EQ(strLayout, LayoutText(m_ptrView));
+
+    // One held elsewhere keeps its event and rectangles; the rest are refilled, one is new.
+    CQKVSmartPtrInternalT<CQKVCalendarDayViewEvent> ptrHeld(Find(_T("nine"), 2), TRUE);
+    const CRect rcHeld = ptrHeld->GetEventRect();
+    m_ptrView->Populate();
+    Layout();
+    std::vector<CQKVCalendarDayViewEvent*> arThird = ViewEvents(m_ptrView);
+    std::set<CQKVCalendarDayViewEvent*> setSecond(arSecond.begin(), arSecond.end());
+    EXPECT_EQ(6, (int)std::count_if(arThird.begin(), arThird.end(), [&](CQKVCalendarDayViewEvent* p) {
+                  return setSecond.count(p) != 0;
+              }));
+    EXPECT_EQ(arThird.end(), std::find(arThird.begin(), arThird.end(), ptrHeld.GetInterface(FALSE)));
+    EXPECT_EQ(_T("nine"), ptrHeld->GetEvent()->GetSubject());
+    EXPECT_EQ(rcHeld, ptrHeld->GetEventRect());
+    EXPECT_EQ(strLayout, LayoutText(m_ptrView));
+
+    // Fewer events, the pieces of the joined one refilled as others: laid out as in a view made anew.
+    m_control.GetDataProvider()->DeleteEvent(Find(_T("trip"), 1)->GetEvent());
+    m_ptrView->Populate();
+    Layout();
+    EXPECT_EQ(4u, ViewEvents(m_ptrView).size());
+    CDayViewPtr ptrFresh(new CQKVCalendarDayView(&m_control));
+    ptrFresh->ShowDays(DT(2024, 3, 4), DT(2024, 3, 8));
+    for (int i = 0; i < 2; i++)
+        ptrFresh->AdjustLayout(m_dib.DC(), CRect(0, 0, 400, 1000), TRUE);
+    EXPECT_EQ(LayoutText(ptrFresh), LayoutText(m_ptrView));
 }
