@@ -116,6 +116,7 @@ protected:
     int m_nHeight;
     HBITMAP m_hbmMono;
     CSize m_szMono;
+    BOOL m_bMonoReverted;
 
     friend class CQKVImageManagerResource;
     friend class CQKVImageManagerIcon;

@@ -12,20 +12,20 @@
 
 CQKVImageManagerIconHandle::CQKVImageManagerIconHandle()
     : m_hIcon(NULL), m_hBitmap(NULL), m_pBits(NULL), m_bOwnsHandle(FALSE), m_pImageManager(NULL), m_pRInfo(NULL),
-      m_nWidth(0), m_nHeight(0), m_hbmMono(NULL)
+      m_nWidth(0), m_nHeight(0), m_hbmMono(NULL), m_bMonoReverted(FALSE)
 {
 }
 
 CQKVImageManagerIconHandle::CQKVImageManagerIconHandle(HICON hIcon)
     : m_hIcon(hIcon), m_hBitmap(NULL), m_pBits(NULL), m_bOwnsHandle(FALSE), m_pImageManager(NULL), m_pRInfo(NULL),
-      m_nWidth(0), m_nHeight(0), m_hbmMono(NULL)
+      m_nWidth(0), m_nHeight(0), m_hbmMono(NULL), m_bMonoReverted(FALSE)
 {
     CalcExtent();
 }
 
 CQKVImageManagerIconHandle::CQKVImageManagerIconHandle(HBITMAP hBitmap)
     : m_hIcon(NULL), m_hBitmap(hBitmap), m_pBits(NULL), m_bOwnsHandle(FALSE), m_pImageManager(NULL),
-      m_pRInfo(NULL), m_nWidth(0), m_nHeight(0), m_hbmMono(NULL)
+      m_pRInfo(NULL), m_nWidth(0), m_nHeight(0), m_hbmMono(NULL), m_bMonoReverted(FALSE)
 {
     CalcExtent();
 }
@@ -33,7 +33,7 @@ CQKVImageManagerIconHandle::CQKVImageManagerIconHandle(HBITMAP hBitmap)
 CQKVImageManagerIconHandle::CQKVImageManagerIconHandle(const CQKVImageManagerIconHandle& hHandle)
     : m_hIcon(hHandle.m_hIcon), m_hBitmap(hHandle.m_hBitmap), m_pBits(hHandle.m_pBits), m_bOwnsHandle(FALSE),
       m_pImageManager(hHandle.m_pImageManager), m_pRInfo(hHandle.m_pRInfo), m_nWidth(hHandle.m_nWidth),
-      m_nHeight(hHandle.m_nHeight), m_hbmMono(NULL)
+      m_nHeight(hHandle.m_nHeight), m_hbmMono(NULL), m_bMonoReverted(FALSE)
 {
 }
 
@@ -295,7 +295,9 @@ void CQKVImageManagerIconHandle::FreeMonoMask()
 
 HBITMAP CQKVImageManagerIconHandle::GetMonoMask(HDC hdc, int nWidth, int nHeight)
 {
-    if (m_hbmMono && m_szMono == CSize(nWidth, nHeight))
+    // A fresh memory DC is left to right, so only the manager's own setting can mirror the image.
+    BOOL bReverted = IsDrawReverted(NULL);
+    if (m_hbmMono && m_szMono == CSize(nWidth, nHeight) && m_bMonoReverted == bReverted)
         return m_hbmMono;
     FreeMonoMask();
 
@@ -328,6 +330,7 @@ HBITMAP CQKVImageManagerIconHandle::GetMonoMask(HDC hdc, int nWidth, int nHeight
 
     m_hbmMono = hMono;
     m_szMono = CSize(nWidth, nHeight);
+    m_bMonoReverted = bReverted;
     return m_hbmMono;
 }
 

@@ -445,6 +445,12 @@ TEST(ImageManager, MonoSilhouetteMatchesTheSystemsAndFollowsANewImage)
     for (int size : {16, 16, 24, 24, 16})
         EXPECT_EQ(MonoMismatches(pIcon, size, RGB(255, 0, 0)), 0) << size;
     EXPECT_EQ(MonoMismatches(pIcon, 16, RGB(0, 0, 90)), 0);
+    // Mirrored images give a mirrored silhouette, and back.
+    for (int nReverted : {1, 0})
+    {
+        manager.SetDrawReverted(nReverted);
+        EXPECT_EQ(MonoMismatches(pIcon, 16, RGB(255, 0, 0)), 0) << nReverted;
+    }
 
     // A new picture in place of the old one must not show the old silhouette.
     HICON hRight = MakeMaskedIcon(
