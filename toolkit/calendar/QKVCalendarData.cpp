@@ -445,7 +445,17 @@ CQKVCalendarRecurrencePatternPtr CQKVCalendarData::ReadRecurrencePattern(DWORD d
     CQKVCalendarRecurrencePatternPtr ptrPattern = DoReadRecurrencePattern(dwPatternID);
     if (ptrPattern)
     {
-        ptrPattern->GetOccReminders().LoadFromCustomProperties(ptrPattern->GetCustomProperties());
+        // The reminders of single occurrences come from the file: when a value of theirs is no number they
+        // are dropped, rather than the conversion's exception reaching the view that asked for the pattern.
+        try
+        {
+            ptrPattern->GetOccReminders().LoadFromCustomProperties(ptrPattern->GetCustomProperties());
+        }
+        catch (CException* pException)
+        {
+            pException->Delete();
+            ptrPattern->GetOccReminders().RemoveAll();
+        }
         RemoveOccurrenceReminderProperties(ptrPattern->GetCustomProperties());
     }
     return ptrPattern;

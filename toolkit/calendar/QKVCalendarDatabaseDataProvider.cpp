@@ -415,16 +415,25 @@ BOOL CQKVCalendarDatabaseDataProvider::Create()
     return FALSE;
 }
 
-BOOL AFX_CDECL CQKVCalendarDatabaseDataProvider::TableExists(ADOX::Catalog& catalog, LPCWSTR pszTable)
+namespace
+{
+// The table of that name, or null when the catalog raises an error for it.
+ADOX::TablePtr FindTable(ADOX::Catalog& catalog, LPCWSTR pszTable)
 {
     try
     {
-        return catalog.GetTables().GetItem(pszTable) != NULL;
+        return catalog.GetTables().GetItem(pszTable);
     }
     catch (const Exception&)
     {
-        return FALSE;
+        return ADOX::TablePtr();
     }
+}
+} // namespace
+
+BOOL AFX_CDECL CQKVCalendarDatabaseDataProvider::TableExists(ADOX::Catalog& catalog, LPCWSTR pszTable)
+{
+    return FindTable(catalog, pszTable) != NULL;
 }
 
 BOOL AFX_CDECL CQKVCalendarDatabaseDataProvider::CheckTables(const ConnectionPtr& pConnection)
@@ -451,11 +460,11 @@ BOOL AFX_CDECL CQKVCalendarDatabaseDataProvider::CheckTables(const ConnectionPtr
         for (const auto& table : tables)
         {
             nRequired += table.bRequired;
-            if (!TableExists(catalog, table.pszName))
+            ADOX::TablePtr pTable = FindTable(catalog, table.pszName);
+            if (!pTable)
                 continue;
             nFound++;
             nRequiredFound += table.bRequired;
-            ADOX::TablePtr pTable = catalog.GetTables().GetItem(table.pszName);
             for (int i = 0; i < table.nColumns; i++)
                 pTable->GetColumns().GetItem(table.pColumns[i].pszName);   // throws when missing
         }

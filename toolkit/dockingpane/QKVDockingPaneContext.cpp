@@ -37,6 +37,20 @@ CRect ScreenRectOf(CWnd* pWnd)
 BOOL IsWindowShown(HWND hWnd) { return hWnd && ::IsWindowVisible(hWnd); }
 }
 
+void CQKVDockingPaneContext::PlaceWindow(CWnd& wnd, CRect rc)
+{
+    // Most moves leave the preview where it is; even a move to the same place costs the display a round trip.
+    if (wnd.GetSafeHwnd() == NULL || (wnd.IsWindowVisible() && ScreenRectOf(&wnd) == rc))
+        return;
+    wnd.SetWindowPos(NULL, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CQKVDockingPaneContext::HideWindow(CWnd& wnd)
+{
+    if (wnd.GetSafeHwnd())
+        wnd.SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+}
+
 LRESULT CQKVDockingPaneContextAlphaWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
@@ -58,6 +72,7 @@ LRESULT CQKVDockingPaneContextAlphaWnd::WindowProc(UINT message, WPARAM wParam, 
 CQKVDockingPaneContext::CQKVDockingPaneContext()
     : m_pManager(NULL), m_pfnSetLayeredWindowAttributes(NULL), m_bUseStickers(FALSE), m_bUseAlpha(FALSE),
       m_rcSticker(0, 0, 0, 0), m_pStickerTarget(NULL), m_pLastStickerTarget(NULL), m_lstStickers(10),
+      m_lstSpareStickers(10),
       m_ptLast(0, 0), m_ptStart(0, 0), m_bMoved(FALSE), m_rcDrag(0, 0, 0, 0), m_rcRaw(0, 0, 0, 0), m_pNode(NULL),
       m_bKeyboardMode(FALSE), m_bLiveMode(FALSE), m_pTarget(NULL), m_rcDock(0, 0, 0, 0), m_bLastAttach(FALSE),
       m_bAttach(FALSE), m_bSideDock(FALSE), m_bCanFloat(TRUE), m_bCanDock(TRUE), m_rcLastFeedback(0, 0, 0, 0),
@@ -952,10 +967,12 @@ void CQKVDockingPaneContext::UpdateDragFeedback(BOOL bRemove)
     m_rcLastFeedback = rc;
     if (m_bAttach != m_bLastAttach)
     {
+        // The tab preview is hidden rather than destroyed while the drag goes on: a layered top-level window
+        // costs the display far more to make than to show again.
         if (m_bAttach)
             CreateAlphaWnd(m_wndTabPreview);
-        else if (m_wndTabPreview.GetSafeHwnd())
-            m_wndTabPreview.DestroyWindow();
+        else
+            HideWindow(m_wndTabPreview);
         m_bLastAttach = m_bAttach;
     }
     CRect rcBody(rc);
@@ -977,19 +994,16 @@ void CQKVDockingPaneContext::UpdateDragFeedback(BOOL bRemove)
             rcTab = CRect(rc.left, rc.bottom - h, rc.right, rc.bottom);
             rcBody.bottom = rc.bottom - h;
         }
-        if (m_wndTabPreview.GetSafeHwnd())
-            m_wndTabPreview.SetWindowPos(NULL, rc.left + 5, rcTab.top, std::min((int)rc.Width() - 5, 50), rcTab.Height(),
-                                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        PlaceWindow(m_wndTabPreview, CRect(CPoint(rc.left + 5, rcTab.top),
+                                           CSize(std::min((int)rc.Width() - 5, 50), rcTab.Height())));
     }
     if (rcBody.IsRectEmpty())
     {
-        if (m_wndPreview.GetSafeHwnd())
-            m_wndPreview.DestroyWindow();
+        HideWindow(m_wndPreview);
         return;
     }
     // A new size moves the same window: making a layered top-level window anew costs the display far more.
     if (m_wndPreview.GetSafeHwnd() == NULL)
         CreateAlphaWnd(m_wndPreview);
-    m_wndPreview.SetWindowPos(NULL, rcBody.left, rcBody.top, rcBody.Width(), rcBody.Height(),
-                              SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    PlaceWindow(m_wndPreview, rcBody);
 }

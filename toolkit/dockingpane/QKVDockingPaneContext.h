@@ -97,7 +97,9 @@ public:
 
     // Stickers of the current target and of the docking area.
     void UpdateStickers();
+    // Shows a sticker at a screen rectangle, reusing a hidden one of this drag when there is one.
     CQKVDockingPaneContextStickerWnd* CreateSticker(CRect rc, UINT nParts);
+    // Destroys every sticker, shown or kept hidden.
     void DestroyStickers();
     CSize GetStickerSize(UINT nParts) const;
     int GetStickerStyle() const;
@@ -134,6 +136,12 @@ protected:
     void UnlockDesktop();
     void DrawOutline(CRect rc, BOOL bAttach, BOOL bRemove);
     void DeleteRegions();
+    // Shows a feedback window at a screen rectangle, or hides it, keeping it for the rest of the drag.
+    static void PlaceWindow(CWnd& wnd, CRect rc);
+    static void HideWindow(CWnd& wnd);
+    // Hides the shown stickers and keeps them for reuse: a shaped top-level window costs far more to make.
+    void HideStickers();
+    void HideSticker(CQKVDockingPaneContextStickerWnd* pSticker);
     CQKVDockingPaneMiniWnd* GetFloatingFrame(CQKVDockingPaneBase* pNode) const;
 
     CQKVDockingPaneContextAlphaWnd m_wndPreview;
@@ -145,6 +153,8 @@ protected:
     CQKVDockingPaneBase* m_pStickerTarget;
     CQKVDockingPaneBase* m_pLastStickerTarget;
     CQKVDockingStickerList m_lstStickers;
+    // Stickers hidden during this drag, shown again when a sticker is wanted (one of the same parts first).
+    CQKVDockingStickerList m_lstSpareStickers;
     CPoint m_ptLast;
     CPoint m_ptStart;
     BOOL m_bMoved;

@@ -103,6 +103,37 @@ const StickerPixels& GetStickerPixels(UINT nID)
     return pixels;
 }
 
+// One table entry cut from its picture into a one-image list masked by the key colour, made once per picture,
+// style and entry: a sticker repaints on every highlight change during a drag.
+HIMAGELIST StickerPartList(UINT nImage, int nStyle, int nEntry)
+{
+    static HIMAGELIST s_lists[2][5][19] = {};
+    HBITMAP hImage = StickerImage(nImage);
+    if (hImage == NULL || nStyle < 0 || nStyle > 1 || nEntry < 0 || nEntry >= (nStyle == 1 ? 19 : 11))
+        return NULL;
+    HIMAGELIST& hList = s_lists[nStyle][nImage - QKV_IDB_DOCKINGPANE_STICKER_CROSS][nEntry];
+    if (hList)
+        return hList;
+    CRect rcSource(Entry(nStyle, nEntry).rcSource);
+    HDC hScreen = ::GetDC(NULL);
+    HDC hSrc = ::CreateCompatibleDC(hScreen);
+    HDC hPart = ::CreateCompatibleDC(hScreen);
+    HBITMAP hPartBitmap = ::CreateCompatibleBitmap(hScreen, rcSource.Width(), rcSource.Height());
+    ::ReleaseDC(NULL, hScreen);
+    HGDIOBJ hOldSrc = ::SelectObject(hSrc, hImage);
+    HGDIOBJ hOldPart = ::SelectObject(hPart, hPartBitmap);
+    ::BitBlt(hPart, 0, 0, rcSource.Width(), rcSource.Height(), hSrc, rcSource.left, rcSource.top, SRCCOPY);
+    ::SelectObject(hPart, hOldPart);
+    ::SelectObject(hSrc, hOldSrc);
+    ::DeleteDC(hPart);
+    ::DeleteDC(hSrc);
+    hList = ImageList_Create(rcSource.Width(), rcSource.Height(), ILC_COLOR24 | ILC_MASK, 1, 0);
+    if (hList)
+        ImageList_AddMasked(hList, hPartBitmap, kStickerKey);
+    ::DeleteObject(hPartBitmap);
+    return hList;
+}
+
 UINT ColorImage()
 {
     int nTheme = QKVGetColorManager()->GetCurrentSystemTheme();
@@ -179,32 +210,12 @@ int CQKVDockingPaneContextStickerWnd::GetStyle() const { return m_pContext->GetS
 
 void CQKVDockingPaneContextStickerWnd::DrawStickerPart(CDC* pDC, UINT nImage, int nEntry, BOOL bUseOffset)
 {
-    HBITMAP hImage = StickerImage(nImage);
-    if (hImage == NULL)
-        return;
-    const StickerEntry& e = Entry(GetStyle(), nEntry);
-    CRect rcSource(e.rcSource);
-    HDC hScreen = ::GetDC(NULL);
-    HDC hSrc = ::CreateCompatibleDC(hScreen);
-    HDC hPart = ::CreateCompatibleDC(hScreen);
-    HBITMAP hPartBitmap = ::CreateCompatibleBitmap(hScreen, rcSource.Width(), rcSource.Height());
-    ::ReleaseDC(NULL, hScreen);
-    HGDIOBJ hOldSrc = ::SelectObject(hSrc, hImage);
-    HGDIOBJ hOldPart = ::SelectObject(hPart, hPartBitmap);
-    ::BitBlt(hPart, 0, 0, rcSource.Width(), rcSource.Height(), hSrc, rcSource.left, rcSource.top, SRCCOPY);
-    ::SelectObject(hPart, hOldPart);
-    ::SelectObject(hSrc, hOldSrc);
-    ::DeleteDC(hPart);
-    ::DeleteDC(hSrc);
-
-    HIMAGELIST hList = ImageList_Create(rcSource.Width(), rcSource.Height(), ILC_COLOR24 | ILC_MASK, 1, 0);
-    if (hList)
+    int nStyle = GetStyle();
+    if (HIMAGELIST hList = StickerPartList(nImage, nStyle, nEntry))
     {
-        ImageList_AddMasked(hList, hPartBitmap, kStickerKey);
+        const StickerEntry& e = Entry(nStyle, nEntry);
         ImageList_Draw(hList, 0, pDC->GetSafeHdc(), bUseOffset ? e.x : 0, bUseOffset ? e.y : 0, ILD_TRANSPARENT);
-        ImageList_Destroy(hList);
     }
-    ::DeleteObject(hPartBitmap);
 }
 
 void CQKVDockingPaneContextStickerWnd::DrawSticker(CDC* pDC)
@@ -336,30 +347,69 @@ CQKVDockingPaneContextStickerWnd* CQKVDockingPaneContext::CreateSticker(CRect rc
 {
     if (nParts == 0 || nParts == qkvStickerCross)
         return NULL;
-    CQKVDockingPaneContextStickerWnd* pSticker = new CQKVDockingPaneContextStickerWnd(this);
-    CWnd* pSite = m_pManager->GetSite();
-    if (!pSticker->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)), NULL, WS_POPUP,
-                            0, 0, 0, 0, pSite ? pSite->GetSafeHwnd() : NULL, NULL))
+    // A hidden sticker of the same parts keeps its region; any other hidden one takes a new region.
+    CQKVDockingPaneContextStickerWnd* pSticker = NULL;
+    POSITION posSpare = NULL;
+    for (POSITION pos = m_lstSpareStickers.GetHeadPosition(); pos;)
     {
-        delete pSticker;
-        return NULL;
+        POSITION posThis = pos;
+        CQKVDockingPaneContextStickerWnd* p = m_lstSpareStickers.GetNext(pos);
+        if (posSpare == NULL || p->m_nParts == nParts)
+            posSpare = posThis;
+        if (p->m_nParts == nParts)
+            break;
     }
-    pSticker->m_nParts = nParts;
+    if (posSpare)
+    {
+        pSticker = m_lstSpareStickers.GetAt(posSpare);
+        m_lstSpareStickers.RemoveAt(posSpare);
+    }
+    else
+    {
+        pSticker = new CQKVDockingPaneContextStickerWnd(this);
+        CWnd* pSite = m_pManager->GetSite();
+        if (!pSticker->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)), NULL,
+                                WS_POPUP, 0, 0, 0, 0, pSite ? pSite->GetSafeHwnd() : NULL, NULL))
+        {
+            delete pSticker;
+            return NULL;
+        }
+    }
     m_lstStickers.AddTail(pSticker);
-    CRgn* pRgn = GetStickerRegion(nParts);
-    HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
-    ::CombineRgn(hRgn, (HRGN)pRgn->GetSafeHandle(), NULL, RGN_COPY);
-    ::SetWindowRgn(pSticker->GetSafeHwnd(), hRgn, FALSE);
+    pSticker->m_nHighlighted = 0;
+    if (pSticker->m_nParts != nParts)
+    {
+        pSticker->m_nParts = nParts;
+        CRgn* pRgn = GetStickerRegion(nParts);
+        HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
+        ::CombineRgn(hRgn, (HRGN)pRgn->GetSafeHandle(), NULL, RGN_COPY);
+        ::SetWindowRgn(pSticker->GetSafeHwnd(), hRgn, FALSE);
+    }
     pSticker->SetWindowPos(NULL, rc.left, rc.top, rc.Width(), rc.Height(),
                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // A window shown again keeps no picture of its last place and parts.
+    pSticker->Invalidate(FALSE);
     return pSticker;
+}
+
+void CQKVDockingPaneContext::HideSticker(CQKVDockingPaneContextStickerWnd* pSticker)
+{
+    HideWindow(*pSticker);
+    m_lstSpareStickers.AddTail(pSticker);
+}
+
+void CQKVDockingPaneContext::HideStickers()
+{
+    while (!m_lstStickers.IsEmpty())
+        HideSticker(m_lstStickers.RemoveHead());
 }
 
 void CQKVDockingPaneContext::DestroyStickers()
 {
-    while (!m_lstStickers.IsEmpty())
+    HideStickers();
+    while (!m_lstSpareStickers.IsEmpty())
     {
-        CQKVDockingPaneContextStickerWnd* pSticker = m_lstStickers.RemoveHead();
+        CQKVDockingPaneContextStickerWnd* pSticker = m_lstSpareStickers.RemoveHead();
         if (pSticker->GetSafeHwnd())
             pSticker->DestroyWindow();
         delete pSticker;
@@ -371,7 +421,7 @@ void CQKVDockingPaneContext::UpdateStickers()
     if (m_rcSticker.IsRectEmpty())
     {
         m_pLastStickerTarget = NULL;
-        DestroyStickers();
+        HideStickers();
         return;
     }
     CSize szCross = GetStickerSize(qkvStickerCross);
@@ -379,8 +429,8 @@ void CQKVDockingPaneContext::UpdateStickers()
     CRect rcCross(CPoint(ptCenter.x - szCross.cx / 2, ptCenter.y - szCross.cy / 2), szCross);
     if (m_pStickerTarget == m_pLastStickerTarget && !m_lstStickers.IsEmpty())
         return;
-    // The outer stickers depend on the docking area alone: they stay while only the cross changes (windows are
-    // costly to make); the cross goes and comes again at the head of the list, hit-tested last.
+    // The outer stickers depend on the docking area alone: they stay while only the cross changes; the cross
+    // goes and comes again at the head of the list, hit-tested last.
     BOOL bOuterShown = FALSE;
     POSITION pos = m_lstStickers.GetHeadPosition();
     while (pos)
@@ -390,9 +440,7 @@ void CQKVDockingPaneContext::UpdateStickers()
         if (pSticker->m_nParts & qkvStickerCross)
         {
             m_lstStickers.RemoveAt(posThis);
-            if (pSticker->GetSafeHwnd())
-                pSticker->DestroyWindow();
-            delete pSticker;
+            HideSticker(pSticker);
         }
         else
         {

@@ -332,7 +332,14 @@ void CQKVDockingPaneSplitterContainer::OnSizeParent(CWnd* pParent, CRect rect, A
             CRect rcBar = m_bHoriz ? CRect(nFar - nExtension, rect.top, nFar + nGap + nExtension, rect.bottom)
                                    : CRect(rect.left, nFar - nExtension, rect.right, nFar + nGap + nExtension);
             rcBar.IntersectRect(rcBar, rect);
+            // A bar whose place is unchanged is left alone: a splitter drag lays every container out at each step.
+            CRect rcNow;
             if (pBar->GetSafeHwnd())
+            {
+                pBar->GetWindowRect(&rcNow);
+                ::MapWindowPoints(NULL, ::GetParent(pBar->GetSafeHwnd()), (LPPOINT)&rcNow, 2);
+            }
+            if (pBar->GetSafeHwnd() && rcNow != rcBar)
             {
                 pBar->SetWindowPos(&CWnd::wndBottom, rcBar.left, rcBar.top, rcBar.Width(), rcBar.Height(),
                                    SWP_NOACTIVATE);

@@ -95,8 +95,12 @@ BOOL CQKVDockingPaneKeyboardHook::OpenSelector(CQKVDockingPaneManager* pManager,
     }
     pSelect->SetManager(pManager, bPanesFirst);
     m_pActiveSelector = pSelect;
+    m_bOpeningKeyQueued = m_nKey != 0;
+    m_nOpeningKey = m_nKey;
+    m_lOpeningKeyData = m_lKeyData;
     BOOL bShown = pSelect->ShowWindowSelect();
     m_pActiveSelector = NULL;
+    m_bOpeningKeyQueued = FALSE;
     delete pSelect;
     return bShown;
 }
@@ -143,9 +147,30 @@ LRESULT CALLBACK CQKVDockingPaneKeyboardHook::KeyboardProc(int nCode, WPARAM wPa
 {
     CQKVDockingPaneKeyboardHook* pHook = _qkvDockingPaneKeyboardHook.GetDataNA();
     HHOOK hHook = pHook ? pHook->m_hHook : NULL;
-    if (nCode == HC_ACTION && pHook && (lParam & 0x80000000) == 0)
-        if (pHook->OnKeyDown((UINT)wParam, (lParam & (1 << 29)) != 0))
-            return 1;
+    if (nCode == HC_ACTION && pHook)
+    {
+        // The selector runs inside this procedure while the key that opened it may still be queued (so under
+        // Wine): that key comes back once, before any other key event, and is taken without effect. A real
+        // second press comes only after the key's release, which ends the watch.
+        if (pHook->m_bOpeningKeyQueued && pHook->m_pActiveSelector)
+        {
+            pHook->m_bOpeningKeyQueued = FALSE;
+            if (wParam == pHook->m_nOpeningKey && lParam == pHook->m_lOpeningKeyData)
+                return 1;
+        }
+        if ((lParam & 0x80000000) == 0)
+        {
+            WPARAM nOuterKey = pHook->m_nKey;
+            LPARAM lOuterData = pHook->m_lKeyData;
+            pHook->m_nKey = wParam;
+            pHook->m_lKeyData = lParam;
+            BOOL bTaken = pHook->OnKeyDown((UINT)wParam, (lParam & (1 << 29)) != 0);
+            pHook->m_nKey = nOuterKey;
+            pHook->m_lKeyData = lOuterData;
+            if (bTaken)
+                return 1;
+        }
+    }
     return ::CallNextHookEx(hHook, nCode, wParam, lParam);
 }
 
@@ -513,6 +538,8 @@ void CQKVDockingPaneWindowSelect::OnKey(UINT nChar)
         return;
     }
     case VK_SHIFT:
+    case VK_CONTROL:
+        // A held Ctrl repeats its key-down into the popup: the selection is made while it is held.
         return;
     }
     if (m_hWnd && ContinueModal())

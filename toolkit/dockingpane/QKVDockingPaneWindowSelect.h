@@ -25,7 +25,10 @@ class CQKVDockingPaneWindowSelect;
 class CQKVDockingPaneKeyboardHook : public CNoTrackObject
 {
 public:
-    CQKVDockingPaneKeyboardHook() : m_hHook(NULL), m_pActiveSelector(NULL) {}
+    CQKVDockingPaneKeyboardHook()
+        : m_hHook(NULL), m_pActiveSelector(NULL), m_nKey(0), m_lKeyData(0), m_bOpeningKeyQueued(FALSE)
+    {
+    }
     ~CQKVDockingPaneKeyboardHook() override;
 
     // The calling thread's hook object.
@@ -49,6 +52,13 @@ protected:
     HHOOK m_hHook;
     std::map<HWND, CQKVDockingPaneManager*> m_mapManagers;
     CQKVDockingPaneWindowSelect* m_pActiveSelector;
+    // The key event the hook procedure is handling (0 outside it), and whether the one that opened the open
+    // selector may still come back.
+    WPARAM m_nKey;
+    LPARAM m_lKeyData;
+    BOOL m_bOpeningKeyQueued;
+    WPARAM m_nOpeningKey;
+    LPARAM m_lOpeningKeyData;
 };
 
 class CQKVDockingPaneWindowSelect : public CMiniFrameWnd

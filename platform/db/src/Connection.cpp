@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ADODB
 {
@@ -146,6 +147,40 @@ void DateAddFunction(sqlite3_context* pContext, int, sqlite3_value** ppArgs)
     }
     sqlite3_result_double(pContext, dResult);
 }
+
+// False when the header of a database file names a format version SQLite has never written: SQLite would
+// read such a file and refuse every change to it. A file too short for a header is SQLite's to refuse.
+bool FormatVersionKnown(LPCWSTR pszPath)
+{
+    HANDLE h = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING, 0,
+                           NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return true;
+    BYTE header[100];
+    DWORD dwRead = 0;
+    BOOL bRead = ReadFile(h, header, sizeof(header), &dwRead, NULL);
+    CloseHandle(h);
+    if (!bRead || dwRead < sizeof(header) || memcmp(header, "SQLite format 3", 16) != 0)
+        return true;
+    // The versions that write and that read the file: 1 with a rollback journal, 2 with a write-ahead log.
+    return header[18] >= 1 && header[18] <= 2 && header[19] >= 1 && header[19] <= 2;
+}
+
+// False when the database's sqlite_sequence table is defined otherwise than SQLite defines it (SQLite
+// finds the table by that exact text: a letter of another case, or a lost column, and it does not).
+bool SequenceTableSound(sqlite3* pDb)
+{
+    sqlite3_stmt* p = NULL;
+    bool bSound = sqlite3_prepare_v2(pDb, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'", -1,
+                                     &p, NULL) == SQLITE_OK;
+    if (bSound && sqlite3_step(p) == SQLITE_ROW)
+    {
+        const char* pszSql = reinterpret_cast<const char*>(sqlite3_column_text(p, 0));
+        bSound = pszSql && strcmp(pszSql, "CREATE TABLE sqlite_sequence(name,seq)") == 0;
+    }
+    sqlite3_finalize(p);
+    return bSound;
+}
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -283,6 +318,8 @@ void Connection::OpenFile(LPCWSTR pszConnectionString, BOOL bNew)
             Fail(adErrFileNotFound, L"Could not find the file '" + settings.strDataSource + L"'.");
         if ((fad.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (fad.nFileSizeHigh == 0 && fad.nFileSizeLow == 0))
             Fail(adErrNotADatabase, L"The file '" + settings.strDataSource + L"' is not a database.");
+        if (!FormatVersionKnown(settings.strDataSource))
+            Fail(adErrNotADatabase, L"The database file is damaged: its format version is unknown.");
     }
 
     sqlite3* pDb = NULL;
@@ -317,6 +354,10 @@ void Connection::OpenFile(LPCWSTR pszConnectionString, BOOL bNew)
             CString strVerdict((LPCWSTR)sqlite3_column_text16(check.Get(), 0));
             if (strVerdict.CompareNoCase(L"ok") != 0)
                 Fail(adErrNotADatabase, L"The database file is damaged: " + strVerdict);
+            // SQLite's own table of counters is written by every insert into a table that counts its keys;
+            // a damaged definition of it passes the check above, and each such insert would fail.
+            if (!SequenceTableSound(m_pDb))
+                Fail(adErrNotADatabase, L"The database file is damaged: its table sqlite_sequence is not SQLite's.");
         }
     }
     catch (const Exception&)

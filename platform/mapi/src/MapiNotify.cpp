@@ -113,8 +113,10 @@ HRESULT CStoreWatcher::Start()
     m_hWake = CreateEventW(nullptr, FALSE, FALSE, szName);
     if (!m_hWake)
         return MAPI_E_CALL_FAILED;
-    m_db->AddListener(m_strWakeName);
+    // Read before the listener is written, so that a change log that cannot be read leaves the file as
+    // it was; a change made in between is still read, by the thread within a second.
     m_lastSeq = m_db->GetLastChange();
+    m_db->AddListener(m_strWakeName);
     // The thread keeps the watcher alive until it has ended.
     std::shared_ptr<CStoreWatcher>* pSelf = new std::shared_ptr<CStoreWatcher>(shared_from_this());
     m_hThread = CreateThread(nullptr, 0, ThreadProc, pSelf, 0, &m_dwThreadId);

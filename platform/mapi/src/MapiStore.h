@@ -113,7 +113,8 @@ public:
         std::string entryID, parentID, oldID, oldParentID;
     };
 
-    // Opens the file, making a new store with its folders when the file is new.
+    // Opens the file, making a new store with its folders when the file is new. A damaged file, or one
+    // that holds anything but a store of ours, is refused (MAPI_E_CORRUPT_STORE) with nothing written.
     static HRESULT Open(const std::wstring& strPath, const std::wstring& strDisplayName, std::shared_ptr<CStoreDb>& rDb);
     ~CStoreDb();
 
@@ -169,8 +170,7 @@ public:
     CRITICAL_SECTION* GetLock() { return &m_cs; }
 
     // Reads changes after a sequence number on a connection of the caller's own (another thread).
-    // pbDamaged: check the file first, and open nothing (setting the flag) when it is damaged.
-    static sqlite3* OpenConnection(const std::wstring& strPath, bool* pbDamaged = nullptr);
+    static sqlite3* OpenConnection(const std::wstring& strPath);
     static void ReadChanges(sqlite3* pConn, sqlite3_int64 after, std::vector<CChange>& changes);
 
     // Reads that follow each other closely share one read of the file (under Wine every read of its own
@@ -187,7 +187,8 @@ private:
     void EndRead();
     sqlite3_stmt* Prepare(const char* pszSql);
     void Exec(const char* pszSql);
-    void CreateSchema(const std::wstring& strDisplayName);
+    void CreateStore(const std::wstring& strDisplayName);
+    void BeginWrite();
     void WakeListeners();
 
     sqlite3* m_pConn = nullptr;
@@ -198,6 +199,7 @@ private:
     bool m_bChangesLogged = false;
     unsigned m_nCommits = 0;
     bool m_bInTransaction = false;
+    bool m_bSharedJournal = false;
     bool m_bReading = false;
     ULONGLONG m_ullReadStart = 0;
     std::atomic<bool> m_bChanged{false};

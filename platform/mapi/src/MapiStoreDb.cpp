@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <stdexcept>
 
 namespace dmapi
@@ -171,7 +172,21 @@ void CStoreDb::EndOldRead()
         EndRead();
 }
 
-sqlite3* CStoreDb::OpenConnection(const std::wstring& strPath, bool* pbDamaged)
+namespace
+{
+// A store's tables, made in one step with the store's first rows.
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS info(key TEXT PRIMARY KEY, value);"
+    "CREATE TABLE IF NOT EXISTS object(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, parent INTEGER NOT NULL,"
+    " serial INTEGER NOT NULL UNIQUE, skey BLOB, props BLOB);"
+    "CREATE INDEX IF NOT EXISTS object_parent ON object(parent, kind);"
+    "CREATE TABLE IF NOT EXISTS named(pid INTEGER PRIMARY KEY, guid BLOB NOT NULL, kind INTEGER NOT NULL,"
+    " lid INTEGER NOT NULL, name TEXT NOT NULL, UNIQUE(guid, kind, lid, name));"
+    "CREATE TABLE IF NOT EXISTS changelog(seq INTEGER PRIMARY KEY AUTOINCREMENT, t INTEGER NOT NULL,"
+    " event INTEGER, objtype INTEGER, eid BLOB, parent BLOB, oldid BLOB, oldparent BLOB);"
+    "CREATE TABLE IF NOT EXISTS listener(name TEXT PRIMARY KEY);";
+
+sqlite3* Connect(const std::wstring& strPath)
 {
     sqlite3* pConn = nullptr;
     if (sqlite3_open_v2(Utf8FromWide(strPath).c_str(), &pConn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -181,26 +196,95 @@ sqlite3* CStoreDb::OpenConnection(const std::wstring& strPath, bool* pbDamaged)
         return nullptr;
     }
     sqlite3_busy_timeout(pConn, 10000);
-    if (pbDamaged)
-    {
-        // A damaged file is refused before anything is written to it: a store that cannot be opened is
-        // left as it was found.
-        sqlite3_stmt* p = nullptr;
-        *pbDamaged = sqlite3_prepare_v2(pConn, "PRAGMA quick_check(1)", -1, &p, nullptr) != SQLITE_OK ||
-                     sqlite3_step(p) != SQLITE_ROW ||
-                     sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(p, 0)), "ok") != 0;
-        sqlite3_finalize(p);
-        if (*pbDamaged)
-        {
-            sqlite3_close(pConn);
-            return nullptr;
-        }
-    }
-    // Several processes read and write the file; the write-ahead log lets readers go on beside a writer.
     // What is deleted is overwritten, so a removed item leaves nothing of itself in the file (and the rows
-    // that come and go with each session, such as the listeners, leave no trace either).
-    sqlite3_exec(pConn, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON;", nullptr, nullptr,
-                 nullptr);
+    // that come and go with each session, such as the listeners, leave no trace either). Both settings
+    // belong to the connection: nothing is written to the file.
+    sqlite3_exec(pConn, "PRAGMA synchronous=NORMAL; PRAGMA secure_delete=ON;", nullptr, nullptr, nullptr);
+    return pConn;
+}
+
+// Several processes read and write the file; the write-ahead log lets readers go on beside a writer. The
+// setting is kept in the file.
+void UseSharedJournal(sqlite3* pConn)
+{
+    sqlite3_exec(pConn, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+}
+
+// The tables, indexes and triggers of the file's schema, one line each.
+std::set<std::string> SchemaOf(sqlite3* pConn)
+{
+    std::set<std::string> entries;
+    sqlite3_stmt* p = nullptr;
+    if (sqlite3_prepare_v2(pConn, "SELECT type, name, tbl_name, sql FROM sqlite_master", -1, &p, nullptr) != SQLITE_OK)
+        return {std::string()};   // unreadable: matches no schema
+    while (sqlite3_step(p) == SQLITE_ROW)
+    {
+        std::string entry;
+        for (int i = 0; i < 4; i++)
+        {
+            const unsigned char* psz = sqlite3_column_text(p, i);
+            entry.append(psz ? reinterpret_cast<const char*>(psz) : "").append(1, '\n');
+        }
+        entries.insert(entry);
+    }
+    sqlite3_finalize(p);
+    return entries;
+}
+
+// The schema of a store of ours, as SQLite keeps it.
+const std::set<std::string>& StoreSchema()
+{
+    static const std::set<std::string> s_schema = [] {
+        sqlite3* pConn = nullptr;
+        std::set<std::string> schema;
+        if (sqlite3_open_v2(":memory:", &pConn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+            sqlite3_exec(pConn, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK)
+            schema = SchemaOf(pConn);
+        sqlite3_close(pConn);
+        return schema;
+    }();
+    return s_schema;
+}
+
+enum StoreState { storeNew, storeOurs, storeDamaged };
+
+// What the file holds, read before anything is written to it, so that a store that is refused is left as
+// it was found: nothing yet, a sound store of ours (its id then in ruid), or something else. Every
+// statement of the store then finds its tables and columns, and no trigger of the file's own runs with
+// them.
+StoreState CheckStore(sqlite3* pConn, GUID& ruid)
+{
+    sqlite3_stmt* p = nullptr;
+    bool bSound = sqlite3_prepare_v2(pConn, "PRAGMA quick_check(1)", -1, &p, nullptr) == SQLITE_OK &&
+                  sqlite3_step(p) == SQLITE_ROW &&
+                  sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(p, 0)), "ok") == 0;
+    sqlite3_finalize(p);
+    if (!bSound)
+        return storeDamaged;
+    std::set<std::string> schema = SchemaOf(pConn);
+    if (schema.empty())
+        return storeNew;
+    if (schema != StoreSchema())
+        return storeDamaged;
+    // The store's id is made with its tables.
+    p = nullptr;
+    std::string uid;
+    if (sqlite3_prepare_v2(pConn, "SELECT value FROM info WHERE key = 'uid'", -1, &p, nullptr) == SQLITE_OK &&
+        sqlite3_step(p) == SQLITE_ROW)
+        uid = ColumnBlob(p, 0);
+    sqlite3_finalize(p);
+    if (uid.size() != sizeof(GUID))
+        return storeDamaged;
+    memcpy(&ruid, uid.data(), sizeof(GUID));
+    return storeOurs;
+}
+} // namespace
+
+sqlite3* CStoreDb::OpenConnection(const std::wstring& strPath)
+{
+    sqlite3* pConn = Connect(strPath);
+    if (pConn)
+        UseSharedJournal(pConn);
     return pConn;
 }
 
@@ -233,17 +317,22 @@ HRESULT CStoreDb::Open(const std::wstring& strPath, const std::wstring& strDispl
 {
     std::shared_ptr<CStoreDb> db(new CStoreDb());
     db->m_strPath = strPath;
-    bool bDamaged = false;
-    db->m_pConn = OpenConnection(strPath, &bDamaged);
+    db->m_pConn = Connect(strPath);
     if (!db->m_pConn)
-        return bDamaged ? MAPI_E_CORRUPT_STORE : MAPI_E_NOT_FOUND;
-    try
-    {
-        db->CreateSchema(strDisplayName);
-    }
-    catch (...)
-    {
+        return MAPI_E_NOT_FOUND;
+    StoreState state = CheckStore(db->m_pConn, db->m_uid);
+    if (state == storeDamaged)
         return MAPI_E_CORRUPT_STORE;
+    if (state == storeNew)
+    {
+        try
+        {
+            db->CreateStore(strDisplayName);
+        }
+        catch (...)
+        {
+            return MAPI_E_CORRUPT_STORE;
+        }
     }
     EnterCriticalSection(OpenStoresLock());
     OpenStores().insert(std::make_pair(strPath, db.get()));
@@ -268,21 +357,12 @@ void CStoreDb::Exec(const char* pszSql)
     Check(sqlite3_exec(m_pConn, pszSql, nullptr, nullptr, nullptr));
 }
 
-void CStoreDb::CreateSchema(const std::wstring& strDisplayName)
+void CStoreDb::CreateStore(const std::wstring& strDisplayName)
 {
-    CLock lock(&m_cs);
-    Exec("CREATE TABLE IF NOT EXISTS info(key TEXT PRIMARY KEY, value);"
-         "CREATE TABLE IF NOT EXISTS object(id INTEGER PRIMARY KEY, kind INTEGER NOT NULL, parent INTEGER NOT NULL,"
-         " serial INTEGER NOT NULL UNIQUE, skey BLOB, props BLOB);"
-         "CREATE INDEX IF NOT EXISTS object_parent ON object(parent, kind);"
-         "CREATE TABLE IF NOT EXISTS named(pid INTEGER PRIMARY KEY, guid BLOB NOT NULL, kind INTEGER NOT NULL,"
-         " lid INTEGER NOT NULL, name TEXT NOT NULL, UNIQUE(guid, kind, lid, name));"
-         "CREATE TABLE IF NOT EXISTS changelog(seq INTEGER PRIMARY KEY AUTOINCREMENT, t INTEGER NOT NULL,"
-         " event INTEGER, objtype INTEGER, eid BLOB, parent BLOB, oldid BLOB, oldparent BLOB);"
-         "CREATE TABLE IF NOT EXISTS listener(name TEXT PRIMARY KEY);");
-
     CTransaction transaction(this);
+    Exec(kSchema);
     {
+        // Another process may have made it meanwhile.
         CStatement uid(Prepare("SELECT value FROM info WHERE key = 'uid'"));
         if (Step(uid))
         {
@@ -330,11 +410,23 @@ void CStoreDb::CreateSchema(const std::wstring& strDisplayName)
 // ------------------------------------------------------------------------------------------------
 // Transactions
 
+void CStoreDb::BeginWrite()
+{
+    // A write starts from the file as it is now, not from a shared read's snapshot.
+    EndRead();
+    // The file's journal is set by the first write, not at opening: a store that is opened and then
+    // refused by its caller (a folder missing, say) is left as it was.
+    if (!m_bSharedJournal)
+    {
+        UseSharedJournal(m_pConn);
+        m_bSharedJournal = true;
+    }
+}
+
 CStoreDb::CTransaction::CTransaction(CStoreDb* pDb) : m_pDb(pDb), m_bDone(false)
 {
     EnterCriticalSection(&m_pDb->m_cs);
-    // A write starts from the file as it is now, not from a shared read's snapshot.
-    m_pDb->EndRead();
+    m_pDb->BeginWrite();
     try
     {
         m_pDb->Exec("BEGIN IMMEDIATE");
@@ -665,7 +757,7 @@ sqlite3_int64 CStoreDb::GetLastChange()
 void CStoreDb::AddListener(const std::wstring& strEventName)
 {
     CLock lock(&m_cs);
-    EndRead();
+    BeginWrite();
     CStatement add(Prepare("INSERT OR REPLACE INTO listener(name) VALUES(?1)"));
     std::string name = Utf8FromWide(strEventName);
     sqlite3_bind_text(add, 1, name.c_str(), -1, SQLITE_TRANSIENT);
@@ -675,7 +767,7 @@ void CStoreDb::AddListener(const std::wstring& strEventName)
 void CStoreDb::RemoveListener(const std::wstring& strEventName)
 {
     CLock lock(&m_cs);
-    EndRead();
+    BeginWrite();
     CStatement remove(Prepare("DELETE FROM listener WHERE name = ?1"));
     std::string name = Utf8FromWide(strEventName);
     sqlite3_bind_text(remove, 1, name.c_str(), -1, SQLITE_TRANSIENT);

@@ -351,6 +351,7 @@ TEST(AdoConnection, DamagedFilesAreRefusedAndLeftAlone)
         catalog.Create(CDbTestFiles::ConnectionString(strGood));
         Connection& conn = *catalog.GetActiveConnection();
         conn.ExecuteDirect(L"CREATE TABLE T (A INTEGER PRIMARY KEY, B LONGTEXT)");
+        conn.ExecuteDirect(L"CREATE TABLE Counted (A INTEGER PRIMARY KEY AUTOINCREMENT)");
         conn.BeginTrans();
         for (int i = 0; i < 300; i++)
             conn.ExecuteDirect(L"INSERT INTO T (B) VALUES (hex(randomblob(200)))");
@@ -358,20 +359,39 @@ TEST(AdoConnection, DamagedFilesAreRefusedAndLeftAlone)
     }
     std::string good = CDbTestFiles::ReadBytes(strGood);
     ASSERT_GT(good.size(), 16384u);
+    {
+        Connection conn;
+        EXPECT_EQ(S_OK, ErrorOf([&] { conn.Open(CDbTestFiles::ConnectionString(strGood)); }));
+    }
 
     std::string notSqlite = "This is a text file, not a database at all.\n";
     notSqlite.resize(4096, 'x');
     std::string header = good;
     header[20] = 99;   // a page layout no database has
+    std::string version = good;
+    version[18] = 9;   // a format SQLite reads but refuses every change to
     std::string cut = good.substr(0, good.size() / 2);
     std::string pages = good;
     for (size_t i = 4096 * 2; i < pages.size(); i += 97)
         pages[i] = (char)(pages[i] ^ 0x5A);
+    // SQLite's table of counters with two characters of its definition (UTF-16) overwritten: the file
+    // passes SQLite's checks, and every insert into Counted fails.
+    std::string sequence = good;
+    const std::string comma(",\0s\0", 4);
+    size_t nAt = sequence.find(std::string("n\0a\0m\0e\0", 8) + comma + std::string("e\0q\0)\0", 6));
+    ASSERT_NE(std::string::npos, nAt);
+    sequence.replace(nAt + 8, 4, "\xFF\xFF\xFF\xFF", 4);
+    // Or one letter of its name in its definition made a capital: SQLite no longer takes it for its own.
+    std::string sequenceName = good;
+    nAt = sequenceName.find(std::string("s\0q\0l\0i\0t\0e\0_\0s\0e\0q\0u\0e\0n\0c\0e\0(\0", 32));
+    ASSERT_NE(std::string::npos, nAt);
+    sequenceName[nAt + 4] = 'L';
     const struct
     {
         const char* pszName;
         std::string bytes;
-    } cases[] = {{"text", notSqlite}, {"header", header}, {"cut", cut}, {"pages", pages}};
+    } cases[] = {{"text", notSqlite}, {"header", header}, {"version", version}, {"cut", cut}, {"pages", pages},
+                 {"sequence", sequence}, {"sequence name", sequenceName}};
     for (const auto& c : cases)
     {
         CString strPath = files.Path(CString(c.pszName) + L".db");

@@ -157,6 +157,22 @@ bool PumpUntil(TCondition condition, DWORD dwMilliseconds = 10000)
     }
 }
 
+// The store file of the folder (every file there but the profiles).
+inline std::wstring StoreFileIn(const std::wstring& strDir)
+{
+    WIN32_FIND_DATAW fd;
+    std::wstring strFound;
+    HANDLE hFind = FindFirstFileW((strDir + L"\\*.db").c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return strFound;
+    do
+        if (_wcsicmp(fd.cFileName, L"profiles.db") != 0)
+            strFound = strDir + L"\\" + fd.cFileName;
+    while (FindNextFileW(hFind, &fd));
+    FindClose(hFind);
+    return strFound;
+}
+
 // A logon to the default profile with its default store, Inbox and calendar folder, all writable.
 class CDefaultStore
 {
@@ -175,7 +191,7 @@ public:
             SUCCEEDED(HrQueryAllRows(pTable, (LPSPropTagArray)&columns, nullptr, nullptr, 0, &pRows)) && pRows->cRows)
         {
             const SBinary& eid = pRows->aRow[0].lpProps[0].Value.bin;
-            m_pSession->OpenMsgStore(0, eid.cb, (LPENTRYID)eid.lpb, nullptr, MAPI_BEST_ACCESS, &m_pStore);
+            m_hrStore = m_pSession->OpenMsgStore(0, eid.cb, (LPENTRYID)eid.lpb, nullptr, MAPI_BEST_ACCESS, &m_pStore);
         }
         FreeProws(pRows);
         if (pTable)
@@ -212,6 +228,8 @@ public:
     }
 
     bool IsOpen() const { return m_pCalendar != nullptr; }
+    // What opening the store answered (E_FAIL when the logon or the store table failed first).
+    HRESULT StoreResult() const { return m_hrStore; }
     LPMAPISESSION Session() const { return m_pSession; }
     LPMDB Store() const { return m_pStore; }
     LPMAPIFOLDER Inbox() const { return m_pInbox; }
@@ -263,6 +281,7 @@ private:
     bool m_bInitialized = false;
     LPMAPISESSION m_pSession = nullptr;
     LPMDB m_pStore = nullptr;
+    HRESULT m_hrStore = E_FAIL;
     LPMAPIFOLDER m_pInbox = nullptr;
     LPMAPIFOLDER m_pCalendar = nullptr;
     std::string m_calendarID;

@@ -5,6 +5,7 @@
 #include "test_files.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <set>
@@ -183,25 +184,6 @@ TEST(MapiLibrary, LogonTakesTheDefaultProfileAndRefusesOthers)
     MAPIUninitialize();
 }
 
-namespace
-{
-// The store file of the folder (every file there but the profiles).
-std::wstring StoreFileIn(const std::wstring& strDir)
-{
-    WIN32_FIND_DATAW fd;
-    std::wstring strFound;
-    HANDLE hFind = FindFirstFileW((strDir + L"\\*.db").c_str(), &fd);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return strFound;
-    do
-        if (_wcsicmp(fd.cFileName, L"profiles.db") != 0)
-            strFound = strDir + L"\\" + fd.cFileName;
-    while (FindNextFileW(hFind, &fd));
-    FindClose(hFind);
-    return strFound;
-}
-} // namespace
-
 TEST(MapiLibrary, ADamagedStoreIsRefusedAndLeftAsItWas)
 {
     CTempStoreDir dir;
@@ -240,6 +222,59 @@ TEST(MapiLibrary, ADamagedStoreIsRefusedAndLeftAsItWas)
     pSession->Release();
     MAPIUninitialize();
     EXPECT_TRUE(dm_test::ReadFileBytes(strStore.c_str()) == bytes);
+}
+
+TEST(MapiLibrary, AStoreOfAnotherMakeIsRefusedWithNothingWritten)
+{
+    // Each store is changed as another program might change it, in the journal of a single file; opening
+    // used to set the shared journal before anything was checked, and the first case used to fail only
+    // after the listener had been written.
+    const struct
+    {
+        const char* pszChange;
+        HRESULT hr;
+    } cases[] = {
+        {"ALTER TABLE changelog RENAME COLUMN seq TO sxq", MAPI_E_CORRUPT_STORE},
+        {"DROP TABLE listener", MAPI_E_CORRUPT_STORE},   // a table or an index missing, which used to be made again
+        {"DROP INDEX object_parent", MAPI_E_CORRUPT_STORE},
+        {"CREATE TABLE extra(x)", MAPI_E_CORRUPT_STORE},
+        {"CREATE TRIGGER t AFTER INSERT ON listener BEGIN DELETE FROM object; END", MAPI_E_CORRUPT_STORE},
+        {"DELETE FROM info WHERE key = 'uid'", MAPI_E_CORRUPT_STORE},
+        {"UPDATE info SET value = x'0102' WHERE key = 'uid'", MAPI_E_CORRUPT_STORE},
+        {"", S_OK},   // only the journal: the store opens, and still nothing is written until it is changed
+    };
+    for (const auto& c : cases)
+    {
+        CTempStoreDir dir;
+        {
+            CDefaultStore store;
+            ASSERT_TRUE(store.IsOpen());
+        }
+        const std::wstring strStore = StoreFileIn(dir.GetPath());
+        sqlite3* pDb = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open16(strStore.c_str(), &pDb));
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(pDb, (std::string("PRAGMA journal_mode=DELETE;") + c.pszChange).c_str(), nullptr,
+                                          nullptr, nullptr))
+            << c.pszChange;
+        sqlite3_close(pDb);
+        const std::string bytes = dm_test::ReadFileBytes(strStore.c_str());
+        ASSERT_EQ(1, bytes[18]) << c.pszChange;   // the journal of a single file
+        {
+            CDefaultStore store;
+            EXPECT_EQ(c.hr, store.StoreResult()) << c.pszChange;
+            EXPECT_EQ(c.hr == S_OK, store.IsOpen()) << c.pszChange;
+        }
+        EXPECT_TRUE(dm_test::ReadFileBytes(strStore.c_str()) == bytes) << c.pszChange;
+        if (c.hr != S_OK)
+            continue;
+        // The first write, a listener, sets the shared journal.
+        {
+            CDefaultStore store;
+            CHeard heard;
+            CRegistration registration(store.Store(), std::string(), heard);
+        }
+        EXPECT_EQ(2, dm_test::ReadFileBytes(strStore.c_str())[18]);
+    }
 }
 
 TEST(MapiLibrary, AProgramMayLoadAndFreeTheLibraryForEachSession)

@@ -600,6 +600,31 @@ TEST_F(DbProvider, RowsWithNullsReadAsTheDefaults)
     EXPECT_GE(ptrDay->FindIndexByID(50), 0);
 }
 
+TEST_F(DbProvider, OccurrenceRemindersThatAreNoNumbersAreDropped)
+{
+    CQKVCalendarEventPtr ptrMaster = AddSeries(L"series", kDailyEveryDay, qkvCalendarPatternNoEndDate, DT(2024, 5, 6));
+    const DWORD dwPattern = ptrMaster->GetRecurrencePatternID();
+    // The count, or a reminder flag, as a damaged file may hold it: the text does not convert to the
+    // long its type says (its conversion used to throw out of the read).
+    const LPCWSTR values[] = {
+        L"<CustomProperty Name=\"*qkv*OccRMD_Count\" Value=\"x\" VariantType=\"3\"/>",
+        L"<CustomProperty Name=\"*qkv*OccRMD_Count\" Value=\"1\" VariantType=\"3\"/>"
+        L"<CustomProperty Name=\"*qkv*OccRMD_IsReminder[0]\" Value=\"x\" VariantType=\"3\"/>",
+    };
+    ConnectionPtr pConnection = OpenConnection();
+    for (LPCWSTR pszValues : values)
+    {
+        pConnection->ExecuteDirect(CString(L"UPDATE RecurrencePattern SET CustomPropertiesXMLData = "
+                                           L"'<Calendar CompactMode=\"1\"><CustomProperties>") +
+                                   pszValues + L"</CustomProperties></Calendar>'");
+        CQKVCalendarRecurrencePatternPtr ptrPattern;
+        EXPECT_NO_THROW(ptrPattern = m_ptr->ReadRecurrencePattern(dwPattern)) << (LPCSTR)CStringA(pszValues);
+        ASSERT_TRUE(ptrPattern) << (LPCSTR)CStringA(pszValues);
+        EXPECT_EQ(0, ptrPattern->GetOccReminders().GetSize());
+        EXPECT_EQ(qkvCalendarRecurrenceDaily, ptrPattern->GetRecurrenceOptions().m_nRecurrenceType);
+    }
+}
+
 TEST_F(DbProvider, IdsAreTheOwnRowsAndFailedStatementsAreFailures)
 {
     CQKVCalendarEventPtr ptrFirst = AddEvent(DT(2024, 6, 1, 9), DT(2024, 6, 1, 10), L"first");

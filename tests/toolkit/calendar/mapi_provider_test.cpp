@@ -14,6 +14,7 @@
 #include "common/QKVNotifyConnection.h"
 
 #include "../../platform/mapi/mapi_test_support.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -335,6 +336,25 @@ TEST_F(MAPIProvider, OpenFailsWithoutLibraryProfileStoreOrCalendar)
     EXPECT_FALSE(m_ptrProvider->Open());
     EXPECT_FALSE(m_ptrProvider->IsOpen());
     EXPECT_FALSE(m_ptrProvider->ReloadAllEvents());
+}
+
+TEST_F(MAPIProvider, AStoreOfAnotherMakeIsRefusedAndLeftAsItWas)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    Add(_T("kept"), DT(2024, 5, 6, 9), DT(2024, 5, 6, 10));
+    m_ptrProvider->Close();
+    // The change log's first column renamed: opening used to write the provider's listener into the
+    // store and then fail to read the log.
+    const std::wstring strStore = StoreFileIn(m_dir.GetPath());
+    sqlite3* pDb = NULL;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open16(strStore.c_str(), &pDb));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(pDb, "ALTER TABLE changelog RENAME COLUMN seq TO sxq", NULL, NULL, NULL));
+    sqlite3_close(pDb);
+    const std::string bytes = dm_test::ReadFileBytes(strStore.c_str());
+    EXPECT_FALSE(m_ptrProvider->Open());
+    EXPECT_FALSE(m_ptrProvider->IsOpen());
+    m_ptrProvider->Close();
+    EXPECT_TRUE(dm_test::ReadFileBytes(strStore.c_str()) == bytes);
 }
 
 TEST_F(MAPIProvider, AnEventBecomesAnAppointmentWithAllItsProperties)

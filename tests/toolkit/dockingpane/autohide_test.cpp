@@ -15,6 +15,8 @@
 #include "tabmanager/QKVTabManagerItem.h"
 #include "tabmanager/QKVTabPaintManager.h"
 
+#include <framework/Clock.h>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -455,6 +457,89 @@ TEST_F(AutoHideTest, OverflowingGroupsScrollBehindArrowsWithTheOption)
     EXPECT_FALSE(ArrowShown(qkvTabNavigateButtonLeft));
     EXPECT_EQ(pPanel->GetHeaderOffset(), 0);
     EXPECT_EQ(GroupRect(0).left, 0);
+}
+
+namespace
+{
+// Drives a held scroll arrow: each timer tick moves the tick count on past the repeat period, and the last
+// one releases the button.
+struct HeldArrow
+{
+    ULONGLONG ticks = 1000;
+    int nAdvances = 0;
+    int nLeft = 0;
+    HWND hWnd = NULL;
+    CPoint pt;
+    std::vector<int> offsets;
+    CQKVTabManager* pPanel = NULL;
+};
+HeldArrow* s_pHeld = NULL;
+void CALLBACK AdvanceHeldArrow(HWND, UINT, UINT_PTR nID, DWORD)
+{
+    HeldArrow& h = *s_pHeld;
+    h.offsets.push_back(h.pPanel->GetHeaderOffset());
+    if (h.nLeft == 0)
+        return;
+    h.ticks += 30;
+    AfxSetTickCountOverride(&h.ticks);
+    h.nAdvances++;
+    if (--h.nLeft == 0)
+    {
+        ::KillTimer(NULL, nID);
+        ::PostMessage(h.hWnd, WM_LBUTTONUP, MK_LBUTTON, MAKELPARAM(h.pt.x, h.pt.y));
+    }
+}
+}
+
+// Held down, a scroll arrow repeats its step each time the repeat period has passed, and no more; its release
+// adds no step of its own.
+TEST_F(AutoHideTest, HeldScrollArrowsRepeatTheirStep)
+{
+    for (int i = 0; i < 6; i++)
+    {
+        CQKVDockingPane* pPane = M().CreatePane(20 + i, CRect(0, 0, 100, 80), qkvDockBottomOf);
+        pPane->SetTitle(_T("A rather long pane title"));
+        Hide(pPane);
+    }
+    M().SetAutoHidePanelScroll(TRUE);
+    m_frame.RecalcLayout();
+    CQKVDockingPaneAutoHidePanel* pPanel = Panel(qkvDockBottomOf);
+    int nStep = pPanel->GetHeaderScrollStep();
+    struct Case
+    {
+        int nArrow;
+        int nAdvances;
+        int nOffset;   // after the release
+    } cases[] = {{qkvTabNavigateButtonRight, 4, -4 * nStep}, {qkvTabNavigateButtonLeft, 3, -nStep}};
+    HeldArrow held;
+    s_pHeld = &held;
+    AfxSetTickCountOverride(&held.ticks);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nArrow);
+        CQKVTabManagerNavigateButton* pArrow = pPanel->FindNavigateButton(c.nArrow);
+        ASSERT_TRUE(pArrow && pArrow->IsEnabled());
+        held.nLeft = c.nAdvances;
+        held.nAdvances = 0;
+        held.hWnd = pPanel->GetSafeHwnd();
+        held.pt = pArrow->GetRect().CenterPoint();
+        held.offsets.clear();
+        held.pPanel = pPanel;
+        int nBefore = pPanel->GetHeaderOffset();
+        ::SetTimer(NULL, 0, 1, AdvanceHeldArrow);
+        EXPECT_TRUE(pPanel->PerformClick(pPanel, held.pt, TRUE));
+        EXPECT_EQ(held.nAdvances, c.nAdvances);
+        // Before the first period nothing moved; then one step per period.
+        ASSERT_EQ(held.offsets.size(), (size_t)c.nAdvances);
+        for (int i = 0; i < c.nAdvances; i++)
+            EXPECT_EQ(held.offsets[i], nBefore + (c.nArrow == qkvTabNavigateButtonRight ? -i : i) * nStep) << i;
+        EXPECT_EQ(pPanel->GetHeaderOffset(), c.nOffset);
+        EXPECT_EQ(pPanel->GetGroups()[0]->GetControlRect().left, c.nOffset);
+        EXPECT_EQ(::GetCapture(), (HWND)NULL);
+        EXPECT_FALSE(pArrow->IsPressed());
+    }
+    AfxSetTickCountOverride(nullptr);
+    s_pHeld = NULL;
 }
 
 TEST_F(AutoHideTest, SplitterKeepsTwentySixPixelsOfTheDockingArea)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace docktest;
 
 namespace
@@ -711,6 +713,89 @@ TEST_F(ContextTest, MovingOntoAStickerChoosesItsSide)
     ASSERT_TRUE(pSplitter);
     EXPECT_FALSE(pSplitter->IsHoriz());
     EXPECT_EQ(pSplitter->GetLastChild(), p2->GetContainer());
+}
+
+// Shaped and layered top-level windows are dear to make: one drag makes each once, hides it when it is not
+// wanted and shows it again (with the region of its new parts), and its end destroys them all.
+TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
+{
+    M().SetAlphaDockingContext(TRUE);
+    M().SetShowDockingContextStickers(TRUE);
+    CRect rcBody = Body(G(p1));
+    CRect rcClient = R(M().GetClientPane());
+    CRect rcGroup = R(G(p1));
+    auto Shown = [this]() {
+        std::vector<HWND> v;
+        POSITION pos = C().GetStickers().GetHeadPosition();
+        while (pos)
+        {
+            CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos);
+            EXPECT_TRUE(p->IsWindowVisible()) << p->m_nParts;
+            v.push_back(p->GetSafeHwnd());
+        }
+        return v;
+    };
+    auto RegionIs = [this](CQKVDockingPaneContextStickerWnd* p, UINT nParts) {
+        CRgn rgn;
+        rgn.CreateRectRgn(0, 0, 0, 0);
+        return ::GetWindowRgn(p->GetSafeHwnd(), rgn) != ERROR && rgn.EqualRgn(C().GetStickerRegion(nParts));
+    };
+
+    StartDrag();
+    C().InitLoop();
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+    const std::vector<HWND> first = Shown();
+    ASSERT_EQ(first.size(), 5u);
+    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
+    // Lit, then the cross moves to the client area with docking on the left vetoed from now on: the same
+    // window, unlit, shaped without the left arrow (and without the centre).
+    C().Move(WindowRect(pCross).left + 46, WindowRect(pCross).top + 46);
+    ASSERT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerCenter);
+    Veto(qkvDockActionDocking, qkvDockLeftOf);
+    C().Move(rcClient.CenterPoint().x, rcClient.CenterPoint().y);
+    EXPECT_EQ(Shown(), first);
+    EXPECT_EQ(pCross->m_nParts, 0x2Eu);
+    EXPECT_EQ(pCross->m_nHighlighted, 0u);
+    EXPECT_TRUE(RegionIs(pCross, 0x2E));
+    EXPECT_FALSE(RegionIs(pCross, 0x3F));
+    CPoint ptCentre = rcClient.CenterPoint();
+    EXPECT_EQ(WindowRect(pCross), CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
+
+    // Off the docking area every sticker hides; back over the group they show again, the same windows.
+    m_frame.m_owner.Answer = nullptr;
+    C().Move(900, 700);
+    EXPECT_TRUE(Shown().empty());
+    for (HWND h : first)
+        EXPECT_TRUE(::IsWindow(h) && !::IsWindowVisible(h));
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+    std::vector<HWND> again = Shown(), sortedFirst = first;
+    std::sort(again.begin(), again.end());
+    std::sort(sortedFirst.begin(), sortedFirst.end());
+    EXPECT_EQ(again, sortedFirst);
+    EXPECT_EQ(C().GetStickers().GetHead()->m_nParts, 0x3Fu);
+    EXPECT_TRUE(RegionIs(C().GetStickers().GetHead(), 0x3F));
+
+    // The tab preview hides when the drop no longer attaches, and shows again in its place.
+    C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
+    ASSERT_TRUE(C().IsAttach());
+    HWND hTab = C().GetTabPreviewWnd().GetSafeHwnd(), hPreview = C().GetPreviewWnd().GetSafeHwnd();
+    ASSERT_TRUE(hTab && ::IsWindowVisible(hTab));
+    CRect rcTab = WindowRect(&C().GetTabPreviewWnd());
+    C().Move(900, 700);
+    EXPECT_EQ(C().GetTabPreviewWnd().GetSafeHwnd(), hTab);
+    EXPECT_FALSE(::IsWindowVisible(hTab));
+    EXPECT_EQ(WindowRect(&C().GetPreviewWnd()), C().GetDragRect());
+    C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
+    EXPECT_EQ(C().GetTabPreviewWnd().GetSafeHwnd(), hTab);
+    EXPECT_TRUE(::IsWindowVisible(hTab));
+    EXPECT_EQ(WindowRect(&C().GetTabPreviewWnd()), rcTab);
+    EXPECT_EQ(C().GetPreviewWnd().GetSafeHwnd(), hPreview);
+
+    C().EndDrag(FALSE);
+    for (HWND h : first)
+        EXPECT_FALSE(::IsWindow(h));
+    EXPECT_FALSE(::IsWindow(hTab));
+    EXPECT_FALSE(::IsWindow(hPreview));
 }
 
 TEST_F(ContextTest, HighlightedStickerPartsDrawTheirOwnPicture)

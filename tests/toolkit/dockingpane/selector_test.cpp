@@ -394,10 +394,9 @@ LRESULT CALLBACK CountPopups(int nCode, WPARAM wParam, LPARAM lParam)
 }
 }
 
-// The one test of this program with an active frame: shortcuts typed through the system's input reach the
-// thread's keyboard hook (posted key messages never do). What the selector then does with its keys is
-// tested above with the frame at rest: once active, Wine takes the mouse capture from the popup as soon as it
-// shows, which cancels it.
+// Tests with an active frame: shortcuts typed through the system's input reach the thread's keyboard hook
+// (posted key messages never do). Typed all at once, Alt+F7 closes again at once: the release of F7 reaches
+// the popup, and a key released without Ctrl accepts.
 TEST_F(SelectorTest, TypedShortcutsReachTheKeyboardHook)
 {
     M().SetKeyboardOptions(QKV_DOCKINGPANE_KEY_MOVEMENU | QKV_DOCKINGPANE_KEY_NEXTPANE |
@@ -473,5 +472,88 @@ TEST_F(SelectorTest, TypedShortcutsReachTheKeyboardHook)
     EXPECT_TRUE(PumpUntil(3000, [&] { return bMenu != FALSE; }));
     ::KillTimer(NULL, nTimer);
     g_onTick = nullptr;
+    m_frame.ShowWindow(SW_HIDE);
+}
+
+
+// Typed keys inside the open selector, the frame active: the popup holds the focus and the capture, Ctrl held
+// down repeats into it without closing it, Tab goes through the hook, the arrows reach the popup, and
+// releasing Ctrl shows the selected pane.
+TEST_F(SelectorTest, TypedKeysMoveInTheOpenSelectorUntilCtrlIsReleased)
+{
+    M().SetKeyboardOptions(QKV_DOCKINGPANE_KEY_SELECTWINDOWS);
+    ASSERT_TRUE(BringToFront(m_frame));
+    m_frame.m_wndView.SetFocus();
+    CQKVDockingPaneKeyboardHook* pHook = CQKVDockingPaneKeyboardHook::GetThreadHook();
+    // Items: the three panes in one column, the frame in the other (selected first).
+    struct Step
+    {
+        WORD vk;
+        int selected;   // after the key
+    } steps[] = {{VK_DOWN, 0}, {VK_TAB, 1}, {VK_RIGHT, 3}, {VK_LEFT, 0}, {VK_DOWN, 1}};
+    size_t nNext = 0;
+    int nRepeats = 0;
+    BOOL bHeld = FALSE, bReleased = FALSE;
+    std::vector<int> seen;
+    DWORD dwStart = ::GetTickCount();
+    g_onTick = [&]() {
+        CQKVDockingPaneWindowSelect* pSelect = pHook->GetActiveSelector();
+        if (pSelect == NULL || bReleased)
+            return false;
+        // A selection that never comes must not hold the test in the popup's loop: a click outside cancels.
+        if (::GetTickCount() - dwStart > 4000)
+        {
+            pSelect->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(-5, -5));
+            return false;
+        }
+        if (nRepeats == 0)
+            bHeld = ::GetCapture() == pSelect->GetSafeHwnd() && ::GetFocus() == pSelect->GetSafeHwnd();
+        // Once the popup has the display's focus, Wine reads the held keys from the display, where a key
+        // typed through SendInput is not down: Ctrl repeats here as a held key does, until it counts as down.
+        if (nRepeats < 3 || ::GetKeyState(VK_CONTROL) >= 0)
+        {
+            SendKey(VK_CONTROL, FALSE);
+            nRepeats++;
+            return false;
+        }
+        int nSelected = pSelect->GetSelected() ? pSelect->GetSelected()->nIndex : -1;
+        if (seen.empty() || (nNext > 0 && nSelected == steps[nNext - 1].selected && seen.size() == nNext))
+            seen.push_back(nSelected);
+        if (seen.size() != nNext + 1)
+            return false;
+        if (nNext < std::size(steps))
+        {
+            SendKey(steps[nNext].vk, FALSE);
+            SendKey(steps[nNext].vk, TRUE);
+            nNext++;
+        }
+        else
+        {
+            SendKey(VK_CONTROL, TRUE);
+            bReleased = TRUE;
+        }
+        return false;
+    };
+    m_frame.m_owner.log.clear();
+    UINT_PTR nTimer = ::SetTimer(NULL, 0, 20, OnTick);
+    SendKey(VK_CONTROL, FALSE);
+    SendKey(VK_TAB, FALSE);
+    SendKey(VK_TAB, TRUE);
+    EXPECT_TRUE(PumpUntil(5000, [&] { return bReleased && pHook->GetActiveSelector() == NULL; }));
+    ::KillTimer(NULL, nTimer);
+    g_onTick = nullptr;
+    if (!bReleased)
+        SendKey(VK_CONTROL, TRUE);
+    PumpMessages();
+
+    EXPECT_TRUE(bHeld);
+    // The Tab that opened it moved nothing: the frame item was selected first.
+    EXPECT_EQ(seen, std::vector<int>({3, 0, 1, 3, 0, 1}));
+    int nShown = 0;
+    for (const Notification& n : m_frame.m_owner.log)
+        if (n.code == QKV_DPN_PANE_SHOWN)
+            nShown = n.paneId;
+    EXPECT_EQ(nShown, 2);
+    EXPECT_EQ(m_frame.GetStyle() & WS_DISABLED, 0u);
     m_frame.ShowWindow(SW_HIDE);
 }

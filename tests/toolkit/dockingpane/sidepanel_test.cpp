@@ -272,6 +272,38 @@ TEST_F(SidePanelTest, CollapsesToItsCaptionAndRollsOut)
 }
 
 // The one test of this program with an active frame: hovering rolls out what waits at the edges.
+
+// The application may set the animation interval to 0 or less: the roll takes one step instead of dividing
+// by it.
+TEST_F(SidePanelTest, AnIntervalOfZeroRollsInOneStep)
+{
+    CQKVDockingPaneSidePanel* pPanel = Side(p[0], qkvDockTopOf, CRect(30, 0, 330, 150));
+    ASSERT_TRUE(pPanel);
+    int nOld = CQKVDockingPaneMiniWnd::s_nAnimationInterval;
+    for (int nInterval : {0, -5})
+    {
+        SCOPED_TRACE(nInterval);
+        CQKVDockingPaneMiniWnd::s_nAnimationInterval = nInterval;
+        // Collapsed, or rolled out again: the countdown runs out in at most eight ticks away.
+        if (!pPanel->IsCollapsed())
+            pPanel->ToggleCollapse();
+        else
+            pPanel->Expand();
+        Stop(pPanel);
+        for (int i = 0; i < 8 && !pPanel->IsRollingIn(); i++)
+            pPanel->OnCollapseTick();
+        Stop(pPanel);
+        ASSERT_TRUE(pPanel->IsRollingIn());
+        EXPECT_EQ(pPanel->GetSteps(), 1);
+        // The one step reaches the caption strip, the next tick ends the roll.
+        pPanel->OnRollTick();
+        EXPECT_EQ(Place(pPanel).Height(), M().GetPaintManager()->GetCaptionHeight() + 2);
+        pPanel->OnRollTick();
+        EXPECT_FALSE(pPanel->IsRollingIn());
+        EXPECT_FALSE(pPanel->IsExpanded());
+    }
+    CQKVDockingPaneMiniWnd::s_nAnimationInterval = nOld;
+}
 TEST_F(SidePanelTest, HoverInAnActiveFrameRollsOutTheCollapsedPanelAndTheHiddenTab)
 {
     CQKVDockingPaneSidePanel* pPanel = Side(p[0], qkvDockTopOf, CRect(30, 0, 330, 150));

@@ -3,6 +3,7 @@
 // theme number as one golden picture.
 #include "dockingpane_test_support.h"
 
+#include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPanePaintManager.h"
 #include "dockingpane/QKVDockingPaneThemes.h"
 
@@ -12,10 +13,12 @@
 
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Images.h"
+#include "common/QKVWinThemeWrapper.h"
 
 #include <gtest/gtest.h>
 
 #include <typeinfo>
+#include <vector>
 
 using namespace docktest;
 using namespace QKVDockingPanePaintThemes;
@@ -133,6 +136,104 @@ TEST_F(ThemesTest, CaptionBackgroundsFollowEachTheme)
         Draw(c.nTheme, dib, c.nScheme);
         EXPECT_EQ(dib.Pixel(pt.x, pt.y), c.expected(PM()));
     }
+}
+
+namespace
+{
+// A visual style that knows the rebar alone: it records each band it is asked to draw and fills it.
+struct RebarStyle
+{
+    static constexpr COLORREF kBand = RGB(10, 200, 90);
+    struct Band
+    {
+        int nPart, nState;
+        CRect rc, rcClip;
+    };
+    static std::vector<Band> s_bands;
+    static HTHEME WINAPI Open(HWND, LPCWSTR pszClassList)
+    {
+        return wcscmp(pszClassList, L"REBAR") == 0 ? (HTHEME)(UINT_PTR)0x5EBA : NULL;
+    }
+    static HRESULT WINAPI Close(HTHEME) { return S_OK; }
+    static HRESULT WINAPI Draw(HTHEME, HDC hDC, int nPart, int nState, const RECT* pRect, const RECT* pClip)
+    {
+        s_bands.push_back({nPart, nState, CRect(*pRect), pClip ? CRect(*pClip) : CRect(*pRect)});
+        CRect rc;
+        rc.IntersectRect(pRect, pClip ? pClip : pRect);
+        ::SetBkColor(hDC, kBand);
+        ::ExtTextOut(hDC, 0, 0, ETO_OPAQUE, &rc, NULL, 0, NULL);
+        return S_OK;
+    }
+
+    CQKVWinThemeWrapper::CSharedData data{NULL, MAKELONG(0, 6)};
+    CQKVWinThemeWrapper::CSharedData* pOld;
+    RebarStyle()
+    {
+        typedef CQKVWinThemeWrapper::CSharedData D;
+        data.m_rgpfn[D::slotOpenThemeData] = (FARPROC)&Open;
+        data.m_rgpfn[D::slotCloseThemeData] = (FARPROC)&Close;
+        data.m_rgpfn[D::slotDrawThemeBackground] = (FARPROC)&Draw;
+        pOld = CQKVWinThemeWrapper::SetSharedDataOverride(&data);
+        s_bands.clear();
+    }
+    ~RebarStyle() { CQKVWinThemeWrapper::SetSharedDataOverride(pOld); }
+};
+std::vector<RebarStyle::Band> RebarStyle::s_bands;
+}
+
+// The Explorer theme under a visual style draws each caption as a cut of one rebar band spanning the whole
+// site (a floating frame: its own window), with property-page tabs that light up under the mouse; without
+// visual styles it keeps flat captions and Visual Studio tabs.
+TEST_F(ThemesTest, ExplorerCaptionsAreCutsOfOneRebarBand)
+{
+    CRect rc = GroupRect();
+    CPoint pt(rc.Width() / 2 + 20, 5);
+    {
+        CQKVWinThemeWrapper::CSharedData noStyles(NULL, MAKELONG(0, 6));
+        CQKVWinThemeWrapper::CSharedData* pOld = CQKVWinThemeWrapper::SetSharedDataOverride(&noStyles);
+        CDib dib(rc.Width(), rc.Height());
+        Draw(8, dib);
+        CQKVWinThemeWrapper::SetSharedDataOverride(pOld);
+        EXPECT_NE(dib.Pixel(pt.x, pt.y), RebarStyle::kBand);
+        EXPECT_EQ(PM()->GetTabPaintManager()->GetAppearance(), qkvTabAppearanceVisualStudio);
+        EXPECT_FALSE(PM()->GetTabPaintManager()->m_bHighlightHotTab);
+    }
+
+    RebarStyle style;
+    CDib dib(rc.Width(), rc.Height());
+    Draw(8, dib);
+    EXPECT_EQ(PM()->GetTabPaintManager()->GetAppearance(), qkvTabAppearancePropertyPage);
+    EXPECT_EQ(PM()->GetTabPaintManager()->GetColor(), qkvTabColorWinXP);
+    EXPECT_TRUE(PM()->GetTabPaintManager()->m_bHighlightHotTab);
+    ASSERT_FALSE(RebarStyle::s_bands.empty());
+    // The group's client rectangle grown to the frame's edges, drawn only where the caption is.
+    CRect rcGroup, rcSite;
+    Group()->CWnd::GetWindowRect(&rcGroup);
+    m_frame.GetWindowRect(&rcSite);
+    const RebarStyle::Band& band = RebarStyle::s_bands.back();
+    EXPECT_EQ(band.nPart, 0);
+    EXPECT_EQ(band.nState, 0);
+    EXPECT_EQ(band.rc, CRect(rcSite.left - rcGroup.left, rcSite.top - rcGroup.top,
+                             rc.right + rcSite.right - rcGroup.right, rc.bottom + rcSite.bottom - rcGroup.bottom));
+    EXPECT_GT(band.rc.right, rc.right);
+    EXPECT_EQ(band.rcClip.top, 0);
+    EXPECT_LT(band.rcClip.bottom, rc.Height() / 2);
+    EXPECT_EQ(dib.Pixel(pt.x, pt.y), RebarStyle::kBand);
+    EXPECT_NE(dib.Pixel(pt.x, band.rcClip.bottom + 10), RebarStyle::kBand);
+
+    // A floating frame's caption is cut from a band of the frame's own size.
+    CQKVDockingPaneMiniWnd* pFrame =
+        CQKVDockingPaneMiniWnd::FromNode(M().FloatPane(Group(), CRect(300, 200, 500, 350)));
+    ASSERT_TRUE(pFrame);
+    CRect rcFrame;
+    pFrame->GetWindowRect(&rcFrame);
+    CDib frame(rcFrame.Width(), rcFrame.Height());
+    RebarStyle::s_bands.clear();
+    PM()->DrawFloatingFrame(frame.DC(), pFrame, CRect(0, 0, rcFrame.Width(), rcFrame.Height()));
+    ASSERT_EQ(RebarStyle::s_bands.size(), 1u);
+    EXPECT_EQ(RebarStyle::s_bands[0].rc, CRect(0, 0, rcFrame.Width(), rcFrame.Height()));
+    CPoint ptCaption = RebarStyle::s_bands[0].rcClip.CenterPoint() + CPoint(40, 0);
+    EXPECT_EQ(frame.Pixel(ptCaption.x, ptCaption.y), RebarStyle::kBand);
 }
 
 TEST_F(ThemesTest, GripsAndOutlines)
