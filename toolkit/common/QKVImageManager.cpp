@@ -378,20 +378,23 @@ void CQKVImageManagerIcon::DrawMono(CDC* pDC, CPoint pt, CQKVImageManagerIconHan
     if (!pDC || !pDC->GetSafeHdc() || hIcon.IsAlpha() || hIcon.IsEmpty() || nWidth <= 0 || nHeight <= 0)
         return;
     HDC hdc = pDC->GetSafeHdc();
-    HBITMAP hBitmap = ::CreateCompatibleBitmap(hdc, nWidth, nHeight);
-    CDC dcMem;
-    dcMem.Attach(::CreateCompatibleDC(hdc));
-    HGDIOBJ hOld = ::SelectObject(dcMem, hBitmap);
-    RECT rc = {0, 0, nWidth, nHeight};
-    ::FillRect(dcMem, &rc, (HBRUSH)::GetStockObject(WHITE_BRUSH));
-    hIcon.Draw(&dcMem, CPoint(0, 0), nWidth, nHeight, FALSE);
-    ::SelectObject(dcMem, hOld);
-    ::DeleteDC(dcMem.Detach());
-
+    HBITMAP hMono = hIcon.GetMonoMask(hdc, nWidth, nHeight);
+    if (!hMono)
+        return;
+    // The brush where the mask is 0, the destination where it is 1 (PSDPxax).
+    HDC hMonoDC = ::CreateCompatibleDC(hdc);
+    HGDIOBJ hOldMono = ::SelectObject(hMonoDC, hMono);
     HBRUSH hBrush = ::CreateSolidBrush(clr);
-    ::DrawState(hdc, hBrush, NULL, (LPARAM)hBitmap, 0, pt.x, pt.y, nWidth, nHeight, DST_BITMAP | DSS_MONO);
+    HGDIOBJ hOldBrush = ::SelectObject(hdc, hBrush);
+    COLORREF clrText = ::SetTextColor(hdc, RGB(0, 0, 0));
+    COLORREF clrBk = ::SetBkColor(hdc, RGB(255, 255, 255));
+    ::BitBlt(hdc, pt.x, pt.y, nWidth, nHeight, hMonoDC, 0, 0, 0x00B8074A);
+    ::SetTextColor(hdc, clrText);
+    ::SetBkColor(hdc, clrBk);
+    ::SelectObject(hdc, hOldBrush);
     ::DeleteObject(hBrush);
-    ::DeleteObject(hBitmap);
+    ::SelectObject(hMonoDC, hOldMono);
+    ::DeleteDC(hMonoDC);
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -101,6 +101,10 @@ public:
 protected:
     void DrawIconComposited(CDC* pDC, CPoint pt, CSize szIcon);
     BOOL IsDrawReverted(CDC* pDC) const;
+    // The silhouette of the image drawn at a size as a monochrome bitmap (0 where the image is not
+    // white), made once per size and dropped with the content; painting it is a single blit.
+    HBITMAP GetMonoMask(HDC hdc, int nWidth, int nHeight);
+    void FreeMonoMask();
 
     HICON m_hIcon;
     HBITMAP m_hBitmap;
@@ -110,6 +114,9 @@ protected:
     QKV_IMAGERESOURCE_INFO* m_pRInfo;
     int m_nWidth;
     int m_nHeight;
+    HBITMAP m_hbmMono;
+    CSize m_szMono;
+    BOOL m_bMonoReverted;
 
     friend class CQKVImageManagerResource;
     friend class CQKVImageManagerIcon;

@@ -12,20 +12,20 @@
 
 CQKVImageManagerIconHandle::CQKVImageManagerIconHandle()
     : m_hIcon(NULL), m_hBitmap(NULL), m_pBits(NULL), m_bOwnsHandle(FALSE), m_pImageManager(NULL), m_pRInfo(NULL),
-      m_nWidth(0), m_nHeight(0)
+      m_nWidth(0), m_nHeight(0), m_hbmMono(NULL), m_bMonoReverted(FALSE)
 {
 }
 
 CQKVImageManagerIconHandle::CQKVImageManagerIconHandle(HICON hIcon)
     : m_hIcon(hIcon), m_hBitmap(NULL), m_pBits(NULL), m_bOwnsHandle(FALSE), m_pImageManager(NULL), m_pRInfo(NULL),
-      m_nWidth(0), m_nHeight(0)
+      m_nWidth(0), m_nHeight(0), m_hbmMono(NULL), m_bMonoReverted(FALSE)
 {
     CalcExtent();
 }
 
 CQKVImageManagerIconHandle::CQKVImageManagerIconHandle(HBITMAP hBitmap)
     : m_hIcon(NULL), m_hBitmap(hBitmap), m_pBits(NULL), m_bOwnsHandle(FALSE), m_pImageManager(NULL),
-      m_pRInfo(NULL), m_nWidth(0), m_nHeight(0)
+      m_pRInfo(NULL), m_nWidth(0), m_nHeight(0), m_hbmMono(NULL), m_bMonoReverted(FALSE)
 {
     CalcExtent();
 }
@@ -33,7 +33,7 @@ CQKVImageManagerIconHandle::CQKVImageManagerIconHandle(HBITMAP hBitmap)
 CQKVImageManagerIconHandle::CQKVImageManagerIconHandle(const CQKVImageManagerIconHandle& hHandle)
     : m_hIcon(hHandle.m_hIcon), m_hBitmap(hHandle.m_hBitmap), m_pBits(hHandle.m_pBits), m_bOwnsHandle(FALSE),
       m_pImageManager(hHandle.m_pImageManager), m_pRInfo(hHandle.m_pRInfo), m_nWidth(hHandle.m_nWidth),
-      m_nHeight(hHandle.m_nHeight)
+      m_nHeight(hHandle.m_nHeight), m_hbmMono(NULL), m_bMonoReverted(FALSE)
 {
 }
 
@@ -60,6 +60,7 @@ CQKVImageManagerIconHandle::~CQKVImageManagerIconHandle()
 
 void CQKVImageManagerIconHandle::Clear()
 {
+    FreeMonoMask();
     if (m_bOwnsHandle)
     {
         if (m_hIcon)
@@ -283,6 +284,54 @@ BOOL CQKVImageManagerIconHandle::CreateIconFromResource(HMODULE hModule, LPCTSTR
         SetIcon(hIcon);
     }
     return !IsEmpty();
+}
+
+void CQKVImageManagerIconHandle::FreeMonoMask()
+{
+    if (m_hbmMono)
+        ::DeleteObject(m_hbmMono);
+    m_hbmMono = NULL;
+}
+
+HBITMAP CQKVImageManagerIconHandle::GetMonoMask(HDC hdc, int nWidth, int nHeight)
+{
+    // A fresh memory DC is left to right, so only the manager's own setting can mirror the image.
+    BOOL bReverted = IsDrawReverted(NULL);
+    if (m_hbmMono && m_szMono == CSize(nWidth, nHeight) && m_bMonoReverted == bReverted)
+        return m_hbmMono;
+    FreeMonoMask();
+
+    // The image over white, then white to 1 and every other colour to 0 by the blit to one bit.
+    HBITMAP hColor = ::CreateCompatibleBitmap(hdc, nWidth, nHeight);
+    HBITMAP hMono = ::CreateBitmap(nWidth, nHeight, 1, 1, NULL);
+    if (!hColor || !hMono)
+    {
+        if (hColor)
+            ::DeleteObject(hColor);
+        if (hMono)
+            ::DeleteObject(hMono);
+        return NULL;
+    }
+    CDC dcColor;
+    dcColor.Attach(::CreateCompatibleDC(hdc));
+    HGDIOBJ hOldColor = ::SelectObject(dcColor, hColor);
+    RECT rc = {0, 0, nWidth, nHeight};
+    ::FillRect(dcColor, &rc, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+    Draw(&dcColor, CPoint(0, 0), nWidth, nHeight, FALSE);
+    HDC hMonoDC = ::CreateCompatibleDC(hdc);
+    HGDIOBJ hOldMono = ::SelectObject(hMonoDC, hMono);
+    ::SetBkColor(dcColor, RGB(255, 255, 255));
+    ::BitBlt(hMonoDC, 0, 0, nWidth, nHeight, dcColor, 0, 0, SRCCOPY);
+    ::SelectObject(hMonoDC, hOldMono);
+    ::DeleteDC(hMonoDC);
+    ::SelectObject(dcColor, hOldColor);
+    ::DeleteDC(dcColor.Detach());
+    ::DeleteObject(hColor);
+
+    m_hbmMono = hMono;
+    m_szMono = CSize(nWidth, nHeight);
+    m_bMonoReverted = bReverted;
+    return m_hbmMono;
 }
 
 BOOL CQKVImageManagerIconHandle::IsDrawReverted(CDC* pDC) const

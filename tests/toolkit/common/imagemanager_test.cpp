@@ -387,3 +387,89 @@ TEST(ImageManager, CompositedIconKeepsTheBackgroundWhereItIsTransparent)
     EXPECT_EQ(canvas.Pixel(6, 6), RGB(0, 100, 0));
     EXPECT_EQ(canvas.Pixel(1, 10), RGB(0, 100, 0));
 }
+
+namespace
+{
+// The silhouette as the system draws it: the image over white, then the brush wherever the result
+// is not white.
+void DrawMonoReference(CQKVImageManagerIconHandle& h, HDC hdc, int cx, int cy, COLORREF clr)
+{
+    HBITMAP hBitmap = ::CreateCompatibleBitmap(hdc, cx, cy);
+    CDC dcMem;
+    dcMem.Attach(::CreateCompatibleDC(hdc));
+    HGDIOBJ hOld = ::SelectObject(dcMem, hBitmap);
+    RECT rc = {0, 0, cx, cy};
+    ::FillRect(dcMem, &rc, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+    h.Draw(&dcMem, CPoint(0, 0), cx, cy);
+    ::SelectObject(dcMem, hOld);
+    ::DeleteDC(dcMem.Detach());
+    HBRUSH hBrush = ::CreateSolidBrush(clr);
+    ::DrawState(hdc, hBrush, NULL, (LPARAM)hBitmap, 0, 0, 0, cx, cy, DST_BITMAP | DSS_MONO);
+    ::DeleteObject(hBrush);
+    ::DeleteObject(hBitmap);
+}
+
+// Pixels where the silhouette drawn by the image manager differs from the system's, on a striped
+// background so that both the painted and the untouched pixels are compared.
+int MonoMismatches(CQKVImageManagerIcon* pIcon, int size, COLORREF clr)
+{
+    Canvas drawn(size, size, RGB(0, 0, 0)), expected(size, size, RGB(0, 0, 0));
+    for (int y = 0; y < size; y += 2)
+    {
+        drawn.DC()->FillSolidRect(0, y, size, 1, RGB(10, 200, 30));
+        expected.DC()->FillSolidRect(0, y, size, 1, RGB(10, 200, 30));
+    }
+    pIcon->DrawMono(drawn.DC(), CPoint(0, 0), pIcon->GetIcon(), size, size, clr);
+    DrawMonoReference(pIcon->GetIcon(), expected.DC()->GetSafeHdc(), size, size, clr);
+    int nMismatches = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            nMismatches += drawn.Pixel(x, y) != expected.Pixel(x, y);
+    return nMismatches;
+}
+}   // namespace
+
+TEST(ImageManager, MonoSilhouetteMatchesTheSystemsAndFollowsANewImage)
+{
+    // Left half opaque with one white pixel (which stays unpainted), right half transparent.
+    HICON hLeft = MakeMaskedIcon(
+        16, 16, [](int x, int) { return x < 8; },
+        [](int x, int y) { return x == 3 && y == 3 ? RGB(255, 255, 255) : RGB(100, 150, 200); });
+    CQKVImageManager manager;
+    ASSERT_TRUE(manager.SetIconFromHandle(CQKVImageManagerIconHandle(hLeft), 4, 16, 16));
+    ::DestroyIcon(hLeft);
+    CQKVImageManagerIcon* pIcon = manager.GetImage(4, 16);
+    ASSERT_TRUE(pIcon != NULL);
+
+    // Twice per size: the second drawing comes from what the first one kept.
+    for (int size : {16, 16, 24, 24, 16})
+        EXPECT_EQ(MonoMismatches(pIcon, size, RGB(255, 0, 0)), 0) << size;
+    EXPECT_EQ(MonoMismatches(pIcon, 16, RGB(0, 0, 90)), 0);
+    // Mirrored images give a mirrored silhouette, and back.
+    for (int nReverted : {1, 0})
+    {
+        manager.SetDrawReverted(nReverted);
+        EXPECT_EQ(MonoMismatches(pIcon, 16, RGB(255, 0, 0)), 0) << nReverted;
+    }
+
+    // A new picture in place of the old one must not show the old silhouette.
+    HICON hRight = MakeMaskedIcon(
+        16, 16, [](int x, int) { return x >= 8; }, [](int, int) { return RGB(40, 40, 40); });
+    pIcon->SetIcon(CQKVImageManagerIconHandle(hRight));
+    Canvas canvas(16, 16, RGB(255, 255, 255));
+    pIcon->DrawMono(canvas.DC(), CPoint(0, 0), pIcon->GetIcon(), 16, 16, RGB(255, 0, 0));
+    EXPECT_EQ(canvas.Pixel(3, 5), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.Pixel(12, 5), RGB(255, 0, 0));
+    EXPECT_EQ(MonoMismatches(pIcon, 16, RGB(255, 0, 0)), 0);
+
+    // The same through the handle itself.
+    pIcon->GetIcon().SetIcon(hRight);   // owned by the handle from now on
+    HICON hTop = MakeMaskedIcon(
+        16, 16, [](int, int y) { return y < 8; }, [](int, int) { return RGB(40, 40, 40); });
+    pIcon->DrawMono(canvas.DC(), CPoint(0, 0), pIcon->GetIcon(), 16, 16, RGB(255, 0, 0));
+    pIcon->GetIcon().SetIcon(hTop);
+    canvas.Fill(RGB(255, 255, 255));
+    pIcon->DrawMono(canvas.DC(), CPoint(0, 0), pIcon->GetIcon(), 16, 16, RGB(255, 0, 0));
+    EXPECT_EQ(canvas.Pixel(12, 3), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.Pixel(12, 12), RGB(255, 255, 255));
+}
