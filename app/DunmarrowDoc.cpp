@@ -118,7 +118,10 @@ int AFXAPI GetDataProviderType(CQKVCalendarData* pData)
 
 IMPLEMENT_DYNCREATE(CDunmarrowDoc, CDocument)
 
-CDunmarrowDoc::CDunmarrowDoc() : m_pCalendar(NULL), m_bProviderOpened(FALSE), m_bSavedForClose(FALSE) {}
+CDunmarrowDoc::CDunmarrowDoc()
+    : m_pCalendar(NULL), m_bProviderOpened(FALSE), m_bSavedForClose(FALSE), m_bRemindersApplied(FALSE)
+{
+}
 
 void CDunmarrowDoc::SetTitle(LPCTSTR /*lpszTitle*/)
 {
@@ -140,8 +143,10 @@ void CDunmarrowDoc::SetDocumentFile(LPCTSTR lpszPath)
 
 void CDunmarrowDoc::ApplyRemindersSetting()
 {
-    if (m_pCalendar)
-        m_pCalendar->EnableReminders(AfxGetApp()->GetProfileInt(_T("Options"), _T("RemindersEnabled"), 1) > 0);
+    if (!m_pCalendar)
+        return;
+    m_pCalendar->EnableReminders(AfxGetApp()->GetProfileInt(_T("Options"), _T("RemindersEnabled"), 1) > 0);
+    m_bRemindersApplied = TRUE;
 }
 
 BOOL CDunmarrowDoc::SaveProviderOrAsk()
@@ -424,7 +429,11 @@ void CDunmarrowDoc::OnCloseDocument()
                 strText.Format(_T("%s cannot save document"), (LPCTSTR)GetDataProviderName(pData->GetType()));
                 AfxMessageBox(strText, MB_OK);
             }
-            AfxGetApp()->WriteProfileInt(_T("Options"), _T("RemindersEnabled"), m_pCalendar->IsRemindersEnabled() ? 1 : 0);
+            // A calendar that never read the switch (the sample or empty one in memory) starts with reminders
+            // off: writing that would switch them off for every file opened later.
+            const BOOL bEnabled = m_pCalendar->IsRemindersEnabled();
+            if (m_bRemindersApplied || bEnabled)
+                AfxGetApp()->WriteProfileInt(_T("Options"), _T("RemindersEnabled"), bEnabled ? 1 : 0);
         }
     }
     CDocument::OnCloseDocument();

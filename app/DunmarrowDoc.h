@@ -50,4 +50,7 @@ protected:
     void ApplyRemindersSetting();
 
     BOOL m_bSavedForClose;
+    // The reminder switch came from the settings (a store was created or opened); until then the calendar's
+    // switch is not the user's choice unless they turned reminders on.
+    BOOL m_bRemindersApplied;
 };
