@@ -140,6 +140,9 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_TRUE(app.Query(qBarVisible, idOptionsBar));
     EXPECT_TRUE(app.Query(qBarFloating, idOptionsBar));
     EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idOptionsBar) & 3);
+    // Every label and box of it shows its whole text.
+    std::vector<std::wstring> clipped = ClippedTexts((HWND)app.Query(qOptionsBarWindow));
+    EXPECT_TRUE(clipped.empty()) << Joined(clipped);
 
     // Work week boxes: the mask follows them; clearing every box leaves Sunday.
     EXPECT_EQ(0x3E, app.Query(qWorkWeekMask));
