@@ -2,6 +2,7 @@
 
 #include "DataProvidersOptions.h"
 #include "DunmarrowApp.h"
+#include "DunmarrowView.h"
 #include "MainFrm.h"
 #include "SampleData.h"
 
@@ -149,6 +150,39 @@ void CDunmarrowDoc::ApplyRemindersSetting()
     m_bRemindersApplied = TRUE;
 }
 
+namespace
+{
+// A memory provider without a file: what it holds lives only as long as the program.
+BOOL IsMemoryOnly(CQKVCalendarData* pData)
+{
+    return GetDataProviderType(pData) == 1 && pData->GetDataSource().IsEmpty();
+}
+}   // namespace
+
+void CDunmarrowDoc::OnCalendarDataChanged()
+{
+    if (m_pCalendar && IsMemoryOnly(m_pCalendar->GetDataProvider()))
+        SetModifiedFlag();
+}
+
+BOOL CDunmarrowDoc::SaveModified()
+{
+    CQKVCalendarData* pData = m_pCalendar ? m_pCalendar->GetDataProvider() : NULL;
+    if (!IsModified() || !IsMemoryOnly(pData))
+        return TRUE;
+    int nAnswer = AfxMessageBox(_T("The calendar's changes are kept in memory only.\n")
+                                _T("Would You like to save them to a file?"),
+                                MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (nAnswer == IDNO)
+        return TRUE;
+    if (nAnswer != IDYES)
+        return FALSE;
+    // Saved when a file was chosen and written; otherwise the user stays with the calendar.
+    POSITION pos = GetFirstViewPosition();
+    CDunmarrowView* pView = pos ? DYNAMIC_DOWNCAST(CDunmarrowView, GetNextView(pos)) : NULL;
+    return pView && pView->SaveCalendarAs();
+}
+
 BOOL CDunmarrowDoc::SaveProviderOrAsk()
 {
     CQKVCalendarData* pData = m_pCalendar ? m_pCalendar->GetDataProvider() : NULL;
@@ -292,6 +326,7 @@ BOOL CDunmarrowDoc::OnNewDocument()
         if (g_bAddSampleEvents)
             AddSampleEvents(m_pCalendar->GetDataProvider(), COleDateTimeSpan(0, 0, 0, 0), 0);
         g_bAddSampleEvents = FALSE;
+        SetModifiedFlag(FALSE);
         m_pCalendar->Populate();
         m_bProviderOpened = TRUE;
         return TRUE;

@@ -197,6 +197,9 @@ inline std::string Joined(const std::vector<std::wstring>& texts)
     return str;
 }
 
+// What a calendar kept only in memory asks before its changes would be lost.
+const wchar_t kSaveChangesQuestion[] = L"The calendar's changes are kept in memory only.";
+
 // One run of the program.
 class AppRun
 {
@@ -485,12 +488,17 @@ public:
         return FromUtf8(dm_test::ReadWholeFile(DumpPath()));
     }
 
-    // Asks the frame to close and waits for the process to end.
+    // Asks the frame to close and waits for the process to end; changes of a calendar kept only in memory
+    // are left unsaved.
     bool Close(int nMilliseconds = 15000)
     {
         if (!m_hProcess)
             return true;
         PostMessageW(m_hFrame, WM_CLOSE, 0, 0);
+        HWND hAsk = NULL;
+        WaitUntil([&] { return !IsRunning() || (hAsk = FindBox(kSaveChangesQuestion)) != NULL; }, nMilliseconds);
+        if (hAsk)
+            Answer(hAsk, IDNO);
         return WaitForExit(nMilliseconds);
     }
     bool WaitForExit(int nMilliseconds = 15000)
