@@ -229,11 +229,15 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
         bFound = bFound || strLine.rfind(L"Planning \u03a9 \u65e5\u672c|", 0) == 0;
     EXPECT_TRUE(bFound);
 
-    // Without a file, Save is Save As: the dialog allows the memory provider only.
+    // Without a file, Save is Save As: the dialog allows and chooses the memory provider only, also when the
+    // settings last named a database.
+    SetRegString(kDPSection, L"UseDP", L"DB");
     app.PostCommand(idSave);
     HWND hSave = app.WaitForBox(L"Save calendar data as:");
     ASSERT_TRUE(hSave);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hSave, 1045)));
+    EXPECT_EQ(BST_CHECKED, SendMessageW(GetDlgItem(hSave, 1045), BM_GETCHECK, 0, 0));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hSave, 1028)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hSave, 1052)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hSave, 1053)));
     AppRun::SetItemText(hSave, 1028, app.Path(L"saved.qkv_cal"));
