@@ -350,6 +350,19 @@ void CDunmarrowView::SwitchToTimeline(int nScale)
         pTimeline->SetStartViewDate(CQKVCalendarUtils::GetCurrentDateTime());
         pTimeline->SetTimeScaleID(nScale);
     }
+    RefreshCaptionBar();
+}
+
+// The caption bar reads the timeline's scale when the view changes, before the scale is set: it looks
+// again once the timeline shows its scale.
+void CDunmarrowView::RefreshCaptionBar()
+{
+    CQKVCalendarCaptionBarControl& wndCaptionBar = GetCalendarCaptionBarCtrl();
+    if (CQKVCalendarCaptionBarTheme* pTheme = wndCaptionBar.GetSafeHwnd() ? wndCaptionBar.GetTheme() : NULL)
+    {
+        pTheme->UpdateControlsState();
+        pTheme->Redraw(FALSE);
+    }
 }
 
 void CDunmarrowView::OnViewCommand(int nViewType, int nRememberedScale, int nTimelineScale)
@@ -456,6 +469,7 @@ void CDunmarrowView::OnChangeTimeZone()
 void CDunmarrowView::OnTimeline()
 {
     m_wndCalendar.ToggleTimelineMode();
+    RefreshCaptionBar();
 }
 
 void CDunmarrowView::OnUpdateTimeline(CCmdUI* pCmdUI)

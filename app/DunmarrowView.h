@@ -118,6 +118,7 @@ private:
     // A view command: the remembered timeline scale, then the timeline or the view.
     void OnViewCommand(int nViewType, int nRememberedScale, int nTimelineScale);
     void SwitchToTimeline(int nScale);
+    void RefreshCaptionBar();
     BOOL IsTimelineAtScale(int nScale);
     BOOL IsActiveViewType(int nViewType);
     void ApplyTimeScale();
