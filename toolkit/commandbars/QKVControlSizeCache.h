@@ -24,7 +24,6 @@ public:
     BOOL Lookup(CQKVControl* pControl, CSize& sz);
     // Keeps the size just measured for what the last Lookup read (nothing when it could not be kept).
     void Store(CSize sz);
-    void Reset() { m_bValid = m_bPending = FALSE; }
 
 private:
     struct KEY
