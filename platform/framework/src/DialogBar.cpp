@@ -3,12 +3,14 @@
 #include <framework/Frame.h>
 #include <framework/Controls.h>
 #include <framework/Dialog.h>
+#include <framework/Gdi.h>
 #include <framework/ModuleState.h>
 
 IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CDialogBar, CControlBar)
     ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 namespace
@@ -103,4 +105,15 @@ CSize CDialogBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
 void CDialogBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
 {
     UpdateDialogControls(pTarget, bDisableIfNoHndler);
+}
+
+BOOL CDialogBar::OnEraseBkgnd(CDC* pDC)
+{
+    HBRUSH hBrush = (HBRUSH)SendMessage(WM_CTLCOLORDLG, (WPARAM)pDC->GetSafeHdc(), (LPARAM)m_hWnd);
+    if (!hBrush)
+        return CControlBar::OnEraseBkgnd(pDC);
+    CRect rect;
+    GetClientRect(&rect);
+    ::FillRect(pDC->GetSafeHdc(), &rect, hBrush);
+    return TRUE;
 }

@@ -109,6 +109,45 @@ TEST_F(SdiTest, BarsTakeTheirSidesAtTwoOddSizes)
     }
 }
 
+// A dialog bar that colours itself through WM_CTLCOLOR, as a bar colouring its labels does.
+class CColouredBar : public CDialogBar
+{
+public:
+    HBRUSH m_hBrush = ::CreateSolidBrush(RGB(200, 40, 60));
+    ~CColouredBar() { ::DeleteObject(m_hBrush); }
+    afx_msg HBRUSH OnCtlColor(CDC*, CWnd*, UINT) { return m_hBrush; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CColouredBar, CDialogBar)
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+// The bar's own background is the colour its dialog colour request names, so its controls' colour strips
+// match it; a bar that names none keeps the button face.
+TEST_F(SdiTest, DialogBarErasesWithItsDialogColour)
+{
+    CColouredBar coloured;
+    ASSERT_TRUE(coloured.Create(m_pFrame, IDD_TEST_TOPBAR, CBRS_TOP, 0xE900));
+    coloured.MoveWindow(0, 0, 40, 20, FALSE);
+    struct
+    {
+        CDialogBar* pBar;
+        COLORREF clrExpected;
+    } cases[] = {{&coloured, RGB(200, 40, 60)}, {&m_pFrame->m_wndTopBar, ::GetSysColor(COLOR_BTNFACE)}};
+    for (const auto& c : cases) {
+        CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(NULL));
+        HBITMAP hBitmap = ::CreateBitmap(8, 8, 1, 32, NULL);
+        HGDIOBJ hOld = ::SelectObject(dc.m_hDC, hBitmap);
+        ::SetPixel(dc.m_hDC, 3, 3, RGB(1, 2, 3));
+        EXPECT_TRUE(c.pBar->SendMessage(WM_ERASEBKGND, (WPARAM)dc.m_hDC));
+        EXPECT_EQ(::GetPixel(dc.m_hDC, 3, 3), c.clrExpected);
+        ::SelectObject(dc.m_hDC, hOld);
+        ::DeleteObject(hBitmap);
+    }
+    coloured.DestroyWindow();
+}
+
 TEST_F(SdiTest, DelayedHideWaitsForTheIdlePass)
 {
     CDialogBar& left = m_pFrame->m_wndLeftBar;

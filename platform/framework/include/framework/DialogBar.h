@@ -31,6 +31,9 @@ protected:
     // WM_INITDIALOG: the dialog manager's handling, then the template's initialisation data. A derived bar
     // that maps WM_INITDIALOG calls this first.
     afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+    // Erased as a dialog is: with the brush its WM_CTLCOLORDLG answer names, so a bar that colours its
+    // controls gets the same colour behind them.
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
 
 private:
