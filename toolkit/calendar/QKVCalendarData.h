@@ -246,6 +246,22 @@ public:
     };
     BOOL IsCreatingEventCopy() const { return m_nEventCopies > 0; }
 
+    // While one lives, day requests of a view that only reads what it gets may be answered with the
+    // stored events themselves instead of copies (a provider that keeps its events in memory saves
+    // copying thousands of them for every frame). Whatever changes an event works on a copy of it.
+    class CSharedReadScope
+    {
+    public:
+        explicit CSharedReadScope(CQKVCalendarData* pProvider) : m_pProvider(pProvider) { m_pProvider->m_nSharedReads++; }
+        ~CSharedReadScope() { m_pProvider->m_nSharedReads--; }
+
+    private:
+        CQKVCalendarData* m_pProvider;
+        CSharedReadScope(const CSharedReadScope&) = delete;
+        CSharedReadScope& operator=(const CSharedReadScope&) = delete;
+    };
+    BOOL IsSharingReads() const { return m_nSharedReads > 0; }
+
 protected:
     BOOL m_bOpened;
     CQKVNotifyConnection* m_pConnection;
@@ -261,4 +277,5 @@ protected:
 
 private:
     int m_nEventCopies = 0;   // live CEventCopyScope objects
+    int m_nSharedReads = 0;   // live CSharedReadScope objects
 };
