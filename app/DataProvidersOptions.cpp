@@ -92,6 +92,8 @@ BOOL CDataProvidersOptions::OnInitDialog()
         GetDlgItem(IDC_DP_USE_MEMORY)->EnableWindow(bMemory);
         GetDlgItem(IDC_DP_USE_DATABASE)->EnableWindow(!bMemory);
         GetDlgItem(IDC_DP_USE_MAPI)->EnableWindow(FALSE);
+        // The one kind allowed is the one chosen, whatever kind the settings name.
+        nRadio = bMemory ? IDC_DP_USE_MEMORY : IDC_DP_USE_DATABASE;
     }
     SelectGroup(nRadio);
     CenterWindow();

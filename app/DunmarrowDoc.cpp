@@ -2,6 +2,7 @@
 
 #include "DataProvidersOptions.h"
 #include "DunmarrowApp.h"
+#include "DunmarrowView.h"
 #include "MainFrm.h"
 #include "SampleData.h"
 
@@ -118,7 +119,10 @@ int AFXAPI GetDataProviderType(CQKVCalendarData* pData)
 
 IMPLEMENT_DYNCREATE(CDunmarrowDoc, CDocument)
 
-CDunmarrowDoc::CDunmarrowDoc() : m_pCalendar(NULL), m_bProviderOpened(FALSE), m_bSavedForClose(FALSE) {}
+CDunmarrowDoc::CDunmarrowDoc()
+    : m_pCalendar(NULL), m_bProviderOpened(FALSE), m_bSavedForClose(FALSE), m_bRemindersApplied(FALSE)
+{
+}
 
 void CDunmarrowDoc::SetTitle(LPCTSTR /*lpszTitle*/)
 {
@@ -140,8 +144,43 @@ void CDunmarrowDoc::SetDocumentFile(LPCTSTR lpszPath)
 
 void CDunmarrowDoc::ApplyRemindersSetting()
 {
-    if (m_pCalendar)
-        m_pCalendar->EnableReminders(AfxGetApp()->GetProfileInt(_T("Options"), _T("RemindersEnabled"), 1) > 0);
+    if (!m_pCalendar)
+        return;
+    m_pCalendar->EnableReminders(AfxGetApp()->GetProfileInt(_T("Options"), _T("RemindersEnabled"), 1) > 0);
+    m_bRemindersApplied = TRUE;
+}
+
+namespace
+{
+// A memory provider without a file: what it holds lives only as long as the program.
+BOOL IsMemoryOnly(CQKVCalendarData* pData)
+{
+    return GetDataProviderType(pData) == 1 && pData->GetDataSource().IsEmpty();
+}
+}   // namespace
+
+void CDunmarrowDoc::OnCalendarDataChanged()
+{
+    if (m_pCalendar && IsMemoryOnly(m_pCalendar->GetDataProvider()))
+        SetModifiedFlag();
+}
+
+BOOL CDunmarrowDoc::SaveModified()
+{
+    CQKVCalendarData* pData = m_pCalendar ? m_pCalendar->GetDataProvider() : NULL;
+    if (!IsModified() || !IsMemoryOnly(pData))
+        return TRUE;
+    int nAnswer = AfxMessageBox(_T("The calendar's changes are kept in memory only.\n")
+                                _T("Would You like to save them to a file?"),
+                                MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (nAnswer == IDNO)
+        return TRUE;
+    if (nAnswer != IDYES)
+        return FALSE;
+    // Saved when a file was chosen and written; otherwise the user stays with the calendar.
+    POSITION pos = GetFirstViewPosition();
+    CDunmarrowView* pView = pos ? DYNAMIC_DOWNCAST(CDunmarrowView, GetNextView(pos)) : NULL;
+    return pView && pView->SaveCalendarAs();
 }
 
 BOOL CDunmarrowDoc::SaveProviderOrAsk()
@@ -287,6 +326,7 @@ BOOL CDunmarrowDoc::OnNewDocument()
         if (g_bAddSampleEvents)
             AddSampleEvents(m_pCalendar->GetDataProvider(), COleDateTimeSpan(0, 0, 0, 0), 0);
         g_bAddSampleEvents = FALSE;
+        SetModifiedFlag(FALSE);
         m_pCalendar->Populate();
         m_bProviderOpened = TRUE;
         return TRUE;
@@ -424,7 +464,11 @@ void CDunmarrowDoc::OnCloseDocument()
                 strText.Format(_T("%s cannot save document"), (LPCTSTR)GetDataProviderName(pData->GetType()));
                 AfxMessageBox(strText, MB_OK);
             }
-            AfxGetApp()->WriteProfileInt(_T("Options"), _T("RemindersEnabled"), m_pCalendar->IsRemindersEnabled() ? 1 : 0);
+            // A calendar that never read the switch (the sample or empty one in memory) starts with reminders
+            // off: writing that would switch them off for every file opened later.
+            const BOOL bEnabled = m_pCalendar->IsRemindersEnabled();
+            if (m_bRemindersApplied || bEnabled)
+                AfxGetApp()->WriteProfileInt(_T("Options"), _T("RemindersEnabled"), bEnabled ? 1 : 0);
         }
     }
     CDocument::OnCloseDocument();

@@ -19,6 +19,8 @@ public:
     CDunmarrowDoc();
 
     BOOL OnNewDocument() override;
+    // A calendar kept only in memory (no file) with changes offers to save them before it goes.
+    BOOL SaveModified() override;
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     void OnCloseDocument() override;
     BOOL CanCloseFrame(CFrameWnd* pFrame) override;
@@ -37,6 +39,8 @@ public:
     BOOL SaveProviderOrAsk();
     // Makes the file the document's: its path (and recent-file entry) and the title.
     void SetDocumentFile(LPCTSTR lpszPath);
+    // The calendar's events changed: a calendar without a file now holds what only a save can keep.
+    void OnCalendarDataChanged();
 
     CQKVCalendarControl* m_pCalendar;
     BOOL m_bProviderOpened;
@@ -50,4 +54,7 @@ protected:
     void ApplyRemindersSetting();
 
     BOOL m_bSavedForClose;
+    // The reminder switch came from the settings (a store was created or opened); until then the calendar's
+    // switch is not the user's choice unless they turned reminders on.
+    BOOL m_bRemindersApplied;
 };

@@ -174,6 +174,8 @@ CDunmarrowView::CDunmarrowView() : m_sink(this), m_nTimeScale(-1), m_bYearMode(F
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_GET_ITEM_TEXT, &CDunmarrowView::OnGetItemText);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT, &CDunmarrowView::OnBeforeDrawThemeObject);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_THEME_CHANGED, &CDunmarrowView::OnCalendarThemeChanged);
+    for (UINT uCode = QKV_NC_CALENDAR_EVENT_ADDED; uCode <= QKV_NC_CALENDAR_PATTERN_CHANGED; uCode++)
+        m_sink.Advise(pConnection, uCode, &CDunmarrowView::OnCalendarDataChanged);
     m_wndCalendar.m_bTimelineMode = FALSE;
 }
 
@@ -348,6 +350,19 @@ void CDunmarrowView::SwitchToTimeline(int nScale)
         pTimeline->SetStartViewDate(CQKVCalendarUtils::GetCurrentDateTime());
         pTimeline->SetTimeScaleID(nScale);
     }
+    RefreshCaptionBar();
+}
+
+// The caption bar reads the timeline's scale when the view changes, before the scale is set: it looks
+// again once the timeline shows its scale.
+void CDunmarrowView::RefreshCaptionBar()
+{
+    CQKVCalendarCaptionBarControl& wndCaptionBar = GetCalendarCaptionBarCtrl();
+    if (CQKVCalendarCaptionBarTheme* pTheme = wndCaptionBar.GetSafeHwnd() ? wndCaptionBar.GetTheme() : NULL)
+    {
+        pTheme->UpdateControlsState();
+        pTheme->Redraw(FALSE);
+    }
 }
 
 void CDunmarrowView::OnViewCommand(int nViewType, int nRememberedScale, int nTimelineScale)
@@ -454,6 +469,7 @@ void CDunmarrowView::OnChangeTimeZone()
 void CDunmarrowView::OnTimeline()
 {
     m_wndCalendar.ToggleTimelineMode();
+    RefreshCaptionBar();
 }
 
 void CDunmarrowView::OnUpdateTimeline(CCmdUI* pCmdUI)
@@ -570,26 +586,35 @@ void CDunmarrowView::OnFileSave()
 
 void CDunmarrowView::OnFileSaveAs()
 {
+    SaveCalendarAs();
+}
+
+BOOL CDunmarrowView::SaveCalendarAs()
+{
     CQKVCalendarData* pData = m_wndCalendar.GetDataProvider();
     if (GetDataProviderType(pData) != 1)
-        return;
+        return FALSE;
     CDataProvidersOptions dlg(AfxGetMainWnd());
     dlg.m_strCaption = _T("Save calendar data as:");
     dlg.m_bOpenFileBrowsing = FALSE;
     dlg.m_nAllowedProviders = CDataProvidersOptions::allowMemoryOnly;
     dlg.m_bConfirmOverwrite = TRUE;
     if (dlg.DoModal() != IDOK)
-        return;
+        return FALSE;
     // The chosen file is written and becomes the provider's and the document's.
     CString strOld = pData->GetConnectionString();
     pData->SetConnectionString(dlg.m_strConnectionString);
     if (!SaveMemoryProvider())
     {
         pData->SetConnectionString(strOld);
-        return;
+        return FALSE;
     }
     if (CDunmarrowDoc* pDoc = GetDocument())
+    {
         pDoc->SetDocumentFile(pData->GetDataSource());
+        pDoc->SetModifiedFlag(FALSE);
+    }
+    return TRUE;
 }
 
 void CDunmarrowView::AddNewEventAt(const QKV_CALENDAR_HITTESTINFO& hitTest)
@@ -850,6 +875,12 @@ CQKVCalendarThemeOffice2007::CTOEvent* EventPartOf(CQKVCalendarThemeOffice2007* 
     return dynamic_cast<CQKVCalendarThemeOffice2007::CTOEvent*>(pPart);
 }
 }   // namespace
+
+void CDunmarrowView::OnCalendarDataChanged(QKV_NOTIFY_CODE /*dwCode*/, WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    if (CDunmarrowDoc* pDoc = GetDocument())
+        pDoc->OnCalendarDataChanged();
+}
 
 void CDunmarrowView::OnCalendarThemeChanged(QKV_NOTIFY_CODE dwCode, WPARAM /*wParam*/, LPARAM /*lParam*/)
 {

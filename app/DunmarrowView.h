@@ -65,6 +65,9 @@ public:
 
     void OnInitialUpdate() override;
 
+    // Save As for a memory calendar; TRUE when it was written to the file chosen.
+    BOOL SaveCalendarAs();
+
     afx_msg void OnAddNewEvent();
     afx_msg void OnAdvancedOptions();
     // A new event starting at the date and time of the hit.
@@ -77,6 +80,7 @@ public:
     void OnGetItemText(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
     void OnBeforeDrawThemeObject(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
     void OnCalendarThemeChanged(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
+    void OnCalendarDataChanged(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
     // Events whose subject the Office 2007 theme was told to strike out since the count was last taken.
     int TakeStruckOutCount();
 
@@ -114,6 +118,7 @@ private:
     // A view command: the remembered timeline scale, then the timeline or the view.
     void OnViewCommand(int nViewType, int nRememberedScale, int nTimelineScale);
     void SwitchToTimeline(int nScale);
+    void RefreshCaptionBar();
     BOOL IsTimelineAtScale(int nScale);
     BOOL IsActiveViewType(int nViewType);
     void ApplyTimeScale();

@@ -39,12 +39,25 @@ CQKVCalendarResource* NewResource(CQKVCalendarControl* pControl, LPCTSTR lpszNam
         pResource->GetScheduleIDs()->Add(uID);
     return pResource;
 }
+
+// The samples put other schedules in place of the calendar: one kept only in memory may save its changes
+// first, or the user may stay with it.
+BOOL LeaveCalendar(CDunmarrowView* pView)
+{
+    CDocument* pDoc = pView->GetDocument();
+    if (!pDoc)
+        return TRUE;
+    if (!pDoc->SaveModified())
+        return FALSE;
+    pDoc->SetModifiedFlag(FALSE);
+    return TRUE;
+}
 }   // namespace
 
 void CDunmarrowApp::OnLoadMultiSchedulesSimple()
 {
     CDunmarrowView* pView = GetDunmarrowView();
-    if (!pView)
+    if (!pView || !LeaveCalendar(pView))
         return;
     CQKVCalendarControl* pControl = &pView->GetCustomCalendar();
     // The path is quoted (a quote in it doubled), so that a folder with ';' or '=' still names the file.
@@ -99,7 +112,7 @@ void CDunmarrowApp::OnLoadMultiSchedulesSimple()
 void CDunmarrowApp::OnLoadMultiSchedulesExtended()
 {
     CDunmarrowView* pView = GetDunmarrowView();
-    if (!pView)
+    if (!pView || !LeaveCalendar(pView))
         return;
     if (!m_pResourcesManager)
         m_pResourcesManager = new CQKVCalendarResourcesManager();
@@ -196,6 +209,8 @@ void CDunmarrowApp::OnMultiSchedulesConfiguration()
         return;
     }
     m_pResourcesManager->SaveConfiguration(strFile);
+    if (!LeaveCalendar(pView))
+        return;
     ApplyResourcesManager(pView);
     if (CDocument* pDoc = pView->GetDocument())
         pDoc->CDocument::SetTitle(_T("Multiple Schedules configuration: ") + strFile);

@@ -113,6 +113,24 @@ int main(int argc, char** argv)
     });
     printf("frame with a menu bar and 3 x 30 buttons, resize, layout and paint: %.2f ms (target 16 ms) %s\n",
            dResize, Verdict(dResize, 16));
+    // Where that goes (separate rounds, so that the figure above is not timed with the clock reads): the
+    // resize itself, which lays the bars out on WM_SIZE, the second layout, and the repaint.
+    double dPhase[3] = {1e30, 1e30, 1e30};
+    for (int i = 0; i < nRounds; i++)
+    {
+        double t0 = Now();
+        pFrame->SetWindowPos(NULL, 0, 0, (i % 2) ? 1000 : 640, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        double t1 = Now();
+        pFrame->RecalcLayout();
+        double t2 = Now();
+        pFrame->RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        double t3 = Now();
+        dPhase[0] = std::min(dPhase[0], (t1 - t0) * 1000);
+        dPhase[1] = std::min(dPhase[1], (t2 - t1) * 1000);
+        dPhase[2] = std::min(dPhase[2], (t3 - t2) * 1000);
+    }
+    printf("  best of each phase: resize with its layout %.2f ms, layout again %.2f ms, repaint %.2f ms\n", dPhase[0],
+           dPhase[1], dPhase[2]);
 
     CQKVStatusBar* pStatusBar = new CQKVStatusBar();
     pStatusBar->Create(pFrame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, 0xE802);

@@ -90,6 +90,16 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The value below which the given share of the figures lies (nearest rank).
+double Percentile(std::vector<double> v, double dShare)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    size_t nRank = (size_t)(dShare * v.size() + 0.999999);
+    return v[std::min(v.size(), std::max<size_t>(nRank, 1)) - 1];
+}
+
 void Pump()
 {
     MSG msg;
@@ -250,6 +260,8 @@ void BenchStickerDrag(int nRounds)
     printf("translucent drag with stickers over 12 groups, one move: %.2f ms (target 16 ms) %s; the worst: %.2f ms %s; "
            "the first move of a drag (its windows made): %.2f ms\n",
            dMove * 1000, Verdict(dMove, 0.016), dWorst * 1000, Verdict(dWorst, 0.016), dFirst * 1000);
+    printf("  the %zu moves: best %.2f ms, median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n", arMove.size(),
+           Percentile(arMove, 0) * 1000, dMove * 1000, Percentile(arMove, 0.95) * 1000, dWorst * 1000);
     printf("sticker cross region: %.2f ms (target 5 ms) %s\n", dRegion * 1000, Verdict(dRegion, 0.005));
 }
 

@@ -115,6 +115,91 @@ inline std::wstring FromUtf8(const std::string& str)
     return w;
 }
 
+// The texts of a dialog's labels, check boxes, radio buttons, group boxes and push buttons that do not fit
+// their control, measured in the dialogs' font ("MS Shell Dlg", 8 points) the way the controls draw them.
+inline std::vector<std::wstring> ClippedTexts(HWND hDialog)
+{
+    struct Search
+    {
+        HDC hdc;
+        std::vector<std::wstring> clipped;
+    } search = {CreateCompatibleDC(NULL), {}};
+    LOGFONTW lf = {};
+    lf.lfHeight = -MulDiv(8, GetDeviceCaps(search.hdc, LOGPIXELSY), 72);
+    wcscpy(lf.lfFaceName, L"MS Shell Dlg");
+    HFONT hFont = CreateFontIndirectW(&lf);
+    HGDIOBJ hOld = SelectObject(search.hdc, hFont);
+    EnumChildWindows(
+        hDialog,
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            Search* p = (Search*)lParam;
+            wchar_t szClass[32] = {};
+            GetClassNameW(hWnd, szClass, 32);
+            const LONG lStyle = GetWindowLongW(hWnd, GWL_STYLE);
+            const bool bStatic = _wcsicmp(szClass, L"Static") == 0;
+            if (!IsWindowVisible(hWnd) || (!bStatic && _wcsicmp(szClass, L"Button") != 0))
+                return TRUE;
+            int nMargin = 0;
+            if (bStatic)
+            {
+                if ((lStyle & SS_TYPEMASK) > SS_RIGHT)   // icons, frames and pictures have no text to fit
+                    return TRUE;
+            }
+            else
+            {
+                switch (lStyle & BS_TYPEMASK)
+                {
+                case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE:
+                case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON:
+                    nMargin = GetSystemMetrics(SM_CXMENUCHECK) + 4;   // the box and its gap
+                    break;
+                case BS_GROUPBOX:
+                    nMargin = 16;
+                    break;
+                case BS_PUSHBUTTON: case BS_DEFPUSHBUTTON:
+                    nMargin = 6;
+                    break;
+                default:
+                    return TRUE;
+                }
+            }
+            std::wstring strText = WindowText(hWnd), strShown;
+            for (size_t i = 0; i < strText.size(); i++)   // a mnemonic's '&' is not drawn
+                if (strText[i] != L'&' || (i + 1 < strText.size() && strText[++i] == L'&'))
+                    strShown += strText[i];
+            SIZE size = {};
+            GetTextExtentPoint32W(p->hdc, strShown.c_str(), (int)strShown.size(), &size);
+            RECT rc = {};
+            GetWindowRect(hWnd, &rc);
+            // A label two lines high or more wraps its text.
+            if (bStatic && rc.bottom - rc.top >= 2 * size.cy)
+                return TRUE;
+            if (!strShown.empty() && size.cx + nMargin > rc.right - rc.left)
+                p->clipped.push_back(strText);
+            return TRUE;
+        },
+        (LPARAM)&search);
+    SelectObject(search.hdc, hOld);
+    DeleteObject(hFont);
+    DeleteDC(search.hdc);
+    return search.clipped;
+}
+
+inline std::string Joined(const std::vector<std::wstring>& texts)
+{
+    std::string str;
+    for (const std::wstring& strText : texts)
+    {
+        for (wchar_t ch : strText)
+            str += ch < 128 ? (char)ch : '?';
+        str += "; ";
+    }
+    return str;
+}
+
+// What a calendar kept only in memory asks before its changes would be lost.
+const wchar_t kSaveChangesQuestion[] = L"The calendar's changes are kept in memory only.";
+
 // One run of the program.
 class AppRun
 {
@@ -403,12 +488,17 @@ public:
         return FromUtf8(dm_test::ReadWholeFile(DumpPath()));
     }
 
-    // Asks the frame to close and waits for the process to end.
+    // Asks the frame to close and waits for the process to end; changes of a calendar kept only in memory
+    // are left unsaved.
     bool Close(int nMilliseconds = 15000)
     {
         if (!m_hProcess)
             return true;
         PostMessageW(m_hFrame, WM_CLOSE, 0, 0);
+        HWND hAsk = NULL;
+        WaitUntil([&] { return !IsRunning() || (hAsk = FindBox(kSaveChangesQuestion)) != NULL; }, nMilliseconds);
+        if (hAsk)
+            Answer(hAsk, IDNO);
         return WaitForExit(nMilliseconds);
     }
     bool WaitForExit(int nMilliseconds = 15000)

@@ -67,6 +67,7 @@ TEST(AppDialogs, AboutBoxAndInternalOptions)
     app.PostCommand(idAbout);
     HWND hAbout = app.WaitForBox(L"About Quorvane Calendar Sample");
     ASSERT_TRUE(hAbout) << app.ListBoxes();
+    EXPECT_TRUE(ClippedTexts(hAbout).empty()) << Joined(ClippedTexts(hAbout));
     EXPECT_EQ(L"Quorvane Calendar Sample Application", WindowText(GetDlgItem(hAbout, 1004)));
     EXPECT_EQ(L"Vantorkit v13.0.0", WindowText(GetDlgItem(hAbout, 1003)));
     EXPECT_NE(std::wstring::npos, WindowText(GetDlgItem(hAbout, 1002)).find(L"Quorvane Software"));
@@ -115,6 +116,8 @@ TEST(AppDialogs, AboutBoxAndInternalOptions)
     app.PostCommand(idAdvanced);
     HWND hAdvanced = app.WaitForBox(L"Advanced Calendar Control options");
     ASSERT_TRUE(hAdvanced) << app.ListBoxes();
+    std::vector<std::wstring> clipped = ClippedTexts(hAdvanced);
+    EXPECT_TRUE(clipped.empty()) << Joined(clipped);
     HWND hColors = GetDlgItem(hAdvanced, idColors);
     const COLORREF kColors[] = {RGB(93, 140, 201), RGB(114, 164, 90), RGB(190, 104, 134), RGB(90, 164, 164),
                                 RGB(113, 113, 205), RGB(92, 166, 116), RGB(93, 105, 105), RGB(157, 157, 87),

@@ -353,3 +353,33 @@ TEST(AppDocument, FailedCreateKeepsTheOldFileAndFallsBack)
     EXPECT_TRUE(app.Close());
     EXPECT_EQ(strOld, dm_test::ReadWholeFile(strHeld));
 }
+
+// A calendar kept only in memory: untouched, it goes without a question; changed, closing asks whether to save
+// it, Cancel stays and Yes saves it through Save As before the program ends.
+TEST(AppDocument, ChangesOfAMemoryCalendarAreOfferedForSaving)
+{
+    AppRun app(L"unsaved");
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    app.PostCommand(0xE100);   // New: straight to its dialog
+    HWND hNew = app.WaitForBox(L"Create new file");
+    ASSERT_TRUE(hNew) << app.ListBoxes();
+    EXPECT_FALSE(app.FindBox(kSaveChangesQuestion));
+    AppRun::Answer(hNew, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hNew) || !IsWindowVisible(hNew); }));
+
+    AddEvent(app, L"Kept \u00e9v\u00e9nement");
+    PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.AnswerBox(kSaveChangesQuestion, IDCANCEL));
+    EXPECT_TRUE(app.IsRunning());
+    EXPECT_EQ(9, app.Query(qEventCount));
+
+    const std::wstring strFile = app.Path(L"kept.qkv_cal");
+    PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(app.AnswerBox(kSaveChangesQuestion, IDYES));
+    HWND hSave = app.WaitForBox(L"Save calendar data as:");
+    ASSERT_TRUE(hSave) << app.ListBoxes();
+    AppRun::SetItemText(hSave, 1028, strFile);
+    AppRun::Answer(hSave, IDOK);
+    EXPECT_TRUE(app.WaitForExit());
+    EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strFile).find("Kept"));
+}

@@ -15,7 +15,7 @@ enum
     idTimeZone = 32782, idAddEvent = 32798, idReminders = 32799, idTimeline = 32815, idJustForTest = 32816,
     idYearMode = 32817,
     idOptionsBar = 59400, idDatePickerBar = 59401, idYearBar = 59402,
-    idSave = 0xE103, idSaveAs = 0xE104,
+    idSave = 0xE103, idSaveAs = 0xE104, idExit = 0xE141,
     // options bar
     idSu = 1015, idMo = 1008, idTu = 1010, idWe = 1011, idTh = 1012, idFr = 1013, idSa = 1014,
     idStart = 1009, idEnd = 1023, idScale = 1016, idTimeZoneButton = 1019, idMinScale = 1026, idMaxScale = 1027,
@@ -57,6 +57,8 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_FALSE(app.Query(qBarVisible, idYearBar));
     EXPECT_FALSE(app.Query(qBarVisible, idOptionsBar));
     EXPECT_TRUE(app.Query(qBarFloating, idOptionsBar));
+    // Its floating frame stays hidden with it, also after the main window showed itself.
+    EXPECT_FALSE(IsWindowVisible(GetAncestor((HWND)app.Query(qOptionsBarWindow), GA_ROOT)));
     EXPECT_EQ(L"Quorvane Calendar Sample", app.Title().substr(app.Title().size() - 24));
     // The status bar: the idle message, then the key-state indicators named by the string table.
     EXPECT_EQ(L"Ready", app.StatusPaneText(0));
@@ -138,6 +140,9 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_TRUE(app.Query(qBarVisible, idOptionsBar));
     EXPECT_TRUE(app.Query(qBarFloating, idOptionsBar));
     EXPECT_EQ(cmdEnabled | cmdChecked, app.CommandState(idOptionsBar) & 3);
+    // Every label and box of it shows its whole text.
+    std::vector<std::wstring> clipped = ClippedTexts((HWND)app.Query(qOptionsBarWindow));
+    EXPECT_TRUE(clipped.empty()) << Joined(clipped);
 
     // Work week boxes: the mask follows them; clearing every box leaves Sunday.
     EXPECT_EQ(0x3E, app.Query(qWorkWeekMask));
@@ -224,11 +229,15 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
         bFound = bFound || strLine.rfind(L"Planning \u03a9 \u65e5\u672c|", 0) == 0;
     EXPECT_TRUE(bFound);
 
-    // Without a file, Save is Save As: the dialog allows the memory provider only.
+    // Without a file, Save is Save As: the dialog allows and chooses the memory provider only, also when the
+    // settings last named a database.
+    SetRegString(kDPSection, L"UseDP", L"DB");
     app.PostCommand(idSave);
     HWND hSave = app.WaitForBox(L"Save calendar data as:");
     ASSERT_TRUE(hSave);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hSave, 1045)));
+    EXPECT_EQ(BST_CHECKED, SendMessageW(GetDlgItem(hSave, 1045), BM_GETCHECK, 0, 0));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hSave, 1028)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hSave, 1052)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hSave, 1053)));
     AppRun::SetItemText(hSave, 1028, app.Path(L"saved.qkv_cal"));
@@ -239,7 +248,11 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_EQ(app.Path(L"saved.qkv_cal"), GetRegString(kDPSection, L"DP_Mem_File"));
     EXPECT_EQ(L"Mem", GetRegString(kDPSection, L"UseDP"));
 
-    EXPECT_TRUE(app.Close());
-    // The reminder switch is written at close: reminders were never switched on for the sample calendar.
-    EXPECT_EQ(0u, GetRegDword(L"Options", L"RemindersEnabled", 7));
+    // File > Exit ends the program as closing its window does.
+    EXPECT_EQ(cmdEnabled, app.CommandState(idExit) & cmdEnabled);
+    app.PostCommand(idExit);
+    EXPECT_TRUE(app.WaitForExit());
+    // The sample calendar never read the reminder switch and left it off: nothing is written that would
+    // switch reminders off for the files opened later.
+    EXPECT_EQ(7u, GetRegDword(L"Options", L"RemindersEnabled", 7));
 }

@@ -431,6 +431,9 @@ void CQKVCalendarCaptionBarTheme::UpdateControlsState()
     m_pButtonViewMonth->SetChecked(FALSE);
     m_pShowTimeline->SetVisible(m_bShowTimelineButton);
 
+    // The box follows the control's mode, which the application's own commands switch as well: left
+    // checked, the next view button would take the timeline's part and undo its own choice.
+    m_pShowTimeline->SetChecked(m_pCalendarControl->m_bTimelineMode);
     int nScale = m_pCalendarControl->GetTimelineScale();
     int nViewType = pView->GetViewType();
     BOOL bTimeline = m_pShowTimeline->IsChecked();

@@ -12,6 +12,7 @@
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarView.h"
 
+#include <framework/Controls.h>
 #include <framework/Gdi.h>
 
 namespace
@@ -236,8 +237,15 @@ void CQKVCalendarControl::AdjustScrollBar(int nBar)
         return;
     if (bNeeded)
         SetScrollInfo(nBar, &si, TRUE);
-    ShowScrollBar(nBar, bNeeded);
-    EnableScrollBar(nBar, bNeeded && IsWindowEnabled() ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+    // A bar the hosting view lends stands for the window's own, which then stays hidden: shown as well,
+    // it would be a second, dead bar beside the view's.
+    CScrollBar* pLent = GetScrollBarCtrl(nBar);
+    ShowScrollBar(nBar, bNeeded && !pLent);
+    UINT nArrows = bNeeded && IsWindowEnabled() ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH;
+    if (pLent)
+        ::EnableScrollBar(pLent->GetSafeHwnd(), SB_CTL, nArrows);
+    else
+        EnableScrollBar(nBar, nArrows);
 }
 
 void CQKVCalendarControl::Populate()

@@ -2,6 +2,7 @@
 
 #include <framework/Gdi.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/QKVDCGuards.h"
@@ -33,6 +34,102 @@ public:
 private:
     HDC m_hDC;
     HGDIOBJ m_hOld;
+};
+
+// The back buffer of the bars' double-buffered paints, kept for the thread with its memory DC: a bitmap made
+// (fresh memory) and selected for each paint costs more under Wine than drawing a tool bar does. It grows to the
+// largest paint asked for, up to a limit; a larger paint, a mirrored one or one nested in another gets a buffer
+// of its own. Each paint's DC state is saved and restored, so nothing one paint selects reaches the next.
+class CKeptPaintBuffer
+{
+public:
+    ~CKeptPaintBuffer()
+    {
+        if (m_hDC)
+        {
+            ::SelectObject(m_hDC, m_hOld);
+            ::DeleteDC(m_hDC);
+        }
+        if (m_hbm)
+            ::DeleteObject(m_hbm);
+    }
+    HDC Acquire(HDC hRefDC, CSize sz)
+    {
+        if (m_bBusy || (LONGLONG)sz.cx * sz.cy > kMaxPixels || ::GetLayout(hRefDC) != 0)
+            return NULL;
+        if (!m_hDC)
+        {
+            m_hDC = ::CreateCompatibleDC(hRefDC);
+            if (!m_hDC)
+                return NULL;
+        }
+        if (!m_hbm || m_sz.cx < sz.cx || m_sz.cy < sz.cy)
+        {
+            CSize szNew(std::max(m_sz.cx, sz.cx), std::max(m_sz.cy, sz.cy));
+            if ((LONGLONG)szNew.cx * szNew.cy > kMaxPixels)
+                szNew = sz;
+            HBITMAP hbm = ::CreateCompatibleBitmap(hRefDC, szNew.cx, szNew.cy);
+            if (!hbm)
+                return NULL;
+            HGDIOBJ hPrevious = ::SelectObject(m_hDC, hbm);
+            if (m_hbm)
+                ::DeleteObject(m_hbm);
+            else
+                m_hOld = hPrevious;
+            m_hbm = hbm;
+            m_sz = szNew;
+        }
+        m_nSaved = ::SaveDC(m_hDC);
+        if (!m_nSaved)
+            return NULL;
+        m_bBusy = TRUE;
+        return m_hDC;
+    }
+    void Release()
+    {
+        ::RestoreDC(m_hDC, m_nSaved);
+        m_bBusy = FALSE;
+    }
+
+private:
+    static const LONGLONG kMaxPixels = 1024 * 1024;
+    HDC m_hDC = NULL;
+    HBITMAP m_hbm = NULL;
+    HGDIOBJ m_hOld = NULL;
+    CSize m_sz = CSize(0, 0);
+    int m_nSaved = 0;
+    BOOL m_bBusy = FALSE;
+};
+thread_local CKeptPaintBuffer t_paintBuffer;
+
+// The paint rectangle drawn into the kept buffer (clipped to that rectangle) and copied to the window; no DC
+// when the kept buffer cannot serve.
+class CKeptBufferDC : public CDC
+{
+public:
+    CKeptBufferDC(HDC hDestDC, const CRect& rcPaint) : m_hDestDC(hDestDC), m_rect(rcPaint)
+    {
+        HDC hDC = t_paintBuffer.Acquire(hDestDC, CSize(std::max<LONG>(1, rcPaint.right), std::max<LONG>(1, rcPaint.bottom)));
+        if (!hDC)
+            return;
+        Attach(hDC);
+        HRGN hRgn = ::CreateRectRgnIndirect(&m_rect);
+        ::SelectClipRgn(m_hDC, hRgn);
+        ::DeleteObject(hRgn);
+    }
+    ~CKeptBufferDC()
+    {
+        if (!m_hDC)
+            return;
+        ::BitBlt(m_hDestDC, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), m_hDC, m_rect.left, m_rect.top,
+                 SRCCOPY);
+        Detach();
+        t_paintBuffer.Release();
+    }
+
+private:
+    HDC m_hDestDC;
+    CRect m_rect;
 };
 
 // The bar drawn into a DC, clipped to the rectangle.
@@ -303,8 +400,16 @@ void CQKVCommandBarAnimation::OnPaint(CPaintDC& paintDC)
         DeleteCache();
         if (!rcPaint.IsRectEmpty())
         {
-            CQKVBufferDC dc(paintDC);
-            m_pCommandBar->DrawCommandBar(&dc, rcPaint);
+            CKeptBufferDC dcKept(hPaintDC, rcPaint);
+            if (dcKept.GetSafeHdc())
+            {
+                m_pCommandBar->DrawCommandBar(&dcKept, rcPaint);
+            }
+            else
+            {
+                CQKVBufferDC dc(paintDC);
+                m_pCommandBar->DrawCommandBar(&dc, rcPaint);
+            }
         }
         StopAll();
     }

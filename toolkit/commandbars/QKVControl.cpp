@@ -573,7 +573,17 @@ CQKVImageManagerIcon* CQKVControl::GetImage(int nWidth) const
 
 CSize CQKVControl::GetSize(CDC* pDC)
 {
-    return GetPaintManager()->DrawControl(pDC, this, FALSE);
+    CSize sz;
+    if (m_sizeCache.Lookup(this, sz))
+        return sz;
+    sz = GetPaintManager()->DrawControl(pDC, this, FALSE);
+    m_sizeCache.Store(sz);
+    return sz;
+}
+
+BOOL CQKVControl::GetKeptSize(CSize& sz)
+{
+    return m_sizeCache.Lookup(this, sz);
 }
 
 void CQKVControl::Draw(CDC* pDC)

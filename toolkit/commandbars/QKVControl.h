@@ -15,6 +15,7 @@
 
 #include "common/QKVAccessible.h"
 #include "commandbars/QKVCommandBarsDefines.h"
+#include "commandbars/QKVControlSizeCache.h"
 
 class CDC;
 class CWnd;
@@ -188,7 +189,11 @@ public:
     virtual CQKVImageManagerIcon* GetImage(int nWidth = 16) const;
 
     // --- layout and drawing ------------------------------------------------------------------------------
+    // Measured through the paint manager; a size kept from an earlier measuring while nothing it read
+    // changed.
     virtual CSize GetSize(CDC* pDC);
+    // The size kept from an earlier measuring, when nothing it read has changed.
+    BOOL GetKeptSize(CSize& sz);
     virtual void Draw(CDC* pDC);
     virtual void OnCalcDynamicSize(DWORD dwMode) { (void)dwMode; }
     void DelayLayoutParent();
@@ -316,6 +321,7 @@ protected:
     int m_nExecuteOnPressInterval;
     CSize m_szIcon;
     BOOL m_bExpanded;
+    CQKVControlSizeCache m_sizeCache;
 
     friend class CQKVControls;
     friend class CQKVControlAction;

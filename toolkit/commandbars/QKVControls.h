@@ -88,7 +88,8 @@ public:
     // The saved controls (and the original ones when the layout asks for them).
     virtual void DoPropExchange(CQKVPropExchange* pPX);
 
-    // Tool-bar layout (rows); rcBorder holds the four margins. Returns the size with the borders.
+    // Tool-bar layout (rows); rcBorder holds the four margins. Returns the size with the borders. Without a
+    // DC, kept control sizes are used and a DC of the bar is made only for controls that need measuring.
     CSize CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const CRect& rcBorder, int nMinThickness = 0);
     // Popup layout (columns).
     CSize CalcPopupSize(CDC* pDC, int nLength, int nWidth, const CRect& rcBorder);

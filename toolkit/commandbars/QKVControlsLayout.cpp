@@ -6,6 +6,8 @@
 
 #include <framework/Gdi.h>
 
+#include <optional>
+
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
 #include "commandbars/QKVCommandBar.h"
@@ -418,6 +420,21 @@ CSize CQKVControls::CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const C
     for (int i = GetCount() - 1; i >= 0; i--)
         m_arrControls[i]->OnCalcDynamicSize(dwMode);
 
+    // Without a DC from the caller, one of the bar (with its font) is made only once a control needs measuring:
+    // sizes kept from an earlier layout need none.
+    std::optional<CClientDC> dcMeasure;
+    std::optional<CQKVFontDC> fontMeasure;
+    auto measureDC = [&]() -> CDC* {
+        if (pDC)
+            return pDC;
+        if (!dcMeasure)
+        {
+            dcMeasure.emplace(pBar && pBar->GetSafeHwnd() ? pBar : NULL);
+            fontMeasure.emplace(&*dcMeasure, pPaintManager->GetCommandBarFont(pBar));
+        }
+        return &*dcMeasure;
+    };
+
     LAYOUT_PARAMS lp;
     lp.nCount = GetCount();
     lp.nSeparatorWidth = szSeparator.cx;
@@ -444,7 +461,9 @@ CSize CQKVControls::CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const C
         item.nStyle = pControl->GetStyle();
         item.rcItem.SetRectEmpty();
         item.rcRow.SetRectEmpty();
-        item.szItem = item.bVisible ? pControl->GetSize(pDC) : CSize(0, 0);
+        item.szItem = CSize(0, 0);
+        if (item.bVisible && (pDC || !pControl->GetKeptSize(item.szItem)))
+            item.szItem = pControl->GetSize(measureDC());
         nVisible += item.bVisible ? 1 : 0;
     }
 
@@ -472,7 +491,7 @@ CSize CQKVControls::CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const C
     if (bSmart)
     {
         int nAvail = (lp.bVertical ? nLength - nBorderAlong : nLength - nBorderAlong);
-        szLayout = SmartLayout(lp, pDC, nAvail);
+        szLayout = SmartLayout(lp, measureDC(), nAvail);
         lp.bVertical = FALSE;
     }
     else if (dwMode & QKV_LM_POPUP)

@@ -25,6 +25,7 @@ CQKVPaintManager* CQKVPaintManager::s_pInstance = NULL;
 CQKVPaintManager::PFNCREATETHEME CQKVPaintManager::s_pfnCreateTheme[8] = {};
 CQKVPaintManager::PFNCREATERIBBONPAINTMANAGER CQKVPaintManager::s_pfnCreateRibbon = NULL;
 CQKVPaintManager::PFNISCONTROLONGLASS CQKVPaintManager::s_pfnIsControlOnGlass = NULL;
+UINT CQKVPaintManager::s_nMetricsGeneration = 0;
 
 namespace
 {
@@ -44,6 +45,7 @@ void CQKVPaintManagerFont::SetStandardFontIndirect(const LOGFONT* pLogFont)
         return;
     DeleteObject();
     CreateFontIndirect(pLogFont);
+    CQKVPaintManager::OnMetricsChanged();
 }
 
 void CQKVPaintManagerFont::SetCustomFont(const LOGFONT* pLogFont)
@@ -51,6 +53,7 @@ void CQKVPaintManagerFont::SetCustomFont(const LOGFONT* pLogFont)
     DeleteObject();
     CreateFontIndirect(pLogFont);
     m_bStandardFont = FALSE;
+    CQKVPaintManager::OnMetricsChanged();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -79,10 +82,12 @@ CQKVPaintManager::CQKVPaintManager()
         m_pfnSetLayeredWindowAttributes =
             (PFNSETLAYEREDWINDOWATTRIBUTES)(void*)::GetProcAddress(hUser32, "SetLayeredWindowAttributes");
     m_pShadowManager = new CQKVShadowManager();
+    OnMetricsChanged();
 }
 
 CQKVPaintManager::~CQKVPaintManager()
 {
+    OnMetricsChanged();
     delete m_pGalleryPaintManager;
     delete m_pSliderPaintManager;
     delete m_pProgressPaintManager;
@@ -273,6 +278,7 @@ void CQKVPaintManager::UpdateFonts()
 
 void CQKVPaintManager::SetCommandBarsFontIndirect(LOGFONT* pLogFont, BOOL bUseStandardFont)
 {
+    OnMetricsChanged();
     m_bUseStandardFont = bUseStandardFont;
     if (!pLogFont)
         return;
@@ -434,6 +440,7 @@ CFont* CQKVPaintManager::GetCommandBarFont(CQKVCommandBar* pCommandBar)
 
 void CQKVPaintManager::RefreshMetrics()
 {
+    OnMetricsChanged();
     UpdateFonts();
     UpdateColors();
     m_pShadowManager->SetShadowColor(0);

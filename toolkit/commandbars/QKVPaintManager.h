@@ -98,6 +98,10 @@ public:
     static void AFX_CDECL Done();
     static void AFX_CDECL SetThemeCreator(int nTheme, PFNCREATETHEME pfnCreate);
     static void AFX_CDECL SetRibbonPaintManagerCreator(PFNCREATERIBBONPAINTMANAGER pfnCreate) { s_pfnCreateRibbon = pfnCreate; }
+    // Moves on whenever a paint manager is made or destroyed or its fonts or metrics change; sizes kept from
+    // an earlier measuring are only good while it stays.
+    static UINT AFX_CDECL GetMetricsGeneration() { return s_nMetricsGeneration; }
+    static void AFX_CDECL OnMetricsChanged() { s_nMetricsGeneration++; }
     // Whether a control lies in a ribbon caption on glass; the ribbon library registers the answer.
     typedef BOOL (*PFNISCONTROLONGLASS)(CQKVControl* pControl);
     static void AFX_CDECL SetControlOnGlassTest(PFNISCONTROLONGLASS pfnTest) { s_pfnIsControlOnGlass = pfnTest; }
@@ -339,4 +343,5 @@ protected:
     static PFNCREATETHEME s_pfnCreateTheme[8];
     static PFNCREATERIBBONPAINTMANAGER s_pfnCreateRibbon;
     static PFNISCONTROLONGLASS s_pfnIsControlOnGlass;
+    static UINT s_nMetricsGeneration;
 };

@@ -399,8 +399,7 @@ CRect CQKVToolBar::GetBorders()
 
 CSize CQKVToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
 {
-    CClientDC dc(m_hWnd ? this : NULL);
-    CQKVFontDC font(&dc, GetPaintManager()->GetCommandBarFont(this));
+    // No DC here: the controls make one of the bar only when a control must be measured.
     CRect rcBorder = GetBorders();
     BOOL bVertical = (dwMode & QKV_LM_VERTDOCK) != 0;
 
@@ -414,7 +413,7 @@ CSize CQKVToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
         // A button made while the bar still showed it stays out of the layout.
         if (CQKVControl* pExpand = m_pControls->FindControlById(QKV_ID_TOOLBAR_EXPAND))
             pExpand->SetHideFlag(qkvHideGeneric, TRUE);
-        sz = m_pControls->CalcDynamicSize(&dc, nLength, dwMode, rcBorder, nWidth);
+        sz = m_pControls->CalcDynamicSize(NULL, nLength, dwMode, rcBorder, nWidth);
     }
     else
     {
@@ -425,8 +424,8 @@ CSize CQKVToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
         {
             if (!(dwMode & QKV_LM_COMMIT))
             {
-                sz = m_pControls->CalcDynamicSize(&dc, nLength, dwMode, rcBorder, nWidth);
-                CSize szMin = m_pControls->CalcDynamicSize(&dc, 1, dwMode, rcBorder, nWidth);
+                sz = m_pControls->CalcDynamicSize(NULL, nLength, dwMode, rcBorder, nWidth);
+                CSize szMin = m_pControls->CalcDynamicSize(NULL, 1, dwMode, rcBorder, nWidth);
                 if (m_pControls->GetVisibleCount(FALSE) > 1)
                 {
                     if (bVertical)
@@ -437,7 +436,7 @@ CSize CQKVToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
             }
             else
             {
-                sz = m_pControls->CalcDynamicSize(&dc, nLength, dwMode, rcBorder, nWidth);
+                sz = m_pControls->CalcDynamicSize(NULL, nLength, dwMode, rcBorder, nWidth);
                 for (int i = 0; i < GetControlCount(); i++)
                 {
                     if (GetControl(i)->GetHideFlags() == qkvHideWrap)
@@ -455,7 +454,7 @@ CSize CQKVToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
                 rcReserve.bottom += kExpandReserve;
             else
                 rcReserve.right += kExpandReserve;
-            sz = m_pControls->CalcDynamicSize(&dc, nLength, dwMode, rcReserve, nWidth);
+            sz = m_pControls->CalcDynamicSize(NULL, nLength, dwMode, rcReserve, nWidth);
             pExpand->SetHideFlag(qkvHideGeneric, FALSE);
             CSize szBar = sz;
             GetPaintManager()->DrawSpecialControl(NULL, 0, pExpand, this, FALSE, &szBar);

@@ -142,6 +142,8 @@ protected:
     // Hides the shown stickers and keeps them for reuse: a shaped top-level window costs far more to make.
     void HideStickers();
     void HideSticker(CQKVDockingPaneContextStickerWnd* pSticker);
+    // Shows a sticker of this drag at a screen rectangle with the given parts, nothing highlighted.
+    void PlaceSticker(CQKVDockingPaneContextStickerWnd* pSticker, CRect rc, UINT nParts);
     CQKVDockingPaneMiniWnd* GetFloatingFrame(CQKVDockingPaneBase* pNode) const;
 
     CQKVDockingPaneContextAlphaWnd m_wndPreview;

@@ -368,14 +368,22 @@ CQKVDockingPaneContextStickerWnd* CQKVDockingPaneContext::CreateSticker(CRect rc
     {
         pSticker = new CQKVDockingPaneContextStickerWnd(this);
         CWnd* pSite = m_pManager->GetSite();
+        // Made in its place and size: only the showing is left to do.
         if (!pSticker->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)), NULL,
-                                WS_POPUP, 0, 0, 0, 0, pSite ? pSite->GetSafeHwnd() : NULL, NULL))
+                                WS_POPUP, rc.left, rc.top, rc.Width(), rc.Height(),
+                                pSite ? pSite->GetSafeHwnd() : NULL, NULL))
         {
             delete pSticker;
             return NULL;
         }
     }
     m_lstStickers.AddTail(pSticker);
+    PlaceSticker(pSticker, rc, nParts);
+    return pSticker;
+}
+
+void CQKVDockingPaneContext::PlaceSticker(CQKVDockingPaneContextStickerWnd* pSticker, CRect rc, UINT nParts)
+{
     pSticker->m_nHighlighted = 0;
     if (pSticker->m_nParts != nParts)
     {
@@ -385,11 +393,19 @@ CQKVDockingPaneContextStickerWnd* CQKVDockingPaneContext::CreateSticker(CRect rc
         ::CombineRgn(hRgn, (HRGN)pRgn->GetSafeHandle(), NULL, RGN_COPY);
         ::SetWindowRgn(pSticker->GetSafeHwnd(), hRgn, FALSE);
     }
-    pSticker->SetWindowPos(NULL, rc.left, rc.top, rc.Width(), rc.Height(),
-                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    // A window shown again keeps no picture of its last place and parts.
+    // Each move, show or resize of a top-level window costs the display a round trip: one call does what is
+    // left to do, and none when the sticker is shown in its place already.
+    UINT nFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW;
+    CRect rcOld;
+    pSticker->GetWindowRect(&rcOld);
+    if (rcOld.TopLeft() == rc.TopLeft())
+        nFlags |= SWP_NOMOVE;
+    if (rcOld.Size() == rc.Size())
+        nFlags |= SWP_NOSIZE;
+    if ((nFlags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) || !pSticker->IsWindowVisible())
+        pSticker->SetWindowPos(NULL, rc.left, rc.top, rc.Width(), rc.Height(), nFlags);
+    // A window shown again, or moved, keeps no picture of its last place, parts and highlight.
     pSticker->Invalidate(FALSE);
-    return pSticker;
 }
 
 void CQKVDockingPaneContext::HideSticker(CQKVDockingPaneContextStickerWnd* pSticker)
@@ -429,9 +445,11 @@ void CQKVDockingPaneContext::UpdateStickers()
     CRect rcCross(CPoint(ptCenter.x - szCross.cx / 2, ptCenter.y - szCross.cy / 2), szCross);
     if (m_pStickerTarget == m_pLastStickerTarget && !m_lstStickers.IsEmpty())
         return;
-    // The outer stickers depend on the docking area alone: they stay while only the cross changes; the cross
-    // goes and comes again at the head of the list, hit-tested last.
+    // The outer stickers depend on the docking area alone: they stay while only the cross changes. The cross
+    // moves to its new target (one window call, where hiding and showing it again take two) or goes; it stays
+    // at the head of the list, hit-tested last.
     BOOL bOuterShown = FALSE;
+    CQKVDockingPaneContextStickerWnd* pOldCross = NULL;
     POSITION pos = m_lstStickers.GetHeadPosition();
     while (pos)
     {
@@ -440,7 +458,9 @@ void CQKVDockingPaneContext::UpdateStickers()
         if (pSticker->m_nParts & qkvStickerCross)
         {
             m_lstStickers.RemoveAt(posThis);
-            HideSticker(pSticker);
+            if (pOldCross)
+                HideSticker(pOldCross);
+            pOldCross = pSticker;
         }
         else
         {
@@ -463,12 +483,20 @@ void CQKVDockingPaneContext::UpdateStickers()
             nParts |= qkvStickerCross;
         else
             nParts |= CanAttach(m_pStickerTarget) ? qkvStickerCross | qkvStickerCenter : qkvStickerCross;
-        if (CQKVDockingPaneContextStickerWnd* pCross = CreateSticker(rcCross, nParts))
+        if (pOldCross)
+        {
+            m_lstStickers.AddHead(pOldCross);
+            PlaceSticker(pOldCross, rcCross, nParts);
+            pOldCross = NULL;
+        }
+        else if (CQKVDockingPaneContextStickerWnd* pCross = CreateSticker(rcCross, nParts))
         {
             m_lstStickers.RemoveTail();
             m_lstStickers.AddHead(pCross);
         }
     }
+    if (pOldCross)
+        HideSticker(pOldCross);
 
     CQKVDockingPaneBase* pTop = m_pManager->GetTopContainer();
     if (pTop && !bOuterShown)

@@ -160,6 +160,7 @@ IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CMiniFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CMiniFrameWnd)
     ON_WM_CLOSE()
+    ON_MESSAGE(WM_FLOATSTATUS, OnFloatStatus)
 END_MESSAGE_MAP()
 
 CMiniDockFrameWnd::CMiniDockFrameWnd() : m_pFloatingBar(NULL)
@@ -219,6 +220,15 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL bNotify)
         m_nShowDelay = -1;
         ShowWindow(nShow);
     }
+}
+
+LRESULT CMiniDockFrameWnd::OnFloatStatus(WPARAM wParam, LPARAM lParam)
+{
+    // The owner showing itself brings back palettes, but not one whose bars are all hidden: it stays an
+    // empty frame until a bar of it is shown.
+    if ((wParam & FS_SHOW) && m_pFloatingBar != NULL && m_pFloatingBar->GetDockedVisibleCount() == 0)
+        wParam &= ~(WPARAM)FS_SHOW;
+    return CMiniFrameWnd::OnFloatStatus(wParam, lParam);
 }
 
 void CMiniDockFrameWnd::OnClose()

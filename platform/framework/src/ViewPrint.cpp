@@ -58,9 +58,21 @@ BOOL CALLBACK PrintAbortProc(HDC, int)
     return !g_bUserAbort;
 }
 
+BOOL AnyPrinterInstalled()
+{
+    DWORD cbNeeded = 0, nCount = 0;
+    ::EnumPrinters(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, NULL, 4, NULL, 0, &cbNeeded, &nCount);
+    return cbNeeded > 0;
+}
+
 // The print dialog through the application; a system without printers is told so. TRUE for OK.
 BOOL RunPrintDialog(CWinApp* pApp, CPrintDialog* pPD)
 {
+    // Without a printer the system's dialog shows a message of its own and fails: the user is told once.
+    if (!AnyPrinterInstalled()) {
+        AfxMessageBox(AFX_IDP_NO_PRINTER);
+        return FALSE;
+    }
     if (pApp->DoPrintDialog(pPD) == IDOK)
         return TRUE;
     DWORD dwError = ::CommDlgExtendedError();

@@ -270,6 +270,21 @@ TEST_F(SdiTest, AModifiedDocumentAsksBeforeClosing)
     m_app.CloseMainWindow();
     EXPECT_EQ(m_app.m_pMainWnd, nullptr);
 }
+TEST_F(SdiTest, ExitClosesTheMainWindowAsItsCloseWould)
+{
+    m_pDoc->SetModifiedFlag();
+    m_app.m_nAnswer = IDCANCEL;
+    m_pFrame->SendMessage(WM_COMMAND, ID_APP_EXIT);
+    EXPECT_EQ(m_app.m_pMainWnd, m_pFrame);   // the document was offered for saving, and Cancel stays
+    ASSERT_EQ(m_app.m_messages.size(), 1u);
+    EXPECT_STREQ(m_app.m_messages[0], _T("Save changes to TestDoc?"));
+    m_app.m_nAnswer = IDNO;
+    m_pFrame->SendMessage(WM_COMMAND, ID_APP_EXIT);
+    MSG msg;
+    EXPECT_TRUE(::PeekMessage(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(m_app.m_pMainWnd, nullptr);
+}
+
 TEST_F(SdiTest, HelpModeTurnsACommandIntoItsHelp)
 {
     // Queued for the help loop: a menu command, then Escape.
@@ -342,8 +357,16 @@ TEST_F(SdiTest, BarsDockOnASideAndFloatHiddenUntilShown)
     pFloatFrame->GetWindowRect(&rectFloat);
     EXPECT_EQ(rectFloat.TopLeft(), CPoint(-3000, 200));
     EXPECT_EQ(RectInParent(pBottom).Height(), 0);   // the bottom side is empty again
+    // The owner showing itself again does not bring back a palette whose bar is hidden.
+    m_pFrame->SendMessage(WM_SHOWWINDOW, TRUE, 0);
+    EXPECT_FALSE(pFloatFrame->IsWindowVisible());
 
     m_pFrame->ShowControlBar(&top, TRUE, FALSE);
+    EXPECT_TRUE(pFloatFrame->IsWindowVisible());
+    // A palette with a visible bar hides and shows with its owner.
+    m_pFrame->SendMessage(WM_SHOWWINDOW, FALSE, 0);
+    EXPECT_FALSE(pFloatFrame->IsWindowVisible());
+    m_pFrame->SendMessage(WM_SHOWWINDOW, TRUE, 0);
     EXPECT_TRUE(pFloatFrame->IsWindowVisible());
     EXPECT_TRUE(top.IsWindowVisible());
     // The palette is as big as the bar.

@@ -353,6 +353,22 @@ TEST_F(CaptionBar, TheTimelineBoxShowsTheTimelineAtTheScaleOfTheChosenView)
     EXPECT_EQ(qkvCalendarCaptionBar_MonthButton, Checked());
 }
 
+TEST_F(CaptionBar, TheTimelineBoxFollowsTheControlWhenTheApplicationLeavesTheTimeline)
+{
+    Click(qkvCalendarCaptionBar_TimelineButton);
+    ASSERT_EQ(qkvCalendarTimeLineView, m_calendar.ViewType());
+    // The application's own command leaves the timeline: the box clears with it ...
+    m_calendar.ToggleTimelineMode();
+    EXPECT_FALSE(m_calendar.m_bTimelineMode);
+    EXPECT_EQ(qkvCalendarDayView, m_calendar.ViewType());
+    EXPECT_EQ(qkvCalendarCaptionBar_DayButton, Checked());
+    // ... and a view button then shows its view, not the timeline again nor the view before.
+    Click(qkvCalendarCaptionBar_WeekButton);
+    EXPECT_FALSE(m_calendar.m_bTimelineMode);
+    EXPECT_EQ(qkvCalendarWeekView, m_calendar.ViewType());
+    EXPECT_EQ(qkvCalendarCaptionBar_WeekButton | qkvCalendarCaptionBar_ShowFullWeek, Checked());
+}
+
 TEST_F(CaptionBar, AClickIsAnnouncedBeforeAndAfterAndASubscriberCanCancelIt)
 {
     CNotificationRecorder recorder(m_calendar.GetConnection(),

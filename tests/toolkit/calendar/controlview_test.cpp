@@ -223,6 +223,27 @@ TEST_F(ControlView, TheLentScrollBarScrollsTheControlAsItsOwnBar)
     pView->DestroyWindow();
 }
 
+TEST_F(ControlView, WithALentScrollBarTheControlShowsNoVerticalBarOfItsOwn)
+{
+    // The day view needs a vertical bar at this height: without a lent bar the control shows its own.
+    CCountingView* pView = Create(400, 300);
+    CQKVCalendarControl& control = pView->GetCalendarCtrl();
+    control.SwitchActiveView(qkvCalendarDayView);
+    control.AdjustScrollBars(-1);
+    EXPECT_TRUE(control.GetStyle() & WS_VSCROLL);
+
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, 0, 0), pView, 102));
+    pView->SetScrollBarCtrl(&bar);
+    control.AdjustScrollBars(-1);
+    EXPECT_FALSE(control.GetStyle() & WS_VSCROLL);
+    // The lent bar carries the range instead.
+    SCROLLINFO si = {sizeof(si), SIF_RANGE | SIF_PAGE};
+    ASSERT_TRUE(::GetScrollInfo(bar.m_hWnd, SB_CTL, &si));
+    EXPECT_GT(si.nMax - si.nMin + 1, (int)si.nPage);
+    bar.DestroyWindow();
+}
+
 TEST_F(ControlView, AnApplicationsControlReplacesTheEmbeddedOne)
 {
     CCountingView* pView = Create(400, 300);

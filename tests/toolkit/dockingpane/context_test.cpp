@@ -18,6 +18,13 @@ using namespace docktest;
 
 namespace
 {
+CRect WindowRect(CWnd* pWnd)
+{
+    CRect rc;
+    pWnd->GetWindowRect(&rc);
+    return rc;
+}
+
 class ContextTest : public ::testing::Test
 {
 protected:
@@ -398,6 +405,53 @@ TEST_F(ContextTest, TranslucentPreviewsFollowTheTarget)
     EXPECT_FALSE(C().GetTabPreviewWnd().GetSafeHwnd());
 }
 
+// What the screen shows while the preview changes its place and size: the rectangle in the highlight colour
+// (Xvfb draws layered windows opaque), and what it left behind as it was before the drag.
+TEST_F(ContextTest, TheTranslucentPreviewShowsItsRectangleOnTheScreen)
+{
+    M().SetAlphaDockingContext(TRUE);
+    const COLORREF clrPreview = ::GetSysColor(COLOR_HIGHLIGHT);
+    auto ScreenPixel = [](CPoint pt) {
+        HDC hDC = ::GetDC(NULL);
+        COLORREF clr = ::GetPixel(hDC, pt.x, pt.y);
+        ::ReleaseDC(NULL, hDC);
+        return clr;
+    };
+    // What a window no longer covers is drawn again once the display reports it.
+    auto Restored = [&](CPoint pt, COLORREF clr) { return PumpUntil(1000, [&] { return ScreenPixel(pt) == clr; }); };
+    CQKVDockingPaneContextAlphaWnd& wnd = C().GetPreviewWnd();
+    CRect rcGroup = R(G(p1));
+    const CPoint ptFloat(980, 760), ptOutside(877, 760), ptBody(rcGroup.CenterPoint().x, rcGroup.top + 30);
+    const COLORREF clrFloat = ScreenPixel(ptFloat), clrOutside = ScreenPixel(ptOutside), clrBody = ScreenPixel(ptBody);
+    ASSERT_NE(clrBody, clrPreview);
+    StartDrag();
+    C().InitLoop();
+
+    // A floating rectangle (200 by 400 under the cursor at 20, 5) over nothing but the screen.
+    C().Move(900, 560);
+    Pump();
+    CRect rcFloat = C().GetDragRect();
+    ASSERT_TRUE(rcFloat.PtInRect(ptFloat) && !rcFloat.PtInRect(ptOutside));
+    EXPECT_EQ(WindowRect(&wnd), rcFloat);
+    EXPECT_EQ(ScreenPixel(ptFloat), clrPreview);
+    EXPECT_EQ(ScreenPixel(CPoint(rcFloat.left, rcFloat.bottom - 1)), clrPreview);
+    EXPECT_EQ(ScreenPixel(ptOutside), clrOutside);
+
+    // Over the first group's caption: the body is shown, the floating rectangle is gone.
+    C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
+    Pump();
+    ASSERT_TRUE(C().IsAttach());
+    EXPECT_EQ(ScreenPixel(ptBody), clrPreview);
+    EXPECT_TRUE(Restored(ptFloat, clrFloat));
+
+    // Back over nothing: the group shows as it was.
+    C().Move(900, 560);
+    Pump();
+    EXPECT_EQ(ScreenPixel(ptFloat), clrPreview);
+    EXPECT_TRUE(Restored(ptBody, clrBody));
+    C().EndDrag(FALSE);
+}
+
 TEST_F(ContextTest, StickyFloatingFramesSnapWhenMovedAndSized)
 {
     M().SetStickyFloatingFrames(TRUE);
@@ -533,15 +587,6 @@ TEST_F(ContextTest, MouseDragsAGroupByItsCaptionOntoAnotherCaption)
 }
 
 // Stickers: a cross over the container under the cursor and single arrows at the edges of the docking area.
-namespace
-{
-CRect WindowRect(CWnd* pWnd)
-{
-    CRect rc;
-    pWnd->GetWindowRect(&rc);
-    return rc;
-}
-}
 
 TEST_F(ContextTest, StickerSizesFollowTheStyle)
 {

@@ -56,5 +56,6 @@ public:
 
 protected:
     afx_msg void OnClose();
+    afx_msg LRESULT OnFloatStatus(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
