@@ -6,8 +6,7 @@
 #include "calendar/QKVCalendarEvent.h"
 
 #include <algorithm>
-#include <cmath>
-#include <new>
+#include <set>
 
 namespace
 {
@@ -23,95 +22,73 @@ void SetPlaceNumber(CQKVCalendarDayViewEvent* pViewEvent, int nPlace, int nCount
     // No rectangle moves: the event is laid out with its place afterwards.
     pViewEvent->ChangeEventPlace(QKVMakeEventPlaceNumber(nPlace, nCount), 0, 0);
 }
-}   // namespace
 
-// ------------------------------------------------------------------------------------------------
-// Overlap sets
-
-int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::FindFreePlace()
+double Linear(const COleDateTime& dt)
 {
-    for (int nPlace = 0;; nPlace++)
+    return COleDateTime::DateToLinear((DATE)dt);
+}
+
+// Largest value over the ranks, raised one rank at a time and read over a range of ranks.
+class CRangeMax
+{
+public:
+    explicit CRangeMax(int n) : m_n(n), m_ar(2 * (size_t)n, 0) {}
+    void Raise(int nRank, int nValue)
     {
-        BOOL bTaken = FALSE;
-        POSITION pos = GetStartPosition();
-        while (pos && !bTaken)
+        for (int i = nRank + m_n; i > 0; i >>= 1)
+            m_ar[i] = std::max(m_ar[i], nValue);
+    }
+    int Max(int nFrom, int nTo) const
+    {
+        int nMax = 0;
+        for (int l = nFrom + m_n, r = nTo + m_n; l < r; l >>= 1, r >>= 1)
         {
-            CQKVCalendarDayViewEvent* pViewEvent = NULL;
-            int nValue = 0;
-            GetNextAssoc(pos, pViewEvent, nValue);
-            bTaken = QKVEventPlace(pViewEvent->GetEventPlaceNumber()) == nPlace;
+            if (l & 1)
+                nMax = std::max(nMax, m_ar[l++]);
+            if (r & 1)
+                nMax = std::max(nMax, m_ar[--r]);
         }
-        if (!bTaken)
-            return nPlace;
+        return nMax;
     }
-}
 
-int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::GetMaxPlace()
+private:
+    int m_n;
+    std::vector<int> m_ar;
+};
+
+// Largest value over the ranges of ranks that cover a rank, raised a range at a time. Values only
+// grow, so a range's value is kept in the nodes that make it up.
+class CCoverMax
 {
-    int nMax = 0;
-    POSITION pos = GetStartPosition();
-    while (pos)
+public:
+    explicit CCoverMax(int n) : m_n(n), m_ar(2 * (size_t)n, 0) {}
+    void Raise(int nFrom, int nTo, int nValue)
     {
-        CQKVCalendarDayViewEvent* pViewEvent = NULL;
-        int nValue = 0;
-        GetNextAssoc(pos, pViewEvent, nValue);
-        int nPlace = QKVEventPlace(pViewEvent->GetEventPlaceNumber());
-        if (nPlace != PLACE_NONE)
-            nMax = std::max(nMax, nPlace);
+        for (int l = nFrom + m_n, r = nTo + m_n; l < r; l >>= 1, r >>= 1)
+        {
+            if (l & 1)
+                m_ar[l] = std::max(m_ar[l], nValue), l++;
+            if (r & 1)
+                --r, m_ar[r] = std::max(m_ar[r], nValue);
+        }
     }
-    return nMax;
-}
-
-int CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap::GetMaxPlacesCount()
-{
-    int nMax = 1;
-    POSITION pos = GetStartPosition();
-    while (pos)
+    int Max(int nRank) const
     {
-        CQKVCalendarDayViewEvent* pViewEvent = NULL;
-        int nValue = 0;
-        GetNextAssoc(pos, pViewEvent, nValue);
-        nMax = std::max(nMax, QKVEventPlacesCount(pViewEvent->GetEventPlaceNumber()));
+        int nMax = 0;
+        for (int i = nRank + m_n; i > 0; i >>= 1)
+            nMax = std::max(nMax, m_ar[i]);
+        return nMax;
     }
-    return nMax;
-}
 
-// ------------------------------------------------------------------------------------------------
-// Builder
+private:
+    int m_n;
+    std::vector<int> m_ar;
+};
+}   // namespace
 
 CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder()
     : m_spInterval(0, 0, 30, 0), m_dtLastStart((DATE)0)
 {
-    m_mapOverlaps.InitHashTable(37, FALSE);
-}
-
-void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::Clear()
-{
-    m_mapOverlaps.RemoveAll();
-}
-
-CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::CViewEventsMap*
-CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::GetOverlapMap(CQKVCalendarDayViewEvent* pViewEvent)
-{
-    CObject* pObject = NULL;
-    if (m_mapOverlaps.Lookup(pViewEvent, pObject))
-    {
-        if (CViewEventsMap* pMap = dynamic_cast<CViewEventsMap*>(pObject))
-            return pMap;
-        delete pObject;   // a stale value under the key
-        m_mapOverlaps.RemoveKey(pViewEvent);
-    }
-    CViewEventsMap* pMap = new (std::nothrow) CViewEventsMap();
-    if (pMap)
-        m_mapOverlaps.SetAt(pViewEvent, pMap);
-    return pMap;
-}
-
-void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AddOverlap(CQKVCalendarDayViewEvent* pViewEvent,
-                                                                     CQKVCalendarDayViewEvent* pOther)
-{
-    if (CViewEventsMap* pMap = GetOverlapMap(pViewEvent))
-        pMap->SetAt(pOther, 0);
 }
 
 BOOL CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::GetSpan(CQKVCalendarDayViewEvent* pViewEvent,
@@ -132,62 +109,80 @@ BOOL CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::GetSpan(CQKVCalendarDa
     return TRUE;
 }
 
-void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AddEvent(CQKVCalendarDayViewEvent* pViewEvent,
-                                                                   CQKVCalendarDayViewGroup* pGroup)
+// Every item lasts at least one time-scale cell, far longer than the half second that touching events
+// may share, so an item overlaps one starting no earlier exactly when that one starts more than half a
+// second before the item ends: the items a start-order sweep finds overlapping are a run of ranks.
+void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignPlaces()
 {
-    CQKVCalendarDayViewDay* pDay = pGroup ? pGroup->GetViewDay() : NULL;
-    if (!pViewEvent || !pDay)
-        return;
-    COleDateTime dtDay = pDay->GetDayDate();
-    COleDateTime dtStart, dtEnd;
-    if (!GetSpan(pViewEvent, dtDay, dtStart, dtEnd))
-        return;
-    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    // The items of each place, by rank. Their spans do not overlap, so only the neighbours of a rank can
+    // overlap an item at that rank.
+    std::vector<std::set<int>> arPlaces;
+    for (SItem& item : m_arItems)
     {
-        CQKVCalendarDayViewEvent* pOther = pGroup->GetViewEvent(i);
-        COleDateTime dtStart2, dtEnd2;
-        if (!IsTimed(pOther) || !GetSpan(pOther, dtDay, dtStart2, dtEnd2))
-            continue;
-        if (dtEnd2 < dtStart || dtStart2 > dtEnd || std::fabs((double)(dtEnd2 - dtStart)) <= kHalfSecond ||
-            std::fabs((double)(dtStart2 - dtEnd)) <= kHalfSecond)
-            continue;
-        AddOverlap(pViewEvent, pOther);
+        int nPlace = 0;
+        for (;; nPlace++)
+        {
+            if (nPlace == (int)arPlaces.size())
+            {
+                arPlaces.emplace_back();
+                break;
+            }
+            const std::set<int>& setRanks = arPlaces[nPlace];
+            auto it = setRanks.lower_bound(item.nRank);
+            if (it != setRanks.end() && *it < item.nRankEnd)
+                continue;
+            if (it != setRanks.begin() && m_arItems[m_arByStart[*std::prev(it)]].nRankEnd > item.nRank)
+                continue;
+            break;
+        }
+        arPlaces[nPlace].insert(item.nRank);
+        item.nPlace = nPlace;
     }
 }
 
-void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignPlaces(CQKVCalendarDayViewGroup* pGroup)
+void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignCounts(int nPasses)
 {
-    if (!pGroup)
-        return;
-    int nCount = pGroup->GetViewEventsCount();
-    auto forEachPlaced = [&](auto fn) {
-        for (int i = 0; i < nCount; i++)
-        {
-            CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
-            if (!IsTimed(pViewEvent))
-                continue;
-            CViewEventsMap* pMap = GetOverlapMap(pViewEvent);
-            if (pMap)
-                fn(pViewEvent, pMap);
-        }
-    };
-    forEachPlaced([](CQKVCalendarDayViewEvent* pViewEvent, CViewEventsMap* pMap) {
-        int nNumber = pViewEvent->GetEventPlaceNumber();
-        if (QKVEventPlace(nNumber) == PLACE_NONE)
-            SetPlaceNumber(pViewEvent, pMap->FindFreePlace(), QKVEventPlacesCount(nNumber));
-    });
-    forEachPlaced([](CQKVCalendarDayViewEvent* pViewEvent, CViewEventsMap* pMap) {
-        int nPlace = QKVEventPlace(pViewEvent->GetEventPlaceNumber());
-        if (nPlace != PLACE_NONE)
-            SetPlaceNumber(pViewEvent, nPlace, pMap->GetMaxPlace() + 1);
-    });
-    for (int nPass = std::min(nCount, 3); nPass > 0; nPass--)
+    // The largest value among the items an item overlaps (itself included): those starting with or
+    // after it hold ranks in its own run, those before it have runs that reach its rank.
+    struct COverlapMax
     {
-        forEachPlaced([](CQKVCalendarDayViewEvent* pViewEvent, CViewEventsMap* pMap) {
-            int nPlace = QKVEventPlace(pViewEvent->GetEventPlaceNumber());
-            if (nPlace != PLACE_NONE)
-                SetPlaceNumber(pViewEvent, nPlace, pMap->GetMaxPlacesCount());
-        });
+        explicit COverlapMax(int n) : later(n), earlier(n) {}
+        void Raise(const SItem& item, int nValue)
+        {
+            later.Raise(item.nRank, nValue);
+            earlier.Raise(item.nRank, item.nRankEnd, nValue);
+        }
+        int Max(const SItem& item) const
+        {
+            return std::max(later.Max(item.nRank, item.nRankEnd), earlier.Max(item.nRank));
+        }
+        CRangeMax later;
+        CCoverMax earlier;
+    };
+    int n = (int)m_arItems.size();
+
+    COverlapMax places(n);
+    for (const SItem& item : m_arItems)
+        places.Raise(item, item.nPlace);
+    for (SItem& item : m_arItems)
+        item.nCount = places.Max(item) + 1;
+
+    // A cluster's events share their widest count. Each pass goes in group order and sees the counts
+    // raised earlier in the same pass.
+    COverlapMax counts(n);
+    for (const SItem& item : m_arItems)
+        counts.Raise(item, item.nCount);
+    for (; nPasses > 0; nPasses--)
+    {
+        for (SItem& item : m_arItems)
+        {
+            int nCount = counts.Max(item);
+            if (nCount > item.nCount)
+            {
+                item.nCount = nCount;
+                counts.Raise(item, nCount);
+            }
+        }
     }
 }
 
@@ -203,15 +198,44 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::BuildPlaces(CQKVCalend
     COleDateTime dtDay = pDay ? pDay->GetDayDate() : COleDateTime((DATE)0);
     m_dtLastStart = dtDay + COleDateTimeSpan(1, 0, 0, 1) - m_spInterval;
 
-    Clear();
-    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    m_arItems.clear();
+    int nCount = pGroup->GetViewEventsCount();
+    for (int i = 0; i < nCount; i++)
     {
         CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
         if (!pViewEvent || pViewEvent->IsMultidayEvent())
             continue;
         SetPlaceNumber(pViewEvent, PLACE_NONE, 1);
-        AddEvent(pViewEvent, pGroup);
+        COleDateTime dtStart, dtEnd;
+        if (!IsTimed(pViewEvent) || !GetSpan(pViewEvent, dtDay, dtStart, dtEnd))
+            continue;
+        // Without a day nothing overlaps: every event sits alone in the first place.
+        if (!pDay)
+            SetPlaceNumber(pViewEvent, 0, 1);
+        else
+            m_arItems.push_back({pViewEvent, Linear(dtStart), Linear(dtEnd), 0, 0, 0, 1});
     }
-    AssignPlaces(pGroup);
-    Clear();
+
+    int n = (int)m_arItems.size();
+    m_arByStart.resize(n);
+    for (int i = 0; i < n; i++)
+        m_arByStart[i] = i;
+    std::stable_sort(m_arByStart.begin(), m_arByStart.end(),
+                     [this](int a, int b) { return m_arItems[a].dStart < m_arItems[b].dStart; });
+    for (int r = 0; r < n; r++)
+        m_arItems[m_arByStart[r]].nRank = r;
+    for (SItem& item : m_arItems)
+    {
+        auto itEnd = std::partition_point(m_arByStart.begin() + item.nRank, m_arByStart.end(), [&](int j) {
+            return item.dEnd - m_arItems[j].dStart > kHalfSecond;
+        });
+        item.nRankEnd = (int)(itEnd - m_arByStart.begin());
+    }
+
+    AssignPlaces();
+    AssignCounts(std::min(nCount, 3));
+    for (const SItem& item : m_arItems)
+        SetPlaceNumber(item.pViewEvent, item.nPlace, item.nCount);
+    m_arItems.clear();
+    m_arByStart.clear();
 }

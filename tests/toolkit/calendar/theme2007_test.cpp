@@ -11,7 +11,9 @@
 #include "common/QKVOffice2007Image.h"
 #include "common/QKVOffice2007Images.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 using namespace calendar_test;
@@ -793,6 +795,120 @@ TEST_F(Theme2007Places, MultiDayEventsKeepTheirPlaceNumbers)
     EXPECT_EQ(nTripPlace, pTrip->GetEventPlaceNumber());
     EXPECT_EQ(QKVMakeEventPlaceNumber(0, 1), Find(_T("Talk"))->GetEventPlaceNumber());
     builder.BuildPlaces(NULL);
+}
+
+namespace
+{
+// Places the group's timed events the plain way, pair by pair in group order: the lowest place no
+// overlapping event before it holds; then one more than the highest place among the events each one
+// overlaps; then three passes that give each event the largest count among those, seeing the counts
+// already raised in the same pass.
+std::vector<int> PlaceNumbersPairByPair(CQKVCalendarDayViewGroup* pGroup, COleDateTime dtDay)
+{
+    const COleDateTimeSpan spCell(0, 0, 30, 0);
+    const COleDateTime dtLastStart = dtDay + COleDateTimeSpan(1, 0, 0, 1) - spCell;
+    const double dHalfSecond = 1.0 / 172800;
+    std::vector<int> arIndexes;
+    std::vector<COleDateTime> arStart, arEnd;
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+        if (pViewEvent->IsMultidayEvent())
+            continue;
+        COleDateTime dtStart = std::max(pViewEvent->PeekEvent()->GetStartTime(), dtDay);
+        COleDateTime dtEnd = pViewEvent->PeekEvent()->GetEndTime();
+        if (dtEnd - dtStart < spCell)
+            dtEnd = dtStart + spCell;
+        arIndexes.push_back(i);
+        arStart.push_back(std::min(dtStart, dtLastStart));
+        arEnd.push_back(dtEnd);
+    }
+    size_t n = arIndexes.size();
+    auto overlap = [&](size_t a, size_t b) {
+        return std::fabs((double)(arEnd[b] - arStart[a])) > dHalfSecond &&
+               std::fabs((double)(arStart[b] - arEnd[a])) > dHalfSecond && arEnd[b] >= arStart[a] &&
+               arStart[b] <= arEnd[a];
+    };
+    std::vector<int> arPlace(n, -1), arCount(n, 1);
+    for (size_t a = 0; a < n; a++)
+    {
+        std::vector<bool> arTaken(n + 1, false);
+        for (size_t b = 0; b < a; b++)
+            if (overlap(a, b))
+                arTaken[arPlace[b]] = true;
+        arPlace[a] = (int)(std::find(arTaken.begin(), arTaken.end(), false) - arTaken.begin());
+    }
+    for (size_t a = 0; a < n; a++)
+        for (size_t b = 0; b < n; b++)
+            if (overlap(a, b))
+                arCount[a] = std::max(arCount[a], arPlace[b] + 1);
+    for (int nPass = 0; nPass < 3; nPass++)
+        for (size_t a = 0; a < n; a++)
+            for (size_t b = 0; b < n; b++)
+                if (overlap(a, b))
+                    arCount[a] = std::max(arCount[a], arCount[b]);
+    std::vector<int> arNumbers(pGroup->GetViewEventsCount(), -1);
+    for (size_t a = 0; a < n; a++)
+        arNumbers[arIndexes[a]] = QKVMakeEventPlaceNumber(arPlace[a], arCount[a]);
+    return arNumbers;
+}
+}   // namespace
+
+TEST_F(Theme2007Places, CrowdedDaysPlaceAsPairByPair)
+{
+    // Events on a grid of minutes so that many start together or touch; some start the day before,
+    // some are zero long, some start in the day's last cell.
+    struct SCrowd
+    {
+        int nEvents, nFirstMinute, nSpreadMinutes, nMaxMinutes, nStep;
+    };
+    const SCrowd arCrowds[] = {
+        {60, 480, 600, 240, 15},     // a busy working day
+        {150, 540, 180, 90, 30},     // a crush of meetings in three hours
+        {90, -120, 1560, 600, 5},    // the whole day, from the evening before to the last cell
+        {50, 600, 60, 10, 5},        // short and zero-long events, shorter than a cell
+        {40, 1380, 60, 30, 5},       // late events that all start in the last cell
+    };
+    unsigned uSeed = 7;
+    auto next = [&uSeed](int nRange) {
+        uSeed = uSeed * 1103515245u + 12345u;
+        return (int)((uSeed >> 8) % (unsigned)nRange);
+    };
+    m_ptrView->SetScaleInterval(COleDateTimeSpan(0, 0, 30, 0));
+    bool bOutOfStartOrder = false;
+    for (size_t c = 0; c < sizeof(arCrowds) / sizeof(arCrowds[0]); c++)
+    {
+        const SCrowd& crowd = arCrowds[c];
+        COleDateTime dtDay = COleDateTime(2024, 3, 4, 0, 0, 0) + COleDateTimeSpan(3 * (int)c, 0, 0, 0);
+        for (int i = 0; i < crowd.nEvents; i++)
+        {
+            int nStartMinute = crowd.nFirstMinute + crowd.nStep * next(crowd.nSpreadMinutes / crowd.nStep);
+            COleDateTime dtStart = dtDay + COleDateTimeSpan(0, 0, nStartMinute, 0);
+            int nMinutes = crowd.nStep * next(crowd.nMaxMinutes / crowd.nStep + 1);
+            Add(dtStart, dtStart + COleDateTimeSpan(0, 0, nMinutes, 0), _T("Crowd"));
+        }
+        Show(dtDay, 1);
+        CQKVCalendarDayViewGroup* pGroup = Group();
+        ASSERT_TRUE(pGroup);
+        std::vector<int> arExpected = PlaceNumbersPairByPair(pGroup, dtDay);
+        CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder builder;
+        builder.BuildPlaces(pGroup);
+        int nWidest = 0;
+        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+            if (arExpected[i] < 0)
+                continue;
+            EXPECT_EQ(arExpected[i], pViewEvent->GetEventPlaceNumber()) << "crowd " << c << " event " << i;
+            nWidest = std::max(nWidest, QKVEventPlacesCount(arExpected[i]));
+            COleDateTime dtStart = pViewEvent->PeekEvent()->GetStartTime();
+            if (i > 0 && dtStart < pGroup->GetViewEvent(i - 1)->PeekEvent()->GetStartTime())
+                bOutOfStartOrder = true;
+        }
+        EXPECT_GE(nWidest, 4) << "crowd " << c << " is not crowded";
+    }
+    // The placing follows the group's order, which need not be the start order.
+    EXPECT_TRUE(bOutOfStartOrder);
 }
 
 // ------------------------------------------------------------------------------------------------
