@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarEvent.h"
@@ -68,13 +70,47 @@ inline CQKVCalendarData* MakeBenchProvider(const BENCH_EVENTS& events)
 }
 
 // Populate includes one layout, whose share is also timed alone (dLayout); a frame is populate and paint.
+// The figures are the best round's; the spreads keep the median and the worst as well.
+struct FRAME_SPREAD
+{
+    double dBest = 0, dMedian = 0, dWorst = 0;
+};
+
+inline FRAME_SPREAD SpreadOf(std::vector<double> arRounds)
+{
+    FRAME_SPREAD spread;
+    if (arRounds.empty())
+        return spread;
+    std::sort(arRounds.begin(), arRounds.end());
+    spread.dBest = arRounds.front();
+    spread.dMedian = arRounds[arRounds.size() / 2];
+    spread.dWorst = arRounds.back();
+    return spread;
+}
+
 struct FRAME_TIMES
 {
-    double dFrame = 1e9;
-    double dPopulate = 1e9;
-    double dLayout = 1e9;
-    double dPaint = 1e9;
+    double dFrame = 0;
+    double dPopulate = 0;
+    double dLayout = 0;
+    double dPaint = 0;
+    FRAME_SPREAD frame, populate, layout, paint;
 };
+
+// One line of best, median and worst.
+inline void PrintSpread(const char* pszWhat, const FRAME_SPREAD& spread)
+{
+    std::printf("      %-22s best %6.2f  median %6.2f  worst %6.2f ms\n", pszWhat, spread.dBest, spread.dMedian,
+                spread.dWorst);
+}
+
+inline void PrintSpreads(const FRAME_TIMES& times)
+{
+    PrintSpread("frame", times.frame);
+    PrintSpread("populate and layout", times.populate);
+    PrintSpread("layout alone", times.layout);
+    PrintSpread("paint", times.paint);
+}
 
 // Milliseconds; fnPopulate stands for the control's Populate when given (a scroll step, say).
 inline FRAME_TIMES TimeControlFrames(CQKVCalendarControl& control, int cx, int cy, int nRounds,
@@ -92,6 +128,7 @@ inline FRAME_TIMES TimeControlFrames(CQKVCalendarControl& control, int cx, int c
     HGDIOBJ hOld = ::SelectObject(hdc, hDib);
 
     FRAME_TIMES times;
+    std::vector<double> arFrame, arPopulate, arLayout, arPaint;
     for (int r = 0; r < nRounds; r++)
     {
         // The control's Populate lays the view out itself: a frame lays out once. A step of the
@@ -112,11 +149,19 @@ inline FRAME_TIMES TimeControlFrames(CQKVCalendarControl& control, int cx, int c
         // The layout's share, timed on its own outside the frame.
         control.AdjustLayout();
         double t3 = Now();
-        times.dFrame = std::min(times.dFrame, (t2 - t0) * 1000.0);
-        times.dPopulate = std::min(times.dPopulate, (t1 - t0) * 1000.0);
-        times.dLayout = std::min(times.dLayout, (t3 - t2) * 1000.0);
-        times.dPaint = std::min(times.dPaint, (t2 - t1) * 1000.0);
+        arFrame.push_back((t2 - t0) * 1000.0);
+        arPopulate.push_back((t1 - t0) * 1000.0);
+        arLayout.push_back((t3 - t2) * 1000.0);
+        arPaint.push_back((t2 - t1) * 1000.0);
     }
+    times.frame = SpreadOf(arFrame);
+    times.populate = SpreadOf(arPopulate);
+    times.layout = SpreadOf(arLayout);
+    times.paint = SpreadOf(arPaint);
+    times.dFrame = times.frame.dBest;
+    times.dPopulate = times.populate.dBest;
+    times.dLayout = times.layout.dBest;
+    times.dPaint = times.paint.dBest;
     ::SelectObject(hdc, hOld);
     ::DeleteDC(hdc);
     ::DeleteObject(hDib);

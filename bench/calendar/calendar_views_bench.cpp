@@ -61,6 +61,7 @@ double TimeFrames(const FRAME& frame, int nEvents, int nRounds, unsigned nSeed, 
                 FRAME_TARGET_MS, Verdict(times.dFrame, FRAME_TARGET_MS));
     std::printf("    best populate and layout %.2f ms (layout alone %.2f ms), paint %.2f ms\n", times.dPopulate, times.dLayout,
                 times.dPaint);
+    PrintSpreads(times);
     control.DestroyWindow();
     host.DestroyWindow();
     return times.dFrame;

@@ -71,6 +71,7 @@ double TimeFrames(int nEvents, int nRounds, unsigned nSeed, int nPaintTheme, BOO
                 times.dFrame, FRAME_TARGET_MS, Verdict(times.dFrame, FRAME_TARGET_MS));
     std::printf("    best populate and layout %.2f ms (layout alone %.2f ms), paint %.2f ms\n", times.dPopulate, times.dLayout,
                 times.dPaint);
+    PrintSpreads(times);
     control.DestroyWindow();
     host.DestroyWindow();
     return times.dFrame;

@@ -230,21 +230,36 @@ public:
     // doubled, and GetDataSourceFromConnectionString reads it back as one.
     static CString AFX_CDECL QuoteConnectionStringValue(LPCTSTR pszValue);
 
-    // While one lives, the events this provider creates are about to take every field of another
-    // event, creation time included, so they need not read the clock (a costly call, made for every
-    // copy and occurrence handed out).
-    class CEventCopyScope
+private:
+    int m_nEventCopies = 0;   // live CEventCopyScope objects
+    int m_nSharedReads = 0;   // live CSharedReadScope objects
+
+public:
+    // Counts itself in one of the provider's counters while it lives.
+    template <int CQKVCalendarData::*pnCounter>
+    class CCountingScope
     {
     public:
-        explicit CEventCopyScope(CQKVCalendarData* pProvider) : m_pProvider(pProvider) { m_pProvider->m_nEventCopies++; }
-        ~CEventCopyScope() { m_pProvider->m_nEventCopies--; }
+        explicit CCountingScope(CQKVCalendarData* pProvider) : m_pProvider(pProvider) { (m_pProvider->*pnCounter)++; }
+        ~CCountingScope() { (m_pProvider->*pnCounter)--; }
 
     private:
         CQKVCalendarData* m_pProvider;
-        CEventCopyScope(const CEventCopyScope&) = delete;
-        CEventCopyScope& operator=(const CEventCopyScope&) = delete;
+        CCountingScope(const CCountingScope&) = delete;
+        CCountingScope& operator=(const CCountingScope&) = delete;
     };
+
+    // While one lives, the events this provider creates are about to take every field of another
+    // event, creation time included, so they need not read the clock (a costly call, made for every
+    // copy and occurrence handed out).
+    typedef CCountingScope<&CQKVCalendarData::m_nEventCopies> CEventCopyScope;
     BOOL IsCreatingEventCopy() const { return m_nEventCopies > 0; }
+
+    // While one lives, day requests of a view that only reads what it gets may be answered with the
+    // stored events themselves instead of copies (a provider that keeps its events in memory saves
+    // copying thousands of them for every frame). Whatever changes an event works on a copy of it.
+    typedef CCountingScope<&CQKVCalendarData::m_nSharedReads> CSharedReadScope;
+    BOOL IsSharingReads() const { return m_nSharedReads > 0; }
 
 protected:
     BOOL m_bOpened;
@@ -258,7 +273,4 @@ protected:
     int m_typeProvider;
     CQKVDPCache m_cache;
     CQKVCalendarOptions* m_pCalendarOptions;
-
-private:
-    int m_nEventCopies = 0;   // live CEventCopyScope objects
 };

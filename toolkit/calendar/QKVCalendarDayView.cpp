@@ -471,6 +471,7 @@ void CQKVCalendarDayView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCall
 {
     if (!pDC)
         return;
+    CPassScope pass(this);
     PrepareLayout();
     CQKVCalendarView::AdjustLayout(pDC, rcView, FALSE);
     int nTotalRows = m_LayoutX.m_nRowCount;
@@ -542,7 +543,20 @@ void CQKVCalendarDayView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCall
         m_LayoutX.m_rcAllDayEvents.bottom = rcFirst.bottom;
     }
 
-    AdjustMultiDayEvents();
+    if (AdjustMultiDayEvents())
+    {
+        // Joining moves pieces between rows: those that came into sight still need their text's size.
+        for (int i = 0; i < nDays; i++)
+        {
+            CQKVCalendarDayViewDay* pDay = GetViewDay(i);
+            for (int g = 0; pDay && g < pDay->GetViewGroupsCount(); g++)
+            {
+                CQKVCalendarDayViewGroup* pGroup = pDay->GetViewGroup(g);
+                for (int e = 0; pGroup && e < pGroup->GetViewEventsCount(); e++)
+                    pGroup->GetViewEvent(e)->MeasureMultiDayText(pDC);
+            }
+        }
+    }
     m_pTimeScaleHeader->AdjustLayout(pDC);
     m_pTimeScaleHeader2->AdjustLayout(pDC);
 
@@ -555,6 +569,7 @@ void CQKVCalendarDayView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCal
 {
     if (!pDC)
         return;
+    CPassScope pass(this);
     PrepareLayout();
     CQKVCalendarView::AdjustLayout2(pDC, rcView, bCallPostAdjustLayout);
     // The rest of the layout belongs to the theme's day-view part.
@@ -612,11 +627,12 @@ void CQKVCalendarDayView::ClampSelectionToShownDays()
     }
 }
 
-void CQKVCalendarDayView::AdjustMultiDayEvents()
+BOOL CQKVCalendarDayView::AdjustMultiDayEvents()
 {
     CQKVCalendarResources* pResources = GetResources();
     if (pResources && pResources->GetCount() > 1)
-        return;
+        return FALSE;
+    BOOL bJoined = FALSE;
     const DWORD dwPieces = qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle | qkvCalendarMultiDayLast;
     const DWORD dwJoined = qkvCalendarMultiDayMaster | qkvCalendarMultiDaySlave;
     for (int i = 0; i < GetViewDayCount(); i++)
@@ -640,14 +656,16 @@ void CQKVCalendarDayView::AdjustMultiDayEvents()
                     CQKVCalendarDayViewDay* pNext = GetViewDay(j);
                     if (!pNext || pNext->GetViewGroupsCount() != 1)
                         break;
-                    CQKVCalendarViewEvent* pPiece = pNext->GetViewGroup(0)->FindViewEvent(pMaster->GetEvent());
+                    CQKVCalendarViewEvent* pPiece = pNext->GetViewGroup(0)->FindViewEvent(pMaster->PeekEvent());
                     if (!pPiece)
                         break;
                     pMaster->AddMultiDaySlave(pPiece, nPlace);
+                    bJoined = TRUE;
                 }
             }
         }
     }
+    return bJoined;
 }
 
 int CQKVCalendarDayView::GetTimeScalesWidth()
@@ -942,6 +960,7 @@ void CQKVCalendarDayView::Draw(CDC* pDC)
 {
     if (!pDC)
         return;
+    CPassScope pass(this);
     pDC->SetBkMode(TRANSPARENT);
     for (int i = GetViewDayCount() - 1; i >= 0; i--)
     {
@@ -975,6 +994,7 @@ CQKVCalendarTheme::CTODayViewDayGroup* CQKVCalendarDayView::GetThemeGroupPart()
 void CQKVCalendarDayView::Draw2(CDC* pDC)
 {
     // The theme's day-view part draws the whole view.
+    CPassScope pass(this);
     if (CQKVCalendarTheme::CTODayView* pPart = GetThemeDayViewPart())
         pPart->Draw(pDC);
     m_dtLastRedrawTime = U::GetCurrentDateTime();

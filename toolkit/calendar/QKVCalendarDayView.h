@@ -112,8 +112,9 @@ public:
     // --- layout -------------------------------------------------------------------------------------
     void AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
     void AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
-    // Joins the pieces of a multi-day event across days (with at most one resource).
-    virtual void AdjustMultiDayEvents();
+    // Joins the pieces of a multi-day event across days (with at most one resource); TRUE when it
+    // joined any (pieces may have changed rows).
+    virtual BOOL AdjustMultiDayEvents();
     // The header's height for the day width: the joined captions' text height + 6, at least 19.
     int CalcDayHeaderHeight(CDC* pDC, int nDayWidth);
     virtual CRect GetDayHeaderRect() { return m_LayoutX.m_rcDayHeader; }
@@ -196,6 +197,11 @@ public:
     void AddSpareViewEvent(CQKVCalendarDayViewEvent* pViewEvent);   // takes the caller's reference
     CQKVCalendarDayViewEvent* TakeSpareViewEvent();                 // the caller's reference; NULL when none
 
+    // Nonzero while the view lays itself out or draws, a new number for each such pass: the events
+    // do not change within a pass, so what an event works out from its data event once (which the
+    // memory fetches from all over the store) holds for the rest of the pass.
+    UINT GetPassNumber() const { return m_nPass; }
+
 protected:
     // What both layouts take from the options and the events: captions, the second scale's switch,
     // the rows of the scale and the all-day rows.
@@ -217,6 +223,24 @@ protected:
     void AfterScroll();
     int GetTotalRowsFor(const COleDateTimeSpan& spInterval);
 
+    // Numbers a layout or drawing pass (nested ones too) for its lifetime.
+    class CPassScope
+    {
+    public:
+        explicit CPassScope(CQKVCalendarDayView* pView) : m_pView(pView), m_nOuter(pView->m_nPass)
+        {
+            static UINT s_nLastPass = 0;
+            if (++s_nLastPass == 0)
+                ++s_nLastPass;
+            m_pView->m_nPass = s_nLastPass;
+        }
+        ~CPassScope() { m_pView->m_nPass = m_nOuter; }
+
+    private:
+        CQKVCalendarDayView* m_pView;
+        UINT m_nOuter;
+    };
+
     QKV_DAYVIEW_LAYOUT m_LayoutX;
     COleDateTime m_dtScaleMinTime;
     COleDateTime m_dtScaleMaxTime;
@@ -236,4 +260,5 @@ protected:
     int m_nScrollOffsetX;
     int m_nMinColumnWidth;
     std::vector<CQKVCalendarDayViewEvent*> m_arSpareViewEvents;   // one reference each
+    UINT m_nPass = 0;
 };

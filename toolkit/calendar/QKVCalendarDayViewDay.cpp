@@ -246,6 +246,8 @@ void CQKVCalendarDayViewGroup::Populate(COleDateTime dtDayDate)
         else
             pViewEvent = new CQKVCalendarDayViewEvent(ptrEvents->GetAt(i), GetThisGroup());
         m_arEvents.Add(pViewEvent, FALSE);
+        // Asked now, while the data event is at hand: every layout and drawing asks it again.
+        pViewEvent->IsMultidayEvent();
     }
 }
 
@@ -338,9 +340,9 @@ void CollectTimedEvents(CQKVCalendarDayViewGroup* pGroup, std::vector<TIMED_EVEN
     for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
     {
         CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
-        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
-        if (pEvent && !pViewEvent->IsMultidayEvent())
-            arTimed.push_back({pViewEvent, pEvent->GetStartTime(), pEvent->GetEndTime()});
+        TIMED_EVENT timed = {pViewEvent, COleDateTime(), COleDateTime()};
+        if (pViewEvent && pViewEvent->PeekEvent() && !pViewEvent->IsMultidayEvent(timed.dtStart, timed.dtEnd))
+            arTimed.push_back(timed);
     }
 }
 
@@ -430,7 +432,7 @@ void CQKVCalendarDayViewGroup::GetRowEvents(int nRow, CQKVCalendarPtrCollectionT
 
 void CQKVCalendarDayViewGroup::ClearOverlappingEvents()
 {
-    m_arOverlappingEvents.RemoveAll();
+    m_arOverlappingEvents.clear();
     // Marks are unique among all groups, so that an event is never taken for a member of a set it
     // is not in.
     static UINT s_nLastMark = 0;
@@ -444,15 +446,14 @@ void CQKVCalendarDayViewGroup::AddOverlappingEvent(CQKVCalendarDayViewEvent* pVi
     if (!pViewEvent || pViewEvent->m_nOverlappingMark == m_nOverlappingMark)
         return;
     pViewEvent->m_nOverlappingMark = m_nOverlappingMark;
-    m_arOverlappingEvents.Add(pViewEvent, TRUE);
+    m_arOverlappingEvents.push_back(pViewEvent);
     pViewEvent->m_nEventPlaceNumber = QKV_DAYVIEW_PLACE(QKV_DAYVIEW_PLACE_UNPLACED, 0);
 }
 
 void CQKVCalendarDayViewGroup::AdjustOverlappingEvents(CDC* pDC, int nColumns)
 {
-    for (int i = 0; i < m_arOverlappingEvents.GetCount(); i++)
+    for (CQKVCalendarDayViewEvent* pViewEvent : m_arOverlappingEvents)
     {
-        CQKVCalendarDayViewEvent* pViewEvent = m_arOverlappingEvents.GetAt(i);
         int nPlace = pViewEvent->GetEventPlaceNumber();
         if (nColumns > (int)QKV_DAYVIEW_PLACE_COLUMNS(nPlace))
             nPlace = QKV_DAYVIEW_PLACE(QKV_DAYVIEW_PLACE_COLUMN(nPlace), nColumns);
@@ -589,13 +590,21 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
 
     int nTopRow = GetTopRow();
     int nRowHeight = GetRowHeight();
+    // The events sorted once into the multi-day ones (which also give the cells' busy status) and
+    // the timed ones, in their order.
+    std::vector<CQKVCalendarDayViewEvent*> arTimed;
     m_arCellBusyEvents.clear();
     for (int i = 0; i < m_arEvents.GetCount(); i++)
     {
         CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
-        if (pViewEvent && pViewEvent->IsMultidayEvent())
+        if (!pViewEvent)
+            continue;
+        if (pViewEvent->IsMultidayEvent())
             m_arCellBusyEvents.push_back(pViewEvent);
+        else
+            arTimed.push_back(pViewEvent);
     }
+    std::vector<CQKVCalendarDayViewEvent*> arMultiDay(m_arCellBusyEvents);
     m_bDrawingCells = TRUE;
     for (int i = 0; i < GetVisibleRowCount(); i++)
     {
@@ -624,10 +633,9 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
     BOOL bClip = pDC->GetClipBox(&rcClip) != ERROR;
     for (int nPass = 0; nPass < 2; nPass++)
     {
-        for (int i = 0; i < m_arEvents.GetCount(); i++)
+        for (CQKVCalendarDayViewEvent* pViewEvent : arTimed)
         {
-            CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
-            if (!pViewEvent || pViewEvent->IsMultidayEvent() || (pViewEvent->IsSelected() != FALSE) != (nPass == 1))
+            if ((pViewEvent->IsSelected() != FALSE) != (nPass == 1))
                 continue;
             CRect rcEvent = pViewEvent->GetEventRect();
             if (bClip && (rcEvent.right + 6 <= rcClip.left || rcEvent.left >= rcClip.right ||
@@ -648,12 +656,8 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
         pPaintManager->m_pDayViewAllDayEventsPart->OnDraw(pDC, this, m_rcAllDayEvents, bSelected);
     }
 
-    for (int i = 0; i < m_arEvents.GetCount(); i++)
-    {
-        CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
-        if (pViewEvent && pViewEvent->IsMultidayEvent())
-            pViewEvent->Draw(pDC);
-    }
+    for (CQKVCalendarDayViewEvent* pViewEvent : arMultiDay)
+        pViewEvent->Draw(pDC);
 }
 
 int CQKVCalendarDayViewGroup::GetBusyStatus(COleDateTime dtTime)
@@ -663,7 +667,7 @@ int CQKVCalendarDayViewGroup::GetBusyStatus(COleDateTime dtTime)
     int nStatus = -1;
     for (CQKVCalendarDayViewEvent* pViewEvent : m_arCellBusyEvents)
     {
-        CQKVCalendarEvent* pEvent = pViewEvent->GetEvent();
+        CQKVCalendarEvent* pEvent = pViewEvent->PeekEvent();
         if (pEvent && (pEvent->IsAllDayEvent() || (pEvent->GetStartTime() <= dtTime && dtTime <= pEvent->GetEndTime())))
             nStatus = std::max(nStatus, pEvent->GetBusyStatus());
     }
@@ -762,7 +766,7 @@ void CQKVCalendarDayViewGroup::FindFirstAndLastEvents(CQKVCalendarDayViewEvent**
     for (int i = 0; i < m_arEvents.GetCount(); i++)
     {
         CQKVCalendarDayViewEvent* pViewEvent = m_arEvents.GetAt(i);
-        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
         if (!pEvent || pViewEvent->IsMultidayEvent())
             continue;
         COleDateTime dtStart = pEvent->GetStartTime();

@@ -120,7 +120,8 @@ protected:
     BOOL m_bExpandUP;
     BOOL m_bExpandDOWN;
     DWORD m_dwHotFlags = 0;
-    CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent> m_arOverlappingEvents;
+    // The set lives only while the group places its events, which the group holds: no references.
+    std::vector<CQKVCalendarDayViewEvent*> m_arOverlappingEvents;
     // The mark that the events of m_arOverlappingEvents carry, to answer "already in the set" without
     // a walk or a lookup (a busy day holds hundreds); a new set takes a new mark.
     UINT m_nOverlappingMark = 0;

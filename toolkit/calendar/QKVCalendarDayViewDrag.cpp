@@ -303,11 +303,11 @@ CQKVCalendarViewEvent* CQKVCalendarDayView::FindEventOutsideRows(CQKVCalendarDay
     for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
     {
         CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
-        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
         if (!pEvent || pViewEvent->IsMultidayEvent())
             continue;
         COleDateTime dtStart = pEvent->GetStartTime();
-        CQKVCalendarEvent* pBestEvent = pBest ? pBest->GetEvent() : NULL;
+        CQKVCalendarEvent* pBestEvent = pBest ? pBest->PeekEvent() : NULL;
         if (bPrev && dtStart < dtTop && (!pBestEvent || dtStart > pBestEvent->GetStartTime()))
             pBest = pViewEvent;
         else if (!bPrev && dtStart >= dtBottom && (!pBestEvent || dtStart < pBestEvent->GetStartTime()))

@@ -32,6 +32,7 @@ void CQKVCalendarDayViewEvent::Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarDa
     CQKVCalendarViewEvent::Recycle(pEvent);
     m_pViewGroup = pGroup;
     m_multiday = CMultidayAnswer();
+    m_bTextMeasured = FALSE;
     m_nOverlappingMark = 0;
 }
 
@@ -39,9 +40,17 @@ BOOL CQKVCalendarDayViewEvent::IsMultidayEvent()
 {
     if (!m_pEvent)
         return FALSE;
+    CMultidayAnswer& answer = m_multiday;
+    CQKVCalendarDayViewDay* pDay = m_pViewGroup ? m_pViewGroup->GetViewDay() : NULL;
+    CQKVCalendarDayView* pView = pDay ? pDay->GetView() : NULL;
+    UINT nPass = pView ? pView->GetPassNumber() : 0;
+    // A provider's stored event never changes (a change replaces it): its answer holds for good.
+    if (answer.pEvent == m_pEvent && (answer.bStored || (nPass && answer.nPass == nPass)))
+        return answer.bMultiday;
+    answer.nPass = nPass;
+    answer.bStored = m_pEvent->IsStoredObject();
     COleDateTime dtStart = m_pEvent->GetStartTime(), dtEnd = m_pEvent->GetEndTime();
     BOOL bAllDay = m_pEvent->IsAllDayEvent();
-    CMultidayAnswer& answer = m_multiday;
     if (answer.pEvent != m_pEvent || answer.bAllDay != bAllDay || (DATE)answer.dtStart != (DATE)dtStart ||
         answer.dtStart.GetStatus() != dtStart.GetStatus() || (DATE)answer.dtEnd != (DATE)dtEnd ||
         answer.dtEnd.GetStatus() != dtEnd.GetStatus())
@@ -53,6 +62,22 @@ BOOL CQKVCalendarDayViewEvent::IsMultidayEvent()
         answer.bMultiday = bAllDay || m_pEvent->GetDurationMinutes() / 60 > 23;
     }
     return answer.bMultiday;
+}
+
+BOOL CQKVCalendarDayViewEvent::IsMultidayEvent(COleDateTime& rdtStart, COleDateTime& rdtEnd)
+{
+    BOOL bMultiday = IsMultidayEvent();
+    if (m_pEvent && m_multiday.pEvent == m_pEvent)
+    {
+        rdtStart = m_multiday.dtStart;
+        rdtEnd = m_multiday.dtEnd;
+    }
+    else if (m_pEvent)
+    {
+        rdtStart = m_pEvent->GetStartTime();
+        rdtEnd = m_pEvent->GetEndTime();
+    }
+    return bMultiday;
 }
 
 CRect CQKVCalendarDayViewEvent::GetEventsAreaRect()
@@ -98,11 +123,9 @@ void CQKVCalendarDayViewEvent::AdjustTimedLayout(CDC* pDC, int nEventPlaceNumber
     int w = nWidth / nColumns;
     if (w <= EDGE)
     {
-        while (nColumns > 1 && w <= EDGE)
-        {
-            nColumns--;
-            w = nWidth / nColumns;
-        }
+        // As many columns as stay wider than the edge (at least one): a crowded cluster has hundreds.
+        nColumns = std::max(1, std::min(nColumns, nWidth / (EDGE + 1)));
+        w = nWidth / nColumns;
         if (nColumn >= nColumns)
         {
             // No column wide enough is left for it: neither drawn nor hit.
@@ -189,16 +212,12 @@ void CQKVCalendarDayViewEvent::AdjustMultiDayLayout(CDC* pDC, const CRect& rcEve
     CQKVCalendarDayView* pView = pDay ? pDay->GetView() : NULL;
     if (!m_pEvent || !pDC || !pView)
         return;
-    CString strText = GetItemTextSubject();
-    CString strLocation = GetItemTextLocation();
-    if (!strLocation.IsEmpty())
-        strText += _T(" (") + strLocation + _T(")");
-    CQKVCalendarPaintManager* pPaintManager = pView->GetPaintManager();
-    m_szText = pPaintManager && pPaintManager->m_pDayViewEventPart
-                   ? pPaintManager->m_pDayViewEventPart->GetTextExtent(pDC, strText)
-                   : CSize(0, 0);
-
     AdjustMultiDayEvent(rcEventMax, nEventPlaceNumber);
+    // Only the rows the all-day area has room for show: a crowded week has hundreds of others.
+    m_szText = CSize(0, 0);
+    m_bTextMeasured = FALSE;
+    MeasureMultiDayText(pDC);
+    CQKVCalendarPaintManager* pPaintManager = pView->GetPaintManager();
 
     // An event that ends on this day but not at its closing midnight shows its end time in a clock.
     m_rcEndTime.SetRect(m_rcEvent.right, m_rcEvent.top, m_rcEvent.right, m_rcEvent.top);
@@ -211,6 +230,22 @@ void CQKVCalendarDayViewEvent::AdjustMultiDayLayout(CDC* pDC, const CRect& rcEve
         m_rcEndTime.left = m_rcEvent.right - nClockWidth;
         m_rcText.right = m_rcEndTime.left;
     }
+}
+
+void CQKVCalendarDayViewEvent::MeasureMultiDayText(CDC* pDC)
+{
+    CQKVCalendarDayViewDay* pDay = m_pViewGroup ? m_pViewGroup->GetViewDay() : NULL;
+    CQKVCalendarDayView* pView = pDay ? pDay->GetView() : NULL;
+    CQKVCalendarPaintManager* pPaintManager = pView ? pView->GetPaintManager() : NULL;
+    if (m_bTextMeasured || !pDC || !pPaintManager || !pPaintManager->m_pDayViewEventPart || !IsMultidayEvent() ||
+        !IsVisible())
+        return;
+    CString strText = GetItemTextSubject();
+    CString strLocation = GetItemTextLocation();
+    if (!strLocation.IsEmpty())
+        strText += _T(" (") + strLocation + _T(")");
+    m_szText = pPaintManager->m_pDayViewEventPart->GetTextExtent(pDC, strText);
+    m_bTextMeasured = TRUE;
 }
 
 void CQKVCalendarDayViewEvent::AdjustLayout2(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber)

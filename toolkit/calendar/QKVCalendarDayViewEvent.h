@@ -40,6 +40,9 @@ public:
     BOOL IsVisible() override { return IsVisibleEx(TRUE, TRUE, FALSE); }
     // All-day, or 24 hours or more.
     BOOL IsMultidayEvent() override;
+    // IsMultidayEvent, with the data event's times as it read them (from the data event itself
+    // when the answer comes from elsewhere).
+    BOOL IsMultidayEvent(COleDateTime& rdtStart, COleDateTime& rdtEnd);
     CQKVCalendarViewEvent* StartEditSubject() override;
     void AdjustLayout(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber) override;
     void AdjustLayout2(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber) override;
@@ -59,6 +62,9 @@ public:
 
     // The group's all-day area for a multi-day event, its time grid otherwise.
     CRect GetEventsAreaRect();
+    // The size of a multi-day event's text, which places its icons: measured by the layout for the
+    // rows the all-day area shows, and by this for a piece moved into sight afterwards.
+    void MeasureMultiDayText(CDC* pDC);
 
 protected:
     friend class CQKVCalendarDayViewGroup;   // places the timed events in their columns
@@ -68,9 +74,12 @@ protected:
 
 private:
     // IsMultidayEvent's last answer and what it was worked out from: the view asks for every event
-    // many times a frame.
+    // many times a frame. Within the view's pass it was given in, and for good for a stored event, it
+    // is not checked again.
     struct CMultidayAnswer
     {
+        UINT nPass = 0;
+        BOOL bStored = FALSE;
         CQKVCalendarEvent* pEvent = NULL;
         COleDateTime dtStart;
         COleDateTime dtEnd;
@@ -78,5 +87,6 @@ private:
         BOOL bMultiday = FALSE;
     };
     CMultidayAnswer m_multiday;
+    BOOL m_bTextMeasured = FALSE;   // m_szText is the text's size
     UINT m_nOverlappingMark = 0;   // of the group's set of overlapping events it was last put in
 };

@@ -188,6 +188,11 @@ public:
 
     UINT GetPreviousPatternID() const { return m_dwPrevPatternID; }
 
+    // Set on the objects a provider keeps as its store, which it may hand to views that only show
+    // them: whoever else wants to change one works on a copy (a copy is never a stored object).
+    BOOL IsStoredObject() const { return m_bStoredObject; }
+    void SetStoredObject(BOOL bStored) { m_bStoredObject = bStored; }
+
     // Asks the memory for the texts a copy of the event reads, ahead of the copy (a hint only).
     void PrefetchTexts() const
     {
@@ -227,6 +232,7 @@ protected:
     CQKVCalendarEventPart<CQKVCalendarCustomProperties> m_pCustomProperties;
     CQKVCalendarEventPart<CQKVCalendarIconIDs> m_pIconIDs;
     CQKVCalendarEventPart<CQKVCalendarEventCategoryIDs> m_pCategoryIDs;
+    BOOL m_bStoredObject = FALSE;
 
 private:
     // Both events are of this very class, so copying the fields directly is what the virtual

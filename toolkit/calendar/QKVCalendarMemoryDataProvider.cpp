@@ -423,6 +423,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DW
         pEvent->SetRecurrencePatternID(dwNewPatternID);
         m_PatternsMap.SetAt(dwNewPatternID, pClonePattern);
     }
+    ptrClone->SetStoredObject(TRUE);
     m_EventsMap.SetAt(dwNewID, ptrClone);
     m_tree.Insert(ptrClone);
 
@@ -573,11 +574,15 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleD
     ExpandRecurrenceOccurrences(dtStart, dtEnd, ptrEvents);
     FilterDayEvents(dtStart, ptrEvents);
     // Callers get copies: the stored objects change only through the provider. Occurrences were just
-    // made for this answer and are nobody else's, so they need no second copy.
+    // made for this answer and are nobody else's, so they need no second copy. A reader that only
+    // shows the events gets the stored ones, except those with custom properties, which reading a
+    // day may rewrite.
+    BOOL bShare = IsSharingReads();
     for (int i = ptrEvents->GetCount() - 1; i >= 0; i--)
     {
         CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i);
-        if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
+        if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence ||
+            (bShare && !pEvent->HasCustomProperties()))
             continue;
         CQKVCalendarEventPtr ptrCopy = pEvent->CloneEvent();
         if (ptrCopy)

@@ -669,6 +669,7 @@ BOOL CQKVCalendarMemoryDataProvider::StoreAsRead(CQKVCalendarEvent* pEvent, CDay
         pEvent->SetRecurrencePatternID(dwNewPatternID);
         m_PatternsMap.SetAt(dwNewPatternID, pPattern);
     }
+    pEvent->SetStoredObject(TRUE);
     m_EventsMap.SetAt(dwNewID, pEvent);
     rToIndex.Add(pEvent);
 

@@ -250,7 +250,7 @@ int CQKVCalendarPaintManager::DrawGlyph(CDC* pDC, CRect rc, TCHAR chGlyph)
 
 int CQKVCalendarPaintManager::DrawIcons(CDC* pDC, CQKVCalendarViewEvent* pViewEvent)
 {
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     if (!pEvent || !pDC)
         return 0;
 

@@ -456,7 +456,7 @@ BOOL CQKVCalendarPaintManager::CDayViewEventPart::DrawTimedEventBox(CDC* pDC, co
 void CQKVCalendarPaintManager::CDayViewEventPart::OnDraw(CDC* pDC, CQKVCalendarViewEvent* pViewEvent)
 {
     CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     if (!pDC || !pEvent || !pPaintManager)
         return;
     const CRect rcEvent = pViewEvent->GetEventRect();

@@ -166,7 +166,7 @@ void CQKVCalendarPaintManager::CMonthViewEventPart::DrawDayHeader(CDC* pDC, CRec
 void CQKVCalendarPaintManager::CMonthViewEventPart::OnDraw(CDC* pDC, CQKVCalendarViewEvent* pViewEvent)
 {
     CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     if (!pDC || !pPaintManager || !pEvent)
         return;
     CQKVCalendarControl* pControl = pViewEvent->GetCalendarControl();

@@ -126,7 +126,7 @@ void CQKVCalendarPaintManager::CTimeLineViewPart::DrawGroup(CDC* pDC, const CRec
 void CQKVCalendarPaintManager::CTimeLineViewPart::DrawEvent(CDC* pDC, const CRect& rcGroup,
                                                            CQKVCalendarTimeLineViewEvent* pViewEvent)
 {
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     CQKVCalendarTimeLineViewGroup* pGroup = pViewEvent ? (CQKVCalendarTimeLineViewGroup*)pViewEvent->GetViewGroup_() : NULL;
     if (!pDC || !pEvent || !pGroup)
         return;

@@ -124,7 +124,7 @@ void CQKVCalendarPaintManager::CWeekViewEventPart::RefreshMetrics()
 void CQKVCalendarPaintManager::CWeekViewEventPart::OnDraw(CDC* pDC, CQKVCalendarViewEvent* pViewEvent)
 {
     CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     if (!pDC || !pPaintManager || !pEvent)
         return;
     CRect rc = pViewEvent->GetEventRect();
@@ -161,7 +161,7 @@ void CQKVCalendarPaintManager::CWeekViewEventPart::OnDraw(CDC* pDC, CQKVCalendar
 void CQKVCalendarPaintManager::CWeekViewEventPart::DrawBorder(CDC* pDC, int nLeft, int nTop, int nRight, int nBottom,
                                                               CQKVCalendarViewEvent* pViewEvent)
 {
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     if (!pDC || !pEvent)
         return;
     DWORD dwFlags = pViewEvent->GetMultiDayEventFlags();
@@ -188,7 +188,7 @@ void CQKVCalendarPaintManager::CWeekViewEventPart::DrawBorder(CDC* pDC, int nLef
 int CQKVCalendarPaintManager::CWeekViewEventPart::DrawTimes(CDC* pDC, CQKVCalendarViewEvent* pViewEvent)
 {
     CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     if (!pDC || !pPaintManager || !pEvent)
         return 0;
     CQKVCalendarControl* pControl = pViewEvent->GetCalendarControl();
@@ -222,7 +222,7 @@ int CQKVCalendarPaintManager::CWeekViewEventPart::DrawTimes(CDC* pDC, CQKVCalend
 
 void CQKVCalendarPaintManager::CWeekViewEventPart::DrawSubject(CDC* pDC, CQKVCalendarViewEvent* pViewEvent)
 {
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     if (!pDC || !pEvent)
         return;
     CString strText = pViewEvent->GetItemTextSubject();

@@ -25,7 +25,13 @@ CQKVCalendarSharedDayFetch::PROVIDER_DAY* CQKVCalendarSharedDayFetch::FindOrRead
     }
     PROVIDER_DAY day;
     day.ptrProvider = CQKVSmartPtrInternalT<CQKVCalendarData>(pProvider, TRUE);
-    day.ptrEvents = pProvider->RetrieveDayEvents(COleDateTime((DATE)nDay));
+    if (m_bReadStored)
+    {
+        CQKVCalendarData::CSharedReadScope stored(pProvider);
+        day.ptrEvents = pProvider->RetrieveDayEvents(COleDateTime((DATE)nDay));
+    }
+    else
+        day.ptrEvents = pProvider->RetrieveDayEvents(COleDateTime((DATE)nDay));
     day.arTaken.assign(day.ptrEvents ? day.ptrEvents->GetCount() : 0, false);
     m_arDays.push_back(day);
     return &m_arDays.back();

@@ -2,7 +2,10 @@
 // view has a group per resource, and resources often share one provider, which then answered the same
 // day once per resource, copying every event each time. Each resource takes the events of its
 // schedules; an event that a second resource shows as well is cloned for it, so that no two groups
-// share an event object, just as when each resource read the day itself.
+// of a day share an event object, just as when each resource read the day itself.
+//
+// When the view only reads the events (nothing outside may change them before they show), the
+// providers are asked for their stored events rather than copies (CQKVCalendarData::CSharedReadScope).
 #pragma once
 
 #include "calendar/QKVCalendarData.h"
@@ -21,6 +24,8 @@ public:
     void Begin() { m_nDepth++; }
     void End();
     BOOL IsSharing() const { return m_nDepth > 0; }
+    // Whether the days read from now on may hold the providers' stored events.
+    void SetReadStoredEvents(BOOL bStored) { m_bReadStored = bStored; }
 
     // The resource's events of the day (a list of its own, never NULL). Outside Begin/End, and for a
     // resource of a derived class (which may answer in its own way), the resource reads the day itself.
@@ -47,6 +52,7 @@ private:
     PROVIDER_DAY* FindOrRead(CQKVCalendarData* pProvider, int nDay);
 
     int m_nDepth = 0;
+    BOOL m_bReadStored = FALSE;
     int m_nDay = 0;
     std::vector<PROVIDER_DAY> m_arDays;   // of m_nDay, one per provider
 };

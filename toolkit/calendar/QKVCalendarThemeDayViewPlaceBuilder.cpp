@@ -15,7 +15,7 @@ const double kHalfSecond = 1.0 / 172800;
 
 BOOL IsTimed(CQKVCalendarDayViewEvent* pViewEvent)
 {
-    return pViewEvent && !pViewEvent->IsMultidayEvent() && pViewEvent->GetEvent();
+    return pViewEvent && !pViewEvent->IsMultidayEvent() && pViewEvent->PeekEvent();
 }
 
 void SetPlaceNumber(CQKVCalendarDayViewEvent* pViewEvent, int nPlace, int nCount)
@@ -118,7 +118,7 @@ BOOL CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::GetSpan(CQKVCalendarDa
                                                                   const COleDateTime& dtDay, COleDateTime& dtStart,
                                                                   COleDateTime& dtEnd)
 {
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     if (!pEvent)
         return FALSE;
     dtStart = pEvent->GetStartTime();

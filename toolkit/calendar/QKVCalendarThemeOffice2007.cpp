@@ -457,7 +457,7 @@ CWnd* CQKVCalendarThemeOffice2007::CreateSubjectEditor(CQKVCalendarViewEvent* pV
     pEditor->SetFocus();
     if (CTOEvent* pPart = GetEventPartForViewEvent(pViewEvent))
         pEditor->SetFont(pPart->m_fcsetNormal.fcsetSubject.GetFont(), TRUE);
-    CQKVCalendarEvent* pEvent = pViewEvent->GetEvent();
+    CQKVCalendarEvent* pEvent = pViewEvent->PeekEvent();
     pEditor->SetWindowText(pEvent ? (LPCTSTR)pEvent->GetSubject() : _T(""));
     pEditor->SetSel(0, 0);
     pEditor->SendMessage(EM_SCROLLCARET, 0, 0);

@@ -886,7 +886,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::AdjustLayout(CCmdTa
                                                                           const CRect& rcTimed, int nPlaceNumber)
 {
     CQKVCalendarDayViewEvent* pViewEvent = dynamic_cast<CQKVCalendarDayViewEvent*>(pObject);
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     CQKVCalendarDayViewGroup* pGroup = pEvent ? pViewEvent->GetViewGroup() : NULL;
     CQKVCalendarDayViewDay* pDay = pGroup ? pGroup->GetViewDay() : NULL;
     CQKVCalendarDayView* pView = pDay ? pDay->GetView() : NULL;
@@ -990,7 +990,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pO
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
     CQKVCalendarDayViewEvent* pViewEvent = dynamic_cast<CQKVCalendarDayViewEvent*>(pObject);
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     CQKVCalendarDayViewGroup* pGroup = pEvent ? pViewEvent->GetViewGroup() : NULL;
     CQKVCalendarControl* pControl = pTheme ? pTheme->GetControl() : NULL;
     if (!pDC || !pGroup || !pControl)
@@ -1167,7 +1167,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::AdjustLayout(CCmdTar
                                                                          const CRect& /*rcEventMax*/, int nPlaceNumber)
 {
     CQKVCalendarDayViewEvent* pViewEvent = dynamic_cast<CQKVCalendarDayViewEvent*>(pObject);
-    CQKVCalendarDayViewGroup* pGroup = pViewEvent && pViewEvent->GetEvent() ? pViewEvent->GetViewGroup() : NULL;
+    CQKVCalendarDayViewGroup* pGroup = pViewEvent && pViewEvent->PeekEvent() ? pViewEvent->GetViewGroup() : NULL;
     CQKVCalendarDayViewDay* pDay = pGroup ? pGroup->GetViewDay() : NULL;
     if (!pDC || !pDay || !pDay->GetView() || !pViewEvent->IsMultidayEvent())
         return;
@@ -1186,7 +1186,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::AdjustLayout(CCmdTar
 CString CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::FormatFromToText(CQKVCalendarViewEvent* pViewEvent,
                                                                                int nWhich)
 {
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     if (!pEvent)
         return CString();
     if (nWhich == 1)
@@ -1201,7 +1201,7 @@ BOOL CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::DrawFromToText(CDC* 
                                                                           CThemeFontColorSetValue* pSet, CRect* pRect,
                                                                           int x, BOOL bFrom)
 {
-    if (!pDC || !pViewEvent || !pViewEvent->GetEvent() || !pSet || !pRect)
+    if (!pDC || !pViewEvent || !pViewEvent->PeekEvent() || !pSet || !pRect)
         return FALSE;
     CQKVFontDC fontDC(pDC, pSet->GetFont(), pSet->GetColor());
     CString strText = FormatFromToText(pViewEvent, bFrom ? 1 : 2);
@@ -1239,7 +1239,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::Draw(CCmdTarget* pOb
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
     CQKVCalendarDayViewEvent* pViewEvent = dynamic_cast<CQKVCalendarDayViewEvent*>(pObject);
-    if (!pDC || !pTheme || !pViewEvent || !pViewEvent->GetEvent())
+    if (!pDC || !pTheme || !pViewEvent || !pViewEvent->PeekEvent())
         return;
     DWORD dwFlags = pViewEvent->GetMultiDayEventFlags();
     if ((pViewEvent->IsMultidayEvent() && !pViewEvent->IsVisible()) || (dwFlags & qkvCalendarMultiDaySlave))

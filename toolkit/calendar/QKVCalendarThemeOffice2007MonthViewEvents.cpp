@@ -34,7 +34,7 @@ CQKVCalendarViewEvent* CellEvent(CCmdTarget* pObject, BOOL bMonth)
     CQKVCalendarViewEvent* pViewEvent =
         bMonth ? static_cast<CQKVCalendarViewEvent*>(dynamic_cast<CQKVCalendarMonthViewEvent*>(pObject))
                : static_cast<CQKVCalendarViewEvent*>(dynamic_cast<CQKVCalendarWeekViewEvent*>(pObject));
-    return pViewEvent && pViewEvent->GetEvent() ? pViewEvent : NULL;
+    return pViewEvent && pViewEvent->PeekEvent() ? pViewEvent : NULL;
 }
 
 CQKVCalendarView* ViewOf(CQKVCalendarViewEvent* pViewEvent)
@@ -174,7 +174,7 @@ CSize DrawSingleDayTimes(CEventPart* pPart, CQKVCalendarControl* pControl, CDC* 
     if (!bStart && !bEnd)
         return CSize(0, 0);
 
-    CQKVCalendarEvent* pEvent = pViewEvent->GetEvent();
+    CQKVCalendarEvent* pEvent = pViewEvent->PeekEvent();
     BOOL bClocks = ShowsClocks(pViewEvent);
     if (!bStart)
         rcStart.right = rcStart.left + 5;
@@ -308,7 +308,7 @@ CSize DrawMultiDayTimes(CEventPart* pPart, CQKVCalendarControl* pControl, CDC* p
     if (!(sw + ew + 12 < rc.Width() / 2 || bStart || bEnd))
         return CSize(0, 0);
 
-    CQKVCalendarEvent* pEvent = pViewEvent->GetEvent();
+    CQKVCalendarEvent* pEvent = pViewEvent->PeekEvent();
     BOOL bClocks = ShowsClocks(pViewEvent);
     CRect rcStart(rc), rcEnd(rc);
     rcStart.left = std::min<int>(rc.left + 6, rc.right);
@@ -424,8 +424,8 @@ void DrawMultiDay(CEventPart* pPart, CQKVCalendarThemeOffice2007* pTheme, CQKVCa
         if (bLast && pPart->DrawEventArrowRight(pViewEvent, pDC, rcEnd))
             rcText.right = rcEnd.left;
     }
-    if (bMonth && bBegins && bEnds && !U::IsZeroTime(pViewEvent->GetEvent()->GetStartTime()) &&
-        !U::IsZeroTime(pViewEvent->GetEvent()->GetEndTime()))
+    if (bMonth && bBegins && bEnds && !U::IsZeroTime(pViewEvent->PeekEvent()->GetStartTime()) &&
+        !U::IsZeroTime(pViewEvent->PeekEvent()->GetEndTime()))
     {
         pViewEvent->GetTextRectRef() = rcText;
         DrawMultiDayTimes(pPart, pControl, pDC, rcEvent, pViewEvent);

@@ -180,7 +180,7 @@ void CQKVCalendarThemeOffice2007::CTOEvent::GetEventColors(CDC* pDC, CQKVCalenda
 {
     clrBorder = clrBorderNotSel = m_fcsetNormal.clrBorder.GetColor();
     grclrBk = m_fcsetNormal.grclrBackground;
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     if (!pEvent)
         return;
 
@@ -254,7 +254,7 @@ BOOL CQKVCalendarThemeOffice2007::CTOEvent::DrawEventArrow(CQKVCalendarViewEvent
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
     CQKVOffice2007Image* pImage = pTheme ? pTheme->GetImage(_T("CalendarAllDayEventArrowsLR")) : NULL;
-    if (!pImage || !pDC || !pViewEvent || !pViewEvent->GetEvent())
+    if (!pImage || !pDC || !pViewEvent || !pViewEvent->PeekEvent())
         return FALSE;
 
     int cx = pImage->GetWidth(), cy = pImage->GetHeight() / 2;
@@ -292,7 +292,7 @@ CSize CQKVCalendarThemeOffice2007::CTOEvent::DrawEventIcons(CQKVCalendarViewEven
                                                             const CRect& rc, BOOL bCalculateOnly)
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     if (!pTheme || !pDC || !pEvent)
         return CSize(0, 0);
 
@@ -424,12 +424,12 @@ CQKVCalendarViewEvent* CQKVCalendarThemeOffice2007::CTOCellDynBackground::GetDom
     for (int i = 0; i < pViewGroup->GetViewEventsCount(); i++)
     {
         CQKVCalendarViewEvent* pViewEvent = pViewGroup->GetViewEvent_(i);
-        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
         if (!pEvent || !pViewEvent->IsMultidayEvent() || pEvent->IsAllDayEvent())
             continue;
         if (nCell >= 0 && !(pEvent->GetStartTime() <= dtCellTime && dtCellTime <= pEvent->GetEndTime()))
             continue;
-        if (!pCandidate || CompareEvents(pCandidate->GetEvent(), pEvent) < 0)
+        if (!pCandidate || CompareEvents(pCandidate->PeekEvent(), pEvent) < 0)
             pCandidate = pViewEvent;
     }
     return pCandidate;
@@ -442,7 +442,7 @@ int CQKVCalendarThemeOffice2007::CTOCellDynBackground::GetCellDynBackground(CQKV
     for (int i = 0; i < 4; i++)
         arColors[i] = 0;
     CQKVCalendarViewEvent* pViewEvent = GetDominantEvent(pViewGroup, dtCellTime, nCell);
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
     CQKVCalendarEventCategoryIDs* pCategoryIDs = pEvent ? pEvent->GetCategories() : NULL;
     if (!pCategoryIDs)
         return -1;

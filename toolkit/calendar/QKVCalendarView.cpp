@@ -309,7 +309,7 @@ void CQKVCalendarView::SelectEvent(CQKVCalendarEvent* pEvent, BOOL bSelect)
     if (!pEvent)
         return;
     ForEachViewEvent([&](CQKVCalendarViewDay*, CQKVCalendarViewEvent* pViewEvent) {
-        CQKVCalendarEvent* pShown = pViewEvent->GetEvent();
+        CQKVCalendarEvent* pShown = pViewEvent->PeekEvent();
         if (pShown && pEvent->IsEqualIDs(pShown) && pEvent->IsEqualStartEnd(pShown))
         {
             CUpdateContext updateContext(m_pControl, 4);

@@ -246,6 +246,9 @@ CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarView::RetrieveDayEvents(CQ
     if (!pResource)
         return CQKVSmartPtrInternalT<CQKVCalendarEvents>(new CQKVCalendarEvents());
     dtDay = U::ResetTime(dtDay);
+    // An application that takes the events before they show may change them: it gets copies.
+    CQKVNotifyConnection* pConnection = m_pControl ? m_pControl->GetConnection() : NULL;
+    m_sharedDayFetch.SetReadStoredEvents(!pConnection || !pConnection->HasSubscription(QKV_NC_CALENDAR_PREPOPULATE));
     CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrEvents = m_sharedDayFetch.Retrieve(pResource, dtDay);
     CQKVCalendarEvent* pCopy = m_ptrDraggingEventNew;
     if (!pCopy)
@@ -282,7 +285,7 @@ CQKVCalendarViewEvent* CQKVCalendarView::FindViewEvent(CQKVCalendarEvent* pEvent
     CQKVCalendarViewEvent* pResult = NULL;
     BOOL bOnTheDay = FALSE;
     ForEachViewEvent([&](CQKVCalendarViewDay* pDay, CQKVCalendarViewEvent* pViewEvent) {
-        CQKVCalendarEvent* pShown = pViewEvent->GetEvent();
+        CQKVCalendarEvent* pShown = pViewEvent->PeekEvent();
         if (!pShown || !pShown->IsEqualIDs(pEvent) || !pShown->IsEqualStartEnd(pEvent))
             return FALSE;
         if (pViewEvent->IsVisible())
@@ -853,7 +856,7 @@ CQKVCalendarViewEvent* CQKVCalendarView::FindNextEvent(COleDateTime dtDate, BOOL
             for (int k = 0; k < nEvents; k++)
             {
                 CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(bBack ? nEvents - 1 - k : k);
-                CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+                CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
                 if (!pEvent)
                     continue;
                 if (pAfterEvent && pEvent->IsEqualIDs(pAfterEvent))

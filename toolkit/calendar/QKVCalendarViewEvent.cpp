@@ -43,6 +43,19 @@ CQKVCalendarViewEvent::~CQKVCalendarViewEvent()
     QKVMarkupReleaseElement(m_pMarkupUIElement);
 }
 
+CQKVCalendarEvent* CQKVCalendarViewEvent::GetEvent()
+{
+    if (m_pEvent && m_pEvent->IsStoredObject())
+    {
+        if (CQKVCalendarEventPtr ptrCopy = m_pEvent->CloneEvent())
+        {
+            m_pEvent->InternalRelease();
+            m_pEvent = ptrCopy.Detach();
+        }
+    }
+    return m_pEvent;
+}
+
 BOOL CQKVCalendarViewEvent::IsRecyclable() const
 {
     return m_dwRef == 1 && !m_pSubjectEditor && !m_nTimerID_ShowToolTip && !m_bShowingToolTip;
@@ -700,7 +713,7 @@ int CQKVCalendarViewEvents::Find(CQKVCalendarEvent* pEvent) const
     for (int i = 0; i < GetCount(); i++)
     {
         CQKVCalendarViewEvent* pViewEvent = GetAt(i);
-        CQKVCalendarEvent* pShown = pViewEvent ? pViewEvent->GetEvent() : NULL;
+        CQKVCalendarEvent* pShown = pViewEvent ? pViewEvent->PeekEvent() : NULL;
         if (pShown && pEvent->IsEqualIDs(pShown) && pEvent->IsEqualStartEnd(pShown))
             return i;
     }
@@ -714,7 +727,7 @@ void CQKVCalendarViewEvents::Remove(CQKVCalendarEvent* pEvent)
     for (int i = GetCount() - 1; i >= 0; i--)
     {
         CQKVCalendarViewEvent* pViewEvent = GetAt(i);
-        CQKVCalendarEvent* pShown = pViewEvent ? pViewEvent->GetEvent() : NULL;
+        CQKVCalendarEvent* pShown = pViewEvent ? pViewEvent->PeekEvent() : NULL;
         if (pShown && pEvent->IsEqualIDs(pShown) && pEvent->IsEqualStartEnd(pShown))
             RemoveAt(i);
     }

@@ -49,7 +49,12 @@ public:
 
     virtual BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest) = 0;
     virtual CQKVCalendarViewGroup* GetViewGroup_() = 0;
-    virtual CQKVCalendarEvent* GetEvent() { return m_pEvent; }
+    // The event shown, the view event's own: one that shows a provider's stored event (views read
+    // those without copying them) takes a copy of it first, so that what its callers change never
+    // reaches the store behind the provider's back.
+    virtual CQKVCalendarEvent* GetEvent();
+    // The event shown, for reading only: never makes a copy.
+    CQKVCalendarEvent* PeekEvent() const { return m_pEvent; }
     virtual CQKVCalendarControl* GetCalendarControl();
     virtual BOOL IsVisible() = 0;
     virtual BOOL IsSelected();

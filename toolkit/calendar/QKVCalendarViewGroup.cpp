@@ -133,7 +133,7 @@ CQKVCalendarViewEvent* CQKVCalendarViewGroup::FindViewEvent(CQKVCalendarEvent* p
     for (int i = 0; i < GetViewEventsCount(); i++)
     {
         CQKVCalendarViewEvent* pViewEvent = GetViewEvent_(i);
-        CQKVCalendarEvent* pShown = pViewEvent ? pViewEvent->GetEvent() : NULL;
+        CQKVCalendarEvent* pShown = pViewEvent ? pViewEvent->PeekEvent() : NULL;
         if (pShown && pEvent->IsEqualIDs(pShown) && pEvent->IsEqualStartEnd(pShown))
             return pViewEvent;
     }
@@ -194,7 +194,7 @@ int CQKVCalendarViewGroup::GetBusyStatus(COleDateTime dtTime)
     for (int i = 0; i < GetViewEventsCount(); i++)
     {
         CQKVCalendarViewEvent* pViewEvent = GetViewEvent_(i);
-        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->GetEvent() : NULL;
+        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
         // The cheap time test first: a row is asked about for every event of the group.
         if (!pEvent || !(pEvent->IsAllDayEvent() || (pEvent->GetStartTime() <= dtTime && dtTime <= pEvent->GetEndTime())))
             continue;

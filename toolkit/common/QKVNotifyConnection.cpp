@@ -177,6 +177,17 @@ int CQKVNotifyConnection::FindConnection(DWORD dwConnectionID)
     return -1;
 }
 
+BOOL CQKVNotifyConnection::HasSubscription(QKV_NOTIFY_CODE dwNotifyCode)
+{
+    CDataLockScope lock(GetDataLock());
+    for (INT_PTR i = 0; i < m_arrConnections.GetSize(); ++i)
+    {
+        if (m_arrConnections[i]->dwNotifyCode == dwNotifyCode)
+            return TRUE;
+    }
+    return FALSE;
+}
+
 void CQKVNotifyConnection::RemoveAll()
 {
     CDataLockScope lock(GetDataLock());

@@ -55,6 +55,8 @@ public:
     virtual CSyncObject* GetDataLock();
 
     int GetConnectionCount() const { return (int)m_arrConnections.GetSize(); }
+    // TRUE when something is subscribed to the code.
+    BOOL HasSubscription(QKV_NOTIFY_CODE dwNotifyCode);
 
 protected:
     CArray<CONNECTION_DESCRIPTOR*, CONNECTION_DESCRIPTOR*> m_arrConnections;

@@ -221,6 +221,42 @@ TEST_F(DayViewModel, ApplicationChangesTheListBeforeViewEventsAreMade)
     EXPECT_EQ(1, recorder.Count(QKV_NC_CALENDAR_PREPOPULATE_DAY));
 }
 
+// Views read a memory provider's stored events without copying them, but whoever asks a view event for
+// its event gets the view's own copy, and an application that takes the events before they show gets
+// copies: nothing changes the store behind the provider's back.
+TEST_F(DayViewModel, ViewEventsShowStoredEventsAndGiveTheirCallersCopies)
+{
+    CQKVCalendarData* pProvider = m_control.GetDataProvider();
+    DWORD dwID = Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("nine"))->GetEventID();
+    Show(DT(2024, 3, 6), 1);
+    auto Shown = [this]() { return Group()->GetViewEventsCount() == 1 ? Group()->GetViewEvent(0) : NULL; };
+    ASSERT_TRUE(Shown());
+    EXPECT_TRUE(Shown()->PeekEvent()->IsStoredObject());
+
+    CQKVCalendarEvent* pOwn = Shown()->GetEvent();
+    ASSERT_TRUE(pOwn);
+    EXPECT_FALSE(pOwn->IsStoredObject());
+    EXPECT_EQ(pOwn, Shown()->PeekEvent()) << "the view shows its own copy from then on";
+    pOwn->SetSubject(_T("scribbled"));
+    pOwn->MoveEvent(DT(2024, 3, 7, 15));
+    EXPECT_STREQ(_T("nine"), pProvider->GetEvent(dwID)->GetSubject());
+    m_ptrView->Populate();
+    ASSERT_TRUE(Shown()) << "the day still lists it";
+    EXPECT_STREQ(_T("nine"), Shown()->PeekEvent()->GetSubject());
+    EXPECT_DT(DT(2024, 3, 6, 9), Shown()->PeekEvent()->GetStartTime());
+
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_PREPOPULATE});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM, LPARAM lParam) {
+        CQKVCalendarEvents* pEvents = (CQKVCalendarEvents*)lParam;
+        for (int i = 0; i < pEvents->GetCount(); i++)
+            pEvents->GetAt(i)->SetSubject(_T("renamed"));
+    };
+    m_ptrView->Populate();
+    ASSERT_TRUE(Shown());
+    EXPECT_STREQ(_T("renamed"), Shown()->PeekEvent()->GetSubject());
+    EXPECT_STREQ(_T("nine"), pProvider->GetEvent(dwID)->GetSubject());
+}
+
 TEST_F(DayViewModel, WorkingCellsFollowTheWeekAndTheHours)
 {
     Show(DT(2024, 3, 6), 1);
@@ -522,6 +558,67 @@ TEST_F(DayViewModel, PiecesOfAMultiDayEventJoinWithOneResource)
     Layout();
     EXPECT_FALSE(Find(_T("trip"), 1)->GetMultiDayEventFlags() & qkvCalendarMultiDayMaster);
     EXPECT_FALSE(Find(_T("trip"), 2)->GetMultiDayEventFlags() & qkvCalendarMultiDaySlave);
+}
+
+// More all-day rows than the area shows: the rows in sight look as they would with room for all, also
+// where joining the pieces of a multi-day event moved another event into sight. On Monday twelve
+// events from Sunday come before "long" (Monday to Wednesday); on Tuesday "long" comes first and
+// joining swaps it with the event in its Monday row.
+TEST_F(DayViewModel, AllDayRowsOutOfSightLeaveTheShownOnesAsTheyWere)
+{
+    auto AddAllDay = [this](LPCTSTR pszSubject, COleDateTime dtStart, int nDays) {
+        CQKVCalendarEventPtr ptrEvent = m_control.GetDataProvider()->CreateNewEvent();
+        ptrEvent->SetStartTime(dtStart);
+        ptrEvent->SetEndTime(dtStart + COleDateTimeSpan(nDays, 0, 0, 0));
+        ptrEvent->SetAllDayEvent(TRUE);
+        ptrEvent->SetSubject(pszSubject);
+        ptrEvent->SetReminder(TRUE);
+        EXPECT_TRUE(m_control.GetDataProvider()->AddEvent(ptrEvent));
+    };
+    for (int i = 0; i < 12; i++)
+    {
+        CString strSubject;
+        strSubject.Format(_T("from sunday %d %s"), i, (LPCTSTR)CString(_T('w'), i % 4 * 5));
+        AddAllDay(strSubject, DT(2024, 3, 3), 2);
+        strSubject.Format(_T("tuesday %d %s"), i, (LPCTSTR)CString(_T('w'), i % 5 * 4));
+        AddAllDay(strSubject, DT(2024, 3, 5), 1);
+    }
+    AddAllDay(_T("long"), DT(2024, 3, 4), 3);
+    Show(DT(2024, 3, 4), 3, 900, 420);
+    Layout(900, 420);   // the time scale's width follows the rows of the layout before
+    struct SHOWN
+    {
+        int nDay;
+        CString strSubject;
+        CRect rcEvent, rcText, rcReminder;
+    };
+    std::vector<SHOWN> arShown;
+    int nHidden = 0;
+    for (int d = 0; d < 3; d++)
+        for (int i = 0; i < Group(d)->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarDayViewEvent* pViewEvent = Group(d)->GetViewEvent(i);
+            if (!pViewEvent->IsVisible())
+                nHidden++;
+            else if (!(pViewEvent->GetMultiDayEventFlags() & qkvCalendarMultiDaySlave))
+                arShown.push_back({d, pViewEvent->PeekEvent()->GetSubject(), pViewEvent->GetEventRect(),
+                                   pViewEvent->GetTextRect(), pViewEvent->GetReminderIconRect()});
+        }
+    ASSERT_GT(nHidden, 0);
+    ASSERT_GT(arShown.size(), 4u);
+    CQKVCalendarViewEvent* pFirstRow = Group(1)->GetViewEventByPlace(0);
+    ASSERT_TRUE(pFirstRow && pFirstRow->PeekEvent()->GetSubject().Left(8) == _T("tuesday ")) << "joined and swapped";
+
+    // A taller view shows them all, in the same places.
+    Layout(900, 1000);
+    for (const SHOWN& shown : arShown)
+    {
+        CQKVCalendarDayViewEvent* pViewEvent = Find(shown.strSubject, shown.nDay);
+        ASSERT_TRUE(pViewEvent && pViewEvent->IsVisible()) << CT2A(shown.strSubject);
+        EXPECT_EQ(RectText(shown.rcEvent), RectText(pViewEvent->GetEventRect())) << CT2A(shown.strSubject);
+        EXPECT_EQ(RectText(shown.rcText), RectText(pViewEvent->GetTextRect())) << CT2A(shown.strSubject);
+        EXPECT_EQ(RectText(shown.rcReminder), RectText(pViewEvent->GetReminderIconRect())) << CT2A(shown.strSubject);
+    }
 }
 
 TEST_F(DayViewModel, ExpandFlagsBusyStatusAndFirstAndLastEvents)

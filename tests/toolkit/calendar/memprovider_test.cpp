@@ -144,6 +144,57 @@ TEST_F(MemoryProvider, AnswersAreCopies)
     EXPECT_STREQ(_T("stored"), m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1))->GetAt(0)->GetSubject());
 }
 
+// A reader that only shows events may get the stored objects themselves; nobody else ever does, and a
+// change replaces the stored object rather than changing the one readers hold.
+TEST_F(MemoryProvider, SharedReadsGiveTheStoredEventsAndCopiesOtherwise)
+{
+    DWORD dwPlain = Add(DT(2024, 7, 1, 9), DT(2024, 7, 1, 10), 0, _T("plain"))->GetEventID();
+    CQKVCalendarEventPtr ptrProps = m_ptrProvider->CreateNewEvent();
+    ptrProps->SetStartTime(DT(2024, 7, 1, 11));
+    ptrProps->SetEndTime(DT(2024, 7, 1, 12));
+    ptrProps->GetCustomProperties()->SetProperty(_T("note"), COleVariant(_T("kept")));
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrProps));
+    DWORD dwProps = ptrProps->GetEventID();
+
+    auto Read = [this](BOOL bShared, DWORD dwID) -> CQKVCalendarEventPtr {
+        CQKVCalendarEventsPtr ptrDay;
+        if (bShared)
+        {
+            CQKVCalendarData::CSharedReadScope shared(m_ptrProvider);
+            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1));
+        }
+        else
+            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1));
+        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+            if (ptrDay->GetAt(i)->GetEventID() == dwID)
+                return CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
+        return CQKVCalendarEventPtr();
+    };
+    CQKVCalendarEventPtr ptrShared = Read(TRUE, dwPlain);
+    ASSERT_TRUE(ptrShared);
+    EXPECT_TRUE(ptrShared->IsStoredObject());
+    EXPECT_EQ((CQKVCalendarEvent*)ptrShared, (CQKVCalendarEvent*)Read(TRUE, dwPlain));
+    EXPECT_FALSE(m_ptrProvider->IsSharingReads()) << "the scope ended";
+
+    // Events with custom properties (which reading may rewrite) and every answer outside a scope are
+    // copies, and copies are never taken for stored objects.
+    for (BOOL bShared : {TRUE, FALSE})
+    {
+        CQKVCalendarEventPtr ptrCopy = Read(bShared, dwProps);
+        ASSERT_TRUE(ptrCopy);
+        EXPECT_FALSE(ptrCopy->IsStoredObject());
+        EXPECT_NE((CQKVCalendarEvent*)ptrCopy, (CQKVCalendarEvent*)Read(bShared, dwProps));
+    }
+    CQKVCalendarEventPtr ptrPlainCopy = Read(FALSE, dwPlain);
+    EXPECT_FALSE(ptrPlainCopy->IsStoredObject());
+    EXPECT_FALSE(ptrShared->CloneEvent()->IsStoredObject());
+
+    ptrPlainCopy->SetSubject(_T("changed"));
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrPlainCopy));
+    EXPECT_STREQ(_T("plain"), ptrShared->GetSubject()) << "what a reader holds stays as it was read";
+    EXPECT_STREQ(_T("changed"), Read(TRUE, dwPlain)->GetSubject());
+}
+
 TEST_F(MemoryProvider, EventBeforeTheEpochIsStoredButNeverListed)
 {
     CQKVCalendarEventPtr ptrOld = Add(DT(1899, 12, 20, 9), DT(1899, 12, 20, 10));
