@@ -2,6 +2,8 @@
 // key, the delete question, the item texts and the tooltip modes.
 #include "app_harness.h"
 
+#include <algorithm>
+
 using namespace dm_app;
 
 namespace
@@ -502,5 +504,106 @@ TEST(AppView, Office2007StruckOutSubjectsAndTuesdays)
         }
     }
 
+    EXPECT_TRUE(app.Close());
+}
+
+// Opening one occurrence of a recurring event asks which to change: the occurrence becomes a changed
+// occurrence of its own and leaves the series as it was; the series changes the series. The memory file keeps
+// both through closing and opening again: times, label, reminder, pattern and the changed occurrence.
+TEST(AppView, OccurrenceOrSeriesChangedAndKeptInTheFile)
+{
+    auto sorted = [](std::vector<std::wstring> lines) {
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    // Opens the lunch event at a point through the question, answered nChoice, and sets one field.
+    auto edit = [](AppRun& app, POINT pt, int nChoice, int nField, const std::wstring& strText) {
+        PostToControl(app, WM_LBUTTONDBLCLK, MK_LBUTTON, pt);
+        HWND hAsk = app.WaitForBox(L"Open Recurring item");
+        ASSERT_TRUE(hAsk) << app.ListBoxes();
+        for (int nID : {idOccurrence, idSeries})
+            SendMessageW(GetDlgItem(hAsk, nID), BM_SETCHECK, nID == nChoice ? BST_CHECKED : BST_UNCHECKED, 0);
+        AppRun::Answer(hAsk, IDOK);
+        HWND hDlg = app.WaitForBox(kEventDialog);
+        ASSERT_TRUE(hDlg) << app.ListBoxes();
+        AppRun::SetItemText(hDlg, nField, strText);
+        AppRun::Answer(hDlg, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); })) << app.ListBoxes();
+    };
+    // The dump's line of the first event with this subject, split at '|'.
+    auto fields = [](AppRun& app, const std::wstring& strSubject) {
+        std::vector<std::wstring> parts;
+        for (const std::wstring& strLine : app.DumpEvents())
+            if (strLine.rfind(strSubject + L"|", 0) == 0)
+            {
+                for (size_t nStart = 0, nEnd;; nStart = nEnd + 1)
+                {
+                    nEnd = strLine.find(L'|', nStart);
+                    parts.push_back(strLine.substr(nStart, nEnd - nStart));
+                    if (nEnd == std::wstring::npos)
+                        break;
+                }
+                break;
+            }
+        return parts;
+    };
+    const wchar_t kLunch[] = L"Recurrence event - lunch";
+
+    // The month view's events: subject and icons, in the order shown.
+    auto shownLines = [](AppRun& app) {
+        std::vector<std::wstring> lines;
+        for (const ViewEvent& event : ViewEvents(app))
+            lines.push_back(event.strLine);
+        return lines;
+    };
+
+    std::vector<std::wstring> saved, shown;
+    {
+        AppRun app(L"view-series");
+        ASSERT_TRUE(app.StartWithSampleStore(L"Mem", app.Path(L"series.qkv_cal")));
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        app.Command(idMonth);
+        const std::vector<std::wstring> master = fields(app, kLunch);
+        ASSERT_GE(master.size(), 12u);
+        EXPECT_EQ(L"1", master[10]);   // the series
+
+        ViewEvent lunch;
+        ASSERT_TRUE(WaitForEvent(app, kLunch, &lunch));
+        edit(app, lunch.pt, idOccurrence, 100, L"Lunch moved");
+        ViewEvent moved;
+        ASSERT_TRUE(WaitForEvent(app, L"Lunch moved", &moved)) << app.ListBoxes();
+        EXPECT_EQ(lunch.pt.x, moved.pt.x);
+        EXPECT_EQ(lunch.pt.y, moved.pt.y);
+        EXPECT_EQ(master, fields(app, kLunch));
+
+        // Another occurrence, now the first one shown under the series' subject, changes the series.
+        ASSERT_TRUE(WaitForEvent(app, kLunch, &lunch));
+        edit(app, lunch.pt, idSeries, 101, L"Canteen");
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<std::wstring> now = fields(app, kLunch);
+            return now.size() > 1 && now[1] == L"Canteen";
+        })) << app.ListBoxes();
+        std::vector<std::wstring> series = fields(app, kLunch);
+        EXPECT_EQ(L"1", series[10]);
+        EXPECT_TRUE(std::equal(master.begin() + 2, master.end(), series.begin() + 2));
+
+        // The changed occurrence stays as it was.
+        ASSERT_TRUE(FindEvent(app, L"Lunch moved", &moved));
+        saved = sorted(app.DumpEvents());
+        shown = shownLines(app);
+        ASSERT_TRUE(app.Close());
+    }
+
+    AppRun app(L"view-series", true);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+    EXPECT_TRUE(WaitUntil([&] { return sorted(app.DumpEvents()) == saved; })) << app.ListBoxes();
+    std::vector<std::wstring> read = sorted(app.DumpEvents());
+    for (size_t i = 0; i < saved.size(); i++)
+        EXPECT_EQ(saved[i], i < read.size() ? read[i] : L"<none>");
+    app.Command(idMonth);
+    ViewEvent moved;
+    EXPECT_TRUE(WaitForEvent(app, L"Lunch moved", &moved));
+    EXPECT_EQ(shown, shownLines(app));
     EXPECT_TRUE(app.Close());
 }
