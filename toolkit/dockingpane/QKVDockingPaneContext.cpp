@@ -35,6 +35,20 @@ CRect ScreenRectOf(CWnd* pWnd)
 }
 
 BOOL IsWindowShown(HWND hWnd) { return hWnd && ::IsWindowVisible(hWnd); }
+
+template <class T>
+void DeleteAll(CMap<UINT, UINT, T*, T*>& map)
+{
+    POSITION pos = map.GetStartPosition();
+    while (pos)
+    {
+        UINT nKey;
+        T* p;
+        map.GetNextAssoc(pos, nKey, p);
+        delete p;
+    }
+    map.RemoveAll();
+}
 }
 
 void CQKVDockingPaneContext::PlaceWindow(CWnd& wnd, CRect rc)
@@ -397,24 +411,8 @@ void CQKVDockingPaneContext::CancelLoop()
 
 void CQKVDockingPaneContext::DeleteStickerCaches()
 {
-    POSITION pos = m_mapRegions.GetStartPosition();
-    while (pos)
-    {
-        UINT nParts;
-        CRgn* pRgn;
-        m_mapRegions.GetNextAssoc(pos, nParts, pRgn);
-        delete pRgn;
-    }
-    m_mapRegions.RemoveAll();
-    pos = m_mapPictures.GetStartPosition();
-    while (pos)
-    {
-        UINT nKey;
-        CQKVDockingStickerPicture* pPicture;
-        m_mapPictures.GetNextAssoc(pos, nKey, pPicture);
-        delete pPicture;
-    }
-    m_mapPictures.RemoveAll();
+    DeleteAll(m_mapRegions);
+    DeleteAll(m_mapPictures);
 }
 
 void CQKVDockingPaneContext::Move(int x, int y)

@@ -56,6 +56,16 @@ protected:
         return CQKVDockingPaneTabbedContainer::FromNode(p->GetContainer());
     }
     static CRect R(CQKVDockingPaneBase* pNode) { return pNode->GetWindowRect(); }
+    // The shown sticker of these parts, or NULL.
+    CQKVDockingPaneContextStickerWnd* Sticker(UINT nParts)
+    {
+        POSITION pos = C().GetStickers().GetHeadPosition();
+        while (pos)
+            if (CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos))
+                if (p->m_nParts == nParts)
+                    return p;
+        return NULL;
+    }
     // The group's rectangle below its caption: where its edges are judged.
     static CRect Body(CQKVDockingPaneTabbedContainer* pGroup)
     {
@@ -723,12 +733,7 @@ TEST_F(ContextTest, MovingOntoAStickerChoosesItsSide)
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
     CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
     CPoint ptCross = WindowRect(pCross).TopLeft();
-    CQKVDockingPaneContextStickerWnd* pOuterLeft = NULL;
-    POSITION pos = C().GetStickers().GetHeadPosition();
-    while (pos)
-        if (CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos))
-            if (p->m_nParts == qkvStickerLeft)
-                pOuterLeft = p;
+    CQKVDockingPaneContextStickerWnd* pOuterLeft = Sticker(qkvStickerLeft);
     ASSERT_TRUE(pOuterLeft);
 
     C().Move(ptCross.x + 46, ptCross.y + 46);
@@ -902,12 +907,7 @@ TEST_F(ContextTest, StickerWindowsHoldThePictureOfTheirPartsAndHighlight)
     C().Move(ptCross.x + 46, ptCross.y + 12);
     EachHoldsItsPicture("top lit again");
     // The left one lies over the first group, so the cross stays.
-    CQKVDockingPaneContextStickerWnd* pOuter = NULL;
-    POSITION pos = C().GetStickers().GetHeadPosition();
-    while (pos)
-        if (CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos))
-            if (p->m_nParts == qkvStickerLeft)
-                pOuter = p;
+    CQKVDockingPaneContextStickerWnd* pOuter = Sticker(qkvStickerLeft);
     ASSERT_TRUE(pOuter);
     CPoint ptOuter = WindowRect(pOuter).CenterPoint();
     C().Move(ptOuter.x, ptOuter.y);
