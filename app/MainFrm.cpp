@@ -167,7 +167,9 @@ LRESULT CMainFrame::OnCreateControl(WPARAM, LPARAM lParam)
         new CQKVControlComboBox(pRequest->pCommandBar ? pRequest->pCommandBar->GetCommandBars() : CQKVFrameWnd::GetCommandBars());
     pCombo->SetCaption(_T("Theme:"));
     pCombo->SetStyle(qkvStyleCaptionOnly);
-    pCombo->SetWidth(200);
+    // 200 pixels at 96 dpi; with larger fonts the caption and the items grow, and so must the box.
+    CWindowDC dcScreen(NULL);
+    pCombo->SetWidth(::MulDiv(200, dcScreen.GetDeviceCaps(LOGPIXELSX), 96));
     pCombo->SetFlags(qkvControlFlagManualUpdate);
     pCombo->GetDocTemplatesAssigned().SetAt(IDR_MAINFRAME, TRUE);
 

@@ -42,9 +42,9 @@ void AddEvent(AppRun& app, const std::wstring& strSubject)
 
 // No sample data and no settings: "Create new file" chooses a memory file (the extension added after the
 // question), the file is created with the sample set and named in the registry and the title; the second
-// Open of the run asks nothing and shows "Open file"; the document is saved at close. The next run opens the
-// file as XML in Latin-1, keeps a subject outside Latin-1, asks before making the read-only file writable,
-// and lets the user stay when saving at close fails.
+// Open of the run asks nothing and shows "Open file", whose providers the arrow keys choose; the document
+// is saved at close. The next run opens the file as XML in Latin-1, keeps a subject outside Latin-1, asks
+// before making the read-only file writable, and lets the user stay when saving at close fails.
 TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
 {
     std::wstring strFile;
@@ -86,6 +86,24 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
         ASSERT_TRUE(hOpen);
         EXPECT_FALSE(app.FindBox(L"populate the calendar"));
         EXPECT_EQ(strFile, WindowText(GetDlgItem(hOpen, 1028)));
+        // The providers are chosen with the arrow keys too, each with its own fields.
+        auto arrow = [&](int nFrom, UINT uKey) {
+            PostMessageW(GetDlgItem(hOpen, nFrom), WM_KEYDOWN, uKey, 1);
+            PostMessageW(GetDlgItem(hOpen, nFrom), WM_KEYUP, uKey, 0xC0000001);
+        };
+        auto chosen = [&](int nRadio, int nField) {
+            return WaitUntil([&] {
+                return SendMessageW(GetDlgItem(hOpen, nRadio), BM_GETCHECK, 0, 0) == BST_CHECKED &&
+                       (!nField || IsWindowEnabled(GetDlgItem(hOpen, nField)));
+            }, 5000);
+        };
+        arrow(1045, VK_DOWN);
+        EXPECT_TRUE(chosen(1052, 1029)) << "Down from the memory file chooses the database";
+        arrow(1052, VK_DOWN);
+        EXPECT_TRUE(chosen(1053, 0));
+        arrow(1053, VK_UP);
+        arrow(1052, VK_UP);
+        EXPECT_TRUE(chosen(1045, 1028));
         AppRun::Answer(hOpen, IDCANCEL);
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(hOpen); }));
         EXPECT_EQ(9, app.Query(qEventCount));

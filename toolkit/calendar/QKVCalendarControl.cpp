@@ -219,6 +219,9 @@ void CQKVCalendarControl::OnSetFocus(CWnd* pOldWnd)
 void CQKVCalendarControl::OnKillFocus(CWnd* pNewWnd)
 {
     CHoldReference hold(this);
+    // A dialog opened from the keyboard (Enter, a shortcut) leaves the mouse where it was: without this
+    // the tip would stay over the dialog until the mouse moved.
+    HideToolTip();
     CWnd::OnKillFocus(pNewWnd);
 }
 

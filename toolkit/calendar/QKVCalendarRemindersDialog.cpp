@@ -308,9 +308,11 @@ void CQKVCalendarRemindersDialog::OnReminders(QKV_NOTIFY_CODE, WPARAM wParam, LP
     case qkvCalendarRemindersFire:
     case qkvCalendarReminderDismissedAll:
         UpdateFromManager();
+        // Shown above the program's other windows, not activated: a plain show keeps the place in the
+        // z-order that the hidden window had, often behind the frame or another window.
         if (m_bAutoPopup && m_ptrManager && m_ptrManager->GetActiveRemindersCount() > 0 && GetSafeHwnd() &&
             m_reminders.GetCount() > 0)
-            ShowWindow(SW_SHOWNOACTIVATE);
+            SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         break;
     case qkvCalendarReminderSnoozed:
     case qkvCalendarReminderDismissed:

@@ -394,6 +394,15 @@ TEST_F(ControlWindow, TheAddAppointmentTooltipShowsOverFreeRowsOnly)
     EXPECT_FALSE(m_control.IsToolTipVisible()) << "never over an event";
 }
 
+TEST_F(ControlWindow, TheTooltipGoesWhenTheKeyboardFocusGoes)
+{
+    m_control.ShowToolTip(_T("Click to add appointment"), CRect(10, 10, 150, 30),
+                          m_control.GetPaintManager()->m_pDayViewEventPart->GetTextFont(), TRUE);
+    ASSERT_TRUE(m_control.IsToolTipVisible());
+    m_control.SendMessage(WM_KILLFOCUS, 0);
+    EXPECT_FALSE(m_control.IsToolTipVisible());
+}
+
 TEST(ControlInView, AHostingViewLendsItsScrollBars)
 {
     class CLendingView : public CView

@@ -1,6 +1,6 @@
-// The recurrence dialog: the options record each kind gives and reads back, the range checks, the
-// start, end and duration that follow each other through short timers, the duration list, and
-// removing the recurrence.
+// The recurrence dialog: the options record each kind gives and reads back, the arrow keys between the
+// choices, the range checks, the start, end and duration that follow each other through short timers, the
+// duration list, and removing the recurrence.
 #include "calendar_view_support.h"
 #include "dialog_support.h"
 
@@ -137,6 +137,42 @@ TEST_F(RecurrenceDialog, EachKindGivesItsOptionsRecordAndReadsItBack)
         ASSERT_EQ(IDOK, dlg.DoModal());
         EXPECT_EQ(Str(c.expected), Str(Options(ptrMaster))) << c.pszName << ", read back";
     }
+}
+
+// The dialog manager moves between the radio buttons of one choice with the arrow keys, and chooses the
+// one it lands on; a field between two of them would take the focus instead and leave the rest unreachable.
+TEST_F(RecurrenceDialog, TheArrowKeysGoFromChoiceToChoice)
+{
+    struct CASE
+    {
+        int nFrom;
+        UINT uKey;
+        int nChosen;
+    } const arCases[] = {
+        {QKV_IDC_RCUR_DAILY_EVERY, VK_DOWN, QKV_IDC_RCUR_DAILY_WORKDAYS},
+        {QKV_IDC_RCUR_DAILY_WORKDAYS, VK_UP, QKV_IDC_RCUR_DAILY_EVERY},
+        {QKV_IDC_RCUR_ENDAFTER, VK_DOWN, QKV_IDC_RCUR_ENDBY},
+        {QKV_IDC_RCUR_ENDBY, VK_DOWN, QKV_IDC_RCUR_NOEND},
+        {QKV_IDC_RCUR_DAILY, VK_DOWN, QKV_IDC_RCUR_WEEKLY},
+        {QKV_IDC_RCUR_WEEKLY, VK_DOWN, QKV_IDC_RCUR_MONTHLY},
+        {QKV_IDC_RCUR_MONTHLY_DAY, VK_DOWN, QKV_IDC_RCUR_MONTHLY_THE},
+        {QKV_IDC_RCUR_MONTHLY, VK_DOWN, QKV_IDC_RCUR_YEARLY},
+        {QKV_IDC_RCUR_YEARLY_EVERY, VK_DOWN, QKV_IDC_RCUR_YEARLY_THE},
+    };
+    CQKVCalendarEventPtr ptrMaster = Master(DAILY);
+    CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+    D driver;
+    driver.Script({[&](CWnd* p) {
+        for (const CASE& c : arCases)
+        {
+            MSG msg = {::GetDlgItem(p->m_hWnd, c.nFrom), WM_KEYDOWN, c.uKey, 1};
+            EXPECT_TRUE(::IsDialogMessage(p->m_hWnd, &msg));
+            EXPECT_TRUE(p->IsDlgButtonChecked(c.nChosen)) << c.nFrom << " -> " << c.nChosen;
+            EXPECT_TRUE(driver.IsFocusOn(p, c.nChosen)) << c.nFrom << " -> " << c.nChosen;
+        }
+        D::Click(p, IDCANCEL);
+    }});
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
 }
 
 TEST_F(RecurrenceDialog, OutOfRangeAndWrongValuesKeepTheDialogOpenWithTheFocusOnTheValue)

@@ -1,7 +1,8 @@
 // The reminders window on a real (hidden, never activated) window over a control whose reminders
-// manager runs on a test clock: popping up and hiding with the manager's notifications, the row
-// texts and title, the buttons, snooze checks, the minute refresh one row a tick, opening the event,
-// and rows kept in step with the reminders when an event can no longer be found.
+// manager runs on a test clock: popping up (above the windows shown meanwhile) and hiding with the
+// manager's notifications, the row texts and title, the buttons, snooze checks, the minute refresh one
+// row a tick, opening the event, and rows kept in step with the reminders when an event can no longer
+// be found.
 #include "calendar_view_support.h"
 #include "dialog_support.h"
 
@@ -250,6 +251,29 @@ TEST_F(RemindersDialog, PopsUpWhenRemindersFallDueAndHidesWhenTheLastIsDismissed
     Tick(DT(2024, 3, 5, 10, 6));
     EXPECT_FALSE(m_dlg.IsWindowVisible());
     EXPECT_STREQ(_T("Walk | 14 minute(s)"), Rows());
+}
+
+// A window shown while the reminders window was hidden (the frame, a message box's owner) lies above it in
+// the z-order; a reminder that falls due must not pop up behind it.
+TEST_F(RemindersDialog, PopsUpAboveTheWindowsShownWhileItWasHidden)
+{
+    HWND hOther = ::CreateWindowEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, _T("Static"), _T(""), WS_POPUP, -30000, -29000,
+                                   50, 50, NULL, NULL, NULL, NULL);
+    ASSERT_TRUE(hOther);
+    ::SetWindowPos(hOther, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    auto isAbove = [](HWND hUpper, HWND hLower) {
+        for (HWND h = ::GetTopWindow(NULL); h; h = ::GetWindow(h, GW_HWNDNEXT))
+            if (h == hUpper || h == hLower)
+                return h == hUpper;
+        return false;
+    };
+    ASSERT_TRUE(isAbove(hOther, m_dlg.m_hWnd));
+
+    AddReminded(DT(2024, 3, 5, 9, 50), _T("Call"));
+    Tick(DT(2024, 3, 5, 9, 40));
+    ASSERT_TRUE(m_dlg.IsWindowVisible());
+    EXPECT_TRUE(isAbove(m_dlg.m_hWnd, hOther));
+    ::DestroyWindow(hOther);
 }
 
 TEST_F(RemindersDialog, SnoozeRefusesAnUnreadableOrTooShortTime)
