@@ -394,13 +394,25 @@ TEST_F(ControlWindow, TheAddAppointmentTooltipShowsOverFreeRowsOnly)
     EXPECT_FALSE(m_control.IsToolTipVisible()) << "never over an event";
 }
 
-TEST_F(ControlWindow, TheTooltipGoesWhenTheKeyboardFocusGoes)
+TEST_F(ControlWindow, TheTooltipGoesWhenTheKeyboardFocusGoesOrTheRightButtonIsPressed)
 {
-    m_control.ShowToolTip(_T("Click to add appointment"), CRect(10, 10, 150, 30),
-                          m_control.GetPaintManager()->m_pDayViewEventPart->GetTextFont(), TRUE);
-    ASSERT_TRUE(m_control.IsToolTipVisible());
-    m_control.SendMessage(WM_KILLFOCUS, 0);
-    EXPECT_FALSE(m_control.IsToolTipVisible());
+    // A dialog opened from the keyboard takes the focus; a context menu opens on the right button and takes
+    // no focus. Neither may leave the tip drawn over it.
+    const struct
+    {
+        UINT nMsg;
+        WPARAM wParam;
+        LPARAM lParam;
+    } cases[] = {{WM_KILLFOCUS, 0, 0}, {WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 40)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nMsg);
+        m_control.ShowToolTip(_T("Click to add appointment"), CRect(10, 10, 150, 30),
+                              m_control.GetPaintManager()->m_pDayViewEventPart->GetTextFont(), TRUE);
+        ASSERT_TRUE(m_control.IsToolTipVisible());
+        m_control.SendMessage(c.nMsg, c.wParam, c.lParam);
+        EXPECT_FALSE(m_control.IsToolTipVisible());
+    }
 }
 
 TEST(ControlInView, AHostingViewLendsItsScrollBars)
