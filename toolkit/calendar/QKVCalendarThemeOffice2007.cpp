@@ -105,6 +105,8 @@ CQKVCalendarThemeOffice2007::CQKVCalendarThemeOffice2007()
 CQKVCalendarThemeOffice2007::~CQKVCalendarThemeOffice2007()
 {
     m_Sink.UnadviseAll();
+    m_bKeepImages = FALSE;
+    DropKeptImages();
     if (m_pControl)
         OnBeforeDestroy();
     m_pControl = NULL;
@@ -207,6 +209,7 @@ BOOL CQKVCalendarThemeOffice2007::FontExists(LPCTSTR pcszFaceName)
 
 void CQKVCalendarThemeOffice2007::RefreshMetrics(BOOL bRefreshChildren)
 {
+    DropKeptImages();
     CQKVCalendarTheme::RefreshMetrics(FALSE);
     m_clrBase.SetStandardValue(GetStyleColor(_T("BaseColor"), kStandardBaseColor));
 
@@ -269,12 +272,50 @@ COLORREF CQKVCalendarThemeOffice2007::GetStyleColor(LPCTSTR pcszName, COLORREF c
     return clr == (COLORREF)-1 ? clrDefault : clr;
 }
 
+void CQKVCalendarThemeOffice2007::DropKeptImages()
+{
+    m_transparentImages.RemoveAll();
+    POSITION pos = m_mapKeptImages.GetStartPosition();
+    while (pos)
+    {
+        CString strName;
+        CQKVOffice2007Image* pImage = NULL;
+        m_mapKeptImages.GetNextAssoc(pos, strName, pImage);
+        if (pImage)
+            pImage->InternalRelease();
+    }
+    m_mapKeptImages.RemoveAll();
+}
+
 CQKVOffice2007Image* CQKVCalendarThemeOffice2007::GetImage(LPCTSTR pcszImageName)
 {
     if (!m_pImages || !m_pImageList || !pcszImageName)
         return NULL;
-    CQKVOffice2007Images* pStyle = ValidStyle();
     BOOL bStandard = IsBaseColorStandard();
+    if (m_bKeepImages)
+    {
+        if (bStandard != m_bKeptForStandard)
+        {
+            DropKeptImages();
+            m_bKeptForStandard = bStandard;
+        }
+        CQKVOffice2007Image* pKept = NULL;
+        if (m_mapKeptImages.Lookup(pcszImageName, pKept))
+            return pKept;
+    }
+    CQKVOffice2007Image* pImage = FindImage(pcszImageName, bStandard);
+    if (m_bKeepImages)
+    {
+        if (pImage)
+            pImage->InternalAddRef();
+        m_mapKeptImages.SetAt(pcszImageName, pImage);
+    }
+    return pImage;
+}
+
+CQKVOffice2007Image* CQKVCalendarThemeOffice2007::FindImage(LPCTSTR pcszImageName, BOOL bStandard)
+{
+    CQKVOffice2007Images* pStyle = ValidStyle();
     if (pStyle && bStandard)
     {
         if (CQKVOffice2007Image* pImage = pStyle->GetImage(pcszImageName))
@@ -294,16 +335,20 @@ CQKVOffice2007Image* CQKVCalendarThemeOffice2007::GetImage(LPCTSTR pcszImageName
 void CQKVCalendarThemeOffice2007::SetControl(CQKVCalendarControl* pControl)
 {
     m_Sink.UnadviseAll();
+    m_bKeepImages = FALSE;
+    DropKeptImages();
     CQKVCalendarTheme::SetControl(pControl);
     CQKVOffice2007Images* pStyle = QKVGetOffice2007Images();
     if (pControl && pStyle && pStyle->GetConnection())
-        m_Sink.Advise(pStyle->GetConnection(), QKV_NC_STYLE_IMAGES_CHANGED, &CQKVCalendarThemeOffice2007::OnEvent);
+        m_bKeepImages = m_Sink.Advise(pStyle->GetConnection(), QKV_NC_STYLE_IMAGES_CHANGED,
+                                      &CQKVCalendarThemeOffice2007::OnEvent) != 0;
 }
 
 void CQKVCalendarThemeOffice2007::OnEvent(QKV_NOTIFY_CODE dwNotifyCode, WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
     if (dwNotifyCode != QKV_NC_STYLE_IMAGES_CHANGED)
         return;
+    DropKeptImages();
     RefreshMetrics(TRUE);
     if (m_pControl)
         m_pControl->RedrawControl(FALSE);
