@@ -954,6 +954,34 @@ std::vector<int> PlaceNumbersPairByPair(CQKVCalendarDayViewGroup* pGroup, COleDa
 }
 }   // namespace
 
+TEST_F(Theme2007Places, AKeptAnswerServesOnlyTheSameSpans)
+{
+    // One builder places the same day again and again, as the theme's group part keeps one: each time
+    // it must place as though it had never placed before.
+    COleDateTime dtDay(2024, 3, 6, 0, 0, 0);
+    m_ptrView->SetScaleInterval(COleDateTimeSpan(0, 0, 30, 0));
+    CQKVCalendarEventPtr ptrA = Add(dtDay + COleDateTimeSpan(0, 9, 0, 0), dtDay + COleDateTimeSpan(0, 10, 0, 0), _T("A"));
+    Add(dtDay + COleDateTimeSpan(0, 10, 0, 0), dtDay + COleDateTimeSpan(0, 11, 0, 0), _T("B"));
+    Add(dtDay + COleDateTimeSpan(0, 10, 30, 0), dtDay + COleDateTimeSpan(0, 11, 0, 0), _T("C"));
+    CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder builder;
+    auto place = [&](const char* pszWhen) {
+        Show(dtDay, 1);
+        std::vector<int> arExpected = PlaceNumbersPairByPair(Group(), dtDay);
+        builder.BuildPlaces(Group());
+        for (int i = 0; i < Group()->GetViewEventsCount(); i++)
+            EXPECT_EQ(arExpected[i], Group()->GetViewEvent(i)->GetEventPlaceNumber()) << pszWhen << " event " << i;
+        return arExpected;
+    };
+    std::vector<int> arFirst = place("first");
+    EXPECT_EQ(arFirst, place("unchanged"));
+    // A longer A overlaps B and C as well: the same events in the same order, all placed anew.
+    ptrA->SetEndTime(dtDay + COleDateTimeSpan(0, 10, 45, 0));
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(ptrA));
+    EXPECT_NE(arFirst, place("A longer"));
+    Add(dtDay + COleDateTimeSpan(0, 9, 15, 0), dtDay + COleDateTimeSpan(0, 9, 45, 0), _T("D"));
+    place("one more");
+}
+
 TEST_F(Theme2007Places, CrowdedDaysPlaceAsPairByPair)
 {
     // Events on a grid of minutes so that many start together or touch; some start the day before,
