@@ -471,13 +471,13 @@ void CQKVCalendarThemeOffice2007::DrawEventHighlight(CDC* pDC, int x, int y, int
         COLORREF clrTop = LightenColor(76, clrLight);
         CRect rcLine(x, y + nInset + (nInset == 0 ? 1 : 0), x + 1, yBottom - nInset);
         QKVGetDrawHelpers()->GradientFill(pDC, rcLine, clrTop, LightenColor(15, clrDark), FALSE);
-        CQKVPenDC penDC(pDC, clrTop);
+        CQKVPenDC penDC(pDC, QKVCalendarSolidPen(clrTop));
         pDC->MoveTo(rcLine.left, rcLine.top);
         pDC->LineTo(x + nInset, y);
     }
     if (bCorner)
     {
-        CQKVPenDC penDC(pDC, LightenColor(80, clrLight));
+        CQKVPenDC penDC(pDC, QKVCalendarSolidPen(LightenColor(80, clrLight)));
         pDC->MoveTo(xRight - 4, y);
         pDC->LineTo(xRight, y + 4);
     }
@@ -545,6 +545,9 @@ CSize QKVDrawSubjectAndLocation(CDC* pDC, CString strSubject, CString strLocatio
         int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
         COLORREF clrOld = pDC->GetTextColor();
         auto drawText = [&](CQKVCalendarTheme::CThemeFontColorSetValue* pSet, const CString& str, CRect rcText) {
+            // No location is the usual case: nothing to draw, nothing to select for it.
+            if (str.IsEmpty())
+                return;
             fontDC.SetFont(pSet->GetFont());
             pDC->SetTextColor(pSet->GetColor());
             pDC->DrawText(str, rcText, uDraw);
