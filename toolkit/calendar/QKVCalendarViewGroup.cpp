@@ -222,7 +222,7 @@ CQKVCalendarEventsPtr CQKVCalendarViewGroup::RetrieveGroupDayEvents(COleDateTime
         if (ptrDay)
             ptrEvents->Append(ptrDay);
     }
-    ptrEvents->Sort(CompareEventsForView);
+    pView->GetViewOrderCache().SortForView(ptrEvents);
 
     // Two copies of one stored event show once; the copy being dragged always shows.
     CQKVCalendarEvent* pDragged = pView->GetDraggingEventNew();
