@@ -516,54 +516,72 @@ CSize QKVDrawSubjectAndLocation(CDC* pDC, CString strSubject, CString strLocatio
                                 CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet, const CRect& rc, UINT uFormat,
                                 UINT uAlign)
 {
+    CQKVSubjectAndLocationLine line(pDC, strSubject, strLocation, pSubjectSet, pLocationSet);
+    if (!((uFormat | uAlign) & DT_CALCRECT))
+        line.Draw(rc, uFormat, uAlign);
+    return line.GetSize();
+}
+
+CQKVSubjectAndLocationLine::CQKVSubjectAndLocationLine(CDC* pDC, CString strSubject, CString strLocation,
+                                                       CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
+                                                       CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet)
+    : m_pDC(pDC), m_pSubjectSet(pSubjectSet), m_pLocationSet(pLocationSet), m_strSubject(strSubject),
+      m_strLocation(strLocation), m_szSubject(0, 0), m_szLocation(0, 0), m_szLine(0, 0), m_nGap(0)
+{
     if (!pDC || !pSubjectSet || !pLocationSet)
-        return CSize(0, 0);
-    CQKVCalendarUtils::ReplaceNewLinesWithSpaces(strSubject);
-    CQKVCalendarUtils::ReplaceNewLinesWithSpaces(strLocation);
+        return;
+    CQKVCalendarUtils::ReplaceNewLinesWithSpaces(m_strSubject);
+    CQKVCalendarUtils::ReplaceNewLinesWithSpaces(m_strLocation);
 
     CQKVFontDC fontDC(pDC, pLocationSet->GetFont());
-    CSize szLocation = pDC->GetTextExtent(strLocation);
+    m_szLocation = pDC->GetTextExtent(m_strLocation);
     fontDC.SetFont(pSubjectSet->GetFont());
-    CSize szSubject = pDC->GetTextExtent(strSubject);
-    int nGap = strSubject.IsEmpty() ? 0 : szSubject.cx / strSubject.GetLength() / 2 + 1;
-    int nWidth = szSubject.cx + szLocation.cx + nGap + 2;
+    m_szSubject = pDC->GetTextExtent(m_strSubject);
+    m_nGap = m_strSubject.IsEmpty() ? 0 : m_szSubject.cx / m_strSubject.GetLength() / 2 + 1;
+    m_szLine = CSize(m_szSubject.cx + m_szLocation.cx + m_nGap + 2, std::max(m_szSubject.cy, m_szLocation.cy));
+}
 
-    if (!((uFormat | uAlign) & DT_CALCRECT))
+void CQKVSubjectAndLocationLine::Draw(const CRect& rc, UINT uFormat, UINT uAlign)
+{
+    CDC* pDC = m_pDC;
+    if (!pDC || !m_pSubjectSet || !m_pLocationSet)
+        return;
+    int nWidth = m_szLine.cx;
+    int x0 = rc.left, x1 = std::min(x0 + nWidth, (int)rc.right);
+    UINT uDraw;
+    if (nWidth < rc.Width() && (uAlign & DT_CENTER))
     {
-        int x0 = rc.left, x1 = std::min(x0 + nWidth, (int)rc.right);
-        UINT uDraw;
-        if (nWidth < rc.Width() && (uAlign & DT_CENTER))
-        {
-            int nShift = (rc.Width() - nWidth) / 2;
-            x0 += nShift;
-            x1 += nShift;
-            uDraw = (uAlign & ~DT_CENTER) | DT_NOPREFIX | DT_SINGLELINE;
-        }
-        else
-            uDraw = uFormat | DT_NOPREFIX | DT_SINGLELINE;
-
-        int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
-        COLORREF clrOld = pDC->GetTextColor();
-        auto drawText = [&](CQKVCalendarTheme::CThemeFontColorSetValue* pSet, const CString& str, CRect rcText) {
-            // No location is the usual case: nothing to draw, nothing to select for it.
-            if (str.IsEmpty())
-                return;
-            fontDC.SetFont(pSet->GetFont());
-            pDC->SetTextColor(pSet->GetColor());
-            pDC->DrawText(str, rcText, uDraw);
-        };
-        if (uDraw & DT_RIGHT)
-        {
-            drawText(pLocationSet, strLocation, CRect(x0, rc.top, x1, rc.bottom));
-            drawText(pSubjectSet, strSubject, CRect(x0, rc.top, std::max((int)(x1 - szLocation.cx - nGap), x0), rc.bottom));
-        }
-        else
-        {
-            drawText(pSubjectSet, strSubject, CRect(x0, rc.top, x1, rc.bottom));
-            drawText(pLocationSet, strLocation, CRect(std::min((int)(x0 + szSubject.cx + nGap), x1), rc.top, x1, rc.bottom));
-        }
-        pDC->SetTextColor(clrOld);
-        pDC->SetBkMode(nOldBkMode);
+        int nShift = (rc.Width() - nWidth) / 2;
+        x0 += nShift;
+        x1 += nShift;
+        uDraw = (uAlign & ~DT_CENTER) | DT_NOPREFIX | DT_SINGLELINE;
     }
-    return CSize(nWidth, std::max(szSubject.cy, szLocation.cy));
+    else
+        uDraw = uFormat | DT_NOPREFIX | DT_SINGLELINE;
+
+    CQKVFontDC fontDC(pDC, NULL);   // each text selects its own font
+    int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
+    COLORREF clrOld = pDC->GetTextColor();
+    auto drawText = [&](CQKVCalendarTheme::CThemeFontColorSetValue* pSet, const CString& str, CRect rcText) {
+        // No location is the usual case: nothing to draw, nothing to select for it.
+        if (str.IsEmpty())
+            return;
+        fontDC.SetFont(pSet->GetFont());
+        pDC->SetTextColor(pSet->GetColor());
+        pDC->DrawText(str, rcText, uDraw);
+    };
+    if (uDraw & DT_RIGHT)
+    {
+        drawText(m_pLocationSet, m_strLocation, CRect(x0, rc.top, x1, rc.bottom));
+        drawText(m_pSubjectSet, m_strSubject,
+                 CRect(x0, rc.top, std::max((int)(x1 - m_szLocation.cx - m_nGap), x0), rc.bottom));
+    }
+    else
+    {
+        drawText(m_pSubjectSet, m_strSubject, CRect(x0, rc.top, x1, rc.bottom));
+        drawText(m_pLocationSet, m_strLocation,
+                 CRect(std::min((int)(x0 + m_szSubject.cx + m_nGap), x1), rc.top, x1, rc.bottom));
+    }
+    pDC->SetTextColor(clrOld);
+    pDC->SetBkMode(nOldBkMode);
 }

@@ -296,3 +296,23 @@ CSize QKVDrawSubjectAndLocation(CDC* pDC, CString strSubject, CString strLocatio
                                 CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet, const CRect& rc, UINT uFormat,
                                 UINT uAlign);
 
+// The same line measured once, for parts that size a rectangle by it and then draw it there.
+class CQKVSubjectAndLocationLine
+{
+public:
+    CQKVSubjectAndLocationLine(CDC* pDC, CString strSubject, CString strLocation,
+                               CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
+                               CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet);
+    // What QKVDrawSubjectAndLocation answers.
+    CSize GetSize() const { return m_szLine; }
+    // QKVDrawSubjectAndLocation without DT_CALCRECT.
+    void Draw(const CRect& rc, UINT uFormat, UINT uAlign);
+
+private:
+    CDC* m_pDC;
+    CQKVCalendarTheme::CThemeFontColorSetValue *m_pSubjectSet, *m_pLocationSet;
+    CString m_strSubject, m_strLocation;
+    CSize m_szSubject, m_szLocation, m_szLine;
+    int m_nGap;
+};
+

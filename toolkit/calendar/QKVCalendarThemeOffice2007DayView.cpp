@@ -1365,9 +1365,8 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::Draw(CCmdTarget* pOb
     }
     else
     {
-        CSize szText = QKVDrawSubjectAndLocation(pDC, strSubject, strLocation, &set.fcsetSubject, &set.fcsetLocation,
-                                                 rcText, DT_CALCRECT | DT_VCENTER,
-                                                 DT_CENTER | DT_VCENTER);
+        CQKVSubjectAndLocationLine line(pDC, strSubject, strLocation, &set.fcsetSubject, &set.fcsetLocation);
+        CSize szText = line.GetSize();
         rcIcons.left = std::min(rcIcons.left + rcText.Height(), rcIcons.right);
         CSize szIcons = DrawEventIcons(pViewEvent, pDC, rcIcons, TRUE);
         if (szIcons.cy < rcIcons.Height())
@@ -1381,8 +1380,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::Draw(CCmdTarget* pOb
         }
         else
             rcText.right -= szIcons.cx + 2;
-        QKVDrawSubjectAndLocation(pDC, strSubject, strLocation, &set.fcsetSubject, &set.fcsetLocation, rcText,
-                                  DT_VCENTER, DT_CENTER | DT_VCENTER);
+        line.Draw(rcText, DT_VCENTER, DT_CENTER | DT_VCENTER);
     }
     DrawEventIcons(pViewEvent, pDC, rcIcons, FALSE);
 }
