@@ -219,7 +219,11 @@ CQKVCalendarEventsPtr CQKVCalendarViewGroup::RetrieveGroupDayEvents(COleDateTime
         if (!pResource)
             continue;
         CQKVCalendarEventsPtr ptrDay = pView->RetrieveDayEvents(pResource, dtDay);
-        if (ptrDay)
+        // The first list, when nobody else holds it, is taken whole: appending it would add and drop
+        // a reference on each of a crowded day's events, which lie all over the store.
+        if (ptrDay && ptrEvents->GetCount() == 0 && ptrDay->m_dwRef == 1)
+            ptrEvents = ptrDay;
+        else if (ptrDay)
             ptrEvents->Append(ptrDay);
     }
     pView->GetViewOrderCache().SortForView(ptrEvents);
