@@ -226,7 +226,8 @@ CQKVCalendarEventsPtr CQKVCalendarViewGroup::RetrieveGroupDayEvents(COleDateTime
         else if (ptrDay)
             ptrEvents->Append(ptrDay);
     }
-    pView->GetViewOrderCache().SortForView(ptrEvents);
+    pView->GetViewOrderCache().SortForView(ptrEvents, (DATE)dtDay,
+                                           m_pResources->GetCount() > 0 ? m_pResources->GetAt(0) : NULL);
 
     // Two copies of one stored event show once; the copy being dragged always shows.
     CQKVCalendarEvent* pDragged = pView->GetDraggingEventNew();

@@ -32,7 +32,7 @@ void CQKVCalendarViewOrderCache::RemoveAll()
     m_arOrders.clear();
 }
 
-void CQKVCalendarViewOrderCache::SortForView(CQKVCalendarEvents* pEvents)
+void CQKVCalendarViewOrderCache::SortForView(CQKVCalendarEvents* pEvents, DATE dtDay, const void* pResource)
 {
     if (!pEvents)
         return;
@@ -53,6 +53,8 @@ void CQKVCalendarViewOrderCache::SortForView(CQKVCalendarEvents* pEvents)
     }
 
     SOrder order;
+    order.dtDay = dtDay;
+    order.pResource = pResource;
     order.arIn.assign(ppEvents, ppEvents + n);
     pEvents->Sort(CompareEventsForView);
     for (int i = 0; i < n; i++)
@@ -63,6 +65,16 @@ void CQKVCalendarViewOrderCache::SortForView(CQKVCalendarEvents* pEvents)
     order.arOut.assign(ppEvents, ppEvents + n);
     for (CQKVCalendarEvent* pEvent : order.arIn)
         pEvent->InternalAddRef();
+    // The group's earlier order goes: it keeps events alive that may have left the store.
+    for (size_t i = 0; i < m_arOrders.size(); i++)
+    {
+        if (m_arOrders[i].dtDay == dtDay && m_arOrders[i].pResource == pResource)
+        {
+            Release(m_arOrders[i]);
+            m_arOrders.erase(m_arOrders.begin() + i);
+            break;
+        }
+    }
     if (m_arOrders.size() >= MAX_ORDERS)
     {
         Release(m_arOrders.front());

@@ -6,6 +6,8 @@
 // it keeps, so that no other event can take a kept one's address. Any other list is sorted anew.
 #pragma once
 
+#include <framework/OleDateTime.h>
+
 #include <vector>
 
 class CQKVCalendarEvent;
@@ -19,14 +21,17 @@ public:
     CQKVCalendarViewOrderCache(const CQKVCalendarViewOrderCache&) = delete;
     CQKVCalendarViewOrderCache& operator=(const CQKVCalendarViewOrderCache&) = delete;
 
-    // pEvents in the order of CompareEventsForView.
-    void SortForView(CQKVCalendarEvents* pEvents);
+    // pEvents in the order of CompareEventsForView. The day and its first resource name the order
+    // kept for the group: a new one replaces it (the events are compared, not the names).
+    void SortForView(CQKVCalendarEvents* pEvents, DATE dtDay, const void* pResource);
     void RemoveAll();
     int GetCount() const { return (int)m_arOrders.size(); }
 
 private:
     struct SOrder
     {
+        DATE dtDay;
+        const void* pResource;
         std::vector<CQKVCalendarEvent*> arIn;    // as asked, one reference each
         std::vector<CQKVCalendarEvent*> arOut;   // the same events in view order
     };

@@ -175,7 +175,7 @@ TEST_F(DayViewModel, AKeptDayOrderServesOnlyTheSameStoredEvents)
     for (int i = 0; i < 20; i++)
         EXPECT_EQ(arEvents[i]->GetSubject(), arFirst[i]) << i;
     EXPECT_EQ(arFirst, subjects());
-    ASSERT_GE(m_ptrView->GetViewOrderCache().GetCount(), 1) << "the order was kept";
+    ASSERT_EQ(1, m_ptrView->GetViewOrderCache().GetCount()) << "the order was kept";
 
     // E5 moves before all the others: a new stored event, so the day is sorted anew.
     arEvents[5]->SetStartTime(dtDay + COleDateTimeSpan(0, 1, 0, 0));
@@ -186,6 +186,7 @@ TEST_F(DayViewModel, AKeptDayOrderServesOnlyTheSameStoredEvents)
     EXPECT_EQ(CString(_T("E5")), arMoved[0]);
     EXPECT_EQ(CString(_T("E0")), arMoved[1]);
     EXPECT_EQ(CString(_T("E6")), arMoved[6]);
+    EXPECT_EQ(1, m_ptrView->GetViewOrderCache().GetCount()) << "the new order replaced the group's old one";
 }
 
 TEST_F(DayViewModel, ScaleIntervalChangesNotifyTheOptionsAndTheScale)
