@@ -35,6 +35,20 @@ CRect ScreenRectOf(CWnd* pWnd)
 }
 
 BOOL IsWindowShown(HWND hWnd) { return hWnd && ::IsWindowVisible(hWnd); }
+
+template <class T>
+void DeleteAll(CMap<UINT, UINT, T*, T*>& map)
+{
+    POSITION pos = map.GetStartPosition();
+    while (pos)
+    {
+        UINT nKey;
+        T* p;
+        map.GetNextAssoc(pos, nKey, p);
+        delete p;
+    }
+    map.RemoveAll();
+}
 }
 
 void CQKVDockingPaneContext::PlaceWindow(CWnd& wnd, CRect rc)
@@ -42,7 +56,20 @@ void CQKVDockingPaneContext::PlaceWindow(CWnd& wnd, CRect rc)
     // Most moves leave the preview where it is; even a move to the same place costs the display a round trip.
     if (wnd.GetSafeHwnd() == NULL || (wnd.IsWindowVisible() && ScreenRectOf(&wnd) == rc))
         return;
-    wnd.SetWindowPos(NULL, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ShowWindowAt(wnd, rc, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void CQKVDockingPaneContext::ShowWindowAt(CWnd& wnd, CRect rc, UINT nFlags)
+{
+    if (wnd.IsWindowVisible())
+    {
+        wnd.SetWindowPos(NULL, rc.left, rc.top, rc.Width(), rc.Height(), nFlags);
+        return;
+    }
+    // A hidden window uncovers nothing and has no frame to draw: shown without the system's redrawing (a
+    // frame paint and an erase, each a round trip to the display), it only asks for its own paint.
+    wnd.SetWindowPos(NULL, rc.left, rc.top, rc.Width(), rc.Height(), nFlags | SWP_NOREDRAW);
+    wnd.Invalidate(FALSE);
 }
 
 void CQKVDockingPaneContext::HideWindow(CWnd& wnd)
@@ -85,7 +112,7 @@ CQKVDockingPaneContext::CQKVDockingPaneContext()
 
 CQKVDockingPaneContext::~CQKVDockingPaneContext()
 {
-    DeleteRegions();
+    DeleteStickerCaches();
     DestroyStickers();
     if (m_wndPreview.GetSafeHwnd())
         m_wndPreview.DestroyWindow();
@@ -378,22 +405,14 @@ void CQKVDockingPaneContext::CancelLoop()
             UpdateDragFeedback(TRUE);
         UnlockDesktop();
     }
-    // Regions belong to one drag (the style may change before the next).
-    DeleteRegions();
+    DeleteStickerCaches();
     m_bLiveMode = FALSE;
 }
 
-void CQKVDockingPaneContext::DeleteRegions()
+void CQKVDockingPaneContext::DeleteStickerCaches()
 {
-    POSITION pos = m_mapRegions.GetStartPosition();
-    while (pos)
-    {
-        UINT nParts;
-        CRgn* pRgn;
-        m_mapRegions.GetNextAssoc(pos, nParts, pRgn);
-        delete pRgn;
-    }
-    m_mapRegions.RemoveAll();
+    DeleteAll(m_mapRegions);
+    DeleteAll(m_mapPictures);
 }
 
 void CQKVDockingPaneContext::Move(int x, int y)

@@ -55,6 +55,19 @@ protected:
 
 typedef CList<CQKVDockingPaneContextStickerWnd*, CQKVDockingPaneContextStickerWnd*> CQKVDockingStickerList;
 
+// What a sticker shows for one set of parts and highlight, drawn once per drag and kept in a memory DC of its
+// own: a sticker shown again, or lit again, only copies it.
+class CQKVDockingStickerPicture
+{
+public:
+    CQKVDockingStickerPicture() : m_hOldBitmap(NULL) {}
+    ~CQKVDockingStickerPicture();
+
+    CDC m_dc;
+    CBitmap m_bitmap;
+    HGDIOBJ m_hOldBitmap;
+};
+
 class CQKVDockingPaneContext
 {
 public:
@@ -105,6 +118,9 @@ public:
     int GetStickerStyle() const;
     // The window region of a part combination, built once per drag from the sticker's non-black pixels.
     CRgn* GetStickerRegion(UINT nParts);
+    // A memory DC holding what the sticker shows now (its parts and highlight), drawn once per drag; NULL when
+    // it cannot be made.
+    HDC GetStickerPicture(CQKVDockingPaneContextStickerWnd* pSticker);
 
     // State of the drag, for the windows that take part and for inspection.
     CQKVDockingPaneManager* m_pManager;
@@ -128,6 +144,7 @@ public:
     CQKVDockingPaneContextAlphaWnd& GetPreviewWnd() { return m_wndPreview; }
     CQKVDockingPaneContextAlphaWnd& GetTabPreviewWnd() { return m_wndTabPreview; }
     INT_PTR GetCachedRegionCount() const { return m_mapRegions.GetCount(); }
+    INT_PTR GetCachedPictureCount() const { return m_mapPictures.GetCount(); }
 
 protected:
     // Sends the pending paint messages; FALSE when the quit message came (posted again).
@@ -135,10 +152,14 @@ protected:
     void LockDesktop();
     void UnlockDesktop();
     void DrawOutline(CRect rc, BOOL bAttach, BOOL bRemove);
-    void DeleteRegions();
+    // Drops the regions and pictures of the stickers: they belong to one drag (the style may change before
+    // the next).
+    void DeleteStickerCaches();
     // Shows a feedback window at a screen rectangle, or hides it, keeping it for the rest of the drag.
     static void PlaceWindow(CWnd& wnd, CRect rc);
     static void HideWindow(CWnd& wnd);
+    // Moves, sizes or shows a feedback window (no frame, erased by its own paint) with the given flags.
+    static void ShowWindowAt(CWnd& wnd, CRect rc, UINT nFlags);
     // Hides the shown stickers and keeps them for reuse: a shaped top-level window costs far more to make.
     void HideStickers();
     void HideSticker(CQKVDockingPaneContextStickerWnd* pSticker);
@@ -174,6 +195,8 @@ protected:
     BOOL m_bCanDock;
     CRect m_rcLastFeedback;
     CMap<UINT, UINT, CRgn*, CRgn*> m_mapRegions;
+    // Keyed by the parts in the low byte and the highlighted part in the next.
+    CMap<UINT, UINT, CQKVDockingStickerPicture*, CQKVDockingStickerPicture*> m_mapPictures;
     int m_nDirection;
     CDC* m_pDC;
     BOOL m_bDesktopLocked;

@@ -266,6 +266,11 @@ LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam
         CPaintDC dcPaint(this);
         CRect rc;
         GetClientRect(&rc);
+        if (HDC hPicture = m_pContext->GetStickerPicture(this))
+        {
+            ::BitBlt(dcPaint.GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), hPicture, 0, 0, SRCCOPY);
+            return 0;
+        }
         CQKVBufferDC dc(dcPaint.GetSafeHdc(), rc);
         DrawSticker(&dc);
         return 0;
@@ -343,6 +348,37 @@ CRgn* CQKVDockingPaneContext::GetStickerRegion(UINT nParts)
     return pRgn;
 }
 
+CQKVDockingStickerPicture::~CQKVDockingStickerPicture()
+{
+    if (m_hOldBitmap)
+        m_dc.SelectObject(m_hOldBitmap);
+}
+
+HDC CQKVDockingPaneContext::GetStickerPicture(CQKVDockingPaneContextStickerWnd* pSticker)
+{
+    UINT nKey = (pSticker->m_nParts & 0xFF) | (pSticker->m_nHighlighted & 0xFF) << 8;
+    CQKVDockingStickerPicture* pPicture = NULL;
+    if (m_mapPictures.Lookup(nKey, pPicture))
+        return pPicture->m_dc.GetSafeHdc();
+    // Drawn as a paint would draw it: the parts over black, which the window region leaves out.
+    CSize sz = GetStickerSize(pSticker->m_nParts);
+    pPicture = new CQKVDockingStickerPicture();
+    {
+        CWindowDC dcScreen(NULL);
+        if (!pPicture->m_dc.CreateCompatibleDC(&dcScreen) ||
+            !pPicture->m_bitmap.CreateCompatibleBitmap(&dcScreen, sz.cx, sz.cy))
+        {
+            delete pPicture;
+            return NULL;
+        }
+    }
+    pPicture->m_hOldBitmap = pPicture->m_dc.SelectObject((HGDIOBJ)pPicture->m_bitmap.GetSafeHandle());
+    pPicture->m_dc.FillSolidRect(0, 0, sz.cx, sz.cy, RGB(0, 0, 0));
+    pSticker->DrawSticker(&pPicture->m_dc);
+    m_mapPictures.SetAt(nKey, pPicture);
+    return pPicture->m_dc.GetSafeHdc();
+}
+
 CQKVDockingPaneContextStickerWnd* CQKVDockingPaneContext::CreateSticker(CRect rc, UINT nParts)
 {
     if (nParts == 0 || nParts == qkvStickerCross)
@@ -403,7 +439,7 @@ void CQKVDockingPaneContext::PlaceSticker(CQKVDockingPaneContextStickerWnd* pSti
     if (rcOld.Size() == rc.Size())
         nFlags |= SWP_NOSIZE;
     if ((nFlags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) || !pSticker->IsWindowVisible())
-        pSticker->SetWindowPos(NULL, rc.left, rc.top, rc.Width(), rc.Height(), nFlags);
+        ShowWindowAt(*pSticker, rc, nFlags);
     // A window shown again, or moved, keeps no picture of its last place, parts and highlight.
     pSticker->Invalidate(FALSE);
 }

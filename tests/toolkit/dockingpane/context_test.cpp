@@ -56,6 +56,16 @@ protected:
         return CQKVDockingPaneTabbedContainer::FromNode(p->GetContainer());
     }
     static CRect R(CQKVDockingPaneBase* pNode) { return pNode->GetWindowRect(); }
+    // The shown sticker of these parts, or NULL.
+    CQKVDockingPaneContextStickerWnd* Sticker(UINT nParts)
+    {
+        POSITION pos = C().GetStickers().GetHeadPosition();
+        while (pos)
+            if (CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos))
+                if (p->m_nParts == nParts)
+                    return p;
+        return NULL;
+    }
     // The group's rectangle below its caption: where its edges are judged.
     static CRect Body(CQKVDockingPaneTabbedContainer* pGroup)
     {
@@ -723,12 +733,7 @@ TEST_F(ContextTest, MovingOntoAStickerChoosesItsSide)
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
     CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
     CPoint ptCross = WindowRect(pCross).TopLeft();
-    CQKVDockingPaneContextStickerWnd* pOuterLeft = NULL;
-    POSITION pos = C().GetStickers().GetHeadPosition();
-    while (pos)
-        if (CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos))
-            if (p->m_nParts == qkvStickerLeft)
-                pOuterLeft = p;
+    CQKVDockingPaneContextStickerWnd* pOuterLeft = Sticker(qkvStickerLeft);
     ASSERT_TRUE(pOuterLeft);
 
     C().Move(ptCross.x + 46, ptCross.y + 46);
@@ -841,6 +846,91 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
         EXPECT_FALSE(::IsWindow(h));
     EXPECT_FALSE(::IsWindow(hTab));
     EXPECT_FALSE(::IsWindow(hPreview));
+}
+
+// A sticker's picture is drawn once per drag for its parts and highlight and copied whenever it is wanted
+// again: each shown sticker holds what its parts and highlight draw now, through lighting, unlighting, new parts,
+// hiding and showing again.
+TEST_F(ContextTest, StickerWindowsHoldThePictureOfTheirPartsAndHighlight)
+{
+    M().SetAlphaDockingContext(TRUE);
+    M().SetShowDockingContextStickers(TRUE);
+    // The window's own pixels (not the screen's: the opaque preview of this display may cover them) against a
+    // fresh drawing, inside the sticker's region.
+    auto HoldsItsPicture = [this](CQKVDockingPaneContextStickerWnd* p) -> testing::AssertionResult {
+        CRect rc;
+        p->GetClientRect(&rc);
+        CDib shown(rc.Width(), rc.Height()), drawn(rc.Width(), rc.Height());
+        drawn.Fill(RGB(0, 0, 0));
+        p->DrawSticker(drawn.DC());
+        HDC hDC = ::GetDC(p->GetSafeHwnd());
+        ::BitBlt(shown.GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), hDC, 0, 0, SRCCOPY);
+        ::ReleaseDC(p->GetSafeHwnd(), hDC);
+        CRgn* pRgn = C().GetStickerRegion(p->m_nParts);
+        int nInside = 0;
+        for (int y = 0; y < rc.Height(); y++)
+            for (int x = 0; x < rc.Width(); x++)
+            {
+                if (!pRgn->PtInRegion(x, y))
+                    continue;
+                nInside++;
+                if (shown.Pixel(x, y) != drawn.Pixel(x, y))
+                    return testing::AssertionFailure() << "parts " << p->m_nParts << " lit " << p->m_nHighlighted
+                                                       << " differ at " << x << "," << y;
+            }
+        if (nInside == 0)
+            return testing::AssertionFailure() << "parts " << p->m_nParts << ": an empty region";
+        return testing::AssertionSuccess();
+    };
+    auto EachHoldsItsPicture = [&](const char* pszWhen) {
+        Pump();
+        SCOPED_TRACE(pszWhen);
+        ASSERT_FALSE(C().GetStickers().IsEmpty());
+        POSITION pos = C().GetStickers().GetHeadPosition();
+        while (pos)
+            EXPECT_TRUE(HoldsItsPicture(C().GetStickers().GetNext(pos)));
+    };
+
+    CRect rcBody = Body(G(p1));
+    StartDrag();
+    C().InitLoop();
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+    EachHoldsItsPicture("first shown");
+    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
+    CPoint ptCross = WindowRect(pCross).TopLeft();
+    C().Move(ptCross.x + 46, ptCross.y + 12);
+    ASSERT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerTop);
+    EachHoldsItsPicture("top lit");
+    C().Move(ptCross.x + 46, ptCross.y + 46);
+    ASSERT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerCenter);
+    EachHoldsItsPicture("centre lit");
+    C().Move(ptCross.x + 46, ptCross.y + 12);
+    EachHoldsItsPicture("top lit again");
+    // The left one lies over the first group, so the cross stays.
+    CQKVDockingPaneContextStickerWnd* pOuter = Sticker(qkvStickerLeft);
+    ASSERT_TRUE(pOuter);
+    CPoint ptOuter = WindowRect(pOuter).CenterPoint();
+    C().Move(ptOuter.x, ptOuter.y);
+    ASSERT_EQ(pOuter->m_nHighlighted, (UINT)qkvStickerLeft);
+    ASSERT_EQ(pCross->m_nHighlighted, 0u);
+    EachHoldsItsPicture("an outer sticker lit");
+
+    // Other parts on the cross (docking on the left vetoed), then off the docking area and back.
+    Veto(qkvDockActionDocking, qkvDockLeftOf);
+    CRect rcClient = R(M().GetClientPane());
+    C().Move(rcClient.CenterPoint().x, rcClient.CenterPoint().y);
+    ASSERT_EQ(pCross->m_nParts, 0x2Eu);
+    EachHoldsItsPicture("the cross without its left arrow");
+    m_frame.m_owner.Answer = nullptr;
+    C().Move(900, 700);
+    ASSERT_TRUE(C().GetStickers().IsEmpty());
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
+    ASSERT_EQ(C().GetStickers().GetHead()->m_nParts, 0x3Fu);
+    EachHoldsItsPicture("shown again");
+    EXPECT_GE(C().GetCachedPictureCount(), 6);
+
+    C().EndDrag(FALSE);
+    EXPECT_EQ(C().GetCachedPictureCount(), 0);
 }
 
 TEST_F(ContextTest, HighlightedStickerPartsDrawTheirOwnPicture)

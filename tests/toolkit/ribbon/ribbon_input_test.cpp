@@ -453,12 +453,9 @@ TEST(RibbonInput, MinimisedTabOpensItsGroupsInAPopup)
 
 TEST(RibbonInput, CollapsedGroupOpensItsControlsInAPopup)
 {
-    ThemeScope theme(6);
-    CRibbonSite site(260, 400);
-    CQKVRibbonBar* pRibbon = site.m_pRibbon;
-    BuildRibbon(pRibbon);
-    Layout(site);
-    CQKVRibbonGroup* pEditing = pRibbon->GetTab(0)->GetGroups()->GetAt(3);
+    CNarrowRibbon narrow;
+    CQKVRibbonBar* pRibbon = narrow.m_pRibbon;
+    CQKVRibbonGroup* pEditing = narrow.m_pEditing;
     ASSERT_TRUE(pEditing->IsReduced());
     CQKVRibbonGroupControlPopup* pButton = pEditing->GetControlGroupPopup();
     ASSERT_TRUE(pButton->IsVisible());

@@ -192,12 +192,8 @@ TEST(RibbonPaintManager, GroupsDrawTheirCaptionAndHotState)
 // one without the frame, 4 pixels below the top.
 TEST(RibbonPaintManager, CollapsedGroupButtonFramesOnlyASmallIcon)
 {
-    ThemeScope theme(6);
-    CRibbonSite site(260, 400);
-    CQKVRibbonBar* pRibbon = site.m_pRibbon;
-    BuildRibbon(pRibbon);
-    Layout(site);
-    CQKVRibbonGroup* pEditing = pRibbon->GetTab(0)->GetGroups()->GetAt(3);
+    CNarrowRibbon narrow;
+    CQKVRibbonGroup* pEditing = narrow.m_pEditing;
     ASSERT_TRUE(pEditing->IsReduced());
     CQKVControl* pButton = pEditing->GetControlGroupPopup();
     CRect rc = pButton->GetRect();

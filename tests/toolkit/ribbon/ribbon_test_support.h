@@ -102,6 +102,24 @@ inline void Layout(CRibbonSite& site)
     site.Layout();
 }
 
+// A ribbon of BuildRibbon in the Office 2007 look, laid out 260 pixels wide: too narrow for the Home tab, whose
+// Editing group is collapsed into its popup button.
+struct CNarrowRibbon
+{
+    CNarrowRibbon() : m_pRibbon(m_site.m_pRibbon)
+    {
+        BuildRibbon(m_pRibbon);
+        Layout(m_site);
+        m_pEditing = m_pRibbon->GetTab(0)->GetGroups()->GetAt(3);
+    }
+
+    // The theme first: the ribbon is made and laid out in its look, and the theme outlives the site.
+    ThemeScope m_theme{6};
+    CRibbonSite m_site{260, 400};
+    CQKVRibbonBar* m_pRibbon;
+    CQKVRibbonGroup* m_pEditing = NULL;
+};
+
 // The bar as drawn, compared with tests/toolkit/ribbon/golden/<name>.png.
 inline ::testing::AssertionResult MatchesGolden(CWnd* pBar, const char* pszName)
 {
