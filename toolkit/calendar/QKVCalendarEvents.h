@@ -47,6 +47,8 @@ public:
     CQKVCalendarEvent* FindEvent(CQKVCalendarEvent* pEvent) const;
 
     void Sort(PFNQKVCOMPAREEVENTS pfnCompare);
+    // The elements in place (GetCount of them): reordering them keeps each one's reference.
+    CQKVCalendarEvent** GetData() { return m_arEvents.GetData(); }
     // Replaces every element by its clone; elements that cannot be cloned are removed.
     void CloneAll();
 

@@ -1,4 +1,5 @@
 #include "calendar/QKVCalendarTheme.h"
+
 #include "calendar/QKVCalendarControl.h"
 
 #include "calendar/QKVCalendarViewPart.h"
@@ -10,6 +11,7 @@
 
 #include <framework/Gdi.h>
 #include <framework/ModuleState.h>
+#include <unordered_map>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarTheme, CQKVCalendarThemePart)
 
@@ -273,6 +275,43 @@ void CQKVCalendarTheme::CThemeFontColorSetValue::CopySettings(CThemeFontColorSet
 // ------------------------------------------------------------------------------------------------
 // Drawing helpers
 
+namespace
+{
+class CSolidPens
+{
+public:
+    ~CSolidPens() { RemoveAll(); }
+    CPen* Get(COLORREF clr)
+    {
+        auto it = m_mapPens.find(clr);
+        if (it != m_mapPens.end())
+            return it->second;
+        // Past the bound the set starts again: no caller holds a pen across two requests.
+        const size_t nMaxPens = 256;
+        if (m_mapPens.size() >= nMaxPens)
+            RemoveAll();
+        CPen* pPen = new CPen(PS_SOLID, 1, clr);
+        m_mapPens[clr] = pPen;
+        return pPen;
+    }
+
+private:
+    void RemoveAll()
+    {
+        for (auto& entry : m_mapPens)
+            delete entry.second;
+        m_mapPens.clear();
+    }
+    std::unordered_map<COLORREF, CPen*> m_mapPens;
+};
+}   // namespace
+
+CPen* QKVCalendarSolidPen(COLORREF clr)
+{
+    static thread_local CSolidPens s_pens;
+    return s_pens.Get(clr);
+}
+
 void DrawRoundRect(CDC* pDC, CRect rc, COLORREF clrBorder, BOOL bDoubleBorder,
                    const CQKVPaintManagerColorGradient* pGradient, CBrush* pBrush)
 {
@@ -313,8 +352,7 @@ void DrawRoundRect(CDC* pDC, CRect rc, COLORREF clrBorder, BOOL bDoubleBorder,
     }
     else
     {
-        CPen pen(PS_SOLID, 1, clrBorder);
-        CPen* pOldPen = pDC->SelectObject(&pen);
+        CPen* pOldPen = pDC->SelectObject(QKVCalendarSolidPen(clrBorder));
         pDC->RoundRect(rc, CPoint(7, 7));
         if (bDoubleBorder)
         {
@@ -337,7 +375,7 @@ void DrawRectPartly(CDC* pDC, CRect rc, COLORREF clr, int nWidth, BOOL bLeft, BO
 {
     if (!pDC)
         return;
-    CQKVPenDC penDC(pDC, clr);
+    CQKVPenDC penDC(pDC, QKVCalendarSolidPen(clr));
     int nOffset = (pDC->IsPrinting() && pDC->GetMapMode() != MM_TEXT) ? 0 : 1;
     for (int i = 0; i < nWidth; i++)
     {

@@ -207,6 +207,11 @@ public:
     CQKVCalendarThemeFontValue m_fntFont;
 };
 
+// A solid pen of one pixel in that colour, kept for the thread: the event parts draw a few pens of
+// few colours many times a frame. The pen stays valid while its colour is among the last few hundred
+// asked for; callers select it for one drawing step and put the old pen back before asking again.
+CPen* QKVCalendarSolidPen(COLORREF clr);
+
 // A rounded rectangle (7 by 7 corners) filled with a gradient or a brush; nothing when both are NULL.
 void DrawRoundRect(CDC* pDC, CRect rc, COLORREF clrBorder, BOOL bDoubleBorder,
                    const CQKVPaintManagerColorGradient* pGradient, CBrush* pBrush);

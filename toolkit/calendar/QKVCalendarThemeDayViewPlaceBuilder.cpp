@@ -12,15 +12,15 @@ namespace
 {
 const double kHalfSecond = 1.0 / 172800;
 
-BOOL IsTimed(CQKVCalendarDayViewEvent* pViewEvent)
+void SetPlaceNumber(CQKVCalendarDayViewEvent* pViewEvent, int nPlaceNumber)
 {
-    return pViewEvent && !pViewEvent->IsMultidayEvent() && pViewEvent->PeekEvent();
+    // No rectangle moves: the event is laid out with its place afterwards.
+    pViewEvent->ChangeEventPlace(nPlaceNumber, 0, 0);
 }
 
 void SetPlaceNumber(CQKVCalendarDayViewEvent* pViewEvent, int nPlace, int nCount)
 {
-    // No rectangle moves: the event is laid out with its place afterwards.
-    pViewEvent->ChangeEventPlace(QKVMakeEventPlaceNumber(nPlace, nCount), 0, 0);
+    SetPlaceNumber(pViewEvent, QKVMakeEventPlaceNumber(nPlace, nCount));
 }
 
 double Linear(const COleDateTime& dt)
@@ -107,6 +107,74 @@ BOOL CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::GetSpan(CQKVCalendarDa
     if (dtStart > m_dtLastStart)
         dtStart = m_dtLastStart;
     return TRUE;
+}
+
+BOOL CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::GetLinearSpan(CQKVCalendarDayViewEvent* pViewEvent,
+                                                                        const COleDateTime& dtDay,
+                                                                        const COleDateTime& dtStart,
+                                                                        const COleDateTime& dtEnd, double& dStart,
+                                                                        double& dEnd)
+{
+    if (!pViewEvent || !pViewEvent->PeekEvent())
+        return FALSE;
+    // Valid dates from 1899 to 9998 are their own linear form, and so are the sums below: the same
+    // numbers GetSpan's date arithmetic gives, without its status and range steps.
+    const DATE dMax = 2958000;
+    DATE d0 = dtStart, d1 = dtEnd, dDay = dtDay, dLast = m_dtLastStart, dInterval = (double)m_spInterval;
+    if (dtStart.GetStatus() == COleDateTime::valid && dtEnd.GetStatus() == COleDateTime::valid &&
+        dtDay.GetStatus() == COleDateTime::valid && m_dtLastStart.GetStatus() == COleDateTime::valid &&
+        m_spInterval.GetStatus() == COleDateTimeSpan::valid && d0 >= 0 && d1 >= 0 && dDay >= 0 && dLast >= 0 &&
+        d0 < dMax && d1 < dMax && dDay < dMax && dLast < dMax && dInterval >= 0 && dInterval < 1)
+    {
+        if (d0 < dDay)
+            d0 = dDay;
+        if (d1 - d0 < dInterval)
+            d1 = d0 + dInterval;
+        if (d0 > dLast)
+            d0 = dLast;
+        dStart = d0;
+        dEnd = d1;
+        return TRUE;
+    }
+    COleDateTime dtSpanStart, dtSpanEnd;
+    if (!GetSpan(pViewEvent, dtDay, dtSpanStart, dtSpanEnd))
+        return FALSE;
+    dStart = Linear(dtSpanStart);
+    dEnd = Linear(dtSpanEnd);
+    return TRUE;
+}
+
+const CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::SAnswer*
+CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::FindAnswer(DATE dtDay, int nGroup, int nPasses) const
+{
+    auto it = m_mapAnswers.find(std::make_pair(dtDay, nGroup));
+    if (it == m_mapAnswers.end() || it->second.nPasses != nPasses || it->second.arSpans.size() != m_arItems.size())
+        return NULL;
+    const std::vector<std::pair<double, double>>& arSpans = it->second.arSpans;
+    for (size_t i = 0; i < m_arItems.size(); i++)
+    {
+        if (arSpans[i].first != m_arItems[i].dStart || arSpans[i].second != m_arItems[i].dEnd)
+            return NULL;
+    }
+    return &it->second;
+}
+
+void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::KeepAnswer(DATE dtDay, int nGroup, int nPasses)
+{
+    // A week of a few resources needs a few dozen; more are days long out of sight.
+    const size_t nMaxAnswers = 128;
+    std::pair<DATE, int> key(dtDay, nGroup);
+    if (m_mapAnswers.size() >= nMaxAnswers && m_mapAnswers.find(key) == m_mapAnswers.end())
+        m_mapAnswers.clear();
+    SAnswer& answer = m_mapAnswers[key];
+    answer.nPasses = nPasses;
+    answer.arSpans.resize(m_arItems.size());
+    answer.arNumbers.resize(m_arItems.size());
+    for (size_t i = 0; i < m_arItems.size(); i++)
+    {
+        answer.arSpans[i] = std::make_pair(m_arItems[i].dStart, m_arItems[i].dEnd);
+        answer.arNumbers[i] = QKVMakeEventPlaceNumber(m_arItems[i].nPlace, m_arItems[i].nCount);
+    }
 }
 
 // Every item lasts at least one time-scale cell, far longer than the half second that touching events
@@ -202,18 +270,31 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::BuildPlaces(CQKVCalend
     int nCount = pGroup->GetViewEventsCount();
     for (int i = 0; i < nCount; i++)
     {
+        // The times as the view event read them for its own answer: the data events are spread over
+        // the whole store, their view events lie together.
         CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
-        if (!pViewEvent || pViewEvent->IsMultidayEvent())
+        COleDateTime dtStart, dtEnd;
+        if (!pViewEvent || pViewEvent->IsMultidayEvent(dtStart, dtEnd))
             continue;
         SetPlaceNumber(pViewEvent, PLACE_NONE, 1);
-        COleDateTime dtStart, dtEnd;
-        if (!IsTimed(pViewEvent) || !GetSpan(pViewEvent, dtDay, dtStart, dtEnd))
+        double dStart = 0, dEnd = 0;
+        if (!GetLinearSpan(pViewEvent, dtDay, dtStart, dtEnd, dStart, dEnd))
             continue;
         // Without a day nothing overlaps: every event sits alone in the first place.
         if (!pDay)
             SetPlaceNumber(pViewEvent, 0, 1);
         else
-            m_arItems.push_back({pViewEvent, Linear(dtStart), Linear(dtEnd), 0, 0, 0, 1});
+            m_arItems.push_back({pViewEvent, dStart, dEnd, 0, 0, 0, 1});
+    }
+
+    int nPasses = std::min(nCount, 3);
+    int nGroup = pGroup->GetGroupIndex();
+    if (const SAnswer* pAnswer = pDay ? FindAnswer((DATE)dtDay, nGroup, nPasses) : NULL)
+    {
+        for (size_t i = 0; i < m_arItems.size(); i++)
+            SetPlaceNumber(m_arItems[i].pViewEvent, pAnswer->arNumbers[i]);
+        m_arItems.clear();
+        return;
     }
 
     int n = (int)m_arItems.size();
@@ -233,9 +314,11 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::BuildPlaces(CQKVCalend
     }
 
     AssignPlaces();
-    AssignCounts(std::min(nCount, 3));
+    AssignCounts(nPasses);
     for (const SItem& item : m_arItems)
         SetPlaceNumber(item.pViewEvent, item.nPlace, item.nCount);
+    if (pDay && n > 0)
+        KeepAnswer((DATE)dtDay, nGroup, nPasses);
     m_arItems.clear();
     m_arByStart.clear();
 }

@@ -3,10 +3,17 @@
 // number of columns of its cluster. Events that only touch do not overlap, and none is shorter than one
 // time-scale cell. The result goes into each view event's place number: the column in the low 16 bits
 // (0xFFFF: not placed), the column count in the high 16 bits.
+//
+// A builder that lives on (the theme's group part keeps one) remembers the last answer for each day
+// and group it placed, with the spans it placed: a group laid out again with the same spans in the
+// same order (every frame of an unchanged week) gets that answer without placing anew. Any other
+// span, count or order places again.
 #pragma once
 
 #include <framework/OleDateTime.h>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 class CQKVCalendarDayViewEvent;
@@ -42,10 +49,27 @@ protected:
     // Gives each item the column count of its cluster.
     void AssignCounts(int nPasses);
 
+    // The spans of a group's items in group order, as the placing saw them, and the place numbers it
+    // gave them.
+    struct SAnswer
+    {
+        int nPasses;
+        std::vector<std::pair<double, double>> arSpans;
+        std::vector<int> arNumbers;
+    };
+    // The span in linear days (dStart, dEnd) as GetSpan gives it, from the data event's times;
+    // FALSE without a data event.
+    BOOL GetLinearSpan(CQKVCalendarDayViewEvent* pViewEvent, const COleDateTime& dtDay, const COleDateTime& dtStart,
+                       const COleDateTime& dtEnd, double& dStart, double& dEnd);
+    // The answer kept for the day and group, when its spans and passes are the items' own.
+    const SAnswer* FindAnswer(DATE dtDay, int nGroup, int nPasses) const;
+    void KeepAnswer(DATE dtDay, int nGroup, int nPasses);
+
     std::vector<SItem> m_arItems;   // group order
     std::vector<int> m_arByStart;   // item indexes in start order (ties in group order)
     COleDateTimeSpan m_spInterval;
     COleDateTime m_dtLastStart;
+    std::map<std::pair<DATE, int>, SAnswer> m_mapAnswers;   // by day and group index
 };
 
 // The place and the column count of a place number.

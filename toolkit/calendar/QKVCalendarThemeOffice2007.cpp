@@ -105,6 +105,8 @@ CQKVCalendarThemeOffice2007::CQKVCalendarThemeOffice2007()
 CQKVCalendarThemeOffice2007::~CQKVCalendarThemeOffice2007()
 {
     m_Sink.UnadviseAll();
+    m_bKeepImages = FALSE;
+    DropKeptImages();
     if (m_pControl)
         OnBeforeDestroy();
     m_pControl = NULL;
@@ -207,6 +209,7 @@ BOOL CQKVCalendarThemeOffice2007::FontExists(LPCTSTR pcszFaceName)
 
 void CQKVCalendarThemeOffice2007::RefreshMetrics(BOOL bRefreshChildren)
 {
+    DropKeptImages();
     CQKVCalendarTheme::RefreshMetrics(FALSE);
     m_clrBase.SetStandardValue(GetStyleColor(_T("BaseColor"), kStandardBaseColor));
 
@@ -269,12 +272,50 @@ COLORREF CQKVCalendarThemeOffice2007::GetStyleColor(LPCTSTR pcszName, COLORREF c
     return clr == (COLORREF)-1 ? clrDefault : clr;
 }
 
+void CQKVCalendarThemeOffice2007::DropKeptImages()
+{
+    m_transparentImages.RemoveAll();
+    POSITION pos = m_mapKeptImages.GetStartPosition();
+    while (pos)
+    {
+        CString strName;
+        CQKVOffice2007Image* pImage = NULL;
+        m_mapKeptImages.GetNextAssoc(pos, strName, pImage);
+        if (pImage)
+            pImage->InternalRelease();
+    }
+    m_mapKeptImages.RemoveAll();
+}
+
 CQKVOffice2007Image* CQKVCalendarThemeOffice2007::GetImage(LPCTSTR pcszImageName)
 {
     if (!m_pImages || !m_pImageList || !pcszImageName)
         return NULL;
-    CQKVOffice2007Images* pStyle = ValidStyle();
     BOOL bStandard = IsBaseColorStandard();
+    if (m_bKeepImages)
+    {
+        if (bStandard != m_bKeptForStandard)
+        {
+            DropKeptImages();
+            m_bKeptForStandard = bStandard;
+        }
+        CQKVOffice2007Image* pKept = NULL;
+        if (m_mapKeptImages.Lookup(pcszImageName, pKept))
+            return pKept;
+    }
+    CQKVOffice2007Image* pImage = FindImage(pcszImageName, bStandard);
+    if (m_bKeepImages)
+    {
+        if (pImage)
+            pImage->InternalAddRef();
+        m_mapKeptImages.SetAt(pcszImageName, pImage);
+    }
+    return pImage;
+}
+
+CQKVOffice2007Image* CQKVCalendarThemeOffice2007::FindImage(LPCTSTR pcszImageName, BOOL bStandard)
+{
+    CQKVOffice2007Images* pStyle = ValidStyle();
     if (pStyle && bStandard)
     {
         if (CQKVOffice2007Image* pImage = pStyle->GetImage(pcszImageName))
@@ -294,16 +335,20 @@ CQKVOffice2007Image* CQKVCalendarThemeOffice2007::GetImage(LPCTSTR pcszImageName
 void CQKVCalendarThemeOffice2007::SetControl(CQKVCalendarControl* pControl)
 {
     m_Sink.UnadviseAll();
+    m_bKeepImages = FALSE;
+    DropKeptImages();
     CQKVCalendarTheme::SetControl(pControl);
     CQKVOffice2007Images* pStyle = QKVGetOffice2007Images();
     if (pControl && pStyle && pStyle->GetConnection())
-        m_Sink.Advise(pStyle->GetConnection(), QKV_NC_STYLE_IMAGES_CHANGED, &CQKVCalendarThemeOffice2007::OnEvent);
+        m_bKeepImages = m_Sink.Advise(pStyle->GetConnection(), QKV_NC_STYLE_IMAGES_CHANGED,
+                                      &CQKVCalendarThemeOffice2007::OnEvent) != 0;
 }
 
 void CQKVCalendarThemeOffice2007::OnEvent(QKV_NOTIFY_CODE dwNotifyCode, WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
     if (dwNotifyCode != QKV_NC_STYLE_IMAGES_CHANGED)
         return;
+    DropKeptImages();
     RefreshMetrics(TRUE);
     if (m_pControl)
         m_pControl->RedrawControl(FALSE);
@@ -426,13 +471,13 @@ void CQKVCalendarThemeOffice2007::DrawEventHighlight(CDC* pDC, int x, int y, int
         COLORREF clrTop = LightenColor(76, clrLight);
         CRect rcLine(x, y + nInset + (nInset == 0 ? 1 : 0), x + 1, yBottom - nInset);
         QKVGetDrawHelpers()->GradientFill(pDC, rcLine, clrTop, LightenColor(15, clrDark), FALSE);
-        CQKVPenDC penDC(pDC, clrTop);
+        CQKVPenDC penDC(pDC, QKVCalendarSolidPen(clrTop));
         pDC->MoveTo(rcLine.left, rcLine.top);
         pDC->LineTo(x + nInset, y);
     }
     if (bCorner)
     {
-        CQKVPenDC penDC(pDC, LightenColor(80, clrLight));
+        CQKVPenDC penDC(pDC, QKVCalendarSolidPen(LightenColor(80, clrLight)));
         pDC->MoveTo(xRight - 4, y);
         pDC->LineTo(xRight, y + 4);
     }
@@ -471,51 +516,72 @@ CSize QKVDrawSubjectAndLocation(CDC* pDC, CString strSubject, CString strLocatio
                                 CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet, const CRect& rc, UINT uFormat,
                                 UINT uAlign)
 {
+    CQKVSubjectAndLocationLine line(pDC, strSubject, strLocation, pSubjectSet, pLocationSet);
+    if (!((uFormat | uAlign) & DT_CALCRECT))
+        line.Draw(rc, uFormat, uAlign);
+    return line.GetSize();
+}
+
+CQKVSubjectAndLocationLine::CQKVSubjectAndLocationLine(CDC* pDC, CString strSubject, CString strLocation,
+                                                       CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
+                                                       CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet)
+    : m_pDC(pDC), m_pSubjectSet(pSubjectSet), m_pLocationSet(pLocationSet), m_strSubject(strSubject),
+      m_strLocation(strLocation), m_szSubject(0, 0), m_szLocation(0, 0), m_szLine(0, 0), m_nGap(0)
+{
     if (!pDC || !pSubjectSet || !pLocationSet)
-        return CSize(0, 0);
-    CQKVCalendarUtils::ReplaceNewLinesWithSpaces(strSubject);
-    CQKVCalendarUtils::ReplaceNewLinesWithSpaces(strLocation);
+        return;
+    CQKVCalendarUtils::ReplaceNewLinesWithSpaces(m_strSubject);
+    CQKVCalendarUtils::ReplaceNewLinesWithSpaces(m_strLocation);
 
     CQKVFontDC fontDC(pDC, pLocationSet->GetFont());
-    CSize szLocation = pDC->GetTextExtent(strLocation);
+    m_szLocation = pDC->GetTextExtent(m_strLocation);
     fontDC.SetFont(pSubjectSet->GetFont());
-    CSize szSubject = pDC->GetTextExtent(strSubject);
-    int nGap = strSubject.IsEmpty() ? 0 : szSubject.cx / strSubject.GetLength() / 2 + 1;
-    int nWidth = szSubject.cx + szLocation.cx + nGap + 2;
+    m_szSubject = pDC->GetTextExtent(m_strSubject);
+    m_nGap = m_strSubject.IsEmpty() ? 0 : m_szSubject.cx / m_strSubject.GetLength() / 2 + 1;
+    m_szLine = CSize(m_szSubject.cx + m_szLocation.cx + m_nGap + 2, std::max(m_szSubject.cy, m_szLocation.cy));
+}
 
-    if (!((uFormat | uAlign) & DT_CALCRECT))
+void CQKVSubjectAndLocationLine::Draw(const CRect& rc, UINT uFormat, UINT uAlign)
+{
+    CDC* pDC = m_pDC;
+    if (!pDC || !m_pSubjectSet || !m_pLocationSet)
+        return;
+    int nWidth = m_szLine.cx;
+    int x0 = rc.left, x1 = std::min(x0 + nWidth, (int)rc.right);
+    UINT uDraw;
+    if (nWidth < rc.Width() && (uAlign & DT_CENTER))
     {
-        int x0 = rc.left, x1 = std::min(x0 + nWidth, (int)rc.right);
-        UINT uDraw;
-        if (nWidth < rc.Width() && (uAlign & DT_CENTER))
-        {
-            int nShift = (rc.Width() - nWidth) / 2;
-            x0 += nShift;
-            x1 += nShift;
-            uDraw = (uAlign & ~DT_CENTER) | DT_NOPREFIX | DT_SINGLELINE;
-        }
-        else
-            uDraw = uFormat | DT_NOPREFIX | DT_SINGLELINE;
-
-        int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
-        COLORREF clrOld = pDC->GetTextColor();
-        auto drawText = [&](CQKVCalendarTheme::CThemeFontColorSetValue* pSet, const CString& str, CRect rcText) {
-            fontDC.SetFont(pSet->GetFont());
-            pDC->SetTextColor(pSet->GetColor());
-            pDC->DrawText(str, rcText, uDraw);
-        };
-        if (uDraw & DT_RIGHT)
-        {
-            drawText(pLocationSet, strLocation, CRect(x0, rc.top, x1, rc.bottom));
-            drawText(pSubjectSet, strSubject, CRect(x0, rc.top, std::max((int)(x1 - szLocation.cx - nGap), x0), rc.bottom));
-        }
-        else
-        {
-            drawText(pSubjectSet, strSubject, CRect(x0, rc.top, x1, rc.bottom));
-            drawText(pLocationSet, strLocation, CRect(std::min((int)(x0 + szSubject.cx + nGap), x1), rc.top, x1, rc.bottom));
-        }
-        pDC->SetTextColor(clrOld);
-        pDC->SetBkMode(nOldBkMode);
+        int nShift = (rc.Width() - nWidth) / 2;
+        x0 += nShift;
+        x1 += nShift;
+        uDraw = (uAlign & ~DT_CENTER) | DT_NOPREFIX | DT_SINGLELINE;
     }
-    return CSize(nWidth, std::max(szSubject.cy, szLocation.cy));
+    else
+        uDraw = uFormat | DT_NOPREFIX | DT_SINGLELINE;
+
+    CQKVFontDC fontDC(pDC, NULL);   // each text selects its own font
+    int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
+    COLORREF clrOld = pDC->GetTextColor();
+    auto drawText = [&](CQKVCalendarTheme::CThemeFontColorSetValue* pSet, const CString& str, CRect rcText) {
+        // No location is the usual case: nothing to draw, nothing to select for it.
+        if (str.IsEmpty())
+            return;
+        fontDC.SetFont(pSet->GetFont());
+        pDC->SetTextColor(pSet->GetColor());
+        pDC->DrawText(str, rcText, uDraw);
+    };
+    if (uDraw & DT_RIGHT)
+    {
+        drawText(m_pLocationSet, m_strLocation, CRect(x0, rc.top, x1, rc.bottom));
+        drawText(m_pSubjectSet, m_strSubject,
+                 CRect(x0, rc.top, std::max((int)(x1 - m_szLocation.cx - m_nGap), x0), rc.bottom));
+    }
+    else
+    {
+        drawText(m_pSubjectSet, m_strSubject, CRect(x0, rc.top, x1, rc.bottom));
+        drawText(m_pLocationSet, m_strLocation,
+                 CRect(std::min((int)(x0 + m_szSubject.cx + m_nGap), x1), rc.top, x1, rc.bottom));
+    }
+    pDC->SetTextColor(clrOld);
+    pDC->SetBkMode(nOldBkMode);
 }

@@ -7,6 +7,7 @@
 
 #include "calendar/QKVCalendarThemeDayViewTimeScale.h"
 #include "calendar/QKVCalendarThemeParts.h"
+#include "calendar/QKVCalendarTransparentImageCache.h"
 #include "common/QKVNotifyConnection.h"
 #include "common/QKVPaintManagerColor.h"
 
@@ -117,6 +118,8 @@ public:
     virtual void DrawEventHighlight(CDC* pDC, int x, int y, int xRight, const CQKVPaintManagerColorGradient& grc,
                                     int nInset, int yBottom, BOOL bCorner);
     virtual void OnEvent(QKV_NOTIFY_CODE dwNotifyCode, WPARAM wParam, LPARAM lParam);
+    // The masks of images drawn with a key colour many times a frame; emptied with the kept images.
+    CQKVCalendarTransparentImageCache* GetTransparentImageCache() { return &m_transparentImages; }
 
 protected:
     // Whether a face is installed; tests replace it to reach both font branches.
@@ -130,6 +133,18 @@ protected:
     CTOWeekView* m_pWeekViewPart = NULL;
     CTOPrevNextEventButtons* m_pPrevNextEventButtonsPart;
     CQKVNotifySinkImpl<CQKVCalendarThemeOffice2007> m_Sink;
+
+private:
+    // GetImage's answers by name, each holding a reference, kept only while the theme hears of style
+    // changes (it has a control): a name the style lacks costs a scan of the style's text and a module
+    // search every time. Dropped on a style change, a metrics refresh (the own images are loaded anew)
+    // and when the base colour turns standard or custom.
+    void DropKeptImages();
+    CQKVOffice2007Image* FindImage(LPCTSTR pcszImageName, BOOL bStandard);
+    CMap<CString, LPCTSTR, CQKVOffice2007Image*, CQKVOffice2007Image*> m_mapKeptImages;
+    BOOL m_bKeepImages = FALSE;
+    BOOL m_bKeptForStandard = TRUE;
+    CQKVCalendarTransparentImageCache m_transparentImages;
 };
 
 class CQKVCalendarThemeOffice2007::CTOHeader : public virtual CQKVCalendarTheme::CTOHeader
@@ -280,4 +295,24 @@ CSize QKVDrawSubjectAndLocation(CDC* pDC, CString strSubject, CString strLocatio
                                 CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
                                 CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet, const CRect& rc, UINT uFormat,
                                 UINT uAlign);
+
+// The same line measured once, for parts that size a rectangle by it and then draw it there.
+class CQKVSubjectAndLocationLine
+{
+public:
+    CQKVSubjectAndLocationLine(CDC* pDC, CString strSubject, CString strLocation,
+                               CQKVCalendarTheme::CThemeFontColorSetValue* pSubjectSet,
+                               CQKVCalendarTheme::CThemeFontColorSetValue* pLocationSet);
+    // What QKVDrawSubjectAndLocation answers.
+    CSize GetSize() const { return m_szLine; }
+    // QKVDrawSubjectAndLocation without DT_CALCRECT.
+    void Draw(const CRect& rc, UINT uFormat, UINT uAlign);
+
+private:
+    CDC* m_pDC;
+    CQKVCalendarTheme::CThemeFontColorSetValue *m_pSubjectSet, *m_pLocationSet;
+    CString m_strSubject, m_strLocation;
+    CSize m_szSubject, m_szLocation, m_szLine;
+    int m_nGap;
+};
 

@@ -568,11 +568,9 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroup::AdjustDayEvents(CQKVCalend
 {
     if (!pGroup)
         return;
-    {
-        CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder builder;
-        builder.BuildPlaces(pGroup);
-    }
+    m_placeBuilder.BuildPlaces(pGroup);
     CRect rcTimed = pGroup->GetTimedEventsRect();
+    CTODayViewEvent_SingleDay::CGroupRowsScope rows(m_pSingleDayEventPart, pGroup);
     for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
     {
         CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
@@ -915,18 +913,17 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::AdjustLayout(CCmdTa
     rcEvent.left = rcTimed.left + nWidth * nPlace;
     rcEvent.right = rcEvent.left + nWidth;
 
-    int nTopRow = pGroup->GetTopRow();
-    CRect rcTopCell = pGroup->GetCellRect(nTopRow), rcFirst = pGroup->GetCellRect(0),
-          rcLast = pGroup->GetCellRect(pGroup->GetRowCount() - 1);
-    COleDateTime dtTop = pGroup->GetCellDateTime(nTopRow);
-    double dInterval = pView->GetScaleInterval().GetTotalDays();
-    if (dInterval <= 5.787037037037037e-6)
-        dInterval = 30.0 / (24 * 60);
+    SGroupRows rowsNow;
+    const SGroupRows& rows = GetGroupRows(pGroup, pView, &rowsNow);
+    const CRect &rcTopCell = rows.rcTopCell, &rcFirst = rows.rcFirst, &rcLast = rows.rcLast;
     int nRowHeight = rcTopCell.Height();
-    double dPixelsPerDay = nRowHeight / dInterval;
-    int nTop = rcTopCell.top + (int)(((DATE)pEvent->GetStartTime() - (DATE)dtTop) * dPixelsPerDay);
+    double dPixelsPerDay = nRowHeight / rows.dInterval;
+    // The times the view event read for its own answer (its data event lies elsewhere in memory).
+    COleDateTime dtStart, dtEnd;
+    pViewEvent->IsMultidayEvent(dtStart, dtEnd);
+    int nTop = rcTopCell.top + (int)(((DATE)dtStart - rows.dtTop) * dPixelsPerDay);
     nTop = std::min(std::max(nTop, (int)rcFirst.top), (int)rcLast.top);
-    int nBottom = rcTopCell.top + (int)(((DATE)pEvent->GetEndTime() - (DATE)dtTop) * dPixelsPerDay);
+    int nBottom = rcTopCell.top + (int)(((DATE)dtEnd - rows.dtTop) * dPixelsPerDay);
     nBottom = std::min(nBottom, (int)rcLast.bottom);
     int nHeight = nBottom - nTop;
     if (nHeight + 1 < nRowHeight)
@@ -948,6 +945,43 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::AdjustLayout(CCmdTa
         pGroup->SetExpandDown(TRUE);
     if (nBottom <= rcTimed.top + 10)
         pGroup->SetExpandUp(TRUE);
+}
+
+CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::CGroupRowsScope::CGroupRowsScope(
+    CTODayViewEvent_SingleDay* pPart, CQKVCalendarDayViewGroup* pGroup)
+    : m_pPart(pPart)
+{
+    CQKVCalendarDayViewDay* pDay = pGroup ? pGroup->GetViewDay() : NULL;
+    CQKVCalendarDayView* pView = pDay ? pDay->GetView() : NULL;
+    if (!m_pPart)
+        return;
+    m_pPart->m_rows.pGroup = NULL;
+    if (pView)
+        m_pPart->m_rows = m_pPart->GetGroupRows(pGroup, pView, &m_pPart->m_rows);
+}
+
+CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::CGroupRowsScope::~CGroupRowsScope()
+{
+    if (m_pPart)
+        m_pPart->m_rows.pGroup = NULL;
+}
+
+const CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::SGroupRows&
+CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::GetGroupRows(CQKVCalendarDayViewGroup* pGroup,
+                                                                    CQKVCalendarDayView* pView, SGroupRows* pRows)
+{
+    if (m_rows.pGroup && m_rows.pGroup == pGroup)
+        return m_rows;
+    int nTopRow = pGroup->GetTopRow();
+    pRows->pGroup = pGroup;
+    pRows->rcTopCell = pGroup->GetCellRect(nTopRow);
+    pRows->rcFirst = pGroup->GetCellRect(0);
+    pRows->rcLast = pGroup->GetCellRect(pGroup->GetRowCount() - 1);
+    pRows->dtTop = (DATE)pGroup->GetCellDateTime(nTopRow);
+    pRows->dInterval = pView->GetScaleInterval().GetTotalDays();
+    if (pRows->dInterval <= 5.787037037037037e-6)
+        pRows->dInterval = 30.0 / (24 * 60);
+    return *pRows;
 }
 
 BOOL CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::IsOutOfSight(CQKVCalendarDayViewEvent* pViewEvent,
@@ -1331,9 +1365,8 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::Draw(CCmdTarget* pOb
     }
     else
     {
-        CSize szText = QKVDrawSubjectAndLocation(pDC, strSubject, strLocation, &set.fcsetSubject, &set.fcsetLocation,
-                                                 rcText, DT_CALCRECT | DT_VCENTER,
-                                                 DT_CENTER | DT_VCENTER);
+        CQKVSubjectAndLocationLine line(pDC, strSubject, strLocation, &set.fcsetSubject, &set.fcsetLocation);
+        CSize szText = line.GetSize();
         rcIcons.left = std::min(rcIcons.left + rcText.Height(), rcIcons.right);
         CSize szIcons = DrawEventIcons(pViewEvent, pDC, rcIcons, TRUE);
         if (szIcons.cy < rcIcons.Height())
@@ -1347,8 +1380,7 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::Draw(CCmdTarget* pOb
         }
         else
             rcText.right -= szIcons.cx + 2;
-        QKVDrawSubjectAndLocation(pDC, strSubject, strLocation, &set.fcsetSubject, &set.fcsetLocation, rcText,
-                                  DT_VCENTER, DT_CENTER | DT_VCENTER);
+        line.Draw(rcText, DT_VCENTER, DT_CENTER | DT_VCENTER);
     }
     DrawEventIcons(pViewEvent, pDC, rcIcons, FALSE);
 }

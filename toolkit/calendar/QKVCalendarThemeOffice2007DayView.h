@@ -7,6 +7,7 @@
 #pragma once
 
 #include "calendar/QKVCalendarThemeDayView.h"
+#include "calendar/QKVCalendarThemeDayViewPlaceBuilder.h"
 #include "calendar/QKVCalendarThemeOffice2007.h"
 
 // Each channel c becomes c + trunc(factor * c^exponent), kept to 0..255.
@@ -89,9 +90,33 @@ public:
     void InitBusyStatusDefaultBrushes() override;
     using CQKVCalendarThemePart::Draw;
 
+    // While a group lays its timed events out one after another, the rows they are measured against
+    // are read once (the group does not change meanwhile).
+    class CGroupRowsScope
+    {
+    public:
+        CGroupRowsScope(CTODayViewEvent_SingleDay* pPart, CQKVCalendarDayViewGroup* pGroup);
+        ~CGroupRowsScope();
+
+    private:
+        CTODayViewEvent_SingleDay* m_pPart;
+    };
+
 protected:
     // Wholly outside the group's visible rows, shadow included.
     BOOL IsOutOfSight(CQKVCalendarDayViewEvent* pViewEvent, const CRect& rcEvent);
+
+    // What AdjustLayout reads of the group's rows and the view's scale.
+    struct SGroupRows
+    {
+        CQKVCalendarDayViewGroup* pGroup;
+        CRect rcTopCell, rcFirst, rcLast;
+        DATE dtTop;
+        double dInterval;
+    };
+    // The rows of pGroup: the scope's when one is open for it, else read now into *pRows.
+    const SGroupRows& GetGroupRows(CQKVCalendarDayViewGroup* pGroup, CQKVCalendarDayView* pView, SGroupRows* pRows);
+    SGroupRows m_rows = {};
 };
 
 class CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay : public CQKVCalendarThemeOffice2007::CTODayViewEvent,
@@ -205,6 +230,8 @@ protected:
     CTODayViewDayGroupCell* m_pCellPart;
     CTODayViewEvent_MultiDay* m_pMultiDayEventPart;
     CTODayViewEvent_SingleDay* m_pSingleDayEventPart;
+    // Kept, so that it remembers its answers from one layout to the next.
+    CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder m_placeBuilder;
 };
 
 class CQKVCalendarThemeOffice2007::CTODayViewDay : public virtual CQKVCalendarTheme::CTODayViewDay

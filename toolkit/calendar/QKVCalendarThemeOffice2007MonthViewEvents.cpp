@@ -227,8 +227,8 @@ void DrawSingleDayTextAndIcons(CEventPart* pPart, CDC* pDC, const CRect& rc, CQK
     pViewEvent->AdjustSubjectEditor();
 
     UINT uAlign = bMonth ? (DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER) : (DT_SINGLELINE | DT_VCENTER);
-    CSize szText = QKVDrawSubjectAndLocation(pDC, strSubject, strLocation, &set.fcsetSubject, &set.fcsetLocation, rc,
-                                             uAlign | DT_CALCRECT, uAlign);
+    CQKVSubjectAndLocationLine line(pDC, strSubject, strLocation, &set.fcsetSubject, &set.fcsetLocation);
+    CSize szText = line.GetSize();
     CRect rcIcons(std::min<int>(rc.left + rc.Height(), rc.right), rc.top, rc.right, rc.bottom);
     CSize szIcons = pPart->DrawEventIcons(pViewEvent, pDC, rcIcons, TRUE);
     if (szIcons.cy < rcIcons.Height())
@@ -236,8 +236,7 @@ void DrawSingleDayTextAndIcons(CEventPart* pPart, CDC* pDC, const CRect& rc, CQK
     CRect rcText(rc);
     if (rc.Width() < szText.cx + szIcons.cx)
         rcText.right = std::max<int>(rcIcons.right - szIcons.cx, rcIcons.left) - 2;
-    QKVDrawSubjectAndLocation(pDC, strSubject, strLocation, &set.fcsetSubject, &set.fcsetLocation, rcText, uAlign,
-                              uAlign);
+    line.Draw(rcText, uAlign, uAlign);
     pPart->DrawEventIcons(pViewEvent, pDC, rcIcons, FALSE);
 }
 
@@ -452,8 +451,8 @@ void DrawMultiDay(CEventPart* pPart, CQKVCalendarThemeOffice2007* pTheme, CQKVCa
     CString strSubject = pViewEvent->GetItemTextSubject(), strLocation = pViewEvent->GetItemTextLocation();
     if (!strLocation.IsEmpty())
         strSubject += _T(";");
-    CSize szText = QKVDrawSubjectAndLocation(pDC, strSubject, strLocation, &set.fcsetSubject, &set.fcsetLocation, rcText,
-                                             DT_CALCRECT | DT_VCENTER, DT_CENTER | DT_VCENTER);
+    CQKVSubjectAndLocationLine line(pDC, strSubject, strLocation, &set.fcsetSubject, &set.fcsetLocation);
+    CSize szText = line.GetSize();
     CSize szIcons = pPart->DrawEventIcons(pViewEvent, pDC, rcIcons, TRUE);
     if (szIcons.cy < rcIcons.Height())
         rcIcons.bottom -= (rcIcons.Height() - szIcons.cy) / 2;
@@ -466,8 +465,7 @@ void DrawMultiDay(CEventPart* pPart, CQKVCalendarThemeOffice2007* pTheme, CQKVCa
     }
     else
         rcText.right -= szIcons.cx + 2;
-    QKVDrawSubjectAndLocation(pDC, strSubject, strLocation, &set.fcsetSubject, &set.fcsetLocation, rcText, DT_VCENTER,
-                              DT_CENTER | DT_VCENTER);
+    line.Draw(rcText, DT_VCENTER, DT_CENTER | DT_VCENTER);
     pPart->DrawEventIcons(pViewEvent, pDC, rcIcons, FALSE);
 }
 

@@ -4,6 +4,7 @@
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEventLabel.h"
+#include "calendar/QKVCalendarTransparentImageCache.h"
 #include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarViewEvent.h"
@@ -272,7 +273,7 @@ BOOL CQKVCalendarThemeOffice2007::CTOEvent::DrawEventArrow(CQKVCalendarViewEvent
         return FALSE;
     }
     rcArrow = rc;
-    pImage->DrawImageTransparent(pDC, rc, pImage->GetSourceRect(bLeft ? 0 : 1, 2), CRect(0, 0, 0, 0), kMagenta);
+    pTheme->GetTransparentImageCache()->Draw(pDC, pImage, rc, pImage->GetSourceRect(bLeft ? 0 : 1, 2), kMagenta);
     return TRUE;
 }
 

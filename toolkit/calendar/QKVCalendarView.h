@@ -14,6 +14,7 @@
 #include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarPtrCollection.h"
 #include "calendar/QKVCalendarSharedDayFetch.h"
+#include "calendar/QKVCalendarViewOrderCache.h"
 #include "calendar/QKVCalendarViewEvent.h"
 #include "calendar/QKVCalendarWMHandler.h"
 #include "common/QKVSmartPtr.h"
@@ -195,6 +196,8 @@ public:
                                                                          COleDateTime dtDay);
     // Within its scopes, the resources of one provider read a day once (see the class).
     CQKVCalendarSharedDayFetch& GetSharedDayFetch() { return m_sharedDayFetch; }
+    // The groups' day orders kept from the last populates.
+    CQKVCalendarViewOrderCache& GetViewOrderCache() { return m_viewOrderCache; }
 
     // --- selection -----------------------------------------------------------------------------
     virtual void UnselectAllEvents();
@@ -467,6 +470,7 @@ protected:
     CRect m_rcToolTip;
     UINT m_nTimerID_ShowToolTip;
     CQKVCalendarSharedDayFetch m_sharedDayFetch;
+    CQKVCalendarViewOrderCache m_viewOrderCache;
 };
 
 // The typed layer: the view's days and its own form of the hit-test record.

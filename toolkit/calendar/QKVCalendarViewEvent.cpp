@@ -362,12 +362,16 @@ void CQKVCalendarViewEvent::SetEventPlaceNumber(int nPlace)
 int CQKVCalendarViewEvent::ChangeEventPlace(int nPlace, int nOldTop, int nNewTop)
 {
     int dy = nNewTop - nOldTop;
-    CRect* arRects[] = {&m_rcStartTime,  &m_rcEndTime,        &m_rcFirstClock,  &m_rcLastClock,
-                        &m_rcReminderIcon, &m_rcRecurrenceIcon, &m_rcMeetingIcon, &m_rcPrivateIcon,
-                        &m_rcEvent,      &m_rcEventMax,       &m_rcSubjectEditor, &m_rcToolTip,
-                        &m_rcText};
-    for (CRect* pRect : arRects)
-        pRect->OffsetRect(0, dy);
+    // The placing of a crowded week sets every place number with nothing to move.
+    if (dy != 0)
+    {
+        CRect* arRects[] = {&m_rcStartTime,  &m_rcEndTime,        &m_rcFirstClock,  &m_rcLastClock,
+                            &m_rcReminderIcon, &m_rcRecurrenceIcon, &m_rcMeetingIcon, &m_rcPrivateIcon,
+                            &m_rcEvent,      &m_rcEventMax,       &m_rcSubjectEditor, &m_rcToolTip,
+                            &m_rcText};
+        for (CRect* pRect : arRects)
+            pRect->OffsetRect(0, dy);
+    }
     m_nEventPlaceNumber = nPlace;
     return m_rcText.top;
 }

@@ -219,10 +219,15 @@ CQKVCalendarEventsPtr CQKVCalendarViewGroup::RetrieveGroupDayEvents(COleDateTime
         if (!pResource)
             continue;
         CQKVCalendarEventsPtr ptrDay = pView->RetrieveDayEvents(pResource, dtDay);
-        if (ptrDay)
+        // The first list, when nobody else holds it, is taken whole: appending it would add and drop
+        // a reference on each of a crowded day's events, which lie all over the store.
+        if (ptrDay && ptrEvents->GetCount() == 0 && ptrDay->m_dwRef == 1)
+            ptrEvents = ptrDay;
+        else if (ptrDay)
             ptrEvents->Append(ptrDay);
     }
-    ptrEvents->Sort(CompareEventsForView);
+    pView->GetViewOrderCache().SortForView(ptrEvents, (DATE)dtDay,
+                                           m_pResources->GetCount() > 0 ? m_pResources->GetAt(0) : NULL);
 
     // Two copies of one stored event show once; the copy being dragged always shows.
     CQKVCalendarEvent* pDragged = pView->GetDraggingEventNew();

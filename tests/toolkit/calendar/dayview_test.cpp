@@ -151,6 +151,44 @@ TEST_F(DayViewModel, RowsAndCellsOfTheScale)
     EXPECT_EQ(COleDateTime::invalid, m_ptrView->GetCellTime(INT_MAX).GetStatus());
 }
 
+TEST_F(DayViewModel, AKeptDayOrderServesOnlyTheSameStoredEvents)
+{
+    // Twenty events half an hour apart: the view shows them by start, every populate again.
+    COleDateTime dtDay(2024, 3, 6, 0, 0, 0);
+    std::vector<CQKVCalendarEventPtr> arEvents;
+    for (int i = 0; i < 20; i++)
+    {
+        CString strSubject;
+        strSubject.Format(_T("E%d"), i);
+        COleDateTime dtStart = dtDay + COleDateTimeSpan(0, 4, 30 * i, 0);
+        arEvents.push_back(Add(dtStart, dtStart + COleDateTimeSpan(0, 0, 20, 0), strSubject));
+    }
+    auto subjects = [&]() {
+        Show(dtDay, 1);
+        std::vector<CString> arSubjects;
+        for (int i = 0; i < Group()->GetViewEventsCount(); i++)
+            arSubjects.push_back(Group()->GetViewEvent(i)->PeekEvent()->GetSubject());
+        return arSubjects;
+    };
+    std::vector<CString> arFirst = subjects();
+    ASSERT_EQ(20u, arFirst.size());
+    for (int i = 0; i < 20; i++)
+        EXPECT_EQ(arEvents[i]->GetSubject(), arFirst[i]) << i;
+    EXPECT_EQ(arFirst, subjects());
+    ASSERT_EQ(1, m_ptrView->GetViewOrderCache().GetCount()) << "the order was kept";
+
+    // E5 moves before all the others: a new stored event, so the day is sorted anew.
+    arEvents[5]->SetStartTime(dtDay + COleDateTimeSpan(0, 1, 0, 0));
+    arEvents[5]->SetEndTime(dtDay + COleDateTimeSpan(0, 1, 20, 0));
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(arEvents[5]));
+    std::vector<CString> arMoved = subjects();
+    ASSERT_EQ(20u, arMoved.size());
+    EXPECT_EQ(CString(_T("E5")), arMoved[0]);
+    EXPECT_EQ(CString(_T("E0")), arMoved[1]);
+    EXPECT_EQ(CString(_T("E6")), arMoved[6]);
+    EXPECT_EQ(1, m_ptrView->GetViewOrderCache().GetCount()) << "the new order replaced the group's old one";
+}
+
 TEST_F(DayViewModel, ScaleIntervalChangesNotifyTheOptionsAndTheScale)
 {
     CNotificationRecorder recorder(m_control.GetConnection(),

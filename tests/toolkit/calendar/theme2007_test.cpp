@@ -5,6 +5,7 @@
 #include "calendar/QKVCalendarEventLabel.h"
 #include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarThemeOffice2007.h"
+#include "calendar/QKVCalendarTransparentImageCache.h"
 #include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarViewEventSubjectEditor2007.h"
 #include "common/QKVDrawHelpers.h"
@@ -188,6 +189,105 @@ TEST(Theme2007, ImagesComeFromTheStyleOrTheProgramAndFillTheHeaderList)
     EXPECT_EQ(QKVGetOffice2007Images()->GetImage(_T("CalendarPrevNextEventButtonArr")), pButton);
     ptrTheme->m_clrBase.SetCustomValue(RGB(0, 128, 0));
     EXPECT_EQ(pButton, ptrTheme->GetImage(_T("CalendarPrevNextEventButtonArr")));
+}
+
+TEST(Theme2007, KeptImageAnswersFollowStyleAndBaseColourChanges)
+{
+    // A theme with a control keeps its answers; one without looks every name up again. After each
+    // change both must answer alike.
+    CQKVCalendarControl control;
+    CTestThemePtr ptrKeeping(new CTestTheme()), ptrFresh(new CTestTheme());
+    ptrKeeping->SetControl(&control);
+    const LPCTSTR arNames[] = {_T("CalendarHeader"), _T("CalendarAllDayEventArrowsLR"),
+                               _T("CalendarPrevNextEventButton"), _T("CalendarPrevNextEventButtonArr"),
+                               _T("NoSuchImage")};
+    // Each theme has its own set of the program's pictures: where an answer comes from, and that it is
+    // the picture the set holds now.
+    enum { NONE, STYLE, OWN, OTHER };
+    auto source = [](CTestTheme* pTheme, LPCTSTR pcszName) {
+        CQKVOffice2007Image* pImage = pTheme->GetImage(pcszName);
+        CString strOwn;
+        strOwn.Format(_T("Office2007_%s_BMP"), pcszName);
+        if (!pImage)
+            return NONE;
+        if (pImage == QKVGetOffice2007Images()->GetImage(pcszName))
+            return STYLE;
+        return pImage == pTheme->GetImages()->GetImage(strOwn) ? OWN : OTHER;
+    };
+    auto expectAlike = [&](const char* pszWhen) {
+        for (LPCTSTR pcszName : arNames)
+            EXPECT_EQ(source(ptrFresh, pcszName), source(ptrKeeping, pcszName)) << pszWhen << " " << pcszName;
+    };
+    expectAlike("first");
+    ASSERT_EQ(STYLE, source(ptrKeeping, _T("CalendarPrevNextEventButton")));
+    expectAlike("kept");
+    {
+        CNoStyleScope noStyle;   // the style's images go
+        expectAlike("without a style");
+    }
+    expectAlike("with the style again");
+    // A custom base colour asks for the program's own picture first.
+    for (CTestTheme* pTheme : {(CTestTheme*)ptrKeeping, (CTestTheme*)ptrFresh})
+        pTheme->m_clrBase.SetCustomValue(RGB(0, 128, 0));
+    expectAlike("custom base colour");
+    ptrKeeping->SetControl(NULL);
+}
+
+TEST(Theme2007, KeyedImagesFromKeptMasksMatchTheImagesOwnDrawing)
+{
+    // 9 x 8 in two states: key pixels, a near-key colour, and opaque pixels with their high byte set.
+    const int CX = 9, CY = 8;
+    DWORD* pImageBits = NULL;
+    HBITMAP hBitmap = NewTopDownDib(CX, CY, &pImageBits);
+    for (int i = 0; i < CX * CY; i++)
+    {
+        static const DWORD arPixels[] = {0x00FF00FF, 0x00FF00FE, 0xFF123456, 0x00ABCDEF, 0x80FF00FF, 0x00000000};
+        pImageBits[i] = arPixels[(i * 7 + i / CX) % 6];
+    }
+    CTestThemePtr ptrTheme(new CTestTheme());
+    CQKVSmartPtrInternalT<CQKVOffice2007Image> ptrImage(new CQKVOffice2007Image(ptrTheme->GetImages()));
+    ptrImage->SetBitmap(hBitmap, FALSE);
+    const COLORREF MAGENTA = RGB(255, 0, 255);
+
+    struct
+    {
+        CRect rcDest;
+        int nState;
+        BOOL bClip;
+        BOOL bRTL;
+    } cases[] = {
+        {CRect(3, 4, 12, 8), 0, FALSE, FALSE},
+        {CRect(3, 4, 12, 8), 1, FALSE, FALSE},
+        {CRect(-4, -2, 5, 2), 0, FALSE, FALSE},    // partly off the target
+        {CRect(20, 10, 38, 18), 1, FALSE, FALSE},  // stretched
+        {CRect(3, 4, 12, 8), 0, TRUE, FALSE},      // a clip region cutting it
+        {CRect(3, 4, 12, 8), 1, FALSE, TRUE},      // a mirrored target
+    };
+    CQKVCalendarTransparentImageCache cache;
+    for (const auto& c : cases)
+    {
+        CDib dibOwn(40, 24), dibKept(40, 24);
+        for (CDib* pDib : {&dibOwn, &dibKept})
+        {
+            DWORD* pBits = const_cast<DWORD*>(pDib->Bits());
+            for (int i = 0; i < 40 * 24; i++)
+                pBits[i] = (DWORD)i * 2654435761u;
+            if (c.bClip)
+                pDib->DC()->IntersectClipRect(0, 0, 7, 24);
+            if (c.bRTL)
+                pDib->DC()->SetLayout(LAYOUT_RTL);
+        }
+        CRect rcSrc = ptrImage->GetSourceRect(c.nState, 2);
+        for (int nTime = 0; nTime < 2; nTime++)   // the second draw comes from the kept mask
+        {
+            ptrImage->DrawImageTransparent(dibOwn.DC(), c.rcDest, rcSrc, CRect(0, 0, 0, 0), MAGENTA);
+            cache.Draw(dibKept.DC(), ptrImage, c.rcDest, rcSrc, MAGENTA);
+        }
+        EXPECT_EQ(0, memcmp(dibOwn.Bits(), dibKept.Bits(), 40 * 24 * 4)) << c.rcDest.left << "," << c.nState;
+    }
+    EXPECT_EQ(3, cache.GetCount()) << "a mask for each part and size drawn on a plain 32-bit target";
+    cache.RemoveAll();
+    EXPECT_EQ(0, cache.GetCount());
 }
 
 TEST(Theme2007, SegoeUIWhenInstalledElseTheBaseFonts)
@@ -853,6 +953,34 @@ std::vector<int> PlaceNumbersPairByPair(CQKVCalendarDayViewGroup* pGroup, COleDa
     return arNumbers;
 }
 }   // namespace
+
+TEST_F(Theme2007Places, AKeptAnswerServesOnlyTheSameSpans)
+{
+    // One builder places the same day again and again, as the theme's group part keeps one: each time
+    // it must place as though it had never placed before.
+    COleDateTime dtDay(2024, 3, 6, 0, 0, 0);
+    m_ptrView->SetScaleInterval(COleDateTimeSpan(0, 0, 30, 0));
+    CQKVCalendarEventPtr ptrA = Add(dtDay + COleDateTimeSpan(0, 9, 0, 0), dtDay + COleDateTimeSpan(0, 10, 0, 0), _T("A"));
+    Add(dtDay + COleDateTimeSpan(0, 10, 0, 0), dtDay + COleDateTimeSpan(0, 11, 0, 0), _T("B"));
+    Add(dtDay + COleDateTimeSpan(0, 10, 30, 0), dtDay + COleDateTimeSpan(0, 11, 0, 0), _T("C"));
+    CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder builder;
+    auto place = [&](const char* pszWhen) {
+        Show(dtDay, 1);
+        std::vector<int> arExpected = PlaceNumbersPairByPair(Group(), dtDay);
+        builder.BuildPlaces(Group());
+        for (int i = 0; i < Group()->GetViewEventsCount(); i++)
+            EXPECT_EQ(arExpected[i], Group()->GetViewEvent(i)->GetEventPlaceNumber()) << pszWhen << " event " << i;
+        return arExpected;
+    };
+    std::vector<int> arFirst = place("first");
+    EXPECT_EQ(arFirst, place("unchanged"));
+    // A longer A overlaps B and C as well: the same events in the same order, all placed anew.
+    ptrA->SetEndTime(dtDay + COleDateTimeSpan(0, 10, 45, 0));
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(ptrA));
+    EXPECT_NE(arFirst, place("A longer"));
+    Add(dtDay + COleDateTimeSpan(0, 9, 15, 0), dtDay + COleDateTimeSpan(0, 9, 45, 0), _T("D"));
+    place("one more");
+}
 
 TEST_F(Theme2007Places, CrowdedDaysPlaceAsPairByPair)
 {

@@ -657,6 +657,26 @@ TEST(ThemeObject, RoundRectangles)
     EXPECT_EQ(RGB(255, 255, 255), partly.Pixel(10, 0)) << "no top";
 }
 
+TEST(ThemeObject, KeptSolidPensDrawTheirColourPastTheBound)
+{
+    // A pen comes back for its colour until some hundreds of others were asked for; then a new one,
+    // still of the right colour and whole.
+    CPen* pRed = QKVCalendarSolidPen(RGB(255, 0, 0));
+    ASSERT_TRUE(pRed && pRed->GetSafeHandle());
+    EXPECT_EQ(pRed, QKVCalendarSolidPen(RGB(255, 0, 0)));
+    for (int i = 0; i < 600; i++)
+    {
+        COLORREF clr = RGB(i % 256, i / 256, 7);
+        LOGPEN lp = {};
+        ASSERT_EQ((int)sizeof(lp), ::GetObject(QKVCalendarSolidPen(clr)->GetSafeHandle(), sizeof(lp), &lp)) << i;
+        ASSERT_EQ(clr, lp.lopnColor) << i;
+    }
+    CDib dib(8, 8);
+    DrawRectPartly(dib.DC(), CRect(0, 0, 8, 8), RGB(255, 0, 0), 1, TRUE, FALSE, FALSE, FALSE);
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(0, 4));
+    EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(1, 4));
+}
+
 // ------------------------------------------------------------------------------------------------
 // Header, formula and glyph parts
 
