@@ -684,22 +684,27 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
     m_arCellBusyEvents.clear();
 
     // Selected events last, so that they lie on top. Events scrolled out of the clip box are not
-    // drawn at all (with room for the shadow and the selection handles).
+    // drawn at all (with room for the shadow and the selection handles), and neither are those
+    // without a rectangle (a crowded cluster's columns past the width), which draw nothing: a
+    // crowded week has thousands of them.
     CRect rcClip;
     BOOL bClip = pDC->GetClipBox(&rcClip) != ERROR;
-    for (int nPass = 0; nPass < 2; nPass++)
+    std::vector<CQKVCalendarDayViewEvent*> arSelected;
+    for (CQKVCalendarDayViewEvent* pViewEvent : arTimed)
     {
-        for (CQKVCalendarDayViewEvent* pViewEvent : arTimed)
-        {
-            if ((pViewEvent->IsSelected() != FALSE) != (nPass == 1))
-                continue;
-            CRect rcEvent = pViewEvent->GetEventRect();
-            if (bClip && (rcEvent.right + 6 <= rcClip.left || rcEvent.left >= rcClip.right ||
-                          rcEvent.bottom + 7 <= rcClip.top || rcEvent.top - 6 >= rcClip.bottom))
-                continue;
+        CRect rcEvent = pViewEvent->GetEventRect();
+        if (rcEvent.IsRectEmpty())
+            continue;
+        if (bClip && (rcEvent.right + 6 <= rcClip.left || rcEvent.left >= rcClip.right ||
+                      rcEvent.bottom + 7 <= rcClip.top || rcEvent.top - 6 >= rcClip.bottom))
+            continue;
+        if (pViewEvent->IsSelected())
+            arSelected.push_back(pViewEvent);
+        else
             pViewEvent->Draw(pDC);
-        }
     }
+    for (CQKVCalendarDayViewEvent* pViewEvent : arSelected)
+        pViewEvent->Draw(pDC);
 
     if (m_bShowHeader && pPaintManager->m_pDayViewGroupHeaderPart)
         pPaintManager->m_pDayViewGroupHeaderPart->OnDraw(pDC, this, m_rcHeader, GetCaption());
