@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calendar/QKVCalendarDayViewDay.h"
+#include "calendar/QKVCalendarDayViewPlaceCache.h"
 #include "calendar/QKVCalendarDayViewTimeScale.h"
 #include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarView.h"
@@ -201,6 +202,8 @@ public:
     // do not change within a pass, so what an event works out from its data event once (which the
     // memory fetches from all over the store) holds for the rest of the pass.
     UINT GetPassNumber() const { return m_nPass; }
+    // The classic groups' last placing of their timed events, per day and group.
+    CQKVCalendarDayViewPlaceCache& GetPlaceCache() { return m_placeCache; }
 
 protected:
     // What both layouts take from the options and the events: captions, the second scale's switch,
@@ -261,4 +264,5 @@ protected:
     int m_nMinColumnWidth;
     std::vector<CQKVCalendarDayViewEvent*> m_arSpareViewEvents;   // one reference each
     UINT m_nPass = 0;
+    CQKVCalendarDayViewPlaceCache m_placeCache;
 };

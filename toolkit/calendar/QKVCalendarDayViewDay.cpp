@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -411,6 +412,31 @@ void GetRowBounds(CQKVCalendarDayView* pView, const COleDateTime& dtDay, int nRo
     dtRowBegin = U::UpdateTimePart(dtDay, dtCell);
     dtRowEnd = U::UpdateTimePart(dtDay, dtCell + pView->GetScaleInterval() - COleDateTimeSpan(QKV_CALENDAR_ONE_SECOND));
 }
+
+// What the placing reads: the events' times and the rows' bounds. FALSE when a time is not valid:
+// such times compare by their status as well, and are placed anew each time.
+BOOL GetPlaceInputs(const std::vector<TIMED_EVENT>& arTimed, const std::vector<COleDateTime>& arRowBegin,
+                    const std::vector<COleDateTime>& arRowEnd, CQKVCalendarDayViewPlaceCache::SInputs& inputs)
+{
+    auto IsValid = [](const COleDateTime& dt) { return dt.GetStatus() == COleDateTime::valid; };
+    inputs.arSpans.reserve(arTimed.size() * 2);
+    for (const TIMED_EVENT& timed : arTimed)
+    {
+        if (!IsValid(timed.dtStart) || !IsValid(timed.dtEnd))
+            return FALSE;
+        inputs.arSpans.push_back((DATE)timed.dtStart);
+        inputs.arSpans.push_back((DATE)timed.dtEnd);
+    }
+    inputs.arRows.reserve(arRowBegin.size() * 2);
+    for (size_t i = 0; i < arRowBegin.size(); i++)
+    {
+        if (!IsValid(arRowBegin[i]) || !IsValid(arRowEnd[i]))
+            return FALSE;
+        inputs.arRows.push_back((DATE)arRowBegin[i]);
+        inputs.arRows.push_back((DATE)arRowEnd[i]);
+    }
+    return TRUE;
+}
 } // namespace
 
 void CQKVCalendarDayViewGroup::GetRowEvents(int nRow, CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent>* pEvents,
@@ -458,6 +484,8 @@ void CQKVCalendarDayViewGroup::AdjustOverlappingEvents(CDC* pDC, int nColumns)
         if (nColumns > (int)QKV_DAYVIEW_PLACE_COLUMNS(nPlace))
             nPlace = QKV_DAYVIEW_PLACE(QKV_DAYVIEW_PLACE_COLUMN(nPlace), nColumns);
         pViewEvent->AdjustLayout(pDC, m_rcDayEvents, nPlace);
+        if (m_pPlacesLaidOut)
+            m_pPlacesLaidOut->push_back(std::make_pair(pViewEvent, nPlace));
     }
     ClearOverlappingEvents();
 }
@@ -469,11 +497,6 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
         return;
     COleDateTime dtDay = m_pViewDay->GetDayDate();
     ClearOverlappingEvents();
-    BOOL bClusterOpen = FALSE;
-    COleDateTime dtSpanEnd(0.0);
-    int nClusterColumns = 0;
-    std::vector<CQKVCalendarDayViewEvent*> arRow;
-    std::vector<bool> arUsed;
     // The events' times are read once for all the rows, and each row looks only at the events that
     // may reach it.
     std::vector<TIMED_EVENT> arTimed;
@@ -487,6 +510,27 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
         arRowBeginDates.push_back((DATE)arRowBegin[nRow]);
         arRowEndDates.push_back((DATE)arRowEnd[nRow]);
     }
+
+    // The last placing of this day and group serves again when it read the same times.
+    CQKVCalendarDayViewPlaceCache::SInputs inputs;
+    BOOL bKeep = GetPlaceInputs(arTimed, arRowBegin, arRowEnd, inputs);
+    DATE dDay = (DATE)dtDay;
+    int nGroup = GetGroupIndex();
+    CQKVCalendarDayViewPlaceCache& cache = pView->GetPlaceCache();
+    if (const CQKVCalendarDayViewPlaceCache::CPlaces* pPlaces = bKeep ? cache.Find(dDay, nGroup, inputs) : NULL)
+    {
+        for (const std::pair<int, int>& place : *pPlaces)
+            arTimed[place.first].pViewEvent->AdjustLayout(pDC, m_rcDayEvents, place.second);
+        return;
+    }
+    std::vector<std::pair<CQKVCalendarDayViewEvent*, int>> arLaidOut;
+    m_pPlacesLaidOut = bKeep ? &arLaidOut : NULL;
+
+    BOOL bClusterOpen = FALSE;
+    COleDateTime dtSpanEnd(0.0);
+    int nClusterColumns = 0;
+    std::vector<CQKVCalendarDayViewEvent*> arRow;
+    std::vector<bool> arUsed;
     std::vector<std::vector<int>> arRowCandidates;
     BOOL bCandidates = SortEventsToRows(arTimed, arRowBeginDates, arRowEndDates, arRowCandidates);
 
@@ -571,6 +615,18 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
     }
     if (bClusterOpen)
         AdjustOverlappingEvents(pDC, nClusterColumns);
+
+    m_pPlacesLaidOut = NULL;
+    if (!bKeep)
+        return;
+    std::unordered_map<CQKVCalendarDayViewEvent*, int> mapIndex;
+    for (int i = 0; i < (int)arTimed.size(); i++)
+        mapIndex.emplace(arTimed[i].pViewEvent, i);
+    CQKVCalendarDayViewPlaceCache::CPlaces places;
+    places.reserve(arLaidOut.size());
+    for (const std::pair<CQKVCalendarDayViewEvent*, int>& laidOut : arLaidOut)
+        places.push_back(std::make_pair(mapIndex[laidOut.first], laidOut.second));
+    cache.Keep(dDay, nGroup, std::move(inputs), std::move(places));
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -628,22 +684,27 @@ void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
     m_arCellBusyEvents.clear();
 
     // Selected events last, so that they lie on top. Events scrolled out of the clip box are not
-    // drawn at all (with room for the shadow and the selection handles).
+    // drawn at all (with room for the shadow and the selection handles), and neither are those
+    // without a rectangle (a crowded cluster's columns past the width), which draw nothing: a
+    // crowded week has thousands of them.
     CRect rcClip;
     BOOL bClip = pDC->GetClipBox(&rcClip) != ERROR;
-    for (int nPass = 0; nPass < 2; nPass++)
+    std::vector<CQKVCalendarDayViewEvent*> arSelected;
+    for (CQKVCalendarDayViewEvent* pViewEvent : arTimed)
     {
-        for (CQKVCalendarDayViewEvent* pViewEvent : arTimed)
-        {
-            if ((pViewEvent->IsSelected() != FALSE) != (nPass == 1))
-                continue;
-            CRect rcEvent = pViewEvent->GetEventRect();
-            if (bClip && (rcEvent.right + 6 <= rcClip.left || rcEvent.left >= rcClip.right ||
-                          rcEvent.bottom + 7 <= rcClip.top || rcEvent.top - 6 >= rcClip.bottom))
-                continue;
+        CRect rcEvent = pViewEvent->GetEventRect();
+        if (rcEvent.IsRectEmpty())
+            continue;
+        if (bClip && (rcEvent.right + 6 <= rcClip.left || rcEvent.left >= rcClip.right ||
+                      rcEvent.bottom + 7 <= rcClip.top || rcEvent.top - 6 >= rcClip.bottom))
+            continue;
+        if (pViewEvent->IsSelected())
+            arSelected.push_back(pViewEvent);
+        else
             pViewEvent->Draw(pDC);
-        }
     }
+    for (CQKVCalendarDayViewEvent* pViewEvent : arSelected)
+        pViewEvent->Draw(pDC);
 
     if (m_bShowHeader && pPaintManager->m_pDayViewGroupHeaderPart)
         pPaintManager->m_pDayViewGroupHeaderPart->OnDraw(pDC, this, m_rcHeader, GetCaption());

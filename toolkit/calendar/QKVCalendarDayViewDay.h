@@ -13,6 +13,7 @@
 #include "calendar/QKVCalendarViewDay.h"
 #include "calendar/QKVCalendarViewGroup.h"
 
+#include <utility>
 #include <vector>
 
 class CQKVCalendarDayView;
@@ -126,6 +127,8 @@ protected:
     // a walk or a lookup (a busy day holds hundreds); a new set takes a new mark.
     UINT m_nOverlappingMark = 0;
     void ClearOverlappingEvents();
+    // While the events are placed anew: each one laid out and its place, in that order.
+    std::vector<std::pair<CQKVCalendarDayViewEvent*, int>>* m_pPlacesLaidOut = NULL;
     // The multi-day events, gathered once for all the cells while they draw.
     std::vector<CQKVCalendarDayViewEvent*> m_arCellBusyEvents;
     BOOL m_bDrawingCells = FALSE;

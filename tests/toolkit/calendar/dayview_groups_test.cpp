@@ -728,3 +728,61 @@ TEST_F(DayViewModel, APopulateRefillsTheViewEventsNothingElseHolds)
         ptrFresh->AdjustLayout(m_dib.DC(), CRect(0, 0, 400, 1000), TRUE);
     EXPECT_EQ(LayoutText(ptrFresh), LayoutText(m_ptrView));
 }
+
+TEST_F(DayViewModel, AKeptPlacingServesOnlyTheSameTimesAndRows)
+{
+    // A crowded morning on a grid of 15 minutes (many events start together or touch), and pairs
+    // whose columns follow a change of time or of rows: A and B touch until A is made longer; C and
+    // D share a half-hour row but not a ten-minute one.
+    const COleDateTime dtDay = DT(2024, 3, 6);
+    unsigned nSeed = 12345;
+    auto Next = [&nSeed](int n) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return (int)((nSeed >> 16) % (unsigned)n);
+    };
+    for (int i = 0; i < 40; i++)
+    {
+        COleDateTime dtStart = dtDay + COleDateTimeSpan(0, 0, 7 * 60 + 15 * Next(16), 0);
+        CString strSubject;
+        strSubject.Format(_T("m%02d"), i);
+        Add(dtStart, dtStart + COleDateTimeSpan(0, 0, 15 * (1 + Next(6)), 0), strSubject);
+    }
+    CQKVCalendarEventPtr ptrA = Add(DT(2024, 3, 6, 14), DT(2024, 3, 6, 15), _T("A"));
+    Add(DT(2024, 3, 6, 15), DT(2024, 3, 6, 16), _T("B"));
+    Add(DT(2024, 3, 6, 17), DT(2024, 3, 6, 17, 10), _T("C"));
+    Add(DT(2024, 3, 6, 17, 20), DT(2024, 3, 6, 17, 30), _T("D"));
+    m_control.GetCalendarOptions()->m_nDayView_ScaleInterval = 30;
+    Show(dtDay, 1);
+
+    // Each time, laid out after a populate (which leaves every event without its rectangles) as the
+    // view lays it out again once it has forgotten every placing. Twice, as the time scale's width
+    // settles in the second layout after a change of rows.
+    auto PopulateAndLayOut = [&]() {
+        m_ptrView->Populate();
+        for (int i = 0; i < 2; i++)
+            Layout();
+        return LayoutText(m_ptrView);
+    };
+    auto ExpectPlacedAnew = [&](const char* pszWhen) {
+        const std::string strLayout = PopulateAndLayOut();
+        m_ptrView->GetPlaceCache().RemoveAll();
+        EXPECT_EQ(PopulateAndLayOut(), strLayout) << pszWhen;
+    };
+    auto Columns = [&](LPCTSTR pszSubject) {
+        return (int)QKV_DAYVIEW_PLACE_COLUMNS(Find(pszSubject)->GetEventPlaceNumber());
+    };
+    ExpectPlacedAnew("unchanged");
+    EXPECT_EQ(1, m_ptrView->GetPlaceCache().GetCount()) << "one day of one group kept";
+    EXPECT_EQ(1, Columns(_T("A")));
+    EXPECT_EQ(2, Columns(_T("C")));
+
+    ptrA->SetEndTime(DT(2024, 3, 6, 15, 30));
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(ptrA));
+    ExpectPlacedAnew("A longer");
+    EXPECT_EQ(2, Columns(_T("A")));
+
+    m_control.GetCalendarOptions()->m_nDayView_ScaleInterval = 10;
+    ExpectPlacedAnew("ten-minute rows");
+    EXPECT_EQ(1, Columns(_T("C")));
+    EXPECT_EQ(1, m_ptrView->GetPlaceCache().GetCount()) << "the day's new placing replaces the old";
+}
