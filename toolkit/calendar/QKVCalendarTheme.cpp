@@ -312,6 +312,20 @@ CPen* QKVCalendarSolidPen(COLORREF clr)
     return s_pens.Get(clr);
 }
 
+void FillRoundRectGradient(CDC* pDC, const CRect& rc, const CQKVPaintManagerColorGradient& gradient)
+{
+    if (!pDC)
+        return;
+    // The region is in device units: the horizontal origin moves with the DC's viewport.
+    CPoint ptOrg = pDC->GetViewportOrg();
+    CRgn rgn;
+    rgn.CreateRoundRectRgn(rc.left + ptOrg.x, rc.top, rc.right + ptOrg.x, rc.bottom + 1, 7, 7);
+    pDC->SelectClipRgn(&rgn);
+    CRect rcFill(rc.left, rc.top + 1, rc.right, rc.bottom - 1);
+    QKVGetDrawHelpers()->GradientFillColorGradient(pDC, rcFill, gradient, FALSE);
+    pDC->SelectClipRgn(NULL);
+}
+
 void DrawRoundRect(CDC* pDC, CRect rc, COLORREF clrBorder, BOOL bDoubleBorder,
                    const CQKVPaintManagerColorGradient* pGradient, CBrush* pBrush)
 {
@@ -333,16 +347,7 @@ void DrawRoundRect(CDC* pDC, CRect rc, COLORREF clrBorder, BOOL bDoubleBorder,
     else if (pBrush)
         pDC->SelectObject(pBrush);
     else
-    {
-        // The region is in device units: the horizontal origin moves with the DC's viewport.
-        CPoint ptOrg = pDC->GetViewportOrg();
-        CRgn rgn;
-        rgn.CreateRoundRectRgn(rc.left + ptOrg.x, rc.top, rc.right + ptOrg.x, rc.bottom + 1, 7, 7);
-        pDC->SelectClipRgn(&rgn);
-        CRect rcFill(rc.left, rc.top + 1, rc.right, rc.bottom - 1);
-        QKVGetDrawHelpers()->GradientFillColorGradient(pDC, rcFill, *pGradient, FALSE);
-        pDC->SelectClipRgn(NULL);
-    }
+        FillRoundRectGradient(pDC, rc, *pGradient);
 
     if (clrBorder == (COLORREF)-1)
     {

@@ -215,5 +215,7 @@ CPen* QKVCalendarSolidPen(COLORREF clr);
 // A rounded rectangle (7 by 7 corners) filled with a gradient or a brush; nothing when both are NULL.
 void DrawRoundRect(CDC* pDC, CRect rc, COLORREF clrBorder, BOOL bDoubleBorder,
                    const CQKVPaintManagerColorGradient* pGradient, CBrush* pBrush);
+// DrawRoundRect's gradient inside the rounded corners, without the border (on screen only).
+void FillRoundRectGradient(CDC* pDC, const CRect& rc, const CQKVPaintManagerColorGradient& gradient);
 // Lines of nWidth pixels along the chosen sides of the rectangle.
 void DrawRectPartly(CDC* pDC, CRect rc, COLORREF clr, int nWidth, BOOL bLeft, BOOL bTop, BOOL bRight, BOOL bBottom);

@@ -12,6 +12,7 @@
 #include "common/QKVPaintManagerColor.h"
 
 #include <new>
+#include <vector>
 
 class CQKVCalendarEvent;
 class CQKVCalendarViewGroup;
@@ -275,6 +276,26 @@ public:
     virtual int CompareEvents(CQKVCalendarEvent* pEvent1, CQKVCalendarEvent* pEvent2);
     // Free 1, tentative 2, out of office 3, busy 4; -1 for no event.
     virtual int GetBusyStatusPriority(CQKVCalendarEvent* pEvent);
+
+    // While a group draws its cells, the few events that can tint them (timed multi-day ones) are
+    // picked out of the group's events once instead of for every cell.
+    class CGroupScope
+    {
+    public:
+        CGroupScope(CTOCellDynBackground* pPart, CQKVCalendarViewGroup* pViewGroup);
+        ~CGroupScope();
+
+    private:
+        CTOCellDynBackground* m_pPart;
+        CGroupScope(const CGroupScope&) = delete;
+        CGroupScope& operator=(const CGroupScope&) = delete;
+    };
+
+private:
+    // Whether the view event can tint a cell: a timed multi-day event.
+    static BOOL CanTint(CQKVCalendarViewEvent* pViewEvent);
+    CQKVCalendarViewGroup* m_pScopeGroup = NULL;
+    std::vector<CQKVCalendarViewEvent*> m_arScopeEvents;
 };
 
 // A new part of its class under its fixed name; NULL when allocation fails.

@@ -581,9 +581,12 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroup::AdjustDayEvents(CQKVCalend
 
 void CQKVCalendarThemeOffice2007::CTODayViewDayGroup::Draw(CCmdTarget* pObject, CDC* pDC)
 {
-    CQKVCalendarTheme::CTODayViewDayGroup::Draw(pObject, pDC);
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
     CQKVCalendarDayViewGroup* pGroup = dynamic_cast<CQKVCalendarDayViewGroup*>(pObject);
+    {
+        CTOCellDynBackground::CGroupScope cells(pTheme ? pTheme->GetCellDynBackgroundPart() : NULL, pGroup);
+        CQKVCalendarTheme::CTODayViewDayGroup::Draw(pObject, pDC);
+    }
     if (!pTheme || !pGroup || !pDC || pDC->IsPrinting())
         return;
     pGroup->SetHotFlags(pGroup->GetHotFlags() & ~(DWORD)(QKV_DAYVIEW_EXPAND_UP | QKV_DAYVIEW_EXPAND_DOWN));
@@ -1050,9 +1053,14 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pO
     CRect rcBody(rcEvent);
     if (bShort)
         rcBody.left += 5;
-    DrawRoundRect(pDC, rcBody, clrBorder, bSelected, &grclrBk, NULL);
-
     CBrush* pBrush = GetBusyStatusBrush(pEvent->GetBusyStatus());
+    // An event no wider than its strip: the strip below draws this same border over the body, so
+    // the body gets its gradient only (most events of a crowded week are that narrow).
+    if (!bShort && pBrush && R <= L + 12 && !pDC->IsPrinting())
+        FillRoundRectGradient(pDC, rcBody, grclrBk);
+    else
+        DrawRoundRect(pDC, rcBody, clrBorder, bSelected, &grclrBk, NULL);
+
     int xText;
     if (bShort)
     {

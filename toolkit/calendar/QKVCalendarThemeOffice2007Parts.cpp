@@ -416,22 +416,60 @@ int CQKVCalendarThemeOffice2007::CTOCellDynBackground::CompareEvents(CQKVCalenda
     return nID1 == nID2 ? 0 : (nID1 > nID2 ? 1 : -1);
 }
 
+BOOL CQKVCalendarThemeOffice2007::CTOCellDynBackground::CanTint(CQKVCalendarViewEvent* pViewEvent)
+{
+    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
+    return pEvent && pViewEvent->IsMultidayEvent() && !pEvent->IsAllDayEvent();
+}
+
+CQKVCalendarThemeOffice2007::CTOCellDynBackground::CGroupScope::CGroupScope(CTOCellDynBackground* pPart,
+                                                                          CQKVCalendarViewGroup* pViewGroup)
+    : m_pPart(pPart && pViewGroup && !pPart->m_pScopeGroup ? pPart : NULL)
+{
+    if (!m_pPart)
+        return;
+    m_pPart->m_arScopeEvents.clear();
+    for (int i = 0; i < pViewGroup->GetViewEventsCount(); i++)
+    {
+        CQKVCalendarViewEvent* pViewEvent = pViewGroup->GetViewEvent_(i);
+        if (CanTint(pViewEvent))
+            m_pPart->m_arScopeEvents.push_back(pViewEvent);
+    }
+    m_pPart->m_pScopeGroup = pViewGroup;
+}
+
+CQKVCalendarThemeOffice2007::CTOCellDynBackground::CGroupScope::~CGroupScope()
+{
+    if (!m_pPart)
+        return;
+    m_pPart->m_pScopeGroup = NULL;
+    m_pPart->m_arScopeEvents.clear();
+}
+
 CQKVCalendarViewEvent* CQKVCalendarThemeOffice2007::CTOCellDynBackground::GetDominantEvent(
     CQKVCalendarViewGroup* pViewGroup, COleDateTime dtCellTime, int nCell)
 {
     if (!pViewGroup)
         return NULL;
     CQKVCalendarViewEvent* pCandidate = NULL;
+    auto consider = [&](CQKVCalendarViewEvent* pViewEvent) {
+        CQKVCalendarEvent* pEvent = pViewEvent->PeekEvent();
+        if (nCell >= 0 && !(pEvent->GetStartTime() <= dtCellTime && dtCellTime <= pEvent->GetEndTime()))
+            return;
+        if (!pCandidate || CompareEvents(pCandidate->PeekEvent(), pEvent) < 0)
+            pCandidate = pViewEvent;
+    };
+    if (pViewGroup == m_pScopeGroup)
+    {
+        for (CQKVCalendarViewEvent* pViewEvent : m_arScopeEvents)
+            consider(pViewEvent);
+        return pCandidate;
+    }
     for (int i = 0; i < pViewGroup->GetViewEventsCount(); i++)
     {
         CQKVCalendarViewEvent* pViewEvent = pViewGroup->GetViewEvent_(i);
-        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
-        if (!pEvent || !pViewEvent->IsMultidayEvent() || pEvent->IsAllDayEvent())
-            continue;
-        if (nCell >= 0 && !(pEvent->GetStartTime() <= dtCellTime && dtCellTime <= pEvent->GetEndTime()))
-            continue;
-        if (!pCandidate || CompareEvents(pCandidate->PeekEvent(), pEvent) < 0)
-            pCandidate = pViewEvent;
+        if (CanTint(pViewEvent))
+            consider(pViewEvent);
     }
     return pCandidate;
 }

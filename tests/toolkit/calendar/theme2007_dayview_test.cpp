@@ -229,6 +229,50 @@ TEST_F(Theme2007DayView, TimedEventsShareTheirColumnsAndBusyOnesHaveNoStrip)
     EXPECT_EQ(pPart->m_clrGripperBorder.GetColor(), dib.Pixel(x, rcLunch.bottom));
 }
 
+// An event no wider than its busy strip gets its body's border from the strip alone: it leaves the
+// pixels it leaves with the body's border drawn under it first.
+TEST_F(Theme2007DayView, NarrowEventsUnderTheirStripKeepTheBodyBorder)
+{
+    ShowFixedWeek(1000, 700);
+    CTheme::CTODayViewEvent_SingleDay* pPart = GroupPart()->GetSingleDayEventPartX();
+    CQKVCalendarDayViewEvent* pLunch = FindEvent(0, 1, _T("Lunch"));
+    ASSERT_TRUE(pPart && pLunch);
+    CRect rcTimed = pLunch->GetViewGroup()->GetTimedEventsRect();
+    const COLORREF clrCell = RGB(250, 240, 200);
+    for (int nStatus : {0, 1, 2, 3})
+    {
+        pLunch->PeekEvent()->SetBusyStatus(nStatus);
+        for (BOOL bSelected : {FALSE, TRUE})
+        {
+            View()->SelectViewEvent(pLunch, bSelected);
+            ASSERT_EQ(bSelected, pLunch->IsSelected());
+            for (int nWidth : {3, 4, 6, 11, 12, 13, 20})
+            {
+                CRect rc(rcTimed.left + 10, rcTimed.top + 20, rcTimed.left + 10 + nWidth, rcTimed.top + 80);
+                pLunch->GetEventRectRef() = rc;
+                pLunch->GetTimeFrameRectRef().SetRect(rc.left + 1, rc.top, rc.left + 5, rc.bottom);
+                CDib dib(1000, 700, clrCell), dibBorder(1000, 700, clrCell);
+                dib.DC()->SetBkMode(TRANSPARENT);
+                dibBorder.DC()->SetBkMode(TRANSPARENT);
+                pPart->Draw(pLunch, dib.DC());
+
+                COLORREF clrBorder, clrBorderNotSel;
+                CQKVPaintManagerColorGradient grclrBk;
+                pPart->GetEventColors(dibBorder.DC(), pLunch, clrBorder, clrBorderNotSel, grclrBk);
+                DrawRoundRect(dibBorder.DC(), rc, clrBorder, bSelected, &grclrBk, NULL);
+                pPart->Draw(pLunch, dibBorder.DC());
+
+                const DWORD *pBits = dib.Bits(), *pBitsBorder = dibBorder.Bits();
+                int nDiffer = 0;
+                for (int y = rc.top - 10; y < rc.bottom + 10; y++)
+                    for (int x = rc.left - 10; x < rc.right + 10; x++)
+                        nDiffer += pBits[y * 1000 + x] != pBitsBorder[y * 1000 + x];
+                EXPECT_EQ(0, nDiffer) << "status " << nStatus << " selected " << bSelected << " width " << nWidth;
+            }
+        }
+    }
+}
+
 TEST_F(Theme2007DayView, MultiDayBarsInTheirRowsWithFromAndToDates)
 {
     ShowFixedWeek(800, 600);

@@ -574,6 +574,41 @@ TEST_F(Theme2007Events, CellBackgroundTakesTheDominantTimedMultiDayEvent)
     EXPECT_EQ(-1, pPart->GetCellDynBackground(NULL, dtDay, 0, arColors));
 }
 
+TEST_F(Theme2007Events, CellTintingEventsArePickedPerGroupForOneDrawOnly)
+{
+    CTheme::CTOCellDynBackground* pPart = m_ptrTheme->GetCellDynBackgroundPart();
+    ASSERT_TRUE(pPart);
+    COleDateTime dtDay(2024, 3, 6, 0, 0, 0), dtNoon(2024, 3, 6, 12, 0, 0), dtNextNoon(2024, 3, 7, 12, 0, 0);
+    // Out of office over both shown days; busy (outranking it) on the second day only.
+    CQKVCalendarEventPtr ptrAway = Add(dtDay - COleDateTimeSpan(1, 0, 0, 0), dtDay + COleDateTimeSpan(3, 0, 0, 0),
+                                       _T("Away"));
+    ptrAway->SetBusyStatus(3);
+    m_control.GetDataProvider()->ChangeEvent(ptrAway);
+    CQKVCalendarEventPtr ptrBusy = Add(dtDay + COleDateTimeSpan(1, 8, 0, 0), dtDay + COleDateTimeSpan(2, 8, 0, 0),
+                                       _T("Busy"));
+    ptrBusy->SetBusyStatus(2);
+    m_control.GetDataProvider()->ChangeEvent(ptrBusy);
+    m_ptrEvents = {ptrAway, ptrBusy};
+    Show(dtDay, 2);
+    ASSERT_TRUE(Group(0) && Group(1));
+    CQKVCalendarViewEvent* pAway = pPart->GetDominantEvent(Group(0), dtNoon, 5);
+    ASSERT_TRUE(pAway);
+    ASSERT_EQ(_T("Away"), pAway->PeekEvent()->GetSubject());
+    COLORREF arColors[4];
+    {
+        CTheme::CTOCellDynBackground::CGroupScope scope(pPart, Group(0));
+        EXPECT_EQ(pAway, pPart->GetDominantEvent(Group(0), dtNoon, 5));
+        EXPECT_EQ(3, pPart->GetCellDynBackground(Group(0), dtNoon, 5, arColors));
+        CQKVCalendarViewEvent* pOther = pPart->GetDominantEvent(Group(1), dtNextNoon, 5);
+        ASSERT_TRUE(pOther);
+        EXPECT_EQ(_T("Busy"), pOther->PeekEvent()->GetSubject()) << "another group answers from its own events";
+    }
+    // Once the group has drawn, an event that stops tinting is seen at once.
+    pAway->PeekEvent()->SetAllDayEvent(TRUE);
+    EXPECT_EQ(NULL, pPart->GetDominantEvent(Group(0), dtNoon, 5));
+    EXPECT_EQ(-1, pPart->GetCellDynBackground(Group(0), dtNoon, 5, arColors));
+}
+
 TEST(Theme2007, CellEventOrderPriorityLengthStartThenId)
 {
     CQKVSmartPtrInternalT<CTheme::CTOCellDynBackground> ptrPart(new CTheme::CTOCellDynBackground());
