@@ -51,14 +51,6 @@ void DeleteAll(CMap<UINT, UINT, T*, T*>& map)
 }
 }
 
-void CQKVDockingPaneContext::PlaceWindow(CWnd& wnd, CRect rc)
-{
-    // Most moves leave the preview where it is; even a move to the same place costs the display a round trip.
-    if (wnd.GetSafeHwnd() == NULL || (wnd.IsWindowVisible() && ScreenRectOf(&wnd) == rc))
-        return;
-    ShowWindowAt(wnd, rc, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-}
-
 void CQKVDockingPaneContext::ShowWindowAt(CWnd& wnd, CRect rc, UINT nFlags)
 {
     if (wnd.IsWindowVisible())
@@ -98,7 +90,8 @@ LRESULT CQKVDockingPaneContextAlphaWnd::WindowProc(UINT message, WPARAM wParam, 
 
 CQKVDockingPaneContext::CQKVDockingPaneContext()
     : m_pManager(NULL), m_pfnSetLayeredWindowAttributes(NULL), m_bUseStickers(FALSE), m_bUseAlpha(FALSE),
-      m_rcSticker(0, 0, 0, 0), m_pStickerTarget(NULL), m_pLastStickerTarget(NULL), m_lstStickers(10),
+      m_rcPreviewBody(0, 0, 0, 0), m_rcPreviewTab(0, 0, 0, 0), m_rcSticker(0, 0, 0, 0), m_pStickerTarget(NULL),
+      m_pLastStickerTarget(NULL), m_lstStickers(10),
       m_lstSpareStickers(10),
       m_ptLast(0, 0), m_ptStart(0, 0), m_bMoved(FALSE), m_rcDrag(0, 0, 0, 0), m_rcRaw(0, 0, 0, 0), m_pNode(NULL),
       m_bKeyboardMode(FALSE), m_bLiveMode(FALSE), m_pTarget(NULL), m_rcDock(0, 0, 0, 0), m_bLastAttach(FALSE),
@@ -114,10 +107,7 @@ CQKVDockingPaneContext::~CQKVDockingPaneContext()
 {
     DeleteStickerCaches();
     DestroyStickers();
-    if (m_wndPreview.GetSafeHwnd())
-        m_wndPreview.DestroyWindow();
-    if (m_wndTabPreview.GetSafeHwnd())
-        m_wndTabPreview.DestroyWindow();
+    DestroyPreview();
 }
 
 CQKVDockingPaneMiniWnd* CQKVDockingPaneContext::GetFloatingFrame(CQKVDockingPaneBase* pNode) const
@@ -393,10 +383,7 @@ void CQKVDockingPaneContext::CancelLoop()
         ::ReleaseCapture();
     if (m_bUseAlpha)
     {
-        if (m_wndPreview.GetSafeHwnd())
-            m_wndPreview.DestroyWindow();
-        if (m_wndTabPreview.GetSafeHwnd())
-            m_wndTabPreview.DestroyWindow();
+        DestroyPreview();
         DestroyStickers();
     }
     else
@@ -915,10 +902,7 @@ void CQKVDockingPaneContext::UpdateDragFeedback(BOOL bRemove)
     if (m_pManager->IsShowContentsWhileDragging() && m_pTarget == NULL && m_bCanFloat && !m_bAttach &&
         !m_rcDrag.IsRectEmpty())
     {
-        if (m_wndPreview.GetSafeHwnd())
-            m_wndPreview.DestroyWindow();
-        if (m_wndTabPreview.GetSafeHwnd())
-            m_wndTabPreview.DestroyWindow();
+        DestroyPreview();
         if (!m_bUseAlpha && !m_bLiveMode)
         {
             DrawOutline(CRect(0, 0, 0, 0), FALSE, TRUE);
@@ -984,45 +968,90 @@ void CQKVDockingPaneContext::UpdateDragFeedback(BOOL bRemove)
     }
 
     m_rcLastFeedback = rc;
-    if (m_bAttach != m_bLastAttach)
-    {
-        // The tab preview is hidden rather than destroyed while the drag goes on: a layered top-level window
-        // costs the display far more to make than to show again.
-        if (m_bAttach)
-            CreateAlphaWnd(m_wndTabPreview);
-        else
-            HideWindow(m_wndTabPreview);
-        m_bLastAttach = m_bAttach;
-    }
-    CRect rcBody(rc);
+    m_bLastAttach = m_bAttach;
+    CRect rcBody(rc), rcTab(0, 0, 0, 0);
     if (m_bAttach && !rc.IsRectEmpty())
     {
         int h = std::min((int)rc.Height() / 2, 20);
-        CRect rcTab;
+        CRect rcRow;
         CQKVDockingPanePaintManager* pPaint = m_pManager->GetPaintManager();
         CQKVDockingPaneTabbedContainer* pGroup =
             m_pTarget ? CQKVDockingPaneTabbedContainer::FromNode(m_pTarget) : NULL;
         if (pPaint->GetTabPaintManager()->GetPosition() == 0 && pGroup)
         {
             int t = pGroup->IsCaptionVisible() ? rc.top + pPaint->GetCaptionHeight() + 3 : rc.top;
-            rcTab = CRect(rc.left, t, rc.right, t + h);
+            rcRow = CRect(rc.left, t, rc.right, t + h);
             rcBody.top = t + h;
         }
         else
         {
-            rcTab = CRect(rc.left, rc.bottom - h, rc.right, rc.bottom);
+            rcRow = CRect(rc.left, rc.bottom - h, rc.right, rc.bottom);
             rcBody.bottom = rc.bottom - h;
         }
-        PlaceWindow(m_wndTabPreview, CRect(CPoint(rc.left + 5, rcTab.top),
-                                           CSize(std::min((int)rc.Width() - 5, 50), rcTab.Height())));
+        rcTab = CRect(CPoint(rc.left + 5, rcRow.top), CSize(std::min((int)rc.Width() - 5, 50), rcRow.Height()));
     }
-    if (rcBody.IsRectEmpty())
+    CRect rcNone(0, 0, 0, 0);
+    ShowPreview(rcBody.IsRectEmpty() ? rcNone : rcBody, rcTab.IsRectEmpty() ? rcNone : rcTab);
+}
+
+void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
+{
+    if (rcBody.IsRectEmpty() && rcTab.IsRectEmpty())
     {
         HideWindow(m_wndPreview);
+        m_rcPreviewBody.SetRectEmpty();
+        m_rcPreviewTab.SetRectEmpty();
         return;
     }
-    // A new size moves the same window: making a layered top-level window anew costs the display far more.
-    if (m_wndPreview.GetSafeHwnd() == NULL)
-        CreateAlphaWnd(m_wndPreview);
-    PlaceWindow(m_wndPreview, rcBody);
+    BOOL bShown = m_wndPreview.GetSafeHwnd() && m_wndPreview.IsWindowVisible();
+    if (bShown && rcBody == m_rcPreviewBody && rcTab == m_rcPreviewTab)
+        return;
+    if (!CreateAlphaWnd(m_wndPreview))
+        return;
+    // The window covers the whole screen and its region is what it shows: a new place or size is a new region,
+    // where moving or sizing a layered top-level window would make the display build it a new surface (most of
+    // a move's cost). Made once per drag and painted where its region grows; the pixels it had stay.
+    CRect rcScreen(CPoint(::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN)),
+                   CSize(::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN)));
+    CRect rcWindow = bShown ? ScreenRectOf(&m_wndPreview) : rcScreen;
+    auto MakeRegion = [&rcWindow](CRgn& rgn, CRect rc1, CRect rc2) {
+        rc1.OffsetRect(-rcWindow.left, -rcWindow.top);
+        rc2.OffsetRect(-rcWindow.left, -rcWindow.top);
+        rgn.CreateRectRgnIndirect(rc1.IsRectEmpty() ? CRect(0, 0, 0, 0) : rc1);
+        if (!rc2.IsRectEmpty())
+        {
+            CRgn rgn2;
+            rgn2.CreateRectRgnIndirect(rc2);
+            rgn.CombineRgn(&rgn, &rgn2, RGN_OR);
+        }
+    };
+    CRgn rgnNew;
+    MakeRegion(rgnNew, rcBody, rcTab);
+    CRgn rgnGrown;
+    if (bShown)
+    {
+        CRgn rgnOld;
+        MakeRegion(rgnOld, m_rcPreviewBody, m_rcPreviewTab);
+        rgnGrown.CreateRectRgn(0, 0, 0, 0);
+        rgnGrown.CombineRgn(&rgnNew, &rgnOld, RGN_DIFF);
+    }
+    m_rcPreviewBody = rcBody;
+    m_rcPreviewTab = rcTab;
+    ::SetWindowRgn(m_wndPreview.GetSafeHwnd(), (HRGN)rgnNew.Detach(), FALSE);
+    if (!bShown)
+    {
+        ShowWindowAt(m_wndPreview, rcScreen, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        return;
+    }
+    CRect rcGrown;
+    if (rgnGrown.GetRgnBox(&rcGrown) != NULLREGION)
+        m_wndPreview.InvalidateRgn(&rgnGrown, FALSE);
+}
+
+void CQKVDockingPaneContext::DestroyPreview()
+{
+    if (m_wndPreview.GetSafeHwnd())
+        m_wndPreview.DestroyWindow();
+    m_rcPreviewBody.SetRectEmpty();
+    m_rcPreviewTab.SetRectEmpty();
 }

@@ -13,7 +13,8 @@ class CQKVDockingPaneContext;
 class CQKVDockingPaneManager;
 class CQKVDockingPaneMiniWnd;
 
-// A translucent rectangle in the highlight colour: the dock or float preview and the tab preview.
+// The translucent preview in the highlight colour: a window over the whole screen whose region is the dock or
+// float rectangle (and the tab, when the drop attaches).
 class CQKVDockingPaneContextAlphaWnd : public CWnd
 {
 protected:
@@ -142,7 +143,9 @@ public:
     BOOL IsDesktopLocked() const { return m_pDC != NULL; }
     const CQKVDockingStickerList& GetStickers() const { return m_lstStickers; }
     CQKVDockingPaneContextAlphaWnd& GetPreviewWnd() { return m_wndPreview; }
-    CQKVDockingPaneContextAlphaWnd& GetTabPreviewWnd() { return m_wndTabPreview; }
+    // What the preview shows (screen rectangles, empty when nothing): the body and the tab of an attaching drop.
+    CRect GetPreviewBody() const { return m_rcPreviewBody; }
+    CRect GetPreviewTab() const { return m_rcPreviewTab; }
     INT_PTR GetCachedRegionCount() const { return m_mapRegions.GetCount(); }
     INT_PTR GetCachedPictureCount() const { return m_mapPictures.GetCount(); }
 
@@ -155,9 +158,11 @@ protected:
     // Drops the regions and pictures of the stickers: they belong to one drag (the style may change before
     // the next).
     void DeleteStickerCaches();
-    // Shows a feedback window at a screen rectangle, or hides it, keeping it for the rest of the drag.
-    static void PlaceWindow(CWnd& wnd, CRect rc);
+    // Hides a feedback window, keeping it for the rest of the drag.
     static void HideWindow(CWnd& wnd);
+    // Shows the preview's body and tab (screen rectangles; both empty hides it).
+    void ShowPreview(CRect rcBody, CRect rcTab);
+    void DestroyPreview();
     // Moves, sizes or shows a feedback window (no frame, erased by its own paint) with the given flags.
     static void ShowWindowAt(CWnd& wnd, CRect rc, UINT nFlags);
     // Hides the shown stickers and keeps them for reuse: a shaped top-level window costs far more to make.
@@ -168,10 +173,11 @@ protected:
     CQKVDockingPaneMiniWnd* GetFloatingFrame(CQKVDockingPaneBase* pNode) const;
 
     CQKVDockingPaneContextAlphaWnd m_wndPreview;
-    CQKVDockingPaneContextAlphaWnd m_wndTabPreview;
     PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes;
     BOOL m_bUseStickers;
     BOOL m_bUseAlpha;
+    CRect m_rcPreviewBody;
+    CRect m_rcPreviewTab;
     CRect m_rcSticker;
     CQKVDockingPaneBase* m_pStickerTarget;
     CQKVDockingPaneBase* m_pLastStickerTarget;
