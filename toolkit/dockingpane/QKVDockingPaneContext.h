@@ -46,6 +46,10 @@ public:
 
     UINT m_nParts;
     UINT m_nHighlighted;
+    // The parts (low byte) and highlight (next byte) of the picture the window holds, -1 before its first paint.
+    UINT m_nPainted;
+    // Its region is empty: it shows nothing (hidden while the drag goes on, keeping its picture).
+    BOOL m_bCleared;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -165,7 +169,8 @@ protected:
     void DestroyPreview();
     // Moves, sizes or shows a feedback window (no frame, erased by its own paint) with the given flags.
     static void ShowWindowAt(CWnd& wnd, CRect rc, UINT nFlags);
-    // Hides the shown stickers and keeps them for reuse: a shaped top-level window costs far more to make.
+    // Hides the shown stickers and keeps them for reuse (shown, with an empty region): a shaped top-level window
+    // costs far more to make, and to show again once hidden.
     void HideStickers();
     void HideSticker(CQKVDockingPaneContextStickerWnd* pSticker);
     // Shows a sticker of this drag at a screen rectangle with the given parts, nothing highlighted.

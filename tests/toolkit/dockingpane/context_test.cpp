@@ -801,21 +801,28 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     CRect rcBody = Body(G(p1));
     CRect rcClient = R(M().GetClientPane());
     CRect rcGroup = R(G(p1));
-    auto Shown = [this]() {
+    auto RegionIs = [this](CQKVDockingPaneContextStickerWnd* p, UINT nParts) {
+        CRgn rgn;
+        rgn.CreateRectRgn(0, 0, 0, 0);
+        return ::GetWindowRgn(p->GetSafeHwnd(), rgn) != ERROR && rgn.EqualRgn(C().GetStickerRegion(nParts));
+    };
+    auto Shown = [&]() {
         std::vector<HWND> v;
         POSITION pos = C().GetStickers().GetHeadPosition();
         while (pos)
         {
             CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos);
             EXPECT_TRUE(p->IsWindowVisible()) << p->m_nParts;
+            EXPECT_TRUE(RegionIs(p, p->m_nParts)) << p->m_nParts;
             v.push_back(p->GetSafeHwnd());
         }
         return v;
     };
-    auto RegionIs = [this](CQKVDockingPaneContextStickerWnd* p, UINT nParts) {
+    // Hidden, or shaped by an empty region.
+    auto ShowsNothing = [](HWND h) {
         CRgn rgn;
         rgn.CreateRectRgn(0, 0, 0, 0);
-        return ::GetWindowRgn(p->GetSafeHwnd(), rgn) != ERROR && rgn.EqualRgn(C().GetStickerRegion(nParts));
+        return !::IsWindowVisible(h) || ::GetWindowRgn(h, rgn) == NULLREGION;
     };
 
     StartDrag();
@@ -843,7 +850,7 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     C().Move(900, 700);
     EXPECT_TRUE(Shown().empty());
     for (HWND h : first)
-        EXPECT_TRUE(::IsWindow(h) && !::IsWindowVisible(h));
+        EXPECT_TRUE(::IsWindow(h) && ShowsNothing(h));
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
     std::vector<HWND> again = Shown(), sortedFirst = first;
     std::sort(again.begin(), again.end());
