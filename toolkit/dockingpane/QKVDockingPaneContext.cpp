@@ -96,7 +96,8 @@ CQKVDockingPaneContext::CQKVDockingPaneContext()
       m_ptLast(0, 0), m_ptStart(0, 0), m_bMoved(FALSE), m_rcDrag(0, 0, 0, 0), m_rcRaw(0, 0, 0, 0), m_pNode(NULL),
       m_bKeyboardMode(FALSE), m_bLiveMode(FALSE), m_pTarget(NULL), m_rcDock(0, 0, 0, 0), m_bLastAttach(FALSE),
       m_bAttach(FALSE), m_bSideDock(FALSE), m_bCanFloat(TRUE), m_bCanDock(TRUE), m_rcLastFeedback(0, 0, 0, 0),
-      m_mapRegions(10), m_nDirection(-1), m_pDC(NULL), m_bDesktopLocked(FALSE)
+      m_mapRegions(10), m_nDirection(-1), m_pDC(NULL), m_bDesktopLocked(FALSE),
+      m_rcPrimaryWork(0, 0, 0, 0)
 {
     if (HMODULE hUser32 = ::GetModuleHandleA("USER32"))
         m_pfnSetLayeredWindowAttributes =
@@ -167,6 +168,7 @@ BOOL CQKVDockingPaneContext::InitDrag(CQKVDockingPaneBase* pNode, CPoint pt, CRe
         rc.OffsetRect(0, pt.y < rc.top ? pt.y - rc.top - 6 : pt.y - rc.bottom + 6);
     m_rcDrag = m_rcRaw = rc;
     m_pNode = pNode;
+    ReadMonitors();
     m_pTarget = m_pStickerTarget = NULL;
     m_bAttach = m_bSideDock = FALSE;
     m_bCanFloat = m_bCanDock = TRUE;
@@ -404,14 +406,13 @@ void CQKVDockingPaneContext::DeleteStickerCaches()
 
 void CQKVDockingPaneContext::Move(int x, int y)
 {
-    CQKVMonitorHelper monitors;
     m_rcRaw.OffsetRect(x - m_ptLast.x, y - m_ptLast.y);
-    CRect rcWork = monitors.GetWorkAreaFromRect(m_rcDrag);
+    CRect rcWork = GetWorkAreaOf(m_rcDrag);
     CRect rcTest;
     if (rcTest.IntersectRect(m_rcRaw, rcWork))
         m_rcDrag = m_rcRaw;
 
-    rcWork = monitors.GetWorkAreaFromRect(m_rcDrag);
+    rcWork = GetWorkAreaOf(m_rcDrag);
     if (rcWork.bottom - m_rcDrag.top < kStayOnScreen)
         m_rcDrag.OffsetRect(0, rcWork.bottom - kStayOnScreen - m_rcDrag.top);
     if (m_rcDrag.bottom - rcWork.top < kStayOnScreen)
@@ -727,10 +728,45 @@ BOOL CQKVDockingPaneContext::CanAttach(CQKVDockingPaneBase* pTarget)
     return TRUE;
 }
 
+void CQKVDockingPaneContext::ReadMonitors()
+{
+    m_arMonitors.clear();
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &m_rcPrimaryWork, 0);
+    auto AddMonitor = [](HMONITOR hMonitor, HDC, LPRECT, LPARAM lParam) -> BOOL {
+        MONITORINFO info = {};
+        info.cbSize = sizeof(MONITORINFO);
+        if (::GetMonitorInfo(hMonitor, &info))
+            ((std::vector<MonitorAreas>*)lParam)->push_back({CRect(info.rcMonitor), CRect(info.rcWork)});
+        return TRUE;
+    };
+    ::EnumDisplayMonitors(NULL, NULL, AddMonitor, (LPARAM)&m_arMonitors);
+}
+
+CRect CQKVDockingPaneContext::GetWorkAreaOf(const CRect& rc)
+{
+    if (m_arMonitors.empty() || rc.IsRectEmpty())
+        return CQKVMonitorHelper().GetWorkAreaFromRect(rc);
+    const MonitorAreas* pBest = NULL;
+    LONGLONG nBest = 0;
+    for (const MonitorAreas& m : m_arMonitors)
+    {
+        CRect rcCommon;
+        if (!rcCommon.IntersectRect(rc, m.rcMonitor))
+            continue;
+        LONGLONG nArea = (LONGLONG)rcCommon.Width() * rcCommon.Height();
+        if (nArea > nBest)
+        {
+            nBest = nArea;
+            pBest = &m;
+        }
+    }
+    return pBest ? pBest->rcWork : m_rcPrimaryWork;
+}
+
 void CQKVDockingPaneContext::AdjustMovingRect(CRect& rc)
 {
     int d = m_pManager->GetSnapDistance();
-    CRect rcWork = CQKVMonitorHelper().GetWorkAreaFromRect(rc);
+    CRect rcWork = GetWorkAreaOf(rc);
     if (abs(rcWork.top - rc.top) < d)
         rc.OffsetRect(0, rcWork.top - rc.top);
     if (abs(rcWork.bottom - rc.bottom) < d)

@@ -9,6 +9,8 @@
 #include <framework/Gdi.h>
 #include <framework/Wnd.h>
 
+#include <vector>
+
 class CQKVDockingPaneContext;
 class CQKVDockingPaneManager;
 class CQKVDockingPaneMiniWnd;
@@ -176,6 +178,10 @@ protected:
     // Shows a sticker of this drag at a screen rectangle with the given parts, nothing highlighted.
     void PlaceSticker(CQKVDockingPaneContextStickerWnd* pSticker, CRect rc, UINT nParts);
     CQKVDockingPaneMiniWnd* GetFloatingFrame(CQKVDockingPaneBase* pNode) const;
+    // The work area of the monitor a rectangle lies on most (the primary one when on none), from the monitors
+    // read when the drag began: asking the system costs it several round trips a question, twice each move.
+    void ReadMonitors();
+    CRect GetWorkAreaOf(const CRect& rc);
 
     CQKVDockingPaneContextAlphaWnd m_wndPreview;
     PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes;
@@ -211,4 +217,11 @@ protected:
     int m_nDirection;
     CDC* m_pDC;
     BOOL m_bDesktopLocked;
+    struct MonitorAreas
+    {
+        CRect rcMonitor;
+        CRect rcWork;
+    };
+    std::vector<MonitorAreas> m_arMonitors;
+    CRect m_rcPrimaryWork;
 };

@@ -450,7 +450,6 @@ TEST_F(ContextTest, TheTranslucentPreviewShowsItsRectangleOnTheScreen)
     };
     // What a window no longer covers is drawn again once the display reports it.
     auto Restored = [&](CPoint pt, COLORREF clr) { return PumpUntil(1000, [&] { return ScreenPixel(pt) == clr; }); };
-    CQKVDockingPaneContextAlphaWnd& wnd = C().GetPreviewWnd();
     CRect rcGroup = R(G(p1));
     const CPoint ptFloat(980, 760), ptOutside(877, 760), ptBody(rcGroup.CenterPoint().x, rcGroup.top + 30);
     const COLORREF clrFloat = ScreenPixel(ptFloat), clrOutside = ScreenPixel(ptOutside), clrBody = ScreenPixel(ptBody);
