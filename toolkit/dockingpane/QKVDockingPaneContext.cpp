@@ -1044,12 +1044,17 @@ void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
         return;
     if (!CreateAlphaWnd(m_wndPreview))
         return;
-    // The window covers the whole screen and its region is what it shows: a new place or size is a new region,
-    // where moving or sizing a layered top-level window would make the display build it a new surface (most of
-    // a move's cost). Made once per drag and painted where its region grows; the pixels it had stay.
-    CRect rcScreen(CPoint(::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN)),
-                   CSize(::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN)));
-    CRect rcWindow = bShown ? ScreenRectOf(&m_wndPreview) : rcScreen;
+    // The window's region is what it shows: a new place or size within the window is a new region, where moving
+    // or sizing a layered top-level window would make the display build it a new surface (most of a move's
+    // cost). The window moves only when what it shows leaves it; it keeps the pixels it had and paints only
+    // where its region grows.
+    CRect rcWanted;
+    rcWanted.UnionRect(rcBody, rcTab);
+    CRect rcWindow = bShown ? ScreenRectOf(&m_wndPreview) : CRect(0, 0, 0, 0);
+    CRect rcCommon;
+    BOOL bPlace = !bShown || !rcCommon.IntersectRect(rcWindow, rcWanted) || rcCommon != rcWanted;
+    if (bPlace)
+        rcWindow = GetPreviewWindowRect(rcWanted, bShown ? rcWindow : CRect(0, 0, 0, 0));
     auto MakeRegion = [&rcWindow](CRgn& rgn, CRect rc1, CRect rc2) {
         rc1.OffsetRect(-rcWindow.left, -rcWindow.top);
         rc2.OffsetRect(-rcWindow.left, -rcWindow.top);
@@ -1064,7 +1069,7 @@ void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
     CRgn rgnNew;
     MakeRegion(rgnNew, rcBody, rcTab);
     CRgn rgnGrown;
-    if (bShown)
+    if (!bPlace)
     {
         CRgn rgnOld;
         MakeRegion(rgnOld, m_rcPreviewBody, m_rcPreviewTab);
@@ -1074,14 +1079,55 @@ void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
     m_rcPreviewBody = rcBody;
     m_rcPreviewTab = rcTab;
     ::SetWindowRgn(m_wndPreview.GetSafeHwnd(), (HRGN)rgnNew.Detach(), FALSE);
-    if (!bShown)
+    if (bPlace)
     {
-        ShowWindowAt(m_wndPreview, rcScreen, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        ShowWindowAt(m_wndPreview, rcWindow, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        m_wndPreview.Invalidate(FALSE);
         return;
     }
     CRect rcGrown;
     if (rgnGrown.GetRgnBox(&rcGrown) != NULLREGION)
         m_wndPreview.InvalidateRgn(&rgnGrown, FALSE);
+}
+
+CRect CQKVDockingPaneContext::GetPreviewWindowRect(CRect rcWanted, CRect rcOld) const
+{
+    // The site's client area (where every docked target lies) and the place the window had, with a margin
+    // around what is wanted: a drag over the frame, and then mostly a floating one, leaves it where it is.
+    // Never over a whole work area: a top-most popup that covers one counts as a full-screen window (the shell
+    // makes way for it; under Wine the window manager takes it, and hiding or destroying it waits for one).
+    CRect rcMore(rcWanted);
+    rcMore.InflateRect(200, 200);
+    auto CoversWorkArea = [this](const CRect& rc) {
+        auto Covers = [&rc](const CRect& rcWork) {
+            return rc.left <= rcWork.left && rc.top <= rcWork.top && rc.right >= rcWork.right &&
+                   rc.bottom >= rcWork.bottom;
+        };
+        if (Covers(m_rcPrimaryWork))
+            return TRUE;
+        for (const MonitorAreas& m : m_arMonitors)
+            if (Covers(m.rcWork))
+                return TRUE;
+        return FALSE;
+    };
+    CRect rcClient(0, 0, 0, 0);
+    CWnd* pSite = m_pManager->GetSite();
+    if (pSite && pSite->GetSafeHwnd())
+    {
+        pSite->GetClientRect(&rcClient);
+        pSite->ClientToScreen(&rcClient);
+    }
+    const CRect rcNone(0, 0, 0, 0);
+    const CRect rcTries[][2] = {{rcMore, rcOld}, {rcWanted, rcOld}, {rcWanted, rcNone}};
+    for (const auto& t : rcTries)
+    {
+        CRect rc;
+        rc.UnionRect(t[0], rcClient);
+        rc.UnionRect(rc, t[1]);
+        if (!CoversWorkArea(rc))
+            return rc;
+    }
+    return rcWanted;
 }
 
 void CQKVDockingPaneContext::DestroyPreview()

@@ -15,8 +15,8 @@ class CQKVDockingPaneContext;
 class CQKVDockingPaneManager;
 class CQKVDockingPaneMiniWnd;
 
-// The translucent preview in the highlight colour: a window over the whole screen whose region is the dock or
-// float rectangle (and the tab, when the drop attaches).
+// The translucent preview in the highlight colour: a window whose region is the dock or float rectangle (and
+// the tab, when the drop attaches).
 class CQKVDockingPaneContextAlphaWnd : public CWnd
 {
 protected:
@@ -168,6 +168,8 @@ protected:
     static void HideWindow(CWnd& wnd);
     // Shows the preview's body and tab (screen rectangles; both empty hides it).
     void ShowPreview(CRect rcBody, CRect rcTab);
+    // Where the preview window goes to show a screen rectangle that leaves the window's old place.
+    CRect GetPreviewWindowRect(CRect rcWanted, CRect rcOld) const;
     void DestroyPreview();
     // Moves, sizes or shows a feedback window (no frame, erased by its own paint) with the given flags.
     static void ShowWindowAt(CWnd& wnd, CRect rc, UINT nFlags);

@@ -858,21 +858,29 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     EXPECT_EQ(C().GetStickers().GetHead()->m_nParts, 0x3Fu);
     EXPECT_TRUE(RegionIs(C().GetStickers().GetHead(), 0x3F));
 
-    // One preview window for the drag, never moved or sized: its region takes the new place, the tab goes when
-    // the drop no longer attaches and comes back in its place.
+    // One preview window for the drag: its region takes the new place, the tab goes when the drop no longer
+    // attaches and comes back in its place; once it has been over both places the window stays where it is.
+    // It never covers the whole work area (a top-most popup that does counts as a full-screen window).
     C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
     ASSERT_TRUE(C().IsAttach());
     HWND hPreview = C().GetPreviewWnd().GetSafeHwnd();
-    const CRect rcWindow = WindowRect(&C().GetPreviewWnd());
     const CRect rcBodyShown = C().GetPreviewBody(), rcTab = C().GetPreviewTab();
     ASSERT_FALSE(rcTab.IsRectEmpty());
     EXPECT_TRUE(PreviewShows(rcBodyShown, rcTab));
     C().Move(900, 700);
     EXPECT_TRUE(PreviewShows(C().GetDragRect()));
+    const CRect rcWindow = WindowRect(&C().GetPreviewWnd());
     C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
     EXPECT_TRUE(PreviewShows(rcBodyShown, rcTab));
+    C().Move(900, 700);
+    EXPECT_TRUE(PreviewShows(C().GetDragRect()));
     EXPECT_EQ(C().GetPreviewWnd().GetSafeHwnd(), hPreview);
     EXPECT_EQ(WindowRect(&C().GetPreviewWnd()), rcWindow);
+    CRect rcWork;
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
+    CRect rcBoth;
+    rcBoth.UnionRect(rcWindow, rcWork);
+    EXPECT_NE(rcBoth, rcWindow);
 
     C().EndDrag(FALSE);
     for (HWND h : first)
