@@ -51,14 +51,6 @@ void DeleteAll(CMap<UINT, UINT, T*, T*>& map)
 }
 }
 
-void CQKVDockingPaneContext::PlaceWindow(CWnd& wnd, CRect rc)
-{
-    // Most moves leave the preview where it is; even a move to the same place costs the display a round trip.
-    if (wnd.GetSafeHwnd() == NULL || (wnd.IsWindowVisible() && ScreenRectOf(&wnd) == rc))
-        return;
-    ShowWindowAt(wnd, rc, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-}
-
 void CQKVDockingPaneContext::ShowWindowAt(CWnd& wnd, CRect rc, UINT nFlags)
 {
     if (wnd.IsWindowVisible())
@@ -98,12 +90,14 @@ LRESULT CQKVDockingPaneContextAlphaWnd::WindowProc(UINT message, WPARAM wParam, 
 
 CQKVDockingPaneContext::CQKVDockingPaneContext()
     : m_pManager(NULL), m_pfnSetLayeredWindowAttributes(NULL), m_bUseStickers(FALSE), m_bUseAlpha(FALSE),
-      m_rcSticker(0, 0, 0, 0), m_pStickerTarget(NULL), m_pLastStickerTarget(NULL), m_lstStickers(10),
+      m_rcPreviewBody(0, 0, 0, 0), m_rcPreviewTab(0, 0, 0, 0), m_rcSticker(0, 0, 0, 0), m_pStickerTarget(NULL),
+      m_pLastStickerTarget(NULL), m_lstStickers(10),
       m_lstSpareStickers(10),
       m_ptLast(0, 0), m_ptStart(0, 0), m_bMoved(FALSE), m_rcDrag(0, 0, 0, 0), m_rcRaw(0, 0, 0, 0), m_pNode(NULL),
       m_bKeyboardMode(FALSE), m_bLiveMode(FALSE), m_pTarget(NULL), m_rcDock(0, 0, 0, 0), m_bLastAttach(FALSE),
       m_bAttach(FALSE), m_bSideDock(FALSE), m_bCanFloat(TRUE), m_bCanDock(TRUE), m_rcLastFeedback(0, 0, 0, 0),
-      m_mapRegions(10), m_nDirection(-1), m_pDC(NULL), m_bDesktopLocked(FALSE)
+      m_mapRegions(10), m_nDirection(-1), m_pDC(NULL), m_bDesktopLocked(FALSE),
+      m_rcPrimaryWork(0, 0, 0, 0)
 {
     if (HMODULE hUser32 = ::GetModuleHandleA("USER32"))
         m_pfnSetLayeredWindowAttributes =
@@ -114,10 +108,7 @@ CQKVDockingPaneContext::~CQKVDockingPaneContext()
 {
     DeleteStickerCaches();
     DestroyStickers();
-    if (m_wndPreview.GetSafeHwnd())
-        m_wndPreview.DestroyWindow();
-    if (m_wndTabPreview.GetSafeHwnd())
-        m_wndTabPreview.DestroyWindow();
+    DestroyPreview();
 }
 
 CQKVDockingPaneMiniWnd* CQKVDockingPaneContext::GetFloatingFrame(CQKVDockingPaneBase* pNode) const
@@ -177,6 +168,7 @@ BOOL CQKVDockingPaneContext::InitDrag(CQKVDockingPaneBase* pNode, CPoint pt, CRe
         rc.OffsetRect(0, pt.y < rc.top ? pt.y - rc.top - 6 : pt.y - rc.bottom + 6);
     m_rcDrag = m_rcRaw = rc;
     m_pNode = pNode;
+    ReadMonitors();
     m_pTarget = m_pStickerTarget = NULL;
     m_bAttach = m_bSideDock = FALSE;
     m_bCanFloat = m_bCanDock = TRUE;
@@ -393,10 +385,7 @@ void CQKVDockingPaneContext::CancelLoop()
         ::ReleaseCapture();
     if (m_bUseAlpha)
     {
-        if (m_wndPreview.GetSafeHwnd())
-            m_wndPreview.DestroyWindow();
-        if (m_wndTabPreview.GetSafeHwnd())
-            m_wndTabPreview.DestroyWindow();
+        DestroyPreview();
         DestroyStickers();
     }
     else
@@ -417,14 +406,13 @@ void CQKVDockingPaneContext::DeleteStickerCaches()
 
 void CQKVDockingPaneContext::Move(int x, int y)
 {
-    CQKVMonitorHelper monitors;
     m_rcRaw.OffsetRect(x - m_ptLast.x, y - m_ptLast.y);
-    CRect rcWork = monitors.GetWorkAreaFromRect(m_rcDrag);
+    CRect rcWork = GetWorkAreaOf(m_rcDrag);
     CRect rcTest;
     if (rcTest.IntersectRect(m_rcRaw, rcWork))
         m_rcDrag = m_rcRaw;
 
-    rcWork = monitors.GetWorkAreaFromRect(m_rcDrag);
+    rcWork = GetWorkAreaOf(m_rcDrag);
     if (rcWork.bottom - m_rcDrag.top < kStayOnScreen)
         m_rcDrag.OffsetRect(0, rcWork.bottom - kStayOnScreen - m_rcDrag.top);
     if (m_rcDrag.bottom - rcWork.top < kStayOnScreen)
@@ -740,10 +728,45 @@ BOOL CQKVDockingPaneContext::CanAttach(CQKVDockingPaneBase* pTarget)
     return TRUE;
 }
 
+void CQKVDockingPaneContext::ReadMonitors()
+{
+    m_arMonitors.clear();
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &m_rcPrimaryWork, 0);
+    auto AddMonitor = [](HMONITOR hMonitor, HDC, LPRECT, LPARAM lParam) -> BOOL {
+        MONITORINFO info = {};
+        info.cbSize = sizeof(MONITORINFO);
+        if (::GetMonitorInfo(hMonitor, &info))
+            ((std::vector<MonitorAreas>*)lParam)->push_back({CRect(info.rcMonitor), CRect(info.rcWork)});
+        return TRUE;
+    };
+    ::EnumDisplayMonitors(NULL, NULL, AddMonitor, (LPARAM)&m_arMonitors);
+}
+
+CRect CQKVDockingPaneContext::GetWorkAreaOf(const CRect& rc)
+{
+    if (m_arMonitors.empty() || rc.IsRectEmpty())
+        return CQKVMonitorHelper().GetWorkAreaFromRect(rc);
+    const MonitorAreas* pBest = NULL;
+    LONGLONG nBest = 0;
+    for (const MonitorAreas& m : m_arMonitors)
+    {
+        CRect rcCommon;
+        if (!rcCommon.IntersectRect(rc, m.rcMonitor))
+            continue;
+        LONGLONG nArea = (LONGLONG)rcCommon.Width() * rcCommon.Height();
+        if (nArea > nBest)
+        {
+            nBest = nArea;
+            pBest = &m;
+        }
+    }
+    return pBest ? pBest->rcWork : m_rcPrimaryWork;
+}
+
 void CQKVDockingPaneContext::AdjustMovingRect(CRect& rc)
 {
     int d = m_pManager->GetSnapDistance();
-    CRect rcWork = CQKVMonitorHelper().GetWorkAreaFromRect(rc);
+    CRect rcWork = GetWorkAreaOf(rc);
     if (abs(rcWork.top - rc.top) < d)
         rc.OffsetRect(0, rcWork.top - rc.top);
     if (abs(rcWork.bottom - rc.bottom) < d)
@@ -915,10 +938,7 @@ void CQKVDockingPaneContext::UpdateDragFeedback(BOOL bRemove)
     if (m_pManager->IsShowContentsWhileDragging() && m_pTarget == NULL && m_bCanFloat && !m_bAttach &&
         !m_rcDrag.IsRectEmpty())
     {
-        if (m_wndPreview.GetSafeHwnd())
-            m_wndPreview.DestroyWindow();
-        if (m_wndTabPreview.GetSafeHwnd())
-            m_wndTabPreview.DestroyWindow();
+        DestroyPreview();
         if (!m_bUseAlpha && !m_bLiveMode)
         {
             DrawOutline(CRect(0, 0, 0, 0), FALSE, TRUE);
@@ -984,45 +1004,136 @@ void CQKVDockingPaneContext::UpdateDragFeedback(BOOL bRemove)
     }
 
     m_rcLastFeedback = rc;
-    if (m_bAttach != m_bLastAttach)
-    {
-        // The tab preview is hidden rather than destroyed while the drag goes on: a layered top-level window
-        // costs the display far more to make than to show again.
-        if (m_bAttach)
-            CreateAlphaWnd(m_wndTabPreview);
-        else
-            HideWindow(m_wndTabPreview);
-        m_bLastAttach = m_bAttach;
-    }
-    CRect rcBody(rc);
+    m_bLastAttach = m_bAttach;
+    CRect rcBody(rc), rcTab(0, 0, 0, 0);
     if (m_bAttach && !rc.IsRectEmpty())
     {
         int h = std::min((int)rc.Height() / 2, 20);
-        CRect rcTab;
+        CRect rcRow;
         CQKVDockingPanePaintManager* pPaint = m_pManager->GetPaintManager();
         CQKVDockingPaneTabbedContainer* pGroup =
             m_pTarget ? CQKVDockingPaneTabbedContainer::FromNode(m_pTarget) : NULL;
         if (pPaint->GetTabPaintManager()->GetPosition() == 0 && pGroup)
         {
             int t = pGroup->IsCaptionVisible() ? rc.top + pPaint->GetCaptionHeight() + 3 : rc.top;
-            rcTab = CRect(rc.left, t, rc.right, t + h);
+            rcRow = CRect(rc.left, t, rc.right, t + h);
             rcBody.top = t + h;
         }
         else
         {
-            rcTab = CRect(rc.left, rc.bottom - h, rc.right, rc.bottom);
+            rcRow = CRect(rc.left, rc.bottom - h, rc.right, rc.bottom);
             rcBody.bottom = rc.bottom - h;
         }
-        PlaceWindow(m_wndTabPreview, CRect(CPoint(rc.left + 5, rcTab.top),
-                                           CSize(std::min((int)rc.Width() - 5, 50), rcTab.Height())));
+        rcTab = CRect(CPoint(rc.left + 5, rcRow.top), CSize(std::min((int)rc.Width() - 5, 50), rcRow.Height()));
     }
-    if (rcBody.IsRectEmpty())
+    CRect rcNone(0, 0, 0, 0);
+    ShowPreview(rcBody.IsRectEmpty() ? rcNone : rcBody, rcTab.IsRectEmpty() ? rcNone : rcTab);
+}
+
+void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
+{
+    if (rcBody.IsRectEmpty() && rcTab.IsRectEmpty())
     {
         HideWindow(m_wndPreview);
+        m_rcPreviewBody.SetRectEmpty();
+        m_rcPreviewTab.SetRectEmpty();
         return;
     }
-    // A new size moves the same window: making a layered top-level window anew costs the display far more.
-    if (m_wndPreview.GetSafeHwnd() == NULL)
-        CreateAlphaWnd(m_wndPreview);
-    PlaceWindow(m_wndPreview, rcBody);
+    BOOL bShown = m_wndPreview.GetSafeHwnd() && m_wndPreview.IsWindowVisible();
+    if (bShown && rcBody == m_rcPreviewBody && rcTab == m_rcPreviewTab)
+        return;
+    if (!CreateAlphaWnd(m_wndPreview))
+        return;
+    // The window's region is what it shows: a new place or size within the window is a new region, where moving
+    // or sizing a layered top-level window would make the display build it a new surface (most of a move's
+    // cost). The window moves only when what it shows leaves it; it keeps the pixels it had and paints only
+    // where its region grows.
+    CRect rcWanted;
+    rcWanted.UnionRect(rcBody, rcTab);
+    CRect rcWindow = bShown ? ScreenRectOf(&m_wndPreview) : CRect(0, 0, 0, 0);
+    CRect rcCommon;
+    BOOL bPlace = !bShown || !rcCommon.IntersectRect(rcWindow, rcWanted) || rcCommon != rcWanted;
+    if (bPlace)
+        rcWindow = GetPreviewWindowRect(rcWanted, bShown ? rcWindow : CRect(0, 0, 0, 0));
+    auto MakeRegion = [&rcWindow](CRgn& rgn, CRect rc1, CRect rc2) {
+        rc1.OffsetRect(-rcWindow.left, -rcWindow.top);
+        rc2.OffsetRect(-rcWindow.left, -rcWindow.top);
+        rgn.CreateRectRgnIndirect(rc1.IsRectEmpty() ? CRect(0, 0, 0, 0) : rc1);
+        if (!rc2.IsRectEmpty())
+        {
+            CRgn rgn2;
+            rgn2.CreateRectRgnIndirect(rc2);
+            rgn.CombineRgn(&rgn, &rgn2, RGN_OR);
+        }
+    };
+    CRgn rgnNew;
+    MakeRegion(rgnNew, rcBody, rcTab);
+    CRgn rgnGrown;
+    if (!bPlace)
+    {
+        CRgn rgnOld;
+        MakeRegion(rgnOld, m_rcPreviewBody, m_rcPreviewTab);
+        rgnGrown.CreateRectRgn(0, 0, 0, 0);
+        rgnGrown.CombineRgn(&rgnNew, &rgnOld, RGN_DIFF);
+    }
+    m_rcPreviewBody = rcBody;
+    m_rcPreviewTab = rcTab;
+    ::SetWindowRgn(m_wndPreview.GetSafeHwnd(), (HRGN)rgnNew.Detach(), FALSE);
+    if (bPlace)
+    {
+        ShowWindowAt(m_wndPreview, rcWindow, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        m_wndPreview.Invalidate(FALSE);
+        return;
+    }
+    CRect rcGrown;
+    if (rgnGrown.GetRgnBox(&rcGrown) != NULLREGION)
+        m_wndPreview.InvalidateRgn(&rgnGrown, FALSE);
+}
+
+CRect CQKVDockingPaneContext::GetPreviewWindowRect(CRect rcWanted, CRect rcOld) const
+{
+    // The site's client area (where every docked target lies) and the place the window had, with a margin
+    // around what is wanted: a drag over the frame, and then mostly a floating one, leaves it where it is.
+    // Never over a whole work area: a top-most popup that covers one counts as a full-screen window (the shell
+    // makes way for it; under Wine the window manager takes it, and hiding or destroying it waits for one).
+    CRect rcMore(rcWanted);
+    rcMore.InflateRect(200, 200);
+    auto CoversWorkArea = [this](const CRect& rc) {
+        auto Covers = [&rc](const CRect& rcWork) {
+            return rc.left <= rcWork.left && rc.top <= rcWork.top && rc.right >= rcWork.right &&
+                   rc.bottom >= rcWork.bottom;
+        };
+        if (Covers(m_rcPrimaryWork))
+            return TRUE;
+        for (const MonitorAreas& m : m_arMonitors)
+            if (Covers(m.rcWork))
+                return TRUE;
+        return FALSE;
+    };
+    CRect rcClient(0, 0, 0, 0);
+    CWnd* pSite = m_pManager->GetSite();
+    if (pSite && pSite->GetSafeHwnd())
+    {
+        pSite->GetClientRect(&rcClient);
+        pSite->ClientToScreen(&rcClient);
+    }
+    const CRect rcNone(0, 0, 0, 0);
+    const CRect rcTries[][2] = {{rcMore, rcOld}, {rcWanted, rcOld}, {rcWanted, rcNone}};
+    for (const auto& t : rcTries)
+    {
+        CRect rc;
+        rc.UnionRect(t[0], rcClient);
+        rc.UnionRect(rc, t[1]);
+        if (!CoversWorkArea(rc))
+            return rc;
+    }
+    return rcWanted;
+}
+
+void CQKVDockingPaneContext::DestroyPreview()
+{
+    if (m_wndPreview.GetSafeHwnd())
+        m_wndPreview.DestroyWindow();
+    m_rcPreviewBody.SetRectEmpty();
+    m_rcPreviewTab.SetRectEmpty();
 }

@@ -9,11 +9,14 @@
 #include <framework/Gdi.h>
 #include <framework/Wnd.h>
 
+#include <vector>
+
 class CQKVDockingPaneContext;
 class CQKVDockingPaneManager;
 class CQKVDockingPaneMiniWnd;
 
-// A translucent rectangle in the highlight colour: the dock or float preview and the tab preview.
+// The translucent preview in the highlight colour: a window whose region is the dock or float rectangle (and
+// the tab, when the drop attaches).
 class CQKVDockingPaneContextAlphaWnd : public CWnd
 {
 protected:
@@ -45,6 +48,10 @@ public:
 
     UINT m_nParts;
     UINT m_nHighlighted;
+    // The parts (low byte) and highlight (next byte) of the picture the window holds, -1 before its first paint.
+    UINT m_nPainted;
+    // Its region is empty: it shows nothing (hidden while the drag goes on, keeping its picture).
+    BOOL m_bCleared;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -142,7 +149,9 @@ public:
     BOOL IsDesktopLocked() const { return m_pDC != NULL; }
     const CQKVDockingStickerList& GetStickers() const { return m_lstStickers; }
     CQKVDockingPaneContextAlphaWnd& GetPreviewWnd() { return m_wndPreview; }
-    CQKVDockingPaneContextAlphaWnd& GetTabPreviewWnd() { return m_wndTabPreview; }
+    // What the preview shows (screen rectangles, empty when nothing): the body and the tab of an attaching drop.
+    CRect GetPreviewBody() const { return m_rcPreviewBody; }
+    CRect GetPreviewTab() const { return m_rcPreviewTab; }
     INT_PTR GetCachedRegionCount() const { return m_mapRegions.GetCount(); }
     INT_PTR GetCachedPictureCount() const { return m_mapPictures.GetCount(); }
 
@@ -155,23 +164,33 @@ protected:
     // Drops the regions and pictures of the stickers: they belong to one drag (the style may change before
     // the next).
     void DeleteStickerCaches();
-    // Shows a feedback window at a screen rectangle, or hides it, keeping it for the rest of the drag.
-    static void PlaceWindow(CWnd& wnd, CRect rc);
+    // Hides a feedback window, keeping it for the rest of the drag.
     static void HideWindow(CWnd& wnd);
+    // Shows the preview's body and tab (screen rectangles; both empty hides it).
+    void ShowPreview(CRect rcBody, CRect rcTab);
+    // Where the preview window goes to show a screen rectangle that leaves the window's old place.
+    CRect GetPreviewWindowRect(CRect rcWanted, CRect rcOld) const;
+    void DestroyPreview();
     // Moves, sizes or shows a feedback window (no frame, erased by its own paint) with the given flags.
     static void ShowWindowAt(CWnd& wnd, CRect rc, UINT nFlags);
-    // Hides the shown stickers and keeps them for reuse: a shaped top-level window costs far more to make.
+    // Hides the shown stickers and keeps them for reuse (shown, with an empty region): a shaped top-level window
+    // costs far more to make, and to show again once hidden.
     void HideStickers();
     void HideSticker(CQKVDockingPaneContextStickerWnd* pSticker);
     // Shows a sticker of this drag at a screen rectangle with the given parts, nothing highlighted.
     void PlaceSticker(CQKVDockingPaneContextStickerWnd* pSticker, CRect rc, UINT nParts);
     CQKVDockingPaneMiniWnd* GetFloatingFrame(CQKVDockingPaneBase* pNode) const;
+    // The work area of the monitor a rectangle lies on most (the primary one when on none), from the monitors
+    // read when the drag began: asking the system costs it several round trips a question, twice each move.
+    void ReadMonitors();
+    CRect GetWorkAreaOf(const CRect& rc);
 
     CQKVDockingPaneContextAlphaWnd m_wndPreview;
-    CQKVDockingPaneContextAlphaWnd m_wndTabPreview;
     PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes;
     BOOL m_bUseStickers;
     BOOL m_bUseAlpha;
+    CRect m_rcPreviewBody;
+    CRect m_rcPreviewTab;
     CRect m_rcSticker;
     CQKVDockingPaneBase* m_pStickerTarget;
     CQKVDockingPaneBase* m_pLastStickerTarget;
@@ -200,4 +219,11 @@ protected:
     int m_nDirection;
     CDC* m_pDC;
     BOOL m_bDesktopLocked;
+    struct MonitorAreas
+    {
+        CRect rcMonitor;
+        CRect rcWork;
+    };
+    std::vector<MonitorAreas> m_arMonitors;
+    CRect m_rcPrimaryWork;
 };

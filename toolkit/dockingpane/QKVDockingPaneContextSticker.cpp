@@ -202,7 +202,7 @@ UINT HitTestParts(int nStyle, UINT nParts, CPoint pt)
 }
 
 CQKVDockingPaneContextStickerWnd::CQKVDockingPaneContextStickerWnd(CQKVDockingPaneContext* pContext)
-    : m_nParts(0), m_nHighlighted(0), m_pContext(pContext)
+    : m_nParts(0), m_nHighlighted(0), m_nPainted((UINT)-1), m_bCleared(FALSE), m_pContext(pContext)
 {
 }
 
@@ -266,6 +266,7 @@ LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam
         CPaintDC dcPaint(this);
         CRect rc;
         GetClientRect(&rc);
+        m_nPainted = (m_nParts & 0xFF) | (m_nHighlighted & 0xFF) << 8;
         if (HDC hPicture = m_pContext->GetStickerPicture(this))
         {
             ::BitBlt(dcPaint.GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), hPicture, 0, 0, SRCCOPY);
@@ -421,9 +422,10 @@ CQKVDockingPaneContextStickerWnd* CQKVDockingPaneContext::CreateSticker(CRect rc
 void CQKVDockingPaneContext::PlaceSticker(CQKVDockingPaneContextStickerWnd* pSticker, CRect rc, UINT nParts)
 {
     pSticker->m_nHighlighted = 0;
-    if (pSticker->m_nParts != nParts)
+    if (pSticker->m_nParts != nParts || pSticker->m_bCleared)
     {
         pSticker->m_nParts = nParts;
+        pSticker->m_bCleared = FALSE;
         CRgn* pRgn = GetStickerRegion(nParts);
         HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
         ::CombineRgn(hRgn, (HRGN)pRgn->GetSafeHandle(), NULL, RGN_COPY);
@@ -439,14 +441,27 @@ void CQKVDockingPaneContext::PlaceSticker(CQKVDockingPaneContextStickerWnd* pSti
     if (rcOld.Size() == rc.Size())
         nFlags |= SWP_NOSIZE;
     if ((nFlags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) || !pSticker->IsWindowVisible())
+    {
         ShowWindowAt(*pSticker, rc, nFlags);
-    // A window shown again, or moved, keeps no picture of its last place, parts and highlight.
-    pSticker->Invalidate(FALSE);
+        // A window shown, or moved, keeps no picture of its last place.
+        pSticker->m_nPainted = (UINT)-1;
+    }
+    // One that stayed in its place (cleared in between, perhaps) still holds its picture: painted only when
+    // another one is wanted.
+    if (pSticker->m_nPainted != (nParts & 0xFF))
+        pSticker->Invalidate(FALSE);
 }
 
 void CQKVDockingPaneContext::HideSticker(CQKVDockingPaneContextStickerWnd* pSticker)
 {
-    HideWindow(*pSticker);
+    // An empty region rather than hiding: the window keeps its surface and picture, so that showing it again in
+    // its place is one call without a paint, where a hidden top-level window shown again makes the display build
+    // it a new surface, and then it paints.
+    if (!pSticker->m_bCleared)
+    {
+        ::SetWindowRgn(pSticker->GetSafeHwnd(), ::CreateRectRgn(0, 0, 0, 0), FALSE);
+        pSticker->m_bCleared = TRUE;
+    }
     m_lstSpareStickers.AddTail(pSticker);
 }
 
@@ -458,7 +473,8 @@ void CQKVDockingPaneContext::HideStickers()
 
 void CQKVDockingPaneContext::DestroyStickers()
 {
-    HideStickers();
+    m_lstSpareStickers.AddTail(&m_lstStickers);
+    m_lstStickers.RemoveAll();
     while (!m_lstSpareStickers.IsEmpty())
     {
         CQKVDockingPaneContextStickerWnd* pSticker = m_lstSpareStickers.RemoveHead();

@@ -56,6 +56,31 @@ protected:
         return CQKVDockingPaneTabbedContainer::FromNode(p->GetContainer());
     }
     static CRect R(CQKVDockingPaneBase* pNode) { return pNode->GetWindowRect(); }
+    // The translucent preview is shown and shows exactly the body and the tab (screen rectangles): its window's
+    // region, placed where the window is.
+    testing::AssertionResult PreviewShows(CRect rcBody, CRect rcTab = CRect(0, 0, 0, 0))
+    {
+        CWnd& wnd = C().GetPreviewWnd();
+        if (!wnd.GetSafeHwnd() || !wnd.IsWindowVisible())
+            return testing::AssertionFailure() << "no preview shown";
+        CRgn rgnShown, rgnWanted, rgnTab;
+        rgnShown.CreateRectRgn(0, 0, 0, 0);
+        if (::GetWindowRgn(wnd.GetSafeHwnd(), rgnShown) == ERROR)
+            return testing::AssertionFailure() << "the preview has no region";
+        CRect rcWindow = WindowRect(&wnd);
+        rgnShown.OffsetRgn(rcWindow.left, rcWindow.top);
+        rgnWanted.CreateRectRgnIndirect(rcBody);
+        rgnTab.CreateRectRgnIndirect(rcTab);
+        rgnWanted.CombineRgn(&rgnWanted, &rgnTab, RGN_OR);
+        if (!rgnShown.EqualRgn(&rgnWanted))
+        {
+            CRect rcBox;
+            rgnShown.GetRgnBox(&rcBox);
+            return testing::AssertionFailure() << "the preview shows " << rcBox.left << "," << rcBox.top << " - "
+                                               << rcBox.right << "," << rcBox.bottom;
+        }
+        return testing::AssertionSuccess();
+    }
     // The shown sticker of these parts, or NULL.
     CQKVDockingPaneContextStickerWnd* Sticker(UINT nParts)
     {
@@ -386,9 +411,7 @@ TEST_F(ContextTest, TranslucentPreviewsFollowTheTarget)
     C().Move(900, 700);
     CQKVDockingPaneContextAlphaWnd& wnd = C().GetPreviewWnd();
     ASSERT_TRUE(wnd.GetSafeHwnd());
-    CRect rc;
-    wnd.GetWindowRect(&rc);
-    EXPECT_EQ(rc, C().GetDragRect());
+    EXPECT_TRUE(PreviewShows(C().GetDragRect()));
     DWORD dwExStyle = (DWORD)wnd.GetExStyle();
     EXPECT_TRUE(dwExStyle & WS_EX_LAYERED);
     EXPECT_TRUE(dwExStyle & WS_EX_TOPMOST);
@@ -397,22 +420,20 @@ TEST_F(ContextTest, TranslucentPreviewsFollowTheTarget)
     EXPECT_TRUE(::GetLayeredWindowAttributes(wnd.GetSafeHwnd(), NULL, &nAlpha, &dwFlags));
     EXPECT_EQ(nAlpha, 100);
     EXPECT_EQ(dwFlags, (DWORD)LWA_ALPHA);
-    EXPECT_FALSE(C().GetTabPreviewWnd().GetSafeHwnd());
+    EXPECT_TRUE(C().GetPreviewTab().IsRectEmpty());
 
     // Over a caption: the body and a tab below it (the tab row of the default look is at the bottom).
     CRect rcGroup = R(G(p1));
     C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
     ASSERT_TRUE(C().IsAttach());
-    ASSERT_TRUE(C().GetTabPreviewWnd().GetSafeHwnd());
-    CRect rcTab, rcBody;
-    C().GetTabPreviewWnd().GetWindowRect(&rcTab);
-    wnd.GetWindowRect(&rcBody);
-    EXPECT_EQ(rcBody, CRect(rcGroup.left, rcGroup.top, rcGroup.right, rcGroup.bottom - 20));
-    EXPECT_EQ(rcTab, CRect(rcGroup.left + 5, rcGroup.bottom - 20, rcGroup.left + 55, rcGroup.bottom));
+    CRect rcBody(rcGroup.left, rcGroup.top, rcGroup.right, rcGroup.bottom - 20);
+    CRect rcTab(rcGroup.left + 5, rcGroup.bottom - 20, rcGroup.left + 55, rcGroup.bottom);
+    EXPECT_TRUE(PreviewShows(rcBody, rcTab));
+    EXPECT_EQ(C().GetPreviewBody(), rcBody);
+    EXPECT_EQ(C().GetPreviewTab(), rcTab);
 
     C().EndDrag(FALSE);
     EXPECT_FALSE(wnd.GetSafeHwnd());
-    EXPECT_FALSE(C().GetTabPreviewWnd().GetSafeHwnd());
 }
 
 // What the screen shows while the preview changes its place and size: the rectangle in the highlight colour
@@ -429,11 +450,14 @@ TEST_F(ContextTest, TheTranslucentPreviewShowsItsRectangleOnTheScreen)
     };
     // What a window no longer covers is drawn again once the display reports it.
     auto Restored = [&](CPoint pt, COLORREF clr) { return PumpUntil(1000, [&] { return ScreenPixel(pt) == clr; }); };
-    CQKVDockingPaneContextAlphaWnd& wnd = C().GetPreviewWnd();
     CRect rcGroup = R(G(p1));
     const CPoint ptFloat(980, 760), ptOutside(877, 760), ptBody(rcGroup.CenterPoint().x, rcGroup.top + 30);
     const COLORREF clrFloat = ScreenPixel(ptFloat), clrOutside = ScreenPixel(ptOutside), clrBody = ScreenPixel(ptBody);
     ASSERT_NE(clrBody, clrPreview);
+    // In the tab row at the bottom: on the preview's tab (left + 5 to left + 55) and beside it.
+    const CPoint ptTab(rcGroup.left + 30, rcGroup.bottom - 10), ptBesideTab(rcGroup.left + 70, rcGroup.bottom - 10);
+    const COLORREF clrBesideTab = ScreenPixel(ptBesideTab);
+    ASSERT_NE(clrBesideTab, clrPreview);
     StartDrag();
     C().InitLoop();
 
@@ -442,16 +466,19 @@ TEST_F(ContextTest, TheTranslucentPreviewShowsItsRectangleOnTheScreen)
     Pump();
     CRect rcFloat = C().GetDragRect();
     ASSERT_TRUE(rcFloat.PtInRect(ptFloat) && !rcFloat.PtInRect(ptOutside));
-    EXPECT_EQ(WindowRect(&wnd), rcFloat);
+    EXPECT_TRUE(PreviewShows(rcFloat));
     EXPECT_EQ(ScreenPixel(ptFloat), clrPreview);
     EXPECT_EQ(ScreenPixel(CPoint(rcFloat.left, rcFloat.bottom - 1)), clrPreview);
     EXPECT_EQ(ScreenPixel(ptOutside), clrOutside);
 
-    // Over the first group's caption: the body is shown, the floating rectangle is gone.
+    // Over the first group's caption: the body and its tab are shown, the floating rectangle is gone; beside the
+    // tab the group's tab row shows through.
     C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
     Pump();
     ASSERT_TRUE(C().IsAttach());
     EXPECT_EQ(ScreenPixel(ptBody), clrPreview);
+    EXPECT_EQ(ScreenPixel(ptTab), clrPreview);
+    EXPECT_EQ(ScreenPixel(ptBesideTab), clrBesideTab);
     EXPECT_TRUE(Restored(ptFloat, clrFloat));
 
     // Back over nothing: the group shows as it was.
@@ -755,8 +782,7 @@ TEST_F(ContextTest, MovingOntoAStickerChoosesItsSide)
     EXPECT_EQ(C().GetTarget(), G(p1));
     EXPECT_EQ(C().GetDirection(), qkvDockBottomOf);
     EXPECT_FALSE(C().IsAttach());
-    CRect rcPreview = WindowRect(&C().GetPreviewWnd());
-    EXPECT_EQ(rcPreview, M().GetDockingRect(G(p2), qkvDockBottomOf, G(p1)));
+    EXPECT_TRUE(PreviewShows(M().GetDockingRect(G(p2), qkvDockBottomOf, G(p1))));
     C().EndDrag(TRUE);
     CQKVDockingPaneSplitterContainer* pSplitter =
         CQKVDockingPaneSplitterContainer::FromNode(p2->GetContainer()->GetContainer());
@@ -774,21 +800,28 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     CRect rcBody = Body(G(p1));
     CRect rcClient = R(M().GetClientPane());
     CRect rcGroup = R(G(p1));
-    auto Shown = [this]() {
+    auto RegionIs = [this](CQKVDockingPaneContextStickerWnd* p, UINT nParts) {
+        CRgn rgn;
+        rgn.CreateRectRgn(0, 0, 0, 0);
+        return ::GetWindowRgn(p->GetSafeHwnd(), rgn) != ERROR && rgn.EqualRgn(C().GetStickerRegion(nParts));
+    };
+    auto Shown = [&]() {
         std::vector<HWND> v;
         POSITION pos = C().GetStickers().GetHeadPosition();
         while (pos)
         {
             CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos);
             EXPECT_TRUE(p->IsWindowVisible()) << p->m_nParts;
+            EXPECT_TRUE(RegionIs(p, p->m_nParts)) << p->m_nParts;
             v.push_back(p->GetSafeHwnd());
         }
         return v;
     };
-    auto RegionIs = [this](CQKVDockingPaneContextStickerWnd* p, UINT nParts) {
+    // Hidden, or shaped by an empty region.
+    auto ShowsNothing = [](HWND h) {
         CRgn rgn;
         rgn.CreateRectRgn(0, 0, 0, 0);
-        return ::GetWindowRgn(p->GetSafeHwnd(), rgn) != ERROR && rgn.EqualRgn(C().GetStickerRegion(nParts));
+        return !::IsWindowVisible(h) || ::GetWindowRgn(h, rgn) == NULLREGION;
     };
 
     StartDrag();
@@ -816,7 +849,7 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     C().Move(900, 700);
     EXPECT_TRUE(Shown().empty());
     for (HWND h : first)
-        EXPECT_TRUE(::IsWindow(h) && !::IsWindowVisible(h));
+        EXPECT_TRUE(::IsWindow(h) && ShowsNothing(h));
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
     std::vector<HWND> again = Shown(), sortedFirst = first;
     std::sort(again.begin(), again.end());
@@ -825,26 +858,33 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     EXPECT_EQ(C().GetStickers().GetHead()->m_nParts, 0x3Fu);
     EXPECT_TRUE(RegionIs(C().GetStickers().GetHead(), 0x3F));
 
-    // The tab preview hides when the drop no longer attaches, and shows again in its place.
+    // One preview window for the drag: its region takes the new place, the tab goes when the drop no longer
+    // attaches and comes back in its place; once it has been over both places the window stays where it is.
+    // It never covers the whole work area (a top-most popup that does counts as a full-screen window).
     C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
     ASSERT_TRUE(C().IsAttach());
-    HWND hTab = C().GetTabPreviewWnd().GetSafeHwnd(), hPreview = C().GetPreviewWnd().GetSafeHwnd();
-    ASSERT_TRUE(hTab && ::IsWindowVisible(hTab));
-    CRect rcTab = WindowRect(&C().GetTabPreviewWnd());
+    HWND hPreview = C().GetPreviewWnd().GetSafeHwnd();
+    const CRect rcBodyShown = C().GetPreviewBody(), rcTab = C().GetPreviewTab();
+    ASSERT_FALSE(rcTab.IsRectEmpty());
+    EXPECT_TRUE(PreviewShows(rcBodyShown, rcTab));
     C().Move(900, 700);
-    EXPECT_EQ(C().GetTabPreviewWnd().GetSafeHwnd(), hTab);
-    EXPECT_FALSE(::IsWindowVisible(hTab));
-    EXPECT_EQ(WindowRect(&C().GetPreviewWnd()), C().GetDragRect());
+    EXPECT_TRUE(PreviewShows(C().GetDragRect()));
+    const CRect rcWindow = WindowRect(&C().GetPreviewWnd());
     C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
-    EXPECT_EQ(C().GetTabPreviewWnd().GetSafeHwnd(), hTab);
-    EXPECT_TRUE(::IsWindowVisible(hTab));
-    EXPECT_EQ(WindowRect(&C().GetTabPreviewWnd()), rcTab);
+    EXPECT_TRUE(PreviewShows(rcBodyShown, rcTab));
+    C().Move(900, 700);
+    EXPECT_TRUE(PreviewShows(C().GetDragRect()));
     EXPECT_EQ(C().GetPreviewWnd().GetSafeHwnd(), hPreview);
+    EXPECT_EQ(WindowRect(&C().GetPreviewWnd()), rcWindow);
+    CRect rcWork;
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
+    CRect rcBoth;
+    rcBoth.UnionRect(rcWindow, rcWork);
+    EXPECT_NE(rcBoth, rcWindow);
 
     C().EndDrag(FALSE);
     for (HWND h : first)
         EXPECT_FALSE(::IsWindow(h));
-    EXPECT_FALSE(::IsWindow(hTab));
     EXPECT_FALSE(::IsWindow(hPreview));
 }
 
