@@ -502,10 +502,18 @@ void CQKVDatePickerPaintManager::DrawWeekNumbers(CDC* pDC, CQKVDatePickerItemMon
 // ------------------------------------------------------------------------------------------------
 // Measuring
 
+int QKVDatePickerDayCellWidth(int cxPlain, int cxWidest)
+{
+    // Busy days come bold, a pixel wider than the plain "30" at small sizes but four at large ones: the
+    // widest number keeps a pixel on either side, so that neighbouring numbers never touch.
+    return std::max(cxPlain + 4, cxWidest + 2);
+}
+
 CSize CQKVDatePickerPaintManager::CalcDayRect(CDC* pDC)
 {
     CSize sz = TextExtent(pDC, &m_fontDay, _T("30"));
-    return CSize(sz.cx + 4, sz.cy + 2);
+    CSize szBold = TextExtent(pDC, &m_fontDayBold, _T("30"));
+    return CSize(QKVDatePickerDayCellWidth(sz.cx, std::max(sz.cx, szBold.cx)), sz.cy + 2);
 }
 
 CSize CQKVDatePickerPaintManager::CalcMonthHeaderRect(CDC* pDC)
