@@ -5,10 +5,12 @@
 
 #include "calendar/QKVCalendarPaintManagerTimeLine.h"
 #include "calendar/QKVCalendarTimeLineView.h"
+#include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Image.h"
 
 #include "golden_image.h"
 
+#include <climits>
 #include <set>
 
 using namespace calendar_test;
@@ -428,6 +430,44 @@ TEST_F(TimeLineDrawing, MonthScaleMarksFirstsAndSundays)
     EXPECT_EQ(RED, dib.Pixel(180, rcScale.bottom - 5));
     EXPECT_EQ(LINE, dib.Pixel(150, rcScale.bottom - 5));
     EXPECT_NE(LINE, dib.Pixel(150, rcScale.bottom - 9));
+}
+
+TEST_F(TimeLineDrawing, MonthScaleLabelsAreNotCutAtLargeFonts)
+{
+    // The labels in the size the icon font takes at 144 dpi, where "W 28" is wider than a day's 30 pixels.
+    LOGFONT lf;
+    GetIconLogFont(&lf);
+    lf.lfHeight = ::MulDiv(lf.lfHeight, 144, 96);
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 300, 0, 3, DT(2024, 2, 26));
+    ASSERT_TRUE(pView);
+    CQKVCalendarTimeLineViewTimeScalePart* pPart = m_control.GetPaintManager()->m_pTimeLineViewTimeScalePart_Month;
+    pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+    m_control.AdjustLayout();
+    CDib dib(800, 300);
+    Print(dib);
+    dib.Save("timeline_month_large");
+
+    // Each day's label band: from its tick at 30 * i to the next; the text must end short of the next
+    // label, which a label cut off at its right edge does not.
+    CRect rcScale = pView->GetTimeScale()->GetRect();
+    int yTop = rcScale.top + pPart->GetLabelHeight() + 7, yBottom = rcScale.bottom - 10;
+    int nLabels = 0;
+    for (int i = 0; i < 25; i++)
+    {
+        int nRight = INT_MIN;
+        for (int x = 30 * i + 1; x <= 30 * i + 30; x++)
+            for (int y = yTop; y < yBottom; y++)
+            {
+                COLORREF c = dib.Pixel(x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128)
+                    nRight = x;
+            }
+        if (nRight == INT_MIN)
+            continue;
+        nLabels++;
+        EXPECT_LT(nRight, 30 * i + 30) << "the label of day " << i << " runs into the next";
+    }
+    EXPECT_EQ(25, nLabels) << "every day keeps a label";
 }
 
 namespace
