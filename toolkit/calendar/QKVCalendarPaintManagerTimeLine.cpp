@@ -98,7 +98,10 @@ CSize CQKVCalendarPaintManager::CTimeLineViewPart::CalcEventSize(CDC* pDC, CQKVC
     CSize szImage = m_pEventImage ? m_pEventImage->GetExtent() : CSize(0, 0);
     CSize szText = GetTextExtentInFont(pDC, GetTextFont(), pViewEvent->GetItemTextSubject());
     int nMaxText = pView->GetMaxEventTextWidth(pView->GetTimeScaleID());
-    return CSize(szImage.cx + std::min<int>(szText.cx, nMaxText) + 10, std::max<int>(szImage.cy, szText.cy) + 10);
+    // Ten pixels above and below the 13-pixel text of 96 dpi; with larger fonts they grow with the text,
+    // or its first line would run into the duration strip, whose height stays.
+    int nMargins = std::max(10, ::MulDiv(szText.cy, 10, 13));
+    return CSize(szImage.cx + std::min<int>(szText.cx, nMaxText) + 10, std::max<int>(szImage.cy, szText.cy) + nMargins);
 }
 
 void CQKVCalendarPaintManager::CTimeLineViewPart::DrawGroup(CDC* pDC, const CRect& rcGroup,
