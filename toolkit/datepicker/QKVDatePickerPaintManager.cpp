@@ -133,8 +133,10 @@ void CQKVDatePickerPaintManager::RefreshMetrics()
     }
     if (m_nPaintTheme < 2)
     {
+        // The selection is a band of the button face; white numbers on it could hardly be read where that
+        // face is the light grey of today's schemes, so they keep the day text colour.
         m_clrSelectedDayBack = m_clrButtonFace;
-        m_clrSelectedDayText = RGB(255, 255, 255);
+        m_clrSelectedDayText = m_clrDayText;
         m_clrHighlightToday = RGB(130, 0, 0);
     }
 }

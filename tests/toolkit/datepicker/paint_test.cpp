@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <utility>
 
 using namespace datepicker_test;
@@ -104,15 +105,15 @@ std::pair<int, int> InkColumns(CDib& dib, const CRect& rc)
 
 TEST_F(PickerPaint, ColoursFollowThePaintThemeAndTheWindowsColourScheme)
 {
-    const COLORREF clrFace = Sys(COLOR_BTNFACE), clrWhite = RGB(255, 255, 255);
+    const COLORREF clrFace = Sys(COLOR_BTNFACE);
     struct
     {
         int nPaintTheme, nScheme;
         BOOL bUseThemeColors;
         COLORREF clrHeader, clrSelected, clrSelectedText, clrToday;
     } cases[] = {
-        {0, qkvWinThemeLunaBlue, TRUE, clrFace, clrFace, clrWhite, RGB(130, 0, 0)},
-        {1, qkvWinThemeLunaBlue, TRUE, clrFace, clrFace, clrWhite, RGB(130, 0, 0)},
+        {0, qkvWinThemeLunaBlue, TRUE, clrFace, clrFace, Sys(COLOR_WINDOWTEXT), RGB(130, 0, 0)},
+        {1, qkvWinThemeLunaBlue, TRUE, clrFace, clrFace, Sys(COLOR_WINDOWTEXT), RGB(130, 0, 0)},
         {2, qkvWinThemeClassic, TRUE, clrFace, Sys(36), Sys(COLOR_WINDOWTEXT), Sys(COLOR_HIGHLIGHT)},
         {2, qkvWinThemeLunaBlue, TRUE, RGB(158, 190, 245), RGB(251, 230, 148), Sys(COLOR_WINDOWTEXT), RGB(187, 85, 3)},
         {2, qkvWinThemeAero, TRUE, RGB(158, 190, 245), RGB(251, 230, 148), Sys(COLOR_WINDOWTEXT), RGB(187, 85, 3)},
@@ -132,6 +133,9 @@ TEST_F(PickerPaint, ColoursFollowThePaintThemeAndTheWindowsColourScheme)
         EXPECT_EQ(c.clrSelected, pPM->GetSelectedDayBackColor());
         EXPECT_EQ(c.clrSelectedText, pPM->GetSelectedDayTextColor());
         EXPECT_EQ(c.clrToday, pPM->GetHighlightTodayColor());
+        // Selected numbers stay readable: their colour and the selection's differ clearly in lightness.
+        auto fnLuma = [](COLORREF clr) { return (GetRValue(clr) * 299 + GetGValue(clr) * 587 + GetBValue(clr) * 114) / 1000; };
+        EXPECT_GE(std::abs(fnLuma(pPM->GetSelectedDayBackColor()) - fnLuma(pPM->GetSelectedDayTextColor())), 100);
 
         Draw();
         CQKVDatePickerItemMonth* pMonth = m_picker.GetMonth(0);
@@ -142,11 +146,8 @@ TEST_F(PickerPaint, ColoursFollowThePaintThemeAndTheWindowsColourScheme)
         CRect rcToday = Cell(DT(2024, 3, 5));
         EXPECT_EQ(c.clrToday, m_dib.Pixel(rcToday.left, rcToday.CenterPoint().y));
         EXPECT_EQ(c.clrToday, m_dib.Pixel(rcToday.right - 1, rcToday.top));
-        // The selection's text colour is the darkest (or, white on grey, the lightest) colour in its cell.
-        if (c.clrSelectedText == clrWhite)
-            EXPECT_GT(m_dib.Count(rcSelected, clrWhite), 3);
-        else
-            EXPECT_EQ(c.clrSelectedText, Darkest(rcSelected));
+        // The selection's text colour is the darkest colour in its cell.
+        EXPECT_EQ(c.clrSelectedText, Darkest(rcSelected));
     }
     m_picker.SetPaintTheme(7);
     EXPECT_EQ(2, m_picker.GetPaintTheme());
