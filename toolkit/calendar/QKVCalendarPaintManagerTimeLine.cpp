@@ -98,7 +98,10 @@ CSize CQKVCalendarPaintManager::CTimeLineViewPart::CalcEventSize(CDC* pDC, CQKVC
     CSize szImage = m_pEventImage ? m_pEventImage->GetExtent() : CSize(0, 0);
     CSize szText = GetTextExtentInFont(pDC, GetTextFont(), pViewEvent->GetItemTextSubject());
     int nMaxText = pView->GetMaxEventTextWidth(pView->GetTimeScaleID());
-    return CSize(szImage.cx + std::min<int>(szText.cx, nMaxText) + 10, std::max<int>(szImage.cy, szText.cy) + 10);
+    // Ten pixels above and below the 13-pixel text of 96 dpi; with larger fonts they grow with the text,
+    // or its first line would run into the duration strip, whose height stays.
+    int nMargins = std::max(10, ::MulDiv(szText.cy, 10, 13));
+    return CSize(szImage.cx + std::min<int>(szText.cx, nMaxText) + 10, std::max<int>(szImage.cy, szText.cy) + nMargins);
 }
 
 void CQKVCalendarPaintManager::CTimeLineViewPart::DrawGroup(CDC* pDC, const CRect& rcGroup,
@@ -379,12 +382,26 @@ void DrawDayTicks(CQKVCalendarTimeLineViewTimeScalePart* pPart, CDC* pDC, CRect 
     pDC->FillSolidRect(CRect(rcScale.left, rcScale.bottom - 1, rcScale.right, rcScale.bottom), pPart->m_clrScaleLine);
     COleDateTime dtToday = U::ResetTime(U::GetCurrentDateTime());
     pDC->SetBkColor(pPart->m_clrScaleBackground);
+    // When a label is wider than its day (large fonts, long day names) it would be cut off against the
+    // next one: then every day shows its number alone, which still tells the days apart.
+    BOOL bNumbersOnly = FALSE;
+    {
+        CQKVFontDC fontDC(pDC, pPart->GetTextFont());
+        pPart->ForEachInterval(rcScale, pView, [&](const COleDateTime& t, int /*x*/, int w) {
+            bNumbersOnly = bNumbersOnly || pDC->GetTextExtent(fnText(t)).cx >= w;
+        });
+    }
     pPart->ForEachInterval(rcScale, pView, [&](const COleDateTime& t, int x, int w) {
         CRect rcTick = fnTick(t, x);
         CRect rcLabel(x + 1, rcScale.top + pPart->GetLabelHeight() + 7, x + w + 1, rcTick.top - 1);
         if (U::IsEqualDateTime(U::ResetTime(t), dtToday))
             pDC->FillSolidRect(rcLabel, pPart->m_clrScaleHighlight);
-        pPart->DrawText(pDC, fnText(t), rcLabel, DT_SINGLELINE | DT_VCENTER);
+        CString strText;
+        if (bNumbersOnly)
+            strText.Format(_T("%d"), t.GetDay());
+        else
+            strText = fnText(t);
+        pPart->DrawText(pDC, strText, rcLabel, DT_SINGLELINE | DT_VCENTER);
     });
 }
 } // namespace

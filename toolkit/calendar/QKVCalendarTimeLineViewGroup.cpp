@@ -96,8 +96,9 @@ void CQKVCalendarTimeLineViewEvent::AdjustLayout(CDC* pDC, const CRect& /*rcEven
 void CQKVCalendarTimeLineViewEvent::SetEventPlaceNumber(int nRow)
 {
     int nTop = m_pTimeLineGroup ? m_pTimeLineGroup->GetRect().top : 0;
-    m_rcEvent.top = nTop + ROW_HEIGHT * nRow + 2;
-    m_rcEvent.bottom = m_rcEvent.top + ROW_HEIGHT;
+    int nRowHeight = m_pTimeLineGroup ? m_pTimeLineGroup->GetRowHeight() : ROW_HEIGHT;
+    m_rcEvent.top = nTop + nRowHeight * nRow + 2;
+    m_rcEvent.bottom = m_rcEvent.top + nRowHeight;
     m_rcEventMax.top = m_rcText.top = m_rcEvent.top;
     m_rcEventMax.bottom = m_rcText.bottom = m_rcEvent.bottom;
     m_nEventTimelinePlaceNumber = nRow;
@@ -107,7 +108,7 @@ void CQKVCalendarTimeLineViewEvent::SetEventPlaceNumber(int nRow)
 // Group
 
 CQKVCalendarTimeLineViewGroup::CQKVCalendarTimeLineViewGroup(CQKVCalendarTimeLineView* pView, int nGroup)
-    : m_pView(pView), m_nGroup(nGroup)
+    : m_pView(pView), m_nGroup(nGroup), m_nRowHeight(ROW_HEIGHT)
 {
 }
 
@@ -141,11 +142,15 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
     CQKVCalendarPaintManager* pPaintManager = m_pView ? m_pView->GetPaintManager() : NULL;
     CQKVFontDC fontDC(pDC, pPaintManager && pPaintManager->m_pTimeLineViewPart
                                ? pPaintManager->m_pTimeLineViewPart->GetTextFont() : NULL);
+    // Rows are 26 pixels, or as tall as the tallest bar where large fonts make the bars taller.
+    m_nRowHeight = ROW_HEIGHT;
     for (int i = 0; i < n; i++)
     {
         m_arEvents.GetAt(i)->AdjustLayout(pDC, rcGroup, 0);
-        m_arEvents.GetAt(i)->SetEventPlaceNumber(i);
+        m_nRowHeight = std::max<int>(m_nRowHeight, m_arEvents.GetAt(i)->GetEventRect().Height());
     }
+    for (int i = 0; i < n; i++)
+        m_arEvents.GetAt(i)->SetEventPlaceNumber(i);
 
     CQKVCalendarControl* pControl = GetCalendarControl();
     CQKVCalendarOptions* pOptions = pControl ? pControl->GetCalendarOptions() : NULL;

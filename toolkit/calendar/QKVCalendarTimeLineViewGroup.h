@@ -64,9 +64,12 @@ public:
     // NULL outside the events.
     CQKVCalendarTimeLineViewEvent* GetViewEvent(int nIndex) const;
     CQKVCalendarTimeLineView* GetTimeLineView() const { return m_pView; }
+    // The height of a row of bars, set by AdjustLayout.
+    int GetRowHeight() const { return m_nRowHeight; }
 
 protected:
     CQKVCalendarTimeLineView* m_pView;
     int m_nGroup;
+    int m_nRowHeight;
     CQKVCalendarPtrCollectionT<CQKVCalendarTimeLineViewEvent> m_arEvents;
 };

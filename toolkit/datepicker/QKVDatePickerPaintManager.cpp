@@ -133,8 +133,10 @@ void CQKVDatePickerPaintManager::RefreshMetrics()
     }
     if (m_nPaintTheme < 2)
     {
+        // The selection is a band of the button face; white numbers on it could hardly be read where that
+        // face is the light grey of today's schemes, so they keep the day text colour.
         m_clrSelectedDayBack = m_clrButtonFace;
-        m_clrSelectedDayText = RGB(255, 255, 255);
+        m_clrSelectedDayText = m_clrDayText;
         m_clrHighlightToday = RGB(130, 0, 0);
     }
 }
@@ -502,10 +504,18 @@ void CQKVDatePickerPaintManager::DrawWeekNumbers(CDC* pDC, CQKVDatePickerItemMon
 // ------------------------------------------------------------------------------------------------
 // Measuring
 
+int QKVDatePickerDayCellWidth(int cxPlain, int cxWidest)
+{
+    // Busy days come bold, a pixel wider than the plain "30" at small sizes but four at large ones: the
+    // widest number keeps a pixel on either side, so that neighbouring numbers never touch.
+    return std::max(cxPlain + 4, cxWidest + 2);
+}
+
 CSize CQKVDatePickerPaintManager::CalcDayRect(CDC* pDC)
 {
     CSize sz = TextExtent(pDC, &m_fontDay, _T("30"));
-    return CSize(sz.cx + 4, sz.cy + 2);
+    CSize szBold = TextExtent(pDC, &m_fontDayBold, _T("30"));
+    return CSize(QKVDatePickerDayCellWidth(sz.cx, std::max(sz.cx, szBold.cx)), sz.cy + 2);
 }
 
 CSize CQKVDatePickerPaintManager::CalcMonthHeaderRect(CDC* pDC)

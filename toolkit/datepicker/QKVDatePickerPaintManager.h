@@ -44,6 +44,9 @@ protected:
     CFont m_fntCopy;
 };
 
+// The width of a day cell from the plain "30" and the widest "30" among the fonts days are drawn in.
+int QKVDatePickerDayCellWidth(int cxPlain, int cxWidest);
+
 class CQKVDatePickerPaintManager : public CCmdTarget
 {
     DECLARE_DYNAMIC(CQKVDatePickerPaintManager)

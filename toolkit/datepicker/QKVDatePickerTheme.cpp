@@ -7,6 +7,8 @@
 #include "datepicker/QKVDatePickerControl.h"
 #include "datepicker/QKVDatePickerItems.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CQKVDatePickerTheme, CQKVDatePickerPaintManager)
 IMPLEMENT_DYNCREATE(CQKVDatePickerThemeOffice2007, CQKVDatePickerTheme)
 
@@ -32,6 +34,12 @@ void SetSmallFont(CQKVCalendarThemeFontValue& fntValue, CFont* pBaseFont)
     CQKVCalendarThemeFontValue::GetLogFontOf(pBaseFont, &lf);
     lf.lfHeight -= lf.lfHeight / 3;
     fntValue.SetStandardValue(&lf);
+}
+
+CSize TextExtentOf30(CDC* pDC, CFont* pFont)
+{
+    CQKVFontDC fontDC(pDC, pFont);
+    return pDC->GetTextExtent(_T("30"), 2);
 }
 } // namespace
 
@@ -142,9 +150,14 @@ CSize CQKVDatePickerTheme::CalcDayRect(CDC* pDC)
     CFont* pFont = CQKVCalendarUtils::GetTallestFont(arFonts, nCount, pDC);
     if (!pFont || !pDC)
         return CSize(10, 10);
-    CQKVFontDC fontDC(pDC, pFont);
-    CSize sz = pDC->GetTextExtent(_T("30"), 2);
-    return CSize(sz.cx + 4, sz.cy + 2);
+    CSize sz = TextExtentOf30(pDC, pFont);
+    int cxWidest = sz.cx;
+    for (int i = 0; i < nCount; i++)
+    {
+        if (arFonts[i] && arFonts[i]->GetSafeHandle())
+            cxWidest = std::max<int>(cxWidest, TextExtentOf30(pDC, arFonts[i]).cx);
+    }
+    return CSize(QKVDatePickerDayCellWidth(sz.cx, cxWidest), sz.cy + 2);
 }
 
 CSize CQKVDatePickerTheme::CalcMonthHeaderRect(CDC* pDC)

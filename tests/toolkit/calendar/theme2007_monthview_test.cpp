@@ -12,6 +12,7 @@
 #include "calendar/QKVCalendarThemeOffice2007DayView.h"
 #include "calendar/QKVCalendarThemeOffice2007MonthView.h"
 #include "calendar/QKVCalendarWeekView.h"
+#include "common/QKVDrawHelpers.h"
 #include "common/QKVPropExchangeXMLNode.h"
 
 #include "golden_image.h"
@@ -317,6 +318,60 @@ TEST_F(Theme2007MonthView, WeekDayNamesFullWhenTheyFitAndTheWeekendShared)
         EXPECT_EQ(pPart->m_bLongWeekendNameFits ? pPart->m_arDayNames[7] : pPart->m_arDayNamesAbbr[7], s_arTexts[5]);
     }
     EXPECT_FALSE(pPart->m_bLongWeekendNameFits);
+}
+
+TEST_F(Theme2007MonthView, CompressedWeekendHalvesShowAnEventWheneverARowFitsAtLargeFonts)
+{
+    Create(800, 600);
+    m_control.SetPaintTheme(3);
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+    // The theme's fonts in the size the icon font takes at 144 dpi.
+    LOGFONT lf;
+    GetIconLogFont(&lf);
+    lf.lfHeight = ::MulDiv(lf.lfHeight, 144, 96);
+    Theme()->m_fntBaseFont.SetCustomValue(&lf);
+    lf.lfWeight = FW_BOLD;
+    Theme()->m_fntBaseFontBold.SetCustomValue(&lf);
+    Theme()->RefreshAllMetrics();
+    CQKVCalendarData* pData = m_control.GetDataProvider();
+    for (int nDay : {16, 17})
+    {
+        CQKVCalendarEventPtr ptrEvent = pData->CreateNewEvent();
+        ptrEvent->SetSubject(nDay == 16 ? _T("Saturday") : _T("Sunday"));
+        ptrEvent->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
+        ptrEvent->SetStartTime(DT(2024, 3, nDay, 10));
+        ptrEvent->SetEndTime(DT(2024, 3, nDay, 11));
+        ASSERT_TRUE(pData->AddEvent(ptrEvent));
+    }
+    m_control.SetMonthViewCompressWeekendDays(TRUE);
+    m_control.SwitchActiveView(qkvCalendarMonthView);
+    m_control.Populate();
+
+    // Heights that make the halves a pixel at a time too short for a row and the expand glyph's band.
+    int nShown = 0;
+    std::vector<int> arHidden;
+    for (int cy = 360; cy <= 720; cy += 4)
+    {
+        m_control.SetWindowPos(NULL, 0, 0, 800, cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        m_control.AdjustLayout();
+        for (int nDay : {16, 17})
+        {
+            LPCTSTR pszSubject = nDay == 16 ? _T("Saturday") : _T("Sunday");
+            COleDateTime dt = DT(2024, 3, nDay);
+            CQKVCalendarMonthViewDay* pDay = DYNAMIC_DOWNCAST(CQKVCalendarMonthViewDay, Day(dt));
+            CQKVCalendarViewEvent* pEvent = Event(dt, pszSubject);
+            ASSERT_TRUE(pDay && pEvent);
+            int nRoom = pDay->GetDayRect().bottom - 2 - pDay->GetHeaderRect().bottom;
+            if (nRoom < Month()->GetRowHeight())
+                continue;
+            nShown++;
+            if (!pEvent->IsVisible())
+                arHidden.push_back(cy);
+            EXPECT_LE(pEvent->GetEventRect().bottom, pDay->GetDayRect().bottom) << cy;
+        }
+    }
+    EXPECT_GT(nShown, 20);
+    EXPECT_EQ(std::vector<int>(), arHidden) << "control heights at which a half with room for a row showed no event";
 }
 
 TEST_F(Theme2007MonthView, WeekRangeTextsFollowTheLocalesDateOrder)

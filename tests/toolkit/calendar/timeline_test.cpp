@@ -5,10 +5,13 @@
 
 #include "calendar/QKVCalendarPaintManagerTimeLine.h"
 #include "calendar/QKVCalendarTimeLineView.h"
+#include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Image.h"
 
 #include "golden_image.h"
 
+#include <algorithm>
+#include <climits>
 #include <set>
 
 using namespace calendar_test;
@@ -430,6 +433,44 @@ TEST_F(TimeLineDrawing, MonthScaleMarksFirstsAndSundays)
     EXPECT_NE(LINE, dib.Pixel(150, rcScale.bottom - 9));
 }
 
+TEST_F(TimeLineDrawing, MonthScaleLabelsAreNotCutAtLargeFonts)
+{
+    // The labels in the size the icon font takes at 144 dpi, where "W 28" is wider than a day's 30 pixels.
+    LOGFONT lf;
+    GetIconLogFont(&lf);
+    lf.lfHeight = ::MulDiv(lf.lfHeight, 144, 96);
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 300, 0, 3, DT(2024, 2, 26));
+    ASSERT_TRUE(pView);
+    CQKVCalendarTimeLineViewTimeScalePart* pPart = m_control.GetPaintManager()->m_pTimeLineViewTimeScalePart_Month;
+    pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+    m_control.AdjustLayout();
+    CDib dib(800, 300);
+    Print(dib);
+    dib.Save("timeline_month_large");
+
+    // Each day's label band: from its tick at 30 * i to the next; the text must end short of the next
+    // label, which a label cut off at its right edge does not.
+    CRect rcScale = pView->GetTimeScale()->GetRect();
+    int yTop = rcScale.top + pPart->GetLabelHeight() + 7, yBottom = rcScale.bottom - 10;
+    int nLabels = 0;
+    for (int i = 0; i < 25; i++)
+    {
+        int nRight = INT_MIN;
+        for (int x = 30 * i + 1; x <= 30 * i + 30; x++)
+            for (int y = yTop; y < yBottom; y++)
+            {
+                COLORREF c = dib.Pixel(x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128)
+                    nRight = x;
+            }
+        if (nRight == INT_MIN)
+            continue;
+        nLabels++;
+        EXPECT_LT(nRight, 30 * i + 30) << "the label of day " << i << " runs into the next";
+    }
+    EXPECT_EQ(25, nLabels) << "every day keeps a label";
+}
+
 namespace
 {
 class TimeLineGolden : public TimeLineDrawing, public ::testing::WithParamInterface<int>
@@ -463,6 +504,52 @@ TEST_P(TimeLineGolden, FixedCalendarMondayAtTheDayScale)
 }
 
 INSTANTIATE_TEST_SUITE_P(PaintThemes, TimeLineGolden, ::testing::Values(0, 2));
+
+TEST_F(TimeLineDrawing, SubjectsKeepClearOfTheirDurationStripAtLargeFonts)
+{
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 400, 2, 1, DT(2024, 3, 4, 8));
+    ASSERT_TRUE(pView);
+    // The subjects in the size the icon font takes at 144 dpi.
+    CQKVCalendarPaintManager::CTimeLineViewPart* pPart = m_control.GetPaintManager()->m_pTimeLineViewPart;
+    LOGFONT lf;
+    GetIconLogFont(&lf);
+    lf.lfHeight = ::MulDiv(lf.lfHeight, 144, 96);
+    pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+    m_control.AdjustLayout();
+    CDib dib(800, 400);
+    Print(dib);
+    dib.Save("timeline_day_large");
+
+    auto isInk = [&](int x, int y) {
+        COLORREF c = dib.Pixel(x, y);
+        return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+    };
+    // The strip fills the rows 1 to 7 of a bar; the row below it stays clear of the subject's ink.
+    int nImage = pPart->GetEventImage() ? pPart->GetEventImage()->GetWidth() : 0;
+    int nChecked = 0;
+    CQKVCalendarTimeLineViewGroup* pGroup = pView->GetGroup(0);
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    {
+        CQKVCalendarTimeLineViewEvent* pEvent = pGroup->GetViewEvent(i);
+        CRect rc = pEvent->GetEventRect();
+        int xText = rc.left + nImage + 3;
+        int xEnd = std::min<int>(xText + pPart->GetTextExtent(dib.DC(), pEvent->GetItemTextSubject()).cx, 800);
+        if (rc.Width() <= 0 || xText < 0 || xText >= xEnd || rc.bottom > 400)
+            continue;
+        int nTouching = 0, nInk = 0;
+        for (int x = xText; x < xEnd; x++)
+        {
+            nTouching += isInk(x, rc.top + 8);
+            for (int y = rc.top + 9; y < rc.bottom - 4; y++)
+                nInk += isInk(x, y);
+        }
+        CStringA strSubject(pEvent->GetItemTextSubject());
+        EXPECT_GT(nInk, 0) << strSubject.GetString() << ": the subject is drawn";
+        EXPECT_EQ(0, nTouching) << strSubject.GetString() << ": the subject touches its strip";
+        nChecked++;
+    }
+    EXPECT_GE(nChecked, 3);
+}
 
 TEST_F(TimeLineDrawing, BarPictureFromTheProgramsResources)
 {

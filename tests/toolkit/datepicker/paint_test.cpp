@@ -1,10 +1,18 @@
 // The date picker's paint manager and themes: colours by paint theme and Windows colour scheme,
-// borders, week numbers, the focus frame, the day-metrics request, and the Office 2007 theme with its
-// style colours and customised values; checked on pixels of 32-bit DIB sections.
+// borders, week numbers, the focus frame, the day-metrics request, the Office 2007 theme with its
+// style colours and customised values, and bold days in cells measured at large fonts; checked on
+// pixels of 32-bit DIB sections.
 #include "datepicker_test_support.h"
 
 #include "common/QKVColorManager.h"
+#include "common/QKVDCGuards.h"
+#include "common/QKVDrawHelpers.h"
 #include "datepicker/QKVDatePickerTheme.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <utility>
 
 using namespace datepicker_test;
 using calendar_test::CStyleScope;
@@ -54,19 +62,58 @@ COLORREF Sys(int nIndex)
 {
     return QKVGetColorManager()->GetColor(nIndex);
 }
+
+// A paint manager whose day fonts have the size the icon font takes at 144 dpi.
+template <class TBase>
+class CLargeDayFonts : public TBase
+{
+public:
+    CLargeDayFonts()
+    {
+        LOGFONT lf;
+        GetIconLogFont(&lf);
+        lf.lfHeight = ::MulDiv(lf.lfHeight, 144, 96);
+        for (CFont* pFont : {&this->m_fontDay, &this->m_fontNonMonthDay})
+        {
+            pFont->DeleteObject();
+            pFont->CreateFontIndirect(&lf);
+        }
+        lf.lfWeight = FW_BOLD;
+        this->m_fontDayBold.DeleteObject();
+        this->m_fontDayBold.CreateFontIndirect(&lf);
+        this->RefreshMetrics();
+    }
+};
+
+// The columns of a rectangle that hold dark (text) pixels, as the first and the last one.
+std::pair<int, int> InkColumns(CDib& dib, const CRect& rc)
+{
+    std::pair<int, int> ink(INT_MAX, INT_MIN);
+    for (int x = rc.left; x < rc.right; x++)
+        for (int y = rc.top; y < rc.bottom; y++)
+        {
+            COLORREF c = dib.Pixel(x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128)
+            {
+                ink.first = std::min(ink.first, x);
+                ink.second = std::max(ink.second, x);
+            }
+        }
+    return ink;
+}
 } // namespace
 
 TEST_F(PickerPaint, ColoursFollowThePaintThemeAndTheWindowsColourScheme)
 {
-    const COLORREF clrFace = Sys(COLOR_BTNFACE), clrWhite = RGB(255, 255, 255);
+    const COLORREF clrFace = Sys(COLOR_BTNFACE);
     struct
     {
         int nPaintTheme, nScheme;
         BOOL bUseThemeColors;
         COLORREF clrHeader, clrSelected, clrSelectedText, clrToday;
     } cases[] = {
-        {0, qkvWinThemeLunaBlue, TRUE, clrFace, clrFace, clrWhite, RGB(130, 0, 0)},
-        {1, qkvWinThemeLunaBlue, TRUE, clrFace, clrFace, clrWhite, RGB(130, 0, 0)},
+        {0, qkvWinThemeLunaBlue, TRUE, clrFace, clrFace, Sys(COLOR_WINDOWTEXT), RGB(130, 0, 0)},
+        {1, qkvWinThemeLunaBlue, TRUE, clrFace, clrFace, Sys(COLOR_WINDOWTEXT), RGB(130, 0, 0)},
         {2, qkvWinThemeClassic, TRUE, clrFace, Sys(36), Sys(COLOR_WINDOWTEXT), Sys(COLOR_HIGHLIGHT)},
         {2, qkvWinThemeLunaBlue, TRUE, RGB(158, 190, 245), RGB(251, 230, 148), Sys(COLOR_WINDOWTEXT), RGB(187, 85, 3)},
         {2, qkvWinThemeAero, TRUE, RGB(158, 190, 245), RGB(251, 230, 148), Sys(COLOR_WINDOWTEXT), RGB(187, 85, 3)},
@@ -86,6 +133,9 @@ TEST_F(PickerPaint, ColoursFollowThePaintThemeAndTheWindowsColourScheme)
         EXPECT_EQ(c.clrSelected, pPM->GetSelectedDayBackColor());
         EXPECT_EQ(c.clrSelectedText, pPM->GetSelectedDayTextColor());
         EXPECT_EQ(c.clrToday, pPM->GetHighlightTodayColor());
+        // Selected numbers stay readable: their colour and the selection's differ clearly in lightness.
+        auto fnLuma = [](COLORREF clr) { return (GetRValue(clr) * 299 + GetGValue(clr) * 587 + GetBValue(clr) * 114) / 1000; };
+        EXPECT_GE(std::abs(fnLuma(pPM->GetSelectedDayBackColor()) - fnLuma(pPM->GetSelectedDayTextColor())), 100);
 
         Draw();
         CQKVDatePickerItemMonth* pMonth = m_picker.GetMonth(0);
@@ -96,11 +146,8 @@ TEST_F(PickerPaint, ColoursFollowThePaintThemeAndTheWindowsColourScheme)
         CRect rcToday = Cell(DT(2024, 3, 5));
         EXPECT_EQ(c.clrToday, m_dib.Pixel(rcToday.left, rcToday.CenterPoint().y));
         EXPECT_EQ(c.clrToday, m_dib.Pixel(rcToday.right - 1, rcToday.top));
-        // The selection's text colour is the darkest (or, white on grey, the lightest) colour in its cell.
-        if (c.clrSelectedText == clrWhite)
-            EXPECT_GT(m_dib.Count(rcSelected, clrWhite), 3);
-        else
-            EXPECT_EQ(c.clrSelectedText, Darkest(rcSelected));
+        // The selection's text colour is the darkest colour in its cell.
+        EXPECT_EQ(c.clrSelectedText, Darkest(rcSelected));
     }
     m_picker.SetPaintTheme(7);
     EXPECT_EQ(2, m_picker.GetPaintTheme());
@@ -325,5 +372,50 @@ TEST_F(PickerPaint, ClassicButtonsLookRaisedOrPressedAndCarryTheirCaption)
         EXPECT_EQ(bDown ? Sys(COLOR_BTNTEXT) : Sys(COLOR_BTNFACE), m_dib.Pixel(rc.left, rc.top + 5));
         EXPECT_EQ(bDown ? Sys(COLOR_BTNFACE) : Sys(COLOR_BTNTEXT), m_dib.Pixel(rc.right - 1, rc.top + 5));
         EXPECT_EQ(Sys(COLOR_BTNTEXT), Darkest(CRect(rc.left + 3, rc.top + 3, rc.right - 3, rc.bottom - 3)));
+    }
+}
+
+TEST(PickerLargeFonts, BoldDaysKeepAGapBetweenNeighboursInTheSmallestCells)
+{
+    CNotifyHost* pHost = SharedHost();
+    CClockScope clock(2024, 3, 5, 10, 0);
+    CLocaleScope locale(LCID_EN_US);
+    for (int nTheme : {2, 3})
+    {
+        SCOPED_TRACE(nTheme);
+        CTestPicker picker;
+        ASSERT_TRUE(picker.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), pHost, 7));
+        CQKVDatePickerPaintManager* pManager = nTheme == 3
+                                                   ? (CQKVDatePickerPaintManager*)new CLargeDayFonts<CQKVDatePickerThemeOffice2007>()
+                                                   : new CLargeDayFonts<CQKVDatePickerPaintManager>();
+        picker.SetTheme(pManager);
+        // Every day busy, so every number is bold, in cells as small as the fonts allow.
+        picker.SetCallbackDayMetrics([](CQKVDatePickerControl* pControl, const COleDateTime&, QKV_DAYITEM_METRICS* pMetrics,
+                                        DWORD_PTR) { pMetrics->SetFont(pControl->GetPaintManager()->GetDayTextFontBold()); });
+        CSize sz = RoomFor(picker, 1, 1);
+        picker.SetWindowPos(NULL, 0, 0, sz.cx, sz.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_EQ(1, picker.GetMonthCount());
+
+        CWindowDC dcScreen(NULL);
+        CSize szBold;
+        {
+            CQKVFontDC fontDC(&dcScreen, pManager->GetDayTextFontBold());
+            szBold = dcScreen.GetTextExtent(_T("30"), 2);
+        }
+        CRect rcCell = FindDay(picker, DT(2024, 3, 11))->GetRect();
+        EXPECT_GE(rcCell.Width(), szBold.cx + 2);
+
+        CDib dib(sz.cx, sz.cy);
+        Print(picker, dib);
+        // Two weeks of two-digit numbers, away from today and the selection.
+        for (int nDay = 11; nDay < 24; nDay++)
+        {
+            if (nDay == 17)
+                continue;
+            std::pair<int, int> left = InkColumns(dib, FindDay(picker, DT(2024, 3, nDay))->GetRect());
+            std::pair<int, int> right = InkColumns(dib, FindDay(picker, DT(2024, 3, nDay + 1))->GetRect());
+            ASSERT_LE(left.first, left.second) << nDay;
+            EXPECT_LT(left.second + 1, right.first) << "the numbers " << nDay << " and " << nDay + 1 << " touch";
+        }
     }
 }
