@@ -13,6 +13,7 @@
 
 #include "calendar/QKVCalendarDayViewDay.h"
 #include "calendar/QKVCalendarDayViewPlaceCache.h"
+#include "calendar/QKVCalendarDayViewTextSizeCache.h"
 #include "calendar/QKVCalendarDayViewTimeScale.h"
 #include "calendar/QKVCalendarTheme.h"
 #include "calendar/QKVCalendarView.h"
@@ -204,6 +205,8 @@ public:
     UINT GetPassNumber() const { return m_nPass; }
     // The classic groups' last placing of their timed events, per day and group.
     CQKVCalendarDayViewPlaceCache& GetPlaceCache() { return m_placeCache; }
+    // The sizes of the all-day pieces' texts last measured.
+    CQKVCalendarDayViewTextSizeCache& GetTextSizeCache() { return m_textSizeCache; }
 
 protected:
     // What both layouts take from the options and the events: captions, the second scale's switch,
@@ -265,4 +268,5 @@ protected:
     std::vector<CQKVCalendarDayViewEvent*> m_arSpareViewEvents;   // one reference each
     UINT m_nPass = 0;
     CQKVCalendarDayViewPlaceCache m_placeCache;
+    CQKVCalendarDayViewTextSizeCache m_textSizeCache;
 };

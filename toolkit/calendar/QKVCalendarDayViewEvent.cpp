@@ -244,7 +244,8 @@ void CQKVCalendarDayViewEvent::MeasureMultiDayText(CDC* pDC)
     CString strLocation = GetItemTextLocation();
     if (!strLocation.IsEmpty())
         strText += _T(" (") + strLocation + _T(")");
-    m_szText = pPaintManager->m_pDayViewEventPart->GetTextExtent(pDC, strText);
+    m_szText = pView->GetTextSizeCache().GetTextExtent(pDC, pPaintManager->m_pDayViewEventPart, strText,
+                                                        pView->GetPassNumber(), pPaintManager->GetMetricsGeneration());
     m_bTextMeasured = TRUE;
 }
 

@@ -118,6 +118,7 @@ BOOL CQKVCalendarPaintManager::IsGlyphFontInstalled()
 
 void CQKVCalendarPaintManager::RefreshMetrics()
 {
+    m_nMetricsGeneration++;
     QKVRefreshColors();
 
     m_clrButtonFace.SetStandardValue(::GetSysColor(COLOR_BTNFACE));

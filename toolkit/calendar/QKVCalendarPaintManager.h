@@ -143,6 +143,9 @@ public:
     CImageList* GetEventIconsImageList() { return &m_ilGlyphs; }
     CFont* GetGlyphFont() const { return m_pGlyphsFont; }
     int GetCurrentSystemTheme() const { return m_nCurrentSystemTheme; }
+    // Counts the refreshes of the metrics: what was measured before one may be stale (fonts and their
+    // smoothing follow the system's settings).
+    UINT GetMetricsGeneration() const { return m_nMetricsGeneration; }
 
 protected:
     // Whether the symbol font of the event glyphs is installed.
@@ -193,4 +196,5 @@ protected:
     int m_nCurrentSystemTheme;
     int m_nPaintTheme;
     int m_nDynamicTextFlags;
+    UINT m_nMetricsGeneration = 0;
 };

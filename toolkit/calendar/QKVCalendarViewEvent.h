@@ -79,6 +79,8 @@ public:
     virtual CRect GetStartTimeRect() { return m_rcFirstClock; }
     virtual CRect GetEndTimeRect() { return m_rcLastClock; }
     virtual CRect GetEventRect() { return m_rcEvent; }
+    // The size of the text as the last layout measured it; (0, 0) when it did not.
+    CSize GetTextSize() const { return m_szText; }
     virtual CRect GetEventMaxRect() { return m_rcEventMax; }
     virtual CRect GetReminderIconRect() { return m_rcReminderIcon; }
     virtual CRect GetRecurrenceIconRect() { return m_rcRecurrenceIcon; }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -785,4 +786,85 @@ TEST_F(DayViewModel, AKeptPlacingServesOnlyTheSameTimesAndRows)
     ExpectPlacedAnew("ten-minute rows");
     EXPECT_EQ(1, Columns(_T("C")));
     EXPECT_EQ(1, m_ptrView->GetPlaceCache().GetCount()) << "the day's new placing replaces the old";
+}
+
+TEST_F(DayViewModel, AllDayTextSizesFollowTheFontAndTheDC)
+{
+    CQKVCalendarEventPtr ptrOffsite = m_control.GetDataProvider()->CreateNewEvent();
+    ptrOffsite->SetStartTime(DT(2024, 3, 6));
+    ptrOffsite->SetEndTime(DT(2024, 3, 7));
+    ptrOffsite->SetAllDayEvent(TRUE);
+    ptrOffsite->SetSubject(_T("Offsite"));
+    ptrOffsite->SetLocation(_T("Oslo"));
+    m_control.GetDataProvider()->AddEvent(ptrOffsite);
+    Show(DT(2024, 3, 6), 1);
+    CQKVCalendarPaintManager::CDayViewEventPart* pPart = m_control.GetPaintManager()->m_pDayViewEventPart;
+    CDC* pDC = m_dib.DC();
+    // What the piece's text measures anew, in the part's font on the DC as it is now.
+    auto Measured = [&]() {
+        CSize sz = pPart->GetTextExtent(pDC, CString(_T("Offsite (Oslo)")));
+        EXPECT_GT(sz.cx, 0);
+        return sz;
+    };
+    auto Kept = [&]() {
+        Layout();
+        return Find(_T("Offsite"))->GetTextSize();
+    };
+    const CSize szPlain = Measured();
+    EXPECT_EQ(szPlain, Kept());
+    EXPECT_EQ(szPlain, Kept()) << "measured again or kept";
+    EXPECT_EQ(1, m_ptrView->GetTextSizeCache().GetCount());
+
+    // Each change makes the text another size; the last undoes them all.
+    LOGFONT lf = {};
+    lf.lfHeight = -32;
+    lstrcpy(lf.lfFaceName, _T("Tahoma"));
+    const struct
+    {
+        const char* pszWhen;
+        std::function<void()> fnChange;
+    } aCases[] = {
+        {"a larger custom font", [&]() { pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf); }},
+        {"another custom font in its place",
+         [&]() {
+             pPart->m_fntText.m_fntCustom.DeleteObject();
+             lf.lfHeight = -20;
+             pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+         }},
+        {"spacing between letters", [&]() { ::SetTextCharacterExtra(*pDC, 3); }},
+        {"a scaled mapping",
+         [&]() {
+             ::SetMapMode(*pDC, MM_ANISOTROPIC);
+             ::SetWindowExtEx(*pDC, 2, 2, NULL);
+             ::SetViewportExtEx(*pDC, 1, 1, NULL);
+         }},
+        {"everything as before",
+         [&]() {
+             ::SetMapMode(*pDC, MM_TEXT);
+             ::SetTextCharacterExtra(*pDC, 0);
+             pPart->m_fntText.m_fntCustom.DeleteObject();
+         }},
+    };
+    CSize szBefore = szPlain;
+    for (const auto& c : aCases)
+    {
+        c.fnChange();
+        const CSize szNow = Measured();
+        EXPECT_NE(szBefore, szNow) << c.pszWhen << ": the case changes nothing";
+        EXPECT_EQ(szNow, Kept()) << c.pszWhen;
+        szBefore = szNow;
+    }
+    EXPECT_EQ(szPlain, szBefore);
+
+    // A refresh of the metrics (the system's fonts or their smoothing changed) drops every kept size.
+    Add(DT(2024, 3, 6), DT(2024, 3, 7), _T("Review"), TRUE);
+    m_ptrView->Populate();
+    Layout();
+    EXPECT_EQ(2, m_ptrView->GetTextSizeCache().GetCount());
+    m_control.GetPaintManager()->RefreshMetrics();
+    EXPECT_GT(m_ptrView->GetTextSizeCache()
+                  .GetTextExtent(pDC, pPart, CString(_T("Review")), 0, m_control.GetPaintManager()->GetMetricsGeneration())
+                  .cx,
+              0);
+    EXPECT_EQ(1, m_ptrView->GetTextSizeCache().GetCount());
 }

@@ -1,0 +1,45 @@
+// The sizes of the all-day pieces' texts, kept from one layout to the next. Every layout of a crowded
+// week measures the text of each piece in sight, and an unchanged week measures the same texts in the
+// same font on the same kind of DC again. A size is kept with its text; every size is dropped together
+// when the font or anything of the DC that changes a text's size is not what it was when they were
+// measured. DCs whose sizes hang on more than this reads (printers, scaled or transformed mapping) are
+// measured every time. Word justification is not read (GDI does not tell it): the view's DCs never
+// keep it set.
+#pragma once
+
+#include <framework/Gdi.h>
+
+#include <string>
+#include <unordered_map>
+
+class CQKVCalendarViewPart;
+
+class CQKVCalendarDayViewTextSizeCache
+{
+public:
+    // The size of the text in the part's font on the DC, as the part's GetTextExtent gives it. Within
+    // one pass (nonzero nPass) of the same DC and font handle, the DC and font are read only once.
+    // nGeneration is the paint manager's count of refreshed metrics: a refresh drops every size.
+    CSize GetTextExtent(CDC* pDC, CQKVCalendarViewPart* pPart, const CString& strText, UINT nPass, UINT nGeneration);
+    void RemoveAll();
+    int GetCount() const { return (int)m_sizes.size(); }
+
+private:
+    // What a text's size hangs on besides the text.
+    struct SContext
+    {
+        LOGFONT lf;
+        DWORD dwObjectType;
+        int nTechnology, nLogPixelsX, nLogPixelsY, nCharExtra, nBitmapBits;
+        UINT nGeneration;
+    };
+    // FALSE when the DC's sizes cannot be kept.
+    static BOOL ReadContext(HDC hDC, HFONT hFont, UINT nGeneration, SContext& context);
+
+    SContext m_context = {};
+    BOOL m_bContext = FALSE;   // the sizes were measured in m_context
+    UINT m_nCheckedPass = 0;   // the pass, DC and font last found to be m_context
+    HDC m_hCheckedDC = NULL;
+    HFONT m_hCheckedFont = NULL;
+    std::unordered_map<std::basic_string<TCHAR>, CSize> m_sizes;
+};
