@@ -274,8 +274,9 @@ public:
     void PostCommand(UINT nID) { PostMessageW(m_hFrame, WM_COMMAND, nID, 0); }
 
     // A visible dialog or message box of the program whose caption (or, for message boxes, text) contains
-    // strText.
-    HWND WaitForBox(const std::wstring& strText, int nMilliseconds = 10000)
+    // strText. The default wait is long: a box that follows a file's first reading (COM and the XML parser
+    // starting) took over 10 s on a machine loaded far past its cores; a box that comes returns at once.
+    HWND WaitForBox(const std::wstring& strText, int nMilliseconds = 30000)
     {
         HWND hFound = NULL;
         WaitUntil([&] { return (hFound = FindBox(strText)) != NULL; }, nMilliseconds);
