@@ -275,16 +275,7 @@ COLORREF CQKVCalendarThemeOffice2007::GetStyleColor(LPCTSTR pcszName, COLORREF c
 void CQKVCalendarThemeOffice2007::DropKeptImages()
 {
     m_transparentImages.RemoveAll();
-    POSITION pos = m_mapKeptImages.GetStartPosition();
-    while (pos)
-    {
-        CString strName;
-        CQKVOffice2007Image* pImage = NULL;
-        m_mapKeptImages.GetNextAssoc(pos, strName, pImage);
-        if (pImage)
-            pImage->InternalRelease();
-    }
-    m_mapKeptImages.RemoveAll();
+    QKVReleaseImages(m_mapKeptImages);
 }
 
 CQKVOffice2007Image* CQKVCalendarThemeOffice2007::GetImage(LPCTSTR pcszImageName)

@@ -81,22 +81,6 @@ private:
     int m_nLength;
 };
 
-// Drops one reference of every image of a map and empties it.
-template <class KEY, class ARG_KEY>
-void ReleaseAll(CMap<KEY, ARG_KEY, CQKVOffice2007Image*, CQKVOffice2007Image*>& map)
-{
-    POSITION pos = map.GetStartPosition();
-    while (pos)
-    {
-        KEY key;
-        CQKVOffice2007Image* pImage = NULL;
-        map.GetNextAssoc(pos, key, pImage);
-        if (pImage)
-            pImage->InternalRelease();
-    }
-    map.RemoveAll();
-}
-
 BOOL CALLBACK EnumFirstName(HMODULE hModule, LPCTSTR lpszType, LPTSTR lpszName, LONG_PTR lParam)
 {
     *(HRSRC*)lParam = QKVFindResource(hModule, lpszName, lpszType);
@@ -330,7 +314,7 @@ CQKVOffice2007Image* CQKVOffice2007Images::LoadImage(LPCTSTR lpszImageFile)
 
 void CQKVOffice2007Images::RemoveAll()
 {
-    ReleaseAll(m_mapImages);
+    QKVReleaseImages(m_mapImages);
 }
 
 CQKVNotifyConnection* CQKVOffice2007Images::GetConnection()
@@ -381,5 +365,5 @@ CQKVOffice2007Image* CQKVOffice2007ImageList::GetBitmap(UINT nID) const
 
 void CQKVOffice2007ImageList::RemoveAll()
 {
-    ReleaseAll(m_mapID);
+    QKVReleaseImages(m_mapID);
 }

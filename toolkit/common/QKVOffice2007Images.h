@@ -21,6 +21,22 @@
 
 class CQKVNotifyConnection;
 
+// Drops one reference of every image of a map and empties it.
+template <class KEY, class ARG_KEY>
+void QKVReleaseImages(CMap<KEY, ARG_KEY, CQKVOffice2007Image*, CQKVOffice2007Image*>& map)
+{
+    POSITION pos = map.GetStartPosition();
+    while (pos)
+    {
+        KEY key;
+        CQKVOffice2007Image* pImage = NULL;
+        map.GetNextAssoc(pos, key, pImage);
+        if (pImage)
+            pImage->InternalRelease();
+    }
+    map.RemoveAll();
+}
+
 // Sent on the set's connection at the end of every SetHandle (wParam 0, lParam 0).
 const DWORD QKV_NC_STYLE_IMAGES_CHANGED = 10575;
 
