@@ -16,7 +16,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 # --- distribution packages ---------------------------------------------------
 PKGS=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-      libz-mingw-w64-dev cmake ninja-build make gcc g++ tcl wine wine64 libwine xvfb xauth googletest
+      libz-mingw-w64-dev cmake ninja-build make gcc g++ tcl wine wine64 libwine xvfb xauth x11-utils googletest
       dpkg-dev xz-utils ccache fonts-dejavu-core fonts-wine zlib1g-dev)
 missing=()
 for p in "${PKGS[@]}"; do
