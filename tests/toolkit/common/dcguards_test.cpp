@@ -3,42 +3,13 @@
 
 #include <framework/Wnd.h>
 
+#include "window_test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-// A 32-bit top-down DIB section selected into a memory DC, with the DC wrapped in a CDC.
-struct Dib
-{
-    CDC dc;
-    HBITMAP hBitmap;
-    HGDIOBJ hOldBitmap;
-    DWORD* pBits;
-    int cx, cy;
-
-    Dib(int nWidth, int nHeight, COLORREF clrFill = RGB(255, 255, 255)) : pBits(NULL), cx(nWidth), cy(nHeight)
-    {
-        BITMAPINFO bmi;
-        ZeroMemory(&bmi, sizeof(bmi));
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = nWidth;
-        bmi.bmiHeader.biHeight = -nHeight;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        hBitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, (void**)&pBits, NULL, 0);
-        dc.Attach(::CreateCompatibleDC(NULL));
-        hOldBitmap = ::SelectObject(dc, hBitmap);
-        dc.FillSolidRect(0, 0, nWidth, nHeight, clrFill);
-    }
-    ~Dib()
-    {
-        ::SelectObject(dc, hOldBitmap);
-        ::DeleteDC(dc.Detach());
-        ::DeleteObject(hBitmap);
-    }
-    COLORREF Pixel(int x, int y) { return dc.GetPixel(x, y); }
-    HGDIOBJ Current(UINT nType) { return ::GetCurrentObject(dc, nType); }
-};
+using wndtest::Dib;
 
 COLORREF PenColor(HGDIOBJ hPen)
 {

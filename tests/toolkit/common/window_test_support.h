@@ -9,7 +9,7 @@
 
 namespace wndtest
 {
-// A 32-bit top-down DIB section selected into a memory DC.
+// A 32-bit top-down DIB section selected into a memory DC, with the DC wrapped in a CDC.
 struct Dib
 {
     CDC dc;
@@ -42,6 +42,7 @@ struct Dib
         DWORD v = pBits[y * cx + x];
         return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
     }
+    HGDIOBJ Current(UINT nType) const { return ::GetCurrentObject(dc, nType); }
     // Pixels in [x0, x1) x [y0, y1) for which the test holds.
     int Count(int x0, int y0, int x1, int y1, const std::function<bool(COLORREF)>& test) const
     {
