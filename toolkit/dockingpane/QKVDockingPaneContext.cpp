@@ -91,8 +91,7 @@ LRESULT CQKVDockingPaneContextAlphaWnd::WindowProc(UINT message, WPARAM wParam, 
 CQKVDockingPaneContext::CQKVDockingPaneContext()
     : m_pManager(NULL), m_pfnSetLayeredWindowAttributes(NULL), m_bUseStickers(FALSE), m_bUseAlpha(FALSE),
       m_rcPreviewBody(0, 0, 0, 0), m_rcPreviewTab(0, 0, 0, 0), m_rcSticker(0, 0, 0, 0), m_pStickerTarget(NULL),
-      m_pLastStickerTarget(NULL), m_lstStickers(10),
-      m_lstSpareStickers(10),
+      m_pLastStickerTarget(NULL), m_lstStickers(10), m_pCrossWnd(NULL), m_pOuterWnd(NULL),
       m_ptLast(0, 0), m_ptStart(0, 0), m_bMoved(FALSE), m_rcDrag(0, 0, 0, 0), m_rcRaw(0, 0, 0, 0), m_pNode(NULL),
       m_bKeyboardMode(FALSE), m_bLiveMode(FALSE), m_pTarget(NULL), m_rcDock(0, 0, 0, 0), m_bLastAttach(FALSE),
       m_bAttach(FALSE), m_bSideDock(FALSE), m_bCanFloat(TRUE), m_bCanDock(TRUE), m_rcLastFeedback(0, 0, 0, 0),
@@ -439,6 +438,9 @@ void CQKVDockingPaneContext::Move(int x, int y)
 
     if (m_bUseStickers)
     {
+        // The preview is made before the first sticker, so that the stickers (top-most too) lie over it.
+        if (m_pCrossWnd == NULL && m_pOuterWnd == NULL)
+            CreateAlphaWnd(m_wndPreview);
         UpdateStickers();
         CQKVDockingPaneContextStickerWnd* pHit = NULL;
         UINT nHit = 0;
@@ -492,8 +494,9 @@ void CQKVDockingPaneContext::Move(int x, int y)
             UINT nHighlight = pSticker == pHit && bAllowed ? nHit : 0;
             if (pSticker->m_nHighlighted != nHighlight)
             {
+                pSticker->InvalidatePart(pSticker->m_nHighlighted);
                 pSticker->m_nHighlighted = nHighlight;
-                pSticker->Invalidate(FALSE);
+                pSticker->InvalidatePart(nHighlight);
             }
         }
     }
@@ -1094,22 +1097,9 @@ CRect CQKVDockingPaneContext::GetPreviewWindowRect(CRect rcWanted, CRect rcOld) 
 {
     // The site's client area (where every docked target lies) and the place the window had, with a margin
     // around what is wanted: a drag over the frame, and then mostly a floating one, leaves it where it is.
-    // Never over a whole work area: a top-most popup that covers one counts as a full-screen window (the shell
-    // makes way for it; under Wine the window manager takes it, and hiding or destroying it waits for one).
+    // Never over a whole work area (see GetCoveredWorkArea).
     CRect rcMore(rcWanted);
     rcMore.InflateRect(200, 200);
-    auto CoversWorkArea = [this](const CRect& rc) {
-        auto Covers = [&rc](const CRect& rcWork) {
-            return rc.left <= rcWork.left && rc.top <= rcWork.top && rc.right >= rcWork.right &&
-                   rc.bottom >= rcWork.bottom;
-        };
-        if (Covers(m_rcPrimaryWork))
-            return TRUE;
-        for (const MonitorAreas& m : m_arMonitors)
-            if (Covers(m.rcWork))
-                return TRUE;
-        return FALSE;
-    };
     CRect rcClient(0, 0, 0, 0);
     CWnd* pSite = m_pManager->GetSite();
     if (pSite && pSite->GetSafeHwnd())
@@ -1124,10 +1114,24 @@ CRect CQKVDockingPaneContext::GetPreviewWindowRect(CRect rcWanted, CRect rcOld) 
         CRect rc;
         rc.UnionRect(t[0], rcClient);
         rc.UnionRect(rc, t[1]);
-        if (!CoversWorkArea(rc))
+        if (GetCoveredWorkArea(rc).IsRectEmpty())
             return rc;
     }
     return rcWanted;
+}
+
+CRect CQKVDockingPaneContext::GetCoveredWorkArea(const CRect& rc) const
+{
+    auto Covers = [&rc](const CRect& rcWork) {
+        return !rcWork.IsRectEmpty() && rc.left <= rcWork.left && rc.top <= rcWork.top && rc.right >= rcWork.right &&
+               rc.bottom >= rcWork.bottom;
+    };
+    if (Covers(m_rcPrimaryWork))
+        return m_rcPrimaryWork;
+    for (const MonitorAreas& m : m_arMonitors)
+        if (Covers(m.rcWork))
+            return m.rcWork;
+    return CRect(0, 0, 0, 0);
 }
 
 void CQKVDockingPaneContext::DestroyPreview()

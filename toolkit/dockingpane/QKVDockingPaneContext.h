@@ -34,7 +34,9 @@ enum QKVDockingStickerParts
     qkvStickerCross = 0x20,
 };
 
-// One docking sticker: a shaped tool window showing a cross of arrows (and the centre) or one outer arrow.
+// A docking sticker window, shaped to its pictures' visible pixels: the cross of arrows (and the centre) over a
+// target, or the outer arrows of the docking area, each at its own place in one window (showing or clearing them
+// all is one window call).
 class CQKVDockingPaneContextStickerWnd : public CWnd
 {
 public:
@@ -43,8 +45,18 @@ public:
     // The part under a screen point, judged on the sticker's visible pixels; 0 for none.
     UINT HitTest(CPoint pt);
     void DrawSticker(CDC* pDC);
-    void DrawStickerPart(CDC* pDC, UINT nImage, int nEntry, BOOL bUseOffset);
+    // Draws one table entry at its offset (when used) from an origin in the window.
+    void DrawStickerPart(CDC* pDC, UINT nImage, int nEntry, BOOL bUseOffset, CPoint ptOrigin = CPoint(0, 0));
     int GetStyle() const;
+    BOOL IsCross() const { return (m_nParts & qkvStickerCross) != 0; }
+    // Where an outer arrow's picture starts in the window (client coordinates); the cross's parts sit where its
+    // table puts them, from (0, 0).
+    CPoint GetArrowOrigin(UINT nPart) const;
+    // The client rectangle of one part's picture: an outer arrow's box, the whole window on the cross; empty
+    // when the sticker does not show that part.
+    CRect GetPartRect(UINT nPart) const;
+    // Invalidates what a part's highlight changes.
+    void InvalidatePart(UINT nPart);
 
     UINT m_nParts;
     UINT m_nHighlighted;
@@ -52,6 +64,9 @@ public:
     UINT m_nPainted;
     // Its region is empty: it shows nothing (hidden while the drag goes on, keeping its picture).
     BOOL m_bCleared;
+    // The outer arrows' places in the window (top, left, bottom, right); (0, 0) on the cross and on a sticker
+    // that shows one arrow in a window of its size.
+    CPoint m_ptArrows[4];
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -117,17 +132,21 @@ public:
 
     // Stickers of the current target and of the docking area.
     void UpdateStickers();
-    // Shows a sticker at a screen rectangle, reusing a hidden one of this drag when there is one.
-    CQKVDockingPaneContextStickerWnd* CreateSticker(CRect rc, UINT nParts);
+    // Shows the cross (parts with the cross flag) or the outer arrows (each at its place in the window, from
+    // pArrows in the order top, left, bottom, right) at a screen rectangle, in this drag's window for it, made
+    // when first wanted.
+    CQKVDockingPaneContextStickerWnd* CreateSticker(CRect rc, UINT nParts, const CPoint* pArrows = NULL);
     // Destroys every sticker, shown or kept hidden.
     void DestroyStickers();
     CSize GetStickerSize(UINT nParts) const;
     int GetStickerStyle() const;
     // The window region of a part combination, built once per drag from the sticker's non-black pixels.
     CRgn* GetStickerRegion(UINT nParts);
-    // A memory DC holding what the sticker shows now (its parts and highlight), drawn once per drag; NULL when
-    // it cannot be made.
-    HDC GetStickerPicture(CQKVDockingPaneContextStickerWnd* pSticker);
+    // The window region of a sticker window: the cross's parts, or each outer arrow's shape at its place.
+    HRGN CreateStickerWindowRegion(CQKVDockingPaneContextStickerWnd* pSticker);
+    // A memory DC holding what a sticker of these parts (a cross, or one arrow alone) shows with this highlight,
+    // drawn once per drag; NULL when it cannot be made.
+    HDC GetStickerPicture(UINT nParts, UINT nHighlighted);
 
     // State of the drag, for the windows that take part and for inspection.
     CQKVDockingPaneManager* m_pManager;
@@ -147,6 +166,7 @@ public:
     BOOL IsTranslucent() const { return m_bUseAlpha; }
     BOOL IsLiveMode() const { return m_bLiveMode; }
     BOOL IsDesktopLocked() const { return m_pDC != NULL; }
+    // The shown stickers: the cross first, then the window of the outer arrows.
     const CQKVDockingStickerList& GetStickers() const { return m_lstStickers; }
     CQKVDockingPaneContextAlphaWnd& GetPreviewWnd() { return m_wndPreview; }
     // What the preview shows (screen rectangles, empty when nothing): the body and the tab of an attaching drop.
@@ -177,8 +197,13 @@ protected:
     // costs far more to make, and to show again once hidden.
     void HideStickers();
     void HideSticker(CQKVDockingPaneContextStickerWnd* pSticker);
-    // Shows a sticker of this drag at a screen rectangle with the given parts, nothing highlighted.
-    void PlaceSticker(CQKVDockingPaneContextStickerWnd* pSticker, CRect rc, UINT nParts);
+    // Shows a sticker of this drag at a screen rectangle with the given parts (and outer arrows' places),
+    // nothing highlighted.
+    void PlaceSticker(CQKVDockingPaneContextStickerWnd* pSticker, CRect rc, UINT nParts, const CPoint* pArrows);
+    // A work area that a screen rectangle covers whole, else an empty rectangle: a top-most popup that covers one
+    // counts as a full-screen window (the shell makes way for it; under Wine the window manager takes it, and
+    // hiding or destroying it waits for one).
+    CRect GetCoveredWorkArea(const CRect& rc) const;
     CQKVDockingPaneMiniWnd* GetFloatingFrame(CQKVDockingPaneBase* pNode) const;
     // The work area of the monitor a rectangle lies on most (the primary one when on none), from the monitors
     // read when the drag began: asking the system costs it several round trips a question, twice each move.
@@ -195,8 +220,9 @@ protected:
     CQKVDockingPaneBase* m_pStickerTarget;
     CQKVDockingPaneBase* m_pLastStickerTarget;
     CQKVDockingStickerList m_lstStickers;
-    // Stickers hidden during this drag, shown again when a sticker is wanted (one of the same parts first).
-    CQKVDockingStickerList m_lstSpareStickers;
+    // The drag's two sticker windows, made when first wanted and kept to its end (cleared when not wanted).
+    CQKVDockingPaneContextStickerWnd* m_pCrossWnd;
+    CQKVDockingPaneContextStickerWnd* m_pOuterWnd;
     CPoint m_ptLast;
     CPoint m_ptStart;
     BOOL m_bMoved;

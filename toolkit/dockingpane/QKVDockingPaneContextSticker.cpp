@@ -11,6 +11,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -189,39 +190,59 @@ BOOL PartCovers(int nStyle, const StickerPart& part, int x, int y)
     DWORD dw = pixels.bits[(size_t)sy * pixels.cx + sx] & 0xFFFFFF;
     return dw != 0 && dw != 0x00FF00;
 }
-
-UINT HitTestParts(int nStyle, UINT nParts, CPoint pt)
-{
-    StickerPart arParts[5];
-    int n = GetStickerParts(nStyle, nParts, arParts);
-    for (int i = 0; i < n; i++)
-        if (PartCovers(nStyle, arParts[i], pt.x, pt.y))
-            return arParts[i].nPart;
-    return 0;
-}
 }
 
 CQKVDockingPaneContextStickerWnd::CQKVDockingPaneContextStickerWnd(CQKVDockingPaneContext* pContext)
     : m_nParts(0), m_nHighlighted(0), m_nPainted((UINT)-1), m_bCleared(FALSE), m_pContext(pContext)
 {
+    for (CPoint& pt : m_ptArrows)
+        pt = CPoint(0, 0);
 }
 
 int CQKVDockingPaneContextStickerWnd::GetStyle() const { return m_pContext->GetStickerStyle(); }
 
-void CQKVDockingPaneContextStickerWnd::DrawStickerPart(CDC* pDC, UINT nImage, int nEntry, BOOL bUseOffset)
+CPoint CQKVDockingPaneContextStickerWnd::GetArrowOrigin(UINT nPart) const
+{
+    if (!IsCross())
+        for (int i = 0; i < 4; i++)
+            if (kArrowParts[i] == nPart)
+                return m_ptArrows[i];
+    return CPoint(0, 0);
+}
+
+CRect CQKVDockingPaneContextStickerWnd::GetPartRect(UINT nPart) const
+{
+    if (nPart == 0 || (m_nParts & nPart) != nPart)
+        return CRect(0, 0, 0, 0);
+    if (IsCross())
+        return CRect(CPoint(0, 0), m_pContext->GetStickerSize(m_nParts));
+    return CRect(GetArrowOrigin(nPart), m_pContext->GetStickerSize(nPart));
+}
+
+void CQKVDockingPaneContextStickerWnd::InvalidatePart(UINT nPart)
+{
+    // The outer arrows lie far apart in their window: a new highlight repaints (and sends the display) one box.
+    CRect rc = GetPartRect(nPart);
+    if (GetSafeHwnd() && !rc.IsRectEmpty())
+        InvalidateRect(&rc, FALSE);
+}
+
+void CQKVDockingPaneContextStickerWnd::DrawStickerPart(CDC* pDC, UINT nImage, int nEntry, BOOL bUseOffset,
+                                                       CPoint ptOrigin)
 {
     int nStyle = GetStyle();
     if (HIMAGELIST hList = StickerPartList(nImage, nStyle, nEntry))
     {
         const StickerEntry& e = Entry(nStyle, nEntry);
-        ImageList_Draw(hList, 0, pDC->GetSafeHdc(), bUseOffset ? e.x : 0, bUseOffset ? e.y : 0, ILD_TRANSPARENT);
+        ImageList_Draw(hList, 0, pDC->GetSafeHdc(), ptOrigin.x + (bUseOffset ? e.x : 0),
+                       ptOrigin.y + (bUseOffset ? e.y : 0), ILD_TRANSPARENT);
     }
 }
 
 void CQKVDockingPaneContextStickerWnd::DrawSticker(CDC* pDC)
 {
     int nStyle = GetStyle();
-    BOOL bCross = (m_nParts & qkvStickerCross) != 0;
+    BOOL bCross = IsCross();
     UINT nArrows = nStyle == 1 ? QKV_IDB_DOCKINGPANE_STICKER_SQUARE : ColorImage();
     if (bCross)
     {
@@ -236,7 +257,7 @@ void CQKVDockingPaneContextStickerWnd::DrawSticker(CDC* pDC)
             continue;
         BOOL bHighlighted = m_nHighlighted == kArrowParts[i];
         int nEntry = (bCross || nStyle == 0) ? (bHighlighted ? 4 + i : i) : (bHighlighted ? 15 + i : 11 + i);
-        DrawStickerPart(pDC, nArrows, nEntry, bCross);
+        DrawStickerPart(pDC, nArrows, nEntry, bCross, GetArrowOrigin(kArrowParts[i]));
     }
     if (m_nParts & qkvStickerCenter)
     {
@@ -252,7 +273,16 @@ UINT CQKVDockingPaneContextStickerWnd::HitTest(CPoint pt)
     GetClientRect(&rc);
     if (!rc.PtInRect(pt))
         return 0;
-    return HitTestParts(GetStyle(), m_nParts, pt);
+    int nStyle = GetStyle();
+    StickerPart arParts[5];
+    int n = GetStickerParts(nStyle, m_nParts, arParts);
+    for (int i = 0; i < n; i++)
+    {
+        CPoint ptPart = pt - GetArrowOrigin(arParts[i].nPart);
+        if (PartCovers(nStyle, arParts[i], ptPart.x, ptPart.y))
+            return arParts[i].nPart;
+    }
+    return 0;
 }
 
 LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -267,12 +297,36 @@ LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam
         CRect rc;
         GetClientRect(&rc);
         m_nPainted = (m_nParts & 0xFF) | (m_nHighlighted & 0xFF) << 8;
-        if (HDC hPicture = m_pContext->GetStickerPicture(this))
+        // Copied from the drag's pictures: the cross whole, each outer arrow into its box.
+        struct Piece
         {
-            ::BitBlt(dcPaint.GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), hPicture, 0, 0, SRCCOPY);
+            HDC hPicture;
+            CRect rc;
+        } arPieces[4];
+        int nPieces = 0;
+        BOOL bAll = TRUE;
+        if (IsCross())
+        {
+            arPieces[nPieces++] = {m_pContext->GetStickerPicture(m_nParts, m_nHighlighted), rc};
+        }
+        else
+        {
+            for (UINT nPart : kArrowParts)
+                if (m_nParts & nPart)
+                    arPieces[nPieces++] = {m_pContext->GetStickerPicture(nPart, m_nHighlighted == nPart ? nPart : 0),
+                                           GetPartRect(nPart)};
+        }
+        for (int i = 0; i < nPieces; i++)
+            bAll = bAll && arPieces[i].hPicture != NULL;
+        if (bAll)
+        {
+            for (int i = 0; i < nPieces; i++)
+                ::BitBlt(dcPaint.GetSafeHdc(), arPieces[i].rc.left, arPieces[i].rc.top, arPieces[i].rc.Width(),
+                         arPieces[i].rc.Height(), arPieces[i].hPicture, 0, 0, SRCCOPY);
             return 0;
         }
         CQKVBufferDC dc(dcPaint.GetSafeHdc(), rc);
+        dc.FillSolidRect(rc, RGB(0, 0, 0));
         DrawSticker(&dc);
         return 0;
     }
@@ -355,14 +409,14 @@ CQKVDockingStickerPicture::~CQKVDockingStickerPicture()
         m_dc.SelectObject(m_hOldBitmap);
 }
 
-HDC CQKVDockingPaneContext::GetStickerPicture(CQKVDockingPaneContextStickerWnd* pSticker)
+HDC CQKVDockingPaneContext::GetStickerPicture(UINT nParts, UINT nHighlighted)
 {
-    UINT nKey = (pSticker->m_nParts & 0xFF) | (pSticker->m_nHighlighted & 0xFF) << 8;
+    UINT nKey = (nParts & 0xFF) | (nHighlighted & 0xFF) << 8;
     CQKVDockingStickerPicture* pPicture = NULL;
     if (m_mapPictures.Lookup(nKey, pPicture))
         return pPicture->m_dc.GetSafeHdc();
     // Drawn as a paint would draw it: the parts over black, which the window region leaves out.
-    CSize sz = GetStickerSize(pSticker->m_nParts);
+    CSize sz = GetStickerSize(nParts);
     pPicture = new CQKVDockingStickerPicture();
     {
         CWindowDC dcScreen(NULL);
@@ -375,61 +429,85 @@ HDC CQKVDockingPaneContext::GetStickerPicture(CQKVDockingPaneContextStickerWnd* 
     }
     pPicture->m_hOldBitmap = pPicture->m_dc.SelectObject((HGDIOBJ)pPicture->m_bitmap.GetSafeHandle());
     pPicture->m_dc.FillSolidRect(0, 0, sz.cx, sz.cy, RGB(0, 0, 0));
-    pSticker->DrawSticker(&pPicture->m_dc);
+    CQKVDockingPaneContextStickerWnd sticker(this);
+    sticker.m_nParts = nParts;
+    sticker.m_nHighlighted = nHighlighted;
+    sticker.DrawSticker(&pPicture->m_dc);
     m_mapPictures.SetAt(nKey, pPicture);
     return pPicture->m_dc.GetSafeHdc();
 }
 
-CQKVDockingPaneContextStickerWnd* CQKVDockingPaneContext::CreateSticker(CRect rc, UINT nParts)
+HRGN CQKVDockingPaneContext::CreateStickerWindowRegion(CQKVDockingPaneContextStickerWnd* pSticker)
+{
+    HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
+    if (pSticker->IsCross())
+    {
+        ::CombineRgn(hRgn, (HRGN)GetStickerRegion(pSticker->m_nParts)->GetSafeHandle(), NULL, RGN_COPY);
+        return hRgn;
+    }
+    for (UINT nPart : kArrowParts)
+    {
+        if (!(pSticker->m_nParts & nPart))
+            continue;
+        HRGN hPart = ::CreateRectRgn(0, 0, 0, 0);
+        ::CombineRgn(hPart, (HRGN)GetStickerRegion(nPart)->GetSafeHandle(), NULL, RGN_COPY);
+        CPoint pt = pSticker->GetArrowOrigin(nPart);
+        ::OffsetRgn(hPart, pt.x, pt.y);
+        ::CombineRgn(hRgn, hRgn, hPart, RGN_OR);
+        ::DeleteObject(hPart);
+    }
+    return hRgn;
+}
+
+CQKVDockingPaneContextStickerWnd* CQKVDockingPaneContext::CreateSticker(CRect rc, UINT nParts, const CPoint* pArrows)
 {
     if (nParts == 0 || nParts == qkvStickerCross)
         return NULL;
-    // A hidden sticker of the same parts keeps its region; any other hidden one takes a new region.
-    CQKVDockingPaneContextStickerWnd* pSticker = NULL;
-    POSITION posSpare = NULL;
-    for (POSITION pos = m_lstSpareStickers.GetHeadPosition(); pos;)
-    {
-        POSITION posThis = pos;
-        CQKVDockingPaneContextStickerWnd* p = m_lstSpareStickers.GetNext(pos);
-        if (posSpare == NULL || p->m_nParts == nParts)
-            posSpare = posThis;
-        if (p->m_nParts == nParts)
-            break;
-    }
-    if (posSpare)
-    {
-        pSticker = m_lstSpareStickers.GetAt(posSpare);
-        m_lstSpareStickers.RemoveAt(posSpare);
-    }
-    else
+    BOOL bCross = (nParts & qkvStickerCross) != 0;
+    CQKVDockingPaneContextStickerWnd*& pSticker = bCross ? m_pCrossWnd : m_pOuterWnd;
+    if (pSticker == NULL)
     {
         pSticker = new CQKVDockingPaneContextStickerWnd(this);
         CWnd* pSite = m_pManager->GetSite();
-        // Made in its place and size: only the showing is left to do.
-        if (!pSticker->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)), NULL,
-                                WS_POPUP, rc.left, rc.top, rc.Width(), rc.Height(),
+        // Made in its place and size: only the showing is left to do. Top-most, over the preview (made before
+        // it, see Move), and never over a whole work area (see UpdateStickers).
+        if (!pSticker->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)),
+                                NULL, WS_POPUP, rc.left, rc.top, rc.Width(), rc.Height(),
                                 pSite ? pSite->GetSafeHwnd() : NULL, NULL))
         {
             delete pSticker;
+            pSticker = NULL;
             return NULL;
         }
     }
-    m_lstStickers.AddTail(pSticker);
-    PlaceSticker(pSticker, rc, nParts);
+    PlaceSticker(pSticker, rc, nParts, pArrows);
+    // The cross first: the outer arrows are hit-tested before it.
+    if (!m_lstStickers.Find(pSticker))
+    {
+        if (bCross)
+            m_lstStickers.AddHead(pSticker);
+        else
+            m_lstStickers.AddTail(pSticker);
+    }
     return pSticker;
 }
 
-void CQKVDockingPaneContext::PlaceSticker(CQKVDockingPaneContextStickerWnd* pSticker, CRect rc, UINT nParts)
+void CQKVDockingPaneContext::PlaceSticker(CQKVDockingPaneContextStickerWnd* pSticker, CRect rc, UINT nParts,
+                                          const CPoint* pArrows)
 {
+    BOOL bNewShape = pSticker->m_nParts != nParts || pSticker->m_bCleared;
+    if (pArrows && !std::equal(pArrows, pArrows + 4, pSticker->m_ptArrows))
+    {
+        std::copy(pArrows, pArrows + 4, pSticker->m_ptArrows);
+        bNewShape = TRUE;
+        pSticker->m_nPainted = (UINT)-1;
+    }
     pSticker->m_nHighlighted = 0;
-    if (pSticker->m_nParts != nParts || pSticker->m_bCleared)
+    if (bNewShape)
     {
         pSticker->m_nParts = nParts;
         pSticker->m_bCleared = FALSE;
-        CRgn* pRgn = GetStickerRegion(nParts);
-        HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
-        ::CombineRgn(hRgn, (HRGN)pRgn->GetSafeHandle(), NULL, RGN_COPY);
-        ::SetWindowRgn(pSticker->GetSafeHwnd(), hRgn, FALSE);
+        ::SetWindowRgn(pSticker->GetSafeHwnd(), CreateStickerWindowRegion(pSticker), FALSE);
     }
     // Each move, show or resize of a top-level window costs the display a round trip: one call does what is
     // left to do, and none when the sticker is shown in its place already.
@@ -446,41 +524,47 @@ void CQKVDockingPaneContext::PlaceSticker(CQKVDockingPaneContextStickerWnd* pSti
         // A window shown, or moved, keeps no picture of its last place.
         pSticker->m_nPainted = (UINT)-1;
     }
-    // One that stayed in its place (cleared in between, perhaps) still holds its picture: painted only when
-    // another one is wanted.
-    if (pSticker->m_nPainted != (nParts & 0xFF))
+    // One that stayed in its place (cleared in between, perhaps) still holds its picture: painted only where
+    // another one is wanted (the box of a part lit before, when nothing else differs).
+    if (pSticker->m_nPainted == (nParts & 0xFF))
+        return;
+    if ((pSticker->m_nPainted & 0xFF) == (nParts & 0xFF))
+        pSticker->InvalidatePart((pSticker->m_nPainted >> 8) & 0xFF);
+    else
         pSticker->Invalidate(FALSE);
 }
 
 void CQKVDockingPaneContext::HideSticker(CQKVDockingPaneContextStickerWnd* pSticker)
 {
+    if (pSticker == NULL)
+        return;
     // An empty region rather than hiding: the window keeps its surface and picture, so that showing it again in
     // its place is one call without a paint, where a hidden top-level window shown again makes the display build
     // it a new surface, and then it paints.
-    if (!pSticker->m_bCleared)
+    if (!pSticker->m_bCleared && pSticker->GetSafeHwnd())
     {
         ::SetWindowRgn(pSticker->GetSafeHwnd(), ::CreateRectRgn(0, 0, 0, 0), FALSE);
         pSticker->m_bCleared = TRUE;
     }
-    m_lstSpareStickers.AddTail(pSticker);
+    if (POSITION pos = m_lstStickers.Find(pSticker))
+        m_lstStickers.RemoveAt(pos);
 }
 
 void CQKVDockingPaneContext::HideStickers()
 {
-    while (!m_lstStickers.IsEmpty())
-        HideSticker(m_lstStickers.RemoveHead());
+    HideSticker(m_pCrossWnd);
+    HideSticker(m_pOuterWnd);
 }
 
 void CQKVDockingPaneContext::DestroyStickers()
 {
-    m_lstSpareStickers.AddTail(&m_lstStickers);
     m_lstStickers.RemoveAll();
-    while (!m_lstSpareStickers.IsEmpty())
+    for (CQKVDockingPaneContextStickerWnd** ppSticker : {&m_pCrossWnd, &m_pOuterWnd})
     {
-        CQKVDockingPaneContextStickerWnd* pSticker = m_lstSpareStickers.RemoveHead();
-        if (pSticker->GetSafeHwnd())
-            pSticker->DestroyWindow();
-        delete pSticker;
+        if (*ppSticker && (*ppSticker)->GetSafeHwnd())
+            (*ppSticker)->DestroyWindow();
+        delete *ppSticker;
+        *ppSticker = NULL;
     }
 }
 
@@ -492,34 +576,9 @@ void CQKVDockingPaneContext::UpdateStickers()
         HideStickers();
         return;
     }
-    CSize szCross = GetStickerSize(qkvStickerCross);
-    CPoint ptCenter((m_rcSticker.left + m_rcSticker.right) / 2, (m_rcSticker.top + m_rcSticker.bottom) / 2);
-    CRect rcCross(CPoint(ptCenter.x - szCross.cx / 2, ptCenter.y - szCross.cy / 2), szCross);
     if (m_pStickerTarget == m_pLastStickerTarget && !m_lstStickers.IsEmpty())
         return;
-    // The outer stickers depend on the docking area alone: they stay while only the cross changes. The cross
-    // moves to its new target (one window call, where hiding and showing it again take two) or goes; it stays
-    // at the head of the list, hit-tested last.
-    BOOL bOuterShown = FALSE;
-    CQKVDockingPaneContextStickerWnd* pOldCross = NULL;
-    POSITION pos = m_lstStickers.GetHeadPosition();
-    while (pos)
-    {
-        POSITION posThis = pos;
-        CQKVDockingPaneContextStickerWnd* pSticker = m_lstStickers.GetNext(pos);
-        if (pSticker->m_nParts & qkvStickerCross)
-        {
-            m_lstStickers.RemoveAt(posThis);
-            if (pOldCross)
-                HideSticker(pOldCross);
-            pOldCross = pSticker;
-        }
-        else
-        {
-            bOuterShown = TRUE;
-        }
-    }
-
+    // The cross moves to its new target (one window call, where hiding and showing it again take two) or goes.
     if (m_pStickerTarget)
     {
         UINT nParts = 0;
@@ -535,40 +594,29 @@ void CQKVDockingPaneContext::UpdateStickers()
             nParts |= qkvStickerCross;
         else
             nParts |= CanAttach(m_pStickerTarget) ? qkvStickerCross | qkvStickerCenter : qkvStickerCross;
-        if (pOldCross)
-        {
-            m_lstStickers.AddHead(pOldCross);
-            PlaceSticker(pOldCross, rcCross, nParts);
-            pOldCross = NULL;
-        }
-        else if (CQKVDockingPaneContextStickerWnd* pCross = CreateSticker(rcCross, nParts))
-        {
-            m_lstStickers.RemoveTail();
-            m_lstStickers.AddHead(pCross);
-        }
+        CSize szCross = GetStickerSize(qkvStickerCross);
+        CPoint ptCenter((m_rcSticker.left + m_rcSticker.right) / 2, (m_rcSticker.top + m_rcSticker.bottom) / 2);
+        CreateSticker(CRect(CPoint(ptCenter.x - szCross.cx / 2, ptCenter.y - szCross.cy / 2), szCross), nParts);
     }
-    if (pOldCross)
-        HideSticker(pOldCross);
+    else
+    {
+        HideSticker(m_pCrossWnd);
+    }
 
+    // The outer arrows depend on the docking area alone: they stay while only the cross changes.
     CQKVDockingPaneBase* pTop = m_pManager->GetTopContainer();
-    if (pTop && !bOuterShown)
+    if (pTop && !m_lstStickers.Find(m_pOuterWnd))
     {
         CRect r = pTop->GetWindowRect();
-        struct Outer
+        const int arDirections[4] = {qkvDockTopOf, qkvDockLeftOf, qkvDockBottomOf, qkvDockRightOf};
+        CRect arRects[4];
+        CRect rcWindow(0, 0, 0, 0);
+        UINT nParts = 0;
+        for (int i = 0; i < 4; i++)
         {
-            int direction;
-            UINT nPart;
-        } outers[4] = {{qkvDockTopOf, qkvStickerTop},
-                       {qkvDockLeftOf, qkvStickerLeft},
-                       {qkvDockBottomOf, qkvStickerBottom},
-                       {qkvDockRightOf, qkvStickerRight}};
-        for (const Outer& o : outers)
-        {
-            if (!CanDock(pTop, o.direction))
-                continue;
-            CSize sz = GetStickerSize(o.nPart);
+            CSize sz = GetStickerSize(kArrowParts[i]);
             CPoint pt;
-            switch (o.direction)
+            switch (arDirections[i])
             {
             case qkvDockTopOf:
                 pt = CPoint((r.left + r.right) / 2 - sz.cx / 2, r.top + 16);
@@ -583,8 +631,22 @@ void CQKVDockingPaneContext::UpdateStickers()
                 pt = CPoint(r.right - sz.cx - 16, (r.top + r.bottom) / 2 - sz.cy / 2);
                 break;
             }
-            CreateSticker(CRect(pt, sz), o.nPart);
+            arRects[i] = CRect(pt, sz);
+            // The window spans every arrow's place, wanted or not: a veto that changes keeps it where it is.
+            rcWindow = i == 0 ? arRects[i] : (rcWindow | arRects[i]);
+            if (CanDock(pTop, arDirections[i]))
+                nParts |= kArrowParts[i];
         }
+        // A docking area larger than the screen: the window gives up its last row, on the screen's edge (a window
+        // over a whole work area would count as a full-screen one).
+        CRect rcCovered = GetCoveredWorkArea(rcWindow);
+        if (!rcCovered.IsRectEmpty())
+            rcWindow.bottom = rcCovered.bottom - 1;
+        CPoint arArrows[4];
+        for (int i = 0; i < 4; i++)
+            arArrows[i] = arRects[i].TopLeft() - rcWindow.TopLeft();
+        if (nParts)
+            CreateSticker(rcWindow, nParts, arArrows);
     }
     m_pLastStickerTarget = m_pStickerTarget;
 }

@@ -81,15 +81,79 @@ protected:
         }
         return testing::AssertionSuccess();
     }
-    // The shown sticker of these parts, or NULL.
-    CQKVDockingPaneContextStickerWnd* Sticker(UINT nParts)
+    // The shown window of the outer arrows, or NULL.
+    CQKVDockingPaneContextStickerWnd* Outer()
     {
         POSITION pos = C().GetStickers().GetHeadPosition();
         while (pos)
             if (CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos))
-                if (p->m_nParts == nParts)
+                if (!(p->m_nParts & qkvStickerCross))
                     return p;
         return NULL;
+    }
+    // Where an outer arrow belongs on the screen: 16 pixels in from its edge of the docking area, centred on it.
+    CRect OuterPlace(UINT nPart)
+    {
+        CRect r = R(M().GetTopContainer());
+        CSize sz = C().GetStickerSize(nPart);
+        CPoint pt = nPart == qkvStickerTop      ? CPoint(r.CenterPoint().x - sz.cx / 2, r.top + 16)
+                    : nPart == qkvStickerLeft   ? CPoint(r.left + 16, r.CenterPoint().y - sz.cy / 2)
+                    : nPart == qkvStickerBottom ? CPoint(r.CenterPoint().x - sz.cx / 2, r.bottom - sz.cy - 16)
+                                                : CPoint(r.right - sz.cx - 16, r.CenterPoint().y - sz.cy / 2);
+        return CRect(pt, sz);
+    }
+    // The screen rectangle of a part's picture in its sticker window.
+    static CRect PartOnScreen(CQKVDockingPaneContextStickerWnd* p, UINT nPart)
+    {
+        CRect rc = p->GetPartRect(nPart);
+        rc.OffsetRect(WindowRect(p).TopLeft());
+        return rc;
+    }
+    // What a sticker window shows, as a screen region: its window region placed where the window is.
+    static void ShownRegion(CQKVDockingPaneContextStickerWnd* p, CRgn& rgn)
+    {
+        rgn.CreateRectRgn(0, 0, 0, 0);
+        if (::GetWindowRgn(p->GetSafeHwnd(), rgn) != ERROR)
+        {
+            CRect rc = WindowRect(p);
+            rgn.OffsetRgn(rc.left, rc.top);
+        }
+    }
+    // The shapes a sticker window of these parts must show (screen coordinates): the cross's where the window
+    // is, each outer arrow at its place by the docking area.
+    void WantedShapes(CQKVDockingPaneContextStickerWnd* p, UINT nParts, CRgn& rgnWanted)
+    {
+        rgnWanted.CreateRectRgn(0, 0, 0, 0);
+        if (nParts & qkvStickerCross)
+        {
+            rgnWanted.CopyRgn(C().GetStickerRegion(nParts));
+            rgnWanted.OffsetRgn(WindowRect(p).left, WindowRect(p).top);
+        }
+        else
+        {
+            for (UINT nPart : {qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight})
+            {
+                if (!(nParts & nPart))
+                    continue;
+                CRgn rgnPart;
+                rgnPart.CreateRectRgn(0, 0, 0, 0);
+                rgnPart.CopyRgn(C().GetStickerRegion(nPart));
+                rgnPart.OffsetRgn(OuterPlace(nPart).left, OuterPlace(nPart).top);
+                rgnWanted.CombineRgn(&rgnWanted, &rgnPart, RGN_OR);
+            }
+        }
+    }
+    // The window shows exactly these parts' shapes.
+    testing::AssertionResult ShowsShapes(CQKVDockingPaneContextStickerWnd* p, UINT nParts)
+    {
+        if (!p->IsWindowVisible())
+            return testing::AssertionFailure() << "parts " << nParts << ": the window is hidden";
+        CRgn rgnShown, rgnWanted;
+        ShownRegion(p, rgnShown);
+        WantedShapes(p, nParts, rgnWanted);
+        if (!rgnShown.EqualRgn(&rgnWanted))
+            return testing::AssertionFailure() << "parts " << nParts << ": another shape is shown";
+        return testing::AssertionSuccess();
     }
     // The group's rectangle below its caption: where its edges are judged.
     static CRect Body(CQKVDockingPaneTabbedContainer* pGroup)
@@ -666,14 +730,21 @@ TEST_F(ContextTest, StickersShowWhatMayBeDone)
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
     EXPECT_EQ(C().GetStickerTarget(), G(p1));
-    EXPECT_EQ(Parts(), std::vector<UINT>({0x3F, qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight}));
+    // The cross, and one window for the four outer arrows.
+    EXPECT_EQ(Parts(), std::vector<UINT>({0x3F, 0x0F}));
     CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
     CPoint ptCentre = C().GetStickerRect().CenterPoint();
     EXPECT_EQ(WindowRect(pCross), CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
-    EXPECT_EQ(WindowRect(C().GetStickers().GetTail()),
+    CQKVDockingPaneContextStickerWnd* pOuter = C().GetStickers().GetTail();
+    EXPECT_EQ(PartOnScreen(pOuter, qkvStickerRight),
               CRect(rcTop.right - 30 - 16, rcTop.CenterPoint().y - 21, rcTop.right - 16, rcTop.CenterPoint().y + 22));
-    EXPECT_EQ(WindowRect(C().GetStickers().GetAt(C().GetStickers().FindIndex(1))),
+    EXPECT_EQ(PartOnScreen(pOuter, qkvStickerTop),
               CRect(rcTop.CenterPoint().x - 21, rcTop.top + 16, rcTop.CenterPoint().x + 22, rcTop.top + 46));
+    // Each arrow's shape at its place, and a window no larger than the four places.
+    EXPECT_TRUE(ShowsShapes(pOuter, 0x0F));
+    EXPECT_EQ(WindowRect(pOuter), OuterPlace(qkvStickerTop) | OuterPlace(qkvStickerLeft) |
+                                      OuterPlace(qkvStickerBottom) | OuterPlace(qkvStickerRight));
+    EXPECT_TRUE(pOuter->GetExStyle() & WS_EX_TOPMOST);
     // The window is shaped by its pictures: the transparent corner is outside.
     CRgn rgn;
     rgn.CreateRectRgn(0, 0, 0, 0);
@@ -688,7 +759,7 @@ TEST_F(ContextTest, StickersShowWhatMayBeDone)
     EXPECT_EQ(Parts().front(), (UINT)0x2F);
     // Between the containers but in the docking area: the outer stickers alone.
     C().Move(rcBody.right + 2, rcBody.CenterPoint().y);
-    EXPECT_EQ(Parts(), std::vector<UINT>({qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight}));
+    EXPECT_EQ(Parts(), std::vector<UINT>({0x0F}));
     // Off the docking area: none, and the drop would float.
     C().Move(900, 700);
     EXPECT_TRUE(Parts().empty());
@@ -709,7 +780,8 @@ TEST_F(ContextTest, StickersShowWhatMayBeDone)
     StartDrag();
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-    EXPECT_EQ(Parts(), std::vector<UINT>({0x2E, qkvStickerTop, qkvStickerBottom, qkvStickerRight}));
+    EXPECT_EQ(Parts(), std::vector<UINT>({0x2E, 0x0E}));
+    EXPECT_TRUE(ShowsShapes(Outer(), 0x0E));
     C().EndDrag(FALSE);
 }
 
@@ -746,6 +818,31 @@ TEST_F(ContextTest, StickersAreHitOnTheirVisiblePixels)
             EXPECT_EQ(pCross->HitTest(WindowRect(pCross).TopLeft() + c.pt), c.nPart);
         }
         EXPECT_EQ(pCross->HitTest(WindowRect(pCross).TopLeft() + CPoint(-1, 46)), 0u);
+
+        // The outer arrows share a window: around each arrow's place every point hits the arrow whose drawn
+        // shape holds it and nothing else (not its box's transparent corners, nor the window between arrows).
+        CQKVDockingPaneContextStickerWnd* pOuter = Outer();
+        ASSERT_TRUE(pOuter);
+        for (UINT nPart : {qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight})
+        {
+            SCOPED_TRACE(testing::Message() << nStyle << " outer " << nPart);
+            CRect rcPlace = OuterPlace(nPart);
+            CRgn* pShape = C().GetStickerRegion(nPart);
+            int nHits = 0, nMisses = 0, nWrong = 0;
+            for (int y = rcPlace.top - 3; y < rcPlace.bottom + 3; y++)
+                for (int x = rcPlace.left - 3; x < rcPlace.right + 3; x++)
+                {
+                    BOOL bOnShape = pShape->PtInRegion(x - rcPlace.left, y - rcPlace.top);
+                    UINT nHit = pOuter->HitTest(CPoint(x, y));
+                    nWrong += nHit != (bOnShape ? nPart : 0u);
+                    nHits += bOnShape;
+                    nMisses += !bOnShape && rcPlace.PtInRect(CPoint(x, y));
+                }
+            EXPECT_EQ(nWrong, 0);
+            EXPECT_GT(nHits, rcPlace.Width() * rcPlace.Height() / 2);
+            EXPECT_GT(nMisses, 0);
+        }
+        EXPECT_EQ(pOuter->HitTest(WindowRect(pOuter).CenterPoint()), 0u);
         C().EndDrag(FALSE);
     }
 }
@@ -760,21 +857,31 @@ TEST_F(ContextTest, MovingOntoAStickerChoosesItsSide)
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
     CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
     CPoint ptCross = WindowRect(pCross).TopLeft();
-    CQKVDockingPaneContextStickerWnd* pOuterLeft = Sticker(qkvStickerLeft);
-    ASSERT_TRUE(pOuterLeft);
+    CQKVDockingPaneContextStickerWnd* pOuter = Outer();
+    ASSERT_TRUE(pOuter);
 
     C().Move(ptCross.x + 46, ptCross.y + 46);
     EXPECT_TRUE(C().IsAttach());
     EXPECT_EQ(C().GetTarget(), G(p1));
     EXPECT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerCenter);
 
-    CPoint ptLeft = WindowRect(pOuterLeft).CenterPoint();
-    C().Move(ptLeft.x, ptLeft.y);
-    EXPECT_EQ(C().GetTarget(), M().GetTopContainer());
-    EXPECT_EQ(C().GetDirection(), qkvDockLeftOf);
-    EXPECT_EQ(pOuterLeft->m_nHighlighted, (UINT)qkvStickerLeft);
-    EXPECT_EQ(pCross->m_nHighlighted, 0u);
-    EXPECT_EQ(C().GetDockRect(), M().GetDockingRect(G(p2), qkvDockLeftOf, M().GetTopContainer()));
+    // Each arrow of the outer window answers for its own side of the docking area.
+    struct Case
+    {
+        UINT nPart;
+        int direction;
+    } outers[] = {{qkvStickerLeft, qkvDockLeftOf}, {qkvStickerBottom, qkvDockBottomOf}, {qkvStickerRight, qkvDockRightOf}};
+    for (const Case& c : outers)
+    {
+        SCOPED_TRACE(c.nPart);
+        CPoint pt = OuterPlace(c.nPart).CenterPoint();
+        C().Move(pt.x, pt.y);
+        EXPECT_EQ(C().GetTarget(), M().GetTopContainer());
+        EXPECT_EQ(C().GetDirection(), c.direction);
+        EXPECT_EQ(pOuter->m_nHighlighted, c.nPart);
+        EXPECT_EQ(pCross->m_nHighlighted, 0u);
+        EXPECT_EQ(C().GetDockRect(), M().GetDockingRect(G(p2), c.direction, M().GetTopContainer()));
+    }
 
     // Back onto the cross's bottom arrow (the stickers stay, the target is the same) and dropped there.
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
@@ -800,19 +907,13 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     CRect rcBody = Body(G(p1));
     CRect rcClient = R(M().GetClientPane());
     CRect rcGroup = R(G(p1));
-    auto RegionIs = [this](CQKVDockingPaneContextStickerWnd* p, UINT nParts) {
-        CRgn rgn;
-        rgn.CreateRectRgn(0, 0, 0, 0);
-        return ::GetWindowRgn(p->GetSafeHwnd(), rgn) != ERROR && rgn.EqualRgn(C().GetStickerRegion(nParts));
-    };
     auto Shown = [&]() {
         std::vector<HWND> v;
         POSITION pos = C().GetStickers().GetHeadPosition();
         while (pos)
         {
             CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos);
-            EXPECT_TRUE(p->IsWindowVisible()) << p->m_nParts;
-            EXPECT_TRUE(RegionIs(p, p->m_nParts)) << p->m_nParts;
+            EXPECT_TRUE(ShowsShapes(p, p->m_nParts));
             v.push_back(p->GetSafeHwnd());
         }
         return v;
@@ -828,7 +929,7 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
     const std::vector<HWND> first = Shown();
-    ASSERT_EQ(first.size(), 5u);
+    ASSERT_EQ(first.size(), 2u);
     CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
     // Lit, then the cross moves to the client area with docking on the left vetoed from now on: the same
     // window, unlit, shaped without the left arrow (and without the centre).
@@ -839,8 +940,8 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     EXPECT_EQ(Shown(), first);
     EXPECT_EQ(pCross->m_nParts, 0x2Eu);
     EXPECT_EQ(pCross->m_nHighlighted, 0u);
-    EXPECT_TRUE(RegionIs(pCross, 0x2E));
-    EXPECT_FALSE(RegionIs(pCross, 0x3F));
+    EXPECT_TRUE(ShowsShapes(pCross, 0x2E));
+    EXPECT_FALSE(ShowsShapes(pCross, 0x3F));
     CPoint ptCentre = rcClient.CenterPoint();
     EXPECT_EQ(WindowRect(pCross), CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
 
@@ -856,7 +957,7 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     std::sort(sortedFirst.begin(), sortedFirst.end());
     EXPECT_EQ(again, sortedFirst);
     EXPECT_EQ(C().GetStickers().GetHead()->m_nParts, 0x3Fu);
-    EXPECT_TRUE(RegionIs(C().GetStickers().GetHead(), 0x3F));
+    EXPECT_TRUE(ShowsShapes(C().GetStickers().GetHead(), 0x3F));
 
     // One preview window for the drag: its region takes the new place, the tab goes when the drop no longer
     // attaches and comes back in its place; once it has been over both places the window stays where it is.
@@ -895,28 +996,33 @@ TEST_F(ContextTest, StickerWindowsHoldThePictureOfTheirPartsAndHighlight)
 {
     M().SetAlphaDockingContext(TRUE);
     M().SetShowDockingContextStickers(TRUE);
-    // The window's own pixels (not the screen's: the opaque preview of this display may cover them) against a
-    // fresh drawing, inside the sticker's region.
-    auto HoldsItsPicture = [this](CQKVDockingPaneContextStickerWnd* p) -> testing::AssertionResult {
+    // The window's own pixels, and the screen's (the stickers lie over the preview, which this display draws
+    // opaque), against a fresh drawing, inside the shapes the window must show.
+    auto HoldsItsPicture = [this](CQKVDockingPaneContextStickerWnd* p, BOOL bScreen) -> testing::AssertionResult {
         CRect rc;
         p->GetClientRect(&rc);
         CDib shown(rc.Width(), rc.Height()), drawn(rc.Width(), rc.Height());
         drawn.Fill(RGB(0, 0, 0));
         p->DrawSticker(drawn.DC());
-        HDC hDC = ::GetDC(p->GetSafeHwnd());
-        ::BitBlt(shown.GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), hDC, 0, 0, SRCCOPY);
-        ::ReleaseDC(p->GetSafeHwnd(), hDC);
-        CRgn* pRgn = C().GetStickerRegion(p->m_nParts);
+        HWND hWnd = bScreen ? NULL : p->GetSafeHwnd();
+        CPoint ptFrom = bScreen ? WindowRect(p).TopLeft() : CPoint(0, 0);
+        HDC hDC = ::GetDC(hWnd);
+        ::BitBlt(shown.GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), hDC, ptFrom.x, ptFrom.y, SRCCOPY);
+        ::ReleaseDC(hWnd, hDC);
+        CRgn rgn;
+        WantedShapes(p, p->m_nParts, rgn);
+        rgn.OffsetRgn(-WindowRect(p).left, -WindowRect(p).top);
         int nInside = 0;
         for (int y = 0; y < rc.Height(); y++)
             for (int x = 0; x < rc.Width(); x++)
             {
-                if (!pRgn->PtInRegion(x, y))
+                if (!rgn.PtInRegion(x, y))
                     continue;
                 nInside++;
                 if (shown.Pixel(x, y) != drawn.Pixel(x, y))
-                    return testing::AssertionFailure() << "parts " << p->m_nParts << " lit " << p->m_nHighlighted
-                                                       << " differ at " << x << "," << y;
+                    return testing::AssertionFailure() << (bScreen ? "screen: " : "window: ") << "parts "
+                                                       << p->m_nParts << " lit " << p->m_nHighlighted << " differ at "
+                                                       << x << "," << y;
             }
         if (nInside == 0)
             return testing::AssertionFailure() << "parts " << p->m_nParts << ": an empty region";
@@ -928,7 +1034,13 @@ TEST_F(ContextTest, StickerWindowsHoldThePictureOfTheirPartsAndHighlight)
         ASSERT_FALSE(C().GetStickers().IsEmpty());
         POSITION pos = C().GetStickers().GetHeadPosition();
         while (pos)
-            EXPECT_TRUE(HoldsItsPicture(C().GetStickers().GetNext(pos)));
+        {
+            CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos);
+            EXPECT_TRUE(HoldsItsPicture(p, FALSE));
+            // The display shows it once it has drawn what it was sent.
+            PumpUntil(1000, [&] { return (bool)HoldsItsPicture(p, TRUE); });
+            EXPECT_TRUE(HoldsItsPicture(p, TRUE));
+        }
     };
 
     CRect rcBody = Body(G(p1));
@@ -946,14 +1058,18 @@ TEST_F(ContextTest, StickerWindowsHoldThePictureOfTheirPartsAndHighlight)
     EachHoldsItsPicture("centre lit");
     C().Move(ptCross.x + 46, ptCross.y + 12);
     EachHoldsItsPicture("top lit again");
-    // The left one lies over the first group, so the cross stays.
-    CQKVDockingPaneContextStickerWnd* pOuter = Sticker(qkvStickerLeft);
+    // The left one lies over the first group, so the cross stays; then the light goes to another outer arrow.
+    CQKVDockingPaneContextStickerWnd* pOuter = Outer();
     ASSERT_TRUE(pOuter);
-    CPoint ptOuter = WindowRect(pOuter).CenterPoint();
+    CPoint ptOuter = OuterPlace(qkvStickerLeft).CenterPoint();
     C().Move(ptOuter.x, ptOuter.y);
     ASSERT_EQ(pOuter->m_nHighlighted, (UINT)qkvStickerLeft);
     ASSERT_EQ(pCross->m_nHighlighted, 0u);
     EachHoldsItsPicture("an outer sticker lit");
+    ptOuter = OuterPlace(qkvStickerRight).CenterPoint();
+    C().Move(ptOuter.x, ptOuter.y);
+    ASSERT_EQ(pOuter->m_nHighlighted, (UINT)qkvStickerRight);
+    EachHoldsItsPicture("another outer sticker lit");
 
     // Other parts on the cross (docking on the left vetoed), then off the docking area and back.
     Veto(qkvDockActionDocking, qkvDockLeftOf);
