@@ -745,7 +745,7 @@ void CQKVDockingPaneContext::ReadMonitors()
     ::EnumDisplayMonitors(NULL, NULL, AddMonitor, (LPARAM)&m_arMonitors);
 }
 
-CRect CQKVDockingPaneContext::GetWorkAreaOf(const CRect& rc)
+CRect CQKVDockingPaneContext::GetWorkAreaOf(const CRect& rc) const
 {
     if (m_arMonitors.empty() || rc.IsRectEmpty())
         return CQKVMonitorHelper().GetWorkAreaFromRect(rc);
@@ -1051,8 +1051,10 @@ void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
     // or sizing a layered top-level window would make the display build it a new surface (most of a move's
     // cost). The window moves only when what it shows leaves it; it keeps the pixels it had and paints only
     // where its region grows.
+    // Only what lies on a monitor is seen: a floating rectangle half off the screen's edge does not move it.
     CRect rcWanted;
     rcWanted.UnionRect(rcBody, rcTab);
+    rcWanted = GetSeenPart(rcWanted);
     CRect rcWindow = bShown ? ScreenRectOf(&m_wndPreview) : CRect(0, 0, 0, 0);
     CRect rcCommon;
     BOOL bPlace = !bShown || !rcCommon.IntersectRect(rcWindow, rcWanted) || rcCommon != rcWanted;
@@ -1095,11 +1097,7 @@ void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
 
 CRect CQKVDockingPaneContext::GetPreviewWindowRect(CRect rcWanted, CRect rcOld) const
 {
-    // The site's client area (where every docked target lies) and the place the window had, with a margin
-    // around what is wanted: a drag over the frame, and then mostly a floating one, leaves it where it is.
     // Never over a whole work area (see GetCoveredWorkArea).
-    CRect rcMore(rcWanted);
-    rcMore.InflateRect(200, 200);
     CRect rcClient(0, 0, 0, 0);
     CWnd* pSite = m_pManager->GetSite();
     if (pSite && pSite->GetSafeHwnd())
@@ -1107,6 +1105,25 @@ CRect CQKVDockingPaneContext::GetPreviewWindowRect(CRect rcWanted, CRect rcOld) 
         pSite->GetClientRect(&rcClient);
         pSite->ClientToScreen(&rcClient);
     }
+    // The work area of the monitor with the site's client area (where every docked target lies) and what is
+    // wanted, short of one pixel at an edge of the work area that neither reaches: a whole drag on that monitor
+    // leaves it where it is.
+    CRect rcKeep = rcClient.IsRectEmpty() ? rcWanted : (rcWanted | rcClient);
+    CRect rcWork = GetWorkAreaOf(rcWanted);
+    CRect rcAll = rcWork | rcKeep;
+    if (rcKeep.left > rcWork.left)
+        rcAll.left = rcWork.left + 1;
+    else if (rcKeep.top > rcWork.top)
+        rcAll.top = rcWork.top + 1;
+    else if (rcKeep.right < rcWork.right)
+        rcAll.right = rcWork.right - 1;
+    else if (rcKeep.bottom < rcWork.bottom)
+        rcAll.bottom = rcWork.bottom - 1;
+    if (GetCoveredWorkArea(rcAll).IsRectEmpty())
+        return rcAll;
+    // Else the client area and the place the window had, with a margin around what is wanted.
+    CRect rcMore(rcWanted);
+    rcMore.InflateRect(200, 200);
     const CRect rcNone(0, 0, 0, 0);
     const CRect rcTries[][2] = {{rcMore, rcOld}, {rcWanted, rcOld}, {rcWanted, rcNone}};
     for (const auto& t : rcTries)
@@ -1118,6 +1135,18 @@ CRect CQKVDockingPaneContext::GetPreviewWindowRect(CRect rcWanted, CRect rcOld) 
             return rc;
     }
     return rcWanted;
+}
+
+CRect CQKVDockingPaneContext::GetSeenPart(const CRect& rc) const
+{
+    CRect rcSeen(0, 0, 0, 0);
+    for (const MonitorAreas& m : m_arMonitors)
+    {
+        CRect rcOn;
+        if (rcOn.IntersectRect(rc, m.rcMonitor))
+            rcSeen = rcSeen.IsRectEmpty() ? rcOn : (rcSeen | rcOn);
+    }
+    return rcSeen.IsRectEmpty() ? rc : rcSeen;
 }
 
 CRect CQKVDockingPaneContext::GetCoveredWorkArea(const CRect& rc) const

@@ -204,11 +204,13 @@ protected:
     // counts as a full-screen window (the shell makes way for it; under Wine the window manager takes it, and
     // hiding or destroying it waits for one).
     CRect GetCoveredWorkArea(const CRect& rc) const;
+    // The bounding box of what lies on a monitor of a screen rectangle (the rectangle itself when it lies on none).
+    CRect GetSeenPart(const CRect& rc) const;
     CQKVDockingPaneMiniWnd* GetFloatingFrame(CQKVDockingPaneBase* pNode) const;
     // The work area of the monitor a rectangle lies on most (the primary one when on none), from the monitors
     // read when the drag began: asking the system costs it several round trips a question, twice each move.
     void ReadMonitors();
-    CRect GetWorkAreaOf(const CRect& rc);
+    CRect GetWorkAreaOf(const CRect& rc) const;
 
     CQKVDockingPaneContextAlphaWnd m_wndPreview;
     PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes;

@@ -960,25 +960,30 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     EXPECT_TRUE(ShowsShapes(C().GetStickers().GetHead(), 0x3F));
 
     // One preview window for the drag: its region takes the new place, the tab goes when the drop no longer
-    // attaches and comes back in its place; once it has been over both places the window stays where it is.
-    // It never covers the whole work area (a top-most popup that does counts as a full-screen window).
+    // attaches and comes back in its place; the window stays where it is anywhere on the monitor, a floating
+    // rectangle half off the screen too. It never covers the whole work area (a top-most popup that does counts
+    // as a full-screen window).
+    CRect rcWork;
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
     C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
     ASSERT_TRUE(C().IsAttach());
     HWND hPreview = C().GetPreviewWnd().GetSafeHwnd();
     const CRect rcBodyShown = C().GetPreviewBody(), rcTab = C().GetPreviewTab();
     ASSERT_FALSE(rcTab.IsRectEmpty());
     EXPECT_TRUE(PreviewShows(rcBodyShown, rcTab));
-    C().Move(900, 700);
-    EXPECT_TRUE(PreviewShows(C().GetDragRect()));
     const CRect rcWindow = WindowRect(&C().GetPreviewWnd());
-    C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
-    EXPECT_TRUE(PreviewShows(rcBodyShown, rcTab));
-    C().Move(900, 700);
-    EXPECT_TRUE(PreviewShows(C().GetDragRect()));
-    EXPECT_EQ(C().GetPreviewWnd().GetSafeHwnd(), hPreview);
-    EXPECT_EQ(WindowRect(&C().GetPreviewWnd()), rcWindow);
-    CRect rcWork;
-    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
+    const CPoint arFloats[] = {CPoint(900, 700), CPoint(rcWork.right - 20, rcWork.bottom - 20),
+                               CPoint(rcWork.left + 40, rcWork.top + 20), CPoint(rcWork.right - 20, rcWork.top + 20)};
+    for (CPoint pt : arFloats)
+    {
+        SCOPED_TRACE(testing::Message() << pt.x << "," << pt.y);
+        C().Move(pt.x, pt.y);
+        EXPECT_TRUE(PreviewShows(C().GetDragRect()));
+        C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
+        EXPECT_TRUE(PreviewShows(rcBodyShown, rcTab));
+        EXPECT_EQ(C().GetPreviewWnd().GetSafeHwnd(), hPreview);
+        EXPECT_EQ(WindowRect(&C().GetPreviewWnd()), rcWindow);
+    }
     CRect rcBoth;
     rcBoth.UnionRect(rcWindow, rcWork);
     EXPECT_NE(rcBoth, rcWindow);
