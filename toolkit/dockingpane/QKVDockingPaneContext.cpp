@@ -91,7 +91,7 @@ LRESULT CQKVDockingPaneContextAlphaWnd::WindowProc(UINT message, WPARAM wParam, 
 CQKVDockingPaneContext::CQKVDockingPaneContext()
     : m_pManager(NULL), m_pfnSetLayeredWindowAttributes(NULL), m_bUseStickers(FALSE), m_bUseAlpha(FALSE),
       m_rcPreviewBody(0, 0, 0, 0), m_rcPreviewTab(0, 0, 0, 0), m_rcSticker(0, 0, 0, 0), m_pStickerTarget(NULL),
-      m_pLastStickerTarget(NULL), m_lstStickers(10), m_pCrossWnd(NULL), m_pOuterWnd(NULL),
+      m_pLastStickerTarget(NULL), m_pStickerWnd(NULL),
       m_ptLast(0, 0), m_ptStart(0, 0), m_bMoved(FALSE), m_rcDrag(0, 0, 0, 0), m_rcRaw(0, 0, 0, 0), m_pNode(NULL),
       m_bKeyboardMode(FALSE), m_bLiveMode(FALSE), m_pTarget(NULL), m_rcDock(0, 0, 0, 0), m_bLastAttach(FALSE),
       m_bAttach(FALSE), m_bSideDock(FALSE), m_bCanFloat(TRUE), m_bCanDock(TRUE), m_rcLastFeedback(0, 0, 0, 0),
@@ -438,24 +438,17 @@ void CQKVDockingPaneContext::Move(int x, int y)
 
     if (m_bUseStickers)
     {
-        // The preview is made before the first sticker, so that the stickers (top-most too) lie over it.
-        if (m_pCrossWnd == NULL && m_pOuterWnd == NULL)
+        // The preview is made before the sticker window, so that the stickers (top-most too) lie over it.
+        if (m_pStickerWnd == NULL)
             CreateAlphaWnd(m_wndPreview);
         UpdateStickers();
-        CQKVDockingPaneContextStickerWnd* pHit = NULL;
-        UINT nHit = 0;
-        POSITION pos = m_lstStickers.GetTailPosition();
-        while (pos && pHit == NULL)
-        {
-            CQKVDockingPaneContextStickerWnd* pSticker = m_lstStickers.GetPrev(pos);
-            if ((nHit = pSticker->HitTest(CPoint(x, y))) != 0)
-                pHit = pSticker;
-        }
+        UINT nHit = AreStickersShown() ? m_pStickerWnd->HitTest(CPoint(x, y)) : 0;
         BOOL bAllowed = FALSE;
-        if (pHit)
+        if (nHit)
         {
+            UINT nPart = nHit & ~qkvStickerCross;
             CQKVDockingPaneBase* pTarget;
-            if (pHit->m_nParts & qkvStickerCross)
+            if (nHit & qkvStickerCross)
             {
                 pTarget = m_pStickerTarget;
                 m_rcDock = m_rcSticker;
@@ -468,7 +461,7 @@ void CQKVDockingPaneContext::Move(int x, int y)
             m_pTarget = pTarget;
             m_bAttach = FALSE;
             m_bSideDock = FALSE;
-            if (nHit == qkvStickerCenter)
+            if (nPart == qkvStickerCenter)
             {
                 m_bAttach = TRUE;
                 if (pTarget == NULL || !CanAttach(pTarget))
@@ -479,7 +472,10 @@ void CQKVDockingPaneContext::Move(int x, int y)
             }
             else
             {
-                m_nDirection = nHit == qkvStickerLeft ? 0 : nHit == qkvStickerRight ? 1 : nHit == qkvStickerTop ? 2 : 3;
+                m_nDirection = nPart == qkvStickerLeft    ? 0
+                               : nPart == qkvStickerRight ? 1
+                               : nPart == qkvStickerTop   ? 2
+                                                          : 3;
                 if (pTarget && CanDock(pTarget, m_nDirection))
                     m_rcDock = m_pManager->GetDockingRect(m_pNode, m_nDirection, pTarget);
                 else
@@ -487,17 +483,12 @@ void CQKVDockingPaneContext::Move(int x, int y)
             }
             bAllowed = m_pTarget != NULL;
         }
-        pos = m_lstStickers.GetHeadPosition();
-        while (pos)
+        UINT nHighlight = bAllowed ? nHit : 0;
+        if (m_pStickerWnd && m_pStickerWnd->m_nHighlighted != nHighlight)
         {
-            CQKVDockingPaneContextStickerWnd* pSticker = m_lstStickers.GetNext(pos);
-            UINT nHighlight = pSticker == pHit && bAllowed ? nHit : 0;
-            if (pSticker->m_nHighlighted != nHighlight)
-            {
-                pSticker->InvalidatePart(pSticker->m_nHighlighted);
-                pSticker->m_nHighlighted = nHighlight;
-                pSticker->InvalidatePart(nHighlight);
-            }
+            m_pStickerWnd->InvalidatePart(m_pStickerWnd->m_nHighlighted);
+            m_pStickerWnd->m_nHighlighted = nHighlight;
+            m_pStickerWnd->InvalidatePart(nHighlight);
         }
     }
     UpdateDragFeedback(FALSE);
@@ -1059,7 +1050,7 @@ void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
     CRect rcCommon;
     BOOL bPlace = !bShown || !rcCommon.IntersectRect(rcWindow, rcWanted) || rcCommon != rcWanted;
     if (bPlace)
-        rcWindow = GetPreviewWindowRect(rcWanted, bShown ? rcWindow : CRect(0, 0, 0, 0));
+        rcWindow = GetFeedbackWindowRect(rcWanted, bShown ? rcWindow : CRect(0, 0, 0, 0));
     auto MakeRegion = [&rcWindow](CRgn& rgn, CRect rc1, CRect rc2) {
         rc1.OffsetRect(-rcWindow.left, -rcWindow.top);
         rc2.OffsetRect(-rcWindow.left, -rcWindow.top);
@@ -1095,7 +1086,7 @@ void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
         m_wndPreview.InvalidateRgn(&rgnGrown, FALSE);
 }
 
-CRect CQKVDockingPaneContext::GetPreviewWindowRect(CRect rcWanted, CRect rcOld) const
+CRect CQKVDockingPaneContext::GetFeedbackWindowRect(CRect rcWanted, CRect rcOld) const
 {
     // Never over a whole work area (see GetCoveredWorkArea).
     CRect rcClient(0, 0, 0, 0);

@@ -193,7 +193,8 @@ BOOL PartCovers(int nStyle, const StickerPart& part, int x, int y)
 }
 
 CQKVDockingPaneContextStickerWnd::CQKVDockingPaneContextStickerWnd(CQKVDockingPaneContext* pContext)
-    : m_nParts(0), m_nHighlighted(0), m_nPainted((UINT)-1), m_bCleared(FALSE), m_pContext(pContext)
+    : m_nParts(0), m_nOuterParts(0), m_nHighlighted(0), m_ptCross(0, 0), m_bCleared(FALSE), m_pContext(pContext),
+      m_nPaintedCross((UINT)-1), m_ptPaintedCross(0, 0), m_nPaintedOuter((UINT)-1)
 {
     for (CPoint& pt : m_ptArrows)
         pt = CPoint(0, 0);
@@ -203,26 +204,30 @@ int CQKVDockingPaneContextStickerWnd::GetStyle() const { return m_pContext->GetS
 
 CPoint CQKVDockingPaneContextStickerWnd::GetArrowOrigin(UINT nPart) const
 {
-    if (!IsCross())
-        for (int i = 0; i < 4; i++)
-            if (kArrowParts[i] == nPart)
-                return m_ptArrows[i];
+    for (int i = 0; i < 4; i++)
+        if (kArrowParts[i] == nPart)
+            return m_ptArrows[i];
     return CPoint(0, 0);
 }
 
-CRect CQKVDockingPaneContextStickerWnd::GetPartRect(UINT nPart) const
+CRect CQKVDockingPaneContextStickerWnd::GetPartRect(UINT nHit) const
 {
-    if (nPart == 0 || (m_nParts & nPart) != nPart)
+    if (nHit & qkvStickerCross)
+    {
+        UINT nPart = nHit & ~qkvStickerCross;
+        if (m_nParts == 0 || (m_nParts & nPart) != nPart)
+            return CRect(0, 0, 0, 0);
+        return CRect(m_ptCross, m_pContext->GetStickerSize(m_nParts));
+    }
+    if (nHit == 0 || (m_nOuterParts & nHit) != nHit)
         return CRect(0, 0, 0, 0);
-    if (IsCross())
-        return CRect(CPoint(0, 0), m_pContext->GetStickerSize(m_nParts));
-    return CRect(GetArrowOrigin(nPart), m_pContext->GetStickerSize(nPart));
+    return CRect(GetArrowOrigin(nHit), m_pContext->GetStickerSize(nHit));
 }
 
-void CQKVDockingPaneContextStickerWnd::InvalidatePart(UINT nPart)
+void CQKVDockingPaneContextStickerWnd::InvalidatePart(UINT nHit)
 {
-    // The outer arrows lie far apart in their window: a new highlight repaints (and sends the display) one box.
-    CRect rc = GetPartRect(nPart);
+    // The stickers lie far apart in their window: a new highlight repaints (and sends the display) one box.
+    CRect rc = GetPartRect(nHit);
     if (GetSafeHwnd() && !rc.IsRectEmpty())
         InvalidateRect(&rc, FALSE);
 }
@@ -242,27 +247,27 @@ void CQKVDockingPaneContextStickerWnd::DrawStickerPart(CDC* pDC, UINT nImage, in
 void CQKVDockingPaneContextStickerWnd::DrawSticker(CDC* pDC)
 {
     int nStyle = GetStyle();
-    BOOL bCross = IsCross();
     UINT nArrows = nStyle == 1 ? QKV_IDB_DOCKINGPANE_STICKER_SQUARE : ColorImage();
-    if (bCross)
+    if (m_nParts & qkvStickerCross)
     {
+        UINT nLit = (m_nHighlighted & qkvStickerCross) ? m_nHighlighted & ~qkvStickerCross : 0;
         if (nStyle == 1)
-            DrawStickerPart(pDC, nArrows, m_nHighlighted == qkvStickerCenter ? 9 : 10, TRUE);
+            DrawStickerPart(pDC, nArrows, nLit == qkvStickerCenter ? 9 : 10, TRUE, m_ptCross);
         else
-            DrawStickerPart(pDC, QKV_IDB_DOCKINGPANE_STICKER_CROSS, 10, TRUE);
+            DrawStickerPart(pDC, QKV_IDB_DOCKINGPANE_STICKER_CROSS, 10, TRUE, m_ptCross);
+        for (int i = 0; i < 4; i++)
+            if (m_nParts & kArrowParts[i])
+                DrawStickerPart(pDC, nArrows, nLit == kArrowParts[i] ? 4 + i : i, TRUE, m_ptCross);
+        if (m_nParts & qkvStickerCenter)
+            DrawStickerPart(pDC, nArrows, nStyle == 1 ? 8 : nLit == qkvStickerCenter ? 9 : 8, TRUE, m_ptCross);
     }
     for (int i = 0; i < 4; i++)
     {
-        if (!(m_nParts & kArrowParts[i]))
+        if (!(m_nOuterParts & kArrowParts[i]))
             continue;
-        BOOL bHighlighted = m_nHighlighted == kArrowParts[i];
-        int nEntry = (bCross || nStyle == 0) ? (bHighlighted ? 4 + i : i) : (bHighlighted ? 15 + i : 11 + i);
-        DrawStickerPart(pDC, nArrows, nEntry, bCross, GetArrowOrigin(kArrowParts[i]));
-    }
-    if (m_nParts & qkvStickerCenter)
-    {
-        int nEntry = nStyle == 1 ? 8 : m_nHighlighted == qkvStickerCenter ? 9 : 8;
-        DrawStickerPart(pDC, nArrows, nEntry, TRUE);
+        BOOL bLit = m_nHighlighted == kArrowParts[i];
+        int nEntry = nStyle == 0 ? (bLit ? 4 + i : i) : (bLit ? 15 + i : 11 + i);
+        DrawStickerPart(pDC, nArrows, nEntry, FALSE, m_ptArrows[i]);
     }
 }
 
@@ -275,14 +280,35 @@ UINT CQKVDockingPaneContextStickerWnd::HitTest(CPoint pt)
         return 0;
     int nStyle = GetStyle();
     StickerPart arParts[5];
-    int n = GetStickerParts(nStyle, m_nParts, arParts);
+    int n = GetStickerParts(nStyle, m_nOuterParts & ~(qkvStickerCross | qkvStickerCenter), arParts);
     for (int i = 0; i < n; i++)
     {
         CPoint ptPart = pt - GetArrowOrigin(arParts[i].nPart);
         if (PartCovers(nStyle, arParts[i], ptPart.x, ptPart.y))
             return arParts[i].nPart;
     }
+    if (m_nParts & qkvStickerCross)
+    {
+        n = GetStickerParts(nStyle, m_nParts, arParts);
+        CPoint ptCross = pt - m_ptCross;
+        for (int i = 0; i < n; i++)
+            if (PartCovers(nStyle, arParts[i], ptCross.x, ptCross.y))
+                return qkvStickerCross | arParts[i].nPart;
+    }
     return 0;
+}
+
+void CQKVDockingPaneContextStickerWnd::PaintPiece(HDC hDC, HDC hPicture, CRect rc, UINT nShape)
+{
+    // Within its own shape: a piece's box holds black where another piece may show (the cross under an arrow).
+    HRGN hShape = ::CreateRectRgn(0, 0, 0, 0);
+    ::CombineRgn(hShape, (HRGN)m_pContext->GetStickerRegion(nShape)->GetSafeHandle(), NULL, RGN_COPY);
+    ::OffsetRgn(hShape, rc.left, rc.top);
+    int nSaved = ::SaveDC(hDC);
+    ::ExtSelectClipRgn(hDC, hShape, RGN_AND);
+    ::BitBlt(hDC, rc.left, rc.top, rc.Width(), rc.Height(), hPicture, 0, 0, SRCCOPY);
+    ::RestoreDC(hDC, nSaved);
+    ::DeleteObject(hShape);
 }
 
 LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -296,33 +322,39 @@ LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam
         CPaintDC dcPaint(this);
         CRect rc;
         GetClientRect(&rc);
-        m_nPainted = (m_nParts & 0xFF) | (m_nHighlighted & 0xFF) << 8;
-        // Copied from the drag's pictures: the cross whole, each outer arrow into its box.
+        // Copied from the drag's pictures: the cross, then each outer arrow (hit first, so drawn over it).
         struct Piece
         {
-            HDC hPicture;
+            UINT nShape;
+            UINT nLit;
             CRect rc;
-        } arPieces[4];
+        } arPieces[5];
         int nPieces = 0;
+        if (m_nParts & qkvStickerCross)
+            arPieces[nPieces++] = {m_nParts,
+                                   (m_nHighlighted & qkvStickerCross) ? m_nHighlighted & ~qkvStickerCross : 0,
+                                   GetPartRect(qkvStickerCross)};
+        for (UINT nPart : kArrowParts)
+            if (m_nOuterParts & nPart)
+                arPieces[nPieces++] = {nPart, m_nHighlighted == nPart ? nPart : 0, GetPartRect(nPart)};
+        HDC arPictures[5];
         BOOL bAll = TRUE;
-        if (IsCross())
-        {
-            arPieces[nPieces++] = {m_pContext->GetStickerPicture(m_nParts, m_nHighlighted), rc};
-        }
-        else
-        {
-            for (UINT nPart : kArrowParts)
-                if (m_nParts & nPart)
-                    arPieces[nPieces++] = {m_pContext->GetStickerPicture(nPart, m_nHighlighted == nPart ? nPart : 0),
-                                           GetPartRect(nPart)};
-        }
         for (int i = 0; i < nPieces; i++)
-            bAll = bAll && arPieces[i].hPicture != NULL;
+        {
+            arPictures[i] = m_pContext->GetStickerPicture(arPieces[i].nShape, arPieces[i].nLit);
+            bAll = bAll && arPictures[i] != NULL;
+        }
+        m_nPaintedCross = (m_nParts & 0xFF) | (m_nHighlighted & 0xFF) << 8;
+        m_ptPaintedCross = m_ptCross;
+        m_nPaintedOuter = (m_nOuterParts & 0xFF) | (m_nHighlighted & 0xFF) << 8;
         if (bAll)
         {
             for (int i = 0; i < nPieces; i++)
-                ::BitBlt(dcPaint.GetSafeHdc(), arPieces[i].rc.left, arPieces[i].rc.top, arPieces[i].rc.Width(),
-                         arPieces[i].rc.Height(), arPieces[i].hPicture, 0, 0, SRCCOPY);
+            {
+                CRect rcPiece;
+                if (rcPiece.IntersectRect(arPieces[i].rc, &dcPaint.m_ps.rcPaint))
+                    PaintPiece(dcPaint.GetSafeHdc(), arPictures[i], arPieces[i].rc, arPieces[i].nShape);
+            }
             return 0;
         }
         CQKVBufferDC dc(dcPaint.GetSafeHdc(), rc);
@@ -430,8 +462,16 @@ HDC CQKVDockingPaneContext::GetStickerPicture(UINT nParts, UINT nHighlighted)
     pPicture->m_hOldBitmap = pPicture->m_dc.SelectObject((HGDIOBJ)pPicture->m_bitmap.GetSafeHandle());
     pPicture->m_dc.FillSolidRect(0, 0, sz.cx, sz.cy, RGB(0, 0, 0));
     CQKVDockingPaneContextStickerWnd sticker(this);
-    sticker.m_nParts = nParts;
-    sticker.m_nHighlighted = nHighlighted;
+    if (nParts & qkvStickerCross)
+    {
+        sticker.m_nParts = nParts;
+        sticker.m_nHighlighted = nHighlighted ? qkvStickerCross | nHighlighted : 0;
+    }
+    else
+    {
+        sticker.m_nOuterParts = nParts;
+        sticker.m_nHighlighted = nHighlighted;
+    }
     sticker.DrawSticker(&pPicture->m_dc);
     m_mapPictures.SetAt(nKey, pPicture);
     return pPicture->m_dc.GetSafeHdc();
@@ -440,132 +480,131 @@ HDC CQKVDockingPaneContext::GetStickerPicture(UINT nParts, UINT nHighlighted)
 HRGN CQKVDockingPaneContext::CreateStickerWindowRegion(CQKVDockingPaneContextStickerWnd* pSticker)
 {
     HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
-    if (pSticker->IsCross())
-    {
-        ::CombineRgn(hRgn, (HRGN)GetStickerRegion(pSticker->m_nParts)->GetSafeHandle(), NULL, RGN_COPY);
-        return hRgn;
-    }
-    for (UINT nPart : kArrowParts)
-    {
-        if (!(pSticker->m_nParts & nPart))
-            continue;
+    auto Add = [&](UINT nShape, CPoint pt) {
         HRGN hPart = ::CreateRectRgn(0, 0, 0, 0);
-        ::CombineRgn(hPart, (HRGN)GetStickerRegion(nPart)->GetSafeHandle(), NULL, RGN_COPY);
-        CPoint pt = pSticker->GetArrowOrigin(nPart);
+        ::CombineRgn(hPart, (HRGN)GetStickerRegion(nShape)->GetSafeHandle(), NULL, RGN_COPY);
         ::OffsetRgn(hPart, pt.x, pt.y);
         ::CombineRgn(hRgn, hRgn, hPart, RGN_OR);
         ::DeleteObject(hPart);
-    }
+    };
+    if (pSticker->m_nParts & qkvStickerCross)
+        Add(pSticker->m_nParts, pSticker->m_ptCross);
+    for (UINT nPart : kArrowParts)
+        if (pSticker->m_nOuterParts & nPart)
+            Add(nPart, pSticker->GetArrowOrigin(nPart));
     return hRgn;
 }
 
-CQKVDockingPaneContextStickerWnd* CQKVDockingPaneContext::CreateSticker(CRect rc, UINT nParts, const CPoint* pArrows)
+void CQKVDockingPaneContext::ShowStickers(UINT nCross, CRect rcCross, UINT nOuter, const CRect* arOuter)
 {
-    if (nParts == 0 || nParts == qkvStickerCross)
-        return NULL;
-    BOOL bCross = (nParts & qkvStickerCross) != 0;
-    CQKVDockingPaneContextStickerWnd*& pSticker = bCross ? m_pCrossWnd : m_pOuterWnd;
+    if (!(nCross & qkvStickerCross) || nCross == qkvStickerCross)
+        nCross = 0;
+    if (nCross == 0 && nOuter == 0)
+    {
+        HideStickers();
+        return;
+    }
+    // The window spans what it may show: the cross wherever it goes on the monitor and every outer arrow's
+    // place, wanted or not (a veto that changes leaves it where it is).
+    CRect rcWanted(0, 0, 0, 0);
+    for (int i = 0; i < 4; i++)
+        rcWanted = i == 0 ? arOuter[i] : (rcWanted | arOuter[i]);
+    if (nCross)
+        rcWanted |= rcCross;
+    CQKVDockingPaneContextStickerWnd*& pSticker = m_pStickerWnd;
+    BOOL bPlace = pSticker == NULL || !pSticker->GetSafeHwnd() || !pSticker->IsWindowVisible();
+    CRect rcWindow(0, 0, 0, 0);
+    if (!bPlace)
+    {
+        pSticker->GetWindowRect(&rcWindow);
+        CRect rcSeen = GetSeenPart(rcWanted), rcCommon;
+        bPlace = !rcCommon.IntersectRect(rcWindow, rcSeen) || rcCommon != rcSeen;
+    }
+    if (bPlace)
+        rcWindow = GetFeedbackWindowRect(GetSeenPart(rcWanted), rcWindow);
     if (pSticker == NULL)
     {
         pSticker = new CQKVDockingPaneContextStickerWnd(this);
         CWnd* pSite = m_pManager->GetSite();
         // Made in its place and size: only the showing is left to do. Top-most, over the preview (made before
-        // it, see Move), and never over a whole work area (see UpdateStickers).
+        // it, see Move).
         if (!pSticker->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)),
-                                NULL, WS_POPUP, rc.left, rc.top, rc.Width(), rc.Height(),
+                                NULL, WS_POPUP, rcWindow.left, rcWindow.top, rcWindow.Width(), rcWindow.Height(),
                                 pSite ? pSite->GetSafeHwnd() : NULL, NULL))
         {
             delete pSticker;
             pSticker = NULL;
-            return NULL;
+            return;
         }
     }
-    PlaceSticker(pSticker, rc, nParts, pArrows);
-    // The cross first: the outer arrows are hit-tested before it.
-    if (!m_lstStickers.Find(pSticker))
-    {
-        if (bCross)
-            m_lstStickers.AddHead(pSticker);
-        else
-            m_lstStickers.AddTail(pSticker);
-    }
-    return pSticker;
-}
-
-void CQKVDockingPaneContext::PlaceSticker(CQKVDockingPaneContextStickerWnd* pSticker, CRect rc, UINT nParts,
-                                          const CPoint* pArrows)
-{
-    BOOL bNewShape = pSticker->m_nParts != nParts || pSticker->m_bCleared;
-    if (pArrows && !std::equal(pArrows, pArrows + 4, pSticker->m_ptArrows))
-    {
-        std::copy(pArrows, pArrows + 4, pSticker->m_ptArrows);
-        bNewShape = TRUE;
-        pSticker->m_nPainted = (UINT)-1;
-    }
+    CPoint ptCross = rcCross.TopLeft() - rcWindow.TopLeft();
+    CPoint arArrows[4];
+    for (int i = 0; i < 4; i++)
+        arArrows[i] = arOuter[i].TopLeft() - rcWindow.TopLeft();
+    BOOL bNewShape = pSticker->m_bCleared || pSticker->m_nParts != nCross || pSticker->m_nOuterParts != nOuter ||
+                     (nCross && pSticker->m_ptCross != ptCross) ||
+                     !std::equal(arArrows, arArrows + 4, pSticker->m_ptArrows);
+    pSticker->m_nParts = nCross;
+    pSticker->m_nOuterParts = nOuter;
     pSticker->m_nHighlighted = 0;
+    pSticker->m_bCleared = FALSE;
+    if (nCross)
+        pSticker->m_ptCross = ptCross;
+    if (!std::equal(arArrows, arArrows + 4, pSticker->m_ptArrows))
+    {
+        std::copy(arArrows, arArrows + 4, pSticker->m_ptArrows);
+        pSticker->m_nPaintedOuter = (UINT)-1;
+    }
+    // Each new shape, move, show or resize of a top-level window costs the display a round trip: one call for
+    // whatever the stickers show now, and a move of the window only when that leaves it.
     if (bNewShape)
-    {
-        pSticker->m_nParts = nParts;
-        pSticker->m_bCleared = FALSE;
         ::SetWindowRgn(pSticker->GetSafeHwnd(), CreateStickerWindowRegion(pSticker), FALSE);
-    }
-    // Each move, show or resize of a top-level window costs the display a round trip: one call does what is
-    // left to do, and none when the sticker is shown in its place already.
-    UINT nFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW;
-    CRect rcOld;
-    pSticker->GetWindowRect(&rcOld);
-    if (rcOld.TopLeft() == rc.TopLeft())
-        nFlags |= SWP_NOMOVE;
-    if (rcOld.Size() == rc.Size())
-        nFlags |= SWP_NOSIZE;
-    if ((nFlags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) || !pSticker->IsWindowVisible())
+    if (bPlace)
     {
-        ShowWindowAt(*pSticker, rc, nFlags);
-        // A window shown, or moved, keeps no picture of its last place.
-        pSticker->m_nPainted = (UINT)-1;
+        CRect rcOld;
+        pSticker->GetWindowRect(&rcOld);
+        if (rcOld != rcWindow || !pSticker->IsWindowVisible())
+        {
+            ShowWindowAt(*pSticker, rcWindow, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            pSticker->m_nPaintedCross = pSticker->m_nPaintedOuter = (UINT)-1;
+            pSticker->Invalidate(FALSE);
+            return;
+        }
     }
-    // One that stayed in its place (cleared in between, perhaps) still holds its picture: painted only where
-    // another one is wanted (the box of a part lit before, when nothing else differs).
-    if (pSticker->m_nPainted == (nParts & 0xFF))
-        return;
-    if ((pSticker->m_nPainted & 0xFF) == (nParts & 0xFF))
-        pSticker->InvalidatePart((pSticker->m_nPainted >> 8) & 0xFF);
-    else
-        pSticker->Invalidate(FALSE);
-}
-
-void CQKVDockingPaneContext::HideSticker(CQKVDockingPaneContextStickerWnd* pSticker)
-{
-    if (pSticker == NULL)
-        return;
-    // An empty region rather than hiding: the window keeps its surface and picture, so that showing it again in
-    // its place is one call without a paint, where a hidden top-level window shown again makes the display build
-    // it a new surface, and then it paints.
-    if (!pSticker->m_bCleared && pSticker->GetSafeHwnd())
+    // The window keeps its pixels (cleared in between, perhaps): only a piece that differs from what it holds is
+    // painted again.
+    if (nCross && (pSticker->m_nPaintedCross != nCross || pSticker->m_ptPaintedCross != ptCross))
+        pSticker->InvalidatePart(qkvStickerCross);
+    if ((pSticker->m_nPaintedOuter & 0xFF) != nOuter)
     {
-        ::SetWindowRgn(pSticker->GetSafeHwnd(), ::CreateRectRgn(0, 0, 0, 0), FALSE);
-        pSticker->m_bCleared = TRUE;
+        for (UINT nPart : kArrowParts)
+            pSticker->InvalidatePart(nPart);
     }
-    if (POSITION pos = m_lstStickers.Find(pSticker))
-        m_lstStickers.RemoveAt(pos);
+    else if (UINT nPaintedLit = (pSticker->m_nPaintedOuter >> 8) & 0xFF)
+    {
+        if (!(nPaintedLit & qkvStickerCross))
+            pSticker->InvalidatePart(nPaintedLit);
+    }
 }
 
 void CQKVDockingPaneContext::HideStickers()
 {
-    HideSticker(m_pCrossWnd);
-    HideSticker(m_pOuterWnd);
+    // An empty region rather than hiding: the window keeps its surface and pixels, so that showing it again is
+    // one call, where a hidden top-level window shown again makes the display build it a new surface, and then
+    // it paints.
+    if (m_pStickerWnd && m_pStickerWnd->GetSafeHwnd() && !m_pStickerWnd->m_bCleared)
+    {
+        ::SetWindowRgn(m_pStickerWnd->GetSafeHwnd(), ::CreateRectRgn(0, 0, 0, 0), FALSE);
+        m_pStickerWnd->m_bCleared = TRUE;
+    }
 }
 
 void CQKVDockingPaneContext::DestroyStickers()
 {
-    m_lstStickers.RemoveAll();
-    for (CQKVDockingPaneContextStickerWnd** ppSticker : {&m_pCrossWnd, &m_pOuterWnd})
-    {
-        if (*ppSticker && (*ppSticker)->GetSafeHwnd())
-            (*ppSticker)->DestroyWindow();
-        delete *ppSticker;
-        *ppSticker = NULL;
-    }
+    if (m_pStickerWnd && m_pStickerWnd->GetSafeHwnd())
+        m_pStickerWnd->DestroyWindow();
+    delete m_pStickerWnd;
+    m_pStickerWnd = NULL;
 }
 
 void CQKVDockingPaneContext::UpdateStickers()
@@ -576,77 +615,60 @@ void CQKVDockingPaneContext::UpdateStickers()
         HideStickers();
         return;
     }
-    if (m_pStickerTarget == m_pLastStickerTarget && !m_lstStickers.IsEmpty())
+    if (m_pStickerTarget == m_pLastStickerTarget && AreStickersShown())
         return;
-    // The cross moves to its new target (one window call, where hiding and showing it again take two) or goes.
+    UINT nCross = 0;
+    CRect rcCross(0, 0, 0, 0);
     if (m_pStickerTarget)
     {
-        UINT nParts = 0;
         if (CanDock(m_pStickerTarget, qkvDockLeftOf))
-            nParts |= qkvStickerLeft;
+            nCross |= qkvStickerLeft;
         if (CanDock(m_pStickerTarget, qkvDockRightOf))
-            nParts |= qkvStickerRight;
+            nCross |= qkvStickerRight;
         if (CanDock(m_pStickerTarget, qkvDockBottomOf))
-            nParts |= qkvStickerBottom;
+            nCross |= qkvStickerBottom;
         if (CanDock(m_pStickerTarget, qkvDockTopOf))
-            nParts |= qkvStickerTop;
+            nCross |= qkvStickerTop;
         if (m_pStickerTarget == m_pManager->GetClientPane())
-            nParts |= qkvStickerCross;
+            nCross |= qkvStickerCross;
         else
-            nParts |= CanAttach(m_pStickerTarget) ? qkvStickerCross | qkvStickerCenter : qkvStickerCross;
+            nCross |= CanAttach(m_pStickerTarget) ? qkvStickerCross | qkvStickerCenter : qkvStickerCross;
         CSize szCross = GetStickerSize(qkvStickerCross);
         CPoint ptCenter((m_rcSticker.left + m_rcSticker.right) / 2, (m_rcSticker.top + m_rcSticker.bottom) / 2);
-        CreateSticker(CRect(CPoint(ptCenter.x - szCross.cx / 2, ptCenter.y - szCross.cy / 2), szCross), nParts);
-    }
-    else
-    {
-        HideSticker(m_pCrossWnd);
+        rcCross = CRect(CPoint(ptCenter.x - szCross.cx / 2, ptCenter.y - szCross.cy / 2), szCross);
     }
 
-    // The outer arrows depend on the docking area alone: they stay while only the cross changes.
+    // The outer arrows depend on the docking area alone: asked for once while the stickers show, they stay
+    // while only the cross changes.
+    CRect arOuter[4];
+    UINT nOuter = 0;
     CQKVDockingPaneBase* pTop = m_pManager->GetTopContainer();
-    if (pTop && !m_lstStickers.Find(m_pOuterWnd))
+    CRect r = pTop ? pTop->GetWindowRect() : CRect(0, 0, 0, 0);
+    const int arDirections[4] = {qkvDockTopOf, qkvDockLeftOf, qkvDockBottomOf, qkvDockRightOf};
+    BOOL bAsk = !AreStickersShown();
+    for (int i = 0; i < 4; i++)
     {
-        CRect r = pTop->GetWindowRect();
-        const int arDirections[4] = {qkvDockTopOf, qkvDockLeftOf, qkvDockBottomOf, qkvDockRightOf};
-        CRect arRects[4];
-        CRect rcWindow(0, 0, 0, 0);
-        UINT nParts = 0;
-        for (int i = 0; i < 4; i++)
+        CSize sz = GetStickerSize(kArrowParts[i]);
+        CPoint pt;
+        switch (arDirections[i])
         {
-            CSize sz = GetStickerSize(kArrowParts[i]);
-            CPoint pt;
-            switch (arDirections[i])
-            {
-            case qkvDockTopOf:
-                pt = CPoint((r.left + r.right) / 2 - sz.cx / 2, r.top + 16);
-                break;
-            case qkvDockLeftOf:
-                pt = CPoint(r.left + 16, (r.top + r.bottom) / 2 - sz.cy / 2);
-                break;
-            case qkvDockBottomOf:
-                pt = CPoint((r.left + r.right) / 2 - sz.cx / 2, r.bottom - sz.cy - 16);
-                break;
-            default:
-                pt = CPoint(r.right - sz.cx - 16, (r.top + r.bottom) / 2 - sz.cy / 2);
-                break;
-            }
-            arRects[i] = CRect(pt, sz);
-            // The window spans every arrow's place, wanted or not: a veto that changes keeps it where it is.
-            rcWindow = i == 0 ? arRects[i] : (rcWindow | arRects[i]);
-            if (CanDock(pTop, arDirections[i]))
-                nParts |= kArrowParts[i];
+        case qkvDockTopOf:
+            pt = CPoint((r.left + r.right) / 2 - sz.cx / 2, r.top + 16);
+            break;
+        case qkvDockLeftOf:
+            pt = CPoint(r.left + 16, (r.top + r.bottom) / 2 - sz.cy / 2);
+            break;
+        case qkvDockBottomOf:
+            pt = CPoint((r.left + r.right) / 2 - sz.cx / 2, r.bottom - sz.cy - 16);
+            break;
+        default:
+            pt = CPoint(r.right - sz.cx - 16, (r.top + r.bottom) / 2 - sz.cy / 2);
+            break;
         }
-        // A docking area larger than the screen: the window gives up its last row, on the screen's edge (a window
-        // over a whole work area would count as a full-screen one).
-        CRect rcCovered = GetCoveredWorkArea(rcWindow);
-        if (!rcCovered.IsRectEmpty())
-            rcWindow.bottom = rcCovered.bottom - 1;
-        CPoint arArrows[4];
-        for (int i = 0; i < 4; i++)
-            arArrows[i] = arRects[i].TopLeft() - rcWindow.TopLeft();
-        if (nParts)
-            CreateSticker(rcWindow, nParts, arArrows);
+        arOuter[i] = CRect(pt, sz);
+        if (pTop && (bAsk ? CanDock(pTop, arDirections[i]) : (m_pStickerWnd->m_nOuterParts & kArrowParts[i]) != 0))
+            nOuter |= kArrowParts[i];
     }
+    ShowStickers(nCross, rcCross, nOuter, arOuter);
     m_pLastStickerTarget = m_pStickerTarget;
 }

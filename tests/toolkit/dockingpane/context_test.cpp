@@ -81,15 +81,14 @@ protected:
         }
         return testing::AssertionSuccess();
     }
-    // The shown window of the outer arrows, or NULL.
-    CQKVDockingPaneContextStickerWnd* Outer()
+    // The drag's sticker window.
+    CQKVDockingPaneContextStickerWnd* W() { return C().GetStickerWnd(); }
+    // What the stickers show: the cross's parts and the outer arrows; nothing when they show nothing.
+    std::vector<UINT> Parts()
     {
-        POSITION pos = C().GetStickers().GetHeadPosition();
-        while (pos)
-            if (CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos))
-                if (!(p->m_nParts & qkvStickerCross))
-                    return p;
-        return NULL;
+        if (!C().AreStickersShown())
+            return {};
+        return {W()->m_nParts, W()->m_nOuterParts};
     }
     // Where an outer arrow belongs on the screen: 16 pixels in from its edge of the docking area, centred on it.
     CRect OuterPlace(UINT nPart)
@@ -102,58 +101,67 @@ protected:
                                                 : CPoint(r.right - sz.cx - 16, r.CenterPoint().y - sz.cy / 2);
         return CRect(pt, sz);
     }
-    // The screen rectangle of a part's picture in its sticker window.
-    static CRect PartOnScreen(CQKVDockingPaneContextStickerWnd* p, UINT nPart)
+    // Where the cross belongs: centred on the sticker rectangle.
+    CRect CrossPlace()
     {
-        CRect rc = p->GetPartRect(nPart);
-        rc.OffsetRect(WindowRect(p).TopLeft());
+        CRect rc = C().GetStickerRect();
+        CSize sz = C().GetStickerSize(qkvStickerCross);
+        return CRect(CPoint((rc.left + rc.right) / 2 - sz.cx / 2, (rc.top + rc.bottom) / 2 - sz.cy / 2), sz);
+    }
+    // The screen rectangle of the cross's box (qkvStickerCross) or of an outer arrow's in the sticker window.
+    CRect PartOnScreen(UINT nHit)
+    {
+        CRect rc = W()->GetPartRect(nHit);
+        rc.OffsetRect(WindowRect(W()).TopLeft());
         return rc;
     }
-    // What a sticker window shows, as a screen region: its window region placed where the window is.
-    static void ShownRegion(CQKVDockingPaneContextStickerWnd* p, CRgn& rgn)
+    // What the sticker window shows, as a screen region: its window region placed where the window is.
+    void ShownRegion(CRgn& rgn)
     {
         rgn.CreateRectRgn(0, 0, 0, 0);
-        if (::GetWindowRgn(p->GetSafeHwnd(), rgn) != ERROR)
+        if (::GetWindowRgn(W()->GetSafeHwnd(), rgn) != ERROR)
         {
-            CRect rc = WindowRect(p);
+            CRect rc = WindowRect(W());
             rgn.OffsetRgn(rc.left, rc.top);
         }
     }
-    // The shapes a sticker window of these parts must show (screen coordinates): the cross's where the window
-    // is, each outer arrow at its place by the docking area.
-    void WantedShapes(CQKVDockingPaneContextStickerWnd* p, UINT nParts, CRgn& rgnWanted)
+    // The shapes the sticker window must show for these parts (screen coordinates): the cross's at its place,
+    // each outer arrow's at its place by the docking area.
+    void WantedShapes(UINT nCross, UINT nOuter, CRgn& rgnWanted)
     {
         rgnWanted.CreateRectRgn(0, 0, 0, 0);
-        if (nParts & qkvStickerCross)
-        {
-            rgnWanted.CopyRgn(C().GetStickerRegion(nParts));
-            rgnWanted.OffsetRgn(WindowRect(p).left, WindowRect(p).top);
-        }
-        else
-        {
-            for (UINT nPart : {qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight})
-            {
-                if (!(nParts & nPart))
-                    continue;
-                CRgn rgnPart;
-                rgnPart.CreateRectRgn(0, 0, 0, 0);
-                rgnPart.CopyRgn(C().GetStickerRegion(nPart));
-                rgnPart.OffsetRgn(OuterPlace(nPart).left, OuterPlace(nPart).top);
-                rgnWanted.CombineRgn(&rgnWanted, &rgnPart, RGN_OR);
-            }
-        }
+        auto Add = [&](UINT nShape, CPoint pt) {
+            CRgn rgnPart;
+            rgnPart.CreateRectRgn(0, 0, 0, 0);
+            rgnPart.CopyRgn(C().GetStickerRegion(nShape));
+            rgnPart.OffsetRgn(pt);
+            rgnWanted.CombineRgn(&rgnWanted, &rgnPart, RGN_OR);
+        };
+        if (nCross)
+            Add(nCross, CrossPlace().TopLeft());
+        for (UINT nPart : {qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight})
+            if (nOuter & nPart)
+                Add(nPart, OuterPlace(nPart).TopLeft());
     }
-    // The window shows exactly these parts' shapes.
-    testing::AssertionResult ShowsShapes(CQKVDockingPaneContextStickerWnd* p, UINT nParts)
+    // The sticker window shows exactly these parts' shapes.
+    testing::AssertionResult ShowsShapes(UINT nCross, UINT nOuter)
     {
-        if (!p->IsWindowVisible())
-            return testing::AssertionFailure() << "parts " << nParts << ": the window is hidden";
+        if (!W() || !W()->IsWindowVisible())
+            return testing::AssertionFailure() << "no sticker window shown";
         CRgn rgnShown, rgnWanted;
-        ShownRegion(p, rgnShown);
-        WantedShapes(p, nParts, rgnWanted);
+        ShownRegion(rgnShown);
+        WantedShapes(nCross, nOuter, rgnWanted);
         if (!rgnShown.EqualRgn(&rgnWanted))
-            return testing::AssertionFailure() << "parts " << nParts << ": another shape is shown";
+            return testing::AssertionFailure() << "parts " << nCross << "/" << nOuter << ": another shape is shown";
         return testing::AssertionSuccess();
+    }
+    // The rectangle covers a whole work area (a top-most popup that does counts as a full-screen window).
+    static bool CoversWorkArea(CRect rc)
+    {
+        CRect rcWork, rcBoth;
+        ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
+        rcBoth.UnionRect(rc, rcWork);
+        return rcBoth == rc;
     }
     // The group's rectangle below its caption: where its edges are judged.
     static CRect Body(CQKVDockingPaneTabbedContainer* pGroup)
@@ -718,48 +726,41 @@ TEST_F(ContextTest, StickersShowWhatMayBeDone)
     CRect rcBody = Body(G(p1));
     CRect rcClient = R(M().GetClientPane());
     CRect rcTop = R(M().GetTopContainer());
-    auto Parts = [this]() {
-        std::vector<UINT> v;
-        POSITION pos = C().GetStickers().GetHeadPosition();
-        while (pos)
-            v.push_back(C().GetStickers().GetNext(pos)->m_nParts);
-        return v;
-    };
 
     StartDrag();
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
     EXPECT_EQ(C().GetStickerTarget(), G(p1));
-    // The cross, and one window for the four outer arrows.
+    // The cross and the four outer arrows, in one top-most window.
     EXPECT_EQ(Parts(), std::vector<UINT>({0x3F, 0x0F}));
-    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
     CPoint ptCentre = C().GetStickerRect().CenterPoint();
-    EXPECT_EQ(WindowRect(pCross), CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
-    CQKVDockingPaneContextStickerWnd* pOuter = C().GetStickers().GetTail();
-    EXPECT_EQ(PartOnScreen(pOuter, qkvStickerRight),
+    EXPECT_EQ(PartOnScreen(qkvStickerCross),
+              CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
+    EXPECT_EQ(PartOnScreen(qkvStickerRight),
               CRect(rcTop.right - 30 - 16, rcTop.CenterPoint().y - 21, rcTop.right - 16, rcTop.CenterPoint().y + 22));
-    EXPECT_EQ(PartOnScreen(pOuter, qkvStickerTop),
+    EXPECT_EQ(PartOnScreen(qkvStickerTop),
               CRect(rcTop.CenterPoint().x - 21, rcTop.top + 16, rcTop.CenterPoint().x + 22, rcTop.top + 46));
-    // Each arrow's shape at its place, and a window no larger than the four places.
-    EXPECT_TRUE(ShowsShapes(pOuter, 0x0F));
-    EXPECT_EQ(WindowRect(pOuter), OuterPlace(qkvStickerTop) | OuterPlace(qkvStickerLeft) |
-                                      OuterPlace(qkvStickerBottom) | OuterPlace(qkvStickerRight));
-    EXPECT_TRUE(pOuter->GetExStyle() & WS_EX_TOPMOST);
-    // The window is shaped by its pictures: the transparent corner is outside.
+    // Each shape at its place, in a window that never covers a whole work area.
+    EXPECT_TRUE(ShowsShapes(0x3F, 0x0F));
+    EXPECT_TRUE(W()->GetExStyle() & WS_EX_TOPMOST);
+    EXPECT_FALSE(CoversWorkArea(WindowRect(W())));
+    // The window is shaped by the pictures: the cross's transparent corner is outside.
     CRgn rgn;
-    rgn.CreateRectRgn(0, 0, 0, 0);
-    ASSERT_NE(::GetWindowRgn(pCross->GetSafeHwnd(), rgn), ERROR);
-    EXPECT_FALSE(rgn.PtInRegion(0, 0));
-    EXPECT_FALSE(rgn.PtInRegion(25, 0));
-    EXPECT_TRUE(rgn.PtInRegion(46, 46));
-    EXPECT_TRUE(rgn.PtInRegion(46, 15));
+    ShownRegion(rgn);
+    CPoint ptCross = CrossPlace().TopLeft();
+    EXPECT_FALSE(rgn.PtInRegion(ptCross + CPoint(0, 0)));
+    EXPECT_FALSE(rgn.PtInRegion(ptCross + CPoint(25, 0)));
+    EXPECT_TRUE(rgn.PtInRegion(ptCross + CPoint(46, 46)));
+    EXPECT_TRUE(rgn.PtInRegion(ptCross + CPoint(46, 15)));
 
     // Over the client area: no centre.
     C().Move(rcClient.CenterPoint().x, rcClient.CenterPoint().y);
-    EXPECT_EQ(Parts().front(), (UINT)0x2F);
+    EXPECT_EQ(Parts(), std::vector<UINT>({0x2F, 0x0F}));
+    EXPECT_TRUE(ShowsShapes(0x2F, 0x0F));
     // Between the containers but in the docking area: the outer stickers alone.
     C().Move(rcBody.right + 2, rcBody.CenterPoint().y);
-    EXPECT_EQ(Parts(), std::vector<UINT>({0x0F}));
+    EXPECT_EQ(Parts(), std::vector<UINT>({0, 0x0F}));
+    EXPECT_TRUE(ShowsShapes(0, 0x0F));
     // Off the docking area: none, and the drop would float.
     C().Move(900, 700);
     EXPECT_TRUE(Parts().empty());
@@ -781,7 +782,7 @@ TEST_F(ContextTest, StickersShowWhatMayBeDone)
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
     EXPECT_EQ(Parts(), std::vector<UINT>({0x2E, 0x0E}));
-    EXPECT_TRUE(ShowsShapes(Outer(), 0x0E));
+    EXPECT_TRUE(ShowsShapes(0x2E, 0x0E));
     C().EndDrag(FALSE);
 }
 
@@ -809,20 +810,20 @@ TEST_F(ContextTest, StickersAreHitOnTheirVisiblePixels)
         StartDrag();
         C().InitLoop();
         C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-        CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
+        // The cross's parts answer with the cross flag.
+        CPoint ptCross = CrossPlace().TopLeft();
         for (const Case& c : cases)
         {
             if (c.nStyle != nStyle)
                 continue;
             SCOPED_TRACE(testing::Message() << c.nStyle << " " << c.pt.x << "," << c.pt.y);
-            EXPECT_EQ(pCross->HitTest(WindowRect(pCross).TopLeft() + c.pt), c.nPart);
+            EXPECT_EQ(W()->HitTest(ptCross + c.pt), c.nPart ? qkvStickerCross | c.nPart : 0u);
         }
-        EXPECT_EQ(pCross->HitTest(WindowRect(pCross).TopLeft() + CPoint(-1, 46)), 0u);
+        EXPECT_EQ(W()->HitTest(ptCross + CPoint(-1, 46)), 0u);
 
-        // The outer arrows share a window: around each arrow's place every point hits the arrow whose drawn
-        // shape holds it and nothing else (not its box's transparent corners, nor the window between arrows).
-        CQKVDockingPaneContextStickerWnd* pOuter = Outer();
-        ASSERT_TRUE(pOuter);
+        // Around each outer arrow's place every point hits the arrow whose drawn shape holds it, and nothing
+        // else (not its box's transparent corners, nor the window between the stickers).
+        CQKVDockingPaneContextStickerWnd* pOuter = W();
         for (UINT nPart : {qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight})
         {
             SCOPED_TRACE(testing::Message() << nStyle << " outer " << nPart);
@@ -842,7 +843,7 @@ TEST_F(ContextTest, StickersAreHitOnTheirVisiblePixels)
             EXPECT_GT(nHits, rcPlace.Width() * rcPlace.Height() / 2);
             EXPECT_GT(nMisses, 0);
         }
-        EXPECT_EQ(pOuter->HitTest(WindowRect(pOuter).CenterPoint()), 0u);
+        EXPECT_EQ(pOuter->HitTest(R(M().GetClientPane()).CenterPoint()), 0u);
         C().EndDrag(FALSE);
     }
 }
@@ -855,17 +856,15 @@ TEST_F(ContextTest, MovingOntoAStickerChoosesItsSide)
     StartDrag();
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
-    CPoint ptCross = WindowRect(pCross).TopLeft();
-    CQKVDockingPaneContextStickerWnd* pOuter = Outer();
-    ASSERT_TRUE(pOuter);
+    ASSERT_TRUE(C().AreStickersShown());
+    CPoint ptCross = CrossPlace().TopLeft();
 
     C().Move(ptCross.x + 46, ptCross.y + 46);
     EXPECT_TRUE(C().IsAttach());
     EXPECT_EQ(C().GetTarget(), G(p1));
-    EXPECT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerCenter);
+    EXPECT_EQ(W()->m_nHighlighted, (UINT)(qkvStickerCross | qkvStickerCenter));
 
-    // Each arrow of the outer window answers for its own side of the docking area.
+    // Each outer arrow answers for its own side of the docking area.
     struct Case
     {
         UINT nPart;
@@ -878,8 +877,7 @@ TEST_F(ContextTest, MovingOntoAStickerChoosesItsSide)
         C().Move(pt.x, pt.y);
         EXPECT_EQ(C().GetTarget(), M().GetTopContainer());
         EXPECT_EQ(C().GetDirection(), c.direction);
-        EXPECT_EQ(pOuter->m_nHighlighted, c.nPart);
-        EXPECT_EQ(pCross->m_nHighlighted, 0u);
+        EXPECT_EQ(W()->m_nHighlighted, c.nPart);
         EXPECT_EQ(C().GetDockRect(), M().GetDockingRect(G(p2), c.direction, M().GetTopContainer()));
     }
 
@@ -907,17 +905,6 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     CRect rcBody = Body(G(p1));
     CRect rcClient = R(M().GetClientPane());
     CRect rcGroup = R(G(p1));
-    auto Shown = [&]() {
-        std::vector<HWND> v;
-        POSITION pos = C().GetStickers().GetHeadPosition();
-        while (pos)
-        {
-            CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos);
-            EXPECT_TRUE(ShowsShapes(p, p->m_nParts));
-            v.push_back(p->GetSafeHwnd());
-        }
-        return v;
-    };
     // Hidden, or shaped by an empty region.
     auto ShowsNothing = [](HWND h) {
         CRgn rgn;
@@ -928,36 +915,33 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     StartDrag();
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-    const std::vector<HWND> first = Shown();
-    ASSERT_EQ(first.size(), 2u);
-    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
-    // Lit, then the cross moves to the client area with docking on the left vetoed from now on: the same
-    // window, unlit, shaped without the left arrow (and without the centre).
-    C().Move(WindowRect(pCross).left + 46, WindowRect(pCross).top + 46);
-    ASSERT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerCenter);
+    ASSERT_TRUE(ShowsShapes(0x3F, 0x0F));
+    const HWND hStickers = W()->GetSafeHwnd();
+    const CRect rcStickers = WindowRect(W());
+    // Lit, then the cross moves to the client area with docking on the left vetoed from now on: the same window
+    // where it was, unlit, the cross shaped without its left arrow (and without the centre).
+    C().Move(CrossPlace().left + 46, CrossPlace().top + 46);
+    ASSERT_EQ(W()->m_nHighlighted, (UINT)(qkvStickerCross | qkvStickerCenter));
     Veto(qkvDockActionDocking, qkvDockLeftOf);
     C().Move(rcClient.CenterPoint().x, rcClient.CenterPoint().y);
-    EXPECT_EQ(Shown(), first);
-    EXPECT_EQ(pCross->m_nParts, 0x2Eu);
-    EXPECT_EQ(pCross->m_nHighlighted, 0u);
-    EXPECT_TRUE(ShowsShapes(pCross, 0x2E));
-    EXPECT_FALSE(ShowsShapes(pCross, 0x3F));
+    EXPECT_EQ(W()->GetSafeHwnd(), hStickers);
+    EXPECT_EQ(WindowRect(W()), rcStickers);
+    EXPECT_EQ(W()->m_nParts, 0x2Eu);
+    EXPECT_EQ(W()->m_nHighlighted, 0u);
+    EXPECT_TRUE(ShowsShapes(0x2E, 0x0F));
+    EXPECT_FALSE(ShowsShapes(0x3F, 0x0F));
     CPoint ptCentre = rcClient.CenterPoint();
-    EXPECT_EQ(WindowRect(pCross), CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
+    EXPECT_EQ(PartOnScreen(qkvStickerCross), CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
 
-    // Off the docking area every sticker hides; back over the group they show again, the same windows.
+    // Off the docking area every sticker goes; back over the group they show again, the same window.
     m_frame.m_owner.Answer = nullptr;
     C().Move(900, 700);
-    EXPECT_TRUE(Shown().empty());
-    for (HWND h : first)
-        EXPECT_TRUE(::IsWindow(h) && ShowsNothing(h));
+    EXPECT_FALSE(C().AreStickersShown());
+    EXPECT_TRUE(::IsWindow(hStickers) && ShowsNothing(hStickers));
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-    std::vector<HWND> again = Shown(), sortedFirst = first;
-    std::sort(again.begin(), again.end());
-    std::sort(sortedFirst.begin(), sortedFirst.end());
-    EXPECT_EQ(again, sortedFirst);
-    EXPECT_EQ(C().GetStickers().GetHead()->m_nParts, 0x3Fu);
-    EXPECT_TRUE(ShowsShapes(C().GetStickers().GetHead(), 0x3F));
+    EXPECT_EQ(W()->GetSafeHwnd(), hStickers);
+    EXPECT_EQ(WindowRect(W()), rcStickers);
+    EXPECT_TRUE(ShowsShapes(0x3F, 0x0F));
 
     // One preview window for the drag: its region takes the new place, the tab goes when the drop no longer
     // attaches and comes back in its place; the window stays where it is anywhere on the monitor, a floating
@@ -989,8 +973,7 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     EXPECT_NE(rcBoth, rcWindow);
 
     C().EndDrag(FALSE);
-    for (HWND h : first)
-        EXPECT_FALSE(::IsWindow(h));
+    EXPECT_FALSE(::IsWindow(hStickers));
     EXPECT_FALSE(::IsWindow(hPreview));
 }
 
@@ -1003,7 +986,8 @@ TEST_F(ContextTest, StickerWindowsHoldThePictureOfTheirPartsAndHighlight)
     M().SetShowDockingContextStickers(TRUE);
     // The window's own pixels, and the screen's (the stickers lie over the preview, which this display draws
     // opaque), against a fresh drawing, inside the shapes the window must show.
-    auto HoldsItsPicture = [this](CQKVDockingPaneContextStickerWnd* p, BOOL bScreen) -> testing::AssertionResult {
+    auto HoldsItsPicture = [this](BOOL bScreen) -> testing::AssertionResult {
+        CQKVDockingPaneContextStickerWnd* p = W();
         CRect rc;
         p->GetClientRect(&rc);
         CDib shown(rc.Width(), rc.Height()), drawn(rc.Width(), rc.Height());
@@ -1015,79 +999,75 @@ TEST_F(ContextTest, StickerWindowsHoldThePictureOfTheirPartsAndHighlight)
         ::BitBlt(shown.GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), hDC, ptFrom.x, ptFrom.y, SRCCOPY);
         ::ReleaseDC(hWnd, hDC);
         CRgn rgn;
-        WantedShapes(p, p->m_nParts, rgn);
+        WantedShapes(p->m_nParts, p->m_nOuterParts, rgn);
         rgn.OffsetRgn(-WindowRect(p).left, -WindowRect(p).top);
+        std::vector<BYTE> data(rgn.GetRegionData(NULL, 0));
+        RGNDATA* pData = (RGNDATA*)data.data();
+        rgn.GetRegionData(pData, (DWORD)data.size());
+        const RECT* pRects = (const RECT*)pData->Buffer;
         int nInside = 0;
-        for (int y = 0; y < rc.Height(); y++)
-            for (int x = 0; x < rc.Width(); x++)
-            {
-                if (!rgn.PtInRegion(x, y))
-                    continue;
-                nInside++;
-                if (shown.Pixel(x, y) != drawn.Pixel(x, y))
-                    return testing::AssertionFailure() << (bScreen ? "screen: " : "window: ") << "parts "
-                                                       << p->m_nParts << " lit " << p->m_nHighlighted << " differ at "
-                                                       << x << "," << y;
-            }
+        for (DWORD i = 0; i < pData->rdh.nCount; i++)
+            for (int y = pRects[i].top; y < pRects[i].bottom; y++)
+                for (int x = pRects[i].left; x < pRects[i].right; x++)
+                {
+                    nInside++;
+                    if (shown.Pixel(x, y) != drawn.Pixel(x, y))
+                        return testing::AssertionFailure()
+                               << (bScreen ? "screen: " : "window: ") << "parts " << p->m_nParts << "/"
+                               << p->m_nOuterParts << " lit " << p->m_nHighlighted << " differ at " << x << "," << y;
+                }
         if (nInside == 0)
-            return testing::AssertionFailure() << "parts " << p->m_nParts << ": an empty region";
+            return testing::AssertionFailure() << "an empty region";
         return testing::AssertionSuccess();
     };
-    auto EachHoldsItsPicture = [&](const char* pszWhen) {
+    auto HoldsItsPictureNow = [&](const char* pszWhen) {
         Pump();
         SCOPED_TRACE(pszWhen);
-        ASSERT_FALSE(C().GetStickers().IsEmpty());
-        POSITION pos = C().GetStickers().GetHeadPosition();
-        while (pos)
-        {
-            CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos);
-            EXPECT_TRUE(HoldsItsPicture(p, FALSE));
-            // The display shows it once it has drawn what it was sent.
-            PumpUntil(1000, [&] { return (bool)HoldsItsPicture(p, TRUE); });
-            EXPECT_TRUE(HoldsItsPicture(p, TRUE));
-        }
+        ASSERT_TRUE(C().AreStickersShown());
+        EXPECT_TRUE(HoldsItsPicture(FALSE));
+        // The display shows it once it has drawn what it was sent.
+        PumpUntil(1000, [&] { return (bool)HoldsItsPicture(TRUE); });
+        EXPECT_TRUE(HoldsItsPicture(TRUE));
     };
 
     CRect rcBody = Body(G(p1));
     StartDrag();
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-    EachHoldsItsPicture("first shown");
-    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
-    CPoint ptCross = WindowRect(pCross).TopLeft();
+    HoldsItsPictureNow("first shown");
+    CPoint ptCross = CrossPlace().TopLeft();
     C().Move(ptCross.x + 46, ptCross.y + 12);
-    ASSERT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerTop);
-    EachHoldsItsPicture("top lit");
+    ASSERT_EQ(W()->m_nHighlighted, (UINT)(qkvStickerCross | qkvStickerTop));
+    HoldsItsPictureNow("top lit");
     C().Move(ptCross.x + 46, ptCross.y + 46);
-    ASSERT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerCenter);
-    EachHoldsItsPicture("centre lit");
+    ASSERT_EQ(W()->m_nHighlighted, (UINT)(qkvStickerCross | qkvStickerCenter));
+    HoldsItsPictureNow("centre lit");
     C().Move(ptCross.x + 46, ptCross.y + 12);
-    EachHoldsItsPicture("top lit again");
-    // The left one lies over the first group, so the cross stays; then the light goes to another outer arrow.
-    CQKVDockingPaneContextStickerWnd* pOuter = Outer();
-    ASSERT_TRUE(pOuter);
+    HoldsItsPictureNow("top lit again");
+    // The left one lies over the first group, so the cross stays; then the light goes to another outer arrow
+    // (over the dragged group: the cross goes).
     CPoint ptOuter = OuterPlace(qkvStickerLeft).CenterPoint();
     C().Move(ptOuter.x, ptOuter.y);
-    ASSERT_EQ(pOuter->m_nHighlighted, (UINT)qkvStickerLeft);
-    ASSERT_EQ(pCross->m_nHighlighted, 0u);
-    EachHoldsItsPicture("an outer sticker lit");
+    ASSERT_EQ(W()->m_nHighlighted, (UINT)qkvStickerLeft);
+    ASSERT_EQ(W()->m_nParts, 0x3Fu);
+    HoldsItsPictureNow("an outer sticker lit");
     ptOuter = OuterPlace(qkvStickerRight).CenterPoint();
     C().Move(ptOuter.x, ptOuter.y);
-    ASSERT_EQ(pOuter->m_nHighlighted, (UINT)qkvStickerRight);
-    EachHoldsItsPicture("another outer sticker lit");
+    ASSERT_EQ(W()->m_nHighlighted, (UINT)qkvStickerRight);
+    HoldsItsPictureNow("another outer sticker lit");
 
     // Other parts on the cross (docking on the left vetoed), then off the docking area and back.
     Veto(qkvDockActionDocking, qkvDockLeftOf);
     CRect rcClient = R(M().GetClientPane());
     C().Move(rcClient.CenterPoint().x, rcClient.CenterPoint().y);
-    ASSERT_EQ(pCross->m_nParts, 0x2Eu);
-    EachHoldsItsPicture("the cross without its left arrow");
+    ASSERT_EQ(W()->m_nParts, 0x2Eu);
+    HoldsItsPictureNow("the cross without its left arrow");
     m_frame.m_owner.Answer = nullptr;
     C().Move(900, 700);
-    ASSERT_TRUE(C().GetStickers().IsEmpty());
+    ASSERT_FALSE(C().AreStickersShown());
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-    ASSERT_EQ(C().GetStickers().GetHead()->m_nParts, 0x3Fu);
-    EachHoldsItsPicture("shown again");
+    ASSERT_EQ(W()->m_nParts, 0x3Fu);
+    HoldsItsPictureNow("shown again");
     EXPECT_GE(C().GetCachedPictureCount(), 6);
 
     C().EndDrag(FALSE);
@@ -1102,7 +1082,7 @@ TEST_F(ContextTest, HighlightedStickerPartsDrawTheirOwnPicture)
     normal.Fill(RGB(0, 0, 0));
     lit.Fill(RGB(0, 0, 0));
     sticker.DrawSticker(normal.DC());
-    sticker.m_nHighlighted = qkvStickerTop;
+    sticker.m_nHighlighted = qkvStickerCross | qkvStickerTop;
     sticker.DrawSticker(lit.DC());
     // The key colour is never drawn; the top arrow changes, the others do not.
     EXPECT_EQ(normal.Count(RGB(0, 255, 0), CRect(0, 0, 93, 93)), 0);
@@ -1166,7 +1146,7 @@ TEST_F(ContextTest, StickerRegionsAreExactlyTheDrawnPixels)
             SCOPED_TRACE(testing::Message() << nStyle << " " << nParts);
             CSize sz = C().GetStickerSize(nParts);
             CQKVDockingPaneContextStickerWnd sticker(&C());
-            sticker.m_nParts = nParts;
+            (nParts & qkvStickerCross ? sticker.m_nParts : sticker.m_nOuterParts) = nParts;
             CDib dib(sz.cx, sz.cy);
             dib.Fill(RGB(0, 0, 0));
             sticker.DrawSticker(dib.DC());
