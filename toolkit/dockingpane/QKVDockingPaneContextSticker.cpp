@@ -320,6 +320,10 @@ LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam
     case WM_PAINT:
     {
         CPaintDC dcPaint(this);
+        // With an empty region nothing is drawn: the pixels keep what they held, which decides what is painted
+        // once the stickers show again.
+        if (m_bCleared)
+            return 0;
         CRect rc;
         GetClientRect(&rc);
         // Copied from the drag's pictures: the cross, then each outer arrow (hit first, so drawn over it).

@@ -1055,6 +1055,13 @@ TEST_F(ContextTest, StickerWindowsHoldThePictureOfTheirPartsAndHighlight)
     C().Move(ptOuter.x, ptOuter.y);
     ASSERT_EQ(W()->m_nHighlighted, (UINT)qkvStickerRight);
     HoldsItsPictureNow("another outer sticker lit");
+    // Straight off the docking area with that arrow lit, and back: nothing is lit.
+    C().Move(900, 700);
+    ASSERT_FALSE(C().AreStickersShown());
+    Pump();
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y + 70);
+    ASSERT_EQ(W()->m_nHighlighted, 0u);
+    HoldsItsPictureNow("back after leaving with an arrow lit");
 
     // Other parts on the cross (docking on the left vetoed), then off the docking area and back.
     Veto(qkvDockActionDocking, qkvDockLeftOf);
