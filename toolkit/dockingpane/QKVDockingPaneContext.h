@@ -77,8 +77,9 @@ protected:
     void PaintPiece(HDC hDC, HDC hPicture, CRect rc, UINT nShape);
 
     CQKVDockingPaneContext* m_pContext;
-    // What the window's pixels hold: the cross's parts and highlight and its place, the outer arrows' highlight
-    // (or -1 for nothing painted); a piece whose pixels differ from what it shows now is repainted.
+    // What the window's pixels hold: the cross's parts, highlight and place, the outer arrows and their highlight
+    // (parts in the low byte, the lit part in the next; -1 before the first paint). A piece whose pixels differ
+    // from what it shows now is painted again.
     UINT m_nPaintedCross;
     CPoint m_ptPaintedCross;
     UINT m_nPaintedOuter;

@@ -227,8 +227,9 @@ CRect CQKVDockingPaneContextStickerWnd::GetPartRect(UINT nHit) const
 void CQKVDockingPaneContextStickerWnd::InvalidatePart(UINT nHit)
 {
     // The stickers lie far apart in their window: a new highlight repaints (and sends the display) one box.
+    // Nothing while the window shows nothing: what differs is painted once it shows again.
     CRect rc = GetPartRect(nHit);
-    if (GetSafeHwnd() && !rc.IsRectEmpty())
+    if (GetSafeHwnd() && !m_bCleared && !rc.IsRectEmpty())
         InvalidateRect(&rc, FALSE);
 }
 
@@ -348,9 +349,10 @@ LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam
             arPictures[i] = m_pContext->GetStickerPicture(arPieces[i].nShape, arPieces[i].nLit);
             bAll = bAll && arPictures[i] != NULL;
         }
-        m_nPaintedCross = (m_nParts & 0xFF) | (m_nHighlighted & 0xFF) << 8;
+        UINT nCrossLit = (m_nHighlighted & qkvStickerCross) ? m_nHighlighted : 0;
+        m_nPaintedCross = (m_nParts & 0xFF) | (nCrossLit & 0xFF) << 8;
         m_ptPaintedCross = m_ptCross;
-        m_nPaintedOuter = (m_nOuterParts & 0xFF) | (m_nHighlighted & 0xFF) << 8;
+        m_nPaintedOuter = (m_nOuterParts & 0xFF) | ((m_nHighlighted & ~nCrossLit) & 0xFF) << 8;
         if (bAll)
         {
             for (int i = 0; i < nPieces; i++)
@@ -584,10 +586,9 @@ void CQKVDockingPaneContext::ShowStickers(UINT nCross, CRect rcCross, UINT nOute
         for (UINT nPart : kArrowParts)
             pSticker->InvalidatePart(nPart);
     }
-    else if (UINT nPaintedLit = (pSticker->m_nPaintedOuter >> 8) & 0xFF)
+    else
     {
-        if (!(nPaintedLit & qkvStickerCross))
-            pSticker->InvalidatePart(nPaintedLit);
+        pSticker->InvalidatePart((pSticker->m_nPaintedOuter >> 8) & 0xFF);
     }
 }
 
