@@ -91,8 +91,7 @@ LRESULT CQKVDockingPaneContextAlphaWnd::WindowProc(UINT message, WPARAM wParam, 
 CQKVDockingPaneContext::CQKVDockingPaneContext()
     : m_pManager(NULL), m_pfnSetLayeredWindowAttributes(NULL), m_bUseStickers(FALSE), m_bUseAlpha(FALSE),
       m_rcPreviewBody(0, 0, 0, 0), m_rcPreviewTab(0, 0, 0, 0), m_rcSticker(0, 0, 0, 0), m_pStickerTarget(NULL),
-      m_pLastStickerTarget(NULL), m_lstStickers(10),
-      m_lstSpareStickers(10),
+      m_pLastStickerTarget(NULL), m_pStickerWnd(NULL),
       m_ptLast(0, 0), m_ptStart(0, 0), m_bMoved(FALSE), m_rcDrag(0, 0, 0, 0), m_rcRaw(0, 0, 0, 0), m_pNode(NULL),
       m_bKeyboardMode(FALSE), m_bLiveMode(FALSE), m_pTarget(NULL), m_rcDock(0, 0, 0, 0), m_bLastAttach(FALSE),
       m_bAttach(FALSE), m_bSideDock(FALSE), m_bCanFloat(TRUE), m_bCanDock(TRUE), m_rcLastFeedback(0, 0, 0, 0),
@@ -439,21 +438,17 @@ void CQKVDockingPaneContext::Move(int x, int y)
 
     if (m_bUseStickers)
     {
+        // The preview is made before the sticker window, so that the stickers (top-most too) lie over it.
+        if (m_pStickerWnd == NULL)
+            CreateAlphaWnd(m_wndPreview);
         UpdateStickers();
-        CQKVDockingPaneContextStickerWnd* pHit = NULL;
-        UINT nHit = 0;
-        POSITION pos = m_lstStickers.GetTailPosition();
-        while (pos && pHit == NULL)
-        {
-            CQKVDockingPaneContextStickerWnd* pSticker = m_lstStickers.GetPrev(pos);
-            if ((nHit = pSticker->HitTest(CPoint(x, y))) != 0)
-                pHit = pSticker;
-        }
+        UINT nHit = AreStickersShown() ? m_pStickerWnd->HitTest(CPoint(x, y)) : 0;
         BOOL bAllowed = FALSE;
-        if (pHit)
+        if (nHit)
         {
+            UINT nPart = nHit & ~qkvStickerCross;
             CQKVDockingPaneBase* pTarget;
-            if (pHit->m_nParts & qkvStickerCross)
+            if (nHit & qkvStickerCross)
             {
                 pTarget = m_pStickerTarget;
                 m_rcDock = m_rcSticker;
@@ -466,7 +461,7 @@ void CQKVDockingPaneContext::Move(int x, int y)
             m_pTarget = pTarget;
             m_bAttach = FALSE;
             m_bSideDock = FALSE;
-            if (nHit == qkvStickerCenter)
+            if (nPart == qkvStickerCenter)
             {
                 m_bAttach = TRUE;
                 if (pTarget == NULL || !CanAttach(pTarget))
@@ -477,7 +472,10 @@ void CQKVDockingPaneContext::Move(int x, int y)
             }
             else
             {
-                m_nDirection = nHit == qkvStickerLeft ? 0 : nHit == qkvStickerRight ? 1 : nHit == qkvStickerTop ? 2 : 3;
+                m_nDirection = nPart == qkvStickerLeft    ? 0
+                               : nPart == qkvStickerRight ? 1
+                               : nPart == qkvStickerTop   ? 2
+                                                          : 3;
                 if (pTarget && CanDock(pTarget, m_nDirection))
                     m_rcDock = m_pManager->GetDockingRect(m_pNode, m_nDirection, pTarget);
                 else
@@ -485,16 +483,12 @@ void CQKVDockingPaneContext::Move(int x, int y)
             }
             bAllowed = m_pTarget != NULL;
         }
-        pos = m_lstStickers.GetHeadPosition();
-        while (pos)
+        UINT nHighlight = bAllowed ? nHit : 0;
+        if (m_pStickerWnd && m_pStickerWnd->m_nHighlighted != nHighlight)
         {
-            CQKVDockingPaneContextStickerWnd* pSticker = m_lstStickers.GetNext(pos);
-            UINT nHighlight = pSticker == pHit && bAllowed ? nHit : 0;
-            if (pSticker->m_nHighlighted != nHighlight)
-            {
-                pSticker->m_nHighlighted = nHighlight;
-                pSticker->Invalidate(FALSE);
-            }
+            m_pStickerWnd->InvalidatePart(m_pStickerWnd->m_nHighlighted);
+            m_pStickerWnd->m_nHighlighted = nHighlight;
+            m_pStickerWnd->InvalidatePart(nHighlight);
         }
     }
     UpdateDragFeedback(FALSE);
@@ -742,7 +736,7 @@ void CQKVDockingPaneContext::ReadMonitors()
     ::EnumDisplayMonitors(NULL, NULL, AddMonitor, (LPARAM)&m_arMonitors);
 }
 
-CRect CQKVDockingPaneContext::GetWorkAreaOf(const CRect& rc)
+CRect CQKVDockingPaneContext::GetWorkAreaOf(const CRect& rc) const
 {
     if (m_arMonitors.empty() || rc.IsRectEmpty())
         return CQKVMonitorHelper().GetWorkAreaFromRect(rc);
@@ -1048,13 +1042,15 @@ void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
     // or sizing a layered top-level window would make the display build it a new surface (most of a move's
     // cost). The window moves only when what it shows leaves it; it keeps the pixels it had and paints only
     // where its region grows.
+    // Only what lies on a monitor is seen: a floating rectangle half off the screen's edge does not move it.
     CRect rcWanted;
     rcWanted.UnionRect(rcBody, rcTab);
+    rcWanted = GetSeenPart(rcWanted);
     CRect rcWindow = bShown ? ScreenRectOf(&m_wndPreview) : CRect(0, 0, 0, 0);
     CRect rcCommon;
     BOOL bPlace = !bShown || !rcCommon.IntersectRect(rcWindow, rcWanted) || rcCommon != rcWanted;
     if (bPlace)
-        rcWindow = GetPreviewWindowRect(rcWanted, bShown ? rcWindow : CRect(0, 0, 0, 0));
+        rcWindow = GetFeedbackWindowRect(rcWanted, bShown ? rcWindow : CRect(0, 0, 0, 0));
     auto MakeRegion = [&rcWindow](CRgn& rgn, CRect rc1, CRect rc2) {
         rc1.OffsetRect(-rcWindow.left, -rcWindow.top);
         rc2.OffsetRect(-rcWindow.left, -rcWindow.top);
@@ -1090,26 +1086,9 @@ void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
         m_wndPreview.InvalidateRgn(&rgnGrown, FALSE);
 }
 
-CRect CQKVDockingPaneContext::GetPreviewWindowRect(CRect rcWanted, CRect rcOld) const
+CRect CQKVDockingPaneContext::GetFeedbackWindowRect(CRect rcWanted, CRect rcOld) const
 {
-    // The site's client area (where every docked target lies) and the place the window had, with a margin
-    // around what is wanted: a drag over the frame, and then mostly a floating one, leaves it where it is.
-    // Never over a whole work area: a top-most popup that covers one counts as a full-screen window (the shell
-    // makes way for it; under Wine the window manager takes it, and hiding or destroying it waits for one).
-    CRect rcMore(rcWanted);
-    rcMore.InflateRect(200, 200);
-    auto CoversWorkArea = [this](const CRect& rc) {
-        auto Covers = [&rc](const CRect& rcWork) {
-            return rc.left <= rcWork.left && rc.top <= rcWork.top && rc.right >= rcWork.right &&
-                   rc.bottom >= rcWork.bottom;
-        };
-        if (Covers(m_rcPrimaryWork))
-            return TRUE;
-        for (const MonitorAreas& m : m_arMonitors)
-            if (Covers(m.rcWork))
-                return TRUE;
-        return FALSE;
-    };
+    // Never over a whole work area (see GetCoveredWorkArea).
     CRect rcClient(0, 0, 0, 0);
     CWnd* pSite = m_pManager->GetSite();
     if (pSite && pSite->GetSafeHwnd())
@@ -1117,6 +1096,25 @@ CRect CQKVDockingPaneContext::GetPreviewWindowRect(CRect rcWanted, CRect rcOld) 
         pSite->GetClientRect(&rcClient);
         pSite->ClientToScreen(&rcClient);
     }
+    // The work area of the monitor with the site's client area (where every docked target lies) and what is
+    // wanted, short of one pixel at an edge of the work area that neither reaches: a whole drag on that monitor
+    // leaves it where it is.
+    CRect rcKeep = rcClient.IsRectEmpty() ? rcWanted : (rcWanted | rcClient);
+    CRect rcWork = GetWorkAreaOf(rcWanted);
+    CRect rcAll = rcWork | rcKeep;
+    if (rcKeep.left > rcWork.left)
+        rcAll.left = rcWork.left + 1;
+    else if (rcKeep.top > rcWork.top)
+        rcAll.top = rcWork.top + 1;
+    else if (rcKeep.right < rcWork.right)
+        rcAll.right = rcWork.right - 1;
+    else if (rcKeep.bottom < rcWork.bottom)
+        rcAll.bottom = rcWork.bottom - 1;
+    if (GetCoveredWorkArea(rcAll).IsRectEmpty())
+        return rcAll;
+    // Else the client area and the place the window had, with a margin around what is wanted.
+    CRect rcMore(rcWanted);
+    rcMore.InflateRect(200, 200);
     const CRect rcNone(0, 0, 0, 0);
     const CRect rcTries[][2] = {{rcMore, rcOld}, {rcWanted, rcOld}, {rcWanted, rcNone}};
     for (const auto& t : rcTries)
@@ -1124,10 +1122,36 @@ CRect CQKVDockingPaneContext::GetPreviewWindowRect(CRect rcWanted, CRect rcOld) 
         CRect rc;
         rc.UnionRect(t[0], rcClient);
         rc.UnionRect(rc, t[1]);
-        if (!CoversWorkArea(rc))
+        if (GetCoveredWorkArea(rc).IsRectEmpty())
             return rc;
     }
     return rcWanted;
+}
+
+CRect CQKVDockingPaneContext::GetSeenPart(const CRect& rc) const
+{
+    CRect rcSeen(0, 0, 0, 0);
+    for (const MonitorAreas& m : m_arMonitors)
+    {
+        CRect rcOn;
+        if (rcOn.IntersectRect(rc, m.rcMonitor))
+            rcSeen = rcSeen.IsRectEmpty() ? rcOn : (rcSeen | rcOn);
+    }
+    return rcSeen.IsRectEmpty() ? rc : rcSeen;
+}
+
+CRect CQKVDockingPaneContext::GetCoveredWorkArea(const CRect& rc) const
+{
+    auto Covers = [&rc](const CRect& rcWork) {
+        return !rcWork.IsRectEmpty() && rc.left <= rcWork.left && rc.top <= rcWork.top && rc.right >= rcWork.right &&
+               rc.bottom >= rcWork.bottom;
+    };
+    if (Covers(m_rcPrimaryWork))
+        return m_rcPrimaryWork;
+    for (const MonitorAreas& m : m_arMonitors)
+        if (Covers(m.rcWork))
+            return m.rcWork;
+    return CRect(0, 0, 0, 0);
 }
 
 void CQKVDockingPaneContext::DestroyPreview()

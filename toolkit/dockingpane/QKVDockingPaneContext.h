@@ -34,33 +34,57 @@ enum QKVDockingStickerParts
     qkvStickerCross = 0x20,
 };
 
-// One docking sticker: a shaped tool window showing a cross of arrows (and the centre) or one outer arrow.
+// The docking stickers of a drag in one top-most window shaped to their pictures' visible pixels: the cross of
+// arrows (and the centre) over the target and the outer arrows near the edges of the docking area, each at its
+// place. Whatever it shows changes with one window call (its region), where a window per sticker takes one each.
 class CQKVDockingPaneContextStickerWnd : public CWnd
 {
 public:
     explicit CQKVDockingPaneContextStickerWnd(CQKVDockingPaneContext* pContext);
 
-    // The part under a screen point, judged on the sticker's visible pixels; 0 for none.
+    // What lies under a screen point, judged on the visible pixels: a part of the cross with the cross flag
+    // (qkvStickerCross | part), an outer arrow alone; 0 for none. The outer arrows are judged first.
     UINT HitTest(CPoint pt);
+    // Draws what the window shows, in its client coordinates (the cross, then the outer arrows over it).
     void DrawSticker(CDC* pDC);
-    void DrawStickerPart(CDC* pDC, UINT nImage, int nEntry, BOOL bUseOffset);
+    // Draws one table entry at its offset (when used) from an origin.
+    void DrawStickerPart(CDC* pDC, UINT nImage, int nEntry, BOOL bUseOffset, CPoint ptOrigin = CPoint(0, 0));
     int GetStyle() const;
+    // Where an outer arrow's picture starts in the window.
+    CPoint GetArrowOrigin(UINT nPart) const;
+    // The client rectangle of what a hit value's highlight changes: the cross's box (qkvStickerCross with a part,
+    // or alone), an outer arrow's box; empty when it is not shown.
+    CRect GetPartRect(UINT nHit) const;
+    void InvalidatePart(UINT nHit);
+    BOOL IsShowing() const { return GetSafeHwnd() && !m_bCleared && (m_nParts || m_nOuterParts); }
 
+    // The cross's parts (with the cross flag), 0 without a cross.
     UINT m_nParts;
+    // The outer arrows shown.
+    UINT m_nOuterParts;
+    // The lit part, as HitTest gives it.
     UINT m_nHighlighted;
-    // The parts (low byte) and highlight (next byte) of the picture the window holds, -1 before its first paint.
-    UINT m_nPainted;
-    // Its region is empty: it shows nothing (hidden while the drag goes on, keeping its picture).
+    // The cross's top-left corner and the outer arrows' (top, left, bottom, right) in the window.
+    CPoint m_ptCross;
+    CPoint m_ptArrows[4];
+    // Its region is empty: it shows nothing (hidden while the drag goes on, keeping its surface and pixels).
     BOOL m_bCleared;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override {}
+    // Copies a picture into the window within the shape it has there.
+    void PaintPiece(HDC hDC, HDC hPicture, CRect rc, UINT nShape);
 
     CQKVDockingPaneContext* m_pContext;
+    // What the window's pixels hold: the cross's parts, highlight and place, the outer arrows and their highlight
+    // (parts in the low byte, the lit part in the next; -1 before the first paint). A piece whose pixels differ
+    // from what it shows now is painted again.
+    UINT m_nPaintedCross;
+    CPoint m_ptPaintedCross;
+    UINT m_nPaintedOuter;
+    friend class CQKVDockingPaneContext;
 };
-
-typedef CList<CQKVDockingPaneContextStickerWnd*, CQKVDockingPaneContextStickerWnd*> CQKVDockingStickerList;
 
 // What a sticker shows for one set of parts and highlight, drawn once per drag and kept in a memory DC of its
 // own: a sticker shown again, or lit again, only copies it.
@@ -117,17 +141,20 @@ public:
 
     // Stickers of the current target and of the docking area.
     void UpdateStickers();
-    // Shows a sticker at a screen rectangle, reusing a hidden one of this drag when there is one.
-    CQKVDockingPaneContextStickerWnd* CreateSticker(CRect rc, UINT nParts);
-    // Destroys every sticker, shown or kept hidden.
+    // Shows the cross (parts with the cross flag, or 0 for none) at a screen rectangle and the outer arrows at
+    // theirs (top, left, bottom, right), nothing lit, in the drag's sticker window, made when first wanted.
+    void ShowStickers(UINT nCross, CRect rcCross, UINT nOuter, const CRect* arOuter);
+    // Destroys the sticker window.
     void DestroyStickers();
     CSize GetStickerSize(UINT nParts) const;
     int GetStickerStyle() const;
     // The window region of a part combination, built once per drag from the sticker's non-black pixels.
     CRgn* GetStickerRegion(UINT nParts);
-    // A memory DC holding what the sticker shows now (its parts and highlight), drawn once per drag; NULL when
-    // it cannot be made.
-    HDC GetStickerPicture(CQKVDockingPaneContextStickerWnd* pSticker);
+    // The sticker window's region: the cross's shape and each outer arrow's, at their places.
+    HRGN CreateStickerWindowRegion(CQKVDockingPaneContextStickerWnd* pSticker);
+    // A memory DC holding what a sticker of these parts (a cross, or one arrow alone) shows with this highlight,
+    // drawn once per drag; NULL when it cannot be made.
+    HDC GetStickerPicture(UINT nParts, UINT nHighlighted);
 
     // State of the drag, for the windows that take part and for inspection.
     CQKVDockingPaneManager* m_pManager;
@@ -147,7 +174,9 @@ public:
     BOOL IsTranslucent() const { return m_bUseAlpha; }
     BOOL IsLiveMode() const { return m_bLiveMode; }
     BOOL IsDesktopLocked() const { return m_pDC != NULL; }
-    const CQKVDockingStickerList& GetStickers() const { return m_lstStickers; }
+    // The drag's sticker window (NULL before the first sticker), and whether it shows anything.
+    CQKVDockingPaneContextStickerWnd* GetStickerWnd() const { return m_pStickerWnd; }
+    BOOL AreStickersShown() const { return m_pStickerWnd && m_pStickerWnd->IsShowing(); }
     CQKVDockingPaneContextAlphaWnd& GetPreviewWnd() { return m_wndPreview; }
     // What the preview shows (screen rectangles, empty when nothing): the body and the tab of an attaching drop.
     CRect GetPreviewBody() const { return m_rcPreviewBody; }
@@ -168,22 +197,25 @@ protected:
     static void HideWindow(CWnd& wnd);
     // Shows the preview's body and tab (screen rectangles; both empty hides it).
     void ShowPreview(CRect rcBody, CRect rcTab);
-    // Where the preview window goes to show a screen rectangle that leaves the window's old place.
-    CRect GetPreviewWindowRect(CRect rcWanted, CRect rcOld) const;
     void DestroyPreview();
     // Moves, sizes or shows a feedback window (no frame, erased by its own paint) with the given flags.
     static void ShowWindowAt(CWnd& wnd, CRect rc, UINT nFlags);
-    // Hides the shown stickers and keeps them for reuse (shown, with an empty region): a shaped top-level window
+    // Hides the stickers and keeps the window for reuse (shown, with an empty region): a shaped top-level window
     // costs far more to make, and to show again once hidden.
     void HideStickers();
-    void HideSticker(CQKVDockingPaneContextStickerWnd* pSticker);
-    // Shows a sticker of this drag at a screen rectangle with the given parts, nothing highlighted.
-    void PlaceSticker(CQKVDockingPaneContextStickerWnd* pSticker, CRect rc, UINT nParts);
+    // Where a feedback window goes to show a screen rectangle that leaves the window's old place.
+    CRect GetFeedbackWindowRect(CRect rcWanted, CRect rcOld) const;
+    // A work area that a screen rectangle covers whole, else an empty rectangle: a top-most popup that covers one
+    // counts as a full-screen window (the shell makes way for it; under Wine the window manager takes it, and
+    // hiding or destroying it waits for one).
+    CRect GetCoveredWorkArea(const CRect& rc) const;
+    // The bounding box of what lies on a monitor of a screen rectangle (the rectangle itself when it lies on none).
+    CRect GetSeenPart(const CRect& rc) const;
     CQKVDockingPaneMiniWnd* GetFloatingFrame(CQKVDockingPaneBase* pNode) const;
     // The work area of the monitor a rectangle lies on most (the primary one when on none), from the monitors
     // read when the drag began: asking the system costs it several round trips a question, twice each move.
     void ReadMonitors();
-    CRect GetWorkAreaOf(const CRect& rc);
+    CRect GetWorkAreaOf(const CRect& rc) const;
 
     CQKVDockingPaneContextAlphaWnd m_wndPreview;
     PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes;
@@ -194,9 +226,8 @@ protected:
     CRect m_rcSticker;
     CQKVDockingPaneBase* m_pStickerTarget;
     CQKVDockingPaneBase* m_pLastStickerTarget;
-    CQKVDockingStickerList m_lstStickers;
-    // Stickers hidden during this drag, shown again when a sticker is wanted (one of the same parts first).
-    CQKVDockingStickerList m_lstSpareStickers;
+    // Made when first wanted and kept to the drag's end (cleared when nothing is wanted).
+    CQKVDockingPaneContextStickerWnd* m_pStickerWnd;
     CPoint m_ptLast;
     CPoint m_ptStart;
     BOOL m_bMoved;

@@ -11,6 +11,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -189,59 +190,85 @@ BOOL PartCovers(int nStyle, const StickerPart& part, int x, int y)
     DWORD dw = pixels.bits[(size_t)sy * pixels.cx + sx] & 0xFFFFFF;
     return dw != 0 && dw != 0x00FF00;
 }
-
-UINT HitTestParts(int nStyle, UINT nParts, CPoint pt)
-{
-    StickerPart arParts[5];
-    int n = GetStickerParts(nStyle, nParts, arParts);
-    for (int i = 0; i < n; i++)
-        if (PartCovers(nStyle, arParts[i], pt.x, pt.y))
-            return arParts[i].nPart;
-    return 0;
-}
 }
 
 CQKVDockingPaneContextStickerWnd::CQKVDockingPaneContextStickerWnd(CQKVDockingPaneContext* pContext)
-    : m_nParts(0), m_nHighlighted(0), m_nPainted((UINT)-1), m_bCleared(FALSE), m_pContext(pContext)
+    : m_nParts(0), m_nOuterParts(0), m_nHighlighted(0), m_ptCross(0, 0), m_bCleared(FALSE), m_pContext(pContext),
+      m_nPaintedCross((UINT)-1), m_ptPaintedCross(0, 0), m_nPaintedOuter((UINT)-1)
 {
+    for (CPoint& pt : m_ptArrows)
+        pt = CPoint(0, 0);
 }
 
 int CQKVDockingPaneContextStickerWnd::GetStyle() const { return m_pContext->GetStickerStyle(); }
 
-void CQKVDockingPaneContextStickerWnd::DrawStickerPart(CDC* pDC, UINT nImage, int nEntry, BOOL bUseOffset)
+CPoint CQKVDockingPaneContextStickerWnd::GetArrowOrigin(UINT nPart) const
+{
+    for (int i = 0; i < 4; i++)
+        if (kArrowParts[i] == nPart)
+            return m_ptArrows[i];
+    return CPoint(0, 0);
+}
+
+CRect CQKVDockingPaneContextStickerWnd::GetPartRect(UINT nHit) const
+{
+    if (nHit & qkvStickerCross)
+    {
+        UINT nPart = nHit & ~qkvStickerCross;
+        if (m_nParts == 0 || (m_nParts & nPart) != nPart)
+            return CRect(0, 0, 0, 0);
+        return CRect(m_ptCross, m_pContext->GetStickerSize(m_nParts));
+    }
+    if (nHit == 0 || (m_nOuterParts & nHit) != nHit)
+        return CRect(0, 0, 0, 0);
+    return CRect(GetArrowOrigin(nHit), m_pContext->GetStickerSize(nHit));
+}
+
+void CQKVDockingPaneContextStickerWnd::InvalidatePart(UINT nHit)
+{
+    // The stickers lie far apart in their window: a new highlight repaints (and sends the display) one box.
+    // Nothing while the window shows nothing: what differs is painted once it shows again.
+    CRect rc = GetPartRect(nHit);
+    if (GetSafeHwnd() && !m_bCleared && !rc.IsRectEmpty())
+        InvalidateRect(&rc, FALSE);
+}
+
+void CQKVDockingPaneContextStickerWnd::DrawStickerPart(CDC* pDC, UINT nImage, int nEntry, BOOL bUseOffset,
+                                                       CPoint ptOrigin)
 {
     int nStyle = GetStyle();
     if (HIMAGELIST hList = StickerPartList(nImage, nStyle, nEntry))
     {
         const StickerEntry& e = Entry(nStyle, nEntry);
-        ImageList_Draw(hList, 0, pDC->GetSafeHdc(), bUseOffset ? e.x : 0, bUseOffset ? e.y : 0, ILD_TRANSPARENT);
+        ImageList_Draw(hList, 0, pDC->GetSafeHdc(), ptOrigin.x + (bUseOffset ? e.x : 0),
+                       ptOrigin.y + (bUseOffset ? e.y : 0), ILD_TRANSPARENT);
     }
 }
 
 void CQKVDockingPaneContextStickerWnd::DrawSticker(CDC* pDC)
 {
     int nStyle = GetStyle();
-    BOOL bCross = (m_nParts & qkvStickerCross) != 0;
     UINT nArrows = nStyle == 1 ? QKV_IDB_DOCKINGPANE_STICKER_SQUARE : ColorImage();
-    if (bCross)
+    if (m_nParts & qkvStickerCross)
     {
+        UINT nLit = (m_nHighlighted & qkvStickerCross) ? m_nHighlighted & ~qkvStickerCross : 0;
         if (nStyle == 1)
-            DrawStickerPart(pDC, nArrows, m_nHighlighted == qkvStickerCenter ? 9 : 10, TRUE);
+            DrawStickerPart(pDC, nArrows, nLit == qkvStickerCenter ? 9 : 10, TRUE, m_ptCross);
         else
-            DrawStickerPart(pDC, QKV_IDB_DOCKINGPANE_STICKER_CROSS, 10, TRUE);
+            DrawStickerPart(pDC, QKV_IDB_DOCKINGPANE_STICKER_CROSS, 10, TRUE, m_ptCross);
+        for (int i = 0; i < 4; i++)
+            if (m_nParts & kArrowParts[i])
+                DrawStickerPart(pDC, nArrows, nLit == kArrowParts[i] ? 4 + i : i, TRUE, m_ptCross);
+        if (m_nParts & qkvStickerCenter)
+            DrawStickerPart(pDC, nArrows, nStyle == 1 ? 8 : nLit == qkvStickerCenter ? 9 : 8, TRUE, m_ptCross);
     }
     for (int i = 0; i < 4; i++)
     {
-        if (!(m_nParts & kArrowParts[i]))
+        if (!(m_nOuterParts & kArrowParts[i]))
             continue;
-        BOOL bHighlighted = m_nHighlighted == kArrowParts[i];
-        int nEntry = (bCross || nStyle == 0) ? (bHighlighted ? 4 + i : i) : (bHighlighted ? 15 + i : 11 + i);
-        DrawStickerPart(pDC, nArrows, nEntry, bCross);
-    }
-    if (m_nParts & qkvStickerCenter)
-    {
-        int nEntry = nStyle == 1 ? 8 : m_nHighlighted == qkvStickerCenter ? 9 : 8;
-        DrawStickerPart(pDC, nArrows, nEntry, TRUE);
+        BOOL bLit = m_nHighlighted == kArrowParts[i];
+        int nEntry = nStyle == 0 ? (bLit ? 4 + i : i) : (bLit ? 15 + i : 11 + i);
+        DrawStickerPart(pDC, nArrows, nEntry, FALSE, m_ptArrows[i]);
     }
 }
 
@@ -252,7 +279,37 @@ UINT CQKVDockingPaneContextStickerWnd::HitTest(CPoint pt)
     GetClientRect(&rc);
     if (!rc.PtInRect(pt))
         return 0;
-    return HitTestParts(GetStyle(), m_nParts, pt);
+    int nStyle = GetStyle();
+    StickerPart arParts[5];
+    int n = GetStickerParts(nStyle, m_nOuterParts & ~(qkvStickerCross | qkvStickerCenter), arParts);
+    for (int i = 0; i < n; i++)
+    {
+        CPoint ptPart = pt - GetArrowOrigin(arParts[i].nPart);
+        if (PartCovers(nStyle, arParts[i], ptPart.x, ptPart.y))
+            return arParts[i].nPart;
+    }
+    if (m_nParts & qkvStickerCross)
+    {
+        n = GetStickerParts(nStyle, m_nParts, arParts);
+        CPoint ptCross = pt - m_ptCross;
+        for (int i = 0; i < n; i++)
+            if (PartCovers(nStyle, arParts[i], ptCross.x, ptCross.y))
+                return qkvStickerCross | arParts[i].nPart;
+    }
+    return 0;
+}
+
+void CQKVDockingPaneContextStickerWnd::PaintPiece(HDC hDC, HDC hPicture, CRect rc, UINT nShape)
+{
+    // Within its own shape: a piece's box holds black where another piece may show (the cross under an arrow).
+    HRGN hShape = ::CreateRectRgn(0, 0, 0, 0);
+    ::CombineRgn(hShape, (HRGN)m_pContext->GetStickerRegion(nShape)->GetSafeHandle(), NULL, RGN_COPY);
+    ::OffsetRgn(hShape, rc.left, rc.top);
+    int nSaved = ::SaveDC(hDC);
+    ::ExtSelectClipRgn(hDC, hShape, RGN_AND);
+    ::BitBlt(hDC, rc.left, rc.top, rc.Width(), rc.Height(), hPicture, 0, 0, SRCCOPY);
+    ::RestoreDC(hDC, nSaved);
+    ::DeleteObject(hShape);
 }
 
 LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -264,15 +321,50 @@ LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam
     case WM_PAINT:
     {
         CPaintDC dcPaint(this);
+        // With an empty region nothing is drawn: the pixels keep what they held, which decides what is painted
+        // once the stickers show again.
+        if (m_bCleared)
+            return 0;
         CRect rc;
         GetClientRect(&rc);
-        m_nPainted = (m_nParts & 0xFF) | (m_nHighlighted & 0xFF) << 8;
-        if (HDC hPicture = m_pContext->GetStickerPicture(this))
+        // Copied from the drag's pictures: the cross, then each outer arrow (hit first, so drawn over it).
+        struct Piece
         {
-            ::BitBlt(dcPaint.GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), hPicture, 0, 0, SRCCOPY);
+            UINT nShape;
+            UINT nLit;
+            CRect rc;
+        } arPieces[5];
+        int nPieces = 0;
+        if (m_nParts & qkvStickerCross)
+            arPieces[nPieces++] = {m_nParts,
+                                   (m_nHighlighted & qkvStickerCross) ? m_nHighlighted & ~qkvStickerCross : 0,
+                                   GetPartRect(qkvStickerCross)};
+        for (UINT nPart : kArrowParts)
+            if (m_nOuterParts & nPart)
+                arPieces[nPieces++] = {nPart, m_nHighlighted == nPart ? nPart : 0, GetPartRect(nPart)};
+        HDC arPictures[5];
+        BOOL bAll = TRUE;
+        for (int i = 0; i < nPieces; i++)
+        {
+            arPictures[i] = m_pContext->GetStickerPicture(arPieces[i].nShape, arPieces[i].nLit);
+            bAll = bAll && arPictures[i] != NULL;
+        }
+        UINT nCrossLit = (m_nHighlighted & qkvStickerCross) ? m_nHighlighted : 0;
+        m_nPaintedCross = (m_nParts & 0xFF) | (nCrossLit & 0xFF) << 8;
+        m_ptPaintedCross = m_ptCross;
+        m_nPaintedOuter = (m_nOuterParts & 0xFF) | ((m_nHighlighted & ~nCrossLit) & 0xFF) << 8;
+        if (bAll)
+        {
+            for (int i = 0; i < nPieces; i++)
+            {
+                CRect rcPiece;
+                if (rcPiece.IntersectRect(arPieces[i].rc, &dcPaint.m_ps.rcPaint))
+                    PaintPiece(dcPaint.GetSafeHdc(), arPictures[i], arPieces[i].rc, arPieces[i].nShape);
+            }
             return 0;
         }
         CQKVBufferDC dc(dcPaint.GetSafeHdc(), rc);
+        dc.FillSolidRect(rc, RGB(0, 0, 0));
         DrawSticker(&dc);
         return 0;
     }
@@ -355,14 +447,14 @@ CQKVDockingStickerPicture::~CQKVDockingStickerPicture()
         m_dc.SelectObject(m_hOldBitmap);
 }
 
-HDC CQKVDockingPaneContext::GetStickerPicture(CQKVDockingPaneContextStickerWnd* pSticker)
+HDC CQKVDockingPaneContext::GetStickerPicture(UINT nParts, UINT nHighlighted)
 {
-    UINT nKey = (pSticker->m_nParts & 0xFF) | (pSticker->m_nHighlighted & 0xFF) << 8;
+    UINT nKey = (nParts & 0xFF) | (nHighlighted & 0xFF) << 8;
     CQKVDockingStickerPicture* pPicture = NULL;
     if (m_mapPictures.Lookup(nKey, pPicture))
         return pPicture->m_dc.GetSafeHdc();
     // Drawn as a paint would draw it: the parts over black, which the window region leaves out.
-    CSize sz = GetStickerSize(pSticker->m_nParts);
+    CSize sz = GetStickerSize(nParts);
     pPicture = new CQKVDockingStickerPicture();
     {
         CWindowDC dcScreen(NULL);
@@ -375,113 +467,149 @@ HDC CQKVDockingPaneContext::GetStickerPicture(CQKVDockingPaneContextStickerWnd* 
     }
     pPicture->m_hOldBitmap = pPicture->m_dc.SelectObject((HGDIOBJ)pPicture->m_bitmap.GetSafeHandle());
     pPicture->m_dc.FillSolidRect(0, 0, sz.cx, sz.cy, RGB(0, 0, 0));
-    pSticker->DrawSticker(&pPicture->m_dc);
+    CQKVDockingPaneContextStickerWnd sticker(this);
+    if (nParts & qkvStickerCross)
+    {
+        sticker.m_nParts = nParts;
+        sticker.m_nHighlighted = nHighlighted ? qkvStickerCross | nHighlighted : 0;
+    }
+    else
+    {
+        sticker.m_nOuterParts = nParts;
+        sticker.m_nHighlighted = nHighlighted;
+    }
+    sticker.DrawSticker(&pPicture->m_dc);
     m_mapPictures.SetAt(nKey, pPicture);
     return pPicture->m_dc.GetSafeHdc();
 }
 
-CQKVDockingPaneContextStickerWnd* CQKVDockingPaneContext::CreateSticker(CRect rc, UINT nParts)
+HRGN CQKVDockingPaneContext::CreateStickerWindowRegion(CQKVDockingPaneContextStickerWnd* pSticker)
 {
-    if (nParts == 0 || nParts == qkvStickerCross)
-        return NULL;
-    // A hidden sticker of the same parts keeps its region; any other hidden one takes a new region.
-    CQKVDockingPaneContextStickerWnd* pSticker = NULL;
-    POSITION posSpare = NULL;
-    for (POSITION pos = m_lstSpareStickers.GetHeadPosition(); pos;)
+    HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
+    auto Add = [&](UINT nShape, CPoint pt) {
+        HRGN hPart = ::CreateRectRgn(0, 0, 0, 0);
+        ::CombineRgn(hPart, (HRGN)GetStickerRegion(nShape)->GetSafeHandle(), NULL, RGN_COPY);
+        ::OffsetRgn(hPart, pt.x, pt.y);
+        ::CombineRgn(hRgn, hRgn, hPart, RGN_OR);
+        ::DeleteObject(hPart);
+    };
+    if (pSticker->m_nParts & qkvStickerCross)
+        Add(pSticker->m_nParts, pSticker->m_ptCross);
+    for (UINT nPart : kArrowParts)
+        if (pSticker->m_nOuterParts & nPart)
+            Add(nPart, pSticker->GetArrowOrigin(nPart));
+    return hRgn;
+}
+
+void CQKVDockingPaneContext::ShowStickers(UINT nCross, CRect rcCross, UINT nOuter, const CRect* arOuter)
+{
+    if (!(nCross & qkvStickerCross) || nCross == qkvStickerCross)
+        nCross = 0;
+    if (nCross == 0 && nOuter == 0)
     {
-        POSITION posThis = pos;
-        CQKVDockingPaneContextStickerWnd* p = m_lstSpareStickers.GetNext(pos);
-        if (posSpare == NULL || p->m_nParts == nParts)
-            posSpare = posThis;
-        if (p->m_nParts == nParts)
-            break;
+        HideStickers();
+        return;
     }
-    if (posSpare)
+    // The window spans what it may show: the cross wherever it goes on the monitor and every outer arrow's
+    // place, wanted or not (a veto that changes leaves it where it is).
+    CRect rcWanted(0, 0, 0, 0);
+    for (int i = 0; i < 4; i++)
+        rcWanted = i == 0 ? arOuter[i] : (rcWanted | arOuter[i]);
+    if (nCross)
+        rcWanted |= rcCross;
+    CQKVDockingPaneContextStickerWnd*& pSticker = m_pStickerWnd;
+    BOOL bPlace = pSticker == NULL || !pSticker->GetSafeHwnd() || !pSticker->IsWindowVisible();
+    CRect rcWindow(0, 0, 0, 0);
+    if (!bPlace)
     {
-        pSticker = m_lstSpareStickers.GetAt(posSpare);
-        m_lstSpareStickers.RemoveAt(posSpare);
+        pSticker->GetWindowRect(&rcWindow);
+        CRect rcSeen = GetSeenPart(rcWanted), rcCommon;
+        bPlace = !rcCommon.IntersectRect(rcWindow, rcSeen) || rcCommon != rcSeen;
     }
-    else
+    if (bPlace)
+        rcWindow = GetFeedbackWindowRect(GetSeenPart(rcWanted), rcWindow);
+    if (pSticker == NULL)
     {
         pSticker = new CQKVDockingPaneContextStickerWnd(this);
         CWnd* pSite = m_pManager->GetSite();
-        // Made in its place and size: only the showing is left to do.
-        if (!pSticker->CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)), NULL,
-                                WS_POPUP, rc.left, rc.top, rc.Width(), rc.Height(),
+        // Made in its place and size: only the showing is left to do. Top-most, over the preview (made before
+        // it, see Move).
+        if (!pSticker->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)),
+                                NULL, WS_POPUP, rcWindow.left, rcWindow.top, rcWindow.Width(), rcWindow.Height(),
                                 pSite ? pSite->GetSafeHwnd() : NULL, NULL))
         {
             delete pSticker;
-            return NULL;
+            pSticker = NULL;
+            return;
         }
     }
-    m_lstStickers.AddTail(pSticker);
-    PlaceSticker(pSticker, rc, nParts);
-    return pSticker;
-}
-
-void CQKVDockingPaneContext::PlaceSticker(CQKVDockingPaneContextStickerWnd* pSticker, CRect rc, UINT nParts)
-{
+    CPoint ptCross = rcCross.TopLeft() - rcWindow.TopLeft();
+    CPoint arArrows[4];
+    for (int i = 0; i < 4; i++)
+        arArrows[i] = arOuter[i].TopLeft() - rcWindow.TopLeft();
+    BOOL bNewShape = pSticker->m_bCleared || pSticker->m_nParts != nCross || pSticker->m_nOuterParts != nOuter ||
+                     (nCross && pSticker->m_ptCross != ptCross) ||
+                     !std::equal(arArrows, arArrows + 4, pSticker->m_ptArrows);
+    pSticker->m_nParts = nCross;
+    pSticker->m_nOuterParts = nOuter;
     pSticker->m_nHighlighted = 0;
-    if (pSticker->m_nParts != nParts || pSticker->m_bCleared)
+    pSticker->m_bCleared = FALSE;
+    if (nCross)
+        pSticker->m_ptCross = ptCross;
+    if (!std::equal(arArrows, arArrows + 4, pSticker->m_ptArrows))
     {
-        pSticker->m_nParts = nParts;
-        pSticker->m_bCleared = FALSE;
-        CRgn* pRgn = GetStickerRegion(nParts);
-        HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
-        ::CombineRgn(hRgn, (HRGN)pRgn->GetSafeHandle(), NULL, RGN_COPY);
-        ::SetWindowRgn(pSticker->GetSafeHwnd(), hRgn, FALSE);
+        std::copy(arArrows, arArrows + 4, pSticker->m_ptArrows);
+        pSticker->m_nPaintedOuter = (UINT)-1;
     }
-    // Each move, show or resize of a top-level window costs the display a round trip: one call does what is
-    // left to do, and none when the sticker is shown in its place already.
-    UINT nFlags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW;
-    CRect rcOld;
-    pSticker->GetWindowRect(&rcOld);
-    if (rcOld.TopLeft() == rc.TopLeft())
-        nFlags |= SWP_NOMOVE;
-    if (rcOld.Size() == rc.Size())
-        nFlags |= SWP_NOSIZE;
-    if ((nFlags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) || !pSticker->IsWindowVisible())
+    // Each new shape, move, show or resize of a top-level window costs the display a round trip: one call for
+    // whatever the stickers show now, and a move of the window only when that leaves it.
+    if (bNewShape)
+        ::SetWindowRgn(pSticker->GetSafeHwnd(), CreateStickerWindowRegion(pSticker), FALSE);
+    if (bPlace)
     {
-        ShowWindowAt(*pSticker, rc, nFlags);
-        // A window shown, or moved, keeps no picture of its last place.
-        pSticker->m_nPainted = (UINT)-1;
+        CRect rcOld;
+        pSticker->GetWindowRect(&rcOld);
+        if (rcOld != rcWindow || !pSticker->IsWindowVisible())
+        {
+            ShowWindowAt(*pSticker, rcWindow, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            pSticker->m_nPaintedCross = pSticker->m_nPaintedOuter = (UINT)-1;
+            pSticker->Invalidate(FALSE);
+            return;
+        }
     }
-    // One that stayed in its place (cleared in between, perhaps) still holds its picture: painted only when
-    // another one is wanted.
-    if (pSticker->m_nPainted != (nParts & 0xFF))
-        pSticker->Invalidate(FALSE);
-}
-
-void CQKVDockingPaneContext::HideSticker(CQKVDockingPaneContextStickerWnd* pSticker)
-{
-    // An empty region rather than hiding: the window keeps its surface and picture, so that showing it again in
-    // its place is one call without a paint, where a hidden top-level window shown again makes the display build
-    // it a new surface, and then it paints.
-    if (!pSticker->m_bCleared)
+    // The window keeps its pixels (cleared in between, perhaps): only a piece that differs from what it holds is
+    // painted again.
+    if (nCross && (pSticker->m_nPaintedCross != nCross || pSticker->m_ptPaintedCross != ptCross))
+        pSticker->InvalidatePart(qkvStickerCross);
+    if ((pSticker->m_nPaintedOuter & 0xFF) != nOuter)
     {
-        ::SetWindowRgn(pSticker->GetSafeHwnd(), ::CreateRectRgn(0, 0, 0, 0), FALSE);
-        pSticker->m_bCleared = TRUE;
+        for (UINT nPart : kArrowParts)
+            pSticker->InvalidatePart(nPart);
     }
-    m_lstSpareStickers.AddTail(pSticker);
+    else
+    {
+        pSticker->InvalidatePart((pSticker->m_nPaintedOuter >> 8) & 0xFF);
+    }
 }
 
 void CQKVDockingPaneContext::HideStickers()
 {
-    while (!m_lstStickers.IsEmpty())
-        HideSticker(m_lstStickers.RemoveHead());
+    // An empty region rather than hiding: the window keeps its surface and pixels, so that showing it again is
+    // one call, where a hidden top-level window shown again makes the display build it a new surface, and then
+    // it paints.
+    if (m_pStickerWnd && m_pStickerWnd->GetSafeHwnd() && !m_pStickerWnd->m_bCleared)
+    {
+        ::SetWindowRgn(m_pStickerWnd->GetSafeHwnd(), ::CreateRectRgn(0, 0, 0, 0), FALSE);
+        m_pStickerWnd->m_bCleared = TRUE;
+    }
 }
 
 void CQKVDockingPaneContext::DestroyStickers()
 {
-    m_lstSpareStickers.AddTail(&m_lstStickers);
-    m_lstStickers.RemoveAll();
-    while (!m_lstSpareStickers.IsEmpty())
-    {
-        CQKVDockingPaneContextStickerWnd* pSticker = m_lstSpareStickers.RemoveHead();
-        if (pSticker->GetSafeHwnd())
-            pSticker->DestroyWindow();
-        delete pSticker;
-    }
+    if (m_pStickerWnd && m_pStickerWnd->GetSafeHwnd())
+        m_pStickerWnd->DestroyWindow();
+    delete m_pStickerWnd;
+    m_pStickerWnd = NULL;
 }
 
 void CQKVDockingPaneContext::UpdateStickers()
@@ -492,99 +620,60 @@ void CQKVDockingPaneContext::UpdateStickers()
         HideStickers();
         return;
     }
-    CSize szCross = GetStickerSize(qkvStickerCross);
-    CPoint ptCenter((m_rcSticker.left + m_rcSticker.right) / 2, (m_rcSticker.top + m_rcSticker.bottom) / 2);
-    CRect rcCross(CPoint(ptCenter.x - szCross.cx / 2, ptCenter.y - szCross.cy / 2), szCross);
-    if (m_pStickerTarget == m_pLastStickerTarget && !m_lstStickers.IsEmpty())
+    if (m_pStickerTarget == m_pLastStickerTarget && AreStickersShown())
         return;
-    // The outer stickers depend on the docking area alone: they stay while only the cross changes. The cross
-    // moves to its new target (one window call, where hiding and showing it again take two) or goes; it stays
-    // at the head of the list, hit-tested last.
-    BOOL bOuterShown = FALSE;
-    CQKVDockingPaneContextStickerWnd* pOldCross = NULL;
-    POSITION pos = m_lstStickers.GetHeadPosition();
-    while (pos)
-    {
-        POSITION posThis = pos;
-        CQKVDockingPaneContextStickerWnd* pSticker = m_lstStickers.GetNext(pos);
-        if (pSticker->m_nParts & qkvStickerCross)
-        {
-            m_lstStickers.RemoveAt(posThis);
-            if (pOldCross)
-                HideSticker(pOldCross);
-            pOldCross = pSticker;
-        }
-        else
-        {
-            bOuterShown = TRUE;
-        }
-    }
-
+    UINT nCross = 0;
+    CRect rcCross(0, 0, 0, 0);
     if (m_pStickerTarget)
     {
-        UINT nParts = 0;
         if (CanDock(m_pStickerTarget, qkvDockLeftOf))
-            nParts |= qkvStickerLeft;
+            nCross |= qkvStickerLeft;
         if (CanDock(m_pStickerTarget, qkvDockRightOf))
-            nParts |= qkvStickerRight;
+            nCross |= qkvStickerRight;
         if (CanDock(m_pStickerTarget, qkvDockBottomOf))
-            nParts |= qkvStickerBottom;
+            nCross |= qkvStickerBottom;
         if (CanDock(m_pStickerTarget, qkvDockTopOf))
-            nParts |= qkvStickerTop;
+            nCross |= qkvStickerTop;
         if (m_pStickerTarget == m_pManager->GetClientPane())
-            nParts |= qkvStickerCross;
+            nCross |= qkvStickerCross;
         else
-            nParts |= CanAttach(m_pStickerTarget) ? qkvStickerCross | qkvStickerCenter : qkvStickerCross;
-        if (pOldCross)
-        {
-            m_lstStickers.AddHead(pOldCross);
-            PlaceSticker(pOldCross, rcCross, nParts);
-            pOldCross = NULL;
-        }
-        else if (CQKVDockingPaneContextStickerWnd* pCross = CreateSticker(rcCross, nParts))
-        {
-            m_lstStickers.RemoveTail();
-            m_lstStickers.AddHead(pCross);
-        }
+            nCross |= CanAttach(m_pStickerTarget) ? qkvStickerCross | qkvStickerCenter : qkvStickerCross;
+        CSize szCross = GetStickerSize(qkvStickerCross);
+        CPoint ptCenter((m_rcSticker.left + m_rcSticker.right) / 2, (m_rcSticker.top + m_rcSticker.bottom) / 2);
+        rcCross = CRect(CPoint(ptCenter.x - szCross.cx / 2, ptCenter.y - szCross.cy / 2), szCross);
     }
-    if (pOldCross)
-        HideSticker(pOldCross);
 
+    // The outer arrows depend on the docking area alone: asked for once while the stickers show, they stay
+    // while only the cross changes.
+    CRect arOuter[4];
+    UINT nOuter = 0;
     CQKVDockingPaneBase* pTop = m_pManager->GetTopContainer();
-    if (pTop && !bOuterShown)
+    CRect r = pTop ? pTop->GetWindowRect() : CRect(0, 0, 0, 0);
+    const int arDirections[4] = {qkvDockTopOf, qkvDockLeftOf, qkvDockBottomOf, qkvDockRightOf};
+    BOOL bAsk = !AreStickersShown();
+    for (int i = 0; i < 4; i++)
     {
-        CRect r = pTop->GetWindowRect();
-        struct Outer
+        CSize sz = GetStickerSize(kArrowParts[i]);
+        CPoint pt;
+        switch (arDirections[i])
         {
-            int direction;
-            UINT nPart;
-        } outers[4] = {{qkvDockTopOf, qkvStickerTop},
-                       {qkvDockLeftOf, qkvStickerLeft},
-                       {qkvDockBottomOf, qkvStickerBottom},
-                       {qkvDockRightOf, qkvStickerRight}};
-        for (const Outer& o : outers)
-        {
-            if (!CanDock(pTop, o.direction))
-                continue;
-            CSize sz = GetStickerSize(o.nPart);
-            CPoint pt;
-            switch (o.direction)
-            {
-            case qkvDockTopOf:
-                pt = CPoint((r.left + r.right) / 2 - sz.cx / 2, r.top + 16);
-                break;
-            case qkvDockLeftOf:
-                pt = CPoint(r.left + 16, (r.top + r.bottom) / 2 - sz.cy / 2);
-                break;
-            case qkvDockBottomOf:
-                pt = CPoint((r.left + r.right) / 2 - sz.cx / 2, r.bottom - sz.cy - 16);
-                break;
-            default:
-                pt = CPoint(r.right - sz.cx - 16, (r.top + r.bottom) / 2 - sz.cy / 2);
-                break;
-            }
-            CreateSticker(CRect(pt, sz), o.nPart);
+        case qkvDockTopOf:
+            pt = CPoint((r.left + r.right) / 2 - sz.cx / 2, r.top + 16);
+            break;
+        case qkvDockLeftOf:
+            pt = CPoint(r.left + 16, (r.top + r.bottom) / 2 - sz.cy / 2);
+            break;
+        case qkvDockBottomOf:
+            pt = CPoint((r.left + r.right) / 2 - sz.cx / 2, r.bottom - sz.cy - 16);
+            break;
+        default:
+            pt = CPoint(r.right - sz.cx - 16, (r.top + r.bottom) / 2 - sz.cy / 2);
+            break;
         }
+        arOuter[i] = CRect(pt, sz);
+        if (pTop && (bAsk ? CanDock(pTop, arDirections[i]) : (m_pStickerWnd->m_nOuterParts & kArrowParts[i]) != 0))
+            nOuter |= kArrowParts[i];
     }
+    ShowStickers(nCross, rcCross, nOuter, arOuter);
     m_pLastStickerTarget = m_pStickerTarget;
 }

@@ -81,15 +81,87 @@ protected:
         }
         return testing::AssertionSuccess();
     }
-    // The shown sticker of these parts, or NULL.
-    CQKVDockingPaneContextStickerWnd* Sticker(UINT nParts)
+    // The drag's sticker window.
+    CQKVDockingPaneContextStickerWnd* W() { return C().GetStickerWnd(); }
+    // What the stickers show: the cross's parts and the outer arrows; nothing when they show nothing.
+    std::vector<UINT> Parts()
     {
-        POSITION pos = C().GetStickers().GetHeadPosition();
-        while (pos)
-            if (CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos))
-                if (p->m_nParts == nParts)
-                    return p;
-        return NULL;
+        if (!C().AreStickersShown())
+            return {};
+        return {W()->m_nParts, W()->m_nOuterParts};
+    }
+    // Where an outer arrow belongs on the screen: 16 pixels in from its edge of the docking area, centred on it.
+    CRect OuterPlace(UINT nPart)
+    {
+        CRect r = R(M().GetTopContainer());
+        CSize sz = C().GetStickerSize(nPart);
+        CPoint pt = nPart == qkvStickerTop      ? CPoint(r.CenterPoint().x - sz.cx / 2, r.top + 16)
+                    : nPart == qkvStickerLeft   ? CPoint(r.left + 16, r.CenterPoint().y - sz.cy / 2)
+                    : nPart == qkvStickerBottom ? CPoint(r.CenterPoint().x - sz.cx / 2, r.bottom - sz.cy - 16)
+                                                : CPoint(r.right - sz.cx - 16, r.CenterPoint().y - sz.cy / 2);
+        return CRect(pt, sz);
+    }
+    // Where the cross belongs: centred on the sticker rectangle.
+    CRect CrossPlace()
+    {
+        CRect rc = C().GetStickerRect();
+        CSize sz = C().GetStickerSize(qkvStickerCross);
+        return CRect(CPoint((rc.left + rc.right) / 2 - sz.cx / 2, (rc.top + rc.bottom) / 2 - sz.cy / 2), sz);
+    }
+    // The screen rectangle of the cross's box (qkvStickerCross) or of an outer arrow's in the sticker window.
+    CRect PartOnScreen(UINT nHit)
+    {
+        CRect rc = W()->GetPartRect(nHit);
+        rc.OffsetRect(WindowRect(W()).TopLeft());
+        return rc;
+    }
+    // What the sticker window shows, as a screen region: its window region placed where the window is.
+    void ShownRegion(CRgn& rgn)
+    {
+        rgn.CreateRectRgn(0, 0, 0, 0);
+        if (::GetWindowRgn(W()->GetSafeHwnd(), rgn) != ERROR)
+        {
+            CRect rc = WindowRect(W());
+            rgn.OffsetRgn(rc.left, rc.top);
+        }
+    }
+    // The shapes the sticker window must show for these parts (screen coordinates): the cross's at its place,
+    // each outer arrow's at its place by the docking area.
+    void WantedShapes(UINT nCross, UINT nOuter, CRgn& rgnWanted)
+    {
+        rgnWanted.CreateRectRgn(0, 0, 0, 0);
+        auto Add = [&](UINT nShape, CPoint pt) {
+            CRgn rgnPart;
+            rgnPart.CreateRectRgn(0, 0, 0, 0);
+            rgnPart.CopyRgn(C().GetStickerRegion(nShape));
+            rgnPart.OffsetRgn(pt);
+            rgnWanted.CombineRgn(&rgnWanted, &rgnPart, RGN_OR);
+        };
+        if (nCross)
+            Add(nCross, CrossPlace().TopLeft());
+        for (UINT nPart : {qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight})
+            if (nOuter & nPart)
+                Add(nPart, OuterPlace(nPart).TopLeft());
+    }
+    // The sticker window shows exactly these parts' shapes.
+    testing::AssertionResult ShowsShapes(UINT nCross, UINT nOuter)
+    {
+        if (!W() || !W()->IsWindowVisible())
+            return testing::AssertionFailure() << "no sticker window shown";
+        CRgn rgnShown, rgnWanted;
+        ShownRegion(rgnShown);
+        WantedShapes(nCross, nOuter, rgnWanted);
+        if (!rgnShown.EqualRgn(&rgnWanted))
+            return testing::AssertionFailure() << "parts " << nCross << "/" << nOuter << ": another shape is shown";
+        return testing::AssertionSuccess();
+    }
+    // The rectangle covers a whole work area (a top-most popup that does counts as a full-screen window).
+    static bool CoversWorkArea(CRect rc)
+    {
+        CRect rcWork, rcBoth;
+        ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
+        rcBoth.UnionRect(rc, rcWork);
+        return rcBoth == rc;
     }
     // The group's rectangle below its caption: where its edges are judged.
     static CRect Body(CQKVDockingPaneTabbedContainer* pGroup)
@@ -654,41 +726,41 @@ TEST_F(ContextTest, StickersShowWhatMayBeDone)
     CRect rcBody = Body(G(p1));
     CRect rcClient = R(M().GetClientPane());
     CRect rcTop = R(M().GetTopContainer());
-    auto Parts = [this]() {
-        std::vector<UINT> v;
-        POSITION pos = C().GetStickers().GetHeadPosition();
-        while (pos)
-            v.push_back(C().GetStickers().GetNext(pos)->m_nParts);
-        return v;
-    };
 
     StartDrag();
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
     EXPECT_EQ(C().GetStickerTarget(), G(p1));
-    EXPECT_EQ(Parts(), std::vector<UINT>({0x3F, qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight}));
-    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
+    // The cross and the four outer arrows, in one top-most window.
+    EXPECT_EQ(Parts(), std::vector<UINT>({0x3F, 0x0F}));
     CPoint ptCentre = C().GetStickerRect().CenterPoint();
-    EXPECT_EQ(WindowRect(pCross), CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
-    EXPECT_EQ(WindowRect(C().GetStickers().GetTail()),
+    EXPECT_EQ(PartOnScreen(qkvStickerCross),
+              CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
+    EXPECT_EQ(PartOnScreen(qkvStickerRight),
               CRect(rcTop.right - 30 - 16, rcTop.CenterPoint().y - 21, rcTop.right - 16, rcTop.CenterPoint().y + 22));
-    EXPECT_EQ(WindowRect(C().GetStickers().GetAt(C().GetStickers().FindIndex(1))),
+    EXPECT_EQ(PartOnScreen(qkvStickerTop),
               CRect(rcTop.CenterPoint().x - 21, rcTop.top + 16, rcTop.CenterPoint().x + 22, rcTop.top + 46));
-    // The window is shaped by its pictures: the transparent corner is outside.
+    // Each shape at its place, in a window that never covers a whole work area.
+    EXPECT_TRUE(ShowsShapes(0x3F, 0x0F));
+    EXPECT_TRUE(W()->GetExStyle() & WS_EX_TOPMOST);
+    EXPECT_FALSE(CoversWorkArea(WindowRect(W())));
+    // The window is shaped by the pictures: the cross's transparent corner is outside.
     CRgn rgn;
-    rgn.CreateRectRgn(0, 0, 0, 0);
-    ASSERT_NE(::GetWindowRgn(pCross->GetSafeHwnd(), rgn), ERROR);
-    EXPECT_FALSE(rgn.PtInRegion(0, 0));
-    EXPECT_FALSE(rgn.PtInRegion(25, 0));
-    EXPECT_TRUE(rgn.PtInRegion(46, 46));
-    EXPECT_TRUE(rgn.PtInRegion(46, 15));
+    ShownRegion(rgn);
+    CPoint ptCross = CrossPlace().TopLeft();
+    EXPECT_FALSE(rgn.PtInRegion(ptCross + CPoint(0, 0)));
+    EXPECT_FALSE(rgn.PtInRegion(ptCross + CPoint(25, 0)));
+    EXPECT_TRUE(rgn.PtInRegion(ptCross + CPoint(46, 46)));
+    EXPECT_TRUE(rgn.PtInRegion(ptCross + CPoint(46, 15)));
 
     // Over the client area: no centre.
     C().Move(rcClient.CenterPoint().x, rcClient.CenterPoint().y);
-    EXPECT_EQ(Parts().front(), (UINT)0x2F);
+    EXPECT_EQ(Parts(), std::vector<UINT>({0x2F, 0x0F}));
+    EXPECT_TRUE(ShowsShapes(0x2F, 0x0F));
     // Between the containers but in the docking area: the outer stickers alone.
     C().Move(rcBody.right + 2, rcBody.CenterPoint().y);
-    EXPECT_EQ(Parts(), std::vector<UINT>({qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight}));
+    EXPECT_EQ(Parts(), std::vector<UINT>({0, 0x0F}));
+    EXPECT_TRUE(ShowsShapes(0, 0x0F));
     // Off the docking area: none, and the drop would float.
     C().Move(900, 700);
     EXPECT_TRUE(Parts().empty());
@@ -709,7 +781,8 @@ TEST_F(ContextTest, StickersShowWhatMayBeDone)
     StartDrag();
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-    EXPECT_EQ(Parts(), std::vector<UINT>({0x2E, qkvStickerTop, qkvStickerBottom, qkvStickerRight}));
+    EXPECT_EQ(Parts(), std::vector<UINT>({0x2E, 0x0E}));
+    EXPECT_TRUE(ShowsShapes(0x2E, 0x0E));
     C().EndDrag(FALSE);
 }
 
@@ -737,15 +810,40 @@ TEST_F(ContextTest, StickersAreHitOnTheirVisiblePixels)
         StartDrag();
         C().InitLoop();
         C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-        CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
+        // The cross's parts answer with the cross flag.
+        CPoint ptCross = CrossPlace().TopLeft();
         for (const Case& c : cases)
         {
             if (c.nStyle != nStyle)
                 continue;
             SCOPED_TRACE(testing::Message() << c.nStyle << " " << c.pt.x << "," << c.pt.y);
-            EXPECT_EQ(pCross->HitTest(WindowRect(pCross).TopLeft() + c.pt), c.nPart);
+            EXPECT_EQ(W()->HitTest(ptCross + c.pt), c.nPart ? qkvStickerCross | c.nPart : 0u);
         }
-        EXPECT_EQ(pCross->HitTest(WindowRect(pCross).TopLeft() + CPoint(-1, 46)), 0u);
+        EXPECT_EQ(W()->HitTest(ptCross + CPoint(-1, 46)), 0u);
+
+        // Around each outer arrow's place every point hits the arrow whose drawn shape holds it, and nothing
+        // else (not its box's transparent corners, nor the window between the stickers).
+        CQKVDockingPaneContextStickerWnd* pOuter = W();
+        for (UINT nPart : {qkvStickerTop, qkvStickerLeft, qkvStickerBottom, qkvStickerRight})
+        {
+            SCOPED_TRACE(testing::Message() << nStyle << " outer " << nPart);
+            CRect rcPlace = OuterPlace(nPart);
+            CRgn* pShape = C().GetStickerRegion(nPart);
+            int nHits = 0, nMisses = 0, nWrong = 0;
+            for (int y = rcPlace.top - 3; y < rcPlace.bottom + 3; y++)
+                for (int x = rcPlace.left - 3; x < rcPlace.right + 3; x++)
+                {
+                    BOOL bOnShape = pShape->PtInRegion(x - rcPlace.left, y - rcPlace.top);
+                    UINT nHit = pOuter->HitTest(CPoint(x, y));
+                    nWrong += nHit != (bOnShape ? nPart : 0u);
+                    nHits += bOnShape;
+                    nMisses += !bOnShape && rcPlace.PtInRect(CPoint(x, y));
+                }
+            EXPECT_EQ(nWrong, 0);
+            EXPECT_GT(nHits, rcPlace.Width() * rcPlace.Height() / 2);
+            EXPECT_GT(nMisses, 0);
+        }
+        EXPECT_EQ(pOuter->HitTest(R(M().GetClientPane()).CenterPoint()), 0u);
         C().EndDrag(FALSE);
     }
 }
@@ -758,23 +856,30 @@ TEST_F(ContextTest, MovingOntoAStickerChoosesItsSide)
     StartDrag();
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
-    CPoint ptCross = WindowRect(pCross).TopLeft();
-    CQKVDockingPaneContextStickerWnd* pOuterLeft = Sticker(qkvStickerLeft);
-    ASSERT_TRUE(pOuterLeft);
+    ASSERT_TRUE(C().AreStickersShown());
+    CPoint ptCross = CrossPlace().TopLeft();
 
     C().Move(ptCross.x + 46, ptCross.y + 46);
     EXPECT_TRUE(C().IsAttach());
     EXPECT_EQ(C().GetTarget(), G(p1));
-    EXPECT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerCenter);
+    EXPECT_EQ(W()->m_nHighlighted, (UINT)(qkvStickerCross | qkvStickerCenter));
 
-    CPoint ptLeft = WindowRect(pOuterLeft).CenterPoint();
-    C().Move(ptLeft.x, ptLeft.y);
-    EXPECT_EQ(C().GetTarget(), M().GetTopContainer());
-    EXPECT_EQ(C().GetDirection(), qkvDockLeftOf);
-    EXPECT_EQ(pOuterLeft->m_nHighlighted, (UINT)qkvStickerLeft);
-    EXPECT_EQ(pCross->m_nHighlighted, 0u);
-    EXPECT_EQ(C().GetDockRect(), M().GetDockingRect(G(p2), qkvDockLeftOf, M().GetTopContainer()));
+    // Each outer arrow answers for its own side of the docking area.
+    struct Case
+    {
+        UINT nPart;
+        int direction;
+    } outers[] = {{qkvStickerLeft, qkvDockLeftOf}, {qkvStickerBottom, qkvDockBottomOf}, {qkvStickerRight, qkvDockRightOf}};
+    for (const Case& c : outers)
+    {
+        SCOPED_TRACE(c.nPart);
+        CPoint pt = OuterPlace(c.nPart).CenterPoint();
+        C().Move(pt.x, pt.y);
+        EXPECT_EQ(C().GetTarget(), M().GetTopContainer());
+        EXPECT_EQ(C().GetDirection(), c.direction);
+        EXPECT_EQ(W()->m_nHighlighted, c.nPart);
+        EXPECT_EQ(C().GetDockRect(), M().GetDockingRect(G(p2), c.direction, M().GetTopContainer()));
+    }
 
     // Back onto the cross's bottom arrow (the stickers stay, the target is the same) and dropped there.
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
@@ -800,23 +905,6 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     CRect rcBody = Body(G(p1));
     CRect rcClient = R(M().GetClientPane());
     CRect rcGroup = R(G(p1));
-    auto RegionIs = [this](CQKVDockingPaneContextStickerWnd* p, UINT nParts) {
-        CRgn rgn;
-        rgn.CreateRectRgn(0, 0, 0, 0);
-        return ::GetWindowRgn(p->GetSafeHwnd(), rgn) != ERROR && rgn.EqualRgn(C().GetStickerRegion(nParts));
-    };
-    auto Shown = [&]() {
-        std::vector<HWND> v;
-        POSITION pos = C().GetStickers().GetHeadPosition();
-        while (pos)
-        {
-            CQKVDockingPaneContextStickerWnd* p = C().GetStickers().GetNext(pos);
-            EXPECT_TRUE(p->IsWindowVisible()) << p->m_nParts;
-            EXPECT_TRUE(RegionIs(p, p->m_nParts)) << p->m_nParts;
-            v.push_back(p->GetSafeHwnd());
-        }
-        return v;
-    };
     // Hidden, or shaped by an empty region.
     auto ShowsNothing = [](HWND h) {
         CRgn rgn;
@@ -827,64 +915,65 @@ TEST_F(ContextTest, OneDragMakesItsFeedbackWindowsOnce)
     StartDrag();
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-    const std::vector<HWND> first = Shown();
-    ASSERT_EQ(first.size(), 5u);
-    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
-    // Lit, then the cross moves to the client area with docking on the left vetoed from now on: the same
-    // window, unlit, shaped without the left arrow (and without the centre).
-    C().Move(WindowRect(pCross).left + 46, WindowRect(pCross).top + 46);
-    ASSERT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerCenter);
+    ASSERT_TRUE(ShowsShapes(0x3F, 0x0F));
+    const HWND hStickers = W()->GetSafeHwnd();
+    const CRect rcStickers = WindowRect(W());
+    // Lit, then the cross moves to the client area with docking on the left vetoed from now on: the same window
+    // where it was, unlit, the cross shaped without its left arrow (and without the centre).
+    C().Move(CrossPlace().left + 46, CrossPlace().top + 46);
+    ASSERT_EQ(W()->m_nHighlighted, (UINT)(qkvStickerCross | qkvStickerCenter));
     Veto(qkvDockActionDocking, qkvDockLeftOf);
     C().Move(rcClient.CenterPoint().x, rcClient.CenterPoint().y);
-    EXPECT_EQ(Shown(), first);
-    EXPECT_EQ(pCross->m_nParts, 0x2Eu);
-    EXPECT_EQ(pCross->m_nHighlighted, 0u);
-    EXPECT_TRUE(RegionIs(pCross, 0x2E));
-    EXPECT_FALSE(RegionIs(pCross, 0x3F));
+    EXPECT_EQ(W()->GetSafeHwnd(), hStickers);
+    EXPECT_EQ(WindowRect(W()), rcStickers);
+    EXPECT_EQ(W()->m_nParts, 0x2Eu);
+    EXPECT_EQ(W()->m_nHighlighted, 0u);
+    EXPECT_TRUE(ShowsShapes(0x2E, 0x0F));
+    EXPECT_FALSE(ShowsShapes(0x3F, 0x0F));
     CPoint ptCentre = rcClient.CenterPoint();
-    EXPECT_EQ(WindowRect(pCross), CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
+    EXPECT_EQ(PartOnScreen(qkvStickerCross), CRect(ptCentre.x - 46, ptCentre.y - 46, ptCentre.x + 47, ptCentre.y + 47));
 
-    // Off the docking area every sticker hides; back over the group they show again, the same windows.
+    // Off the docking area every sticker goes; back over the group they show again, the same window.
     m_frame.m_owner.Answer = nullptr;
     C().Move(900, 700);
-    EXPECT_TRUE(Shown().empty());
-    for (HWND h : first)
-        EXPECT_TRUE(::IsWindow(h) && ShowsNothing(h));
+    EXPECT_FALSE(C().AreStickersShown());
+    EXPECT_TRUE(::IsWindow(hStickers) && ShowsNothing(hStickers));
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-    std::vector<HWND> again = Shown(), sortedFirst = first;
-    std::sort(again.begin(), again.end());
-    std::sort(sortedFirst.begin(), sortedFirst.end());
-    EXPECT_EQ(again, sortedFirst);
-    EXPECT_EQ(C().GetStickers().GetHead()->m_nParts, 0x3Fu);
-    EXPECT_TRUE(RegionIs(C().GetStickers().GetHead(), 0x3F));
+    EXPECT_EQ(W()->GetSafeHwnd(), hStickers);
+    EXPECT_EQ(WindowRect(W()), rcStickers);
+    EXPECT_TRUE(ShowsShapes(0x3F, 0x0F));
 
     // One preview window for the drag: its region takes the new place, the tab goes when the drop no longer
-    // attaches and comes back in its place; once it has been over both places the window stays where it is.
-    // It never covers the whole work area (a top-most popup that does counts as a full-screen window).
+    // attaches and comes back in its place; the window stays where it is anywhere on the monitor, a floating
+    // rectangle half off the screen too. It never covers the whole work area (a top-most popup that does counts
+    // as a full-screen window).
+    CRect rcWork;
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
     C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
     ASSERT_TRUE(C().IsAttach());
     HWND hPreview = C().GetPreviewWnd().GetSafeHwnd();
     const CRect rcBodyShown = C().GetPreviewBody(), rcTab = C().GetPreviewTab();
     ASSERT_FALSE(rcTab.IsRectEmpty());
     EXPECT_TRUE(PreviewShows(rcBodyShown, rcTab));
-    C().Move(900, 700);
-    EXPECT_TRUE(PreviewShows(C().GetDragRect()));
     const CRect rcWindow = WindowRect(&C().GetPreviewWnd());
-    C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
-    EXPECT_TRUE(PreviewShows(rcBodyShown, rcTab));
-    C().Move(900, 700);
-    EXPECT_TRUE(PreviewShows(C().GetDragRect()));
-    EXPECT_EQ(C().GetPreviewWnd().GetSafeHwnd(), hPreview);
-    EXPECT_EQ(WindowRect(&C().GetPreviewWnd()), rcWindow);
-    CRect rcWork;
-    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
+    const CPoint arFloats[] = {CPoint(900, 700), CPoint(rcWork.right - 20, rcWork.bottom - 20),
+                               CPoint(rcWork.left + 40, rcWork.top + 20), CPoint(rcWork.right - 20, rcWork.top + 20)};
+    for (CPoint pt : arFloats)
+    {
+        SCOPED_TRACE(testing::Message() << pt.x << "," << pt.y);
+        C().Move(pt.x, pt.y);
+        EXPECT_TRUE(PreviewShows(C().GetDragRect()));
+        C().Move(rcGroup.CenterPoint().x, rcGroup.top + 4);
+        EXPECT_TRUE(PreviewShows(rcBodyShown, rcTab));
+        EXPECT_EQ(C().GetPreviewWnd().GetSafeHwnd(), hPreview);
+        EXPECT_EQ(WindowRect(&C().GetPreviewWnd()), rcWindow);
+    }
     CRect rcBoth;
     rcBoth.UnionRect(rcWindow, rcWork);
     EXPECT_NE(rcBoth, rcWindow);
 
     C().EndDrag(FALSE);
-    for (HWND h : first)
-        EXPECT_FALSE(::IsWindow(h));
+    EXPECT_FALSE(::IsWindow(hStickers));
     EXPECT_FALSE(::IsWindow(hPreview));
 }
 
@@ -895,78 +984,97 @@ TEST_F(ContextTest, StickerWindowsHoldThePictureOfTheirPartsAndHighlight)
 {
     M().SetAlphaDockingContext(TRUE);
     M().SetShowDockingContextStickers(TRUE);
-    // The window's own pixels (not the screen's: the opaque preview of this display may cover them) against a
-    // fresh drawing, inside the sticker's region.
-    auto HoldsItsPicture = [this](CQKVDockingPaneContextStickerWnd* p) -> testing::AssertionResult {
+    // The window's own pixels, and the screen's (the stickers lie over the preview, which this display draws
+    // opaque), against a fresh drawing, inside the shapes the window must show.
+    auto HoldsItsPicture = [this](BOOL bScreen) -> testing::AssertionResult {
+        CQKVDockingPaneContextStickerWnd* p = W();
         CRect rc;
         p->GetClientRect(&rc);
         CDib shown(rc.Width(), rc.Height()), drawn(rc.Width(), rc.Height());
         drawn.Fill(RGB(0, 0, 0));
         p->DrawSticker(drawn.DC());
-        HDC hDC = ::GetDC(p->GetSafeHwnd());
-        ::BitBlt(shown.GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), hDC, 0, 0, SRCCOPY);
-        ::ReleaseDC(p->GetSafeHwnd(), hDC);
-        CRgn* pRgn = C().GetStickerRegion(p->m_nParts);
+        HWND hWnd = bScreen ? NULL : p->GetSafeHwnd();
+        CPoint ptFrom = bScreen ? WindowRect(p).TopLeft() : CPoint(0, 0);
+        HDC hDC = ::GetDC(hWnd);
+        ::BitBlt(shown.GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), hDC, ptFrom.x, ptFrom.y, SRCCOPY);
+        ::ReleaseDC(hWnd, hDC);
+        CRgn rgn;
+        WantedShapes(p->m_nParts, p->m_nOuterParts, rgn);
+        rgn.OffsetRgn(-WindowRect(p).left, -WindowRect(p).top);
+        std::vector<BYTE> data(rgn.GetRegionData(NULL, 0));
+        RGNDATA* pData = (RGNDATA*)data.data();
+        rgn.GetRegionData(pData, (DWORD)data.size());
+        const RECT* pRects = (const RECT*)pData->Buffer;
         int nInside = 0;
-        for (int y = 0; y < rc.Height(); y++)
-            for (int x = 0; x < rc.Width(); x++)
-            {
-                if (!pRgn->PtInRegion(x, y))
-                    continue;
-                nInside++;
-                if (shown.Pixel(x, y) != drawn.Pixel(x, y))
-                    return testing::AssertionFailure() << "parts " << p->m_nParts << " lit " << p->m_nHighlighted
-                                                       << " differ at " << x << "," << y;
-            }
+        for (DWORD i = 0; i < pData->rdh.nCount; i++)
+            for (int y = pRects[i].top; y < pRects[i].bottom; y++)
+                for (int x = pRects[i].left; x < pRects[i].right; x++)
+                {
+                    nInside++;
+                    if (shown.Pixel(x, y) != drawn.Pixel(x, y))
+                        return testing::AssertionFailure()
+                               << (bScreen ? "screen: " : "window: ") << "parts " << p->m_nParts << "/"
+                               << p->m_nOuterParts << " lit " << p->m_nHighlighted << " differ at " << x << "," << y;
+                }
         if (nInside == 0)
-            return testing::AssertionFailure() << "parts " << p->m_nParts << ": an empty region";
+            return testing::AssertionFailure() << "an empty region";
         return testing::AssertionSuccess();
     };
-    auto EachHoldsItsPicture = [&](const char* pszWhen) {
+    auto HoldsItsPictureNow = [&](const char* pszWhen) {
         Pump();
         SCOPED_TRACE(pszWhen);
-        ASSERT_FALSE(C().GetStickers().IsEmpty());
-        POSITION pos = C().GetStickers().GetHeadPosition();
-        while (pos)
-            EXPECT_TRUE(HoldsItsPicture(C().GetStickers().GetNext(pos)));
+        ASSERT_TRUE(C().AreStickersShown());
+        EXPECT_TRUE(HoldsItsPicture(FALSE));
+        // The display shows it once it has drawn what it was sent.
+        PumpUntil(1000, [&] { return (bool)HoldsItsPicture(TRUE); });
+        EXPECT_TRUE(HoldsItsPicture(TRUE));
     };
 
     CRect rcBody = Body(G(p1));
     StartDrag();
     C().InitLoop();
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-    EachHoldsItsPicture("first shown");
-    CQKVDockingPaneContextStickerWnd* pCross = C().GetStickers().GetHead();
-    CPoint ptCross = WindowRect(pCross).TopLeft();
+    HoldsItsPictureNow("first shown");
+    CPoint ptCross = CrossPlace().TopLeft();
     C().Move(ptCross.x + 46, ptCross.y + 12);
-    ASSERT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerTop);
-    EachHoldsItsPicture("top lit");
+    ASSERT_EQ(W()->m_nHighlighted, (UINT)(qkvStickerCross | qkvStickerTop));
+    HoldsItsPictureNow("top lit");
     C().Move(ptCross.x + 46, ptCross.y + 46);
-    ASSERT_EQ(pCross->m_nHighlighted, (UINT)qkvStickerCenter);
-    EachHoldsItsPicture("centre lit");
+    ASSERT_EQ(W()->m_nHighlighted, (UINT)(qkvStickerCross | qkvStickerCenter));
+    HoldsItsPictureNow("centre lit");
     C().Move(ptCross.x + 46, ptCross.y + 12);
-    EachHoldsItsPicture("top lit again");
-    // The left one lies over the first group, so the cross stays.
-    CQKVDockingPaneContextStickerWnd* pOuter = Sticker(qkvStickerLeft);
-    ASSERT_TRUE(pOuter);
-    CPoint ptOuter = WindowRect(pOuter).CenterPoint();
+    HoldsItsPictureNow("top lit again");
+    // The left one lies over the first group, so the cross stays; then the light goes to another outer arrow
+    // (over the dragged group: the cross goes).
+    CPoint ptOuter = OuterPlace(qkvStickerLeft).CenterPoint();
     C().Move(ptOuter.x, ptOuter.y);
-    ASSERT_EQ(pOuter->m_nHighlighted, (UINT)qkvStickerLeft);
-    ASSERT_EQ(pCross->m_nHighlighted, 0u);
-    EachHoldsItsPicture("an outer sticker lit");
+    ASSERT_EQ(W()->m_nHighlighted, (UINT)qkvStickerLeft);
+    ASSERT_EQ(W()->m_nParts, 0x3Fu);
+    HoldsItsPictureNow("an outer sticker lit");
+    ptOuter = OuterPlace(qkvStickerRight).CenterPoint();
+    C().Move(ptOuter.x, ptOuter.y);
+    ASSERT_EQ(W()->m_nHighlighted, (UINT)qkvStickerRight);
+    HoldsItsPictureNow("another outer sticker lit");
+    // Straight off the docking area with that arrow lit, and back: nothing is lit.
+    C().Move(900, 700);
+    ASSERT_FALSE(C().AreStickersShown());
+    Pump();
+    C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y + 70);
+    ASSERT_EQ(W()->m_nHighlighted, 0u);
+    HoldsItsPictureNow("back after leaving with an arrow lit");
 
     // Other parts on the cross (docking on the left vetoed), then off the docking area and back.
     Veto(qkvDockActionDocking, qkvDockLeftOf);
     CRect rcClient = R(M().GetClientPane());
     C().Move(rcClient.CenterPoint().x, rcClient.CenterPoint().y);
-    ASSERT_EQ(pCross->m_nParts, 0x2Eu);
-    EachHoldsItsPicture("the cross without its left arrow");
+    ASSERT_EQ(W()->m_nParts, 0x2Eu);
+    HoldsItsPictureNow("the cross without its left arrow");
     m_frame.m_owner.Answer = nullptr;
     C().Move(900, 700);
-    ASSERT_TRUE(C().GetStickers().IsEmpty());
+    ASSERT_FALSE(C().AreStickersShown());
     C().Move(rcBody.CenterPoint().x, rcBody.CenterPoint().y);
-    ASSERT_EQ(C().GetStickers().GetHead()->m_nParts, 0x3Fu);
-    EachHoldsItsPicture("shown again");
+    ASSERT_EQ(W()->m_nParts, 0x3Fu);
+    HoldsItsPictureNow("shown again");
     EXPECT_GE(C().GetCachedPictureCount(), 6);
 
     C().EndDrag(FALSE);
@@ -981,7 +1089,7 @@ TEST_F(ContextTest, HighlightedStickerPartsDrawTheirOwnPicture)
     normal.Fill(RGB(0, 0, 0));
     lit.Fill(RGB(0, 0, 0));
     sticker.DrawSticker(normal.DC());
-    sticker.m_nHighlighted = qkvStickerTop;
+    sticker.m_nHighlighted = qkvStickerCross | qkvStickerTop;
     sticker.DrawSticker(lit.DC());
     // The key colour is never drawn; the top arrow changes, the others do not.
     EXPECT_EQ(normal.Count(RGB(0, 255, 0), CRect(0, 0, 93, 93)), 0);
@@ -1045,7 +1153,7 @@ TEST_F(ContextTest, StickerRegionsAreExactlyTheDrawnPixels)
             SCOPED_TRACE(testing::Message() << nStyle << " " << nParts);
             CSize sz = C().GetStickerSize(nParts);
             CQKVDockingPaneContextStickerWnd sticker(&C());
-            sticker.m_nParts = nParts;
+            (nParts & qkvStickerCross ? sticker.m_nParts : sticker.m_nOuterParts) = nParts;
             CDib dib(sz.cx, sz.cy);
             dib.Fill(RGB(0, 0, 0));
             sticker.DrawSticker(dib.DC());
