@@ -260,8 +260,10 @@ void BenchStickerDrag(int nRounds)
     printf("translucent drag with stickers over 12 groups, one move: %.2f ms (target 16 ms) %s; the worst: %.2f ms %s; "
            "the first move of a drag (its windows made): %.2f ms\n",
            dMove * 1000, Verdict(dMove, 0.016), dWorst * 1000, Verdict(dWorst, 0.016), dFirst * 1000);
-    printf("  the %zu moves: best %.2f ms, median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n", arMove.size(),
-           Percentile(arMove, 0) * 1000, dMove * 1000, Percentile(arMove, 0.95) * 1000, dWorst * 1000);
+    size_t nOver = std::count_if(arMove.begin(), arMove.end(), [](double d) { return d > 0.016; });
+    printf("  the %zu moves: best %.2f ms, median %.2f ms, 95th percentile %.2f ms, worst %.2f ms; over 16 ms: %zu\n",
+           arMove.size(), Percentile(arMove, 0) * 1000, dMove * 1000, Percentile(arMove, 0.95) * 1000, dWorst * 1000,
+           nOver);
     printf("sticker cross region: %.2f ms (target 5 ms) %s\n", dRegion * 1000, Verdict(dRegion, 0.005));
 }
 
