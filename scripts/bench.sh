@@ -21,7 +21,16 @@ if [ $# -gt 0 ]; then
 fi
 FUZZERS=(fuzz_framework fuzz_common fuzz_calendar fuzz_markup fuzz_dockingpane fuzz_commandbars)
 cmake --build "$BUILD" --target "${BENCHES[@]}" "${FUZZERS[@]}"
+# A benchmark that misses a target (or fails) ends with a non-zero status; the others still run, and the
+# run ends with the list of those.
+unmet=()
 for bench in "${BENCHES[@]}"; do
   echo "== $bench"
-  "$ROOT/scripts/wine-run" "$BUILD/bench/$bench.exe" "$@"
+  status=0
+  "$ROOT/scripts/wine-run" "$BUILD/bench/$bench.exe" "$@" || status=$?
+  [ "$status" = 0 ] || unmet+=("$bench (status $status)")
 done
+if [ ${#unmet[@]} -gt 0 ]; then
+  echo "== ended with a missed target or a failure: ${unmet[*]}"
+  exit 1
+fi
