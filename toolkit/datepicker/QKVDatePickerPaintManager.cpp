@@ -18,14 +18,6 @@ namespace
 {
 const UINT DAY_TEXT_FORMAT = DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOCLIP | DT_NOPREFIX;
 
-CSize TextExtent(CDC* pDC, CFont* pFont, LPCTSTR pcszText)
-{
-    if (!pDC || !pDC->GetSafeHdc())
-        return CSize(0, 0);
-    CQKVFontDC fontDC(pDC, pFont);
-    return pDC->GetTextExtent(pcszText, lstrlen(pcszText));
-}
-
 // Every other pixel of the rectangle's outline.
 void DrawDottedRect(CDC* pDC, const CRect& rc, COLORREF clr)
 {
@@ -504,6 +496,14 @@ void CQKVDatePickerPaintManager::DrawWeekNumbers(CDC* pDC, CQKVDatePickerItemMon
 // ------------------------------------------------------------------------------------------------
 // Measuring
 
+CSize QKVDatePickerTextExtent(CDC* pDC, CFont* pFont, LPCTSTR pcszText)
+{
+    if (!pDC || !pDC->GetSafeHdc())
+        return CSize(0, 0);
+    CQKVFontDC fontDC(pDC, pFont);
+    return pDC->GetTextExtent(pcszText, lstrlen(pcszText));
+}
+
 int QKVDatePickerDayCellWidth(int cxPlain, int cxWidest)
 {
     // Busy days come bold, a pixel wider than the plain "30" at small sizes but four at large ones: the
@@ -513,26 +513,26 @@ int QKVDatePickerDayCellWidth(int cxPlain, int cxWidest)
 
 CSize CQKVDatePickerPaintManager::CalcDayRect(CDC* pDC)
 {
-    CSize sz = TextExtent(pDC, &m_fontDay, _T("30"));
-    CSize szBold = TextExtent(pDC, &m_fontDayBold, _T("30"));
+    CSize sz = QKVDatePickerTextExtent(pDC, &m_fontDay, _T("30"));
+    CSize szBold = QKVDatePickerTextExtent(pDC, &m_fontDayBold, _T("30"));
     return CSize(QKVDatePickerDayCellWidth(sz.cx, std::max(sz.cx, szBold.cx)), sz.cy + 2);
 }
 
 CSize CQKVDatePickerPaintManager::CalcMonthHeaderRect(CDC* pDC)
 {
-    CSize sz = TextExtent(pDC, &m_fontHeader, _T(" "));
+    CSize sz = QKVDatePickerTextExtent(pDC, &m_fontHeader, _T(" "));
     return CSize(sz.cx, sz.cy + 4);
 }
 
 CSize CQKVDatePickerPaintManager::CalcDayOfWeekRect(CDC* pDC)
 {
-    CSize sz = TextExtent(pDC, &m_fontDaysOfWeek, _T(" "));
+    CSize sz = QKVDatePickerTextExtent(pDC, &m_fontDaysOfWeek, _T(" "));
     return CSize(sz.cx, sz.cy + 4);
 }
 
 CSize CQKVDatePickerPaintManager::CalcWeekNumbersRect(CDC* pDC)
 {
-    CSize sz = TextExtent(pDC, &m_fontWeekNumbers, _T("88"));
+    CSize sz = QKVDatePickerTextExtent(pDC, &m_fontWeekNumbers, _T("88"));
     return CSize(sz.cx + 8, sz.cy);
 }
 

@@ -44,6 +44,8 @@ protected:
     CFont m_fntCopy;
 };
 
+// The size of a text in a font on the DC; (0, 0) without a DC.
+CSize QKVDatePickerTextExtent(CDC* pDC, CFont* pFont, LPCTSTR pcszText);
 // The width of a day cell from the plain "30" and the widest "30" among the fonts days are drawn in.
 int QKVDatePickerDayCellWidth(int cxPlain, int cxWidest);
 

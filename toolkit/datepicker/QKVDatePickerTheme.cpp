@@ -35,12 +35,6 @@ void SetSmallFont(CQKVCalendarThemeFontValue& fntValue, CFont* pBaseFont)
     lf.lfHeight -= lf.lfHeight / 3;
     fntValue.SetStandardValue(&lf);
 }
-
-CSize TextExtentOf30(CDC* pDC, CFont* pFont)
-{
-    CQKVFontDC fontDC(pDC, pFont);
-    return pDC->GetTextExtent(_T("30"), 2);
-}
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -150,12 +144,12 @@ CSize CQKVDatePickerTheme::CalcDayRect(CDC* pDC)
     CFont* pFont = CQKVCalendarUtils::GetTallestFont(arFonts, nCount, pDC);
     if (!pFont || !pDC)
         return CSize(10, 10);
-    CSize sz = TextExtentOf30(pDC, pFont);
+    CSize sz = QKVDatePickerTextExtent(pDC, pFont, _T("30"));
     int cxWidest = sz.cx;
     for (int i = 0; i < nCount; i++)
     {
         if (arFonts[i] && arFonts[i]->GetSafeHandle())
-            cxWidest = std::max<int>(cxWidest, TextExtentOf30(pDC, arFonts[i]).cx);
+            cxWidest = std::max<int>(cxWidest, QKVDatePickerTextExtent(pDC, arFonts[i], _T("30")).cx);
     }
     return CSize(QKVDatePickerDayCellWidth(sz.cx, cxWidest), sz.cy + 2);
 }
