@@ -1043,14 +1043,9 @@ void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
     // cost). The window moves only when what it shows leaves it; it keeps the pixels it had and paints only
     // where its region grows.
     // Only what lies on a monitor is seen: a floating rectangle half off the screen's edge does not move it.
-    CRect rcWanted;
+    CRect rcWanted, rcWindow;
     rcWanted.UnionRect(rcBody, rcTab);
-    rcWanted = GetSeenPart(rcWanted);
-    CRect rcWindow = bShown ? ScreenRectOf(&m_wndPreview) : CRect(0, 0, 0, 0);
-    CRect rcCommon;
-    BOOL bPlace = !bShown || !rcCommon.IntersectRect(rcWindow, rcWanted) || rcCommon != rcWanted;
-    if (bPlace)
-        rcWindow = GetFeedbackWindowRect(rcWanted, bShown ? rcWindow : CRect(0, 0, 0, 0));
+    BOOL bPlace = GetFeedbackWindowPlace(&m_wndPreview, rcWanted, rcWindow);
     auto MakeRegion = [&rcWindow](CRgn& rgn, CRect rc1, CRect rc2) {
         rc1.OffsetRect(-rcWindow.left, -rcWindow.top);
         rc2.OffsetRect(-rcWindow.left, -rcWindow.top);
@@ -1086,9 +1081,21 @@ void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
         m_wndPreview.InvalidateRgn(&rgnGrown, FALSE);
 }
 
+BOOL CQKVDockingPaneContext::GetFeedbackWindowPlace(CWnd* pWnd, CRect rcWanted, CRect& rcWindow) const
+{
+    rcWanted = GetSeenPart(rcWanted);
+    BOOL bShown = pWnd && IsWindowShown(pWnd->GetSafeHwnd());
+    rcWindow = bShown ? ScreenRectOf(pWnd) : CRect(0, 0, 0, 0);
+    CRect rcCommon;
+    if (bShown && rcCommon.IntersectRect(rcWindow, rcWanted) && rcCommon == rcWanted)
+        return FALSE;
+    rcWindow = GetFeedbackWindowRect(rcWanted, rcWindow);
+    return TRUE;
+}
+
 CRect CQKVDockingPaneContext::GetFeedbackWindowRect(CRect rcWanted, CRect rcOld) const
 {
-    // Never over a whole work area (see GetCoveredWorkArea).
+    // Never over a whole work area (see CoversWorkArea).
     CRect rcClient(0, 0, 0, 0);
     CWnd* pSite = m_pManager->GetSite();
     if (pSite && pSite->GetSafeHwnd())
@@ -1110,7 +1117,7 @@ CRect CQKVDockingPaneContext::GetFeedbackWindowRect(CRect rcWanted, CRect rcOld)
         rcAll.right = rcWork.right - 1;
     else if (rcKeep.bottom < rcWork.bottom)
         rcAll.bottom = rcWork.bottom - 1;
-    if (GetCoveredWorkArea(rcAll).IsRectEmpty())
+    if (!CoversWorkArea(rcAll))
         return rcAll;
     // Else the client area and the place the window had, with a margin around what is wanted.
     CRect rcMore(rcWanted);
@@ -1122,7 +1129,7 @@ CRect CQKVDockingPaneContext::GetFeedbackWindowRect(CRect rcWanted, CRect rcOld)
         CRect rc;
         rc.UnionRect(t[0], rcClient);
         rc.UnionRect(rc, t[1]);
-        if (GetCoveredWorkArea(rc).IsRectEmpty())
+        if (!CoversWorkArea(rc))
             return rc;
     }
     return rcWanted;
@@ -1140,18 +1147,18 @@ CRect CQKVDockingPaneContext::GetSeenPart(const CRect& rc) const
     return rcSeen.IsRectEmpty() ? rc : rcSeen;
 }
 
-CRect CQKVDockingPaneContext::GetCoveredWorkArea(const CRect& rc) const
+BOOL CQKVDockingPaneContext::CoversWorkArea(const CRect& rc) const
 {
     auto Covers = [&rc](const CRect& rcWork) {
         return !rcWork.IsRectEmpty() && rc.left <= rcWork.left && rc.top <= rcWork.top && rc.right >= rcWork.right &&
                rc.bottom >= rcWork.bottom;
     };
     if (Covers(m_rcPrimaryWork))
-        return m_rcPrimaryWork;
+        return TRUE;
     for (const MonitorAreas& m : m_arMonitors)
         if (Covers(m.rcWork))
-            return m.rcWork;
-    return CRect(0, 0, 0, 0);
+            return TRUE;
+    return FALSE;
 }
 
 void CQKVDockingPaneContext::DestroyPreview()

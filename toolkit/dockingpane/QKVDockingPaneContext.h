@@ -150,6 +150,8 @@ public:
     int GetStickerStyle() const;
     // The window region of a part combination, built once per drag from the sticker's non-black pixels.
     CRgn* GetStickerRegion(UINT nParts);
+    // A new region of a part combination's shape with its top-left corner at a point.
+    HRGN CreateStickerShape(UINT nParts, CPoint pt);
     // The sticker window's region: the cross's shape and each outer arrow's, at their places.
     HRGN CreateStickerWindowRegion(CQKVDockingPaneContextStickerWnd* pSticker);
     // A memory DC holding what a sticker of these parts (a cross, or one arrow alone) shows with this highlight,
@@ -203,12 +205,15 @@ protected:
     // Hides the stickers and keeps the window for reuse (shown, with an empty region): a shaped top-level window
     // costs far more to make, and to show again once hidden.
     void HideStickers();
+    // Where a feedback window (NULL before it is made) is to show a screen rectangle: FALSE while it is shown and
+    // holds the part of the rectangle that lies on a monitor (rcWindow its place), else TRUE with a new place.
+    BOOL GetFeedbackWindowPlace(CWnd* pWnd, CRect rcWanted, CRect& rcWindow) const;
     // Where a feedback window goes to show a screen rectangle that leaves the window's old place.
     CRect GetFeedbackWindowRect(CRect rcWanted, CRect rcOld) const;
-    // A work area that a screen rectangle covers whole, else an empty rectangle: a top-most popup that covers one
-    // counts as a full-screen window (the shell makes way for it; under Wine the window manager takes it, and
-    // hiding or destroying it waits for one).
-    CRect GetCoveredWorkArea(const CRect& rc) const;
+    // Whether a screen rectangle covers a whole work area: a top-most popup that covers one counts as a
+    // full-screen window (the shell makes way for it; under Wine the window manager takes it, and hiding or
+    // destroying it waits for one).
+    BOOL CoversWorkArea(const CRect& rc) const;
     // The bounding box of what lies on a monitor of a screen rectangle (the rectangle itself when it lies on none).
     CRect GetSeenPart(const CRect& rc) const;
     CQKVDockingPaneMiniWnd* GetFloatingFrame(CQKVDockingPaneBase* pNode) const;

@@ -302,9 +302,7 @@ UINT CQKVDockingPaneContextStickerWnd::HitTest(CPoint pt)
 void CQKVDockingPaneContextStickerWnd::PaintPiece(HDC hDC, HDC hPicture, CRect rc, UINT nShape)
 {
     // Within its own shape: a piece's box holds black where another piece may show (the cross under an arrow).
-    HRGN hShape = ::CreateRectRgn(0, 0, 0, 0);
-    ::CombineRgn(hShape, (HRGN)m_pContext->GetStickerRegion(nShape)->GetSafeHandle(), NULL, RGN_COPY);
-    ::OffsetRgn(hShape, rc.left, rc.top);
+    HRGN hShape = m_pContext->CreateStickerShape(nShape, rc.TopLeft());
     int nSaved = ::SaveDC(hDC);
     ::ExtSelectClipRgn(hDC, hShape, RGN_AND);
     ::BitBlt(hDC, rc.left, rc.top, rc.Width(), rc.Height(), hPicture, 0, 0, SRCCOPY);
@@ -483,13 +481,19 @@ HDC CQKVDockingPaneContext::GetStickerPicture(UINT nParts, UINT nHighlighted)
     return pPicture->m_dc.GetSafeHdc();
 }
 
+HRGN CQKVDockingPaneContext::CreateStickerShape(UINT nParts, CPoint pt)
+{
+    HRGN hShape = ::CreateRectRgn(0, 0, 0, 0);
+    ::CombineRgn(hShape, (HRGN)GetStickerRegion(nParts)->GetSafeHandle(), NULL, RGN_COPY);
+    ::OffsetRgn(hShape, pt.x, pt.y);
+    return hShape;
+}
+
 HRGN CQKVDockingPaneContext::CreateStickerWindowRegion(CQKVDockingPaneContextStickerWnd* pSticker)
 {
     HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
     auto Add = [&](UINT nShape, CPoint pt) {
-        HRGN hPart = ::CreateRectRgn(0, 0, 0, 0);
-        ::CombineRgn(hPart, (HRGN)GetStickerRegion(nShape)->GetSafeHandle(), NULL, RGN_COPY);
-        ::OffsetRgn(hPart, pt.x, pt.y);
+        HRGN hPart = CreateStickerShape(nShape, pt);
         ::CombineRgn(hRgn, hRgn, hPart, RGN_OR);
         ::DeleteObject(hPart);
     };
@@ -518,16 +522,8 @@ void CQKVDockingPaneContext::ShowStickers(UINT nCross, CRect rcCross, UINT nOute
     if (nCross)
         rcWanted |= rcCross;
     CQKVDockingPaneContextStickerWnd*& pSticker = m_pStickerWnd;
-    BOOL bPlace = pSticker == NULL || !pSticker->GetSafeHwnd() || !pSticker->IsWindowVisible();
-    CRect rcWindow(0, 0, 0, 0);
-    if (!bPlace)
-    {
-        pSticker->GetWindowRect(&rcWindow);
-        CRect rcSeen = GetSeenPart(rcWanted), rcCommon;
-        bPlace = !rcCommon.IntersectRect(rcWindow, rcSeen) || rcCommon != rcSeen;
-    }
-    if (bPlace)
-        rcWindow = GetFeedbackWindowRect(GetSeenPart(rcWanted), rcWindow);
+    CRect rcWindow;
+    BOOL bPlace = GetFeedbackWindowPlace(pSticker, rcWanted, rcWindow);
     if (pSticker == NULL)
     {
         pSticker = new CQKVDockingPaneContextStickerWnd(this);
