@@ -473,7 +473,7 @@ CQKVCalendarEventPtr CQKVCalendarMAPIDataProvider::ImportEvent(LPMESSAGE pMessag
     ptrEvent->SetEndTime(UtcToLocal(tzi, GetNamedPropTime(pMessage, qkvMAPIPropEnd)));
     ptrEvent->SetLocation(GetNamedPropString(pMessage, qkvMAPIPropLocation));
     ptrEvent->SetAllDayEvent(GetNamedPropLong(pMessage, qkvMAPIPropAllDay) != 0);
-    ptrEvent->SetReminder(GetNamedPropLong(pMessage, qkvMAPIPropReminderSet));
+    ptrEvent->SetReminder(GetNamedPropLong(pMessage, qkvMAPIPropReminderSet) != 0);
     ptrEvent->SetReminderMinutesBeforeStart(GetNamedPropLong(pMessage, qkvMAPIPropReminderMinutes));
     ptrEvent->SetBusyStatus(GetNamedPropLong(pMessage, qkvMAPIPropBusyStatus));
     ptrEvent->SetImportance(GetPropLong(pMessage, PR_IMPORTANCE));

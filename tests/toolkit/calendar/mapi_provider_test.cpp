@@ -1149,3 +1149,41 @@ TEST_F(MAPIProvider, ASeriesWhoseRecurrenceCannotBeReadShowsOnceAndKeepsItsBytes
         m_ptrProvider->Close();
     }
 }
+
+TEST_F(MAPIProvider, FlagsAnotherWriterSetToAnyNonZeroValueReadAsTrue)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrEvent = Add(_T("flags"), DT(2024, 5, 6, 9), DT(2024, 5, 6, 10));
+    m_ptrProvider->Close();
+    CDefaultStore store;
+    LPMESSAGE pMessage = store.Open(EntryIDOf(ptrEvent));
+    struct Flag
+    {
+        const GUID* pSet;
+        LONG lID;
+        ULONG ulType;
+        LONG nValue;
+    } flags[] = {{&kAppointmentSet, 0x8215, PT_BOOLEAN, 2},
+                 {&kCommonSet, 0x8503, PT_BOOLEAN, 129},
+                 {&kAppointmentSet, 0x8217, PT_LONG, 5},
+                 {&kCommonSet, 0x8506, PT_BOOLEAN, 3}};
+    for (const Flag& flag : flags)
+    {
+        SPropValue value = {};
+        value.ulPropTag = NamedTag(pMessage, *flag.pSet, flag.lID, flag.ulType);
+        if (flag.ulType == PT_BOOLEAN)
+            value.Value.b = (unsigned short)flag.nValue;
+        else
+            value.Value.l = flag.nValue;
+        ASSERT_EQ(S_OK, HrSetOneProp(pMessage, &value)) << flag.lID;
+    }
+    ASSERT_EQ(S_OK, pMessage->SaveChanges(0));
+    pMessage->Release();
+
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrRead = m_ptrProvider->GetEvent(ptrEvent->GetEventID());
+    EXPECT_EQ(TRUE, ptrRead->IsAllDayEvent());
+    EXPECT_EQ(TRUE, ptrRead->IsReminder());
+    EXPECT_EQ(TRUE, ptrRead->IsMeeting());
+    EXPECT_EQ(TRUE, ptrRead->IsPrivate());
+}
