@@ -64,6 +64,7 @@ void ConvertToRecordedType(COleVariant& value, VARTYPE vtRecorded)
             value = COleVariant(dValue, vtRecorded);
     }
 }
+
 // The value as the calendar files can hold it; FALSE when they have no form for it.
 BOOL ToStoredForm(const VARIANT& value, COleVariant& rStored)
 {

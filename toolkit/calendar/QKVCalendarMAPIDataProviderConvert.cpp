@@ -415,7 +415,7 @@ BOOL CQKVCalendarMAPIDataProvider::ExportEvent(LPMESSAGE pMessage, CQKVCalendarE
     else
         bResult &= SetPropString(pMessage, tag(qkvMAPIPropCustomProperties), strXml);
 
-    bResult &= SetPropLong(pMessage, tag(qkvMAPIPropRecurring), bMaster || bUnreadSeries ? 1 : 0);
+    bResult &= SetPropLong(pMessage, tag(qkvMAPIPropRecurring), (bMaster || bUnreadSeries) ? 1 : 0);
     if (bMaster)
     {
         CQKVCalendarMAPI_Recurrence::CQKVRcData rcData;
