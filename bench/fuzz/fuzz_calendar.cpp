@@ -11,7 +11,8 @@
 //                     store: read, applied to a master whose occurrences of a year are listed, written
 //   database-file     calendar database files opened through the database provider
 //   message-store     the store file of our MAPI library, opened through the MAPI provider (the
-//                     library's folder is one of this process's own; the file is its own saved form)
+//                     library's folder is one of this process's own; the file is its own saved form),
+//                     then every event written back: reopened, it must show the same
 //   theme-settings    a calendar theme's saved settings (XML), loaded, then measuring and drawing
 //   connection-string connection strings: the provider type, the data source and the provider made
 //                     (these have no writer: a string that makes a provider is its own saved form)
@@ -592,7 +593,7 @@ CString DatabaseConnection(const std::wstring& strPath)
 }
 
 // What a view sees of a calendar: every stored event with its fields, and each series' pattern.
-std::wstring DescribeCalendar(CQKVCalendarData* pProvider)
+std::wstring DescribeCalendar(CQKVCalendarData* pProvider, bool bPatternIDs = true)
 {
     std::wstring str;
     CQKVCalendarEventsPtr ptrAll = pProvider->GetAllEvents();
@@ -603,7 +604,7 @@ std::wstring DescribeCalendar(CQKVCalendarData* pProvider)
         _snwprintf(szLine, _countof(szLine), L"%u %.8f %.8f %d %d %d %d %d %u %u|", pEvent->GetEventID(),
                    (double)pEvent->GetStartTime(), (double)pEvent->GetEndTime(), pEvent->IsAllDayEvent(),
                    pEvent->GetLabelID(), pEvent->GetBusyStatus(), pEvent->IsReminder(), pEvent->GetRecurrenceState(),
-                   pEvent->GetRecurrencePatternID(), pEvent->GetScheduleID());
+                   bPatternIDs ? pEvent->GetRecurrencePatternID() : 0, pEvent->GetScheduleID());
         szLine[_countof(szLine) - 1] = 0;
         str += szLine;
         str += (LPCTSTR)pEvent->GetSubject();
@@ -743,7 +744,8 @@ void StoreSeeds(std::vector<CFuzzBytes>& rSeeds)
         ptr->SetConnectionString(_T("Provider=MAPI;"));
         if (ptr->Open())
         {
-            Populate(ptr, 12, 20251215u);
+            // Twenty events: the last is a series, so that its recurrence and zone bytes are in the store.
+            Populate(ptr, 20, 20251215u);
             ptr->Close();
         }
     }
@@ -753,7 +755,8 @@ void StoreSeeds(std::vector<CFuzzBytes>& rSeeds)
 }
 
 // A store that opens is read as a view reads it and closed; the file then is its saved form, and
-// opening that must change nothing. A refused store is left as it was.
+// opening that must change nothing. Then every event is written back as read; reopened, the store
+// must show the same. A refused store is left as it was.
 FuzzLoad LoadStore(const CFuzzBytes& input, CFuzzBytes& rSaved)
 {
     const std::wstring& strFile = StoreFile();
@@ -769,10 +772,31 @@ FuzzLoad LoadStore(const CFuzzBytes& input, CFuzzBytes& rSaved)
         FuzzReadFile(strFile, after);
         return FuzzRefusedUnless(after == input);
     }
-    DescribeCalendar(ptr);
+    // Ids hold for the life of the provider object; a pattern gets a new one at every reading.
+    const std::wstring strBefore = DescribeCalendar(ptr, false);
     ptr->Close();
-    ptr = CMapiPtr();
     FuzzReadFile(strFile, rSaved);
+    std::wstring strAfter = L"(did not open again)";
+    if (ptr->Open())
+    {
+        CQKVCalendarEventsPtr ptrAll = ptr->GetAllEvents();
+        for (int i = 0; ptrAll && i < ptrAll->GetCount(); i++)
+            ptr->ChangeEvent(ptrAll->GetAt(i));
+        ptr->Close();
+        strAfter = L"(did not open after saving)";
+        if (ptr->Open())
+        {
+            strAfter = DescribeCalendar(ptr, false);
+            ptr->Close();
+        }
+    }
+    ptr = CMapiPtr();
+    if (strAfter != strBefore)
+    {
+        if (FuzzVerbose())
+            fprintf(stderr, "before:\n%ls\nafter saving:\n%ls\n", strBefore.c_str(), strAfter.c_str());
+        return fuzzNotSaved;
+    }
     return fuzzOpened;
 }
 

@@ -64,6 +64,28 @@ void ConvertToRecordedType(COleVariant& value, VARTYPE vtRecorded)
             value = COleVariant(dValue, vtRecorded);
     }
 }
+
+// The value as the calendar files can hold it; FALSE when they have no form for it.
+BOOL ToStoredForm(const VARIANT& value, COleVariant& rStored)
+{
+    if (value.vt == VT_DECIMAL)
+    {
+        // Currency keeps four decimal places exactly; a decimal that it would round stays exact as text.
+        COleVariant varDecimal(value), varCurrency, varBack;
+        if (SUCCEEDED(::VariantChangeType(&varCurrency, &varDecimal, 0, VT_CY)) &&
+            SUCCEEDED(::VariantChangeType(&varBack, &varCurrency, 0, VT_DECIMAL)) &&
+            ::VarDecCmp(&varBack.decVal, &varDecimal.decVal) == VARCMP_EQ)
+        {
+            rStored = varCurrency;
+            return TRUE;
+        }
+        return SUCCEEDED(::VariantChangeTypeEx(&rStored, &varDecimal, LOCALE_INVARIANT, 0, VT_BSTR));
+    }
+    if (!AfxIsArchivableVariantType(value.vt))
+        return FALSE;
+    rStored = value;
+    return TRUE;
+}
 } // namespace
 
 CQKVCalendarCustomProperties::CQKVCalendarCustomProperties(BOOL bLowerCaseNames)
@@ -92,18 +114,40 @@ BOOL CQKVCalendarCustomProperties::GetProperty(LPCTSTR pszName, COleVariant& rVa
 
 BOOL CQKVCalendarCustomProperties::SetProperty(LPCTSTR pszName, const VARIANT& value)
 {
-    m_mapProperties.SetAt(PrepareName(pszName), value);
+    COleVariant varStored;
+    if (!ToStoredForm(value, varStored))
+        return FALSE;
+    CString strName = PrepareName(pszName);
+    m_mapRunOnly.RemoveKey(strName);
+    m_mapProperties.SetAt(strName, varStored);
     return TRUE;
+}
+
+BOOL CQKVCalendarCustomProperties::SetRunOnlyProperty(LPCTSTR pszName, const VARIANT& value)
+{
+    CString strName = PrepareName(pszName);
+    m_mapRunOnly.SetAt(strName, TRUE);
+    m_mapProperties.SetAt(strName, value);
+    return TRUE;
+}
+
+BOOL CQKVCalendarCustomProperties::IsRunOnlyProperty(LPCTSTR pszName) const
+{
+    BOOL bRunOnly = FALSE;
+    return m_mapRunOnly.Lookup(PrepareName(pszName), bRunOnly);
 }
 
 BOOL CQKVCalendarCustomProperties::RemoveProperty(LPCTSTR pszName)
 {
-    return m_mapProperties.RemoveKey(PrepareName(pszName));
+    CString strName = PrepareName(pszName);
+    m_mapRunOnly.RemoveKey(strName);
+    return m_mapProperties.RemoveKey(strName);
 }
 
 void CQKVCalendarCustomProperties::RemoveAll()
 {
     m_mapProperties.RemoveAll();
+    m_mapRunOnly.RemoveAll();
 }
 
 int CQKVCalendarCustomProperties::GetCount()
@@ -132,7 +176,10 @@ void CQKVCalendarCustomProperties::CopyTo(CQKVCalendarCustomProperties* pDest)
         CString strName;
         COleVariant varValue;
         GetNextProperty(pos, strName, varValue);
-        pDest->SetProperty(strName, varValue);
+        if (IsRunOnlyProperty(strName))
+            pDest->SetRunOnlyProperty(strName, varValue);
+        else
+            pDest->SetProperty(strName, varValue);
     }
 }
 
@@ -162,8 +209,10 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
             QKVExchangeVariant(secItem, L"Value", varValue, COleVariant());
             QKVExchangeLong(secItem, L"VariantType", nType, 0);
 
-            // A recorded type the program never writes is not taken: the value stays as read.
-            if (nType != 0 && (VARTYPE)nType != varValue.vt && AfxIsArchivableVariantType((VARTYPE)nType))
+            // A recorded type the program never writes is not taken: the value stays as read. A
+            // decimal (written by others) is taken in the form a decimal set here gets.
+            if (nType != 0 && (VARTYPE)nType != varValue.vt &&
+                (AfxIsArchivableVariantType((VARTYPE)nType) || nType == VT_DECIMAL))
                 ConvertToRecordedType(varValue, (VARTYPE)nType);
             SetProperty(strName, varValue);
         }
@@ -175,18 +224,7 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
         long nVersion = 1;
         QKVExchangeLong(secProps, L"Version", nVersion, 1);
 
-        // A value with no stored form (a message store's entry id, a byte array) belongs to this run
-        // only: it stays in the set but is not written, so that no record is left that its reader
-        // could not read back.
-        DWORD nStored = 0;
-        for (POSITION pos = GetStartPosition(); pos;)
-        {
-            CString strName;
-            COleVariant varValue;
-            GetNextProperty(pos, strName, varValue);
-            if (AfxIsArchivableVariantType(varValue.vt))
-                nStored++;
-        }
+        DWORD nStored = (DWORD)(m_mapProperties.GetCount() - m_mapRunOnly.GetCount());
         CQKVPropExchangeEnumeratorPtr pEnum(secProps->GetEnumerator(L"CustomProperty"));
         POSITION posItem = pEnum->GetPosition(nStored, TRUE);
         POSITION pos = GetStartPosition();
@@ -195,7 +233,7 @@ void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
             CString strName;
             COleVariant varValue;
             GetNextProperty(pos, strName, varValue);
-            if (!AfxIsArchivableVariantType(varValue.vt))
+            if (IsRunOnlyProperty(strName))
                 continue;
             CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
             long nType = varValue.vt;

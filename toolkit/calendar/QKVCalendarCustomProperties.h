@@ -24,21 +24,28 @@ public:
 
     // Copies the value into rValue; FALSE when there is no such name.
     virtual BOOL GetProperty(LPCTSTR pszName, COleVariant& rValue);
-    // Inserts or replaces a copy of the value; TRUE. A value of a type that the calendar files
-    // cannot store (one without an archive form) is refused: FALSE, and the set is unchanged.
+    // Inserts or replaces a copy of the value; TRUE. A decimal is kept as currency where that holds
+    // it exactly, else as its text, since the files have no decimal form. A value of another type the
+    // files cannot store (an object, an array, a reference) is refused: FALSE, and the set is unchanged.
     virtual BOOL SetProperty(LPCTSTR pszName, const VARIANT& value);
+    // Inserts or replaces a value of any type that belongs to this run only (a message store's entry
+    // id): it is read, copied and removed like any other, but never saved.
+    BOOL SetRunOnlyProperty(LPCTSTR pszName, const VARIANT& value);
+    BOOL IsRunOnlyProperty(LPCTSTR pszName) const;
     // FALSE when there is no such name.
     virtual BOOL RemoveProperty(LPCTSTR pszName);
     virtual void RemoveAll();
+    // Every value, the run-only ones included.
     virtual int GetCount();
     // The section "CustomProperties": loads when the exchange loads, saves otherwise.
     virtual void DoPropExchange(CQKVPropExchange* pPX);
 
-    // Iteration in hash order; NULL for an empty set.
+    // Iteration in hash order over every value; NULL for an empty set.
     POSITION GetStartPosition() const;
     void GetNextProperty(POSITION& rPos, CString& rName, COleVariant& rValue) const;
 
-    // Empties pDest and gives it every name and value of this set; nothing for NULL.
+    // Empties pDest and gives it every name and value of this set, run-only ones as run-only;
+    // nothing for NULL.
     void CopyTo(CQKVCalendarCustomProperties* pDest);
 
     // The set as one "Calendar" XML element and back. Loading empties the set first; an empty text
@@ -53,5 +60,7 @@ protected:
     CString PrepareName(LPCTSTR pszName) const;
 
     CMap<CString, LPCTSTR, COleVariant, const VARIANT&> m_mapProperties;
+    // The names of m_mapProperties whose values are not saved.
+    CMap<CString, LPCTSTR, BOOL, BOOL> m_mapRunOnly;
     BOOL m_bLowerCaseNames;
 };

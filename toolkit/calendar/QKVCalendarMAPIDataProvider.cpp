@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarMAPIDataProvider, CQKVCalendarData)
 
@@ -91,7 +92,12 @@ void CQKVCalendarMAPIDataProvider::CQKVCalendarMemDPInternal::SendNotification(D
     if (IsNotificationsSendingDisabled())
         return;
     if (m_pProvider)
+    {
+        // A change the owner did not store itself (another program's) leaves its cached days stale.
+        if (!m_pProvider->IsNotificationsSendingDisabled())
+            m_pProvider->ClearCache();
         m_pProvider->SendNotification(dwCode, wParam, lParam);
+    }
     else
         CQKVCalendarMemoryDataProvider::SendNotification(dwCode, wParam, lParam);
 }
@@ -297,12 +303,8 @@ BOOL CQKVCalendarMAPIDataProvider::Open()
                 m_calendarFolderEntryID.Set(lpEntryID);
             MAPIFreeBuffer(lpEntryID);
         }
-        if (SUCCEEDED(hr) && m_pMirror)
-        {
-            CSuspendNotifications suspend(this);
-            CQKVCalendarEventsPtr ptrEvents = ReadAllEvents(NULL);
-            m_pMirror->AddEvents(ptrEvents);
-        }
+        // Registered before the folder is read, so that no change another program makes while it is
+        // read goes unnoticed (a notice of what was read already changes nothing).
         if (SUCCEEDED(hr))
         {
             hr = HrAllocAdviseSink(OnMAPINotification, this, &m_lpAdviseSink);
@@ -323,6 +325,13 @@ BOOL CQKVCalendarMAPIDataProvider::Open()
                     MAPIFreeBuffer(lpProps);
                 }
             }
+        }
+        if (SUCCEEDED(hr) && m_pMirror)
+        {
+            CSuspendNotifications suspend(this);
+            CQKVCalendarEventsPtr ptrEvents = ReadAllEvents(NULL);
+            m_pMirror->AddEvents(ptrEvents);
+            OnFolderRead();
         }
     }
 
@@ -397,6 +406,7 @@ BOOL CQKVCalendarMAPIDataProvider::ReloadAllEvents()
         m_pMirror->RemoveAllEvents();
         CQKVCalendarEventsPtr ptrEvents = ReadAllEvents(NULL);
         m_pMirror->AddEvents(ptrEvents);
+        ClearCache();
     }
     return TRUE;
 }
@@ -504,6 +514,18 @@ CQKVMAPIBinary CQKVCalendarMAPIDataProvider::GetEntryIDOfEvent(CQKVCalendarEvent
 {
     auto itKey = m_mapIDToSearchKey.find(pEvent->GetEventID());
     return itKey == m_mapIDToSearchKey.end() ? CQKVMAPIBinary() : GetEntryIDBySearchKey(itKey->second);
+}
+
+void CQKVCalendarMAPIDataProvider::ForgetEventID(DWORD dwEventID)
+{
+    auto itKey = m_mapIDToSearchKey.find(dwEventID);
+    if (itKey != m_mapIDToSearchKey.end())
+    {
+        m_mapSearchKeyToID.erase(itKey->second);
+        m_mapIDToSearchKey.erase(itKey);
+    }
+    for (auto it = m_mapEntryIDToID.begin(); it != m_mapEntryIDToID.end();)
+        it = it->second == dwEventID ? m_mapEntryIDToID.erase(it) : std::next(it);
 }
 
 BOOL CQKVCalendarMAPIDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)

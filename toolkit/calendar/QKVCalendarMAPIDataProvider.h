@@ -204,8 +204,9 @@ public:
 
     LONG GetCustomPropertyLong(LPCTSTR pszName, LONG nDefault);
     CString GetCustomPropertyString(LPCTSTR pszName, LPCTSTR pszDefault);
+    // The message's entry id and search key as the run-only byte arrays "MAPIEntryID" and
+    // "MAPISearchKey".
     void StoreMAPIIDs(CQKVCalendarCustomProperties* pProperties, LPMESSAGE pMessage);
-    static void AFX_CDECL MoveMAPIIDs(CQKVCalendarCustomProperties* pTarget, CQKVCalendarCustomProperties* pSource);
 
     static COleDateTime AFX_CDECL UtcToLocal(const TIME_ZONE_INFORMATION& tzi, const SYSTEMTIME& stUtc);
     // The zone's offset at that local time (standard or daylight by its rules).
@@ -216,12 +217,14 @@ public:
 
     // --- changes made by others ------------------------------------------------------------------------
     static LONG WINAPI OnMAPINotification(LPVOID pvContext, ULONG cNotification, LPNOTIFICATION lpNotifications);
-    // TRUE when the mirror was changed.
+    // TRUE when the mirror was changed or a message the maps knew has gone (its key leaves them).
     BOOL SyncWithFolder();
 
 protected:
     // The zone of times written and read: the machine's own.
     virtual void ReadTimeZoneInformation(TIME_ZONE_INFORMATION& tzi);
+    // Called by Open once it has read the folder into the mirror (already registered for changes).
+    virtual void OnFolderRead() {}
 
     // Notifications of changes made by the folder's owner are not to be sent while it writes.
     class CSuspendNotifications;
@@ -232,6 +235,8 @@ protected:
     BOOL CanStore(CQKVCalendarEvent* pEvent) const;
     // The entry id of the message of a stored event, found by its search key; empty when it has none.
     CQKVMAPIBinary GetEntryIDOfEvent(CQKVCalendarEvent* pEvent);
+    // Takes an event id out of the maps.
+    void ForgetEventID(DWORD dwEventID);
 
     std::unordered_map<DWORD, CQKVMAPIBinary> m_mapIDToSearchKey;
     std::unordered_map<CQKVMAPIBinary, DWORD, CQKVMAPIBinaryHash> m_mapSearchKeyToID;

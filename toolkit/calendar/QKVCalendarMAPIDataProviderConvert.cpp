@@ -7,6 +7,7 @@
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarMAPI_Recurrence.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarUtils.h"
 
 #include <cstring>
@@ -42,8 +43,17 @@ const QKV_MAPI_NAMED_PROP kNamedProps[qkvMAPIPropCount] = {
 const GUID kAppointmentSet = QKV_APPOINTMENT_SET;
 const GUID kCommonSet = QKV_COMMON_SET;
 
+// Run-only properties of an event: the ids of its message, the zone record of a series, and the
+// recurrence bytes of a series that could not be read (kept so that a save leaves them as they are).
 const LPCTSTR kEntryIDProperty = _T("MAPIEntryID");
 const LPCTSTR kSearchKeyProperty = _T("MAPISearchKey");
+const LPCTSTR kZoneRecordProperty = _T("MAPITimeZoneRecord");
+const LPCTSTR kUnreadRecurrenceProperty = _T("MAPIUnreadRecurrence");
+
+// Fields of an event the message has no property for, kept in its custom-properties text.
+const LPCTSTR kIconsProperty = _T("*qkv*CustomIcons");
+const LPCTSTR kCategoriesProperty = _T("*qkv*Categories");
+const LPCTSTR kScheduleProperty = _T("*qkv*ScheduleID");
 
 // The cache key of a name of one of the two sets; 0 for any other set.
 unsigned long long NamedKey(const GUID& guidSet, LONG lID)
@@ -64,6 +74,64 @@ LONG GetLong(const CByteArray& ar, INT_PTR nPos)
     for (int i = 3; i >= 0; i--)
         ul = (ul << 8) | ar[nPos + i];
     return (LONG)ul;
+}
+
+// The bytes of a run-only byte-array property; FALSE when the event has none.
+BOOL GetRunOnlyBytes(CQKVCalendarEvent* pEvent, LPCTSTR pszName, CByteArray& arBytes)
+{
+    COleVariant var;
+    if (!pEvent->HasCustomProperties() || !pEvent->GetCustomProperties()->GetProperty(pszName, var))
+        return FALSE;
+    CQKVMAPIBinary bytes;
+    bytes.Set(var);
+    arBytes.Copy(bytes.m_arBytes);
+    return TRUE;
+}
+
+// A plain appointment that stands for a series whose recurrence could not be read: its message stays
+// a series.
+BOOL IsUnreadSeries(CQKVCalendarEvent* pEvent)
+{
+    return pEvent->GetRecurrenceState() != qkvCalendarRecurrenceMaster && pEvent->HasCustomProperties() &&
+           pEvent->GetCustomProperties()->IsRunOnlyProperty(kUnreadRecurrenceProperty);
+}
+
+// The custom properties as the message keeps them, as XML text (empty when there are none): the
+// event's own, without the run-only ones, with its icon and category ids and its schedule folded in.
+BOOL StoredPropertiesXml(CQKVCalendarEvent* pEvent, CString& rXml)
+{
+    rXml.Empty();
+    CQKVCalendarCustomProperties stored;
+    if (pEvent->HasCustomProperties())
+    {
+        CQKVCalendarCustomProperties* pProperties = pEvent->GetCustomProperties();
+        for (POSITION pos = pProperties->GetStartPosition(); pos;)
+        {
+            CString strName;
+            COleVariant value;
+            pProperties->GetNextProperty(pos, strName, value);
+            if (!pProperties->IsRunOnlyProperty(strName))
+                stored.SetProperty(strName, value);
+        }
+    }
+    if (pEvent->GetIconIDs()->GetCount() > 0)
+        stored.SetProperty(kIconsProperty, COleVariant(pEvent->GetIconIDs()->SaveToString()));
+    if (pEvent->GetCategories()->GetCount() > 0)
+        stored.SetProperty(kCategoriesProperty, COleVariant(pEvent->GetCategories()->SaveToString()));
+    if (pEvent->GetScheduleID() != 0)
+        stored.SetProperty(kScheduleProperty, COleVariant((long)pEvent->GetScheduleID()));
+    return stored.GetCount() == 0 || stored.SaveToXml(rXml);
+}
+
+// Takes a folded field out of the custom properties; its value as text, FALSE when it is not there.
+BOOL TakeFolded(CQKVCalendarCustomProperties* pProperties, LPCTSTR pszName, CString& rstrValue)
+{
+    COleVariant var;
+    if (!pProperties->GetProperty(pszName, var))
+        return FALSE;
+    pProperties->RemoveProperty(pszName);
+    rstrValue = SUCCEEDED(::VariantChangeType(&var, &var, 0, VT_BSTR)) ? CString(var.bstrVal) : CString();
+    return TRUE;
 }
 
 } // namespace
@@ -193,23 +261,9 @@ void CQKVCalendarMAPIDataProvider::StoreMAPIIDs(CQKVCalendarCustomProperties* pP
         return;
     CByteArray arBytes;
     if (SUCCEEDED(GetPropBytes(pMessage, PR_ENTRYID, arBytes)))
-        pProperties->SetProperty(kEntryIDProperty, COleVariant(arBytes));
+        pProperties->SetRunOnlyProperty(kEntryIDProperty, COleVariant(arBytes));
     if (SUCCEEDED(GetPropBytes(pMessage, PR_SEARCH_KEY, arBytes)))
-        pProperties->SetProperty(kSearchKeyProperty, COleVariant(arBytes));
-}
-
-void AFX_CDECL CQKVCalendarMAPIDataProvider::MoveMAPIIDs(CQKVCalendarCustomProperties* pTarget,
-                                                         CQKVCalendarCustomProperties* pSource)
-{
-    if (!pTarget || !pSource)
-        return;
-    for (LPCTSTR pszName : {kEntryIDProperty, kSearchKeyProperty})
-    {
-        COleVariant var;
-        if (pSource->GetProperty(pszName, var))
-            pTarget->SetProperty(pszName, var);
-        pSource->RemoveProperty(pszName);
-    }
+        pProperties->SetRunOnlyProperty(kSearchKeyProperty, COleVariant(arBytes));
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -279,8 +333,8 @@ BOOL CQKVCalendarMAPIDataProvider::UpdateMessageClassAndVersion(LPMESSAGE pMessa
 {
     if (!pMessage || !pEvent)
         return FALSE;
-    BOOL bMaster = pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster;
-    BOOL bResult = SetPropLong(pMessage, PR_ICON_INDEX, bMaster ? 0x401 : 0x400);
+    BOOL bSeries = pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster || IsUnreadSeries(pEvent);
+    BOOL bResult = SetPropLong(pMessage, PR_ICON_INDEX, bSeries ? 0x401 : 0x400);
     bResult &= SetPropString(pMessage, PR_MESSAGE_CLASS_A, GetCustomPropertyString(_T("AppointmentMessageClass"), _T("IPM.Appointment")));
     if (GetNamedPropLong(pMessage, qkvMAPIPropInternalVersion) == 0)
         bResult &= SetPropLong(pMessage, GetNamedPropTag(pMessage, qkvMAPIPropInternalVersion),
@@ -295,10 +349,19 @@ BOOL CQKVCalendarMAPIDataProvider::ExportEvent(LPMESSAGE pMessage, CQKVCalendarE
 {
     if (!pMessage || !pEvent)
         return FALSE;
-    TIME_ZONE_INFORMATION tzi;
-    ReadTimeZoneInformation(tzi);
     auto tag = [this, pMessage](int nEntry) { return GetNamedPropTag(pMessage, nEntry); };
     BOOL bMaster = pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster;
+    BOOL bUnreadSeries = IsUnreadSeries(pEvent);
+    // A series is written in the zone it was read with, so that an edit leaves its times where they
+    // were; the machine's zone is for everything else.
+    TIME_ZONE_INFORMATION tzi;
+    ReadTimeZoneInformation(tzi);
+    CByteArray arZone;
+    if (!(bMaster || bUnreadSeries) || !GetRunOnlyBytes(pEvent, kZoneRecordProperty, arZone) ||
+        !TimeZoneRecordToTZI(arZone, tzi))
+        TZIToTimeZoneRecord(tzi, arZone);
+    if (bMaster && pEvent->HasCustomProperties())
+        pEvent->GetCustomProperties()->RemoveProperty(kUnreadRecurrenceProperty);   // a series of its own now
 
     BOOL bResult = UpdateMessageClassAndVersion(pMessage, pEvent);
     bResult &= SetPropString(pMessage, PR_SUBJECT_A, pEvent->GetSubject());
@@ -343,33 +406,23 @@ BOOL CQKVCalendarMAPIDataProvider::ExportEvent(LPMESSAGE pMessage, CQKVCalendarE
     bResult &= SetPropTime(pMessage, PR_CREATION_TIME, LocalToUtc(tzi, pEvent->GetCreationTime()));
     bResult &= SetPropTime(pMessage, PR_LAST_MODIFICATION_TIME, LocalToUtc(tzi, pEvent->GetLastModificationTime()));
 
-    // The custom properties, without the message's own ids; an empty set leaves no text to read back.
-    if (pEvent->HasCustomProperties())
-    {
-        CQKVCalendarCustomProperties* pProperties = pEvent->GetCustomProperties();
-        CQKVSmartPtrInternalT<CQKVCalendarCustomProperties> ptrIDs(new CQKVCalendarCustomProperties());
-        MoveMAPIIDs(ptrIDs, pProperties);
-        CString strXml;
-        if (pProperties->GetCount() == 0)
-            bResult &= SUCCEEDED(DeleteProp(pMessage, tag(qkvMAPIPropCustomProperties)));
-        else
-            bResult &= pProperties->SaveToXml(strXml) && SetPropString(pMessage, tag(qkvMAPIPropCustomProperties), strXml);
-        MoveMAPIIDs(pProperties, ptrIDs);
-    }
-    else
-    {
+    // An empty set leaves no text to read back.
+    CString strXml;
+    if (!StoredPropertiesXml(pEvent, strXml))
+        bResult = FALSE;
+    else if (strXml.IsEmpty())
         bResult &= SUCCEEDED(DeleteProp(pMessage, tag(qkvMAPIPropCustomProperties)));
-    }
+    else
+        bResult &= SetPropString(pMessage, tag(qkvMAPIPropCustomProperties), strXml);
 
-    bResult &= SetPropLong(pMessage, tag(qkvMAPIPropRecurring), bMaster ? 1 : 0);
+    bResult &= SetPropLong(pMessage, tag(qkvMAPIPropRecurring), (bMaster || bUnreadSeries) ? 1 : 0);
     if (bMaster)
     {
         CQKVCalendarMAPI_Recurrence::CQKVRcData rcData;
-        CByteArray arBytes, arZone;
+        CByteArray arBytes;
         bResult &= CQKVCalendarMAPI_Recurrence::PatternToRcData(rcData, ptrPattern, pEvent) &&
                    CQKVCalendarMAPI_Recurrence::WriteRecurrenceBlob(rcData, arBytes) &&
                    SetPropBinary(pMessage, tag(qkvMAPIPropRecurrence), arBytes);
-        TZIToTimeZoneRecord(tzi, arZone);
         bResult &= SetPropBinary(pMessage, tag(qkvMAPIPropTimeZone), arZone);
         bResult &= SetPropTime(pMessage, tag(qkvMAPIPropClipStart), stStart);
         bResult &= SetPropTime(pMessage, tag(qkvMAPIPropClipEnd), stEnd);
@@ -380,7 +433,7 @@ BOOL CQKVCalendarMAPIDataProvider::ExportEvent(LPMESSAGE pMessage, CQKVCalendarE
             bResult &= SetPropTime(pMessage, tag(qkvMAPIPropEnd), LocalToUtc(tzi, dtFirstEnd));
         }
     }
-    else
+    else if (!bUnreadSeries)
     {
         CDWordArray arTags;
         for (int nEntry : {qkvMAPIPropRecurrence, qkvMAPIPropClipStart, qkvMAPIPropClipEnd, qkvMAPIPropTimeZone})
@@ -410,12 +463,9 @@ CQKVCalendarEventPtr CQKVCalendarMAPIDataProvider::ImportEvent(LPMESSAGE pMessag
     BOOL bRecurring = GetNamedPropLong(pMessage, qkvMAPIPropRecurring) != 0;
     TIME_ZONE_INFORMATION tzi;
     ReadTimeZoneInformation(tzi);
-    if (bRecurring)
-    {
-        CByteArray arZone;
-        if (SUCCEEDED(GetPropBytes(pMessage, GetNamedPropTag(pMessage, qkvMAPIPropTimeZone), arZone)))
-            TimeZoneRecordToTZI(arZone, tzi);
-    }
+    CByteArray arZone;
+    BOOL bZone = bRecurring && SUCCEEDED(GetPropBytes(pMessage, GetNamedPropTag(pMessage, qkvMAPIPropTimeZone), arZone)) &&
+                 TimeZoneRecordToTZI(arZone, tzi);
 
     ptrEvent->SetSubject(GetPropString(pMessage, PR_SUBJECT_A));
     ptrEvent->SetBody(GetPropString(pMessage, PR_BODY_A));
@@ -423,7 +473,7 @@ CQKVCalendarEventPtr CQKVCalendarMAPIDataProvider::ImportEvent(LPMESSAGE pMessag
     ptrEvent->SetEndTime(UtcToLocal(tzi, GetNamedPropTime(pMessage, qkvMAPIPropEnd)));
     ptrEvent->SetLocation(GetNamedPropString(pMessage, qkvMAPIPropLocation));
     ptrEvent->SetAllDayEvent(GetNamedPropLong(pMessage, qkvMAPIPropAllDay) != 0);
-    ptrEvent->SetReminder(GetNamedPropLong(pMessage, qkvMAPIPropReminderSet));
+    ptrEvent->SetReminder(GetNamedPropLong(pMessage, qkvMAPIPropReminderSet) != 0);
     ptrEvent->SetReminderMinutesBeforeStart(GetNamedPropLong(pMessage, qkvMAPIPropReminderMinutes));
     ptrEvent->SetBusyStatus(GetNamedPropLong(pMessage, qkvMAPIPropBusyStatus));
     ptrEvent->SetImportance(GetPropLong(pMessage, PR_IMPORTANCE));
@@ -434,17 +484,30 @@ CQKVCalendarEventPtr CQKVCalendarMAPIDataProvider::ImportEvent(LPMESSAGE pMessag
     ptrEvent->SetLastModificationTime(UtcToLocal(tzi, GetPropTime(pMessage, PR_LAST_MODIFICATION_TIME)));
 
     CQKVCalendarCustomProperties* pProperties = ptrEvent->GetCustomProperties();
-    CString strXml = GetNamedPropString(pMessage, qkvMAPIPropCustomProperties);
+    CString strXml = GetNamedPropString(pMessage, qkvMAPIPropCustomProperties), strValue;
     if (!strXml.IsEmpty())
         pProperties->LoadFromXml(strXml);
+    if (TakeFolded(pProperties, kIconsProperty, strValue))
+        ptrEvent->GetIconIDs()->LoadFromString(strValue);
+    if (TakeFolded(pProperties, kCategoriesProperty, strValue))
+        ptrEvent->GetCategories()->LoadFromString(strValue);
+    if (TakeFolded(pProperties, kScheduleProperty, strValue))
+        ptrEvent->SetScheduleID((UINT)_wtol(strValue));
     StoreMAPIIDs(pProperties, pMessage);
+    if (bZone)
+        pProperties->SetRunOnlyProperty(kZoneRecordProperty, COleVariant(arZone));
 
     if (bRecurring)
     {
+        // A series whose recurrence cannot be read (another writer's kind, damaged bytes) is shown as
+        // the one appointment its times give, and its bytes are kept for the next save.
         CByteArray arBytes;
         GetPropBytes(pMessage, GetNamedPropTag(pMessage, qkvMAPIPropRecurrence), arBytes);
-        if (ptrEvent->MakeEventAsRecurrence())
+        CQKVCalendarMAPI_Recurrence::CQKVRcData rcData;
+        if (CQKVCalendarMAPI_Recurrence::ReadRecurrenceBlob(rcData, arBytes) && ptrEvent->MakeEventAsRecurrence())
             CQKVCalendarMAPI_Recurrence::ApplyRecurrenceBlob(ptrEvent, arBytes);
+        else
+            pProperties->SetRunOnlyProperty(kUnreadRecurrenceProperty, COleVariant(arBytes));
     }
     return ptrEvent;
 }

@@ -122,23 +122,24 @@ BOOL CQKVCalendarMAPIDataProvider::SyncWithFolder()
                 continue;
             }
             CQKVCalendarEventPtr ptrEvent = ReadEventFromRow(row);
-            if (ptrEvent && m_pMirror->AddEvent(ptrEvent))
+            if (ptrEvent)
             {
                 seen.insert(ptrEvent->GetEventID());
-                bChanged = TRUE;
+                bChanged |= m_pMirror->AddEvent(ptrEvent);
             }
         }
-        // Events whose messages have gone. The maps keep the keys of messages long gone; only what
-        // the mirror still holds changes it.
+        // Messages that have gone: their events leave the mirror and their keys the maps, or every
+        // later comparison would report them gone again.
         std::vector<DWORD> gone;
         for (const auto& entry : m_mapIDToSearchKey)
             if (!seen.count(entry.first))
                 gone.push_back(entry.first);
         for (DWORD dwID : gone)
         {
-            CQKVCalendarEventPtr ptrEvent = m_pMirror->GetEvent(dwID);
-            if (ptrEvent && m_pMirror->DeleteEvent(ptrEvent))
-                bChanged = TRUE;
+            bChanged = TRUE;
+            if (CQKVCalendarEventPtr ptrEvent = m_pMirror->GetEvent(dwID))
+                m_pMirror->DeleteEvent(ptrEvent);
+            ForgetEventID(dwID);
         }
     }
     if (lpRows)

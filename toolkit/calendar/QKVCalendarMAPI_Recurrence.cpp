@@ -325,6 +325,9 @@ BOOL AFX_CDECL CRc::PatternToRcData(CQKVRcData& rcData, CQKVCalendarRecurrencePa
         }
         else
         {
+            // Read back, a step of no whole day would be refused as damaged.
+            if (opt.m_nData2 < 1 || (DWORD)opt.m_nData2 > 0xFFFFFFFF / kMinutesPerDay)
+                return FALSE;
             rcData.ucPatternType = QKV_MAPI_RC_PATTERN_DAY;
             rcData.dwPeriod = (DWORD)opt.m_nData2 * kMinutesPerDay;
         }
@@ -395,6 +398,8 @@ BOOL AFX_CDECL CRc::PatternToRcData(CQKVRcData& rcData, CQKVCalendarRecurrencePa
 
     rcData.dwStartTimeOffset = (DWORD)(dtStartTime.GetHour() * 60 + dtStartTime.GetMinute());
     int nDuration = pPattern->GetDurationMinutes();
+    if (nDuration < 0)
+        return FALSE;   // an end before the start, refused as damaged when read back
     if (pMasterEvent->IsAllDayEvent() && (nDuration == 0 || nDuration % (int)kMinutesPerDay != 0))
         nDuration = (nDuration / (int)kMinutesPerDay) * (int)kMinutesPerDay + (int)kMinutesPerDay;
     rcData.dwEndTimeOffset = rcData.dwStartTimeOffset + (DWORD)nDuration;
@@ -542,6 +547,13 @@ BOOL AFX_CDECL CRc::ReadRecurrenceBlob(CQKVRcData& rcData, const BYTE* pBytes, s
     reader.Skip(8);   // the second pair of versions
     rcData.dwStartTimeOffset = reader.Read(4);
     rcData.dwEndTimeOffset = reader.Read(4);
+    // No writer of a sound series leaves an end before the start, a start past the day or a daily
+    // step of no whole day; taken as they are, changed and deleted occurrences would drift away from
+    // their days at every save.
+    if (rcData.dwEndTimeOffset < rcData.dwStartTimeOffset || rcData.dwStartTimeOffset >= kMinutesPerDay ||
+        (wFrequency == QKV_MAPI_RC_FREQ_DAILY && ucPatternType == QKV_MAPI_RC_PATTERN_DAY &&
+         (rcData.dwPeriod == 0 || rcData.dwPeriod % kMinutesPerDay != 0)))
+        return FALSE;
     if (!ReadCount(reader, 2, kMinEntrySize, dwExceptions))
         return FALSE;
 

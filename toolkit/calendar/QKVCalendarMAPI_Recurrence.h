@@ -8,8 +8,9 @@
 // Exception subjects and locations are 8-bit texts in the ANSI code page.
 //
 // The bytes come from a message store that other programs write too: reading checks every count
-// against the bytes left and refuses bytes that end inside the fixed fields, so damaged bytes give
-// FALSE and the master keeps the pattern it has.
+// against the bytes left and refuses bytes that end inside the fixed fields or hold times no sound
+// series has, so damaged bytes give FALSE and the master keeps the pattern it has (the provider then
+// shows the appointment alone and keeps its bytes).
 #pragma once
 
 #include <framework/Collections.h>
@@ -107,13 +108,15 @@ public:
 
     // FALSE for a pattern type above 3. Sorts the record's exceptions.
     static BOOL AFX_CDECL WriteRecurrenceBlob(CQKVRcData& rcData, CByteArray& arBytes);
-    // FALSE for an unknown frequency or pattern type, for bytes that end inside the fixed fields and
-    // for counts that claim more than the bytes hold.
+    // FALSE for an unknown frequency or pattern type, for bytes that end inside the fixed fields, for
+    // counts that claim more than the bytes hold, and for damaged times: an end offset before the start
+    // offset, a start offset of a day or more, a daily step of no whole day.
     static BOOL AFX_CDECL ReadRecurrenceBlob(CQKVRcData& rcData, const CByteArray& arBytes);
     static BOOL AFX_CDECL ReadRecurrenceBlob(CQKVRcData& rcData, const BYTE* pBytes, size_t nSize);
 
-    // FALSE for a missing pattern or master, a recurrence type without a stored form and a pattern
-    // without a valid start time: such a record would not read back as the pattern.
+    // FALSE for a missing pattern or master, a recurrence type without a stored form, a pattern
+    // without a valid start time, with a negative duration or a daily step under a day: such a record
+    // would not read back as the pattern.
     static BOOL AFX_CDECL PatternToRcData(CQKVRcData& rcData, CQKVCalendarRecurrencePattern* pPattern,
                                           CQKVCalendarEvent* pMasterEvent);
     static void AFX_CDECL RcDataToPattern(CQKVCalendarRecurrencePattern* pPattern, const CQKVRcData& rcData);

@@ -127,41 +127,157 @@ TEST_F(CustomProperties, DecimalCommaTextIsReadAsDouble)
     EXPECT_DOUBLE_EQ(1.5, value.dblVal);
 }
 
-TEST_F(CustomProperties, ValuesOfTypesTheFilesCannotHoldAreNotStored)
+// A variant of a type with its value in the integer members.
+VARIANT IntegerVariant(VARTYPE vt, LONGLONG nValue)
 {
-    // A value read with a recorded type the program never writes (14, a decimal) stays as read, so
-    // that the set still goes through the binary form and comes back whole.
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = vt;
+    v.llVal = nValue;
+    return v;
+}
+
+VARIANT DecimalVariant(LPCWSTR pszText)
+{
+    VARIANT v;
+    VariantInit(&v);
+    EXPECT_EQ(S_OK, VarDecFromStr(const_cast<LPOLESTR>(pszText), LOCALE_INVARIANT, 0, &v.decVal));
+    v.vt = VT_DECIMAL;
+    return v;
+}
+
+TEST_F(CustomProperties, EveryAcceptedValueComesBackWithItsTypeAndOthersAreRefused)
+{
+    BYTE abBytes[] = {1, 2, 3};
+    CByteArray arBytes;
+    arBytes.SetSize(3);
+    memcpy(arBytes.GetData(), abBytes, 3);
+    LONG nReferenced = 5;
+    VARIANT varReference;
+    VariantInit(&varReference);
+    varReference.vt = VT_BYREF | VT_I4;
+    varReference.plVal = &nReferenced;
+    VARIANT varObject;
+    VariantInit(&varObject);
+    varObject.vt = VT_UNKNOWN;
+    varObject.punkVal = NULL;
+    COleVariant varNull;
+    varNull.vt = VT_NULL;
+
+    struct Case
+    {
+        const char* what;
+        COleVariant value;
+        BOOL bAccepted;
+        COleVariant kept;   // the value as the set keeps it, and as it comes back
+    } cases[] = {
+        {"long", COleVariant(42L), TRUE, COleVariant(42L)},
+        {"short", COleVariant((short)-3), TRUE, COleVariant((short)-3)},
+        {"byte", COleVariant((BYTE)200), TRUE, COleVariant((BYTE)200)},
+        {"boolean", IntegerVariant(VT_BOOL, VARIANT_TRUE), TRUE, IntegerVariant(VT_BOOL, VARIANT_TRUE)},
+        {"unsigned long", IntegerVariant(VT_UI4, 4000000000LL), TRUE, IntegerVariant(VT_UI4, 4000000000LL)},
+        {"64-bit", IntegerVariant(VT_I8, -5000000000LL), TRUE, IntegerVariant(VT_I8, -5000000000LL)},
+        {"float", COleVariant(0.25f), TRUE, COleVariant(0.25f)},
+        {"double", COleVariant(2.5), TRUE, COleVariant(2.5)},
+        {"date", COleVariant(COleDateTime(2009, 3, 2, 14, 30, 0)), TRUE, COleVariant(COleDateTime(2009, 3, 2, 14, 30, 0))},
+        {"currency", IntegerVariant(VT_CY, 123456789), TRUE, IntegerVariant(VT_CY, 123456789)},
+        {"text", COleVariant(L"a \\n b"), TRUE, COleVariant(L"a \\n b")},
+        {"empty", COleVariant(), TRUE, COleVariant()},
+        {"null", varNull, TRUE, varNull},
+        // The files have no decimal: currency where it holds the value exactly, text otherwise.
+        {"decimal with four places", DecimalVariant(L"12345.6789"), TRUE, IntegerVariant(VT_CY, 123456789)},
+        {"decimal with more places", DecimalVariant(L"1.23456789"), TRUE, COleVariant(L"1.23456789")},
+        {"byte array", COleVariant(arBytes), FALSE, COleVariant()},
+        {"reference", varReference, FALSE, COleVariant()},
+        {"object", varObject, FALSE, COleVariant()},
+    };
+    for (const Case& c : cases)
+    {
+        CQKVCalendarCustomProperties props(TRUE);
+        props.SetProperty(L"before", COleVariant(7L));
+        EXPECT_EQ(c.bAccepted, props.SetProperty(L"value", c.value)) << c.what;
+        COleVariant value;
+        if (!c.bAccepted)
+        {
+            EXPECT_FALSE(props.GetProperty(L"value", value)) << c.what;
+            EXPECT_EQ(1, props.GetCount()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(props.GetProperty(L"value", value)) << c.what;
+        EXPECT_EQ(c.kept.vt, value.vt) << c.what;
+        EXPECT_TRUE(value == c.kept) << c.what;
+
+        // Both stored forms give it back as it was kept.
+        CString strXml;
+        ASSERT_TRUE(props.SaveToXml(strXml)) << c.what;
+        CQKVCalendarCustomProperties fromXml(TRUE), fromBinary(TRUE);
+        ASSERT_TRUE(fromXml.LoadFromXml(strXml)) << c.what;
+        ThroughBinaryForm(props, fromBinary);
+        for (CQKVCalendarCustomProperties* pBack : {&fromXml, &fromBinary})
+        {
+            EXPECT_EQ(2, pBack->GetCount()) << c.what;
+            ASSERT_TRUE(pBack->GetProperty(L"value", value)) << c.what << " " << (LPCTSTR)strXml;
+            EXPECT_EQ(c.kept.vt, value.vt) << c.what << " " << (LPCTSTR)strXml;
+            EXPECT_TRUE(value == c.kept) << c.what << " " << (LPCTSTR)strXml;
+        }
+    }
+
+    // A decimal recorded by another writer is read as one set here.
     CQKVCalendarCustomProperties props(TRUE);
     ASSERT_TRUE(props.LoadFromXml(L"<Calendar CompactMode=\"1\"><CustomProperties>"
                                   L"<CustomProperty Name=\"money\" Value=\"1.5\" VariantType=\"14\"/>"
-                                  L"<CustomProperty Name=\"after\" Value=\"7\" VariantType=\"3\"/>"
                                   L"</CustomProperties></Calendar>"));
     COleVariant value;
     ASSERT_TRUE(props.GetProperty(L"money", value));
-    EXPECT_EQ(VT_BSTR, value.vt);
+    EXPECT_EQ(VT_CY, value.vt);
+    EXPECT_EQ(15000, value.cyVal.int64);
+}
 
-    CQKVCalendarCustomProperties back(TRUE);
-    ThroughBinaryForm(props, back);
-    ASSERT_EQ(2, back.GetCount());
-    ASSERT_TRUE(back.GetProperty(L"money", value));
-    EXPECT_TRUE(value == COleVariant(L"1.5"));
-    ASSERT_TRUE(back.GetProperty(L"after", value));
-    EXPECT_TRUE(value == COleVariant(7L));
-
-    // Set directly (a byte array, as a message store's entry id), such a value stays in the set for
-    // this run but is left out of the stored form, and the rest still comes back.
-    BYTE bytes[] = {1, 2, 3};
+TEST_F(CustomProperties, RunOnlyValuesAreKeptAndCopiedButNeverSaved)
+{
+    BYTE abBytes[] = {1, 2, 3};
     CByteArray arBytes;
     arBytes.SetSize(3);
-    memcpy(arBytes.GetData(), bytes, 3);
-    ASSERT_TRUE(back.SetProperty(L"id", COleVariant(arBytes)));
-    EXPECT_EQ(3, back.GetCount());
-    CQKVCalendarCustomProperties again(TRUE);
-    ThroughBinaryForm(back, again);
-    EXPECT_EQ(2, again.GetCount());
-    EXPECT_FALSE(again.GetProperty(L"id", value));
-    ASSERT_TRUE(again.GetProperty(L"after", value));
-    EXPECT_TRUE(value == COleVariant(7L));
+    memcpy(arBytes.GetData(), abBytes, 3);
+    CQKVCalendarCustomProperties props(TRUE), copy(TRUE);
+    props.SetProperty(L"after", COleVariant(7L));
+    ASSERT_TRUE(props.SetRunOnlyProperty(L"Entry", COleVariant(arBytes)));
+    ASSERT_TRUE(props.SetRunOnlyProperty(L"Count", COleVariant(3L)));
+    EXPECT_EQ(3, props.GetCount());
+    EXPECT_TRUE(props.IsRunOnlyProperty(L"ENTRY"));
+    EXPECT_FALSE(props.IsRunOnlyProperty(L"after"));
+
+    props.CopyTo(&copy);
+    COleVariant value;
+    ASSERT_TRUE(copy.GetProperty(L"entry", value));
+    EXPECT_TRUE(value == COleVariant(arBytes));
+    EXPECT_TRUE(copy.IsRunOnlyProperty(L"entry"));
+    EXPECT_TRUE(copy.IsRunOnlyProperty(L"count"));
+
+    // A name set the ordinary way is saved again.
+    ASSERT_TRUE(copy.SetProperty(L"count", COleVariant(4L)));
+    EXPECT_FALSE(copy.IsRunOnlyProperty(L"count"));
+
+    for (CQKVCalendarCustomProperties* pSource : {&props, &copy})
+    {
+        CQKVCalendarCustomProperties fromBinary(TRUE), fromXml(TRUE);
+        ThroughBinaryForm(*pSource, fromBinary);
+        CString strXml;
+        ASSERT_TRUE(pSource->SaveToXml(strXml));
+        ASSERT_TRUE(fromXml.LoadFromXml(strXml));
+        for (CQKVCalendarCustomProperties* pBack : {&fromBinary, &fromXml})
+        {
+            EXPECT_FALSE(pBack->GetProperty(L"entry", value));
+            ASSERT_TRUE(pBack->GetProperty(L"after", value));
+            EXPECT_TRUE(value == COleVariant(7L));
+            EXPECT_EQ(pSource == &copy, pBack->GetProperty(L"count", value));
+        }
+    }
+
+    EXPECT_TRUE(props.RemoveProperty(L"entry"));
+    EXPECT_FALSE(props.IsRunOnlyProperty(L"entry"));
+    props.RemoveAll();
+    EXPECT_FALSE(props.IsRunOnlyProperty(L"count"));
 }
 
 TEST_F(CustomProperties, UnknownVersionAndBadTextGiveEmptySet)

@@ -10,6 +10,7 @@
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarMAPI_Recurrence.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVNotifyConnection.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -52,11 +54,13 @@ TIME_ZONE_INFORMATION CentralEurope()
     return tzi;
 }
 
-// A provider whose machine zone is Central Europe when asked to be.
+// A provider whose machine zone is Central Europe when asked to be, and that runs a step of the
+// test's own once Open has read the folder.
 class CZoneProvider : public CQKVCalendarMAPIDataProvider
 {
 public:
     BOOL m_bCentralEurope = FALSE;
+    std::function<void()> m_fnOnFolderRead;
 
 protected:
     void ReadTimeZoneInformation(TIME_ZONE_INFORMATION& tzi) override
@@ -65,6 +69,11 @@ protected:
             tzi = CentralEurope();
         else
             CQKVCalendarMAPIDataProvider::ReadTimeZoneInformation(tzi);
+    }
+    void OnFolderRead() override
+    {
+        if (m_fnOnFolderRead)
+            m_fnOnFolderRead();
     }
 };
 
@@ -191,6 +200,21 @@ protected:
     }
 
     bool HasEvent(DWORD dwID) { return !m_ptrProvider->GetEvent(dwID).IsNull(); }
+
+    CQKVCalendarEventPtr FindBySubject(LPCTSTR pszSubject)
+    {
+        CQKVCalendarEventsPtr ptrAll = m_ptrProvider->GetAllEvents();
+        for (int i = 0; i < ptrAll->GetCount(); i++)
+            if (CString(ptrAll->GetAt(i)->GetSubject()) == pszSubject)
+                return CQKVCalendarEventPtr(ptrAll->GetAt(i), TRUE);
+        return CQKVCalendarEventPtr();
+    }
+
+    static std::wstring WideHex(const std::string& bytes)
+    {
+        std::string hex = Hex(bytes);
+        return std::wstring(hex.begin(), hex.end());
+    }
 
     CTempStoreDir m_dir;
     CQKVSmartPtrInternalT<CZoneProvider> m_ptrProvider;
@@ -770,15 +794,8 @@ TEST_F(MAPIProvider, ChangesOfOtherProgramsReachTheMirrorAndTheSubscribers)
 
     std::string hex;
     ASSERT_TRUE(RunWriter(L"create Visitor 202403151000 45", &hex));
-    auto findBySubject = [this](LPCTSTR pszSubject) {
-        CQKVCalendarEventsPtr ptrAll = m_ptrProvider->GetAllEvents();
-        for (int i = 0; i < ptrAll->GetCount(); i++)
-            if (CString(ptrAll->GetAt(i)->GetSubject()) == pszSubject)
-                return CQKVCalendarEventPtr(ptrAll->GetAt(i), TRUE);
-        return CQKVCalendarEventPtr();
-    };
-    ASSERT_TRUE(PumpUntil([&] { return !findBySubject(_T("Visitor")).IsNull(); }));
-    CQKVCalendarEventPtr ptrVisitor = findBySubject(_T("Visitor"));
+    ASSERT_TRUE(PumpUntil([&] { return !FindBySubject(_T("Visitor")).IsNull(); }));
+    CQKVCalendarEventPtr ptrVisitor = FindBySubject(_T("Visitor"));
     EXPECT_EQ(DT(2024, 3, 15, 10), ptrVisitor->GetStartTime());
     EXPECT_EQ(DT(2024, 3, 15, 10, 45), ptrVisitor->GetEndTime());
     EXPECT_TRUE(subscriber.Heard(QKV_NC_CALENDAR_EVENT_ADDED, ptrVisitor->GetEventID()));
@@ -798,11 +815,7 @@ TEST_F(MAPIProvider, ChangesOfOtherProgramsReachTheMirrorAndTheSubscribers)
     EXPECT_EQ(1, m_ptrProvider->GetAllEvents()->GetCount());
 
     // Moved out of the calendar.
-    std::wstring ownHex = std::wstring(L"") + [&] {
-        std::string h = Hex(EntryIDOf(ptrOwn));
-        return std::wstring(h.begin(), h.end());
-    }();
-    ASSERT_TRUE(RunWriter(L"move " + ownHex));
+    ASSERT_TRUE(RunWriter(L"move " + WideHex(EntryIDOf(ptrOwn))));
     ASSERT_TRUE(PumpUntil([&] { return !HasEvent(ptrOwn->GetEventID()); }));
     EXPECT_EQ(0, m_ptrProvider->GetAllEvents()->GetCount());
     EXPECT_FALSE(m_ptrProvider->SyncWithFolder());   // nothing new, nothing gone
@@ -874,4 +887,303 @@ TEST_F(MAPIProvider, OneNotificationThatEndsEarlyLeavesTheRestOfItsBatch)
     NOTIFICATION stale = notice(fnevObjectModified, leavingID, calendarID, NULL);
     EXPECT_EQ(0, CQKVCalendarMAPIDataProvider::OnMAPINotification(m_ptrProvider.GetInterface(FALSE), 1, &stale));
     EXPECT_EQ(1, m_ptrProvider->GetAllEvents()->GetCount());
+}
+
+TEST_F(MAPIProvider, CategoriesIconsAndScheduleOutliveTheStoresEchoAndAReopen)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CSubscriber subscriber(m_ptrProvider);
+    CQKVCalendarEventPtr ptrEvent = Add(_T("tagged"), DT(2024, 5, 6, 9), DT(2024, 5, 6, 10));
+    const DWORD dwID = ptrEvent->GetEventID();
+    ptrEvent->GetCategories()->Add(4);
+    ptrEvent->GetIconIDs()->Add(7);
+    ptrEvent->GetIconIDs()->Add(9);
+    ptrEvent->SetScheduleID(2);
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrEvent));
+
+    auto check = [&](const char* when) {
+        CQKVCalendarEventPtr ptrRead = m_ptrProvider->GetEvent(dwID);
+        ASSERT_FALSE(ptrRead.IsNull()) << when;
+        EXPECT_STREQ(_T("4"), ptrRead->GetCategories()->SaveToString()) << when;
+        EXPECT_STREQ(_T("7,9"), ptrRead->GetIconIDs()->SaveToString()) << when;
+        EXPECT_EQ(2u, ptrRead->GetScheduleID()) << when;
+        // Folded into the stored text only.
+        COleVariant var;
+        EXPECT_FALSE(ptrRead->GetCustomProperties()->GetProperty(_T("*qkv*Categories"), var)) << when;
+    };
+    // The store reports the write back, and the message read again replaces the mirror's event.
+    subscriber.m_heard.clear();
+    ASSERT_TRUE(PumpUntil([&] { return subscriber.Heard(QKV_NC_CALENDAR_EVENT_CHANGED, dwID); }));
+    check("after the store's echo");
+    m_ptrProvider->Close();
+    ASSERT_TRUE(m_ptrProvider->Open());
+    check("after opening again");
+}
+
+TEST_F(MAPIProvider, WithTheDayCacheChangesOfOtherProgramsStillShowAndAreKeptByAnEdit)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    m_ptrProvider->SetCacheMode(qkvCalendarDPCacheModeOnRepeat);
+    CQKVCalendarEventPtr ptrGone = Add(_T("gone"), DT(2024, 5, 6, 9), DT(2024, 5, 6, 10));
+    CQKVCalendarEventPtr ptrMoved = Add(_T("moved"), DT(2024, 5, 6, 11), DT(2024, 5, 6, 12));
+    // Read once, so that the cache holds the day and both events.
+    ASSERT_EQ(2, m_ptrProvider->RetrieveDayEvents(DT(2024, 5, 6))->GetCount());
+    ASSERT_TRUE(HasEvent(ptrGone->GetEventID()));
+    ASSERT_TRUE(HasEvent(ptrMoved->GetEventID()));
+
+    // Another program deletes one, and a reload shows it.
+    CDefaultStore store;
+    std::string goneID = EntryIDOf(ptrGone);
+    SBinary bin = {(ULONG)goneID.size(), (LPBYTE)goneID.data()};
+    ENTRYLIST list = {1, &bin};
+    ASSERT_EQ(S_OK, store.Calendar()->DeleteMessages(&list, 0, NULL, 0));
+    ASSERT_TRUE(m_ptrProvider->ReloadAllEvents());
+    EXPECT_FALSE(HasEvent(ptrGone->GetEventID()));
+    EXPECT_EQ(1, m_ptrProvider->RetrieveDayEvents(DT(2024, 5, 6))->GetCount());
+    ASSERT_TRUE(HasEvent(ptrMoved->GetEventID()));
+
+    // It gives the other a new place, and its notice shows that.
+    LPMESSAGE pMessage = store.Open(EntryIDOf(ptrMoved));
+    SPropValue location = {};
+    location.ulPropTag = NamedTag(pMessage, kAppointmentSet, 0x8208, PT_UNICODE);
+    location.Value.lpszW = const_cast<LPWSTR>(L"Room 2");
+    ASSERT_EQ(S_OK, HrSetOneProp(pMessage, &location));
+    ASSERT_EQ(S_OK, pMessage->SaveChanges(0));
+    pMessage->Release();
+
+    ASSERT_TRUE(PumpUntil([&] {
+        CQKVCalendarEventPtr ptrRead = m_ptrProvider->GetEvent(ptrMoved->GetEventID());
+        return ptrRead && CString(ptrRead->GetLocation()) == _T("Room 2");
+    }));
+    CQKVCalendarEventsPtr ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 5, 6));
+    ASSERT_EQ(1, ptrDay->GetCount());
+    EXPECT_STREQ(_T("Room 2"), ptrDay->GetAt(0)->GetLocation());
+
+    // The user's edit of what is shown keeps the other program's change.
+    CQKVCalendarEventPtr ptrEdit = m_ptrProvider->GetEvent(ptrMoved->GetEventID());
+    ptrEdit->SetSubject(_T("moved and renamed"));
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrEdit));
+    pMessage = store.Open(EntryIDOf(ptrMoved));
+    EXPECT_EQ(L"moved and renamed", Text(pMessage, PR_SUBJECT_A));
+    EXPECT_EQ(L"Room 2", Text(pMessage, NamedTag(pMessage, kAppointmentSet, 0x8208, PT_UNICODE)));
+    pMessage->Release();
+}
+
+TEST_F(MAPIProvider, ChangesMadeWhileOpenReadsTheFolderAreNotMissed)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrChanged = Add(_T("changed"), DT(2024, 5, 6, 9), DT(2024, 5, 6, 10));
+    CQKVCalendarEventPtr ptrDeleted = Add(_T("deleted"), DT(2024, 5, 7, 9), DT(2024, 5, 7, 10));
+    m_ptrProvider->Close();
+
+    // Another program creates, changes and deletes an appointment just after the folder was read.
+    bool bWritten = false;
+    m_ptrProvider->m_fnOnFolderRead = [&] {
+        bWritten = RunWriter(L"create Newcomer 202405081000 30") &&
+                   RunWriter(L"modify " + WideHex(EntryIDOf(ptrChanged)) + L" Meanwhile") &&
+                   RunWriter(L"delete " + WideHex(EntryIDOf(ptrDeleted)));
+    };
+    ASSERT_TRUE(m_ptrProvider->Open());
+    m_ptrProvider->m_fnOnFolderRead = nullptr;
+    ASSERT_TRUE(bWritten);
+    EXPECT_TRUE(PumpUntil([&] {
+        CQKVCalendarEventPtr ptrRead = m_ptrProvider->GetEvent(ptrChanged->GetEventID());
+        return !FindBySubject(_T("Newcomer")).IsNull() && ptrRead && CString(ptrRead->GetSubject()) == _T("Meanwhile") &&
+               !HasEvent(ptrDeleted->GetEventID());
+    }));
+    EXPECT_EQ(2, m_ptrProvider->GetAllEvents()->GetCount());
+}
+
+TEST_F(MAPIProvider, AResyncReportsAMessageGoneThatTheMirrorHadLetGo)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrEvent = Add(_T("gone"), DT(2024, 5, 6, 9), DT(2024, 5, 6, 10));
+    COleVariant var;
+    ASSERT_TRUE(ptrEvent->GetCustomProperties()->GetProperty(_T("MAPISearchKey"), var));
+    CQKVMAPIBinary searchKey;
+    searchKey.Set(var);
+    CDefaultStore store;
+    std::string entryID = EntryIDOf(ptrEvent);
+    SBinary bin = {(ULONG)entryID.size(), (LPBYTE)entryID.data()};
+    ENTRYLIST list = {1, &bin};
+    ASSERT_EQ(S_OK, store.Calendar()->DeleteMessages(&list, 0, NULL, 0));
+    ASSERT_TRUE(m_ptrProvider->GetMirror()->DeleteEvent(ptrEvent));
+
+    EXPECT_TRUE(m_ptrProvider->SyncWithFolder());
+    EXPECT_EQ(0u, m_ptrProvider->GetEventIDBySearchKey(searchKey, FALSE));
+    EXPECT_FALSE(m_ptrProvider->SyncWithFolder());
+}
+
+TEST_F(MAPIProvider, AnAppointmentMovedOutAndBackIsInTheCalendarAgain)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrEvent = Add(_T("Traveller"), DT(2024, 5, 6, 9), DT(2024, 5, 6, 10));
+    CDefaultStore store;
+    std::string entryID = EntryIDOf(ptrEvent);
+    SBinary bin = {(ULONG)entryID.size(), (LPBYTE)entryID.data()};
+    ENTRYLIST list = {1, &bin};
+    ASSERT_EQ(S_OK, store.Calendar()->CopyMessages(&list, NULL, store.Inbox(), 0, NULL, MESSAGE_MOVE));
+    ASSERT_TRUE(PumpUntil([&] { return !HasEvent(ptrEvent->GetEventID()); }));
+
+    std::string movedID = CDefaultStore::EntryIDs(store.Inbox()).front();
+    SBinary binBack = {(ULONG)movedID.size(), (LPBYTE)movedID.data()};
+    ENTRYLIST back = {1, &binBack};
+    ASSERT_EQ(S_OK, store.Inbox()->CopyMessages(&back, NULL, store.Calendar(), 0, NULL, MESSAGE_MOVE));
+    ASSERT_TRUE(PumpUntil([&] { return !FindBySubject(_T("Traveller")).IsNull(); }));
+    EXPECT_EQ(1, m_ptrProvider->GetAllEvents()->GetCount());
+    CQKVCalendarEventPtr ptrBack = FindBySubject(_T("Traveller"));
+    EXPECT_EQ(DT(2024, 5, 6, 9), ptrBack->GetStartTime());
+    EXPECT_EQ(1, m_ptrProvider->RetrieveDayEvents(DT(2024, 5, 6))->GetCount());
+}
+
+TEST_F(MAPIProvider, ASeriesWrittenInAnotherZoneKeepsItsTimesWhenEdited)
+{
+    // Written where the machine kept Central European time, edited on one that keeps UTC.
+    m_ptrProvider->m_bCentralEurope = TRUE;
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrMaster = NewDailyMaster(_T("Abroad"), 10);
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
+    m_ptrProvider->Close();
+    const std::string entryID = EntryIDOf(ptrMaster);
+    CDefaultStore store;
+    auto snapshot = [&] {
+        LPMESSAGE pMessage = store.Open(entryID);
+        std::vector<std::string> values;
+        for (LONG lID : {0x820D, 0x820E, 0x8235, 0x8236})
+            values.push_back(std::to_string((double)Time(pMessage, NamedTag(pMessage, kAppointmentSet, lID, PT_SYSTIME))));
+        for (LONG lID : {0x8216, 0x8233})
+            values.push_back(Hex(CDefaultStore::GetBinary(pMessage, NamedTag(pMessage, kAppointmentSet, lID, PT_BINARY))));
+        pMessage->Release();
+        return values;
+    };
+    const std::vector<std::string> before = snapshot();
+
+    m_ptrProvider->m_bCentralEurope = FALSE;
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrRead = m_ptrProvider->GetEvent(ptrMaster->GetEventID());
+    ASSERT_EQ(qkvCalendarRecurrenceMaster, ptrRead->GetRecurrenceState());
+    EXPECT_EQ(DT(1899, 12, 30, 9), ptrRead->GetRecurrencePattern()->GetStartTime());
+    ptrRead->SetSubject(_T("Abroad, renamed"));
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrRead));
+    EXPECT_EQ(before, snapshot());
+    LPMESSAGE pMessage = store.Open(entryID);
+    EXPECT_EQ(L"Abroad, renamed", Text(pMessage, PR_SUBJECT_A));
+    pMessage->Release();
+
+    // A series made here takes this machine's zone.
+    CQKVCalendarEventPtr ptrHome = NewDailyMaster(_T("Home"), 3);
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrHome));
+    pMessage = store.Open(EntryIDOf(ptrHome));
+    TIME_ZONE_INFORMATION tzi;
+    ::GetTimeZoneInformation(&tzi);
+    CByteArray arRecord;
+    CQKVCalendarMAPIDataProvider::TZIToTimeZoneRecord(tzi, arRecord);
+    EXPECT_EQ(std::string((const char*)arRecord.GetData(), 48),
+              CDefaultStore::GetBinary(pMessage, NamedTag(pMessage, kAppointmentSet, 0x8233, PT_BINARY)));
+    EXPECT_EQ(DT(2024, 5, 6, 9), Time(pMessage, NamedTag(pMessage, kAppointmentSet, 0x820D, PT_SYSTIME)));
+    pMessage->Release();
+}
+
+TEST_F(MAPIProvider, ASeriesWhoseRecurrenceCannotBeReadShowsOnceAndKeepsItsBytes)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrMaster = NewDailyMaster(_T("Series"), 0);
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
+    m_ptrProvider->Close();
+    const std::string entryID = EntryIDOf(ptrMaster);
+    CDefaultStore store;
+    LPMESSAGE pMessage = store.Open(entryID);
+    const ULONG ulBlobTag = NamedTag(pMessage, kAppointmentSet, 0x8216, PT_BINARY);
+    const std::string good = CDefaultStore::GetBinary(pMessage, ulBlobTag);
+    pMessage->Release();
+    // A daily series: period at 14, start and end offsets at 58 and 62.
+    ASSERT_EQ(68u, good.size());
+    auto with = [&good](size_t nPos, std::vector<BYTE> patch) {
+        std::string bytes = good;
+        for (size_t i = 0; i < patch.size(); i++)
+            bytes[nPos + i] = (char)patch[i];
+        return bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"another writer's frequency", with(4, {0x09, 0x20})},
+        {"cut inside the fixed fields", good.substr(0, 40)},
+        {"an end 10 minutes before the start", with(62, {0x12, 0x02, 0, 0})},
+        {"a start offset of 4294957536", with(58, {0xE0, 0xD9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
+        {"a daily step of 14 minutes", with(14, {14, 0, 0, 0})},
+    };
+    for (const Case& c : cases)
+    {
+        pMessage = store.Open(entryID);
+        SPropValue blob = {};
+        blob.ulPropTag = ulBlobTag;
+        blob.Value.bin.cb = (ULONG)c.bytes.size();
+        blob.Value.bin.lpb = (LPBYTE)c.bytes.data();
+        ASSERT_EQ(S_OK, HrSetOneProp(pMessage, &blob));
+        ASSERT_EQ(S_OK, pMessage->SaveChanges(0));
+        pMessage->Release();
+
+        ASSERT_TRUE(m_ptrProvider->Open()) << c.what;
+        ASSERT_EQ(1, m_ptrProvider->GetAllEvents()->GetCount()) << c.what;
+        CQKVCalendarEventPtr ptrRead = m_ptrProvider->GetEvent(ptrMaster->GetEventID());
+        ASSERT_FALSE(ptrRead.IsNull()) << c.what;
+        EXPECT_EQ(qkvCalendarRecurrenceNotRecurring, ptrRead->GetRecurrenceState()) << c.what;
+        EXPECT_EQ(DT(2024, 5, 6, 9), ptrRead->GetStartTime()) << c.what;
+        EXPECT_EQ(DT(2024, 5, 6, 10), ptrRead->GetEndTime()) << c.what;
+        EXPECT_EQ(1, m_ptrProvider->RetrieveDayEvents(DT(2024, 5, 6))->GetCount()) << c.what;
+        EXPECT_EQ(0, m_ptrProvider->RetrieveDayEvents(DT(2024, 5, 7))->GetCount()) << c.what;
+
+        // A save leaves the series as it is in the store.
+        ptrRead->SetSubject(_T("Renamed"));
+        ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrRead)) << c.what;
+        pMessage = store.Open(entryID);
+        EXPECT_EQ(Hex(c.bytes), Hex(CDefaultStore::GetBinary(pMessage, ulBlobTag))) << c.what;
+        EXPECT_EQ(1, Long(pMessage, NamedTag(pMessage, kAppointmentSet, 0x8223, PT_BOOLEAN))) << c.what;
+        EXPECT_EQ(0x401, Long(pMessage, PR_ICON_INDEX)) << c.what;
+        EXPECT_EQ(48u, CDefaultStore::GetBinary(pMessage, NamedTag(pMessage, kAppointmentSet, 0x8233, PT_BINARY)).size()) << c.what;
+        EXPECT_EQ(L"Renamed", Text(pMessage, PR_SUBJECT_A)) << c.what;
+        pMessage->Release();
+        m_ptrProvider->Close();
+    }
+}
+
+TEST_F(MAPIProvider, FlagsAnotherWriterSetToAnyNonZeroValueReadAsTrue)
+{
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrEvent = Add(_T("flags"), DT(2024, 5, 6, 9), DT(2024, 5, 6, 10));
+    m_ptrProvider->Close();
+    CDefaultStore store;
+    LPMESSAGE pMessage = store.Open(EntryIDOf(ptrEvent));
+    struct Flag
+    {
+        const GUID* pSet;
+        LONG lID;
+        ULONG ulType;
+        LONG nValue;
+    } flags[] = {{&kAppointmentSet, 0x8215, PT_BOOLEAN, 2},
+                 {&kCommonSet, 0x8503, PT_BOOLEAN, 129},
+                 {&kAppointmentSet, 0x8217, PT_LONG, 5},
+                 {&kCommonSet, 0x8506, PT_BOOLEAN, 3}};
+    for (const Flag& flag : flags)
+    {
+        SPropValue value = {};
+        value.ulPropTag = NamedTag(pMessage, *flag.pSet, flag.lID, flag.ulType);
+        if (flag.ulType == PT_BOOLEAN)
+            value.Value.b = (unsigned short)flag.nValue;
+        else
+            value.Value.l = flag.nValue;
+        ASSERT_EQ(S_OK, HrSetOneProp(pMessage, &value)) << flag.lID;
+    }
+    ASSERT_EQ(S_OK, pMessage->SaveChanges(0));
+    pMessage->Release();
+
+    ASSERT_TRUE(m_ptrProvider->Open());
+    CQKVCalendarEventPtr ptrRead = m_ptrProvider->GetEvent(ptrEvent->GetEventID());
+    EXPECT_EQ(TRUE, ptrRead->IsAllDayEvent());
+    EXPECT_EQ(TRUE, ptrRead->IsReminder());
+    EXPECT_EQ(TRUE, ptrRead->IsMeeting());
+    EXPECT_EQ(TRUE, ptrRead->IsPrivate());
 }

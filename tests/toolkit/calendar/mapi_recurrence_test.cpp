@@ -472,6 +472,16 @@ TEST_F(MAPIRecurrence, RecordsThatCannotBeWrittenOrReadBackAreRefused)
     CRc::CQKVRcData rcNone;
     EXPECT_FALSE(CRc::PatternToRcData(rcNone, ptrNone->GetRecurrencePattern(), ptrNone));
     EXPECT_FALSE(CRc::PatternToRcData(rcNone, NULL, ptrNone));
+
+    // Records whose bytes would be refused as damaged when read back.
+    CQKVCalendarEventPtr ptrBackwards = Master(options, DT(2009, 1, 1), -10);
+    ASSERT_EQ(-10, ptrBackwards->GetRecurrencePattern()->GetDurationMinutes());
+    CQKVCalendarEventPtr ptrNoStep = Master({qkvCalendarRecurrenceDaily, 0, 0, 0}, DT(2009, 1, 1));
+    for (CQKVCalendarEvent* pMaster : {ptrBackwards.GetInterface(FALSE), ptrNoStep.GetInterface(FALSE)})
+    {
+        CRc::CQKVRcData rcDamaged;
+        EXPECT_FALSE(CRc::PatternToRcData(rcDamaged, pMaster->GetRecurrencePattern(), pMaster));
+    }
 }
 
 TEST_F(MAPIRecurrence, DamagedBytesAreRefusedAndTheMasterKeepsItsPattern)
@@ -510,6 +520,9 @@ TEST_F(MAPIRecurrence, DamagedBytesAreRefusedAndTheMasterKeepsItsPattern)
         {"exception count beyond the bytes", with(78, {0xFF, 0xFF})},
         {"one entry too many", with(78, {1, 0})},
         {"a deleted day whose start time is past the last minute", with(46, {0xFF, 0xFF, 0xFF, 0xFF})},
+        // Offsets no sound series has: read, exceptions and deleted days drift at every save.
+        {"an end before the start", with(74, {0x12, 0x02, 0, 0})},
+        {"a start a day or more after midnight", with(70, {0xE0, 0xD9, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
     };
     for (const Case& c : cases)
     {
