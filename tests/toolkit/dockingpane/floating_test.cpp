@@ -501,3 +501,59 @@ TEST_F(FloatingTest, TheMenuButtonServesTheSingleGroupsSelectedPane)
     EXPECT_EQ(CQKVDockingPaneCaptionButton::GetSelectedPane(pFrame), p2);
     EXPECT_FALSE(pMenu->IsVisible());
 }
+
+TEST_F(FloatingTest, AnEmptiedFrameLeavesTheSavedLayoutLoadable)
+{
+    // Whichever way its panes leave it, an emptied frame is not kept: what is saved afterwards loads again.
+    struct Case
+    {
+        const char* pszName;
+        std::function<void()> empty;
+    } cases[] = {
+        {"refloated", [&] {
+             Float(p1);
+             M().ToggleDocking(p1);
+             Pump();
+             Float(p1);
+         }},
+        {"groups floated out", [&] {
+             M().DockPane(p2, qkvDockBottomOf, p1->GetContainer());
+             m_frame.RecalcLayout();
+             Float(p1->GetContainer()->GetContainer());
+             Float(p1->GetContainer(), CRect(500, 100, 700, 300));
+             Float(p2->GetContainer(), CRect(500, 400, 700, 600));
+         }},
+    };
+    auto framesWithoutTop = [&] {
+        int nCount = 0;
+        POSITION pos = M().GetNodeList().GetHeadPosition();
+        while (pos)
+            if (CQKVDockingPaneMiniWnd* p = CQKVDockingPaneMiniWnd::FromNode(M().GetNodeList().GetNext(pos)))
+                nCount += p->GetTopContainer() == NULL;
+        return nCount;
+    };
+    for (const Case& c : cases)
+    {
+        M().SetLayout(M().CreateLayout());
+        p1 = M().CreatePane(1, CRect(0, 0, 200, 100), qkvDockLeftOf);
+        p2 = M().CreatePane(2, CRect(0, 0, 200, 100), qkvDockRightOf);
+        m_frame.RecalcLayout();
+        c.empty();
+        Pump();
+        ASSERT_TRUE(p1->IsFloating()) << c.pszName;
+        EXPECT_EQ(0, framesWithoutTop()) << c.pszName;
+        CQKVPropExchangeXMLNode pxSave(FALSE, NULL, _T("Layout"));
+        ASSERT_TRUE(M().SaveState(&pxSave)) << c.pszName;
+        CString strXml = pxSave.GetXML(FALSE);
+
+        CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Layout"));
+        ASSERT_TRUE(pxLoad.LoadFromString(strXml));
+        ASSERT_TRUE(M().LoadState(&pxLoad)) << c.pszName << "\n" << CStringA(strXml).GetString();
+        Pump();
+        EXPECT_EQ(0, framesWithoutTop()) << c.pszName;
+        ASSERT_TRUE(M().FindPane(1) && M().FindPane(1)->IsFloating()) << c.pszName;
+        ASSERT_TRUE(M().FindPane(2)) << c.pszName;
+        p1 = M().FindPane(1);
+        p2 = M().FindPane(2);
+    }
+}
