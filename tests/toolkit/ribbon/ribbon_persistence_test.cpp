@@ -150,6 +150,10 @@ TEST_F(RibbonPersistence, RoundTripsThroughEveryStore)
     CRibbonSite source;
     BuildSaved(source.m_pRibbon);
     source.m_pRibbon->ShowQuickAccessBelowRibbon(TRUE);
+    // The bar's own keys.
+    source.m_pRibbon->SetButtonSize(CSize(30, 28));
+    source.m_pRibbon->SetIconSize(CSize(20, 18));
+    source.m_pRibbon->SetTitle(_T("Saved ribbon"));
     std::string strExpected = Describe(source.m_pRibbon);
     // The temporary control stays behind.
     std::string strWithoutTemporary = strExpected;
@@ -163,6 +167,9 @@ TEST_F(RibbonPersistence, RoundTripsThroughEveryStore)
         EXPECT_EQ(strWithoutTemporary, Describe(target.m_pRibbon)) << store.pszName;
         EXPECT_TRUE(target.m_pRibbon->IsCustomizable()) << store.pszName;
         EXPECT_TRUE(target.m_pRibbon->IsQuickAccessBelowRibbon()) << store.pszName;
+        EXPECT_EQ(CSize(30, 28), target.m_pRibbon->GetButtonSize()) << store.pszName;
+        EXPECT_EQ(CSize(20, 18), target.m_pRibbon->GetIconSize()) << store.pszName;
+        EXPECT_STREQ(L"Saved ribbon", target.m_pRibbon->GetTitle()) << store.pszName;
         // The loaded ribbon is whole: its controls sit in the bar and it lays out.
         CQKVRibbonGroup* pFont = target.m_pRibbon->FindGroup(101);
         ASSERT_NE(nullptr, pFont) << store.pszName;
