@@ -250,9 +250,11 @@ void CQKVDockingPaneMiniWnd::UpdateFrameStyle()
         return;
     BOOL bThemed = IsThemed();
     if (bThemed)
-        ModifyStyle(WS_BORDER | WS_THICKFRAME, 0, SWP_FRAMECHANGED);
+        ModifyStyle(WS_BORDER | WS_THICKFRAME, 0);
     else
-        ModifyStyle(0, WS_BORDER | WS_THICKFRAME, SWP_FRAMECHANGED);
+        ModifyStyle(0, WS_BORDER | WS_THICKFRAME);
+    // Also with the style unchanged: a new theme's caption height changes the themed border band.
+    SetWindowPos(NULL, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_bCollapsed && !bThemed)
         ToggleCollapse();
     else if (m_bCollapsed && !m_bExpanded)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace docktest;
 
 namespace
@@ -556,4 +558,74 @@ TEST_F(FloatingTest, AnEmptiedFrameLeavesTheSavedLayoutLoadable)
         p1 = M().FindPane(1);
         p2 = M().FindPane(2);
     }
+}
+
+namespace
+{
+// A pane window that counts the initial updates it is sent.
+class CUpdateCounter : public CWnd
+{
+public:
+    int m_nUpdates = 0;
+
+protected:
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_INITIALUPDATE)
+            m_nUpdates++;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+} // namespace
+
+TEST_F(FloatingTest, TheInitialUpdateReachesFloatingPanesWhileForwarded)
+{
+    EXPECT_TRUE(M().IsForwardInitialUpdate()) << "on by default";
+    for (BOOL bForward : {TRUE, FALSE})
+    {
+        CUpdateCounter wnd;
+        ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), _T(""), WS_CHILD, CRect(0, 0, 50, 50), &m_frame, 100));
+        p1->Attach(&wnd);
+        ASSERT_TRUE(Float(p1));
+        ASSERT_TRUE(::IsChild(CQKVDockingPaneMiniWnd::FromNode(p1->GetContainer()->GetContainer()->GetContainer())
+                                  ->GetSafeHwnd(),
+                              wnd.GetSafeHwnd()));
+        M().SetForwardInitialUpdate(bForward);
+        M().SendMessage(WM_INITIALUPDATE);
+        EXPECT_EQ(bForward ? 1 : 0, wnd.m_nUpdates) << bForward;
+        p1->Detach();
+        wnd.DestroyWindow();
+    }
+}
+
+TEST_F(FloatingTest, ThemedFramesFollowTheCaptionHeightOfANewTheme)
+{
+    M().SetThemedFloatingFrames(TRUE);
+    CQKVDockingPaneMiniWnd* pOpen = Float(p1, CRect(100, 100, 400, 300));
+    CQKVDockingPaneMiniWnd* pCollapsed = Float(p2, CRect(500, 300, 700, 500));
+    ASSERT_TRUE(pOpen && pCollapsed);
+    ::SetCursorPos(5, 5);
+    pCollapsed->ToggleCollapse();
+    ASSERT_TRUE(pCollapsed->IsCollapsed());
+    // Rolled up to its caption: the countdown outside, then the animation to its end.
+    for (int i = 0; i < 6; i++)
+        pCollapsed->OnCollapseTick();
+    for (int i = 0; i < 9; i++)
+        pCollapsed->OnAnimationTick();
+    std::set<int> heights;
+    for (int nTheme : {0, 3, 10, 0})
+    {
+        M().SetTheme(nTheme);
+        Pump();
+        int nCaption = M().GetPaintManager()->GetCaptionHeight();
+        heights.insert(nCaption);
+        CRect rcWindow, rcClient;
+        pOpen->GetWindowRect(&rcWindow);
+        pOpen->GetClientRect(&rcClient);
+        pOpen->ClientToScreen(&rcClient);
+        EXPECT_EQ(rcWindow.top + 3 + nCaption + 2, rcClient.top) << nTheme;
+        pCollapsed->GetWindowRect(&rcWindow);
+        EXPECT_EQ(nCaption + 8, rcWindow.Height()) << nTheme;
+    }
+    EXPECT_GE(heights.size(), 2u) << "the themes differ in their caption height";
 }
