@@ -9,6 +9,7 @@
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
+#include "common/QKVMonitorHelper.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVResourceManager.h"
 #include "common/QKVToolTipContext.h"
@@ -197,9 +198,8 @@ BOOL CQKVDockingPaneMiniWnd::CreateFrameWindow(CRect rc)
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     if (pManager == NULL)
         return FALSE;
-    // At least 10 pixels of the frame stay inside the work area.
-    CRect rcWork;
-    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
+    // At least 10 pixels of the frame stay inside the work area of the monitor it is placed on.
+    CRect rcWork = QKVGetMonitorHelper()->GetWorkAreaFromRect(rc);
     if (rc.right < rcWork.left + 10)
         rc.OffsetRect(rcWork.left + 10 - rc.right, 0);
     if (rc.left > rcWork.right - 10)

@@ -3,6 +3,7 @@
 // animation's step count.
 #include "dockingpane_test_support.h"
 
+#include "common/QKVMonitorHelper.h"
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPanePaintManager.h"
 
@@ -628,4 +629,65 @@ TEST_F(FloatingTest, ThemedFramesFollowTheCaptionHeightOfANewTheme)
         EXPECT_EQ(nCaption + 8, rcWindow.Height()) << nTheme;
     }
     EXPECT_GE(heights.size(), 2u) << "the themes differ in their caption height";
+}
+
+namespace
+{
+// Two monitors side by side: the primary one, and a second right of it whose work area leaves out a
+// band of 40 pixels at its top.
+struct TwoMonitors
+{
+    static HMONITOR WINAPI FromRect(LPCRECT prc, DWORD)
+    {
+        CRect rcCommon;
+        if (rcCommon.IntersectRect(prc, CRect(1600, 0, 3200, 1000)))
+            return (HMONITOR)2;
+        return rcCommon.IntersectRect(prc, CRect(0, 0, 1600, 1000)) ? (HMONITOR)1 : NULL;
+    }
+    static BOOL WINAPI Info(HMONITOR hMonitor, LPMONITORINFO pInfo)
+    {
+        pInfo->rcMonitor = hMonitor == (HMONITOR)2 ? CRect(1600, 0, 3200, 1000) : CRect(0, 0, 1600, 1000);
+        pInfo->rcWork = hMonitor == (HMONITOR)2 ? CRect(1600, 40, 3200, 1000) : CRect(0, 0, 1600, 960);
+        return TRUE;
+    }
+    CQKVMonitorHelper* pHelper = QKVGetMonitorHelper();
+    CQKVMonitorHelper::PFNMONITORFROMRECT pfnFromRect = pHelper->m_pfnMonitorFromRect;
+    CQKVMonitorHelper::PFNGETMONITORINFO pfnInfo = pHelper->m_pfnGetMonitorInfo;
+    TwoMonitors()
+    {
+        pHelper->m_pfnMonitorFromRect = &FromRect;
+        pHelper->m_pfnGetMonitorInfo = &Info;
+    }
+    ~TwoMonitors()
+    {
+        pHelper->m_pfnMonitorFromRect = pfnFromRect;
+        pHelper->m_pfnGetMonitorInfo = pfnInfo;
+    }
+};
+} // namespace
+
+TEST_F(FloatingTest, NewFramesStayInsideTheWorkAreaOfTheirOwnMonitor)
+{
+    TwoMonitors monitors;
+    struct Case
+    {
+        CRect rcWanted, rcFrame;
+    } cases[] = {
+        // Wholly on the second monitor: where it was asked.
+        {CRect(2000, 100, 2300, 300), CRect(2000, 100, 2300, 300)},
+        // Above that monitor's work area: moved down into it.
+        {CRect(2000, 10, 2300, 210), CRect(2000, 40, 2300, 240)},
+        // Past its right edge: 10 pixels stay inside.
+        {CRect(3195, 100, 3495, 300), CRect(3190, 100, 3490, 300)},
+    };
+    for (const Case& c : cases)
+    {
+        CQKVDockingPaneMiniWnd* pFrame = Float(p1, c.rcWanted);
+        ASSERT_TRUE(pFrame);
+        CRect rc;
+        pFrame->GetWindowRect(&rc);
+        EXPECT_EQ(c.rcFrame, rc) << c.rcWanted.left << "," << c.rcWanted.top;
+        M().ToggleDocking(p1);
+        Pump();
+    }
 }
