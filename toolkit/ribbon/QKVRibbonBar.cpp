@@ -530,6 +530,7 @@ void CQKVRibbonBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
         pRibbon->FillGroupsArea(pDC, pSelected, m_rcGroups);
 
     CQKVTabPaintManager* pTabPaintManager = pRibbon->GetTabPaintManager();
+    pTabPaintManager->m_bHideKeyboardCues = !IsKeyboardCuesVisible();
     if (m_pControlTab && m_bTabsVisible && rc.IntersectRect(rcClipBox, m_rcTabControl))
     {
         pDC->SetBkMode(TRANSPARENT);
