@@ -238,6 +238,9 @@ public:
     virtual void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList);
     // The bar's keys and its controls in the saved layout.
     virtual void DoPropExchange(CQKVPropExchange* pPX);
+    // The bar's keys alone, for bars that keep their controls in a form of their own; bCustomizableKey FALSE
+    // leaves out the customisable flag, for a bar that stores it under the same key with another default.
+    void ExchangeBarKeys(CQKVPropExchange* pPX, BOOL bCustomizableKey);
 
     // Destroys the window before the object goes.
     virtual void OnFinalRelease() override;

@@ -59,6 +59,13 @@ CQKVCommandBars* ExchangeCommandBars(CQKVPropExchange* pPX)
 
 void CQKVCommandBar::DoPropExchange(CQKVPropExchange* pPX)
 {
+    ExchangeBarKeys(pPX, TRUE);
+    CQKVPropExchangeSection secControls(pPX->GetSection(_T("Controls")));
+    m_pControls->DoPropExchange(secControls);
+}
+
+void CQKVCommandBar::ExchangeBarKeys(CQKVPropExchange* pPX, BOOL bCustomizableKey)
+{
     int nSchema = pPX->GetSchema();
     QKVExchangeLong(pPX, _T("Type"), m_barType, qkvBarTypeNormal);
     QKVExchangeLong(pPX, _T("Position"), m_barPosition, qkvBarTop);
@@ -66,7 +73,8 @@ void CQKVCommandBar::DoPropExchange(CQKVPropExchange* pPX)
     QKVExchangeLong(pPX, _T("Flags"), m_dwFlags, 0);
     QKVExchangeLong(pPX, _T("Style"), m_dwStyle, 0);
     QKVExchangeString(pPX, _T("Title"), m_strTitle, _T(""));
-    QKVExchangeBool(pPX, _T("Customizable"), m_bCustomizable, TRUE);
+    if (bCustomizableKey)
+        QKVExchangeBool(pPX, _T("Customizable"), m_bCustomizable, TRUE);
     QKVExchangeLong(pPX, _T("MRUWidth"), m_nMRUWidth, 0);
     if (nSchema > 2)
         QKVExchangeSize(pPX, _T("IconSize"), m_szIcons, CSize(0, 0));
@@ -87,9 +95,6 @@ void CQKVCommandBar::DoPropExchange(CQKVPropExchange* pPX)
     }
     if (nSchema > 18)
         QKVExchangeLong(pPX, _T("DefaultButtonStyle"), m_buttonStyle, 0);
-
-    CQKVPropExchangeSection secControls(pPX->GetSection(_T("Controls")));
-    m_pControls->DoPropExchange(secControls);
 }
 
 void CQKVToolBar::DoPropExchange(CQKVPropExchange* pPX)

@@ -70,6 +70,9 @@ public:
         (void)pDC; (void)pControl; (void)rc;
         return FALSE;
     }
+    // Ribbon controls that the themes colour apart: quick access controls and reduced-group buttons.
+    virtual BOOL IsQuickAccessControl(CQKVControl* pControl) { (void)pControl; return FALSE; }
+    virtual BOOL IsGroupPopupButton(CQKVControl* pControl) { (void)pControl; return FALSE; }
 };
 
 class CQKVPaintManager : public CCmdTarget

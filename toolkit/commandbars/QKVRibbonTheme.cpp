@@ -153,6 +153,9 @@ COLORREF CQKVRibbonTheme::GetRectangleTextColor(BOOL bSelected, BOOL bPressed, B
 COLORREF CQKVRibbonTheme::GetControlTextColor(CQKVControl* pControl)
 {
     CQKVCommandBar* pBar = pControl->GetParent();
+    // The label of an edit on a popup bar shows its selection.
+    if (pControl->GetType() == qkvControlTypeEdit && pBar && pBar->GetType() == qkvBarTypePopup)
+        return GetColor(!pControl->GetEnabled() ? 35 : pControl->GetSelected() ? 45 : 44);
     if (pControl->GetRibbonGroup() || !pBar || !pBar->IsRibbonBar())
         return CQKVOffice2007Theme::GetControlTextColor(pControl);
     // Controls of the ribbon outside its groups (the quick access controls).
@@ -160,9 +163,19 @@ COLORREF CQKVRibbonTheme::GetControlTextColor(CQKVControl* pControl)
     BOOL bEnabled = pControl->GetEnabled() != 0;
     if (!bEnabled)
         return m_clrRibbonGrayText;
-    if (nType == qkvControlTypeCheckBox || nType == qkvControlTypeRadioButton ||
+    CQKVRibbonPaintManagerBase* pRibbon = CreateRibbonPaintManager();
+    if ((pRibbon && pRibbon->IsGroupPopupButton(pControl)) || nType == qkvControlTypeCheckBox ||
+        nType == qkvControlTypeRadioButton ||
         (!pControl->GetSelected() && !pControl->GetPressed() && !pControl->GetChecked() && !pControl->IsPopupOpen()))
+    {
+        // On a glass caption the ribbon's text colour is lost: white over a maximised frame, else black.
+        if (pRibbon && pRibbon->IsQuickAccessControl(pControl) && IsControlOnGlass(pControl))
+        {
+            CWnd* pSite = pBar->GetSite();
+            return pSite && (pSite->GetStyle() & WS_MAXIMIZE) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+        }
         return m_clrRibbonText;
+    }
     return CQKVOffice2007Theme::GetControlTextColor(pControl);
 }
 
@@ -296,11 +309,13 @@ void CQKVRibbonTheme::DrawSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRec
         rcCommand.right = rcDropDown.left = rcButton.right - m_nSplitButtonDropDownWidth;
     int r = GetSplitCommandState(S, P, E, C, U);
     int w = GetSplitDropDownState(S, P, E, C, U);
+    BOOL bGlass = IsControlOnGlass(pControl);
     if (r >= 0)
-        pCommand->DrawImageTransparent(pDC, rcCommand, pCommand->GetSourceRect(r, 6), CRect(2, 2, 2, 2), kKeyColor);
+        pCommand->DrawImageTransparentAlpha(pDC, rcCommand, pCommand->GetSourceRect(r, 6), CRect(2, 2, 2, 2),
+                                            kKeyColor, bGlass);
     if (w >= 0)
-        pDropDown->DrawImageTransparent(pDC, rcDropDown, pDropDown->GetSourceRect(w, 5), CRect(2, 2, 2, 2),
-                                        kKeyColor);
+        pDropDown->DrawImageTransparentAlpha(pDC, rcDropDown, pDropDown->GetSourceRect(w, 5), CRect(2, 2, 2, 2),
+                                             kKeyColor, bGlass);
     if (!bLarge)
         DrawPopupArrow(pDC, pControl, rcButton.right - rcDropDown.Width() / 2 - 1, rcButton.CenterPoint().y, S, U,
                        E == 4 ? 0 : E, FALSE);
@@ -503,8 +518,8 @@ void CQKVRibbonTheme::DrawPopupArrow(CDC* pDC, CQKVControl* pControl, int x, int
         return;
     }
     int nState = !bEnabled ? 3 : bSelected ? 1 : 0;
-    pImage->DrawImageTransparent(pDC, CRect(x - 2, y - 2, x + 3, y + 2), pImage->GetSourceRect(nState, 4),
-                                 CRect(0, 0, 0, 0), kKeyColor);
+    pImage->DrawImageTransparentAlpha(pDC, CRect(x - 2, y - 2, x + 3, y + 2), pImage->GetSourceRect(nState, 4),
+                                      CRect(0, 0, 0, 0), kKeyColor, IsControlOnGlass(pControl));
 }
 
 void CQKVRibbonTheme::DrawControlPopupGlyph(CDC* pDC, CQKVControl* pControl)
@@ -724,6 +739,9 @@ CSize CQKVRibbonTheme::DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL
     pCombo->DrawEditText(pDC, CRect(rcField.left + 3, rcField.top + 1, rcButton.left, rcField.bottom - 1));
     CPoint ptArrow = rcButton.CenterPoint();
     DrawPopupArrow(pDC, pControl, ptArrow.x, ptArrow.y, nSelected, bDropped, bEnabled, FALSE);
+    // GDI leaves the alpha of a glass caption clear: the field would show through.
+    if (IsControlOnGlass(pControl))
+        SetRectAlphaOpaque(pDC, pControl->GetRect());
     return sz;
 }
 

@@ -5,6 +5,7 @@
 #include "dockingpane/QKVDockingPaneAutoHideWnd.h"
 #include "dockingpane/QKVDockingPaneSidePanel.h"
 #include "dockingpane/QKVDockingPaneManager.h"
+#include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
 #include "dockingpane/QKVDockingPaneSplitterWnd.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
@@ -244,6 +245,14 @@ void CQKVDockingPaneLayout::DestroyEmptyContainers()
             else if (pNode->GetType() == qkvPaneTypeSidePanel)
             {
                 bDestroy = CQKVDockingPaneSidePanel::FromNode(pNode)->GetCount() == 0;
+            }
+            else if (pNode->GetType() == qkvPaneTypeMiniWnd)
+            {
+                // A frame whose groups all left it would be saved without a top container, which no load takes.
+                CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(pNode);
+                bDestroy = pFrame->GetTopContainer() == NULL;
+                if (bDestroy && pFrame->GetSafeHwnd())
+                    pFrame->DestroyWindow();
             }
             else if (pNode->GetType() == qkvPaneTypeSplitterContainer && pNode != m_pTopContainer)
             {

@@ -59,7 +59,8 @@ CQKVDockingPaneManager::CQKVDockingPaneManager()
       m_bSplitterTracker(TRUE), m_bShowMaximizeButton(FALSE), m_bLockSplitters(FALSE), m_dwDefaultPaneOptions(0),
       m_nStickerStyle(0), m_bThemedFloatingFrames(FALSE), m_nFloatingFramesOpacity(255),
       m_bSyncActiveFloatingFrames(TRUE), m_pToolTipContext(new CQKVToolTipContext()), m_hwndLastFocus(NULL),
-      m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bOleInitialized(FALSE),
+      m_bAttachingPane(FALSE), m_bLayoutDone(FALSE), m_bInitialUpdateDone(FALSE), m_bForwardInitialUpdate(TRUE),
+      m_bOleInitialized(FALSE),
       m_bKeepSplitterWindows(FALSE), m_nSnapDistance(15), m_bStickyFloatingFrames(FALSE),
       m_bSidePanelDocking(FALSE), m_rcSidePanelMargins(0, 0, 0, 0), m_bAlphaDockingContext(FALSE),
       m_bShowDockingContextStickers(FALSE), m_bShowContentsWhileDragging(FALSE), m_pDockingContext(NULL),
@@ -891,6 +892,16 @@ void CQKVDockingPaneManager::RedrawPanes()
         if (pPane->GetContainer())
             pPane->GetContainer()->RecalcLayout(FALSE);
     }
+    // A new look may have another caption height: floating frames take it into their borders.
+    pos = m_pLayout->GetNodeList().GetHeadPosition();
+    while (pos)
+    {
+        if (CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(m_pLayout->GetNodeList().GetNext(pos)))
+        {
+            pFrame->UpdateFrameStyle();
+            pFrame->RedrawPane();
+        }
+    }
 }
 
 void CQKVDockingPaneManager::UpdateFocus()
@@ -1057,6 +1068,19 @@ LRESULT CQKVDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         if (m_pSite && m_pSite->IsFrameWnd() && (static_cast<CFrameWnd*>(m_pSite)->m_nIdleFlags & CFrameWnd::idleLayout))
             RecalcFrameLayout(NULL, FALSE);
         UpdateFocus();
+        if (m_bForwardInitialUpdate && m_pLayout)
+        {
+            // Views in frames that float from the start get their first update like docked ones.
+            POSITION pos = m_pLayout->GetNodeList().GetHeadPosition();
+            while (pos)
+            {
+                CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(m_pLayout->GetNodeList().GetNext(pos));
+                if (pFrame == NULL || pFrame->GetSafeHwnd() == NULL)
+                    continue;
+                pFrame->SendMessage(WM_IDLEUPDATECMDUI);
+                pFrame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
+            }
+        }
         m_bInitialUpdateDone = TRUE;
         return 0;
     }

@@ -208,6 +208,9 @@ public:
     BOOL IsAttaching() const { return m_bAttachingPane; }
     int GetStickerStyle() const { return m_nStickerStyle; }
     void SetStickerStyle(int nStyle) { m_nStickerStyle = nStyle; }
+    // Whether WM_INITIALUPDATE goes on to the windows of floating frames (on by default).
+    BOOL IsForwardInitialUpdate() const { return m_bForwardInitialUpdate; }
+    void SetForwardInitialUpdate(BOOL bForward) { m_bForwardInitialUpdate = bForward; }
     // Floating frames: drawn by the paint manager, translucent while inactive (255 opaque), following the
     // site's activation, and the title of a frame with several tab groups.
     BOOL IsThemedFloatingFrames() const { return m_bThemedFloatingFrames; }
@@ -278,6 +281,7 @@ protected:
     BOOL m_bAttachingPane;
     BOOL m_bLayoutDone;
     BOOL m_bInitialUpdateDone;
+    BOOL m_bForwardInitialUpdate;
     BOOL m_bOleInitialized;
     BOOL m_bKeepSplitterWindows;
     std::vector<HWND> m_arSplitterWindows;

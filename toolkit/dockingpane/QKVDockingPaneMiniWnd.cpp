@@ -9,6 +9,7 @@
 #include "dockingpane/QKVDockingPaneSplitterContainer.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
 
+#include "common/QKVMonitorHelper.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVResourceManager.h"
 #include "common/QKVToolTipContext.h"
@@ -197,9 +198,8 @@ BOOL CQKVDockingPaneMiniWnd::CreateFrameWindow(CRect rc)
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
     if (pManager == NULL)
         return FALSE;
-    // At least 10 pixels of the frame stay inside the work area.
-    CRect rcWork;
-    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
+    // At least 10 pixels of the frame stay inside the work area of the monitor it is placed on.
+    CRect rcWork = QKVGetMonitorHelper()->GetWorkAreaFromRect(rc);
     if (rc.right < rcWork.left + 10)
         rc.OffsetRect(rcWork.left + 10 - rc.right, 0);
     if (rc.left > rcWork.right - 10)
@@ -250,9 +250,11 @@ void CQKVDockingPaneMiniWnd::UpdateFrameStyle()
         return;
     BOOL bThemed = IsThemed();
     if (bThemed)
-        ModifyStyle(WS_BORDER | WS_THICKFRAME, 0, SWP_FRAMECHANGED);
+        ModifyStyle(WS_BORDER | WS_THICKFRAME, 0);
     else
-        ModifyStyle(0, WS_BORDER | WS_THICKFRAME, SWP_FRAMECHANGED);
+        ModifyStyle(0, WS_BORDER | WS_THICKFRAME);
+    // Also with the style unchanged: a new theme's caption height changes the themed border band.
+    SetWindowPos(NULL, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_bCollapsed && !bThemed)
         ToggleCollapse();
     else if (m_bCollapsed && !m_bExpanded)

@@ -1,6 +1,7 @@
 #include "dockingpane/QKVDockingPanePaintManager.h"
 
 #include "dockingpane/QKVDockingPane.h"
+#include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPaneSidePanel.h"
 #include "dockingpane/QKVDockingPaneSplitterWnd.h"
 #include "dockingpane/QKVDockingPaneTabbedContainer.h"
@@ -256,11 +257,13 @@ void CQKVDockingPanePaintManager::DrawCaptionButtons(CDC* pDC, CQKVDockingPaneCa
 
 namespace
 {
-// Tab groups report their focus; any other owner counts as active.
+// Tab groups and floating frames report their focus; any other owner counts as active.
 BOOL IsOwnerActive(CQKVDockingPaneBase* pOwner)
 {
     if (CQKVDockingPaneTabbedContainer* pGroup = CQKVDockingPaneTabbedContainer::FromNode(pOwner))
         return pGroup->IsActive();
+    if (CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(pOwner))
+        return pFrame->IsActive();
     return TRUE;
 }
 }

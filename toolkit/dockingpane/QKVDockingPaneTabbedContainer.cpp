@@ -294,7 +294,10 @@ void CQKVDockingPaneTabbedContainer::Copy(CQKVDockingPaneBase* pClone, CQKVDocki
         return;
     m_szDocking = pSource->m_szDocking;
     m_rcWindow = pSource->m_rcWindow;
-    m_bMaximized = pSource->m_bMaximized;
+    // A group moved within its layout arrives in another splitter, where its maximised state would hide
+    // the neighbours it finds there.
+    if (pSource->m_pLayout != m_pLayout)
+        m_bMaximized = pSource->m_bMaximized;
     CQKVDockingPane* pSelected = NULL;
 
     // Copy the children first: a move takes them out of the source's list.

@@ -530,6 +530,7 @@ void CQKVRibbonBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
         pRibbon->FillGroupsArea(pDC, pSelected, m_rcGroups);
 
     CQKVTabPaintManager* pTabPaintManager = pRibbon->GetTabPaintManager();
+    pTabPaintManager->m_bHideKeyboardCues = !IsKeyboardCuesVisible();
     if (m_pControlTab && m_bTabsVisible && rc.IntersectRect(rcClipBox, m_rcTabControl))
     {
         pDC->SetBkMode(TRANSPARENT);
@@ -704,6 +705,10 @@ void CQKVRibbonBar::DoPropExchange(CQKVPropExchange* pPX)
 
     if (m_bCustomizable)
     {
+        // The bar's keys of a menu bar, but not its controls: those of the ribbon come with its tabs, the
+        // system button and the quick access below, and a menu bar's load would remove them. The
+        // customisable flag was exchanged above.
+        ExchangeBarKeys(pPX, FALSE);
         {
             CQKVPropExchangeSection sec(pPX->GetSection(_T("SystemButton")));
             BOOL bSystemButton = m_pControlSystemButton != NULL;
@@ -716,8 +721,6 @@ void CQKVRibbonBar::DoPropExchange(CQKVPropExchange* pPX)
             }
             else if (bSystemButton)
             {
-                if (m_pControlSystemButton)
-                    m_pControls->Remove(m_pControlSystemButton);
                 // A class this program does not know leaves the ribbon without a system button; a known class
                 // that is no control is damaged state. Archives resolve (and refuse) the class themselves.
                 BOOL bArchive = dynamic_cast<CQKVPropExchangeArchive*>(sec.GetExchange()) != NULL;
@@ -725,16 +728,28 @@ void CQKVRibbonBar::DoPropExchange(CQKVPropExchange* pPX)
                 if (!bArchive && sec->ExchangeRuntimeClass(_T("Class"), pClass, NULL) && pClass &&
                     !pClass->IsDerivedFrom(RUNTIME_CLASS(CQKVControl)))
                     AfxThrowArchiveException(CArchiveException::badClass);
-                CObject* pObject = NULL;
+                CQKVControl* pButton = NULL;
                 if (bArchive || pClass)
                 {
+                    CObject* pObject = NULL;
                     if (!sec->ExchangeObjectInstance(pObject, RUNTIME_CLASS(CQKVControl)) || !pObject)
                         AfxThrowArchiveException(CArchiveException::badClass);
-                    CQKVControl* pButton = static_cast<CQKVControl*>(pObject);
-                    m_pControls->InsertControlAt(pButton, 0);
-                    m_pControlSystemButton = pButton;
-                    pButton->DoPropExchange(sec);
+                    // Loaded beside the old button, which goes only once the new one is whole: a failed
+                    // load keeps the button the ribbon had.
+                    pButton = m_pControls->InsertControlAt(static_cast<CQKVControl*>(pObject), 0);
+                    try
+                    {
+                        pButton->DoPropExchange(sec);
+                    }
+                    catch (...)
+                    {
+                        m_pControls->Remove(pButton);
+                        throw;
+                    }
                 }
+                // Removing the old button clears the pointer to it.
+                m_pControls->Remove(m_pControlSystemButton);
+                m_pControlSystemButton = pButton;
             }
         }
         CQKVPropExchangeSection secTabs(pPX->GetSection(_T("Tabs")));

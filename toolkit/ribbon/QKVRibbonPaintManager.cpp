@@ -12,6 +12,7 @@
 #include "commandbars/QKVNonClientMetrics.h"
 #include "commandbars/QKVOffice2007FrameHook.h"
 #include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVRibbonTheme.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonControlTab.h"
 #include "ribbon/QKVRibbonControls.h"
@@ -849,4 +850,47 @@ BOOL CQKVRibbonPaintManager::DrawGroupedControlEntry(CDC* pDC, CQKVControl* pCon
     CRect rcSrc(0, nState * 22, 22, nState * 22 + 22);
     pImage->DrawImageTransparent(pDC, pControl->GetRect(), rcSrc, CRect(2, 2, 2, 2), kKeyColor);
     return TRUE;
+}
+
+BOOL CQKVRibbonPaintManager::DrawGroupedSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRect rc)
+{
+    CQKVRibbonGroup* pGroup = (CQKVRibbonGroup*)pControl->GetRibbonGroup();
+    if (!pGroup || !pGroup->IsControlsGrouping())
+        return FALSE;
+    BOOL bFirst, bLast;
+    GetGroupedPosition(pControl, bFirst, bLast);
+    CQKVOffice2007Image* pCommand =
+        GetImage(bFirst ? _T("TOOLBARBUTTONSSPECIALSPLITLEFT") : _T("TOOLBARBUTTONSSPECIALSPLITCENTER"));
+    CQKVOffice2007Image* pDropDown = GetImage(bLast ? _T("TOOLBARBUTTONSSPECIALSPLITDROPDOWNRIGHT")
+                                                    : _T("TOOLBARBUTTONSSPECIALSPLITDROPDOWNCENTER"));
+    if (!pCommand || !pDropDown)
+        return FALSE;
+    int S = pControl->GetSelected(), P = pControl->GetPressed(), E = pControl->GetEnabled(),
+        C = pControl->GetChecked();
+    BOOL U = pControl->IsPopupOpen();
+    pDC->SetBkMode(TRANSPARENT);
+    CRect rcCommand = rc, rcDropDown = rc;
+    rcCommand.right = rcDropDown.left = rc.right - m_pPaintManager->m_nSplitButtonDropDownWidth;
+    // The joined segments have an idle look of their own before the states of the free-standing images.
+    int r = CQKVRibbonTheme::GetSplitCommandState(S, P, E, C, U) + 1;
+    int w = CQKVRibbonTheme::GetSplitDropDownState(S, P, E, C, U) + 1;
+    BOOL bGlass = CQKVPaintManager::IsControlOnGlass(pControl);
+    pCommand->DrawImageTransparentAlpha(pDC, rcCommand, pCommand->GetSourceRect(r, 7), CRect(2, 2, 2, 2), kKeyColor,
+                                        bGlass);
+    pDropDown->DrawImageTransparentAlpha(pDC, rcDropDown, pDropDown->GetSourceRect(w, 6), CRect(2, 2, 2, 2),
+                                         kKeyColor, bGlass);
+    m_pPaintManager->DrawPopupArrow(pDC, pControl, rc.right - rcDropDown.Width() / 2 - 1, rc.CenterPoint().y, S, U,
+                                    E == 4 ? 0 : E, FALSE);
+    return TRUE;
+}
+
+BOOL CQKVRibbonPaintManager::IsQuickAccessControl(CQKVControl* pControl)
+{
+    CQKVRibbonBar* pRibbonBar = dynamic_cast<CQKVRibbonBar*>(pControl->GetParent());
+    return pRibbonBar && pRibbonBar->IsQuickAccessControl(pControl);
+}
+
+BOOL CQKVRibbonPaintManager::IsGroupPopupButton(CQKVControl* pControl)
+{
+    return dynamic_cast<CQKVRibbonGroupControlPopup*>(pControl) != NULL;
 }

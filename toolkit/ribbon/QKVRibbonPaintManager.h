@@ -69,6 +69,9 @@ public:
     virtual void FillSystemPopupBar(CDC* pDC, CQKVCommandBar* pBar);
     virtual void DrawSystemPopupBarButton(CDC* pDC, CQKVControl* pControl);
     virtual BOOL DrawGroupedControlEntry(CDC* pDC, CQKVControl* pControl) override;
+    virtual BOOL DrawGroupedSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRect rc) override;
+    virtual BOOL IsQuickAccessControl(CQKVControl* pControl) override;
+    virtual BOOL IsGroupPopupButton(CQKVControl* pControl) override;
     virtual CQKVTabPaintManager* CreateTabPaintManager();
 
     void FillTabPopupToolBar(CDC* pDC, CQKVCommandBar* pPopupBar);

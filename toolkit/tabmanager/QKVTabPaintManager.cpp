@@ -21,7 +21,7 @@ CQKVTabPaintManager::CQKVTabPaintManager()
       m_bOuterFrame(FALSE), m_rcClientInset(0, 0, 0, 0), m_rcControlInset(0, 0, 0, 0), m_rcTabInset(0, 0, 0, 0),
       m_rcContentSpacing(6, 0, 6, 0), m_bReverseGradient(FALSE), m_bPaintBackground(TRUE), m_szIconExtent(16, 16),
       m_bMiddleEllipsis(FALSE), m_bTrailingEllipsis(TRUE), m_bLiteralAmpersand(TRUE), m_nCaptionFormat(DT_VCENTER),
-      m_bRemoveAmpersands(FALSE), m_bFixedRowOrder(FALSE), m_bBalancedRows(TRUE), m_bShowFocusRect(TRUE),
+      m_bRemoveAmpersands(FALSE), m_bHideKeyboardCues(FALSE), m_bFixedRowOrder(FALSE), m_bBalancedRows(TRUE), m_bShowFocusRect(TRUE),
       m_nExtraTabLength(0), m_bSelectOnPress(TRUE), m_bSelectOnDragOver(FALSE), m_bClearTypeFonts(FALSE), m_bTurnVerticalIcons(FALSE),
       m_bClipRowsToHeader(TRUE), m_szHeaderButtonSize(14, 15), m_bHeaderVisible(TRUE), m_nMinTabLength(0),
       m_nMaxTabLength(0), m_nFixedTabLength(70), m_nTabTipMode(2), m_bSystemFont(TRUE), m_pAppearanceSet(NULL),

@@ -190,6 +190,8 @@ public:
     BOOL m_bLiteralAmpersand;
     UINT m_nCaptionFormat;
     BOOL m_bRemoveAmpersands;
+    // Mnemonic underlines are left out of captions (their owner hides keyboard cues until Alt).
+    BOOL m_bHideKeyboardCues;
     BOOL m_bFixedRowOrder;
     BOOL m_bBalancedRows;
     BOOL m_bShowFocusRect;

@@ -309,7 +309,8 @@ void CQKVTabPaintManager::DrawCaption(CDC* pDC, CQKVTabManagerItem* pItem, CRect
         DrawTextPathEllipsis(pDC, strCaption, rcItem, nFormat | (m_bLiteralAmpersand ? DT_NOPREFIX : 0));
         return;
     }
-    if (m_bRemoveAmpersands)
+    // Hidden keyboard cues strip the mnemonics: the caption keeps its width, without the underline.
+    if (m_bRemoveAmpersands || (m_bHideKeyboardCues && !m_bLiteralAmpersand))
     {
         StripMnemonics(strCaption);
         nFormat |= DT_NOPREFIX;

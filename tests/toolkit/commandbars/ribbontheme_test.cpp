@@ -6,6 +6,7 @@
 #include "common/QKVOffice2007Images.h"
 #include "common/QKVShadowManager.h"
 #include "commandbars/QKVFramePaintManager.h"
+#include "commandbars/QKVControlEdit.h"
 #include "commandbars/QKVRibbonTheme.h"
 #include "commandbars/commandbars_test_support.h"
 
@@ -505,4 +506,118 @@ TEST(CaptionOnGlass, ControlsInAGlassCaptionDrawTheirTextComposited)
     g_pOnGlass = NULL;
     pBar->InternalRelease();
     pTheme->InternalRelease();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Ribbon theme: quick access controls on glass, edit labels on popup bars
+
+namespace
+{
+// A DIB whose every pixel has alpha 0, and the alpha of what drawing changed.
+struct AlphaDib : wndtest::Dib
+{
+    static const DWORD kClear = 0x00010203;
+    AlphaDib(int nWidth, int nHeight) : Dib(nWidth, nHeight)
+    {
+        ::GdiFlush();
+        for (int i = 0; i < cx * cy; i++)
+            pBits[i] = kClear;
+    }
+    // The pixels of rc that were drawn, the drawn ones whose alpha is not 0, and the opaque ones.
+    struct Counts
+    {
+        int nDrawn = 0, nAlpha = 0, nOpaque = 0;
+    };
+    Counts Drawn(CRect rc) const
+    {
+        ::GdiFlush();
+        Counts counts;
+        for (int y = rc.top; y < rc.bottom; y++)
+            for (int x = rc.left; x < rc.right; x++)
+            {
+                DWORD v = pBits[y * cx + x];
+                if (v == kClear)
+                    continue;
+                counts.nDrawn++;
+                counts.nAlpha += (v >> 24) != 0;
+                counts.nOpaque += (v >> 24) == 0xFF;
+            }
+        return counts;
+    }
+};
+} // namespace
+
+TEST(CaptionOnGlass, RibbonArrowsSplitFramesAndCombosKeepTheirAlphaOnGlass)
+{
+    Holder<CQKVRibbonTheme> theme;
+    CQKVToolBar* pBar = new CQKVToolBar();
+    CQKVControl* pSplit = pBar->GetControls()->Add(qkvControlTypeSplitPopup, 1);
+    pSplit->SetRect(CRect(0, 0, 40, 22));
+    pSplit->SetSelected(1);
+    CQKVControl* pCombo = pBar->GetControls()->Add(qkvControlTypeComboBox, 2);
+    pCombo->SetRect(CRect(0, 0, 80, 22));
+    CQKVControl* pArrow = pBar->GetControls()->Add(qkvControlTypePopup, 3);
+    pArrow->SetRect(CRect(0, 0, 20, 20));
+    // Images are drawn with their own alpha; the combo, drawn with GDI, is made opaque afterwards.
+    struct Case
+    {
+        const char* pszName;
+        CQKVControl* pControl;
+        std::function<void(CDC*)> draw;
+        CRect rc;
+        bool bOpaque;
+    } cases[] = {
+        {"arrow", pArrow, [&](CDC* pDC) { theme->DrawPopupArrow(pDC, pArrow, 10, 10, FALSE, FALSE, TRUE, FALSE); },
+         CRect(8, 8, 13, 12), false},
+        {"split", pSplit, [&](CDC* pDC) { theme->DrawSplitButtonFrame(pDC, pSplit, pSplit->GetRect()); },
+         CRect(0, 0, 40, 22), false},
+        {"combo", pCombo, [&](CDC* pDC) { theme->DrawControl(pDC, pCombo); }, CRect(0, 0, 80, 22), true},
+    };
+    CQKVPaintManager::SetControlOnGlassTest([](CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
+    for (const Case& c : cases)
+    {
+        g_pOnGlass = c.pControl;
+        AlphaDib dib(80, 22);
+        c.draw(&dib.dc);
+        AlphaDib::Counts counts = dib.Drawn(c.rc);
+        EXPECT_GT(counts.nDrawn, 5) << c.pszName;
+        EXPECT_EQ(counts.nDrawn, counts.nAlpha) << c.pszName << ": every drawn pixel carries alpha";
+        if (c.bOpaque)
+            EXPECT_EQ(counts.nDrawn, counts.nOpaque) << c.pszName;
+    }
+    g_pOnGlass = NULL;
+    CQKVPaintManager::SetControlOnGlassTest(NULL);
+    pBar->InternalRelease();
+}
+
+TEST(RibbonTheme, EditLabelsOnPopupBarsTakeTheirStateColours)
+{
+    Holder<CQKVRibbonTheme> theme;
+    const COLORREF clrEnabled = RGB(0, 0, 255), clrSelected = RGB(255, 0, 0), clrDisabled = RGB(0, 160, 0);
+    int arrIndex[] = {44, 45, 35};
+    COLORREF arrColor[] = {clrEnabled, clrSelected, clrDisabled};
+    theme->SetColors(3, arrIndex, arrColor);
+    CQKVPopupBar* pPopup = new CQKVPopupBar();
+    CQKVControl* pEdit = pPopup->GetControls()->Add(qkvControlTypeEdit, 1, _T("WWWW"));
+    pEdit->SetCaption(_T("WWWW"));
+    pEdit->SetRect(CRect(0, 0, 200, 22));
+    // The label left of the field.
+    dynamic_cast<CQKVControlEdit*>(pEdit)->SetLabelWidth(120);
+    struct Case
+    {
+        int nSelected;
+        BOOL bEnabled;
+        COLORREF clr;
+    } cases[] = {{0, TRUE, clrEnabled}, {1, TRUE, clrSelected}, {0, FALSE, clrDisabled}};
+    for (const Case& c : cases)
+    {
+        pEdit->SetSelected(c.nSelected);
+        pEdit->SetEnabled(c.bEnabled);
+        wndtest::Dib dib(200, 22, RGB(255, 255, 255));
+        theme->DrawControl(&dib.dc, pEdit);
+        ::GdiFlush();
+        EXPECT_GT(dib.Count(0, 0, 200, 22, [&](COLORREF clr) { return clr == c.clr; }), 3)
+            << c.nSelected << c.bEnabled;
+    }
+    pPopup->InternalRelease();
 }

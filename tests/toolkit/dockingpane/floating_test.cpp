@@ -3,6 +3,7 @@
 // animation's step count.
 #include "dockingpane_test_support.h"
 
+#include "common/QKVMonitorHelper.h"
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPanePaintManager.h"
 
@@ -13,6 +14,8 @@
 #include <framework/FrameworkRes.h>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace docktest;
 
@@ -500,4 +503,191 @@ TEST_F(FloatingTest, TheMenuButtonServesTheSingleGroupsSelectedPane)
     Pump();
     EXPECT_EQ(CQKVDockingPaneCaptionButton::GetSelectedPane(pFrame), p2);
     EXPECT_FALSE(pMenu->IsVisible());
+}
+
+TEST_F(FloatingTest, AnEmptiedFrameLeavesTheSavedLayoutLoadable)
+{
+    // Whichever way its panes leave it, an emptied frame is not kept: what is saved afterwards loads again.
+    struct Case
+    {
+        const char* pszName;
+        std::function<void()> empty;
+    } cases[] = {
+        {"refloated", [&] {
+             Float(p1);
+             M().ToggleDocking(p1);
+             Pump();
+             Float(p1);
+         }},
+        {"groups floated out", [&] {
+             M().DockPane(p2, qkvDockBottomOf, p1->GetContainer());
+             m_frame.RecalcLayout();
+             Float(p1->GetContainer()->GetContainer());
+             Float(p1->GetContainer(), CRect(500, 100, 700, 300));
+             Float(p2->GetContainer(), CRect(500, 400, 700, 600));
+         }},
+    };
+    auto framesWithoutTop = [&] {
+        int nCount = 0;
+        POSITION pos = M().GetNodeList().GetHeadPosition();
+        while (pos)
+            if (CQKVDockingPaneMiniWnd* p = CQKVDockingPaneMiniWnd::FromNode(M().GetNodeList().GetNext(pos)))
+                nCount += p->GetTopContainer() == NULL;
+        return nCount;
+    };
+    for (const Case& c : cases)
+    {
+        M().SetLayout(M().CreateLayout());
+        p1 = M().CreatePane(1, CRect(0, 0, 200, 100), qkvDockLeftOf);
+        p2 = M().CreatePane(2, CRect(0, 0, 200, 100), qkvDockRightOf);
+        m_frame.RecalcLayout();
+        c.empty();
+        Pump();
+        ASSERT_TRUE(p1->IsFloating()) << c.pszName;
+        EXPECT_EQ(0, framesWithoutTop()) << c.pszName;
+        CQKVPropExchangeXMLNode pxSave(FALSE, NULL, _T("Layout"));
+        ASSERT_TRUE(M().SaveState(&pxSave)) << c.pszName;
+        CString strXml = pxSave.GetXML(FALSE);
+
+        CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Layout"));
+        ASSERT_TRUE(pxLoad.LoadFromString(strXml));
+        ASSERT_TRUE(M().LoadState(&pxLoad)) << c.pszName << "\n" << CStringA(strXml).GetString();
+        Pump();
+        EXPECT_EQ(0, framesWithoutTop()) << c.pszName;
+        ASSERT_TRUE(M().FindPane(1) && M().FindPane(1)->IsFloating()) << c.pszName;
+        ASSERT_TRUE(M().FindPane(2)) << c.pszName;
+        p1 = M().FindPane(1);
+        p2 = M().FindPane(2);
+    }
+}
+
+namespace
+{
+// A pane window that counts the initial updates it is sent.
+class CUpdateCounter : public CWnd
+{
+public:
+    int m_nUpdates = 0;
+
+protected:
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_INITIALUPDATE)
+            m_nUpdates++;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+} // namespace
+
+TEST_F(FloatingTest, TheInitialUpdateReachesFloatingPanesWhileForwarded)
+{
+    EXPECT_TRUE(M().IsForwardInitialUpdate()) << "on by default";
+    for (BOOL bForward : {TRUE, FALSE})
+    {
+        CUpdateCounter wnd;
+        ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), _T(""), WS_CHILD, CRect(0, 0, 50, 50), &m_frame, 100));
+        p1->Attach(&wnd);
+        ASSERT_TRUE(Float(p1));
+        ASSERT_TRUE(::IsChild(CQKVDockingPaneMiniWnd::FromNode(p1->GetContainer()->GetContainer()->GetContainer())
+                                  ->GetSafeHwnd(),
+                              wnd.GetSafeHwnd()));
+        M().SetForwardInitialUpdate(bForward);
+        M().SendMessage(WM_INITIALUPDATE);
+        EXPECT_EQ(bForward ? 1 : 0, wnd.m_nUpdates) << bForward;
+        p1->Detach();
+        wnd.DestroyWindow();
+    }
+}
+
+TEST_F(FloatingTest, ThemedFramesFollowTheCaptionHeightOfANewTheme)
+{
+    M().SetThemedFloatingFrames(TRUE);
+    CQKVDockingPaneMiniWnd* pOpen = Float(p1, CRect(100, 100, 400, 300));
+    CQKVDockingPaneMiniWnd* pCollapsed = Float(p2, CRect(500, 300, 700, 500));
+    ASSERT_TRUE(pOpen && pCollapsed);
+    ::SetCursorPos(5, 5);
+    pCollapsed->ToggleCollapse();
+    ASSERT_TRUE(pCollapsed->IsCollapsed());
+    // Rolled up to its caption: the countdown outside, then the animation to its end.
+    for (int i = 0; i < 6; i++)
+        pCollapsed->OnCollapseTick();
+    for (int i = 0; i < 9; i++)
+        pCollapsed->OnAnimationTick();
+    std::set<int> heights;
+    for (int nTheme : {0, 3, 10, 0})
+    {
+        M().SetTheme(nTheme);
+        Pump();
+        int nCaption = M().GetPaintManager()->GetCaptionHeight();
+        heights.insert(nCaption);
+        CRect rcWindow, rcClient;
+        pOpen->GetWindowRect(&rcWindow);
+        pOpen->GetClientRect(&rcClient);
+        pOpen->ClientToScreen(&rcClient);
+        EXPECT_EQ(rcWindow.top + 3 + nCaption + 2, rcClient.top) << nTheme;
+        pCollapsed->GetWindowRect(&rcWindow);
+        EXPECT_EQ(nCaption + 8, rcWindow.Height()) << nTheme;
+    }
+    EXPECT_GE(heights.size(), 2u) << "the themes differ in their caption height";
+}
+
+namespace
+{
+// Two monitors side by side: the primary one, and a second right of it whose work area leaves out a
+// band of 40 pixels at its top.
+struct TwoMonitors
+{
+    static HMONITOR WINAPI FromRect(LPCRECT prc, DWORD)
+    {
+        CRect rcCommon;
+        if (rcCommon.IntersectRect(prc, CRect(1600, 0, 3200, 1000)))
+            return (HMONITOR)2;
+        return rcCommon.IntersectRect(prc, CRect(0, 0, 1600, 1000)) ? (HMONITOR)1 : NULL;
+    }
+    static BOOL WINAPI Info(HMONITOR hMonitor, LPMONITORINFO pInfo)
+    {
+        pInfo->rcMonitor = hMonitor == (HMONITOR)2 ? CRect(1600, 0, 3200, 1000) : CRect(0, 0, 1600, 1000);
+        pInfo->rcWork = hMonitor == (HMONITOR)2 ? CRect(1600, 40, 3200, 1000) : CRect(0, 0, 1600, 960);
+        return TRUE;
+    }
+    CQKVMonitorHelper* pHelper = QKVGetMonitorHelper();
+    CQKVMonitorHelper::PFNMONITORFROMRECT pfnFromRect = pHelper->m_pfnMonitorFromRect;
+    CQKVMonitorHelper::PFNGETMONITORINFO pfnInfo = pHelper->m_pfnGetMonitorInfo;
+    TwoMonitors()
+    {
+        pHelper->m_pfnMonitorFromRect = &FromRect;
+        pHelper->m_pfnGetMonitorInfo = &Info;
+    }
+    ~TwoMonitors()
+    {
+        pHelper->m_pfnMonitorFromRect = pfnFromRect;
+        pHelper->m_pfnGetMonitorInfo = pfnInfo;
+    }
+};
+} // namespace
+
+TEST_F(FloatingTest, NewFramesStayInsideTheWorkAreaOfTheirOwnMonitor)
+{
+    TwoMonitors monitors;
+    struct Case
+    {
+        CRect rcWanted, rcFrame;
+    } cases[] = {
+        // Wholly on the second monitor: where it was asked.
+        {CRect(2000, 100, 2300, 300), CRect(2000, 100, 2300, 300)},
+        // Above that monitor's work area: moved down into it.
+        {CRect(2000, 10, 2300, 210), CRect(2000, 40, 2300, 240)},
+        // Past its right edge: 10 pixels stay inside.
+        {CRect(3195, 100, 3495, 300), CRect(3190, 100, 3490, 300)},
+    };
+    for (const Case& c : cases)
+    {
+        CQKVDockingPaneMiniWnd* pFrame = Float(p1, c.rcWanted);
+        ASSERT_TRUE(pFrame);
+        CRect rc;
+        pFrame->GetWindowRect(&rc);
+        EXPECT_EQ(c.rcFrame, rc) << c.rcWanted.left << "," << c.rcWanted.top;
+        M().ToggleDocking(p1);
+        Pump();
+    }
 }

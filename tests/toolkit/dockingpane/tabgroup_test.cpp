@@ -430,3 +430,42 @@ TEST_F(TabGroupTest, ToggleDockingAGroupWalksItsPanesThroughTheirHolders)
     EXPECT_EQ(CQKVDockingPaneTabbedContainer::FromNode(pTarget)->GetSelected(), p2);
     EXPECT_EQ(M().GetCurrentLayout()->GetNodeList().Find(static_cast<CQKVDockingPaneBase*>(m_pGroup)), (POSITION)NULL);
 }
+
+namespace
+{
+// The maximised flag as the group keeps it, also where no splitter lets it show.
+struct CGroupPeek : CQKVDockingPaneTabbedContainer
+{
+    static BOOL KeepsMaximized(CQKVDockingPaneBase* pNode)
+    {
+        return static_cast<CGroupPeek*>(CQKVDockingPaneTabbedContainer::FromNode(pNode))->m_bMaximized;
+    }
+};
+} // namespace
+
+TEST_F(TabGroupTest, AMaximizedGroupIsMaximizedOnlyInACopyForAnotherLayout)
+{
+    M().ShowMaximizeButton(TRUE);
+    CQKVDockingPane* p3 = M().CreatePane(3, CRect(0, 0, 200, 100), qkvDockBottomOf, p1);
+    m_frame.RecalcLayout();
+    m_pGroup->Maximize();
+    ASSERT_TRUE(m_pGroup->IsMaximized());
+
+    // A copy for another layout keeps the state.
+    CQKVDockingPaneLayout* pOther = M().CreateLayout();
+    CQKVDockingPaneBaseMap map;
+    CQKVDockingPaneBase* pCopy = m_pGroup->Clone(pOther, &map, 0);
+    ASSERT_TRUE(pCopy);
+    EXPECT_TRUE(CGroupPeek::KeepsMaximized(pCopy));
+    pOther->InternalRelease();
+
+    // Floated, then docked beside the other group again: the group that arrives is not maximised.
+    ASSERT_TRUE(M().FloatPane(m_pGroup, CRect(100, 100, 400, 300)));
+    CQKVDockingPaneBase* pFloated = p1->GetContainer();
+    EXPECT_FALSE(CGroupPeek::KeepsMaximized(pFloated));
+    M().DockPane(pFloated, qkvDockRightOf, p3->GetContainer());
+    m_frame.RecalcLayout();
+    CQKVDockingPaneTabbedContainer* pDocked = CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer());
+    ASSERT_TRUE(pDocked && pDocked->CanMaximize());
+    EXPECT_FALSE(pDocked->IsMaximized());
+}

@@ -411,3 +411,74 @@ TEST_F(ThemesTest, ShortcutBarAndOutlookCaptionFontsAreBuiltOnce)
     }
     M().SetTheme(0);
 }
+
+namespace
+{
+// A visual style with the explorer bar and window parts: records the part and state of each background.
+struct CaptionButtonStyle
+{
+    static std::vector<std::pair<int, int>> s_draws;
+    static HTHEME WINAPI Open(HWND, LPCWSTR pszClassList)
+    {
+        return wcscmp(pszClassList, L"EXPLORERBAR") == 0 || wcscmp(pszClassList, L"WINDOW") == 0
+                   ? (HTHEME)(UINT_PTR)0xB077
+                   : NULL;
+    }
+    static HRESULT WINAPI Close(HTHEME) { return S_OK; }
+    static HRESULT WINAPI Draw(HTHEME, HDC, int nPart, int nState, const RECT*, const RECT*)
+    {
+        s_draws.push_back({nPart, nState});
+        return S_OK;
+    }
+
+    CQKVWinThemeWrapper::CSharedData data{NULL, MAKELONG(0, 6)};
+    CQKVWinThemeWrapper::CSharedData* pOld;
+    CaptionButtonStyle()
+    {
+        typedef CQKVWinThemeWrapper::CSharedData D;
+        data.m_rgpfn[D::slotOpenThemeData] = (FARPROC)&Open;
+        data.m_rgpfn[D::slotCloseThemeData] = (FARPROC)&Close;
+        data.m_rgpfn[D::slotDrawThemeBackground] = (FARPROC)&Draw;
+        pOld = CQKVWinThemeWrapper::SetSharedDataOverride(&data);
+    }
+    ~CaptionButtonStyle() { CQKVWinThemeWrapper::SetSharedDataOverride(pOld); }
+};
+std::vector<std::pair<int, int>> CaptionButtonStyle::s_draws;
+} // namespace
+
+TEST_F(ThemesTest, AFloatingFramesCloseButtonShowsTheFramesActiveState)
+{
+    CaptionButtonStyle style;
+    M().SetThemedFloatingFrames(TRUE);
+    CQKVDockingPaneMiniWnd* pFrame = CQKVDockingPaneMiniWnd::FromNode(M().FloatPane(pPane, CRect(100, 100, 400, 300)));
+    ASSERT_TRUE(pFrame);
+    PumpMessages();
+    PM()->RefreshMetrics();   // opens the parts of the style above
+    PM()->m_bHighlightActiveCaption = TRUE;
+    CQKVDockingPaneCaptionButton* pClose = pFrame->FindCaptionButton(QKV_IDS_DOCKINGPANE_CLOSE);
+    ASSERT_TRUE(pClose);
+    struct Case
+    {
+        int nStyle, nPart;
+        BOOL bActive;
+        int nState;
+    } cases[] = {
+        {3, 2, FALSE, 1}, {3, 2, TRUE, 2},   // explorer bar: normal, or hot as the active caption
+        {6, 19, FALSE, 5}, {6, 19, TRUE, 1}, // window: inactive, or normal
+    };
+    for (const Case& c : cases)
+    {
+        if (c.bActive)
+            pFrame->SetFocus();
+        else
+            m_frame.m_wndView.SetFocus();
+        pFrame->OnFocusChanged();
+        ASSERT_EQ(c.bActive, pFrame->IsActive()) << c.nStyle;
+        PM()->m_nCaptionButtonStyle = c.nStyle;
+        CaptionButtonStyle::s_draws.clear();
+        CDib dib(40, 40);
+        PM()->DrawCaptionButton(dib.DC(), pClose, RGB(0, 0, 0));
+        ASSERT_EQ(1u, CaptionButtonStyle::s_draws.size()) << c.nStyle;
+        EXPECT_EQ(std::make_pair(c.nPart, c.nState), CaptionButtonStyle::s_draws[0]) << c.nStyle << " " << c.bActive;
+    }
+}

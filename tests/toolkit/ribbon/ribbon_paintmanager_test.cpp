@@ -299,3 +299,164 @@ TEST(RibbonPaintManager, GoldenPictures)
         EXPECT_TRUE(MatchesGolden(site.m_pRibbon, c.pszName)) << c.pszName;
     }
 }
+
+TEST(RibbonPaintManager, GroupedSplitButtonsDrawJoinedSegments)
+{
+    ThemeScope theme(6);
+    CRibbonSite site;
+    CQKVRibbonGroup* pGroup = site.m_pRibbon->AddTab(_T("&Home"), 1)->AddGroup(_T("Font"), 100);
+    pGroup->SetControlsGrouping(TRUE);
+    CQKVControl* arrSplit[3];
+    for (int i = 0; i < 3; i++)
+    {
+        // Without caption or icon: the frame alone shows.
+        arrSplit[i] = pGroup->Add(qkvControlTypeSplitPopup, 1000 + i, _T(""));
+        arrSplit[i]->SetStyle(qkvStyleCaptionOnly);
+        arrSplit[i]->SetWidth(40);
+    }
+    Layout(site);
+    CQKVPaintManager* pPaintManager = CQKVPaintManager::GetGlobal();
+    int nSplit = pPaintManager->m_nSplitButtonDropDownWidth;
+    // The drawn part of rc equals state nState of the image drawn there the same way.
+    auto shows = [](const wndtest::Dib& dib, CRect rc, LPCTSTR lpszImage, int nState, int nCount) {
+        CQKVOffice2007Image* pImage = QKVGetOffice2007Images()->GetImage(lpszImage);
+        if (!pImage)
+            return false;
+        wndtest::Dib ref(dib.cx, dib.cy, RGB(1, 2, 3));
+        pImage->DrawImageTransparent(&ref.dc, rc, pImage->GetSourceRect(nState, nCount), CRect(2, 2, 2, 2),
+                                     RGB(255, 0, 255));
+        ::GdiFlush();
+        return SameArea(dib, ref, rc);
+    };
+    struct Case
+    {
+        int nIndex;
+        int nSelected;
+        LPCTSTR lpszCommand, lpszDropDown;
+        int nCommand, nDropDown;   // states: the grouped images' idle look is state 0
+    } cases[] = {
+        {0, 0, _T("TOOLBARBUTTONSSPECIALSPLITLEFT"), _T("TOOLBARBUTTONSSPECIALSPLITDROPDOWNCENTER"), 0, 0},
+        {1, 0, _T("TOOLBARBUTTONSSPECIALSPLITCENTER"), _T("TOOLBARBUTTONSSPECIALSPLITDROPDOWNCENTER"), 0, 0},
+        {2, 0, _T("TOOLBARBUTTONSSPECIALSPLITCENTER"), _T("TOOLBARBUTTONSSPECIALSPLITDROPDOWNRIGHT"), 0, 0},
+        {0, 1, _T("TOOLBARBUTTONSSPECIALSPLITLEFT"), _T("TOOLBARBUTTONSSPECIALSPLITDROPDOWNCENTER"), 6, 5},
+        {1, 1, _T("TOOLBARBUTTONSSPECIALSPLITCENTER"), _T("TOOLBARBUTTONSSPECIALSPLITDROPDOWNCENTER"), 6, 5},
+        {2, 1, _T("TOOLBARBUTTONSSPECIALSPLITCENTER"), _T("TOOLBARBUTTONSSPECIALSPLITDROPDOWNRIGHT"), 6, 5},
+    };
+    for (const Case& c : cases)
+    {
+        CQKVControl* pControl = arrSplit[c.nIndex];
+        pControl->SetSelected(c.nSelected);
+        CRect rc = pControl->GetRect();
+        ASSERT_GT(rc.Width(), nSplit) << c.nIndex;
+        wndtest::Dib dib(rc.right + 2, rc.bottom + 2, RGB(1, 2, 3));
+        pPaintManager->DrawControl(&dib.dc, pControl);
+        ::GdiFlush();
+        CRect rcCommand(rc.left, rc.top, rc.right - nSplit, rc.bottom);
+        // The drop-down part is checked above its arrow, which is drawn over the segment.
+        CRect rcDropDown(rc.right - nSplit, rc.top, rc.right, rc.CenterPoint().y - 3);
+        CRect rcDropDownImage(rc.right - nSplit, rc.top, rc.right, rc.bottom);
+        EXPECT_TRUE(shows(dib, rcCommand, c.lpszCommand, c.nCommand, 7)) << c.nIndex << " " << c.nSelected;
+        wndtest::Dib dropDown(dib.cx, dib.cy, RGB(1, 2, 3));
+        CQKVOffice2007Image* pDropDown = QKVGetOffice2007Images()->GetImage(c.lpszDropDown);
+        ASSERT_TRUE(pDropDown);
+        pDropDown->DrawImageTransparent(&dropDown.dc, rcDropDownImage, pDropDown->GetSourceRect(c.nDropDown, 6),
+                                        CRect(2, 2, 2, 2), RGB(255, 0, 255));
+        ::GdiFlush();
+        EXPECT_TRUE(SameArea(dib, dropDown, rcDropDown)) << c.nIndex << " " << c.nSelected;
+        pControl->SetSelected(0);
+    }
+}
+
+namespace
+{
+CQKVControl* g_pOnGlass = NULL;
+
+// The open state of a popup control without opening its bar.
+struct PopupState : CQKVControlPopup
+{
+    static void Set(CQKVControl* pControl, BOOL bOpen) { static_cast<PopupState*>(pControl)->m_bPopup = bOpen; }
+};
+} // namespace
+
+TEST(RibbonPaintManager, QuickAccessTextColours)
+{
+    ThemeScope theme(6);
+    CRibbonSite site;
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    CQKVControl* pButton = pRibbon->GetQuickAccessControls()->Add(qkvControlTypeButton, 900);
+    CQKVControl* pReduced = pRibbon->GetQuickAccessControls()->InsertCopy(
+        pRibbon->GetTab(0)->GetGroups()->GetAt(0)->GetControlGroupPopup(), -1);
+    ASSERT_TRUE(dynamic_cast<CQKVRibbonGroupControlPopup*>(pReduced));
+    ASSERT_EQ(nullptr, pReduced->GetRibbonGroup());
+    Layout(site);
+    CQKVPaintManager* pTheme = CQKVPaintManager::GetGlobal();
+    COLORREF clrRibbonText = pTheme->GetControlTextColor(pButton);
+    ASSERT_NE(RGB(255, 255, 255), clrRibbonText);
+    ASSERT_NE(RGB(0, 0, 0), clrRibbonText);
+
+    // An idle quick access control in a composited caption: white on a maximised frame, black otherwise.
+    CQKVPaintManager::SetControlOnGlassTest([](CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
+    struct GlassCase
+    {
+        bool bGlass, bMaximized;
+        COLORREF clr;
+    } glass[] = {{true, true, RGB(255, 255, 255)}, {true, false, RGB(0, 0, 0)}, {false, true, clrRibbonText}};
+    for (const GlassCase& c : glass)
+    {
+        g_pOnGlass = c.bGlass ? pButton : NULL;
+        site.ModifyStyle(c.bMaximized ? 0 : WS_MAXIMIZE, c.bMaximized ? WS_MAXIMIZE : 0);
+        EXPECT_EQ(c.clr, pTheme->GetControlTextColor(pButton)) << c.bGlass << c.bMaximized;
+    }
+    site.ModifyStyle(WS_MAXIMIZE, 0);
+    g_pOnGlass = NULL;
+    CQKVRibbonPaintManager::Register();
+
+    // A reduced-group button outside its group keeps the ribbon text whatever its state, also where the
+    // look's other text colour differs from it.
+    int nIndex = 46;
+    COLORREF clrOther = RGB(1, 2, 3);
+    pTheme->SetColors(1, &nIndex, &clrOther);
+    struct StateCase
+    {
+        int nSelected, nPressed;
+        BOOL bPopup;
+    } states[] = {{1, 0, FALSE}, {0, 1, FALSE}, {0, 0, TRUE}};
+    for (const StateCase& c : states)
+    {
+        pReduced->SetSelected(c.nSelected);
+        pReduced->SetPressed(c.nPressed);
+        PopupState::Set(pReduced, c.bPopup);
+        ASSERT_EQ(c.bPopup, pReduced->IsPopupOpen());
+        EXPECT_EQ(clrRibbonText, pTheme->GetControlTextColor(pReduced)) << c.nSelected << c.nPressed << c.bPopup;
+        PopupState::Set(pReduced, FALSE);
+    }
+}
+
+TEST(RibbonPaintManager, ContextHeadersStopAtTheFirstMissingImage)
+{
+    ThemeScope theme(6);
+    CRibbonSite site;
+    BuildRibbon(site.m_pRibbon);
+    CQKVRibbonTab* pTab = site.m_pRibbon->GetTab(2);
+    // Blue, a colour the style has no header image for, yellow.
+    int arrColor[] = {1, 8, 2};
+    std::vector<std::unique_ptr<CQKVRibbonTabContextHeader>> headers;
+    CArray<CQKVRibbonTabContextHeader*, CQKVRibbonTabContextHeader*> arrHeaders;
+    for (int i = 0; i < 3; i++)
+    {
+        headers.emplace_back(new CQKVRibbonTabContextHeader(pTab));
+        headers.back()->m_nColor = arrColor[i];
+        headers.back()->m_rcHeader.SetRect(60 * i, 0, 60 * i + 60, 24);
+        arrHeaders.Add(headers.back().get());
+    }
+    wndtest::Dib dib(180, 24, RGB(1, 2, 3));
+    RibbonPM()->DrawContextHeaders(&dib.dc, site.m_pRibbon, arrHeaders);
+    ::GdiFlush();
+    auto drawn = [&](int i) {
+        return dib.Count(60 * i, 0, 60 * i + 60, 24, [](COLORREF clr) { return clr != RGB(1, 2, 3); });
+    };
+    EXPECT_GT(drawn(0), 60 * 24 / 2) << "the first header is drawn";
+    EXPECT_EQ(0, drawn(1)) << "the header without its image is not";
+    EXPECT_EQ(0, drawn(2)) << "and none after it";
+}

@@ -10,6 +10,7 @@
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeRegistry.h"
 #include "common/QKVPropExchangeXMLNode.h"
+#include "ribbon/QKVRibbonSystemButton.h"
 
 #include <functional>
 #include <string>
@@ -149,6 +150,10 @@ TEST_F(RibbonPersistence, RoundTripsThroughEveryStore)
     CRibbonSite source;
     BuildSaved(source.m_pRibbon);
     source.m_pRibbon->ShowQuickAccessBelowRibbon(TRUE);
+    // The bar's own keys.
+    source.m_pRibbon->SetButtonSize(CSize(30, 28));
+    source.m_pRibbon->SetIconSize(CSize(20, 18));
+    source.m_pRibbon->SetTitle(_T("Saved ribbon"));
     std::string strExpected = Describe(source.m_pRibbon);
     // The temporary control stays behind.
     std::string strWithoutTemporary = strExpected;
@@ -162,6 +167,9 @@ TEST_F(RibbonPersistence, RoundTripsThroughEveryStore)
         EXPECT_EQ(strWithoutTemporary, Describe(target.m_pRibbon)) << store.pszName;
         EXPECT_TRUE(target.m_pRibbon->IsCustomizable()) << store.pszName;
         EXPECT_TRUE(target.m_pRibbon->IsQuickAccessBelowRibbon()) << store.pszName;
+        EXPECT_EQ(CSize(30, 28), target.m_pRibbon->GetButtonSize()) << store.pszName;
+        EXPECT_EQ(CSize(20, 18), target.m_pRibbon->GetIconSize()) << store.pszName;
+        EXPECT_STREQ(L"Saved ribbon", target.m_pRibbon->GetTitle()) << store.pszName;
         // The loaded ribbon is whole: its controls sit in the bar and it lays out.
         CQKVRibbonGroup* pFont = target.m_pRibbon->FindGroup(101);
         ASSERT_NE(nullptr, pFont) << store.pszName;
@@ -294,4 +302,113 @@ TEST(RibbonBarList, TakesTheGroupsMenusOnlyFromACustomisableRibbon)
         pRibbon->GenerateCommandBarList(nID, &list);
         EXPECT_EQ(nCount, list.GetCount()) << bCustomizable;
     }
+}
+
+namespace
+{
+// The system button is either gone or a live control of the bar, and no other system button is left there.
+::testing::AssertionResult SystemButtonIsLive(CQKVRibbonBar* pRibbon)
+{
+    CQKVControl* pButton = pRibbon->GetSystemButton();
+    bool bFound = false;
+    for (int i = 0; i < pRibbon->GetControlCount(); i++)
+    {
+        CQKVControl* pControl = pRibbon->GetControl(i);
+        bFound = bFound || pControl == pButton;
+        if (pControl != pButton && dynamic_cast<CQKVRibbonControlSystemButton*>(pControl))
+            return ::testing::AssertionFailure() << "a second system button at " << i;
+    }
+    if (pButton && !bFound)
+        return ::testing::AssertionFailure() << "the system button is no control of the bar";
+    return ::testing::AssertionSuccess();
+}
+
+// Lays out, draws and shows key tips: every reader of the system button runs once.
+void UseSystemButton(CRibbonSite& site)
+{
+    Layout(site);
+    cbtest::BarPicture pic(site.m_pRibbon);
+    site.m_pCommandBars->ShowKeyboardTips(site.m_pRibbon);
+    site.m_pCommandBars->HideKeyboardTips();
+}
+} // namespace
+
+TEST_F(RibbonPersistence, TheSystemButtonOutlivesCopiesAndFailedLoads)
+{
+    ThemeScope theme(6);
+    CRibbonSite source;
+    BuildSaved(source.m_pRibbon);
+    CQKVPropExchangeXMLNode pxSave(FALSE, NULL, _T("Ribbon"));
+    source.m_pRibbon->DoPropExchange(&pxSave);
+    CString strXml = pxSave.GetXML(FALSE);
+    LPCTSTR lpszButtonClass = _T("Class=\"CQKVRibbonControlSystemButton\"");
+    ASSERT_EQ(1, strXml.Replace(lpszButtonClass, lpszButtonClass)) << CStringA(strXml).GetString();
+
+    // A customisable ribbon without a system button copied over one with a button.
+    {
+        CRibbonSite bare;
+        BuildRibbon(bare.m_pRibbon);
+        bare.m_pRibbon->EnableCustomization(TRUE);
+        CRibbonSite target;
+        BuildSaved(target.m_pRibbon);
+        target.m_pRibbon->Copy(bare.m_pRibbon, TRUE);
+        EXPECT_EQ(nullptr, target.m_pRibbon->GetSystemButton());
+        UseSystemButton(target);
+    }
+
+    // A stored button of a class nobody knows leaves the ribbon without one; a button class that is no
+    // control fails the load and keeps the button the ribbon had.
+    struct Case
+    {
+        LPCTSTR lpszClass;
+        int nCause;
+        bool bKept;
+    } cases[] = {
+        {_T("Class=\"NoSuchButton\""), -1, false},
+        {_T("Class=\"CQKVRibbonTab\""), CArchiveException::badClass, true},
+    };
+    for (const Case& c : cases)
+    {
+        CString strDamaged = strXml;
+        strDamaged.Replace(lpszButtonClass, c.lpszClass);
+        CRibbonSite target;
+        BuildSaved(target.m_pRibbon);
+        CQKVControl* pOld = target.m_pRibbon->GetSystemButton();
+        ASSERT_NE(nullptr, pOld);
+        CQKVPropExchangeXMLNode pxLoad(TRUE, NULL, _T("Ribbon"));
+        ASSERT_TRUE(pxLoad.LoadFromString(strDamaged));
+        EXPECT_EQ(c.nCause, LoadCause([&] { target.m_pRibbon->DoPropExchange(&pxLoad); })) << (LPCTSTR)c.lpszClass;
+        EXPECT_TRUE(SystemButtonIsLive(target.m_pRibbon)) << (LPCTSTR)c.lpszClass;
+        EXPECT_EQ(c.bKept ? pOld : nullptr, target.m_pRibbon->GetSystemButton()) << (LPCTSTR)c.lpszClass;
+        UseSystemButton(target);
+    }
+
+    // An archive cut anywhere in the stored button: in its class and inside its own properties.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CQKVPropExchangeArchive px(ar);
+        source.m_pRibbon->DoPropExchange(&px);
+    }
+    ULONGLONG nLength = file.GetLength();
+    std::string strBytes(nLength, '\0');
+    file.SeekToBegin();
+    file.Read(&strBytes[0], (UINT)nLength);
+    size_t nClass = strBytes.find("CQKVRibbonControlSystemButton");
+    ASSERT_NE(std::string::npos, nClass);
+    CRibbonSite target;
+    BuildSaved(target.m_pRibbon);
+    for (ULONGLONG nCut = nClass + 100; nCut > nClass - 8; nCut--)
+    {
+        file.SetLength(nCut);
+        file.SeekToBegin();
+        EXPECT_NE(-1, LoadCause([&] {
+            CArchive ar(&file, CArchive::load);
+            CQKVPropExchangeArchive px(ar);
+            target.m_pRibbon->DoPropExchange(&px);
+        })) << nCut;
+        ASSERT_TRUE(SystemButtonIsLive(target.m_pRibbon)) << nCut;
+        ASSERT_NE(nullptr, target.m_pRibbon->GetSystemButton()) << nCut;
+    }
+    UseSystemButton(target);
 }

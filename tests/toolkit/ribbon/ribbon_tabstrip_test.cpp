@@ -148,3 +148,26 @@ TEST(RibbonTabStrip, AccessibleActionsSelectTabsAndRaiseTheFocusEvent)
     EXPECT_EQ(S_OK, pTabs->AccessibleSelect(SELFLAG_TAKESELECTION, Child(9)));
     EXPECT_EQ(pRibbon->GetTab(2), pRibbon->GetSelectedTab());
 }
+
+TEST(RibbonTabStrip, TabMnemonicsAreUnderlinedOnlyWhileKeyboardCuesShow)
+{
+    ThemeScope theme(6);
+    CRibbonSite site;
+    BuildRibbon(site.m_pRibbon);
+    Layout(site);
+    CRect rcHome = site.m_pRibbon->GetTab(0)->GetRect();
+    // Dark pixels of the "Home" tab, where its caption and any underline are.
+    auto darkInHome = [&](BOOL bCues) {
+        site.m_pCommandBars->GetCommandBarsOptions()->ShowKeyboardCues(bCues ? 0 : 1);
+        EXPECT_EQ(bCues, site.m_pRibbon->IsKeyboardCuesVisible());
+        cbtest::BarPicture pic(site.m_pRibbon);
+        return pic.Count(rcHome.left, rcHome.top, rcHome.right, rcHome.bottom, wndtest::IsDark);
+    };
+    int nHidden = darkInHome(FALSE);
+    int nShown = darkInHome(TRUE);
+    EXPECT_GT(nHidden, 10) << "the caption shows";
+    // The underline under the "H": a few more dark pixels, no more than a letter's width.
+    EXPECT_GT(nShown, nHidden + 2);
+    EXPECT_LT(nShown, nHidden + 20);
+    EXPECT_EQ(nHidden, darkInHome(FALSE)) << "and it goes again";
+}
