@@ -568,12 +568,12 @@ BOOL CQKVCalendarData::AddEvents(CQKVCalendarEvents* pEvents)
     return bResult;
 }
 
-void CQKVCalendarData::RemoveAllEvents()
+BOOL CQKVCalendarData::RemoveAllEvents()
 {
     if (!m_bOpened)
-        return;
+        return FALSE;
     m_cache.Clear();
-    DoRemoveAllEvents();
+    return DoRemoveAllEvents();
 }
 
 BOOL CQKVCalendarData::ChangeEvent(CQKVCalendarEvent* pEvent)
@@ -941,8 +941,9 @@ CQKVCalendarEventsPtr CQKVCalendarData::DoRetrieveDayEvents(COleDateTime)
     return CQKVCalendarEventsPtr();
 }
 
-void CQKVCalendarData::DoRemoveAllEvents()
+BOOL CQKVCalendarData::DoRemoveAllEvents()
 {
+    return FALSE;
 }
 
 CQKVCalendarEventPtr CQKVCalendarData::DoReadEvent(DWORD)

@@ -162,7 +162,8 @@ public:
     virtual BOOL AddEvent(CQKVCalendarEvent* pEvent);
     // Every event is tried; TRUE only when all were added.
     virtual BOOL AddEvents(CQKVCalendarEvents* pEvents);
-    virtual void RemoveAllEvents();
+    // FALSE when the store could not be emptied.
+    virtual BOOL RemoveAllEvents();
     virtual BOOL DeleteEvent(CQKVCalendarEvent* pEvent);
     virtual BOOL ChangeEvent(CQKVCalendarEvent* pEvent);
 
@@ -188,7 +189,7 @@ public:
 
     // --- storage, implemented by each provider ---------------------------------------------------
     virtual CQKVCalendarEventsPtr DoRetrieveDayEvents(COleDateTime dtDay);
-    virtual void DoRemoveAllEvents();
+    virtual BOOL DoRemoveAllEvents();
     virtual CQKVCalendarEventPtr DoReadEvent(DWORD dwEventID);
     virtual CQKVCalendarRecurrencePatternPtr DoReadRecurrencePattern(DWORD dwPatternID);
     // The base has no store, so every write fails.

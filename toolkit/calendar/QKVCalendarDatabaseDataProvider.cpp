@@ -574,11 +574,8 @@ BOOL CQKVCalendarDatabaseDataProvider::Save()
     return SaveOptionsXML(strXml);
 }
 
-BOOL CQKVCalendarDatabaseDataProvider::SaveOptionsXML(LPCWSTR pszXml)
+BOOL CQKVCalendarDatabaseDataProvider::WriteInTransaction(const std::function<BOOL()>& fnWrite)
 {
-    if (!IsOpen() || !m_pcmdAddOptions || !m_pcmdDeleteAllOptions)
-        return FALSE;
-    // The old row goes only with the new one in place.
     try
     {
         m_pConnection->BeginTrans();
@@ -589,37 +586,49 @@ BOOL CQKVCalendarDatabaseDataProvider::SaveOptionsXML(LPCWSTR pszXml)
         TraceComError(e);
         return FALSE;
     }
-    BOOL bStored = FALSE;
-    if (m_pcmdDeleteAllOptions->Execute())
-    {
-        COleVariant varNow;
-        varNow.vt = VT_DATE;
-        varNow.date = CQKVCalendarUtils::GetCurrentDateTime();
-        m_pcmdAddOptions->SetParameterValue(L"prm_SaveDateTime", varNow);
-        m_pcmdAddOptions->SetParameterValue(L"prm_XMLData", MakeTextVariant(pszXml ? pszXml : L""));
-        bStored = m_pcmdAddOptions->Execute() != NULL;
-    }
+    BOOL bWritten = FALSE;
     try
     {
-        if (bStored)
-            m_pConnection->CommitTrans();
-        else
-            m_pConnection->RollbackTrans();
-        return bStored;
+        bWritten = fnWrite();
     }
     catch (const Exception& e)
     {
         TraceConnectionErrors(m_pConnection.get());
         TraceComError(e);
     }
+    // A commit or rollback that fails has undone its transaction all the same: nothing is left open
+    // for later writes to join.
     try
     {
-        m_pConnection->RollbackTrans();
+        if (bWritten)
+            m_pConnection->CommitTrans();
+        else
+            m_pConnection->RollbackTrans();
+        return bWritten;
     }
-    catch (const Exception&)
+    catch (const Exception& e)
     {
+        TraceConnectionErrors(m_pConnection.get());
+        TraceComError(e);
     }
     return FALSE;
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::SaveOptionsXML(LPCWSTR pszXml)
+{
+    if (!IsOpen() || !m_pcmdAddOptions || !m_pcmdDeleteAllOptions)
+        return FALSE;
+    // The old row goes only with the new one in place.
+    return WriteInTransaction([this, pszXml] {
+        if (!m_pcmdDeleteAllOptions->Execute())
+            return FALSE;
+        COleVariant varNow;
+        varNow.vt = VT_DATE;
+        varNow.date = CQKVCalendarUtils::GetCurrentDateTime();
+        m_pcmdAddOptions->SetParameterValue(L"prm_SaveDateTime", varNow);
+        m_pcmdAddOptions->SetParameterValue(L"prm_XMLData", MakeTextVariant(pszXml ? pszXml : L""));
+        return (BOOL)(m_pcmdAddOptions->Execute() != NULL);
+    });
 }
 
 BOOL CQKVCalendarDatabaseDataProvider::LoadOptions()

@@ -19,6 +19,8 @@
 
 #include <framework/CollClasses.h>
 
+#include <functional>
+
 namespace ADOX
 {
 class Catalog;
@@ -70,7 +72,8 @@ public:
     virtual CQKVCalendarEventsPtr RetrieveDayEvents(COleDateTime dtDay) override;
 
     virtual CQKVCalendarEventsPtr DoRetrieveDayEvents(COleDateTime dtDay) override;
-    virtual void DoRemoveAllEvents() override;
+    // Both tables in one transaction: FALSE, with nothing removed, when the commit fails.
+    virtual BOOL DoRemoveAllEvents() override;
     virtual CQKVCalendarEventPtr DoReadEvent(DWORD dwEventID) override;
     virtual CQKVCalendarRecurrencePatternPtr DoReadRecurrencePattern(DWORD dwPatternID) override;
     virtual BOOL DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID) override;
@@ -147,6 +150,9 @@ protected:
     BOOL BindPatternParameters(CADOCommand* pCommand, CQKVCalendarRecurrencePattern* pPattern);
     // The id of the row this connection inserted last, read into rdwID; FALSE when there is none.
     BOOL ReadInsertedID(LPCWSTR pszQuery, LPCWSTR pszColumn, DWORD& rdwID);
+    // Runs the writes of fnWrite (FALSE or a database error: failed) in one transaction, committed
+    // only when all were written; FALSE when anything failed, the commit included.
+    BOOL WriteInTransaction(const std::function<BOOL()>& fnWrite);
     // A short-lived command of the provider's connection.
     CQKVSmartPtrInternalT<CADOCommand> MakeCommand(LPCWSTR pszText);
 

@@ -595,18 +595,10 @@ BOOL CQKVCalendarDatabaseDataProvider::DoDeleteRecurrencePattern(CQKVCalendarRec
     return TRUE;
 }
 
-void CQKVCalendarDatabaseDataProvider::DoRemoveAllEvents()
+BOOL CQKVCalendarDatabaseDataProvider::DoRemoveAllEvents()
 {
     if (!IsOpen() || !m_pcmdDeleteAllEvents || !m_pcmdDeleteAllPatterns)
-        return;
+        return FALSE;
     // Both tables or neither.
-    try
-    {
-        m_pConnection->BeginTrans();
-        if (m_pcmdDeleteAllEvents->Execute() && m_pcmdDeleteAllPatterns->Execute())
-            m_pConnection->CommitTrans();
-        else
-            m_pConnection->RollbackTrans();
-    }
-    QKV_DB_CATCH_ALL
+    return WriteInTransaction([this] { return m_pcmdDeleteAllEvents->Execute() && m_pcmdDeleteAllPatterns->Execute(); });
 }

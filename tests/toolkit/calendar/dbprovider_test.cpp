@@ -731,6 +731,39 @@ TEST_F(DbProvider, SchedulesAreSavedOverTheStoredOnes)
     EXPECT_STREQ(L"two'); DELETE FROM Schedules; --", ptrLoaded->GetAt(0)->GetName());
 }
 
+// A delete-all whose commit finds the file read by another program fails as a whole, and leaves no
+// transaction behind: later writes would join it, report success, and be undone at Close.
+TEST_F(DbProvider, AFailedDeleteAllIsReportedAndLeavesLaterWritesStanding)
+{
+    AddEvent(DT(2024, 5, 1, 9), DT(2024, 5, 1, 10), L"kept");
+    m_ptr->Close();
+    ConnectionPtr pApp = OpenConnection();
+    pApp->PutCommandTimeout(0);
+    CProviderPtr ptr = NewProvider();
+    ASSERT_TRUE(ptr->OpenWithConnection(pApp));
+    ConnectionPtr pReader = OpenConnection();
+    pReader->ExecuteDirect(L"BEGIN");
+    pReader->ExecuteDirect(L"SELECT COUNT(*) FROM Event");
+    EXPECT_FALSE(ptr->RemoveAllEvents());
+    EXPECT_EQ(0, pApp->GetTransactionLevel());
+    pReader->ExecuteDirect(L"COMMIT");
+
+    CQKVCalendarEventPtr ptrLater = ptr->CreateNewEvent();
+    ptrLater->SetStartTime(DT(2024, 5, 2, 9));
+    ptrLater->SetEndTime(DT(2024, 5, 2, 10));
+    ptrLater->SetSubject(L"later");
+    ASSERT_TRUE(ptr->AddEvent(ptrLater));
+    ptr->Close();
+    pApp->Close();
+    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM Event WHERE Subject IN ('kept', 'later')"));
+
+    // Nothing in the way: both tables are emptied.
+    ptr = NewProvider();
+    ASSERT_TRUE(ptr->Open());
+    EXPECT_TRUE(ptr->RemoveAllEvents());
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM Event"));
+}
+
 TEST_F(DbProvider, UpcomingRemindersIncludeMastersDueThroughAnException)
 {
     // A master without a reminder whose exception has one, due in the window.
