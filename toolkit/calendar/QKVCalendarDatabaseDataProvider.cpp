@@ -312,9 +312,10 @@ BOOL CQKVCalendarDatabaseDataProvider::CompleteOpen()
                             L"(SaveDateTime, XMLData) VALUES (prm_SaveDateTime, prm_XMLData)");
     m_pcmdAddOptions->CreateParameter(L"prm_SaveDateTime", adDate, adParamInput, -1, COleVariant(0L));
     m_pcmdAddOptions->CreateParameter(L"prm_XMLData", adBSTR, adParamInput, 0, COleVariant(kTextPlaceholder));
-    m_pcmdAddSchedule = make(L"PARAMETERS prm_Name CHARACTER, prm_CustomPropertiesXMLData TEXT, prm_Modified DateTime; "
-                             L"INSERT INTO Schedules ( Name, CustomPropertiesXMLData, Modified) VALUES ( prm_Name, "
-                             L"prm_CustomPropertiesXMLData, prm_Modified)");
+    m_pcmdAddSchedule = make(L"PARAMETERS prm_ScheduleID Integer, prm_Name CHARACTER, prm_CustomPropertiesXMLData TEXT, "
+                             L"prm_Modified DateTime; INSERT INTO Schedules ( ScheduleID, Name, CustomPropertiesXMLData, "
+                             L"Modified) VALUES ( prm_ScheduleID, prm_Name, prm_CustomPropertiesXMLData, prm_Modified)");
+    m_pcmdAddSchedule->CreateParameter(L"prm_ScheduleID", adInteger, adParamInput, -1, COleVariant(0L));
     m_pcmdAddSchedule->CreateParameter(L"prm_Name", adBSTR, adParamInput, 0, COleVariant(kTextPlaceholder));
     m_pcmdAddSchedule->CreateParameter(L"prm_CustomPropertiesXMLData", adBSTR, adParamInput, 0, COleVariant(kTextPlaceholder));
     m_pcmdAddSchedule->CreateParameter(L"prm_Modified", adDate, adParamInput, -1, COleVariant(0L));
@@ -717,6 +718,8 @@ void CQKVCalendarDatabaseDataProvider::AddSchedules(CQKVCalendarSchedules* pSche
     if (!IsOpen() || !pSchedules || !m_pcmdAddSchedule)
         return;
     COleVariant varNow = DateVariant(CQKVCalendarUtils::GetCurrentDateTime());
+    COleVariant varNewID;
+    varNewID.vt = VT_NULL;   // the table numbers the row
     for (int i = 0; i < pSchedules->GetCount(); i++)
     {
         CQKVCalendarSchedule* pSchedule = pSchedules->GetAt(i);
@@ -725,10 +728,29 @@ void CQKVCalendarDatabaseDataProvider::AddSchedules(CQKVCalendarSchedules* pSche
         m_pcmdAddSchedule->SetParameterValue(L"prm_Name", MakeTextVariant(pSchedule->GetName()));
         m_pcmdAddSchedule->SetParameterValue(L"prm_Modified", varNow);
         m_pcmdAddSchedule->SetParameterValue(L"prm_CustomPropertiesXMLData", MakeTextVariant(ScheduleXml(pSchedule)));
-        // A schedule whose row was not written keeps its id: no other row's id is taken for it.
-        DWORD dwID = 0;
-        if (m_pcmdAddSchedule->Execute() && ReadInsertedID(L"SELECT @@IDENTITY AS NewScheduleID", L"NewScheduleID", dwID))
-            pSchedule->SetID(dwID);
+        // The row keeps the schedule's id: its events may be stored with it already.
+        const DWORD dwOldID = pSchedule->GetID();
+        m_pcmdAddSchedule->SetParameterValue(L"prm_ScheduleID", COleVariant((long)dwOldID));
+        if (m_pcmdAddSchedule->Execute())
+            continue;
+        // Another row holds that id: the schedule takes a new one, and its stored events go with it.
+        // One that fails here keeps its id.
+        DWORD dwNewID = 0;
+        BOOL bRenumbered = WriteInTransaction([&] {
+            m_pcmdAddSchedule->SetParameterValue(L"prm_ScheduleID", varNewID);
+            if (!m_pcmdAddSchedule->Execute() ||
+                !ReadInsertedID(L"SELECT @@IDENTITY AS NewScheduleID", L"NewScheduleID", dwNewID))
+                return FALSE;
+            CQKVSmartPtrInternalT<CADOCommand> ptrMove = MakeCommand(L"UPDATE Event SET ScheduleID = ? WHERE ScheduleID = ?");
+            ptrMove->CreateParameter(L"NewID", adInteger, adParamInput, -1, COleVariant((long)dwNewID));
+            ptrMove->CreateParameter(L"OldID", adInteger, adParamInput, -1, COleVariant((long)dwOldID));
+            return (BOOL)(ptrMove->Execute() != NULL);
+        });
+        if (bRenumbered)
+        {
+            pSchedule->SetID(dwNewID);
+            m_cache.Clear();
+        }
     }
 }
 
@@ -782,8 +804,12 @@ void CQKVCalendarDatabaseDataProvider::SaveSchedules()
 {
     if (!m_pSchedules)
         return;
+    // Without the stored list nothing can be compared: every schedule would look new and be added a
+    // second time.
     CQKVCalendarSchedulesPtr ptrStored = LoadSchedules();
-    if (!ptrStored || ptrStored->GetCount() == 0)
+    if (!ptrStored)
+        return;
+    if (ptrStored->GetCount() == 0)
     {
         AddSchedules(m_pSchedules);
         return;

@@ -106,7 +106,8 @@ public:
     // Writes the provider's schedules over the stored ones: new ones added, changed ones updated,
     // missing ones deleted.
     virtual void SaveSchedules();
-    // Each stored schedule takes the id of its own new row; one that failed keeps its id.
+    // Each schedule is stored under its own id. When another row holds that id, the schedule takes the
+    // id of a new row and its stored events move along, in one transaction; one that failed keeps its id.
     virtual void AddSchedules(CQKVCalendarSchedules* pSchedules);
     // Rewrites the schedules whose name or custom properties differ from the stored ones.
     virtual void UpdateSchedules(CQKVCalendarSchedules* pSchedules, CQKVCalendarSchedules* pStoredSchedules);

@@ -709,11 +709,11 @@ TEST_F(DbProvider, SchedulesAreSavedOverTheStoredOnes)
     pSchedules->Add(new CQKVCalendarSchedule(2, L"two"), FALSE);
     m_ptr->SaveSchedules();
 
-    // 1 is added under a new id of its own, 2 is unchanged and stays unwritten, 3 goes.
+    // 1 is added under its own id, 2 is unchanged and stays unwritten, 3 goes.
     EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM Schedules"));
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 2 AND Modified = 1.0"));
-    EXPECT_EQ(4u, pSchedules->GetAt(0)->GetID());
-    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 4 AND Name = 'one'"));
+    EXPECT_EQ(1u, pSchedules->GetAt(0)->GetID());
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 1 AND Name = 'one'"));
 
     // A renamed one is rewritten; the ids of a delete go in as values.
     pSchedules->GetAt(1)->SetName(L"two'); DELETE FROM Schedules; --");
@@ -721,7 +721,7 @@ TEST_F(DbProvider, SchedulesAreSavedOverTheStoredOnes)
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 2 AND Modified <> 1.0"));
     pOther->ExecuteDirect(L"INSERT INTO Schedules (ScheduleID, Name) VALUES (7, 'seven')");
     CUIntArray arIDs;
-    arIDs.Add(4);
+    arIDs.Add(1);
     arIDs.Add(7);
     m_ptr->DeleteSchedules(arIDs);
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules"));
@@ -729,6 +729,53 @@ TEST_F(DbProvider, SchedulesAreSavedOverTheStoredOnes)
     ASSERT_TRUE(ptrLoaded);
     ASSERT_EQ(1, ptrLoaded->GetCount());
     EXPECT_STREQ(L"two'); DELETE FROM Schedules; --", ptrLoaded->GetAt(0)->GetName());
+}
+
+// Events are stored with the id their schedule has in memory: saving must not give the schedule another.
+TEST_F(DbProvider, SchedulesKeepTheIdsTheirEventsWereStoredWith)
+{
+    CQKVCalendarSchedules* pSchedules = m_ptr->GetSchedules();
+    ASSERT_TRUE(pSchedules->AddNewSchedule(L"one"));
+    ASSERT_TRUE(pSchedules->AddNewSchedule(L"two"));
+    ASSERT_TRUE(m_ptr->Save());
+    // The highest one goes, and a new one takes its number in memory (the table's counter is past it).
+    ASSERT_TRUE(pSchedules->RemoveSchedule(2));
+    ASSERT_TRUE(m_ptr->Save());
+    ASSERT_TRUE(pSchedules->AddNewSchedule(L"new"));
+    const UINT uNew = pSchedules->GetAt(1)->GetID();
+    CQKVCalendarEventPtr ptrEvent = m_ptr->CreateNewEvent();
+    ptrEvent->SetStartTime(DT(2024, 5, 1, 9));
+    ptrEvent->SetEndTime(DT(2024, 5, 1, 10));
+    ptrEvent->SetScheduleID(uNew);
+    ASSERT_TRUE(m_ptr->AddEvent(ptrEvent));
+    ASSERT_TRUE(m_ptr->Save());
+    EXPECT_EQ(uNew, pSchedules->GetAt(1)->GetID());
+    m_ptr->Close();
+
+    CProviderPtr ptr = NewProvider();
+    ASSERT_TRUE(ptr->Open());
+    int nIndex = ptr->GetSchedules()->FindIndex(uNew);
+    ASSERT_GE(nIndex, 0);
+    EXPECT_STREQ(L"new", ptr->GetSchedules()->GetAt(nIndex)->GetName());
+    EXPECT_EQ(uNew, ptr->GetEvent(ptrEvent->GetEventID())->GetScheduleID());
+
+    // Another program has taken the id meanwhile: the schedule gets a new one, and its events follow it.
+    OpenConnection()->ExecuteDirect(L"INSERT INTO Schedules (ScheduleID, Name) VALUES (5, 'theirs')");
+    CQKVCalendarEventPtr ptrStored = ptr->GetEvent(ptrEvent->GetEventID());
+    ptrStored->SetScheduleID(5);
+    ASSERT_TRUE(ptr->ChangeEvent(ptrStored));
+    CQKVCalendarSchedulesPtr ptrAdded(new CQKVCalendarSchedules());
+    ptrAdded->Add(new CQKVCalendarSchedule(5, L"mine"), FALSE);
+    ptr->AddSchedules(ptrAdded);
+    const UINT uMoved = ptrAdded->GetAt(0)->GetID();
+    EXPECT_NE(5u, uMoved);
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 5 AND Name = 'theirs'"));
+    CString strSql;
+    strSql.Format(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = %u AND Name = 'mine'", uMoved);
+    EXPECT_EQ(1, Count(strSql));
+    strSql.Format(L"SELECT COUNT(*) FROM Event WHERE ScheduleID = %u", uMoved);
+    EXPECT_EQ(1, Count(strSql));
+    EXPECT_EQ(uMoved, ptr->GetEvent(ptrEvent->GetEventID())->GetScheduleID()) << "the cache follows";
 }
 
 // A delete-all whose commit finds the file read by another program fails as a whole, and leaves no
