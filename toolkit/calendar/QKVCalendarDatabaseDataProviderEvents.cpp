@@ -151,15 +151,10 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRecordset(Re
 
         if (!bException)
         {
-            // A normal row needs nothing from the provider base: its properties stay unmade.
-            LONG nState = GetFieldLong(pRecordset, L"RecurrenceState", 0);
-            if (nState != qkvCalendarRecurrenceNotRecurring)
-            {
-                CQKVCalendarCustomProperties* pProperties = ptrEvent->GetCustomProperties();
-                pProperties->SetProperty(L"process_RecurrenceState", LongVariant(nState));
-                pProperties->SetProperty(L"process_RecurrencePatternID",
-                                         LongVariant(GetFieldLong(pRecordset, L"RecurrencePatternID", 0)));
-            }
+            CQKVCalendarCustomProperties* pProperties = ptrEvent->GetCustomProperties();
+            pProperties->SetProperty(L"process_RecurrenceState", LongVariant(GetFieldLong(pRecordset, L"RecurrenceState", 0)));
+            pProperties->SetProperty(L"process_RecurrencePatternID",
+                                     LongVariant(GetFieldLong(pRecordset, L"RecurrencePatternID", 0)));
         }
         return ptrEvent;
     }

@@ -552,6 +552,25 @@ TEST_F(DbProvider, RowsWithNullsReadAsTheDefaults)
     EXPECT_EQ(0.0, (double)ptrBare->GetCreationTime());
     EXPECT_TRUE(m_ptr->DoReadEvent(51).IsNull()) << "a required column is NULL";
 
+    // Normal and master rows hand their recurrence state and pattern id to the provider base, 0 included.
+    const struct
+    {
+        DWORD dwID;
+        long nState, nPatternID;
+    } rowStates[] = {{50, 0, 0}, {52, 1, 7}};
+    for (const auto& r : rowStates)
+    {
+        CQKVCalendarEventPtr ptrRow = m_ptr->DoReadEvent(r.dwID);
+        ASSERT_FALSE(ptrRow.IsNull());
+        COleVariant varState, varPatternID;
+        ASSERT_TRUE(ptrRow->GetCustomProperties()->GetProperty(L"process_RecurrenceState", varState)) << r.dwID;
+        ASSERT_TRUE(ptrRow->GetCustomProperties()->GetProperty(L"process_RecurrencePatternID", varPatternID)) << r.dwID;
+        EXPECT_EQ(VT_I4, varState.vt);
+        EXPECT_EQ(r.nState, varState.lVal);
+        EXPECT_EQ(VT_I4, varPatternID.vt);
+        EXPECT_EQ(r.nPatternID, varPatternID.lVal);
+    }
+
     // Every weekday whatever the interval says; no end for a NULL end method.
     CQKVCalendarRecurrencePatternPtr ptrPattern = m_ptr->DoReadRecurrencePattern(7);
     ASSERT_TRUE(ptrPattern);
