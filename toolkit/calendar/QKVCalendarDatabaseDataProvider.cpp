@@ -376,9 +376,8 @@ void CQKVCalendarDatabaseDataProvider::Close()
 {
     if (!IsOpen())
         return;
-    m_cache.Reset();
-    // The cache stays on for the next open.
-    SetCacheMode(qkvCalendarDPCacheModeOnRepeat);
+    // The cache mode chosen stays for the next open; what the cache holds may be stale by then.
+    m_cache.Clear();
     m_bOpened = FALSE;
     ReleaseCommands();
     if (m_bCloseConnection && m_pConnection)

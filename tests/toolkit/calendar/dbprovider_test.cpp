@@ -830,6 +830,21 @@ TEST_F(DbProvider, AFailedDeleteAllIsReportedAndLeavesLaterWritesStanding)
     EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM Event"));
 }
 
+// A cache mode chosen for the provider stays through Close and Open; what the cache held does not.
+TEST_F(DbProvider, CloseKeepsTheCacheModeAndEmptiesTheCache)
+{
+    AddEvent(DT(2024, 5, 1, 9), DT(2024, 5, 1, 10), L"before");
+    m_ptr->SetCacheMode(qkvCalendarDPCacheModeOnClear);
+    ASSERT_EQ(1, m_ptr->RetrieveDayEvents(DT(2024, 5, 1))->GetCount());
+    m_ptr->Close();
+    OpenConnection()->ExecuteDirect(L"UPDATE Event SET Subject = 'after'");
+    ASSERT_TRUE(m_ptr->Open());
+    EXPECT_EQ(qkvCalendarDPCacheModeOnClear, m_ptr->GetCacheMode());
+    CQKVCalendarEventsPtr ptrDay = m_ptr->RetrieveDayEvents(DT(2024, 5, 1));
+    ASSERT_TRUE(ptrDay && ptrDay->GetCount() == 1);
+    EXPECT_STREQ(L"after", ptrDay->GetAt(0)->GetSubject());
+}
+
 TEST_F(DbProvider, UpcomingRemindersIncludeMastersDueThroughAnException)
 {
     // A master without a reminder whose exception has one, due in the window.
