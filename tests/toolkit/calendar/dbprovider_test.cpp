@@ -845,6 +845,34 @@ TEST_F(DbProvider, CloseKeepsTheCacheModeAndEmptiesTheCache)
     EXPECT_STREQ(L"after", ptrDay->GetAt(0)->GetSubject());
 }
 
+// A day asked for half a second or less before midnight is the next day, with the cache off and through
+// the stretch of days read ahead into it, and again from the cache.
+TEST_F(DbProvider, HalfASecondBeforeMidnightIsTheNextDay)
+{
+    AddEvent(DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), L"5 March");
+    AddEvent(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), L"6 March");
+    const struct
+    {
+        double dSecondsBeforeMidnight;
+        LPCWSTR pszDay;
+    } times[] = {{0.4, L"6 March"}, {0.6, L"5 March"}};
+    for (int eMode : {qkvCalendarDPCacheModeOff, qkvCalendarDPCacheModeOnRepeat, qkvCalendarDPCacheModeOnClear})
+    {
+        for (const auto& t : times)
+        {
+            m_ptr->SetCacheMode(eMode);
+            const COleDateTime dtAsked((DATE)DT(2024, 3, 6) - t.dSecondsBeforeMidnight / 86400);
+            for (int nTime = 0; nTime < 2; nTime++)
+            {
+                CQKVCalendarEventsPtr ptrDay = m_ptr->RetrieveDayEvents(dtAsked);
+                ASSERT_TRUE(ptrDay);
+                ASSERT_EQ(1, ptrDay->GetCount()) << eMode << " " << t.dSecondsBeforeMidnight;
+                EXPECT_STREQ(t.pszDay, ptrDay->GetAt(0)->GetSubject()) << eMode << " " << t.dSecondsBeforeMidnight;
+            }
+        }
+    }
+}
+
 TEST_F(DbProvider, UpcomingRemindersIncludeMastersDueThroughAnException)
 {
     // A master without a reminder whose exception has one, due in the window.
