@@ -141,6 +141,13 @@ void CQKVCalendarData::CQKVDPCache::OnEventStored(CQKVCalendarEvent* pEvent, BOO
     }
 }
 
+void CQKVCalendarData::CQKVDPCache::OnStoreFailed()
+{
+    // The store kept all, part or none of the change: only the store can tell which.
+    if (IsOn())
+        Clear();
+}
+
 void CQKVCalendarData::CQKVDPCache::Clear()
 {
     if (m_pCacheDP)
@@ -666,7 +673,10 @@ BOOL CQKVCalendarData::DeleteEvent(CQKVCalendarEvent* pEvent)
         bPatternDeleted = bResult;
     }
 
-    m_cache.OnEventStored(pEvent, TRUE);
+    if (bResult)
+        m_cache.OnEventStored(pEvent, TRUE);
+    else
+        m_cache.OnStoreFailed();
 
     if (bResult)
     {
@@ -710,7 +720,10 @@ BOOL CQKVCalendarData::ChangeRecurrenceOccurrence(CQKVCalendarEvent* pEvent, BOO
             bResult = DoUpdateEvent(ptrMaster);
     }
 
-    m_cache.OnEventStored(ptrMaster, FALSE);
+    if (bResult)
+        m_cache.OnEventStored(ptrMaster, FALSE);
+    else
+        m_cache.OnStoreFailed();
 
     if (bResult)
         SendNotification(bDeleted ? QKV_NC_CALENDAR_EVENT_DELETED : QKV_NC_CALENDAR_EVENT_CHANGED,

@@ -121,6 +121,8 @@ public:
         // After the store changed or deleted the event: the cached copy follows it in the repeat
         // mode; in the clear mode the whole cache goes.
         void OnEventStored(CQKVCalendarEvent* pEvent, BOOL bDeleted);
+        // After the store refused a change, or took part of it: the cache forgets all it holds.
+        void OnStoreFailed();
         // Empties the cache provider and forgets the days read.
         void Clear();
         // Closes and releases the cache provider and switches the cache off.
