@@ -750,6 +750,9 @@ BOOL CQKVCalendarData::AddRecurrencePattern(CQKVCalendarRecurrencePattern* pPatt
 
     BOOL bResult = TRUE;
     CQKVCalendarEventsPtr ptrExceptions = pPattern->GetExceptions();
+    // Emptying the exception list empties the occurrences' reminder states too; they are the same
+    // after the exceptions are set again.
+    CQKVCalendarReminderForOccurrenceArray arOccReminders(pPattern->GetOccReminders());
     pPattern->RemoveAllExceptions();
     for (int i = 0; ptrExceptions && i < ptrExceptions->GetCount(); i++)
     {
@@ -763,6 +766,7 @@ BOOL CQKVCalendarData::AddRecurrencePattern(CQKVCalendarRecurrencePattern* pPatt
             bResult = FALSE;
         pPattern->SetException(pException);
     }
+    pPattern->GetOccReminders().Copy(arOccReminders);
     return bResult;
 }
 
