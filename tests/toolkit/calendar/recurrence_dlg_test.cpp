@@ -298,19 +298,40 @@ TEST_F(RecurrenceDialog, StartEndAndDurationFollowEachOtherAfterATenthOfASecond)
     EXPECT_EQ(1380, pPattern->GetDurationMinutes());
 }
 
-TEST_F(RecurrenceDialog, OKStoresTheStartItValidatedEvenBeforeItsTimerRan)
+// OK right after typing, before the timers that bring the other fields in line have run: the pattern
+// stored follows what was typed (the series was 9:00 to 10:00).
+TEST_F(RecurrenceDialog, OKStoresWhatWasTypedEvenBeforeItsTimerRan)
 {
-    CQKVCalendarEventPtr ptrMaster = Master(DAILY, 9, 0, 60);
-    CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
-    D driver;
-    driver.Script({[&](CWnd* p) {
-        D::TypeComboText(p, QKV_IDC_RCUR_START_TIME, Time(14, 30));
-        D::TypeComboText(p, QKV_IDC_RCUR_DURATION, _T("2 hours"));
-        D::Click(p, IDOK);
-    }});
-    ASSERT_EQ(IDOK, dlg.DoModal());
-    EXPECT_EQ(DT(1899, 12, 30, 14, 30), ptrMaster->GetRecurrencePattern()->GetStartTime());
-    EXPECT_EQ(120, ptrMaster->GetRecurrencePattern()->GetDurationMinutes());
+    struct CASE
+    {
+        const char* pszName;
+        std::vector<std::pair<int, CString>> arTyped;
+        COleDateTime dtStart;
+        int nDuration;
+    } const cases[] = {
+        {"start", {{QKV_IDC_RCUR_START_TIME, Time(14, 30)}}, DT(1899, 12, 30, 14, 30), 60},
+        {"end", {{QKV_IDC_RCUR_END_TIME, Time(11, 30)}}, DT(1899, 12, 30, 9), 150},
+        {"end before the start, on the next day", {{QKV_IDC_RCUR_END_TIME, Time(8, 0)}}, DT(1899, 12, 30, 9), 1380},
+        {"duration", {{QKV_IDC_RCUR_DURATION, _T("2 hours")}}, DT(1899, 12, 30, 9), 120},
+        {"start and duration",
+         {{QKV_IDC_RCUR_START_TIME, Time(14, 30)}, {QKV_IDC_RCUR_DURATION, _T("2 hours")}},
+         DT(1899, 12, 30, 14, 30),
+         120},
+    };
+    for (const CASE& c : cases)
+    {
+        CQKVCalendarEventPtr ptrMaster = Master(DAILY, 9, 0, 60);
+        CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+        D driver;
+        driver.Script({[&](CWnd* p) {
+            for (const auto& typed : c.arTyped)
+                D::TypeComboText(p, typed.first, typed.second);
+            D::Click(p, IDOK);
+        }});
+        ASSERT_EQ(IDOK, dlg.DoModal()) << c.pszName;
+        EXPECT_EQ(c.dtStart, ptrMaster->GetRecurrencePattern()->GetStartTime()) << c.pszName;
+        EXPECT_EQ(c.nDuration, ptrMaster->GetRecurrencePattern()->GetDurationMinutes()) << c.pszName;
+    }
 }
 
 TEST_F(RecurrenceDialog, TheDurationListAndTheTimeLists)
