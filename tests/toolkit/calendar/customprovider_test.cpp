@@ -209,6 +209,22 @@ protected:
         return ptrEvent;
     }
 
+    // "daily": five days from Monday 2024-06-03, 14:00 to 14:30.
+    CQKVCalendarEventPtr NewDailySeries()
+    {
+        CQKVCalendarEventPtr ptrMaster = NewEvent(L"daily", DT(2024, 6, 3, 14));
+        EXPECT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, 14));
+        pPattern->SetDurationMinutes(30);
+        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+        pPattern->SetRecurrenceOptions(options);
+        pPattern->SetPatternStartDate(DT(2024, 6, 3));
+        pPattern->SetEndAfterOccurrences(5);
+        ptrMaster->UpdateStartEndFromPattern();
+        return ptrMaster;
+    }
+
     CQKVSmartPtrInternalT<CQKVCalendarCustomDataProvider> m_ptrDP;
 };
 
@@ -315,16 +331,7 @@ TEST_F(CustomProvider, EachDayIsAskedForOnceAndChangesKeepTheCacheCurrent)
 TEST_F(CustomProvider, RecurringSeriesAndTheListRequests)
 {
     CTestStore store(m_ptrDP);
-    CQKVCalendarEventPtr ptrMaster = NewEvent(L"daily", DT(2024, 6, 3, 14));
-    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
-    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-    pPattern->SetStartTime(DT(1899, 12, 30, 14));
-    pPattern->SetDurationMinutes(30);
-    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-    pPattern->SetRecurrenceOptions(options);
-    pPattern->SetPatternStartDate(DT(2024, 6, 3));
-    pPattern->SetEndAfterOccurrences(5);
-    ptrMaster->UpdateStartEndFromPattern();
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries();
 
     ASSERT_TRUE(m_ptrDP->AddEvent(ptrMaster));
     std::vector<DWORD> codes = store.TakeCodes();
@@ -380,16 +387,7 @@ TEST_F(CustomProvider, RecurringSeriesAndTheListRequests)
 TEST_F(CustomProvider, ChangesTheReceiverRefusesDoNotReachTheCache)
 {
     CTestStore store(m_ptrDP);
-    CQKVCalendarEventPtr ptrMaster = NewEvent(L"daily", DT(2024, 6, 3, 14));
-    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
-    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-    pPattern->SetStartTime(DT(1899, 12, 30, 14));
-    pPattern->SetDurationMinutes(30);
-    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-    pPattern->SetRecurrenceOptions(options);
-    pPattern->SetPatternStartDate(DT(2024, 6, 3));
-    pPattern->SetEndAfterOccurrences(5);
-    ptrMaster->UpdateStartEndFromPattern();
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries();
     ASSERT_TRUE(m_ptrDP->AddEvent(ptrMaster));
     ASSERT_TRUE(m_ptrDP->AddEvent(NewEvent(L"single", DT(2024, 6, 4, 9))));
 
