@@ -119,7 +119,8 @@ int RunOne(int nEvents, unsigned nSeed)
             nRows++;
             COleVariant varState;
             CQKVCalendarEvent* pRow = ptrRows->GetAt(i);
-            if (pRow->HasCustomProperties() && pRow->GetCustomProperties()->GetProperty(L"process_RecurrenceState", varState))
+            if (pRow->HasCustomProperties() && pRow->GetCustomProperties()->GetProperty(L"process_RecurrenceState", varState) &&
+                varState.vt == VT_I4 && varState.lVal == qkvCalendarRecurrenceMaster)
                 nMasters++;
         }
     }

@@ -41,9 +41,13 @@ CQKVCalendarEventsPtr CQKVCalendarCustomDataProvider::DoRetrieveDayEvents(COleDa
     return ptrEvents;
 }
 
-void CQKVCalendarCustomDataProvider::DoRemoveAllEvents()
+BOOL CQKVCalendarCustomDataProvider::DoRemoveAllEvents()
 {
+    // The request carries no answer: it is done when it went out.
+    if (IsNotificationsSendingDisabled())
+        return FALSE;
     SendNotification(QKV_NC_CALENDAR_DP_REMOVE_ALL_EVENTS, 0, 0);
+    return TRUE;
 }
 
 CQKVCalendarEventPtr CQKVCalendarCustomDataProvider::DoReadEvent(DWORD dwEventID)

@@ -141,6 +141,13 @@ void CQKVCalendarData::CQKVDPCache::OnEventStored(CQKVCalendarEvent* pEvent, BOO
     }
 }
 
+void CQKVCalendarData::CQKVDPCache::OnStoreFailed()
+{
+    // The store kept all, part or none of the change: only the store can tell which.
+    if (IsOn())
+        Clear();
+}
+
 void CQKVCalendarData::CQKVDPCache::Clear()
 {
     if (m_pCacheDP)
@@ -568,12 +575,12 @@ BOOL CQKVCalendarData::AddEvents(CQKVCalendarEvents* pEvents)
     return bResult;
 }
 
-void CQKVCalendarData::RemoveAllEvents()
+BOOL CQKVCalendarData::RemoveAllEvents()
 {
     if (!m_bOpened)
-        return;
+        return FALSE;
     m_cache.Clear();
-    DoRemoveAllEvents();
+    return DoRemoveAllEvents();
 }
 
 BOOL CQKVCalendarData::ChangeEvent(CQKVCalendarEvent* pEvent)
@@ -666,7 +673,10 @@ BOOL CQKVCalendarData::DeleteEvent(CQKVCalendarEvent* pEvent)
         bPatternDeleted = bResult;
     }
 
-    m_cache.OnEventStored(pEvent, TRUE);
+    if (bResult)
+        m_cache.OnEventStored(pEvent, TRUE);
+    else
+        m_cache.OnStoreFailed();
 
     if (bResult)
     {
@@ -710,7 +720,10 @@ BOOL CQKVCalendarData::ChangeRecurrenceOccurrence(CQKVCalendarEvent* pEvent, BOO
             bResult = DoUpdateEvent(ptrMaster);
     }
 
-    m_cache.OnEventStored(ptrMaster, FALSE);
+    if (bResult)
+        m_cache.OnEventStored(ptrMaster, FALSE);
+    else
+        m_cache.OnStoreFailed();
 
     if (bResult)
         SendNotification(bDeleted ? QKV_NC_CALENDAR_EVENT_DELETED : QKV_NC_CALENDAR_EVENT_CHANGED,
@@ -737,6 +750,9 @@ BOOL CQKVCalendarData::AddRecurrencePattern(CQKVCalendarRecurrencePattern* pPatt
 
     BOOL bResult = TRUE;
     CQKVCalendarEventsPtr ptrExceptions = pPattern->GetExceptions();
+    // Emptying the exception list empties the occurrences' reminder states too; they are the same
+    // after the exceptions are set again.
+    CQKVCalendarReminderForOccurrenceArray arOccReminders(pPattern->GetOccReminders());
     pPattern->RemoveAllExceptions();
     for (int i = 0; ptrExceptions && i < ptrExceptions->GetCount(); i++)
     {
@@ -750,6 +766,7 @@ BOOL CQKVCalendarData::AddRecurrencePattern(CQKVCalendarRecurrencePattern* pPatt
             bResult = FALSE;
         pPattern->SetException(pException);
     }
+    pPattern->GetOccReminders().Copy(arOccReminders);
     return bResult;
 }
 
@@ -941,8 +958,9 @@ CQKVCalendarEventsPtr CQKVCalendarData::DoRetrieveDayEvents(COleDateTime)
     return CQKVCalendarEventsPtr();
 }
 
-void CQKVCalendarData::DoRemoveAllEvents()
+BOOL CQKVCalendarData::DoRemoveAllEvents()
 {
+    return FALSE;
 }
 
 CQKVCalendarEventPtr CQKVCalendarData::DoReadEvent(DWORD)

@@ -121,6 +121,8 @@ public:
         // After the store changed or deleted the event: the cached copy follows it in the repeat
         // mode; in the clear mode the whole cache goes.
         void OnEventStored(CQKVCalendarEvent* pEvent, BOOL bDeleted);
+        // After the store refused a change, or took part of it: the cache forgets all it holds.
+        void OnStoreFailed();
         // Empties the cache provider and forgets the days read.
         void Clear();
         // Closes and releases the cache provider and switches the cache off.
@@ -162,7 +164,8 @@ public:
     virtual BOOL AddEvent(CQKVCalendarEvent* pEvent);
     // Every event is tried; TRUE only when all were added.
     virtual BOOL AddEvents(CQKVCalendarEvents* pEvents);
-    virtual void RemoveAllEvents();
+    // FALSE when the store could not be emptied.
+    virtual BOOL RemoveAllEvents();
     virtual BOOL DeleteEvent(CQKVCalendarEvent* pEvent);
     virtual BOOL ChangeEvent(CQKVCalendarEvent* pEvent);
 
@@ -188,7 +191,7 @@ public:
 
     // --- storage, implemented by each provider ---------------------------------------------------
     virtual CQKVCalendarEventsPtr DoRetrieveDayEvents(COleDateTime dtDay);
-    virtual void DoRemoveAllEvents();
+    virtual BOOL DoRemoveAllEvents();
     virtual CQKVCalendarEventPtr DoReadEvent(DWORD dwEventID);
     virtual CQKVCalendarRecurrencePatternPtr DoReadRecurrencePattern(DWORD dwPatternID);
     // The base has no store, so every write fails.

@@ -312,9 +312,10 @@ BOOL CQKVCalendarDatabaseDataProvider::CompleteOpen()
                             L"(SaveDateTime, XMLData) VALUES (prm_SaveDateTime, prm_XMLData)");
     m_pcmdAddOptions->CreateParameter(L"prm_SaveDateTime", adDate, adParamInput, -1, COleVariant(0L));
     m_pcmdAddOptions->CreateParameter(L"prm_XMLData", adBSTR, adParamInput, 0, COleVariant(kTextPlaceholder));
-    m_pcmdAddSchedule = make(L"PARAMETERS prm_Name CHARACTER, prm_CustomPropertiesXMLData TEXT, prm_Modified DateTime; "
-                             L"INSERT INTO Schedules ( Name, CustomPropertiesXMLData, Modified) VALUES ( prm_Name, "
-                             L"prm_CustomPropertiesXMLData, prm_Modified)");
+    m_pcmdAddSchedule = make(L"PARAMETERS prm_ScheduleID Integer, prm_Name CHARACTER, prm_CustomPropertiesXMLData TEXT, "
+                             L"prm_Modified DateTime; INSERT INTO Schedules ( ScheduleID, Name, CustomPropertiesXMLData, "
+                             L"Modified) VALUES ( prm_ScheduleID, prm_Name, prm_CustomPropertiesXMLData, prm_Modified)");
+    m_pcmdAddSchedule->CreateParameter(L"prm_ScheduleID", adInteger, adParamInput, -1, COleVariant(0L));
     m_pcmdAddSchedule->CreateParameter(L"prm_Name", adBSTR, adParamInput, 0, COleVariant(kTextPlaceholder));
     m_pcmdAddSchedule->CreateParameter(L"prm_CustomPropertiesXMLData", adBSTR, adParamInput, 0, COleVariant(kTextPlaceholder));
     m_pcmdAddSchedule->CreateParameter(L"prm_Modified", adDate, adParamInput, -1, COleVariant(0L));
@@ -375,9 +376,8 @@ void CQKVCalendarDatabaseDataProvider::Close()
 {
     if (!IsOpen())
         return;
-    m_cache.Reset();
-    // The cache stays on for the next open.
-    SetCacheMode(qkvCalendarDPCacheModeOnRepeat);
+    // The cache mode chosen stays for the next open; what the cache holds may be stale by then.
+    m_cache.Clear();
     m_bOpened = FALSE;
     ReleaseCommands();
     if (m_bCloseConnection && m_pConnection)
@@ -574,11 +574,8 @@ BOOL CQKVCalendarDatabaseDataProvider::Save()
     return SaveOptionsXML(strXml);
 }
 
-BOOL CQKVCalendarDatabaseDataProvider::SaveOptionsXML(LPCWSTR pszXml)
+BOOL CQKVCalendarDatabaseDataProvider::WriteInTransaction(const std::function<BOOL()>& fnWrite)
 {
-    if (!IsOpen() || !m_pcmdAddOptions || !m_pcmdDeleteAllOptions)
-        return FALSE;
-    // The old row goes only with the new one in place.
     try
     {
         m_pConnection->BeginTrans();
@@ -589,37 +586,49 @@ BOOL CQKVCalendarDatabaseDataProvider::SaveOptionsXML(LPCWSTR pszXml)
         TraceComError(e);
         return FALSE;
     }
-    BOOL bStored = FALSE;
-    if (m_pcmdDeleteAllOptions->Execute())
-    {
-        COleVariant varNow;
-        varNow.vt = VT_DATE;
-        varNow.date = CQKVCalendarUtils::GetCurrentDateTime();
-        m_pcmdAddOptions->SetParameterValue(L"prm_SaveDateTime", varNow);
-        m_pcmdAddOptions->SetParameterValue(L"prm_XMLData", MakeTextVariant(pszXml ? pszXml : L""));
-        bStored = m_pcmdAddOptions->Execute() != NULL;
-    }
+    BOOL bWritten = FALSE;
     try
     {
-        if (bStored)
-            m_pConnection->CommitTrans();
-        else
-            m_pConnection->RollbackTrans();
-        return bStored;
+        bWritten = fnWrite();
     }
     catch (const Exception& e)
     {
         TraceConnectionErrors(m_pConnection.get());
         TraceComError(e);
     }
+    // A commit or rollback that fails has undone its transaction all the same: nothing is left open
+    // for later writes to join.
     try
     {
-        m_pConnection->RollbackTrans();
+        if (bWritten)
+            m_pConnection->CommitTrans();
+        else
+            m_pConnection->RollbackTrans();
+        return bWritten;
     }
-    catch (const Exception&)
+    catch (const Exception& e)
     {
+        TraceConnectionErrors(m_pConnection.get());
+        TraceComError(e);
     }
     return FALSE;
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::SaveOptionsXML(LPCWSTR pszXml)
+{
+    if (!IsOpen() || !m_pcmdAddOptions || !m_pcmdDeleteAllOptions)
+        return FALSE;
+    // The old row goes only with the new one in place.
+    return WriteInTransaction([this, pszXml] {
+        if (!m_pcmdDeleteAllOptions->Execute())
+            return FALSE;
+        COleVariant varNow;
+        varNow.vt = VT_DATE;
+        varNow.date = CQKVCalendarUtils::GetCurrentDateTime();
+        m_pcmdAddOptions->SetParameterValue(L"prm_SaveDateTime", varNow);
+        m_pcmdAddOptions->SetParameterValue(L"prm_XMLData", MakeTextVariant(pszXml ? pszXml : L""));
+        return (BOOL)(m_pcmdAddOptions->Execute() != NULL);
+    });
 }
 
 BOOL CQKVCalendarDatabaseDataProvider::LoadOptions()
@@ -708,6 +717,8 @@ void CQKVCalendarDatabaseDataProvider::AddSchedules(CQKVCalendarSchedules* pSche
     if (!IsOpen() || !pSchedules || !m_pcmdAddSchedule)
         return;
     COleVariant varNow = DateVariant(CQKVCalendarUtils::GetCurrentDateTime());
+    COleVariant varNewID;
+    varNewID.vt = VT_NULL;   // the table numbers the row
     for (int i = 0; i < pSchedules->GetCount(); i++)
     {
         CQKVCalendarSchedule* pSchedule = pSchedules->GetAt(i);
@@ -716,10 +727,29 @@ void CQKVCalendarDatabaseDataProvider::AddSchedules(CQKVCalendarSchedules* pSche
         m_pcmdAddSchedule->SetParameterValue(L"prm_Name", MakeTextVariant(pSchedule->GetName()));
         m_pcmdAddSchedule->SetParameterValue(L"prm_Modified", varNow);
         m_pcmdAddSchedule->SetParameterValue(L"prm_CustomPropertiesXMLData", MakeTextVariant(ScheduleXml(pSchedule)));
-        // A schedule whose row was not written keeps its id: no other row's id is taken for it.
-        DWORD dwID = 0;
-        if (m_pcmdAddSchedule->Execute() && ReadInsertedID(L"SELECT @@IDENTITY AS NewScheduleID", L"NewScheduleID", dwID))
-            pSchedule->SetID(dwID);
+        // The row keeps the schedule's id: its events may be stored with it already.
+        const DWORD dwOldID = pSchedule->GetID();
+        m_pcmdAddSchedule->SetParameterValue(L"prm_ScheduleID", COleVariant((long)dwOldID));
+        if (m_pcmdAddSchedule->Execute())
+            continue;
+        // Another row holds that id: the schedule takes a new one, and its stored events go with it.
+        // One that fails here keeps its id.
+        DWORD dwNewID = 0;
+        BOOL bRenumbered = WriteInTransaction([&] {
+            m_pcmdAddSchedule->SetParameterValue(L"prm_ScheduleID", varNewID);
+            if (!m_pcmdAddSchedule->Execute() ||
+                !ReadInsertedID(L"SELECT @@IDENTITY AS NewScheduleID", L"NewScheduleID", dwNewID))
+                return FALSE;
+            CQKVSmartPtrInternalT<CADOCommand> ptrMove = MakeCommand(L"UPDATE Event SET ScheduleID = ? WHERE ScheduleID = ?");
+            ptrMove->CreateParameter(L"NewID", adInteger, adParamInput, -1, COleVariant((long)dwNewID));
+            ptrMove->CreateParameter(L"OldID", adInteger, adParamInput, -1, COleVariant((long)dwOldID));
+            return (BOOL)(ptrMove->Execute() != NULL);
+        });
+        if (bRenumbered)
+        {
+            pSchedule->SetID(dwNewID);
+            m_cache.Clear();
+        }
     }
 }
 
@@ -773,8 +803,12 @@ void CQKVCalendarDatabaseDataProvider::SaveSchedules()
 {
     if (!m_pSchedules)
         return;
+    // Without the stored list nothing can be compared: every schedule would look new and be added a
+    // second time.
     CQKVCalendarSchedulesPtr ptrStored = LoadSchedules();
-    if (!ptrStored || ptrStored->GetCount() == 0)
+    if (!ptrStored)
+        return;
+    if (ptrStored->GetCount() == 0)
     {
         AddSchedules(m_pSchedules);
         return;

@@ -19,6 +19,8 @@
 
 #include <framework/CollClasses.h>
 
+#include <functional>
+
 namespace ADOX
 {
 class Catalog;
@@ -70,7 +72,8 @@ public:
     virtual CQKVCalendarEventsPtr RetrieveDayEvents(COleDateTime dtDay) override;
 
     virtual CQKVCalendarEventsPtr DoRetrieveDayEvents(COleDateTime dtDay) override;
-    virtual void DoRemoveAllEvents() override;
+    // Both tables in one transaction: FALSE, with nothing removed, when the commit fails.
+    virtual BOOL DoRemoveAllEvents() override;
     virtual CQKVCalendarEventPtr DoReadEvent(DWORD dwEventID) override;
     virtual CQKVCalendarRecurrencePatternPtr DoReadRecurrencePattern(DWORD dwPatternID) override;
     virtual BOOL DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID) override;
@@ -103,7 +106,8 @@ public:
     // Writes the provider's schedules over the stored ones: new ones added, changed ones updated,
     // missing ones deleted.
     virtual void SaveSchedules();
-    // Each stored schedule takes the id of its own new row; one that failed keeps its id.
+    // Each schedule is stored under its own id. When another row holds that id, the schedule takes the
+    // id of a new row and its stored events move along, in one transaction; one that failed keeps its id.
     virtual void AddSchedules(CQKVCalendarSchedules* pSchedules);
     // Rewrites the schedules whose name or custom properties differ from the stored ones.
     virtual void UpdateSchedules(CQKVCalendarSchedules* pSchedules, CQKVCalendarSchedules* pStoredSchedules);
@@ -147,6 +151,9 @@ protected:
     BOOL BindPatternParameters(CADOCommand* pCommand, CQKVCalendarRecurrencePattern* pPattern);
     // The id of the row this connection inserted last, read into rdwID; FALSE when there is none.
     BOOL ReadInsertedID(LPCWSTR pszQuery, LPCWSTR pszColumn, DWORD& rdwID);
+    // Runs the writes of fnWrite (FALSE or a database error: failed) in one transaction, committed
+    // only when all were written; FALSE when anything failed, the commit included.
+    BOOL WriteInTransaction(const std::function<BOOL()>& fnWrite);
     // A short-lived command of the provider's connection.
     CQKVSmartPtrInternalT<CADOCommand> MakeCommand(LPCWSTR pszText);
 

@@ -151,15 +151,10 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRecordset(Re
 
         if (!bException)
         {
-            // A normal row needs nothing from the provider base: its properties stay unmade.
-            LONG nState = GetFieldLong(pRecordset, L"RecurrenceState", 0);
-            if (nState != qkvCalendarRecurrenceNotRecurring)
-            {
-                CQKVCalendarCustomProperties* pProperties = ptrEvent->GetCustomProperties();
-                pProperties->SetProperty(L"process_RecurrenceState", LongVariant(nState));
-                pProperties->SetProperty(L"process_RecurrencePatternID",
-                                         LongVariant(GetFieldLong(pRecordset, L"RecurrencePatternID", 0)));
-            }
+            CQKVCalendarCustomProperties* pProperties = ptrEvent->GetCustomProperties();
+            pProperties->SetProperty(L"process_RecurrenceState", LongVariant(GetFieldLong(pRecordset, L"RecurrenceState", 0)));
+            pProperties->SetProperty(L"process_RecurrencePatternID",
+                                     LongVariant(GetFieldLong(pRecordset, L"RecurrencePatternID", 0)));
         }
         return ptrEvent;
     }
@@ -595,18 +590,10 @@ BOOL CQKVCalendarDatabaseDataProvider::DoDeleteRecurrencePattern(CQKVCalendarRec
     return TRUE;
 }
 
-void CQKVCalendarDatabaseDataProvider::DoRemoveAllEvents()
+BOOL CQKVCalendarDatabaseDataProvider::DoRemoveAllEvents()
 {
     if (!IsOpen() || !m_pcmdDeleteAllEvents || !m_pcmdDeleteAllPatterns)
-        return;
+        return FALSE;
     // Both tables or neither.
-    try
-    {
-        m_pConnection->BeginTrans();
-        if (m_pcmdDeleteAllEvents->Execute() && m_pcmdDeleteAllPatterns->Execute())
-            m_pConnection->CommitTrans();
-        else
-            m_pConnection->RollbackTrans();
-    }
-    QKV_DB_CATCH_ALL
+    return WriteInTransaction([this] { return m_pcmdDeleteAllEvents->Execute() && m_pcmdDeleteAllPatterns->Execute(); });
 }

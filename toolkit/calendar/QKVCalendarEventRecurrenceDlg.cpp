@@ -613,8 +613,7 @@ void CQKVCalendarEventRecurrenceDlg::OnOK()
 {
     if (!m_ptrPattern || !m_ptrEvent)
         return;
-    int nStart = GetTimeFromCombo(&m_wndStartCombo);
-    if (nStart < 0)
+    if (GetTimeFromCombo(&m_wndStartCombo) < 0)
     {
         ShowWrongValue(&m_wndStartCombo);
         return;
@@ -624,17 +623,20 @@ void CQKVCalendarEventRecurrenceDlg::OnOK()
         ShowWrongValue(&m_wndEndCombo);
         return;
     }
+    // A change typed just before OK has not reached the other fields yet: what its timer would do is
+    // done now, in the order OnTimer does it (a timer still set is one that has not run).
+    if (KillTimer(TIMERID_START_CHANGED))
+        OnStartChanged();
+    if (KillTimer(TIMERID_END_CHANGED))
+        OnEndChanged();
+    if (KillTimer(TIMERID_DURATION_CHANGED))
+        OnDurationChanged();
     int nDuration = GetDurationFromCombo();
     if (nDuration == QKV_CALENDAR_NO_DURATION || nDuration < 0)
     {
         ShowWrongValue(&m_wndDurationCombo);
         return;
     }
-    // The start stored is the text just validated, also when its timer has not fired yet.
-    KillTimer(TIMERID_START_CHANGED);
-    KillTimer(TIMERID_END_CHANGED);
-    KillTimer(TIMERID_DURATION_CHANGED);
-    m_dtStart = TimeOfDayValue(nStart);
 
     if (!UpdateData(TRUE))
         return;

@@ -419,10 +419,9 @@ CQKVCalendarEventsPtr CQKVCalendarMAPIDataProvider::DoRetrieveDayEvents(COleDate
     return m_pMirror ? m_pMirror->RetrieveDayEvents(dtDay) : CQKVCalendarEventsPtr();
 }
 
-void CQKVCalendarMAPIDataProvider::DoRemoveAllEvents()
+BOOL CQKVCalendarMAPIDataProvider::DoRemoveAllEvents()
 {
-    if (m_pMirror)
-        m_pMirror->RemoveAllEvents();
+    return m_pMirror && m_pMirror->RemoveAllEvents();
 }
 
 CQKVCalendarEventPtr CQKVCalendarMAPIDataProvider::DoReadEvent(DWORD dwEventID)

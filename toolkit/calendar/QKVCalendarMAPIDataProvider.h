@@ -136,7 +136,7 @@ public:
     virtual BOOL ReloadAllEvents() override;
 
     virtual CQKVCalendarEventsPtr DoRetrieveDayEvents(COleDateTime dtDay) override;
-    virtual void DoRemoveAllEvents() override;
+    virtual BOOL DoRemoveAllEvents() override;
     virtual CQKVCalendarEventPtr DoReadEvent(DWORD dwEventID) override;
     virtual CQKVCalendarRecurrencePatternPtr DoReadRecurrencePattern(DWORD dwPatternID) override;
     virtual BOOL DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID) override;

@@ -526,12 +526,13 @@ CQKVCalendarRecurrencePatternPtr CQKVCalendarMemoryDataProvider::DoReadRecurrenc
     return ptrClone;
 }
 
-void CQKVCalendarMemoryDataProvider::DoRemoveAllEvents()
+BOOL CQKVCalendarMemoryDataProvider::DoRemoveAllEvents()
 {
     m_EventsMap.RemoveAll();
     m_PatternsMap.RemoveAll();
     m_tree.RemoveAll();
     ForgetSeriesDays();
+    return TRUE;
 }
 
 CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::DoGetAllEvents()

@@ -131,7 +131,7 @@ public:
     CString GetLastErrorText() const { return m_strLastError; }
 
     virtual CQKVCalendarEventsPtr DoRetrieveDayEvents(COleDateTime dtDay) override;
-    virtual void DoRemoveAllEvents() override;
+    virtual BOOL DoRemoveAllEvents() override;
     virtual CQKVCalendarEventPtr DoReadEvent(DWORD dwEventID) override;
     virtual CQKVCalendarRecurrencePatternPtr DoReadRecurrencePattern(DWORD dwPatternID) override;
     virtual BOOL DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID) override;

@@ -705,8 +705,12 @@ BOOL CQKVCalendarRemindersManager::ClearSnooze(CQKVCalendarReminder* pReminder)
     if (!GetSnoozedTime(ptrEvent, dtSnoozed))
         return FALSE;
     if (ptrEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
-        return StoreOccurrenceReminder(pReminder, ptrEvent, QKV_CALENDAR_OCCREMINDER_UNSET,
-                                       QKV_CALENDAR_OCCREMINDER_TIME_UNSET);
+    {
+        // Storing the series makes it newer than an occurrence that has begun, and the next rebuild
+        // switches off the reminders of such occurrences: one still shown keeps its own "on".
+        int nbIsReminder = ptrEvent->GetStartTime() <= CUtils::GetCurrentDateTime() ? 1 : QKV_CALENDAR_OCCREMINDER_UNSET;
+        return StoreOccurrenceReminder(pReminder, ptrEvent, nbIsReminder, QKV_CALENDAR_OCCREMINDER_TIME_UNSET);
+    }
     ptrEvent->GetCustomProperties()->RemoveProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED);
     return StoreEvent(ptrEvent);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace ADODB
@@ -417,7 +418,15 @@ void Connection::CommitTrans()
         Fail(E_FAIL, L"There is no transaction to commit.");
     CString strSql;
     strSql.Format(L"RELEASE dm_trans%ld", m_nTransLevel);
-    ExecuteDirect(strSql);
+    try
+    {
+        ExecuteDirect(strSql);
+    }
+    catch (const Exception&)
+    {
+        AbandonInnermostTrans();
+        throw;
+    }
     m_nTransLevel--;
 }
 
@@ -427,10 +436,32 @@ void Connection::RollbackTrans()
     if (m_nTransLevel <= 0)
         Fail(E_FAIL, L"There is no transaction to roll back.");
     CString strSql;
-    strSql.Format(L"ROLLBACK TO dm_trans%ld", m_nTransLevel);
-    ExecuteDirect(strSql);
-    strSql.Format(L"RELEASE dm_trans%ld", m_nTransLevel);
-    ExecuteDirect(strSql);
+    try
+    {
+        strSql.Format(L"ROLLBACK TO dm_trans%ld", m_nTransLevel);
+        ExecuteDirect(strSql);
+        strSql.Format(L"RELEASE dm_trans%ld", m_nTransLevel);
+        ExecuteDirect(strSql);
+    }
+    catch (const Exception&)
+    {
+        AbandonInnermostTrans();
+        throw;
+    }
+    m_nTransLevel--;
+}
+
+void Connection::AbandonInnermostTrans()
+{
+    // The outermost level goes with the whole transaction: a commit that found the file busy leaves
+    // it open, and every later statement would join it, to be undone at Close.
+    char szSql[96];
+    if (m_nTransLevel == 1)
+        strcpy(szSql, "ROLLBACK");
+    else
+        sprintf(szSql, "ROLLBACK TO dm_trans%ld; RELEASE dm_trans%ld", m_nTransLevel, m_nTransLevel);
+    if (m_pDb)
+        sqlite3_exec(m_pDb, szSql, NULL, NULL, NULL);
     m_nTransLevel--;
 }
 

@@ -207,6 +207,37 @@ TEST_F(AdoFile, TransactionsNestCommitAndRollBack)
     EXPECT_EQ(1, Count());
 }
 
+// A commit that finds the file read by another program fails; it must not leave its transaction open,
+// or every later write would join it, report success and be undone when the connection closes.
+TEST_F(AdoFile, AFailedCommitLeavesNoTransactionOpen)
+{
+    CommandPtr pInsert = MakeCommand(L"INSERT INTO T (N) VALUES (1)");
+    m_pConnection->PutCommandTimeout(0);
+    Connection reader;
+    reader.Open(CDbTestFiles::ConnectionString(m_strPath));
+    m_pConnection->BeginTrans();
+    pInsert->Execute();
+    reader.ExecuteDirect(L"BEGIN");
+    reader.ExecuteDirect(L"SELECT COUNT(*) FROM T");
+    EXPECT_EQ(adErrBusy, ErrorOf([&] { m_pConnection->CommitTrans(); }));
+    EXPECT_EQ(0, m_pConnection->GetTransactionLevel());
+    EXPECT_EQ(1, m_pConnection->GetErrors().GetCount());
+    reader.ExecuteDirect(L"COMMIT");
+
+    // The failed transaction's row is gone; a later write stands on its own.
+    MakeCommand(L"INSERT INTO T (N) VALUES (2)")->Execute();
+    ConnectionPtr pFresh = std::make_shared<Connection>();
+    pFresh->Open(CDbTestFiles::ConnectionString(m_strPath));
+    Command count;
+    count.PutRefActiveConnection(pFresh);
+    count.PutCommandText(L"SELECT N FROM T");
+    RecordsetPtr rs = count.Execute();
+    ASSERT_FALSE(rs->GetEOF());
+    EXPECT_EQ(2, rs->GetFields().GetItem(0L).GetValue().lVal);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->GetEOF());
+}
+
 TEST_F(AdoFile, CatalogReadsTheTableBackAndRefusesExistingFiles)
 {
     ADOX::Catalog catalog;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -208,6 +209,22 @@ protected:
         return ptrEvent;
     }
 
+    // "daily": five days from Monday 2024-06-03, 14:00 to 14:30.
+    CQKVCalendarEventPtr NewDailySeries()
+    {
+        CQKVCalendarEventPtr ptrMaster = NewEvent(L"daily", DT(2024, 6, 3, 14));
+        EXPECT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, 14));
+        pPattern->SetDurationMinutes(30);
+        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+        pPattern->SetRecurrenceOptions(options);
+        pPattern->SetPatternStartDate(DT(2024, 6, 3));
+        pPattern->SetEndAfterOccurrences(5);
+        ptrMaster->UpdateStartEndFromPattern();
+        return ptrMaster;
+    }
+
     CQKVSmartPtrInternalT<CQKVCalendarCustomDataProvider> m_ptrDP;
 };
 
@@ -314,16 +331,7 @@ TEST_F(CustomProvider, EachDayIsAskedForOnceAndChangesKeepTheCacheCurrent)
 TEST_F(CustomProvider, RecurringSeriesAndTheListRequests)
 {
     CTestStore store(m_ptrDP);
-    CQKVCalendarEventPtr ptrMaster = NewEvent(L"daily", DT(2024, 6, 3, 14));
-    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
-    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-    pPattern->SetStartTime(DT(1899, 12, 30, 14));
-    pPattern->SetDurationMinutes(30);
-    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-    pPattern->SetRecurrenceOptions(options);
-    pPattern->SetPatternStartDate(DT(2024, 6, 3));
-    pPattern->SetEndAfterOccurrences(5);
-    ptrMaster->UpdateStartEndFromPattern();
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries();
 
     ASSERT_TRUE(m_ptrDP->AddEvent(ptrMaster));
     std::vector<DWORD> codes = store.TakeCodes();
@@ -374,6 +382,59 @@ TEST_F(CustomProvider, RecurringSeriesAndTheListRequests)
     EXPECT_TRUE(store.m_events.empty());
     EXPECT_EQ(0, m_ptrDP->RetrieveDayEvents(DT(2024, 6, 4))->GetCount());
 }
+// The day cache holds only what the receiver took: refused deletes and occurrence changes leave the
+// cached days as the store has them, and the next accepted change of the series carries none of them.
+TEST_F(CustomProvider, ChangesTheReceiverRefusesDoNotReachTheCache)
+{
+    CTestStore store(m_ptrDP);
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries();
+    ASSERT_TRUE(m_ptrDP->AddEvent(ptrMaster));
+    ASSERT_TRUE(m_ptrDP->AddEvent(NewEvent(L"single", DT(2024, 6, 4, 9))));
+
+    // The subjects of a day, and one of its events by subject.
+    auto subjects = [this](COleDateTime dtDay) {
+        std::vector<CString> ar;
+        CQKVCalendarEventsPtr ptrDay = m_ptrDP->RetrieveDayEvents(dtDay);
+        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+            ar.push_back(ptrDay->GetAt(i)->GetSubject());
+        std::sort(ar.begin(), ar.end());
+        return ar;
+    };
+    auto find = [this](COleDateTime dtDay, LPCWSTR pszSubject) {
+        CQKVCalendarEventsPtr ptrDay = m_ptrDP->RetrieveDayEvents(dtDay);
+        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+        {
+            if (ptrDay->GetAt(i)->GetSubject() == pszSubject)
+                return CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
+        }
+        return CQKVCalendarEventPtr();
+    };
+    const std::vector<CString> arDay4 = {L"daily", L"single"}, arDay5 = {L"daily"};
+    ASSERT_EQ(arDay4, subjects(DT(2024, 6, 4)));
+    ASSERT_EQ(arDay5, subjects(DT(2024, 6, 5)));
+
+    store.m_bRefuseWrites = TRUE;
+    EXPECT_FALSE(m_ptrDP->DeleteEvent(find(DT(2024, 6, 4), L"single")));
+    EXPECT_FALSE(m_ptrDP->DeleteEvent(find(DT(2024, 6, 4), L"daily")));
+    CQKVCalendarEventPtr ptrRefused = find(DT(2024, 6, 5), L"daily");
+    ASSERT_TRUE(ptrRefused->MakeAsRException());
+    ptrRefused->SetSubject(L"refused");
+    EXPECT_FALSE(m_ptrDP->ChangeEvent(ptrRefused));
+    EXPECT_EQ(arDay4, subjects(DT(2024, 6, 4)));
+    EXPECT_EQ(arDay5, subjects(DT(2024, 6, 5)));
+
+    store.m_bRefuseWrites = FALSE;
+    CQKVCalendarEventPtr ptrAccepted = find(DT(2024, 6, 6), L"daily");
+    ASSERT_TRUE(ptrAccepted->MakeAsRException());
+    ptrAccepted->SetSubject(L"accepted");
+    ASSERT_TRUE(m_ptrDP->ChangeEvent(ptrAccepted));
+    ASSERT_EQ(1u, store.m_patterns.size());
+    CQKVCalendarEventsPtr ptrStored = store.m_patterns.begin()->second->GetExceptions();
+    ASSERT_EQ(1, ptrStored->GetCount());
+    EXPECT_STREQ(L"accepted", ptrStored->GetAt(0)->GetSubject());
+    EXPECT_FALSE(ptrStored->GetAt(0)->IsRExceptionDeleted());
+}
+
 // The way the application gets the requests: through the resource list that forwards its providers'
 // notifications to the control.
 TEST_F(CustomProvider, AnsweredThroughTheForwardingResourceList)

@@ -7,6 +7,7 @@
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarReminderForOccurrence.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVNotifyConnection.h"
 
@@ -246,6 +247,50 @@ TEST_F(DataProvider, NormalToMasterAndBack)
     EXPECT_TRUE(m_ptrProvider->GetRecurrencePattern(dwPatternID).IsNull());
     EXPECT_EQ(qkvCalendarRecurrenceNotRecurring, m_ptrProvider->GetEvent(dwID)->GetRecurrenceState());
     EXPECT_EQ(0, CountInDay(m_ptrProvider, DT(2024, 3, 5)));
+}
+
+// A normal event turned into a series that already carries reminder states of single occurrences (one
+// dismissed, one snoozed) keeps them through the store, and a saved file gives them back.
+TEST(DataProviderBase, ASeriesMadeOfANormalEventKeepsItsOccurrenceReminderStates)
+{
+    TCHAR szTemp[MAX_PATH];
+    GetTempPath(MAX_PATH, szTemp);
+    CString strFile;
+    strFile.Format(_T("%sdataprov_%lu.qkv_cal"), szTemp, GetCurrentProcessId());
+    CString strConnection = _T("Provider=Memory;Data Source='") + strFile + _T("';");
+    CMemoryPtr ptrSaved(new CQKVCalendarMemoryDataProvider());
+    ptrSaved->SetConnectionString(strConnection);
+    ASSERT_TRUE(ptrSaved->Create());
+
+    CQKVCalendarEventPtr ptrEvent = MakeEvent(ptrSaved, DT(2024, 3, 4, 10), DT(2024, 3, 4, 11));
+    ptrEvent->SetReminder(TRUE);
+    ASSERT_TRUE(ptrSaved->AddEvent(ptrEvent));
+    MakeDaily(ptrEvent, DT(2024, 3, 4), 5);
+    CQKVCalendarRecurrencePattern* pPattern = ptrEvent->GetRecurrencePattern();
+    CQKVCalendarEventsPtr ptrOccurrences(new CQKVCalendarEvents());
+    pPattern->GetOccurrences(ptrOccurrences, DT(2024, 3, 5), DT(2024, 3, 6), ptrEvent);
+    ASSERT_EQ(2, ptrOccurrences->GetCount());
+    pPattern->SetOccurrenceReminder(ptrOccurrences->GetAt(0), 0, QKV_CALENDAR_OCCREMINDER_TIME_KEEP);
+    pPattern->SetOccurrenceReminder(ptrOccurrences->GetAt(1), QKV_CALENDAR_OCCREMINDER_KEEP, 45357.5);
+    ASSERT_EQ(2, pPattern->GetOccReminders().GetSize());
+    ASSERT_TRUE(ptrSaved->ChangeEvent(ptrEvent));
+    ASSERT_TRUE(ptrSaved->Save());
+
+    CMemoryPtr ptrRead(new CQKVCalendarMemoryDataProvider());
+    ptrRead->SetConnectionString(strConnection);
+    BOOL bOpened = ptrRead->Open();
+    DeleteFile(strFile);
+    ASSERT_TRUE(bOpened);
+    CQKVCalendarEventPtr ptrMaster = ptrRead->GetEvent(ptrEvent->GetEventID());
+    ASSERT_FALSE(ptrMaster.IsNull());
+    ASSERT_TRUE(ptrMaster->GetRecurrencePattern() != NULL);
+    const CQKVCalendarReminderForOccurrenceArray& arStates = ptrMaster->GetRecurrencePattern()->GetOccReminders();
+    ASSERT_EQ(2, arStates.GetSize());
+    int nDismissed = arStates.Find(DT(2024, 3, 5, 10), DT(2024, 3, 5, 11));
+    int nSnoozed = arStates.Find(DT(2024, 3, 6, 10), DT(2024, 3, 6, 11));
+    ASSERT_TRUE(nDismissed >= 0 && nSnoozed >= 0);
+    EXPECT_EQ(0, arStates[nDismissed].m_nbIsReminder);
+    EXPECT_EQ(45357.5, arStates[nSnoozed].m_dtNextReminderTime_Snoozed);
 }
 
 TEST_F(DataProvider, OccurrenceAndExceptionChangesAreKeptInThePattern)

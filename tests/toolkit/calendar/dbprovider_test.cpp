@@ -552,6 +552,25 @@ TEST_F(DbProvider, RowsWithNullsReadAsTheDefaults)
     EXPECT_EQ(0.0, (double)ptrBare->GetCreationTime());
     EXPECT_TRUE(m_ptr->DoReadEvent(51).IsNull()) << "a required column is NULL";
 
+    // Normal and master rows hand their recurrence state and pattern id to the provider base, 0 included.
+    const struct
+    {
+        DWORD dwID;
+        long nState, nPatternID;
+    } rowStates[] = {{50, 0, 0}, {52, 1, 7}};
+    for (const auto& r : rowStates)
+    {
+        CQKVCalendarEventPtr ptrRow = m_ptr->DoReadEvent(r.dwID);
+        ASSERT_FALSE(ptrRow.IsNull());
+        COleVariant varState, varPatternID;
+        ASSERT_TRUE(ptrRow->GetCustomProperties()->GetProperty(L"process_RecurrenceState", varState)) << r.dwID;
+        ASSERT_TRUE(ptrRow->GetCustomProperties()->GetProperty(L"process_RecurrencePatternID", varPatternID)) << r.dwID;
+        EXPECT_EQ(VT_I4, varState.vt);
+        EXPECT_EQ(r.nState, varState.lVal);
+        EXPECT_EQ(VT_I4, varPatternID.vt);
+        EXPECT_EQ(r.nPatternID, varPatternID.lVal);
+    }
+
     // Every weekday whatever the interval says; no end for a NULL end method.
     CQKVCalendarRecurrencePatternPtr ptrPattern = m_ptr->DoReadRecurrencePattern(7);
     ASSERT_TRUE(ptrPattern);
@@ -709,11 +728,11 @@ TEST_F(DbProvider, SchedulesAreSavedOverTheStoredOnes)
     pSchedules->Add(new CQKVCalendarSchedule(2, L"two"), FALSE);
     m_ptr->SaveSchedules();
 
-    // 1 is added under a new id of its own, 2 is unchanged and stays unwritten, 3 goes.
+    // 1 is added under its own id, 2 is unchanged and stays unwritten, 3 goes.
     EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM Schedules"));
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 2 AND Modified = 1.0"));
-    EXPECT_EQ(4u, pSchedules->GetAt(0)->GetID());
-    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 4 AND Name = 'one'"));
+    EXPECT_EQ(1u, pSchedules->GetAt(0)->GetID());
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 1 AND Name = 'one'"));
 
     // A renamed one is rewritten; the ids of a delete go in as values.
     pSchedules->GetAt(1)->SetName(L"two'); DELETE FROM Schedules; --");
@@ -721,7 +740,7 @@ TEST_F(DbProvider, SchedulesAreSavedOverTheStoredOnes)
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 2 AND Modified <> 1.0"));
     pOther->ExecuteDirect(L"INSERT INTO Schedules (ScheduleID, Name) VALUES (7, 'seven')");
     CUIntArray arIDs;
-    arIDs.Add(4);
+    arIDs.Add(1);
     arIDs.Add(7);
     m_ptr->DeleteSchedules(arIDs);
     EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules"));
@@ -729,6 +748,129 @@ TEST_F(DbProvider, SchedulesAreSavedOverTheStoredOnes)
     ASSERT_TRUE(ptrLoaded);
     ASSERT_EQ(1, ptrLoaded->GetCount());
     EXPECT_STREQ(L"two'); DELETE FROM Schedules; --", ptrLoaded->GetAt(0)->GetName());
+}
+
+// Events are stored with the id their schedule has in memory: saving must not give the schedule another.
+TEST_F(DbProvider, SchedulesKeepTheIdsTheirEventsWereStoredWith)
+{
+    CQKVCalendarSchedules* pSchedules = m_ptr->GetSchedules();
+    ASSERT_TRUE(pSchedules->AddNewSchedule(L"one"));
+    ASSERT_TRUE(pSchedules->AddNewSchedule(L"two"));
+    ASSERT_TRUE(m_ptr->Save());
+    // The highest one goes, and a new one takes its number in memory (the table's counter is past it).
+    ASSERT_TRUE(pSchedules->RemoveSchedule(2));
+    ASSERT_TRUE(m_ptr->Save());
+    ASSERT_TRUE(pSchedules->AddNewSchedule(L"new"));
+    const UINT uNew = pSchedules->GetAt(1)->GetID();
+    CQKVCalendarEventPtr ptrEvent = m_ptr->CreateNewEvent();
+    ptrEvent->SetStartTime(DT(2024, 5, 1, 9));
+    ptrEvent->SetEndTime(DT(2024, 5, 1, 10));
+    ptrEvent->SetScheduleID(uNew);
+    ASSERT_TRUE(m_ptr->AddEvent(ptrEvent));
+    ASSERT_TRUE(m_ptr->Save());
+    EXPECT_EQ(uNew, pSchedules->GetAt(1)->GetID());
+    m_ptr->Close();
+
+    CProviderPtr ptr = NewProvider();
+    ASSERT_TRUE(ptr->Open());
+    int nIndex = ptr->GetSchedules()->FindIndex(uNew);
+    ASSERT_GE(nIndex, 0);
+    EXPECT_STREQ(L"new", ptr->GetSchedules()->GetAt(nIndex)->GetName());
+    EXPECT_EQ(uNew, ptr->GetEvent(ptrEvent->GetEventID())->GetScheduleID());
+
+    // Another program has taken the id meanwhile: the schedule gets a new one, and its events follow it.
+    OpenConnection()->ExecuteDirect(L"INSERT INTO Schedules (ScheduleID, Name) VALUES (5, 'theirs')");
+    CQKVCalendarEventPtr ptrStored = ptr->GetEvent(ptrEvent->GetEventID());
+    ptrStored->SetScheduleID(5);
+    ASSERT_TRUE(ptr->ChangeEvent(ptrStored));
+    CQKVCalendarSchedulesPtr ptrAdded(new CQKVCalendarSchedules());
+    ptrAdded->Add(new CQKVCalendarSchedule(5, L"mine"), FALSE);
+    ptr->AddSchedules(ptrAdded);
+    const UINT uMoved = ptrAdded->GetAt(0)->GetID();
+    EXPECT_NE(5u, uMoved);
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = 5 AND Name = 'theirs'"));
+    CString strSql;
+    strSql.Format(L"SELECT COUNT(*) FROM Schedules WHERE ScheduleID = %u AND Name = 'mine'", uMoved);
+    EXPECT_EQ(1, Count(strSql));
+    strSql.Format(L"SELECT COUNT(*) FROM Event WHERE ScheduleID = %u", uMoved);
+    EXPECT_EQ(1, Count(strSql));
+    EXPECT_EQ(uMoved, ptr->GetEvent(ptrEvent->GetEventID())->GetScheduleID()) << "the cache follows";
+}
+
+// A delete-all whose commit finds the file read by another program fails as a whole, and leaves no
+// transaction behind: later writes would join it, report success, and be undone at Close.
+TEST_F(DbProvider, AFailedDeleteAllIsReportedAndLeavesLaterWritesStanding)
+{
+    AddEvent(DT(2024, 5, 1, 9), DT(2024, 5, 1, 10), L"kept");
+    m_ptr->Close();
+    ConnectionPtr pApp = OpenConnection();
+    pApp->PutCommandTimeout(0);
+    CProviderPtr ptr = NewProvider();
+    ASSERT_TRUE(ptr->OpenWithConnection(pApp));
+    ConnectionPtr pReader = OpenConnection();
+    pReader->ExecuteDirect(L"BEGIN");
+    pReader->ExecuteDirect(L"SELECT COUNT(*) FROM Event");
+    EXPECT_FALSE(ptr->RemoveAllEvents());
+    EXPECT_EQ(0, pApp->GetTransactionLevel());
+    pReader->ExecuteDirect(L"COMMIT");
+
+    CQKVCalendarEventPtr ptrLater = ptr->CreateNewEvent();
+    ptrLater->SetStartTime(DT(2024, 5, 2, 9));
+    ptrLater->SetEndTime(DT(2024, 5, 2, 10));
+    ptrLater->SetSubject(L"later");
+    ASSERT_TRUE(ptr->AddEvent(ptrLater));
+    ptr->Close();
+    pApp->Close();
+    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM Event WHERE Subject IN ('kept', 'later')"));
+
+    // Nothing in the way: both tables are emptied.
+    ptr = NewProvider();
+    ASSERT_TRUE(ptr->Open());
+    EXPECT_TRUE(ptr->RemoveAllEvents());
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM Event"));
+}
+
+// A cache mode chosen for the provider stays through Close and Open; what the cache held does not.
+TEST_F(DbProvider, CloseKeepsTheCacheModeAndEmptiesTheCache)
+{
+    AddEvent(DT(2024, 5, 1, 9), DT(2024, 5, 1, 10), L"before");
+    m_ptr->SetCacheMode(qkvCalendarDPCacheModeOnClear);
+    ASSERT_EQ(1, m_ptr->RetrieveDayEvents(DT(2024, 5, 1))->GetCount());
+    m_ptr->Close();
+    OpenConnection()->ExecuteDirect(L"UPDATE Event SET Subject = 'after'");
+    ASSERT_TRUE(m_ptr->Open());
+    EXPECT_EQ(qkvCalendarDPCacheModeOnClear, m_ptr->GetCacheMode());
+    CQKVCalendarEventsPtr ptrDay = m_ptr->RetrieveDayEvents(DT(2024, 5, 1));
+    ASSERT_TRUE(ptrDay && ptrDay->GetCount() == 1);
+    EXPECT_STREQ(L"after", ptrDay->GetAt(0)->GetSubject());
+}
+
+// A day asked for half a second or less before midnight is the next day, with the cache off and through
+// the stretch of days read ahead into it, and again from the cache.
+TEST_F(DbProvider, HalfASecondBeforeMidnightIsTheNextDay)
+{
+    AddEvent(DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), L"5 March");
+    AddEvent(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), L"6 March");
+    const struct
+    {
+        double dSecondsBeforeMidnight;
+        LPCWSTR pszDay;
+    } times[] = {{0.4, L"6 March"}, {0.6, L"5 March"}};
+    for (int eMode : {qkvCalendarDPCacheModeOff, qkvCalendarDPCacheModeOnRepeat, qkvCalendarDPCacheModeOnClear})
+    {
+        for (const auto& t : times)
+        {
+            m_ptr->SetCacheMode(eMode);
+            const COleDateTime dtAsked((DATE)DT(2024, 3, 6) - t.dSecondsBeforeMidnight / 86400);
+            for (int nTime = 0; nTime < 2; nTime++)
+            {
+                CQKVCalendarEventsPtr ptrDay = m_ptr->RetrieveDayEvents(dtAsked);
+                ASSERT_TRUE(ptrDay);
+                ASSERT_EQ(1, ptrDay->GetCount()) << eMode << " " << t.dSecondsBeforeMidnight;
+                EXPECT_STREQ(t.pszDay, ptrDay->GetAt(0)->GetSubject()) << eMode << " " << t.dSecondsBeforeMidnight;
+            }
+        }
+    }
 }
 
 TEST_F(DbProvider, UpcomingRemindersIncludeMastersDueThroughAnException)

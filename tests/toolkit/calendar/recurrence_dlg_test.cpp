@@ -139,6 +139,61 @@ TEST_F(RecurrenceDialog, EachKindGivesItsOptionsRecordAndReadsItBack)
     }
 }
 
+// The groups of the four kinds stand below the dialog's visible part in the template and are moved into
+// the pattern box: each kind's first control 10 pixels below the top of the Daily choice, every shown
+// control inside the dialog, whose bottom lies 10 pixels below OK.
+TEST_F(RecurrenceDialog, EachKindsControlsAreMovedIntoThePatternBox)
+{
+    const struct
+    {
+        int nKind, nFirst;
+    } kinds[] = {{QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_DAILY_EVERY},
+                 {QKV_IDC_RCUR_WEEKLY, QKV_IDC_RCUR_WEEKLY_RECUR_LABEL},
+                 {QKV_IDC_RCUR_MONTHLY, QKV_IDC_RCUR_MONTHLY_DAY},
+                 {QKV_IDC_RCUR_YEARLY, QKV_IDC_RCUR_YEARLY_EVERY}};
+    CQKVCalendarEventPtr ptrMaster = Master(DAILY);
+    CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+    D driver;
+    std::vector<D::STEP> steps;
+    for (const auto& k : kinds)
+    {
+        steps.push_back([k](CWnd* p) {
+            p->CheckRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, k.nKind);
+            D::Click(p, k.nKind);
+        });
+        steps.push_back([k](CWnd* p) {
+            auto screenRect = [p](int nID) {
+                CRect rc;
+                ::GetWindowRect(::GetDlgItem(p->m_hWnd, nID), &rc);
+                return rc;
+            };
+            EXPECT_TRUE(p->IsDlgButtonChecked(k.nKind)) << k.nKind;
+            EXPECT_EQ(screenRect(QKV_IDC_RCUR_DAILY).top + 10, screenRect(k.nFirst).top) << k.nKind;
+            CRect rcClient, rcWindow;
+            p->GetClientRect(&rcClient);
+            p->ClientToScreen(&rcClient);
+            p->GetWindowRect(&rcWindow);
+            EXPECT_EQ(screenRect(IDOK).bottom + 10, rcWindow.bottom) << k.nKind;
+            int nShown = 0;
+            for (HWND hChild = ::GetWindow(p->m_hWnd, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+            {
+                if (!(::GetWindowLong(hChild, GWL_STYLE) & WS_VISIBLE))
+                    continue;
+                nShown++;
+                CRect rc;
+                ::GetWindowRect(hChild, &rc);
+                CRect rcInside;
+                rcInside.IntersectRect(&rc, &rcClient);
+                EXPECT_EQ(rc, rcInside) << k.nKind << ": control " << ::GetDlgCtrlID(hChild);
+            }
+            EXPECT_GT(nShown, 20) << k.nKind;
+        });
+    }
+    steps.push_back([](CWnd* p) { D::Click(p, IDCANCEL); });
+    driver.Script(steps);
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+}
+
 // The dialog manager moves between the radio buttons of one choice with the arrow keys, and chooses the
 // one it lands on; a field between two of them would take the focus instead and leave the rest unreachable.
 TEST_F(RecurrenceDialog, TheArrowKeysGoFromChoiceToChoice)
@@ -298,19 +353,40 @@ TEST_F(RecurrenceDialog, StartEndAndDurationFollowEachOtherAfterATenthOfASecond)
     EXPECT_EQ(1380, pPattern->GetDurationMinutes());
 }
 
-TEST_F(RecurrenceDialog, OKStoresTheStartItValidatedEvenBeforeItsTimerRan)
+// OK right after typing, before the timers that bring the other fields in line have run: the pattern
+// stored follows what was typed (the series was 9:00 to 10:00).
+TEST_F(RecurrenceDialog, OKStoresWhatWasTypedEvenBeforeItsTimerRan)
 {
-    CQKVCalendarEventPtr ptrMaster = Master(DAILY, 9, 0, 60);
-    CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
-    D driver;
-    driver.Script({[&](CWnd* p) {
-        D::TypeComboText(p, QKV_IDC_RCUR_START_TIME, Time(14, 30));
-        D::TypeComboText(p, QKV_IDC_RCUR_DURATION, _T("2 hours"));
-        D::Click(p, IDOK);
-    }});
-    ASSERT_EQ(IDOK, dlg.DoModal());
-    EXPECT_EQ(DT(1899, 12, 30, 14, 30), ptrMaster->GetRecurrencePattern()->GetStartTime());
-    EXPECT_EQ(120, ptrMaster->GetRecurrencePattern()->GetDurationMinutes());
+    struct CASE
+    {
+        const char* pszName;
+        std::vector<std::pair<int, CString>> arTyped;
+        COleDateTime dtStart;
+        int nDuration;
+    } const cases[] = {
+        {"start", {{QKV_IDC_RCUR_START_TIME, Time(14, 30)}}, DT(1899, 12, 30, 14, 30), 60},
+        {"end", {{QKV_IDC_RCUR_END_TIME, Time(11, 30)}}, DT(1899, 12, 30, 9), 150},
+        {"end before the start, on the next day", {{QKV_IDC_RCUR_END_TIME, Time(8, 0)}}, DT(1899, 12, 30, 9), 1380},
+        {"duration", {{QKV_IDC_RCUR_DURATION, _T("2 hours")}}, DT(1899, 12, 30, 9), 120},
+        {"start and duration",
+         {{QKV_IDC_RCUR_START_TIME, Time(14, 30)}, {QKV_IDC_RCUR_DURATION, _T("2 hours")}},
+         DT(1899, 12, 30, 14, 30),
+         120},
+    };
+    for (const CASE& c : cases)
+    {
+        CQKVCalendarEventPtr ptrMaster = Master(DAILY, 9, 0, 60);
+        CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+        D driver;
+        driver.Script({[&](CWnd* p) {
+            for (const auto& typed : c.arTyped)
+                D::TypeComboText(p, typed.first, typed.second);
+            D::Click(p, IDOK);
+        }});
+        ASSERT_EQ(IDOK, dlg.DoModal()) << c.pszName;
+        EXPECT_EQ(c.dtStart, ptrMaster->GetRecurrencePattern()->GetStartTime()) << c.pszName;
+        EXPECT_EQ(c.nDuration, ptrMaster->GetRecurrencePattern()->GetDurationMinutes()) << c.pszName;
+    }
 }
 
 TEST_F(RecurrenceDialog, TheDurationListAndTheTimeLists)

@@ -344,6 +344,24 @@ TEST_F(RemindersManager, AnOccurrenceSnoozedPastALaterChangeOfItsSeriesStillFall
     ExpectNear(At(10, 0, 2), ActiveAt(1)->GetEvent()->GetStartTime());
 }
 
+// Snoozed after its occurrence began, the reminder falls due again and stays shown through the rebuilds
+// that follow, although the series was stored after that occurrence began.
+TEST_F(RemindersManager, AnOccurrenceSnoozedAfterItBeganStaysShownThroughRebuilds)
+{
+    SetNow(At(8, 0));
+    AddDailySeries(3);
+    ASSERT_TRUE(Start());
+    Tick(At(9, 45));
+    ASSERT_EQ(1, Active());
+    SetNow(At(10, 5));
+    ASSERT_TRUE(ActiveAt(0)->Snooze(5));
+    Tick(At(10, 10));
+    ASSERT_EQ(1, Active());
+    Tick(At(12, 10));   // two hours on: the lists are rebuilt
+    ASSERT_EQ(1, Active());
+    ExpectNear(At(10, 0), ActiveAt(0)->GetEvent()->GetStartTime());
+}
+
 TEST_F(RemindersManager, AClockChangeRebuildsTheListsAtTheNextTick)
 {
     ASSERT_TRUE(Start());

@@ -133,7 +133,8 @@ public:
     CString GetDataSource() const { return m_strDataSource; }
 
     // Transactions nest; each returns or takes one level. Commit and rollback without a
-    // transaction throw.
+    // transaction throw. A commit or rollback that fails throws too, and still takes its level,
+    // with that level's changes undone.
     long BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -161,6 +162,9 @@ private:
     void OpenFile(LPCWSTR pszConnectionString, BOOL bNew);
     void Register(Statement* pStatement) { m_arStatements.push_back(pStatement); }
     void Unregister(Statement* pStatement);
+    // Undoes the innermost transaction level and takes it, whatever a failed commit or rollback
+    // left behind.
+    void AbandonInnermostTrans();
 
     sqlite3* m_pDb;
     Errors m_errors;
