@@ -39,6 +39,10 @@ inline void Note(size_t nSize)
 #include <cstdlib>
 #include <new>
 
+// These are the global operators, so free() does match the operator new below.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(size_t nSize)
 {
     allocwatch::Note(nSize);
@@ -104,4 +108,5 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     free(p);
 }
+#pragma GCC diagnostic pop
 #endif
