@@ -8,7 +8,8 @@
 //   png                    PNG images (an image that opens is saved as a PNG of its decoded pixels)
 //   zip                    compressed memory blocks
 //   imagemanager           an image manager's icon sets (and so its icons' bitmap records) from an
-//                          archive, over a filled manager
+//                          archive, over a filled manager; seeds include records cut inside their pixels
+//                          and icons of widths no image has
 //   paintcolors            paint-manager colours and gradients from an archive
 //   style-ini              a style library's INI text (colour, value and image-name lookups); an input
 //                          that answers is saved as an INI of the values it gave
@@ -744,7 +745,17 @@ void ManagerSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
     CQKVImageManager manager;
     FillManager(manager, 5, true);
-    rSeeds.push_back(FuzzStored([&](CArchive& ar) { manager.Serialize(ar); }));
+    CFuzzBytes full = FuzzStored([&](CArchive& ar) { manager.Serialize(ar); });
+    rSeeds.push_back(full);
+    // Damaged records: cut inside a pixel block (its stated size goes beyond the data), and icon widths
+    // no image can have.
+    rSeeds.push_back(CFuzzBytes(full.begin(), full.begin() + full.size() / 2));
+    HBITMAP hSmall = imgtest::SolidBitmap32(8, 8, 0xFF223344);
+    CQKVImageManager odd;
+    for (int nWidth : {-1, 0x7FFFFFFF, 0x4001})
+        odd.SetIconFromHandle(CQKVImageManagerIconHandle(hSmall), 7, nWidth, 8);
+    ::DeleteObject(hSmall);
+    rSeeds.push_back(FuzzStored([&](CArchive& ar) { odd.Serialize(ar); }));
 }
 
 // Loads over a manager holding one icon set, which a refused input must leave as it was.

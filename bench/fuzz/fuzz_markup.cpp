@@ -16,8 +16,8 @@
 //
 // Byte mutations alone seldom reach past the syntax, so the fix-up step of this target (run on three
 // inputs of four) splices markup pieces into two in three of the mutated texts: tags, attributes,
-// entities, declarations, long names, deep nesting and long comments. Where they go depends only on the
-// bytes, so an input is made again from its seed and index.
+// entities, declarations, long names, deep nesting (of elements and of markup extensions) and long
+// comments. Where they go depends only on the bytes, so an input is made again from its seed and index.
 #include "FuzzHarness.h"
 
 #include "common/QKVImageManager.h"
@@ -167,7 +167,7 @@ void SpliceMarkup(CFuzzBytes& rInput)
     for (size_t nChanges = rnd.Below(3) == 0 ? 0 : 1 + rnd.Below(3); nChanges > 0; nChanges--)
     {
         size_t nAt = rnd.Below(str.size() + 1);
-        switch (rnd.Below(6))
+        switch (rnd.Below(7))
         {
         case 0:
         case 1: // a piece of markup syntax
@@ -199,6 +199,16 @@ void SpliceMarkup(CFuzzBytes& rInput)
                 strClose += "</Span>";
             }
             str.insert(nAt, strOpen + "x" + (rnd.Below(2) ? strClose : ""));
+            break;
+        }
+        case 5: // nested markup extensions in an attribute, on either side of their limit
+        {
+            size_t nDepth = 1 + rnd.Below(rnd.Below(2) ? 32 : 5000);
+            std::string strValue;
+            for (size_t d = 0; d < nDepth; d++)
+                strValue += "{StaticResource ";
+            strValue += "k" + std::string(rnd.Below(4) ? nDepth : rnd.Below(nDepth + 1), '}');
+            str.insert(nAt, "<TextBlock Tag='" + strValue + "'>x</TextBlock>");
             break;
         }
         default: // a long comment, CDATA section or instruction, possibly unterminated

@@ -495,12 +495,25 @@ CString CQKVCalendarViewEvent::GetMarkupText()
                                      {_T("/Calendar/Events/Event/Body"), qkvCalendarItemTextBody},
                                      {_T("/Calendar/Events/Event/StartTime"), qkvCalendarItemTextStartTime},
                                      {_T("/Calendar/Events/Event/EndTime"), qkvCalendarItemTextEndTime}};
-    for (const FIELD& field : arFields)
+    // One pass over the template: an event's text is escaped, and a path inside it stays text.
+    CString strResult;
+    for (LPCTSTR p = strMarkup; *p;)
     {
-        if (strMarkup.Find(field.pcszPath) >= 0)
-            strMarkup.Replace(field.pcszPath, GetItemText(field.dwItem));
+        const FIELD* pField = NULL;
+        for (const FIELD& field : arFields)
+        {
+            if (_tcsncmp(p, field.pcszPath, _tcslen(field.pcszPath)) == 0)
+                pField = &field;
+        }
+        if (pField == NULL)
+        {
+            strResult += *p++;
+            continue;
+        }
+        strResult += QKVMarkupEscapeText(GetItemText(pField->dwItem));
+        p += _tcslen(pField->pcszPath);
     }
-    return strMarkup;
+    return strResult;
 }
 
 CQKVMarkupUIElement* CQKVCalendarViewEvent::GetMarkupUIElement()

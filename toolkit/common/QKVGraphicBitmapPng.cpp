@@ -101,6 +101,8 @@ bool DecodeRows(PngReadContext& ctx, UINT& nWidth, UINT& nHeight, UINT& nChannel
     if (png_get_gAMA(png, info, &dFileGamma))
         png_set_gamma(png, 2.2, dFileGamma);
 
+    // An interlaced image is read whole: libpng puts its seven passes together row by row.
+    png_set_interlace_handling(png);
     png_read_update_info(png, info);
     png_get_IHDR(png, info, &width, &height, &nBitDepth, &nColorType, NULL, NULL, NULL);
     size_t nRow = png_get_rowbytes(png, info);

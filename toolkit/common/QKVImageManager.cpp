@@ -473,7 +473,9 @@ void CQKVImageManagerIconSet::RefreshAll()
 void CQKVImageManagerIconSet::RemoveAll()
 {
     ForEachValue(m_mapIcons, [](CQKVImageManagerIcon* pIcon) {
+        // A holder may keep the icon past its manager: it no longer pools copies there.
         pIcon->m_pIconSet = NULL;
+        pIcon->InitHandles();
         pIcon->InternalRelease();
     });
     m_mapIcons.RemoveAll();
@@ -758,7 +760,8 @@ void CQKVImageManager::RemoveAll()
     ForEachValue(m_mapImages, [](CQKVImageManagerIconSet* pIconSet) { pIconSet->InternalRelease(); });
     m_mapImages.RemoveAll();
 
-    ForEachValue(m_mapResources, [](CQKVImageManagerResource* pResource) { delete pResource; });
+    // Icons still held elsewhere keep their slots; each strip pair goes with its last slot.
+    ForEachValue(m_mapResources, [](CQKVImageManagerResource* pResource) { pResource->Release(); });
     m_mapResources.RemoveAll();
 }
 

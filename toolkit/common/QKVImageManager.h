@@ -249,15 +249,18 @@ public:
     };
 
     CQKVImageManagerResource(CQKVImageManager* pImageManager, CSize szIcon);
-    ~CQKVImageManagerResource();
 
     // A slot holding a copy of the image; NULL when the size differs or the handle holds nothing.
     QKV_IMAGERESOURCE_INFO* Add(const CQKVImageManagerIconHandle& hIcon);
-    // Frees a slot; the strips go when every slot is free.
+    // Frees a slot; the strips go when every slot is free, and a released resource goes with them.
     void Clear(QKV_IMAGERESOURCE_INFO* pRInfo);
+    // What the manager calls instead of deleting it: the resource goes now when no slot is in use, else
+    // when the handle holding the last one clears it. It no longer refers to its manager.
+    void Release();
     // The slot as an owned alpha bitmap or icon.
     void CreateIcon(CQKVImageManagerIconHandle& hIcon, QKV_IMAGERESOURCE_INFO* pRInfo);
     void Draw(CDC* pDC, QKV_IMAGERESOURCE_INFO* pRInfo, CPoint pt, CSize szIcon, BOOL bDrawComposited);
+    // Deletes the strips and the free slots; nothing while a slot is in use.
     void RemoveAll();
 
     CSize GetExtent() const { return CSize(m_nWidth, m_nHeight); }
@@ -268,6 +271,8 @@ public:
     HBITMAP GetMaskStrip() const { return m_hbmpMask; }
 
 protected:
+    // Only through Release or the last Clear.
+    ~CQKVImageManagerResource();
     QKV_IMAGERESOURCE_INFO* AllocBitmap();
 
     HBITMAP m_hbmpImage;
@@ -280,6 +285,7 @@ protected:
     int m_nAllocWidth;
     CArray<QKV_IMAGERESOURCE_INFO*, QKV_IMAGERESOURCE_INFO*> m_arrAlloc;
     CArray<QKV_IMAGERESOURCE_INFO*, QKV_IMAGERESOURCE_INFO*> m_arrFree;
+    BOOL m_bOrphaned;
     CCriticalSection m_cs;
 };
 

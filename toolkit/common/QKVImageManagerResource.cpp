@@ -474,7 +474,7 @@ void CQKVImageManagerResource::CBitmapDC::SetBitmap(HBITMAP hBitmap)
 
 CQKVImageManagerResource::CQKVImageManagerResource(CQKVImageManager* pImageManager, CSize szIcon)
     : m_hbmpImage(NULL), m_hbmpMask(NULL), m_pBits(NULL), m_pImageManager(pImageManager), m_nWidth(szIcon.cx),
-      m_nHeight(szIcon.cy), m_nAllocWidth(0)
+      m_nHeight(szIcon.cy), m_nAllocWidth(0), m_bOrphaned(FALSE)
 {
 }
 
@@ -483,18 +483,26 @@ CQKVImageManagerResource::~CQKVImageManagerResource()
     RemoveAll();
 }
 
+void CQKVImageManagerResource::Release()
+{
+    CSingleLock lock(&m_cs, TRUE);
+    m_pImageManager = NULL;
+    m_bOrphaned = TRUE;
+    BOOL bUnused = m_arrAlloc.GetSize() == 0;
+    lock.Unlock();
+    if (bUnused)
+        delete this;
+}
+
 void CQKVImageManagerResource::RemoveAll()
 {
     CSingleLock lock(&m_cs, TRUE);
+    // A slot in use belongs to its handle: the strips stay while any is held.
+    if (m_arrAlloc.GetSize() > 0)
+        return;
     m_dc.SetBitmap(NULL);
-    for (INT_PTR i = 0; i < m_arrAlloc.GetSize(); ++i)
-    {
-        m_arrAlloc[i]->pResource = NULL;   // handles still holding one no longer free it here
-        delete m_arrAlloc[i];
-    }
     for (INT_PTR i = 0; i < m_arrFree.GetSize(); ++i)
         delete m_arrFree[i];
-    m_arrAlloc.RemoveAll();
     m_arrFree.RemoveAll();
     if (m_hbmpImage)
         ::DeleteObject(m_hbmpImage);
@@ -648,10 +656,14 @@ void CQKVImageManagerResource::Clear(QKV_IMAGERESOURCE_INFO* pRInfo)
             break;
         }
     }
-    if (m_arrFree.GetSize() * m_nWidth == m_nAllocWidth)
+    if (m_arrAlloc.GetSize() == 0)
     {
+        BOOL bOrphaned = m_bOrphaned;
         lock.Unlock();
-        RemoveAll();
+        if (bOrphaned)
+            delete this;   // its manager let it go; the last slot held was this one
+        else
+            RemoveAll();
     }
 }
 

@@ -97,6 +97,11 @@ void ThrowBadRecord()
     AfxThrowArchiveException(CArchiveException::genericException);
 }
 
+bool IsRecordDimension(DWORD n)
+{
+    return n > 0 && n <= (DWORD)MAX_RECORD_DIMENSION;
+}
+
 // A DIB section from one bitmap record, NULL for a missing one; *ppBits receives its pixels.
 HBITMAP ReadBitmapRecord(CArchive& ar, LPBYTE* ppBits = NULL)
 {
@@ -144,6 +149,8 @@ HBITMAP ReadBitmapRecord(CArchive& ar, LPBYTE* ppBits = NULL)
         ThrowBadRecord();
     if (nPixelSize < nNeeded || nPixelSize > MAX_RECORD_PIXEL_BYTES)
         ThrowBadRecord();
+    // A stated size beyond the data is damage: refused before anything is reserved for it.
+    ar.EnsureBytesLeft(nPixelSize);
 
     std::vector<BYTE> pixels((size_t)nPixelSize);
     ReadExactly(ar, pixels.data(), (UINT)nPixelSize);
@@ -267,9 +274,17 @@ void CQKVImageManagerIcon::Serialize(CArchive& ar)
     DWORD dwHeight = 0, dwSchema = 0;
     ar >> dwHeight;
     ar >> dwSchema;
+    // Sizes scale each other when the icon is drawn: only what an image can have is taken.
+    if (!IsRecordDimension(dwHeight) || !IsRecordDimension((DWORD)m_nWidth))
+        ThrowBadRecord();
     m_nHeight = (int)dwHeight;
     Refresh();
     SerializeIcon(m_hIcon, ar, (long)dwSchema);
+    if (!m_hIcon.IsEmpty() && m_hIcon.GetExtent().cy != m_nHeight)
+    {
+        m_hIcon.Clear();
+        ThrowBadRecord();
+    }
     SerializeIcon(m_hDisabled, ar, (long)dwSchema);
     SerializeIcon(m_hHot, ar, (long)dwSchema);
     if (dwSchema > 7)
@@ -322,6 +337,8 @@ void CQKVImageManager::DoPropExchangeIconSet(UINT nCommand, CQKVPropExchange* pP
         CQKVPropExchangeSection sec(pEnumerator->GetNext(posEnum));
         UINT nWidth = 16;
         QKVExchangeLong(sec, _T("Width"), nWidth, 16);
+        if (!IsRecordDimension(nWidth))
+            continue;   // no icon has such a width: the record is refused
 
         CQKVImageManagerIcon* pIcon = new CQKVImageManagerIcon(nCommand, (int)nWidth, 15, pIconSet);
         // A damaged image keeps what was read of it; the next icon is still loaded.

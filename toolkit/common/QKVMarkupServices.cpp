@@ -64,3 +64,21 @@ CStringA QKVMarkupEncodeText(LPCWSTR lpszText)
     strText.ReleaseBuffer(cbDeclaration + cb);
     return strText;
 }
+
+CString QKVMarkupEscapeText(LPCWSTR lpszText)
+{
+    CString strText;
+    for (LPCWSTR p = lpszText; p && *p; p++)
+    {
+        switch (*p)
+        {
+        case '&': strText += L"&amp;"; break;
+        case '<': strText += L"&lt;"; break;
+        case '>': strText += L"&gt;"; break;
+        case '\'': strText += L"&apos;"; break;
+        case '"': strText += L"&quot;"; break;
+        default: strText += *p; break;
+        }
+    }
+    return strText;
+}

@@ -45,3 +45,8 @@ void QKVRenderMarkup(CQKVMarkupContext* pContext, HDC hDC, const RECT& rc, LPCST
 // is written as UTF-8 behind such a declaration, and every character survives; an ASCII text is passed
 // as it is. Empty for an empty or NULL text.
 CStringA QKVMarkupEncodeText(LPCWSTR lpszText);
+
+// A text to stand in a markup element's content or a quoted attribute value as exactly these characters:
+// & < > ' and " become entities. Whatever comes from calendar data or a user goes through this before it
+// is put into markup, so that it can neither break the text nor add elements or attributes.
+CString QKVMarkupEscapeText(LPCWSTR lpszText);

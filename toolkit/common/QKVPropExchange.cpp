@@ -805,9 +805,11 @@ POSITION CQKVPropExchangeEnumerator::GetPosition(DWORD dwCount, BOOL bUseCountOp
     }
     if (m_pContainer->IsLoading())
     {
-        m_bStoredIndexes = m_pContainer->GetStoredItemIndexes(m_strSectionName, m_nCount, m_arStoredIndexes);
-        if (m_bStoredIndexes)
-            m_nCount = (DWORD)m_arStoredIndexes.size();
+        // A stored count is believed up to the last item that is there, so that a damaged count costs
+        // nothing; an item missing below it is read with its defaults at its own index.
+        std::vector<DWORD> arStored;
+        if (m_pContainer->GetStoredItemIndexes(m_strSectionName, m_nCount, arStored))
+            m_nCount = arStored.empty() ? 0 : arStored.back() + 1;
     }
     return m_nCount != 0 ? (POSITION)(DWORD_PTR)1 : NULL;
 }
@@ -815,12 +817,12 @@ POSITION CQKVPropExchangeEnumerator::GetPosition(DWORD dwCount, BOOL bUseCountOp
 CQKVPropExchange* CQKVPropExchangeEnumerator::GetNext(POSITION& pos)
 {
     const DWORD_PTR nIndex = (DWORD_PTR)pos;
-    if (nIndex == 0 || m_pContainer == NULL || (m_bStoredIndexes && nIndex > m_arStoredIndexes.size()))
+    if (nIndex == 0 || m_pContainer == NULL || nIndex > m_nCount)
     {
         pos = NULL;
         return NULL;
     }
-    const DWORD nItem = m_bStoredIndexes ? m_arStoredIndexes[nIndex - 1] : (DWORD)(nIndex - 1);
+    const DWORD nItem = (DWORD)(nIndex - 1);
     CString strSection;
     strSection.Format(_T("%s%u"), (LPCTSTR)m_strSectionName, nItem);
     CQKVPropExchange* pSection = m_pContainer->GetSection(strSection);

@@ -95,9 +95,9 @@ public:
     virtual CQKVPropExchangeEnumerator* GetEnumerator(LPCTSTR pszSection);
 
     // Loading: the indexes below nCount of the numbered item sections pszItemName0, pszItemName1, ...
-    // that the stored data holds, in order. A stored count is not believed beyond the items that are
-    // there: the numbered enumerator walks these. Base: FALSE, the back end cannot tell (every index
-    // below the count is walked).
+    // that the stored data holds, in order. A stored count is not believed beyond the last of them;
+    // the numbered enumerator walks every index up to it, an absent item giving its defaults. Base:
+    // FALSE, the back end cannot tell (every index below the count is walked).
     virtual BOOL GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes);
 
     // The long property "Schema"; data saved without it counts as schema 32.
@@ -229,7 +229,7 @@ public:
 
     // Sets the element count: with bUseCountOperations the exchange's WriteCount/ReadCount,
     // otherwise the long property "Count". A loading exchange replaces dwCount by the stored count,
-    // which counts only the items that are there (GetStoredItemIndexes).
+    // which counts up to the last item that is there (GetStoredItemIndexes).
     // Answers the first position, or NULL when there are no elements.
     virtual POSITION GetPosition(DWORD dwCount = 0, BOOL bUseCountOperations = TRUE);
     // The next item section (a new child owned by the caller); pos becomes NULL after the last.
@@ -245,10 +245,6 @@ protected:
     CQKVPropExchange* m_pContainer;
     CString m_strSectionName;
     DWORD m_nCount;
-    // Loading, when the back end can tell: the indexes of the items present, walked instead of
-    // every index below the count.
-    BOOL m_bStoredIndexes = FALSE;
-    std::vector<DWORD> m_arStoredIndexes;
 
 private:
     typedef CQKVRecycledBlocks<CQKVPropExchangeEnumerator> CRecycled;

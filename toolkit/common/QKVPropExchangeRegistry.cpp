@@ -4,6 +4,7 @@
 #include <framework/WinApp.h>
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 #include <cwchar>
 
@@ -44,13 +45,19 @@ void DeleteSubkeys(HKEY hKey)
 void ClearKey(HKEY hKey)
 {
     DeleteSubkeys(hKey);
-    TCHAR szName[256];
+    // Value names may be far longer than key names: the buffer takes the longest the key holds.
+    std::vector<TCHAR> name;
     for (;;)
     {
-        DWORD cchName = _countof(szName);
-        if (RegEnumValue(hKey, 0, szName, &cchName, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+        DWORD cchLongest = 0;
+        if (RegQueryInfoKey(hKey, NULL, NULL, NULL, NULL, NULL, NULL, NULL, &cchLongest, NULL, NULL, NULL) !=
+            ERROR_SUCCESS)
             break;
-        if (RegDeleteValue(hKey, szName) != ERROR_SUCCESS)
+        name.resize(cchLongest + 1);
+        DWORD cchName = (DWORD)name.size();
+        if (RegEnumValue(hKey, 0, name.data(), &cchName, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+            break;
+        if (RegDeleteValue(hKey, name.data()) != ERROR_SUCCESS)
             break;
     }
 }

@@ -12,6 +12,8 @@ namespace
 {
 // The version-independent DOM document class of MSXML.
 const CLSID kClsidDOMDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+// IXMLDOMDocument2, for parser properties (the import libraries here do not carry its identifier).
+const IID kIidDOMDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
 // Holds one interface reference.
 template <class T> class CXmlPtr
@@ -364,6 +366,21 @@ BOOL CQKVPropExchangeXMLNode::CreateDocument()
     pDocument->put_preserveWhiteSpace(VARIANT_TRUE);
     // Loads must be complete when load() returns.
     pDocument->put_async(VARIANT_FALSE);
+    // Files come from outside: the parser fetches nothing a document names and validates against no
+    // document type, and where it knows the property it refuses a document type while parsing, before
+    // any entity is expanded. The scan of the bytes and the check after loading stay behind this.
+    pDocument->put_resolveExternals(VARIANT_FALSE);
+    pDocument->put_validateOnParse(VARIANT_FALSE);
+    CXmlPtr<IXMLDOMDocument2> pDocument2;
+    if (SUCCEEDED(pDocument->QueryInterface(kIidDOMDocument2, (void**)&pDocument2)) && pDocument2.p != NULL)
+    {
+        CXmlBstr bstrProperty(_T("ProhibitDTD"));
+        VARIANT varTrue;
+        VariantInit(&varTrue);
+        varTrue.vt = VT_BOOL;
+        varTrue.boolVal = VARIANT_TRUE;
+        pDocument2->setProperty(bstrProperty, varTrue);
+    }
     ReplaceRef(m_pDocument, pDocument.p);
     return TRUE;
 }

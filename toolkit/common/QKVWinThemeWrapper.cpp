@@ -82,6 +82,100 @@ TPfn ProcAs(FARPROC pfn)
 {
     return reinterpret_cast<TPfn>(reinterpret_cast<void (*)()>(pfn));
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Faults inside the theme library
+//
+// This compiler has no structured exception handling, and catch (...) sees only C++ exceptions. A fault
+// inside a theme call (an access violation, say) is caught by a vectored handler instead: while a call
+// runs, its thread has a recovery point, and the handler resumes there, abandoning the call's frames
+// (library frames, which hold nothing of ours).
+
+struct CRecoveryPoint
+{
+    void* rgJump[5];   // __builtin_setjmp's buffer
+    CRecoveryPoint* pOuter;
+};
+thread_local CRecoveryPoint* t_pRecoveryPoint = NULL;
+
+bool IsProcessorFault(DWORD dwCode)
+{
+    switch (dwCode)
+    {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+        return true;
+    }
+    return false;
+}
+
+LONG CALLBACK ResumeAtRecoveryPoint(EXCEPTION_POINTERS* pInfo)
+{
+    CRecoveryPoint* pPoint = t_pRecoveryPoint;
+    if (pPoint == NULL || !IsProcessorFault(pInfo->ExceptionRecord->ExceptionCode))
+        return EXCEPTION_CONTINUE_SEARCH;
+    t_pRecoveryPoint = pPoint->pOuter;
+    __builtin_longjmp(pPoint->rgJump, 1);
+}
+
+// Runs pfn(pv); FALSE when a processor fault ended it. Kept apart and never inlined: a function that
+// receives a non-local jump saves every register its callers keep, and the jump lands here.
+__attribute__((noinline)) BOOL RunGuarded(void (*pfn)(void*), void* pv)
+{
+    static const PVOID s_hHandler = ::AddVectoredExceptionHandler(1, ResumeAtRecoveryPoint);
+    if (s_hHandler == NULL)
+    {
+        pfn(pv);
+        return TRUE;
+    }
+    CRecoveryPoint point;
+    point.pOuter = t_pRecoveryPoint;
+    if (__builtin_setjmp(point.rgJump))
+        return FALSE;   // the handler has put the outer point back
+    t_pRecoveryPoint = &point;
+    try
+    {
+        pfn(pv);
+    }
+    catch (...)
+    {
+        t_pRecoveryPoint = point.pOuter;
+        throw;
+    }
+    t_pRecoveryPoint = point.pOuter;
+    return TRUE;
+}
+
+// fn's answer, or rFailed when it threw or faulted.
+template <class R, class F>
+R CallOrFail(R rFailed, F fn)
+{
+    struct CCall
+    {
+        F& fn;
+        R r;
+        static void Run(void* pv)
+        {
+            CCall* pCall = static_cast<CCall*>(pv);
+            pCall->r = pCall->fn();
+        }
+    } call = {fn, rFailed};
+    try
+    {
+        if (RunGuarded(&CCall::Run, &call))
+            return call.r;
+    }
+    catch (...)
+    {
+    }
+    return rFailed;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -193,17 +287,11 @@ FARPROC CQKVWinThemeWrapper::GetProc(int nSlot)
 HTHEME CQKVWinThemeWrapper::OpenThemeData(HWND hWnd, LPCWSTR pszClassList)
 {
     CloseThemeData();
-    try
-    {
+    m_hTheme = CallOrFail<HTHEME>(NULL, [&]() -> HTHEME {
         ReloadLibrary();
         PFNOPENTHEMEDATA pfn = ProcAs<PFNOPENTHEMEDATA>(GetProc(CSharedData::slotOpenThemeData));
-        if (pfn != NULL && pszClassList != NULL)
-            m_hTheme = pfn(hWnd, pszClassList);
-    }
-    catch (...)
-    {
-        m_hTheme = NULL;
-    }
+        return pfn != NULL && pszClassList != NULL ? pfn(hWnd, pszClassList) : NULL;
+    });
     return m_hTheme;
 }
 
@@ -211,15 +299,10 @@ void CQKVWinThemeWrapper::CloseThemeData()
 {
     if (m_hTheme != NULL)
     {
-        try
-        {
+        CallOrFail<HRESULT>(E_FAIL, [&]() -> HRESULT {
             PFNCLOSETHEMEDATA pfn = ProcAs<PFNCLOSETHEMEDATA>(GetProc(CSharedData::slotCloseThemeData));
-            if (pfn != NULL)
-                pfn(m_hTheme);
-        }
-        catch (...)
-        {
-        }
+            return pfn != NULL ? pfn(m_hTheme) : E_FAIL;
+        });
     }
     m_hTheme = NULL;
 }
@@ -227,105 +310,75 @@ void CQKVWinThemeWrapper::CloseThemeData()
 HRESULT CQKVWinThemeWrapper::DrawThemeBackground(HDC hDC, int iPartId, int iStateId, const RECT* pRect,
                                                  const RECT* pClipRect)
 {
-    try
-    {
+    return CallOrFail<HRESULT>(E_FAIL, [&]() -> HRESULT {
         PFNDRAWTHEMEBACKGROUND pfn = ProcAs<PFNDRAWTHEMEBACKGROUND>(GetProc(CSharedData::slotDrawThemeBackground));
         if (pfn != NULL && m_hTheme != NULL && pRect != NULL)
             return pfn(m_hTheme, hDC, iPartId, iStateId, pRect, pClipRect);
-    }
-    catch (...)
-    {
-    }
-    return E_FAIL;
+        return E_FAIL;
+    });
 }
 
 HRESULT CQKVWinThemeWrapper::DrawThemeTextEx(HDC hDC, int iPartId, int iStateId, LPCWSTR pszText, int cchText,
                                              DWORD dwTextFlags, LPRECT pRect, const DTTOPTS* pOptions)
 {
-    try
-    {
+    return CallOrFail<HRESULT>(E_FAIL, [&]() -> HRESULT {
         PFNDRAWTHEMETEXTEX pfn = ProcAs<PFNDRAWTHEMETEXTEX>(GetProc(CSharedData::slotDrawThemeTextEx));
         if (pfn != NULL && m_hTheme != NULL && pszText != NULL && pRect != NULL)
             return pfn(m_hTheme, hDC, iPartId, iStateId, pszText, cchText, dwTextFlags, pRect, pOptions);
-    }
-    catch (...)
-    {
-    }
-    return E_FAIL;
+        return E_FAIL;
+    });
 }
 
 HRESULT CQKVWinThemeWrapper::GetThemeColor(int iPartId, int iStateId, int iPropId, COLORREF* pColor)
 {
-    try
-    {
+    return CallOrFail<HRESULT>(E_FAIL, [&]() -> HRESULT {
         PFNGETTHEMECOLOR pfn = ProcAs<PFNGETTHEMECOLOR>(GetProc(CSharedData::slotGetThemeColor));
         if (pfn != NULL && m_hTheme != NULL && pColor != NULL)
             return pfn(m_hTheme, iPartId, iStateId, iPropId, pColor);
-    }
-    catch (...)
-    {
-    }
-    return E_FAIL;
+        return E_FAIL;
+    });
 }
 
 HRESULT CQKVWinThemeWrapper::GetThemeInt(int iPartId, int iStateId, int iPropId, int* piVal)
 {
-    try
-    {
+    return CallOrFail<HRESULT>(E_FAIL, [&]() -> HRESULT {
         PFNGETTHEMEINT pfn = ProcAs<PFNGETTHEMEINT>(GetProc(CSharedData::slotGetThemeInt));
         if (pfn != NULL && m_hTheme != NULL && piVal != NULL)
             return pfn(m_hTheme, iPartId, iStateId, iPropId, piVal);
-    }
-    catch (...)
-    {
-    }
-    return E_FAIL;
+        return E_FAIL;
+    });
 }
 
 HRESULT CQKVWinThemeWrapper::GetThemePartSize(HDC hDC, int iPartId, int iStateId, RECT* pRect, THEMESIZE eSize,
                                               SIZE* psz)
 {
-    try
-    {
+    return CallOrFail<HRESULT>(E_FAIL, [&]() -> HRESULT {
         PFNGETTHEMEPARTSIZE pfn = ProcAs<PFNGETTHEMEPARTSIZE>(GetProc(CSharedData::slotGetThemePartSize));
         if (pfn != NULL && m_hTheme != NULL && psz != NULL)
             return pfn(m_hTheme, hDC, iPartId, iStateId, pRect, eSize, psz);
-    }
-    catch (...)
-    {
-    }
-    return E_FAIL;
+        return E_FAIL;
+    });
 }
 
 BOOL CQKVWinThemeWrapper::GetThemeSysBool(int iBoolId)
 {
-    try
-    {
+    return CallOrFail<BOOL>(FALSE, [&]() -> BOOL {
         PFNGETTHEMESYSBOOL pfn = ProcAs<PFNGETTHEMESYSBOOL>(GetProc(CSharedData::slotGetThemeSysBool));
-        if (pfn != NULL)
-            return pfn(m_hTheme, iBoolId);
-    }
-    catch (...)
-    {
-    }
-    return FALSE;
+        return pfn != NULL ? pfn(m_hTheme, iBoolId) : FALSE;
+    });
 }
 
 HRESULT CQKVWinThemeWrapper::GetCurrentThemeName(LPWSTR pszThemeFileName, int cchMaxNameChars, LPWSTR pszColorBuff,
                                                  int cchMaxColorChars, LPWSTR pszSizeBuff, int cchMaxSizeChars)
 {
-    try
-    {
+    return CallOrFail<HRESULT>(E_FAIL, [&]() -> HRESULT {
         ReloadLibrary();
         PFNGETCURRENTTHEMENAME pfn = ProcAs<PFNGETCURRENTTHEMENAME>(GetProc(CSharedData::slotGetCurrentThemeName));
         if (pfn != NULL)
             return pfn(pszThemeFileName, cchMaxNameChars, pszColorBuff, cchMaxColorChars, pszSizeBuff,
                        cchMaxSizeChars);
-    }
-    catch (...)
-    {
-    }
-    return E_FAIL;
+        return E_FAIL;
+    });
 }
 
 BOOL CQKVWinThemeWrapper::IsAppThemed()
@@ -333,60 +386,42 @@ BOOL CQKVWinThemeWrapper::IsAppThemed()
     // Without a handle of its own the wrapper cannot draw themed, whatever the application says.
     if (m_hTheme == NULL)
         return FALSE;
-    try
-    {
+    return CallOrFail<BOOL>(FALSE, [&]() -> BOOL {
         PFNISAPPTHEMED pfn = ProcAs<PFNISAPPTHEMED>(GetProc(CSharedData::slotIsAppThemed));
-        if (pfn != NULL)
-            return pfn();
-    }
-    catch (...)
-    {
-    }
-    return FALSE;
+        return pfn != NULL ? pfn() : FALSE;
+    });
 }
 
 BOOL CQKVWinThemeWrapper::IsThemeActive()
 {
-    try
-    {
+    return CallOrFail<BOOL>(FALSE, [&]() -> BOOL {
         if (m_hTheme == NULL)
             ReloadLibrary();
         PFNISTHEMEACTIVE pfn = ProcAs<PFNISTHEMEACTIVE>(GetProc(CSharedData::slotIsThemeActive));
-        if (pfn != NULL)
-            return pfn();
-    }
-    catch (...)
-    {
-    }
-    return FALSE;
+        return pfn != NULL ? pfn() : FALSE;
+    });
 }
 
 HPAINTBUFFER CQKVWinThemeWrapper::BeginBufferedPaint(HDC hdcTarget, const RECT* prcTarget, BP_BUFFERFORMAT dwFormat,
                                                      BP_PAINTPARAMS* pPaintParams, HDC* phdc)
 {
-    try
-    {
+    return CallOrFail<HPAINTBUFFER>(NULL, [&]() -> HPAINTBUFFER {
         PFNBEGINBUFFEREDPAINT pfn = ProcAs<PFNBEGINBUFFEREDPAINT>(GetProc(CSharedData::slotBeginBufferedPaint));
         if (pfn != NULL && prcTarget != NULL && phdc != NULL)
             return pfn(hdcTarget, prcTarget, dwFormat, pPaintParams, phdc);
-    }
-    catch (...)
-    {
-    }
-    return NULL;
+        return NULL;
+    });
 }
 
 void CQKVWinThemeWrapper::EndBufferedPaint(HPAINTBUFFER hBufferedPaint, BOOL fUpdateTarget)
 {
-    try
-    {
+    CallOrFail<BOOL>(FALSE, [&]() -> BOOL {
         PFNENDBUFFEREDPAINT pfn = ProcAs<PFNENDBUFFEREDPAINT>(GetProc(CSharedData::slotEndBufferedPaint));
-        if (pfn != NULL && hBufferedPaint != NULL)
-            pfn(hBufferedPaint, fUpdateTarget);
-    }
-    catch (...)
-    {
-    }
+        if (pfn == NULL || hBufferedPaint == NULL)
+            return FALSE;
+        pfn(hBufferedPaint, fUpdateTarget);
+        return TRUE;
+    });
 }
 
 BOOL CQKVWinThemeWrapper::IsAppThemeReady()

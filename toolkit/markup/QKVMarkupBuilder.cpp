@@ -24,6 +24,18 @@ BOOL StartsWith(LPCWSTR lpsz, LPCWSTR lpszPrefix)
     return wcsncmp(lpsz, lpszPrefix, wcslen(lpszPrefix)) == 0;
 }
 
+BOOL StartsWith(LPCWSTR lpsz, int nLength, LPCWSTR lpszPrefix)
+{
+    size_t nPrefix = wcslen(lpszPrefix);
+    return (size_t)nLength >= nPrefix && wcsncmp(lpsz, lpszPrefix, nPrefix) == 0;
+}
+
+// Enough of a text for a message, which keeps at most 255 characters anyway.
+CString ShownText(LPCWSTR lpsz, int nLength)
+{
+    return CString(lpsz, nLength < 255 ? nLength : 255);
+}
+
 BOOL EndsWith(LPCWSTR lpsz, size_t nLength, LPCWSTR lpszSuffix)
 {
     size_t nSuffix = wcslen(lpszSuffix);
@@ -395,7 +407,7 @@ void CQKVMarkupBuilder::OnAttribute(LPCWSTR lpszName, LPCWSTR lpszValue, int nVa
     else
     {
         if (lpszValue[0] == '{')
-            pValue = EvaluateMarkupExtension(lpszValue + 1);
+            pValue = EvaluateMarkupExtension(lpszValue + 1, nValueLength - 1, 1);
         if (pValue == NULL)
             pValue = CQKVMarkupString::CreateValue(lpszValue, nValueLength);
     }
@@ -418,48 +430,54 @@ void CQKVMarkupBuilder::OnWord(LPCWSTR lpszWord, int nLength)
 // ---------------------------------------------------------------------------------------------
 // Markup extensions
 
-CQKVMarkupObject* CQKVMarkupBuilder::EvaluateMarkupExtension(LPCWSTR lpszText)
+CQKVMarkupObject* CQKVMarkupBuilder::EvaluateMarkupExtension(LPCWSTR lpszText, int nLength, int nDepth)
 {
-    size_t nLength = wcslen(lpszText);
+    // Each level is a stack frame: a deep nest in outside text must fail, not overflow.
+    if (nDepth > nMaxExtensionDepth)
+        ThrowBuilderException(L"Markup extensions are nested more than %d levels deep", (int)nMaxExtensionDepth);
     if (nLength == 0 || lpszText[nLength - 1] != '}')
         ThrowBuilderException(L"Markup extension expressions must end with '}'");
-    CString strBody(lpszText, (int)nLength - 1);
-    LPCWSTR lpszBody = strBody;
+    // The body is the text between the braces; the leaves copy what they name, the levels copy nothing.
+    int nBody = nLength - 1;
 
-    if (StartsWith(lpszBody, L"x:Static "))
+    if (StartsWith(lpszText, nBody, L"x:Static "))
     {
-        LPCWSTR lpszMember = lpszBody + 9;
-        CQKVMarkupObject* pObject = GetSystemColorObject(lpszMember);
+        CString strMember(lpszText + 9, nBody - 9);
+        CQKVMarkupObject* pObject = GetSystemColorObject(strMember);
         if (pObject == NULL)
-            ThrowBuilderException(L"Cannot find the static member  '%ls'", lpszMember);
+            ThrowBuilderException(L"Cannot find the static member  '%ls'", (LPCWSTR)strMember);
         return pObject;
     }
-    if (StartsWith(lpszBody, L"StaticResource "))
-        return LookupResource(lpszBody + 15);
-    if (StartsWith(lpszBody, L"DynamicResource "))
-        return LookupResource(lpszBody + 16);
-    if (StartsWith(lpszBody, L"x:Type "))
+    if (StartsWith(lpszText, nBody, L"StaticResource "))
+        return LookupResource(lpszText + 15, nBody - 15, nDepth);
+    if (StartsWith(lpszText, nBody, L"DynamicResource "))
+        return LookupResource(lpszText + 16, nBody - 16, nDepth);
+    if (StartsWith(lpszText, nBody, L"x:Type "))
     {
-        CQKVMarkupType* pType = CQKVMarkupType::LookupTag(lpszBody + 7);
+        CString strTag(lpszText + 7, nBody - 7);
+        CQKVMarkupType* pType = CQKVMarkupType::LookupTag(strTag);
         if (pType == NULL)
-            ThrowBuilderException(L"Cannot find type '%ls'", lpszBody + 7);
+            ThrowBuilderException(L"Cannot find type '%ls'", (LPCWSTR)strTag);
         pType->AddRef();
         return pType;
     }
-    ThrowBuilderException(c_szNoTag, lpszBody);
+    ThrowBuilderException(c_szNoTag, (LPCWSTR)ShownText(lpszText, nBody));
 }
 
-CQKVMarkupObject* CQKVMarkupBuilder::LookupResource(LPCWSTR lpszKey)
+CQKVMarkupObject* CQKVMarkupBuilder::LookupResource(LPCWSTR lpszKey, int nLength, int nDepth)
 {
-    while (*lpszKey == ' ' || *lpszKey == '\r' || *lpszKey == '\n')
+    while (nLength > 0 && (*lpszKey == ' ' || *lpszKey == '\r' || *lpszKey == '\n'))
+    {
         lpszKey++;
+        nLength--;
+    }
     CQKVMarkupObject* pKey = NULL;
-    if (lpszKey[0] == '{' && lpszKey[1] == '}')
-        pKey = CQKVMarkupString::CreateValue(lpszKey + 2);
-    else if (lpszKey[0] == '{')
-        pKey = EvaluateMarkupExtension(lpszKey + 1);
+    if (nLength >= 2 && lpszKey[0] == '{' && lpszKey[1] == '}')
+        pKey = CQKVMarkupString::CreateValue(lpszKey + 2, nLength - 2);
+    else if (nLength >= 1 && lpszKey[0] == '{')
+        pKey = EvaluateMarkupExtension(lpszKey + 1, nLength - 1, nDepth + 1);
     else
-        pKey = CQKVMarkupString::CreateValue(lpszKey);
+        pKey = CQKVMarkupString::CreateValue(lpszKey, nLength);
     if (pKey == NULL)
         return NULL;
     m_arrHandover.Add(pKey);
@@ -482,7 +500,8 @@ CQKVMarkupObject* CQKVMarkupBuilder::LookupResource(LPCWSTR lpszKey)
     else if (pKey->IsKindOf(CQKVMarkupBrushKey::GetMarkupType()))
         pFound = GetSystemColorForm(static_cast<CQKVMarkupBrushKey*>(pKey)->GetIndex(), formBrush);
     if (pFound == NULL)
-        ThrowBuilderException(L"Cannot find resource named '%ls'. Resource names are case sensitive", lpszKey);
+        ThrowBuilderException(L"Cannot find resource named '%ls'. Resource names are case sensitive",
+                              (LPCWSTR)ShownText(lpszKey, nLength));
 
     m_arrHandover.RemoveAt(m_arrHandover.GetSize() - 1);
     pKey->Release();

@@ -69,6 +69,8 @@ public:
 
     // How deep elements (property elements included) may nest.
     enum { nMaxDepth = 256 };
+    // How deep markup extensions (a resource key that is itself an extension) may nest.
+    enum { nMaxExtensionDepth = 16 };
 
 protected:
     void OnTagStart(LPCWSTR lpszTag);
@@ -80,9 +82,10 @@ protected:
     // Gives the pending text to the object as string content and empties it.
     void GiveTextContent(CQKVMarkupObject* pObject);
     void AppendText(LPCWSTR lpszText, int nLength);
-    // The object made by the extension text after "{" (one reference), or NULL.
-    CQKVMarkupObject* EvaluateMarkupExtension(LPCWSTR lpszText);
-    CQKVMarkupObject* LookupResource(LPCWSTR lpszKey);
+    // The object made by the extension text after "{" (nLength characters, the closing '}' last; one
+    // reference), or NULL. nDepth counts the extensions open around it, this one included.
+    CQKVMarkupObject* EvaluateMarkupExtension(LPCWSTR lpszText, int nLength, int nDepth);
+    CQKVMarkupObject* LookupResource(LPCWSTR lpszKey, int nLength, int nDepth);
     CQKVMarkupObject* GetSystemColorObject(LPCWSTR lpszMember);
     // Objects the build must release when it fails: the open objects, and what is being handed over.
     CQKVMarkupObject* GetCurrentObject() const;

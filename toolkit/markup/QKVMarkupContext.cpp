@@ -2,6 +2,7 @@
 
 #include "markup/QKVMarkupGdiPlusDeviceContext.h"
 
+#include "common/QKVImageManager.h"
 #include "common/QKVResourceManager.h"
 #include "markup/QKVMarkupBuilder.h"
 #include "markup/QKVMarkupFrameworkElement.h"
@@ -87,7 +88,7 @@ INT_PTR CQKVMarkupContext::CTooltipContext::OnToolHitTest(CWnd*, CPoint, TOOLINF
 CQKVMarkupContext::CQKVMarkupContext(HWND hwndOwner)
     : m_hwndOwner(hwndOwner), m_clrDefaultText(0), m_pMouseOverElement(NULL), m_pCapturedElement(NULL),
       m_pActiveRoot(NULL), m_pFirstFont(NULL), m_pLastFont(NULL), m_pContextHandlers(NULL), m_pDelegates(NULL),
-      m_pKeyboardNavigation(NULL), m_pToolTipContext(NULL), m_dwRef(1)
+      m_pKeyboardNavigation(NULL), m_pToolTipContext(NULL), m_pImageManager(NULL), m_dwRef(1)
 {
     NONCLIENTMETRICSW ncm;
     ZeroMemory(&ncm, sizeof(ncm));
@@ -133,7 +134,17 @@ CQKVMarkupContext::~CQKVMarkupContext()
     for (CQKVMarkupFont* pFont = m_pFirstFont; pFont; pFont = pFont->m_pNextFont)
         pFont->m_pContext = NULL;
     delete m_pToolTipContext;
+    SetImageManager(NULL);
     QKVGetMarkupGdiPlusLoader()->Reference(FALSE);
+}
+
+void CQKVMarkupContext::SetImageManager(CQKVImageManager* pImageManager)
+{
+    if (pImageManager)
+        pImageManager->InternalAddRef();
+    if (m_pImageManager)
+        m_pImageManager->InternalRelease();
+    m_pImageManager = pImageManager;
 }
 
 DWORD CQKVMarkupContext::AddRef()

@@ -20,6 +20,7 @@
 #include "markup/QKVMarkupCollection.h"
 #include "markup/QKVMarkupInputElement.h"
 
+class CQKVImageManager;
 class CQKVMarkupContext;
 class CQKVMarkupKeyboardNavigation;
 class CQKVMarkupType;
@@ -143,6 +144,11 @@ public:
     CTooltipContext* GetToolTipContext() const { return m_pToolTipContext; }
     CQKVMarkupKeyboardNavigation* GetKeyboardNavigation() const { return m_pKeyboardNavigation; }
 
+    // The command icons that numeric image sources of this context name: NULL (the default) for the
+    // process-wide image manager. The context keeps a reference to the manager it is given.
+    void SetImageManager(CQKVImageManager* pImageManager);
+    CQKVImageManager* GetImageManager() const { return m_pImageManager; }
+
 protected:
     virtual ~CQKVMarkupContext();
 
@@ -171,6 +177,7 @@ protected:
     CMapStringToPtr* m_pDelegates;
     CQKVMarkupKeyboardNavigation* m_pKeyboardNavigation;
     CTooltipContext* m_pToolTipContext;
+    CQKVImageManager* m_pImageManager;
     volatile LONG m_dwRef;
     CString m_strLastError;
 

@@ -35,9 +35,11 @@ int AvailableWithoutMargin(int nAvailable, long long nMargin)
     return n < 0 ? 0 : Clamp(n);
 }
 
-int IntValue(const CQKVMarkupObject* pObject, int nDefault)
+// A size property's value; "Auto" (INT_MAX) leaves it unset, as if none were given.
+int SizeValue(const CQKVMarkupObject* pObject, int nUnset)
 {
-    return pObject ? static_cast<const CQKVMarkupInt*>(pObject)->GetValue() : nDefault;
+    int nValue = pObject ? static_cast<const CQKVMarkupInt*>(pObject)->GetValue() : INT_MAX;
+    return nValue == INT_MAX ? nUnset : nValue;
 }
 
 int AlignmentOffset(int nAlignment, int nClient, int nInk)
@@ -107,10 +109,10 @@ void CQKVMarkupFrameworkElement::MinMax::Update(const CQKVMarkupFrameworkElement
     auto Axis = [pElement](CQKVMarkupDependencyProperty* pSize, CQKVMarkupDependencyProperty* pMin,
                            CQKVMarkupDependencyProperty* pMax, int& nMaximum, int& nMinimum) {
         CQKVMarkupObject* pSizeValue = pElement->GetValue(pSize);
-        int nMin = IntValue(pElement->GetValue(pMin), 0);
-        int nMax = IntValue(pElement->GetValue(pMax), INT_MAX);
-        nMaximum = std::max(nMin, std::min(IntValue(pSizeValue, INT_MAX), nMax));
-        nMinimum = std::max(nMin, std::min(nMaximum, IntValue(pSizeValue, 0)));
+        int nMin = SizeValue(pElement->GetValue(pMin), 0);
+        int nMax = SizeValue(pElement->GetValue(pMax), INT_MAX);
+        nMaximum = std::max(nMin, std::min(SizeValue(pSizeValue, INT_MAX), nMax));
+        nMinimum = std::max(nMin, std::min(nMaximum, SizeValue(pSizeValue, 0)));
     };
     Axis(m_pHeightProperty, m_pMinHeightProperty, m_pMaxHeightProperty, maxHeight, minHeight);
     Axis(m_pWidthProperty, m_pMinWidthProperty, m_pMaxWidthProperty, maxWidth, minWidth);

@@ -16,6 +16,7 @@ const int c_nPixelOffsetDefault = 0, c_nPixelOffsetHalf = 4;
 const int c_nUnitWorld = 0, c_nUnitPixel = 2;
 const int c_nWrapTileFlipXY = 3;
 const int c_nFillAlternate = 0;
+const int c_nMatrixOrderPrepend = 0;
 // What a call answers when its entry point is missing ("GdiplusNotInitialized").
 const int c_nNotInitialized = 18;
 
@@ -33,7 +34,7 @@ const LPCSTR c_procNames[CQKVMarkupGdiPlusLoader::procCount] = {
     "GdipCreateLineBrush", "GdipCreatePen1",    "GdipCreatePen2",         "GdipDeleteGraphics", "GdipDeleteBrush",
     "GdipDeletePen",       "GdipDeletePath",    "GdipDrawEllipse",        "GdipDrawLinesI",   "GdipDrawPolygonI",
     "GdipDrawPath",        "GdipDrawLineI",     "GdipFillEllipse",        "GdipFillPolygonI", "GdipFillRectangleI",
-    "GdipFillPath"};
+    "GdipFillPath",        "GdipResetWorldTransform", "GdipTranslateWorldTransform"};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -158,18 +159,55 @@ int CQKVMarkupGdiPlusLoader::FillRectangleI(QKVGpGraphics* g, QKVGpBrush* b, int
 int CQKVMarkupGdiPlusLoader::FillPath(QKVGpGraphics* g, QKVGpBrush* b, QKVGpPath* p)
     QKV_GDIPLUS_FORWARD(procFillPath, (QKVGpGraphics*, QKVGpBrush*, QKVGpPath*), (g, b, p))
 
+int CQKVMarkupGdiPlusLoader::ResetWorldTransform(QKVGpGraphics* g)
+    QKV_GDIPLUS_FORWARD(procResetWorldTransform, (QKVGpGraphics*), (g))
+int CQKVMarkupGdiPlusLoader::TranslateWorldTransform(QKVGpGraphics* g, float dx, float dy)
+    QKV_GDIPLUS_FORWARD(procTranslateWorldTransform, (QKVGpGraphics*, float, float, int), (g, dx, dy, c_nMatrixOrderPrepend))
+
 #undef QKV_GDIPLUS_FORWARD
 
 // ---------------------------------------------------------------------------------------------
 // Device context
 
 CQKVMarkupGdiPlusDeviceContext::CQKVMarkupGdiPlusDeviceContext(HDC hdcOutput, HDC hdcAttribute)
-    : CQKVMarkupDeviceContext(hdcOutput, hdcAttribute), m_pLoader(QKVGetMarkupGdiPlusLoader())
+    : CQKVMarkupDeviceContext(hdcOutput, hdcAttribute), m_pLoader(QKVGetMarkupGdiPlusLoader()), m_pGraphics(NULL),
+      m_ptMoved{0, 0}, m_ptApplied{0, 0}
 {
 }
 
 CQKVMarkupGdiPlusDeviceContext::~CQKVMarkupGdiPlusDeviceContext()
 {
+    DropGraphics();
+}
+
+void CQKVMarkupGdiPlusDeviceContext::OffsetViewportOrg(POINT pt)
+{
+    CQKVMarkupDeviceContext::OffsetViewportOrg(pt);
+    // A graphics takes the DC's origin when it is made; later moves are followed by translating it. Where
+    // logical units are not pixels, the move is left to a new graphics, which rounds as GDI does.
+    if (m_szWindowExt.cx != m_szViewportExt.cx || m_szWindowExt.cy != m_szViewportExt.cy)
+        DropGraphics();
+    m_ptMoved.x += pt.x;
+    m_ptMoved.y += pt.y;
+}
+
+void CQKVMarkupGdiPlusDeviceContext::IntersectClipRect(LPCRECT lpRect)
+{
+    CQKVMarkupDeviceContext::IntersectClipRect(lpRect);
+    DropGraphics();
+}
+
+void CQKVMarkupGdiPlusDeviceContext::RestoreClipRegion(HRGN hRgn)
+{
+    CQKVMarkupDeviceContext::RestoreClipRegion(hRgn);
+    if (hRgn != NULL)
+        DropGraphics();
+}
+
+HDC CQKVMarkupGdiPlusDeviceContext::GetDC()
+{
+    DropGraphics();
+    return CQKVMarkupDeviceContext::GetDC();
 }
 
 DWORD AFX_CDECL CQKVMarkupGdiPlusDeviceContext::ToArgb(DWORD clr)
@@ -177,25 +215,38 @@ DWORD AFX_CDECL CQKVMarkupGdiPlusDeviceContext::ToArgb(DWORD clr)
     return (clr & 0xFF00FF00) | ((clr & 0xFF) << 16) | ((clr >> 16) & 0xFF);
 }
 
-QKVGpGraphics* CQKVMarkupGdiPlusDeviceContext::CreateGraphics()
+QKVGpGraphics* CQKVMarkupGdiPlusDeviceContext::GetGraphics()
 {
     if (!m_pLoader->IsAvailable() || m_hdcOutput == NULL)
         return NULL;
-    QKVGpGraphics* pGraphics = NULL;
-    int nStatus = m_hdcOutput == m_hdcAttribute ? m_pLoader->CreateFromHDC(m_hdcOutput, &pGraphics)
-                                                : m_pLoader->CreateFromHDC2(m_hdcOutput, m_hdcAttribute, &pGraphics);
-    if (nStatus != 0 || pGraphics == NULL)
-        return NULL;
-    m_pLoader->SetPageUnit(pGraphics, c_nUnitPixel);
-    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
-    m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
-    return pGraphics;
+    if (m_pGraphics == NULL)
+    {
+        QKVGpGraphics* pGraphics = NULL;
+        int nStatus = m_hdcOutput == m_hdcAttribute ? m_pLoader->CreateFromHDC(m_hdcOutput, &pGraphics)
+                                                    : m_pLoader->CreateFromHDC2(m_hdcOutput, m_hdcAttribute, &pGraphics);
+        if (nStatus != 0 || pGraphics == NULL)
+            return NULL;
+        m_pGraphics = pGraphics;
+        m_pLoader->SetPageUnit(m_pGraphics, c_nUnitPixel);
+        m_ptMoved.x = m_ptMoved.y = m_ptApplied.x = m_ptApplied.y = 0;
+    }
+    else if (m_ptMoved.x != m_ptApplied.x || m_ptMoved.y != m_ptApplied.y)
+    {
+        m_pLoader->ResetWorldTransform(m_pGraphics);
+        m_pLoader->TranslateWorldTransform(m_pGraphics, (float)m_ptMoved.x, (float)m_ptMoved.y);
+        m_ptApplied = m_ptMoved;
+    }
+    // Each call starts from the same modes, whatever the call before set.
+    m_pLoader->SetSmoothingMode(m_pGraphics, c_nSmoothingHighQuality);
+    m_pLoader->SetPixelOffsetMode(m_pGraphics, c_nPixelOffsetHalf);
+    return m_pGraphics;
 }
 
-void CQKVMarkupGdiPlusDeviceContext::DeleteGraphics(QKVGpGraphics* pGraphics)
+void CQKVMarkupGdiPlusDeviceContext::DropGraphics()
 {
-    if (pGraphics)
-        m_pLoader->DeleteGraphics(pGraphics);
+    if (m_pGraphics)
+        m_pLoader->DeleteGraphics(m_pGraphics);
+    m_pGraphics = NULL;
 }
 
 BOOL AFX_CDECL CQKVMarkupGdiPlusDeviceContext::IsOpaqueBrush(CQKVMarkupBrush* pBrush)
@@ -299,7 +350,7 @@ QKVGpPen* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusPen(int nThickness, CQKVM
 
 void CQKVMarkupGdiPlusDeviceContext::FillRectangle(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush)
 {
-    QKVGpGraphics* pGraphics = IsOpaqueBrush(pBrush) ? NULL : CreateGraphics();
+    QKVGpGraphics* pGraphics = IsOpaqueBrush(pBrush) ? NULL : GetGraphics();
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::FillRectangle(nLeft, nTop, nRight, nBottom, pBrush);
@@ -314,7 +365,6 @@ void CQKVMarkupGdiPlusDeviceContext::FillRectangle(int nLeft, int nTop, int nRig
         m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft, nTop, nRight - nLeft, nBottom - nTop);
         m_pLoader->DeleteBrush(pGpBrush);
     }
-    DeleteGraphics(pGraphics);
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DrawRectangle(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush,
@@ -322,7 +372,7 @@ void CQKVMarkupGdiPlusDeviceContext::DrawRectangle(int nLeft, int nTop, int nRig
 {
     if (pThickness == NULL)
         return;
-    QKVGpGraphics* pGraphics = IsOpaqueBrush(pBrush) ? NULL : CreateGraphics();
+    QKVGpGraphics* pGraphics = IsOpaqueBrush(pBrush) ? NULL : GetGraphics();
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::DrawRectangle(nLeft, nTop, nRight, nBottom, pBrush, pThickness);
@@ -346,13 +396,12 @@ void CQKVMarkupGdiPlusDeviceContext::DrawRectangle(int nLeft, int nTop, int nRig
             m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft + l, nBottom - b, w - l - r, b);
         m_pLoader->DeleteBrush(pGpBrush);
     }
-    DeleteGraphics(pGraphics);
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight, int nBottom, int nThickness,
                                                  CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
 {
-    QKVGpGraphics* pGraphics = CreateGraphics();
+    QKVGpGraphics* pGraphics = GetGraphics();
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::DrawEllipse(nLeft, nTop, nRight, nBottom, nThickness, pStroke, pFill);
@@ -383,12 +432,11 @@ void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight
             m_pLoader->DeletePen(pPen);
         }
     }
-    DeleteGraphics(pGraphics);
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DrawLine(int x1, int y1, int x2, int y2, int nThickness, CQKVMarkupBrush* pStroke)
 {
-    QKVGpGraphics* pGraphics = CreateGraphics();
+    QKVGpGraphics* pGraphics = GetGraphics();
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::DrawLine(x1, y1, x2, y2, nThickness, pStroke);
@@ -404,12 +452,11 @@ void CQKVMarkupGdiPlusDeviceContext::DrawLine(int x1, int y1, int x2, int y2, in
         m_pLoader->DrawLineI(pGraphics, pPen, x1, y1, x2, y2);
         m_pLoader->DeletePen(pPen);
     }
-    DeleteGraphics(pGraphics);
 }
 
 void CQKVMarkupGdiPlusDeviceContext::Polyline(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke)
 {
-    QKVGpGraphics* pGraphics = CreateGraphics();
+    QKVGpGraphics* pGraphics = GetGraphics();
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::Polyline(pPoints, nCount, nThickness, pStroke);
@@ -423,13 +470,12 @@ void CQKVMarkupGdiPlusDeviceContext::Polyline(const POINT* pPoints, int nCount, 
         m_pLoader->DrawLinesI(pGraphics, pPen, pPoints, nCount);
         m_pLoader->DeletePen(pPen);
     }
-    DeleteGraphics(pGraphics);
 }
 
 void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke,
                                              CQKVMarkupBrush* pFill)
 {
-    QKVGpGraphics* pGraphics = CreateGraphics();
+    QKVGpGraphics* pGraphics = GetGraphics();
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::Polygon(pPoints, nCount, nThickness, pStroke, pFill);
@@ -458,13 +504,12 @@ void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, i
             m_pLoader->DeletePen(pPen);
         }
     }
-    DeleteGraphics(pGraphics);
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeometry, int nThickness,
                                               CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
 {
-    QKVGpGraphics* pGraphics = pGeometry ? CreateGraphics() : NULL;
+    QKVGpGraphics* pGraphics = pGeometry ? GetGraphics() : NULL;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::DrawPath(pGeometry, nThickness, pStroke, pFill);
@@ -501,5 +546,4 @@ void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeo
         }
         m_pLoader->DeletePath(pPath);
     }
-    DeleteGraphics(pGraphics);
 }

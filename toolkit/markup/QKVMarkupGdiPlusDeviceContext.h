@@ -51,6 +51,8 @@ public:
         procFillPolygonI,
         procFillRectangleI,
         procFillPath,
+        procResetWorldTransform,
+        procTranslateWorldTransform,
         procCount
     };
 
@@ -90,6 +92,8 @@ public:
     int FillPolygonI(QKVGpGraphics* pGraphics, QKVGpBrush* pBrush, const POINT* pPoints, int nCount, int nFillMode);
     int FillRectangleI(QKVGpGraphics* pGraphics, QKVGpBrush* pBrush, int x, int y, int cx, int cy);
     int FillPath(QKVGpGraphics* pGraphics, QKVGpBrush* pBrush, QKVGpPath* pPath);
+    int ResetWorldTransform(QKVGpGraphics* pGraphics);
+    int TranslateWorldTransform(QKVGpGraphics* pGraphics, float dx, float dy);
 
     HMODULE m_hModule;
     ULONG_PTR m_nToken;
@@ -100,11 +104,19 @@ public:
 // The process-wide loader (user-interface thread only).
 CQKVMarkupGdiPlusLoader* AFX_CDECL QKVGetMarkupGdiPlusLoader();
 
+// One GDI+ graphics object serves a whole paint (the life of the device context): made at the first call
+// that needs it and released at the end. A move of the origin becomes a translation of the graphics; a
+// change of the clip region, or the DC handed out for drawing of its own, makes it again at the next call.
 class CQKVMarkupGdiPlusDeviceContext : public CQKVMarkupDeviceContext
 {
 public:
     CQKVMarkupGdiPlusDeviceContext(HDC hdcOutput, HDC hdcAttribute);
     virtual ~CQKVMarkupGdiPlusDeviceContext();
+
+    virtual void OffsetViewportOrg(POINT pt) override;
+    virtual void IntersectClipRect(LPCRECT lpRect) override;
+    virtual void RestoreClipRegion(HRGN hRgn) override;
+    virtual HDC GetDC() override;
 
     virtual void DrawEllipse(int nLeft, int nTop, int nRight, int nBottom, int nThickness, CQKVMarkupBrush* pStroke,
                              CQKVMarkupBrush* pFill) override;
@@ -119,9 +131,10 @@ public:
     virtual void DrawPath(const CQKVMarkupPathGeometry* pGeometry, int nThickness, CQKVMarkupBrush* pStroke,
                           CQKVMarkupBrush* pFill) override;
 
-    // A GDI+ graphics on the output DC (pixel units, high quality, half-pixel offset), or NULL.
-    QKVGpGraphics* CreateGraphics();
-    void DeleteGraphics(QKVGpGraphics* pGraphics);
+    // The paint's GDI+ graphics on the output DC (pixel units, high quality, half-pixel offset), or NULL.
+    QKVGpGraphics* GetGraphics();
+    // Releases the graphics; the next GetGraphics makes a new one on the DC as it is then.
+    void DropGraphics();
     // NULL, a solid brush without colour, or one of alpha 255.
     static BOOL AFX_CDECL IsOpaqueBrush(CQKVMarkupBrush* pBrush);
     static RECT AFX_CDECL GetPointsBounds(const POINT* pPoints, int nCount);
@@ -133,4 +146,7 @@ public:
 
 protected:
     CQKVMarkupGdiPlusLoader* m_pLoader;
+    QKVGpGraphics* m_pGraphics;
+    POINT m_ptMoved;     // the origin's move since the graphics was made, in logical units
+    POINT m_ptApplied;   // the translation the graphics has
 };

@@ -22,6 +22,7 @@ void AFX_CDECL CQKVMarkupImage::RegisterMarkupClass()
 #include <framework/ModuleState.h>
 
 #include "common/QKVImageManager.h"
+#include "markup/QKVMarkupContext.h"
 #include "markup/QKVMarkupDrawingContext.h"
 
 #include <climits>
@@ -96,7 +97,7 @@ BOOL AFX_CDECL CQKVMarkupImage::IsLocalFilePath(LPCWSTR lpszPath)
     return nType == DRIVE_FIXED || nType == DRIVE_REMOVABLE || nType == DRIVE_CDROM || nType == DRIVE_RAMDISK;
 }
 
-CQKVMarkupImage::CQKVMarkupImage() : m_pImageManager(NULL), m_pImage(NULL), m_nLoadedWidth(0), m_bLoaded(FALSE)
+CQKVMarkupImage::CQKVMarkupImage() : m_pImageManager(NULL), m_pImage(NULL), m_nLoadedWidth(0)
 {
 }
 
@@ -120,10 +121,11 @@ void CQKVMarkupImage::LoadSource(int nWidth)
     LPCWSTR lpszSource = QKVMarkupGetString(GetValue(m_pSourceProperty));
     if (lpszSource == NULL)
         return;
-    if (m_bLoaded && m_nLoadedWidth == nWidth && m_strLoadedSource == lpszSource)
+    // Only a picture found is kept: one named before it exists (an icon registered later) is looked for
+    // again at the next measure.
+    if (m_pImage != NULL && m_nLoadedWidth == nWidth && m_strLoadedSource == lpszSource)
         return;
     ReleaseImage();
-    m_bLoaded = TRUE;
     m_nLoadedWidth = nWidth;
     m_strLoadedSource = lpszSource;
 
@@ -152,7 +154,8 @@ void CQKVMarkupImage::LoadSource(int nWidth)
         int nCommand = QKVMarkupParseLeadingInt(lpszSource);
         if (nCommand <= 0)
             return;
-        m_pImageManager = QKVGetImageManager();
+        CQKVMarkupContext* pContext = GetMarkupContext();
+        m_pImageManager = pContext && pContext->GetImageManager() ? pContext->GetImageManager() : QKVGetImageManager();
         m_pImageManager->InternalAddRef();
         m_pImage = m_pImageManager->GetImage((UINT)nCommand, nWidth);
         if (m_pImage)

@@ -40,5 +40,4 @@ protected:
     CQKVImageManagerIcon* m_pImage;
     CString m_strLoadedSource;
     int m_nLoadedWidth;
-    BOOL m_bLoaded;
 };

@@ -573,8 +573,14 @@ void CQKVMarkupScrollBar::OnRender(CQKVMarkupDrawingContext* pDC)
 
 void CQKVMarkupScrollBarGripper::OnRender(CQKVMarkupDrawingContext* pDC)
 {
-    // A plain UI element has no offset of its own: its final rectangle is in the viewer's coordinates.
-    pDC->FillSolidRect(m_rcFinal.left, m_rcFinal.top, m_rcFinal.right, m_rcFinal.bottom, ::GetSysColor(COLOR_BTNFACE));
+    pDC->FillSolidRect(0, 0, m_szRenderSize.cx, m_szRenderSize.cy, ::GetSysColor(COLOR_BTNFACE));
+}
+
+SIZE CQKVMarkupScrollBarGripper::ArrangeCore(const RECT& rcFinal)
+{
+    m_ptVisualOffset.x = rcFinal.left;
+    m_ptVisualOffset.y = rcFinal.top;
+    return CQKVMarkupUIElement::ArrangeCore(rcFinal);
 }
 
 // ---------------------------------------------------------------------------------------------

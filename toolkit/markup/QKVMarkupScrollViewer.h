@@ -121,11 +121,14 @@ protected:
     CQKVWinThemeWrapper m_theme;
 };
 
+// The square between the two bars. It sits at its final rectangle like any framework element, so its
+// bounds and hit area are the corner it paints, not the viewer's top-left.
 class CQKVMarkupScrollBarGripper : public CQKVMarkupUIElement
 {
     DECLARE_MARKUPCLASS(CQKVMarkupScrollBarGripper)
 public:
     virtual void OnRender(CQKVMarkupDrawingContext* pDC) override;
+    virtual SIZE ArrangeCore(const RECT& rcFinal) override;
 };
 
 class CQKVMarkupScrollViewer : public CQKVMarkupContentControl

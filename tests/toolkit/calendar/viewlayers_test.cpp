@@ -6,6 +6,8 @@
 #include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarPaintManager.h"
 #include "calendar/QKVCalendarTheme.h"
+#include "markup/QKVMarkupContext.h"
+#include "markup/QKVMarkupTextBlock.h"
 
 #include <framework/OleVariant.h>
 
@@ -347,6 +349,41 @@ TEST_F(ViewLayers, ItemTexts)
     EXPECT_STREQ(_T("Room 7"), pViewEvent->GetItemTextLocation());
     EXPECT_STREQ(_T("Lunch"), pViewEvent->GetItemTextSubject()) << "subjects were not asked for";
     EXPECT_EQ(1, recorder.Count(QKV_NC_CALENDAR_GET_ITEM_TEXT));
+}
+
+TEST_F(ViewLayers, MarkupShowsEventTextsExactly)
+{
+    // An event's texts are data, whatever characters they hold: none may break the template or add to it.
+    const LPCTSTR c_texts[] = {
+        _T("Tom & Jerry"), _T("a<b>c"), _T("Bob's \"big\" day"), _T("&amp;"),
+        _T("x' Tag='{StaticResource {StaticResource"), _T("&<>'\"&<'>\""),
+        _T("</TextBlock><TextBlock>"), _T("/Calendar/Events/Event/Body"),
+    };
+    m_control.EnableMarkup(TRUE);
+    CQKVCalendarEventPtr ptrEvent = NewEvent(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10));
+    ptrEvent->GetCustomProperties()->SetProperty(
+        _T("qkvMarkupTemplate"),
+        COleVariant(_T("<TextBlock>/Calendar/Events/Event/Subject|/Calendar/Events/Event/Location|")
+                    _T("/Calendar/Events/Event/Body</TextBlock>")));
+    CTestEvent* pViewEvent = m_pGroup->AddEvent(ptrEvent);
+    for (LPCTSTR pszText : c_texts)
+    {
+        ptrEvent->SetSubject(pszText);
+        ptrEvent->SetLocation(pszText);
+        ptrEvent->SetBody(pszText);
+        CQKVMarkupTextBlock* pTextBlock = QKVMarkupDynamicCastT<CQKVMarkupTextBlock>(pViewEvent->GetMarkupUIElement());
+        ASSERT_TRUE(pTextBlock != NULL) << CT2A(pszText) << ": "
+                                        << CT2A(m_control.GetMarkupContext()->GetLastErrorText());
+        CString strShown;
+        CQKVMarkupInlineCollection* pInlines = pTextBlock->GetInlines();
+        for (int i = 0; i < pInlines->GetCount(); i++)
+        {
+            CQKVMarkupRun* pRun = QKVMarkupDynamicCastT<CQKVMarkupRun>(pInlines->GetInline(i));
+            strShown += pRun ? pRun->GetText() : _T("<element>");
+        }
+        CString strText(pszText);
+        EXPECT_EQ(strText + _T("|") + strText + _T("|") + strText, strShown);
+    }
 }
 
 TEST_F(ViewLayers, ToolTipTexts)

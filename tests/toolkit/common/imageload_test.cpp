@@ -9,6 +9,10 @@
 #include "common/QKVPropExchangeXMLNode.h"
 #include "imagemanager_test_support.h"
 
+// This program's one definition of the allocation watch.
+#define DM_ALLOC_WATCH_DEFINE
+#include "alloc_watch.h"
+
 #include <framework/Archive.h>
 #include <framework/Exceptions.h>
 #include <framework/File.h>
@@ -715,6 +719,12 @@ TEST(ImageArchive, DamagedBitmapRecordsFailTheLoadCleanly)
          [&](CArchive& ar) { WriteRecord(ar, withField(14, 8, 2), Bytes(16, 0)); }},
         {"image size below the pixels", [&](CArchive& ar) { WriteRecord(ar, withField(20, 8, 4), Bytes(16, 0)); }},
         {"pixel size below the image", [&](CArchive& ar) { WriteRecord(ar, good, Bytes(12, 0)); }},
+        {"pixel size beyond the rest of the data", [&](CArchive& ar) {
+             ar.WriteCount(good.size());
+             ar.Write(good.data(), (UINT)good.size());
+             ar.WriteCount(60u << 20);
+             ar.Write("abcdefghijklmnop", 16);
+         }},
         {"pixel size beyond any image", [&](CArchive& ar) {
              ar.WriteCount(good.size());
              ar.Write(good.data(), (UINT)good.size());
@@ -740,8 +750,10 @@ TEST(ImageArchive, DamagedBitmapRecordsFailTheLoadCleanly)
             ar.WriteCount(0);
         });
         CQKVImageManagerIcon icon(1, 2, 2);
+        allocwatch::Reset();
         EXPECT_TRUE(LoadThrows(bytes, [&](CArchive& ar) { icon.Serialize(ar); }));
         EXPECT_TRUE(icon.GetIcon().IsEmpty());
+        EXPECT_LT(allocwatch::Largest(), 1u << 20) << "reserved for a size the data does not hold";
     }
 
     // The same record with sound fields loads.
@@ -754,6 +766,49 @@ TEST(ImageArchive, DamagedBitmapRecordsFailTheLoadCleanly)
     CQKVImageManagerIcon icon(1, 2, 2);
     EXPECT_FALSE(LoadThrows(bytes, [&](CArchive& ar) { icon.Serialize(ar); }));
     EXPECT_FALSE(icon.GetIcon().IsEmpty());
+}
+
+TEST(ImageArchive, StoredIconSizesOutsideAnImagesRangeAreRefused)
+{
+    // Width and height scale each other when an icon is drawn: 0, -1 or 0x7FFFFFFF would divide by
+    // zero or overflow there.
+    const DWORD c_sizes[] = {0, (DWORD)-1, 0x7FFFFFFF, 0x4001};
+    HBITMAP h16 = Alpha16(0xFF112233);
+    for (DWORD dwSize : c_sizes)
+    {
+        SCOPED_TRACE(dwSize);
+        // The height an icon record states.
+        Bytes bytes = StoreBytes([&](CArchive& ar) {
+            ar << dwSize << (DWORD)34;
+            for (int i = 0; i < 10; ++i)
+                ar.WriteCount(0);
+        });
+        CQKVImageManagerIcon icon(1, 16, 16);
+        EXPECT_TRUE(LoadThrows(bytes, [&](CArchive& ar) { icon.Serialize(ar); }));
+        EXPECT_EQ(16, icon.GetHeight());
+
+        // The width an icon set's entry states: that icon is left out, the set's others load.
+        CQKVImageManager source;
+        source.SetIconFromHandle(CQKVImageManagerIconHandle(h16), 5, (int)dwSize, 16);
+        source.SetIconFromHandle(CQKVImageManagerIconHandle(h16), 5, 16, 16);
+        bytes = StoreBytes([&](CArchive& ar) { source.Serialize(ar); });
+        CQKVImageManager loaded;
+        ASSERT_FALSE(LoadThrows(bytes, [&](CArchive& ar) { loaded.Serialize(ar); }));
+        ASSERT_TRUE(loaded.GetIconSet(5) != NULL);
+        EXPECT_EQ(16, loaded.GetImage(5, 1)->GetWidth()) << "the largest width loaded";
+        EXPECT_EQ(16, loaded.GetImage(5, 0)->GetWidth()) << "the smallest width loaded";
+    }
+    // A height that disagrees with the image loaded is refused too.
+    Bytes bytes = StoreBytes([&](CArchive& ar) {
+        ar << (DWORD)9 << (DWORD)34;
+        WriteRecord(ar, Header32(2, 2), Bytes(16, 0xFF));
+        for (int i = 0; i < 9; ++i)
+            ar.WriteCount(0);
+    });
+    CQKVImageManagerIcon icon(1, 2, 2);
+    EXPECT_TRUE(LoadThrows(bytes, [&](CArchive& ar) { icon.Serialize(ar); }));
+    EXPECT_TRUE(icon.GetIcon().IsEmpty());
+    ::DeleteObject(h16);
 }
 
 TEST(ImageArchive, ManagerIconSetsRoundTrip)

@@ -7,6 +7,11 @@
 #include "common/QKVColorManager.h"
 #include "imagemanager_test_support.h"
 
+#include <framework/Archive.h>
+#include <framework/File.h>
+
+#include <functional>
+
 using namespace imgtest;
 using pngtest::DibPixel;
 
@@ -306,6 +311,62 @@ TEST(ImageManager, SharedStripReusesFreedSlotsAndEmptiesWhenAllAreFree)
     EXPECT_TRUE(manager.GetImage(1, 16)->GetIcon().GetResourceInfo() != NULL);
     manager.GetIconSet(1)->RemoveAll();
     EXPECT_EQ(pResource->GetUsedCount(), 1);
+}
+
+TEST(ImageManager, HeldIconsKeepTheirSlotsWhenTheManagerLetsGo)
+{
+    // An icon held elsewhere (a markup caption showing a command icon) outlives the manager's icons:
+    // emptied, reloaded from an archive, or destroyed, the manager may not free the slot it draws from.
+    CMemFile saved;
+    {
+        CQKVImageManager other;
+        AddAlphaIcon(other, 7, 16);
+        CArchive ar(&saved, CArchive::store);
+        other.Serialize(ar);
+        ar.Close();
+    }
+    struct
+    {
+        const char* pszWay;
+        std::function<void(CQKVImageManager*&)> fnLetGo;
+    } cases[] = {
+        {"RemoveAll", [](CQKVImageManager*& pManager) { pManager->RemoveAll(); }},
+        {"a load", [&](CQKVImageManager*& pManager) {
+             saved.SeekToBegin();
+             CArchive ar(&saved, CArchive::load);
+             pManager->Serialize(ar);
+             ar.Close();
+             ASSERT_TRUE(pManager->GetImage(7, 16) != NULL);
+         }},
+        {"the destructor", [](CQKVImageManager*& pManager) {
+             delete pManager;
+             pManager = NULL;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        CQKVImageManager* pManager = new CQKVImageManager;
+        AddAlphaIcon(*pManager, 1, 16);
+        CQKVImageManagerIcon* pIcon = pManager->GetImage(1, 16);
+        ASSERT_TRUE(pIcon != NULL);
+        pIcon->InternalAddRef();
+        HBITMAP hStrip = pManager->LookupResource(CSize(16, 16))->GetColorStrip();
+        ASSERT_EQ(OBJ_BITMAP, (int)::GetObjectType(hStrip));
+
+        c.fnLetGo(pManager);
+        EXPECT_TRUE(pIcon->IsAlpha()) << c.pszWay;
+        Canvas target(16, 16, RGB(0, 0, 200));
+        pIcon->DrawAtPoint(target.DC(), CPoint(0, 0));
+        EXPECT_EQ(target.Pixel(5, 5), RGB(255, 255, 255)) << c.pszWay;
+        EXPECT_NEAR(GetRValue(target.Pixel(0, 0)), 100, 1) << c.pszWay;
+        // Its generated images no longer go to the manager's strips.
+        EXPECT_FALSE(pIcon->GetFadedIcon().IsEmpty()) << c.pszWay;
+        EXPECT_EQ(OBJ_BITMAP, (int)::GetObjectType(hStrip)) << c.pszWay;
+
+        pIcon->InternalRelease();
+        EXPECT_EQ(0, (int)::GetObjectType(hStrip)) << c.pszWay << ": the strips go with the last slot";
+        delete pManager;
+    }
 }
 
 TEST(ImageManager, DrawsAlphaImagesBlendedAndClipsRowsAboveTheTop)

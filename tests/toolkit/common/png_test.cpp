@@ -68,6 +68,39 @@ TEST(GraphicBitmapPng, DecodesEveryColourTypeToTopDownBgra)
     }
 }
 
+TEST(GraphicBitmapPng, InterlacedImagesGiveTheSamePixels)
+{
+    // 11 x 9 pixels, each its own colour, so that a pixel put back by the wrong pass shows. RGBA and RGB.
+    for (int nBytes : {4, 3})
+    {
+        SCOPED_TRACE(nBytes);
+        const unsigned long cx = 11, cy = 9;
+        std::vector<Bytes> rows(cy);
+        for (unsigned long y = 0; y < cy; y++)
+            for (unsigned long x = 0; x < cx; x++)
+            {
+                rows[y].insert(rows[y].end(), {(BYTE)(20 * x), (BYTE)(25 * y), (BYTE)(x * y)});
+                if (nBytes == 4)
+                    rows[y].push_back((BYTE)(255 - x));
+            }
+        const int nColorType = nBytes == 4 ? 6 : 2;
+        CQKVGraphicBitmapPng plain, interlaced;
+        ASSERT_TRUE(LoadBytes(plain, MakePng(cx, cy, 8, nColorType, rows)));
+        ASSERT_TRUE(LoadBytes(interlaced, MakeInterlacedPng(cx, cy, nColorType, nBytes, rows)));
+        EXPECT_EQ(plain.IsAlpha(), interlaced.IsAlpha());
+        for (unsigned long y = 0; y < cy; y++)
+            for (unsigned long x = 0; x < cx; x++)
+            {
+                DWORD dwExpected = (DWORD)(20 * x) << 16 | (DWORD)(25 * y) << 8 | (DWORD)(x * y);
+                if (nBytes == 4)
+                    dwExpected |= (DWORD)(255 - x) << 24;
+                EXPECT_EQ(dwExpected, DibPixel((HBITMAP)interlaced.GetSafeHandle(), (int)x, (int)y)) << x << "," << y;
+                EXPECT_EQ(DibPixel((HBITMAP)plain.GetSafeHandle(), (int)x, (int)y),
+                          DibPixel((HBITMAP)interlaced.GetSafeHandle(), (int)x, (int)y)) << x << "," << y;
+            }
+    }
+}
+
 TEST(GraphicBitmapPng, RowsKeepTheirOrderAndBackgroundRemovesAlpha)
 {
     CQKVGraphicBitmapPng bmp;

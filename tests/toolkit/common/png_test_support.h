@@ -59,6 +59,40 @@ inline Bytes MakePng(unsigned long width, unsigned long height, int bitDepth, in
     return png;
 }
 
+// The same image as MakePng gives for 8-bit samples of nBytes bytes per pixel, stored interlaced: the seven
+// passes of Adam7, each a small image of the pixels it picks.
+inline Bytes MakeInterlacedPng(unsigned long width, unsigned long height, int colorType, int nBytes,
+                               const std::vector<Bytes>& rows)
+{
+    static const int s_passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};   // x0, y0, dx, dy
+    Bytes raw;
+    for (const auto& pass : s_passes)
+    {
+        if ((unsigned long)pass[0] >= width || (unsigned long)pass[1] >= height)
+            continue;
+        for (unsigned long y = pass[1]; y < height; y += pass[3])
+        {
+            raw.push_back(0);
+            for (unsigned long x = pass[0]; x < width; x += pass[2])
+                raw.insert(raw.end(), rows[y].begin() + x * nBytes, rows[y].begin() + (x + 1) * nBytes);
+        }
+    }
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes ihdr;
+    PutBE32(ihdr, width);
+    PutBE32(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, static_cast<unsigned char>(colorType), 0, 0, 1});
+    PutChunk(png, "IHDR", ihdr);
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes z(size);
+    compress(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
+    z.resize(size);
+    PutChunk(png, "IDAT", z);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
 // A 2x2 RGBA image: red, green / blue, half-transparent grey.
 inline Bytes MakeRgbaPng()
 {

@@ -252,7 +252,7 @@ TEST(PrintMenu, TheSpecifierMenuHasItsItems)
     std::vector<UINT> ids;
     for (int i = 0; i < (int)pPopup->GetMenuItemCount(); i++)
         ids.push_back(pPopup->GetMenuItemID(i));
-    EXPECT_EQ(ids, (std::vector<UINT>{101, 102, 0, 103, 104, 0, 105, 106, 0, 108, 109, 110, 111}));
+    EXPECT_EQ(ids, (std::vector<UINT>{101, 102, 0, 103, 104, 0, 105, 106, 0, 108, 0, 109, 110, 111}));
     CString str;
     pPopup->GetMenuString(110, str, MF_BYCOMMAND);
     EXPECT_EQ(W(str), L"&&&&  Ampersand (&&)");

@@ -112,7 +112,8 @@ TEST_F(IniPropExchange, ListsHoldTheItemsPresentWhateverTheirCount)
     }
     EXPECT_EQ(1u, SectionNames().count(L"List\\Item1"));
 
-    // A damaged count (a hundred million items would take hours): only the items present are read.
+    // A damaged count (a hundred million items would take hours) is believed up to the last item
+    // there; an absent item reads as defaults at its own index, so the later ones keep theirs.
     WritePrivateProfileString(_T("List"), _T("Count"), _T("100000000"), m_strPath);
     WritePrivateProfileString(_T("List\\Item9"), _T("Title"), _T("z"), m_strPath);
     WritePrivateProfileString(_T("List\\Item09"), _T("Title"), _T("not an item"), m_strPath);
@@ -120,7 +121,7 @@ TEST_F(IniPropExchange, ListsHoldTheItemsPresentWhateverTheirCount)
     px.AssignFile(m_strPath);
     CQKVPropExchangeEnumeratorPtr pEnum(px.GetEnumerator(_T("Item")));
     POSITION pos = pEnum->GetPosition(0, TRUE);
-    EXPECT_EQ(3u, pEnum->GetCount());
+    EXPECT_EQ(10u, pEnum->GetCount());
     std::wstring titles;
     while (pos)
     {
@@ -129,7 +130,7 @@ TEST_F(IniPropExchange, ListsHoldTheItemsPresentWhateverTheirCount)
         QKVExchangeString(item, _T("Title"), strTitle, _T("-"));
         titles += (LPCTSTR)strTitle;
     }
-    EXPECT_EQ(titles, L"a-z");
+    EXPECT_EQ(titles, L"a--------z");
 }
 
 TEST_F(IniPropExchange, EveryValueTypeRoundTrips)

@@ -284,6 +284,10 @@ TEST_F(PropExchangeRegistry, EmptySectionRemovesNestedSubkeysNamedOrNot)
     SetRaw(_T("N\\A\\B"), _T("deep"), REG_DWORD, &dw, sizeof(dw));
     SetRaw(_T("U"), _T("v"), REG_DWORD, &dw, sizeof(dw));
     SetRaw(_T("U\\A\\B"), _T("deep"), REG_DWORD, &dw, sizeof(dw));
+    // Value names, unlike key names, may be longer than 255 characters.
+    const CString strLong(_T('L'), 300);
+    for (LPCTSTR pszName : {_T("a"), (LPCTSTR)strLong, _T("z")})
+        SetRaw(_T("U"), pszName, REG_DWORD, &dw, sizeof(dw));
 
     // A named section goes with every level below it.
     {
@@ -299,10 +303,13 @@ TEST_F(PropExchangeRegistry, EmptySectionRemovesNestedSubkeysNamedOrNot)
         CQKVPropExchangeRegistry px(FALSE, hU, _T(""));
         px.EmptySection();
     }
+    DWORD nValuesLeft = 0;
+    EXPECT_EQ(RegQueryInfoKey(hU, NULL, NULL, NULL, NULL, NULL, NULL, &nValuesLeft, NULL, NULL, NULL, NULL),
+              ERROR_SUCCESS);
     RegCloseKey(hU);
+    EXPECT_EQ(0u, nValuesLeft);
     EXPECT_TRUE(KeyExists(_T("U")));
     EXPECT_FALSE(KeyExists(_T("U\\A")));
-    EXPECT_EQ(Query(_T("U"), _T("v")).type, (DWORD)REG_NONE);
 }
 
 TEST_F(PropExchangeRegistry, AMissingKeyLoadsAsDefaultsAndIsCreated)
@@ -387,7 +394,7 @@ TEST_F(PropExchangeRegistry, ListsHoldTheItemsPresentWhateverTheirCount)
     }
     EXPECT_TRUE(KeyExists(_T("List\\Item1")));
 
-    // A damaged count: only the items present are read, in order.
+    // A damaged count is believed up to the last item there; absent items read as defaults in place.
     HKEY hList = NULL;
     ASSERT_EQ(RegOpenKeyEx(m_hRoot, _T("List"), 0, KEY_ALL_ACCESS, &hList), ERROR_SUCCESS);
     const DWORD dwHuge = 0x7FFFFFFF;
@@ -401,7 +408,7 @@ TEST_F(PropExchangeRegistry, ListsHoldTheItemsPresentWhateverTheirCount)
     CQKVPropExchangeRegistry px(TRUE, m_hRoot, _T("List"));
     CQKVPropExchangeEnumeratorPtr pEnum(px.GetEnumerator(_T("Item")));
     POSITION pos = pEnum->GetPosition(0, TRUE);
-    EXPECT_EQ(3u, pEnum->GetCount());
+    EXPECT_EQ(10u, pEnum->GetCount());
     std::wstring titles;
     while (pos)
     {
@@ -410,7 +417,7 @@ TEST_F(PropExchangeRegistry, ListsHoldTheItemsPresentWhateverTheirCount)
         QKVExchangeString(item, _T("Title"), strTitle, _T("-"));
         titles += (LPCTSTR)strTitle;
     }
-    EXPECT_EQ(titles, L"a-z");
+    EXPECT_EQ(titles, L"a--------z");
 }
 
 TEST_F(PropExchangeRegistry, ChildSectionOutlivesItsParentsKey)

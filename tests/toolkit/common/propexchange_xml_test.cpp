@@ -439,13 +439,17 @@ TEST_F(XmlPropExchange, ListsAreReadAsRepeatedElementsOrAsNumberedSectionsWithAC
     struct Case
     {
         LPCTSTR pszXml;
-        int nExpected;
+        LPCWSTR pszIds;   // each item's Id, "-" for an item read as defaults
     } cases[] = {
-        {_T("<R CompactMode=\"1\"><L><Event Id=\"5\"/><Other Id=\"0\"/><Event Id=\"6\"/><Event Id=\"7\"/></L></R>"), 3},
-        {_T("<R CompactMode=\"1\"><L Count=\"2\"><Event0 Id=\"5\"/><Event1 Id=\"6\"/></L></R>"), 2},
-        // A count is not believed beyond the items there: only those are read.
-        {_T("<R CompactMode=\"1\"><L Count=\"100000000\"><Event0 Id=\"5\"/><Event7 Id=\"6\"/><Event07 Id=\"0\"/></L></R>"), 2},
-        {_T("<R CompactMode=\"1\"><L/></R>"), 0},
+        {_T("<R CompactMode=\"1\"><L><Event Id=\"5\"/><Other Id=\"0\"/><Event Id=\"6\"/><Event Id=\"7\"/></L></R>"), L"567"},
+        {_T("<R CompactMode=\"1\"><L Count=\"2\"><Event0 Id=\"5\"/><Event1 Id=\"6\"/></L></R>"), L"56"},
+        // An item left out (all its values defaults) keeps the later ones at their indexes.
+        {_T("<R CompactMode=\"1\"><L Count=\"3\"><Event0 Id=\"5\"/><Event2 Id=\"7\"/></L></R>"), L"5-7"},
+        // A count is not believed beyond the last item there.
+        {_T("<R CompactMode=\"1\"><L Count=\"1000000000\"><Event0 Id=\"5\"/><Event3 Id=\"6\"/><Event03 Id=\"0\"/></L></R>"),
+         L"5--6"},
+        {_T("<R CompactMode=\"1\"><L Count=\"1000000000\"/></R>"), L""},
+        {_T("<R CompactMode=\"1\"><L/></R>"), L""},
     };
     for (const Case& c : cases)
     {
@@ -455,16 +459,14 @@ TEST_F(XmlPropExchange, ListsAreReadAsRepeatedElementsOrAsNumberedSectionsWithAC
         CQKVPropExchangeSection secList(px.GetSection(_T("L")));
         CQKVPropExchangeEnumeratorPtr pEnum(secList->GetEnumerator(_T("Event")));
         POSITION pos = pEnum->GetPosition(0);
-        int nRead = 0;
-        while (pos != NULL && nRead < 10)
+        std::wstring strIds;
+        while (pos != NULL && strIds.size() < 10)
         {
             CQKVPropExchangeSection secItem(pEnum->GetNext(pos));
             long nId = 0;
-            EXPECT_TRUE(QKVExchangeLongNoDefault(secItem, _T("Id"), nId));
-            EXPECT_EQ(5 + nRead, nId);
-            nRead++;
+            strIds += QKVExchangeLongNoDefault(secItem, _T("Id"), nId) ? (wchar_t)(L'0' + nId) : L'-';
         }
-        EXPECT_EQ(c.nExpected, nRead);
+        EXPECT_EQ(std::wstring(c.pszIds), strIds);
     }
 }
 
@@ -644,6 +646,64 @@ TEST_F(XmlPropExchange, DocumentsWithADocumentTypeAreRefused)
         CString strValue;
         EXPECT_TRUE(QKVExchangeString(&fromFile, _T("Value"), strValue, _T("default")));
         EXPECT_STREQ(_T("default"), strValue);
+    }
+}
+
+TEST_F(XmlPropExchange, DocumentTypesInEveryEncodingAreRefused)
+{
+    // A document type holding an entity bomb and an external entity, in encodings whose bytes do not spell
+    // "<!DOCTYPE" one byte per character: each file is refused, quickly, and nothing of the other file
+    // comes through.
+    WriteFileBytes(Path(_T("secret.txt")), "secret");
+    CStringA strSecret(Path(_T("secret.txt")));
+    strSecret.Replace('\\', '/');
+    std::string strTyped = "<!DOCTYPE Calendar [<!ENTITY x SYSTEM \"file:///" + std::string(strSecret) + "\">"
+                           "<!ENTITY a \"aaaaaaaaaa\">";
+    for (char c = 'b'; c <= 'h'; c++)
+    {
+        strTyped += std::string("<!ENTITY ") + c + " \"";
+        for (int i = 0; i < 10; i++)
+            strTyped += std::string("&") + (char)(c - 1) + ";";
+        strTyped += "\">";
+    }
+    strTyped += "]><Calendar CompactMode=\"1\" Value=\"&x;\" Bomb=\"&h;\"/>";
+
+    auto Wide = [&](int nUnit, bool bBigEndian) {
+        std::string strBytes;
+        std::wstring strText = L"\xFEFF" + std::wstring(strTyped.begin(), strTyped.end());   // byte order mark first
+        for (wchar_t ch : strText)
+            for (int i = 0; i < nUnit; i++)
+                strBytes += (char)(bBigEndian ? (i < nUnit - 2 ? 0 : (ch >> (8 * (nUnit - 1 - i))) & 0xFF)
+                                              : (i < 2 ? (ch >> (8 * i)) & 0xFF : 0));
+        return strBytes;
+    };
+    // UTF-7 spells "<!" in base 64: the bytes hold no "<!DOCTYPE".
+    std::string strUtf7 = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>";
+    for (size_t i = 0; i < strTyped.size(); i++)
+    {
+        if (strTyped.compare(i, 2, "<!") == 0)
+            strUtf7 += "+ADwAIQ-", i++;
+        else
+            strUtf7 += strTyped[i];
+    }
+    const struct
+    {
+        const char* pszName;
+        std::string strBytes;
+    } cases[] = {{"UTF-16LE", Wide(2, false)}, {"UTF-16BE", Wide(2, true)}, {"UTF-32LE", Wide(4, false)},
+                 {"UTF-7", strUtf7}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        WriteFileBytes(Path(_T("typed.xml")), c.strBytes);
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Calendar"));
+        const DWORD dwStart = GetTickCount();
+        EXPECT_FALSE(px.LoadFromFile(Path(_T("typed.xml"))));
+        EXPECT_LT(GetTickCount() - dwStart, 5000u);
+        CString strValue;
+        EXPECT_TRUE(QKVExchangeString(&px, _T("Value"), strValue, _T("default")));
+        EXPECT_STREQ(_T("default"), strValue);
+        EXPECT_EQ(-1, px.GetXML(FALSE).Find(_T("secret")));
     }
 }
 

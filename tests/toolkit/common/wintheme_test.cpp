@@ -301,6 +301,48 @@ TEST_F(WinThemeWrapperFake, ExceptionsInsideCallsGiveTheUnavailableResult)
     EXPECT_FALSE(wrapper.HasThemeData());
 }
 
+// Stand-ins for a theme library that faults: each reads through a null pointer, as a damaged style would
+// make it do.
+int* volatile g_pNowhere = NULL;
+
+HRESULT WINAPI FaultingDrawThemeBackground(HTHEME, HDC, int, int, const RECT*, const RECT*)
+{
+    return (HRESULT)*g_pNowhere;
+}
+
+HRESULT WINAPI FaultingGetThemePartSize(HTHEME, HDC, int, int, RECT*, THEMESIZE, SIZE* psz)
+{
+    psz->cx = *g_pNowhere;
+    return S_OK;
+}
+
+TEST_F(WinThemeWrapperFake, FaultsInsideCallsGiveTheUnavailableResult)
+{
+    typedef CQKVWinThemeWrapper::CSharedData T;
+    CQKVWinThemeWrapper wrapper;
+    T* pData = NewFakeTable();
+    pData->m_rgpfn[T::slotDrawThemeBackground] = AsProc(&FaultingDrawThemeBackground);
+    pData->m_rgpfn[T::slotGetThemePartSize] = AsProc(&FaultingGetThemePartSize);
+    wrapper.SetSharedData(pData);
+    ASSERT_NE((HTHEME)NULL, wrapper.OpenThemeData(NULL, L"BUTTON"));
+
+    RECT rc = {0, 0, 10, 10};
+    SIZE sz = {7, 8};
+    for (int nRound = 0; nRound < 2; nRound++)
+    {
+        EXPECT_EQ(E_FAIL, wrapper.DrawThemeBackground(NULL, 1, 1, &rc, NULL));
+        EXPECT_EQ(E_FAIL, wrapper.GetThemePartSize(NULL, 1, 1, NULL, TS_TRUE, &sz));
+        EXPECT_EQ(7, sz.cx);
+        // A C++ exception between faults leaves no stale recovery point behind.
+        int n = 5;
+        EXPECT_EQ(E_FAIL, wrapper.GetThemeInt(0, 0, 1, &n));
+    }
+    // The thread runs on, and calls that do not fault still answer.
+    COLORREF clr = 0;
+    EXPECT_EQ(S_OK, wrapper.GetThemeColor(0, 0, 3801, &clr));
+    EXPECT_EQ(0x00ABCDEFu, clr);
+}
+
 TEST_F(WinThemeWrapperFake, AppThemeReadyNeedsActiveStylesAndCommonControls6)
 {
     struct Case

@@ -244,3 +244,40 @@ TEST(MarkupBuilder, NestingDeeperThanTheLimitIsRefused)
     EXPECT_EQ(L"Elements are nested more than 256 levels deep. Line 1, position 3084", f.Error());
     EXPECT_EQ(NULL, f.Parse(("<TextBlock>" + std::string(100000, '<') + "Span>").c_str()));
 }
+
+TEST(MarkupBuilder, MarkupExtensionsNestAtMostSixteenDeep)
+{
+    // A resource key may itself be an extension; each level is a stack frame, so outside text must not
+    // choose how many there are.
+    auto Nested = [](int nDepth) {
+        std::string str = "<TextBlock Tag='";
+        for (int i = 0; i < nDepth; i++)
+            str += "{StaticResource ";
+        str += "k";
+        str += std::string(nDepth, '}');
+        return str + "'/>";
+    };
+    const std::wstring strTooDeep = L"Markup extensions are nested more than 16 levels deep";
+    struct
+    {
+        int nDepth;
+        std::wstring strError;   // the start of the builder's error
+    } cases[] = {
+        {1, L"Cannot find resource named 'k'"},
+        {16, L"Cannot find resource named 'k'"},
+        {17, strTooDeep},
+        // 200 KB of nesting: refused at the limit, before any deeper level is even looked at.
+        {12500, strTooDeep},
+    };
+    CMarkupFixture f;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(NULL, f.Parse(Nested(c.nDepth).c_str())) << c.nDepth;
+        EXPECT_EQ(c.strError, f.Error().substr(0, c.strError.size())) << c.nDepth << ": " << f.Error();
+    }
+    // Each level reads its key up to its own closing brace: the inner key finds the brush, which is no
+    // key of any resource, and the message names the outer key's text exactly.
+    EXPECT_EQ(NULL, f.Parse("<TextBlock><TextBlock.Resources><SolidColorBrush x:Key='k' Color='Red'/></TextBlock.Resources>"
+                            "<Run Foreground='{StaticResource {StaticResource {}k}}'>x</Run></TextBlock>"));
+    EXPECT_EQ(L"Cannot find resource named '{StaticResource {}k}'. Resource", f.Error().substr(0, 59));
+}

@@ -50,7 +50,7 @@ TEST(MarkupGdiPlus, LoaderFollowsTheContexts)
     EXPECT_EQ(IsGdiPlusExpected(), pLoader->IsAvailable());
     EXPECT_STREQ("GdipFillPath", CQKVMarkupGdiPlusLoader::GetProcName(CQKVMarkupGdiPlusLoader::procFillPath));
     EXPECT_STREQ("GdiplusStartup", CQKVMarkupGdiPlusLoader::GetProcName(0));
-    EXPECT_EQ(NULL, CQKVMarkupGdiPlusLoader::GetProcName(26));
+    EXPECT_EQ(NULL, CQKVMarkupGdiPlusLoader::GetProcName(CQKVMarkupGdiPlusLoader::procCount));
 }
 
 TEST(MarkupGdiPlus, ColoursAndBrushes)
@@ -138,4 +138,55 @@ TEST(MarkupGdiPlus, PixelsWithAndWithoutGdiPlus)
     COLORREF clrSide = dib.Pixel(102, 35), clrCorner = dib.Pixel(102, 22);
     EXPECT_EQ(clrSide, clrCorner);
     EXPECT_EQ(bGdiPlus ? RGB(127, 255, 127) : RGB(0, 255, 0), clrSide);
+}
+
+namespace
+{
+typedef int(WINAPI* PFNCREATEFROMHDC)(HDC, QKVGpGraphics**);
+PFNCREATEFROMHDC g_pfnRealCreateFromHDC = NULL;
+int g_nGraphicsMade = 0;
+
+int WINAPI CountingCreateFromHDC(HDC hDC, QKVGpGraphics** ppGraphics)
+{
+    g_nGraphicsMade++;
+    return g_pfnRealCreateFromHDC(hDC, ppGraphics);
+}
+} // namespace
+
+TEST(MarkupGdiPlus, OneGraphicsObjectPerPaint)
+{
+    // Each element draws at an origin of its own; the graphics object follows the origin instead of being
+    // made again for every shape.
+    CMarkupFixture f;
+    CQKVMarkupGdiPlusLoader* pLoader = QKVGetMarkupGdiPlusLoader();
+    if (!pLoader->IsAvailable())
+        GTEST_SKIP() << "GDI+ is not loaded in this run";
+    std::string strText = "<WrapPanel>";
+    for (int i = 0; i < 2000; i++)
+        strText += i % 2 ? "<Ellipse Width='6' Height='6' Fill='#800000FF'/>" : "<Border Width='6' Height='6' Background='#80FF0000'/>";
+    strText += "</WrapPanel>";
+    CQKVMarkupUIElement* pRoot = f.Parse(strText.c_str());
+    ASSERT_TRUE(pRoot != NULL) << f.Error();
+
+    FARPROC& rpfnCreate = pLoader->m_procs[CQKVMarkupGdiPlusLoader::procCreateFromHDC];
+    ASSERT_TRUE(pLoader->GetProc(CQKVMarkupGdiPlusLoader::procCreateFromHDC) != NULL);
+    g_pfnRealCreateFromHDC = reinterpret_cast<PFNCREATEFROMHDC>(reinterpret_cast<void (*)()>(rpfnCreate));
+    FARPROC pfnSaved = rpfnCreate;
+    rpfnCreate = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&CountingCreateFromHDC));
+    g_nGraphicsMade = 0;
+    wndtest::Dib dib(600, 150);
+    RECT rc = Rect(0, 0, 600, 150);
+    QKVMarkupRenderElement(pRoot, dib.dc, &rc);
+    int nFirstPaint = g_nGraphicsMade;
+    // Every shape is there: the last row starts with a translucent red square over white.
+    EXPECT_EQ(RGB(255, 127, 127), dib.Pixel(3, 3));
+    EXPECT_EQ(RGB(255, 127, 127), dib.Pixel(600 / 6 * 6 - 9, 3)) << "the last square of the first row";
+    // A clipped paint makes it again after the clip changes, not per shape.
+    g_nGraphicsMade = 0;
+    ::IntersectClipRect(dib.dc, 0, 0, 300, 150);
+    QKVMarkupRenderElement(pRoot, dib.dc, &rc);
+    int nClippedPaint = g_nGraphicsMade;
+    rpfnCreate = pfnSaved;
+    EXPECT_EQ(1, nFirstPaint);
+    EXPECT_LE(nClippedPaint, 2);
 }

@@ -1,6 +1,7 @@
 // The image element: file, resource and command-icon sources, local paths only for files, sizes under
 // each stretch, the picture kept per source and width, and the pixels drawn.
 #include "common/QKVImageManager.h"
+#include "markup/QKVMarkupContext.h"
 #include "markup/QKVMarkupImage.h"
 #include "markup_test_support.h"
 
@@ -152,6 +153,35 @@ TEST(MarkupImage, PictureKeptPerSourceAndWidth)
     pImage->SetValue(CQKVMarkupImage::m_pSourceProperty, MarkupText(L"res://#130"));
     pImage->LoadSource(24);
     EXPECT_EQ("32x16", SizeOf(pImage));
+}
+
+TEST(MarkupImage, CommandIconsOfTheContextOrTheProcess)
+{
+    auto AddIcon = [](CQKVImageManager* pManager, UINT nCommand, int cx) {
+        CBitmap bitmap;
+        HDC hScreen = ::GetDC(NULL);
+        bitmap.Attach(::CreateCompatibleBitmap(hScreen, cx, cx));
+        ::ReleaseDC(NULL, hScreen);
+        return pManager->SetIconsFromBitmap(bitmap, &nCommand, 1, cx, cx, qkvImageNormal, FALSE);
+    };
+    CMarkupFixture f;
+    // Named before the icon is registered (a tooltip measured before the icons load): found at the
+    // next measure once it is there.
+    CQKVMarkupImage* pEarly = Loaded(f, "100", 16);
+    ASSERT_TRUE(pEarly != NULL);
+    EXPECT_EQ("none", SizeOf(pEarly));
+    ASSERT_TRUE(AddIcon(QKVGetImageManager(), 100, 12));
+    pEarly->LoadSource(16);
+    EXPECT_EQ("12x12", SizeOf(pEarly));
+
+    // A context given its own icons shows those; without them, the process's.
+    CQKVImageManager* pOwn = new CQKVImageManager;
+    ASSERT_TRUE(AddIcon(pOwn, 100, 18));
+    f.Context()->SetImageManager(pOwn);
+    pOwn->InternalRelease();   // the context keeps it
+    EXPECT_EQ("18x18", SizeOf(Loaded(f, "100", 16)));
+    f.Context()->SetImageManager(NULL);
+    EXPECT_EQ("12x12", SizeOf(Loaded(f, "100", 16)));
 }
 
 TEST(MarkupImage, Pixels)

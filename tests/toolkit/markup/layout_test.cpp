@@ -166,6 +166,43 @@ TEST(MarkupLayout, SizeLimits)
     }
 }
 
+TEST(MarkupLayout, AutoSizesAreUnset)
+{
+    // "Auto" converts to the largest size; taken as an explicit size it would stop the text wrapping and
+    // place an aligned element a billion pixels away.
+    const char* const c_autos[] = {" Width='Auto'", " Height='Auto'", " Width='Auto' Height='Auto'",
+                                   " MinWidth='Auto' MaxWidth='Auto'"};
+    const char* const c_alignments[][2] = {{"Left", "Top"}, {"Center", "Center"}, {"Right", "Bottom"},
+                                           {"Stretch", "Stretch"}};
+    auto Markup = [](const char* pszSizes, const char* const* pszAlignment) {
+        return std::string("<TextBlock TextWrapping='Wrap'") + pszSizes + " HorizontalAlignment='" + pszAlignment[0] +
+               "' VerticalAlignment='" + pszAlignment[1] + "'>Some words that need more than one line here</TextBlock>";
+    };
+    CMarkupFixture f;
+    for (const char* const* pszAlignment : c_alignments)
+    {
+        CQKVMarkupUIElement* pPlain = f.Parse(Markup("", pszAlignment).c_str());
+        ASSERT_TRUE(pPlain != NULL) << f.Error();
+        SIZE szPlain = QKVMarkupMeasureElement(pPlain, 120, 300);
+        pPlain->Arrange(Rect(0, 0, 120, 300));
+        ASSERT_GT(szPlain.cy, 2 * 8) << "the text wraps";
+        for (const char* pszAuto : c_autos)
+        {
+            SCOPED_TRACE(Markup(pszAuto, pszAlignment));
+            CQKVMarkupUIElement* pAuto = f.Parse(Markup(pszAuto, pszAlignment).c_str());
+            ASSERT_TRUE(pAuto != NULL) << f.Error();
+            SIZE sz = QKVMarkupMeasureElement(pAuto, 120, 300);
+            pAuto->Arrange(Rect(0, 0, 120, 300));
+            EXPECT_EQ(szPlain.cx, sz.cx);
+            EXPECT_EQ(szPlain.cy, sz.cy);
+            EXPECT_EQ(pPlain->GetRenderSize().cx, pAuto->GetRenderSize().cx);
+            EXPECT_EQ(pPlain->GetRenderSize().cy, pAuto->GetRenderSize().cy);
+            EXPECT_EQ(pPlain->GetVisualOffset().x, pAuto->GetVisualOffset().x);
+            EXPECT_EQ(pPlain->GetVisualOffset().y, pAuto->GetVisualOffset().y);
+        }
+    }
+}
+
 TEST(MarkupLayout, UnboundedSizesAndSaturation)
 {
     InitMarkupTypes();

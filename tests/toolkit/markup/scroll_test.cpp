@@ -2,6 +2,7 @@
 // and hit codes, and the modal tracking loop driven through a real hidden owner window (auto-repeat on
 // its timer, thumb drags that snap back, Shift-clicks, WM_QUIT), and how the bars look.
 #include "common/QKVWinThemeWrapper.h"
+#include "markup/QKVMarkupControls.h"
 #include "markup/QKVMarkupScrollViewer.h"
 #include "markup_owner_support.h"
 #include "markup_test_support.h"
@@ -130,6 +131,30 @@ TEST(MarkupScrollViewer, BarsOnDemand)
     ASSERT_TRUE(pEmpty != NULL);
     EXPECT_EQ(0, pEmpty->GetDesiredSize().cx);
     EXPECT_EQ(NULL, pEmpty->GetScrollBar(1));
+}
+
+TEST(MarkupScrollViewer, TheGripperIsWhereItPaints)
+{
+    CMarkupFixture f;
+    CQKVMarkupScrollViewer* pViewer = f.ParseAs<CQKVMarkupScrollViewer>(
+        "<ScrollViewer HorizontalScrollBarVisibility='Visible'><Border Width='500' Height='1000' Background='#FFFFC0'>"
+        "<Button HorizontalAlignment='Left' VerticalAlignment='Top' Margin='2'>OK</Button></Border></ScrollViewer>");
+    ASSERT_TRUE(pViewer != NULL) << f.Error();
+    // Painted with a clip that leaves out all but the bottom-right corner.
+    wndtest::Dib dib(100, 200);
+    ::IntersectClipRect(dib.dc, 83, 183, 100, 200);
+    RECT rc = Rect(0, 0, 100, 200);
+    QKVMarkupRenderElement(pViewer, dib.dc, &rc);
+    ASSERT_TRUE(pViewer->GetGripper() != NULL);
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), dib.Pixel(90, 190));
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), dib.Pixel(99, 199));
+
+    // The mouse in the top-left corner reaches the button there; in the bottom-right, the gripper.
+    CQKVMarkupObject* pHit = pViewer->InputHitTest(5, 5);
+    while (pHit && !pHit->IsKindOf(CQKVMarkupButton::GetMarkupType()))
+        pHit = pHit->GetLogicalParent();
+    EXPECT_TRUE(pHit != NULL) << "the button gets the mouse";
+    EXPECT_EQ((CQKVMarkupInputElement*)pViewer->GetGripper(), pViewer->InputHitTest(90, 190));
 }
 
 TEST(MarkupScrollViewer, OffsetsAndCommands)
