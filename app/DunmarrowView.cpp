@@ -207,7 +207,9 @@ int CDunmarrowView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CQKVCalendarControlView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    EnableToolTips(TRUE);
+    // The framework asks the nearest window with tooltips for its tools: the control itself, so that its
+    // custom tooltip (mode 1) is found.
+    m_wndCalendar.CWnd::EnableToolTips(TRUE);
     if (CDunmarrowDoc* pDoc = GetDocument())
         pDoc->m_pCalendar = &m_wndCalendar;
     m_wndController.SetCalendar(&m_wndCalendar);
