@@ -591,7 +591,7 @@ void CDunmarrowView::OnFileSaveAs()
     SaveCalendarAs();
 }
 
-BOOL CDunmarrowView::SaveCalendarAs()
+BOOL CDunmarrowView::SaveCalendarAs(BOOL bRecordFile)
 {
     CQKVCalendarData* pData = m_wndCalendar.GetDataProvider();
     if (GetDataProviderType(pData) != 1)
@@ -601,6 +601,7 @@ BOOL CDunmarrowView::SaveCalendarAs()
     dlg.m_bOpenFileBrowsing = FALSE;
     dlg.m_nAllowedProviders = CDataProvidersOptions::allowMemoryOnly;
     dlg.m_bConfirmOverwrite = TRUE;
+    dlg.m_bWriteRegistry = FALSE;
     if (dlg.DoModal() != IDOK)
         return FALSE;
     // The chosen file is written and becomes the provider's and the document's.
@@ -611,6 +612,8 @@ BOOL CDunmarrowView::SaveCalendarAs()
         pData->SetConnectionString(strOld);
         return FALSE;
     }
+    if (bRecordFile)
+        dlg.WriteSettings();
     if (CDunmarrowDoc* pDoc = GetDocument())
     {
         pDoc->SetDocumentFile(pData->GetDataSource());

@@ -383,3 +383,32 @@ TEST(AppDocument, ChangesOfAMemoryCalendarAreOfferedForSaving)
     EXPECT_TRUE(app.WaitForExit());
     EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strFile).find("Kept"));
 }
+
+// Save As names the file in the settings only once it is written (DS-28): into a folder that does not exist
+// it fails and the settings still name the calendar's file; a new file then holds the events and is named,
+// and the file opened before keeps its contents.
+TEST(AppDocument, SaveAsRecordsOnlyAWrittenFile)
+{
+    AppRun app(L"saveas");
+    const std::wstring strOld = app.Path(L"old.qkv_cal"), strNew = app.Path(L"new.qkv_cal");
+    ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strOld));
+    const std::string strOldContents = dm_test::ReadWholeFile(strOld);
+    for (const std::wstring& strTarget : {app.Path(L"missing\\new.qkv_cal"), strNew})
+    {
+        const bool bWritten = strTarget == strNew;
+        SCOPED_TRACE(bWritten);
+        app.PostCommand(0xE104);
+        HWND hSave = app.WaitForBox(L"Save calendar data as:");
+        ASSERT_TRUE(hSave) << app.ListBoxes();
+        AppRun::SetItemText(hSave, 1028, strTarget);
+        AppRun::Answer(hSave, IDOK);
+        if (bWritten)
+            ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strNew); }));
+        else
+            ASSERT_TRUE(app.AnswerBox(L"Memory Data Provider cannot create file", IDOK));
+        EXPECT_EQ(bWritten ? strNew : strOld, GetRegString(kDPSection, L"DP_Mem_File"));
+    }
+    EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strNew).find("Yesterday Event"));
+    ASSERT_TRUE(app.Close());
+    EXPECT_EQ(strOldContents, dm_test::ReadWholeFile(strOld));
+}
