@@ -58,6 +58,8 @@ protected:
     // Leaves the current provider and installs one for the string; the new provider, or NULL without a
     // control, without a provider, or when the user kept the current one after a failed save.
     CQKVCalendarData* ReplaceProvider(LPCTSTR lpszConnectionString);
+    // Saves the provider; on failure names it and its error and offers to try again. FALSE when the user
+    // chose to stay.
     BOOL SaveProviderOrAsk(CQKVCalendarData* pData);
     // An empty memory provider without file, after a store could not be opened or created; the document
     // names no file any more.

@@ -370,6 +370,12 @@ public:
     // The answer to the start-up question (Yes sample events, No the settings, Cancel an empty calendar).
     bool AnswerStartQuestion(int nID) { return AnswerBox(L"Would you like to populate the calendar with sample data?", nID); }
 
+    // Starts the program with Cancel to the sample-data question: an empty memory calendar.
+    bool StartEmpty()
+    {
+        return Start() && AnswerStartQuestion(IDCANCEL) && WaitUntil([&] { return Query(qProviderOpen) == 1; });
+    }
+
     // Starts the program with Yes to the sample-data question: the eight sample events in memory.
     bool StartWithSampleEvents()
     {

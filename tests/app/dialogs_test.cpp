@@ -59,9 +59,7 @@ HWND OpenInternalOptions(AppRun& app)
 TEST(AppDialogs, AboutBoxAndInternalOptions)
 {
     AppRun app(L"dialogs");
-    ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(app.AnswerStartQuestion(IDCANCEL));
-    ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderOpen) == 1; }));
+    ASSERT_TRUE(app.StartEmpty());
 
     // The about box: its texts, links that open nothing here, and the themed OK button.
     app.PostCommand(idAbout);

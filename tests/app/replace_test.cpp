@@ -229,9 +229,7 @@ TEST(AppReplace, ConfigurationCancelledAtTheSaveQuestion)
 TEST(AppReplace, NewLeavesTheManagersProviderOpen)
 {
     AppRun app(L"manager-open");
-    ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(app.AnswerStartQuestion(IDCANCEL));
-    ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderOpen) == 1; }));
+    ASSERT_TRUE(app.StartEmpty());
     app.Command(idExtended);
     ASSERT_TRUE(app.AddEvent(L"Room booking"));
 
@@ -255,9 +253,7 @@ TEST(AppReplace, NewLeavesTheManagersProviderOpen)
 TEST(AppReplace, ExitSavesTheManagersProvidersOrStays)
 {
     AppRun app(L"exit-manager");
-    ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(app.AnswerStartQuestion(IDCANCEL));
-    ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderOpen) == 1; }));
+    ASSERT_TRUE(app.StartEmpty());
     app.Command(idExtended);
     ASSERT_TRUE(app.AddEvent(L"Room booking"));
     app.PostCommand(idSimple);
