@@ -288,8 +288,8 @@ TEST(AppFrame, OptionsBarSetsTheCalendar)
         ASSERT_NE(-1, nWas) << Joined({strBefore});
         EXPECT_EQ(nWas ? BST_CHECKED : BST_UNCHECKED, app.Query(qOptionsCheck, check.nID));
         SetOptionCheck(app, check.nID, !nWas);
-        const std::wstring strAfter = switches();
-        EXPECT_EQ(!nWas, value(strAfter, check.lpszSetting));
+        std::wstring strAfter;
+        EXPECT_TRUE(WaitUntil([&] { return value(strAfter = switches(), check.lpszSetting) == !nWas; }));
         // Nothing else moved.
         std::wstring strExpected = strBefore;
         strExpected[strBefore.find(std::wstring(check.lpszSetting) + L"|") + wcslen(check.lpszSetting) + 1] =
