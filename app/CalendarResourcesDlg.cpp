@@ -139,17 +139,22 @@ void CCalendarResourcesDlg::OnOK()
         if (pDescription)
             pDescription->m_bEnabled = m_wndResources.GetCheck(i) != 0;
     }
-    ReleaseSnapshot();
+    // The snapshot stays until the dialog goes: the caller may still take the changes back (Revert).
     CDialog::OnOK();
 }
 
 void CCalendarResourcesDlg::OnCancel()
 {
+    Revert();
+    CDialog::OnCancel();
+}
+
+void CCalendarResourcesDlg::Revert()
+{
     if (m_bChanged)
         RestoreSnapshot();
     ReleaseSnapshot();
     DeleteCreatedFiles();
-    CDialog::OnCancel();
 }
 
 // --- what Cancel puts back ---

@@ -51,6 +51,8 @@ public:
     void OnSchedulesChanged();
     // The dialog changed the manager, its resources or its providers.
     BOOL HasChanged() const { return m_bChanged; }
+    // What Cancel does, also after OK: the manager, its providers' schedules and files as they were.
+    void Revert();
 
     CListCtrl m_wndProviders;
     CCheckListBox m_wndResources;

@@ -144,8 +144,20 @@ BOOL CDataProvidersOptions::ConfirmOverwrite(LPCTSTR lpszFile)
     return AfxMessageBox(_T("The spesified file is exist.\n Wold You like to overwrite it?"), MB_YESNO) == IDYES;
 }
 
+void CDataProvidersOptions::WriteSettings() const
+{
+    if (m_strUseDP.IsEmpty())
+        return;
+    CWinApp* pApp = AfxGetApp();
+    pApp->WriteProfileString(g_szDPSection, g_szUseDP, m_strUseDP);
+    if (m_strUseDP == _T("Mem"))
+        pApp->WriteProfileString(g_szDPSection, g_szMemFile, m_strFile);
+    else if (m_strUseDP == _T("DB"))
+        pApp->WriteProfileString(g_szDPSection, g_szDBFile, m_strFile);
+}
+
 BOOL CDataProvidersOptions::AcceptFile(int nEdit, LPCTSTR lpszExt, LPCTSTR lpszFormat, LPCTSTR lpszUseDP,
-                                       LPCTSTR lpszEntry, const CString& strPresetFile)
+                                       const CString& strPresetFile)
 {
     CString strFile;
     GetDlgItemText(nEdit, strFile);
@@ -171,11 +183,8 @@ BOOL CDataProvidersOptions::AcceptFile(int nEdit, LPCTSTR lpszExt, LPCTSTR lpszF
         return FALSE;
     }
     m_strConnectionString = MakeConnectionString(lpszFormat, strFile);
-    if (m_bWriteRegistry)
-    {
-        AfxGetApp()->WriteProfileString(g_szDPSection, g_szUseDP, lpszUseDP);
-        AfxGetApp()->WriteProfileString(g_szDPSection, lpszEntry, strFile);
-    }
+    m_strUseDP = lpszUseDP;
+    m_strFile = strFile;
     m_bTypeChanged = m_strPresetUseDP.CompareNoCase(lpszUseDP) != 0;
     m_bFileChanged = strPresetFile.CompareNoCase(strFile) != 0;
     return TRUE;
@@ -186,25 +195,27 @@ void CDataProvidersOptions::OnOK()
     CString strPreset = m_strConnectionString;
     if (IsDlgButtonChecked(IDC_DP_USE_MEMORY) == BST_CHECKED)
     {
-        if (!AcceptFile(IDC_DP_MEMORY_FILE, _T(".qkv_cal"), kMemFormat, _T("Mem"), g_szMemFile, m_strPresetMemFile))
+        if (!AcceptFile(IDC_DP_MEMORY_FILE, _T(".qkv_cal"), kMemFormat, _T("Mem"), m_strPresetMemFile))
             return;
     }
     else if (IsDlgButtonChecked(IDC_DP_USE_DATABASE) == BST_CHECKED)
     {
-        if (!AcceptFile(IDC_DP_DATABASE_FILE, _T(".mdb"), kDBFormat, _T("DB"), g_szDBFile, m_strPresetDBFile))
+        if (!AcceptFile(IDC_DP_DATABASE_FILE, _T(".mdb"), kDBFormat, _T("DB"), m_strPresetDBFile))
             return;
     }
     else if (IsDlgButtonChecked(IDC_DP_USE_MAPI) == BST_CHECKED)
     {
         m_strConnectionString = _T("Provider=MAPI;");
-        if (m_bWriteRegistry)
-            AfxGetApp()->WriteProfileString(g_szDPSection, g_szUseDP, _T("MAPI"));
+        m_strUseDP = _T("MAPI");
+        m_strFile.Empty();
         m_bTypeChanged = m_strPresetUseDP.CompareNoCase(_T("MAPI")) != 0;
     }
     else
     {
         return;
     }
+    if (m_bWriteRegistry)
+        WriteSettings();
     if (!m_bReadRegistry)
     {
         m_bTypeChanged = GetDataProviderTypeFromConnectionString(m_strConnectionString, 0) !=

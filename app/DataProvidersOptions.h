@@ -28,6 +28,12 @@ public:
     CString m_strPresetUseDP;
     CString m_strPresetMemFile;
     CString m_strPresetDBFile;
+    // The choice as the settings record it: "Mem", "DB" or "MAPI", and the file (none for MAPI).
+    CString m_strUseDP;
+    CString m_strFile;
+
+    // Records the choice in the settings: what a dialog run without m_bWriteRegistry leaves to its caller.
+    void WriteSettings() const;
 
     // TRUE when no confirmation is wanted or the file does not exist; otherwise the user's answer.
     BOOL ConfirmOverwrite(LPCTSTR lpszFile);
@@ -50,6 +56,5 @@ private:
     void SelectGroup(int nRadio);
     void Browse(int nEdit, LPCTSTR lpszFilter, LPCTSTR lpszDefExt);
     // The memory or database branch of OnOK; FALSE keeps the dialog open.
-    BOOL AcceptFile(int nEdit, LPCTSTR lpszExt, LPCTSTR lpszFormat, LPCTSTR lpszUseDP, LPCTSTR lpszEntry,
-                    const CString& strPresetFile);
+    BOOL AcceptFile(int nEdit, LPCTSTR lpszExt, LPCTSTR lpszFormat, LPCTSTR lpszUseDP, const CString& strPresetFile);
 };

@@ -9,6 +9,7 @@
 #include "TestProbe.h"
 #include "resource.h"
 
+#include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarResourcesManager.h"
 #include "common/QKVWinThemeWrapper.h"
 #include "datepicker/QKVDatePickerControl.h"
@@ -118,9 +119,36 @@ int CDunmarrowApp::ExitInstance()
     return nResult;
 }
 
+BOOL CDunmarrowApp::IsManagerProvider(CQKVCalendarData* pData) const
+{
+    for (int i = 0; pData && m_pResourcesManager && i < m_pResourcesManager->GetDataProvidersCount(); i++)
+        if (m_pResourcesManager->GetDataProvider(i) == pData)
+            return TRUE;
+    return FALSE;
+}
+
+void CDunmarrowApp::KeepManagerFromSavingAtExit()
+{
+    for (int i = 0; m_pResourcesManager && i < m_pResourcesManager->GetDataProvidersCount(); i++)
+    {
+        CQKVCalendarData* pData = m_pResourcesManager->GetDataProvider(i);
+        if (CQKVCalendarCustomProperties* pProperties = pData ? pData->GetCustomProperties() : NULL)
+            pProperties->SetProperty(QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY, COleVariant((long)0));
+    }
+}
+
+void CDunmarrowApp::RunNewCommand()
+{
+    OnFileNew();
+    g_bUseMemoryProvider = FALSE;
+    g_bAddSampleEvents = FALSE;
+    g_bAskForDataProvider = TRUE;
+}
+
 void CDunmarrowApp::OnFileOpen()
 {
     const BOOL bWasFirstOpen = m_bFirstOpen;
+    CDataProvidersOptions dlg(m_pMainWnd);
     if (m_bFirstOpen)
     {
         m_bFirstOpen = FALSE;
@@ -131,21 +159,31 @@ void CDunmarrowApp::OnFileOpen()
         {
             g_bUseMemoryProvider = TRUE;
             g_bAddSampleEvents = nAnswer == IDYES;
-            OnFileNew();
+            RunNewCommand();
             return;
         }
         g_bUseMemoryProvider = FALSE;
     }
     else
     {
-        CDataProvidersOptions dlg(m_pMainWnd);
         dlg.m_strCaption = _T("Open file");
         dlg.m_bOpenFileBrowsing = TRUE;
         dlg.m_nAllowedProviders = CDataProvidersOptions::allowAll;
+        dlg.m_bWriteRegistry = FALSE;
         if (dlg.DoModal() != IDOK)
             return;
         AfxMessageBox(dlg.m_strConnectionString, MB_OK);
     }
+
+    // Changes kept only in memory are saved (or let go) before the settings below are read and acted on:
+    // a file chosen there is not recorded, so it cannot become the store that is created or opened next.
+    // Cancel leaves the calendar and the settings as they were.
+    CDunmarrowView* pView = GetDunmarrowView();
+    CDunmarrowDoc* pDoc = pView ? pView->GetDocument() : NULL;
+    if (pDoc && !pDoc->SettleChanges(FALSE))
+        return;
+    if (!bWasFirstOpen)
+        dlg.WriteSettings();
 
     CString strUseDP = GetProfileString(g_szDPSection, g_szUseDP, _T(""));
     CString strFile;
@@ -156,13 +194,12 @@ void CDunmarrowApp::OnFileOpen()
     else if (strUseDP.CompareNoCase(_T("MAPI")) == 0)
     {
         g_bAskForDataProvider = bWasFirstOpen;
-        OnFileNew();
+        RunNewCommand();
         return;
     }
     else if (strUseDP.IsEmpty())
     {
-        g_bAskForDataProvider = TRUE;
-        OnFileNew();
+        RunNewCommand();
         return;
     }
     else
@@ -179,7 +216,7 @@ void CDunmarrowApp::OnFileOpen()
     if (AfxMessageBox(_T("The events data file is not exist.\nWould You like to create it?"), MB_YESNO) == IDYES)
     {
         g_bAskForDataProvider = FALSE;
-        OnFileNew();
+        RunNewCommand();
     }
     else
     {

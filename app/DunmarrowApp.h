@@ -5,6 +5,7 @@
 #include <framework/WinApp.h>
 
 class CDunmarrowView;
+class CQKVCalendarData;
 class CQKVCalendarResourcesManager;
 
 // Read and cleared by the next new document (DunmarrowDoc.cpp).
@@ -37,6 +38,12 @@ public:
     // The calendar shows the manager's resources (the extended sample or the configuration put them there).
     BOOL m_bResourcesManagerShown;
 
+    // The resources manager holds the provider (and keeps it open for its resources).
+    BOOL IsManagerProvider(CQKVCalendarData* pData) const;
+    // The manager's providers were just saved for exit: releasing the manager then only closes them, as a
+    // save with no frame left could fail without a word.
+    void KeepManagerFromSavingAtExit();
+
 protected:
     afx_msg void OnFileOpen();
     afx_msg void OnAppAbout();
@@ -45,6 +52,9 @@ protected:
     afx_msg void OnMultiSchedulesConfiguration();
 
 private:
+    // The New command for the switches set; they are back at their defaults afterwards, also when the
+    // user kept the calendar and no new document read them.
+    void RunNewCommand();
     // Installs the manager's enabled resources in the view's calendar and shows them.
     void ApplyResourcesManager(CDunmarrowView* pView);
     DECLARE_MESSAGE_MAP()

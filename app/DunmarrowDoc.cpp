@@ -9,8 +9,13 @@
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarData.h"
 #include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarResourcesManager.h"
 
 #include <framework/WaitCursor.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -167,6 +172,11 @@ void CDunmarrowDoc::OnCalendarDataChanged()
 
 BOOL CDunmarrowDoc::SaveModified()
 {
+    return SaveModified(TRUE);
+}
+
+BOOL CDunmarrowDoc::SaveModified(BOOL bRecordFile)
+{
     CQKVCalendarData* pData = m_pCalendar ? m_pCalendar->GetDataProvider() : NULL;
     if (!IsModified() || !IsMemoryOnly(pData))
         return TRUE;
@@ -180,15 +190,46 @@ BOOL CDunmarrowDoc::SaveModified()
     // Saved when a file was chosen and written; otherwise the user stays with the calendar.
     POSITION pos = GetFirstViewPosition();
     CDunmarrowView* pView = pos ? DYNAMIC_DOWNCAST(CDunmarrowView, GetNextView(pos)) : NULL;
-    return pView && pView->SaveCalendarAs();
+    return pView && pView->SaveCalendarAs(bRecordFile);
 }
 
-BOOL CDunmarrowDoc::SaveProviderOrAsk()
+BOOL CDunmarrowDoc::SettleChanges(BOOL bRecordFile)
 {
-    CQKVCalendarData* pData = m_pCalendar ? m_pCalendar->GetDataProvider() : NULL;
+    if (!SaveModified(bRecordFile))
+        return FALSE;
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDunmarrowDoc::SaveProvidersOrAsk(BOOL bWithManager)
+{
     // A provider that never opened holds nothing of its store: saving it could only overwrite the store.
-    if (!pData || !pData->IsOpen())
-        return TRUE;
+    // One kept only in memory has no store; SaveModified offers it a file.
+    std::vector<CQKVCalendarData*> providers;
+    auto add = [&providers](CQKVCalendarData* pData) {
+        if (pData && pData->IsOpen() && !IsMemoryOnly(pData) &&
+            std::find(providers.begin(), providers.end(), pData) == providers.end())
+            providers.push_back(pData);
+    };
+    if (m_pCalendar)
+    {
+        add(m_pCalendar->GetDataProvider());
+        CQKVCalendarResources* pResources = m_pCalendar->GetResources();
+        for (int i = 0; pResources && i < pResources->GetCount(); i++)
+            add(pResources->GetAt(i) ? pResources->GetAt(i)->GetDataProvider() : NULL);
+    }
+    CQKVCalendarResourcesManager* pManager = bWithManager ? GetDunmarrowApp()->m_pResourcesManager : NULL;
+    for (int i = 0; pManager && i < pManager->GetDataProvidersCount(); i++)
+        add(pManager->GetDataProvider(i));
+
+    for (CQKVCalendarData* pData : providers)
+        if (!SaveProviderOrAsk(pData))
+            return FALSE;
+    return TRUE;
+}
+
+BOOL CDunmarrowDoc::SaveProviderOrAsk(CQKVCalendarData* pData)
+{
     for (;;)
     {
         if (pData->Save())
@@ -206,17 +247,21 @@ BOOL CDunmarrowDoc::SaveProviderOrAsk()
     }
 }
 
+BOOL CDunmarrowDoc::LeaveProvider()
+{
+    if (!SaveProvidersOrAsk(FALSE))
+        return FALSE;
+    // The resources manager outlives the document's providers: the next sample shows this one again.
+    CQKVCalendarData* pData = m_pCalendar ? m_pCalendar->GetDataProvider() : NULL;
+    if (pData && pData->IsOpen() && !GetDunmarrowApp()->IsManagerProvider(pData))
+        pData->Close();
+    return TRUE;
+}
+
 CQKVCalendarData* CDunmarrowDoc::ReplaceProvider(LPCTSTR lpszConnectionString)
 {
-    if (!m_pCalendar)
+    if (!m_pCalendar || !LeaveProvider())
         return NULL;
-    CQKVCalendarData* pData = m_pCalendar->GetDataProvider();
-    if (pData && pData->IsOpen())
-    {
-        if (!SaveProviderOrAsk())
-            return NULL;
-        pData->Close();
-    }
     m_pCalendar->SetDataProviderByConnectionString(lpszConnectionString);
     GetDunmarrowApp()->m_bResourcesManagerShown = FALSE;
     return m_pCalendar->GetDataProvider();
@@ -226,6 +271,8 @@ void CDunmarrowDoc::InstallFallbackProvider()
 {
     m_pCalendar->SetDataProviderByConnectionString(_T(""));
     GetDunmarrowApp()->m_bResourcesManagerShown = FALSE;
+    // The file shown before is not the document's any more: opening it again must read it.
+    ClearPathName();
     CQKVCalendarData* pData = m_pCalendar->GetDataProvider();
     if (pData && !pData->IsOpen())
         pData->Open();
@@ -312,13 +359,8 @@ BOOL CDunmarrowDoc::OnNewDocument()
 
     if (g_bUseMemoryProvider)
     {
-        CQKVCalendarData* pData = m_pCalendar->GetDataProvider();
-        if (pData && pData->IsOpen())
-        {
-            if (!SaveProviderOrAsk())
-                return FALSE;
-            pData->Close();
-        }
+        if (!LeaveProvider())
+            return FALSE;
         m_pCalendar->SetDataProviderByType(1, NULL);
         GetDunmarrowApp()->m_bResourcesManagerShown = FALSE;
         g_bUseMemoryProvider = FALSE;
@@ -441,10 +483,12 @@ BOOL CDunmarrowDoc::CanCloseFrame(CFrameWnd* pFrame)
         return FALSE;
     if (!m_bProviderOpened)
         return TRUE;
-    // A save that fails lets the user stay (and try Save As) instead of losing the calendar.
-    if (!SaveProviderOrAsk())
+    // A save that fails lets the user stay (and try Save As) instead of losing the calendar; every store
+    // is written here, while the user can still be told, and not again once the frame is gone.
+    if (!SaveProvidersOrAsk(TRUE))
         return FALSE;
     m_bSavedForClose = TRUE;
+    GetDunmarrowApp()->KeepManagerFromSavingAtExit();
     return TRUE;
 }
 

@@ -34,9 +34,15 @@ public:
     // gets an empty memory provider.
     BOOL OpenDataProvider(LPCTSTR lpszConnectionString);
 
-    // Saves the control's provider when it is open; on failure names it and its error and offers to try
-    // again. FALSE when the user chose to stay (the provider was not saved).
-    BOOL SaveProviderOrAsk();
+    // SaveModified; a file chosen there is recorded in the settings only with bRecordFile.
+    BOOL SaveModified(BOOL bRecordFile);
+    // SaveModified before the calendar is replaced: afterwards its changes count as dealt with (saved, or let
+    // go by the user). FALSE when the user stays with them.
+    BOOL SettleChanges(BOOL bRecordFile);
+    // Saves every open provider with a store that the control shows (its own and its resources'), with
+    // bWithManager also those of the application's resources manager; a failure names the provider and
+    // its error and offers to try again. FALSE when the user chose to stay (not all were saved).
+    BOOL SaveProvidersOrAsk(BOOL bWithManager);
     // Makes the file the document's: its path (and recent-file entry) and the title.
     void SetDocumentFile(LPCTSTR lpszPath);
     // The calendar's events changed: a calendar without a file now holds what only a save can keep.
@@ -46,10 +52,17 @@ public:
     BOOL m_bProviderOpened;
 
 protected:
-    // Saves and closes the current provider and installs one for the string; the new provider, or NULL
-    // without a control, without a provider, or when the user kept the current one after a failed save.
+    // Saves what the control shows and closes the current provider (one the resources manager holds
+    // stays open for it); FALSE when the user kept the calendar after a failed save.
+    BOOL LeaveProvider();
+    // Leaves the current provider and installs one for the string; the new provider, or NULL without a
+    // control, without a provider, or when the user kept the current one after a failed save.
     CQKVCalendarData* ReplaceProvider(LPCTSTR lpszConnectionString);
-    // An empty memory provider without file, after a store could not be opened or created.
+    // Saves the provider; on failure names it and its error and offers to try again. FALSE when the user
+    // chose to stay.
+    BOOL SaveProviderOrAsk(CQKVCalendarData* pData);
+    // An empty memory provider without file, after a store could not be opened or created; the document
+    // names no file any more.
     void InstallFallbackProvider();
     void ApplyRemindersSetting();
 

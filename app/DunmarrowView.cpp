@@ -207,7 +207,9 @@ int CDunmarrowView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CQKVCalendarControlView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    EnableToolTips(TRUE);
+    // The framework asks the nearest window with tooltips for its tools: the control itself, so that its
+    // custom tooltip (mode 1) is found.
+    m_wndCalendar.CWnd::EnableToolTips(TRUE);
     if (CDunmarrowDoc* pDoc = GetDocument())
         pDoc->m_pCalendar = &m_wndCalendar;
     m_wndController.SetCalendar(&m_wndCalendar);
@@ -589,7 +591,7 @@ void CDunmarrowView::OnFileSaveAs()
     SaveCalendarAs();
 }
 
-BOOL CDunmarrowView::SaveCalendarAs()
+BOOL CDunmarrowView::SaveCalendarAs(BOOL bRecordFile)
 {
     CQKVCalendarData* pData = m_wndCalendar.GetDataProvider();
     if (GetDataProviderType(pData) != 1)
@@ -599,6 +601,7 @@ BOOL CDunmarrowView::SaveCalendarAs()
     dlg.m_bOpenFileBrowsing = FALSE;
     dlg.m_nAllowedProviders = CDataProvidersOptions::allowMemoryOnly;
     dlg.m_bConfirmOverwrite = TRUE;
+    dlg.m_bWriteRegistry = FALSE;
     if (dlg.DoModal() != IDOK)
         return FALSE;
     // The chosen file is written and becomes the provider's and the document's.
@@ -609,6 +612,8 @@ BOOL CDunmarrowView::SaveCalendarAs()
         pData->SetConnectionString(strOld);
         return FALSE;
     }
+    if (bRecordFile)
+        dlg.WriteSettings();
     if (CDunmarrowDoc* pDoc = GetDocument())
     {
         pDoc->SetDocumentFile(pData->GetDataSource());

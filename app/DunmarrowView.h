@@ -65,8 +65,9 @@ public:
 
     void OnInitialUpdate() override;
 
-    // Save As for a memory calendar; TRUE when it was written to the file chosen.
-    BOOL SaveCalendarAs();
+    // Save As for a memory calendar; TRUE when it was written to the file chosen. Only a written file is
+    // recorded in the settings, and only with bRecordFile.
+    BOOL SaveCalendarAs(BOOL bRecordFile = TRUE);
 
     afx_msg void OnAddNewEvent();
     afx_msg void OnAdvancedOptions();

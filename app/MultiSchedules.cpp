@@ -40,17 +40,30 @@ CQKVCalendarResource* NewResource(CQKVCalendarControl* pControl, LPCTSTR lpszNam
     return pResource;
 }
 
-// The samples put other schedules in place of the calendar: one kept only in memory may save its changes
-// first, or the user may stay with it.
+// The samples put other schedules in place of the calendar: what it shows is saved first (one kept only
+// in memory may get a file), or the user stays with it.
 BOOL LeaveCalendar(CDunmarrowView* pView)
 {
-    CDocument* pDoc = pView->GetDocument();
-    if (!pDoc)
-        return TRUE;
-    if (!pDoc->SaveModified())
-        return FALSE;
-    pDoc->SetModifiedFlag(FALSE);
-    return TRUE;
+    CDunmarrowDoc* pDoc = pView->GetDocument();
+    return !pDoc || (pDoc->SettleChanges(TRUE) && pDoc->SaveProvidersOrAsk(FALSE));
+}
+
+// The calendar shows a sample, not the document's file: opening that file again must read it.
+void ShowSampleTitle(CDunmarrowView* pView, LPCTSTR lpszTitle)
+{
+    if (CDocument* pDoc = pView->GetDocument())
+    {
+        pDoc->ClearPathName();
+        pDoc->CDocument::SetTitle(lpszTitle);
+    }
+}
+
+// A sample file that exists but could not be read is the user's to mend: it is not made anew.
+void ReportUnreadableSample(LPCTSTR lpszFile)
+{
+    CString strText;
+    strText.Format(_T("The events data file is empty or corrupted: \n'%s'\nIt is left as it is."), lpszFile);
+    AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
 }
 }   // namespace
 
@@ -61,13 +74,19 @@ void CDunmarrowApp::OnLoadMultiSchedulesSimple()
         return;
     CQKVCalendarControl* pControl = &pView->GetCustomCalendar();
     // The path is quoted (a quote in it doubled), so that a folder with ';' or '=' still names the file.
-    CString strConnection = CDataProvidersOptions::MakeConnectionString(
-        kXmlFormat, GetModulePath() + _T("CalendarMultipleSchedulesSample.qkv_cal"));
-    CQKVCalendarData* pData = CreateDataProviderFromConnectionString(strConnection);
+    const CString strFile = GetModulePath() + _T("CalendarMultipleSchedulesSample.qkv_cal");
+    CQKVCalendarData* pData =
+        CreateDataProviderFromConnectionString(CDataProvidersOptions::MakeConnectionString(kXmlFormat, strFile));
     if (!pData)
         return;
-    if (!pData->Open())
+    if (!FileExists(strFile))
         pData->Create();
+    else if (!pData->Open())
+    {
+        ReportUnreadableSample(strFile);
+        pData->InternalRelease();
+        return;
+    }
 
     CQKVCalendarSchedules* pSchedules = pData->GetSchedules();
     if (pSchedules)
@@ -103,8 +122,7 @@ void CDunmarrowApp::OnLoadMultiSchedulesSimple()
         }
         pControl->Populate();
         pControl->RedrawControl(FALSE);
-        if (CDocument* pDoc = pView->GetDocument())
-            pDoc->CDocument::SetTitle(_T("Multiple Schedules sample N1"));
+        ShowSampleTitle(pView, _T("Multiple Schedules sample N1"));
     }
     pData->InternalRelease();
 }
@@ -120,14 +138,22 @@ void CDunmarrowApp::OnLoadMultiSchedulesExtended()
 
     // A second run reuses the provider and the three resources instead of adding more of each: two
     // providers on one file would both save at exit, the stale one last.
-    CString strConnection = CDataProvidersOptions::MakeConnectionString(
-        kXmlFormat, GetModulePath() + _T("CalendarMultipleSchedulesExt.qkv_cal"));
+    const CString strFile = GetModulePath() + _T("CalendarMultipleSchedulesExt.qkv_cal");
+    CString strConnection = CDataProvidersOptions::MakeConnectionString(kXmlFormat, strFile);
     int nProvider = -1;
     if (!pManager->FindDataProvider(strConnection, &nProvider))
     {
-        pManager->AddDataProvider(strConnection, qkvCalendarDPF_CreateIfNotExists | qkvCalendarDPF_SaveOnDestroy |
-                                                     qkvCalendarDPF_CloseOnDestroy);
+        const BOOL bExists = FileExists(strFile);
+        pManager->AddDataProvider(strConnection, (bExists ? 0 : qkvCalendarDPF_CreateIfNotExists) |
+                                                     qkvCalendarDPF_SaveOnDestroy | qkvCalendarDPF_CloseOnDestroy);
         pManager->FindDataProvider(strConnection, &nProvider);
+        CQKVCalendarData* pAdded = pManager->GetDataProvider(nProvider);
+        if (bExists && pAdded && !pAdded->IsOpen())
+        {
+            pManager->RemoveDataProvider(nProvider);
+            ReportUnreadableSample(strFile);
+            return;
+        }
     }
     CQKVCalendarData* pData = pManager->GetDataProvider(nProvider);
     CQKVCalendarSchedules* pSchedules = pData ? pData->GetSchedules() : NULL;
@@ -174,8 +200,7 @@ void CDunmarrowApp::OnLoadMultiSchedulesExtended()
 
     pManager->SaveConfiguration(GetModulePath() + _T("CalendarMultipleSchedulesSample.xml"));
     ApplyResourcesManager(pView);
-    if (CDocument* pDoc = pView->GetDocument())
-        pDoc->CDocument::SetTitle(_T("Multiple Schedules sample N2"));
+    ShowSampleTitle(pView, _T("Multiple Schedules sample N2"));
 }
 
 void CDunmarrowApp::ApplyResourcesManager(CDunmarrowView* pView)
@@ -200,18 +225,19 @@ void CDunmarrowApp::OnMultiSchedulesConfiguration()
         m_pResourcesManager->LoadConfiguration(strFile);
     }
     CCalendarResourcesDlg dlg(m_pResourcesManager, pView);
-    if (dlg.DoModal() != IDOK)
+    // Nothing is written or shown before the calendar is let go; Cancel there takes the dialog's changes
+    // back as the dialog's own Cancel does.
+    const BOOL bOK = dlg.DoModal() == IDOK;
+    if (!bOK || !LeaveCalendar(pView))
     {
-        // Cancel put the manager back with new provider objects: a calendar showing the old ones takes
-        // them again.
+        if (bOK)
+            dlg.Revert();
+        // The manager came back with new provider objects: a calendar showing the old ones takes them again.
         if (dlg.HasChanged() && m_bResourcesManagerShown)
             ApplyResourcesManager(pView);
         return;
     }
     m_pResourcesManager->SaveConfiguration(strFile);
-    if (!LeaveCalendar(pView))
-        return;
     ApplyResourcesManager(pView);
-    if (CDocument* pDoc = pView->GetDocument())
-        pDoc->CDocument::SetTitle(_T("Multiple Schedules configuration: ") + strFile);
+    ShowSampleTitle(pView, _T("Multiple Schedules configuration: ") + strFile);
 }

@@ -91,7 +91,7 @@ BEGIN_MESSAGE_MAP(COptionsDialogBar, CDialogBar)
     ON_BN_CLICKED(IDC_COMPACT_EVENTS, OnCompactEvents)
 END_MESSAGE_MAP()
 
-COptionsDialogBar::COptionsDialogBar() : m_bBound(FALSE), m_sink(this) {}
+COptionsDialogBar::COptionsDialogBar() : m_bBound(FALSE), m_bWeeksCountPending(FALSE), m_sink(this) {}
 
 COptionsDialogBar::~COptionsDialogBar()
 {
@@ -217,6 +217,9 @@ void COptionsDialogBar::UnadviseCalendar()
 
 void COptionsDialogBar::OnCalendarViewChanged(QKV_NOTIFY_CODE, WPARAM, LPARAM)
 {
+    // Applied before the bar reads the new view: reading first would put the view's own count back.
+    if (m_bWeeksCountPending && ActiveMonthView(GetCalendarCtrl()))
+        OnWeeksCountChanged();
     UpdateControls();
 }
 
@@ -440,6 +443,7 @@ void COptionsDialogBar::OnWeeksCountChanged()
     CQKVCalendarControl* pControl = GetCalendarCtrl();
     CQKVCalendarMonthView* pMonthView = ActiveMonthView(pControl);
     int nSel = m_cmbWeeksCount.GetCurSel();
+    m_bWeeksCountPending = nSel >= 0 && (!pMonthView || !pMonthView->GetGrid());
     if (!pMonthView || !pMonthView->GetGrid() || nSel < 0)
         return;
     pMonthView->GetGrid()->SetWeeksCount(nSel + 2);

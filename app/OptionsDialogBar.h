@@ -62,5 +62,7 @@ private:
         m_cmbWeeksCount, m_cmbToolTips;
     CButton m_chkWeekClocks, m_chkWeekEndTime, m_chkMonthClocks, m_chkMonthEndTime, m_chkCompress, m_chkCompact;
     BOOL m_bBound;
+    // A weeks count was chosen while no month view showed: it is the month view's when one comes.
+    BOOL m_bWeeksCountPending;
     CQKVNotifySinkImpl<COptionsDialogBar> m_sink;
 };

@@ -31,6 +31,7 @@
 
 #include <framework/Clock.h>
 #include <framework/Menu.h>
+#include <framework/ThreadState.h>
 
 #include <cstdio>
 #include <string>
@@ -330,27 +331,71 @@ CString ReadDump()
     return strText;
 }
 
-LRESULT ControlPointQuery(CQKVCalendarControl_Custom* pControl, UINT nCode, LPARAM lParam)
+LRESULT HitTestQuery(CQKVCalendarControl_Custom* pControl, LPARAM lParam)
 {
     CQKVCalendarView* pView = pControl ? pControl->GetActiveView() : NULL;
-    if (!pView)
+    QKV_CALENDAR_HITTESTINFO hitTest;
+    if (!pView || !pView->HitTestEx(CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)), &hitTest))
         return -1;
-    CPoint point((short)LOWORD(lParam), (short)HIWORD(lParam));
-    if (nCode == DunmarrowTestProbe::queryHitTest)
+    WriteDump(hitTest.dt.Format(_T("%Y-%m-%d %H:%M")));
+    return 1 | (hitTest.pViewEvent ? 2 : 0);
+}
+
+// The tools that the framework's tooltip filter gave the thread's tooltip, as the mouse moved.
+LRESULT ToolTipQuery()
+{
+    HWND hWndTip = AfxGetThreadState()->m_hWndToolTip;
+    if (!::IsWindow(hWndTip))
+        return -1;
+    const int nCount = (int)::SendMessage(hWndTip, TTM_GETTOOLCOUNT, 0, 0);
+    CString strOut;
+    for (int i = 0; i < nCount; i++)
     {
-        QKV_CALENDAR_HITTESTINFO hitTest;
-        if (!pView->HitTestEx(point, &hitTest))
-            return -1;
-        WriteDump(hitTest.dt.Format(_T("%Y-%m-%d %H:%M")));
-        return 1 | (hitTest.pViewEvent ? 2 : 0);
+        TCHAR szText[1024] = {};
+        TOOLINFO ti = {sizeof(ti)};
+        ti.lpszText = szText;
+        if (::SendMessage(hWndTip, TTM_ENUMTOOLS, i, (LPARAM)&ti))
+            strOut.AppendFormat(_T("%s\n"), szText);
     }
+    TCHAR szShown[1024] = {};
     TOOLINFO ti = {sizeof(ti)};
-    INT_PTR nHit = pControl->OnToolHitTest(point, &ti);
-    CString strText = ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK ? ti.lpszText : _T("");
-    if (ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK)
-        free(ti.lpszText);
-    WriteDump(strText);
-    return nHit;
+    ti.lpszText = szShown;
+    if (::IsWindowVisible(hWndTip) && ::SendMessage(hWndTip, TTM_GETCURRENTTOOL, 0, (LPARAM)&ti))
+        strOut.AppendFormat(_T("shown|%s\n"), szShown);
+    return WriteDump(strOut) ? nCount : -1;
+}
+
+// The control's yes/no settings that the options bar and the advanced options set, "name|0 or 1" each.
+LRESULT CalendarSwitchesQuery(CQKVCalendarControl_Custom* pControl)
+{
+    CQKVCalendarOptions* pOptions = pControl ? pControl->GetCalendarOptions() : NULL;
+    if (!pOptions)
+        return -1;
+    const struct
+    {
+        LPCTSTR lpszName;
+        BOOL bValue;
+    } switches[] = {
+        {_T("WeekViewShowTimeAsClocks"), pControl->IsWeekViewShowTimeAsClocks()},
+        {_T("WeekViewShowEndDate"), pControl->IsWeekViewShowEndDate()},
+        {_T("MonthViewShowTimeAsClocks"), pControl->IsMonthViewShowTimeAsClocks()},
+        {_T("MonthViewShowEndDate"), pControl->IsMonthViewShowEndDate()},
+        {_T("MonthViewCompressWeekendDays"), pControl->IsMonthViewCompressWeekendDays()},
+        {_T("TimelineCompactEvents"), pOptions->m_bTimelineCompactEvents},
+        {_T("EnableInPlaceEditEventSubject_ByMouseClick"), pOptions->m_bEnableInPlaceEditEventSubject_ByMouseClick},
+        {_T("EnableInPlaceEditEventSubject_AfterEventResize"),
+         pOptions->m_bEnableInPlaceEditEventSubject_AfterEventResize},
+        {_T("EnableInPlaceEditEventSubject_ByF2"), pOptions->m_bEnableInPlaceEditEventSubject_ByF2},
+        {_T("EnableInPlaceEditEventSubject_ByTab"), pOptions->m_bEnableInPlaceEditEventSubject_ByTab},
+        {_T("EnableInPlaceCreateEvent"), pOptions->m_bEnableInPlaceCreateEvent},
+        {_T("UseOutlookFontGlyphs"), pOptions->m_bUseOutlookFontGlyphs},
+        {_T("DayView_TimeScaleShowMinutes"), pOptions->m_bDayView_TimeScaleShowMinutes},
+        {_T("RemindersEnabled"), pControl->IsRemindersEnabled()},
+    };
+    CString strOut;
+    for (const auto& entry : switches)
+        strOut.AppendFormat(_T("%s|%d\n"), entry.lpszName, entry.bValue ? 1 : 0);
+    return WriteDump(strOut) ? (LRESULT)_countof(switches) : -1;
 }
 
 LRESULT OptionsControlQuery(CMainFrame* pFrame, UINT nCode, UINT nID)
@@ -490,6 +535,8 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
         return ResourcesDialogQuery();
     case queryCapture:
         return CaptureQuery(pFrame);
+    case queryCalendarSwitches:
+        return CalendarSwitchesQuery(pControl);
     case queryStruckOutCount:
         if (!pView)
             return -1;
@@ -517,8 +564,9 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
     case queryViewEvent:
         return ViewEventQuery(pActive, (int)lParam);
     case queryHitTest:
-    case queryToolHit:
-        return ControlPointQuery(pControl, nCode, lParam);
+        return HitTestQuery(pControl, lParam);
+    case queryToolTip:
+        return ToolTipQuery();
     case queryItemText:
     {
         if (!pControl)

@@ -52,7 +52,9 @@ enum
                                 // its centre in client coordinates (x low word, y high word), -1 past the last
     queryHitTest,               // lParam a client point of the control: -1 nothing hit, else 1, plus 2 on an event;
                                 // the date and time there ("YYYY-MM-DD HH:MM") to the dump
-    queryToolHit,               // lParam a client point: the control's tooltip hit test, its text to the dump
+    queryToolTip,               // the thread's framework tooltip: its tools' texts, one a line, then, while it is
+                                // shown, "shown|" and its tool's text, to the dump; the count of tools, -1 without
+                                // the tooltip
     queryItemText,              // lParam an item code: the text read from the dump, as the view changes it, back
     queryResources,             // the control's resources as "name|schedule ids" lines to the dump; their count
     queryManagerCounts,         // the resources manager's providers * 100 + resources, -1 without a manager
@@ -72,6 +74,8 @@ enum
     queryPickerSelection,       // lParam 1 the year picker, else the date picker: "first|last" selected days to
                                 // the dump; the number of selected days
     queryStruckOutCount,        // the control drawn anew: the events it drew with the struck-out subject font
+    queryCalendarSwitches,      // the control's yes/no view settings and options, "name|0 or 1" lines, to the dump;
+                                // their count
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

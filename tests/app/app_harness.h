@@ -28,9 +28,9 @@ enum Query
     qFirstDayOfWeek, qWorkDayStart, qWorkDayEnd, qMonthWeeks, qOptionsCombo, qOptionsCheck, qTooltipMode,
     qStartToPaint, qOpenToPaint, qDumpEvents, qThemeItemCount, qOptionScaleInterval, qRememberedTimelineScale,
     qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin, qStyleColor, qStatusPaneText,
-    qArmPopup, qLastPopup, qCalendarWindow, qViewEvent, qHitTest, qToolHit, qItemText, qResources,
+    qArmPopup, qLastPopup, qCalendarWindow, qViewEvent, qHitTest, qToolTip, qItemText, qResources,
     qManagerCounts, qCacheMode, qAboutBox, qThemeCombo, qResourcesDialog, qScrollBar, qCalendarThemeState, qCapture, qPickerSelection,
-    qStruckOutCount
+    qStruckOutCount, qCalendarSwitches
 };
 enum
 {
@@ -370,6 +370,12 @@ public:
     // The answer to the start-up question (Yes sample events, No the settings, Cancel an empty calendar).
     bool AnswerStartQuestion(int nID) { return AnswerBox(L"Would you like to populate the calendar with sample data?", nID); }
 
+    // Starts the program with Cancel to the sample-data question: an empty memory calendar.
+    bool StartEmpty()
+    {
+        return Start() && AnswerStartQuestion(IDCANCEL) && WaitUntil([&] { return Query(qProviderOpen) == 1; });
+    }
+
     // Starts the program with Yes to the sample-data question: the eight sample events in memory.
     bool StartWithSampleEvents()
     {
@@ -409,6 +415,27 @@ public:
         for (size_t nEnd; (nEnd = strAll.find(L'\n', nStart)) != std::wstring::npos; nStart = nEnd + 1)
             lines.push_back(strAll.substr(nStart, nEnd - nStart));
         return lines;
+    }
+
+    // The provider holds an event with that subject.
+    bool HasSubject(const std::wstring& strSubject)
+    {
+        for (const std::wstring& strLine : DumpEvents())
+            if (strLine.rfind(strSubject + L"|", 0) == 0)
+                return true;
+        return false;
+    }
+    // A new event through the "Add new event" dialog; true once the provider holds it.
+    bool AddEvent(const std::wstring& strSubject)
+    {
+        PostCommand(32798);
+        HWND hEvent = WaitForBox(L"Appointment and Event Details");
+        EXPECT_TRUE(hEvent) << ListBoxes();
+        if (!hEvent)
+            return false;
+        SetItemText(hEvent, 100, strSubject);
+        Answer(hEvent, IDOK);
+        return WaitUntil([&] { return HasSubject(strSubject); });
     }
 
     // The lines the last query wrote to the dump.

@@ -59,9 +59,7 @@ HWND OpenInternalOptions(AppRun& app)
 TEST(AppDialogs, AboutBoxAndInternalOptions)
 {
     AppRun app(L"dialogs");
-    ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(app.AnswerStartQuestion(IDCANCEL));
-    ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderOpen) == 1; }));
+    ASSERT_TRUE(app.StartEmpty());
 
     // The about box: its texts, links that open nothing here, and the themed OK button.
     app.PostCommand(idAbout);
@@ -165,5 +163,52 @@ TEST(AppDialogs, AboutBoxAndInternalOptions)
     AppRun::Answer(hAdvanced, IDCANCEL);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hAdvanced); }));
     EXPECT_EQ(L"none", ThemeState(app));
+    EXPECT_TRUE(app.Close());
+}
+
+// Each check box of the advanced options, flipped alone and confirmed with OK, changes its own setting of the
+// calendar and no other; the dialog then shows the new state.
+TEST(AppDialogs, AdvancedOptionsEachReachTheirSetting)
+{
+    const struct
+    {
+        int nID;
+        const wchar_t* lpszSetting;   // as the program's switches query names it
+    } checks[] = {
+        {1056, L"EnableInPlaceEditEventSubject_ByF2"},
+        {1057, L"EnableInPlaceEditEventSubject_ByMouseClick"},
+        {1058, L"EnableInPlaceEditEventSubject_ByTab"},
+        {1059, L"EnableInPlaceEditEventSubject_AfterEventResize"},
+        {1060, L"EnableInPlaceCreateEvent"},
+        {1061, L"UseOutlookFontGlyphs"},
+        {idReminders, L"RemindersEnabled"},
+        {idShowMinutes, L"DayView_TimeScaleShowMinutes"},
+    };
+    AppRun app(L"advanced");
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    auto switches = [&] {
+        return app.Query(qCalendarSwitches) < 0 ? L"<none>" : FromUtf8(dm_test::ReadWholeFile(app.DumpPath()));
+    };
+    for (const auto& check : checks)
+    {
+        SCOPED_TRACE(check.nID);
+        const std::wstring strBefore = switches();
+        const size_t nLine = strBefore.find(L"\n" + std::wstring(check.lpszSetting) + L"|");
+        ASSERT_NE(std::wstring::npos, nLine) << Joined({strBefore});
+        const size_t nValue = nLine + wcslen(check.lpszSetting) + 2;
+        const bool bWas = strBefore[nValue] == L'1';
+
+        app.PostCommand(idAdvanced);
+        HWND hAdvanced = app.WaitForBox(L"Advanced Calendar Control options");
+        ASSERT_TRUE(hAdvanced) << app.ListBoxes();
+        EXPECT_EQ(bWas, Checked(hAdvanced, check.nID));
+        SetCheck(hAdvanced, check.nID, !bWas);
+        AppRun::Answer(hAdvanced, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hAdvanced); }));
+
+        std::wstring strExpected = strBefore;
+        strExpected[nValue] = bWas ? L'0' : L'1';
+        EXPECT_EQ(strExpected, switches());
+    }
     EXPECT_TRUE(app.Close());
 }

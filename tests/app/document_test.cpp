@@ -20,24 +20,6 @@ bool IsReadOnly(const std::wstring& strPath)
     DWORD dw = GetFileAttributesW(strPath.c_str());
     return dw != INVALID_FILE_ATTRIBUTES && (dw & FILE_ATTRIBUTE_READONLY);
 }
-
-bool HasSubject(AppRun& app, const std::wstring& strSubject)
-{
-    for (const std::wstring& strLine : app.DumpEvents())
-        if (strLine.rfind(strSubject + L"|", 0) == 0)
-            return true;
-    return false;
-}
-
-void AddEvent(AppRun& app, const std::wstring& strSubject)
-{
-    app.PostCommand(32798);
-    HWND hEvent = app.WaitForBox(L"Appointment and Event Details");
-    ASSERT_TRUE(hEvent);
-    AppRun::SetItemText(hEvent, 100, strSubject);
-    AppRun::Answer(hEvent, IDOK);
-    ASSERT_TRUE(WaitUntil([&] { return HasSubject(app, strSubject); }));
-}
 }   // namespace
 
 // No sample data and no settings: "Create new file" chooses a memory file (the extension added after the
@@ -73,7 +55,7 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
         EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strFile).find("<Calendar"));
         EXPECT_EQ(1, app.Query(qRemindersEnabled));
 
-        AddEvent(app, kSubject);
+        ASSERT_TRUE(app.AddEvent(kSubject));
 
         // Reminders are on for a created file: the "Reminders" command shows the reminders window.
         EXPECT_EQ(cmdEnabled, app.CommandState(32799) & cmdEnabled);
@@ -132,7 +114,7 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     ASSERT_TRUE(app.AnswerBox(L"is read-only", IDYES));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 9; }));
     EXPECT_FALSE(IsReadOnly(strFile));
-    EXPECT_TRUE(HasSubject(app, kSubject));
+    EXPECT_TRUE(app.HasSubject(kSubject));
     EXPECT_EQ(ProviderTitle(L"Memory Data Provider", strFile), app.Title());
 
     // Saving at close fails while another program holds the file: the box names the provider and its file
@@ -385,7 +367,7 @@ TEST(AppDocument, ChangesOfAMemoryCalendarAreOfferedForSaving)
     AppRun::Answer(hNew, IDCANCEL);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hNew) || !IsWindowVisible(hNew); }));
 
-    AddEvent(app, L"Kept \u00e9v\u00e9nement");
+    ASSERT_TRUE(app.AddEvent(L"Kept \u00e9v\u00e9nement"));
     PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
     ASSERT_TRUE(app.AnswerBox(kSaveChangesQuestion, IDCANCEL));
     EXPECT_TRUE(app.IsRunning());
@@ -400,4 +382,33 @@ TEST(AppDocument, ChangesOfAMemoryCalendarAreOfferedForSaving)
     AppRun::Answer(hSave, IDOK);
     EXPECT_TRUE(app.WaitForExit());
     EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strFile).find("Kept"));
+}
+
+// Save As names the file in the settings only once it is written (DS-28): into a folder that does not exist
+// it fails and the settings still name the calendar's file; a new file then holds the events and is named,
+// and the file opened before keeps its contents.
+TEST(AppDocument, SaveAsRecordsOnlyAWrittenFile)
+{
+    AppRun app(L"saveas");
+    const std::wstring strOld = app.Path(L"old.qkv_cal"), strNew = app.Path(L"new.qkv_cal");
+    ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strOld));
+    const std::string strOldContents = dm_test::ReadWholeFile(strOld);
+    for (const std::wstring& strTarget : {app.Path(L"missing\\new.qkv_cal"), strNew})
+    {
+        const bool bWritten = strTarget == strNew;
+        SCOPED_TRACE(bWritten);
+        app.PostCommand(0xE104);
+        HWND hSave = app.WaitForBox(L"Save calendar data as:");
+        ASSERT_TRUE(hSave) << app.ListBoxes();
+        AppRun::SetItemText(hSave, 1028, strTarget);
+        AppRun::Answer(hSave, IDOK);
+        if (bWritten)
+            ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strNew); }));
+        else
+            ASSERT_TRUE(app.AnswerBox(L"Memory Data Provider cannot create file", IDOK));
+        EXPECT_EQ(bWritten ? strNew : strOld, GetRegString(kDPSection, L"DP_Mem_File"));
+    }
+    EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strNew).find("Yesterday Event"));
+    ASSERT_TRUE(app.Close());
+    EXPECT_EQ(strOldContents, dm_test::ReadWholeFile(strOld));
 }

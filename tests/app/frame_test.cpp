@@ -256,3 +256,65 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     // switch reminders off for the files opened later.
     EXPECT_EQ(7u, GetRegDword(L"Options", L"RemindersEnabled", 7));
 }
+
+// The options bar's check boxes set the calendar's settings (each flipped alone changes its own and no other),
+// and what is chosen for the month view while another view shows is the month view's when it comes (the weeks
+// count was lost: the view change read the old one back into the bar first).
+TEST(AppFrame, OptionsBarSetsTheCalendar)
+{
+    const struct
+    {
+        int nID;
+        const wchar_t* lpszSetting;   // as the program's switches query names it
+    } checks[] = {
+        {1017, L"WeekViewShowTimeAsClocks"},    {1018, L"WeekViewShowEndDate"},
+        {1020, L"MonthViewShowTimeAsClocks"},   {1021, L"MonthViewShowEndDate"},
+        {1022, L"MonthViewCompressWeekendDays"}, {1028, L"TimelineCompactEvents"},
+    };
+    AppRun app(L"optionsbar");
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    auto switches = [&] {
+        return app.Query(qCalendarSwitches) < 0 ? L"<none>" : FromUtf8(dm_test::ReadWholeFile(app.DumpPath()));
+    };
+    auto value = [](const std::wstring& strSwitches, const wchar_t* lpszSetting) {
+        const size_t nLine = strSwitches.find(std::wstring(lpszSetting) + L"|");
+        return nLine == std::wstring::npos ? -1 : strSwitches[nLine + wcslen(lpszSetting) + 1] - L'0';
+    };
+    for (const auto& check : checks)
+    {
+        SCOPED_TRACE(check.nID);
+        const std::wstring strBefore = switches();
+        const int nWas = value(strBefore, check.lpszSetting);
+        ASSERT_NE(-1, nWas) << Joined({strBefore});
+        EXPECT_EQ(nWas ? BST_CHECKED : BST_UNCHECKED, app.Query(qOptionsCheck, check.nID));
+        SetOptionCheck(app, check.nID, !nWas);
+        std::wstring strAfter;
+        EXPECT_TRUE(WaitUntil([&] { return value(strAfter = switches(), check.lpszSetting) == !nWas; }));
+        // Nothing else moved.
+        std::wstring strExpected = strBefore;
+        strExpected[strBefore.find(std::wstring(check.lpszSetting) + L"|") + wcslen(check.lpszSetting) + 1] =
+            nWas ? L'0' : L'1';
+        EXPECT_EQ(strExpected, strAfter);
+    }
+
+    // Chosen in the day view: compress-weekend on (it needs Monday first, so the week first starts on Sunday),
+    // the month view's end time flipped, Monday first and four weeks. The month view then has all four.
+    SetOptionCheck(app, 1022, false);
+    SelectOption(app, idFirstDay, 0);
+    app.Command(idDay);
+    ASSERT_EQ(0, app.Query(qViewType));
+    const int nEnd = value(switches(), L"MonthViewShowEndDate");
+    SetOptionCheck(app, 1022, true);
+    SetOptionCheck(app, 1021, !nEnd);
+    SelectOption(app, idFirstDay, 1);
+    SelectOption(app, idWeeks, 2);
+    app.Command(idMonth);
+    ASSERT_EQ(3, app.Query(qViewType));
+    const std::wstring strAfter = switches();
+    EXPECT_EQ(1, value(strAfter, L"MonthViewCompressWeekendDays"));
+    EXPECT_EQ(!nEnd, value(strAfter, L"MonthViewShowEndDate"));
+    EXPECT_EQ(2, app.Query(qFirstDayOfWeek));
+    EXPECT_EQ(4, app.Query(qMonthWeeks));
+    EXPECT_EQ(2, app.Query(qOptionsCombo, idWeeks));
+    EXPECT_TRUE(app.Close());
+}

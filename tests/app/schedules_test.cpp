@@ -116,9 +116,7 @@ std::wstring Resources(AppRun& app)
 TEST(AppSchedules, SimpleAndExtendedSamplesTwice)
 {
     AppRun app(L"schedules");
-    ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(app.AnswerStartQuestion(IDCANCEL));
-    ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderOpen) == 1; }));
+    ASSERT_TRUE(app.StartEmpty());
     EXPECT_EQ(-1, app.Query(qManagerCounts));
 
     // Simple: the file beside the program gets two schedules and the sample set for each.
@@ -248,9 +246,7 @@ TEST(AppSchedules, SimpleAndExtendedSamplesTwice)
 TEST(AppSchedules, ConfigurationProvidersAndSchedules)
 {
     AppRun app(L"schedules-edit");
-    ASSERT_TRUE(app.Start());
-    ASSERT_TRUE(app.AnswerStartQuestion(IDCANCEL));
-    ASSERT_TRUE(WaitUntil([&] { return app.Query(qProviderOpen) == 1; }));
+    ASSERT_TRUE(app.StartEmpty());
     app.Command(idExtended);
     ASSERT_EQ(103, app.Query(qManagerCounts));
     const std::wstring strExt = app.Path(L"CalendarMultipleSchedulesExt.qkv_cal");

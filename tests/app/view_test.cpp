@@ -195,29 +195,37 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
     }
 
-    // The tooltip modes: the control's own (0), the custom one with id, times and subject (1), none (2).
+    // The tooltip modes: the control's own (0), the custom one with id, times and subject (1), none (2). The
+    // mouse over the event reaches the framework's tooltip filter, which asks the control for its tool.
     HWND hBar = (HWND)app.Query(qOptionsBarWindow);
     HWND hCombo = GetDlgItem(hBar, idToolTips);
+    HWND hControl = (HWND)app.Query(qCalendarWindow);
+    auto tools = [&] { return app.Query(qToolTip) < 0 ? L"<no tooltip>" : FromUtf8(dm_test::ReadWholeFile(app.DumpPath())); };
     for (int nMode : {1, 2, 0})
     {
+        SCOPED_TRACE(nMode);
         SendMessageTimeoutW(hCombo, CB_SETCURSEL, nMode, 0, SMTO_NORMAL, 5000, NULL);
         SendMessageTimeoutW(hBar, WM_COMMAND, MAKEWPARAM(idToolTips, CBN_SELCHANGE), (LPARAM)hCombo, SMTO_NORMAL, 5000, NULL);
         ASSERT_EQ(nMode, app.Query(qTooltipMode));
-        LRESULT nHit = app.Query(qToolHit, MAKELPARAM(inDay.pt.x, inDay.pt.y));
-        std::wstring strTip = FromUtf8(dm_test::ReadWholeFile(app.DumpPath()));
-        SCOPED_TRACE(nMode);
+        // Off the event first, so that coming onto it is a new hit.
+        for (POINT pt : {ptFree, inDay.pt})
+        {
+            POINT ptScreen = pt;
+            ClientToScreen(hControl, &ptScreen);
+            SetCursorPos(ptScreen.x, ptScreen.y);
+            PostToControl(app, WM_MOUSEMOVE, 0, pt);
+        }
+        // Mode 1 shows the custom tip; the others never show it.
+        std::wstring strTools;
+        const bool bShown = WaitUntil([&] { return (strTools = tools()).find(L"shown|[ID = 0x") != std::wstring::npos; },
+                                      nMode == 1 ? 10000 : 2000);
+        EXPECT_EQ(nMode == 1, bShown) << Joined({strTools});
         if (nMode == 1)
         {
-            EXPECT_EQ(333, nHit);
-            EXPECT_EQ(0u, strTip.find(L"[ID = 0x")) << std::string(strTip.begin(), strTip.end());
-            EXPECT_NE(std::wstring::npos, strTip.find(L") Event &Now [Tentative]"));
-        }
-        else
-        {
-            EXPECT_NE(333, nHit);
-            EXPECT_EQ(std::wstring::npos, strTip.find(L"[ID = 0x"));
+            EXPECT_NE(std::wstring::npos, strTools.find(L") Event &Now [Tentative]\n")) << Joined({strTools});
         }
     }
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 
     // The day view's menu ticks the time scale of the view and runs the view's commands.
     std::wstring strMenu = ContextMenu(app, ptFree, idScale15);

@@ -964,6 +964,15 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
                 ti.uFlags &= ~(TTF_NOTBUTTON | TTF_ALWAYSTIP);
                 if (m_nFlags & WF_TRACKINGTOOLTIPS)
                     ti.uFlags |= TTF_TRACK;
+                // A tool that is the window itself takes the dead-area tool's place: the tooltip finds the
+                // first tool of a window, and the dead area's has no text.
+                if ((ti.uFlags & TTF_IDISHWND) && ti.hwnd == m_hWnd && ti.uId == (UINT_PTR)m_hWnd) {
+                    TOOLINFO tiDead = {};
+                    tiDead.cbSize = sizeof(TOOLINFO);
+                    tiDead.hwnd = m_hWnd;
+                    tiDead.uId = (UINT_PTR)m_hWnd;
+                    ::SendMessage(hWndTip, TTM_DELTOOL, 0, (LPARAM)&tiDead);
+                }
                 ::SendMessage(hWndTip, TTM_ADDTOOL, 0, (LPARAM)&ti);
                 if ((tiHit.uFlags & TTF_ALWAYSTIP) || IsTopParentActive()) {
                     ::SendMessage(hWndTip, TTM_ACTIVATE, TRUE, 0);

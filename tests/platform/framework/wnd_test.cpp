@@ -684,4 +684,59 @@ TEST(WndToolTips, MouseMovesRegisterTheToolUnderTheMouse)
     EXPECT_EQ(NULL, pState->m_hWndToolTip);
 }
 
+// A window whose hit test names the window itself (as a control with its own tips does): that tool takes the
+// place of the window's dead-area tool, which has the same ids and no text and would be the one the tooltip
+// finds, so the tip never showed. Off the tool the dead area comes back.
+TEST(WndToolTips, AToolThatIsTheWindowItselfReplacesItsDeadArea)
+{
+    class CSelfTool : public CWnd
+    {
+    public:
+        INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override
+        {
+            if (point.x > 50)
+                return -1;
+            if (pTI != NULL) {
+                pTI->hwnd = m_hWnd;
+                pTI->uId = (UINT_PTR)m_hWnd;
+                pTI->uFlags |= TTF_IDISHWND;
+                pTI->lpszText = _tcsdup(_T("the tip"));   // the framework frees it
+            }
+            return 5;
+        }
+    } wnd;
+    ASSERT_TRUE(CreateHidden(wnd));
+    wnd.EnableToolTips(TRUE);
+    auto move = [&](int x) {
+        MSG msg = {};
+        msg.hwnd = wnd.m_hWnd;
+        msg.message = WM_MOUSEMOVE;
+        msg.pt = CPoint(x, 10);
+        wnd.ClientToScreen(&msg.pt);
+        CWnd::WalkPreTranslateTree(wnd.m_hWnd, &msg);
+    };
+    auto toolText = [&]() {
+        TCHAR szText[80] = {};
+        TOOLINFO ti = {};
+        ti.cbSize = sizeof(TOOLINFO);
+        ti.hwnd = wnd.m_hWnd;
+        ti.uId = (UINT_PTR)wnd.m_hWnd;
+        ti.lpszText = szText;
+        ::SendMessage(AfxGetThreadState()->m_hWndToolTip, TTM_GETTEXT, _countof(szText), (LPARAM)&ti);
+        return std::basic_string<TCHAR>(szText);
+    };
+
+    move(10);
+    HWND hWndTip = AfxGetThreadState()->m_hWndToolTip;
+    ASSERT_TRUE(hWndTip != NULL);
+    EXPECT_EQ((LRESULT)1, ::SendMessage(hWndTip, TTM_GETTOOLCOUNT, 0, 0));
+    EXPECT_EQ(_T("the tip"), toolText());
+
+    move(100);
+    move(110);
+    EXPECT_EQ((LRESULT)1, ::SendMessage(hWndTip, TTM_GETTOOLCOUNT, 0, 0));
+    EXPECT_EQ(_T(""), toolText());
+    wnd.DestroyWindow();
+}
+
 } // namespace

@@ -1,0 +1,330 @@
+// The commands that put another calendar in place of the one shown (Open, New, the samples, the
+// configuration, exit): what the calendar holds is saved where it has a place to go, or the user is asked;
+// Cancel leaves calendar, files and settings as they were; no file is made over one the user did not choose.
+#include "app_harness.h"
+
+using namespace dm_app;
+
+namespace
+{
+enum
+{
+    idNew = 0xE100, idOpen = 0xE101, idRecentFile1 = 0xE110, idExtended = 32800, idSimple = 32801, idConfig = 32802,
+    // the data-provider dialog
+    idUseMemory = 1045, idUseMapi = 1053, idMemoryFile = 1028,
+    // the configuration dialog
+    idAddResource = 1137,
+};
+const wchar_t kSampleQuestion[] = L"Would You like to add default test events set?";
+const wchar_t kCannotSave[] = L"Memory Data Provider cannot save document";
+const wchar_t kSimpleFile[] = L"CalendarMultipleSchedulesSample.qkv_cal";
+const wchar_t kExtendedFile[] = L"CalendarMultipleSchedulesExt.qkv_cal";
+
+// "Open file" pointed at a memory file (an empty name: at MAPI), then the connection string it shows.
+bool ChooseInOpen(AppRun& app, const std::wstring& strFile)
+{
+    app.PostCommand(idOpen);
+    HWND hOpen = app.WaitForBox(L"Open file");
+    EXPECT_TRUE(hOpen) << app.ListBoxes();
+    if (!hOpen)
+        return false;
+    AppRun::Click(hOpen, strFile.empty() ? idUseMapi : idUseMemory);
+    if (!strFile.empty())
+        AppRun::SetItemText(hOpen, idMemoryFile, strFile);
+    AppRun::Answer(hOpen, IDOK);
+    return app.AnswerBox(L"Provider=", IDOK);
+}
+
+// A data-provider dialog with that caption answered with a memory file.
+bool AnswerWithFile(AppRun& app, const std::wstring& strCaption, const std::wstring& strFile)
+{
+    HWND hDlg = app.WaitForBox(strCaption);
+    EXPECT_TRUE(hDlg) << app.ListBoxes();
+    if (!hDlg)
+        return false;
+    AppRun::SetItemText(hDlg, idMemoryFile, strFile);
+    AppRun::Answer(hDlg, IDOK);
+    return WaitUntil([&] { return !IsWindow(hDlg); });
+}
+
+bool FileHolds(const std::wstring& strPath, const std::string& strText)
+{
+    return dm_test::ReadWholeFile(strPath).find(strText) != std::string::npos;
+}
+
+bool TitleStartsWith(AppRun& app, const std::wstring& strStart)
+{
+    return WaitUntil([&] { return app.Title().rfind(strStart, 0) == 0; });
+}
+
+// Another program holds the file: nobody can write it while this lives.
+class HeldFile
+{
+public:
+    explicit HeldFile(const std::wstring& strPath)
+        : m_hFile(CreateFileW(strPath.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL))
+    {
+    }
+    ~HeldFile() { Release(); }
+    bool IsHeld() const { return m_hFile != INVALID_HANDLE_VALUE; }
+    void Release()
+    {
+        if (IsHeld())
+            CloseHandle(m_hFile);
+        m_hFile = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_hFile;
+};
+}   // namespace
+
+// Open with changes kept only in memory (DS-2): the save question comes before the choice is acted on, and
+// the file saved there is kept, whether the choice was MAPI or a file to create. Cancel there changes
+// nothing, and New afterwards still asks for its store.
+TEST(AppReplace, OpenSavesBeforeItActsOnTheChoice)
+{
+    struct Case
+    {
+        const wchar_t* lpszRun;
+        bool bMapi;    // MAPI chosen, else a memory file that does not exist
+        int nAnswer;   // to the save question
+    };
+    const Case cases[] = {
+        {L"open-mapi", true, IDYES}, {L"open-create", false, IDYES}, {L"open-cancel", true, IDCANCEL}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(Joined({c.lpszRun}));
+        AppRun app(c.lpszRun);
+        const std::wstring strSaved = app.Path(L"saved.qkv_cal"), strNew = app.Path(L"new.qkv_cal");
+        ASSERT_TRUE(app.StartWithSampleEvents());
+        ASSERT_TRUE(app.AddEvent(L"Unsaved edit"));
+        ASSERT_TRUE(ChooseInOpen(app, c.bMapi ? L"" : strNew));
+        ASSERT_TRUE(app.AnswerBox(kSaveChangesQuestion, c.nAnswer));
+        if (c.nAnswer == IDCANCEL)
+        {
+            EXPECT_FALSE(app.WaitForBox(L"Save calendar data as:", 1500)) << app.ListBoxes();
+            EXPECT_EQ(1, app.Query(qProviderType));
+            EXPECT_EQ(9, app.Query(qEventCount));
+            EXPECT_EQ(L"<missing>", GetRegString(kDPSection, L"UseDP"));
+            // New asks again and then for its store, as it always does.
+            app.PostCommand(idNew);
+            ASSERT_TRUE(app.AnswerBox(kSaveChangesQuestion, IDNO));
+            EXPECT_TRUE(app.AnswerBox(L"Create new file", IDCANCEL));
+            EXPECT_EQ(1, app.Query(qProviderType));
+            continue;
+        }
+        ASSERT_TRUE(AnswerWithFile(app, L"Save calendar data as:", strSaved));
+        if (c.bMapi)
+        {
+            EXPECT_TRUE(WaitUntil([&] { return app.Query(qProviderType) == 3 && app.Query(qProviderOpen) == 1; }))
+                << app.ListBoxes();
+        }
+        else
+        {
+            ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDYES));
+            ASSERT_TRUE(app.AnswerBox(kSampleQuestion, IDNO));
+            EXPECT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strNew); }))
+                << app.Title();
+            EXPECT_EQ(strNew, GetRegString(kDPSection, L"DP_Mem_File"));
+        }
+        EXPECT_EQ(c.bMapi ? L"MAPI" : L"Mem", GetRegString(kDPSection, L"UseDP"));
+        EXPECT_TRUE(FileHolds(strSaved, "Unsaved edit"));
+        EXPECT_TRUE(app.Close());
+        EXPECT_TRUE(FileHolds(strSaved, "Unsaved edit"));
+    }
+}
+
+// Each sample and OK in the configuration save the opened file they replace (DS-3); a file that cannot be
+// written offers Retry and Cancel, and Cancel keeps the calendar. The simple sample run again keeps an edit
+// of its own file.
+TEST(AppReplace, SamplesSaveTheCalendarTheyReplace)
+{
+    const struct
+    {
+        const wchar_t* lpszRun;
+        UINT nCommand;
+        const wchar_t* lpszWritten;   // the file the command writes once it goes ahead
+    } cases[] = {{L"leave-simple", idSimple, kSimpleFile},
+                 {L"leave-extended", idExtended, kExtendedFile},
+                 {L"leave-config", idConfig, L"CalendarMultiResourcesConfigCustom.xml"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(Joined({c.lpszRun}));
+        AppRun app(c.lpszRun);
+        const std::wstring strFile = app.Path(L"mine.qkv_cal");
+        ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strFile));
+        ASSERT_TRUE(app.AddEvent(L"Edit of mine"));
+        // The command up to the calendar's saving; with bGoOn its question after it.
+        auto run = [&](bool bGoOn) {
+            app.PostCommand(c.nCommand);
+            if (c.nCommand == idConfig && !app.AnswerBox(L"Calendar data resources", IDOK))
+                return false;
+            return !bGoOn || c.nCommand != idSimple || app.AnswerBox(kSampleQuestion, IDNO);
+        };
+
+        HeldFile held(strFile);
+        ASSERT_TRUE(held.IsHeld());
+        ASSERT_TRUE(run(false));
+        ASSERT_TRUE(app.AnswerBox(kCannotSave, IDCANCEL));
+        EXPECT_FALSE(app.WaitForBox(kSampleQuestion, 1500));
+        EXPECT_EQ(ProviderTitle(L"Memory Data Provider", strFile), app.Title());
+        EXPECT_TRUE(app.HasSubject(L"Edit of mine"));
+        EXPECT_FALSE(FileExists(app.Path(c.lpszWritten)));
+        held.Release();
+
+        ASSERT_TRUE(run(true));
+        EXPECT_TRUE(TitleStartsWith(app, L"Multiple Schedules")) << app.Title();
+        EXPECT_TRUE(FileHolds(strFile, "Edit of mine"));
+        if (c.nCommand == idSimple)
+        {
+            ASSERT_TRUE(app.AddEvent(L"Edit of the sample"));
+            ASSERT_TRUE(run(true));
+            EXPECT_TRUE(WaitUntil([&] { return app.HasSubject(L"Edit of the sample"); }));
+            EXPECT_TRUE(FileHolds(app.Path(kSimpleFile), "Edit of the sample"));
+        }
+        EXPECT_TRUE(app.Close());
+    }
+}
+
+// Cancel at the save question ends the configuration command with nothing changed (DS-29): its file keeps
+// its bytes, the manager what it had, the calendar its events. Yes saves and the command goes ahead.
+TEST(AppReplace, ConfigurationCancelledAtTheSaveQuestion)
+{
+    AppRun app(L"config-cancel");
+    const std::wstring strConfig = app.Path(L"CalendarMultiResourcesConfigCustom.xml");
+    const std::string strBefore = "<?xml version=\"1.0\"?><Unrelated/>";
+    ASSERT_TRUE(dm_test::WriteWholeFile(strConfig, strBefore));
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    ASSERT_TRUE(app.AddEvent(L"Unsaved edit"));
+    for (int nAnswer : {IDCANCEL, IDYES})
+    {
+        app.PostCommand(idConfig);
+        HWND hDlg = app.WaitForBox(L"Calendar data resources");
+        ASSERT_TRUE(hDlg) << app.ListBoxes();
+        SendMessageTimeoutW(hDlg, WM_COMMAND, MAKEWPARAM(idAddResource, BN_CLICKED),
+                            (LPARAM)GetDlgItem(hDlg, idAddResource), SMTO_NORMAL, 5000, NULL);
+        ASSERT_EQ(1, app.Query(qManagerCounts));
+        AppRun::Answer(hDlg, IDOK);
+        ASSERT_TRUE(app.AnswerBox(kSaveChangesQuestion, nAnswer));
+        if (nAnswer == IDCANCEL)
+        {
+            EXPECT_FALSE(app.WaitForBox(L"Save calendar data as:", 1500)) << app.ListBoxes();
+            EXPECT_EQ(strBefore, dm_test::ReadWholeFile(strConfig));
+            EXPECT_EQ(0, app.Query(qManagerCounts));
+            EXPECT_EQ(9, app.Query(qEventCount));
+            EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
+            continue;
+        }
+        ASSERT_TRUE(AnswerWithFile(app, L"Save calendar data as:", app.Path(L"saved.qkv_cal")));
+        EXPECT_TRUE(TitleStartsWith(app, L"Multiple Schedules configuration: ")) << app.Title();
+        EXPECT_TRUE(FileHolds(strConfig, "new resource"));
+        EXPECT_TRUE(FileHolds(app.Path(L"saved.qkv_cal"), "Unsaved edit"));
+    }
+    EXPECT_TRUE(app.Close());
+}
+
+// New after the extended sample saves the manager's provider but leaves it open for the manager (DS-23): the
+// sample shows its events again and takes new ones.
+TEST(AppReplace, NewLeavesTheManagersProviderOpen)
+{
+    AppRun app(L"manager-open");
+    ASSERT_TRUE(app.StartEmpty());
+    app.Command(idExtended);
+    ASSERT_TRUE(app.AddEvent(L"Room booking"));
+
+    const std::wstring strNew = app.Path(L"new.qkv_cal");
+    app.PostCommand(idNew);
+    ASSERT_TRUE(AnswerWithFile(app, L"Create new file", strNew));
+    ASSERT_TRUE(app.AnswerBox(kSampleQuestion, IDNO));
+    ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strNew); }));
+    EXPECT_TRUE(FileHolds(app.Path(kExtendedFile), "Room booking"));
+
+    app.Command(idExtended);
+    EXPECT_EQ(1, app.Query(qProviderOpen));
+    EXPECT_TRUE(app.HasSubject(L"Room booking"));
+    EXPECT_TRUE(app.AddEvent(L"Second booking"));
+    EXPECT_TRUE(app.Close());
+    EXPECT_TRUE(FileHolds(app.Path(kExtendedFile), "Second booking"));
+}
+
+// Exit saves the resources manager's providers while the user can still be told (DS-4): one the calendar
+// no longer shows and that cannot be written offers Retry and Cancel; Cancel keeps the program running.
+TEST(AppReplace, ExitSavesTheManagersProvidersOrStays)
+{
+    AppRun app(L"exit-manager");
+    ASSERT_TRUE(app.StartEmpty());
+    app.Command(idExtended);
+    ASSERT_TRUE(app.AddEvent(L"Room booking"));
+    app.PostCommand(idSimple);
+    ASSERT_TRUE(app.AnswerBox(kSampleQuestion, IDNO));
+    ASSERT_TRUE(TitleStartsWith(app, L"Multiple Schedules sample N1"));
+
+    const std::wstring strExtended = app.Path(kExtendedFile);
+    HeldFile held(strExtended);
+    ASSERT_TRUE(held.IsHeld());
+    PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+    HWND hFailed = app.WaitForBox(kCannotSave);
+    ASSERT_TRUE(hFailed) << app.ListBoxes();
+    EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hFailed)).find(Lower(strExtended)));
+    AppRun::Answer(hFailed, IDCANCEL);
+    EXPECT_FALSE(app.WaitForExit(1500));
+    EXPECT_TRUE(app.IsRunning());
+
+    ASSERT_TRUE(app.AddEvent(L"Late booking"));
+    PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+    hFailed = app.WaitForBox(kCannotSave);
+    ASSERT_TRUE(hFailed) << app.ListBoxes();
+    held.Release();
+    AppRun::Answer(hFailed, IDRETRY);
+    EXPECT_TRUE(app.WaitForExit());
+    EXPECT_TRUE(FileHolds(strExtended, "Room booking"));
+}
+
+// A sample file that exists but cannot be read is reported and left as it is, and the calendar stays
+// (DS-1); a missing one is made (see the schedules tests).
+TEST(AppReplace, UnreadableSampleFilesAreKept)
+{
+    AppRun app(L"sample-damaged");
+    const std::string strGarbage = "no calendar\x01\x02";
+    for (const wchar_t* lpszFile : {kSimpleFile, kExtendedFile})
+        ASSERT_TRUE(dm_test::WriteWholeFile(app.Path(lpszFile), strGarbage));
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    for (UINT nCommand : {idSimple, idExtended})
+    {
+        SCOPED_TRACE(nCommand);
+        app.PostCommand(nCommand);
+        ASSERT_TRUE(app.AnswerBox(L"The events data file is empty or corrupted", IDOK));
+        EXPECT_EQ(8, app.Query(qEventCount));
+        EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
+    }
+    EXPECT_TRUE(app.Close());
+    for (const wchar_t* lpszFile : {kSimpleFile, kExtendedFile})
+        EXPECT_EQ(strGarbage, dm_test::ReadWholeFile(app.Path(lpszFile))) << Joined({lpszFile});
+}
+
+// The document names no file while the calendar shows another (DS-24): after a damaged file was refused,
+// or after a sample, the file shown before opens again through "Open file" and the recent-file list.
+TEST(AppReplace, TheFileShownBeforeOpensAgain)
+{
+    AppRun app(L"reopen");
+    const std::wstring strFile = app.Path(L"mine.qkv_cal"), strDamaged = app.Path(L"damaged.qkv_cal");
+    ASSERT_TRUE(dm_test::WriteWholeFile(strDamaged, "no calendar"));
+    ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strFile));
+    ASSERT_TRUE(app.AddEvent(L"Edit of mine"));
+    const std::wstring strTitle = ProviderTitle(L"Memory Data Provider", strFile);
+
+    ASSERT_TRUE(ChooseInOpen(app, strDamaged));
+    ASSERT_TRUE(app.AnswerBox(L"The events data file is empty or corrupted", IDNO));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 0; }));
+    ASSERT_TRUE(ChooseInOpen(app, strFile));
+    EXPECT_TRUE(WaitUntil([&] { return app.Title() == strTitle && app.Query(qEventCount) == 9; })) << app.Title();
+
+    app.PostCommand(idSimple);
+    ASSERT_TRUE(app.AnswerBox(kSampleQuestion, IDNO));
+    ASSERT_TRUE(TitleStartsWith(app, L"Multiple Schedules sample N1"));
+    app.PostCommand(idRecentFile1);
+    EXPECT_TRUE(WaitUntil([&] { return app.Title() == strTitle && app.Query(qEventCount) == 9; })) << app.Title();
+    EXPECT_TRUE(app.HasSubject(L"Edit of mine"));
+    EXPECT_TRUE(app.Close());
+}
