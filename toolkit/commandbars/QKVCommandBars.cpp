@@ -567,6 +567,12 @@ BOOL CQKVCommandBars::IsCommandHidden(UINT nId) const
 
 BOOL CQKVCommandBars::IsControlHidden(CQKVControl* pControl) const
 {
+    CArray<CQKVCommandBar*, CQKVCommandBar*> arrPath;
+    return IsControlHidden(pControl, arrPath);
+}
+
+BOOL CQKVCommandBars::IsControlHidden(CQKVControl* pControl, CArray<CQKVCommandBar*, CQKVCommandBar*>& arrPath) const
+{
     if (IsCommandHidden((UINT)pControl->GetID()))
         return TRUE;
     int nType = pControl->GetType();
@@ -575,12 +581,16 @@ BOOL CQKVCommandBars::IsControlHidden(CQKVControl* pControl) const
     CQKVCommandBar* pBar = pControl->GetCommandBar();
     if (!pBar || pBar->GetControlCount() == 0)
         return FALSE;
-    for (int i = 0; i < pBar->GetControlCount(); i++)
-    {
-        if (!IsControlHidden(pBar->GetControl(i)))
-            return FALSE;
-    }
-    return TRUE;
+    // A submenu that lies in itself adds nothing visible a second time (and is not walked for ever).
+    for (int i = 0; i < arrPath.GetSize(); i++)
+        if (arrPath[i] == pBar)
+            return TRUE;
+    arrPath.Add(pBar);
+    BOOL bHidden = TRUE;
+    for (int i = 0; i < pBar->GetControlCount() && bHidden; i++)
+        bHidden = IsControlHidden(pBar->GetControl(i), arrPath);
+    arrPath.RemoveAt(arrPath.GetSize() - 1);
+    return bHidden;
 }
 
 void CQKVCommandBars::NoteCommandUsed(UINT nId)
