@@ -14,6 +14,7 @@
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVToolTipContext.h"
 #include "commandbars/QKVKeyboardTip.h"
+#include "commandbars/QKVCommandBarEditCtrl.h"
 #include "commandbars/QKVControlAction.h"
 #include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVControls.h"
@@ -967,8 +968,16 @@ UINT CQKVCommandBars::TrackPopupMenu(CMenu* pMenu, UINT nFlags, int x, int y, CW
 
 CQKVPopupBar* CQKVCommandBars::CreateToolbarsPopup()
 {
-    // The tool-bar list comes with the stock list controls; the popup is offered to the site to fill.
-    return CQKVPopupBar::CreatePopupBar(this);
+    // The list control generates one item per bar each time the popup is laid out.
+    CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(this);
+    pPopup->GetControls()->Add(qkvControlTypeButton, QKV_ID_TOOLBARLIST);
+    if (m_bCustomizeAvail)
+    {
+        CQKVControl* pCustomize = pPopup->GetControls()->Add(qkvControlTypeButton, QKV_ID_CUSTOMIZE);
+        if (pCustomize)
+            pCustomize->SetBeginGroup(TRUE);
+    }
+    return pPopup;
 }
 
 void CQKVCommandBars::ShowToolbarsContextMenu(CWnd* pToolBar, CPoint point)
@@ -1117,6 +1126,14 @@ BOOL CQKVCommandBars::OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
             ClosePopups();
         break;
     case WM_COMMAND:
+    {
+        // Edit commands go to a focused field of a bar, not to the view.
+        CQKVCommandBarEditCtrl* pEdit = dynamic_cast<CQKVCommandBarEditCtrl*>(CWnd::FromHandlePermanent(::GetFocus()));
+        if (pEdit && pEdit->OnCommand(wParam, lParam))
+        {
+            *pResult = 1;
+            return TRUE;
+        }
         if (LOWORD(wParam) == QKV_ID_HELP && m_nHelpId > 0 && m_pFrame)
         {
             AFX_CMDHANDLERINFO info = {NULL, NULL};
@@ -1128,6 +1145,7 @@ BOOL CQKVCommandBars::OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
             }
         }
         break;
+    }
     case WM_IDLEUPDATECMDUI:
         for (int i = 0; i < GetCount(); i++)
         {

@@ -11,6 +11,7 @@
 #include <framework/ThreadState.h>
 #include <framework/WinApp.h>
 
+#include "commandbars/QKVCommandBarEditCtrl.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVKeyboardTip.h"
@@ -54,6 +55,7 @@ public:
     CWideUpdateBar* m_pStandard = NULL;
     CQKVToolBar* m_pSecond = NULL;
     int m_nNew = 0;
+    std::vector<UINT> m_editCommands;   // Cut, Copy and Paste that reached the frame
     int m_nCheckOpen = 1;
     BOOL m_bNoActivate = TRUE;
 
@@ -78,6 +80,7 @@ protected:
         return 0;
     }
     afx_msg void OnNew() { m_nNew++; }
+    afx_msg void OnEditCommand(UINT nID) { m_editCommands.push_back(nID); }
     afx_msg void OnUpdateOpen(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nCheckOpen); }
     afx_msg void OnOpen() {}
     DECLARE_MESSAGE_MAP()
@@ -85,6 +88,7 @@ protected:
 BEGIN_MESSAGE_MAP(CTestFrame, CQKVFrameWnd)
     ON_WM_CREATE()
     ON_COMMAND(ID_TEST_NEW, OnNew)
+    ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_PASTE, OnEditCommand)
     ON_COMMAND(ID_TEST_OPEN, OnOpen)
     ON_UPDATE_COMMAND_UI(ID_TEST_OPEN, OnUpdateOpen)
 END_MESSAGE_MAP()
@@ -528,32 +532,81 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
         EXPECT_EQ(nNew + 1, pFrame->m_nNew) << (bCtrl ? "Ctrl+Shift+N" : "Shift+N");
     }
 
-    // An edit window on a tool bar gets its letters untranslated; Tab, Return and Escape go on as usual.
+    // A bar's own edit field gets its keys untranslated (Tab, Return and Escape go on as usual), wherever it
+    // lies; the hosted window of a custom control and the frame leave every key to the frame's shortcuts.
+    CQKVCommandBarEditCtrl barEdit, frameEdit;
+    ASSERT_TRUE(barEdit.CreateEdit(WS_CHILD | WS_VISIBLE, pFrame->m_pStandard));
+    ASSERT_TRUE(frameEdit.CreateEdit(WS_CHILD | WS_VISIBLE, pFrame));
     CEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(200, 2, 260, 20), pFrame->m_pStandard, 4711));
-    edit.SetFocus();
-    ASSERT_EQ(edit.m_hWnd, ::GetFocus());
     struct Case
     {
         UINT nMessage;
         WPARAM wParam;
         BOOL bForEdit;
     } cases[] = {
-        {WM_KEYDOWN, 'A', TRUE},        {WM_CHAR, 'a', TRUE},          {WM_SYSKEYDOWN, 'F', TRUE},
-        {WM_KEYDOWN, VK_TAB, FALSE},    {WM_KEYDOWN, VK_RETURN, FALSE}, {WM_KEYDOWN, VK_ESCAPE, FALSE},
-        {WM_MOUSEMOVE, 0, FALSE},
+        {WM_KEYDOWN, 'A', TRUE},        {WM_CHAR, 'a', TRUE},           {WM_SYSKEYDOWN, 'F', TRUE},
+        {WM_KEYDOWN, 'S', TRUE},        {WM_KEYDOWN, VK_F5, TRUE},      {WM_KEYDOWN, VK_TAB, FALSE},
+        {WM_KEYDOWN, VK_RETURN, FALSE}, {WM_KEYDOWN, VK_ESCAPE, FALSE}, {WM_MOUSEMOVE, 0, FALSE},
     };
-    for (const Case& c : cases)
+    struct Focus
     {
-        MSG msg = {edit.m_hWnd, c.nMessage, c.wParam, 0};
-        EXPECT_EQ(c.bForEdit, QKVIsKeyForBarFocusWindow(&msg)) << c.nMessage << " " << c.wParam;
+        CWnd* pWnd;
+        BOOL bBarEdit;
+    } focuses[] = {{&barEdit, TRUE}, {&frameEdit, TRUE}, {&edit, FALSE}, {pFrame, FALSE}};
+    for (const Focus& f : focuses)
+    {
+        f.pWnd->SetFocus();
+        ASSERT_EQ(f.pWnd->m_hWnd, ::GetFocus());
+        for (const Case& c : cases)
+        {
+            MSG msg = {f.pWnd->m_hWnd, c.nMessage, c.wParam, 0};
+            EXPECT_EQ(c.bForEdit && f.bBarEdit, QKVIsKeyForBarFocusWindow(&msg))
+                << (&f - focuses) << ": " << c.nMessage << " " << c.wParam;
+        }
     }
-    MSG msgAlt = {edit.m_hWnd, WM_SYSKEYDOWN, 'F', 0x20000000};
+    // Edit › Cut, Copy and Paste reach a focused bar field; with the focus elsewhere the frame's handlers
+    // take them.
+    auto clipboardText = [] {
+        CString str;
+        if (::OpenClipboard(NULL))
+        {
+            HANDLE hData = ::GetClipboardData(CF_UNICODETEXT);
+            if (LPCWSTR psz = hData ? (LPCWSTR)::GlobalLock(hData) : NULL)
+            {
+                str = psz;
+                ::GlobalUnlock(hData);
+            }
+            ::CloseClipboard();
+        }
+        return str;
+    };
+    barEdit.SetFocus();
+    barEdit.SetWindowText(_T("field text"));
+    barEdit.SetSel(0, 5);
+    pFrame->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+    EXPECT_STREQ(_T("field"), (LPCTSTR)clipboardText());
+    barEdit.SetSel(0, 6);
+    pFrame->SendMessage(WM_COMMAND, ID_EDIT_CUT);
+    EXPECT_STREQ(_T("text"), (LPCTSTR)barEdit.GetText());
+    EXPECT_STREQ(_T("field "), (LPCTSTR)clipboardText());
+    barEdit.SetWindowText(_T(""));
+    pFrame->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+    EXPECT_STREQ(_T("field "), (LPCTSTR)barEdit.GetText());
+    EXPECT_TRUE(pFrame->m_editCommands.empty());
+    pFrame->SetFocus();
+    for (UINT nID : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE})
+        pFrame->SendMessage(WM_COMMAND, nID);
+    EXPECT_EQ(std::vector<UINT>({ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE}), pFrame->m_editCommands);
+    EXPECT_STREQ(_T("field "), (LPCTSTR)barEdit.GetText());
+
+    barEdit.SetFocus();
+    MSG msgAlt = {barEdit.m_hWnd, WM_SYSKEYDOWN, 'F', 0x20000000};
     EXPECT_FALSE(pFrame->PreTranslateMessage(&msgAlt)) << "Alt+F does not open the File menu from the edit";
     EXPECT_FALSE(pMenuBar->IsTrackingMode());
     pFrame->SetFocus();
-    MSG msgFrame = {pFrame->m_hWnd, WM_KEYDOWN, 'A', 0};
-    EXPECT_FALSE(QKVIsKeyForBarFocusWindow(&msgFrame));
+    barEdit.DestroyWindow();
+    frameEdit.DestroyWindow();
     edit.DestroyWindow();
     pCommandBars->ClosePopups();
     pFrame->DestroyWindow();
