@@ -216,7 +216,8 @@ TEST(StockToolbars, TheToolbarsContextMenuListsTheBarsAndOffersCustomiseWhenAllo
             return FALSE;
         EXPECT_EQ((WPARAM)pFirst, wParam);
         CQKVPopupBar* pPopup = (CQKVPopupBar*)lParam;
-        pPopup->GetControl(0)->OnCalcDynamicSize(0);   // the list control generates its items
+        if (pPopup->GetControlCount() > 0)
+            pPopup->GetControl(0)->OnCalcDynamicSize(0);   // the list control generates its items
         offered.clear();
         for (int i = 0; i < pPopup->GetControlCount(); i++)
         {
