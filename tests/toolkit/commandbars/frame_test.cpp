@@ -6,6 +6,7 @@
 
 #include <framework/Controls.h>
 #include <framework/DocTemplate.h>
+#include <framework/MiniFrame.h>
 #include <framework/Document.h>
 #include <framework/View.h>
 #include <framework/ThreadState.h>
@@ -608,6 +609,36 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     barEdit.DestroyWindow();
     frameEdit.DestroyWindow();
     edit.DestroyWindow();
+
+    // With the focus in a floating pane (a mini frame of the frame), a click on a docked tool-bar button
+    // runs its command and leaves the focus in the pane.
+    CMiniFrameWnd* pPane = new CMiniFrameWnd();   // deletes itself with its window
+    ASSERT_TRUE(pPane->CreateEx(0, NULL, _T("Pane"), WS_POPUP | WS_VISIBLE | WS_CAPTION, CRect(700, 100, 900, 300),
+                                pFrame, 0));
+    CEdit paneEdit;
+    ASSERT_TRUE(paneEdit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 30), pPane, 1));
+    pPane->SetForegroundWindow();
+    paneEdit.SetFocus();
+    PumpFrame(pFrame, 1000, [&] { return ::GetFocus() == paneEdit.m_hWnd; });
+    ASSERT_EQ(paneEdit.m_hWnd, ::GetFocus());
+    LPARAM lClick = MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN);
+    EXPECT_EQ(MA_NOACTIVATE, pFrame->m_pStandard->SendMessage(WM_MOUSEACTIVATE, (WPARAM)pFrame->m_hWnd, lClick));
+    CQKVControl* pNewButton = pFrame->m_pStandard->GetControls()->FindControlById(ID_TEST_NEW);
+    ASSERT_NE(nullptr, pNewButton);
+    CRect rcButton = pNewButton->GetRect();
+    pFrame->m_pStandard->ClientToScreen(&rcButton);
+    int nNewBefore = pFrame->m_nNew;
+    Click(rcButton.CenterPoint());
+    PumpFrame(pFrame, 1000, [&] { return pFrame->m_nNew > nNewBefore; });
+    EXPECT_EQ(nNewBefore + 1, pFrame->m_nNew);
+    EXPECT_EQ(paneEdit.m_hWnd, ::GetFocus()) << "the pane keeps the focus";
+    pPane->DestroyWindow();
+    pFrame->SetForegroundWindow();
+    pFrame->SetFocus();
+    PumpFrame(pFrame, 1000, [&] { return ::GetFocus() == pFrame->m_hWnd; });
+    EXPECT_NE(MA_NOACTIVATE, pFrame->m_pStandard->SendMessage(WM_MOUSEACTIVATE, (WPARAM)pFrame->m_hWnd, lClick))
+        << "the focus in the frame itself";
+
     pCommandBars->ClosePopups();
     pFrame->DestroyWindow();
 }
