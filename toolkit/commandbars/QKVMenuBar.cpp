@@ -1,8 +1,14 @@
 #include "commandbars/QKVMenuBar.h"
 
 #include <framework/Archive.h>
+#include <framework/DocTemplate.h>
+#include <framework/Frame.h>
+#include <framework/OleDocument.h>
+#include <framework/View.h>
+#include <framework/WinApp.h>
 #include <framework/Gdi.h>
 #include <framework/Menu.h>
+#include <framework/ModuleState.h>
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
@@ -28,6 +34,19 @@ CQKVMenuBarMDIMenuInfo::CQKVMenuBarMDIMenuInfo(CQKVCommandBars* pCommandBars, UI
     : m_pControls(new CQKVControls()), m_hIcon(NULL), m_nIDResource(nIDMenu), m_bChanged(FALSE)
 {
     m_pControls->SetCommandBars(pCommandBars);
+    // The document template of the menu names its documents and their file type.
+    CWinApp* pApp = AfxGetApp();
+    for (POSITION pos = pApp ? pApp->GetFirstDocTemplatePosition() : NULL; pos;)
+    {
+        CDocTemplate* pTemplate = pApp->GetNextDocTemplate(pos);
+        if (pTemplate && pTemplate->m_nIDResource == nIDMenu)
+        {
+            pTemplate->GetDocString(m_strTitle, CDocTemplate::docName);
+            pTemplate->GetDocString(m_strDescription, CDocTemplate::regFileTypeName);
+            break;
+        }
+    }
+    m_hIcon = (HICON)::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDMenu), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
 }
 
 CQKVMenuBarMDIMenuInfo::~CQKVMenuBarMDIMenuInfo()
@@ -205,10 +224,23 @@ HWND CQKVMenuBar::GetActiveMDIChild(BOOL* pbMaximized) const
     return hWndChild;
 }
 
+namespace
+{
+// A child showing an in-place active document object: the object owns the child's menus.
+BOOL QKVShowsDocObject(HWND hWndChild)
+{
+    CFrameWnd* pChild = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hWndChild));
+    CView* pView = pChild ? pChild->GetActiveView() : NULL;
+    COleDocument* pDocument = pView ? DYNAMIC_DOWNCAST(COleDocument, pView->GetDocument()) : NULL;
+    COleClientItem* pItem = pDocument ? pDocument->GetInPlaceActiveItem(pView) : NULL;
+    return pItem && pItem->IsKindOf(RUNTIME_CLASS(COleDocObjectItem));
+}
+} // namespace
+
 void CQKVMenuBar::HookActiveChild()
 {
     HWND hWndChild = GetActiveMDIChild();
-    if (hWndChild == m_hwndHookedChild)
+    if (hWndChild == m_hwndHookedChild || (hWndChild && QKVShowsDocObject(hWndChild)))
         return;
     if (m_hwndHookedChild)
         QKVGetHookManager()->RemoveHook(m_hwndHookedChild, this);

@@ -81,6 +81,8 @@ public:
     UINT GetCurrentMenuId() const { return m_nIDResourceCurrent; }
     CQKVMenuBarMDIMenus* GetMDIMenus() const { return m_pMDIMenus; }
     HMENU GetSavedFrameMenu() const { return m_hMenuDefault; }
+    // The MDI child whose messages the bar follows.
+    HWND GetHookedChild() const { return m_hwndHookedChild; }
 
     virtual int OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
     virtual void Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive = FALSE) override;

@@ -7,6 +7,7 @@
 #include <framework/Controls.h>
 #include <framework/DocTemplate.h>
 #include <framework/MiniFrame.h>
+#include <framework/OleDocument.h>
 #include <framework/Document.h>
 #include <framework/View.h>
 #include <framework/ThreadState.h>
@@ -650,6 +651,12 @@ class CCbMdiDoc : public CDocument
 };
 IMPLEMENT_DYNCREATE(CCbMdiDoc, CDocument)
 
+class CCbOleDoc : public COleDocument
+{
+    DECLARE_DYNCREATE(CCbOleDoc)
+};
+IMPLEMENT_DYNCREATE(CCbOleDoc, COleDocument)
+
 class CCbMdiView : public CView
 {
     DECLARE_DYNCREATE(CCbMdiView)
@@ -722,6 +729,46 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
     EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_CLOSE)) << "restored: the buttons go";
     EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_RESTORE));
     EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_MINIMIZE));
+
+    // The menu information of the documents' menu names them, their file type and their icon.
+    CQKVMenuBarMDIMenuInfo info(pCommandBars, IDR_TEST_MENU_SECOND);
+    EXPECT_STREQ(_T("Memo"), (LPCTSTR)info.m_strTitle);
+    EXPECT_STREQ(_T("Memo File"), (LPCTSTR)info.m_strDescription);
+    ICONINFO iconInfo = {};
+    ASSERT_TRUE(info.m_hIcon && ::GetIconInfo(info.m_hIcon, &iconInfo));
+    BITMAP bm = {};
+    ::GetObject(iconInfo.hbmMask, sizeof(bm), &bm);
+    EXPECT_EQ(::GetSystemMetrics(SM_CXICON), bm.bmWidth) << "the module's icon of the menu id";
+    ::DeleteObject(iconInfo.hbmMask);
+    ::DeleteObject(iconInfo.hbmColor);
+    CQKVMenuBarMDIMenuInfo none(pCommandBars, IDR_TEST_ACCEL);
+    EXPECT_TRUE(none.m_strTitle.IsEmpty() && none.m_strDescription.IsEmpty() && none.m_hIcon == NULL);
+
+    // The bar follows the active child, but not one that shows an in-place active document object.
+    pMenuBar->RefreshMDI();
+    EXPECT_EQ(pChild->m_hWnd, pMenuBar->GetHookedChild());
+    CMultiDocTemplate* pOleTemplate = new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbOleDoc),
+                                                            RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CCbMdiView));
+    app->AddDocTemplate(pOleTemplate);
+    for (BOOL bDocObject : {FALSE, TRUE})
+    {
+        CCbOleDoc* pOleDoc = dynamic_cast<CCbOleDoc*>(pOleTemplate->OpenDocumentFile(NULL));
+        ASSERT_NE(nullptr, pOleDoc);
+        CMDIChildWnd* pOleChild = pFrame->MDIGetActive();
+        ASSERT_NE(pChild, pOleChild);
+        COleClientItem* pItem = bDocObject ? new COleDocObjectItem() : new COleClientItem();
+        pOleDoc->AddItem(pItem);
+        pItem->SetInPlaceActive(pOleChild->GetActiveView());
+        pFrame->MDIActivate(pChild);
+        pMenuBar->RefreshMDI();
+        ASSERT_EQ(pChild->m_hWnd, pMenuBar->GetHookedChild());
+        pFrame->MDIActivate(pOleChild);
+        pMenuBar->RefreshMDI();
+        EXPECT_EQ(bDocObject ? pChild->m_hWnd : pOleChild->m_hWnd, pMenuBar->GetHookedChild()) << bDocObject;
+        pOleChild->DestroyWindow();
+        pFrame->MDIActivate(pChild);
+        pMenuBar->RefreshMDI();
+    }
 
     // A child without a document: its own resource id.
     CMDIChildWnd* pBare = new CMDIChildWnd();
