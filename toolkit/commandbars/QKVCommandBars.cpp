@@ -1193,8 +1193,24 @@ BOOL CQKVCommandBars::PreTranslateFrameMessage(MSG* pMsg)
         QKVGetThreadKeyboardManager()->ProcessKeyboardHooks(WM_CONTEXTMENU, pMsg->wParam, pMsg->lParam);
         return TRUE;
     }
-    if (pMsg->message == WM_MOUSEWHEEL && QKVGetThreadKeyboardManager()->GetHookCount() > 0)
-        return QKVGetThreadKeyboardManager()->ProcessKeyboardHooks(WM_MOUSEWHEEL, pMsg->wParam, pMsg->lParam);
+    if (pMsg->message == WM_MOUSEWHEEL)
+    {
+        if (QKVGetThreadKeyboardManager()->GetHookCount() > 0)
+            return QKVGetThreadKeyboardManager()->ProcessKeyboardHooks(WM_MOUSEWHEEL, pMsg->wParam, pMsg->lParam);
+        // Over the ribbon the wheel moves between its tabs, towards the user to the next one.
+        CQKVMenuBar* pMenuBar = GetMenuBar();
+        CRect rcMenuBar;
+        if (pMenuBar && pMenuBar->GetType() == qkvBarTypeRibbon && pMenuBar->GetSafeHwnd() &&
+            pMenuBar->IsWindowVisible())
+        {
+            pMenuBar->GetWindowRect(&rcMenuBar);
+            if (rcMenuBar.PtInRect(CPoint((short)LOWORD(pMsg->lParam), (short)HIWORD(pMsg->lParam))))
+            {
+                pMenuBar->SelectNextTab(GET_WHEEL_DELTA_WPARAM(pMsg->wParam) <= 0);
+                return TRUE;
+            }
+        }
+    }
     if (pMsg->message >= WM_KEYFIRST && pMsg->message <= 0x108)
         return m_pShortcutManager->TranslateAccelerator(pMsg);
     return FALSE;

@@ -71,6 +71,8 @@ public:
     virtual BOOL LoadMenuBar(UINT nIDMenu);
     virtual void SwitchMDIMenu(UINT nIDMenu, CMenu* pMenu = NULL);
     virtual void UpdateMDIButtons();
+    // A ribbon selects its next (or previous) tab; a plain menu bar has no tabs.
+    virtual void SelectNextTab(BOOL bForward) { (void)bForward; }
     void SetupHook();
     HWND GetActiveMDIChild(BOOL* pbMaximized = NULL) const;
     void RefreshMDI();

@@ -18,6 +18,8 @@ class CRibbonLikeBar : public CQKVMenuBar
     DECLARE_DYNCREATE(CRibbonLikeBar)
 public:
     CRibbonLikeBar() { m_barType = qkvBarTypeRibbon; }
+    virtual void SelectNextTab(BOOL bForward) override { m_tabSteps.push_back(bForward ? +1 : -1); }
+    std::vector<int> m_tabSteps;
 };
 IMPLEMENT_DYNCREATE(CRibbonLikeBar, CQKVMenuBar)
 
@@ -375,4 +377,25 @@ TEST_F(DockingFixture, ARibbonKeepsTheFirstRowAndTheTopDockBarLetsClicksThrough)
     ASSERT_TRUE(pCommandBars->DockCommandBar(pRibbon, qkvBarBottom));
     site.Layout();
     EXPECT_EQ(HTCLIENT, hitTest(qkvBarTop));
+}
+
+TEST_F(DockingFixture, TheWheelOverTheRibbonMovesBetweenItsTabs)
+{
+    auto* pRibbon = static_cast<CRibbonLikeBar*>(
+        pCommandBars->AddToolBar(_T("Ribbon"), qkvBarTop, RUNTIME_CLASS(CRibbonLikeBar)));
+    ASSERT_NE(nullptr, pRibbon);
+    pRibbon->SetBarID(QKV_ID_MENUBAR);
+    pRibbon->GetControls()->Add(qkvControlTypeButton, 1)->SetCaption(_T("Home"));
+    site.Layout();
+    CRect rcRibbon, rcSite;
+    pRibbon->GetWindowRect(&rcRibbon);
+    site.GetWindowRect(&rcSite);
+    auto wheel = [&](CPoint pt, short nDelta) {
+        MSG msg = {site.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)nDelta), MAKELPARAM(pt.x, pt.y)};
+        return pCommandBars->PreTranslateFrameMessage(&msg);
+    };
+    EXPECT_TRUE(wheel(rcRibbon.CenterPoint(), -WHEEL_DELTA)) << "towards the user";
+    EXPECT_TRUE(wheel(rcRibbon.CenterPoint(), WHEEL_DELTA));
+    EXPECT_FALSE(wheel(CPoint(rcSite.CenterPoint().x, rcSite.bottom - 5), -WHEEL_DELTA)) << "over the view";
+    EXPECT_EQ(std::vector<int>({+1, -1}), pRibbon->m_tabSteps);
 }
