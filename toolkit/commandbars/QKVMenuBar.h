@@ -6,6 +6,7 @@
 
 #include <framework/Collections.h>
 
+#include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVToolBar.h"
 
 class CQKVControls;
@@ -62,6 +63,34 @@ public:
         virtual CSize GetSize(CDC* pDC) override;
         virtual void Draw(CDC* pDC) override;
         virtual void OnExecute() override;
+    };
+
+    // The maximised MDI child's icon, opening the child's system menu.
+    class CControlMDISysMenuPopup : public CQKVControlPopup
+    {
+    public:
+        // One command of the system menu: it goes to the child (the tag) as WM_SYSCOMMAND.
+        class CSysCommand : public CQKVControlButton
+        {
+        public:
+            virtual void OnExecute() override;
+        };
+
+        CControlMDISysMenuPopup();
+        virtual ~CControlMDISysMenuPopup();
+        // Takes the child's icon and rebuilds the popup from the system menu.
+        void SetMenu(HWND hWndChild, HMENU hMenu);
+        HMENU GetMenu() const { return m_hMenu; }
+        HWND GetChild() const { return m_hWndChild; }
+        HICON GetIcon() const { return m_hIcon; }
+        virtual CSize GetSize(CDC* pDC) override;
+        virtual void Draw(CDC* pDC) override;
+        virtual void AdjustExcludeRect(CRect& rc, BOOL bVertical) override;
+
+    protected:
+        HICON m_hIcon;
+        HMENU m_hMenu;
+        HWND m_hWndChild;
     };
 
     CQKVMenuBar();

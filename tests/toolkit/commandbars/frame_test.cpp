@@ -665,6 +665,22 @@ public:
 };
 IMPLEMENT_DYNCREATE(CCbMdiView, CView)
 
+// A child that may answer the menu bar's question for its icon.
+class CCbIconChild : public CMDIChildWnd
+{
+    DECLARE_DYNCREATE(CCbIconChild)
+public:
+    static HICON s_hIcon;
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == QKVWM_GETCHILDICON)
+            return (LRESULT)s_hIcon;
+        return CMDIChildWnd::WindowProc(message, wParam, lParam);
+    }
+};
+IMPLEMENT_DYNCREATE(CCbIconChild, CMDIChildWnd)
+HICON CCbIconChild::s_hIcon = NULL;
+
 class CCbMdiFrame : public CQKVMDIFrameWnd
 {
 public:
@@ -680,7 +696,7 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
 {
     CScopedApp app;
     CMultiDocTemplate* pTemplate = new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
-                                                         RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CCbMdiView));
+                                                         RUNTIME_CLASS(CCbIconChild), RUNTIME_CLASS(CCbMdiView));
     app->AddDocTemplate(pTemplate);
     CCbMdiFrame* pFrame = new CCbMdiFrame();
     ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
@@ -769,6 +785,61 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
         pFrame->MDIActivate(pChild);
         pMenuBar->RefreshMDI();
     }
+
+    // With bar flag 0x2000 a maximised child's icon (the one it answers, when it does) comes first; it opens
+    // the child's system menu, whose Close closes the child.
+    std::vector<DWORD> greenBits(16 * 16, 0x0000C800);
+    std::vector<BYTE> opaque(16 * 2, 0);
+    ICONINFO greenInfo = {TRUE, 0, 0, ::CreateBitmap(16, 16, 1, 1, opaque.data()),
+                          ::CreateBitmap(16, 16, 1, 32, greenBits.data())};
+    HICON hGreen = ::CreateIconIndirect(&greenInfo);
+    ::DeleteObject(greenInfo.hbmMask);
+    ::DeleteObject(greenInfo.hbmColor);
+    ASSERT_NE((HICON)NULL, hGreen);
+    for (HICON hAnswer : {(HICON)NULL, hGreen})
+    {
+        CCbIconChild::s_hIcon = hAnswer;
+        pMenuBar->SetFlags(0, qkvFlagAddMDISysPopup);
+        pMenuBar->UpdateMDIButtons();
+        pFrame->MDIMaximize(pChild);
+        cbtest::Pump(1000, [&] { return hasButton(QKV_ID_MENUBAR_CLOSE); });
+        EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_SYSMENU)) << "not without the flag";
+        pMenuBar->SetFlags(qkvFlagAddMDISysPopup);
+        pMenuBar->UpdateMDIButtons();
+        auto* pSysMenu = dynamic_cast<CQKVMenuBar::CControlMDISysMenuPopup*>(pMenuBar->GetControl(0));
+        ASSERT_NE(nullptr, pSysMenu);
+        EXPECT_EQ(QKV_ID_MENUBAR_SYSMENU, pSysMenu->GetID());
+        EXPECT_TRUE(pSysMenu->IsTemporary());
+        wndtest::Dib icon(16, 16, RGB(255, 255, 255));
+        ::DrawIconEx(icon.dc, 0, 0, pSysMenu->GetIcon(), 16, 16, 0, NULL, DI_NORMAL);
+        EXPECT_EQ(hAnswer == hGreen, icon.Pixel(8, 8) == RGB(0, 200, 0)) << "the answered icon";
+        EXPECT_NE(RGB(255, 255, 255), icon.Pixel(8, 8)) << "an icon in every case";
+        CQKVCommandBar* pSysBar = pSysMenu->GetCommandBar();
+        ASSERT_NE(nullptr, pSysBar);
+        EXPECT_FALSE(pSysBar->IsCustomizable());
+        CQKVControl* pRestore = pSysBar->GetControls()->FindControlById(SC_RESTORE);
+        CQKVControl* pClose = pSysBar->GetControls()->FindControlById(SC_CLOSE);
+        ASSERT_TRUE(pRestore && pClose);
+        EXPECT_TRUE(pRestore->GetEnabled());
+        EXPECT_FALSE(pClose->GetCaption().IsEmpty());
+        if (hAnswer)
+        {
+            HWND hChild = pChild->m_hWnd;
+            pClose->OnExecute();
+            cbtest::Pump(1000, [&] { return !::IsWindow(hChild); });
+            EXPECT_FALSE(::IsWindow(hChild)) << "Close closes the child";
+            pMenuBar->UpdateMDIButtons();
+            EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_SYSMENU)) << "no maximised child";
+        }
+        else
+        {
+            pFrame->MDIRestore(pChild);
+            pMenuBar->UpdateMDIButtons();
+            EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_SYSMENU)) << "restored";
+        }
+    }
+    CCbIconChild::s_hIcon = NULL;
+    ::DestroyIcon(hGreen);
 
     // A child without a document: its own resource id.
     CMDIChildWnd* pBare = new CMDIChildWnd();
