@@ -535,6 +535,60 @@ TEST_F(LayoutFixture, ACustomisedSubmenuOutlivesRestartsAndResetBringsItsOrigina
         EXPECT_NE(nullptr, pFrame->m_pMenuBar->GetControl(i)->GetCommandBar()) << i;
 }
 
+TEST_F(LayoutFixture, DamagedPlacementSectionsLoadWithOneEntryPerBar)
+{
+    // Each bar exactly once over the four dock bars (or floating), whatever the sections claim.
+    auto entriesPerBar = [&]() {
+        std::vector<int> counts;
+        for (int i = 0; i < pCommandBars->GetCount(); i++)
+        {
+            CQKVToolBar* pBar = pCommandBars->GetAt(i);
+            int n = pBar->GetPosition() == qkvBarFloating ? 1 : 0;
+            for (int nDock = qkvBarTop; nDock <= qkvBarRight; nDock++)
+            {
+                const CArray<CQKVToolBar*, CQKVToolBar*>& entries = pCommandBars->GetDockBar(nDock)->GetEntries();
+                for (int j = 0; j < entries.GetSize(); j++)
+                    n += entries[j] == pBar ? 1 : 0;
+            }
+            counts.push_back(n);
+        }
+        return counts;
+    };
+    const int nStandard = IDR_TEST_TOOLBAR, nLarge = IDR_TEST_TOOLBAR24;
+    struct Entry
+    {
+        LPCTSTR lpszSection;
+        LPCTSTR lpszKey;
+        int nValue;
+    };
+    const std::vector<std::vector<Entry>> cases = {
+        {{_T("Damaged-Summary"), _T("Bars"), 100000}},
+        {{_T("Damaged-DockBar0"), _T("Bars"), 5}, {_T("Damaged-DockBar0"), _T("Bar#0"), QKV_ID_MENUBAR},
+         {_T("Damaged-DockBar0"), _T("Bar#1"), nStandard}, {_T("Damaged-DockBar0"), _T("Bar#2"), 0},
+         {_T("Damaged-DockBar0"), _T("Bar#3"), nStandard}, {_T("Damaged-DockBar0"), _T("Bar#4"), nLarge}},
+        {{_T("Damaged-DockBar2"), _T("Bars"), 3}, {_T("Damaged-DockBar2"), _T("Bar#0"), nStandard},
+         {_T("Damaged-DockBar2"), _T("Bar#1"), 0}, {_T("Damaged-DockBar2"), _T("Bar#2"), nLarge}},
+        {{_T("Damaged-Bar1"), _T("MRUDockID"), 7}, {_T("Damaged-Bar2"), _T("MRUDockID"), -1}},
+    };
+    for (BOOL bRegistry : {FALSE, TRUE})
+    {
+        CScopedProfile profile(bRegistry);
+        for (size_t n = 0; n < cases.size(); n++)
+        {
+            SCOPED_TRACE(testing::Message() << profile.Name() << " case " << n);
+            ASSERT_TRUE(pCommandBars->SaveBarState(_T("Damaged")));
+            for (const Entry& e : cases[n])
+                profile->WriteProfileInt(e.lpszSection, e.lpszKey, e.nValue);
+            Restart();
+            DWORD dwStart = ::GetTickCount();
+            EXPECT_TRUE(pCommandBars->LoadBarState(_T("Damaged")));
+            EXPECT_LT(::GetTickCount() - dwStart, 3000u) << "no reading of sections that are not there";
+            EXPECT_EQ(std::vector<int>(3, 1), entriesPerBar());
+            Restart();
+        }
+    }
+}
+
 TEST_F(LayoutFixture, OlderStreamsLoadWithTheirSchema)
 {
     // A tool bar written as by a build of schema 7 and of schema 16: no "ContextMenuPresent" in the first,
