@@ -740,6 +740,23 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
     EXPECT_STREQ(_T("r"), pMenuBar->GetControls()->FindControlById(QKV_ID_MENUBAR_CLOSE)->GetCaption());
     EXPECT_STREQ(_T("2"), pMenuBar->GetControls()->FindControlById(QKV_ID_MENUBAR_RESTORE)->GetCaption());
     EXPECT_STREQ(_T("0"), pMenuBar->GetControls()->FindControlById(QKV_ID_MENUBAR_MINIMIZE)->GetCaption());
+    // Bar flags 0x100, 0x200 and 0x1000 leave out one button each.
+    struct FlagCase
+    {
+        DWORD dwFlag;
+        int nLeftOut;
+    } flagCases[] = {{qkvFlagHideMinimizeBox, QKV_ID_MENUBAR_MINIMIZE},
+                     {qkvFlagHideMaximizeBox, QKV_ID_MENUBAR_RESTORE},
+                     {qkvFlagHideClose, QKV_ID_MENUBAR_CLOSE}};
+    for (const FlagCase& c : flagCases)
+    {
+        pMenuBar->SetFlags(c.dwFlag);
+        pMenuBar->UpdateMDIButtons();
+        for (int nId : {QKV_ID_MENUBAR_MINIMIZE, QKV_ID_MENUBAR_RESTORE, QKV_ID_MENUBAR_CLOSE})
+            EXPECT_EQ(nId != c.nLeftOut, hasButton(nId)) << c.dwFlag << " " << nId;
+        pMenuBar->SetFlags(0, c.dwFlag);
+        pMenuBar->UpdateMDIButtons();
+    }
     pFrame->MDIRestore(pChild);
     cbtest::Pump(1000, [&] { return !hasButton(QKV_ID_MENUBAR_CLOSE); });
     EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_CLOSE)) << "restored: the buttons go";
