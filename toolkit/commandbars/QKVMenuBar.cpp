@@ -3,12 +3,12 @@
 #include <framework/Archive.h>
 #include <framework/DocTemplate.h>
 #include <framework/Frame.h>
-#include <framework/OleDocument.h>
-#include <framework/View.h>
-#include <framework/WinApp.h>
 #include <framework/Gdi.h>
 #include <framework/Menu.h>
 #include <framework/ModuleState.h>
+#include <framework/OleDocument.h>
+#include <framework/View.h>
+#include <framework/WinApp.h>
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
