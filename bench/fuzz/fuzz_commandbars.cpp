@@ -1,7 +1,9 @@
 // Fuzzes the readers of the command bars' saved state.
 //
-//   bar-stream          the stream of customised bars (tool bars, a popup with its own bar, controls of every
-//                       kind, original controls) as the saved layout keeps it, after inflating
+//   bar-stream          the stream of customised bars (tool bars, a context menu, popups with their own bars,
+//                       controls of every kind, original controls) as the saved layout keeps it, after
+//                       inflating; then restored into a manager of its own (popups naming bars they lie in
+//                       among the seeds)
 //   shortcuts-archive   a shortcut table through an archive exchange
 #include "FuzzHarness.h"
 
@@ -37,24 +39,41 @@ CFuzzBytes SaveList(CQKVCommandBarList& list)
 
 void StreamSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
-    CQKVCommandBars& bars = Host();
-    CQKVCommandBarList list(&bars);
-    CQKVToolBar* pBar = dynamic_cast<CQKVToolBar*>(RUNTIME_CLASS(CQKVToolBar)->CreateObject());
-    pBar->SetCommandBars(&bars);
-    pBar->SetBarID(300);
-    pBar->SetTitle(_T("Bar"));
-    CQKVControls* pControls = pBar->GetControls();
-    for (int nType : {qkvControlTypeButton, qkvControlTypeLabel, qkvControlTypeCheckBox, qkvControlTypeRadioButton})
-        pControls->Add(nType, 1000 + nType)->SetCaption(_T("&Item"));
-    pControls->CreateOriginalControls();
-    CQKVControl* pPopup = pControls->Add(qkvControlTypePopup, 0);
-    CQKVCommandBar* pSub = pPopup->GetCommandBar();
-    pSub->SetBarID(16777216);
-    pSub->GetControls()->Add(qkvControlTypeButton, 2000)->SetTooltip(_T("tip"));
-    list.Add(pBar);
-    pSub->InternalAddRef();
-    list.Add(pSub);
-    rSeeds.push_back(SaveList(list));
+    // A tool bar and a context menu with nested submenus; then the same with the innermost submenu carrying
+    // the id of the tool bar, of the context menu and of the submenu it lies in, so that its popup names a
+    // bar it lies in.
+    for (int nOwner = 0; nOwner < 4; nOwner++)
+    {
+        CQKVCommandBars& bars = Host();
+        CQKVCommandBarList list(&bars);
+        CQKVToolBar* pBar = dynamic_cast<CQKVToolBar*>(RUNTIME_CLASS(CQKVToolBar)->CreateObject());
+        pBar->SetCommandBars(&bars);
+        pBar->SetBarID(300);
+        pBar->SetTitle(_T("Bar"));
+        CQKVControls* pControls = pBar->GetControls();
+        for (int nType : {qkvControlTypeButton, qkvControlTypeLabel, qkvControlTypeCheckBox, qkvControlTypeRadioButton})
+            pControls->Add(nType, 1000 + nType)->SetCaption(_T("&Item"));
+        pControls->CreateOriginalControls();
+        CQKVCommandBar* pSub = pControls->Add(qkvControlTypePopup, 0)->GetCommandBar();
+        pSub->SetBarID(16777216);
+        pSub->GetControls()->Add(qkvControlTypeButton, 2000)->SetTooltip(_T("tip"));
+        CQKVPopupBar* pContext = CQKVPopupBar::CreatePopupBar(&bars);
+        pContext->SetBarID(400);
+        pContext->SetContextMenu(TRUE);
+        CQKVCommandBar* pInner = pContext->GetControls()->Add(qkvControlTypePopup, 0)->GetCommandBar();
+        pInner->GetControls()->Add(qkvControlTypeButton, 2001);
+        pInner->SetBarID(nOwner == 1 ? 300 : nOwner == 2 ? 400 : 16777217);
+        CQKVCommandBar* pInnermost = pInner->GetControls()->Add(qkvControlTypePopup, 0)->GetCommandBar();
+        pInnermost->SetBarID(nOwner == 3 ? pInner->GetBarID() : 16777218);
+        list.Add(pBar);
+        for (CQKVCommandBar* p : {pSub, (CQKVCommandBar*)pContext, pInner, pInnermost})
+        {
+            p->InternalAddRef();
+            list.Add(p);
+        }
+        pContext->InternalRelease();
+        rSeeds.push_back(SaveList(list));
+    }
 }
 
 FuzzLoad LoadStream(const CFuzzBytes& input, CFuzzBytes& rSaved)
@@ -64,7 +83,22 @@ FuzzLoad LoadStream(const CFuzzBytes& input, CFuzzBytes& rSaved)
     if (!Host().LoadCommandBarsFromArchive(&file, &list, TRUE))
         return FuzzRefusedUnless(list.GetCount() == 0);
     rSaved = SaveList(list);
-    return fuzzOpened;
+    // The popups take their bars back, as at a start of the program, into a manager of their own; then
+    // personalised menus walk every submenu.
+    CQKVCommandBars* pTarget = new CQKVCommandBars();
+    pTarget->GetCommandBarsOptions()->bAutoHideUnusedPopups = TRUE;
+    pTarget->RestoreCommandBarList(&list, TRUE);
+    CQKVCommandBarList* pContextMenus = pTarget->GetContextMenus();
+    for (int i = 0; i < pTarget->GetCount() + pContextMenus->GetCount(); i++)
+    {
+        CQKVCommandBar* pBar = i < pTarget->GetCount() ? pTarget->GetAt(i) : pContextMenus->GetAt(i - pTarget->GetCount());
+        for (int j = 0; j < pBar->GetControlCount(); j++)
+            pTarget->IsControlHidden(pBar->GetControl(j));
+    }
+    bool bEmpty = pTarget->GetCount() == 0 && pContextMenus->GetCount() == 0;
+    pTarget->InternalRelease();
+    // The archive opened; a stream refused while restoring leaves nothing behind in the manager.
+    return list.IsDamaged() && !bEmpty ? fuzzWrong : fuzzOpened;
 }
 
 CQKVShortcutManager& Shortcuts()

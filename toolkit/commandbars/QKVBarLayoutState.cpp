@@ -7,6 +7,7 @@
 #include "common/QKVMonitorHelper.h"
 
 #include <algorithm>
+#include <climits>
 
 CQKVBarLayoutState::PFNGETSYSTEMMETRICS CQKVBarLayoutState::s_pfnGetSystemMetrics = &::GetSystemMetrics;
 CQKVBarLayoutState::PFNENUMDISPLAYMONITORS CQKVBarLayoutState::s_pfnEnumDisplayMonitors = &::EnumDisplayMonitors;
@@ -77,16 +78,19 @@ BOOL CQKVToolBarInfo::SaveState(const CQKVProfileKey& profile, LPCTSTR lpszProfi
     return bOk;
 }
 
-void CQKVToolBarInfo::LoadState(const CQKVProfileKey& profile, LPCTSTR lpszProfileName, int nIndex,
+BOOL CQKVToolBarInfo::LoadState(const CQKVProfileKey& profile, LPCTSTR lpszProfileName, int nIndex,
                                 CQKVBarLayoutState* pState)
 {
     if (!profile.GetApp())
-        return;
+        return FALSE;
     CString strSection;
     strSection.Format(_T("%s-Bar%d"), lpszProfileName, nIndex);
     CQKVProfileSection section(profile, strSection, FALSE);
     auto read = [&](LPCTSTR lpszEntry, int nDefault) { return section.GetInt(lpszEntry, nDefault); };
 
+    // Every written section has its bar id.
+    if (read(_T("BarID"), INT_MIN) == INT_MIN)
+        return FALSE;
     nBarID = (UINT)read(_T("BarID"), 0);
     bVisible = read(_T("Visible"), TRUE);
     bFloating = read(_T("Floating"), FALSE);
@@ -112,6 +116,7 @@ void CQKVToolBarInfo::LoadState(const CQKVProfileKey& profile, LPCTSTR lpszProfi
         pState->AdjustPoint(ptMRUFloatPos);
         pState->AdjustRect(rectMRUDockPos);
     }
+    return TRUE;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -170,11 +175,15 @@ void CQKVBarLayoutState::LoadState(LPCTSTR lpszProfileName)
         m_sizeSavedScreen.cy = section.GetInt(_T("ScreenCY"), 0);
     }
     m_bScaling = m_sizeSavedScreen.cx != 0 && m_sizeSavedScreen.cy != 0 && m_sizeSavedScreen != m_sizeCurrentScreen;
-    // A count no frame could have is damage; the sections that exist are still read one by one.
+    // A count far above the sections written is damage: the sections end at the first one missing.
     for (int i = 0; i < nBars && i < 0x10000; i++)
     {
         CQKVToolBarInfo* pInfo = new CQKVToolBarInfo();
-        pInfo->LoadState(profile, lpszProfileName, i, this);
+        if (!pInfo->LoadState(profile, lpszProfileName, i, this))
+        {
+            delete pInfo;
+            break;
+        }
         Add(pInfo);
     }
 }

@@ -23,7 +23,8 @@ struct CQKVToolBarInfo
     // "%s-Bar%d" (deleted first); FALSE when the profile cannot be written.
     BOOL SaveState(const CQKVProfileKey& profile, LPCTSTR lpszProfileName, int nIndex) const;
     // The record's keys, their defaults when missing; points scaled and limited through the state.
-    void LoadState(const CQKVProfileKey& profile, LPCTSTR lpszProfileName, int nIndex, CQKVBarLayoutState* pState);
+    // FALSE (nothing read) when the profile has no section of the index.
+    BOOL LoadState(const CQKVProfileKey& profile, LPCTSTR lpszProfileName, int nIndex, CQKVBarLayoutState* pState);
 
     UINT nBarID;
     BOOL bVisible;

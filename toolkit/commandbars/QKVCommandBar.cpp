@@ -1171,8 +1171,10 @@ void CQKVCommandBar::GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCom
 
 void CQKVCommandBar::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList)
 {
-    for (int i = 0; i < GetControlCount(); i++)
-        GetControl(i)->RestoreCommandBarList(pCommandBarList);
+    if (!pCommandBarList->EnterRestore(this))
+        return;
+    m_pControls->RestoreCommandBarList(pCommandBarList);
+    pCommandBarList->LeaveRestore();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1197,6 +1199,31 @@ CQKVCommandBar* CQKVCommandBarList::FindById(UINT nBarID) const
         if (m_arrBars[i]->GetBarID() == nBarID)
             return m_arrBars[i];
     return NULL;
+}
+
+namespace
+{
+// Far deeper than any menu; bounds the stack a hostile stream can take.
+const int c_nMaxRestoreDepth = 64;
+} // namespace
+
+BOOL CQKVCommandBarList::EnterRestore(CQKVCommandBar* pCommandBar)
+{
+    if (IsOnRestorePath(pCommandBar) || m_arrRestorePath.GetSize() >= c_nMaxRestoreDepth)
+    {
+        m_bDamaged = TRUE;
+        return FALSE;
+    }
+    m_arrRestorePath.Add(pCommandBar);
+    return TRUE;
+}
+
+BOOL CQKVCommandBarList::IsOnRestorePath(CQKVCommandBar* pCommandBar) const
+{
+    for (int i = 0; i < m_arrRestorePath.GetSize(); i++)
+        if (m_arrRestorePath[i] == pCommandBar)
+            return TRUE;
+    return FALSE;
 }
 
 CQKVCommandBar* CQKVCommandBarList::GetAt(int nIndex) const

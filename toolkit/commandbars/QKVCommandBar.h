@@ -367,7 +367,18 @@ public:
     void Remove(CQKVCommandBar* pCommandBar);
     void RemoveAll();
 
+    // While popups take their bars back: the bars being walked, outermost first. A loaded stream may name
+    // any bar anywhere; a popup naming a bar of the walk, or walks nested past any real menu, would make
+    // the bars own themselves (and every later walk recurse without end), so such a stream is damaged.
+    BOOL EnterRestore(CQKVCommandBar* pCommandBar);
+    void LeaveRestore() { m_arrRestorePath.RemoveAt(m_arrRestorePath.GetSize() - 1); }
+    BOOL IsOnRestorePath(CQKVCommandBar* pCommandBar) const;
+    void SetDamaged() { m_bDamaged = TRUE; }
+    BOOL IsDamaged() const { return m_bDamaged; }
+
 protected:
     CQKVCommandBars* m_pCommandBars;
     CArray<CQKVCommandBar*, CQKVCommandBar*> m_arrBars;
+    CArray<CQKVCommandBar*, CQKVCommandBar*> m_arrRestorePath;
+    BOOL m_bDamaged = FALSE;
 };

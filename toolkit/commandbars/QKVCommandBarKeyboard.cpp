@@ -163,7 +163,7 @@ BOOL CQKVCommandBar::MoveBetweenRows(BOOL bForward)
     CQKVControl* pSelected = GetControl(m_nSelected);
     if (!pSelected)
     {
-        SetSelected(m_pControls->GetNext(-1, nDirection), bForward ? 2 : 3);
+        SetSelected(m_pControls->GetNext(-1, nDirection), 2);
         return TRUE;
     }
     CRect rcSelectedRow = pSelected->GetRowRect();

@@ -14,6 +14,7 @@
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVToolTipContext.h"
 #include "commandbars/QKVKeyboardTip.h"
+#include "commandbars/QKVCommandBarEditCtrl.h"
 #include "commandbars/QKVControlAction.h"
 #include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVControls.h"
@@ -567,6 +568,12 @@ BOOL CQKVCommandBars::IsCommandHidden(UINT nId) const
 
 BOOL CQKVCommandBars::IsControlHidden(CQKVControl* pControl) const
 {
+    CArray<CQKVCommandBar*, CQKVCommandBar*> arrPath;
+    return IsControlHidden(pControl, arrPath);
+}
+
+BOOL CQKVCommandBars::IsControlHidden(CQKVControl* pControl, CArray<CQKVCommandBar*, CQKVCommandBar*>& arrPath) const
+{
     if (IsCommandHidden((UINT)pControl->GetID()))
         return TRUE;
     int nType = pControl->GetType();
@@ -575,12 +582,16 @@ BOOL CQKVCommandBars::IsControlHidden(CQKVControl* pControl) const
     CQKVCommandBar* pBar = pControl->GetCommandBar();
     if (!pBar || pBar->GetControlCount() == 0)
         return FALSE;
-    for (int i = 0; i < pBar->GetControlCount(); i++)
-    {
-        if (!IsControlHidden(pBar->GetControl(i)))
-            return FALSE;
-    }
-    return TRUE;
+    // A submenu that lies in itself adds nothing visible a second time (and is not walked for ever).
+    for (int i = 0; i < arrPath.GetSize(); i++)
+        if (arrPath[i] == pBar)
+            return TRUE;
+    arrPath.Add(pBar);
+    BOOL bHidden = TRUE;
+    for (int i = 0; i < pBar->GetControlCount() && bHidden; i++)
+        bHidden = IsControlHidden(pBar->GetControl(i), arrPath);
+    arrPath.RemoveAt(arrPath.GetSize() - 1);
+    return bHidden;
 }
 
 void CQKVCommandBars::NoteCommandUsed(UINT nId)
@@ -957,8 +968,16 @@ UINT CQKVCommandBars::TrackPopupMenu(CMenu* pMenu, UINT nFlags, int x, int y, CW
 
 CQKVPopupBar* CQKVCommandBars::CreateToolbarsPopup()
 {
-    // The tool-bar list comes with the stock list controls; the popup is offered to the site to fill.
-    return CQKVPopupBar::CreatePopupBar(this);
+    // The list control generates one item per bar each time the popup is laid out.
+    CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(this);
+    pPopup->GetControls()->Add(qkvControlTypeButton, QKV_ID_TOOLBARLIST);
+    if (m_bCustomizeAvail)
+    {
+        CQKVControl* pCustomize = pPopup->GetControls()->Add(qkvControlTypeButton, QKV_ID_CUSTOMIZE);
+        if (pCustomize)
+            pCustomize->SetBeginGroup(TRUE);
+    }
+    return pPopup;
 }
 
 void CQKVCommandBars::ShowToolbarsContextMenu(CWnd* pToolBar, CPoint point)
@@ -1107,6 +1126,14 @@ BOOL CQKVCommandBars::OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
             ClosePopups();
         break;
     case WM_COMMAND:
+    {
+        // Edit commands go to a focused field of a bar, not to the view.
+        CQKVCommandBarEditCtrl* pEdit = dynamic_cast<CQKVCommandBarEditCtrl*>(CWnd::FromHandlePermanent(::GetFocus()));
+        if (pEdit && pEdit->OnCommand(wParam, lParam))
+        {
+            *pResult = 1;
+            return TRUE;
+        }
         if (LOWORD(wParam) == QKV_ID_HELP && m_nHelpId > 0 && m_pFrame)
         {
             AFX_CMDHANDLERINFO info = {NULL, NULL};
@@ -1118,6 +1145,7 @@ BOOL CQKVCommandBars::OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
             }
         }
         break;
+    }
     case WM_IDLEUPDATECMDUI:
         for (int i = 0; i < GetCount(); i++)
         {
@@ -1165,8 +1193,24 @@ BOOL CQKVCommandBars::PreTranslateFrameMessage(MSG* pMsg)
         QKVGetThreadKeyboardManager()->ProcessKeyboardHooks(WM_CONTEXTMENU, pMsg->wParam, pMsg->lParam);
         return TRUE;
     }
-    if (pMsg->message == WM_MOUSEWHEEL && QKVGetThreadKeyboardManager()->GetHookCount() > 0)
-        return QKVGetThreadKeyboardManager()->ProcessKeyboardHooks(WM_MOUSEWHEEL, pMsg->wParam, pMsg->lParam);
+    if (pMsg->message == WM_MOUSEWHEEL)
+    {
+        if (QKVGetThreadKeyboardManager()->GetHookCount() > 0)
+            return QKVGetThreadKeyboardManager()->ProcessKeyboardHooks(WM_MOUSEWHEEL, pMsg->wParam, pMsg->lParam);
+        // Over the ribbon the wheel moves between its tabs, towards the user to the next one.
+        CQKVMenuBar* pMenuBar = GetMenuBar();
+        CRect rcMenuBar;
+        if (pMenuBar && pMenuBar->GetType() == qkvBarTypeRibbon && pMenuBar->GetSafeHwnd() &&
+            pMenuBar->IsWindowVisible())
+        {
+            pMenuBar->GetWindowRect(&rcMenuBar);
+            if (rcMenuBar.PtInRect(CPoint((short)LOWORD(pMsg->lParam), (short)HIWORD(pMsg->lParam))))
+            {
+                pMenuBar->SelectNextTab(GET_WHEEL_DELTA_WPARAM(pMsg->wParam) <= 0);
+                return TRUE;
+            }
+        }
+    }
     if (pMsg->message >= WM_KEYFIRST && pMsg->message <= 0x108)
         return m_pShortcutManager->TranslateAccelerator(pMsg);
     return FALSE;

@@ -185,6 +185,8 @@ public:
 
     virtual BOOL IsCommandHidden(UINT nId) const;
     virtual BOOL IsControlHidden(CQKVControl* pControl) const;
+    // The same below the submenus of arrPath.
+    BOOL IsControlHidden(CQKVControl* pControl, CArray<CQKVCommandBar*, CQKVCommandBar*>& arrPath) const;
     void NoteCommandUsed(UINT nId);
     virtual UINT GetActiveDocTemplate() const;
 

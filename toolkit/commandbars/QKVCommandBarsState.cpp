@@ -9,6 +9,9 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+#include <map>
+
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVResourceManager.h"
 #include "common/QKVZipMemFile.h"
@@ -51,6 +54,37 @@ private:
 CQKVCommandBars* ExchangeCommandBars(CQKVPropExchange* pPX)
 {
     return (CQKVCommandBars*)pPX->GetContextData();
+}
+
+// Far more controls than any real layout has. Popups may share a bar, but copies expand every share, so a
+// small stream could otherwise ask for billions of copies.
+const UINT c_nMaxExpandedControls = 100000;
+
+UINT ExpandedControls(CQKVCommandBar* pBar, std::map<CQKVCommandBar*, UINT>& counted);
+
+// The controls a recursive copy of the collection (with its original controls) would make.
+UINT ExpandedControls(CQKVControls* pControls, std::map<CQKVCommandBar*, UINT>& counted)
+{
+    UINT nCount = 0;
+    for (; pControls; pControls = pControls->GetOriginalControls())
+    {
+        for (int i = 0; i < pControls->GetCount() && nCount <= c_nMaxExpandedControls; i++)
+        {
+            CQKVCommandBar* pBar = pControls->GetAt(i)->GetCommandBar();
+            nCount += 1 + (pBar ? ExpandedControls(pBar, counted) : 0);
+        }
+    }
+    return std::min(nCount, c_nMaxExpandedControls + 1);
+}
+
+UINT ExpandedControls(CQKVCommandBar* pBar, std::map<CQKVCommandBar*, UINT>& counted)
+{
+    auto it = counted.find(pBar);
+    if (it != counted.end())
+        return it->second;
+    UINT nCount = ExpandedControls(pBar->GetControls(), counted);
+    counted[pBar] = nCount;
+    return nCount;
 }
 } // namespace
 
@@ -192,8 +226,7 @@ void CQKVMenuBar::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList)
         m_pMDIMenus->GetNextAssoc(pos, nIDMenu, pInfo);
         if (pInfo->m_pControls == m_pControls)
             continue;
-        for (int i = 0; i < pInfo->m_pControls->GetCount(); i++)
-            pInfo->m_pControls->GetAt(i)->RestoreCommandBarList(pCommandBarList);
+        pInfo->m_pControls->RestoreCommandBarList(pCommandBarList);
     }
 }
 
@@ -270,6 +303,10 @@ void CQKVControls::DoPropExchange(CQKVPropExchange* pPX)
     if (pPX->GetSchema() > 2)
     {
         QKVExchangeBool(pPX, _T("OriginalControls"), bOriginal, FALSE);
+        // Originals never have originals of their own: a stream nesting them is damaged (and could nest
+        // deeper than the stack).
+        if (bOriginal && m_bOriginalControls)
+            AfxThrowArchiveException(CArchiveException::badSchema);
         if (bOriginal)
         {
             CQKVOriginalControls* pOriginal = new CQKVOriginalControls();
@@ -297,6 +334,13 @@ void CQKVControls::DoPropExchange(CQKVPropExchange* pPX)
             pDiscard->InternalRelease();
         }
     }
+}
+
+void CQKVControls::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList)
+{
+    for (CQKVControls* pControls = this; pControls; pControls = pControls->GetOriginalControls())
+        for (int i = 0; i < pControls->GetCount(); i++)
+            pControls->GetAt(i)->RestoreCommandBarList(pCommandBarList);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -528,12 +572,27 @@ BOOL CQKVCommandBars::LoadCommandBarsFromArchive(CFile* pFile, CQKVCommandBarLis
 
 void CQKVCommandBars::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList, BOOL bSilent)
 {
+    // Every popup takes its bar back before anything is applied: a stream whose popups name bars that would
+    // own themselves is damaged, and nothing of it is restored.
+    for (int i = 0; i < pCommandBarList->GetCount(); i++)
+    {
+        CQKVCommandBar* pLoaded = pCommandBarList->GetAt(i);
+        CQKVPopupBar* pPopupBar = dynamic_cast<CQKVPopupBar*>(pLoaded);
+        if (dynamic_cast<CQKVToolBar*>(pLoaded) || (pPopupBar && pPopupBar->IsContextMenu()))
+            pLoaded->RestoreCommandBarList(pCommandBarList);
+    }
+    std::map<CQKVCommandBar*, UINT> counted;
+    for (int i = 0; i < pCommandBarList->GetCount() && !pCommandBarList->IsDamaged(); i++)
+        if (ExpandedControls(pCommandBarList->GetAt(i), counted) > c_nMaxExpandedControls)
+            pCommandBarList->SetDamaged();
+    if (pCommandBarList->IsDamaged())
+        return;
+
     for (int i = 0; i < pCommandBarList->GetCount(); i++)
     {
         CQKVToolBar* pLoaded = dynamic_cast<CQKVToolBar*>(pCommandBarList->GetAt(i));
         if (!pLoaded)
             continue;
-        pLoaded->RestoreCommandBarList(pCommandBarList);
         CQKVToolBar* pExisting = FindCommandBar(pLoaded->GetBarID());
         if (pExisting)
         {
@@ -556,7 +615,6 @@ void CQKVCommandBars::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList,
         CQKVPopupBar* pLoaded = dynamic_cast<CQKVPopupBar*>(pCommandBarList->GetAt(i));
         if (!pLoaded || !pLoaded->IsContextMenu())
             continue;
-        pLoaded->RestoreCommandBarList(pCommandBarList);
         CQKVCommandBar* pExisting = m_pContextMenus->FindById(pLoaded->GetBarID());
         if (pExisting)
         {

@@ -9,6 +9,7 @@
 #include "commandbars/QKVControls.h"
 #include "commandbars/QKVPaintManager.h"
 #include "commandbars/QKVPopupBar.h"
+#include "commandbars/QKVToolBar.h"
 
 IMPLEMENT_SERIAL(CQKVControlPopup, CQKVControlButton, QKV_CONTROL_SCHEMA)
 
@@ -246,14 +247,25 @@ BOOL CQKVControlPopup::OnLButtonDblClk(CPoint point)
 
 BOOL CQKVControlPopup::IsContainPopup(CQKVCommandBar* pBar) const
 {
+    CArray<CQKVCommandBar*, CQKVCommandBar*> arrVisited;
+    return IsContainPopup(pBar, arrVisited);
+}
+
+BOOL CQKVControlPopup::IsContainPopup(CQKVCommandBar* pBar, CArray<CQKVCommandBar*, CQKVCommandBar*>& arrVisited) const
+{
     if (!m_pCommandBar)
         return FALSE;
     if (m_pCommandBar == pBar)
         return TRUE;
+    // A submenu met again (shared, or lying in itself) has been searched already.
+    for (int i = 0; i < arrVisited.GetSize(); i++)
+        if (arrVisited[i] == m_pCommandBar)
+            return FALSE;
+    arrVisited.Add(m_pCommandBar);
     for (int i = 0; i < m_pCommandBar->GetControlCount(); i++)
     {
         CQKVControlPopup* pPopup = dynamic_cast<CQKVControlPopup*>(m_pCommandBar->GetControl(i));
-        if (pPopup && pPopup->IsContainPopup(pBar))
+        if (pPopup && pPopup->IsContainPopup(pBar, arrVisited))
             return TRUE;
     }
     return FALSE;
@@ -365,11 +377,16 @@ void CQKVControlPopup::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList
         return;
     CQKVCommandBar* pBar = pCommandBarList->FindById(m_nLoadedBarId);
     m_nLoadedBarId = 0;
-    if (pBar)
+    if (!pBar)
+        return;
+    // A tool bar is never a submenu; its own bar or one it lies in would make a bar its own ancestor.
+    if (dynamic_cast<CQKVToolBar*>(pBar) || pBar == m_pParent || pCommandBarList->IsOnRestorePath(pBar))
     {
-        SetCommandBar(pBar);
-        pBar->RestoreCommandBarList(pCommandBarList);
+        pCommandBarList->SetDamaged();
+        return;
     }
+    SetCommandBar(pBar);
+    pBar->RestoreCommandBarList(pCommandBarList);
 }
 
 void CQKVControlPopup::GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList,

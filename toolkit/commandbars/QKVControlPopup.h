@@ -46,6 +46,7 @@ public:
 protected:
     // TRUE when pBar is this control's bar or lies in the submenu tree below it.
     BOOL IsContainPopup(CQKVCommandBar* pBar) const;
+    BOOL IsContainPopup(CQKVCommandBar* pBar, CArray<CQKVCommandBar*, CQKVCommandBar*>& arrVisited) const;
 
     BOOL m_bPopup;
     CQKVCommandBar* m_pCommandBar;

@@ -87,6 +87,8 @@ public:
     virtual void RefreshIndexes();
     // The saved controls (and the original ones when the layout asks for them).
     virtual void DoPropExchange(CQKVPropExchange* pPX);
+    // After loading: the popups of these controls and of the original ones take their bars from the list.
+    void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList);
 
     // Tool-bar layout (rows); rcBorder holds the four margins. Returns the size with the borders. Without a
     // DC, kept control sizes are used and a DC of the bar is made only for controls that need measuring.

@@ -8,6 +8,7 @@
 #include "commandbars/QKVCommandBars.h"
 #include "commandbars/QKVControls.h"
 #include "commandbars/QKVDialogBar.h"
+#include "commandbars/QKVMenuBar.h"
 #include "commandbars/QKVPaintManager.h"
 #include "commandbars/QKVToolBar.h"
 
@@ -120,13 +121,21 @@ DWORD CQKVDockBar::GetDockLayoutMode(CQKVToolBar* pBar) const
 // ---------------------------------------------------------------------------------------------------------------
 // Docking and removing
 
+CQKVToolBar* CQKVDockBar::GetDockedRibbon() const
+{
+    CQKVToolBar* pMenuBar = m_pCommandBars ? m_pCommandBars->GetMenuBar() : NULL;
+    return pMenuBar && pMenuBar->GetType() == qkvBarTypeRibbon && FindBar(pMenuBar) >= 0 ? pMenuBar : NULL;
+}
+
 int CQKVDockBar::InsertBar(CQKVToolBar* pBar, CRect rc)
 {
-    (void)pBar;
     Transpose(rc);
     int nCentre = rc.CenterPoint().y;
     int nPreviousFar = 0;
     BOOL bFirstRow = TRUE;
+    // The ribbon keeps its row to itself: other bars go below it.
+    CQKVToolBar* pRibbon = GetDockedRibbon();
+    BOOL bSkipFirstRow = pRibbon && pRibbon != pBar;
     // Rows: the runs of entries between NULLs; each starts right after a NULL.
     for (int i = 0; i < m_arrBars.GetSize(); i++)
     {
@@ -145,6 +154,12 @@ int CQKVDockBar::InsertBar(CQKVToolBar* pBar, CRect rc)
             ScreenToClient(&rcBar);
             Transpose(rcBar);
             nFar = QKVMax(nFar, rcBar.bottom);
+        }
+        if (bFirstRow && bSkipFirstRow)
+        {
+            nPreviousFar = nFar;
+            bFirstRow = FALSE;
+            continue;
         }
         if (nCentre < 0 || (!bFirstRow && nCentre == nPreviousFar))
         {
@@ -561,6 +576,9 @@ void CQKVDockBar::OnRButtonDown(UINT nFlags, CPoint point)
 
 LRESULT CQKVDockBar::OnNcHitTest(CPoint point)
 {
+    // The ribbon lets clicks through to the caption buttons under it; so does the dock bar holding it.
+    if (GetPosition() == qkvBarTop && GetDockedRibbon())
+        return HTTRANSPARENT;
     return CWnd::OnNcHitTest(point);
 }
 

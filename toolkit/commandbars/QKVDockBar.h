@@ -56,6 +56,8 @@ public:
     CSize CalcLayout(int nLength, DWORD dwMode, AFX_SIZEPARENTPARAMS* lpLayout);
     DWORD GetDockLayoutMode(CQKVToolBar* pBar) const;
     BOOL IsVerticalDock() const { return GetPosition() == qkvBarLeft || GetPosition() == qkvBarRight; }
+    // The frame's menu bar when it is a ribbon docked in this dock bar, else NULL.
+    CQKVToolBar* GetDockedRibbon() const;
 
 protected:
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;

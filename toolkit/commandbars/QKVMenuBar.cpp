@@ -1,8 +1,14 @@
 #include "commandbars/QKVMenuBar.h"
 
 #include <framework/Archive.h>
+#include <framework/DocTemplate.h>
+#include <framework/Frame.h>
 #include <framework/Gdi.h>
 #include <framework/Menu.h>
+#include <framework/ModuleState.h>
+#include <framework/OleDocument.h>
+#include <framework/View.h>
+#include <framework/WinApp.h>
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
@@ -12,6 +18,7 @@
 #include "commandbars/QKVFrameSupport.h"
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/QKVPaintManager.h"
+#include "commandbars/QKVPopupBar.h"
 #include "QKVResource.h"
 
 IMPLEMENT_SERIAL(CQKVMenuBar, CQKVToolBar, QKV_CONTROL_SCHEMA)
@@ -28,6 +35,19 @@ CQKVMenuBarMDIMenuInfo::CQKVMenuBarMDIMenuInfo(CQKVCommandBars* pCommandBars, UI
     : m_pControls(new CQKVControls()), m_hIcon(NULL), m_nIDResource(nIDMenu), m_bChanged(FALSE)
 {
     m_pControls->SetCommandBars(pCommandBars);
+    // The document template of the menu names its documents and their file type.
+    CWinApp* pApp = AfxGetApp();
+    for (POSITION pos = pApp ? pApp->GetFirstDocTemplatePosition() : NULL; pos;)
+    {
+        CDocTemplate* pTemplate = pApp->GetNextDocTemplate(pos);
+        if (pTemplate && pTemplate->m_nIDResource == nIDMenu)
+        {
+            pTemplate->GetDocString(m_strTitle, CDocTemplate::docName);
+            pTemplate->GetDocString(m_strDescription, CDocTemplate::regFileTypeName);
+            break;
+        }
+    }
+    m_hIcon = (HICON)::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(nIDMenu), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
 }
 
 CQKVMenuBarMDIMenuInfo::~CQKVMenuBarMDIMenuInfo()
@@ -120,6 +140,116 @@ void CQKVMenuBar::CControlMDIButton::OnExecute()
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// The system menu of a maximised MDI child
+
+CQKVMenuBar::CControlMDISysMenuPopup::CControlMDISysMenuPopup() : m_hIcon(NULL), m_hMenu(NULL), m_hWndChild(NULL)
+{
+    m_dwFlags |= qkvControlFlagManualUpdate | qkvControlFlagNoMovable;
+    m_strCaption = _T("-");
+}
+
+CQKVMenuBar::CControlMDISysMenuPopup::~CControlMDISysMenuPopup()
+{
+    if (m_hIcon)
+        ::DestroyIcon(m_hIcon);
+}
+
+void CQKVMenuBar::CControlMDISysMenuPopup::SetMenu(HWND hWndChild, HMENU hMenu)
+{
+    m_hWndChild = hWndChild;
+    m_hMenu = hMenu;
+    HICON hIcon = (HICON)::SendMessage(hWndChild, QKVWM_GETCHILDICON, 0, 0);
+    if (!hIcon)
+        hIcon = (HICON)::SendMessage(hWndChild, WM_GETICON, ICON_SMALL, 0);
+    if (!hIcon)
+        hIcon = (HICON)::SendMessage(hWndChild, WM_GETICON, ICON_BIG, 0);
+    if (!hIcon)
+        hIcon = (HICON)::GetClassLongPtr(hWndChild, GCLP_HICONSM);
+    if (!hIcon)
+        hIcon = ::LoadIcon(NULL, IDI_WINLOGO);
+    if (m_hIcon)
+        ::DestroyIcon(m_hIcon);
+    // A copy of our own: the child's icon stays the child's.
+    m_hIcon = (HICON)::CopyImage(hIcon, IMAGE_ICON, 16, 16, 0);
+
+    CQKVCommandBar* pPopupBar = m_pCommandBar;
+    if (!pPopupBar)
+    {
+        pPopupBar = CQKVPopupBar::CreatePopupBar(GetCommandBars());
+        pPopupBar->EnableCustomization(FALSE);
+        SetCommandBar(pPopupBar);
+        pPopupBar->InternalRelease();
+    }
+    CQKVControls* pControls = pPopupBar->GetControls();
+    pControls->RemoveAll();
+    CMenu* pMenu = CMenu::FromHandle(hMenu);
+    UINT nDefault = ::GetMenuDefaultItem(hMenu, TRUE, GMDI_USEDISABLED);
+    BOOL bBeginGroup = FALSE;
+    int nCount = ::GetMenuItemCount(hMenu);
+    for (int i = 0; i < nCount; i++)
+    {
+        UINT nId = ::GetMenuItemID(hMenu, i);
+        if (nId == 0)
+        {
+            bBeginGroup = TRUE;
+            continue;
+        }
+        CQKVControl* pControl = NULL;
+        if (nId < SC_SIZE || nId > 0xF1EF)
+        {
+            pControl = pControls->AddMenuItem(pMenu, i);
+        }
+        else
+        {
+            pControl = pControls->AddControl(new CSysCommand(), (int)nId);
+            pControl->SetTag((DWORD_PTR)hWndChild);
+            pControl->SetFlags(pControl->GetFlags() | qkvControlFlagManualUpdate);
+            CString strText;
+            pMenu->GetMenuString(i, strText, MF_BYPOSITION);
+            pControl->SetCaption(strText.Left(1024));
+            CString strPrompt;
+            if (strPrompt.LoadString(0xEF00 + ((nId - 0xF000) >> 4)))
+                pControl->SetDescription(strPrompt);
+            pControl->SetDefaultItem(nDefault == (UINT)i);
+            pControl->SetEnabled(!(::GetMenuState(hMenu, i, MF_BYPOSITION) & MF_DISABLED));
+        }
+        if (pControl && bBeginGroup)
+            pControl->SetBeginGroup(TRUE);
+        bBeginGroup = FALSE;
+    }
+}
+
+CSize CQKVMenuBar::CControlMDISysMenuPopup::GetSize(CDC* pDC)
+{
+    (void)pDC;
+    return CSize(16, 16);
+}
+
+void CQKVMenuBar::CControlMDISysMenuPopup::Draw(CDC* pDC)
+{
+    if (m_hIcon)
+        ::DrawState(pDC->GetSafeHdc(), NULL, NULL, (LPARAM)m_hIcon, 0, m_rcControl.left, m_rcControl.top, 16, 16,
+                    DST_ICON | DSS_NORMAL);
+}
+
+void CQKVMenuBar::CControlMDISysMenuPopup::AdjustExcludeRect(CRect& rc, BOOL bVertical)
+{
+    (void)bVertical;
+    rc = m_rcControl;
+    rc.InflateRect(1, 1);
+}
+
+void CQKVMenuBar::CControlMDISysMenuPopup::CSysCommand::OnExecute()
+{
+    HWND hWndChild = (HWND)GetTag();
+    UINT nCommand = (UINT)m_nId;
+    if (CQKVCommandBars* pCommandBars = GetCommandBars())
+        pCommandBars->ClosePopups();
+    if (::IsWindow(hWndChild))
+        ::PostMessage(hWndChild, WM_SYSCOMMAND, nCommand, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Construction
 
 CQKVMenuBar::CQKVMenuBar()
@@ -205,10 +335,23 @@ HWND CQKVMenuBar::GetActiveMDIChild(BOOL* pbMaximized) const
     return hWndChild;
 }
 
+namespace
+{
+// A child showing an in-place active document object: the object owns the child's menus.
+BOOL QKVShowsDocObject(HWND hWndChild)
+{
+    CFrameWnd* pChild = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hWndChild));
+    CView* pView = pChild ? pChild->GetActiveView() : NULL;
+    COleDocument* pDocument = pView ? DYNAMIC_DOWNCAST(COleDocument, pView->GetDocument()) : NULL;
+    COleClientItem* pItem = pDocument ? pDocument->GetInPlaceActiveItem(pView) : NULL;
+    return pItem && pItem->IsKindOf(RUNTIME_CLASS(COleDocObjectItem));
+}
+} // namespace
+
 void CQKVMenuBar::HookActiveChild()
 {
     HWND hWndChild = GetActiveMDIChild();
-    if (hWndChild == m_hwndHookedChild)
+    if (hWndChild == m_hwndHookedChild || (hWndChild && QKVShowsDocObject(hWndChild)))
         return;
     if (m_hwndHookedChild)
         QKVGetHookManager()->RemoveHook(m_hwndHookedChild, this);
@@ -246,7 +389,26 @@ void CQKVMenuBar::UpdateMDIButtons()
     HWND hWndChild = GetActiveMDIChild(&bMaximized);
     DWORD dwStyle = hWndChild ? (DWORD)::GetWindowLongPtr(hWndChild, GWL_STYLE) : 0;
     BOOL bSysMenu = (dwStyle & WS_SYSMENU) != 0;
-    // The system-menu icon of the child (bar flag 0x2000) goes with the MDI system menu.
+    auto* pSysMenu = dynamic_cast<CControlMDISysMenuPopup*>(m_pControls->FindControlById(QKV_ID_MENUBAR_SYSMENU));
+    HMENU hSysMenu = bMaximized && (m_dwFlags & qkvFlagAddMDISysPopup) ? ::GetSystemMenu(hWndChild, FALSE) : NULL;
+    if (hSysMenu && ::IsMenu(hSysMenu))
+    {
+        if (!pSysMenu)
+        {
+            pSysMenu = new CControlMDISysMenuPopup();
+            m_pControls->AddControl(pSysMenu, QKV_ID_MENUBAR_SYSMENU, NULL, 0, TRUE);
+            pSysMenu->SetMenu(hWndChild, hSysMenu);
+        }
+        else if (pSysMenu->GetMenu() != hSysMenu || pSysMenu->GetChild() != hWndChild)
+        {
+            pSysMenu->SetMenu(hWndChild, hSysMenu);
+            DelayRedraw();
+        }
+    }
+    else if (pSysMenu)
+    {
+        m_pControls->Remove(pSysMenu);
+    }
     ShowMDIButton(QKV_ID_MENUBAR_MINIMIZE, bMaximized && (dwStyle & WS_MINIMIZEBOX) && bSysMenu &&
                                                 !(m_dwFlags & qkvFlagHideMinimizeBox));
     ShowMDIButton(QKV_ID_MENUBAR_RESTORE, bMaximized && (dwStyle & WS_MAXIMIZEBOX) && bSysMenu &&

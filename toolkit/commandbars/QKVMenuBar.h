@@ -6,6 +6,7 @@
 
 #include <framework/Collections.h>
 
+#include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVToolBar.h"
 
 class CQKVControls;
@@ -64,6 +65,34 @@ public:
         virtual void OnExecute() override;
     };
 
+    // The maximised MDI child's icon, opening the child's system menu.
+    class CControlMDISysMenuPopup : public CQKVControlPopup
+    {
+    public:
+        // One command of the system menu: it goes to the child (the tag) as WM_SYSCOMMAND.
+        class CSysCommand : public CQKVControlButton
+        {
+        public:
+            virtual void OnExecute() override;
+        };
+
+        CControlMDISysMenuPopup();
+        virtual ~CControlMDISysMenuPopup();
+        // Takes the child's icon and rebuilds the popup from the system menu.
+        void SetMenu(HWND hWndChild, HMENU hMenu);
+        HMENU GetMenu() const { return m_hMenu; }
+        HWND GetChild() const { return m_hWndChild; }
+        HICON GetIcon() const { return m_hIcon; }
+        virtual CSize GetSize(CDC* pDC) override;
+        virtual void Draw(CDC* pDC) override;
+        virtual void AdjustExcludeRect(CRect& rc, BOOL bVertical) override;
+
+    protected:
+        HICON m_hIcon;
+        HMENU m_hMenu;
+        HWND m_hWndChild;
+    };
+
     CQKVMenuBar();
     virtual ~CQKVMenuBar();
 
@@ -71,6 +100,8 @@ public:
     virtual BOOL LoadMenuBar(UINT nIDMenu);
     virtual void SwitchMDIMenu(UINT nIDMenu, CMenu* pMenu = NULL);
     virtual void UpdateMDIButtons();
+    // A ribbon selects its next (or previous) tab; a plain menu bar has no tabs.
+    virtual void SelectNextTab(BOOL bForward) { (void)bForward; }
     void SetupHook();
     HWND GetActiveMDIChild(BOOL* pbMaximized = NULL) const;
     void RefreshMDI();
@@ -81,6 +112,8 @@ public:
     UINT GetCurrentMenuId() const { return m_nIDResourceCurrent; }
     CQKVMenuBarMDIMenus* GetMDIMenus() const { return m_pMDIMenus; }
     HMENU GetSavedFrameMenu() const { return m_hMenuDefault; }
+    // The MDI child whose messages the bar follows.
+    HWND GetHookedChild() const { return m_hwndHookedChild; }
 
     virtual int OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult) override;
     virtual void Copy(CQKVCommandBar* pCommandBar, BOOL bRecursive = FALSE) override;

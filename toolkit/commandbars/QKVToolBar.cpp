@@ -2,6 +2,7 @@
 
 #include <framework/Archive.h>
 #include <framework/Gdi.h>
+#include <framework/MiniFrame.h>
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
@@ -838,6 +839,13 @@ int CQKVToolBar::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message)
 {
     if (m_barPosition == qkvBarFloating || IsCustomizeMode())
         return MA_NOACTIVATE;
+    // A click on the bar leaves the focus in a floating pane (a mini frame) of the active frame.
+    if (IsTopParentActive())
+    {
+        for (HWND hWnd = ::GetFocus(); hWnd; hWnd = ::GetParent(hWnd))
+            if (dynamic_cast<CMiniFrameWnd*>(CWnd::FromHandlePermanent(hWnd)))
+                return MA_NOACTIVATE;
+    }
     return CQKVCommandBar::OnMouseActivate(pDesktopWnd, nHitTest, message);
 }
 

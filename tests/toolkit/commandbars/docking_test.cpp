@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commandbars/QKVDockBar.h"
+#include "commandbars/QKVMenuBar.h"
 #include "commandbars/QKVReBar.h"
 #include "commandbars/commandbars_test_support.h"
 
@@ -11,6 +12,17 @@ using cbtest::CTestSite;
 
 namespace
 {
+// Stands in for the ribbon: a menu bar of the ribbon's type that fills its row.
+class CRibbonLikeBar : public CQKVMenuBar
+{
+    DECLARE_DYNCREATE(CRibbonLikeBar)
+public:
+    CRibbonLikeBar() { m_barType = qkvBarTypeRibbon; }
+    virtual void SelectNextTab(BOOL bForward) override { m_tabSteps.push_back(bForward ? +1 : -1); }
+    std::vector<int> m_tabSteps;
+};
+IMPLEMENT_DYNCREATE(CRibbonLikeBar, CQKVMenuBar)
+
 struct DockingFixture : ::testing::Test
 {
     CTestSite site;
@@ -331,4 +343,59 @@ TEST(DockContext, AFloatingBarKeepsTenPixelsOnScreen)
         CQKVDockContext::KeepOnScreen(rc, rcWork);
         EXPECT_EQ(c.rcExpected, rc);
     }
+}
+
+TEST_F(DockingFixture, ARibbonKeepsTheFirstRowAndTheTopDockBarLetsClicksThrough)
+{
+    auto hitTest = [&](int nPosition) {
+        CQKVDockBar* pDock = pCommandBars->GetDockBar(nPosition);
+        CRect rc;
+        pDock->GetWindowRect(&rc);
+        return pDock->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.left + 1, rc.top + 1));
+    };
+    EXPECT_NE(HTTRANSPARENT, hitTest(qkvBarTop)) << "no ribbon";
+    CQKVToolBar* pRibbon = pCommandBars->AddToolBar(_T("Ribbon"), qkvBarTop, RUNTIME_CLASS(CRibbonLikeBar));
+    ASSERT_NE(nullptr, pRibbon);
+    pRibbon->SetBarID(QKV_ID_MENUBAR);
+    pRibbon->SetFlags(qkvFlagStretched);
+    pRibbon->GetControls()->Add(qkvControlTypeButton, 1)->SetCaption(_T("Home"));
+    CQKVToolBar* pBar = AddBar(_T("Tools"), 2);
+    ASSERT_EQ(pRibbon, pTop->GetDockedRibbon());
+    // The tool bar dropped over the ribbon goes to the row below it.
+    CRect rcRibbon = InTop(pRibbon);
+    DockInFirstRow(pBar, rcRibbon.left + 20);
+    std::vector<CQKVToolBar*> entries;
+    for (int i = 0; i < pTop->GetEntries().GetSize(); i++)
+        entries.push_back(pTop->GetEntries()[i]);
+    EXPECT_EQ(std::vector<CQKVToolBar*>({NULL, pRibbon, NULL, pBar, NULL}), entries);
+    EXPECT_GE(InTop(pBar).top, InTop(pRibbon).bottom);
+
+    EXPECT_EQ(HTTRANSPARENT, hitTest(qkvBarTop));
+    for (int nPosition : {qkvBarBottom, qkvBarLeft, qkvBarRight})
+        EXPECT_NE(HTTRANSPARENT, hitTest(nPosition)) << nPosition;
+    // A ribbon in another dock bar leaves the top one as it was.
+    ASSERT_TRUE(pCommandBars->DockCommandBar(pRibbon, qkvBarBottom));
+    site.Layout();
+    EXPECT_EQ(HTCLIENT, hitTest(qkvBarTop));
+}
+
+TEST_F(DockingFixture, TheWheelOverTheRibbonMovesBetweenItsTabs)
+{
+    auto* pRibbon = static_cast<CRibbonLikeBar*>(
+        pCommandBars->AddToolBar(_T("Ribbon"), qkvBarTop, RUNTIME_CLASS(CRibbonLikeBar)));
+    ASSERT_NE(nullptr, pRibbon);
+    pRibbon->SetBarID(QKV_ID_MENUBAR);
+    pRibbon->GetControls()->Add(qkvControlTypeButton, 1)->SetCaption(_T("Home"));
+    site.Layout();
+    CRect rcRibbon, rcSite;
+    pRibbon->GetWindowRect(&rcRibbon);
+    site.GetWindowRect(&rcSite);
+    auto wheel = [&](CPoint pt, short nDelta) {
+        MSG msg = {site.m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)nDelta), MAKELPARAM(pt.x, pt.y)};
+        return pCommandBars->PreTranslateFrameMessage(&msg);
+    };
+    EXPECT_TRUE(wheel(rcRibbon.CenterPoint(), -WHEEL_DELTA)) << "towards the user";
+    EXPECT_TRUE(wheel(rcRibbon.CenterPoint(), WHEEL_DELTA));
+    EXPECT_FALSE(wheel(CPoint(rcSite.CenterPoint().x, rcSite.bottom - 5), -WHEEL_DELTA)) << "over the view";
+    EXPECT_EQ(std::vector<int>({+1, -1}), pRibbon->m_tabSteps);
 }

@@ -6,11 +6,14 @@
 
 #include <framework/Controls.h>
 #include <framework/DocTemplate.h>
+#include <framework/MiniFrame.h>
+#include <framework/OleDocument.h>
 #include <framework/Document.h>
 #include <framework/View.h>
 #include <framework/ThreadState.h>
 #include <framework/WinApp.h>
 
+#include "commandbars/QKVCommandBarEditCtrl.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVKeyboardTip.h"
@@ -54,6 +57,7 @@ public:
     CWideUpdateBar* m_pStandard = NULL;
     CQKVToolBar* m_pSecond = NULL;
     int m_nNew = 0;
+    std::vector<UINT> m_editCommands;   // Cut, Copy and Paste that reached the frame
     int m_nCheckOpen = 1;
     BOOL m_bNoActivate = TRUE;
 
@@ -78,6 +82,7 @@ protected:
         return 0;
     }
     afx_msg void OnNew() { m_nNew++; }
+    afx_msg void OnEditCommand(UINT nID) { m_editCommands.push_back(nID); }
     afx_msg void OnUpdateOpen(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nCheckOpen); }
     afx_msg void OnOpen() {}
     DECLARE_MESSAGE_MAP()
@@ -85,6 +90,7 @@ protected:
 BEGIN_MESSAGE_MAP(CTestFrame, CQKVFrameWnd)
     ON_WM_CREATE()
     ON_COMMAND(ID_TEST_NEW, OnNew)
+    ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_PASTE, OnEditCommand)
     ON_COMMAND(ID_TEST_OPEN, OnOpen)
     ON_UPDATE_COMMAND_UI(ID_TEST_OPEN, OnUpdateOpen)
 END_MESSAGE_MAP()
@@ -528,33 +534,112 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
         EXPECT_EQ(nNew + 1, pFrame->m_nNew) << (bCtrl ? "Ctrl+Shift+N" : "Shift+N");
     }
 
-    // An edit window on a tool bar gets its letters untranslated; Tab, Return and Escape go on as usual.
+    // A bar's own edit field gets its keys untranslated (Tab, Return and Escape go on as usual), wherever it
+    // lies; the hosted window of a custom control and the frame leave every key to the frame's shortcuts.
+    CQKVCommandBarEditCtrl barEdit, frameEdit;
+    ASSERT_TRUE(barEdit.CreateEdit(WS_CHILD | WS_VISIBLE, pFrame->m_pStandard));
+    ASSERT_TRUE(frameEdit.CreateEdit(WS_CHILD | WS_VISIBLE, pFrame));
     CEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(200, 2, 260, 20), pFrame->m_pStandard, 4711));
-    edit.SetFocus();
-    ASSERT_EQ(edit.m_hWnd, ::GetFocus());
     struct Case
     {
         UINT nMessage;
         WPARAM wParam;
         BOOL bForEdit;
     } cases[] = {
-        {WM_KEYDOWN, 'A', TRUE},        {WM_CHAR, 'a', TRUE},          {WM_SYSKEYDOWN, 'F', TRUE},
-        {WM_KEYDOWN, VK_TAB, FALSE},    {WM_KEYDOWN, VK_RETURN, FALSE}, {WM_KEYDOWN, VK_ESCAPE, FALSE},
-        {WM_MOUSEMOVE, 0, FALSE},
+        {WM_KEYDOWN, 'A', TRUE},        {WM_CHAR, 'a', TRUE},           {WM_SYSKEYDOWN, 'F', TRUE},
+        {WM_KEYDOWN, 'S', TRUE},        {WM_KEYDOWN, VK_F5, TRUE},      {WM_KEYDOWN, VK_TAB, FALSE},
+        {WM_KEYDOWN, VK_RETURN, FALSE}, {WM_KEYDOWN, VK_ESCAPE, FALSE}, {WM_MOUSEMOVE, 0, FALSE},
     };
-    for (const Case& c : cases)
+    struct Focus
     {
-        MSG msg = {edit.m_hWnd, c.nMessage, c.wParam, 0};
-        EXPECT_EQ(c.bForEdit, QKVIsKeyForBarFocusWindow(&msg)) << c.nMessage << " " << c.wParam;
+        CWnd* pWnd;
+        BOOL bBarEdit;
+    } focuses[] = {{&barEdit, TRUE}, {&frameEdit, TRUE}, {&edit, FALSE}, {pFrame, FALSE}};
+    for (const Focus& f : focuses)
+    {
+        f.pWnd->SetFocus();
+        ASSERT_EQ(f.pWnd->m_hWnd, ::GetFocus());
+        for (const Case& c : cases)
+        {
+            MSG msg = {f.pWnd->m_hWnd, c.nMessage, c.wParam, 0};
+            EXPECT_EQ(c.bForEdit && f.bBarEdit, QKVIsKeyForBarFocusWindow(&msg))
+                << (&f - focuses) << ": " << c.nMessage << " " << c.wParam;
+        }
     }
-    MSG msgAlt = {edit.m_hWnd, WM_SYSKEYDOWN, 'F', 0x20000000};
+    // Edit › Cut, Copy and Paste reach a focused bar field; with the focus elsewhere the frame's handlers
+    // take them.
+    auto clipboardText = [] {
+        CString str;
+        if (::OpenClipboard(NULL))
+        {
+            HANDLE hData = ::GetClipboardData(CF_UNICODETEXT);
+            if (LPCWSTR psz = hData ? (LPCWSTR)::GlobalLock(hData) : NULL)
+            {
+                str = psz;
+                ::GlobalUnlock(hData);
+            }
+            ::CloseClipboard();
+        }
+        return str;
+    };
+    barEdit.SetFocus();
+    barEdit.SetWindowText(_T("field text"));
+    barEdit.SetSel(0, 5);
+    pFrame->SendMessage(WM_COMMAND, ID_EDIT_COPY);
+    EXPECT_STREQ(_T("field"), (LPCTSTR)clipboardText());
+    barEdit.SetSel(0, 6);
+    pFrame->SendMessage(WM_COMMAND, ID_EDIT_CUT);
+    EXPECT_STREQ(_T("text"), (LPCTSTR)barEdit.GetText());
+    EXPECT_STREQ(_T("field "), (LPCTSTR)clipboardText());
+    barEdit.SetWindowText(_T(""));
+    pFrame->SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+    EXPECT_STREQ(_T("field "), (LPCTSTR)barEdit.GetText());
+    EXPECT_TRUE(pFrame->m_editCommands.empty());
+    pFrame->SetFocus();
+    for (UINT nID : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE})
+        pFrame->SendMessage(WM_COMMAND, nID);
+    EXPECT_EQ(std::vector<UINT>({ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE}), pFrame->m_editCommands);
+    EXPECT_STREQ(_T("field "), (LPCTSTR)barEdit.GetText());
+
+    barEdit.SetFocus();
+    MSG msgAlt = {barEdit.m_hWnd, WM_SYSKEYDOWN, 'F', 0x20000000};
     EXPECT_FALSE(pFrame->PreTranslateMessage(&msgAlt)) << "Alt+F does not open the File menu from the edit";
     EXPECT_FALSE(pMenuBar->IsTrackingMode());
     pFrame->SetFocus();
-    MSG msgFrame = {pFrame->m_hWnd, WM_KEYDOWN, 'A', 0};
-    EXPECT_FALSE(QKVIsKeyForBarFocusWindow(&msgFrame));
+    barEdit.DestroyWindow();
+    frameEdit.DestroyWindow();
     edit.DestroyWindow();
+
+    // With the focus in a floating pane (a mini frame of the frame), a click on a docked tool-bar button
+    // runs its command and leaves the focus in the pane.
+    CMiniFrameWnd* pPane = new CMiniFrameWnd();   // deletes itself with its window
+    ASSERT_TRUE(pPane->CreateEx(0, NULL, _T("Pane"), WS_POPUP | WS_VISIBLE | WS_CAPTION, CRect(700, 100, 900, 300),
+                                pFrame, 0));
+    CEdit paneEdit;
+    ASSERT_TRUE(paneEdit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 150, 30), pPane, 1));
+    pPane->SetForegroundWindow();
+    paneEdit.SetFocus();
+    PumpFrame(pFrame, 1000, [&] { return ::GetFocus() == paneEdit.m_hWnd; });
+    ASSERT_EQ(paneEdit.m_hWnd, ::GetFocus());
+    LPARAM lClick = MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN);
+    EXPECT_EQ(MA_NOACTIVATE, pFrame->m_pStandard->SendMessage(WM_MOUSEACTIVATE, (WPARAM)pFrame->m_hWnd, lClick));
+    CQKVControl* pNewButton = pFrame->m_pStandard->GetControls()->FindControlById(ID_TEST_NEW);
+    ASSERT_NE(nullptr, pNewButton);
+    CRect rcButton = pNewButton->GetRect();
+    pFrame->m_pStandard->ClientToScreen(&rcButton);
+    int nNewBefore = pFrame->m_nNew;
+    Click(rcButton.CenterPoint());
+    PumpFrame(pFrame, 1000, [&] { return pFrame->m_nNew > nNewBefore; });
+    EXPECT_EQ(nNewBefore + 1, pFrame->m_nNew);
+    EXPECT_EQ(paneEdit.m_hWnd, ::GetFocus()) << "the pane keeps the focus";
+    pPane->DestroyWindow();
+    pFrame->SetForegroundWindow();
+    pFrame->SetFocus();
+    PumpFrame(pFrame, 1000, [&] { return ::GetFocus() == pFrame->m_hWnd; });
+    EXPECT_NE(MA_NOACTIVATE, pFrame->m_pStandard->SendMessage(WM_MOUSEACTIVATE, (WPARAM)pFrame->m_hWnd, lClick))
+        << "the focus in the frame itself";
+
     pCommandBars->ClosePopups();
     pFrame->DestroyWindow();
 }
@@ -566,6 +651,12 @@ class CCbMdiDoc : public CDocument
 };
 IMPLEMENT_DYNCREATE(CCbMdiDoc, CDocument)
 
+class CCbOleDoc : public COleDocument
+{
+    DECLARE_DYNCREATE(CCbOleDoc)
+};
+IMPLEMENT_DYNCREATE(CCbOleDoc, COleDocument)
+
 class CCbMdiView : public CView
 {
     DECLARE_DYNCREATE(CCbMdiView)
@@ -573,6 +664,22 @@ public:
     virtual void OnDraw(CDC*) override {}
 };
 IMPLEMENT_DYNCREATE(CCbMdiView, CView)
+
+// A child that may answer the menu bar's question for its icon.
+class CCbIconChild : public CMDIChildWnd
+{
+    DECLARE_DYNCREATE(CCbIconChild)
+public:
+    static HICON s_hIcon;
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == QKVWM_GETCHILDICON)
+            return (LRESULT)s_hIcon;
+        return CMDIChildWnd::WindowProc(message, wParam, lParam);
+    }
+};
+IMPLEMENT_DYNCREATE(CCbIconChild, CMDIChildWnd)
+HICON CCbIconChild::s_hIcon = NULL;
 
 class CCbMdiFrame : public CQKVMDIFrameWnd
 {
@@ -589,7 +696,7 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
 {
     CScopedApp app;
     CMultiDocTemplate* pTemplate = new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
-                                                         RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CCbMdiView));
+                                                         RUNTIME_CLASS(CCbIconChild), RUNTIME_CLASS(CCbMdiView));
     app->AddDocTemplate(pTemplate);
     CCbMdiFrame* pFrame = new CCbMdiFrame();
     ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
@@ -633,11 +740,123 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
     EXPECT_STREQ(_T("r"), pMenuBar->GetControls()->FindControlById(QKV_ID_MENUBAR_CLOSE)->GetCaption());
     EXPECT_STREQ(_T("2"), pMenuBar->GetControls()->FindControlById(QKV_ID_MENUBAR_RESTORE)->GetCaption());
     EXPECT_STREQ(_T("0"), pMenuBar->GetControls()->FindControlById(QKV_ID_MENUBAR_MINIMIZE)->GetCaption());
+    // Bar flags 0x100, 0x200 and 0x1000 leave out one button each.
+    struct FlagCase
+    {
+        DWORD dwFlag;
+        int nLeftOut;
+    } flagCases[] = {{qkvFlagHideMinimizeBox, QKV_ID_MENUBAR_MINIMIZE},
+                     {qkvFlagHideMaximizeBox, QKV_ID_MENUBAR_RESTORE},
+                     {qkvFlagHideClose, QKV_ID_MENUBAR_CLOSE}};
+    for (const FlagCase& c : flagCases)
+    {
+        pMenuBar->SetFlags(c.dwFlag);
+        pMenuBar->UpdateMDIButtons();
+        for (int nId : {QKV_ID_MENUBAR_MINIMIZE, QKV_ID_MENUBAR_RESTORE, QKV_ID_MENUBAR_CLOSE})
+            EXPECT_EQ(nId != c.nLeftOut, hasButton(nId)) << c.dwFlag << " " << nId;
+        pMenuBar->SetFlags(0, c.dwFlag);
+        pMenuBar->UpdateMDIButtons();
+    }
     pFrame->MDIRestore(pChild);
     cbtest::Pump(1000, [&] { return !hasButton(QKV_ID_MENUBAR_CLOSE); });
     EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_CLOSE)) << "restored: the buttons go";
     EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_RESTORE));
     EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_MINIMIZE));
+
+    // The menu information of the documents' menu names them, their file type and their icon.
+    CQKVMenuBarMDIMenuInfo info(pCommandBars, IDR_TEST_MENU_SECOND);
+    EXPECT_STREQ(_T("Memo"), (LPCTSTR)info.m_strTitle);
+    EXPECT_STREQ(_T("Memo File"), (LPCTSTR)info.m_strDescription);
+    ICONINFO iconInfo = {};
+    ASSERT_TRUE(info.m_hIcon && ::GetIconInfo(info.m_hIcon, &iconInfo));
+    BITMAP bm = {};
+    ::GetObject(iconInfo.hbmMask, sizeof(bm), &bm);
+    EXPECT_EQ(::GetSystemMetrics(SM_CXICON), bm.bmWidth) << "the module's icon of the menu id";
+    ::DeleteObject(iconInfo.hbmMask);
+    ::DeleteObject(iconInfo.hbmColor);
+    CQKVMenuBarMDIMenuInfo none(pCommandBars, IDR_TEST_ACCEL);
+    EXPECT_TRUE(none.m_strTitle.IsEmpty() && none.m_strDescription.IsEmpty() && none.m_hIcon == NULL);
+
+    // The bar follows the active child, but not one that shows an in-place active document object.
+    pMenuBar->RefreshMDI();
+    EXPECT_EQ(pChild->m_hWnd, pMenuBar->GetHookedChild());
+    CMultiDocTemplate* pOleTemplate = new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbOleDoc),
+                                                            RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CCbMdiView));
+    app->AddDocTemplate(pOleTemplate);
+    for (BOOL bDocObject : {FALSE, TRUE})
+    {
+        CCbOleDoc* pOleDoc = dynamic_cast<CCbOleDoc*>(pOleTemplate->OpenDocumentFile(NULL));
+        ASSERT_NE(nullptr, pOleDoc);
+        CMDIChildWnd* pOleChild = pFrame->MDIGetActive();
+        ASSERT_NE(pChild, pOleChild);
+        COleClientItem* pItem = bDocObject ? new COleDocObjectItem() : new COleClientItem();
+        pOleDoc->AddItem(pItem);
+        pItem->SetInPlaceActive(pOleChild->GetActiveView());
+        pFrame->MDIActivate(pChild);
+        pMenuBar->RefreshMDI();
+        ASSERT_EQ(pChild->m_hWnd, pMenuBar->GetHookedChild());
+        pFrame->MDIActivate(pOleChild);
+        pMenuBar->RefreshMDI();
+        EXPECT_EQ(bDocObject ? pChild->m_hWnd : pOleChild->m_hWnd, pMenuBar->GetHookedChild()) << bDocObject;
+        pOleChild->DestroyWindow();
+        pFrame->MDIActivate(pChild);
+        pMenuBar->RefreshMDI();
+    }
+
+    // With bar flag 0x2000 a maximised child's icon (the one it answers, when it does) comes first; it opens
+    // the child's system menu, whose Close closes the child.
+    std::vector<DWORD> greenBits(16 * 16, 0x0000C800);
+    std::vector<BYTE> opaque(16 * 2, 0);
+    ICONINFO greenInfo = {TRUE, 0, 0, ::CreateBitmap(16, 16, 1, 1, opaque.data()),
+                          ::CreateBitmap(16, 16, 1, 32, greenBits.data())};
+    HICON hGreen = ::CreateIconIndirect(&greenInfo);
+    ::DeleteObject(greenInfo.hbmMask);
+    ::DeleteObject(greenInfo.hbmColor);
+    ASSERT_NE((HICON)NULL, hGreen);
+    for (HICON hAnswer : {(HICON)NULL, hGreen})
+    {
+        CCbIconChild::s_hIcon = hAnswer;
+        pMenuBar->SetFlags(0, qkvFlagAddMDISysPopup);
+        pMenuBar->UpdateMDIButtons();
+        pFrame->MDIMaximize(pChild);
+        cbtest::Pump(1000, [&] { return hasButton(QKV_ID_MENUBAR_CLOSE); });
+        EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_SYSMENU)) << "not without the flag";
+        pMenuBar->SetFlags(qkvFlagAddMDISysPopup);
+        pMenuBar->UpdateMDIButtons();
+        auto* pSysMenu = dynamic_cast<CQKVMenuBar::CControlMDISysMenuPopup*>(pMenuBar->GetControl(0));
+        ASSERT_NE(nullptr, pSysMenu);
+        EXPECT_EQ(QKV_ID_MENUBAR_SYSMENU, pSysMenu->GetID());
+        EXPECT_TRUE(pSysMenu->IsTemporary());
+        wndtest::Dib icon(16, 16, RGB(255, 255, 255));
+        ::DrawIconEx(icon.dc, 0, 0, pSysMenu->GetIcon(), 16, 16, 0, NULL, DI_NORMAL);
+        EXPECT_EQ(hAnswer == hGreen, icon.Pixel(8, 8) == RGB(0, 200, 0)) << "the answered icon";
+        EXPECT_NE(RGB(255, 255, 255), icon.Pixel(8, 8)) << "an icon in every case";
+        CQKVCommandBar* pSysBar = pSysMenu->GetCommandBar();
+        ASSERT_NE(nullptr, pSysBar);
+        EXPECT_FALSE(pSysBar->IsCustomizable());
+        CQKVControl* pRestore = pSysBar->GetControls()->FindControlById(SC_RESTORE);
+        CQKVControl* pClose = pSysBar->GetControls()->FindControlById(SC_CLOSE);
+        ASSERT_TRUE(pRestore && pClose);
+        EXPECT_TRUE(pRestore->GetEnabled());
+        EXPECT_FALSE(pClose->GetCaption().IsEmpty());
+        if (hAnswer)
+        {
+            HWND hChild = pChild->m_hWnd;
+            pClose->OnExecute();
+            cbtest::Pump(1000, [&] { return !::IsWindow(hChild); });
+            EXPECT_FALSE(::IsWindow(hChild)) << "Close closes the child";
+            pMenuBar->UpdateMDIButtons();
+            EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_SYSMENU)) << "no maximised child";
+        }
+        else
+        {
+            pFrame->MDIRestore(pChild);
+            pMenuBar->UpdateMDIButtons();
+            EXPECT_FALSE(hasButton(QKV_ID_MENUBAR_SYSMENU)) << "restored";
+        }
+    }
+    CCbIconChild::s_hIcon = NULL;
+    ::DestroyIcon(hGreen);
 
     // A child without a document: its own resource id.
     CMDIChildWnd* pBare = new CMDIChildWnd();

@@ -142,6 +142,14 @@ TEST_F(KeyboardFixture, PopupToolBarRowsAndOpenPopups)
     EXPECT_EQ(4, pPopup->GetSelectedIndex());
     pPopup->OnHookKeyDown(VK_RIGHT, 0);
     EXPECT_EQ(5, pPopup->GetSelectedIndex());
+    // With nothing selected either row key selects from the keyboard (flag 2).
+    for (UINT nKey : {VK_UP, VK_DOWN})
+    {
+        pPopup->SetSelected(-1);
+        pPopup->OnHookKeyDown(nKey, 0);
+        ASSERT_NE(nullptr, pPopup->GetControl(pPopup->GetSelectedIndex())) << nKey;
+        EXPECT_EQ(2, pPopup->GetControl(pPopup->GetSelectedIndex())->GetSelected()) << nKey;
+    }
 
     // With an open popup under the selection, Next is not handled here.
     CQKVControl* pOpener = pPopup->GetControls()->Add(qkvControlTypeButtonPopup, 0);

@@ -12,6 +12,7 @@
 #include "commandbars/QKVControlButton.h"
 #include "commandbars/QKVControlComboBox.h"
 #include "commandbars/QKVControlEdit.h"
+#include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/commandbars_test_support.h"
@@ -427,6 +428,165 @@ TEST_F(LayoutFixture, DamagedStreamsRestoreNoBarButKeepThePlacement)
     Restart();
     EXPECT_TRUE(pCommandBars->LoadBarState(_T("Damaged")));
     EXPECT_EQ(3, pCommandBars->GetCount());
+}
+
+TEST_F(LayoutFixture, StreamsWhosePopupsNameTheirOwnBarsRestoreNothing)
+{
+    // Each stream is saved from a layout whose innermost submenu carries the id of a bar it lies in: the
+    // popup's saved "CommandBarId" then names that bar.
+    enum Owner
+    {
+        contextMenu,   // the context menu itself
+        toolBar,       // the tool bar the popup lies on
+        outerSubmenu,  // the submenu one level up
+    };
+    CScopedProfile profile(FALSE);
+    for (Owner owner : {contextMenu, toolBar, outerSubmenu})
+    {
+        SCOPED_TRACE(owner);
+        CQKVCommandBar* pTop = NULL;
+        if (owner == toolBar)
+        {
+            pTop = pCommandBars->AddCustomBar(_T("My Bar"), ID_USER_BAR);
+            ASSERT_NE(nullptr, pTop);
+        }
+        else
+        {
+            CQKVPopupBar* pContext = CQKVPopupBar::CreatePopupBar(pCommandBars);
+            pContext->SetBarID(ID_CONTEXT_MENU);
+            pCommandBars->GetContextMenus()->Add(pContext);
+            pTop = pContext;
+        }
+        pTop->GetControls()->Add(qkvControlTypeButton, ID_TEST_COPY)->SetCaption(_T("Copy"));
+        CQKVCommandBar* pOuter = pTop->GetControls()->Add(qkvControlTypePopup, 0)->GetCommandBar();
+        ASSERT_NE(nullptr, pOuter);
+        pOuter->SetBarID(ID_USER_BAR + 1);
+        CQKVCommandBar* pInner = pOuter->GetControls()->Add(qkvControlTypePopup, 0)->GetCommandBar();
+        ASSERT_NE(nullptr, pInner);
+        pInner->GetControls()->Add(qkvControlTypeButton, ID_TEST_PASTE);
+        pInner->SetBarID(owner == outerSubmenu ? pOuter->GetBarID() : pTop->GetBarID());
+        pFrame->m_pLarge->SetVisible(FALSE);
+        ASSERT_TRUE(pCommandBars->SaveBarState(_T("Cycle")));
+
+        Restart();
+        pCommandBars->GetCommandBarsOptions()->bAutoHideUnusedPopups = TRUE;
+        EXPECT_TRUE(pCommandBars->LoadBarState(_T("Cycle")));
+        EXPECT_EQ(nullptr, pCommandBars->FindCommandBar(ID_USER_BAR));
+        EXPECT_EQ(nullptr, pCommandBars->GetContextMenus()->FindById(ID_CONTEXT_MENU));
+        EXPECT_EQ(3, pCommandBars->GetCount());
+        EXPECT_FALSE(pFrame->m_pLarge->IsVisible()) << "the placement still applies";
+        // Personalised menus walk every submenu.
+        for (int i = 0; i < pCommandBars->GetCount(); i++)
+            for (int j = 0; j < pCommandBars->GetAt(i)->GetControlCount(); j++)
+                EXPECT_FALSE(pCommandBars->IsControlHidden(pCommandBars->GetAt(i)->GetControl(j)));
+        Restart();
+    }
+}
+
+TEST_F(LayoutFixture, StreamsThatWouldExpandPastAnyRealLayoutRestoreNothing)
+{
+    // Ten popups on each of six levels share one bar per level: a recursive copy would make a million
+    // controls from a stream of a few kilobytes.
+    CScopedProfile profile(FALSE);
+    CQKVPopupBar* pContext = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    pContext->SetBarID(ID_CONTEXT_MENU);
+    pCommandBars->GetContextMenus()->Add(pContext);
+    CQKVCommandBar* pLevel = pContext;
+    for (int nLevel = 0; nLevel < 6; nLevel++)
+    {
+        CQKVCommandBar* pShared = CQKVPopupBar::CreatePopupBar(pCommandBars);
+        for (int i = 0; i < 10; i++)
+            dynamic_cast<CQKVControlPopup*>(pLevel->GetControls()->Add(qkvControlTypePopup, 0))->SetCommandBar(pShared);
+        pShared->InternalRelease();
+        pLevel = pShared;
+    }
+    pLevel->GetControls()->Add(qkvControlTypeButton, ID_TEST_PASTE);
+    ASSERT_TRUE(pCommandBars->SaveBarState(_T("Wide")));
+    Restart();
+    DWORD dwStart = ::GetTickCount();
+    EXPECT_TRUE(pCommandBars->LoadBarState(_T("Wide")));
+    EXPECT_LT(::GetTickCount() - dwStart, 5000u);
+    EXPECT_EQ(nullptr, pCommandBars->GetContextMenus()->FindById(ID_CONTEXT_MENU));
+}
+
+TEST_F(LayoutFixture, ACustomisedSubmenuOutlivesRestartsAndResetBringsItsOriginalBack)
+{
+    CScopedProfile profile(FALSE);
+    auto fileMenu = [&]() { return pFrame->m_pMenuBar->GetControl(0)->GetCommandBar(); };
+    ASSERT_NE(nullptr, fileMenu());
+    std::vector<CString> original = Captions(fileMenu());
+    fileMenu()->GetControls()->RemoveAt(1);
+    std::vector<CString> customised = Captions(fileMenu());
+    ASSERT_NE(original, customised);
+    for (int nStart = 1; nStart <= 3; nStart++)
+    {
+        SCOPED_TRACE(nStart);
+        ASSERT_TRUE(pCommandBars->SaveBarState(_T("Sub")));
+        Restart();
+        ASSERT_TRUE(pCommandBars->LoadBarState(_T("Sub")));
+        ASSERT_NE(nullptr, fileMenu());
+        EXPECT_EQ(customised, Captions(fileMenu()));
+        EXPECT_TRUE(pFrame->m_pMenuBar->IsCustomized());
+    }
+    pFrame->m_pMenuBar->Reset(FALSE);
+    ASSERT_NE(nullptr, fileMenu()) << "the menu opens a submenu after Reset";
+    EXPECT_EQ(original, Captions(fileMenu()));
+    for (int i = 0; i < pFrame->m_pMenuBar->GetControlCount(); i++)
+        EXPECT_NE(nullptr, pFrame->m_pMenuBar->GetControl(i)->GetCommandBar()) << i;
+}
+
+TEST_F(LayoutFixture, DamagedPlacementSectionsLoadWithOneEntryPerBar)
+{
+    // Each bar exactly once over the four dock bars (or floating), whatever the sections claim.
+    auto entriesPerBar = [&]() {
+        std::vector<int> counts;
+        for (int i = 0; i < pCommandBars->GetCount(); i++)
+        {
+            CQKVToolBar* pBar = pCommandBars->GetAt(i);
+            int n = pBar->GetPosition() == qkvBarFloating ? 1 : 0;
+            for (int nDock = qkvBarTop; nDock <= qkvBarRight; nDock++)
+            {
+                const CArray<CQKVToolBar*, CQKVToolBar*>& entries = pCommandBars->GetDockBar(nDock)->GetEntries();
+                for (int j = 0; j < entries.GetSize(); j++)
+                    n += entries[j] == pBar ? 1 : 0;
+            }
+            counts.push_back(n);
+        }
+        return counts;
+    };
+    const int nStandard = IDR_TEST_TOOLBAR, nLarge = IDR_TEST_TOOLBAR24;
+    struct Entry
+    {
+        LPCTSTR lpszSection;
+        LPCTSTR lpszKey;
+        int nValue;
+    };
+    const std::vector<std::vector<Entry>> cases = {
+        {{_T("Damaged-Summary"), _T("Bars"), 100000}},
+        {{_T("Damaged-DockBar0"), _T("Bars"), 5}, {_T("Damaged-DockBar0"), _T("Bar#0"), QKV_ID_MENUBAR},
+         {_T("Damaged-DockBar0"), _T("Bar#1"), nStandard}, {_T("Damaged-DockBar0"), _T("Bar#2"), 0},
+         {_T("Damaged-DockBar0"), _T("Bar#3"), nStandard}, {_T("Damaged-DockBar0"), _T("Bar#4"), nLarge}},
+        {{_T("Damaged-DockBar2"), _T("Bars"), 3}, {_T("Damaged-DockBar2"), _T("Bar#0"), nStandard},
+         {_T("Damaged-DockBar2"), _T("Bar#1"), 0}, {_T("Damaged-DockBar2"), _T("Bar#2"), nLarge}},
+        {{_T("Damaged-Bar1"), _T("MRUDockID"), 7}, {_T("Damaged-Bar2"), _T("MRUDockID"), -1}},
+    };
+    for (BOOL bRegistry : {FALSE, TRUE})
+    {
+        CScopedProfile profile(bRegistry);
+        for (size_t n = 0; n < cases.size(); n++)
+        {
+            SCOPED_TRACE(testing::Message() << profile.Name() << " case " << n);
+            ASSERT_TRUE(pCommandBars->SaveBarState(_T("Damaged")));
+            for (const Entry& e : cases[n])
+                profile->WriteProfileInt(e.lpszSection, e.lpszKey, e.nValue);
+            Restart();
+            DWORD dwStart = ::GetTickCount();
+            EXPECT_TRUE(pCommandBars->LoadBarState(_T("Damaged")));
+            EXPECT_LT(::GetTickCount() - dwStart, 3000u) << "no reading of sections that are not there";
+            EXPECT_EQ(std::vector<int>(3, 1), entriesPerBar());
+            Restart();
+        }
+    }
 }
 
 TEST_F(LayoutFixture, OlderStreamsLoadWithTheirSchema)

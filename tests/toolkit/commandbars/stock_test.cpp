@@ -201,6 +201,54 @@ TEST(StockToolbars, ListsClosableBarsCheckedWhenShownAndTogglesThem)
     pMenu->InternalRelease();
 }
 
+TEST(StockToolbars, TheToolbarsContextMenuListsTheBarsAndOffersCustomiseWhenAllowed)
+{
+    CTestSite site;
+    ASSERT_TRUE(site.CreateSite(CRect(0, 0, 400, 300)));
+    CQKVCommandBars* pCommandBars = site.m_pCommandBars;
+    CQKVToolBar* pFirst = pCommandBars->AddToolBar(_T("Standard"), qkvBarTop);
+    CQKVToolBar* pSecond = pCommandBars->AddToolBar(_T("Format"), qkvBarTop);
+    site.Layout();
+    // The site sees the menu before it shows; taking its controls away keeps it from being tracked.
+    std::vector<CString> offered;
+    site.m_onMessage = [&](UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT&) {
+        if (nMessage != QKVWM_BARLISTMENU)
+            return FALSE;
+        EXPECT_EQ((WPARAM)pFirst, wParam);
+        CQKVPopupBar* pPopup = (CQKVPopupBar*)lParam;
+        if (pPopup->GetControlCount() > 0)
+            pPopup->GetControl(0)->OnCalcDynamicSize(0);   // the list control generates its items
+        offered.clear();
+        for (int i = 0; i < pPopup->GetControlCount(); i++)
+        {
+            CQKVControl* pControl = pPopup->GetControl(i);
+            CString str;
+            BOOL bList = pControl->GetID() == QKV_ID_TOOLBARLIST;
+            str.Format(_T("%d:%s%s%s"), pControl->GetID(), pControl->GetBeginGroup() ? _T("|") : _T(""),
+                       bList ? (LPCTSTR)pControl->GetCaption() : _T(""), pControl->GetChecked() ? _T("*") : _T(""));
+            if (pControl->IsVisible())
+                offered.push_back(str);
+        }
+        for (int i = 0; i < pPopup->GetControlCount(); i++)
+            if (pPopup->GetControl(i)->GetCaption() == _T("Format"))
+                pPopup->GetControl(i)->OnExecute();
+        pPopup->GetControls()->RemoveAll();
+        return TRUE;
+    };
+    for (BOOL bCustomize : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(bCustomize);
+        pCommandBars->SetCustomizeAvail(bCustomize);
+        BOOL bShown = pSecond->IsVisible();
+        pCommandBars->ShowToolbarsContextMenu(pFirst, CPoint(50, 50));
+        std::vector<CString> expected = {_T("59392:Standard*"), bShown ? _T("59392:Format*") : _T("59392:Format")};
+        if (bCustomize)
+            expected.push_back(_T("35001:|"));
+        EXPECT_EQ(expected, offered);
+        EXPECT_EQ(!bShown, pSecond->IsVisible()) << "choosing a bar toggles it";
+    }
+}
+
 TEST(StockHyperlink, OpensOnlyWebAndMailAddresses)
 {
     struct Case

@@ -26,4 +26,7 @@ ART_FAMILY(CommandBarsTest)
     }
     out.Bitmap("CommandBarsTest", "IDR_TEST_TOOLBAR", "commandbarstest/ToolBar16.bmp", Canvas::StackH(small));
     out.Bitmap("CommandBarsTest", "IDR_TEST_TOOLBAR24", "commandbarstest/ToolBar24.bmp", Canvas::StackH(large));
+    // The icon of the second document menu's template.
+    out.Icon("CommandBarsTest", "IDR_TEST_MENU_SECOND", "commandbarstest/Document.ico",
+             {Swatch(16, colors[2]), Swatch(32, colors[2])});
 }
