@@ -254,8 +254,17 @@ TEST_F(Office2007GalleryFixture, Office2007FillLabelAndPopupButtons)
         pImage->DrawImageTransparent(&ref.dc, b.rc, pImage->GetSourceRect(b.nState, 5), CRect(3, 3, 3, 3), kKey);
     }
     ::GdiFlush();
+    // The column alone, drawn over the gallery's fill.
+    wndtest::Dib column(116, 60, kBack);
     for (const Button& b : buttons)
+        column.dc.FillSolidRect(b.rc, PM()->m_clrItemNormal);
+    PM()->DrawScrollButtons(&column.dc, pGallery);
+    ::GdiFlush();
+    for (const Button& b : buttons)
+    {
         EXPECT_TRUE(Same(popup, ref, b.rc)) << b.lpszImage;
+        EXPECT_TRUE(Same(column, ref, b.rc)) << b.lpszImage;
+    }
 }
 
 TEST(Office2007GalleryScrollBar, LightBarsFromTheStyleOtherStylesPlain)
