@@ -185,9 +185,9 @@ CQKVRibbonPaintManagerBase* CQKVOffice2007Theme::CreateRibbonPaintManager()
 
 void CQKVOffice2007Theme::FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude)
 {
-    CRgn rgn;
-    rgn.CreateRectRgnIndirect(rc);
-    pDC->SelectClipRgn(&rgn);
+    // The caller's clip (an update region) stays in force and comes back afterwards.
+    int nSaved = pDC->SaveDC();
+    pDC->IntersectClipRect(rc);
     pDC->ExcludeClipRect(rcExclude);
     CQKVOffice2007Image* pImage = GetImage(_T("WORKSPACETOPLEFT"));
     if (pImage)
@@ -206,7 +206,7 @@ void CQKVOffice2007Theme::FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude)
             pHelpers->GradientFill(pDC, CRect(rc.left, y1, rc.right, rc.bottom), m_clrWorkspaceClientMiddle,
                                    m_clrWorkspaceClientBottom, FALSE);
     }
-    pDC->SelectClipRgn(NULL);
+    pDC->RestoreDC(nSaved);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// The Office 2007 look of progress bars, sliders and galleries: the style's images in the states their
-// parts are in, and the gallery's own colours.
+// The Office 2007 look of progress bars, sliders and galleries (the style's images in the states their
+// parts are in, and the gallery's own colours) and of the MDI workspace.
 #include <gtest/gtest.h>
 
 #include "common/QKVOffice2007Images.h"
@@ -320,4 +320,25 @@ TEST(Office2007GalleryScrollBar, LightBarsFromTheStyleOtherStylesPlain)
     pBack->DrawImageTransparent(&bare.dc, CRect(0, 0, 17, 120), pBack->GetSourceRect(0, 2), CRect(1, 0, 1, 0), kKey);
     ::GdiFlush();
     EXPECT_TRUE(Same(idle, bare, CRect(0, 30, 17, 90))) << "only the background between the buttons";
+}
+
+TEST(Office2007Workspace, KeepsTheCallersClipRegion)
+{
+    Office2007 theme;
+    ASSERT_NE(nullptr, Image(_T("WORKSPACETOPLEFT")));
+    wndtest::Dib dib(200, 400, kBack);
+    // The caller paints only the left half (an update region).
+    CRgn rgnCaller;
+    rgnCaller.CreateRectRgn(0, 0, 100, 400);
+    dib.dc.SelectClipRgn(&rgnCaller);
+    theme.p->FillWorkspace(&dib.dc, CRect(0, 0, 200, 400), CRect(20, 20, 40, 40));
+    ::GdiFlush();
+    EXPECT_EQ(0, dib.Count(100, 0, 200, 400, [](COLORREF c) { return c != kBack; })) << "outside the caller's clip";
+    EXPECT_EQ(0, dib.Count(20, 20, 40, 40, [](COLORREF c) { return c != kBack; })) << "the excluded rectangle";
+    EXPECT_NE(kBack, dib.Pixel(50, 10));
+    EXPECT_NE(kBack, dib.Pixel(50, 390));
+    HRGN hAfter = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(1, ::GetClipRgn(dib.dc.GetSafeHdc(), hAfter));
+    EXPECT_TRUE(::EqualRgn(hAfter, (HRGN)rgnCaller.GetSafeHandle()));
+    ::DeleteObject(hAfter);
 }
