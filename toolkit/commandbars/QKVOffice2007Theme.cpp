@@ -439,26 +439,33 @@ void CQKVControlGalleryOffice2007Theme::DrawScrollBar(CDC* pDC, CQKVScrollBase* 
     }
     if (spi.pxDownArrow <= spi.pxUpArrow)
         return;
+    // A pressed page area shows whether or not the thumb fits; it never reaches over a button.
+    auto drawPressedPage = [&](int ht, int nStart, int nEnd) {
+        nStart = QKVMax(nStart, spi.pxUpArrow);
+        nEnd = QKVMin(nEnd, spi.pxDownArrow);
+        if (bEnabled && nPressed == ht && nEnd > nStart)
+            pBack->DrawImageTransparent(pDC, piece(nStart, nEnd), pBack->GetSourceRect(1, 2), rcBackMargins,
+                                        kImageKey);
+    };
+    drawPressedPage(qkvScrollBarHitTrackUp, spi.pxUpArrow, spi.pxThumbTop);
     BOOL bThumb = bEnabled && spi.pxThumbBottom <= spi.pxDownArrow;
-    if (!bThumb)
-        return;
-    CRect rcPageUp = piece(spi.pxUpArrow, spi.pxThumbTop), rcPageDown = piece(spi.pxThumbBottom, spi.pxDownArrow);
-    if (nPressed == qkvScrollBarHitTrackUp)
-        pBack->DrawImageTransparent(pDC, rcPageUp, pBack->GetSourceRect(1, 2), rcBackMargins, kImageKey);
-    CRect rcThumb = piece(spi.pxThumbTop, spi.pxThumbBottom);
-    int nThumb = nPressed == qkvScrollBarHitThumb ? 2 : nHot == qkvScrollBarHitThumb ? 1 : 0;
-    DrawStyleState(pDC, bVert ? _T("CONTROLGALLERYSCROLLTHUMBVERTICAL") : _T("CONTROLGALLERYSCROLLTHUMBHORIZONTAL"), rcThumb,
-                   nThumb, 3, CRect(5, 5, 5, 5));
-    if ((bVert ? rcThumb.Height() : rcThumb.Width()) > 10)
+    if (bThumb)
     {
-        CPoint c = rcThumb.CenterPoint();
+        CRect rcThumb = piece(spi.pxThumbTop, spi.pxThumbBottom);
+        int nThumb = nPressed == qkvScrollBarHitThumb ? 2 : nHot == qkvScrollBarHitThumb ? 1 : 0;
         DrawStyleState(pDC,
-                       bVert ? _T("CONTROLGALLERYSCROLLTHUMBGRIPPERVERTICAL")
-                             : _T("CONTROLGALLERYSCROLLTHUMBGRIPPERHORIZONTAL"),
-                       CRect(c.x - 3, c.y - 4, c.x + 5, c.y + 4), nThumb, 3, CRect(0, 0, 0, 0));
+                       bVert ? _T("CONTROLGALLERYSCROLLTHUMBVERTICAL") : _T("CONTROLGALLERYSCROLLTHUMBHORIZONTAL"),
+                       rcThumb, nThumb, 3, CRect(5, 5, 5, 5));
+        if ((bVert ? rcThumb.Height() : rcThumb.Width()) > 10)
+        {
+            CPoint c = rcThumb.CenterPoint();
+            DrawStyleState(pDC,
+                           bVert ? _T("CONTROLGALLERYSCROLLTHUMBGRIPPERVERTICAL")
+                                 : _T("CONTROLGALLERYSCROLLTHUMBGRIPPERHORIZONTAL"),
+                           CRect(c.x - 3, c.y - 4, c.x + 5, c.y + 4), nThumb, 3, CRect(0, 0, 0, 0));
+        }
     }
-    if (nPressed == qkvScrollBarHitTrackDown)
-        pBack->DrawImageTransparent(pDC, rcPageDown, pBack->GetSourceRect(1, 2), rcBackMargins, kImageKey);
+    drawPressedPage(qkvScrollBarHitTrackDown, spi.pxThumbBottom, spi.pxDownArrow);
 }
 
 void CQKVSliderOffice2007Theme::DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll)
