@@ -436,6 +436,13 @@ HWND WINAPI TestFocus()
 {
     return s_hFocus;
 }
+
+// The dialog bars ask TestFocus for the focus while it lives, also when a test stops early.
+struct FocusSeam
+{
+    FocusSeam() { CQKVDialogBar::s_pfnGetFocus = &TestFocus; }
+    ~FocusSeam() { CQKVDialogBar::s_pfnGetFocus = &::GetFocus; }
+};
 } // namespace
 
 TEST(OfficeTheme, Office2003DialogBarGripperLightsUpWithTheFocus)
@@ -446,7 +453,7 @@ TEST(OfficeTheme, Office2003DialogBarGripperLightsUpWithTheFocus)
         site.m_pCommandBars->AddToolBar(_T("Tools"), qkvBarTop, RUNTIME_CLASS(CQKVDialogBar)));
     ASSERT_NE(nullptr, pBar);
     site.Layout();
-    CQKVDialogBar::s_pfnGetFocus = &TestFocus;
+    FocusSeam seam;
     struct Case
     {
         int nScheme;
@@ -469,11 +476,10 @@ TEST(OfficeTheme, Office2003DialogBarGripperLightsUpWithTheFocus)
         if (c.nFace == 0)
             EXPECT_TRUE(Near(theme->m_grcToolBar.clrLight.GetColor(), clrTop)) << std::hex << clrTop;
         else if (c.nFace == 1)
-            EXPECT_TRUE(Near(RGB(255, 213, 140), clrTop)) << std::hex << clrTop;
+            EXPECT_TRUE(Near(theme->m_grcLunaChecked.clrLight.GetColor(), clrTop)) << std::hex << clrTop;
         else
             EXPECT_EQ(theme.C(36), clrTop);
     }
-    CQKVDialogBar::s_pfnGetFocus = &::GetFocus;
 }
 
 TEST(OfficeTheme, FactoryMakesTheOfficeThemes)
