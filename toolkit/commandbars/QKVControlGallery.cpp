@@ -1107,7 +1107,7 @@ void CQKVControlGallery::Draw(CDC* pDC)
     if (!pGalleryPaintManager)
         return;
     if (m_pCommandBar)
-        pGalleryPaintManager->DrawPopupScrollBar(pDC, this);
+        pGalleryPaintManager->DrawScrollButtons(pDC, this);
     else
         pGalleryPaintManager->DrawScrollBar(pDC, this);
 }

@@ -47,7 +47,7 @@ void CQKVControlGalleryPaintManager::FillControl(CDC* pDC, CQKVControlGallery* p
         pDC->FillSolidRect(rcControl.left, rcControl.bottom - 2, rcControl.Width(), 1, m_pPaintManager->GetColor(39));
 }
 
-void CQKVControlGalleryPaintManager::DrawPopupScrollBar(CDC* pDC, CQKVControlGallery* pGallery)
+void CQKVControlGalleryPaintManager::DrawScrollButtons(CDC* pDC, CQKVControlGallery* pGallery)
 {
     const QKV_SCROLLBAR_POSINFO& spi = *pGallery->GetScrollBarPosInfo();
     CRect rcColumn(spi.rc);

@@ -370,7 +370,8 @@ void CQKVDefaultTheme::DrawSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRe
     CQKVCommandBar* pBar = pControl->GetParent();
     int nPosition = pBar ? pBar->GetPosition() : qkvBarTop;
     BOOL bSelected = pControl->GetSelected() != 0;
-    BOOL bPressed = pControl->GetPressed() != 0;
+    // Pressed 2 and 3 (a command running after a mouse or keyboard execution) keep the sunken look.
+    int nPressed = pControl->GetPressed();
     BOOL bPopuped = pControl->IsPopupOpen();
     BOOL bEnabled = pControl->GetEnabled() != 0;
     BOOL bChecked = pControl->GetChecked() != 0;
@@ -389,17 +390,17 @@ void CQKVDefaultTheme::DrawSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRe
             rcCommand.bottom -= H;
             rcDrop.top = rcDrop.bottom - H;
         }
-        DrawRectangle(pDC, rcCommand, bSelected || bPopuped, bPressed, bEnabled, bChecked, FALSE, qkvBarTypeNormal,
+        DrawRectangle(pDC, rcCommand, bSelected || bPopuped, nPressed, bEnabled, bChecked, FALSE, qkvBarTypeNormal,
                       nPosition);
-        if ((bSelected || bPressed || bPopuped) && bEnabled)
+        if ((bSelected || nPressed || bPopuped) && bEnabled)
             DrawRectangle(pDC, rcDrop, TRUE, FALSE, bEnabled, FALSE, bPopuped, qkvBarTypeNormal, nPosition);
         return;
     }
     CRect rcCommand(rcButton.left, rcButton.top, rcButton.right - 12, rcButton.bottom);
     CRect rcDrop(rcButton.right - 12, rcButton.top, rcButton.right, rcButton.bottom);
-    DrawRectangle(pDC, rcCommand, bSelected || bPopuped, bPressed, bEnabled, bChecked, FALSE, qkvBarTypeNormal,
+    DrawRectangle(pDC, rcCommand, bSelected || bPopuped, nPressed, bEnabled, bChecked, FALSE, qkvBarTypeNormal,
                   nPosition);
-    if ((bSelected || bPressed || bPopuped) && bEnabled)
+    if ((bSelected || nPressed || bPopuped) && bEnabled)
         DrawRectangle(pDC, rcDrop, TRUE, FALSE, bEnabled, FALSE, bPopuped, qkvBarTypeNormal, nPosition);
     DrawPopupArrow(pDC, pControl, rcButton.right - 7, rcButton.CenterPoint().y, bSelected, bPopuped,
                    bEnabled && pControl->GetEnabled() != 4, FALSE);

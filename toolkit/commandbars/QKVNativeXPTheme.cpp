@@ -5,6 +5,7 @@
 #include "common/QKVDCGuards.h"
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControl.h"
+#include "commandbars/QKVControlEdit.h"
 #include "commandbars/QKVDockBar.h"
 
 IMPLEMENT_DYNAMIC(CQKVNativeXPTheme, CQKVDefaultTheme)
@@ -17,6 +18,7 @@ const int kToolbarButton = 1, kToolbarSplitButton = 3, kToolbarSplitDropDown = 4
           kToolbarSeparatorVert = 6;
 const int kMenuPopupBackground = 9, kMenuPopupBorders = 10, kMenuPopupCheck = 11, kMenuPopupCheckBackground = 12,
           kMenuPopupGutter = 13, kMenuPopupItem = 14, kMenuPopupSeparator = 15;
+const int kSpinUp = 1, kSpinDown = 2;
 const int kWindowSmallCaption = 2, kWindowSmallFrameLeft = 10, kWindowSmallFrameRight = 11,
           kWindowSmallFrameBottom = 12;
 const int kPropBorderSize = 2403, kPropEdgeHighlight = 3805, kPropEdgeShadow = 3806, kPropTextColor = 3803,
@@ -465,6 +467,31 @@ void CQKVNativeXPTheme::DrawControlComboButton(CDC* pDC, CRect rc, BOOL bEnabled
     int nState = !bEnabled ? 4 : bDropped ? 3 : bSelected ? 2 : 1;
     m_themeComboBox.DrawThemeBackground(pDC->GetSafeHdc(), 1, nState,
                                         CRect(rc.left - 2, rc.top + 1, rc.right - 1, rc.bottom - 1), NULL);
+}
+
+void CQKVNativeXPTheme::DrawControlEditSpin(CDC* pDC, CQKVControlEdit* pEdit)
+{
+    if (!IsThemed() || !m_themeSpin.IsAppThemed())
+    {
+        CQKVDefaultTheme::DrawControlEditSpin(pDC, pEdit);
+        return;
+    }
+    CRect rcSpin = pEdit->GetSpinButtonsRect();
+    int nMid = rcSpin.CenterPoint().y;
+    BOOL bEnabled = pEdit->GetEnabled() != 0;
+    int nSelected = pEdit->GetSelected(), nPressed = pEdit->GetPressed();
+    // Selected and pressed 4 name the upper half, 5 the lower one.
+    auto state = [&](int nHalf) {
+        if (!bEnabled)
+            return 4;
+        if (nSelected && nPressed == nHalf)
+            return 3;
+        return nSelected == nHalf ? 2 : 1;
+    };
+    HDC hDC = pDC->GetSafeHdc();
+    m_themeSpin.DrawThemeBackground(hDC, kSpinUp, state(4), CRect(rcSpin.left, rcSpin.top, rcSpin.right, nMid), NULL);
+    m_themeSpin.DrawThemeBackground(hDC, kSpinDown, state(5), CRect(rcSpin.left, nMid, rcSpin.right, rcSpin.bottom),
+                                    NULL);
 }
 
 CSize CQKVNativeXPTheme::DrawSpecialControl(CDC* pDC, int nKind, CQKVControl* pButton, CQKVCommandBar* pBar,

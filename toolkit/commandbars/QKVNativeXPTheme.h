@@ -37,6 +37,7 @@ public:
     virtual int GetPopupBarGripperWidth(CQKVCommandBar* pBar) override;
     virtual void DrawControlEditFrame(CDC* pDC, CRect rc, BOOL bEnabled, BOOL bSelected) override;
     virtual void DrawControlComboButton(CDC* pDC, CRect rc, BOOL bEnabled, BOOL bSelected, BOOL bDropped) override;
+    virtual void DrawControlEditSpin(CDC* pDC, CQKVControlEdit* pEdit) override;
 
     // The rebar and the tool-bar classes are both active.
     BOOL IsThemed();

@@ -9,6 +9,7 @@
 #include "commandbars/QKVCommandBar.h"
 #include "commandbars/QKVControl.h"
 #include "commandbars/QKVControls.h"
+#include "commandbars/QKVDialogBar.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVMessageBar.h"
 #include "commandbars/QKVPopupBar.h"
@@ -448,7 +449,14 @@ CSize CQKVOffice2003Theme::DrawGripperStrip(CDC* pDC, CQKVCommandBar* pBar, BOOL
     pBar->GetClientRect(&rc);
     rc.DeflateRect(3, 3);
     rc.bottom = rc.top + sz.cy;
-    GradientFill(pDC, rc, m_grcToolBar, FALSE);
+    // The strip lights up while the bar holds the keyboard focus.
+    CQKVDialogBar* pDialogBar = dynamic_cast<CQKVDialogBar*>(pBar);
+    if (!pDialogBar || !pDialogBar->IsActive())
+        GradientFill(pDC, rc, m_grcToolBar, FALSE);
+    else if (m_bLunaTheme)
+        GradientFill(pDC, rc, m_grcLunaChecked, FALSE);
+    else
+        pDC->FillSolidRect(rc, GetColor(36));
     for (int y = rc.top + 4; y < rc.bottom - 5; y += 4)
     {
         pDC->FillSolidRect(6, y + 1, 2, 2, GetColor(COLOR_WINDOW));
@@ -618,16 +626,18 @@ CSize CQKVOffice2003Theme::DrawSpecialControl(CDC* pDC, int nKind, CQKVControl* 
         CRect rc = pButton->GetRect();
         int l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
         int nSaved = pDC->SaveDC();
-        // The button rounds off the bar's far end.
+        // The button rounds off the bar's far end; its first row (or column) is the bar's own.
         if (bVert)
         {
             pDC->ExcludeClipRect(l, b - 1, l + 1, b);
             pDC->ExcludeClipRect(r - 1, b - 1, r, b);
+            pDC->ExcludeClipRect(l, t, r, t + 1);
         }
         else
         {
             pDC->ExcludeClipRect(r - 1, t, r, t + 1);
             pDC->ExcludeClipRect(r - 1, b - 1, r, b);
+            pDC->ExcludeClipRect(l, t, l + 1, b);
         }
         BOOL bOpen = pButton->IsPopupOpen();
         BOOL bSelected = pButton->GetSelected() != 0;

@@ -185,9 +185,9 @@ CQKVRibbonPaintManagerBase* CQKVOffice2007Theme::CreateRibbonPaintManager()
 
 void CQKVOffice2007Theme::FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude)
 {
-    CRgn rgn;
-    rgn.CreateRectRgnIndirect(rc);
-    pDC->SelectClipRgn(&rgn);
+    // The caller's clip (an update region) stays in force and comes back afterwards.
+    int nSaved = pDC->SaveDC();
+    pDC->IntersectClipRect(rc);
     pDC->ExcludeClipRect(rcExclude);
     CQKVOffice2007Image* pImage = GetImage(_T("WORKSPACETOPLEFT"));
     if (pImage)
@@ -206,7 +206,7 @@ void CQKVOffice2007Theme::FillWorkspace(CDC* pDC, CRect rc, CRect rcExclude)
             pHelpers->GradientFill(pDC, CRect(rc.left, y1, rc.right, rc.bottom), m_clrWorkspaceClientMiddle,
                                    m_clrWorkspaceClientBottom, FALSE);
     }
-    pDC->SelectClipRgn(NULL);
+    pDC->RestoreDC(nSaved);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -336,7 +336,7 @@ void CQKVControlGalleryOffice2007Theme::DrawLabel(CDC* pDC, CQKVControlGalleryIt
     pDC->SetBkMode(nOldMode);
 }
 
-void CQKVControlGalleryOffice2007Theme::DrawPopupScrollBar(CDC* pDC, CQKVControlGallery* pGallery)
+void CQKVControlGalleryOffice2007Theme::DrawScrollButtons(CDC* pDC, CQKVControlGallery* pGallery)
 {
     if (!QKVGetOffice2007Image(_T("CONTROLGALLERYUP")))
         return;
@@ -439,26 +439,33 @@ void CQKVControlGalleryOffice2007Theme::DrawScrollBar(CDC* pDC, CQKVScrollBase* 
     }
     if (spi.pxDownArrow <= spi.pxUpArrow)
         return;
+    // A pressed page area shows whether or not the thumb fits; it never reaches over a button.
+    auto drawPressedPage = [&](int ht, int nStart, int nEnd) {
+        nStart = QKVMax(nStart, spi.pxUpArrow);
+        nEnd = QKVMin(nEnd, spi.pxDownArrow);
+        if (bEnabled && nPressed == ht && nEnd > nStart)
+            pBack->DrawImageTransparent(pDC, piece(nStart, nEnd), pBack->GetSourceRect(1, 2), rcBackMargins,
+                                        kImageKey);
+    };
+    drawPressedPage(qkvScrollBarHitTrackUp, spi.pxUpArrow, spi.pxThumbTop);
     BOOL bThumb = bEnabled && spi.pxThumbBottom <= spi.pxDownArrow;
-    if (!bThumb)
-        return;
-    CRect rcPageUp = piece(spi.pxUpArrow, spi.pxThumbTop), rcPageDown = piece(spi.pxThumbBottom, spi.pxDownArrow);
-    if (nPressed == qkvScrollBarHitTrackUp)
-        pBack->DrawImageTransparent(pDC, rcPageUp, pBack->GetSourceRect(1, 2), rcBackMargins, kImageKey);
-    CRect rcThumb = piece(spi.pxThumbTop, spi.pxThumbBottom);
-    int nThumb = nPressed == qkvScrollBarHitThumb ? 2 : nHot == qkvScrollBarHitThumb ? 1 : 0;
-    DrawStyleState(pDC, bVert ? _T("CONTROLGALLERYSCROLLTHUMBVERTICAL") : _T("CONTROLGALLERYSCROLLTHUMBHORIZONTAL"), rcThumb,
-                   nThumb, 3, CRect(5, 5, 5, 5));
-    if ((bVert ? rcThumb.Height() : rcThumb.Width()) > 10)
+    if (bThumb)
     {
-        CPoint c = rcThumb.CenterPoint();
+        CRect rcThumb = piece(spi.pxThumbTop, spi.pxThumbBottom);
+        int nThumb = nPressed == qkvScrollBarHitThumb ? 2 : nHot == qkvScrollBarHitThumb ? 1 : 0;
         DrawStyleState(pDC,
-                       bVert ? _T("CONTROLGALLERYSCROLLTHUMBGRIPPERVERTICAL")
-                             : _T("CONTROLGALLERYSCROLLTHUMBGRIPPERHORIZONTAL"),
-                       CRect(c.x - 3, c.y - 4, c.x + 5, c.y + 4), nThumb, 3, CRect(0, 0, 0, 0));
+                       bVert ? _T("CONTROLGALLERYSCROLLTHUMBVERTICAL") : _T("CONTROLGALLERYSCROLLTHUMBHORIZONTAL"),
+                       rcThumb, nThumb, 3, CRect(5, 5, 5, 5));
+        if ((bVert ? rcThumb.Height() : rcThumb.Width()) > 10)
+        {
+            CPoint c = rcThumb.CenterPoint();
+            DrawStyleState(pDC,
+                           bVert ? _T("CONTROLGALLERYSCROLLTHUMBGRIPPERVERTICAL")
+                                 : _T("CONTROLGALLERYSCROLLTHUMBGRIPPERHORIZONTAL"),
+                           CRect(c.x - 3, c.y - 4, c.x + 5, c.y + 4), nThumb, 3, CRect(0, 0, 0, 0));
+        }
     }
-    if (nPressed == qkvScrollBarHitTrackDown)
-        pBack->DrawImageTransparent(pDC, rcPageDown, pBack->GetSourceRect(1, 2), rcBackMargins, kImageKey);
+    drawPressedPage(qkvScrollBarHitTrackDown, spi.pxThumbBottom, spi.pxDownArrow);
 }
 
 void CQKVSliderOffice2007Theme::DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll)

@@ -769,12 +769,11 @@ CSize CQKVOfficeTheme::DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDr
     {
         Draw3dRect(pDC, rcSpin, COLOR_WINDOW, COLOR_WINDOW);
     }
+    // The apexes sit at the halves' centres, the bases two pixels towards the split line.
     COLORREF clrArrow = GetColor(bEnabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     CPoint ptUp = rcUp.CenterPoint(), ptDown = rcDown.CenterPoint();
-    DrawTriangle(pDC, CPoint(ptUp.x, ptUp.y - 1), CPoint(ptUp.x - 2, ptUp.y + 1), CPoint(ptUp.x + 2, ptUp.y + 1),
-                 clrArrow);
-    DrawTriangle(pDC, CPoint(ptDown.x, ptDown.y + 1), CPoint(ptDown.x - 2, ptDown.y - 1),
-                 CPoint(ptDown.x + 2, ptDown.y - 1), clrArrow);
+    DrawTriangle(pDC, ptUp, CPoint(ptUp.x - 2, ptUp.y + 2), CPoint(ptUp.x + 2, ptUp.y + 2), clrArrow);
+    DrawTriangle(pDC, ptDown, CPoint(ptDown.x - 2, ptDown.y - 2), CPoint(ptDown.x + 2, ptDown.y - 2), clrArrow);
     return sz;
 }
 

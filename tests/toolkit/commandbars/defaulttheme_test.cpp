@@ -73,6 +73,38 @@ TEST_F(DefaultThemeFixture, ControlStatesGiveRaisedSunkenDitheredOrHighlightedFa
     }
 }
 
+TEST_F(DefaultThemeFixture, SplitButtonCommandPartKeepsThePressedLookWhileItsCommandRuns)
+{
+    CQKVToolBar* pToolBar = new CQKVToolBar();
+    CQKVControl* pSplit = pToolBar->GetControls()->Add(qkvControlTypeSplitPopup, 1);
+    pSplit->SetRect(CRect(0, 0, 40, 60));
+    struct Case
+    {
+        int nStyle, nSelected, nPressed;
+        int nFrame;   // of the command part
+    } cases[] = {
+        {qkvStyleAutomatic, 1, 0, kRaised},       {qkvStyleAutomatic, 1, 1, kSunken},
+        {qkvStyleAutomatic, 0, 2, kSunken},       {qkvStyleAutomatic, 0, 3, kSunken},
+        {qkvStyleAutomatic, 0, 1, kRaised},       {qkvStyleIconAboveCaption, 1, 0, kRaised},
+        {qkvStyleIconAboveCaption, 0, 2, kSunken}, {qkvStyleIconAboveCaption, 0, 3, kSunken},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        pSplit->SetStyle(c.nStyle);
+        pSplit->SetSelected(c.nSelected);
+        pSplit->SetPressed(c.nPressed);
+        wndtest::Dib dib(40, 60, RGB(1, 2, 3));
+        pTheme->DrawSplitButtonFrame(&dib.dc, pSplit, CRect(0, 0, 40, 60));
+        ::GdiFlush();
+        // The command part's left and top edges.
+        COLORREF clrEdge = C(c.nFrame == kSunken ? COLOR_3DSHADOW : COLOR_3DHIGHLIGHT);
+        EXPECT_EQ(clrEdge, dib.Pixel(0, 5));
+        EXPECT_EQ(clrEdge, dib.Pixel(5, 0));
+    }
+    pToolBar->InternalRelease();
+}
+
 TEST_F(DefaultThemeFixture, DitherIsACheckerOfFaceAndHighlight)
 {
     wndtest::Dib dib(16, 16);

@@ -1,7 +1,8 @@
 // The Office 2007 frame skin and its frame paint managers on real top-level windows: region, caption
 // buttons and their hit codes, client geometry, border and caption colours, the button loop, system menu,
-// minimum size, composition through the dwm entry table, the WinEvent hook's references, theme switches,
-// the merged status bar, the caption text, and golden pictures of skinned captions.
+// minimum size, activation of disabled and stay-active windows, the paint skipped after a size change,
+// resizing, the hover watch under a capture, composition through the dwm entry table, the WinEvent hook's
+// references, theme switches, the merged status bar, the caption text, and golden pictures of skinned captions.
 #include <gtest/gtest.h>
 
 #include <framework/Frame.h>
@@ -359,6 +360,88 @@ TEST_F(FrameSkinFixture, HoverRightClickMinimumSizeAndTheAutoHideGap)
     RECT rcMax = {0, 0, 400, 300};
     site.SendMessage(WM_NCCALCSIZE, FALSE, (LPARAM)&rcMax);
     EXPECT_EQ(300 - skin.GetFrameBorder() - (bAutoHide ? 1 : 0), rcMax.bottom);
+}
+
+TEST_F(FrameSkinFixture, ActivationOfDisabledAndStayActiveWindows)
+{
+    Attach();
+    struct Case
+    {
+        BOOL bDisabled, bStayActive;
+        WPARAM wParam;
+        BOOL bActive;
+    } cases[] = {{FALSE, FALSE, FALSE, FALSE}, {FALSE, FALSE, TRUE, TRUE}, {TRUE, FALSE, TRUE, FALSE},
+                 {TRUE, TRUE, TRUE, FALSE},    {FALSE, TRUE, FALSE, TRUE}, {FALSE, TRUE, TRUE, TRUE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        site.SendMessage(WM_NCACTIVATE, !c.bActive, 0);   // from the other state
+        site.EnableWindow(!c.bDisabled);
+        site.m_nFlags = c.bStayActive ? (site.m_nFlags | WF_STAYACTIVE) : (site.m_nFlags & ~WF_STAYACTIVE);
+        site.SendMessage(WM_NCACTIVATE, c.wParam, 0);
+        EXPECT_EQ(c.bActive, skin.IsActive());
+        site.EnableWindow(TRUE);
+        site.m_nFlags &= ~WF_STAYACTIVE;
+    }
+}
+
+TEST_F(FrameSkinFixture, ASizeChangeSkipsOnePaintAndAResizeMovesRegionAndButtons)
+{
+    Attach();
+    // A paint updates the caption buttons: a close item greyed meanwhile shows as a disabled button.
+    auto closeGreyed = [&](BOOL bGreyed) {
+        ::EnableMenuItem(::GetSystemMenu(site.m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | (bGreyed ? MF_GRAYED : MF_ENABLED));
+    };
+    CRect rc = site.WindowRect();
+    struct Case
+    {
+        const char* pszName;
+        UINT nFlags;
+        CSize sz;
+        BOOL bSkips;
+    } cases[] = {{"a new size", SWP_NOMOVE, CSize(rc.Width() + 40, rc.Height()), TRUE},
+                 {"no size", SWP_NOMOVE | SWP_NOSIZE, CSize(0, 0), FALSE},
+                 {"the same size", SWP_NOMOVE, rc.Size(), FALSE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        site.SendMessage(WM_NCPAINT, 1, 0);   // a skip left over from the window's own moves is used up
+        WINDOWPOS wp = {site.m_hWnd, NULL, rc.left, rc.top, c.sz.cx, c.sz.cy, c.nFlags};
+        site.SendMessage(WM_WINDOWPOSCHANGING, 0, (LPARAM)&wp);
+        closeGreyed(TRUE);
+        site.SendMessage(WM_NCPAINT, 1, 0);
+        EXPECT_EQ(c.bSkips, Button(SC_CLOSE)->GetEnabled()) << "the first paint";
+        site.SendMessage(WM_NCPAINT, 1, 0);
+        EXPECT_FALSE(Button(SC_CLOSE)->GetEnabled()) << "the next paint";
+        closeGreyed(FALSE);
+        site.SendMessage(WM_NCPAINT, 1, 0);
+        ASSERT_TRUE(Button(SC_CLOSE)->GetEnabled());
+    }
+
+    // A resize rebuilds the rounded region and moves the buttons along the new right edge.
+    int W = rc.Width() + 60, H = rc.Height() + 30;
+    site.SetWindowPos(NULL, 0, 0, W, H, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_EQ(CSize(W, H), site.WindowRect().Size());
+    EXPECT_EQ(W - 4, Button(SC_CLOSE)->GetRect().right);
+    EXPECT_FALSE(InRegion(site.m_hWnd, W - 1, 0));
+    EXPECT_TRUE(InRegion(site.m_hWnd, W - 5, 0));
+    EXPECT_TRUE(InRegion(site.m_hWnd, W - 1, H - 1));
+    EXPECT_FALSE(InRegion(site.m_hWnd, W, H / 2));
+}
+
+TEST_F(FrameSkinFixture, TheHoverWatchWaitsWhileTheMouseIsCaptured)
+{
+    Attach();
+    site.SendMessage(WM_NCMOUSEMOVE, HTCLOSE, site.ScreenPoint(Centre(SC_CLOSE)));
+    ASSERT_EQ(Button(SC_CLOSE), skin.GetHotButton());
+    // The cursor is elsewhere; while a window holds the capture the watch leaves the button hot.
+    site.SetCapture();
+    ASSERT_EQ(site.m_hWnd, ::GetCapture());
+    site.SendMessage(WM_TIMER, CQKVOffice2007FrameHook::TID_HOVER, 0);
+    EXPECT_EQ(Button(SC_CLOSE), skin.GetHotButton());
+    ::ReleaseCapture();
+    site.SendMessage(WM_TIMER, CQKVOffice2007FrameHook::TID_HOVER, 0);
+    EXPECT_EQ(nullptr, skin.GetHotButton());
 }
 
 TEST_F(FrameSkinFixture, AMergedStatusBarRoundsTheBottomAndReachesIntoTheBorder)

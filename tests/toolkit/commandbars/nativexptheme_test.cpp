@@ -2,7 +2,10 @@
 // styles are off.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/QKVWinThemeWrapper.h"
+#include "commandbars/QKVControlEdit.h"
 #include "commandbars/QKVNativeXPTheme.h"
 #include "commandbars/commandbars_test_support.h"
 
@@ -100,5 +103,90 @@ TEST(NativeXPTheme, ToolBarButtonStatesOfTheVisualStyle)
     ::GdiFlush();
     EXPECT_EQ(pTheme->GetColor(COLOR_HIGHLIGHT), dib.Pixel(20, 10));
     pMenuBar->InternalRelease();
+    pTheme->InternalRelease();
+}
+
+TEST(NativeXPTheme, SpinEditAndComboPartsComeFromTheirStyleClasses)
+{
+    CQKVNativeXPTheme* pTheme = new CQKVNativeXPTheme();
+    pTheme->RefreshMetrics();
+    ASSERT_TRUE(pTheme->IsThemed());
+    ASSERT_TRUE(pTheme->m_themeSpin.IsAppThemed() && pTheme->m_themeComboBox.IsAppThemed());
+    CQKVToolBar* pBar = new CQKVToolBar();
+    CQKVControlEdit* pEdit = dynamic_cast<CQKVControlEdit*>(pBar->GetControls()->Add(qkvControlTypeEdit, 1));
+    ASSERT_NE(nullptr, pEdit);
+    pEdit->SetShowSpinButtons(TRUE);
+    pEdit->SetRect(CRect(0, 0, 60, 22));
+    CRect rcSpin = pEdit->GetSpinButtonsRect();
+    CRect rcUp(rcSpin.left, rcSpin.top, rcSpin.right, rcSpin.CenterPoint().y);
+    CRect rcDown(rcSpin.left, rcUp.bottom, rcSpin.right, rcSpin.bottom);
+    const CRect rcField(0, 0, 60, 22), rcButton(44, 0, 60, 22);
+    HDC hRef = NULL;
+    auto spin = [&](int nUp, int nDown) {
+        pTheme->m_themeSpin.DrawThemeBackground(hRef, 1, nUp, rcUp, NULL);
+        pTheme->m_themeSpin.DrawThemeBackground(hRef, 2, nDown, rcDown, NULL);
+    };
+    auto frame = [&](int nState) {
+        COLORREF clr;
+        ASSERT_TRUE(SUCCEEDED(pTheme->m_themeComboBox.GetThemeColor(1, nState, 3801, &clr)));
+        CDC::FromHandle(hRef)->Draw3dRect(rcField, clr, clr);
+    };
+    auto button = [&](int nState) {
+        pTheme->m_themeComboBox.DrawThemeBackground(hRef, 1, nState, CRect(42, 1, 59, 21), NULL);
+    };
+    struct Case
+    {
+        const char* pszName;
+        int nEnabled, nSelected, nPressed;
+        std::function<void(CDC*)> draw;   // the theme's drawing with the control in those states
+        std::function<void()> style;      // the style's parts it must match
+    } cases[] = {
+        {"spin idle", 1, 0, 0, [&](CDC* pDC) { pTheme->DrawControlEditSpin(pDC, pEdit); }, [&] { spin(1, 1); }},
+        {"spin selected", 1, 1, 0, [&](CDC* pDC) { pTheme->DrawControlEditSpin(pDC, pEdit); }, [&] { spin(1, 1); }},
+        {"spin up hot", 1, 4, 0, [&](CDC* pDC) { pTheme->DrawControlEditSpin(pDC, pEdit); }, [&] { spin(2, 1); }},
+        {"spin down hot", 1, 5, 0, [&](CDC* pDC) { pTheme->DrawControlEditSpin(pDC, pEdit); }, [&] { spin(1, 2); }},
+        {"spin up pressed", 1, 4, 4, [&](CDC* pDC) { pTheme->DrawControlEditSpin(pDC, pEdit); }, [&] { spin(3, 1); }},
+        {"spin down pressed", 1, 5, 5, [&](CDC* pDC) { pTheme->DrawControlEditSpin(pDC, pEdit); }, [&] { spin(1, 3); }},
+        {"spin pressed, mouse away", 1, 0, 4, [&](CDC* pDC) { pTheme->DrawControlEditSpin(pDC, pEdit); },
+         [&] { spin(1, 1); }},
+        {"spin disabled", 0, 4, 0, [&](CDC* pDC) { pTheme->DrawControlEditSpin(pDC, pEdit); }, [&] { spin(4, 4); }},
+        {"edit frame", 1, 0, 0, [&](CDC* pDC) { pTheme->DrawControlEditFrame(pDC, rcField, TRUE, FALSE); },
+         [&] { frame(1); }},
+        {"edit frame disabled", 0, 0, 0, [&](CDC* pDC) { pTheme->DrawControlEditFrame(pDC, rcField, FALSE, TRUE); },
+         [&] { frame(4); }},
+        {"combo button", 1, 0, 0,
+         [&](CDC* pDC) { pTheme->DrawControlComboButton(pDC, rcButton, TRUE, FALSE, FALSE); }, [&] { button(1); }},
+        {"combo button hot", 1, 1, 0,
+         [&](CDC* pDC) { pTheme->DrawControlComboButton(pDC, rcButton, TRUE, TRUE, FALSE); }, [&] { button(2); }},
+        {"combo button dropped", 1, 1, 0,
+         [&](CDC* pDC) { pTheme->DrawControlComboButton(pDC, rcButton, TRUE, TRUE, TRUE); }, [&] { button(3); }},
+        {"combo button disabled", 0, 0, 0,
+         [&](CDC* pDC) { pTheme->DrawControlComboButton(pDC, rcButton, FALSE, FALSE, FALSE); }, [&] { button(4); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        pEdit->SetEnabled(c.nEnabled);
+        pEdit->SetSelected(c.nSelected);
+        pEdit->SetPressed(c.nPressed);
+        wndtest::Dib drawn(60, 22, kBack), style(60, 22, kBack);
+        c.draw(&drawn.dc);
+        hRef = style.dc.GetSafeHdc();
+        c.style();
+        ::GdiFlush();
+        EXPECT_TRUE(SamePicture(drawn, style));
+    }
+    // The states are told apart by the style: the rows above could not pass with one picture for all.
+    wndtest::Dib idle(60, 22, kBack), hot(60, 22, kBack), pressed(60, 22, kBack);
+    hRef = idle.dc.GetSafeHdc();
+    spin(1, 1);
+    hRef = hot.dc.GetSafeHdc();
+    spin(2, 1);
+    hRef = pressed.dc.GetSafeHdc();
+    spin(3, 1);
+    ::GdiFlush();
+    EXPECT_FALSE(SamePicture(idle, hot));
+    EXPECT_FALSE(SamePicture(hot, pressed));
+    pBar->InternalRelease();
     pTheme->InternalRelease();
 }

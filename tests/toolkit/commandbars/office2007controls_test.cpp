@@ -1,5 +1,5 @@
-// The Office 2007 look of progress bars, sliders and galleries: the style's images in the states their
-// parts are in, and the gallery's own colours.
+// The Office 2007 look of progress bars, sliders and galleries (the style's images in the states their
+// parts are in, and the gallery's own colours) and of the MDI workspace.
 #include <gtest/gtest.h>
 
 #include "common/QKVOffice2007Images.h"
@@ -57,6 +57,14 @@ public:
     void DoScroll(int, int) override {}
     void RedrawScrollBar() override {}
     CQKVScrollBarPaintManager* GetScrollBarPaintManager() const override { return m_pPaintManager; }
+    // A press under way on part ht, the mouse still over it.
+    void Press(int ht)
+    {
+        m_spi.ht = ht;
+        if (!m_pSBTrack)
+            m_pSBTrack = new QKV_SCROLLBAR_TRACKINFO();
+        m_pSBTrack->fHitOld = TRUE;
+    }
     void Set(CRect rc, BOOL bVert, int nMin, int nMax, int nPos, int nPage = 0)
     {
         m_rc = rc;
@@ -254,8 +262,17 @@ TEST_F(Office2007GalleryFixture, Office2007FillLabelAndPopupButtons)
         pImage->DrawImageTransparent(&ref.dc, b.rc, pImage->GetSourceRect(b.nState, 5), CRect(3, 3, 3, 3), kKey);
     }
     ::GdiFlush();
+    // The column alone, drawn over the gallery's fill.
+    wndtest::Dib column(116, 60, kBack);
     for (const Button& b : buttons)
+        column.dc.FillSolidRect(b.rc, PM()->m_clrItemNormal);
+    PM()->DrawScrollButtons(&column.dc, pGallery);
+    ::GdiFlush();
+    for (const Button& b : buttons)
+    {
         EXPECT_TRUE(Same(popup, ref, b.rc)) << b.lpszImage;
+        EXPECT_TRUE(Same(column, ref, b.rc)) << b.lpszImage;
+    }
 }
 
 TEST(Office2007GalleryScrollBar, LightBarsFromTheStyleOtherStylesPlain)
@@ -311,4 +328,65 @@ TEST(Office2007GalleryScrollBar, LightBarsFromTheStyleOtherStylesPlain)
     pBack->DrawImageTransparent(&bare.dc, CRect(0, 0, 17, 120), pBack->GetSourceRect(0, 2), CRect(1, 0, 1, 0), kKey);
     ::GdiFlush();
     EXPECT_TRUE(Same(idle, bare, CRect(0, 30, 17, 90))) << "only the background between the buttons";
+}
+
+TEST(Office2007GalleryScrollBar, APressedPageShowsWithOrWithoutTheThumb)
+{
+    Office2007 theme;
+    CQKVControlGalleryPaintManager* pPM = theme.p->GetGalleryPaintManager();
+    CQKVOffice2007Image* pBack = Image(_T("CONTROLGALLERYSCROLLVERTICALLIGHT"));
+    ASSERT_NE(nullptr, pBack);
+    struct Case
+    {
+        const char* pszName;
+        int nPos;
+        BOOL bThumb;
+    } cases[] = {{"thumb between the buttons", 40, TRUE},
+                 {"thumb reaching past the down button", 95, FALSE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CTestScroll scroll(pPM);
+        scroll.Set(CRect(0, 0, 17, 60), TRUE, 0, 99, c.nPos, 20);
+        const QKV_SCROLLBAR_POSINFO& spi = *scroll.GetScrollBarPosInfo();
+        ASSERT_EQ(c.bThumb, spi.pxThumbBottom <= spi.pxDownArrow);
+        ASSERT_GT(spi.pxThumbTop, spi.pxUpArrow + 2);
+        scroll.Press(qkvScrollBarHitTrackUp);
+        wndtest::Dib dib(17, 60, kBack), ref(17, 60, kBack);
+        pPM->DrawScrollBar(&dib.dc, &scroll);
+        CRect rcPage(0, spi.pxUpArrow, 17, QKVMin(spi.pxThumbTop, spi.pxDownArrow));
+        pBack->DrawImageTransparent(&ref.dc, CRect(0, 0, 17, 60), pBack->GetSourceRect(0, 2), CRect(1, 0, 1, 0), kKey);
+        pBack->DrawImageTransparent(&ref.dc, rcPage, pBack->GetSourceRect(1, 2), CRect(1, 0, 1, 0), kKey);
+        ::GdiFlush();
+        EXPECT_TRUE(Same(dib, ref, rcPage)) << "background state 1 over the page-up area";
+        EXPECT_EQ(!c.bThumb, Same(dib, ref, CRect(0, spi.pxThumbTop, 17, spi.pxDownArrow)))
+            << "the thumb shows only where it fits";
+    }
+    // The pressed and idle backgrounds differ, or the rows above could not tell.
+    wndtest::Dib idle(17, 10, kBack), pressed(17, 10, kBack);
+    pBack->DrawImageTransparent(&idle.dc, CRect(0, 0, 17, 10), pBack->GetSourceRect(0, 2), CRect(1, 0, 1, 0), kKey);
+    pBack->DrawImageTransparent(&pressed.dc, CRect(0, 0, 17, 10), pBack->GetSourceRect(1, 2), CRect(1, 0, 1, 0), kKey);
+    ::GdiFlush();
+    EXPECT_FALSE(Same(idle, pressed, CRect(0, 0, 17, 10)));
+}
+
+TEST(Office2007Workspace, KeepsTheCallersClipRegion)
+{
+    Office2007 theme;
+    ASSERT_NE(nullptr, Image(_T("WORKSPACETOPLEFT")));
+    wndtest::Dib dib(200, 400, kBack);
+    // The caller paints only the left half (an update region).
+    CRgn rgnCaller;
+    rgnCaller.CreateRectRgn(0, 0, 100, 400);
+    dib.dc.SelectClipRgn(&rgnCaller);
+    theme.p->FillWorkspace(&dib.dc, CRect(0, 0, 200, 400), CRect(20, 20, 40, 40));
+    ::GdiFlush();
+    EXPECT_EQ(0, dib.Count(100, 0, 200, 400, [](COLORREF c) { return c != kBack; })) << "outside the caller's clip";
+    EXPECT_EQ(0, dib.Count(20, 20, 40, 40, [](COLORREF c) { return c != kBack; })) << "the excluded rectangle";
+    EXPECT_NE(kBack, dib.Pixel(50, 10));
+    EXPECT_NE(kBack, dib.Pixel(50, 390));
+    HRGN hAfter = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(1, ::GetClipRgn(dib.dc.GetSafeHdc(), hAfter));
+    EXPECT_TRUE(::EqualRgn(hAfter, (HRGN)rgnCaller.GetSafeHandle()));
+    ::DeleteObject(hAfter);
 }

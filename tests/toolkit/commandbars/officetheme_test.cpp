@@ -7,6 +7,7 @@
 #include "common/QKVImageManager.h"
 #include "common/QKVShadowManager.h"
 #include "commandbars/QKVDefaultTheme.h"
+#include "commandbars/QKVDialogBar.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVOffice2003Theme.h"
 #include "commandbars/QKVControlPopup.h"
@@ -392,6 +393,93 @@ TEST(OfficeTheme, MeasuresOfSeparatorsGrippersBordersAndExpandButtons)
     EXPECT_EQ(CRect(11, 10, 39, 30), rc);
     pPopup->InternalRelease();
     pToolBar->InternalRelease();
+}
+
+TEST(OfficeTheme, Office2003ExpandButtonLeavesItsFirstLineAndFarCornersToTheBar)
+{
+    ThemeHolder<CQKVOffice2003Theme> theme(qkvWinThemeLunaBlue);
+    CQKVToolBar* pToolBar = new CQKVToolBar();
+    CQKVControl* pButton = pToolBar->GetControls()->Add(qkvControlTypeButton, 1);
+    struct Case
+    {
+        int nPosition;
+        CSize szBar;
+        CPoint ptBar;                  // the middle of the button's first row or column: the bar's own
+        CPoint ptFace;                 // next to it, inside the face
+        CPoint ptCorner1, ptCorner2;   // the rounded far corners
+    } cases[] = {
+        {qkvBarTop, CSize(100, 26), CPoint(88, 13), CPoint(89, 13), CPoint(99, 1), CPoint(99, 25)},
+        {qkvBarRight, CSize(26, 100), CPoint(13, 88), CPoint(13, 89), CPoint(0, 99), CPoint(25, 99)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "position " << c.nPosition);
+        pToolBar->SetBarPosition(c.nPosition);
+        CSize szBar = c.szBar;
+        theme->DrawSpecialControl(NULL, 0, pButton, pToolBar, FALSE, &szBar);
+        BOOL bHidden = FALSE;
+        wndtest::Dib dib(100, 100, kBack);
+        theme->DrawSpecialControl(&dib.dc, 0, pButton, pToolBar, TRUE, &bHidden);
+        ::GdiFlush();
+        EXPECT_EQ(kBack, dib.Pixel(c.ptBar.x, c.ptBar.y));
+        EXPECT_NE(kBack, dib.Pixel(c.ptFace.x, c.ptFace.y));
+        EXPECT_EQ(kBack, dib.Pixel(c.ptCorner1.x, c.ptCorner1.y));
+        EXPECT_EQ(kBack, dib.Pixel(c.ptCorner2.x, c.ptCorner2.y));
+    }
+    pToolBar->InternalRelease();
+}
+
+namespace
+{
+HWND s_hFocus = NULL;
+HWND WINAPI TestFocus()
+{
+    return s_hFocus;
+}
+
+// The dialog bars ask TestFocus for the focus while it lives, also when a test stops early.
+struct FocusSeam
+{
+    FocusSeam() { CQKVDialogBar::s_pfnGetFocus = &TestFocus; }
+    ~FocusSeam() { CQKVDialogBar::s_pfnGetFocus = &::GetFocus; }
+};
+} // namespace
+
+TEST(OfficeTheme, Office2003DialogBarGripperLightsUpWithTheFocus)
+{
+    CTestSite site;
+    ASSERT_TRUE(site.CreateSite(CRect(20, 20, 420, 320)));
+    CQKVDialogBar* pBar = dynamic_cast<CQKVDialogBar*>(
+        site.m_pCommandBars->AddToolBar(_T("Tools"), qkvBarTop, RUNTIME_CLASS(CQKVDialogBar)));
+    ASSERT_NE(nullptr, pBar);
+    site.Layout();
+    FocusSeam seam;
+    struct Case
+    {
+        int nScheme;
+        BOOL bFocus;
+        int nFace;   // 0: the tool-bar gradient, 1: the checked gradient, 2: colour 36
+    } cases[] = {{qkvWinThemeLunaBlue, FALSE, 0}, {qkvWinThemeLunaBlue, TRUE, 1}, {0, FALSE, 0}, {0, TRUE, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "scheme " << c.nScheme << ", focus " << c.bFocus);
+        ThemeHolder<CQKVOffice2003Theme> theme(c.nScheme);
+        ASSERT_EQ(c.nScheme != 0, theme->IsLunaColors());
+        s_hFocus = c.bFocus ? pBar->m_hWnd : NULL;
+        pBar->OnIdleUpdateCmdUI(TRUE, 0);
+        ASSERT_EQ(c.bFocus, pBar->IsActive());
+        wndtest::Dib dib(100, 40, kBack);
+        theme->DrawGripperStrip(&dib.dc, pBar, TRUE);
+        ::GdiFlush();
+        // The strip's top row, clear of the dots.
+        COLORREF clrTop = dib.Pixel(30, 3);
+        if (c.nFace == 0)
+            EXPECT_TRUE(Near(theme->m_grcToolBar.clrLight.GetColor(), clrTop)) << std::hex << clrTop;
+        else if (c.nFace == 1)
+            EXPECT_TRUE(Near(theme->m_grcLunaChecked.clrLight.GetColor(), clrTop)) << std::hex << clrTop;
+        else
+            EXPECT_EQ(theme.C(36), clrTop);
+    }
 }
 
 TEST(OfficeTheme, FactoryMakesTheOfficeThemes)

@@ -1,11 +1,15 @@
-// The paint manager base: the global instance and the theme factory, colours, fonts, metrics and the shared
-// drawing helpers.
+// The paint manager base: the global instance and the theme factory, colours, fonts, metrics, control sizes
+// and the shared drawing helpers.
 #include <gtest/gtest.h>
 
 #include "common/QKVColorManager.h"
+#include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
 #include "commandbars/QKVDefaultTheme.h"
 #include "commandbars/commandbars_test_support.h"
+#include "commandbars/test_resource.h"
+
+#include <functional>
 
 namespace
 {
@@ -188,6 +192,114 @@ TEST(PaintManager, MetricsFromTheTextHeight)
     EXPECT_EQ(CSize(23, 22), pTheme->CQKVPaintManager::GetIconButtonSize(NULL));
     EXPECT_EQ(CSize(20, 20), pTheme->GetIconButtonSize(NULL)) << "the default theme's own rule";
     pTheme->InternalRelease();
+}
+
+TEST(PaintManager, ControlSizesByTypeStyleAndBar)
+{
+    cbtest::CTestSite site;
+    ASSERT_TRUE(site.CreateSite(CRect(20, 20, 620, 420)));
+    CQKVCommandBars* pCommandBars = site.m_pCommandBars;
+    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
+    CQKVToolBar* pTop = pCommandBars->AddToolBar(_T("Top"), qkvBarTop);
+    CQKVToolBar* pLeft = pCommandBars->AddToolBar(_T("Left"), qkvBarLeft);
+    ASSERT_TRUE(pMenuBar && pTop && pLeft && pTop->LoadToolBar(IDR_TEST_TOOLBAR));
+    site.Layout();
+    CQKVPaintManager* pPM = pCommandBars->GetPaintManager();
+    wndtest::Dib dib(300, 100);
+    auto text = [&](CFont* pFont, LPCTSTR lpsz) {
+        CQKVFontDC font(&dib.dc, pFont);
+        return dib.dc.GetTextExtent(lpsz);
+    };
+    const UINT kNoImage = 5000;
+    const int nLargeWidth = QKVMax(2 * pPM->GetControlHeight() - 3, 42);
+    const int nLargeHeight = pTop->GetLargeIconSize(TRUE).cy + pPM->GetSplitDropDownHeight() + 7;
+    typedef std::function<CSize(CQKVControl*)> Expected;
+    struct Case
+    {
+        const char* pszName;
+        CQKVCommandBar* pBar;
+        int nType, nStyle;
+        UINT nId;
+        LPCTSTR lpszCaption;
+        Expected expected;
+    } cases[] = {
+        {"menu-bar popup: its arrow counted", pMenuBar, qkvControlTypePopup, qkvStyleAutomatic, kNoImage, _T("&File"),
+         [&](CQKVControl* p) { return text(pPM->GetControlFont(p), _T("File")) + CSize(10 + 6, 6); }},
+        {"icon-only popup", pTop, qkvControlTypePopup, qkvStyleIconOnly, ID_TEST_NEW, _T("New"),
+         [&](CQKVControl* p) { return CSize(p->GetButtonSize().cy + 7, p->GetButtonSize().cy); }},
+        {"split popup without image", pTop, qkvControlTypeSplitPopup, qkvStyleIconOnly, kNoImage, _T(""),
+         [&](CQKVControl*) { return CSize(22 + 11, 22); }},
+        {"large button, short caption", pTop, qkvControlTypeButton, qkvStyleIconAboveCaption, ID_TEST_PASTE,
+         _T("Paste"), [&](CQKVControl*) { return CSize(nLargeWidth, nLargeHeight); }},
+        {"large button, two words on two lines", pTop, qkvControlTypeButton, qkvStyleIconAboveCaption, ID_TEST_PASTE,
+         _T("Formatting Options"),
+         [&](CQKVControl* p) {
+             CFont* pFont = pPM->GetControlFont(p);
+             int cx = QKVMax(text(pFont, _T("Formatting")).cx, text(pFont, _T("Options")).cx);
+             return CSize(QKVMax(cx + 5, nLargeWidth), nLargeHeight);
+         }},
+        {"large button, one word on one line", pTop, qkvControlTypeButton, qkvStyleIconAboveCaption, ID_TEST_PASTE,
+         _T("FormattingOptions"),
+         [&](CQKVControl* p) {
+             return CSize(QKVMax(text(pPM->GetControlFont(p), _T("FormattingOptions")).cx + 5, nLargeWidth),
+                          nLargeHeight);
+         }},
+        {"large button on a vertical bar", pLeft, qkvControlTypeButton, qkvStyleIconAboveCaption, ID_TEST_PASTE,
+         _T("Paste"), [&](CQKVControl*) { return CSize(nLargeHeight, nLargeWidth); }},
+        {"check box", pTop, qkvControlTypeCheckBox, qkvStyleAutomatic, kNoImage, _T("Show grid"),
+         [&](CQKVControl* p) { return text(pPM->GetControlFont(p), _T("Show grid")) + CSize(13 + 5, 0); }},
+        {"radio button", pTop, qkvControlTypeRadioButton, qkvStyleAutomatic, kNoImage, _T("Show grid"),
+         [&](CQKVControl* p) { return text(pPM->GetControlFont(p), _T("Show grid")) + CSize(13 + 5, 0); }},
+        {"check box on a vertical bar", pLeft, qkvControlTypeCheckBox, qkvStyleAutomatic, kNoImage, _T("Grid"),
+         [&](CQKVControl* p) {
+             CSize sz = text(pPM->GetControlFont(p), _T("Grid"));
+             return CSize(sz.cy, sz.cx + 13 + 5);
+         }},
+        {"edit", pTop, qkvControlTypeEdit, qkvStyleAutomatic, kNoImage, _T(""),
+         [&](CQKVControl* p) { return CSize(p->GetWidth(), text(pPM->GetIconFont(), _T(" ")).cy + 7); }},
+        {"edit with a label", pTop, qkvControlTypeEdit, qkvStyleCaptionOnly, kNoImage, _T("Find:"),
+         [&](CQKVControl* p) {
+             return CSize(p->GetWidth(), QKVMax(text(pPM->GetIconFont(), _T(" ")).cy,
+                                                text(pPM->GetRegularFont(), _T(" ")).cy) + 7);
+         }},
+        {"combo box", pTop, qkvControlTypeComboBox, qkvStyleAutomatic, kNoImage, _T(""),
+         [&](CQKVControl* p) {
+             int cy = text(pPM->GetIconFont(), _T(" ")).cy;
+             return CSize(p->GetWidth(), cy < 13 ? 20 : cy + 7);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CQKVControl* pControl = c.pBar->GetControls()->Add(c.nType, c.nId);
+        pControl->SetStyle(c.nStyle);
+        pControl->SetCaption(c.lpszCaption);
+        EXPECT_EQ(c.expected(pControl), pPM->DrawControl(&dib.dc, pControl, FALSE));
+        c.pBar->GetControls()->Remove(pControl);
+    }
+
+    // The menu-bar popup is drawn without the arrow it was measured with, its caption centred; a tool-bar
+    // popup shows the arrow in the same place.
+    for (CQKVCommandBar* pBar : {(CQKVCommandBar*)pMenuBar, (CQKVCommandBar*)pTop})
+    {
+        CQKVControl* pPopup = pBar->GetControls()->Add(qkvControlTypePopup, kNoImage);
+        pPopup->SetStyle(qkvStyleCaptionOnly);
+        pPopup->SetCaption(_T("&File"));
+        CSize sz = pPM->DrawControl(&dib.dc, pPopup, FALSE);
+        pPopup->SetRect(CRect(CPoint(0, 0), sz));
+        wndtest::Dib pic(sz.cx, sz.cy, RGB(1, 2, 3));
+        pPM->DrawControl(&pic.dc, pPopup, TRUE);
+        ::GdiFlush();
+        int cxText = text(pPM->GetControlFont(pPopup), _T("File")).cx;
+        COLORREF clrText = pPM->GetControlTextColor(pPopup);
+        int nRight = pic.Count(8 + cxText + 2, 0, sz.cx, sz.cy, [&](COLORREF clr) { return clr == clrText; });
+        int nLeft = pic.Count(0, 0, 8, sz.cy, [&](COLORREF clr) { return clr == clrText; });
+        if (pBar == pMenuBar)
+            EXPECT_EQ(0, nLeft + nRight) << "no arrow, the caption in the middle";
+        else
+            EXPECT_GT(nRight, 0) << "the arrow after the caption";
+        pBar->GetControls()->Remove(pPopup);
+    }
 }
 
 TEST(PaintManager, SplitStringAtTheSpaceNearestTheMiddle)
