@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "BenchVerdict.h"
+
 namespace
 {
 inline double Now()
@@ -14,10 +16,5 @@ inline double Now()
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
     return (double)t.QuadPart / (double)freq.QuadPart;
-}
-
-inline const char* Verdict(double dValue, double dTarget)
-{
-    return dValue <= dTarget ? "ok" : "MISSED";
 }
 } // namespace

@@ -21,16 +21,21 @@ if [ $# -gt 0 ]; then
 fi
 FUZZERS=(fuzz_framework fuzz_common fuzz_calendar fuzz_markup fuzz_dockingpane fuzz_commandbars)
 cmake --build "$BUILD" --target "${BENCHES[@]}" "${FUZZERS[@]}"
-# A benchmark that misses a target (or fails) ends with a non-zero status; the others still run, and the
-# run ends with the list of those.
+# A benchmark that misses a target ends with status 2, one that fails with another non-zero status; the
+# others still run, and the run ends with the list of those, each with the lines of its missed targets.
 unmet=()
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 for bench in "${BENCHES[@]}"; do
   echo "== $bench"
-  status=0
-  "$ROOT/scripts/wine-run" "$BUILD/bench/$bench.exe" "$@" || status=$?
-  [ "$status" = 0 ] || unmet+=("$bench (status $status)")
+  set +e
+  "$ROOT/scripts/wine-run" "$BUILD/bench/$bench.exe" "$@" | tee "$out"
+  status=${PIPESTATUS[0]}
+  set -e
+  [ "$status" = 0 ] || unmet+=("$bench (status $status)" "$(grep MISSED "$out" | sed 's/^ */    /')")
 done
 if [ ${#unmet[@]} -gt 0 ]; then
-  echo "== ended with a missed target or a failure: ${unmet[*]}"
+  echo "== ended with a missed target or a failure:"
+  printf '%s\n' "${unmet[@]}" | sed '/^$/d; /^[^ ]/s/^/  /'
   exit 1
 fi

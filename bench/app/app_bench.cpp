@@ -152,5 +152,5 @@ int wmain(int argc, wchar_t** argv)
     WaitForSingleObject(pi.hProcess, 10000);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    return nResult;
+    return BenchExitStatus(nResult);
 }

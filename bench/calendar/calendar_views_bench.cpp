@@ -114,5 +114,5 @@ int main(int argc, char* argv[])
     std::printf("Month, week and timeline views at %dx%d: populate, layout and paint\n", VIEW_CX, VIEW_CY);
     for (const FRAME& frame : arFrames)
         TimeFrames(frame, nEvents, nRounds, nSeed, nPaintTheme);
-    return 0;
+    return BenchExitStatus(0);
 }

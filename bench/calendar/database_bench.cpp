@@ -1,8 +1,10 @@
 // Times the database provider with a large calendar: inserting it through the provider in one
 // transaction on the application's connection, opening the file, reading every event back, and
-// retrieving every day of 2025 on a cold day cache.
+// retrieving every day of 2025 on a cold day cache. After the sizes, how each figure grew with the
+// size. A size whose run is estimated (from the size before) to take longer than the cap is skipped,
+// and its targets count as missed.
 //
-//   database_bench [events ...] [--seed N]
+//   database_bench [events ...] [--seed N] [--cap seconds]   (default 10000 100000 1000000, cap 120 s)
 
 #include <windows.h>
 #include <objbase.h>
@@ -29,8 +31,17 @@ CProviderPtr NewProvider(const CString& strConnection)
     return ptr;
 }
 
-int RunOne(int nEvents, unsigned nSeed)
+// What one size gave (times in seconds, the day figures in milliseconds).
+struct Figures
 {
+    int nEvents = 0;
+    double dInsert = 0, dOpen = 0, dAll = 0, dDayMs = 0, dQueryMs = 0, dRun = 0;
+};
+
+int RunOne(int nEvents, unsigned nSeed, Figures& f)
+{
+    const double tRun = Now();
+    f.nEvents = nEvents;
     WCHAR szTemp[MAX_PATH];
     GetTempPathW(MAX_PATH, szTemp);
     CString strFile;
@@ -63,11 +74,11 @@ int RunOne(int nEvents, unsigned nSeed)
         pConnection->BeginTrans();
         Populated pop = Populate(ptr, nEvents, nSeed);
         pConnection->CommitTrans();
-        double dSec = Now() - t0;
+        double dSec = f.dInsert = Now() - t0;
         double dRate = nEvents / dSec;
         printf("insert       %9.3f s  (%d single, %d series, %d changed and %d deleted occurrences)  %.0f events/s  "
                "target 50000 events/s: %s\n",
-               dSec, pop.nSingles, pop.nSeries, pop.nChanged, pop.nDeleted, dRate, dRate >= 50000 ? "ok" : "MISSED");
+               dSec, pop.nSingles, pop.nSeries, pop.nChanged, pop.nDeleted, dRate, VerdictAtLeast(dRate, 50000));
         ptr->Close();
         pConnection->Close();
     }
@@ -78,13 +89,15 @@ int RunOne(int nEvents, unsigned nSeed)
     CProviderPtr ptr = NewProvider(strConnection);
     double t0 = Now();
     BOOL bOpen = ptr->Open();
-    printf("open         %9.3f s%s\n", Now() - t0, bOpen ? "" : "  FAILED");
+    f.dOpen = Now() - t0;
+    printf("open         %9.3f s%s\n", f.dOpen, bOpen ? "" : "  FAILED");
     if (!bOpen)
         return 1;
 
     t0 = Now();
     CQKVCalendarEventsPtr ptrAll = ptr->GetAllEvents();
-    printf("all events   %9.3f s  (%d normal and master events read back)\n", Now() - t0, ptrAll ? ptrAll->GetCount() : -1);
+    f.dAll = Now() - t0;
+    printf("all events   %9.3f s  (%d normal and master events read back)\n", f.dAll, ptrAll ? ptrAll->GetCount() : -1);
     ptrAll = CQKVCalendarEventsPtr();
 
     // Every day of 2025 on a cold cache, one after another as a view asks.
@@ -104,9 +117,9 @@ int RunOne(int nEvents, unsigned nSeed)
         if (ptrDay)
             nFound += ptrDay->GetCount();
     }
-    double dAvgMs = (Now() - tAll) * 1e3 / nDays;
-    printf("day          %9.3f ms per day on average (slowest %.1f ms, %.1f events per day)  target 1 ms: %s\n", dAvgMs,
-           dMax * 1e3, (double)nFound / nDays, Verdict(dAvgMs, 1.0));
+    double dAvgMs = f.dDayMs = (Now() - tAll) * 1e3 / nDays;
+    printf("day          %9.3f ms per day on average (slowest %.1f ms, %.1f events per day)  target 0.5 ms: %s\n",
+           dAvgMs, dMax * 1e3, (double)nFound / nDays, Verdict(dAvgMs, 0.5));
 
     // What the day query itself returns, asked day by day without the cache.
     long long nRows = 0, nMasters = 0;
@@ -125,13 +138,27 @@ int RunOne(int nEvents, unsigned nSeed)
         }
     }
     int nSampled = (nDays + 6) / 7;
-    printf("day query    %9.3f ms per day uncached (%.1f rows per day, %.1f of them master rows)\n",
-           (Now() - tQuery) * 1e3 / nSampled, (double)nRows / nSampled, (double)nMasters / nSampled);
+    f.dQueryMs = (Now() - tQuery) * 1e3 / nSampled;
+    printf("day query    %9.3f ms per day uncached (%.1f rows per day, %.1f of them master rows)\n", f.dQueryMs,
+           (double)nRows / nSampled, (double)nMasters / nSampled);
 
     ptr->Close();
     ptr = CProviderPtr();
     DeleteFileW(strFile);
+    f.dRun = Now() - tRun;
+    fflush(stdout);
     return 0;
+}
+
+// Each figure of the larger size over the same figure of the smaller: per event for the whole-file
+// steps (1.0 is linear growth), as it is for the day figures (1.0 is a day as fast at either size).
+void PrintGrowth(const Figures& a, const Figures& b)
+{
+    double dEvents = (double)b.nEvents / a.nEvents;
+    printf("growth %d -> %d (x%.0f events), per event: insert x%.2f, open x%.2f, all events x%.2f; per day: day x%.2f, "
+           "day query x%.2f\n",
+           a.nEvents, b.nEvents, dEvents, b.dInsert / a.dInsert / dEvents, b.dOpen / a.dOpen / dEvents,
+           b.dAll / a.dAll / dEvents, b.dDayMs / a.dDayMs, b.dQueryMs / a.dQueryMs);
 }
 } // namespace
 
@@ -139,20 +166,41 @@ int main(int argc, char* argv[])
 {
     std::vector<int> sizes;
     unsigned nSeed = 20251214u;
+    double dCap = 120;
     for (int i = 1; i < argc; i++)
     {
         if (!strcmp(argv[i], "--seed") && i + 1 < argc)
             nSeed = (unsigned)strtoul(argv[++i], NULL, 10);
+        else if (!strcmp(argv[i], "--cap") && i + 1 < argc)
+            dCap = atof(argv[++i]);
         else if (atoi(argv[i]) > 0)
             sizes.push_back(atoi(argv[i]));
     }
     if (sizes.empty())
-        sizes = {10000, 100000};
+        sizes = {10000, 100000, 1000000};
     if (FAILED(CoInitialize(NULL)))
         return 1;
     int nResult = 0;
+    std::vector<Figures> runs;
     for (int n : sizes)
-        nResult |= RunOne(n, nSeed);
+    {
+        if (!runs.empty() && dCap > 0)
+        {
+            double dEstimate = runs.back().dRun * n / runs.back().nEvents;
+            if (dEstimate > dCap)
+            {
+                printf("=== %d events: SKIPPED, estimated %.0f s from the size before, over the cap of %.0f s (targets: %s)\n",
+                       n, dEstimate, dCap, VerdictOf(false));
+                continue;
+            }
+        }
+        Figures f;
+        nResult |= RunOne(n, nSeed, f);
+        if (f.dRun > 0)
+            runs.push_back(f);
+    }
+    for (size_t i = 1; i < runs.size(); i++)
+        PrintGrowth(runs[i - 1], runs[i]);
     CoUninitialize();
-    return nResult;
+    return BenchExitStatus(nResult);
 }

@@ -104,5 +104,5 @@ int main(int argc, char* argv[])
                 bWorkWeek ? "work week" : "full week", VIEW_CX, VIEW_CY);
     for (int nEvents : arSizes)
         TimeFrames(nEvents, nRounds, nSeed, nPaintTheme, bWorkWeek);
-    return 0;
+    return BenchExitStatus(0);
 }

@@ -193,5 +193,5 @@ int main(int argc, char** argv)
     pView->DestroyWindow();
     host.DestroyWindow();
     AfxSetClockOverride(NULL);
-    return 0;
+    return BenchExitStatus(0);
 }

@@ -231,8 +231,8 @@ int RunOne(int nEvents, unsigned nSeed, double dCap)
         double dEst = Estimate(step.pszName, nEvents);
         if (dCap > 0 && dEst > dCap)
         {
-            printf("save %-6s  SKIPPED: estimated %.0f s from the smaller size, over the cap of %.0f s (target %.1f s: MISSED)\n",
-                   step.bXml ? "xml" : "binary", dEst, dCap, step.dTarget);
+            printf("save %-6s  SKIPPED: estimated %.0f s from the smaller size, over the cap of %.0f s (target %.1f s: %s)\n",
+                   step.bXml ? "xml" : "binary", dEst, dCap, step.dTarget, VerdictOf(false));
             fflush(stdout);
             continue;
         }
@@ -271,8 +271,8 @@ int RunOne(int nEvents, unsigned nSeed, double dCap)
         double dEst = Estimate(step.pszName, nEvents);
         if (dCap > 0 && dEst > dCap)
         {
-            printf("open %-6s  SKIPPED: estimated %.0f s from the smaller size, over the cap of %.0f s (target %.1f s: MISSED)\n",
-                   step.bXml ? "xml" : "binary", dEst, dCap, step.dTarget);
+            printf("open %-6s  SKIPPED: estimated %.0f s from the smaller size, over the cap of %.0f s (target %.1f s: %s)\n",
+                   step.bXml ? "xml" : "binary", dEst, dCap, step.dTarget, VerdictOf(false));
             fflush(stdout);
             continue;
         }
@@ -419,7 +419,7 @@ int main(int argc, char* argv[])
             sizes.push_back(atoi(argv[i]));
     }
     if (nOne > 0)
-        return RunOne(nOne, nSeed, dCap);
+        return BenchExitStatus(RunOne(nOne, nSeed, dCap));
 
     if (sizes.empty())
         sizes = {10000, 100000};
@@ -429,5 +429,5 @@ int main(int argc, char* argv[])
     int nResult = 0;
     for (int n : sizes)
         nResult |= RunChild(n, nSeed, dCap);
-    return nResult;
+    return BenchExitStatus(nResult);
 }

@@ -143,5 +143,5 @@ int main(int argc, char** argv)
     ptrProvider = NULL;
     AfxSetClockOverride(NULL);
     CoUninitialize();
-    return bStarted && nWaiting == nExpected ? 0 : 1;
+    return BenchExitStatus(bStarted && nWaiting == nExpected ? 0 : 1);
 }

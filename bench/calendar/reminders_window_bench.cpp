@@ -101,5 +101,5 @@ int main(int argc, char** argv)
     host.DestroyWindow();
     AfxSetClockOverride(NULL);
     CoUninitialize();
-    return bRight ? 0 : 1;
+    return BenchExitStatus(bRight ? 0 : 1);
 }

@@ -183,5 +183,5 @@ int main(int argc, char** argv)
 
     pFrame->DestroyWindow();
     delete pStatusBar;
-    return dPopup[0] <= 16 && dResize <= 16 && dStatus <= 2 && dCombo <= 16 ? 0 : 2;
+    return BenchExitStatus(0);
 }

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../BenchVerdict.h"
+
 namespace
 {
 double Now()
@@ -27,7 +29,7 @@ double Now()
 void Report(const char* what, double dMicroseconds, double dTarget)
 {
     printf("%-58s %8.2f us   (target %.0f us: %s)\n", what, dMicroseconds, dTarget,
-           dMicroseconds <= dTarget ? "met" : "MISSED");
+           Verdict(dMicroseconds, dTarget));
 }
 }   // namespace
 
@@ -82,5 +84,5 @@ int main(int argc, char** argv)
     printf("styleimages_bench: %d rounds each (colour sum %lu)\n", nCount, (unsigned long)clrSum);
     Report("GetImageColor(\"CalendarControl\", \"MonthViewEventTime\")", dColor, 30);
     Report("DrawImage 22 x 22 state into 120 x 40, margins 8", dDraw, 100);
-    return 0;
+    return BenchExitStatus(0);
 }

@@ -110,5 +110,5 @@ int main(int argc, char** argv)
 
     picker.DestroyWindow();
     host.DestroyWindow();
-    return 0;
+    return BenchExitStatus(0);
 }

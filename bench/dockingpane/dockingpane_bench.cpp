@@ -383,5 +383,5 @@ int main(int argc, char** argv)
         BenchStickerDrag(nRounds);
     if (bAll || strcmp(pszOnly, "mixed") == 0)
         BenchMixedLayout(nRounds);
-    return nResult;
+    return BenchExitStatus(nResult);
 }

@@ -136,5 +136,5 @@ int main(int argc, char* argv[])
            dDays * 1000 / 365, nShown);
     ptrProvider->Close();
     CoUninitialize();
-    return 0;
+    return BenchExitStatus(0);
 }

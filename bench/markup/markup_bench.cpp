@@ -26,6 +26,8 @@
 #include "markup/QKVMarkupGdiPlusDeviceContext.h"
 #include "markup/QKVMarkupUIElement.h"
 
+#include "../BenchVerdict.h"
+
 namespace
 {
 double Now()
@@ -171,11 +173,11 @@ int Run(const char* pszTitle, const std::string& strDocument, int nElements, int
     printf("%s: %d elements, %zu bytes of markup, %d rounds (medians)\n", pszTitle, nElements, strDocument.size(),
            nRounds);
     printf("  parse                 %8.2f ms  %7.1f MB/s   (target: 20 MB/s or more)  %s\n", dParse, dMBs,
-           dMBs >= 20 ? "ok" : "MISSED");
+           VerdictAtLeast(dMBs, 20));
     printf("  first layout + render %8.2f ms               (target: under 16 ms)      %s\n", dFirst,
-           dFirst < 16 ? "ok" : "MISSED");
+           VerdictOf(dFirst < 16));
     printf("  second layout         %8.3f ms               (target: served by the caches) %s\n", dSecond,
-           dSecond < dFirst / 10 ? "ok" : "MISSED");
+           VerdictOf(dSecond < dFirst / 10));
     printf("  render again          %8.2f ms\n", dRedraw);
     printf("  fastest rounds        parse %.2f ms (%.1f MB/s), first layout + render %.2f ms, second layout %.3f ms\n",
            Best(parse), strDocument.size() / 1048576.0 / (Best(parse) / 1000.0), Best(first), Best(second));
@@ -215,5 +217,5 @@ int main(int argc, char** argv)
     ::DeleteObject(hBitmap);
     ::DeleteDC(hdc);
     QKVMarkupReleaseContext(pContext);
-    return nResult;
+    return BenchExitStatus(nResult);
 }

@@ -162,5 +162,5 @@ int main(int argc, char* argv[])
     dcDib.SelectObject(hOld);
     ::DeleteObject(hDib);
     printf("Paint, worst appearance:                    %8.3f ms  (target 4 ms)  %s\n", dWorst, Verdict(dWorst, 4.0));
-    return 0;
+    return BenchExitStatus(0);
 }

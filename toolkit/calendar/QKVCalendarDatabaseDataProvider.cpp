@@ -614,6 +614,43 @@ BOOL CQKVCalendarDatabaseDataProvider::WriteInTransaction(const std::function<BO
     return FALSE;
 }
 
+BOOL CQKVCalendarDatabaseDataProvider::StoreInTransaction(const std::function<BOOL()>& fnStore, BOOL bKeepPartial)
+{
+    // Closed, the operation fails by itself without touching the connection. Inside a transaction
+    // (the application's, or a list's) it joins that one, whose owner commits or rolls back: a
+    // savepoint of its own for each operation would make every write several times dearer.
+    if (!IsOpen() || m_pConnection->GetTransactionLevel() > 0)
+        return fnStore();
+    BOOL bStored = FALSE;
+    BOOL bCommitted = WriteInTransaction([&] {
+        bStored = fnStore();
+        return bStored || bKeepPartial;
+    });
+    if (!bCommitted && (bStored || bKeepPartial))
+        m_cache.OnStoreFailed();
+    return bCommitted && bStored;
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::AddEvent(CQKVCalendarEvent* pEvent)
+{
+    return StoreInTransaction([&] { return CQKVCalendarData::AddEvent(pEvent); });
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::AddEvents(CQKVCalendarEvents* pEvents)
+{
+    return StoreInTransaction([&] { return CQKVCalendarData::AddEvents(pEvents); }, TRUE);
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::ChangeEvent(CQKVCalendarEvent* pEvent)
+{
+    return StoreInTransaction([&] { return CQKVCalendarData::ChangeEvent(pEvent); });
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::DeleteEvent(CQKVCalendarEvent* pEvent)
+{
+    return StoreInTransaction([&] { return CQKVCalendarData::DeleteEvent(pEvent); });
+}
+
 BOOL CQKVCalendarDatabaseDataProvider::SaveOptionsXML(LPCWSTR pszXml)
 {
     if (!IsOpen() || !m_pcmdAddOptions || !m_pcmdDeleteAllOptions)
@@ -737,8 +774,7 @@ void CQKVCalendarDatabaseDataProvider::AddSchedules(CQKVCalendarSchedules* pSche
         DWORD dwNewID = 0;
         BOOL bRenumbered = WriteInTransaction([&] {
             m_pcmdAddSchedule->SetParameterValue(L"prm_ScheduleID", varNewID);
-            if (!m_pcmdAddSchedule->Execute() ||
-                !ReadInsertedID(L"SELECT @@IDENTITY AS NewScheduleID", L"NewScheduleID", dwNewID))
+            if (!m_pcmdAddSchedule->Execute() || !ReadInsertedID(dwNewID))
                 return FALSE;
             CQKVSmartPtrInternalT<CADOCommand> ptrMove = MakeCommand(L"UPDATE Event SET ScheduleID = ? WHERE ScheduleID = ?");
             ptrMove->CreateParameter(L"NewID", adInteger, adParamInput, -1, COleVariant((long)dwNewID));

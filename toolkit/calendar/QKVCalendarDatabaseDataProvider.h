@@ -71,6 +71,15 @@ public:
 
     virtual CQKVCalendarEventsPtr RetrieveDayEvents(COleDateTime dtDay) override;
 
+    // The provider base's operations, each in one transaction: a master with its pattern, or an
+    // occurrence with its pattern and master, reaches the file whole or not at all. The events of a
+    // list go in one transaction (one write to the disk), those that could be stored kept. Inside a
+    // transaction already open on the connection they join it.
+    virtual BOOL AddEvent(CQKVCalendarEvent* pEvent) override;
+    virtual BOOL AddEvents(CQKVCalendarEvents* pEvents) override;
+    virtual BOOL ChangeEvent(CQKVCalendarEvent* pEvent) override;
+    virtual BOOL DeleteEvent(CQKVCalendarEvent* pEvent) override;
+
     virtual CQKVCalendarEventsPtr DoRetrieveDayEvents(COleDateTime dtDay) override;
     // Both tables in one transaction: FALSE, with nothing removed, when the commit fails.
     virtual BOOL DoRemoveAllEvents() override;
@@ -150,10 +159,13 @@ protected:
     // FALSE when the recurrence options could not be bound.
     BOOL BindPatternParameters(CADOCommand* pCommand, CQKVCalendarRecurrencePattern* pPattern);
     // The id of the row this connection inserted last, read into rdwID; FALSE when there is none.
-    BOOL ReadInsertedID(LPCWSTR pszQuery, LPCWSTR pszColumn, DWORD& rdwID);
+    BOOL ReadInsertedID(DWORD& rdwID);
     // Runs the writes of fnWrite (FALSE or a database error: failed) in one transaction, committed
     // only when all were written; FALSE when anything failed, the commit included.
     BOOL WriteInTransaction(const std::function<BOOL()>& fnWrite);
+    // A store operation in one transaction (or in the one open), rolled back when it failed unless
+    // bKeepPartial; a failed commit fails it and empties the cache, which may hold what it stored.
+    BOOL StoreInTransaction(const std::function<BOOL()>& fnStore, BOOL bKeepPartial = FALSE);
     // A short-lived command of the provider's connection.
     CQKVSmartPtrInternalT<CADOCommand> MakeCommand(LPCWSTR pszText);
 

@@ -8,6 +8,7 @@
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarReminderForOccurrence.h"
 #include "calendar/QKVCalendarUIntArray.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVNotifyConnection.h"
@@ -474,23 +475,30 @@ BOOL CQKVCalendarDatabaseDataProvider::BindPatternParameters(CADOCommand* pComma
                                 DateVariant(nUseEnd == qkvCalendarPatternEndDate ? (DATE)pPattern->GetPatternEndDate() : 0.0));
     pCommand->SetParameterValue(L"prm_EndAfterOccurrences", LongVariant(pPattern->GetEndAfterOccurrences()));
     BOOL bOptions = BindRecurrenceOptions(pCommand, pPattern);
-    // A pattern without custom properties stores no text: an XML document for nothing is dear.
+    // A pattern without custom properties, or with nothing but an empty list of occurrence reminders
+    // (which reads back as no list), stores no text: an XML document for nothing is dear.
+    CQKVCalendarCustomProperties* pProperties = pPattern->GetCustomProperties();
+    COleVariant varReminders;
+    BOOL bNothing = pProperties->GetCount() == 0 ||
+                    (pProperties->GetCount() == 1 && pProperties->GetProperty(QKV_CALENDAR_PROP_OCCRMD_COUNT, varReminders) &&
+                     SUCCEEDED(VariantChangeType(&varReminders, &varReminders, 0, VT_I4)) && varReminders.lVal == 0);
     CString strXml;
-    if (pPattern->GetCustomProperties()->GetCount() > 0)
-        pPattern->GetCustomProperties()->SaveToXml(strXml);
+    if (!bNothing)
+        pProperties->SaveToXml(strXml);
     pCommand->SetParameterValue(L"prm_CustomPropertiesXMLData", MakeTextVariant(strXml));
     return bOptions;
 }
 
-BOOL CQKVCalendarDatabaseDataProvider::ReadInsertedID(LPCWSTR pszQuery, LPCWSTR pszColumn, DWORD& rdwID)
+BOOL CQKVCalendarDatabaseDataProvider::ReadInsertedID(DWORD& rdwID)
 {
     if (!m_pcmdFreeText)
         return FALSE;
-    m_pcmdFreeText->SetCommandText(pszQuery);
+    // One text for every table, so that its statement is prepared once.
+    m_pcmdFreeText->SetCommandText(L"SELECT @@IDENTITY AS NewID");
     RecordsetPtr pRecordset = m_pcmdFreeText->Execute();
     if (!pRecordset || pRecordset->GetEOF())
         return FALSE;
-    LONG nID = GetFieldLong(pRecordset.get(), pszColumn, 0);
+    LONG nID = GetFieldLong(pRecordset.get(), L"NewID", 0);
     pRecordset->Close();
     if (nID <= 0)
         return FALSE;
@@ -511,7 +519,7 @@ BOOL CQKVCalendarDatabaseDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, 
         BindEventParameters(m_pcmdAddEvent, pEvent);
         // The id of the row just inserted by this connection, never another's.
         DWORD dwID = 0;
-        if (!m_pcmdAddEvent->Execute() || !ReadInsertedID(L"SELECT @@IDENTITY AS NewEventID", L"NewEventID", dwID))
+        if (!m_pcmdAddEvent->Execute() || !ReadInsertedID(dwID))
             return FALSE;
         rdwNewEventID = dwID;
         return TRUE;
@@ -552,8 +560,7 @@ BOOL CQKVCalendarDatabaseDataProvider::DoCreateRecurrencePattern(CQKVCalendarRec
     {
         BindPatternParameters(m_pcmdAddPattern, pPattern);
         DWORD dwID = 0;
-        if (!m_pcmdAddPattern->Execute() ||
-            !ReadInsertedID(L"SELECT @@IDENTITY AS NewRecurrencePatternID", L"NewRecurrencePatternID", dwID))
+        if (!m_pcmdAddPattern->Execute() || !ReadInsertedID(dwID))
             return FALSE;
         rdwNewPatternID = dwID;
         return TRUE;

@@ -402,12 +402,27 @@ void Connection::ExecuteDirect(LPCWSTR pszSql)
         FailSqlite(nResult);
 }
 
+void Connection::ExecuteKept(const CString& strSql)
+{
+    auto it = std::find_if(m_arKept.begin(), m_arKept.end(), [&](const auto& kept) { return kept.first == strSql; });
+    if (it == m_arKept.end())
+        it = m_arKept.insert(m_arKept.end(), std::make_pair(strSql, std::shared_ptr<Statement>()));
+    // Finished when the connection closed: prepared again.
+    if (!it->second || !it->second->Get())
+        it->second = std::make_shared<Statement>(this, strSql);
+    sqlite3_stmt* pStmt = it->second->Get();
+    int nResult = sqlite3_step(pStmt);
+    sqlite3_reset(pStmt);
+    if (nResult != SQLITE_DONE && nResult != SQLITE_ROW)
+        FailSqlite(nResult);
+}
+
 long Connection::BeginTrans()
 {
     m_errors.Clear();
     CString strSql;
     strSql.Format(L"SAVEPOINT dm_trans%ld", m_nTransLevel + 1);
-    ExecuteDirect(strSql);
+    ExecuteKept(strSql);
     return ++m_nTransLevel;
 }
 
@@ -420,7 +435,7 @@ void Connection::CommitTrans()
     strSql.Format(L"RELEASE dm_trans%ld", m_nTransLevel);
     try
     {
-        ExecuteDirect(strSql);
+        ExecuteKept(strSql);
     }
     catch (const Exception&)
     {
@@ -439,9 +454,9 @@ void Connection::RollbackTrans()
     try
     {
         strSql.Format(L"ROLLBACK TO dm_trans%ld", m_nTransLevel);
-        ExecuteDirect(strSql);
+        ExecuteKept(strSql);
         strSql.Format(L"RELEASE dm_trans%ld", m_nTransLevel);
-        ExecuteDirect(strSql);
+        ExecuteKept(strSql);
     }
     catch (const Exception&)
     {

@@ -4,6 +4,7 @@
 #include "calendar/QKVCalendarDatabaseDataProvider.h"
 
 #include "calendar/QKVCalendarCustomProperties.h"
+#include "calendar/QKVCalendarDatabaseStatements.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarOptions.h"
@@ -13,7 +14,10 @@
 #include "common/QKVNotifyConnection.h"
 
 #include <db/Adox.h>
+#include <db/JetSql.h>
 #include <framework/Clock.h>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +41,7 @@ class CTestDbProvider : public CQKVCalendarDatabaseDataProvider
 public:
     using CQKVCalendarDatabaseDataProvider::DeleteSchedules;
     using CQKVCalendarDatabaseDataProvider::ReadRecurrenceOptions;
+    const ADODB::ConnectionPtr& Connection() const { return m_pConnection; }
 };
 typedef CQKVSmartPtrInternalT<CTestDbProvider> CProviderPtr;
 
@@ -898,4 +903,189 @@ TEST_F(DbProvider, UpcomingRemindersIncludeMastersDueThroughAnException)
     ptrDue = m_ptr->GetUpcomingEvents(DT(2024, 9, 4, 8), COleDateTimeSpan());
     ASSERT_TRUE(ptrDue);
     EXPECT_EQ(3, ptrDue->GetCount());
+}
+
+namespace
+{
+// The details of SQLite's plan for the text of a Jet statement.
+std::vector<std::string> QueryPlan(const ConnectionPtr& pConnection, LPCWSTR pszJet)
+{
+    std::vector<std::string> arSteps;
+    CStringA strSql(L"EXPLAIN QUERY PLAN " + TranslateJetSql(pszJet).strSql);
+    sqlite3_stmt* pStmt = NULL;
+    EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(pConnection->GetHandle(), strSql, -1, &pStmt, NULL)) << (LPCSTR)strSql;
+    while (pStmt && sqlite3_step(pStmt) == SQLITE_ROW)
+        arSteps.push_back(reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 3)));
+    sqlite3_finalize(pStmt);
+    return arSteps;
+}
+} // namespace
+
+TEST_F(DbProvider, DayQueriesFindTheirRowsThroughTheDayIndex)
+{
+    // The plan: the rows by state and start, the longest span of a state from its own index; no pass
+    // over the table.
+    for (const CString& strJet : {QKVCalendarDatabaseStatements::DayEventsText(), QKVCalendarDatabaseStatements::PeriodEventsText()})
+    {
+        std::string strPlan;
+        for (const std::string& strStep : QueryPlan(m_ptr->Connection(), strJet))
+            strPlan += strStep + "\n";
+        EXPECT_NE(std::string::npos, strPlan.find("INDEX EventDays (RecurrenceState=? AND StartDateTime>? AND StartDateTime<?)"))
+            << strPlan;
+        EXPECT_NE(std::string::npos, strPlan.find("INDEX EventSpans (RecurrenceState=?)")) << strPlan;
+        EXPECT_EQ(std::string::npos, strPlan.find("SCAN Event")) << strPlan;
+    }
+
+    // Rows written by any writer, and changed afterwards, are on their days and no others.
+    ConnectionPtr pOther = OpenConnection();
+    pOther->ExecuteDirect(L"INSERT INTO Event (StartDateTime, EndDateTime, Subject) VALUES "
+                          L"(45200.375, 45200.5, 'plain'), (45200.9, 45203.1, 'four days'), "
+                          L"(45200.5, 45200.375, 'ends before it starts'), (45200.5, 45199.5, 'ends the day before'), "
+                          L"(45200.5, NULL, 'no end'), ('noon', 45200.5, 'a text start'), "
+                          L"(-2.25, -1.5, 'before 1900'), (45210.5, 45210.6, 'moved'), (45211.5, 45211.6, 'deleted')");
+    pOther->ExecuteDirect(L"UPDATE Event SET StartDateTime = 45212.5, EndDateTime = 45212.6 WHERE Subject = 'moved'");
+    pOther->ExecuteDirect(L"DELETE FROM Event WHERE Subject = 'deleted'");
+    const struct
+    {
+        double dDay;
+        LPCWSTR pszSubjects;   // sorted, one ';' after each
+    } days[] = {
+        {45199, L""},
+        {45200, L"ends before it starts;four days;plain;"},
+        {45202, L"four days;"},
+        {45203, L"four days;"},
+        {45204, L""},
+        {-1, L"before 1900;"},
+        {-2, L"before 1900;"},
+        {-3, L""},
+        {45210, L""},
+        {45211, L""},
+        {45212, L"moved;"},
+    };
+    for (const auto& d : days)
+    {
+        CQKVCalendarEventsPtr ptrDay = m_ptr->DoRetrieveDayEvents(COleDateTime(d.dDay));
+        ASSERT_TRUE(ptrDay) << d.dDay;
+        std::set<CString> subjects;
+        for (int i = 0; i < ptrDay->GetCount(); i++)
+            subjects.insert(ptrDay->GetAt(i)->GetSubject());
+        CString strSubjects;
+        for (const CString& str : subjects)
+            strSubjects += str + L";";
+        EXPECT_STREQ(d.pszSubjects, strSubjects) << d.dDay;
+    }
+}
+
+TEST_F(DbProvider, AFileWithoutTheDayIndexesGetsThemOnOpen)
+{
+    AddEvent(DT(2024, 5, 1, 9), DT(2024, 5, 1, 10), L"stored before");
+    m_ptr->Close();
+    {
+        ConnectionPtr pOld = OpenConnection();
+        for (LPCWSTR psz : {L"DROP INDEX EventDays", L"DROP INDEX EventSpans", L"DROP INDEX EventPatterns"})
+            pOld->ExecuteDirect(psz);
+        pOld->ExecuteDirect(L"INSERT INTO Event (StartDateTime, EndDateTime, Subject) VALUES (45413.5, 45413.6, 'old')");
+    }
+    CProviderPtr ptr = NewProvider();
+    ASSERT_TRUE(ptr->Open());
+    EXPECT_EQ(3, Count(L"SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN ('EventDays', "
+                       L"'EventSpans', 'EventPatterns')"));
+    CQKVCalendarEventsPtr ptrDay = ptr->DoRetrieveDayEvents(DT(2024, 5, 1));
+    ASSERT_TRUE(ptrDay);
+    EXPECT_EQ(2, ptrDay->GetCount());
+}
+
+TEST_F(DbProvider, RepeatedWritesAndReadsPrepareNoStatementAgain)
+{
+    // One of each once, so that every statement is prepared.
+    auto writeAll = [this](int n) {
+        CQKVCalendarEventPtr ptrEvent = AddEvent(DT(2024, 7, 1 + n, 9), DT(2024, 7, 1 + n, 10), L"single");
+        ptrEvent->SetSubject(L"changed");
+        EXPECT_TRUE(m_ptr->ChangeEvent(ptrEvent));
+        AddSeries(L"series", kDailyEveryDay, qkvCalendarPatternEndAfterOccurrences, DT(2024, 7, 1 + n));
+        m_ptr->ClearCache();
+        EXPECT_TRUE(m_ptr->RetrieveDayEvents(DT(2024, 7, 1 + n)));
+        EXPECT_TRUE(m_ptr->DoRetrieveDayEvents(DT(2024, 7, 1 + n)));
+    };
+    writeAll(0);
+    const long nPrepared = m_ptr->Connection()->GetPreparedCount();
+    for (int n = 1; n < 4; n++)
+        writeAll(n);
+    EXPECT_EQ(nPrepared, m_ptr->Connection()->GetPreparedCount());
+}
+
+TEST_F(DbProvider, EachStoreOperationReachesTheFileWholeOrNotAtAll)
+{
+    AddEvent(DT(2024, 8, 1, 9), DT(2024, 8, 1, 10), L"kept");
+    const long nBefore = Count(L"SELECT COUNT(*) FROM Event");
+    ConnectionPtr pOther = OpenConnection();
+
+    // The pattern is refused, and so is the take-back of the master: no master stays without it.
+    pOther->ExecuteDirect(L"CREATE TRIGGER refuse_pattern BEFORE INSERT ON RecurrencePattern BEGIN SELECT RAISE(ABORT, 'x'); END");
+    pOther->ExecuteDirect(L"CREATE TRIGGER refuse_delete BEFORE DELETE ON Event BEGIN SELECT RAISE(ABORT, 'x'); END");
+    CQKVCalendarEventPtr ptrMaster = m_ptr->CreateNewEvent();
+    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+    ptrMaster->GetRecurrencePattern()->SetRecurrenceOptions(kDailyEveryDay);
+    ptrMaster->GetRecurrencePattern()->SetPatternStartDate(DT(2024, 8, 2));
+    ptrMaster->GetRecurrencePattern()->SetEndAfterOccurrences(3);
+    ptrMaster->UpdateStartEndFromPattern();
+    EXPECT_FALSE(m_ptr->AddEvent(ptrMaster));
+    EXPECT_EQ(nBefore, Count(L"SELECT COUNT(*) FROM Event"));
+    pOther->ExecuteDirect(L"DROP TRIGGER refuse_pattern");
+    pOther->ExecuteDirect(L"DROP TRIGGER refuse_delete");
+
+    // A list: the events that could be stored are, the one refused is not, and the result says so.
+    pOther->ExecuteDirect(L"CREATE TRIGGER refuse_bad BEFORE INSERT ON Event WHEN NEW.Subject = 'bad' BEGIN "
+                          L"SELECT RAISE(ABORT, 'x'); END");
+    CQKVCalendarEventsPtr ptrList(new CQKVCalendarEvents());
+    for (LPCWSTR psz : {L"first", L"bad", L"last"})
+    {
+        CQKVCalendarEventPtr ptrEvent = m_ptr->CreateNewEvent();
+        ptrEvent->SetStartTime(DT(2024, 8, 5, 9));
+        ptrEvent->SetEndTime(DT(2024, 8, 5, 10));
+        ptrEvent->SetSubject(psz);
+        ptrList->Add(ptrEvent, TRUE);
+    }
+    EXPECT_FALSE(m_ptr->AddEvents(ptrList));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Event WHERE Subject = 'first'"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Event WHERE Subject = 'last'"));
+    EXPECT_EQ(nBefore + 2, Count(L"SELECT COUNT(*) FROM Event"));
+
+    // A commit that cannot be made (another reader holds the file) fails the operation, stores
+    // nothing, and the day does not show what the cache was given.
+    m_ptr->Connection()->PutCommandTimeout(0);
+    m_ptr->ClearCache();
+    ASSERT_EQ(2, m_ptr->RetrieveDayEvents(DT(2024, 8, 5))->GetCount());
+    {
+        Command reading;
+        reading.PutRefActiveConnection(pOther);
+        reading.PutCommandText(L"SELECT EventID FROM Event");
+        RecordsetPtr pReading = reading.Execute();
+        ASSERT_FALSE(pReading->GetEOF());
+        CQKVCalendarEventPtr ptrEvent = m_ptr->CreateNewEvent();
+        ptrEvent->SetStartTime(DT(2024, 8, 5, 11));
+        ptrEvent->SetEndTime(DT(2024, 8, 5, 12));
+        ptrEvent->SetSubject(L"not committed");
+        EXPECT_FALSE(m_ptr->AddEvent(ptrEvent));
+    }
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM Event WHERE Subject = 'not committed'"));
+    EXPECT_EQ(2, m_ptr->RetrieveDayEvents(DT(2024, 8, 5))->GetCount());
+    EXPECT_EQ(0, m_ptr->Connection()->GetTransactionLevel());
+}
+
+TEST_F(DbProvider, APatternWithoutReminderStatesStoresNoText)
+{
+    CQKVCalendarEventPtr ptrSeries = AddSeries(L"series", kDailyEveryDay, qkvCalendarPatternEndAfterOccurrences, DT(2024, 9, 2));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM RecurrencePattern WHERE CustomPropertiesXMLData = ''"));
+    // A pattern property of its own still goes as XML, and comes back.
+    CQKVCalendarRecurrencePatternPtr ptrPattern = m_ptr->GetRecurrencePattern(ptrSeries->GetRecurrencePatternID());
+    ASSERT_TRUE(ptrPattern);
+    ptrPattern->GetCustomProperties()->SetProperty(L"color", COleVariant(L"green"));
+    ASSERT_TRUE(m_ptr->DoUpdateRecurrencePattern(ptrPattern));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM RecurrencePattern WHERE CustomPropertiesXMLData LIKE '%green%'"));
+    CQKVCalendarRecurrencePatternPtr ptrRead = m_ptr->DoReadRecurrencePattern(ptrSeries->GetRecurrencePatternID());
+    ASSERT_TRUE(ptrRead);
+    COleVariant varColor;
+    ASSERT_TRUE(ptrRead->GetCustomProperties()->GetProperty(L"color", varColor));
+    EXPECT_STREQ(L"green", varColor.bstrVal);
 }

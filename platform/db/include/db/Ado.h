@@ -156,15 +156,25 @@ public:
     [[noreturn]] void FailSqlite(int nResult, LPCWSTR pszContext = NULL);
     // The database handle of an open connection; throws adErrObjectClosed when closed.
     sqlite3* GetHandle();
+    // How many statements were prepared on this connection: a command reuses its statement, so
+    // repeated operations add none.
+    long GetPreparedCount() const { return m_nPrepared; }
 
 private:
     friend class Statement;
     void OpenFile(LPCWSTR pszConnectionString, BOOL bNew);
-    void Register(Statement* pStatement) { m_arStatements.push_back(pStatement); }
+    void Register(Statement* pStatement)
+    {
+        m_arStatements.push_back(pStatement);
+        m_nPrepared++;
+    }
     void Unregister(Statement* pStatement);
     // Undoes the innermost transaction level and takes it, whatever a failed commit or rollback
     // left behind.
     void AbandonInnermostTrans();
+    // Runs a transaction statement, prepared once and kept while the connection is open (each
+    // store operation begins and ends a level).
+    void ExecuteKept(const CString& strSql);
 
     sqlite3* m_pDb;
     Errors m_errors;
@@ -173,6 +183,8 @@ private:
     long m_nTransLevel;
     long m_nCommandTimeout;
     std::vector<Statement*> m_arStatements;   // prepared on this connection, finished by Close
+    long m_nPrepared = 0;
+    std::vector<std::pair<CString, std::shared_ptr<Statement>>> m_arKept;   // of ExecuteKept, by text
 
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
