@@ -1,5 +1,6 @@
 #include "markup/QKVMarkupGdiPlusDeviceContext.h"
 
+#include "common/QKVImageManager.h"
 #include "markup/QKVMarkupBrush.h"
 #include "markup/QKVMarkupPathGeometry.h"
 #include "markup/QKVMarkupValues.h"
@@ -247,16 +248,14 @@ BOOL CQKVMarkupGdiPlusDeviceContext::CreateLayer(int cx, int cy)
         ::GetMapMode(m_hdcOutput) != MM_TEXT || ::GetGraphicsMode(m_hdcOutput) != GM_COMPATIBLE ||
         ::GetLayout(m_hdcOutput) != 0)
         return FALSE;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = cx;
-    bmi.bmiHeader.biHeight = -cy;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    m_hLayerBitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, (void**)&m_pLayerBits, NULL, 0);
+    LPBYTE pBits = NULL;
+    m_hLayerBitmap = Create32BitDIBSection(NULL, cx, cy, &pBits);
     m_hdcLayer = m_hLayerBitmap ? ::CreateCompatibleDC(m_hdcOutput) : NULL;
-    if (m_hdcLayer == NULL || m_pLayerBits == NULL ||
-        m_pLoader->CreateBitmapFromScan0(cx, cy, cx * 4, c_nFormat32bppPARGB, (BYTE*)m_pLayerBits, &m_pLayer) != 0 ||
+    // The section's rows run upwards: GDI+ starts at the top one and steps back.
+    m_pLayerBits = (DWORD*)pBits;
+    BYTE* pTopRow = pBits + (size_t)(cy - 1) * cx * 4;
+    if (m_hdcLayer == NULL || pBits == NULL ||
+        m_pLoader->CreateBitmapFromScan0(cx, cy, -cx * 4, c_nFormat32bppPARGB, pTopRow, &m_pLayer) != 0 ||
         m_pLayer == NULL || m_pLoader->GetImageGraphicsContext(m_pLayer, &m_pGraphics) != 0 || m_pGraphics == NULL)
     {
         m_pGraphics = NULL;
@@ -329,7 +328,7 @@ BOOL CQKVMarkupGdiPlusDeviceContext::BeginShape(const RECT& rcBounds, QKVGpGraph
         // A clear (transparent) area with the shape's top-left corner at the layer's.
         int cx = m_rcShape.right - m_rcShape.left;
         for (int y = 0; y < m_rcShape.bottom - m_rcShape.top; y++)
-            memset(m_pLayerBits + (size_t)y * m_szLayer.cx, 0, (size_t)cx * 4);
+            memset(m_pLayerBits + (size_t)(m_szLayer.cy - 1 - y) * m_szLayer.cx, 0, (size_t)cx * 4);
         m_pLoader->ResetWorldTransform(m_pGraphics);
         m_pLoader->TranslateWorldTransform(m_pGraphics, (float)-m_rcShape.left, (float)-m_rcShape.top);
     }

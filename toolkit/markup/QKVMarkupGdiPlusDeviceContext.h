@@ -172,7 +172,7 @@ protected:
     HDC m_hdcLayer;
     HBITMAP m_hLayerBitmap;
     HGDIOBJ m_hLayerOld;
-    DWORD* m_pLayerBits;      // top-down rows of m_szLayer.cx pixels
+    DWORD* m_pLayerBits;      // bottom-up rows of m_szLayer.cx pixels
     SIZE m_szLayer;
     RECT m_rcShape;           // the layer's area (logical units of the DC) of the shape being drawn
     POINT m_ptMoved;     // the origin's move since the graphics was made, in logical units
