@@ -1,6 +1,7 @@
 // GDI+ drawing: the loader (loaded while contexts live, reloaded after the last one, absent when Wine is
 // told not to load it), colours, translucency and the alpha byte, opaque rectangles left to GDI, the
-// ellipse's inset outline, gradients with flat ends, and the same markup drawn without GDI+.
+// ellipse's inset outline, gradients with flat ends, the same markup drawn without GDI+, one graphics
+// object per paint, and the layer that shapes are drawn into and blended from.
 #include "markup/QKVMarkupBrush.h"
 #include "markup/QKVMarkupGdiPlusDeviceContext.h"
 #include "markup_test_support.h"
