@@ -251,28 +251,48 @@ TEST(MarkupGdiPlus, LayerFollowsTheOriginClipAndShapeSize)
     struct
     {
         int nMapMode;   // MM_ANISOTROPIC: 1:1 extents but not plain pixels, so GDI+ draws on the DC itself
+        BOOL bWindow;   // a shown window's DC instead of a memory DC's 32-bit section
         BOOL bLayered;
-    } cases[] = {{MM_TEXT, TRUE}, {MM_ANISOTROPIC, FALSE}};
+    } cases[] = {{MM_TEXT, FALSE, TRUE}, {MM_ANISOTROPIC, FALSE, FALSE}, {MM_TEXT, TRUE, TRUE}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.nMapMode);
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
         wndtest::Dib dib(200, 100);
-        ::SetMapMode(dib.dc, c.nMapMode);
-        ::SetViewportOrgEx(dib.dc, 10, 5, NULL);
-        ::IntersectClipRect(dib.dc, 0, 0, 150, 80);   // logical: device 10..160 x 5..85
+        CWnd host;
+        HDC hDC = dib.dc;
+        if (c.bWindow)
         {
-            CQKVMarkupGdiPlusDeviceContext dc(dib.dc, dib.dc);
+            ASSERT_TRUE(wndtest::CreateShownPopup(&host, CRect(100, 100, 300, 200)));
+            wndtest::Pump(100);
+            hDC = ::GetDC(host);
+            RECT rcAll = {0, 0, 200, 100};
+            ::FillRect(hDC, &rcAll, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+        }
+        int nSaved = ::SaveDC(hDC);
+        ::SetMapMode(hDC, c.nMapMode);
+        ::SetViewportOrgEx(hDC, 10, 5, NULL);
+        ::IntersectClipRect(hDC, 0, 0, 150, 80);   // logical: device 10..160 x 5..85
+        {
+            CQKVMarkupGdiPlusDeviceContext dc(hDC, hDC);
             dc.FillRectangle(0, 0, 4, 4, red);          // a small shape first: the layer grows for the next
             POINT pt = {20, 10};
             dc.OffsetViewportOrg(pt);                   // device origin now (30, 15)
             dc.FillRectangle(-40, -20, 180, 90, red);   // far past the clip on every side
             EXPECT_EQ(c.bLayered, dc.IsLayered());
         }
+        ::RestoreDC(hDC, nSaved);
+        if (c.bWindow)
+        {
+            ::ReleaseDC(host, hDC);
+            wndtest::CaptureWindow(host, dib);
+            host.DestroyWindow();
+        }
         EXPECT_EQ(RGB(255, 63, 63), dib.Pixel(10, 5)) << "the small square under the large one";
         EXPECT_EQ(RGB(255, 63, 63), dib.Pixel(13, 8));
         EXPECT_EQ(RGB(255, 127, 127), dib.Pixel(14, 9)) << "the large one alone";
         EXPECT_EQ(RGB(255, 127, 127), dib.Pixel(159, 84));
-        EXPECT_EQ(0x80u, dib.pBits[84 * dib.cx + 159] >> 24) << "alpha over alpha 0, as GDI+ writes it on a DC";
+        if (!c.bWindow)
+            EXPECT_EQ(0x80u, dib.pBits[84 * dib.cx + 159] >> 24) << "alpha over alpha 0, as GDI+ writes it on a DC";
         for (POINT pt : {POINT{9, 50}, POINT{160, 50}, POINT{80, 4}, POINT{80, 85}})
             EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(pt.x, pt.y)) << pt.x << "," << pt.y << " is outside the clip";
     }
