@@ -5,7 +5,8 @@
 // runs, spans, bold, italic, hyperlinks and line breaks) and a screen (a grid of cards: rounded borders
 // with gradients, stack, wrap and dock panels, shapes, paths and text), the screen drawn once with GDI+
 // and once with GDI alone. Targets: parsing at 20 MB/s or more; layout plus drawing into a 32-bit DIB
-// section under 16 ms; the second layout far below the first. Each figure is the median of the rounds,
+// section under 16 ms; the second layout far below the first; the screen through GDI+ within 3 times
+// its time through GDI. Each figure is the median of the rounds,
 // in which the engine reuses the memory of the round before; the fastest rounds and the very first
 // round are shown apart.
 //
@@ -128,9 +129,10 @@ double Best(const std::vector<double>& values)
     return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
-// Parses, lays out and draws the document the rounds asked, and prints the figures under the title.
+// Parses, lays out and draws the document the rounds asked, and prints the figures under the title;
+// *pdFirst gets the median of the first layout and drawing.
 int Run(const char* pszTitle, const std::string& strDocument, int nElements, int nRounds, CQKVMarkupContext* pContext,
-        HDC hdc, const RECT& rc)
+        HDC hdc, const RECT& rc, double* pdFirst = NULL)
 {
     const int cx = rc.right, cy = rc.bottom;
     // The first round, into memory the process has not touched yet (costly under Wine), for reference.
@@ -169,6 +171,8 @@ int Run(const char* pszTitle, const std::string& strDocument, int nElements, int
     }
 
     double dParse = Median(parse), dFirst = Median(first), dSecond = Median(second), dRedraw = Median(redraw);
+    if (pdFirst)
+        *pdFirst = dFirst;
     double dMBs = strDocument.size() / 1048576.0 / (dParse / 1000.0);
     printf("%s: %d elements, %zu bytes of markup, %d rounds (medians)\n", pszTitle, nElements, strDocument.size(),
            nRounds);
@@ -203,15 +207,19 @@ int main(int argc, char** argv)
     nResult |= Run("markup_bench text", strText, nElements, nRounds, pContext, hdc, rc);
     std::string strScreen = MakeScreen(nTargetElements, &nElements);
     CQKVMarkupGdiPlusLoader* pLoader = QKVGetMarkupGdiPlusLoader();
+    double dGdiPlus = 0, dGdi = 0;
     if (pLoader->IsAvailable())
-        nResult |= Run("markup_bench screen, GDI+", strScreen, nElements, nRounds, pContext, hdc, rc);
+        nResult |= Run("markup_bench screen, GDI+", strScreen, nElements, nRounds, pContext, hdc, rc, &dGdiPlus);
     else
         printf("markup_bench screen, GDI+: GDI+ is not available\n");
     // The device contexts fall back to GDI while the loader reports no started GDI+.
     ULONG_PTR nToken = pLoader->m_nToken;
     pLoader->m_nToken = 0;
-    nResult |= Run("markup_bench screen, GDI", strScreen, nElements, nRounds, pContext, hdc, rc);
+    nResult |= Run("markup_bench screen, GDI", strScreen, nElements, nRounds, pContext, hdc, rc, &dGdi);
     pLoader->m_nToken = nToken;
+    if (dGdiPlus > 0 && dGdi > 0)
+        printf("markup_bench screen: GDI+ takes %.1f times as long as GDI (target: 3 times or less)  %s\n",
+               dGdiPlus / dGdi, dGdiPlus <= 3 * dGdi ? "ok" : "MISSED");
 
     ::SelectObject(hdc, hOld);
     ::DeleteObject(hBitmap);

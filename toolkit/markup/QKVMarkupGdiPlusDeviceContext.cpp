@@ -1,5 +1,6 @@
 #include "markup/QKVMarkupGdiPlusDeviceContext.h"
 
+#include "common/QKVImageManager.h"
 #include "markup/QKVMarkupBrush.h"
 #include "markup/QKVMarkupPathGeometry.h"
 #include "markup/QKVMarkupValues.h"
@@ -17,8 +18,22 @@ const int c_nUnitWorld = 0, c_nUnitPixel = 2;
 const int c_nWrapTileFlipXY = 3;
 const int c_nFillAlternate = 0;
 const int c_nMatrixOrderPrepend = 0;
+// 32 bits a pixel, alpha premultiplied: what ::AlphaBlend takes.
+const int c_nFormat32bppPARGB = 0x000E200B;
 // What a call answers when its entry point is missing ("GdiplusNotInitialized").
 const int c_nNotInitialized = 18;
+
+RECT Inflated(RECT rc, int n)
+{
+    ::InflateRect(&rc, n, n);
+    return rc;
+}
+
+// How far past its points a stroke of this width can reach (mitred corners, anti-aliased edges).
+int StrokeReach(int nThickness)
+{
+    return nThickness * 5 + 2;
+}
 
 struct CStartupInput
 {
@@ -34,7 +49,8 @@ const LPCSTR c_procNames[CQKVMarkupGdiPlusLoader::procCount] = {
     "GdipCreateLineBrush", "GdipCreatePen1",    "GdipCreatePen2",         "GdipDeleteGraphics", "GdipDeleteBrush",
     "GdipDeletePen",       "GdipDeletePath",    "GdipDrawEllipse",        "GdipDrawLinesI",   "GdipDrawPolygonI",
     "GdipDrawPath",        "GdipDrawLineI",     "GdipFillEllipse",        "GdipFillPolygonI", "GdipFillRectangleI",
-    "GdipFillPath",        "GdipResetWorldTransform", "GdipTranslateWorldTransform"};
+    "GdipFillPath",        "GdipResetWorldTransform", "GdipTranslateWorldTransform", "GdipCreateBitmapFromScan0",
+    "GdipGetImageGraphicsContext", "GdipDisposeImage"};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -164,6 +180,12 @@ int CQKVMarkupGdiPlusLoader::ResetWorldTransform(QKVGpGraphics* g)
 int CQKVMarkupGdiPlusLoader::TranslateWorldTransform(QKVGpGraphics* g, float dx, float dy)
     QKV_GDIPLUS_FORWARD(procTranslateWorldTransform, (QKVGpGraphics*, float, float, int), (g, dx, dy, c_nMatrixOrderPrepend))
 
+int CQKVMarkupGdiPlusLoader::CreateBitmapFromScan0(int cx, int cy, int n, int f, BYTE* p, QKVGpBitmap** b)
+    QKV_GDIPLUS_FORWARD(procCreateBitmapFromScan0, (int, int, int, int, BYTE*, QKVGpBitmap**), (cx, cy, n, f, p, b))
+int CQKVMarkupGdiPlusLoader::GetImageGraphicsContext(QKVGpBitmap* b, QKVGpGraphics** g)
+    QKV_GDIPLUS_FORWARD(procGetImageGraphicsContext, (QKVGpBitmap*, QKVGpGraphics**), (b, g))
+int CQKVMarkupGdiPlusLoader::DisposeImage(QKVGpBitmap* b)
+    QKV_GDIPLUS_FORWARD(procDisposeImage, (QKVGpBitmap*), (b))
 #undef QKV_GDIPLUS_FORWARD
 
 // ---------------------------------------------------------------------------------------------
@@ -171,7 +193,8 @@ int CQKVMarkupGdiPlusLoader::TranslateWorldTransform(QKVGpGraphics* g, float dx,
 
 CQKVMarkupGdiPlusDeviceContext::CQKVMarkupGdiPlusDeviceContext(HDC hdcOutput, HDC hdcAttribute)
     : CQKVMarkupDeviceContext(hdcOutput, hdcAttribute), m_pLoader(QKVGetMarkupGdiPlusLoader()), m_pGraphics(NULL),
-      m_ptMoved{0, 0}, m_ptApplied{0, 0}
+      m_bOnDC(FALSE), m_pLayer(NULL), m_hdcLayer(NULL), m_hLayerBitmap(NULL), m_hLayerOld(NULL), m_pLayerBits(NULL),
+      m_szLayer{0, 0}, m_rcShape{0, 0, 0, 0}, m_ptMoved{0, 0}, m_ptApplied{0, 0}
 {
 }
 
@@ -183,9 +206,10 @@ CQKVMarkupGdiPlusDeviceContext::~CQKVMarkupGdiPlusDeviceContext()
 void CQKVMarkupGdiPlusDeviceContext::OffsetViewportOrg(POINT pt)
 {
     CQKVMarkupDeviceContext::OffsetViewportOrg(pt);
-    // A graphics takes the DC's origin when it is made; later moves are followed by translating it. Where
-    // logical units are not pixels, the move is left to a new graphics, which rounds as GDI does.
-    if (m_szWindowExt.cx != m_szViewportExt.cx || m_szWindowExt.cy != m_szViewportExt.cy)
+    // A graphics on the DC takes the DC's origin when it is made; later moves are followed by translating it.
+    // Where logical units are not pixels, the move is left to a new graphics, which rounds as GDI does. A
+    // layer is blended at the DC's origin whatever it is.
+    if (!IsLayered() && (m_szWindowExt.cx != m_szViewportExt.cx || m_szWindowExt.cy != m_szViewportExt.cy))
         DropGraphics();
     m_ptMoved.x += pt.x;
     m_ptMoved.y += pt.y;
@@ -194,19 +218,21 @@ void CQKVMarkupGdiPlusDeviceContext::OffsetViewportOrg(POINT pt)
 void CQKVMarkupGdiPlusDeviceContext::IntersectClipRect(LPCRECT lpRect)
 {
     CQKVMarkupDeviceContext::IntersectClipRect(lpRect);
-    DropGraphics();
+    if (!IsLayered())
+        DropGraphics();
 }
 
 void CQKVMarkupGdiPlusDeviceContext::RestoreClipRegion(HRGN hRgn)
 {
     CQKVMarkupDeviceContext::RestoreClipRegion(hRgn);
-    if (hRgn != NULL)
+    if (hRgn != NULL && !IsLayered())
         DropGraphics();
 }
 
 HDC CQKVMarkupGdiPlusDeviceContext::GetDC()
 {
-    DropGraphics();
+    if (!IsLayered())
+        DropGraphics();
     return CQKVMarkupDeviceContext::GetDC();
 }
 
@@ -215,20 +241,96 @@ DWORD AFX_CDECL CQKVMarkupGdiPlusDeviceContext::ToArgb(DWORD clr)
     return (clr & 0xFF00FF00) | ((clr & 0xFF) << 16) | ((clr >> 16) & 0xFF);
 }
 
-QKVGpGraphics* CQKVMarkupGdiPlusDeviceContext::GetGraphics()
+BOOL CQKVMarkupGdiPlusDeviceContext::CreateLayer(int cx, int cy)
 {
+    // Printers, metafiles, mirrored DCs and DCs whose units are not pixels keep GDI+ on the DC.
+    if (m_hdcOutput != m_hdcAttribute || ::GetDeviceCaps(m_hdcOutput, TECHNOLOGY) != DT_RASDISPLAY ||
+        ::GetMapMode(m_hdcOutput) != MM_TEXT || ::GetGraphicsMode(m_hdcOutput) != GM_COMPATIBLE ||
+        ::GetLayout(m_hdcOutput) != 0)
+        return FALSE;
+    LPBYTE pBits = NULL;
+    m_hLayerBitmap = Create32BitDIBSection(NULL, cx, cy, &pBits);
+    m_hdcLayer = m_hLayerBitmap ? ::CreateCompatibleDC(m_hdcOutput) : NULL;
+    // The section's rows run upwards: GDI+ starts at the top one and steps back.
+    m_pLayerBits = (DWORD*)pBits;
+    BYTE* pTopRow = pBits + (size_t)(cy - 1) * cx * 4;
+    if (m_hdcLayer == NULL || pBits == NULL ||
+        m_pLoader->CreateBitmapFromScan0(cx, cy, -cx * 4, c_nFormat32bppPARGB, pTopRow, &m_pLayer) != 0 ||
+        m_pLayer == NULL || m_pLoader->GetImageGraphicsContext(m_pLayer, &m_pGraphics) != 0 || m_pGraphics == NULL)
+    {
+        m_pGraphics = NULL;
+        DropLayer();
+        return FALSE;
+    }
+    m_hLayerOld = ::SelectObject(m_hdcLayer, m_hLayerBitmap);
+    m_szLayer.cx = cx;
+    m_szLayer.cy = cy;
+    m_pLoader->SetPageUnit(m_pGraphics, c_nUnitPixel);
+    return TRUE;
+}
+
+void CQKVMarkupGdiPlusDeviceContext::DropLayer()
+{
+    if (m_pLayer)
+        m_pLoader->DisposeImage(m_pLayer);
+    if (m_hdcLayer)
+    {
+        if (m_hLayerOld)
+            ::SelectObject(m_hdcLayer, m_hLayerOld);
+        ::DeleteDC(m_hdcLayer);
+    }
+    if (m_hLayerBitmap)
+        ::DeleteObject(m_hLayerBitmap);
+    m_pLayer = NULL;
+    m_hdcLayer = NULL;
+    m_hLayerBitmap = NULL;
+    m_hLayerOld = NULL;
+    m_pLayerBits = NULL;
+    m_szLayer.cx = m_szLayer.cy = 0;
+}
+
+BOOL CQKVMarkupGdiPlusDeviceContext::BeginShape(const RECT& rcBounds, QKVGpGraphics** ppGraphics)
+{
+    *ppGraphics = NULL;
     if (!m_pLoader->IsAvailable() || m_hdcOutput == NULL)
-        return NULL;
-    if (m_pGraphics == NULL)
+        return TRUE;
+    ::SetRectEmpty(&m_rcShape);
+    if (!m_bOnDC)
+    {
+        // Only the visible part of the shape is drawn and blended.
+        RECT rcClip;
+        if (::GetClipBox(m_hdcOutput, &rcClip) == ERROR || !::IntersectRect(&m_rcShape, &rcBounds, &rcClip))
+            return FALSE;
+        int cx = m_rcShape.right - m_rcShape.left, cy = m_rcShape.bottom - m_rcShape.top;
+        if (m_pLayer == NULL || cx > m_szLayer.cx || cy > m_szLayer.cy)
+        {
+            // Grown in steps, so that a paint of growing shapes makes few layers.
+            cx = std::max(cx, (int)m_szLayer.cx) + 64;
+            cy = std::max(cy, (int)m_szLayer.cy) + 64;
+            DropGraphics();
+            if (!CreateLayer(cx, cy))
+                m_bOnDC = TRUE;
+        }
+    }
+    if (m_bOnDC && m_pGraphics == NULL)
     {
         QKVGpGraphics* pGraphics = NULL;
         int nStatus = m_hdcOutput == m_hdcAttribute ? m_pLoader->CreateFromHDC(m_hdcOutput, &pGraphics)
                                                     : m_pLoader->CreateFromHDC2(m_hdcOutput, m_hdcAttribute, &pGraphics);
         if (nStatus != 0 || pGraphics == NULL)
-            return NULL;
+            return TRUE;
         m_pGraphics = pGraphics;
         m_pLoader->SetPageUnit(m_pGraphics, c_nUnitPixel);
         m_ptMoved.x = m_ptMoved.y = m_ptApplied.x = m_ptApplied.y = 0;
+    }
+    if (m_pLayer)
+    {
+        // A clear (transparent) area with the shape's top-left corner at the layer's.
+        int cx = m_rcShape.right - m_rcShape.left;
+        for (int y = 0; y < m_rcShape.bottom - m_rcShape.top; y++)
+            memset(m_pLayerBits + (size_t)(m_szLayer.cy - 1 - y) * m_szLayer.cx, 0, (size_t)cx * 4);
+        m_pLoader->ResetWorldTransform(m_pGraphics);
+        m_pLoader->TranslateWorldTransform(m_pGraphics, (float)-m_rcShape.left, (float)-m_rcShape.top);
     }
     else if (m_ptMoved.x != m_ptApplied.x || m_ptMoved.y != m_ptApplied.y)
     {
@@ -239,7 +341,17 @@ QKVGpGraphics* CQKVMarkupGdiPlusDeviceContext::GetGraphics()
     // Each call starts from the same modes, whatever the call before set.
     m_pLoader->SetSmoothingMode(m_pGraphics, c_nSmoothingHighQuality);
     m_pLoader->SetPixelOffsetMode(m_pGraphics, c_nPixelOffsetHalf);
-    return m_pGraphics;
+    *ppGraphics = m_pGraphics;
+    return TRUE;
+}
+
+void CQKVMarkupGdiPlusDeviceContext::EndShape()
+{
+    if (m_pLayer == NULL || ::IsRectEmpty(&m_rcShape))
+        return;
+    int cx = m_rcShape.right - m_rcShape.left, cy = m_rcShape.bottom - m_rcShape.top;
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::AlphaBlend(m_hdcOutput, m_rcShape.left, m_rcShape.top, cx, cy, m_hdcLayer, 0, 0, cx, cy, blend);
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DropGraphics()
@@ -247,6 +359,7 @@ void CQKVMarkupGdiPlusDeviceContext::DropGraphics()
     if (m_pGraphics)
         m_pLoader->DeleteGraphics(m_pGraphics);
     m_pGraphics = NULL;
+    DropLayer();
 }
 
 BOOL AFX_CDECL CQKVMarkupGdiPlusDeviceContext::IsOpaqueBrush(CQKVMarkupBrush* pBrush)
@@ -350,13 +463,15 @@ QKVGpPen* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusPen(int nThickness, CQKVM
 
 void CQKVMarkupGdiPlusDeviceContext::FillRectangle(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush)
 {
-    QKVGpGraphics* pGraphics = IsOpaqueBrush(pBrush) ? NULL : GetGraphics();
+    RECT rc = {nLeft, nTop, nRight, nBottom};
+    QKVGpGraphics* pGraphics = NULL;
+    if (!IsOpaqueBrush(pBrush) && !BeginShape(rc, &pGraphics))
+        return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::FillRectangle(nLeft, nTop, nRight, nBottom, pBrush);
         return;
     }
-    RECT rc = {nLeft, nTop, nRight, nBottom};
     QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
     if (pGpBrush)
     {
@@ -365,6 +480,7 @@ void CQKVMarkupGdiPlusDeviceContext::FillRectangle(int nLeft, int nTop, int nRig
         m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft, nTop, nRight - nLeft, nBottom - nTop);
         m_pLoader->DeleteBrush(pGpBrush);
     }
+    EndShape();
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DrawRectangle(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush,
@@ -372,14 +488,16 @@ void CQKVMarkupGdiPlusDeviceContext::DrawRectangle(int nLeft, int nTop, int nRig
 {
     if (pThickness == NULL)
         return;
-    QKVGpGraphics* pGraphics = IsOpaqueBrush(pBrush) ? NULL : GetGraphics();
+    RECT rc = {nLeft, nTop, nRight, nBottom};
+    QKVGpGraphics* pGraphics = NULL;
+    if (!IsOpaqueBrush(pBrush) && !BeginShape(rc, &pGraphics))
+        return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::DrawRectangle(nLeft, nTop, nRight, nBottom, pBrush, pThickness);
         return;
     }
     m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighSpeed);
-    RECT rc = {nLeft, nTop, nRight, nBottom};
     QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
     if (pGpBrush)
     {
@@ -396,12 +514,16 @@ void CQKVMarkupGdiPlusDeviceContext::DrawRectangle(int nLeft, int nTop, int nRig
             m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft + l, nBottom - b, w - l - r, b);
         m_pLoader->DeleteBrush(pGpBrush);
     }
+    EndShape();
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight, int nBottom, int nThickness,
                                                  CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
 {
-    QKVGpGraphics* pGraphics = GetGraphics();
+    RECT rc = {nLeft, nTop, nRight, nBottom};
+    QKVGpGraphics* pGraphics = NULL;
+    if (!BeginShape(Inflated(rc, 1), &pGraphics))
+        return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::DrawEllipse(nLeft, nTop, nRight, nBottom, nThickness, pStroke, pFill);
@@ -413,7 +535,6 @@ void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight
     // Inset by half the stroke, so that the outline stays inside the rectangle.
     float x = nLeft + T / 2.0f, y = nTop + T / 2.0f;
     float cx = (float)(nRight - nLeft) - T, cy = (float)(nBottom - nTop) - T;
-    RECT rc = {nLeft, nTop, nRight, nBottom};
     if (pFill)
     {
         QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rc);
@@ -432,11 +553,15 @@ void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight
             m_pLoader->DeletePen(pPen);
         }
     }
+    EndShape();
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DrawLine(int x1, int y1, int x2, int y2, int nThickness, CQKVMarkupBrush* pStroke)
 {
-    QKVGpGraphics* pGraphics = GetGraphics();
+    POINT points[] = {{x1, y1}, {x2, y2}};
+    QKVGpGraphics* pGraphics = NULL;
+    if (!BeginShape(Inflated(GetPointsBounds(points, 2), StrokeReach(nThickness)), &pGraphics))
+        return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::DrawLine(x1, y1, x2, y2, nThickness, pStroke);
@@ -452,11 +577,15 @@ void CQKVMarkupGdiPlusDeviceContext::DrawLine(int x1, int y1, int x2, int y2, in
         m_pLoader->DrawLineI(pGraphics, pPen, x1, y1, x2, y2);
         m_pLoader->DeletePen(pPen);
     }
+    EndShape();
 }
 
 void CQKVMarkupGdiPlusDeviceContext::Polyline(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke)
 {
-    QKVGpGraphics* pGraphics = GetGraphics();
+    RECT rcBounds = GetPointsBounds(pPoints, nCount);
+    QKVGpGraphics* pGraphics = NULL;
+    if (!BeginShape(Inflated(rcBounds, StrokeReach(nThickness)), &pGraphics))
+        return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::Polyline(pPoints, nCount, nThickness, pStroke);
@@ -464,26 +593,29 @@ void CQKVMarkupGdiPlusDeviceContext::Polyline(const POINT* pPoints, int nCount, 
     }
     m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
     m_pLoader->SetPixelOffsetMode(pGraphics, nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
-    QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, GetPointsBounds(pPoints, nCount));
+    QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rcBounds);
     if (pPen)
     {
         m_pLoader->DrawLinesI(pGraphics, pPen, pPoints, nCount);
         m_pLoader->DeletePen(pPen);
     }
+    EndShape();
 }
 
 void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke,
                                              CQKVMarkupBrush* pFill)
 {
-    QKVGpGraphics* pGraphics = GetGraphics();
+    int T = pStroke ? nThickness : 0;
+    RECT rcBounds = GetPointsBounds(pPoints, nCount);
+    QKVGpGraphics* pGraphics = NULL;
+    if (!BeginShape(Inflated(rcBounds, StrokeReach(T)), &pGraphics))
+        return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::Polygon(pPoints, nCount, nThickness, pStroke, pFill);
         return;
     }
-    int T = pStroke ? nThickness : 0;
     m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
-    RECT rcBounds = GetPointsBounds(pPoints, nCount);
     if (pFill)
     {
         QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rcBounds);
@@ -504,12 +636,16 @@ void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, i
             m_pLoader->DeletePen(pPen);
         }
     }
+    EndShape();
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeometry, int nThickness,
                                               CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
 {
-    QKVGpGraphics* pGraphics = pGeometry ? GetGraphics() : NULL;
+    int T = pStroke ? nThickness : 0;
+    QKVGpGraphics* pGraphics = NULL;
+    if (pGeometry && !BeginShape(Inflated(pGeometry->GetBounds(), StrokeReach(T)), &pGraphics))
+        return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::DrawPath(pGeometry, nThickness, pStroke, pFill);
@@ -546,4 +682,5 @@ void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeo
         }
         m_pLoader->DeletePath(pPath);
     }
+    EndShape();
 }

@@ -13,6 +13,7 @@ struct QKVGpGraphics;
 struct QKVGpBrush;
 struct QKVGpPen;
 struct QKVGpPath;
+struct QKVGpBitmap;
 struct QKV_GP_POINTF
 {
     float X;
@@ -53,6 +54,9 @@ public:
         procFillPath,
         procResetWorldTransform,
         procTranslateWorldTransform,
+        procCreateBitmapFromScan0,
+        procGetImageGraphicsContext,
+        procDisposeImage,
         procCount
     };
 
@@ -94,6 +98,9 @@ public:
     int FillPath(QKVGpGraphics* pGraphics, QKVGpBrush* pBrush, QKVGpPath* pPath);
     int ResetWorldTransform(QKVGpGraphics* pGraphics);
     int TranslateWorldTransform(QKVGpGraphics* pGraphics, float dx, float dy);
+    int CreateBitmapFromScan0(int cx, int cy, int nStride, int nFormat, BYTE* pScan0, QKVGpBitmap** ppBitmap);
+    int GetImageGraphicsContext(QKVGpBitmap* pBitmap, QKVGpGraphics** ppGraphics);
+    int DisposeImage(QKVGpBitmap* pBitmap);
 
     HMODULE m_hModule;
     ULONG_PTR m_nToken;
@@ -107,6 +114,10 @@ CQKVMarkupGdiPlusLoader* AFX_CDECL QKVGetMarkupGdiPlusLoader();
 // One GDI+ graphics object serves a whole paint (the life of the device context): made at the first call
 // that needs it and released at the end. A move of the origin becomes a translation of the graphics; a
 // change of the clip region, or the DC handed out for drawing of its own, makes it again at the next call.
+// Where the DC maps logical units to pixels one to one, the graphics draws into a layer of its own (a 32-bit
+// bitmap of premultiplied pixels) and each shape's area of the layer is then blended onto the DC with
+// ::AlphaBlend, under the DC's origin and clip region. That is what GDI+ on a DC does itself, but a call of
+// GDI+ on a DC costs several times more (Wine's: 0.3-0.6 ms a shape against 0.05-0.1 ms on a bitmap).
 class CQKVMarkupGdiPlusDeviceContext : public CQKVMarkupDeviceContext
 {
 public:
@@ -131,10 +142,15 @@ public:
     virtual void DrawPath(const CQKVMarkupPathGeometry* pGeometry, int nThickness, CQKVMarkupBrush* pStroke,
                           CQKVMarkupBrush* pFill) override;
 
-    // The paint's GDI+ graphics on the output DC (pixel units, high quality, half-pixel offset), or NULL.
-    QKVGpGraphics* GetGraphics();
-    // Releases the graphics; the next GetGraphics makes a new one on the DC as it is then.
+    // Gets GDI+ ready for a shape that stays inside rcBounds (logical units): *ppGraphics gets the paint's
+    // graphics (pixel units, high quality, half-pixel offset), NULL where GDI+ cannot draw (the caller
+    // draws with GDI). FALSE when nothing of the shape can show. A shape drawn ends with EndShape.
+    BOOL BeginShape(const RECT& rcBounds, QKVGpGraphics** ppGraphics);
+    void EndShape();
+    // Releases the graphics and its layer; the next BeginShape makes a new one for the DC as it is then.
     void DropGraphics();
+    // The graphics draws into a layer blended onto the DC rather than through the DC.
+    BOOL IsLayered() const { return m_pLayer != NULL; }
     // NULL, a solid brush without colour, or one of alpha 255.
     static BOOL AFX_CDECL IsOpaqueBrush(CQKVMarkupBrush* pBrush);
     static RECT AFX_CDECL GetPointsBounds(const POINT* pPoints, int nCount);
@@ -145,8 +161,20 @@ public:
     static DWORD AFX_CDECL ToArgb(DWORD clr);
 
 protected:
+    // A graphics on a layer of cx by cy pixels; FALSE where the DC needs GDI+ on the DC itself.
+    BOOL CreateLayer(int cx, int cy);
+    void DropLayer();
+
     CQKVMarkupGdiPlusLoader* m_pLoader;
     QKVGpGraphics* m_pGraphics;
+    BOOL m_bOnDC;             // the graphics draws through the DC (no layer for it)
+    QKVGpBitmap* m_pLayer;    // the GDI+ bitmap over m_pLayerBits that m_pGraphics draws into
+    HDC m_hdcLayer;
+    HBITMAP m_hLayerBitmap;
+    HGDIOBJ m_hLayerOld;
+    DWORD* m_pLayerBits;      // bottom-up rows of m_szLayer.cx pixels
+    SIZE m_szLayer;
+    RECT m_rcShape;           // the layer's area (logical units of the DC) of the shape being drawn
     POINT m_ptMoved;     // the origin's move since the graphics was made, in logical units
     POINT m_ptApplied;   // the translation the graphics has
 };

@@ -1,6 +1,7 @@
 // GDI+ drawing: the loader (loaded while contexts live, reloaded after the last one, absent when Wine is
 // told not to load it), colours, translucency and the alpha byte, opaque rectangles left to GDI, the
-// ellipse's inset outline, gradients with flat ends, and the same markup drawn without GDI+.
+// ellipse's inset outline, gradients with flat ends, the same markup drawn without GDI+, one graphics
+// object per paint, and the layer that shapes are drawn into and blended from.
 #include "markup/QKVMarkupBrush.h"
 #include "markup/QKVMarkupGdiPlusDeviceContext.h"
 #include "markup_test_support.h"
@@ -143,7 +144,9 @@ TEST(MarkupGdiPlus, PixelsWithAndWithoutGdiPlus)
 namespace
 {
 typedef int(WINAPI* PFNCREATEFROMHDC)(HDC, QKVGpGraphics**);
+typedef int(WINAPI* PFNGETIMAGEGRAPHICS)(QKVGpBitmap*, QKVGpGraphics**);
 PFNCREATEFROMHDC g_pfnRealCreateFromHDC = NULL;
+PFNGETIMAGEGRAPHICS g_pfnRealGetImageGraphics = NULL;
 int g_nGraphicsMade = 0;
 
 int WINAPI CountingCreateFromHDC(HDC hDC, QKVGpGraphics** ppGraphics)
@@ -151,6 +154,41 @@ int WINAPI CountingCreateFromHDC(HDC hDC, QKVGpGraphics** ppGraphics)
     g_nGraphicsMade++;
     return g_pfnRealCreateFromHDC(hDC, ppGraphics);
 }
+
+int WINAPI CountingGetImageGraphics(QKVGpBitmap* pBitmap, QKVGpGraphics** ppGraphics)
+{
+    g_nGraphicsMade++;
+    return g_pfnRealGetImageGraphics(pBitmap, ppGraphics);
+}
+
+// Counts the graphics objects made (on a DC or on a bitmap) while it lives.
+class CGraphicsCounter
+{
+public:
+    explicit CGraphicsCounter(CQKVMarkupGdiPlusLoader* pLoader) : m_pLoader(pLoader)
+    {
+        m_pfnSaved[0] = Hook(CQKVMarkupGdiPlusLoader::procCreateFromHDC, (FARPROC)&CountingCreateFromHDC);
+        m_pfnSaved[1] = Hook(CQKVMarkupGdiPlusLoader::procGetImageGraphicsContext, (FARPROC)&CountingGetImageGraphics);
+        g_pfnRealCreateFromHDC = reinterpret_cast<PFNCREATEFROMHDC>(reinterpret_cast<void (*)()>(m_pfnSaved[0]));
+        g_pfnRealGetImageGraphics = reinterpret_cast<PFNGETIMAGEGRAPHICS>(reinterpret_cast<void (*)()>(m_pfnSaved[1]));
+        g_nGraphicsMade = 0;
+    }
+    ~CGraphicsCounter()
+    {
+        m_pLoader->m_procs[CQKVMarkupGdiPlusLoader::procCreateFromHDC] = m_pfnSaved[0];
+        m_pLoader->m_procs[CQKVMarkupGdiPlusLoader::procGetImageGraphicsContext] = m_pfnSaved[1];
+    }
+
+private:
+    FARPROC Hook(int nProc, FARPROC pfn)
+    {
+        FARPROC pfnReal = m_pLoader->GetProc(nProc);
+        m_pLoader->m_procs[nProc] = pfn;
+        return pfnReal;
+    }
+    CQKVMarkupGdiPlusLoader* m_pLoader;
+    FARPROC m_pfnSaved[2];
+};
 } // namespace
 
 TEST(MarkupGdiPlus, OneGraphicsObjectPerPaint)
@@ -168,12 +206,15 @@ TEST(MarkupGdiPlus, OneGraphicsObjectPerPaint)
     CQKVMarkupUIElement* pRoot = f.Parse(strText.c_str());
     ASSERT_TRUE(pRoot != NULL) << f.Error();
 
-    FARPROC& rpfnCreate = pLoader->m_procs[CQKVMarkupGdiPlusLoader::procCreateFromHDC];
-    ASSERT_TRUE(pLoader->GetProc(CQKVMarkupGdiPlusLoader::procCreateFromHDC) != NULL);
-    g_pfnRealCreateFromHDC = reinterpret_cast<PFNCREATEFROMHDC>(reinterpret_cast<void (*)()>(rpfnCreate));
-    FARPROC pfnSaved = rpfnCreate;
-    rpfnCreate = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&CountingCreateFromHDC));
-    g_nGraphicsMade = 0;
+    // Elements that clip what they draw, each within a border of its own.
+    std::string strClipped = "<WrapPanel>";
+    for (int i = 0; i < 200; i++)
+        strClipped += "<Border ClipToBounds='True' Width='6' Height='6' Margin='0,0,4,0'><Ellipse Width='8' Height='8' Fill='#800000FF'/></Border>";
+    strClipped += "</WrapPanel>";
+    CQKVMarkupUIElement* pClipped = f.Parse(strClipped.c_str());
+    ASSERT_TRUE(pClipped != NULL) << f.Error();
+
+    CGraphicsCounter counter(pLoader);
     wndtest::Dib dib(600, 150);
     RECT rc = Rect(0, 0, 600, 150);
     QKVMarkupRenderElement(pRoot, dib.dc, &rc);
@@ -186,7 +227,73 @@ TEST(MarkupGdiPlus, OneGraphicsObjectPerPaint)
     ::IntersectClipRect(dib.dc, 0, 0, 300, 150);
     QKVMarkupRenderElement(pRoot, dib.dc, &rc);
     int nClippedPaint = g_nGraphicsMade;
-    rpfnCreate = pfnSaved;
+    // So does a paint in which every element changes the clip region.
+    g_nGraphicsMade = 0;
+    wndtest::Dib dibClipped(600, 150);
+    QKVMarkupRenderElement(pClipped, dibClipped.dc, &rc);
+    int nElementsClippedPaint = g_nGraphicsMade;
+    EXPECT_EQ(RGB(127, 127, 255), dibClipped.Pixel(3, 3));
+    EXPECT_EQ(RGB(255, 255, 255), dibClipped.Pixel(7, 3)) << "the ellipse is clipped to its border";
     EXPECT_EQ(1, nFirstPaint);
     EXPECT_LE(nClippedPaint, 2);
+    EXPECT_EQ(1, nElementsClippedPaint);
+}
+
+TEST(MarkupGdiPlus, LayerFollowsTheOriginClipAndShapeSize)
+{
+    // Shapes drawn into a layer of premultiplied pixels and blended onto the DC land where the DC's
+    // origin puts them, only inside its clip region, whatever their size, and blend as on the DC.
+    CMarkupFixture f;
+    CQKVMarkupGdiPlusLoader* pLoader = QKVGetMarkupGdiPlusLoader();
+    if (!pLoader->IsAvailable())
+        GTEST_SKIP() << "GDI+ is not loaded in this run";
+    CMarkupRef<CQKVMarkupSolidColorBrush> red(new CQKVMarkupSolidColorBrush(0x80, RGB(255, 0, 0)));
+    struct
+    {
+        int nMapMode;   // MM_ANISOTROPIC: 1:1 extents but not plain pixels, so GDI+ draws on the DC itself
+        BOOL bWindow;   // a shown window's DC instead of a memory DC's 32-bit section
+        BOOL bLayered;
+    } cases[] = {{MM_TEXT, FALSE, TRUE}, {MM_ANISOTROPIC, FALSE, FALSE}, {MM_TEXT, TRUE, TRUE}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        wndtest::Dib dib(200, 100);
+        CWnd host;
+        HDC hDC = dib.dc;
+        if (c.bWindow)
+        {
+            ASSERT_TRUE(wndtest::CreateShownPopup(&host, CRect(100, 100, 300, 200)));
+            wndtest::Pump(100);
+            hDC = ::GetDC(host);
+            RECT rcAll = {0, 0, 200, 100};
+            ::FillRect(hDC, &rcAll, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+        }
+        int nSaved = ::SaveDC(hDC);
+        ::SetMapMode(hDC, c.nMapMode);
+        ::SetViewportOrgEx(hDC, 10, 5, NULL);
+        ::IntersectClipRect(hDC, 0, 0, 150, 80);   // logical: device 10..160 x 5..85
+        {
+            CQKVMarkupGdiPlusDeviceContext dc(hDC, hDC);
+            dc.FillRectangle(0, 0, 4, 4, red);          // a small shape first: the layer grows for the next
+            POINT pt = {20, 10};
+            dc.OffsetViewportOrg(pt);                   // device origin now (30, 15)
+            dc.FillRectangle(-40, -20, 180, 90, red);   // far past the clip on every side
+            EXPECT_EQ(c.bLayered, dc.IsLayered());
+        }
+        ::RestoreDC(hDC, nSaved);
+        if (c.bWindow)
+        {
+            ::ReleaseDC(host, hDC);
+            wndtest::CaptureWindow(host, dib);
+            host.DestroyWindow();
+        }
+        EXPECT_EQ(RGB(255, 63, 63), dib.Pixel(10, 5)) << "the small square under the large one";
+        EXPECT_EQ(RGB(255, 63, 63), dib.Pixel(13, 8));
+        EXPECT_EQ(RGB(255, 127, 127), dib.Pixel(14, 9)) << "the large one alone";
+        EXPECT_EQ(RGB(255, 127, 127), dib.Pixel(159, 84));
+        if (!c.bWindow)
+            EXPECT_EQ(0x80u, dib.pBits[84 * dib.cx + 159] >> 24) << "alpha over alpha 0, as GDI+ writes it on a DC";
+        for (POINT pt : {POINT{9, 50}, POINT{160, 50}, POINT{80, 4}, POINT{80, 85}})
+            EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(pt.x, pt.y)) << pt.x << "," << pt.y << " is outside the clip";
+    }
 }
