@@ -8,6 +8,7 @@
 #include "calendar/QKVCalendarPaintManagerDayView.h"
 #include "calendar/QKVCalendarResources.h"
 #include "calendar/QKVCalendarThemeDayView.h"
+#include "calendar/QKVCalendarThemeOffice2007PrevNext.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
@@ -921,6 +922,18 @@ BOOL CQKVCalendarDayView::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_DAY_V
         return TRUE;
     if (m_pTimeScaleHeader->HitTest(pHitTest))
         return TRUE;
+    // The previous/next appointment buttons lie over the cells; a click on one is no click on a cell.
+    if (CQKVCalendarThemeOffice2007::CTOPrevNextEventButtons* pButtons = QKVGetPrevNextEventButtonsPart(GetTheme()))
+    {
+        if (int nHit = pButtons->HitTest(&point))
+        {
+            QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitButton;
+            hitButton.uHitCode = nHit;
+            hitButton.pt = point;
+            *pHitTest = hitButton;
+            return TRUE;
+        }
+    }
     return CQKVCalendarViewT::HitTestEx(point, pHitTest);
 }
 
