@@ -992,6 +992,12 @@ CQKVCalendarTheme::CTODayView* CQKVCalendarDayView::GetThemeDayViewPart()
     return pTheme ? dynamic_cast<CQKVCalendarTheme::CTODayView*>(pTheme->GetDayViewPart()) : NULL;
 }
 
+BOOL CQKVCalendarDayView::IsSnapDragToCells()
+{
+    CQKVCalendarTheme::CTODayView* pPart = GetThemeDayViewPart();
+    return pPart && pPart->IsSnapDragToCells();
+}
+
 CQKVCalendarTheme::CTODayViewDay* CQKVCalendarDayView::GetThemeDayPart()
 {
     CQKVCalendarTheme::CTODayView* pPart = GetThemeDayViewPart();

@@ -177,8 +177,9 @@ public:
     // Outside: the no-entry cursor; back inside: the drag's own cursor again.
     virtual void SetDragOutside(BOOL bOutside);
     BOOL IsDragOutside() const { return m_bMouseOutOfDragArea; }
-    // Whether a drag snaps the grab offset to whole cells; a theme that draws cells its own way may.
-    virtual BOOL IsSnapDragToCells() { return FALSE; }
+    // Whether a drag snaps the grab offset to whole cells: the theme's day-view part says; FALSE
+    // without one.
+    virtual BOOL IsSnapDragToCells();
     // The group's timed event nearest above its visible rows (bPrev) or below them; NULL for none.
     virtual CQKVCalendarViewEvent* FindEventOutsideRows(CQKVCalendarDayViewGroup* pGroup, BOOL bPrev);
     UINT GetMinuteTimerID() const { return m_nTimerID_MinuteRefresh; }

@@ -348,3 +348,33 @@ TEST_F(DayViewDrag, ReleasedUnderTheBottomEdgeWhileScrollingTheEventGoesBack)
         m_ptrMain->DeleteEvent(ptrStored);
     }
 }
+
+// The grab offset inside an event: the Office 2007 look rounds it down to whole 30-minute cells, so a
+// dragged event starts on a cell; the classic look keeps it.
+TEST_F(DayViewDrag, Office2007SnapsTheGrabOffsetToCellsTheClassicLookKeepsIt)
+{
+    const struct
+    {
+        int nPaintTheme;
+        int nStartHour, nStartMinute;   // the event is two hours long
+        int nGrabHour, nDropHour;       // grabbed and dropped in the cells of these hours
+        const char* pszAfter;
+    } cases[] = {
+        {3, 9, 40, 10, 13, "13:00-15:00 s1 b2"},    // offset 20 becomes 0
+        {3, 10, 10, 11, 14, "13:30-15:30 s1 b2"},   // offset 50 becomes 30
+        {0, 9, 40, 10, 13, "12:40-14:40 s1 b2"},
+        {0, 10, 10, 11, 14, "13:10-15:10 s1 b2"},
+    };
+    for (const auto& c : cases)
+    {
+        m_control.SetPaintTheme(c.nPaintTheme);
+        COleDateTime dtStart = DT(2024, 3, 6, c.nStartHour, c.nStartMinute);
+        CQKVCalendarEventPtr ptr = Add(dtStart, dtStart + COleDateTimeSpan(0, 2, 0, 0), _T("A"));
+        View()->SetTopRow(16);
+        m_control.AdjustLayout();
+        EXPECT_EQ(c.nPaintTheme == 3, View()->IsSnapDragToCells() != FALSE);
+        Drag(At(0, c.nGrabHour), {At(0, c.nGrabHour + 1), At(0, c.nDropHour)});
+        EXPECT_EQ(c.pszAfter, Stored(_T("A"))) << c.nPaintTheme << " " << c.nStartMinute;
+        m_ptrMain->DeleteEvent(m_ptrMain->GetEvent(ptr->GetEventID()));
+    }
+}

@@ -78,7 +78,7 @@ TEST_F(Theme2007DayView, PaintThemeThreeInstallsThePartTreeWithItsSettingsChain)
     ASSERT_TRUE(pView);
     EXPECT_EQ(pView, pTheme->GetDayViewPart());
     EXPECT_EQ(pView, View()->GetThemeDayViewPart());
-    EXPECT_TRUE(pView->IsCellAlignedDragOffset());
+    EXPECT_TRUE(pView->IsSnapDragToCells());
 
     // Names of the tree below the view part.
     CTheme::CTODayViewDayGroup* pGroup = GroupPart();
