@@ -847,6 +847,15 @@ BOOL CQKVCalendarDayView::EnsureVisible(CQKVCalendarViewEvent* pViewEvent)
     return TRUE;
 }
 
+CQKVCalendarViewEvent* CQKVCalendarDayView::FindNextEvent(COleDateTime dtDate, BOOL bBack,
+                                                          CQKVCalendarEvent* pAfterEvent)
+{
+    CQKVCalendarViewEvent* pFound = CQKVCalendarView::FindNextEvent(dtDate, bBack, pAfterEvent);
+    if (pFound)
+        EnsureVisible(pFound);
+    return pFound;
+}
+
 BOOL CQKVCalendarDayView::EnsureEventVisibleH(CQKVCalendarViewEvent* pViewEvent)
 {
     if (!pViewEvent)

@@ -149,6 +149,8 @@ public:
     virtual BOOL EnsureEventVisible(CQKVCalendarViewEvent* pViewEvent) { return EnsureVisible(pViewEvent); }
     // Selects the first cell of the working day and scrolls to it.
     virtual void ScrollToWorkDayStart();
+    // The base search; the event found is scrolled into view, so Tab reaches events outside the rows.
+    CQKVCalendarViewEvent* FindNextEvent(COleDateTime dtDate, BOOL bBack, CQKVCalendarEvent* pAfterEvent) override;
 
     // --- selection, keys and auto-scroll ------------------------------------------------------------
     // Upward selections are turned into one range that keeps the cell they started in.
