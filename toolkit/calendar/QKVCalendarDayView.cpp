@@ -503,9 +503,10 @@ void CQKVCalendarDayView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCall
     int nRowHeight = std::max(nHeaderHeight, nHeight / std::max(nHeaderRows + nAllDayRows + nTotalRows, 1));
     m_Layout.nRowHeight = nRowHeight;
 
-    // At least half of the rows that fit stay visible, whatever the all-day area asks.
+    // The part row that fits counts towards the all-day area's share; at least half of the whole rows
+    // that fit stay visible, whatever the all-day area asks.
     int nRowsFit = nHeight / std::max(nRowHeight, 1);
-    int nVisible = (int)(nRowsFit - (nAllDayRows + 0.2) - nHeaderRows);
+    int nVisible = (int)((double)nHeight / std::max(nRowHeight, 1) - (nAllDayRows + 0.2) - nHeaderRows);
     nVisible = std::max(nVisible, nRowsFit / 2);
     nVisible = std::max(nVisible, 0);
     nVisible = std::min(nVisible, nTotalRows);
