@@ -182,8 +182,6 @@ public:
     // Whether a drag snaps the grab offset to whole cells: the theme's day-view part says; FALSE
     // without one.
     virtual BOOL IsSnapDragToCells();
-    // The group's timed event nearest above its visible rows (bPrev) or below them; NULL for none.
-    virtual CQKVCalendarViewEvent* FindEventOutsideRows(CQKVCalendarDayViewGroup* pGroup, BOOL bPrev);
     UINT GetMinuteTimerID() const { return m_nTimerID_MinuteRefresh; }
 
     // --- hit test and drawing -----------------------------------------------------------------------
