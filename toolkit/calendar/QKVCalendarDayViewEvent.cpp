@@ -232,6 +232,24 @@ void CQKVCalendarDayViewEvent::AdjustMultiDayLayout(CDC* pDC, const CRect& rcEve
     }
 }
 
+void CQKVCalendarDayViewEvent::SetEventPlaceNumber(int nPlace)
+{
+    CQKVCalendarDayViewDay* pDay = m_pViewGroup ? m_pViewGroup->GetViewDay() : NULL;
+    CQKVCalendarDayView* pView = pDay ? pDay->GetView() : NULL;
+    CQKVCalendarTheme::CTODayViewDayGroup* pGroupPart = pView ? pView->GetThemeGroupPart() : NULL;
+    auto* pPart = pGroupPart ? dynamic_cast<CQKVCalendarTheme::CTODayViewEvent_MultiDay*>(
+                                   pGroupPart->GetMultiDayEventPart())
+                             : NULL;
+    if (!pPart)
+    {
+        CQKVCalendarViewEventT::SetEventPlaceNumber(nPlace);
+        return;
+    }
+    CRect rcRow(m_rcEvent);
+    pPart->CalcEventRowRect(&rcRow, nPlace);
+    ChangeEventPlace(nPlace, m_rcEvent.top, rcRow.top);
+}
+
 void CQKVCalendarDayViewEvent::MeasureMultiDayText(CDC* pDC)
 {
     CQKVCalendarDayViewDay* pDay = m_pViewGroup ? m_pViewGroup->GetViewDay() : NULL;

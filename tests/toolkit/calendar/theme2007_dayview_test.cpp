@@ -339,6 +339,41 @@ TEST_F(Theme2007DayView, MultiDayBarsInTheirRowsWithFromAndToDates)
     EXPECT_EQ(CRect(195 - szTo.cx, 10, 195, 30), rcDate);
 }
 
+// A bar over two days, behind a bar that ends on its first day, keeps its row on the second and swaps
+// places with the all-day event there; every piece drawn stays in the row of its place number, all-day
+// rows apart.
+TEST_F(Theme2007DayView, JoinedMultiDayPiecesKeepEveryAllDayEventInItsRow)
+{
+    Create(800, 600);
+    m_control.SetPaintTheme(3);
+    AddEvent(&m_control, DT(2024, 3, 2), DT(2024, 3, 5), _T("Since Saturday"));
+    AddEvent(&m_control, DT(2024, 3, 4), DT(2024, 3, 6), _T("Both days"));
+    AddEvent(&m_control, DT(2024, 3, 5), DT(2024, 3, 6), _T("Tuesday"));
+    View()->ShowDays(DT(2024, 3, 4), DT(2024, 3, 5));
+    Refresh();
+
+    const QKV_DAYVIEW_LAYOUT& layout = View()->GetLayout();
+    ASSERT_GT(layout.m_nAllDayEventHeight, 0);
+    ASSERT_NE(layout.m_nAllDayEventHeight, View()->GetRowHeight()) << "the two steps must differ";
+    int nChecked = 0;
+    for (int nDay = 0; nDay < 2; nDay++)
+    {
+        CQKVCalendarDayViewGroup* pGroup = Group(nDay, 0);
+        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+            if (pViewEvent->GetMultiDayEventFlags() & qkvCalendarMultiDaySlave)
+                continue;
+            nChecked++;
+            EXPECT_EQ(layout.m_rcAllDayEvents.top + pViewEvent->GetEventPlaceNumber() * layout.m_nAllDayEventHeight,
+                      pViewEvent->GetEventRect().top)
+                << nDay << " " << (LPCSTR)CT2A(pViewEvent->GetEvent()->GetSubject());
+        }
+    }
+    EXPECT_EQ(3, nChecked);
+    EXPECT_EQ(0, FindEvent(1, 0, _T("Tuesday"))->GetEventPlaceNumber()) << "moved up for the bar";
+}
+
 TEST_F(Theme2007DayView, HeadersChooseTheWeekdayFormOnceAndFlagTheEnds)
 {
     ShowFixedWeek(800, 600);
