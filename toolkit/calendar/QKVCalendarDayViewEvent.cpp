@@ -425,7 +425,7 @@ CQKVCalendarViewEvent* CQKVCalendarDayViewEvent::StartEditSubject()
     return pResult;
 }
 
-void CQKVCalendarDayViewEvent::UpdateSubjectEditor(BOOL /*bUpdateText*/)
+void CQKVCalendarDayViewEvent::UpdateSubjectEditor(BOOL bUpdateText)
 {
     CWnd* pEditor = GetSubjectEditor();
     CQKVCalendarDayViewDay* pDay = m_pViewGroup ? m_pViewGroup->GetViewDay() : NULL;
@@ -443,7 +443,10 @@ void CQKVCalendarDayViewEvent::UpdateSubjectEditor(BOOL /*bUpdateText*/)
         pEditor->SetFocus();
         return;
     }
-    // Scrolled out of the rows: the editor goes out of sight and the control keeps the keyboard.
+    // Scrolled out of the rows: the view keeps what was typed (line breaks as blanks), the editor goes
+    // out of sight and the control keeps the keyboard.
+    if (bUpdateText && pView->IsEditingSubject())
+        pView->OnUpdateEditingSubject(GetEditingSubjectFromEditor());
     if (CQKVCalendarControl* pControl = pView->GetCalendarControl())
     {
         if (pControl->GetSafeHwnd())

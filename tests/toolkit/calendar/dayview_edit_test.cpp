@@ -257,6 +257,31 @@ TEST_F(DayViewEdit, ResizeAndTheEditAfterItAreOneUndoStepF2StartsItsOwn)
     EXPECT_EQ((std::vector<std::string>{"Short 09:00-11:00"}), Stored());
 }
 
+TEST_F(DayViewEdit, AnEditorScrolledOutOfTheRowsHandsItsTextOverAndComesBack)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
+    Click(Find(_T("Review"))->GetTextRect().CenterPoint());
+    Key(VK_F2);
+    ASSERT_TRUE(Editor());
+    Editor()->SetSel(0, -1);
+    Editor()->ReplaceSel(_T("Two\r\nlines"));   // as a paste puts them in
+
+    View()->SetTopRow(30);   // 15:00 at the top
+    m_control.AdjustLayout();
+    ASSERT_TRUE(Editor());
+    EXPECT_FALSE(Editor()->IsWindowVisible());
+    EXPECT_EQ(m_control.GetSafeHwnd(), ::GetFocus());
+    ASSERT_TRUE(View()->GetDraggingEventNew());
+    EXPECT_STREQ(_T("Two lines"), View()->GetDraggingEventNew()->GetSubject());
+
+    View()->SetTopRow(16);
+    m_control.AdjustLayout();
+    EXPECT_TRUE(Editor()->IsWindowVisible());
+    EXPECT_EQ(Editor()->GetSafeHwnd(), ::GetFocus());
+    Key(VK_RETURN);
+    EXPECT_EQ((std::vector<std::string>{"Two lines 09:00-10:00"}), Stored());
+}
+
 TEST_F(DayViewEdit, EscapeInTheEditorAfterAResizeTakesTheResizeBack)
 {
     Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
