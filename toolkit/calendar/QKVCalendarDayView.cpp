@@ -574,11 +574,12 @@ void CQKVCalendarDayView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCal
     CPassScope pass(this);
     PrepareLayout();
     CQKVCalendarView::AdjustLayout2(pDC, rcView, bCallPostAdjustLayout);
+    // The second scale is measured with the offset of its zone as it is now.
+    if (IsScale2Visible())
+        UpdateScale2Offset();
     // The rest of the layout belongs to the theme's day-view part.
     if (CQKVCalendarTheme::CTODayView* pPart = GetThemeDayViewPart())
         pPart->AdjustLayout(pDC, rcView);
-    if (IsScale2Visible())
-        UpdateScale2Offset();
     ClampSelectionToShownDays();
     if (bCallPostAdjustLayout)
         OnPostAdjustLayout();

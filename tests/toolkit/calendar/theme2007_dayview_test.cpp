@@ -10,6 +10,7 @@
 #include "golden_image.h"
 
 #include <algorithm>
+#include <climits>
 
 using namespace calendar_test;
 
@@ -65,6 +66,20 @@ protected:
         CRect rc = pGroup->GetCellRect(nRow);
         return CPoint(rc.right - 3, rc.top + rc.Height() / 2);
     }
+};
+
+// A time-scale part that notes the offset of the second scale when the layout measures it.
+class COffsetProbeTimeScale : public CTheme::CTODayViewTimeScale
+{
+public:
+    int CalcWidth(CDC* pDC, CCmdTarget* pObject, int nRowHeight) override
+    {
+        CQKVCalendarDayViewTimeScale* pScale = DYNAMIC_DOWNCAST(CQKVCalendarDayViewTimeScale, pObject);
+        if (pScale && pScale->GetView() && pScale == pScale->GetView()->GetTimeScale(2))
+            m_nMeasuredOffset = pScale->GetTimeOffset();
+        return CTheme::CTODayViewTimeScale::CalcWidth(pDC, pObject, nRowHeight);
+    }
+    int m_nMeasuredOffset = INT_MIN;
 };
 } // namespace
 
@@ -372,6 +387,34 @@ TEST_F(Theme2007DayView, JoinedMultiDayPiecesKeepEveryAllDayEventInItsRow)
     }
     EXPECT_EQ(3, nChecked);
     EXPECT_EQ(0, FindEvent(1, 0, _T("Tuesday"))->GetEventPlaceNumber()) << "moved up for the bar";
+}
+
+// The second scale's offset follows a new zone before the theme lays the scale out, so the first
+// layout after switching it on, or after a zone change, measures it with the new offset.
+TEST_F(Theme2007DayView, TheSecondScaleIsMeasuredWithTheOffsetOfItsNewZone)
+{
+    Create(800, 600);
+    m_control.SetPaintTheme(3);
+    COffsetProbeTimeScale* pProbe = new COffsetProbeTimeScale;
+    Theme()->GetDayViewPartX()->SetTimeScalePart(pProbe);
+    Theme()->RefreshAllMetrics();
+    CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
+    TIME_ZONE_INFORMATION& tzi = pOptions->m_tziDayView_Scale2TimeZone;
+    ZeroMemory(&tzi, sizeof(tzi));
+    lstrcpy(tzi.StandardName, _T("Test zone"));
+    const struct
+    {
+        LONG nBias;
+        int nOffset;   // the program runs in UTC
+    } zones[] = {{-330, 330}, {210, -210}};
+    pOptions->m_bDayView_Scale2Visible = TRUE;
+    for (const auto& z : zones)
+    {
+        tzi.Bias = z.nBias;
+        m_control.AdjustLayout();
+        EXPECT_EQ(z.nOffset, pProbe->m_nMeasuredOffset);
+        EXPECT_EQ(z.nOffset, View()->GetTimeScale(2)->GetTimeOffset());
+    }
 }
 
 TEST_F(Theme2007DayView, HeadersChooseTheWeekdayFormOnceAndFlagTheEnds)
