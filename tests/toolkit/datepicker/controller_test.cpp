@@ -192,6 +192,35 @@ TEST_F(Controller, PickedDaysChooseTheViewAndItsDays)
     }
 }
 
+// The application hears of the new days once, when the view already shows them (a caption bar that
+// reads the view then shows the picked range).
+TEST_F(Controller, DaysPickedInTheMonthOrWeekViewAnnounceOneViewChange)
+{
+    static std::vector<std::vector<COleDateTime>> s_arAnnounced;
+    static decltype(this) s_pThis = NULL;
+    s_pThis = this;
+    const struct
+    {
+        int nViewType;
+        COleDateTime dtFirst;
+        int nDays;
+        std::vector<COleDateTime> shown;
+    } cases[] = {
+        {qkvCalendarMonthView, DT(2024, 3, 11), 10, Days(DT(2024, 3, 11), 14)},
+        {qkvCalendarWeekView, DT(2024, 3, 18), 7, Days(DT(2024, 3, 18), 7)},
+    };
+    for (const auto& c : cases)
+    {
+        m_control.SwitchActiveView(c.nViewType);
+        s_arAnnounced.clear();
+        calendar_test::CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_VIEW_CHANGED});
+        recorder.m_pfnOnEvent = [](DWORD, WPARAM, LPARAM) { s_arAnnounced.push_back(s_pThis->ViewDays()); };
+        PickRange(c.dtFirst, c.dtFirst + COleDateTimeSpan(c.nDays - 1, 0, 0, 0));
+        EXPECT_EQ(c.nViewType, m_control.GetActiveView()->GetViewType());
+        EXPECT_EQ(std::vector<std::vector<COleDateTime>>{c.shown}, s_arAnnounced) << c.nViewType;
+    }
+}
+
 TEST_F(Controller, ADayPickedInTheDayViewKeepsTheSelectedTimesAndAWorkWeekStaysOne)
 {
     m_control.SwitchActiveView(qkvCalendarDayView);
