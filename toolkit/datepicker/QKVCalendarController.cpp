@@ -10,7 +10,6 @@
 #include "calendar/QKVCalendarView.h"
 #include "calendar/QKVCalendarWeekView.h"
 #include "common/QKVSmartPtr.h"
-#include "datepicker/QKVCalendarTimeLineDatePicker.h"
 #include "datepicker/QKVDatePickerControl.h"
 #include "datepicker/QKVDatePickerDaysCollection.h"
 #include "datepicker/QKVDatePickerPaintManager.h"
@@ -260,8 +259,6 @@ CQKVCalendarController::CQKVCalendarController()
       m_bAdjustingView(FALSE), m_pResourcesNf(NULL), m_eLastActiveView(-1), m_dwEventAddedConnID(0),
       m_dwEventChangedConnID(0), m_dwEventDeletedConnID(0), m_DayInfoCache(this)
 {
-    // The calendar's timeline opens its date picker from here on.
-    QKVEnableTimeLineDatePicker();
 }
 
 CQKVCalendarController::~CQKVCalendarController()
