@@ -305,6 +305,43 @@ TEST_F(ControlInput, ExpandButtonShowsTheDayAndScrollButtonsGoToTheFirstAndLastE
     EXPECT_EQ(nTop, View()->GetTopRow());
 }
 
+// The selected days keep their span through the views: three all-day days of the week view are three
+// days of the month view, then one row at the work-day start of the first day in the day view.
+TEST_F(ControlInput, SwitchingViewsKeepsTheSpanOfTheSelectedDays)
+{
+    m_control.SetFirstDayOfWeek(2);
+    m_control.SetWeekViewAsDays(FALSE);
+    m_control.SwitchActiveView(qkvCalendarWeekView);
+    ASSERT_EQ(qkvCalendarWeekView, m_control.GetActiveView()->GetViewType());
+    // Monday to Wednesday: the view keeps the last day, and reads out Thursday 00:00 as the end.
+    m_control.GetActiveView()->SetSelection(DT(2024, 3, 4), DT(2024, 3, 6), TRUE, 0);
+
+    COleDateTime dtWorkStart;
+    m_control.GetWorkDayStartTime(dtWorkStart);
+    COleDateTime dtRowStart = CQKVCalendarUtils::UpdateTimePart(DT(2024, 3, 4), dtWorkStart);
+    const struct
+    {
+        int nViewType;
+        COleDateTime dtBegin, dtEnd;
+        BOOL bAllDay;
+    } steps[] = {
+        {qkvCalendarMonthView, DT(2024, 3, 4), DT(2024, 3, 7), TRUE},
+        {qkvCalendarDayView, dtRowStart, dtRowStart + View()->GetCellDuration(), FALSE},
+    };
+    for (const auto& step : steps)
+    {
+        m_control.SwitchActiveView(step.nViewType);
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        ASSERT_EQ(step.nViewType, pView->GetViewType());
+        COleDateTime dtBegin, dtEnd;
+        BOOL bAllDay = !step.bAllDay;
+        ASSERT_TRUE(pView->GetSelection(&dtBegin, &dtEnd, &bAllDay));
+        EXPECT_DT(step.dtBegin, dtBegin) << step.nViewType;
+        EXPECT_DT(step.dtEnd, dtEnd) << step.nViewType;
+        EXPECT_EQ(step.bAllDay, bAllDay) << step.nViewType;
+    }
+}
+
 TEST_F(ControlInput, DeletingAnOccurrenceAsksOccurrenceOrSeries)
 {
     ASSERT_TRUE(AddDailySeries(m_control.GetDataProvider(), _T("Standup"), DT(2024, 3, 5), 3));
