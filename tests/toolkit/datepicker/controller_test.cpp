@@ -353,6 +353,36 @@ TEST_F(Controller, BusyDaysTurnBoldWithinAFewTicksOfTheWindowlessTimer)
     EXPECT_FALSE(m_ptrController->GetSearchResources());
 }
 
+TEST_F(Controller, AMovedEventMovesTheBoldDayAndAnotherProviderEmptiesTheCache)
+{
+    CQKVCalendarEventPtr ptrEvent = AddEvent(&m_control, DT(2024, 3, 7, 9, 0), DT(2024, 3, 7, 10, 0), _T("Moving"));
+    CQKVCalendarController::CQKVDayInfoCache* pCache = m_ptrController->GetDayInfoCache();
+    auto Settled = [&] {
+        DayFont(DT(2024, 3, 7));
+        DayFont(DT(2024, 3, 12));
+        return PumpUntil([&] { return pCache->GetQueuedCount() == 0; });
+    };
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 7)));
+    EXPECT_EQ(NULL, DayFont(DT(2024, 3, 12)));
+
+    CQKVCalendarEventPtr ptrMoved = ptrEvent->CloneEvent();
+    ptrMoved->MoveEvent(DT(2024, 3, 12, 9, 0));
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(ptrMoved));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(NULL, DayFont(DT(2024, 3, 7))) << "the old day turned plain";
+    EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 12))) << "the new day turned bold";
+
+    // Another provider: nothing known about the old one stays.
+    ASSERT_GT(pCache->GetKnownCount(), 0);
+    m_control.SetDataProviderByType(qkvCalendarDataProviderMemory);
+    EXPECT_EQ(0, pCache->GetKnownCount());
+    EXPECT_FALSE(m_ptrController->GetSearchResources());
+    EXPECT_EQ(NULL, DayFont(DT(2024, 3, 12)));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(NULL, DayFont(DT(2024, 3, 12))) << "the new provider has no events";
+}
+
 TEST_F(Controller, TheCacheAsksThreeDaysPerTickNewestFirstAndRedrawsAtMostTwiceASecond)
 {
     CQKVCalendarController::CQKVDayInfoCache* pCache = m_ptrController->GetDayInfoCache();
