@@ -468,11 +468,10 @@ void CQKVCalendarControl::ToggleTimelineMode()
     m_bTimelineMode = !m_bTimelineMode;
     CQKVCalendarView* pView = GetActiveView();
     int nType = pView ? pView->GetViewType() : m_nViewType;
-    CQKVCalendarControlView* pHostView =
-        m_bHideCaptionBarInTimeline && GetSafeHwnd() ? DYNAMIC_DOWNCAST(CQKVCalendarControlView, GetParent()) : NULL;
+    CQKVCalendarControlView* pHostView = GetSafeHwnd() ? DYNAMIC_DOWNCAST(CQKVCalendarControlView, GetParent()) : NULL;
     if (m_bTimelineMode)
     {
-        if (pHostView)
+        if (pHostView && m_bHideCaptionBarInTimeline)
             pHostView->ShowCaptionBar(FALSE);
         // Each view's scale, and how far back from now the timeline starts.
         COleDateTime dtStart = CQKVCalendarUtils::GetCurrentDateTime();
@@ -518,6 +517,7 @@ void CQKVCalendarControl::ToggleTimelineMode()
         }
     }
     SwitchActiveView(nReturn);
+    // Whoever hid the bar, it comes back with the ordinary views.
     if (pHostView)
         pHostView->ShowCaptionBar(TRUE);
 }

@@ -291,6 +291,11 @@ public:
     virtual void OnBeforeDestroy();
 
 protected:
+    // The system timer behind SetTimer; 0 when the system refuses it.
+    virtual UINT_PTR SetSystemTimer(UINT_PTR uID, UINT uTimeOut)
+    {
+        return ::SetTimer(GetSafeHwnd(), uID, uTimeOut, NULL);
+    }
     void PreSubclassWindow() override;
     // The in-place editor's changes go to the view as they are typed.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -271,9 +271,11 @@ LRESULT CQKVCalendarControl::OnUserAction(WPARAM wParam, LPARAM lParam)
         BOOL bPrev = (wParam & 0x10000) != 0;
         if (pGroup->OnUserActionScrollButton(bPrev ? 0x10000 : 0x20000))
             return 0;
-        CQKVCalendarViewEvent* pTarget = pDayView->FindEventOutsideRows(pGroup, bPrev);
-        if (pTarget)
-            pDayView->EnsureVisible(pTarget);
+        // The upper arrow goes to the group's first event, the lower one to its last.
+        CQKVCalendarDayViewEvent *pFirst = NULL, *pLast = NULL;
+        pGroup->FindFirstAndLastEvents(&pFirst, &pLast);
+        if (CQKVCalendarDayViewEvent* pTarget = bPrev ? pFirst : pLast)
+            pDayView->EnsureEventVisible(pTarget);
         return 0;
     }
     if (wParam & 0x80000000)
@@ -294,7 +296,9 @@ LRESULT CQKVCalendarControl::OnUserAction(WPARAM wParam, LPARAM lParam)
         SwitchActiveView(qkvCalendarDayView);
         if (CQKVCalendarView* pDayView = GetDayView())
         {
+            // Nothing chosen on the old days is carried onto the expanded one.
             pDayView->UnselectAllEvents();
+            pDayView->ResetSelection();
             pDayView->ShowDay(dtDay, TRUE);
         }
     }

@@ -272,11 +272,14 @@ UINT CQKVCalendarControl::SetTimer(UINT uTimeOut)
 {
     if (!GetSafeHwnd())
         return 0;
-    UINT uID = m_uNextTimerID++;
+    UINT uID = m_uNextTimerID;
+    // A refused timer uses up no id.
+    if (!SetSystemTimer(uID, uTimeOut))
+        return 0;
     // Ids below 10 are the control's own: after the largest id the count starts again at 10.
-    if (m_uNextTimerID < FIRST_TIMER_ID)
+    if (++m_uNextTimerID < FIRST_TIMER_ID)
         m_uNextTimerID = FIRST_TIMER_ID;
-    return ::SetTimer(GetSafeHwnd(), uID, uTimeOut, NULL) ? uID : 0;
+    return uID;
 }
 
 void CQKVCalendarControl::OnTimer(UINT_PTR nIDEvent)

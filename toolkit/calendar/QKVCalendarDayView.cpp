@@ -8,6 +8,7 @@
 #include "calendar/QKVCalendarPaintManagerDayView.h"
 #include "calendar/QKVCalendarResources.h"
 #include "calendar/QKVCalendarThemeDayView.h"
+#include "calendar/QKVCalendarThemeOffice2007PrevNext.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
@@ -502,9 +503,10 @@ void CQKVCalendarDayView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCall
     int nRowHeight = std::max(nHeaderHeight, nHeight / std::max(nHeaderRows + nAllDayRows + nTotalRows, 1));
     m_Layout.nRowHeight = nRowHeight;
 
-    // At least half of the rows that fit stay visible, whatever the all-day area asks.
+    // The part row that fits counts towards the all-day area's share; at least half of the whole rows
+    // that fit stay visible, whatever the all-day area asks.
     int nRowsFit = nHeight / std::max(nRowHeight, 1);
-    int nVisible = (int)(nRowsFit - (nAllDayRows + 0.2) - nHeaderRows);
+    int nVisible = (int)((double)nHeight / std::max(nRowHeight, 1) - (nAllDayRows + 0.2) - nHeaderRows);
     nVisible = std::max(nVisible, nRowsFit / 2);
     nVisible = std::max(nVisible, 0);
     nVisible = std::min(nVisible, nTotalRows);
@@ -572,11 +574,12 @@ void CQKVCalendarDayView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCal
     CPassScope pass(this);
     PrepareLayout();
     CQKVCalendarView::AdjustLayout2(pDC, rcView, bCallPostAdjustLayout);
+    // The second scale is measured with the offset of its zone as it is now.
+    if (IsScale2Visible())
+        UpdateScale2Offset();
     // The rest of the layout belongs to the theme's day-view part.
     if (CQKVCalendarTheme::CTODayView* pPart = GetThemeDayViewPart())
         pPart->AdjustLayout(pDC, rcView);
-    if (IsScale2Visible())
-        UpdateScale2Offset();
     ClampSelectionToShownDays();
     if (bCallPostAdjustLayout)
         OnPostAdjustLayout();
@@ -846,6 +849,15 @@ BOOL CQKVCalendarDayView::EnsureVisible(CQKVCalendarViewEvent* pViewEvent)
     return TRUE;
 }
 
+CQKVCalendarViewEvent* CQKVCalendarDayView::FindNextEvent(COleDateTime dtDate, BOOL bBack,
+                                                          CQKVCalendarEvent* pAfterEvent)
+{
+    CQKVCalendarViewEvent* pFound = CQKVCalendarView::FindNextEvent(dtDate, bBack, pAfterEvent);
+    if (pFound)
+        EnsureVisible(pFound);
+    return pFound;
+}
+
 BOOL CQKVCalendarDayView::EnsureEventVisibleH(CQKVCalendarViewEvent* pViewEvent)
 {
     if (!pViewEvent)
@@ -921,6 +933,18 @@ BOOL CQKVCalendarDayView::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_DAY_V
         return TRUE;
     if (m_pTimeScaleHeader->HitTest(pHitTest))
         return TRUE;
+    // The previous/next appointment buttons lie over the cells; a click on one is no click on a cell.
+    if (CQKVCalendarThemeOffice2007::CTOPrevNextEventButtons* pButtons = QKVGetPrevNextEventButtonsPart(GetTheme()))
+    {
+        if (int nHit = pButtons->HitTest(&point))
+        {
+            QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitButton;
+            hitButton.uHitCode = nHit;
+            hitButton.pt = point;
+            *pHitTest = hitButton;
+            return TRUE;
+        }
+    }
     return CQKVCalendarViewT::HitTestEx(point, pHitTest);
 }
 
@@ -977,6 +1001,12 @@ CQKVCalendarTheme::CTODayView* CQKVCalendarDayView::GetThemeDayViewPart()
 {
     CQKVCalendarTheme* pTheme = GetTheme();
     return pTheme ? dynamic_cast<CQKVCalendarTheme::CTODayView*>(pTheme->GetDayViewPart()) : NULL;
+}
+
+BOOL CQKVCalendarDayView::IsSnapDragToCells()
+{
+    CQKVCalendarTheme::CTODayView* pPart = GetThemeDayViewPart();
+    return pPart && pPart->IsSnapDragToCells();
 }
 
 CQKVCalendarTheme::CTODayViewDay* CQKVCalendarDayView::GetThemeDayPart()

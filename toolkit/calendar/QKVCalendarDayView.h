@@ -149,6 +149,8 @@ public:
     virtual BOOL EnsureEventVisible(CQKVCalendarViewEvent* pViewEvent) { return EnsureVisible(pViewEvent); }
     // Selects the first cell of the working day and scrolls to it.
     virtual void ScrollToWorkDayStart();
+    // The base search; the event found is scrolled into view, so Tab reaches events outside the rows.
+    CQKVCalendarViewEvent* FindNextEvent(COleDateTime dtDate, BOOL bBack, CQKVCalendarEvent* pAfterEvent) override;
 
     // --- selection, keys and auto-scroll ------------------------------------------------------------
     // Upward selections are turned into one range that keeps the cell they started in.
@@ -177,10 +179,9 @@ public:
     // Outside: the no-entry cursor; back inside: the drag's own cursor again.
     virtual void SetDragOutside(BOOL bOutside);
     BOOL IsDragOutside() const { return m_bMouseOutOfDragArea; }
-    // Whether a drag snaps the grab offset to whole cells; a theme that draws cells its own way may.
-    virtual BOOL IsSnapDragToCells() { return FALSE; }
-    // The group's timed event nearest above its visible rows (bPrev) or below them; NULL for none.
-    virtual CQKVCalendarViewEvent* FindEventOutsideRows(CQKVCalendarDayViewGroup* pGroup, BOOL bPrev);
+    // Whether a drag snaps the grab offset to whole cells: the theme's day-view part says; FALSE
+    // without one.
+    virtual BOOL IsSnapDragToCells();
     UINT GetMinuteTimerID() const { return m_nTimerID_MinuteRefresh; }
 
     // --- hit test and drawing -----------------------------------------------------------------------

@@ -288,30 +288,3 @@ void CQKVCalendarDayView::SetDragOutside(BOOL bOutside)
         m_pControl->UpdateMouseCursor();
     }
 }
-
-CQKVCalendarViewEvent* CQKVCalendarDayView::FindEventOutsideRows(CQKVCalendarDayViewGroup* pGroup, BOOL bPrev)
-{
-    CQKVCalendarDayViewDay* pDay = pGroup ? pGroup->GetViewDay() : NULL;
-    if (!pDay)
-        return NULL;
-    COleDateTime dtDay = U::ResetTime(pDay->GetDayDate());
-    COleDateTime dtTop = U::UpdateTimePart(dtDay, GetCellTime(m_LayoutX.m_nTopRow));
-    COleDateTime dtBottom = U::UpdateTimePart(dtDay, GetCellTime(m_LayoutX.m_nTopRow + m_LayoutX.m_nVisibleRowCount));
-    if (m_LayoutX.m_nTopRow + m_LayoutX.m_nVisibleRowCount >= m_LayoutX.m_nRowCount)
-        dtBottom = dtDay + ONE_DAY;
-    CQKVCalendarViewEvent* pBest = NULL;
-    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
-    {
-        CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
-        CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
-        if (!pEvent || pViewEvent->IsMultidayEvent())
-            continue;
-        COleDateTime dtStart = pEvent->GetStartTime();
-        CQKVCalendarEvent* pBestEvent = pBest ? pBest->PeekEvent() : NULL;
-        if (bPrev && dtStart < dtTop && (!pBestEvent || dtStart > pBestEvent->GetStartTime()))
-            pBest = pViewEvent;
-        else if (!bPrev && dtStart >= dtBottom && (!pBestEvent || dtStart < pBestEvent->GetStartTime()))
-            pBest = pViewEvent;
-    }
-    return pBest;
-}

@@ -232,6 +232,24 @@ void CQKVCalendarDayViewEvent::AdjustMultiDayLayout(CDC* pDC, const CRect& rcEve
     }
 }
 
+void CQKVCalendarDayViewEvent::SetEventPlaceNumber(int nPlace)
+{
+    CQKVCalendarDayViewDay* pDay = m_pViewGroup ? m_pViewGroup->GetViewDay() : NULL;
+    CQKVCalendarDayView* pView = pDay ? pDay->GetView() : NULL;
+    CQKVCalendarTheme::CTODayViewDayGroup* pGroupPart = pView ? pView->GetThemeGroupPart() : NULL;
+    auto* pPart = pGroupPart ? dynamic_cast<CQKVCalendarTheme::CTODayViewEvent_MultiDay*>(
+                                   pGroupPart->GetMultiDayEventPart())
+                             : NULL;
+    if (!pPart)
+    {
+        CQKVCalendarViewEventT::SetEventPlaceNumber(nPlace);
+        return;
+    }
+    CRect rcRow(m_rcEvent);
+    pPart->CalcEventRowRect(&rcRow, nPlace);
+    ChangeEventPlace(nPlace, m_rcEvent.top, rcRow.top);
+}
+
 void CQKVCalendarDayViewEvent::MeasureMultiDayText(CDC* pDC)
 {
     CQKVCalendarDayViewDay* pDay = m_pViewGroup ? m_pViewGroup->GetViewDay() : NULL;
@@ -407,7 +425,7 @@ CQKVCalendarViewEvent* CQKVCalendarDayViewEvent::StartEditSubject()
     return pResult;
 }
 
-void CQKVCalendarDayViewEvent::UpdateSubjectEditor(BOOL /*bUpdateText*/)
+void CQKVCalendarDayViewEvent::UpdateSubjectEditor(BOOL bUpdateText)
 {
     CWnd* pEditor = GetSubjectEditor();
     CQKVCalendarDayViewDay* pDay = m_pViewGroup ? m_pViewGroup->GetViewDay() : NULL;
@@ -425,7 +443,10 @@ void CQKVCalendarDayViewEvent::UpdateSubjectEditor(BOOL /*bUpdateText*/)
         pEditor->SetFocus();
         return;
     }
-    // Scrolled out of the rows: the editor goes out of sight and the control keeps the keyboard.
+    // Scrolled out of the rows: the view keeps what was typed (line breaks as blanks), the editor goes
+    // out of sight and the control keeps the keyboard.
+    if (bUpdateText && pView->IsEditingSubject())
+        pView->OnUpdateEditingSubject(GetEditingSubjectFromEditor());
     if (CQKVCalendarControl* pControl = pView->GetCalendarControl())
     {
         if (pControl->GetSafeHwnd())

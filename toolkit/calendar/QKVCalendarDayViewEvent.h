@@ -37,6 +37,9 @@ public:
     void Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarDayViewGroup* pGroup);
 
     void OnPostAdjustLayout() override;
+    // A theme's all-day rows lie its own distance apart: the theme places the row; the classic look
+    // steps by the view's row height.
+    void SetEventPlaceNumber(int nPlace) override;
     BOOL IsVisible() override { return IsVisibleEx(TRUE, TRUE, FALSE); }
     // All-day, or 24 hours or more.
     BOOL IsMultidayEvent() override;

@@ -48,10 +48,10 @@ void Repaint(CQKVCalendarControl* pControl)
 }
 }   // namespace
 
-CQKVCalendarThemePart* QKVGetPrevNextEventButtonsPart(CQKVCalendarTheme* pTheme)
+CQKVCalendarThemeOffice2007::CTOPrevNextEventButtons* QKVGetPrevNextEventButtonsPart(CQKVCalendarTheme* pTheme)
 {
     CQKVCalendarThemeOffice2007* pOffice = dynamic_cast<CQKVCalendarThemeOffice2007*>(pTheme);
-    return pOffice ? pOffice->GetPrevNextEventButtonsPart() : NULL;
+    return pOffice ? pOffice->GetPrevNextEventButtonsPartX() : NULL;
 }
 
 // ------------------------------------------------------------------------------------------------

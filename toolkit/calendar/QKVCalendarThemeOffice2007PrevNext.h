@@ -137,4 +137,4 @@ protected:
 };
 
 // The Office 2007 theme's buttons part; NULL for any other theme or none.
-CQKVCalendarThemePart* QKVGetPrevNextEventButtonsPart(CQKVCalendarTheme* pTheme);
+CQKVCalendarThemeOffice2007::CTOPrevNextEventButtons* QKVGetPrevNextEventButtonsPart(CQKVCalendarTheme* pTheme);

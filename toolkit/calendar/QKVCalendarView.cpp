@@ -166,8 +166,15 @@ BOOL CQKVCalendarView::OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     CUpdateContext updateRedraw(m_pControl, 0x10);
     CSelectionChangedContext selChanged(this);
     CQKVCalendarWMHandler::OnSysKeyDown(nChar, nRepCnt, nFlags);
-    // Alt+Backspace is the undo key; it is taken whether or not there is something to undo.
-    return nChar == VK_BACK && (nFlags & 0x2000);
+    if (nChar != VK_BACK || !(nFlags & KF_ALTDOWN))
+        return FALSE;
+    // Alt+Backspace is the one undo key for both directions, like the Edit menu's entry; it is taken
+    // whether or not there is something to undo.
+    if (CanUndo())
+        Undo();
+    else if (CanRedo())
+        Redo();
+    return TRUE;
 }
 
 void CQKVCalendarView::OnBeforeDestroy()

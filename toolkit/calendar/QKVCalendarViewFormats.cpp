@@ -7,6 +7,7 @@
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManager.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
+#include "calendar/QKVCalendarThemeOffice2007PrevNext.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarViewGroup.h"
 #include "common/QKVDCGuards.h"
@@ -205,7 +206,26 @@ CRect CQKVCalendarView::GetTooltipRect(CPoint point, const QKV_CALENDAR_HITTESTI
 {
     if (!hitTest.pViewGroup)
         return CRect(0, 0, 0, 0);
-    return hitTest.pViewGroup->GetTooltipRect(point, hitTest);
+    CRect rc = hitTest.pViewGroup->GetTooltipRect(point, hitTest);
+
+    // The hint stays clear of the previous/next appointment buttons: a click on one of them must
+    // not also be taken as a click on the hint.
+    CQKVCalendarThemeOffice2007::CTOPrevNextEventButtons* pButtons = QKVGetPrevNextEventButtonsPart(GetTheme());
+    if (!pButtons)
+        return rc;
+    auto ButtonRect = [](CQKVCalendarThemeOffice2007::CTOPrevNextEventButton* pButton) {
+        return pButton ? pButton->GetButtonRect() : CRect(0, 0, 0, 0);
+    };
+    auto OverlapsVertically = [&rc](const CRect& rcButton) {
+        return !rcButton.IsRectEmpty() && rc.top <= rcButton.bottom && rc.bottom >= rcButton.top;
+    };
+    CRect rcNext = ButtonRect(pButtons->GetNextEventButtonX());
+    if (OverlapsVertically(rcNext) && rc.right >= rcNext.left)
+        rc.right = rcNext.left - 1;
+    CRect rcPrev = ButtonRect(pButtons->GetPrevEventButtonX());
+    if (OverlapsVertically(rcPrev) && rcPrev.right >= rc.left)
+        rc.left = rcPrev.right + 1;
+    return rc;
 }
 
 void CQKVCalendarView::ShowToolTip(BOOL bShow)

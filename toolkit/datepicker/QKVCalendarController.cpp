@@ -10,7 +10,6 @@
 #include "calendar/QKVCalendarView.h"
 #include "calendar/QKVCalendarWeekView.h"
 #include "common/QKVSmartPtr.h"
-#include "datepicker/QKVCalendarTimeLineDatePicker.h"
 #include "datepicker/QKVDatePickerControl.h"
 #include "datepicker/QKVDatePickerDaysCollection.h"
 #include "datepicker/QKVDatePickerPaintManager.h"
@@ -260,8 +259,6 @@ CQKVCalendarController::CQKVCalendarController()
       m_bAdjustingView(FALSE), m_pResourcesNf(NULL), m_eLastActiveView(-1), m_dwEventAddedConnID(0),
       m_dwEventChangedConnID(0), m_dwEventDeletedConnID(0), m_DayInfoCache(this)
 {
-    // The calendar's timeline opens its date picker from here on.
-    QKVEnableTimeLineDatePicker();
 }
 
 CQKVCalendarController::~CQKVCalendarController()
@@ -516,39 +513,44 @@ void CQKVCalendarController::OnSelectionChanged()
     else if (bContinuous && ((nDays >= 7 && bAligned) || nDays >= 9))
     {
         m_bAdjustingView = TRUE;
-        if (nDays == 7)
         {
-            pControl->SwitchActiveView(pControl->IsWeekViewAsDays() ? qkvCalendarFullWeekView : qkvCalendarWeekView);
-            pView = pControl->GetActiveView();
-            if (CQKVCalendarWeekView* pWeekView = DYNAMIC_DOWNCAST(CQKVCalendarWeekView, pView))
+            // The switch and the new days are one change (the month's grid inside it too): the
+            // application hears of it once, when the view shows the picked range.
+            CQKVCalendarControl::CViewChangedContext viewChangedAll(pControl, 2);
+            if (nDays == 7)
             {
-                pWeekView->SetBeginDate(dtFirst);
-                pWeekView->Populate();
-            }
-            else if (CQKVCalendarDayView* pDayView = DYNAMIC_DOWNCAST(CQKVCalendarDayView, pView))
-            {
-                if (pControl->IsWeekViewAsDays())
+                pControl->SwitchActiveView(pControl->IsWeekViewAsDays() ? qkvCalendarFullWeekView
+                                                                        : qkvCalendarWeekView);
+                pView = pControl->GetActiveView();
+                if (CQKVCalendarWeekView* pWeekView = DYNAMIC_DOWNCAST(CQKVCalendarWeekView, pView))
                 {
-                    pDayView->ShowDays(dtFirst, dtLast);
-                    pDayView->Populate();
+                    pWeekView->SetBeginDate(dtFirst);
+                    pWeekView->Populate();
+                }
+                else if (CQKVCalendarDayView* pDayView = DYNAMIC_DOWNCAST(CQKVCalendarDayView, pView))
+                {
+                    if (pControl->IsWeekViewAsDays())
+                    {
+                        pDayView->ShowDays(dtFirst, dtLast);
+                        pDayView->Populate();
+                    }
                 }
             }
-        }
-        else
-        {
-            pControl->SwitchActiveView(qkvCalendarMonthView);
-            CQKVCalendarMonthView* pMonthView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, pControl->GetActiveView());
-            if (pMonthView && pMonthView->GetGrid())
+            else
             {
-                CQKVCalendarControl::CViewChangedContext viewChanged(pMonthView);
-                CQKVCalendarMonthView::CMonthViewGrid* pGrid = pMonthView->GetGrid();
-                COleDateTime dtWeekFirst = pGrid->AlignToWeekStart(dtFirst);
-                COleDateTime dtWeekLast = pGrid->AlignToWeekStart(dtLast);
-                int nWeeks = (U::GetSpanTotalDays(dtWeekLast - dtWeekFirst) + 7) / 7;
-                nWeeks = std::min(std::max(nWeeks, 1), 64);
-                pGrid->SetBeginDate(dtWeekFirst);
-                pGrid->SetWeeksCount(nWeeks);
-                pMonthView->Populate();
+                pControl->SwitchActiveView(qkvCalendarMonthView);
+                CQKVCalendarMonthView* pMonthView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, pControl->GetActiveView());
+                if (pMonthView && pMonthView->GetGrid())
+                {
+                    CQKVCalendarMonthView::CMonthViewGrid* pGrid = pMonthView->GetGrid();
+                    COleDateTime dtWeekFirst = pGrid->AlignToWeekStart(dtFirst);
+                    COleDateTime dtWeekLast = pGrid->AlignToWeekStart(dtLast);
+                    int nWeeks = (U::GetSpanTotalDays(dtWeekLast - dtWeekFirst) + 7) / 7;
+                    nWeeks = std::min(std::max(nWeeks, 1), 64);
+                    pGrid->SetBeginDate(dtWeekFirst);
+                    pGrid->SetWeeksCount(nWeeks);
+                    pMonthView->Populate();
+                }
             }
         }
         m_bAdjustingView = FALSE;

@@ -4,7 +4,8 @@
 
 #include "calendar/QKVCalendarTimeLineView.h"
 
-// Installs QKVRunTimeLineDatePicker as the timeline views' popup (the controller does so).
+// Installs QKVRunTimeLineDatePicker as the timeline views' popup (the date-picker library does so
+// when the program starts).
 void AFXAPI QKVEnableTimeLineDatePicker();
 
 // Runs the picker modally over the control; TRUE with the last picked day.

@@ -6,6 +6,7 @@
 #include "common/QKVNotifyConnection.h"
 #include "common/QKVOsVersionInfo.h"
 #include "common/QKVTopLevelWndMsgNotifier.h"
+#include "datepicker/QKVCalendarTimeLineDatePicker.h"
 #include "datepicker/QKVDatePickerDaysCollection.h"
 #include "datepicker/QKVDatePickerItems.h"
 #include "datepicker/QKVDatePickerList.h"
@@ -17,6 +18,16 @@
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CQKVDatePickerControl, CWnd)
+
+namespace
+{
+// A program that has the date picker gives the calendar's timeline its date-picker popup from the
+// start, whether or not it ever makes a controller.
+const struct CTimeLinePopupRegistration
+{
+    CTimeLinePopupRegistration() { QKVEnableTimeLineDatePicker(); }
+} s_timeLinePopupRegistration;
+} // namespace
 
 BEGIN_MESSAGE_MAP(CQKVDatePickerControl, CWnd)
     ON_WM_CREATE()

@@ -290,6 +290,22 @@ TEST_F(ControlWindow, TimerIdsStartAtTenAndWrapToTen)
 
     CTestControl noWindow;
     EXPECT_EQ(0u, noWindow.SetTimer(100));
+
+    // A timer the system refuses uses up no id.
+    struct CRefusingControl : CTestControl
+    {
+        UINT_PTR SetSystemTimer(UINT_PTR uID, UINT uTimeOut) override
+        {
+            return m_nRefusals-- > 0 ? 0 : CTestControl::SetSystemTimer(uID, uTimeOut);
+        }
+        int m_nRefusals = 1;
+    } refusing;
+    ASSERT_TRUE(refusing.Create(WS_CHILD, CRect(0, 0, 100, 100), s_pHost, 2));
+    refusing.SetNextTimerID(50);
+    EXPECT_EQ(0u, refusing.SetTimer(10000));
+    EXPECT_EQ(50u, refusing.SetTimer(10000));
+    EXPECT_EQ(51u, refusing.SetTimer(10000));
+    refusing.DestroyWindow();
 }
 
 TEST_F(ControlWindow, TheSwitchViewMessageTakesASignedDayInTheCalendarRange)

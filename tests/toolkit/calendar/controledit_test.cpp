@@ -49,22 +49,29 @@ TEST_F(ControlEdit, OneMenuEntryUndoesAndRedoes)
     ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(ptrChanged));
     View()->RecordUndoAction(ptrA, ptrChanged);
 
+    // The menu entry and the Alt+Backspace its caption names do the same, in either order.
     struct STEP
     {
+        bool bKey;
         LPCTSTR pszCaption;
         const char* pszAfter;
     } steps[] = {
-        {_T("&Undo\tAlt+BackSpace, Ctrl+Z"), "A 09:00-10:00"},
-        {_T("&Redo\tAlt+BackSpace, Ctrl+Z"), "A 09:00-11:00"},
-        {_T("&Undo\tAlt+BackSpace, Ctrl+Z"), "A 09:00-10:00"},
+        {false, _T("&Undo\tAlt+BackSpace, Ctrl+Z"), "A 09:00-10:00"},
+        {false, _T("&Redo\tAlt+BackSpace, Ctrl+Z"), "A 09:00-11:00"},
+        {true, _T("&Undo\tAlt+BackSpace, Ctrl+Z"), "A 09:00-10:00"},
+        {true, _T("&Redo\tAlt+BackSpace, Ctrl+Z"), "A 09:00-11:00"},
+        {false, _T("&Undo\tAlt+BackSpace, Ctrl+Z"), "A 09:00-10:00"},
     };
     for (const STEP& step : steps)
     {
         CRecordingCmdUI cmdUI = Update(ID_EDIT_UNDO);
         EXPECT_EQ(1, cmdUI.m_nEnabled);
         EXPECT_EQ(CString(step.pszCaption), cmdUI.m_strText);
-        Command(ID_EDIT_UNDO);
-        EXPECT_EQ(std::vector<std::string>{step.pszAfter}, m_control.DayEvents(DT(2024, 3, 4)));
+        if (step.bKey)
+            m_control.SendMessage(WM_SYSKEYDOWN, VK_BACK, MAKELPARAM(1, KF_ALTDOWN | 0x0E));
+        else
+            Command(ID_EDIT_UNDO);
+        EXPECT_EQ(std::vector<std::string>{step.pszAfter}, m_control.DayEvents(DT(2024, 3, 4))) << step.bKey;
     }
 }
 

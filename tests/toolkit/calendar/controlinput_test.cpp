@@ -249,26 +249,47 @@ TEST_F(ControlInput, AltClicksMarkDaysAPlainClickForgetsThem)
     EXPECT_EQ(0, View()->GetSelectedDaysCount());
 }
 
-TEST_F(ControlInput, ExpandButtonShowsTheDayAndScrollButtonsFindTheNextEvent)
+TEST_F(ControlInput, ExpandButtonShowsTheDayAndScrollButtonsGoToTheFirstAndLastEvent)
 {
-    // The expand button of a day of another view: the day view opens on it.
+    // The expand button of a day of another view: the day view opens on it, with nothing chosen on
+    // the old days (a cell or an event) carried over.
     m_control.SwitchActiveView(qkvCalendarWorkWeekView);
+    AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("Chosen"));
     Refresh();
+    View()->SetSelection(DT(2024, 3, 5, 14), DT(2024, 3, 5, 14, 30), FALSE, 0);
+    View()->SelectEvent(m_control.GetDataProvider()->RetrieveDayEvents(DT(2024, 3, 5))->GetAt(0), TRUE);
     m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x80000000, (LPARAM)(int)DT(2024, 3, 7).m_dt);
     EXPECT_EQ(qkvCalendarDayView, m_control.GetActiveView()->GetViewType());
     ASSERT_EQ(1, View()->GetViewDayCount());
     EXPECT_DT(DT(2024, 3, 7), View()->GetViewDayDate(0));
+    // The expanded day gets the selection that a day view without one makes for itself.
+    m_control.AdjustLayout();
+    COleDateTime dtBegin, dtEnd, dtFreshBegin, dtFreshEnd;
+    ASSERT_TRUE(View()->GetSelection(&dtBegin, &dtEnd));
+    View()->ResetSelection();
+    m_control.AdjustLayout();
+    ASSERT_TRUE(View()->GetSelection(&dtFreshBegin, &dtFreshEnd));
+    EXPECT_DT(dtFreshBegin, dtBegin);
+    EXPECT_DT(dtFreshEnd, dtEnd);
+    EXPECT_EQ(0, View()->GetSelectedViewEvents()->GetCount());
     // A date that no day of the view shows does nothing.
     m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x80000000, (LPARAM)(int)DT(2024, 5, 1).m_dt);
     EXPECT_DT(DT(2024, 3, 7), View()->GetViewDayDate(0));
 
-    // The group's next-event button brings the evening event into the rows, the previous one the
-    // morning event.
-    AddEvent(&m_control, DT(2024, 3, 7, 6), DT(2024, 3, 7, 6, 30), _T("Early"));
-    AddEvent(&m_control, DT(2024, 3, 7, 21), DT(2024, 3, 7, 22), _T("Late"));
+    // With 10:00 to about 16:00 in the rows, two events hidden above and two below: the upper arrow
+    // brings the group's first event into view, the lower arrow its last (not the nearest ones).
+    m_control.MoveWindow(0, 0, 600, 300);
+    const struct
+    {
+        int nHour;
+        LPCTSTR pszSubject;
+    } events[] = {{6, _T("Early")}, {8, _T("Morning")}, {19, _T("Evening")}, {21, _T("Late")}};
+    for (const auto& e : events)
+        AddEvent(&m_control, DT(2024, 3, 7, e.nHour), DT(2024, 3, 7, e.nHour, 30), e.pszSubject);
     Refresh();
     View()->SetTopRow(20);
     m_control.AdjustLayout();
+    ASSERT_LT(View()->GetLayout().m_nVisibleRowCount, 2 * (19 - 10));
     m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x40000000 | 0x20000, MAKELPARAM(0, 0));
     EXPECT_TRUE(FindEvent(0, 0, _T("Late"))->IsVisible());
     m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x40000000 | 0x10000, MAKELPARAM(0, 0));
@@ -282,6 +303,43 @@ TEST_F(ControlInput, ExpandButtonShowsTheDayAndScrollButtonsFindTheNextEvent)
     m_control.SendMessage(QKV_WM_CALENDAR_USERACTION, 0x40000000 | 0x20000, MAKELPARAM(0, 0));
     EXPECT_EQ(1, recorder.Count(QKV_NC_CALENDAR_USER_ACTION));
     EXPECT_EQ(nTop, View()->GetTopRow());
+}
+
+// The selected days keep their span through the views: three all-day days of the week view are three
+// days of the month view, then one row at the work-day start of the first day in the day view.
+TEST_F(ControlInput, SwitchingViewsKeepsTheSpanOfTheSelectedDays)
+{
+    m_control.SetFirstDayOfWeek(2);
+    m_control.SetWeekViewAsDays(FALSE);
+    m_control.SwitchActiveView(qkvCalendarWeekView);
+    ASSERT_EQ(qkvCalendarWeekView, m_control.GetActiveView()->GetViewType());
+    // Monday to Wednesday: the view keeps the last day, and reads out Thursday 00:00 as the end.
+    m_control.GetActiveView()->SetSelection(DT(2024, 3, 4), DT(2024, 3, 6), TRUE, 0);
+
+    COleDateTime dtWorkStart;
+    m_control.GetWorkDayStartTime(dtWorkStart);
+    COleDateTime dtRowStart = CQKVCalendarUtils::UpdateTimePart(DT(2024, 3, 4), dtWorkStart);
+    const struct
+    {
+        int nViewType;
+        COleDateTime dtBegin, dtEnd;
+        BOOL bAllDay;
+    } steps[] = {
+        {qkvCalendarMonthView, DT(2024, 3, 4), DT(2024, 3, 7), TRUE},
+        {qkvCalendarDayView, dtRowStart, dtRowStart + View()->GetCellDuration(), FALSE},
+    };
+    for (const auto& step : steps)
+    {
+        m_control.SwitchActiveView(step.nViewType);
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        ASSERT_EQ(step.nViewType, pView->GetViewType());
+        COleDateTime dtBegin, dtEnd;
+        BOOL bAllDay = !step.bAllDay;
+        ASSERT_TRUE(pView->GetSelection(&dtBegin, &dtEnd, &bAllDay));
+        EXPECT_DT(step.dtBegin, dtBegin) << step.nViewType;
+        EXPECT_DT(step.dtEnd, dtEnd) << step.nViewType;
+        EXPECT_EQ(step.bAllDay, bAllDay) << step.nViewType;
+    }
 }
 
 TEST_F(ControlInput, DeletingAnOccurrenceAsksOccurrenceOrSeries)

@@ -361,6 +361,12 @@ TEST_F(ControlView, TimelineModeHidesTheCaptionBarOnlyWhenAskedAndLeavingItShows
     EXPECT_TRUE(pView->IsShowCaptionBar());
     control.ToggleTimelineMode();
     EXPECT_TRUE(pView->IsShowCaptionBar());
+    // A bar the host hid itself during the timeline comes back when the timeline ends.
+    control.ToggleTimelineMode();
+    pView->ShowCaptionBar(FALSE);
+    control.ToggleTimelineMode();
+    EXPECT_FALSE(control.m_bTimelineMode);
+    EXPECT_TRUE(pView->IsShowCaptionBar());
 
     control.m_bHideCaptionBarInTimeline = TRUE;
     control.ToggleTimelineMode();

@@ -1,12 +1,14 @@
 // Dragging events in the day view through real mouse messages to the control: the 2-pixel threshold,
 // moves and copies (Ctrl flips them on the 50 ms timer), resizes with undo, vetoed steps, the all-day
-// area, other schedules and other providers, and the area where nothing can be dropped.
+// area, other schedules and other providers, the area where nothing can be dropped, Escape, cell
+// snapping and sideways scrolling; and pasting into the columns of the real day view.
 #include "dayview_support.h"
 
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "calendar/QKVCalendarResources.h"
 
 #include <framework/FrameworkRes.h>
+#include <framework/OleData.h>
 
 using namespace calendar_test;
 
@@ -347,4 +349,142 @@ TEST_F(DayViewDrag, ReleasedUnderTheBottomEdgeWhileScrollingTheEventGoesBack)
             << c.nFromBottom;
         m_ptrMain->DeleteEvent(ptrStored);
     }
+}
+
+// The grab offset inside an event: the Office 2007 look rounds it down to whole 30-minute cells, so a
+// dragged event starts on a cell; the classic look keeps it.
+TEST_F(DayViewDrag, Office2007SnapsTheGrabOffsetToCellsTheClassicLookKeepsIt)
+{
+    const struct
+    {
+        int nPaintTheme;
+        int nStartHour, nStartMinute;   // the event is two hours long
+        int nGrabHour, nDropHour;       // grabbed and dropped in the cells of these hours
+        const char* pszAfter;
+    } cases[] = {
+        {3, 9, 40, 10, 13, "13:00-15:00 s1 b2"},    // offset 20 becomes 0
+        {3, 10, 10, 11, 14, "13:30-15:30 s1 b2"},   // offset 50 becomes 30
+        {0, 9, 40, 10, 13, "12:40-14:40 s1 b2"},
+        {0, 10, 10, 11, 14, "13:10-15:10 s1 b2"},
+    };
+    for (const auto& c : cases)
+    {
+        m_control.SetPaintTheme(c.nPaintTheme);
+        COleDateTime dtStart = DT(2024, 3, 6, c.nStartHour, c.nStartMinute);
+        CQKVCalendarEventPtr ptr = Add(dtStart, dtStart + COleDateTimeSpan(0, 2, 0, 0), _T("A"));
+        View()->SetTopRow(16);
+        m_control.AdjustLayout();
+        EXPECT_EQ(c.nPaintTheme == 3, View()->IsSnapDragToCells() != FALSE);
+        Drag(At(0, c.nGrabHour), {At(0, c.nGrabHour + 1), At(0, c.nDropHour)});
+        EXPECT_EQ(c.pszAfter, Stored(_T("A"))) << c.nPaintTheme << " " << c.nStartMinute;
+        m_ptrMain->DeleteEvent(m_ptrMain->GetEvent(ptr->GetEventID()));
+    }
+}
+
+// Escape after the mouse moved far enough to start a drag: the store is untouched, the event is back at
+// its place (no copy shows) and the cursor is the plain one; the release that follows drops nothing.
+TEST_F(DayViewDrag, EscapeEndsAMoveACopyOrAResizeWithNothingChanged)
+{
+    Add(DT(2024, 3, 6, 10), DT(2024, 3, 6, 11), _T("A"));
+    const CRect rcBefore = FindEvent(0, 0, _T("A"))->GetEventRect();
+    const struct
+    {
+        const char* pszWhat;
+        UINT nKeys;
+        bool bBottomEdge;
+        int nMode;
+    } cases[] = {
+        {"move", 0, false, 2},
+        {"copy", MK_CONTROL, false, 1},
+        {"resize", 0, true, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CKeyStateScope keys(c.nKeys ? std::initializer_list<int>{VK_CONTROL} : std::initializer_list<int>{});
+        CPoint ptFrom = c.bBottomEdge ? CPoint(rcBefore.CenterPoint().x, rcBefore.bottom - 2) : At(0, 10);
+        Send(WM_MOUSEMOVE, 0, ptFrom);
+        Send(WM_LBUTTONDOWN, MK_LBUTTON | c.nKeys, ptFrom);
+        Send(WM_MOUSEMOVE, MK_LBUTTON | c.nKeys, At(0, 13));
+        ASSERT_EQ(c.nMode, View()->GetDraggingMode());
+        m_control.SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+        EXPECT_EQ(0, View()->GetDraggingMode());
+        EXPECT_EQ(CQKVCalendarControl::qkvCursorDefault, m_control.GetMouseMode());
+        EXPECT_EQ("10:00-11:00 s1 b2", Stored(_T("A")));
+        ASSERT_EQ(1, Group(0, 0)->GetViewEventsCount());
+        EXPECT_EQ(rcBefore, FindEvent(0, 0, _T("A"))->GetEventRect());
+        Send(WM_MOUSEMOVE, MK_LBUTTON | c.nKeys, At(0, 14));
+        Send(WM_LBUTTONUP, c.nKeys, At(0, 14));
+        EXPECT_EQ("10:00-11:00 s1 b2", Stored(_T("A"))) << "after the release";
+    }
+}
+
+// Columns wider than the window scroll sideways: held beside them, a drag scrolls a page and then drops
+// the event in the column it brought into view.
+TEST_F(DayViewDrag, BesideTheColumnsADragScrollsAPage)
+{
+    View()->SetMinColumnWidth(500);
+    m_control.AdjustScrollBars();
+    Add(DT(2024, 3, 6, 10), DT(2024, 3, 6, 11), _T("A"));
+    SCROLLINFO si = {};
+    ASSERT_TRUE(View()->GetScrollBarInfoH(&si));
+    ASSERT_EQ(0, View()->GetScrollPosH());
+    CRect rcDays = View()->GetDaysRect();
+    ASSERT_GT(Group(0, 2)->GetRect().left, rcDays.right) << "the other provider's column is out of sight";
+
+    Send(WM_MOUSEMOVE, 0, At(0, 10));
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(0, 10));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, At(0, 12));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, CPoint(rcDays.right - 20, At(0, 12).y));
+    EXPECT_EQ(m_control.GetScrollLimit(SB_HORZ), View()->GetScrollPosH()) << "a page, within the limit";
+    CRect rcOther = Group(0, 2)->GetRect();
+    ASSERT_TRUE(rcOther.left >= rcDays.left && rcOther.right <= rcDays.right + 1);
+    Send(WM_MOUSEMOVE, MK_LBUTTON, At(2, 12));
+    Send(WM_LBUTTONUP, 0, At(2, 12));
+    EXPECT_EQ("", Stored(_T("A")));
+    EXPECT_EQ("12:00-13:00 s1 b2", Stored(m_ptrOther, _T("A")));
+}
+
+// The day view pastes into the selected column's provider and schedule, even when the events came from
+// another provider that it shows too, in whole steps of its scale or onto the selected all-day day.
+TEST_F(DayViewDrag, PasteGoesToTheSelectedColumnsProviderAndSchedule)
+{
+    ASSERT_TRUE(AfxOleInit());
+    ASSERT_TRUE(::OpenClipboard(NULL));
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    m_ptrMain->SetConnectionString(_T("Provider=Memory;Catalog=main"));
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("A"));
+    View()->SelectEvent(FindEvent(0, 0, _T("A"))->GetEvent(), TRUE);
+    ASSERT_TRUE(View()->Copy());
+
+    const struct
+    {
+        int nScaleMinutes;
+        int nGroup;
+        bool bAllDay;
+        COleDateTime dtSelection;
+        CQKVCalendarData* pProvider;
+        const char* pszPasted;
+    } cases[] = {
+        {30, 1, false, DT(2024, 3, 6, 14, 30), m_ptrMain, "09:00-10:00 s1 b2 | 14:30-15:30 s2 b2"},
+        {15, 2, false, DT(2024, 3, 6, 11, 45), m_ptrOther, "11:45-12:45 s0 b2"},
+        // A whole day selected: whole days of offset, so the event keeps its time on the same day.
+        {30, 2, true, DT(2024, 3, 6), m_ptrOther, "09:00-10:00 s0 b2 | 11:45-12:45 s0 b2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nGroup);
+        ASSERT_TRUE(View()->SetScaleInterval(COleDateTimeSpan(0, 0, c.nScaleMinutes, 0)));
+        Refresh();
+        View()->UnselectAllEvents();
+        COleDateTimeSpan spSelection = c.bAllDay ? COleDateTimeSpan(1, 0, 0, 0) : View()->GetTimeScaleInterval();
+        View()->SetSelection(c.dtSelection, c.dtSelection + spSelection, c.bAllDay, c.nGroup);
+        m_control.SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+        EXPECT_EQ(c.pszPasted, Stored(c.pProvider, _T("A")));
+    }
+    EXPECT_EQ("09:00-10:00 s1 b2 | 14:30-15:30 s2 b2", Stored(_T("A"))) << "nothing went back to the source";
+    ASSERT_TRUE(::OpenClipboard(NULL));
+    ::EmptyClipboard();
+    ::CloseClipboard();
 }

@@ -257,6 +257,31 @@ TEST_F(DayViewEdit, ResizeAndTheEditAfterItAreOneUndoStepF2StartsItsOwn)
     EXPECT_EQ((std::vector<std::string>{"Short 09:00-11:00"}), Stored());
 }
 
+TEST_F(DayViewEdit, AnEditorScrolledOutOfTheRowsHandsItsTextOverAndComesBack)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
+    Click(Find(_T("Review"))->GetTextRect().CenterPoint());
+    Key(VK_F2);
+    ASSERT_TRUE(Editor());
+    Editor()->SetSel(0, -1);
+    Editor()->ReplaceSel(_T("Two\r\nlines"));   // as a paste puts them in
+
+    View()->SetTopRow(30);   // 15:00 at the top
+    m_control.AdjustLayout();
+    ASSERT_TRUE(Editor());
+    EXPECT_FALSE(Editor()->IsWindowVisible());
+    EXPECT_EQ(m_control.GetSafeHwnd(), ::GetFocus());
+    ASSERT_TRUE(View()->GetDraggingEventNew());
+    EXPECT_STREQ(_T("Two lines"), View()->GetDraggingEventNew()->GetSubject());
+
+    View()->SetTopRow(16);
+    m_control.AdjustLayout();
+    EXPECT_TRUE(Editor()->IsWindowVisible());
+    EXPECT_EQ(Editor()->GetSafeHwnd(), ::GetFocus());
+    Key(VK_RETURN);
+    EXPECT_EQ((std::vector<std::string>{"Two lines 09:00-10:00"}), Stored());
+}
+
 TEST_F(DayViewEdit, EscapeInTheEditorAfterAResizeTakesTheResizeBack)
 {
     Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
@@ -324,6 +349,49 @@ TEST_F(DayViewEdit, TabWalksFromEventToEvent)
     EXPECT_STREQ(_T("Third"), EditorText());
     Key(VK_ESCAPE);
     EXPECT_EQ((std::vector<std::string>{"First 09:00-10:00", "2nd 11:00-12:00", "Third 15:00-16:00"}), Stored());
+}
+
+// Tab reaches events outside the shown rows and columns and brings them into view: five days in
+// 300-pixel columns scroll sideways by pixels, and the rows show 08:00 to about 18:00.
+TEST_F(DayViewEdit, TabBringsAnEventOutsideTheRowsAndColumnsIntoView)
+{
+    m_control.GetCalendarOptions()->m_bEnableInPlaceEditEventSubject_ByTab = FALSE;
+    View()->ShowDays(DT(2024, 3, 4), DT(2024, 3, 8));
+    View()->SetMinColumnWidth(300);
+    AddEvent(&m_control, DT(2024, 3, 4, 6), DT(2024, 3, 4, 7), _T("Early"));
+    AddEvent(&m_control, DT(2024, 3, 8, 21), DT(2024, 3, 8, 22), _T("Late"));
+    Refresh();
+    m_control.AdjustScrollBars();
+    View()->SetTopRow(16);
+    m_control.AdjustLayout();
+    SCROLLINFO si = {};
+    ASSERT_TRUE(View()->GetScrollBarInfoH(&si));
+    ASSERT_EQ(0, View()->GetScrollPosH());
+
+    View()->SetSelection(DT(2024, 3, 4, 10), DT(2024, 3, 4, 10, 30), FALSE, 0);
+    const struct
+    {
+        bool bBack;
+        LPCTSTR pszSubject;
+        int nDay;
+    } steps[] = {{false, _T("Late"), 4}, {true, _T("Early"), 0}};
+    for (const auto& step : steps)
+    {
+        {
+            CKeyStateScope shift(step.bBack ? std::initializer_list<int>{VK_SHIFT} : std::initializer_list<int>{});
+            Key(VK_TAB);
+        }
+        CQKVCalendarViewEvent* pSelected = View()->GetLastSelectedViewEvent();
+        ASSERT_TRUE(pSelected && pSelected->GetEvent()) << step.bBack;
+        EXPECT_STREQ(step.pszSubject, pSelected->GetEvent()->GetSubject());
+        CQKVCalendarDayViewGroup* pGroup = View()->GetViewDay(step.nDay)->GetViewGroup(0);
+        CQKVCalendarDayViewEvent* pShown = FindViewEvent(pGroup, step.pszSubject);
+        ASSERT_TRUE(pShown);
+        EXPECT_TRUE(pShown->IsVisible()) << step.pszSubject << " in the rows";
+        CRect rcDays = View()->GetDaysRect(), rcEvent = pShown->GetEventRect();
+        EXPECT_TRUE(rcEvent.left >= rcDays.left && rcEvent.right <= rcDays.right)
+            << step.pszSubject << " in the columns: " << rcEvent.left << ".." << rcEvent.right;
+    }
 }
 
 TEST_F(DayViewEdit, ClickOnTheAddHintStartsANewEvent)

@@ -28,6 +28,12 @@ protected:
         View()->OnLButtonUp(nFlags, CellPoint(Group(nDay, nGroup), nRow));
     }
     void Key(UINT nChar) { m_control.SendMessage(WM_KEYDOWN, nChar, 0); }
+    // A point of a group's all-day area below its events.
+    CPoint AllDayPoint(int nDay, int nGroup)
+    {
+        CRect rc = Group(nDay, nGroup)->GetAllDayEventsRect();
+        return CPoint(rc.CenterPoint().x, rc.bottom - 3);
+    }
 
     // The selection as GetSelection reads it out.
     struct SELECTION
@@ -84,7 +90,7 @@ TEST_F(DayViewInput, ClicksAndShiftClicksKeepTheAnchorCell)
     EXPECT_SELECTION(DT(2024, 3, 5, 15), DT(2024, 3, 5, 15, 30), 1);
 
     // The all-day area selects the day.
-    View()->OnLButtonDown(MK_LBUTTON, Group(3, 0)->GetAllDayEventsRect().CenterPoint() + CPoint(0, 15));
+    View()->OnLButtonDown(MK_LBUTTON, AllDayPoint(3, 0));
     SELECTION sel = Selection();
     EXPECT_TRUE(sel.bAllDay);
     EXPECT_DT(DT(2024, 3, 7), sel.dtBegin);
@@ -109,7 +115,7 @@ TEST_F(DayViewInput, DraggingThroughTheAllDayAreaAndBackKeepsTheAnchor)
     EXPECT_SELECTION(DT(2024, 3, 5, 10), DT(2024, 3, 6, 11, 30), 0);
 
     // Up into the all-day area: whole days from the anchor's day.
-    pView->OnMouseMove(MK_LBUTTON, Group(2, 0)->GetAllDayEventsRect().CenterPoint() + CPoint(0, 15));
+    pView->OnMouseMove(MK_LBUTTON, AllDayPoint(2, 0));
     SELECTION sel = Selection();
     EXPECT_TRUE(sel.bAllDay);
     EXPECT_DT(DT(2024, 3, 5), sel.dtBegin);

@@ -332,8 +332,8 @@ TEST_F(DayViewControl, LayoutRecordOfAWorkWeekOfTwoResourcesAt1280x800)
 
     // Both scroll bars are shown: the client area is 1263 x 783. Header 19 (a 13-pixel caption + 6),
     // two header rows (a group row), one all-day row, 48 rows: 783 / 51 is 15, under the header, so
-    // rows are 19 high; 41 fit, 41 - 1.2 - 2 leaves 37 visible and the all-day area the remaining
-    // 783 - 37 x 19 - 2 x 19 = 42.
+    // rows are 19 high; 783 / 19 = 41.21 rows fit, 41.21 - 1.2 - 2 leaves 38 visible (the fraction
+    // counts) and the all-day area the remaining 783 - 38 x 19 - 2 x 19 = 23.
     CRect rcClient;
     m_control.GetClientRect(&rcClient);
     ASSERT_EQ(CSize(1280 - ::GetSystemMetrics(SM_CXVSCROLL), 800 - ::GetSystemMetrics(SM_CYHSCROLL)), rcClient.Size());
@@ -343,7 +343,7 @@ TEST_F(DayViewControl, LayoutRecordOfAWorkWeekOfTwoResourcesAt1280x800)
     EXPECT_GE(x, 42);
     EXPECT_EQ(19, pView->GetRowHeight());
     EXPECT_EQ(48, layout.m_nRowCount);
-    EXPECT_EQ(37, layout.m_nVisibleRowCount);
+    EXPECT_EQ(38, layout.m_nVisibleRowCount);
     EXPECT_EQ(1, layout.m_nAllDayEventsCountMax);
     EXPECT_EQ(0, layout.m_nAllDayEventHeight);
     EXPECT_TRUE(pView->IsGroupHeaderVisible());
@@ -357,7 +357,7 @@ TEST_F(DayViewControl, LayoutRecordOfAWorkWeekOfTwoResourcesAt1280x800)
     EXPECT_EQ(1600, si.nMax);
     EXPECT_EQ((UINT)(1263 - x), si.nPage);
     EXPECT_EQ(CRect(x, 0, x + 1601, 19), layout.m_rcDayHeader);
-    EXPECT_EQ(CRect(x, 38, x + 1601, 80), layout.m_rcAllDayEvents);
+    EXPECT_EQ(CRect(x, 38, x + 1601, 61), layout.m_rcAllDayEvents);
     for (int d = 0; d < 5; d++)
     {
         CQKVCalendarDayViewDay* pDay = pView->GetViewDay(d);
@@ -366,11 +366,11 @@ TEST_F(DayViewControl, LayoutRecordOfAWorkWeekOfTwoResourcesAt1280x800)
         EXPECT_EQ(CRect(nLeft, 0, nLeft + (d == 4 ? 321 : 320), 19), pDay->GetHeaderRect()) << d;
         CQKVCalendarDayViewGroup* pBen = pDay->GetViewGroup(1);
         EXPECT_EQ(CRect(nLeft + 160, 19, nLeft + (d == 4 ? 321 : 320), 38), pBen->GetHeaderRect()) << d;
-        EXPECT_EQ(CRect(nLeft + 160, 38, nLeft + (d == 4 ? 321 : 320), 80), pBen->GetAllDayEventsRect()) << d;
-        EXPECT_EQ(CRect(nLeft + 160, 80, nLeft + (d == 4 ? 321 : 320), 783), pBen->GetTimedEventsRect()) << d;
+        EXPECT_EQ(CRect(nLeft + 160, 38, nLeft + (d == 4 ? 321 : 320), 61), pBen->GetAllDayEventsRect()) << d;
+        EXPECT_EQ(CRect(nLeft + 160, 61, nLeft + (d == 4 ? 321 : 320), 783), pBen->GetTimedEventsRect()) << d;
     }
     EXPECT_EQ(CRect(0, 0, x, 783), pView->GetTimeScale(1)->GetRect());
-    EXPECT_EQ(CRect(0, 80, x, 783), pView->GetTimeScale(1)->GetLayout().m_rcHeader);
+    EXPECT_EQ(CRect(0, 61, x, 783), pView->GetTimeScale(1)->GetLayout().m_rcHeader);
 }
 
 TEST_F(DayViewControl, LayoutRecordAtAnOddSmallSizeAndWhenTooShort)
@@ -379,8 +379,8 @@ TEST_F(DayViewControl, LayoutRecordAtAnOddSmallSizeAndWhenTooShort)
     m_control.AdjustLayout();
     CQKVCalendarDayView* pView = View();
     ASSERT_EQ(pView, m_control.GetActiveView());
-    // One resource showing everything: no group row. 211 / 19 = 11 rows fit, 11 - 1.2 - 1 leaves 8
-    // and the all-day area 211 - 8 x 19 - 19 = 40.
+    // One resource showing everything: no group row. 211 / 19 = 11.1 rows fit, 11.1 - 1.2 - 1 leaves
+    // 8 (a fraction under 0.2 changes nothing) and the all-day area 211 - 8 x 19 - 19 = 40.
     EXPECT_FALSE(pView->IsGroupHeaderVisible());
     // The vertical scroll bar takes its width.
     const QKV_DAYVIEW_LAYOUT& layout = pView->GetLayout();

@@ -10,6 +10,7 @@
 #include "golden_image.h"
 
 #include <algorithm>
+#include <climits>
 
 using namespace calendar_test;
 
@@ -66,6 +67,20 @@ protected:
         return CPoint(rc.right - 3, rc.top + rc.Height() / 2);
     }
 };
+
+// A time-scale part that notes the offset of the second scale when the layout measures it.
+class COffsetProbeTimeScale : public CTheme::CTODayViewTimeScale
+{
+public:
+    int CalcWidth(CDC* pDC, CCmdTarget* pObject, int nRowHeight) override
+    {
+        CQKVCalendarDayViewTimeScale* pScale = DYNAMIC_DOWNCAST(CQKVCalendarDayViewTimeScale, pObject);
+        if (pScale && pScale->GetView() && pScale == pScale->GetView()->GetTimeScale(2))
+            m_nMeasuredOffset = pScale->GetTimeOffset();
+        return CTheme::CTODayViewTimeScale::CalcWidth(pDC, pObject, nRowHeight);
+    }
+    int m_nMeasuredOffset = INT_MIN;
+};
 } // namespace
 
 TEST_F(Theme2007DayView, PaintThemeThreeInstallsThePartTreeWithItsSettingsChain)
@@ -78,7 +93,7 @@ TEST_F(Theme2007DayView, PaintThemeThreeInstallsThePartTreeWithItsSettingsChain)
     ASSERT_TRUE(pView);
     EXPECT_EQ(pView, pTheme->GetDayViewPart());
     EXPECT_EQ(pView, View()->GetThemeDayViewPart());
-    EXPECT_TRUE(pView->IsCellAlignedDragOffset());
+    EXPECT_TRUE(pView->IsSnapDragToCells());
 
     // Names of the tree below the view part.
     CTheme::CTODayViewDayGroup* pGroup = GroupPart();
@@ -337,6 +352,69 @@ TEST_F(Theme2007DayView, MultiDayBarsInTheirRowsWithFromAndToDates)
     EXPECT_EQ(CRect(25, 10, 25 + sz.cx, 30), rcDate);
     EXPECT_TRUE(pPart->DrawToText(dib.DC(), pConference, &pPart->m_fcsetNormal.fcsetStartEnd, &rcDate, 200));
     EXPECT_EQ(CRect(195 - szTo.cx, 10, 195, 30), rcDate);
+}
+
+// A bar over two days, behind a bar that ends on its first day, keeps its row on the second and swaps
+// places with the all-day event there; every piece drawn stays in the row of its place number, all-day
+// rows apart.
+TEST_F(Theme2007DayView, JoinedMultiDayPiecesKeepEveryAllDayEventInItsRow)
+{
+    Create(800, 600);
+    m_control.SetPaintTheme(3);
+    AddEvent(&m_control, DT(2024, 3, 2), DT(2024, 3, 5), _T("Since Saturday"));
+    AddEvent(&m_control, DT(2024, 3, 4), DT(2024, 3, 6), _T("Both days"));
+    AddEvent(&m_control, DT(2024, 3, 5), DT(2024, 3, 6), _T("Tuesday"));
+    View()->ShowDays(DT(2024, 3, 4), DT(2024, 3, 5));
+    Refresh();
+
+    const QKV_DAYVIEW_LAYOUT& layout = View()->GetLayout();
+    ASSERT_GT(layout.m_nAllDayEventHeight, 0);
+    ASSERT_NE(layout.m_nAllDayEventHeight, View()->GetRowHeight()) << "the two steps must differ";
+    int nChecked = 0;
+    for (int nDay = 0; nDay < 2; nDay++)
+    {
+        CQKVCalendarDayViewGroup* pGroup = Group(nDay, 0);
+        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarDayViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+            if (pViewEvent->GetMultiDayEventFlags() & qkvCalendarMultiDaySlave)
+                continue;
+            nChecked++;
+            EXPECT_EQ(layout.m_rcAllDayEvents.top + pViewEvent->GetEventPlaceNumber() * layout.m_nAllDayEventHeight,
+                      pViewEvent->GetEventRect().top)
+                << nDay << " " << (LPCSTR)CT2A(pViewEvent->GetEvent()->GetSubject());
+        }
+    }
+    EXPECT_EQ(3, nChecked);
+    EXPECT_EQ(0, FindEvent(1, 0, _T("Tuesday"))->GetEventPlaceNumber()) << "moved up for the bar";
+}
+
+// The second scale's offset follows a new zone before the theme lays the scale out, so the first
+// layout after switching it on, or after a zone change, measures it with the new offset.
+TEST_F(Theme2007DayView, TheSecondScaleIsMeasuredWithTheOffsetOfItsNewZone)
+{
+    Create(800, 600);
+    m_control.SetPaintTheme(3);
+    COffsetProbeTimeScale* pProbe = new COffsetProbeTimeScale;
+    Theme()->GetDayViewPartX()->SetTimeScalePart(pProbe);
+    Theme()->RefreshAllMetrics();
+    CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
+    TIME_ZONE_INFORMATION& tzi = pOptions->m_tziDayView_Scale2TimeZone;
+    ZeroMemory(&tzi, sizeof(tzi));
+    lstrcpy(tzi.StandardName, _T("Test zone"));
+    const struct
+    {
+        LONG nBias;
+        int nOffset;   // the program runs in UTC
+    } zones[] = {{-330, 330}, {210, -210}};
+    pOptions->m_bDayView_Scale2Visible = TRUE;
+    for (const auto& z : zones)
+    {
+        tzi.Bias = z.nBias;
+        m_control.AdjustLayout();
+        EXPECT_EQ(z.nOffset, pProbe->m_nMeasuredOffset);
+        EXPECT_EQ(z.nOffset, View()->GetTimeScale(2)->GetTimeOffset());
+    }
 }
 
 TEST_F(Theme2007DayView, HeadersChooseTheWeekdayFormOnceAndFlagTheEnds)

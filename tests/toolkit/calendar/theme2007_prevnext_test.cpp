@@ -150,11 +150,16 @@ TEST_F(Theme2007Buttons, SearchEnablesTheDirectionWithEventsAndAClickShowsTheDay
         nFace += dib.Pixel(rcPrev.left + 11, y) != dib.Pixel(rcPrev.left - 1, y);
     EXPECT_GT(nFace, rcPrev.Height() / 2);
 
-    // A click on the disabled next button is handled and keeps the day; one on the previous button
-    // shows 20 February.
-    EXPECT_TRUE(View()->OnLButtonDown(0, ptNext));
+    // A click on the disabled next button keeps the day and selects no cell under it; one on the
+    // previous button shows 20 February.
+    COleDateTime dtBegin, dtEnd, dtBeginAfter, dtEndAfter;
+    ASSERT_TRUE(View()->GetSelection(&dtBegin, &dtEnd));
+    View()->OnLButtonDown(0, ptNext);
     EXPECT_DT(DT(2024, 3, 6), View()->GetViewDayDate(0));
-    EXPECT_TRUE(View()->OnLButtonDown(0, ptPrev));
+    ASSERT_TRUE(View()->GetSelection(&dtBeginAfter, &dtEndAfter));
+    EXPECT_DT(dtBegin, dtBeginAfter);
+    EXPECT_DT(dtEnd, dtEndAfter);
+    View()->OnLButtonDown(0, ptPrev);
     EXPECT_DT(DT(2024, 2, 20), View()->GetViewDayDate(0));
 }
 
@@ -225,4 +230,53 @@ TEST_F(Theme2007Buttons, MonthAndWeekViewsShowThemAtTheDaysEdges)
             bShown |= CQKVCalendarUtils::IsEqualDateTime(pView->GetViewDayDate(i), DT(2024, 5, 20));
         EXPECT_TRUE(bShown) << nViewType;
     }
+}
+
+// The buttons lie over the day's cells: the hit test answers them instead of the cell, the hint beside
+// them stays clear of them, and a click on a button under a shown hint only moves the view.
+TEST_F(Theme2007Buttons, TheHitTestAndTheHintLeaveTheButtonsAlone)
+{
+    ShowDay({DT(2024, 2, 20, 9), DT(2024, 4, 20, 9)});
+    Search();
+    CButtons* pButtons = Buttons();
+    ASSERT_TRUE(pButtons);
+    struct
+    {
+        CTheme::CTOPrevNextEventButton* pButton;
+        int nHit;
+        int dxBeside;
+    } buttons[] = {
+        {pButtons->GetPrevEventButtonX(), qkvCalendarHitPrevEventButton, 2},
+        {pButtons->GetNextEventButtonX(), qkvCalendarHitNextEventButton, -3},
+    };
+    for (const auto& b : buttons)
+    {
+        CRect rcButton = b.pButton->GetButtonRect();
+        ASSERT_FALSE(rcButton.IsRectEmpty()) << b.nHit;
+        QKV_CALENDAR_HITTESTINFO_DAY_VIEW hit;
+        ASSERT_TRUE(View()->HitTestEx(rcButton.CenterPoint(), &hit)) << b.nHit;
+        EXPECT_EQ((UINT)b.nHit, hit.uHitCode);
+        EXPECT_FALSE(hit.pViewGroup) << "no cell under the button is hit";
+
+        CPoint ptBeside(b.dxBeside > 0 ? rcButton.right + b.dxBeside : rcButton.left + b.dxBeside,
+                        rcButton.CenterPoint().y);
+        QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitBeside;
+        ASSERT_TRUE(View()->HitTestEx(ptBeside, &hitBeside));
+        CRect rcHint = View()->GetTooltipRect(ptBeside, hitBeside);
+        EXPECT_TRUE(rcHint.PtInRect(ptBeside)) << b.nHit;
+        EXPECT_FALSE(CRect().IntersectRect(rcHint, rcButton)) << b.nHit;
+    }
+
+    // The hint shown on the cell beside the next button, then a click on that button.
+    CRect rcNext = pButtons->GetNextEventButtonX()->GetButtonRect();
+    CPoint ptBeside(rcNext.left - 3, rcNext.CenterPoint().y);
+    QKV_CALENDAR_HITTESTINFO_DAY_VIEW hitBeside;
+    ASSERT_TRUE(View()->HitTestEx(ptBeside, &hitBeside));
+    View()->SetSelection(hitBeside.dt, hitBeside.dt + View()->GetCellDuration(), FALSE, 0);
+    m_control.ShowToolTip(_T("Click to add appointment"), View()->GetTooltipRect(ptBeside, hitBeside), NULL, TRUE);
+    ASSERT_TRUE(m_control.IsToolTipVisible());
+    m_control.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(rcNext.CenterPoint().x, rcNext.CenterPoint().y));
+    m_control.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rcNext.CenterPoint().x, rcNext.CenterPoint().y));
+    EXPECT_DT(DT(2024, 4, 20), View()->GetViewDayDate(0));
+    EXPECT_FALSE(View()->IsEditingSubject()) << "no new appointment is started";
 }

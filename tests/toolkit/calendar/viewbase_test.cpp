@@ -3,6 +3,7 @@
 // day-header formats.
 #include "calendar_view_support.h"
 
+#include "calendar/QKVCalendarOptions.h"
 #include "common/QKVDCGuards.h"
 
 using namespace calendar_test;
@@ -186,6 +187,31 @@ TEST_F(ViewBase, EditOperationsAreOfferedBeforeTheyAreAnnounced)
         EXPECT_EQ(1, pParams->pEventViews->GetCount());
     };
     EXPECT_FALSE(m_pView->IsEditOperationDisabled(qkvCalendarEO_DragMove, m_pA));
+}
+
+// Tab looks at no more than 5000 events that are not shown before it gives up.
+TEST_F(ViewBase, TheTabWalkGivesUpAfter5000HiddenEvents)
+{
+    m_control.GetCalendarOptions()->m_bEnableInPlaceEditEventSubject_ByTab = FALSE;
+    CTestGroup* pGroup = m_pView->GetViewDay(1)->GetViewGroup(0);
+    std::vector<CTestEvent*> arEvents;
+    for (int i = 0; i <= 5000; i++)
+    {
+        COleDateTime dtStart = DT(2024, 3, 5, 8) + COleDateTimeSpan(0, 0, 0, i);
+        CQKVCalendarEventPtr ptrEvent = NewEvent(dtStart, dtStart + COleDateTimeSpan(0, 0, 1, 0));
+        ASSERT_TRUE(m_control.GetDataProvider()->AddEvent(ptrEvent));
+        arEvents.push_back(pGroup->AddEvent(ptrEvent));
+        arEvents.back()->m_bVisible = i == 5000;
+    }
+    auto TabFromTuesday = [&]() -> CQKVCalendarViewEvent* {
+        m_pView->UnselectAllEvents();
+        m_pView->SetSelection(DT(2024, 3, 5), DT(2024, 3, 5), FALSE, 0);
+        m_pView->OnKeyDown(VK_TAB, 1, 0);
+        return m_pView->GetLastSelectedViewEvent();
+    };
+    EXPECT_EQ(NULL, TabFromTuesday()) << "the shown event is the 5001st";
+    arEvents[4999]->m_bVisible = TRUE;
+    EXPECT_EQ(arEvents[4999], TabFromTuesday()) << "the 5000th is still looked at";
 }
 
 TEST_F(ViewBase, MarkedDaysSwitchesAndFormatsOfTheView)

@@ -192,6 +192,35 @@ TEST_F(Controller, PickedDaysChooseTheViewAndItsDays)
     }
 }
 
+// The application hears of the new days once, when the view already shows them (a caption bar that
+// reads the view then shows the picked range).
+TEST_F(Controller, DaysPickedInTheMonthOrWeekViewAnnounceOneViewChange)
+{
+    static std::vector<std::vector<COleDateTime>> s_arAnnounced;
+    static decltype(this) s_pThis = NULL;
+    s_pThis = this;
+    const struct
+    {
+        int nViewType;
+        COleDateTime dtFirst;
+        int nDays;
+        std::vector<COleDateTime> shown;
+    } cases[] = {
+        {qkvCalendarMonthView, DT(2024, 3, 11), 10, Days(DT(2024, 3, 11), 14)},
+        {qkvCalendarWeekView, DT(2024, 3, 18), 7, Days(DT(2024, 3, 18), 7)},
+    };
+    for (const auto& c : cases)
+    {
+        m_control.SwitchActiveView(c.nViewType);
+        s_arAnnounced.clear();
+        calendar_test::CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_VIEW_CHANGED});
+        recorder.m_pfnOnEvent = [](DWORD, WPARAM, LPARAM) { s_arAnnounced.push_back(s_pThis->ViewDays()); };
+        PickRange(c.dtFirst, c.dtFirst + COleDateTimeSpan(c.nDays - 1, 0, 0, 0));
+        EXPECT_EQ(c.nViewType, m_control.GetActiveView()->GetViewType());
+        EXPECT_EQ(std::vector<std::vector<COleDateTime>>{c.shown}, s_arAnnounced) << c.nViewType;
+    }
+}
+
 TEST_F(Controller, ADayPickedInTheDayViewKeepsTheSelectedTimesAndAWorkWeekStaysOne)
 {
     m_control.SwitchActiveView(qkvCalendarDayView);
@@ -322,6 +351,36 @@ TEST_F(Controller, BusyDaysTurnBoldWithinAFewTicksOfTheWindowlessTimer)
     m_ptrController->SetBoldDaysWithEvents(FALSE);
     EXPECT_EQ(NULL, DayFont(DT(2024, 3, 14)));
     EXPECT_FALSE(m_ptrController->GetSearchResources());
+}
+
+TEST_F(Controller, AMovedEventMovesTheBoldDayAndAnotherProviderEmptiesTheCache)
+{
+    CQKVCalendarEventPtr ptrEvent = AddEvent(&m_control, DT(2024, 3, 7, 9, 0), DT(2024, 3, 7, 10, 0), _T("Moving"));
+    CQKVCalendarController::CQKVDayInfoCache* pCache = m_ptrController->GetDayInfoCache();
+    auto Settled = [&] {
+        DayFont(DT(2024, 3, 7));
+        DayFont(DT(2024, 3, 12));
+        return PumpUntil([&] { return pCache->GetQueuedCount() == 0; });
+    };
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 7)));
+    EXPECT_EQ(NULL, DayFont(DT(2024, 3, 12)));
+
+    CQKVCalendarEventPtr ptrMoved = ptrEvent->CloneEvent();
+    ptrMoved->MoveEvent(DT(2024, 3, 12, 9, 0));
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(ptrMoved));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(NULL, DayFont(DT(2024, 3, 7))) << "the old day turned plain";
+    EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 12))) << "the new day turned bold";
+
+    // Another provider: nothing known about the old one stays.
+    ASSERT_GT(pCache->GetKnownCount(), 0);
+    m_control.SetDataProviderByType(qkvCalendarDataProviderMemory);
+    EXPECT_EQ(0, pCache->GetKnownCount());
+    EXPECT_FALSE(m_ptrController->GetSearchResources());
+    EXPECT_EQ(NULL, DayFont(DT(2024, 3, 12)));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(NULL, DayFont(DT(2024, 3, 12))) << "the new provider has no events";
 }
 
 TEST_F(Controller, TheCacheAsksThreeDaysPerTickNewestFirstAndRedrawsAtMostTwiceASecond)

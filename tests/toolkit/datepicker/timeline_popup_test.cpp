@@ -40,13 +40,14 @@ protected:
         s_dtAnswer = DT(2024, 4, 10);
         s_bLeaveCalendar = FALSE;
         CQKVCalendarTimeLineView::DatePickerSuppressed() = FALSE;
+        m_pfnLibraryPopup = CQKVCalendarTimeLineView::GetDatePickerPopup();
         CQKVCalendarTimeLineView::SetDatePickerPopup(&FakePopup);
         m_control.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 500), &m_host, 1);
         m_control.ToggleTimelineMode();
         m_control.AdjustLayout();
         m_pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, m_control.GetActiveView());
     }
-    ~TimeLinePopup() { CQKVCalendarTimeLineView::SetDatePickerPopup(NULL); }
+    ~TimeLinePopup() { CQKVCalendarTimeLineView::SetDatePickerPopup(m_pfnLibraryPopup); }
 
     CPoint ScreenPoint(CPoint pt)
     {
@@ -68,6 +69,7 @@ protected:
     CHostWindow m_host;
     CQKVCalendarControl m_control;
     CQKVCalendarTimeLineView* m_pView = NULL;
+    QKV_TIMELINE_DATEPICKER_POPUP m_pfnLibraryPopup = NULL;   // the popup the program had before the test
 };
 } // namespace
 
@@ -146,9 +148,12 @@ LRESULT CALLBACK CbtHook(int nCode, WPARAM wParam, LPARAM lParam)
 }
 } // namespace
 
+// No controller is made here: the date-picker library gave the timeline its picker by itself.
 TEST_F(TimeLinePopup, TheRealPickerOpensAtTheClickOverTheScalesLowerBandAndAnswersThePickedDay)
 {
     ASSERT_TRUE(m_pView);
+    ASSERT_EQ(&QKVRunTimeLineDatePicker, m_pfnLibraryPopup);
+    CQKVCalendarTimeLineView::SetDatePickerPopup(m_pfnLibraryPopup);
     CRect rcDesktop;
     ::GetWindowRect(::GetDesktopWindow(), &rcDesktop);
     CQKVDatePickerControl measure;
@@ -158,16 +163,21 @@ TEST_F(TimeLinePopup, TheRealPickerOpensAtTheClickOverTheScalesLowerBandAndAnswe
     CRect rcMonth;
     measure.GetMinReqRect(&rcMonth);
 
-    // (Each run costs Wine seconds to take the focused popup down: one run, at the desktop's right edge.)
+    // (Each run costs Wine seconds to take the focused popup down: one run, a click 5 pixels from the
+    // desktop's right edge.)
+    m_host.SetWindowPos(NULL, rcDesktop.right - 800, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CPoint ptClick(795, ScaleBottom() - 40);
+    QKV_CALENDAR_HITTESTINFO hit;
+    ASSERT_TRUE(m_pView->HitTestEx(ptClick, &hit));
     s_hPicker = NULL;
     s_hHook = ::SetWindowsHookEx(WH_CBT, &CbtHook, NULL, ::GetCurrentThreadId());
-    COleDateTime dtPicked;
-    int x = rcDesktop.right - 5;
-    BOOL bPicked = QKVRunTimeLineDatePicker(m_pView, DT(2024, 3, 20, 15, 0), CPoint(x, 300), 330, dtPicked);
+    Click(ptClick);
     ::UnhookWindowsHookEx(s_hHook);
-    ASSERT_TRUE(s_hPicker);
-    EXPECT_EQ(CRect(x - rcMonth.Width(), 299, x, 299 + rcMonth.Height()), s_rcPicker)
+    ASSERT_TRUE(s_hPicker) << "the click opened the picker";
+    int x = ScreenPoint(ptClick).x, yBand = ScreenPoint(CPoint(0, ScaleBottom())).y - 31;
+    EXPECT_EQ(rcDesktop.right - 5, x);
+    EXPECT_EQ(CRect(x - rcMonth.Width(), yBand, x, yBand + rcMonth.Height()), s_rcPicker)
         << "to the left of the click, over the scale's lowest 31 pixels";
-    ASSERT_TRUE(bPicked);
-    EXPECT_EQ(DT(2024, 3, 21), dtPicked);
+    EXPECT_EQ(CQKVCalendarUtils::ResetTime(hit.dt) + COleDateTimeSpan(1, 0, 0, 0), m_pView->GetStartViewDate())
+        << "the day after the clicked one was picked";
 }
