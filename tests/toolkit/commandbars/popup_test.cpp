@@ -1,10 +1,12 @@
 // Popup bars: where they open at the edges of the work area, scrolling, submenus, intelligent menus, the
-// tracking loop with its chosen command, and executing commands.
+// tracking loop with its chosen command, executing commands, tearing off and the gallery's resize gripper.
 #include <gtest/gtest.h>
 
 #include <framework/Menu.h>
 
 #include "common/QKVMonitorHelper.h"
+#include "commandbars/QKVControlGallery.h"
+#include "commandbars/QKVControlGalleryItems.h"
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
@@ -403,4 +405,153 @@ TEST_F(PopupFixture, DraggingTheTearOffGripperMoreThanTenPixelsOutMakesAFloating
     EXPECT_FALSE(pPopup->IsWindowVisible()) << "a torn-off popup closes";
     EXPECT_EQ(1, site.Count(QKVWM_TEAROFF)) << "the second trip out reuses the bar";
     pPopup->InternalRelease();
+}
+
+namespace
+{
+const int ID_RESIZE_GALLERY = 3100;
+
+// A gallery whose popup lets only its height change.
+class CHeightOnlyGallery : public CQKVControlGallery
+{
+public:
+    virtual BOOL IsCustomizeResizeAllow() const override { return CQKVControlGallery::IsCustomizeResizeAllow() ? 2 : FALSE; }
+};
+
+// A scripted drag in a capture loop: each tick moves the cursor by the next offset from where the drag began
+// and records the gallery's size; after the moves comes the ending message.
+struct ResizeDrag
+{
+    std::vector<CSize> moves;
+    UINT nEndMessage;
+    WPARAM wEnd;
+    CPoint ptStart;
+    size_t nStep;
+    std::vector<CSize> sizes;
+    CQKVControl* pGallery;
+    HWND hPopup;
+    BOOL bLockedThroughout;
+};
+ResizeDrag s_drag;
+
+void CALLBACK ResizeTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (s_drag.nStep > 0 && s_drag.nStep <= s_drag.moves.size())
+        s_drag.sizes.push_back(CSize(s_drag.pGallery->GetWidth(), s_drag.pGallery->GetHeight()));
+    if (s_drag.nStep <= s_drag.moves.size() && !QKVGetThreadMouseManager()->IsMouseLocked())
+        s_drag.bLockedThroughout = FALSE;
+    if (s_drag.nStep < s_drag.moves.size())
+    {
+        CSize d = s_drag.moves[s_drag.nStep];
+        ::SetCursorPos(s_drag.ptStart.x + d.cx, s_drag.ptStart.y + d.cy);
+        ::PostMessage(s_drag.hPopup, WM_MOUSEMOVE, 0, 0);
+    }
+    else if (s_drag.nStep == s_drag.moves.size())
+    {
+        ::PostMessage(s_drag.hPopup, s_drag.nEndMessage, s_drag.wEnd, 0);
+    }
+    else if (::GetCapture())
+    {
+        ::ReleaseCapture();   // a loop that missed its end must not hang the tests
+    }
+    s_drag.nStep++;
+}
+} // namespace
+
+TEST_F(PopupFixture, TheGalleryResizeGripperShowsItsCursorAndResizesWithinTheMinimum)
+{
+    struct Case
+    {
+        const char* name;
+        BOOL bHeightOnly;
+        std::vector<CSize> moves;
+        UINT nEndMessage;
+        WPARAM wEnd;
+        CSize szGrowth;   // of the gallery after the drag; INT_MIN: down to its minimum
+    } cases[] = {
+        {"corner drag", FALSE, {{20, 10}, {40, 30}}, WM_LBUTTONUP, 0, {40, 30}},
+        {"below the minimum", FALSE, {{-400, -400}}, WM_LBUTTONUP, 0, {INT_MIN, INT_MIN}},
+        {"escape", FALSE, {{40, 30}}, WM_KEYDOWN, VK_ESCAPE, {0, 0}},
+        {"height only", TRUE, {{40, 30}}, WM_LBUTTONUP, 0, {0, 30}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CQKVPopupBar* pPopup = MakePopup(1);
+        CQKVControlGalleryItems* pItems = CQKVControlGalleryItems::CreateItems(pCommandBars, ID_RESIZE_GALLERY);
+        ASSERT_NE(nullptr, pItems);
+        pItems->SetItemSize(CSize(30, 20));
+        if (pItems->GetItemCount() == 0)
+            for (int i = 0; i < 12; i++)
+                pItems->AddItem(i + 1, _T("Item"));
+        CQKVControlGallery* pGallery = c.bHeightOnly ? new CHeightOnlyGallery() : new CQKVControlGallery();
+        pPopup->GetControls()->AddControl(pGallery, ID_RESIZE_GALLERY, NULL, 0);
+        pGallery->SetResizable(TRUE);
+        pGallery->SetWidth(150);
+        pGallery->SetHeight(80);
+        ASSERT_TRUE(pPopup->PopupAt(200, 200));
+        ASSERT_EQ(c.bHeightOnly ? 2 : 3, pPopup->GetResizeKind());
+
+        // The handle is the whole strip for the height alone, else the square at its right end.
+        CRect rcStrip = pPopup->GetResizeGripperRect(), rcHandle = pPopup->GetResizeHandleRect();
+        ASSERT_FALSE(rcStrip.IsRectEmpty());
+        EXPECT_EQ(c.bHeightOnly ? rcStrip : CRect(rcStrip.right - rcStrip.Height(), rcStrip.top, rcStrip.right,
+                                                  rcStrip.bottom),
+                  rcHandle);
+        HCURSOR hResize = ::LoadCursor(NULL, c.bHeightOnly ? IDC_SIZENS : IDC_SIZENWSE);
+        struct Spot
+        {
+            CPoint pt;
+            BOOL bResizeCursor;
+        } spots[] = {{rcHandle.CenterPoint(), TRUE},
+                     {CPoint(rcStrip.left + 1, rcStrip.CenterPoint().y), c.bHeightOnly},
+                     {CPoint(rcHandle.CenterPoint().x, rcStrip.top - 4), FALSE}};
+        for (const Spot& spot : spots)
+        {
+            CPoint pt = spot.pt;
+            pPopup->ClientToScreen(&pt);
+            ::SetCursorPos(pt.x, pt.y);
+            ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
+            pPopup->SendMessage(WM_SETCURSOR, (WPARAM)pPopup->m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            EXPECT_EQ(spot.bResizeCursor, ::GetCursor() == hResize) << spot.pt.x << "," << spot.pt.y;
+        }
+
+        CRect rcBefore = WindowRect(pPopup);
+        CSize szBefore(pGallery->GetRect().Width(), pGallery->GetRect().Height());
+        CSize szMin(pGallery->GetCustomizeMinWidth(), pGallery->GetCustomizeMinHeight());
+        ASSERT_LT(szMin.cx, szBefore.cx);
+        ASSERT_LT(szMin.cy, szBefore.cy);
+        CPoint ptPress = rcHandle.CenterPoint();
+        s_drag = ResizeDrag{c.moves, c.nEndMessage, c.wEnd, ptPress, 0, {}, pGallery, pPopup->m_hWnd, TRUE};
+        pPopup->ClientToScreen(&s_drag.ptStart);
+        ::SetCursorPos(s_drag.ptStart.x, s_drag.ptStart.y);
+        UINT_PTR nTimer = ::SetTimer(NULL, 0, 20, &ResizeTick);
+        pPopup->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptPress.x, ptPress.y));
+        ::KillTimer(NULL, nTimer);
+        EXPECT_EQ(c.moves.size() + 1, s_drag.nStep) << "the loop ended at its ending message";
+        EXPECT_EQ(nullptr, ::GetCapture());
+        EXPECT_TRUE(s_drag.bLockedThroughout) << "the mouse manager is locked while dragging";
+        EXPECT_EQ(0, QKVGetThreadMouseManager()->GetLockCount()) << "and unlocked afterwards";
+
+        // While dragging, each move sized the gallery from where the drag began.
+        ASSERT_EQ(c.moves.size(), s_drag.sizes.size());
+        const CSize& dLast = c.moves.back();
+        CSize szDragged(c.bHeightOnly ? 150 : std::max<int>(szBefore.cx + dLast.cx, szMin.cx),
+                        std::max<int>(szBefore.cy + dLast.cy, szMin.cy));
+        EXPECT_EQ(szDragged, s_drag.sizes.back());
+        CSize szExpected(c.szGrowth.cx == INT_MIN ? szMin.cx : (c.bHeightOnly ? 150 : szBefore.cx) + c.szGrowth.cx,
+                         c.szGrowth.cy == INT_MIN ? szMin.cy : szBefore.cy + c.szGrowth.cy);
+        if (c.nEndMessage == WM_KEYDOWN)
+            szExpected = CSize(150, 80);
+        EXPECT_EQ(szExpected, CSize(pGallery->GetWidth(), pGallery->GetHeight()));
+
+        // The popup was resized in place, by what the gallery grew.
+        CRect rcAfter = WindowRect(pPopup);
+        EXPECT_EQ(rcBefore.TopLeft(), rcAfter.TopLeft());
+        EXPECT_EQ(rcBefore.Width() + pGallery->GetRect().Width() - szBefore.cx, rcAfter.Width());
+        EXPECT_EQ(rcBefore.Height() + pGallery->GetRect().Height() - szBefore.cy, rcAfter.Height());
+        EXPECT_EQ(-1, pPopup->GetSelectedIndex());
+        pCommandBars->ClosePopups();
+        pPopup->InternalRelease();
+    }
 }
