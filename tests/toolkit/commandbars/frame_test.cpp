@@ -14,6 +14,7 @@
 #include <framework/WinApp.h>
 
 #include "commandbars/QKVCommandBarEditCtrl.h"
+#include "commandbars/QKVCustomizeDropSource.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVKeyboardTip.h"
@@ -23,6 +24,8 @@
 #include "commandbars/test_resource.h"
 
 #include <oleacc.h>
+
+#include <functional>
 
 namespace
 {
@@ -60,6 +63,16 @@ public:
     std::vector<UINT> m_editCommands;   // Cut, Copy and Paste that reached the frame
     int m_nCheckOpen = 1;
     BOOL m_bNoActivate = TRUE;
+    int m_nLayouts = 0;   // while the command bars do not hold their layout back
+    std::function<void()> m_onContextMenu;
+
+    virtual void RecalcLayout(BOOL bNotify = TRUE) override
+    {
+        // Layouts the frame does for itself while the bars are locked (its menu coming back) are not counted.
+        if (!m_pCommandBars || !m_pCommandBars->IsLayoutLocked())
+            m_nLayouts++;
+        CQKVFrameWnd::RecalcLayout(bNotify);
+    }
 
 protected:
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override
@@ -85,10 +98,16 @@ protected:
     afx_msg void OnEditCommand(UINT nID) { m_editCommands.push_back(nID); }
     afx_msg void OnUpdateOpen(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nCheckOpen); }
     afx_msg void OnOpen() {}
+    afx_msg void OnContextMenu(CWnd*, CPoint)
+    {
+        if (m_onContextMenu)
+            m_onContextMenu();
+    }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CTestFrame, CQKVFrameWnd)
     ON_WM_CREATE()
+    ON_WM_CONTEXTMENU()
     ON_COMMAND(ID_TEST_NEW, OnNew)
     ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_PASTE, OnEditCommand)
     ON_COMMAND(ID_TEST_OPEN, OnOpen)
@@ -327,6 +346,96 @@ TEST_F(FrameFixture, PreviewHidesTheBarsAndBringsThemBack)
     EXPECT_TRUE(pFrame->m_pStandard->IsWindowVisible());
     EXPECT_FALSE(pCommandBars->GetShortcutManager()->IsPreviewMode());
     EXPECT_EQ(NULL, ::GetMenu(pFrame->m_hWnd)) << "the frame's menu stays with the menu bar";
+}
+
+TEST_F(FrameFixture, TheFrameStaysOpenWhileTheCustomiseDialogIs)
+{
+    CWnd sheet;
+    HWND hFrame = pFrame->m_hWnd;
+    pCommandBars->GetDropSource()->SetSheet(&sheet);
+    pFrame->SendMessage(WM_CLOSE);
+    if (!::IsWindow(hFrame))
+    {
+        pFrame = NULL;   // closed, and deleted with its window
+        FAIL() << "closed under the customise dialog";
+    }
+    pCommandBars->GetDropSource()->SetSheet(NULL);
+    pFrame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(::IsWindow(hFrame)) << "closes once the dialog is gone";
+    pFrame = NULL;
+}
+
+TEST_F(FrameFixture, RemovingEveryBarLaysTheFrameOutOnce)
+{
+    ASSERT_GE(pCommandBars->GetCount(), 3);
+    pFrame->m_nLayouts = 0;
+    pCommandBars->RemoveAll();
+    EXPECT_EQ(0, pCommandBars->GetCount());
+    EXPECT_EQ(1, pFrame->m_nLayouts);
+    EXPECT_FALSE(pCommandBars->IsLayoutLocked());
+}
+
+TEST_F(FrameFixture, APopupWithNothingInItIsNeverAnUnusedOne)
+{
+    pCommandBars->GetCommandBarsOptions()->bAutoHideUnusedPopups = TRUE;
+    CQKVToolBar* pBar = pFrame->m_pSecond;
+    CQKVControl* pPopup = pBar->GetControls()->Add(qkvControlTypePopup, 0);
+    ASSERT_NE(nullptr, pPopup->GetCommandBar());
+    EXPECT_FALSE(pCommandBars->IsControlHidden(pPopup)) << "empty";
+    pPopup->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 2100);
+    pCommandBars->GetCommandBarsOptions()->m_mapHiddenCommands.SetAt(2100, TRUE);
+    EXPECT_TRUE(pCommandBars->IsControlHidden(pPopup)) << "everything in it unused";
+    pCommandBars->GetCommandBarsOptions()->m_mapHiddenCommands.RemoveAll();
+}
+
+namespace
+{
+BOOL WINAPI HideKeyboardCues(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni)
+{
+    if (uiAction != SPI_GETKEYBOARDCUES)
+        return ::SystemParametersInfoW(uiAction, uiParam, pvParam, fWinIni);
+    *(BOOL*)pvParam = FALSE;
+    return TRUE;
+}
+
+CQKVCommandBars* s_pCuesBars = NULL;
+int s_nCuesSeen = -1;
+
+void CALLBACK SeeCuesAndClose(HWND, UINT, UINT_PTR idEvent, DWORD)
+{
+    ::KillTimer(NULL, idEvent);
+    s_nCuesSeen = s_pCuesBars->IsKeyboardCuesVisible();
+    s_pCuesBars->ClosePopups();
+}
+} // namespace
+
+TEST_F(FrameFixture, AContextMenuFromTheKeyboardShowsTheCuesAtOnceOneFromTheMouseDoesNot)
+{
+    QKVSystemParametersInfo = &HideKeyboardCues;
+    pCommandBars->GetCommandBarsOptions()->ShowKeyboardCues(2);
+    QKVSystemParametersInfo = &::SystemParametersInfoW;
+    ASSERT_TRUE(pCommandBars->IsKeyboardCuesFollowAlt());
+    s_pCuesBars = pCommandBars;
+    pFrame->m_onContextMenu = [&] {
+        CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(pCommandBars);
+        pPopup->GetControls()->Add(qkvControlTypeButton, ID_TEST_NEW)->SetCaption(_T("&New"));
+        ::SetTimer(NULL, 0, 50, &SeeCuesAndClose);
+        pCommandBars->TrackPopupBar(pPopup, 0, 200, 200);
+        pPopup->InternalRelease();
+    };
+    struct Case
+    {
+        LPARAM lParam;
+        int nCues;
+    } cases[] = {{(LPARAM)-1, TRUE}, {MAKELPARAM(200, 200), FALSE}};
+    for (const Case& c : cases)
+    {
+        pCommandBars->ShowKeyboardCues(FALSE);
+        s_nCuesSeen = -1;
+        pFrame->SendMessage(WM_CONTEXTMENU, (WPARAM)pFrame->m_hWnd, c.lParam);
+        EXPECT_EQ(c.nCues, s_nCuesSeen) << c.lParam;
+    }
+    pCommandBars->GetCommandBarsOptions()->ShowKeyboardCues(0);
 }
 
 using cbtest::CScopedApp;
