@@ -1,9 +1,12 @@
 // Tool bars and the menu bar in a site window: loading, placing in the dock bars, what does not fit, the
-// expand popup, showing and hiding, drawing through WM_PRINTCLIENT and resetting.
+// expand popup, showing and hiding, drawing through WM_PRINTCLIENT, resetting and the tips.
 #include <gtest/gtest.h>
 
 #include "common/QKVImageManager.h"
+#include "commandbars/QKVControlAction.h"
 #include "commandbars/QKVDockBar.h"
+#include "commandbars/QKVMouseManager.h"
+#include "commandbars/QKVShortcutManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
 
@@ -288,4 +291,178 @@ TEST_F(ToolBarFixture, FloatingBarsHaveACaptionWithCloseAndExpandButtons)
     ASSERT_TRUE(pBar->SetPosition(qkvBarLeft));
     EXPECT_TRUE(pBar->GetStyle() & WS_CHILD);
     EXPECT_EQ(pCommandBars->GetDockBar(qkvBarLeft), pBar->GetDockBar());
+}
+
+namespace
+{
+// The tip a bar gives for a point: the result and the text.
+struct Tip
+{
+    INT_PTR nHit;
+    CString strText;
+};
+Tip TipAt(CQKVCommandBar* pBar, CQKVControl* pControl)
+{
+    TOOLINFO ti = {};
+    ti.cbSize = sizeof(ti);
+    Tip tip = {pBar->OnToolHitTest(pControl->GetRect().CenterPoint(), &ti), CString()};
+    if (ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK)
+    {
+        tip.strText = ti.lpszText;
+        free(ti.lpszText);
+    }
+    return tip;
+}
+} // namespace
+
+TEST_F(ToolBarFixture, TipsCarryTheShortcutAndAreWithheldWhileTheBarsAreBusy)
+{
+    CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+    pCommandBars->GetShortcutManager()->SetAccelerators(IDR_TEST_ACCEL);
+    const CString strCtrlN = pCommandBars->GetShortcutManager()->FindShortcutText(ID_TEST_NEW);
+    ASSERT_FALSE(strCtrlN.IsEmpty());
+    CQKVToolBar* pBar = site.AddCaptionBar(_T("Tips"), qkvBarTop, {_T("New"), _T("Blank"), _T("Menu")});
+    CQKVControl* pNew = pBar->GetControl(0);
+    pNew->SetID(ID_TEST_NEW);
+    pNew->SetTooltip(_T("New file"));
+    pBar->GetControl(1)->SetTooltip(_T("No command"));   // id 0: no tool
+    struct Case
+    {
+        const char* name;
+        BOOL bScreenTips, bAccelTips;
+        LPCTSTR lpszTip, lpszShortcut;
+        BOOL bLocked;
+        INT_PTR nHit;
+        LPCTSTR lpszText;   // NULL: the tip and strCtrlN
+    } cases[] = {
+        {"plain", TRUE, FALSE, _T("New file"), _T(""), FALSE, ID_TEST_NEW, _T("New file")},
+        {"with the shortcut", TRUE, TRUE, _T("New file"), _T(""), FALSE, ID_TEST_NEW, NULL},
+        {"own shortcut text", TRUE, TRUE, _T("New file"), _T("Alt+Q"), FALSE, ID_TEST_NEW, _T("New file (Alt+Q)")},
+        {"markup", TRUE, TRUE, _T("<b>New</b>"), _T(""), FALSE, ID_TEST_NEW, _T("<b>New</b>")},
+        {"no tip text", TRUE, TRUE, _T(""), _T(""), FALSE, -1, _T("")},
+        {"screen tips off", FALSE, TRUE, _T("New file"), _T(""), FALSE, -1, _T("")},
+        {"mouse locked", TRUE, TRUE, _T("New file"), _T(""), TRUE, -1, _T("")},
+    };
+    for (const Case& c : cases)
+    {
+        pOptions->bToolBarScreenTips = c.bScreenTips;
+        pOptions->bToolBarAccelTips = c.bAccelTips;
+        pNew->SetTooltip(c.lpszTip);
+        pNew->SetShortcutText(c.lpszShortcut);
+        if (c.bLocked)
+            QKVGetThreadMouseManager()->LockMouseMove();
+        Tip tip = TipAt(pBar, pNew);
+        if (c.bLocked)
+            QKVGetThreadMouseManager()->UnlockMouseMove();
+        EXPECT_EQ(c.nHit, tip.nHit) << c.name;
+        EXPECT_EQ(c.lpszText ? CString(c.lpszText) : _T("New file (") + strCtrlN + _T(")"), tip.strText) << c.name;
+    }
+    pNew->SetTooltip(_T("New file"));
+    pNew->SetShortcutText(_T(""));
+    EXPECT_EQ(-1, TipAt(pBar, pBar->GetControl(1)).nHit) << "a control without an id has no tool";
+
+    // While a popup of the bar is open, no tips.
+    CQKVControl* pMenu = pBar->GetControls()->Add(qkvControlTypePopup, ID_TEST_OPEN);
+    pMenu->SetTooltip(_T("Open"));
+    pMenu->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, ID_TEST_SAVE)->SetCaption(_T("Save"));
+    site.Layout();
+    ASSERT_EQ(ID_TEST_OPEN, TipAt(pBar, pMenu).nHit);
+    pBar->SetTrackingMode(TRUE, FALSE, TRUE);
+    ASSERT_TRUE(pBar->SetPopuped(pMenu->GetIndex()));
+    EXPECT_EQ(-1, TipAt(pBar, pMenu).nHit);
+    pCommandBars->ClosePopups();
+
+    // In a popup a control shows a tip only with the option or its own flag.
+    CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    CQKVControl* pItem = pPopup->GetControls()->Add(qkvControlTypeButton, ID_TEST_PRINT);
+    pItem->SetCaption(_T("Print"));
+    pItem->SetTooltip(_T("Print it"));
+    ASSERT_TRUE(pPopup->PopupAt(300, 200));
+    struct PopupCase
+    {
+        BOOL bOption, bFlag;
+        INT_PTR nHit;
+    } popupCases[] = {{FALSE, FALSE, -1}, {TRUE, FALSE, ID_TEST_PRINT}, {FALSE, TRUE, ID_TEST_PRINT}};
+    for (const PopupCase& c : popupCases)
+    {
+        pOptions->bShowPopupBarToolTips = c.bOption;
+        pItem->SetFlags(c.bFlag ? qkvControlFlagShowTipOnPopup : 0);
+        EXPECT_EQ(c.nHit, TipAt(pPopup, pItem).nHit) << c.bOption << c.bFlag;
+    }
+    pOptions->bShowPopupBarToolTips = FALSE;
+    pCommandBars->ClosePopups();
+    pPopup->InternalRelease();
+}
+
+TEST_F(ToolBarFixture, TheSelectedControlGivesTheStatusTextAndTheHelpId)
+{
+    pCommandBars->EnableActions(TRUE);
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Help"), qkvBarTop);
+    CQKVControls* pControls = pBar->GetControls();
+    CQKVControl* pOwnHelp = pControls->Add(qkvControlTypeButton, ID_TEST_NEW);
+    pOwnHelp->SetHelpId(77);
+    pOwnHelp->GetAction()->SetHelpId(66);
+    pOwnHelp->SetDescription(_T("Makes a new one"));
+    CQKVControl* pActionHelp = pControls->Add(qkvControlTypeButton, ID_TEST_OPEN);
+    pActionHelp->GetAction()->SetHelpId(88);
+    CQKVControl* pActionId = pControls->Add(qkvControlTypeButton, ID_TEST_SAVE);
+    pActionId->SetAction(pCommandBars->GetActions()->Add(4242));
+    CQKVControl* pNoAction = pControls->Add(qkvControlTypeButton, 4300);
+    pNoAction->SetAction(NULL);
+    for (int i = 0; i < pBar->GetControlCount(); i++)
+        pBar->GetControl(i)->SetCaption(_T("Item"));
+    site.Layout();
+
+    struct Case
+    {
+        CQKVControl* pControl;
+        int nHelpId;
+        LPCTSTR lpszStatus;   // NULL: the idle prompt
+    } cases[] = {{pOwnHelp, 77, _T("Makes a new one")}, {pActionHelp, 88, NULL}, {pActionId, 4242, NULL},
+                 {pNoAction, 4300, NULL}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nHelpId);
+        c.pControl->SetDescription(c.lpszStatus ? c.lpszStatus : _T(""));
+        if (!c.lpszStatus && c.pControl->GetAction())
+            c.pControl->GetAction()->SetDescription(_T(""));
+        pBar->SetSelected(-1);
+        site.m_messages.clear();
+        pBar->SetSelected(c.pControl->GetIndex());
+        EXPECT_EQ(c.nHelpId, pCommandBars->GetHelpId());
+        CPoint pt = c.pControl->GetRect().CenterPoint();
+        EXPECT_EQ(0x10000 + c.nHelpId, pBar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(pt.x, pt.y)));
+        if (c.lpszStatus)
+        {
+            ASSERT_EQ(1, site.Count(WM_SETMESSAGESTRING));
+            EXPECT_EQ(CString(c.lpszStatus), site.Last(WM_SETMESSAGESTRING)->strText);
+        }
+        else
+        {
+            EXPECT_EQ(0, site.Count(WM_SETMESSAGESTRING));
+            ASSERT_EQ(1, site.Count(WM_POPMESSAGESTRING)) << "the old text goes, the idle prompt comes back";
+            EXPECT_EQ((WPARAM)0xE001, site.Last(WM_POPMESSAGESTRING)->wParam);
+        }
+    }
+    // Deselecting pops the prompt and forgets the help id; with the option off nothing is said.
+    site.m_messages.clear();
+    pBar->SetSelected(-1);
+    EXPECT_EQ(0, pCommandBars->GetHelpId());
+    EXPECT_EQ(1, site.Count(WM_POPMESSAGESTRING));
+    pCommandBars->GetCommandBarsOptions()->bUseStatusText = FALSE;
+    pBar->SetSelected(pOwnHelp->GetIndex());
+    pBar->SetSelected(-1);
+    EXPECT_EQ(0, site.Count(WM_SETMESSAGESTRING));
+    EXPECT_EQ(1, site.Count(WM_POPMESSAGESTRING));
+    pCommandBars->GetCommandBarsOptions()->bUseStatusText = TRUE;
+
+    // Off every control the help hit test names the bar's dialog id, or nothing.
+    CRect rcClient;
+    pBar->GetClientRect(&rcClient);
+    CPoint ptEmpty(rcClient.right - 2, rcClient.CenterPoint().y);
+    ASSERT_EQ(nullptr, pControls->HitTest(ptEmpty));
+    pBar->SetDlgCtrlID(0xE81A);
+    EXPECT_EQ(0x50000 + 0xE81A, pBar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(ptEmpty.x, ptEmpty.y)));
+    pBar->SetDlgCtrlID(0);
+    EXPECT_EQ(0, pBar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(ptEmpty.x, ptEmpty.y)));
 }
