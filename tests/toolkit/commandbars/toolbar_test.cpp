@@ -466,3 +466,125 @@ TEST_F(ToolBarFixture, TheSelectedControlGivesTheStatusTextAndTheHelpId)
     pBar->SetDlgCtrlID(0);
     EXPECT_EQ(0, pBar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(ptEmpty.x, ptEmpty.y)));
 }
+
+namespace
+{
+// A message-only window that runs a check when the loop under test dispatches WM_APP to it.
+std::function<void()> s_onProbe;
+LRESULT CALLBACK ProbeProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_APP && s_onProbe)
+    {
+        s_onProbe();
+        return 0;
+    }
+    return ::DefWindowProc(hWnd, nMessage, wParam, lParam);
+}
+} // namespace
+
+TEST_F(ToolBarFixture, PressingAButtonExecutesOnAReleaseOverItAndRepeatsWhileHeld)
+{
+    CQKVToolBar* pBar = site.AddCaptionBar(_T("Press"), qkvBarTop, {_T("Press me")});
+    CQKVControl* pButton = pBar->GetControl(0);
+    pButton->SetID(ID_TEST_NEW);
+    pButton->SetFlags(qkvControlFlagManualUpdate);   // the site has no handler that would keep it enabled
+    HWND hProbe = ::CreateWindowEx(0, _T("STATIC"), _T(""), 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, hProbe);
+    ::SetWindowLongPtr(hProbe, GWLP_WNDPROC, (LONG_PTR)&ProbeProc);
+    std::string strSelected;   // the button's selection at each probe
+    s_onProbe = [&] { strSelected += pButton->GetSelected() ? '1' : '0'; };
+    std::vector<int> pressedAtExecute;
+    site.m_onMessage = [&](UINT nMessage, WPARAM, LPARAM, LRESULT&) {
+        if (nMessage == QKVWM_CONTROLEVENT)
+            pressedAtExecute.push_back(pButton->GetPressed());
+        return FALSE;
+    };
+
+    // The script runs inside the press loop: i/o a mouse move onto / off the button, t a repeat tick,
+    // p a probe of the selection, u the release.
+    struct Case
+    {
+        const char* script;
+        int nInterval;
+        int nExecuted;
+        const char* selected;
+    } cases[] = {
+        {"ipu", 0, 1, "1"}, {"opu", 0, 0, "0"}, {"opipu", 0, 1, "01"}, {"ttu", 200, 3, ""}, {"otpitpu", 200, 2, "01"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        pButton->SetExecuteOnPressInterval(c.nInterval);
+        CRect rc = pButton->GetRect();
+        CPoint ptIn = rc.CenterPoint(), ptOut(rc.right + 30, rc.bottom + 30);
+        CPoint ptScreen = ptIn;
+        pBar->ClientToScreen(&ptScreen);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        cbtest::Pump(50);
+        for (const char* p = c.script; *p; p++)
+        {
+            CPoint pt = *p == 'o' ? ptOut : ptIn;
+            switch (*p)
+            {
+            case 'i':
+            case 'o': pBar->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(pt.x, pt.y)); break;
+            case 't': pBar->PostMessage(WM_TIMER, QKV_TID_EXECUTEONPRESS, 0); break;
+            case 'p': ::PostMessage(hProbe, WM_APP, 0, 0); break;
+            case 'u': pBar->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y)); break;
+            }
+        }
+        int nBefore = site.CommandCount(ID_TEST_NEW);
+        strSelected.clear();
+        pressedAtExecute.clear();
+        pBar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptIn.x, ptIn.y));
+        EXPECT_EQ(c.nExecuted, site.CommandCount(ID_TEST_NEW) - nBefore);
+        EXPECT_EQ(c.selected, strSelected);
+        if (c.nInterval == 0 && c.nExecuted)
+            EXPECT_EQ(std::vector<int>{2}, pressedAtExecute) << "the button shows pressed while its command runs";
+        EXPECT_EQ(0, pButton->GetPressed());
+        EXPECT_EQ(0, pButton->GetSelected());
+        EXPECT_EQ(nullptr, ::GetCapture());
+    }
+    s_onProbe = nullptr;
+    ::DestroyWindow(hProbe);
+}
+
+TEST_F(ToolBarFixture, ResizingAControlInCustomiseModeKeepsItsMinimumAndEscapeKeepsItsWidth)
+{
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Resize"), qkvBarTop);
+    CQKVControl* pEdit = pBar->GetControls()->Add(qkvControlTypeEdit, 3300);
+    pEdit->SetWidth(120);
+    site.Layout();
+    const int nMin = pEdit->GetCustomizeMinWidth();
+    ASSERT_LT(nMin, 100);
+    struct Case
+    {
+        const char* name;
+        int dx;
+        UINT nEndMessage;
+        WPARAM wEnd;
+        int nWidth;   // -1: the minimum
+    } cases[] = {
+        {"wider", 30, WM_LBUTTONUP, 0, 150},
+        {"below the minimum", -300, WM_LBUTTONUP, 0, -1},
+        {"escape", 30, WM_KEYDOWN, VK_ESCAPE, 120},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        pEdit->SetWidth(120);
+        pBar->OnRecalcLayout();
+        CRect rc = pEdit->GetRect();
+        ASSERT_EQ(120, rc.Width());
+        CPoint ptPress(rc.right - 1, rc.CenterPoint().y);
+        EXPECT_FALSE(pEdit->CustomizeStartResize(CPoint(rc.CenterPoint()))) << "only at an edge";
+        CPoint ptTo(ptPress.x + c.dx, ptPress.y);
+        pBar->ClientToScreen(&ptTo);
+        ::SetCursorPos(ptTo.x, ptTo.y);
+        pBar->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, 0);
+        pBar->PostMessage(c.nEndMessage, c.wEnd, 0);
+        EXPECT_TRUE(pEdit->CustomizeStartResize(ptPress));
+        EXPECT_EQ(c.nWidth == -1 ? nMin : c.nWidth, pEdit->GetWidth());
+        EXPECT_EQ(nullptr, ::GetCapture());
+    }
+}
