@@ -7,6 +7,7 @@
 #include "common/QKVMonitorHelper.h"
 #include "commandbars/QKVControlGallery.h"
 #include "commandbars/QKVControlGalleryItems.h"
+#include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
@@ -554,4 +555,103 @@ TEST_F(PopupFixture, TheGalleryResizeGripperShowsItsCursorAndResizesWithinTheMin
         pCommandBars->ClosePopups();
         pPopup->InternalRelease();
     }
+}
+
+TEST_F(PopupFixture, ASplitButtonsStateDecidesWhichPartWorks)
+{
+    const int ID_SPLIT = 3200;
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Split"), qkvBarTop);
+    pBar->ShowExpandButton(FALSE);
+    CQKVControl* pSplit = pBar->GetControls()->Add(qkvControlTypeSplitPopup, ID_SPLIT);
+    pSplit->SetCaption(_T("&Split"));
+    pSplit->SetFlags(qkvControlFlagManualUpdate);   // keeps the state set here
+    pSplit->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, ID_SPLIT + 1)->SetCaption(_T("Inner"));
+    site.Layout();
+    const CRect rcCommand = pCommandBars->GetPaintManager()->GetSplitButtonCommandRect(pSplit);
+    const CRect rc = pSplit->GetRect();
+    ASSERT_LT(rcCommand.right, rc.right);
+    const CPoint ptCommand = rcCommand.CenterPoint(), ptDropDown(rc.right - 2, rc.CenterPoint().y);
+
+    // State 5: the drop-down alone works; state 4: the command part alone.
+    struct Case
+    {
+        int nState;
+        char action;   // k Enter, m the mnemonic, c a click on the command part, d on the drop-down
+        int nExecuted;
+        BOOL bOpen;
+    } cases[] = {
+        {TRUE, 'k', 1, FALSE}, {TRUE, 'c', 1, FALSE}, {TRUE, 'd', 0, TRUE},
+        {5, 'k', 0, TRUE},     {5, 'm', 0, TRUE},     {5, 'c', 0, FALSE},   {5, 'd', 0, TRUE},
+        {4, 'k', 1, FALSE},    {4, 'c', 1, FALSE},    {4, 'd', 0, FALSE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nState << " " << c.action);
+        pSplit->SetEnabled(c.nState);
+        int nBefore = site.CommandCount(ID_SPLIT);
+        switch (c.action)
+        {
+        case 'k': pSplit->OnClick(TRUE, CPoint()); break;
+        case 'm': pSplit->OnUnderlineActivate(); break;
+        case 'c':
+            pBar->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptCommand.x, ptCommand.y));   // ends a press loop
+            pSplit->OnClick(FALSE, ptCommand);
+            break;
+        case 'd': pSplit->OnClick(FALSE, ptDropDown); break;
+        }
+        EXPECT_EQ(c.nExecuted, site.CommandCount(ID_SPLIT) - nBefore);
+        EXPECT_EQ(c.bOpen, pSplit->IsPopupOpen());
+        pCommandBars->ClosePopups();
+        pBar->SetTrackingMode(FALSE);
+        cbtest::Pump(20);
+    }
+    pSplit->SetEnabled(4);
+    EXPECT_FALSE(((CQKVControlPopup*)pSplit)->OnSetPopup(TRUE));
+    EXPECT_FALSE(pSplit->IsPopupOpen());
+}
+
+TEST_F(PopupFixture, InAPopupASplitButtonSelectsItsPartsAndASubmenuRunsItsDefaultOnADoubleClick)
+{
+    CQKVPopupBar* pPopup = MakePopup(1);
+    CQKVControl* pSplit = pPopup->GetControls()->Add(qkvControlTypeSplitPopup, 3210);
+    pSplit->SetCaption(_T("Split"));
+    pSplit->SetFlags(qkvControlFlagManualUpdate);   // no handler disables it
+    pSplit->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 3211)->SetCaption(_T("Inner"));
+    CQKVControl* pSub = pPopup->GetControls()->Add(qkvControlTypePopup, 0);
+    pSub->SetCaption(_T("Sub"));
+    CQKVControls* pSubControls = pSub->GetCommandBar()->GetControls();
+    pSubControls->Add(qkvControlTypeButton, 3220)->SetCaption(_T("First"));
+    pSubControls->Add(qkvControlTypeButton, 3221)->SetCaption(_T("Default"));
+    pSubControls->GetAt(1)->SetDefaultItem(TRUE);
+    CQKVControl* pNested = pSubControls->Add(qkvControlTypePopup, 0);
+    pNested->SetCaption(_T("Nested"));
+    pNested->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 3222)->SetCaption(_T("Deep"));
+    ASSERT_TRUE(pPopup->PopupAt(200, 150));
+
+    pPopup->SetSelected(pSplit->GetIndex());
+    ASSERT_NE(0, pSplit->GetSelected());
+    const CRect rcCommand = pCommandBars->GetPaintManager()->GetSplitButtonCommandRect(pSplit);
+    const CRect rc = pSplit->GetRect();
+    struct Move
+    {
+        CPoint pt;
+        int nSelected;
+    } moves[] = {{CPoint(rc.right - 2, rc.CenterPoint().y), 5}, {rcCommand.CenterPoint(), 4},
+                 {CPoint(rc.right - 2, rc.CenterPoint().y), 5}};
+    for (const Move& m : moves)
+    {
+        pSplit->OnMouseMove(m.pt);
+        EXPECT_EQ(m.nSelected, pSplit->GetSelected()) << m.pt.x;
+    }
+
+    // A popup control is never dropped into its own submenu.
+    EXPECT_FALSE(pSub->IsCustomizeDragOverAvail(pSub->GetCommandBar()));
+    EXPECT_TRUE(pSub->IsCustomizeDragOverAvail(pPopup));
+    EXPECT_TRUE(pNested->IsCustomizeDragOverAvail(pSub->GetCommandBar()));
+
+    EXPECT_TRUE(pSub->OnLButtonDblClk(pSub->GetRect().CenterPoint()));
+    EXPECT_EQ(1, site.CommandCount(3221));
+    EXPECT_EQ(0, site.CommandCount(3220));
+    pCommandBars->ClosePopups();
+    pPopup->InternalRelease();
 }
