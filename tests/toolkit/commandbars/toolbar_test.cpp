@@ -2,6 +2,7 @@
 // expand popup, showing and hiding, drawing through WM_PRINTCLIENT, resetting and the tips.
 #include <gtest/gtest.h>
 
+#include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
 #include "commandbars/QKVControlAction.h"
 #include "commandbars/QKVDockBar.h"
@@ -587,4 +588,118 @@ TEST_F(ToolBarFixture, ResizingAControlInCustomiseModeKeepsItsMinimumAndEscapeKe
         EXPECT_EQ(c.nWidth == -1 ? nMin : c.nWidth, pEdit->GetWidth());
         EXPECT_EQ(nullptr, ::GetCapture());
     }
+}
+
+namespace
+{
+// Lays a bar's controls out through the collection, committing the rectangles.
+CSize LayOut(CQKVCommandBar* pBar, int nLength, DWORD dwMode)
+{
+    CClientDC dc(pBar);
+    CQKVFontDC font(&dc, pBar->GetPaintManager()->GetCommandBarFont(pBar));
+    return pBar->GetControls()->CalcDynamicSize(&dc, nLength, dwMode | QKV_LM_COMMIT, CRect(2, 3, 2, 3));
+}
+} // namespace
+
+TEST_F(ToolBarFixture, TheLayoutWrapsAtTheOverflowingGroupAndSharesTheFreeLength)
+{
+    CQKVToolBar* pBar = site.AddCaptionBar(_T("Layout"), qkvBarTop, {_T("One"), _T("Two"), _T("Three"), _T("Four")});
+    CQKVControl* pControls[4];
+    for (int i = 0; i < 4; i++)
+        pControls[i] = pBar->GetControl(i);
+    pControls[2]->SetBeginGroup(TRUE);
+    LayOut(pBar, 2000, QKV_LM_HORZDOCK);
+    const CRect rcOne = pControls[0]->GetRect(), rcFour = pControls[3]->GetRect();
+    ASSERT_EQ(rcOne.top, rcFour.top) << "all on one row";
+
+    // Four overflows by a pixel: the row breaks where its group (Three, Four) starts.
+    LayOut(pBar, rcFour.right + 2 - 1, QKV_LM_HORZDOCK);
+    EXPECT_EQ(rcOne.top, pControls[1]->GetRect().top);
+    EXPECT_EQ(2, pControls[2]->GetRect().left);
+    EXPECT_GT(pControls[2]->GetRect().top, rcOne.top);
+    EXPECT_EQ(pControls[2]->GetRect().top, pControls[3]->GetRect().top);
+
+    // Hiding instead of wrapping: everything from the overflow on is hidden, up to a control that starts a
+    // row of its own.
+    LayOut(pBar, rcFour.right + 2 - 1, QKV_LM_HORZDOCK | QKV_LM_HIDEWRAP);
+    EXPECT_EQ(0u, pControls[2]->GetHideFlags() & qkvHideWrap) << "Three still fits";
+    EXPECT_NE(0u, pControls[3]->GetHideFlags() & qkvHideWrap);
+    pControls[3]->SetFlags(qkvControlFlagNewRow);
+    LayOut(pBar, pControls[1]->GetRect().right + 2 - 1, QKV_LM_HORZDOCK | QKV_LM_HIDEWRAP);
+    EXPECT_NE(0u, pControls[2]->GetHideFlags() & qkvHideWrap);
+    EXPECT_EQ(0u, pControls[3]->GetHideFlags() & qkvHideWrap) << "starts the next row";
+    pControls[3]->SetFlags(0);
+    LayOut(pBar, 2000, QKV_LM_HORZDOCK);
+
+    // On a bar stretched to 600, right-aligned controls sit against its end and stretched ones share what is
+    // free.
+    struct Case
+    {
+        DWORD dwFlags[4];
+    } cases[] = {{{0, 0, 0, qkvControlFlagRightAlign}},
+                 {{0, 0, qkvControlFlagRightAlign, qkvControlFlagRightAlign}},
+                 {{0, qkvControlFlagStretched, 0, qkvControlFlagStretched}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << c.dwFlags[1] << " " << c.dwFlags[2] << " " << c.dwFlags[3]);
+        for (int i = 0; i < 4; i++)
+            pControls[i]->SetFlags(c.dwFlags[i]);
+        pControls[2]->SetBeginGroup(FALSE);
+        CSize szNatural[4];
+        LayOut(pBar, 2000, QKV_LM_HORZDOCK);
+        for (int i = 0; i < 4; i++)
+            szNatural[i] = pControls[i]->GetRect().Size();
+        CSize sz = LayOut(pBar, 600, QKV_LM_HORZDOCK | QKV_LM_STRETCH);
+        EXPECT_EQ(600, sz.cx);
+        EXPECT_EQ(600 - 2, pControls[3]->GetRect().right) << "the last control reaches the far end";
+        EXPECT_EQ(rcOne, pControls[0]->GetRect());
+        for (int i = 1; i < 4; i++)
+        {
+            int nGrowth = pControls[i]->GetRect().Width() - szNatural[i].cx;
+            if (c.dwFlags[i] & qkvControlFlagStretched)
+                EXPECT_GT(nGrowth, 0) << i;
+            else
+                EXPECT_EQ(0, nGrowth) << i;
+            if ((c.dwFlags[i] & qkvControlFlagRightAlign) && i < 3)
+                EXPECT_EQ(pControls[i + 1]->GetRect().left, pControls[i]->GetRect().right) << "packed against the next";
+        }
+        if ((c.dwFlags[1] & qkvControlFlagStretched) && (c.dwFlags[3] & qkvControlFlagStretched))
+            EXPECT_LE(std::abs((pControls[1]->GetRect().Width() - szNatural[1].cx) -
+                               (pControls[3]->GetRect().Width() - szNatural[3].cx)),
+                      1)
+                << "shared evenly";
+    }
+}
+
+TEST_F(ToolBarFixture, AFloatingPopupLayoutSeeksANearSquareBlockAndPopupColumnsStartAtTheirFlag)
+{
+    std::vector<LPCTSTR> captions(12, _T("Item"));
+    CQKVToolBar* pBar = site.AddCaptionBar(_T("Square"), qkvBarTop, captions);
+    pBar->SetWidth(0);   // no width of its own: one item a row, far taller than wide, before the search
+    CSize sz = LayOut(pBar, 0, QKV_LM_POPUP);
+    int nRows = 0, nColumns = 0;
+    for (int i = 0; i < pBar->GetControlCount(); i++)
+    {
+        nRows += pBar->GetControl(i)->GetRect().left == 2 ? 1 : 0;
+        nColumns += pBar->GetControl(i)->GetRect().top == 3 ? 1 : 0;
+    }
+    EXPECT_GT(nRows, 1);
+    EXPECT_GT(nColumns, 1);
+    EXPECT_LT(std::max(sz.cx, sz.cy), 3 * std::min(sz.cx, sz.cy)) << sz.cx << "x" << sz.cy;
+
+    CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    for (int i = 0; i < 4; i++)
+        pPopup->GetControls()->Add(qkvControlTypeButton, 3400 + i)->SetCaption(_T("Entry"));
+    pPopup->GetControl(2)->SetFlags(qkvControlFlagNewRow);
+    ASSERT_TRUE(pPopup->PopupAt(300, 200));
+    CRect rc[4];
+    for (int i = 0; i < 4; i++)
+        rc[i] = pPopup->GetControl(i)->GetRect();
+    EXPECT_EQ(rc[0].left, rc[1].left);
+    EXPECT_GT(rc[1].top, rc[0].top);
+    EXPECT_EQ(rc[0].top, rc[2].top) << "a second column";
+    EXPECT_GE(rc[2].left, rc[0].right);
+    EXPECT_EQ(rc[2].left, rc[3].left);
+    pCommandBars->ClosePopups();
+    pPopup->InternalRelease();
 }
