@@ -655,3 +655,75 @@ TEST_F(PopupFixture, InAPopupASplitButtonSelectsItsPartsAndASubmenuRunsItsDefaul
     pCommandBars->ClosePopups();
     pPopup->InternalRelease();
 }
+
+TEST_F(PopupFixture, TheMouseHookKeepsPopupsOpenOverTrustedWindowsAndClosesOnlyUnlockedBars)
+{
+    CQKVMouseManager* pMouseManager = QKVGetThreadMouseManager();
+    CWnd trusted;
+    ASSERT_TRUE(wndtest::CreateShownPopup(&trusted, CRect(700, 500, 800, 560)));
+    const CPoint ptTrusted(750, 530);
+    ASSERT_EQ(trusted.m_hWnd, ::WindowFromPoint(ptTrusted));
+    for (BOOL bTrusted : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(bTrusted);
+        CQKVPopupBar* pPopup = MakePopup(2);
+        ASSERT_TRUE(pPopup->PopupAt(200, 150));
+        if (bTrusted)
+            pMouseManager->AddTrustedWindow(trusted.m_hWnd);
+        ::SetCursorPos(ptTrusted.x, ptTrusted.y);
+        pMouseManager->ProcessMouseMessage(WM_LBUTTONDOWN, ptTrusted);
+        EXPECT_EQ(bTrusted, pMouseManager->IsTrackedBar(pPopup));
+        pMouseManager->RemoveTrustedWindow(trusted.m_hWnd);
+        pCommandBars->ClosePopups();
+        pPopup->InternalRelease();
+    }
+
+    // A press in a locked bar closes the unlocked bars above it and leaves the locked one open.
+    CQKVPopupBar* pLocked = MakePopup(2);
+    CQKVPopupBar* pAbove = MakePopup(2);
+    ASSERT_TRUE(pLocked->PopupAt(200, 150));
+    pMouseManager->LockTrackedBars(TRUE);
+    ASSERT_TRUE(pAbove->PopupAt(400, 150));
+    ASSERT_EQ(2, pMouseManager->GetTrackedCount());
+    CPoint ptIn = WindowRect(pLocked).CenterPoint();
+    ::SetCursorPos(ptIn.x, ptIn.y);
+    pMouseManager->ProcessMouseMessage(WM_LBUTTONDOWN, ptIn);
+    EXPECT_TRUE(pMouseManager->IsTrackedBar(pLocked));
+    EXPECT_FALSE(pMouseManager->IsTrackedBar(pAbove));
+    pMouseManager->LockTrackedBars(FALSE);
+    pCommandBars->ClosePopups();
+    pLocked->InternalRelease();
+    pAbove->InternalRelease();
+}
+
+namespace
+{
+HWND s_hWndLeave = NULL;
+int s_nLeaves = 0;
+LRESULT CALLBACK CountLeaves(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* pMsg = (const MSG*)lParam;
+    if (nCode == HC_ACTION && wParam == PM_REMOVE && pMsg->message == WM_MOUSELEAVE && pMsg->hwnd == s_hWndLeave)
+        s_nLeaves++;
+    return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+}
+} // namespace
+
+TEST_F(PopupFixture, LeavingAHotToolBarGivesOneMouseLeaveAndClearsTheHotControl)
+{
+    CQKVToolBar* pBar = site.AddCaptionBar(_T("Hot"), qkvBarTop, {_T("One"), _T("Two")});
+    ::SetCursorPos(5, 900);   // outside the bar
+    pBar->SetSelected(1, FALSE);
+    ASSERT_EQ(1, pBar->GetSelectedIndex());
+    s_hWndLeave = pBar->m_hWnd;
+    s_nLeaves = 0;
+    HHOOK hHook = ::SetWindowsHookEx(WH_GETMESSAGE, &CountLeaves, NULL, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hHook);
+    QKVGetThreadMouseManager()->TrackMouseLeave(pBar->m_hWnd);
+    QKVGetThreadMouseManager()->TrackMouseLeave(pBar->m_hWnd);   // the same window again: still one timer
+    cbtest::Pump(400);
+    ::UnhookWindowsHookEx(hHook);
+    EXPECT_EQ(1, s_nLeaves);
+    EXPECT_EQ(-1, pBar->GetSelectedIndex());
+    EXPECT_EQ(NULL, QKVGetThreadMouseManager()->GetMouseLeaveWindow());
+}
