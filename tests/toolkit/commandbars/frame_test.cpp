@@ -985,3 +985,31 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
     app->CloseAllDocuments(FALSE);
     pFrame->DestroyWindow();
 }
+
+TEST_F(FrameFixture, InContextHelpModeSubmenusWithoutAnIdAreMenuHits)
+{
+    CQKVMenuBar* pMenuBar = pFrame->m_pMenuBar;
+    ASSERT_GT(pMenuBar->GetControlCount(), 0);
+    CQKVControl* pMenu = pMenuBar->GetControl(0);
+    ASSERT_EQ(qkvControlTypePopup, pMenu->GetType());
+    ASSERT_LE(pMenu->GetID(), 0);
+    CQKVControl* pButton = pFrame->m_pSecond->GetControls()->Add(qkvControlTypeButton, ID_TEST_NEW);
+    CQKVControl* pMenuWithId = pFrame->m_pSecond->GetControls()->Add(qkvControlTypePopup, ID_TEST_OPEN);
+    pFrame->RecalcLayout();
+    struct Case
+    {
+        CQKVControl* pControl;
+        BOOL bHelpMode;
+        LRESULT nHit;
+    } cases[] = {{pMenu, TRUE, HTMENU},   {pButton, TRUE, HTCLIENT}, {pMenuWithId, TRUE, HTCLIENT},
+                 {pMenu, FALSE, HTCLIENT}};
+    for (const Case& c : cases)
+    {
+        pFrame->m_bHelpMode = c.bHelpMode;
+        CPoint pt = c.pControl->GetRect().CenterPoint();
+        c.pControl->GetParent()->ClientToScreen(&pt);
+        EXPECT_EQ(c.nHit, c.pControl->GetParent()->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)))
+            << c.pControl->GetID() << " " << c.bHelpMode;
+    }
+    pFrame->m_bHelpMode = FALSE;
+}
