@@ -643,6 +643,47 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
         EXPECT_EQ(nNew + 1, pFrame->m_nNew) << (bCtrl ? "Ctrl+Shift+N" : "Shift+N");
     }
 
+    // Alt while a menu is open closes it and goes no further; Alt held down repeats past the hook and opens
+    // nothing again.
+    static int s_nAltDowns;
+    struct AltCounter
+    {
+        static LRESULT CALLBACK Proc(int nCode, WPARAM wParam, LPARAM lParam)
+        {
+            const MSG* pMsg = (const MSG*)lParam;
+            if (nCode == HC_ACTION && wParam == PM_REMOVE && pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_MENU)
+                s_nAltDowns++;
+            return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+        }
+    };
+    SendKey(VK_MENU, FALSE);
+    SendKey('E', FALSE);
+    SendKey('E', TRUE);
+    SendKey(VK_MENU, TRUE);
+    PumpFrame(pFrame, 1000, [&] { return pEdit->IsPopupOpen() != FALSE; });
+    ASSERT_TRUE(pEdit->IsPopupOpen());
+    s_nAltDowns = 0;
+    HHOOK hCounter = ::SetWindowsHookEx(WH_GETMESSAGE, &AltCounter::Proc, NULL, ::GetCurrentThreadId());
+    SendKey(VK_MENU, FALSE);
+    PumpFrame(pFrame, 1000, [&] { return !pEdit->IsPopupOpen(); });
+    EXPECT_FALSE(pEdit->IsPopupOpen());
+    EXPECT_EQ(0, s_nAltDowns) << "eaten";
+    SendKey(VK_MENU, FALSE);   // the key is still down: a repeat
+    PumpFrame(pFrame, 300, [&] { return false; });
+    EXPECT_EQ(1, s_nAltDowns) << "the repeat goes through";
+    EXPECT_FALSE(pEdit->IsPopupOpen());
+    ::UnhookWindowsHookEx(hCounter);
+    SendKey(VK_MENU, TRUE);
+    PumpFrame(pFrame, 300, [&] { return false; });
+    if (pMenuBar->IsTrackingMode())
+    {
+        SendKey(VK_ESCAPE, FALSE);
+        SendKey(VK_ESCAPE, TRUE);
+        PumpFrame(pFrame, 1000, [&] { return !pMenuBar->IsTrackingMode(); });
+    }
+    EXPECT_FALSE(pMenuBar->IsTrackingMode());
+
+
     // A bar's own edit field gets its keys untranslated (Tab, Return and Escape go on as usual), wherever it
     // lies; the hosted window of a custom control and the frame leave every key to the frame's shortcuts.
     CQKVCommandBarEditCtrl barEdit, frameEdit;
