@@ -703,3 +703,37 @@ TEST_F(ToolBarFixture, AFloatingPopupLayoutSeeksANearSquareBlockAndPopupColumnsS
     pCommandBars->ClosePopups();
     pPopup->InternalRelease();
 }
+
+TEST_F(ToolBarFixture, AGroupedLargeIconLayoutShrinksLargeItemsToSmallThenToIconsOnly)
+{
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Grouped"), qkvBarTop);
+    pBar->ShowExpandButton(FALSE);
+    pBar->SetFlags(qkvFlagSmartLayout);
+    const UINT ids[] = {4001, 4002, 4003, 4004, 4005, 4006};
+    for (UINT nID : ids)
+        pBar->GetControls()->Add(qkvControlTypeButton, nID)->SetCaption(_T("Command"));
+    const CSize szLarge = pBar->GetLargeIconSize(TRUE);
+    CBitmap bmp;
+    {
+        CClientDC dc(&site);
+        ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, szLarge.cx * 6, szLarge.cy));
+    }
+    ASSERT_TRUE(pBar->GetImageManager()->SetIconsFromBitmap(bmp, ids, 6, szLarge.cx, szLarge.cy, qkvImageNormal, FALSE));
+    site.Layout();
+
+    auto styles = [&] {
+        std::string s;
+        for (UINT nID : ids)
+            s += char('0' + pBar->GetControls()->FindControlById(nID)->GetRibbonStyle());
+        return s;
+    };
+    std::vector<std::string> seen;
+    for (int nLength = 2000; nLength > 20; nLength -= 4)
+    {
+        LayOut(pBar, nLength, QKV_LM_HORZDOCK);
+        if (seen.empty() || seen.back() != styles())
+            seen.push_back(styles());
+    }
+    // Large items become small three at a time from the end, then small ones become icons the same way.
+    EXPECT_EQ((std::vector<std::string>{"444444", "444333", "333333", "333222", "222222"}), seen);
+}
