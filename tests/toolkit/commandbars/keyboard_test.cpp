@@ -44,8 +44,8 @@ TEST_F(KeyboardFixture, ArrowKeysFollowOrientationAndReadingOrder)
         UINT nKey;
         BOOL bOpenFirst;   // the middle control's popup is open before the key
         int nExpected;     // selection after the key
-        BOOL bOpenAfter;
-        int nResult;
+        BOOL bOpenAfter;   // and the popup's state
+        int nResult;       // what OnHookKeyDown answers
     } cases[] = {
         {qkvBarTop, FALSE, VK_LEFT, FALSE, 0, FALSE, 1},   {qkvBarTop, FALSE, VK_RIGHT, FALSE, 2, FALSE, 1},
         {qkvBarTop, FALSE, VK_HOME, FALSE, 0, FALSE, 1},   {qkvBarTop, FALSE, VK_END, FALSE, 2, FALSE, 1},
