@@ -233,6 +233,7 @@ public:
     // --- customisation -----------------------------------------------------------------------------------
     virtual BOOL IsCustomizeMovable() const;
     virtual BOOL IsCustomizeDragOverAvail(CQKVCommandBar* pCommandBar) { (void)pCommandBar; return TRUE; }
+    // TRUE lets both sizes change; a gallery in a popup may instead answer 2 for its height alone.
     virtual BOOL IsCustomizeResizeAllow() const { return FALSE; }
     virtual int GetCustomizeMinWidth() const { return 0; }
     virtual int GetCustomizeMinHeight() const { return 0; }

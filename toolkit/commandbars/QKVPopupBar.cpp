@@ -16,6 +16,7 @@
 #include "commandbars/QKVPaintManager.h"
 #include "commandbars/QKVToolBar.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 IMPLEMENT_SERIAL(CQKVPopupBar, CQKVCommandBar, QKV_CONTROL_SCHEMA)
@@ -770,16 +771,9 @@ CSize CQKVPopupBar::CalcDynamicLayout(int nLength, DWORD dwMode)
     }
     else
     {
-        m_nResizeKind = 0;
-        for (int i = 0; i < GetControlCount(); i++)
-        {
-            CQKVControl* pControl = GetControl(i);
-            if (pControl->GetParent() == this && pControl->IsVisible() && pControl->GetType() == qkvControlTypeGallery)
-            {
-                m_nResizeKind = pControl->IsCustomizeResizeAllow() ? 3 : 0;
-                break;
-            }
-        }
+        CQKVControl* pGallery = FindResizeControl();
+        int nAllow = pGallery ? pGallery->IsCustomizeResizeAllow() : 0;
+        m_nResizeKind = nAllow == TRUE ? 3 : nAllow & 3;
         int nResizeHeight = m_nResizeKind == 0 ? 0 : (m_nResizeKind == 2 ? 8 : 11);
         rcBorders.bottom += nResizeHeight;
         if (nLength == 0)
@@ -1084,11 +1078,34 @@ void CQKVPopupBar::OnLButtonDown(UINT nFlags, CPoint point)
         TrackTearOff();
         return;
     }
+    if (GetResizeHandleRect().PtInRect(point))
+    {
+        CQKVControl* pGallery = FindResizeControl();
+        if (pGallery)
+        {
+            TrackResize(pGallery);
+            return;
+        }
+    }
     CQKVCommandBar::OnLButtonDown(nFlags, point);
 }
 
 BOOL CQKVPopupBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 {
+    if (nHitTest == HTCLIENT && m_nResizeKind != 0)
+    {
+        CPoint pt;
+        ::GetCursorPos(&pt);
+        ScreenToClient(&pt);
+        if (GetResizeHandleRect().PtInRect(pt))
+        {
+            LPCTSTR lpszCursor = m_nResizeKind == 2 ? IDC_SIZENS
+                                 : (GetExStyle() & WS_EX_LAYOUTRTL) ? IDC_SIZENESW
+                                                                    : IDC_SIZENWSE;
+            ::SetCursor(::LoadCursor(NULL, lpszCursor));
+            return TRUE;
+        }
+    }
     return CQKVCommandBar::OnSetCursor(pWnd, nHitTest, message);
 }
 
@@ -1237,4 +1254,88 @@ void CQKVPopupBar::TrackTearOff()
     POINT pt;
     ::GetCursorPos(&pt);
     ::SetCursorPos(pt.x, pt.y);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Resizing a gallery
+
+CQKVControl* CQKVPopupBar::FindResizeControl() const
+{
+    for (int i = 0; i < GetControlCount(); i++)
+    {
+        CQKVControl* pControl = GetControl(i);
+        if (pControl->GetParent() == this && pControl->IsVisible() && pControl->GetType() == qkvControlTypeGallery)
+            return pControl;
+    }
+    return NULL;
+}
+
+CRect CQKVPopupBar::GetResizeHandleRect() const
+{
+    if (m_nResizeKind == 0 || m_rcResizeGripper.IsRectEmpty() || m_nResizeKind == 2)
+        return m_rcResizeGripper;
+    CRect rc = m_rcResizeGripper;
+    rc.left = rc.right - rc.Height();
+    return rc;
+}
+
+void CQKVPopupBar::ResizeGallery(CQKVControl* pGallery, int nWidth, int nHeight)
+{
+    pGallery->SetWidth(nWidth);
+    pGallery->SetHeight(nHeight);
+    CRect rcOld;
+    GetWindowRect(&rcOld);
+    CSize sz = CalcDynamicLayout(0, 0);
+    // The corner opposite the gripper stays where it is.
+    int x = (GetExStyle() & WS_EX_LAYOUTRTL) ? rcOld.right - sz.cx : rcOld.left;
+    SetWindowPos(NULL, x, rcOld.top, sz.cx, sz.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    GetPaintManager()->SetCommandBarRegion(this);
+    GetPaintManager()->GetShadowManager()->OffsetShadow(this, sz.cx - rcOld.Width(), sz.cy - rcOld.Height());
+    Redraw(NULL, TRUE);
+}
+
+void CQKVPopupBar::TrackResize(CQKVControl* pGallery)
+{
+    SetPopuped(-1);
+    SetSelected(-1);
+    CQKVMouseManager* pMouseManager = QKVGetThreadMouseManager();
+    pMouseManager->LockMouseMove();
+    const int nKind = m_nResizeKind;
+    const BOOL bRTL = (GetExStyle() & WS_EX_LAYOUTRTL) != 0;
+    const int nOldWidth = pGallery->GetWidth(), nOldHeight = pGallery->GetHeight();
+    const CSize szStart = pGallery->GetRect().Size();
+    const int nMinWidth = pGallery->GetCustomizeMinWidth(), nMinHeight = pGallery->GetCustomizeMinHeight();
+    CPoint ptStart;
+    ::GetCursorPos(&ptStart);
+    HWND hWnd = m_hWnd;
+    ::SetCapture(hWnd);
+    while (::GetCapture() == hWnd)
+    {
+        MSG msg;
+        if (!QKVGetCaptureLoopMessage(&msg, hWnd))
+            break;
+        if (msg.message == WM_LBUTTONUP)
+            break;
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
+        {
+            ResizeGallery(pGallery, nOldWidth, nOldHeight);
+            break;
+        }
+        if (msg.message == WM_MOUSEMOVE)
+        {
+            CPoint pt;
+            ::GetCursorPos(&pt);
+            int dx = bRTL ? ptStart.x - pt.x : pt.x - ptStart.x;
+            int nWidth = (nKind & 1) ? std::max<int>(szStart.cx + dx, nMinWidth) : nOldWidth;
+            int nHeight = (nKind & 2) ? std::max<int>(szStart.cy + pt.y - ptStart.y, nMinHeight) : nOldHeight;
+            if (nWidth != pGallery->GetWidth() || nHeight != pGallery->GetHeight())
+                ResizeGallery(pGallery, nWidth, nHeight);
+            continue;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+    }
+    if (::IsWindow(hWnd) && ::GetCapture() == hWnd)
+        ::ReleaseCapture();
+    pMouseManager->UnlockMouseMove();
 }

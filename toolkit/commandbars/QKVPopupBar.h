@@ -68,6 +68,11 @@ public:
     void SetTearOffPopup(LPCTSTR lpszCaption, UINT nID, int nWidth = 0);
     BOOL IsTearOffPopup() const { return m_bTearOffPopup; }
     CRect GetTearOffGripperRect() const { return m_rcTearOffGripper; }
+    // The resize gripper of a gallery: its kind (bit 1 width, bit 2 height), the strip, and the part that
+    // takes the mouse (the whole strip when only the height changes, else the square at its end).
+    int GetResizeKind() const { return m_nResizeKind; }
+    CRect GetResizeGripperRect() const { return m_rcResizeGripper; }
+    CRect GetResizeHandleRect() const;
     void SetShowShadow(BOOL bShow) { m_bShowShadow = bShow; }
     BOOL GetShowShadow() const { return m_bShowShadow; }
     void SetBorders(CRect rc) { m_rcBorders = rc; }
@@ -111,6 +116,9 @@ protected:
     void TrackTearOff();
     void SetShadows();
     CQKVToolBar* FindOrCreateTearOffBar();
+    CQKVControl* FindResizeControl() const;
+    void TrackResize(CQKVControl* pGallery);
+    void ResizeGallery(CQKVControl* pGallery, int nWidth, int nHeight);
 
 protected:
     CQKVControl* m_pControlPopup;

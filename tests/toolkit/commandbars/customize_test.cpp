@@ -1,5 +1,6 @@
 // Customising by drag and drop: where a dragged control goes (moved, copied, deleted, back in place with or
-// without a group start), the cursors on the way, the insertion marker and its I-beam, and cancelling.
+// without a group start), the cursors on the way, the insertion marker (on horizontal and vertical bars) and
+// its I-beam, and cancelling.
 #include <gtest/gtest.h>
 
 #include "commandbars/QKVControlComboBox.h"
@@ -478,4 +479,51 @@ TEST_F(CustomizeFixture, AltDragsAControlOutsideCustomiseMode)
         EXPECT_EQ(c.bMoved ? idsA.size() - 1 : idsA.size(), Ids(pA).size());
         EXPECT_EQ(c.bMoved ? 1 : 0, (int)std::count(idsB.begin(), idsB.end(), idsA[0]));
     }
+}
+
+TEST_F(CustomizeFixture, OnVerticalBarsTheMarkerIsAHorizontalBeamAboveOrBelow)
+{
+    CQKVToolBar* pLeft = AddBar(_T("Left"), {20, 21, 22}, 103);
+    ASSERT_TRUE(pCommandBars->DockCommandBar(pLeft, qkvBarLeft));
+    site.Layout();
+    CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    for (UINT nID : {30, 31, 32})
+        pPopup->GetControls()->Add(qkvControlTypeButton, nID)->SetCaption(_T("Cmd"));
+    ASSERT_TRUE(pPopup->PopupAt(400, 200));
+    CQKVControl* pDragged = pA->GetControl(0);
+    for (CQKVCommandBar* pBar : {(CQKVCommandBar*)pLeft, (CQKVCommandBar*)pPopup})
+    {
+        SCOPED_TRACE(pBar == pLeft ? "left dock bar" : "popup");
+        pBar->GetControl(2)->SetBeginGroup(TRUE);
+        pBar->OnRecalcLayout();
+        CRect rc0 = pBar->GetControl(0)->GetRect(), rc1 = pBar->GetControl(1)->GetRect();
+        ASSERT_LT(rc0.bottom, rc1.bottom) << "the controls run downwards";
+        struct Case
+        {
+            CPoint pt;
+            int nIndex;
+            BOOL bAfter;
+            CRect rcMarker;
+        } cases[] = {
+            {CPoint(rc0.left + 2, rc0.CenterPoint().y + 2), 0, TRUE,
+             CRect(rc0.left, rc0.bottom, rc0.right, rc0.bottom + 6)},
+            {CPoint(rc0.left + 2, rc0.CenterPoint().y - 2), 0, FALSE, CRect(rc0.left, rc0.top, rc0.right, rc0.top + 6)},
+            // The next control begins a group: the marker stays inside the candidate.
+            {CPoint(rc1.left + 2, rc1.CenterPoint().y + 2), 1, TRUE,
+             CRect(rc1.left, rc1.bottom - 6, rc1.right, rc1.bottom)},
+        };
+        for (const Case& c : cases)
+        {
+            CRect rcMarker;
+            int nIndex = -5;
+            BOOL bAfter = -1;
+            pBar->FindDropPosition(pDragged, c.pt, rcMarker, nIndex, bAfter);
+            EXPECT_EQ(c.nIndex, nIndex) << c.pt.y;
+            EXPECT_EQ(c.bAfter, bAfter) << c.pt.y;
+            EXPECT_EQ(c.rcMarker, rcMarker) << c.pt.y;
+            EXPECT_TRUE(pBar->IsVerticalDropMarker());
+        }
+    }
+    pCommandBars->ClosePopups();
+    pPopup->InternalRelease();
 }

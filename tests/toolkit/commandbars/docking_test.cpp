@@ -1,6 +1,7 @@
 // Tool bars in the dock bars: rows that wrap their rightmost bar when too narrow and take it back, the
 // earlier entry keeping its place, the 20-pixel docking margin, the drag loop (floating, Escape, bars that
-// may not float), docking back by double click and keeping a floating bar on screen.
+// may not float), docking back by double click and keeping a floating bar on screen; resizing a floating bar,
+// stretched and filling bars, and rows of the side dock bars.
 #include <gtest/gtest.h>
 
 #include "commandbars/QKVDockBar.h"
@@ -88,9 +89,10 @@ struct DockingFixture : ::testing::Test
     }
 };
 
-// Runs a drag of pBar from its gripper, moving the cursor through the points (screen coordinates) and then
-// sending the last key (VK_ESCAPE) or releasing the button (0).
-void Drag(CQKVToolBar* pBar, const std::vector<CPoint>& points, UINT nEndKey)
+// Runs a drag of pBar from its gripper (or, with a hit-test code, a resize from ptStart), moving the cursor
+// through the points (screen coordinates) and then sending the last key (VK_ESCAPE) or releasing the button (0).
+void Drag(CQKVToolBar* pBar, const std::vector<CPoint>& points, UINT nEndKey, int nResizeCode = 0,
+          CPoint ptStart = CPoint())
 {
     static std::vector<CPoint> s_points;
     static size_t s_nStep;
@@ -124,11 +126,17 @@ void Drag(CQKVToolBar* pBar, const std::vector<CPoint>& points, UINT nEndKey)
         }
     };
     UINT_PTR nTimer = ::SetTimer(NULL, 0, 15, &Steps::OnTimer);
-    CRect rc;
-    pBar->GetWindowRect(&rc);
-    CPoint ptStart(rc.left + 4, rc.top + rc.Height() / 2);
+    if (nResizeCode == 0)
+    {
+        CRect rc;
+        pBar->GetWindowRect(&rc);
+        ptStart = CPoint(rc.left + 4, rc.top + rc.Height() / 2);
+    }
     ::SetCursorPos(ptStart.x, ptStart.y);
-    pBar->GetDockContext()->StartDrag(ptStart);
+    if (nResizeCode)
+        pBar->GetDockContext()->StartResize(nResizeCode, ptStart);
+    else
+        pBar->GetDockContext()->StartDrag(ptStart);
     ::KillTimer(NULL, nTimer);
     EXPECT_LE(s_nStep, s_points.size() + 1) << "the loop ended by its key or button";
 }
@@ -398,4 +406,99 @@ TEST_F(DockingFixture, TheWheelOverTheRibbonMovesBetweenItsTabs)
     EXPECT_TRUE(wheel(rcRibbon.CenterPoint(), WHEEL_DELTA));
     EXPECT_FALSE(wheel(CPoint(rcSite.CenterPoint().x, rcSite.bottom - 5), -WHEEL_DELTA)) << "over the view";
     EXPECT_EQ(std::vector<int>({+1, -1}), pRibbon->m_tabSteps);
+}
+
+TEST_F(DockingFixture, AFloatingBarResizedByAnEdgeRewrapsAndKeepsTheOppositeEdge)
+{
+    struct Case
+    {
+        int nCode;
+        CPoint ptMove;   // from the edge's middle
+    } cases[] = {{HTRIGHT, CPoint(-120, 0)}, {HTTOP, CPoint(0, -60)}};
+    CQKVToolBar* pA = AddBar(_T("A"), 8);
+    ASSERT_TRUE(pCommandBars->FloatCommandBar(pA));
+    pA->SetWindowPos(NULL, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);   // room above it
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nCode);
+        CRect rcBefore;
+        pA->GetWindowRect(&rcBefore);
+        CPoint ptEdge = c.nCode == HTRIGHT ? CPoint(rcBefore.right - 1, rcBefore.CenterPoint().y)
+                                           : CPoint(rcBefore.CenterPoint().x, rcBefore.top + 1);
+        Drag(pA, {ptEdge + CPoint(c.ptMove.x / 2, c.ptMove.y / 2), ptEdge + c.ptMove}, 0, c.nCode, ptEdge);
+        CRect rcAfter;
+        pA->GetWindowRect(&rcAfter);
+        EXPECT_LT(rcAfter.Width(), rcBefore.Width());
+        EXPECT_GT(rcAfter.Height(), rcBefore.Height()) << "more rows";
+        EXPECT_EQ(rcBefore.left, rcAfter.left);
+        if (c.nCode == HTRIGHT)
+            EXPECT_EQ(rcBefore.top, rcAfter.top);
+        else
+            EXPECT_EQ(rcBefore.bottom, rcAfter.bottom) << "the top edge moves, the bottom stays";
+        EXPECT_EQ(rcAfter.Width(), pA->GetWidth()) << "the width is remembered";
+    }
+}
+
+TEST_F(DockingFixture, AStretchedBarTakesARowOfItsOwnAndAFillingBarReachesItsNeighbour)
+{
+    CQKVToolBar* pA = AddBar(_T("A"), 2);
+    CQKVToolBar* pStretched = AddBar(_T("S"), 2);
+    CQKVToolBar* pB = AddBar(_T("B"), 2);
+    DockInFirstRow(pA, 0);
+    DockInFirstRow(pB, 300);
+    ASSERT_EQ(InTop(pA).top, InTop(pB).top);
+    pStretched->SetFlags(qkvFlagStretched);
+    DockInFirstRow(pStretched, 150);
+    CRect rcTop;
+    pTop->GetClientRect(&rcTop);
+    CRect rcA = InTop(pA), rcS = InTop(pStretched), rcB = InTop(pB);
+    EXPECT_NE(rcS.top, rcA.top);
+    EXPECT_NE(rcS.top, rcB.top);
+    EXPECT_FALSE(CRect().IntersectRect(rcS, rcA) || CRect().IntersectRect(rcS, rcB)) << "its own row";
+    EXPECT_EQ(rcTop.Width(), rcS.Width()) << "stretched across the dock bar";
+    const CArray<CQKVToolBar*, CQKVToolBar*>& entries = pTop->GetEntries();
+    int nEntry = pTop->FindBar(pStretched);
+    ASSERT_GT(nEntry, 0);
+    EXPECT_EQ(nullptr, entries[nEntry - 1]) << "a row break before it";
+    EXPECT_TRUE(nEntry + 1 == entries.GetSize() || entries[nEntry + 1] == NULL) << "and after it";
+
+    // A bar that fills its row reaches the next bar's left edge, or the end of the row.
+    pCommandBars->Remove(pStretched);
+    site.Layout();
+    ASSERT_EQ(InTop(pA).top, InTop(pB).top);
+    int nNatural = InTop(pA).Width();
+    pA->SetFlags(qkvFlagStretchedShared);
+    site.Layout();
+    EXPECT_EQ(InTop(pB).left, InTop(pA).right);
+    EXPECT_GT(InTop(pA).Width(), nNatural);
+    pA->SetFlags(0, qkvFlagStretchedShared);
+    pB->SetFlags(qkvFlagStretchedShared);
+    site.Layout();
+    EXPECT_EQ(nNatural, InTop(pA).Width());
+    EXPECT_EQ(rcTop.right, InTop(pB).right);
+}
+
+TEST_F(DockingFixture, SideDockBarsLayTheirRowsOutAsColumns)
+{
+    for (int nPosition : {qkvBarLeft, qkvBarRight})
+    {
+        SCOPED_TRACE(nPosition);
+        CQKVDockBar* pSide = pCommandBars->GetDockBar(nPosition);
+        CQKVToolBar* pFirst = AddBar(_T("First"), 3);
+        CQKVToolBar* pSecond = AddBar(_T("Second"), 3);
+        ASSERT_TRUE(pCommandBars->DockCommandBar(pFirst, nPosition));
+        ASSERT_TRUE(pCommandBars->DockCommandBar(pSecond, nPosition));
+        site.Layout();
+        CRect rc1, rc2, rcSide;
+        pFirst->GetWindowRect(&rc1);
+        pSecond->GetWindowRect(&rc2);
+        pSide->GetWindowRect(&rcSide);
+        EXPECT_GT(rc1.Height(), rc1.Width()) << "vertical";
+        EXPECT_EQ(rc1.top, rc2.top);
+        EXPECT_EQ(rc1.right, rc2.left) << "the second row is the next column";
+        EXPECT_EQ(rc1.Width() + rc2.Width(), rcSide.Width());
+        pCommandBars->Remove(pFirst);
+        pCommandBars->Remove(pSecond);
+        site.Layout();
+    }
 }

@@ -14,6 +14,7 @@
 #include <framework/WinApp.h>
 
 #include "commandbars/QKVCommandBarEditCtrl.h"
+#include "commandbars/QKVCustomizeDropSource.h"
 #include "commandbars/QKVDockBar.h"
 #include "commandbars/QKVFrameWnd.h"
 #include "commandbars/QKVKeyboardTip.h"
@@ -23,6 +24,8 @@
 #include "commandbars/test_resource.h"
 
 #include <oleacc.h>
+
+#include <functional>
 
 namespace
 {
@@ -60,6 +63,16 @@ public:
     std::vector<UINT> m_editCommands;   // Cut, Copy and Paste that reached the frame
     int m_nCheckOpen = 1;
     BOOL m_bNoActivate = TRUE;
+    int m_nLayouts = 0;   // while the command bars do not hold their layout back
+    std::function<void()> m_onContextMenu;
+
+    virtual void RecalcLayout(BOOL bNotify = TRUE) override
+    {
+        // Layouts the frame does for itself while the bars are locked (its menu coming back) are not counted.
+        if (!m_pCommandBars || !m_pCommandBars->IsLayoutLocked())
+            m_nLayouts++;
+        CQKVFrameWnd::RecalcLayout(bNotify);
+    }
 
 protected:
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override
@@ -85,10 +98,16 @@ protected:
     afx_msg void OnEditCommand(UINT nID) { m_editCommands.push_back(nID); }
     afx_msg void OnUpdateOpen(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nCheckOpen); }
     afx_msg void OnOpen() {}
+    afx_msg void OnContextMenu(CWnd*, CPoint)
+    {
+        if (m_onContextMenu)
+            m_onContextMenu();
+    }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CTestFrame, CQKVFrameWnd)
     ON_WM_CREATE()
+    ON_WM_CONTEXTMENU()
     ON_COMMAND(ID_TEST_NEW, OnNew)
     ON_COMMAND_RANGE(ID_EDIT_COPY, ID_EDIT_PASTE, OnEditCommand)
     ON_COMMAND(ID_TEST_OPEN, OnOpen)
@@ -329,6 +348,96 @@ TEST_F(FrameFixture, PreviewHidesTheBarsAndBringsThemBack)
     EXPECT_EQ(NULL, ::GetMenu(pFrame->m_hWnd)) << "the frame's menu stays with the menu bar";
 }
 
+TEST_F(FrameFixture, TheFrameStaysOpenWhileTheCustomiseDialogIs)
+{
+    CWnd sheet;
+    HWND hFrame = pFrame->m_hWnd;
+    pCommandBars->GetDropSource()->SetSheet(&sheet);
+    pFrame->SendMessage(WM_CLOSE);
+    if (!::IsWindow(hFrame))
+    {
+        pFrame = NULL;   // closed, and deleted with its window
+        FAIL() << "closed under the customise dialog";
+    }
+    pCommandBars->GetDropSource()->SetSheet(NULL);
+    pFrame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(::IsWindow(hFrame)) << "closes once the dialog is gone";
+    pFrame = NULL;
+}
+
+TEST_F(FrameFixture, RemovingEveryBarLaysTheFrameOutOnce)
+{
+    ASSERT_GE(pCommandBars->GetCount(), 3);
+    pFrame->m_nLayouts = 0;
+    pCommandBars->RemoveAll();
+    EXPECT_EQ(0, pCommandBars->GetCount());
+    EXPECT_EQ(1, pFrame->m_nLayouts);
+    EXPECT_FALSE(pCommandBars->IsLayoutLocked());
+}
+
+TEST_F(FrameFixture, APopupWithNothingInItIsNeverAnUnusedOne)
+{
+    pCommandBars->GetCommandBarsOptions()->bAutoHideUnusedPopups = TRUE;
+    CQKVToolBar* pBar = pFrame->m_pSecond;
+    CQKVControl* pPopup = pBar->GetControls()->Add(qkvControlTypePopup, 0);
+    ASSERT_NE(nullptr, pPopup->GetCommandBar());
+    EXPECT_FALSE(pCommandBars->IsControlHidden(pPopup)) << "empty";
+    pPopup->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 2100);
+    pCommandBars->GetCommandBarsOptions()->m_mapHiddenCommands.SetAt(2100, TRUE);
+    EXPECT_TRUE(pCommandBars->IsControlHidden(pPopup)) << "everything in it unused";
+    pCommandBars->GetCommandBarsOptions()->m_mapHiddenCommands.RemoveAll();
+}
+
+namespace
+{
+BOOL WINAPI HideKeyboardCues(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni)
+{
+    if (uiAction != SPI_GETKEYBOARDCUES)
+        return ::SystemParametersInfoW(uiAction, uiParam, pvParam, fWinIni);
+    *(BOOL*)pvParam = FALSE;
+    return TRUE;
+}
+
+CQKVCommandBars* s_pCuesBars = NULL;
+int s_nCuesSeen = -1;
+
+void CALLBACK SeeCuesAndClose(HWND, UINT, UINT_PTR idEvent, DWORD)
+{
+    ::KillTimer(NULL, idEvent);
+    s_nCuesSeen = s_pCuesBars->IsKeyboardCuesVisible();
+    s_pCuesBars->ClosePopups();
+}
+} // namespace
+
+TEST_F(FrameFixture, AContextMenuFromTheKeyboardShowsTheCuesAtOnceOneFromTheMouseDoesNot)
+{
+    QKVSystemParametersInfo = &HideKeyboardCues;
+    pCommandBars->GetCommandBarsOptions()->ShowKeyboardCues(2);
+    QKVSystemParametersInfo = &::SystemParametersInfoW;
+    ASSERT_TRUE(pCommandBars->IsKeyboardCuesFollowAlt());
+    s_pCuesBars = pCommandBars;
+    pFrame->m_onContextMenu = [&] {
+        CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(pCommandBars);
+        pPopup->GetControls()->Add(qkvControlTypeButton, ID_TEST_NEW)->SetCaption(_T("&New"));
+        ::SetTimer(NULL, 0, 50, &SeeCuesAndClose);
+        pCommandBars->TrackPopupBar(pPopup, 0, 200, 200);
+        pPopup->InternalRelease();
+    };
+    struct Case
+    {
+        LPARAM lParam;
+        int nCues;
+    } cases[] = {{(LPARAM)-1, TRUE}, {MAKELPARAM(200, 200), FALSE}};
+    for (const Case& c : cases)
+    {
+        pCommandBars->ShowKeyboardCues(FALSE);
+        s_nCuesSeen = -1;
+        pFrame->SendMessage(WM_CONTEXTMENU, (WPARAM)pFrame->m_hWnd, c.lParam);
+        EXPECT_EQ(c.nCues, s_nCuesSeen) << c.lParam;
+    }
+    pCommandBars->GetCommandBarsOptions()->ShowKeyboardCues(0);
+}
+
 using cbtest::CScopedApp;
 
 TEST_F(FrameFixture, OptionsRoundTripUnderTheProfileName)
@@ -533,6 +642,47 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
         PumpFrame(pFrame, 300, [&] { return false; });
         EXPECT_EQ(nNew + 1, pFrame->m_nNew) << (bCtrl ? "Ctrl+Shift+N" : "Shift+N");
     }
+
+    // Alt while a menu is open closes it and goes no further; Alt held down repeats past the hook and opens
+    // nothing again.
+    static int s_nAltDowns;
+    struct AltCounter
+    {
+        static LRESULT CALLBACK Proc(int nCode, WPARAM wParam, LPARAM lParam)
+        {
+            const MSG* pMsg = (const MSG*)lParam;
+            if (nCode == HC_ACTION && wParam == PM_REMOVE && pMsg->message == WM_SYSKEYDOWN && pMsg->wParam == VK_MENU)
+                s_nAltDowns++;
+            return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+        }
+    };
+    SendKey(VK_MENU, FALSE);
+    SendKey('E', FALSE);
+    SendKey('E', TRUE);
+    SendKey(VK_MENU, TRUE);
+    PumpFrame(pFrame, 1000, [&] { return pEdit->IsPopupOpen() != FALSE; });
+    ASSERT_TRUE(pEdit->IsPopupOpen());
+    s_nAltDowns = 0;
+    HHOOK hCounter = ::SetWindowsHookEx(WH_GETMESSAGE, &AltCounter::Proc, NULL, ::GetCurrentThreadId());
+    SendKey(VK_MENU, FALSE);
+    PumpFrame(pFrame, 1000, [&] { return !pEdit->IsPopupOpen(); });
+    EXPECT_FALSE(pEdit->IsPopupOpen());
+    EXPECT_EQ(0, s_nAltDowns) << "eaten";
+    SendKey(VK_MENU, FALSE);   // the key is still down: a repeat
+    PumpFrame(pFrame, 300, [&] { return false; });
+    EXPECT_EQ(1, s_nAltDowns) << "the repeat goes through";
+    EXPECT_FALSE(pEdit->IsPopupOpen());
+    ::UnhookWindowsHookEx(hCounter);
+    SendKey(VK_MENU, TRUE);
+    PumpFrame(pFrame, 300, [&] { return false; });
+    if (pMenuBar->IsTrackingMode())
+    {
+        SendKey(VK_ESCAPE, FALSE);
+        SendKey(VK_ESCAPE, TRUE);
+        PumpFrame(pFrame, 1000, [&] { return !pMenuBar->IsTrackingMode(); });
+    }
+    EXPECT_FALSE(pMenuBar->IsTrackingMode());
+
 
     // A bar's own edit field gets its keys untranslated (Tab, Return and Escape go on as usual), wherever it
     // lies; the hosted window of a custom control and the frame leave every key to the frame's shortcuts.
@@ -875,4 +1025,32 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
     pBare->DestroyWindow();
     app->CloseAllDocuments(FALSE);
     pFrame->DestroyWindow();
+}
+
+TEST_F(FrameFixture, InContextHelpModeSubmenusWithoutAnIdAreMenuHits)
+{
+    CQKVMenuBar* pMenuBar = pFrame->m_pMenuBar;
+    ASSERT_GT(pMenuBar->GetControlCount(), 0);
+    CQKVControl* pMenu = pMenuBar->GetControl(0);
+    ASSERT_EQ(qkvControlTypePopup, pMenu->GetType());
+    ASSERT_LE(pMenu->GetID(), 0);
+    CQKVControl* pButton = pFrame->m_pSecond->GetControls()->Add(qkvControlTypeButton, ID_TEST_NEW);
+    CQKVControl* pMenuWithId = pFrame->m_pSecond->GetControls()->Add(qkvControlTypePopup, ID_TEST_OPEN);
+    pFrame->RecalcLayout();
+    struct Case
+    {
+        CQKVControl* pControl;
+        BOOL bHelpMode;
+        LRESULT nHit;
+    } cases[] = {{pMenu, TRUE, HTMENU},   {pButton, TRUE, HTCLIENT}, {pMenuWithId, TRUE, HTCLIENT},
+                 {pMenu, FALSE, HTCLIENT}};
+    for (const Case& c : cases)
+    {
+        pFrame->m_bHelpMode = c.bHelpMode;
+        CPoint pt = c.pControl->GetRect().CenterPoint();
+        c.pControl->GetParent()->ClientToScreen(&pt);
+        EXPECT_EQ(c.nHit, c.pControl->GetParent()->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)))
+            << c.pControl->GetID() << " " << c.bHelpMode;
+    }
+    pFrame->m_bHelpMode = FALSE;
 }

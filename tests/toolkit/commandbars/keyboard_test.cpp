@@ -35,28 +35,55 @@ struct KeyboardFixture : ::testing::Test
 
 TEST_F(KeyboardFixture, ArrowKeysFollowOrientationAndReadingOrder)
 {
+    // Three popup controls, the middle one selected; Back closes an open popup (and, on a bar of its own,
+    // opens a closed one), Popup leaves an open popup to its owner, so both show in the popup's state.
     struct Case
     {
         int nPosition;
         BOOL bRTL;
         UINT nKey;
-        int nExpected;   // selection after the key, starting at 1 of 0..2
+        BOOL bOpenFirst;   // the middle control's popup is open before the key
+        int nExpected;     // selection after the key
+        BOOL bOpenAfter;   // and the popup's state
+        int nResult;       // what OnHookKeyDown answers
     } cases[] = {
-        {qkvBarTop, FALSE, VK_LEFT, 0},   {qkvBarTop, FALSE, VK_RIGHT, 2}, {qkvBarTop, FALSE, VK_HOME, 0},
-        {qkvBarTop, FALSE, VK_END, 2},    {qkvBarTop, FALSE, VK_UP, 1},    {qkvBarTop, FALSE, VK_DOWN, 1},
-        {qkvBarTop, TRUE, VK_LEFT, 2},    {qkvBarTop, TRUE, VK_RIGHT, 0},  {qkvBarLeft, FALSE, VK_UP, 0},
-        {qkvBarLeft, FALSE, VK_DOWN, 2},  {qkvBarLeft, FALSE, VK_LEFT, 1}, {qkvBarLeft, FALSE, VK_RIGHT, 1},
-        {qkvBarLeft, TRUE, VK_DOWN, 2},   {qkvBarLeft, TRUE, VK_UP, 0},
+        {qkvBarTop, FALSE, VK_LEFT, FALSE, 0, FALSE, 1},   {qkvBarTop, FALSE, VK_RIGHT, FALSE, 2, FALSE, 1},
+        {qkvBarTop, FALSE, VK_HOME, FALSE, 0, FALSE, 1},   {qkvBarTop, FALSE, VK_END, FALSE, 2, FALSE, 1},
+        {qkvBarTop, FALSE, VK_UP, TRUE, 1, FALSE, 1},      {qkvBarTop, FALSE, VK_DOWN, TRUE, 1, TRUE, 0},
+        {qkvBarTop, FALSE, VK_UP, FALSE, 1, TRUE, 1},      {qkvBarTop, FALSE, VK_DOWN, FALSE, 1, TRUE, 1},
+        {qkvBarTop, TRUE, VK_LEFT, FALSE, 2, FALSE, 1},    {qkvBarTop, TRUE, VK_RIGHT, FALSE, 0, FALSE, 1},
+        {qkvBarTop, TRUE, VK_UP, TRUE, 1, FALSE, 1},       {qkvBarTop, TRUE, VK_DOWN, TRUE, 1, TRUE, 0},
+        {qkvBarLeft, FALSE, VK_UP, FALSE, 0, FALSE, 1},    {qkvBarLeft, FALSE, VK_DOWN, FALSE, 2, FALSE, 1},
+        {qkvBarLeft, FALSE, VK_LEFT, TRUE, 1, FALSE, 1},   {qkvBarLeft, FALSE, VK_RIGHT, TRUE, 1, TRUE, 0},
+        {qkvBarLeft, FALSE, VK_RIGHT, FALSE, 1, TRUE, 1},  {qkvBarLeft, TRUE, VK_DOWN, FALSE, 2, FALSE, 1},
+        {qkvBarLeft, TRUE, VK_UP, FALSE, 0, FALSE, 1},     {qkvBarLeft, TRUE, VK_LEFT, TRUE, 1, TRUE, 0},
+        {qkvBarLeft, TRUE, VK_RIGHT, TRUE, 1, FALSE, 1},   {qkvBarLeft, TRUE, VK_LEFT, FALSE, 1, TRUE, 1},
     };
     for (const Case& c : cases)
     {
-        CQKVToolBar* pBar = AddBar(c.nPosition, {_T("One"), _T("Two"), _T("Three")});
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Bar"), c.nPosition);
+        pBar->ShowExpandButton(FALSE);
+        for (LPCTSTR lpszCaption : {_T("One"), _T("Two"), _T("Three")})
+        {
+            CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypePopup, 0);
+            pControl->SetCaption(lpszCaption);
+            pControl->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 1)->SetCaption(_T("Inner"));
+        }
+        site.Layout();
         if (c.bRTL)
             pBar->ModifyStyleEx(0, WS_EX_LAYOUTRTL);
         pBar->SetTrackingMode(TRUE, FALSE, TRUE);
         pBar->SetSelected(1, TRUE);
-        pBar->OnHookKeyDown(c.nKey, 0);
-        EXPECT_EQ(c.nExpected, pBar->GetSelectedIndex()) << "case " << (&c - cases);
+        CQKVControl* pMiddle = pBar->GetControl(1);
+        if (c.bOpenFirst)
+        {
+            ASSERT_TRUE(pBar->SetPopuped(1, TRUE));
+        }
+        EXPECT_EQ(c.nResult, pBar->OnHookKeyDown(c.nKey, 0));
+        EXPECT_EQ(c.nExpected, pBar->GetSelectedIndex());
+        EXPECT_EQ(c.bOpenAfter, pMiddle->IsPopupOpen());
+        pCommandBars->ClosePopups();
         pBar->SetTrackingMode(FALSE);
         pCommandBars->Remove(pBar);
     }
@@ -189,13 +216,19 @@ TEST_F(KeyboardFixture, MnemonicsInATrackingBar)
     pBar->OnHookKeyDown('A', 0);
     EXPECT_EQ(1, site.CommandCount(5000));
 
-    // A key while an edit box inside the bar has the focus goes to the edit box.
+    // A key while an edit box inside the bar has the focus goes to the edit box (the site takes activation
+    // for this, so that the focus lands).
     pBar->SetTrackingMode(TRUE, FALSE, TRUE);
     HWND hEdit = ::CreateWindowEx(0, _T("EDIT"), _T(""), WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, pBar->m_hWnd, NULL, NULL,
                                   NULL);
+    site.ModifyStyleEx(WS_EX_NOACTIVATE, 0);
+    site.SetForegroundWindow();
+    cbtest::Pump(2000, [&] { return ::GetForegroundWindow() == site.m_hWnd; });
     ::SetFocus(hEdit);
-    if (::GetFocus() == hEdit)
-        EXPECT_EQ(2, pBar->OnHookKeyDown('A', 0));
+    ASSERT_EQ(hEdit, ::GetFocus());
+    int nCommands = site.CommandCount(5000);
+    EXPECT_EQ(2, pBar->OnHookKeyDown('A', 0));
+    EXPECT_EQ(nCommands, site.CommandCount(5000)) << "the mnemonic does not run";
     ::DestroyWindow(hEdit);
 }
 

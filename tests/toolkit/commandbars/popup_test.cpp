@@ -1,10 +1,13 @@
 // Popup bars: where they open at the edges of the work area, scrolling, submenus, intelligent menus, the
-// tracking loop with its chosen command, and executing commands.
+// tracking loop with its chosen command, executing commands, tearing off and the gallery's resize gripper.
 #include <gtest/gtest.h>
 
 #include <framework/Menu.h>
 
 #include "common/QKVMonitorHelper.h"
+#include "commandbars/QKVControlGallery.h"
+#include "commandbars/QKVControlGalleryItems.h"
+#include "commandbars/QKVControlPopup.h"
 #include "commandbars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
@@ -403,4 +406,324 @@ TEST_F(PopupFixture, DraggingTheTearOffGripperMoreThanTenPixelsOutMakesAFloating
     EXPECT_FALSE(pPopup->IsWindowVisible()) << "a torn-off popup closes";
     EXPECT_EQ(1, site.Count(QKVWM_TEAROFF)) << "the second trip out reuses the bar";
     pPopup->InternalRelease();
+}
+
+namespace
+{
+const int ID_RESIZE_GALLERY = 3100;
+
+// A gallery whose popup lets only its height change.
+class CHeightOnlyGallery : public CQKVControlGallery
+{
+public:
+    virtual BOOL IsCustomizeResizeAllow() const override { return CQKVControlGallery::IsCustomizeResizeAllow() ? 2 : FALSE; }
+};
+
+// A scripted drag in a capture loop: each tick moves the cursor by the next offset from where the drag began
+// and records the gallery's size; after the moves comes the ending message.
+struct ResizeDrag
+{
+    std::vector<CSize> moves;
+    UINT nEndMessage;
+    WPARAM wEnd;
+    CPoint ptStart;
+    size_t nStep;
+    std::vector<CSize> sizes;
+    CQKVControl* pGallery;
+    HWND hPopup;
+    BOOL bLockedThroughout;
+};
+ResizeDrag s_drag;
+
+void CALLBACK ResizeTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (s_drag.nStep > 0 && s_drag.nStep <= s_drag.moves.size())
+        s_drag.sizes.push_back(CSize(s_drag.pGallery->GetWidth(), s_drag.pGallery->GetHeight()));
+    if (s_drag.nStep <= s_drag.moves.size() && !QKVGetThreadMouseManager()->IsMouseLocked())
+        s_drag.bLockedThroughout = FALSE;
+    if (s_drag.nStep < s_drag.moves.size())
+    {
+        CSize d = s_drag.moves[s_drag.nStep];
+        ::SetCursorPos(s_drag.ptStart.x + d.cx, s_drag.ptStart.y + d.cy);
+        ::PostMessage(s_drag.hPopup, WM_MOUSEMOVE, 0, 0);
+    }
+    else if (s_drag.nStep == s_drag.moves.size())
+    {
+        ::PostMessage(s_drag.hPopup, s_drag.nEndMessage, s_drag.wEnd, 0);
+    }
+    else if (::GetCapture())
+    {
+        ::ReleaseCapture();   // a loop that missed its end must not hang the tests
+    }
+    s_drag.nStep++;
+}
+} // namespace
+
+TEST_F(PopupFixture, TheGalleryResizeGripperShowsItsCursorAndResizesWithinTheMinimum)
+{
+    struct Case
+    {
+        const char* name;
+        BOOL bHeightOnly;
+        std::vector<CSize> moves;
+        UINT nEndMessage;
+        WPARAM wEnd;
+        CSize szGrowth;   // of the gallery after the drag; INT_MIN: down to its minimum
+    } cases[] = {
+        {"corner drag", FALSE, {{20, 10}, {40, 30}}, WM_LBUTTONUP, 0, {40, 30}},
+        {"below the minimum", FALSE, {{-400, -400}}, WM_LBUTTONUP, 0, {INT_MIN, INT_MIN}},
+        {"escape", FALSE, {{40, 30}}, WM_KEYDOWN, VK_ESCAPE, {0, 0}},
+        {"height only", TRUE, {{40, 30}}, WM_LBUTTONUP, 0, {0, 30}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CQKVPopupBar* pPopup = MakePopup(1);
+        CQKVControlGalleryItems* pItems = CQKVControlGalleryItems::CreateItems(pCommandBars, ID_RESIZE_GALLERY);
+        ASSERT_NE(nullptr, pItems);
+        pItems->SetItemSize(CSize(30, 20));
+        if (pItems->GetItemCount() == 0)
+            for (int i = 0; i < 12; i++)
+                pItems->AddItem(i + 1, _T("Item"));
+        CQKVControlGallery* pGallery = c.bHeightOnly ? new CHeightOnlyGallery() : new CQKVControlGallery();
+        pPopup->GetControls()->AddControl(pGallery, ID_RESIZE_GALLERY, NULL, 0);
+        pGallery->SetResizable(TRUE);
+        pGallery->SetWidth(150);
+        pGallery->SetHeight(80);
+        ASSERT_TRUE(pPopup->PopupAt(200, 200));
+        ASSERT_EQ(c.bHeightOnly ? 2 : 3, pPopup->GetResizeKind());
+
+        // The handle is the whole strip for the height alone, else the square at its right end.
+        CRect rcStrip = pPopup->GetResizeGripperRect(), rcHandle = pPopup->GetResizeHandleRect();
+        ASSERT_FALSE(rcStrip.IsRectEmpty());
+        EXPECT_EQ(c.bHeightOnly ? rcStrip : CRect(rcStrip.right - rcStrip.Height(), rcStrip.top, rcStrip.right,
+                                                  rcStrip.bottom),
+                  rcHandle);
+        HCURSOR hResize = ::LoadCursor(NULL, c.bHeightOnly ? IDC_SIZENS : IDC_SIZENWSE);
+        struct Spot
+        {
+            CPoint pt;
+            BOOL bResizeCursor;
+        } spots[] = {{rcHandle.CenterPoint(), TRUE},
+                     {CPoint(rcStrip.left + 1, rcStrip.CenterPoint().y), c.bHeightOnly},
+                     {CPoint(rcHandle.CenterPoint().x, rcStrip.top - 4), FALSE}};
+        for (const Spot& spot : spots)
+        {
+            CPoint pt = spot.pt;
+            pPopup->ClientToScreen(&pt);
+            ::SetCursorPos(pt.x, pt.y);
+            ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
+            pPopup->SendMessage(WM_SETCURSOR, (WPARAM)pPopup->m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            EXPECT_EQ(spot.bResizeCursor, ::GetCursor() == hResize) << spot.pt.x << "," << spot.pt.y;
+        }
+
+        CRect rcBefore = WindowRect(pPopup);
+        CSize szBefore(pGallery->GetRect().Width(), pGallery->GetRect().Height());
+        CSize szMin(pGallery->GetCustomizeMinWidth(), pGallery->GetCustomizeMinHeight());
+        ASSERT_LT(szMin.cx, szBefore.cx);
+        ASSERT_LT(szMin.cy, szBefore.cy);
+        CPoint ptPress = rcHandle.CenterPoint();
+        s_drag = ResizeDrag{c.moves, c.nEndMessage, c.wEnd, ptPress, 0, {}, pGallery, pPopup->m_hWnd, TRUE};
+        pPopup->ClientToScreen(&s_drag.ptStart);
+        ::SetCursorPos(s_drag.ptStart.x, s_drag.ptStart.y);
+        UINT_PTR nTimer = ::SetTimer(NULL, 0, 20, &ResizeTick);
+        pPopup->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptPress.x, ptPress.y));
+        ::KillTimer(NULL, nTimer);
+        EXPECT_EQ(c.moves.size() + 1, s_drag.nStep) << "the loop ended at its ending message";
+        EXPECT_EQ(nullptr, ::GetCapture());
+        EXPECT_TRUE(s_drag.bLockedThroughout) << "the mouse manager is locked while dragging";
+        EXPECT_EQ(0, QKVGetThreadMouseManager()->GetLockCount()) << "and unlocked afterwards";
+
+        // While dragging, each move sized the gallery from where the drag began.
+        ASSERT_EQ(c.moves.size(), s_drag.sizes.size());
+        const CSize& dLast = c.moves.back();
+        CSize szDragged(c.bHeightOnly ? 150 : std::max<int>(szBefore.cx + dLast.cx, szMin.cx),
+                        std::max<int>(szBefore.cy + dLast.cy, szMin.cy));
+        EXPECT_EQ(szDragged, s_drag.sizes.back());
+        CSize szExpected(c.szGrowth.cx == INT_MIN ? szMin.cx : (c.bHeightOnly ? 150 : szBefore.cx) + c.szGrowth.cx,
+                         c.szGrowth.cy == INT_MIN ? szMin.cy : szBefore.cy + c.szGrowth.cy);
+        if (c.nEndMessage == WM_KEYDOWN)
+            szExpected = CSize(150, 80);
+        EXPECT_EQ(szExpected, CSize(pGallery->GetWidth(), pGallery->GetHeight()));
+
+        // The popup was resized in place, by what the gallery grew.
+        CRect rcAfter = WindowRect(pPopup);
+        EXPECT_EQ(rcBefore.TopLeft(), rcAfter.TopLeft());
+        EXPECT_EQ(rcBefore.Width() + pGallery->GetRect().Width() - szBefore.cx, rcAfter.Width());
+        EXPECT_EQ(rcBefore.Height() + pGallery->GetRect().Height() - szBefore.cy, rcAfter.Height());
+        EXPECT_EQ(-1, pPopup->GetSelectedIndex());
+        pCommandBars->ClosePopups();
+        pPopup->InternalRelease();
+    }
+}
+
+TEST_F(PopupFixture, ASplitButtonsStateDecidesWhichPartWorks)
+{
+    const int ID_SPLIT = 3200;
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Split"), qkvBarTop);
+    pBar->ShowExpandButton(FALSE);
+    CQKVControl* pSplit = pBar->GetControls()->Add(qkvControlTypeSplitPopup, ID_SPLIT);
+    pSplit->SetCaption(_T("&Split"));
+    pSplit->SetFlags(qkvControlFlagManualUpdate);   // keeps the state set here
+    pSplit->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, ID_SPLIT + 1)->SetCaption(_T("Inner"));
+    site.Layout();
+    const CRect rcCommand = pCommandBars->GetPaintManager()->GetSplitButtonCommandRect(pSplit);
+    const CRect rc = pSplit->GetRect();
+    ASSERT_LT(rcCommand.right, rc.right);
+    const CPoint ptCommand = rcCommand.CenterPoint(), ptDropDown(rc.right - 2, rc.CenterPoint().y);
+
+    // State 5: the drop-down alone works; state 4: the command part alone.
+    struct Case
+    {
+        int nState;
+        char action;   // k Enter, m the mnemonic, c a click on the command part, d on the drop-down
+        int nExecuted;
+        BOOL bOpen;
+    } cases[] = {
+        {TRUE, 'k', 1, FALSE}, {TRUE, 'c', 1, FALSE}, {TRUE, 'd', 0, TRUE},
+        {5, 'k', 0, TRUE},     {5, 'm', 0, TRUE},     {5, 'c', 0, FALSE},   {5, 'd', 0, TRUE},
+        {4, 'k', 1, FALSE},    {4, 'c', 1, FALSE},    {4, 'd', 0, FALSE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nState << " " << c.action);
+        pSplit->SetEnabled(c.nState);
+        int nBefore = site.CommandCount(ID_SPLIT);
+        switch (c.action)
+        {
+        case 'k': pSplit->OnClick(TRUE, CPoint()); break;
+        case 'm': pSplit->OnUnderlineActivate(); break;
+        case 'c':
+            pBar->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(ptCommand.x, ptCommand.y));   // ends a press loop
+            pSplit->OnClick(FALSE, ptCommand);
+            break;
+        case 'd': pSplit->OnClick(FALSE, ptDropDown); break;
+        }
+        EXPECT_EQ(c.nExecuted, site.CommandCount(ID_SPLIT) - nBefore);
+        EXPECT_EQ(c.bOpen, pSplit->IsPopupOpen());
+        pCommandBars->ClosePopups();
+        pBar->SetTrackingMode(FALSE);
+        cbtest::Pump(20);
+    }
+    pSplit->SetEnabled(4);
+    EXPECT_FALSE(((CQKVControlPopup*)pSplit)->OnSetPopup(TRUE));
+    EXPECT_FALSE(pSplit->IsPopupOpen());
+}
+
+TEST_F(PopupFixture, InAPopupASplitButtonSelectsItsPartsAndASubmenuRunsItsDefaultOnADoubleClick)
+{
+    CQKVPopupBar* pPopup = MakePopup(1);
+    CQKVControl* pSplit = pPopup->GetControls()->Add(qkvControlTypeSplitPopup, 3210);
+    pSplit->SetCaption(_T("Split"));
+    pSplit->SetFlags(qkvControlFlagManualUpdate);   // no handler disables it
+    pSplit->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 3211)->SetCaption(_T("Inner"));
+    CQKVControl* pSub = pPopup->GetControls()->Add(qkvControlTypePopup, 0);
+    pSub->SetCaption(_T("Sub"));
+    CQKVControls* pSubControls = pSub->GetCommandBar()->GetControls();
+    pSubControls->Add(qkvControlTypeButton, 3220)->SetCaption(_T("First"));
+    pSubControls->Add(qkvControlTypeButton, 3221)->SetCaption(_T("Default"));
+    pSubControls->GetAt(1)->SetDefaultItem(TRUE);
+    CQKVControl* pNested = pSubControls->Add(qkvControlTypePopup, 0);
+    pNested->SetCaption(_T("Nested"));
+    pNested->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 3222)->SetCaption(_T("Deep"));
+    ASSERT_TRUE(pPopup->PopupAt(200, 150));
+
+    pPopup->SetSelected(pSplit->GetIndex());
+    ASSERT_NE(0, pSplit->GetSelected());
+    const CRect rcCommand = pCommandBars->GetPaintManager()->GetSplitButtonCommandRect(pSplit);
+    const CRect rc = pSplit->GetRect();
+    struct Move
+    {
+        CPoint pt;
+        int nSelected;
+    } moves[] = {{CPoint(rc.right - 2, rc.CenterPoint().y), 5}, {rcCommand.CenterPoint(), 4},
+                 {CPoint(rc.right - 2, rc.CenterPoint().y), 5}};
+    for (const Move& m : moves)
+    {
+        pSplit->OnMouseMove(m.pt);
+        EXPECT_EQ(m.nSelected, pSplit->GetSelected()) << m.pt.x;
+    }
+
+    // A popup control is never dropped into its own submenu.
+    EXPECT_FALSE(pSub->IsCustomizeDragOverAvail(pSub->GetCommandBar()));
+    EXPECT_TRUE(pSub->IsCustomizeDragOverAvail(pPopup));
+    EXPECT_TRUE(pNested->IsCustomizeDragOverAvail(pSub->GetCommandBar()));
+
+    EXPECT_TRUE(pSub->OnLButtonDblClk(pSub->GetRect().CenterPoint()));
+    EXPECT_EQ(1, site.CommandCount(3221));
+    EXPECT_EQ(0, site.CommandCount(3220));
+    pCommandBars->ClosePopups();
+    pPopup->InternalRelease();
+}
+
+TEST_F(PopupFixture, TheMouseHookKeepsPopupsOpenOverTrustedWindowsAndClosesOnlyUnlockedBars)
+{
+    CQKVMouseManager* pMouseManager = QKVGetThreadMouseManager();
+    CWnd trusted;
+    ASSERT_TRUE(wndtest::CreateShownPopup(&trusted, CRect(700, 500, 800, 560)));
+    const CPoint ptTrusted(750, 530);
+    ASSERT_EQ(trusted.m_hWnd, ::WindowFromPoint(ptTrusted));
+    for (BOOL bTrusted : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(bTrusted);
+        CQKVPopupBar* pPopup = MakePopup(2);
+        ASSERT_TRUE(pPopup->PopupAt(200, 150));
+        if (bTrusted)
+            pMouseManager->AddTrustedWindow(trusted.m_hWnd);
+        ::SetCursorPos(ptTrusted.x, ptTrusted.y);
+        pMouseManager->ProcessMouseMessage(WM_LBUTTONDOWN, ptTrusted);
+        EXPECT_EQ(bTrusted, pMouseManager->IsTrackedBar(pPopup));
+        pMouseManager->RemoveTrustedWindow(trusted.m_hWnd);
+        pCommandBars->ClosePopups();
+        pPopup->InternalRelease();
+    }
+
+    // A press in a locked bar closes the unlocked bars above it and leaves the locked one open.
+    CQKVPopupBar* pLocked = MakePopup(2);
+    CQKVPopupBar* pAbove = MakePopup(2);
+    ASSERT_TRUE(pLocked->PopupAt(200, 150));
+    pMouseManager->LockTrackedBars(TRUE);
+    ASSERT_TRUE(pAbove->PopupAt(400, 150));
+    ASSERT_EQ(2, pMouseManager->GetTrackedCount());
+    CPoint ptIn = WindowRect(pLocked).CenterPoint();
+    ::SetCursorPos(ptIn.x, ptIn.y);
+    pMouseManager->ProcessMouseMessage(WM_LBUTTONDOWN, ptIn);
+    EXPECT_TRUE(pMouseManager->IsTrackedBar(pLocked));
+    EXPECT_FALSE(pMouseManager->IsTrackedBar(pAbove));
+    pMouseManager->LockTrackedBars(FALSE);
+    pCommandBars->ClosePopups();
+    pLocked->InternalRelease();
+    pAbove->InternalRelease();
+}
+
+namespace
+{
+HWND s_hWndLeave = NULL;
+int s_nLeaves = 0;
+LRESULT CALLBACK CountLeaves(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* pMsg = (const MSG*)lParam;
+    if (nCode == HC_ACTION && wParam == PM_REMOVE && pMsg->message == WM_MOUSELEAVE && pMsg->hwnd == s_hWndLeave)
+        s_nLeaves++;
+    return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+}
+} // namespace
+
+TEST_F(PopupFixture, LeavingAHotToolBarGivesOneMouseLeaveAndClearsTheHotControl)
+{
+    CQKVToolBar* pBar = site.AddCaptionBar(_T("Hot"), qkvBarTop, {_T("One"), _T("Two")});
+    ::SetCursorPos(5, 900);   // outside the bar
+    pBar->SetSelected(1, FALSE);
+    ASSERT_EQ(1, pBar->GetSelectedIndex());
+    s_hWndLeave = pBar->m_hWnd;
+    s_nLeaves = 0;
+    HHOOK hHook = ::SetWindowsHookEx(WH_GETMESSAGE, &CountLeaves, NULL, ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hHook);
+    QKVGetThreadMouseManager()->TrackMouseLeave(pBar->m_hWnd);
+    QKVGetThreadMouseManager()->TrackMouseLeave(pBar->m_hWnd);   // the same window again: still one timer
+    cbtest::Pump(400);
+    ::UnhookWindowsHookEx(hHook);
+    EXPECT_EQ(1, s_nLeaves);
+    EXPECT_EQ(-1, pBar->GetSelectedIndex());
+    EXPECT_EQ(NULL, QKVGetThreadMouseManager()->GetMouseLeaveWindow());
 }

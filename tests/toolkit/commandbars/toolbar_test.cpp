@@ -1,9 +1,13 @@
 // Tool bars and the menu bar in a site window: loading, placing in the dock bars, what does not fit, the
-// expand popup, showing and hiding, drawing through WM_PRINTCLIENT and resetting.
+// expand popup, showing and hiding, drawing through WM_PRINTCLIENT, resetting and the tips.
 #include <gtest/gtest.h>
 
+#include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
+#include "commandbars/QKVControlAction.h"
 #include "commandbars/QKVDockBar.h"
+#include "commandbars/QKVMouseManager.h"
+#include "commandbars/QKVShortcutManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
 
@@ -288,4 +292,448 @@ TEST_F(ToolBarFixture, FloatingBarsHaveACaptionWithCloseAndExpandButtons)
     ASSERT_TRUE(pBar->SetPosition(qkvBarLeft));
     EXPECT_TRUE(pBar->GetStyle() & WS_CHILD);
     EXPECT_EQ(pCommandBars->GetDockBar(qkvBarLeft), pBar->GetDockBar());
+}
+
+namespace
+{
+// The tip a bar gives for a point: the result and the text.
+struct Tip
+{
+    INT_PTR nHit;
+    CString strText;
+};
+Tip TipAt(CQKVCommandBar* pBar, CQKVControl* pControl)
+{
+    TOOLINFO ti = {};
+    ti.cbSize = sizeof(ti);
+    Tip tip = {pBar->OnToolHitTest(pControl->GetRect().CenterPoint(), &ti), CString()};
+    if (ti.lpszText && ti.lpszText != LPSTR_TEXTCALLBACK)
+    {
+        tip.strText = ti.lpszText;
+        free(ti.lpszText);
+    }
+    return tip;
+}
+} // namespace
+
+TEST_F(ToolBarFixture, TipsCarryTheShortcutAndAreWithheldWhileTheBarsAreBusy)
+{
+    CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+    pCommandBars->GetShortcutManager()->SetAccelerators(IDR_TEST_ACCEL);
+    const CString strCtrlN = pCommandBars->GetShortcutManager()->FindShortcutText(ID_TEST_NEW);
+    ASSERT_FALSE(strCtrlN.IsEmpty());
+    CQKVToolBar* pBar = site.AddCaptionBar(_T("Tips"), qkvBarTop, {_T("New"), _T("Blank"), _T("Menu")});
+    CQKVControl* pNew = pBar->GetControl(0);
+    pNew->SetID(ID_TEST_NEW);
+    pNew->SetTooltip(_T("New file"));
+    pBar->GetControl(1)->SetTooltip(_T("No command"));   // id 0: no tool
+    struct Case
+    {
+        const char* name;
+        BOOL bScreenTips, bAccelTips;
+        LPCTSTR lpszTip, lpszShortcut;
+        BOOL bLocked;
+        INT_PTR nHit;
+        LPCTSTR lpszText;   // NULL: the tip and strCtrlN
+    } cases[] = {
+        {"plain", TRUE, FALSE, _T("New file"), _T(""), FALSE, ID_TEST_NEW, _T("New file")},
+        {"with the shortcut", TRUE, TRUE, _T("New file"), _T(""), FALSE, ID_TEST_NEW, NULL},
+        {"own shortcut text", TRUE, TRUE, _T("New file"), _T("Alt+Q"), FALSE, ID_TEST_NEW, _T("New file (Alt+Q)")},
+        {"markup", TRUE, TRUE, _T("<b>New</b>"), _T(""), FALSE, ID_TEST_NEW, _T("<b>New</b>")},
+        {"no tip text", TRUE, TRUE, _T(""), _T(""), FALSE, -1, _T("")},
+        {"screen tips off", FALSE, TRUE, _T("New file"), _T(""), FALSE, -1, _T("")},
+        {"mouse locked", TRUE, TRUE, _T("New file"), _T(""), TRUE, -1, _T("")},
+    };
+    for (const Case& c : cases)
+    {
+        pOptions->bToolBarScreenTips = c.bScreenTips;
+        pOptions->bToolBarAccelTips = c.bAccelTips;
+        pNew->SetTooltip(c.lpszTip);
+        pNew->SetShortcutText(c.lpszShortcut);
+        if (c.bLocked)
+            QKVGetThreadMouseManager()->LockMouseMove();
+        Tip tip = TipAt(pBar, pNew);
+        if (c.bLocked)
+            QKVGetThreadMouseManager()->UnlockMouseMove();
+        EXPECT_EQ(c.nHit, tip.nHit) << c.name;
+        EXPECT_EQ(c.lpszText ? CString(c.lpszText) : _T("New file (") + strCtrlN + _T(")"), tip.strText) << c.name;
+    }
+    pNew->SetTooltip(_T("New file"));
+    pNew->SetShortcutText(_T(""));
+    EXPECT_EQ(-1, TipAt(pBar, pBar->GetControl(1)).nHit) << "a control without an id has no tool";
+
+    // While a popup of the bar is open, no tips.
+    CQKVControl* pMenu = pBar->GetControls()->Add(qkvControlTypePopup, ID_TEST_OPEN);
+    pMenu->SetTooltip(_T("Open"));
+    pMenu->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, ID_TEST_SAVE)->SetCaption(_T("Save"));
+    site.Layout();
+    ASSERT_EQ(ID_TEST_OPEN, TipAt(pBar, pMenu).nHit);
+    pBar->SetTrackingMode(TRUE, FALSE, TRUE);
+    ASSERT_TRUE(pBar->SetPopuped(pMenu->GetIndex()));
+    EXPECT_EQ(-1, TipAt(pBar, pMenu).nHit);
+    pCommandBars->ClosePopups();
+
+    // In a popup a control shows a tip only with the option or its own flag.
+    CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    CQKVControl* pItem = pPopup->GetControls()->Add(qkvControlTypeButton, ID_TEST_PRINT);
+    pItem->SetCaption(_T("Print"));
+    pItem->SetTooltip(_T("Print it"));
+    ASSERT_TRUE(pPopup->PopupAt(300, 200));
+    struct PopupCase
+    {
+        BOOL bOption, bFlag;
+        INT_PTR nHit;
+    } popupCases[] = {{FALSE, FALSE, -1}, {TRUE, FALSE, ID_TEST_PRINT}, {FALSE, TRUE, ID_TEST_PRINT}};
+    for (const PopupCase& c : popupCases)
+    {
+        pOptions->bShowPopupBarToolTips = c.bOption;
+        pItem->SetFlags(c.bFlag ? qkvControlFlagShowTipOnPopup : 0);
+        EXPECT_EQ(c.nHit, TipAt(pPopup, pItem).nHit) << c.bOption << c.bFlag;
+    }
+    pOptions->bShowPopupBarToolTips = FALSE;
+    pCommandBars->ClosePopups();
+    pPopup->InternalRelease();
+}
+
+TEST_F(ToolBarFixture, TheSelectedControlGivesTheStatusTextAndTheHelpId)
+{
+    pCommandBars->EnableActions(TRUE);
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Help"), qkvBarTop);
+    CQKVControls* pControls = pBar->GetControls();
+    CQKVControl* pOwnHelp = pControls->Add(qkvControlTypeButton, ID_TEST_NEW);
+    pOwnHelp->SetHelpId(77);
+    pOwnHelp->GetAction()->SetHelpId(66);
+    pOwnHelp->SetDescription(_T("Makes a new one"));
+    CQKVControl* pActionHelp = pControls->Add(qkvControlTypeButton, ID_TEST_OPEN);
+    pActionHelp->GetAction()->SetHelpId(88);
+    CQKVControl* pActionId = pControls->Add(qkvControlTypeButton, ID_TEST_SAVE);
+    pActionId->SetAction(pCommandBars->GetActions()->Add(4242));
+    CQKVControl* pNoAction = pControls->Add(qkvControlTypeButton, 4300);
+    pNoAction->SetAction(NULL);
+    for (int i = 0; i < pBar->GetControlCount(); i++)
+        pBar->GetControl(i)->SetCaption(_T("Item"));
+    site.Layout();
+
+    struct Case
+    {
+        CQKVControl* pControl;
+        int nHelpId;
+        LPCTSTR lpszStatus;   // NULL: the idle prompt
+    } cases[] = {{pOwnHelp, 77, _T("Makes a new one")}, {pActionHelp, 88, NULL}, {pActionId, 4242, NULL},
+                 {pNoAction, 4300, NULL}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nHelpId);
+        c.pControl->SetDescription(c.lpszStatus ? c.lpszStatus : _T(""));
+        if (!c.lpszStatus && c.pControl->GetAction())
+            c.pControl->GetAction()->SetDescription(_T(""));
+        pBar->SetSelected(-1);
+        site.m_messages.clear();
+        pBar->SetSelected(c.pControl->GetIndex());
+        EXPECT_EQ(c.nHelpId, pCommandBars->GetHelpId());
+        CPoint pt = c.pControl->GetRect().CenterPoint();
+        EXPECT_EQ(0x10000 + c.nHelpId, pBar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(pt.x, pt.y)));
+        if (c.lpszStatus)
+        {
+            ASSERT_EQ(1, site.Count(WM_SETMESSAGESTRING));
+            EXPECT_EQ(CString(c.lpszStatus), site.Last(WM_SETMESSAGESTRING)->strText);
+        }
+        else
+        {
+            EXPECT_EQ(0, site.Count(WM_SETMESSAGESTRING));
+            ASSERT_EQ(1, site.Count(WM_POPMESSAGESTRING)) << "the old text goes, the idle prompt comes back";
+            EXPECT_EQ((WPARAM)0xE001, site.Last(WM_POPMESSAGESTRING)->wParam);
+        }
+    }
+    // Deselecting pops the prompt and forgets the help id; with the option off nothing is said.
+    site.m_messages.clear();
+    pBar->SetSelected(-1);
+    EXPECT_EQ(0, pCommandBars->GetHelpId());
+    EXPECT_EQ(1, site.Count(WM_POPMESSAGESTRING));
+    pCommandBars->GetCommandBarsOptions()->bUseStatusText = FALSE;
+    pBar->SetSelected(pOwnHelp->GetIndex());
+    pBar->SetSelected(-1);
+    EXPECT_EQ(0, site.Count(WM_SETMESSAGESTRING));
+    EXPECT_EQ(1, site.Count(WM_POPMESSAGESTRING));
+    pCommandBars->GetCommandBarsOptions()->bUseStatusText = TRUE;
+
+    // Off every control the help hit test names the bar's dialog id, or nothing.
+    CRect rcClient;
+    pBar->GetClientRect(&rcClient);
+    CPoint ptEmpty(rcClient.right - 2, rcClient.CenterPoint().y);
+    ASSERT_EQ(nullptr, pControls->HitTest(ptEmpty));
+    pBar->SetDlgCtrlID(0xE81A);
+    EXPECT_EQ(0x50000 + 0xE81A, pBar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(ptEmpty.x, ptEmpty.y)));
+    pBar->SetDlgCtrlID(0);
+    EXPECT_EQ(0, pBar->SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(ptEmpty.x, ptEmpty.y)));
+}
+
+namespace
+{
+// A message-only window that runs a check when the loop under test dispatches WM_APP to it.
+std::function<void()> s_onProbe;
+LRESULT CALLBACK ProbeProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_APP && s_onProbe)
+    {
+        s_onProbe();
+        return 0;
+    }
+    return ::DefWindowProc(hWnd, nMessage, wParam, lParam);
+}
+} // namespace
+
+TEST_F(ToolBarFixture, PressingAButtonExecutesOnAReleaseOverItAndRepeatsWhileHeld)
+{
+    CQKVToolBar* pBar = site.AddCaptionBar(_T("Press"), qkvBarTop, {_T("Press me")});
+    CQKVControl* pButton = pBar->GetControl(0);
+    pButton->SetID(ID_TEST_NEW);
+    pButton->SetFlags(qkvControlFlagManualUpdate);   // the site has no handler that would keep it enabled
+    HWND hProbe = ::CreateWindowEx(0, _T("STATIC"), _T(""), 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, hProbe);
+    ::SetWindowLongPtr(hProbe, GWLP_WNDPROC, (LONG_PTR)&ProbeProc);
+    std::string strSelected;   // the button's selection at each probe
+    s_onProbe = [&] { strSelected += pButton->GetSelected() ? '1' : '0'; };
+    std::vector<int> pressedAtExecute;
+    site.m_onMessage = [&](UINT nMessage, WPARAM, LPARAM, LRESULT&) {
+        if (nMessage == QKVWM_CONTROLEVENT)
+            pressedAtExecute.push_back(pButton->GetPressed());
+        return FALSE;
+    };
+
+    // The script runs inside the press loop: i/o a mouse move onto / off the button, t a repeat tick,
+    // p a probe of the selection, u the release.
+    struct Case
+    {
+        const char* script;
+        int nInterval;
+        int nExecuted;
+        const char* selected;
+    } cases[] = {
+        {"ipu", 0, 1, "1"}, {"opu", 0, 0, "0"}, {"opipu", 0, 1, "01"}, {"ttu", 200, 3, ""}, {"otpitpu", 200, 2, "01"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        pButton->SetExecuteOnPressInterval(c.nInterval);
+        CRect rc = pButton->GetRect();
+        CPoint ptIn = rc.CenterPoint(), ptOut(rc.right + 30, rc.bottom + 30);
+        CPoint ptScreen = ptIn;
+        pBar->ClientToScreen(&ptScreen);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        cbtest::Pump(50);
+        for (const char* p = c.script; *p; p++)
+        {
+            CPoint pt = *p == 'o' ? ptOut : ptIn;
+            switch (*p)
+            {
+            case 'i':
+            case 'o': pBar->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(pt.x, pt.y)); break;
+            case 't': pBar->PostMessage(WM_TIMER, QKV_TID_EXECUTEONPRESS, 0); break;
+            case 'p': ::PostMessage(hProbe, WM_APP, 0, 0); break;
+            case 'u': pBar->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y)); break;
+            }
+        }
+        int nBefore = site.CommandCount(ID_TEST_NEW);
+        strSelected.clear();
+        pressedAtExecute.clear();
+        pBar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptIn.x, ptIn.y));
+        EXPECT_EQ(c.nExecuted, site.CommandCount(ID_TEST_NEW) - nBefore);
+        EXPECT_EQ(c.selected, strSelected);
+        if (c.nInterval == 0 && c.nExecuted)
+            EXPECT_EQ(std::vector<int>{2}, pressedAtExecute) << "the button shows pressed while its command runs";
+        EXPECT_EQ(0, pButton->GetPressed());
+        EXPECT_EQ(0, pButton->GetSelected());
+        EXPECT_EQ(nullptr, ::GetCapture());
+    }
+    s_onProbe = nullptr;
+    ::DestroyWindow(hProbe);
+}
+
+TEST_F(ToolBarFixture, ResizingAControlInCustomiseModeKeepsItsMinimumAndEscapeKeepsItsWidth)
+{
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Resize"), qkvBarTop);
+    CQKVControl* pEdit = pBar->GetControls()->Add(qkvControlTypeEdit, 3300);
+    pEdit->SetWidth(120);
+    site.Layout();
+    const int nMin = pEdit->GetCustomizeMinWidth();
+    ASSERT_LT(nMin, 100);
+    struct Case
+    {
+        const char* name;
+        int dx;
+        UINT nEndMessage;
+        WPARAM wEnd;
+        int nWidth;   // -1: the minimum
+    } cases[] = {
+        {"wider", 30, WM_LBUTTONUP, 0, 150},
+        {"below the minimum", -300, WM_LBUTTONUP, 0, -1},
+        {"escape", 30, WM_KEYDOWN, VK_ESCAPE, 120},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        pEdit->SetWidth(120);
+        pBar->OnRecalcLayout();
+        CRect rc = pEdit->GetRect();
+        ASSERT_EQ(120, rc.Width());
+        CPoint ptPress(rc.right - 1, rc.CenterPoint().y);
+        EXPECT_FALSE(pEdit->CustomizeStartResize(CPoint(rc.CenterPoint()))) << "only at an edge";
+        CPoint ptTo(ptPress.x + c.dx, ptPress.y);
+        pBar->ClientToScreen(&ptTo);
+        ::SetCursorPos(ptTo.x, ptTo.y);
+        pBar->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, 0);
+        pBar->PostMessage(c.nEndMessage, c.wEnd, 0);
+        EXPECT_TRUE(pEdit->CustomizeStartResize(ptPress));
+        EXPECT_EQ(c.nWidth == -1 ? nMin : c.nWidth, pEdit->GetWidth());
+        EXPECT_EQ(nullptr, ::GetCapture());
+    }
+}
+
+namespace
+{
+// Lays a bar's controls out through the collection, committing the rectangles.
+CSize LayOut(CQKVCommandBar* pBar, int nLength, DWORD dwMode)
+{
+    CClientDC dc(pBar);
+    CQKVFontDC font(&dc, pBar->GetPaintManager()->GetCommandBarFont(pBar));
+    return pBar->GetControls()->CalcDynamicSize(&dc, nLength, dwMode | QKV_LM_COMMIT, CRect(2, 3, 2, 3));
+}
+} // namespace
+
+TEST_F(ToolBarFixture, TheLayoutWrapsAtTheOverflowingGroupAndSharesTheFreeLength)
+{
+    CQKVToolBar* pBar = site.AddCaptionBar(_T("Layout"), qkvBarTop, {_T("One"), _T("Two"), _T("Three"), _T("Four")});
+    CQKVControl* pControls[4];
+    for (int i = 0; i < 4; i++)
+        pControls[i] = pBar->GetControl(i);
+    pControls[2]->SetBeginGroup(TRUE);
+    LayOut(pBar, 2000, QKV_LM_HORZDOCK);
+    const CRect rcOne = pControls[0]->GetRect(), rcFour = pControls[3]->GetRect();
+    ASSERT_EQ(rcOne.top, rcFour.top) << "all on one row";
+
+    // Four overflows by a pixel: the row breaks where its group (Three, Four) starts.
+    LayOut(pBar, rcFour.right + 2 - 1, QKV_LM_HORZDOCK);
+    EXPECT_EQ(rcOne.top, pControls[1]->GetRect().top);
+    EXPECT_EQ(2, pControls[2]->GetRect().left);
+    EXPECT_GT(pControls[2]->GetRect().top, rcOne.top);
+    EXPECT_EQ(pControls[2]->GetRect().top, pControls[3]->GetRect().top);
+
+    // Hiding instead of wrapping: everything from the overflow on is hidden, up to a control that starts a
+    // row of its own.
+    LayOut(pBar, rcFour.right + 2 - 1, QKV_LM_HORZDOCK | QKV_LM_HIDEWRAP);
+    EXPECT_EQ(0u, pControls[2]->GetHideFlags() & qkvHideWrap) << "Three still fits";
+    EXPECT_NE(0u, pControls[3]->GetHideFlags() & qkvHideWrap);
+    pControls[3]->SetFlags(qkvControlFlagNewRow);
+    LayOut(pBar, pControls[1]->GetRect().right + 2 - 1, QKV_LM_HORZDOCK | QKV_LM_HIDEWRAP);
+    EXPECT_NE(0u, pControls[2]->GetHideFlags() & qkvHideWrap);
+    EXPECT_EQ(0u, pControls[3]->GetHideFlags() & qkvHideWrap) << "starts the next row";
+    pControls[3]->SetFlags(0);
+    LayOut(pBar, 2000, QKV_LM_HORZDOCK);
+
+    // On a bar stretched to 600, right-aligned controls sit against its end and stretched ones share what is
+    // free.
+    struct Case
+    {
+        DWORD dwFlags[4];
+    } cases[] = {{{0, 0, 0, qkvControlFlagRightAlign}},
+                 {{0, 0, qkvControlFlagRightAlign, qkvControlFlagRightAlign}},
+                 {{0, qkvControlFlagStretched, 0, qkvControlFlagStretched}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << c.dwFlags[1] << " " << c.dwFlags[2] << " " << c.dwFlags[3]);
+        for (int i = 0; i < 4; i++)
+            pControls[i]->SetFlags(c.dwFlags[i]);
+        pControls[2]->SetBeginGroup(FALSE);
+        CSize szNatural[4];
+        LayOut(pBar, 2000, QKV_LM_HORZDOCK);
+        for (int i = 0; i < 4; i++)
+            szNatural[i] = pControls[i]->GetRect().Size();
+        CSize sz = LayOut(pBar, 600, QKV_LM_HORZDOCK | QKV_LM_STRETCH);
+        EXPECT_EQ(600, sz.cx);
+        EXPECT_EQ(600 - 2, pControls[3]->GetRect().right) << "the last control reaches the far end";
+        EXPECT_EQ(rcOne, pControls[0]->GetRect());
+        for (int i = 1; i < 4; i++)
+        {
+            int nGrowth = pControls[i]->GetRect().Width() - szNatural[i].cx;
+            if (c.dwFlags[i] & qkvControlFlagStretched)
+                EXPECT_GT(nGrowth, 0) << i;
+            else
+                EXPECT_EQ(0, nGrowth) << i;
+            if ((c.dwFlags[i] & qkvControlFlagRightAlign) && i < 3)
+                EXPECT_EQ(pControls[i + 1]->GetRect().left, pControls[i]->GetRect().right) << "packed against the next";
+        }
+        if ((c.dwFlags[1] & qkvControlFlagStretched) && (c.dwFlags[3] & qkvControlFlagStretched))
+            EXPECT_LE(std::abs((pControls[1]->GetRect().Width() - szNatural[1].cx) -
+                               (pControls[3]->GetRect().Width() - szNatural[3].cx)),
+                      1)
+                << "shared evenly";
+    }
+}
+
+TEST_F(ToolBarFixture, AFloatingPopupLayoutSeeksANearSquareBlockAndPopupColumnsStartAtTheirFlag)
+{
+    std::vector<LPCTSTR> captions(12, _T("Item"));
+    CQKVToolBar* pBar = site.AddCaptionBar(_T("Square"), qkvBarTop, captions);
+    pBar->SetWidth(0);   // no width of its own: one item a row, far taller than wide, before the search
+    CSize sz = LayOut(pBar, 0, QKV_LM_POPUP);
+    int nRows = 0, nColumns = 0;
+    for (int i = 0; i < pBar->GetControlCount(); i++)
+    {
+        nRows += pBar->GetControl(i)->GetRect().left == 2 ? 1 : 0;
+        nColumns += pBar->GetControl(i)->GetRect().top == 3 ? 1 : 0;
+    }
+    EXPECT_GT(nRows, 1);
+    EXPECT_GT(nColumns, 1);
+    EXPECT_LT(std::max(sz.cx, sz.cy), 3 * std::min(sz.cx, sz.cy)) << sz.cx << "x" << sz.cy;
+
+    CQKVPopupBar* pPopup = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    for (int i = 0; i < 4; i++)
+        pPopup->GetControls()->Add(qkvControlTypeButton, 3400 + i)->SetCaption(_T("Entry"));
+    pPopup->GetControl(2)->SetFlags(qkvControlFlagNewRow);
+    ASSERT_TRUE(pPopup->PopupAt(300, 200));
+    CRect rc[4];
+    for (int i = 0; i < 4; i++)
+        rc[i] = pPopup->GetControl(i)->GetRect();
+    EXPECT_EQ(rc[0].left, rc[1].left);
+    EXPECT_GT(rc[1].top, rc[0].top);
+    EXPECT_EQ(rc[0].top, rc[2].top) << "a second column";
+    EXPECT_GE(rc[2].left, rc[0].right);
+    EXPECT_EQ(rc[2].left, rc[3].left);
+    pCommandBars->ClosePopups();
+    pPopup->InternalRelease();
+}
+
+TEST_F(ToolBarFixture, AGroupedLargeIconLayoutShrinksLargeItemsToSmallThenToIconsOnly)
+{
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Grouped"), qkvBarTop);
+    pBar->ShowExpandButton(FALSE);
+    pBar->SetFlags(qkvFlagSmartLayout);
+    const UINT ids[] = {4001, 4002, 4003, 4004, 4005, 4006};
+    for (UINT nID : ids)
+        pBar->GetControls()->Add(qkvControlTypeButton, nID)->SetCaption(_T("Command"));
+    const CSize szLarge = pBar->GetLargeIconSize(TRUE);
+    CBitmap bmp;
+    {
+        CClientDC dc(&site);
+        ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, szLarge.cx * 6, szLarge.cy));
+    }
+    ASSERT_TRUE(pBar->GetImageManager()->SetIconsFromBitmap(bmp, ids, 6, szLarge.cx, szLarge.cy, qkvImageNormal, FALSE));
+    site.Layout();
+
+    auto styles = [&] {
+        std::string s;
+        for (UINT nID : ids)
+            s += char('0' + pBar->GetControls()->FindControlById(nID)->GetRibbonStyle());
+        return s;
+    };
+    std::vector<std::string> seen;
+    for (int nLength = 2000; nLength > 20; nLength -= 4)
+    {
+        LayOut(pBar, nLength, QKV_LM_HORZDOCK);
+        if (seen.empty() || seen.back() != styles())
+            seen.push_back(styles());
+    }
+    // Large items become small three at a time from the end, then small ones become icons the same way.
+    EXPECT_EQ((std::vector<std::string>{"444444", "444333", "333333", "333222", "222222"}), seen);
 }
