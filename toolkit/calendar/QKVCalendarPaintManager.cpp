@@ -138,9 +138,10 @@ void CQKVCalendarPaintManager::RefreshMetrics()
     m_grclrToday.SetStandardValue(m_clrButtonFace.GetColor(), m_clrButtonFace.GetColor(), 0.5f);
     m_clrTodayLine = m_clrHighlight.GetColor();
 
+    // Reset whatever the paint theme: the band and the orange today colours belong to paint theme 2 only.
+    m_nCurrentSystemTheme = 0;
     if (m_nPaintTheme == 2)
     {
-        m_nCurrentSystemTheme = 0;
         CQKVColorManager* pColorManager = QKVGetColorManager();
         if (m_bUseSystemThemeColors && !pColorManager->IsLunaColorsDisabled())
             m_nCurrentSystemTheme = pColorManager->GetCurrentSystemTheme();

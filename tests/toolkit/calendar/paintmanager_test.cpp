@@ -492,6 +492,38 @@ TEST_F(DayViewParts, TimeScaleCells)
     EXPECT_NE(clrShadow, dibTwo.Pixel(x, 39));
 }
 
+// The now-line band belongs to paint theme 2 under a visual style, also after a switch away from it;
+// the plain now line is drawn in every theme.
+TEST_F(DayViewParts, TheNowLineBandOnlyInPaintThemeTwoUnderAVisualStyle)
+{
+    CSystemThemeScope theme(qkvWinThemeLunaBlue);
+    CQKVCalendarPaintManager::CDayViewTimeScaleHeaderPart* pPart = m_pPM->m_pDayViewTimeScaleHeaderPart;
+    const CRect rcScale(0, 0, 60, 50);
+    const COLORREF clrBack = RGB(1, 2, 3);
+    const struct
+    {
+        int nTheme;
+        BOOL bBand;
+    } cases[] = {{2, TRUE}, {0, FALSE}, {2, TRUE}, {1, FALSE}};
+    for (const auto& c : cases)
+    {
+        SetPaintTheme(c.nTheme);
+        EXPECT_EQ(c.bBand, m_pPM->GetCurrentSystemTheme() != 0) << c.nTheme;
+        CDib dib(60, 50, clrBack);
+        pPart->DrawNowLine(dib.DC(), m_pView, rcScale, 30, TRUE);
+        // Half-hour rows: the band runs from 10 pixels above the line down to it, from left + 5 to right - 1.
+        CRect rcBand(5, 20, 59, 31);
+        EXPECT_EQ(c.bBand ? 0 : rcBand.Width() * rcBand.Height(), dib.Count(rcBand, clrBack)) << c.nTheme;
+        EXPECT_EQ(60 * 50 - rcBand.Width() * rcBand.Height(), dib.Count(rcScale, clrBack) - dib.Count(rcBand, clrBack))
+            << "nothing beside the band, theme " << c.nTheme;
+
+        CDib dibLine(60, 50, clrBack);
+        pPart->DrawNowLine(dibLine.DC(), m_pView, rcScale, 30, FALSE);
+        EXPECT_EQ(54, dibLine.Count(CRect(0, 30, 60, 31), m_pPM->m_clrTodayLine)) << c.nTheme;
+        EXPECT_EQ(60 * 50 - 54, dibLine.Count(rcScale, clrBack)) << c.nTheme;
+    }
+}
+
 TEST_F(DayViewParts, HeadersAndTheAllDayArea)
 {
     SetPaintTheme(0);
