@@ -6,6 +6,9 @@
 #include "calendar/QKVCalendarEventLabel.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
+#include "calendar/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/QKVCalendarPaintManagerTimeLine.h"
+#include "calendar/QKVCalendarPaintManagerWeekView.h"
 #include "common/QKVColorManager.h"
 #include "common/QKVDCGuards.h"
 
@@ -183,6 +186,31 @@ TEST(PaintManager, TodayHeaderTakesTheOffice2003ColoursUnderAVisualStyle)
     pm.SetPaintTheme(2);
     EXPECT_EQ(0, pm.GetCurrentSystemTheme());
     EXPECT_EQ(clrHighlight, pm.m_clrTodayLine);
+}
+
+// The parts are refreshed in the order they were made: parents first, the week before the month.
+TEST(PaintManager, PartsAreMadeInRefreshOrder)
+{
+    struct CPartList : CQKVCalendarPaintManager
+    {
+        std::vector<CQKVCalendarViewPart*> Parts()
+        {
+            std::vector<CQKVCalendarViewPart*> ar;
+            for (POSITION pos = m_lstViewParts.GetHeadPosition(); pos;)
+                ar.push_back(m_lstViewParts.GetNext(pos));
+            return ar;
+        }
+    } pm;
+    std::vector<CQKVCalendarViewPart*> expected = {
+        pm.m_pControlPart,           pm.m_pDayViewTimeScaleHeaderPart,    pm.m_pDayViewTimeScaleCellPart,
+        pm.m_pDayViewCellPart,       pm.m_pDayViewWorkCellPart,           pm.m_pDayViewNonworkCellPart,
+        pm.m_pDayViewHeaderPart,     pm.m_pDayViewGroupHeaderPart,        pm.m_pDayViewAllDayEventsPart,
+        pm.m_pDayViewEventPart,      pm.m_pWeekViewPart,                  pm.m_pWeekViewEventPart,
+        pm.m_pMonthViewGridPart,     pm.m_pMonthViewHeaderPart,           pm.m_pMonthViewEventPart,
+        pm.m_pTimeLineViewPart,      pm.m_pTimeLineViewTimeScalePart_Day, pm.m_pTimeLineViewTimeScalePart_Week,
+        pm.m_pTimeLineViewTimeScalePart_Month,
+    };
+    EXPECT_EQ(expected, pm.Parts());
 }
 
 TEST(PaintManager, StateIconsAsGlyphsOrImages)
