@@ -498,8 +498,9 @@ void CQKVCalendarThemeOffice2007::CTODay::Draw(CCmdTarget* pObject, CDC* pDC)
         }
         else
         {
+            // The left column has no vertical lines: the view's edge and the middle line belong to the right column.
             BOOL bRight = pWeekDay && pWeekDay->IsRightColumnDay(pDay);
-            DrawRectPartly(pDC, rcBody, clrBorder, 1, TRUE, FALSE, bRight, FALSE);
+            DrawRectPartly(pDC, rcBody, clrBorder, 1, bRight, FALSE, bRight, FALSE);
             DrawRectPartly(pDC, rcBody, clrBorder, 2, FALSE, FALSE, FALSE, TRUE);
         }
     }

@@ -274,12 +274,15 @@ TEST_F(Theme2007MonthView, WeekCellsByWorkDayAndColumn)
     CPoint ptWed = InBody(DT(2024, 3, 13)), ptSat = InBody(DT(2024, 3, 16));
     EXPECT_EQ(pPart->m_clrBackgroundLight.GetColor(), dib.Pixel(ptWed.x, ptWed.y));
     EXPECT_EQ(pPart->m_clrBackgroundDark.GetColor(), dib.Pixel(ptSat.x, ptSat.y));
-    // Right-column days have a line on both sides, left-column days only on their left.
+    // Right-column days have a line on both sides, left-column days none.
     CRect rcTue = Day(DT(2024, 3, 12))->GetDayRect(), rcFri = Day(DT(2024, 3, 15))->GetDayRect();
     int y = rcTue.CenterPoint().y;
-    EXPECT_EQ(pPart->m_clrBorder.GetColor(), dib.Pixel(rcTue.left, y));
-    EXPECT_EQ(pPart->m_clrBackgroundLight.GetColor(), dib.Pixel(rcTue.right - 1, y));
-    EXPECT_EQ(pPart->m_clrBorder.GetColor(), dib.Pixel(rcFri.right - 1, rcFri.CenterPoint().y));
+    COLORREF clrLight = pPart->m_clrBackgroundLight.GetColor(), clrBorder = pPart->m_clrBorder.GetColor();
+    EXPECT_EQ(0, rcTue.left);
+    EXPECT_EQ(clrLight, dib.Pixel(rcTue.left, y));
+    EXPECT_EQ(clrLight, dib.Pixel(rcTue.right - 1, y));
+    EXPECT_EQ(clrBorder, dib.Pixel(rcFri.left, rcFri.CenterPoint().y));
+    EXPECT_EQ(clrBorder, dib.Pixel(rcFri.right - 1, rcFri.CenterPoint().y));
 }
 
 TEST_F(Theme2007MonthView, WeekDayNamesFullWhenTheyFitAndTheWeekendShared)
