@@ -18,6 +18,7 @@
 #include "golden_image.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 using namespace calendar_test;
@@ -283,6 +284,50 @@ TEST_F(Theme2007MonthView, WeekCellsByWorkDayAndColumn)
     EXPECT_EQ(clrLight, dib.Pixel(rcTue.right - 1, y));
     EXPECT_EQ(clrBorder, dib.Pixel(rcFri.left, rcFri.CenterPoint().y));
     EXPECT_EQ(clrBorder, dib.Pixel(rcFri.right - 1, rcFri.CenterPoint().y));
+}
+
+TEST_F(Theme2007MonthView, TheWeekCaptionRunsUpFromItsRectanglesBottomWithTheGlyphTopsAtItsLeft)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CTheme::CTOMonthViewWeekHeader* pPart = MonthPart()->GetWeekHeaderPartX();
+    CFont* pFont = pPart->m_TextCenter.fcsetNormal.GetFont();
+    const CString strText = _T("4 - 10 March");
+    auto InkBounds = [](CDib& dib) {
+        CRect rc(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+        for (int y = 0; y < dib.m_cy; y++)
+            for (int x = 0; x < dib.m_cx; x++)
+                if (dib.Pixel(x, y) != RGB(255, 255, 255))
+                    rc = CRect(std::min<LONG>(rc.left, x), std::min<LONG>(rc.top, y), std::max<LONG>(rc.right, x + 1),
+                               std::max<LONG>(rc.bottom, y + 1));
+        return rc;
+    };
+    // How far the ink lies from the glyph tops across a turned line, and its length.
+    CDib reference(60, 200);
+    int cx = 0;
+    {
+        CQKVFontDC fontDC(reference.DC(), pFont, RGB(0, 0, 0));
+        reference.DC()->SetTextAlign(TA_LEFT | TA_TOP);
+        reference.DC()->TextOut(0, 190, strText);
+        cx = reference.DC()->GetTextExtent(strText).cx;
+    }
+    CRect rcReference = InkBounds(reference);
+    ASSERT_LT(rcReference.left, rcReference.right);
+
+    // A week rectangle wider than the font, so that a centred caption would stand elsewhere; the text
+    // rectangle is (left + 1, top + 3, right - 1, bottom - 3) and the short caption starts halfway up.
+    const CRect rcWeek(10, 20, 50, 180);
+    CDib dib(60, 200);
+    {
+        CQKVFontDC fontDC(dib.DC(), pFont, RGB(0, 0, 0));
+        pPart->DrawTextCenter(dib.DC(), rcWeek, 0, strText);
+    }
+    CRect rcInk = InkBounds(dib);
+    int h = rcWeek.Height() - 6;
+    ASSERT_LT(cx + 7, h);
+    int yStart = rcWeek.bottom - 3 - (h - cx) / 2;
+    EXPECT_EQ(rcWeek.left + 1 + rcReference.left, rcInk.left) << "the caption's first dark column";
+    EXPECT_EQ(yStart - (190 - rcReference.bottom), rcInk.bottom);
+    EXPECT_EQ(yStart - (190 - rcReference.top), rcInk.top);
 }
 
 TEST_F(Theme2007MonthView, WeekDayNamesFullWhenTheyFitAndTheWeekendShared)
