@@ -657,6 +657,31 @@ TEST(ThemeObject, RoundRectangles)
     EXPECT_EQ(RGB(255, 255, 255), partly.Pixel(10, 0)) << "no top";
 }
 
+TEST(ThemeObject, RoundGradientsStayInsideTheCallersClipAndGiveItBack)
+{
+    CQKVPaintManagerColorGradient gradient(RGB(0, 0, 255), RGB(0, 0, 128));
+    const COLORREF clrWhite = RGB(255, 255, 255);
+    CDib dib(40, 40);
+    CRgn rgnCaller;
+    rgnCaller.CreateRectRgn(0, 0, 20, 40);
+    dib.DC()->SelectClipRgn(&rgnCaller);
+    FillRoundRectGradient(dib.DC(), CRect(0, 0, 40, 40), gradient);
+    EXPECT_NE(clrWhite, dib.Pixel(10, 20)) << "filled inside the clip";
+    EXPECT_EQ(clrWhite, dib.Pixel(30, 20)) << "nothing outside it";
+
+    CRgn rgnAfter;
+    rgnAfter.CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(1, ::GetClipRgn(dib.DC()->GetSafeHdc(), (HRGN)rgnAfter.GetSafeHandle()));
+    EXPECT_TRUE(::EqualRgn((HRGN)rgnAfter.GetSafeHandle(), (HRGN)rgnCaller.GetSafeHandle()));
+    dib.DC()->FillSolidRect(0, 0, 40, 40, RGB(255, 0, 0));
+    EXPECT_EQ(clrWhite, dib.Pixel(30, 20)) << "a following fill is still clipped";
+
+    // Without a clip of the caller's, none is left behind.
+    CDib unclipped(40, 40);
+    FillRoundRectGradient(unclipped.DC(), CRect(0, 0, 40, 40), gradient);
+    EXPECT_EQ(0, ::GetClipRgn(unclipped.DC()->GetSafeHdc(), (HRGN)rgnAfter.GetSafeHandle()));
+}
+
 TEST(ThemeObject, KeptSolidPensDrawTheirColourPastTheBound)
 {
     // A pen comes back for its colour until some hundreds of others were asked for; then a new one,
