@@ -682,6 +682,75 @@ TEST(ThemeObject, RoundGradientsStayInsideTheCallersClipAndGiveItBack)
     EXPECT_EQ(0, ::GetClipRgn(unclipped.DC()->GetSafeHdc(), (HRGN)rgnAfter.GetSafeHandle()));
 }
 
+TEST(ThemeObject, DoubleBordersAndPartialBorders)
+{
+    // A double border: the inner rounded rectangle and eight corner pixels in the border colour.
+    const COLORREF clrRed = RGB(255, 0, 0), clrWhite = RGB(255, 255, 255);
+    CBrush brush;
+    brush.CreateSolidBrush(clrWhite);
+    const POINT arCorners[] = {{3, 1}, {1, 3}, {26, 1}, {28, 3}, {26, 18}, {28, 16}, {3, 18}, {1, 16}};
+    int arRedCorners[2] = {};
+    for (BOOL bDouble : {FALSE, TRUE})
+    {
+        CDib dib(30, 20, RGB(0, 255, 0));
+        DrawRoundRect(dib.DC(), CRect(0, 0, 30, 20), clrRed, bDouble, NULL, &brush);
+        EXPECT_EQ(clrRed, dib.Pixel(15, 0));
+        EXPECT_EQ(bDouble ? clrRed : clrWhite, dib.Pixel(15, 1)) << bDouble;
+        EXPECT_EQ(bDouble ? clrRed : clrWhite, dib.Pixel(1, 10)) << bDouble;
+        EXPECT_EQ(clrWhite, dib.Pixel(15, 2));
+        for (const POINT& pt : arCorners)
+            arRedCorners[bDouble] += dib.Pixel(pt.x, pt.y) == clrRed;
+    }
+    EXPECT_EQ(8, arRedCorners[TRUE]);
+    EXPECT_LT(arRedCorners[FALSE], 8) << "the corner pixels are the double border's own";
+
+    // Partial borders, each side alone, two lines wide: the far sides' lines lie inside the rectangle on
+    // the screen and on a printer in MM_TEXT, from the rectangle's own edge in other map modes (here four
+    // device pixels a unit, like a printer's).
+    const struct
+    {
+        BOOL bPrinting;
+        int nScale;
+        int nOffset;
+    } dcs[] = {{FALSE, 1, 1}, {TRUE, 1, 1}, {TRUE, 4, 0}};
+    const CRect rc(5, 5, 25, 25);
+    for (const auto& d : dcs)
+    {
+        // Per side: the two lines' places, a place beyond the outer line and one inside the inner line.
+        const int o = d.nOffset;
+        const struct
+        {
+            CPoint ptLines[2], ptBeyond, ptInside;
+        } sides[] = {
+            {{{5, 15}, {6, 15}}, {4, 15}, {7, 15}},
+            {{{15, 5}, {15, 6}}, {15, 4}, {15, 7}},
+            {{{25 - o, 15}, {24 - o, 15}}, {26 - o, 15}, {23 - o, 15}},
+            {{{15, 25 - o}, {15, 24 - o}}, {15, 26 - o}, {15, 23 - o}},
+        };
+        for (int nSide = 0; nSide < 4; nSide++)
+        {
+            CDib dib(120, 120);
+            CDC* pDC = dib.DC();
+            pDC->m_bPrinting = d.bPrinting;
+            if (d.nScale > 1)
+            {
+                pDC->SetMapMode(MM_ANISOTROPIC);
+                pDC->SetWindowExt(1, 1);
+                pDC->SetViewportExt(d.nScale, d.nScale);
+            }
+            DrawRectPartly(pDC, rc, clrRed, 2, nSide == 0, nSide == 1, nSide == 2, nSide == 3);
+            pDC->m_bPrinting = FALSE;
+            auto at = [&](CPoint pt) { return dib.Pixel(pt.x * d.nScale, pt.y * d.nScale); };
+            const auto& side = sides[nSide];
+            EXPECT_EQ(clrRed, at(side.ptLines[0])) << "side " << nSide << ", scale " << d.nScale;
+            EXPECT_EQ(clrRed, at(side.ptLines[1])) << "side " << nSide << ", scale " << d.nScale;
+            EXPECT_EQ(clrWhite, at(side.ptBeyond)) << "side " << nSide << ", scale " << d.nScale;
+            EXPECT_EQ(clrWhite, at(side.ptInside)) << "side " << nSide << ", scale " << d.nScale;
+            EXPECT_EQ(clrWhite, at(sides[(nSide + 2) % 4].ptLines[0])) << "the opposite side, " << nSide;
+        }
+    }
+}
+
 TEST(ThemeObject, KeptSolidPensDrawTheirColourPastTheBound)
 {
     // A pen comes back for its colour until some hundreds of others were asked for; then a new one,
