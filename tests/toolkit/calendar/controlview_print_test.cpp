@@ -16,6 +16,7 @@
 #include <framework/Print.h>
 
 #include <dlgs.h>
+#include <functional>
 #include <test_printer.h>
 
 using namespace calendar_test;
@@ -75,6 +76,39 @@ int CountInk(CDib& dib, const CRect& rc)
         for (int x = std::max(0L, rc.left); x < std::min((LONG)dib.m_cx, rc.right); x++)
             n += IsInk(dib.Pixel(x, y));
     return n;
+}
+
+// The texts a drawing wrote, in order, with their reference points: read back from an enhanced metafile.
+struct TEXT_OUT
+{
+    CString str;
+    CPoint pt;
+};
+std::vector<TEXT_OUT> RecordTexts(const std::function<void(CDC*)>& fnDraw)
+{
+    HDC hScreen = ::GetDC(NULL);
+    CDC dc;
+    dc.Attach(::CreateEnhMetaFile(hScreen, NULL, NULL, NULL));
+    ::ReleaseDC(NULL, hScreen);
+    fnDraw(&dc);
+    HENHMETAFILE hMeta = ::CloseEnhMetaFile(dc.Detach());
+    std::vector<TEXT_OUT> arTexts;
+    ::EnumEnhMetaFile(
+        NULL, hMeta,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LPARAM lParam) -> int {
+            if (pRecord->iType == EMR_EXTTEXTOUTW)
+            {
+                const EMREXTTEXTOUTW* pText = (const EMREXTTEXTOUTW*)pRecord;
+                LPCWSTR psz = (LPCWSTR)((const BYTE*)pText + pText->emrtext.offString);
+                ((std::vector<TEXT_OUT>*)lParam)
+                    ->push_back({CString(psz, pText->emrtext.nChars),
+                                 CPoint(pText->emrtext.ptlReference.x, pText->emrtext.ptlReference.y)});
+            }
+            return 1;
+        },
+        &arTexts, NULL);
+    ::DeleteEnhMetaFile(hMeta);
+    return arTexts;
 }
 
 class ControlViewPrint : public ::testing::Test
@@ -352,6 +386,34 @@ TEST_F(ControlViewPrint, AMonthStartingOnTheFirstDayOfTheWeekFillsFourRowsAndMar
               rcToday.Width());
     EXPECT_EQ(dib.Count(CRect(rcToday.left, rcToday.top, rcToday.left + 1, rcToday.bottom), RGB(82, 82, 82)),
               rcToday.Height());
+}
+
+// Week numbers as the date picker gives them: the week that reaches into January is week 1, not 53.
+TEST_F(ControlViewPrint, MiniMonthWeekNumbersRestartInTheWeekThatReachesIntoJanuary)
+{
+    const struct
+    {
+        int nYear, nFirstDayOfWeek;
+    } cases[] = {{2026, 1}, {2026, 2}, {2027, 1}, {2027, 2}};
+    for (const auto& c : cases)
+    {
+        Control().SetFirstDayOfWeek(c.nFirstDayOfWeek);
+        CRect rc(0, 0, 0, 0);
+        CDib probe(10, 10);
+        m_pView->DrawMiniMonth(TRUE, probe.DC(), Options(), DT(c.nYear, 12, 1), rc);
+        int nCellWidth = rc.Width() / 9;
+        std::vector<CString> arWeeks;
+        for (const TEXT_OUT& text : RecordTexts([&](CDC* pDC) {
+                 CRect rcMonth(0, 0, 0, 0);
+                 m_pView->DrawMiniMonth(FALSE, pDC, Options(), DT(c.nYear, 12, 1), rcMonth);
+             }))
+        {
+            if (text.pt.x < nCellWidth)   // the week-number column, left of the days
+                arWeeks.push_back(text.str);
+        }
+        EXPECT_EQ((std::vector<CString>{_T("49"), _T("50"), _T("51"), _T("52"), _T("1")}), arWeeks)
+            << c.nYear << ", first day " << c.nFirstDayOfWeek;
+    }
 }
 
 TEST_F(ControlViewPrint, BlackAndWhitePagesHoldOnlyGreys)
