@@ -378,6 +378,8 @@ void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
     if (bCalculateOnly)
         return;
 
+    // A right-to-left calendar gets a mirrored band; the positions below stay logical.
+    DWORD dwOldLayout = bRTL ? pDC->SetLayout(LAYOUT_RTL) : GDI_ERROR;
     COLORREF clrOldText = pDC->SetTextColor(RGB(0, 0, 0));
     int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
     if (!pOptions->m_bBlackWhitePrinting)
@@ -430,6 +432,8 @@ void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
     }
     pDC->SetBkMode(nOldBkMode);
     pDC->SetTextColor(clrOldText);
+    if (dwOldLayout != GDI_ERROR)
+        pDC->SetLayout(dwOldLayout);
 }
 
 void CQKVCalendarControlView::DrawMiniMonth(BOOL bCalculateOnly, CDC* pDC,

@@ -416,6 +416,40 @@ TEST_F(ControlViewPrint, MiniMonthWeekNumbersRestartInTheWeekThatReachesIntoJanu
     }
 }
 
+// A right-to-left calendar prints its date band mirrored: the texts at the right, the calendars at the left.
+TEST_F(ControlViewPrint, TheDateBandOfARightToLeftCalendarIsMirrored)
+{
+    // A large date and small calendars, so that the date's upper half stands above the calendar.
+    Options()->m_lfDateHeaderFont.lfHeight = -60;
+    Options()->m_lfDateHeaderCalendarFont.lfHeight = -8;
+    Options()->m_bShowNeighbourMonths = FALSE;
+    m_pView->DayView()->ShowDays(DT(2024, 3, 6), DT(2024, 3, 6));
+    CRect rcMini(0, 0, 0, 0);
+    CDib probe(10, 10);
+    m_pView->DrawMiniMonth(TRUE, probe.DC(), Options(), DT(2024, 3, 1), rcMini);
+    const int W = 1000;
+    for (BOOL bRTL : {FALSE, TRUE})
+    {
+        Control().ModifyStyleEx(bRTL ? 0 : WS_EX_LAYOUTRTL, bRTL ? WS_EX_LAYOUTRTL : 0);
+        CDib page(W, 700);
+        PrintInto(page);
+        page.Save(bRTL ? "print-band-rtl" : "print-band-ltr");
+        CRect rcBand = m_pView->m_rcLastDateHeader;
+        int yCalendar = rcBand.top + rcBand.Height() / 2 - rcMini.Height() / 2;
+        ASSERT_GE(yCalendar, rcBand.top + 20);
+        // The date's upper half, above the calendar: on the reading order's side only.
+        CRect rcLeft(1, rcBand.top + 5, W / 2, yCalendar), rcRight(W / 2, rcBand.top + 5, W - 1, yCalendar);
+        EXPECT_EQ(CountInk(page, bRTL ? rcRight : rcLeft) > 0, true) << "RTL " << bRTL;
+        EXPECT_EQ(CountInk(page, bRTL ? rcLeft : rcRight), 0) << "RTL " << bRTL;
+        // Today's frame in the one calendar, at the far side.
+        CRect rcCalendarSide = bRTL ? CRect(0, 0, W / 2, 700) : CRect(W / 2, 0, W, 700);
+        int nFrame = page.Count(CRect(0, 0, W, 700), RGB(82, 82, 82));
+        EXPECT_GT(nFrame, 0);
+        EXPECT_EQ(page.Count(rcCalendarSide, RGB(82, 82, 82)), nFrame) << "RTL " << bRTL;
+    }
+    Control().ModifyStyleEx(WS_EX_LAYOUTRTL, 0);
+}
+
 TEST_F(ControlViewPrint, BlackAndWhitePagesHoldOnlyGreys)
 {
     auto CountColoured = [](CDib& dib) {
