@@ -622,45 +622,76 @@ TEST_F(Theme2007MonthView, MultiDayBarsSpanTheirWeekWithArrowsAtTheViewsEnds)
     EXPECT_EQ(pPart->m_clrGripperBackground.GetColor(), dib.Pixel(rcBar.left + 1, m));
 }
 
+// The month and the week view alike: the glyph sits 5 pixels inside the day's bottom right corner, a
+// click on it posts the view's own user action with the day, and printed pages leave it out.
 TEST_F(Theme2007MonthView, ExpandGlyphOfAFullDayIsHitAndClickedButNotPrinted)
 {
-    ShowFixed(800, 600, qkvCalendarMonthView);
-    CDib dib(800, 600);
-    Print(dib);
-    CQKVCalendarViewDay* pDay = Day(DT(2024, 3, 4));
-    ASSERT_TRUE(pDay->HasHiddenEvents());
-    CRect rcGlyph = pDay->GetExpandSignRect();
-    ASSERT_FALSE(rcGlyph.IsRectEmpty());
-    CRect rcDay = pDay->GetDayRect();
-    EXPECT_EQ(rcDay.right - 5, rcGlyph.right);
-    EXPECT_EQ(rcDay.bottom - 5, rcGlyph.bottom);
-    EXPECT_FALSE(Day(DT(2024, 3, 12))->HasHiddenEvents());
-
-    CPoint ptGlyph = rcGlyph.CenterPoint();
-    QKV_CALENDAR_HITTESTINFO hit;
-    ASSERT_TRUE(m_control.GetActiveView()->HitTestEx(ptGlyph, &hit));
-    EXPECT_EQ((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
-    EXPECT_EQ(pDay, hit.pViewDay);
-    ASSERT_TRUE(m_control.GetActiveView()->HitTestEx(CPoint(rcGlyph.left - 20, ptGlyph.y), &hit));
-    EXPECT_NE((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
-
-    MSG msg;
-    while (::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION, QKV_WM_CALENDAR_USERACTION, PM_REMOVE))
+    const struct
     {
-    }
-    EXPECT_TRUE(MonthPart()->GetDayPartX()->OnLButtonDown(pDay, 0, ptGlyph));
-    ASSERT_TRUE(::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION, QKV_WM_CALENDAR_USERACTION,
-                              PM_REMOVE));
-    EXPECT_EQ((WPARAM)0x80000001, msg.wParam);
-    EXPECT_EQ((LPARAM)(LONG)(DATE)DT(2024, 3, 4), msg.lParam);
-    EXPECT_FALSE(MonthPart()->GetDayPartX()->OnLButtonDown(Day(DT(2024, 3, 12)), 0, ptGlyph));
+        int nViewType, cy;
+        WPARAM wAction;
+    } cases[] = {{qkvCalendarMonthView, 600, 0x80000001}, {qkvCalendarWeekView, 250, 0x80000002}};
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "view " << c.nViewType);
+        m_control.SwitchActiveView(c.nViewType);
+        m_control.MoveWindow(0, 0, 800, c.cy);
+        m_control.AdjustLayout();
+        CDib dib(800, c.cy);
+        Print(dib);
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        CQKVCalendarViewDay *pDay = NULL, *pPlain = NULL;
+        for (int i = 0; i < pView->GetViewDayCount(); i++)
+        {
+            CQKVCalendarViewDay* pViewDay = pView->GetViewDay_(i);
+            if (!pDay && pViewDay->HasHiddenEvents())
+                pDay = pViewDay;
+            if (!pPlain && !pViewDay->HasHiddenEvents())
+                pPlain = pViewDay;
+        }
+        ASSERT_TRUE(pDay && pPlain);
+        if (c.nViewType == qkvCalendarMonthView)
+        {
+            EXPECT_EQ(Day(DT(2024, 3, 4)), pDay);
+            EXPECT_FALSE(Day(DT(2024, 3, 12))->HasHiddenEvents());
+        }
+        CRect rcGlyph = pDay->GetExpandSignRect();
+        ASSERT_FALSE(rcGlyph.IsRectEmpty());
+        CRect rcDay = pDay->GetDayRect();
+        EXPECT_EQ(rcDay.right - 5, rcGlyph.right);
+        EXPECT_EQ(rcDay.bottom - 5, rcGlyph.bottom);
 
-    // A printed page shows no glyph.
-    CDib printed(800, 600);
-    printed.DC()->m_bPrinting = TRUE;
-    Month()->Draw2(printed.DC());
-    EXPECT_EQ(dib.Pixel(rcGlyph.left - 3, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
-    EXPECT_NE(dib.Pixel(ptGlyph.x, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
+        CPoint ptGlyph = rcGlyph.CenterPoint();
+        QKV_CALENDAR_HITTESTINFO hit;
+        ASSERT_TRUE(pView->HitTestEx(ptGlyph, &hit));
+        EXPECT_EQ((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
+        EXPECT_EQ(pDay, hit.pViewDay);
+        ASSERT_TRUE(pView->HitTestEx(CPoint(rcGlyph.left - 20, ptGlyph.y), &hit));
+        EXPECT_NE((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
+
+        CTheme::CTODay* pPart = c.nViewType == qkvCalendarMonthView ? (CTheme::CTODay*)MonthPart()->GetDayPartX()
+                                                                    : (CTheme::CTODay*)WeekPart()->GetDayPartX();
+        MSG msg;
+        while (::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION, QKV_WM_CALENDAR_USERACTION,
+                             PM_REMOVE))
+        {
+        }
+        EXPECT_TRUE(pPart->OnLButtonDown(pDay, 0, ptGlyph));
+        ASSERT_TRUE(::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION,
+                                  QKV_WM_CALENDAR_USERACTION, PM_REMOVE));
+        EXPECT_EQ(c.wAction, msg.wParam);
+        EXPECT_EQ((LPARAM)(LONG)(DATE)pDay->GetDayDate(), msg.lParam);
+        EXPECT_FALSE(pPart->OnLButtonDown(pPlain, 0, ptGlyph));
+        EXPECT_FALSE(pPart->OnLButtonDown(pDay, 0, CPoint(rcGlyph.left - 20, ptGlyph.y)));
+
+        // A printed page shows no glyph.
+        CDib printed(800, c.cy);
+        printed.DC()->m_bPrinting = TRUE;
+        pView->Draw2(printed.DC());
+        EXPECT_EQ(dib.Pixel(rcGlyph.left - 3, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
+        EXPECT_NE(dib.Pixel(ptGlyph.x, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
+    }
 }
 
 // What is drawn is what a click finds: the centre of every drawn event (a bar's centre may lie in a later
