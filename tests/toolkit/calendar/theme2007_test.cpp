@@ -445,6 +445,38 @@ TEST_F(Theme2007Events, ColoursComeFromTheFirstCategoryElseALabelElseTheSets)
     m_pPart->GetEventColors(NULL, pPlain, clrBorder, clrBorderNotSel, grc, FALSE, &nSource);
     EXPECT_EQ(0, nSource);
     EXPECT_EQ(RGB(255, 255, 255), grc.clrDark.GetColor());
+
+    // On an 8-bit surface the gradients flatten: a label to its own colour, a category to its dark one.
+    struct
+    {
+        BITMAPINFOHEADER bmiHeader;
+        RGBQUAD arColors[256];
+    } bmi = {};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, 8, 1, 8, BI_RGB};
+    void* pBits = NULL;
+    HBITMAP hbm8 = ::CreateDIBSection(NULL, (BITMAPINFO*)&bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    ASSERT_TRUE(hbm8);
+    CDC dc8;
+    dc8.CreateCompatibleDC(NULL);
+    HGDIOBJ hOld = ::SelectObject(dc8.GetSafeHdc(), hbm8);
+    struct
+    {
+        CQKVCalendarDayViewEvent* pViewEvent;
+        COLORREF clrSolid, clrBorder;
+    } arLow[] = {
+        {pLabel, clrLabel, DarkenColor(88, clrLabel)},
+        {pBoth, pCategory->GetBackgroundGradient().clrDark.GetColor(), pCategory->GetBorderColor()},
+    };
+    for (const auto& c : arLow)
+    {
+        CString strSubject = c.pViewEvent->GetEvent()->GetSubject();
+        m_pPart->GetEventColors(&dc8, c.pViewEvent, clrBorder, clrBorderNotSel, grc, FALSE, &nSource);
+        EXPECT_EQ(c.clrSolid, grc.clrLight.GetColor()) << (LPCSTR)CStringA(strSubject);
+        EXPECT_EQ(c.clrSolid, grc.clrDark.GetColor()) << (LPCSTR)CStringA(strSubject);
+        EXPECT_EQ(c.clrBorder, clrBorder) << (LPCSTR)CStringA(strSubject);
+    }
+    ::SelectObject(dc8.GetSafeHdc(), hOld);
+    ::DeleteObject(hbm8);
 }
 
 TEST_F(Theme2007Events, ArrowsNeedFourArrowWidthsAndSitMidHeight)
@@ -503,6 +535,14 @@ TEST_F(Theme2007Events, IconsGlyphsGiveWayToCustomIconsAndToTheEdges)
     EXPECT_EQ(CSize(10, 10), sz);
     EXPECT_GT(dib.Count(CRect(90, 10, 100, 20), RGB(21, 66, 139)), 10) << "the private glyph";
     EXPECT_EQ(0, dib.Count(CRect(0, 0, 100, 20), RGB(255, 0, 255)));
+    // A printer cannot key out a colour: the glyph is composed on the event's background first.
+    CDib printed(100, 20, RGB(0, 255, 0));
+    printed.DC()->m_bPrinting = TRUE;
+    EXPECT_EQ(CSize(10, 10), part.DrawEventIcons(pViewEvent, printed.DC(), CRect(0, 0, 100, 20), FALSE));
+    printed.DC()->m_bPrinting = FALSE;
+    EXPECT_GT(printed.Count(CRect(90, 10, 100, 20), RGB(21, 66, 139)), 10) << "the private glyph, printed";
+    EXPECT_EQ(0, printed.Count(CRect(0, 0, 100, 20), RGB(255, 0, 255))) << "printed";
+    EXPECT_EQ(0, printed.Count(CRect(90, 10, 100, 20), RGB(0, 255, 0))) << "the glyph's box is filled";
     pIcons->InternalRelease();
     EXPECT_EQ(CSize(0, 0), part.DrawEventIcons(NULL, dib.DC(), CRect(0, 0, 100, 20), TRUE));
 }
