@@ -774,6 +774,72 @@ TEST(ThemeObject, KeptSolidPensDrawTheirColourPastTheBound)
 // ------------------------------------------------------------------------------------------------
 // Header, formula and glyph parts
 
+// The header's three texts: the left one from the text rectangle's left, the right one from the left
+// text's end, the centre one between them; sides wider than the header leave an empty centre.
+TEST(ThemeParts, HeaderTextRectanglesFollowTheLeftAndRightWidths)
+{
+    struct CRecordingHeader : public CHeader
+    {
+        int nLeftWidth = 0, nRightWidth = 0;
+        std::vector<std::pair<CRect, UINT>> arTexts;
+        CRect rcCenter = CRect(-1, -1, -1, -1);
+        void DrawText(CDC*, CRect rc, int, LPCTSTR, UINT uFormat, int* pnWidth) override
+        {
+            arTexts.push_back({rc, uFormat});
+            *pnWidth = (uFormat & DT_RIGHT) ? nRightWidth : nLeftWidth;
+        }
+        void DrawTextCenter(CDC*, CRect rc, int, LPCTSTR, int*) override { rcCenter = rc; }
+    } header;
+    CDib dib(300, 30);
+    // The header (10, 0, 210, 20) has the text rectangle (15, 1, 207, 17).
+    const struct
+    {
+        LPCTSTR pszLeft, pszRight;
+        int nLeftWidth, nRightWidth;
+        CRect rcRight, rcCenter;
+    } cases[] = {
+        {_T("Mon"), _T("4"), 30, 40, CRect(45, 1, 207, 17), CRect(46, 1, 166, 17)},
+        {_T(""), _T("4"), 30, 40, CRect(15, 1, 207, 17), CRect(16, 1, 166, 17)},
+        {_T("Mon"), NULL, 30, 40, CRect(), CRect(46, 1, 206, 17)},
+        {_T("Monday"), _T("4"), 250, 40, CRect(207, 1, 207, 17), CRect(207, 1, 207, 17)},
+        {_T("Mon"), _T("March"), 30, 190, CRect(45, 1, 207, 17), CRect(46, 1, 46, 17)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nLeftWidth << " " << c.nRightWidth);
+        header.nLeftWidth = c.nLeftWidth;
+        header.nRightWidth = c.nRightWidth;
+        header.arTexts.clear();
+        header.Draw(dib.DC(), CRect(10, 0, 210, 20), 0, c.pszLeft, _T("Centre"), c.pszRight);
+        std::vector<std::pair<CRect, UINT>> expected;
+        if (*c.pszLeft)
+            expected.push_back({CRect(15, 1, 207, 17), 0x824u});
+        if (c.pszRight)
+            expected.push_back({c.rcRight, 0x826u});
+        EXPECT_EQ(expected, header.arTexts);
+        EXPECT_EQ(c.rcCenter, header.rcCenter);
+    }
+
+    // The centre text is centred only when it is narrower than its rectangle; a wider one starts at the
+    // left, so that its beginning shows.
+    CTestThemePtr ptrTheme(new CTestTheme());
+    CHeader* pHeader = ptrTheme->m_pHeader;
+    const CRect rc(10, 0, 110, 20);
+    for (LPCTSTR pszText : {_T("ab"), _T("A text much wider than the header")})
+    {
+        CDib drawn(120, 20), expected(120, 20);
+        pHeader->DrawTextCenter(drawn.DC(), rc, 0, pszText);
+        CQKVFontDC fontDC(expected.DC(), pHeader->m_TextCenter.fcsetNormal.GetFont(),
+                          pHeader->m_TextCenter.fcsetNormal.GetColor());
+        CRect rcText(rc);
+        BOOL bNarrow = expected.DC()->GetTextExtent(pszText).cx < rc.Width();
+        expected.DC()->DrawText(pszText, -1, rcText,
+                                DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER | (bNarrow ? DT_CENTER : 0));
+        EXPECT_EQ(0, memcmp(drawn.Bits(), expected.Bits(), 120 * 20 * 4)) << (LPCSTR)CStringA(pszText);
+        EXPECT_GT(120 * 20 - drawn.Count(CRect(0, 0, 120, 20), RGB(255, 255, 255)), 0);
+    }
+}
+
 TEST(ThemeParts, HeaderTextStatesAndHeights)
 {
     CTestThemePtr ptrTheme(new CTestTheme());
