@@ -518,6 +518,30 @@ TEST_F(DayViewParts, TimeScaleCells)
     CDib dibTwo(150, 80);
     pPart->DrawHourCell(dibTwo.DC(), CRect(0, 0, 150, 80), _T("9"), _T("am"), 2);
     EXPECT_NE(clrShadow, dibTwo.Pixel(x, 39));
+
+    // The minute labels read 15, 30 and 45 below their lines, and vanish with the option off: the
+    // picture with them is the one without them and those three texts written in.
+    m_control.GetCalendarOptions()->m_bDayView_TimeScaleShowMinutes = FALSE;
+    CDib dibOff(150, 80), dibOn(150, 80);
+    pPart->DrawHourCell(dibOff.DC(), CRect(0, 0, 150, 80), _T("9"), _T("am"), 4);
+    m_control.GetCalendarOptions()->m_bDayView_TimeScaleShowMinutes = TRUE;
+    pPart->DrawHourCell(dibOn.DC(), CRect(0, 0, 150, 80), _T("9"), _T("am"), 4);
+    int nDarkOff = 0;
+    for (int yy = 20; yy < 80; yy++)
+        for (int xx = x; xx < 149; xx++)
+            nDarkOff += Brightness(dibOff.Pixel(xx, yy)) < 100;
+    EXPECT_EQ(0, nDarkOff) << "no minute labels with the option off";
+    const struct
+    {
+        int y;
+        LPCTSTR pszText;
+    } labels[] = {{20, _T("15")}, {40, _T("30")}, {60, _T("45")}};
+    for (const auto& label : labels)
+    {
+        CRect rcLabel(x - 2, label.y, 150, label.y + 80);
+        pPart->DrawText(dibOff.DC(), label.pszText, rcLabel, DT_SINGLELINE | DT_NOCLIP);
+    }
+    EXPECT_EQ(0, memcmp(dibOff.Bits(), dibOn.Bits(), 150 * 80 * 4));
 }
 
 // The now-line band belongs to paint theme 2 under a visual style, also after a switch away from it;
