@@ -83,8 +83,19 @@ void CQKVCalendarControlView::SetCalendarCtrl(CQKVCalendarControl* pControl, BOO
 {
     if (m_wndCalendar.GetSafeHwnd())
         m_wndCalendar.DestroyWindow();
+    // A replaced control stays its owner's, out of sight under the one now shown.
+    if (m_pExternalControl && m_pExternalControl != pControl && m_pExternalControl->GetSafeHwnd())
+        m_pExternalControl->ShowWindow(SW_HIDE);
     m_bReleaseExternalControl = bReleaseWhenDestroy;
     m_pExternalControl = pControl;
+    // On a live view the control now shown needs a window (the embedded one has just lost its own).
+    if (GetSafeHwnd())
+    {
+        if (!GetCalendarCtrl().GetSafeHwnd())
+            CreateCalendarWindow();
+        else
+            GetCalendarCtrl().ShowWindow(SW_SHOWNA);
+    }
 
     m_Sink.UnadviseAll();
     m_Sink.Advise(GetCalendarCtrl().GetConnection(), QKV_NC_CALENDAR_THEME_CHANGED,
@@ -191,10 +202,16 @@ int CQKVCalendarControlView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     CRect rcEmpty(0, 0, 0, 0);
     if (!m_wndCaptionBar.Create(WS_CHILD | WS_TABSTOP, rcEmpty, this, QKV_IDC_CALENDAR_CAPTIONBAR))
         return -1;
-    if (!GetCalendarCtrl().Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, rcEmpty, this, QKV_IDC_CALENDAR_CONTROL))
+    if (!CreateCalendarWindow())
         return -1;
     AdjustLayout();
     return 0;
+}
+
+BOOL CQKVCalendarControlView::CreateCalendarWindow()
+{
+    return GetCalendarCtrl().Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 0, 0), this,
+                                    QKV_IDC_CALENDAR_CONTROL);
 }
 
 BOOL CQKVCalendarControlView::OnEraseBkgnd(CDC* /*pDC*/)

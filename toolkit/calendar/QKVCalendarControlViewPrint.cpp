@@ -378,6 +378,8 @@ void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
     if (bCalculateOnly)
         return;
 
+    // A right-to-left calendar gets a mirrored band; the positions below stay logical.
+    DWORD dwOldLayout = bRTL ? pDC->SetLayout(LAYOUT_RTL) : GDI_ERROR;
     COLORREF clrOldText = pDC->SetTextColor(RGB(0, 0, 0));
     int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
     if (!pOptions->m_bBlackWhitePrinting)
@@ -430,6 +432,8 @@ void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
     }
     pDC->SetBkMode(nOldBkMode);
     pDC->SetTextColor(clrOldText);
+    if (dwOldLayout != GDI_ERROR)
+        pDC->SetLayout(dwOldLayout);
 }
 
 void CQKVCalendarControlView::DrawMiniMonth(BOOL bCalculateOnly, CDC* pDC,
@@ -485,23 +489,22 @@ void CQKVCalendarControlView::DrawMiniMonth(BOOL bCalculateOnly, CDC* pDC,
     dtFirstDay.SetDate(nYear, nMonth, 1);
     int nDay = 1 - ((dtFirstDay.GetDayOfWeek() - nFirstDayOfWeek + 7) % 7);
     int nDaysInMonth = U::GetDaysInMonth(nYear, nMonth);
-    COleDateTime dtRowEnd = dtFirstDay + COleDateTimeSpan(nDay - 1 + 6, 0, 0, 0);
-    int nWeek = (dtRowEnd.GetDayOfYear() - 1) / 7 + 1;
 
     int nToday = 0;
     COleDateTime dtNow = U::GetCurrentDateTime();
     if (dtNow.GetYear() == nYear && dtNow.GetMonth() == nMonth)
         nToday = dtNow.GetDay();
 
-    for (int r = 0; r < 6; r++, nWeek++)
+    for (int r = 0; r < 6; r++)
     {
         int y = rcMonth.top + nTitleHeight + sz88.cy + r * nRowHeight;
         int nRowDay = nDay + r * 7;
         if (nRowDay <= nDaysInMonth)
         {
+            // Numbered as the date picker numbers its rows: a row reaching into January is week 1.
             fontDC.SetFont(&fontWeek);
             CString strWeek;
-            strWeek.Format(_T("%d"), nWeek);
+            strWeek.Format(_T("%d"), U::GetWeekNumber(dtFirstDay + COleDateTimeSpan(nRowDay - 1 + 6, 0, 0, 0)));
             CRect rc(rcMonth.left, y, rcMonth.left + nCellWidth - 2, rcMonth.bottom);
             pDC->DrawText(strWeek, rc, nCell);
             fontDC.SetFont(&font);

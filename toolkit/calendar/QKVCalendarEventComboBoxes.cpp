@@ -224,6 +224,47 @@ void CQKVCalendarEventCategoryComboBox::OnDropDown()
 {
     SetCurSel(-1);
     m_nLastKey = 0;
+    // The list window lives as long as the box: it is taken over at the first drop.
+    HWND hList = GetDropDownListWnd();
+    if (hList && !m_wndDropList.GetSafeHwnd())
+    {
+        m_wndDropList.m_pCombo = this;
+        m_wndDropList.SubclassWindow(hList);
+    }
+}
+
+void CQKVCalendarEventCategoryComboBox::OnDropListClick(int nIndex)
+{
+    ::SendMessage(GetDropDownListWnd(), LB_SETCURSEL, nIndex, 0);
+    ToggleCategory(nIndex);
+    Invalidate(FALSE);
+    RedrawDropDown(FALSE);
+    // As after the space bar: Enter now closes the list without toggling the item once more.
+    m_nLastKey = VK_SPACE;
+}
+
+LRESULT CQKVCalendarEventCategoryComboBox::CDropList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_pCombo && (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_LBUTTONUP))
+    {
+        CPoint pt((short)LOWORD(lParam), (short)HIWORD(lParam));
+        CRect rcClient;
+        GetClientRect(&rcClient);
+        // Clicks outside (another window, the scroll bar) keep the list's own handling: closing, scrolling.
+        if (rcClient.PtInRect(pt))
+        {
+            if (message == WM_LBUTTONUP)
+            {
+                DWORD dwItem = (DWORD)SendMessage(LB_ITEMFROMPOINT, 0, MAKELPARAM(pt.x, pt.y));
+                if (!HIWORD(dwItem))
+                    m_pCombo->OnDropListClick(LOWORD(dwItem));
+            }
+            else if (GetCapture() != this)
+                SetCapture();   // so that a later click outside still reaches the list and closes it
+            return 0;
+        }
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CQKVCalendarEventCategoryComboBox::OnSelEndOK()

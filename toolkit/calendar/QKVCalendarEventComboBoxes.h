@@ -1,6 +1,7 @@
 // The two owner-drawn lists of the event properties dialog: one event label (a colour square and its
 // name), or any number of event categories (a check list whose closed field shows the checked
-// categories as a row of colour squares). Both sit on a drop-down list with variable item heights.
+// categories as a row of colour squares; a click or the space bar toggles a category and leaves the
+// list open). Both sit on a drop-down list with variable item heights.
 #pragma once
 
 #include <framework/Controls.h>
@@ -56,6 +57,19 @@ public:
     HWND GetDropDownListWnd() const;
 
 protected:
+    // The dropped list, subclassed so that a click on an item toggles it and leaves the list open.
+    class CDropList : public CWnd
+    {
+    public:
+        CQKVCalendarEventCategoryComboBox* m_pCombo = NULL;
+
+    protected:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    };
+
+    // A click on item nIndex of the dropped list.
+    virtual void OnDropListClick(int nIndex);
+
     afx_msg void OnDropDown();
     afx_msg void OnSelEndOK();
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -64,4 +78,5 @@ protected:
     CQKVSmartPtrInternalT<CQKVCalendarEventCategories> m_ptrCategories;
     CQKVCalendarEventCategoryIDs m_arCheckedIDs;
     UINT m_nLastKey;
+    CDropList m_wndDropList;
 };

@@ -57,11 +57,11 @@ CQKVCalendarPaintManager::CQKVCalendarPaintManager()
     m_pDayViewGroupHeaderPart = (CDayViewGroupHeaderPart*)AddViewPart(new CDayViewGroupHeaderPart(m_pControlPart));
     m_pDayViewAllDayEventsPart = (CDayViewAllDayEventsPart*)AddViewPart(new CDayViewAllDayEventsPart(m_pControlPart));
     m_pDayViewEventPart = (CDayViewEventPart*)AddViewPart(new CDayViewEventPart(m_pControlPart));
+    m_pWeekViewPart = (CWeekViewPart*)AddViewPart(new CWeekViewPart(m_pControlPart));
+    m_pWeekViewEventPart = (CWeekViewEventPart*)AddViewPart(new CWeekViewEventPart(m_pControlPart));
     m_pMonthViewGridPart = (CMonthViewGridPart*)AddViewPart(new CMonthViewGridPart(m_pControlPart));
     m_pMonthViewHeaderPart = (CMonthViewHeaderPart*)AddViewPart(new CMonthViewHeaderPart(m_pControlPart));
     m_pMonthViewEventPart = (CMonthViewEventPart*)AddViewPart(new CMonthViewEventPart(m_pControlPart));
-    m_pWeekViewPart = (CWeekViewPart*)AddViewPart(new CWeekViewPart(m_pControlPart));
-    m_pWeekViewEventPart = (CWeekViewEventPart*)AddViewPart(new CWeekViewEventPart(m_pControlPart));
     m_pTimeLineViewPart = (CTimeLineViewPart*)AddViewPart(new CTimeLineViewPart(m_pControlPart));
     m_pTimeLineViewTimeScalePart_Day = (CQKVCalendarTimeLineViewTimeScalePart*)AddViewPart(
         new CTimeLineViewTimeScalePart_Day(m_pControlPart));
@@ -138,9 +138,10 @@ void CQKVCalendarPaintManager::RefreshMetrics()
     m_grclrToday.SetStandardValue(m_clrButtonFace.GetColor(), m_clrButtonFace.GetColor(), 0.5f);
     m_clrTodayLine = m_clrHighlight.GetColor();
 
+    // Reset whatever the paint theme: the band and the orange today colours belong to paint theme 2 only.
+    m_nCurrentSystemTheme = 0;
     if (m_nPaintTheme == 2)
     {
-        m_nCurrentSystemTheme = 0;
         CQKVColorManager* pColorManager = QKVGetColorManager();
         if (m_bUseSystemThemeColors && !pColorManager->IsLunaColorsDisabled())
             m_nCurrentSystemTheme = pColorManager->GetCurrentSystemTheme();

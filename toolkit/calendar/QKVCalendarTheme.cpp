@@ -320,10 +320,12 @@ void FillRoundRectGradient(CDC* pDC, const CRect& rc, const CQKVPaintManagerColo
     CPoint ptOrg = pDC->GetViewportOrg();
     CRgn rgn;
     rgn.CreateRoundRectRgn(rc.left + ptOrg.x, rc.top, rc.right + ptOrg.x, rc.bottom + 1, 7, 7);
-    pDC->SelectClipRgn(&rgn);
+    // Within the caller's clip, which is given back afterwards (a clipped print must stay clipped).
+    int nSaved = pDC->SaveDC();
+    pDC->SelectClipRgn(&rgn, RGN_AND);
     CRect rcFill(rc.left, rc.top + 1, rc.right, rc.bottom - 1);
     QKVGetDrawHelpers()->GradientFillColorGradient(pDC, rcFill, gradient, FALSE);
-    pDC->SelectClipRgn(NULL);
+    pDC->RestoreDC(nSaved);
 }
 
 void DrawRoundRect(CDC* pDC, CRect rc, COLORREF clrBorder, BOOL bDoubleBorder,

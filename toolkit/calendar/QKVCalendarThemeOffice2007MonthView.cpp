@@ -498,8 +498,9 @@ void CQKVCalendarThemeOffice2007::CTODay::Draw(CCmdTarget* pObject, CDC* pDC)
         }
         else
         {
+            // The left column has no vertical lines: the view's edge and the middle line belong to the right column.
             BOOL bRight = pWeekDay && pWeekDay->IsRightColumnDay(pDay);
-            DrawRectPartly(pDC, rcBody, clrBorder, 1, TRUE, FALSE, bRight, FALSE);
+            DrawRectPartly(pDC, rcBody, clrBorder, 1, bRight, FALSE, bRight, FALSE);
             DrawRectPartly(pDC, rcBody, clrBorder, 2, FALSE, FALSE, FALSE, TRUE);
         }
     }
@@ -836,17 +837,17 @@ void CQKVCalendarThemeOffice2007::CTOMonthViewWeekHeader::DrawTextCenter(CDC* pD
     int cx = pDC->GetTextExtent(pcszText, lstrlen(pcszText)).cx;
     if (pnWidth)
         *pnWidth = cx;
+    // The turned text reads upwards from the bottom, which moves up to centre a short text.
+    int yStart = rc.bottom;
     if (cx + 7 < h)
-        rc.bottom = std::max<int>(rc.bottom - (h - cx) / 2, rc.top);
-    // The turned text runs upwards from its start point, its glyphs' tops to the left: it starts at the
-    // bottom, centred across the column.
-    TEXTMETRIC tm;
-    pDC->GetTextMetrics(&tm);
-    UINT uOldAlign = pDC->SetTextAlign(TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    CRect rcClip(rcRect.left + 1, rcRect.top + 3, rcRect.right - 1, rcRect.bottom - 3);
-    pDC->ExtTextOut(rc.left + (rc.Width() - tm.tmHeight) / 2, rc.bottom, ETO_CLIPPED, rcClip, pcszText,
-                    lstrlen(pcszText), NULL);
-    pDC->SetTextAlign(uOldAlign);
+        yStart = std::max<int>(rc.bottom - (h - cx) / 2, rc.top);
+    // DrawText starts a line at its rectangle's top, and a turned line runs up from there: the rectangle
+    // is given upside down (its top at the start), unclipped, and the week's rectangle clips instead.
+    int nSaved = pDC->SaveDC();
+    pDC->IntersectClipRect(rc);
+    CRect rcText(rc.left, yStart, rc.right, rc.top);
+    pDC->DrawText(pcszText, lstrlen(pcszText), rcText, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    pDC->RestoreDC(nSaved);
 }
 
 // ------------------------------------------------------------------------------------------------

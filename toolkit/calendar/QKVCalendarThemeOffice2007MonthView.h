@@ -53,7 +53,7 @@ public:
     void AdjustLayout(CCmdTarget* pObject, CDC* pDC, const CRect& rcRect) override;
     void Draw(CCmdTarget* pObject, CDC* pDC) override;
     using CQKVCalendarThemeOffice2007::CTOHeader::Draw;
-    // Centred along the height of the turned text.
+    // Upwards from the bottom of the text rectangle, centred along it when short; the glyph tops at its left.
     void DrawTextCenter(CDC* pDC, CRect rcRect, int nFlags, LPCTSTR pcszText, int* pnWidth = NULL) override;
 
     CRect GetColumnRect() const { return m_rcHeader; }

@@ -276,6 +276,12 @@ COleDateTime CQKVCalendarUtils::GetWeekBeginDate(const COleDateTime& dt, int nFi
     return dtDay - COleDateTimeSpan((double)nBack);
 }
 
+int CQKVCalendarUtils::GetWeekNumber(const COleDateTime& dtLastDayOfWeek, int nFirstWeekOfYearDays)
+{
+    COleDateTime dt = dtLastDayOfWeek - COleDateTimeSpan(nFirstWeekOfYearDays - 1, 0, 0, 0);
+    return (dt.GetDayOfYear() - 1) / 7 + 1;
+}
+
 COleDateTime CQKVCalendarUtils::GetEventLastDay(const CQKVCalendarEvent* pEvent)
 {
     if (pEvent == NULL)

@@ -69,6 +69,9 @@ public:
 
     // The date itself or the latest earlier date that falls on nFirstDayOfWeek (1 = Sunday .. 7).
     static COleDateTime GetWeekBeginDate(const COleDateTime& dt, int nFirstDayOfWeek);
+    // The number of the week that ends on that day, counted in the year of the day that lies
+    // nFirstWeekOfYearDays - 1 days before it: a week reaching into January is week 1.
+    static int GetWeekNumber(const COleDateTime& dtLastDayOfWeek, int nFirstWeekOfYearDays = 1);
 
     // The last calendar day an event touches: an end at midnight after the start day belongs to the day
     // before. A zero date for no event.

@@ -4,18 +4,43 @@
 
 namespace
 {
-// The date at midnight, limited to the years 100 .. 9999; a null date reads as the earliest day.
+// The proleptic Gregorian year, month and day of a day number (days since 30 December 1899), for any
+// year, also those the date type cannot name.
+void CivilDate(long long nDay, long long& nYear, int& nMonth, int& nDayOfMonth)
+{
+    long long z = nDay - 25569 + 719468;   // days since 1 March of the year 0
+    long long nEra = (z >= 0 ? z : z - 146096) / 146097;
+    long long nDayOfEra = z - nEra * 146097;
+    long long nYearOfEra = (nDayOfEra - nDayOfEra / 1460 + nDayOfEra / 36524 - nDayOfEra / 146096) / 365;
+    long long nDayOfYear = nDayOfEra - (365 * nYearOfEra + nYearOfEra / 4 - nYearOfEra / 100);
+    long long nMonthFromMarch = (5 * nDayOfYear + 2) / 153;
+    nDayOfMonth = (int)(nDayOfYear - (153 * nMonthFromMarch + 2) / 5 + 1);
+    nMonth = (int)(nMonthFromMarch < 10 ? nMonthFromMarch + 3 : nMonthFromMarch - 9);
+    nYear = nYearOfEra + nEra * 400 + (nMonth <= 2 ? 1 : 0);
+}
+
+// The date at midnight, its year limited to 100 .. 9999 with month and day kept (29 February becomes
+// the 28th in a common year); a null date reads as the earliest day.
 COleDateTime ClampToCalendar(const COleDateTime& dt)
 {
     const COleDateTime dtFirst(100, 1, 1, 0, 0, 0), dtLast(9999, 12, 31, 0, 0, 0);
     if (dt.GetStatus() == COleDateTime::null)
         return dtFirst;
-    COleDateTime dtValue = dt;
-    dtValue.SetStatus(COleDateTime::valid);
-    int nYear = dtValue.GetYear();
-    if (nYear < 0)
-        return (DATE)dtValue < 0 ? dtFirst : dtLast;
-    return COleDateTime(nYear, dtValue.GetMonth(), dtValue.GetDay(), 0, 0, 0);
+    // Far beyond every calendar (or not a number) the month and day mean nothing: the ends are taken.
+    const double dMaxDays = 1e12;
+    double dDays = (DATE)dt;
+    if (dDays > dMaxDays)
+        return dtLast;
+    if (!(dDays > -dMaxDays))
+        return dtFirst;
+    long long nYear;
+    int nMonth, nDay;
+    CivilDate((long long)dDays, nYear, nMonth, nDay);
+    int nClampedYear = (int)(nYear < 100 ? 100 : nYear > 9999 ? 9999 : nYear);
+    bool bLeap = (nClampedYear % 4 == 0 && nClampedYear % 100 != 0) || nClampedYear % 400 == 0;
+    if (nMonth == 2 && nDay == 29 && !bLeap)
+        nDay = 28;
+    return COleDateTime(nClampedYear, nMonth, nDay, 0, 0, 0);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "datepicker/QKVDatePickerPaintManager.h"
 
 #include "QKVCalendarResource.h"
+#include "calendar/QKVCalendarUtils.h"
 #include "common/QKVColorManager.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
@@ -456,8 +457,7 @@ BOOL CQKVDatePickerPaintManager::DrawDay(CDC* pDC, CQKVDatePickerItemDay* pDay)
 
 int CQKVDatePickerPaintManager::GetWeekNumber(const COleDateTime& dtLastDay, int nFirstWeekOfYearDays)
 {
-    COleDateTime dt = dtLastDay - COleDateTimeSpan(nFirstWeekOfYearDays - 1, 0, 0, 0);
-    return (dt.GetDayOfYear() - 1) / 7 + 1;
+    return CQKVCalendarUtils::GetWeekNumber(dtLastDay, nFirstWeekOfYearDays);
 }
 
 void CQKVDatePickerPaintManager::DrawWeekNumbersText(CDC* pDC, CQKVDatePickerItemMonth* pMonth, CFont* pFont,

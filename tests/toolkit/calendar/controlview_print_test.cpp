@@ -16,6 +16,7 @@
 #include <framework/Print.h>
 
 #include <dlgs.h>
+#include <functional>
 #include <test_printer.h>
 
 using namespace calendar_test;
@@ -75,6 +76,39 @@ int CountInk(CDib& dib, const CRect& rc)
         for (int x = std::max(0L, rc.left); x < std::min((LONG)dib.m_cx, rc.right); x++)
             n += IsInk(dib.Pixel(x, y));
     return n;
+}
+
+// The texts a drawing wrote, in order, with their reference points: read back from an enhanced metafile.
+struct TEXT_OUT
+{
+    CString str;
+    CPoint pt;
+};
+std::vector<TEXT_OUT> RecordTexts(const std::function<void(CDC*)>& fnDraw)
+{
+    HDC hScreen = ::GetDC(NULL);
+    CDC dc;
+    dc.Attach(::CreateEnhMetaFile(hScreen, NULL, NULL, NULL));
+    ::ReleaseDC(NULL, hScreen);
+    fnDraw(&dc);
+    HENHMETAFILE hMeta = ::CloseEnhMetaFile(dc.Detach());
+    std::vector<TEXT_OUT> arTexts;
+    ::EnumEnhMetaFile(
+        NULL, hMeta,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LPARAM lParam) -> int {
+            if (pRecord->iType == EMR_EXTTEXTOUTW)
+            {
+                const EMREXTTEXTOUTW* pText = (const EMREXTTEXTOUTW*)pRecord;
+                LPCWSTR psz = (LPCWSTR)((const BYTE*)pText + pText->emrtext.offString);
+                ((std::vector<TEXT_OUT>*)lParam)
+                    ->push_back({CString(psz, pText->emrtext.nChars),
+                                 CPoint(pText->emrtext.ptlReference.x, pText->emrtext.ptlReference.y)});
+            }
+            return 1;
+        },
+        &arTexts, NULL);
+    ::DeleteEnhMetaFile(hMeta);
+    return arTexts;
 }
 
 class ControlViewPrint : public ::testing::Test
@@ -352,6 +386,68 @@ TEST_F(ControlViewPrint, AMonthStartingOnTheFirstDayOfTheWeekFillsFourRowsAndMar
               rcToday.Width());
     EXPECT_EQ(dib.Count(CRect(rcToday.left, rcToday.top, rcToday.left + 1, rcToday.bottom), RGB(82, 82, 82)),
               rcToday.Height());
+}
+
+// Week numbers as the date picker gives them: the week that reaches into January is week 1, not 53.
+TEST_F(ControlViewPrint, MiniMonthWeekNumbersRestartInTheWeekThatReachesIntoJanuary)
+{
+    const struct
+    {
+        int nYear, nFirstDayOfWeek;
+    } cases[] = {{2026, 1}, {2026, 2}, {2027, 1}, {2027, 2}};
+    for (const auto& c : cases)
+    {
+        Control().SetFirstDayOfWeek(c.nFirstDayOfWeek);
+        CRect rc(0, 0, 0, 0);
+        CDib probe(10, 10);
+        m_pView->DrawMiniMonth(TRUE, probe.DC(), Options(), DT(c.nYear, 12, 1), rc);
+        int nCellWidth = rc.Width() / 9;
+        std::vector<CString> arWeeks;
+        for (const TEXT_OUT& text : RecordTexts([&](CDC* pDC) {
+                 CRect rcMonth(0, 0, 0, 0);
+                 m_pView->DrawMiniMonth(FALSE, pDC, Options(), DT(c.nYear, 12, 1), rcMonth);
+             }))
+        {
+            if (text.pt.x < nCellWidth)   // the week-number column, left of the days
+                arWeeks.push_back(text.str);
+        }
+        EXPECT_EQ((std::vector<CString>{_T("49"), _T("50"), _T("51"), _T("52"), _T("1")}), arWeeks)
+            << c.nYear << ", first day " << c.nFirstDayOfWeek;
+    }
+}
+
+// A right-to-left calendar prints its date band mirrored: the texts at the right, the calendars at the left.
+TEST_F(ControlViewPrint, TheDateBandOfARightToLeftCalendarIsMirrored)
+{
+    // A large date and small calendars, so that the date's upper half stands above the calendar.
+    Options()->m_lfDateHeaderFont.lfHeight = -60;
+    Options()->m_lfDateHeaderCalendarFont.lfHeight = -8;
+    Options()->m_bShowNeighbourMonths = FALSE;
+    m_pView->DayView()->ShowDays(DT(2024, 3, 6), DT(2024, 3, 6));
+    CRect rcMini(0, 0, 0, 0);
+    CDib probe(10, 10);
+    m_pView->DrawMiniMonth(TRUE, probe.DC(), Options(), DT(2024, 3, 1), rcMini);
+    const int W = 1000;
+    for (BOOL bRTL : {FALSE, TRUE})
+    {
+        Control().ModifyStyleEx(bRTL ? 0 : WS_EX_LAYOUTRTL, bRTL ? WS_EX_LAYOUTRTL : 0);
+        CDib page(W, 700);
+        PrintInto(page);
+        page.Save(bRTL ? "print-band-rtl" : "print-band-ltr");
+        CRect rcBand = m_pView->m_rcLastDateHeader;
+        int yCalendar = rcBand.top + rcBand.Height() / 2 - rcMini.Height() / 2;
+        ASSERT_GE(yCalendar, rcBand.top + 20);
+        // The date's upper half, above the calendar: on the reading order's side only.
+        CRect rcLeft(1, rcBand.top + 5, W / 2, yCalendar), rcRight(W / 2, rcBand.top + 5, W - 1, yCalendar);
+        EXPECT_EQ(CountInk(page, bRTL ? rcRight : rcLeft) > 0, true) << "RTL " << bRTL;
+        EXPECT_EQ(CountInk(page, bRTL ? rcLeft : rcRight), 0) << "RTL " << bRTL;
+        // Today's frame in the one calendar, at the far side.
+        CRect rcCalendarSide = bRTL ? CRect(0, 0, W / 2, 700) : CRect(W / 2, 0, W, 700);
+        int nFrame = page.Count(CRect(0, 0, W, 700), RGB(82, 82, 82));
+        EXPECT_GT(nFrame, 0);
+        EXPECT_EQ(page.Count(rcCalendarSide, RGB(82, 82, 82)), nFrame) << "RTL " << bRTL;
+    }
+    Control().ModifyStyleEx(WS_EX_LAYOUTRTL, 0);
 }
 
 TEST_F(ControlViewPrint, BlackAndWhitePagesHoldOnlyGreys)

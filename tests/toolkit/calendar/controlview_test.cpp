@@ -273,6 +273,38 @@ TEST_F(ControlView, AnApplicationsControlReplacesTheEmbeddedOne)
     EXPECT_EQ(pControl->m_dwRef, nOwnRefs);
 }
 
+TEST_F(ControlView, OnALiveViewExactlyTheAttachedControlIsShownAndNullBringsTheEmbeddedOneBack)
+{
+    CCountingView* pView = Create(400, 300);
+    // The application's controls, made hidden beside the view's own.
+    CQKVCalendarControl a, b;
+    ASSERT_TRUE(a.Create(WS_CHILD, CRect(0, 0, 10, 10), pView, 201));
+    ASSERT_TRUE(b.Create(WS_CHILD, CRect(0, 0, 10, 10), pView, 202));
+    // The visible child at the view's centre: what the user sees.
+    auto Shown = [&]() { return ::ChildWindowFromPointEx(pView->m_hWnd, CPoint(200, 150), CWP_SKIPINVISIBLE); };
+    auto Visible = [](CWnd& wnd) { return wnd.GetSafeHwnd() && (wnd.GetStyle() & WS_VISIBLE); };
+
+    pView->SetCalendarCtrl(&a);
+    EXPECT_EQ(a.m_hWnd, Shown());
+    EXPECT_FALSE(Visible(b));
+    pView->SetCalendarCtrl(&b);
+    EXPECT_EQ(b.m_hWnd, Shown());
+    EXPECT_FALSE(Visible(a)) << "the replaced control is hidden";
+
+    pView->SetCalendarCtrl(NULL);
+    CQKVCalendarControl& embedded = pView->GetCalendarCtrl();
+    ASSERT_TRUE(::IsWindow(embedded.GetSafeHwnd())) << "the embedded control has a window again";
+    EXPECT_EQ(embedded.m_hWnd, Shown());
+    EXPECT_EQ(QKV_IDC_CALENDAR_CONTROL, embedded.GetDlgCtrlID());
+    EXPECT_TRUE(embedded.GetStyle() & WS_TABSTOP);
+    EXPECT_EQ(CRect(0, 0, 400, 300), ControlRect());
+    EXPECT_FALSE(Visible(a) || Visible(b));
+    // And it paints: a drawn view, not an empty window.
+    CDib dib(400, 300, RGB(1, 2, 3));
+    embedded.SendMessage(WM_PRINTCLIENT, (WPARAM)dib.DC()->GetSafeHdc(), PRF_CLIENT);
+    EXPECT_LT(dib.Count(CRect(0, 0, 400, 300), RGB(1, 2, 3)), 400 * 300 / 2);
+}
+
 TEST_F(ControlView, AControlAttachedBeforeTheWindowIsCreatedWithTheView)
 {
     CQKVCalendarControl control;

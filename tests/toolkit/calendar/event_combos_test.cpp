@@ -184,6 +184,54 @@ TEST_F(EventCombos, SpaceTogglesTheItemOfThisBoxsOwnListAndEnterAfterItCloses)
     m_second.ShowDropDown(FALSE);
 }
 
+TEST_F(EventCombos, ClicksInTheDroppedListToggleAndKeepItOpenUntilEscape)
+{
+    CQKVCalendarEventCategoryIDs none;
+    ASSERT_TRUE(m_second.Init(Categories(), &none));
+    m_second.SendMessage(WM_KEYDOWN, VK_F4, 0);   // dropped as a user drops it
+    ASSERT_TRUE(m_second.GetDroppedState());
+    HWND hList = m_second.GetDropDownListWnd();
+    auto Click = [&](int nIndex) {
+        CRect rcItem;
+        ::SendMessage(hList, LB_GETITEMRECT, nIndex, (LPARAM)&rcItem);
+        LPARAM lParam = MAKELPARAM(rcItem.left + 5, rcItem.CenterPoint().y);
+        ::SendMessage(hList, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
+        ::SendMessage(hList, WM_LBUTTONUP, 0, lParam);
+    };
+    Click(1);
+    Click(3);
+    EXPECT_TRUE(m_second.GetDroppedState()) << "still dropped after two clicks";
+    CQKVCalendarEventCategoryIDs ids;
+    m_second.GetCheckedCategories(&ids);
+    ASSERT_EQ(2, ids.GetCount());
+    EXPECT_EQ(CategoryID(3), ids.GetAt(0));
+    EXPECT_EQ(CategoryID(1), ids.GetAt(1));
+
+    m_second.SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(m_second.GetDroppedState());
+    m_second.GetCheckedCategories(&ids);
+    EXPECT_EQ(2, ids.GetCount()) << "Escape keeps the toggles";
+
+    // Enter after a click closes without toggling once more; a click outside closes too.
+    m_second.SendMessage(WM_KEYDOWN, VK_F4, 0);
+    Click(3);
+    m_second.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(m_second.GetDroppedState());
+    m_second.GetCheckedCategories(&ids);
+    ASSERT_EQ(1, ids.GetCount());
+    EXPECT_EQ(CategoryID(1), ids.GetAt(0));
+    m_second.SendMessage(WM_KEYDOWN, VK_F4, 0);
+    Click(0);
+    CRect rcList;
+    ::GetClientRect(hList, &rcList);
+    LPARAM lOutside = MAKELPARAM(rcList.right + 40, rcList.bottom + 40);
+    ::SendMessage(hList, WM_LBUTTONDOWN, MK_LBUTTON, lOutside);
+    ::SendMessage(hList, WM_LBUTTONUP, 0, lOutside);
+    EXPECT_FALSE(m_second.GetDroppedState());
+    m_second.GetCheckedCategories(&ids);
+    EXPECT_EQ(2, ids.GetCount());
+}
+
 TEST_F(EventCombos, TheClosedFieldDrawsASquarePerCheckedCategoryThatStillExists)
 {
     CQKVCalendarEventCategoryIDs checked;

@@ -6,6 +6,9 @@
 #include "calendar/QKVCalendarEventLabel.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarPaintManagerDayView.h"
+#include "calendar/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/QKVCalendarPaintManagerTimeLine.h"
+#include "calendar/QKVCalendarPaintManagerWeekView.h"
 #include "common/QKVColorManager.h"
 #include "common/QKVDCGuards.h"
 
@@ -183,6 +186,31 @@ TEST(PaintManager, TodayHeaderTakesTheOffice2003ColoursUnderAVisualStyle)
     pm.SetPaintTheme(2);
     EXPECT_EQ(0, pm.GetCurrentSystemTheme());
     EXPECT_EQ(clrHighlight, pm.m_clrTodayLine);
+}
+
+// The parts are refreshed in the order they were made: parents first, the week before the month.
+TEST(PaintManager, PartsAreMadeInRefreshOrder)
+{
+    struct CPartList : CQKVCalendarPaintManager
+    {
+        std::vector<CQKVCalendarViewPart*> Parts()
+        {
+            std::vector<CQKVCalendarViewPart*> ar;
+            for (POSITION pos = m_lstViewParts.GetHeadPosition(); pos;)
+                ar.push_back(m_lstViewParts.GetNext(pos));
+            return ar;
+        }
+    } pm;
+    std::vector<CQKVCalendarViewPart*> expected = {
+        pm.m_pControlPart,           pm.m_pDayViewTimeScaleHeaderPart,    pm.m_pDayViewTimeScaleCellPart,
+        pm.m_pDayViewCellPart,       pm.m_pDayViewWorkCellPart,           pm.m_pDayViewNonworkCellPart,
+        pm.m_pDayViewHeaderPart,     pm.m_pDayViewGroupHeaderPart,        pm.m_pDayViewAllDayEventsPart,
+        pm.m_pDayViewEventPart,      pm.m_pWeekViewPart,                  pm.m_pWeekViewEventPart,
+        pm.m_pMonthViewGridPart,     pm.m_pMonthViewHeaderPart,           pm.m_pMonthViewEventPart,
+        pm.m_pTimeLineViewPart,      pm.m_pTimeLineViewTimeScalePart_Day, pm.m_pTimeLineViewTimeScalePart_Week,
+        pm.m_pTimeLineViewTimeScalePart_Month,
+    };
+    EXPECT_EQ(expected, pm.Parts());
 }
 
 TEST(PaintManager, StateIconsAsGlyphsOrImages)
@@ -490,6 +518,62 @@ TEST_F(DayViewParts, TimeScaleCells)
     CDib dibTwo(150, 80);
     pPart->DrawHourCell(dibTwo.DC(), CRect(0, 0, 150, 80), _T("9"), _T("am"), 2);
     EXPECT_NE(clrShadow, dibTwo.Pixel(x, 39));
+
+    // The minute labels read 15, 30 and 45 below their lines, and vanish with the option off: the
+    // picture with them is the one without them and those three texts written in.
+    m_control.GetCalendarOptions()->m_bDayView_TimeScaleShowMinutes = FALSE;
+    CDib dibOff(150, 80), dibOn(150, 80);
+    pPart->DrawHourCell(dibOff.DC(), CRect(0, 0, 150, 80), _T("9"), _T("am"), 4);
+    m_control.GetCalendarOptions()->m_bDayView_TimeScaleShowMinutes = TRUE;
+    pPart->DrawHourCell(dibOn.DC(), CRect(0, 0, 150, 80), _T("9"), _T("am"), 4);
+    int nDarkOff = 0;
+    for (int yy = 20; yy < 80; yy++)
+        for (int xx = x; xx < 149; xx++)
+            nDarkOff += Brightness(dibOff.Pixel(xx, yy)) < 100;
+    EXPECT_EQ(0, nDarkOff) << "no minute labels with the option off";
+    const struct
+    {
+        int y;
+        LPCTSTR pszText;
+    } labels[] = {{20, _T("15")}, {40, _T("30")}, {60, _T("45")}};
+    for (const auto& label : labels)
+    {
+        CRect rcLabel(x - 2, label.y, 150, label.y + 80);
+        pPart->DrawText(dibOff.DC(), label.pszText, rcLabel, DT_SINGLELINE | DT_NOCLIP);
+    }
+    EXPECT_EQ(0, memcmp(dibOff.Bits(), dibOn.Bits(), 150 * 80 * 4));
+}
+
+// The now-line band belongs to paint theme 2 under a visual style, also after a switch away from it;
+// the plain now line is drawn in every theme.
+TEST_F(DayViewParts, TheNowLineBandOnlyInPaintThemeTwoUnderAVisualStyle)
+{
+    CSystemThemeScope theme(qkvWinThemeLunaBlue);
+    CQKVCalendarPaintManager::CDayViewTimeScaleHeaderPart* pPart = m_pPM->m_pDayViewTimeScaleHeaderPart;
+    const CRect rcScale(0, 0, 60, 50);
+    const COLORREF clrBack = RGB(1, 2, 3);
+    const struct
+    {
+        int nTheme;
+        BOOL bBand;
+    } cases[] = {{2, TRUE}, {0, FALSE}, {2, TRUE}, {1, FALSE}};
+    for (const auto& c : cases)
+    {
+        SetPaintTheme(c.nTheme);
+        EXPECT_EQ(c.bBand, m_pPM->GetCurrentSystemTheme() != 0) << c.nTheme;
+        CDib dib(60, 50, clrBack);
+        pPart->DrawNowLine(dib.DC(), m_pView, rcScale, 30, TRUE);
+        // Half-hour rows: the band runs from 10 pixels above the line down to it, from left + 5 to right - 1.
+        CRect rcBand(5, 20, 59, 31);
+        EXPECT_EQ(c.bBand ? 0 : rcBand.Width() * rcBand.Height(), dib.Count(rcBand, clrBack)) << c.nTheme;
+        EXPECT_EQ(60 * 50 - rcBand.Width() * rcBand.Height(), dib.Count(rcScale, clrBack) - dib.Count(rcBand, clrBack))
+            << "nothing beside the band, theme " << c.nTheme;
+
+        CDib dibLine(60, 50, clrBack);
+        pPart->DrawNowLine(dibLine.DC(), m_pView, rcScale, 30, FALSE);
+        EXPECT_EQ(54, dibLine.Count(CRect(0, 30, 60, 31), m_pPM->m_clrTodayLine)) << c.nTheme;
+        EXPECT_EQ(60 * 50 - 54, dibLine.Count(rcScale, clrBack)) << c.nTheme;
+    }
 }
 
 TEST_F(DayViewParts, HeadersAndTheAllDayArea)

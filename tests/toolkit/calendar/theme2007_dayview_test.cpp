@@ -543,3 +543,119 @@ TEST_F(Theme2007DayView, GoldenFixedCalendarDay)
     EXPECT_TRUE(dm_test::MatchesGolden(dib.Bits(), 800, 600, "toolkit/calendar/golden/dayview_day_theme3",
                                        TextTolerance()));
 }
+
+// Events scrolled away are skipped only when their shadowed rectangle misses the timed area: one cut by
+// the top or bottom row, or whose shadow alone reaches into the rows, is still drawn.
+TEST_F(Theme2007DayView, AnEventIsSkippedOnlyWhenItAndItsShadowMissTheTimedArea)
+{
+    ShowFixedWeek(1000, 700);
+    CTheme::CTODayViewEvent_SingleDay* pPart = GroupPart()->GetSingleDayEventPartX();
+    CQKVCalendarDayViewEvent* pLunch = FindEvent(0, 1, _T("Lunch"));
+    ASSERT_TRUE(pPart && pLunch);
+    CRect rcTimed = pLunch->GetViewGroup()->GetTimedEventsRect();
+    const int T = rcTimed.top, B = rcTimed.bottom;
+    ASSERT_GT(T, 60);
+    ASSERT_LT(B, 800 - 60);   // the picture reaches below the control
+    const struct
+    {
+        int nTop, nBottom;
+        BOOL bDrawn;
+        LPCSTR pszCase;
+    } cases[] = {
+        {T - 30, T + 30, TRUE, "half visible at the top row"},
+        {T - 40, T - 4, TRUE, "its shadow reaches the first row"},
+        {T - 40, T - 5, FALSE, "above, shadow included"},
+        {B - 1, B + 40, TRUE, "one pixel in the last row"},
+        {B, B + 40, FALSE, "below"},
+    };
+    const COLORREF clrCell = RGB(250, 240, 200);
+    for (const auto& c : cases)
+    {
+        CRect rc(rcTimed.left + 10, c.nTop, rcTimed.left + 60, c.nBottom);
+        pLunch->GetEventRectRef() = rc;
+        pLunch->GetTimeFrameRectRef().SetRect(rc.left + 1, rc.top, rc.left + 5, rc.bottom);
+        CDib dib(1000, 800, clrCell);
+        dib.DC()->SetBkMode(TRANSPARENT);
+        pPart->Draw(pLunch, dib.DC());
+        pPart->DrawShadow(dib.DC(), pLunch);
+        int nInk = 1000 * 800 - dib.Count(CRect(0, 0, 1000, 800), clrCell);
+        EXPECT_EQ(c.bDrawn, nInk > 0) << c.pszCase;
+    }
+}
+
+// Moving the mouse redraws the control only when a day header's, a group header's or an expand arrow's
+// hot state changes; printed pages show no expand arrows and leave the hot state alone.
+TEST_F(Theme2007DayView, HotTrackingRedrawsOnlyOnAChangeAndPrintingDrawsNoArrows)
+{
+    ShowFixedWeek(800, 600);
+    CQKVCalendarDayViewDay* pDay = View()->GetViewDay(3);
+    CQKVCalendarDayViewGroup* pGroup = Group(3, 0);
+    ASSERT_TRUE(pGroup->IsExpandDown());
+    ASSERT_TRUE(pGroup->IsHeaderShown());
+    CTheme::CTODayViewDayGroup* pPart = GroupPart();
+    CRect rcBox = pPart->GetExpandArrowRect(pGroup, QKV_DAYVIEW_EXPAND_DOWN);
+    CSize szGlyph = Theme()->GetExpandGlyphSize();
+    CPoint ptArrow(rcBox.right - szGlyph.cx / 2 - 1, rcBox.bottom - szGlyph.cy / 2 - 1);
+    CPoint ptCell(rcBox.left + 3, rcBox.top + 3);
+    CPoint ptGroupHeader = pGroup->GetHeaderRect().CenterPoint(), ptDayHeader = pDay->GetHeaderRect().CenterPoint();
+    const DWORD dwDown = QKV_DAYVIEW_EXPAND_DOWN, dwDayHot = QKV_DAYVIEW_DAY_HEADER_HOT;
+    const struct
+    {
+        BOOL bGroup;
+        DWORD dwState;
+        CPoint pt;
+        BOOL bRedraw;
+        LPCSTR pszCase;
+    } cases[] = {
+        {TRUE, 0, ptCell, FALSE, "group: nothing hot, nothing hit"},
+        {TRUE, 0, ptArrow, TRUE, "group: the arrow turns hot"},
+        {TRUE, dwDown, ptArrow, FALSE, "group: the arrow stays hot"},
+        {TRUE, dwDown, ptCell, TRUE, "group: the arrow cools"},
+        {TRUE, 0, ptGroupHeader, TRUE, "group: the header turns hot"},
+        {TRUE, 1, ptGroupHeader, FALSE, "group: the header stays hot"},
+        {FALSE, 0, ptCell, FALSE, "day: nothing hot, nothing hit"},
+        {FALSE, 0, ptDayHeader, TRUE, "day: the header turns hot"},
+        {FALSE, dwDayHot, ptDayHeader, FALSE, "day: the header stays hot"},
+        {FALSE, dwDayHot, ptCell, TRUE, "day: the header cools"},
+    };
+    for (const auto& c : cases)
+    {
+        m_control.UpdateWindow();
+        m_control.ValidateRect(NULL);
+        if (c.bGroup)
+        {
+            pGroup->SetHotFlags(c.dwState);
+            pPart->OnMouseMove(pGroup, 0, c.pt);
+        }
+        else
+        {
+            pDay->SetLayoutState((pDay->GetLayoutState() & ~dwDayHot) | c.dwState);
+            DayPart()->OnMouseMove(pDay, 0, c.pt);
+        }
+        CRect rcUpdate;
+        EXPECT_EQ(c.bRedraw, m_control.GetUpdateRect(&rcUpdate)) << c.pszCase;
+    }
+
+    // The arrow box of the screen picture holds the glyph; the printed one does not, and printing
+    // keeps the hot flags.
+    const COLORREF clrBack = RGB(1, 2, 3);
+    CDib screen(800, 600, clrBack), printed(800, 600, clrBack);
+    pPart->Draw(pGroup, screen.DC());
+    pGroup->SetHotFlags(dwDown);
+    printed.DC()->m_bPrinting = TRUE;
+    pPart->Draw(pGroup, printed.DC());
+    printed.DC()->m_bPrinting = FALSE;
+    EXPECT_EQ(dwDown, pGroup->GetHotFlags());
+    CRect rcGlyph(rcBox.right - szGlyph.cx, rcBox.bottom - szGlyph.cy, rcBox.right, rcBox.bottom);
+    auto Differ = [&](const CRect& rc) {
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; y++)
+            for (int x = rc.left; x < rc.right; x++)
+                n += screen.Pixel(x, y) != printed.Pixel(x, y);
+        return n;
+    };
+    EXPECT_GT(Differ(rcGlyph), rcGlyph.Width() * rcGlyph.Height() / 4);
+    EXPECT_EQ(printed.Pixel(rcGlyph.left - 3, rcGlyph.CenterPoint().y),
+              printed.Pixel(rcGlyph.CenterPoint().x, rcGlyph.CenterPoint().y))
+        << "the printed box shows the cell";
+}

@@ -18,6 +18,7 @@
 #include "golden_image.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 using namespace calendar_test;
@@ -274,12 +275,59 @@ TEST_F(Theme2007MonthView, WeekCellsByWorkDayAndColumn)
     CPoint ptWed = InBody(DT(2024, 3, 13)), ptSat = InBody(DT(2024, 3, 16));
     EXPECT_EQ(pPart->m_clrBackgroundLight.GetColor(), dib.Pixel(ptWed.x, ptWed.y));
     EXPECT_EQ(pPart->m_clrBackgroundDark.GetColor(), dib.Pixel(ptSat.x, ptSat.y));
-    // Right-column days have a line on both sides, left-column days only on their left.
+    // Right-column days have a line on both sides, left-column days none.
     CRect rcTue = Day(DT(2024, 3, 12))->GetDayRect(), rcFri = Day(DT(2024, 3, 15))->GetDayRect();
     int y = rcTue.CenterPoint().y;
-    EXPECT_EQ(pPart->m_clrBorder.GetColor(), dib.Pixel(rcTue.left, y));
-    EXPECT_EQ(pPart->m_clrBackgroundLight.GetColor(), dib.Pixel(rcTue.right - 1, y));
-    EXPECT_EQ(pPart->m_clrBorder.GetColor(), dib.Pixel(rcFri.right - 1, rcFri.CenterPoint().y));
+    COLORREF clrLight = pPart->m_clrBackgroundLight.GetColor(), clrBorder = pPart->m_clrBorder.GetColor();
+    EXPECT_EQ(0, rcTue.left);
+    EXPECT_EQ(clrLight, dib.Pixel(rcTue.left, y));
+    EXPECT_EQ(clrLight, dib.Pixel(rcTue.right - 1, y));
+    EXPECT_EQ(clrBorder, dib.Pixel(rcFri.left, rcFri.CenterPoint().y));
+    EXPECT_EQ(clrBorder, dib.Pixel(rcFri.right - 1, rcFri.CenterPoint().y));
+}
+
+TEST_F(Theme2007MonthView, TheWeekCaptionRunsUpFromItsRectanglesBottomWithTheGlyphTopsAtItsLeft)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CTheme::CTOMonthViewWeekHeader* pPart = MonthPart()->GetWeekHeaderPartX();
+    CFont* pFont = pPart->m_TextCenter.fcsetNormal.GetFont();
+    const CString strText = _T("4 - 10 March");
+    auto InkBounds = [](CDib& dib) {
+        CRect rc(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+        for (int y = 0; y < dib.m_cy; y++)
+            for (int x = 0; x < dib.m_cx; x++)
+                if (dib.Pixel(x, y) != RGB(255, 255, 255))
+                    rc = CRect(std::min<LONG>(rc.left, x), std::min<LONG>(rc.top, y), std::max<LONG>(rc.right, x + 1),
+                               std::max<LONG>(rc.bottom, y + 1));
+        return rc;
+    };
+    // How far the ink lies from the glyph tops across a turned line, and its length.
+    CDib reference(60, 200);
+    int cx = 0;
+    {
+        CQKVFontDC fontDC(reference.DC(), pFont, RGB(0, 0, 0));
+        reference.DC()->SetTextAlign(TA_LEFT | TA_TOP);
+        reference.DC()->TextOut(0, 190, strText);
+        cx = reference.DC()->GetTextExtent(strText).cx;
+    }
+    CRect rcReference = InkBounds(reference);
+    ASSERT_LT(rcReference.left, rcReference.right);
+
+    // A week rectangle wider than the font, so that a centred caption would stand elsewhere; the text
+    // rectangle is (left + 1, top + 3, right - 1, bottom - 3) and the short caption starts halfway up.
+    const CRect rcWeek(10, 20, 50, 180);
+    CDib dib(60, 200);
+    {
+        CQKVFontDC fontDC(dib.DC(), pFont, RGB(0, 0, 0));
+        pPart->DrawTextCenter(dib.DC(), rcWeek, 0, strText);
+    }
+    CRect rcInk = InkBounds(dib);
+    int h = rcWeek.Height() - 6;
+    ASSERT_LT(cx + 7, h);
+    int yStart = rcWeek.bottom - 3 - (h - cx) / 2;
+    EXPECT_EQ(rcWeek.left + 1 + rcReference.left, rcInk.left) << "the caption's first dark column";
+    EXPECT_EQ(yStart - (190 - rcReference.bottom), rcInk.bottom);
+    EXPECT_EQ(yStart - (190 - rcReference.top), rcInk.top);
 }
 
 TEST_F(Theme2007MonthView, WeekDayNamesFullWhenTheyFitAndTheWeekendShared)
@@ -574,45 +622,76 @@ TEST_F(Theme2007MonthView, MultiDayBarsSpanTheirWeekWithArrowsAtTheViewsEnds)
     EXPECT_EQ(pPart->m_clrGripperBackground.GetColor(), dib.Pixel(rcBar.left + 1, m));
 }
 
+// The month and the week view alike: the glyph sits 5 pixels inside the day's bottom right corner, a
+// click on it posts the view's own user action with the day, and printed pages leave it out.
 TEST_F(Theme2007MonthView, ExpandGlyphOfAFullDayIsHitAndClickedButNotPrinted)
 {
-    ShowFixed(800, 600, qkvCalendarMonthView);
-    CDib dib(800, 600);
-    Print(dib);
-    CQKVCalendarViewDay* pDay = Day(DT(2024, 3, 4));
-    ASSERT_TRUE(pDay->HasHiddenEvents());
-    CRect rcGlyph = pDay->GetExpandSignRect();
-    ASSERT_FALSE(rcGlyph.IsRectEmpty());
-    CRect rcDay = pDay->GetDayRect();
-    EXPECT_EQ(rcDay.right - 5, rcGlyph.right);
-    EXPECT_EQ(rcDay.bottom - 5, rcGlyph.bottom);
-    EXPECT_FALSE(Day(DT(2024, 3, 12))->HasHiddenEvents());
-
-    CPoint ptGlyph = rcGlyph.CenterPoint();
-    QKV_CALENDAR_HITTESTINFO hit;
-    ASSERT_TRUE(m_control.GetActiveView()->HitTestEx(ptGlyph, &hit));
-    EXPECT_EQ((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
-    EXPECT_EQ(pDay, hit.pViewDay);
-    ASSERT_TRUE(m_control.GetActiveView()->HitTestEx(CPoint(rcGlyph.left - 20, ptGlyph.y), &hit));
-    EXPECT_NE((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
-
-    MSG msg;
-    while (::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION, QKV_WM_CALENDAR_USERACTION, PM_REMOVE))
+    const struct
     {
-    }
-    EXPECT_TRUE(MonthPart()->GetDayPartX()->OnLButtonDown(pDay, 0, ptGlyph));
-    ASSERT_TRUE(::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION, QKV_WM_CALENDAR_USERACTION,
-                              PM_REMOVE));
-    EXPECT_EQ((WPARAM)0x80000001, msg.wParam);
-    EXPECT_EQ((LPARAM)(LONG)(DATE)DT(2024, 3, 4), msg.lParam);
-    EXPECT_FALSE(MonthPart()->GetDayPartX()->OnLButtonDown(Day(DT(2024, 3, 12)), 0, ptGlyph));
+        int nViewType, cy;
+        WPARAM wAction;
+    } cases[] = {{qkvCalendarMonthView, 600, 0x80000001}, {qkvCalendarWeekView, 250, 0x80000002}};
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "view " << c.nViewType);
+        m_control.SwitchActiveView(c.nViewType);
+        m_control.MoveWindow(0, 0, 800, c.cy);
+        m_control.AdjustLayout();
+        CDib dib(800, c.cy);
+        Print(dib);
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        CQKVCalendarViewDay *pDay = NULL, *pPlain = NULL;
+        for (int i = 0; i < pView->GetViewDayCount(); i++)
+        {
+            CQKVCalendarViewDay* pViewDay = pView->GetViewDay_(i);
+            if (!pDay && pViewDay->HasHiddenEvents())
+                pDay = pViewDay;
+            if (!pPlain && !pViewDay->HasHiddenEvents())
+                pPlain = pViewDay;
+        }
+        ASSERT_TRUE(pDay && pPlain);
+        if (c.nViewType == qkvCalendarMonthView)
+        {
+            EXPECT_EQ(Day(DT(2024, 3, 4)), pDay);
+            EXPECT_FALSE(Day(DT(2024, 3, 12))->HasHiddenEvents());
+        }
+        CRect rcGlyph = pDay->GetExpandSignRect();
+        ASSERT_FALSE(rcGlyph.IsRectEmpty());
+        CRect rcDay = pDay->GetDayRect();
+        EXPECT_EQ(rcDay.right - 5, rcGlyph.right);
+        EXPECT_EQ(rcDay.bottom - 5, rcGlyph.bottom);
 
-    // A printed page shows no glyph.
-    CDib printed(800, 600);
-    printed.DC()->m_bPrinting = TRUE;
-    Month()->Draw2(printed.DC());
-    EXPECT_EQ(dib.Pixel(rcGlyph.left - 3, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
-    EXPECT_NE(dib.Pixel(ptGlyph.x, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
+        CPoint ptGlyph = rcGlyph.CenterPoint();
+        QKV_CALENDAR_HITTESTINFO hit;
+        ASSERT_TRUE(pView->HitTestEx(ptGlyph, &hit));
+        EXPECT_EQ((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
+        EXPECT_EQ(pDay, hit.pViewDay);
+        ASSERT_TRUE(pView->HitTestEx(CPoint(rcGlyph.left - 20, ptGlyph.y), &hit));
+        EXPECT_NE((UINT)qkvCalendarHitDayExpandSign, hit.uHitCode);
+
+        CTheme::CTODay* pPart = c.nViewType == qkvCalendarMonthView ? (CTheme::CTODay*)MonthPart()->GetDayPartX()
+                                                                    : (CTheme::CTODay*)WeekPart()->GetDayPartX();
+        MSG msg;
+        while (::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION, QKV_WM_CALENDAR_USERACTION,
+                             PM_REMOVE))
+        {
+        }
+        EXPECT_TRUE(pPart->OnLButtonDown(pDay, 0, ptGlyph));
+        ASSERT_TRUE(::PeekMessage(&msg, m_control.GetSafeHwnd(), QKV_WM_CALENDAR_USERACTION,
+                                  QKV_WM_CALENDAR_USERACTION, PM_REMOVE));
+        EXPECT_EQ(c.wAction, msg.wParam);
+        EXPECT_EQ((LPARAM)(LONG)(DATE)pDay->GetDayDate(), msg.lParam);
+        EXPECT_FALSE(pPart->OnLButtonDown(pPlain, 0, ptGlyph));
+        EXPECT_FALSE(pPart->OnLButtonDown(pDay, 0, CPoint(rcGlyph.left - 20, ptGlyph.y)));
+
+        // A printed page shows no glyph.
+        CDib printed(800, c.cy);
+        printed.DC()->m_bPrinting = TRUE;
+        pView->Draw2(printed.DC());
+        EXPECT_EQ(dib.Pixel(rcGlyph.left - 3, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
+        EXPECT_NE(dib.Pixel(ptGlyph.x, ptGlyph.y), printed.Pixel(ptGlyph.x, ptGlyph.y));
+    }
 }
 
 // What is drawn is what a click finds: the centre of every drawn event (a bar's centre may lie in a later

@@ -4,6 +4,8 @@
 
 #include "calendar/QKVCalendarThemeOffice2007PrevNext.h"
 
+#include <functional>
+
 using namespace calendar_test;
 
 namespace
@@ -279,4 +281,51 @@ TEST_F(Theme2007Buttons, TheHitTestAndTheHintLeaveTheButtonsAlone)
     m_control.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(rcNext.CenterPoint().x, rcNext.CenterPoint().y));
     EXPECT_DT(DT(2024, 4, 20), View()->GetViewDayDate(0));
     EXPECT_FALSE(View()->IsEditingSubject()) << "no new appointment is started";
+}
+
+// The option off, the hide value and a printing DC each hide both buttons and stop the search; a view
+// change forgets the known days only when the search reads the view's own resources.
+TEST_F(Theme2007Buttons, SwitchesHideBothButtonsAndAViewChangeForgetsOnlyTheViewsDays)
+{
+    ShowDay({DT(2024, 2, 20, 9)});
+    CButtons* pButtons = Buttons();
+    ASSERT_TRUE(pButtons);
+    CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
+    CDib printer(800, 600);
+    printer.DC()->m_bPrinting = TRUE;
+    const struct
+    {
+        LPCSTR pszSwitch;
+        std::function<void()> fnSwitch;
+    } cases[] = {
+        {"option off", [&] { pOptions->m_bEnablePrevNextEventButtons = FALSE; m_control.AdjustLayout(); }},
+        {"hide value", [&] { pButtons->m_bHideButtons.SetCustomValue(TRUE); m_control.AdjustLayout(); }},
+        {"printing", [&] { pButtons->AdjustLayout(NULL, printer.DC(), CRect(0, 0, 800, 600)); }},
+    };
+    for (const auto& c : cases)
+    {
+        pOptions->m_bEnablePrevNextEventButtons = TRUE;
+        pButtons->m_bHideButtons.SetCustomValue(FALSE);
+        pButtons->GetDaysMap().Reset(1464);
+        m_control.AdjustLayout();
+        ASSERT_TRUE(pButtons->GetPrevEventButtonX()->m_bVisible) << c.pszSwitch;
+        ASSERT_NE(0u, pButtons->GetSearchTimerID()) << c.pszSwitch;
+        c.fnSwitch();
+        EXPECT_FALSE(pButtons->GetPrevEventButtonX()->m_bVisible) << c.pszSwitch;
+        EXPECT_FALSE(pButtons->GetNextEventButtonX()->m_bVisible) << c.pszSwitch;
+        EXPECT_EQ(CRect(0, 0, 0, 0), pButtons->GetNextEventButtonX()->GetButtonRect()) << c.pszSwitch;
+        EXPECT_EQ(0u, pButtons->GetSearchTimerID()) << c.pszSwitch;
+    }
+    pOptions->m_bEnablePrevNextEventButtons = TRUE;
+    pButtons->m_bHideButtons.SetCustomValue(FALSE);
+    m_control.AdjustLayout();
+    Search();
+    int nDay = (int)(DATE)DT(2024, 2, 20);
+    ASSERT_EQ(1, pButtons->GetDaysMap().GetDayState(nDay));
+    for (BOOL bViewResources : {FALSE, TRUE})
+    {
+        pButtons->m_bUseViewResources.SetCustomValue(bViewResources);
+        m_control.SendNotification(QKV_NC_CALENDAR_VIEW_CHANGED, 0, 0);
+        EXPECT_EQ(bViewResources ? 0 : 1, pButtons->GetDaysMap().GetDayState(nDay)) << bViewResources;
+    }
 }

@@ -445,6 +445,38 @@ TEST_F(Theme2007Events, ColoursComeFromTheFirstCategoryElseALabelElseTheSets)
     m_pPart->GetEventColors(NULL, pPlain, clrBorder, clrBorderNotSel, grc, FALSE, &nSource);
     EXPECT_EQ(0, nSource);
     EXPECT_EQ(RGB(255, 255, 255), grc.clrDark.GetColor());
+
+    // On an 8-bit surface the gradients flatten: a label to its own colour, a category to its dark one.
+    struct
+    {
+        BITMAPINFOHEADER bmiHeader;
+        RGBQUAD arColors[256];
+    } bmi = {};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, 8, 1, 8, BI_RGB};
+    void* pBits = NULL;
+    HBITMAP hbm8 = ::CreateDIBSection(NULL, (BITMAPINFO*)&bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+    ASSERT_TRUE(hbm8);
+    CDC dc8;
+    dc8.CreateCompatibleDC(NULL);
+    HGDIOBJ hOld = ::SelectObject(dc8.GetSafeHdc(), hbm8);
+    struct
+    {
+        CQKVCalendarDayViewEvent* pViewEvent;
+        COLORREF clrSolid, clrBorder;
+    } arLow[] = {
+        {pLabel, clrLabel, DarkenColor(88, clrLabel)},
+        {pBoth, pCategory->GetBackgroundGradient().clrDark.GetColor(), pCategory->GetBorderColor()},
+    };
+    for (const auto& c : arLow)
+    {
+        CString strSubject = c.pViewEvent->GetEvent()->GetSubject();
+        m_pPart->GetEventColors(&dc8, c.pViewEvent, clrBorder, clrBorderNotSel, grc, FALSE, &nSource);
+        EXPECT_EQ(c.clrSolid, grc.clrLight.GetColor()) << (LPCSTR)CStringA(strSubject);
+        EXPECT_EQ(c.clrSolid, grc.clrDark.GetColor()) << (LPCSTR)CStringA(strSubject);
+        EXPECT_EQ(c.clrBorder, clrBorder) << (LPCSTR)CStringA(strSubject);
+    }
+    ::SelectObject(dc8.GetSafeHdc(), hOld);
+    ::DeleteObject(hbm8);
 }
 
 TEST_F(Theme2007Events, ArrowsNeedFourArrowWidthsAndSitMidHeight)
@@ -503,6 +535,14 @@ TEST_F(Theme2007Events, IconsGlyphsGiveWayToCustomIconsAndToTheEdges)
     EXPECT_EQ(CSize(10, 10), sz);
     EXPECT_GT(dib.Count(CRect(90, 10, 100, 20), RGB(21, 66, 139)), 10) << "the private glyph";
     EXPECT_EQ(0, dib.Count(CRect(0, 0, 100, 20), RGB(255, 0, 255)));
+    // A printer cannot key out a colour: the glyph is composed on the event's background first.
+    CDib printed(100, 20, RGB(0, 255, 0));
+    printed.DC()->m_bPrinting = TRUE;
+    EXPECT_EQ(CSize(10, 10), part.DrawEventIcons(pViewEvent, printed.DC(), CRect(0, 0, 100, 20), FALSE));
+    printed.DC()->m_bPrinting = FALSE;
+    EXPECT_GT(printed.Count(CRect(90, 10, 100, 20), RGB(21, 66, 139)), 10) << "the private glyph, printed";
+    EXPECT_EQ(0, printed.Count(CRect(0, 0, 100, 20), RGB(255, 0, 255))) << "printed";
+    EXPECT_EQ(0, printed.Count(CRect(90, 10, 100, 20), RGB(0, 255, 0))) << "the glyph's box is filled";
     pIcons->InternalRelease();
     EXPECT_EQ(CSize(0, 0), part.DrawEventIcons(NULL, dib.DC(), CRect(0, 0, 100, 20), TRUE));
 }
@@ -1256,10 +1296,55 @@ TEST_F(Theme2007DayLayout, TheSecondScaleStandsLeftAndScalesAreDrawnAfterTheDays
 
 namespace
 {
+// Records the cells the scale draws: where, the hour text, the text beside it and the hour font's weight.
+class CRecordingTimeScale : public CTheme::CTODayViewTimeScale
+{
+public:
+    struct CELL
+    {
+        CRect rc;
+        CString strHour, strRight;
+        LONG nHourFontWeight;
+    };
+    void DrawHourCell(CDC* pDC, CCmdTarget* pObject, const CRect& rc, int nRowsPerHour, LPCTSTR pcszHour,
+                      LPCTSTR pcszRight, CTheme::CThemeFontColorSetValue* pHourSet, CTheme::CThemeFontColorSetValue* pRightSet,
+                      CQKVPropsStateContext* pContext, QKV_CALENDAR_DAYVIEW_TIMESCALE_CELL_PARAMS* pParams) override
+    {
+        Record(rc, pcszHour, pcszRight, pHourSet);
+        CTODayViewTimeScale::DrawHourCell(pDC, pObject, rc, nRowsPerHour, pcszHour, pcszRight, pHourSet, pRightSet,
+                                          pContext, pParams);
+    }
+    void DrawTimeCell(CDC* pDC, CCmdTarget* pObject, const CRect& rc, LPCTSTR pcszHour, LPCTSTR pcszRight,
+                      CTheme::CThemeFontColorSetValue* pHourSet, CTheme::CThemeFontColorSetValue* pRightSet,
+                      CQKVPropsStateContext* pContext, QKV_CALENDAR_DAYVIEW_TIMESCALE_CELL_PARAMS* pParams) override
+    {
+        Record(rc, pcszHour, pcszRight, pHourSet);
+        CTODayViewTimeScale::DrawTimeCell(pDC, pObject, rc, pcszHour, pcszRight, pHourSet, pRightSet, pContext,
+                                          pParams);
+    }
+    // The first cell that starts inside the rows.
+    const CELL* FirstWholeCell(int nRowsTop) const
+    {
+        for (const CELL& cell : m_arCells)
+            if (cell.rc.top >= nRowsTop)
+                return &cell;
+        return NULL;
+    }
+    std::vector<CELL> m_arCells;
+
+private:
+    void Record(const CRect& rc, LPCTSTR pcszHour, LPCTSTR pcszRight, CTheme::CThemeFontColorSetValue* pHourSet)
+    {
+        LOGFONT lf = {};
+        pHourSet->GetFont()->GetLogFont(&lf);
+        m_arCells.push_back({rc, pcszHour, pcszRight, lf.lfWeight});
+    }
+};
+
 class Theme2007TimeScale : public DayViewModel
 {
 protected:
-    Theme2007TimeScale() : m_ptrTheme(new CTestTheme(FALSE)), m_ptrPart(new CTheme::CTODayViewTimeScale())
+    Theme2007TimeScale() : m_ptrTheme(new CTestTheme(FALSE)), m_ptrPart(new CRecordingTimeScale())
     {
         m_ptrTheme->SetControl(&m_control);
         m_ptrPart->SetTheme(m_ptrTheme, m_ptrTheme);
@@ -1269,8 +1354,9 @@ protected:
             pSet->m_fntFont.SetStandardValue(&lf);
     }
     ~Theme2007TimeScale() { m_ptrTheme->SetControl(NULL); }
-    // The day with nMinutes rows from 8:00, nRows of 20 pixels shown below a 30-pixel all-day area.
-    CQKVCalendarDayViewTimeScale* Lay(int nMinutes, int nRows, int nTopRow)
+    // The day with nMinutes rows from 8:00, nRows of 20 pixels shown below a 30-pixel all-day area; the
+    // main scale, or the second with that offset.
+    CQKVCalendarDayViewTimeScale* Lay(int nMinutes, int nRows, int nTopRow, int nScale = 1, int nOffset = 0)
     {
         m_ptrView->SetScaleInterval(COleDateTimeSpan(0, 0, nMinutes, 0));
         Show(COleDateTime(2024, 3, 6, 0, 0, 0), 1);
@@ -1279,7 +1365,8 @@ protected:
         layout.m_nVisibleRowCount = nRows;
         layout.m_nTopRow = nTopRow;
         layout.m_rcAllDayEvents.SetRect(60, 0, 400, 30);
-        CQKVCalendarDayViewTimeScale* pScale = m_ptrView->GetTimeScale(1);
+        CQKVCalendarDayViewTimeScale* pScale = m_ptrView->GetTimeScale(nScale);
+        pScale->SetTimeOffset(nOffset);
         m_ptrPart->AdjustLayout(pScale, m_out.DC(), CRect(0, 0, 60, 30 + 20 * nRows));
         return pScale;
     }
@@ -1294,7 +1381,7 @@ protected:
     }
 
     CTestThemePtr m_ptrTheme;
-    CQKVSmartPtrInternalT<CTheme::CTODayViewTimeScale> m_ptrPart;
+    CQKVSmartPtrInternalT<CRecordingTimeScale> m_ptrPart;
     CDib m_out{60, 270};
 };
 }   // namespace
@@ -1360,6 +1447,15 @@ TEST_F(Theme2007TimeScale, CurrentTimeMarkerFollowsTheOptionAndNeedsVisibleRows)
         EXPECT_EQ(c.bExpected, m_ptrPart->IsDrawNowLine(m_out.DC(), pScale)) << c.nOption;
     }
     m_out.DC()->m_bPrinting = FALSE;
+    // A day other than today: only option 2 still shows the marker.
+    m_ptrView->ShowDays(COleDateTime(2024, 3, 8, 0, 0, 0), COleDateTime(2024, 3, 8, 0, 0, 0));
+    ASSERT_FALSE(m_ptrView->IsTodayVisible());
+    for (int nOption : {1, 2})
+    {
+        pOptions->m_nDayView_CurrentTimeMarkVisible = nOption;
+        EXPECT_EQ(nOption == 2, m_ptrPart->IsDrawNowLine(m_out.DC(), pScale)) << "another day, option " << nOption;
+    }
+    pScale = Lay(30, 12, 16);
 
     pOptions->m_nDayView_CurrentTimeMarkVisible = 1;
     m_ptrPart->Draw(pScale, m_out.DC());
@@ -1370,4 +1466,164 @@ TEST_F(Theme2007TimeScale, CurrentTimeMarkerFollowsTheOptionAndNeedsVisibleRows)
     Lay(30, 0, 16);
     EXPECT_TRUE(m_ptrPart->GetNowLineRect(pScale).IsRectEmpty());
     m_ptrPart->Draw(pScale, m_out.DC());
+}
+
+TEST_F(Theme2007TimeScale, LabelsInATwelveHourLocaleAndATwentyFourHourLocaleWithoutLeadingZeros)
+{
+    const struct
+    {
+        LCID lcid;
+        int nHour, nMinute;
+        BOOL bDesignator;
+        LPCTSTR pszHour, pszMinutes, pszDesignator;
+    } cases[] = {
+        {0x409, 8, 0, TRUE, _T("8"), _T("00"), _T("am")},   // lower case
+        {0x409, 9, 0, FALSE, _T("9"), _T("00"), _T("")},
+        {0x409, 12, 0, FALSE, _T("12"), _T("00"), _T("pm")},   // noon and midnight always
+        {0x409, 0, 0, FALSE, _T("12"), _T("00"), _T("am")},
+        {0x409, 12, 30, FALSE, _T("12"), _T("30"), _T("")},
+        {0x409, 23, 0, TRUE, _T("11"), _T("00"), _T("pm")},
+        {0x40B, 8, 0, TRUE, _T("8"), _T("00"), _T("")},
+        {0x40B, 0, 0, FALSE, _T("0"), _T("00"), _T("")},
+        {0x40B, 13, 0, TRUE, _T("13"), _T("00"), _T("")},
+    };
+    for (const auto& c : cases)
+    {
+        CLocaleScope locale(c.lcid);
+        m_ptrPart->RefreshMetrics(TRUE);
+        CString strHour, strMinutes, strDesignator;
+        m_ptrPart->FormatTime(DT(2024, 3, 6, c.nHour, c.nMinute), c.bDesignator, strHour, strMinutes, strDesignator);
+        EXPECT_STREQ(c.pszHour, strHour) << c.lcid << " " << c.nHour;
+        EXPECT_STREQ(c.pszMinutes, strMinutes) << c.lcid << " " << c.nHour;
+        EXPECT_STREQ(c.pszDesignator, strDesignator) << c.lcid << " " << c.nHour;
+    }
+    m_ptrPart->RefreshMetrics(TRUE);
+
+    // Half-hour rows: the first hour inside the rows carries the designator, the next ones minutes.
+    m_control.GetCalendarOptions()->m_nDayView_CurrentTimeMarkVisible = 0;
+    CQKVCalendarDayViewTimeScale* pScale = Lay(30, 12, 16);
+    m_ptrPart->Draw(pScale, m_out.DC());
+    ASSERT_GE(m_ptrPart->m_arCells.size(), 2u);
+    EXPECT_STREQ(_T("8"), m_ptrPart->m_arCells[0].strHour);
+    EXPECT_STREQ(_T("am"), m_ptrPart->m_arCells[0].strRight);
+    EXPECT_STREQ(_T("00"), m_ptrPart->m_arCells[1].strRight);
+
+    // Hour rows: one label a row, a blank and the designator at noon.
+    m_ptrPart->m_arCells.clear();
+    pScale = Lay(60, 6, 8);
+    m_ptrPart->Draw(pScale, m_out.DC());
+    ASSERT_EQ(6u, m_ptrPart->m_arCells.size());
+    EXPECT_STREQ(_T("8"), m_ptrPart->m_arCells[0].strHour);
+    EXPECT_STREQ(_T(":00"), m_ptrPart->m_arCells[0].strRight);
+    EXPECT_STREQ(_T("12"), m_ptrPart->m_arCells[4].strHour);
+    EXPECT_STREQ(_T(" pm"), m_ptrPart->m_arCells[4].strRight);
+    EXPECT_EQ(CRect(0, 30 + 4 * 20, 60, 30 + 5 * 20), m_ptrPart->m_arCells[4].rc);
+
+    // The big hour digits are made as tall as the Office 2007 formula asks of a height: one pixel less.
+    for (int nHeight : {20, 30})
+    {
+        m_ptrPart->AdjustBigHourFont(m_out.DC(), CRect(0, 0, 60, nHeight));
+        CQKVFontDC fontDC(m_out.DC(), m_ptrPart->m_fcsetBigHour.GetFont());
+        EXPECT_NEAR(nHeight - 1, m_out.DC()->GetTextExtent(_T("88")).cy, 1) << nHeight;
+    }
+}
+
+// The second scale in another zone: its hours start at the first whole row at or after the zone's
+// next whole hour, it draws its right edge and has no right margin.
+TEST_F(Theme2007TimeScale, SecondScaleInZonesOfHalfAndQuarterHours)
+{
+    m_control.GetCalendarOptions()->m_nDayView_CurrentTimeMarkVisible = 0;
+    const struct
+    {
+        int nMinutes, nOffset;
+        int nFirstTop;   // the first hour cell inside the rows (which start at 30)
+        LPCTSTR pszFirstHour, pszDesignator;
+        int nFirstLine;   // the first hour line in the rows, left of the minutes
+    } cases[] = {
+        {30, 0, 30, _T("8"), _T("am"), 69},      {30, 330, 50, _T("2"), _T("pm"), 49},
+        {30, -210, 50, _T("5"), _T("am"), 49},   {30, 345, 50, _T("2"), _T("pm"), 49},
+        {15, 0, 30, _T("8"), _T("am"), 109},     {15, 330, 70, _T("2"), _T("pm"), 69},
+        {15, -210, 70, _T("5"), _T("am"), 69},   {15, 345, 50, _T("2"), _T("pm"), 49},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nMinutes << " minutes, offset " << c.nOffset);
+        m_out.DC()->FillSolidRect(0, 0, 60, 270, RGB(255, 255, 255));
+        m_ptrPart->m_arCells.clear();
+        CQKVCalendarDayViewTimeScale* pScale = Lay(c.nMinutes, 12, 60 / c.nMinutes * 8, 2, c.nOffset);
+        m_ptrPart->Draw(pScale, m_out.DC());
+        const CRecordingTimeScale::CELL* pFirst = m_ptrPart->FirstWholeCell(30);
+        ASSERT_TRUE(pFirst);
+        EXPECT_EQ(c.nFirstTop, pFirst->rc.top);
+        EXPECT_STREQ(c.pszFirstHour, pFirst->strHour);
+        EXPECT_STREQ(c.pszDesignator, pFirst->strRight);
+        std::vector<int> arLines = LineRows(10);
+        ASSERT_FALSE(arLines.empty());
+        EXPECT_EQ(c.nFirstLine, arLines[0]);
+        EXPECT_EQ(0, m_ptrPart->GetRightMargin(m_out.DC(), pScale));
+        EXPECT_EQ(m_ptrPart->m_clrLine.GetColor(), m_out.Pixel(59, 150)) << "the right edge";
+    }
+    // The main scale has neither.
+    CQKVCalendarDayViewTimeScale* pMain = Lay(30, 12, 16);
+    m_out.DC()->FillSolidRect(0, 0, 60, 270, RGB(255, 255, 255));
+    m_ptrPart->Draw(pMain, m_out.DC());
+    EXPECT_EQ(4, m_ptrPart->GetRightMargin(m_out.DC(), pMain));
+    EXPECT_EQ(m_ptrPart->m_clrBackground.GetColor(), m_out.Pixel(59, 150));
+}
+
+// Receivers of 10662 hear of the scale (flag 1), of each cell and its texts (flag 4) and of the caption
+// (flag 2); a change of the big font for one hour reaches that hour only and is undone afterwards.
+TEST_F(Theme2007TimeScale, NotificationsPerScaleCellAndCaptionAndAnHoursOwnFont)
+{
+    m_control.GetCalendarOptions()->m_nDayView_CurrentTimeMarkVisible = 0;
+    m_control.GetCalendarOptions()->m_bDayView_TimeScaleShowMinutes = TRUE;
+    struct SENT
+    {
+        WPARAM nFlag;
+        int nScale, nHourOrRow, nMinute;
+    };
+    static std::vector<SENT> s_arSent;
+    static CRecordingTimeScale* s_pPart;
+    static LOGFONT s_lfHeavy;
+    s_arSent.clear();
+    s_pPart = m_ptrPart;
+    m_ptrPart->m_fcsetBigBase.GetFont()->GetLogFont(&s_lfHeavy);
+    s_lfHeavy.lfWeight = FW_HEAVY;
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM lParam) {
+        if (wParam != 4)
+        {
+            s_arSent.push_back({wParam, (int)lParam, 0, 0});
+            return;
+        }
+        auto* pParams = (QKV_CALENDAR_DAYVIEW_TIMESCALE_CELL_PARAMS*)lParam;
+        s_arSent.push_back({wParam, pParams->nTimeScale, pParams->nHourOrRow, pParams->nMinute});
+        if (pParams->nHourOrRow == 10 && pParams->nMinute == -1)
+            s_pPart->m_fcsetBigBase.m_fntFont.SetCustomValue(&s_lfHeavy);
+    };
+    m_ptrTheme->SetFlags(1 | 2 | 4);
+    m_ptrPart->m_bShowMinutes.SetStandardValue(TRUE);
+    CQKVCalendarDayViewTimeScale* pScale = Lay(15, 12, 32);   // 8:00 to 11:00 in hours of four rows
+    m_ptrPart->Draw(pScale, m_out.DC());
+    m_ptrTheme->SetFlags(0);
+
+    ASSERT_GE(s_arSent.size(), 3u);
+    EXPECT_EQ(1u, s_arSent.front().nFlag);
+    EXPECT_EQ(1, s_arSent.front().nScale);
+    EXPECT_EQ(2u, s_arSent.back().nFlag);
+    EXPECT_EQ(1, s_arSent.back().nScale);
+    // Each hour: the whole cell, the text beside the hour, then the quarters.
+    std::vector<std::pair<int, int>> arHour10;
+    for (const SENT& sent : s_arSent)
+        if (sent.nFlag == 4 && sent.nHourOrRow == 10)
+            arHour10.push_back({sent.nScale, sent.nMinute});
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{1, -1}, {1, 0}, {1, 15}, {1, 30}, {1, 45}}), arHour10);
+
+    // Only the ten o'clock number was drawn heavy; afterwards the font is the standard one again.
+    ASSERT_EQ(3u, m_ptrPart->m_arCells.size());
+    EXPECT_NE(FW_HEAVY, m_ptrPart->m_arCells[0].nHourFontWeight);
+    EXPECT_NE(FW_HEAVY, m_ptrPart->m_arCells[1].nHourFontWeight);
+    EXPECT_EQ(FW_HEAVY, m_ptrPart->m_arCells[2].nHourFontWeight);
+    EXPECT_FALSE(m_ptrPart->m_fcsetBigBase.m_fntFont.IsCustomValue());
+    EXPECT_FALSE(m_ptrPart->m_fcsetBigHour.m_fntFont.IsCustomValue());
 }

@@ -657,6 +657,100 @@ TEST(ThemeObject, RoundRectangles)
     EXPECT_EQ(RGB(255, 255, 255), partly.Pixel(10, 0)) << "no top";
 }
 
+TEST(ThemeObject, RoundGradientsStayInsideTheCallersClipAndGiveItBack)
+{
+    CQKVPaintManagerColorGradient gradient(RGB(0, 0, 255), RGB(0, 0, 128));
+    const COLORREF clrWhite = RGB(255, 255, 255);
+    CDib dib(40, 40);
+    CRgn rgnCaller;
+    rgnCaller.CreateRectRgn(0, 0, 20, 40);
+    dib.DC()->SelectClipRgn(&rgnCaller);
+    FillRoundRectGradient(dib.DC(), CRect(0, 0, 40, 40), gradient);
+    EXPECT_NE(clrWhite, dib.Pixel(10, 20)) << "filled inside the clip";
+    EXPECT_EQ(clrWhite, dib.Pixel(30, 20)) << "nothing outside it";
+
+    CRgn rgnAfter;
+    rgnAfter.CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(1, ::GetClipRgn(dib.DC()->GetSafeHdc(), (HRGN)rgnAfter.GetSafeHandle()));
+    EXPECT_TRUE(::EqualRgn((HRGN)rgnAfter.GetSafeHandle(), (HRGN)rgnCaller.GetSafeHandle()));
+    dib.DC()->FillSolidRect(0, 0, 40, 40, RGB(255, 0, 0));
+    EXPECT_EQ(clrWhite, dib.Pixel(30, 20)) << "a following fill is still clipped";
+
+    // Without a clip of the caller's, none is left behind.
+    CDib unclipped(40, 40);
+    FillRoundRectGradient(unclipped.DC(), CRect(0, 0, 40, 40), gradient);
+    EXPECT_EQ(0, ::GetClipRgn(unclipped.DC()->GetSafeHdc(), (HRGN)rgnAfter.GetSafeHandle()));
+}
+
+TEST(ThemeObject, DoubleBordersAndPartialBorders)
+{
+    // A double border: the inner rounded rectangle and eight corner pixels in the border colour.
+    const COLORREF clrRed = RGB(255, 0, 0), clrWhite = RGB(255, 255, 255);
+    CBrush brush;
+    brush.CreateSolidBrush(clrWhite);
+    const POINT arCorners[] = {{3, 1}, {1, 3}, {26, 1}, {28, 3}, {26, 18}, {28, 16}, {3, 18}, {1, 16}};
+    int arRedCorners[2] = {};
+    for (BOOL bDouble : {FALSE, TRUE})
+    {
+        CDib dib(30, 20, RGB(0, 255, 0));
+        DrawRoundRect(dib.DC(), CRect(0, 0, 30, 20), clrRed, bDouble, NULL, &brush);
+        EXPECT_EQ(clrRed, dib.Pixel(15, 0));
+        EXPECT_EQ(bDouble ? clrRed : clrWhite, dib.Pixel(15, 1)) << bDouble;
+        EXPECT_EQ(bDouble ? clrRed : clrWhite, dib.Pixel(1, 10)) << bDouble;
+        EXPECT_EQ(clrWhite, dib.Pixel(15, 2));
+        for (const POINT& pt : arCorners)
+            arRedCorners[bDouble] += dib.Pixel(pt.x, pt.y) == clrRed;
+    }
+    EXPECT_EQ(8, arRedCorners[TRUE]);
+    EXPECT_LT(arRedCorners[FALSE], 8) << "the corner pixels are the double border's own";
+
+    // Partial borders, each side alone, two lines wide: the far sides' lines lie inside the rectangle on
+    // the screen and on a printer in MM_TEXT, from the rectangle's own edge in other map modes (here four
+    // device pixels a unit, like a printer's).
+    const struct
+    {
+        BOOL bPrinting;
+        int nScale;
+        int nOffset;
+    } dcs[] = {{FALSE, 1, 1}, {TRUE, 1, 1}, {TRUE, 4, 0}};
+    const CRect rc(5, 5, 25, 25);
+    for (const auto& d : dcs)
+    {
+        // Per side: the two lines' places, a place beyond the outer line and one inside the inner line.
+        const int o = d.nOffset;
+        const struct
+        {
+            CPoint ptLines[2], ptBeyond, ptInside;
+        } sides[] = {
+            {{{5, 15}, {6, 15}}, {4, 15}, {7, 15}},
+            {{{15, 5}, {15, 6}}, {15, 4}, {15, 7}},
+            {{{25 - o, 15}, {24 - o, 15}}, {26 - o, 15}, {23 - o, 15}},
+            {{{15, 25 - o}, {15, 24 - o}}, {15, 26 - o}, {15, 23 - o}},
+        };
+        for (int nSide = 0; nSide < 4; nSide++)
+        {
+            CDib dib(120, 120);
+            CDC* pDC = dib.DC();
+            pDC->m_bPrinting = d.bPrinting;
+            if (d.nScale > 1)
+            {
+                pDC->SetMapMode(MM_ANISOTROPIC);
+                pDC->SetWindowExt(1, 1);
+                pDC->SetViewportExt(d.nScale, d.nScale);
+            }
+            DrawRectPartly(pDC, rc, clrRed, 2, nSide == 0, nSide == 1, nSide == 2, nSide == 3);
+            pDC->m_bPrinting = FALSE;
+            auto at = [&](CPoint pt) { return dib.Pixel(pt.x * d.nScale, pt.y * d.nScale); };
+            const auto& side = sides[nSide];
+            EXPECT_EQ(clrRed, at(side.ptLines[0])) << "side " << nSide << ", scale " << d.nScale;
+            EXPECT_EQ(clrRed, at(side.ptLines[1])) << "side " << nSide << ", scale " << d.nScale;
+            EXPECT_EQ(clrWhite, at(side.ptBeyond)) << "side " << nSide << ", scale " << d.nScale;
+            EXPECT_EQ(clrWhite, at(side.ptInside)) << "side " << nSide << ", scale " << d.nScale;
+            EXPECT_EQ(clrWhite, at(sides[(nSide + 2) % 4].ptLines[0])) << "the opposite side, " << nSide;
+        }
+    }
+}
+
 TEST(ThemeObject, KeptSolidPensDrawTheirColourPastTheBound)
 {
     // A pen comes back for its colour until some hundreds of others were asked for; then a new one,
@@ -679,6 +773,72 @@ TEST(ThemeObject, KeptSolidPensDrawTheirColourPastTheBound)
 
 // ------------------------------------------------------------------------------------------------
 // Header, formula and glyph parts
+
+// The header's three texts: the left one from the text rectangle's left, the right one from the left
+// text's end, the centre one between them; sides wider than the header leave an empty centre.
+TEST(ThemeParts, HeaderTextRectanglesFollowTheLeftAndRightWidths)
+{
+    struct CRecordingHeader : public CHeader
+    {
+        int nLeftWidth = 0, nRightWidth = 0;
+        std::vector<std::pair<CRect, UINT>> arTexts;
+        CRect rcCenter = CRect(-1, -1, -1, -1);
+        void DrawText(CDC*, CRect rc, int, LPCTSTR, UINT uFormat, int* pnWidth) override
+        {
+            arTexts.push_back({rc, uFormat});
+            *pnWidth = (uFormat & DT_RIGHT) ? nRightWidth : nLeftWidth;
+        }
+        void DrawTextCenter(CDC*, CRect rc, int, LPCTSTR, int*) override { rcCenter = rc; }
+    } header;
+    CDib dib(300, 30);
+    // The header (10, 0, 210, 20) has the text rectangle (15, 1, 207, 17).
+    const struct
+    {
+        LPCTSTR pszLeft, pszRight;
+        int nLeftWidth, nRightWidth;
+        CRect rcRight, rcCenter;
+    } cases[] = {
+        {_T("Mon"), _T("4"), 30, 40, CRect(45, 1, 207, 17), CRect(46, 1, 166, 17)},
+        {_T(""), _T("4"), 30, 40, CRect(15, 1, 207, 17), CRect(16, 1, 166, 17)},
+        {_T("Mon"), NULL, 30, 40, CRect(), CRect(46, 1, 206, 17)},
+        {_T("Monday"), _T("4"), 250, 40, CRect(207, 1, 207, 17), CRect(207, 1, 207, 17)},
+        {_T("Mon"), _T("March"), 30, 190, CRect(45, 1, 207, 17), CRect(46, 1, 46, 17)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nLeftWidth << " " << c.nRightWidth);
+        header.nLeftWidth = c.nLeftWidth;
+        header.nRightWidth = c.nRightWidth;
+        header.arTexts.clear();
+        header.Draw(dib.DC(), CRect(10, 0, 210, 20), 0, c.pszLeft, _T("Centre"), c.pszRight);
+        std::vector<std::pair<CRect, UINT>> expected;
+        if (*c.pszLeft)
+            expected.push_back({CRect(15, 1, 207, 17), 0x824u});
+        if (c.pszRight)
+            expected.push_back({c.rcRight, 0x826u});
+        EXPECT_EQ(expected, header.arTexts);
+        EXPECT_EQ(c.rcCenter, header.rcCenter);
+    }
+
+    // The centre text is centred only when it is narrower than its rectangle; a wider one starts at the
+    // left, so that its beginning shows.
+    CTestThemePtr ptrTheme(new CTestTheme());
+    CHeader* pHeader = ptrTheme->m_pHeader;
+    const CRect rc(10, 0, 110, 20);
+    for (LPCTSTR pszText : {_T("ab"), _T("A text much wider than the header")})
+    {
+        CDib drawn(120, 20), expected(120, 20);
+        pHeader->DrawTextCenter(drawn.DC(), rc, 0, pszText);
+        CQKVFontDC fontDC(expected.DC(), pHeader->m_TextCenter.fcsetNormal.GetFont(),
+                          pHeader->m_TextCenter.fcsetNormal.GetColor());
+        CRect rcText(rc);
+        BOOL bNarrow = expected.DC()->GetTextExtent(pszText).cx < rc.Width();
+        expected.DC()->DrawText(pszText, -1, rcText,
+                                DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER | (bNarrow ? DT_CENTER : 0));
+        EXPECT_EQ(0, memcmp(drawn.Bits(), expected.Bits(), 120 * 20 * 4)) << (LPCSTR)CStringA(pszText);
+        EXPECT_GT(120 * 20 - drawn.Count(CRect(0, 0, 120, 20), RGB(255, 255, 255)), 0);
+    }
+}
 
 TEST(ThemeParts, HeaderTextStatesAndHeights)
 {

@@ -99,6 +99,22 @@ TEST_F(PickerInput, TheKeyTableMovesTheFocusAndTheSelection)
     size_t nBefore = recorder.m_arRecords.size();
     Key(m_picker, 'A');
     EXPECT_EQ(nBefore, recorder.m_arRecords.size());
+
+    // Right to left, Left and Right follow the screen: Left is the next day.
+    m_picker.SetLayoutRTL(TRUE);
+    ASSERT_TRUE(m_picker.GetExStyle() & WS_EX_LAYOUTRTL);
+    const struct
+    {
+        UINT nKey;
+        COleDateTime dtExpected;
+    } rtl[] = {{VK_LEFT, DT(2024, 3, 14)}, {VK_RIGHT, DT(2024, 3, 12)}};
+    for (const auto& c : rtl)
+    {
+        m_picker.SetCurSel(DT(2024, 3, 13));
+        Key(m_picker, c.nKey);
+        EXPECT_EQ(Run(c.dtExpected, c.dtExpected), Runs(m_picker)) << c.nKey;
+        EXPECT_EQ(c.dtExpected, m_picker.GetFocusedDay()) << c.nKey;
+    }
 }
 
 TEST_F(PickerInput, ShiftExtensionStopsAtTheMaximumAndTheFocusSurvivesReceiversAndScrolling)

@@ -1,6 +1,8 @@
 // The date picker's window, defaults, names, auto-size grid, fixed and metric layouts and hit test.
 #include "datepicker_test_support.h"
 
+#include "common/QKVTopLevelWndMsgNotifier.h"
+
 using namespace datepicker_test;
 
 // The shared host goes when every test has run.
@@ -74,6 +76,49 @@ TEST_F(PickerLayout, AFreshPickerShowsTodaysMonthFromMondayWithButtonsAFourPixel
     EXPECT_EQ(_T("Sunday"), m_picker.GetDayName(1));
     EXPECT_EQ(_T(""), m_picker.GetMonthName(13));
     EXPECT_EQ(_T(""), m_picker.GetDayName(0));
+}
+
+TEST_F(PickerLayout, TheMonthRangeCountsMonthsPartlyShownAtEitherEnd)
+{
+    Make(RoomFor(m_picker, 1, 1, 4));
+    ASSERT_EQ(1, m_picker.GetMonthCount());
+    const struct
+    {
+        COleDateTime dtShown;
+        BOOL bWholeMonthsOnly;
+        COleDateTime dtFirst, dtSecond;
+        int nCount;
+    } cases[] = {
+        // Monday first: March 2024's grid runs from 26 February to 7 April.
+        {DT(2024, 3, 1), FALSE, DT(2024, 2, 1), DT(2024, 5, 1), 3},
+        {DT(2024, 3, 1), TRUE, DT(2024, 3, 1), DT(2024, 4, 1), 1},
+        // April 2024 begins on a Monday; its grid ends in May.
+        {DT(2024, 4, 1), FALSE, DT(2024, 4, 1), DT(2024, 6, 1), 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "month " << c.dtShown.GetMonth() << ", whole " << c.bWholeMonthsOnly);
+        m_picker.EnsureVisible(c.dtShown);
+        ASSERT_EQ(c.dtShown, m_picker.GetFirstShownMonth());
+        COleDateTime dtFirst, dtSecond;
+        EXPECT_EQ(c.nCount, m_picker.GetMonthRange(dtFirst, dtSecond, c.bWholeMonthsOnly));
+        EXPECT_EQ(c.dtFirst, dtFirst);
+        EXPECT_EQ(c.dtSecond, dtSecond);
+    }
+}
+
+TEST_F(PickerLayout, TodayFollowsAClockChangeAnnouncedToTheTopLevelWindows)
+{
+    Make(RoomFor(m_picker, 1, 1, 4));
+    COleDateTime dtToday;
+    m_picker.GetToday(dtToday);
+    EXPECT_EQ(DT(2024, 3, 5, 10, 0), dtToday);
+    CClockScope later(2024, 3, 9, 8, 0);
+    m_picker.GetToday(dtToday);
+    EXPECT_EQ(DT(2024, 3, 5, 10, 0), dtToday) << "kept until the change is announced";
+    QKVGetTopLevelWndMsgNotifier()->SendMessage(WM_TIMECHANGE);
+    m_picker.GetToday(dtToday);
+    EXPECT_EQ(DT(2024, 3, 9, 8, 0), dtToday);
 }
 
 TEST_F(PickerLayout, AYearRangeShapesTheAutoSizeGridAndAMaximumPullsTheFirstMonthBack)

@@ -38,6 +38,34 @@ protected:
 };
 } // namespace
 
+TEST(PickerSelectRange, DatesBeyondTheCalendarKeepTheirMonthAndDay)
+{
+    // Day numbers (days since 30 December 1899) of dates the date type cannot hold.
+    const struct
+    {
+        double dDate;
+        LPCSTR pszDate;
+        COleDateTime dtExpected;
+    } cases[] = {
+        {3141253.75, "15 June 10500, 18:00", DT(9999, 6, 15)},
+        {3689316, "31 December 12000", DT(9999, 12, 31)},
+        {3104622, "29 February 10400", DT(9999, 2, 28)},
+        {-675635.25, "3 March 50, 06:00", DT(100, 3, 3)},
+        {-658836, "29 February 96", DT(100, 2, 28)},
+        {-766725, "10 October 201 BC", DT(100, 10, 10)},
+        {1e300, "far beyond", DT(9999, 12, 31)},
+    };
+    for (const auto& c : cases)
+    {
+        CQKVDatePickerDaysCollection days(NULL);
+        days.SelectRange(COleDateTime((DATE)c.dDate), COleDateTime((DATE)c.dDate));
+        COleDateTime dtMin, dtMax;
+        ASSERT_TRUE(days.GetMinMax(dtMin, dtMax)) << c.pszDate;
+        EXPECT_EQ(c.dtExpected, dtMin) << c.pszDate;
+        EXPECT_EQ(c.dtExpected, dtMax) << c.pszDate;
+    }
+}
+
 TEST_F(PickerSelection, RunsStaySortedAndMergeWhenTheyTouch)
 {
     CQKVDatePickerDaysCollection days(NULL);
@@ -86,9 +114,10 @@ TEST_F(PickerSelection, RunsStaySortedAndMergeWhenTheyTouch)
     days.SelectRange(dtNull, DT(100, 1, 3));
     ASSERT_TRUE(days.GetMinMax(dtMin, dtMax));
     EXPECT_EQ(DT(100, 1, 1), dtMin);
-    days.SelectRange(COleDateTime(3e6), DT(9999, 12, 30));
+    days.SelectRange(COleDateTime(3e6), DT(9999, 12, 1));   // 19 September 10113
     ASSERT_TRUE(days.GetMinMax(dtMin, dtMax));
-    EXPECT_EQ(DT(9999, 12, 31), dtMax);
+    EXPECT_EQ(DT(9999, 9, 19), dtMin);
+    EXPECT_EQ(DT(9999, 12, 1), dtMax);
     // Days before 30 December 1899 have negative numbers.
     days.Clear();
     days.Add(DT(1800, 5, 2, 18, 0));
