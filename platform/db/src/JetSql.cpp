@@ -127,6 +127,9 @@ std::vector<CString> ReadParametersClause(CJetReader& rd)
 }
 } // namespace
 
+// Rewrites one Jet statement as SQLite takes it, token by token: quoted texts and [names] are requoted,
+// names from a PARAMETERS clause become numbered markers, "SELECT TOP n" becomes a trailing LIMIT and
+// @@IDENTITY the last row id. A second statement, or both a PARAMETERS clause and "?" markers, is refused.
 JetTranslation AFXAPI TranslateJetSql(LPCWSTR pszJet)
 {
     JetTranslation result;
