@@ -413,6 +413,10 @@ void CQKVColorManager::RefreshGradientColors(BOOL bLowResolution)
     }
 }
 
+// Rebuilds the whole colour table from the system colours: the system entries first, then the toolkit's
+// derived shades (faces, borders, highlights) blended from them, with plainer choices on low-colour
+// displays, and the themed tree border where visual styles are on. Runs at start and on every
+// system colour or theme change.
 void CQKVColorManager::RefreshColors()
 {
     COLORREF* arr = m_arrStandardColor;
