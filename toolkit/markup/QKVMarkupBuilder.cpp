@@ -164,6 +164,9 @@ void CQKVMarkupBuilder::ReleaseAll()
     m_arrOpen.RemoveAll();
 }
 
+// Builds the element tree from the parser's tokens: creates each element by its tag, sets attributes and
+// text content, and nests children. Any error releases what was built, leaves its text in m_strError and
+// returns NULL; the root must be a UI element, and styles are applied once the tree is whole.
 CQKVMarkupUIElement* CQKVMarkupBuilder::Parse(CQKVMarkupParser* pParser)
 {
     m_strError.Empty();
