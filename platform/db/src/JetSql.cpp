@@ -26,6 +26,7 @@ bool IsNameChar(wchar_t ch)
     throw Exception(E_FAIL, str);
 }
 
+// Walks a Jet statement one token at a time: blanks, names and quoted runs.
 class CJetReader
 {
 public:
