@@ -467,6 +467,9 @@ CQKVMarkupObject* CQKVMarkupBuilder::EvaluateMarkupExtension(LPCWSTR lpszText, i
     ThrowBuilderException(c_szNoTag, (LPCWSTR)ShownText(lpszText, nBody));
 }
 
+// Finds the resource a key names (a plain key, or a markup extension that yields one) in the dictionaries
+// of the open elements from the innermost out; system colour and brush keys fall back to the system's
+// colours. An unknown key is an error that names it, since resource names are case sensitive.
 CQKVMarkupObject* CQKVMarkupBuilder::LookupResource(LPCWSTR lpszKey, int nLength, int nDepth)
 {
     while (nLength > 0 && (*lpszKey == ' ' || *lpszKey == '\r' || *lpszKey == '\n'))

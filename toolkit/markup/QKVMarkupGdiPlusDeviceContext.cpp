@@ -644,6 +644,7 @@ void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, i
     EndShape();
 }
 
+// Draws a path with GDI+ (anti-aliased, filled then stroked), or with plain GDI where GDI+ is missing.
 void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeometry, int nThickness,
                                               CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
 {

@@ -294,6 +294,8 @@ SIZE CQKVMarkupDockPanel::MeasureOverride(CQKVMarkupDrawingContext* pDC, int cxA
     return sz;
 }
 
+// Places a dock panel's children in order, each against its side of the room left by those before it;
+// the last child fills what remains unless LastChildFill is off.
 SIZE CQKVMarkupDockPanel::ArrangeOverride(int cxFinal, int cyFinal)
 {
     CQKVMarkupBool* pFill = static_cast<CQKVMarkupBool*>(GetValue(m_pLastChildFillProperty));

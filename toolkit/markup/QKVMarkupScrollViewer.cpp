@@ -247,6 +247,8 @@ void CQKVMarkupScrollBar::OnMouseLeftButtonUp(CQKVMarkupMouseButtonEventArgs*)
 {
 }
 
+// Starts tracking a press on a scroll bar part: the thumb (or, with Shift, a page area) drags the thumb,
+// other parts repeat their line or page command; then runs the tracking loop.
 void CQKVMarkupScrollBar::Track(HWND hwnd, POINT pt, BOOL bShift)
 {
     int nHit = HitTest(pt.x, pt.y);

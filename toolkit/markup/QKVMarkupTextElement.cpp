@@ -381,6 +381,8 @@ void CQKVMarkupRun::GetLogFont(LOGFONTW* pLogFont)
     }
 }
 
+// Selects the run's font (shared through the markup context) and measures its text's character positions
+// once, so layout and drawing place the characters alike.
 void CQKVMarkupRun::PrepareFont(CQKVMarkupDrawingContext* pDC)
 {
     LOGFONTW lf;
