@@ -177,8 +177,8 @@ void CQKVTabManager::TrackItemReorder(CWnd* pWnd, CPoint point, CQKVTabManagerIt
 // The press loop of a navigate button
 
 // Tracks a press on a navigation button until release: while held, the button's repeating action runs
-// about every 20 ms, and when released over it the click runs once. The click runs last because closing a tab may delete
-// the button; the tab is held so its presence can be checked meanwhile.
+// about every 20 ms, and when released over it the click runs once. The click runs last because closing
+// a tab may delete the button; the tab is held so its presence can be checked meanwhile.
 void CQKVTabManagerNavigateButton::PerformClick(CWnd* pWnd, CPoint pt)
 {
     if (::GetCapture() != NULL || !m_bEnabled)
