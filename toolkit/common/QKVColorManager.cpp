@@ -414,9 +414,9 @@ void CQKVColorManager::RefreshGradientColors(BOOL bLowResolution)
 }
 
 // Rebuilds the whole colour table from the system colours: the system entries first, then the toolkit's
-// derived shades (faces, borders, highlights) blended from them, with plainer choices on low-colour
-// displays, and the themed tree border where visual styles are on. Runs at start and on every
-// system colour or theme change.
+// derived shades (faces, borders, highlights) blended from them. Low-colour displays stop at the plain
+// defaults; otherwise colours too close to their background are pushed away from it, and the tree
+// border comes from the visual style where there is one.
 void CQKVColorManager::RefreshColors()
 {
     COLORREF* arr = m_arrStandardColor;

@@ -634,7 +634,7 @@ BOOL CQKVImageManager::SetIconsByResourceName(LPCTSTR lpszResourceBitmap, const 
 }
 
 // Cuts a strip bitmap into one icon per command, in the given state. The size is taken from the strip when
-// not given; images without alpha take their transparent colour from the strip's pixels.
+// not given; a strip without alpha is masked with the set mask colour, or else its top-left pixel's.
 BOOL CQKVImageManager::SetIconsFromBitmap(CBitmap& bmpIcons, const UINT* pCommands, int nCount, int nWidth,
                                           int nHeight, int nState, BOOL bAlpha)
 {

@@ -716,8 +716,8 @@ void CQKVImageManagerResource::CreateIcon(CQKVImageManagerIconHandle& hIcon, QKV
         hIcon.SetIcon(hNew);
 }
 
-// Draws one slot of the strip: alpha slots by blending, others through their mask. Composited drawing (on
-// glass) turns the masked image into an alpha one first, since plain raster operations lose the alpha there.
+// Draws one slot of the strip: alpha slots by blending, others through their mask. Composited drawing
+// turns the masked image into an alpha one first, since plain raster operations lose the alpha there.
 void CQKVImageManagerResource::Draw(CDC* pDC, QKV_IMAGERESOURCE_INFO* pRInfo, CPoint pt, CSize szIcon,
                                     BOOL bDrawComposited)
 {
