@@ -110,8 +110,8 @@ bool SafeArraysEqual(SAFEARRAY* a, SAFEARRAY* b, VARTYPE vtElement)
     return equal;
 }
 
-// Compares two variants by type and value: strings by content, arrays element by element, by-reference
-// values by their pointer.
+// Compares two variants by type and value: strings by content, arrays element by element, interfaces and
+// by-reference values by their pointer.
 bool VariantsEqual(const VARIANT& a, const VARIANT& b)
 {
     if (a.vt != b.vt)
