@@ -413,6 +413,10 @@ void CQKVColorManager::RefreshGradientColors(BOOL bLowResolution)
     }
 }
 
+// Rebuilds the whole colour table from the system colours: the system entries first, then the toolkit's
+// derived shades (faces, borders, highlights) blended from them. Low-colour displays stop at the plain
+// defaults; otherwise colours too close to their background are pushed away from it, and the tree
+// border comes from the visual style where there is one.
 void CQKVColorManager::RefreshColors()
 {
     COLORREF* arr = m_arrStandardColor;

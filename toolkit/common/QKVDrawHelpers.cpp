@@ -117,6 +117,8 @@ void CQKVDrawHelpers::GradientFillSlow(CDC* pDC, const RECT* lpRect, COLORREF cr
     }
 }
 
+// Fills the part of a gradient that lies in the clip rectangle, with the colours the full gradient has at
+// the clip's edges, so a partial repaint matches the whole.
 void CQKVDrawHelpers::GradientFillClipped(CDC* pDC, const RECT* lpRect, COLORREF crFrom, COLORREF crTo,
                                           BOOL bHorz, const RECT* lpRectClip)
 {
@@ -703,6 +705,9 @@ void CQKVSplitterTracker::DrawTrackerRect(CRect rc)
     ::SelectObject(m_pDC->GetSafeHdc(), hOldBrush);
 }
 
+// Runs a modal drag of a splitter bar: draws the inverted tracker on the desktop, follows the mouse within
+// rcAvail and returns TRUE with the new rectangle when the button is released, FALSE on Escape or when
+// the capture is lost. The tracker is erased and the desktop unlocked on every way out.
 BOOL CQKVSplitterTracker::Track(CWnd* pTrackWnd, CRect rcAvail, CRect& rectTracker, CPoint point, BOOL bHoriz)
 {
     HWND hWndTrack = pTrackWnd->GetSafeHwnd();

@@ -136,6 +136,8 @@ CQKVGraphicBitmapPng::CQKVGraphicBitmapPng() : m_bAlpha(FALSE)
 {
 }
 
+// Checks the PNG signature and decodes the file into 8-bit rows; returns FALSE on any error, never half a
+// picture.
 BOOL CQKVGraphicBitmapPng::ReadPng(CFile* pFile, BYTE** ppPixels, UINT& nWidth, UINT& nHeight, UINT& nChannels,
                                    size_t& nRowBytes)
 {

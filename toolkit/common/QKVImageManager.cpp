@@ -513,6 +513,7 @@ BOOL CQKVImageManager::HasImage(UINT nCommand, int nWidth) const
     return pIconSet && pIconSet->GetIcon((UINT)nWidth, FALSE) != NULL;
 }
 
+// Puts an icon in for a command at a size and state. A new command's first icon must be its normal image.
 BOOL CQKVImageManager::SetIconFromHandle(const CQKVImageManagerIconHandle& hIcon, UINT nIDCommand, int nWidth,
                                          int nHeight, int nState)
 {
@@ -632,6 +633,8 @@ BOOL CQKVImageManager::SetIconsByResourceName(LPCTSTR lpszResourceBitmap, const 
     return SetIconsFromBitmap(bmp, pCommands, nCount, nWidth, nHeight, nState, bAlpha);
 }
 
+// Cuts a strip bitmap into one icon per command, in the given state. The size is taken from the strip when
+// not given; a strip without alpha is masked with the set mask colour, or else its top-left pixel's.
 BOOL CQKVImageManager::SetIconsFromBitmap(CBitmap& bmpIcons, const UINT* pCommands, int nCount, int nWidth,
                                           int nHeight, int nState, BOOL bAlpha)
 {

@@ -169,6 +169,8 @@ BOOL AFXAPI IsAlphaBitmapFile(LPCTSTR lpszFileName)
     return bih.biBitCount == 32;
 }
 
+// Loads an image file as a bitmap: PNG through our decoder, BMP through the system (as a DIB section when
+// it has alpha), and other formats through the picture loader. Reports whether the result has alpha.
 HBITMAP AFXAPI LoadBitmapFromFile(LPCTSTR lpszFileName, BOOL* pbAlpha)
 {
     if (!lpszFileName)
@@ -363,6 +365,7 @@ COLORREF AFXAPI GetBitmapPixel(CBitmap* pBitmap, int x, int y)
     return clr;
 }
 
+// Cuts a 32-bit strip into nCount equal bitmaps, keeping their alpha.
 BOOL AFX_CDECL CQKVImageManager::SplitBitmap(HBITMAP hbmSource, int nCount, HBITMAP* pDest)
 {
     if (nCount <= 0 || !pDest)
@@ -468,6 +471,9 @@ BOOL AFX_CDECL CQKVImageManager::AlphaBlend(HDC hdcDest, const CRect& rcDest, HD
                          rcSrc.top, rcSrc.Width(), rcSrc.Height(), bf);
 }
 
+// Alpha blending for device contexts where AlphaBlend is missing or unreliable: copies source and target
+// into 32-bit DIBs, mixes each pixel with the source's premultiplied alpha and copies the result back,
+// taking mirrored layouts into account.
 BOOL AFX_CDECL CQKVImageManager::SoftwareAlphaBlend(HDC hdcDest, const CRect& rcDest, HDC hdcSrc,
                                                     const CRect& rcSrc)
 {
@@ -551,6 +557,8 @@ BOOL AFX_CDECL CQKVImageManager::TransparentBlt(HDC hdcDest, const CRect& rcDest
     return SoftwareTransparentBlt(hdcDest, rcDest, hdcSrc, rcSrc, crTransparent);
 }
 
+// TransparentBlt for where it is missing: builds a mask of the transparent colour and paints the image
+// through it, so those pixels leave the target as it was.
 BOOL AFX_CDECL CQKVImageManager::SoftwareTransparentBlt(HDC hdcDest, const CRect& rcDest, HDC hdcSrc,
                                                         const CRect& rcSrc, UINT crTransparent)
 {

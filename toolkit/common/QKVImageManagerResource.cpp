@@ -236,6 +236,8 @@ const QKV_GRPICONDIRENTRY* FindIconGroup(HMODULE hModule, LPCTSTR lpszResourceNa
 }
 }   // namespace
 
+// Makes an icon of the given size from a resource: in an icon group, the matching entry (the last one
+// listed wins); a single icon resource is taken as it is.
 BOOL CQKVImageManagerIconHandle::CreateIconFromResource(HMODULE hModule, LPCTSTR lpszResourceName, int nWidth,
                                                         int nHeight, BOOL bGroupResource)
 {
@@ -363,6 +365,8 @@ void CQKVImageManagerIconHandle::DrawIconComposited(CDC* pDC, CPoint pt, CSize s
     ::DeleteObject(hBitmap);
 }
 
+// Draws the icon at pt in the given size: through its shared resource strip when it has one, else from its
+// own icon or bitmap. Mirrored device contexts get the image flipped so icons do not read backwards.
 void CQKVImageManagerIconHandle::Draw(CDC* pDC, CPoint pt, int nWidth, int nHeight, BOOL bDrawComposited)
 {
     if (IsEmpty() || !pDC || !pDC->GetSafeHdc())
@@ -513,6 +517,8 @@ void CQKVImageManagerResource::RemoveAll()
     m_nAllocWidth = 0;
 }
 
+// Hands out a slot of the strip: one freed before, else the image and mask bitmaps are grown by one slot
+// with the existing images copied over. Returns NULL when the bigger bitmaps cannot be made.
 QKV_IMAGERESOURCE_INFO* CQKVImageManagerResource::AllocBitmap()
 {
     if (m_arrFree.GetSize() > 0)
@@ -570,6 +576,9 @@ QKV_IMAGERESOURCE_INFO* CQKVImageManagerResource::AllocBitmap()
     return pRInfo;
 }
 
+// Copies an icon of this resource's size into a free slot of the shared strip bitmap. Icons with an alpha
+// channel are stored premultiplied and drawn by alpha blending; others keep a mask beside the image.
+// Returns NULL for an icon of another size.
 QKV_IMAGERESOURCE_INFO* CQKVImageManagerResource::Add(const CQKVImageManagerIconHandle& hIcon)
 {
     CSingleLock lock(&m_cs, TRUE);
@@ -707,6 +716,8 @@ void CQKVImageManagerResource::CreateIcon(CQKVImageManagerIconHandle& hIcon, QKV
         hIcon.SetIcon(hNew);
 }
 
+// Draws one slot of the strip: alpha slots by blending, others through their mask. Composited drawing
+// turns the masked image into an alpha one first, since plain raster operations lose the alpha there.
 void CQKVImageManagerResource::Draw(CDC* pDC, QKV_IMAGERESOURCE_INFO* pRInfo, CPoint pt, CSize szIcon,
                                     BOOL bDrawComposited)
 {

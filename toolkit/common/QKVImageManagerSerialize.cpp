@@ -37,6 +37,8 @@ DWORD StrideBytes(LONG nWidth, int nBitCount)
     return (DWORD)((((ULONGLONG)nWidth * nBitCount + 31) / 32) * 4);
 }
 
+// Writes a bitmap as a record of its header and pixels, read back by ReadBitmapRecord. No bitmap, or one
+// that cannot be read, is written as an empty record.
 void WriteBitmapRecord(CArchive& ar, HBITMAP hBitmap)
 {
     BITMAP bm;
@@ -173,6 +175,8 @@ HBITMAP ReadBitmapRecord(CArchive& ar, LPBYTE* ppBits = NULL)
 
 // ------------------------------------------------------------------------------------------------
 
+// Stores an icon as a colour bitmap record and a mask record (the colour premultiplied), or loads them back
+// into an icon handle. A failure while reading frees what was already read before the exception goes on.
 void CQKVImageManagerIcon::SerializeIcon(CQKVImageManagerIconHandle& hIcon, CArchive& ar, long nSchema)
 {
     if (ar.IsStoring())
@@ -295,6 +299,8 @@ void CQKVImageManagerIcon::Serialize(CArchive& ar)
 
 // ------------------------------------------------------------------------------------------------
 
+// Stores or loads one command's icons, one entry per width and state. A wrong checksum is refused as a bad
+// class, so data of another layout is never read as icons.
 void CQKVImageManager::DoPropExchangeIconSet(UINT nCommand, CQKVPropExchange* pPX)
 {
     CString strCheckSum = ICONSET_CHECKSUM;
@@ -354,6 +360,8 @@ void CQKVImageManager::DoPropExchangeIconSet(UINT nCommand, CQKVPropExchange* pP
     }
 }
 
+// Stores or loads every icon set of the manager, one section each; the binary form goes through an archive.
+// A failed load puts back the sets held before it (kept aside in a binary snapshot), never half of them.
 void CQKVImageManager::DoPropExchange(CQKVPropExchange* pPX)
 {
     if (!pPX)

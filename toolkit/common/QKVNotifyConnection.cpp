@@ -199,6 +199,9 @@ void CQKVNotifyConnection::RemoveAll()
     m_arrConnections.RemoveAll();
 }
 
+// Sends an event to every subscriber of its code. The subscribers are copied first, so a receiver may
+// subscribe, unsubscribe or send again while it runs; the connection holds a reference to itself meanwhile.
+// Returns TRUE when there was any subscriber.
 BOOL CQKVNotifyConnection::SendEvent(QKV_NOTIFY_CODE dwNotifyCode, WPARAM wParam, LPARAM lParam, DWORD dwFlags)
 {
     CDataLockScope lock(GetDataLock());

@@ -84,6 +84,8 @@ void CQKVOffice2007Image::SetBitmap(HBITMAP hBitmap, BOOL bAlpha)
     ::DeleteObject(hBitmap);
 }
 
+// Copies the image's pixels into our own 32-bit buffer, keeping the alpha channel of images that have one.
+// Images past the pixel limit are not copied, so a damaged size cannot make a huge allocation.
 void CQKVOffice2007Image::ConvertToBits(HBITMAP hBitmap)
 {
     FreeBits();
@@ -208,6 +210,9 @@ void CQKVOffice2007Image::CopyBandToDrawBitmap(const CRect& rcSrc)
     }
 }
 
+// Draws part of a themed image into rcDest, stretching it in nine pieces so that the sizing margins keep
+// their size and only the middle stretches; margins are dropped along an axis that keeps its size.
+// Right-to-left device contexts are drawn mirrored.
 void CQKVOffice2007Image::DrawImage(CDC* pDC, const CRect& rcDest, CRect rcSrc, CRect rcSizingMargins)
 {
     if (this == NULL || !m_pBits || !m_pImages || !pDC)
@@ -324,6 +329,8 @@ void CQKVOffice2007Image::DrawImageTransparent(CDC* pDC, const CRect& rcDest, co
     CQKVImageManager::TransparentBlt(pDC->GetSafeHdc(), rcDest, dc.GetSafeHdc(), rcBuffer, clrTransparent);
 }
 
+// Draws an image that has no alpha channel with alpha blending: the part is drawn into a 32-bit buffer,
+// the transparent colour becomes fully clear and every other pixel opaque, and the buffer is blended.
 void CQKVOffice2007Image::DrawImageTransparentAlpha(CDC* pDC, const CRect& rcDest, const CRect& rcSrc,
                                                     const CRect& rcSizingMargins, COLORREF clrTransparent,
                                                     BOOL bAlpha)

@@ -200,6 +200,8 @@ BOOL CQKVOffice2007Images::ReadLine(LPCSTR& lpszCursor, LPCSTR& lpszLine, int& n
     return TRUE;
 }
 
+// Looks a key up in the theme's INI-style text: sections and keys match without regard to case, ";" starts
+// a comment, and the value is converted from the ANSI code page. Returns an empty string when absent.
 CString CQKVOffice2007Images::GetImageValue(LPCTSTR lpszSectionName, LPCTSTR lpszKeyName) const
 {
     if (!m_lpTextFile)

@@ -505,6 +505,8 @@ void CQKVPropExchange::PreformatString(CString& str)
     PreformatString(str, m_bLoading);
 }
 
+// Escapes backslashes, line breaks and tabs in a string before it is stored, and undoes that when it is
+// loaded, so multi-line values survive stores that keep one line per value.
 void CQKVPropExchange::PreformatString(CString& str, BOOL bLoading)
 {
     if (!bLoading)
@@ -557,6 +559,9 @@ void CQKVPropExchange::PreformatString(CString& str, BOOL bLoading)
     str = strOut;
 }
 
+// Stores a date as text, or reads it back. With a locale set the locale's own format is used both ways;
+// otherwise a fixed, locale-free year-day-month form is written, with only the date or only the time
+// where the other part is zero.
 BOOL CQKVPropExchange::ExchangePropDateHelper(CString& strValue, COleDateTime& dt)
 {
     const long nLocale = s_nExchangeLocale;
@@ -625,6 +630,9 @@ BOOL CQKVPropExchange::ExchangePropDateHelper(CString& strValue, COleDateTime& d
     return FALSE;
 }
 
+// Converts one property to its text form when storing, or parses it back when loading, for the back ends
+// that keep text (XML, INI files). Numbers parse leniently, as the C library does; a variant takes a
+// date when the text reads as one, else the text itself. Types with no text form return FALSE.
 BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtProp, void* pvProp, const void* pvDefault)
 {
     if (pvProp == NULL)

@@ -51,6 +51,8 @@ CQKVPropExchangeArchive::~CQKVPropExchangeArchive()
 {
 }
 
+// Stores or loads one property in a binary archive, by type only: names and defaults play no part here,
+// so the values must be exchanged in the same order both ways. Types it does not know return FALSE.
 BOOL CQKVPropExchangeArchive::ExchangeProp(LPCTSTR /*pszPropName*/, VARTYPE vtProp, void* pvProp, const void* /*pvDefault*/)
 {
     if (pvProp == NULL || !OnBeforeExchange())

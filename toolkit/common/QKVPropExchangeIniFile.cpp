@@ -140,6 +140,8 @@ BOOL CQKVPropExchangeIniFile::OnBeforeExchange()
     return !m_strFileName.IsEmpty();
 }
 
+// Reads one key of this section: the whole section is read once and kept, since each profile call opens
+// and parses the file again.
 BOOL CQKVPropExchangeIniFile::ReadValue(LPCTSTR pszPropName, CString& strValue)
 {
     if (!SectionExists())

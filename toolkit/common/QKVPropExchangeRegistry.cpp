@@ -168,6 +168,10 @@ BOOL CQKVPropExchangeRegistry::OnBeforeExchange()
     return m_hSectionKey != NULL;
 }
 
+// Stores or loads one property as a registry value: whole numbers as DWORDs, floating point and
+// rectangles as binary, strings as text. A value equal to its default is deleted rather than written
+// when defaults are used on saving, so it reads back as the default; a missing or mistyped value loads
+// the default.
 BOOL CQKVPropExchangeRegistry::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault)
 {
     if (pvProp == NULL)

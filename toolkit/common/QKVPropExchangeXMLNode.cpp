@@ -148,6 +148,8 @@ template <class T> void AppendLineBreak(std::basic_string<T>& out, int nDepth)
         out += T('\t');
 }
 
+// Re-indents serialized XML for a readable file: one element per line, nested by depth. Text content is
+// kept whole, so values read back exactly as written.
 template <class T> std::basic_string<T> IndentMarkup(const std::basic_string<T>& in)
 {
     enum Token { tokNone, tokOpen, tokOther };
@@ -506,6 +508,8 @@ IXMLDOMNode* CQKVPropExchangeXMLNode::FindNextSiblingElement(IXMLDOMNode* pNode,
     return FindElementFrom(hr, pNext, strName);
 }
 
+// Prepares the exchange once, before the first property: makes the document and finds or creates this
+// section's element. Returns FALSE when a child section has no parent to live in.
 BOOL CQKVPropExchangeXMLNode::OnBeforeExchange()
 {
     if (m_bPrepared)
@@ -631,6 +635,9 @@ void CQKVPropExchangeXMLNode::RemoveProperty(IXMLDOMNode* pSection, LPCTSTR pszN
     }
 }
 
+// Stores or loads one property as a child element's text. A value equal to its default is left out, and
+// an element of that name kept from an earlier save is removed so it does not read back instead;
+// a missing element loads the default.
 BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault)
 {
     if (pvProp == NULL)
@@ -803,6 +810,8 @@ void CQKVPropExchangeXMLNode::BindLoadedDocument()
     m_bPrepared = FALSE;
 }
 
+// Loads settings from an XML file, read whole into memory first. A failed load leaves an empty document,
+// and documents with a document type are refused.
 BOOL CQKVPropExchangeXMLNode::LoadFromFile(LPCTSTR lpszFileName)
 {
     if (lpszFileName == NULL)
@@ -877,6 +886,9 @@ BOOL CQKVPropExchangeXMLNode::RefuseDocumentType()
     return TRUE;
 }
 
+// Writes the document to a file: adds the XML declaration when missing, optionally indents the markup, and
+// writes a temporary file beside the target which then replaces it, so a failed save never leaves a
+// truncated settings file.
 HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatted)
 {
     if (lpszFileName == NULL || *lpszFileName == 0)
@@ -1002,6 +1014,8 @@ POSITION CQKVPropExchangeXMLNode::CXMLEnumerator::GetPosition(DWORD dwCount, BOO
     return m_pCurrentNode != NULL ? (POSITION)(DWORD_PTR)1 : NULL;
 }
 
+// Steps to the next section of an enumeration: when loading, the next element of the section's name;
+// when storing, a new element appended for it.
 CQKVPropExchange* CQKVPropExchangeXMLNode::CXMLEnumerator::GetNext(POSITION& pos)
 {
     const DWORD_PTR nIndex = (DWORD_PTR)pos;

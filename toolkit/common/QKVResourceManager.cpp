@@ -347,6 +347,8 @@ LPCDLGTEMPLATE CQKVResourceManager::LoadDialogTemplate(UINT nID)
     return static_cast<LPCDLGTEMPLATE>(::LockResource(hTemplate));
 }
 
+// Loads an HTML resource as text, looking in the toolkit's resources first. A byte-order mark decides the
+// encoding, else the resource language's code page; the text ends at the first zero.
 BOOL CQKVResourceManager::LoadHtml(CString* pText, UINT nID)
 {
     if (pText == NULL)

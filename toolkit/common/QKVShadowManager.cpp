@@ -114,6 +114,8 @@ void CQKVShadowManager::CShadowWnd::AdjustToNeighbours(const CShadowList& lstSha
     }
 }
 
+// Makes the picture of a drop shadow as a 32-bit bitmap whose alpha fades out over its edge and corners;
+// a lighter shadow is drawn when shadows are always on.
 HBITMAP CQKVShadowManager::CShadowWnd::CreateShadowPicture(int cx, int cy) const
 {
     LPBYTE pBits = NULL;

@@ -291,6 +291,8 @@ void CQKVToolTipContext::FilterToolTipMessage(CWnd* pHost, UINT message, WPARAM 
     RelayToolTipMessage(pHost, &msg);
 }
 
+// Makes the tooltip window for a host when there is none, or when the host's top-level owner changed
+// (a tip belongs to one owner), with the context's style and delays, inactive until a tool is hit.
 BOOL CQKVToolTipContext::EnsureToolTipWindow(CWnd* pHost)
 {
     CWnd* pOwner = pHost->GetParentOwner();
@@ -350,6 +352,9 @@ void CQKVToolTipContext::RelayEvent(MSG* pMsg)
     m_pToolTip->SendMessage(TTM_RELAYEVENT, 0, (LPARAM)&msg);
 }
 
+// Feeds a host window's mouse message to its tooltip: clicks and keys cancel it, and a move with no button
+// down finds the tool under the cursor and shows, moves or hides the tip. The tip is deactivated while
+// the host's top-level window is not active, and a tool that stays the same is not shown again.
 void CQKVToolTipContext::RelayToolTipMessage(CWnd* pHost, MSG* pMsg)
 {
     TipMessageKind kind = TipKindOf(pMsg->message);

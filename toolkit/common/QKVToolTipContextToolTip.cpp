@@ -307,6 +307,8 @@ CQKVToolTipContextToolTip::TOOLITEM* CQKVToolTipContextToolTip::GetToolUnderCurs
     return HitTestTool(point);
 }
 
+// Follows the mouse for the tip: the tool under the cursor is shown after the initial delay, a click hides
+// it and remembers the pressed tool, and moving to another tool while one shows swaps it at once.
 void CQKVToolTipContextToolTip::RelayEvent(const MSG* pMsg)
 {
     if (!m_bActive || m_hWnd == NULL)
@@ -402,6 +404,9 @@ int AFX_CDECL CQKVToolTipContextToolTip::GetCursorBottom()
     return nBottom;
 }
 
+// Switches the tip to another tool (or hides it for NULL): sizes and places the window beside the cursor
+// within the monitor's work area, with its corners cut where a region is asked for. A tool that measures empty
+// hides the tip instead of showing an empty window.
 void CQKVToolTipContextToolTip::ShowTool(TOOLITEM* pItem)
 {
     if (pItem == m_pCurrentTool || m_hWnd == NULL)
@@ -627,6 +632,8 @@ CRect CQKVToolTipContextToolTip::GetContentRect(CRect rcClient) const
     return rcClient;
 }
 
+// Measures a tool's tip from its text, title and image, wrapping the text at the available width.
+// Returns an empty size for a tool with no text, which keeps the tip hidden.
 CSize CQKVToolTipContextToolTip::CalcToolSize(TOOLITEM* pItem)
 {
     CString strText = GetToolText(pItem);
@@ -674,6 +681,8 @@ CSize CQKVToolTipContextToolTip::CalcToolSize(TOOLITEM* pItem)
     return szContent + GetMarginSize();
 }
 
+// Paints one tool's tip: a small image beside the title or text, a larger one to the left of the text, the
+// bold title on top and the word-wrapped text below, mirrored for right-to-left windows.
 void CQKVToolTipContextToolTip::DrawToolEntry(CDC* pDC, TOOLITEM* pItem, CRect rc)
 {
     CString strText = GetToolText(pItem);

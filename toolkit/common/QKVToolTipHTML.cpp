@@ -184,6 +184,8 @@ void CQKVToolTipContext::CHTMLToolTip::DestroyBrowser()
     m_bBrowserShown = FALSE;
 }
 
+// Embeds a web browser control in the tooltip to render markup tips, and waits for its blank page to
+// finish loading. Any failure destroys the half-made browser so the plain text tip is used instead.
 BOOL CQKVToolTipContext::CHTMLToolTip::CreateBrowser()
 {
     if (m_hWnd == NULL)
@@ -280,6 +282,8 @@ IHTMLElement* CQKVToolTipContext::CHTMLToolTip::GetBody()
     return pBody;
 }
 
+// Measures a markup tip: renders it in the browser and looks for the narrowest width at which it neither
+// scrolls sideways nor grows taller, within the tip's maximum width.
 CSize CQKVToolTipContext::CHTMLToolTip::MeasureBrowser(const CString& strText)
 {
     IHTMLElement* pBody = GetBody();

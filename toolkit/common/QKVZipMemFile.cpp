@@ -39,6 +39,8 @@ CQKVZipMemFile::CQKVZipMemFile(BYTE* pBuffer, UINT nSize) : CMemFile(1024)
     AttachCompressedBuffer(pBuffer, nSize, FALSE);
 }
 
+// Attaches a buffer that may be compressed: a plain buffer is used as it is; a compressed one is inflated
+// only when its stated size is believable and it inflates to exactly that size, else it is refused.
 BOOL CQKVZipMemFile::AttachCompressedBuffer(BYTE* pBuffer, UINT nSize, BOOL bAutoDelete)
 {
     if (m_lpBuffer != NULL)

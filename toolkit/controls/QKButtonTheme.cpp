@@ -328,6 +328,8 @@ BOOL CQKButtonTheme::PaintVisualStyleFace(CDC* pDC, LPDRAWITEMSTRUCT lpDIS, CQKB
                                              NULL) == S_OK;
 }
 
+// Paints a button's face and edges: flat buttons show an edge only when hot or pressed, others always a
+// raised or sunken 3D edge; a halftone fill marks a pressed button when the style asks.
 void CQKButtonTheme::PaintFace(CDC* pDC, LPDRAWITEMSTRUCT lpDIS, CQKButton* pButton)
 {
     CRect rc(lpDIS->rcItem);

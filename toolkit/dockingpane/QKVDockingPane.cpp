@@ -149,6 +149,9 @@ void CQKVDockingPane::Copy(CQKVDockingPaneBase* pClone, CQKVDockingPaneBaseMap* 
         Copy(pPane);
 }
 
+// Stores or loads a pane: its title, id, icon, options and holders, and its sizes and colours. A load is
+// refused for a pane without an id or with a holder that is not a tab group; other missing values keep
+// their defaults.
 BOOL CQKVDockingPane::DoPropExchange(CQKVPropExchange* pPX)
 {
     BOOL bResult = CQKVDockingPaneBase::DoPropExchange(pPX);

@@ -161,6 +161,8 @@ int CQKVDockingPaneAutoHidePanel::GetPanelThickness() const
     return pSet->GetButtonHeight(this) + rcMargin.top + rcMargin.bottom;
 }
 
+// Places the panel as a strip along its side of the frame rectangle and takes that strip from the
+// rectangle; an empty panel destroys its window. A changed frame closes any slid-out group.
 void CQKVDockingPaneAutoHidePanel::OnLayout(CWnd* pParent, CRect& rect, BOOL bApply)
 {
     if (IsEmpty())
@@ -211,6 +213,9 @@ void CQKVDockingPaneAutoHidePanel::OnLayout(CWnd* pParent, CRect& rect, BOOL bAp
     }
 }
 
+// Lays out the tabs of the hidden groups along the panel's side, one run of tabs per group with gaps in
+// between. A vertical panel starts below a top panel that shows; scroll arrows appear when the tabs do
+// not fit.
 void CQKVDockingPaneAutoHidePanel::LayoutGroups(CDC* pDC, CRect rc)
 {
     CQKVTabPaintManager* pPaintManager = GetPaintManager();
@@ -305,6 +310,8 @@ void CQKVDockingPaneAutoHidePanel::UsePosition(CQKVTabPaintManager* pPaintManage
         pPaintManager->SetPosition(GetPosition());
 }
 
+// Paints an auto-hide panel: its background as one gradient across the frame (a right panel continues
+// where the left one would end), then the tab runs of its groups that meet the clip box.
 void CQKVDockingPaneAutoHidePanel::DrawPanel(CDC* pDC, CRect rcClient)
 {
     CQKVTabPaintManager* pPaintManager = GetPaintManager();
@@ -607,6 +614,8 @@ void CQKVDockingPaneAutoHidePanel::OnLButtonDown(CPoint point)
         ShowPane(pPane, TRUE);
 }
 
+// An auto-hide panel's messages: buffered painting, hovering over or clicking a tab slides its group
+// out, and a right click asks the owner for a context menu.
 LRESULT CQKVDockingPaneAutoHidePanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));

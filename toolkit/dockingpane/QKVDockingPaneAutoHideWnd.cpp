@@ -26,6 +26,9 @@ namespace
 const int kCloseTicks = 6;
 }
 
+// Makes the window a hidden group slides out in: sized from the selected pane's docking size within its
+// limits along the side, with the group moved into it while it is out, and starts the slide-out
+// animation when animation is on.
 CQKVDockingPaneAutoHideWnd::CQKVDockingPaneAutoHideWnd(CQKVDockingPaneAutoHidePanel* pPanel,
                                                        CQKVDockingPaneTabbedContainer* pContainer)
     : m_pContainer(pContainer), m_pPanel(pPanel), m_direction(pPanel->GetDirection()),
@@ -177,6 +180,9 @@ void CQKVDockingPaneAutoHideWnd::PostNcDestroy()
 
 // Timers.
 
+// Watches a slid-out group on a timer: once the mouse has stayed away from it and its panel for a few ticks
+// and the group is not active, it slides back in, unless the owner vetoes or closing on leave is off.
+// The mouse coming back during the slide sends it out again.
 void CQKVDockingPaneAutoHideWnd::OnCloseWatchTick()
 {
     if (m_bTracking || m_pContainer == NULL || m_pPanel == NULL || m_pPanel->GetShownWindow() != this)
@@ -363,6 +369,8 @@ void CQKVDockingPaneAutoHideWnd::ApplySplitterPosition(int nEdge)
     RecalcLayout();
 }
 
+// Drags the splitter of a slid-out pane: tracks it within the pane's limits, then applies the new size.
+// The panes are told before and after and may refuse the resize; locked splitters do not move.
 void CQKVDockingPaneAutoHideWnd::OnSplitterLButtonDown(CPoint point)
 {
     CQKVDockingPaneManager* pManager = GetManager();
@@ -462,6 +470,8 @@ void CQKVDockingPaneAutoHideWnd::OnPaintWindow(CDC* pDC)
     }
 }
 
+// The slid-out window's messages: the timers of its slide animations and of watching for the mouse to
+// leave, its splitter's cursor and drag, painting, and closing.
 LRESULT CQKVDockingPaneAutoHideWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)

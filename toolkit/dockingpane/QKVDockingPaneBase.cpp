@@ -303,6 +303,8 @@ BOOL CQKVDockingPaneCaptionButton::OnMouseMove(CPoint pt)
     return TRUE;
 }
 
+// Tracks a press on a caption button until release and returns TRUE when it was released over the button.
+// Escape, another button or a cancel ends it without a click; WM_QUIT is posted back for the outer loop.
 BOOL CQKVDockingPaneCaptionButton::Click(CWnd* pWnd, CPoint pt, BOOL bClient)
 {
     if (::GetCapture() != NULL)

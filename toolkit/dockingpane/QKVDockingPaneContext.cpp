@@ -148,6 +148,9 @@ void CQKVDockingPaneContext::Drag(CQKVDockingPaneBase* pNode, int x, int y)
     BeginDrag(pNode, CPoint(x, y), rc);
 }
 
+// Prepares a docking drag of a node from a point and rectangle (from the keyboard, the cursor is put on the
+// rectangle's caption), keeping the rectangle under the cursor and reading what the node's panes allow:
+// floating, docking, attaching. Returns FALSE when a drag cannot start now.
 BOOL CQKVDockingPaneContext::InitDrag(CQKVDockingPaneBase* pNode, CPoint pt, CRect rc)
 {
     if (pNode == NULL || m_pManager == NULL)
@@ -253,6 +256,9 @@ void CQKVDockingPaneContext::InitLoop()
     LockDesktop();
 }
 
+// The modal loop of a docking drag: pumps messages while the site holds the capture and follows the
+// mouse; the arrow keys move the cursor in steps and Ctrl re-judges the target at once. A release drops,
+// Escape or losing the capture cancels.
 void CQKVDockingPaneContext::Track()
 {
     CWnd* pSite = m_pManager->GetSite();
@@ -321,6 +327,8 @@ void CQKVDockingPaneContext::Track()
     EndDrag(bCommit);
 }
 
+// Ends a docking drag: on a committed drag that moved, the node joins the target group, docks beside the
+// target or the client area, or floats at the drag rectangle; then every pane it held is told the action.
 void CQKVDockingPaneContext::EndDrag(BOOL bCommit)
 {
     CancelLoop();
@@ -403,6 +411,9 @@ void CQKVDockingPaneContext::DeleteStickerCaches()
     DeleteAll(m_mapPictures);
 }
 
+// Follows the mouse during a docking drag: moves the drag rectangle but keeps part of it on a work area,
+// finds the new dock target and sticker, and updates the feedback. Once anything moved, a release
+// carries the drop out.
 void CQKVDockingPaneContext::Move(int x, int y)
 {
     m_rcRaw.OffsetRect(x - m_ptLast.x, y - m_ptLast.y);
@@ -494,6 +505,9 @@ void CQKVDockingPaneContext::Move(int x, int y)
     UpdateDragFeedback(FALSE);
 }
 
+// Finds where a dragged pane would dock for the cursor: over a floating frame it joins that frame; else
+// over a docked group its sides or centre, then the edges of the client area and of the whole site.
+// The result is kept in the drag's target, direction and rectangle.
 void CQKVDockingPaneContext::FindDockTarget(int x, int y)
 {
     CPoint pt(x, y);
@@ -610,6 +624,9 @@ BOOL CQKVDockingPaneContext::IsPreferredTarget(CQKVDockingPaneBase* pCurrent, CQ
     return TRUE;
 }
 
+// Tests whether the point lies near one edge of rc (inside it, or within 20 pixels outside), and if the
+// node may dock there makes it the drop target. A pane that may not float docks at the nearest edge
+// wherever the point is inside.
 BOOL CQKVDockingPaneContext::FindEdgeTarget(CRect rc, CPoint pt, CQKVDockingPaneBase* pNode, BOOL bInside)
 {
     double dThreshold = 20.0, dFactor = 1.0;
@@ -927,6 +944,9 @@ void CQKVDockingPaneContext::DrawOutline(CRect rc, BOOL bAttach, BOOL bRemove)
     m_bLastAttach = bAttach;
 }
 
+// Shows what a drop would do now: with contents shown while dragging and no target, the pane floats and
+// its frame follows the mouse; otherwise a preview of the docked place (with a tab shape when it would
+// join a group), or the outline of the floating rectangle.
 void CQKVDockingPaneContext::UpdateDragFeedback(BOOL bRemove)
 {
     if (m_pManager->IsShowContentsWhileDragging() && m_pTarget == NULL && m_bCanFloat && !m_bAttach &&
@@ -1024,6 +1044,9 @@ void CQKVDockingPaneContext::UpdateDragFeedback(BOOL bRemove)
     ShowPreview(rcBody.IsRectEmpty() ? rcNone : rcBody, rcTab.IsRectEmpty() ? rcNone : rcTab);
 }
 
+// Shows the translucent preview of where a pane would dock (its body and, when joining a group, its tab).
+// A new place within the window only changes its region and repaints where it grew, since moving or
+// sizing a layered window makes the display rebuild it.
 void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
 {
     if (rcBody.IsRectEmpty() && rcTab.IsRectEmpty())

@@ -310,6 +310,8 @@ void CQKVDockingPaneContextStickerWnd::PaintPiece(HDC hDC, HDC hPicture, CRect r
     ::DeleteObject(hShape);
 }
 
+// Paints the sticker window from the drag's prepared pictures: the cross, then each outer arrow, with the
+// part under the mouse highlighted. While cleared nothing is painted, so its pixels stay as they were.
 LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
@@ -382,6 +384,8 @@ CSize CQKVDockingPaneContext::GetStickerSize(UINT nParts) const
     return bSquare ? CSize(89, 89) : CSize(93, 93);
 }
 
+// Returns the window region of a sticker with the given parts, built once from the sticker's visible
+// pixels (one rectangle per run of a row, made into one region at once) and cached per set of parts.
 CRgn* CQKVDockingPaneContext::GetStickerRegion(UINT nParts)
 {
     CRgn* pRgn = NULL;
@@ -505,6 +509,9 @@ HRGN CQKVDockingPaneContext::CreateStickerWindowRegion(CQKVDockingPaneContextSti
     return hRgn;
 }
 
+// Shows the docking stickers (the cross over the target and the outer arrows) in one top-most window with a
+// region. The window spans every place a sticker may show, so moving between targets changes only the
+// region and repaints only what differs, rather than moving or rebuilding a window.
 void CQKVDockingPaneContext::ShowStickers(UINT nCross, CRect rcCross, UINT nOuter, const CRect* arOuter)
 {
     if (!(nCross & qkvStickerCross) || nCross == qkvStickerCross)
@@ -608,6 +615,9 @@ void CQKVDockingPaneContext::DestroyStickers()
     m_pStickerWnd = NULL;
 }
 
+// Decides which stickers a drag shows: the cross over the current target with the directions it takes,
+// and the outer arrows for the site's edges. The outer arrows are asked for once while the stickers show,
+// since they depend on the docking area alone.
 void CQKVDockingPaneContext::UpdateStickers()
 {
     if (m_rcSticker.IsRectEmpty())

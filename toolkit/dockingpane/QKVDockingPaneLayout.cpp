@@ -100,6 +100,8 @@ QKV_DOCKINGPANE_INFO* CQKVDockingPaneLayout::FindPaneInfo(CQKVDockingPane* pPane
     return NULL;
 }
 
+// Lays out the site: the auto-hide panels take their strips first, then the client margins, the client
+// area and the docked tree share what is left, and the side panels are placed within the client area.
 void CQKVDockingPaneLayout::OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARENTPARAMS* lpLayout)
 {
     BOOL bApply = lpLayout == NULL || lpLayout->hDWP != NULL;
@@ -216,6 +218,9 @@ void CQKVDockingPaneLayout::DestroyNode(CQKVDockingPaneBase* pNode)
     pNode->DeletePane();
 }
 
+// Removes containers that hold nothing any pane still uses, repeating until none is left, and folds a
+// splitter with a single child into its parent. A floating frame that lost all its groups goes too, as
+// no load would take it.
 void CQKVDockingPaneLayout::DestroyEmptyContainers()
 {
     BOOL bRemoved = TRUE;
@@ -303,6 +308,8 @@ void CQKVDockingPaneLayout::ForgetAutoHidePanel(CQKVDockingPaneAutoHidePanel* pP
             p = NULL;
 }
 
+// Hides a node in the auto-hide panel on its side, making the panel when needed. Panes from the same
+// docked group join the group hidden from it before, so they come back together.
 void CQKVDockingPaneLayout::HidePane(CQKVDockingPaneBase* pNode)
 {
     int direction = GetPaneDirection(pNode);
@@ -384,6 +391,8 @@ void CQKVDockingPaneLayout::Serialize(CArchive& ar)
         AfxThrowArchiveException(CArchiveException::genericException);
 }
 
+// Saves the layout: empty containers are removed first, then the panes in pane order and every other node,
+// each numbered so that references between them can be written, and the client area and top container.
 BOOL CQKVDockingPaneLayout::Save(CQKVPropExchange* pPX)
 {
     pPX->EmptySection();
@@ -436,6 +445,8 @@ BOOL CQKVDockingPaneLayout::Save(CQKVPropExchange* pPX)
     return bResult;
 }
 
+// Loads a layout: every node by its index, then checks the tree (one root splitter, one client area, panes
+// only in tab groups). Anything that does not hold refuses the whole layout.
 BOOL CQKVDockingPaneLayout::Load(CQKVPropExchange* pPX)
 {
     if (!pPX->OnBeforeExchange())

@@ -183,6 +183,8 @@ void CQKVDockingPaneManager::SetLayout(CQKVDockingPaneLayout* pLayout)
     RecalcFrameLayout(NULL, FALSE);
 }
 
+// Puts a loaded layout in place: every node takes the site, floating frames get their windows first, then
+// the tab groups inside them and in the docked tree. Empty groups get their windows when a pane comes back.
 void CQKVDockingPaneManager::InstallLayout(CQKVDockingPaneLayout* pLayout)
 {
     if (m_pActivePane)
@@ -226,6 +228,10 @@ void CQKVDockingPaneManager::InstallLayout(CQKVDockingPaneLayout* pLayout)
     m_hwndLastFocus = NULL;
 }
 
+// Loads a saved layout and puts it in place of the current one. A layout that does not load or is not
+// valid is dropped and the current one stays. Windows carry over wherever they can (tab groups showing
+// a pane of the same id, and every application window by its pane id), since making and destroying
+// windows is what a load costs most.
 BOOL CQKVDockingPaneManager::LoadState(CQKVPropExchange* pPX)
 {
     if (pPX == NULL || !pPX->IsLoading())
@@ -438,6 +444,9 @@ void CQKVDockingPaneManager::ClosePanes(const CQKVDockingPaneBaseList& lst)
     }
 }
 
+// Docks a node beside a neighbour (or at the site's edge) in a direction: a pane comes in its own new tab
+// group, other nodes as a clone. It joins the neighbour's splitter when that runs the same way, else a
+// new splitter takes the neighbour's place; then the frame is laid out again and empty containers go.
 void CQKVDockingPaneManager::DockPane(CQKVDockingPaneBase* pNode, int direction, CQKVDockingPaneBase* pNeighbour)
 {
     if (m_pLayout == NULL || pNode == NULL)
@@ -742,6 +751,9 @@ BOOL CQKVDockingPaneManager::ToggleDockingPane(CQKVDockingPane* pPane, CQKVDocki
     return TRUE;
 }
 
+// Switches a node between docked and floating: docked panes go to their floating holders, floating and
+// hidden ones back to their docking holders; a pane without a holder follows the one before it, and the
+// first of them floats.
 void CQKVDockingPaneManager::ToggleDocking(CQKVDockingPaneBase* pNode)
 {
     if (m_pLayout == NULL || pNode == NULL)
@@ -1045,6 +1057,9 @@ HRESULT CQKVDockingPaneManager::AccessibleHitTest(long /*xLeft*/, long /*yTop*/,
     return S_FALSE;
 }
 
+// The manager's hidden window: accessibility, colour and setting changes (metrics refreshed and panes
+// redrawn), the first update of views in frames that float from the start, and the pane keyboard
+// commands such as the move menu.
 LRESULT CQKVDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_GETOBJECT && (LONG)lParam == OBJID_CLIENT)

@@ -193,6 +193,9 @@ void CQKVDockingPaneMiniWnd::Copy(CQKVDockingPaneBase* pClone, CQKVDockingPaneBa
     }
 }
 
+// Makes the floating frame's window, kept at least partly inside the work area of its monitor and owned by
+// the main window. It keeps a system menu for its close box while blocking the menu's own access, and
+// a themed frame draws its own border.
 BOOL CQKVDockingPaneMiniWnd::CreateFrameWindow(CRect rc)
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
@@ -294,6 +297,9 @@ void CQKVDockingPaneMiniWnd::RecalcFrameLayout(BOOL /*bNotify*/)
         pManager->UpdatePaneHolders();
 }
 
+// Brings a floating frame up to date with its groups: captions show on groups only when there are
+// several, the frame's title is the one group's caption or the general one, and a frame with panes to
+// show is kept within its size limits and shown without taking the focus.
 void CQKVDockingPaneMiniWnd::RecalcNodeLayout(BOOL /*bPositionChildren*/)
 {
     if (m_pTopContainer == NULL || m_hWnd == NULL)
@@ -784,6 +790,9 @@ void CQKVDockingPaneMiniWnd::OnContextMenuAt(CPoint ptScreen)
         CMiniFrameWnd::WindowProc(WM_CONTEXTMENU, (WPARAM)m_hWnd, MAKELPARAM(ptScreen.x, ptScreen.y));
 }
 
+// The floating frame's messages: with a theme it draws its own caption and border (non-client size,
+// hit testing, painting and activation), a press on its caption starts the docking drag, a double
+// click on the caption docks the panes again, and closing goes through the panes' close rules.
 LRESULT CQKVDockingPaneMiniWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();

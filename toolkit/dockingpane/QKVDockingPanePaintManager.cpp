@@ -268,6 +268,9 @@ BOOL IsOwnerActive(CQKVDockingPaneBase* pOwner)
 }
 }
 
+// Draws a pane caption button (close, auto-hide, menu, maximise) in the current button style: themed where
+// the system theme has the part, else flat, raised or with a hot and pressed face, then its glyph.
+// Raised styles show the press by moving the glyph.
 void CQKVDockingPanePaintManager::DrawCaptionButton(CDC* pDC, CQKVDockingPaneCaptionButton* pButton,
                                                     COLORREF clrButton)
 {
@@ -393,6 +396,8 @@ void CQKVDockingPanePaintManager::DrawCaptionButton(CDC* pDC, CQKVDockingPaneCap
     DrawCaptionButtonGlyph(pDC, pButton, pt, clrButton);
 }
 
+// Draws the glyph of a caption button centred on its rectangle: a cross for close, a pin for auto-hide
+// (lying on its side when the pane is hidden), the maximise and restore shapes, and an arrow for the menu.
 void CQKVDockingPanePaintManager::DrawCaptionButtonGlyph(CDC* pDC, CQKVDockingPaneCaptionButton* pButton, CPoint pt,
                                                          COLORREF clr)
 {
@@ -453,6 +458,8 @@ void CQKVDockingPanePaintManager::DrawCaptionButtonGlyph(CDC* pDC, CQKVDockingPa
 
 void CQKVDockingPanePaintManager::DrawFloatingFrame(CDC*, CQKVDockingPaneMiniWnd*, CRect) {}
 
+// Draws a splitter between docked panes in the current style: flat with edge lines, or with a gripper in
+// its middle.
 void CQKVDockingPanePaintManager::DrawSplitter(CDC* pDC, CQKVDockingPaneSplitterWnd* pSplitter)
 {
     CRect rc;

@@ -49,6 +49,9 @@ void SortByPosition(std::vector<ARRANGE>& arr)
         arr[i].pPanel->m_nSortedIndex = (int)i;
 }
 
+// Arranges the side panels along one edge of the site: each keeps its place where it can, those listed
+// before it move aside where they overlap, all are moved back inside the edge, and if still too long
+// together each shrinks by its share.
 void ArrangeEdge(std::vector<CQKVDockingPaneSidePanel*>& lst, int direction, const CRect& rcArea)
 {
     BOOL bHorz = IsHorizontalEdge(direction);
@@ -661,6 +664,8 @@ void CQKVDockingPaneSidePanel::ResizeTo(UINT nHitTest, CRect rc)
         LayoutSidePanels(pManager, pManager->GetSite(), pClient->GetPaneWindowRect());
 }
 
+// Resizes a side panel from the edge or corner pressed, following the mouse until release. The panel
+// expands and comes to the front first.
 void CQKVDockingPaneSidePanel::OnNcLButtonDown(UINT nHitTest)
 {
     if (nHitTest < HTLEFT || nHitTest > HTBOTTOMRIGHT)
@@ -795,6 +800,9 @@ INT_PTR CQKVDockingPaneSidePanel::OnToolHitTest(CPoint point, TOOLINFO* pTI) con
     return -1;
 }
 
+// A side panel's messages: paints its caption and group, handles the caption's buttons, dragging and
+// double click (which docks it), expands and collapses with mouse hover and leave, and resizes from its
+// edges. Closing by the system is ignored; panes close through their own buttons.
 LRESULT CQKVDockingPaneSidePanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CPoint point((short)LOWORD(lParam), (short)HIWORD(lParam));

@@ -108,6 +108,9 @@ void CQKVDockingPaneSplitterContainer::GetMinMaxInfo(LPMINMAXINFO pMinMaxInfo) c
     }
 }
 
+// Shares the container's length among its children: those whose share would pass their limits take a
+// fixed length and the rest share what is left, the client area or a filler taking what remains.
+// With bApply the lengths are stored; otherwise they are only measured.
 void CQKVDockingPaneSplitterContainer::AdjustSizes(CQKVDockingPaneManager* pManager, const CQKVDockingPaneBaseList& lst,
                                                    CRect rect, BOOL bHoriz, BOOL bApply, int& nTotalLength,
                                                    int& nLengthAvail)
@@ -283,6 +286,9 @@ CRect CQKVDockingPaneSplitterContainer::CalcSideRect(CQKVDockingPaneBase* pOwner
     return CalcChildRect(pOwner->GetDockingPaneManager(), bHoriz, lst, pOwner->GetWindowRect(), pNode);
 }
 
+// Lays out a splitter container's visible children in its rectangle, with a splitter bar between each two.
+// Bars whose place did not change are left alone, since a splitter drag lays every container out at
+// each step.
 void CQKVDockingPaneSplitterContainer::OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARENTPARAMS* lpLayout)
 {
     m_pDockingSite = pParent;

@@ -149,6 +149,8 @@ void CQKVDockingPaneSplitterWnd::Track(CPoint point)
     m_pContainer->NotifyActionForPanes(qkvDockActionSplitterResized);
 }
 
+// Drags a splitter with the panes resizing live: each mouse move applies the new position within
+// rcAvail, with pending paints dispatched first so the panes redraw between steps.
 void CQKVDockingPaneSplitterWnd::TrackLive(CPoint point, const CRect& rcAvail)
 {
     BOOL bAlongX = !m_bHorizSplitter;

@@ -160,6 +160,8 @@ void CQKVDockingPaneTabbedContainer::RecalcLayout(BOOL bPositionChildren)
     CQKVDockingPaneBase::RecalcLayout(bPositionChildren);
 }
 
+// Places a tab group and its selected pane in the given rectangle. The tab row is laid out again only when
+// its place or its tabs changed, since a splitter drag lays out every group at each step.
 void CQKVDockingPaneTabbedContainer::OnSizeParent(CWnd* pParent, CRect rect, AFX_SIZEPARENTPARAMS* lpLayout)
 {
     SetDockingSite(pParent);
@@ -242,6 +244,8 @@ void CQKVDockingPaneTabbedContainer::OnParentContainerChanged(CQKVDockingPaneBas
         ShowWindow(SW_HIDE);
 }
 
+// Stores or loads a tab group: its panes by reference, the selected one and the maximised state. A load
+// is refused when a pane is not a pane, belongs to another group, or the selection is not among them.
 BOOL CQKVDockingPaneTabbedContainer::DoPropExchange(CQKVPropExchange* pPX)
 {
     BOOL bResult = CQKVDockingPaneBase::DoPropExchange(pPX);
@@ -286,6 +290,9 @@ BOOL CQKVDockingPaneTabbedContainer::DoPropExchange(CQKVPropExchange* pPX)
     return TRUE;
 }
 
+// Copies another tab group into this one with its panes and selection: with a map the panes are cloned
+// into this layout, without one they move over unless they carry an ignored option. The maximised state
+// is kept only when the group comes from another layout.
 void CQKVDockingPaneTabbedContainer::Copy(CQKVDockingPaneBase* pClone, CQKVDockingPaneBaseMap* pMap,
                                           DWORD dwIgnoredOptions)
 {
@@ -578,6 +585,9 @@ void CQKVDockingPaneTabbedContainer::OnCaptionLButtonDown(CPoint point)
         pManager->GetDockingContext()->Drag(this, point.x, point.y);
 }
 
+// Tells whether a point over a tab group is a place that attaches a dragged pane to it (its caption or its
+// tab row), and trims rcContainer to the group's body. Without a caption the site's edge beside the
+// group stands for it.
 BOOL CQKVDockingPaneTabbedContainer::IsDockingHitArea(CRect& rcContainer, CPoint point)
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
@@ -630,6 +640,9 @@ BOOL CQKVDockingPaneTabbedContainer::IsDockingHitArea(CRect& rcContainer, CPoint
     return FALSE;
 }
 
+// Runs a caption button of the group: auto-hide toggles between hidden and docked (the group or only the
+// selected pane, as set), close closes the selected pane or the whole group, as set, and maximise and
+// restore resize the group.
 void CQKVDockingPaneTabbedContainer::OnCaptionButtonClick(CQKVDockingPaneCaptionButton* pButton)
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
@@ -918,6 +931,9 @@ void CQKVDockingPaneTabbedContainer::EndTabDrag()
         ::ReleaseCapture();
 }
 
+// A click in a tab group: a caption button is tracked and run (the menu button opens the pane menu), a
+// press on the caption starts dragging the group, and a tab selects its pane and starts tracking it for
+// reordering or tearing off, unless the owner vetoes the drag.
 void CQKVDockingPaneTabbedContainer::OnLButtonDown(CPoint point)
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
@@ -1097,6 +1113,9 @@ INT_PTR CQKVDockingPaneTabbedContainer::OnToolHitTest(CPoint point, TOOLINFO* pT
                                                                                  point, pTI);
 }
 
+// A tab group's messages: accessibility, buffered painting, clicks and double clicks on the caption and
+// tabs, hot tracking, the cursor over the gripper, and the context menu. Its drop target is revoked when
+// the window goes.
 LRESULT CQKVDockingPaneTabbedContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();

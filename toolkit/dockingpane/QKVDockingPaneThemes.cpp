@@ -580,6 +580,8 @@ void CQKVDockingPaneNativeXPTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase
 
 // Whidbey and its colour sets.
 
+// The Whidbey tab colours (tab groups show their selected tab as a window): system colours on the
+// classic theme, the Windows theme's tints otherwise, and one header gradient across the whole site.
 class CQKVDockingPaneWhidbeyTheme::CColorSetWhidbey : public CQKVTabPaintManager::CColorSetOffice2003
 {
 public:

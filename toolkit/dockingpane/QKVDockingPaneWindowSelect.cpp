@@ -250,6 +250,9 @@ void CQKVDockingPaneWindowSelect::CloseColumn(int nFirst, int nLast)
     m_nMaxRows = std::max(m_nMaxRows, nLast - nFirst + 1);
 }
 
+// Builds the Ctrl+Tab window list: a column of panes, then columns of the client's windows (at most 15
+// rows each), measured for the popup's fonts. The second item is selected first, so one press of
+// Ctrl+Tab switches to the window used before.
 void CQKVDockingPaneWindowSelect::BuildItems()
 {
     RemoveItems();
@@ -382,6 +385,8 @@ BOOL CQKVDockingPaneWindowSelect::CreateSelectWindow()
                     CRect(0, 0, 0, 0), m_pManager->GetSite(), 0);
 }
 
+// Runs the Ctrl+Tab window list as a modal popup and activates what was picked; cancelled, the focus goes
+// back where it was. The site counts as disabled while it runs, so its own shortcuts rest.
 BOOL CQKVDockingPaneWindowSelect::ShowWindowSelect()
 {
     HWND hwndFocus = ::GetFocus();
@@ -486,6 +491,9 @@ void CQKVDockingPaneWindowSelect::SetSelected(CItem* pItem)
 
 void CQKVDockingPaneWindowSelect::SetSelected(int nIndex) { SetSelected(GetItem(nIndex)); }
 
+// Moves the selection in the window list: Tab and Shift+Tab step through, up and down move within a
+// column, left and right between columns (mirrored for right-to-left). Shift and a held Ctrl keep the
+// popup open; any other key ends it with the selection.
 void CQKVDockingPaneWindowSelect::OnKey(UINT nChar)
 {
     int n = GetItemCount();
@@ -574,6 +582,8 @@ void CQKVDockingPaneWindowSelect::DrawItemIcon(CDC* pDC, const CItem* pItem, CPo
         ::DrawIconEx(pDC->GetSafeHdc(), pt.x, pt.y, hIcon, szIcon.cx, szIcon.cy, 0, NULL, DI_NORMAL);
 }
 
+// Paints the window list: the headings, the columns of panes and windows with the selection, and below
+// them the selected item's name, description and path.
 void CQKVDockingPaneWindowSelect::Draw(CDC* pDC)
 {
     CRect rc;
@@ -632,6 +642,8 @@ void CQKVDockingPaneWindowSelect::Draw(CDC* pDC)
     }
 }
 
+// The window list popup's messages: buffered painting, mouse hover and clicks on items, keys (releasing
+// Ctrl takes the selection), and the modal loop's end when the focus or capture goes.
 LRESULT CQKVDockingPaneWindowSelect::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CPoint point((short)LOWORD(lParam), (short)HIWORD(lParam));

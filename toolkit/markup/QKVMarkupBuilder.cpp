@@ -164,6 +164,9 @@ void CQKVMarkupBuilder::ReleaseAll()
     m_arrOpen.RemoveAll();
 }
 
+// Builds the element tree from the parser's tokens: creates each element by its tag, sets attributes and
+// text content, and nests children. Any error releases what was built, leaves its text in m_strError and
+// returns NULL; the root must be a UI element, and styles are applied once the tree is whole.
 CQKVMarkupUIElement* CQKVMarkupBuilder::Parse(CQKVMarkupParser* pParser)
 {
     m_strError.Empty();
@@ -464,6 +467,9 @@ CQKVMarkupObject* CQKVMarkupBuilder::EvaluateMarkupExtension(LPCWSTR lpszText, i
     ThrowBuilderException(c_szNoTag, (LPCWSTR)ShownText(lpszText, nBody));
 }
 
+// Finds the resource a key names (a plain key, or a markup extension that yields one) in the dictionaries
+// of the open elements from the innermost out; system colour and brush keys fall back to the system's
+// colours. An unknown key is an error that names it, since resource names are case sensitive.
 CQKVMarkupObject* CQKVMarkupBuilder::LookupResource(LPCWSTR lpszKey, int nLength, int nDepth)
 {
     while (nLength > 0 && (*lpszKey == ' ' || *lpszKey == '\r' || *lpszKey == '\n'))

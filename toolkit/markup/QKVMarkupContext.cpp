@@ -374,6 +374,8 @@ BOOL CQKVMarkupContext::RouteAlongChain(CInputElementCollection& chain, ARGS* pA
     return pArgs->m_bHandled;
 }
 
+// Routes a host window's message into the element tree: mouse moves and clicks, the cursor, keys and focus.
+// The tree is held for the call, since its handlers may release it.
 BOOL CQKVMarkupContext::OnWndMsg(CQKVMarkupUIElement* pRoot, UINT message, WPARAM wParam, LPARAM lParam,
                                  LRESULT* pResult)
 {

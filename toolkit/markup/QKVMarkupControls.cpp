@@ -349,6 +349,8 @@ SIZE CQKVMarkupButton::ArrangeOverride(int cxFinal, int cyFinal)
     return sz;
 }
 
+// Draws a markup button: with a background, a raised or pressed edge in lighter and darker shades of its
+// colour; without one, the themed push button, or the classic edge where themes are off.
 void CQKVMarkupButton::OnRender(CQKVMarkupDrawingContext* pDC)
 {
     int w = m_szRenderSize.cx, h = m_szRenderSize.cy;

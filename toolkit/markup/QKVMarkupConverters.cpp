@@ -515,6 +515,8 @@ int AFX_CDECL QKVMarkupFindSystemColor(LPCWSTR lpszName, int nLength)
 // ---------------------------------------------------------------------------------------------
 // Numbers
 
+// Parses a decimal number with an optional sign and fraction in the fixed, locale-free form markup uses,
+// stopping at chSeparator. With bWholeText nothing may follow it.
 BOOL AFX_CDECL QKVMarkupParseNumber(LPCWSTR lpsz, double* pdValue, WCHAR chSeparator, BOOL bWholeText,
                                     LPCWSTR* ppszEnd)
 {

@@ -279,6 +279,8 @@ void CQKVMarkupDeviceContext::Polygon(const POINT* pPoints, int nCount, int nThi
     ::Polygon(m_hdcOutput, pPoints, nCount);
 }
 
+// Draws a path with plain GDI: builds the figure from the geometry's lines and curves, then strokes, fills
+// or both with the brushes given.
 void CQKVMarkupDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeometry, int nThickness,
                                        CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
 {
@@ -358,6 +360,8 @@ void CQKVMarkupDeviceContext::FillRectangle(int nLeft, int nTop, int nRight, int
         FillLinearGradient(nLeft, nTop, nRight, nBottom, pBrush);
 }
 
+// Fills a rectangle with a linear gradient of any number of stops along any direction, computed per pixel
+// into a bitmap of the visible part only and copied out in one blit. A single stop fills solid.
 void CQKVMarkupDeviceContext::FillLinearGradient(int nLeft, int nTop, int nRight, int nBottom,
                                                  CQKVMarkupBrush* pBrush)
 {
@@ -553,6 +557,9 @@ int CQKVMarkupDeviceContext::ComputeNextTab(int x, int nTabStops, const int* pnT
     return (x / nTabWidth + 1) * nTabWidth + nTabOrigin;
 }
 
+// Computes the character advances to draw text on the output device so that it lands where it was measured
+// on the attribute device (printing and preview measure on one and draw on another). Tabs are expanded to
+// their stops when asked, and the current position is kept for TA_UPDATECP.
 int CQKVMarkupDeviceContext::ComputeDeltas(int* pnX, LPCWSTR lpszText, int nCount, BOOL bExpandTabs, int nTabStops,
                                            const int* pnTabStops, int nTabOrigin, LPWSTR lpszOutput, int* pnDx)
 {

@@ -209,6 +209,8 @@ SIZE CQKVMarkupFrameworkElement::MeasureCore(CQKVMarkupDrawingContext* pDC, int 
     return sz;
 }
 
+// Arranges an element in its final rectangle: takes off the margin, keeps at least its desired size
+// (clipping when that does not fit), applies the alignment and limits, and sets its visual offset.
 SIZE CQKVMarkupFrameworkElement::ArrangeCore(const RECT& rcFinal)
 {
     const CQKVMarkupThickness* pMargin = GetMargin();

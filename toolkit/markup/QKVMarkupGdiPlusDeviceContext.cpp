@@ -289,6 +289,9 @@ void CQKVMarkupGdiPlusDeviceContext::DropLayer()
     m_szLayer.cx = m_szLayer.cy = 0;
 }
 
+// Starts drawing one shape with GDI+: on a device context directly, or into the shared off-screen layer
+// cut to the visible part of the shape, which is grown in steps so one paint makes few layers. Returns
+// FALSE when nothing of the shape is visible.
 BOOL CQKVMarkupGdiPlusDeviceContext::BeginShape(const RECT& rcBounds, QKVGpGraphics** ppGraphics)
 {
     *ppGraphics = NULL;
@@ -385,6 +388,8 @@ RECT AFX_CDECL CQKVMarkupGdiPlusDeviceContext::GetPointsBounds(const POINT* pPoi
     return rc;
 }
 
+// Makes a GDI+ brush for a markup brush over rc: solid colours directly, linear gradients with their stops
+// as a preset blend along the line between the start and end points. Other brushes give NULL.
 QKVGpBrush* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusBrush(CQKVMarkupBrush* pBrush, const RECT& rc)
 {
     QKVGpBrush* pResult = NULL;
@@ -639,6 +644,7 @@ void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, i
     EndShape();
 }
 
+// Draws a path with GDI+ (anti-aliased, filled then stroked), or with plain GDI where GDI+ is missing.
 void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeometry, int nThickness,
                                               CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
 {

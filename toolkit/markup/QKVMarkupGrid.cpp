@@ -241,6 +241,9 @@ int GetRangeMeasureSize(CQKVMarkupDefinitionCollection* pDefinitions, int nStart
     return Truncate(dSum);
 }
 
+// Spreads the size a spanning child asks for over the rows or columns it spans: first up to their
+// preferred sizes, then up to their limits, then evenly past them, raising each one's minimum only
+// as far as needed.
 void SpreadSpanSize(CQKVMarkupDefinitionCollection* pDefinitions, int nStart, int nCount, int nRequested)
 {
     if (nRequested == 0 || nCount <= 0)
@@ -382,6 +385,8 @@ void DistributeStarSpace(CQKVMarkupDefinitionCollection* pDefinitions, int nAvai
     }
 }
 
+// Gives each row or column its final size and offset: pixel and auto tracks keep their size within their
+// limits, and star tracks share what is left in proportion, each kept within its own limits.
 void ComputeFinalSizes(CQKVMarkupDefinitionCollection* pDefinitions, int nFinal)
 {
     CDefinitions all = Definitions(pDefinitions);
@@ -622,6 +627,8 @@ void CQKVMarkupGrid::MeasureCellList(CQKVMarkupDrawingContext* pDC, int nHead, B
         SpreadSpanSize(key.bColumn ? m_pEffectiveColumns : m_pEffectiveRows, key.nStart, key.nCount, key.nSize);
 }
 
+// Measures a grid: without row or column definitions every child is measured in the whole space; otherwise
+// auto and pixel tracks are sized first, then spanning children, then star tracks share what is left.
 SIZE CQKVMarkupGrid::MeasureOverride(CQKVMarkupDrawingContext* pDC, int cxAvailable, int cyAvailable)
 {
     SIZE szDesired = {0, 0};

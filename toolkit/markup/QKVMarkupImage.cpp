@@ -116,6 +116,9 @@ void CQKVMarkupImage::ReleaseImage()
     m_pImageManager = NULL;
 }
 
+// Loads the picture the Source names, at the width asked: a local file (never a share or device, since
+// markup may come with outside data) or an icon from the image manager. A picture not found is looked
+// for again at the next measure.
 void CQKVMarkupImage::LoadSource(int nWidth)
 {
     LPCWSTR lpszSource = QKVMarkupGetString(GetValue(m_pSourceProperty));

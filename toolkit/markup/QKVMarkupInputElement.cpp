@@ -446,6 +446,10 @@ void CQKVMarkupInputElement::ActivateTriggers(CQKVMarkupStyle* pStyle, CQKVMarku
     }
 }
 
+// Re-evaluates the style's triggers after a property changed: triggers whose conditions now hold set their
+// values, those that stopped holding put back what was there, and each changed property is notified once
+// with its value from before. Nesting is capped, since triggers that set each other's property would
+// otherwise never end.
 void CQKVMarkupInputElement::EvaluateTriggers(CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pNewValue)
 {
     CQKVMarkupStyle* pStyle = m_pStyle ? m_pStyle : GetType()->GetDefaultStyle();

@@ -212,6 +212,8 @@ SIZE CQKVMarkupWrapPanel::MeasureOverride(CQKVMarkupDrawingContext* pDC, int cxA
     return axes.Size(QKVMarkupAddSaturated(m, 0), QKVMarkupAddSaturated(T, 0));
 }
 
+// Places a wrap panel's children in lines along its orientation, starting a new line when the next child
+// would pass the panel's edge; each line is as thick as its thickest child.
 SIZE CQKVMarkupWrapPanel::ArrangeOverride(int cxFinal, int cyFinal)
 {
     CAxes axes = {GetOrientation() == 0};
@@ -292,6 +294,8 @@ SIZE CQKVMarkupDockPanel::MeasureOverride(CQKVMarkupDrawingContext* pDC, int cxA
     return sz;
 }
 
+// Places a dock panel's children in order, each against its side of the room left by those before it;
+// the last child fills what remains unless LastChildFill is off.
 SIZE CQKVMarkupDockPanel::ArrangeOverride(int cxFinal, int cyFinal)
 {
     CQKVMarkupBool* pFill = static_cast<CQKVMarkupBool*>(GetValue(m_pLastChildFillProperty));

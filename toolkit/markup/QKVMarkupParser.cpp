@@ -74,6 +74,8 @@ void CQKVMarkupParser::SetInput(const BYTE* pbFirst, const BYTE* pbEnd)
 // ---------------------------------------------------------------------------------------------
 // Characters
 
+// Decodes one UTF-8 character, handing out characters past the basic plane as a surrogate pair over two
+// calls. Malformed and overlong sequences become the replacement character rather than an error.
 WCHAR CQKVMarkupParser::DecodeUtf8()
 {
     BYTE b0 = *m_pbInput++;
@@ -294,6 +296,8 @@ int CQKVMarkupParser::ReadBody()
     return bSpace ? qkvMarkupTokenSpace : qkvMarkupTokenWord;
 }
 
+// Resolves an entity reference after "&": the five XML names first, then the others the resolver knows.
+// An unknown or malformed reference stays in the text as it was read.
 int CQKVMarkupParser::ReadEntity(WCHAR* pch)
 {
     WCHAR szName[c_nMaxEntityName + 1];
@@ -365,6 +369,8 @@ WCHAR CQKVMarkupParser::ResolveEntity(LPCWSTR lpszName, int nLength)
     return (WCHAR)(nValue & 0xFFFF);
 }
 
+// Reads the start of a tag after "<": a processing instruction, an end tag with its name, or a start tag's
+// name. Names longer than the limit and a missing ">" after an end tag are errors.
 int CQKVMarkupParser::ReadTagStart()
 {
     m_nTagNameLength = 0;
@@ -425,6 +431,8 @@ int CQKVMarkupParser::ReadTagStart()
     return qkvMarkupTokenTagStart;
 }
 
+// Reads what follows a tag's name: the end of the start tag, a self-closing "/>", or the next attribute
+// as name="value" (either quote). An attribute's value is kept as written; errors name what was expected.
 int CQKVMarkupParser::ReadTag()
 {
     WCHAR ch = ReadChar();
@@ -498,6 +506,8 @@ int CQKVMarkupParser::ReadTag()
     return qkvMarkupTokenAttribute;
 }
 
+// Reads the data of a comment or a CDATA section up to its terminator, in pieces of bounded size.
+// The end token follows the last piece on the next call; a missing terminator is an error at the end.
 int CQKVMarkupParser::ReadData(LPCWSTR lpszTerminator, int nEndToken)
 {
     if (m_bTail)

@@ -266,6 +266,9 @@ void CQKVMarkupPathDataParser::EnsureFigure()
     }
 }
 
+// Parses path data (the move, line, curve, arc and close commands, upper case absolute, lower case
+// relative, with implicit repeats) into the geometry's points and types. Any syntax error empties the
+// geometry and returns FALSE, so a bad path draws nothing rather than half a shape.
 BOOL CQKVMarkupPathDataParser::Parse()
 {
     Clear();

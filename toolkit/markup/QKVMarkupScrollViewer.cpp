@@ -247,6 +247,8 @@ void CQKVMarkupScrollBar::OnMouseLeftButtonUp(CQKVMarkupMouseButtonEventArgs*)
 {
 }
 
+// Starts tracking a press on a scroll bar part: the thumb (or, with Shift, a page area) drags the thumb,
+// other parts repeat their line or page command; then runs the tracking loop.
 void CQKVMarkupScrollBar::Track(HWND hwnd, POINT pt, BOOL bShift)
 {
     int nHit = HitTest(pt.x, pt.y);
@@ -292,6 +294,9 @@ void CQKVMarkupScrollBar::Track(HWND hwnd, POINT pt, BOOL bShift)
     RunTrackingLoop();
 }
 
+// The modal loop while a scroll bar part is pressed: repeats the part's command on its timer and follows the
+// thumb with the mouse, until the capture is released or the window goes. The bar and its tree are held,
+// since the owner's handlers may drop the tree while the loop pumps messages.
 void CQKVMarkupScrollBar::RunTrackingLoop()
 {
     // An owner's handlers may drop or parse trees while the loop pumps: keep this bar and its tree.
@@ -639,6 +644,8 @@ CQKVMarkupVisual* CQKVMarkupScrollViewer::GetVisualChild(int nIndex) const
     return NULL;
 }
 
+// Measures the content and decides which scroll bars show: an automatic vertical bar shows only when the
+// content is taller than the room, and the content is measured again for the width that leaves.
 SIZE CQKVMarkupScrollViewer::MeasureOverride(CQKVMarkupDrawingContext* pDC, int cxAvailable, int cyAvailable)
 {
     SIZE sz = {0, 0};
@@ -703,6 +710,8 @@ SIZE CQKVMarkupScrollViewer::MeasureOverride(CQKVMarkupDrawingContext* pDC, int 
     return sz;
 }
 
+// Places the content at the scroll offsets and the bars beside it, and updates the bars' ranges. A viewport
+// that grew pulls scrolled content back, so no empty space shows below or right of it.
 SIZE CQKVMarkupScrollViewer::ArrangeOverride(int cxFinal, int cyFinal)
 {
     SIZE szFinal = {cxFinal, cyFinal};

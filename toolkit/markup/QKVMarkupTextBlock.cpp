@@ -249,6 +249,8 @@ SIZE CQKVMarkupTextBlock::MeasureOverride(CQKVMarkupDrawingContext* pDC, int cxA
     return sz;
 }
 
+// Breaks the block's inlines into lines for a width, with wrapping, trimming or justification as set.
+// The result is cached: the same width, or any width when neither wrapping nor trimming applies, reuses it.
 void CQKVMarkupTextBlock::BuildLines(CQKVMarkupDrawingContext* pDC, int cxWidth)
 {
     CLineBuilder b;
@@ -348,6 +350,10 @@ void CQKVMarkupTextBlock::AppendPiece(CLineBuilder& b, CLinePiece* pPiece)
     b.x = QKVMarkupAddSaturated(b.x, pPiece->cx);
 }
 
+// Moves the pieces gathered since the last break opportunity onto the line: when wrapping and they do not
+// fit, the line ends first, and a piece still too wide is split after the longest part that fits (at least
+// one character). Blanks that would begin a wrapped line are dropped, and pieces of one run that meet
+// are merged so a line keeps few pieces.
 void CQKVMarkupTextBlock::FlushPieces(CLineBuilder& b, int cxWidth)
 {
     if (b.pCurrent && (!b.pCurrent->IsEmpty() || b.pCurrent->bBreakStart))
@@ -481,6 +487,8 @@ void CQKVMarkupTextBlock::AddEmptyPiece(CLineBuilder& b)
     QueuePending(b, pPiece);
 }
 
+// Cuts a line that is too wide and ends it with "...": keeps the pieces that fit beside the ellipsis,
+// shortening the first that does not character by character.
 void CQKVMarkupTextBlock::TrimLine(CLineBuilder& b, int cxWidth)
 {
     CQKVMarkupRun* pRun = CreateTemporaryRun(L"...");
@@ -536,6 +544,8 @@ void CQKVMarkupTextBlock::TrimLine(CLineBuilder& b, int cxWidth)
 // ---------------------------------------------------------------------------------------------
 // Arrangement, drawing, hit testing
 
+// Places each line's pieces for the final width: aligned left, right or centred, or, for wrapped lines of
+// justified text, with the free width spread over the gaps between words.
 SIZE CQKVMarkupTextBlock::ArrangeOverride(int cxFinal, int cyFinal)
 {
     const CQKVMarkupThickness* pPadding = GetPadding();

@@ -381,6 +381,8 @@ void CQKVMarkupRun::GetLogFont(LOGFONTW* pLogFont)
     }
 }
 
+// Selects the run's font (shared through the markup context) and measures its text's character positions
+// once, so layout and drawing place the characters alike.
 void CQKVMarkupRun::PrepareFont(CQKVMarkupDrawingContext* pDC)
 {
     LOGFONTW lf;
@@ -451,6 +453,8 @@ void CQKVMarkupRun::MeasurePiece(SIZE& sz, CQKVMarkupDrawingContext* pDC, MARKUP
     sz = pDC->GetTextExtent((LPCWSTR)nStart, (int)((nEnd - nStart) / (MARKUP_TEXTPOS)sizeof(WCHAR)));
 }
 
+// Draws one piece of a run's text in its font. Only the characters that meet the clip box are given to
+// GDI, each placed where the layout measured it, so a part drawn alone matches the whole.
 void CQKVMarkupRun::RenderPiece(CQKVMarkupDrawingContext* pDC, int nLeft, int nTop, int nRight, int nBottom,
                                 MARKUP_TEXTPOS nStart, MARKUP_TEXTPOS nEnd)
 {

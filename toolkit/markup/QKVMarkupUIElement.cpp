@@ -79,6 +79,8 @@ void CQKVMarkupVisual::UpdateBounds()
     }
 }
 
+// Renders a visual and its children when it meets the clip box: moves the viewport to the visual's offset,
+// clips to its layout clip when it has one, draws it, its children and its focus cue, and undoes both.
 void CQKVMarkupVisual::Render(CQKVMarkupDrawingContext* pDC)
 {
     RECT rcClip = pDC->GetClipBox();

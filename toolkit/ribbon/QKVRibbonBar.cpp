@@ -507,6 +507,10 @@ BOOL CQKVRibbonBar::SetTrackingMode(int bMode, BOOL bSelectFirst, BOOL bKeyboard
 // ---------------------------------------------------------------------------------------------------------------
 // Drawing
 
+// Paints the parts of the ribbon that meet the clip box: its background, the caption (the frame's own
+// when the ribbon draws it), the tabs, the selected tab's groups and the bar's controls with their
+// separators; in customise mode the picked control, tab or group is framed, and a drop marker shows
+// where a dragged control would land.
 void CQKVRibbonBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
 {
     CQKVPaintManager* pPaintManager = GetPaintManager();
@@ -693,6 +697,9 @@ void ExchangeControlList(CQKVPropExchange* pPX, CQKVControls* pControls)
 }
 } // namespace
 
+// Stores or loads the ribbon's state: placement of the quick access toolbar, minimised and customisable
+// flags (by schema), the customised tabs and groups when customisable, and the quick access controls.
+// A load lays the ribbon out again.
 void CQKVRibbonBar::DoPropExchange(CQKVPropExchange* pPX)
 {
     if (pPX->IsLoading() && pPX->GetContextData())

@@ -108,6 +108,9 @@ BOOL CQKVRibbonBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 // ---------------------------------------------------------------------------------------------------------------
 // Mouse
 
+// A click on the ribbon: a context header selects its first tab, the caption moves or sizes the frame
+// it draws, a tab is selected (on a minimised ribbon its popup opens), and in customise mode a click on
+// a group's empty part starts dragging the group. Everything else goes to the command bar's handling.
 void CQKVRibbonBar::OnLButtonDown(UINT nFlags, CPoint point)
 {
     CQKVRibbonTab* pSelected = GetSelectedTab();
@@ -317,6 +320,10 @@ void CQKVRibbonBar::OnPopupRButtonUp(CQKVCommandBar* pCommandBar, CPoint point)
 // ---------------------------------------------------------------------------------------------------------------
 // Context menus
 
+// Builds the ribbon's right-click menu for a control: add to or remove from the quick access toolbar,
+// customise, show the toolbar above or below, minimise. Items that do not apply are removed or
+// greyed, and the site may still change the menu before it shows; without the quick access toolbar
+// the plain toolbar list is shown instead.
 CQKVPopupBar* CQKVRibbonBar::ShowContextMenu(CQKVControl* pControl)
 {
     CQKVCommandBars* pCommandBars = GetCommandBars();
@@ -476,6 +483,9 @@ LRESULT CQKVRibbonBar::OnControlEvent(WPARAM wParam, LPARAM lParam)
     return lResult;
 }
 
+// Runs a command picked from the ribbon's own menus (quick access add or remove, placement, minimise,
+// customise); any other command closes the popups and goes to the site, first as a control event and
+// then, when unhandled, as WM_COMMAND.
 void CQKVRibbonBar::OnControlNotify(UINT nId, NMHDR* pNMHDR, LRESULT* pResult)
 {
     NMQKVCONTROL* pNM = (NMQKVCONTROL*)pNMHDR;
@@ -557,6 +567,8 @@ CQKVRibbonGroup* CQKVRibbonBar::FindDropGroup(CPoint point) const
     return HitTestGroup(point);
 }
 
+// Finds where a control dragged in customise mode would drop: the nearest control in the row under the
+// point, never the system button or the quick access toolbar. Returns FALSE when there is no place.
 BOOL CQKVRibbonBar::FindDropPosition(CQKVControl* pDataObject, CPoint point, CRect& rcMarker, int& nDropIndex,
                                      BOOL& bDropAfter)
 {
@@ -610,6 +622,9 @@ BOOL CQKVRibbonBar::FindDropPosition(CQKVControl* pDataObject, CPoint point, CRe
     return TRUE;
 }
 
+// Drops a dragged control onto the ribbon in customise mode: a copy goes in at the marked place, in the
+// candidate's group or on the bar, taking over the start of a group from the control it displaces.
+// Dropped a little beside its own place, the control only starts or ends its group.
 void CQKVRibbonBar::OnCustomizeDrop(CQKVControl* pDataObject, int& nDropResult, CPoint ptDrop, CPoint ptDrag)
 {
     CQKVCommandBars* pCommandBars = GetCommandBars();
@@ -671,6 +686,9 @@ void CQKVRibbonBar::OnCustomizeDrop(CQKVControl* pDataObject, int& nDropResult, 
 // ---------------------------------------------------------------------------------------------------------------
 // Keys
 
+// Handles Alt and Alt+key on the ribbon: Alt alone enters keyboard mode with the top-level key tips;
+// Alt+1..9 activates that visible quick access control, and Alt with a tab's mnemonic selects the tab
+// and shows its group tips (or opens it when the ribbon is minimised). Ctrl combinations are left alone.
 BOOL CQKVRibbonBar::PreviewSysKey(UINT nChar)
 {
     if (::GetKeyState(VK_CONTROL) < 0)

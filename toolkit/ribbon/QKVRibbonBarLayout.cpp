@@ -31,6 +31,8 @@ void CenterInRow(CQKVControl* pControl, CDC* pDC, int x, const CRect& rcRow)
 }
 } // namespace
 
+// The ribbon's size for its docked length: hides the ribbon when its frame is too narrow or low, sums
+// the heights of its bands and, when committing, places every control with one device context.
 CSize CQKVRibbonBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
 {
     (void)nWidth;
@@ -97,6 +99,10 @@ void CQKVRibbonBar::SortControls(CArray<CQKVControl*, CQKVControl*>& arrQuickAcc
     }
 }
 
+// Places everything on the ribbon for its width: the caption band when the ribbon draws the frame's
+// caption, the system button, the tab row's own controls (left ones from the left, right-aligned ones
+// from the right), the quick access toolbar above or below (controls past its limit hide behind the
+// overflow button), the tabs in what is left, then the groups, caption text and context headers.
 void CQKVRibbonBar::RepositionControls(CDC* pDC, int nWidth, int nHeight)
 {
     (void)nHeight;
@@ -327,6 +333,9 @@ void CQKVRibbonBar::AddCaptionButton(int nId, BOOL bVisible, BOOL bEnabled, CRec
     pButton->SetEnabled(bEnabled);
 }
 
+// Places the frame caption's parts when the ribbon draws the caption: the header starts after the quick
+// access toolbar, and the title is centred in the caption, or in the header when it would overlap the
+// toolbar.
 void CQKVRibbonBar::RepositionCaption(CDC* pDC)
 {
     if (!m_pFrameHook)
@@ -394,6 +403,9 @@ void CQKVRibbonBar::RepositionCaption(CDC* pDC)
     m_rcCaptionText = rcTitle;
 }
 
+// Builds the context headers in the caption above the tabs: neighbouring tabs of the same context
+// (colour and caption) share one header over their span. Headers that do not fit are fitted again, and
+// the caption text moves beside them when they would cover it.
 void CQKVRibbonBar::RepositionContextHeaders()
 {
     DeleteContextHeaders();

@@ -91,6 +91,9 @@ BOOL CQKVRibbonControlTab::SetSelected(int bSelected)
     return TRUE;
 }
 
+// Keyboard navigation on the focused tab row: left and right move between tabs (swapped for right-to-left
+// layouts), down moves into the next control, Enter opens the tab's popup, and space does so only on a
+// minimised ribbon.
 BOOL CQKVRibbonControlTab::OnHookKeyDown(UINT nChar, LPARAM lParam)
 {
     (void)lParam;

@@ -515,6 +515,8 @@ void CQKVRibbonGroup::Copy(CQKVRibbonGroup* pGroup)
     m_pControlGroupPopup->SetHideFlag(qkvHideRibbon, FALSE);
 }
 
+// Stores or loads a group: its id, icon, caption, flags and its controls in order. Loaded controls are
+// bound to the group, and the group's popup button takes its caption.
 void CQKVRibbonGroup::DoPropExchange(CQKVPropExchange* pPX)
 {
     QKVExchangeLong(pPX, _T("Id"), m_nId, 0);

@@ -243,6 +243,8 @@ BOOL CQKVRibbonGroup::SplitThreeRows(int nSingleRowWidth)
     return TRUE;
 }
 
+// Arranges the group's controls in rows, wrapping where a record says, then spreads the rows evenly over
+// the group's height.
 void CQKVRibbonGroup::ArrangeRows(int nRows)
 {
     CArray<LAYOUT_RECORD, LAYOUT_RECORD&>& arr = m_pLayoutInfo->arrRecords;
@@ -343,6 +345,10 @@ BOOL CQKVRibbonGroup::IsColumnRun(int nLast, int nCount) const
     return TRUE;
 }
 
+// Takes one reduction step of a group when the ribbon is too narrow, from the last controls backwards:
+// levels 0 and 1 turn a column of large buttons (all, then any large) into small ones with captions,
+// level 2 drops the captions of a small column or collapses a gallery to its button, and level 3 hides
+// the group behind its one popup button. Returns FALSE when this level cannot make the group smaller.
 BOOL CQKVRibbonGroup::ReduceSize(int nLevel, int nWidthAvail)
 {
     if (!m_pLayoutInfo)
@@ -474,6 +480,9 @@ BOOL CQKVRibbonGroup::ExpandSize(int nWidthAvail)
 // ---------------------------------------------------------------------------------------------------------------
 // Placing
 
+// Moves the group's laid-out controls to its place on the bar, centred when asked and the group is wider
+// than its contents; with centring and no grouping, each column's controls are spread evenly over the
+// height.
 void CQKVRibbonGroup::Reposition(int nWidth, int x, int y)
 {
     if (!m_pLayoutInfo)
@@ -599,6 +608,9 @@ void CQKVRibbonGroups::ReduceGroups(CDC* pDC, CArray<int, int>& arrWidths, int n
     }
 }
 
+// Lays out the groups of a tab for the width: measures each visible group at full size, lets
+// ReduceGroups shrink them towards the room there is, then places them side by side; when they still do
+// not fit, the scroll buttons show and the groups follow the scroll position.
 void CQKVRibbonGroups::CalcLayout(CDC* pDC, int nWidth, DWORD dwMode, CRect rcMargins)
 {
     (void)dwMode;

@@ -56,6 +56,8 @@ static LPCTSTR KeyboardTipClass()
     return AfxRegisterWndClass(CS_SAVEBITS, 0, 0, 0);
 }
 
+// Shows the key tips of a bar at a level (1: tabs and quick access, 2: the controls of the selected tab):
+// makes them, gives the ones without an explicit tip their texts, then shows them all at once.
 BOOL CQKVRibbonKeyboardTips::Show(CQKVCommandBar* pBar, int nLevel)
 {
     CQKVCommandBars* pCommandBars = pBar ? pBar->GetCommandBars() : NULL;
@@ -144,6 +146,8 @@ BOOL CQKVRibbonKeyboardTips::OnHookKeyDown(CQKVCommandBar* pBar, UINT nChar)
     return TRUE;
 }
 
+// Filters the key tips by a typed character: tips that no longer match hide, and a tip typed in full runs
+// its control, or opens the next level for a tab or popup. A character that matches none beeps.
 void CQKVRibbonKeyboardTips::OnTipChar(CQKVCommandBar* pBar, UINT nChar)
 {
     CQKVCommandBars* pCommandBars = pBar->GetCommandBars();
@@ -190,6 +194,10 @@ void CQKVRibbonKeyboardTips::OnTipChar(CQKVCommandBar* pBar, UINT nChar)
 // ---------------------------------------------------------------------------------------------------------------
 // The tips of the bars that show groups
 
+// Adds the key tip of one control of a group, placed by the control's kind and row: controls in the
+// caption band and large buttons centred below, galleries at their right edge, small ones at their left
+// on one of three lines. A tip not given is made from the caption; a control not wholly in sight gets a
+// hidden tip.
 void CQKVRibbonScrollableBar::AddControlKeyboardTip(CQKVRibbonGroup* pGroup, CQKVControl* pControl, LPCTSTR lpszPrefix,
                                                     BOOL bVisible)
 {
@@ -309,6 +317,9 @@ void CQKVRibbonScrollableBar::OnKeyboardTip(CQKVCommandBarKeyboardTip* pTip)
 // ---------------------------------------------------------------------------------------------------------------
 // The ribbon
 
+// Makes the top-level key tips: numbered ones for the visible quick access controls (up to 18), lettered
+// ones for the tabs and a tip for the system button. At deeper levels the selected tab's group tips are
+// made instead.
 void CQKVRibbonBar::CreateKeyboardTips()
 {
     CQKVCommandBars* pCommandBars = GetCommandBars();

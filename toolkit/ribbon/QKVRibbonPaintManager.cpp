@@ -184,6 +184,8 @@ int CQKVRibbonPaintManager::GetControlHeight() const
     return QKVMax(m_pPaintManager ? m_pPaintManager->m_nEditHeight : 0, 22);
 }
 
+// Rebuilds the ribbon's fonts from the system menu font (never smaller than a readable size) and reads the
+// ribbon's colours from the current theme.
 void CQKVRibbonPaintManager::RefreshMetrics()
 {
     // The whole record is asked for and the answer checked (a failed read keeps the stock font's height).
@@ -433,6 +435,8 @@ CSize CQKVRibbonPaintManager::DrawGroupOptionButton(CDC* pDC, CQKVControl* pCont
     return CSize(15, 14);
 }
 
+// Draws or measures a collapsed group's popup button: its face in the group's state, its icon in the
+// themed icon frame and its caption beneath. The same button on the quick access toolbar is drawn as a toolbar button.
 CSize CQKVRibbonPaintManager::DrawGroupPopupButton(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     int nState = pControl->IsPopupOpen() ? 2 : pControl->GetSelected() ? 1 : 0;

@@ -110,6 +110,8 @@ void CQKVRibbonScrollableBar::EnsureVisible(CQKVRibbonGroups* pGroups, int nLeft
     }
 }
 
+// Tracks a press on a group scroll button: scrolls once at once, then repeatedly on a timer while held,
+// until the button is released or hides at the end of the scroll.
 void CQKVRibbonScrollableBar::TrackScrollButton(CControlGroupsScroll* pButton)
 {
     CQKVCommandBar* pBar = m_pScrollableParent;
@@ -189,6 +191,10 @@ CRect CQKVRibbonScrollableBar::GetNavigationRect(CQKVControl* pControl, BOOL bCu
     return rc;
 }
 
+// Moves the keyboard selection between the controls of the groups by position: the activating keys run
+// or open the selected control; a direction key picks the nearest control that lies that way and
+// overlaps the current one's row or column, across group borders. Sideways, when there is none, the
+// selection wraps to the far end.
 BOOL CQKVRibbonScrollableBar::ProcessNavigationKey(int nKey)
 {
     CQKVCommandBar* pBar = m_pScrollableParent;

@@ -369,6 +369,8 @@ CRect CQKVTabPaintManager::CAppearanceSetPropertyPage::GetClientMargin()
     return rc;
 }
 
+// Fills the header and draws the page's 3D frame for the property-page appearance, open on the side of
+// the tabs. Returns the page's client rectangle.
 CRect CQKVTabPaintManager::CAppearanceSetPropertyPage::FillTabControl(CQKVTabManager* pTabManager, CDC* pDC,
                                                                       CRect rcControl)
 {
@@ -419,6 +421,8 @@ void CQKVTabPaintManager::CAppearanceSetPropertyPage::DrawSingleButton(CDC* pDC,
     DrawPropertyPageShape(pDC, pItem);
 }
 
+// Draws one property-page tab with its 3D edges: the selected tab is raised a little and, in the row next
+// to the page, merges into the page's frame. Each side of the control has its own edges.
 void CQKVTabPaintManager::CAppearanceSetPropertyPage::DrawPropertyPageShape(CDC* pDC, CQKVTabManagerItem* pItem)
 {
     CColorSet* pColors = GetColorSet();

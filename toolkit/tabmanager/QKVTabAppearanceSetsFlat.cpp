@@ -63,6 +63,8 @@ CQKVTabPaintManager::CAppearanceSetPropertyPageFlat::CAppearanceSetPropertyPageF
     m_rcHeaderMargin.SetRect(2, 2, 4, 0);
 }
 
+// Draws one tab of the flat appearance: the selected tab filled and framed on three sides, open towards
+// the page; others separated by a thin line, with soft corners when set.
 void CQKVTabPaintManager::CAppearanceSetPropertyPageFlat::DrawSingleButton(CDC* pDC, CQKVTabManagerItem* pItem)
 {
     CColorSet* pColors = GetColorSet();

@@ -206,6 +206,8 @@ CQKVTabPaintManager::CColorSetVisualStudio2008::CColorSetVisualStudio2008() : m_
 {
 }
 
+// Picks the Visual Studio 2008 colours: the Office 2003 ones while themed colours are on, else the system
+// colours, tinted with gradient tabs on the known Windows themes (the classic theme keeps plain ones).
 void CQKVTabPaintManager::CColorSetVisualStudio2008::RefreshMetrics()
 {
     m_bGradientTabs = FALSE;

@@ -73,6 +73,8 @@ void EndCapture(HWND hWnd)
 }
 } // namespace
 
+// Tracks a press on a tab until release: the tab shows pressed while the mouse is over it and is clicked
+// only when released over it, and only if it still exists then.
 void CQKVTabManager::TrackClick(CWnd* pWnd, CPoint point, CQKVTabManagerItem* pItem)
 {
     HWND hWnd = pWnd->GetSafeHwnd();
@@ -174,6 +176,9 @@ void CQKVTabManager::TrackItemReorder(CWnd* pWnd, CPoint point, CQKVTabManagerIt
 /////////////////////////////////////////////////////////////////////////////
 // The press loop of a navigate button
 
+// Tracks a press on a navigation button until release: while held, the button's repeating action runs
+// about every 20 ms, and when released over it the click runs once. The click runs last because closing
+// a tab may delete the button; the tab is held so its presence can be checked meanwhile.
 void CQKVTabManagerNavigateButton::PerformClick(CWnd* pWnd, CPoint pt)
 {
     if (::GetCapture() != NULL || !m_bEnabled)

@@ -61,6 +61,8 @@ void CQKVTabPaintManager::DrawTabControlDefault(CQKVTabManager* pTabManager, CDC
         pTabManager->GetNavigateButton(i)->Draw(pDC);
 }
 
+// Draws the tabs of one row that meet the clip box, the selected tab last so it lies on top of its
+// neighbours.
 void CQKVTabPaintManager::DrawRowItems(CQKVTabManager* pTabManager, CDC* pDC, const CRect& rcClipBox, int nRow)
 {
     if (nRow >= pTabManager->GetRowCount())
@@ -108,6 +110,9 @@ void CQKVTabPaintManager::DrawRowItems(CQKVTabManager* pTabManager, CDC* pDC, co
 /////////////////////////////////////////////////////////////////////////////
 // One tab's content
 
+// Lays out and draws a tab's contents: its icon, its caption (hidden on unselected tabs in the compressed
+// layout), and its own buttons such as close, which show always or only on the selected tab. Horizontal
+// and turned text are placed alike; returns the length the tab's buttons take.
 int CQKVTabPaintManager::DrawSingleButtonIconAndText(CDC* pDC, CQKVTabManagerItem* pItem, CRect rcItem, BOOL bDraw)
 {
     CQKVTabManager* pManager = pItem->GetTabManager();
@@ -257,6 +262,8 @@ int CQKVTabPaintManager::DrawSingleButtonIconAndText(CDC* pDC, CQKVTabManagerIte
     return pItem->m_nButtonLength;
 }
 
+// Draws a tab's caption in its rectangle, turned for vertical tabs (centred across the tab); mnemonics are
+// underlined, hidden or shown literally as set, and a caption too long ends in an ellipsis when asked.
 void CQKVTabPaintManager::DrawCaption(CDC* pDC, CQKVTabManagerItem* pItem, CRect rcItem, CFont* pFont,
                                       BOOL bVertical, BOOL bIconPlaced)
 {
@@ -324,6 +331,8 @@ void CQKVTabPaintManager::DrawCaption(CDC* pDC, CQKVTabManagerItem* pItem, CRect
     pDC->DrawText(strCaption, rcItem, nFormat);
 }
 
+// Draws text shortened in the middle with "..." when it does not fit. Paths with backslashes go to the
+// system's path ellipsis; other text is cut with mnemonics stripped first, so the cut never splits one.
 void AFX_CDECL CQKVTabPaintManager::DrawTextPathEllipsis(CDC* pDC, LPCTSTR lpszText, CRect rc, UINT nFormat)
 {
     if (wcschr(lpszText, _T('\\')) != NULL)
@@ -400,6 +409,9 @@ void CQKVTabPaintManager::DrawNavigateButton(CDC* pDC, CQKVTabManagerNavigateBut
 /////////////////////////////////////////////////////////////////////////////
 // Turned pictures
 
+// Draws a tab for the left, right or bottom side by drawing it as a top tab into a bitmap and turning or
+// flipping the pixels, so every appearance draws one orientation only. Returns FALSE when the bitmaps
+// cannot be made.
 BOOL AFX_CDECL CQKVTabPaintManager::DrawTurned(CDC* pDC, CRect rc, int nPosition, COLORREF clrFill,
                                                const std::function<void(CDC*, CRect)>& draw)
 {

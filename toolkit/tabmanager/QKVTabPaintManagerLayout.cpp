@@ -76,6 +76,10 @@ int CQKVTabPaintManager::MeasureItems(CQKVTabManager* pTabManager, CDC* pDC, BOO
     return nTotal;
 }
 
+// Lays out the tabs in the header along the control's side (multi-row layouts go their own way): sizes
+// them to fit when asked, places the navigation buttons, and scrolls the row by the header offset, pulled
+// back when tabs were removed so no gap is left at its end. Rotated tabs stand across the row.
+// With the header hidden every tab and button gets an empty rectangle.
 void CQKVTabPaintManager::RepositionTabControlDefault(CQKVTabManager* pTabManager, CDC* pDC, CRect rcClient)
 {
     CScreenDCIfNeeded screen(pDC);
@@ -268,6 +272,9 @@ void CQKVTabPaintManager::EnsureVisible(CQKVTabManager* pTabManager, CQKVTabMana
 /////////////////////////////////////////////////////////////////////////////
 // Multi-row
 
+// Lays tabs out in several rows: counts the rows greedily, then distributes the tabs over them (balanced
+// when asked), stretches balanced rows to the header's length and, unless the row order is fixed,
+// moves the selected tab's row next to the page.
 void CQKVTabPaintManager::RepositionMultiRow(CQKVTabManager* pTabManager, CDC* pDC, CRect rcClient)
 {
     pTabManager->m_rcHeaderRect = GetHeaderItemsRect(pTabManager, rcClient);
@@ -379,6 +386,9 @@ void CQKVTabPaintManager::RepositionMultiRow(CQKVTabManager* pTabManager, CDC* p
     pTabManager->m_rcHeaderRect = GetHeaderItemsRect(pTabManager, rcClient);
 }
 
+// Fills the rows from nRow on with the remaining tabs, backtracking when a row's choice leaves the later
+// rows unable to hold the rest. Failed (row, first tab) pairs are remembered, so the search stays
+// polynomial however many tabs there are.
 BOOL CQKVTabPaintManager::FillRows(CQKVTabManager* pTabManager, int nLength, int nRow, int nRemaining)
 {
     CQKVTabManager::CRowTable& rows = *pTabManager->m_pRowIndexer;

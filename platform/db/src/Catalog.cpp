@@ -234,6 +234,9 @@ void Catalog::PutRefActiveConnection(const ConnectionPtr& pConnection)
 // ------------------------------------------------------------------------------------------------
 // Tables
 
+// Creates a table from its columns and first key as one CREATE TABLE. An AutoIncrement column must be the
+// integer single-column primary key, since only there SQLite counts. Column descriptions go to our own
+// table in the same transaction, which is rolled back whole on a failure.
 void Tables::Append(const TablePtr& pTable)
 {
     if (!pTable)
@@ -341,6 +344,8 @@ TablePtr Tables::GetItem(long nIndex)
     return GetItem(arNames[(size_t)nIndex]);
 }
 
+// Reads a table's definition back from SQLite's catalog: its columns with their Jet types, nullability and
+// defaults, its primary key under the name it was made with, and the column descriptions we keep aside.
 TablePtr Tables::GetItem(LPCWSTR pszName)
 {
     Connection& conn = m_pCatalog->GetConnection();

@@ -117,6 +117,9 @@ ParameterPtr Command::CreateParameter(LPCWSTR pszName, DataTypeEnum eType, Param
     return std::make_shared<Parameter>(pszName, eType, eDirection, nSize, value);
 }
 
+// Runs the command's text: translates it from Jet SQL once, prepares it (reusing the statement unless a
+// record set still reads from it), binds the parameters and steps it. A statement that returns rows
+// hands back an open record set; any other runs to its end and reports the rows it changed.
 RecordsetPtr Command::Execute(long* pnRecordsAffected, long nOptions)
 {
     if (!m_pConnection)
@@ -282,6 +285,8 @@ DataTypeEnum Field::GetType() const
     }
 }
 
+// Reads the current row's column as a variant. Columns declared as dates come back as VT_DATE, and whole
+// numbers past the 32-bit range as doubles so no value is cut.
 COleVariant Field::GetValue() const
 {
     Statement& statement = m_pRecordset->GetOpenStatement();

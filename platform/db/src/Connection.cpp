@@ -274,6 +274,10 @@ void Connection::CreateNew(LPCWSTR pszConnectionString)
     OpenFile(pszConnectionString, TRUE);
 }
 
+// Opens (or, with bNew, creates) the database a Jet connection string names. Only the Jet provider and a
+// file are taken; an existing file must pass SQLite's quick check and have a sound counter table before
+// anything touches it. On any failure the connection is closed again, keeping its errors, and a file
+// made here is deleted.
 void Connection::OpenFile(LPCWSTR pszConnectionString, BOOL bNew)
 {
     m_errors.Clear();

@@ -26,6 +26,7 @@ bool IsNameChar(wchar_t ch)
     throw Exception(E_FAIL, str);
 }
 
+// Walks a Jet statement one token at a time: blanks, names and quoted runs.
 class CJetReader
 {
 public:
@@ -127,6 +128,9 @@ std::vector<CString> ReadParametersClause(CJetReader& rd)
 }
 } // namespace
 
+// Rewrites one Jet statement as SQLite takes it, token by token: quoted texts and [names] are requoted,
+// names from a PARAMETERS clause become numbered markers, "SELECT TOP n" becomes a trailing LIMIT and
+// @@IDENTITY the last row id. A second statement, or both a PARAMETERS clause and "?" markers, is refused.
 JetTranslation AFXAPI TranslateJetSql(LPCWSTR pszJet)
 {
     JetTranslation result;

@@ -380,6 +380,9 @@ void CArchive::SerializeClass(const CRuntimeClass* pClassRef)
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+// Reads a class tag: either a reference to an object read before (handed back through pObTag), a class
+// read before, or a new class by name and schema. The stored class must exist, derive from the one asked
+// for and have a matching schema; anything else throws an archive exception.
 CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT* pSchema, DWORD* pObTag)
 {
     CheckLoading();
@@ -449,6 +452,9 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
     return pClassRef;
 }
 
+// Reads an object: either one read before (by its index) or a new one created from its stored class and
+// loaded with Serialize. An object that fails to load is deleted and its slot cleared before the exception
+// goes on, so no reference points at it.
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
 {
     CheckLoading();

@@ -133,6 +133,8 @@ const AFX_MSGMAP_ENTRY* PASCAL CCmdTarget::FindMessageEntry(const AFX_MSGMAP_ENT
     return NULL;
 }
 
+// Calls a command handler with the arguments its map signature names, or, with pHandlerInfo, only reports
+// which handler would run. Returns the handler's own verdict for the signatures that have one.
 BOOL PASCAL CCmdTarget::DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode, AFX_PMSG pfn, void* pExtra,
                                        UINT_PTR nSig, AFX_CMDHANDLERINFO* pHandlerInfo)
 {

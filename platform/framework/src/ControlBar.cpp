@@ -195,6 +195,8 @@ void CControlBar::CalcInsideRect(CRect& rect, BOOL bHorz) const
     }
 }
 
+// The bar's share of its frame's layout: measures itself for the orientation it is docked in, takes that
+// much from the matching side of the remaining rectangle and moves there.
 LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam)
 {
     AFX_SIZEPARENTPARAMS* lpLayout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
@@ -383,6 +385,8 @@ static INT_PTR HitItem(const CControlBar* pBar, CPoint point)
     return nHit;
 }
 
+// Shows the status prompt of the bar item under the mouse (a pressed button keeps its own), then lets the
+// owner and its frames see keys first for their accelerators before the bar's controls do.
 BOOL CControlBar::PreTranslateMessage(MSG* pMsg)
 {
     if (CWnd::PreTranslateMessage(pMsg))
@@ -625,6 +629,8 @@ int CDockBar::GetDockedVisibleCount() const
     return nCount;
 }
 
+// Docks a bar on this side: it takes the side's alignment and, given a rectangle, joins the row its centre
+// falls in; without one it opens a new last row.
 void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect)
 {
     if (pBar->m_pDockBar != NULL)
@@ -698,6 +704,8 @@ BOOL CDockBar::RemoveControlBar(CControlBar* pBar)
     return TRUE;
 }
 
+// Lays the docked bars out in rows across the side, bars in a row along it, and returns the size they take.
+// When the layout is committed, delayed shows and hides are carried out first.
 CSize CDockBar::LayoutRows(CRect rect, BOOL bHorz, AFX_SIZEPARENTPARAMS* lpLayout)
 {
     BOOL bCommit = lpLayout != NULL && lpLayout->hDWP != NULL;

@@ -222,6 +222,9 @@ void CDialog::PostModal()
     m_hWndTop = NULL;
 }
 
+// Runs the dialog modally from its template: the parent is disabled while it runs, and the dialog is
+// hidden and the parent enabled and activated again before it is destroyed, so the focus returns cleanly.
+// Returns the end code, or -1 when the dialog could not be made or a handler threw.
 INT_PTR CDialog::DoModal()
 {
     HINSTANCE hInst = NULL;

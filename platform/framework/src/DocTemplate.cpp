@@ -185,6 +185,9 @@ CDocument* CSingleDocTemplate::GetNextDoc(POSITION& rPos) const
     return pDoc;
 }
 
+// Opens a file (or makes a new document) in the one document this template keeps: the current contents are
+// offered for saving first and the frame is made when there is none yet. A failed open destroys what
+// was made here; the kept document goes back to how it was, or starts afresh when the read emptied it.
 CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
 {
     CDocument* pDocument = m_pOnlyDoc;
@@ -427,6 +430,8 @@ void CDocManager::OnFileOpen()
     AfxGetApp()->OpenDocumentFile(strName);
 }
 
+// Opens a file in the template that claims it most surely; a document already open on that file is
+// activated rather than opened twice. Quotes from the shell are stripped and the path made full first.
 CDocument* CDocManager::OpenDocumentFile(LPCTSTR lpszFileName)
 {
     if (lpszFileName == NULL || *lpszFileName == 0)

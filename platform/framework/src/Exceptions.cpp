@@ -185,6 +185,8 @@ CFileException::~CFileException()
 {
 }
 
+// Maps a Windows error code to the nearest file exception cause; codes with no closer match become
+// genericException.
 int PASCAL CFileException::OsErrorToException(LONG lOsError)
 {
     switch (lOsError)

@@ -80,6 +80,8 @@ void CFile::ThrowOsError(DWORD dwError) const
     AfxThrowFileException(CFileException::OsErrorToException((LONG)dwError), (LONG)dwError, m_strFileName);
 }
 
+// Opens or creates the file as the open flags ask, mapping them to the access, sharing and creation of
+// CreateFile. Every failure fills pError with its cause and leaves the object closed and without a name.
 BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
     ASSERT(m_hFile == INVALID_HANDLE_VALUE);

@@ -60,6 +60,10 @@ BOOL CStdioFile::NextByte(BYTE& b)
     return TRUE;
 }
 
+// Reads one line, at most nMaxUnits characters (0: no limit). Binary files hand back raw UTF-16 units with
+// the "\n" kept; text files read bytes up to the line end, turn "\r\n" into "\n" and convert from the
+// ANSI code page.
+// Returns FALSE only at the end of the file with nothing read.
 BOOL CStdioFile::ReadLineUnits(std::vector<WCHAR>& rLine, size_t nMaxUnits)
 {
     rLine.clear();

@@ -608,6 +608,8 @@ void CFrameWnd::OnUpdateContextHelp(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(m_bHelpMode);
 }
 
+// Shift+F1 help mode: the cursor becomes the help cursor and the next click names the window whose help
+// opens; Escape or losing the capture ends the mode without help.
 void CFrameWnd::OnContextHelp()
 {
     if (m_bHelpMode || !CanEnterHelpMode())
@@ -777,6 +779,8 @@ void CFrameWnd::NotifyFloatingWindows(DWORD dwFlags)
     ::EnumThreadWindows(::GetCurrentThreadId(), &SendFloatStatus, reinterpret_cast<LPARAM>(&params));
 }
 
+// Closing a frame: the preview's close procedure or the document may refuse. Closing the main window offers
+// every modified document for saving and closes them all first; a document's last frame closes the document.
 void CFrameWnd::OnClose()
 {
     // During a print preview, closing the frame closes the preview.

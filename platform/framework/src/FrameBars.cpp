@@ -164,6 +164,8 @@ void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
 // ---------------------------------------------------------------------------------------------------------------
 // Print preview mode
 
+// Enters or leaves print preview: entering takes away the menu, the accelerators and every visible bar
+// (floating ones too), keeping them in pState; leaving puts back exactly what was there before.
 void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState)
 {
     if (bPreview) {

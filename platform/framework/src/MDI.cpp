@@ -340,6 +340,9 @@ BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+// Creates an MDI child through the MDI client, which makes the window itself. A visible child is then
+// shown in the state its style asks (minimised, maximised or normal), activated, and the window menu
+// refreshed.
 BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                           CMDIFrameWnd* pParentWnd, CCreateContext* pContext)
 {

@@ -121,6 +121,8 @@ CNoTrackObject* CThreadLocalObject::GetDataNA()
     return pNode != NULL ? pNode->pObject : NULL;
 }
 
+// Returns this thread's instance of the object, making it on first use. The fiber-local slot is made once
+// under a lock; each thread's object is also listed so it can be freed when the thread ends.
 CNoTrackObject* CThreadLocalObject::GetData(CNoTrackObject*(AFXAPI* pfnCreateObject)())
 {
     DWORD nSlot = *(volatile DWORD*)&m_nSlot;

@@ -441,6 +441,9 @@ BOOL COleDataSource::OnSetData(LPFORMATETC /*lpFormatEtc*/, LPSTGMEDIUM /*lpStgM
     return FALSE;
 }
 
+// Renders data on demand: first as a global block, then through a shared memory file, which is handed
+// over as a global or copied into a new stream as the format asks. A rendering that throws counts as
+// not rendered.
 BOOL COleDataSource::OnRenderData(LPFORMATETC lpFormatEtc, LPSTGMEDIUM lpStgMedium)
 {
     if (lpFormatEtc->tymed & TYMED_HGLOBAL)
@@ -545,6 +548,8 @@ STDMETHODIMP COleDataSource::XDataObject::GetData(LPFORMATETC pformatetcIn, LPST
     return bRendered ? S_OK : DV_E_FORMATETC;
 }
 
+// Copies cached data into a medium the caller allocated (an HGLOBAL or a stream); a format cached as a
+// stream is read into memory first. A global too small for the data fails with STG_E_MEDIUMFULL.
 STDMETHODIMP COleDataSource::XDataObject::GetDataHere(LPFORMATETC pformatetc, LPSTGMEDIUM pmedium)
 {
     METHOD_PROLOGUE(COleDataSource, DataObject)

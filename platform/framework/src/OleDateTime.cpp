@@ -149,6 +149,8 @@ void AppendNumber(std::wstring& out, long long value, int digits, bool noPad)
 
 void FormatPicture(std::wstring& out, const struct tm& t, LPCTSTR pFormat);
 
+// Formats one strftime field in the fixed English forms; "#" drops leading zeros and chooses the long
+// date forms. Unknown fields are written back as they stood.
 void FormatOne(std::wstring& out, const struct tm& t, wchar_t c, bool alt)
 {
     const int wday = (t.tm_wday % 7 + 7) % 7;

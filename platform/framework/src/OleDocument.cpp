@@ -192,6 +192,8 @@ CString LoadFrameworkString(UINT nID, LPCTSTR lpszDefault)
 }
 } // namespace
 
+// Fills the container's Object item in the Edit menu: greyed when no object is selected, the one verb as
+// a plain item, or a popup of the object's verbs (with Convert when asked).
 void AFXAPI AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuItem, UINT nIDVerbMin,
                               UINT nIDVerbMax, UINT nIDConvert)
 {

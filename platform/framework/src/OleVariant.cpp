@@ -57,6 +57,8 @@ bool BstrEqual(BSTR a, BSTR b)
 
 bool VariantsEqual(const VARIANT& a, const VARIANT& b);
 
+// Compares two safe arrays of the same element type: same bounds in every dimension, then each element
+// (strings and variants by value, other types byte for byte).
 bool SafeArraysEqual(SAFEARRAY* a, SAFEARRAY* b, VARTYPE vtElement)
 {
     if (a == b)
@@ -108,6 +110,8 @@ bool SafeArraysEqual(SAFEARRAY* a, SAFEARRAY* b, VARTYPE vtElement)
     return equal;
 }
 
+// Compares two variants by type and value: strings by content, arrays element by element, interfaces and
+// by-reference values by their pointer.
 bool VariantsEqual(const VARIANT& a, const VARIANT& b)
 {
     if (a.vt != b.vt)
@@ -787,6 +791,8 @@ BOOL AFXAPI AfxIsArchivableVariantType(VARTYPE vt)
     }
 }
 
+// Writes a variant as its type followed by its value. Types with no stored form are refused before
+// anything is written, so the archive never holds half a value.
 CArchive& AFXAPI operator<<(CArchive& ar, COleVariant varSrc)
 {
     const VARIANT& v = varSrc;
@@ -843,6 +849,8 @@ CArchive& AFXAPI operator<<(CArchive& ar, COleVariant varSrc)
     return ar;
 }
 
+// Reads a variant in the form operator<< wrote it. The value is built aside and attached to varSrc only
+// once read whole, so a short or damaged archive leaves varSrc as it was; an unknown type is refused.
 CArchive& AFXAPI operator>>(CArchive& ar, COleVariant& varSrc)
 {
     // varSrc changes only once the whole value has been read.

@@ -399,6 +399,8 @@ void CPreviewView::SetZoomState(UINT nNewState, UINT nPage, CPoint point)
     SetCurrentPage(nPage, TRUE);
 }
 
+// Paints the preview: each shown page as a white sheet with a frame and a shadow, and the view's own
+// printing drawn into it through the preview device context, scaled to the sheet.
 void CPreviewView::OnDraw(CDC* pDC)
 {
     if (m_pPreviewDC == NULL || m_pPreviewInfo == NULL)
@@ -628,6 +630,8 @@ void CView::OnFilePrintPreview()
     }
 }
 
+// Switches the main frame into print preview: the frame hides its bars and menu, the preview toolbar and
+// view are made, and on any failure the frame is put back as it was.
 BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
                            CPrintPreviewState* pState)
 {

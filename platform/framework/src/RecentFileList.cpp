@@ -151,6 +151,9 @@ BOOL CRecentFileList::GetDisplayName(CString& strName, int nIndex, LPCTSTR lpszC
     return !strName.IsEmpty();
 }
 
+// Rebuilds the recent-file items in the menu: the placeholder, disabled, when the list is empty, else one
+// numbered item per file in its display form (relative to the current folder where it lies under it),
+// with ampersands doubled so they are not taken as mnemonics.
 void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
 {
     CMenu* pMenu = pCmdUI->m_pMenu;

@@ -153,6 +153,9 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
     return pd.hDC != NULL || pInfo->m_pPD->CreatePrinterDC() != NULL;
 }
 
+// The Print command: asks for the printer (and for a file when printing to one), then prints page by page
+// with a status dialog (shown once the job takes a while) and an abort procedure so the user can stop.
+// Failure to start and failure while printing are told apart in the message shown; a cancel shows none.
 void CView::OnFilePrint()
 {
     CPrintInfo printInfo;

@@ -125,6 +125,8 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
     ::LocalFree(pArgs);
 }
 
+// Carries out what the command line asked: a new document, opening a file, or printing one without showing
+// the window and then ending. Returns FALSE when the application should not go on.
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 {
     BOOL bResult = TRUE;

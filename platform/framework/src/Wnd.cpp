@@ -187,6 +187,9 @@ static LRESULT ReportWndProcException(CException* e, const MSG* pMsg)
     return lResult;
 }
 
+// Every message to one of our windows passes here: records it as the last sent, calls the window
+// procedure, and reports an exception thrown by a handler rather than letting it unwind into Windows.
+// A hidden modal dialog that did not place itself is centred after WM_INITDIALOG.
 LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
@@ -478,6 +481,10 @@ static const AFX_MSGMAP_ENTRY* FindWindowEntry(const AFX_MSGMAP* pMap, UINT mess
     return NULL;
 }
 
+// The window's message map dispatch: commands and notifications take their own routes, every other
+// message is looked up in the map (the WM_CTLCOLOR variants under one entry, registered messages under
+// the generic signature) and its handler is called with the arguments its signature unpacks.
+// Returns FALSE when no entry handles the message, so the caller falls back to the default procedure.
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     LRESULT lResult = 0;
@@ -798,6 +805,8 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
     return ReflectChildNotify(message, wParam, lParam, pResult);
 }
 
+// Offers a child's notification back to the child itself (message reflection), so controls can handle
+// their own drawing, scrolling and notifications. Returns TRUE when the child took it.
 BOOL CWnd::ReflectChildNotify(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     LRESULT lDummy = 0;

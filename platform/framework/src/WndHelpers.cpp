@@ -273,6 +273,8 @@ void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType)
     ::AdjustWindowRectEx(lpClientRect, GetStyle(), FALSE, dwExStyle);
 }
 
+// Centres the window on its owner (or parent, or the window the owner names), or on the work area when
+// there is none or it is hidden or minimised, then keeps the window wholly on that area.
 void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
     DWORD dwStyle = GetStyle();
@@ -631,6 +633,8 @@ void AFXAPI AfxRepositionWindow(AFX_SIZEPARENTPARAMS* lpLayout, HWND hWnd, LPCRE
         ::SetWindowPos(hWnd, NULL, lpRect->left, lpRect->top, cx, cy, SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
+// Asks each child bar in the id range for its share of the client area (WM_SIZEPARENT), then gives the
+// rest to the left-over window. Query modes only measure; other modes move the windows in one deferred batch.
 void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlags, LPRECT lpRectParam,
                           LPCRECT lpRectClient, BOOL bStretch)
 {
@@ -715,6 +719,8 @@ BOOL CWnd::PreTranslateInput(LPMSG lpMsg)
 // ---------------------------------------------------------------------------------------------------------------
 // Modal loop
 
+// The modal message loop: while the queue is empty it shows the window (when asked) and runs idle work,
+// then pumps messages until EndModalLoop clears WF_CONTINUEMODAL or the window is gone.
 int CWnd::RunModalLoop(DWORD dwFlags)
 {
     ASSERT(!(m_nFlags & WF_MODALLOOP));
@@ -899,6 +905,9 @@ static void RelayToolTipMessage(HWND hWndTip, const MSG* pMsg)
     ::SendMessage(hWndTip, TTM_RELAYEVENT, 0, (LPARAM)&msg);
 }
 
+// Drives the thread's one tooltip from the message loop: on a mouse move with no button down, the nearest
+// window with tooltips finds the tool under the cursor and shows, moves or hides the tip (recreating it
+// when the top-level owner changed); a key or a click cancels it unless the tip is a tracking one.
 void CWnd::FilterToolTipMessage(MSG* pMsg)
 {
     _AFX_THREAD_STATE* pState = AfxGetThreadState();

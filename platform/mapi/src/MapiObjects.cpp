@@ -172,6 +172,9 @@ HRESULT CMessage::RemoveValue(ULONG ulPropId)
     return S_OK;
 }
 
+// Writes the message's changed properties in one transaction, creating its row first when it is new. The
+// changes go over what the store holds now, since another logon may have changed other properties or
+// moved or deleted the message meanwhile.
 HRESULT CMessage::Save(ULONG ulFlags)
 {
     if (!m_bModify)

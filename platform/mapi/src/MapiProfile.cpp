@@ -67,6 +67,9 @@ bool MakeDefaultProfile(CProfileDb& db, const std::wstring& strDir)
 }
 } // namespace
 
+// Logs on to a profile (the default one when no name is given) and lists its message stores with their
+// files under the store directory. A default profile is made first where there is none, and kept even
+// when the named profile then proves unknown; stores with a malformed id are skipped.
 HRESULT LogonProfile(const std::wstring& strProfile, std::vector<CProfileStore>& stores)
 {
     std::wstring strDir = GetStoreDirectory();

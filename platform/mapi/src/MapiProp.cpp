@@ -100,6 +100,9 @@ HRESULT CPropObject<TInterface>::SaveChanges(ULONG ulFlags)
     DMAPI_CATCH
 }
 
+// Returns the asked properties in one buffer, or all properties when no list is given. A property that is
+// missing or cannot be converted to the asked type gets a PT_ERROR entry, and the call then warns with
+// MAPI_W_ERRORS_RETURNED instead of failing.
 template <class TInterface>
 HRESULT CPropObject<TInterface>::GetProps(LPSPropTagArray lpPropTagArray, ULONG ulFlags, ULONG* lpcValues,
                                           LPSPropValue* lppPropArray)
@@ -297,6 +300,8 @@ HRESULT CPropObject<TInterface>::CopyProps(LPSPropTagArray, ULONG, LPMAPIPROGRES
     return MAPI_E_NO_SUPPORT;
 }
 
+// Maps property tags back to their names. Without a list of tags it lists every named id the store holds
+// (those of one property set where a GUID is given) and hands the made-up tag array back to the caller.
 template <class TInterface>
 HRESULT CPropObject<TInterface>::GetNamesFromIDs(LPSPropTagArray* lppPropTags, LPGUID lpPropSetGuid, ULONG ulFlags,
                                                  ULONG* lpcPropNames, LPMAPINAMEID** lpppPropNames)

@@ -357,6 +357,9 @@ void CStoreDb::Exec(const char* pszSql)
     Check(sqlite3_exec(m_pConn, pszSql, nullptr, nullptr, nullptr));
 }
 
+// Makes the store's schema and, for a new file, its id, the store object and the folders every store has
+// (root, inbox, calendar, deleted items). Another process may have made the store meanwhile: then its id
+// is read back and nothing else is written.
 void CStoreDb::CreateStore(const std::wstring& strDisplayName)
 {
     CTransaction transaction(this);

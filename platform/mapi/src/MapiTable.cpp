@@ -220,6 +220,8 @@ HRESULT CTable::QuerySortOrder(LPSSortOrderSet* lppSortCriteria)
     return S_OK;
 }
 
+// Returns up to lRowCount rows from the current position, each with the set columns converted to their
+// asked types; a cell that cannot be read becomes a PT_ERROR value. Advances unless TBL_NOADVANCE.
 HRESULT CTable::QueryRows(LONG lRowCount, ULONG ulFlags, LPSRowSet* lppRows)
 {
     DMAPI_TRY

@@ -190,6 +190,8 @@ size_t FixedSize(ULONG ulType)
 // ------------------------------------------------------------------------------------------------
 // Values
 
+// Copies a caller's SPropValue into our byte form; returns false for a type we do not store or a null
+// pointer where data is expected.
 bool ToPropVal(const SPropValue& spv, CPropVal& val)
 {
     ULONG ulType = PROP_TYPE(spv.ulPropTag);
@@ -237,6 +239,8 @@ bool ToPropVal(const SPropValue& spv, CPropVal& val)
     }
 }
 
+// Turns a stored value into a caller's SPropValue; strings, GUIDs and binaries are copied into memory
+// chained to pvParent so the caller frees them with the parent buffer.
 HRESULT FromPropVal(const CPropVal& val, SPropValue& spv, void* pvParent)
 {
     memset(&spv, 0, sizeof(spv));
