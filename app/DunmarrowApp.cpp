@@ -44,6 +44,20 @@ BOOL AFXAPI FileExists(LPCTSTR lpszPath)
     return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace
+{
+// A store the settings name ("Mem", "DB" or "MAPI" and its file) in a user's words.
+CString DescribeStore(const CString& strUseDP, const CString& strFile)
+{
+    if (strUseDP.CompareNoCase(_T("MAPI")) == 0)
+        return _T("Opening the calendar of the MAPI message store.");
+    CString strText;
+    strText.Format(_T("Opening the calendar %s:\n%s"),
+                   strUseDP.CompareNoCase(_T("DB")) == 0 ? _T("database") : _T("file"), (LPCTSTR)strFile);
+    return strText;
+}
+}   // namespace
+
 CDunmarrowApp::CDunmarrowApp() : m_bFirstOpen(TRUE), m_pResourcesManager(NULL), m_bResourcesManagerShown(FALSE) {}
 
 CString AFX_CDECL CDunmarrowApp::GetModulePath()
@@ -172,7 +186,8 @@ void CDunmarrowApp::OnFileOpen()
         dlg.m_bWriteRegistry = FALSE;
         if (dlg.DoModal() != IDOK)
             return;
-        AfxMessageBox(dlg.m_strConnectionString, MB_OK);
+        // The choice in words, as information: whether it opens tells the next box or the calendar.
+        AfxMessageBox(DescribeStore(dlg.m_strUseDP, dlg.m_strFile), MB_OK | MB_ICONINFORMATION);
     }
 
     // Changes kept only in memory are saved (or let go) before the settings below are read and acted on:

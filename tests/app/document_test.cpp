@@ -106,11 +106,12 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     // subject outside Latin-1 comes back whole.
     app.PostCommand(0xE101);
     ASSERT_TRUE(app.AnswerBox(L"Open file", IDOK));
-    HWND hString = app.WaitForBox(L"Provider=XML;Data Source='");
-    ASSERT_TRUE(hString) << app.ListBoxes();
-    ASSERT_TRUE(hString);
-    EXPECT_EQ(L"Provider=XML;Data Source='" + app.Path(L"o''cal.qkv_cal") + L"';", AppRun::BoxText(hString));
-    AppRun::Answer(hString, IDOK);
+    // The choice is named in words, as information: the open itself has yet to succeed or fail.
+    HWND hChoice = app.WaitForBox(L"Opening the calendar file:");
+    ASSERT_TRUE(hChoice) << app.ListBoxes();
+    EXPECT_EQ(L"Opening the calendar file:\n" + strFile, AppRun::BoxText(hChoice));
+    EXPECT_EQ(L"information", BoxIcon(hChoice));
+    AppRun::Answer(hChoice, IDOK);
     ASSERT_TRUE(app.AnswerBox(L"is read-only", IDYES));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 9; }));
     EXPECT_FALSE(IsReadOnly(strFile));
@@ -138,7 +139,7 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
 }
 
 // A file that cannot be read: No to recreating it installs an empty memory provider, which is never saved
-// over the file. Then "Open file" with a database that does not exist: the connection string is shown, the
+// over the file. Then "Open file" with a database that does not exist: the database is named, the
 // question to create it, and Yes creates the database without another dialog; Save is only for memory files.
 TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
 {
@@ -166,7 +167,10 @@ TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hOpen, 1029)));
     AppRun::SetItemText(hOpen, 1029, strDB);
     AppRun::Answer(hOpen, IDOK);
-    ASSERT_TRUE(app.AnswerBox(L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + strDB + L"';", IDOK));
+    HWND hChoice = app.WaitForBox(L"Opening the calendar database:\n" + strDB);
+    ASSERT_TRUE(hChoice) << app.ListBoxes();
+    EXPECT_EQ(L"information", BoxIcon(hChoice));
+    AppRun::Answer(hChoice, IDOK);
     ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.\nWould You like to create it?", IDYES));
     ASSERT_TRUE(app.AnswerBox(kCreateQuestion, IDYES));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
