@@ -36,6 +36,7 @@ BEGIN_MESSAGE_MAP(CDunmarrowApp, CWinApp)
     ON_COMMAND(ID_MULTISCHEDULES_SIMPLE, OnLoadMultiSchedulesSimple)
     ON_COMMAND(ID_MULTISCHEDULES_EXTENDED, OnLoadMultiSchedulesExtended)
     ON_COMMAND(ID_MULTISCHEDULES_CONFIG, OnMultiSchedulesConfiguration)
+    ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 BOOL AFXAPI FileExists(LPCTSTR lpszPath)
@@ -237,6 +238,25 @@ void CDunmarrowApp::OnFileOpen()
     {
         OnFileOpen();
     }
+}
+
+BOOL CDunmarrowApp::OnOpenRecentFile(UINT nID)
+{
+    if (!CWinApp::OnOpenRecentFile(nID))
+        return FALSE;
+    // The file opened from the list is the one the next start opens, as if it had been chosen in "Open file".
+    CDunmarrowView* pView = GetDunmarrowView();
+    CDunmarrowDoc* pDoc = pView ? pView->GetDocument() : NULL;
+    CQKVCalendarData* pData = pView ? pView->GetCustomCalendar().GetDataProvider() : NULL;
+    if (!pDoc || pDoc->GetPathName().IsEmpty() || !pData || !pData->IsOpen())
+        return TRUE;
+    const int nType = pData->GetType();
+    if (nType == 1 || nType == 2)
+    {
+        WriteProfileString(g_szDPSection, g_szUseDP, nType == 1 ? _T("Mem") : _T("DB"));
+        WriteProfileString(g_szDPSection, nType == 1 ? g_szMemFile : g_szDBFile, pDoc->GetPathName());
+    }
+    return TRUE;
 }
 
 void CDunmarrowApp::OnAppAbout()

@@ -416,3 +416,44 @@ TEST(AppDocument, SaveAsRecordsOnlyAWrittenFile)
     ASSERT_TRUE(app.Close());
     EXPECT_EQ(strOldContents, dm_test::ReadWholeFile(strOld));
 }
+
+// A file opened from the recent-file list is the store the next start opens, whatever kind it is: a memory
+// file made first, then a database through "Open file" (named in words, as information), then the memory file
+// again from the list.
+TEST(AppDocument, RecentFileIsTheStoreOfTheNextStart)
+{
+    std::wstring strFile, strDB;
+    {
+        AppRun app(L"recent");
+        strFile = app.Path(L"first.qkv_cal");
+        strDB = app.Path(L"second.mdb");
+        ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strFile));
+        app.PostCommand(0xE101);
+        HWND hOpen = app.WaitForBox(L"Open file");
+        ASSERT_TRUE(hOpen) << app.ListBoxes();
+        AppRun::Click(hOpen, 1052);
+        AppRun::SetItemText(hOpen, 1029, strDB);
+        AppRun::Answer(hOpen, IDOK);
+        ASSERT_TRUE(app.AnswerBox(L"Opening the calendar database:\n" + strDB, IDOK));
+        ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDYES));
+        ASSERT_TRUE(app.AnswerBox(kCreateQuestion, IDNO));
+        ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Database Data Provider", strDB); }));
+        EXPECT_EQ(L"DB", GetRegString(kDPSection, L"UseDP"));
+
+        // The list's second entry is the memory file.
+        app.PostCommand(0xE111);
+        ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strFile); }))
+            << app.Title() << " " << app.ListBoxes();
+        EXPECT_EQ(8, app.Query(qEventCount));
+        EXPECT_EQ(L"Mem", GetRegString(kDPSection, L"UseDP"));
+        EXPECT_EQ(Lower(strFile), Lower(GetRegString(kDPSection, L"DP_Mem_File")));
+        EXPECT_EQ(Lower(strDB), Lower(GetRegString(kDPSection, L"DP_DB_File")));
+        ASSERT_TRUE(app.Close());
+    }
+    AppRun app(L"recent", true);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+    EXPECT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strFile); }))
+        << app.Title();
+    ASSERT_TRUE(app.Close());
+}
