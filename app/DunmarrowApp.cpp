@@ -36,6 +36,7 @@ BEGIN_MESSAGE_MAP(CDunmarrowApp, CWinApp)
     ON_COMMAND(ID_MULTISCHEDULES_SIMPLE, OnLoadMultiSchedulesSimple)
     ON_COMMAND(ID_MULTISCHEDULES_EXTENDED, OnLoadMultiSchedulesExtended)
     ON_COMMAND(ID_MULTISCHEDULES_CONFIG, OnMultiSchedulesConfiguration)
+    ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 BOOL AFXAPI FileExists(LPCTSTR lpszPath)
@@ -43,6 +44,20 @@ BOOL AFXAPI FileExists(LPCTSTR lpszPath)
     DWORD dwAttributes = GetFileAttributes(lpszPath);
     return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+namespace
+{
+// A store the settings name ("Mem", "DB" or "MAPI" and its file) in a user's words.
+CString DescribeStore(const CString& strUseDP, const CString& strFile)
+{
+    if (strUseDP.CompareNoCase(_T("MAPI")) == 0)
+        return _T("Opening the calendar of the MAPI message store.");
+    CString strText;
+    strText.Format(_T("Opening the calendar %s:\n%s"),
+                   strUseDP.CompareNoCase(_T("DB")) == 0 ? _T("database") : _T("file"), (LPCTSTR)strFile);
+    return strText;
+}
+}   // namespace
 
 CDunmarrowApp::CDunmarrowApp() : m_bFirstOpen(TRUE), m_pResourcesManager(NULL), m_bResourcesManagerShown(FALSE) {}
 
@@ -172,7 +187,8 @@ void CDunmarrowApp::OnFileOpen()
         dlg.m_bWriteRegistry = FALSE;
         if (dlg.DoModal() != IDOK)
             return;
-        AfxMessageBox(dlg.m_strConnectionString, MB_OK);
+        // The choice in words, as information: whether it opens tells the next box or the calendar.
+        AfxMessageBox(DescribeStore(dlg.m_strUseDP, dlg.m_strFile), MB_OK | MB_ICONINFORMATION);
     }
 
     // Changes kept only in memory are saved (or let go) before the settings below are read and acted on:
@@ -222,6 +238,25 @@ void CDunmarrowApp::OnFileOpen()
     {
         OnFileOpen();
     }
+}
+
+BOOL CDunmarrowApp::OnOpenRecentFile(UINT nID)
+{
+    if (!CWinApp::OnOpenRecentFile(nID))
+        return FALSE;
+    // The file opened from the list is the one the next start opens, as if it had been chosen in "Open file".
+    CDunmarrowView* pView = GetDunmarrowView();
+    CDunmarrowDoc* pDoc = pView ? pView->GetDocument() : NULL;
+    CQKVCalendarData* pData = pView ? pView->GetCustomCalendar().GetDataProvider() : NULL;
+    if (!pDoc || pDoc->GetPathName().IsEmpty() || !pData || !pData->IsOpen())
+        return TRUE;
+    const int nType = pData->GetType();
+    if (nType == 1 || nType == 2)
+    {
+        WriteProfileString(g_szDPSection, g_szUseDP, nType == 1 ? _T("Mem") : _T("DB"));
+        WriteProfileString(g_szDPSection, nType == 1 ? g_szMemFile : g_szDBFile, pDoc->GetPathName());
+    }
+    return TRUE;
 }
 
 void CDunmarrowApp::OnAppAbout()

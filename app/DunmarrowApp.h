@@ -50,6 +50,7 @@ protected:
     afx_msg void OnLoadMultiSchedulesSimple();
     afx_msg void OnLoadMultiSchedulesExtended();
     afx_msg void OnMultiSchedulesConfiguration();
+    afx_msg BOOL OnOpenRecentFile(UINT nID);
 
 private:
     // The New command for the switches set; they are back at their defaults afterwards, also when the

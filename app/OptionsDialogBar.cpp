@@ -16,6 +16,7 @@
 #include <framework/Frame.h>
 #include <framework/WinApp.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -139,6 +140,7 @@ LRESULT COptionsDialogBar::OnInitDialog(WPARAM wParam, LPARAM lParam)
         m_chkCompress.SubclassDlgItem(IDC_MONTH_COMPRESS, this);
         m_chkCompact.SubclassDlgItem(IDC_COMPACT_EVENTS, this);
         m_bBound = TRUE;
+        LayOutWorkDays();
     }
 
     for (int i = 0; i < 7; i++)
@@ -185,6 +187,39 @@ LRESULT COptionsDialogBar::OnInitDialog(WPARAM wParam, LPARAM lParam)
     m_chkWeekClocks.SetCheck(BST_UNCHECKED);
     m_chkWeekEndTime.SetCheck(BST_CHECKED);
     return lResult;
+}
+
+void COptionsDialogBar::LayOutWorkDays()
+{
+    // The template's fixed widths fit one font's letters only: each box is made as wide as its check mark and
+    // its text in the bar's font, and the room left in the group goes between them.
+    CWnd* pGroup = GetDlgItem(IDC_WORKWEEK_GROUP);
+    if (!pGroup)
+        return;
+    CRect rcGroup, rcFirst;
+    pGroup->GetWindowRect(&rcGroup);
+    ScreenToClient(&rcGroup);
+    m_btnWorkDays[0].GetWindowRect(&rcFirst);
+    ScreenToClient(&rcFirst);
+
+    CClientDC dc(this);
+    CFont* pOldFont = dc.SelectObject(GetFont());
+    // The check mark, the gap the button leaves before its text, and room for the focus frame around it.
+    const int nMark = ::GetSystemMetrics(SM_CXMENUCHECK) + 4 + 2 * ::GetSystemMetrics(SM_CXEDGE);
+    int nWidths[7], nTotal = 0;
+    for (int i = 0; i < 7; i++)
+    {
+        CString strText;
+        m_btnWorkDays[i].GetWindowText(strText);
+        nWidths[i] = nMark + dc.GetTextExtent(strText).cx;
+        nTotal += nWidths[i];
+    }
+    dc.SelectObject(pOldFont);
+
+    const int nMargin = rcFirst.left - rcGroup.left;
+    const int nGap = std::max(0, (rcGroup.Width() - 2 * nMargin - nTotal) / 6);
+    for (int i = 0, x = rcFirst.left; i < 7; x += nWidths[i++] + nGap)
+        m_btnWorkDays[i].SetWindowPos(NULL, x, rcFirst.top, nWidths[i], rcFirst.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HBRUSH COptionsDialogBar::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)

@@ -51,6 +51,8 @@ protected:
 private:
     void Populate();
     void RefreshWorkWeek();
+    // Places the work-week boxes from their measured texts.
+    void LayOutWorkDays();
     // Selects the entry whose item data is dwData; FALSE when there is none.
     static BOOL SelectByData(CComboBox& wndCombo, DWORD_PTR dwData);
     static int HalfHourIndex(int nHour, int nMinute) { return nHour * 2 + (nMinute != 0 ? 1 : 0); }

@@ -2,13 +2,29 @@
 # Builds the application and starts it under Wine. Installs what is missing first.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-PREFIX=$("$ROOT/scripts/deps.sh" | tail -n1)
 BUILD=${DUNMARROW_BUILD:-$ROOT/build}
-# Paths under the work tree are hashed relative to it, so every clone shares the compiler cache.
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-  -DDUNMARROW_PREFIX="$PREFIX" >/dev/null
-cmake --build "$BUILD" --target Dunmarrow
+STAMP="$BUILD/.run-built"
+
+# The dependency check, the configure step and even a build with nothing to do take seconds: they are
+# skipped while the last build this script made is newer than every file and folder of the work tree (a
+# folder's time also moves when a file in it is added, removed or renamed).
+changed() {
+  [ -f "$STAMP" ] && [ -f "$BUILD/app/Dunmarrow.exe" ] && [ -f "$BUILD/app/DunmarrowPrinter.exe" ] \
+    && command -v wine >/dev/null || return 0
+  [ -n "$(find "$ROOT" \( -path "$BUILD" -o -path "$ROOT/build*" -o -name .git \) -prune -o -newer "$STAMP" \
+      -print -quit)" ]
+}
+if changed; then
+  PREFIX=$("$ROOT/scripts/deps.sh" | tail -n1)
+  # Paths under the work tree are hashed relative to it, so every clone shares the compiler cache.
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
+  touch "$STAMP.new"
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+    -DDUNMARROW_PREFIX="$PREFIX" >/dev/null
+  cmake --build "$BUILD" --target Dunmarrow DunmarrowPrinter
+  # Taken before the build: a file changed while it ran is seen next time.
+  mv "$STAMP.new" "$STAMP"
+fi
 
 # The application gets a Wine prefix of its own, so that what is set here never reaches the tests' prefix.
 CACHE=${DUNMARROW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dunmarrow}
@@ -26,5 +42,16 @@ if [ "$(cat "$DUNMARROW_WINEPREFIX/.dunmarrow-managed" 2>/dev/null)" != "$manage
   "$ROOT/scripts/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d "$managed" /f \
     >/dev/null 2>&1
   echo "$managed" > "$DUNMARROW_WINEPREFIX/.dunmarrow-managed"
+fi
+# A new prefix has no printer, so Print, Print Preview and Page Setup could do nothing: it gets a PostScript
+# printer whose pages go to a file in the user's documents folder (the helper says which).
+if [ ! -f "$DUNMARROW_WINEPREFIX/.dunmarrow-printer" ]; then
+  if "$ROOT/scripts/wine-run" "$BUILD/app/DunmarrowPrinter.exe" > "$DUNMARROW_WINEPREFIX/.dunmarrow-printer.new"; then
+    mv "$DUNMARROW_WINEPREFIX/.dunmarrow-printer.new" "$DUNMARROW_WINEPREFIX/.dunmarrow-printer"
+    echo "Printed pages go to $(tr -d '\r' < "$DUNMARROW_WINEPREFIX/.dunmarrow-printer")" >&2
+  else
+    rm -f "$DUNMARROW_WINEPREFIX/.dunmarrow-printer.new"
+    echo "run.sh: no printer could be set up; printing will not work" >&2
+  fi
 fi
 exec "$ROOT/scripts/wine-run" "$BUILD/app/Dunmarrow.exe" "$@"

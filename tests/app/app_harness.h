@@ -9,6 +9,7 @@
 #include <test_printer.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -195,6 +196,73 @@ inline std::string Joined(const std::vector<std::wstring>& texts)
         str += "; ";
     }
     return str;
+}
+
+// The system icon a message box shows, as a user sees it: the box's icon taken from the screen and matched
+// against the system's information, warning, error and question icons drawn here; empty without an icon.
+inline std::wstring BoxIcon(HWND hBox)
+{
+    HWND hIcon = NULL;
+    for (HWND hChild = GetWindow(hBox, GW_CHILD); hChild && !hIcon; hChild = GetWindow(hChild, GW_HWNDNEXT))
+    {
+        wchar_t szClass[32] = {};
+        GetClassNameW(hChild, szClass, 32);
+        if (_wcsicmp(szClass, L"Static") == 0 && (GetWindowLongW(hChild, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+            IsWindowVisible(hChild))
+            hIcon = hChild;
+    }
+    if (!hIcon)
+        return L"";
+    RECT rc = {};
+    GetWindowRect(hIcon, &rc);
+    const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    BITMAPINFO bmi = {{sizeof(BITMAPINFOHEADER), cx, -cy, 1, 32, BI_RGB}};
+    auto pixels = [&](const std::function<void(HDC)>& draw) {
+        void* pBits = NULL;
+        HDC hdc = CreateCompatibleDC(NULL);
+        HBITMAP hBitmap = CreateDIBSection(hdc, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+        HGDIOBJ hOld = SelectObject(hdc, hBitmap);
+        draw(hdc);
+        GdiFlush();
+        std::vector<DWORD> out((const DWORD*)pBits, (const DWORD*)pBits + cx * cy);
+        SelectObject(hdc, hOld);
+        DeleteObject(hBitmap);
+        DeleteDC(hdc);
+        return out;
+    };
+    const std::vector<DWORD> shown = pixels([&](HDC hdc) {
+        HDC hScreen = GetDC(NULL);
+        BitBlt(hdc, 0, 0, cx, cy, hScreen, rc.left, rc.top, SRCCOPY);
+        ReleaseDC(NULL, hScreen);
+    });
+    static const struct
+    {
+        LPCWSTR lpszId;
+        LPCWSTR lpszName;
+    } kIcons[] = {{IDI_INFORMATION, L"information"}, {IDI_WARNING, L"warning"}, {IDI_ERROR, L"error"},
+                  {IDI_QUESTION, L"question"}};
+    LPCWSTR lpszBest = NULL;
+    long long llBest = -1;
+    for (const auto& icon : kIcons)
+    {
+        const std::vector<DWORD> drawn = pixels([&](HDC hdc) {
+            HBRUSH hBrush = CreateSolidBrush(RGB(GetBValue(shown[0]), GetGValue(shown[0]), GetRValue(shown[0])));
+            RECT rcAll = {0, 0, cx, cy};
+            FillRect(hdc, &rcAll, hBrush);
+            DeleteObject(hBrush);
+            DrawIconEx(hdc, 0, 0, LoadIconW(NULL, icon.lpszId), 0, 0, 0, NULL, DI_NORMAL | DI_DEFAULTSIZE);
+        });
+        long long llDiff = 0;
+        for (size_t i = 0; i < shown.size(); i++)
+            for (int nShift : {0, 8, 16})
+                llDiff += std::abs((int)((shown[i] >> nShift) & 0xFF) - (int)((drawn[i] >> nShift) & 0xFF));
+        if (llBest < 0 || llDiff < llBest)
+        {
+            llBest = llDiff;
+            lpszBest = icon.lpszName;
+        }
+    }
+    return lpszBest;
 }
 
 // What a calendar kept only in memory asks before its changes would be lost.

@@ -106,11 +106,12 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     // subject outside Latin-1 comes back whole.
     app.PostCommand(0xE101);
     ASSERT_TRUE(app.AnswerBox(L"Open file", IDOK));
-    HWND hString = app.WaitForBox(L"Provider=XML;Data Source='");
-    ASSERT_TRUE(hString) << app.ListBoxes();
-    ASSERT_TRUE(hString);
-    EXPECT_EQ(L"Provider=XML;Data Source='" + app.Path(L"o''cal.qkv_cal") + L"';", AppRun::BoxText(hString));
-    AppRun::Answer(hString, IDOK);
+    // The choice is named in words, as information: the open itself has yet to succeed or fail.
+    HWND hChoice = app.WaitForBox(L"Opening the calendar file:");
+    ASSERT_TRUE(hChoice) << app.ListBoxes();
+    EXPECT_EQ(L"Opening the calendar file:\n" + strFile, AppRun::BoxText(hChoice));
+    EXPECT_EQ(L"information", BoxIcon(hChoice));
+    AppRun::Answer(hChoice, IDOK);
     ASSERT_TRUE(app.AnswerBox(L"is read-only", IDYES));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 9; }));
     EXPECT_FALSE(IsReadOnly(strFile));
@@ -138,7 +139,7 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
 }
 
 // A file that cannot be read: No to recreating it installs an empty memory provider, which is never saved
-// over the file. Then "Open file" with a database that does not exist: the connection string is shown, the
+// over the file. Then "Open file" with a database that does not exist: the database is named, the
 // question to create it, and Yes creates the database without another dialog; Save is only for memory files.
 TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
 {
@@ -166,7 +167,10 @@ TEST(AppDocument, DamagedFileIsKeptAndMissingDatabaseIsCreated)
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hOpen, 1029)));
     AppRun::SetItemText(hOpen, 1029, strDB);
     AppRun::Answer(hOpen, IDOK);
-    ASSERT_TRUE(app.AnswerBox(L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + strDB + L"';", IDOK));
+    HWND hChoice = app.WaitForBox(L"Opening the calendar database:\n" + strDB);
+    ASSERT_TRUE(hChoice) << app.ListBoxes();
+    EXPECT_EQ(L"information", BoxIcon(hChoice));
+    AppRun::Answer(hChoice, IDOK);
     ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.\nWould You like to create it?", IDYES));
     ASSERT_TRUE(app.AnswerBox(kCreateQuestion, IDYES));
     ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 8; }));
@@ -411,4 +415,45 @@ TEST(AppDocument, SaveAsRecordsOnlyAWrittenFile)
     EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strNew).find("Yesterday Event"));
     ASSERT_TRUE(app.Close());
     EXPECT_EQ(strOldContents, dm_test::ReadWholeFile(strOld));
+}
+
+// A file opened from the recent-file list is the store the next start opens, whatever kind it is: a memory
+// file made first, then a database through "Open file" (named in words, as information), then the memory file
+// again from the list.
+TEST(AppDocument, RecentFileIsTheStoreOfTheNextStart)
+{
+    std::wstring strFile, strDB;
+    {
+        AppRun app(L"recent");
+        strFile = app.Path(L"first.qkv_cal");
+        strDB = app.Path(L"second.mdb");
+        ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strFile));
+        app.PostCommand(0xE101);
+        HWND hOpen = app.WaitForBox(L"Open file");
+        ASSERT_TRUE(hOpen) << app.ListBoxes();
+        AppRun::Click(hOpen, 1052);
+        AppRun::SetItemText(hOpen, 1029, strDB);
+        AppRun::Answer(hOpen, IDOK);
+        ASSERT_TRUE(app.AnswerBox(L"Opening the calendar database:\n" + strDB, IDOK));
+        ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDYES));
+        ASSERT_TRUE(app.AnswerBox(kCreateQuestion, IDNO));
+        ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Database Data Provider", strDB); }));
+        EXPECT_EQ(L"DB", GetRegString(kDPSection, L"UseDP"));
+
+        // The list's second entry is the memory file.
+        app.PostCommand(0xE111);
+        ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strFile); }))
+            << app.Title() << " " << app.ListBoxes();
+        EXPECT_EQ(8, app.Query(qEventCount));
+        EXPECT_EQ(L"Mem", GetRegString(kDPSection, L"UseDP"));
+        EXPECT_EQ(Lower(strFile), Lower(GetRegString(kDPSection, L"DP_Mem_File")));
+        EXPECT_EQ(Lower(strDB), Lower(GetRegString(kDPSection, L"DP_DB_File")));
+        ASSERT_TRUE(app.Close());
+    }
+    AppRun app(L"recent", true);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+    EXPECT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strFile); }))
+        << app.Title();
+    ASSERT_TRUE(app.Close());
 }

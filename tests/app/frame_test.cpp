@@ -318,3 +318,101 @@ TEST(AppFrame, OptionsBarSetsTheCalendar)
     EXPECT_EQ(2, app.Query(qOptionsCombo, idWeeks));
     EXPECT_TRUE(app.Close());
 }
+
+// The floating options bar as a user meets it: it stays above the main window after clicks in it and then in
+// the calendar, its caption has a close box that hides it, and its day boxes are as wide as their check mark
+// and text in the bar's own font, side by side without overlapping.
+TEST(AppFrame, OptionsBarStaysAboveClosesAndFitsItsDays)
+{
+    // As on a display without a window manager, where Wine places the program's windows itself.
+    const wchar_t kDriverKey[] = L"Software\\Wine\\AppDefaults\\Dunmarrow.exe\\X11 Driver";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kDriverKey, L"Managed", REG_SZ, L"N", 4));
+    struct Restore
+    {
+        const wchar_t* lpszKey;
+        ~Restore() { RegDeleteKeyValueW(HKEY_CURRENT_USER, lpszKey, L"Managed"); }
+    } restore = {kDriverKey};
+    AppRun app(L"optionsfloat");
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    app.Command(idOptionsBar);
+    HWND hBar = (HWND)app.Query(qOptionsBarWindow);
+    HWND hPalette = GetAncestor(hBar, GA_ROOT);
+    ASSERT_NE(hPalette, app.Frame());
+    ASSERT_TRUE(IsWindowVisible(hPalette));
+
+    // The day boxes, Sunday first.
+    HDC hdc = GetDC(hBar);
+    HGDIOBJ hOld = SelectObject(hdc, (HFONT)SendMessageW(hBar, WM_GETFONT, 0, 0));
+    RECT rcLast = {};
+    for (int nID : {idSu, idMo, idTu, idWe, idTh, idFr, idSa})
+    {
+        HWND hBox = GetDlgItem(hBar, nID);
+        const std::wstring strText = WindowText(hBox);
+        SIZE size = {};
+        GetTextExtentPoint32W(hdc, strText.c_str(), (int)strText.size(), &size);
+        RECT rc = {};
+        GetWindowRect(hBox, &rc);
+        EXPECT_GE(rc.right - rc.left, GetSystemMetrics(SM_CXMENUCHECK) + 4 + size.cx) << Joined({strText});
+        EXPECT_GE(rc.left, rcLast.right) << Joined({strText});
+        rcLast = rc;
+    }
+    SelectObject(hdc, hOld);
+    ReleaseDC(hBar, hdc);
+
+    // What the screen shows of the bar, taken from the display.
+    auto shown = [&] {
+        RECT rc = {};
+        GetWindowRect(hPalette, &rc);
+        std::vector<DWORD> pixels((size_t)(rc.right - rc.left) * (rc.bottom - rc.top));
+        HDC hScreen = GetDC(NULL), hMem = CreateCompatibleDC(hScreen);
+        BITMAPINFO bmi = {{sizeof(BITMAPINFOHEADER), rc.right - rc.left, -(rc.bottom - rc.top), 1, 32, BI_RGB}};
+        void* pBits = NULL;
+        HBITMAP hBitmap = CreateDIBSection(hMem, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0);
+        HGDIOBJ hOldBitmap = SelectObject(hMem, hBitmap);
+        BitBlt(hMem, 0, 0, rc.right - rc.left, rc.bottom - rc.top, hScreen, rc.left, rc.top, SRCCOPY);
+        GdiFlush();
+        memcpy(pixels.data(), pBits, pixels.size() * sizeof(DWORD));
+        SelectObject(hMem, hOldBitmap);
+        DeleteObject(hBitmap);
+        DeleteDC(hMem);
+        ReleaseDC(NULL, hScreen);
+        return pixels;
+    };
+    auto click = [](HWND hWnd, POINT pt) {
+        ClientToScreen(hWnd, &pt);
+        SetCursorPos(pt.x, pt.y);
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    };
+    // A click on the bar's own background (below the day boxes, left of the lists), then in the calendar.
+    RECT rcFirst = {};
+    GetWindowRect(GetDlgItem(hBar, idSu), &rcFirst);
+    POINT ptBar = {rcFirst.left, rcFirst.bottom + 2};
+    ScreenToClient(hBar, &ptBar);
+    click(hBar, ptBar);
+    Sleep(500);
+    const std::vector<DWORD> before = shown();
+    HWND hCalendar = (HWND)app.Query(qCalendarWindow);
+    RECT rcCalendar = {};
+    GetClientRect(hCalendar, &rcCalendar);
+    click(hCalendar, {rcCalendar.right - 40, rcCalendar.bottom - 40});
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == app.Frame(); }, 5000));
+    Sleep(500);
+    EXPECT_TRUE(before == shown()) << "the bar went behind the main window";
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+
+    // The close box at the caption's right end; what it sends hides the bar, which its command brings back.
+    RECT rcPalette = {};
+    GetWindowRect(hPalette, &rcPalette);
+    const POINT ptClose = {rcPalette.right - GetSystemMetrics(SM_CXSIZEFRAME) - GetSystemMetrics(SM_CXSMSIZE) / 2,
+                           rcPalette.top + GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CYSMCAPTION) / 2};
+    DWORD_PTR dwHit = 0;
+    SendMessageTimeoutW(hPalette, WM_NCHITTEST, 0, MAKELPARAM(ptClose.x, ptClose.y), SMTO_NORMAL, 5000, &dwHit);
+    EXPECT_EQ(HTCLOSE, (int)dwHit);
+    SendMessageTimeoutW(hPalette, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(ptClose.x, ptClose.y), SMTO_NORMAL, 5000, NULL);
+    EXPECT_FALSE(app.Query(qBarVisible, idOptionsBar));
+    EXPECT_FALSE(IsWindowVisible(hPalette));
+    app.Command(idOptionsBar);
+    EXPECT_TRUE(app.Query(qBarVisible, idOptionsBar));
+    ASSERT_TRUE(app.Close());
+}

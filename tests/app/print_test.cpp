@@ -20,19 +20,28 @@ TEST(AppPrint, CommandLinePrintAndTheFileMenu)
         strFile = app.Path(L"print.qkv_cal");
         ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strFile));
 
-        // Page setup opens the calendar's page setup dialog.
-        app.PostCommand(0xE105);
-        EXPECT_TRUE(app.AnswerBox(L"Page Setup", IDCANCEL));
+        // The frame's title names the calendar before and after each of the File menu's print commands.
+        const std::wstring strTitle = ProviderTitle(L"Memory Data Provider", strFile);
+        ASSERT_EQ(strTitle, app.Title());
+        // Page setup opens the calendar's page setup dialog, cancelled and taken.
+        for (int nAnswer : {IDCANCEL, IDOK})
+        {
+            app.PostCommand(0xE105);
+            EXPECT_TRUE(app.AnswerBox(L"Page Setup", nAnswer));
+            EXPECT_EQ(strTitle, app.Title());
+        }
         // Print: the print dialog, then a job on the printer.
         DeleteFileW(strJob.c_str());
         app.PostCommand(0xE107);
         EXPECT_TRUE(app.AnswerBox(L"Print", IDOK));
         EXPECT_TRUE(WaitUntil([&] { return dm_test::ReadWholeFile(strJob).find("%!PS") != std::string::npos; }));
+        EXPECT_EQ(strTitle, app.Title());
         // Print preview takes the view's place until it is closed.
         app.PostCommand(0xE109);
         EXPECT_TRUE(WaitUntil([&] { return app.Query(qViewType) == -1; }));
         app.PostCommand(AFX_ID_PREVIEW_CLOSE);
         EXPECT_TRUE(WaitUntil([&] { return app.Query(qViewType) == 3; }));
+        EXPECT_EQ(strTitle, app.Title());
         ASSERT_TRUE(app.Close());
     }
 

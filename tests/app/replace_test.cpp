@@ -20,7 +20,7 @@ const wchar_t kCannotSave[] = L"Memory Data Provider cannot save document";
 const wchar_t kSimpleFile[] = L"CalendarMultipleSchedulesSample.qkv_cal";
 const wchar_t kExtendedFile[] = L"CalendarMultipleSchedulesExt.qkv_cal";
 
-// "Open file" pointed at a memory file (an empty name: at MAPI), then the connection string it shows.
+// "Open file" pointed at a memory file (an empty name: at MAPI), then the box that names the choice.
 bool ChooseInOpen(AppRun& app, const std::wstring& strFile)
 {
     app.PostCommand(idOpen);
@@ -32,7 +32,7 @@ bool ChooseInOpen(AppRun& app, const std::wstring& strFile)
     if (!strFile.empty())
         AppRun::SetItemText(hOpen, idMemoryFile, strFile);
     AppRun::Answer(hOpen, IDOK);
-    return app.AnswerBox(L"Provider=", IDOK);
+    return app.AnswerBox(L"Opening the calendar ", IDOK);
 }
 
 // A data-provider dialog with that caption answered with a memory file.

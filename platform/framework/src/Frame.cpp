@@ -311,6 +311,8 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
     }
     if (m_nIdleFlags & idleTitle)
         OnUpdateFrameTitle(TRUE);
+    if (m_nIdleFlags & idlePalettes)
+        RaiseFloatingWindows();
     if (m_nIdleFlags & idleLayout) {
         RecalcLayout((m_nIdleFlags & idleNotify) != 0);
         UpdateWindow();
@@ -717,6 +719,9 @@ void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
     // Palettes follow the frame, unless the activation only moves within the frame's own windows.
     if (!(GetStyle() & WS_CHILD) && !IsInFrameGroup(m_hWnd, pWndOther->GetSafeHwnd()))
         NotifyFloatingWindows(nState == WA_INACTIVE ? FS_DEACTIVATE : FS_ACTIVATE);
+    // The activated frame comes to the top; its palettes go above it again once the activation is done.
+    if (nState != WA_INACTIVE && !(GetStyle() & WS_CHILD))
+        m_nIdleFlags |= idlePalettes;
 
     CView* pActiveView = GetActiveView();
     if (pActiveView == NULL) {
@@ -770,6 +775,25 @@ BOOL CALLBACK SendFloatStatus(HWND hWnd, LPARAM lParam)
     return TRUE;
 }
 } // namespace
+
+void CFrameWnd::RaiseFloatingWindows()
+{
+    // Without a window manager the display can raise the frame over its palettes while the system's order
+    // still has them on top, where a move to the top changes nothing: each goes just below the frame first,
+    // so that both moves reach the display.
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            if (::GetWindow(hWnd, GW_OWNER) == (HWND)lParam && ::IsWindowVisible(hWnd) &&
+                (::GetWindowLong(hWnd, GWL_STYLE) & MFS_SYNCACTIVE)) {
+                const UINT nFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+                ::SetWindowPos(hWnd, (HWND)lParam, 0, 0, 0, 0, nFlags | SWP_NOREDRAW);
+                ::SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, nFlags);
+            }
+            return TRUE;
+        },
+        (LPARAM)m_hWnd);
+}
 
 void CFrameWnd::NotifyFloatingWindows(DWORD dwFlags)
 {

@@ -194,6 +194,8 @@ BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle)
         DestroyWindow();
         return FALSE;
     }
+    // The system menu stays blocked, but the caption keeps its close box: closing hides the bars (OnClose).
+    ModifyStyle(0, WS_SYSMENU, SWP_FRAMECHANGED);
     m_bInRecalcLayout = FALSE;
     return TRUE;
 }

@@ -699,6 +699,9 @@ void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CPreviewView* 
     pParent->OnSetPreviewMode(FALSE, pState);
     pParent->SetActiveView(pState->pViewActiveOld);
     delete pState;
+    // The preview view left the document while no view was active, which took the document's name out of
+    // the frame's title: it comes back with the view.
+    pParent->OnUpdateFrameTitle(TRUE);
     pParent->RecalcLayout();
     pParent->SendMessage(WM_SETMESSAGESTRING, (WPARAM)AFX_IDS_IDLEMESSAGE);
     pParent->UpdateWindow();

@@ -74,7 +74,7 @@ public:
     // Layout
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     void DelayRecalcLayout(BOOL bNotify = TRUE);   // at the next idle time
-    enum IdleFlags { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8 };
+    enum IdleFlags { idleMenu = 1, idleTitle = 2, idleNotify = 4, idleLayout = 8, idlePalettes = 16 };
     UINT m_nIdleFlags;
 
     // Title and menu
@@ -106,6 +106,8 @@ public:
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
     void AddControlBar(CControlBar* pBar);
     void RemoveControlBar(CControlBar* pBar);
+    // Puts the visible MFS_SYNCACTIVE windows this frame owns above it.
+    void RaiseFloatingWindows();
     // Sends WM_FLOATSTATUS to the MFS_SYNCACTIVE windows this frame owns.
     void NotifyFloatingWindows(DWORD dwFlags);
 

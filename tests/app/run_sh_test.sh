@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# scripts/run.sh as a user meets it, in a Wine prefix of its own: the first start gives the prefix a printer,
+# and "/p" prints a calendar whose pages land in the user's documents folder; a start with nothing changed
+# since the last build runs neither the dependency check nor CMake.
+#   run_sh_test.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+ROOT=$1
+BUILD=$2
+CACHE=${DUNMARROW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dunmarrow}
+work=$(mktemp -d)
+# The prefix's own wineserver goes with it.
+trap 'WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+failures=0
+check() { # description, then the test command
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+
+# CMake and the package query, counted on their way to the real ones.
+mkdir -p "$work/bin" "$work/home"
+for tool in cmake dpkg-query; do
+  real=$(command -v "$tool")
+  printf '#!/bin/sh\necho %s >> "%s/calls"\nexec %s "$@"\n' "$tool" "$work" "$real" > "$work/bin/$tool"
+  chmod +x "$work/bin/$tool"
+done
+# A calendar file with no events, to print.
+printf '<?xml version="1.0"?>\n<Calendar CompactMode="1" Version="1"/>\n' > "$work/empty.qkv_cal"
+
+run() {
+  : > "$work/calls"
+  # The user's home is the test's: nothing is written to the real documents folder.
+  HOME="$work/home" DUNMARROW_CACHE="$CACHE" DUNMARROW_WINEPREFIX="$work/prefix" DUNMARROW_BUILD="$BUILD" \
+    PATH="$work/bin:$PATH" timeout 600 bash "$ROOT/scripts/run.sh" /p "Z:${work//\//\\}\\empty.qkv_cal" \
+    2> "$work/stderr"
+}
+
+status=0
+run || status=$?
+# A program that only prints ends with -1, as the framework has it: what counts is that it ended by itself.
+check "the first start ends after printing" test "$status" != 124
+printer_file=$(tr -d '\r' < "$work/prefix/.dunmarrow-printer" 2>/dev/null || true)
+check "run.sh says where the pages go" grep -qF "Printed pages go to $printer_file" "$work/stderr"
+check "the pages go to the documents folder" \
+  bash -c '[[ "$0" == [Cc]:\\users\\*\\Documents\\Dunmarrow-print.ps ]]' "$printer_file"
+unix_file="$work/prefix/drive_c/${printer_file:3}"
+unix_file=${unix_file//\\//}
+check "the calendar was printed there" grep -q '%!PS' "$unix_file"
+
+rm -f "$unix_file"
+status=0
+run || status=$?
+check "the second start ends after printing" test "$status" != 124
+check "nothing was checked or built the second time" test ! -s "$work/calls"
+check "the second job was printed too" grep -q '%!PS' "$unix_file"
+
+echo "$((7 - failures)) passed, $failures failed"
+[ "$failures" = 0 ]
