@@ -568,6 +568,14 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
     if (!ptrEvent)
         return FALSE;
     ptrEvent->DoPropExchange(pItem);
+    // Occurrences belong inside their series' pattern. One at the top level has no series to live in:
+    // kept as a normal event, it is shown and can be changed or deleted like any other.
+    const int nReadState = ptrEvent->GetRecurrenceState();
+    if (nReadState == qkvCalendarRecurrenceOccurrence || nReadState == qkvCalendarRecurrenceException)
+    {
+        ptrEvent->ResetRecurrence();
+        ptrEvent->SetRExceptionDeleted(FALSE);
+    }
     // The stored time of the last change is the file's, not the time of this reading.
     COleDateTime dtLastModification = ptrEvent->GetLastModificationTime();
 

@@ -705,6 +705,43 @@ TEST_P(CalendarFile, ReadingStoresWhatAddingEachEventWouldStore)
     };
     for (int nDay = 1; nDay <= 31; nDay++)
         EXPECT_TRUE(dayEvents(ptrAdding, nDay) == dayEvents(ptrPlain, nDay)) << nDay;
+
+    // The occurrence and the exception at the top level belong to no series: each is kept as a normal
+    // event, shown on its day, that can be changed and deleted, and is saved again as such.
+    auto findShown = [](CQKVCalendarData* pProvider, LPCTSTR pszSubject) {
+        CQKVCalendarEventsPtr ptrDay = pProvider->RetrieveDayEvents(DT(2024, 5, 5));
+        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+            if (ptrDay->GetAt(i)->GetSubject() == pszSubject)
+                return CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
+        return CQKVCalendarEventPtr();
+    };
+    for (CQKVCalendarMemoryDataProvider* pProvider : {ptrPlain.GetInterface(), (CQKVCalendarMemoryDataProvider*)ptrAdding})
+    {
+        for (LPCTSTR pszSubject : {_T("occurrence"), _T("loose exception")})
+        {
+            SCOPED_TRACE(CT2A(pszSubject));
+            CQKVCalendarEventPtr ptrShown = findShown(pProvider, pszSubject);
+            ASSERT_TRUE(ptrShown);
+            EXPECT_EQ(qkvCalendarRecurrenceNotRecurring, ptrShown->GetRecurrenceState());
+            EXPECT_EQ(0u, ptrShown->GetRecurrencePatternID());
+            CQKVCalendarEventPtr ptrStored = pProvider->GetEvent(ptrShown->GetEventID());
+            ASSERT_TRUE(ptrStored);
+            EXPECT_STREQ(pszSubject, ptrStored->GetSubject());
+        }
+    }
+    CQKVCalendarEventPtr ptrOccurrenceRead = findShown(ptrPlain, _T("occurrence"));
+    ptrOccurrenceRead->SetSubject(_T("occurrence, changed"));
+    ASSERT_TRUE(ptrPlain->ChangeEvent(ptrOccurrenceRead));
+    ASSERT_TRUE(ptrPlain->Save()) << (LPCTSTR)ptrPlain->GetLastErrorText();
+    CProviderPtr ptrReopened = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrReopened->Open()) << (LPCTSTR)ptrReopened->GetLastErrorText();
+    EXPECT_TRUE(findShown(ptrReopened, _T("occurrence, changed")));
+    CQKVCalendarEventPtr ptrLooseRead = findShown(ptrReopened, _T("loose exception"));
+    ASSERT_TRUE(ptrLooseRead);
+    EXPECT_EQ(qkvCalendarRecurrenceNotRecurring, ptrLooseRead->GetRecurrenceState());
+    ASSERT_TRUE(ptrReopened->DeleteEvent(ptrLooseRead));
+    EXPECT_FALSE(findShown(ptrReopened, _T("loose exception")));
+    EXPECT_FALSE(ptrReopened->GetEvent(ptrLooseRead->GetEventID()));
 }
 
 TEST_P(CalendarFile, ShortOrMissingFileAndEmptyDataSource)
