@@ -476,6 +476,44 @@ TEST_P(BinaryCalendarFile, RecordsPastTheLastOneMakeTheFileDamaged)
     CQKVPropExchange::SetExchangeLocale(-1);
 }
 
+// Only a file too short to hold even the version is a new, empty calendar; a file cut anywhere else is
+// damaged, and the whole file opens complete.
+TEST_P(BinaryCalendarFile, AFileCutAtAnyLengthIsRefused)
+{
+    CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrSaved->Create());
+    AddEvent(ptrSaved, DT(2024, 4, 1, 9), DT(2024, 4, 1, 10), _T("first"), 11);
+    AddSeries(ptrSaved);
+    ASSERT_TRUE(ptrSaved->GetSchedules()->AddNewSchedule(_T("Home")));
+    ASSERT_TRUE(ptrSaved->Save());
+    const std::string whole = ReadBytes(m_strFile);
+
+    for (size_t nLength = 0; nLength <= whole.size(); nLength++)
+    {
+        const std::string cut = whole.substr(0, nLength);
+        WriteBytes(m_strFile, cut);
+        CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
+        const BOOL bOpened = ptrRead->Open();
+        if (nLength < 8)
+        {
+            EXPECT_TRUE(bOpened) << nLength;
+            EXPECT_EQ(0, ptrRead->GetStoredEventCount()) << nLength;
+        }
+        else if (nLength < whole.size())
+        {
+            EXPECT_FALSE(bOpened) << nLength;
+            EXPECT_FALSE(ptrRead->GetLastErrorText().IsEmpty()) << nLength;
+            EXPECT_EQ(cut, ReadBytes(m_strFile)) << nLength;
+        }
+        else
+        {
+            ASSERT_TRUE(bOpened) << (LPCTSTR)ptrRead->GetLastErrorText();
+            EXPECT_EQ(2, ptrRead->GetStoredEventCount());
+            EXPECT_EQ(1, ptrRead->GetSchedules()->GetCount());
+        }
+    }
+}
+
 TEST_P(CalendarFile, FailedSaveLeavesTheOldFileIntact)
 {
     CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
