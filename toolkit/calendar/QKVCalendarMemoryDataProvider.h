@@ -4,7 +4,9 @@
 //
 // With a file name (the data source of the connection string) the whole calendar is read by Open
 // and written by Save: XML with the root "Calendar" when the connection string says "provider=xml"
-// and the XML engine exists, otherwise a binary archive.
+// and the XML engine exists, otherwise a binary archive. Save writes "<name>.saving" beside the file
+// and puts it in place once complete, keeping the file it replaces as "<name>.bak"; a successful Open
+// removes a "<name>.saving" that an interrupted save left.
 #pragma once
 
 #include "calendar/QKVCalendarData.h"
@@ -163,6 +165,8 @@ protected:
     class CDayIndexBatch;
     // Reads one "Event" item and stores it; ids given out are entered in rdwMinTempID.
     BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID, CDayIndexBatch& rToIndex);
+    // FALSE, with the error text naming what the file holds that no writer writes.
+    BOOL Damaged(LPCTSTR pszWhat);
     void SaveEventItem(CQKVPropExchange* pItem, CQKVCalendarEvent* pEvent);
     // Whether an event just read may go into the store as it is rather than through AddEvent, and
     // that storing (the day index takes it with the rest at the end); both leave the store as
@@ -187,6 +191,9 @@ protected:
     void QueryDay(int nDay, CQKVCalendarEvents* pResult);
 
     CString m_strLastError;
+    // While a binary file is read: records that no writer writes (ids shared, occurrences not naming
+    // their series) refuse the file, since positional records read at a wrong place give them.
+    BOOL m_bCheckRecords = FALSE;
 
     EventsMapByID_T<CQKVCalendarEvent> m_EventsMap;
     EventsMapByID_T<CQKVCalendarRecurrencePattern> m_PatternsMap;
