@@ -337,6 +337,15 @@ CQKVCalendarMemoryDataProvider::~CQKVCalendarMemoryDataProvider()
 
 BOOL CQKVCalendarMemoryDataProvider::Create()
 {
+    // A file that the last Open could not read is a calendar all the same (damaged, or written by a
+    // newer version): an empty one is not put in its place.
+    const CString strFile = GetDataSource();
+    if (!m_strUnreadFile.IsEmpty() && m_strUnreadFile.CompareNoCase(strFile) == 0 &&
+        GetFileAttributes(strFile) != INVALID_FILE_ATTRIBUTES)
+    {
+        m_strLastError = _T("The calendar file exists but could not be read; no new calendar is made in its place.");
+        return FALSE;
+    }
     m_bOpened = TRUE;
     return Save();
 }

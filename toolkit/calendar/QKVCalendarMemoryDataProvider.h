@@ -110,6 +110,7 @@ public:
     virtual ~CQKVCalendarMemoryDataProvider();
 
     virtual BOOL Open() override;
+    // Writes an empty calendar; refused (FALSE) over an existing file that the last Open could not read.
     virtual BOOL Create() override;
     virtual BOOL Save() override;
     virtual void Close() override;
@@ -191,6 +192,7 @@ protected:
     void QueryDay(int nDay, CQKVCalendarEvents* pResult);
 
     CString m_strLastError;
+    CString m_strUnreadFile;   // the data source the last Open failed to read
     // While a binary file is read: records that no writer writes (ids shared, occurrences not naming
     // their series) refuse the file, since positional records read at a wrong place give them.
     BOOL m_bCheckRecords = FALSE;

@@ -260,6 +260,7 @@ CString CQKVCalendarMemoryDataProvider::GetXMLEncoding()
 BOOL CQKVCalendarMemoryDataProvider::Open()
 {
     m_strLastError.Empty();
+    m_strUnreadFile.Empty();
     CString strFile = GetDataSource();
 
     m_bOpened = TRUE;
@@ -283,6 +284,7 @@ BOOL CQKVCalendarMemoryDataProvider::Open()
 
     if (!bResult)
     {
+        m_strUnreadFile = strFile;
         if (m_strLastError.IsEmpty())
             m_strLastError = _T("The calendar file is damaged or of an unknown version.");
         // Whatever was read before the failure goes, so that a later save cannot write it over

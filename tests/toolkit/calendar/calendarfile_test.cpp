@@ -431,8 +431,12 @@ TEST_P(CalendarFile, DamagedOrForeignFileIsRefusedAndLeavesNothingRead)
         EXPECT_EQ(5, options.m_nFirstDayOfTheWeek);
         ASSERT_EQ(1, ptrRead->GetSchedules()->GetCount());
         EXPECT_STREQ(_T("Before"), ptrRead->GetSchedules()->GetAt(0)->GetName());
-        // The closed provider cannot write anything over the file it failed to read.
+        // The closed provider cannot write anything over the file it failed to read, nor make a new
+        // calendar in its place.
         EXPECT_FALSE(ptrRead->Save());
+        EXPECT_FALSE(ptrRead->Create());
+        EXPECT_FALSE(ptrRead->IsOpen());
+        EXPECT_FALSE(ptrRead->GetLastErrorText().IsEmpty());
         EXPECT_EQ(c.data, ReadBytes(m_strFile));
         WriteBytes(m_strFile, good);
     }
@@ -1030,6 +1034,9 @@ TEST_P(CalendarFile, ShortOrMissingFileAndEmptyDataSource)
     CProviderPtr ptrMissing = NewProvider(Connection(m_strDir + _T("nothere.cal")));
     EXPECT_FALSE(ptrMissing->Open());
     EXPECT_FALSE(ptrMissing->GetLastErrorText().IsEmpty());
+    // A file that is not there is made.
+    EXPECT_TRUE(ptrMissing->Create()) << (LPCTSTR)ptrMissing->GetLastErrorText();
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributes(m_strDir + _T("nothere.cal")));
 
     CProviderPtr ptrMemory(new CQKVCalendarMemoryDataProvider());
     EXPECT_TRUE(ptrMemory->Open());
