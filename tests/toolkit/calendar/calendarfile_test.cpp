@@ -10,6 +10,7 @@
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarReminderForOccurrence.h"
 #include "calendar/QKVCalendarSchedule.h"
 #include "calendar/QKVCalendarUIntArray.h"
 #include "common/QKVPropExchange.h"
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -343,6 +346,138 @@ TEST_P(CalendarFile, SavedCalendarReopensWithTheSameContents)
     EXPECT_STREQ(_T("Home, renamed"), ptrAgain->GetSchedules()->GetAt(0)->GetName());
     // Beside the calendar only its backup is left.
     EXPECT_EQ(FilesBesideTheCalendar(), ListDir());
+}
+
+// Every field of an event, and the reminder states of single occurrences of a series, read back as they
+// were stored; each is set to something other than a new event has, so that one left out shows.
+TEST_P(CalendarFile, EveryFieldReopensAsStored)
+{
+    // Stored long ago, so that the time of the last change differs from a new event's.
+    SYSTEMTIME stStored = {2022, 8, 0, 9, 10, 11, 12, 0};
+    AfxSetClockOverride(&stStored);
+    CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrSaved->Create());
+    CQKVCalendarEventPtr ptrRich = ptrSaved->CreateNewEvent(4321);
+    ptrRich->SetStartTime(DT(2024, 3, 11));
+    ptrRich->SetEndTime(DT(2024, 3, 12));
+    ptrRich->SetAllDayEvent(TRUE);
+    ptrRich->SetSubject(_T("rich \u00e9"));
+    ptrRich->SetLocation(_T("Room 4"));
+    ptrRich->SetBody(_T("line one\r\nline two"));
+    ptrRich->SetScheduleID(3);
+    ptrRich->SetLabelID(5);
+    ptrRich->SetBusyStatus(2);
+    ptrRich->SetImportance(2);
+    ptrRich->SetReminder(TRUE);
+    ptrRich->SetReminderMinutesBeforeStart(25);
+    ptrRich->SetReminderSoundFile(_T("C:\\sounds\\bell.wav"));
+    ptrRich->SetMeeting(TRUE);
+    ptrRich->SetPrivate(TRUE);
+    ptrRich->SetCreationTime(DT(2020, 1, 2, 3, 4, 5));
+    ptrRich->GetCategories()->Add(4);
+    ptrRich->GetCategories()->Add(7);
+    ptrRich->GetIconIDs()->Add(12);
+    CQKVCalendarCustomProperties* pProps = ptrRich->GetCustomProperties();
+    pProps->SetProperty(_T("count"), COleVariant(42L));
+    pProps->SetProperty(_T("ratio"), COleVariant(2.5));
+    pProps->SetProperty(_T("note"), COleVariant(_T("text")));
+    pProps->SetProperty(_T("due"), COleVariant(DT(2024, 5, 6, 7, 8, 9)));
+    pProps->SetProperty(_T("money"), COleVariant(COleCurrency(12, 5000)));
+    pProps->SetProperty(_T("flag"), COleVariant((short)-1, VT_BOOL));
+    pProps->SetProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED, COleVariant(45000.5));
+    ASSERT_TRUE(ptrSaved->AddEvent(ptrRich));
+
+    // A series whose reminder is dismissed for one occurrence and snoozed for another.
+    CQKVCalendarEventPtr ptrMaster = ptrSaved->GetEvent(AddSeries(ptrSaved)->GetEventID());
+    ptrMaster->SetReminder(TRUE);
+    ASSERT_TRUE(ptrSaved->ChangeEvent(ptrMaster));
+    CQKVCalendarRecurrencePatternPtr ptrPattern = ptrSaved->GetRecurrencePattern(ptrMaster->GetRecurrencePatternID());
+    ASSERT_TRUE(ptrPattern);
+    ptrPattern->SetOccurrenceReminder(FindInDay(ptrSaved, DT(2024, 3, 4), qkvCalendarRecurrenceOccurrence), 0);
+    ptrPattern->SetOccurrenceReminder(FindInDay(ptrSaved, DT(2024, 3, 6), qkvCalendarRecurrenceOccurrence),
+                                      QKV_CALENDAR_OCCREMINDER_KEEP, 45357.25);
+    ASSERT_TRUE(ptrSaved->ChangeRecurrencePattern(ptrPattern));
+    ASSERT_TRUE(ptrSaved->Save()) << (LPCTSTR)ptrSaved->GetLastErrorText();
+    AfxSetClockOverride(NULL);
+
+    CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrRead->Open()) << (LPCTSTR)ptrRead->GetLastErrorText();
+
+    auto text = [](const COleDateTime& dt) { return std::to_wstring((DATE)dt) + L"/" + std::to_wstring(dt.GetStatus()); };
+    auto ids = [](CQKVCalendarUIntArray* pIDs) {
+        std::wstring str;
+        for (int i = 0; i < pIDs->GetCount(); i++)
+            str += std::to_wstring(pIDs->GetAt(i)) + L" ";
+        return str;
+    };
+    auto properties = [](CQKVCalendarCustomProperties* pProperties) {
+        std::vector<std::wstring> all;
+        for (POSITION pos = pProperties->GetStartPosition(); pos;)
+        {
+            CString strName;
+            COleVariant var;
+            pProperties->GetNextProperty(pos, strName, var);
+            COleVariant varText;
+            varText.ChangeType(VT_BSTR, &var);
+            all.push_back(std::wstring(strName) + L"=" + std::to_wstring(var.vt) + L":" + (LPCWSTR)varText.bstrVal);
+        }
+        std::sort(all.begin(), all.end());
+        std::wstring str;
+        for (const std::wstring& one : all)
+            str += one + L"; ";
+        return str;
+    };
+    typedef std::function<std::wstring(CQKVCalendarEvent*)> CField;
+    const std::vector<std::pair<const char*, CField>> fields = {
+        {"subject", [](CQKVCalendarEvent* p) { return std::wstring(p->GetSubject()); }},
+        {"location", [](CQKVCalendarEvent* p) { return std::wstring(p->GetLocation()); }},
+        {"body", [](CQKVCalendarEvent* p) { return std::wstring(p->GetBody()); }},
+        {"start", [&](CQKVCalendarEvent* p) { return text(p->GetStartTime()); }},
+        {"end", [&](CQKVCalendarEvent* p) { return text(p->GetEndTime()); }},
+        {"all day", [](CQKVCalendarEvent* p) { return std::to_wstring(p->IsAllDayEvent()); }},
+        {"schedule", [](CQKVCalendarEvent* p) { return std::to_wstring(p->GetScheduleID()); }},
+        {"label", [](CQKVCalendarEvent* p) { return std::to_wstring(p->GetLabelID()); }},
+        {"busy status", [](CQKVCalendarEvent* p) { return std::to_wstring(p->GetBusyStatus()); }},
+        {"importance", [](CQKVCalendarEvent* p) { return std::to_wstring(p->GetImportance()); }},
+        {"reminder", [](CQKVCalendarEvent* p) { return std::to_wstring(p->IsReminder()); }},
+        {"lead time", [](CQKVCalendarEvent* p) { return std::to_wstring(p->GetReminderMinutesBeforeStart()); }},
+        {"sound file", [](CQKVCalendarEvent* p) { return std::wstring(p->GetReminderSoundFile()); }},
+        {"meeting", [](CQKVCalendarEvent* p) { return std::to_wstring(p->IsMeeting()); }},
+        {"private", [](CQKVCalendarEvent* p) { return std::to_wstring(p->IsPrivate()); }},
+        {"created", [&](CQKVCalendarEvent* p) { return text(p->GetCreationTime()); }},
+        {"changed", [&](CQKVCalendarEvent* p) { return text(p->GetLastModificationTime()); }},
+        {"categories", [&](CQKVCalendarEvent* p) { return ids(p->GetCategories()); }},
+        {"icons", [&](CQKVCalendarEvent* p) { return ids(p->GetIconIDs()); }},
+        {"custom properties", [&](CQKVCalendarEvent* p) { return properties(p->GetCustomProperties()); }},
+    };
+    CQKVCalendarEventPtr ptrStored = ptrSaved->GetEvent(4321), ptrReadRich = ptrRead->GetEvent(4321);
+    CQKVSmartPtrInternalT<CQKVCalendarEvent> ptrNew(new CQKVCalendarEvent(NULL));
+    ASSERT_TRUE(ptrStored && ptrReadRich);
+    for (const auto& field : fields)
+    {
+        EXPECT_NE(field.second(ptrNew), field.second(ptrStored)) << field.first << ": set to what a new event has";
+        EXPECT_EQ(field.second(ptrStored), field.second(ptrReadRich)) << field.first;
+    }
+
+    // Times to the second, as the XML form keeps them.
+    auto entries = [](CQKVCalendarData* pProvider, DWORD dwPatternID) {
+        auto seconds = [](DATE d) { return std::llround(d * 86400); };
+        std::vector<std::tuple<long long, long long, int, long long>> all;
+        CQKVCalendarRecurrencePatternPtr ptr = pProvider->GetRecurrencePattern(dwPatternID);
+        for (INT_PTR i = 0; ptr && i < ptr->GetOccReminders().GetSize(); i++)
+        {
+            const CQKVCalendarReminderForOccurrence& entry = ptr->GetOccReminders()[i];
+            all.emplace_back(seconds(entry.m_dtOccurrenceStartTime), seconds(entry.m_dtOccurrenceEndTime),
+                             entry.m_nbIsReminder, seconds(entry.m_dtNextReminderTime_Snoozed));
+        }
+        return all;
+    };
+    const auto stored = entries(ptrSaved, ptrMaster->GetRecurrencePatternID());
+    ASSERT_EQ(2u, stored.size());
+    EXPECT_EQ(stored, entries(ptrRead, ptrMaster->GetRecurrencePatternID()));
+    // As the occurrences show them.
+    EXPECT_FALSE(FindInDay(ptrRead, DT(2024, 3, 4), qkvCalendarRecurrenceOccurrence)->IsReminder());
+    EXPECT_TRUE(FindInDay(ptrRead, DT(2024, 3, 8), qkvCalendarRecurrenceOccurrence)->IsReminder());
 }
 
 TEST_P(CalendarFile, ReadingKeepsTheStoredModificationTimes)
