@@ -117,7 +117,7 @@ public:
     virtual BOOL ReloadAllEvents() override { return TRUE; }
 
     // The stored events touching the days from dtStart to dtEnd, occurrences expanded between them;
-    // copies, like every answer of this provider.
+    // copies, like every answer of this provider (under a shared-read scope, the shared copies).
     virtual CQKVCalendarEventsPtr RetrievePeriodEvents(COleDateTime dtStart, COleDateTime dtEnd);
     virtual void DoPropExchange(CQKVPropExchange* pPX);
     // The calendar record: "Version" 1, "Locale", "Options", "Events" (items "Event" with a master's
@@ -185,8 +185,13 @@ protected:
     };
     enum { SERIES_BLOCK_DAYS = 256 };
     const CSeriesBlock& GetSeriesBlock(int nDay);
-    // Every change to a stored series, its pattern or its exceptions calls this.
-    void ForgetSeriesDays() { m_uSeriesGeneration++; }
+    // Every change to a stored series, its pattern or its exceptions calls this. The shared copies go
+    // too: those of exceptions may be out of date.
+    void ForgetSeriesDays();
+    // What a reader sharing its reads gets for a stored event (or exception): a copy, made once and
+    // kept until the stored one is replaced or removed, so that a crowded view is not copied anew for
+    // every frame. Whatever a reader does to it never reaches the store.
+    CQKVCalendarEventPtr GetSharedCopy(CQKVCalendarEvent* pStored);
     // A one-day request: the day's events as the index query gives them, but with only the series
     // that may add something to the day.
     void QueryDay(int nDay, CQKVCalendarEvents* pResult);
@@ -206,4 +211,5 @@ protected:
     std::vector<int> m_arSeriesReach;                          // per series, 0 until the blocks need it
     std::vector<CDayIntervalTree::CFound> m_arFound;           // scratch of the day requests
     std::vector<std::pair<unsigned long long, CQKVCalendarEvent*>> m_arDayOrder;   // the same
+    std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr> m_mapSharedCopies; // by stored event
 };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <random>
 #include <set>
 #include <string>
@@ -144,8 +146,9 @@ TEST_F(MemoryProvider, AnswersAreCopies)
     EXPECT_STREQ(_T("stored"), m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1))->GetAt(0)->GetSubject());
 }
 
-// A reader that only shows events may get the stored objects themselves; nobody else ever does, and a
-// change replaces the stored object rather than changing the one readers hold.
+// A reader that only shows events gets one copy of each stored event, the same on every read, which
+// counts as a stored object; nobody else ever does, and a change makes a new one rather than changing
+// the one readers hold.
 TEST_F(MemoryProvider, SharedReadsGiveTheStoredEventsAndCopiesOtherwise)
 {
     DWORD dwPlain = Add(DT(2024, 7, 1, 9), DT(2024, 7, 1, 10), 0, _T("plain"))->GetEventID();
@@ -193,6 +196,55 @@ TEST_F(MemoryProvider, SharedReadsGiveTheStoredEventsAndCopiesOtherwise)
     ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrPlainCopy));
     EXPECT_STREQ(_T("plain"), ptrShared->GetSubject()) << "what a reader holds stays as it was read";
     EXPECT_STREQ(_T("changed"), Read(TRUE, dwPlain)->GetSubject());
+}
+
+// What a reader sharing its reads is handed, a plain event or a changed occurrence of a series, is
+// never the stored object: changing it in place changes nothing the provider keeps, answers or saves.
+TEST_F(MemoryProvider, AChangeInPlaceToASharedReadNeverReachesTheStore)
+{
+    DWORD dwPlain = Add(DT(2024, 7, 1, 9), DT(2024, 7, 1, 10), 0, _T("plain"))->GetEventID();
+    CQKVCalendarEventPtr ptrMaster = m_ptrProvider->CreateNewEvent();
+    ptrMaster->SetSubject(_T("series"));
+    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+    pPattern->SetStartTime(DT(1899, 12, 30, 11));
+    pPattern->SetDurationMinutes(30);
+    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+    pPattern->SetRecurrenceOptions(options);
+    pPattern->SetPatternStartDate(DT(2024, 7, 1));
+    pPattern->SetEndAfterOccurrences(3);
+    ptrMaster->UpdateStartEndFromPattern();
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
+    auto Day = [this](BOOL bShared) {
+        std::map<std::wstring, CQKVCalendarEventPtr> bySubject;
+        CQKVCalendarEventsPtr ptrDay;
+        if (bShared)
+        {
+            CQKVCalendarData::CSharedReadScope shared(m_ptrProvider);
+            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1));
+        }
+        else
+            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1));
+        for (int i = 0; i < ptrDay->GetCount(); i++)
+            bySubject[(LPCTSTR)ptrDay->GetAt(i)->GetSubject()] = CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
+        return bySubject;
+    };
+    CQKVCalendarEventPtr ptrOcc = Day(FALSE)[L"series"];
+    ASSERT_TRUE(ptrOcc && ptrOcc->MakeAsRException());
+    ptrOcc->SetSubject(_T("changed occurrence"));
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrOcc));
+
+    for (const auto& shown : Day(TRUE))
+    {
+        shown.second->SetSubject(_T("scribbled"));
+        shown.second->MoveEvent(DT(2024, 7, 5, 8));
+    }
+    EXPECT_STREQ(_T("plain"), m_ptrProvider->GetEvent(dwPlain)->GetSubject());
+    EXPECT_EQ(DT(2024, 7, 1, 9), m_ptrProvider->GetEvent(dwPlain)->GetStartTime());
+    std::map<std::wstring, CQKVCalendarEventPtr> day = Day(FALSE);
+    EXPECT_EQ(2u, day.size());
+    EXPECT_EQ(1u, day.count(L"plain"));
+    EXPECT_EQ(1u, day.count(L"changed occurrence"));
 }
 
 TEST_F(MemoryProvider, EventBeforeTheEpochIsStoredButNeverListed)
