@@ -43,6 +43,26 @@ protected:
         return ptrEvent;
     }
 
+    // A daily series of nCount occurrences from dtFirstDay, nHour:00 to nHour:30; not added yet.
+    CQKVCalendarEventPtr NewDailySeries(COleDateTime dtFirstDay, int nHour, int nCount)
+    {
+        CQKVCalendarEventPtr ptrMaster = m_ptrProvider->CreateNewEvent();
+        if (!ptrMaster->MakeEventAsRecurrence())
+        {
+            ADD_FAILURE() << "no series made";
+            return ptrMaster;
+        }
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, nHour));
+        pPattern->SetDurationMinutes(30);
+        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+        pPattern->SetRecurrenceOptions(options);
+        pPattern->SetPatternStartDate(dtFirstDay);
+        pPattern->SetEndAfterOccurrences(nCount);
+        ptrMaster->UpdateStartEndFromPattern();
+        return ptrMaster;
+    }
+
     // The ids of the events the provider lists for a day.
     std::set<DWORD> Day(COleDateTime dtDay)
     {
@@ -203,17 +223,8 @@ TEST_F(MemoryProvider, SharedReadsGiveTheStoredEventsAndCopiesOtherwise)
 TEST_F(MemoryProvider, AChangeInPlaceToASharedReadNeverReachesTheStore)
 {
     DWORD dwPlain = Add(DT(2024, 7, 1, 9), DT(2024, 7, 1, 10), 0, _T("plain"))->GetEventID();
-    CQKVCalendarEventPtr ptrMaster = m_ptrProvider->CreateNewEvent();
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries(DT(2024, 7, 1), 11, 3);
     ptrMaster->SetSubject(_T("series"));
-    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
-    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-    pPattern->SetStartTime(DT(1899, 12, 30, 11));
-    pPattern->SetDurationMinutes(30);
-    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-    pPattern->SetRecurrenceOptions(options);
-    pPattern->SetPatternStartDate(DT(2024, 7, 1));
-    pPattern->SetEndAfterOccurrences(3);
-    ptrMaster->UpdateStartEndFromPattern();
     ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
     auto Day = [this](BOOL bShared) {
         std::map<std::wstring, CQKVCalendarEventPtr> bySubject;
@@ -261,16 +272,8 @@ TEST_F(MemoryProvider, EventBeforeTheEpochIsStoredButNeverListed)
 
 TEST_F(MemoryProvider, DeletedMasterLeavesItsPatternUntilThePatternIsDeleted)
 {
-    CQKVCalendarEventPtr ptrMaster = m_ptrProvider->CreateNewEvent();
-    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries(DT(2024, 8, 1), 10, 3);
     CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-    pPattern->SetStartTime(DT(1899, 12, 30, 10));
-    pPattern->SetDurationMinutes(30);
-    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-    pPattern->SetRecurrenceOptions(options);
-    pPattern->SetPatternStartDate(DT(2024, 8, 1));
-    pPattern->SetEndAfterOccurrences(3);
-    ptrMaster->UpdateStartEndFromPattern();
     ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
     EXPECT_EQ(1, m_ptrProvider->GetStoredPatternCount());
 
@@ -297,16 +300,8 @@ TEST_F(MemoryProvider, CloseEmptiesTheStore)
 
 TEST_F(MemoryProvider, PerOccurrenceRemindersTravelWithThePatternButNotAsProperties)
 {
-    CQKVCalendarEventPtr ptrMaster = m_ptrProvider->CreateNewEvent();
-    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries(DT(2024, 8, 1), 10, 3);
     CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-    pPattern->SetStartTime(DT(1899, 12, 30, 10));
-    pPattern->SetDurationMinutes(30);
-    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-    pPattern->SetRecurrenceOptions(options);
-    pPattern->SetPatternStartDate(DT(2024, 8, 1));
-    pPattern->SetEndAfterOccurrences(3);
-    ptrMaster->UpdateStartEndFromPattern();
     ptrMaster->SetReminder(TRUE);   // a series without reminders keeps no per-occurrence state
 
     CQKVCalendarReminderForOccurrence entry((DATE)DT(2024, 8, 2, 10), (DATE)DT(2024, 8, 2, 10, 30));
