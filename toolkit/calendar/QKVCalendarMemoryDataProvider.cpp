@@ -337,6 +337,15 @@ CQKVCalendarMemoryDataProvider::~CQKVCalendarMemoryDataProvider()
 
 BOOL CQKVCalendarMemoryDataProvider::Create()
 {
+    // A file that the last Open could not read is a calendar all the same (damaged, or written by a
+    // newer version): an empty one is not put in its place.
+    const CString strFile = GetDataSource();
+    if (!m_strUnreadFile.IsEmpty() && m_strUnreadFile.CompareNoCase(strFile) == 0 &&
+        GetFileAttributes(strFile) != INVALID_FILE_ATTRIBUTES)
+    {
+        m_strLastError = _T("The calendar file exists but could not be read; no new calendar is made in its place.");
+        return FALSE;
+    }
     m_bOpened = TRUE;
     return Save();
 }
@@ -442,6 +451,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
     CQKVCalendarEvent* pStored = m_EventsMap.Find(pEvent->GetEventID());
     if (!pStored)
         return FALSE;
+    m_mapSharedCopies.erase(pStored);
     m_tree.Remove(pStored);
     if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
     {
@@ -465,6 +475,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
     CQKVCalendarEventPtr ptrStored(m_EventsMap.Find(pEvent->GetEventID()), TRUE);
     if (!ptrStored || !m_EventsMap.RemoveKey(pEvent->GetEventID()))
         return FALSE;
+    m_mapSharedCopies.erase(ptrStored);
     if (ptrStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
         ForgetSeriesDays();
     m_tree.Remove(ptrStored);
@@ -576,22 +587,42 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleD
     FilterDayEvents(dtStart, ptrEvents);
     // Callers get copies: the stored objects change only through the provider. Occurrences were just
     // made for this answer and are nobody else's, so they need no second copy. A reader that only
-    // shows the events gets the stored ones, except those with custom properties, which reading a
-    // day may rewrite.
+    // shows the events gets the shared copies, except of events with custom properties, which reading
+    // a day may rewrite.
     BOOL bShare = IsSharingReads();
     for (int i = ptrEvents->GetCount() - 1; i >= 0; i--)
     {
         CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i);
-        if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence ||
-            (bShare && !pEvent->HasCustomProperties()))
+        if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
             continue;
-        CQKVCalendarEventPtr ptrCopy = pEvent->CloneEvent();
+        CQKVCalendarEventPtr ptrCopy =
+            bShare && !pEvent->HasCustomProperties() ? GetSharedCopy(pEvent) : pEvent->CloneEvent();
         if (ptrCopy)
             ptrEvents->SetAt(i, ptrCopy.Detach());
         else
             ptrEvents->RemoveAt(i);
     }
     return ptrEvents;
+}
+
+void CQKVCalendarMemoryDataProvider::ForgetSeriesDays()
+{
+    m_uSeriesGeneration++;
+    m_mapSharedCopies.clear();
+}
+
+CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::GetSharedCopy(CQKVCalendarEvent* pStored)
+{
+    std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr>::iterator it = m_mapSharedCopies.find(pStored);
+    if (it != m_mapSharedCopies.end())
+        return it->second;
+    CQKVCalendarEventPtr ptrCopy = pStored->CloneEvent();
+    if (!ptrCopy)
+        return ptrCopy;
+    // Views take it for an object that never changes: a change of the stored event makes a new copy.
+    ptrCopy->SetStoredObject(TRUE);
+    m_mapSharedCopies[pStored] = ptrCopy;
+    return ptrCopy;
 }
 
 void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pResult)

@@ -4,7 +4,9 @@
 //
 // With a file name (the data source of the connection string) the whole calendar is read by Open
 // and written by Save: XML with the root "Calendar" when the connection string says "provider=xml"
-// and the XML engine exists, otherwise a binary archive.
+// and the XML engine exists, otherwise a binary archive. Save writes "<name>.saving" beside the file
+// and puts it in place once complete, keeping the file it replaces as "<name>.bak"; a successful Open
+// removes a "<name>.saving" that an interrupted save left.
 #pragma once
 
 #include "calendar/QKVCalendarData.h"
@@ -108,13 +110,14 @@ public:
     virtual ~CQKVCalendarMemoryDataProvider();
 
     virtual BOOL Open() override;
+    // Writes an empty calendar; refused (FALSE) over an existing file that the last Open could not read.
     virtual BOOL Create() override;
     virtual BOOL Save() override;
     virtual void Close() override;
     virtual BOOL ReloadAllEvents() override { return TRUE; }
 
     // The stored events touching the days from dtStart to dtEnd, occurrences expanded between them;
-    // copies, like every answer of this provider.
+    // copies, like every answer of this provider (under a shared-read scope, the shared copies).
     virtual CQKVCalendarEventsPtr RetrievePeriodEvents(COleDateTime dtStart, COleDateTime dtEnd);
     virtual void DoPropExchange(CQKVPropExchange* pPX);
     // The calendar record: "Version" 1, "Locale", "Options", "Events" (items "Event" with a master's
@@ -163,6 +166,8 @@ protected:
     class CDayIndexBatch;
     // Reads one "Event" item and stores it; ids given out are entered in rdwMinTempID.
     BOOL LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID, CDayIndexBatch& rToIndex);
+    // FALSE, with the error text naming what the file holds that no writer writes.
+    BOOL Damaged(LPCTSTR pszWhat);
     void SaveEventItem(CQKVPropExchange* pItem, CQKVCalendarEvent* pEvent);
     // Whether an event just read may go into the store as it is rather than through AddEvent, and
     // that storing (the day index takes it with the rest at the end); both leave the store as
@@ -180,13 +185,22 @@ protected:
     };
     enum { SERIES_BLOCK_DAYS = 256 };
     const CSeriesBlock& GetSeriesBlock(int nDay);
-    // Every change to a stored series, its pattern or its exceptions calls this.
-    void ForgetSeriesDays() { m_uSeriesGeneration++; }
+    // Every change to a stored series, its pattern or its exceptions calls this. The shared copies go
+    // too: those of exceptions may be out of date.
+    void ForgetSeriesDays();
+    // What a reader sharing its reads gets for a stored event (or exception): a copy, made once and
+    // kept until the stored one is replaced or removed, so that a crowded view is not copied anew for
+    // every frame. Whatever a reader does to it never reaches the store.
+    CQKVCalendarEventPtr GetSharedCopy(CQKVCalendarEvent* pStored);
     // A one-day request: the day's events as the index query gives them, but with only the series
     // that may add something to the day.
     void QueryDay(int nDay, CQKVCalendarEvents* pResult);
 
     CString m_strLastError;
+    CString m_strUnreadFile;   // the data source the last Open failed to read
+    // While a binary file is read: records that no writer writes (ids shared, occurrences not naming
+    // their series) refuse the file, since positional records read at a wrong place give them.
+    BOOL m_bCheckRecords = FALSE;
 
     EventsMapByID_T<CQKVCalendarEvent> m_EventsMap;
     EventsMapByID_T<CQKVCalendarRecurrencePattern> m_PatternsMap;
@@ -197,4 +211,5 @@ protected:
     std::vector<int> m_arSeriesReach;                          // per series, 0 until the blocks need it
     std::vector<CDayIntervalTree::CFound> m_arFound;           // scratch of the day requests
     std::vector<std::pair<unsigned long long, CQKVCalendarEvent*>> m_arDayOrder;   // the same
+    std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr> m_mapSharedCopies; // by stored event
 };

@@ -12,6 +12,7 @@
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"
+#include "common/QKVSavingFile.h"
 
 #include <framework/Archive.h>
 #include <framework/Exceptions.h>
@@ -70,6 +71,13 @@ CString SystemErrorText(DWORD dwError, LPCTSTR pszFallback)
     return pszFallback;
 }
 
+// Where a save that replaces a calendar file keeps the file it replaces: a file that was misread and
+// saved can still be had back as it was.
+CString BackupFileName(const CString& strFile)
+{
+    return strFile + _T(".bak");
+}
+
 // Temporary ids count down from all bits set; only those can meet the temporary-id counter.
 void TrackTempID(DWORD dwID, DWORD& rdwMinTempID)
 {
@@ -93,6 +101,46 @@ public:
 private:
     long m_nLocale;
     BOOL m_bKeep = FALSE;
+};
+
+// The archive exchange a binary calendar is read through. Its records are positional: after a damaged
+// length or count the reader takes bytes for values of another place, and those soon include a date whose
+// stored status is none of valid, invalid and null, or whose valid value lies outside the years 100 to
+// 9999. No writer writes such a date; it ends the reading as damage.
+class CCheckedCalendarArchive : public CQKVPropExchangeArchive
+{
+public:
+    explicit CCheckedCalendarArchive(CArchive& ar) : CQKVPropExchangeArchive(ar) {}
+
+    virtual BOOL ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault) override
+    {
+        if (IsStoring() || pvProp == NULL)
+            return CQKVPropExchangeArchive::ExchangeProp(pszPropName, vtProp, pvProp, pvDefault);
+        if (vtProp == VT_DATE)
+        {
+            // The stored form, status then value, read here: the framework's reading turns what it
+            // cannot use into an invalid date, which a calendar may hold.
+            LONG nStatus = 0;
+            double dValue = 0;
+            m_ar >> nStatus >> dValue;
+            const double dFirst = -657435.0, dEnd = 2958466.0;   // 100-01-01 and 10000-01-01
+            if (nStatus < COleDateTime::valid || nStatus > COleDateTime::null ||
+                (nStatus == COleDateTime::valid && !(dValue > dFirst && dValue < dEnd)))
+                AfxThrowArchiveException(CArchiveException::badIndex, m_ar.m_strFileName);
+            COleDateTime& rDate = *(COleDateTime*)pvProp;
+            rDate.m_dt = dValue;
+            rDate.m_status = (COleDateTime::DateTimeStatus)nStatus;
+            return TRUE;
+        }
+        return CQKVPropExchangeArchive::ExchangeProp(pszPropName, vtProp, pvProp, pvDefault);
+    }
+
+    virtual CQKVPropExchange* GetSection(LPCTSTR /*pszSection*/) override
+    {
+        CCheckedCalendarArchive* pSection = new CCheckedCalendarArchive(m_ar);
+        pSection->InitSection(this);
+        return pSection;
+    }
 };
 
 // A copy of the options or schedules that a failed load puts back, so it leaves nothing half read.
@@ -212,6 +260,7 @@ CString CQKVCalendarMemoryDataProvider::GetXMLEncoding()
 BOOL CQKVCalendarMemoryDataProvider::Open()
 {
     m_strLastError.Empty();
+    m_strUnreadFile.Empty();
     CString strFile = GetDataSource();
 
     m_bOpened = TRUE;
@@ -228,9 +277,14 @@ BOOL CQKVCalendarMemoryDataProvider::Open()
 
     BOOL bResult = CatchAsFailure([&] { return IsProviderXML() ? OpenXML(strFile) : OpenBinary(strFile); },
                                   m_strLastError, _T("The calendar file could not be read."));
+    // What a save cut short left beside the file is not the calendar: the file itself is.
+    TCHAR szFull[MAX_PATH + 1] = {0};
+    if (bResult && GetFullPathName(strFile, MAX_PATH, szFull, NULL))
+        DeleteFile(QKVGetSavingFileName(szFull));
 
     if (!bResult)
     {
+        m_strUnreadFile = strFile;
         if (m_strLastError.IsEmpty())
             m_strLastError = _T("The calendar file is damaged or of an unknown version.");
         // Whatever was read before the failure goes, so that a later save cannot write it over
@@ -279,9 +333,11 @@ BOOL CQKVCalendarMemoryDataProvider::OpenBinary(const CString& strFile)
 
     CArchive ar(&file, CArchive::load, 4096);
     BOOL bResult = FALSE;
+    CQKVAutoResetValue<BOOL> checkBack(m_bCheckRecords, FALSE);
+    m_bCheckRecords = TRUE;
     try
     {
-        CQKVPropExchangeArchive px(ar);
+        CCheckedCalendarArchive px(ar);
         bResult = LoadFromPropExchange(&px);
         // Bytes after the last record were not read: a count lowered by damage hides records there,
         // which the next save would overwrite. Such a file is refused.
@@ -327,8 +383,9 @@ BOOL CQKVCalendarMemoryDataProvider::SaveXML(const CString& strFile)
     px.SetEncoding(GetXMLEncoding());
     if (!SaveToPropExchange(&px))
         return FALSE;
-    // The exchange writes beside the file and replaces it only when the new one is complete.
-    HRESULT hr = px.SaveToFile(strFile, TRUE);
+    // The exchange writes beside the file and replaces it only when the new one is complete, keeping
+    // the one it replaces as the backup.
+    HRESULT hr = px.SaveToFile(strFile, TRUE, BackupFileName(strFile));
     if (FAILED(hr))
     {
         m_strLastError = SystemErrorText((DWORD)hr, _T("The calendar file could not be written."));
@@ -341,26 +398,19 @@ BOOL CQKVCalendarMemoryDataProvider::SaveBinary(const CString& strFile)
 {
     // Written beside the old file first: the old one is replaced only by a complete new one.
     TCHAR szFull[MAX_PATH + 1] = {0};
-    LPTSTR pszName = NULL;
-    if (!GetFullPathName(strFile, MAX_PATH, szFull, &pszName) || !pszName)
+    if (!GetFullPathName(strFile, MAX_PATH, szFull, NULL))
     {
         m_strLastError = SystemErrorText(GetLastError(), _T("The calendar file name is not valid."));
         return FALSE;
     }
-    CString strDirectory(szFull, (int)(pszName - szFull));
-    TCHAR szTemp[MAX_PATH + 1] = {0};
-    if (!GetTempFileName(strDirectory, _T("qkv"), 0, szTemp))
-    {
-        m_strLastError = SystemErrorText(GetLastError(), _T("The calendar file could not be written."));
-        return FALSE;
-    }
+    const CString strSaving = QKVGetSavingFileName(szFull);
 
     BOOL bWritten = FALSE;
     try
     {
         CFile file;
         CFileException fe;
-        if (!file.Open(szTemp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary, &fe))
+        if (!file.Open(strSaving, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary, &fe))
         {
             m_strLastError = ExceptionText(&fe, _T("The calendar file could not be written."));
         }
@@ -384,17 +434,17 @@ BOOL CQKVCalendarMemoryDataProvider::SaveBinary(const CString& strFile)
     }
     catch (...)
     {
-        DeleteFile(szTemp);
+        DeleteFile(strSaving);
         throw;
     }
 
-    if (bWritten && !MoveFileEx(szTemp, szFull, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (bWritten && !QKVPutSavingFileInPlace(strSaving, szFull, BackupFileName(szFull)))
     {
         m_strLastError = SystemErrorText(GetLastError(), _T("The calendar file could not be replaced."));
         bWritten = FALSE;
     }
     if (!bWritten)
-        DeleteFile(szTemp);
+        DeleteFile(strSaving);
     return bWritten;
 }
 
@@ -568,6 +618,17 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
     if (!ptrEvent)
         return FALSE;
     ptrEvent->DoPropExchange(pItem);
+    // Every stored event has an id of its own, which the writer writes.
+    if (m_bCheckRecords && (ptrEvent->GetEventID() == 0 || m_EventsMap.Exists(ptrEvent->GetEventID())))
+        return Damaged(_T("two events share an id, or one has none"));
+    // Occurrences belong inside their series' pattern. One at the top level has no series to live in:
+    // kept as a normal event, it is shown and can be changed or deleted like any other.
+    const int nReadState = ptrEvent->GetRecurrenceState();
+    if (nReadState == qkvCalendarRecurrenceOccurrence || nReadState == qkvCalendarRecurrenceException)
+    {
+        ptrEvent->ResetRecurrence();
+        ptrEvent->SetRExceptionDeleted(FALSE);
+    }
     // The stored time of the last change is the file's, not the time of this reading.
     COleDateTime dtLastModification = ptrEvent->GetLastModificationTime();
 
@@ -581,6 +642,9 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
         }
         CQKVPropExchangeSection secPattern(pItem->GetSection(_T("Pattern")));
         ptrPattern->DoPropExchange(secPattern);
+        const DWORD dwPatternID = ptrPattern->GetPatternID();
+        if (m_bCheckRecords && (dwPatternID == 0 || m_PatternsMap.Exists(dwPatternID)))
+            return Damaged(_T("two series share a pattern id, or one has none"));
 
         CQKVPropExchangeEnumeratorPtr pEnum(secPattern->GetEnumerator(_T("Exception")));
         POSITION posItem = pEnum->GetPosition(0);
@@ -592,7 +656,15 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
                 return FALSE;
             ptrException->DoPropExchange(secException);
             TrackTempID(ptrException->GetEventID(), rdwMinTempID);
+            // A series keeps its changed and deleted occurrences as exceptions naming it, one for each
+            // id and each occurrence: setting one that is not new would replace another.
+            const int nBefore = ptrPattern->GetStoredExceptions()->GetCount();
+            if (m_bCheckRecords && (ptrException->GetRecurrenceState() != qkvCalendarRecurrenceException ||
+                                    ptrException->GetRecurrencePatternID() != dwPatternID))
+                return Damaged(_T("an occurrence of a series does not name it"));
             ptrPattern->SetException(ptrException);
+            if (m_bCheckRecords && ptrPattern->GetStoredExceptions()->GetCount() != nBefore + 1)
+                return Damaged(_T("a series changes one of its occurrences twice"));
         }
         // Taking over a pattern keeps the event's own pattern id; the file's id is the one to keep.
         if (!ptrEvent->UpdateRecurrence(ptrPattern) || !ptrEvent->GetRecurrencePattern())
@@ -621,6 +693,12 @@ BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWOR
             TrackTempID(pStored->GetRecurrencePatternID(), rdwMinTempID);
     }
     return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::Damaged(LPCTSTR pszWhat)
+{
+    m_strLastError.Format(_T("The calendar file is damaged: %s."), pszWhat);
+    return FALSE;
 }
 
 BOOL CQKVCalendarMemoryDataProvider::CanStoreAsRead(CQKVCalendarEvent* pEvent)

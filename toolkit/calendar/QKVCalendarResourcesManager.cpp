@@ -2,8 +2,11 @@
 
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarCustomProperties.h"
+#include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeXMLNode.h"
+
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarResourceDescription, CCmdTarget)
 IMPLEMENT_DYNCREATE(CQKVCalendarResourcesManager, CCmdTarget)
@@ -11,6 +14,14 @@ IMPLEMENT_DYNCREATE(CQKVCalendarResourcesManager, CCmdTarget)
 namespace
 {
 const TCHAR kRootName[] = _T("CalendarMultiResourcesConfiguration");
+
+// Why the provider failed, in its own words where it keeps them.
+CString ProviderErrorText(CQKVCalendarData* pProvider, LPCTSTR pszFallback)
+{
+    CQKVCalendarMemoryDataProvider* pMemory = DYNAMIC_DOWNCAST(CQKVCalendarMemoryDataProvider, pProvider);
+    CString strText = pMemory ? pMemory->GetLastErrorText() : CString();
+    return strText.IsEmpty() ? CString(pszFallback) : strText;
+}
 
 long GetFlagProperty(CQKVCalendarCustomProperties* pProperties, LPCTSTR pszName)
 {
@@ -31,7 +42,16 @@ CQKVCalendarResourcesManager::CQKVCalendarResourcesManager()
 
 CQKVCalendarResourcesManager::~CQKVCalendarResourcesManager()
 {
-    RemoveAll();
+    // As RemoveAll, except that a provider that cannot be saved is let go of open: whoever else holds
+    // it keeps its events, and its own error text says why.
+    std::vector<bool> arSaved;
+    for (int i = 0; i < m_arDP.GetCount(); i++)
+        arSaved.push_back(SaveAsFlagged(m_arDP.GetAt(i)));
+    for (int i = m_arDP.GetCount() - 1; i >= 0; i--)
+    {
+        if (arSaved[i])
+            RemoveDataProvider(i);
+    }
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -39,6 +59,7 @@ CQKVCalendarResourcesManager::~CQKVCalendarResourcesManager()
 
 BOOL CQKVCalendarResourcesManager::AddDataProvider(LPCTSTR pszConnectionString, int eDPFlags)
 {
+    m_strLastError.Empty();
     m_arDP.Add(NULL, FALSE);
     int nIndex = m_arDP.GetCount() - 1;
     BOOL bResult = SetDataProvider(nIndex, pszConnectionString, eDPFlags);
@@ -49,18 +70,33 @@ BOOL CQKVCalendarResourcesManager::AddDataProvider(LPCTSTR pszConnectionString, 
 
 BOOL CQKVCalendarResourcesManager::SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags)
 {
+    m_strLastError.Empty();
     if (nIndex < 0 || nIndex >= m_arDP.GetCount())
         return FALSE;
-    CQKVCalendarData* pProvider = CreateDataProviderFromConnectionString(pszConnectionString);
-    if (!pProvider)
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider(CreateDataProviderFromConnectionString(pszConnectionString));
+    if (!ptrProvider)
+    {
+        m_strLastError = _T("No calendar can be made from the connection string.");
         return FALSE;
+    }
+    // The provider in place stays there, open, when it cannot be saved.
     if (CQKVCalendarData* pOld = m_arDP.GetAt(nIndex))
-        ApplyDataProviderFlags(pOld);
+    {
+        if (!ApplyDataProviderFlags(pOld))
+            return FALSE;
+    }
+    CQKVCalendarData* pProvider = ptrProvider.Detach();
     m_arDP.SetAt(nIndex, pProvider);
 
     BOOL bResult = pProvider->Open();
-    if (!bResult && (eDPFlags & qkvCalendarDPF_CreateIfNotExists))
+    // Only a store that does not exist is created: a file that exists but does not open (damaged,
+    // written by a newer version, locked) is left as it is.
+    const CString strSource = pProvider->GetDataSource();
+    if (!bResult && (eDPFlags & qkvCalendarDPF_CreateIfNotExists) &&
+        (strSource.IsEmpty() || GetFileAttributes(strSource) == INVALID_FILE_ATTRIBUTES))
         bResult = pProvider->Create();
+    if (!bResult)
+        m_strLastError = ProviderErrorText(pProvider, _T("The calendar could not be opened."));
 
     if (CQKVCalendarCustomProperties* pProperties = pProvider->GetCustomProperties())
     {
@@ -72,17 +108,28 @@ BOOL CQKVCalendarResourcesManager::SetDataProvider(int nIndex, LPCTSTR pszConnec
     return bResult;
 }
 
-void CQKVCalendarResourcesManager::ApplyDataProviderFlags(CQKVCalendarData* pDataProvider)
+BOOL CQKVCalendarResourcesManager::SaveAsFlagged(CQKVCalendarData* pDataProvider)
 {
     // A provider that is not open has nothing of its own to write: saving it would put an empty
     // calendar over a store it could not read.
     CQKVCalendarCustomProperties* pProperties = pDataProvider ? pDataProvider->GetCustomProperties() : NULL;
-    if (!pProperties || !pDataProvider->IsOpen())
-        return;
-    if (GetFlagProperty(pProperties, QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY))
-        pDataProvider->Save();
-    if (GetFlagProperty(pProperties, QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY))
+    if (!pProperties || !pDataProvider->IsOpen() || !GetFlagProperty(pProperties, QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY))
+        return TRUE;
+    if (pDataProvider->Save())
+        return TRUE;
+    m_strLastError = ProviderErrorText(pDataProvider, _T("The calendar could not be saved."));
+    return FALSE;
+}
+
+BOOL CQKVCalendarResourcesManager::ApplyDataProviderFlags(CQKVCalendarData* pDataProvider)
+{
+    // Closing empties the provider: one that could not be saved keeps its events.
+    if (!SaveAsFlagged(pDataProvider))
+        return FALSE;
+    CQKVCalendarCustomProperties* pProperties = pDataProvider ? pDataProvider->GetCustomProperties() : NULL;
+    if (pProperties && pDataProvider->IsOpen() && GetFlagProperty(pProperties, QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY))
         pDataProvider->Close();
+    return TRUE;
 }
 
 CQKVCalendarData* CQKVCalendarResourcesManager::GetDataProvider(int nIndex) const
@@ -182,14 +229,21 @@ void CQKVCalendarResourcesManager::ApplyToCalendar(CQKVCalendarControl* pControl
         pControl->SetResources(ptrResources, NULL);
 }
 
-void CQKVCalendarResourcesManager::RemoveAll()
+BOOL CQKVCalendarResourcesManager::RemoveAll()
 {
+    // Every provider is saved before any is closed (removing closes them): when one cannot be saved,
+    // nothing is let go of.
+    m_strLastError.Empty();
     for (int i = 0; i < m_arDP.GetCount(); i++)
-        ApplyDataProviderFlags(m_arDP.GetAt(i));
+    {
+        if (!SaveAsFlagged(m_arDP.GetAt(i)))
+            return FALSE;
+    }
     for (int i = m_arDP.GetCount() - 1; i >= 0; i--)
         RemoveDataProvider(i);
     for (int i = m_arResources.GetCount() - 1; i >= 0; i--)
         RemoveResource(i);
+    return TRUE;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -271,7 +325,8 @@ BOOL CQKVCalendarResourcesManager::LoadConfiguration(LPCTSTR pszFile)
     if (!px.LoadFromFile(pszFile) || !px.OnBeforeExchange())
         return FALSE;
 
-    RemoveAll();
+    if (!RemoveAll())
+        return FALSE;
     px.ExchangeLocale();
     {
         CQKVPropExchangeSection secProviders(px.GetSection(_T("DataProviders")));

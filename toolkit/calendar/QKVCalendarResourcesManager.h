@@ -45,17 +45,23 @@ class CQKVCalendarResourcesManager : public CCmdTarget
 
 public:
     CQKVCalendarResourcesManager();
-    // Lets go of every provider as RemoveAll does.
+    // Lets go of every provider as RemoveAll does; one that cannot be saved is let go of open, so that
+    // whoever else holds it keeps its events.
     virtual ~CQKVCalendarResourcesManager();
 
     // A provider made from the connection string, appended; the result of opening (or, with
-    // qkvCalendarDPF_CreateIfNotExists, creating) it. A provider that cannot be made leaves no entry;
-    // one that does not open stays in the list, closed.
+    // qkvCalendarDPF_CreateIfNotExists, creating a store that does not exist) it. A provider that
+    // cannot be made leaves no entry; one that does not open stays in the list, closed, and an
+    // existing file it could not read is left as it is.
     BOOL AddDataProvider(LPCTSTR pszConnectionString, int eDPFlags);
-    // The same in place of the provider at the index, which is let go of first; FALSE outside the list.
+    // The same in place of the provider at the index, which is let go of first; FALSE outside the list,
+    // and FALSE with the provider in place kept, open, when it cannot be saved.
     BOOL SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags);
-    // Saves and closes an open provider as its flags say.
-    void ApplyDataProviderFlags(CQKVCalendarData* pDataProvider);
+    // Saves and closes an open provider as its flags say; one that cannot be saved is not closed
+    // (closing would drop its events): FALSE.
+    BOOL ApplyDataProviderFlags(CQKVCalendarData* pDataProvider);
+    // Why the last call that answered FALSE failed.
+    CString GetLastErrorText() const { return m_strLastError; }
     // Lent; NULL outside the list.
     CQKVCalendarData* GetDataProvider(int nIndex) const;
     int GetDataProvidersCount() const { return m_arDP.GetCount(); }
@@ -79,16 +85,22 @@ public:
     // Installs the enabled resources that have a provider; leaves the control as it is when there
     // are none.
     void ApplyToCalendar(CQKVCalendarControl* pControl);
-    // Lets go of every provider (flags applied), then removes providers and resources.
-    void RemoveAll();
+    // Lets go of every provider (saved as its flags say, then closed), then removes providers and
+    // resources. When a provider cannot be saved nothing is let go of or removed: FALSE.
+    BOOL RemoveAll();
 
     // FALSE when the file cannot be written; an existing file is then left as it was.
     BOOL SaveConfiguration(LPCTSTR pszFile);
-    // FALSE, and the manager unchanged, when the file cannot be read as a configuration. Providers
-    // that do not open are kept, closed, and are neither created nor saved.
+    // FALSE, and the manager unchanged, when the file cannot be read as a configuration or a provider
+    // held cannot be saved. Providers that do not open are kept, closed, and are neither created nor
+    // saved.
     BOOL LoadConfiguration(LPCTSTR pszFile);
 
 protected:
+    // Saves an open provider whose flags say so; FALSE, with the error text kept, when that fails.
+    BOOL SaveAsFlagged(CQKVCalendarData* pDataProvider);
+
+    CString m_strLastError;
     CQKVCalendarPtrCollectionT<CQKVCalendarData> m_arDP;
     CQKVCalendarPtrCollectionT<CQKVCalendarResourceDescription> m_arResources;
 };

@@ -5,7 +5,8 @@
 // of a day share an event object, just as when each resource read the day itself.
 //
 // When the view only reads the events (nothing outside may change them before they show), the
-// providers are asked for their stored events rather than copies (CQKVCalendarData::CSharedReadScope).
+// providers are asked for the events they share between reads rather than new copies
+// (CQKVCalendarData::CSharedReadScope).
 #pragma once
 
 #include "calendar/QKVCalendarData.h"

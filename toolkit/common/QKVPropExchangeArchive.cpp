@@ -217,8 +217,12 @@ BOOL CQKVPropExchangeArchive::ExchangeBlob(LPCTSTR /*pszPropName*/, BYTE*& pData
     }
 
     const DWORD_PTR nCount = m_ar.ReadCount();
-    // A block longer than the data left is damage, found before anything is reserved for it.
-    if (nCount > 0xFFFFFFFEu || nCount > m_ar.GetBytesLeft())
+    // A block longer than the data left is a cut or damaged stream, found before anything is reserved
+    // for it. Like any value read past the end it ends the reading: answering FALSE would leave the
+    // stream in the middle of the block, and a positional reader would take its bytes for the values
+    // that follow.
+    m_ar.EnsureBytesLeft(nCount);
+    if (nCount > 0xFFFFFFFEu)
         return FALSE;
     const DWORD nStored = (DWORD)nCount;
     return LoadBlob(pData, nBytes, nStored,

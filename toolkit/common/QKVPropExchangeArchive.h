@@ -21,7 +21,8 @@ public:
     // form, VT_UI1 1 byte, QKV_VT_RECT 16 bytes, QKV_VT_SIZE 8 bytes. Reading past the end throws
     // the archive's end-of-file exception.
     virtual BOOL ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault) override;
-    // The compact count, then the bytes.
+    // The compact count, then the bytes. A count beyond the data left throws the end-of-file exception
+    // before anything is reserved.
     virtual BOOL ExchangeBlob(LPCTSTR pszPropName, BYTE*& pData, DWORD& nBytes) override;
     // The archive's class record; a loaded record replaces the exchange's schema number.
     virtual BOOL ExchangeRuntimeClass(LPCTSTR pszPropName, CRuntimeClass*& pClass, CRuntimeClass* pDefaultClass) override;

@@ -2,6 +2,8 @@
 // mode) or child elements, lists as repeated elements; loading and saving of whole documents.
 #include "common/QKVPropExchangeXMLNode.h"
 
+#include "common/QKVSavingFile.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -887,9 +889,9 @@ BOOL CQKVPropExchangeXMLNode::RefuseDocumentType()
 }
 
 // Writes the document to a file: adds the XML declaration when missing, optionally indents the markup, and
-// writes a temporary file beside the target which then replaces it, so a failed save never leaves a
-// truncated settings file.
-HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatted)
+// writes "<name>.saving" beside the target which then replaces it (keeping the replaced file as the backup
+// when one is named), so a failed save never leaves a truncated settings file.
+HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatted, LPCTSTR lpszBackupFile)
 {
     if (lpszFileName == NULL || *lpszFileName == 0)
         return E_INVALIDARG;
@@ -932,36 +934,31 @@ HRESULT CQKVPropExchangeXMLNode::SaveToFile(LPCTSTR lpszFileName, BOOL bFormatte
     strFullPath.ReleaseBuffer(nLength <= MAX_PATH ? (int)nLength : 0);
     if (nLength == 0 || nLength > MAX_PATH)
         return nLength == 0 ? LastErrorResult() : HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-    CString strDirectory = strFullPath;
-    const int nSlash = strDirectory.ReverseFind(_T('\\'));
-    strDirectory = nSlash >= 0 ? strDirectory.Left(nSlash + 1) : CString(_T("."));
-    TCHAR szTempFile[MAX_PATH + 1] = {0};
-    if (GetTempFileName(strDirectory, _T("qkv"), 0, szTempFile) == 0)
-        return LastErrorResult();
+    const CString strSaving = QKVGetSavingFileName(strFullPath);
 
     VARIANT varTarget;
     VariantInit(&varTarget);
     varTarget.vt = VT_BSTR;
-    varTarget.bstrVal = SysAllocString(szTempFile);
+    varTarget.bstrVal = SysAllocString(strSaving);
     HRESULT hr = m_pDocument->save(varTarget);
     VariantClear(&varTarget);
 
     if (SUCCEEDED(hr) && bFormatted)
     {
         std::string data;
-        if (!ReadWholeFile(szTempFile, data))
+        if (!ReadWholeFile(strSaving, data))
             hr = LastErrorResult();
         else if (data.size() >= 3)
         {
             std::string formatted;
-            if (IndentSavedDocument(data, formatted) && !WriteWholeFile(szTempFile, formatted))
+            if (IndentSavedDocument(data, formatted) && !WriteWholeFile(strSaving, formatted))
                 hr = LastErrorResult();
         }
     }
-    if (SUCCEEDED(hr) && !MoveFileEx(szTempFile, strFullPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (SUCCEEDED(hr) && !QKVPutSavingFileInPlace(strSaving, strFullPath, lpszBackupFile))
         hr = LastErrorResult();
     if (FAILED(hr))
-        DeleteFile(szTempFile);
+        DeleteFile(strSaving);
     return hr;
 }
 

@@ -58,9 +58,10 @@ public:
     BOOL LoadFromString(LPCTSTR lpszXml);
 
     // Saves the document with an XML declaration (added once) naming the exchange's encoding. The
-    // file is written beside the target first and replaces it only when complete, so a failed save
-    // leaves an existing file as it was. E_FAIL when the exchange cannot be prepared.
-    HRESULT SaveToFile(LPCTSTR lpszFileName, BOOL bFormatted = TRUE);
+    // file is written beside the target first ("<name>.saving", see QKVSavingFile.h) and replaces it
+    // only when complete, so a failed save leaves an existing file as it was; with a backup name, the
+    // file replaced is kept there. E_FAIL when the exchange cannot be prepared.
+    HRESULT SaveToFile(LPCTSTR lpszFileName, BOOL bFormatted = TRUE, LPCTSTR lpszBackupFile = NULL);
 
     // The markup of this section's element (child) or of the whole document (root); empty when the
     // exchange cannot be prepared.

@@ -10,11 +10,13 @@
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/QKVCalendarReminderForOccurrence.h"
 #include "calendar/QKVCalendarSchedule.h"
 #include "calendar/QKVCalendarUIntArray.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"
+#include "common/QKVSavingFile.h"
 
 #include <framework/Archive.h>
 #include <framework/Clock.h>
@@ -24,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -75,17 +79,19 @@ protected:
 
     void TearDown() override
     {
-        for (const CString& strName : ListDir())
-            DeleteFile(m_strDir + strName);
+        for (const std::wstring& strName : ListDir())
+            DeleteFile(m_strDir + strName.c_str());
         RemoveDirectory(m_strDir);
         CoUninitialize();
     }
 
-    std::vector<CString> ListDir() const
+    // The file names in the test's folder, in order.
+    std::vector<std::wstring> ListDir() const { return ListFolder(m_strDir); }
+    static std::vector<std::wstring> ListFolder(const CString& strDir)
     {
-        std::vector<CString> names;
+        std::vector<std::wstring> names;
         WIN32_FIND_DATA fd;
-        HANDLE h = FindFirstFile(m_strDir + _T("*"), &fd);
+        HANDLE h = FindFirstFile(strDir + _T("*"), &fd);
         if (h == INVALID_HANDLE_VALUE)
             return names;
         do
@@ -94,8 +100,12 @@ protected:
                 names.push_back(fd.cFileName);
         } while (FindNextFile(h, &fd));
         FindClose(h);
+        std::sort(names.begin(), names.end());
         return names;
     }
+
+    // The calendar and the backup its saves keep.
+    std::vector<std::wstring> FilesBesideTheCalendar() const { return {L"test.qkv_cal", L"test.qkv_cal.bak"}; }
 
     CString Connection(const CString& strFile, LPCTSTR pszExtra = _T("")) const
     {
@@ -152,6 +162,22 @@ protected:
         EXPECT_FALSE(ptrGone.IsNull());
         EXPECT_TRUE(pProvider->DeleteEvent(ptrGone));
         return ptrMaster;
+    }
+
+    // The damaged bytes, as the calendar file, are refused (with an error text naming pszError when
+    // given), and the file and the provider are left as they were.
+    void ExpectRefusedAsItIs(const std::string& damaged, LPCTSTR pszError)
+    {
+        WriteBytes(m_strFile, damaged);
+        CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
+        EXPECT_FALSE(ptrRead->Open());
+        const CString strError = ptrRead->GetLastErrorText();
+        EXPECT_FALSE(strError.IsEmpty());
+        if (pszError)
+            EXPECT_NE(-1, strError.Find(pszError)) << (LPCTSTR)strError;
+        EXPECT_EQ(0, ptrRead->GetStoredEventCount());
+        EXPECT_FALSE(ptrRead->Save());
+        EXPECT_EQ(damaged, ReadBytes(m_strFile));
     }
 
     CString m_strDir;
@@ -308,15 +334,150 @@ TEST_P(CalendarFile, SavedCalendarReopensWithTheSameContents)
     EXPECT_EQ(1, CountInDay(ptrRead, DT(2024, 3, 8)));
     EXPECT_EQ(0, CountInDay(ptrRead, DT(2024, 3, 9)));
 
-    // A second round trip changes nothing more.
+    // A second round trip changes nothing more; the save keeps the file it replaced as its backup.
+    ptrRead->GetSchedules()->GetAt(0)->SetName(_T("Home, renamed"));
     ASSERT_TRUE(ptrRead->Save());
+    EXPECT_EQ(bytes, ReadBytes(m_strFile + _T(".bak")));
     CProviderPtr ptrAgain = NewProvider(Connection(m_strFile));
     ASSERT_TRUE(ptrAgain->Open());
     EXPECT_EQ(2, ptrAgain->GetStoredEventCount());
     EXPECT_EQ(0, CountInDay(ptrAgain, DT(2024, 3, 7)));
     EXPECT_STREQ(_T("moved"), FindInDay(ptrAgain, DT(2024, 3, 5), qkvCalendarRecurrenceException)->GetSubject());
-    // Only temporary files were ever written beside the calendar, and none are left.
-    EXPECT_EQ(1u, ListDir().size());
+    EXPECT_STREQ(_T("Home, renamed"), ptrAgain->GetSchedules()->GetAt(0)->GetName());
+    // Beside the calendar only its backup is left.
+    EXPECT_EQ(FilesBesideTheCalendar(), ListDir());
+}
+
+// Every field of an event, and the reminder states of single occurrences of a series, read back as they
+// were stored; each is set to something other than a new event has, so that one left out shows.
+TEST_P(CalendarFile, EveryFieldReopensAsStored)
+{
+    // Stored long ago, so that the time of the last change differs from a new event's.
+    SYSTEMTIME stStored = {2022, 8, 0, 9, 10, 11, 12, 0};
+    AfxSetClockOverride(&stStored);
+    CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrSaved->Create());
+    CQKVCalendarEventPtr ptrRich = ptrSaved->CreateNewEvent(4321);
+    ptrRich->SetStartTime(DT(2024, 3, 11));
+    ptrRich->SetEndTime(DT(2024, 3, 12));
+    ptrRich->SetAllDayEvent(TRUE);
+    ptrRich->SetSubject(_T("rich \u00e9"));
+    ptrRich->SetLocation(_T("Room 4"));
+    ptrRich->SetBody(_T("line one\r\nline two"));
+    ptrRich->SetScheduleID(3);
+    ptrRich->SetLabelID(5);
+    ptrRich->SetBusyStatus(2);
+    ptrRich->SetImportance(2);
+    ptrRich->SetReminder(TRUE);
+    ptrRich->SetReminderMinutesBeforeStart(25);
+    ptrRich->SetReminderSoundFile(_T("C:\\sounds\\bell.wav"));
+    ptrRich->SetMeeting(TRUE);
+    ptrRich->SetPrivate(TRUE);
+    ptrRich->SetCreationTime(DT(2020, 1, 2, 3, 4, 5));
+    ptrRich->GetCategories()->Add(4);
+    ptrRich->GetCategories()->Add(7);
+    ptrRich->GetIconIDs()->Add(12);
+    CQKVCalendarCustomProperties* pProps = ptrRich->GetCustomProperties();
+    pProps->SetProperty(_T("count"), COleVariant(42L));
+    pProps->SetProperty(_T("ratio"), COleVariant(2.5));
+    pProps->SetProperty(_T("note"), COleVariant(_T("text")));
+    pProps->SetProperty(_T("due"), COleVariant(DT(2024, 5, 6, 7, 8, 9)));
+    pProps->SetProperty(_T("money"), COleVariant(COleCurrency(12, 5000)));
+    pProps->SetProperty(_T("flag"), COleVariant((short)-1, VT_BOOL));
+    pProps->SetProperty(QKV_CALENDAR_PROP_NEXT_REMINDER_SNOOZED, COleVariant(45000.5));
+    ASSERT_TRUE(ptrSaved->AddEvent(ptrRich));
+
+    // A series whose reminder is dismissed for one occurrence and snoozed for another.
+    CQKVCalendarEventPtr ptrMaster = ptrSaved->GetEvent(AddSeries(ptrSaved)->GetEventID());
+    ptrMaster->SetReminder(TRUE);
+    ASSERT_TRUE(ptrSaved->ChangeEvent(ptrMaster));
+    CQKVCalendarRecurrencePatternPtr ptrPattern = ptrSaved->GetRecurrencePattern(ptrMaster->GetRecurrencePatternID());
+    ASSERT_TRUE(ptrPattern);
+    ptrPattern->SetOccurrenceReminder(FindInDay(ptrSaved, DT(2024, 3, 4), qkvCalendarRecurrenceOccurrence), 0);
+    ptrPattern->SetOccurrenceReminder(FindInDay(ptrSaved, DT(2024, 3, 6), qkvCalendarRecurrenceOccurrence),
+                                      QKV_CALENDAR_OCCREMINDER_KEEP, 45357.25);
+    ASSERT_TRUE(ptrSaved->ChangeRecurrencePattern(ptrPattern));
+    ASSERT_TRUE(ptrSaved->Save()) << (LPCTSTR)ptrSaved->GetLastErrorText();
+    AfxSetClockOverride(NULL);
+
+    CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrRead->Open()) << (LPCTSTR)ptrRead->GetLastErrorText();
+
+    auto text = [](const COleDateTime& dt) { return std::to_wstring((DATE)dt) + L"/" + std::to_wstring(dt.GetStatus()); };
+    auto ids = [](CQKVCalendarUIntArray* pIDs) {
+        std::wstring str;
+        for (int i = 0; i < pIDs->GetCount(); i++)
+            str += std::to_wstring(pIDs->GetAt(i)) + L" ";
+        return str;
+    };
+    auto properties = [](CQKVCalendarCustomProperties* pProperties) {
+        std::vector<std::wstring> all;
+        for (POSITION pos = pProperties->GetStartPosition(); pos;)
+        {
+            CString strName;
+            COleVariant var;
+            pProperties->GetNextProperty(pos, strName, var);
+            COleVariant varText;
+            varText.ChangeType(VT_BSTR, &var);
+            all.push_back(std::wstring(strName) + L"=" + std::to_wstring(var.vt) + L":" + (LPCWSTR)varText.bstrVal);
+        }
+        std::sort(all.begin(), all.end());
+        std::wstring str;
+        for (const std::wstring& one : all)
+            str += one + L"; ";
+        return str;
+    };
+    typedef std::function<std::wstring(CQKVCalendarEvent*)> CField;
+    const std::vector<std::pair<const char*, CField>> fields = {
+        {"subject", [](CQKVCalendarEvent* p) { return std::wstring(p->GetSubject()); }},
+        {"location", [](CQKVCalendarEvent* p) { return std::wstring(p->GetLocation()); }},
+        {"body", [](CQKVCalendarEvent* p) { return std::wstring(p->GetBody()); }},
+        {"start", [&](CQKVCalendarEvent* p) { return text(p->GetStartTime()); }},
+        {"end", [&](CQKVCalendarEvent* p) { return text(p->GetEndTime()); }},
+        {"all day", [](CQKVCalendarEvent* p) { return std::to_wstring(p->IsAllDayEvent()); }},
+        {"schedule", [](CQKVCalendarEvent* p) { return std::to_wstring(p->GetScheduleID()); }},
+        {"label", [](CQKVCalendarEvent* p) { return std::to_wstring(p->GetLabelID()); }},
+        {"busy status", [](CQKVCalendarEvent* p) { return std::to_wstring(p->GetBusyStatus()); }},
+        {"importance", [](CQKVCalendarEvent* p) { return std::to_wstring(p->GetImportance()); }},
+        {"reminder", [](CQKVCalendarEvent* p) { return std::to_wstring(p->IsReminder()); }},
+        {"lead time", [](CQKVCalendarEvent* p) { return std::to_wstring(p->GetReminderMinutesBeforeStart()); }},
+        {"sound file", [](CQKVCalendarEvent* p) { return std::wstring(p->GetReminderSoundFile()); }},
+        {"meeting", [](CQKVCalendarEvent* p) { return std::to_wstring(p->IsMeeting()); }},
+        {"private", [](CQKVCalendarEvent* p) { return std::to_wstring(p->IsPrivate()); }},
+        {"created", [&](CQKVCalendarEvent* p) { return text(p->GetCreationTime()); }},
+        {"changed", [&](CQKVCalendarEvent* p) { return text(p->GetLastModificationTime()); }},
+        {"categories", [&](CQKVCalendarEvent* p) { return ids(p->GetCategories()); }},
+        {"icons", [&](CQKVCalendarEvent* p) { return ids(p->GetIconIDs()); }},
+        {"custom properties", [&](CQKVCalendarEvent* p) { return properties(p->GetCustomProperties()); }},
+    };
+    CQKVCalendarEventPtr ptrStored = ptrSaved->GetEvent(4321), ptrReadRich = ptrRead->GetEvent(4321);
+    CQKVSmartPtrInternalT<CQKVCalendarEvent> ptrNew(new CQKVCalendarEvent(NULL));
+    ASSERT_TRUE(ptrStored && ptrReadRich);
+    for (const auto& field : fields)
+    {
+        EXPECT_NE(field.second(ptrNew), field.second(ptrStored)) << field.first << ": set to what a new event has";
+        EXPECT_EQ(field.second(ptrStored), field.second(ptrReadRich)) << field.first;
+    }
+
+    // Times to the second, as the XML form keeps them.
+    auto entries = [](CQKVCalendarData* pProvider, DWORD dwPatternID) {
+        auto seconds = [](DATE d) { return std::llround(d * 86400); };
+        std::vector<std::tuple<long long, long long, int, long long>> all;
+        CQKVCalendarRecurrencePatternPtr ptr = pProvider->GetRecurrencePattern(dwPatternID);
+        for (INT_PTR i = 0; ptr && i < ptr->GetOccReminders().GetSize(); i++)
+        {
+            const CQKVCalendarReminderForOccurrence& entry = ptr->GetOccReminders()[i];
+            all.emplace_back(seconds(entry.m_dtOccurrenceStartTime), seconds(entry.m_dtOccurrenceEndTime),
+                             entry.m_nbIsReminder, seconds(entry.m_dtNextReminderTime_Snoozed));
+        }
+        return all;
+    };
+    const auto stored = entries(ptrSaved, ptrMaster->GetRecurrencePatternID());
+    ASSERT_EQ(2u, stored.size());
+    EXPECT_EQ(stored, entries(ptrRead, ptrMaster->GetRecurrencePatternID()));
+    // As the occurrences show them.
+    EXPECT_FALSE(FindInDay(ptrRead, DT(2024, 3, 4), qkvCalendarRecurrenceOccurrence)->IsReminder());
+    EXPECT_TRUE(FindInDay(ptrRead, DT(2024, 3, 8), qkvCalendarRecurrenceOccurrence)->IsReminder());
 }
 
 TEST_P(CalendarFile, ReadingKeepsTheStoredModificationTimes)
@@ -405,8 +566,12 @@ TEST_P(CalendarFile, DamagedOrForeignFileIsRefusedAndLeavesNothingRead)
         EXPECT_EQ(5, options.m_nFirstDayOfTheWeek);
         ASSERT_EQ(1, ptrRead->GetSchedules()->GetCount());
         EXPECT_STREQ(_T("Before"), ptrRead->GetSchedules()->GetAt(0)->GetName());
-        // The closed provider cannot write anything over the file it failed to read.
+        // The closed provider cannot write anything over the file it failed to read, nor make a new
+        // calendar in its place.
         EXPECT_FALSE(ptrRead->Save());
+        EXPECT_FALSE(ptrRead->Create());
+        EXPECT_FALSE(ptrRead->IsOpen());
+        EXPECT_FALSE(ptrRead->GetLastErrorText().IsEmpty());
         EXPECT_EQ(c.data, ReadBytes(m_strFile));
         WriteBytes(m_strFile, good);
     }
@@ -476,6 +641,197 @@ TEST_P(BinaryCalendarFile, RecordsPastTheLastOneMakeTheFileDamaged)
     CQKVPropExchange::SetExchangeLocale(-1);
 }
 
+// Only a file too short to hold even the version is a new, empty calendar; a file cut anywhere else is
+// damaged, and the whole file opens complete.
+TEST_P(BinaryCalendarFile, AFileCutAtAnyLengthIsRefused)
+{
+    CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrSaved->Create());
+    AddEvent(ptrSaved, DT(2024, 4, 1, 9), DT(2024, 4, 1, 10), _T("first"), 11);
+    AddSeries(ptrSaved);
+    ASSERT_TRUE(ptrSaved->GetSchedules()->AddNewSchedule(_T("Home")));
+    ASSERT_TRUE(ptrSaved->Save());
+    const std::string whole = ReadBytes(m_strFile);
+
+    for (size_t nLength = 0; nLength <= whole.size(); nLength++)
+    {
+        const std::string cut = whole.substr(0, nLength);
+        WriteBytes(m_strFile, cut);
+        CProviderPtr ptrRead = NewProvider(Connection(m_strFile));
+        const BOOL bOpened = ptrRead->Open();
+        if (nLength < 8)
+        {
+            EXPECT_TRUE(bOpened) << nLength;
+            EXPECT_EQ(0, ptrRead->GetStoredEventCount()) << nLength;
+        }
+        else if (nLength < whole.size())
+        {
+            EXPECT_FALSE(bOpened) << nLength;
+            EXPECT_FALSE(ptrRead->GetLastErrorText().IsEmpty()) << nLength;
+            EXPECT_EQ(cut, ReadBytes(m_strFile)) << nLength;
+        }
+        else
+        {
+            ASSERT_TRUE(bOpened) << (LPCTSTR)ptrRead->GetLastErrorText();
+            EXPECT_EQ(2, ptrRead->GetStoredEventCount());
+            EXPECT_EQ(1, ptrRead->GetSchedules()->GetCount());
+        }
+    }
+}
+
+// A binary calendar is positional: one damaged byte can make the reader take the bytes of one record
+// for those of another. What it then reads is refused where no writer writes it: ids shared or missing,
+// an occurrence naming another series or changed twice, a date no date has. The file stays as it was.
+TEST_P(BinaryCalendarFile, AFileHoldingRecordsNoWriterWritesIsRefused)
+{
+    const DWORD dwA = 0x0A0B0C01, dwB = 0x0A0B0C02, dwPattern1 = 0x0A0B0C04, dwPattern2 = 0x0A0B0C06;
+    CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrSaved->Create());
+    AddEvent(ptrSaved, DT(2024, 4, 1, 9), DT(2024, 4, 1, 10), _T("alpha"), dwA);
+    AddEvent(ptrSaved, DT(2024, 4, 2, 9), DT(2024, 4, 2, 10), _T("beta"), dwB);
+    for (DWORD dwPattern : {dwPattern1, dwPattern2})
+    {
+        CQKVCalendarEventPtr ptrMaster = ptrSaved->CreateNewEvent(dwPattern - 1);
+        ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        ptrMaster->SetRecurrencePatternID(dwPattern);
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, dwPattern == dwPattern1 ? 11 : 13));
+        pPattern->SetDurationMinutes(60);
+        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+        pPattern->SetRecurrenceOptions(options);
+        pPattern->SetPatternStartDate(DT(2024, 3, 4));
+        pPattern->SetEndAfterOccurrences(5);
+        ptrMaster->UpdateStartEndFromPattern();
+        ASSERT_TRUE(ptrSaved->AddEvent(ptrMaster));
+    }
+    // The first series with a changed and a deleted occurrence.
+    auto occurrence = [&](int nDay) {
+        CQKVCalendarEventsPtr ptrDay = ptrSaved->RetrieveDayEvents(DT(2024, 3, nDay));
+        for (int i = 0; i < ptrDay->GetCount(); i++)
+            if (ptrDay->GetAt(i)->GetRecurrencePatternID() == dwPattern1)
+                return CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
+        return CQKVCalendarEventPtr();
+    };
+    CQKVCalendarEventPtr ptrChanged = occurrence(5);
+    ASSERT_TRUE(ptrChanged && ptrChanged->MakeAsRException());
+    ptrChanged->SetSubject(_T("moved"));
+    ASSERT_TRUE(ptrSaved->ChangeEvent(ptrChanged));
+    CQKVCalendarEventPtr ptrGone = occurrence(7);
+    ASSERT_TRUE(ptrGone && ptrSaved->DeleteEvent(ptrGone));
+    CQKVCalendarRecurrencePatternPtr ptrPattern1 = ptrSaved->GetRecurrencePattern(dwPattern1);
+    CQKVCalendarEvents* pExceptions = ptrPattern1->GetStoredExceptions();
+    ASSERT_EQ(2, pExceptions->GetCount());
+    const DWORD dwException1 = pExceptions->GetAt(0)->GetEventID(), dwException2 = pExceptions->GetAt(1)->GetEventID();
+    ASSERT_TRUE(ptrSaved->Save());
+    const std::string good = ReadBytes(m_strFile);
+
+    auto bytesOf = [](const void* p, size_t n) { return std::string((const char*)p, n); };
+    // Where the value's bytes are found, in order.
+    auto placesOf = [&](const std::string& value) {
+        std::vector<size_t> places;
+        for (size_t n = good.find(value); n != std::string::npos; n = good.find(value, n + 1))
+            places.push_back(n);
+        return places;
+    };
+    auto idPlaces = [&](DWORD dwID) { return placesOf(bytesOf(&dwID, 4)); };
+    // The master's record, the pattern's and each of its exceptions name the pattern.
+    ASSERT_EQ(4u, idPlaces(dwPattern1).size());
+    ASSERT_EQ(2u, idPlaces(dwPattern2).size());
+    for (DWORD dwID : {dwA, dwB, dwException1, dwException2})
+        ASSERT_EQ(1u, idPlaces(dwID).size()) << dwID;
+    const DATE dStartA = DT(2024, 4, 1, 9), dPastTheYears = 3e6;
+    ASSERT_EQ(1u, placesOf(bytesOf(&dStartA, 8)).size());
+    const size_t nStartA = placesOf(bytesOf(&dStartA, 8))[0];
+
+    struct CASE
+    {
+        std::string strName;
+        size_t nAt;
+        std::string strBytes;
+        LPCTSTR pszError;
+    };
+    const LONG nNoStatus = 3;
+    const DWORD dwNone = 0;
+    std::vector<CASE> cases = {
+        {"two events share an id", idPlaces(dwB)[0], bytesOf(&dwA, 4), _T("share an id")},
+        {"an event without an id", idPlaces(dwA)[0], bytesOf(&dwNone, 4), _T("one has none")},
+        {"a series without a pattern id", idPlaces(dwPattern1)[1], bytesOf(&dwNone, 4), _T("pattern id")},
+        {"two series share a pattern id", idPlaces(dwPattern2)[1], bytesOf(&dwPattern1, 4), _T("share a pattern id")},
+        {"an occurrence naming another series", idPlaces(dwPattern1)[3], bytesOf(&dwPattern2, 4), _T("does not name it")},
+        {"an occurrence changed twice", idPlaces(dwException2)[0], bytesOf(&dwException1, 4), _T("twice")},
+        {"a date with a status no date has", nStartA - 4, bytesOf(&nNoStatus, 4), _T("invalid format")},
+        {"a valid date past the year 9999", nStartA, bytesOf(&dPastTheYears, 8), _T("invalid format")},
+    };
+    for (const CASE& c : cases)
+    {
+        SCOPED_TRACE(c.strName);
+        std::string damaged = good;
+        damaged.replace(c.nAt, c.strBytes.size(), c.strBytes);
+        ExpectRefusedAsItIs(damaged, c.pszError);
+    }
+}
+
+// One damaged byte in front of a string, its wide marker (FF FE FF) made a narrow length (FF FE 00): the
+// string swallows the 254 bytes after it and everything after is read out of place. In a calendar of a
+// few dozen events and series some of these used to open with events gone and others made up.
+TEST_P(BinaryCalendarFile, AStringMarkerDamagedToANarrowLengthIsRefused)
+{
+    CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrSaved->Create());
+    for (int i = 0; i < 30; i++)
+    {
+        CQKVCalendarEventPtr ptrEvent = ptrSaved->CreateNewEvent();
+        ptrEvent->SetStartTime(DT(2024, 3, 1 + i % 28, 9 + i % 5));
+        ptrEvent->SetEndTime(DT(2024, 3, 1 + i % 28, 10 + i % 5));
+        CString strSubject;
+        strSubject.Format(_T("Event number %d"), i);
+        ptrEvent->SetSubject(strSubject);
+        ptrEvent->SetLocation(i % 3 == 0 ? _T("Room") : _T(""));
+        ptrEvent->SetBody(i % 4 == 0 ? _T("Some body text") : _T(""));
+        if (i % 5 == 0)
+            ptrEvent->GetCustomProperties()->SetProperty(_T("prop"), COleVariant((long)i));
+        if (i % 6 == 0)
+            ptrEvent->GetCategories()->Add(3);
+        ptrEvent->SetReminder(i % 7 == 0);
+        ASSERT_TRUE(ptrSaved->AddEvent(ptrEvent));
+    }
+    for (int k = 0; k < 6; k++)
+    {
+        CQKVCalendarEventPtr ptrMaster = ptrSaved->CreateNewEvent();
+        ptrMaster->SetSubject(_T("daily"));
+        ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, 10 + k));
+        pPattern->SetDurationMinutes(60);
+        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+        pPattern->SetRecurrenceOptions(options);
+        pPattern->SetPatternStartDate(DT(2024, 3, 4));
+        pPattern->SetEndAfterOccurrences(5);
+        ptrMaster->UpdateStartEndFromPattern();
+        ASSERT_TRUE(ptrSaved->AddEvent(ptrMaster));
+        if (k % 2 == 1)
+            continue;
+        CQKVCalendarEventPtr ptrChanged = FindInDay(ptrSaved, DT(2024, 3, 5), qkvCalendarRecurrenceOccurrence);
+        ASSERT_TRUE(ptrChanged && ptrChanged->MakeAsRException());
+        ptrChanged->SetSubject(_T("moved"));
+        ASSERT_TRUE(ptrSaved->ChangeEvent(ptrChanged));
+    }
+    ASSERT_TRUE(ptrSaved->GetSchedules()->AddNewSchedule(_T("Home")));
+    ASSERT_TRUE(ptrSaved->Save());
+    const std::string good = ReadBytes(m_strFile);
+
+    int nMarkers = 0;
+    for (size_t nAt = good.find("\xFF\xFE\xFF"); nAt != std::string::npos; nAt = good.find("\xFF\xFE\xFF", nAt + 1))
+    {
+        SCOPED_TRACE(nAt);
+        std::string damaged = good;
+        damaged[nAt + 2] = 0;
+        ExpectRefusedAsItIs(damaged, NULL);
+        nMarkers++;
+    }
+    EXPECT_GT(nMarkers, 150);
+}
+
 TEST_P(CalendarFile, FailedSaveLeavesTheOldFileIntact)
 {
     CProviderPtr ptrSaved = NewProvider(Connection(m_strFile));
@@ -496,13 +852,61 @@ TEST_P(CalendarFile, FailedSaveLeavesTheOldFileIntact)
         EXPECT_FALSE(ptrFailing->GetLastErrorText().IsEmpty());
         EXPECT_TRUE(ptrFailing->IsOpen());
         EXPECT_EQ(good, ReadBytes(m_strFile));
-        EXPECT_EQ(1u, ListDir().size());
+        EXPECT_EQ(FilesBesideTheCalendar(), ListDir());
     }
 
     // A target that cannot be written at all: failure with a reason, not success.
     CProviderPtr ptrWriter = NewProvider(Connection(m_strDir + _T("missing\\sub\\cal.file")));
     EXPECT_FALSE(ptrWriter->Create());
     EXPECT_FALSE(ptrWriter->GetLastErrorText().IsEmpty());
+}
+
+// A save whose process ends after "<name>.saving" is written and before it takes the calendar's place:
+// the calendar keeps its last complete contents, and opening and saving it leaves nothing else beside it.
+TEST_P(CalendarFile, ASaveCutShortByTheEndOfTheProcessLeavesTheLastCompleteCalendar)
+{
+    // The process that ends is a copy of this one that runs the test again up to that point, in the
+    // folder both name alike.
+    TCHAR szTemp[MAX_PATH];
+    GetTempPath(MAX_PATH, szTemp);
+    const CString strDir = CString(szTemp) + (GetParam() ? _T("calfile_cut_xml\\") : _T("calfile_cut_binary\\"));
+    CreateDirectory(strDir, NULL);
+    for (const std::wstring& strName : ListFolder(strDir))
+        DeleteFile(strDir + strName.c_str());
+    const CString strFile = strDir + _T("cut.qkv_cal");
+
+    CProviderPtr ptrSaved = NewProvider(Connection(strFile));
+    ASSERT_TRUE(ptrSaved->Create());
+    AddEvent(ptrSaved, DT(2024, 4, 1, 9), DT(2024, 4, 1, 10), _T("saved"), 11);
+    ASSERT_TRUE(ptrSaved->Save());
+    EXPECT_EXIT(
+        {
+            RemoveDirectory(m_strDir);   // the copy never comes to its TearDown
+            QKVSetSavingFileHook([](LPCTSTR) { TerminateProcess(GetCurrentProcess(), 7); });
+            AddEvent(ptrSaved, DT(2024, 4, 2, 9), DT(2024, 4, 2, 10), _T("never saved"), 12);
+            ptrSaved->Save();
+        },
+        ::testing::ExitedWithCode(7), "");
+    const std::vector<std::wstring> calendarAndBackup = {L"cut.qkv_cal", L"cut.qkv_cal.bak"};
+    std::vector<std::wstring> left = calendarAndBackup;
+    left.push_back(L"cut.qkv_cal.saving");
+    EXPECT_EQ(left, ListFolder(strDir)) << "cut short after writing the new file";
+
+    CProviderPtr ptrRead = NewProvider(Connection(strFile));
+    ASSERT_TRUE(ptrRead->Open()) << (LPCTSTR)ptrRead->GetLastErrorText();
+    EXPECT_EQ(1, ptrRead->GetStoredEventCount());
+    EXPECT_TRUE(ptrRead->GetEvent(11));
+    EXPECT_EQ(calendarAndBackup, ListFolder(strDir));
+    AddEvent(ptrRead, DT(2024, 4, 3, 9), DT(2024, 4, 3, 10), _T("saved later"), 13);
+    ASSERT_TRUE(ptrRead->Save()) << (LPCTSTR)ptrRead->GetLastErrorText();
+    EXPECT_EQ(calendarAndBackup, ListFolder(strDir));
+    CProviderPtr ptrAgain = NewProvider(Connection(strFile));
+    ASSERT_TRUE(ptrAgain->Open());
+    EXPECT_EQ(2, ptrAgain->GetStoredEventCount());
+
+    for (const std::wstring& strName : ListFolder(strDir))
+        DeleteFile(strDir + strName.c_str());
+    RemoveDirectory(strDir);
 }
 
 TEST_P(CalendarFile, MasterWhosePatternLeftTheIndexIsStillSaved)
@@ -601,10 +1005,16 @@ TEST_P(CalendarFile, ReadingStoresWhatAddingEachEventWouldStore)
         return ptr;
     };
 
+    // Records that no writer writes (ids shared or missing, an occurrence changed twice) are read from
+    // the XML form; the binary form refuses them as damage (AFileHoldingRecordsNoWriterWritesIsRefused).
+    const bool bAnyRecords = GetParam();
     std::vector<CRecord> records;
     records.push_back({makeEvent(7, DT(2024, 5, 1, 8), 60, _T("plain"))});
-    records.push_back({makeEvent(7, DT(2024, 5, 2, 8), 60, _T("same id again"))});
-    records.push_back({makeEvent(0, DT(2024, 5, 3, 8), 60, _T("no id"))});
+    if (bAnyRecords)
+    {
+        records.push_back({makeEvent(7, DT(2024, 5, 2, 8), 60, _T("same id again"))});
+        records.push_back({makeEvent(0, DT(2024, 5, 3, 8), 60, _T("no id"))});
+    }
     records.push_back({makeEvent((DWORD)-5, DT(2024, 5, 3, 10), 3000, _T("temporary id, three days"))});
     CQKVCalendarEventPtr ptrRich = makeEvent(8, DT(2024, 5, 4, 8), 60, _T("rich"));
     ptrRich->GetIconIDs()->Add(3);
@@ -621,7 +1031,7 @@ TEST_P(CalendarFile, ReadingStoresWhatAddingEachEventWouldStore)
     // Series: plain, with reminders of single occurrences (one of them since changed), with many
     // pattern properties, with two exceptions of one occurrence or of one id, without an id, and one
     // whose pattern id another series has already.
-    for (int nKind = 0; nKind < 6; nKind++)
+    for (int nKind = 0; nKind < (bAnyRecords ? 6 : 3); nKind++)
     {
         CQKVCalendarEventPtr ptrMaster = makeSeries(nKind == 4 ? 0 : 20 + nKind, nKind == 5 ? 100 : 100 + nKind,
                                                     6 + 3 * nKind, nKind == 1);
@@ -651,10 +1061,11 @@ TEST_P(CalendarFile, ReadingStoresWhatAddingEachEventWouldStore)
     CQKVCalendarEventPtr ptrOccurrence = makeEvent(70, DT(2024, 5, 5, 8), 60, _T("occurrence"));
     ptrOccurrence->SetRecurrenceState(qkvCalendarRecurrenceOccurrence, 100);
     records.push_back({ptrOccurrence});
-    CQKVCalendarEventPtr ptrLoose = makeEvent(8, DT(2024, 5, 5, 9), 60, _T("loose exception"));
+    CQKVCalendarEventPtr ptrLoose = makeEvent(bAnyRecords ? 8 : 71, DT(2024, 5, 5, 9), 60, _T("loose exception"));
     ptrLoose->SetRecurrenceState(qkvCalendarRecurrenceException, 101);
     records.push_back({ptrLoose});
-    records.push_back({makeEvent(9, DT(2024, 5, 5, 10), 60, _T("after them, a taken id"))});
+    if (bAnyRecords)
+        records.push_back({makeEvent(9, DT(2024, 5, 5, 10), 60, _T("after them, a taken id"))});
 
     if (GetParam())
     {
@@ -705,6 +1116,43 @@ TEST_P(CalendarFile, ReadingStoresWhatAddingEachEventWouldStore)
     };
     for (int nDay = 1; nDay <= 31; nDay++)
         EXPECT_TRUE(dayEvents(ptrAdding, nDay) == dayEvents(ptrPlain, nDay)) << nDay;
+
+    // The occurrence and the exception at the top level belong to no series: each is kept as a normal
+    // event, shown on its day, that can be changed and deleted, and is saved again as such.
+    auto findShown = [](CQKVCalendarData* pProvider, LPCTSTR pszSubject) {
+        CQKVCalendarEventsPtr ptrDay = pProvider->RetrieveDayEvents(DT(2024, 5, 5));
+        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+            if (ptrDay->GetAt(i)->GetSubject() == pszSubject)
+                return CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
+        return CQKVCalendarEventPtr();
+    };
+    for (CQKVCalendarMemoryDataProvider* pProvider : {ptrPlain.GetInterface(), (CQKVCalendarMemoryDataProvider*)ptrAdding})
+    {
+        for (LPCTSTR pszSubject : {_T("occurrence"), _T("loose exception")})
+        {
+            SCOPED_TRACE(CT2A(pszSubject));
+            CQKVCalendarEventPtr ptrShown = findShown(pProvider, pszSubject);
+            ASSERT_TRUE(ptrShown);
+            EXPECT_EQ(qkvCalendarRecurrenceNotRecurring, ptrShown->GetRecurrenceState());
+            EXPECT_EQ(0u, ptrShown->GetRecurrencePatternID());
+            CQKVCalendarEventPtr ptrStored = pProvider->GetEvent(ptrShown->GetEventID());
+            ASSERT_TRUE(ptrStored);
+            EXPECT_STREQ(pszSubject, ptrStored->GetSubject());
+        }
+    }
+    CQKVCalendarEventPtr ptrOccurrenceRead = findShown(ptrPlain, _T("occurrence"));
+    ptrOccurrenceRead->SetSubject(_T("occurrence, changed"));
+    ASSERT_TRUE(ptrPlain->ChangeEvent(ptrOccurrenceRead));
+    ASSERT_TRUE(ptrPlain->Save()) << (LPCTSTR)ptrPlain->GetLastErrorText();
+    CProviderPtr ptrReopened = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrReopened->Open()) << (LPCTSTR)ptrReopened->GetLastErrorText();
+    EXPECT_TRUE(findShown(ptrReopened, _T("occurrence, changed")));
+    CQKVCalendarEventPtr ptrLooseRead = findShown(ptrReopened, _T("loose exception"));
+    ASSERT_TRUE(ptrLooseRead);
+    EXPECT_EQ(qkvCalendarRecurrenceNotRecurring, ptrLooseRead->GetRecurrenceState());
+    ASSERT_TRUE(ptrReopened->DeleteEvent(ptrLooseRead));
+    EXPECT_FALSE(findShown(ptrReopened, _T("loose exception")));
+    EXPECT_FALSE(ptrReopened->GetEvent(ptrLooseRead->GetEventID()));
 }
 
 TEST_P(CalendarFile, ShortOrMissingFileAndEmptyDataSource)
@@ -721,6 +1169,9 @@ TEST_P(CalendarFile, ShortOrMissingFileAndEmptyDataSource)
     CProviderPtr ptrMissing = NewProvider(Connection(m_strDir + _T("nothere.cal")));
     EXPECT_FALSE(ptrMissing->Open());
     EXPECT_FALSE(ptrMissing->GetLastErrorText().IsEmpty());
+    // A file that is not there is made.
+    EXPECT_TRUE(ptrMissing->Create()) << (LPCTSTR)ptrMissing->GetLastErrorText();
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributes(m_strDir + _T("nothere.cal")));
 
     CProviderPtr ptrMemory(new CQKVCalendarMemoryDataProvider());
     EXPECT_TRUE(ptrMemory->Open());

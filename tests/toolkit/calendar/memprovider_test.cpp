@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <random>
 #include <set>
 #include <string>
@@ -39,6 +41,26 @@ protected:
         ptrEvent->SetSubject(pszSubject);
         EXPECT_TRUE(m_ptrProvider->AddEvent(ptrEvent));
         return ptrEvent;
+    }
+
+    // A daily series of nCount occurrences from dtFirstDay, nHour:00 to nHour:30; not added yet.
+    CQKVCalendarEventPtr NewDailySeries(COleDateTime dtFirstDay, int nHour, int nCount)
+    {
+        CQKVCalendarEventPtr ptrMaster = m_ptrProvider->CreateNewEvent();
+        if (!ptrMaster->MakeEventAsRecurrence())
+        {
+            ADD_FAILURE() << "no series made";
+            return ptrMaster;
+        }
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, nHour));
+        pPattern->SetDurationMinutes(30);
+        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+        pPattern->SetRecurrenceOptions(options);
+        pPattern->SetPatternStartDate(dtFirstDay);
+        pPattern->SetEndAfterOccurrences(nCount);
+        ptrMaster->UpdateStartEndFromPattern();
+        return ptrMaster;
     }
 
     // The ids of the events the provider lists for a day.
@@ -144,8 +166,9 @@ TEST_F(MemoryProvider, AnswersAreCopies)
     EXPECT_STREQ(_T("stored"), m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1))->GetAt(0)->GetSubject());
 }
 
-// A reader that only shows events may get the stored objects themselves; nobody else ever does, and a
-// change replaces the stored object rather than changing the one readers hold.
+// A reader that only shows events gets one copy of each stored event, the same on every read, which
+// counts as a stored object; nobody else ever does, and a change makes a new one rather than changing
+// the one readers hold.
 TEST_F(MemoryProvider, SharedReadsGiveTheStoredEventsAndCopiesOtherwise)
 {
     DWORD dwPlain = Add(DT(2024, 7, 1, 9), DT(2024, 7, 1, 10), 0, _T("plain"))->GetEventID();
@@ -195,6 +218,46 @@ TEST_F(MemoryProvider, SharedReadsGiveTheStoredEventsAndCopiesOtherwise)
     EXPECT_STREQ(_T("changed"), Read(TRUE, dwPlain)->GetSubject());
 }
 
+// What a reader sharing its reads is handed, a plain event or a changed occurrence of a series, is
+// never the stored object: changing it in place changes nothing the provider keeps, answers or saves.
+TEST_F(MemoryProvider, AChangeInPlaceToASharedReadNeverReachesTheStore)
+{
+    DWORD dwPlain = Add(DT(2024, 7, 1, 9), DT(2024, 7, 1, 10), 0, _T("plain"))->GetEventID();
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries(DT(2024, 7, 1), 11, 3);
+    ptrMaster->SetSubject(_T("series"));
+    ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
+    auto Day = [this](BOOL bShared) {
+        std::map<std::wstring, CQKVCalendarEventPtr> bySubject;
+        CQKVCalendarEventsPtr ptrDay;
+        if (bShared)
+        {
+            CQKVCalendarData::CSharedReadScope shared(m_ptrProvider);
+            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1));
+        }
+        else
+            ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1));
+        for (int i = 0; i < ptrDay->GetCount(); i++)
+            bySubject[(LPCTSTR)ptrDay->GetAt(i)->GetSubject()] = CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
+        return bySubject;
+    };
+    CQKVCalendarEventPtr ptrOcc = Day(FALSE)[L"series"];
+    ASSERT_TRUE(ptrOcc && ptrOcc->MakeAsRException());
+    ptrOcc->SetSubject(_T("changed occurrence"));
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrOcc));
+
+    for (const auto& shown : Day(TRUE))
+    {
+        shown.second->SetSubject(_T("scribbled"));
+        shown.second->MoveEvent(DT(2024, 7, 5, 8));
+    }
+    EXPECT_STREQ(_T("plain"), m_ptrProvider->GetEvent(dwPlain)->GetSubject());
+    EXPECT_EQ(DT(2024, 7, 1, 9), m_ptrProvider->GetEvent(dwPlain)->GetStartTime());
+    std::map<std::wstring, CQKVCalendarEventPtr> day = Day(FALSE);
+    EXPECT_EQ(2u, day.size());
+    EXPECT_EQ(1u, day.count(L"plain"));
+    EXPECT_EQ(1u, day.count(L"changed occurrence"));
+}
+
 TEST_F(MemoryProvider, EventBeforeTheEpochIsStoredButNeverListed)
 {
     CQKVCalendarEventPtr ptrOld = Add(DT(1899, 12, 20, 9), DT(1899, 12, 20, 10));
@@ -209,16 +272,8 @@ TEST_F(MemoryProvider, EventBeforeTheEpochIsStoredButNeverListed)
 
 TEST_F(MemoryProvider, DeletedMasterLeavesItsPatternUntilThePatternIsDeleted)
 {
-    CQKVCalendarEventPtr ptrMaster = m_ptrProvider->CreateNewEvent();
-    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries(DT(2024, 8, 1), 10, 3);
     CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-    pPattern->SetStartTime(DT(1899, 12, 30, 10));
-    pPattern->SetDurationMinutes(30);
-    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-    pPattern->SetRecurrenceOptions(options);
-    pPattern->SetPatternStartDate(DT(2024, 8, 1));
-    pPattern->SetEndAfterOccurrences(3);
-    ptrMaster->UpdateStartEndFromPattern();
     ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
     EXPECT_EQ(1, m_ptrProvider->GetStoredPatternCount());
 
@@ -245,16 +300,8 @@ TEST_F(MemoryProvider, CloseEmptiesTheStore)
 
 TEST_F(MemoryProvider, PerOccurrenceRemindersTravelWithThePatternButNotAsProperties)
 {
-    CQKVCalendarEventPtr ptrMaster = m_ptrProvider->CreateNewEvent();
-    ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+    CQKVCalendarEventPtr ptrMaster = NewDailySeries(DT(2024, 8, 1), 10, 3);
     CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-    pPattern->SetStartTime(DT(1899, 12, 30, 10));
-    pPattern->SetDurationMinutes(30);
-    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-    pPattern->SetRecurrenceOptions(options);
-    pPattern->SetPatternStartDate(DT(2024, 8, 1));
-    pPattern->SetEndAfterOccurrences(3);
-    ptrMaster->UpdateStartEndFromPattern();
     ptrMaster->SetReminder(TRUE);   // a series without reminders keeps no per-occurrence state
 
     CQKVCalendarReminderForOccurrence entry((DATE)DT(2024, 8, 2, 10), (DATE)DT(2024, 8, 2, 10, 30));

@@ -392,6 +392,99 @@ TEST_F(ResourcesManager, AFailedSaveKeepsTheOldFileAndAReadOnlyOneIsReplaced)
     EXPECT_EQ(1u, CountOf(ReadBytes(strFile), "Name=\"second\""));
 }
 
+// Adding a calendar that cannot be opened creates a store only where none exists: a file that exists but
+// does not open (damaged, or written by a newer version) is left byte for byte and the add fails with a
+// reason, also when the provider is let go of later.
+TEST_F(ResourcesManager, OnlyAMissingCalendarIsCreated)
+{
+    MakeCalendar(_T("good.xml"), 2);
+    std::string version2 = ReadBytes(Path(_T("good.xml")));
+    const size_t nVersion = version2.find("Version=\"1\"");
+    ASSERT_NE(std::string::npos, nVersion);
+    version2.replace(nVersion, 11, "Version=\"2\"");
+    CString strBinary;
+    strBinary.Format(_T("Provider=Memory;Data Source='%s';"), (LPCTSTR)Path(_T("damaged.qkv_cal")));
+    struct
+    {
+        LPCTSTR pszName;
+        CString strConnection;
+        std::string contents;   // empty: no file
+    } cases[] = {
+        {_T("damaged.xml"), Connection(_T("damaged.xml")), "<?xml version=\"1.0\"?><Calendar Version=\"1\"><Events><Ev"},
+        {_T("damaged.qkv_cal"), strBinary, std::string("\x01\0\0\0\xff\xff\xff\xff\x07\0\0", 11)},
+        {_T("version2.xml"), Connection(_T("version2.xml")), version2},
+        {_T("missing.xml"), Connection(_T("missing.xml")), ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(CT2A(c.pszName));
+        if (!c.contents.empty())
+            WriteBytes(Path(c.pszName), c.contents);
+        const BOOL bAdded = m_ptrManager->AddDataProvider(c.strConnection, 0x31);
+        if (c.contents.empty())
+        {
+            EXPECT_TRUE(bAdded) << (LPCTSTR)m_ptrManager->GetLastErrorText();
+            EXPECT_EQ(0, EventsInFile(c.pszName));
+            continue;
+        }
+        EXPECT_FALSE(bAdded);
+        EXPECT_FALSE(m_ptrManager->GetLastErrorText().IsEmpty());
+        EXPECT_EQ(c.contents, ReadBytes(Path(c.pszName)));
+    }
+    m_ptrManager = NULL;
+    for (const auto& c : cases)
+        if (!c.contents.empty())
+            EXPECT_EQ(c.contents, ReadBytes(Path(c.pszName))) << CT2A(c.pszName);
+}
+
+// A provider whose save fails (another program holds its file) is not closed when the manager lets go
+// of it, which would drop its events: they stay in memory and the caller hears of the failure,
+// whichever way the manager lets go.
+TEST_F(ResourcesManager, AProviderThatCannotBeSavedKeepsItsEvents)
+{
+    WriteBytes(Path(_T("config.xml")), "<?xml version=\"1.0\"?><CalendarMultiResourcesConfiguration/>");
+    for (const std::string way : {"RemoveAll", "LoadConfiguration", "SetDataProvider", "destructor"})
+    {
+        SCOPED_TRACE(way);
+        MakeCalendar(_T("held.xml"), 1);
+        const std::string before = ReadBytes(Path(_T("held.xml")));
+        m_ptrManager = new CQKVCalendarResourcesManager();
+        ASSERT_TRUE(m_ptrManager->AddDataProvider(Connection(_T("held.xml")), 0x30));
+        CProviderPtr ptrProvider(m_ptrManager->GetDataProvider(0), TRUE);
+        AddEvent(ptrProvider);
+        HANDLE hHeld = CreateFile(Path(_T("held.xml")), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+
+        BOOL bResult = FALSE;
+        if (way == "RemoveAll")
+            bResult = m_ptrManager->RemoveAll();
+        else if (way == "LoadConfiguration")
+            bResult = m_ptrManager->LoadConfiguration(Path(_T("config.xml")));
+        else if (way == "SetDataProvider")
+            bResult = m_ptrManager->SetDataProvider(0, Connection(_T("other.xml")), 0x01);
+        else
+            m_ptrManager = NULL;
+        CloseHandle(hHeld);
+
+        EXPECT_TRUE(ptrProvider->IsOpen());
+        EXPECT_EQ(2, ptrProvider->GetAllEvents()->GetCount());
+        EXPECT_EQ(before, ReadBytes(Path(_T("held.xml"))));
+        if (!m_ptrManager)
+        {
+            // The provider itself says why.
+            EXPECT_FALSE(DYNAMIC_DOWNCAST(CQKVCalendarMemoryDataProvider, ptrProvider)->GetLastErrorText().IsEmpty());
+            continue;
+        }
+        EXPECT_FALSE(bResult);
+        EXPECT_FALSE(m_ptrManager->GetLastErrorText().IsEmpty());
+        // Nothing was let go of: the manager still holds the provider, and saves it once it can.
+        EXPECT_EQ(ptrProvider, m_ptrManager->GetDataProvider(0));
+        EXPECT_TRUE(m_ptrManager->RemoveAll());
+        EXPECT_FALSE(ptrProvider->IsOpen());
+        EXPECT_EQ(2, EventsInFile(_T("held.xml")));
+    }
+}
+
 TEST_F(ResourcesManager, ACalendarThatDoesNotOpenIsLeftAsItWas)
 {
     // A damaged calendar, and one that is missing.

@@ -52,6 +52,22 @@ static CBytes Concat(std::initializer_list<CBytes> parts)
     return all;
 }
 
+// The cause of the archive exception fn throws; -1 when it throws none.
+static int ArchiveCause(const std::function<void()>& fn)
+{
+    try
+    {
+        fn();
+    }
+    catch (CArchiveException* e)
+    {
+        const int nCause = e->m_cause;
+        e->Delete();
+        return nCause;
+    }
+    return -1;
+}
+
 class CPxArcItem : public CObject
 {
     DECLARE_SERIAL(CPxArcItem)
@@ -321,11 +337,12 @@ TEST(PropExchangeArchive, BlobsCountsAndRawBytes)
         EXPECT_FALSE(px.ExchangeBlob(_T("b"), p, n));
     });
 
-    // A block cut short: the buffer allocated for it is freed again and nothing counts as loaded.
+    // A block cut short ends the reading like any value read past the end: nothing is reserved for it
+    // and nothing counts as loaded.
     LoadBytes(CBytes({5, 0, 1, 2}), [&](CQKVPropExchange& px) {
         BYTE* p = NULL;
         DWORD n = 0;
-        EXPECT_FALSE(px.ExchangeBlob(_T("b"), p, n));
+        EXPECT_EQ(CArchiveException::endOfFile, ArchiveCause([&] { px.ExchangeBlob(_T("b"), p, n); }));
         EXPECT_TRUE(p == NULL);
         EXPECT_EQ(n, 0u);
     });
@@ -336,23 +353,13 @@ TEST(PropExchangeArchive, CountsAndBlobsLargerThanTheDataAreRefusedBeforeUse)
     // A list of 0x7FFFFFFF items in a few bytes: refused before the first item, not looped over.
     LoadBytes(CBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3}), [&](CQKVPropExchange& px) {
         CQKVPropExchangeEnumeratorPtr pEnum(px.GetEnumerator(_T("Item")));
-        int nCause = -1;
-        try
-        {
-            pEnum->GetPosition(0);
-        }
-        catch (CArchiveException* e)
-        {
-            nCause = e->m_cause;
-            e->Delete();
-        }
-        EXPECT_EQ(CArchiveException::endOfFile, nCause);
+        EXPECT_EQ(CArchiveException::endOfFile, ArchiveCause([&] { pEnum->GetPosition(0); }));
     });
     // A block of two gigabytes in a few bytes: refused without reserving it.
     LoadBytes(CBytes({0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80, 1, 2, 3}), [&](CQKVPropExchange& px) {
         BYTE* p = NULL;
         DWORD n = 0;
-        EXPECT_FALSE(px.ExchangeBlob(_T("b"), p, n));
+        EXPECT_EQ(CArchiveException::endOfFile, ArchiveCause([&] { px.ExchangeBlob(_T("b"), p, n); }));
         EXPECT_TRUE(p == NULL);
     });
 }
