@@ -74,7 +74,8 @@ LPUNKNOWN CCmdTarget::GetInterface(const void* iid)
     BOOL bUnknown = ::IsEqualIID(riid, IID_IUnknown);
     for (const AFX_INTERFACEMAP* pMap = GetInterfaceMap(); pMap != NULL;
          pMap = pMap->pfnGetBaseMap != NULL ? pMap->pfnGetBaseMap() : NULL) {
-        for (const AFX_INTERFACEMAP_ENTRY* pEntry = pMap->pEntry; pEntry->piid != NULL; ++pEntry) {
+        for (const AFX_INTERFACEMAP_ENTRY* pEntry = pMap->pEntry; pEntry->piid != NULL; ++pEntry)
+        {
             // IUnknown is answered by the first interface part the most derived map names.
             if (bUnknown || ::IsEqualIID(*pEntry->piid, riid))
                 return reinterpret_cast<LPUNKNOWN>(reinterpret_cast<BYTE*>(this) + pEntry->nOffset);
@@ -93,7 +94,8 @@ DWORD CCmdTarget::InternalQueryInterface(const void* iid, LPVOID* ppvObj)
     if (ppvObj == NULL)
         return (DWORD)E_POINTER;
     LPUNKNOWN pUnk = GetInterface(iid);
-    if (pUnk == NULL) {
+    if (pUnk == NULL)
+    {
         *ppvObj = NULL;
         return (DWORD)E_NOINTERFACE;
     }
@@ -125,7 +127,8 @@ void CCmdTarget::RestoreWaitCursor()
 const AFX_MSGMAP_ENTRY* PASCAL CCmdTarget::FindMessageEntry(const AFX_MSGMAP_ENTRY* lpEntry, UINT nMsg,
                                                             UINT nCode, UINT nID)
 {
-    for (; lpEntry->nSig != AfxSig_end; ++lpEntry) {
+    for (; lpEntry->nSig != AfxSig_end; ++lpEntry)
+    {
         if (lpEntry->nMessage == nMsg && lpEntry->nCode == nCode && nID >= lpEntry->nID &&
             nID <= lpEntry->nLastID)
             return lpEntry;
@@ -139,7 +142,8 @@ BOOL PASCAL CCmdTarget::DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode,
                                        UINT_PTR nSig, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     (void)nCode;
-    if (pHandlerInfo != NULL) {
+    if (pHandlerInfo != NULL)
+    {
         // Only asked whether a handler exists.
         pHandlerInfo->pTarget = pTarget;
         pHandlerInfo->pmf = pfn;
@@ -147,7 +151,8 @@ BOOL PASCAL CCmdTarget::DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode,
     }
 
     BOOL bResult = TRUE;
-    switch (nSig) {
+    switch (nSig)
+    {
     case AfxSigCmd_v:
         (pTarget->*pfn)();
         break;
@@ -210,7 +215,8 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     // control notifications have 0 there and mean WM_COMMAND.
     UINT nMsg = 0;
     UINT nCodeLow = (UINT)nCode;
-    if ((UINT)nCode != CN_UPDATE_COMMAND_UI) {
+    if ((UINT)nCode != CN_UPDATE_COMMAND_UI)
+    {
         nMsg = HIWORD((UINT)nCode);
         nCodeLow = LOWORD((UINT)nCode);
     }
@@ -236,13 +242,17 @@ CCmdUI::CCmdUI()
 
 void CCmdUI::Enable(BOOL bOn)
 {
-    if (m_pMenu != NULL) {
+    if (m_pMenu != NULL)
+    {
         if (m_pSubMenu != NULL)
             return;   // a popup's own state follows its items
         m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
-    } else if (m_pOther != NULL) {
+    }
+    else if (m_pOther != NULL)
+    {
         // Disabling the focused control would strand the focus: move it on first.
-        if (!bOn && ::GetFocus() == m_pOther->m_hWnd) {
+        if (!bOn && ::GetFocus() == m_pOther->m_hWnd)
+        {
             HWND hWndParent = ::GetParent(m_pOther->m_hWnd);
             HWND hWndNext = hWndParent != NULL ? ::GetNextDlgTabItem(hWndParent, m_pOther->m_hWnd, FALSE) : NULL;
             if (hWndNext != NULL && hWndNext != m_pOther->m_hWnd)
@@ -255,11 +265,14 @@ void CCmdUI::Enable(BOOL bOn)
 
 void CCmdUI::SetCheck(int nCheck)
 {
-    if (m_pMenu != NULL) {
+    if (m_pMenu != NULL)
+    {
         if (m_pSubMenu != NULL)
             return;
         m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
-    } else if (m_pOther != NULL) {
+    }
+    else if (m_pOther != NULL)
+    {
         if (::SendMessage(m_pOther->m_hWnd, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON)
             ::SendMessage(m_pOther->m_hWnd, BM_SETCHECK, (WPARAM)nCheck, 0);
     }
@@ -268,12 +281,14 @@ void CCmdUI::SetCheck(int nCheck)
 void CCmdUI::SetRadio(BOOL bOn)
 {
     SetCheck(bOn ? 1 : 0);
-    if (m_pMenu != NULL && m_pSubMenu == NULL) {
+    if (m_pMenu != NULL && m_pSubMenu == NULL)
+    {
         // Radio items show a bullet instead of a check mark.
         MENUITEMINFO mii = {};
         mii.cbSize = sizeof(mii);
         mii.fMask = MIIM_FTYPE;
-        if (::GetMenuItemInfo(m_pMenu->m_hMenu, m_nIndex, TRUE, &mii)) {
+        if (::GetMenuItemInfo(m_pMenu->m_hMenu, m_nIndex, TRUE, &mii))
+        {
             if (bOn)
                 mii.fType |= MFT_RADIOCHECK;
             else
@@ -287,7 +302,8 @@ void CCmdUI::SetText(LPCTSTR lpszText)
 {
     if (lpszText == NULL)
         lpszText = _T("");
-    if (m_pMenu != NULL) {
+    if (m_pMenu != NULL)
+    {
         if (m_pSubMenu != NULL)
             return;
         // Keep the item's state (checked, disabled ...) while replacing its string.
@@ -296,7 +312,9 @@ void CCmdUI::SetText(LPCTSTR lpszText)
             return;
         nState &= ~(MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_POPUP);
         m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | nState, m_nID, lpszText);
-    } else if (m_pOther != NULL) {
+    }
+    else if (m_pOther != NULL)
+    {
         AfxSetWindowText(m_pOther->m_hWnd, lpszText);
     }
 }
@@ -313,7 +331,8 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
 
     m_bEnableChanged = FALSE;
     BOOL bResult = pTarget->OnCmdMsg(m_nID, (int)CN_UPDATE_COMMAND_UI, this, NULL);
-    if (bDisableIfNoHndler && !m_bEnableChanged) {
+    if (bDisableIfNoHndler && !m_bEnableChanged)
+    {
         // No update handler decided: the item is enabled exactly when a command handler exists.
         AFX_CMDHANDLERINFO info = {NULL, NULL};
         BOOL bHandler = pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info);

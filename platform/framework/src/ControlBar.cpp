@@ -54,7 +54,8 @@ CControlBar::CControlBar()
 
 CControlBar::~CControlBar()
 {
-    if (m_pDockSite != NULL) {
+    if (m_pDockSite != NULL)
+    {
         m_pDockSite->RemoveControlBar(this);
         m_pDockSite = NULL;
     }
@@ -84,7 +85,8 @@ int CControlBar::OnCreate(LPCREATESTRUCT lpcs)
         EnableToolTips();
     // The frame the bar is made in lays it out and knows it by its id.
     CWnd* pParent = GetParent();
-    if (pParent != NULL && pParent->IsFrameWnd()) {
+    if (pParent != NULL && pParent->IsFrameWnd())
+    {
         m_pDockSite = reinterpret_cast<CFrameWnd*>(pParent);
         m_pDockSite->AddControlBar(this);
     }
@@ -98,7 +100,8 @@ void CControlBar::OnDestroy()
         pState->m_pLastHit = NULL;
     if (m_pDockBar != NULL && m_pDockBar != this)
         m_pDockBar->RemoveControlBar(this);
-    if (m_pDockSite != NULL) {
+    if (m_pDockSite != NULL)
+    {
         m_pDockSite->RemoveControlBar(this);
         m_pDockSite = NULL;
     }
@@ -177,14 +180,17 @@ void CControlBar::CalcInsideRect(CRect& rect, BOOL bHorz) const
     if (dwStyle & CBRS_BORDER_BOTTOM)
         rect.bottom -= CX_BORDER;
     BOOL bGripper = (dwStyle & (CBRS_GRIPPER | CBRS_FLOATING)) == CBRS_GRIPPER;
-    if (bHorz) {
+    if (bHorz)
+    {
         rect.left += m_cxLeftBorder;
         rect.top += m_cyTopBorder;
         rect.right -= m_cxRightBorder;
         rect.bottom -= m_cyBottomBorder;
         if (bGripper)
             rect.left += CX_BORDER_GRIPPER + CX_GRIPPER + CX_BORDER_GRIPPER;
-    } else {
+    }
+    else
+    {
         // Vertical bars turn the borders with them.
         rect.left += m_cyTopBorder;
         rect.top += m_cxLeftBorder;
@@ -201,7 +207,8 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam)
 {
     AFX_SIZEPARENTPARAMS* lpLayout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
     DWORD dwStyle = RecalcDelayShow(lpLayout);
-    if ((dwStyle & WS_VISIBLE) && (m_dwStyle & CBRS_ALIGN_ANY) != 0) {
+    if ((dwStyle & WS_VISIBLE) && (m_dwStyle & CBRS_ALIGN_ANY) != 0)
+    {
         CRect rect(lpLayout->rect);
         CSize sizeAvail = rect.Size();
         DWORD dwMode = lpLayout->bStretch ? LM_STRETCH : 0;
@@ -215,21 +222,30 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam)
         size.cx = std::max(0L, std::min(size.cx, sizeAvail.cx));
         size.cy = std::max(0L, std::min(size.cy, sizeAvail.cy));
 
-        if (m_dwStyle & CBRS_ORIENT_HORZ) {
+        if (m_dwStyle & CBRS_ORIENT_HORZ)
+        {
             lpLayout->sizeTotal.cy += size.cy;
             lpLayout->sizeTotal.cx = std::max(lpLayout->sizeTotal.cx, size.cx);
-            if (m_dwStyle & CBRS_ALIGN_TOP) {
+            if (m_dwStyle & CBRS_ALIGN_TOP)
+            {
                 lpLayout->rect.top += size.cy;
-            } else {
+            }
+            else
+            {
                 rect.top = rect.bottom - size.cy;
                 lpLayout->rect.bottom -= size.cy;
             }
-        } else {
+        }
+        else
+        {
             lpLayout->sizeTotal.cx += size.cx;
             lpLayout->sizeTotal.cy = std::max(lpLayout->sizeTotal.cy, size.cy);
-            if (m_dwStyle & CBRS_ALIGN_LEFT) {
+            if (m_dwStyle & CBRS_ALIGN_LEFT)
+            {
                 lpLayout->rect.left += size.cx;
-            } else {
+            }
+            else
+            {
                 rect.left = rect.right - size.cx;
                 lpLayout->rect.right -= size.cx;
             }
@@ -264,11 +280,13 @@ BOOL CControlBar::IsVisible() const
 DWORD CControlBar::RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout)
 {
     DWORD dwStyle = GetStyle();
-    if (m_nStateFlags & (delayHide | delayShow)) {
+    if (m_nStateFlags & (delayHide | delayShow))
+    {
         BOOL bShow = (m_nStateFlags & delayShow) != 0;
         dwStyle = bShow ? (dwStyle | WS_VISIBLE) : (dwStyle & ~WS_VISIBLE);
         // Within a real layout the window itself changes; a measuring pass only pretends.
-        if (lpLayout->hDWP != NULL) {
+        if (lpLayout->hDWP != NULL)
+        {
             m_nStateFlags &= ~(delayHide | delayShow);
             lpLayout->hDWP = ::DeferWindowPos(lpLayout->hDWP, m_hWnd, NULL, 0, 0, 0, 0,
                                               (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOMOVE | SWP_NOSIZE |
@@ -295,7 +313,8 @@ LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
         SetWindowPos(NULL, 0, 0, 0, 0, swpFlags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     // A visible bar (in a visible dock bar) updates its items through its owner frame's handlers.
-    if ((GetStyle() & WS_VISIBLE) && (m_pDockBar == NULL || (m_pDockBar->GetStyle() & WS_VISIBLE))) {
+    if ((GetStyle() & WS_VISIBLE) && (m_pDockBar == NULL || (m_pDockBar->GetStyle() & WS_VISIBLE)))
+    {
         CWnd* pOwner = GetOwner();
         CFrameWnd* pTarget = pOwner != NULL && pOwner->IsFrameWnd() ? reinterpret_cast<CFrameWnd*>(pOwner)
                                                                      : GetParentFrame();
@@ -324,7 +343,8 @@ LRESULT CControlBar::OnHelpHitTest(WPARAM, LPARAM lParam)
 
 LRESULT CControlBar::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
-    switch (nMsg) {
+    switch (nMsg)
+    {
     case WM_NOTIFY:
     case WM_COMMAND:
     case WM_DRAWITEM:
@@ -355,17 +375,20 @@ BOOL CControlBar::SetStatusText(INT_PTR nHit)
     if (pOwner == NULL)
         return FALSE;
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
-    if (nHit == -1) {
+    if (nHit == -1)
+    {
         // Back to the idle text.
         KillTimer(ID_TIMER_WAIT);
-        if (m_nStateFlags & statusSet) {
+        if (m_nStateFlags & statusSet)
+        {
             pOwner->SendMessage(WM_POPMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
             m_nStateFlags &= ~statusSet;
             return TRUE;
         }
         return FALSE;
     }
-    if (!(m_nStateFlags & statusSet) || pState->m_nLastStatus != nHit) {
+    if (!(m_nStateFlags & statusSet) || pState->m_nLastStatus != nHit)
+    {
         pOwner->SendMessage(WM_SETMESSAGESTRING, (WPARAM)nHit);
         m_nStateFlags |= statusSet;
         SetTimer(ID_TIMER_CHECK, 200, NULL);
@@ -402,17 +425,25 @@ BOOL CControlBar::PreTranslateMessage(MSG* pMsg)
         INT_PTR nHit = HitItem(this, point);
         if (nMsg != WM_LBUTTONDOWN && ::GetKeyState(VK_LBUTTON) < 0)
             nHit = pState->m_nLastStatus;   // a pressed button keeps its prompt
-        if (nHit < 0) {
-            if (::GetKeyState(VK_LBUTTON) >= 0) {
+        if (nHit < 0)
+        {
+            if (::GetKeyState(VK_LBUTTON) >= 0)
+            {
                 SetStatusText(-1);
                 KillTimer(ID_TIMER_CHECK);
             }
-        } else if (nMsg == WM_LBUTTONUP) {
+        }
+        else if (nMsg == WM_LBUTTONUP)
+        {
             SetStatusText(-1);
             SetTimer(ID_TIMER_CHECK, 200, NULL);
-        } else if ((m_nStateFlags & statusSet) || ::GetKeyState(VK_LBUTTON) < 0) {
+        }
+        else if ((m_nStateFlags & statusSet) || ::GetKeyState(VK_LBUTTON) < 0)
+        {
             SetStatusText(nHit);
-        } else if (nHit != pState->m_nLastStatus) {
+        }
+        else if (nHit != pState->m_nLastStatus)
+        {
             SetTimer(ID_TIMER_WAIT, 300, NULL);   // the prompt shows once the mouse rests
         }
         pState->m_nLastStatus = nHit;
@@ -423,7 +454,8 @@ BOOL CControlBar::PreTranslateMessage(MSG* pMsg)
     if (pTopFrame != NULL && pTopFrame->m_bHelpMode)
         return FALSE;
     // The owner and its frames see keys first (their accelerators), then the bar's controls do.
-    for (CWnd* pOwner = GetOwner(); pOwner != NULL; pOwner = reinterpret_cast<CWnd*>(pOwner->GetParentFrame())) {
+    for (CWnd* pOwner = GetOwner(); pOwner != NULL; pOwner = reinterpret_cast<CWnd*>(pOwner->GetParentFrame()))
+    {
         if (pOwner->PreTranslateMessage(pMsg))
             return TRUE;
     }
@@ -432,7 +464,8 @@ BOOL CControlBar::PreTranslateMessage(MSG* pMsg)
 
 void CControlBar::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent != ID_TIMER_WAIT && nIDEvent != ID_TIMER_CHECK) {
+    if (nIDEvent != ID_TIMER_WAIT && nIDEvent != ID_TIMER_CHECK)
+    {
         CWnd::OnTimer(nIDEvent);
         return;
     }
@@ -444,11 +477,14 @@ void CControlBar::OnTimer(UINT_PTR nIDEvent)
     BOOL bOver = ::WindowFromPoint(point) == m_hWnd || ::IsChild(m_hWnd, ::WindowFromPoint(point));
     ScreenToClient(&point);
     INT_PTR nHit = bOver ? HitItem(this, point) : -1;
-    if (nIDEvent == ID_TIMER_WAIT) {
+    if (nIDEvent == ID_TIMER_WAIT)
+    {
         KillTimer(ID_TIMER_WAIT);
         if (nHit >= 0 && nHit == pState->m_nLastStatus)
             SetStatusText(nHit);
-    } else if (nHit < 0 || nHit != pState->m_nLastStatus) {
+    }
+    else if (nHit < 0 || nHit != pState->m_nLastStatus)
+    {
         SetStatusText(-1);
         KillTimer(ID_TIMER_CHECK);
     }
@@ -495,22 +531,26 @@ void CControlBar::DrawBorders(CDC* pDC, CRect& rect)
     COLORREF clrShadow = ::GetSysColor(COLOR_BTNSHADOW);
     COLORREF clrHilite = ::GetSysColor(COLOR_BTNHIGHLIGHT);
     // An etched line on each side that has a border: shadow outside, highlight inside.
-    if (dwStyle & CBRS_BORDER_LEFT) {
+    if (dwStyle & CBRS_BORDER_LEFT)
+    {
         pDC->FillSolidRect(rect.left, rect.top, 1, rect.Height(), clrShadow);
         pDC->FillSolidRect(rect.left + 1, rect.top, 1, rect.Height(), clrHilite);
         rect.left += CX_BORDER;
     }
-    if (dwStyle & CBRS_BORDER_TOP) {
+    if (dwStyle & CBRS_BORDER_TOP)
+    {
         pDC->FillSolidRect(rect.left, rect.top, rect.Width(), 1, clrShadow);
         pDC->FillSolidRect(rect.left, rect.top + 1, rect.Width(), 1, clrHilite);
         rect.top += CX_BORDER;
     }
-    if (dwStyle & CBRS_BORDER_RIGHT) {
+    if (dwStyle & CBRS_BORDER_RIGHT)
+    {
         pDC->FillSolidRect(rect.right - 2, rect.top, 1, rect.Height(), clrShadow);
         pDC->FillSolidRect(rect.right - 1, rect.top, 1, rect.Height(), clrHilite);
         rect.right -= CX_BORDER;
     }
-    if (dwStyle & CBRS_BORDER_BOTTOM) {
+    if (dwStyle & CBRS_BORDER_BOTTOM)
+    {
         pDC->FillSolidRect(rect.left, rect.bottom - 2, rect.Width(), 1, clrShadow);
         pDC->FillSolidRect(rect.left, rect.bottom - 1, rect.Width(), 1, clrHilite);
         rect.bottom -= CX_BORDER;
@@ -583,7 +623,8 @@ CDockBar::CDockBar(BOOL bFloating) : m_bFloating(bFloating)
 CDockBar::~CDockBar()
 {
     // Bars still docked forget this dock bar.
-    for (INT_PTR i = 0; i < m_arrBars.GetSize(); i++) {
+    for (INT_PTR i = 0; i < m_arrBars.GetSize(); i++)
+    {
         CControlBar* pBar = static_cast<CControlBar*>(m_arrBars[i]);
         if (pBar != NULL && pBar->m_pDockBar == this)
             pBar->m_pDockBar = NULL;
@@ -601,7 +642,8 @@ BOOL CDockBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
 
 int CDockBar::FindBar(CControlBar* pBar) const
 {
-    for (INT_PTR i = 0; i < m_arrBars.GetSize(); i++) {
+    for (INT_PTR i = 0; i < m_arrBars.GetSize(); i++)
+    {
         if (m_arrBars[i] == pBar)
             return (int)i;
     }
@@ -611,7 +653,8 @@ int CDockBar::FindBar(CControlBar* pBar) const
 int CDockBar::GetDockedCount() const
 {
     int nCount = 0;
-    for (INT_PTR i = 0; i < m_arrBars.GetSize(); i++) {
+    for (INT_PTR i = 0; i < m_arrBars.GetSize(); i++)
+    {
         if (m_arrBars[i] != NULL)
             nCount++;
     }
@@ -621,7 +664,8 @@ int CDockBar::GetDockedCount() const
 int CDockBar::GetDockedVisibleCount() const
 {
     int nCount = 0;
-    for (INT_PTR i = 0; i < m_arrBars.GetSize(); i++) {
+    for (INT_PTR i = 0; i < m_arrBars.GetSize(); i++)
+    {
         CControlBar* pBar = static_cast<CControlBar*>(m_arrBars[i]);
         if (pBar != NULL && pBar->IsVisible())
             nCount++;
@@ -645,13 +689,15 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect)
 
     // With a rectangle the bar joins the row its centre falls in; otherwise it opens a new last row.
     INT_PTR nInsert = -1;
-    if (lpRect != NULL && !m_bFloating) {
+    if (lpRect != NULL && !m_bFloating)
+    {
         CRect rect(lpRect);
         ScreenToClient(&rect);
         BOOL bHorz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
         int nCenter = bHorz ? rect.CenterPoint().y : rect.CenterPoint().x;
         int nRowStart = 0;
-        for (INT_PTR i = 0; i < m_arrBars.GetSize() && nInsert < 0; i++) {
+        for (INT_PTR i = 0; i < m_arrBars.GetSize() && nInsert < 0; i++)
+        {
             CControlBar* pRowBar = static_cast<CControlBar*>(m_arrBars[i]);
             if (pRowBar == NULL || !pRowBar->IsVisible())
                 continue;
@@ -664,10 +710,13 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect)
             nRowStart = std::max(nRowStart, nEnd);
         }
     }
-    if (nInsert < 0) {
+    if (nInsert < 0)
+    {
         m_arrBars.Add(pBar);
         m_arrBars.Add(NULL);
-    } else {
+    }
+    else
+    {
         m_arrBars.InsertAt(nInsert, pBar);
     }
 
@@ -692,13 +741,16 @@ BOOL CDockBar::RemoveControlBar(CControlBar* pBar)
     pBar->m_pDockBar = NULL;
 
     CFrameWnd* pFrame = GetParentFrame();
-    if (m_bFloating) {
+    if (m_bFloating)
+    {
         // A floating frame left without bars goes.
         if (GetDockedCount() == 0 && pFrame != NULL && pFrame->m_hWnd != NULL)
             pFrame->PostMessage(WM_CLOSE);
         else if (pFrame != NULL)
             pFrame->RecalcLayout();
-    } else if (pFrame != NULL) {
+    }
+    else if (pFrame != NULL)
+    {
         pFrame->DelayRecalcLayout();
     }
     return TRUE;
@@ -709,10 +761,12 @@ BOOL CDockBar::RemoveControlBar(CControlBar* pBar)
 CSize CDockBar::LayoutRows(CRect rect, BOOL bHorz, AFX_SIZEPARENTPARAMS* lpLayout)
 {
     BOOL bCommit = lpLayout != NULL && lpLayout->hDWP != NULL;
-    if (bCommit) {
+    if (bCommit)
+    {
         // Shows and hides still pending are carried out first (the docked bars are this window's children,
         // moved directly rather than with the frame's deferred positions).
-        for (INT_PTR j = 0; j < m_arrBars.GetSize(); j++) {
+        for (INT_PTR j = 0; j < m_arrBars.GetSize(); j++)
+        {
             CControlBar* pBar = static_cast<CControlBar*>(m_arrBars[j]);
             if (pBar == NULL || !(pBar->m_nStateFlags & (delayHide | delayShow)))
                 continue;
@@ -727,12 +781,15 @@ CSize CDockBar::LayoutRows(CRect rect, BOOL bHorz, AFX_SIZEPARENTPARAMS* lpLayou
     int nOffset = 0;
     int nLength = 0;
     INT_PTR i = 0;
-    while (i < m_arrBars.GetSize()) {
+    while (i < m_arrBars.GetSize())
+    {
         int nRowThickness = 0;
         int nPos = 0;
-        for (; i < m_arrBars.GetSize(); i++) {
+        for (; i < m_arrBars.GetSize(); i++)
+        {
             CControlBar* pBar = static_cast<CControlBar*>(m_arrBars[i]);
-            if (pBar == NULL) {
+            if (pBar == NULL)
+            {
                 if (nPos > 0 || nRowThickness > 0)
                     break;   // end of a row with bars
                 continue;
@@ -777,26 +834,37 @@ LRESULT CDockBar::OnSizeParent(WPARAM, LPARAM lParam)
     CRect rectAvail(lpLayout->rect);
     CSize sizeRows = LayoutRows(CRect(0, 0, 0, 0), bHorz, NULL);
     CRect rect = rectAvail;
-    if (m_bFloating) {
+    if (m_bFloating)
+    {
         // Inside a floating frame the dock bar fills what it is given.
         lpLayout->sizeTotal = sizeRows;
-    } else if (bHorz) {
+    }
+    else if (bHorz)
+    {
         int cy = std::min((int)sizeRows.cy, rectAvail.Height());
-        if (m_dwStyle & CBRS_ALIGN_TOP) {
+        if (m_dwStyle & CBRS_ALIGN_TOP)
+        {
             rect.bottom = rect.top + cy;
             lpLayout->rect.top += cy;
-        } else {
+        }
+        else
+        {
             rect.top = rect.bottom - cy;
             lpLayout->rect.bottom -= cy;
         }
         lpLayout->sizeTotal.cy += cy;
         lpLayout->sizeTotal.cx = std::max(lpLayout->sizeTotal.cx, sizeRows.cx);
-    } else {
+    }
+    else
+    {
         int cx = std::min((int)sizeRows.cx, rectAvail.Width());
-        if (m_dwStyle & CBRS_ALIGN_LEFT) {
+        if (m_dwStyle & CBRS_ALIGN_LEFT)
+        {
             rect.right = rect.left + cx;
             lpLayout->rect.left += cx;
-        } else {
+        }
+        else
+        {
             rect.left = rect.right - cx;
             lpLayout->rect.right -= cx;
         }

@@ -71,7 +71,8 @@ BOOL CDialogBar::CreateFromTemplate(CWnd* pParentWnd, LPCDLGTEMPLATE lpTemplate,
     GetWindowRect(&rect);
     m_sizeDefault = rect.Size();
     // A bar is a child window (the template says so); it clips its siblings and has the bar's id.
-    if (!(GetStyle() & WS_CHILD)) {
+    if (!(GetStyle() & WS_CHILD))
+    {
         TRACE(_T("CDialogBar: the template must make a child window\n"));
         DestroyWindow();
         return FALSE;

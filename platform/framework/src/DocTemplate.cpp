@@ -87,20 +87,24 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCTSTR lpszPathName, CDocum
 {
     rpDocMatch = NULL;
     POSITION pos = GetFirstDocPosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         CDocument* pDoc = GetNextDoc(pos);
-        if (!pDoc->GetPathName().IsEmpty() && AfxComparePath(pDoc->GetPathName(), lpszPathName)) {
+        if (!pDoc->GetPathName().IsEmpty() && AfxComparePath(pDoc->GetPathName(), lpszPathName))
+        {
             rpDocMatch = pDoc;
             return yesAlreadyOpen;
         }
     }
     CString strFilterExt;
-    if (GetDocString(strFilterExt, filterExt) && !strFilterExt.IsEmpty()) {
+    if (GetDocString(strFilterExt, filterExt) && !strFilterExt.IsEmpty())
+    {
         LPCTSTR lpszDot = ::PathFindExtension(lpszPathName);
         // The field may list several extensions separated by ';'.
         int iStart = 0;
         CString strExt = strFilterExt.Tokenize(_T(";"), iStart);
-        while (iStart != -1) {
+        while (iStart != -1)
+        {
             if (lpszDot != NULL && *lpszDot != 0 && strExt.CompareNoCase(lpszDot) == 0)
                 return yesAttemptNative;
             strExt = strFilterExt.Tokenize(_T(";"), iStart);
@@ -112,7 +116,8 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCTSTR lpszPathName, CDocum
 BOOL CDocTemplate::SaveAllModified()
 {
     POSITION pos = GetFirstDocPosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         CDocument* pDoc = GetNextDoc(pos);
         if (!pDoc->SaveModified())
             return FALSE;
@@ -123,7 +128,8 @@ BOOL CDocTemplate::SaveAllModified()
 void CDocTemplate::CloseAllDocuments(BOOL)
 {
     POSITION pos = GetFirstDocPosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         CDocument* pDoc = GetNextDoc(pos);
         pDoc->OnCloseDocument();
     }
@@ -193,25 +199,31 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
     CDocument* pDocument = m_pOnlyDoc;
     CFrameWnd* pFrame = NULL;
     BOOL bCreated = FALSE;
-    if (pDocument != NULL) {
+    if (pDocument != NULL)
+    {
         // The one document is reused; what it holds may need saving first.
         if (!pDocument->SaveModified())
             return NULL;
         POSITION pos = pDocument->GetFirstViewPosition();
         if (pos != NULL)
             pFrame = pDocument->GetNextView(pos)->GetParentFrame();
-    } else {
+    }
+    else
+    {
         pDocument = CreateNewDocument();
-        if (pDocument == NULL) {
+        if (pDocument == NULL)
+        {
             AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
             return NULL;
         }
         bCreated = TRUE;
     }
 
-    if (pFrame == NULL) {
+    if (pFrame == NULL)
+    {
         pFrame = CreateFrameFor(this, pDocument);
-        if (pFrame == NULL) {
+        if (pFrame == NULL)
+        {
             AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
             if (bCreated)
                 delete pDocument;
@@ -220,24 +232,34 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
         bCreated = TRUE;
     }
 
-    if (lpszPathName == NULL) {
+    if (lpszPathName == NULL)
+    {
         SetDefaultTitle(pDocument);
         if (!bMakeVisible)
             pDocument->m_bEmbedded = TRUE;
-        if (!pDocument->OnNewDocument()) {
+        if (!pDocument->OnNewDocument())
+        {
             if (bCreated)
                 pFrame->DestroyWindow();   // and with it the document
             return NULL;
         }
-    } else {
+    }
+    else
+    {
         BOOL bWasModified = pDocument->IsModified();
         pDocument->SetModifiedFlag(FALSE);
-        if (!pDocument->OnOpenDocument(lpszPathName)) {
-            if (bCreated) {
+        if (!pDocument->OnOpenDocument(lpszPathName))
+        {
+            if (bCreated)
+            {
                 pFrame->DestroyWindow();
-            } else if (!pDocument->IsModified()) {
+            }
+            else if (!pDocument->IsModified())
+            {
                 pDocument->SetModifiedFlag(bWasModified);   // the document is as it was
-            } else {
+            }
+            else
+            {
                 // Its contents went while the file was read: it starts afresh.
                 SetDefaultTitle(pDocument);
                 pDocument->ClearPathName();
@@ -291,11 +313,13 @@ void CMultiDocTemplate::LoadTemplate()
 {
     CDocTemplate::LoadTemplate();
     LPCTSTR lpszName = MAKEINTRESOURCE(m_nIDResource);
-    if (m_hMenuShared == NULL) {
+    if (m_hMenuShared == NULL)
+    {
         HINSTANCE hInst = AfxFindResourceHandle(lpszName, RT_MENU);
         m_hMenuShared = ::LoadMenu(hInst, lpszName);
     }
-    if (m_hAccelTable == NULL) {
+    if (m_hAccelTable == NULL)
+    {
         HINSTANCE hInst = AfxFindResourceHandle(lpszName, RT_ACCELERATOR);
         m_hAccelTable = ::LoadAccelerators(hInst, lpszName);
     }
@@ -328,27 +352,34 @@ CDocument* CMultiDocTemplate::GetNextDoc(POSITION& rPos) const
 CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
 {
     CDocument* pDocument = CreateNewDocument();
-    if (pDocument == NULL) {
+    if (pDocument == NULL)
+    {
         AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
         return NULL;
     }
     CFrameWnd* pFrame = CreateFrameFor(this, pDocument);
-    if (pFrame == NULL) {
+    if (pFrame == NULL)
+    {
         AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
         delete pDocument;
         return NULL;
     }
-    if (lpszPathName == NULL) {
+    if (lpszPathName == NULL)
+    {
         SetDefaultTitle(pDocument);
         if (!bMakeVisible)
             pDocument->m_bEmbedded = TRUE;
-        if (!pDocument->OnNewDocument()) {
+        if (!pDocument->OnNewDocument())
+        {
             pFrame->DestroyWindow();
             return NULL;
         }
         m_nUntitledCount++;
-    } else {
-        if (!pDocument->OnOpenDocument(lpszPathName)) {
+    }
+    else
+    {
+        if (!pDocument->OnOpenDocument(lpszPathName))
+        {
             pFrame->DestroyWindow();
             return NULL;
         }
@@ -361,11 +392,14 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeV
 void CMultiDocTemplate::SetDefaultTitle(CDocument* pDocument)
 {
     CString strDocName;
-    if (GetDocString(strDocName, CDocTemplate::docName) && !strDocName.IsEmpty()) {
+    if (GetDocString(strDocName, CDocTemplate::docName) && !strDocName.IsEmpty())
+    {
         CString strNumber;
         strNumber.Format(_T("%u"), m_nUntitledCount + 1);
         strDocName += strNumber;
-    } else {
+    }
+    else
+    {
         strDocName.LoadString(AFX_IDS_UNTITLED);
     }
     pDocument->SetTitle(strDocName);
@@ -382,7 +416,8 @@ CDocManager::CDocManager()
 
 CDocManager::~CDocManager()
 {
-    while (!m_templateList.IsEmpty()) {
+    while (!m_templateList.IsEmpty())
+    {
         CDocTemplate* pTemplate = static_cast<CDocTemplate*>(m_templateList.RemoveHead());
         if (pTemplate->m_bAutoDelete)
             delete pTemplate;
@@ -400,10 +435,12 @@ int CDocManager::GetDocumentCount()
 {
     int nCount = 0;
     POSITION pos = GetFirstDocTemplatePosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         CDocTemplate* pTemplate = GetNextDocTemplate(pos);
         POSITION posDoc = pTemplate->GetFirstDocPosition();
-        while (posDoc != NULL) {
+        while (posDoc != NULL)
+        {
             pTemplate->GetNextDoc(posDoc);
             nCount++;
         }
@@ -413,7 +450,8 @@ int CDocManager::GetDocumentCount()
 
 void CDocManager::OnFileNew()
 {
-    if (m_templateList.IsEmpty()) {
+    if (m_templateList.IsEmpty())
+    {
         TRACE(_T("CDocManager: New without a document template\n"));
         AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
         return;
@@ -449,24 +487,29 @@ CDocument* CDocManager::OpenDocumentFile(LPCTSTR lpszFileName)
     CDocTemplate* pBestTemplate = NULL;
     CDocument* pOpenDocument = NULL;
     POSITION pos = GetFirstDocTemplatePosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         CDocTemplate* pTemplate = GetNextDocTemplate(pos);
         CDocument* pMatch = NULL;
         CDocTemplate::Confidence match = pTemplate->MatchDocType(szPath, pMatch);
-        if (match > bestMatch) {
+        if (match > bestMatch)
+        {
             bestMatch = match;
             pBestTemplate = pTemplate;
         }
-        if (match == CDocTemplate::yesAlreadyOpen) {
+        if (match == CDocTemplate::yesAlreadyOpen)
+        {
             pOpenDocument = pMatch;
             break;
         }
     }
 
-    if (pOpenDocument != NULL) {
+    if (pOpenDocument != NULL)
+    {
         // Already open: its frame comes forward instead.
         POSITION posView = pOpenDocument->GetFirstViewPosition();
-        if (posView != NULL) {
+        if (posView != NULL)
+        {
             CView* pView = pOpenDocument->GetNextView(posView);
             CFrameWnd* pFrame = pView->GetParentFrame();
             if (pFrame != NULL)
@@ -474,7 +517,8 @@ CDocument* CDocManager::OpenDocumentFile(LPCTSTR lpszFileName)
         }
         return pOpenDocument;
     }
-    if (pBestTemplate == NULL) {
+    if (pBestTemplate == NULL)
+    {
         AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);
         return NULL;
     }
@@ -488,7 +532,8 @@ BOOL CDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFla
     CString strFilter;
     CString strDefaultExt;
     POSITION pos = GetFirstDocTemplatePosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         CDocTemplate* pTemp = GetNextDocTemplate(pos);
         if (pTemplate != NULL && pTemp != pTemplate)
             continue;
@@ -500,7 +545,8 @@ BOOL CDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFla
             CString strPattern;
             int iStart = 0;
             CString strOne = strExt.Tokenize(_T(";"), iStart);
-            while (iStart != -1) {
+            while (iStart != -1)
+            {
                 if (!strPattern.IsEmpty())
                     strPattern += _T(";");
                 strPattern += _T("*") + strOne;
@@ -527,7 +573,8 @@ BOOL CDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFla
 BOOL CDocManager::SaveAllModified()
 {
     POSITION pos = GetFirstDocTemplatePosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         if (!GetNextDocTemplate(pos)->SaveAllModified())
             return FALSE;
     }

@@ -25,7 +25,8 @@ CDocument::CDocument() : m_pDocTemplate(NULL), m_bModified(FALSE), m_bAutoDelete
 CDocument::~CDocument()
 {
     // Views hold a pointer back to the document: never leave them dangling.
-    while (!m_viewList.IsEmpty()) {
+    while (!m_viewList.IsEmpty())
+    {
         CView* pView = static_cast<CView*>(m_viewList.RemoveHead());
         pView->m_pDocument = NULL;
     }
@@ -52,7 +53,8 @@ void CDocument::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
     else
         SetTitle(szFullPath);
 
-    if (bAddToMRU) {
+    if (bAddToMRU)
+    {
         CWinApp* pApp = AfxGetApp();
         if (pApp != NULL)
             pApp->AddToRecentFileList(m_strPathName);
@@ -90,7 +92,8 @@ void CDocument::RemoveView(CView* pView)
 void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint)
 {
     POSITION pos = GetFirstViewPosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         CView* pView = GetNextView(pos);
         if (pView != pSender)
             pView->OnUpdate(pSender, lHint, pHint);
@@ -99,7 +102,8 @@ void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint)
 
 void CDocument::OnChangedViewList()
 {
-    if (m_viewList.IsEmpty() && m_bAutoDelete) {
+    if (m_viewList.IsEmpty() && m_bAutoDelete)
+    {
         OnCloseDocument();
         return;
     }
@@ -111,7 +115,8 @@ void CDocument::UpdateFrameCounts()
     // Each frame showing the document once, numbered when there are several.
     CPtrList frames;
     POSITION pos = GetFirstViewPosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         CView* pView = GetNextView(pos);
         CFrameWnd* pFrame = pView->GetParentFrame();
         if (pFrame != NULL && frames.Find(pFrame) == NULL)
@@ -120,7 +125,8 @@ void CDocument::UpdateFrameCounts()
     int nFrames = (int)frames.GetCount();
     int nNext = 1;
     pos = frames.GetHeadPosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         CFrameWnd* pFrame = static_cast<CFrameWnd*>(frames.GetNext(pos));
         pFrame->m_nWindow = nFrames > 1 ? nNext++ : -1;
         pFrame->OnUpdateFrameTitle(TRUE);
@@ -142,7 +148,8 @@ BOOL CDocument::OnNewDocument()
 CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
     CFile* pFile = new CFile;
-    if (!pFile->Open(lpszFileName, nOpenFlags, pError)) {
+    if (!pFile->Open(lpszFileName, nOpenFlags, pError))
+    {
         delete pFile;
         return NULL;
     }
@@ -162,20 +169,24 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
 {
     CFileException fe;
     CFile* pFile = GetFile(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &fe);
-    if (pFile == NULL) {
+    if (pFile == NULL)
+    {
         ReportSaveLoadException(lpszPathName, &fe, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
         return FALSE;
     }
     DeleteContents();
     SetModifiedFlag();   // dirty while it is half read
-    try {
+    try
+    {
         CArchive ar(pFile, CArchive::load | CArchive::bNoFlushOnDelete);
         ar.m_pDocument = this;
         if (pFile->GetLength() != 0)
             Serialize(ar);
         ar.Close();
         ReleaseFile(pFile, FALSE);
-    } catch (CException* e) {
+    }
+    catch (CException* e)
+    {
         ReleaseFile(pFile, TRUE);
         DeleteContents();
         ReportSaveLoadException(lpszPathName, e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
@@ -190,17 +201,21 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
 {
     CFileException fe;
     CFile* pFile = GetFile(lpszPathName, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
-    if (pFile == NULL) {
+    if (pFile == NULL)
+    {
         ReportSaveLoadException(lpszPathName, &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
-    try {
+    try
+    {
         CArchive ar(pFile, CArchive::store | CArchive::bNoFlushOnDelete);
         ar.m_pDocument = this;
         Serialize(ar);
         ar.Close();
         ReleaseFile(pFile, FALSE);
-    } catch (CException* e) {
+    }
+    catch (CException* e)
+    {
         ReleaseFile(pFile, TRUE);
         ReportSaveLoadException(lpszPathName, e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         e->Delete();
@@ -215,7 +230,8 @@ void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOO
     (void)lpszPathName;
     (void)bSaving;
     TCHAR szMessage[512] = _T("");
-    if (e == NULL || !e->GetErrorMessage(szMessage, _countof(szMessage))) {
+    if (e == NULL || !e->GetErrorMessage(szMessage, _countof(szMessage)))
+    {
         AfxMessageBox(nIDPDefault, MB_ICONEXCLAMATION);
         return;
     }
@@ -227,10 +243,12 @@ void CDocument::OnCloseDocument()
     // Frames go first (their views still see the document while they close); a document of its own then goes.
     BOOL bAutoDelete = m_bAutoDelete;
     m_bAutoDelete = FALSE;   // the last view leaving must not close it a second time
-    while (!m_viewList.IsEmpty()) {
+    while (!m_viewList.IsEmpty())
+    {
         CView* pView = static_cast<CView*>(m_viewList.GetHead());
         CFrameWnd* pFrame = pView->GetParentFrame();
-        if (pFrame == NULL) {
+        if (pFrame == NULL)
+        {
             RemoveView(pView);
             continue;
         }
@@ -249,7 +267,8 @@ BOOL CDocument::CanCloseFrame(CFrameWnd* pFrameArg)
 {
     // Another frame still showing the document keeps it alive: no question.
     POSITION pos = GetFirstViewPosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         CFrameWnd* pFrame = GetNextView(pos)->GetParentFrame();
         if (pFrame != NULL && pFrame != pFrameArg)
             return TRUE;
@@ -266,7 +285,8 @@ BOOL CDocument::SaveModified()
         strName.LoadString(AFX_IDS_UNTITLED);
     CString strPrompt;
     AfxFormatString1(strPrompt, AFX_IDP_ASK_TO_SAVE, strName);
-    switch (AfxMessageBox(strPrompt, MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE)) {
+    switch (AfxMessageBox(strPrompt, MB_YESNOCANCEL, AFX_IDP_ASK_TO_SAVE))
+    {
     case IDCANCEL:
         return FALSE;
     case IDYES:
@@ -291,9 +311,11 @@ BOOL CDocument::DoFileSave()
 BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
 {
     CString strNewName = lpszPathName != NULL ? lpszPathName : _T("");
-    if (strNewName.IsEmpty()) {
+    if (strNewName.IsEmpty())
+    {
         strNewName = m_strPathName;
-        if (bReplace && strNewName.IsEmpty()) {
+        if (bReplace && strNewName.IsEmpty())
+        {
             strNewName = m_strTitle;
             // Characters a file name cannot hold are cut off the title.
             int nBad = strNewName.FindOneOf(_T(" #%;/\\"));

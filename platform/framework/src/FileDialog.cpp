@@ -49,15 +49,18 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
     m_ofn.nMaxFileTitle = _countof(m_szFileTitle);
     m_ofn.Flags = dwFlags | OFN_EXPLORER | OFN_ENABLEHOOK;
     m_ofn.lpfnHook = &AfxFileDialogHookProc;
-    if (lpszDefExt != NULL) {
+    if (lpszDefExt != NULL)
+    {
         m_strDefExt = lpszDefExt;
         m_ofn.lpstrDefExt = m_strDefExt;
     }
-    if (lpszFilter != NULL) {
+    if (lpszFilter != NULL)
+    {
         // "a|b||": the separators become the zeros the system wants.
         m_strFilter = lpszFilter;
         LPTSTR pch = m_strFilter.GetBuffer(0);
-        for (; *pch != 0; pch++) {
+        for (; *pch != 0; pch++)
+        {
             if (*pch == _T('|'))
                 *pch = 0;
         }
@@ -91,7 +94,8 @@ INT_PTR CFileDialog::DoModal()
 // The text the explorer dialog keeps for a whole path and the position of its name part.
 CString CFileDialog::GetPathName() const
 {
-    if (m_ofn.Flags & OFN_ALLOWMULTISELECT) {
+    if (m_ofn.Flags & OFN_ALLOWMULTISELECT)
+    {
         POSITION pos = GetStartPosition();
         return pos != NULL ? GetNextPathName(pos) : CString();
     }
@@ -133,13 +137,16 @@ POSITION CFileDialog::GetStartPosition() const
 CString CFileDialog::GetNextPathName(POSITION& pos) const
 {
     LPCTSTR lpsz = reinterpret_cast<LPCTSTR>(pos);
-    if (lpsz == NULL) {
+    if (lpsz == NULL)
+    {
         return CString();
     }
     // One file: the whole path. Several: the folder, then the names, each ending in a zero, then another zero.
-    if (lpsz == m_ofn.lpstrFile) {
+    if (lpsz == m_ofn.lpstrFile)
+    {
         LPCTSTR lpszNext = lpsz + lstrlen(lpsz) + 1;
-        if (!(m_ofn.Flags & OFN_ALLOWMULTISELECT) || *lpszNext == 0) {
+        if (!(m_ofn.Flags & OFN_ALLOWMULTISELECT) || *lpszNext == 0)
+        {
             pos = NULL;
             return CString(lpsz);
         }
@@ -184,7 +191,8 @@ UINT CFileDialog::OnShareViolation(LPCTSTR)
 BOOL CFileDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     OFNOTIFY* pNotify = reinterpret_cast<OFNOTIFY*>(lParam);
-    switch (pNotify->hdr.code) {
+    switch (pNotify->hdr.code)
+    {
     case CDN_INITDONE:
         OnInitDone();
         return TRUE;

@@ -16,11 +16,13 @@ CFontDialog::CFontDialog(LPLOGFONT lplfInitial, DWORD dwFlags, CDC* pdcPrinter, 
     m_cf.Flags = dwFlags | CF_ENABLEHOOK;
     m_cf.lpfnHook = reinterpret_cast<LPCFHOOKPROC>(&AfxCommDlgProc);
     m_cf.lpLogFont = &m_lf;
-    if (lplfInitial != NULL) {
+    if (lplfInitial != NULL)
+    {
         m_lf = *lplfInitial;
         m_cf.Flags |= CF_INITTOLOGFONTSTRUCT;
     }
-    if (pdcPrinter != NULL) {
+    if (pdcPrinter != NULL)
+    {
         m_cf.hDC = pdcPrinter->m_hDC;
         m_cf.Flags |= CF_PRINTERFONTS;
     }

@@ -75,8 +75,10 @@ CFrameWnd::CFrameWnd()
 CFrameWnd::~CFrameWnd()
 {
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
-    for (CFrameWnd** ppFrame = &pState->m_pFirstFrameWnd; *ppFrame != NULL; ppFrame = &(*ppFrame)->m_pNextFrameWnd) {
-        if (*ppFrame == this) {
+    for (CFrameWnd** ppFrame = &pState->m_pFirstFrameWnd; *ppFrame != NULL; ppFrame = &(*ppFrame)->m_pNextFrameWnd)
+    {
+        if (*ppFrame == this)
+        {
             *ppFrame = m_pNextFrameWnd;
             break;
         }
@@ -115,7 +117,8 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
 {
     // A menu the resources lack is left out (the frame then has none).
     HMENU hMenu = NULL;
-    if (lpszMenuName != NULL) {
+    if (lpszMenuName != NULL)
+    {
         HINSTANCE hInst = AfxFindResourceHandle(lpszMenuName, RT_MENU);
         hMenu = ::LoadMenu(hInst, lpszMenuName);
     }
@@ -201,12 +204,14 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
 void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
 {
     CView* pView = NULL;
-    if (GetActiveView() == NULL) {
+    if (GetActiveView() == NULL)
+    {
         pView = DYNAMIC_DOWNCAST(CView, GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE));
         if (pView != NULL)
             SetActiveView(pView, FALSE);
     }
-    if (bMakeVisible) {
+    if (bMakeVisible)
+    {
         // Every view (and bar) of the frame gets its first update.
         SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
         if (pView != NULL)
@@ -222,13 +227,15 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
 
 void CFrameWnd::ActivateFrame(int nCmdShow)
 {
-    if (nCmdShow == -1) {
+    if (nCmdShow == -1)
+    {
         if (!IsWindowVisible())
             nCmdShow = SW_SHOWNORMAL;
         else if (IsIconic())
             nCmdShow = SW_RESTORE;
     }
-    if (nCmdShow != -1) {
+    if (nCmdShow != -1)
+    {
         ShowWindow(nCmdShow);
         if (nCmdShow != SW_HIDE && nCmdShow != SW_SHOWNOACTIVATE && nCmdShow != SW_SHOWNA &&
             nCmdShow != SW_SHOWMINNOACTIVE && !(GetStyle() & WS_CHILD))
@@ -276,7 +283,8 @@ void CFrameWnd::RecalcLayout(BOOL bNotify)
         return;
     m_bInRecalcLayout = TRUE;
     m_nIdleFlags &= ~(idleLayout | idleNotify);
-    if (GetStyle() & FWS_SNAPTOBARS) {
+    if (GetStyle() & FWS_SNAPTOBARS)
+    {
         // The frame takes the size its bars need.
         CRect rect(0, 0, 32767, 32767);
         RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &rect, &rect, FALSE);
@@ -284,7 +292,9 @@ void CFrameWnd::RecalcLayout(BOOL bNotify)
         RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposExtra, &m_rectBorder, &rectClient, TRUE);
         CalcWindowRect(&rect);
         SetWindowPos(NULL, 0, 0, rect.Width(), rect.Height(), SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOZORDER);
-    } else {
+    }
+    else
+    {
         CRect rectBorder = m_rectBorder;
         RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposExtra, &rectBorder);
     }
@@ -305,7 +315,8 @@ void CFrameWnd::OnSize(UINT nType, int cx, int cy)
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
-    if (m_nIdleFlags & idleMenu) {
+    if (m_nIdleFlags & idleMenu)
+    {
         m_nIdleFlags &= ~idleMenu;
         OnUpdateFrameMenu(m_hMenuAlt);
     }
@@ -313,7 +324,8 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
         OnUpdateFrameTitle(TRUE);
     if (m_nIdleFlags & idlePalettes)
         RaiseFloatingWindows();
-    if (m_nIdleFlags & idleLayout) {
+    if (m_nIdleFlags & idleLayout)
+    {
         RecalcLayout((m_nIdleFlags & idleNotify) != 0);
         UpdateWindow();
     }
@@ -341,9 +353,11 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
 void CFrameWnd::UpdateFrameTitleForDocument(LPCTSTR lpszDocName)
 {
     CString strDoc;
-    if (lpszDocName != NULL) {
+    if (lpszDocName != NULL)
+    {
         strDoc = lpszDocName;
-        if (m_nWindow > 0) {
+        if (m_nWindow > 0)
+        {
             CString strNumber;
             strNumber.Format(_T(":%d"), m_nWindow);
             strDoc += strNumber;
@@ -359,7 +373,8 @@ void CFrameWnd::UpdateFrameTitleForDocument(LPCTSTR lpszDocName)
 
 void CFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt)
 {
-    if (hMenuAlt == NULL) {
+    if (hMenuAlt == NULL)
+    {
         CDocument* pDoc = GetActiveDocument();
         if (pDoc != NULL)
             hMenuAlt = pDoc->GetDefaultMenu();
@@ -373,7 +388,8 @@ HACCEL CFrameWnd::GetDefaultAccelerator()
 {
     HACCEL hAccelTable = m_hAccelTable;
     CDocument* pDoc = GetActiveDocument();
-    if (pDoc != NULL) {
+    if (pDoc != NULL)
+    {
         HACCEL hAccelAlt = pDoc->GetDefaultAccelerator();
         if (hAccelAlt != NULL)
             hAccelTable = hAccelAlt;
@@ -385,7 +401,8 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
 {
     if (CWnd::PreTranslateMessage(pMsg))
         return TRUE;
-    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST)
+    {
         HACCEL hAccel = GetDefaultAccelerator();
         return hAccel != NULL && ::TranslateAccelerator(m_hWnd, hAccel, pMsg);
     }
@@ -399,24 +416,29 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT, BOOL bSysMenu)
     CCmdUI state;
     state.m_pMenu = pMenu;
     state.m_nIndexMax = pMenu->GetMenuItemCount();
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++) {
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++)
+    {
         state.m_nID = pMenu->GetMenuItemID(state.m_nIndex);
         if (state.m_nID == 0)
             continue;   // a separator
-        if (state.m_nID == (UINT)-1) {
+        if (state.m_nID == (UINT)-1)
+        {
             // A popup: updated through its first item, and never disabled for want of a handler.
             state.m_pSubMenu = pMenu->GetSubMenu(state.m_nIndex);
             if (state.m_pSubMenu == NULL || (state.m_nID = state.m_pSubMenu->GetMenuItemID(0)) == 0 ||
                 state.m_nID == (UINT)-1)
                 continue;
             state.DoUpdate(this, FALSE);
-        } else {
+        }
+        else
+        {
             state.m_pSubMenu = NULL;
             state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
         }
         // A handler may have added or removed items (the recent-file list does).
         UINT nCount = pMenu->GetMenuItemCount();
-        if (nCount < state.m_nIndexMax) {
+        if (nCount < state.m_nIndexMax)
+        {
             state.m_nIndex -= (state.m_nIndexMax - nCount);
             while (state.m_nIndex < nCount && pMenu->GetMenuItemID(state.m_nIndex) == state.m_nID)
                 state.m_nIndex++;
@@ -506,19 +528,24 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam)
     UINT nIDLast = m_nIDLastMessage;
     m_nFlags &= ~WF_NOPOPMSG;
     CWnd* pMessageBar = GetMessageBar();
-    if (pMessageBar != NULL) {
+    if (pMessageBar != NULL)
+    {
         CString strMessage;
         LPCTSTR lpsz = NULL;
-        if (lParam != 0) {
+        if (lParam != 0)
+        {
             lpsz = reinterpret_cast<LPCTSTR>(lParam);   // an explicit text
-        } else if (wParam != 0) {
+        }
+        else if (wParam != 0)
+        {
             GetMessageString((UINT)wParam, strMessage);
             lpsz = strMessage;
         }
         pMessageBar->SetWindowText(lpsz != NULL ? lpsz : _T(""));
         // The frame the bar belongs to knows what it shows.
         CFrameWnd* pFrameWnd = pMessageBar->GetParentFrame();
-        if (pFrameWnd != NULL && pFrameWnd != this) {
+        if (pFrameWnd != NULL && pFrameWnd != this)
+        {
             pFrameWnd->m_nIDLastMessage = (UINT)wParam;
             pFrameWnd->m_nIDTracking = (UINT)wParam;
         }
@@ -541,7 +568,8 @@ void CFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu)
     CFrameWnd* pFrameWnd = GetTopLevelFrame();
     if (pFrameWnd == NULL)
         pFrameWnd = this;
-    if (nFlags == 0xFFFF) {
+    if (nFlags == 0xFFFF)
+    {
         // The menu closed: back to the idle (or help-mode) text at once.
         m_nFlags &= ~WF_NOPOPMSG;
         m_nIDTracking = pFrameWnd->m_bHelpMode ? AFX_IDS_HELPMODEMESSAGE : AFX_IDS_IDLEMESSAGE;
@@ -628,14 +656,17 @@ void CFrameWnd::OnContextHelp()
     DWORD_PTR dwContext = 0;
     HWND hWndSelf = m_hWnd;
     MSG msg;
-    while (m_bHelpMode && ::IsWindow(hWndSelf) && ::GetMessage(&msg, NULL, 0, 0)) {
+    while (m_bHelpMode && ::IsWindow(hWndSelf) && ::GetMessage(&msg, NULL, 0, 0))
+    {
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
             break;
-        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN) {
+        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN)
+        {
             POINT pt = msg.pt;
             HWND hWndHit = ::WindowFromPoint(pt);
             // The innermost window that knows its help context answers.
-            for (HWND hWnd = hWndHit; hWnd != NULL && dwContext == 0; hWnd = ::GetParent(hWnd)) {
+            for (HWND hWnd = hWndHit; hWnd != NULL && dwContext == 0; hWnd = ::GetParent(hWnd))
+            {
                 POINT ptClient = pt;
                 ::ScreenToClient(hWnd, &ptClient);
                 dwContext = (DWORD_PTR)::SendMessage(hWnd, WM_HELPHITTEST, 0, MAKELPARAM(ptClient.x, ptClient.y));
@@ -644,7 +675,8 @@ void CFrameWnd::OnContextHelp()
             }
             break;
         }
-        if (msg.message == WM_QUIT) {
+        if (msg.message == WM_QUIT)
+        {
             AfxPostQuitMessage((int)msg.wParam);
             break;
         }
@@ -654,12 +686,14 @@ void CFrameWnd::OnContextHelp()
             break;
         ::SetCursor(hcurHelp);
     }
-    if (::IsWindow(hWndSelf)) {
+    if (::IsWindow(hWndSelf))
+    {
         ::ReleaseCapture();
         ::SetCursor(hcurOld);
         ExitHelpMode();
         SetMessageText(AFX_IDS_IDLEMESSAGE);
-        if (dwContext != 0) {
+        if (dwContext != 0)
+        {
             CWinApp* pApp = AfxGetApp();
             if (pApp != NULL)
                 pApp->WinHelp(dwContext);
@@ -669,7 +703,8 @@ void CFrameWnd::OnContextHelp()
 
 LRESULT CFrameWnd::OnCommandHelp(WPARAM, LPARAM lParam)
 {
-    if (lParam == 0) {
+    if (lParam == 0)
+    {
         if (m_nIDTracking > AFX_IDS_IDLEMESSAGE && m_nIDTracking != AFX_IDS_HELPMODEMESSAGE)
             lParam = HID_BASE_COMMAND + m_nIDTracking;
         else
@@ -706,7 +741,8 @@ void CFrameWnd::OnSetFocus(CWnd* pOldWnd)
 // TRUE when hWnd is this frame or a window it owns (its palettes and dialogs).
 static BOOL IsInFrameGroup(HWND hWndFrame, HWND hWnd)
 {
-    for (; hWnd != NULL; hWnd = ::GetWindow(hWnd, GW_OWNER)) {
+    for (; hWnd != NULL; hWnd = ::GetWindow(hWnd, GW_OWNER))
+    {
         if (hWnd == hWndFrame)
             return TRUE;
     }
@@ -724,12 +760,14 @@ void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
         m_nIdleFlags |= idlePalettes;
 
     CView* pActiveView = GetActiveView();
-    if (pActiveView == NULL) {
+    if (pActiveView == NULL)
+    {
         CFrameWnd* pActiveFrame = GetActiveFrame();
         if (pActiveFrame != NULL && pActiveFrame != this)
             pActiveView = pActiveFrame->GetActiveView();
     }
-    if (pActiveView != NULL) {
+    if (pActiveView != NULL)
+    {
         if (nState != WA_INACTIVE && !bMinimized)
             pActiveView->OnActivateView(TRUE, pActiveView, pActiveView);
         pActiveView->OnActivateFrame(nState, this);
@@ -816,30 +854,36 @@ void CFrameWnd::OnClose()
         return;
 
     CWinApp* pApp = AfxGetApp();
-    if (pApp != NULL && pApp->m_pMainWnd == this) {
+    if (pApp != NULL && pApp->m_pMainWnd == this)
+    {
         // The main window: every document is offered for saving, then all close (while their views exist).
         if (pDocument == NULL && !pApp->SaveAllModified())
             return;
         pApp->CloseAllDocuments(FALSE);
         // Closing the documents may have destroyed this window.
-        if (pApp->m_pMainWnd == NULL) {
+        if (pApp->m_pMainWnd == NULL)
+        {
             AfxPostQuitMessage(0);
             return;
         }
     }
 
     // The last frame of a document closes the document (which destroys the frame).
-    if (pDocument != NULL && pDocument->m_bAutoDelete) {
+    if (pDocument != NULL && pDocument->m_bAutoDelete)
+    {
         BOOL bOtherFrame = FALSE;
         POSITION pos = pDocument->GetFirstViewPosition();
-        while (pos != NULL) {
+        while (pos != NULL)
+        {
             CView* pView = pDocument->GetNextView(pos);
-            if (pView->GetParentFrame() != this) {
+            if (pView->GetParentFrame() != this)
+            {
                 bOtherFrame = TRUE;
                 break;
             }
         }
-        if (!bOtherFrame) {
+        if (!bOtherFrame)
+        {
             pDocument->OnCloseDocument();
             return;
         }
@@ -870,7 +914,8 @@ void CFrameWnd::OnEndSession(BOOL bEnding)
     if (!bEnding)
         return;
     CWinApp* pApp = AfxGetApp();
-    if (pApp != NULL && pApp->m_pMainWnd == this) {
+    if (pApp != NULL && pApp->m_pMainWnd == this)
+    {
         pApp->CloseAllDocuments(TRUE);
         pApp->ExitInstance();
     }
@@ -881,7 +926,8 @@ void CFrameWnd::OnDropFiles(HDROP hDropInfo)
     SetActiveWindow();
     CWinApp* pApp = AfxGetApp();
     UINT nFiles = ::DragQueryFile(hDropInfo, (UINT)-1, NULL, 0);
-    for (UINT iFile = 0; pApp != NULL && iFile < nFiles; iFile++) {
+    for (UINT iFile = 0; pApp != NULL && iFile < nFiles; iFile++)
+    {
         TCHAR szFileName[MAX_PATH];
         if (::DragQueryFile(hDropInfo, iFile, szFileName, MAX_PATH))
             pApp->OpenDocumentFile(szFileName);

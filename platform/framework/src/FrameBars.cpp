@@ -42,7 +42,8 @@ CControlBar* CFrameWnd::GetControlBar(UINT nID)
     if (nID == 0)
         return NULL;
     POSITION pos = m_listControlBars.GetHeadPosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         CControlBar* pBar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
         if (pBar->m_hWnd != NULL && (UINT)pBar->GetDlgCtrlID() == nID)
             return pBar;
@@ -54,7 +55,8 @@ void CFrameWnd::EnableDocking(DWORD dwDockStyle)
 {
     if (m_pFloatingFrameClass == NULL)
         m_pFloatingFrameClass = RUNTIME_CLASS(CMiniDockFrameWnd);
-    for (const DOCKBAR_SIDE& side : s_dockSides) {
+    for (const DOCKBAR_SIDE& side : s_dockSides)
+    {
         if (!(dwDockStyle & side.dwAlign))
             continue;
         // A side that already has a window with the dock bar's id (the command bars make their own) keeps it.
@@ -74,7 +76,8 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRec
     CDockBar* pDockBar = NULL;
     if (nDockBarID != 0)
         pDockBar = DYNAMIC_DOWNCAST(CDockBar, GetControlBar(nDockBarID));
-    for (int i = 0; pDockBar == NULL && i < (int)_countof(s_dockSides); i++) {
+    for (int i = 0; pDockBar == NULL && i < (int)_countof(s_dockSides); i++)
+    {
         if (pBar->m_dwDockStyle & s_dockSides[i].dwAlign)
             pDockBar = DYNAMIC_DOWNCAST(CDockBar, GetControlBar(s_dockSides[i].nID));
     }
@@ -96,7 +99,8 @@ void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle)
     pDockFrame->m_pFloatingBar->DockControlBar(pBar);
     pDockFrame->RecalcLayout(TRUE);
     // A hidden bar floats hidden: its frame shows with it.
-    if (pBar->GetStyle() & WS_VISIBLE) {
+    if (pBar->GetStyle() & WS_VISIBLE)
+    {
         pDockFrame->ShowWindow(SW_SHOWNA);
         pDockFrame->UpdateWindow();
     }
@@ -107,10 +111,13 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
     CFrameWnd* pParentFrame = pBar->GetDockingFrame();
     if (pParentFrame == NULL)
         pParentFrame = this;
-    if (bDelay) {
+    if (bDelay)
+    {
         pBar->DelayShow(bShow);
         pParentFrame->DelayRecalcLayout();
-    } else {
+    }
+    else
+    {
         pBar->SetWindowPos(NULL, 0, 0, 0, 0,
                            SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE |
                                (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
@@ -120,23 +127,32 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
     }
 
     // A floating bar's mini frame shows while it holds a visible bar.
-    if (pBar->IsFloating()) {
+    if (pBar->IsFloating())
+    {
         int nVisible = pBar->m_pDockBar->GetDockedVisibleCount();
-        if (bShow && nVisible == 1) {
+        if (bShow && nVisible == 1)
+        {
             pParentFrame->m_nShowDelay = -1;
-            if (bDelay) {
+            if (bDelay)
+            {
                 pParentFrame->m_nShowDelay = SW_SHOWNA;
                 pParentFrame->RecalcLayout(FALSE);
-            } else {
+            }
+            else
+            {
                 pParentFrame->ShowWindow(SW_SHOWNA);
             }
-        } else if (nVisible == 0) {
+        }
+        else if (nVisible == 0)
+        {
             pParentFrame->m_nShowDelay = -1;
             if (bDelay)
                 pParentFrame->m_nShowDelay = SW_HIDE;
             else
                 pParentFrame->ShowWindow(SW_HIDE);
-        } else if (!bDelay) {
+        }
+        else if (!bDelay)
+        {
             pParentFrame->RecalcLayout(FALSE);
         }
     }
@@ -154,7 +170,8 @@ BOOL CFrameWnd::OnBarCheck(UINT nID)
 void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
 {
     CControlBar* pBar = GetControlBar(pCmdUI->m_nID);
-    if (pBar == NULL) {
+    if (pBar == NULL)
+    {
         pCmdUI->ContinueRouting();
         return;
     }
@@ -168,7 +185,8 @@ void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
 // (floating ones too), keeping them in pState; leaving puts back exactly what was there before.
 void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState)
 {
-    if (bPreview) {
+    if (bPreview)
+    {
         pState->hMenu = ::GetMenu(m_hWnd);
         ::SetMenu(m_hWnd, NULL);
         m_nIdleFlags &= ~idleMenu;
@@ -187,7 +205,8 @@ void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState)
                 pState->listHiddenBars.AddTail(hWndChild);
         }
         POSITION pos = m_listControlBars.GetHeadPosition();
-        while (pos != NULL) {
+        while (pos != NULL)
+        {
             CControlBar* pBar = static_cast<CControlBar*>(m_listControlBars.GetNext(pos));
             CFrameWnd* pDockFrame = pBar->IsFloating() ? pBar->GetDockingFrame() : NULL;
             if (pDockFrame != NULL && pDockFrame->IsWindowVisible() &&
@@ -200,18 +219,23 @@ void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState)
 
         // The preview view takes the main pane's place and id.
         HWND hWndPane = ::GetDlgItem(m_hWnd, (int)pState->nIDMainPane);
-        if (hWndPane != NULL) {
+        if (hWndPane != NULL)
+        {
             ::ShowWindow(hWndPane, SW_HIDE);
             ::SetWindowLongPtr(hWndPane, GWLP_ID, AFX_IDW_PANE_LAST);
         }
-    } else {
+    }
+    else
+    {
         HWND hWndPane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_LAST);
-        if (hWndPane != NULL) {
+        if (hWndPane != NULL)
+        {
             ::SetWindowLongPtr(hWndPane, GWLP_ID, (LONG_PTR)pState->nIDMainPane);
             ::ShowWindow(hWndPane, SW_SHOW);
         }
         POSITION pos = pState->listHiddenBars.GetHeadPosition();
-        while (pos != NULL) {
+        while (pos != NULL)
+        {
             HWND hWnd = static_cast<HWND>(pState->listHiddenBars.GetNext(pos));
             if (::IsWindow(hWnd))
                 ::ShowWindow(hWnd, SW_SHOWNA);

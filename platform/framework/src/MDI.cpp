@@ -46,12 +46,14 @@ HMENU CMDIFrameWnd::GetWindowMenuPopup(HMENU hMenuBar)
         return NULL;
     int nCount = ::GetMenuItemCount(hMenuBar);
     // The popup that holds the Window commands.
-    for (int iItem = 0; iItem < nCount; iItem++) {
+    for (int iItem = 0; iItem < nCount; iItem++)
+    {
         HMENU hMenuPop = ::GetSubMenu(hMenuBar, iItem);
         if (hMenuPop == NULL)
             continue;
         int nItems = ::GetMenuItemCount(hMenuPop);
-        for (int i = 0; i < nItems; i++) {
+        for (int i = 0; i < nItems; i++)
+        {
             UINT nID = ::GetMenuItemID(hMenuPop, i);
             if (nID >= AFX_IDM_WINDOW_FIRST && nID <= AFX_IDM_WINDOW_LAST)
                 return hMenuPop;
@@ -76,7 +78,8 @@ BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu* pWindowMenu)
                     MDIS_ALLCHILDSTYLES;
     DWORD dwExStyle = 0;
     // The client takes the frame's sunken edge.
-    if (GetExStyle() & WS_EX_CLIENTEDGE) {
+    if (GetExStyle() & WS_EX_CLIENTEDGE)
+    {
         dwStyle &= ~WS_BORDER;
         ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
         dwExStyle |= WS_EX_CLIENTEDGE;
@@ -93,7 +96,8 @@ LRESULT CMDIFrameWnd::DefWindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam)
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const
 {
-    if (m_hWndMDIClient == NULL) {
+    if (m_hWndMDIClient == NULL)
+    {
         if (pbMaximized != NULL)
             *pbMaximized = FALSE;
         return NULL;
@@ -160,7 +164,8 @@ CFrameWnd* CMDIFrameWnd::GetActiveFrame()
 void CMDIFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt)
 {
     CMDIChildWnd* pActiveWnd = MDIGetActive();
-    if (pActiveWnd != NULL) {
+    if (pActiveWnd != NULL)
+    {
         pActiveWnd->OnUpdateFrameMenu(TRUE, pActiveWnd, hMenuAlt);
         return;
     }
@@ -187,7 +192,9 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     if (pActiveChild != NULL && !(pActiveChild->GetStyle() & WS_MAXIMIZE) &&
         (pDocument != NULL || (pDocument = pActiveChild->GetActiveDocument()) != NULL)) {
         UpdateFrameTitleForDocument(pDocument->GetTitle());
-    } else {
+    }
+    else
+    {
         CString strTitle;
         if (pActiveChild != NULL && !(pActiveChild->GetStyle() & WS_MAXIMIZE))
             strTitle = pActiveChild->GetTitle();
@@ -199,7 +206,8 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINF
 {
     // The active child (its view and document) first.
     CMDIChildWnd* pActiveChild = MDIGetActive();
-    if (pActiveChild != NULL) {
+    if (pActiveChild != NULL)
+    {
         _AFX_THREAD_STATE* pState = AfxGetThreadState();
         CFrameWnd* pOldFrame = pState->m_pRoutingFrame;
         pState->m_pRoutingFrame = this;
@@ -220,7 +228,8 @@ BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     if (CFrameWnd::OnCommand(wParam, lParam))
         return TRUE;
     // The Window menu's entries of the children belong to the system.
-    if (lParam == 0 && (LOWORD(wParam) & 0xF000) == 0xF000) {
+    if (lParam == 0 && (LOWORD(wParam) & 0xF000) == 0xF000)
+    {
         DefWindowProc(WM_COMMAND, wParam, lParam);
         return TRUE;
     }
@@ -234,7 +243,8 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* pMsg)
     CMDIChildWnd* pActiveChild = MDIGetActive();
     if (pActiveChild != NULL && pActiveChild->PreTranslateMessage(pMsg))
         return TRUE;
-    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST)
+    {
         if (m_hAccelTable != NULL && ::TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg))
             return TRUE;
         // The MDI keys (Ctrl+F6, Ctrl+F4 ...), unless a view of the frame's own is active (print preview).
@@ -269,7 +279,8 @@ BOOL CMDIFrameWnd::OnMDIWindowCmd(UINT nID)
 {
     UINT nMsg;
     WPARAM wParam = 0;
-    switch (nID) {
+    switch (nID)
+    {
     case ID_WINDOW_ARRANGE:
         nMsg = WM_MDIICONARRANGE;
         break;
@@ -302,7 +313,8 @@ void CMDIFrameWnd::OnWindowNew()
     CMDIChildWnd* pActiveChild = MDIGetActive();
     CDocument* pDocument = pActiveChild != NULL ? pActiveChild->GetActiveDocument() : NULL;
     CDocTemplate* pTemplate = pDocument != NULL ? pDocument->GetDocTemplate() : NULL;
-    if (pTemplate == NULL) {
+    if (pTemplate == NULL)
+    {
         ::MessageBeep(0);
         return;
     }
@@ -348,7 +360,8 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
 {
     if (pParentWnd == NULL)
         pParentWnd = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd());
-    if (pParentWnd == NULL || pParentWnd->m_hWndMDIClient == NULL) {
+    if (pParentWnd == NULL || pParentWnd->m_hWndMDIClient == NULL)
+    {
         PostNcDestroy();
         return FALSE;
     }
@@ -365,7 +378,8 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
     cs.cy = rect.bottom - rect.top;
     cs.hInstance = AfxGetInstanceHandle();
     cs.lpCreateParams = pContext;
-    if (!PreCreateWindow(cs)) {
+    if (!PreCreateWindow(cs))
+    {
         PostNcDestroy();
         return FALSE;
     }
@@ -388,7 +402,8 @@ BOOL CMDIChildWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD d
     if (hWnd == NULL)
         return FALSE;
 
-    if (cs.style & WS_VISIBLE) {
+    if (cs.style & WS_VISIBLE)
+    {
         ::BringWindowToTop(hWnd);
         if (cs.style & WS_MINIMIZE)
             ShowWindow(SW_SHOWMINIMIZED);
@@ -477,7 +492,8 @@ BOOL CMDIChildWnd::DestroyWindow()
     if (hWndFrame != NULL)
         dwStyle = ::SetWindowLongPtr(hWndFrame, GWL_STYLE, ::GetWindowLongPtr(hWndFrame, GWL_STYLE) & ~FWS_ADDTOTITLE);
     MDIDestroy();   // this object is gone after this
-    if (hWndFrame != NULL && ::IsWindow(hWndFrame)) {
+    if (hWndFrame != NULL && ::IsWindow(hWndFrame))
+    {
         ::SetWindowLongPtr(hWndFrame, GWL_STYLE, dwStyle);
         pFrameWnd->OnUpdateFrameTitle(TRUE);
     }
@@ -488,7 +504,8 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow)
 {
     BOOL bVisibleThen = (GetStyle() & WS_VISIBLE) != 0;
     CMDIFrameWnd* pFrameWnd = GetMDIFrame();
-    if (nCmdShow == -1 && pFrameWnd != NULL) {
+    if (nCmdShow == -1 && pFrameWnd != NULL)
+    {
         // A maximised child makes the next one maximised too.
         BOOL bMaximized = FALSE;
         pFrameWnd->MDIGetActive(&bMaximized);
@@ -499,7 +516,8 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow)
             nCmdShow = SW_SHOWMINIMIZED;
     }
     CFrameWnd::ActivateFrame(nCmdShow);
-    if (pFrameWnd != NULL) {
+    if (pFrameWnd != NULL)
+    {
         if (!bVisibleThen || pFrameWnd->MDIGetActive() != this)
             MDIActivate();
         ::SendMessage(pFrameWnd->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
@@ -534,22 +552,28 @@ void CMDIChildWnd::OnUpdateFrameMenu(BOOL bActivate, CWnd* pActivateWnd, HMENU h
     CMDIFrameWnd* pFrame = GetMDIFrame();
     if (pFrame == NULL)
         return;
-    if (hMenuAlt == NULL && bActivate) {
+    if (hMenuAlt == NULL && bActivate)
+    {
         CDocument* pDoc = GetActiveDocument();
         if (pDoc != NULL)
             hMenuAlt = pDoc->GetDefaultMenu();
     }
     if (hMenuAlt == NULL)
         hMenuAlt = m_hMenuShared;
-    if (hMenuAlt != NULL && bActivate) {
+    if (hMenuAlt != NULL && bActivate)
+    {
         // This child's menu becomes the frame's.
         ::SendMessage(pFrame->m_hWndMDIClient, WM_MDISETMENU, (WPARAM)hMenuAlt,
                       (LPARAM)pFrame->GetWindowMenuPopup(hMenuAlt));
-    } else if (!bActivate && pActivateWnd == NULL) {
+    }
+    else if (!bActivate && pActivateWnd == NULL)
+    {
         // The last child goes: the frame's own menu comes back.
         ::SendMessage(pFrame->m_hWndMDIClient, WM_MDISETMENU, (WPARAM)pFrame->m_hMenuDefault,
                       (LPARAM)pFrame->GetWindowMenuPopup(pFrame->m_hMenuDefault));
-    } else {
+    }
+    else
+    {
         ::SendMessage(pFrame->m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
     }
 }
@@ -564,7 +588,8 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
         return;
     CDocument* pDocument = GetActiveDocument();
     CString strText = pDocument != NULL ? pDocument->GetTitle() : m_strTitle;
-    if (m_nWindow > 0) {
+    if (m_nWindow > 0)
+    {
         CString strNumber;
         strNumber.Format(_T(":%d"), m_nWindow);
         strText += strNumber;
@@ -577,7 +602,8 @@ BOOL CMDIChildWnd::PreTranslateMessage(MSG* pMsg)
     if (CWnd::PreTranslateMessage(pMsg))
         return TRUE;
     // A child's accelerators work in its MDI frame (the child has no menu of its own).
-    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST) {
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST)
+    {
         HACCEL hAccel = GetDefaultAccelerator();
         CMDIFrameWnd* pFrame = GetMDIFrame();
         return hAccel != NULL && pFrame != NULL && ::TranslateAccelerator(pFrame->m_hWnd, hAccel, pMsg);

@@ -68,10 +68,12 @@ int CMiniFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
 {
     if (CFrameWnd::OnCreate(lpcs) == -1)
         return -1;
-    if (GetStyle() & MFS_BLOCKSYSMENU) {
+    if (GetStyle() & MFS_BLOCKSYSMENU)
+    {
         // What the system menu cannot do the caption cannot either.
         CMenu* pSysMenu = GetSystemMenu(FALSE);
-        if (pSysMenu != NULL) {
+        if (pSysMenu != NULL)
+        {
             pSysMenu->DeleteMenu(SC_MINIMIZE, MF_BYCOMMAND);
             pSysMenu->DeleteMenu(SC_MAXIMIZE, MF_BYCOMMAND);
             pSysMenu->DeleteMenu(SC_RESTORE, MF_BYCOMMAND);
@@ -105,9 +107,11 @@ LRESULT CMiniFrameWnd::OnFloatStatus(WPARAM wParam, LPARAM)
                          SWP_NOSIZE | SWP_NOACTIVATE);
     if (wParam & (FS_ENABLE | FS_DISABLE))
         EnableWindow((wParam & FS_ENABLE) != 0);
-    if ((wParam & (FS_ACTIVATE | FS_DEACTIVATE)) && (GetStyle() & MFS_SYNCACTIVE)) {
+    if ((wParam & (FS_ACTIVATE | FS_DEACTIVATE)) && (GetStyle() & MFS_SYNCACTIVE))
+    {
         BOOL bActive = (wParam & FS_ACTIVATE) != 0;
-        if (m_bActive != bActive) {
+        if (m_bActive != bActive)
+        {
             m_bActive = bActive;
             DefWindowProc(WM_NCACTIVATE, bActive, 0L);
         }
@@ -121,9 +125,11 @@ LRESULT CMiniFrameWnd::OnNcHitTest(CPoint point)
     DWORD dwStyle = GetStyle();
     if ((dwStyle & MFS_MOVEFRAME) && nHit >= HTSIZEFIRST && nHit <= HTSIZELAST)
         return HTCAPTION;   // the edges move the palette
-    if (dwStyle & MFS_4THICKFRAME) {
+    if (dwStyle & MFS_4THICKFRAME)
+    {
         // Corners size along one edge only.
-        switch (nHit) {
+        switch (nHit)
+        {
         case HTTOPLEFT:
         case HTTOPRIGHT:
             return HTTOP;
@@ -178,7 +184,8 @@ BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle)
                     MFS_BLOCKSYSMENU | FWS_SNAPTOBARS;
     if (dwBarStyle & CBRS_SIZE_DYNAMIC)
         dwStyle &= ~MFS_MOVEFRAME;
-    if (!CMiniFrameWnd::CreateEx(0, NULL, _T(""), dwStyle, rectDefault, pParent)) {
+    if (!CMiniFrameWnd::CreateEx(0, NULL, _T(""), dwStyle, rectDefault, pParent))
+    {
         m_bInRecalcLayout = FALSE;
         return FALSE;
     }
@@ -187,7 +194,8 @@ BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle)
     dwDockStyle |= dwBarStyle & CBRS_FLOAT_MULTI;
     m_pFloatingBar = new CDockBar(TRUE);
     m_pFloatingBar->m_bAutoDelete = TRUE;
-    if (!m_pFloatingBar->Create(this, WS_CHILD | WS_VISIBLE | dwDockStyle, AFX_IDW_DOCKBAR_FLOAT)) {
+    if (!m_pFloatingBar->Create(this, WS_CHILD | WS_VISIBLE | dwDockStyle, AFX_IDW_DOCKBAR_FLOAT))
+    {
         delete m_pFloatingBar;
         m_pFloatingBar = NULL;
         m_bInRecalcLayout = FALSE;
@@ -205,10 +213,13 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL bNotify)
     if (m_bInRecalcLayout || m_hWnd == NULL)
         return;
     // The caption shows the bar's text (the first bar's).
-    if (m_pFloatingBar != NULL) {
-        for (INT_PTR i = 0; i < m_pFloatingBar->m_arrBars.GetSize(); i++) {
+    if (m_pFloatingBar != NULL)
+    {
+        for (INT_PTR i = 0; i < m_pFloatingBar->m_arrBars.GetSize(); i++)
+        {
             CControlBar* pBar = static_cast<CControlBar*>(m_pFloatingBar->m_arrBars[i]);
-            if (pBar != NULL) {
+            if (pBar != NULL)
+            {
                 CString strTitle;
                 pBar->GetWindowText(strTitle);
                 AfxSetWindowText(m_hWnd, strTitle);
@@ -217,7 +228,8 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL bNotify)
         }
     }
     CMiniFrameWnd::RecalcLayout(bNotify);   // FWS_SNAPTOBARS: the frame takes the bars' size
-    if (m_nShowDelay != -1) {
+    if (m_nShowDelay != -1)
+    {
         int nShow = m_nShowDelay;
         m_nShowDelay = -1;
         ShowWindow(nShow);
@@ -236,15 +248,18 @@ LRESULT CMiniDockFrameWnd::OnFloatStatus(WPARAM wParam, LPARAM lParam)
 void CMiniDockFrameWnd::OnClose()
 {
     // Closing a palette hides its bars rather than destroying them.
-    if (m_pFloatingBar == NULL) {
+    if (m_pFloatingBar == NULL)
+    {
         CMiniFrameWnd::OnClose();
         return;
     }
-    if (m_pFloatingBar->GetDockedCount() == 0) {
+    if (m_pFloatingBar->GetDockedCount() == 0)
+    {
         DestroyWindow();
         return;
     }
-    for (INT_PTR i = 0; i < m_pFloatingBar->m_arrBars.GetSize(); i++) {
+    for (INT_PTR i = 0; i < m_pFloatingBar->m_arrBars.GetSize(); i++)
+    {
         CControlBar* pBar = static_cast<CControlBar*>(m_pFloatingBar->m_arrBars[i]);
         if (pBar != NULL && pBar->m_pDockSite != NULL)
             pBar->m_pDockSite->ShowControlBar(pBar, FALSE, FALSE);

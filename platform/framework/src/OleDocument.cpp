@@ -105,7 +105,8 @@ CDocItem* COleDocument::GetNextItem(POSITION& pos) const
 
 COleClientItem* COleDocument::GetNextClientItem(POSITION& pos) const
 {
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         COleClientItem* pItem = DYNAMIC_DOWNCAST(COleClientItem, GetNextItem(pos));
         if (pItem != NULL)
             return pItem;
@@ -116,7 +117,8 @@ COleClientItem* COleDocument::GetNextClientItem(POSITION& pos) const
 COleClientItem* COleDocument::GetInPlaceActiveItem(CWnd* pWnd)
 {
     POSITION pos = GetStartPosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         COleClientItem* pItem = GetNextClientItem(pos);
         if (pItem != NULL && pItem->IsInPlaceActive() &&
             (pWnd == NULL || reinterpret_cast<CWnd*>(pItem->m_pView) == pWnd))
@@ -131,9 +133,11 @@ COleClientItem* COleDocument::GetPrimarySelectedItem(CView* pView)
         return NULL;
     COleClientItem* pSelected = NULL;
     POSITION pos = GetStartPosition();
-    while (pos != NULL) {
+    while (pos != NULL)
+    {
         COleClientItem* pItem = GetNextClientItem(pos);
-        if (pItem != NULL && pView->IsSelected(pItem)) {
+        if (pItem != NULL && pView->IsSelected(pItem))
+        {
             if (pSelected != NULL)
                 return NULL;
             pSelected = pItem;
@@ -144,7 +148,8 @@ COleClientItem* COleDocument::GetPrimarySelectedItem(CView* pView)
 
 void COleDocument::DeleteContents()
 {
-    while (!m_docItemList.IsEmpty()) {
+    while (!m_docItemList.IsEmpty())
+    {
         CDocItem* pItem = static_cast<CDocItem*>(m_docItemList.RemoveHead());
         pItem->m_pDocument = NULL;
         pItem->InternalRelease();   // items are reference counted from their creation
@@ -172,7 +177,8 @@ std::vector<ObjectVerb> ContainerMenuVerbs(LPOLEOBJECT lpObject)
         return verbs;
     OLEVERB verb;
     ULONG nFetched = 0;
-    while (lpEnum->Next(1, &verb, &nFetched) == S_OK && nFetched == 1) {
+    while (lpEnum->Next(1, &verb, &nFetched) == S_OK && nFetched == 1)
+    {
         if (verb.lVerb >= 0 && (verb.grfAttribs & OLEVERBATTRIB_ONCONTAINERMENU) && verb.lpszVerbName != NULL &&
             verb.lpszVerbName[0] != 0)
             verbs.push_back({CString(verb.lpszVerbName), verb.fuFlags & (MF_GRAYED | MF_DISABLED | MF_CHECKED)});
@@ -200,7 +206,8 @@ void AFXAPI AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuI
     if (pMenu == NULL || pMenu->GetSafeHmenu() == NULL)
         return;
     const UINT nByPos = MF_BYPOSITION | MF_STRING;
-    if (pClient == NULL || pClient->m_lpObject == NULL) {
+    if (pClient == NULL || pClient->m_lpObject == NULL)
+    {
         pMenu->ModifyMenu(iMenuItem, nByPos | MF_GRAYED, nIDVerbMin,
                           LoadFrameworkString(AFX_IDS_OBJECT_MENUITEM, _T("&Object")));
         return;
@@ -213,12 +220,14 @@ void AFXAPI AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuI
 
     CString strText;
     const CString strTypeFormat = LoadFrameworkString(AFX_IDS_OBJECT_TYPE_MENUITEM, _T("%1 &Object"));
-    if (verbs.empty()) {
+    if (verbs.empty())
+    {
         strText.FormatMessage(strTypeFormat, (LPCTSTR)strType);
         pMenu->ModifyMenu(iMenuItem, nByPos | MF_GRAYED, nIDVerbMin, strText);
         return;
     }
-    if (verbs.size() == 1 && nIDConvert == 0) {
+    if (verbs.size() == 1 && nIDConvert == 0)
+    {
         // The verb's own mnemonic gives way to the one of "Object".
         CString strVerb = verbs[0].strName;
         strVerb.Remove(_T('&'));
@@ -232,7 +241,8 @@ void AFXAPI AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuI
         return;
     for (size_t i = 0; i < verbs.size(); i++)
         popup.AppendMenu(MF_STRING | verbs[i].nFlags, nIDVerbMin + (UINT)i, verbs[i].strName);
-    if (nIDConvert != 0) {
+    if (nIDConvert != 0)
+    {
         popup.AppendMenu(MF_SEPARATOR);
         popup.AppendMenu(MF_STRING, nIDConvert, LoadFrameworkString(AFX_IDS_CONVERT_MENUITEM, _T("Con&vert...")));
     }

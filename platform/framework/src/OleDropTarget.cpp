@@ -26,7 +26,8 @@ BOOL COleDropTarget::Register(CWnd* pWnd)
     // The window keeps the object alive only through the system's reference; the object owns itself here.
     if (FAILED(::CoLockObjectExternal(lpUnknown, TRUE, FALSE)))
         return FALSE;
-    if (FAILED(::RegisterDragDrop(pWnd->m_hWnd, reinterpret_cast<LPDROPTARGET>(GetInterface(&IID_IDropTarget))))) {
+    if (FAILED(::RegisterDragDrop(pWnd->m_hWnd, reinterpret_cast<LPDROPTARGET>(GetInterface(&IID_IDropTarget)))))
+    {
         ::CoLockObjectExternal(lpUnknown, FALSE, FALSE);
         return FALSE;
     }
@@ -38,7 +39,8 @@ void COleDropTarget::Revoke()
 {
     if (m_pWnd == NULL)
         return;
-    if (m_lpDataObject != NULL) {
+    if (m_lpDataObject != NULL)
+    {
         m_lpDataObject->Release();
         m_lpDataObject = NULL;
     }
@@ -107,7 +109,8 @@ STDMETHODIMP COleDropTarget::XDropTarget::DragEnter(LPDATAOBJECT lpDataObject, D
     METHOD_PROLOGUE(COleDropTarget, DropTarget)
     if (pdwEffect == NULL)
         return E_INVALIDARG;
-    if (pThis->m_pWnd == NULL) {
+    if (pThis->m_pWnd == NULL)
+    {
         *pdwEffect = DROPEFFECT_NONE;
         return S_OK;
     }
@@ -131,7 +134,8 @@ STDMETHODIMP COleDropTarget::XDropTarget::DragOver(DWORD dwKeyState, POINTL pt, 
     METHOD_PROLOGUE(COleDropTarget, DropTarget)
     if (pdwEffect == NULL)
         return E_INVALIDARG;
-    if (pThis->m_pWnd == NULL || pThis->m_lpDataObject == NULL) {
+    if (pThis->m_pWnd == NULL || pThis->m_lpDataObject == NULL)
+    {
         *pdwEffect = DROPEFFECT_NONE;
         return S_OK;
     }
@@ -148,7 +152,8 @@ STDMETHODIMP COleDropTarget::XDropTarget::DragLeave()
     METHOD_PROLOGUE(COleDropTarget, DropTarget)
     if (pThis->m_pWnd != NULL)
         pThis->OnDragLeave(pThis->m_pWnd);
-    if (pThis->m_lpDataObject != NULL) {
+    if (pThis->m_lpDataObject != NULL)
+    {
         pThis->m_lpDataObject->Release();
         pThis->m_lpDataObject = NULL;
     }
@@ -163,8 +168,10 @@ STDMETHODIMP COleDropTarget::XDropTarget::Drop(LPDATAOBJECT lpDataObject, DWORD 
         return E_INVALIDARG;
     DWORD dwAllowed = *pdwEffect;
     *pdwEffect = DROPEFFECT_NONE;
-    if (pThis->m_pWnd == NULL) {
-        if (pThis->m_lpDataObject != NULL) {
+    if (pThis->m_pWnd == NULL)
+    {
+        if (pThis->m_lpDataObject != NULL)
+        {
             pThis->m_lpDataObject->Release();
             pThis->m_lpDataObject = NULL;
         }
@@ -179,7 +186,8 @@ STDMETHODIMP COleDropTarget::XDropTarget::Drop(LPDATAOBJECT lpDataObject, DWORD 
     if (dropEffect == (DROPEFFECT)-1)
         dropEffect = pThis->OnDrop(pThis->m_pWnd, &dataObject, dropDefault, point) ? dropDefault : DROPEFFECT_NONE;
     *pdwEffect = dropEffect;
-    if (pThis->m_lpDataObject != NULL) {
+    if (pThis->m_lpDataObject != NULL)
+    {
         pThis->m_lpDataObject->Release();
         pThis->m_lpDataObject = NULL;
     }

@@ -23,9 +23,11 @@ INT_PTR CPageSetupDialog::DoModal()
 {
     // The system dialog needs a printer to show (and stops on a message of its own without one): the default
     // printer's handles when none were given, and no dialog at all without a printer.
-    if (m_psd.hDevNames == NULL) {
+    if (m_psd.hDevNames == NULL)
+    {
         CPrintDialog pd(TRUE);
-        if (!pd.GetDefaults()) {
+        if (!pd.GetDefaults())
+        {
             AfxMessageBox(AFX_IDP_NO_PRINTER);
             return IDCANCEL;
         }

@@ -75,10 +75,13 @@ void ScaledExtents(LONG nWindowExt, LONG nViewportExt, LONG nNum, LONG nDen, LON
 {
     long long llWindow = (long long)nWindowExt * nDen;
     long long llViewport = (long long)nViewportExt * nNum;
-    if (llabs(llWindow) < 0x3FFFFFFF && llabs(llViewport) < 0x3FFFFFFF) {
+    if (llabs(llWindow) < 0x3FFFFFFF && llabs(llViewport) < 0x3FFFFFFF)
+    {
         nWindowOut = (LONG)llWindow;
         nViewportOut = (LONG)llViewport;
-    } else {
+    }
+    else
+    {
         nWindowOut = nWindowExt;
         nViewportOut = ::MulDiv(nViewportExt, nNum, nDen);
         if (nViewportOut == 0)
@@ -313,7 +316,8 @@ CSize CPreviewView::CalcPageSize(UINT nZoomState) const
     else
         sizeFit = CSize(cxAvail, std::max(1, ::MulDiv(sizeTrue.cy, cxAvail, sizeTrue.cx)));
 
-    switch (nZoomState) {
+    switch (nZoomState)
+    {
     case ZOOM_IN:
         return sizeTrue;
     case ZOOM_MIDDLE:
@@ -333,11 +337,14 @@ void CPreviewView::PositionPage(UINT nIndex)
     info.sizeScaleRatio = sizePage;
     int nPages = (int)m_nPages;
     int x, y;
-    if (m_nZoomState == ZOOM_OUT) {
+    if (m_nZoomState == ZOOM_OUT)
+    {
         int cxAll = nPages * sizePage.cx + (nPages - 1) * PAGE_GAP;
         x = (rectClient.Width() - cxAll) / 2 + (int)nIndex * (sizePage.cx + PAGE_GAP);
         y = (rectClient.Height() - sizePage.cy) / 2;
-    } else {
+    }
+    else
+    {
         // Zoomed in: one page, scrolled when it is bigger than the window.
         x = std::max(PAGE_GAP, (int)(rectClient.Width() - sizePage.cx) / 2) - m_ptScroll.x;
         y = std::max(PAGE_GAP, (int)(rectClient.Height() - sizePage.cy) / 2) - m_ptScroll.y;
@@ -349,10 +356,13 @@ void CPreviewView::UpdateScrollBars()
 {
     CRect rectClient;
     GetClientRect(&rectClient);
-    if (m_nZoomState == ZOOM_OUT) {
+    if (m_nZoomState == ZOOM_OUT)
+    {
         m_sizeTotal = CSize(0, 0);
         m_ptScroll = CPoint(0, 0);
-    } else {
+    }
+    else
+    {
         CSize sizePage = CalcPageSize(m_nZoomState);
         m_sizeTotal = CSize(sizePage.cx + 2 * PAGE_GAP, sizePage.cy + 2 * PAGE_GAP);
     }
@@ -411,7 +421,8 @@ void CPreviewView::OnDraw(CDC* pDC)
 
     CSize sizePaper = GetPaperSize();
     CSize sizeOffset = GetPrintableOffset();
-    for (UINT nPage = 0; nPage < m_nPages; nPage++) {
+    for (UINT nPage = 0; nPage < m_nPages; nPage++)
+    {
         m_pPreviewInfo->m_nCurPage = m_nCurrentPage + nPage;
         if (m_pPreviewInfo->m_nCurPage > m_pPreviewInfo->GetMaxPage())
             break;
@@ -438,7 +449,8 @@ void CPreviewView::OnDraw(CDC* pDC)
 
         m_pPrintView->OnPrepareDC(m_pPreviewDC, m_pPreviewInfo);
         BOOL bContinue = m_pPreviewInfo->m_bContinuePrinting;
-        if (bContinue) {
+        if (bContinue)
+        {
             m_pPreviewInfo->m_rectDraw.SetRect(0, 0, m_dcPrint.GetDeviceCaps(HORZRES),
                                                m_dcPrint.GetDeviceCaps(VERTRES));
             m_pPreviewDC->DPtoLP(&m_pPreviewInfo->m_rectDraw);
@@ -472,7 +484,8 @@ void CPreviewView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* p
 static int NewScrollPos(UINT nSBCode, UINT nPos, int nCurrent, int nPage, int nMax)
 {
     int nNew = nCurrent;
-    switch (nSBCode) {
+    switch (nSBCode)
+    {
     case SB_LINEUP:
         nNew -= 16;
         break;
@@ -520,8 +533,10 @@ void CPreviewView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 void CPreviewView::OnLButtonDown(UINT, CPoint point)
 {
     // A click on a page zooms in on it, step by step, and then out again.
-    for (UINT i = 0; i < m_nPages; i++) {
-        if (m_pageInfo[i].rectScreen.PtInRect(point)) {
+    for (UINT i = 0; i < m_nPages; i++)
+    {
+        if (m_pageInfo[i].rectScreen.PtInRect(point))
+        {
             SetZoomState(m_nZoomState == ZOOM_IN ? ZOOM_OUT : m_nZoomState + 1, m_nCurrentPage + i, point);
             return;
         }
@@ -592,7 +607,8 @@ void CPreviewView::OnUpdateZoomOut(CCmdUI* pCmdUI)
 
 void CPreviewView::OnPreviewClose()
 {
-    if (m_pToolBar != NULL) {
+    if (m_pToolBar != NULL)
+    {
         m_pToolBar->DestroyWindow();   // it deletes itself
         m_pToolBar = NULL;
     }
@@ -624,7 +640,8 @@ BOOL CALLBACK AfxPreviewCloseProc(CFrameWnd* pFrameWnd)
 void CView::OnFilePrintPreview()
 {
     CPrintPreviewState* pState = new CPrintPreviewState;
-    if (!DoPrintPreview(AFX_IDD_PREVIEW_TOOLBAR, this, RUNTIME_CLASS(CPreviewView), pState)) {
+    if (!DoPrintPreview(AFX_IDD_PREVIEW_TOOLBAR, this, RUNTIME_CLASS(CPreviewView), pState))
+    {
         AfxMessageBox(AFX_IDP_COMMAND_FAILURE);
         delete pState;
     }
@@ -662,7 +679,8 @@ BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* p
     context.m_pCurrentFrame = pParent;
     context.m_pCurrentDoc = GetDocument();
     context.m_pLastView = this;
-    if (!pView->Create(NULL, NULL, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), pParent, AFX_IDW_PANE_FIRST, &context)) {
+    if (!pView->Create(NULL, NULL, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), pParent, AFX_IDW_PANE_FIRST, &context))
+    {
         // The view deleted itself.
         pParent->OnSetPreviewMode(FALSE, pState);
         return FALSE;
@@ -671,7 +689,8 @@ BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* p
 
     if (pState->pViewActiveOld != NULL)
         pState->pViewActiveOld->OnActivateView(FALSE, pState->pViewActiveOld, pState->pViewActiveOld);
-    if (!pView->SetPrintView(pPrintView)) {
+    if (!pView->SetPrintView(pPrintView))
+    {
         pView->OnPreviewClose();
         return TRUE;   // already cleaned up and told
     }
@@ -684,7 +703,8 @@ BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* p
 
 void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT, CPreviewView* pView)
 {
-    if (pView->m_bBeganPrinting) {
+    if (pView->m_bBeganPrinting)
+    {
         pView->m_bBeganPrinting = FALSE;
         OnEndPrinting(pDC, pInfo);
     }

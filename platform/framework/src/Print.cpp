@@ -94,7 +94,8 @@ HDC CPrintDialog::CreatePrinterDC()
 int CPrintDialog::GetCopies() const
 {
     // With PD_USEDEVMODECOPIES the printer keeps the count (and the dialog answers 1).
-    if (m_pd.Flags & PD_USEDEVMODECOPIES) {
+    if (m_pd.Flags & PD_USEDEVMODECOPIES)
+    {
         LPDEVMODE pMode = GetDevMode();
         if (pMode != NULL && (pMode->dmFields & DM_COPIES))
             return pMode->dmCopies;
@@ -150,7 +151,8 @@ CString AFXAPI AfxGetDevNamesField(HGLOBAL hDevNames, WORD DEVNAMES::*pOffset)
     if (hDevNames == NULL)
         return str;
     const DEVNAMES* pNames = static_cast<const DEVNAMES*>(::GlobalLock(hDevNames));
-    if (pNames != NULL) {
+    if (pNames != NULL)
+    {
         str = reinterpret_cast<LPCTSTR>(pNames) + (pNames->*pOffset);
         ::GlobalUnlock(hDevNames);
     }

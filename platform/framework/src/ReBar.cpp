@@ -48,9 +48,12 @@ BOOL CReBar::AddBandForBar(CWnd* pBar, REBARBANDINFO* prbbi)
     CSize size;
     CControlBar* pControlBar = DYNAMIC_DOWNCAST(CControlBar, pBar);
     BOOL bHorz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
-    if (pControlBar != NULL) {
+    if (pControlBar != NULL)
+    {
         size = pControlBar->CalcFixedLayout(FALSE, bHorz);
-    } else {
+    }
+    else
+    {
         CRect rect;
         pBar->GetWindowRect(&rect);
         size = rect.Size();
@@ -73,11 +76,13 @@ BOOL CReBar::AddBar(CWnd* pBar, LPCTSTR pszText, CBitmap* pbmp, DWORD dwStyle)
 {
     REBARBANDINFO rbbi = {};
     rbbi.fStyle = dwStyle;
-    if (pszText != NULL) {
+    if (pszText != NULL)
+    {
         rbbi.fMask |= RBBIM_TEXT;
         rbbi.lpText = const_cast<LPTSTR>(pszText);
     }
-    if (pbmp != NULL) {
+    if (pbmp != NULL)
+    {
         rbbi.fMask |= RBBIM_BACKGROUND;
         rbbi.hbmBack = (HBITMAP)pbmp->GetSafeHandle();
     }
@@ -91,7 +96,8 @@ BOOL CReBar::AddBar(CWnd* pBar, COLORREF clrFore, COLORREF clrBack, LPCTSTR pszT
     rbbi.fMask = RBBIM_COLORS;
     rbbi.clrFore = clrFore;
     rbbi.clrBack = clrBack;
-    if (pszText != NULL) {
+    if (pszText != NULL)
+    {
         rbbi.fMask |= RBBIM_TEXT;
         rbbi.lpText = const_cast<LPTSTR>(pszText);
     }

@@ -25,7 +25,8 @@ BOOL AFXAPI AfxFullPath(LPTSTR lpszPathOut, LPCTSTR lpszFileIn)
         return FALSE;
     LPTSTR lpszFilePart = NULL;
     DWORD dwLen = ::GetFullPathName(lpszFileIn, MAX_PATH, lpszPathOut, &lpszFilePart);
-    if (dwLen == 0 || dwLen >= MAX_PATH) {
+    if (dwLen == 0 || dwLen >= MAX_PATH)
+    {
         lstrcpyn(lpszPathOut, lpszFileIn, MAX_PATH);
         return FALSE;
     }
@@ -36,7 +37,8 @@ BOOL AFXAPI AfxFullPath(LPTSTR lpszPathOut, LPCTSTR lpszFileIn)
         lstrcpy(lpszPathOut, szLong);
     WIN32_FIND_DATA fd;
     HANDLE hFind = ::FindFirstFile(lpszPathOut, &fd);
-    if (hFind != INVALID_HANDLE_VALUE) {
+    if (hFind != INVALID_HANDLE_VALUE)
+    {
         ::FindClose(hFind);
         LPTSTR lpszName = ::PathFindFileName(lpszPathOut);
         if (lpszName != NULL && lstrlen(fd.cFileName) == lstrlen(lpszName) &&
@@ -70,7 +72,8 @@ static CString AbbreviatePath(const CString& strPath, int nMaxLength, BOOL bAtLe
     int nRoot = 0;
     if (strPath.GetLength() >= 3 && strPath[1] == _T(':') && strPath[2] == _T('\\'))
         nRoot = 3;
-    else if (strPath.Left(2) == _T("\\\\")) {
+    else if (strPath.Left(2) == _T("\\\\"))
+    {
         int nSlash = strPath.Find(_T('\\'), 2);
         nSlash = nSlash < 0 ? -1 : strPath.Find(_T('\\'), nSlash + 1);
         nRoot = nSlash < 0 ? 0 : nSlash + 1;
@@ -78,7 +81,8 @@ static CString AbbreviatePath(const CString& strPath, int nMaxLength, BOOL bAtLe
     CString strRoot = strPath.Left(nRoot);
     CString strRest = strPath.Mid(nRoot);
     // Drop leading folders until "root...\rest" fits.
-    for (;;) {
+    for (;;)
+    {
         int nSlash = strRest.Find(_T('\\'));
         if (nSlash < 0)
             break;
@@ -113,7 +117,8 @@ void CRecentFileList::Add(LPCTSTR lpszPathName)
 
     // The entry moves up from where it was, or the oldest falls off.
     int iMRU;
-    for (iMRU = 0; iMRU < m_nSize - 1; iMRU++) {
+    for (iMRU = 0; iMRU < m_nSize - 1; iMRU++)
+    {
         if (!m_arrNames[iMRU].IsEmpty() && AfxComparePath(m_arrNames[iMRU], szFull))
             break;
     }
@@ -160,7 +165,8 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
     if (m_strOriginal.IsEmpty() && pMenu != NULL)
         pMenu->GetMenuString(pCmdUI->m_nID, m_strOriginal, MF_BYCOMMAND);
 
-    if (m_arrNames[0].IsEmpty()) {
+    if (m_arrNames[0].IsEmpty())
+    {
         // Nothing listed: the placeholder item, disabled.
         if (!m_strOriginal.IsEmpty())
             pCmdUI->SetText(m_strOriginal);
@@ -175,13 +181,15 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
 
     TCHAR szCurDir[MAX_PATH];
     DWORD nCurDir = ::GetCurrentDirectory(MAX_PATH, szCurDir);
-    if (nCurDir > 0 && nCurDir < MAX_PATH - 1 && szCurDir[nCurDir - 1] != _T('\\')) {
+    if (nCurDir > 0 && nCurDir < MAX_PATH - 1 && szCurDir[nCurDir - 1] != _T('\\'))
+    {
         szCurDir[nCurDir++] = _T('\\');
         szCurDir[nCurDir] = 0;
     }
 
     int iMRU;
-    for (iMRU = 0; iMRU < m_nSize; iMRU++) {
+    for (iMRU = 0; iMRU < m_nSize; iMRU++)
+    {
         CString strName;
         if (!GetDisplayName(strName, iMRU, szCurDir, (int)nCurDir))
             break;
@@ -205,7 +213,8 @@ void CRecentFileList::ReadList()
     CWinApp* pApp = AfxGetApp();
     if (pApp == NULL)
         return;
-    for (int i = 0; i < m_nSize; i++) {
+    for (int i = 0; i < m_nSize; i++)
+    {
         CString strEntry;
         strEntry.Format(m_strEntryFormat, i + 1);
         m_arrNames[i] = pApp->GetProfileString(m_strSectionName, strEntry, _T(""));
@@ -219,7 +228,8 @@ void CRecentFileList::WriteList()
         return;
     // The section is written afresh: entries that went are gone from it too.
     pApp->WriteProfileString(m_strSectionName, NULL, NULL);
-    for (int i = 0; i < m_nSize && !m_arrNames[i].IsEmpty(); i++) {
+    for (int i = 0; i < m_nSize && !m_arrNames[i].IsEmpty(); i++)
+    {
         CString strEntry;
         strEntry.Format(m_strEntryFormat, i + 1);
         pApp->WriteProfileString(m_strSectionName, strEntry, m_arrNames[i]);

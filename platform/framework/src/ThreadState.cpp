@@ -14,8 +14,10 @@ _AFX_THREAD_STATE::_AFX_THREAD_STATE()
 _AFX_THREAD_STATE::~_AFX_THREAD_STATE()
 {
     // Objects still in the maps belong to their owners; only the temporary ones are ours.
-    if (m_pmapHWNDTemp != NULL) {
-        for (auto& entry : *m_pmapHWNDTemp) {
+    if (m_pmapHWNDTemp != NULL)
+    {
+        for (auto& entry : *m_pmapHWNDTemp)
+        {
             entry.second->m_hWnd = NULL;   // a temporary object never destroys the window
             delete entry.second;
         }

@@ -129,7 +129,8 @@ BOOL AFXAPI AfxReadToolBarResource(LPCTSTR lpszResourceName, CSize& sizeImage, C
     if (pData == NULL || cbData < 8)
         return FALSE;
     const WORD* pWords = reinterpret_cast<const WORD*>(pData);
-    if (pWords[0] == 1) {
+    if (pWords[0] == 1)
+    {
         // version, width, height, count, ids: all WORDs
         WORD nCount = pWords[3];
         if (cbData < (4 + (DWORD)nCount) * sizeof(WORD))
@@ -184,14 +185,18 @@ BOOL CToolBar::SetBitmap(HBITMAP hbmImageWell)
     ::GetObject(hbmImageWell, sizeof(bm), &bm);
     int nImages = m_sizeImage.cx > 0 ? bm.bmWidth / m_sizeImage.cx : 0;
     BOOL bResult;
-    if (!m_bBitmapAdded) {
+    if (!m_bBitmapAdded)
+    {
         TBADDBITMAP tbab = {NULL, (UINT_PTR)hbmImageWell};
         bResult = ::SendMessage(m_hWnd, TB_ADDBITMAP, nImages, (LPARAM)&tbab) != -1;
-    } else {
+    }
+    else
+    {
         TBREPLACEBITMAP tbrb = {NULL, (UINT_PTR)m_hbmImageWell, NULL, (UINT_PTR)hbmImageWell, nImages};
         bResult = (BOOL)::SendMessage(m_hWnd, TB_REPLACEBITMAP, 0, (LPARAM)&tbrb);
     }
-    if (!bResult) {
+    if (!bResult)
+    {
         ::DeleteObject(hbmImageWell);
         return FALSE;
     }
@@ -212,14 +217,18 @@ BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
 
     std::vector<TBBUTTON> buttons(nIDCount);
     int iImage = 0;
-    for (int i = 0; i < nIDCount; i++) {
+    for (int i = 0; i < nIDCount; i++)
+    {
         TBBUTTON& button = buttons[i];
         memset(&button, 0, sizeof(button));
         UINT nID = lpIDArray != NULL ? lpIDArray[i] : ID_SEPARATOR;
-        if (nID == ID_SEPARATOR) {
+        if (nID == ID_SEPARATOR)
+        {
             button.iBitmap = CX_SEPARATOR;
             button.fsStyle = TBSTYLE_SEP;
-        } else {
+        }
+        else
+        {
             button.iBitmap = iImage++;
             button.idCommand = (int)nID;
             button.fsState = TBSTATE_ENABLED;
@@ -274,7 +283,8 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle)
 void CToolBar::GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const
 {
     TBBUTTON button = {};
-    if (!::SendMessage(m_hWnd, TB_GETBUTTON, nIndex, (LPARAM)&button)) {
+    if (!::SendMessage(m_hWnd, TB_GETBUTTON, nIndex, (LPARAM)&button))
+    {
         nID = 0;
         nStyle = 0;
         iImage = 0;
@@ -326,22 +336,26 @@ CSize CToolBar::CalcLayout(BOOL bHorz, BOOL bStretch)
 {
     int nCount = (int)::SendMessage(m_hWnd, TB_BUTTONCOUNT, 0, 0);
     // Vertical bars wrap after every button.
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         TBBUTTONINFO info = {};
         info.cbSize = sizeof(info);
         info.dwMask = TBIF_STATE | TBIF_BYINDEX;
         if (::SendMessage(m_hWnd, TB_GETBUTTONINFO, i, (LPARAM)&info) < 0)
             continue;
         BYTE fsNew = bHorz ? (BYTE)(info.fsState & ~TBSTATE_WRAP) : (BYTE)(info.fsState | TBSTATE_WRAP);
-        if (fsNew != info.fsState) {
+        if (fsNew != info.fsState)
+        {
             info.fsState = fsNew;
             ::SendMessage(m_hWnd, TB_SETBUTTONINFO, i, (LPARAM)&info);
         }
     }
     CSize sizeButtons(0, 0);
-    for (int i = 0; i < nCount; i++) {
+    for (int i = 0; i < nCount; i++)
+    {
         CRect rect;
-        if (::SendMessage(m_hWnd, TB_GETITEMRECT, i, (LPARAM)&rect)) {
+        if (::SendMessage(m_hWnd, TB_GETITEMRECT, i, (LPARAM)&rect))
+        {
             sizeButtons.cx = std::max(sizeButtons.cx, rect.right);
             sizeButtons.cy = std::max(sizeButtons.cy, rect.bottom);
         }
@@ -352,7 +366,8 @@ CSize CToolBar::CalcLayout(BOOL bHorz, BOOL bStretch)
     CRect rectInside(0, 0, 0, 0);
     CalcInsideRect(rectInside, bHorz);
     CSize size(sizeButtons.cx - rectInside.Width(), sizeButtons.cy - rectInside.Height());
-    if (bStretch) {
+    if (bStretch)
+    {
         if (bHorz)
             size.cx = 32767;
         else
@@ -387,7 +402,8 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
     CToolCmdUI state;
     state.m_pOther = this;
     state.m_nIndexMax = (UINT)::SendMessage(m_hWnd, TB_BUTTONCOUNT, 0, 0);
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++) {
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; state.m_nIndex++)
+    {
         state.m_nID = GetItemID((int)state.m_nIndex);
         if (state.m_nID == ID_SEPARATOR)
             continue;
@@ -403,10 +419,13 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
 INT_PTR CToolBar::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
 {
     int nHit = (int)::SendMessage(m_hWnd, TB_HITTEST, 0, (LPARAM)&point);
-    if (nHit >= 0) {
+    if (nHit >= 0)
+    {
         UINT nID = GetItemID(nHit);
-        if (nID != ID_SEPARATOR) {
-            if (pTI != NULL && pTI->cbSize >= TTTOOLINFO_V1_SIZE) {
+        if (nID != ID_SEPARATOR)
+        {
+            if (pTI != NULL && pTI->cbSize >= TTTOOLINFO_V1_SIZE)
+            {
                 pTI->hwnd = m_hWnd;
                 pTI->uId = nID;
                 GetItemRect(nHit, &pTI->rect);

@@ -41,7 +41,8 @@ BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
         cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursor(NULL, IDC_ARROW),
                                            (HBRUSH)(COLOR_WINDOW + 1));
     // A border becomes the sunken client edge.
-    if (cs.style & WS_BORDER) {
+    if (cs.style & WS_BORDER)
+    {
         cs.dwExStyle |= WS_EX_CLIENTEDGE;
         cs.style &= ~WS_BORDER;
     }
@@ -70,7 +71,8 @@ void CView::OnDestroy()
 
 void CView::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType)
 {
-    if (nAdjustType == adjustOutside) {
+    if (nAdjustType == adjustOutside)
+    {
         // The client edge and the scroll bars lie outside the client area.
         ::AdjustWindowRectEx(lpClientRect, 0, FALSE, GetExStyle());
         DWORD dwStyle = GetStyle();
@@ -137,7 +139,8 @@ int CView::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message)
         return nResult;
     // A click makes this the frame's active view (or gives it the focus back).
     CFrameWnd* pParentFrame = GetParentFrame();
-    if (pParentFrame != NULL) {
+    if (pParentFrame != NULL)
+    {
         CView* pView = pParentFrame->GetActiveView();
         HWND hWndFocus = ::GetFocus();
         if (pView == this && m_hWnd != hWndFocus && !::IsChild(m_hWnd, hWndFocus))

@@ -51,7 +51,8 @@ BOOL CALLBACK PrintAbortProc(HDC, int)
 {
     ShowPrintStatusWhenDue();
     MSG msg;
-    while (!g_bUserAbort && ::PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE)) {
+    while (!g_bUserAbort && ::PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE))
+    {
         if (!AfxInternalPumpMessage())
             return FALSE;   // WM_QUIT: stop
     }
@@ -69,7 +70,8 @@ BOOL AnyPrinterInstalled()
 BOOL RunPrintDialog(CWinApp* pApp, CPrintDialog* pPD)
 {
     // Without a printer the system's dialog shows a message of its own and fails: the user is told once.
-    if (!AnyPrinterInstalled()) {
+    if (!AnyPrinterInstalled())
+    {
         AfxMessageBox(AFX_IDP_NO_PRINTER);
         return FALSE;
     }
@@ -123,16 +125,21 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
     if (pd.nMinPage > pd.nMaxPage)
         pd.nMaxPage = pd.nMinPage;
 
-    if (pInfo->m_bPreview || pInfo->m_bDirect) {
-        if (pd.hDC == NULL) {
+    if (pInfo->m_bPreview || pInfo->m_bDirect)
+    {
+        if (pd.hDC == NULL)
+        {
             // The printer the command line names, else the application's printer, without asking.
             CCommandLineInfo* pCmdInfo = pApp != NULL ? pApp->m_pCmdInfo : NULL;
-            if (pInfo->m_bDirect && pCmdInfo != NULL && pCmdInfo->m_nShellCommand == CCommandLineInfo::FilePrintTo) {
+            if (pInfo->m_bDirect && pCmdInfo != NULL && pCmdInfo->m_nShellCommand == CCommandLineInfo::FilePrintTo)
+            {
                 pd.hDC = ::CreateDC(pCmdInfo->m_strDriverName, pCmdInfo->m_strPrinterName,
                                     pCmdInfo->m_strPortName, NULL);
                 if (pd.hDC == NULL)
                     return FALSE;
-            } else if (pApp == NULL || !pApp->GetPrinterDeviceDefaults(&pd)) {
+            }
+            else if (pApp == NULL || !pApp->GetPrinterDeviceDefaults(&pd))
+            {
                 // No default printer: the user may choose one.
                 if (pApp == NULL || !RunPrintDialog(pApp, pInfo->m_pPD))
                     return FALSE;
@@ -168,7 +175,8 @@ void CView::OnFilePrint()
 
     // Printing to a file asks for the file first.
     CString strOutput;
-    if (printInfo.m_pPD->PrintToFile() && !printInfo.m_bDirect) {
+    if (printInfo.m_pPD->PrintToFile() && !printInfo.m_bDirect)
+    {
         CString strDef, strFilter, strCaption, strExt;
         strDef.LoadString(AFX_IDS_PRINTDEFAULT);
         strExt.LoadString(AFX_IDS_PRINTDEFAULTEXT);
@@ -201,7 +209,8 @@ void CView::OnFilePrint()
         pMainWnd->EnableWindow(FALSE);
     g_bUserAbort = FALSE;
     CPrintingDialog* pStatus = new CPrintingDialog;
-    if (pStatus->Create(AFX_IDD_PRINTDLG, pMainWnd)) {
+    if (pStatus->Create(AFX_IDD_PRINTDLG, pMainWnd))
+    {
         pStatus->SetDlgItemText(AFX_IDC_PRINT_DOCNAME, strTitle);
         pStatus->SetDlgItemText(AFX_IDC_PRINT_PRINTERNAME, printInfo.m_pPD->GetDeviceName());
         CString strPort;
@@ -216,22 +225,26 @@ void CView::OnFilePrint()
     printInfo.m_nJobNumber = dcPrint.StartDoc(&docInfo);
     BOOL bStarted = printInfo.m_nJobNumber > 0;
     BOOL bError = !bStarted;
-    if (bStarted) {
+    if (bStarted)
+    {
         UINT nStartPage = printInfo.GetFromPage();
         UINT nEndPage = printInfo.GetToPage();
         nStartPage = std::max(printInfo.GetMinPage(), std::min(nStartPage, printInfo.GetMaxPage()));
         nEndPage = std::max(printInfo.GetMinPage(), std::min(nEndPage, printInfo.GetMaxPage()));
         int nStep = nEndPage >= nStartPage ? 1 : -1;
-        for (printInfo.m_nCurPage = nStartPage;; printInfo.m_nCurPage += nStep) {
+        for (printInfo.m_nCurPage = nStartPage;; printInfo.m_nCurPage += nStep)
+        {
             OnPrepareDC(&dcPrint, &printInfo);
             if (!printInfo.m_bContinuePrinting || g_bUserAbort)
                 break;
-            if (::IsWindow(g_hWndPrintStatus)) {
+            if (::IsWindow(g_hWndPrintStatus))
+            {
                 CString strText;
                 strText.Format(AFX_IDS_PRINTPAGENUM, printInfo.m_nCurPage);
                 ::SetDlgItemText(g_hWndPrintStatus, AFX_IDC_PRINT_PAGENUM, strText);
             }
-            if (dcPrint.StartPage() < 0) {
+            if (dcPrint.StartPage() < 0)
+            {
                 bError = TRUE;
                 break;
             }
@@ -240,7 +253,8 @@ void CView::OnFilePrint()
             printInfo.m_rectDraw.SetRect(0, 0, dcPrint.GetDeviceCaps(HORZRES), dcPrint.GetDeviceCaps(VERTRES));
             dcPrint.DPtoLP(&printInfo.m_rectDraw);
             OnPrint(&dcPrint, &printInfo);
-            if (dcPrint.EndPage() < 0 || !PrintAbortProc(dcPrint.m_hDC, 0)) {
+            if (dcPrint.EndPage() < 0 || !PrintAbortProc(dcPrint.m_hDC, 0))
+            {
                 bError = TRUE;
                 break;
             }

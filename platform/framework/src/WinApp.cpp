@@ -46,7 +46,8 @@ void AFXAPI AfxPostQuitMessage(int nExitCode)
 BOOL AFXAPI AfxInternalIsIdleMessage(MSG* pMsg)
 {
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
-    if (pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_NCMOUSEMOVE) {
+    if (pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_NCMOUSEMOVE)
+    {
         // A mouse move that did not move is not worth an idle pass.
         if (pState->m_ptCursorLast.x == pMsg->pt.x && pState->m_ptCursorLast.y == pMsg->pt.y &&
             pMsg->message == pState->m_nMsgLast)
@@ -61,7 +62,8 @@ BOOL AFXAPI AfxInternalIsIdleMessage(MSG* pMsg)
 
 BOOL AFXAPI AfxInternalPreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->hwnd == NULL) {
+    if (pMsg->hwnd == NULL)
+    {
         CWinThread* pThread = AfxGetThread();
         if (pThread != NULL && pThread->DispatchThreadMessageEx(pMsg))
             return TRUE;
@@ -73,7 +75,8 @@ BOOL AFXAPI AfxInternalPreTranslateMessage(MSG* pMsg)
         return TRUE;
 
     // A modeless window outside the main window's tree still gets the main window's accelerators.
-    if (pMainWnd != NULL && pMsg->hwnd != NULL) {
+    if (pMainWnd != NULL && pMsg->hwnd != NULL)
+    {
         CWnd* pWnd = CWnd::FromHandle(pMsg->hwnd);
         if (pWnd->GetTopLevelParent() != pMainWnd)
             return pMainWnd->PreTranslateMessage(pMsg);
@@ -97,7 +100,8 @@ BOOL AFXAPI AfxInternalPumpMessage()
     CWinThread* pThread = AfxGetThread();
     if (pThread != NULL)
         pThread->m_msgCur = pState->m_msgCur;
-    if (pState->m_msgCur.message != WM_KICKIDLE && !PreTranslateThroughThread(&pState->m_msgCur)) {
+    if (pState->m_msgCur.message != WM_KICKIDLE && !PreTranslateThroughThread(&pState->m_msgCur))
+    {
         ::TranslateMessage(&pState->m_msgCur);
         ::DispatchMessage(&pState->m_msgCur);
     }
@@ -151,23 +155,29 @@ int CWinThread::Run()
     BOOL bIdle = TRUE;
     LONG lIdleCount = 0;
     int nResult = 0;
-    for (;;) {
-        while (bIdle && !::PeekMessage(&pState->m_msgCur, NULL, 0, 0, PM_NOREMOVE)) {
+    for (;;)
+    {
+        while (bIdle && !::PeekMessage(&pState->m_msgCur, NULL, 0, 0, PM_NOREMOVE))
+        {
             if (!OnIdle(lIdleCount++))
                 bIdle = FALSE;
         }
         BOOL bQuit = FALSE;
-        do {
-            if (!PumpMessage()) {
+        do
+        {
+            if (!PumpMessage())
+            {
                 bQuit = TRUE;
                 break;
             }
-            if (IsIdleMessage(&pState->m_msgCur)) {
+            if (IsIdleMessage(&pState->m_msgCur))
+            {
                 bIdle = TRUE;
                 lIdleCount = 0;
             }
         } while (::PeekMessage(&pState->m_msgCur, NULL, 0, 0, PM_NOREMOVE));
-        if (bQuit) {
+        if (bQuit)
+        {
             m_msgCur = pState->m_msgCur;
             nResult = ExitInstance();
             break;
@@ -194,15 +204,18 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg)
 
 BOOL CWinThread::OnIdle(LONG lCount)
 {
-    if (lCount <= 0) {
+    if (lCount <= 0)
+    {
         // First pass: the main window and its framework windows update their commands.
         CWnd* pMainWnd = m_pMainWnd;
-        if (pMainWnd != NULL && pMainWnd->m_hWnd != NULL && pMainWnd->IsWindowVisible()) {
+        if (pMainWnd != NULL && pMainWnd->m_hWnd != NULL && pMainWnd->IsWindowVisible())
+        {
             AfxCallWndProc(pMainWnd, pMainWnd->m_hWnd, WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0);
             pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0, TRUE, TRUE);
         }
         // Frames outside the main window's tree (floating bars' mini frames, other top-level frames) too.
-        for (CFrameWnd* pFrame = AfxGetFirstFrameWnd(); pFrame != NULL; pFrame = pFrame->m_pNextFrameWnd) {
+        for (CFrameWnd* pFrame = AfxGetFirstFrameWnd(); pFrame != NULL; pFrame = pFrame->m_pNextFrameWnd)
+        {
             HWND hWndFrame = pFrame->m_hWnd;
             if (hWndFrame == NULL || pFrame == pMainWnd || !::IsWindowVisible(hWndFrame))
                 continue;
@@ -211,7 +224,9 @@ BOOL CWinThread::OnIdle(LONG lCount)
             AfxCallWndProc(pFrame, hWndFrame, WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0);
             pFrame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, (WPARAM)TRUE, 0, TRUE, TRUE);
         }
-    } else {
+    }
+    else
+    {
         // Later passes: free the temporary handle wrappers.
         AfxDeleteTempMaps();
     }
@@ -248,13 +263,15 @@ BOOL CWinThread::DispatchThreadMessageEx(MSG* pMsg)
 {
     for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap != NULL;
          pMap = pMap->pfnGetBaseMap != NULL ? pMap->pfnGetBaseMap() : NULL) {
-        for (const AFX_MSGMAP_ENTRY* lpEntry = pMap->lpEntries; lpEntry->nSig != AfxSig_end; ++lpEntry) {
+        for (const AFX_MSGMAP_ENTRY* lpEntry = pMap->lpEntries; lpEntry->nSig != AfxSig_end; ++lpEntry)
+        {
             BOOL bMatch;
             if (lpEntry->nMessage == 0xC000)
                 bMatch = pMsg->message >= 0xC000 && *reinterpret_cast<const UINT*>(lpEntry->nSig) == pMsg->message;
             else
                 bMatch = lpEntry->nMessage == pMsg->message && lpEntry->nSig == AfxSig_v_w_l;
-            if (bMatch) {
+            if (bMatch)
+            {
                 (this->*reinterpret_cast<void (CCmdTarget::*)(WPARAM, LPARAM)>(lpEntry->pfn))(pMsg->wParam,
                                                                                                 pMsg->lParam);
                 return TRUE;
@@ -270,17 +287,21 @@ BOOL CWinThread::DispatchThreadMessageEx(MSG* pMsg)
 void AFXAPI AfxDoWaitCursor(int nCode)
 {
     CWinApp* pApp = AfxGetApp();
-    if (pApp != NULL) {
+    if (pApp != NULL)
+    {
         pApp->DoWaitCursor(nCode);
         return;
     }
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
     pState->m_nWaitCursorCount += nCode;
-    if (pState->m_nWaitCursorCount > 0) {
+    if (pState->m_nWaitCursorCount > 0)
+    {
         HCURSOR hcurPrev = ::SetCursor(::LoadCursor(NULL, IDC_WAIT));
         if (nCode > 0 && pState->m_nWaitCursorCount == 1)
             pState->m_hcurWaitCursorRestore = hcurPrev;
-    } else {
+    }
+    else
+    {
         pState->m_nWaitCursorCount = 0;
         ::SetCursor(pState->m_hcurWaitCursorRestore);
     }
@@ -404,7 +425,8 @@ HKEY CWinApp::GetAppRegistryKey()
         return NULL;
     HKEY hAppKey = NULL, hSoftKey = NULL, hCompanyKey = NULL;
     DWORD dw;
-    if (::RegOpenKeyEx(HKEY_CURRENT_USER, _T("software"), 0, KEY_WRITE | KEY_READ, &hSoftKey) == ERROR_SUCCESS) {
+    if (::RegOpenKeyEx(HKEY_CURRENT_USER, _T("software"), 0, KEY_WRITE | KEY_READ, &hSoftKey) == ERROR_SUCCESS)
+    {
         if (::RegCreateKeyEx(hSoftKey, m_pszRegistryKey, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ,
                              NULL, &hCompanyKey, &dw) == ERROR_SUCCESS) {
             ::RegCreateKeyEx(hCompanyKey, m_pszProfileName, 0, NULL, REG_OPTION_NON_VOLATILE,
@@ -434,7 +456,8 @@ HKEY CWinApp::GetSectionKey(LPCTSTR lpszSection)
 
 UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault)
 {
-    if (m_pszRegistryKey != NULL) {
+    if (m_pszRegistryKey != NULL)
+    {
         HKEY hSecKey = GetSectionKey(lpszSection);
         if (hSecKey == NULL)
             return (UINT)nDefault;
@@ -452,14 +475,16 @@ CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTST
 {
     if (lpszDefault == NULL)
         lpszDefault = _T("");
-    if (m_pszRegistryKey != NULL) {
+    if (m_pszRegistryKey != NULL)
+    {
         HKEY hSecKey = GetSectionKey(lpszSection);
         if (hSecKey == NULL)
             return lpszDefault;
         CString strValue;
         DWORD dwType = 0, dwCount = 0;
         LONG lResult = ::RegQueryValueEx(hSecKey, lpszEntry, NULL, &dwType, NULL, &dwCount);
-        if (lResult == ERROR_SUCCESS && dwType == REG_SZ) {
+        if (lResult == ERROR_SUCCESS && dwType == REG_SZ)
+        {
             DWORD nChars = dwCount / sizeof(TCHAR);
             LPTSTR psz = strValue.GetBuffer((int)nChars + 1);
             lResult = ::RegQueryValueEx(hSecKey, lpszEntry, NULL, &dwType, (LPBYTE)psz, &dwCount);
@@ -473,7 +498,8 @@ CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTST
     }
     // The INI API truncates silently: grow until the value fits.
     CString strValue;
-    for (DWORD nSize = 256;; nSize *= 2) {
+    for (DWORD nSize = 256;; nSize *= 2)
+    {
         DWORD nLen = ::GetPrivateProfileString(lpszSection, lpszEntry, lpszDefault, strValue.GetBuffer((int)nSize),
                                                nSize, m_pszProfileName);
         strValue.ReleaseBuffer((int)nLen);
@@ -488,18 +514,21 @@ BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* p
     ASSERT(ppData != NULL && pBytes != NULL);
     *ppData = NULL;
     *pBytes = 0;
-    if (m_pszRegistryKey != NULL) {
+    if (m_pszRegistryKey != NULL)
+    {
         HKEY hSecKey = GetSectionKey(lpszSection);
         if (hSecKey == NULL)
             return FALSE;
         DWORD dwType = 0, dwCount = 0;
         LONG lResult = ::RegQueryValueEx(hSecKey, lpszEntry, NULL, &dwType, NULL, &dwCount);
-        if (lResult == ERROR_SUCCESS && dwType == REG_BINARY) {
+        if (lResult == ERROR_SUCCESS && dwType == REG_BINARY)
+        {
             *ppData = new BYTE[dwCount > 0 ? dwCount : 1];
             lResult = ::RegQueryValueEx(hSecKey, lpszEntry, NULL, &dwType, *ppData, &dwCount);
         }
         ::RegCloseKey(hSecKey);
-        if (lResult == ERROR_SUCCESS && dwType == REG_BINARY) {
+        if (lResult == ERROR_SUCCESS && dwType == REG_BINARY)
+        {
             *pBytes = dwCount;
             return TRUE;
         }
@@ -522,7 +551,8 @@ BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* p
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)
 {
     ASSERT(lpszSection != NULL && lpszEntry != NULL);
-    if (m_pszRegistryKey != NULL) {
+    if (m_pszRegistryKey != NULL)
+    {
         HKEY hSecKey = GetSectionKey(lpszSection);
         if (hSecKey == NULL)
             return FALSE;
@@ -539,22 +569,28 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
 BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue)
 {
     ASSERT(lpszSection != NULL);
-    if (m_pszRegistryKey != NULL) {
+    if (m_pszRegistryKey != NULL)
+    {
         LONG lResult;
-        if (lpszEntry == NULL) {
+        if (lpszEntry == NULL)
+        {
             // Remove the whole section.
             HKEY hAppKey = GetAppRegistryKey();
             if (hAppKey == NULL)
                 return FALSE;
             lResult = ::SHDeleteKey(hAppKey, lpszSection);
             ::RegCloseKey(hAppKey);
-        } else if (lpszValue == NULL) {
+        }
+        else if (lpszValue == NULL)
+        {
             HKEY hSecKey = GetSectionKey(lpszSection);
             if (hSecKey == NULL)
                 return FALSE;
             lResult = ::RegDeleteValue(hSecKey, lpszEntry);
             ::RegCloseKey(hSecKey);
-        } else {
+        }
+        else
+        {
             HKEY hSecKey = GetSectionKey(lpszSection);
             if (hSecKey == NULL)
                 return FALSE;
@@ -570,7 +606,8 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
 BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE pData, UINT nBytes)
 {
     ASSERT(lpszSection != NULL);
-    if (m_pszRegistryKey != NULL) {
+    if (m_pszRegistryKey != NULL)
+    {
         HKEY hSecKey = GetSectionKey(lpszSection);
         if (hSecKey == NULL)
             return FALSE;
@@ -580,7 +617,8 @@ BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE 
     }
     CString str;
     LPTSTR psz = str.GetBuffer((int)nBytes * 2 + 1);
-    for (UINT i = 0; i < nBytes; i++) {
+    for (UINT i = 0; i < nBytes; i++)
+    {
         psz[i * 2] = (TCHAR)((pData[i] & 0x0F) + 'A');
         psz[i * 2 + 1] = (TCHAR)(((pData[i] >> 4) & 0x0F) + 'A');
     }
@@ -604,7 +642,8 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
     m_nMaxMRU = nMaxMRU;
     delete m_pRecentFileList;
     m_pRecentFileList = NULL;
-    if (nMaxMRU != 0) {
+    if (nMaxMRU != 0)
+    {
         m_pRecentFileList = new CRecentFileList(ID_FILE_MRU_FILE1, s_szFileSection, s_szFileEntry, (int)nMaxMRU);
         m_pRecentFileList->ReadList();
     }
@@ -671,7 +710,8 @@ static int ShowMessageBox(LPCTSTR lpszPrompt, UINT nType, LPCTSTR lpszTitle)
     HWND hWndOwner = AfxGetMainWnd()->GetSafeHwnd();
     if (hWndOwner == NULL)
         hWndOwner = ::GetActiveWindow();
-    if (hWndOwner != NULL) {
+    if (hWndOwner != NULL)
+    {
         HWND hWndTop = hWndOwner;
         HWND hWndT;
         while ((hWndT = AfxGetParentOwner(hWndTop)) != NULL)
@@ -679,8 +719,10 @@ static int ShowMessageBox(LPCTSTR lpszPrompt, UINT nType, LPCTSTR lpszTitle)
         hWndOwner = ::GetLastActivePopup(hWndTop);
     }
 
-    if ((nType & MB_ICONMASK) == 0) {
-        switch (nType & MB_TYPEMASK) {
+    if ((nType & MB_ICONMASK) == 0)
+    {
+        switch (nType & MB_TYPEMASK)
+        {
         case MB_OK:
         case MB_OKCANCEL:
             nType |= MB_ICONEXCLAMATION;
@@ -706,11 +748,14 @@ void CWinApp::DoWaitCursor(int nCode)
 {
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
     pState->m_nWaitCursorCount += nCode;
-    if (pState->m_nWaitCursorCount > 0) {
+    if (pState->m_nWaitCursorCount > 0)
+    {
         HCURSOR hcurPrev = ::SetCursor(::LoadCursor(NULL, IDC_WAIT));
         if (nCode > 0 && pState->m_nWaitCursorCount == 1)
             pState->m_hcurWaitCursorRestore = hcurPrev;
-    } else {
+    }
+    else
+    {
         pState->m_nWaitCursorCount = 0;
         ::SetCursor(pState->m_hcurWaitCursorRestore);
     }
@@ -746,7 +791,8 @@ BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCm
     AfxSetInstanceHandle(hInstance);
 
     CWinApp* pApp = AfxGetApp();
-    if (pApp != NULL) {
+    if (pApp != NULL)
+    {
         pApp->m_hInstance = hInstance;
         pApp->m_hPrevInstance = NULL;
         pApp->m_lpCmdLine = lpCmdLine;
@@ -758,14 +804,16 @@ BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCm
         ::PathRemoveExtension(lpszExe);
         if (pApp->m_pszExeName == NULL)
             pApp->m_pszExeName = _tcsdup(lpszExe);
-        if (pApp->m_pszAppName == NULL) {
+        if (pApp->m_pszAppName == NULL)
+        {
             CString strTitle;
             if (strTitle.LoadString(AFX_IDS_APP_TITLE))
                 pApp->m_pszAppName = _tcsdup(strTitle);
             else
                 pApp->m_pszAppName = _tcsdup(pApp->m_pszExeName);
         }
-        if (pApp->m_pszProfileName == NULL) {
+        if (pApp->m_pszProfileName == NULL)
+        {
             // Without a registry key settings go to <exe>.INI in the Windows directory.
             CString strIni = pApp->m_pszExeName;
             strIni += _T(".INI");
@@ -779,7 +827,8 @@ BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCm
 
 static void AfxWinTerm()
 {
-    if (g_hHookMsgFilter != NULL) {
+    if (g_hHookMsgFilter != NULL)
+    {
         ::UnhookWindowsHookEx(g_hHookMsgFilter);
         g_hHookMsgFilter = NULL;
     }
@@ -793,19 +842,24 @@ int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmd
     if (pThread == NULL)
         pThread = pApp;
 
-    if (!AfxWinInit(hInstance, hPrevInstance, lpCmdLine, nCmdShow) || pThread == NULL) {
+    if (!AfxWinInit(hInstance, hPrevInstance, lpCmdLine, nCmdShow) || pThread == NULL)
+    {
         AfxWinTerm();
         return nReturnCode;
     }
-    if (pApp != NULL && !pApp->InitApplication()) {
+    if (pApp != NULL && !pApp->InitApplication())
+    {
         AfxWinTerm();
         return nReturnCode;
     }
-    if (!pThread->InitInstance()) {
+    if (!pThread->InitInstance())
+    {
         if (pThread->m_pMainWnd != NULL)
             pThread->m_pMainWnd->DestroyWindow();
         nReturnCode = pThread->ExitInstance();
-    } else {
+    }
+    else
+    {
         nReturnCode = pThread->Run();
     }
     AfxWinTerm();

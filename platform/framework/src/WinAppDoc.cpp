@@ -115,7 +115,8 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
     LPWSTR* pArgs = ::CommandLineToArgvW(::GetCommandLineW(), &nArgs);
     if (pArgs == NULL)
         return;
-    for (int i = 1; i < nArgs; i++) {
+    for (int i = 1; i < nArgs; i++)
+    {
         LPCTSTR pszParam = pArgs[i];
         BOOL bFlag = pszParam[0] == _T('-') || pszParam[0] == _T('/');
         if (bFlag)
@@ -130,7 +131,8 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 {
     BOOL bResult = TRUE;
-    switch (rCmdInfo.m_nShellCommand) {
+    switch (rCmdInfo.m_nShellCommand)
+    {
     case CCommandLineInfo::FileNew:
         // Through the application's own map first, so that its New command runs.
         if (!OnCmdMsg(ID_FILE_NEW, 0, NULL, NULL))
@@ -149,7 +151,8 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         // Print without showing anything, then end.
         m_nCmdShow = SW_HIDE;
         CDocument* pDoc = OpenDocumentFile(rCmdInfo.m_strFileName);
-        if (pDoc != NULL && m_pMainWnd != NULL) {
+        if (pDoc != NULL && m_pMainWnd != NULL)
+        {
             m_pCmdInfo = &rCmdInfo;
             m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
             m_pCmdInfo = NULL;

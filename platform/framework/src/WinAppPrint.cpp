@@ -25,7 +25,8 @@ BOOL CWinApp::GetPrinterDeviceDefaults(PRINTDLG* pPrintDlg)
 
 void CWinApp::SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld)
 {
-    if (bFreeOld) {
+    if (bFreeOld)
+    {
         if (m_hDevNames != NULL && m_hDevNames != hDevNames)
             ::GlobalFree(m_hDevNames);
         if (m_hDevMode != NULL && m_hDevMode != hDevMode)
@@ -54,7 +55,8 @@ INT_PTR CWinApp::DoPrintDialog(CPrintDialog* pPD)
     // Handles the application lent that name a printer that went: drop them and try once more with the
     // default printer.
     DWORD dwError = nResponse == IDOK ? 0 : ::CommDlgExtendedError();
-    if (dwError == PDERR_PRINTERNOTFOUND || dwError == PDERR_DNDMMISMATCH) {
+    if (dwError == PDERR_PRINTERNOTFOUND || dwError == PDERR_DNDMMISMATCH)
+    {
         if (pPD->m_pd.hDevNames != NULL && pPD->m_pd.hDevNames != m_hDevNames)
             ::GlobalFree(pPD->m_pd.hDevNames);
         if (pPD->m_pd.hDevMode != NULL && pPD->m_pd.hDevMode != m_hDevMode)

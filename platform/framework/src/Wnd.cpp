@@ -55,7 +55,8 @@ static void CleanupWndTempMap()
 static HwndMap& TemporaryMap()
 {
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
-    if (pState->m_pmapHWNDTemp == NULL) {
+    if (pState->m_pmapHWNDTemp == NULL)
+    {
         pState->m_pmapHWNDTemp = new HwndMap;
         AfxRegisterTempMapCleanup(&CleanupWndTempMap);
     }
@@ -77,9 +78,11 @@ CWnd::CWnd(HWND hWnd) : m_hWnd(hWnd), m_hWndOwner(NULL), m_nFlags(0), m_pfnSuper
 
 CWnd::~CWnd()
 {
-    if (m_hWnd != NULL && !IsMarkerHandle(m_hWnd)) {
+    if (m_hWnd != NULL && !IsMarkerHandle(m_hWnd))
+    {
         // Still attached: the window dies with its object (and must not call into the dead object).
-        if (FromHandlePermanent(m_hWnd) == this) {
+        if (FromHandlePermanent(m_hWnd) == this)
+        {
             TRACE(L"CWnd destroyed with its window still attached; destroying the window\n");
             DestroyWindow();
         }
@@ -123,7 +126,8 @@ void PASCAL CWnd::DeleteTempMap()
         return;
     HwndMap temp;
     temp.swap(*pState->m_pmapHWNDTemp);
-    for (auto& entry : temp) {
+    for (auto& entry : temp)
+    {
         entry.second->m_hWnd = NULL;   // temporary objects never destroy the window they wrap
         delete entry.second;
     }
@@ -146,7 +150,8 @@ BOOL CWnd::Attach(HWND hWndNew)
 HWND CWnd::Detach()
 {
     HWND hWnd = m_hWnd;
-    if (hWnd != NULL) {
+    if (hWnd != NULL)
+    {
         HwndMap& perm = PermanentMap();
         auto it = perm.find(hWnd);
         if (it != perm.end() && it->second == this)
@@ -202,20 +207,25 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, L
     // A modal dialog that is still hidden and did not place itself during WM_INITDIALOG is centred.
     RECT rectOld = {};
     BOOL bCheckCenter = FALSE;
-    if (nMsg == WM_INITDIALOG && !(::GetWindowLong(hWnd, GWL_STYLE) & (WS_VISIBLE | WS_CHILD))) {
+    if (nMsg == WM_INITDIALOG && !(::GetWindowLong(hWnd, GWL_STYLE) & (WS_VISIBLE | WS_CHILD)))
+    {
         ::GetWindowRect(hWnd, &rectOld);
         bCheckCenter = TRUE;
     }
 
     LRESULT lResult = 0;
-    try {
+    try
+    {
         lResult = pWnd->WindowProc(nMsg, wParam, lParam);
-    } catch (CException* e) {
+    }
+    catch (CException* e)
+    {
         MSG msg = pState->m_lastSentMsg;
         lResult = ReportWndProcException(e, &msg);
     }
 
-    if (bCheckCenter && ::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == pWnd) {
+    if (bCheckCenter && ::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == pWnd)
+    {
         RECT rectNew;
         ::GetWindowRect(hWnd, &rectNew);
         HWND hWndOwner = ::GetWindow(hWnd, GW_OWNER);
@@ -226,7 +236,8 @@ LRESULT AFXAPI AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, L
 
     // A WM_NCDESTROY handler that skipped the base class left the handle attached: detach it, so the map
     // never holds a destroyed window (whose handle may be reused).
-    if (nMsg == WM_NCDESTROY) {
+    if (nMsg == WM_NCDESTROY)
+    {
         CWnd* pStill = CWnd::FromHandlePermanent(hWnd);
         if (pStill != NULL && pStill == pWnd)
             pWnd->Detach();
@@ -286,18 +297,21 @@ static LRESULT CALLBACK AfxCbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
 
     CWnd* pWndInit = pState->m_pWndInit;
     HWND hWnd = (HWND)wParam;
-    if (pWndInit != NULL) {
+    if (pWndInit != NULL)
+    {
         // Input-method helper windows may be created on the way; they are not ours.
         TCHAR szClass[16];
         if (::GetClassName(hWnd, szClass, _countof(szClass)) && ::lstrcmpi(szClass, _T("IME")) == 0)
             return ::CallNextHookEx(pState->m_hHookOldCbtFilter, code, wParam, lParam);
 
         pState->m_pWndInit = NULL;
-        if (pWndInit->Attach(hWnd)) {
+        if (pWndInit->Attach(hWnd))
+        {
             pWndInit->PreSubclassWindow();
             WNDPROC afxWndProc = AfxGetAfxWndProc();
             WNDPROC oldWndProc = (WNDPROC)::SetWindowLongPtr(hWnd, GWLP_WNDPROC, (LONG_PTR)afxWndProc);
-            if (oldWndProc != afxWndProc) {
+            if (oldWndProc != afxWndProc)
+            {
                 WNDPROC* pOldWndProc = pWndInit->GetSuperWndProcAddr();
                 if (pOldWndProc != NULL)
                     *pOldWndProc = oldWndProc;
@@ -320,11 +334,13 @@ void AFXAPI AfxHookWindowCreate(CWnd* pWnd)
 BOOL AFXAPI AfxUnhookWindowCreate()
 {
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
-    if (pState->m_hHookOldCbtFilter != NULL) {
+    if (pState->m_hHookOldCbtFilter != NULL)
+    {
         ::UnhookWindowsHookEx(pState->m_hHookOldCbtFilter);
         pState->m_hHookOldCbtFilter = NULL;
     }
-    if (pState->m_pWndInit != NULL) {
+    if (pState->m_pWndInit != NULL)
+    {
         pState->m_pWndInit = NULL;
         return FALSE;   // the hook never saw the window
     }
@@ -374,7 +390,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     cs.hInstance = AfxGetInstanceHandle();
     cs.lpCreateParams = lpParam;
 
-    if (!PreCreateWindow(cs)) {
+    if (!PreCreateWindow(cs))
+    {
         PostNcDestroy();
         return FALSE;
     }
@@ -405,14 +422,17 @@ BOOL CWnd::DestroyWindow()
     HWND hWndOrig = m_hWnd;
     BOOL bPermanent = FromHandlePermanent(hWndOrig) == this;
     BOOL bResult = ::DestroyWindow(hWndOrig);
-    if (bPermanent) {
+    if (bPermanent)
+    {
         // OnNcDestroy normally detached us (and PostNcDestroy may have deleted this). If the map still holds
         // us, the handler chain skipped it: detach now.
         HwndMap& perm = PermanentMap();
         auto it = perm.find(hWndOrig);
         if (it != perm.end() && it->second == this && !::IsWindow(hWndOrig))
             Detach();
-    } else if (m_hWnd == hWndOrig && !::IsWindow(hWndOrig)) {
+    }
+    else if (m_hWnd == hWndOrig && !::IsWindow(hWndOrig))
+    {
         m_hWnd = NULL;   // a temporary or unmapped object forgets the dead handle
     }
     return bResult;
@@ -448,10 +468,13 @@ HWND CWnd::UnsubclassWindow()
     if (m_hWnd == NULL)
         return NULL;
     WNDPROC* lplpfn = GetSuperWndProcAddr();
-    if (lplpfn != NULL && *lplpfn != NULL) {
+    if (lplpfn != NULL && *lplpfn != NULL)
+    {
         ::SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, (LONG_PTR)*lplpfn);
         *lplpfn = NULL;
-    } else {
+    }
+    else
+    {
         ::SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, (LONG_PTR)&::DefWindowProc);
     }
     return Detach();
@@ -467,13 +490,18 @@ static BOOL IsWindowSig(UINT_PTR nSig)
 
 static const AFX_MSGMAP_ENTRY* FindWindowEntry(const AFX_MSGMAP* pMap, UINT message)
 {
-    for (; pMap != NULL; pMap = pMap->pfnGetBaseMap != NULL ? pMap->pfnGetBaseMap() : NULL) {
-        for (const AFX_MSGMAP_ENTRY* lpEntry = pMap->lpEntries; lpEntry->nSig != AfxSig_end; ++lpEntry) {
-            if (lpEntry->nMessage == 0xC000) {
+    for (; pMap != NULL; pMap = pMap->pfnGetBaseMap != NULL ? pMap->pfnGetBaseMap() : NULL)
+    {
+        for (const AFX_MSGMAP_ENTRY* lpEntry = pMap->lpEntries; lpEntry->nSig != AfxSig_end; ++lpEntry)
+        {
+            if (lpEntry->nMessage == 0xC000)
+            {
                 // Registered message: nSig holds the address of the registered id.
                 if (message >= 0xC000 && *reinterpret_cast<const UINT*>(lpEntry->nSig) == message)
                     return lpEntry;
-            } else if (lpEntry->nMessage == message && IsWindowSig(lpEntry->nSig)) {
+            }
+            else if (lpEntry->nMessage == message && IsWindowSig(lpEntry->nSig))
+            {
                 return lpEntry;
             }
         }
@@ -489,7 +517,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 {
     LRESULT lResult = 0;
 
-    if (message == WM_COMMAND) {
+    if (message == WM_COMMAND)
+    {
         if (!OnCommand(wParam, lParam))
             return FALSE;
         lResult = 1;
@@ -497,7 +526,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             *pResult = lResult;
         return TRUE;
     }
-    if (message == WM_NOTIFY) {
+    if (message == WM_NOTIFY)
+    {
         NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
         if (pNMHDR == NULL || pNMHDR->hwndFrom == NULL || !OnNotify(wParam, lParam, &lResult))
             return FALSE;
@@ -509,10 +539,13 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     // Every WM_CTLCOLOR* variant goes to the one WM_CTLCOLOR handler (also when reflected).
     UINT nLookup = message;
     UINT nCtlColor = 0;
-    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
+    {
         nCtlColor = message - WM_CTLCOLORMSGBOX;
         nLookup = WM_CTLCOLOR;
-    } else if (message >= WM_REFLECT_BASE + WM_CTLCOLORMSGBOX && message <= WM_REFLECT_BASE + WM_CTLCOLORSTATIC) {
+    }
+    else if (message >= WM_REFLECT_BASE + WM_CTLCOLORMSGBOX && message <= WM_REFLECT_BASE + WM_CTLCOLORSTATIC)
+    {
         nCtlColor = message - WM_REFLECT_BASE - WM_CTLCOLORMSGBOX;
         nLookup = WM_REFLECT_BASE + WM_CTLCOLOR;
     }
@@ -526,7 +559,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 #define AFX_CALL(type) (this->*reinterpret_cast<type>(pfn))
     CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
 
-    switch (nSig) {
+    switch (nSig)
+    {
     case AfxSig_l_w_l:
         lResult = AFX_CALL(LRESULT (CWnd::*)(WPARAM, LPARAM))(wParam, lParam);
         break;
@@ -747,7 +781,8 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     HWND hWndCtrl = (HWND)lParam;
     int nCode = HIWORD(wParam);
 
-    if (hWndCtrl == NULL) {
+    if (hWndCtrl == NULL)
+    {
         // Menu item or accelerator: a command disabled since the menu was shown is dropped.
         if (nID == 0)
             return FALSE;
@@ -757,7 +792,9 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         if (!state.m_bEnabled)
             return TRUE;
         nCode = CN_COMMAND;
-    } else {
+    }
+    else
+    {
         // Control notification: the control sees it first through reflection.
         if (::GetWindowThreadProcessId(hWndCtrl, NULL) == ::GetCurrentThreadId() && ReflectLastMsg(hWndCtrl))
             return TRUE;
@@ -813,7 +850,8 @@ BOOL CWnd::ReflectChildNotify(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT* 
     if (pResult == NULL)
         pResult = &lDummy;
 
-    switch (uMsg) {
+    switch (uMsg)
+    {
     case WM_HSCROLL:
     case WM_VSCROLL:
     case WM_PARENTNOTIFY:
@@ -827,7 +865,8 @@ BOOL CWnd::ReflectChildNotify(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT* 
 
     case WM_COMMAND: {
         int nCode = HIWORD(wParam);
-        if (CCmdTarget::OnCmdMsg(0, MAKELONG(nCode, WM_REFLECT_BASE + WM_COMMAND), NULL, NULL)) {
+        if (CCmdTarget::OnCmdMsg(0, MAKELONG(nCode, WM_REFLECT_BASE + WM_COMMAND), NULL, NULL))
+        {
             *pResult = 1;
             return TRUE;
         }
@@ -861,8 +900,10 @@ void CWnd::OnClose() { Default(); }
 void CWnd::OnNcDestroy()
 {
     CWinThread* pThread = AfxGetThread();
-    if (pThread != NULL) {
-        if (pThread->m_pMainWnd == this) {
+    if (pThread != NULL)
+    {
+        if (pThread->m_pMainWnd == this)
+        {
             // The main window going away ends the thread's loop.
             AfxPostQuitMessage(0);
             pThread->m_pMainWnd = NULL;
@@ -877,7 +918,8 @@ void CWnd::OnNcDestroy()
     // Let the original procedure see the message, then restore it so the window dies as it was born.
     WNDPROC pfnWndProc = (WNDPROC)::GetWindowLongPtr(m_hWnd, GWLP_WNDPROC);
     Default();
-    if ((WNDPROC)::GetWindowLongPtr(m_hWnd, GWLP_WNDPROC) == pfnWndProc) {
+    if ((WNDPROC)::GetWindowLongPtr(m_hWnd, GWLP_WNDPROC) == pfnWndProc)
+    {
         WNDPROC* lplpfn = GetSuperWndProcAddr();
         if (lplpfn != NULL && *lplpfn != NULL)
             ::SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, (LONG_PTR)*lplpfn);
@@ -982,7 +1024,8 @@ void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct)
 
 void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 {
-    if (lpMeasureItemStruct->CtlType != ODT_MENU) {
+    if (lpMeasureItemStruct->CtlType != ODT_MENU)
+    {
         HWND hWndChild = ::GetDlgItem(m_hWnd, nIDCtl);
         if (hWndChild != NULL && ReflectLastMsg(hWndChild))
             return;
@@ -1035,7 +1078,8 @@ void CWnd::OnEnterIdle(UINT, CWnd*) { Default(); }
 void CWnd::OnSettingChange(UINT, LPCTSTR)
 {
     // The main window passes system-wide changes on to every framework window below it.
-    if (AfxGetMainWnd() == this) {
+    if (AfxGetMainWnd() == this)
+    {
         const MSG& msg = AfxGetThreadState()->m_lastSentMsg;
         SendMessageToDescendants(msg.message, msg.wParam, msg.lParam, TRUE, TRUE);
     }

@@ -32,7 +32,8 @@ int CWnd::GetDlgItemText(int nID, CString& rString) const
 {
     rString.Empty();
     HWND hWnd = ::GetDlgItem(m_hWnd, nID);
-    if (hWnd != NULL) {
+    if (hWnd != NULL)
+    {
         int nLen = ::GetWindowTextLength(hWnd);
         ::GetWindowText(hWnd, rString.GetBufferSetLength(nLen), nLen + 1);
         rString.ReleaseBuffer();
@@ -118,7 +119,8 @@ CFrameWnd* CWnd::GetParentFrame() const
 {
     if (this == nullptr || m_hWnd == NULL)
         return NULL;
-    for (CWnd* pParent = GetParent(); pParent != NULL; pParent = pParent->GetParent()) {
+    for (CWnd* pParent = GetParent(); pParent != NULL; pParent = pParent->GetParent())
+    {
         if (pParent->IsFrameWnd())
             return reinterpret_cast<CFrameWnd*>(pParent);   // frames derive from CWnd alone
     }
@@ -130,7 +132,8 @@ CFrameWnd* CWnd::GetTopLevelFrame() const
     if (this == nullptr || m_hWnd == NULL)
         return NULL;
     const CWnd* pFrame = IsFrameWnd() ? this : reinterpret_cast<const CWnd*>(GetParentFrame());
-    while (pFrame != NULL) {
+    while (pFrame != NULL)
+    {
         const CWnd* pNext = reinterpret_cast<const CWnd*>(pFrame->GetParentFrame());
         if (pNext == NULL)
             break;
@@ -143,7 +146,8 @@ CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const
 {
     for (HWND hWndChild = ::GetTopWindow(m_hWnd); hWndChild != NULL;
          hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT)) {
-        if (::GetDlgCtrlID(hWndChild) == nID) {
+        if (::GetDlgCtrlID(hWndChild) == nID)
+        {
             if (!bOnlyPerm)
                 return FromHandle(hWndChild);
             CWnd* pWnd = FromHandlePermanent(hWndChild);
@@ -162,7 +166,8 @@ CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const
 HWND PASCAL CWnd::GetSafeOwner_(HWND hParent, HWND* pWndTop)
 {
     HWND hWnd = hParent;
-    if (hWnd == NULL) {
+    if (hWnd == NULL)
+    {
         CFrameWnd* pFrame = AfxGetThreadState()->m_pRoutingFrame;
         hWnd = pFrame != NULL ? reinterpret_cast<CWnd*>(pFrame)->GetSafeHwnd() : AfxGetMainWnd()->GetSafeHwnd();
     }
@@ -177,11 +182,15 @@ HWND PASCAL CWnd::GetSafeOwner_(HWND hParent, HWND* pWndTop)
     if (hParent == NULL && hWnd != NULL)
         hWnd = ::GetLastActivePopup(hWnd);
 
-    if (pWndTop != NULL) {
-        if (hWndTop != NULL && ::IsWindowEnabled(hWndTop) && hWndTop != hWnd) {
+    if (pWndTop != NULL)
+    {
+        if (hWndTop != NULL && ::IsWindowEnabled(hWndTop) && hWndTop != hWnd)
+        {
             *pWndTop = hWndTop;
             ::EnableWindow(hWndTop, FALSE);
-        } else {
+        }
+        else
+        {
             *pWndTop = NULL;
         }
     }
@@ -201,7 +210,8 @@ BOOL CWnd::IsTopParentActive() const
 
 int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
 {
-    if (lpszCaption == NULL) {
+    if (lpszCaption == NULL)
+    {
         lpszCaption = AfxGetAppName();
         if (lpszCaption == NULL)
             lpszCaption = _T("");
@@ -221,7 +231,8 @@ int CWnd::GetUpdateRgn(CRgn* pRgn, BOOL bErase)
 
 BOOL AFXAPI AfxIsDescendant(HWND hWndParent, HWND hWndChild)
 {
-    for (HWND hWnd = hWndChild; hWnd != NULL; hWnd = AfxGetParentOwner(hWnd)) {
+    for (HWND hWnd = hWndChild; hWnd != NULL; hWnd = AfxGetParentOwner(hWnd))
+    {
         if (hWnd == hWndParent)
             return TRUE;
     }
@@ -247,7 +258,8 @@ void CWnd::ClientToScreen(LPRECT lpRect) const
 {
     ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(lpRect));
     ::ClientToScreen(m_hWnd, reinterpret_cast<LPPOINT>(lpRect) + 1);
-    if (GetExStyle() & WS_EX_LAYOUTRTL) {
+    if (GetExStyle() & WS_EX_LAYOUTRTL)
+    {
         LONG t = lpRect->left;
         lpRect->left = lpRect->right;
         lpRect->right = t;
@@ -258,7 +270,8 @@ void CWnd::ScreenToClient(LPRECT lpRect) const
 {
     ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(lpRect));
     ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(lpRect) + 1);
-    if (GetExStyle() & WS_EX_LAYOUTRTL) {
+    if (GetExStyle() & WS_EX_LAYOUTRTL)
+    {
         LONG t = lpRect->left;
         lpRect->left = lpRect->right;
         lpRect->right = t;
@@ -279,9 +292,11 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
     DWORD dwStyle = GetStyle();
     HWND hWndCenter = pAlternateOwner->GetSafeHwnd();
-    if (pAlternateOwner == NULL) {
+    if (pAlternateOwner == NULL)
+    {
         hWndCenter = (dwStyle & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
-        if (hWndCenter != NULL) {
+        if (hWndCenter != NULL)
+        {
             // The owner may name another window to centre on.
             HWND hWndTemp = (HWND)::SendMessage(hWndCenter, WM_QUERYCENTERWND, 0, 0);
             if (hWndTemp != NULL)
@@ -293,26 +308,33 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
     GetWindowRect(&rcDlg);
     CRect rcArea;
     CRect rcCenter;
-    if (!(dwStyle & WS_CHILD)) {
+    if (!(dwStyle & WS_CHILD))
+    {
         // Never centre on an invisible or minimised window.
-        if (hWndCenter != NULL) {
+        if (hWndCenter != NULL)
+        {
             DWORD dwCenterStyle = (DWORD)::GetWindowLong(hWndCenter, GWL_STYLE);
             if (!(dwCenterStyle & WS_VISIBLE) || (dwCenterStyle & WS_MINIMIZE))
                 hWndCenter = NULL;
         }
         MONITORINFO mi = {};
         mi.cbSize = sizeof(mi);
-        if (hWndCenter == NULL) {
+        if (hWndCenter == NULL)
+        {
             HWND hWndDefault = AfxGetMainWnd()->GetSafeHwnd();
             ::GetMonitorInfo(::MonitorFromWindow(hWndDefault, MONITOR_DEFAULTTOPRIMARY), &mi);
             rcCenter = mi.rcWork;
             rcArea = mi.rcWork;
-        } else {
+        }
+        else
+        {
             ::GetWindowRect(hWndCenter, &rcCenter);
             ::GetMonitorInfo(::MonitorFromWindow(hWndCenter, MONITOR_DEFAULTTONEAREST), &mi);
             rcArea = mi.rcWork;
         }
-    } else {
+    }
+    else
+    {
         HWND hWndParent = ::GetParent(m_hWnd);
         if (hWndCenter == NULL)
             hWndCenter = hWndParent;
@@ -417,7 +439,8 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert) const
 
 int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const
 {
-    for (int nID = nIDFirstButton; nID <= nIDLastButton; nID++) {
+    for (int nID = nIDFirstButton; nID <= nIDLastButton; nID++)
+    {
         if (::IsDlgButtonChecked(m_hWnd, nID))
             return nID;
     }
@@ -435,9 +458,11 @@ CScrollBar* CWnd::GetScrollBarCtrl(int) const
 // The window that owns the scroll bar nBar: a sibling scroll-bar control when GetScrollBarCtrl names one.
 static HWND ScrollTarget(const CWnd* pWnd, int& nBar)
 {
-    if (nBar == SB_HORZ || nBar == SB_VERT) {
+    if (nBar == SB_HORZ || nBar == SB_VERT)
+    {
         CScrollBar* pBar = pWnd->GetScrollBarCtrl(nBar);
-        if (pBar != NULL) {
+        if (pBar != NULL)
+        {
             nBar = SB_CTL;
             return reinterpret_cast<CWnd*>(pBar)->m_hWnd;   // scroll-bar controls derive from CWnd alone
         }
@@ -482,7 +507,8 @@ int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectCli
 
 void CWnd::EnableScrollBarCtrl(int nBar, BOOL bEnable)
 {
-    if (nBar == SB_BOTH) {
+    if (nBar == SB_BOTH)
+    {
         EnableScrollBarCtrl(SB_HORZ, bEnable);
         EnableScrollBarCtrl(SB_VERT, bEnable);
         return;
@@ -520,7 +546,8 @@ BOOL CWnd::ExecuteDlgInit(LPVOID lpResource)
     if (lpResource == NULL)
         return TRUE;
     const BYTE* p = static_cast<const BYTE*>(lpResource);
-    for (;;) {
+    for (;;)
+    {
         WORD nIDC = *reinterpret_cast<const WORD*>(p);
         if (nIDC == 0)
             break;
@@ -532,7 +559,8 @@ BOOL CWnd::ExecuteDlgInit(LPVOID lpResource)
             nMsgSend = LB_ADDSTRING;
         else if (nMsg == AFX_WIN16_CB_ADDSTRING || nMsg == AFX_CB_ADDSTRING)
             nMsgSend = CB_ADDSTRING;
-        if (nMsgSend == LB_ADDSTRING || nMsgSend == CB_ADDSTRING) {
+        if (nMsgSend == LB_ADDSTRING || nMsgSend == CB_ADDSTRING)
+        {
             // The strings are stored narrow.
             int nWide = ::MultiByteToWideChar(CP_ACP, 0, pData, -1, NULL, 0);
             LPWSTR psz = new WCHAR[nWide > 0 ? nWide : 1];
@@ -554,12 +582,16 @@ BOOL CWnd::ExecuteDlgInit(LPVOID lpResource)
 void PASCAL CWnd::SendMessageToDescendants(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep,
                                            BOOL bOnlyPerm)
 {
-    for (HWND hWndChild = ::GetTopWindow(hWnd); hWndChild != NULL; hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT)) {
-        if (bOnlyPerm) {
+    for (HWND hWndChild = ::GetTopWindow(hWnd); hWndChild != NULL; hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT))
+    {
+        if (bOnlyPerm)
+        {
             CWnd* pWnd = FromHandlePermanent(hWndChild);
             if (pWnd != NULL)
                 AfxCallWndProc(pWnd, pWnd->m_hWnd, message, wParam, lParam);
-        } else {
+        }
+        else
+        {
             ::SendMessage(hWndChild, message, wParam, lParam);
         }
         if (bDeep && ::GetTopWindow(hWndChild) != NULL)
@@ -595,10 +627,14 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
         // Only push buttons are disabled for lack of a handler: check boxes, radio buttons (automatic
         // or not) and group boxes work without one.
         BOOL bDisableTemp = bDisableIfNoHndler;
-        if (bDisableTemp) {
-            if ((::SendMessage(hWndChild, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) == 0) {
+        if (bDisableTemp)
+        {
+            if ((::SendMessage(hWndChild, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) == 0)
+            {
                 bDisableTemp = FALSE;
-            } else {
+            }
+            else
+            {
                 UINT nStyle = (UINT)(::GetWindowLong(hWndChild, GWL_STYLE) & BS_TYPEMASK);
                 if (nStyle == (UINT)BS_CHECKBOX || nStyle == (UINT)BS_AUTOCHECKBOX || nStyle == (UINT)BS_3STATE ||
                     nStyle == (UINT)BS_AUTO3STATE || nStyle == (UINT)BS_GROUPBOX ||
@@ -657,11 +693,16 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
             ::SendMessage(hWndChild, WM_SIZEPARENT, 0, (LPARAM)&layout);
     }
 
-    if (nMode == reposQuery) {
-        if (lpRectParam != NULL) {
-            if (bStretch) {
+    if (nMode == reposQuery)
+    {
+        if (lpRectParam != NULL)
+        {
+            if (bStretch)
+            {
                 *lpRectParam = layout.rect;
-            } else {
+            }
+            else
+            {
                 lpRectParam->left = lpRectParam->top = 0;
                 lpRectParam->right = layout.sizeTotal.cx;
                 lpRectParam->bottom = layout.sizeTotal.cy;
@@ -670,14 +711,17 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
         return;
     }
 
-    if (nIDLeftOver != 0 && hWndLeftOver != NULL) {
-        if (nMode == reposExtra && lpRectParam != NULL) {
+    if (nIDLeftOver != 0 && hWndLeftOver != NULL)
+    {
+        if (nMode == reposExtra && lpRectParam != NULL)
+        {
             layout.rect.left += lpRectParam->left;
             layout.rect.top += lpRectParam->top;
             layout.rect.right -= lpRectParam->right;
             layout.rect.bottom -= lpRectParam->bottom;
         }
-        if (!(nFlags & reposNoPosLeftOver)) {
+        if (!(nFlags & reposNoPosLeftOver))
+        {
             FromHandle(hWndLeftOver)->CalcWindowRect(&layout.rect);
             AfxRepositionWindow(&layout, hWndLeftOver, &layout.rect);
         }
@@ -691,7 +735,8 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
 
 BOOL PASCAL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)
 {
-    for (HWND hWnd = pMsg->hwnd; hWnd != NULL; hWnd = ::GetParent(hWnd)) {
+    for (HWND hWnd = pMsg->hwnd; hWnd != NULL; hWnd = ::GetParent(hWnd))
+    {
         CWnd* pWnd = FromHandlePermanent(hWnd);
         if (pWnd != NULL && pWnd->PreTranslateMessage(pMsg))
             return TRUE;
@@ -732,10 +777,13 @@ int CWnd::RunModalLoop(DWORD dwFlags)
     MSG* pMsg = &AfxGetThreadState()->m_msgCur;
     HWND hWndSelf = m_hWnd;
 
-    for (;;) {
+    for (;;)
+    {
         // Idle phase: show the window and kick idle work while the queue is empty.
-        while (bIdle && !::PeekMessage(pMsg, NULL, 0, 0, PM_NOREMOVE)) {
-            if (bShowIdle) {
+        while (bIdle && !::PeekMessage(pMsg, NULL, 0, 0, PM_NOREMOVE))
+        {
+            if (bShowIdle)
+            {
                 ShowWindow(SW_SHOWNORMAL);
                 UpdateWindow();
                 bShowIdle = FALSE;
@@ -747,21 +795,25 @@ int CWnd::RunModalLoop(DWORD dwFlags)
         }
 
         // Pump phase.
-        do {
-            if (!AfxInternalPumpMessage()) {
+        do
+        {
+            if (!AfxInternalPumpMessage())
+            {
                 // WM_QUIT ends the modal loop and is passed on to the outer loop.
                 AfxPostQuitMessage((int)pMsg->wParam);
                 m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
                 return -1;
             }
-            if (bShowIdle && (pMsg->message == 0x0118 /* WM_SYSTIMER */ || pMsg->message == WM_SYSKEYDOWN)) {
+            if (bShowIdle && (pMsg->message == 0x0118 /* WM_SYSTIMER */ || pMsg->message == WM_SYSKEYDOWN))
+            {
                 ShowWindow(SW_SHOWNORMAL);
                 UpdateWindow();
                 bShowIdle = FALSE;
             }
             if (!::IsWindow(hWndSelf) || !ContinueModal())
                 goto ExitModal;
-            if (AfxInternalIsIdleMessage(pMsg)) {
+            if (AfxInternalIsIdleMessage(pMsg))
+            {
                 bIdle = TRUE;
                 lIdleCount = 0;
             }
@@ -781,7 +833,8 @@ BOOL CWnd::ContinueModal()
 void CWnd::EndModalLoop(int nResult)
 {
     m_nModalResult = nResult;
-    if (m_nFlags & WF_CONTINUEMODAL) {
+    if (m_nFlags & WF_CONTINUEMODAL)
+    {
         m_nFlags &= ~WF_CONTINUEMODAL;
         PostMessage(WM_NULL);   // wake the loop so it sees the flag
     }
@@ -811,7 +864,8 @@ static HWND LiveToolTip(_AFX_THREAD_STATE* pState)
 
 BOOL CWnd::EnableToolTipFlag(UINT nFlag, BOOL bEnable)
 {
-    if (!bEnable) {
+    if (!bEnable)
+    {
         if (!(m_nFlags & nFlag))
             return TRUE;
         CancelToolTips();
@@ -837,7 +891,8 @@ void CWnd::RemoveToolTipsFor()
 {
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
     HWND hWndTip = LiveToolTip(pState);
-    if (hWndTip != NULL) {
+    if (hWndTip != NULL)
+    {
         TOOLINFO ti = {};
         ti.cbSize = sizeof(TOOLINFO);
         ti.uFlags = TTF_IDISHWND;
@@ -847,7 +902,8 @@ void CWnd::RemoveToolTipsFor()
         if (pState->m_pLastHit == this && pState->m_bHaveLastInfo)
             ::SendMessage(hWndTip, TTM_DELTOOL, 0, (LPARAM)&pState->m_lastInfo);
     }
-    if (pState->m_pLastHit == this) {
+    if (pState->m_pLastHit == this)
+    {
         pState->m_pLastHit = NULL;
         pState->m_nLastHit = -1;
         pState->m_bHaveLastInfo = FALSE;
@@ -873,7 +929,8 @@ INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
             continue;
         RECT rect;
         ::GetWindowRect(hWndChild, &rect);
-        if (::PtInRect(&rect, ptScreen)) {
+        if (::PtInRect(&rect, ptScreen))
+        {
             hWndHit = hWndChild;
             break;
         }
@@ -882,7 +939,8 @@ INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
         return -1;
 
     INT_PTR nHit = ::GetDlgCtrlID(hWndHit);
-    if (pTI != NULL && pTI->cbSize >= TTTOOLINFO_V1_SIZE) {
+    if (pTI != NULL && pTI->cbSize >= TTTOOLINFO_V1_SIZE)
+    {
         pTI->hwnd = m_hWnd;
         pTI->uId = (UINT_PTR)hWndHit;
         pTI->uFlags |= TTF_IDISHWND;
@@ -917,7 +975,8 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
     BOOL bNoButtons = ::GetKeyState(VK_LBUTTON) >= 0 && ::GetKeyState(VK_RBUTTON) >= 0 &&
                       ::GetKeyState(VK_MBUTTON) >= 0;
 
-    if (bMouseMove && bNoButtons) {
+    if (bMouseMove && bNoButtons)
+    {
         // Only the nearest window with tooltips enabled handles the message.
         CWnd* pWnd = FromHandle(pMsg->hwnd);
         while (pWnd != NULL && !(pWnd->m_nFlags & (WF_TOOLTIPS | WF_TRACKINGTOOLTIPS)))
@@ -928,14 +987,16 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
         // One tooltip per owner: recreate it when the top-level owner changes.
         CWnd* pOwner = GetParentOwner();
         HWND hWndTip = LiveToolTip(pState);
-        if (hWndTip != NULL && ::GetWindow(hWndTip, GW_OWNER) != pOwner->GetSafeHwnd()) {
+        if (hWndTip != NULL && ::GetWindow(hWndTip, GW_OWNER) != pOwner->GetSafeHwnd())
+        {
             ::DestroyWindow(hWndTip);
             pState->m_hWndToolTip = hWndTip = NULL;
             pState->m_pLastHit = NULL;
             pState->m_nLastHit = -1;
             pState->m_bHaveLastInfo = FALSE;
         }
-        if (hWndTip == NULL) {
+        if (hWndTip == NULL)
+        {
             hWndTip = ::CreateWindowEx(0, TOOLTIPS_CLASS, NULL, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, pOwner->GetSafeHwnd(), NULL,
                                        AfxGetInstanceHandle(), NULL);
@@ -951,7 +1012,8 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
         ti.uFlags = TTF_IDISHWND;
         ti.hwnd = m_hWnd;
         ti.uId = (UINT_PTR)m_hWnd;
-        if (!::SendMessage(hWndTip, TTM_GETTOOLINFO, 0, (LPARAM)&ti)) {
+        if (!::SendMessage(hWndTip, TTM_GETTOOLINFO, 0, (LPARAM)&ti))
+        {
             ti.cbSize = sizeof(TOOLINFO);
             ti.uFlags = TTF_IDISHWND;
             ti.hwnd = m_hWnd;
@@ -967,15 +1029,18 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
         INT_PTR nHit = OnToolHitTest(point, &tiHit);
 
         CWnd* pHitWnd = nHit == -1 ? NULL : this;
-        if (pState->m_nLastHit != nHit || pState->m_pLastHit != pHitWnd) {
-            if (nHit != -1) {
+        if (pState->m_nLastHit != nHit || pState->m_pLastHit != pHitWnd)
+        {
+            if (nHit != -1)
+            {
                 ti = tiHit;
                 ti.uFlags &= ~(TTF_NOTBUTTON | TTF_ALWAYSTIP);
                 if (m_nFlags & WF_TRACKINGTOOLTIPS)
                     ti.uFlags |= TTF_TRACK;
                 // A tool that is the window itself takes the dead-area tool's place: the tooltip finds the
                 // first tool of a window, and the dead area's has no text.
-                if ((ti.uFlags & TTF_IDISHWND) && ti.hwnd == m_hWnd && ti.uId == (UINT_PTR)m_hWnd) {
+                if ((ti.uFlags & TTF_IDISHWND) && ti.hwnd == m_hWnd && ti.uId == (UINT_PTR)m_hWnd)
+                {
                     TOOLINFO tiDead = {};
                     tiDead.cbSize = sizeof(TOOLINFO);
                     tiDead.hwnd = m_hWnd;
@@ -983,14 +1048,17 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
                     ::SendMessage(hWndTip, TTM_DELTOOL, 0, (LPARAM)&tiDead);
                 }
                 ::SendMessage(hWndTip, TTM_ADDTOOL, 0, (LPARAM)&ti);
-                if ((tiHit.uFlags & TTF_ALWAYSTIP) || IsTopParentActive()) {
+                if ((tiHit.uFlags & TTF_ALWAYSTIP) || IsTopParentActive())
+                {
                     ::SendMessage(hWndTip, TTM_ACTIVATE, TRUE, 0);
                     if (m_nFlags & WF_TRACKINGTOOLTIPS)
                         ::SendMessage(hWndTip, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);
                     ::SetWindowPos(hWndTip, HWND_TOP, 0, 0, 0, 0,
                                    SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOMOVE | SWP_NOOWNERZORDER);
                 }
-            } else {
+            }
+            else
+            {
                 ::SendMessage(hWndTip, TTM_ACTIVATE, FALSE, 0);
             }
 
@@ -1004,11 +1072,15 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
             pState->m_lastInfo = tiHit;
             pState->m_lastInfo.lpszText = NULL;   // the text is freed below
             pState->m_bHaveLastInfo = nHit != -1;
-        } else if (m_nFlags & WF_TRACKINGTOOLTIPS) {
+        }
+        else if (m_nFlags & WF_TRACKINGTOOLTIPS)
+        {
             POINT pt;
             ::GetCursorPos(&pt);
             ::SendMessage(hWndTip, TTM_TRACKPOSITION, 0, MAKELPARAM(pt.x, pt.y));
-        } else if (nHit != -1) {
+        }
+        else if (nHit != -1)
+        {
             RelayToolTipMessage(hWndTip, pMsg);
         }
 
@@ -1016,7 +1088,9 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
         if (tiHit.lpszText != LPSTR_TEXTCALLBACK && tiHit.hinst == NULL && tiHit.lpszText != NULL &&
             !IS_INTRESOURCE(tiHit.lpszText))
             free(tiHit.lpszText);
-    } else if (m_nFlags & (WF_TOOLTIPS | WF_TRACKINGTOOLTIPS)) {
+    }
+    else if (m_nFlags & (WF_TOOLTIPS | WF_TRACKINGTOOLTIPS))
+    {
         CWnd* pWnd = FromHandle(pMsg->hwnd);
         while (pWnd != NULL && pWnd != this && !(pWnd->m_nFlags & (WF_TOOLTIPS | WF_TRACKINGTOOLTIPS)))
             pWnd = pWnd->GetParent();
