@@ -573,3 +573,27 @@ TEST_F(TimeLineDrawing, BarPictureFromTheProgramsResources)
     EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rc.left + 1, nBottom - 7));
     EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rc.left + 1 + 6, nBottom - 1));
 }
+
+// The date labels' pictures follow the locale's date order and take the day, month and year forms
+// of its long date (a weekday "dddd" there counts as a two-digit day).
+TEST(TimeLineScale, DateLabelPicturesInTheLocalesOrder)
+{
+    const struct
+    {
+        LCID lcid;
+        LPCTSTR pszDay, pszMonth;
+    } arCases[] = {
+        {0x0409, _T("MMMM dd yyyy"), _T("MMMM yyyy")},  // month first; "dddd, MMMM d, yyyy"
+        {0x0809, _T("dd MMMM yyyy"), _T("MMMM yyyy")},  // day first
+        {0x040E, _T("yyyy MMMM dd"), _T("yyyy MMMM")},  // year first
+    };
+    CQKVCalendarTimeLineViewTimeScalePart part;
+    for (const auto& c : arCases)
+    {
+        CLocaleScope locale(c.lcid);
+        EXPECT_STREQ(c.pszDay, part.GetDateFormat(qkvCalendarTLV_Day)) << c.lcid;
+        EXPECT_STREQ(c.pszMonth, part.GetDateFormat(qkvCalendarTLV_Month)) << c.lcid;
+        EXPECT_STREQ(CQKVCalendarUtils::GetLocaleString(LOCALE_SLONGDATE, 128), part.GetDateFormat(qkvCalendarTLV_Week))
+            << c.lcid;
+    }
+}
