@@ -597,3 +597,34 @@ TEST(TimeLineScale, DateLabelPicturesInTheLocalesOrder)
             << c.lcid;
     }
 }
+
+// The week scale: the month band on top, an 8-pixel tick per day and today's label on a grey field.
+TEST_F(TimeLineDrawing, WeekScaleTicksPerDayWithTodayHighlighted)
+{
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 300, 0, 2, DT(2024, 3, 4));
+    ASSERT_TRUE(pView);
+    CDib dib(800, 300);
+    Print(dib);
+    CRect rcScale = pView->GetTimeScale()->GetRect();
+    CQKVCalendarTimeLineViewTimeScalePart* pPart = m_control.GetPaintManager()->m_pTimeLineViewTimeScalePart_Week;
+    const COLORREF LINE = pPart->m_clrScaleLine, GREY = pPart->m_clrScaleHighlight;
+    std::vector<int> arTicks, arGrey;
+    for (int x = 0; x < rcScale.right; x++)
+    {
+        if (dib.Pixel(x, rcScale.bottom - 8) == LINE && dib.Pixel(x, rcScale.bottom - 9) != LINE)
+            arTicks.push_back(x);
+        if (dib.Pixel(x, rcScale.bottom - 10) == GREY)
+            arGrey.push_back(x);
+    }
+    ASSERT_GT(arTicks.size(), 7u);
+    EXPECT_EQ(0, arTicks[0]) << "Monday 4 March at the left edge";
+    // Today, Wednesday 6 March, the third day: its label field from just after its tick to the next.
+    ASSERT_FALSE(arGrey.empty());
+    EXPECT_EQ(arTicks[2] + 1, arGrey.front());
+    EXPECT_EQ(arTicks[3], arGrey.back());
+    EXPECT_EQ(arTicks[3] - arTicks[2], (int)arGrey.size());
+    // The band names the month.
+    EXPECT_GT(rcScale.Width() * pPart->GetLabelHeight(),
+              dib.Count(CRect(rcScale.left, rcScale.top, rcScale.right, rcScale.top + pPart->GetLabelHeight()),
+                        pPart->m_clrScaleBackground));
+}
