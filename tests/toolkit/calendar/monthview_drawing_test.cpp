@@ -204,7 +204,9 @@ TEST_F(MonthViewDrawing, ClassicEventClocksByOptionAndTheSelectedEventsSides)
     const COLORREF clrHands = RGB(0, 0, 0);
     // The centre of a clock drawn in the middle of a rectangle (the stand-up is in the morning:
     // black hands meet there).
-    auto Centre = [](const CRect& rc) { return CPoint(rc.left + (rc.Width() - 15) / 2 + 7, rc.top + (rc.Height() - 15) / 2 + 8); };
+    auto Centre = [](const CRect& rc) {
+        return CPoint(rc.left + (rc.Width() - 15) / 2 + 7, rc.top + (rc.Height() - 15) / 2 + 8);
+    };
     const struct
     {
         DWORD dwOptions;
