@@ -37,6 +37,17 @@ protected:
         }
         return NULL;
     }
+    CQKVCalendarMonthViewEvent* Event(COleDateTime dt, LPCTSTR pszSubject)
+    {
+        CQKVCalendarMonthViewDay* pDay = Day(dt);
+        CQKVCalendarMonthViewGroup* pGroup = pDay ? pDay->GetViewGroup(0) : NULL;
+        for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
+        {
+            if (pGroup->GetViewEvent(i)->GetEvent()->GetSubject() == pszSubject)
+                return pGroup->GetViewEvent(i);
+        }
+        return NULL;
+    }
 };
 } // namespace
 
@@ -181,6 +192,64 @@ TEST_F(MonthViewDrawing, EventsFilledByLabelAndFullDaysShowTheExpandSign)
     int nCell = dib.Count(rcSign, RGB(255, 244, 188)) + dib.Count(rcSign, RGB(255, 255, 213));
     EXPECT_LT(nCell, rcSign.Width() * rcSign.Height() / 2) << "the sign is drawn over the cell";
     EXPECT_EQ(0, dib.Count(rcSign, RGB(255, 0, 255)));
+}
+
+// Times as clocks, each centred in its place; a start left out gives its place to the end clock. A
+// selected event is filled across its cell, two pixels in from each side.
+TEST_F(MonthViewDrawing, ClassicEventClocksByOptionAndTheSelectedEventsSides)
+{
+    ShowFixedMonth(800, 600, 2);
+    m_control.SetMonthViewShowEndDate(TRUE);
+    m_control.SetMonthViewShowTimeAsClocks(TRUE);
+    const COLORREF clrHands = RGB(0, 0, 0);
+    // The centre of a clock drawn in the middle of a rectangle (the stand-up is in the morning:
+    // black hands meet there).
+    auto Centre = [](const CRect& rc) {
+        return CPoint(rc.left + (rc.Width() - 15) / 2 + 7, rc.top + (rc.Height() - 15) / 2 + 8);
+    };
+    const struct
+    {
+        DWORD dwOptions;
+        BOOL bStartClock, bEndClock, bEndWidened;
+    } arCases[] = {
+        {0x3, TRUE, TRUE, FALSE},
+        {0x2, FALSE, TRUE, TRUE},
+        {0x1, TRUE, FALSE, FALSE},
+    };
+    for (const auto& c : arCases)
+    {
+        m_control.GetCalendarOptions()->m_dwAdditionalOptions = c.dwOptions;
+        m_control.AdjustLayout();
+        CDib dib(800, 600);
+        Print(dib);
+        CQKVCalendarMonthViewEvent* pStandUp = Event(DT(2024, 3, 5), _T("Stand-up"));
+        ASSERT_TRUE(pStandUp);
+        CRect rcStart = pStandUp->GetStartTimeRect(), rcEnd = pStandUp->GetEndTimeRect();
+        ASSERT_GE(rcStart.Height(), 15);
+        if (c.bStartClock)
+            EXPECT_EQ(clrHands, dib.Pixel(Centre(rcStart).x, Centre(rcStart).y)) << c.dwOptions;
+        CRect rcEndClock(rcEnd);
+        if (c.bEndWidened)
+        {
+            rcEndClock.left -= rcStart.Width();
+            EXPECT_NE(clrHands, dib.Pixel(Centre(rcEnd).x, Centre(rcEnd).y)) << c.dwOptions;
+        }
+        if (c.bEndClock)
+            EXPECT_EQ(clrHands, dib.Pixel(Centre(rcEndClock).x, Centre(rcEndClock).y)) << c.dwOptions;
+    }
+
+    CQKVCalendarMonthViewEvent* pStandUp = Event(DT(2024, 3, 5), _T("Stand-up"));
+    Month()->SelectViewEvent(pStandUp, TRUE);
+    CDib dib(800, 600);
+    Print(dib);
+    pStandUp = Event(DT(2024, 3, 5), _T("Stand-up"));
+    CRect rcMax = pStandUp->GetEventMaxRect();
+    int y = pStandUp->GetEventRect().top + 1;
+    COLORREF clrHighlight = m_control.GetPaintManager()->m_clrHighlight.GetColor();
+    EXPECT_NE(clrHighlight, dib.Pixel(rcMax.left + 1, y));
+    EXPECT_EQ(clrHighlight, dib.Pixel(rcMax.left + 2, y));
+    EXPECT_EQ(clrHighlight, dib.Pixel(rcMax.right - 3, y));
+    EXPECT_NE(clrHighlight, dib.Pixel(rcMax.right - 2, y));
 }
 
 // ------------------------------------------------------------------------------------------------

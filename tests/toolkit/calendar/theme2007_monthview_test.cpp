@@ -567,6 +567,84 @@ TEST_F(Theme2007MonthView, SingleDayEventTimesByWidthAndOptions)
     EXPECT_EQ(pEvent->GetEventRect().left + 8, pEvent->GetTextRect().left);
 }
 
+// Clock glyphs in place of the texts: the start clock one pixel in, the end clock five pixels after
+// it, the subject after the end clock.
+TEST_F(Theme2007MonthView, SingleDayEventTimesAsClocksInMonthAndWeek)
+{
+    ShowFixed(1200, 600, qkvCalendarMonthView);  // room for both times in a month cell
+    m_control.GetCalendarOptions()->m_dwAdditionalOptions |= 0x1 | 0x2 | 0x4 | 0x8;
+    m_control.SetMonthViewShowEndDate(TRUE);
+    m_control.SetWeekViewShowEndDate(TRUE);
+    m_control.SetMonthViewShowTimeAsClocks(TRUE);
+    m_control.SetWeekViewShowTimeAsClocks(TRUE);
+    CDib dib(1200, 600);
+    for (int nView : {qkvCalendarMonthView, qkvCalendarWeekView})
+    {
+        m_control.SwitchActiveView(nView);
+        m_control.AdjustLayout();
+        Print(dib);
+        CQKVCalendarViewEvent* pEvent = Event(DT(2024, 3, 5), _T("Stand-up"));
+        ASSERT_TRUE(pEvent) << nView;
+        int x = pEvent->GetEventRect().left + 15 + 5;
+        EXPECT_EQ(CRect(x, 0, x, 0), CRect(pEvent->GetStartTimeRect().left, 0, pEvent->GetStartTimeRect().right, 0))
+            << nView;
+        EXPECT_EQ(x + 15, pEvent->GetEndTimeRect().left) << nView;
+        EXPECT_EQ(x + 20, pEvent->GetEndTimeRect().right) << nView;
+        EXPECT_EQ(x + 20, pEvent->GetTextRect().left) << nView;
+    }
+}
+
+// A month bar that begins and ends in its piece away from midnight shows its times at both ends, the
+// subject between them; a bar starting or ending at midnight shows none.
+TEST_F(Theme2007MonthView, MultiDayMonthBarTimesAtBothEndsAwayFromMidnight)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    m_control.GetCalendarOptions()->m_dwAdditionalOptions |= 0x1 | 0x2;
+    m_control.SetMonthViewShowEndDate(TRUE);
+    CQKVCalendarData* pData = m_control.GetDataProvider();
+    const struct
+    {
+        LPCTSTR pszSubject;
+        COleDateTime dtStart, dtEnd;
+        BOOL bTimes;
+    } arCases[] = {
+        {_T("Audit"), DT(2024, 3, 12, 9, 0), DT(2024, 3, 13, 17, 0), TRUE},
+        {_T("Retreat"), DT(2024, 3, 19, 9, 0), DT(2024, 3, 21, 0, 0), FALSE},
+        {_T("Move"), DT(2024, 3, 26, 0, 0), DT(2024, 3, 27, 17, 0), FALSE},
+    };
+    for (const auto& c : arCases)
+    {
+        CQKVCalendarEventPtr ptrEvent = pData->CreateNewEvent();
+        ptrEvent->SetSubject(c.pszSubject);
+        ptrEvent->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
+        ptrEvent->SetStartTime(c.dtStart);
+        ptrEvent->SetEndTime(c.dtEnd);
+        ASSERT_TRUE(pData->AddEvent(ptrEvent));
+    }
+    m_control.Populate();
+    m_control.AdjustLayout();
+    CDib dib(800, 600);
+    Print(dib);
+    for (const auto& c : arCases)
+    {
+        COleDateTime dtDay(c.dtStart.GetYear(), c.dtStart.GetMonth(), c.dtStart.GetDay(), 0, 0, 0);
+        CQKVCalendarViewEvent* pBar = Event(dtDay, c.pszSubject);
+        ASSERT_TRUE(pBar) << c.pszSubject;
+        CRect rcBar = pBar->GetEventRect(), rcStart = pBar->GetStartTimeRect(), rcEnd = pBar->GetEndTimeRect();
+        if (!c.bTimes)
+        {
+            EXPECT_TRUE(rcStart.IsRectEmpty() && rcEnd.IsRectEmpty()) << c.pszSubject;
+            continue;
+        }
+        EXPECT_EQ(rcBar.left + 6, rcStart.left);
+        EXPECT_GT(rcStart.right, rcStart.left + 10);
+        EXPECT_EQ(rcBar.right - 6, rcEnd.right);
+        EXPECT_LT(rcEnd.left, rcEnd.right - 10);
+        EXPECT_EQ(rcStart.right, pBar->GetTextRect().left);
+        EXPECT_EQ(rcEnd.left, pBar->GetTextRect().right);
+    }
+}
+
 TEST_F(Theme2007MonthView, MultiDayBarsSpanTheirWeekWithArrowsAtTheViewsEnds)
 {
     Create(800, 600);

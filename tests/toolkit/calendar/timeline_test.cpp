@@ -573,3 +573,58 @@ TEST_F(TimeLineDrawing, BarPictureFromTheProgramsResources)
     EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rc.left + 1, nBottom - 7));
     EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rc.left + 1 + 6, nBottom - 1));
 }
+
+// The date labels' pictures follow the locale's date order and take the day, month and year forms
+// of its long date (a weekday "dddd" there counts as a two-digit day).
+TEST(TimeLineScale, DateLabelPicturesInTheLocalesOrder)
+{
+    const struct
+    {
+        LCID lcid;
+        LPCTSTR pszDay, pszMonth;
+    } arCases[] = {
+        {0x0409, _T("MMMM dd yyyy"), _T("MMMM yyyy")},  // month first; "dddd, MMMM d, yyyy"
+        {0x0809, _T("dd MMMM yyyy"), _T("MMMM yyyy")},  // day first
+        {0x040E, _T("yyyy MMMM dd"), _T("yyyy MMMM")},  // year first
+    };
+    CQKVCalendarTimeLineViewTimeScalePart part;
+    for (const auto& c : arCases)
+    {
+        CLocaleScope locale(c.lcid);
+        EXPECT_STREQ(c.pszDay, part.GetDateFormat(qkvCalendarTLV_Day)) << c.lcid;
+        EXPECT_STREQ(c.pszMonth, part.GetDateFormat(qkvCalendarTLV_Month)) << c.lcid;
+        EXPECT_STREQ(CQKVCalendarUtils::GetLocaleString(LOCALE_SLONGDATE, 128), part.GetDateFormat(qkvCalendarTLV_Week))
+            << c.lcid;
+    }
+}
+
+// The week scale: the month band on top, an 8-pixel tick per day and today's label on a grey field.
+TEST_F(TimeLineDrawing, WeekScaleTicksPerDayWithTodayHighlighted)
+{
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 300, 0, 2, DT(2024, 3, 4));
+    ASSERT_TRUE(pView);
+    CDib dib(800, 300);
+    Print(dib);
+    CRect rcScale = pView->GetTimeScale()->GetRect();
+    CQKVCalendarTimeLineViewTimeScalePart* pPart = m_control.GetPaintManager()->m_pTimeLineViewTimeScalePart_Week;
+    const COLORREF LINE = pPart->m_clrScaleLine, GREY = pPart->m_clrScaleHighlight;
+    std::vector<int> arTicks, arGrey;
+    for (int x = 0; x < rcScale.right; x++)
+    {
+        if (dib.Pixel(x, rcScale.bottom - 8) == LINE && dib.Pixel(x, rcScale.bottom - 9) != LINE)
+            arTicks.push_back(x);
+        if (dib.Pixel(x, rcScale.bottom - 10) == GREY)
+            arGrey.push_back(x);
+    }
+    ASSERT_GT(arTicks.size(), 7u);
+    EXPECT_EQ(0, arTicks[0]) << "Monday 4 March at the left edge";
+    // Today, Wednesday 6 March, the third day: its label field from just after its tick to the next.
+    ASSERT_FALSE(arGrey.empty());
+    EXPECT_EQ(arTicks[2] + 1, arGrey.front());
+    EXPECT_EQ(arTicks[3], arGrey.back());
+    EXPECT_EQ(arTicks[3] - arTicks[2], (int)arGrey.size());
+    // The band names the month.
+    EXPECT_GT(rcScale.Width() * pPart->GetLabelHeight(),
+              dib.Count(CRect(rcScale.left, rcScale.top, rcScale.right, rcScale.top + pPart->GetLabelHeight()),
+                        pPart->m_clrScaleBackground));
+}

@@ -364,6 +364,61 @@ TEST_P(WeekViewDrawing, BackgroundDividerDateLinesAndEvents)
     EXPECT_EQ(2, nFound);
 }
 
+// Week clocks take the label's colour (selected too), else the highlight when selected, else the part's
+// background.
+TEST_P(WeekViewDrawing, TimeClocksInTheLabelSelectionOrBackgroundColour)
+{
+    ShowFixedWeek(800, 600, GetParam());
+    CQKVCalendarEventPtr ptrCall = m_control.GetDataProvider()->CreateNewEvent();
+    ptrCall->SetSubject(_T("Call"));
+    ptrCall->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
+    ptrCall->SetStartTime(DT(2024, 3, 4, 7, 0));
+    ptrCall->SetEndTime(DT(2024, 3, 4, 7, 30));
+    ptrCall->SetLabelID(999);   // in no label list
+    ASSERT_TRUE(m_control.GetDataProvider()->AddEvent(ptrCall));
+    m_control.Populate();
+    m_control.GetCalendarOptions()->m_dwAdditionalOptions = 0x4 | 0x8;
+    m_control.SetWeekViewShowEndDate(TRUE);
+    m_control.SetWeekViewShowTimeAsClocks(TRUE);
+    CQKVCalendarPaintManager* pPaintManager = m_control.GetPaintManager();
+    const struct
+    {
+        LPCTSTR pszSubject;
+        BOOL bSelect;
+    } arCases[] = {{_T("Call"), FALSE}, {_T("Call"), TRUE}, {_T("Team meeting"), FALSE}, {_T("Team meeting"), TRUE}};
+    auto Find = [this](LPCTSTR pszSubject) -> CQKVCalendarWeekViewEvent* {
+        CQKVCalendarWeekViewGroup* pMonday = Week()->GetViewDay(0)->GetViewGroup(0);
+        for (int i = 0; pMonday && i < pMonday->GetViewEventsCount(); i++)
+        {
+            if (pMonday->GetViewEvent(i)->GetEvent()->GetSubject() == pszSubject)
+                return pMonday->GetViewEvent(i);
+        }
+        return NULL;
+    };
+    for (const auto& c : arCases)
+    {
+        ASSERT_TRUE(Find(c.pszSubject)) << c.pszSubject;
+        if (c.bSelect)
+            Week()->SelectViewEvent(Find(c.pszSubject), TRUE);
+        else
+            Week()->UnselectAllEvents();
+        CDib dib(800, 600);
+        Print(dib);
+        CQKVCalendarWeekViewEvent* pEvent = Find(c.pszSubject);
+        ASSERT_TRUE(pEvent) << c.pszSubject;
+        CQKVCalendarEventLabel* pLabel = pEvent->GetEvent()->GetLabel();
+        ASSERT_EQ(pEvent->GetEvent()->GetSubject() == _T("Team meeting"), pLabel != NULL);
+        COLORREF clrClock = pLabel ? pLabel->m_clrColor
+                            : c.bSelect ? pPaintManager->m_clrHighlight.GetColor()
+                                        : pPaintManager->m_pWeekViewEventPart->GetBackgroundColor();
+        // Both events are in the morning: a face in the clock's colour, centred in the start place.
+        CRect rc = pEvent->GetStartTimeRect();
+        ASSERT_GE(rc.Width(), 15) << c.pszSubject;
+        CPoint ptFace(rc.left + (rc.Width() - 15) / 2 + 7 + 3, rc.top + (rc.Height() - 15) / 2 + 8 + 2);
+        EXPECT_EQ(clrClock, dib.Pixel(ptFace.x, ptFace.y)) << c.pszSubject << c.bSelect;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PaintThemes, WeekViewDrawing, ::testing::Values(0, 2));
 
 TEST_P(WeekViewDrawing, GoldenFixedCalendarWeek)
