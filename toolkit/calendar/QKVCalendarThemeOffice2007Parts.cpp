@@ -2,6 +2,7 @@
 #include "calendar/QKVCalendarThemeOffice2007.h"
 
 #include "calendar/QKVCalendarData.h"
+#include "calendar/QKVCalendarDrawUtils.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEventLabel.h"
 #include "calendar/QKVCalendarTransparentImageCache.h"
@@ -169,7 +170,7 @@ int CQKVCalendarThemeOffice2007::CTOEvent::CalcMinEventHeight(CDC* pDC)
                         m_fcsetNormal.fcsetStartEnd.GetFont(),  m_fcsetSelected.fcsetSubject.GetFont(),
                         m_fcsetSelected.fcsetLocation.GetFont(), m_fcsetSelected.fcsetStartEnd.GetFont()};
     int nHeight = 0;
-    CQKVCalendarUtils::GetTallestFont(arFonts, 6, pDC, &nHeight);
+    CQKVCalendarDrawUtils::GetTallestFont(arFonts, 6, pDC, &nHeight);
     CTOFormula_MulDivC* pFormula = GetHeightFormula();
     return pFormula ? pFormula->Calculate(nHeight) : 19;
 }

@@ -1,5 +1,6 @@
 #include "calendar/QKVCalendarThemeParts.h"
 
+#include "calendar/QKVCalendarDrawUtils.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarUtils.h"
 #include "calendar/QKVCalendarView.h"
@@ -273,7 +274,7 @@ int CQKVCalendarTheme::CTOHeader::CalcHeight(CDC* pDC, int /*nCellWidth*/)
                          m_TextCenter.fcsetNormal.GetFont(),    m_TextCenter.fcsetSelected.GetFont(),
                          m_TextCenter.fcsetToday.GetFont(),     m_TextCenter.fcsetTodaySelected.GetFont()};
     int nHeight = 0;
-    CQKVCalendarUtils::GetTallestFont(arFonts, 8, pDC, &nHeight);
+    CQKVCalendarDrawUtils::GetTallestFont(arFonts, 8, pDC, &nHeight);
     CTOFormula_MulDivC* pFormula = GetHeightFormula();
     return pFormula ? pFormula->Calculate(nHeight) : 19;
 }

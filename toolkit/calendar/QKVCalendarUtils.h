@@ -13,8 +13,6 @@
 #include <framework/OleDateTime.h>
 #include <framework/Collections.h>
 
-class CDC;
-class CFont;
 class CQKVCalendarEvent;
 
 // Tolerances in days.
@@ -136,11 +134,6 @@ public:
     static int ParseTimeOfDay(LPCTSTR pcszText);
 
     static void ReplaceNewLinesWithSpaces(CString& str);
-
-    // The tallest of the fonts: measured by the extent of "Aq" on pDC, or from the LOGFONT without one.
-    // Fonts without a handle are skipped; NULL when none is left.
-    static CFont* GetTallestFont(const CArray<CFont*, CFont*>& arFonts, CDC* pDC = NULL, int* pnHeight = NULL);
-    static CFont* GetTallestFont(CFont* const* ppFonts, int nCount, CDC* pDC = NULL, int* pnHeight = NULL);
 
     // TrackMouseEvent for hWnd.
     static BOOL StartMouseTracking(DWORD dwFlags, HWND hWnd, DWORD dwHoverTime = HOVER_DEFAULT);

@@ -1,6 +1,6 @@
 #include "datepicker/QKVDatePickerTheme.h"
 
-#include "calendar/QKVCalendarUtils.h"
+#include "calendar/QKVCalendarDrawUtils.h"
 #include "common/QKVColorManager.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVOffice2007Images.h"
@@ -141,7 +141,7 @@ CSize CQKVDatePickerTheme::CalcDayRect(CDC* pDC)
 {
     CFont* arFonts[8];
     int nCount = GetDayPart() ? GetDayPart()->GetFonts(arFonts) : 0;
-    CFont* pFont = CQKVCalendarUtils::GetTallestFont(arFonts, nCount, pDC);
+    CFont* pFont = CQKVCalendarDrawUtils::GetTallestFont(arFonts, nCount, pDC);
     if (!pFont || !pDC)
         return CSize(10, 10);
     CSize sz = QKVDatePickerTextExtent(pDC, pFont, _T("30"));

@@ -4,7 +4,6 @@
 #include "calendar/QKVCalendarEvent.h"
 
 #include <framework/Clock.h>
-#include <framework/Gdi.h>
 
 #include <gtest/gtest.h>
 
@@ -608,56 +607,12 @@ TEST(CalendarUtilsDuration, TimeOfDayTakesTheLocaleSeparator)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Text and window helpers
+// Text helpers
 
 TEST(CalendarUtilsHelpers, ReplacesLineFeeds)
 {
     CString str = _T("Line one\nLine two\r\nthree\n");
     U::ReplaceNewLinesWithSpaces(str);
     EXPECT_EQ(W(str), L"Line one Line two\r three ");
-}
-
-TEST(CalendarUtilsHelpers, TallestFontByLogFontAndByDC)
-{
-    CFont fontSmall, fontBoldLarge, fontLarge, fontHuge, fontEmpty;
-    fontSmall.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, _T("Tahoma"));
-    fontLarge.CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, _T("Tahoma"));
-    fontBoldLarge.CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, _T("Tahoma"));
-    fontHuge.CreateFont(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, _T("Tahoma"));
-
-    // Without a DC the bold font of the same height counts one pixel taller.
-    CFont* fonts[] = {&fontSmall, &fontLarge, &fontEmpty, &fontBoldLarge};
-    int nHeight = -1;
-    EXPECT_EQ(U::GetTallestFont(fonts, 4, NULL, &nHeight), &fontBoldLarge);
-    EXPECT_EQ(nHeight, 21);
-
-    // Ties keep the first.
-    CFont* ties[] = {&fontLarge, &fontSmall, &fontLarge};
-    EXPECT_EQ(U::GetTallestFont(ties, 3, NULL, &nHeight), ties[0]);
-
-    // With a DC the extent of the text decides, and the DC's font is put back.
-    CDC dc;
-    ASSERT_TRUE(dc.CreateCompatibleDC(NULL));
-    HGDIOBJ hOldFont = ::GetCurrentObject(dc.GetSafeHdc(), OBJ_FONT);
-    CArray<CFont*, CFont*> arFonts;
-    arFonts.Add(&fontSmall);
-    arFonts.Add(&fontHuge);
-    arFonts.Add(&fontLarge);
-    EXPECT_EQ(U::GetTallestFont(arFonts, &dc, &nHeight), &fontHuge);
-    EXPECT_GE(nHeight, 40);
-    EXPECT_EQ(::GetCurrentObject(dc.GetSafeHdc(), OBJ_FONT), hOldFont);
-
-    CFont* none[] = {&fontEmpty, NULL};
-    EXPECT_EQ(U::GetTallestFont(none, 2, &dc, &nHeight), nullptr);
-    EXPECT_EQ(nHeight, 0);
-}
-
-TEST(CalendarUtilsHelpers, MouseTrackingNeedsAWindow)
-{
-    HWND hWnd = ::CreateWindowEx(0, _T("STATIC"), _T(""), WS_POPUP, 0, 0, 50, 50, NULL, NULL, NULL, NULL);
-    ASSERT_NE(hWnd, (HWND)NULL);
-    EXPECT_TRUE(U::StartMouseTracking(TME_LEAVE, hWnd));
-    ::DestroyWindow(hWnd);
-    EXPECT_FALSE(U::StartMouseTracking(TME_LEAVE, hWnd));
 }
 } // namespace

@@ -3,6 +3,7 @@
 // header, formula and event-glyph parts.
 #include "calendar_view_support.h"
 
+#include "calendar/QKVCalendarDrawUtils.h"
 #include "calendar/QKVCalendarThemeParts.h"
 #include "calendar/QKVCalendarViewPart.h"
 #include "common/QKVDrawHelpers.h"
@@ -859,7 +860,7 @@ TEST(ThemeParts, HeaderTextStatesAndHeights)
     CDib dib(10, 10);
     CFont* arFonts[1] = {ptrTheme->m_fntBaseFontBold.GetValue()};
     int nTallest = 0;
-    CQKVCalendarUtils::GetTallestFont(arFonts, 1, dib.DC(), &nTallest);
+    CQKVCalendarDrawUtils::GetTallestFont(arFonts, 1, dib.DC(), &nTallest);
     EXPECT_EQ(1 + nTallest * 13 / 10, pHeader->CalcHeight(dib.DC(), 100)) << "the refreshed formula 13/10/1";
     CHeader plain;
     EXPECT_EQ(19, plain.CalcHeight(dib.DC(), 100));

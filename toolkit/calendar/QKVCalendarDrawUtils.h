@@ -1,0 +1,14 @@
+// Measuring helpers of the calendar's drawing code (themes, paint managers and the date picker's look).
+#pragma once
+
+#include <framework/Collections.h>
+#include <framework/Gdi.h>
+
+class CQKVCalendarDrawUtils
+{
+public:
+    // The tallest of the fonts: measured by the extent of "Aq" on pDC, or from the LOGFONT without one.
+    // Fonts without a handle are skipped; NULL when none is left.
+    static CFont* GetTallestFont(const CArray<CFont*, CFont*>& arFonts, CDC* pDC = NULL, int* pnHeight = NULL);
+    static CFont* GetTallestFont(CFont* const* ppFonts, int nCount, CDC* pDC = NULL, int* pnHeight = NULL);
+};
