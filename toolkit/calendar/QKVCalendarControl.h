@@ -11,6 +11,7 @@
 // receiver may release the control without the handler losing its object.
 #pragma once
 
+#include "calendar/QKVCalendarDataProviderFactory.h"
 #include "calendar/QKVCalendarNotifications.h"
 #include "calendar/QKVCalendarTip.h"
 #include "common/QKVNotifyConnection.h"
@@ -35,21 +36,6 @@ class CQKVMarkupContext;
 
 // The window class of the control.
 #define QKV_CALENDAR_CONTROL_CLASSNAME _T("QKVCalendar")
-
-// Provider factory: a new provider of the type (one reference, the caller's), or NULL for a type that
-// is unknown or has no provider in this build.
-CQKVCalendarData* AFXAPI CreateDataProvider(int nDataProviderType);
-// The provider type a connection string names ("provider=custom" 4, "provider=mapi" 3, "provider=xml"
-// 1, any other "provider=" or "dsn=" 2), or nDefaultType.
-int AFXAPI GetDataProviderTypeFromConnectionString(LPCTSTR pcszConnectionString, int nDefaultType);
-// A provider of the type the string names (a plain file name makes a memory provider), with the string
-// as its connection string; neither opened nor created.
-CQKVCalendarData* AFXAPI CreateDataProviderFromConnectionString(LPCTSTR pcszConnectionString);
-// The lower-cased value of "data source=" (the whole lower-cased text without that key).
-CString AFXAPI GetDataSourceFromConnectionString(LPCTSTR pcszConnectionString);
-// A value to be written between single quotes in a connection string ("Data Source='%s'"): every
-// quote is doubled, which the reading side takes back to one.
-CString AFXAPI QuoteConnectionStringValue(LPCTSTR pcszValue);
 
 // The date of dtDate with the time of day of dtTime; always valid.
 COleDateTime AFXAPI UpdateTimePart(const COleDateTime& dtDate, const COleDateTime& dtTime);

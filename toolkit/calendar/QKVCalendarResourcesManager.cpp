@@ -2,6 +2,7 @@
 
 #include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarCustomProperties.h"
+#include "calendar/QKVCalendarDataProviderFactory.h"
 #include "calendar/QKVCalendarMemoryDataProvider.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeXMLNode.h"

@@ -4,8 +4,8 @@
 // subscribers.
 #include "calendar/QKVCalendarMAPIDataProvider.h"
 
-#include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarCustomProperties.h"
+#include "calendar/QKVCalendarDataProviderFactory.h"
 #include "calendar/QKVCalendarEvent.h"
 #include "calendar/QKVCalendarEvents.h"
 #include "calendar/QKVCalendarMAPI_Recurrence.h"
