@@ -206,7 +206,7 @@ void CDunmarrowApp::OnLoadMultiSchedulesExtended()
 void CDunmarrowApp::ApplyResourcesManager(CDunmarrowView* pView)
 {
     CQKVCalendarControl* pControl = &pView->GetCustomCalendar();
-    m_pResourcesManager->ApplyToCalendar(pControl);
+    pControl->ApplyResourcesConfiguration(m_pResourcesManager);
     pControl->Populate();
     pControl->RedrawControl(FALSE);
     m_bResourcesManagerShown = TRUE;

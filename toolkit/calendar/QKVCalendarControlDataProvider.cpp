@@ -7,6 +7,7 @@
 #include "calendar/QKVCalendarOptions.h"
 #include "calendar/QKVCalendarRemindersManager.h"
 #include "calendar/QKVCalendarResources.h"
+#include "calendar/QKVCalendarResourcesManager.h"
 #include "calendar/QKVCalendarView.h"
 
 void CQKVCalendarControl::SetDataProvider(CQKVCalendarData* pDataProvider, BOOL bCloseDataProviderWhenDestroy)
@@ -84,4 +85,21 @@ CQKVCalendarResources* CQKVCalendarControl::GetResources() const
 {
     const CQKVCalendarControl* pThis = this;
     return pThis ? m_pResourcesNf : NULL;
+}
+
+void CQKVCalendarControl::ApplyResourcesConfiguration(const CQKVCalendarResourcesManager* pManager)
+{
+    if (!pManager)
+        return;
+    CQKVSmartPtrInternalT<CQKVCalendarResources> ptrResources(new CQKVCalendarResources());
+    for (int i = 0; i < pManager->GetResourcesCount(); i++)
+    {
+        CQKVCalendarResourceDescription* pDescription = pManager->GetResource(i);
+        CQKVCalendarResource* pResource =
+            pDescription && pDescription->m_bEnabled ? pDescription->m_ptrResource.GetInterface() : NULL;
+        if (pResource && pResource->GetDataProvider())
+            ptrResources->Add(pResource, TRUE);
+    }
+    if (ptrResources->GetCount() > 0)
+        SetResources(ptrResources, NULL);
 }

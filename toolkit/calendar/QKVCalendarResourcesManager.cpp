@@ -1,6 +1,5 @@
 #include "calendar/QKVCalendarResourcesManager.h"
 
-#include "calendar/QKVCalendarControl.h"
 #include "calendar/QKVCalendarCustomProperties.h"
 #include "calendar/QKVCalendarDataProviderFactory.h"
 #include "calendar/QKVCalendarMemoryDataProvider.h"
@@ -211,23 +210,6 @@ void CQKVCalendarResourcesManager::MoveResource(int nFrom, int nTo)
     CQKVCalendarResourceDescription* pDescription = m_arResources.GetAt(nFrom, TRUE);
     m_arResources.RemoveAt(nFrom);
     m_arResources.InsertAt(nTo, pDescription);
-}
-
-void CQKVCalendarResourcesManager::ApplyToCalendar(CQKVCalendarControl* pControl)
-{
-    if (!pControl)
-        return;
-    CQKVSmartPtrInternalT<CQKVCalendarResources> ptrResources(new CQKVCalendarResources());
-    for (int i = 0; i < m_arResources.GetCount(); i++)
-    {
-        CQKVCalendarResourceDescription* pDescription = m_arResources.GetAt(i);
-        CQKVCalendarResource* pResource =
-            pDescription && pDescription->m_bEnabled ? pDescription->m_ptrResource.GetInterface() : NULL;
-        if (pResource && pResource->GetDataProvider())
-            ptrResources->Add(pResource, TRUE);
-    }
-    if (ptrResources->GetCount() > 0)
-        pControl->SetResources(ptrResources, NULL);
 }
 
 BOOL CQKVCalendarResourcesManager::RemoveAll()

@@ -13,7 +13,6 @@
 #include <framework/CmdTarget.h>
 #include <framework/String.h>
 
-class CQKVCalendarControl;
 
 // Provider flags.
 enum QKVCalendarDataProviderFlags
@@ -82,9 +81,6 @@ public:
     // nTo is kept within the list; nothing when nFrom is outside it.
     void MoveResource(int nFrom, int nTo);
 
-    // Installs the enabled resources that have a provider; leaves the control as it is when there
-    // are none.
-    void ApplyToCalendar(CQKVCalendarControl* pControl);
     // Lets go of every provider (saved as its flags say, then closed), then removes providers and
     // resources. When a provider cannot be saved nothing is let go of or removed: FALSE.
     BOOL RemoveAll();

@@ -258,7 +258,7 @@ TEST_F(ResourcesManager, ResourcesKeepTheirOrderAndOnlyEnabledOnesWithAProviderA
     CTestControl control;
     CQKVCalendarResource* pBefore = control.GetResources()->GetAt(0);
     // No resource qualifies: the control keeps its own.
-    m_ptrManager->ApplyToCalendar(&control);
+    control.ApplyResourcesConfiguration(m_ptrManager);
     EXPECT_EQ(pBefore, control.GetResources()->GetAt(0));
 
     ASSERT_TRUE(m_ptrManager->AddDataProvider(Connection(_T("one.xml")), 0x01));
@@ -269,7 +269,7 @@ TEST_F(ResourcesManager, ResourcesKeepTheirOrderAndOnlyEnabledOnesWithAProviderA
     m_ptrManager->GetResource(1)->m_ptrResource->SetDataProvider(m_ptrManager->GetDataProvider(0), FALSE);   // disabled
     m_ptrManager->GetResource(2)->m_ptrResource->SetDataProvider(m_ptrManager->GetDataProvider(1), FALSE);
     m_ptrManager->GetResource(3)->m_ptrResource->SetDataProvider(m_ptrManager->GetDataProvider(0), FALSE);
-    m_ptrManager->ApplyToCalendar(&control);
+    control.ApplyResourcesConfiguration(m_ptrManager);
     CQKVCalendarResources* pInstalled = control.GetResources();
     ASSERT_EQ(2, pInstalled->GetCount());
     EXPECT_EQ(m_ptrManager->GetResource(2)->m_ptrResource.GetInterface(), pInstalled->GetAt(0));
