@@ -2,9 +2,9 @@
 
 #include "resource.h"
 
-#include "calendar/QKVCalendarControl.h"
-#include "calendar/QKVCalendarOptions.h"
-#include "calendar/QKVCalendarThemeOffice2007.h"
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/themes/QKVCalendarThemeOffice2007.h"
 #include "common/QKVImageManager.h"
 #include "resources/QKVCalendarResource.h"
 

@@ -2,7 +2,7 @@
 
 #include "resource.h"
 
-#include "calendar/QKVCalendarData.h"
+#include "calendar/providers/QKVCalendarData.h"
 
 CCalendarInternalOptions::CCalendarInternalOptions(CQKVCalendarData* pDataProvider, CWnd* pParent)
     : CDialog(IDD_INTERNAL_OPTIONS, pParent), m_pDataProvider(pDataProvider)

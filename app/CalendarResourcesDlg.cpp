@@ -3,10 +3,10 @@
 #include "DataProvidersOptions.h"
 #include "resource.h"
 
-#include "calendar/QKVCalendarData.h"
-#include "calendar/QKVCalendarResources.h"
-#include "calendar/QKVCalendarResourcesManager.h"
-#include "calendar/QKVCalendarSchedule.h"
+#include "calendar/model/QKVCalendarResources.h"
+#include "calendar/model/QKVCalendarSchedule.h"
+#include "calendar/providers/QKVCalendarData.h"
+#include "calendar/providers/QKVCalendarResourcesManager.h"
 
 #include <framework/CtrlCommon.h>
 #include <framework/WinApp.h>

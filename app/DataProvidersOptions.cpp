@@ -3,8 +3,8 @@
 #include "DunmarrowApp.h"
 #include "resource.h"
 
-#include "calendar/QKVCalendarControl.h"
-#include "calendar/QKVCalendarData.h"
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/providers/QKVCalendarData.h"
 
 #include <framework/FileDialog.h>
 

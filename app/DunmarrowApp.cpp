@@ -9,8 +9,8 @@
 #include "TestProbe.h"
 #include "resource.h"
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarResourcesManager.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/providers/QKVCalendarResourcesManager.h"
 #include "common/QKVWinThemeWrapper.h"
 #include "datepicker/QKVDatePickerControl.h"
 

@@ -6,11 +6,11 @@
 #include "MainFrm.h"
 #include "SampleData.h"
 
-#include "calendar/QKVCalendarControl.h"
-#include "calendar/QKVCalendarData.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarResources.h"
-#include "calendar/QKVCalendarResourcesManager.h"
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/model/QKVCalendarResources.h"
+#include "calendar/providers/QKVCalendarData.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
+#include "calendar/providers/QKVCalendarResourcesManager.h"
 
 #include <framework/WaitCursor.h>
 

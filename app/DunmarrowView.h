@@ -5,9 +5,9 @@
 
 #include "TestProbe.h"
 
-#include "calendar/QKVCalendarControl.h"
-#include "calendar/QKVCalendarControlView.h"
-#include "calendar/QKVCalendarHitTest.h"
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/control/QKVCalendarControlView.h"
+#include "calendar/control/QKVCalendarHitTest.h"
 #include "commandbars/QKVControlScrollBar.h"
 #include "datepicker/QKVCalendarController.h"
 #include "common/QKVNotifyConnection.h"

@@ -7,12 +7,12 @@
 #include "DunmarrowView.h"
 #include "SampleData.h"
 
-#include "calendar/QKVCalendarControl.h"
-#include "calendar/QKVCalendarData.h"
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarResources.h"
-#include "calendar/QKVCalendarResourcesManager.h"
-#include "calendar/QKVCalendarSchedule.h"
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarResources.h"
+#include "calendar/model/QKVCalendarSchedule.h"
+#include "calendar/providers/QKVCalendarData.h"
+#include "calendar/providers/QKVCalendarResourcesManager.h"
 
 namespace
 {

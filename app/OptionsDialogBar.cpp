@@ -3,14 +3,14 @@
 #include "DunmarrowView.h"
 #include "resource.h"
 
-#include "calendar/QKVCalendarControl.h"
-#include "calendar/QKVCalendarDayView.h"
-#include "calendar/QKVCalendarMonthView.h"
-#include "calendar/QKVCalendarMonthViewGrid.h"
-#include "calendar/QKVCalendarNotifications.h"
-#include "calendar/QKVCalendarOptions.h"
-#include "calendar/QKVCalendarUtils.h"
-#include "calendar/QKVCalendarView.h"
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/control/QKVCalendarNotifications.h"
+#include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/views/QKVCalendarDayView.h"
+#include "calendar/views/QKVCalendarMonthView.h"
+#include "calendar/views/QKVCalendarMonthViewGrid.h"
+#include "calendar/views/QKVCalendarView.h"
 #include "common/QKVColorManager.h"
 
 #include <framework/Frame.h>

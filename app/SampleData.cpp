@@ -1,10 +1,10 @@
 #include "SampleData.h"
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarData.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
-#include "calendar/QKVCalendarSchedule.h"
-#include "calendar/QKVCalendarUtils.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarSchedule.h"
+#include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/providers/QKVCalendarData.h"
 
 #include <framework/OleVariant.h>
 

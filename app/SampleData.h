@@ -1,7 +1,7 @@
 // The sample event set: eight events around the current time, among them a lunch series.
 #pragma once
 
-#include "calendar/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvent.h"
 
 #include <framework/OleDateTime.h>
 

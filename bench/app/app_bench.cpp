@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include "../BenchTiming.h"
 #include "../calendar/BenchCalendar.h"

@@ -6,9 +6,9 @@
 
 #include <random>
 
-#include "calendar/QKVCalendarData.h"
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/providers/QKVCalendarData.h"
 
 #include "../BenchTiming.h"
 

@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "calendar/QKVCalendarControl.h"
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarSchedule.h"
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarSchedule.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include "../BenchTiming.h"
 

@@ -16,11 +16,11 @@
 #include <cstring>
 #include <functional>
 
-#include "calendar/QKVCalendarControl.h"
-#include "calendar/QKVCalendarMonthView.h"
-#include "calendar/QKVCalendarResources.h"
-#include "calendar/QKVCalendarTimeLineView.h"
-#include "calendar/QKVCalendarWeekView.h"
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/model/QKVCalendarResources.h"
+#include "calendar/views/QKVCalendarMonthView.h"
+#include "calendar/views/QKVCalendarTimeLineView.h"
+#include "calendar/views/QKVCalendarWeekView.h"
 
 #include "BenchFrames.h"
 

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
-#include "calendar/QKVCalendarDatabaseDataProvider.h"
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarEvents.h"
+#include "calendar/providers/QKVCalendarDatabaseDataProvider.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarEvents.h"
 
 #include "BenchCalendar.h"
 

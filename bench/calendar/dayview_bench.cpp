@@ -15,9 +15,9 @@
 #include <cstring>
 #include <vector>
 
-#include "calendar/QKVCalendarControl.h"
-#include "calendar/QKVCalendarDayView.h"
-#include "calendar/QKVCalendarResources.h"
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/model/QKVCalendarResources.h"
+#include "calendar/views/QKVCalendarDayView.h"
 
 #include "BenchFrames.h"
 

@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "calendar/QKVCalendarControlView.h"
-#include "calendar/QKVCalendarData.h"
-#include "calendar/QKVCalendarDayView.h"
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarMonthView.h"
+#include "calendar/control/QKVCalendarControlView.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/providers/QKVCalendarData.h"
+#include "calendar/views/QKVCalendarDayView.h"
+#include "calendar/views/QKVCalendarMonthView.h"
 
 #include <framework/Clock.h>
 #include <framework/FrameworkRes.h>

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "common/QKVPropExchangeXMLNode.h"
 
 #include "BenchCalendar.h"

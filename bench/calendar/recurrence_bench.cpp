@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
 
 namespace
 {

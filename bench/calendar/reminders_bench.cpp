@@ -15,11 +15,11 @@
 #include <cstring>
 #include <random>
 
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
-#include "calendar/QKVCalendarRemindersManager.h"
-#include "calendar/QKVCalendarResources.h"
+#include "calendar/control/QKVCalendarRemindersManager.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarResources.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include <framework/Clock.h>
 

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "calendar/QKVCalendarControl.h"
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarRemindersDialog.h"
-#include "calendar/QKVCalendarRemindersManager.h"
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/control/QKVCalendarRemindersManager.h"
+#include "calendar/dialogs/QKVCalendarRemindersDialog.h"
+#include "calendar/model/QKVCalendarEvent.h"
 
 #include <framework/Clock.h>
 

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <string>
 
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarMAPIDataProvider.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/providers/QKVCalendarMAPIDataProvider.h"
 
 #include "../calendar/BenchCalendar.h"
 

@@ -5,13 +5,13 @@
 // location. Views of other kinds draw the same calendar.
 #pragma once
 
-#include "calendar/QKVCalendarControl.h"
-#include "calendar/QKVCalendarData.h"
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
-#include "calendar/QKVCalendarResources.h"
-#include "calendar/QKVCalendarSchedule.h"
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarResources.h"
+#include "calendar/model/QKVCalendarSchedule.h"
+#include "calendar/providers/QKVCalendarData.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 namespace dm_test
 {

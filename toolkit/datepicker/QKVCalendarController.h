@@ -8,7 +8,7 @@
 // date-picker library is the one that links the calendar's.
 #pragma once
 
-#include "calendar/QKVCalendarControl.h"
+#include "calendar/control/QKVCalendarControl.h"
 #include "common/QKVNotifyConnection.h"
 
 #include <framework/CmdTarget.h>

@@ -1,6 +1,6 @@
 #include "datepicker/QKVCalendarTimeLineDatePicker.h"
 
-#include "calendar/QKVCalendarControl.h"
+#include "calendar/control/QKVCalendarControl.h"
 #include "datepicker/QKVDatePickerControl.h"
 #include "datepicker/QKVDatePickerPaintManager.h"
 #include "datepicker/QKVDatePickerTheme.h"

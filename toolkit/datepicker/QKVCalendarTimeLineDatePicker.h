@@ -2,7 +2,7 @@
 // laid over the lower band of the time scale at the click, in the calendar's look.
 #pragma once
 
-#include "calendar/QKVCalendarTimeLineView.h"
+#include "calendar/views/QKVCalendarTimeLineView.h"
 
 // Installs QKVRunTimeLineDatePicker as the timeline views' popup (the date-picker library does so
 // when the program starts).

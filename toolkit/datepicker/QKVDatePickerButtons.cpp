@@ -1,6 +1,6 @@
 #include "datepicker/QKVDatePickerButtons.h"
 
-#include "calendar/QKVCalendarUtils.h"
+#include "calendar/model/QKVCalendarUtils.h"
 
 CQKVDatePickerButton::CQKVDatePickerButton()
     : m_nID(0), m_rcButton(0, 0, 0, 0), m_bVisible(TRUE), m_bPressed(FALSE), m_bHighlight(FALSE)

@@ -1,6 +1,6 @@
 #include "datepicker/QKVDatePickerControl.h"
 
-#include "calendar/QKVCalendarUtils.h"
+#include "calendar/model/QKVCalendarUtils.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVImageManager.h"
 #include "common/QKVNotifyConnection.h"

@@ -1,7 +1,7 @@
 // The date picker's selection, mouse and keyboard input, scrolling, the modal popup and the buttons.
 #include "datepicker/QKVDatePickerControl.h"
 
-#include "calendar/QKVCalendarUtils.h"
+#include "calendar/model/QKVCalendarUtils.h"
 #include "common/QKVDrawHelpers.h"
 #include "datepicker/QKVDatePickerDaysCollection.h"
 #include "datepicker/QKVDatePickerItems.h"

@@ -1,6 +1,6 @@
 #include "datepicker/QKVDatePickerItems.h"
 
-#include "calendar/QKVCalendarUtils.h"
+#include "calendar/model/QKVCalendarUtils.h"
 #include "datepicker/QKVDatePickerControl.h"
 #include "datepicker/QKVDatePickerDaysCollection.h"
 #include "datepicker/QKVDatePickerPaintManager.h"

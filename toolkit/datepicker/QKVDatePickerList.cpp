@@ -1,6 +1,6 @@
 #include "datepicker/QKVDatePickerList.h"
 
-#include "calendar/QKVCalendarUtils.h"
+#include "calendar/model/QKVCalendarUtils.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
 #include "datepicker/QKVDatePickerControl.h"

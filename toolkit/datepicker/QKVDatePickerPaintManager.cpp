@@ -1,7 +1,7 @@
 #include "datepicker/QKVDatePickerPaintManager.h"
 
 #include "QKVCalendarResource.h"
-#include "calendar/QKVCalendarUtils.h"
+#include "calendar/model/QKVCalendarUtils.h"
 #include "common/QKVColorManager.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"

@@ -1,6 +1,6 @@
 #include "datepicker/QKVDatePickerTheme.h"
 
-#include "calendar/QKVCalendarDrawUtils.h"
+#include "calendar/paint/QKVCalendarDrawUtils.h"
 #include "common/QKVColorManager.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVOffice2007Images.h"

@@ -6,8 +6,8 @@
 // follows a change of visual style (notification 10575) while attached to a control.
 #pragma once
 
-#include "calendar/QKVCalendarPtrCollection.h"
-#include "calendar/QKVCalendarThemeValues.h"
+#include "calendar/model/QKVCalendarPtrCollection.h"
+#include "calendar/themes/QKVCalendarThemeValues.h"
 #include "common/QKVNotifyConnection.h"
 #include "common/QKVPaintManagerColor.h"
 #include "datepicker/QKVDatePickerPaintManager.h"

@@ -1,18 +1,18 @@
 // The memory provider's calendar file: both forms read back what was written (events, series with
 // changed and deleted occurrences, options, schedules, ids, modification times), damaged and foreign
 // files are refused without leaving anything half read, and a failed save keeps the old file.
-#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarOptions.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
-#include "calendar/QKVCalendarReminderForOccurrence.h"
-#include "calendar/QKVCalendarSchedule.h"
-#include "calendar/QKVCalendarUIntArray.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarReminderForOccurrence.h"
+#include "calendar/model/QKVCalendarSchedule.h"
+#include "calendar/model/QKVCalendarUIntArray.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"

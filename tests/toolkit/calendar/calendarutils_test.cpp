@@ -1,7 +1,7 @@
 // Calendar date-time utilities: tolerant rounding and comparison, month and week arithmetic, time zones
 // by rule, locale formatting, picture editing and the duration and time-of-day texts.
-#include "calendar/QKVCalendarUtils.h"
-#include "calendar/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/model/QKVCalendarEvent.h"
 
 #include <framework/Clock.h>
 

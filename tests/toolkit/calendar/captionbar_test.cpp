@@ -4,8 +4,8 @@
 // label in the three date orders and the classic, Windows-themed and Office 2007 looks.
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarCaptionBarControl.h"
-#include "calendar/QKVCalendarCaptionBarTheme.h"
+#include "calendar/captionbar/QKVCalendarCaptionBarControl.h"
+#include "calendar/captionbar/QKVCalendarCaptionBarTheme.h"
 #include "common/QKVDrawHelpers.h"
 
 #include <framework/Gdi.h>

@@ -3,10 +3,10 @@
 // message, paint themes, connection strings and providers, and the option accessors.
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarOptions.h"
-#include "calendar/QKVCalendarPaintManagerDayView.h"
-#include "calendar/QKVCalendarTheme.h"
+#include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/paint/QKVCalendarPaintManagerDayView.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
+#include "calendar/themes/QKVCalendarTheme.h"
 #include "common/QKVTopLevelWndMsgNotifier.h"
 
 #include <framework/Controls.h>

@@ -4,7 +4,7 @@
 #include "dayview_support.h"
 #include "dialog_support.h"
 
-#include "calendar/QKVCalendarViewEvent.h"
+#include "calendar/views/QKVCalendarViewEvent.h"
 #include "QKVResource.h"
 
 using namespace calendar_test;

@@ -5,9 +5,9 @@
 #include "dayview_support.h"
 #include "dialog_support.h"
 
-#include "calendar/QKVCalendarControlView.h"
-#include "calendar/QKVCalendarControlViewPrintOptions.h"
-#include "calendar/QKVCalendarMonthView.h"
+#include "calendar/control/QKVCalendarControlView.h"
+#include "calendar/control/QKVCalendarControlViewPrintOptions.h"
+#include "calendar/views/QKVCalendarMonthView.h"
 #include "QKVResource.h"
 
 #include <framework/Frame.h>

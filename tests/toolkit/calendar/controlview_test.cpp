@@ -3,9 +3,9 @@
 // embedded one, the bar's one-line mode, and the edit commands on their way to the focused window.
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarCaptionBarControl.h"
-#include "calendar/QKVCalendarCaptionBarTheme.h"
-#include "calendar/QKVCalendarControlView.h"
+#include "calendar/captionbar/QKVCalendarCaptionBarControl.h"
+#include "calendar/captionbar/QKVCalendarCaptionBarTheme.h"
+#include "calendar/control/QKVCalendarControlView.h"
 
 #include <framework/Controls.h>
 #include <framework/FrameworkRes.h>

@@ -1,6 +1,6 @@
 // Custom properties: case-insensitive names, the versioned record through XML with the recorded
 // variant types brought back, decimal-comma numbers, bad XML, and copies.
-#include "calendar/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
 
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"

@@ -1,12 +1,12 @@
 // The custom provider: every storage request goes out as a notification and is answered by a test
 // receiver that keeps plain copies; no receiver or suspended notifications make every request fail;
 // the day cache spares repeated day requests.
-#include "calendar/QKVCalendarCustomDataProvider.h"
+#include "calendar/providers/QKVCalendarCustomDataProvider.h"
 
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
-#include "calendar/QKVCalendarResources.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarResources.h"
 #include "common/QKVNotifyConnection.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // The data-provider base: add, change and delete in every recurrence state with the notifications
 // each sends, failures that must leave the store as it was, and the helpers around day lists.
-#include "calendar/QKVCalendarData.h"
+#include "calendar/providers/QKVCalendarData.h"
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
-#include "calendar/QKVCalendarReminderForOccurrence.h"
-#include "calendar/QKVCalendarUtils.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarReminderForOccurrence.h"
+#include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "common/QKVNotifyConnection.h"
 
 #include <gtest/gtest.h>

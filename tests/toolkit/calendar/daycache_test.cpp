@@ -1,11 +1,11 @@
 // The day cache of the slower providers: one store query per day, recurring events expanded from
 // the cached masters, the two ways of keeping the cache in step with changes, and the day rounding.
-#include "calendar/QKVCalendarData.h"
+#include "calendar/providers/QKVCalendarData.h"
 
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include <gtest/gtest.h>
 

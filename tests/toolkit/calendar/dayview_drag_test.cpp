@@ -4,8 +4,8 @@
 // snapping and sideways scrolling; and pasting into the columns of the real day view.
 #include "dayview_support.h"
 
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarResources.h"
+#include "calendar/model/QKVCalendarResources.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include <framework/FrameworkRes.h>
 #include <framework/OleData.h>

@@ -4,7 +4,7 @@
 // columns scroll sideways, and golden images of the fixed calendar's work week.
 #include "dayview_support.h"
 
-#include "calendar/QKVCalendarEventLabel.h"
+#include "calendar/model/QKVCalendarEventLabel.h"
 
 #include "golden_image.h"
 

@@ -3,7 +3,7 @@
 // date under a point, and joining the pieces of multi-day events.
 #include "dayview_support.h"
 
-#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,9 +6,9 @@
 #include "calendar_view_support.h"
 #include "common/window_test_support.h"
 
-#include "calendar/QKVCalendarDayView.h"
-#include "calendar/QKVCalendarOptions.h"
-#include "calendar/QKVCalendarPaintManagerDayView.h"
+#include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/paint/QKVCalendarPaintManagerDayView.h"
+#include "calendar/views/QKVCalendarDayView.h"
 
 #include "fixed_calendar.h"
 

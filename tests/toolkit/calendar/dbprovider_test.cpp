@@ -1,16 +1,16 @@
 // The database provider: the file it makes, the connection forms, a calendar of every kind of event
 // stored and read back through the provider base, schedules, options, reminders, and failures of the
 // database reported as failures.
-#include "calendar/QKVCalendarDatabaseDataProvider.h"
+#include "calendar/providers/QKVCalendarDatabaseDataProvider.h"
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarDatabaseStatements.h"
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarOptions.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
-#include "calendar/QKVCalendarSchedule.h"
-#include "calendar/QKVCalendarUIntArray.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarSchedule.h"
+#include "calendar/model/QKVCalendarUIntArray.h"
+#include "calendar/providers/QKVCalendarDatabaseStatements.h"
 #include "common/QKVNotifyConnection.h"
 
 #include <db/Adox.h>

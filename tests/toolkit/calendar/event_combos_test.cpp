@@ -2,9 +2,9 @@
 // category check list driven by the keyboard in its own dropped list, and the closed field's squares.
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarEventComboBoxes.h"
-#include "calendar/QKVCalendarEventLabel.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/dialogs/QKVCalendarEventComboBoxes.h"
+#include "calendar/model/QKVCalendarEventLabel.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "common/QKVColorManager.h"
 
 using namespace calendar_test;

@@ -1,13 +1,13 @@
 // The calendar event: initial state, the time-ordering rule of the setters, the all-day duration
 // rule, copies and identity, recurrence states, and the versioned record through the archive and XML
 // back ends, older versions included.
-#include "calendar/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvent.h"
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarData.h"
-#include "calendar/QKVCalendarEventLabel.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
-#include "calendar/QKVCalendarUIntArray.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarEventLabel.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarUIntArray.h"
+#include "calendar/providers/QKVCalendarData.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"
 

@@ -3,7 +3,7 @@
 // (the focus needs an active window, and destroying an activated window is slow under Wine).
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarViewEventSubjectEditor.h"
+#include "calendar/views/QKVCalendarViewEventSubjectEditor.h"
 #include "common/QKVDrawHelpers.h"
 
 using namespace calendar_test;

@@ -4,13 +4,13 @@
 #include "calendar_view_support.h"
 #include "dialog_support.h"
 
-#include "calendar/QKVCalendarEventComboBoxes.h"
-#include "calendar/QKVCalendarEventLabel.h"
-#include "calendar/QKVCalendarEventPropertiesDlg.h"
-#include "calendar/QKVCalendarEventRecurrenceDlg.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
-#include "calendar/QKVCalendarSchedule.h"
-#include "calendar/QKVCalendarTheme.h"
+#include "calendar/dialogs/QKVCalendarEventComboBoxes.h"
+#include "calendar/dialogs/QKVCalendarEventPropertiesDlg.h"
+#include "calendar/dialogs/QKVCalendarEventRecurrenceDlg.h"
+#include "calendar/model/QKVCalendarEventLabel.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarSchedule.h"
+#include "calendar/themes/QKVCalendarTheme.h"
 
 using namespace calendar_test;
 

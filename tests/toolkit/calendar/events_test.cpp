@@ -1,7 +1,7 @@
 // Event lists: reference taking, lookups by id and by identity, the orders of the views, and cloning.
-#include "calendar/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarEvents.h"
 
-#include "calendar/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvent.h"
 
 #include <framework/Exceptions.h>
 

@@ -1,6 +1,6 @@
 // Labels, categories, the reference-counted collection under them, and the id arrays of events.
-#include "calendar/QKVCalendarEventLabel.h"
-#include "calendar/QKVCalendarUIntArray.h"
+#include "calendar/model/QKVCalendarEventLabel.h"
+#include "calendar/model/QKVCalendarUIntArray.h"
 
 #include "common/QKVPropExchangeXMLNode.h"
 

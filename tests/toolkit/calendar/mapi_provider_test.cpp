@@ -2,16 +2,16 @@
 // events written as appointments with their properties and read back, the storage operations, times
 // under a zone with daylight saving, and changes made by others reaching the mirror and the
 // subscribers.
-#include "calendar/QKVCalendarMAPIDataProvider.h"
+#include "calendar/providers/QKVCalendarMAPIDataProvider.h"
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarDataProviderFactory.h"
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarMAPI_Recurrence.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
-#include "calendar/QKVCalendarUIntArray.h"
-#include "calendar/QKVCalendarUtils.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarUIntArray.h"
+#include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/providers/QKVCalendarDataProviderFactory.h"
+#include "calendar/providers/QKVCalendarMAPI_Recurrence.h"
 #include "common/QKVNotifyConnection.h"
 
 #include "../../platform/mapi/mapi_test_support.h"

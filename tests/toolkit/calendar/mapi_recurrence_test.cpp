@@ -1,12 +1,12 @@
 // The Outlook recurrence bytes: vectors worked out by hand from the byte layout, each kind of pattern
 // and end written and read back, exceptions, and damaged or mutated bytes, which must be refused or
 // read without a crash or a hang.
-#include "calendar/QKVCalendarMAPI_Recurrence.h"
+#include "calendar/providers/QKVCalendarMAPI_Recurrence.h"
 
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include <gtest/gtest.h>
 

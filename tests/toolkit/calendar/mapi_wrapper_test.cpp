@@ -1,6 +1,6 @@
 // The MAPI functions bound at run time: fixed results without the library or an entry point, and
 // the decorated names of 32-bit libraries found under their plain names.
-#include "calendar/QKVCalendarMAPIWrapper.h"
+#include "calendar/providers/QKVCalendarMAPIWrapper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The in-memory provider: id assignment, the day index (ranges, midnight ends, moves, dates before
 // the epoch), copies handed out, and patterns kept until deleted.
-#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
 
 #include <gtest/gtest.h>
 

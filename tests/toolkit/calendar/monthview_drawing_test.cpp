@@ -4,9 +4,9 @@
 // the expand sign of a full day, and golden images of the fixed calendar's month.
 #include "dayview_support.h"
 
-#include "calendar/QKVCalendarEventLabel.h"
-#include "calendar/QKVCalendarMonthView.h"
-#include "calendar/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/model/QKVCalendarEventLabel.h"
+#include "calendar/paint/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/views/QKVCalendarMonthView.h"
 
 #include "golden_image.h"
 

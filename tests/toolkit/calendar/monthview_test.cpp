@@ -4,8 +4,8 @@
 // zones.
 #include "dayview_support.h"
 
-#include "calendar/QKVCalendarMonthView.h"
-#include "calendar/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/paint/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/views/QKVCalendarMonthView.h"
 #include "common/QKVDCGuards.h"
 
 using namespace calendar_test;

@@ -3,8 +3,8 @@
 #include "calendar_view_support.h"
 #include "dialog_support.h"
 
-#include "calendar/QKVCalendarOccurSeriesChooseDlg.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/dialogs/QKVCalendarOccurSeriesChooseDlg.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 using namespace calendar_test;
 

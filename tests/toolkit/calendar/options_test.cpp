@@ -1,8 +1,8 @@
 // Calendar options: initial values, the week-day count, the stored form (archive round trip, older
 // versions) and the link with a data provider that carries the options-changed notification.
-#include "calendar/QKVCalendarOptions.h"
+#include "calendar/model/QKVCalendarOptions.h"
 
-#include "calendar/QKVCalendarData.h"
+#include "calendar/providers/QKVCalendarData.h"
 #include "common/QKVNotifyConnection.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"

@@ -3,8 +3,8 @@
 #include "calendar_view_support.h"
 #include "dialog_support.h"
 
-#include "calendar/QKVCalendarControlViewPrintOptions.h"
-#include "calendar/QKVCalendarPageSetupDialog.h"
+#include "calendar/control/QKVCalendarControlViewPrintOptions.h"
+#include "calendar/dialogs/QKVCalendarPageSetupDialog.h"
 #include "common/QKVDrawHelpers.h"
 
 #include <dlgs.h>

@@ -3,12 +3,12 @@
 // headers, all-day area, events), each drawn on its own into a 32-bit DIB section.
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarEventLabel.h"
-#include "calendar/QKVCalendarOptions.h"
-#include "calendar/QKVCalendarPaintManagerDayView.h"
-#include "calendar/QKVCalendarPaintManagerMonthView.h"
-#include "calendar/QKVCalendarPaintManagerTimeLine.h"
-#include "calendar/QKVCalendarPaintManagerWeekView.h"
+#include "calendar/model/QKVCalendarEventLabel.h"
+#include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/paint/QKVCalendarPaintManagerDayView.h"
+#include "calendar/paint/QKVCalendarPaintManagerMonthView.h"
+#include "calendar/paint/QKVCalendarPaintManagerTimeLine.h"
+#include "calendar/paint/QKVCalendarPaintManagerWeekView.h"
 #include "common/QKVColorManager.h"
 #include "common/QKVDCGuards.h"
 

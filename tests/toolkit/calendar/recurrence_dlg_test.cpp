@@ -4,9 +4,9 @@
 #include "calendar_view_support.h"
 #include "dialog_support.h"
 
-#include "calendar/QKVCalendarEventRecurrenceDlg.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/dialogs/QKVCalendarEventRecurrenceDlg.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 using namespace calendar_test;
 

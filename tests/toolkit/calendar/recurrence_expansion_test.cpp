@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
 
 namespace
 {

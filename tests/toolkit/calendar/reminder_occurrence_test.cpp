@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarData.h"
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/providers/QKVCalendarData.h"
 #include "common/QKVPropExchangeXMLNode.h"
 
 namespace

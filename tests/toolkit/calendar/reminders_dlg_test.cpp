@@ -6,10 +6,10 @@
 #include "calendar_view_support.h"
 #include "dialog_support.h"
 
-#include "calendar/QKVCalendarEventPropertiesDlg.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarRemindersDialog.h"
-#include "calendar/QKVCalendarRemindersManager.h"
+#include "calendar/control/QKVCalendarRemindersManager.h"
+#include "calendar/dialogs/QKVCalendarEventPropertiesDlg.h"
+#include "calendar/dialogs/QKVCalendarRemindersDialog.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include <vector>
 

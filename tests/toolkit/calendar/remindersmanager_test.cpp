@@ -5,10 +5,10 @@
 // test and the timers are delivered by hand.
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarRecurrencePattern.h"
-#include "calendar/QKVCalendarRemindersManager.h"
+#include "calendar/control/QKVCalendarRemindersManager.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include <algorithm>
 #include <cmath>

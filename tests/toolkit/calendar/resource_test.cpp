@@ -1,11 +1,11 @@
 // Resources: the schedule filter on a day's events, the list gathering all resources, provider
 // ownership, and the notifying list forwarding its providers' notifications (one inner resource per
 // provider, event notifications of other schedules dropped, flags passed on).
-#include "calendar/QKVCalendarResources.h"
+#include "calendar/model/QKVCalendarResources.h"
 
-#include "calendar/QKVCalendarEvent.h"
-#include "calendar/QKVCalendarEvents.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
 #include <gtest/gtest.h>
 

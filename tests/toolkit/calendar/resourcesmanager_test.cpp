@@ -4,9 +4,9 @@
 // calendar that does not open left as it was.
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarMemoryDataProvider.h"
-#include "calendar/QKVCalendarResourcesManager.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
+#include "calendar/providers/QKVCalendarResourcesManager.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // Schedules: ids handed out, lookups by id, and the list saved and reloaded through the XML and archive
 // exchanges (with each schedule's custom properties), older versions and the storing/loading guards.
-#include "calendar/QKVCalendarSchedule.h"
+#include "calendar/model/QKVCalendarSchedule.h"
 
-#include "calendar/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"
 

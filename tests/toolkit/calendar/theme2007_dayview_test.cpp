@@ -4,7 +4,7 @@
 // dates, the expand arrows, and a golden image of the fixed calendar's work week.
 #include "dayview_support.h"
 
-#include "calendar/QKVCalendarThemeOffice2007DayView.h"
+#include "calendar/themes/QKVCalendarThemeOffice2007DayView.h"
 #include "common/QKVDrawHelpers.h"
 
 #include "golden_image.h"

@@ -4,14 +4,14 @@
 // before-draw notifications, and golden images of the fixed calendar's month and week.
 #include "dayview_support.h"
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarEventLabel.h"
-#include "calendar/QKVCalendarUIntArray.h"
-#include "calendar/QKVCalendarMonthView.h"
-#include "calendar/QKVCalendarOptions.h"
-#include "calendar/QKVCalendarThemeOffice2007DayView.h"
-#include "calendar/QKVCalendarThemeOffice2007MonthView.h"
-#include "calendar/QKVCalendarWeekView.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarEventLabel.h"
+#include "calendar/model/QKVCalendarUIntArray.h"
+#include "calendar/views/QKVCalendarMonthView.h"
+#include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/themes/QKVCalendarThemeOffice2007DayView.h"
+#include "calendar/themes/QKVCalendarThemeOffice2007MonthView.h"
+#include "calendar/views/QKVCalendarWeekView.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVPropExchangeXMLNode.h"
 

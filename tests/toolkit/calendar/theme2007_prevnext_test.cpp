@@ -2,7 +2,7 @@
 // per-day flags, the background search that enables them, and a click that shows the found day.
 #include "dayview_support.h"
 
-#include "calendar/QKVCalendarThemeOffice2007PrevNext.h"
+#include "calendar/themes/QKVCalendarThemeOffice2007PrevNext.h"
 
 #include <functional>
 

@@ -2,12 +2,12 @@
 // header, event and cell-background parts, the text and highlight services and the subject editor.
 #include "dayview_support.h"
 
-#include "calendar/QKVCalendarEventLabel.h"
-#include "calendar/QKVCalendarNotifications.h"
-#include "calendar/QKVCalendarThemeOffice2007.h"
-#include "calendar/QKVCalendarTransparentImageCache.h"
-#include "calendar/QKVCalendarUIntArray.h"
-#include "calendar/QKVCalendarViewEventSubjectEditor2007.h"
+#include "calendar/control/QKVCalendarNotifications.h"
+#include "calendar/model/QKVCalendarEventLabel.h"
+#include "calendar/model/QKVCalendarUIntArray.h"
+#include "calendar/themes/QKVCalendarThemeOffice2007.h"
+#include "calendar/themes/QKVCalendarTransparentImageCache.h"
+#include "calendar/views/QKVCalendarViewEventSubjectEditor2007.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Image.h"
 #include "common/QKVOffice2007Images.h"
@@ -894,7 +894,7 @@ TEST_F(DayViewControl, Theme2007EditorBlendsIntoTheEventAndRepaintsWhole)
 // ------------------------------------------------------------------------------------------------
 // Placing the timed events of a group
 
-#include "calendar/QKVCalendarThemeDayViewPlaceBuilder.h"
+#include "calendar/themes/QKVCalendarThemeDayViewPlaceBuilder.h"
 
 namespace
 {
@@ -1117,9 +1117,9 @@ TEST_F(Theme2007Places, CrowdedDaysPlaceAsPairByPair)
 // ------------------------------------------------------------------------------------------------
 // Day-view layout
 
-#include "calendar/QKVCalendarOptions.h"
-#include "calendar/QKVCalendarResources.h"
-#include "calendar/QKVCalendarThemeDayView.h"
+#include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/model/QKVCalendarResources.h"
+#include "calendar/themes/QKVCalendarThemeDayView.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 // header, formula and event-glyph parts.
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarDrawUtils.h"
-#include "calendar/QKVCalendarThemeParts.h"
-#include "calendar/QKVCalendarViewPart.h"
+#include "calendar/paint/QKVCalendarDrawUtils.h"
+#include "calendar/themes/QKVCalendarThemeParts.h"
+#include "calendar/views/QKVCalendarViewPart.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Images.h"
 #include "common/QKVPropExchangeXMLNode.h"

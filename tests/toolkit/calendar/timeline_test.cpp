@@ -3,8 +3,8 @@
 // hit tests, timeline mode of the control, and its drawing through the classic parts.
 #include "dayview_support.h"
 
-#include "calendar/QKVCalendarPaintManagerTimeLine.h"
-#include "calendar/QKVCalendarTimeLineView.h"
+#include "calendar/paint/QKVCalendarPaintManagerTimeLine.h"
+#include "calendar/views/QKVCalendarTimeLineView.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Image.h"
 

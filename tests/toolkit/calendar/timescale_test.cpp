@@ -3,7 +3,7 @@
 // the "Time Zone" dialog driven on a real window.
 #include "dayview_support.h"
 
-#include "calendar/QKVCalendarTimeScalePropertiesDlg.h"
+#include "calendar/dialogs/QKVCalendarTimeScalePropertiesDlg.h"
 
 #include "QKVCalendarResource.h"
 

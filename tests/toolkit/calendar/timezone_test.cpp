@@ -1,7 +1,7 @@
 // The time-zone list: display-text parsing and ordering, the registry readers against a small fixture
 // of zone keys (well-formed and malformed), and the system's own list with conversions through it.
-#include "calendar/QKVCalendarTimeZone.h"
-#include "calendar/QKVCalendarUtils.h"
+#include "calendar/model/QKVCalendarTimeZone.h"
+#include "calendar/model/QKVCalendarUtils.h"
 
 #include <gtest/gtest.h>
 

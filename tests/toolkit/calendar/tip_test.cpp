@@ -2,7 +2,7 @@
 // it lets the mouse through to the calendar below.
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarTheme.h"
+#include "calendar/themes/QKVCalendarTheme.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
 

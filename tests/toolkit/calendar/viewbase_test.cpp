@@ -3,7 +3,7 @@
 // day-header formats.
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarOptions.h"
+#include "calendar/model/QKVCalendarOptions.h"
 #include "common/QKVDCGuards.h"
 
 using namespace calendar_test;

@@ -3,7 +3,7 @@
 // provider refuses.
 #include "viewediting_support.h"
 
-#include "calendar/QKVCalendarMemoryDataProvider.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "common/QKVPropExchange.h"
 
 #include <framework/Archive.h>

@@ -3,9 +3,9 @@
 // base (texts, icons, multi-day text placement, places).
 #include "calendar_view_support.h"
 
-#include "calendar/QKVCalendarCustomProperties.h"
-#include "calendar/QKVCalendarPaintManager.h"
-#include "calendar/QKVCalendarTheme.h"
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/paint/QKVCalendarPaintManager.h"
+#include "calendar/themes/QKVCalendarTheme.h"
 #include "markup/QKVMarkupContext.h"
 #include "markup/QKVMarkupTextBlock.h"
 

@@ -4,9 +4,9 @@
 // golden images of the fixed calendar's week.
 #include "dayview_support.h"
 
-#include "calendar/QKVCalendarEventLabel.h"
-#include "calendar/QKVCalendarPaintManagerWeekView.h"
-#include "calendar/QKVCalendarWeekView.h"
+#include "calendar/model/QKVCalendarEventLabel.h"
+#include "calendar/paint/QKVCalendarPaintManagerWeekView.h"
+#include "calendar/views/QKVCalendarWeekView.h"
 
 #include "golden_image.h"
 

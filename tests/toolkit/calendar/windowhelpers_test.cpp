@@ -1,6 +1,6 @@
 // The calendar's helpers that measure with a DC or track the mouse over a window.
-#include "calendar/QKVCalendarDrawUtils.h"
-#include "calendar/QKVCalendarUtils.h"
+#include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/paint/QKVCalendarDrawUtils.h"
 
 #include <framework/Gdi.h>
 

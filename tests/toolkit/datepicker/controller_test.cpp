@@ -4,11 +4,11 @@
 // fills.
 #include "datepicker_test_support.h"
 
-#include "calendar/QKVCalendarDayView.h"
-#include "calendar/QKVCalendarMonthView.h"
-#include "calendar/QKVCalendarOptions.h"
-#include "calendar/QKVCalendarTimeLineView.h"
-#include "calendar/QKVCalendarWeekView.h"
+#include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/views/QKVCalendarDayView.h"
+#include "calendar/views/QKVCalendarMonthView.h"
+#include "calendar/views/QKVCalendarTimeLineView.h"
+#include "calendar/views/QKVCalendarWeekView.h"
 #include "datepicker/QKVCalendarController.h"
 
 using namespace datepicker_test;

@@ -2,7 +2,7 @@
 // where the popup goes, and the picked day becoming the timeline's start.
 #include "datepicker_test_support.h"
 
-#include "calendar/QKVCalendarTimeLineView.h"
+#include "calendar/views/QKVCalendarTimeLineView.h"
 #include "datepicker/QKVCalendarTimeLineDatePicker.h"
 
 using namespace datepicker_test;

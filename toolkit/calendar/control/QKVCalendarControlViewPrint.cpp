@@ -1,0 +1,532 @@
+// Printing and print preview of the calendar control view: one page in 1/96 inch, the control laid
+// out for the paper between the begin- and end-printing calls with its notifications off and its
+// window's redraw locked, and the day view's interval and scroll position put back afterwards.
+#include "calendar/control/QKVCalendarControlView.h"
+
+#include "calendar/control/QKVCalendarControlViewPrintOptions.h"
+#include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/views/QKVCalendarDayView.h"
+#include "calendar/views/QKVCalendarMonthView.h"
+#include "common/QKVDCGuards.h"
+#include "common/QKVDrawHelpers.h"
+#include "common/QKVImageManager.h"
+
+#include <framework/Print.h>
+
+#include <algorithm>
+
+namespace
+{
+typedef CQKVCalendarUtils U;
+
+// The views whose time rows are fitted to the paper: day, work week, week and full week.
+BOOL IsDayBasedViewType(int nViewType)
+{
+    return nViewType == 0 || nViewType == 1 || nViewType == 2 || nViewType == 4;
+}
+
+// The active view when it is a day view (the week view has no time rows to fit).
+CQKVCalendarDayView* GetActiveDayView(CQKVCalendarControl& control)
+{
+    CQKVCalendarView* pView = control.GetActiveView();
+    if (!pView || !IsDayBasedViewType(pView->GetViewType()))
+        return NULL;
+    return DYNAMIC_DOWNCAST(CQKVCalendarDayView, pView);
+}
+
+BOOL IsSameMonth(const COleDateTime& dt1, const COleDateTime& dt2)
+{
+    return dt1.GetYear() == dt2.GetYear() && dt1.GetMonth() == dt2.GetMonth();
+}
+
+COleDateTime FirstOfMonth(const COleDateTime& dt)
+{
+    COleDateTime dtMonth;
+    dtMonth.SetDate(dt.GetYear(), dt.GetMonth(), 1);
+    return dtMonth;
+}
+
+void FrameBlack(CDC* pDC, const CRect& rc)
+{
+    CBrush brush;
+    brush.CreateSolidBrush(RGB(0, 0, 0));
+    pDC->FrameRect(rc, &brush);
+}
+} // namespace
+
+void CQKVCalendarControlView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
+{
+    if (!pDC || (!pInfo && !pDC->IsPrinting()))
+    {
+        CView::OnPrepareDC(pDC, pInfo);
+        return;
+    }
+    // Screen-sized metrics of the control print at their screen size.
+    pDC->SetMapMode(MM_ANISOTROPIC);
+    pDC->SetViewportExt(pDC->GetDeviceCaps(LOGPIXELSX), pDC->GetDeviceCaps(LOGPIXELSY));
+    pDC->SetWindowExt(96, 96);
+    pDC->SetWindowOrg(0, 0);
+}
+
+BOOL CQKVCalendarControlView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    pInfo->m_nNumPreviewPages = 1;
+    pInfo->SetMinPage(1);
+    pInfo->SetMaxPage(1);
+    return DoPreparePrinting(pInfo);
+}
+
+void CQKVCalendarControlView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
+{
+    CView::OnBeginPrinting(pDC, pInfo);
+    ResetPrintState();
+    CQKVCalendarControl& control = GetCalendarCtrl();
+    control.EnableSendNotifications(FALSE);
+    // Laying the control out for the paper must not repaint its window.
+    control.LockRedraw();
+    m_pPrintRedrawLocked = &control;
+
+    m_printSavedState.bValid = FALSE;
+    if (CQKVCalendarDayView* pDayView = GetActiveDayView(control))
+    {
+        m_printSavedState.spScaleInterval = pDayView->GetScaleInterval();
+        m_printSavedState.nTopRow = pDayView->GetTopRow();
+        m_printSavedState.bValid = TRUE;
+    }
+}
+
+void CQKVCalendarControlView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
+{
+    CQKVCalendarControl& control = GetCalendarCtrl();
+    if (m_printSavedState.bValid)
+    {
+        if (CQKVCalendarDayView* pDayView = GetActiveDayView(control))
+        {
+            pDayView->SetScaleInterval(m_printSavedState.spScaleInterval);
+            control.AdjustLayout();
+            pDayView->ScrollV(m_printSavedState.nTopRow, m_printSavedState.nTopRow);
+        }
+        control.AdjustLayout();
+        m_printSavedState.bValid = FALSE;
+    }
+    control.AdjustLayout();
+    control.EnableSendNotifications(TRUE);
+    ResetPrintState();
+    CView::OnEndPrinting(pDC, pInfo);
+}
+
+void CQKVCalendarControlView::ResetPrintState()
+{
+    m_bPrintLayoutDirty = TRUE;
+    m_rcPrintPageHeader.SetRectEmpty();
+    m_rcPrintPageFooter.SetRectEmpty();
+    m_rcPrintDateHeader.SetRectEmpty();
+    m_rcPrintCalendar.SetRectEmpty();
+    m_rcPrintBody.SetRectEmpty();
+    m_bmpPrintPage.DeleteObject();
+    if (CQKVCalendarControl* pControl = m_pPrintRedrawLocked)
+    {
+        m_pPrintRedrawLocked = NULL;
+        pControl->UnlockRedrawAndInvalidate();
+    }
+}
+
+void CQKVCalendarControlView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+    if (!m_pPrintOptions || !pDC || !pInfo)
+        return;
+    CRect rcBody = pInfo->m_rectDraw;
+    CRect rcMargins = m_pPrintOptions->GetMarginsLP(pDC);
+    rcBody.left += rcMargins.left;
+    rcBody.top += rcMargins.top;
+    rcBody.right -= rcMargins.right;
+    rcBody.bottom -= rcMargins.bottom;
+
+    if (!m_pPrintOptions->m_bBlackWhitePrinting)
+    {
+        DrawPage(pDC, pInfo, rcBody);
+        return;
+    }
+    // Black and white: the page is drawn at 96 dots per inch into a bitmap, turned grey, and stretched
+    // onto the paper by the printer's mapping.
+    int cx = rcBody.Width(), cy = rcBody.Height();
+    if (cx <= 0 || cy <= 0)
+        return;
+    CDC dcMem;
+    if (!dcMem.CreateCompatibleDC(pDC))
+        return;
+    m_bmpPrintPage.DeleteObject();
+    HBITMAP hBitmap = Create32BitDIBSection(pDC->GetSafeHdc(), cx, cy);
+    if (!hBitmap)
+        return;
+    m_bmpPrintPage.Attach(hBitmap);
+    CQKVBitmapDC bitmapDC(&dcMem, &m_bmpPrintPage);
+    CRect rcPage(0, 0, cx, cy);
+    dcMem.FillSolidRect(rcPage, RGB(255, 255, 255));
+    DrawPage(&dcMem, pInfo, rcPage);
+    CQKVImageManager::ApplyBlackWhiteEffect(dcMem.GetSafeHdc(), rcPage,
+                                            std::max(0, std::min(255, m_pPrintOptions->m_nBlackWhiteContrast)));
+    pDC->StretchBlt(rcBody.left, rcBody.top, cx, cy, &dcMem, 0, 0, cx, cy, SRCCOPY);
+}
+
+void CQKVCalendarControlView::DrawPage(CDC* pDC, CPrintInfo* pInfo, CRect rcPage)
+{
+    CQKVCalendarControlViewPrintOptions* pOptions = m_pPrintOptions;
+    if (!pDC || !pOptions)
+        return;
+    CQKVCalendarControl& control = GetCalendarCtrl();
+
+    m_rcPrintPageHeader = m_rcPrintPageFooter = rcPage;
+    CString strTitle = ::GetTopLevelWindowTitle(this);
+    CQKVPrintPageHeaderFooter* pHeader = pOptions->GetPageHeader();
+    CQKVPrintPageHeaderFooter* pFooter = pOptions->GetPageFooter();
+    if (pHeader)
+        pHeader->FormatTexts(pInfo, strTitle);
+    if (pFooter)
+    {
+        pFooter->FormatTexts(pInfo, strTitle);
+        pFooter->Draw(pDC, m_rcPrintPageFooter, TRUE);
+    }
+    if (pHeader)
+        pHeader->Draw(pDC, m_rcPrintPageHeader);
+
+    CRect rcBody = rcPage;
+    if (pHeader)
+        rcBody.top = m_rcPrintPageHeader.bottom;
+    if (pFooter)
+        rcBody.bottom = m_rcPrintPageFooter.top;
+
+    CRect rcCalendar = rcBody;
+    if (pOptions->m_bPrintDateHeader)
+    {
+        m_rcPrintDateHeader = rcBody;
+        DrawPageHeader(FALSE, pDC, pOptions, m_rcPrintDateHeader);
+        rcCalendar.top = m_rcPrintDateHeader.bottom + 4;
+    }
+    else
+    {
+        m_rcPrintDateHeader.SetRectEmpty();
+        rcCalendar.top += 2;
+    }
+    rcCalendar.left += 2;
+    rcCalendar.right -= 2;
+    rcCalendar.bottom -= 2;
+
+    // Further pages and preview repaints of the same body reuse the fitted layout.
+    if (m_bPrintLayoutDirty || rcCalendar != m_rcPrintBody)
+    {
+        m_rcPrintCalendar = AdjustCalendarForPrint(pDC, rcCalendar, pOptions);
+        m_rcPrintBody = rcCalendar;
+        m_bPrintLayoutDirty = FALSE;
+    }
+
+    pDC->IntersectClipRect(m_rcPrintCalendar);
+    control.OnDraw(pDC);
+    pDC->SelectClipRgn(NULL);
+
+    CRect rcFrame = m_rcPrintCalendar;
+    rcFrame.InflateRect(1, 1);
+    FrameBlack(pDC, rcFrame);
+    rcFrame.InflateRect(1, 1);
+    FrameBlack(pDC, rcFrame);
+
+    if (pFooter)
+        pFooter->Draw(pDC, m_rcPrintPageFooter);
+}
+
+CRect CQKVCalendarControlView::AdjustCalendarForPrint(CDC* pDC, CRect rcCalendar,
+                                                      CQKVCalendarControlViewPrintOptions* pOptions)
+{
+    CQKVCalendarControl& control = GetCalendarCtrl();
+    control.AdjustLayout(pDC, rcCalendar);
+
+    CQKVCalendarDayView* pDayView = GetActiveDayView(control);
+    if (pDayView && pOptions)
+    {
+        static const int s_arIntervals[] = {5, 10, 15, 30, 60};
+        int nNeededBefore = -1;
+        for (int nPass = 0; nPass < 100; nPass++)
+        {
+            int nFirst = pDayView->GetCellNumber(pOptions->m_dtPrintFrom, FALSE);
+            int nLast = pDayView->GetCellNumber(pOptions->m_dtPrintTo, TRUE);
+            int nNeeded = pDayView->GetRowHeightRef() * (nLast - nFirst + 1) +
+                          pDayView->GetDayHeaderRect().Height() + pDayView->GetAllDayEventsRect().Height();
+            if (rcCalendar.Height() < nNeeded)
+            {
+                // Coarsen the scale; at 60 minutes the range does not fit and the view keeps its rows.
+                int nMinutes = U::GetSpanTotalMinutes(pDayView->GetScaleInterval());
+                if (nMinutes >= 60)
+                    break;
+                int nNext = 60;
+                for (int nStep : s_arIntervals)
+                {
+                    if (nStep > nMinutes)
+                    {
+                        nNext = nStep;
+                        break;
+                    }
+                }
+                pDayView->SetScaleInterval(U::MinutesToSpan(nNext));
+                control.AdjustLayout(pDC, rcCalendar);
+                continue;
+            }
+            if (!pOptions->m_bPrintFromToExactly)
+            {
+                pDayView->ScrollV(nFirst, nFirst);
+                break;
+            }
+            rcCalendar.bottom = rcCalendar.top + nNeeded;
+            control.AdjustLayout(pDC, rcCalendar);
+            pDayView->ScrollV(nFirst, nFirst);
+            if (nNeeded == nNeededBefore)
+                break;
+            nNeededBefore = nNeeded;
+        }
+    }
+    control.AdjustLayout(pDC, rcCalendar);
+    return rcCalendar;
+}
+
+int CQKVCalendarControlView::GetHeaderDates(COleDateTime& dtFirst, COleDateTime& dtLast, CString& strText1,
+                                            CString& strText2, CString& strText3)
+{
+    dtFirst = dtLast = COleDateTime((DATE)0);
+    strText1.Empty();
+    strText2.Empty();
+    strText3.Empty();
+    CQKVCalendarControl& control = GetCalendarCtrl();
+    CQKVCalendarView* pView = control.GetActiveView();
+    if (!pView)
+        return 0;
+    int nViewType = pView->GetViewType();
+
+    if (IsDayBasedViewType(nViewType))
+    {
+        // The shown days of the active view (for the week view its seven days).
+        int nDays = pView->GetViewDayCount();
+        if (nDays <= 0)
+            return 1;
+        dtFirst = pView->GetViewDayDate(0);
+        strText1 = U::FormatDate(dtFirst, _T("d MMMM"));
+        if (nDays == 1)
+        {
+            // LOCALE_SDAYNAME1 is Monday; the date's day of week counts from Sunday = 1.
+            int nDayName = (dtFirst.GetDayOfWeek() + 5) % 7;
+            strText3 = U::GetLocaleString(LOCALE_SDAYNAME1 + nDayName, 100);
+            return 1;
+        }
+        dtLast = pView->GetViewDayDate(nDays - 1);
+        strText2 = U::FormatDate(dtLast, _T("d MMMM"));
+        return IsSameMonth(dtFirst, dtLast) ? 1 : 2;
+    }
+
+    if (nViewType == 3)
+    {
+        CQKVCalendarMonthView* pMonthView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, control.GetMonthView());
+        CQKVCalendarMonthView::CMonthViewGrid* pGrid = pMonthView ? pMonthView->GetGrid() : NULL;
+        int nWeeks = pGrid ? pGrid->GetWeeksCount() : 0;
+        if (nWeeks <= 0)
+            return 0;
+        // The last day of the first week and the first day of the last week, from the grid's own dates
+        // (its day objects are dated only when populated).
+        dtFirst = pGrid->GetDayDate(0, 6);
+        strText1 = U::FormatDate(dtFirst, _T("MMMM yyyy"));
+        COleDateTime dtOther = pGrid->GetDayDate(nWeeks - 1, 0);
+        if (IsSameMonth(dtFirst, dtOther))
+            return 1;
+        dtLast = dtOther;
+        strText2 = U::FormatDate(dtLast, _T("MMMM yyyy"));
+        return 2;
+    }
+    return 0;
+}
+
+void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
+                                             CQKVCalendarControlViewPrintOptions* pOptions, CRect& rcHeader)
+{
+    if (!pDC || !pOptions)
+        return;
+    COleDateTime dtFirst, dtLast;
+    CString strText1, strText2, strText3;
+    int nParts = GetHeaderDates(dtFirst, dtLast, strText1, strText2, strText3);
+    if (!strText2.IsEmpty())
+        strText1 += _T(" -");
+    CQKVCalendarControl& control = GetCalendarCtrl();
+    BOOL bRTL = control.GetSafeHwnd() && (control.GetExStyle() & WS_EX_LAYOUTRTL) != 0;
+
+    COleDateTime dtMonth = FirstOfMonth(dtFirst);
+    BOOL bNeighbours = nParts == 1 && pOptions->m_bShowNeighbourMonths;
+
+    CRect rcMini(0, 0, 0, 0);
+    DrawMiniMonth(TRUE, pDC, pOptions, dtMonth, rcMini);
+    int nMiniWidth = rcMini.Width(), nMiniHeight = rcMini.Height();
+
+    CFont fontHeader, fontHeader2;
+    fontHeader.CreateFontIndirect(&pOptions->m_lfDateHeaderFont);
+    fontHeader2.CreateFontIndirect(&pOptions->m_lfDateHeaderWeekDayFont);
+    CQKVFontDC fontDC(pDC, &fontHeader);
+    int nE1 = pDC->GetTextExtent(strText1).cy;
+    fontDC.SetFont(&fontHeader2);
+    int nE2 = pDC->GetTextExtent(CString(_T("WD"))).cy;
+    fontDC.SetFont(&fontHeader);
+
+    int nHeight = std::max(nE1 * 225 / 100 + nE2 * 125 / 100, nMiniHeight * 11 / 10);
+    rcHeader.bottom = rcHeader.top + nHeight;
+    int nStep = nMiniWidth * 11 / 10;
+    int xFirst = rcHeader.right - nStep;
+    int yMini = rcHeader.top + nHeight / 2 - nMiniHeight / 2;
+    if (bCalculateOnly)
+        return;
+
+    // A right-to-left calendar gets a mirrored band; the positions below stay logical.
+    DWORD dwOldLayout = bRTL ? pDC->SetLayout(LAYOUT_RTL) : GDI_ERROR;
+    COLORREF clrOldText = pDC->SetTextColor(RGB(0, 0, 0));
+    int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
+    if (!pOptions->m_bBlackWhitePrinting)
+        pDC->FillSolidRect(rcHeader, RGB(229, 229, 229));
+    FrameBlack(pDC, rcHeader);
+
+    // The month calendars from the right edge leftwards.
+    COleDateTime arMonths[3];
+    int nMonths = 1;
+    arMonths[0] = dtMonth;
+    if (nParts == 2)
+    {
+        arMonths[0] = FirstOfMonth(dtLast);
+        arMonths[1] = dtMonth;
+        nMonths = 2;
+    }
+    else if (bNeighbours)
+    {
+        COleDateTime dtNext = dtMonth, dtPrev = dtMonth;
+        U::ShiftDateMonths(dtNext, 1);
+        U::ShiftDateMonths(dtPrev, -1);
+        arMonths[0] = bRTL ? dtPrev : dtNext;
+        arMonths[1] = dtMonth;
+        arMonths[2] = bRTL ? dtNext : dtPrev;
+        nMonths = 3;
+    }
+    int xLeftmost = xFirst;
+    for (int i = 0; i < nMonths; i++)
+    {
+        int x = xFirst - i * nStep;
+        CRect rcMonth(x, yMini, x, yMini);
+        DrawMiniMonth(FALSE, pDC, pOptions, arMonths[i], rcMonth);
+        xLeftmost = x;
+    }
+
+    CRect rcText(rcHeader.left + 10, rcHeader.top + 5, xLeftmost - 20, rcHeader.bottom - 5);
+    const UINT nFormat = DT_WORDBREAK | DT_NOPREFIX;
+    CRect rc1 = rcText;
+    int nH1 = pDC->DrawText(strText1, rc1, nFormat);
+    CRect rc2 = rcText;
+    rc2.top = rcText.top + nH1 + nE1 / 4;
+    if (!strText2.IsEmpty() && rc2.top < rcText.bottom)
+        pDC->DrawText(strText2, rc2, nFormat);
+    CRect rc3 = rcText;
+    rc3.top = rc2.top + nH1 + nE2 / 5;
+    if (!strText3.IsEmpty() && rc3.top < rcText.bottom)
+    {
+        fontDC.SetFont(&fontHeader2);
+        pDC->DrawText(strText3, rc3, nFormat);
+    }
+    pDC->SetBkMode(nOldBkMode);
+    pDC->SetTextColor(clrOldText);
+    if (dwOldLayout != GDI_ERROR)
+        pDC->SetLayout(dwOldLayout);
+}
+
+void CQKVCalendarControlView::DrawMiniMonth(BOOL bCalculateOnly, CDC* pDC,
+                                            CQKVCalendarControlViewPrintOptions* pOptions, COleDateTime dtMonth,
+                                            CRect& rcMonth)
+{
+    if (!pDC || !pOptions)
+        return;
+    CFont font, fontWeek;
+    font.CreateFontIndirect(&pOptions->m_lfDateHeaderCalendarFont);
+    LOGFONT lfWeek = pOptions->m_lfDateHeaderCalendarFont;
+    lfWeek.lfHeight = lfWeek.lfHeight * 8 / 10;
+    fontWeek.CreateFontIndirect(&lfWeek);
+    CQKVFontDC fontDC(pDC, &font);
+    CSize sz88 = pDC->GetTextExtent(CString(_T("88")));
+    int nCellWidth = sz88.cx * 13 / 10, nRowHeight = sz88.cy * 11 / 10, nTitleHeight = sz88.cy * 13 / 10;
+    rcMonth.right = rcMonth.left + 9 * nCellWidth;
+    rcMonth.bottom = rcMonth.top + 6 * nRowHeight + sz88.cy + nTitleHeight;
+    if (bCalculateOnly)
+        return;
+
+    COLORREF clrOldText = pDC->SetTextColor(RGB(0, 0, 0));
+    int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
+    const UINT nCell = DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX;
+    int nYear = dtMonth.GetYear(), nMonth = dtMonth.GetMonth();
+
+    CString strTitle;
+    strTitle.Format(_T("%s  %d"), (LPCTSTR)U::GetLocaleString(LOCALE_SMONTHNAME1 + nMonth - 1, 100), nYear);
+    CRect rcTitle(rcMonth.left + nCellWidth, rcMonth.top, rcMonth.right, rcMonth.bottom);
+    pDC->DrawText(strTitle, rcTitle, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+
+    int nFirstDayOfWeek = GetCalendarCtrl().GetFirstDayOfWeek();
+    int yWeekDays = rcMonth.top + nRowHeight;
+    for (int c = 0; c < 7; c++)
+    {
+        // Weekday 0 is Sunday; LOCALE_SABBREVDAYNAME1 is Monday.
+        int nWeekDay = (nFirstDayOfWeek - 1 + c) % 7;
+        CString strName = U::GetLocaleString(LOCALE_SABBREVDAYNAME1 + (nWeekDay + 6) % 7, 100).Left(1);
+        CRect rc(rcMonth.left + (c + 1) * nCellWidth, yWeekDays, rcMonth.left + (c + 2) * nCellWidth, rcMonth.bottom);
+        pDC->DrawText(strName, rc, nCell);
+    }
+
+    int yLine = rcMonth.top + nTitleHeight + sz88.cy - 1;
+    {
+        CQKVPenDC penDC(pDC, RGB(0, 0, 0));
+        pDC->MoveTo(rcMonth.left + nCellWidth, yLine);
+        pDC->LineTo(rcMonth.right, yLine);
+        pDC->MoveTo(rcMonth.left + nCellWidth, yLine);
+        pDC->LineTo(rcMonth.left + nCellWidth, rcMonth.bottom);
+    }
+
+    COleDateTime dtFirstDay;
+    dtFirstDay.SetDate(nYear, nMonth, 1);
+    int nDay = 1 - ((dtFirstDay.GetDayOfWeek() - nFirstDayOfWeek + 7) % 7);
+    int nDaysInMonth = U::GetDaysInMonth(nYear, nMonth);
+
+    int nToday = 0;
+    COleDateTime dtNow = U::GetCurrentDateTime();
+    if (dtNow.GetYear() == nYear && dtNow.GetMonth() == nMonth)
+        nToday = dtNow.GetDay();
+
+    for (int r = 0; r < 6; r++)
+    {
+        int y = rcMonth.top + nTitleHeight + sz88.cy + r * nRowHeight;
+        int nRowDay = nDay + r * 7;
+        if (nRowDay <= nDaysInMonth)
+        {
+            // Numbered as the date picker numbers its rows: a row reaching into January is week 1.
+            fontDC.SetFont(&fontWeek);
+            CString strWeek;
+            strWeek.Format(_T("%d"), U::GetWeekNumber(dtFirstDay + COleDateTimeSpan(nRowDay - 1 + 6, 0, 0, 0)));
+            CRect rc(rcMonth.left, y, rcMonth.left + nCellWidth - 2, rcMonth.bottom);
+            pDC->DrawText(strWeek, rc, nCell);
+            fontDC.SetFont(&font);
+        }
+        for (int c = 0; c < 7; c++)
+        {
+            int d = nRowDay + c;
+            if (d < 1 || d > nDaysInMonth)
+                continue;
+            CRect rc(rcMonth.left + (c + 1) * nCellWidth, y, rcMonth.left + (c + 2) * nCellWidth, y + nRowHeight);
+            CString strDay;
+            strDay.Format(_T("%d"), d);
+            pDC->DrawText(strDay, rc, nCell);
+            if (d == nToday)
+            {
+                int dx = std::max(nCellWidth / 10, 1);
+                CBrush brush;
+                brush.CreateSolidBrush(RGB(82, 82, 82));
+                pDC->FrameRect(CRect(rc.left + dx, y, rc.right + dx, y + nRowHeight), &brush);
+            }
+        }
+    }
+    pDC->SetBkMode(nOldBkMode);
+    pDC->SetTextColor(clrOldText);
+}

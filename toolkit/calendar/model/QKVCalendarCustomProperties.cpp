@@ -1,0 +1,271 @@
+// Named variant values of events, patterns and providers.
+#include "calendar/model/QKVCalendarCustomProperties.h"
+
+#include <framework/Exceptions.h>
+
+#include "common/QKVPropExchange.h"
+#include "common/QKVPropExchangeXMLNode.h"
+
+#include <cwchar>
+
+IMPLEMENT_DYNAMIC(CQKVCalendarCustomProperties, CCmdTarget)
+
+namespace
+{
+// Text back ends hand every value back as a string; the recorded type brings it home. The last
+// resort reads numbers written under a locale with a decimal comma.
+void ConvertToRecordedType(COleVariant& value, VARTYPE vtRecorded)
+{
+    LCID lcidExchange = (LCID)CQKVPropExchange::GetExchangeLocale();
+    if (CQKVPropExchange::GetExchangeLocale() == -1)
+        lcidExchange = 0;
+
+    const struct
+    {
+        LCID lcid;
+        USHORT wFlags;
+    } attempts[] = {
+        {lcidExchange, 0},
+        {LOCALE_USER_DEFAULT, 0},
+        {LOCALE_USER_DEFAULT, VARIANT_NOUSEROVERRIDE},
+    };
+    // Numbers are saved without digit grouping, so a comma in a saved number is a decimal comma. A
+    // locale whose decimal sign is a full stop would take it for a group separator and turn 2,5 into
+    // 25; such attempts are skipped and the comma is read as the decimal sign below.
+    const BOOL bNumberWithComma =
+        value.vt == VT_BSTR && (vtRecorded == VT_R4 || vtRecorded == VT_R8) && value.bstrVal &&
+        wcschr(value.bstrVal, L',') != NULL;
+
+    for (const auto& attempt : attempts)
+    {
+        if (bNumberWithComma)
+        {
+            TCHAR szDecimal[8] = {0};
+            ::GetLocaleInfo(attempt.lcid ? attempt.lcid : LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, szDecimal, 8);
+            if (wcscmp(szDecimal, L",") != 0)
+                continue;
+        }
+        COleVariant converted;
+        if (SUCCEEDED(::VariantChangeTypeEx(&converted, &value, attempt.lcid, attempt.wFlags, vtRecorded)))
+        {
+            value = converted;
+            return;
+        }
+    }
+
+    if (value.vt == VT_BSTR && (vtRecorded == VT_R4 || vtRecorded == VT_R8 || vtRecorded == VT_DATE))
+    {
+        CString strText(value.bstrVal);
+        strText.Replace(L',', L'.');
+        double dValue = _wtof(strText);
+        if (vtRecorded == VT_R4)
+            value = COleVariant((float)dValue);
+        else
+            value = COleVariant(dValue, vtRecorded);
+    }
+}
+
+// The value as the calendar files can hold it; FALSE when they have no form for it.
+BOOL ToStoredForm(const VARIANT& value, COleVariant& rStored)
+{
+    if (value.vt == VT_DECIMAL)
+    {
+        // Currency keeps four decimal places exactly; a decimal that it would round stays exact as text.
+        COleVariant varDecimal(value), varCurrency, varBack;
+        if (SUCCEEDED(::VariantChangeType(&varCurrency, &varDecimal, 0, VT_CY)) &&
+            SUCCEEDED(::VariantChangeType(&varBack, &varCurrency, 0, VT_DECIMAL)) &&
+            ::VarDecCmp(&varBack.decVal, &varDecimal.decVal) == VARCMP_EQ)
+        {
+            rStored = varCurrency;
+            return TRUE;
+        }
+        return SUCCEEDED(::VariantChangeTypeEx(&rStored, &varDecimal, LOCALE_INVARIANT, 0, VT_BSTR));
+    }
+    if (!AfxIsArchivableVariantType(value.vt))
+        return FALSE;
+    rStored = value;
+    return TRUE;
+}
+} // namespace
+
+CQKVCalendarCustomProperties::CQKVCalendarCustomProperties(BOOL bLowerCaseNames)
+    : m_mapProperties(10), m_bLowerCaseNames(bLowerCaseNames)
+{
+    m_mapProperties.InitHashTable(127, FALSE);
+}
+
+CQKVCalendarCustomProperties::~CQKVCalendarCustomProperties()
+{
+    m_mapProperties.RemoveAll();
+}
+
+CString CQKVCalendarCustomProperties::PrepareName(LPCTSTR pszName) const
+{
+    CString strName(pszName ? pszName : L"");
+    if (m_bLowerCaseNames)
+        strName.MakeLower();
+    return strName;
+}
+
+BOOL CQKVCalendarCustomProperties::GetProperty(LPCTSTR pszName, COleVariant& rValue)
+{
+    return m_mapProperties.Lookup(PrepareName(pszName), rValue);
+}
+
+BOOL CQKVCalendarCustomProperties::SetProperty(LPCTSTR pszName, const VARIANT& value)
+{
+    COleVariant varStored;
+    if (!ToStoredForm(value, varStored))
+        return FALSE;
+    CString strName = PrepareName(pszName);
+    m_mapRunOnly.RemoveKey(strName);
+    m_mapProperties.SetAt(strName, varStored);
+    return TRUE;
+}
+
+BOOL CQKVCalendarCustomProperties::SetRunOnlyProperty(LPCTSTR pszName, const VARIANT& value)
+{
+    CString strName = PrepareName(pszName);
+    m_mapRunOnly.SetAt(strName, TRUE);
+    m_mapProperties.SetAt(strName, value);
+    return TRUE;
+}
+
+BOOL CQKVCalendarCustomProperties::IsRunOnlyProperty(LPCTSTR pszName) const
+{
+    BOOL bRunOnly = FALSE;
+    return m_mapRunOnly.Lookup(PrepareName(pszName), bRunOnly);
+}
+
+BOOL CQKVCalendarCustomProperties::RemoveProperty(LPCTSTR pszName)
+{
+    CString strName = PrepareName(pszName);
+    m_mapRunOnly.RemoveKey(strName);
+    return m_mapProperties.RemoveKey(strName);
+}
+
+void CQKVCalendarCustomProperties::RemoveAll()
+{
+    m_mapProperties.RemoveAll();
+    m_mapRunOnly.RemoveAll();
+}
+
+int CQKVCalendarCustomProperties::GetCount()
+{
+    return (int)m_mapProperties.GetCount();
+}
+
+POSITION CQKVCalendarCustomProperties::GetStartPosition() const
+{
+    return m_mapProperties.GetStartPosition();
+}
+
+void CQKVCalendarCustomProperties::GetNextProperty(POSITION& rPos, CString& rName, COleVariant& rValue) const
+{
+    m_mapProperties.GetNextAssoc(rPos, rName, rValue);
+}
+
+void CQKVCalendarCustomProperties::CopyTo(CQKVCalendarCustomProperties* pDest)
+{
+    if (!pDest || pDest == this)
+        return;
+    pDest->RemoveAll();
+    POSITION pos = GetStartPosition();
+    while (pos)
+    {
+        CString strName;
+        COleVariant varValue;
+        GetNextProperty(pos, strName, varValue);
+        if (IsRunOnlyProperty(strName))
+            pDest->SetRunOnlyProperty(strName, varValue);
+        else
+            pDest->SetProperty(strName, varValue);
+    }
+}
+
+void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
+{
+    if (!pPX)
+        return;
+
+    if (pPX->IsLoading())
+    {
+        RemoveAll();
+        CQKVPropExchangeSection secProps(pPX->GetSection(L"CustomProperties"));
+        long nVersion = 1;
+        QKVExchangeLong(secProps, L"Version", nVersion, 1);
+        if (nVersion != 1)
+            return;
+
+        CQKVPropExchangeEnumeratorPtr pEnum(secProps->GetEnumerator(L"CustomProperty"));
+        POSITION pos = pEnum->GetPosition(0, TRUE);
+        while (pos)
+        {
+            CQKVPropExchangeSection secItem(pEnum->GetNext(pos));
+            CString strName;
+            COleVariant varValue;
+            long nType = 0;
+            QKVExchangeString(secItem, L"Name", strName, L"");
+            QKVExchangeVariant(secItem, L"Value", varValue, COleVariant());
+            QKVExchangeLong(secItem, L"VariantType", nType, 0);
+
+            // A recorded type the program never writes is not taken: the value stays as read. A
+            // decimal (written by others) is taken in the form a decimal set here gets.
+            if (nType != 0 && (VARTYPE)nType != varValue.vt &&
+                (AfxIsArchivableVariantType((VARTYPE)nType) || nType == VT_DECIMAL))
+                ConvertToRecordedType(varValue, (VARTYPE)nType);
+            SetProperty(strName, varValue);
+        }
+    }
+    else
+    {
+        CQKVPropExchangeSection secProps(pPX->GetSection(L"CustomProperties"));
+        secProps->EmptySection();
+        long nVersion = 1;
+        QKVExchangeLong(secProps, L"Version", nVersion, 1);
+
+        DWORD nStored = (DWORD)(m_mapProperties.GetCount() - m_mapRunOnly.GetCount());
+        CQKVPropExchangeEnumeratorPtr pEnum(secProps->GetEnumerator(L"CustomProperty"));
+        POSITION posItem = pEnum->GetPosition(nStored, TRUE);
+        POSITION pos = GetStartPosition();
+        while (pos && posItem)
+        {
+            CString strName;
+            COleVariant varValue;
+            GetNextProperty(pos, strName, varValue);
+            if (IsRunOnlyProperty(strName))
+                continue;
+            CQKVPropExchangeSection secItem(pEnum->GetNext(posItem));
+            long nType = varValue.vt;
+            QKVExchangeStringNoDefault(secItem, L"Name", strName);
+            QKVExchangeVariant(secItem, L"Value", varValue, COleVariant());
+            QKVExchangeLongNoDefault(secItem, L"VariantType", nType);
+        }
+    }
+}
+
+BOOL CQKVCalendarCustomProperties::LoadFromXml(LPCTSTR pszXml)
+{
+    if (!pszXml)
+        return FALSE;
+    RemoveAll();
+    if (*pszXml == 0)
+        return TRUE;
+
+    CQKVPropExchangeXMLNode px(TRUE, NULL, L"Calendar");
+    if (!px.LoadFromString(pszXml))
+        return FALSE;
+    px.ExchangeLocale();
+    DoPropExchange(&px);
+    return TRUE;
+}
+
+BOOL CQKVCalendarCustomProperties::SaveToXml(CString& rXml)
+{
+    CQKVPropExchangeXMLNode px(FALSE, NULL, L"Calendar");
+    px.ExchangeLocale();
+    DoPropExchange(&px);
+    rXml = px.GetXML(FALSE);
+    // Even an empty set gives a "Calendar" element; no text means no XML document could be made.
+    return !rXml.IsEmpty();
+}

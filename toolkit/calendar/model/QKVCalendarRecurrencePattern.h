@@ -1,0 +1,238 @@
+// The rule of a recurring series and its exceptions.
+//
+// A pattern says when the occurrences start in the day, how long they last, how they repeat, from
+// which date and until when. It keeps the series' exceptions (changed or deleted occurrences, events
+// in the exception state), the reminder state of single occurrences and its own custom properties.
+// A data provider creates it and stores it under its pattern id; the master event of the series
+// holds it. The expansion of the rule into dates and occurrence events lives in
+// QKVCalendarRecurrenceExpansion.cpp.
+#pragma once
+
+#include <framework/CmdTarget.h>
+#include <framework/OleDateTime.h>
+#include <framework/Collections.h>
+
+#include "common/QKVSmartPtr.h"
+#include "calendar/model/QKVCalendarReminderForOccurrence.h"
+
+#include <vector>
+
+class CQKVPropExchange;
+class CQKVCalendarData;
+class CQKVCalendarEvent;
+class CQKVCalendarEvents;
+class CQKVCalendarCustomProperties;
+
+// Kinds of recurrence (the options' type).
+enum QKVCalendarRecurrenceType
+{
+    qkvCalendarRecurrenceNone = 0,
+    qkvCalendarRecurrenceDaily = 1,          // Data1 every-weekday flag, Data2 interval in days
+    qkvCalendarRecurrenceWeekly = 2,         // Data1 interval in weeks, Data2 day-of-week mask
+    qkvCalendarRecurrenceMonthly = 3,        // Data1 interval in months, Data2 day of month
+    qkvCalendarRecurrenceMonthNth = 4,       // Data1 interval in months, Data2 which (1-4, 5 last), Data3 mask
+    qkvCalendarRecurrenceYearly = 5,         // Data1 month, Data2 day of month
+    qkvCalendarRecurrenceYearNth = 6,        // Data1 which (1-4, 5 last), Data2 mask, Data3 month
+};
+
+// Day-of-week mask bits: bit (w - 1) for day of week w, 1 = Sunday.
+enum QKVCalendarWeekDayMask
+{
+    qkvCalendarDaySunday = 0x01,
+    qkvCalendarDayMonday = 0x02,
+    qkvCalendarDayTuesday = 0x04,
+    qkvCalendarDayWednesday = 0x08,
+    qkvCalendarDayThursday = 0x10,
+    qkvCalendarDayFriday = 0x20,
+    qkvCalendarDaySaturday = 0x40,
+    qkvCalendarDayAllWeek = 0x7F,
+};
+
+// Which matching day of the month for the n-th kinds; 1 to 4 count from the start.
+#define QKV_CALENDAR_NTH_LAST 5
+
+// Ways a series ends.
+enum QKVCalendarPatternEndMethod
+{
+    qkvCalendarPatternEndDate = 0,
+    qkvCalendarPatternEndAfterOccurrences = 1,
+    qkvCalendarPatternNoEndDate = 2,
+};
+
+// Masters ending after this many occurrences or more are not expanded to find their last date.
+#define QKV_CALENDAR_MAX_EXPANDED_OCCURRENCES 4000
+
+struct QKV_CALENDAR_PATTERN_OPTIONS
+{
+    int m_nRecurrenceType;
+    int m_nData1;
+    int m_nData2;
+    int m_nData3;
+};
+
+struct QKV_CALENDAR_PATTERN_END
+{
+    QKV_CALENDAR_PATTERN_END();
+    virtual ~QKV_CALENDAR_PATTERN_END() {}
+
+    int m_nUseEnd;                 // QKVCalendarPatternEndMethod
+    COleDateTime m_dtPatternEndDate;
+    int m_nEndAfterOccurrences;
+};
+
+typedef CArray<COleDateTime, const COleDateTime&> CQKVCalendarDatesArray;
+
+class CQKVCalendarRecurrencePattern : public CCmdTarget
+{
+    DECLARE_DYNAMIC(CQKVCalendarRecurrencePattern)
+
+public:
+    // Takes a reference to the provider when one is given.
+    explicit CQKVCalendarRecurrencePattern(CQKVCalendarData* pDataProvider);
+    virtual ~CQKVCalendarRecurrencePattern();
+
+    // Also gives the id to every stored exception.
+    void SetPatternID(UINT dwPatternID);
+    // Start and end of the occurrence on the date of dtDate.
+    void GetOccurrenceStartEnd(COleDateTime dtDate, COleDateTime& rdtStart, COleDateTime& rdtEnd);
+    // Never NULL.
+    CQKVCalendarCustomProperties* GetCustomProperties() const { return m_pCustomProperties; }
+    CQKVCalendarData* GetDataProvider() const { return m_pDataProvider; }
+    // The stored exceptions themselves (deleted ones included), no reference added; never NULL.
+    // For readers such as the master widening its range; changes go through SetException.
+    CQKVCalendarEvents* GetStoredExceptions() const { return m_pExceptions; }
+
+    CQKVCalendarReminderForOccurrenceArray& GetOccReminders() { return m_arOccReminders; }
+    const CQKVCalendarReminderForOccurrenceArray& GetOccReminders() const { return m_arOccReminders; }
+    // Dismiss, snooze or reset the reminder of one occurrence (the markers leave a value unchanged);
+    // the change is applied to pOcc at once.
+    void SetOccurrenceReminder(CQKVCalendarEvent* pOcc, int nbIsReminder = QKV_CALENDAR_OCCREMINDER_KEEP,
+                               DATE dtNextReminderTime_Snoozed = QKV_CALENDAR_OCCREMINDER_TIME_KEEP);
+
+    virtual UINT GetPatternID() const;
+
+    // Only the time of day of the start time is used.
+    virtual COleDateTime GetStartTime() const;
+    virtual void SetStartTime(COleDateTime dtStartTime);
+    virtual int GetDurationMinutes() const;
+    virtual void SetDurationMinutes(int nMinutes);
+    virtual COleDateTimeSpan GetDuration() const;
+
+    virtual COleDateTime GetOccurrenceStartTime(COleDateTime dtDate) const;
+    virtual COleDateTime GetOccurrenceEndTime(COleDateTime dtDate) const;
+
+    virtual int GetRecurrenceType() const;
+    virtual const QKV_CALENDAR_PATTERN_OPTIONS& GetRecurrenceOptions() const;
+    // Daily every weekday forces the interval to 1.
+    virtual BOOL SetRecurrenceOptions(const QKV_CALENDAR_PATTERN_OPTIONS& options);
+
+    virtual COleDateTime GetPatternStartDate() const;
+    // Keeps the end date from lying before the new start date.
+    virtual void SetPatternStartDate(COleDateTime dtStart);
+    virtual COleDateTime GetPatternEndDate() const;
+    // Ends the series by date; moves the start date back when it lies after the end.
+    virtual void SetPatternEndDate(COleDateTime dtEnd);
+    virtual int GetEndAfterOccurrences() const;
+    virtual void SetEndAfterOccurrences(int nOccurrences);
+    virtual BOOL IsNoEndDate() const;
+    virtual void SetNoEndDate();
+    virtual int GetUseEndMethod() const;
+    virtual const QKV_CALENDAR_PATTERN_END& GetPatternEnd() const;
+    virtual void SetPatternEnd(const QKV_CALENDAR_PATTERN_END& patternEnd);
+
+    // Appends the dates (00:00) of the occurrences whose day lies in the period, in ascending order.
+    virtual void GetOccurrencesDates(CQKVCalendarDatesArray& rArDates, COleDateTime dtPeriodStart,
+                                     COleDateTime dtPeriodEnd);
+    // Adds the occurrences of the period (made from pMasterEvent, never stored) and the exceptions
+    // that touch it. A one-day query also finds occurrences that began on earlier days.
+    virtual BOOL GetOccurrences(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart, COleDateTime dtPeriodEnd,
+                                CQKVCalendarEvent* pMasterEvent);
+
+    // The day numbers of the occurrences on the period's days, ascending, as [rpFirst, rpLast) (valid
+    // until the pattern is used again), from the days this pattern keeps for short periods; FALSE
+    // when the period is not one that is kept (long, or near the calendar's ends). The dates that
+    // GetOccurrencesDates gives for such a period in this class.
+    BOOL FindOccurrenceDays(const COleDateTime& dtPeriodStart, const COleDateTime& dtPeriodEnd, const int*& rpFirst,
+                            const int*& rpLast);
+
+    // A copy bound to the same provider, with the same pattern id and master id; empty without a
+    // provider.
+    virtual CQKVSmartPtrInternalT<CQKVCalendarRecurrencePattern> ClonePattern();
+    // Copies the rule, the exceptions, the custom properties and the occurrence reminders; keeps
+    // this pattern's ids and provider.
+    virtual BOOL CopyFrom(CQKVCalendarRecurrencePattern* pSource);
+
+    virtual UINT GetMasterEventID() const;
+    virtual void SetMasterEventID(UINT dwEventID);
+    // The provider's event with the master id; empty without a provider.
+    virtual CQKVSmartPtrInternalT<CQKVCalendarEvent> GetMasterEvent();
+
+    // Stores a copy of the exception, replacing the one with the same id or the same original times;
+    // pMasterEvent (optional) widens its range to cover it.
+    virtual BOOL SetException(CQKVCalendarEvent* pException, CQKVCalendarEvent* pMasterEvent = NULL);
+    // Takes back the exception of an occurrence (or of an exception); FALSE when there is none.
+    virtual BOOL RemoveException(CQKVCalendarEvent* pEvent, CQKVCalendarEvent* pMasterEvent = NULL);
+    // Also forgets the occurrence reminders.
+    virtual void RemoveAllExceptions();
+    // Copies of the stored exceptions: changing them does not change the pattern.
+    virtual CQKVSmartPtrInternalT<CQKVCalendarEvents> GetExceptions();
+
+    virtual void DoPropExchange(CQKVPropExchange* pPX);
+
+    // By the original times of the occurrence replaced, each within half a second.
+    virtual int FindExceptionIndex(COleDateTime dtStartOrig, COleDateTime dtEndOrig) const;
+    // The stored exception itself, no reference added.
+    virtual CQKVCalendarEvent* FindException(COleDateTime dtStartOrig, COleDateTime dtEndOrig) const;
+
+    // Adds the stored exceptions (not copies) whose days overlap the period, deleted ones left out.
+    virtual BOOL AddExceptionsInPeriod(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart,
+                                       COleDateTime dtPeriodEnd);
+
+    // Date helpers of the yearly kinds.
+    // The first day of the date's month n years later, 00:00; FALSE (date unchanged) when dt is
+    // invalid or the result cannot be formed.
+    static BOOL AFXAPI ShiftDateYears(COleDateTime& dt, int nYears);
+    // ShiftDateYears, then day nDay of that month (beyond its length: its last day).
+    static BOOL AFXAPI ShiftDateYearsToDay(COleDateTime& dt, int nYears, int nDay);
+
+protected:
+    UINT m_dwPatternID;
+    UINT m_dwMasterEventID;
+    CQKVCalendarReminderForOccurrenceArray m_arOccReminders;
+    CQKVCalendarEvents* m_pExceptions;      // owned; holds the only reference of every exception
+    CQKVCalendarData* m_pDataProvider;      // counted reference
+    COleDateTime m_dtStartTime;
+    int m_nDurationMinutes;
+    QKV_CALENDAR_PATTERN_OPTIONS m_Options;
+    COleDateTime m_dtPatternStartDate;
+    QKV_CALENDAR_PATTERN_END m_PatternEnd;
+    CQKVCalendarCustomProperties* m_pCustomProperties;
+
+private:
+    // The occurrence days of a window of days around the short periods asked for lately (every
+    // view asks for one day after another), with the rule they were made from. The rule is compared
+    // on every use, so a change made in any way is seen at once.
+    struct COccurrenceDays
+    {
+        BOOL bValid = FALSE;
+        BOOL bUsable = FALSE;   // the rule gave dates that are whole days inside the window
+        QKV_CALENDAR_PATTERN_OPTIONS options = {};
+        DATE dtStart = 0, dtEnd = 0;
+        int nStartStatus = 0, nEndStatus = 0, nUseEnd = 0, nEndAfter = 0;
+        int nFirstDay = 0, nLastDay = -1;
+        std::vector<int> arDays;   // ascending
+        size_t nHint = 0;          // where the last search ended
+    };
+
+    // The expansion proper: appends the occurrence dates of the period to pDates, or their day
+    // numbers to pDays; FALSE when a date for pDays was not a whole day from 1899-12-30 on.
+    BOOL ComputeOccurrences(CQKVCalendarDatesArray* pDates, std::vector<int>* pDays, COleDateTime dtPeriodStart,
+                            COleDateTime dtPeriodEnd);
+
+    COccurrenceDays m_occurrenceDays;
+
+    CQKVCalendarRecurrencePattern(const CQKVCalendarRecurrencePattern&) = delete;
+    CQKVCalendarRecurrencePattern& operator=(const CQKVCalendarRecurrencePattern&) = delete;
+};
+
+typedef CQKVSmartPtrInternalT<CQKVCalendarRecurrencePattern> CQKVCalendarRecurrencePatternPtr;

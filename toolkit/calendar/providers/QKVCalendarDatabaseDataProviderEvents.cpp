@@ -1,0 +1,606 @@
+// The database provider's events and recurrence patterns: rows to objects, objects to parameters, and
+// the storage operations over them.
+#include "calendar/providers/QKVCalendarDatabaseDataProvider.h"
+
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarReminderForOccurrence.h"
+#include "calendar/model/QKVCalendarUIntArray.h"
+#include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/providers/QKVCalendarDatabaseStatements.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
+#include "common/QKVNotifyConnection.h"
+
+#include <framework/Exceptions.h>
+
+using namespace ADODB;
+
+namespace
+{
+// A view shows up to six weeks: a day not cached yet brings that many days around it.
+const int kPrefetchDays = 42;
+// Days from the year 100 to the year 9999.
+const int kFirstDay = -657434, kLastDay = 2958465;
+// Stands for a missing original time of an exception.
+const DATE kNoDate = 2147483647.0;
+
+const wchar_t kIconsProperty[] = L"*qkv*CustomIcons";
+const wchar_t kCategoriesProperty[] = L"*qkv*Categories";
+
+COleVariant DateVariant(DATE dt)
+{
+    COleVariant value;
+    value.vt = VT_DATE;
+    value.date = dt;
+    return value;
+}
+
+COleVariant LongVariant(long n)
+{
+    return COleVariant(n);
+}
+
+// A column that must hold a value: NULL or a value that does not convert fails the row.
+COleVariant RequiredField(Recordset* pRecordset, LPCWSTR pszName, VARTYPE vt)
+{
+    COleVariant value = pRecordset->GetFields().GetItem(pszName).GetValue();
+    if (value.vt == VT_NULL || FAILED(VariantChangeType(&value, &value, 0, vt)))
+        throw Exception(DISP_E_TYPEMISMATCH, CString(L"The column ") + pszName + L" holds no usable value.");
+    return value;
+}
+
+LONG RequiredLong(Recordset* pRecordset, LPCWSTR pszName)
+{
+    return RequiredField(pRecordset, pszName, VT_I4).lVal;
+}
+
+DATE RequiredDate(Recordset* pRecordset, LPCWSTR pszName)
+{
+    return RequiredField(pRecordset, pszName, VT_R8).dblVal;
+}
+
+// Moves an id list folded into the custom properties back into its list.
+void TakeIdList(CQKVCalendarCustomProperties* pProperties, LPCWSTR pszName, CQKVCalendarUIntArray* pList)
+{
+    COleVariant value;
+    if (!pProperties->GetProperty(pszName, value))
+        return;
+    pProperties->RemoveProperty(pszName);
+    pList->LoadFromString(CQKVCalendarDatabaseDataProvider::VariantToString(value, L""));
+}
+
+// The custom properties of an event as stored: its icon and category ids folded in for the time of
+// writing. Empty for an event with none of the three.
+CString EventPropertiesXml(CQKVCalendarEvent* pEvent)
+{
+    CQKVCalendarIconIDs* pIcons = pEvent->GetIconIDs();
+    CQKVCalendarEventCategoryIDs* pCategories = pEvent->GetCategories();
+    BOOL bIcons = pIcons && pIcons->GetCount() > 0;
+    BOOL bCategories = pCategories && pCategories->GetCount() > 0;
+    if (!bIcons && !bCategories && !pEvent->HasCustomProperties())
+        return CString();
+    CQKVCalendarCustomProperties* pProperties = pEvent->GetCustomProperties();
+    pProperties->RemoveProperty(kIconsProperty);
+    if (bIcons)
+        pProperties->SetProperty(kIconsProperty, COleVariant(pIcons->SaveToString()));
+    pProperties->RemoveProperty(kCategoriesProperty);
+    if (bCategories)
+        pProperties->SetProperty(kCategoriesProperty, COleVariant(pCategories->SaveToString()));
+    CString strXml;
+    pProperties->SaveToXml(strXml);
+    pProperties->RemoveProperty(kIconsProperty);
+    pProperties->RemoveProperty(kCategoriesProperty);
+    return strXml;
+}
+
+} // namespace
+
+// Every storage operation ends in its failure value on any error of the database layer or the
+// framework; none leaves the provider.
+#define QKV_DB_CATCH_ALL                                                                                            \
+    catch (const Exception& e)                                                                                      \
+    {                                                                                                               \
+        TraceConnectionErrors(m_pConnection.get());                                                                 \
+        TraceComError(e);                                                                                           \
+    }                                                                                                               \
+    catch (CException * pException)                                                                                 \
+    {                                                                                                               \
+        pException->Delete();                                                                                       \
+    }
+
+// ------------------------------------------------------------------------------------------------
+// Rows to events and patterns
+
+CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRecordset(Recordset* pRecordset, BOOL bException)
+{
+    if (!IsOpen() || !pRecordset)
+        return CQKVCalendarEventPtr();
+    try
+    {
+        LONG nID = RequiredLong(pRecordset, L"EventID");
+        DATE dtEnd = RequiredDate(pRecordset, L"EndDateTime");
+        DATE dtStart = RequiredDate(pRecordset, L"StartDateTime");
+        CQKVCalendarEventPtr ptrEvent = CreateNewEvent((DWORD)nID);
+        ptrEvent->SetEndTime(dtEnd);
+        ptrEvent->SetStartTime(dtStart);
+        ptrEvent->SetAllDayEvent(GetFieldLong(pRecordset, L"IsAllDayEvent", 0) != 0);
+        ptrEvent->SetSubject(GetFieldString(pRecordset, L"Subject", L""));
+        ptrEvent->SetLocation(GetFieldString(pRecordset, L"Location", L""));
+        ptrEvent->SetBody(GetFieldString(pRecordset, L"Body", L""));
+        ptrEvent->SetReminderSoundFile(GetFieldString(pRecordset, L"RemainderSoundFile", L""));
+        ptrEvent->SetBusyStatus(GetFieldLong(pRecordset, L"BusyStatus", 0));
+        ptrEvent->SetImportance(GetFieldLong(pRecordset, L"ImportanceLevel", 0));
+        ptrEvent->SetLabelID(GetFieldLong(pRecordset, L"LabelID", 0));
+        ptrEvent->SetScheduleID((UINT)GetFieldLong(pRecordset, L"ScheduleID", 0));
+        ptrEvent->SetCreationTime(GetFieldDate(pRecordset, L"Created", 0.0));
+        ptrEvent->SetLastModificationTime(GetFieldDate(pRecordset, L"Modified", 0.0));
+        ptrEvent->SetMeeting(GetFieldLong(pRecordset, L"IsMeeting", 0) != 0);
+        ptrEvent->SetPrivate(GetFieldLong(pRecordset, L"IsPrivate", 0) != 0);
+        ptrEvent->SetReminder(GetFieldLong(pRecordset, L"IsReminder", 0) != 0);
+        ptrEvent->SetReminderMinutesBeforeStart(GetFieldLong(pRecordset, L"ReminderMinutesBeforeStart", 0));
+
+        CString strXml = GetFieldString(pRecordset, L"CustomPropertiesXMLData", L"");
+        if (!strXml.IsEmpty())
+        {
+            CQKVCalendarCustomProperties* pProperties = ptrEvent->GetCustomProperties();
+            pProperties->LoadFromXml(strXml);
+            TakeIdList(pProperties, kIconsProperty, ptrEvent->GetIconIDs());
+            TakeIdList(pProperties, kCategoriesProperty, ptrEvent->GetCategories());
+        }
+
+        if (!bException)
+        {
+            CQKVCalendarCustomProperties* pProperties = ptrEvent->GetCustomProperties();
+            pProperties->SetProperty(L"process_RecurrenceState", LongVariant(GetFieldLong(pRecordset, L"RecurrenceState", 0)));
+            pProperties->SetProperty(L"process_RecurrencePatternID",
+                                     LongVariant(GetFieldLong(pRecordset, L"RecurrencePatternID", 0)));
+        }
+        return ptrEvent;
+    }
+    QKV_DB_CATCH_ALL
+    return CQKVCalendarEventPtr();
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::ReadRecurrenceOptions(Recordset* pRecordset, QKV_CALENDAR_PATTERN_OPTIONS& rOptions)
+{
+    try
+    {
+        rOptions.m_nRecurrenceType = RequiredLong(pRecordset, L"RecurrenceTypeID");
+        switch (rOptions.m_nRecurrenceType)
+        {
+        case qkvCalendarRecurrenceDaily:
+            rOptions.m_nData1 = RequiredLong(pRecordset, L"IsEveryWeekDay") > 0 ? 1 : 0;
+            rOptions.m_nData2 = rOptions.m_nData1 ? 1 : RequiredLong(pRecordset, L"OccurrenceInterval");
+            return TRUE;
+        case qkvCalendarRecurrenceWeekly:
+            rOptions.m_nData1 = RequiredLong(pRecordset, L"OccurrenceInterval");
+            rOptions.m_nData2 = RequiredLong(pRecordset, L"DayOfWeekMask");
+            return TRUE;
+        case qkvCalendarRecurrenceMonthly:
+            rOptions.m_nData1 = RequiredLong(pRecordset, L"OccurrenceInterval");
+            rOptions.m_nData2 = RequiredLong(pRecordset, L"DayOfMonth");
+            return TRUE;
+        case qkvCalendarRecurrenceMonthNth:
+            rOptions.m_nData1 = RequiredLong(pRecordset, L"OccurrenceInterval");
+            rOptions.m_nData2 = RequiredLong(pRecordset, L"DayOccurrenceTypeID");
+            rOptions.m_nData3 = RequiredLong(pRecordset, L"DayMask");
+            return TRUE;
+        case qkvCalendarRecurrenceYearly:
+            rOptions.m_nData1 = RequiredLong(pRecordset, L"MonthOfYear");
+            rOptions.m_nData2 = RequiredLong(pRecordset, L"DayOfMonth");
+            return TRUE;
+        case qkvCalendarRecurrenceYearNth:
+            rOptions.m_nData1 = RequiredLong(pRecordset, L"DayOccurrenceTypeID");
+            rOptions.m_nData2 = RequiredLong(pRecordset, L"DayMask");
+            rOptions.m_nData3 = RequiredLong(pRecordset, L"MonthOfYear");
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    QKV_DB_CATCH_ALL
+    return FALSE;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Reading
+
+void CQKVCalendarDatabaseDataProvider::ReadEventRows(Recordset* pRecordset, CQKVCalendarEvents* pEvents,
+                                                     BOOL bSkipCached)
+{
+    CQKVCalendarMemoryDataProvider* pCache = bSkipCached ? m_cache.m_pCacheDP : NULL;
+    while (!pRecordset->GetEOF())
+    {
+        // A series the cache holds already needs no second reading.
+        if (!pCache || GetFieldLong(pRecordset, L"RecurrenceState", 0) != qkvCalendarRecurrenceMaster ||
+            !pCache->HasStoredEvent((DWORD)GetFieldLong(pRecordset, L"EventID", 0)))
+        {
+            CQKVCalendarEventPtr ptrEvent = ReadEventFromRecordset(pRecordset, FALSE);
+            if (ptrEvent)
+                pEvents->Add(ptrEvent, TRUE);
+        }
+        pRecordset->MoveNext();
+    }
+    pRecordset->Close();
+}
+
+CQKVCalendarEventsPtr CQKVCalendarDatabaseDataProvider::RetrieveDayEvents(COleDateTime dtDay)
+{
+    if (IsOpen() && m_cache.IsOn() && m_cache.m_pCacheDP && !m_cache.IsDayInCache(dtDay))
+        PrefetchDays(QKVCalendarGetDayNumber(dtDay));
+    return CQKVCalendarData::RetrieveDayEvents(dtDay);
+}
+
+void CQKVCalendarDatabaseDataProvider::PrefetchDays(int nDay)
+{
+    if (!m_pcmdGetPeriodEvents || nDay < kFirstDay || nDay > kLastDay)
+        return;
+    auto isCached = [this](int nOther) { return m_cache.IsDayInCache(COleDateTime((DATE)nOther)); };
+    int nFirst = nDay, nLast = nDay;
+    while (nLast - nFirst + 1 < kPrefetchDays && nLast < kLastDay && !isCached(nLast + 1))
+        nLast++;
+    while (nLast - nFirst + 1 < kPrefetchDays && nFirst > kFirstDay && !isCached(nFirst - 1))
+        nFirst--;
+    try
+    {
+        m_pcmdGetPeriodEvents->SetParameterValue(L"prm_FirstDay", DateVariant((DATE)nFirst));
+        m_pcmdGetPeriodEvents->SetParameterValue(L"prm_LastDay", DateVariant((DATE)nLast));
+        RecordsetPtr pRecordset = m_pcmdGetPeriodEvents->Execute();
+        if (!pRecordset)
+            return;
+        CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
+        ReadEventRows(pRecordset.get(), ptrEvents, TRUE);
+        ProcessRecurrenceProperties(ptrEvents);
+        for (int i = 0; i < ptrEvents->GetCount(); i++)
+            m_cache.AddEventToCache(ptrEvents->GetAt(i));
+        for (int d = nFirst; d <= nLast; d++)
+            m_cache.SetDayInCache(COleDateTime((DATE)d), TRUE);
+    }
+    QKV_DB_CATCH_ALL
+}
+
+CQKVCalendarEventsPtr CQKVCalendarDatabaseDataProvider::DoRetrieveDayEvents(COleDateTime dtDay)
+{
+    if (!IsOpen() || !m_pcmdGetDayEvents)
+        return CQKVCalendarEventsPtr();
+    try
+    {
+        CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
+        // Half a second before midnight counts as the next day.
+        m_pcmdGetDayEvents->SetParameterValue(L"prm_DayDate", DateVariant((DATE)QKVCalendarGetDayNumber(dtDay)));
+        RecordsetPtr pRecordset = m_pcmdGetDayEvents->Execute();
+        if (!pRecordset)
+            return CQKVCalendarEventsPtr();
+        ReadEventRows(pRecordset.get(), ptrEvents, FALSE);
+        return ptrEvents;
+    }
+    QKV_DB_CATCH_ALL
+    return CQKVCalendarEventsPtr();
+}
+
+CQKVCalendarEventsPtr CQKVCalendarDatabaseDataProvider::DoGetAllEvents()
+{
+    if (!IsOpen())
+        return CQKVCalendarEventsPtr();
+    try
+    {
+        CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
+        RecordsetPtr pRecordset = MakeCommand(QKVCalendarDatabaseStatements::AllEventsText())->Execute();
+        if (!pRecordset)
+            return CQKVCalendarEventsPtr();
+        ReadEventRows(pRecordset.get(), ptrEvents, FALSE);
+        return ptrEvents;
+    }
+    QKV_DB_CATCH_ALL
+    return CQKVCalendarEventsPtr();
+}
+
+CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::DoReadEvent(DWORD dwEventID)
+{
+    if (!IsOpen() || !m_pcmdGetEvent)
+        return CQKVCalendarEventPtr();
+    try
+    {
+        m_pcmdGetEvent->SetParameterValue(L"EventID", LongVariant((long)dwEventID));
+        RecordsetPtr pRecordset = m_pcmdGetEvent->Execute();
+        if (!pRecordset || pRecordset->GetEOF())
+            return CQKVCalendarEventPtr();
+        CQKVCalendarEventPtr ptrEvent = ReadEventFromRecordset(pRecordset.get(), FALSE);
+        pRecordset->Close();
+        return ptrEvent;
+    }
+    QKV_DB_CATCH_ALL
+    return CQKVCalendarEventPtr();
+}
+
+CQKVCalendarRecurrencePatternPtr CQKVCalendarDatabaseDataProvider::DoReadRecurrencePattern(DWORD dwPatternID)
+{
+    if (!IsOpen() || !m_pcmdGetPattern)
+        return CQKVCalendarRecurrencePatternPtr();
+    try
+    {
+        m_pcmdGetPattern->SetParameterValue(L"RecurrencePatternID", LongVariant((long)dwPatternID));
+        RecordsetPtr pRecordset = m_pcmdGetPattern->Execute();
+        if (!pRecordset || pRecordset->GetEOF())
+            return CQKVCalendarRecurrencePatternPtr();
+        Recordset* pRS = pRecordset.get();
+        CQKVCalendarRecurrencePatternPtr ptrPattern = CreateNewRecurrencePattern(dwPatternID);
+        ptrPattern->SetMasterEventID((UINT)RequiredLong(pRS, L"MasterEventID"));
+        ptrPattern->SetStartTime(RequiredDate(pRS, L"StartDateTime"));
+        ptrPattern->SetDurationMinutes(RequiredLong(pRS, L"Duration"));
+        ptrPattern->SetPatternStartDate(RequiredDate(pRS, L"PatternStartDateTime"));
+        switch (GetFieldLong(pRS, L"UseEnd", qkvCalendarPatternNoEndDate))
+        {
+        case qkvCalendarPatternEndDate:
+            ptrPattern->SetPatternEndDate(GetFieldDate(pRS, L"PatternEndDateTime", 0.0));
+            break;
+        case qkvCalendarPatternEndAfterOccurrences:
+            ptrPattern->SetEndAfterOccurrences(GetFieldLong(pRS, L"EndAfterOccurrence", 1));
+            break;
+        case qkvCalendarPatternNoEndDate:
+            ptrPattern->SetNoEndDate();
+            break;
+        }
+        QKV_CALENDAR_PATTERN_OPTIONS options = {};
+        if (!ReadRecurrenceOptions(pRS, options))
+            return CQKVCalendarRecurrencePatternPtr();
+        ptrPattern->SetRecurrenceOptions(options);
+        CString strXml = GetFieldString(pRS, L"CustomPropertiesXMLData", L"");
+        if (!strXml.IsEmpty())
+            ptrPattern->GetCustomProperties()->LoadFromXml(strXml);
+        pRecordset->Close();
+        if (!ReadRecurrenceExceptions(ptrPattern))
+            return CQKVCalendarRecurrencePatternPtr();
+        return ptrPattern;
+    }
+    QKV_DB_CATCH_ALL
+    return CQKVCalendarRecurrencePatternPtr();
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::ReadRecurrenceExceptions(CQKVCalendarRecurrencePattern* pPattern)
+{
+    if (!pPattern || !m_pcmdGetRExceptions)
+        return FALSE;
+    try
+    {
+        m_pcmdGetRExceptions->SetParameterValue(L"PatternID", LongVariant((long)pPattern->GetPatternID()));
+        RecordsetPtr pRecordset = m_pcmdGetRExceptions->Execute();
+        if (!pRecordset)
+            return FALSE;
+        Recordset* pRS = pRecordset.get();
+        for (; !pRS->GetEOF(); pRS->MoveNext())
+        {
+            CQKVCalendarEventPtr ptrException = ReadEventFromRecordset(pRS, TRUE);
+            if (!ptrException || GetFieldLong(pRS, L"RecurrenceState", 0) != qkvCalendarRecurrenceException)
+                continue;
+            if (!ptrException->MakeAsRException(pPattern->GetPatternID()))
+                continue;
+            // A NULL flag reads as a deleted occurrence; an exception without its original times
+            // cannot be placed and stays out.
+            ptrException->SetRExceptionDeleted(GetFieldLong(pRS, L"IsRecurrenceExceptionDeleted", 1) != 0);
+            DATE dtStartOrig = GetFieldDate(pRS, L"RExceptionStartTimeOrig", kNoDate);
+            DATE dtEndOrig = GetFieldDate(pRS, L"RExceptionEndTimeOrig", kNoDate);
+            if (dtStartOrig == kNoDate || dtEndOrig == kNoDate)
+                continue;
+            ptrException->SetRExceptionStartTimeOrig(dtStartOrig);
+            ptrException->SetRExceptionEndTimeOrig(dtEndOrig);
+            pPattern->SetException(ptrException);
+        }
+        pRS->Close();
+        return TRUE;
+    }
+    QKV_DB_CATCH_ALL
+    return FALSE;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Objects to parameters
+
+void CQKVCalendarDatabaseDataProvider::BindEventParameters(CADOCommand* pCommand, CQKVCalendarEvent* pEvent)
+{
+    pCommand->SetParameterValue(L"prm_StartDateTime", DateVariant(pEvent->GetStartTime()));
+    pCommand->SetParameterValue(L"prm_EndDateTime", DateVariant(pEvent->GetEndTime()));
+    pCommand->SetParameterValue(L"prm_RecurrenceState", LongVariant(pEvent->GetRecurrenceState()));
+    pCommand->SetParameterValue(L"prm_IsAllDayEvent", LongVariant(pEvent->IsAllDayEvent() ? 1 : 0));
+    pCommand->SetParameterValue(L"prm_Subject", MakeTextVariant(pEvent->GetSubject()));
+    pCommand->SetParameterValue(L"prm_Location", MakeTextVariant(pEvent->GetLocation()));
+    pCommand->SetParameterValue(L"prm_RemainderSoundFile", MakeTextVariant(pEvent->GetReminderSoundFile()));
+    pCommand->SetParameterValue(L"prm_Body", MakeTextVariant(pEvent->GetBody()));
+    pCommand->SetParameterValue(L"prm_Created", DateVariant(pEvent->GetCreationTime()));
+    pCommand->SetParameterValue(L"prm_Modified", DateVariant(pEvent->GetLastModificationTime()));
+    pCommand->SetParameterValue(L"prm_BusyStatus", LongVariant(pEvent->GetBusyStatus()));
+    pCommand->SetParameterValue(L"prm_ImportanceLevel", LongVariant(pEvent->GetImportance()));
+    pCommand->SetParameterValue(L"prm_LabelID", LongVariant(pEvent->GetLabelID()));
+    pCommand->SetParameterValue(L"prm_RecurrencePatternID", LongVariant((long)pEvent->GetRecurrencePatternID()));
+    pCommand->SetParameterValue(L"prm_ScheduleID", LongVariant((long)pEvent->GetScheduleID()));
+    pCommand->SetParameterValue(L"prm_IsRecurrenceExceptionDeleted", LongVariant(pEvent->IsRExceptionDeleted() ? 1 : 0));
+    pCommand->SetParameterValue(L"prm_RExceptionStartTimeOrig", DateVariant(pEvent->GetRExceptionStartTimeOrig()));
+    pCommand->SetParameterValue(L"prm_RExceptionEndTimeOrig", DateVariant(pEvent->GetRExceptionEndTimeOrig()));
+    pCommand->SetParameterValue(L"prm_IsMeeting", LongVariant(pEvent->IsMeeting() ? 1 : 0));
+    pCommand->SetParameterValue(L"prm_IsPrivate", LongVariant(pEvent->IsPrivate() ? 1 : 0));
+    pCommand->SetParameterValue(L"prm_IsReminder", LongVariant(pEvent->IsReminder() ? 1 : 0));
+    pCommand->SetParameterValue(L"prm_ReminderMinutesBeforeStart", LongVariant(pEvent->GetReminderMinutesBeforeStart()));
+    pCommand->SetParameterValue(L"prm_CustomPropertiesXMLData", MakeTextVariant(EventPropertiesXml(pEvent)));
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::BindRecurrenceOptions(CADOCommand* pCommand,
+                                                             CQKVCalendarRecurrencePattern* pPattern)
+{
+    const QKV_CALENDAR_PATTERN_OPTIONS& options = pPattern->GetRecurrenceOptions();
+    pCommand->SetParameterValue(L"prm_RecurrenceTypeID", LongVariant(options.m_nRecurrenceType));
+    switch (options.m_nRecurrenceType)
+    {
+    case qkvCalendarRecurrenceDaily:
+        pCommand->SetParameterValue(L"prm_IsEveryWeekDay", LongVariant(options.m_nData1 ? 1 : 0));
+        pCommand->SetParameterValue(L"prm_OccurrenceInterval", LongVariant(options.m_nData1 ? 0 : options.m_nData2));
+        return TRUE;
+    case qkvCalendarRecurrenceWeekly:
+        pCommand->SetParameterValue(L"prm_OccurrenceInterval", LongVariant(options.m_nData1));
+        pCommand->SetParameterValue(L"prm_DayOfWeekMask", LongVariant(options.m_nData2));
+        return TRUE;
+    case qkvCalendarRecurrenceMonthly:
+        pCommand->SetParameterValue(L"prm_OccurrenceInterval", LongVariant(options.m_nData1));
+        pCommand->SetParameterValue(L"prm_DayOfMonth", LongVariant(options.m_nData2));
+        return TRUE;
+    case qkvCalendarRecurrenceMonthNth:
+        pCommand->SetParameterValue(L"prm_OccurrenceInterval", LongVariant(options.m_nData1));
+        pCommand->SetParameterValue(L"prm_DayOccurrenceType", LongVariant(options.m_nData2));
+        pCommand->SetParameterValue(L"prm_DayMask", LongVariant(options.m_nData3));
+        return TRUE;
+    case qkvCalendarRecurrenceYearly:
+        pCommand->SetParameterValue(L"prm_MonthOfYear", LongVariant(options.m_nData1));
+        pCommand->SetParameterValue(L"prm_DayOfMonth", LongVariant(options.m_nData2));
+        return TRUE;
+    case qkvCalendarRecurrenceYearNth:
+        pCommand->SetParameterValue(L"prm_DayOccurrenceType", LongVariant(options.m_nData1));
+        pCommand->SetParameterValue(L"prm_DayMask", LongVariant(options.m_nData2));
+        pCommand->SetParameterValue(L"prm_MonthOfYear", LongVariant(options.m_nData3));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::BindPatternParameters(CADOCommand* pCommand, CQKVCalendarRecurrencePattern* pPattern)
+{
+    int nUseEnd = pPattern->GetUseEndMethod();
+    pCommand->SetParameterValue(L"prm_MasterEventID", LongVariant((long)pPattern->GetMasterEventID()));
+    pCommand->SetParameterValue(L"prm_PatternStartDateTime", DateVariant(pPattern->GetPatternStartDate()));
+    pCommand->SetParameterValue(L"prm_StartDateTime", DateVariant(pPattern->GetStartTime()));
+    pCommand->SetParameterValue(L"prm_Duration", LongVariant(pPattern->GetDurationMinutes()));
+    pCommand->SetParameterValue(L"prm_UseEnd", LongVariant(nUseEnd));
+    pCommand->SetParameterValue(L"prm_PatternEndDateTime",
+                                DateVariant(nUseEnd == qkvCalendarPatternEndDate ? (DATE)pPattern->GetPatternEndDate() : 0.0));
+    pCommand->SetParameterValue(L"prm_EndAfterOccurrences", LongVariant(pPattern->GetEndAfterOccurrences()));
+    BOOL bOptions = BindRecurrenceOptions(pCommand, pPattern);
+    // A pattern without custom properties, or with nothing but an empty list of occurrence reminders
+    // (which reads back as no list), stores no text: an XML document for nothing is dear.
+    CQKVCalendarCustomProperties* pProperties = pPattern->GetCustomProperties();
+    COleVariant varReminders;
+    BOOL bNothing = pProperties->GetCount() == 0 ||
+                    (pProperties->GetCount() == 1 && pProperties->GetProperty(QKV_CALENDAR_PROP_OCCRMD_COUNT, varReminders) &&
+                     SUCCEEDED(VariantChangeType(&varReminders, &varReminders, 0, VT_I4)) && varReminders.lVal == 0);
+    CString strXml;
+    if (!bNothing)
+        pProperties->SaveToXml(strXml);
+    pCommand->SetParameterValue(L"prm_CustomPropertiesXMLData", MakeTextVariant(strXml));
+    return bOptions;
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::ReadInsertedID(DWORD& rdwID)
+{
+    if (!m_pcmdFreeText)
+        return FALSE;
+    // One text for every table, so that its statement is prepared once.
+    m_pcmdFreeText->SetCommandText(L"SELECT @@IDENTITY AS NewID");
+    RecordsetPtr pRecordset = m_pcmdFreeText->Execute();
+    if (!pRecordset || pRecordset->GetEOF())
+        return FALSE;
+    LONG nID = GetFieldLong(pRecordset.get(), L"NewID", 0);
+    pRecordset->Close();
+    if (nID <= 0)
+        return FALSE;
+    rdwID = (DWORD)nID;
+    return TRUE;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Writing: a statement that failed is a failed operation.
+
+BOOL CQKVCalendarDatabaseDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID)
+{
+    if (!IsOpen() || !pEvent || !m_pcmdAddEvent)
+        return FALSE;
+    try
+    {
+        pEvent->SetLastModificationTime(CQKVCalendarUtils::GetCurrentDateTime());
+        BindEventParameters(m_pcmdAddEvent, pEvent);
+        // The id of the row just inserted by this connection, never another's.
+        DWORD dwID = 0;
+        if (!m_pcmdAddEvent->Execute() || !ReadInsertedID(dwID))
+            return FALSE;
+        rdwNewEventID = dwID;
+        return TRUE;
+    }
+    QKV_DB_CATCH_ALL
+    return FALSE;
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
+{
+    if (!IsOpen() || !pEvent || !m_pcmdUpdateEvent)
+        return FALSE;
+    try
+    {
+        pEvent->SetLastModificationTime(CQKVCalendarUtils::GetCurrentDateTime());
+        BindEventParameters(m_pcmdUpdateEvent, pEvent);
+        m_pcmdUpdateEvent->SetParameterValue(L"prm_EventID", LongVariant((long)pEvent->GetEventID()));
+        return m_pcmdUpdateEvent->Execute() != NULL;
+    }
+    QKV_DB_CATCH_ALL
+    return FALSE;
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
+{
+    if (!IsOpen() || !pEvent || !m_pcmdDeleteEvent)
+        return FALSE;
+    m_pcmdDeleteEvent->SetParameterValue(L"EventID", LongVariant((long)pEvent->GetEventID()));
+    return m_pcmdDeleteEvent->Execute() != NULL;
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::DoCreateRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern,
+                                                                 DWORD& rdwNewPatternID)
+{
+    if (!IsOpen() || !pPattern || !m_pcmdAddPattern)
+        return FALSE;
+    try
+    {
+        BindPatternParameters(m_pcmdAddPattern, pPattern);
+        DWORD dwID = 0;
+        if (!m_pcmdAddPattern->Execute() || !ReadInsertedID(dwID))
+            return FALSE;
+        rdwNewPatternID = dwID;
+        return TRUE;
+    }
+    QKV_DB_CATCH_ALL
+    return FALSE;
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::DoUpdateRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern)
+{
+    if (!IsOpen() || !pPattern || !m_pcmdUpdatePattern)
+        return FALSE;
+    try
+    {
+        if (!BindPatternParameters(m_pcmdUpdatePattern, pPattern))
+            return FALSE;
+        m_pcmdUpdatePattern->SetParameterValue(L"prm_RecurrencePatternID", LongVariant((long)pPattern->GetPatternID()));
+        return m_pcmdUpdatePattern->Execute() != NULL;
+    }
+    QKV_DB_CATCH_ALL
+    return FALSE;
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::DoDeleteRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern)
+{
+    if (!IsOpen() || !pPattern || !m_pcmdDeletePattern)
+        return FALSE;
+    m_pcmdDeletePattern->SetParameterValue(L"RecurrencePatternID", LongVariant((long)pPattern->GetPatternID()));
+    if (!m_pcmdDeletePattern->Execute())
+        return FALSE;
+    // Sent even while the provider's notifications are suspended.
+    if (GetConnection())
+        GetConnection()->SendEvent(QKV_NC_CALENDAR_PATTERN_DELETED, (WPARAM)pPattern->GetPatternID(), 0);
+    return TRUE;
+}
+
+BOOL CQKVCalendarDatabaseDataProvider::DoRemoveAllEvents()
+{
+    if (!IsOpen() || !m_pcmdDeleteAllEvents || !m_pcmdDeleteAllPatterns)
+        return FALSE;
+    // Both tables or neither.
+    return WriteInTransaction([this] { return m_pcmdDeleteAllEvents->Execute() && m_pcmdDeleteAllPatterns->Execute(); });
+}

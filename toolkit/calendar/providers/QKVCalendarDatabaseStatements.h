@@ -1,0 +1,49 @@
+// The database provider's tables and statements: the columns of the four tables as they are created,
+// and the Jet SQL texts with their parameters, in the order in which the parameters bind.
+#pragma once
+
+#include "calendar/providers/QKVCalendarDatabaseDataProvider.h"
+
+namespace QKVCalendarDatabaseStatements
+{
+// One column of a table as it is created (the first column of each table is its counter and key).
+struct CTableColumn
+{
+    LPCWSTR pszName;
+    ADODB::DataTypeEnum eType;
+    long nDefinedSize;
+    int nNullable;          // -1 not set, else the value of "Nullable"
+    bool bDefaultZero;      // "Default" 0
+    LPCWSTR pszDescription; // NULL: not set
+};
+
+extern const CTableColumn kEventTable[24];
+extern const CTableColumn kPatternTable[17];
+extern const CTableColumn kSchedulesTable[4];
+extern const CTableColumn kOptionsTable[3];
+// The indexes of the day queries and of the look-ups by pattern (made when missing).
+extern const LPCWSTR kIndexes[3];
+
+// The initial value of every text parameter (each operation sets its texts before it executes).
+extern const LPCWSTR kTextPlaceholder;
+
+CString EventInsertText();
+CString EventUpdateText();
+// The normal and master events of a day (parameter "prm_DayDate"), or of the days from
+// "prm_FirstDay" to "prm_LastDay".
+CString DayEventsText();
+CString PeriodEventsText();
+CString EventByIdText();
+CString ExceptionsText();
+CString AllEventsText();
+CString PatternInsertText();
+CString PatternUpdateText();
+CString PatternByIdText();
+// The normal and master events whose reminders fall due up to "prm_WindowEnd".
+CString UpcomingText();
+
+// The 23 event parameters (and "prm_EventID" for the update), the 16 pattern parameters (and
+// "prm_RecurrencePatternID").
+void CreateEventParameters(CQKVCalendarDatabaseDataProvider::CADOCommand* pCommand, BOOL bUpdate);
+void CreatePatternParameters(CQKVCalendarDatabaseDataProvider::CADOCommand* pCommand, BOOL bUpdate);
+} // namespace QKVCalendarDatabaseStatements

@@ -1,0 +1,803 @@
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
+
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarReminderForOccurrence.h"
+#include "calendar/model/QKVCalendarUtils.h"
+#include "common/QKVPropExchange.h"
+#include "common/QKVPropExchangeArchive.h"
+
+#include <framework/Archive.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <typeinfo>
+#include <unordered_set>
+
+IMPLEMENT_DYNAMIC(CQKVCalendarMemoryDataProvider, CQKVCalendarData)
+
+static const UINT QKV_DAYTREE_END = 0x80000000u;   // the root covers [0, 2^31)
+
+// ------------------------------------------------------------------------------------------------
+// Interval index
+
+namespace
+{
+const UINT kResultBuckets = 67;   // the answer's map
+const UINT kNodeBuckets = 17;     // a node's map
+
+inline UINT NodeHi(UINT uLo, int nLevel)
+{
+    return nLevel >= 0 ? uLo + (2u << nLevel) : uLo + 1;
+}
+} // namespace
+
+CQKVCalendarMemoryDataProvider::CDayIntervalTree::CDayIntervalTree()
+    : m_pRoot(new CNode()), m_uNextSeq(0), m_uSeriesGeneration(0)
+{
+}
+
+CQKVCalendarMemoryDataProvider::CDayIntervalTree::~CDayIntervalTree()
+{
+    DeleteNode(m_pRoot);
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::DeleteNode(CNode* pNode)
+{
+    if (!pNode)
+        return;
+    DeleteNode(pNode->pLeft);
+    DeleteNode(pNode->pRight);
+    delete pNode;
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::RemoveAll()
+{
+    DeleteNode(m_pRoot);
+    m_pRoot = new CNode();
+    m_arSeries.clear();
+    m_mapSeriesIndex.clear();
+    m_uSeriesGeneration++;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::GetEventDays(CQKVCalendarEvent* pEvent, UINT& ruStart,
+                                                                     UINT& ruEnd)
+{
+    if (!pEvent)
+        return FALSE;
+    // Compared unsigned: a day before 1899-12-30 becomes huge and lands in no node.
+    ruStart = (UINT)QKVCalendarGetDayNumber(pEvent->GetStartTime());
+    ruEnd = (UINT)QKVCalendarGetDayNumber(pEvent->GetEndTime());
+    return ruStart <= ruEnd && ruStart < QKV_DAYTREE_END;
+}
+
+CQKVCalendarMemoryDataProvider::CDayIntervalTree::CFound
+CQKVCalendarMemoryDataProvider::CDayIntervalTree::MakeFound(const CEntry& entry, UINT uNodeLo, int nNodeLevel)
+{
+    CFound found;
+    found.pEvent = entry.pEvent;
+    found.uIDBucket = (UINT)((UINT_PTR)entry.uID >> 4) % kResultBuckets;
+    found.uNodeLo = uNodeLo;
+    found.nNodeLevel = nNodeLevel;
+    found.uPtrBucket = (UINT)((UINT_PTR)entry.pEvent >> 4) % kNodeBuckets;
+    found.uSeq = entry.uSeq;
+    return found;
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Insert(CQKVCalendarEvent* pEvent)
+{
+    UINT uStart, uEnd;
+    if (!GetEventDays(pEvent, uStart, uEnd))
+        return;
+    CEntry entry = {pEvent, m_uNextSeq++, pEvent->GetEventID()};
+    if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+    {
+        if (m_mapSeriesIndex.count(pEvent))
+            return;
+        m_mapSeriesIndex[pEvent] = m_arSeries.size();
+        m_arSeries.push_back(CSeries{pEvent, uStart, uEnd, entry.uSeq, entry.uID});
+        m_uSeriesGeneration++;
+        return;
+    }
+    Walk(walkInsert, m_pRoot, 30, 0, QKV_DAYTREE_END, uStart, uEnd, entry, NULL);
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Remove(CQKVCalendarEvent* pEvent)
+{
+    std::unordered_map<CQKVCalendarEvent*, size_t>::iterator it = m_mapSeriesIndex.find(pEvent);
+    if (it != m_mapSeriesIndex.end())
+    {
+        size_t nIndex = it->second;
+        m_mapSeriesIndex.erase(it);
+        if (nIndex + 1 != m_arSeries.size())
+        {
+            m_arSeries[nIndex] = m_arSeries.back();
+            m_mapSeriesIndex[m_arSeries[nIndex].pEvent] = nIndex;
+        }
+        m_arSeries.pop_back();
+        m_uSeriesGeneration++;
+        return;
+    }
+    UINT uStart, uEnd;
+    if (GetEventDays(pEvent, uStart, uEnd))
+    {
+        CEntry entry = {pEvent, 0, 0};
+        Walk(walkRemove, m_pRoot, 30, 0, QKV_DAYTREE_END, uStart, uEnd, entry, NULL);
+    }
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::SortFound(std::vector<CFound>& arFound)
+{
+    // The answer's map lists its buckets in turn, each newest entry first. The walk puts in the
+    // nodes from the root down and from left to right (a node with a lower start, or the same start
+    // and a higher level, comes earlier), and each node its events bucket by bucket, newest first.
+    std::sort(arFound.begin(), arFound.end(), [](const CFound& a, const CFound& b) {
+        if (a.uIDBucket != b.uIDBucket)
+            return a.uIDBucket < b.uIDBucket;
+        if (a.uNodeLo != b.uNodeLo)
+            return a.uNodeLo > b.uNodeLo;
+        if (a.nNodeLevel != b.nNodeLevel)
+            return a.nNodeLevel < b.nNodeLevel;
+        if (a.uPtrBucket != b.uPtrBucket)
+            return a.uPtrBucket > b.uPtrBucket;
+        return a.uSeq < b.uSeq;
+    });
+}
+
+BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::FindSeries(const CSeries& series, UINT uFirstDay,
+                                                                  UINT uLastDay, CFound& rFound)
+{
+    if (uFirstDay == uLastDay)
+    {
+        // One day: the highest node on the day's path that the series covers whole.
+        UINT uDay = uFirstDay;
+        if (uDay >= QKV_DAYTREE_END || series.uStart > uDay || series.uEnd < uDay)
+            return FALSE;
+        // The node of level n on the path covers the 2^(n+1) days around the day that share its
+        // higher bits; the levels a series covers whole are those up to some highest one.
+        auto covers = [&series, uDay](int nLevel) {
+            UINT uSize = 1u << (nLevel + 1);   // nLevel -1 .. 30
+            UINT uLo = uDay & ~(uSize - 1);
+            return series.uStart <= uLo && series.uEnd >= uLo + (uSize - 1);
+        };
+        int nLow = -1, nHigh = 30;   // covers(nLow) always holds
+        while (nLow < nHigh)
+        {
+            int nMid = (nLow + nHigh + 1) / 2;
+            if (covers(nMid))
+                nLow = nMid;
+            else
+                nHigh = nMid - 1;
+        }
+        UINT uSize = 1u << (nLow + 1);
+        CEntry entry = {series.pEvent, series.uSeq, series.uID};
+        rFound = MakeFound(entry, uDay & ~(uSize - 1), nLow);
+        return TRUE;
+    }
+    // Follows the insertion of the series' days from the root, left before right, keeping only the
+    // nodes a query of [uFirstDay, uLastDay] reaches; the first node holding it that the query
+    // collects from is where the query finds it.
+    struct CStep
+    {
+        UINT uLo;
+        int nLevel;
+    };
+    CStep stack[70];
+    int nTop = 0;
+    stack[nTop++] = CStep{0, 30};
+    while (nTop > 0)
+    {
+        CStep step = stack[--nTop];
+        UINT uHi = NodeHi(step.uLo, step.nLevel);
+        if (series.uStart <= step.uLo && series.uEnd >= uHi - 1)
+        {
+            if (uLastDay >= step.uLo && uFirstDay < uHi)
+            {
+                CEntry entry = {series.pEvent, series.uSeq, series.uID};
+                rFound = MakeFound(entry, step.uLo, step.nLevel);
+                return TRUE;
+            }
+            continue;
+        }
+        if (step.nLevel < 0)
+            continue;
+        UINT uMid = step.uLo + (1u << step.nLevel);
+        // Right first onto the stack, so that the left is taken first; each only where both the
+        // insertion and the query go.
+        if (series.uEnd >= uMid && uLastDay >= uMid)
+            stack[nTop++] = CStep{uMid, step.nLevel - 1};
+        if (series.uStart <= uMid && uFirstDay <= uMid)
+            stack[nTop++] = CStep{step.uLo, step.nLevel - 1};
+    }
+    return FALSE;
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::CollectDay(int nDay, std::vector<CFound>& arFound) const
+{
+    UINT uDay = (UINT)nDay;
+    if (uDay >= QKV_DAYTREE_END)
+        return;
+    // Only the nodes on the day's own path hold events touching it.
+    const CNode* pNode = m_pRoot;
+    UINT uLo = 0;
+    for (int nLevel = 30; pNode; nLevel--)
+    {
+        for (const CEntry& entry : pNode->arEvents)
+            arFound.push_back(MakeFound(entry, uLo, nLevel));
+        if (nLevel < 0)
+            break;
+        UINT uMid = uLo + (1u << nLevel);
+        if (uDay < uMid)
+        {
+            pNode = pNode->pLeft;
+        }
+        else
+        {
+            pNode = pNode->pRight;
+            uLo = uMid;
+        }
+    }
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Query(int nFirstDay, int nLastDay, CQKVCalendarEvents* pResult)
+{
+    std::vector<CFound> arFound;
+    CEntry none = {NULL, 0, 0};
+    UINT uFirst = (UINT)nFirstDay, uLast = (UINT)nLastDay;
+    Walk(walkQuery, m_pRoot, 30, 0, QKV_DAYTREE_END, uFirst, uLast, none, &arFound);
+    if (uFirst != uLast)
+    {
+        // An event met again in a later node keeps its first place.
+        std::unordered_set<CQKVCalendarEvent*> setSeen;
+        size_t nKept = 0;
+        for (size_t i = 0; i < arFound.size(); i++)
+            if (setSeen.insert(arFound[i].pEvent).second)
+                arFound[nKept++] = arFound[i];
+        arFound.resize(nKept);
+    }
+    for (const CSeries& series : m_arSeries)
+    {
+        CFound found;
+        if (FindSeries(series, uFirst, uLast, found))
+            arFound.push_back(found);
+    }
+    SortFound(arFound);
+    if (pResult)
+        for (const CFound& found : arFound)
+            pResult->Add(found.pEvent, TRUE);
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Walk(EWalk eWalk, CNode* pNode, int nLevel, UINT uLo,
+                                                            UINT uHi, UINT uStart, UINT uEnd, const CEntry& entry,
+                                                            std::vector<CFound>* pFound)
+{
+    UINT uMid = nLevel >= 0 ? uLo + (1u << nLevel) : uLo;
+
+    if (eWalk != walkQuery)
+    {
+        if (uStart <= uLo && uEnd >= uHi - 1)
+        {
+            std::vector<CEntry>& arEvents = pNode->arEvents;
+            std::vector<CEntry>::iterator it =
+                std::find_if(arEvents.begin(), arEvents.end(), [&entry](const CEntry& e) { return e.pEvent == entry.pEvent; });
+            if (eWalk == walkInsert)
+            {
+                if (it == arEvents.end())
+                    arEvents.push_back(entry);
+            }
+            else if (it != arEvents.end())
+            {
+                *it = arEvents.back();
+                arEvents.pop_back();
+            }
+            return;
+        }
+    }
+    else if (uEnd >= uLo && uStart < uHi)
+    {
+        for (const CEntry& e : pNode->arEvents)
+            pFound->push_back(MakeFound(e, uLo, nLevel));
+    }
+
+    if (nLevel < 0)
+        return;
+
+    if (uStart <= uMid)
+    {
+        if (!pNode->pLeft && eWalk == walkInsert)
+            pNode->pLeft = new CNode();
+        if (pNode->pLeft)
+            Walk(eWalk, pNode->pLeft, nLevel - 1, uLo, uMid, uStart, uEnd, entry, pFound);
+    }
+    if (uEnd >= uMid)
+    {
+        if (!pNode->pRight && eWalk == walkInsert)
+            pNode->pRight = new CNode();
+        if (pNode->pRight)
+            Walk(eWalk, pNode->pRight, nLevel - 1, uMid, uHi, uStart, uEnd, entry, pFound);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// The provider
+
+CQKVCalendarMemoryDataProvider::CQKVCalendarMemoryDataProvider() : m_EventsMap(4001), m_PatternsMap(1021)
+{
+    m_typeProvider = qkvCalendarDataProviderMemory;
+}
+
+CQKVCalendarMemoryDataProvider::~CQKVCalendarMemoryDataProvider()
+{
+    m_tree.RemoveAll();
+    m_EventsMap.RemoveAll();
+    m_PatternsMap.RemoveAll();
+}
+
+BOOL CQKVCalendarMemoryDataProvider::Create()
+{
+    // A file that the last Open could not read is a calendar all the same (damaged, or written by a
+    // newer version): an empty one is not put in its place.
+    const CString strFile = GetDataSource();
+    if (!m_strUnreadFile.IsEmpty() && m_strUnreadFile.CompareNoCase(strFile) == 0 &&
+        GetFileAttributes(strFile) != INVALID_FILE_ATTRIBUTES)
+    {
+        m_strLastError = _T("The calendar file exists but could not be read; no new calendar is made in its place.");
+        return FALSE;
+    }
+    m_bOpened = TRUE;
+    return Save();
+}
+
+void CQKVCalendarMemoryDataProvider::Close()
+{
+    m_bOpened = TRUE;
+    RemoveAllEvents();
+    m_cache.Reset();
+    m_bOpened = FALSE;
+}
+
+void CQKVCalendarMemoryDataProvider::Serialize(CArchive& ar)
+{
+    CQKVPropExchangeArchive px(ar);
+    DoPropExchange(&px);
+}
+
+void CQKVCalendarMemoryDataProvider::DoPropExchange(CQKVPropExchange* pPX)
+{
+    if (!pPX)
+        return;
+    if (pPX->IsLoading())
+        LoadFromPropExchange(pPX);
+    else
+        SaveToPropExchange(pPX);
+}
+
+template <class TObject>
+BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<TObject>& map, DWORD dwRequestedID,
+                                              DWORD& rdwNewID)
+{
+    DWORD dwID = dwRequestedID ? dwRequestedID : QKVCalendarGetNextTempID();
+    // Temporary ids are all different, so more tries than stored objects always find a free one;
+    // a stored object is never overwritten.
+    INT_PTR nTries = (INT_PTR)map.GetCount() + 1;
+    while (map.Exists(dwID))
+    {
+        if (nTries-- <= 0)
+            return FALSE;
+        dwID = QKVCalendarGetNextTempID();
+    }
+    rdwNewID = dwID;
+    return TRUE;
+}
+// The file reader stores the events it reads with it too.
+template BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<CQKVCalendarEvent>&, DWORD, DWORD&);
+template BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<CQKVCalendarRecurrencePattern>&, DWORD,
+                                                       DWORD&);
+
+BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID)
+{
+    if (!pEvent)
+        return FALSE;
+
+    DWORD dwNewID = 0;
+    if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceException)
+    {
+        // Stored inside its pattern; only the id is handed out here.
+        if (!GetNewID(m_EventsMap, pEvent->GetEventID(), dwNewID))
+            return FALSE;
+        rdwNewEventID = dwNewID;
+        return TRUE;
+    }
+
+    CQKVCalendarEventPtr ptrClone = pEvent->CloneEvent();
+    if (!ptrClone)
+        return FALSE;
+    if (!GetNewID(m_EventsMap, pEvent->GetEventID(), dwNewID))
+        return FALSE;
+
+    DWORD dwNewPatternID = 0;
+    CQKVCalendarRecurrencePattern* pClonePattern =
+        ptrClone->GetRecurrenceState() == qkvCalendarRecurrenceMaster ? ptrClone->GetRecurrencePattern() : NULL;
+    if (pClonePattern && !GetNewID(m_PatternsMap, pEvent->GetRecurrencePatternID(), dwNewPatternID))
+        return FALSE;
+
+    ptrClone->SetEventID(dwNewID);
+    pEvent->SetEventID(dwNewID);
+    if (pClonePattern)
+    {
+        ForgetSeriesDays();
+        ptrClone->SetRecurrencePatternID(dwNewPatternID);
+        pEvent->SetRecurrencePatternID(dwNewPatternID);
+        m_PatternsMap.SetAt(dwNewPatternID, pClonePattern);
+    }
+    ptrClone->SetStoredObject(TRUE);
+    m_EventsMap.SetAt(dwNewID, ptrClone);
+    m_tree.Insert(ptrClone);
+
+    rdwNewEventID = dwNewID;
+    return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
+{
+    if (!pEvent)
+        return FALSE;
+    int nState = pEvent->GetRecurrenceState();
+    if (nState == qkvCalendarRecurrenceOccurrence || nState == qkvCalendarRecurrenceException)
+        return TRUE;
+
+    CQKVCalendarEvent* pStored = m_EventsMap.Find(pEvent->GetEventID());
+    if (!pStored)
+        return FALSE;
+    m_mapSharedCopies.erase(pStored);
+    m_tree.Remove(pStored);
+    if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+    {
+        ForgetSeriesDays();
+        m_PatternsMap.RemoveKey(pStored->GetRecurrencePatternID());
+    }
+    m_EventsMap.RemoveKey(pEvent->GetEventID());
+
+    DWORD dwID = pEvent->GetEventID();
+    return DoCreateEvent(pEvent, dwID);
+}
+
+BOOL CQKVCalendarMemoryDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
+{
+    if (!pEvent)
+        return FALSE;
+    int nState = pEvent->GetRecurrenceState();
+    if (nState == qkvCalendarRecurrenceOccurrence || nState == qkvCalendarRecurrenceException)
+        return TRUE;
+
+    CQKVCalendarEventPtr ptrStored(m_EventsMap.Find(pEvent->GetEventID()), TRUE);
+    if (!ptrStored || !m_EventsMap.RemoveKey(pEvent->GetEventID()))
+        return FALSE;
+    m_mapSharedCopies.erase(ptrStored);
+    if (ptrStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+        ForgetSeriesDays();
+    m_tree.Remove(ptrStored);
+    return TRUE;
+}
+
+void CQKVCalendarMemoryDataProvider::CopyIntoStoredPattern(CQKVCalendarRecurrencePattern* pPattern)
+{
+    ForgetSeriesDays();
+    CQKVCalendarRecurrencePattern* pStored = m_PatternsMap.Find(pPattern->GetPatternID());
+    if (!pStored || pStored == pPattern)
+        return;
+    pStored->CopyFrom(pPattern);
+    // The stored pattern keeps its occurrence reminders as such; the property form exists only for
+    // stores that keep patterns as flat records.
+    RemoveOccurrenceReminderProperties(pStored->GetCustomProperties());
+}
+
+BOOL CQKVCalendarMemoryDataProvider::DoCreateRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern,
+                                                               DWORD& rdwNewPatternID)
+{
+    if (!pPattern)
+        return FALSE;
+    rdwNewPatternID = pPattern->GetPatternID();
+    CopyIntoStoredPattern(pPattern);
+    return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::DoUpdateRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern)
+{
+    if (!pPattern)
+        return FALSE;
+    CopyIntoStoredPattern(pPattern);
+    return TRUE;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::DoDeleteRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern)
+{
+    if (!pPattern)
+        return FALSE;
+    ForgetSeriesDays();
+    return m_PatternsMap.RemoveKey(pPattern->GetPatternID());
+}
+
+CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::DoReadEvent(DWORD dwEventID)
+{
+    CQKVCalendarEvent* pStored = m_EventsMap.Find(dwEventID);
+    return pStored ? pStored->CloneEvent() : CQKVCalendarEventPtr();
+}
+
+CQKVCalendarRecurrencePatternPtr CQKVCalendarMemoryDataProvider::DoReadRecurrencePattern(DWORD dwPatternID)
+{
+    CQKVCalendarRecurrencePattern* pStored = m_PatternsMap.Find(dwPatternID);
+    if (!pStored)
+        return CQKVCalendarRecurrencePatternPtr();
+    CQKVCalendarRecurrencePatternPtr ptrClone = pStored->ClonePattern();
+    if (ptrClone)
+        pStored->GetOccReminders().SaveToCustomProperties(ptrClone->GetCustomProperties(), pStored);
+    return ptrClone;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::DoRemoveAllEvents()
+{
+    m_EventsMap.RemoveAll();
+    m_PatternsMap.RemoveAll();
+    m_tree.RemoveAll();
+    ForgetSeriesDays();
+    return TRUE;
+}
+
+CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::DoGetAllEvents()
+{
+    CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
+    POSITION pos = m_EventsMap.GetStartPosition();
+    while (pos)
+    {
+        DWORD dwID;
+        CQKVCalendarEvent* pEvent;
+        m_EventsMap.GetNextAssoc(pos, dwID, pEvent);
+        ptrEvents->Add(pEvent, TRUE);
+    }
+    ptrEvents->CloneAll();
+    return ptrEvents;
+}
+
+CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::DoGetUpcomingEvents(COleDateTime, COleDateTimeSpan)
+{
+    return DoGetAllEvents();
+}
+
+CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::DoRetrieveDayEvents(COleDateTime dtDay)
+{
+    return RetrievePeriodEvents(dtDay, dtDay);
+}
+
+CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleDateTime dtStart, COleDateTime dtEnd)
+{
+    CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
+    int nFirstDay = QKVCalendarGetDayNumber(dtStart), nLastDay = QKVCalendarGetDayNumber(dtEnd);
+    // A single whole day (the views' request) looks only at the series that may have something on
+    // it: the others would be expanded to nothing, so the answer and its order stay the same.
+    DATE dStart = (DATE)dtStart;
+    if (dStart == (DATE)dtEnd && dtStart.GetStatus() == dtEnd.GetStatus() && dtStart.GetStatus() == COleDateTime::valid &&
+        dStart >= 0 && dStart == (DATE)nFirstDay)
+        QueryDay(nFirstDay, ptrEvents);
+    else
+        m_tree.Query(nFirstDay, nLastDay, ptrEvents);
+    ExpandRecurrenceOccurrences(dtStart, dtEnd, ptrEvents);
+    FilterDayEvents(dtStart, ptrEvents);
+    // Callers get copies: the stored objects change only through the provider. Occurrences were just
+    // made for this answer and are nobody else's, so they need no second copy. A reader that only
+    // shows the events gets the shared copies, except of events with custom properties, which reading
+    // a day may rewrite.
+    BOOL bShare = IsSharingReads();
+    for (int i = ptrEvents->GetCount() - 1; i >= 0; i--)
+    {
+        CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i);
+        if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
+            continue;
+        CQKVCalendarEventPtr ptrCopy =
+            bShare && !pEvent->HasCustomProperties() ? GetSharedCopy(pEvent) : pEvent->CloneEvent();
+        if (ptrCopy)
+            ptrEvents->SetAt(i, ptrCopy.Detach());
+        else
+            ptrEvents->RemoveAt(i);
+    }
+    return ptrEvents;
+}
+
+void CQKVCalendarMemoryDataProvider::ForgetSeriesDays()
+{
+    m_uSeriesGeneration++;
+    m_mapSharedCopies.clear();
+}
+
+CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::GetSharedCopy(CQKVCalendarEvent* pStored)
+{
+    std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr>::iterator it = m_mapSharedCopies.find(pStored);
+    if (it != m_mapSharedCopies.end())
+        return it->second;
+    CQKVCalendarEventPtr ptrCopy = pStored->CloneEvent();
+    if (!ptrCopy)
+        return ptrCopy;
+    // Views take it for an object that never changes: a change of the stored event makes a new copy.
+    ptrCopy->SetStoredObject(TRUE);
+    m_mapSharedCopies[pStored] = ptrCopy;
+    return ptrCopy;
+}
+
+void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pResult)
+{
+    if ((UINT)nDay >= QKV_DAYTREE_END)
+    {
+        m_tree.Query(nDay, nDay, pResult);
+        return;
+    }
+    std::vector<CDayIntervalTree::CFound>& arFound = m_arFound;
+    arFound.clear();
+    m_tree.CollectDay(nDay, arFound);
+    const CSeriesBlock& block = GetSeriesBlock(nDay);
+    const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
+    int nIndex = nDay % SERIES_BLOCK_DAYS;
+    for (int i = block.arDayStart[nIndex]; i < block.arDayStart[nIndex + 1]; i++)
+    {
+        CDayIntervalTree::CFound found;
+        if (CDayIntervalTree::FindSeries(arSeries[block.arSeries[i]], (UINT)nDay, (UINT)nDay, found))
+            arFound.push_back(found);
+    }
+    // The stored events are spread over the whole store and each is read several times below: asking
+    // for all of them at once lets the memory fetch them side by side instead of one after another.
+    for (const CDayIntervalTree::CFound& found : arFound)
+        for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarEvent); nOffset += 64)
+            __builtin_prefetch((const char*)found.pEvent + nOffset);
+    // On one day's path a node's level alone tells it apart, so the order of the answer (see
+    // SortFound) fits in one number per event: id bucket, level, pointer bucket reversed, insertion.
+    std::vector<std::pair<unsigned long long, CQKVCalendarEvent*>>& arOrder = m_arDayOrder;
+    arOrder.clear();
+    for (const CDayIntervalTree::CFound& found : arFound)
+        arOrder.push_back(std::make_pair(((unsigned long long)found.uIDBucket << 48) |
+                                             ((unsigned long long)(found.nNodeLevel + 1) << 40) |
+                                             ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq,
+                                         found.pEvent));
+    std::sort(arOrder.begin(), arOrder.end(),
+              [](const std::pair<unsigned long long, CQKVCalendarEvent*>& a,
+                 const std::pair<unsigned long long, CQKVCalendarEvent*>& b) { return a.first < b.first; });
+    for (const std::pair<unsigned long long, CQKVCalendarEvent*>& order : arOrder)
+        pResult->Add(order.second, TRUE);
+    // Then for their texts, which every copy and occurrence takes.
+    for (const CDayIntervalTree::CFound& found : arFound)
+        found.pEvent->PrefetchTexts();
+    arFound.clear();
+}
+
+const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvider::GetSeriesBlock(int nDay)
+{
+    // Blocks made before a change are of no use any more; many blocks are not kept for ever either.
+    const size_t nMaxBlocks = 256;
+    if (m_uBlocksGeneration != m_uSeriesGeneration || m_uBlocksTreeGeneration != m_tree.GetSeriesGeneration() ||
+        m_mapSeriesBlocks.size() >= nMaxBlocks)
+    {
+        m_mapSeriesBlocks.clear();
+        m_arSeriesReach.assign(m_tree.GetSeries().size(), 0);
+        m_uBlocksGeneration = m_uSeriesGeneration;
+        m_uBlocksTreeGeneration = m_tree.GetSeriesGeneration();
+    }
+    const int nFirst = nDay - nDay % SERIES_BLOCK_DAYS, nLast = nFirst + SERIES_BLOCK_DAYS - 1;
+    std::unordered_map<int, CSeriesBlock>::iterator itBlock = m_mapSeriesBlocks.find(nFirst);
+    if (itBlock != m_mapSeriesBlocks.end())
+        return itBlock->second;
+
+    // Which series may add something to which day of the block, as (day, series) pairs in the order
+    // of the series: a superset is enough, the expansion itself decides.
+    std::vector<std::pair<int, int>> arMarks;
+    bool abMarked[SERIES_BLOCK_DAYS];
+    const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
+    CQKVCalendarDatesArray arDates;
+    std::vector<size_t> arInBlock;
+    for (size_t nSeries = 0; nSeries < arSeries.size(); nSeries++)
+        if (arSeries[nSeries].uStart <= (UINT)nLast && arSeries[nSeries].uEnd >= (UINT)nFirst)
+            arInBlock.push_back(nSeries);
+    for (size_t nIndex = 0; nIndex < arInBlock.size(); nIndex++)
+    {
+        // The series are spread over the whole store: ask the memory for those a few steps ahead,
+        // first the masters, then, once a master is there, its pattern.
+        const size_t nAhead = 8;
+        if (nIndex + 2 * nAhead < arInBlock.size())
+            __builtin_prefetch(arSeries[arInBlock[nIndex + 2 * nAhead]].pEvent);
+        if (nIndex + nAhead < arInBlock.size())
+            if (CQKVCalendarRecurrencePattern* pNext = arSeries[arInBlock[nIndex + nAhead]].pEvent->GetRecurrencePattern())
+                for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarRecurrencePattern); nOffset += 64)
+                    __builtin_prefetch((const char*)pNext + nOffset);
+
+        const size_t nSeries = arInBlock[nIndex];
+        const CDayIntervalTree::CSeries& series = arSeries[nSeries];
+        CQKVCalendarRecurrencePattern* pPattern = series.pEvent->GetRecurrencePattern();
+        if (!pPattern)
+            continue;   // a series without its pattern adds nothing
+        // The series is listed only on its own days, as the index would list it.
+        const int nFrom = std::max(nFirst, (int)series.uStart), nTo = (int)std::min((UINT)nLast, series.uEnd);
+        // Occurrences close together, and exceptions, name a day more than once: once is enough.
+        memset(abMarked, 0, sizeof(abMarked));
+        auto mark = [&](int nDayFrom, int nDayTo) {
+            for (int d = std::max(nDayFrom, nFrom); d <= std::min(nDayTo, nTo); d++)
+                if (!abMarked[d - nFirst])
+                {
+                    abMarked[d - nFirst] = true;
+                    arMarks.push_back(std::make_pair(d - nFirst, (int)nSeries));
+                }
+        };
+
+        // How many days an occurrence reaches, as the expansion of a day counts them: the same for
+        // every day, unless an end within a second of midnight rounds one way on one day and the
+        // other way on another, so such an end counts one day more.
+        int& rnReach = m_arSeriesReach[nSeries];
+        if (rnReach == 0)
+        {
+            COleDateTime dtS, dtE;
+            pPattern->GetOccurrenceStartEnd(COleDateTime((DATE)nFirst), dtS, dtE);
+            rnReach = -1;
+            if (dtS.GetStatus() == COleDateTime::valid && dtE.GetStatus() == COleDateTime::valid)
+            {
+                COleDateTimeSpan spDays = CQKVCalendarUtils::GetEventLastDay(dtS, dtE) - CQKVCalendarUtils::ResetTime(dtS);
+                rnReach = std::max(1, CQKVCalendarUtils::GetSpanTotalDays(spDays) + 1);
+                double dEnd = CQKVCalendarUtils::GetTimeOfDay(dtS) + (DATE)dtE - (DATE)dtS;
+                double dFraction = dEnd - std::floor(dEnd);
+                if (dFraction < 2.0 / 86400 || dFraction > 1 - 2.0 / 86400)
+                    rnReach++;
+            }
+        }
+        const int nReach = rnReach;
+        if (nReach < 1 || nReach > 366)
+        {
+            mark(nFirst, nLast);
+        }
+        else
+        {
+            COleDateTime dtFrom((DATE)(nFirst - nReach + 1)), dtTo((DATE)nLast);
+            const int* pFirstDay = NULL;
+            const int* pLastDay = NULL;
+            if (typeid(*pPattern) == typeid(CQKVCalendarRecurrencePattern) &&
+                pPattern->FindOccurrenceDays(dtFrom, dtTo, pFirstDay, pLastDay))
+            {
+                for (const int* p = pFirstDay; p != pLastDay; p++)
+                    mark(*p, *p + nReach - 1);
+            }
+            else
+            {
+                arDates.RemoveAll();
+                pPattern->GetOccurrencesDates(arDates, dtFrom, dtTo);
+                for (INT_PTR i = 0; i < arDates.GetSize(); i++)
+                {
+                    int nStart = QKVCalendarGetDayNumber(arDates[i]);
+                    mark(nStart, nStart + nReach - 1);
+                }
+            }
+        }
+
+        // Exceptions may lie anywhere; a day either side covers the rounding of their times.
+        CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
+        for (int i = 0; pExceptions && i < pExceptions->GetCount(); i++)
+        {
+            CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE);
+            if (!pException || pException->IsRExceptionDeleted())
+                continue;
+            COleDateTime dtExcStart = pException->GetStartTime(), dtExcEnd = pException->GetEndTime();
+            if (dtExcStart.GetStatus() != COleDateTime::valid || dtExcEnd.GetStatus() != COleDateTime::valid)
+                mark(nFirst, nLast);
+            else
+                mark(QKVCalendarGetDayNumber(dtExcStart) - 1, QKVCalendarGetDayNumber(dtExcEnd) + 1);
+        }
+    }
+
+    // Grouped by day, each day's series in their order.
+    CSeriesBlock& block = m_mapSeriesBlocks[nFirst];
+    block.arDayStart.assign(SERIES_BLOCK_DAYS + 1, 0);
+    for (const std::pair<int, int>& mark : arMarks)
+        block.arDayStart[mark.first + 1]++;
+    for (int d = 0; d < SERIES_BLOCK_DAYS; d++)
+        block.arDayStart[d + 1] += block.arDayStart[d];
+    block.arSeries.resize(arMarks.size());
+    std::vector<int> arNext(block.arDayStart.begin(), block.arDayStart.end() - 1);
+    for (const std::pair<int, int>& mark : arMarks)
+        block.arSeries[arNext[mark.first]++] = mark.second;
+    return block;
+}

@@ -1,0 +1,364 @@
+#include "calendar/providers/QKVCalendarResourcesManager.h"
+
+#include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/providers/QKVCalendarDataProviderFactory.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
+#include "common/QKVPropExchange.h"
+#include "common/QKVPropExchangeXMLNode.h"
+
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CQKVCalendarResourceDescription, CCmdTarget)
+IMPLEMENT_DYNCREATE(CQKVCalendarResourcesManager, CCmdTarget)
+
+namespace
+{
+const TCHAR kRootName[] = _T("CalendarMultiResourcesConfiguration");
+
+// Why the provider failed, in its own words where it keeps them.
+CString ProviderErrorText(CQKVCalendarData* pProvider, LPCTSTR pszFallback)
+{
+    CQKVCalendarMemoryDataProvider* pMemory = DYNAMIC_DOWNCAST(CQKVCalendarMemoryDataProvider, pProvider);
+    CString strText = pMemory ? pMemory->GetLastErrorText() : CString();
+    return strText.IsEmpty() ? CString(pszFallback) : strText;
+}
+
+long GetFlagProperty(CQKVCalendarCustomProperties* pProperties, LPCTSTR pszName)
+{
+    COleVariant var;
+    if (!pProperties->GetProperty(pszName, var))
+        return 0;
+    VARIANT varLong;
+    ::VariantInit(&varLong);
+    if (FAILED(::VariantChangeType(&varLong, &var, 0, VT_I4)))
+        return 0;
+    return varLong.lVal;
+}
+} // namespace
+
+CQKVCalendarResourcesManager::CQKVCalendarResourcesManager()
+{
+}
+
+CQKVCalendarResourcesManager::~CQKVCalendarResourcesManager()
+{
+    // As RemoveAll, except that a provider that cannot be saved is let go of open: whoever else holds
+    // it keeps its events, and its own error text says why.
+    std::vector<bool> arSaved;
+    for (int i = 0; i < m_arDP.GetCount(); i++)
+        arSaved.push_back(SaveAsFlagged(m_arDP.GetAt(i)));
+    for (int i = m_arDP.GetCount() - 1; i >= 0; i--)
+    {
+        if (arSaved[i])
+            RemoveDataProvider(i);
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Providers
+
+BOOL CQKVCalendarResourcesManager::AddDataProvider(LPCTSTR pszConnectionString, int eDPFlags)
+{
+    m_strLastError.Empty();
+    m_arDP.Add(NULL, FALSE);
+    int nIndex = m_arDP.GetCount() - 1;
+    BOOL bResult = SetDataProvider(nIndex, pszConnectionString, eDPFlags);
+    if (!bResult && m_arDP.GetAt(nIndex) == NULL)
+        m_arDP.RemoveAt(nIndex);
+    return bResult;
+}
+
+BOOL CQKVCalendarResourcesManager::SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags)
+{
+    m_strLastError.Empty();
+    if (nIndex < 0 || nIndex >= m_arDP.GetCount())
+        return FALSE;
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrProvider(CreateDataProviderFromConnectionString(pszConnectionString));
+    if (!ptrProvider)
+    {
+        m_strLastError = _T("No calendar can be made from the connection string.");
+        return FALSE;
+    }
+    // The provider in place stays there, open, when it cannot be saved.
+    if (CQKVCalendarData* pOld = m_arDP.GetAt(nIndex))
+    {
+        if (!ApplyDataProviderFlags(pOld))
+            return FALSE;
+    }
+    CQKVCalendarData* pProvider = ptrProvider.Detach();
+    m_arDP.SetAt(nIndex, pProvider);
+
+    BOOL bResult = pProvider->Open();
+    // Only a store that does not exist is created: a file that exists but does not open (damaged,
+    // written by a newer version, locked) is left as it is.
+    const CString strSource = pProvider->GetDataSource();
+    if (!bResult && (eDPFlags & qkvCalendarDPF_CreateIfNotExists) &&
+        (strSource.IsEmpty() || GetFileAttributes(strSource) == INVALID_FILE_ATTRIBUTES))
+        bResult = pProvider->Create();
+    if (!bResult)
+        m_strLastError = ProviderErrorText(pProvider, _T("The calendar could not be opened."));
+
+    if (CQKVCalendarCustomProperties* pProperties = pProvider->GetCustomProperties())
+    {
+        pProperties->SetProperty(QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY,
+                                 COleVariant((long)((eDPFlags & qkvCalendarDPF_SaveOnDestroy) ? 1 : 0)));
+        pProperties->SetProperty(QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY,
+                                 COleVariant((long)((eDPFlags & qkvCalendarDPF_CloseOnDestroy) ? 1 : 0)));
+    }
+    return bResult;
+}
+
+BOOL CQKVCalendarResourcesManager::SaveAsFlagged(CQKVCalendarData* pDataProvider)
+{
+    // A provider that is not open has nothing of its own to write: saving it would put an empty
+    // calendar over a store it could not read.
+    CQKVCalendarCustomProperties* pProperties = pDataProvider ? pDataProvider->GetCustomProperties() : NULL;
+    if (!pProperties || !pDataProvider->IsOpen() || !GetFlagProperty(pProperties, QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY))
+        return TRUE;
+    if (pDataProvider->Save())
+        return TRUE;
+    m_strLastError = ProviderErrorText(pDataProvider, _T("The calendar could not be saved."));
+    return FALSE;
+}
+
+BOOL CQKVCalendarResourcesManager::ApplyDataProviderFlags(CQKVCalendarData* pDataProvider)
+{
+    // Closing empties the provider: one that could not be saved keeps its events.
+    if (!SaveAsFlagged(pDataProvider))
+        return FALSE;
+    CQKVCalendarCustomProperties* pProperties = pDataProvider ? pDataProvider->GetCustomProperties() : NULL;
+    if (pProperties && pDataProvider->IsOpen() && GetFlagProperty(pProperties, QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY))
+        pDataProvider->Close();
+    return TRUE;
+}
+
+CQKVCalendarData* CQKVCalendarResourcesManager::GetDataProvider(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_arDP.GetCount())
+        return NULL;
+    return m_arDP.GetAt(nIndex);
+}
+
+CString CQKVCalendarResourcesManager::GetDataProviderConnectionString(int nIndex) const
+{
+    CQKVCalendarData* pProvider = GetDataProvider(nIndex);
+    return pProvider ? pProvider->GetConnectionString() : CString();
+}
+
+CQKVCalendarData* CQKVCalendarResourcesManager::FindDataProvider(LPCTSTR pszConnectionString, int* pnIndex) const
+{
+    if (pnIndex)
+        *pnIndex = -1;
+    if (!pszConnectionString)
+        return NULL;
+    for (int i = 0; i < m_arDP.GetCount(); i++)
+    {
+        CQKVCalendarData* pProvider = m_arDP.GetAt(i);
+        if (pProvider && pProvider->GetConnectionString().CompareNoCase(pszConnectionString) == 0)
+        {
+            if (pnIndex)
+                *pnIndex = i;
+            return pProvider;
+        }
+    }
+    return NULL;
+}
+
+void CQKVCalendarResourcesManager::RemoveDataProvider(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_arDP.GetCount())
+        return;
+    CQKVCalendarData* pProvider = m_arDP.GetAt(nIndex);
+    if (pProvider && pProvider->IsOpen())
+        pProvider->Close();
+    m_arDP.RemoveAt(nIndex);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Resources
+
+BOOL CQKVCalendarResourcesManager::AddResource(LPCTSTR pszName, BOOL bEnabled)
+{
+    CQKVCalendarResourceDescription* pDescription = new CQKVCalendarResourceDescription();
+    pDescription->m_bEnabled = bEnabled;
+    pDescription->m_ptrResource = new CQKVCalendarResource(NULL);
+    pDescription->m_ptrResource->SetDataProvider(NULL, FALSE);
+    pDescription->m_ptrResource->SetName(pszName);
+    m_arResources.Add(pDescription, FALSE);
+    return TRUE;
+}
+
+CQKVCalendarResourceDescription* CQKVCalendarResourcesManager::GetResource(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= m_arResources.GetCount())
+        return NULL;
+    return m_arResources.GetAt(nIndex);
+}
+
+void CQKVCalendarResourcesManager::RemoveResource(int nIndex)
+{
+    if (nIndex >= 0 && nIndex < m_arResources.GetCount())
+        m_arResources.RemoveAt(nIndex);
+}
+
+void CQKVCalendarResourcesManager::MoveResource(int nFrom, int nTo)
+{
+    int nCount = m_arResources.GetCount();
+    if (nFrom < 0 || nFrom >= nCount)
+        return;
+    nTo = nTo < 0 ? 0 : (nTo > nCount - 1 ? nCount - 1 : nTo);
+    CQKVCalendarResourceDescription* pDescription = m_arResources.GetAt(nFrom, TRUE);
+    m_arResources.RemoveAt(nFrom);
+    m_arResources.InsertAt(nTo, pDescription);
+}
+
+BOOL CQKVCalendarResourcesManager::RemoveAll()
+{
+    // Every provider is saved before any is closed (removing closes them): when one cannot be saved,
+    // nothing is let go of.
+    m_strLastError.Empty();
+    for (int i = 0; i < m_arDP.GetCount(); i++)
+    {
+        if (!SaveAsFlagged(m_arDP.GetAt(i)))
+            return FALSE;
+    }
+    for (int i = m_arDP.GetCount() - 1; i >= 0; i--)
+        RemoveDataProvider(i);
+    for (int i = m_arResources.GetCount() - 1; i >= 0; i--)
+        RemoveResource(i);
+    return TRUE;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The configuration file
+
+BOOL CQKVCalendarResourcesManager::SaveConfiguration(LPCTSTR pszFile)
+{
+    if (!pszFile || !*pszFile)
+        return FALSE;
+    CQKVPropExchangeXMLNode px(FALSE, NULL, kRootName);
+    px.ExchangeLocale();
+    {
+        CQKVPropExchangeSection secProviders(px.GetSection(_T("DataProviders")));
+        CQKVPropExchangeEnumeratorPtr pEnum(secProviders->GetEnumerator(_T("DataProvider")));
+        POSITION pos = pEnum->GetPosition((DWORD)m_arDP.GetCount());
+        for (int i = 0; pos && i < m_arDP.GetCount(); i++)
+        {
+            CQKVPropExchangeSection secItem(pEnum->GetNext(pos));
+            CString strConnection = GetDataProviderConnectionString(i);
+            QKVExchangeStringNoDefault(secItem, _T("ConnectionString"), strConnection);
+        }
+    }
+    {
+        int nWithResource = 0;
+        for (int i = 0; i < m_arResources.GetCount(); i++)
+            nWithResource += GetResource(i) && GetResource(i)->m_ptrResource ? 1 : 0;
+
+        CQKVPropExchangeSection secResources(px.GetSection(_T("Resources")));
+        CQKVPropExchangeEnumeratorPtr pEnum(secResources->GetEnumerator(_T("Resource")));
+        POSITION pos = pEnum->GetPosition((DWORD)nWithResource);
+        for (int i = 0; pos && i < m_arResources.GetCount(); i++)
+        {
+            CQKVCalendarResourceDescription* pDescription = GetResource(i);
+            CQKVCalendarResource* pResource = pDescription ? pDescription->m_ptrResource.GetInterface() : NULL;
+            if (!pResource)
+                continue;
+            CQKVPropExchangeSection secItem(pEnum->GetNext(pos));
+            CString strName = pResource->GetName();
+            QKVExchangeStringNoDefault(secItem, _T("Name"), strName);
+            QKVExchangeBoolNoDefault(secItem, _T("Enabled"), pDescription->m_bEnabled);
+            QKVExchangeBoolNoDefault(secItem, _T("GenerateName"), pDescription->m_bGenerateName);
+            CQKVCalendarData* pProvider = pResource->GetDataProvider();
+            if (!pProvider)
+                continue;
+            CString strConnection = pProvider->GetConnectionString();
+            QKVExchangeStringNoDefault(secItem, _T("ConnectionString"), strConnection);
+            CDWordArray* pIDs = pResource->GetScheduleIDs();
+            long nIDs = (long)pIDs->GetSize();
+            QKVExchangeLongNoDefault(secItem, _T("SchedulesCount"), nIDs);
+            CQKVPropExchangeEnumeratorPtr pEnumIDs(secItem->GetEnumerator(_T("Schedules")));
+            POSITION posID = pEnumIDs->GetPosition((DWORD)nIDs);
+            for (INT_PTR k = 0; posID && k < pIDs->GetSize(); k++)
+            {
+                CQKVPropExchangeSection secID(pEnumIDs->GetNext(posID));
+                DWORD dwID = pIDs->GetAt(k);
+                QKVExchangeLongNoDefault(secID, _T("ScheduleID"), dwID);
+            }
+        }
+    }
+
+    // A read-only file is replaced as well; the exchange writes beside it and replaces it only with
+    // a complete new file, so a failed write leaves it (and its attributes) as they were.
+    DWORD dwAttributes = ::GetFileAttributes(pszFile);
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES)
+        ::SetFileAttributes(pszFile, FILE_ATTRIBUTE_NORMAL);
+    if (SUCCEEDED(px.SaveToFile(pszFile, TRUE)))
+        return TRUE;
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES)
+        ::SetFileAttributes(pszFile, dwAttributes);
+    return FALSE;
+}
+
+BOOL CQKVCalendarResourcesManager::LoadConfiguration(LPCTSTR pszFile)
+{
+    if (!pszFile || !*pszFile)
+        return FALSE;
+    CQKVPropExchangeXMLNode px(TRUE, NULL, kRootName);
+    // Not XML, or XML of something else: nothing is changed.
+    if (!px.LoadFromFile(pszFile) || !px.OnBeforeExchange())
+        return FALSE;
+
+    if (!RemoveAll())
+        return FALSE;
+    px.ExchangeLocale();
+    {
+        CQKVPropExchangeSection secProviders(px.GetSection(_T("DataProviders")));
+        CQKVPropExchangeEnumeratorPtr pEnum(secProviders->GetEnumerator(_T("DataProvider")));
+        POSITION pos = pEnum->GetPosition();
+        while (pos)
+        {
+            CQKVPropExchangeSection secItem(pEnum->GetNext(pos));
+            CString strConnection;
+            QKVExchangeStringNoDefault(secItem, _T("ConnectionString"), strConnection);
+            // Saved and closed when let go of, but never created: a calendar file that exists and
+            // does not open (damaged, newer, locked) must stay as it is.
+            if (!strConnection.IsEmpty())
+                AddDataProvider(strConnection, qkvCalendarDPF_SaveOnDestroy | qkvCalendarDPF_CloseOnDestroy);
+        }
+    }
+    {
+        CQKVPropExchangeSection secResources(px.GetSection(_T("Resources")));
+        CQKVPropExchangeEnumeratorPtr pEnum(secResources->GetEnumerator(_T("Resource")));
+        POSITION pos = pEnum->GetPosition();
+        while (pos)
+        {
+            CQKVPropExchangeSection secItem(pEnum->GetNext(pos));
+            CString strName;
+            QKVExchangeStringNoDefault(secItem, _T("Name"), strName);
+            if (!AddResource(strName, FALSE))
+                continue;
+            CQKVCalendarResourceDescription* pDescription = GetResource(GetResourcesCount() - 1);
+            QKVExchangeBoolNoDefault(secItem, _T("Enabled"), pDescription->m_bEnabled);
+            QKVExchangeBoolNoDefault(secItem, _T("GenerateName"), pDescription->m_bGenerateName);
+            CString strConnection;
+            QKVExchangeStringNoDefault(secItem, _T("ConnectionString"), strConnection);
+            pDescription->m_ptrResource->SetDataProvider(FindDataProvider(strConnection), FALSE);
+
+            long nIDs = 0;
+            QKVExchangeLongNoDefault(secItem, _T("SchedulesCount"), nIDs);
+            if (nIDs == 0)
+                continue;
+            CDWordArray* pIDs = pDescription->m_ptrResource->GetScheduleIDs();
+            CQKVPropExchangeEnumeratorPtr pEnumIDs(secItem->GetEnumerator(_T("Schedules")));
+            POSITION posID = pEnumIDs->GetPosition();
+            while (posID)
+            {
+                CQKVPropExchangeSection secID(pEnumIDs->GetNext(posID));
+                DWORD dwID = 0;
+                if (QKVExchangeLongNoDefault(secID, _T("ScheduleID"), dwID))
+                    pIDs->Add(dwID);
+            }
+        }
+    }
+    return TRUE;
+}

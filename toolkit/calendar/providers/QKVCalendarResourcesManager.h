@@ -1,0 +1,102 @@
+// Several data providers and schedules side by side: the providers (made from connection strings) and
+// the resources that show them, which of those are installed in a calendar control, and the XML
+// configuration file ("CalendarMultiResourcesConfiguration") that keeps the whole set-up.
+//
+// Whether the manager saves and closes a provider when it lets go of it (replaced, all removed, a
+// configuration loaded, the manager destroyed) travels with the provider in its custom properties.
+#pragma once
+
+#include "calendar/model/QKVCalendarPtrCollection.h"
+#include "calendar/model/QKVCalendarResources.h"
+#include "calendar/providers/QKVCalendarData.h"
+
+#include <framework/CmdTarget.h>
+#include <framework/String.h>
+
+
+// Provider flags.
+enum QKVCalendarDataProviderFlags
+{
+    qkvCalendarDPF_CreateIfNotExists = 0x01,   // Create the store when Open fails
+    qkvCalendarDPF_SaveOnDestroy = 0x10,       // Save when let go of
+    qkvCalendarDPF_CloseOnDestroy = 0x20,      // Close when let go of
+};
+
+// The custom properties (32-bit 1 or 0) that keep the last two flags with a provider.
+#define QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY _T("*qkv*CalendarDPF_SaveOnDestroy")
+#define QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY _T("*qkv*CalendarDPF_CloseOnDestroy")
+
+class CQKVCalendarResourceDescription : public CCmdTarget
+{
+    DECLARE_DYNAMIC(CQKVCalendarResourceDescription)
+
+public:
+    CQKVCalendarResourceDescription() : m_bEnabled(FALSE), m_bGenerateName(TRUE) {}
+
+    BOOL m_bEnabled;        // installed in the calendar
+    BOOL m_bGenerateName;   // kept for the application
+    CQKVSmartPtrInternalT<CQKVCalendarResource> m_ptrResource;
+};
+
+class CQKVCalendarResourcesManager : public CCmdTarget
+{
+    DECLARE_DYNCREATE(CQKVCalendarResourcesManager)
+
+public:
+    CQKVCalendarResourcesManager();
+    // Lets go of every provider as RemoveAll does; one that cannot be saved is let go of open, so that
+    // whoever else holds it keeps its events.
+    virtual ~CQKVCalendarResourcesManager();
+
+    // A provider made from the connection string, appended; the result of opening (or, with
+    // qkvCalendarDPF_CreateIfNotExists, creating a store that does not exist) it. A provider that
+    // cannot be made leaves no entry; one that does not open stays in the list, closed, and an
+    // existing file it could not read is left as it is.
+    BOOL AddDataProvider(LPCTSTR pszConnectionString, int eDPFlags);
+    // The same in place of the provider at the index, which is let go of first; FALSE outside the list,
+    // and FALSE with the provider in place kept, open, when it cannot be saved.
+    BOOL SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags);
+    // Saves and closes an open provider as its flags say; one that cannot be saved is not closed
+    // (closing would drop its events): FALSE.
+    BOOL ApplyDataProviderFlags(CQKVCalendarData* pDataProvider);
+    // Why the last call that answered FALSE failed.
+    CString GetLastErrorText() const { return m_strLastError; }
+    // Lent; NULL outside the list.
+    CQKVCalendarData* GetDataProvider(int nIndex) const;
+    int GetDataProvidersCount() const { return m_arDP.GetCount(); }
+    int GetResourcesCount() const { return m_arResources.GetCount(); }
+    // Empty outside the list or for an empty entry.
+    CString GetDataProviderConnectionString(int nIndex) const;
+    // The first provider with that connection string in any letter case (lent), its index in
+    // *pnIndex; NULL and -1 when there is none.
+    CQKVCalendarData* FindDataProvider(LPCTSTR pszConnectionString, int* pnIndex = NULL) const;
+    // Closes the provider (its flags are not applied) and removes it; nothing outside the list.
+    void RemoveDataProvider(int nIndex);
+
+    // A description holding a new resource of that name (no provider, every schedule).
+    BOOL AddResource(LPCTSTR pszName, BOOL bEnabled);
+    // Lent; NULL outside the list.
+    CQKVCalendarResourceDescription* GetResource(int nIndex) const;
+    void RemoveResource(int nIndex);
+    // nTo is kept within the list; nothing when nFrom is outside it.
+    void MoveResource(int nFrom, int nTo);
+
+    // Lets go of every provider (saved as its flags say, then closed), then removes providers and
+    // resources. When a provider cannot be saved nothing is let go of or removed: FALSE.
+    BOOL RemoveAll();
+
+    // FALSE when the file cannot be written; an existing file is then left as it was.
+    BOOL SaveConfiguration(LPCTSTR pszFile);
+    // FALSE, and the manager unchanged, when the file cannot be read as a configuration or a provider
+    // held cannot be saved. Providers that do not open are kept, closed, and are neither created nor
+    // saved.
+    BOOL LoadConfiguration(LPCTSTR pszFile);
+
+protected:
+    // Saves an open provider whose flags say so; FALSE, with the error text kept, when that fails.
+    BOOL SaveAsFlagged(CQKVCalendarData* pDataProvider);
+
+    CString m_strLastError;
+    CQKVCalendarPtrCollectionT<CQKVCalendarData> m_arDP;
+    CQKVCalendarPtrCollectionT<CQKVCalendarResourceDescription> m_arResources;
+};

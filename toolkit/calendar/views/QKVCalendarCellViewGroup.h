@@ -1,0 +1,29 @@
+// The group of a month- or week-view day cell: the day's events of the group's resources, each in an
+// on-screen event of the view's own kind; a hit on it is the day's hit with the group filled in.
+#pragma once
+
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/providers/QKVCalendarData.h"
+#include "calendar/views/QKVCalendarViewGroup.h"
+
+template <class TDay, class TEvent, class THitTest, class TGroup>
+class CQKVCalendarCellViewGroupT : public CQKVCalendarViewGroupT<TDay, TEvent, THitTest, TGroup>
+{
+public:
+    void Populate(COleDateTime dtDayDate) override
+    {
+        this->m_arEvents.RemoveAll();
+        CQKVCalendarEventsPtr ptrEvents = this->RetrieveGroupDayEvents(dtDayDate);
+        for (int i = 0; ptrEvents && i < ptrEvents->GetCount(); i++)
+            this->m_arEvents.Add(new TEvent(ptrEvents->GetAt(i), this->GetThisGroup()), FALSE);
+    }
+
+    void FillHitTestEx(THitTest* pHitTest) override
+    {
+        if (!pHitTest)
+            return;
+        if (this->m_pViewDay)
+            this->m_pViewDay->FillHitTestEx(pHitTest);
+        pHitTest->pViewGroup = this->GetThisGroup();
+    }
+};

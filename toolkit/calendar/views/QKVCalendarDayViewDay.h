@@ -1,0 +1,135 @@
+// A column of the day view (one shown date) and its groups, one per resource of the view, side by
+// side. A group has three bands from the top: its header (the resource caption), the all-day area
+// (all-day events and events of a day or more, stacked in rows) and the time grid of equal rows that
+// scroll vertically together for the whole view.
+//
+// The group maps rows to times and back, tells working from non-working cells, places its timed
+// events side by side (overlap clusters share the width in columns), draws through the paint manager
+// and hit-tests into events, cells and the all-day area.
+#pragma once
+
+#include "calendar/paint/QKVCalendarPaintManager.h"
+#include "calendar/views/QKVCalendarDayViewEvent.h"
+#include "calendar/views/QKVCalendarViewDay.h"
+#include "calendar/views/QKVCalendarViewGroup.h"
+
+#include <utility>
+#include <vector>
+
+class CQKVCalendarDayView;
+class CQKVCalendarDayViewGroup;
+
+class CQKVCalendarDayViewDay
+    : public CQKVCalendarViewDayT<CQKVCalendarDayView, CQKVCalendarDayViewGroup, QKV_CALENDAR_HITTESTINFO_DAY_VIEW,
+                                  CQKVCalendarDayViewDay>
+{
+public:
+    // The date is kept as given (value and status).
+    CQKVCalendarDayViewDay(CQKVCalendarDayView* pView, COleDateTime dtDate);
+    virtual ~CQKVCalendarDayViewDay();
+
+    // One group per resource of the day's resources, in order; none without resources.
+    void Populate(COleDateTime dtDayDate) override;
+    // Hands the events of the groups only this day holds to the view for refilling.
+    void RetireEvents();
+    void AdjustLayout(CDC* pDC, const CRect& rcDay) override;
+    void Draw(CDC* pDC) override;
+    void FillHitTestEx(QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest) override;
+    CQKVCalendarDayViewDay* GetThisDay() override { return this; }
+
+    virtual void AdjustLayout2(CDC* pDC, const CRect& rcDay);
+    // The date in the view's day-header format (the application may replace it through 10663).
+    virtual CString GetCaption();
+};
+
+class CQKVCalendarDayViewGroup
+    : public CQKVCalendarViewGroupT<CQKVCalendarDayViewDay, CQKVCalendarDayViewEvent, QKV_CALENDAR_HITTESTINFO_DAY_VIEW,
+                                    CQKVCalendarDayViewGroup>
+{
+public:
+    explicit CQKVCalendarDayViewGroup(CQKVCalendarDayViewDay* pViewDay);
+    virtual ~CQKVCalendarDayViewGroup();
+
+    // The day's events of the group's resources, sorted, without same-provider duplicates, as the
+    // application leaves them; events ending at the day's midnight belong to the day before.
+    void Populate(COleDateTime dtDayDate) override;
+    // Drops the group's events, handing those nothing else holds to the view for refilling.
+    void RetireEvents();
+    void AdjustLayout(CDC* pDC, const CRect& rcGroup) override;
+    void AdjustLayout2(CDC* pDC, const CRect& rcGroup) override;
+    void Draw(CDC* pDC) override;
+    // While the cells draw, only the multi-day events are looked at (the rest never count).
+    int GetBusyStatus(COleDateTime dtTime) override;
+    // The row under the hit.
+    CRect GetTooltipRect(CPoint point, const QKV_CALENDAR_HITTESTINFO& hitTest) override;
+    using CQKVCalendarViewGroupT::HitTestEx;
+    BOOL HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest) override;
+    void FillHitTestEx(QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest) override;
+    CQKVCalendarDayViewGroup* GetThisGroup() override { return this; }
+
+    virtual CRect GetAllDayEventsRect() { return m_rcAllDayEvents; }
+    // Gives every timed event its column and column count, cluster by cluster.
+    virtual void AdjustDayEvents(CDC* pDC);
+    // The paint manager's work or non-work cell part for the time.
+    virtual CQKVCalendarPaintManager::CDayViewCellPart* GetCellPart(COleDateTime dtTime);
+    // The timed events overlapping row nRow, and the earliest start and latest end among the row and
+    // those events.
+    virtual void GetRowEvents(int nRow, CQKVCalendarPtrCollectionT<CQKVCalendarDayViewEvent>* pEvents,
+                              COleDateTime* pdtMinStart, COleDateTime* pdtMaxEnd);
+    // Adds code 0x2000 and the row's date and time for a point on a row, or 0x4000 and the date for
+    // the all-day area and the headers.
+    virtual BOOL HitTestDateTime(QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest);
+    virtual CRect& GetAllDayEventsRectRef() { return m_rcAllDayEvents; }
+
+    // Row mapping, through the view (the defaults hold without a day or view).
+    COleDateTime GetCellDateTime(int nRow);
+    int GetCellNumber(COleDateTime dtTime, BOOL bEndTime);
+    int GetRowHeight();
+    int GetRowCount();
+    int GetVisibleRowCount();
+    int GetTopRow();
+    CRect GetCellRect(int nRow);
+    // Inside the working week and hours: start - 0.5 s <= time <= end - 1 s.
+    BOOL IsWorkDateTime(COleDateTime dtTime);
+    void AddOverlappingEvent(CQKVCalendarDayViewEvent* pViewEvent);
+    void AdjustOverlappingEvents(CDC* pDC, int nColumns);
+    // The earliest- and latest-starting timed events (ties keep the earlier one); NULL for none.
+    void FindFirstAndLastEvents(CQKVCalendarDayViewEvent** ppFirst, CQKVCalendarDayViewEvent** ppLast);
+    // Sends 10664 for a scroll arrow; the receivers' cancel flag.
+    BOOL OnUserActionScrollButton(int nButton);
+
+    CRect GetTimedEventsRect() const { return m_rcDayEvents; }
+    BOOL IsHeaderShown() const { return m_bShowHeader; }
+    BOOL IsExpandUp() const { return m_bExpandUP; }
+    BOOL IsExpandDown() const { return m_bExpandDOWN; }
+    void SetExpandUp(BOOL bExpand) { m_bExpandUP = bExpand; }
+    void SetExpandDown(BOOL bExpand) { m_bExpandDOWN = bExpand; }
+
+    // What a theme's group part writes while it lays the group out and draws it.
+    CRect& GetTimedEventsRectRef() { return m_rcDayEvents; }
+    void SetHeaderShown(BOOL bShow) { m_bShowHeader = bShow; }
+    // Bit 0 the header is hot, QKV_DAYVIEW_EXPAND_UP / _DOWN an expand arrow is.
+    DWORD GetHotFlags() const { return m_dwHotFlags; }
+    void SetHotFlags(DWORD dwFlags) { m_dwHotFlags = dwFlags; }
+
+protected:
+    CQKVCalendarDayView* GetDayView() const;
+
+    CRect m_rcAllDayEvents;
+    CRect m_rcDayEvents;
+    BOOL m_bShowHeader;
+    BOOL m_bExpandUP;
+    BOOL m_bExpandDOWN;
+    DWORD m_dwHotFlags = 0;
+    // The set lives only while the group places its events, which the group holds: no references.
+    std::vector<CQKVCalendarDayViewEvent*> m_arOverlappingEvents;
+    // The mark that the events of m_arOverlappingEvents carry, to answer "already in the set" without
+    // a walk or a lookup (a busy day holds hundreds); a new set takes a new mark.
+    UINT m_nOverlappingMark = 0;
+    void ClearOverlappingEvents();
+    // While the events are placed anew: each one laid out and its place, in that order.
+    std::vector<std::pair<CQKVCalendarDayViewEvent*, int>>* m_pPlacesLaidOut = NULL;
+    // The multi-day events, gathered once for all the cells while they draw.
+    std::vector<CQKVCalendarDayViewEvent*> m_arCellBusyEvents;
+    BOOL m_bDrawingCells = FALSE;
+};

@@ -1,0 +1,407 @@
+#include "calendar/views/QKVCalendarTimeLineView.h"
+
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/providers/QKVCalendarData.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CQKVCalendarTimeLineView, CQKVCalendarView)
+
+namespace
+{
+typedef CQKVCalendarUtils U;
+
+const int SCROLL_STEP_PIXELS = 4;
+const int FETCH_MARGIN_DAYS = 45;
+
+COleDateTimeSpan PerPixel(CQKVCalendarTimeLineViewTimeScale* pTimeScale)
+{
+    CQKVCalendarTLV_TimeScaleParams* pParams = pTimeScale ? pTimeScale->GetTimeScaleParams() : NULL;
+    return pParams ? pParams->GetTimePerPixel() : COleDateTimeSpan(0.0);
+}
+} // namespace
+
+CQKVCalendarTimeLineView::CQKVCalendarTimeLineView(CQKVCalendarControl* pControl)
+    : CQKVCalendarView(pControl), m_pTimeScale(NULL), m_nHScrollPos(-1), m_nVScrollPos(0), m_rcLastPopulate(0, 0, 0, 0),
+      m_nMaxTextWidthDay(200), m_nMaxTextWidthWeek(100), m_nMaxTextWidthOther(50), m_clrBackground(RGB(192, 192, 192)),
+      m_clrGroupSeparator(::GetSysColor(COLOR_INACTIVECAPTION))
+{
+    m_pTimeScale = new CQKVCalendarTimeLineViewTimeScale(this);
+}
+
+CQKVCalendarTimeLineView::~CQKVCalendarTimeLineView()
+{
+    OnBeforeDestroy();
+    if (m_pTimeScale)
+        m_pTimeScale->InternalRelease();
+    m_pTimeScale = NULL;
+    m_arGroups.RemoveAll();
+}
+
+CQKVCalendarTimeLineViewGroup* CQKVCalendarTimeLineView::GetGroup(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < m_arGroups.GetCount() ? m_arGroups.GetAt(nIndex) : NULL;
+}
+
+int CQKVCalendarTimeLineView::GetMaxEventTextWidth(int nScaleID) const
+{
+    return nScaleID == 1 ? m_nMaxTextWidthDay : nScaleID == 2 ? m_nMaxTextWidthWeek : m_nMaxTextWidthOther;
+}
+
+void CQKVCalendarTimeLineView::SetMaxEventTextWidth(int nScaleID, int nWidth)
+{
+    (nScaleID == 1 ? m_nMaxTextWidthDay : nScaleID == 2 ? m_nMaxTextWidthWeek : m_nMaxTextWidthOther) = nWidth;
+}
+
+COleDateTime CQKVCalendarTimeLineView::GetStartViewDate()
+{
+    return m_pTimeScale ? m_pTimeScale->GetStartViewDate() : U::GetCurrentDateTime();
+}
+
+void CQKVCalendarTimeLineView::SetStartViewDate(COleDateTime dt)
+{
+    if (m_pTimeScale)
+        m_pTimeScale->SetStartViewDate(dt);
+    Populate();
+}
+
+int CQKVCalendarTimeLineView::GetTimeScaleID()
+{
+    CQKVCalendarTLV_TimeScaleParams* pParams = m_pTimeScale ? m_pTimeScale->GetTimeScaleParams() : NULL;
+    return pParams ? pParams->GetScaleID() : 0;
+}
+
+void CQKVCalendarTimeLineView::SetTimeScaleID(int nScaleID)
+{
+    if (!m_pTimeScale)
+        return;
+    CQKVCalendarControl::CUpdateContext update(m_pControl, 15);
+    m_pTimeScale->SetTimeScaleID(nScaleID);
+}
+
+COleDateTime CQKVCalendarTimeLineView::GetViewDayDate(int /*nIndex*/)
+{
+    return U::ResetTime(GetStartViewDate());
+}
+
+void CQKVCalendarTimeLineView::ShowDay(const COleDateTime& dtDay, BOOL /*bSelect*/)
+{
+    SetStartViewDate(dtDay);
+}
+
+namespace
+{
+// The events kept so far, to tell a repeat (IsEqualIDs) without comparing each new one with all of
+// them: ninety days hold thousands. Plain events are told apart by their ids; an occurrence or an
+// exception compares with the others of its series and the plain events that carry its pattern id.
+class CSeenEvents
+{
+public:
+    // FALSE for an event equal to one added before.
+    BOOL Add(CQKVCalendarEvent* pEvent)
+    {
+        BOOL bPlain = pEvent->GetRecurrenceState() == qkvCalendarRecurrenceNotRecurring;
+        UINT uPattern = pEvent->GetRecurrencePatternID();
+        if (bPlain && m_setPlainIDs.count(pEvent->GetEventID()))
+            return FALSE;
+        auto itSeries = m_mapSeries.find(uPattern);
+        if (itSeries != m_mapSeries.end())
+        {
+            for (CQKVCalendarEvent* pSeen : itSeries->second)
+                if (pSeen->IsEqualIDs(pEvent))
+                    return FALSE;
+        }
+        if (!bPlain)
+        {
+            auto itPlain = m_mapPlainByPattern.find(uPattern);
+            if (itPlain != m_mapPlainByPattern.end())
+            {
+                for (CQKVCalendarEvent* pSeen : itPlain->second)
+                    if (pSeen->IsEqualIDs(pEvent))
+                        return FALSE;
+            }
+            m_mapSeries[uPattern].push_back(pEvent);
+        }
+        else
+        {
+            m_setPlainIDs.insert(pEvent->GetEventID());
+            m_mapPlainByPattern[uPattern].push_back(pEvent);
+        }
+        return TRUE;
+    }
+
+private:
+    std::unordered_set<UINT> m_setPlainIDs;
+    std::unordered_map<UINT, std::vector<CQKVCalendarEvent*>> m_mapPlainByPattern;
+    std::unordered_map<UINT, std::vector<CQKVCalendarEvent*>> m_mapSeries;
+};
+} // namespace
+
+CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarTimeLineView::RetrieveEvents(COleDateTime dtFrom,
+                                                                                  COleDateTime dtTo)
+{
+    CQKVCalendarData* pProvider = m_pControl ? m_pControl->GetDataProvider() : NULL;
+    if (!pProvider || dtFrom.GetStatus() != COleDateTime::valid || dtTo.GetStatus() != COleDateTime::valid)
+        return NULL;
+    CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrResult(new CQKVCalendarEvents());
+    CSeenEvents seen;
+    for (COleDateTime dtDay = U::ResetTime(dtFrom); dtDay <= dtTo; dtDay += COleDateTimeSpan(1, 0, 0, 0))
+    {
+        CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrDay = pProvider->RetrieveDayEvents(dtDay);
+        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+        {
+            CQKVCalendarEvent* pEvent = ptrDay->GetAt(i);
+            // A multi-day event comes once for every day it covers.
+            if (pEvent && seen.Add(pEvent))
+                ptrResult->Add(pEvent, TRUE);
+        }
+    }
+    return ptrResult;
+}
+
+void CQKVCalendarTimeLineView::Populate()
+{
+    if (IsEditingSubject())
+        EndEditSubject(1, TRUE);
+    COleDateTime dtStart = GetStartViewDate();
+    COleDateTimeSpan spPerPixel = PerPixel(m_pTimeScale);
+    COleDateTimeSpan spWidth((double)spPerPixel * m_rcView.Width());
+    COleDateTimeSpan spMargin(FETCH_MARGIN_DAYS, 0, 0, 0);
+    COleDateTime dtFrom = U::ResetTime(dtStart) - spMargin;
+    COleDateTime dtTo = U::ResetTime(spPerPixel.GetStatus() == COleDateTimeSpan::valid ? dtStart + spWidth : dtStart) +
+                        spMargin;
+    CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrEvents = RetrieveEvents(dtFrom, dtTo);
+    if (ptrEvents)
+        ptrEvents->Sort(CompareEventsForTimeLineView);
+
+    m_arGroups.RemoveAll();
+    CQKVCalendarTimeLineViewGroup* pGroup = new CQKVCalendarTimeLineViewGroup(this, 0);
+    m_arGroups.Add(pGroup, FALSE);
+    pGroup->Populate(ptrEvents);
+    ReSelectEvents();
+    m_rcLastPopulate = m_rcView;
+}
+
+void CQKVCalendarTimeLineView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout)
+{
+    CQKVCalendarView::AdjustLayout(pDC, rcView, FALSE);
+    if (!m_pTimeScale)
+        return;
+    m_pTimeScale->AdjustLayout(rcView);
+    if (rcView != m_rcLastPopulate)
+        Populate();
+    int nTop = m_pTimeScale->GetRect().bottom + 2;
+    for (int i = 0; i < m_arGroups.GetCount(); i++)
+    {
+        CQKVCalendarTimeLineViewGroup* pGroup = m_arGroups.GetAt(i);
+        pGroup->AdjustLayout(pDC, CRect(rcView.left, nTop, rcView.right, rcView.bottom));
+        nTop = pGroup->GetRect().bottom;
+    }
+    if (bCallPostAdjustLayout)
+        OnPostAdjustLayout();
+}
+
+void CQKVCalendarTimeLineView::Draw(CDC* pDC)
+{
+    if (!pDC)
+        return;
+    pDC->FillSolidRect(m_rcView, m_clrBackground);
+    if (!m_pTimeScale)
+        return;
+    m_pTimeScale->Draw(pDC);
+    for (int i = 0; i < m_arGroups.GetCount(); i++)
+        m_arGroups.GetAt(i)->DrawGroup(pDC, m_nVScrollPos);
+}
+
+void CQKVCalendarTimeLineView::ScrollV(int nPos, int /*nPosRequested*/)
+{
+    m_nVScrollPos = nPos;
+}
+
+void CQKVCalendarTimeLineView::ScrollH(int nPos, int /*nPosRequested*/)
+{
+    COleDateTimeSpan spPerPixel = PerPixel(m_pTimeScale);
+    COleDateTimeSpan spMove((double)spPerPixel * SCROLL_STEP_PIXELS * (nPos - m_nHScrollPos));
+    COleDateTime dtStart = GetStartViewDate();
+    if (spPerPixel.GetStatus() == COleDateTimeSpan::valid && (dtStart + spMove).GetStatus() == COleDateTime::valid)
+        dtStart += spMove;
+    SetStartViewDate(dtStart);
+    m_nHScrollPos = nPos;
+    if (m_pControl)
+        m_pControl->AdjustScrollBars(SB_VERT);
+}
+
+void CQKVCalendarTimeLineView::OnScrollEnd(CDC* pDC)
+{
+    if (pDC)
+        return;
+    SCROLLINFO si;
+    ZeroMemory(&si, sizeof(si));
+    GetScrollBarInfoH(&si);
+    int nPage = (int)si.nPage;
+    m_nHScrollPos = std::max(m_nHScrollPos, si.nMin + nPage);
+    m_nHScrollPos = std::min(m_nHScrollPos, si.nMax - 2 * nPage);
+    if (m_pControl)
+        m_pControl->AdjustScrollBars(SB_HORZ);
+}
+
+BOOL CQKVCalendarTimeLineView::GetScrollBarInfoV(SCROLLINFO* pSI)
+{
+    if (!pSI)
+        return FALSE;
+    int nScale = m_pTimeScale ? m_pTimeScale->GetRect().Height() : 0;
+    int nVisible = m_rcView.Height() - nScale - ::GetSystemMetrics(SM_CYHSCROLL);
+    int nContent = 0;
+    for (int i = 0; i < m_arGroups.GetCount(); i++)
+        nContent = std::max<int>(nContent, m_arGroups.GetAt(i)->GetRect().bottom);
+    if (nVisible >= nContent)
+    {
+        m_nVScrollPos = 0;
+        return FALSE;
+    }
+    pSI->nMax = nContent;
+    pSI->nPage = (UINT)std::max(nVisible, 0);
+    pSI->nPos = m_nVScrollPos;
+    return TRUE;
+}
+
+BOOL CQKVCalendarTimeLineView::GetScrollBarInfoH(SCROLLINFO* pSI, int* pnScrollStep)
+{
+    if (!pSI)
+        return FALSE;
+    pSI->nMin = 0;
+    pSI->nMax = m_rcView.Width() - ::GetSystemMetrics(SM_CXVSCROLL);
+    int nScale = GetTimeScaleID();
+    if (nScale >= 1 && nScale <= 3)
+        pSI->nPage = (UINT)std::max(0, (int)(pSI->nMax * 0.05));
+    pSI->nPos = m_nHScrollPos;
+    if (pnScrollStep)
+        *pnScrollStep = SCROLL_STEP_PIXELS;
+    return TRUE;
+}
+
+BOOL CQKVCalendarTimeLineView::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest)
+{
+    if (!pHitTest)
+        return FALSE;
+    if (m_pTimeScale && m_pTimeScale->HitTest(point))
+        pHitTest->uHitCode = qkvCalendarHitTimeLineScale;
+    COleDateTime dtStart = GetStartViewDate();
+    COleDateTimeSpan spAt((double)PerPixel(m_pTimeScale) * point.x);
+    COleDateTime dtAt = dtStart + spAt;
+    pHitTest->dt = spAt.GetStatus() == COleDateTimeSpan::valid && dtAt.GetStatus() == COleDateTime::valid ? dtAt
+                                                                                                         : dtStart;
+    pHitTest->nGroup = -1;
+    pHitTest->nEvent = 0;
+    pHitTest->pViewEvent = NULL;
+    for (int g = 0; g < m_arGroups.GetCount(); g++)
+    {
+        CQKVCalendarTimeLineViewGroup* pGroup = m_arGroups.GetAt(g);
+        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarTimeLineViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+            if (pViewEvent->GetEventRect().PtInRect(point))
+            {
+                pHitTest->pViewEvent = pViewEvent;
+                pHitTest->nGroup = g;
+                pHitTest->nEvent = i;
+                return TRUE;
+            }
+        }
+    }
+    return TRUE;
+}
+
+CRect CQKVCalendarTimeLineView::GetTooltipRect(CPoint point, const QKV_CALENDAR_HITTESTINFO& hitTest)
+{
+    if (!hitTest.pViewEvent)
+        return CRect(0, 0, 0, 0);
+    CRect rc = hitTest.pViewEvent->GetEventRect();
+    rc.OffsetRect(point.x - rc.left, 0);
+    return rc;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The date picker of the time scale
+
+namespace
+{
+QKV_TIMELINE_DATEPICKER_POPUP s_pfnDatePickerPopup = NULL;
+}
+
+void CQKVCalendarTimeLineView::SetDatePickerPopup(QKV_TIMELINE_DATEPICKER_POPUP pfnPopup)
+{
+    s_pfnDatePickerPopup = pfnPopup;
+}
+
+QKV_TIMELINE_DATEPICKER_POPUP CQKVCalendarTimeLineView::GetDatePickerPopup()
+{
+    return s_pfnDatePickerPopup;
+}
+
+BOOL& CQKVCalendarTimeLineView::DatePickerSuppressed()
+{
+    static BOOL s_bSuppressed = FALSE;
+    return s_bSuppressed;
+}
+
+BOOL CQKVCalendarTimeLineView::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    // The view may go while the picker's loop runs.
+    CQKVSmartPtrInternalT<CQKVCalendarTimeLineView> ptrThis(this, TRUE);
+    BOOL bResult = CQKVCalendarView::OnLButtonUp(nFlags, point);
+    if (GetViewType() == qkvCalendarTimeLineView)
+    {
+        QKV_CALENDAR_HITTESTINFO hitInfo;
+        HitTestEx(point, &hitInfo);
+        OnTimeScaleClick(hitInfo.dt, point);
+    }
+    return bResult;
+}
+
+void CQKVCalendarTimeLineView::OnTimeScaleClick(COleDateTime dtDate, CPoint point)
+{
+    if (!m_pControl || !m_pControl->GetSafeHwnd() || !m_pTimeScale)
+        return;
+    BOOL& bSuppressed = DatePickerSuppressed();
+    CPoint ptScreen = point;
+    m_pControl->ClientToScreen(&ptScreen);
+    CPoint ptBottom(0, m_pTimeScale->GetRect().bottom);
+    m_pControl->ClientToScreen(&ptBottom);
+    if (ptScreen.y > ptBottom.y - 31)
+    {
+        bSuppressed = FALSE;
+        return;
+    }
+    if (bSuppressed)
+    {
+        bSuppressed = FALSE;
+        return;
+    }
+    QKV_TIMELINE_DATEPICKER_POPUP pfnPopup = GetDatePickerPopup();
+    if (!pfnPopup)
+        return;
+    bSuppressed = TRUE;
+    COleDateTime dtPicked;
+    if (pfnPopup(this, dtDate, ptScreen, ptBottom.y, dtPicked))
+    {
+        SetStartViewDate(dtPicked);
+        OnScrollEnd(NULL);
+    }
+    CPoint ptCursor;
+    ::GetCursorPos(&ptCursor);
+    if (m_pControl && m_pControl->GetSafeHwnd())
+    {
+        m_pControl->ScreenToClient(&ptCursor);
+        CRect rcClient;
+        m_pControl->GetClientRect(&rcClient);
+        if (!rcClient.PtInRect(ptCursor))
+            bSuppressed = FALSE;
+    }
+}

@@ -1,0 +1,258 @@
+#include "calendar/views/QKVCalendarTimeLineViewGroup.h"
+
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/model/QKVCalendarEvent.h"
+#include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/paint/QKVCalendarPaintManagerTimeLine.h"
+#include "calendar/views/QKVCalendarTimeLineView.h"
+#include "common/QKVDCGuards.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+const int ROW_HEIGHT = 26;
+const double MAX_PIXELS = 1e9;
+
+// Pixels from the start date, cut towards zero and kept within what a coordinate can hold.
+int PixelsOf(double dDays, double dDaysPerPixel)
+{
+    double x = std::trunc(dDays / dDaysPerPixel);
+    return (int)std::max(-MAX_PIXELS, std::min(MAX_PIXELS, x));
+}
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+// Event
+
+CQKVCalendarTimeLineViewEvent::CQKVCalendarTimeLineViewEvent(CQKVCalendarEvent* pEvent,
+                                                             CQKVCalendarTimeLineViewGroup* pGroup)
+    : CQKVCalendarViewEvent(pEvent), m_pTimeLineGroup(pGroup), m_nTimeLength(0)
+{
+}
+
+CQKVCalendarViewGroup* CQKVCalendarTimeLineViewEvent::GetViewGroup_()
+{
+    return m_pTimeLineGroup;
+}
+
+CQKVCalendarTimeLineView* CQKVCalendarTimeLineViewEvent::GetTimeLineView() const
+{
+    return m_pTimeLineGroup ? m_pTimeLineGroup->GetTimeLineView() : NULL;
+}
+
+CQKVCalendarPaintManager::CTimeLineViewPart* CQKVCalendarTimeLineViewEvent::GetTimeLinePart()
+{
+    CQKVCalendarTimeLineView* pView = GetTimeLineView();
+    CQKVCalendarPaintManager* pPaintManager = pView ? pView->GetPaintManager() : NULL;
+    return pPaintManager ? pPaintManager->m_pTimeLineViewPart : NULL;
+}
+
+BOOL CQKVCalendarTimeLineViewEvent::IsSelected()
+{
+    CQKVCalendarTimeLineView* pView = GetTimeLineView();
+    CQKVCalendarViewEvents* pSelected = pView ? pView->GetSelectedViewEvents() : NULL;
+    return pSelected && m_pEvent && pSelected->Find(m_pEvent) >= 0;
+}
+
+void CQKVCalendarTimeLineViewEvent::AdjustLayout(CDC* pDC, const CRect& /*rcEventMax*/, int /*nEventPlaceNumber*/)
+{
+    CQKVCalendarTimeLineView* pView = GetTimeLineView();
+    if (!pView || !m_pEvent)
+        return;
+    CRect rcView = pView->GetViewRect();
+    CRect rcGroup = m_pTimeLineGroup->GetRect();
+    CRect rc(rcView.left, rcGroup.top + 2, rcGroup.right, rcGroup.bottom);
+    m_nEventPlaceNumber = m_nEventTimelinePlaceNumber = 0;
+    m_nTimeLength = 0;
+
+    // A scale without a length (no count, an unknown unit) places nothing: the bar stays collapsed.
+    CQKVCalendarTLV_TimeScaleParams* pParams = pView->GetTimeScale() ? pView->GetTimeScale()->GetTimeScaleParams() : NULL;
+    COleDateTimeSpan spPerPixel = pParams ? pParams->GetTimePerPixel() : COleDateTimeSpan(0.0);
+    double dPerPixel = (double)spPerPixel;
+    if (spPerPixel.GetStatus() != COleDateTimeSpan::valid || dPerPixel <= 0)
+    {
+        m_rcEvent = m_rcEventMax = m_rcText = CRect(rc.left, rc.top, rc.left, rc.top);
+        return;
+    }
+    COleDateTime dtStart = pView->GetStartViewDate();
+    int x1 = PixelsOf((double)(m_pEvent->GetStartTime() - dtStart), dPerPixel);
+    int x2 = PixelsOf((double)(m_pEvent->GetEndTime() - dtStart), dPerPixel);
+    CSize szText(0, 0);
+    if (CQKVCalendarPaintManager::CTimeLineViewPart* pPart = GetTimeLinePart())
+        szText = pPart->CalcEventSize(pDC, this);
+
+    rc.left = rcView.left + x1;
+    rc.right = rcView.left + x2;
+    m_nTimeLength = std::max(0, (int)(rc.right - rc.left));
+    rc.right = std::max(rc.right + 2, rc.left + szText.cx);
+    rc.bottom = rc.top + szText.cy;
+    m_rcEvent = m_rcEventMax = m_rcText = rc;
+}
+
+void CQKVCalendarTimeLineViewEvent::SetEventPlaceNumber(int nRow)
+{
+    int nTop = m_pTimeLineGroup ? m_pTimeLineGroup->GetRect().top : 0;
+    int nRowHeight = m_pTimeLineGroup ? m_pTimeLineGroup->GetRowHeight() : ROW_HEIGHT;
+    m_rcEvent.top = nTop + nRowHeight * nRow + 2;
+    m_rcEvent.bottom = m_rcEvent.top + nRowHeight;
+    m_rcEventMax.top = m_rcText.top = m_rcEvent.top;
+    m_rcEventMax.bottom = m_rcText.bottom = m_rcEvent.bottom;
+    m_nEventTimelinePlaceNumber = nRow;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Group
+
+CQKVCalendarTimeLineViewGroup::CQKVCalendarTimeLineViewGroup(CQKVCalendarTimeLineView* pView, int nGroup)
+    : m_pView(pView), m_nGroup(nGroup), m_nRowHeight(ROW_HEIGHT)
+{
+}
+
+CQKVCalendarTimeLineViewGroup::~CQKVCalendarTimeLineViewGroup()
+{
+    m_arEvents.RemoveAll();
+}
+
+CQKVCalendarControl* CQKVCalendarTimeLineViewGroup::GetCalendarControl()
+{
+    return m_pView ? m_pView->GetCalendarControl() : NULL;
+}
+
+CQKVCalendarTimeLineViewEvent* CQKVCalendarTimeLineViewGroup::GetViewEvent(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < m_arEvents.GetCount() ? m_arEvents.GetAt(nIndex) : NULL;
+}
+
+void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents)
+{
+    m_arEvents.RemoveAll();
+    for (int i = 0; pEvents && i < pEvents->GetCount(); i++)
+        m_arEvents.Add(new CQKVCalendarTimeLineViewEvent(pEvents->GetAt(i), this), FALSE);
+}
+
+void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
+{
+    m_rcGroup = rcGroup;
+    int n = m_arEvents.GetCount();
+    // The events measure their subjects in the bar part's font: selected once for all of them.
+    CQKVCalendarPaintManager* pPaintManager = m_pView ? m_pView->GetPaintManager() : NULL;
+    CQKVFontDC fontDC(pDC, pPaintManager && pPaintManager->m_pTimeLineViewPart
+                               ? pPaintManager->m_pTimeLineViewPart->GetTextFont() : NULL);
+    // Rows are 26 pixels, or as tall as the tallest bar where large fonts make the bars taller.
+    m_nRowHeight = ROW_HEIGHT;
+    for (int i = 0; i < n; i++)
+    {
+        m_arEvents.GetAt(i)->AdjustLayout(pDC, rcGroup, 0);
+        m_nRowHeight = std::max<int>(m_nRowHeight, m_arEvents.GetAt(i)->GetEventRect().Height());
+    }
+    for (int i = 0; i < n; i++)
+        m_arEvents.GetAt(i)->SetEventPlaceNumber(i);
+
+    CQKVCalendarControl* pControl = GetCalendarControl();
+    CQKVCalendarOptions* pOptions = pControl ? pControl->GetCalendarOptions() : NULL;
+    BOOL bCompact = pOptions ? pOptions->m_bTimelineCompactEvents : TRUE;
+
+    // Each row takes the first not yet placed event that starts strictly after its right edge, then
+    // the next one after that; the rows below close up. The events come sorted by start, so the lefts
+    // never decrease: the next candidate is found by bisection, and an event's row is its index less
+    // the events moved before it (the rows of a scanned event and its chain never change again).
+    std::vector<int> arLeft(n), arRight(n), arRow(n, -1);
+    BOOL bSorted = TRUE;
+    for (int i = 0; i < n; i++)
+    {
+        arLeft[i] = m_arEvents.GetAt(i)->GetEventRect().left;
+        arRight[i] = m_arEvents.GetAt(i)->GetEventRect().right;
+        bSorted = bSorted && (i == 0 || arLeft[i] >= arLeft[i - 1]);
+    }
+    std::vector<bool> arMoved(n, false);
+    std::vector<int> arNext(n + 1);   // the first not moved index at or after i (with path halving)
+    for (int i = 0; i <= n; i++)
+        arNext[i] = i;
+    auto fnNextUnmoved = [&arNext](int i) {
+        while (arNext[i] != i)
+            i = arNext[i] = arNext[arNext[i]];
+        return i;
+    };
+    std::vector<int> arFenwick(n + 1, 0);   // moved events counted by index
+    auto fnMovedBefore = [&arFenwick](int i) {
+        int nCount = 0;
+        for (; i > 0; i -= i & -i)
+            nCount += arFenwick[i];
+        return nCount;
+    };
+    auto fnMove = [&](int i, int nRow) {
+        arMoved[i] = true;
+        arRow[i] = nRow;
+        arNext[i] = i + 1;
+        for (int k = i + 1; k <= n; k += k & -k)
+            arFenwick[k]++;
+    };
+    for (int r = 0; r < n && bSorted; r++)
+    {
+        if (arMoved[r])
+            continue;
+        int nRow = r - fnMovedBefore(r);
+        int nRight = arRight[r];
+        for (;;)
+        {
+            int nFirst = (int)(std::upper_bound(arLeft.begin() + 1, arLeft.end(), nRight) - arLeft.begin());
+            int s = fnNextUnmoved(std::min(nFirst, n));
+            if (s >= n)
+                break;
+            if (bCompact)
+                fnMove(s, nRow);
+            nRight = arRight[s];
+        }
+    }
+    for (int i = 0; i < n && bSorted; i++)
+        m_arEvents.GetAt(i)->SetEventPlaceNumber(arMoved[i] ? arRow[i] : i - fnMovedBefore(i));
+
+    // Events out of order (not from the view's sorted list): the same packing, one pair at a time.
+    for (int r = 0; r < n && !bSorted; r++)
+    {
+        if (r > 0 && arMoved[r])
+            continue;
+        CQKVCalendarTimeLineViewEvent* pRow = m_arEvents.GetAt(r);
+        int nRight = pRow->GetEventRect().right;
+        int nRow = pRow->GetTimelinePlaceNumber();
+        for (int s = 1; s < n; s++)
+        {
+            CQKVCalendarTimeLineViewEvent* pNext = m_arEvents.GetAt(s);
+            if (arMoved[s] || nRight >= pNext->GetEventRect().left)
+                continue;
+            if (bCompact)
+            {
+                pNext->SetEventPlaceNumber(nRow);
+                arMoved[s] = true;
+                for (int t = s + 1; t < n; t++)
+                {
+                    if (!arMoved[t])
+                        m_arEvents.GetAt(t)->SetEventPlaceNumber(m_arEvents.GetAt(t)->GetTimelinePlaceNumber() - 1);
+                }
+            }
+            nRight = pNext->GetEventRect().right;
+        }
+    }
+
+    int nBottom = rcGroup.top;
+    for (int i = 0; i < n; i++)
+    {
+        if (!arMoved[i])
+            nBottom = std::max<int>(nBottom, m_arEvents.GetAt(i)->GetEventRect().bottom);
+    }
+    m_rcGroup.bottom = nBottom + 1;
+}
+
+void CQKVCalendarTimeLineViewGroup::DrawGroup(CDC* pDC, int nOffsetY)
+{
+    CQKVCalendarPaintManager* pPaintManager = m_pView ? m_pView->GetPaintManager() : NULL;
+    if (!pPaintManager || !pPaintManager->m_pTimeLineViewPart)
+        return;
+    CRect rc(m_rcGroup);
+    rc.OffsetRect(0, nOffsetY);
+    pPaintManager->m_pTimeLineViewPart->DrawGroup(pDC, rc, this);
+}

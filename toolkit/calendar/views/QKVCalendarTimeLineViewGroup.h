@@ -1,0 +1,75 @@
+// The timeline view's single group and its events. The view hands the group its sorted events; each
+// event becomes a bar whose left and right follow its start and end on the time scale (at least 2
+// pixels past its end and as wide as its text), stacked in rows of 26 pixels. With compact events a
+// row collects a chain of bars that do not overlap, and the rows below close up.
+#pragma once
+
+#include "calendar/model/QKVCalendarPtrCollection.h"
+#include "calendar/paint/QKVCalendarPaintManager.h"
+#include "calendar/views/QKVCalendarViewEvent.h"
+#include "calendar/views/QKVCalendarViewGroup.h"
+
+class CQKVCalendarEvents;
+class CQKVCalendarTimeLineView;
+class CQKVCalendarTimeLineViewGroup;
+
+class CQKVCalendarTimeLineViewEvent : public CQKVCalendarViewEvent
+{
+public:
+    CQKVCalendarTimeLineViewEvent(CQKVCalendarEvent* pEvent, CQKVCalendarTimeLineViewGroup* pGroup);
+
+    // The view hit-tests its events itself.
+    BOOL HitTestEx(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* /*pHitTest*/) override { return FALSE; }
+    CQKVCalendarViewGroup* GetViewGroup_() override;
+    BOOL IsVisible() override { return FALSE; }
+    // Whether the view's selection holds a view event of the same data event.
+    BOOL IsSelected() override;
+    // The horizontal place from the start and end times; the row is set apart.
+    void AdjustLayout(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber) override;
+    void AdjustLayout2(CDC* /*pDC*/, const CRect& /*rcEventMax*/, int /*nEventPlaceNumber*/) override {}
+    // The group draws its events as a whole.
+    void Draw(CDC* /*pDC*/) override {}
+    // Row nRow of 26 pixels, from 2 pixels below the group's top.
+    void SetEventPlaceNumber(int nRow) override;
+
+    CQKVCalendarPaintManager::CTimeLineViewPart* GetTimeLinePart();
+    // Pixels of the time span, at least 0.
+    int GetTimeLength() const { return m_nTimeLength; }
+    CQKVCalendarTimeLineView* GetTimeLineView() const;
+
+protected:
+    CQKVCalendarTimeLineViewGroup* m_pTimeLineGroup;
+    int m_nTimeLength;
+};
+
+class CQKVCalendarTimeLineViewGroup : public CQKVCalendarViewGroup
+{
+public:
+    CQKVCalendarTimeLineViewGroup(CQKVCalendarTimeLineView* pView, int nGroup);
+    virtual ~CQKVCalendarTimeLineViewGroup();
+
+    // The view fills the group through the list form.
+    void Populate(COleDateTime /*dtDayDate*/) override {}
+    // One view event per event of the list, in its order.
+    virtual void Populate(CQKVCalendarEvents* pEvents);
+    // Places every event, then packs the rows; the bottom follows the lowest row.
+    void AdjustLayout(CDC* pDC, const CRect& rcGroup) override;
+    BOOL HitTestEx(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* /*pHitTest*/) override { return FALSE; }
+    int GetViewEventsCount() override { return m_arEvents.GetCount(); }
+    CQKVCalendarViewEvent* GetViewEvent_(int nIndex) override { return GetViewEvent(nIndex); }
+    CQKVCalendarViewDay* GetViewDay_() override { return NULL; }
+    CQKVCalendarControl* GetCalendarControl() override;
+    // The group moved down by the offset, through the paint manager's timeline part.
+    virtual void DrawGroup(CDC* pDC, int nOffsetY);
+    // NULL outside the events.
+    CQKVCalendarTimeLineViewEvent* GetViewEvent(int nIndex) const;
+    CQKVCalendarTimeLineView* GetTimeLineView() const { return m_pView; }
+    // The height of a row of bars, set by AdjustLayout.
+    int GetRowHeight() const { return m_nRowHeight; }
+
+protected:
+    CQKVCalendarTimeLineView* m_pView;
+    int m_nGroup;
+    int m_nRowHeight;
+    CQKVCalendarPtrCollectionT<CQKVCalendarTimeLineViewEvent> m_arEvents;
+};

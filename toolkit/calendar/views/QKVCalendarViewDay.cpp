@@ -1,0 +1,180 @@
+#include "calendar/views/QKVCalendarViewDay.h"
+
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/model/QKVCalendarResources.h"
+#include "calendar/model/QKVCalendarUtils.h"
+#include "calendar/paint/QKVCalendarPaintManager.h"
+#include "calendar/views/QKVCalendarView.h"
+#include "calendar/views/QKVCalendarViewEvent.h"
+#include "calendar/views/QKVCalendarViewGroup.h"
+
+CQKVCalendarViewDay::CQKVCalendarViewDay() : m_dwLayoutState(0), m_pResources(NULL)
+{
+    m_dtDate.SetStatus(COleDateTime::null);
+}
+
+CQKVCalendarViewDay::~CQKVCalendarViewDay()
+{
+    if (m_pResources)
+        m_pResources->InternalRelease();
+}
+
+CQKVCalendarWMHandler* CQKVCalendarViewDay::GetChildHandlerAt(int nIndex)
+{
+    return GetViewGroup_(nIndex);
+}
+
+void CQKVCalendarViewDay::AdjustLayout(CDC* /*pDC*/, const CRect& rcDay)
+{
+    m_rcDay = rcDay;
+    m_rcHeader.SetRectEmpty();
+    m_rcExpandSign.SetRect(rcDay.right, rcDay.bottom, rcDay.right, rcDay.bottom);
+    m_dwLayoutState = 0;
+}
+
+CQKVCalendarControl* CQKVCalendarViewDay::GetCalendarControl()
+{
+    CQKVCalendarView* pView = GetView_();
+    return pView ? pView->GetCalendarControl() : NULL;
+}
+
+CQKVCalendarResources* CQKVCalendarViewDay::GetResources()
+{
+    if (m_pResources)
+        return m_pResources;
+    CQKVCalendarView* pView = GetView_();
+    return pView ? pView->GetResources() : NULL;
+}
+
+void CQKVCalendarViewDay::SetResources(CQKVCalendarResources* pResources)
+{
+    if (pResources)
+    {
+        if (!m_pResources)
+            m_pResources = new CQKVCalendarResources();
+        m_pResources->ReplaceWith(pResources);
+    }
+    else
+    {
+        if (!m_pResources)
+            return;
+        m_pResources->InternalRelease();
+        m_pResources = NULL;
+    }
+    if (CQKVCalendarView* pView = GetView_())
+        pView->SendNotification(QKV_NC_CALENDAR_DATA_PROVIDER_CHANGED, 2, (LPARAM)this);
+}
+
+int CQKVCalendarViewDay::GetViewEventsCount()
+{
+    CQKVCalendarViewGroup* pGroup = GetViewGroupsCount() == 1 ? GetViewGroup_(0) : NULL;
+    return pGroup ? pGroup->GetViewEventsCount() : 0;
+}
+
+CQKVCalendarViewEvent* CQKVCalendarViewDay::GetViewEvent_(int nIndex)
+{
+    CQKVCalendarViewGroup* pGroup = GetViewGroupsCount() == 1 ? GetViewGroup_(0) : NULL;
+    return pGroup ? pGroup->GetViewEvent_(nIndex) : NULL;
+}
+
+COleDateTime CQKVCalendarViewDay::SetDayDate(COleDateTime dtDate)
+{
+    COleDateTime dtOld = m_dtDate;
+    m_dtDate = CQKVCalendarUtils::ResetTime(dtDate);
+    return dtOld;
+}
+
+BOOL CQKVCalendarViewDay::HasHiddenEvents()
+{
+    for (int g = 0; g < GetViewGroupsCount(); g++)
+    {
+        CQKVCalendarViewGroup* pGroup = GetViewGroup_(g);
+        if (!pGroup)
+            continue;
+        for (int e = 0; e < pGroup->GetViewEventsCount(); e++)
+        {
+            CQKVCalendarViewEvent* pViewEvent = pGroup->GetViewEvent_(e);
+            if (pViewEvent && !pViewEvent->IsVisible())
+                return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CQKVCalendarViewDay::IsSelected()
+{
+    CQKVCalendarView* pView = GetView_();
+    return pView ? pView->IsDateTimeSelected(m_dtDate, -1, NULL) : FALSE;
+}
+
+void CQKVCalendarViewDay::SetSelected()
+{
+    if (CQKVCalendarView* pView = GetView_())
+        pView->SetSelection(m_dtDate, m_dtDate, FALSE, 0);
+}
+
+UINT CQKVCalendarViewDay::SetTimer(UINT uElapse)
+{
+    CQKVCalendarView* pView = GetView_();
+    return pView ? pView->SetTimer(uElapse) : 0;
+}
+
+void CQKVCalendarViewDay::KillTimer(UINT nIDEvent)
+{
+    if (CQKVCalendarView* pView = GetView_())
+        pView->KillTimer(nIDEvent);
+}
+
+int CQKVCalendarViewDay::GetDayIndex()
+{
+    CQKVCalendarView* pView = GetView_();
+    if (!pView)
+        return -1;
+    for (int i = 0; i < pView->GetViewDayCount(); i++)
+    {
+        if (pView->GetViewDay_(i) == this)
+            return i;
+    }
+    return -1;
+}
+
+BOOL CQKVCalendarViewDay::OnUserActionExpandDay(int nButton)
+{
+    CQKVCalendarControl* pControl = GetCalendarControl();
+    if (!pControl)
+        return FALSE;
+    QKV_CALENDAR_USER_ACTION_PARAMS params = {qkvCalendarUserActionExpandDay, nButton, this};
+    int nCancel = 0;
+    pControl->SendNotification(QKV_NC_CALENDAR_USER_ACTION, (WPARAM)&params, (LPARAM)&nCancel);
+    return nCancel;
+}
+
+LRESULT CQKVCalendarViewDay::OnPrePopulateDay()
+{
+    CQKVCalendarView* pView = GetView_();
+    if (!pView || !pView->GetCalendarControl())
+        return 0;
+    return pView->SendNotification(QKV_NC_CALENDAR_PREPOPULATE_DAY, (WPARAM)this, 0);
+}
+
+BOOL CQKVCalendarViewDay::IsDrawnByPaintManager()
+{
+    CQKVCalendarView* pView = GetView_();
+    return !pView || !pView->GetTheme();
+}
+
+BOOL CQKVCalendarViewDay::AdjustExpandSignRectImpl()
+{
+    if (!HasHiddenEvents())
+    {
+        m_rcExpandSign.SetRect(m_rcDay.right, m_rcDay.bottom, m_rcDay.right, m_rcDay.bottom);
+        return FALSE;
+    }
+    CQKVCalendarView* pView = GetView_();
+    if (!pView || pView->GetTheme())
+        return TRUE;   // the theme places its own glyph
+    CQKVCalendarPaintManager* pPaintManager = pView->GetPaintManager();
+    CSize szSign = pPaintManager ? pPaintManager->GetExpandSignSize() : CSize(0, 0);
+    m_rcExpandSign.SetRect(m_rcDay.right - szSign.cx, m_rcDay.bottom - szSign.cy, m_rcDay.right, m_rcDay.bottom);
+    return TRUE;
+}

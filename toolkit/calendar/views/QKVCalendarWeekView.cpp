@@ -1,0 +1,270 @@
+#include "calendar/views/QKVCalendarWeekView.h"
+
+#include "calendar/control/QKVCalendarControl.h"
+#include "calendar/themes/QKVCalendarTheme.h"
+#include "calendar/themes/QKVCalendarThemeMonthView.h"
+#include "calendar/paint/QKVCalendarPaintManagerWeekView.h"
+#include "calendar/model/QKVCalendarUtils.h"
+#include "common/QKVDCGuards.h"
+#include "common/QKVDrawHelpers.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNAMIC(CQKVCalendarWeekView, CQKVCalendarView)
+
+namespace
+{
+typedef CQKVCalendarUtils U;
+typedef CQKVCalendarControl::CUpdateContext CUpdateContext;
+typedef CQKVCalendarControl::CViewChangedContext CViewChangedContext;
+
+const int SCROLL_START = 180;
+const int SCROLL_MAX = 360;
+
+COleDateTimeSpan Days(int nDays)
+{
+    return COleDateTimeSpan(nDays, 0, 0, 0);
+}
+} // namespace
+
+CQKVCalendarWeekView::CQKVCalendarWeekView(CQKVCalendarControl* pControl)
+    : CQKVCalendarViewT(pControl, qkvCalendarWeekView), m_nScrollPos(SCROLL_START), m_dtBeginDate(0.0),
+      m_nFirstDayOfWeek(0), m_nTimeTextWidth(0)
+{
+    m_WeekLayout.nColumns = 2;
+    m_WeekLayout.nDayHeaderHeight = 18;
+    m_WeekLayout.nCellWidth = 1;
+    m_WeekLayout.nCellHeight = 1;
+    SetBeginDate(U::GetCurrentDateTime());
+    UpdateFirstDayOfWeek();
+    SetBeginDate(U::GetCurrentDateTime());
+    for (int i = 0; i < 7; i++)
+        m_arDays.Add(new CQKVCalendarWeekViewDay(this), FALSE);
+}
+
+CQKVCalendarWeekView::~CQKVCalendarWeekView()
+{
+    m_arDays.RemoveAll();
+}
+
+COleDateTime CQKVCalendarWeekView::AlignToWeekStart(COleDateTime dtDate)
+{
+    if (dtDate.GetStatus() != COleDateTime::valid)
+        return dtDate;
+    int nBack = ((dtDate.GetDayOfWeek() - m_nFirstDayOfWeek) % 7 + 7) % 7;
+    return dtDate - Days(nBack);
+}
+
+void CQKVCalendarWeekView::SetBeginDate(COleDateTime dtDate)
+{
+    m_dtBeginDate = AlignToWeekStart(U::ResetTime(dtDate));
+}
+
+void CQKVCalendarWeekView::UpdateFirstDayOfWeek()
+{
+    if (!m_pControl)
+        return;
+    int nFirstDay = m_pControl->GetFirstDayOfWeek();
+    int nShift = nFirstDay - m_nFirstDayOfWeek;
+    m_nFirstDayOfWeek = nFirstDay;
+    SetBeginDate(m_dtBeginDate + Days(nShift));
+}
+
+COleDateTime CQKVCalendarWeekView::GetViewDayDate(int nIndex)
+{
+    return m_dtBeginDate + Days(nIndex);
+}
+
+void CQKVCalendarWeekView::Populate()
+{
+    UpdateFirstDayOfWeek();
+    CQKVCalendarView::Populate();
+}
+
+void CQKVCalendarWeekView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout)
+{
+    CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
+    if (!pDC || !pPaintManager || !pPaintManager->m_pWeekViewPart || !pPaintManager->m_pWeekViewEventPart)
+        return;
+    CQKVCalendarView::AdjustLayout(pDC, rcView, FALSE);
+    UpdateFirstDayOfWeek();
+
+    CFont* pHeaderFont = pPaintManager->m_pWeekViewPart->GetTextFont();
+    {
+        CQKVFontDC fontDC(pDC, pHeaderFont);
+        m_WeekLayout.nDayHeaderHeight = pDC->GetTextExtent(CString(_T("A"))).cy + 7;
+        fontDC.SetFont(pPaintManager->m_pWeekViewEventPart->GetTextFont());
+        m_Layout.nRowHeight = pDC->GetTextExtent(CString(_T("("))).cy + 6;
+        m_nTimeTextWidth = pDC->GetTextExtent(GetMaxTimeText()).cx;
+    }
+
+    // One pixel outside the client area on every side, so the outer cell borders fall outside it.
+    CRect rc(rcView.left - 1, rcView.top - 1, rcView.right + 1, rcView.bottom + 1);
+    int nColumns = std::max(m_WeekLayout.nColumns, 1);
+    int nRows = std::max(6 / nColumns, 1);
+    m_WeekLayout.nCellWidth = (rcView.Width() + 2) / nColumns;
+    m_WeekLayout.nCellHeight = (rcView.Height() + 2) / nRows;
+    CalcDayHeaderFormat(pDC, m_WeekLayout.nCellWidth, pHeaderFont);
+
+    int nDay = 0;
+    for (int c = 0; c < nColumns; c++)
+    {
+        for (int r = 0; r < nRows; r++)
+        {
+            CRect rcCell(rc.left + c * m_WeekLayout.nCellWidth, rc.top + r * m_WeekLayout.nCellHeight,
+                         rc.left + (c + 1) * m_WeekLayout.nCellWidth, rc.top + (r + 1) * m_WeekLayout.nCellHeight);
+            if (nDay == 5)
+            {
+                // The sixth and seventh days share the last cell, one above the other.
+                int nMiddle = rcCell.top + rcCell.Height() / 2;
+                if (CQKVCalendarWeekViewDay* pDay = GetViewDay(nDay++))
+                    pDay->AdjustLayout(pDC, CRect(rcCell.left, rcCell.top, rcCell.right, nMiddle));
+                if (CQKVCalendarWeekViewDay* pDay = GetViewDay(nDay++))
+                    pDay->AdjustLayout(pDC, CRect(rcCell.left, nMiddle, rcCell.right, rcCell.bottom));
+            }
+            else if (CQKVCalendarWeekViewDay* pDay = GetViewDay(nDay++))
+                pDay->AdjustLayout(pDC, rcCell);
+        }
+    }
+    if (bCallPostAdjustLayout)
+        OnPostAdjustLayout();
+}
+
+BOOL CQKVCalendarWeekView::GetScrollBarInfoV(SCROLLINFO* pSI)
+{
+    if (!pSI || !IsVScrollEnabled())
+        return FALSE;
+    pSI->nPos = m_nScrollPos;
+    pSI->nMax = SCROLL_MAX;
+    pSI->nPage = 1;
+    return TRUE;
+}
+
+void CQKVCalendarWeekView::ScrollV(int /*nPos*/, int nPosRequested)
+{
+    if (nPosRequested == m_nScrollPos || !IsVScrollEnabled())
+        return;
+    int nDays = (nPosRequested - m_nScrollPos) * 7;
+    {
+        CViewChangedContext viewChanged(this);
+        if (IsEditingSubject())
+            EndEditSubject(1, FALSE);
+        m_dtBeginDate += Days(nDays);
+        m_nScrollPos = nPosRequested;
+    }
+    // The stored ends move as they are (GetSelection reports an all-day end one day later).
+    if (GetSelection())
+    {
+        CSelectionChangedContext selChanged(this, 1);
+        m_dtSelectionBegin += Days(nDays);
+        m_dtSelectionEnd += Days(nDays);
+    }
+    UnselectAllEvents();
+    Populate();
+}
+
+void CQKVCalendarWeekView::ShowDay(const COleDateTime& dtDay, BOOL bSelect)
+{
+    CUpdateContext redrawLock(m_pControl, 0x10);
+    CViewChangedContext viewChanged(this);
+    CUpdateContext update(m_pControl, 15);
+    SetBeginDate(dtDay);
+    Populate();
+    if (bSelect)
+        SelectDay(U::ResetTime(dtDay), 0);
+}
+
+void CQKVCalendarWeekView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CSelectionChangedContext selChanged(this);
+    CQKVCalendarView::OnKeyDown(nChar, nRepCnt, nFlags);
+    if (nChar != VK_LEFT && nChar != VK_RIGHT && nChar != VK_UP && nChar != VK_DOWN && nChar != VK_PRIOR &&
+        nChar != VK_NEXT)
+        return;
+    CUpdateContext redraw(m_pControl, 4);
+    BOOL bExtend = ::GetKeyState(VK_SHIFT) < 0;
+    BOOL bFresh = m_dtSelectionEnd.GetStatus() != COleDateTime::valid;
+    COleDateTime dtDay = GetActiveDate();
+
+    // Sideways steps land in the same row of the other column: 4 days from the days whose row in the
+    // right column is the shared last cell's, else 3.
+    int k = ((dtDay.GetDayOfWeek() - m_nFirstDayOfWeek) % 7 + 7) % 7;
+    int h = k >= 3 && k <= 5 ? 4 : 3;
+    if (m_pControl)
+        AdjustArrowKeyForLayout(m_pControl, nChar);
+    int nStep = 0;
+    switch (nChar)
+    {
+    case VK_PRIOR: nStep = -7; break;
+    case VK_NEXT: nStep = 7; break;
+    case VK_LEFT: nStep = -(7 - h); break;
+    case VK_RIGHT: nStep = h; break;
+    case VK_UP: nStep = -1; break;
+    case VK_DOWN: nStep = 1; break;
+    }
+    dtDay += Days(nStep);
+
+    BOOL bBefore = dtDay < GetViewDayDate(0);
+    if (bBefore || dtDay > GetViewDayDate(GetViewDayCount() - 1))
+    {
+        if (!IsVScrollEnabled())
+            return;
+        int nPos = m_nScrollPos + (bBefore ? -1 : 1);
+        ScrollV(nPos, nPos);
+        CUpdateContext update(m_pControl, 2);
+        bFresh = TRUE;
+    }
+    if (!bExtend || bFresh)
+        SelectDay(dtDay, 0);
+    else
+        SetSelectionEnd(dtDay);
+}
+
+void CQKVCalendarWeekView::Draw(CDC* pDC)
+{
+    CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
+    if (!pDC || !pPaintManager)
+        return;
+    if (pPaintManager->m_pWeekViewPart)
+        pPaintManager->m_pWeekViewPart->OnDraw(pDC, this);
+    for (int i = 0; i < GetViewDayCount(); i++)
+    {
+        if (CQKVCalendarWeekViewDay* pDay = GetViewDay(i))
+            pDay->Draw(pDC);
+    }
+}
+
+CQKVCalendarTheme* CQKVCalendarWeekView::GetTheme()
+{
+    CQKVCalendarTheme* pTheme = CQKVCalendarView::GetTheme();
+    return pTheme && pTheme->GetWeekViewPart() ? pTheme : NULL;
+}
+
+void CQKVCalendarWeekView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout)
+{
+    CQKVCalendarTheme::CTOWeekView* pPart = GetThemeWeekViewPart();
+    if (!pPart)
+    {
+        AdjustLayout(pDC, rcView, bCallPostAdjustLayout);
+        return;
+    }
+    if (!pDC)
+        return;
+    CQKVCalendarView::AdjustLayout(pDC, rcView, FALSE);
+    UpdateFirstDayOfWeek();
+    pPart->AdjustLayout(pDC, rcView, bCallPostAdjustLayout);
+    if (bCallPostAdjustLayout)
+        OnPostAdjustLayout();
+}
+
+void CQKVCalendarWeekView::Draw2(CDC* pDC)
+{
+    if (CQKVCalendarTheme::CTOWeekView* pPart = GetThemeWeekViewPart())
+        pPart->Draw(this, pDC);
+}
+
+CQKVCalendarTheme::CTOWeekView* CQKVCalendarWeekView::GetThemeWeekViewPart()
+{
+    CQKVCalendarTheme* pTheme = CQKVCalendarView::GetTheme();
+    return pTheme ? dynamic_cast<CQKVCalendarTheme::CTOWeekView*>(pTheme->GetWeekViewPart()) : NULL;
+}
