@@ -14,7 +14,7 @@
 #include "calendar/providers/QKVCalendarMAPI_Recurrence.h"
 #include "common/QKVNotifyConnection.h"
 
-#include "../../platform/mapi/mapi_test_support.h"
+#include "../../../platform/mapi/mapi_test_support.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
