@@ -26,7 +26,7 @@
 #include "calendar/themes/QKVCalendarThemePart.h"
 #include "calendar/model/QKVCalendarUIntArray.h"
 #include "calendar/views/QKVCalendarViewEvent.h"
-#include "commandbars/QKVCommandBars.h"
+#include "commandbars/bars/QKVCommandBars.h"
 #include "calendar/views/QKVCalendarTimeLineView.h"
 #include "calendar/dialogs/QKVCalendarTimeScalePropertiesDlg.h"
 #include "calendar/model/QKVCalendarUtils.h"

@@ -8,7 +8,7 @@
 #include "calendar/control/QKVCalendarControl.h"
 #include "calendar/control/QKVCalendarControlView.h"
 #include "calendar/control/QKVCalendarHitTest.h"
-#include "commandbars/QKVControlScrollBar.h"
+#include "commandbars/controls/QKVControlScrollBar.h"
 #include "datepicker/QKVCalendarController.h"
 #include "common/QKVNotifyConnection.h"
 

@@ -4,9 +4,9 @@
 
 #include "OptionsDialogBar.h"
 
-#include "commandbars/QKVFrameWnd.h"
-#include "commandbars/QKVOffice2007FrameHook.h"
-#include "commandbars/QKVStatusBar.h"
+#include "commandbars/bars/QKVStatusBar.h"
+#include "commandbars/frame/QKVFrameWnd.h"
+#include "commandbars/frame/QKVOffice2007FrameHook.h"
 #include "datepicker/QKVDatePickerControl.h"
 #include "dockingpane/QKVDockingPaneManager.h"
 

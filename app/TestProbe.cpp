@@ -24,7 +24,7 @@
 #include "calendar/views/QKVCalendarViewDay.h"
 #include "calendar/views/QKVCalendarViewEvent.h"
 #include "calendar/views/QKVCalendarViewGroup.h"
-#include "commandbars/QKVControlComboBox.h"
+#include "commandbars/controls/QKVControlComboBox.h"
 #include "common/QKVImageManager.h"
 #include "common/QKVOffice2007Images.h"
 #include "datepicker/QKVDatePickerControl.h"

@@ -11,7 +11,7 @@
 #include <framework/Gdi.h>
 
 #include "common/QKVImageManager.h"
-#include "commandbars/QKVFrameWnd.h"
+#include "commandbars/frame/QKVFrameWnd.h"
 
 #include "../BenchTiming.h"
 

@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "commandbars/QKVCommandBars.h"
-#include "commandbars/QKVControlGallery.h"
-#include "commandbars/QKVControlGalleryItems.h"
-#include "commandbars/QKVControls.h"
-#include "commandbars/QKVFrameWnd.h"
-#include "commandbars/QKVPopupBar.h"
-#include "commandbars/QKVToolBar.h"
+#include "commandbars/bars/QKVCommandBars.h"
+#include "commandbars/bars/QKVPopupBar.h"
+#include "commandbars/bars/QKVToolBar.h"
+#include "commandbars/controls/QKVControlGallery.h"
+#include "commandbars/controls/QKVControlGalleryItems.h"
+#include "commandbars/controls/QKVControls.h"
+#include "commandbars/frame/QKVFrameWnd.h"
 
 #include "commandbars_bench_support.h"
 

@@ -12,11 +12,11 @@
 
 #include <framework/WinApp.h>
 
-#include "commandbars/QKVCommandBars.h"
-#include "commandbars/QKVControl.h"
-#include "commandbars/QKVControls.h"
-#include "commandbars/QKVFrameWnd.h"
-#include "commandbars/QKVToolBar.h"
+#include "commandbars/bars/QKVCommandBars.h"
+#include "commandbars/bars/QKVToolBar.h"
+#include "commandbars/controls/QKVControl.h"
+#include "commandbars/controls/QKVControls.h"
+#include "commandbars/frame/QKVFrameWnd.h"
 
 #include "commandbars_bench_support.h"
 

@@ -7,11 +7,11 @@
 //   shortcuts-archive   a shortcut table through an archive exchange
 #include "FuzzHarness.h"
 
-#include "commandbars/QKVCommandBars.h"
-#include "commandbars/QKVControls.h"
-#include "commandbars/QKVPopupBar.h"
-#include "commandbars/QKVShortcutManager.h"
-#include "commandbars/QKVToolBar.h"
+#include "commandbars/bars/QKVCommandBars.h"
+#include "commandbars/bars/QKVPopupBar.h"
+#include "commandbars/bars/QKVToolBar.h"
+#include "commandbars/controls/QKVControls.h"
+#include "commandbars/state/QKVShortcutManager.h"
 
 #include "common/QKVPropExchangeArchive.h"
 

@@ -4,7 +4,7 @@
 //                    controls, quick access controls) read through an archive into a ribbon of its own
 #include "FuzzHarness.h"
 
-#include "commandbars/QKVCommandBars.h"
+#include "commandbars/bars/QKVCommandBars.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonControls.h"
 #include "ribbon/QKVRibbonGroup.h"

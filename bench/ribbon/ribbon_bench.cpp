@@ -14,10 +14,10 @@
 
 #include <framework/Gdi.h>
 
-#include "commandbars/QKVCommandBars.h"
-#include "commandbars/QKVControls.h"
-#include "commandbars/QKVFrameWnd.h"
-#include "commandbars/QKVPaintManager.h"
+#include "commandbars/bars/QKVCommandBars.h"
+#include "commandbars/controls/QKVControls.h"
+#include "commandbars/frame/QKVFrameWnd.h"
+#include "commandbars/themes/QKVPaintManager.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonGroup.h"
 #include "ribbon/QKVRibbonTab.h"

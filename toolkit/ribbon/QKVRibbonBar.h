@@ -10,8 +10,8 @@
 
 #include <framework/Collections.h>
 
-#include "commandbars/QKVMenuBar.h"
-#include "commandbars/QKVOffice2007FrameHook.h"
+#include "commandbars/bars/QKVMenuBar.h"
+#include "commandbars/frame/QKVOffice2007FrameHook.h"
 #include "QKVRibbonResource.h"
 #include "ribbon/QKVRibbonScrollableBar.h"
 

@@ -5,10 +5,10 @@
 #include <framework/Menu.h>
 
 #include "common/QKVDCGuards.h"
-#include "commandbars/QKVCommandBars.h"
-#include "commandbars/QKVControls.h"
-#include "commandbars/QKVFramePaintManager.h"
-#include "commandbars/QKVPaintManager.h"
+#include "commandbars/bars/QKVCommandBars.h"
+#include "commandbars/controls/QKVControls.h"
+#include "commandbars/frame/QKVFramePaintManager.h"
+#include "commandbars/themes/QKVPaintManager.h"
 #include "ribbon/QKVRibbonControlTab.h"
 #include "ribbon/QKVRibbonControls.h"
 #include "ribbon/QKVRibbonGroup.h"

@@ -4,7 +4,7 @@
 // after each change, and lays out and draws its row through the ribbon paint manager's tab paint manager.
 #pragma once
 
-#include "commandbars/QKVControlPopup.h"
+#include "commandbars/controls/QKVControlPopup.h"
 #include "tabmanager/QKVTabManager.h"
 
 class CQKVRibbonBar;

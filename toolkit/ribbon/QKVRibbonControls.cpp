@@ -2,8 +2,8 @@
 
 #include <framework/Archive.h>
 
-#include "commandbars/QKVCommandBars.h"
-#include "commandbars/QKVPaintManager.h"
+#include "commandbars/bars/QKVCommandBars.h"
+#include "commandbars/themes/QKVPaintManager.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonControlTab.h"
 #include "ribbon/QKVRibbonGroup.h"

@@ -6,9 +6,9 @@
 // position (one further when the ribbon has a system button), and the two stay in step both ways.
 #pragma once
 
-#include "commandbars/QKVControlPopup.h"
-#include "commandbars/QKVControls.h"
-#include "commandbars/QKVPopupBar.h"
+#include "commandbars/bars/QKVPopupBar.h"
+#include "commandbars/controls/QKVControlPopup.h"
+#include "commandbars/controls/QKVControls.h"
 
 class CQKVRibbonBar;
 

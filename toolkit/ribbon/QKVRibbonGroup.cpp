@@ -4,11 +4,11 @@
 #include <framework/Exceptions.h>
 
 #include "common/QKVPropExchange.h"
-#include "commandbars/QKVCommandBars.h"
-#include "commandbars/QKVControlAction.h"
-#include "commandbars/QKVControls.h"
-#include "commandbars/QKVPaintManager.h"
-#include "commandbars/QKVPopupBar.h"
+#include "commandbars/bars/QKVCommandBars.h"
+#include "commandbars/controls/QKVControlAction.h"
+#include "commandbars/controls/QKVControls.h"
+#include "commandbars/themes/QKVPaintManager.h"
+#include "commandbars/bars/QKVPopupBar.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonControls.h"
 #include "ribbon/QKVRibbonPaintManager.h"

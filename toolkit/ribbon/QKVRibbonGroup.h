@@ -12,8 +12,8 @@
 #include <framework/Geometry.h>
 #include <framework/String.h>
 
-#include "commandbars/QKVControlButton.h"
-#include "commandbars/QKVControlPopup.h"
+#include "commandbars/controls/QKVControlButton.h"
+#include "commandbars/controls/QKVControlPopup.h"
 
 class CDC;
 class CQKVCommandBar;

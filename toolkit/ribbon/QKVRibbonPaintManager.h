@@ -12,7 +12,7 @@
 #include <framework/Gdi.h>
 #include <framework/String.h>
 
-#include "commandbars/QKVPaintManager.h"
+#include "commandbars/themes/QKVPaintManager.h"
 #include "tabmanager/QKVTabAppearanceSets.h"
 #include "tabmanager/QKVTabColorSets.h"
 #include "tabmanager/QKVTabPaintManager.h"

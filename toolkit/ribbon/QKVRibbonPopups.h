@@ -4,7 +4,7 @@
 // popup's own controls collection.
 #pragma once
 
-#include "commandbars/QKVPopupBar.h"
+#include "commandbars/bars/QKVPopupBar.h"
 #include "ribbon/QKVRibbonScrollableBar.h"
 
 class CQKVRibbonBar;

@@ -2,9 +2,9 @@
 
 #include <stdlib.h>
 
-#include "commandbars/QKVCommandBar.h"
-#include "commandbars/QKVControls.h"
-#include "commandbars/QKVPaintManager.h"
+#include "commandbars/bars/QKVCommandBar.h"
+#include "commandbars/controls/QKVControls.h"
+#include "commandbars/themes/QKVPaintManager.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonControlTab.h"
 #include "ribbon/QKVRibbonGroup.h"

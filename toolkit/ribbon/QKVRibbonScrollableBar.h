@@ -5,7 +5,7 @@
 
 #include <framework/Geometry.h>
 
-#include "commandbars/QKVControlButton.h"
+#include "commandbars/controls/QKVControlButton.h"
 
 class CQKVCommandBar;
 class CQKVCommandBarKeyboardTip;

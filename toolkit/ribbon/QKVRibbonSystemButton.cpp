@@ -5,9 +5,9 @@
 #include <framework/RecentFileList.h>
 #include <framework/WinApp.h>
 
-#include "commandbars/QKVCommandBars.h"
-#include "commandbars/QKVControls.h"
-#include "commandbars/QKVPaintManager.h"
+#include "commandbars/bars/QKVCommandBars.h"
+#include "commandbars/controls/QKVControls.h"
+#include "commandbars/themes/QKVPaintManager.h"
 #include "common/QKVDCGuards.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonPaintManager.h"

@@ -5,9 +5,9 @@
 // elsewhere. The application builds the menu from them.
 #pragma once
 
-#include "commandbars/QKVControlButton.h"
-#include "commandbars/QKVControlPopup.h"
-#include "commandbars/QKVPopupBar.h"
+#include "commandbars/bars/QKVPopupBar.h"
+#include "commandbars/controls/QKVControlButton.h"
+#include "commandbars/controls/QKVControlPopup.h"
 
 class CRecentFileList;
 

@@ -3,7 +3,7 @@
 #include <framework/Archive.h>
 
 #include "common/QKVPropExchange.h"
-#include "commandbars/QKVCommandBarsDefines.h"
+#include "commandbars/bars/QKVCommandBarsDefines.h"
 #include "ribbon/QKVRibbonBar.h"
 #include "ribbon/QKVRibbonControlTab.h"
 #include "ribbon/QKVRibbonGroup.h"

@@ -2,7 +2,7 @@
 // animated, fades dropped or kept off a newer change, and the cache dropped on resizing or when unused.
 #include <gtest/gtest.h>
 
-#include "commandbars/QKVCommandBarAnimation.h"
+#include "commandbars/bars/QKVCommandBarAnimation.h"
 #include "commandbars/commandbars_test_support.h"
 
 using cbtest::CTestSite;

@@ -7,11 +7,11 @@
 #include <framework/File.h>
 
 #include "common/QKVPropExchangeArchive.h"
-#include "commandbars/QKVControlComboBox.h"
-#include "commandbars/QKVControlComboBoxGallery.h"
-#include "commandbars/QKVControlGallery.h"
-#include "commandbars/QKVControlGalleryItems.h"
-#include "commandbars/QKVMouseManager.h"
+#include "commandbars/controls/QKVControlComboBox.h"
+#include "commandbars/controls/QKVControlComboBoxGallery.h"
+#include "commandbars/controls/QKVControlGallery.h"
+#include "commandbars/controls/QKVControlGalleryItems.h"
+#include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 
 using cbtest::CTestSite;

@@ -8,15 +8,15 @@
 #include <framework/Wnd.h>
 
 #include "common/window_test_support.h"
-#include "commandbars/QKVCommandBars.h"
-#include "commandbars/QKVControl.h"
-#include "commandbars/QKVControls.h"
-#include "commandbars/QKVFrameWnd.h"
-#include "commandbars/QKVMenuBar.h"
-#include "commandbars/QKVPaintManager.h"
-#include "commandbars/QKVPopupBar.h"
-#include "commandbars/QKVShortcutManager.h"
-#include "commandbars/QKVToolBar.h"
+#include "commandbars/bars/QKVCommandBars.h"
+#include "commandbars/controls/QKVControl.h"
+#include "commandbars/controls/QKVControls.h"
+#include "commandbars/frame/QKVFrameWnd.h"
+#include "commandbars/bars/QKVMenuBar.h"
+#include "commandbars/themes/QKVPaintManager.h"
+#include "commandbars/bars/QKVPopupBar.h"
+#include "commandbars/state/QKVShortcutManager.h"
+#include "commandbars/bars/QKVToolBar.h"
 
 #include <functional>
 #include <vector>

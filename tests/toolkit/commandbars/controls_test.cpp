@@ -7,14 +7,14 @@
 #include <framework/Menu.h>
 
 #include "common/QKVPropExchangeArchive.h"
-#include "commandbars/QKVCommandBars.h"
-#include "commandbars/QKVControlAction.h"
-#include "commandbars/QKVControlButton.h"
-#include "commandbars/QKVControlPopup.h"
-#include "commandbars/QKVControls.h"
-#include "commandbars/QKVPopupBar.h"
-#include "commandbars/QKVShortcutManager.h"
-#include "commandbars/QKVToolBar.h"
+#include "commandbars/bars/QKVCommandBars.h"
+#include "commandbars/controls/QKVControlAction.h"
+#include "commandbars/controls/QKVControlButton.h"
+#include "commandbars/controls/QKVControlPopup.h"
+#include "commandbars/controls/QKVControls.h"
+#include "commandbars/bars/QKVPopupBar.h"
+#include "commandbars/state/QKVShortcutManager.h"
+#include "commandbars/bars/QKVToolBar.h"
 #include "commandbars/test_resource.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <framework/File.h>
 
 #include "common/QKVPropExchangeArchive.h"
-#include "commandbars/QKVControlCustom.h"
+#include "commandbars/controls/QKVControlCustom.h"
 #include "commandbars/commandbars_test_support.h"
 
 #include <vector>

@@ -3,10 +3,10 @@
 // its I-beam, and cancelling.
 #include <gtest/gtest.h>
 
-#include "commandbars/QKVControlComboBox.h"
-#include "commandbars/QKVCustomizeDropSource.h"
-#include "commandbars/QKVMouseManager.h"
+#include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
+#include "commandbars/controls/QKVControlComboBox.h"
+#include "commandbars/customize/QKVCustomizeDropSource.h"
 
 #include <algorithm>
 #include <functional>

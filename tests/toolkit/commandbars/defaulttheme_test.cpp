@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/QKVImageManager.h"
-#include "commandbars/QKVDefaultTheme.h"
+#include "commandbars/themes/QKVDefaultTheme.h"
 #include "commandbars/commandbars_test_support.h"
 
 namespace

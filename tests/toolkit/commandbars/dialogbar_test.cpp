@@ -2,7 +2,7 @@
 // the edges docked and floating, the hit codes of its edges, which points belong to it, and its active state.
 #include <gtest/gtest.h>
 
-#include "commandbars/QKVDialogBar.h"
+#include "commandbars/bars/QKVDialogBar.h"
 #include "commandbars/commandbars_test_support.h"
 
 using cbtest::CTestSite;

@@ -4,9 +4,9 @@
 // stretched and filling bars, and rows of the side dock bars.
 #include <gtest/gtest.h>
 
-#include "commandbars/QKVDockBar.h"
-#include "commandbars/QKVMenuBar.h"
-#include "commandbars/QKVReBar.h"
+#include "commandbars/bars/QKVDockBar.h"
+#include "commandbars/bars/QKVMenuBar.h"
+#include "commandbars/bars/QKVReBar.h"
 #include "commandbars/commandbars_test_support.h"
 
 using cbtest::CTestSite;

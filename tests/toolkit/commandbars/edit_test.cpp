@@ -8,9 +8,9 @@
 #include <framework/File.h>
 
 #include "common/QKVPropExchangeArchive.h"
-#include "commandbars/QKVControlAction.h"
-#include "commandbars/QKVControlEdit.h"
-#include "commandbars/QKVMouseManager.h"
+#include "commandbars/controls/QKVControlAction.h"
+#include "commandbars/controls/QKVControlEdit.h"
+#include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 
 using cbtest::CTestSite;

@@ -13,14 +13,14 @@
 #include <framework/ThreadState.h>
 #include <framework/WinApp.h>
 
-#include "commandbars/QKVCommandBarEditCtrl.h"
-#include "commandbars/QKVCustomizeDropSource.h"
-#include "commandbars/QKVDockBar.h"
-#include "commandbars/QKVFrameWnd.h"
-#include "commandbars/QKVKeyboardTip.h"
-#include "commandbars/QKVMouseManager.h"
-#include "commandbars/QKVShortcutManager.h"
+#include "commandbars/bars/QKVDockBar.h"
+#include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
+#include "commandbars/controls/QKVCommandBarEditCtrl.h"
+#include "commandbars/customize/QKVCustomizeDropSource.h"
+#include "commandbars/frame/QKVFrameWnd.h"
+#include "commandbars/state/QKVKeyboardTip.h"
+#include "commandbars/state/QKVShortcutManager.h"
 #include "commandbars/test_resource.h"
 
 #include <oleacc.h>

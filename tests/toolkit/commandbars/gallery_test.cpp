@@ -5,10 +5,10 @@
 #include <framework/Gdi.h>
 
 #include "common/QKVPropExchangeXMLNode.h"
-#include "commandbars/QKVControlButton.h"
-#include "commandbars/QKVControlGallery.h"
-#include "commandbars/QKVControlGalleryItems.h"
-#include "commandbars/QKVControlGalleryPaintManager.h"
+#include "commandbars/controls/QKVControlButton.h"
+#include "commandbars/controls/QKVControlGallery.h"
+#include "commandbars/controls/QKVControlGalleryItems.h"
+#include "commandbars/themes/QKVControlGalleryPaintManager.h"
 #include "commandbars/commandbars_test_support.h"
 
 #include <vector>

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/QKVImageManager.h"
-#include "commandbars/QKVControlButton.h"
-#include "commandbars/QKVDefaultTheme.h"
+#include "commandbars/controls/QKVControlButton.h"
+#include "commandbars/themes/QKVDefaultTheme.h"
 #include "commandbars/commandbars_test_support.h"
 
 using cbtest::CTestSite;

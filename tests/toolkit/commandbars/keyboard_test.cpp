@@ -3,10 +3,10 @@
 // activation and keyboard cues.
 #include <gtest/gtest.h>
 
-#include "commandbars/QKVControlPopup.h"
-#include "commandbars/QKVMouseManager.h"
-#include "commandbars/QKVShortcutManager.h"
+#include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
+#include "commandbars/controls/QKVControlPopup.h"
+#include "commandbars/state/QKVShortcutManager.h"
 #include "commandbars/test_resource.h"
 
 using cbtest::CTestSite;

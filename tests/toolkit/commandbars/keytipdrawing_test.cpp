@@ -4,8 +4,8 @@
 
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Images.h"
-#include "commandbars/QKVKeyboardTip.h"
-#include "commandbars/QKVRibbonTheme.h"
+#include "commandbars/state/QKVKeyboardTip.h"
+#include "commandbars/themes/QKVRibbonTheme.h"
 #include "commandbars/commandbars_test_support.h"
 #include "golden_image.h"
 

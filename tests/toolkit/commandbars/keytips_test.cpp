@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "common/QKVDCGuards.h"
-#include "commandbars/QKVControlPopup.h"
-#include "commandbars/QKVKeyboardTip.h"
-#include "commandbars/QKVMouseManager.h"
-#include "commandbars/QKVShortcutManager.h"
+#include "commandbars/controls/QKVControlPopup.h"
+#include "commandbars/state/QKVKeyboardTip.h"
+#include "commandbars/bars/QKVMouseManager.h"
+#include "commandbars/state/QKVShortcutManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
 

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "common/QKVWinThemeWrapper.h"
-#include "commandbars/QKVControlEdit.h"
-#include "commandbars/QKVNativeXPTheme.h"
+#include "commandbars/controls/QKVControlEdit.h"
+#include "commandbars/themes/QKVNativeXPTheme.h"
 #include "commandbars/commandbars_test_support.h"
 
 namespace

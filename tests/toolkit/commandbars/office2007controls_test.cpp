@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "common/QKVOffice2007Images.h"
-#include "commandbars/QKVControlGallery.h"
-#include "commandbars/QKVControlGalleryItems.h"
-#include "commandbars/QKVControlProgress.h"
-#include "commandbars/QKVControlScrollBar.h"
-#include "commandbars/QKVOffice2007Theme.h"
+#include "commandbars/controls/QKVControlGallery.h"
+#include "commandbars/controls/QKVControlGalleryItems.h"
+#include "commandbars/controls/QKVControlProgress.h"
+#include "commandbars/controls/QKVControlScrollBar.h"
+#include "commandbars/themes/QKVOffice2007Theme.h"
 #include "commandbars/commandbars_test_support.h"
 
 namespace

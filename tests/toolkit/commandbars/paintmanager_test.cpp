@@ -5,7 +5,7 @@
 #include "common/QKVColorManager.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
-#include "commandbars/QKVDefaultTheme.h"
+#include "commandbars/themes/QKVDefaultTheme.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
 

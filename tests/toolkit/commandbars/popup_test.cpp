@@ -5,10 +5,10 @@
 #include <framework/Menu.h>
 
 #include "common/QKVMonitorHelper.h"
-#include "commandbars/QKVControlGallery.h"
-#include "commandbars/QKVControlGalleryItems.h"
-#include "commandbars/QKVControlPopup.h"
-#include "commandbars/QKVMouseManager.h"
+#include "commandbars/controls/QKVControlGallery.h"
+#include "commandbars/controls/QKVControlGalleryItems.h"
+#include "commandbars/controls/QKVControlPopup.h"
+#include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
 

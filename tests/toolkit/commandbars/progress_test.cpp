@@ -7,8 +7,8 @@
 #include <framework/Gdi.h>
 
 #include "common/QKVPropExchangeArchive.h"
-#include "commandbars/QKVControlProgress.h"
-#include "commandbars/QKVPaintManager.h"
+#include "commandbars/controls/QKVControlProgress.h"
+#include "commandbars/themes/QKVPaintManager.h"
 #include "commandbars/commandbars_test_support.h"
 
 #include <vssym32.h>

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "common/QKVOffice2007Images.h"
-#include "commandbars/QKVControlComboBox.h"
-#include "commandbars/QKVControlEdit.h"
-#include "commandbars/QKVRibbonTheme.h"
+#include "commandbars/controls/QKVControlComboBox.h"
+#include "commandbars/controls/QKVControlEdit.h"
+#include "commandbars/themes/QKVRibbonTheme.h"
 #include "commandbars/commandbars_test_support.h"
 
 namespace

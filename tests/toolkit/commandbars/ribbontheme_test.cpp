@@ -5,9 +5,9 @@
 
 #include "common/QKVOffice2007Images.h"
 #include "common/QKVShadowManager.h"
-#include "commandbars/QKVFramePaintManager.h"
-#include "commandbars/QKVControlEdit.h"
-#include "commandbars/QKVRibbonTheme.h"
+#include "commandbars/frame/QKVFramePaintManager.h"
+#include "commandbars/controls/QKVControlEdit.h"
+#include "commandbars/themes/QKVRibbonTheme.h"
 #include "commandbars/commandbars_test_support.h"
 
 namespace

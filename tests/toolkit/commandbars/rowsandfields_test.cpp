@@ -2,11 +2,11 @@
 // row's highlight starts, the split line, the submenu arrow, and edit, combo and spin fields in their states.
 #include <gtest/gtest.h>
 
-#include "commandbars/QKVControlComboBox.h"
-#include "commandbars/QKVControlEdit.h"
-#include "commandbars/QKVDefaultTheme.h"
-#include "commandbars/QKVOfficeTheme.h"
 #include "commandbars/commandbars_test_support.h"
+#include "commandbars/controls/QKVControlComboBox.h"
+#include "commandbars/controls/QKVControlEdit.h"
+#include "commandbars/themes/QKVDefaultTheme.h"
+#include "commandbars/themes/QKVOfficeTheme.h"
 
 #include <vector>
 

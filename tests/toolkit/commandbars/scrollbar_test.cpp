@@ -4,10 +4,10 @@
 
 #include <framework/Gdi.h>
 
-#include "commandbars/QKVControlScrollBar.h"
-#include "commandbars/QKVMouseManager.h"
-#include "commandbars/QKVPaintManager.h"
+#include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
+#include "commandbars/controls/QKVControlScrollBar.h"
+#include "commandbars/themes/QKVPaintManager.h"
 #include "common/QKVMarkupServices.h"
 
 #include <vector>

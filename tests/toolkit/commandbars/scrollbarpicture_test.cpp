@@ -2,7 +2,7 @@
 // the bar keeps its geometry and states, the mouse is away from it and all of it was on the screen.
 #include <gtest/gtest.h>
 
-#include "commandbars/QKVScrollBarPictureCache.h"
+#include "commandbars/themes/QKVScrollBarPictureCache.h"
 #include "common/window_test_support.h"
 
 namespace

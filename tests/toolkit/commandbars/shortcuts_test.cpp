@@ -9,8 +9,8 @@
 
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeIniFile.h"
-#include "commandbars/QKVFrameWnd.h"
-#include "commandbars/QKVShortcutManager.h"
+#include "commandbars/frame/QKVFrameWnd.h"
+#include "commandbars/state/QKVShortcutManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
 

@@ -6,7 +6,7 @@
 #include "common/QKVMarkupServices.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "markup/QKVMarkup.h"
-#include "commandbars/QKVStatusBar.h"
+#include "commandbars/bars/QKVStatusBar.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
 

@@ -10,9 +10,9 @@
 #include <framework/ThreadState.h>
 #include <framework/WinApp.h>
 
-#include "commandbars/QKVControlStock.h"
-#include "commandbars/QKVFrameWnd.h"
 #include "commandbars/commandbars_test_support.h"
+#include "commandbars/controls/QKVControlStock.h"
+#include "commandbars/frame/QKVFrameWnd.h"
 #include "commandbars/test_resource.h"
 #include "test_ole_object.h"
 

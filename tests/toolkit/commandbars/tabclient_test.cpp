@@ -5,12 +5,12 @@
 
 #include <framework/MDI.h>
 
-#include "commandbars/QKVControlStock.h"
-#include "commandbars/QKVControlTabWorkspace.h"
+#include "commandbars/controls/QKVControlStock.h"
+#include "commandbars/frame/QKVControlTabWorkspace.h"
 #include "common/QKVOffice2007Images.h"
-#include "commandbars/QKVOffice2007Theme.h"
-#include "commandbars/QKVFrameWnd.h"
-#include "commandbars/QKVTabClientWnd.h"
+#include "commandbars/themes/QKVOffice2007Theme.h"
+#include "commandbars/frame/QKVFrameWnd.h"
+#include "commandbars/frame/QKVTabClientWnd.h"
 #include "common/QKVToolTipContextToolTip.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"

@@ -4,10 +4,10 @@
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
-#include "commandbars/QKVControlAction.h"
-#include "commandbars/QKVDockBar.h"
-#include "commandbars/QKVMouseManager.h"
-#include "commandbars/QKVShortcutManager.h"
+#include "commandbars/controls/QKVControlAction.h"
+#include "commandbars/bars/QKVDockBar.h"
+#include "commandbars/bars/QKVMouseManager.h"
+#include "commandbars/state/QKVShortcutManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/QKVColorManager.h"
 #include "common/QKVShadowManager.h"
-#include "commandbars/QKVWhidbeyTheme.h"
+#include "commandbars/themes/QKVWhidbeyTheme.h"
 #include "commandbars/commandbars_test_support.h"
 
 namespace

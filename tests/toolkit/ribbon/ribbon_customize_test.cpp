@@ -1,8 +1,8 @@
 // Customising the ribbon by dragging controls onto it: where a drop goes and what it does.
 #include "ribbon_test_support.h"
 
-#include "commandbars/QKVControlButton.h"
-#include "commandbars/QKVCustomizeDropSource.h"
+#include "commandbars/controls/QKVControlButton.h"
+#include "commandbars/customize/QKVCustomizeDropSource.h"
 
 using namespace ribbontest;
 

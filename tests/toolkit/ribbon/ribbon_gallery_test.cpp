@@ -2,8 +2,8 @@
 // all its items; a narrowing ribbon shows a gallery as a button before it collapses its group.
 #include "ribbon_test_support.h"
 
-#include "commandbars/QKVControlGallery.h"
-#include "commandbars/QKVControlGalleryItems.h"
+#include "commandbars/controls/QKVControlGallery.h"
+#include "commandbars/controls/QKVControlGalleryItems.h"
 
 using namespace ribbontest;
 

@@ -3,8 +3,8 @@
 // group controls, the first level of keyboard tips and the context menu.
 #include "ribbon_test_support.h"
 
-#include "commandbars/QKVKeyboardTip.h"
-#include "commandbars/QKVOffice2007FrameHook.h"
+#include "commandbars/frame/QKVOffice2007FrameHook.h"
+#include "commandbars/state/QKVKeyboardTip.h"
 #include "ribbon/QKVRibbonKeyboardTips.h"
 #include "ribbon/QKVRibbonPopups.h"
 

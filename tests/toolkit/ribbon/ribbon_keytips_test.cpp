@@ -4,8 +4,8 @@
 
 #include <framework/Frame.h>
 
-#include "commandbars/QKVFrameWnd.h"
-#include "commandbars/QKVKeyboardTip.h"
+#include "commandbars/frame/QKVFrameWnd.h"
+#include "commandbars/state/QKVKeyboardTip.h"
 #include "ribbon/QKVRibbonKeyboardTips.h"
 #include "ribbon/QKVRibbonPopups.h"
 #include "ribbon/QKVRibbonSystemButton.h"

@@ -4,7 +4,7 @@
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
-#include "commandbars/QKVOffice2007FrameHook.h"
+#include "commandbars/frame/QKVOffice2007FrameHook.h"
 
 #include <algorithm>
 #include <memory>

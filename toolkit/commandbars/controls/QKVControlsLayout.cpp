@@ -1,0 +1,751 @@
+// The layouts of a controls collection: rows of a tool bar and columns of a popup bar.
+//
+// The tool-bar layout works along and across the bar: along is the direction items flow in (x for
+// horizontal bars, y for vertical ones), across the direction rows stack in. Items are measured once.
+#include "commandbars/controls/QKVControls.h"
+
+#include <framework/Gdi.h>
+
+#include <optional>
+
+#include "common/QKVDCGuards.h"
+#include "common/QKVImageManager.h"
+#include "commandbars/bars/QKVCommandBar.h"
+#include "commandbars/themes/QKVPaintManager.h"
+#include "commandbars/bars/QKVPopupBar.h"
+
+struct CQKVControls::LAYOUT_ITEM
+{
+    CRect rcItem;     // along/across coordinates while laying out
+    CRect rcRow;
+    CSize szItem;     // real width and height
+    BOOL bVisible;
+    BOOL bRowStart;
+    BOOL bWrapped;
+    BOOL bBeginGroup;
+    int nStyle;
+    CQKVControl* pControl;
+};
+
+struct CQKVControls::LAYOUT_PARAMS
+{
+    LAYOUT_ITEM* pItems;
+    int nCount;
+    int nSeparatorWidth;
+    int nSeparatorHeight;
+    int nItemSpacing;
+    int nRowSpacing;
+    BOOL bVertical;    // items flow top to bottom
+    BOOL bHide;        // what does not fit is hidden
+    BOOL bGroupBreak;  // every group starts a row (near-square search of floating bars)
+
+    int Along(const LAYOUT_ITEM& item) const { return bVertical ? item.szItem.cy : item.szItem.cx; }
+    int Across(const LAYOUT_ITEM& item) const { return bVertical ? item.szItem.cx : item.szItem.cy; }
+};
+
+// Walks the items and decides the row starts for the length; answers the number of rows.
+int CQKVControls::WrapToolBar(LAYOUT_PARAMS& lp, int nLength, BOOL& bReportWrap) const
+{
+    int nRows = 0;
+    int nRowLength = 0;
+    int nRowStart = -1;   // index of the first item of the current row
+    for (int i = 0; i < lp.nCount; i++)
+    {
+        LAYOUT_ITEM& item = lp.pItems[i];
+        item.bRowStart = FALSE;
+        item.bWrapped = FALSE;
+    }
+
+    for (int i = 0; i < lp.nCount; i++)
+    {
+        LAYOUT_ITEM& item = lp.pItems[i];
+        if (!item.bVisible)
+            continue;
+        int nExtent = lp.Along(item);
+        if (nRowStart < 0 || (item.pControl->GetFlags() & qkvControlFlagNewRow))
+        {
+            item.bRowStart = TRUE;
+            nRowStart = i;
+            nRowLength = nExtent;
+            nRows++;
+            continue;
+        }
+        int nGap = item.bBeginGroup ? lp.nSeparatorWidth : lp.nItemSpacing;
+        BOOL bOverflow = nRowLength + nGap + nExtent > nLength || (lp.bGroupBreak && item.bBeginGroup);
+        if (!bOverflow)
+        {
+            nRowLength += nGap + nExtent;
+            continue;
+        }
+        bReportWrap = TRUE;
+        if (lp.bHide)
+        {
+            // Hide up to the next control that starts a row of its own.
+            int j = i;
+            while (j < lp.nCount && (j == i || !(lp.pItems[j].pControl->GetFlags() & qkvControlFlagNewRow)))
+            {
+                if (lp.pItems[j].bVisible)
+                    lp.pItems[j].bWrapped = TRUE;
+                j++;
+            }
+            i = j - 1;
+            continue;
+        }
+        // Break at the start of the group that overflows when it began in this row.
+        int nBreak = i;
+        for (int k = i; k > nRowStart; k--)
+        {
+            if (lp.pItems[k].bVisible && lp.pItems[k].bBeginGroup && !lp.pItems[k].bRowStart)
+            {
+                nBreak = k;
+                break;
+            }
+        }
+        lp.pItems[nBreak].bRowStart = TRUE;
+        nRowStart = nBreak;
+        nRows++;
+        nRowLength = 0;
+        BOOL bFirst = TRUE;
+        for (int k = nBreak; k <= i; k++)
+        {
+            if (!lp.pItems[k].bVisible)
+                continue;
+            if (!bFirst)
+                nRowLength += lp.pItems[k].bBeginGroup ? lp.nSeparatorWidth : lp.nItemSpacing;
+            nRowLength += lp.Along(lp.pItems[k]);
+            bFirst = FALSE;
+        }
+    }
+    return nRows;
+}
+
+// Places the items row after row from (0, 0); answers the size (along, across).
+CSize CQKVControls::ArrangeItems(LAYOUT_PARAMS& lp) const
+{
+    int nAlong = 0;
+    int nAcross = 0;
+    int nRowThickness = 0;
+    int nMaxAlong = 0;
+    BOOL bFirstInRow = TRUE;
+    BOOL bFirstRow = TRUE;
+    int nRowFirstItem = -1;
+
+    auto finishRow = [&](int nEnd) {
+        for (int k = nRowFirstItem; k >= 0 && k < nEnd; k++)
+        {
+            LAYOUT_ITEM& item = lp.pItems[k];
+            if (item.bVisible && !item.bWrapped)
+                item.rcRow = CRect(0, nAcross, 0, nAcross + nRowThickness);
+        }
+    };
+
+    for (int i = 0; i < lp.nCount; i++)
+    {
+        LAYOUT_ITEM& item = lp.pItems[i];
+        if (!item.bVisible || item.bWrapped)
+            continue;
+        if (item.bRowStart && !bFirstRow)
+        {
+            finishRow(i);
+            nAcross += nRowThickness + (item.bBeginGroup ? lp.nSeparatorHeight : lp.nRowSpacing);
+            nAlong = 0;
+            nRowThickness = 0;
+            bFirstInRow = TRUE;
+        }
+        if (bFirstInRow)
+            nRowFirstItem = i;
+        else
+            nAlong += item.bBeginGroup ? lp.nSeparatorWidth : lp.nItemSpacing;
+        item.rcItem = CRect(nAlong, nAcross, nAlong + lp.Along(item), nAcross + lp.Across(item));
+        nAlong += lp.Along(item);
+        nMaxAlong = QKVMax(nMaxAlong, nAlong);
+        nRowThickness = QKVMax(nRowThickness, lp.Across(item));
+        bFirstInRow = FALSE;
+        bFirstRow = FALSE;
+    }
+    finishRow(lp.nCount);
+    for (int i = 0; i < lp.nCount; i++)
+    {
+        LAYOUT_ITEM& item = lp.pItems[i];
+        if (item.bVisible && !item.bWrapped)
+        {
+            item.rcRow.left = 0;
+            item.rcRow.right = nMaxAlong;
+        }
+    }
+    return CSize(nMaxAlong, bFirstRow ? 0 : nAcross + nRowThickness);
+}
+
+CSize CQKVControls::WrapAndArrange(LAYOUT_PARAMS& lp, int nLength, BOOL& bReportWrap) const
+{
+    WrapToolBar(lp, nLength, bReportWrap);
+    return ArrangeItems(lp);
+}
+
+// Grouped large-icon layout: columns as high as a large button with its caption.
+CSize CQKVControls::SmartLayout(LAYOUT_PARAMS& lp, CDC* pDC, int nLength) const
+{
+    CQKVPaintManager* pPaintManager = m_pParent->GetPaintManager();
+    CSize szLarge = m_pParent->GetLargeIconSize(TRUE);
+    int nColumnHeight = szLarge.cy + pPaintManager->GetSplitDropDownHeight() + 7;
+    CQKVImageManager* pImageManager = m_pParent->GetImageManager();
+
+    for (int i = 0; i < lp.nCount; i++)
+    {
+        LAYOUT_ITEM& item = lp.pItems[i];
+        if (!item.bVisible)
+            continue;
+        item.nStyle = pImageManager->HasImage(item.pControl->GetIconId(), szLarge.cx) ? qkvStyleIconAboveCaption
+                                                                                       : qkvStyleIconCaption;
+    }
+
+    auto measure = [&](LAYOUT_ITEM& item) {
+        if (item.pControl->GetRibbonStyle() != item.nStyle)
+        {
+            item.pControl->SetRibbonStyle(item.nStyle);
+            int nOwn = item.pControl->m_buttonStyle;
+            int nCustom = item.pControl->m_buttonCustomStyle;
+            item.pControl->m_buttonStyle = qkvStyleAutomatic;
+            item.pControl->m_buttonCustomStyle = -1;
+            item.szItem = item.pControl->GetSize(pDC);
+            item.pControl->m_buttonStyle = nOwn;
+            item.pControl->m_buttonCustomStyle = nCustom;
+        }
+    };
+
+    auto place = [&]() -> int {
+        int x = 0;
+        int y = 0;
+        int nColumnWidth = 0;
+        BOOL bFirst = TRUE;
+        int nRight = 0;
+        for (int i = 0; i < lp.nCount; i++)
+        {
+            LAYOUT_ITEM& item = lp.pItems[i];
+            if (!item.bVisible || item.bWrapped)
+                continue;
+            measure(item);
+            BOOL bNewColumn = bFirst || item.nStyle == qkvStyleIconAboveCaption || item.bBeginGroup ||
+                              y + item.szItem.cy > nColumnHeight;
+            if (!bFirst && bNewColumn)
+            {
+                x += nColumnWidth + (item.bBeginGroup ? 6 : 0);
+                y = 0;
+                nColumnWidth = 0;
+            }
+            item.rcItem = CRect(x, y, x + item.szItem.cx, y + item.szItem.cy);
+            item.rcRow = CRect(x, 0, x + item.szItem.cx, nColumnHeight);
+            item.bRowStart = bNewColumn;
+            nColumnWidth = QKVMax(nColumnWidth, item.szItem.cx);
+            // A large item takes its column alone.
+            y = item.nStyle == qkvStyleIconAboveCaption ? nColumnHeight : y + item.szItem.cy;
+            nRight = QKVMax(nRight, x + nColumnWidth);
+            bFirst = FALSE;
+        }
+        return nRight;
+    };
+
+    // Reduces a run of three items of style nFrom that stand in one group (bSameColumn: one column) to nTo.
+    auto reduceRun = [&](int nFrom, int nTo, BOOL bSameColumn) -> BOOL {
+        for (int i = lp.nCount - 1; i >= 2; i--)
+        {
+            int arrRun[3];
+            int nRun = 0;
+            for (int k = i; k >= 0 && nRun < 3; k--)
+            {
+                LAYOUT_ITEM& item = lp.pItems[k];
+                if (!item.bVisible || item.bWrapped)
+                    continue;
+                if (item.nStyle != nFrom)
+                    break;
+                if (nRun > 0)
+                {
+                    LAYOUT_ITEM& later = lp.pItems[arrRun[nRun - 1]];
+                    if (later.bBeginGroup || (bSameColumn && later.rcItem.left != item.rcItem.left))
+                        break;
+                }
+                arrRun[nRun++] = k;
+            }
+            if (nRun == 3)
+            {
+                for (int k = 0; k < 3; k++)
+                    lp.pItems[arrRun[k]].nStyle = nTo;
+                return TRUE;
+            }
+        }
+        return FALSE;
+    };
+
+    // The last three visible items of a group holding a large item become style 3.
+    auto reduceGroup = [&]() -> BOOL {
+        int nGroupEnd = lp.nCount;
+        for (int i = lp.nCount - 1; i >= 0; i--)
+        {
+            LAYOUT_ITEM& item = lp.pItems[i];
+            BOOL bGroupStart = item.bBeginGroup || i == 0;
+            if (!bGroupStart)
+                continue;
+            int arrLast[3];
+            int nLast = 0;
+            BOOL bLarge = FALSE;
+            for (int k = nGroupEnd - 1; k >= i; k--)
+            {
+                LAYOUT_ITEM& it = lp.pItems[k];
+                if (!it.bVisible || it.bWrapped)
+                    continue;
+                if (nLast < 3)
+                {
+                    arrLast[nLast++] = k;
+                    bLarge |= it.nStyle == qkvStyleIconAboveCaption;
+                }
+            }
+            if (nLast == 3 && bLarge)
+            {
+                for (int k = 0; k < 3; k++)
+                    lp.pItems[arrLast[k]].nStyle = qkvStyleIconCaption;
+                return TRUE;
+            }
+            nGroupEnd = i;
+        }
+        return FALSE;
+    };
+
+    int nRight = place();
+    while (nRight > nLength)
+    {
+        if (reduceRun(qkvStyleIconAboveCaption, qkvStyleIconCaption, FALSE) || reduceGroup() ||
+            reduceRun(qkvStyleIconCaption, qkvStyleIconOnly, TRUE))
+        {
+            nRight = place();
+            continue;
+        }
+        if (lp.bHide)
+        {
+            BOOL bFirst = TRUE;
+            for (int i = 0; i < lp.nCount; i++)
+            {
+                LAYOUT_ITEM& item = lp.pItems[i];
+                if (!item.bVisible || item.bWrapped)
+                    continue;
+                if (!bFirst && item.rcItem.right > nLength)
+                {
+                    item.nStyle = qkvStyleIconOnly;
+                    item.bWrapped = TRUE;
+                }
+                bFirst = FALSE;
+            }
+            nRight = place();
+        }
+        break;
+    }
+    return CSize(nRight, nColumnHeight);
+}
+
+// Right-aligned controls go to the far end of their row; stretched ones share the row's free length.
+void CQKVControls::AlignRows(LAYOUT_PARAMS& lp, const CRect& rcBorder, CSize szBar) const
+{
+    int nFarEnd = lp.bVertical ? szBar.cy - rcBorder.bottom : szBar.cx - rcBorder.right;
+    int nNearBorder = lp.bVertical ? rcBorder.top : rcBorder.left;
+
+    int i = 0;
+    while (i < lp.nCount)
+    {
+        // One row: from a row start to the item before the next one.
+        int nFirst = -1, nLast = -1;
+        int j = i;
+        for (; j < lp.nCount; j++)
+        {
+            LAYOUT_ITEM& item = lp.pItems[j];
+            if (!item.bVisible || item.bWrapped)
+                continue;
+            if (nFirst >= 0 && item.bRowStart)
+                break;
+            if (nFirst < 0)
+                nFirst = j;
+            nLast = j;
+        }
+        if (nFirst < 0)
+            break;
+
+        int nLimit = nFarEnd;
+        for (int k = nLast; k >= nFirst; k--)
+        {
+            LAYOUT_ITEM& item = lp.pItems[k];
+            if (!item.bVisible || item.bWrapped)
+                continue;
+            if (!(item.pControl->GetFlags() & qkvControlFlagRightAlign) || item.bRowStart)
+                break;
+            int nExtent = lp.Along(item);
+            int nStart = QKVMax(nNearBorder, nLimit - nExtent);
+            if (nStart > item.rcItem.left)
+                item.rcItem.OffsetRect(nStart - item.rcItem.left, 0);
+            nLimit = item.rcItem.left;
+        }
+
+        int nStretched = 0;
+        for (int k = nFirst; k <= nLast; k++)
+        {
+            LAYOUT_ITEM& item = lp.pItems[k];
+            if (item.bVisible && !item.bWrapped && (item.pControl->GetFlags() & qkvControlFlagStretched))
+                nStretched++;
+        }
+        if (nStretched > 0)
+        {
+            int nFree = nFarEnd - lp.pItems[nLast].rcItem.right;
+            int nGiven = 0;
+            for (int k = nFirst; k <= nLast && nFree > 0; k++)
+            {
+                LAYOUT_ITEM& item = lp.pItems[k];
+                if (!item.bVisible || item.bWrapped)
+                    continue;
+                item.rcItem.OffsetRect(nGiven, 0);
+                if (item.pControl->GetFlags() & qkvControlFlagStretched)
+                {
+                    int nShare = (nFree - nGiven) / nStretched--;
+                    item.rcItem.right += nShare;
+                    nGiven += nShare;
+                }
+            }
+        }
+        i = j;
+    }
+}
+
+CSize CQKVControls::CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const CRect& rcBorder, int nMinThickness)
+{
+    CQKVCommandBar* pBar = m_pParent;
+    CQKVPaintManager* pPaintManager = pBar ? pBar->GetPaintManager() : CQKVPaintManager::GetGlobal();
+    CSize szSeparator = pPaintManager->DrawCommandBarSeparator(NULL, pBar, NULL, FALSE);
+
+    for (int i = GetCount() - 1; i >= 0; i--)
+        m_arrControls[i]->OnCalcDynamicSize(dwMode);
+
+    // Without a DC from the caller, one of the bar (with its font) is made only once a control needs measuring:
+    // sizes kept from an earlier layout need none.
+    std::optional<CClientDC> dcMeasure;
+    std::optional<CQKVFontDC> fontMeasure;
+    auto measureDC = [&]() -> CDC* {
+        if (pDC)
+            return pDC;
+        if (!dcMeasure)
+        {
+            dcMeasure.emplace(pBar && pBar->GetSafeHwnd() ? pBar : NULL);
+            fontMeasure.emplace(&*dcMeasure, pPaintManager->GetCommandBarFont(pBar));
+        }
+        return &*dcMeasure;
+    };
+
+    LAYOUT_PARAMS lp;
+    lp.nCount = GetCount();
+    lp.nSeparatorWidth = szSeparator.cx;
+    lp.nSeparatorHeight = szSeparator.cy;
+    lp.nItemSpacing = m_nItemSpacing;
+    lp.nRowSpacing = m_nRowSpacing;
+    lp.bVertical = (dwMode & QKV_LM_VERTDOCK) != 0;
+    lp.bHide = (dwMode & QKV_LM_HIDEWRAP) != 0;
+    lp.bGroupBreak = FALSE;
+
+    CArray<LAYOUT_ITEM, LAYOUT_ITEM&> arrItems;
+    arrItems.SetSize(lp.nCount);
+    lp.pItems = arrItems.GetData();
+    int nVisible = 0;
+    for (int i = 0; i < lp.nCount; i++)
+    {
+        LAYOUT_ITEM& item = lp.pItems[i];
+        CQKVControl* pControl = m_arrControls[i];
+        item.pControl = pControl;
+        item.bVisible = pControl->GetParent() == pBar && pControl->IsVisible(qkvHideWrap);
+        item.bBeginGroup = pControl->GetBeginGroup();
+        item.bRowStart = FALSE;
+        item.bWrapped = FALSE;
+        item.nStyle = pControl->GetStyle();
+        item.rcItem.SetRectEmpty();
+        item.rcRow.SetRectEmpty();
+        item.szItem = CSize(0, 0);
+        if (item.bVisible && (pDC || !pControl->GetKeptSize(item.szItem)))
+            item.szItem = pControl->GetSize(measureDC());
+        nVisible += item.bVisible ? 1 : 0;
+    }
+
+    int nBorderAlong = lp.bVertical ? rcBorder.top + rcBorder.bottom : rcBorder.left + rcBorder.right;
+    int nBorderAcross = lp.bVertical ? rcBorder.left + rcBorder.right : rcBorder.top + rcBorder.bottom;
+
+    if (nVisible == 0)
+    {
+        CSize sz(rcBorder.left + rcBorder.right + 23, rcBorder.top + rcBorder.bottom + 22);
+        if (lp.bVertical)
+            sz.cx = QKVMax(sz.cx, nMinThickness);
+        else
+            sz.cy = QKVMax(sz.cy, nMinThickness);
+        if (dwMode & QKV_LM_COMMIT)
+        {
+            for (int i = 0; i < lp.nCount; i++)
+                lp.pItems[i].pControl->SetHideFlag(qkvHideWrap, FALSE);
+        }
+        return sz;
+    }
+
+    BOOL bReportWrap = FALSE;
+    BOOL bSmart = pBar && (pBar->GetFlags() & qkvFlagSmartLayout);
+    CSize szLayout;   // along, across
+    if (bSmart)
+    {
+        int nAvail = (lp.bVertical ? nLength - nBorderAlong : nLength - nBorderAlong);
+        szLayout = SmartLayout(lp, measureDC(), nAvail);
+        lp.bVertical = FALSE;
+    }
+    else if (dwMode & QKV_LM_POPUP)
+    {
+        int nWidth = pBar ? pBar->GetWidth() : 0;
+        lp.bGroupBreak = TRUE;
+        szLayout = WrapAndArrange(lp, nWidth, bReportWrap);
+        if (szLayout.cy > 3 * szLayout.cx && nWidth <= 0)
+        {
+            // Near-square: halve between the narrowest and the widest layout.
+            int nLow = 0, nHigh = 0x7FFF;
+            CSize szWide = WrapAndArrange(lp, nHigh, bReportWrap);
+            nHigh = szWide.cx;
+            for (int nIteration = 0; nIteration < 16 && nHigh - nLow > 1; nIteration++)
+            {
+                int nMiddle = (nLow + nHigh) / 2;
+                CSize sz = WrapAndArrange(lp, nMiddle, bReportWrap);
+                if (sz.cx > sz.cy)
+                    nHigh = nMiddle;
+                else
+                    nLow = nMiddle;
+            }
+            szLayout = WrapAndArrange(lp, nHigh, bReportWrap);
+        }
+        else
+        {
+            szLayout = WrapAndArrange(lp, szLayout.cx, bReportWrap);
+        }
+        lp.bGroupBreak = FALSE;
+    }
+    else if (dwMode & (QKV_LM_HORZDOCK | QKV_LM_VERTDOCK))
+    {
+        szLayout = WrapAndArrange(lp, nLength - nBorderAlong, bReportWrap);
+    }
+    else if (dwMode & QKV_LM_LENGTHY)
+    {
+        // A height: the narrowest width whose height stays within it.
+        int nAvail = nLength - (rcBorder.top + rcBorder.bottom);
+        BOOL bDummy = FALSE;
+        CSize szNarrow = WrapAndArrange(lp, 0, bDummy);
+        CSize szWide = WrapAndArrange(lp, 0x7FFF, bDummy);
+        int nLow = szNarrow.cx, nHigh = szWide.cx;
+        if (szNarrow.cy <= nAvail)
+            nHigh = nLow;
+        while (nHigh - nLow > 1)
+        {
+            int nMiddle = (nLow + nHigh) / 2;
+            if (WrapAndArrange(lp, nMiddle, bDummy).cy <= nAvail)
+                nHigh = nMiddle;
+            else
+                nLow = nMiddle;
+        }
+        szLayout = WrapAndArrange(lp, nHigh, bReportWrap);
+    }
+    else
+    {
+        // A width: the smallest width that keeps the number of rows the length gives.
+        int nAvail = (dwMode & QKV_LM_MRUWIDTH) && pBar ? pBar->GetWidth() : nLength;
+        nAvail -= nBorderAlong;
+        BOOL bDummy = FALSE;
+        int nRows = WrapToolBar(lp, nAvail, bDummy);
+        int nRowsNarrow = WrapToolBar(lp, 0, bDummy);
+        int nWidth = nAvail;
+        if (nRows != nRowsNarrow)
+        {
+            int nLow = 0, nHigh = QKVMax(nAvail, 0);
+            while (nHigh - nLow > 1)
+            {
+                int nMiddle = (nLow + nHigh) / 2;
+                if (WrapToolBar(lp, nMiddle, bDummy) == nRows)
+                    nHigh = nMiddle;
+                else
+                    nLow = nMiddle;
+            }
+            nWidth = nHigh;
+        }
+        szLayout = WrapAndArrange(lp, nWidth, bReportWrap);
+    }
+
+    if (nMinThickness > 0)
+        szLayout.cy = QKVMax(szLayout.cy, (LONG)(nMinThickness - nBorderAcross));
+    if ((dwMode & QKV_LM_STRETCH) || bReportWrap)
+    {
+        if (dwMode & (QKV_LM_HORZDOCK | QKV_LM_VERTDOCK | QKV_LM_STRETCH))
+            szLayout.cx = QKVMax(szLayout.cx, (LONG)(nLength - nBorderAlong));
+    }
+
+    // Back to real coordinates, shifted by the borders.
+    CSize szBar = lp.bVertical ? CSize(szLayout.cy + nBorderAcross, szLayout.cx + nBorderAlong)
+                               : CSize(szLayout.cx + nBorderAlong, szLayout.cy + nBorderAcross);
+
+    if (dwMode & QKV_LM_COMMIT)
+    {
+        // Rows centred across their thickness (not the grouped layout), still in along/across terms.
+        for (int i = 0; i < lp.nCount && !bSmart; i++)
+        {
+            LAYOUT_ITEM& item = lp.pItems[i];
+            if (!item.bVisible || item.bWrapped)
+                continue;
+            int nOffset = (item.rcRow.Height() - item.rcItem.Height()) / 2;
+            item.rcItem.OffsetRect(0, nOffset);
+        }
+        CRect rcBorderAlong = lp.bVertical ? CRect(rcBorder.top, rcBorder.left, rcBorder.bottom, rcBorder.right)
+                                           : rcBorder;
+        for (int i = 0; i < lp.nCount; i++)
+        {
+            LAYOUT_ITEM& item = lp.pItems[i];
+            item.rcItem.OffsetRect(rcBorderAlong.left, rcBorderAlong.top);
+            item.rcRow.OffsetRect(rcBorderAlong.left, rcBorderAlong.top);
+        }
+        AlignRows(lp, rcBorder, szBar);
+
+        // Vertical bars: columns grow leftwards from the right edge.
+        int nColumns = 0;
+        if (lp.bVertical)
+        {
+            for (int i = 0; i < lp.nCount; i++)
+                if (lp.pItems[i].bVisible && !lp.pItems[i].bWrapped && lp.pItems[i].bRowStart)
+                    nColumns++;
+        }
+        for (int i = 0; i < lp.nCount; i++)
+        {
+            LAYOUT_ITEM& item = lp.pItems[i];
+            CQKVControl* pControl = item.pControl;
+            if (pControl->GetParent() != pBar)
+                continue;
+            if (item.bWrapped)
+            {
+                pControl->SetHideFlag(qkvHideWrap, TRUE);
+                continue;
+            }
+            pControl->SetHideFlag(qkvHideWrap, FALSE);
+            if (!item.bVisible)
+                continue;
+            CRect rcItem = item.rcItem;
+            CRect rcRow = item.rcRow;
+            if (lp.bVertical)
+            {
+                // Across was x from the left border; columns mirror so that the first stands at the right.
+                int nAcrossSpan = szLayout.cy;
+                auto flip = [&](CRect rc) {
+                    int nLeft = rcBorder.left + nAcrossSpan - (rc.bottom - rcBorder.left);
+                    return CRect(nLeft, rc.left, nLeft + rc.Height(), rc.right);
+                };
+                rcItem = flip(item.rcItem);
+                rcRow = flip(item.rcRow);
+                rcRow.top = rcBorder.top;
+                rcRow.bottom = szBar.cy - rcBorder.bottom;
+            }
+            else if (!bSmart)
+            {
+                rcRow.left = rcBorder.left;
+                rcRow.right = szBar.cx - rcBorder.right;
+            }
+            pControl->SetRect(rcItem);
+            pControl->SetRowRect(rcRow);
+            pControl->SetWrap(item.bRowStart);
+            if (bSmart && item.nStyle != pControl->GetRibbonStyle())
+                pControl->SetRibbonStyle(item.nStyle);
+        }
+        (void)nColumns;
+    }
+    return szBar;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Popup layout (columns)
+
+CSize CQKVControls::CalcPopupSize(CDC* pDC, int nLength, int nWidth, const CRect& rcBorder)
+{
+    CQKVCommandBar* pBar = m_pParent;
+    CQKVPaintManager* pPaintManager = pBar ? pBar->GetPaintManager() : CQKVPaintManager::GetGlobal();
+    CQKVFontDC font(pDC, pPaintManager->GetRegularFont());
+    CSize szSeparator = pPaintManager->DrawCommandBarSeparator(NULL, pBar, NULL, FALSE);
+
+    CRect rcWork(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    QKVSystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
+    int nMaxControlWidth = (pBar && pBar->IsUnlimitedWidth()) ? INT_MAX : rcWork.right / 3;
+    int nMaxHeight = nLength > 0 ? nLength : INT_MAX;
+    BOOL bMultiColumn = FALSE;
+
+    int x = rcBorder.left;
+    int y = rcBorder.top;
+    int nColumnWidth = 0;
+    int nColumnStart = -1;
+    int nTallest = 0;
+    BOOL bFirst = TRUE;
+
+    CArray<int, int> arrColumnStarts;
+    auto closeColumn = [&](int nEnd) {
+        for (int k = nColumnStart; k >= 0 && k < nEnd; k++)
+        {
+            CQKVControl* pControl = m_arrControls[k];
+            if (pControl->GetParent() != pBar || !pControl->IsVisible())
+                continue;
+            CRect rc = pControl->GetRect();
+            rc.right = rc.left + nColumnWidth;
+            pControl->SetRect(rc);
+        }
+    };
+
+    for (int i = 0; i < GetCount(); i++)
+    {
+        CQKVControl* pControl = m_arrControls[i];
+        if (pControl->GetParent() != pBar)
+            continue;
+        pControl->SetHideFlag(qkvHideScroll, FALSE);
+        if (!pControl->IsVisible())
+            continue;
+        CSize sz = pControl->GetSize(pDC);
+        sz.cx = QKVMin(sz.cx, (LONG)nMaxControlWidth);
+        pControl->SetWrap(FALSE);
+
+        int nGap = (!bFirst && pControl->GetBeginGroup()) ? szSeparator.cy : 0;
+        BOOL bNewColumn = !bFirst && ((pControl->GetFlags() & qkvControlFlagNewRow) ||
+                                      y + nGap + sz.cy > nMaxHeight - rcBorder.bottom);
+        if (bNewColumn)
+        {
+            closeColumn(i);
+            nTallest = QKVMax(nTallest, y);
+            x += nColumnWidth + (pControl->GetBeginGroup() ? szSeparator.cx : 0);
+            y = rcBorder.top;
+            nColumnWidth = 0;
+            nColumnStart = i;
+            pControl->SetWrap(TRUE);
+            bMultiColumn = TRUE;
+            nGap = 0;
+        }
+        if (bFirst)
+            nColumnStart = i;
+        y += nGap;
+        pControl->SetRect(CRect(x, y, x + sz.cx, y + sz.cy));
+        y += sz.cy;
+        nColumnWidth = QKVMax(nColumnWidth, (int)sz.cx);
+        bFirst = FALSE;
+    }
+    if (nWidth > 0 && nWidth < 30000)
+        nColumnWidth = nWidth - rcBorder.left - rcBorder.right;
+    closeColumn(GetCount());
+    nTallest = QKVMax(nTallest, y);
+
+    int nTotalWidth = bFirst ? 0 : x + nColumnWidth - rcBorder.left;
+    for (int i = 0; i < GetCount(); i++)
+    {
+        CQKVControl* pControl = m_arrControls[i];
+        if (pControl->GetParent() != pBar || !pControl->IsVisible())
+            continue;
+        CRect rc = pControl->GetRect();
+        pControl->SetRowRect(CRect(rc.left, rcBorder.top, rc.right, nTallest));
+    }
+    if (pBar && pBar->IsPopupBar())
+        ((CQKVPopupBar*)pBar)->SetMultiColumn(bMultiColumn);
+
+    CSize szResult(rcBorder.left + rcBorder.right + QKVMax(nTotalWidth, 24),
+                   bFirst ? rcBorder.top + rcBorder.bottom + 22 : nTallest + rcBorder.bottom);
+    return szResult;
+}
