@@ -589,7 +589,7 @@ TEST_F(DayViewParts, TimeScaleCaption)
     ASSERT_NE(clrShadow, clrBack);
     const CRect rc(10, 5, 90, 45);
     CDib dib(100, 50, clrOutside);
-    dib.DC()->SetBkMode(TRANSPARENT);   // as the view draws
+    dib.DC()->SetBkMode(TRANSPARENT); // as the view draws
     pPart->OnDraw(dib.DC(), m_pView, rc, _T("Time zone"));
     dib.Save("timescale_caption");
     EXPECT_EQ(100 * 50 - rc.Width() * rc.Height(), dib.Count(CRect(0, 0, 100, 50), clrOutside));

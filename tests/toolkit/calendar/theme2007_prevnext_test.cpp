@@ -351,7 +351,8 @@ TEST_F(Theme2007Buttons, AMissingPictureHidesTheButtonAndTheCaptionNeedsRoom)
     ShowDay({DT(2024, 2, 20, 9)});
     CTheme::CTOPrevNextEventButton* pPrev = Buttons()->GetPrevEventButtonX();
     ASSERT_TRUE(pPrev->m_bVisible);
-    CQKVOffice2007Image* pArrow = dynamic_cast<CTheme*>(m_control.GetTheme())->GetImage(_T("CalendarPrevNextEventButtonArr"));
+    CQKVOffice2007Image* pArrow =
+        dynamic_cast<CTheme*>(m_control.GetTheme())->GetImage(_T("CalendarPrevNextEventButtonArr"));
     ASSERT_TRUE(pArrow);
     int nArrowBottom = 12 + pArrow->GetSourceRect(0, 4).Height();
     const struct

@@ -225,7 +225,8 @@ void CQKVCalendarTimeLineViewTimeScalePart::Draw(CDC* pDC, CRect rcScale, CQKVCa
 
 CString CQKVCalendarTimeLineViewTimeScalePart::GetDateFormat(int nUnit)
 {
-    return MakeDatePicture(nUnit, U::GetLocaleString(LOCALE_SLONGDATE, 128), _ttoi(U::GetLocaleString(LOCALE_IDATE, 8)));
+    return MakeDatePicture(nUnit, U::GetLocaleString(LOCALE_SLONGDATE, 128),
+                           _ttoi(U::GetLocaleString(LOCALE_IDATE, 8)));
 }
 
 CString CQKVCalendarTimeLineViewTimeScalePart::MakeDatePicture(int nUnit, const CString& strLong, int nOrder)
