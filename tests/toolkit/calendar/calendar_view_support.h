@@ -154,7 +154,7 @@ public:
             OnPostAdjustLayout();
     }
     void Draw(CDC* /*pDC*/) override { m_nDraws++; }
-    COleDateTimeSpan GetCellDuration() override { return COleDateTimeSpan(0, 0, 30, 0); }
+    COleDateTimeSpan GetCellDuration() override { return m_spCellDuration; }
 
     CTestDay* AddDay(COleDateTime dtDate)
     {
@@ -166,6 +166,7 @@ public:
     int m_nDays;
     int m_nPopulates = 0;
     int m_nLayouts = 0;
+    COleDateTimeSpan m_spCellDuration{0, 0, 30, 0};
     int m_nDraws = 0;
 };
 

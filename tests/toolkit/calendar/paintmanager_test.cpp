@@ -554,17 +554,19 @@ TEST_F(DayViewParts, TheNowLineBandOnlyInPaintThemeTwoUnderAVisualStyle)
     const COLORREF clrBack = RGB(1, 2, 3);
     const struct
     {
-        int nTheme;
+        int nTheme, nRowMinutes;
         BOOL bBand;
-    } cases[] = {{2, TRUE}, {0, FALSE}, {2, TRUE}, {1, FALSE}};
+    } cases[] = {{2, 30, TRUE}, {0, 30, FALSE}, {2, 60, TRUE}, {1, 60, FALSE}, {2, 59, TRUE}};
     for (const auto& c : cases)
     {
         SetPaintTheme(c.nTheme);
+        m_pView->m_spCellDuration.SetDateTimeSpan(0, 0, c.nRowMinutes, 0);
         EXPECT_EQ(c.bBand, m_pPM->GetCurrentSystemTheme() != 0) << c.nTheme;
         CDib dib(60, 50, clrBack);
         pPart->DrawNowLine(dib.DC(), m_pView, rcScale, 30, TRUE);
-        // Half-hour rows: the band runs from 10 pixels above the line down to it, from left + 5 to right - 1.
-        CRect rcBand(5, 20, 59, 31);
+        // The band runs from 10 pixels above the line (5 with rows of an hour or more) down to it,
+        // from left + 5 to right - 1.
+        CRect rcBand(5, c.nRowMinutes < 60 ? 20 : 25, 59, 31);
         EXPECT_EQ(c.bBand ? 0 : rcBand.Width() * rcBand.Height(), dib.Count(rcBand, clrBack)) << c.nTheme;
         EXPECT_EQ(60 * 50 - rcBand.Width() * rcBand.Height(), dib.Count(rcScale, clrBack) - dib.Count(rcBand, clrBack))
             << "nothing beside the band, theme " << c.nTheme;
@@ -574,6 +576,45 @@ TEST_F(DayViewParts, TheNowLineBandOnlyInPaintThemeTwoUnderAVisualStyle)
         EXPECT_EQ(54, dibLine.Count(CRect(0, 30, 60, 31), m_pPM->m_clrTodayLine)) << c.nTheme;
         EXPECT_EQ(60 * 50 - 54, dibLine.Count(rcScale, clrBack)) << c.nTheme;
     }
+}
+
+// The time scale's caption box: its background, a shadow line down the right edge and one along the
+// bottom from left + 1 to 5 pixels short of the right edge, the caption at the bottom left inside
+// 2 pixels (5 on the right).
+TEST_F(DayViewParts, TimeScaleCaption)
+{
+    CQKVCalendarPaintManager::CDayViewTimeScaleHeaderPart* pPart = m_pPM->m_pDayViewTimeScaleHeaderPart;
+    const COLORREF clrOutside = RGB(1, 2, 3), clrShadow = m_pPM->m_clr3DShadow.GetColor();
+    const COLORREF clrBack = pPart->GetBackgroundColor();
+    ASSERT_NE(clrShadow, clrBack);
+    const CRect rc(10, 5, 90, 45);
+    CDib dib(100, 50, clrOutside);
+    dib.DC()->SetBkMode(TRANSPARENT); // as the view draws
+    pPart->OnDraw(dib.DC(), m_pView, rc, _T("Time zone"));
+    dib.Save("timescale_caption");
+    EXPECT_EQ(100 * 50 - rc.Width() * rc.Height(), dib.Count(CRect(0, 0, 100, 50), clrOutside));
+    EXPECT_EQ(rc.Height(), dib.Count(CRect(89, 5, 90, 45), clrShadow)) << "the right line";
+    EXPECT_EQ(75, dib.Count(CRect(11, 44, 86, 45), clrShadow)) << "the bottom line";
+    for (int x : {10, 86, 87, 88})
+        EXPECT_EQ(clrBack, dib.Pixel(x, 44)) << x;
+
+    // The caption's ink: from the left margin, on the bottom, never in the margins.
+    CRect rcInk(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int y = rc.top; y < rc.bottom; y++)
+        for (int x = rc.left; x < rc.right; x++)
+        {
+            COLORREF clr = dib.Pixel(x, y);
+            if (clr == clrShadow || clr == clrBack)
+                continue;
+            rcInk.SetRect(std::min<int>(rcInk.left, x), std::min<int>(rcInk.top, y), std::max<int>(rcInk.right, x + 1),
+                          std::max<int>(rcInk.bottom, y + 1));
+        }
+    ASSERT_LT(rcInk.left, rcInk.right) << "a caption is drawn";
+    EXPECT_GE(rcInk.left, rc.left + 2);
+    EXPECT_LE(rcInk.left, rc.left + 4) << "left-aligned";
+    EXPECT_LE(rcInk.right, rc.right - 5);
+    EXPECT_LE(rcInk.bottom, rc.bottom - 2);
+    EXPECT_GT(rcInk.top, rc.top + rc.Height() / 2) << "at the bottom";
 }
 
 TEST_F(DayViewParts, HeadersAndTheAllDayArea)

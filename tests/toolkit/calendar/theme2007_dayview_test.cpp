@@ -4,6 +4,8 @@
 // dates, the expand arrows, and a golden image of the fixed calendar's work week.
 #include "dayview_support.h"
 
+#include "calendar/model/QKVCalendarEventLabel.h"
+#include "calendar/model/QKVCalendarUIntArray.h"
 #include "calendar/themes/QKVCalendarThemeOffice2007DayView.h"
 #include "common/QKVDrawHelpers.h"
 
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 using namespace calendar_test;
 
@@ -512,6 +515,108 @@ TEST_F(Theme2007DayView, BeforeDrawNotificationsPerItemKindAndChangesLastOneItem
     EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(Group(0, 1)->GetRect().left, y));
     EXPECT_EQ(Theme()->GetColor(3), dib.Pixel(Group(1, 1)->GetRect().left, y));
     EXPECT_FALSE(GroupPart()->m_clrBorderLeft.IsCustomValue());
+}
+
+// A timed event over several days tints the cells and the all-day area of its group by its busy
+// status, in its category's colours when it has one (out of office always in its purples): work and
+// non-work backgrounds, the hour and in-hour lines, the tentative hatch. Nothing stays behind for the
+// next picture.
+TEST_F(Theme2007DayView, BusyStatusAndCategoryTintCellsAndTheAllDayArea)
+{
+    Create(800, 600);
+    m_control.SetPaintTheme(3);
+    m_control.SwitchActiveView(qkvCalendarDayView);
+    View()->ShowDay(DT(2024, 3, 12), TRUE);
+    View()->SetTopRow(12);
+    m_control.AdjustLayout();
+    CTheme* pTheme = Theme();
+    ASSERT_TRUE(pTheme && pTheme->GetColorsSetPart());
+    CQKVCalendarData* pProvider = m_control.GetDataProvider();
+    CQKVCalendarEventCategory* pCategory = pProvider->GetEventCategories()->GetAt(2);
+    ASSERT_TRUE(pCategory);
+    const COLORREF NONE = (COLORREF)-1, WORK = pTheme->GetColor(101), NONWORK = pTheme->GetColor(102);
+    const COLORREF BORDER = pTheme->GetColorsSetPart()->GetColor(2), INHOUR = pTheme->GetColorsSetPart()->GetColor(104);
+    const COLORREF CAT = pCategory->GetColor(), DARK = pCategory->GetDarkColor();
+    const COLORREF OOF = RGB(183, 140, 206), ALLDAY = pTheme->GetColor(110);
+    const struct
+    {
+        int nStatus;
+        BOOL bCategory;
+        COLORREF clrWork, clrNonWork, clrHourWork, clrHourNonWork, clrInHourWork, clrInHourNonWork, clrHatch;
+        COLORREF clrAllDay, clrAllDayHatch;
+    } cases[] = {
+        {1, FALSE, WORK, NONWORK, BORDER, BORDER, INHOUR, INHOUR, BORDER, ALLDAY, BORDER},
+        {1, TRUE, WORK, NONWORK, DARK, DARK, LightenColor(30, DARK), LightenColor(30, DARK), CAT, ALLDAY, CAT},
+        {2, FALSE, LightenColor(155, pTheme->m_clrBase.GetColor()), LightenColor(155, pTheme->m_clrBase.GetColor()),
+         BORDER, BORDER, INHOUR, INHOUR, NONE, BORDER, NONE},
+        {2, TRUE, pCategory->GetLightColor(), pCategory->GetMediumColor(), DARK, DARK, LightenColor(30, DARK),
+         LightenColor(30, DARK), NONE, CAT, NONE},
+        {3, TRUE, RGB(229, 213, 237), RGB(214, 190, 227), OOF, OOF, LightenColor(110, OOF), LightenColor(54, OOF), NONE,
+         OOF, NONE},
+        {0, TRUE, WORK, NONWORK, pTheme->GetColor(104), pTheme->GetColor(106), pTheme->GetColor(103),
+         pTheme->GetColor(105), NONE, ALLDAY, NONE},
+    };
+    CQKVCalendarEventPtr ptrEvent;
+    for (const auto& c : cases)
+    {
+        std::string strCase = "status " + std::to_string(c.nStatus) + (c.bCategory ? " with a category" : "");
+        if (ptrEvent)
+            ASSERT_TRUE(pProvider->DeleteEvent(ptrEvent));
+        ptrEvent = pProvider->CreateNewEvent();
+        ptrEvent->SetStartTime(DT(2024, 3, 11, 5));
+        ptrEvent->SetEndTime(DT(2024, 3, 13, 20));
+        ptrEvent->SetSubject(_T("Trip"));
+        ptrEvent->SetBusyStatus(c.nStatus);
+        if (c.bCategory)
+            ptrEvent->GetCategories()->Add(pCategory->GetID());
+        ASSERT_TRUE(pProvider->AddEvent(ptrEvent));
+        Refresh();
+        CDib dib(800, 600);
+        Print(dib);
+
+        // Cells: 07:00 and 07:30 outside working hours, 13:00 and 13:30 inside.
+        CQKVCalendarDayViewGroup* pGroup = Group(0, 0);
+        ASSERT_TRUE(pGroup);
+        const struct
+        {
+            int nRow;
+            COLORREF clrBack, clrLine;
+        } cells[] = {{14, c.clrNonWork, c.clrHourNonWork},
+                     {15, c.clrNonWork, c.clrInHourNonWork},
+                     {26, c.clrWork, c.clrHourWork},
+                     {27, c.clrWork, c.clrInHourWork}};
+        for (const auto& cell : cells)
+        {
+            CRect rc = pGroup->GetCellRect(cell.nRow);
+            EXPECT_EQ(cell.clrLine, dib.Pixel(rc.right - 3, rc.top)) << strCase << ", row " << cell.nRow;
+            CRect rcBody(rc.left + 2, rc.top + 1, rc.right - 2, rc.bottom);
+            int nArea = rcBody.Width() * rcBody.Height(), nBack = dib.Count(rcBody, cell.clrBack);
+            if (c.clrHatch == NONE)
+                EXPECT_EQ(nArea, nBack) << strCase << ", row " << cell.nRow;
+            else
+            {
+                int nHatch = dib.Count(rcBody, c.clrHatch);
+                EXPECT_GT(nHatch, nArea / 16) << strCase << ", row " << cell.nRow;
+                EXPECT_GT(nBack, nArea / 2) << strCase << ", row " << cell.nRow;
+                EXPECT_EQ(nArea, nBack + nHatch) << strCase << ", row " << cell.nRow;
+            }
+        }
+
+        // The all-day area below the bar, above the area's 2-pixel bottom line.
+        CQKVCalendarDayViewEvent* pBar = FindEvent(0, 0, _T("Trip"));
+        ASSERT_TRUE(pBar) << strCase;
+        CRect rcAllDay = pGroup->GetAllDayEventsRect();
+        CRect rcFree(rcAllDay.left + 2, pBar->GetEventRect().bottom + 2, rcAllDay.right - 2, rcAllDay.bottom - 2);
+        ASSERT_GT(rcFree.Height(), 2) << strCase;
+        int nArea = rcFree.Width() * rcFree.Height(), nBack = dib.Count(rcFree, c.clrAllDay);
+        if (c.clrAllDayHatch == NONE)
+            EXPECT_EQ(nArea, nBack) << strCase;
+        else
+        {
+            EXPECT_GT(dib.Count(rcFree, c.clrAllDayHatch), 0) << strCase;
+            EXPECT_EQ(nArea, nBack + dib.Count(rcFree, c.clrAllDayHatch)) << strCase;
+        }
+    }
 }
 
 TEST(Theme2007Colors, AdjustColorPowScalesEachChannel)

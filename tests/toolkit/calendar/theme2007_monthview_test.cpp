@@ -645,6 +645,48 @@ TEST_F(Theme2007MonthView, MultiDayMonthBarTimesAtBothEndsAwayFromMidnight)
     }
 }
 
+// While the subject of a month bar is edited in place (the view's drag mode 5, which only the view's
+// StartEditSubject sets; the view event's own leaves the mode alone), the editor stands in for the
+// bar: nothing of the bar is drawn around it. Once the edit ends the bar is drawn again.
+TEST_F(Theme2007MonthView, AMultiDayBarIsNotDrawnUnderItsSubjectEditor)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CQKVCalendarViewEvent* pBar = Event(DT(2024, 3, 5), _T("Conference"));
+    ASSERT_TRUE(pBar && pBar->IsMultidayEvent());
+    // The bar's first 100 pixels, over Tuesday's plain cell (Wednesday is today), clear of its border.
+    CRect rcTuesday = pBar->GetEventRect();
+    rcTuesday.right = rcTuesday.left + 100;
+    ASSERT_LT(rcTuesday.right, Day(DT(2024, 3, 5))->GetDayRect().right - 5);
+    CPoint ptBody = InBody(DT(2024, 3, 5));
+    CRect rcEditor(0, 0, 0, 0);
+    CDib dib(800, 600);
+    auto barPixels = [&]() {
+        const COLORREF CELL = dib.Pixel(ptBody.x, ptBody.y);
+        int n = 0;
+        for (int y = rcTuesday.top; y < rcTuesday.bottom; y++)
+            for (int x = rcTuesday.left; x < rcTuesday.right; x++)
+                n += !rcEditor.PtInRect(CPoint(x, y)) && dib.Pixel(x, y) != CELL;
+        return n;
+    };
+    Print(dib);
+    ASSERT_GT(barPixels(), 100);
+
+    CQKVCalendarView* pView = m_control.GetActiveView();
+    pView->StartEditSubject(pBar);
+    ASSERT_EQ(5, pView->GetDraggingMode());
+    CWnd* pEditor = pBar->GetSubjectEditor();
+    ASSERT_TRUE(pEditor && pEditor->GetSafeHwnd() && pEditor->IsWindowVisible());
+    pEditor->GetWindowRect(&rcEditor);
+    m_control.ScreenToClient(&rcEditor);
+    Print(dib);
+    EXPECT_EQ(0, barPixels()) << "nothing of the bar beside its editor";
+
+    pView->EndEditSubject(2, TRUE);
+    EXPECT_EQ(0, pView->GetDraggingMode());
+    Print(dib);
+    EXPECT_GT(barPixels(), 100);
+}
+
 TEST_F(Theme2007MonthView, MultiDayBarsSpanTheirWeekWithArrowsAtTheViewsEnds)
 {
     Create(800, 600);

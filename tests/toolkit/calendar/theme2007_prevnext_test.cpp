@@ -3,7 +3,9 @@
 #include "dayview_support.h"
 
 #include "calendar/themes/QKVCalendarThemeOffice2007PrevNext.h"
+#include "common/QKVOffice2007Image.h"
 
+#include <cstring>
 #include <functional>
 
 using namespace calendar_test;
@@ -48,6 +50,18 @@ protected:
     {
         for (int i = 0; i < 5 && Buttons()->GetSearchTimerID(); i++)
             Buttons()->OnTimer(Buttons()->GetSearchTimerID());
+    }
+};
+
+// The Office 2007 theme without the buttons' arrow picture.
+class CArrowlessTheme : public CTheme
+{
+public:
+    CQKVOffice2007Image* GetImage(LPCTSTR pcszImageName) override
+    {
+        if (pcszImageName && _tcscmp(pcszImageName, _T("CalendarPrevNextEventButtonArr")) == 0)
+            return NULL;
+        return CTheme::GetImage(pcszImageName);
     }
 };
 } // namespace
@@ -327,5 +341,61 @@ TEST_F(Theme2007Buttons, SwitchesHideBothButtonsAndAViewChangeForgetsOnlyTheView
         pButtons->m_bUseViewResources.SetCustomValue(bViewResources);
         m_control.SendNotification(QKV_NC_CALENDAR_VIEW_CHANGED, 0, 0);
         EXPECT_EQ(bViewResources ? 0 : 1, pButtons->GetDaysMap().GetDayState(nDay)) << bViewResources;
+    }
+}
+
+// A button without its face or its arrow picture hides itself and draws nothing; its caption shows
+// only where more than 100 pixels lie below the arrow.
+TEST_F(Theme2007Buttons, AMissingPictureHidesTheButtonAndTheCaptionNeedsRoom)
+{
+    ShowDay({DT(2024, 2, 20, 9)});
+    CTheme::CTOPrevNextEventButton* pPrev = Buttons()->GetPrevEventButtonX();
+    ASSERT_TRUE(pPrev->m_bVisible);
+    CQKVOffice2007Image* pArrow =
+        dynamic_cast<CTheme*>(m_control.GetTheme())->GetImage(_T("CalendarPrevNextEventButtonArr"));
+    ASSERT_TRUE(pArrow);
+    int nArrowBottom = 12 + pArrow->GetSourceRect(0, 4).Height();
+    const struct
+    {
+        int nBelowArrow;
+        BOOL bCaption;
+    } captions[] = {{100, FALSE}, {101, TRUE}, {160, TRUE}};
+    for (const auto& c : captions)
+    {
+        // The picture with the caption against the one with an empty caption.
+        pPrev->m_rcRect.SetRect(10, 10, 33, 10 + nArrowBottom + c.nBelowArrow);
+        CDib dibCaption(60, 300), dibEmpty(60, 300);
+        pPrev->Draw(NULL, dibCaption.DC());
+        pPrev->m_strText.SetCustomValue(_T(""));
+        pPrev->Draw(NULL, dibEmpty.DC());
+        pPrev->m_strText.SetDefaultValue();
+        EXPECT_GT(60 * 300, dibEmpty.Count(CRect(0, 0, 60, 300), RGB(255, 255, 255))) << "the face is drawn";
+        EXPECT_EQ(c.bCaption, memcmp(dibCaption.Bits(), dibEmpty.Bits(), 60 * 300 * 4) != 0) << c.nBelowArrow;
+    }
+
+    // A face id the theme's pictures lack, and a theme without the arrow picture.
+    const struct
+    {
+        LPCSTR pszMissing;
+        std::function<void()> fnRemove;
+    } cases[] = {
+        {"face", [&] { Buttons()->GetPrevEventButtonX()->m_nImageID.SetCustomValue(4242); }},
+        {"arrow", [&] { m_control.SetTheme(new CArrowlessTheme()); }},
+    };
+    for (const auto& c : cases)
+    {
+        c.fnRemove();
+        Buttons()->m_nQueriesPerStep.SetCustomValue(100000);
+        m_control.AdjustLayout();
+        CTheme::CTOPrevNextEventButton* pButton = Buttons()->GetPrevEventButtonX();
+        ASSERT_TRUE(pButton->m_bVisible) << c.pszMissing;
+        CDib dib(60, 600);
+        pButton->m_rcRect.SetRect(10, 10, 33, 182);
+        pButton->Draw(NULL, dib.DC());
+        EXPECT_FALSE(pButton->m_bVisible) << c.pszMissing;
+        EXPECT_EQ(60 * 600, dib.Count(CRect(0, 0, 60, 600), RGB(255, 255, 255))) << c.pszMissing << ": nothing drawn";
+        CPoint pt(20, 100);
+        EXPECT_EQ(0, pButton->HitTest(&pt)) << c.pszMissing;
+        EXPECT_EQ(CRect(0, 0, 0, 0), pButton->GetButtonRect()) << c.pszMissing;
     }
 }

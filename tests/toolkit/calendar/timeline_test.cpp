@@ -5,6 +5,7 @@
 
 #include "calendar/paint/QKVCalendarPaintManagerTimeLine.h"
 #include "calendar/views/QKVCalendarTimeLineView.h"
+#include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Image.h"
 
@@ -354,7 +355,24 @@ protected:
         m_control.AdjustLayout();
         return pView;
     }
+    // The bar of the first group with that subject; NULL for none.
+    static CQKVCalendarTimeLineViewEvent* Bar(CQKVCalendarTimeLineView* pView, LPCTSTR pszSubject)
+    {
+        CQKVCalendarTimeLineViewGroup* pGroup = pView->GetGroup(0);
+        for (int i = 0; pGroup && i < pGroup->GetViewEventsCount(); i++)
+        {
+            if (pGroup->GetViewEvent(i)->GetEvent()->GetSubject() == pszSubject)
+                return pGroup->GetViewEvent(i);
+        }
+        return NULL;
+    }
+    CQKVCalendarPaintManager::CTimeLineViewPart* BarPart() { return m_control.GetPaintManager()->m_pTimeLineViewPart; }
 };
+
+BOOL IsInk(COLORREF clr)
+{
+    return GetRValue(clr) + GetGValue(clr) + GetBValue(clr) < 3 * 128;
+}
 } // namespace
 
 TEST_F(TimeLineDrawing, DayScaleTicksAndBars)
@@ -380,16 +398,10 @@ TEST_F(TimeLineDrawing, DayScaleTicksAndBars)
     EXPECT_NE(LINE, dib.Pixel(xHalf + 1, rcScale.bottom - 8));
 
     // The team meeting's bar: its duration strip from 09:00 for its hour, red on top.
-    CQKVCalendarTimeLineViewGroup* pGroup = pView->GetGroup(0);
-    CQKVCalendarTimeLineViewEvent* pMeeting = NULL;
-    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
-    {
-        if (pGroup->GetViewEvent(i)->GetEvent()->GetSubject() == _T("Team meeting"))
-            pMeeting = pGroup->GetViewEvent(i);
-    }
+    CQKVCalendarTimeLineViewEvent* pMeeting = Bar(pView, _T("Team meeting"));
     ASSERT_TRUE(pMeeting);
     CRect rc = pMeeting->GetEventRect();
-    CQKVCalendarPaintManager::CTimeLineViewPart* pPart = m_control.GetPaintManager()->m_pTimeLineViewPart;
+    CQKVCalendarPaintManager::CTimeLineViewPart* pPart = BarPart();
     EXPECT_EQ(61, rc.left) << "09:00 lies at 61.99..";
     EXPECT_EQ(pPart->m_clrBarTopLine.GetColor(), dib.Pixel(rc.left + 5, rc.top + 1));
     EXPECT_EQ(pPart->m_clrBar.GetColor(), dib.Pixel(rc.left + 5, rc.top + 4));
@@ -520,10 +532,7 @@ TEST_F(TimeLineDrawing, SubjectsKeepClearOfTheirDurationStripAtLargeFonts)
     Print(dib);
     dib.Save("timeline_day_large");
 
-    auto isInk = [&](int x, int y) {
-        COLORREF c = dib.Pixel(x, y);
-        return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
-    };
+    auto isInk = [&](int x, int y) { return IsInk(dib.Pixel(x, y)); };
     // The strip fills the rows 1 to 7 of a bar; the row below it stays clear of the subject's ink.
     int nImage = pPart->GetEventImage() ? pPart->GetEventImage()->GetWidth() : 0;
     int nChecked = 0;
@@ -549,6 +558,82 @@ TEST_F(TimeLineDrawing, SubjectsKeepClearOfTheirDurationStripAtLargeFonts)
         nChecked++;
     }
     EXPECT_GE(nChecked, 3);
+}
+
+// A bar starting left of the window keeps its subject readable from the window's left edge; with
+// compact bars the subject starts where its bar does and the edge cuts it.
+TEST_F(TimeLineDrawing, SubjectOfABarStartingLeftOfTheWindow)
+{
+    // Thursday 23:00: the late report began an hour (62 pixels) earlier.
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 600, 2, 1, DT(2024, 3, 7, 23));
+    ASSERT_TRUE(pView);
+    int nImage = BarPart()->GetEventImage() ? BarPart()->GetEventImage()->GetWidth() : 0;
+    for (BOOL bCompact : {FALSE, TRUE})
+    {
+        m_control.GetCalendarOptions()->m_bTimelineCompactEvents = bCompact;
+        m_control.AdjustLayout();
+        CDib dib(800, 600);
+        Print(dib);
+        CQKVCalendarTimeLineViewEvent* pBar = Bar(pView, _T("Late report"));
+        ASSERT_TRUE(pBar) << bCompact;
+        CRect rc = pBar->GetEventRect();
+        ASSERT_LT(rc.left + nImage + 3, -20) << "the subject begins well left of the window";
+        int nText = BarPart()->GetTextExtent(dib.DC(), _T("Late report")).cx;
+        int xFirst = INT_MAX, xLast = INT_MIN;
+        ASSERT_LT(rc.bottom, 600) << bCompact;
+        for (int y = rc.top + 9; y < rc.bottom - 4; y++)
+            for (int x = 0; x < std::min<int>(rc.right + nImage + 3, 800); x++)
+            {
+                if (IsInk(dib.Pixel(x, y)))
+                {
+                    xFirst = std::min(xFirst, x);
+                    xLast = std::max(xLast, x);
+                }
+            }
+        int xText = bCompact ? rc.left + nImage + 3 : 0;
+        // The last letter's ink ends a few pixels short of the text's advance.
+        EXPECT_LE(xLast, xText + nText) << bCompact;
+        EXPECT_GE(xLast, xText + nText - 8) << bCompact;
+        if (!bCompact)
+            EXPECT_LE(xFirst, 2);
+    }
+}
+
+// A selected bar is filled with the highlight, framed by a focus rectangle (every other pixel of
+// its edges inverted) and its subject drawn in the highlight text colour.
+TEST_F(TimeLineDrawing, SelectedBarFillFocusRectangleAndTextColour)
+{
+    CQKVCalendarTimeLineView* pView = ShowFixedTimeLine(800, 400, 2, 1, DT(2024, 3, 4, 8));
+    ASSERT_TRUE(pView);
+    CQKVCalendarTimeLineViewEvent* pBar = Bar(pView, _T("Team meeting"));
+    ASSERT_TRUE(pBar);
+    CRect rc = pBar->GetEventRect();
+    rc.right -= 2;
+    rc.bottom -= 2;
+    const COLORREF FILL = BarPart()->m_clrSelectedBackground.GetColor(), FOCUS = FILL ^ 0xFFFFFF;
+    const COLORREF TEXT = BarPart()->m_clrSelectedText.GetColor(), PLAIN_TEXT = BarPart()->GetTextColor();
+    ASSERT_NE(TEXT, PLAIN_TEXT);
+    CDib plain(800, 400), selected(800, 400);
+    Print(plain);
+    ASSERT_TRUE(pView->SelectViewEvent(pBar, TRUE));
+    ASSERT_TRUE(pBar->IsSelected());
+    Print(selected);
+
+    int nArea = rc.Width() * rc.Height();
+    EXPECT_GT(selected.Count(rc, FILL), plain.Count(rc, FILL) + nArea / 2);
+    CRect rcBottom(rc.left, rc.bottom - 1, rc.right, rc.bottom), rcLeft(rc.left, rc.top, rc.left + 1, rc.bottom);
+    for (const CRect& rcEdge : {rcBottom, rcLeft})
+    {
+        int nEdge = rcEdge.Width() * rcEdge.Height();
+        EXPECT_NEAR(nEdge / 2, selected.Count(rcEdge, FOCUS), 1);
+        EXPECT_EQ(nEdge, selected.Count(rcEdge, FOCUS) + selected.Count(rcEdge, FILL));
+    }
+    CRect rcText(rc.left + 3, rc.top + 9, rc.right, rc.bottom - 3);
+    if (BarPart()->GetEventImage())
+        rcText.left += BarPart()->GetEventImage()->GetWidth();
+    EXPECT_GT(plain.Count(rcText, PLAIN_TEXT), 0);
+    EXPECT_GT(selected.Count(rcText, TEXT), 0);
+    EXPECT_EQ(0, selected.Count(rcText, PLAIN_TEXT));
 }
 
 TEST_F(TimeLineDrawing, BarPictureFromTheProgramsResources)
@@ -598,6 +683,32 @@ TEST(TimeLineScale, DateLabelPicturesInTheLocalesOrder)
     }
 }
 
+// Long dates no locale here has: a two-digit year stays two digits, one without a year takes the
+// four-digit year (not a literal letter), and the shorter month and day forms are kept.
+TEST(TimeLineScale, DateLabelPicturesFromAnyLongDate)
+{
+    const struct
+    {
+        LPCTSTR pszLong;
+        int nOrder;
+        LPCTSTR pszDay, pszMonth;
+    } arCases[] = {
+        {_T("d/M/yy"), 1, _T("d M yy"), _T("M yy")},
+        {_T("dddd d MMMM"), 1, _T("dd MMMM yyyy"), _T("MMMM yyyy")},
+        {_T("MMM d"), 0, _T("MMM d yyyy"), _T("MMM yyyy")},
+        {_T("yy.MM.dd"), 2, _T("yy MM dd"), _T("yy MM")},
+        {_T("d"), 2, _T("yyyy M d"), _T("yyyy M")},
+    };
+    typedef CQKVCalendarTimeLineViewTimeScalePart P;
+    for (const auto& c : arCases)
+    {
+        CStringA strLong(c.pszLong);
+        EXPECT_STREQ(c.pszDay, P::MakeDatePicture(qkvCalendarTLV_Day, c.pszLong, c.nOrder)) << strLong.GetString();
+        EXPECT_STREQ(c.pszMonth, P::MakeDatePicture(qkvCalendarTLV_Month, c.pszLong, c.nOrder)) << strLong.GetString();
+        EXPECT_STREQ(c.pszLong, P::MakeDatePicture(qkvCalendarTLV_Week, c.pszLong, c.nOrder)) << strLong.GetString();
+    }
+}
+
 // The week scale: the month band on top, an 8-pixel tick per day and today's label on a grey field.
 TEST_F(TimeLineDrawing, WeekScaleTicksPerDayWithTodayHighlighted)
 {
@@ -623,8 +734,23 @@ TEST_F(TimeLineDrawing, WeekScaleTicksPerDayWithTodayHighlighted)
     EXPECT_EQ(arTicks[2] + 1, arGrey.front());
     EXPECT_EQ(arTicks[3], arGrey.back());
     EXPECT_EQ(arTicks[3] - arTicks[2], (int)arGrey.size());
-    // The band names the month.
+    // The band names the month, 5 pixels in, and marks it with a triangle pointing down 4 pixels
+    // after the text: 10 wide on its top row 9 above the band's bottom, its tip 4 above it.
     EXPECT_GT(rcScale.Width() * pPart->GetLabelHeight(),
               dib.Count(CRect(rcScale.left, rcScale.top, rcScale.right, rcScale.top + pPart->GetLabelHeight()),
                         pPart->m_clrScaleBackground));
+    CString strMarch = CQKVCalendarUtils::FormatDate(DT(2024, 3, 4), pPart->GetDateFormat(qkvCalendarTLV_Month));
+    int cx;
+    {
+        CQKVFontDC fontDC(dib.DC(), pPart->GetBigFont());
+        cx = dib.DC()->GetTextExtent(strMarch).cx;
+    }
+    const COLORREF TEXT = ::GetSysColor(COLOR_WINDOWTEXT);
+    int m = rcScale.left + 5 + cx + 4, yBottom = rcScale.top + pPart->GetLabelHeight();
+    EXPECT_EQ(10, dib.Count(CRect(m - 2, yBottom - 9, m + 12, yBottom - 8), TEXT));
+    EXPECT_EQ(TEXT, dib.Pixel(m, yBottom - 9));
+    EXPECT_EQ(TEXT, dib.Pixel(m + 4, yBottom - 4)) << "the tip";
+    EXPECT_EQ(0, dib.Count(CRect(m - 2, yBottom - 3, m + 12, yBottom - 1), TEXT)) << "nothing below the tip";
+    EXPECT_NE(TEXT, dib.Pixel(m, yBottom - 6)) << "the sides slant";
+    EXPECT_NE(TEXT, dib.Pixel(m + 9, yBottom - 6));
 }

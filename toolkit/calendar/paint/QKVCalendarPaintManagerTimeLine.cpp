@@ -225,7 +225,12 @@ void CQKVCalendarTimeLineViewTimeScalePart::Draw(CDC* pDC, CRect rcScale, CQKVCa
 
 CString CQKVCalendarTimeLineViewTimeScalePart::GetDateFormat(int nUnit)
 {
-    CString strLong = U::GetLocaleString(LOCALE_SLONGDATE, 128);
+    return MakeDatePicture(nUnit, U::GetLocaleString(LOCALE_SLONGDATE, 128),
+                           _ttoi(U::GetLocaleString(LOCALE_IDATE, 8)));
+}
+
+CString CQKVCalendarTimeLineViewTimeScalePart::MakeDatePicture(int nUnit, const CString& strLong, int nOrder)
+{
     CString strDay = strLong.Find(_T("dd")) >= 0 ? _T("dd") : _T("d");
     CString strMonth = strLong.Find(_T("MMMM")) >= 0 ? _T("MMMM")
                        : strLong.Find(_T("MMM")) >= 0 ? _T("MMM")
@@ -233,7 +238,6 @@ CString CQKVCalendarTimeLineViewTimeScalePart::GetDateFormat(int nUnit)
                                                       : _T("M");
     // A picture without a year part falls back to the four-digit year, not to a literal letter.
     CString strYear = strLong.Find(_T("yyyy")) >= 0 ? _T("yyyy") : strLong.Find(_T("yy")) >= 0 ? _T("yy") : _T("yyyy");
-    int nOrder = _ttoi(U::GetLocaleString(LOCALE_IDATE, 8));
     CString strResult;
     if (nUnit == qkvCalendarTLV_Day)
     {

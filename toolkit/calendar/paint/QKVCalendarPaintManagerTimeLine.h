@@ -61,6 +61,8 @@ public:
     // From the locale's long date: "d M yyyy" in its order for days (unit 16), month and year for
     // months (unit 64), else the long date itself.
     virtual CString GetDateFormat(int nUnit);
+    // The same from a long date picture and a date order (0 month first, 1 day first, 2 year first).
+    static CString MakeDatePicture(int nUnit, const CString& strLongDate, int nDateOrder);
     // The band filled, then one label per day (or per month for unit 64) from the start date on.
     virtual void DrawDateBand(CDC* pDC, CRect rcScale, CQKVCalendarTimeLineView* pView, int nUnit);
 
