@@ -167,4 +167,50 @@ inline FRAME_TIMES TimeControlFrames(CQKVCalendarControl& control, int cx, int c
     ::DeleteObject(hDib);
     return times;
 }
+
+// The sizes of a frame benchmark: those given, else 10,000, 100,000 and 1,000,000 events.
+inline std::vector<int> FrameSizes(const std::vector<int>& arGiven)
+{
+    return arGiven.empty() ? std::vector<int>{10000, 100000, 1000000} : arGiven;
+}
+
+// Runs fnRun (one frame's rounds, set-up included) at each size and prints how each figure grew from
+// the size before: the ratio of the times, and that ratio over the ratio of the events (1.00 is
+// linear growth, the events being spread over the same days at every size). A size whose run is
+// estimated, from the size before scaled by the events, to take longer than dCapSec is skipped.
+inline void RunFrameSizes(const char* pszName, const std::vector<int>& arSizes, double dCapSec,
+                          const std::function<FRAME_TIMES(int)>& fnRun)
+{
+    int nLast = 0;
+    double dLastSec = 0;
+    FRAME_TIMES last;
+    for (int nEvents : arSizes)
+    {
+        if (nLast > 0 && dCapSec > 0 && dLastSec * nEvents / nLast > dCapSec)
+        {
+            std::printf("  %s, %d events: SKIPPED, estimated %.0f s from the size before, over the cap of %.0f s\n",
+                        pszName, nEvents, dLastSec * nEvents / nLast, dCapSec);
+            continue;
+        }
+        double t0 = Now();
+        FRAME_TIMES times = fnRun(nEvents);
+        double dSec = Now() - t0;
+        if (nLast > 0)
+        {
+            double dEvents = (double)nEvents / nLast;
+            auto growth = [dEvents](double dA, double dB) { return dA > 0 ? dB / dA : 0.0; };
+            std::printf("    growth %d -> %d events (x%.0f): frame x%.1f (x%.2f per event), populate and layout x%.1f "
+                        "(x%.2f), layout alone x%.1f (x%.2f), paint x%.1f (x%.2f)\n",
+                        nLast, nEvents, dEvents, growth(last.dFrame, times.dFrame),
+                        growth(last.dFrame, times.dFrame) / dEvents, growth(last.dPopulate, times.dPopulate),
+                        growth(last.dPopulate, times.dPopulate) / dEvents, growth(last.dLayout, times.dLayout),
+                        growth(last.dLayout, times.dLayout) / dEvents, growth(last.dPaint, times.dPaint),
+                        growth(last.dPaint, times.dPaint) / dEvents);
+        }
+        std::fflush(stdout);
+        nLast = nEvents;
+        dLastSec = dSec;
+        last = times;
+    }
+}
 } // namespace
