@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -177,19 +178,22 @@ inline std::vector<int> FrameSizes(const std::vector<int>& arGiven)
 // Runs fnRun (one frame's rounds, set-up included) at each size and prints how each figure grew from
 // the size before: the ratio of the times, and that ratio over the ratio of the events (1.00 is
 // linear growth, the events being spread over the same days at every size). A size whose run is
-// estimated, from the size before scaled by the events, to take longer than dCapSec is skipped.
+// estimated to take longer than dCapSec is skipped: the size before scaled by the events, or by the
+// growth seen between the two sizes before where that was faster than linear.
 inline void RunFrameSizes(const char* pszName, const std::vector<int>& arSizes, double dCapSec,
                           const std::function<FRAME_TIMES(int)>& fnRun)
 {
     int nLast = 0;
     double dLastSec = 0;
+    double dPower = 1;   // the run's time as a power of the events, from the last two sizes
     FRAME_TIMES last;
     for (int nEvents : arSizes)
     {
-        if (nLast > 0 && dCapSec > 0 && dLastSec * nEvents / nLast > dCapSec)
+        double dEstimate = nLast > 0 ? dLastSec * std::pow((double)nEvents / nLast, dPower) : 0;
+        if (dCapSec > 0 && dEstimate > dCapSec)
         {
-            std::printf("  %s, %d events: SKIPPED, estimated %.0f s from the size before, over the cap of %.0f s\n",
-                        pszName, nEvents, dLastSec * nEvents / nLast, dCapSec);
+            std::printf("  %s, %d events: SKIPPED, estimated %.0f s from the sizes before, over the cap of %.0f s\n",
+                        pszName, nEvents, dEstimate, dCapSec);
             continue;
         }
         double t0 = Now();
@@ -208,6 +212,8 @@ inline void RunFrameSizes(const char* pszName, const std::vector<int>& arSizes, 
                         growth(last.dPaint, times.dPaint) / dEvents);
         }
         std::fflush(stdout);
+        if (nLast > 0 && nEvents > nLast && dLastSec > 0 && dSec > 0)
+            dPower = std::max(1.0, std::log(dSec / dLastSec) / std::log((double)nEvents / nLast));
         nLast = nEvents;
         dLastSec = dSec;
         last = times;
