@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -166,5 +167,56 @@ inline FRAME_TIMES TimeControlFrames(CQKVCalendarControl& control, int cx, int c
     ::DeleteDC(hdc);
     ::DeleteObject(hDib);
     return times;
+}
+
+// The sizes of a frame benchmark: those given, else 10,000, 100,000 and 1,000,000 events.
+inline std::vector<int> FrameSizes(const std::vector<int>& arGiven)
+{
+    return arGiven.empty() ? std::vector<int>{10000, 100000, 1000000} : arGiven;
+}
+
+// Runs fnRun (one frame's rounds, set-up included) at each size and prints how each figure grew from
+// the size before: the ratio of the times, and that ratio over the ratio of the events (1.00 is
+// linear growth, the events being spread over the same days at every size). A size whose run is
+// estimated to take longer than dCapSec is skipped: the size before scaled by the events, or by the
+// growth seen between the two sizes before where that was faster than linear.
+inline void RunFrameSizes(const char* pszName, const std::vector<int>& arSizes, double dCapSec,
+                          const std::function<FRAME_TIMES(int)>& fnRun)
+{
+    int nLast = 0;
+    double dLastSec = 0;
+    double dPower = 1;   // the run's time as a power of the events, from the last two sizes
+    FRAME_TIMES last;
+    for (int nEvents : arSizes)
+    {
+        double dEstimate = nLast > 0 ? dLastSec * std::pow((double)nEvents / nLast, dPower) : 0;
+        if (dCapSec > 0 && dEstimate > dCapSec)
+        {
+            std::printf("  %s, %d events: SKIPPED, estimated %.0f s from the sizes before, over the cap of %.0f s\n",
+                        pszName, nEvents, dEstimate, dCapSec);
+            continue;
+        }
+        double t0 = Now();
+        FRAME_TIMES times = fnRun(nEvents);
+        double dSec = Now() - t0;
+        if (nLast > 0)
+        {
+            double dEvents = (double)nEvents / nLast;
+            auto growth = [dEvents](double dA, double dB) { return dA > 0 ? dB / dA : 0.0; };
+            std::printf("    growth %d -> %d events (x%.0f): frame x%.1f (x%.2f per event), populate and layout x%.1f "
+                        "(x%.2f), layout alone x%.1f (x%.2f), paint x%.1f (x%.2f)\n",
+                        nLast, nEvents, dEvents, growth(last.dFrame, times.dFrame),
+                        growth(last.dFrame, times.dFrame) / dEvents, growth(last.dPopulate, times.dPopulate),
+                        growth(last.dPopulate, times.dPopulate) / dEvents, growth(last.dLayout, times.dLayout),
+                        growth(last.dLayout, times.dLayout) / dEvents, growth(last.dPaint, times.dPaint),
+                        growth(last.dPaint, times.dPaint) / dEvents);
+        }
+        std::fflush(stdout);
+        if (nLast > 0 && nEvents > nLast && dLastSec > 0 && dSec > 0)
+            dPower = std::max(1.0, std::log(dSec / dLastSec) / std::log((double)nEvents / nLast));
+        nLast = nEvents;
+        dLastSec = dSec;
+        last = times;
+    }
 }
 } // namespace

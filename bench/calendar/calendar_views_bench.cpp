@@ -3,10 +3,11 @@
 // what the view shows (target 16 ms a frame, the refresh of a 60 Hz screen). The timeline frame is one
 // scroll step: the start moves, the view populates again, lays out and paints.
 //
-//   calendar_views_bench [events] [--rounds N] [--seed N] [--paint-theme N]
+//   calendar_views_bench [events ...] [--rounds N] [--seed N] [--paint-theme N] [--cap seconds]
 //
-// Each figure is the best of the rounds (default 10); the default size is 2000 events. The day view's
-// frames are timed by dayview_bench.
+// Each figure is the best of the rounds (default 10); the default sizes are 10,000, 100,000 and
+// 1,000,000 events, a size estimated to take longer than the cap (default 120 s) being skipped. The
+// day view's frames are timed by dayview_bench.
 
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "calendar/control/QKVCalendarControl.h"
 #include "calendar/model/QKVCalendarResources.h"
@@ -39,8 +41,8 @@ struct FRAME
     std::function<void(CQKVCalendarControl*)> fnStep;
 };
 
-// Milliseconds of the best round of the step (or populate), layout and paint.
-double TimeFrames(const FRAME& frame, int nEvents, int nRounds, unsigned nSeed, int nPaintTheme)
+// The best round of the step (or populate), layout and paint.
+FRAME_TIMES TimeFrames(const FRAME& frame, int nEvents, int nRounds, unsigned nSeed, int nPaintTheme)
 {
     CWnd host;
     host.CreateEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), _T("bench"), WS_POPUP, 0, 0, VIEW_CX,
@@ -64,14 +66,15 @@ double TimeFrames(const FRAME& frame, int nEvents, int nRounds, unsigned nSeed, 
     PrintSpreads(times);
     control.DestroyWindow();
     host.DestroyWindow();
-    return times.dFrame;
+    return times;
 }
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    int nEvents = 2000;
+    std::vector<int> arSizes;
     int nRounds = 10;
+    double dCap = 120;
     unsigned nSeed = 7;
     int nPaintTheme = -1;
     for (int i = 1; i < argc; i++)
@@ -82,9 +85,12 @@ int main(int argc, char* argv[])
             nRounds = std::max(1, atoi(argv[++i]));
         else if (strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             nSeed = (unsigned)strtoul(argv[++i], NULL, 10);
+        else if (strcmp(argv[i], "--cap") == 0 && i + 1 < argc)
+            dCap = atof(argv[++i]);
         else if (atoi(argv[i]) > 0)
-            nEvents = atoi(argv[i]);
+            arSizes.push_back(atoi(argv[i]));
     }
+    arSizes = FrameSizes(arSizes);
     const COleDateTime dtMarch(2024, 3, 1, 0, 0, 0);
     const FRAME arFrames[] = {
         {"month view, five weeks", COleDateTime(2024, 2, 26, 0, 0, 0), 35,
@@ -113,6 +119,7 @@ int main(int argc, char* argv[])
     };
     std::printf("Month, week and timeline views at %dx%d: populate, layout and paint\n", VIEW_CX, VIEW_CY);
     for (const FRAME& frame : arFrames)
-        TimeFrames(frame, nEvents, nRounds, nSeed, nPaintTheme);
+        RunFrameSizes(frame.pszName, arSizes, dCap,
+                      [&](int nEvents) { return TimeFrames(frame, nEvents, nRounds, nSeed, nPaintTheme); });
     return BenchExitStatus(0);
 }

@@ -2,9 +2,10 @@
 // view out and painting the control window into a 32-bit DIB, with events spread over the visible
 // week between two resources (target 16 ms a frame, the refresh of a 60 Hz screen).
 //
-//   dayview_bench [events ...] [--rounds N] [--seed N] [--paint-theme N] [--work-week]
+//   dayview_bench [events ...] [--rounds N] [--seed N] [--paint-theme N] [--work-week] [--cap seconds]
 //
-// Each figure is the best of the rounds (default 10); the default sizes are 2000 and 10000 events.
+// Each figure is the best of the rounds (default 10); the default sizes are 10,000, 100,000 and
+// 1,000,000 events, a size estimated to take longer than the cap (default 120 s) being skipped.
 // The Office 2007 look's target is a work week of 300 events: dayview_bench 300 --paint-theme 3 --work-week.
 
 #include <windows.h>
@@ -41,8 +42,8 @@ void ShowResources(CQKVCalendarControl* pControl, CQKVCalendarData* pProvider)
     pControl->SetResources(ptrResources);
 }
 
-// Milliseconds of the best round of populate, layout and paint.
-double TimeFrames(int nEvents, int nRounds, unsigned nSeed, int nPaintTheme, BOOL bWorkWeek)
+// The best round of populate, layout and paint.
+FRAME_TIMES TimeFrames(int nEvents, int nRounds, unsigned nSeed, int nPaintTheme, BOOL bWorkWeek)
 {
     CWnd host;
     host.CreateEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), _T("bench"), WS_POPUP, 0, 0, VIEW_CX,
@@ -74,7 +75,7 @@ double TimeFrames(int nEvents, int nRounds, unsigned nSeed, int nPaintTheme, BOO
     PrintSpreads(times);
     control.DestroyWindow();
     host.DestroyWindow();
-    return times.dFrame;
+    return times;
 }
 } // namespace
 
@@ -85,6 +86,7 @@ int main(int argc, char* argv[])
     unsigned nSeed = 7;
     int nPaintTheme = -1;
     BOOL bWorkWeek = FALSE;
+    double dCap = 120;
     for (int i = 1; i < argc; i++)
     {
         if (strcmp(argv[i], "--paint-theme") == 0 && i + 1 < argc)
@@ -95,14 +97,14 @@ int main(int argc, char* argv[])
             nRounds = std::max(1, atoi(argv[++i]));
         else if (strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             nSeed = (unsigned)strtoul(argv[++i], NULL, 10);
+        else if (strcmp(argv[i], "--cap") == 0 && i + 1 < argc)
+            dCap = atof(argv[++i]);
         else if (atoi(argv[i]) > 0)
             arSizes.push_back(atoi(argv[i]));
     }
-    if (arSizes.empty())
-        arSizes = {2000, 10000};
     std::printf("Day view, %s of two resources at %dx%d: populate, layout and paint\n",
                 bWorkWeek ? "work week" : "full week", VIEW_CX, VIEW_CY);
-    for (int nEvents : arSizes)
-        TimeFrames(nEvents, nRounds, nSeed, nPaintTheme, bWorkWeek);
+    RunFrameSizes("day view", FrameSizes(arSizes), dCap,
+                  [&](int nEvents) { return TimeFrames(nEvents, nRounds, nSeed, nPaintTheme, bWorkWeek); });
     return BenchExitStatus(0);
 }

@@ -5,10 +5,11 @@
 // One event in twenty is a recurring series with a few changed or deleted occurrences; the others
 // are single appointments spread over ten years (2020 to 2029), and the year retrieved is 2025.
 //
-//   provider_bench [events ...] [--seed N] [--cap seconds]
+//   provider_bench [events ...] [--seed N] [--cap seconds]   (default 10000 100000 1000000, cap 120 s)
 //
 // A step whose estimated time (from the smaller size already run, scaled linearly) exceeds the cap
-// is skipped and reported as such; the smaller figures show where it would land.
+// is skipped and reported as such; the smaller figures show where it would land. After the sizes, how
+// each figure grew from the size before.
 
 #include <windows.h>
 #include <objbase.h>
@@ -39,8 +40,7 @@ class CBenchProvider : public CQKVCalendarMemoryDataProvider
 public:
     void QueryIndex(COleDateTime dtDay, CQKVCalendarEvents* pResult)
     {
-        int nDay = QKVCalendarGetDayNumber(dtDay);
-        m_tree.Query(nDay, nDay, pResult);
+        QueryDay(QKVCalendarGetDayNumber(dtDay), pResult);
     }
 };
 
@@ -110,6 +110,13 @@ double Estimate(const char* pszStep, int nEvents)
 void Remember(const char* pszStep, double dSec, int nEvents)
 {
     printf("#rate %s %.9g\n", pszStep, dSec / nEvents);
+    printf("#figure %s %.9g\n", pszStep, dSec);
+}
+
+// A figure for the growth lines the parent prints after the sizes.
+void Figure(const char* pszName, double dValue)
+{
+    printf("#figure %s %.9g\n", pszName, dValue);
 }
 
 int RunOne(int nEvents, unsigned nSeed, double dCap)
@@ -141,6 +148,7 @@ int RunOne(int nEvents, unsigned nSeed, double dCap)
     double dFill = Now() - t0;
     MemCounters mcFilled = GetMemory();
     int nStored = ptr->GetStoredEventCount();
+    Figure("fill", dFill);
     printf("fill         %9.3f s  (%d single, %d series, %d changed and %d deleted occurrences; %d stored events, %d patterns)\n",
            dFill, pop.nSingles, pop.nSeries, pop.nChanged, pop.nDeleted, nStored, ptr->GetStoredPatternCount());
 
@@ -177,10 +185,13 @@ int RunOne(int nEvents, unsigned nSeed, double dCap)
         double dAvgUs = dTotal * 1e6 / nDays;
         printf("day          %9.1f us per day on average (slowest %.1f us, %.1f events per day, %.3f s for the year)  target 50 us: %s\n",
                dAvgUs, dMax * 1e6, (double)nFound / nDays, dTotal, Verdict(dAvgUs, 50));
+        Figure("day", dAvgUs);
+        Figure("day_per_event", nFound ? dTotal * 1e6 / nFound : 0);
         fflush(stdout);
 
-        // Where a day's time goes: the index query, the expansion of the series found, and the copies
-        // handed out (the provider's own steps, repeated here one at a time).
+        // Where a day's time goes: the index query (with the series that may have something on the
+        // day), the expansion of the series found, and the copies handed out (the provider's own
+        // steps, repeated here one at a time on a provider that has seen the days once).
         double dQuery = 0, dExpand = 0, dCopy = 0;
         long long nIndexed = 0, nMasters = 0, nCopied = 0;
         for (int d = 0; d < nDays; d++)
@@ -324,9 +335,12 @@ int RunOne(int nEvents, unsigned nSeed, double dCap)
     return 0;
 }
 
-// Runs one size in a child process, echoing its output and keeping the rates it reports for the
-// next size's estimates.
-int RunChild(int nEvents, unsigned nSeed, double dCap)
+// A size's figures by name, as its child reported them.
+typedef std::vector<std::pair<std::string, double>> Figures;
+
+// Runs one size in a child process, echoing its output, keeping the rates it reports for the next
+// size's estimates and its figures in rFigures.
+int RunChild(int nEvents, unsigned nSeed, double dCap, Figures& rFigures)
 {
     WCHAR szExe[MAX_PATH];
     GetModuleFileNameW(NULL, szExe, MAX_PATH);
@@ -358,7 +372,15 @@ int RunChild(int nEvents, unsigned nSeed, double dCap)
     std::string line;
     char buf[4096];
     DWORD dwRead = 0;
-    auto handleLine = [](const std::string& l) {
+    auto handleLine = [&rFigures](const std::string& l) {
+        if (l.compare(0, 8, "#figure ") == 0)
+        {
+            char szName[64];
+            double dValue = 0;
+            if (sscanf(l.c_str() + 8, "%63s %lf", szName, &dValue) == 2)
+                rFigures.push_back(std::make_pair(std::string(szName), dValue));
+            return;
+        }
         if (l.compare(0, 6, "#rate ") == 0)
         {
             char szStep[64];
@@ -399,6 +421,24 @@ int RunChild(int nEvents, unsigned nSeed, double dCap)
         printf("child for %d events ended with code %lu\n", nEvents, dwExit);
     return (int)dwExit;
 }
+
+// Each figure of the larger size over the same of the smaller: per event for the whole-calendar steps
+// (1.00 is linear growth), as it is for the day (1.00 is a day as fast at either size), and the day
+// per event it lists (the events of a day grow with the calendar, the days being the same).
+void PrintGrowth(int nA, const Figures& a, int nB, const Figures& b)
+{
+    double dEvents = (double)nB / nA;
+    printf("growth %d -> %d (x%.0f events):", nA, nB, dEvents);
+    for (const std::pair<std::string, double>& figA : a)
+        for (const std::pair<std::string, double>& figB : b)
+            if (figA.first == figB.first && figA.second > 0)
+            {
+                bool bPerDay = figA.first.compare(0, 3, "day") == 0;
+                printf(" %s x%.2f%s", figA.first.c_str(), figB.second / figA.second / (bPerDay ? 1 : dEvents),
+                       bPerDay ? "" : " per event");
+            }
+    printf("\n");
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -422,12 +462,18 @@ int main(int argc, char* argv[])
         return BenchExitStatus(RunOne(nOne, nSeed, dCap));
 
     if (sizes.empty())
-        sizes = {10000, 100000};
+        sizes = {10000, 100000, 1000000};
     printf("memory provider: %zu size(s), cap per step %.0f s (steps estimated to take longer are skipped)\n",
            sizes.size(), dCap);
     fflush(stdout);
     int nResult = 0;
+    std::vector<Figures> figures;
     for (int n : sizes)
-        nResult |= RunChild(n, nSeed, dCap);
+    {
+        figures.push_back(Figures());
+        nResult |= RunChild(n, nSeed, dCap, figures.back());
+    }
+    for (size_t i = 1; i < sizes.size(); i++)
+        PrintGrowth(sizes[i - 1], figures[i - 1], sizes[i], figures[i]);
     return BenchExitStatus(nResult);
 }

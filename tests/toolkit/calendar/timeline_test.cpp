@@ -174,6 +174,42 @@ TEST_F(TimeLineModel, BarsFollowTheirTimesAndShareRowsWhenCompact)
     EXPECT_EQ(m_ptrView->GetGroup(0)->GetRect().top + 2 + 26 * 4 + 1, m_ptrView->GetGroup(0)->GetRect().bottom);
 }
 
+// A new population (a scroll step) fills the view events of the one before anew, except those that
+// somebody still holds: the bars are a fresh view's, and a held view event keeps its event.
+TEST_F(TimeLineModel, RepopulatingGivesAFreshViewsBarsAndLeavesHeldViewEventsAlone)
+{
+    const LPCTSTR apszSubjects[] = {_T("A"), _T("B"), _T("C"), _T("D"), _T("E")};
+    for (int i = 0; i < 5; i++)
+        Add(DT(2024, 3, 6, 8 + i, 30), DT(2024, 3, 6, 10 + i), apszSubjects[i]);
+    Show(DT(2024, 3, 6, 8));
+    CQKVSmartPtrInternalT<CQKVCalendarTimeLineViewEvent> ptrHeld(Find(_T("C")), TRUE);
+    ASSERT_FALSE(ptrHeld.IsNull());
+    CRect rcHeld = ptrHeld->GetEventRect();
+
+    Show(DT(2024, 3, 6, 9));
+    EXPECT_EQ(CString(_T("C")), ptrHeld->GetEvent()->GetSubject());
+    EXPECT_EQ(rcHeld, ptrHeld->GetEventRect());
+    EXPECT_NE(ptrHeld.GetInterface(FALSE), Find(_T("C")));
+
+    CTimeLineViewPtr ptrFresh(new CQKVCalendarTimeLineView(&m_control));
+    ptrFresh->SetStartViewDate(DT(2024, 3, 6, 9));
+    ptrFresh->AdjustLayout(m_dib.DC(), CRect(0, 0, 1000, 600), TRUE);
+    CQKVCalendarTimeLineViewGroup* pFresh = ptrFresh->GetGroup(0);
+    CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
+    ASSERT_EQ(5, pFresh->GetViewEventsCount());
+    ASSERT_EQ(5, pGroup->GetViewEventsCount());
+    for (int i = 0; i < 5; i++)
+    {
+        CQKVCalendarTimeLineViewEvent* pEvent = pGroup->GetViewEvent(i);
+        CQKVCalendarTimeLineViewEvent* pExpected = pFresh->GetViewEvent(i);
+        EXPECT_EQ(pExpected->GetEvent()->GetSubject(), pEvent->GetEvent()->GetSubject()) << i;
+        EXPECT_EQ(pExpected->GetEventRect(), pEvent->GetEventRect()) << i;
+        EXPECT_EQ(pExpected->GetTimeLength(), pEvent->GetTimeLength()) << i;
+        EXPECT_EQ(pExpected->GetTimelinePlaceNumber(), pEvent->GetTimelinePlaceNumber()) << i;
+        EXPECT_EQ(pGroup, pEvent->GetViewGroup_()) << i;
+    }
+}
+
 TEST_F(TimeLineModel, TouchingBarsAndTextWidthsKeepApart)
 {
     // The second starts where the first's bar ends: not strictly after it, so a row of its own.

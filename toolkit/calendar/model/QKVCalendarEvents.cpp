@@ -59,6 +59,11 @@ void CQKVCalendarEvents::InsertAt(int nIndex, CQKVCalendarEvent* pEvent, BOOL bA
 
 void CQKVCalendarEvents::Add(CQKVCalendarEvent* pEvent, BOOL bAddRef)
 {
+    // The array grows by at most 1,024 elements a step, copying itself each time: a long list (a
+    // timeline's months, a crowded calendar's day) doubles instead, from 8,192 elements on.
+    INT_PTR nSize = m_arEvents.GetSize();
+    if (nSize >= 8192 && (nSize & (nSize - 1)) == 0)
+        m_arEvents.SetSize(nSize, nSize);
     m_arEvents.Add(pEvent);
     if (bAddRef && pEvent)
         pEvent->InternalAddRef();

@@ -239,14 +239,17 @@ void CQKVCalendarDayViewGroup::Populate(COleDateTime dtDayDate)
     RetireEvents();
     CQKVCalendarEventsPtr ptrEvents = RetrieveGroupDayEvents(dtDayDate);
     CQKVCalendarDayView* pView = GetDayView();
-    for (int i = 0; ptrEvents && i < ptrEvents->GetCount(); i++)
+    // Sized once: growing a crowded day's list step by step copies it again and again.
+    int nCount = ptrEvents ? ptrEvents->GetCount() : 0;
+    m_arEvents.SetSize(nCount);
+    for (int i = 0; i < nCount; i++)
     {
         CQKVCalendarDayViewEvent* pViewEvent = pView ? pView->TakeSpareViewEvent() : NULL;
         if (pViewEvent)
             pViewEvent->Recycle(ptrEvents->GetAt(i), GetThisGroup());
         else
             pViewEvent = new CQKVCalendarDayViewEvent(ptrEvents->GetAt(i), GetThisGroup());
-        m_arEvents.Add(pViewEvent, FALSE);
+        m_arEvents.SetAt(i, pViewEvent);
         // Asked now, while the data event is at hand: every layout and drawing asks it again.
         pViewEvent->IsMultidayEvent();
     }

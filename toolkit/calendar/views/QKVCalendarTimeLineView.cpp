@@ -180,10 +180,12 @@ void CQKVCalendarTimeLineView::Populate()
     if (ptrEvents)
         ptrEvents->Sort(CompareEventsForTimeLineView);
 
-    m_arGroups.RemoveAll();
+    // The group before lends its view events to the new one.
+    CQKVSmartPtrInternalT<CQKVCalendarTimeLineViewGroup> ptrPrevious(GetGroup(0), TRUE);
     CQKVCalendarTimeLineViewGroup* pGroup = new CQKVCalendarTimeLineViewGroup(this, 0);
+    pGroup->Populate(ptrEvents, ptrPrevious);
+    m_arGroups.RemoveAll();
     m_arGroups.Add(pGroup, FALSE);
-    pGroup->Populate(ptrEvents);
     ReSelectEvents();
     m_rcLastPopulate = m_rcView;
 }

@@ -93,6 +93,13 @@ void CQKVCalendarTimeLineViewEvent::AdjustLayout(CDC* pDC, const CRect& /*rcEven
     m_rcEvent = m_rcEventMax = m_rcText = rc;
 }
 
+void CQKVCalendarTimeLineViewEvent::Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarTimeLineViewGroup* pGroup)
+{
+    CQKVCalendarViewEvent::Recycle(pEvent);
+    m_pTimeLineGroup = pGroup;
+    m_nTimeLength = 0;
+}
+
 void CQKVCalendarTimeLineViewEvent::SetEventPlaceNumber(int nRow)
 {
     int nTop = m_pTimeLineGroup ? m_pTimeLineGroup->GetRect().top : 0;
@@ -129,9 +136,43 @@ CQKVCalendarTimeLineViewEvent* CQKVCalendarTimeLineViewGroup::GetViewEvent(int n
 
 void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents)
 {
+    Populate(pEvents, NULL);
+}
+
+void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, CQKVCalendarTimeLineViewGroup* pPrevious)
+{
+    // Each spare comes with a reference of its own, which the list takes over.
+    std::vector<CQKVCalendarTimeLineViewEvent*> arSpare;
+    for (int i = 0; pPrevious && pPrevious != this && i < pPrevious->m_arEvents.GetCount(); i++)
+    {
+        CQKVCalendarTimeLineViewEvent* pViewEvent = pPrevious->m_arEvents.GetAt(i);
+        if (pViewEvent && pViewEvent->IsRecyclable())
+        {
+            pViewEvent->InternalAddRef();
+            arSpare.push_back(pViewEvent);
+        }
+    }
     m_arEvents.RemoveAll();
-    for (int i = 0; pEvents && i < pEvents->GetCount(); i++)
-        m_arEvents.Add(new CQKVCalendarTimeLineViewEvent(pEvents->GetAt(i), this), FALSE);
+    // Sized once: growing a list of thousands step by step copies it again and again.
+    int n = pEvents ? pEvents->GetCount() : 0;
+    m_arEvents.SetSize(n);
+    for (int i = 0; i < n; i++)
+    {
+        CQKVCalendarTimeLineViewEvent* pViewEvent = NULL;
+        if (!arSpare.empty())
+        {
+            pViewEvent = arSpare.back();
+            arSpare.pop_back();
+            pViewEvent->Recycle(pEvents->GetAt(i), this);
+        }
+        else
+        {
+            pViewEvent = new CQKVCalendarTimeLineViewEvent(pEvents->GetAt(i), this);
+        }
+        m_arEvents.SetAt(i, pViewEvent);
+    }
+    for (CQKVCalendarTimeLineViewEvent* pViewEvent : arSpare)
+        pViewEvent->InternalRelease();
 }
 
 void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)

@@ -36,6 +36,8 @@ public:
     // Pixels of the time span, at least 0.
     int GetTimeLength() const { return m_nTimeLength; }
     CQKVCalendarTimeLineView* GetTimeLineView() const;
+    // Empties the view event for pEvent of pGroup, as a new one would be.
+    void Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarTimeLineViewGroup* pGroup);
 
 protected:
     CQKVCalendarTimeLineViewGroup* m_pTimeLineGroup;
@@ -52,6 +54,9 @@ public:
     void Populate(COleDateTime /*dtDayDate*/) override {}
     // One view event per event of the list, in its order.
     virtual void Populate(CQKVCalendarEvents* pEvents);
+    // The same, filling anew the view events of pPrevious (a group about to go) that nobody else holds
+    // instead of making new ones: a scroll step populates thousands of them.
+    void Populate(CQKVCalendarEvents* pEvents, CQKVCalendarTimeLineViewGroup* pPrevious);
     // Places every event, then packs the rows; the bottom follows the lowest row.
     void AdjustLayout(CDC* pDC, const CRect& rcGroup) override;
     BOOL HitTestEx(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* /*pHitTest*/) override { return FALSE; }
