@@ -511,6 +511,9 @@ Statement::Statement(Connection* pConnection, const CString& strSql) : m_pConnec
     {
         m_arColumns[i].strName = (LPCWSTR)sqlite3_column_name16(m_pStmt, i);
         m_arColumns[i].eDeclared = DeclaredTypeOf((LPCWSTR)sqlite3_column_decltype16(m_pStmt, i));
+        m_arColumns[i].bRepeated = false;
+        for (int j = 0; j < i; j++)
+            m_arColumns[i].bRepeated |= NamesEqual(m_arColumns[j].strName, m_arColumns[i].strName);
     }
     m_pConnection = pConnection;
     pConnection->Register(this);
@@ -533,10 +536,18 @@ void Statement::Finish()
 
 int Statement::FindColumn(LPCWSTR pszName) const
 {
-    for (size_t i = 0; i < m_arColumns.size(); i++)
+    size_t nCount = m_arColumns.size();
+    for (size_t n = 0; n < nCount; n++)
     {
+        size_t i = (m_nNextColumn + n) % nCount;
         if (NamesEqual(m_arColumns[i].strName, pszName))
+        {
+            // The first of that name is the one meant.
+            for (size_t j = 0; m_arColumns[i].bRepeated; j++)
+                i = NamesEqual(m_arColumns[j].strName, pszName) ? j : i;
+            m_nNextColumn = i + 1;
             return (int)i;
+        }
     }
     return -1;
 }
