@@ -536,15 +536,18 @@ void Statement::Finish()
 
 int Statement::FindColumn(LPCWSTR pszName) const
 {
+    // The column after the one found last, else the first of that name.
     size_t nCount = m_arColumns.size();
-    for (size_t n = 0; n < nCount; n++)
+    size_t nNext = m_nNextColumn < nCount ? m_nNextColumn : 0;
+    if (nCount && !m_arColumns[nNext].bRepeated && NamesEqual(m_arColumns[nNext].strName, pszName))
     {
-        size_t i = (m_nNextColumn + n) % nCount;
+        m_nNextColumn = nNext + 1;
+        return (int)nNext;
+    }
+    for (size_t i = 0; i < nCount; i++)
+    {
         if (NamesEqual(m_arColumns[i].strName, pszName))
         {
-            // The first of that name is the one meant.
-            for (size_t j = 0; m_arColumns[i].bRepeated; j++)
-                i = NamesEqual(m_arColumns[j].strName, pszName) ? j : i;
             m_nNextColumn = i + 1;
             return (int)i;
         }

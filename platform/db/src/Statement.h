@@ -28,7 +28,7 @@ public:
     // The column's type as declared, adEmpty for an expression.
     DataTypeEnum GetDeclaredType(int nIndex) const { return m_arColumns[nIndex].eDeclared; }
     // The index of the first column of that name (ASCII letters compared without case), or -1. The
-    // search starts after the column found last: readers mostly ask in the order of the columns.
+    // column after the one found last is tried first: readers mostly ask in the order of the columns.
     int FindColumn(LPCWSTR pszName) const;
 
 private:
