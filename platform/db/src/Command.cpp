@@ -337,11 +337,8 @@ bool Field::IsNull() const
 // numbers past the 32-bit range as doubles so no value is cut.
 COleVariant Field::GetValue() const
 {
-    Statement& statement = m_pRecordset->GetOpenStatement();
-    if (m_pRecordset->m_bEOF)
-        m_pRecordset->m_pConnection->Fail(adErrNoCurrentRecord, L"There is no current row.");
-    sqlite3_stmt* pStmt = statement.Get();
-    bool bDate = statement.GetDeclaredType(m_nIndex) == adDate;
+    sqlite3_stmt* pStmt = GetRow();
+    bool bDate = m_pRecordset->GetOpenStatement().GetDeclaredType(m_nIndex) == adDate;
     COleVariant value;
     switch (sqlite3_column_type(pStmt, m_nIndex))
     {

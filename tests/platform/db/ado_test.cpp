@@ -189,11 +189,17 @@ TEST_F(AdoFile, DirectReadsAgreeWithTheVariantAndNamesFindTheirFirstColumn)
         EXPECT_EQ(f.bText, field.GetIfText(str)) << f.pszName;
         EXPECT_EQ(f.bNull, field.IsNull()) << f.pszName;
         if (f.bLong)
+        {
             EXPECT_EQ(value.lVal, n) << f.pszName;
+        }
         if (f.bDouble)
+        {
             EXPECT_EQ(value.vt == VT_I4 ? (double)value.lVal : value.dblVal, d) << f.pszName;
+        }
         if (f.bText)
+        {
             EXPECT_STREQ(value.bstrVal, str) << f.pszName;
+        }
     }
     // Asked after a later column, a repeated name still means its first column.
     for (LPCWSTR psz : {L"E", L"A", L"F", L"a"})

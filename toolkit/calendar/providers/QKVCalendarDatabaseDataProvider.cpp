@@ -132,10 +132,9 @@ BOOL ReadField(Recordset* pRecordset, LPCWSTR pszName, COleVariant& rValue)
     return rValue.vt != VT_EMPTY && rValue.vt != VT_NULL && rValue.vt != VT_ERROR;
 }
 
-
-// The column's value read straight when it holds it in its usual form (a row's fields are read by the
-// thousand: a variant each, and a string copied twice for a text, was most of a row's cost); false
-// when the value must go through a variant, or the column is missing or NULL (bNull then set).
+// The column's value read straight when it holds it in its usual form (rows are read by the thousand,
+// and a variant each, with a text copied twice, made a good part of a row's cost); false when the
+// value must go through a variant, or the column is missing or NULL (bNull then set).
 template <class T, class Read>
 bool ReadFieldDirect(Recordset* pRecordset, LPCWSTR pszName, T& rValue, bool& rbNull, Read read)
 {
