@@ -339,8 +339,9 @@ void Connection::OpenFile(LPCWSTR pszConnectionString, BOOL bNew)
         sqlite3_extended_result_codes(m_pDb, 0);
         PutCommandTimeout(m_nCommandTimeout);
         // Room for a calendar's pages: a full cache spills in the middle of a transaction, and each
-        // spill waits for the disk.
-        ExecuteDirect(L"PRAGMA cache_size = -32768");
+        // spill waits for the disk; a read that misses it is a call to the file system, dear under
+        // Wine. The cache takes memory only for the pages read, at most the file's size.
+        ExecuteDirect(L"PRAGMA cache_size = -262144");
         const int nFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         sqlite3_create_function(m_pDb, "DateValue", 1, nFlags, NULL, DateValueFunction, NULL, NULL);
         sqlite3_create_function(m_pDb, "DATEADD", 3, nFlags, NULL, DateAddFunction, NULL, NULL);
