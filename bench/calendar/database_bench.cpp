@@ -2,21 +2,27 @@
 // transaction on the application's connection, opening the file, reading every event back, and
 // retrieving every day of 2025 on a cold day cache. After the sizes, how each figure grew with the
 // size. A size whose run is estimated (from the size before) to take longer than the cap is skipped,
-// and its targets count as missed.
+// and its targets count as missed. A step that fails, an exception of any kind, or a crash ends the program with
+// a message and a non-zero status; the output is not buffered, so nothing printed is lost when it stops.
 //
 //   database_bench [events ...] [--seed N] [--cap seconds]   (default 10000 100000 1000000, cap 120 s)
 
 #include <windows.h>
 #include <objbase.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "calendar/providers/QKVCalendarDatabaseDataProvider.h"
 #include "calendar/model/QKVCalendarCustomProperties.h"
 #include "calendar/model/QKVCalendarEvents.h"
+
+#include <db/Ado.h>
+#include <framework/Exceptions.h>
 
 #include "BenchCalendar.h"
 
@@ -29,6 +35,24 @@ CProviderPtr NewProvider(const CString& strConnection)
     CProviderPtr ptr(new CQKVCalendarDatabaseDataProvider());
     ptr->SetConnectionString(strConnection);
     return ptr;
+}
+
+// The process's largest working set so far, in megabytes.
+double PeakMegabytes()
+{
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof(pmc);
+    return GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc)) ? pmc.PeakWorkingSetSize / 1048576.0 : -1;
+}
+
+// A crash (an access violation, a stack overflow, memory exhausted inside the runtime) says so and ends
+// with its code, never silently.
+LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pInfo)
+{
+    printf("database_bench: FAILED, exception 0x%08lX (peak memory %.0f MB)\n",
+           (unsigned long)pInfo->ExceptionRecord->ExceptionCode, PeakMegabytes());
+    fflush(stdout);
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 // What one size gave (times in seconds, the day figures in milliseconds).
@@ -61,6 +85,7 @@ int RunOne(int nEvents, unsigned nSeed, Figures& f)
     }
 
     // Inserting, in one transaction of the application's connection.
+    int nStored = 0;
     {
         ADODB::ConnectionPtr pConnection = std::make_shared<ADODB::Connection>();
         pConnection->Open(strConnection);
@@ -74,6 +99,7 @@ int RunOne(int nEvents, unsigned nSeed, Figures& f)
         pConnection->BeginTrans();
         Populated pop = Populate(ptr, nEvents, nSeed);
         pConnection->CommitTrans();
+        nStored = pop.nSingles + pop.nSeries;
         double dSec = f.dInsert = Now() - t0;
         double dRate = nEvents / dSec;
         printf("insert       %9.3f s  (%d single, %d series, %d changed and %d deleted occurrences)  %.0f events/s  "
@@ -98,6 +124,12 @@ int RunOne(int nEvents, unsigned nSeed, Figures& f)
     CQKVCalendarEventsPtr ptrAll = ptr->GetAllEvents();
     f.dAll = Now() - t0;
     printf("all events   %9.3f s  (%d normal and master events read back)\n", f.dAll, ptrAll ? ptrAll->GetCount() : -1);
+    // The provider reports a failure as no list or a short one, never by throwing.
+    if (!ptrAll || ptrAll->GetCount() != nStored)
+    {
+        printf("all events FAILED: %d stored\n", nStored);
+        return 1;
+    }
     ptrAll = CQKVCalendarEventsPtr();
 
     // Every day of 2025 on a cold cache, one after another as a view asks.
@@ -114,8 +146,12 @@ int RunOne(int nEvents, unsigned nSeed, Figures& f)
         double dDay = Now() - tDay;
         if (dDay > dMax)
             dMax = dDay;
-        if (ptrDay)
-            nFound += ptrDay->GetCount();
+        if (!ptrDay)
+        {
+            printf("day %d FAILED\n", d);
+            return 1;
+        }
+        nFound += ptrDay->GetCount();
     }
     double dAvgMs = f.dDayMs = (Now() - tAll) * 1e3 / nDays;
     printf("day          %9.3f ms per day on average (slowest %.1f ms, %.1f events per day)  target 0.5 ms: %s\n",
@@ -127,6 +163,11 @@ int RunOne(int nEvents, unsigned nSeed, Figures& f)
     for (int d = 0; d < nDays; d += 7)
     {
         CQKVCalendarEventsPtr ptrRows = ptr->DoRetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
+        if (!ptrRows)
+        {
+            printf("day query %d FAILED\n", d);
+            return 1;
+        }
         for (int i = 0; ptrRows && i < ptrRows->GetCount(); i++)
         {
             nRows++;
@@ -146,8 +187,42 @@ int RunOne(int nEvents, unsigned nSeed, Figures& f)
     ptr = CProviderPtr();
     DeleteFileW(strFile);
     f.dRun = Now() - tRun;
-    fflush(stdout);
+    printf("run          %9.3f s  (peak memory %.0f MB)\n", f.dRun, PeakMegabytes());
     return 0;
+}
+
+// RunOne with every exception reported as a failure of the size.
+int RunOneReported(int nEvents, unsigned nSeed, Figures& f)
+{
+    const char* pszWhat = "an exception of unknown type";
+    char szWhat[512];
+    try
+    {
+        return RunOne(nEvents, nSeed, f);
+    }
+    catch (const ADODB::Exception& e)
+    {
+        snprintf(szWhat, sizeof(szWhat), "database error 0x%08lX: %ls", (unsigned long)e.Error(), (LPCWSTR)e.Description());
+        pszWhat = szWhat;
+    }
+    catch (CException* pException)
+    {
+        WCHAR szMessage[256] = L"";
+        pException->GetErrorMessage(szMessage, _countof(szMessage));
+        pException->Delete();
+        snprintf(szWhat, sizeof(szWhat), "framework exception: %ls", szMessage);
+        pszWhat = szWhat;
+    }
+    catch (const std::exception& e)
+    {
+        snprintf(szWhat, sizeof(szWhat), "%s", e.what());
+        pszWhat = szWhat;
+    }
+    catch (...)
+    {
+    }
+    printf("=== %d events FAILED: %s (peak memory %.0f MB)\n", nEvents, pszWhat, PeakMegabytes());
+    return 1;
 }
 
 // Each figure of the larger size over the same figure of the smaller: per event for the whole-file
@@ -178,6 +253,8 @@ int main(int argc, char* argv[])
     }
     if (sizes.empty())
         sizes = {10000, 100000, 1000000};
+    setvbuf(stdout, NULL, _IONBF, 0);
+    SetUnhandledExceptionFilter(ReportCrash);
     if (FAILED(CoInitialize(NULL)))
         return 1;
     int nResult = 0;
@@ -195,7 +272,7 @@ int main(int argc, char* argv[])
             }
         }
         Figures f;
-        nResult |= RunOne(n, nSeed, f);
+        nResult |= RunOneReported(n, nSeed, f);
         if (f.dRun > 0)
             runs.push_back(f);
     }

@@ -285,15 +285,60 @@ DataTypeEnum Field::GetType() const
     }
 }
 
-// Reads the current row's column as a variant. Columns declared as dates come back as VT_DATE, and whole
-// numbers past the 32-bit range as doubles so no value is cut.
-COleVariant Field::GetValue() const
+// The current row's statement, positioned on a row.
+sqlite3_stmt* Field::GetRow() const
 {
     Statement& statement = m_pRecordset->GetOpenStatement();
     if (m_pRecordset->m_bEOF)
         m_pRecordset->m_pConnection->Fail(adErrNoCurrentRecord, L"There is no current row.");
-    sqlite3_stmt* pStmt = statement.Get();
-    bool bDate = statement.GetDeclaredType(m_nIndex) == adDate;
+    return statement.Get();
+}
+
+bool Field::GetIfLong(long& rnValue) const
+{
+    sqlite3_stmt* pStmt = GetRow();
+    if (sqlite3_column_type(pStmt, m_nIndex) != SQLITE_INTEGER ||
+        m_pRecordset->GetOpenStatement().GetDeclaredType(m_nIndex) == adDate)
+        return false;
+    sqlite3_int64 n = sqlite3_column_int64(pStmt, m_nIndex);
+    if (n < INT_MIN || n > INT_MAX)
+        return false;
+    rnValue = (long)n;
+    return true;
+}
+
+bool Field::GetIfDouble(double& rdValue) const
+{
+    sqlite3_stmt* pStmt = GetRow();
+    int nType = sqlite3_column_type(pStmt, m_nIndex);
+    if (nType != SQLITE_INTEGER && nType != SQLITE_FLOAT)
+        return false;
+    rdValue = nType == SQLITE_FLOAT ? sqlite3_column_double(pStmt, m_nIndex) : (double)sqlite3_column_int64(pStmt, m_nIndex);
+    return true;
+}
+
+bool Field::GetIfText(CString& rstrValue) const
+{
+    sqlite3_stmt* pStmt = GetRow();
+    if (sqlite3_column_type(pStmt, m_nIndex) != SQLITE_TEXT)
+        return false;
+    const wchar_t* pText = (const wchar_t*)sqlite3_column_text16(pStmt, m_nIndex);
+    int nBytes = sqlite3_column_bytes16(pStmt, m_nIndex);
+    rstrValue = CString(pText ? pText : L"", nBytes / 2);
+    return true;
+}
+
+bool Field::IsNull() const
+{
+    return sqlite3_column_type(GetRow(), m_nIndex) == SQLITE_NULL;
+}
+
+// Reads the current row's column as a variant. Columns declared as dates come back as VT_DATE, and whole
+// numbers past the 32-bit range as doubles so no value is cut.
+COleVariant Field::GetValue() const
+{
+    sqlite3_stmt* pStmt = GetRow();
+    bool bDate = m_pRecordset->GetOpenStatement().GetDeclaredType(m_nIndex) == adDate;
     COleVariant value;
     switch (sqlite3_column_type(pStmt, m_nIndex))
     {

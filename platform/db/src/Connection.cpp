@@ -339,8 +339,9 @@ void Connection::OpenFile(LPCWSTR pszConnectionString, BOOL bNew)
         sqlite3_extended_result_codes(m_pDb, 0);
         PutCommandTimeout(m_nCommandTimeout);
         // Room for a calendar's pages: a full cache spills in the middle of a transaction, and each
-        // spill waits for the disk.
-        ExecuteDirect(L"PRAGMA cache_size = -32768");
+        // spill waits for the disk; a read that misses it is a call to the file system, dear under
+        // Wine. The cache takes memory only for the pages read, at most the file's size.
+        ExecuteDirect(L"PRAGMA cache_size = -262144");
         const int nFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         sqlite3_create_function(m_pDb, "DateValue", 1, nFlags, NULL, DateValueFunction, NULL, NULL);
         sqlite3_create_function(m_pDb, "DATEADD", 3, nFlags, NULL, DateAddFunction, NULL, NULL);
@@ -511,6 +512,9 @@ Statement::Statement(Connection* pConnection, const CString& strSql) : m_pConnec
     {
         m_arColumns[i].strName = (LPCWSTR)sqlite3_column_name16(m_pStmt, i);
         m_arColumns[i].eDeclared = DeclaredTypeOf((LPCWSTR)sqlite3_column_decltype16(m_pStmt, i));
+        m_arColumns[i].bRepeated = false;
+        for (int j = 0; j < i; j++)
+            m_arColumns[i].bRepeated |= NamesEqual(m_arColumns[j].strName, m_arColumns[i].strName);
     }
     m_pConnection = pConnection;
     pConnection->Register(this);
@@ -533,10 +537,21 @@ void Statement::Finish()
 
 int Statement::FindColumn(LPCWSTR pszName) const
 {
-    for (size_t i = 0; i < m_arColumns.size(); i++)
+    // The column after the one found last, else the first of that name.
+    size_t nCount = m_arColumns.size();
+    size_t nNext = m_nNextColumn < nCount ? m_nNextColumn : 0;
+    if (nCount && !m_arColumns[nNext].bRepeated && NamesEqual(m_arColumns[nNext].strName, pszName))
+    {
+        m_nNextColumn = nNext + 1;
+        return (int)nNext;
+    }
+    for (size_t i = 0; i < nCount; i++)
     {
         if (NamesEqual(m_arColumns[i].strName, pszName))
+        {
+            m_nNextColumn = i + 1;
             return (int)i;
+        }
     }
     return -1;
 }

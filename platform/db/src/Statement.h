@@ -27,7 +27,8 @@ public:
     const CString& GetColumnName(int nIndex) const { return m_arColumns[nIndex].strName; }
     // The column's type as declared, adEmpty for an expression.
     DataTypeEnum GetDeclaredType(int nIndex) const { return m_arColumns[nIndex].eDeclared; }
-    // The index of the column of that name (ASCII letters compared without case), or -1.
+    // The index of the first column of that name (ASCII letters compared without case), or -1. The
+    // column after the one found last is tried first: readers mostly ask in the order of the columns.
     int FindColumn(LPCWSTR pszName) const;
 
 private:
@@ -35,11 +36,13 @@ private:
     {
         CString strName;
         DataTypeEnum eDeclared;
+        bool bRepeated;   // an earlier column has the same name
     };
 
     Connection* m_pConnection;   // NULL once finished
     sqlite3_stmt* m_pStmt;
     std::vector<CColumn> m_arColumns;
+    mutable size_t m_nNextColumn = 0;
 
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;

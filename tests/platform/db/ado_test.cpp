@@ -163,6 +163,53 @@ TEST_F(AdoFile, RowsFieldsAndTheirFailures)
     EXPECT_EQ(adErrObjectClosed, ErrorOf([&] { rs2->MoveNext(); }));
 }
 
+TEST_F(AdoFile, DirectReadsAgreeWithTheVariantAndNamesFindTheirFirstColumn)
+{
+    // Each value read straight is the variant's value, or refused where the variant is of another kind.
+    // (A date column holding a whole number reads as a date.)
+    MakeCommand(L"INSERT INTO T (D, S) VALUES (45000, 'text')")->Execute();
+    RecordsetPtr rs = MakeCommand(L"SELECT N AS A, 3000000000 AS B, 2.5 AS C, S AS D, NULL AS E, 1 AS A, D AS F FROM T")->Execute();
+    const struct
+    {
+        LPCWSTR pszName;
+        bool bLong, bDouble, bText, bNull;
+    } fields[] = {
+        {L"A", true, true, false, false},  {L"B", false, true, false, false}, {L"C", false, true, false, false},
+        {L"D", false, false, true, false}, {L"E", false, false, false, true}, {L"F", false, true, false, false},
+    };
+    for (const auto& f : fields)
+    {
+        Field field = rs->GetFields().GetItem(f.pszName);
+        COleVariant value = field.GetValue();
+        long n = 0;
+        double d = 0;
+        CString str;
+        EXPECT_EQ(f.bLong, field.GetIfLong(n)) << f.pszName;
+        EXPECT_EQ(f.bDouble, field.GetIfDouble(d)) << f.pszName;
+        EXPECT_EQ(f.bText, field.GetIfText(str)) << f.pszName;
+        EXPECT_EQ(f.bNull, field.IsNull()) << f.pszName;
+        if (f.bLong)
+        {
+            EXPECT_EQ(value.lVal, n) << f.pszName;
+        }
+        if (f.bDouble)
+        {
+            EXPECT_EQ(value.vt == VT_I4 ? (double)value.lVal : value.dblVal, d) << f.pszName;
+        }
+        if (f.bText)
+        {
+            EXPECT_STREQ(value.bstrVal, str) << f.pszName;
+        }
+    }
+    // Asked after a later column, a repeated name still means its first column.
+    for (LPCWSTR psz : {L"E", L"A", L"F", L"a"})
+        EXPECT_EQ(psz[0] == L'E' ? VT_NULL : psz[0] == L'F' ? VT_DATE : VT_I4, rs->GetFields().GetItem(psz).GetValue().vt) << psz;
+    EXPECT_EQ(7, rs->GetFields().GetItem(L"a").GetValue().lVal);
+    rs->MoveNext();
+    long n = 0;
+    EXPECT_EQ(adErrNoCurrentRecord, ErrorOf([&] { rs->GetFields().GetItem(L"A").GetIfLong(n); }));
+}
+
 TEST_F(AdoFile, CountersAreNeverHandedOutTwiceAndIdentityIsTheOwnRow)
 {
     CommandPtr pInsert = MakeCommand(L"INSERT INTO T (N) VALUES (1)");

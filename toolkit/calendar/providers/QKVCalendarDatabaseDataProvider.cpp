@@ -131,12 +131,37 @@ BOOL ReadField(Recordset* pRecordset, LPCWSTR pszName, COleVariant& rValue)
     }
     return rValue.vt != VT_EMPTY && rValue.vt != VT_NULL && rValue.vt != VT_ERROR;
 }
+
+// The column's value read straight when it holds it in its usual form (rows are read by the thousand,
+// and a variant each, with a text copied twice, made a good part of a row's cost); false when the
+// value must go through a variant, or the column is missing or NULL (bNull then set).
+template <class T, class Read>
+bool ReadFieldDirect(Recordset* pRecordset, LPCWSTR pszName, T& rValue, bool& rbNull, Read read)
+{
+    rbNull = false;
+    try
+    {
+        Field field = pRecordset->GetFields().GetItem(pszName);
+        if ((field.*read)(rValue))
+            return true;
+        rbNull = field.IsNull();
+    }
+    catch (const Exception&)
+    {
+        rbNull = true;
+    }
+    return false;
+}
 } // namespace
 
 LONG AFX_CDECL CQKVCalendarDatabaseDataProvider::GetFieldLong(Recordset* pRecordset, LPCWSTR pszName, LONG nDefault)
 {
+    long nValue = 0;
+    bool bNull = false;
+    if (ReadFieldDirect(pRecordset, pszName, nValue, bNull, &Field::GetIfLong))
+        return nValue;
     COleVariant value;
-    if (!ReadField(pRecordset, pszName, value))
+    if (bNull || !ReadField(pRecordset, pszName, value))
         return nDefault;
     if (value.vt == VT_I4)
         return value.lVal;
@@ -145,8 +170,12 @@ LONG AFX_CDECL CQKVCalendarDatabaseDataProvider::GetFieldLong(Recordset* pRecord
 
 DATE AFX_CDECL CQKVCalendarDatabaseDataProvider::GetFieldDate(Recordset* pRecordset, LPCWSTR pszName, DATE dtDefault)
 {
+    double dValue = 0;
+    bool bNull = false;
+    if (ReadFieldDirect(pRecordset, pszName, dValue, bNull, &Field::GetIfDouble))
+        return dValue;
     COleVariant value;
-    if (!ReadField(pRecordset, pszName, value))
+    if (bNull || !ReadField(pRecordset, pszName, value))
         return dtDefault;
     if (value.vt == VT_DATE || value.vt == VT_R8)
         return value.dblVal;
@@ -156,8 +185,12 @@ DATE AFX_CDECL CQKVCalendarDatabaseDataProvider::GetFieldDate(Recordset* pRecord
 CString AFX_CDECL CQKVCalendarDatabaseDataProvider::GetFieldString(Recordset* pRecordset, LPCWSTR pszName,
                                                                    LPCWSTR pszDefault)
 {
+    CString strValue;
+    bool bNull = false;
+    if (ReadFieldDirect(pRecordset, pszName, strValue, bNull, &Field::GetIfText))
+        return strValue;
     COleVariant value;
-    if (!ReadField(pRecordset, pszName, value))
+    if (bNull || !ReadField(pRecordset, pszName, value))
         return pszDefault;
     return VariantToString(value, pszDefault);
 }
@@ -172,6 +205,39 @@ CString AFX_CDECL CQKVCalendarDatabaseDataProvider::VariantToString(COleVariant 
 COleVariant AFX_CDECL CQKVCalendarDatabaseDataProvider::MakeTextVariant(const CString& str)
 {
     return COleVariant(str);
+}
+
+CQKVCalendarDatabaseDataProvider::CReadTransaction::CReadTransaction(CQKVCalendarDatabaseDataProvider* pProvider)
+    : m_pConnection(NULL)
+{
+    Connection* pConnection = pProvider->IsOpen() ? pProvider->m_pConnection.get() : NULL;
+    if (!pConnection || pConnection->GetTransactionLevel() > 0)
+        return;
+    try
+    {
+        pConnection->BeginTrans();
+        m_pConnection = pConnection;
+    }
+    catch (const Exception& e)
+    {
+        TraceComError(e);   // the reads go on, each on its own
+    }
+}
+
+CQKVCalendarDatabaseDataProvider::CReadTransaction::~CReadTransaction()
+{
+    // Nothing was written: ending it cannot lose anything.
+    if (m_pConnection && m_pConnection->GetTransactionLevel() > 0)
+    {
+        try
+        {
+            m_pConnection->CommitTrans();
+        }
+        catch (const Exception& e)
+        {
+            TraceComError(e);
+        }
+    }
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -70,6 +70,8 @@ public:
     virtual void Close() override;
 
     virtual CQKVCalendarEventsPtr RetrieveDayEvents(COleDateTime dtDay) override;
+    // Every event, its series' patterns read in the same read transaction.
+    virtual CQKVCalendarEventsPtr GetAllEvents() override;
 
     // The provider base's operations, each in one transaction: a master with its pattern, or an
     // occurrence with its pattern and master, reaches the file whole or not at all. The events of a
@@ -166,6 +168,18 @@ protected:
     // A store operation in one transaction (or in the one open), rolled back when it failed unless
     // bKeepPartial; a failed commit fails it and empties the cache, which may hold what it stored.
     BOOL StoreInTransaction(const std::function<BOOL()>& fnStore, BOOL bKeepPartial = FALSE);
+    // The reads of one operation in one read transaction of the file (unless one is open): a statement
+    // outside a transaction locks and unlocks the file and looks for a journal left by a crash, several
+    // calls to the file system each, and an operation may run a thousand statements.
+    class CReadTransaction
+    {
+    public:
+        explicit CReadTransaction(CQKVCalendarDatabaseDataProvider* pProvider);
+        ~CReadTransaction();
+
+    private:
+        ADODB::Connection* m_pConnection;
+    };
     // A short-lived command of the provider's connection.
     CQKVSmartPtrInternalT<CADOCommand> MakeCommand(LPCWSTR pszText);
 

@@ -53,11 +53,17 @@ COleVariant RequiredField(Recordset* pRecordset, LPCWSTR pszName, VARTYPE vt)
 
 LONG RequiredLong(Recordset* pRecordset, LPCWSTR pszName)
 {
+    long nValue;
+    if (pRecordset->GetFields().GetItem(pszName).GetIfLong(nValue))
+        return nValue;
     return RequiredField(pRecordset, pszName, VT_I4).lVal;
 }
 
 DATE RequiredDate(Recordset* pRecordset, LPCWSTR pszName)
 {
+    double dValue;
+    if (pRecordset->GetFields().GetItem(pszName).GetIfDouble(dValue))
+        return dValue;
     return RequiredField(pRecordset, pszName, VT_R8).dblVal;
 }
 
@@ -233,6 +239,12 @@ CQKVCalendarEventsPtr CQKVCalendarDatabaseDataProvider::RetrieveDayEvents(COleDa
     return CQKVCalendarData::RetrieveDayEvents(dtDay);
 }
 
+CQKVCalendarEventsPtr CQKVCalendarDatabaseDataProvider::GetAllEvents()
+{
+    CReadTransaction reading(this);
+    return CQKVCalendarData::GetAllEvents();
+}
+
 void CQKVCalendarDatabaseDataProvider::PrefetchDays(int nDay)
 {
     if (!m_pcmdGetPeriodEvents || nDay < kFirstDay || nDay > kLastDay)
@@ -243,6 +255,7 @@ void CQKVCalendarDatabaseDataProvider::PrefetchDays(int nDay)
         nLast++;
     while (nLast - nFirst + 1 < kPrefetchDays && nFirst > kFirstDay && !isCached(nFirst - 1))
         nFirst--;
+    CReadTransaction reading(this);   // the rows and the patterns of their series
     try
     {
         m_pcmdGetPeriodEvents->SetParameterValue(L"prm_FirstDay", DateVariant((DATE)nFirst));
@@ -319,6 +332,7 @@ CQKVCalendarRecurrencePatternPtr CQKVCalendarDatabaseDataProvider::DoReadRecurre
 {
     if (!IsOpen() || !m_pcmdGetPattern)
         return CQKVCalendarRecurrencePatternPtr();
+    CReadTransaction reading(this);   // the pattern and its exceptions as of one moment
     try
     {
         m_pcmdGetPattern->SetParameterValue(L"RecurrencePatternID", LongVariant((long)dwPatternID));

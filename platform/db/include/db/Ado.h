@@ -267,9 +267,19 @@ public:
     // VT_I4, VT_R8, VT_DATE, VT_BSTR or VT_NULL; throws adErrNoCurrentRecord at the end.
     COleVariant GetValue() const;
 
+    // --- the layer's own, for readers of many rows: the value without a variant when the column holds
+    // it as GetValue would give it (a whole number in the 32-bit range; a number, for a double or a
+    // date; a text), else false, and GetValue tells what it holds. They throw as GetValue does.
+    bool GetIfLong(long& rnValue) const;
+    bool GetIfDouble(double& rdValue) const;
+    bool GetIfText(CString& rstrValue) const;
+    // True for NULL.
+    bool IsNull() const;
+
 private:
     friend class Fields;
     Field(Recordset* pRecordset, int nIndex) : m_pRecordset(pRecordset), m_nIndex(nIndex) {}
+    sqlite3_stmt* GetRow() const;
     Recordset* m_pRecordset;
     int m_nIndex;
 };

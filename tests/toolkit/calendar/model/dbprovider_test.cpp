@@ -995,6 +995,28 @@ TEST_F(DbProvider, AFileWithoutTheDayIndexesGetsThemOnOpen)
     EXPECT_EQ(2, ptrDay->GetCount());
 }
 
+TEST_F(DbProvider, ReadsShareOneTransactionAndLeaveNoneOpen)
+{
+    AddSeries(L"series", kDailyEveryDay, qkvCalendarPatternEndAfterOccurrences, DT(2024, 6, 3));
+    ConnectionPtr pOther = OpenConnection();
+    auto readAll = [this](int nEvents) {
+        m_ptr->ClearCache();
+        EXPECT_EQ(nEvents, m_ptr->GetAllEvents()->GetCount());
+        EXPECT_EQ(1, m_ptr->RetrieveDayEvents(DT(2024, 6, 4))->GetCount());
+        EXPECT_TRUE(m_ptr->DoReadRecurrencePattern(1));
+    };
+    readAll(1);
+    // Nothing is left holding the file: another writer goes on at once.
+    EXPECT_EQ(0, m_ptr->Connection()->GetTransactionLevel());
+    pOther->PutCommandTimeout(0);
+    pOther->ExecuteDirect(L"INSERT INTO Event (StartDateTime, EndDateTime, Subject) VALUES (45000, 45000.5, 'other')");
+    // Inside the application's transaction they join it and leave it open for its owner.
+    m_ptr->Connection()->BeginTrans();
+    readAll(2);
+    EXPECT_EQ(1, m_ptr->Connection()->GetTransactionLevel());
+    m_ptr->Connection()->RollbackTrans();
+}
+
 TEST_F(DbProvider, RepeatedWritesAndReadsPrepareNoStatementAgain)
 {
     // One of each once, so that every statement is prepared.
