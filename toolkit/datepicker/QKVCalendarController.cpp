@@ -423,6 +423,10 @@ void CQKVCalendarController::OnDataProviderChanged(QKV_NOTIFY_CODE /*dwCode*/, W
 {
     ReleaseSearchResources();
     m_DayInfoCache.Clear();
+    // The picker's kept picture still shows the old provider's busy days; it asks again when it next paints
+    // (not at once: the new provider may still be opening).
+    if (m_pDatePickerCtrl)
+        m_pDatePickerCtrl->InvalidateControl();
 }
 
 void CQKVCalendarController::OnCalendarViewChanged(QKV_NOTIFY_CODE /*dwCode*/, WPARAM /*wParam*/, LPARAM lParam)
