@@ -349,6 +349,15 @@ TEST_F(Controller, BusyDaysTurnBoldWithinAFewTicksOfTheWindowlessTimer)
     ASSERT_TRUE(PumpUntil([&] { return pCache->GetQueuedCount() == 0; }));
     EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 20)));
 
+    // An event deleted from a day that keeps another: asked about again, the day stays bold meanwhile.
+    CQKVCalendarEventPtr ptrSecond = AddEvent(&m_control, DT(2024, 3, 7, 11, 0), DT(2024, 3, 7, 12, 0), _T("Second"));
+    ASSERT_TRUE(PumpUntil([&] { return pCache->GetQueuedCount() == 0; }));
+    ASSERT_TRUE(m_control.GetDataProvider()->DeleteEvent(ptrSecond));
+    EXPECT_TRUE(pCache->IsQueued(DT(2024, 3, 7)));
+    EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 7)));
+    ASSERT_TRUE(PumpUntil([&] { return pCache->GetQueuedCount() == 0; }));
+    EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 7)));
+
     // Without the cache the answer is immediate; without bold days there is none.
     m_ptrController->SetUseDayInfoCache(FALSE);
     EXPECT_EQ(0, pCache->GetKnownCount());
