@@ -300,6 +300,7 @@ void CDunmarrowView::CreateRemindersDialog()
 void CDunmarrowView::SetPaintTheme(int nTheme)
 {
     CQKVCalendarControl::CUpdateContext update(&m_wndCalendar, 1 | 4);
+    const BOOL bWasOffice2007 = IsOffice2007Theme();
     m_wndCalendar.SetPaintTheme(nTheme);
     if (nTheme == 3 && m_wndCalendar.GetTheme())
     {
@@ -310,6 +311,10 @@ void CDunmarrowView::SetPaintTheme(int nTheme)
             pImages->SetIcon(IDI_EVENT_STAR, (UINT)-5, 16, 16);
         }
     }
+    // Events get their icons as the view populates, and only in the Office 2007 look: the ones shown got
+    // theirs, or none, for the look before.
+    if (IsOffice2007Theme() != bWasOffice2007)
+        m_wndCalendar.Populate();
     // Style 6 draws the bar in the Office 2007 look; 0 follows the command bars' theme.
     m_wndScrollBar.SetScrollBarStyle(nTheme == 3 ? 6 : 0);
     if (m_wndScrollBar.GetSafeHwnd())

@@ -7,6 +7,8 @@
 #include "MainFrm.h"
 #include "resource.h"
 
+#include "calendar/captionbar/QKVCalendarCaptionBarControl.h"
+#include "calendar/captionbar/QKVCalendarCaptionBarTheme.h"
 #include "calendar/providers/QKVCalendarData.h"
 #include "calendar/views/QKVCalendarDayView.h"
 #include "calendar/model/QKVCalendarEvents.h"
@@ -221,6 +223,20 @@ LRESULT CaptureQuery(CMainFrame* pFrame)
     }
     ::DeleteObject(hBitmap);
     return lResult;
+}
+
+LRESULT CaptionPartQuery(CDunmarrowView* pView, int nPartID)
+{
+    CQKVCalendarCaptionBarControl* pBar = pView ? &pView->GetCalendarCaptionBarCtrl() : NULL;
+    CQKVCalendarCaptionBarTheme* pTheme = pBar ? pBar->GetTheme() : NULL;
+    CQKVCalendarCaptionBarThemePart* pPart = pTheme ? pTheme->GetPart(nPartID) : NULL;
+    if (!pPart)
+        return -1;
+    CString strOut;
+    strOut.Format(_T("%llu|%d|%d|%s"), (unsigned long long)(UINT_PTR)pBar->GetSafeHwnd(), pPart->IsVisible() ? 1 : 0,
+                  pPart->IsChecked() ? 1 : 0, (LPCTSTR)pPart->GetText());
+    CPoint ptCentre = pPart->GetRect().CenterPoint();
+    return WriteDump(strOut) ? MAKELPARAM(ptCentre.x, ptCentre.y) : -1;
 }
 
 LRESULT PickerSelectionQuery(CQKVDatePickerControl& wndPicker)
@@ -561,6 +577,10 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
         return WriteDump(g_strLastPopup) ? g_nLastPopupCount : -1;
     case queryCalendarWindow:
         return (LRESULT)(pControl ? pControl->GetSafeHwnd() : NULL);
+    case queryCaptionPart:
+        return CaptionPartQuery(pView, (int)lParam);
+    case queryCalendarTip:
+        return (LRESULT)(pControl ? pControl->GetToolTipWindow()->GetSafeHwnd() : NULL);
     case queryViewEvent:
         return ViewEventQuery(pActive, (int)lParam);
     case queryHitTest:

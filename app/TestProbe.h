@@ -76,6 +76,10 @@ enum
     queryStruckOutCount,        // the control drawn anew: the events it drew with the struck-out subject font
     queryCalendarSwitches,      // the control's yes/no view settings and options, "name|0 or 1" lines, to the dump;
                                 // their count
+    queryCalendarTip,           // the window of the control's own hint ("Click to add appointment"), NULL before it
+    queryCaptionPart,           // lParam a part id of the caption bar: "bar window|visible|checked|text" to the dump;
+                                // the part's centre in the bar's client coordinates (x low word, y high word),
+                                // -1 without the part
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

@@ -31,7 +31,7 @@ enum Query
     qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin, qStyleColor, qStatusPaneText,
     qArmPopup, qLastPopup, qCalendarWindow, qViewEvent, qHitTest, qToolTip, qItemText, qResources,
     qManagerCounts, qCacheMode, qAboutBox, qThemeCombo, qResourcesDialog, qScrollBar, qCalendarThemeState, qCapture, qPickerSelection,
-    qStruckOutCount, qCalendarSwitches
+    qStruckOutCount, qCalendarSwitches, qCalendarTip, qCaptionPart
 };
 enum
 {
@@ -555,6 +555,22 @@ public:
         SendMessageTimeoutW(hListWnd, WM_MOUSEMOVE, 0, ptItem, SMTO_NORMAL, 5000, NULL);
         SendMessageTimeoutW(hListWnd, WM_LBUTTONUP, 0, ptItem, SMTO_NORMAL, 5000, NULL);
         return WaitUntil([&] { return !IsWindowVisible(hListWnd); }, 5000);
+    }
+
+    // A click on a part of the caption bar above the calendar, by its id (1 Day, 2 Week, 4 Month, 16 Work week,
+    // 32 Full week, 64 Timeline, 128 Multi-column); false when the part is not shown.
+    bool ClickCaptionPart(int nPartID)
+    {
+        const LRESULT lPoint = Query(qCaptionPart, nPartID);
+        const std::vector<std::wstring> lines = DumpLines();
+        unsigned long long hBar = 0;
+        int nVisible = 0;
+        if (lPoint == -1 || lines.empty() || swscanf(lines[0].c_str(), L"%llu|%d", &hBar, &nVisible) != 2 || !nVisible)
+            return false;
+        for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
+            SendMessageTimeoutW((HWND)(UINT_PTR)hBar, message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                                (LPARAM)lPoint, SMTO_NORMAL, 5000, NULL);
+        return true;
     }
 
     // The frame as the program drew it: its top-down 32-bit pixels.

@@ -450,6 +450,85 @@ TEST(AppView, MenusOfEachView)
     EXPECT_TRUE(app.Close());
 }
 
+// The "Click to add appointment" hint over a free slot of the day view gives way to the event dialog that a
+// double click there opens: hidden while the dialog is open, however the mouse moves over the calendar then
+// and however long it rests, and shown again by a hover once the dialog is gone.
+TEST(AppView, AddAppointmentHintStaysOffTheEventDialog)
+{
+    AppRun app(L"view-hint");
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    app.Command(idDay);
+    ASSERT_EQ(0, app.Query(qViewType));
+    POINT ptFree, ptOther;
+    ASSERT_TRUE(FindFreePoint(app, &ptFree));
+    ptOther = {ptFree.x, ptFree.y - 40};
+    ASSERT_EQ(1, app.Query(qHitTest, MAKELPARAM(ptOther.x, ptOther.y)));
+    HWND hControl = (HWND)app.Query(qCalendarWindow);
+    auto hover = [&](POINT pt) {
+        POINT ptScreen = pt;
+        ClientToScreen(hControl, &ptScreen);
+        SetCursorPos(ptScreen.x, ptScreen.y);
+        PostToControl(app, WM_MOUSEMOVE, 0, pt);
+    };
+    auto tipShown = [&] {
+        HWND hTip = (HWND)app.Query(qCalendarTip);
+        return hTip && IsWindowVisible(hTip);
+    };
+    // From another slot onto this one: a new hit, so the hint comes after its delay.
+    hover(ptOther);
+    hover(ptFree);
+    ASSERT_TRUE(WaitUntil(tipShown, 10000));
+
+    PostToControl(app, WM_LBUTTONDOWN, MK_LBUTTON, ptFree);
+    PostToControl(app, WM_LBUTTONUP, 0, ptFree);
+    PostToControl(app, WM_LBUTTONDBLCLK, MK_LBUTTON, ptFree);
+    PostToControl(app, WM_LBUTTONUP, 0, ptFree);
+    HWND hDlg = app.WaitForBox(kEventDialog);
+    ASSERT_TRUE(hDlg) << app.ListBoxes();
+    EXPECT_FALSE(tipShown());
+    // The mouse moves over the calendar's slots while the dialog is open; the hint's delay passes twice.
+    for (POINT pt : {ptOther, ptFree, ptOther})
+        hover(pt);
+    EXPECT_FALSE(WaitUntil(tipShown, 3000)) << "the hint came back over the dialog";
+    AppRun::Answer(hDlg, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+
+    hover(ptFree);
+    hover(ptOther);
+    EXPECT_TRUE(WaitUntil(tipShown, 10000));
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    EXPECT_TRUE(app.Close());
+}
+
+// The month view's event icons (flags, the star) come back with the Office 2007 look after the month view was
+// shown in a classic look, through the sequence of tabs and themes a user went through.
+TEST(AppView, MonthViewIconsComeBackWithTheOffice2007Look)
+{
+    AppRun app(L"view-icons");
+    app.CopyStyles();
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    ASSERT_EQ(3, app.Query(qViewType));
+    enum { partWeek = 2, partMonth = 4, partWorkWeek = 16 };
+    enum { office2000, officeXP, office2003, office2007Blue, office2007Silver };
+    ASSERT_TRUE(app.ClickCaptionPart(partWeek));
+    ASSERT_TRUE(app.ClickCaptionPart(partWorkWeek));
+    ASSERT_TRUE(app.ChooseTheme(office2000));
+    ASSERT_TRUE(app.ClickCaptionPart(partMonth));
+    for (int nTheme : {officeXP, office2003, office2007Silver, office2007Blue})
+        ASSERT_TRUE(app.ChooseTheme(nTheme)) << nTheme;
+    ASSERT_EQ(3, app.Query(qViewType));
+
+    // The icons are given as the view populates; the same as at the start.
+    for (const auto& c : {std::make_pair(L"Private", L"-4,-5"), std::make_pair(L"Recurrence event - lunch", L"-4")})
+    {
+        ViewEvent event;
+        ASSERT_TRUE(FindEvent(app, c.first, &event)) << c.first;
+        EXPECT_EQ(std::wstring(c.first) + L"|" + c.second, event.strLine);
+    }
+    EXPECT_TRUE(app.Close());
+}
+
 // Under the Office 2007 theme an event whose subject begins with "*" is drawn with the struck-out font in
 // each view, and only that event, and Tuesdays in the month and week views in their own colours; without the
 // theme nothing asks for either.

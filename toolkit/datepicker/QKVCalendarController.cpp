@@ -423,6 +423,10 @@ void CQKVCalendarController::OnDataProviderChanged(QKV_NOTIFY_CODE /*dwCode*/, W
 {
     ReleaseSearchResources();
     m_DayInfoCache.Clear();
+    // The picker's kept picture still shows the old provider's busy days; it asks again when it next paints
+    // (not at once: the new provider may still be opening).
+    if (m_pDatePickerCtrl)
+        m_pDatePickerCtrl->InvalidateControl();
 }
 
 void CQKVCalendarController::OnCalendarViewChanged(QKV_NOTIFY_CODE /*dwCode*/, WPARAM /*wParam*/, LPARAM lParam)
@@ -668,24 +672,33 @@ void CQKVCalendarController::OnDataProviderEventChanged(QKV_NOTIFY_CODE dwCode, 
         return;
     COleDateTime dtStart = U::ResetTime(pEvent->GetStartTime());
     COleDateTime dtEnd = U::ResetTime(pEvent->GetEndTime());
-    if (dwCode == QKV_NC_CALENDAR_EVENT_CHANGED)
+    dtFirst = U::ResetTime(dtFirst);
+    dtLast = U::ResetTime(dtLast);
+    const BOOL bChanged = dwCode == QKV_NC_CALENDAR_EVENT_CHANGED;
+    if (!bChanged && (dtEnd < dtFirst || dtStart > dtLast))
+        return;
+    if (m_bUseDayInfoCache)
     {
-        if (m_bUseDayInfoCache)
+        const COleDateTimeSpan spDay(1, 0, 0, 0);
+        if (bChanged)
         {
+            // The event may have left any shown day: the notice names only its new times.
             m_DayInfoCache.UpdateDayInfo(dtFirst, dtLast);
-            // The event's own days first.
-            COleDateTime dtFrom = std::max(dtStart, U::ResetTime(dtFirst));
-            COleDateTime dtTo = std::min(dtEnd, U::ResetTime(dtLast));
-            if (dtFrom <= dtTo)
-                m_DayInfoCache.UpdateDayInfo(dtFrom, dtTo);
         }
-    }
-    else
-    {
-        if (dtEnd < U::ResetTime(dtFirst) || dtStart > U::ResetTime(dtLast))
-            return;
-        if (m_bUseDayInfoCache)
-            m_DayInfoCache.ClearDays(dtStart, dtEnd);
+        else
+        {
+            // Its days out of sight are forgotten, to be asked about when shown.
+            if (dtStart < dtFirst)
+                m_DayInfoCache.ClearDays(dtStart, dtFirst - spDay);
+            if (dtEnd > dtLast)
+                m_DayInfoCache.ClearDays(dtLast + spDay, dtEnd);
+        }
+        // Its shown days are asked about first and keep their last answer until then: forgotten, a day that
+        // still holds other events would be drawn plain meanwhile.
+        COleDateTime dtFrom = std::max(dtStart, dtFirst);
+        COleDateTime dtTo = std::min(dtEnd, dtLast);
+        if (dtFrom <= dtTo)
+            m_DayInfoCache.UpdateDayInfo(dtFrom, dtTo);
     }
     m_pDatePickerCtrl->InvalidateControl();
 }

@@ -147,6 +147,36 @@ TEST_F(ControlInput, ScrollCodesMoveTheRows)
     }
 }
 
+// A switch of the look keeps the row scrolled to: a look that shows more rows (the classic one, here) moves the
+// top row up, so that the day's last row stays at the bottom, and the next look gives the row back.
+TEST_F(ControlInput, ALookSwitchKeepsTheRowScrolledTo)
+{
+    m_control.SetWindowPos(NULL, 0, 0, 1200, 760, SWP_NOZORDER | SWP_NOMOVE);
+    m_control.SetPaintTheme(3);
+    Refresh();
+    View()->SetTopRow(View()->GetRowCount());
+    Refresh();
+    const int nOffice2007 = View()->GetTopRow();
+    m_control.SetPaintTheme(2);
+    Refresh();
+    const int nClassic = View()->GetTopRow();
+    ASSERT_LT(nClassic, nOffice2007) << "the classic look shows more rows";
+    for (int nRound = 0; nRound < 2; nRound++)
+    {
+        m_control.SetPaintTheme(3);
+        Refresh();
+        EXPECT_EQ(nOffice2007, View()->GetTopRow()) << nRound;
+        m_control.SetPaintTheme(2);
+        Refresh();
+        EXPECT_EQ(nClassic, View()->GetTopRow()) << nRound;
+    }
+    // A row scrolled to in one look is the one the next look starts from.
+    m_control.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+    m_control.SetPaintTheme(3);
+    Refresh();
+    EXPECT_EQ(nClassic - 1, View()->GetTopRow());
+}
+
 TEST_F(ControlInput, SidewaysLinesAreFivePixelsOutsideTheTimeline)
 {
     ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));

@@ -19,7 +19,7 @@ namespace
 {
 typedef CQKVSmartPtrInternalT<CQKVCalendarController> CControllerPtr;
 
-// Counts the redraws that the cache asks of the picker.
+// Counts the redraws that the cache asks of the picker, and every marking of its picture as stale.
 class CCountingPicker : public CQKVDatePickerControl
 {
 public:
@@ -28,7 +28,13 @@ public:
         m_nRedraws++;
         CQKVDatePickerControl::RedrawControl();
     }
+    void InvalidateControl(BOOL bUpdateNow = FALSE) override
+    {
+        m_nInvalidations++;
+        CQKVDatePickerControl::InvalidateControl(bUpdateNow);
+    }
     int m_nRedraws = 0;
+    int m_nInvalidations = 0;
 };
 
 class Controller : public ::testing::Test
@@ -343,6 +349,15 @@ TEST_F(Controller, BusyDaysTurnBoldWithinAFewTicksOfTheWindowlessTimer)
     ASSERT_TRUE(PumpUntil([&] { return pCache->GetQueuedCount() == 0; }));
     EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 20)));
 
+    // An event deleted from a day that keeps another: asked about again, the day stays bold meanwhile.
+    CQKVCalendarEventPtr ptrSecond = AddEvent(&m_control, DT(2024, 3, 7, 11, 0), DT(2024, 3, 7, 12, 0), _T("Second"));
+    ASSERT_TRUE(PumpUntil([&] { return pCache->GetQueuedCount() == 0; }));
+    ASSERT_TRUE(m_control.GetDataProvider()->DeleteEvent(ptrSecond));
+    EXPECT_TRUE(pCache->IsQueued(DT(2024, 3, 7)));
+    EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 7)));
+    ASSERT_TRUE(PumpUntil([&] { return pCache->GetQueuedCount() == 0; }));
+    EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 7)));
+
     // Without the cache the answer is immediate; without bold days there is none.
     m_ptrController->SetUseDayInfoCache(FALSE);
     EXPECT_EQ(0, pCache->GetKnownCount());
@@ -373,10 +388,13 @@ TEST_F(Controller, AMovedEventMovesTheBoldDayAndAnotherProviderEmptiesTheCache)
     EXPECT_EQ(NULL, DayFont(DT(2024, 3, 7))) << "the old day turned plain";
     EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 12))) << "the new day turned bold";
 
-    // Another provider: nothing known about the old one stays.
+    // Another provider: nothing known about the old one stays, and the picker draws its days again (its
+    // picture still shows the old provider's bold days).
     ASSERT_GT(pCache->GetKnownCount(), 0);
+    const int nInvalidations = m_picker.m_nInvalidations;
     m_control.SetDataProviderByType(qkvCalendarDataProviderMemory);
     EXPECT_EQ(0, pCache->GetKnownCount());
+    EXPECT_GT(m_picker.m_nInvalidations, nInvalidations);
     EXPECT_FALSE(m_ptrController->GetSearchResources());
     EXPECT_EQ(NULL, DayFont(DT(2024, 3, 12)));
     ASSERT_TRUE(Settled());

@@ -30,6 +30,13 @@ IMPLEMENT_DYNAMIC(CQKVCalendarControl, CWnd)
 namespace
 {
 const UINT s_uTimeZoneChangedMessage = CQKVTopLevelWndMsgNotifier::GetTimeZoneChangedMessage();
+
+// A modal dialog or message box disables the window it was opened over, the control's among them.
+BOOL IsUnderModalDialog(HWND hWnd)
+{
+    HWND hRoot = ::GetAncestor(hWnd, GA_ROOT);
+    return hRoot && !::IsWindowEnabled(hRoot);
+}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CQKVCalendarControl, CWnd)
@@ -682,6 +689,13 @@ void CQKVCalendarControl::ShowToolTip(const CString& strText, const CRect& rcToo
 {
     if (!m_bEnableToolTips || !GetSafeHwnd())
         return;
+    // The tip is a window of its own above the control's: shown now, by a hover timer or a mouse move that
+    // reached the control, it would cover the dialog.
+    if (IsUnderModalDialog(GetSafeHwnd()))
+    {
+        HideToolTip();
+        return;
+    }
     if (!m_wndTip.GetSafeHwnd() && !m_wndTip.Create(this))
         return;
     m_wndTip.SetTheme(m_pTheme);

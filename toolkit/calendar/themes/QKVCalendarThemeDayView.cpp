@@ -80,8 +80,7 @@ void CQKVCalendarTheme::CTODayView::AdjustLayout(CDC* pDC, const CRect& rcView)
 
     int nVisible = std::min(std::max(nRest / std::max(nRowHeight, 1), 0), std::max(nRows, 0));
     layout.m_nVisibleRowCount = nVisible;
-    if (layout.m_nTopRow + nVisible >= nRows)
-        layout.m_nTopRow = nRows - nVisible;
+    pView->ClampTopRow(nRows, nVisible);
     // The all-day area takes what the whole rows leave.
     int nAllDayHeight = std::max(nBelowHeaders - nRowHeight * nVisible, 0);
 

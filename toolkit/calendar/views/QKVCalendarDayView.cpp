@@ -511,8 +511,7 @@ void CQKVCalendarDayView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCall
     nVisible = std::max(nVisible, 0);
     nVisible = std::min(nVisible, nTotalRows);
     m_LayoutX.m_nVisibleRowCount = nVisible;
-    if (m_LayoutX.m_nTopRow + nVisible >= nTotalRows)
-        m_LayoutX.m_nTopRow = nTotalRows - nVisible;
+    ClampTopRow(nTotalRows, nVisible);
 
     int nAllDayHeight = std::max((int)rcView.bottom - nVisible * nRowHeight - nHeaderRows * nHeaderHeight - (int)rcView.top, 0);
     m_LayoutX.m_rcDayHeader.SetRect(x, rcView.top, rcView.right, rcView.top + nHeaderHeight);
@@ -697,6 +696,18 @@ void CQKVCalendarDayView::SetTopRow(int nRow)
     if (m_LayoutX.m_nRowCount > 0 && nRow + m_LayoutX.m_nVisibleRowCount >= m_LayoutX.m_nRowCount)
         nRow = m_LayoutX.m_nRowCount - m_LayoutX.m_nVisibleRowCount;
     m_LayoutX.m_nTopRow = nRow;
+}
+
+int CQKVCalendarDayView::ClampTopRow(int nRows, int nVisible)
+{
+    // Anything but a layout that moved the top row (scrolling, a call) asked for that row.
+    if (m_LayoutX.m_nTopRow != m_nTopRowClamped)
+        m_nTopRowWanted = m_LayoutX.m_nTopRow;
+    int nTop = m_nTopRowWanted;
+    if (nTop + nVisible >= nRows)
+        nTop = nRows - nVisible;
+    m_LayoutX.m_nTopRow = m_nTopRowClamped = nTop;
+    return nTop;
 }
 
 void CQKVCalendarDayView::ScrollV(int nPos, int /*nPosRequested*/)

@@ -133,6 +133,9 @@ public:
     // --- scrolling and visibility -------------------------------------------------------------------
     // Keeps the last row at the bottom.
     virtual void SetTopRow(int nRow);
+    // The top row for a layout of nVisible of nRows rows: the row last scrolled to, moved up as far as the
+    // last row must stay at the bottom. A look that shows more rows does not lose it for the next look.
+    int ClampTopRow(int nRows, int nVisible);
     void ScrollV(int nPos, int nPosRequested) override;
     void ScrollH(int nPos, int nPosRequested) override;
     BOOL GetScrollBarInfoV(SCROLLINFO* pSI) override;
@@ -249,6 +252,8 @@ protected:
     };
 
     QKV_DAYVIEW_LAYOUT m_LayoutX;
+    int m_nTopRowWanted = 0;     // the row last scrolled to
+    int m_nTopRowClamped = -1;   // the top row the last layout gave
     COleDateTime m_dtScaleMinTime;
     COleDateTime m_dtScaleMaxTime;
     CQKVCalendarDayViewTimeScale* m_pTimeScaleHeader;    // one reference
