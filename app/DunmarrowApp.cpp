@@ -12,7 +12,6 @@
 #include "calendar/model/QKVCalendarCustomProperties.h"
 #include "calendar/providers/QKVCalendarResourcesManager.h"
 #include "common/QKVWinThemeWrapper.h"
-#include "datepicker/QKVDatePickerControl.h"
 
 #include <framework/CommandLineInfo.h>
 #include <framework/DocTemplate.h>
@@ -97,9 +96,6 @@ BOOL CDunmarrowApp::InitInstance()
 
     SetRegistryKey(_T("Quorvane Software Sample Applications"));
     LoadStdProfileSettings(4);
-
-    // The date-picker bars' templates name the picker's window class.
-    CQKVDatePickerControl().RegisterWindowClass();
 
     CSingleDocTemplate* pTemplate = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CDunmarrowDoc),
                                                            RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CDunmarrowView));
