@@ -694,3 +694,32 @@ TEST(AppView, OccurrenceOrSeriesChangedAndKeptInTheFile)
     EXPECT_EQ(shown, shownLines(app));
     EXPECT_TRUE(app.Close());
 }
+
+// The week's multi-column option ("III") on the W tab: a click turns it on and shows the week as day-view
+// columns, a second click turns it off again.
+TEST(AppView, MultiColumnOptionOnTheWeekTab)
+{
+    AppRun app(L"view-multicolumn");
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    enum { partWeek = 2, partMultiColumn = 128 };
+    auto part = [&](int nPartID) {
+        if (app.Query(qCaptionPart, nPartID) == -1)
+            return std::wstring(L"<none>");
+        const std::vector<std::wstring> lines = app.DumpLines();
+        if (lines.empty())
+            return std::wstring(L"<empty>");
+        return lines[0].substr(lines[0].find(L'|') + 1);   // visible|checked|text
+    };
+    enum { weekView = 2, fullWeekAsDays = 4 };
+    ASSERT_TRUE(app.ClickCaptionPart(partWeek));
+    EXPECT_EQ(weekView, app.Query(qViewType));
+    EXPECT_EQ(L"1|0|III", part(partMultiColumn));
+    ASSERT_TRUE(app.ClickCaptionPart(partMultiColumn));
+    EXPECT_EQ(L"1|1|III", part(partMultiColumn));
+    EXPECT_EQ(fullWeekAsDays, app.Query(qViewType));
+    ASSERT_TRUE(app.ClickCaptionPart(partMultiColumn));
+    EXPECT_EQ(L"1|0|III", part(partMultiColumn));
+    EXPECT_EQ(weekView, app.Query(qViewType));
+    EXPECT_TRUE(app.Close());
+}
