@@ -609,3 +609,35 @@ TEST_F(EventDialog, AnEventTheProviderRefusesKeepsTheDialogOpenWithTheEntry)
     EXPECT_EQ(NULL, none.GetEditingEvent());
     EXPECT_EQ(-1, none.DoModal());
 }
+
+// Two digits typed into the end time's hour replace the hour and keep the half of the day the time had.
+TEST_F(EventDialog, AnHourTypedIntoTheEndTimeKeepsItsHalfOfTheDay)
+{
+    struct CASE
+    {
+        COleDateTime dtStart;   // the end is an hour later
+        int nHourAfter;
+    } cases[] = {{DT(2024, 3, 4, 9, 30), 11}, {DT(2024, 3, 4, 12, 30), 23}};
+    for (const CASE& c : cases)
+    {
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, TRUE, NULL, NULL, QKV_IDD_CALENDAR_EVENT_PROPERTIES,
+                                           c.dtStart);
+        D driver;
+        COleDateTime dtEnd;
+        driver.Script({[&](CWnd* p) {
+            HWND hEnd = p->GetDlgItem(QKV_IDC_EVENT_END_TIME)->GetSafeHwnd();
+            CRect rc;
+            ::GetClientRect(hEnd, &rc);
+            // A click on the hour field selects it, as a user's does.
+            ::SendMessage(hEnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, rc.Height() / 2));
+            ::SendMessage(hEnd, WM_LBUTTONUP, 0, MAKELPARAM(6, rc.Height() / 2));
+            ::SendMessage(hEnd, WM_CHAR, '1', 0);
+            ::SendMessage(hEnd, WM_CHAR, '1', 0);
+            dtEnd = D::GetDateTime(p, QKV_IDC_EVENT_END_TIME);
+            D::Click(p, IDCANCEL);
+        }});
+        dlg.DoModal();
+        EXPECT_EQ(c.nHourAfter, dtEnd.GetHour()) << c.dtStart.GetHour();
+        EXPECT_EQ(30, dtEnd.GetMinute());
+    }
+}
