@@ -641,3 +641,35 @@ TEST_F(EventDialog, AnHourTypedIntoTheEndTimeKeepsItsHalfOfTheDay)
         EXPECT_EQ(30, dtEnd.GetMinute());
     }
 }
+
+// The time pickers draw no blank between a morning hour and its separator: "08:30 AM", not "8 :30".
+TEST_F(EventDialog, AOneDigitHourHasNoBlankBeforeItsSeparator)
+{
+    CQKVCalendarEventPropertiesDlg dlg(&m_control, TRUE, NULL, NULL, QKV_IDD_CALENDAR_EVENT_PROPERTIES,
+                                       DT(2024, 3, 4, 8, 30));
+    D driver;
+    std::vector<int> gaps;   // blank columns between the first inked runs of the start time's text
+    driver.Script({[&](CWnd* p) {
+        HWND hStart = p->GetDlgItem(QKV_IDC_EVENT_START_TIME)->GetSafeHwnd();
+        CRect rc;
+        ::GetClientRect(hStart, &rc);
+        CDib dib(rc.Width(), rc.Height());
+        ::SendMessage(hStart, WM_PAINT, (WPARAM)dib.DC()->GetSafeHdc(), 0);
+        dib.Save("event_start_time");
+        int nRun = 0, nBlank = -1;
+        for (int x = 2; x < rc.Width() - 20 && gaps.size() < 2; x++)
+        {
+            bool bInk = false;
+            for (int y = 2; y < rc.Height() - 2; y++)
+                bInk = bInk || GetGValue(dib.Pixel(x, y)) < 128;
+            if (bInk && nBlank > 0 && nRun > 0)
+                gaps.push_back(nBlank);
+            nRun = bInk ? nRun + 1 : nRun;
+            nBlank = bInk ? 0 : nBlank + 1;
+        }
+        D::Click(p, IDCANCEL);
+    }});
+    dlg.DoModal();
+    ASSERT_EQ(2u, gaps.size());
+    EXPECT_LE(gaps[0], gaps[1] + 2) << "hour to separator " << gaps[0] << ", separator to minutes " << gaps[1];
+}
