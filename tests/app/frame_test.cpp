@@ -541,8 +541,9 @@ TEST(AppFrame, Office2007StylesReachEveryPart)
                                         : (COLORREF)-1;
             if (theme.lpszStyle && part.lpszKey)
                 EXPECT_NE((COLORREF)-1, clrKey) << "the style library has no " << part.lpszKey;
-            const DWORD dwKey = clrKey == (COLORREF)-1 ? 0xFFFFFFFF
-                                                       : (GetRValue(clrKey) << 16 | GetGValue(clrKey) << 8 | GetBValue(clrKey));
+            const DWORD dwKey = clrKey == (COLORREF)-1
+                                    ? 0xFFFFFFFF
+                                    : (GetRValue(clrKey) << 16 | GetGValue(clrKey) << 8 | GetBValue(clrKey));
             int nAll = 0, nBlue = 0, nKey = 0;
             for (int y = std::max<int>(part.rc.top, 0); y < std::min<int>(part.rc.bottom, cy); y++)
                 for (int x = std::max<int>(part.rc.left, 0); x < std::min<int>(part.rc.right, cx); x++)
@@ -557,7 +558,8 @@ TEST(AppFrame, Office2007StylesReachEveryPart)
             {
                 EXPECT_LT(nBlue * 20, nAll) << nBlue << " of " << nAll << " pixels are blue";
                 if (part.lpszKey)
-                    EXPECT_GT(nKey * 50, nAll) << "the style's " << part.lpszKey << " fills " << nKey << " of " << nAll;
+                    EXPECT_GT(nKey * 50, nAll)
+                        << "the style's " << part.lpszKey << " fills " << nKey << " of " << nAll;
             }
             else
                 EXPECT_GT(nBlue * 20, nAll) << "the built-in style's part is blue: " << nBlue << " of " << nAll;
