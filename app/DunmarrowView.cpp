@@ -638,14 +638,12 @@ BOOL CDunmarrowView::IsOffice2007Theme() const
     return dynamic_cast<CQKVCalendarThemeOffice2007*>(m_wndCalendar.GetTheme()) != NULL;
 }
 
-void CDunmarrowView::EditEventCopy(CQKVCalendarEvent* pEvent, int nOccurrence)
+void CDunmarrowView::EditEventCopy(CQKVCalendarEvent* pEvent)
 {
     CQKVCalendarEventPtr ptrCopy = pEvent ? pEvent->CloneEvent() : CQKVCalendarEventPtr();
     if (!ptrCopy)
         return;
     CQKVCalendarEventPropertiesDlg dlg(&m_wndCalendar, FALSE, this, ptrCopy, 9082, CQKVCalendarUtils::GetCurrentDateTime());
-    if (nOccurrence >= 0)
-        dlg.m_bOccurrence = nOccurrence != 0;
     dlg.DoModal();
 }
 
@@ -681,7 +679,7 @@ void CDunmarrowView::OnContextMenuAt(const QKV_CALENDAR_HITTESTINFO& hitTest, CP
         case ID_EVENT_PROPERTIES:
         {
             CQKVCalendarControl::CUpdateContext update(&m_wndCalendar, 5);
-            EditEventCopy(pEvent, TRUE);
+            EditEventCopy(pEvent);
             break;
         }
         case ID_EVENT_COPY:
@@ -742,7 +740,7 @@ void CDunmarrowView::OnDoubleClickAt(const QKV_CALENDAR_HITTESTINFO& hitTest)
     {
         if (hitTest.pViewEvent->IsShowingToolTip())
             hitTest.pViewEvent->HideToolTip();
-        EditEventCopy(hitTest.pViewEvent->GetEvent(), FALSE);
+        EditEventCopy(hitTest.pViewEvent->GetEvent());
     }
     else if (hitTest.uHitCode & 3)
     {
@@ -766,7 +764,7 @@ void CDunmarrowView::OnCalendarMouseOrKey(QKV_NOTIFY_CODE dwCode, WPARAM wParam,
         CQKVCalendarViewEvents* pSelected = pView->GetSelectedViewEvents();
         CQKVCalendarViewEvent* pFirst = pSelected && pSelected->GetCount() > 0 ? pSelected->GetAt(0) : NULL;
         if (pFirst && pFirst->GetEvent())
-            EditEventCopy(pFirst->GetEvent(), -1);
+            EditEventCopy(pFirst->GetEvent());
         else
             OnAddNewEvent();
         return;

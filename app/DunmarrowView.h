@@ -132,9 +132,9 @@ private:
     UINT TrackContextMenu(CMenu& menu, CPoint ptClient);
     void OnContextMenuAt(const QKV_CALENDAR_HITTESTINFO& hitTest, CPoint ptClient);
     void OnDoubleClickAt(const QKV_CALENDAR_HITTESTINFO& hitTest);
-    // The event dialog on a copy of the event; bOccurrence presets the occurrence-or-series answer, -1
-    // leaves the dialog's own.
-    void EditEventCopy(CQKVCalendarEvent* pEvent, int nOccurrence);
+    // The event dialog on a copy of the event. However it was opened (menu, double click, Enter), a recurring
+    // event's occurrence-or-series question presets "this occurrence": one day's change is the safe answer.
+    void EditEventCopy(CQKVCalendarEvent* pEvent);
 
     CQKVCalendarControl_Custom m_wndCalendar;
     CQKVCalendarController m_wndController;      // keeps the frame's date picker and the calendar in step

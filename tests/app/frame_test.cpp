@@ -3,6 +3,8 @@
 // commands open.
 #include "app_harness.h"
 
+#include <algorithm>
+
 using namespace dm_app;
 
 namespace
@@ -414,5 +416,154 @@ TEST(AppFrame, OptionsBarStaysAboveClosesAndFitsItsDays)
     EXPECT_FALSE(IsWindowVisible(hPalette));
     app.Command(idOptionsBar);
     EXPECT_TRUE(app.Query(qBarVisible, idOptionsBar));
+    ASSERT_TRUE(app.Close());
+}
+
+namespace
+{
+// A colour of a style library's INI text ("Key = r g b" in its section), or -1.
+COLORREF StyleLibraryColor(AppRun& app, const wchar_t* lpszStyle, const std::string& strSection,
+                           const std::string& strKey)
+{
+    const std::wstring strPath = app.Path(std::wstring(L"Styles\\Office2007") + lpszStyle + L".dll");
+    HMODULE hModule = LoadLibraryExW(strPath.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    if (!hModule)
+        return (COLORREF)-1;
+    std::wstring strName = std::wstring(L"OFFICE2007") + lpszStyle + L"_INI";
+    for (auto& ch : strName)
+        ch = (wchar_t)towupper(ch);
+    std::string strText;
+    if (HRSRC hInfo = FindResourceW(hModule, strName.c_str(), L"TEXTFILE"))
+        if (HGLOBAL hData = LoadResource(hModule, hInfo))
+            strText.assign((const char*)LockResource(hData), SizeofResource(hModule, hInfo));
+    FreeLibrary(hModule);
+    size_t nSection = strText.find("[" + strSection + "]");
+    size_t nKey = nSection == std::string::npos ? nSection : strText.find("\n" + strKey + " = ", nSection);
+    int r = 0, g = 0, b = 0;
+    if (nKey == std::string::npos || strText.find("\n[", nSection + 1) < nKey ||
+        sscanf(strText.c_str() + nKey + strKey.size() + 4, "%d %d %d", &r, &g, &b) != 3)
+        return (COLORREF)-1;
+    return RGB(r, g, b);
+}
+
+// The first visible child window of that class, anywhere below the frame.
+HWND FindVisibleChild(HWND hFrame, const wchar_t* lpszClass)
+{
+    struct Search
+    {
+        const wchar_t* lpszClass;
+        HWND hFound;
+    } search = {lpszClass, NULL};
+    EnumChildWindows(
+        hFrame,
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            Search* p = (Search*)lParam;
+            wchar_t szClass[64] = {};
+            GetClassNameW(hWnd, szClass, 64);
+            if (wcscmp(szClass, p->lpszClass) == 0 && IsWindowVisible(hWnd))
+                p->hFound = hWnd;
+            return p->hFound == NULL;
+        },
+        (LPARAM)&search);
+    return search.hFound;
+}
+}   // namespace
+
+// Silver and black reach every part of the window: the bars, the calendar's caption bar (its view tabs and its
+// date row), the date picker and the month view's row of day names lose the blue of the built-in style and
+// show the colours the chosen style library gives them.
+TEST(AppFrame, Office2007StylesReachEveryPart)
+{
+    AppRun app(L"styles");
+    app.CopyStyles();
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    ASSERT_EQ(3, app.Query(qViewType));
+
+    // The parts, in the frame window's coordinates (what a capture holds).
+    RECT rcFrame = {};
+    GetWindowRect(app.Frame(), &rcFrame);
+    auto windowRect = [&](HWND hWnd) {
+        RECT rc = {};
+        GetWindowRect(hWnd, &rc);
+        OffsetRect(&rc, -rcFrame.left, -rcFrame.top);
+        return rc;
+    };
+    HWND hCalendar = (HWND)app.Query(qCalendarWindow);
+    RECT rcDayNames = windowRect(hCalendar);
+    // The row of day names: from the control's top down to the first point that lies in a day.
+    int nRow = 0;
+    while (nRow < 60 && app.Query(qHitTest, MAKELPARAM(200, nRow)) == -1)
+        nRow++;
+    ASSERT_GT(nRow, 5);
+    rcDayNames.bottom = rcDayNames.top + nRow;
+    // The caption bar's row of view tabs, 27 pixels high, and its date row below.
+    RECT rcTabs = windowRect(FindVisibleChild(app.Frame(), L"QKVCalendarCaptionBar")), rcDates = rcTabs;
+    rcTabs.bottom = rcDates.top = rcTabs.top + 27;
+    const struct
+    {
+        const char* lpszName;
+        RECT rc;
+        const char* lpszSection;
+        const char* lpszKey;   // a colour the part fills with
+    } parts[] = {
+        {"bars", windowRect(FindVisibleChild(app.Frame(), L"QKVDockBar")), "Toolbar", "DockBarFace"},
+        {"status bar", windowRect(FindVisibleChild(app.Frame(), L"QKVStatusBar")), NULL, NULL},
+        {"view tabs", rcTabs, "CalendarControl", "CaptionBarSwitchViewBarBk"},
+        {"date row", rcDates, "CalendarControl", "CaptionBarDateBarBk"},
+        {"date picker", windowRect(FindVisibleChild(app.Frame(), L"QKVDatePicker")), "DatePicker", "MonthHeaderBk"},
+        {"day names", rcDayNames, "CalendarControl", "MonthViewWeekDayHeaderBk"},
+    };
+    // A blue tone: blue well above red, as the built-in style's faces, lines and texts are.
+    auto isBlue = [](DWORD dw) {
+        int r = (dw >> 16) & 0xFF, g = (dw >> 8) & 0xFF, b = dw & 0xFF;
+        return b - r > 24 && b >= g;
+    };
+    const struct
+    {
+        int nIndex;
+        const wchar_t* lpszStyle;
+    } themes[] = {{4, L"Silver"}, {5, L"Black"}, {3, NULL}};
+    for (const auto& theme : themes)
+    {
+        SCOPED_TRACE(theme.nIndex);
+        ASSERT_TRUE(app.ChooseTheme(theme.nIndex));
+        ASSERT_TRUE(WaitUntil([&] { return app.Query(qThemeData) == (theme.lpszStyle ? theme.nIndex + 100 : 3); }));
+        std::vector<DWORD> pixels;
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(app.Capture(pixels, cx, cy));
+        for (const auto& part : parts)
+        {
+            SCOPED_TRACE(part.lpszName);
+            ASSERT_LT(part.rc.left, part.rc.right);
+            const COLORREF clrKey = theme.lpszStyle && part.lpszKey
+                                        ? StyleLibraryColor(app, theme.lpszStyle, part.lpszSection, part.lpszKey)
+                                        : (COLORREF)-1;
+            if (theme.lpszStyle && part.lpszKey)
+                EXPECT_NE((COLORREF)-1, clrKey) << "the style library has no " << part.lpszKey;
+            const DWORD dwKey = clrKey == (COLORREF)-1
+                                    ? 0xFFFFFFFF
+                                    : (GetRValue(clrKey) << 16 | GetGValue(clrKey) << 8 | GetBValue(clrKey));
+            int nAll = 0, nBlue = 0, nKey = 0;
+            for (int y = std::max<int>(part.rc.top, 0); y < std::min<int>(part.rc.bottom, cy); y++)
+                for (int x = std::max<int>(part.rc.left, 0); x < std::min<int>(part.rc.right, cx); x++)
+                {
+                    const DWORD dw = pixels[(size_t)y * cx + x] & 0xFFFFFF;
+                    nAll++;
+                    nBlue += isBlue(dw);
+                    nKey += dw == dwKey;
+                }
+            ASSERT_GT(nAll, 0);
+            if (theme.lpszStyle)
+            {
+                EXPECT_LT(nBlue * 20, nAll) << nBlue << " of " << nAll << " pixels are blue";
+                if (part.lpszKey)
+                    EXPECT_GT(nKey * 50, nAll)
+                        << "the style's " << part.lpszKey << " fills " << nKey << " of " << nAll;
+            }
+            else
+                EXPECT_GT(nBlue * 20, nAll) << "the built-in style's part is blue: " << nBlue << " of " << nAll;
+        }
+    }
     ASSERT_TRUE(app.Close());
 }

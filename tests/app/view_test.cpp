@@ -413,9 +413,8 @@ TEST(AppView, MenusOfEachView)
                         5000, NULL);
     EXPECT_EQ(-1, app.Query(qLastPopup));
 
-    // A recurring event first asks whether to open the occurrence or the series: "Properties" presets the
-    // occurrence, a double click the series, Enter (on the selected event) the dialog's own choice, the
-    // occurrence.
+    // A recurring event first asks whether to open the occurrence or the series: "Properties", a double click
+    // and Enter (on the selected event) all preset the occurrence, the safe answer.
     ViewEvent lunch;
     ASSERT_TRUE(WaitForEvent(app, L"Recurrence event - lunch", &lunch));
     enum { byMenu, byDoubleClick, byEnter };
@@ -423,7 +422,7 @@ TEST(AppView, MenusOfEachView)
     {
         int nWay;
         int nPreset;
-    } opens[] = {{byMenu, idOccurrence}, {byDoubleClick, idSeries}, {byEnter, idOccurrence}};
+    } opens[] = {{byMenu, idOccurrence}, {byDoubleClick, idOccurrence}, {byEnter, idOccurrence}};
     for (const auto& o : opens)
     {
         SCOPED_TRACE(o.nWay);

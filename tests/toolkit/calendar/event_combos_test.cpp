@@ -249,14 +249,57 @@ TEST_F(EventCombos, TheClosedFieldDrawsASquarePerCheckedCategoryThatStillExists)
     dib.Save("category_field");
 
     COLORREF clrWindow = QKVGetColorManager()->GetColor(COLOR_WINDOW);
-    // Squares of side cy - 4 at 2 + k * (cy - 2): two of them, the unknown id leaves no gap.
-    for (int k = 0; k < 3; k++)
-    {
-        CPoint ptCentre(2 + k * (cy - 2) + (cy - 4) / 2, 2 + (cy - 4) / 2);
-        if (k < 2)
-            EXPECT_NE(clrWindow, dib.Pixel(ptCentre.x, ptCentre.y)) << k;
-        else
-            EXPECT_EQ(clrWindow, dib.Pixel(ptCentre.x, ptCentre.y)) << k;
-    }
+    // Squares of side cy - 4 at 2 + k * (cy - 2): two of them, the unknown id leaves no gap, and the names
+    // begin 4 pixels after the last one.
+    for (int k = 0; k < 2; k++)
+        EXPECT_NE(clrWindow, dib.Pixel(2 + k * (cy - 2) + (cy - 4) / 2, 2 + (cy - 4) / 2)) << k;
+    for (int y = 0; y < cy; y++)
+        EXPECT_EQ(clrWindow, dib.Pixel(2 * (cy - 2) + 1, y)) << y;
     EXPECT_EQ(clrWindow, dib.Pixel(119, 10)) << "the field is filled";
+}
+
+// The category names are drawn, in a colour that stands out from the fill, in every state of the closed
+// field and of the dropped list's items.
+TEST_F(EventCombos, CategoryNamesAreReadableInEveryState)
+{
+    CQKVCalendarEventCategoryIDs checked;
+    Fill(checked, {CategoryID(2)});
+    ASSERT_TRUE(m_first.Init(Categories(), &checked));
+    CQKVColorManager* pColors = QKVGetColorManager();
+    const struct
+    {
+        const char* lpszState;
+        int nItem;   // -1 the closed field
+        UINT uState;
+        int nText, nFill;
+    } cases[] = {
+        {"closed", -1, ODS_COMBOBOXEDIT, COLOR_WINDOWTEXT, COLOR_WINDOW},
+        {"closed, focused", -1, ODS_COMBOBOXEDIT | ODS_FOCUS, COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT},
+        {"closed, disabled", -1, ODS_COMBOBOXEDIT | ODS_DISABLED, COLOR_GRAYTEXT, COLOR_BTNFACE},
+        {"item", 0, 0, COLOR_WINDOWTEXT, COLOR_WINDOW},
+        {"item, checked", 2, 0, COLOR_BTNTEXT, COLOR_BTNFACE},
+        {"item, selected", 0, ODS_SELECTED, COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT},
+        {"item, checked and focused", 2, ODS_SELECTED | ODS_FOCUS, COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT},
+    };
+    auto brightness = [](COLORREF clr) { return GetRValue(clr) * 299 + GetGValue(clr) * 587 + GetBValue(clr) * 114; };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lpszState);
+        const COLORREF clrText = pColors->GetColor(c.nText), clrFill = pColors->GetColor(c.nFill);
+        EXPECT_GT(std::abs(brightness(clrText) - brightness(clrFill)), 60000) << "too little contrast";
+        const int cx = 160, cy = 20;
+        CDib dib(cx, cy, RGB(1, 2, 3));
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = ODT_COMBOBOX;
+        dis.itemID = (UINT)c.nItem;
+        dis.itemData = c.nItem < 0 ? 0 : (ULONG_PTR)m_first.GetItemDataPtr(c.nItem);
+        dis.itemState = c.uState;
+        dis.hDC = dib.DC()->GetSafeHdc();
+        dis.rcItem = CRect(0, 0, cx, cy);
+        m_first.DrawItem(&dis);
+        // Right of the square, the name in the text colour; the rest of the field in the fill.
+        const CRect rcText(cy, 2, cx - 2, cy - 2);
+        EXPECT_GT(dib.Count(rcText, clrText), 20) << "no name drawn in the text colour";
+        EXPECT_GT(dib.Count(rcText, clrFill), rcText.Width() * rcText.Height() / 2);
+    }
 }

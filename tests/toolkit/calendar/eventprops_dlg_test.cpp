@@ -609,3 +609,67 @@ TEST_F(EventDialog, AnEventTheProviderRefusesKeepsTheDialogOpenWithTheEntry)
     EXPECT_EQ(NULL, none.GetEditingEvent());
     EXPECT_EQ(-1, none.DoModal());
 }
+
+// Two digits typed into the end time's hour replace the hour and keep the half of the day the time had.
+TEST_F(EventDialog, AnHourTypedIntoTheEndTimeKeepsItsHalfOfTheDay)
+{
+    struct CASE
+    {
+        COleDateTime dtStart;   // the end is an hour later
+        int nHourAfter;
+    } cases[] = {{DT(2024, 3, 4, 9, 30), 11}, {DT(2024, 3, 4, 12, 30), 23}};
+    for (const CASE& c : cases)
+    {
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, TRUE, NULL, NULL, QKV_IDD_CALENDAR_EVENT_PROPERTIES,
+                                           c.dtStart);
+        D driver;
+        COleDateTime dtEnd;
+        driver.Script({[&](CWnd* p) {
+            HWND hEnd = p->GetDlgItem(QKV_IDC_EVENT_END_TIME)->GetSafeHwnd();
+            CRect rc;
+            ::GetClientRect(hEnd, &rc);
+            // A click on the hour field selects it, as a user's does.
+            ::SendMessage(hEnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, rc.Height() / 2));
+            ::SendMessage(hEnd, WM_LBUTTONUP, 0, MAKELPARAM(6, rc.Height() / 2));
+            ::SendMessage(hEnd, WM_CHAR, '1', 0);
+            ::SendMessage(hEnd, WM_CHAR, '1', 0);
+            dtEnd = D::GetDateTime(p, QKV_IDC_EVENT_END_TIME);
+            D::Click(p, IDCANCEL);
+        }});
+        dlg.DoModal();
+        EXPECT_EQ(c.nHourAfter, dtEnd.GetHour()) << c.dtStart.GetHour();
+        EXPECT_EQ(30, dtEnd.GetMinute());
+    }
+}
+
+// The time pickers draw no blank between a morning hour and its separator: "08:30 AM", not "8 :30".
+TEST_F(EventDialog, AOneDigitHourHasNoBlankBeforeItsSeparator)
+{
+    CQKVCalendarEventPropertiesDlg dlg(&m_control, TRUE, NULL, NULL, QKV_IDD_CALENDAR_EVENT_PROPERTIES,
+                                       DT(2024, 3, 4, 8, 30));
+    D driver;
+    std::vector<int> gaps;   // blank columns between the first inked runs of the start time's text
+    driver.Script({[&](CWnd* p) {
+        HWND hStart = p->GetDlgItem(QKV_IDC_EVENT_START_TIME)->GetSafeHwnd();
+        CRect rc;
+        ::GetClientRect(hStart, &rc);
+        CDib dib(rc.Width(), rc.Height());
+        ::SendMessage(hStart, WM_PAINT, (WPARAM)dib.DC()->GetSafeHdc(), 0);
+        dib.Save("event_start_time");
+        int nRun = 0, nBlank = -1;
+        for (int x = 2; x < rc.Width() - 20 && gaps.size() < 2; x++)
+        {
+            bool bInk = false;
+            for (int y = 2; y < rc.Height() - 2; y++)
+                bInk = bInk || GetGValue(dib.Pixel(x, y)) < 128;
+            if (bInk && nBlank > 0 && nRun > 0)
+                gaps.push_back(nBlank);
+            nRun = bInk ? nRun + 1 : nRun;
+            nBlank = bInk ? 0 : nBlank + 1;
+        }
+        D::Click(p, IDCANCEL);
+    }});
+    dlg.DoModal();
+    ASSERT_EQ(2u, gaps.size());
+    EXPECT_LE(gaps[0], gaps[1] + 2) << "hour to separator " << gaps[0] << ", separator to minutes " << gaps[1];
+}

@@ -309,10 +309,14 @@ void CQKVCalendarEventCategoryComboBox::DrawItem(LPDRAWITEMSTRUCT lpDIS)
 
     if (lpDIS->itemState & ODS_COMBOBOXEDIT)
     {
-        // The closed field: the checked categories as a row of squares.
+        // The closed field: the checked categories as a row of squares, then their names, so that a user
+        // reads what the colours stand for.
         if (!m_ptrCategories)
             return;
-        if (lpDIS->itemState & ODS_DISABLED)
+        BOOL bDisabled = (lpDIS->itemState & ODS_DISABLED) != 0;
+        COLORREF clrText = bDisabled ? SysColor(COLOR_GRAYTEXT) : bFocus ? SysColor(COLOR_HIGHLIGHTTEXT)
+                                                                         : SysColor(COLOR_WINDOWTEXT);
+        if (bDisabled)
             pDC->FillSolidRect(rcItem, SysColor(COLOR_BTNFACE));
         else if (bFocus)
         {
@@ -323,6 +327,7 @@ void CQKVCalendarEventCategoryComboBox::DrawItem(LPDRAWITEMSTRUCT lpDIS)
             pDC->FillSolidRect(rcItem, SysColor(COLOR_WINDOW));
 
         int nSide = rcItem.Height() - 4, nOffset = 0;
+        CString strNames;
         for (int i = 0; i < m_arCheckedIDs.GetCount(); i++)
         {
             CQKVCalendarEventCategory* pCategory = m_ptrCategories->Find(m_arCheckedIDs.GetAt(i));
@@ -335,7 +340,12 @@ void CQKVCalendarEventCategoryComboBox::DrawItem(LPDRAWITEMSTRUCT lpDIS)
                 DrawCheckedFrame(pDC, rcSquare);
             DrawCategorySquare(pDC, rcSquare, pCategory);
             nOffset += rcItem.Height() - 2;
+            if (!strNames.IsEmpty())
+                strNames += _T(", ");
+            strNames += pCategory->GetName();
         }
+        CRect rcText(rcItem.left + nOffset + 4, rcItem.top, rcItem.right - 2, rcItem.bottom);
+        DrawItemText(pDC, strNames, rcText, clrText);
         return;
     }
 

@@ -29,20 +29,24 @@ std::string IniText(const std::string& style, const Recolor& recolor)
     {
         text += "\r\n[" + std::string(section) + "]\r\n";
         std::string name = section;
-        if (name == "DatePicker")
+        if (name == "DatePicker" && !recolor)
             for (const char* comment : kDatePickerComments)
                 text += ";" + std::string(comment) + "\r\n";
         else if (name == "Images")
             for (const ImageEntry& image : kImages)
                 text += std::string(image.key) + " = " + style + "\\" + image.key + ".bmp\r\n";
-        for (const ColorEntry& entry : kColors)
-        {
+        auto write = [&](const ColorEntry& entry) {
             if (name != entry.section)
-                continue;
+                return;
             Color c = recolor ? recolor(Color(entry.r, entry.g, entry.b)) : Color(entry.r, entry.g, entry.b);
             text += std::string(entry.key) + " = " + std::to_string(c.r) + " " + std::to_string(c.g) + " " +
                     std::to_string(c.b) + "\r\n";
-        }
+        };
+        for (const ColorEntry& entry : kColors)
+            write(entry);
+        if (recolor)
+            for (const ColorEntry& entry : kPartDefaultColors)
+                write(entry);
     }
     return text;
 }

@@ -36,6 +36,23 @@ inline const char* const kDatePickerComments[] = {
     "MonthHeaderBk = 191 218 255", "MonthHeaderScrollBattons = 111 157 217", "Lines = 154 198 255",
 };
 
+// What the calendar's caption bar, month and day views and the date picker fill with when a style names no
+// colour of theirs: the built-in style leaves them at these blues. The other styles carry them, through their
+// palette, so that those parts follow the style too.
+inline const ColorEntry kPartDefaultColors[] = {
+    {"CalendarControl", "CaptionBarSwitchViewBarBk", 173, 209, 255},
+    {"CalendarControl", "CaptionBarDateBarBk", 227, 239, 255},
+    {"CalendarControl", "CaptionBarBorders", 101, 147, 201},
+    {"CalendarControl", "MonthViewWeekDayHeaderBk", 227, 239, 255},
+    {"CalendarControl", "MonthViewWeekDayHeaderText", 101, 147, 201},
+    {"CalendarControl", "MonthViewWeekHeaderFreeSpaceBk", 227, 239, 255},
+    {"CalendarControl", "TimeScaleBk", 227, 239, 255},
+    {"CalendarControl", "TimeScaleLine", 101, 147, 207},
+    {"DatePicker", "MonthHeaderBk", 191, 218, 255},
+    {"DatePicker", "MonthHeaderScrollBattons", 111, 157, 217},
+    {"DatePicker", "Lines", 154, 198, 255},
+};
+
 inline const ColorEntry kColors[] = {
     {"Window", "BorderActive0", 59, 90, 130},
     {"Window", "BorderActive1", 177, 198, 225},
