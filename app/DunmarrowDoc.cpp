@@ -19,8 +19,10 @@
 
 namespace
 {
-const TCHAR kMemNewFormat[] = _T("Provider=XML;Data Source='%s';");
-const TCHAR kMemOpenFormat[] = _T("Provider=XML;Data Source='%s';Encoding=iso-8859-1;");
+// Opened files are saved with the encoding they were created with (UTF-8, which holds every character),
+// so a file's declaration stays the same from one save to the next. Files declaring another encoding
+// still read by their own declaration.
+const TCHAR kMemFormat[] = _T("Provider=XML;Data Source='%s';");
 const TCHAR kDBFormat[] = _T("Provider=Microsoft.Jet.OLEDB.4.0;Data Source='%s';");
 const TCHAR kMapi[] = _T("Provider=MAPI;");
 
@@ -396,7 +398,7 @@ BOOL CDunmarrowDoc::OnNewDocument()
     if (strUseDP.CompareNoCase(_T("Mem")) == 0)
     {
         strFile = pApp->GetProfileString(g_szDPSection, g_szMemFile, _T(""));
-        strConnection = CDataProvidersOptions::MakeConnectionString(kMemNewFormat, strFile);
+        strConnection = CDataProvidersOptions::MakeConnectionString(kMemFormat, strFile);
     }
     else if (strUseDP.CompareNoCase(_T("DB")) == 0)
     {
@@ -459,7 +461,7 @@ BOOL CDunmarrowDoc::OnOpenDocument(LPCTSTR lpszPathName)
 
     CString strConnection;
     if (strUseDP.CompareNoCase(_T("Mem")) == 0)
-        strConnection = CDataProvidersOptions::MakeConnectionString(kMemOpenFormat, strPath);
+        strConnection = CDataProvidersOptions::MakeConnectionString(kMemFormat, strPath);
     else if (strUseDP.CompareNoCase(_T("DB")) == 0)
         strConnection = CDataProvidersOptions::MakeConnectionString(kDBFormat, strPath);
     else if (bMapi)

@@ -314,13 +314,19 @@ int RunOne(int nEvents, unsigned nSeed, double dCap)
             DeleteFileW(strSplit);
             printf("xml parts    save: record into the document %.3f s, document to file %.3f s\n", tb - ta, tc - tb);
         }
-        double td = Now();
+        // The open's own two steps in a provider of its own: the document engine's parse, then the rest
+        // (reading the record, building and indexing the events), which is to cost less than the parse.
         {
+            CProviderPtr ptrRead(new CQKVCalendarMemoryDataProvider());
+            ptrRead->Open();
             CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Calendar"));
+            double td = Now();
             BOOL bParsed = px.LoadFromFile(strXml);
             double te = Now();
-            printf("xml parts    open: parsing the file %.3f s%s (the rest of the open is reading the record)\n", te - td,
-                   bParsed ? "" : " FAILED");
+            BOOL bRead = bParsed && ptrRead->LoadFromPropExchange(&px);
+            double tf = Now();
+            printf("xml parts    open: parsing the file %.3f s, the rest %.3f s (%d events read%s)  target below the parse: %s\n",
+                   te - td, tf - te, ptrRead->GetStoredEventCount(), bRead ? "" : ", FAILED", Verdict(tf - te, te - td));
         }
         fflush(stdout);
     }

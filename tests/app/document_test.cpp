@@ -15,6 +15,15 @@ namespace
 const wchar_t kCreateQuestion[] = L"Would You like to add default test events set?";
 const wchar_t kSubject[] = L"Planning \u03a9 \u65e5\u672c";   // outside Latin-1
 
+// The encoding named in a saved file's XML declaration.
+std::string DeclaredEncoding(const std::wstring& strPath)
+{
+    const std::string bytes = dm_test::ReadWholeFile(strPath);
+    const size_t nKey = bytes.find("encoding=\"");
+    const size_t nEnd = nKey == std::string::npos ? nKey : bytes.find('"', nKey + 10);
+    return nEnd == std::string::npos ? std::string() : bytes.substr(nKey + 10, nEnd - nKey - 10);
+}
+
 bool IsReadOnly(const std::wstring& strPath)
 {
     DWORD dw = GetFileAttributesW(strPath.c_str());
@@ -25,11 +34,13 @@ bool IsReadOnly(const std::wstring& strPath)
 // No sample data and no settings: "Create new file" chooses a memory file (the extension added after the
 // question), the file is created with the sample set and named in the registry and the title; the second
 // Open of the run asks nothing and shows "Open file", whose providers the arrow keys choose; the document
-// is saved at close. The next run opens the file as XML in Latin-1, keeps a subject outside Latin-1, asks
-// before making the read-only file writable, and lets the user stay when saving at close fails.
+// is saved at close. The next run opens the file as XML, keeps a subject outside Latin-1, asks before making
+// the read-only file writable, lets the user stay when saving at close fails, and saves the file with the
+// declaration it was created with.
 TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
 {
     std::wstring strFile;
+    std::string strCreatedEncoding;
     {
         AppRun app(L"memfile");
         // A quote in the name: the connection strings double it.
@@ -90,6 +101,8 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(hOpen); }));
         EXPECT_EQ(9, app.Query(qEventCount));
         ASSERT_TRUE(app.Close());
+        strCreatedEncoding = DeclaredEncoding(strFile);
+        EXPECT_EQ("UTF-8", strCreatedEncoding);
     }
 
     // The next run: the file, read-only now, is offered for opening; No leaves the start-up calendar.
@@ -102,8 +115,8 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
     EXPECT_EQ(0, app.Query(qEventCount));
 
-    // Through "Open file" the same file; Yes makes it writable and opens it with the Latin-1 encoding: the
-    // subject outside Latin-1 comes back whole.
+    // Through "Open file" the same file; Yes makes it writable and opens it: the subject outside Latin-1
+    // comes back whole.
     app.PostCommand(0xE101);
     ASSERT_TRUE(app.AnswerBox(L"Open file", IDOK));
     // The choice is named in words, as information: the open itself has yet to succeed or fail.
@@ -136,6 +149,8 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     AppRun::Answer(hFailed, IDRETRY);
     EXPECT_TRUE(app.WaitForExit());
     EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strFile).find("<Calendar"));
+    // Opened and saved again, the file declares what it was created with.
+    EXPECT_EQ(strCreatedEncoding, DeclaredEncoding(strFile));
 }
 
 // A file that cannot be read: No to recreating it installs an empty memory provider, which is never saved
