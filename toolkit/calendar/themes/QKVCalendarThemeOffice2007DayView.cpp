@@ -1023,6 +1023,11 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::DrawShadow(CDC* pDC
     shadow.ApplyShadows(arStrips, arModes, 5);
 }
 
+// Draws a timed event of the Office 2007 day view: a rounded box in the label's gradient, the busy-status
+// strip down its left side (an event shorter than a row gets a narrower strip reaching only its real end,
+// so a ten-minute event does not look like a full slot), grippers when selected, then markup or subject,
+// location and body, with the icons at the right of a one-row event and at the bottom of a taller one. The
+// subject editor follows the text rectangle so in-place editing opens where the subject is drawn.
 void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pObject, CDC* pDC)
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
@@ -1277,6 +1282,10 @@ BOOL CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::DrawToText(CDC* pDC,
     return DrawFromToText(pDC, pViewEvent, pSet, pRect, x, FALSE);
 }
 
+// Draws an all-day or multi-day event as a bar across the all-day area. A side where the event goes on
+// beyond the visible days gets an arrow, and beside it the real start or end date when there is room for
+// it (both only when the bar is wide enough or narrow dates are allowed), so the user sees the event is
+// longer than what is shown. The subject and location are centred with the icons when they fit.
 void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::Draw(CCmdTarget* pObject, CDC* pDC)
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);

@@ -282,6 +282,11 @@ int CQKVPaintManager::DrawControlText(CDC* pDC, const CString& str, CRect* prc, 
 // ---------------------------------------------------------------------------------------------------------------
 // Tool bars and menu bars
 
+// Draws a control standing on a tool bar or menu bar, or with bDraw FALSE only measures it: one routine for
+// both, so the size a layout gets is exactly what is drawn. Check boxes and radio buttons draw their mark
+// and caption; large buttons an icon above a caption strip; bars with text below icons a centred icon and
+// caption; everything else the icon at the left and the caption after it, with the popup arrow or split
+// part its type needs. The answer goes through GetControlSize so a control's own fixed size still wins.
 CSize CQKVPaintManager::DrawControlToolbarParent(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     CQKVFontDC font(pDC, GetControlFont(pControl));
