@@ -14,6 +14,7 @@
 
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVResourceManager.h"
+#include "common/QKVSavingFile.h"
 #include "common/QKVZipMemFile.h"
 #include "commandbars/state/QKVBarLayoutState.h"
 #include "commandbars/controls/QKVControls.h"
@@ -769,7 +770,7 @@ BOOL CQKVCommandBars::WriteControlsBlock(LPCTSTR lpszProfileName, const BYTE* pD
     if (!strPath.IsEmpty())
     {
         // Written beside the old file, which it replaces only once complete: a failed write loses nothing.
-        CString strTemp = strPath + _T(".new");
+        CString strTemp = QKVGetSavingFileName(strPath);
         BOOL bWritten = FALSE;
         HANDLE hFile = ::CreateFile(strTemp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
         if (hFile != INVALID_HANDLE_VALUE)
@@ -781,7 +782,7 @@ BOOL CQKVCommandBars::WriteControlsBlock(LPCTSTR lpszProfileName, const BYTE* pD
         if (bWritten)
         {
             ::SetFileAttributes(strPath, FILE_ATTRIBUTE_NORMAL);
-            bWritten = ::MoveFileEx(strTemp, strPath, MOVEFILE_REPLACE_EXISTING);
+            bWritten = QKVPutSavingFileInPlace(strTemp, strPath);
         }
         if (bWritten)
         {
