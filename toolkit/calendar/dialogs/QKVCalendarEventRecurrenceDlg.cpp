@@ -237,6 +237,10 @@ void CQKVCalendarEventRecurrenceDlg::SelectItemByData(CComboBox& combo, DWORD_PT
 // ------------------------------------------------------------------------------------------------
 // Opening
 
+// Fills the dialog from the series' rule: times and duration, how the range ends, and the page of the
+// rule's kind with its values; the other pages keep sensible defaults, so switching kind shows a ready
+// rule. The pages share the dialog's area, so only the chosen kind's controls are shown. A dialog
+// opened without a rule closes at once.
 BOOL CQKVCalendarEventRecurrenceDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();

@@ -306,6 +306,11 @@ void AFX_CDECL CRc::BuildException(CQKVRcException& rcException, CQKVCalendarEve
     }
 }
 
+// Turns a pattern and its master into the message store's recurrence record: frequency and pattern
+// kind, period, days, the range's end, the times of day as minute offsets, and the exceptions.
+// Refuses (FALSE) what the record cannot hold in a form its own reader would take back as the same
+// series: an unknown kind, a daily step of no whole day, a start that is not a time of day, an end
+// before the start. An all-day series is given whole days.
 BOOL AFX_CDECL CRc::PatternToRcData(CQKVRcData& rcData, CQKVCalendarRecurrencePattern* pPattern,
                                     CQKVCalendarEvent* pMasterEvent)
 {
@@ -506,6 +511,10 @@ BOOL AFX_CDECL CRc::ReadRecurrenceBlob(CQKVRcData& rcData, const CByteArray& arB
     return ReadRecurrenceBlob(rcData, arBytes.GetData(), (size_t)arBytes.GetSize());
 }
 
+// Reads a recurrence record from the message store. The record comes from outside, so every count and
+// field is checked against what is left before it is used, and a record no sound writer makes is
+// refused (FALSE) rather than read into a series that would shift at every save. Deleted days that no
+// changed occurrence covers become deleted exceptions.
 BOOL AFX_CDECL CRc::ReadRecurrenceBlob(CQKVRcData& rcData, const BYTE* pBytes, size_t nSize)
 {
     CBlobReader reader(pBytes, nSize);

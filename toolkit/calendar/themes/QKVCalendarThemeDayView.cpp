@@ -36,6 +36,10 @@ int CQKVCalendarTheme::CTODayView::CalcMinRowHeight(CDC* pDC, CQKVCalendarDayVie
     return std::max(nMain, std::max(nSecond, nCell));
 }
 
+// Lays out the themed day view: headers as tall as their text needs at the days' width, the all-day
+// area kept to at most half of what is below the headers, rows stretched while the whole day fits but
+// never below the height their labels and cells need, the two time scales at the left (the second one
+// outside), and the days sharing the rest by their number of groups. Multi-day pieces are joined last.
 void CQKVCalendarTheme::CTODayView::AdjustLayout(CDC* pDC, const CRect& rcView)
 {
     CQKVCalendarDayView* pView = GetView();

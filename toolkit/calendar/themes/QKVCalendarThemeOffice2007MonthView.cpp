@@ -428,6 +428,11 @@ void CQKVCalendarThemeOffice2007::CTODay::UpdateDynamicColorsImpl(CQKVCalendarVi
     m_clrDynamic = pColors->GetColor(2, (COLORREF)-1);
 }
 
+// Draws one day cell of the month or week view in the Office 2007 look: the background (months shaded
+// in turn in the month view, work days lighter in the week view, a hatch for the dynamic colour), the
+// borders (today framed in its own colour), the header, the day's events through their parts (each
+// restyled first by the application's before-draw notification, with one context per kind of event
+// rather than one per event), and the expand glyph when events are hidden, remembering if it is hot.
 void CQKVCalendarThemeOffice2007::CTODay::Draw(CCmdTarget* pObject, CDC* pDC)
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);

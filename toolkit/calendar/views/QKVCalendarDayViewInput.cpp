@@ -500,6 +500,10 @@ void CQKVCalendarDayView::StopHScrollTimer()
 // ------------------------------------------------------------------------------------------------
 // Keys
 
+// Moves the cell selection with the arrow and page keys (Shift extends it): left and right step through
+// the groups and then the days, up and down through the rows, the page keys a screen of rows at a time,
+// scrolling along. Arrows follow a right-to-left layout. A view that may not scroll keeps the selection
+// within what it shows. Event selection is dropped, since the keys now select time.
 void CQKVCalendarDayView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CSelectionChangedContext selChanged(this);

@@ -884,6 +884,10 @@ BOOL CQKVControl::OnCustomizeMouseMove(CPoint point)
     return FALSE;
 }
 
+// In customise mode, a press on the left or right edge of a sizable control (an edit field, a combo box)
+// starts resizing it: an inverted frame on the desktop follows the mouse, never narrower than the
+// control's minimum, until release sets the new width (Escape cancels). The frame is drawn on the
+// locked desktop so nothing repaints under it. FALSE when the press is not on an edge.
 BOOL CQKVControl::CustomizeStartResize(CPoint point)
 {
     CQKVCommandBar* pBar = m_pParent;

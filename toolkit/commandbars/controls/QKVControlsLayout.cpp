@@ -672,6 +672,11 @@ CSize CQKVControls::CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const C
 // ---------------------------------------------------------------------------------------------------------------
 // Popup layout (columns)
 
+// Lays out a popup menu's controls in one column, starting a new column where a control asks for it or
+// the next would pass nLength (a popup as tall as the screen wraps rather than scrolls when so set);
+// every control of a column gets the column's width, or nWidth when the popup has a fixed one, so the
+// highlight spans the whole column. No control is wider than a third of the work area. Answers the
+// popup's size with its borders.
 CSize CQKVControls::CalcPopupSize(CDC* pDC, int nLength, int nWidth, const CRect& rcBorder)
 {
     CQKVCommandBar* pBar = m_pParent;

@@ -184,6 +184,10 @@ void CQKVDefaultTheme::DrawImage(CDC* pDC, CPoint pt, CSize sz, CQKVImageManager
 // ---------------------------------------------------------------------------------------------------------------
 // Controls on popup bars
 
+// Draws a menu item in the classic look before the shared code lays its text over it: the check or
+// radio mark in the icon cell (beside the icon on double-gripper popups), the icon with its raised or
+// sunken cell, the highlight (the full row or only the text part, as the theme is set), and the arrow
+// and split line of items that open submenus. Measuring is the shared code's alone.
 CSize CQKVDefaultTheme::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     if (!bDraw)
