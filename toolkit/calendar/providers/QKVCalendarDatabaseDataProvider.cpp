@@ -303,6 +303,10 @@ BOOL CQKVCalendarDatabaseDataProvider::OpenWithConnection(const ConnectionPtr& p
     return FALSE;
 }
 
+// Finishes opening on a connection that is open: refuses a file whose calendar tables or columns are
+// missing (and leaves it untouched), adds the indexes, prepares every statement once with its
+// parameters (all calendar text goes through parameters, never into the SQL), then loads the options
+// and schedules. A failure while loading closes the provider again, so it is never left half open.
 BOOL CQKVCalendarDatabaseDataProvider::CompleteOpen()
 {
     // A connection that is not open would leave every statement failing behind an open provider.

@@ -275,6 +275,10 @@ int CQKVCalendarTheme::CTODayViewDayGroup::HitTestExpandArrow(CQKVCalendarDayVie
     return 0;
 }
 
+// Draws one group column of the themed day view in layers: the visible cells, then all shadows of the
+// timed events before any event (so no shadow falls on a neighbour), the unselected events and the
+// selected ones on top, the all-day area with its events, the line to the group before, and the header.
+// Each cell and event may be restyled by the application's before-draw notification.
 void CQKVCalendarTheme::CTODayViewDayGroup::Draw(CCmdTarget* pObject, CDC* pDC)
 {
     CQKVCalendarDayViewGroup* pGroup = dynamic_cast<CQKVCalendarDayViewGroup*>(pObject);

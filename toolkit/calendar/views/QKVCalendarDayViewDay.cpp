@@ -640,6 +640,11 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
 // ------------------------------------------------------------------------------------------------
 // Group: drawing and hit tests
 
+// Draws one group column of the classic day view: the visible cells (work or free time, selected, with
+// the busy status of the day's multi-day events; each may be restyled by the application's before-draw
+// notification), the timed events with the selected ones on top, the group header, the all-day area
+// and its events. Events outside the clip box or without a rectangle are skipped, since a crowded week
+// holds thousands of them.
 void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
 {
     CQKVCalendarDayView* pView = GetDayView();

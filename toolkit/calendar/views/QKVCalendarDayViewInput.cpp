@@ -293,6 +293,10 @@ BOOL CQKVCalendarDayView::OnLButtonUp(UINT nFlags, CPoint point)
     return CQKVCalendarView::OnLButtonUp(nFlags, point);
 }
 
+// Tracks the mouse over the day view: the theme's parts repaint what turns hot, and with the button
+// held (and no event being dragged) the cell selection follows the mouse, scrolling at the edges, and
+// turns into an all-day selection over the all-day area and back (keeping where it began in time). The
+// view is redrawn and the change announced only when the selection really moved.
 void CQKVCalendarDayView::OnMouseMove(UINT nFlags, CPoint point)
 {
     CUpdateContext redrawLock(m_pControl, 0x10);

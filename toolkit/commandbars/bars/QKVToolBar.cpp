@@ -626,6 +626,10 @@ void CQKVToolBar::Reset(BOOL bShowWarningMessage)
     OnRecalcLayout();
 }
 
+// Fills the "Add or Remove Buttons" menu of a tool bar: the bar's original controls that the user
+// removed come back onto the bar hidden, at their places, and every control the user may move gets a
+// check item (checked when shown), with its icon and shortcut. Only the originals can be switched on
+// and off; added controls are listed but disabled. A built-in bar ends the list with "Reset".
 void CQKVToolBar::FillAddOrRemoveButtons(CQKVPopupBar* pPopupBar)
 {
     CQKVCommandBars* pCommandBars = GetCommandBars();

@@ -686,6 +686,11 @@ CQKVTabManagerItem* CQKVTabClientWnd::AddChildItem(CWorkspace* pWorkspace, HWND 
     return pItem;
 }
 
+// Brings the tab groups in line with the MDI children: tabs of children that are gone go, new children
+// join the active group in the order they were made, captions follow the windows' titles, emptied
+// groups close (one always stays), and the active child's tab is selected. Called after every change
+// the client sees, so it works out what changed rather than being told; the layout is redone only
+// when something did.
 void CQKVTabClientWnd::UpdateContents()
 {
     if (!m_hWnd || GetWorkspaceCount() == 0)

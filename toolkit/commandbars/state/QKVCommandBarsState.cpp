@@ -252,6 +252,11 @@ void CQKVPopupBar::DoPropExchange(CQKVPropExchange* pPX)
         QKVExchangeBool(pPX, _T("ContextMenu"), m_bContextMenu, FALSE);
 }
 
+// Saves or loads a bar's controls, each as an object of its own class, then the original controls the
+// bar was built with (so "Reset" still works after a restart) when the state is asked to keep them. A
+// "CustomizedControls" section of older layouts is read and thrown away, since nothing uses it now.
+// Damaged input throws an archive exception: an unknown class, or originals nested in originals, which
+// no writer makes and which could nest deeper than the stack.
 void CQKVControls::DoPropExchange(CQKVPropExchange* pPX)
 {
     CQKVCommandBars* pCommandBars = ExchangeCommandBars(pPX);
