@@ -425,6 +425,10 @@ BOOL AFX_CDECL CRc::PatternToRcData(CQKVRcData& rcData, CQKVCalendarRecurrencePa
 // ------------------------------------------------------------------------------------------------
 // Bytes
 
+// Writes the recurrence record in the store's byte layout: the fixed part for the pattern kind, the
+// deleted days (every changed or deleted occurrence's original day, sorted) and the changed days, the
+// range and times, then each changed occurrence with only the fields it overrides. Other clients read
+// this record, so the layout and the sort orders are theirs.
 BOOL AFX_CDECL CRc::WriteRecurrenceBlob(CQKVRcData& rcData, CByteArray& arBytes)
 {
     if (rcData.ucPatternType > QKV_MAPI_RC_PATTERN_MONTHNTH)
@@ -624,6 +628,9 @@ BOOL AFX_CDECL CRc::ReadRecurrenceBlob(CQKVRcData& rcData, const BYTE* pBytes, s
 // ------------------------------------------------------------------------------------------------
 // Record to pattern
 
+// Sets a pattern from a recurrence record read from the store: the rule by frequency and pattern kind
+// (a yearly rule's month worked out from its first date), the range's end and the times of day. The
+// record was checked when it was read, so every value here is one the pattern can take.
 void AFX_CDECL CRc::RcDataToPattern(CQKVCalendarRecurrencePattern* pPattern, const CQKVRcData& rcData)
 {
     if (!pPattern)

@@ -611,6 +611,11 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
     return TRUE;
 }
 
+// Reads one event of a calendar file, with its series' pattern and changed occurrences, and stores it.
+// A file from outside may be damaged: with record checks on, duplicate or missing ids, occurrences that
+// do not name their series and an occurrence changed twice are refused with a reason in the last error,
+// so the caller can give up on the file whole instead of loading half of it. A stray occurrence at the
+// top level is kept as a normal event. The stored time of the last change is the file's.
 BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID,
                                                    CDayIndexBatch& rToIndex)
 {

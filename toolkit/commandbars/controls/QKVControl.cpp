@@ -721,6 +721,10 @@ void CQKVControl::OnExecute()
     InternalRelease();
 }
 
+// Presses a tool-bar button and follows the mouse until release, as a push button does: the button
+// looks pressed only while the mouse is over rc, and the command runs on a release over it. A button
+// that executes on press repeats its command on a timer while held instead, and runs nothing more on
+// release. The control is kept alive meanwhile, since its command may remove it from the bar.
 void CQKVControl::ClickToolBarButton(CRect rc)
 {
     CQKVCommandBar* pBar = m_pParent;
