@@ -144,6 +144,10 @@ void CQKVCalendarDayView::OnSelectionClick(QKV_CALENDAR_HITTESTINFO* /*pHitTest*
     UnselectAllEvents();
 }
 
+// Moves the selection's moving end to dtEnd (with bExtend the anchor stays, else one cell or day is
+// selected there), then keeps it in sight: the days scroll by one where the view may scroll, and the
+// rows scroll to the end's row. A selection that would reach a day not shown shrinks to one unit. An
+// empty selection starts from a row near the top first, so the keys have somewhere to move from.
 void CQKVCalendarDayView::MoveSelection(COleDateTime dtEnd, BOOL bExtend, BOOL bAllDay, int nGroupIndex)
 {
     int nDays = GetViewDayCount();

@@ -289,6 +289,10 @@ CSize CQKVDefaultTheme::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, 
     return CQKVPaintManager::DrawControlPopupParent(pDC, pControl, TRUE);
 }
 
+// Draws a control as one row of an owner-drawn list of commands, in the classic look: the icon, the caption,
+// and a small picture of what the control is (an arrow for popups, a sunken field and drop-down button
+// for edit fields and combo boxes), so users see what they would drag. With bDraw FALSE answers the
+// row's size.
 CSize CQKVDefaultTheme::DrawListBoxControl(CDC* pDC, CQKVControl* pControl, CRect rcButton, BOOL bSelected, BOOL bDraw,
                                            CQKVCommandBars* pCommandBars)
 {
