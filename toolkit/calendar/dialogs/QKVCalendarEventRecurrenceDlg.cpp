@@ -538,6 +538,8 @@ void CQKVCalendarEventRecurrenceDlg::ShowRangeError(int nID, int nMin, int nMax)
     QKVGetResourceManager()->ShowMessageBox(strMessage, MB_OK);
 }
 
+// Reads the rule from the page of the chosen kind into options. A number out of its range is shown to
+// the user with the range, on its own field, and answers FALSE so the dialog stays open.
 BOOL CQKVCalendarEventRecurrenceDlg::ReadOptions(QKV_CALENDAR_PATTERN_OPTIONS& options)
 {
     struct RANGE
@@ -613,6 +615,10 @@ BOOL CQKVCalendarEventRecurrenceDlg::ReadOptions(QKV_CALENDAR_PATTERN_OPTIONS& o
     }
 }
 
+// Checks the times, duration, rule and range, and applies them to the series. Edits still waiting on
+// their field timers are carried out first, so OK never takes a stale duration. Changed occurrences
+// do not fit a new rule: the user is asked before they are dropped. Any bad value keeps the dialog open
+// with its field focused.
 void CQKVCalendarEventRecurrenceDlg::OnOK()
 {
     if (!m_ptrPattern || !m_ptrEvent)
