@@ -540,6 +540,10 @@ void CQKVCalendarMemoryDataProvider::SaveEventItem(CQKVPropExchange* pItem, CQKV
     }
 }
 
+// Reads a whole calendar file into the provider: the version (an unknown one is refused), the file's
+// locale, the options, every event and the schedules, without notifying anyone while it reads. The
+// temporary id counter ends below every temporary id the file holds, so new events never take one of
+// them; the locale is restored unless the whole file was read. FALSE with the reason in the last error.
 BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
 {
     if (!pPX || !pPX->IsLoading())

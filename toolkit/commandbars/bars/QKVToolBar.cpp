@@ -398,6 +398,10 @@ CRect CQKVToolBar::GetBorders()
     return rc;
 }
 
+// The docked tool bar's size for nLength: its controls laid out with room kept at the end for the
+// expand button, always when the options say so, else only once some control had to be wrapped away
+// (measuring reserves the room whenever the bar holds more than one control, so the dock leaves
+// space for it). The expand button is then placed in that room.
 CSize CQKVToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
 {
     // No DC here: the controls make one of the bar only when a control must be measured.
