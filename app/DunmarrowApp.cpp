@@ -156,6 +156,11 @@ void CDunmarrowApp::RunNewCommand()
     g_bAskForDataProvider = TRUE;
 }
 
+// File > Open. The first time it offers sample data (or a fresh calendar) instead of a store; after
+// that the data provider dialog picks a store, and its choice is saved once the calendar's unsaved
+// changes are settled (Cancel there changes nothing). A memory or database file that exists is opened;
+// a missing one may be created, else the dialog comes back; a message store or no choice starts a new
+// calendar on that provider.
 void CDunmarrowApp::OnFileOpen()
 {
     const BOOL bWasFirstOpen = m_bFirstOpen;

@@ -127,6 +127,11 @@ void CDunmarrowApp::OnLoadMultiSchedulesSimple()
     pData->InternalRelease();
 }
 
+// The "multiple schedules (extended)" sample: one calendar file beside the program with four schedules,
+// shown through the resources manager as two people and the two rooms together in one column. Running
+// it again reuses the provider and resources rather than adding more (two providers on one file would
+// both save at exit, the stale one last); a sample file that exists but cannot be read is reported and
+// left alone.
 void CDunmarrowApp::OnLoadMultiSchedulesExtended()
 {
     CDunmarrowView* pView = GetDunmarrowView();

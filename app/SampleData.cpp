@@ -33,6 +33,10 @@ CQKVCalendarEventPtr AFXAPI CreateSampleEvent(CQKVCalendarData* pData, COleDateT
     return ptrEvent;
 }
 
+// Fills a new calendar with a set of events around now (moved by spShift) that between them show what
+// the views can draw: busy states, a label, a reminder, markup, multi-day and all-day spans, the private
+// and meeting flags and a series every third day of this month. Stops at the first event the provider
+// refuses, so a read-only store is not asked again and again.
 void AFXAPI AddSampleEvents(CQKVCalendarData* pData, COleDateTimeSpan spShift, UINT uScheduleID)
 {
     if (!pData)

@@ -426,6 +426,9 @@ LRESULT OptionsControlQuery(CMainFrame* pFrame, UINT nCode, UINT nID)
     return ::SendMessage(pControl->GetSafeHwnd(), BM_GETCHECK, 0, 0);
 }
 
+// Answers one test query about the running program: the active view, the provider, the frame's bars,
+// themes, options and dialogs. One switch keeps every answer in one place, so the list of codes in
+// TestProbe.h and what they read stay easy to check against each other. Only reads, never changes state.
 LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
 {
     using namespace DunmarrowTestProbe;

@@ -484,6 +484,12 @@ void CQKVCalendarController::OnDatePickerNotification(QKV_NOTIFY_CODE dwCode, WP
     }
 }
 
+// Shows the days picked in the date picker in the calendar, choosing the view the way users expect:
+// the timeline keeps its kind and picks a scale for the number of days; a continuous run of a whole
+// week (from the first day of the week) becomes the week view, a longer run the month view with just
+// those weeks; anything else becomes the day view with exactly the picked days, keeping the time of
+// day that was selected. The view's own change notice is held back meanwhile, so the picker is told
+// of the new range once and does not answer its own change.
 void CQKVCalendarController::OnSelectionChanged()
 {
     if (!IsReady() || !m_pCalendarCtrl->GetActiveView())

@@ -154,6 +154,11 @@ int CQKVDatePickerItemMonth::GetRowOf(CQKVDatePickerItemDay* pDay) const
     return -1;
 }
 
+// A press in one month of the date picker: the scroll arrows move by months (or by years in their
+// year zone, where the picker shows them) and keep moving on a timer while held; the title opens the
+// month list; a day or a week number starts a selection that the mouse then drags. Ctrl (or the
+// multi-selection mode) adds days or takes them away where separate runs are allowed; Shift extends
+// from the anchor, which starts as the current selection's edge when there is none.
 void CQKVDatePickerItemMonth::OnLButtonDown(UINT nFlags, CPoint point)
 {
     CQKVDatePickerControl* pControl = m_pControl;

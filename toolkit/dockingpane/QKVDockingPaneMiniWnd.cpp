@@ -590,26 +590,50 @@ void CQKVDockingPaneMiniWnd::Collapse(BOOL /*bAnimate*/)
         SetTimer(kTimerCollapse, 100, NULL);
 }
 
-void CQKVDockingPaneMiniWnd::OnCollapseTick()
+BOOL CQKVDockingPaneMiniFrameBase::IsIdleCollapseTick(int& nCountdown) const
 {
-    if (m_hWnd == NULL || m_bRollingUp)
-        return;
     HWND hFocus = ::GetFocus();
     if (hFocus && (hFocus == m_hWnd || ::IsChild(m_hWnd, hFocus)))
-        return;
+        return FALSE;
     CPoint pt;
     ::GetCursorPos(&pt);
     CRect rc;
-    CWnd::GetWindowRect(&rc);
+    ::GetWindowRect(m_hWnd, &rc);
     if (rc.PtInRect(pt) || ::GetCapture() != NULL)
-        return;
-    if (--m_nDeactivationCount > 0)
+        return FALSE;
+    return --nCountdown <= 0;
+}
+
+INT_PTR CQKVDockingPaneMiniFrameBase::CaptionButtonToolHitTest(CQKVDockingPaneCaptionButtons* pButtons, CPoint point,
+                                                               CSize szOffset, BOOL bEnabledOnly, TOOLINFO* pTI) const
+{
+    for (INT_PTR i = 0; i < pButtons->GetSize(); i++)
+    {
+        CQKVDockingPaneCaptionButton* pButton = pButtons->GetAt(i);
+        if (!pButton->PtInRect(point) || (bEnabledOnly && !pButton->IsEnabled()))
+            continue;
+        CString strTip = QKVGetResourceManager()->LoadString(pButton->GetID());
+        if (strTip.IsEmpty())
+            return -1;
+        CRect rcTool = pButton->GetRect();
+        rcTool.OffsetRect(-szOffset.cx, -szOffset.cy);
+        CQKVToolTipContext::InitToolInfo(pTI, m_hWnd, rcTool, pButton->GetID(), strTip);
+        return pButton->GetID();
+    }
+    return -1;
+}
+
+void CQKVDockingPaneMiniWnd::OnCollapseTick()
+{
+    if (m_hWnd == NULL || m_bRollingUp || !IsIdleCollapseTick(m_nDeactivationCount))
         return;
     if (m_pTopContainer && m_pTopContainer->NotifyActionForPanes(qkvDockActionCollapsing))
     {
         m_nDeactivationCount = kCollapseTicks;
         return;
     }
+    CRect rc;
+    CWnd::GetWindowRect(&rc);
     if (m_nStepsCount == m_nSteps)
         m_nExpandedHeight = rc.Height();
     m_bRollingUp = TRUE;
@@ -688,20 +712,7 @@ INT_PTR CQKVDockingPaneMiniWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
     CSize szOffset(ptClientOrigin.x - rcWindow.left, ptClientOrigin.y - rcWindow.top);
     if (::GetWindowLong(m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
         szOffset.cx = rcWindow.right - ptClientOrigin.x;
-    for (int i = 0; i < m_pCaptionButtons->GetSize(); i++)
-    {
-        CQKVDockingPaneCaptionButton* pButton = m_pCaptionButtons->GetAt(i);
-        if (!pButton->PtInRect(point + szOffset))
-            continue;
-        CString strTip = QKVGetResourceManager()->LoadString(pButton->GetID());
-        if (strTip.IsEmpty())
-            return -1;
-        CRect rcTool = pButton->GetRect();
-        rcTool.OffsetRect(-szOffset.cx, -szOffset.cy);
-        CQKVToolTipContext::InitToolInfo(pTI, m_hWnd, rcTool, pButton->GetID(), strTip);
-        return pButton->GetID();
-    }
-    return -1;
+    return CaptionButtonToolHitTest(m_pCaptionButtons, point + szOffset, szOffset, FALSE, pTI);
 }
 
 CPoint CQKVDockingPaneMiniWnd::ToWindowPoint(CPoint ptScreen) const

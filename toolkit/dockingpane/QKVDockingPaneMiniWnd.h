@@ -11,11 +11,21 @@ class CQKVDockingPaneSplitterContainer;
 class CQKVDockingPaneTabbedContainer;
 
 // The frame's layout and the node's layout share one signature: each base routes its own to a separate name.
+// It also holds what the floating frame and the side panel share about their captions.
 class CQKVDockingPaneMiniFrameBase : public CMiniFrameWnd
 {
 public:
     void RecalcLayout(BOOL bNotify = TRUE) final { RecalcFrameLayout(bNotify); }
     virtual void RecalcFrameLayout(BOOL bNotify) = 0;
+
+protected:
+    // A tick of the timer that rolls an expanded frame back in: FALSE while the frame has the focus, the
+    // mouse over it or captured (a caption button, a drag), and until nCountdown idle ticks have passed.
+    BOOL IsIdleCollapseTick(int& nCountdown) const;
+    // The caption button under point (in the buttons' coordinates) as a tool with its tooltip, the tool's
+    // rectangle moved back by szOffset into client coordinates; -1 where no button with a tip is there.
+    INT_PTR CaptionButtonToolHitTest(CQKVDockingPaneCaptionButtons* pButtons, CPoint point, CSize szOffset,
+                                     BOOL bEnabledOnly, TOOLINFO* pTI) const;
 };
 
 class CQKVDockingPaneMiniWndNode : public CQKVDockingPaneBase

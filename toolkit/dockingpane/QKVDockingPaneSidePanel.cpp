@@ -11,7 +11,6 @@
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVPropExchange.h"
 #include "common/QKVResourceManager.h"
-#include "common/QKVToolTipContext.h"
 
 #include <algorithm>
 #include <vector>
@@ -522,18 +521,7 @@ void CQKVDockingPaneSidePanel::Expand()
 
 void CQKVDockingPaneSidePanel::OnCollapseTick()
 {
-    if (m_hWnd == NULL || m_bSlideIn || !m_bCollapsed || !m_bExpanded)
-        return;
-    HWND hFocus = ::GetFocus();
-    if (hFocus && (hFocus == m_hWnd || ::IsChild(m_hWnd, hFocus)))
-        return;
-    CPoint pt;
-    ::GetCursorPos(&pt);
-    CRect rc;
-    CWnd::GetWindowRect(&rc);
-    if (rc.PtInRect(pt) || ::GetCapture() != NULL)
-        return;
-    if (--m_nDeactivationCount > 0)
+    if (m_hWnd == NULL || m_bSlideIn || !m_bCollapsed || !m_bExpanded || !IsIdleCollapseTick(m_nDeactivationCount))
         return;
     if (NotifyActionForPanes(qkvDockActionCollapsing))
     {
@@ -786,18 +774,7 @@ INT_PTR CQKVDockingPaneSidePanel::OnToolHitTest(CPoint point, TOOLINFO* pTI) con
     INT_PTR nHit = CMiniFrameWnd::OnToolHitTest(point, pTI);
     if (nHit != -1)
         return nHit;
-    for (INT_PTR i = 0; i < m_pCaptionButtons->GetSize(); i++)
-    {
-        CQKVDockingPaneCaptionButton* pButton = m_pCaptionButtons->GetAt(i);
-        if (!pButton->PtInRect(point) || !pButton->IsEnabled())
-            continue;
-        CString strTip = QKVGetResourceManager()->LoadString(pButton->GetID());
-        if (strTip.IsEmpty())
-            return -1;
-        CQKVToolTipContext::InitToolInfo(pTI, m_hWnd, pButton->GetRect(), pButton->GetID(), strTip);
-        return pButton->GetID();
-    }
-    return -1;
+    return CaptionButtonToolHitTest(m_pCaptionButtons, point, CSize(0, 0), TRUE, pTI);
 }
 
 // A side panel's messages: paints its caption and group, handles the caption's buttons, dragging and

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "archive_bytes.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,32 +17,8 @@ typedef std::vector<BYTE> Bytes;
 namespace
 {
 
-// Runs fn on a storing archive over a memory file and answers the bytes written.
-Bytes Store(const std::function<void(CArchive&)>& fn, int nBufSize = 4096)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store, nBufSize);
-        fn(ar);
-        ar.Close();
-    }
-    Bytes bytes((size_t)file.GetLength());
-    file.SeekToBegin();
-    if (!bytes.empty())
-        file.Read(bytes.data(), (UINT)bytes.size());
-    return bytes;
-}
-
-// Runs fn on a loading archive over a copy of the bytes.
-void Load(const Bytes& bytes, const std::function<void(CArchive&)>& fn, int nBufSize = 4096)
-{
-    CMemFile file;
-    if (!bytes.empty())
-        file.Write(bytes.data(), (UINT)bytes.size());
-    file.SeekToBegin();
-    CArchive ar(&file, CArchive::load, nBufSize);
-    fn(ar);
-}
+using dm_test::Load;
+using dm_test::Store;
 
 // The cause of the CArchiveException that fn throws, or -1 when it throws none.
 int ArchiveCause(const std::function<void()>& fn)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "archive_bytes.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,28 +35,15 @@ namespace
 {
 Bytes Store(CObject& ob)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        ob.Serialize(ar);
-        ar.Close();
-    }
-    Bytes bytes((size_t)file.GetLength());
-    file.SeekToBegin();
-    if (!bytes.empty())
-        file.Read(bytes.data(), (UINT)bytes.size());
-    return bytes;
+    return dm_test::Store([&](CArchive& ar) { ob.Serialize(ar); });
 }
 
 void Load(CObject& ob, const Bytes& bytes)
 {
-    CMemFile file;
-    if (!bytes.empty())
-        file.Write(bytes.data(), (UINT)bytes.size());
-    file.SeekToBegin();
-    CArchive ar(&file, CArchive::load);
-    ob.Serialize(ar);
-    ar.Close();
+    dm_test::Load(bytes, [&](CArchive& ar) {
+        ob.Serialize(ar);
+        ar.Close();
+    });
 }
 
 // The archive form of a string as the archive writes it: wide marker, one length byte, UTF-16.

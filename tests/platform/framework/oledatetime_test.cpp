@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "archive_bytes.h"
+
 #include <limits>
 
 #include <string.h>
@@ -60,30 +62,8 @@ void ExpectAllGettersError(const COleDateTime& dt)
     EXPECT_FALSE(dt.GetAsSystemTime(st));
 }
 
-Bytes Store(const std::function<void(CArchive&)>& fn)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        fn(ar);
-        ar.Close();
-    }
-    Bytes bytes((size_t)file.GetLength());
-    file.SeekToBegin();
-    if (!bytes.empty())
-        file.Read(bytes.data(), (UINT)bytes.size());
-    return bytes;
-}
-
-void Load(const Bytes& bytes, const std::function<void(CArchive&)>& fn)
-{
-    CMemFile file;
-    if (!bytes.empty())
-        file.Write(bytes.data(), (UINT)bytes.size());
-    file.SeekToBegin();
-    CArchive ar(&file, CArchive::load);
-    fn(ar);
-}
+using dm_test::Load;
+using dm_test::Store;
 
 Bytes StatusAndDouble(LONG status, double value)
 {

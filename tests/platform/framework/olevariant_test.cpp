@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "archive_bytes.h"
+
 #include <string.h>
 #include <functional>
 #include <vector>
@@ -17,30 +19,8 @@ typedef std::vector<BYTE> Bytes;
 namespace
 {
 
-Bytes Store(const std::function<void(CArchive&)>& fn)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        fn(ar);
-        ar.Close();
-    }
-    Bytes bytes((size_t)file.GetLength());
-    file.SeekToBegin();
-    if (!bytes.empty())
-        file.Read(bytes.data(), (UINT)bytes.size());
-    return bytes;
-}
-
-void Load(const Bytes& bytes, const std::function<void(CArchive&)>& fn)
-{
-    CMemFile file;
-    if (!bytes.empty())
-        file.Write(bytes.data(), (UINT)bytes.size());
-    file.SeekToBegin();
-    CArchive ar(&file, CArchive::load);
-    fn(ar);
-}
+using dm_test::Load;
+using dm_test::Store;
 
 // The SCODE of the COleException fn throws; S_OK when it throws none.
 SCODE OleError(const std::function<void()>& fn)

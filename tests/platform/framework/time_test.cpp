@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "archive_bytes.h"
+
 #include <string.h>
 #include <functional>
 #include <vector>
@@ -16,29 +18,8 @@ typedef std::vector<BYTE> Bytes;
 namespace
 {
 
-Bytes Store(const std::function<void(CArchive&)>& fn)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        fn(ar);
-        ar.Close();
-    }
-    Bytes bytes((size_t)file.GetLength());
-    file.SeekToBegin();
-    if (!bytes.empty())
-        file.Read(bytes.data(), (UINT)bytes.size());
-    return bytes;
-}
-
-void Load(const Bytes& bytes, const std::function<void(CArchive&)>& fn)
-{
-    CMemFile file;
-    file.Write(bytes.data(), (UINT)bytes.size());
-    file.SeekToBegin();
-    CArchive ar(&file, CArchive::load);
-    fn(ar);
-}
+using dm_test::Load;
+using dm_test::Store;
 
 bool ThrowsInvalidArg(const std::function<void()>& fn)
 {

@@ -17,6 +17,7 @@
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"
 #include "common/QKVSavingFile.h"
+#include "calendar_series.h"
 
 #include <framework/Archive.h>
 #include <framework/Clock.h>
@@ -140,15 +141,7 @@ protected:
     {
         CQKVCalendarEventPtr ptrMaster = pProvider->CreateNewEvent();
         ptrMaster->SetSubject(_T("daily"));
-        EXPECT_TRUE(ptrMaster->MakeEventAsRecurrence());
-        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-        pPattern->SetStartTime(DT(1899, 12, 30, 10));
-        pPattern->SetDurationMinutes(60);
-        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-        pPattern->SetRecurrenceOptions(options);
-        pPattern->SetPatternStartDate(DT(2024, 3, 4));
-        pPattern->SetEndAfterOccurrences(5);
-        ptrMaster->UpdateStartEndFromPattern();
+        EXPECT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 3, 4), 10, 60, 5));
         EXPECT_TRUE(pProvider->AddEvent(ptrMaster));
 
         CQKVCalendarEventPtr ptrOcc = FindInDay(pProvider, DT(2024, 3, 5), qkvCalendarRecurrenceOccurrence);
@@ -692,16 +685,8 @@ TEST_P(BinaryCalendarFile, AFileHoldingRecordsNoWriterWritesIsRefused)
     for (DWORD dwPattern : {dwPattern1, dwPattern2})
     {
         CQKVCalendarEventPtr ptrMaster = ptrSaved->CreateNewEvent(dwPattern - 1);
-        ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        ASSERT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 3, 4), dwPattern == dwPattern1 ? 11 : 13, 60, 5));
         ptrMaster->SetRecurrencePatternID(dwPattern);
-        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-        pPattern->SetStartTime(DT(1899, 12, 30, dwPattern == dwPattern1 ? 11 : 13));
-        pPattern->SetDurationMinutes(60);
-        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-        pPattern->SetRecurrenceOptions(options);
-        pPattern->SetPatternStartDate(DT(2024, 3, 4));
-        pPattern->SetEndAfterOccurrences(5);
-        ptrMaster->UpdateStartEndFromPattern();
         ASSERT_TRUE(ptrSaved->AddEvent(ptrMaster));
     }
     // The first series with a changed and a deleted occurrence.
@@ -799,15 +784,7 @@ TEST_P(BinaryCalendarFile, AStringMarkerDamagedToANarrowLengthIsRefused)
     {
         CQKVCalendarEventPtr ptrMaster = ptrSaved->CreateNewEvent();
         ptrMaster->SetSubject(_T("daily"));
-        ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
-        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-        pPattern->SetStartTime(DT(1899, 12, 30, 10 + k));
-        pPattern->SetDurationMinutes(60);
-        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-        pPattern->SetRecurrenceOptions(options);
-        pPattern->SetPatternStartDate(DT(2024, 3, 4));
-        pPattern->SetEndAfterOccurrences(5);
-        ptrMaster->UpdateStartEndFromPattern();
+        ASSERT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 3, 4), 10 + k, 60, 5));
         ASSERT_TRUE(ptrSaved->AddEvent(ptrMaster));
         if (k % 2 == 1)
             continue;
@@ -983,17 +960,9 @@ TEST_P(CalendarFile, ReadingStoresWhatAddingEachEventWouldStore)
     };
     auto makeSeries = [&](DWORD dwID, DWORD dwPatternID, int nDay, BOOL bReminder) {
         CQKVCalendarEventPtr ptr = makeEvent(dwID, DT(2024, 5, nDay, 9), 30, _T("series"));
-        EXPECT_TRUE(ptr->MakeEventAsRecurrence());
         ptr->SetReminder(bReminder);
-        CQKVCalendarRecurrencePattern* pPattern = ptr->GetRecurrencePattern();
-        pPattern->SetStartTime(DT(1899, 12, 30, 9));
-        pPattern->SetDurationMinutes(30);
-        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-        pPattern->SetRecurrenceOptions(options);
-        pPattern->SetPatternStartDate(DT(2024, 5, nDay));
-        pPattern->SetEndAfterOccurrences(6);
+        EXPECT_TRUE(dm_test::MakeDailySeries(ptr, DT(2024, 5, nDay), 9, 30, 6));
         ptr->SetRecurrencePatternID(dwPatternID);
-        ptr->UpdateStartEndFromPattern();
         return ptr;
     };
     auto makeException = [&](DWORD dwID, CQKVCalendarEvent* pMaster, int nDay, int nHour, BOOL bDeleted) {

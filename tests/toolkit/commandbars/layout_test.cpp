@@ -7,6 +7,7 @@
 #include <framework/File.h>
 
 #include "common/QKVPropExchangeArchive.h"
+#include "common/QKVSavingFile.h"
 #include "common/QKVZipMemFile.h"
 #include "commandbars/state/QKVBarLayoutState.h"
 #include "commandbars/controls/QKVControlButton.h"
@@ -368,7 +369,8 @@ TEST_F(LayoutFixture, LargeStreamsGoToAHiddenFileWrittenBesideTheOld)
     EXPECT_EQ(block, back);
 
     // When the new file cannot be written the old one stays whole and the profile keeps the new block.
-    ASSERT_TRUE(::CreateDirectory(strFile + _T(".new"), NULL));
+    const CString strSaving = QKVGetSavingFileName(strFile);
+    ASSERT_TRUE(::CreateDirectory(strSaving, NULL));
     std::vector<BYTE> other(20000, 0x5A);
     EXPECT_TRUE(pCommandBars->WriteControlsBlock(_T("Big"), other.data(), (DWORD)other.size()));
     EXPECT_EQ(0, ReadInt(profile, _T("Big-Controls"), _T("LoadFromFile")));
@@ -378,7 +380,24 @@ TEST_F(LayoutFixture, LargeStreamsGoToAHiddenFileWrittenBesideTheOld)
     CQKVZipMemFile fromProfile;
     ASSERT_TRUE(pCommandBars->ReadControlsBlock(_T("Big"), fromProfile));
     EXPECT_EQ(20000u, (UINT)fromProfile.GetLength());
-    ::RemoveDirectory(strFile + _T(".new"));
+    ::RemoveDirectory(strSaving);
+
+    // Until the complete new file takes its place, the old one is still there whole.
+    static CString s_strWatched;
+    static LONGLONG s_nSizeAtSwap;
+    s_strWatched = strFile;
+    s_nSizeAtSwap = -1;
+    QKVSetSavingFileHook([](LPCTSTR) {
+        CFileStatus st;
+        s_nSizeAtSwap = CFile::GetStatus(s_strWatched, st) ? (LONGLONG)st.m_size : -1;
+    });
+    EXPECT_TRUE(pCommandBars->WriteControlsBlock(_T("Big"), other.data(), (DWORD)other.size()));
+    QKVSetSavingFileHook(NULL);
+    EXPECT_EQ(16001, s_nSizeAtSwap);
+    EXPECT_EQ(1, ReadInt(profile, _T("Big-Controls"), _T("LoadFromFile")));
+    ASSERT_TRUE(CFile::GetStatus(strFile, status));
+    EXPECT_EQ(20000, (int)status.m_size);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributes(strSaving));
     ::SetFileAttributes(strFile, FILE_ATTRIBUTE_NORMAL);
     ::DeleteFile(strFile);
 }

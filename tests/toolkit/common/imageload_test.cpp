@@ -12,6 +12,7 @@
 // This program's one definition of the allocation watch.
 #define DM_ALLOC_WATCH_DEFINE
 #include "alloc_watch.h"
+#include "archive_bytes.h"
 
 #include <framework/Archive.h>
 #include <framework/Exceptions.h>
@@ -540,22 +541,6 @@ TEST(ImageLoad, IconsFromIconGroupsAndToolbarsOfTheResourceModule)
 
 namespace
 {
-// Runs fn on a storing archive and returns the bytes written.
-Bytes StoreBytes(const std::function<void(CArchive&)>& fn)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        fn(ar);
-        ar.Close();
-    }
-    ULONGLONG n = file.GetLength();
-    Bytes bytes((size_t)n);
-    file.SeekToBegin();
-    file.Read(bytes.data(), (UINT)n);
-    return bytes;
-}
-
 // Runs fn on a loading archive over the bytes; TRUE when it threw an archive exception.
 bool LoadThrows(Bytes bytes, const std::function<void(CArchive&)>& fn)
 {
@@ -608,7 +593,7 @@ TEST(ImageArchive, IconKeepsEveryStateImage)
     icon.SetCheckedIcon(CQKVImageManagerIconHandle(hChecked));
     icon.SetPressedIcon(CQKVImageManagerIconHandle(hPressed));
 
-    Bytes bytes = StoreBytes([&](CArchive& ar) { icon.Serialize(ar); });
+    Bytes bytes = dm_test::Store([&](CArchive& ar) { icon.Serialize(ar); });
     ASSERT_GE(bytes.size(), 8u);
     EXPECT_EQ(bytes[0], 16);   // height, then the schema
     EXPECT_EQ(bytes[4], 34);
@@ -656,7 +641,7 @@ TEST(ImageArchive, OlderSchemasHaveFewerStateImages)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.nSchema);
-        Bytes bytes = StoreBytes([&](CArchive& ar) {
+        Bytes bytes = dm_test::Store([&](CArchive& ar) {
             ar << (DWORD)2 << c.nSchema;
             for (int i = 0; i < c.nRecords; ++i)
             {
@@ -744,7 +729,7 @@ TEST(ImageArchive, DamagedBitmapRecordsFailTheLoadCleanly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Bytes bytes = StoreBytes([&](CArchive& ar) {
+        Bytes bytes = dm_test::Store([&](CArchive& ar) {
             ar << (DWORD)2 << (DWORD)34;
             c.write(ar);
             ar.WriteCount(0);
@@ -757,7 +742,7 @@ TEST(ImageArchive, DamagedBitmapRecordsFailTheLoadCleanly)
     }
 
     // The same record with sound fields loads.
-    Bytes bytes = StoreBytes([&](CArchive& ar) {
+    Bytes bytes = dm_test::Store([&](CArchive& ar) {
         ar << (DWORD)2 << (DWORD)34;
         WriteRecord(ar, good, Bytes(16, 0xFF));
         for (int i = 0; i < 9; ++i)
@@ -778,7 +763,7 @@ TEST(ImageArchive, StoredIconSizesOutsideAnImagesRangeAreRefused)
     {
         SCOPED_TRACE(dwSize);
         // The height an icon record states.
-        Bytes bytes = StoreBytes([&](CArchive& ar) {
+        Bytes bytes = dm_test::Store([&](CArchive& ar) {
             ar << dwSize << (DWORD)34;
             for (int i = 0; i < 10; ++i)
                 ar.WriteCount(0);
@@ -791,7 +776,7 @@ TEST(ImageArchive, StoredIconSizesOutsideAnImagesRangeAreRefused)
         CQKVImageManager source;
         source.SetIconFromHandle(CQKVImageManagerIconHandle(h16), 5, (int)dwSize, 16);
         source.SetIconFromHandle(CQKVImageManagerIconHandle(h16), 5, 16, 16);
-        bytes = StoreBytes([&](CArchive& ar) { source.Serialize(ar); });
+        bytes = dm_test::Store([&](CArchive& ar) { source.Serialize(ar); });
         CQKVImageManager loaded;
         ASSERT_FALSE(LoadThrows(bytes, [&](CArchive& ar) { loaded.Serialize(ar); }));
         ASSERT_TRUE(loaded.GetIconSet(5) != NULL);
@@ -799,7 +784,7 @@ TEST(ImageArchive, StoredIconSizesOutsideAnImagesRangeAreRefused)
         EXPECT_EQ(16, loaded.GetImage(5, 0)->GetWidth()) << "the smallest width loaded";
     }
     // A height that disagrees with the image loaded is refused too.
-    Bytes bytes = StoreBytes([&](CArchive& ar) {
+    Bytes bytes = dm_test::Store([&](CArchive& ar) {
         ar << (DWORD)9 << (DWORD)34;
         WriteRecord(ar, Header32(2, 2), Bytes(16, 0xFF));
         for (int i = 0; i < 9; ++i)
@@ -837,7 +822,7 @@ TEST(ImageArchive, ManagerIconSetsRoundTrip)
     };
 
     // Through an archive; loading replaces what the manager had.
-    Bytes bytes = StoreBytes([&](CArchive& ar) { manager.Serialize(ar); });
+    Bytes bytes = dm_test::Store([&](CArchive& ar) { manager.Serialize(ar); });
     CQKVImageManager loaded;
     HBITMAP hOld = Alpha16(0xFF000000);
     loaded.SetIconFromHandle(CQKVImageManagerIconHandle(hOld), 77, 16, 16);
@@ -869,7 +854,7 @@ TEST(ImageArchive, FailedLoadLeavesTheManagerAsItWas)
     HBITMAP h16 = Alpha16(0xFF112233);
     source.SetIconFromHandle(CQKVImageManagerIconHandle(h16), 5, 16, 16);
     // A sound icon set, then one whose check sum is foreign: the load fails at the second.
-    Bytes bytes = StoreBytes([&](CArchive& ar) {
+    Bytes bytes = dm_test::Store([&](CArchive& ar) {
         CQKVPropExchangeArchive px(ar);
         px.WriteCount(2);
         UINT nID = 5;
@@ -895,7 +880,7 @@ TEST(ImageArchive, FailedLoadLeavesTheManagerAsItWas)
 
 TEST(ImageArchive, ForeignCheckSumAbortsLoading)
 {
-    Bytes bytes = StoreBytes([](CArchive& ar) {
+    Bytes bytes = dm_test::Store([](CArchive& ar) {
         CQKVPropExchangeArchive px(ar);
         CString strCheckSum = _T("SomethingElse");
         QKVExchangeString(&px, _T("CheckSum"), strCheckSum, _T("CQKVImageManagerIcons"));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "archive_bytes.h"
+
 #include <cstring>
 #include <vector>
 
@@ -14,26 +16,16 @@ namespace
 template <class T>
 std::vector<BYTE> Store(T& value)
 {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        value.Serialize(ar);
-        ar.Close();
-    }
-    std::vector<BYTE> bytes((size_t)file.GetLength());
-    file.SeekToBegin();
-    if (!bytes.empty())
-        file.Read(bytes.data(), (UINT)bytes.size());
-    return bytes;
+    return dm_test::Store([&](CArchive& ar) { value.Serialize(ar); });
 }
 
 template <class T>
-void Load(T& value, std::vector<BYTE> bytes)
+void Load(T& value, const std::vector<BYTE>& bytes)
 {
-    CMemFile file(bytes.data(), (UINT)bytes.size());
-    CArchive ar(&file, CArchive::load);
-    value.Serialize(ar);
-    ar.Close();
+    dm_test::Load(bytes, [&](CArchive& ar) {
+        value.Serialize(ar);
+        ar.Close();
+    });
 }
 } // namespace
 

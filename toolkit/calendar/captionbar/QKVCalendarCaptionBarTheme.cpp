@@ -217,6 +217,11 @@ CRect CQKVCalendarCaptionBarTheme::CalcMinRect(CDC* /*pDC*/, BOOL bCompact)
     return CRect(0, 0, MIN_WIDTH, nHeight);
 }
 
+// Places the caption bar's parts in rcRect: the row of view buttons with the option boxes after them,
+// then the previous/next arrows, the date label and the expand button, either on the same line (one-line
+// bars) or on a date row below that moves up when the bar is too short for it. Hidden parts get an
+// empty rectangle at the bar's corner, so hit tests and drawing skip them without a check of their own.
+// Without a DC the bar's own is used, since the texts are measured in its font.
 void CQKVCalendarCaptionBarTheme::AdjustLayout(CDC* pDC, const CRect& rcRect)
 {
     if (!pDC && m_pOwner && m_pOwner->GetSafeHwnd())
@@ -489,6 +494,11 @@ void CQKVCalendarCaptionBarTheme::ReapplyTimeline()
     m_pCalendarControl->ToggleTimelineMode();
 }
 
+// Carries out a click on a part of the caption bar: the view buttons and week options switch the
+// calendar's view (keeping the timeline if it was on, and giving the calendar the focus), the timeline
+// and multi-column boxes toggle their modes, the arrows move the dates. The application is asked first
+// and may take the click over; it is told afterwards in any case. The control is held alive meanwhile,
+// since its notifications may detach or destroy the bar.
 void CQKVCalendarCaptionBarTheme::OnPartClick(int nPartID)
 {
     CQKVCalendarControl* pControl = m_pCalendarControl;

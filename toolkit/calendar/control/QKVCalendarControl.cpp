@@ -333,6 +333,11 @@ LRESULT CQKVCalendarControl::OnSwitchView(WPARAM wParam, LPARAM /*lParam*/)
     return 0;
 }
 
+// Makes another kind of view active and shows in it what the user was looking at: the earliest
+// selected event, else the selected days (kept as a number of days in the week and month views), else
+// today. The day views select the first cell of the work day; the week as seven day columns is the day
+// view when the control is set so. Selected events stay selected in the new view. Does nothing when the
+// view asked for is missing.
 void CQKVCalendarControl::SwitchActiveView(int eViewType)
 {
     if (eViewType == qkvCalendarFullWeekView)

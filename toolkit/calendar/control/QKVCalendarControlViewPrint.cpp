@@ -341,6 +341,10 @@ int CQKVCalendarControlView::GetHeaderDates(COleDateTime& dtFirst, COleDateTime&
     return 0;
 }
 
+// Draws, or with bCalculateOnly only sizes, the band at the top of a printed page: the shown dates as
+// one to three lines of text at the left and small month calendars at the right (the month shown, or
+// both months of a range across two, with its neighbours when the options ask). The band is as high as
+// its text or its calendars need, and is mirrored for a right-to-left calendar.
 void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
                                              CQKVCalendarControlViewPrintOptions* pOptions, CRect& rcHeader)
 {
@@ -436,6 +440,9 @@ void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
         pDC->SetLayout(dwOldLayout);
 }
 
+// Draws, or with bCalculateOnly only sizes, the small month calendar of the printed page header: the
+// month's title, the weekday letters from the calendar's first day of the week, week numbers and the
+// days, today framed. Sizes follow the font's "88", so the calendar scales with the printer's fonts.
 void CQKVCalendarControlView::DrawMiniMonth(BOOL bCalculateOnly, CDC* pDC,
                                             CQKVCalendarControlViewPrintOptions* pOptions, COleDateTime dtMonth,
                                             CRect& rcMonth)

@@ -447,6 +447,10 @@ void CQKVCalendarEventPropertiesDlg::OnRecurrenceClick()
     UpdateControlsState();
 }
 
+// Checks the dialog's fields, copies into the edited event only what the user changed (an occurrence
+// becomes a changed occurrence of its series first), and stores it through its provider as a new or a
+// changed event. The dialog closes only once the provider took the event; a bad reminder time or a
+// refused store leaves it open with a message, so nothing the user typed is lost.
 void CQKVCalendarEventPropertiesDlg::OnOK()
 {
     if (!m_ptrEditingEvent || !UpdateData(TRUE))

@@ -237,6 +237,10 @@ void CQKVCalendarEventRecurrenceDlg::SelectItemByData(CComboBox& combo, DWORD_PT
 // ------------------------------------------------------------------------------------------------
 // Opening
 
+// Fills the dialog from the series' rule: times and duration, how the range ends, and the page of the
+// rule's kind with its values; the other pages keep sensible defaults, so switching kind shows a ready
+// rule. The pages share the dialog's area, so only the chosen kind's controls are shown. A dialog
+// opened without a rule closes at once.
 BOOL CQKVCalendarEventRecurrenceDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -534,6 +538,8 @@ void CQKVCalendarEventRecurrenceDlg::ShowRangeError(int nID, int nMin, int nMax)
     QKVGetResourceManager()->ShowMessageBox(strMessage, MB_OK);
 }
 
+// Reads the rule from the page of the chosen kind into options. A number out of its range is shown to
+// the user with the range, on its own field, and answers FALSE so the dialog stays open.
 BOOL CQKVCalendarEventRecurrenceDlg::ReadOptions(QKV_CALENDAR_PATTERN_OPTIONS& options)
 {
     struct RANGE
@@ -609,6 +615,10 @@ BOOL CQKVCalendarEventRecurrenceDlg::ReadOptions(QKV_CALENDAR_PATTERN_OPTIONS& o
     }
 }
 
+// Checks the times, duration, rule and range, and applies them to the series. Edits still waiting on
+// their field timers are carried out first, so OK never takes a stale duration. Changed occurrences
+// do not fit a new rule: the user is asked before they are dropped. Any bad value keeps the dialog open
+// with its field focused.
 void CQKVCalendarEventRecurrenceDlg::OnOK()
 {
     if (!m_ptrPattern || !m_ptrEvent)

@@ -832,6 +832,11 @@ CQKVCalendarEventCategoryIDs* CQKVCalendarEvent::GetCategories() const
     return m_pCategoryIDs.Get();
 }
 
+// Saves or loads the event's fields under their names, in the record layout of version 3 (older
+// records, read, get the defaults of what they lack: version 1 had no reminder flag and called the body
+// "Description", version 2 had no categories). A series master gets its pattern from the caller after
+// loading; exception fields are there only for exceptions. Every field is always exchanged in the same
+// order, even when the event cannot become what the record says, so a positional archive stays in step.
 void CQKVCalendarEvent::DoPropExchange(CQKVPropExchange* pPX)
 {
     if (!pPX)

@@ -86,6 +86,10 @@ void CQKVCalendarOptions::OnOptionsChanged()
         m_pDataProvider->GetConnection()->SendEvent(QKV_NC_CALENDAR_OPTIONS_WERE_CHANGED, (WPARAM)-1, 0, 0);
 }
 
+// Saves or loads the calendar's options under their names in the current record version. Options that
+// came in later versions are read only from records that have them; older records give their defaults
+// (some reset here, the later ones keep what the object has). The second time zone is taken only as a
+// block of exactly its size, so a damaged record cannot write past it.
 void CQKVCalendarOptions::DoPropExchange(CQKVPropExchange* pPX)
 {
     if (!pPX)

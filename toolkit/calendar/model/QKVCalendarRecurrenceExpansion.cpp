@@ -404,6 +404,11 @@ BOOL AFXAPI CQKVCalendarRecurrencePattern::ShiftDateYearsToDay(COleDateTime& dt,
     return TRUE;
 }
 
+// Answers the series' occurrence days within a period as a range of a sorted array of day numbers.
+// Views ask for the same series day after day, so the days are worked out once for a window around
+// the period (a month back, nine months ahead) and kept while the rule is the same; the search starts
+// where the last one ended. FALSE where the cache cannot answer (a long period, days near the ends of
+// the calendar, or days that are not whole), and the caller then expands the series itself.
 BOOL CQKVCalendarRecurrencePattern::FindOccurrenceDays(const COleDateTime& dtPeriodStart,
                                                        const COleDateTime& dtPeriodEnd, const int*& rpFirst,
                                                        const int*& rpLast)
@@ -498,6 +503,10 @@ void CQKVCalendarRecurrencePattern::GetOccurrencesDates(CQKVCalendarDatesArray& 
     ComputeOccurrences(&rArDates, NULL, dtPeriodStart, dtPeriodEnd);
 }
 
+// The days on which the series occurs within the period, by the rule's kind, into pDates as dates or
+// pDays as day numbers. A count-limited series is counted from its first day even when the period
+// starts later, so the limit ends it on the right day. Answers FALSE when some day was not a whole day
+// from day 0 on, which the day-number cache cannot hold; an invalid rule or period gives no days.
 BOOL CQKVCalendarRecurrencePattern::ComputeOccurrences(CQKVCalendarDatesArray* pDates, std::vector<int>* pDays,
                                                        COleDateTime dtPeriodStart, COleDateTime dtPeriodEnd)
 {

@@ -453,6 +453,12 @@ BOOL CQKVCalendarPaintManager::CDayViewEventPart::DrawTimedEventBox(CDC* pDC, co
     return TRUE;
 }
 
+// Draws one event of the classic day view. A multi-day piece in the all-day area is a bar with its ends
+// (and clocks where the event starts or ends mid-day); a timed event is a box with the busy strip at the
+// left, the bar of its real time frame in it, selection handles or a shadow, then its time and subject.
+// The time text goes before the subject, on a line of its own, or nowhere, depending on the options and
+// the room. The tooltip is switched on only when text was cut, so hovering a fully readable event shows
+// nothing.
 void CQKVCalendarPaintManager::CDayViewEventPart::OnDraw(CDC* pDC, CQKVCalendarViewEvent* pViewEvent)
 {
     CQKVCalendarPaintManager* pPaintManager = GetPaintManager();

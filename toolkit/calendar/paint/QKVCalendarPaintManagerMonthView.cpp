@@ -163,6 +163,10 @@ void CQKVCalendarPaintManager::CMonthViewEventPart::DrawDayHeader(CDC* pDC, CRec
     m_clrTextColor.SetDefaultValue();
 }
 
+// Draws one event of the classic month view on a single line: a multi-day piece as a framed bar in its
+// label's colour (clocks at the days it starts and ends), a one-day event as its start and end times
+// (text or clocks, as the options and the view ask) then subject, location and icons. A time left out
+// gives its room to the text after it. The selection fills the cell's width in the highlight colour.
 void CQKVCalendarPaintManager::CMonthViewEventPart::OnDraw(CDC* pDC, CQKVCalendarViewEvent* pViewEvent)
 {
     CQKVCalendarPaintManager* pPaintManager = GetPaintManager();

@@ -31,11 +31,7 @@ CQKVCalendarDatabaseDataProvider::CADOCommand::CADOCommand(const ConnectionPtr& 
         m_pCommand->PutRefActiveConnection(pConnection);
         m_pCommand->PutCommandText(pszText);
     }
-    catch (const Exception& e)
-    {
-        TraceConnectionErrors(m_pConnection.get());
-        TraceComError(e);
-    }
+    QKV_DB_CATCH_TRACED
 }
 
 CQKVCalendarDatabaseDataProvider::CADOCommand::~CADOCommand()
@@ -57,11 +53,7 @@ void CQKVCalendarDatabaseDataProvider::CADOCommand::CreateParameter(LPCWSTR pszN
     {
         m_pCommand->GetParameters().Append(m_pCommand->CreateParameter(pszName, eType, eDirection, nSize, value));
     }
-    catch (const Exception& e)
-    {
-        TraceConnectionErrors(m_pConnection.get());
-        TraceComError(e);
-    }
+    QKV_DB_CATCH_TRACED
 }
 
 void CQKVCalendarDatabaseDataProvider::CADOCommand::SetParameterValue(LPCWSTR pszName, const VARIANT& value)
@@ -70,11 +62,7 @@ void CQKVCalendarDatabaseDataProvider::CADOCommand::SetParameterValue(LPCWSTR ps
     {
         m_pCommand->GetParameters().GetItem(pszName).PutValue(value);
     }
-    catch (const Exception& e)
-    {
-        TraceConnectionErrors(m_pConnection.get());
-        TraceComError(e);
-    }
+    QKV_DB_CATCH_TRACED
 }
 
 RecordsetPtr CQKVCalendarDatabaseDataProvider::CADOCommand::Execute()
@@ -83,11 +71,7 @@ RecordsetPtr CQKVCalendarDatabaseDataProvider::CADOCommand::Execute()
     {
         return m_pCommand->Execute(NULL, adCmdText);
     }
-    catch (const Exception& e)
-    {
-        TraceConnectionErrors(m_pConnection.get());
-        TraceComError(e);
-    }
+    QKV_DB_CATCH_TRACED
     return RecordsetPtr();
 }
 
@@ -299,15 +283,7 @@ BOOL CQKVCalendarDatabaseDataProvider::Open()
         m_pConnection->Open(m_strConnectionString, L"", L"", adConnectUnspecified);
         return CompleteOpen();
     }
-    catch (const Exception& e)
-    {
-        TraceConnectionErrors(m_pConnection.get());
-        TraceComError(e);
-    }
-    catch (CException* pException)
-    {
-        pException->Delete();
-    }
+    QKV_DB_CATCH_ALL
     return FALSE;
 }
 
@@ -323,18 +299,14 @@ BOOL CQKVCalendarDatabaseDataProvider::OpenWithConnection(const ConnectionPtr& p
     {
         return CompleteOpen();
     }
-    catch (const Exception& e)
-    {
-        TraceConnectionErrors(m_pConnection.get());
-        TraceComError(e);
-    }
-    catch (CException* pException)
-    {
-        pException->Delete();
-    }
+    QKV_DB_CATCH_ALL
     return FALSE;
 }
 
+// Finishes opening on a connection that is open: refuses a file whose calendar tables or columns are
+// missing (and leaves it untouched), adds the indexes, prepares every statement once with its
+// parameters (all calendar text goes through parameters, never into the SQL), then loads the options
+// and schedules. A failure while loading closes the provider again, so it is never left half open.
 BOOL CQKVCalendarDatabaseDataProvider::CompleteOpen()
 {
     // A connection that is not open would leave every statement failing behind an open provider.
@@ -657,11 +629,7 @@ BOOL CQKVCalendarDatabaseDataProvider::WriteInTransaction(const std::function<BO
     {
         bWritten = fnWrite();
     }
-    catch (const Exception& e)
-    {
-        TraceConnectionErrors(m_pConnection.get());
-        TraceComError(e);
-    }
+    QKV_DB_CATCH_TRACED
     // A commit or rollback that fails has undone its transaction all the same: nothing is left open
     // for later writes to join.
     try
@@ -672,11 +640,7 @@ BOOL CQKVCalendarDatabaseDataProvider::WriteInTransaction(const std::function<BO
             m_pConnection->RollbackTrans();
         return bWritten;
     }
-    catch (const Exception& e)
-    {
-        TraceConnectionErrors(m_pConnection.get());
-        TraceComError(e);
-    }
+    QKV_DB_CATCH_TRACED
     return FALSE;
 }
 
@@ -776,11 +740,7 @@ CQKVCalendarSchedulesPtr CQKVCalendarDatabaseDataProvider::LoadSchedules()
         pRecordset->Close();
         return ptrSchedules;
     }
-    catch (const Exception& e)
-    {
-        TraceConnectionErrors(m_pConnection.get());
-        TraceComError(e);
-    }
+    QKV_DB_CATCH_TRACED
     return CQKVCalendarSchedulesPtr();
 }
 
@@ -961,10 +921,6 @@ CQKVCalendarEventsPtr CQKVCalendarDatabaseDataProvider::DoGetUpcomingEvents(COle
         ReadEventRows(pRecordset.get(), ptrEvents, FALSE);
         return ptrEvents;
     }
-    catch (const Exception& e)
-    {
-        TraceConnectionErrors(m_pConnection.get());
-        TraceComError(e);
-    }
+    QKV_DB_CATCH_TRACED
     return CQKVCalendarEventsPtr();
 }

@@ -103,19 +103,6 @@ CString EventPropertiesXml(CQKVCalendarEvent* pEvent)
 
 } // namespace
 
-// Every storage operation ends in its failure value on any error of the database layer or the
-// framework; none leaves the provider.
-#define QKV_DB_CATCH_ALL                                                                                            \
-    catch (const Exception& e)                                                                                      \
-    {                                                                                                               \
-        TraceConnectionErrors(m_pConnection.get());                                                                 \
-        TraceComError(e);                                                                                           \
-    }                                                                                                               \
-    catch (CException * pException)                                                                                 \
-    {                                                                                                               \
-        pException->Delete();                                                                                       \
-    }
-
 // ------------------------------------------------------------------------------------------------
 // Rows to events and patterns
 

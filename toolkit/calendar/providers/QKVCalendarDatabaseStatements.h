@@ -1,5 +1,6 @@
 // The database provider's tables and statements: the columns of the four tables as they are created,
-// and the Jet SQL texts with their parameters, in the order in which the parameters bind.
+// and the Jet SQL texts with their parameters, in the order in which the parameters bind; and the
+// provider's catch clauses.
 #pragma once
 
 #include "calendar/providers/QKVCalendarDatabaseDataProvider.h"
@@ -47,3 +48,20 @@ CString UpcomingText();
 void CreateEventParameters(CQKVCalendarDatabaseDataProvider::CADOCommand* pCommand, BOOL bUpdate);
 void CreatePatternParameters(CQKVCalendarDatabaseDataProvider::CADOCommand* pCommand, BOOL bUpdate);
 } // namespace QKVCalendarDatabaseStatements
+
+// The provider's catch clauses, for members whose m_pConnection is the connection in use. An error of
+// the database layer is traced with the connection's errors; with _ALL a framework exception is also
+// stopped there. Either way the member goes on after the try, to its failure value: no error leaves the
+// provider.
+#define QKV_DB_CATCH_TRACED                                                                                         \
+    catch (const ADODB::Exception& e)                                                                               \
+    {                                                                                                               \
+        TraceConnectionErrors(m_pConnection.get());                                                                 \
+        TraceComError(e);                                                                                           \
+    }
+#define QKV_DB_CATCH_ALL                                                                                            \
+    QKV_DB_CATCH_TRACED                                                                                             \
+    catch (CException * pException)                                                                                 \
+    {                                                                                                               \
+        pException->Delete();                                                                                       \
+    }

@@ -345,6 +345,11 @@ BOOL CQKVCalendarMAPIDataProvider::UpdateMessageClassAndVersion(LPMESSAGE pMessa
     return bResult;
 }
 
+// Writes an event into its appointment message: subject, body, times in UTC, reminder, status, flags and
+// custom properties, and for a series master its recurrence record, time zone and clip range, with the
+// appointment's own times those of the first occurrence as other clients expect. A series is written in
+// the zone it was read with so an edit does not move it; a series this provider could not read keeps
+// its record untouched. FALSE when any property failed to be written (the rest are still written).
 BOOL CQKVCalendarMAPIDataProvider::ExportEvent(LPMESSAGE pMessage, CQKVCalendarEvent* pEvent)
 {
     if (!pMessage || !pEvent)

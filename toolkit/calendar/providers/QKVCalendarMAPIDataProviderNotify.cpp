@@ -7,6 +7,11 @@
 
 #include <unordered_set>
 
+// The store's callback for changes in the calendar folder, made by this provider or by any other
+// program: new, changed, moved and deleted appointments are applied to the provider's mirror, whose
+// own notifications then reach the views. Messages this provider wrote are already known and skipped;
+// a message moved in from another folder is added; a message that left the folder makes the mirror
+// match the folder again, since the notice does not say which of ours it was.
 LONG WINAPI CQKVCalendarMAPIDataProvider::OnMAPINotification(LPVOID pvContext, ULONG cNotification,
                                                              LPNOTIFICATION lpNotifications)
 {

@@ -306,6 +306,11 @@ void AFX_CDECL CRc::BuildException(CQKVRcException& rcException, CQKVCalendarEve
     }
 }
 
+// Turns a pattern and its master into the message store's recurrence record: frequency and pattern
+// kind, period, days, the range's end, the times of day as minute offsets, and the exceptions.
+// Refuses (FALSE) what the record cannot hold in a form its own reader would take back as the same
+// series: an unknown kind, a daily step of no whole day, a start that is not a time of day, an end
+// before the start. An all-day series is given whole days.
 BOOL AFX_CDECL CRc::PatternToRcData(CQKVRcData& rcData, CQKVCalendarRecurrencePattern* pPattern,
                                     CQKVCalendarEvent* pMasterEvent)
 {
@@ -420,6 +425,10 @@ BOOL AFX_CDECL CRc::PatternToRcData(CQKVRcData& rcData, CQKVCalendarRecurrencePa
 // ------------------------------------------------------------------------------------------------
 // Bytes
 
+// Writes the recurrence record in the store's byte layout: the fixed part for the pattern kind, the
+// deleted days (every changed or deleted occurrence's original day, sorted) and the changed days, the
+// range and times, then each changed occurrence with only the fields it overrides. Other clients read
+// this record, so the layout and the sort orders are theirs.
 BOOL AFX_CDECL CRc::WriteRecurrenceBlob(CQKVRcData& rcData, CByteArray& arBytes)
 {
     if (rcData.ucPatternType > QKV_MAPI_RC_PATTERN_MONTHNTH)
@@ -506,6 +515,10 @@ BOOL AFX_CDECL CRc::ReadRecurrenceBlob(CQKVRcData& rcData, const CByteArray& arB
     return ReadRecurrenceBlob(rcData, arBytes.GetData(), (size_t)arBytes.GetSize());
 }
 
+// Reads a recurrence record from the message store. The record comes from outside, so every count and
+// field is checked against what is left before it is used, and a record no sound writer makes is
+// refused (FALSE) rather than read into a series that would shift at every save. Deleted days that no
+// changed occurrence covers become deleted exceptions.
 BOOL AFX_CDECL CRc::ReadRecurrenceBlob(CQKVRcData& rcData, const BYTE* pBytes, size_t nSize)
 {
     CBlobReader reader(pBytes, nSize);
@@ -615,6 +628,9 @@ BOOL AFX_CDECL CRc::ReadRecurrenceBlob(CQKVRcData& rcData, const BYTE* pBytes, s
 // ------------------------------------------------------------------------------------------------
 // Record to pattern
 
+// Sets a pattern from a recurrence record read from the store: the rule by frequency and pattern kind
+// (a yearly rule's month worked out from its first date), the range's end and the times of day. The
+// record was checked when it was read, so every value here is one the pattern can take.
 void AFX_CDECL CRc::RcDataToPattern(CQKVCalendarRecurrencePattern* pPattern, const CQKVRcData& rcData)
 {
     if (!pPattern)

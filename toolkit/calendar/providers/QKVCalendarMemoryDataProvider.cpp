@@ -669,6 +669,11 @@ void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pRes
     arFound.clear();
 }
 
+// Answers, for the block of days holding nDay, which series may have an occurrence (or an exception) on
+// each of its days. Expanding every series for every day asked for is what made large calendars slow;
+// a block is worked out once from the patterns' occurrence days and each occurrence's reach, and kept
+// until a series changes. It may list a series on a day it turns out to miss (the day's expansion
+// decides), never the other way round.
 const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvider::GetSeriesBlock(int nDay)
 {
     // Blocks made before a change are of no use any more; many blocks are not kept for ever either.

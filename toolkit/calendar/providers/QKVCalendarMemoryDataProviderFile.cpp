@@ -540,6 +540,10 @@ void CQKVCalendarMemoryDataProvider::SaveEventItem(CQKVPropExchange* pItem, CQKV
     }
 }
 
+// Reads a whole calendar file into the provider: the version (an unknown one is refused), the file's
+// locale, the options, every event and the schedules, without notifying anyone while it reads. The
+// temporary id counter ends below every temporary id the file holds, so new events never take one of
+// them; the locale is restored unless the whole file was read. FALSE with the reason in the last error.
 BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
 {
     if (!pPX || !pPX->IsLoading())
@@ -611,6 +615,11 @@ BOOL CQKVCalendarMemoryDataProvider::LoadFromPropExchange(CQKVPropExchange* pPX)
     return TRUE;
 }
 
+// Reads one event of a calendar file, with its series' pattern and changed occurrences, and stores it.
+// A file from outside may be damaged: with record checks on, duplicate or missing ids, occurrences that
+// do not name their series and an occurrence changed twice are refused with a reason in the last error,
+// so the caller can give up on the file whole instead of loading half of it. A stray occurrence at the
+// top level is kept as a normal event. The stored time of the last change is the file's.
 BOOL CQKVCalendarMemoryDataProvider::LoadEventItem(CQKVPropExchange* pItem, DWORD& rdwMinTempID,
                                                    CDayIndexBatch& rToIndex)
 {

@@ -36,6 +36,10 @@ int CQKVCalendarTheme::CTODayView::CalcMinRowHeight(CDC* pDC, CQKVCalendarDayVie
     return std::max(nMain, std::max(nSecond, nCell));
 }
 
+// Lays out the themed day view: headers as tall as their text needs at the days' width, the all-day
+// area kept to at most half of what is below the headers, rows stretched while the whole day fits but
+// never below the height their labels and cells need, the two time scales at the left (the second one
+// outside), and the days sharing the rest by their number of groups. Multi-day pieces are joined last.
 void CQKVCalendarTheme::CTODayView::AdjustLayout(CDC* pDC, const CRect& rcView)
 {
     CQKVCalendarDayView* pView = GetView();
@@ -270,6 +274,10 @@ int CQKVCalendarTheme::CTODayViewDayGroup::HitTestExpandArrow(CQKVCalendarDayVie
     return 0;
 }
 
+// Draws one group column of the themed day view in layers: the visible cells, then all shadows of the
+// timed events before any event (so no shadow falls on a neighbour), the unselected events and the
+// selected ones on top, the all-day area with its events, the line to the group before, and the header.
+// Each cell and event may be restyled by the application's before-draw notification.
 void CQKVCalendarTheme::CTODayViewDayGroup::Draw(CCmdTarget* pObject, CDC* pDC)
 {
     CQKVCalendarDayViewGroup* pGroup = dynamic_cast<CQKVCalendarDayViewGroup*>(pObject);

@@ -390,6 +390,11 @@ void CQKVCalendarTheme::CTODayViewTimeScale::DrawNowLine(CDC* pDC, const CRect& 
     pDC->FillSolidRect(rc.left, rc.bottom - 1, rc.Width(), 1, m_clrNowLine.GetColor());
 }
 
+// Draws one time scale of the day view in the theme's look: with rows shorter than an hour, one big hour
+// label per hour (the first visible one with its AM/PM sign), laid out from the scale's offset so a
+// second scale in another time zone lines up with its own hours; with hour rows and longer, one small
+// label per row. Each cell may be restyled by the application through the theme's before-draw
+// notification; the current-time line and the caption go on top.
 void CQKVCalendarTheme::CTODayViewTimeScale::Draw(CCmdTarget* pObject, CDC* pDC)
 {
     CQKVCalendarDayViewTimeScale* pScale = AsScale(pObject);

@@ -115,40 +115,21 @@ CQKVCalendarThemeOffice2007::~CQKVCalendarThemeOffice2007()
 // ------------------------------------------------------------------------------------------------
 // Parts
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart0()
-{
-    return m_pColorsSetPart = QKVNewNamedPart<CTOColorsSet>(_T("ColorsSet"));
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007, 0, CTOColorsSet, ColorsSet, m_pColorsSetPart, SetColorsSetPart)
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart1()
-{
-    return m_pHeaderPart = QKVNewNamedPart<CTOHeader>(_T("Header"));
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007, 1, CTOHeader, Header, m_pHeaderPart, SetHeaderPart)
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart2()
-{
-    return m_pEventPart = QKVNewNamedPart<CTOEvent>(_T("Event"));
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007, 2, CTOEvent, Event, m_pEventPart, SetEventPart)
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart6()
-{
-    return m_pCellDynBackgroundPart = QKVNewNamedPart<CTOCellDynBackground>(_T("CellDynBackground"));
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007, 6, CTOCellDynBackground, CellDynBackground, m_pCellDynBackgroundPart,
+                     SetCellDynBackgroundPart)
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart7()
-{
-    return m_pPrevNextEventButtonsPart = QKVNewNamedPart<CTOPrevNextEventButtons>(_T("PrevNextEventButtons"));
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007, 7, CTOPrevNextEventButtons, PrevNextEventButtons,
+                     m_pPrevNextEventButtonsPart, SetPrevNextEventButtonsPart)
 
 CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetPrevNextEventButtonsPart()
 {
     return m_pPrevNextEventButtonsPart;
-}
-
-void CQKVCalendarThemeOffice2007::SetPrevNextEventButtonsPart(CTOPrevNextEventButtons* pPart)
-{
-    m_pPrevNextEventButtonsPart = pPart;
-    QKVPlaceChildPart(this, 7, _T("PrevNextEventButtons"), pPart);
 }
 
 void QKVPlaceChildPart(CQKVCalendarThemePart* pParent, int nSlot, LPCTSTR pcszName, CQKVCalendarThemePart* pPart)
@@ -163,30 +144,6 @@ void QKVPlaceChildPart(CQKVCalendarThemePart* pParent, int nSlot, LPCTSTR pcszNa
     }
     if (nSlot < pParent->GetChildCount())
         pParent->SetChild(nSlot, pPart);
-}
-
-void CQKVCalendarThemeOffice2007::SetColorsSetPart(CTOColorsSet* pPart)
-{
-    m_pColorsSetPart = pPart;
-    QKVPlaceChildPart(this, 0, _T("ColorsSet"), pPart);
-}
-
-void CQKVCalendarThemeOffice2007::SetHeaderPart(CTOHeader* pPart)
-{
-    m_pHeaderPart = pPart;
-    QKVPlaceChildPart(this, 1, _T("Header"), pPart);
-}
-
-void CQKVCalendarThemeOffice2007::SetEventPart(CTOEvent* pPart)
-{
-    m_pEventPart = pPart;
-    QKVPlaceChildPart(this, 2, _T("Event"), pPart);
-}
-
-void CQKVCalendarThemeOffice2007::SetCellDynBackgroundPart(CTOCellDynBackground* pPart)
-{
-    m_pCellDynBackgroundPart = pPart;
-    QKVPlaceChildPart(this, 6, _T("CellDynBackground"), pPart);
 }
 
 CQKVCalendarTheme::CTOHeader* CQKVCalendarThemeOffice2007::GetHeaderPart()

@@ -310,6 +310,19 @@ TPart* QKVNewNamedPart(LPCTSTR pcszName)
 // Puts a part (or NULL) into a child slot of pParent under its fixed name, attaching a detached part to
 // pParent's theme first.
 void QKVPlaceChildPart(CQKVCalendarThemePart* pParent, int nSlot, LPCTSTR pcszName, CQKVCalendarThemePart* pPart);
+// A child part of TOwner in slot nSlot under the name Name, held in m_pMember: defines the GetSubPart
+// that makes it and the setter that replaces it, so the two always agree on slot and name (the name is
+// the part's section when the theme is saved).
+#define QKV_THEME_CHILD_PART(TOwner, nSlot, TPart, Name, m_pMember, SetFn)                                         \
+    CQKVCalendarThemePart* TOwner::GetSubPart##nSlot()                                                             \
+    {                                                                                                              \
+        return m_pMember = QKVNewNamedPart<TPart>(_T(#Name));                                                      \
+    }                                                                                                              \
+    void TOwner::SetFn(TPart* pPart)                                                                               \
+    {                                                                                                              \
+        m_pMember = pPart;                                                                                         \
+        QKVPlaceChildPart(this, nSlot, _T(#Name), pPart);                                                          \
+    }
 
 // The subject and the location on one line, the location after a small gap; the size they take.
 CSize QKVDrawSubjectAndLocation(CDC* pDC, CString strSubject, CString strLocation,

@@ -90,62 +90,21 @@ COLORREF QKVAdjustColorPow(COLORREF clr, double dFactor, double dExponent)
 // ------------------------------------------------------------------------------------------------
 // The theme's day-view part
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart3()
-{
-    return m_pDayViewPart = QKVNewNamedPart<CTODayView>(_T("DayView"));
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007, 3, CTODayView, DayView, m_pDayViewPart, SetDayViewPart)
 
 CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetDayViewPart()
 {
     return m_pDayViewPart;
 }
 
-void CQKVCalendarThemeOffice2007::SetDayViewPart(CTODayView* pPart)
-{
-    m_pDayViewPart = pPart;
-    QKVPlaceChildPart(this, 3, _T("DayView"), pPart);
-}
-
 // ------------------------------------------------------------------------------------------------
 // Day view
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayView::GetSubPart0()
-{
-    return m_pHeaderPart = QKVNewNamedPart<CTODayViewHeader>(_T("Header"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayView::GetSubPart1()
-{
-    return m_pEventPart = QKVNewNamedPart<CTODayViewEvent>(_T("Event"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayView::GetSubPart2()
-{
-    return m_pTimeScalePart = QKVNewNamedPart<CTODayViewTimeScale>(_T("TimeScale"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayView::GetSubPart3()
-{
-    return m_pDayPart = QKVNewNamedPart<CTODayViewDay>(_T("Day"));
-}
-
-void CQKVCalendarThemeOffice2007::CTODayView::SetHeaderPart(CTODayViewHeader* pPart)
-{
-    m_pHeaderPart = pPart;
-    QKVPlaceChildPart(this, 0, _T("Header"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTODayView::SetEventPart(CTODayViewEvent* pPart)
-{
-    m_pEventPart = pPart;
-    QKVPlaceChildPart(this, 1, _T("Event"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTODayView::SetTimeScalePart(CTODayViewTimeScale* pPart)
-{
-    m_pTimeScalePart = pPart;
-    QKVPlaceChildPart(this, 2, _T("TimeScale"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTODayView::SetDayPart(CTODayViewDay* pPart)
-{
-    m_pDayPart = pPart;
-    QKVPlaceChildPart(this, 3, _T("Day"), pPart);
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTODayView, 0, CTODayViewHeader, Header, m_pHeaderPart, SetHeaderPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTODayView, 1, CTODayViewEvent, Event, m_pEventPart, SetEventPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTODayView, 2, CTODayViewTimeScale, TimeScale, m_pTimeScalePart,
+                     SetTimeScalePart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTODayView, 3, CTODayViewDay, Day, m_pDayPart, SetDayPart)
 
 CQKVCalendarTheme::CTOHeader* CQKVCalendarThemeOffice2007::CTODayView::GetHeaderPart()
 {
@@ -355,24 +314,11 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroupHeader::Draw(CCmdTarget* pOb
 // ------------------------------------------------------------------------------------------------
 // Day
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayViewDay::GetSubPart0()
-{
-    return m_pHeaderPart = QKVNewNamedPart<CTODayViewDayHeader>(_T("Header"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayViewDay::GetSubPart1()
-{
-    return m_pGroupPart = QKVNewNamedPart<CTODayViewDayGroup>(_T("Group"));
-}
-void CQKVCalendarThemeOffice2007::CTODayViewDay::SetHeaderPart(CTODayViewDayHeader* pPart)
-{
-    m_pHeaderPart = pPart;
-    QKVPlaceChildPart(this, 0, _T("Header"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTODayViewDay::SetGroupPart(CTODayViewDayGroup* pPart)
-{
-    m_pGroupPart = pPart;
-    QKVPlaceChildPart(this, 1, _T("Group"), pPart);
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTODayViewDay, 0, CTODayViewDayHeader, Header, m_pHeaderPart,
+                     SetHeaderPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTODayViewDay, 1, CTODayViewDayGroup, Group, m_pGroupPart,
+                     SetGroupPart)
+
 CQKVCalendarTheme::CTOHeader* CQKVCalendarThemeOffice2007::CTODayViewDay::GetHeaderPart()
 {
     return m_pHeaderPart;
@@ -474,52 +420,16 @@ void CQKVCalendarThemeOffice2007::CTODayViewDay::OnMouseMove(CCmdTarget* pObject
 // ------------------------------------------------------------------------------------------------
 // Group
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayViewDayGroup::GetSubPart0()
-{
-    return m_pHeaderPart = QKVNewNamedPart<CTODayViewDayGroupHeader>(_T("Header"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayViewDayGroup::GetSubPart1()
-{
-    return m_pAllDayEventsPart = QKVNewNamedPart<CTODayViewDayGroupAllDayEvents>(_T("AllDayEvents"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayViewDayGroup::GetSubPart2()
-{
-    return m_pCellPart = QKVNewNamedPart<CTODayViewDayGroupCell>(_T("Cell"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayViewDayGroup::GetSubPart3()
-{
-    return m_pMultiDayEventPart = QKVNewNamedPart<CTODayViewEvent_MultiDay>(_T("MultiDayEvent"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTODayViewDayGroup::GetSubPart4()
-{
-    return m_pSingleDayEventPart = QKVNewNamedPart<CTODayViewEvent_SingleDay>(_T("SingleDayEvent"));
-}
-
-void CQKVCalendarThemeOffice2007::CTODayViewDayGroup::SetHeaderPart(CTODayViewDayGroupHeader* pPart)
-{
-    m_pHeaderPart = pPart;
-    QKVPlaceChildPart(this, 0, _T("Header"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTODayViewDayGroup::SetAllDayEventsPart(CTODayViewDayGroupAllDayEvents* pPart)
-{
-    m_pAllDayEventsPart = pPart;
-    QKVPlaceChildPart(this, 1, _T("AllDayEvents"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTODayViewDayGroup::SetCellPart(CTODayViewDayGroupCell* pPart)
-{
-    m_pCellPart = pPart;
-    QKVPlaceChildPart(this, 2, _T("Cell"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTODayViewDayGroup::SetMultiDayEventPart(CTODayViewEvent_MultiDay* pPart)
-{
-    m_pMultiDayEventPart = pPart;
-    QKVPlaceChildPart(this, 3, _T("MultiDayEvent"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTODayViewDayGroup::SetSingleDayEventPart(CTODayViewEvent_SingleDay* pPart)
-{
-    m_pSingleDayEventPart = pPart;
-    QKVPlaceChildPart(this, 4, _T("SingleDayEvent"), pPart);
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTODayViewDayGroup, 0, CTODayViewDayGroupHeader, Header,
+                     m_pHeaderPart, SetHeaderPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTODayViewDayGroup, 1, CTODayViewDayGroupAllDayEvents, AllDayEvents,
+                     m_pAllDayEventsPart, SetAllDayEventsPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTODayViewDayGroup, 2, CTODayViewDayGroupCell, Cell, m_pCellPart,
+                     SetCellPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTODayViewDayGroup, 3, CTODayViewEvent_MultiDay, MultiDayEvent,
+                     m_pMultiDayEventPart, SetMultiDayEventPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTODayViewDayGroup, 4, CTODayViewEvent_SingleDay, SingleDayEvent,
+                     m_pSingleDayEventPart, SetSingleDayEventPart)
 
 CQKVCalendarTheme::CTOHeader* CQKVCalendarThemeOffice2007::CTODayViewDayGroup::GetHeaderPart()
 {
@@ -813,24 +723,10 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroupAllDayEvents::Draw(CCmdTarge
 // ------------------------------------------------------------------------------------------------
 // Event parts
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOViewEvent::GetSubPart0()
-{
-    return m_pEventIconsToDraw = QKVNewNamedPart<CTOEventIconsToDraw>(_T("EventIconsToDraw"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOViewEvent::GetSubPart1()
-{
-    return m_pHeightFormula = QKVNewNamedPart<CTOFormula_MulDivC>(_T("HeightFormula"));
-}
-void CQKVCalendarThemeOffice2007::CTOViewEvent::SetEventIconsToDrawPart(CTOEventIconsToDraw* pPart)
-{
-    m_pEventIconsToDraw = pPart;
-    QKVPlaceChildPart(this, 0, _T("EventIconsToDraw"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTOViewEvent::SetHeightFormulaPart(CTOFormula_MulDivC* pPart)
-{
-    m_pHeightFormula = pPart;
-    QKVPlaceChildPart(this, 1, _T("HeightFormula"), pPart);
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOViewEvent, 0, CTOEventIconsToDraw, EventIconsToDraw,
+                     m_pEventIconsToDraw, SetEventIconsToDrawPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOViewEvent, 1, CTOFormula_MulDivC, HeightFormula, m_pHeightFormula,
+                     SetHeightFormulaPart)
 
 void CQKVCalendarThemeOffice2007::CTOViewEvent::RefreshMetrics(BOOL bRefreshChildren)
 {
@@ -1023,6 +919,11 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::DrawShadow(CDC* pDC
     shadow.ApplyShadows(arStrips, arModes, 5);
 }
 
+// Draws a timed event of the Office 2007 day view: a rounded box in the label's gradient, the busy-status
+// strip down its left side (an event shorter than a row gets a narrower strip reaching only its real end,
+// so a ten-minute event does not look like a full slot), grippers when selected, then markup or subject,
+// location and body, with the icons at the right of a one-row event and at the bottom of a taller one. The
+// subject editor follows the text rectangle so in-place editing opens where the subject is drawn.
 void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pObject, CDC* pDC)
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
@@ -1277,6 +1178,10 @@ BOOL CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::DrawToText(CDC* pDC,
     return DrawFromToText(pDC, pViewEvent, pSet, pRect, x, FALSE);
 }
 
+// Draws an all-day or multi-day event as a bar across the all-day area. A side where the event goes on
+// beyond the visible days gets an arrow, and beside it the real start or end date when there is room for
+// it (both only when the bar is wide enough or narrow dates are allowed), so the user sees the event is
+// longer than what is shown. The subject and location are centred with the icons when they fit.
 void CQKVCalendarThemeOffice2007::CTODayViewEvent_MultiDay::Draw(CCmdTarget* pObject, CDC* pDC)
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);

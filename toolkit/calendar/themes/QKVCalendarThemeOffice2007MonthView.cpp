@@ -53,14 +53,9 @@ int HotHeaderFlag(CQKVCalendarThemeOffice2007* pTheme, CQKVCalendarViewDay* pDay
 // ------------------------------------------------------------------------------------------------
 // The theme's month-view and week-view parts
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart4()
-{
-    return m_pMonthViewPart = QKVNewNamedPart<CTOMonthView>(_T("MonthView"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetSubPart5()
-{
-    return m_pWeekViewPart = QKVNewNamedPart<CTOWeekView>(_T("WeekView"));
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007, 4, CTOMonthView, MonthView, m_pMonthViewPart, SetMonthViewPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007, 5, CTOWeekView, WeekView, m_pWeekViewPart, SetWeekViewPart)
+
 CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetMonthViewPart()
 {
     return m_pMonthViewPart;
@@ -69,66 +64,17 @@ CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::GetWeekViewPart()
 {
     return m_pWeekViewPart;
 }
-void CQKVCalendarThemeOffice2007::SetMonthViewPart(CTOMonthView* pPart)
-{
-    m_pMonthViewPart = pPart;
-    QKVPlaceChildPart(this, 4, _T("MonthView"), pPart);
-}
-void CQKVCalendarThemeOffice2007::SetWeekViewPart(CTOWeekView* pPart)
-{
-    m_pWeekViewPart = pPart;
-    QKVPlaceChildPart(this, 5, _T("WeekView"), pPart);
-}
-
 // ------------------------------------------------------------------------------------------------
 // Month view
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOMonthView::GetSubPart0()
-{
-    return m_pHeaderPart = QKVNewNamedPart<CQKVCalendarThemeOffice2007::CTOHeader>(_T("Header"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOMonthView::GetSubPart1()
-{
-    return m_pEventPart = QKVNewNamedPart<CTOMonthViewEvent>(_T("Event"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOMonthView::GetSubPart2()
-{
-    return m_pWeekDayHeaderPart = QKVNewNamedPart<CTOMonthViewWeekDayHeader>(_T("WeekDayHeader"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOMonthView::GetSubPart3()
-{
-    return m_pWeekHeaderPart = QKVNewNamedPart<CTOMonthViewWeekHeader>(_T("WeekHeader"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOMonthView::GetSubPart4()
-{
-    return m_pDayPart = QKVNewNamedPart<CTOMonthViewDay>(_T("Day"));
-}
-
-void CQKVCalendarThemeOffice2007::CTOMonthView::SetHeaderPart(CTOHeader* pPart)
-{
-    m_pHeaderPart = pPart;
-    QKVPlaceChildPart(this, 0, _T("Header"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTOMonthView::SetEventPart(CTOMonthViewEvent* pPart)
-{
-    m_pEventPart = pPart;
-    QKVPlaceChildPart(this, 1, _T("Event"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTOMonthView::SetWeekDayHeaderPart(CTOMonthViewWeekDayHeader* pPart)
-{
-    m_pWeekDayHeaderPart = pPart;
-    QKVPlaceChildPart(this, 2, _T("WeekDayHeader"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTOMonthView::SetWeekHeaderPart(CTOMonthViewWeekHeader* pPart)
-{
-    m_pWeekHeaderPart = pPart;
-    QKVPlaceChildPart(this, 3, _T("WeekHeader"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTOMonthView::SetDayPart(CTOMonthViewDay* pPart)
-{
-    m_pDayPart = pPart;
-    QKVPlaceChildPart(this, 4, _T("Day"), pPart);
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOMonthView, 0, CQKVCalendarThemeOffice2007::CTOHeader, Header,
+                     m_pHeaderPart, SetHeaderPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOMonthView, 1, CTOMonthViewEvent, Event, m_pEventPart, SetEventPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOMonthView, 2, CTOMonthViewWeekDayHeader, WeekDayHeader,
+                     m_pWeekDayHeaderPart, SetWeekDayHeaderPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOMonthView, 3, CTOMonthViewWeekHeader, WeekHeader,
+                     m_pWeekHeaderPart, SetWeekHeaderPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOMonthView, 4, CTOMonthViewDay, Day, m_pDayPart, SetDayPart)
 
 CQKVCalendarTheme::CTOHeader* CQKVCalendarThemeOffice2007::CTOMonthView::GetHeaderPart()
 {
@@ -203,24 +149,9 @@ void CQKVCalendarThemeOffice2007::CTOMonthView::Draw(CDC* pDC)
 // ------------------------------------------------------------------------------------------------
 // Week view
 
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOWeekView::GetSubPart0()
-{
-    return m_pEventPart = QKVNewNamedPart<CTOWeekViewEvent>(_T("Event"));
-}
-CQKVCalendarThemePart* CQKVCalendarThemeOffice2007::CTOWeekView::GetSubPart1()
-{
-    return m_pDayPart = QKVNewNamedPart<CTOWeekViewDay>(_T("Day"));
-}
-void CQKVCalendarThemeOffice2007::CTOWeekView::SetEventPart(CTOWeekViewEvent* pPart)
-{
-    m_pEventPart = pPart;
-    QKVPlaceChildPart(this, 0, _T("Event"), pPart);
-}
-void CQKVCalendarThemeOffice2007::CTOWeekView::SetDayPart(CTOWeekViewDay* pPart)
-{
-    m_pDayPart = pPart;
-    QKVPlaceChildPart(this, 1, _T("Day"), pPart);
-}
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOWeekView, 0, CTOWeekViewEvent, Event, m_pEventPart, SetEventPart)
+QKV_THEME_CHILD_PART(CQKVCalendarThemeOffice2007::CTOWeekView, 1, CTOWeekViewDay, Day, m_pDayPart, SetDayPart)
+
 CQKVCalendarTheme::CTOEvent* CQKVCalendarThemeOffice2007::CTOWeekView::GetEventPart()
 {
     return m_pEventPart;
@@ -428,6 +359,11 @@ void CQKVCalendarThemeOffice2007::CTODay::UpdateDynamicColorsImpl(CQKVCalendarVi
     m_clrDynamic = pColors->GetColor(2, (COLORREF)-1);
 }
 
+// Draws one day cell of the month or week view in the Office 2007 look: the background (months shaded
+// in turn in the month view, work days lighter in the week view, a hatch for the dynamic colour), the
+// borders (today framed in its own colour), the header, the day's events through their parts (each
+// restyled first by the application's before-draw notification, with one context per kind of event
+// rather than one per event), and the expand glyph when events are hidden, remembering if it is hot.
 void CQKVCalendarThemeOffice2007::CTODay::Draw(CCmdTarget* pObject, CDC* pDC)
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);

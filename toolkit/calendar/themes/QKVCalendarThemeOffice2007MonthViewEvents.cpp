@@ -335,6 +335,11 @@ CSize DrawMultiDayTimes(CEventPart* pPart, CQKVCalendarControl* pControl, CDC* p
     return CSize(std::max<int>(rcEnd.right - rcStart.left, 0), szStart.cy);
 }
 
+// Draws the piece of a multi-day event that lies in one week row of the month view (bMonth) or in the
+// week view: a rounded bar where the event begins or ends in this row, a squared end where it goes on,
+// with an arrow at the first or last day of the row so the user sees it continues. A bar that begins
+// and ends in the row shows its start and end times. Subject, location and icons are centred when they
+// fit; markup replaces them when the event has it. Nothing is drawn under an open subject editor.
 void DrawMultiDay(CEventPart* pPart, CQKVCalendarThemeOffice2007* pTheme, CQKVCalendarViewEvent* pViewEvent, CDC* pDC,
                   BOOL bMonth)
 {

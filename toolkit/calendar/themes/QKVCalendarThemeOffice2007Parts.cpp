@@ -290,6 +290,11 @@ BOOL CQKVCalendarThemeOffice2007::CTOEvent::DrawEventArrowRight(CQKVCalendarView
     return DrawEventArrow(pViewEvent, pDC, rcArrow, FALSE);
 }
 
+// Draws an event's icons from the bottom right corner of rc leftwards: the theme's glyphs for the
+// event's state (reminder, series, private, meeting) that the application did not replace with an icon
+// of its own, then the application's icons. Icons that do not fit are left out. With bCalculateOnly
+// only the size is answered, so callers can make room for the icons before drawing the text. On a
+// printer each icon is composed on the event's background first, since printers cannot key out colours.
 CSize CQKVCalendarThemeOffice2007::CTOEvent::DrawEventIcons(CQKVCalendarViewEvent* pViewEvent, CDC* pDC,
                                                             const CRect& rc, BOOL bCalculateOnly)
 {

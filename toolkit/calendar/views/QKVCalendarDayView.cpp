@@ -468,6 +468,11 @@ void CQKVCalendarDayView::PrepareLayout()
     m_LayoutX.m_nAllDayEventsCountMax = nAllDayRows;
 }
 
+// Lays out the classic day view in rcView: the time scales at the left, then the day headers, the
+// all-day area (as many rows as its most crowded day needs) and the timed rows, whose height is the
+// view's height shared among all of them, with at least half the rows that fit kept for times. Days are
+// as wide as their groups. Multi-day pieces are joined across days last, since that needs every day
+// placed. The themed views lay out in AdjustLayout2.
 void CQKVCalendarDayView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout)
 {
     if (!pDC)

@@ -493,6 +493,11 @@ void CQKVCalendarDayViewGroup::AdjustOverlappingEvents(CDC* pDC, int nColumns)
     ClearOverlappingEvents();
 }
 
+// Places the group's timed events side by side: row by row down the day, events that overlap form a
+// cluster, and each event takes the lowest column free in every row it covers; a cluster is closed
+// (its events get its column count) once a row begins that nothing before reaches into. The result
+// is kept in the view's place cache, keyed by the events' times, so redrawing an unchanged day (the
+// common case while scrolling or hovering) lays out nothing.
 void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
 {
     CQKVCalendarDayView* pView = GetDayView();
@@ -635,6 +640,11 @@ void CQKVCalendarDayViewGroup::AdjustDayEvents(CDC* pDC)
 // ------------------------------------------------------------------------------------------------
 // Group: drawing and hit tests
 
+// Draws one group column of the classic day view: the visible cells (work or free time, selected, with
+// the busy status of the day's multi-day events; each may be restyled by the application's before-draw
+// notification), the timed events with the selected ones on top, the group header, the all-day area
+// and its events. Events outside the clip box or without a rectangle are skipped, since a crowded week
+// holds thousands of them.
 void CQKVCalendarDayViewGroup::Draw(CDC* pDC)
 {
     CQKVCalendarDayView* pView = GetDayView();

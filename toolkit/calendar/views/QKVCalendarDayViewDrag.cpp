@@ -51,6 +51,12 @@ void CQKVCalendarDayView::OnStartDragging(CPoint point, QKV_CALENDAR_HITTESTINFO
     CSelectionChangedContext selChanged(this, 1);
 }
 
+// Follows the mouse while an event is dragged or resized in the day view: scrolls at the edges, stops
+// over places nothing can be dropped, and turns the dragged copy into an all-day event or back when it
+// crosses between the all-day area and the timed cells (with a sensible length and busy status, and the
+// grab offset of the area the drag began in). Over another group the copy takes that group's schedule,
+// and over another provider's group it becomes an event of that provider, so the drop lands where it
+// is shown. TRUE when the copy changed and the view must be redrawn.
 BOOL CQKVCalendarDayView::OnDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest)
 {
     if (!pHitTest || !m_ptrDraggingEventNew || m_eDraggingMode == 5 || !m_pControl)

@@ -106,6 +106,11 @@ void CQKVCalendarDayViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, i
     }
 }
 
+// Places a timed event in its column of the group: across the rows from its start to its end (an end
+// at midnight in the day's last row, an event crossing midnight cut at the day's edge), with the text,
+// editor and time-frame bar inside; the bar marks the exact part of the rows the event covers. The
+// time text is hidden when the event fills its rows exactly, or while it is dragged elsewhere. A column
+// too narrow to see gets no rectangle. An event outside the visible rows asks for the group's arrows.
 void CQKVCalendarDayViewEvent::AdjustTimedLayout(CDC* pDC, int nEventPlaceNumber)
 {
     CQKVCalendarDayViewDay* pDay = m_pViewGroup ? m_pViewGroup->GetViewDay() : NULL;

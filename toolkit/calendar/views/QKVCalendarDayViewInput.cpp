@@ -144,6 +144,10 @@ void CQKVCalendarDayView::OnSelectionClick(QKV_CALENDAR_HITTESTINFO* /*pHitTest*
     UnselectAllEvents();
 }
 
+// Moves the selection's moving end to dtEnd (with bExtend the anchor stays, else one cell or day is
+// selected there), then keeps it in sight: the days scroll by one where the view may scroll, and the
+// rows scroll to the end's row. A selection that would reach a day not shown shrinks to one unit. An
+// empty selection starts from a row near the top first, so the keys have somewhere to move from.
 void CQKVCalendarDayView::MoveSelection(COleDateTime dtEnd, BOOL bExtend, BOOL bAllDay, int nGroupIndex)
 {
     int nDays = GetViewDayCount();
@@ -293,6 +297,10 @@ BOOL CQKVCalendarDayView::OnLButtonUp(UINT nFlags, CPoint point)
     return CQKVCalendarView::OnLButtonUp(nFlags, point);
 }
 
+// Tracks the mouse over the day view: the theme's parts repaint what turns hot, and with the button
+// held (and no event being dragged) the cell selection follows the mouse, scrolling at the edges, and
+// turns into an all-day selection over the all-day area and back (keeping where it began in time). The
+// view is redrawn and the change announced only when the selection really moved.
 void CQKVCalendarDayView::OnMouseMove(UINT nFlags, CPoint point)
 {
     CUpdateContext redrawLock(m_pControl, 0x10);
@@ -500,6 +508,10 @@ void CQKVCalendarDayView::StopHScrollTimer()
 // ------------------------------------------------------------------------------------------------
 // Keys
 
+// Moves the cell selection with the arrow and page keys (Shift extends it): left and right step through
+// the groups and then the days, up and down through the rows, the page keys a screen of rows at a time,
+// scrolling along. Arrows follow a right-to-left layout. A view that may not scroll keeps the selection
+// within what it shows. Event selection is dropped, since the keys now select time.
 void CQKVCalendarDayView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CSelectionChangedContext selChanged(this);

@@ -143,6 +143,10 @@ BOOL CQKVCalendarDayViewTimeScale::HitTest(QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pH
     return TRUE;
 }
 
+// Draws the scale in the classic look: one label per row for hour rows and longer, else one big hour
+// label per hour, placed by the scale's own offset so a second time zone shows its whole hours even
+// when they fall inside a row. The current-time marker is drawn under the labels and its line over
+// them; the expand signs and the caption come last.
 void CQKVCalendarDayViewTimeScale::Draw(CDC* pDC)
 {
     if (!pDC || !m_pView)

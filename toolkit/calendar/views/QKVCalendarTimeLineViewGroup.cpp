@@ -175,6 +175,11 @@ void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, CQKVCa
         pViewEvent->InternalRelease();
 }
 
+// Lays out the group's bars in the timeline: every event first gets a row of its own, then, with compact
+// events, each row takes the next events that start after the previous one ends, and the rows below
+// close up. The events normally come sorted by start, which lets the packing use bisection and counts
+// kept per index instead of the pairwise pass (a long timeline holds thousands of events); the
+// pairwise pass stays for events out of order. The group's height follows its lowest row.
 void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
 {
     m_rcGroup = rcGroup;

@@ -382,6 +382,11 @@ BOOL CQKVCalendarView::CopyOrCut(BOOL bCut)
     return TRUE;
 }
 
+// Pastes the events on the clipboard at the start of the view's selection (or text into an open subject
+// editor). All events move by the same offset, that of the first one, rounded to the view's cells, so a
+// copied group keeps its shape. A copied occurrence comes back as a changed occurrence of its series
+// where the clipboard says so, else as a plain event; the application may take any event over first.
+// Cut events leave the clipboard only when every one of them was stored, so nothing cut is lost.
 BOOL CQKVCalendarView::Paste()
 {
     if (IsEditingSubject() && GetSubjectEditor())

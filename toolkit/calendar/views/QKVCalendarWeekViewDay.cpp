@@ -246,6 +246,11 @@ CFont* CQKVCalendarWeekViewEvent::GetSubjectEditorFont()
     return GetWeekEventFont(GetWeekView());
 }
 
+// Lays out an event of the classic week view. A multi-day piece is a bar across its days, with an end
+// clock on its last day when it does not end at midnight. A one-day event takes its row of the day
+// box: its start time (and end time where the view shows it) as text or clocks, but only while the
+// subject still gets some room or the options insist on the times, then the icons and the subject.
+// The subject's size is measured here, in the event font, for the tooltip and the centring.
 void CQKVCalendarWeekViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber)
 {
     CQKVCalendarWeekView* pView = GetWeekView();

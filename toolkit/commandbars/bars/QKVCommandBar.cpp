@@ -454,6 +454,10 @@ BOOL CQKVCommandBar::SetPopuped(int nPopuped, BOOL bKeyboard)
     return TRUE;
 }
 
+// Enters or leaves tracking, the state in which a bar (an open menu, or a menu bar reached by Alt)
+// owns the mouse and the keyboard through the thread's hooks: entering hides the focused window's
+// caret and may select the first control or show keyboard tips; leaving closes its popup, gives the
+// caret and, where the bar held it, the focus back. FALSE when the bar was already in that mode.
 BOOL CQKVCommandBar::SetTrackingMode(int bMode, BOOL bSelectFirst, BOOL bKeyboard)
 {
     if ((m_bTracking && bMode) || m_bTracking == bMode)

@@ -269,6 +269,11 @@ void CQKVDockBar::SeparateStretchedBars()
 // ---------------------------------------------------------------------------------------------------------------
 // Layout
 
+// Lays out one row of docked bars along nLength in the numbered steps below: every bar wants its
+// remembered place, overlaps push bars along in their order, the row is kept inside its length, and
+// bars that can hide controls shrink before anything wraps. Answers the index of a bar that must go to
+// a row of its own (the caller moves it and lays out again), or -1 when the row fits; the row's
+// thickness is given back in nThickness. Only with bCommit are the windows moved.
 int CQKVDockBar::AdjustRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, int nOffset, int& nThickness,
                            AFX_SIZEPARENTPARAMS* lpLayout)
 {

@@ -334,6 +334,11 @@ void CQKVPopupBar::AdjustExcludeRect(CRect& rc, BOOL bVertical)
         pPopup->AdjustExcludeRect(rc, bVertical);
 }
 
+// Places a popup of size sz for the point (x, y) or beside the excluded rectangle of the control that
+// opened it, inside the work area of that monitor. A popup that does not fit below opens above, or
+// moves up; one that fits neither way wraps into columns where large popups may wrap, else scrolls.
+// Sideways it opens to the right unless the flags say left, and flips when it would leave the screen;
+// the flags are updated so submenus keep the direction their parent took.
 CRect CQKVPopupBar::CalcPopupPosition(int x, int y, CSize sz)
 {
     int w = sz.cx;
@@ -867,6 +872,10 @@ void CQKVPopupBar::OnRecalcLayout()
 // ---------------------------------------------------------------------------------------------------------------
 // Scrolling
 
+// Lays out a popup taller than the screen as a scrolled list: from the first shown control down, or
+// with bAnchorEnd from the last shown one up (scrolling down keeps the bottom item in place), as many
+// controls as fit between the scroll arrows. The rest are hidden with their scroll flag, so the flag
+// never mixes with the other reasons a control is hidden; an arrow shows only where there is more.
 void CQKVPopupBar::LayoutScrolled(const SIZE* lpSize, BOOL bAnchorEnd, BOOL bRedraw)
 {
     CSize sz;

@@ -728,6 +728,10 @@ void CQKVStatusBar::OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp
         rc.bottom = rc.top;
 }
 
+// Places the visible panes from the left: each as wide as it asks (with its margins, borders and the
+// gap before a new group), the room left over shared among the stretching panes. The first pane that
+// does not fit and every pane after it are marked as not fitting and get no rectangle, so a narrow bar
+// drops its last panes whole instead of squeezing them all. Child windows of panes follow their panes.
 void CQKVStatusBar::RecalcLayout()
 {
     if (!GetSafeHwnd())

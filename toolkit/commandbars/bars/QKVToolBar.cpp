@@ -398,6 +398,10 @@ CRect CQKVToolBar::GetBorders()
     return rc;
 }
 
+// The docked tool bar's size for nLength: its controls laid out with room kept at the end for the
+// expand button, always when the options say so, else only once some control had to be wrapped away
+// (measuring reserves the room whenever the bar holds more than one control, so the dock leaves
+// space for it). The expand button is then placed in that room.
 CSize CQKVToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
 {
     // No DC here: the controls make one of the bar only when a control must be measured.
@@ -626,6 +630,10 @@ void CQKVToolBar::Reset(BOOL bShowWarningMessage)
     OnRecalcLayout();
 }
 
+// Fills the "Add or Remove Buttons" menu of a tool bar: the bar's original controls that the user
+// removed come back onto the bar hidden, at their places, and every control the user may move gets a
+// check item (checked when shown), with its icon and shortcut. Only the originals can be switched on
+// and off; added controls are listed but disabled. A built-in bar ends the list with "Reset".
 void CQKVToolBar::FillAddOrRemoveButtons(CQKVPopupBar* pPopupBar)
 {
     CQKVCommandBars* pCommandBars = GetCommandBars();

@@ -721,6 +721,10 @@ void CQKVControl::OnExecute()
     InternalRelease();
 }
 
+// Presses a tool-bar button and follows the mouse until release, as a push button does: the button
+// looks pressed only while the mouse is over rc, and the command runs on a release over it. A button
+// that executes on press repeats its command on a timer while held instead, and runs nothing more on
+// release. The control is kept alive meanwhile, since its command may remove it from the bar.
 void CQKVControl::ClickToolBarButton(CRect rc)
 {
     CQKVCommandBar* pBar = m_pParent;
@@ -884,6 +888,10 @@ BOOL CQKVControl::OnCustomizeMouseMove(CPoint point)
     return FALSE;
 }
 
+// In customise mode, a press on the left or right edge of a sizable control (an edit field, a combo box)
+// starts resizing it: an inverted frame on the desktop follows the mouse, never narrower than the
+// control's minimum, until release sets the new width (Escape cancels). The frame is drawn on the
+// locked desktop so nothing repaints under it. FALSE when the press is not on an edge.
 BOOL CQKVControl::CustomizeStartResize(CPoint point)
 {
     CQKVCommandBar* pBar = m_pParent;

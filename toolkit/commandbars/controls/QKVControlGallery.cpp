@@ -721,6 +721,11 @@ int CQKVControlGallery::GetPageMove(int nIndex, BOOL bDown) const
     return nResult;
 }
 
+// Moves the selection through a focused gallery's items with the keyboard: Tab and the arrows by item,
+// row and column (arrows turned for right-to-left bars), the page keys by a page, Home and End to the
+// ends; Enter runs the selected item. Keys that would wrap past the ends are left to the bar (FALSE),
+// so the keyboard goes on to the next control, unless the gallery is the only control there. A gallery
+// shown as a button behaves as one.
 BOOL CQKVControlGallery::OnHookKeyDown(UINT nChar, LPARAM lParam)
 {
     if (IsShowAsButton())

@@ -197,6 +197,11 @@ void CQKVScrollBase::DoTrackScroll(int cmd, int pos)
     DoScroll(cmd, pos);
 }
 
+// Starts and runs a press on the scroll bar at point until the button is released: an arrow or the
+// track scrolls by line or page (repeating on a timer), the thumb (or, with bDirect, the track, which
+// then jumps the thumb under the mouse) is dragged. The loop runs here with its own capture and
+// message pump, as the system scroll bar's does, so the caller sees one call per press; a scroll
+// animation still running afterwards is finished before returning.
 void CQKVScrollBase::PerformTrackInit(HWND hWnd, CPoint point, BOOL bDirect)
 {
     if (m_pSBTrack)

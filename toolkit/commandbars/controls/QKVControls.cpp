@@ -539,6 +539,11 @@ BOOL CQKVControls::LoadMenu(CMenu* pMenu)
     return TRUE;
 }
 
+// Turns the item at nIndex of a menu into a control at the end of the collection: a button, or a popup
+// for a submenu (whose id follows a tab in its text). The site may make the control itself or change
+// its type, id and caption through QKVWM_MAKECONTROL, and hears of the finished control through
+// QKVWM_CONTROLMADE; commands with an action get it, so one action serves every bar showing the command.
+// NULL for a placeholder item or when no control can be made.
 CQKVControl* CQKVControls::AddMenuItem(CMenu* pMenu, int nIndex)
 {
     HMENU hMenu = pMenu->GetSafeHmenu();

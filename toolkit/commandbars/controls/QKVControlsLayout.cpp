@@ -182,7 +182,12 @@ CSize CQKVControls::WrapAndArrange(LAYOUT_PARAMS& lp, int nLength, BOOL& bReport
     return ArrangeItems(lp);
 }
 
-// Grouped large-icon layout: columns as high as a large button with its caption.
+// Grouped large-icon layout: items stand in columns as high as a large button with its caption; a large
+// item has its column alone, small ones stack as many as fit. While the row is longer than nLength, runs
+// of three items step down one size at a time (large to small with caption, then the last three of a group
+// holding a large item, then small to icon only), re-laid after each step, so the bar shrinks gradually
+// as a ribbon group does; what still does not fit is wrapped away when the bar may hide controls.
+// The answer is (width, column height).
 CSize CQKVControls::SmartLayout(LAYOUT_PARAMS& lp, CDC* pDC, int nLength) const
 {
     CQKVPaintManager* pPaintManager = m_pParent->GetPaintManager();
@@ -411,6 +416,13 @@ void CQKVControls::AlignRows(LAYOUT_PARAMS& lp, const CRect& rcBorder, CSize szB
     }
 }
 
+// Lays the bar's controls out for the size the dock or float mode asks for and answers the bar's size
+// (borders included). Docked bars wrap to the given length; popups look for a near-square shape when no
+// width is set; a floating bar dragged by its height takes the narrowest width that fits that height, one
+// dragged by its width the narrowest width that keeps the same number of rows; smart-layout bars use the
+// grouped large-icon layout. Work is done along/across the bar so vertical bars share the code and are
+// turned at the end. Only with QKV_LM_COMMIT are rectangles, rows and wrap flags written to the controls,
+// so a caller can try sizes first.
 CSize CQKVControls::CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const CRect& rcBorder, int nMinThickness)
 {
     CQKVCommandBar* pBar = m_pParent;
@@ -660,6 +672,11 @@ CSize CQKVControls::CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const C
 // ---------------------------------------------------------------------------------------------------------------
 // Popup layout (columns)
 
+// Lays out a popup menu's controls in one column, starting a new column where a control asks for it or
+// the next would pass nLength (a popup as tall as the screen wraps rather than scrolls when so set);
+// every control of a column gets the column's width, or nWidth when the popup has a fixed one, so the
+// highlight spans the whole column. No control is wider than a third of the work area. Answers the
+// popup's size with its borders.
 CSize CQKVControls::CalcPopupSize(CDC* pDC, int nLength, int nWidth, const CRect& rcBorder)
 {
     CQKVCommandBar* pBar = m_pParent;

@@ -79,6 +79,11 @@ int CQKVCustomizeDropSource::DoDragDrop(CQKVControl* pControl, BOOL bCopyOnly)
     return nResult;
 }
 
+// The drag loop of a control dragged in customise mode: the bar under the mouse shows where the control
+// would go, Ctrl switches between moving and copying, Escape, a right click or a lost capture cancel.
+// Released over a bar, the control is dropped there and the answer says whether it was moved or
+// copied; released over nothing after moving, the answer is "deleted", since dragging a control off
+// its bar is how a user removes it.
 int CQKVCustomizeDropSource::RunLoop()
 {
     int nResult = qkvDragNothing;

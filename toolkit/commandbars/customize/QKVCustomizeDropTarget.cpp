@@ -36,6 +36,10 @@ CQKVControl* NextShown(CQKVCommandBar* pBar, int nIndex)
 }
 } // namespace
 
+// Where a control dragged in customise mode would land on this bar: before or after the control whose
+// centre is nearest the point along the bar, looking only at the row (or column) the point is in, and
+// the marker drawn there (inside the control at the end of a group or row, so it stays on the bar). An
+// empty bar takes the control at its start. No marker shows when the control would stay where it is.
 BOOL CQKVCommandBar::FindDropPosition(CQKVControl* pDataObject, CPoint point, CRect& rcMarker, int& nDropIndex,
                                       BOOL& bDropAfter)
 {

@@ -562,6 +562,12 @@ void CQKVOffice2007FrameHook::OnNcCalcSize(WPARAM wParam, LPARAM lParam, LRESULT
     }
 }
 
+// Takes over the site's non-client area while the skin draws the frame: keeps the frame region in step with
+// the window's size and style, paints the frame and its caption buttons, hit-tests and tracks those buttons,
+// and answers the skin's query messages. Returns TRUE with lResult set when the message is handled here,
+// FALSE to let the window go on. While the hook changes the style itself, the frame changes and repaints
+// that causes are swallowed, so the system never paints its own border over ours; with desktop composition
+// the system draws the caption, and most cases step aside.
 int CQKVOffice2007FrameHook::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam,
                                            LRESULT& lResult)
 {

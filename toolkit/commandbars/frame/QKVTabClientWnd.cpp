@@ -187,6 +187,11 @@ CWnd* CQKVTabClientWnd::CWorkspace::GetParentWindow() const
     return m_pTabClient;
 }
 
+// Drags a document tab of the MDI tab client until the button is released. Inside the tab row the tab
+// swaps places with those it passes (against where the tabs lay when the drag began, so it does not
+// flicker back and forth); dragged out of the row with groups enabled, a tracker shows where a new tab
+// group would go, and the drop moves the document there, or offers the group menu over the client.
+// Escape, a right click or losing the capture cancels. A single tab is only clicked.
 void CQKVTabClientWnd::CWorkspace::TrackItemReorder(CWnd* pWnd, CPoint point, CQKVTabManagerItem* pItem)
 {
     CQKVTabClientWnd* pClient = m_pTabClient;
@@ -681,6 +686,11 @@ CQKVTabManagerItem* CQKVTabClientWnd::AddChildItem(CWorkspace* pWorkspace, HWND 
     return pItem;
 }
 
+// Brings the tab groups in line with the MDI children: tabs of children that are gone go, new children
+// join the active group in the order they were made, captions follow the windows' titles, emptied
+// groups close (one always stays), and the active child's tab is selected. Called after every change
+// the client sees, so it works out what changed rather than being told; the layout is redone only
+// when something did.
 void CQKVTabClientWnd::UpdateContents()
 {
     if (!m_hWnd || GetWorkspaceCount() == 0)
@@ -1231,6 +1241,10 @@ int CQKVTabClientWnd::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LP
     return 0;
 }
 
+// The MDI client with document tabs: it paints its tab groups itself, hands clicks, hovering and keys to
+// the group under them, drags the splitters between groups, and takes the layout of the children from
+// the system, so tiling, cascading and maximising do nothing and the next child is the next tab. Every
+// change to the children (created, destroyed, activated) brings the tabs up to date.
 LRESULT CQKVTabClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)

@@ -30,6 +30,11 @@ int CQKVCommandBar::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPAR
     return 0;
 }
 
+// A key pressed while the bar has the keyboard: the focused control (an edit field) sees it first, then
+// Tab, Enter, Escape and the arrows move through the bar (arrows turned for vertical and right-to-left
+// bars), and other keys go to keyboard tips, the frame's system keys or the controls' mnemonics, with a
+// beep for a key nothing takes. The site hears of every key first and may destroy the bar meanwhile.
+// Answers 1 when the key is used up, 0 when not, 2 when it goes on to the window that has the focus.
 int CQKVCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
 {
     if (IsCustomizeMode() || IsInHelpMode())
@@ -200,6 +205,11 @@ BOOL CQKVCommandBar::MoveBetweenRows(BOOL bForward)
     return TRUE;
 }
 
+// Carries out a navigation key already turned into a bar's terms (next, previous, home, end, back,
+// open the popup, Escape, Enter, system menu). Back and forth between a popup and its parent, between
+// rows of a floating or popup tool bar, and out of keyboard tips one level at a time are decided here,
+// so the menu bar, tool bars and popups move alike. FALSE when the key does nothing on this bar, so the
+// caller can hand it on (a parent menu opens the next menu, for one).
 BOOL CQKVCommandBar::ProcessSpecialKey(int key)
 {
     if (key == qkvSpecialKeySystemMenu)

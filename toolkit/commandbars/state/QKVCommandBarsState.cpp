@@ -14,6 +14,7 @@
 
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVResourceManager.h"
+#include "common/QKVSavingFile.h"
 #include "common/QKVZipMemFile.h"
 #include "commandbars/state/QKVBarLayoutState.h"
 #include "commandbars/controls/QKVControls.h"
@@ -251,6 +252,11 @@ void CQKVPopupBar::DoPropExchange(CQKVPropExchange* pPX)
         QKVExchangeBool(pPX, _T("ContextMenu"), m_bContextMenu, FALSE);
 }
 
+// Saves or loads a bar's controls, each as an object of its own class, then the original controls the
+// bar was built with (so "Reset" still works after a restart) when the state is asked to keep them. A
+// "CustomizedControls" section of older layouts is read and thrown away, since nothing uses it now.
+// Damaged input throws an archive exception: an unknown class, or originals nested in originals, which
+// no writer makes and which could nest deeper than the stack.
 void CQKVControls::DoPropExchange(CQKVPropExchange* pPX)
 {
     CQKVCommandBars* pCommandBars = ExchangeCommandBars(pPX);
@@ -769,7 +775,7 @@ BOOL CQKVCommandBars::WriteControlsBlock(LPCTSTR lpszProfileName, const BYTE* pD
     if (!strPath.IsEmpty())
     {
         // Written beside the old file, which it replaces only once complete: a failed write loses nothing.
-        CString strTemp = strPath + _T(".new");
+        CString strTemp = QKVGetSavingFileName(strPath);
         BOOL bWritten = FALSE;
         HANDLE hFile = ::CreateFile(strTemp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
         if (hFile != INVALID_HANDLE_VALUE)
@@ -781,7 +787,7 @@ BOOL CQKVCommandBars::WriteControlsBlock(LPCTSTR lpszProfileName, const BYTE* pD
         if (bWritten)
         {
             ::SetFileAttributes(strPath, FILE_ATTRIBUTE_NORMAL);
-            bWritten = ::MoveFileEx(strTemp, strPath, MOVEFILE_REPLACE_EXISTING);
+            bWritten = QKVPutSavingFileInPlace(strTemp, strPath);
         }
         if (bWritten)
         {

@@ -564,6 +564,11 @@ BOOL CQKVShortcutManager::LoadShortcuts(LPCTSTR lpszProfileName)
     return TRUE;
 }
 
+// Saves or loads the customised shortcuts. Stores that take binary values keep them as one block of
+// records after a count; other stores (XML, the registry) as one section a shortcut with the command
+// id and the key as text, so they stay readable and editable. Older layouts are still read: schemas
+// before 33 had 6-byte records or "Accel" sections with raw key codes. A block whose size does not
+// match its count is not read at all, so a damaged file cannot leave half a table.
 void CQKVShortcutManager::DoPropExchange(CQKVPropExchange* pPX)
 {
     long nSchema = pPX->IsStoring() ? pPX->GetSchema() : 32;

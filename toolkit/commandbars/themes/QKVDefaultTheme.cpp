@@ -184,6 +184,10 @@ void CQKVDefaultTheme::DrawImage(CDC* pDC, CPoint pt, CSize sz, CQKVImageManager
 // ---------------------------------------------------------------------------------------------------------------
 // Controls on popup bars
 
+// Draws a menu item in the classic look before the shared code lays its text over it: the check or
+// radio mark in the icon cell (beside the icon on double-gripper popups), the icon with its raised or
+// sunken cell, the highlight (the full row or only the text part, as the theme is set), and the arrow
+// and split line of items that open submenus. Measuring is the shared code's alone.
 CSize CQKVDefaultTheme::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     if (!bDraw)
@@ -285,6 +289,10 @@ CSize CQKVDefaultTheme::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, 
     return CQKVPaintManager::DrawControlPopupParent(pDC, pControl, TRUE);
 }
 
+// Draws a control as one row of an owner-drawn list of commands, in the classic look: the icon, the caption,
+// and a small picture of what the control is (an arrow for popups, a sunken field and drop-down button
+// for edit fields and combo boxes), so users see what they would drag. With bDraw FALSE answers the
+// row's size.
 CSize CQKVDefaultTheme::DrawListBoxControl(CDC* pDC, CQKVControl* pControl, CRect rcButton, BOOL bSelected, BOOL bDraw,
                                            CQKVCommandBars* pCommandBars)
 {

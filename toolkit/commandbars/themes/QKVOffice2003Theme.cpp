@@ -327,6 +327,10 @@ BOOL CQKVOffice2003Theme::IsGradientFloatingBar(CQKVCommandBar* pBar)
     return !IsFlatToolBar(pBar) && (pBar->GetFlags() & qkvFlagAlignAny) != 0;
 }
 
+// Paints a bar's background in the Office 2003 look: popups a flat face with their border; flat tool
+// bars the dock bar's gradient so they blend in; docked tool bars a rounded body with the gradient
+// across their first row and the dark colour beyond it, and a shadow line; floating bars the gradient
+// again for each of their rows. Anything else falls back to the Office XP look.
 void CQKVOffice2003Theme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
 {
     CRect rc;

@@ -375,6 +375,10 @@ void CQKVControlGalleryOffice2007Theme::DrawScrollButtons(CDC* pDC, CQKVControlG
     }
 }
 
+// Draws a gallery's light or dark scroll bar (styles 5 and 6) from the visual style's pictures: the
+// background, the arrow buttons (shown only while some part is hot or pressed, as the style does), the
+// pressed page areas and the thumb with its gripper. Other styles, and horizontal bars of a style that
+// has no horizontal pictures, are left to the plain drawing.
 void CQKVControlGalleryOffice2007Theme::DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll)
 {
     int nStyle = pScroll->GetScrollBarStyle();

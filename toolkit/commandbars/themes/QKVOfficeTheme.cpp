@@ -637,6 +637,10 @@ void CQKVOfficeTheme::DrawPopupResizeGripper(CDC* pDC, CRect rcGripper, int nFla
     }
 }
 
+// Draws a control as one row of an owner-drawn list of commands, in the Office XP look: the icon column, the
+// icon, the caption, and a small picture of what the control is (an arrow and split line for popups,
+// a field and drop-down button for edit fields and combo boxes), so users see what they would drag.
+// With bDraw FALSE answers the row's size.
 CSize CQKVOfficeTheme::DrawListBoxControl(CDC* pDC, CQKVControl* pControl, CRect rcButton, BOOL bSelected, BOOL bDraw,
                                           CQKVCommandBars* pCommandBars)
 {

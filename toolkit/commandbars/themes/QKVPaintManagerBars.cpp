@@ -39,6 +39,10 @@ CSize CQKVPaintManager::DrawCommandBarGripper(CDC* pDC, CQKVCommandBar* pBar, BO
     return rcStrip.Size();
 }
 
+// Draws, or places and measures, the small buttons the bars make for themselves rather than the user:
+// the expand button at the end of a docked tool bar (chevrons when controls are hidden), the expand item
+// at the foot of a personalised menu, and the close and expand buttons of a floating bar's caption. One
+// entry point with a kind lets a theme restyle all of them by overriding one function.
 CSize CQKVPaintManager::DrawSpecialControl(CDC* pDC, int nKind, CQKVControl* pButton, CQKVCommandBar* pBar,
                                            BOOL bDraw, LPVOID lpParam)
 {

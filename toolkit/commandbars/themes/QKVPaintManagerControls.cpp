@@ -282,6 +282,11 @@ int CQKVPaintManager::DrawControlText(CDC* pDC, const CString& str, CRect* prc, 
 // ---------------------------------------------------------------------------------------------------------------
 // Tool bars and menu bars
 
+// Draws a control standing on a tool bar or menu bar, or with bDraw FALSE only measures it: one routine for
+// both, so the size a layout gets is exactly what is drawn. Check boxes and radio buttons draw their mark
+// and caption; large buttons an icon above a caption strip; bars with text below icons a centred icon and
+// caption; everything else the icon at the left and the caption after it, with the popup arrow or split
+// part its type needs. The answer goes through GetControlSize so a control's own fixed size still wins.
 CSize CQKVPaintManager::DrawControlToolbarParent(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     CQKVFontDC font(pDC, GetControlFont(pControl));
@@ -489,6 +494,11 @@ CSize CQKVPaintManager::DrawControlToolbarParent(CDC* pDC, CQKVControl* pControl
 // ---------------------------------------------------------------------------------------------------------------
 // Popup bars (text layout; themes draw background, check and icon first)
 
+// The text part of a menu item, shared by every theme (the themes draw background, check and icon
+// first): the caption after the icon column, the shortcut right-aligned, and for a caption-and-
+// description item a bold caption over its wrapped description. With bDraw FALSE it measures the item
+// instead, from the same texts, so the size and the drawing cannot disagree. Keyboard cues follow the
+// bar unless the theme forces them on or off.
 CSize CQKVPaintManager::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     CQKVCommandBar* pBar = pControl->GetParent();
@@ -681,6 +691,11 @@ int CQKVPaintManager::GetFieldLabelWidth(CQKVControl* pControl)
     return 0;
 }
 
+// Draws the icon and label in front of an edit field or combo box (the field itself is a window of its
+// own, or drawn by the control), or with bDraw FALSE measures the control: the field's height from
+// the fonts, and the label's width, which is handed to the control so that its window starts after the
+// label; a combo box's drop-down button is sized from the height. Inside popups the label is drawn as
+// a menu item's text.
 CSize CQKVPaintManager::DrawControlEditOrCombo(CDC* pDC, CQKVControl* pControl, BOOL bDraw, BOOL bComboBox)
 {
     CQKVCommandBar* pBar = pControl->GetParent();

@@ -49,6 +49,10 @@ BOOL CQKVPaintManager::DrawStatusBarPaneButton(CDC* pDC, CRect rc, CQKVStatusBar
     return TRUE;
 }
 
+// Draws a status bar pane's content inside its padding: its own background colour, the button face of a
+// button pane, then the icon and the text or markup in the pane's font and colour (grey when disabled,
+// and left out then unless the bar shows disabled text). Centred or right-aligned content moves as one
+// block of icon and text, and stays at the left when it is too wide.
 void CQKVPaintManager::DrawStatusBarPaneEntry(CDC* pDC, CRect rc, CQKVStatusBarPane* pPane)
 {
     CQKVStatusBar* pBar = pPane->GetStatusBar();

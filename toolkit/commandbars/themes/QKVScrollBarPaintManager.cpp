@@ -278,6 +278,10 @@ void CQKVSliderPaintManager::RefreshMetrics()
     m_metrics.cThumb = 11;
 }
 
+// Draws a horizontal slider control in the system colours: a groove with tick marks (at the control's
+// ticks, or one in the middle without any), round minus and plus buttons at the ends, and a pentagon
+// thumb pointing down, lit when hot and flat when pressed. Vertical sliders are not drawn; a disabled
+// slider shows no thumb.
 void CQKVSliderPaintManager::DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll)
 {
     const QKV_SCROLLBAR_POSINFO& spi = *pScroll->GetScrollBarPosInfo();

@@ -8,6 +8,7 @@
 #include "calendar/model/QKVCalendarRecurrencePattern.h"
 #include "calendar/model/QKVCalendarResources.h"
 #include "common/QKVNotifyConnection.h"
+#include "calendar_series.h"
 
 #include <gtest/gtest.h>
 
@@ -213,15 +214,7 @@ protected:
     CQKVCalendarEventPtr NewDailySeries()
     {
         CQKVCalendarEventPtr ptrMaster = NewEvent(L"daily", DT(2024, 6, 3, 14));
-        EXPECT_TRUE(ptrMaster->MakeEventAsRecurrence());
-        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-        pPattern->SetStartTime(DT(1899, 12, 30, 14));
-        pPattern->SetDurationMinutes(30);
-        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-        pPattern->SetRecurrenceOptions(options);
-        pPattern->SetPatternStartDate(DT(2024, 6, 3));
-        pPattern->SetEndAfterOccurrences(5);
-        ptrMaster->UpdateStartEndFromPattern();
+        EXPECT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 6, 3), 14, 30, 5));
         return ptrMaster;
     }
 

@@ -6,6 +6,7 @@
 #include "calendar/model/QKVCalendarEvents.h"
 #include "calendar/model/QKVCalendarRecurrencePattern.h"
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
+#include "calendar_series.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +64,7 @@ protected:
         m_dwNormal = AddNormal(DT(2024, 3, 5, 9), DT(2024, 3, 5, 10));
 
         CQKVCalendarEventPtr ptrMaster = m_ptrStore->CreateNewEvent();
-        ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
-        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-        pPattern->SetStartTime(DT(1899, 12, 30, 14));
-        pPattern->SetDurationMinutes(30);
-        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-        pPattern->SetRecurrenceOptions(options);
-        pPattern->SetPatternStartDate(DT(2024, 3, 4));
-        pPattern->SetEndAfterOccurrences(10);
-        ptrMaster->UpdateStartEndFromPattern();
+        ASSERT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 3, 4), 14, 30, 10));
         ASSERT_TRUE(m_ptrStore->AddEvent(ptrMaster));
         m_dwMaster = ptrMaster->GetEventID();
     }

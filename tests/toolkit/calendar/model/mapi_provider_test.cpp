@@ -16,6 +16,7 @@
 
 #include "../../../platform/mapi/mapi_test_support.h"
 #include "test_files.h"
+#include "calendar_series.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -130,18 +131,7 @@ protected:
     {
         CQKVCalendarEventPtr ptrMaster = m_ptrProvider->CreateNewEvent();
         ptrMaster->SetSubject(pszSubject);
-        EXPECT_TRUE(ptrMaster->MakeEventAsRecurrence());
-        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-        pPattern->SetStartTime(DT(1899, 12, 30, 9));
-        pPattern->SetDurationMinutes(60);
-        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-        pPattern->SetRecurrenceOptions(options);
-        pPattern->SetPatternStartDate(DT(2024, 5, 6));
-        if (nCount)
-            pPattern->SetEndAfterOccurrences(nCount);
-        else
-            pPattern->SetNoEndDate();
-        ptrMaster->UpdateStartEndFromPattern();
+        EXPECT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 5, 6), 9, 60, nCount));
         return ptrMaster;
     }
 

@@ -6,6 +6,7 @@
 #include "calendar/model/QKVCalendarEvents.h"
 #include "calendar/model/QKVCalendarCustomProperties.h"
 #include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar_series.h"
 
 #include <gtest/gtest.h>
 
@@ -47,19 +48,7 @@ protected:
     CQKVCalendarEventPtr NewDailySeries(COleDateTime dtFirstDay, int nHour, int nCount)
     {
         CQKVCalendarEventPtr ptrMaster = m_ptrProvider->CreateNewEvent();
-        if (!ptrMaster->MakeEventAsRecurrence())
-        {
-            ADD_FAILURE() << "no series made";
-            return ptrMaster;
-        }
-        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-        pPattern->SetStartTime(DT(1899, 12, 30, nHour));
-        pPattern->SetDurationMinutes(30);
-        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-        pPattern->SetRecurrenceOptions(options);
-        pPattern->SetPatternStartDate(dtFirstDay);
-        pPattern->SetEndAfterOccurrences(nCount);
-        ptrMaster->UpdateStartEndFromPattern();
+        EXPECT_TRUE(dm_test::MakeDailySeries(ptrMaster, dtFirstDay, nHour, 30, nCount)) << "no series made";
         return ptrMaster;
     }
 
