@@ -748,6 +748,9 @@ BOOL CQKVPopupBar::ExpandBar()
 // ---------------------------------------------------------------------------------------------------------------
 // Layout
 
+// Lays out the menu's controls and answers its size. Room is kept for a tear-off gripper at the top and,
+// in menus, a resize gripper and the expand row at the bottom; the first layout of a menu (nLength 0)
+// also lets controls measure themselves and hides the rarely used ones first.
 CSize CQKVPopupBar::CalcDynamicLayout(int nLength, DWORD dwMode)
 {
     (void)dwMode;

@@ -94,6 +94,9 @@ void CQKVToolBar::CControlButtonExpand::Draw(CDC* pDC)
     GetPaintManager()->DrawSpecialControl(pDC, nKind, this, m_pParent, TRUE, &m_bHiddenControls);
 }
 
+// Opens the expand button's menu: a bar the site supplies or a plain popup tool bar, holding the controls
+// that did not fit. A docked bar also offers "Add or Remove Buttons" when customising is possible; a
+// floating one only lists its wrapped controls.
 BOOL CQKVToolBar::CControlButtonExpand::OnSetPopup(BOOL bPopup)
 {
     CQKVToolBar* pToolBar = dynamic_cast<CQKVToolBar*>(m_pParent);

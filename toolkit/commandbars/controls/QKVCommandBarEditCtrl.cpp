@@ -235,6 +235,9 @@ BOOL CQKVCommandBarEditCtrl::ShowContextMenu(CQKVControl* pControl, CPoint point
     return TRUE;
 }
 
+// The edit field of a bar control: it tells the owner control of focus changes, Enter and the right
+// button; on focus the whole text is selected after the click is done. In customise mode presses go to
+// the bar, so the field is picked and dragged like any control instead of being edited.
 LRESULT CQKVCommandBarEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CQKVControl* pOwner = GetOwnerControl();

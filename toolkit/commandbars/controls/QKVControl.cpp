@@ -1064,6 +1064,9 @@ void CQKVControl::GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pComman
         pBar->GenerateCommandBarList(nID, pCommandBarList);
 }
 
+// Saves or loads the control's state. Fields added later are read only from layouts whose schema has them,
+// so older files still load; on loading the control takes its action back by id first, so the saved
+// values below override the action's, and a custom style 0 from before schema 18 means "none".
 void CQKVControl::DoPropExchange(CQKVPropExchange* pPX)
 {
     int nSchema = pPX->GetSchema();

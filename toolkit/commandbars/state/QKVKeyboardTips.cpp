@@ -119,6 +119,9 @@ void CQKVCommandBarKeyboardTip::SeparateDuplicates(CQKVCommandBarKeyboardTip* co
 // ---------------------------------------------------------------------------------------------------------------
 // The command bars' tips
 
+// Shows the keyboard tips of one bar: the bar lists its tips, the ones without an explicit text get the
+// first letters of their captions (duplicates told apart), and each visible tip becomes a small topmost
+// window, translucent when disabled. All are created first and shown together so they appear at once.
 void CQKVCommandBars::ShowKeyboardTips(CQKVCommandBar* pBar, int nLevel)
 {
     HideKeyboardTips();

@@ -219,6 +219,9 @@ BOOL CQKVShortcutManager::TranslateAccelerator(MSG* pMsg)
     return TRUE;
 }
 
+// After the first key of a two-key shortcut, waits for the second with the mouse captured and the frame's
+// status bar saying so, and answers the shortcut it completes, or beeps and answers NULL. Other keys are
+// disabled meanwhile; a click, command or change of activation ends the wait.
 CQKVShortcutManagerAccel* CQKVShortcutManager::WaitForChord(CWnd* pSite, const CQKVShortcutManagerAccel* pFirst)
 {
     // Copied: a handler dispatched during the wait may change the table.

@@ -127,6 +127,9 @@ void CQKVNativeXPTheme::FillDockBar(CDC* pDC, CQKVDockBar* pBar)
     pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
 }
 
+// Fills a bar's background with the system's visual style: menus with the theme's menu parts (or flat or
+// 3D borders without it), docked bars as rebar bands and floating bars with small window frame edges.
+// Without a theme it is the classic look's.
 void CQKVNativeXPTheme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
 {
     if (!IsThemed())

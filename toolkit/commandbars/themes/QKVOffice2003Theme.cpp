@@ -119,6 +119,9 @@ CQKVOffice2003Theme::~CQKVOffice2003Theme()
 // ---------------------------------------------------------------------------------------------------------------
 // Colours
 
+// Builds the style's colours: first blends of the system colours (flat ones on low-colour screens), then,
+// when the system runs one of the Luna or Aero schemes, that scheme's own table over them. Only a known
+// scheme counts as Luna, and the grey disabled text and the menu gripper follow from what was chosen.
 void CQKVOffice2003Theme::RefreshMetrics()
 {
     CQKVOfficeTheme::RefreshMetrics();
@@ -611,6 +614,9 @@ void CQKVOffice2003Theme::DrawExpandButtonGlyph(CDC* pDC, CRect rc, BOOL bVert, 
     }
 }
 
+// The 2003 look's expand button (kind 0), placed in the last 12 pixels of the bar when measuring and drawn
+// with the bar's corners clipped off so it rounds the bar's end, and its menu expand row (kind 1) with a
+// double chevron; other kinds are the Office look's.
 CSize CQKVOffice2003Theme::DrawSpecialControl(CDC* pDC, int nKind, CQKVControl* pButton, CQKVCommandBar* pBar,
                                               BOOL bDraw, LPVOID lpParam)
 {

@@ -187,6 +187,9 @@ COLORREF CQKVOfficeTheme::GetCheckMarkColor(BOOL bEnabled) const
                                                                                            : RGB(255, 255, 255);
 }
 
+// Draws one row of a menu in the Office look: the highlight, the icon column with its check frame (a
+// second column for menus with a double gripper), the icon or check mark, then the caption, shortcut and
+// submenu arrow. Measuring is left to the base class.
 CSize CQKVOfficeTheme::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     if (!bDraw)

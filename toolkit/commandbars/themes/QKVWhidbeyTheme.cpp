@@ -97,6 +97,8 @@ CQKVVisualStudio2008Theme::CQKVVisualStudio2008Theme()
     m_pShadowManager->SetShadowOptions(1);
 }
 
+// The 2008 look: the Whidbey colours with each Windows scheme's own menu selection and gripper, and for Aero
+// a full set of light blue colours in the style of that system.
 void CQKVVisualStudio2008Theme::RefreshMetrics()
 {
     CQKVWhidbeyTheme::RefreshMetrics();
