@@ -121,7 +121,7 @@ CQKVOffice2003Theme::~CQKVOffice2003Theme()
 
 // Builds the style's colours: first blends of the system colours (flat ones on low-colour screens), then,
 // when the system runs one of the Luna or Aero schemes, that scheme's own table over them. Only a known
-// scheme counts as Luna, and the grey disabled text and the menu gripper follow from what was chosen.
+// scheme counts as Luna (a few entries then turn grey), and the menu gripper follows the tool bar's gradient.
 void CQKVOffice2003Theme::RefreshMetrics()
 {
     CQKVOfficeTheme::RefreshMetrics();

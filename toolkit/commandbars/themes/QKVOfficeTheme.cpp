@@ -188,8 +188,8 @@ COLORREF CQKVOfficeTheme::GetCheckMarkColor(BOOL bEnabled) const
 }
 
 // Draws one row of a menu in the Office look: the highlight, the icon column with its check frame (a
-// second column for menus with a double gripper), the icon or check mark, then the caption, shortcut and
-// submenu arrow. Measuring is left to the base class.
+// second column for menus with a double gripper), the icon or check mark and the submenu arrow; the
+// caption and shortcut, and measuring, are left to the base class.
 CSize CQKVOfficeTheme::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     if (!bDraw)
