@@ -1095,6 +1095,9 @@ void CQKVCommandBars::RedrawCommandBars()
     }
 }
 
+// The frame messages the command bars act on first: colour and setting changes refresh the look, losing
+// the application or a system command closes the menus, edit commands go to a focused bar field, and the
+// floating bars update their commands at idle time since the frame does not reach them.
 BOOL CQKVCommandBars::OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     (void)lParam;

@@ -429,6 +429,9 @@ int CQKVDockBar::AdjustRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, i
     return -1;
 }
 
+// Lays out the docked bars row by row and answers the dock's thickness. A row whose bars do not fit in
+// nLength is split: the bars that fail are moved, in order, to a new visual row below, until every bar has
+// a place. Windows are moved together in one deferred batch, and only when the layout is committed.
 CSize CQKVDockBar::CalcLayout(int nLength, DWORD dwMode, AFX_SIZEPARENTPARAMS* lpLayout)
 {
     BOOL bVertical = IsVerticalDock();

@@ -1207,6 +1207,9 @@ CQKVToolBar* CQKVPopupBar::FindOrCreateTearOffBar()
     return pBar;
 }
 
+// Drags the menu's tear-off gripper: once the mouse leaves the gripper's surroundings the menu hides and a
+// floating tool bar with its controls follows the mouse; moving back shows the menu again. If the bar is
+// still out when the button is let go, the menus close and it stays.
 void CQKVPopupBar::TrackTearOff()
 {
     ::SetCursor(::LoadCursor(NULL, IDC_SIZEALL));

@@ -658,6 +658,9 @@ LRESULT CQKVControl::NotifySiteCode(UINT nCode)
     return NotifySite(nCode, &tmp.hdr);
 }
 
+// Runs the control's command: notes its use (and its menu's) for the personalised menus, closes the menus
+// unless the control keeps them open, and sends WM_COMMAND to the owner after the site could take the
+// notification. A modal menu that returns its command just records the id instead.
 void CQKVControl::OnExecute()
 {
     QKVGetMenuSoundPlayer()->PlaySystemSound(CQKVMenuSoundPlayer::soundMenuCommand);

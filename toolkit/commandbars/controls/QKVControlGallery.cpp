@@ -209,6 +209,9 @@ CRect CQKVControlGallery::GetItemsRect() const
     return rc;
 }
 
+// Places the gallery's items in rows, left to right, wrapping when an item would pass the right edge; a
+// label takes a row of its own, and an item without a width the whole row. The scroll position is pulled
+// back when the items no longer reach it.
 void CQKVControlGallery::RepositionItems()
 {
     if (!m_pParent || IsShowAsButton())

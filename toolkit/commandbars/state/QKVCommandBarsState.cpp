@@ -576,6 +576,9 @@ BOOL CQKVCommandBars::LoadCommandBarsFromArchive(CFile* pFile, CQKVCommandBarLis
     return bResult;
 }
 
+// Applies bars loaded from a saved layout: existing tool bars and context menus take the loaded controls
+// (laid out once, at the end), unknown bars are added as new ones. A damaged or too deeply nested list is
+// refused whole, before anything is changed, so the user keeps a working layout.
 void CQKVCommandBars::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList, BOOL bSilent)
 {
     // Every popup takes its bar back before anything is applied: a stream whose popups name bars that would

@@ -207,6 +207,9 @@ CSize CQKVNativeXPTheme::DrawGripperStrip(CDC* pDC, CQKVCommandBar* pBar, BOOL b
     return sz;
 }
 
+// Draws or measures a bar's gripper with the system's visual style: the menu's icon gutter, the rebar
+// gripper for docked bars, and for floating bars a small caption with the bar's title (its height from the
+// small caption font, at least 15). Without a theme it is the classic look's.
 CSize CQKVNativeXPTheme::DrawCommandBarGripper(CDC* pDC, CQKVCommandBar* pBar, BOOL bDraw)
 {
     if (!IsThemed())

@@ -39,6 +39,9 @@ CQKVOfficeTheme::CQKVOfficeTheme()
 // ---------------------------------------------------------------------------------------------------------------
 // States
 
+// Draws the highlight behind a control in the Office look: a framed rectangle whose border and fill
+// entries depend on the state (open popup, pressed, checked, hot, keyboard selected, also when disabled).
+// A control in none of these states draws nothing, so the bar's background shows through.
 void CQKVOfficeTheme::DrawRectangle(CDC* pDC, CRect rc, BOOL bSelected, BOOL bPressed, BOOL bEnabled, BOOL bChecked,
                                     BOOL bPopuped, int barType, int barPosition)
 {

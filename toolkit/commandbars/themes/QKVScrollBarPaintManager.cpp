@@ -126,6 +126,9 @@ void CQKVScrollBarPaintManager::DrawThemedScrollBar(CDC* pDC, CQKVScrollBase* pS
                                              pieces.rcThumb, NULL);
 }
 
+// Draws a gallery's scroll bar from the style's pictures: the track, the arrow buttons (lit when the bar is
+// hot) with their glyphs, and the thumb with a gripper when it is tall enough. FALSE when the style lacks
+// the pictures, so the caller can draw a plain one.
 BOOL CQKVScrollBarPaintManager::DrawImageScrollBar(CDC* pDC, CQKVScrollBase* pScroll, BOOL bEnabled, int nPressed,
                                                   int nHot, BOOL bDark)
 {

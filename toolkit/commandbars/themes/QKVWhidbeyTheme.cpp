@@ -27,6 +27,8 @@ CQKVWhidbeyTheme::CQKVWhidbeyTheme()
     m_bPlainSeparators = TRUE;
 }
 
+// The Whidbey look: the 2003 colours with the warmer tool bar and dock gradients that look used for the
+// blue and olive Luna schemes, and its own set for silver; other schemes keep the 2003 colours.
 void CQKVWhidbeyTheme::RefreshMetrics()
 {
     CQKVOffice2003Theme::RefreshMetrics();
