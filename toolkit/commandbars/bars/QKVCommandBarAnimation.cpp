@@ -246,6 +246,9 @@ void CQKVCommandBarAnimation::DropCovered(const CRect& rc, BOOL bExclude)
     }
 }
 
+// Redraws part of an animated bar: the part is drawn into a fresh picture and either faded in from the
+// cached one (only when the pixels differ) or copied straight to the cache and the window. Without a cache
+// or a rectangle the bar is simply invalidated and the cache rebuilt at the next paint.
 void CQKVCommandBarAnimation::Redraw(LPCRECT lpRect, BOOL bAnimate)
 {
     HWND hWnd = m_pCommandBar->GetSafeHwnd();

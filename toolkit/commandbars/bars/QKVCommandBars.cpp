@@ -74,6 +74,9 @@ void CQKVCommandBarsOptions::ShowKeyboardCues(int nMode)
     }
 }
 
+// Saves or loads the options. The user options come first so that bUserOptionsOnly can stop after them;
+// fields newer than a saved layout's schema are read only when it has them, and the two floating bar
+// options are written twice since older layouts read them at the later place.
 void CQKVCommandBarsOptions::DoPropExchange(CQKVPropExchange* pPX, BOOL bUserOptionsOnly)
 {
     pPX->UseDefaultOnLoad(FALSE);
@@ -1161,6 +1164,9 @@ BOOL CQKVCommandBars::OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
     return FALSE;
 }
 
+// Looks at the frame's messages before they are dispatched: Alt shows the keyboard cues and Alt with a
+// key may open a menu, releasing Alt or the context key goes to an open menu rather than the frame, the
+// wheel scrolls an open menu or switches ribbon tabs, and keys may run the bars' shortcuts.
 BOOL CQKVCommandBars::PreTranslateFrameMessage(MSG* pMsg)
 {
     CQKVMouseManager* pMouseManager = GetMouseManager();

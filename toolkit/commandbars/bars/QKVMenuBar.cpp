@@ -514,6 +514,9 @@ void CQKVMenuBar::OnFrameMenuChanged(HMENU hMenu)
         SwitchMDIMenu(nID, CMenu::FromHandle(hMenu));
 }
 
+// Changes the menu bar to the menu of another document type. When menus can be customised (or this menu
+// was seen before) each menu id keeps its own controls, so the user's changes to one menu survive switching
+// to another and back; otherwise the bar is simply reloaded from the menu.
 void CQKVMenuBar::SwitchMDIMenu(UINT nIDMenu, CMenu* pMenu)
 {
     if (nIDMenu == 0 || m_nIDResourceCurrent == 0 || nIDMenu == m_nIDResourceCurrent)

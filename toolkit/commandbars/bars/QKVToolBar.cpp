@@ -476,6 +476,9 @@ CSize CQKVToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
     return sz;
 }
 
+// The floating tool bar's size for nLength: the controls below a caption row measured as a floating bar's,
+// the close button at the caption's right and the expand button to its left when the options show it.
+// A bar shown as a menu is laid out as one.
 CSize CQKVToolBar::CalcDynamicLayout(int nLength, DWORD dwMode)
 {
     CClientDC dc(m_hWnd ? this : NULL);

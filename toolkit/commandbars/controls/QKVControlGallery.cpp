@@ -811,6 +811,9 @@ BOOL CQKVControlGallery::OnHookKeyDown(UINT nChar, LPARAM lParam)
 // ---------------------------------------------------------------------------------------------------------------
 // Mouse
 
+// Tracks the mouse over a gallery: the scroll bar's hot part, a drag started once a press moves more than
+// 4 pixels, and the hot item. A new hot item updates the live preview or starts the hover timer; a
+// keyboard selection stays while the mouse is outside the items.
 void CQKVControlGallery::OnMouseMove(CPoint point)
 {
     if (IsShowAsButton())

@@ -429,6 +429,9 @@ void CQKVTabClientWnd::EnableGrouping(BOOL bEnable)
     RecalcLayout(TRUE);
 }
 
+// Moves the MDI tabs onto a bar control (or back into the client with NULL). Grouping is turned off first,
+// since a bar shows one group; the tabs move to the new group in their order, keeping the selected one, and
+// the previous control becomes a plain button again.
 void CQKVTabClientWnd::SetWorkspaceControl(CQKVControlTabWorkspace* pControl)
 {
     if (pControl == m_pWorkspaceControl || (pControl && pControl->GetTabClient()))
@@ -777,6 +780,9 @@ void CQKVTabClientWnd::UpdateContents()
 // ---------------------------------------------------------------------------------------------------------------
 // Layout and painting
 
+// Shares the client area among the tab groups by their saved shares, with splitters between them (the last
+// group takes what rounding leaves), then places the children and lets the tabs update their hot state.
+// With bNotify the frame also lays out again, since the groups' non-client area may have changed.
 void CQKVTabClientWnd::RecalcLayout(BOOL bNotify)
 {
     if (!m_pFrame || !m_hWnd || m_bInRecalcLayout)

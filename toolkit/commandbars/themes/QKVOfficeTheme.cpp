@@ -729,6 +729,8 @@ CSize CQKVOfficeTheme::DrawListBoxControl(CDC* pDC, CQKVControl* pControl, CRect
 // ---------------------------------------------------------------------------------------------------------------
 // Edit fields and combo boxes
 
+// Draws an edit field in the Office look: a white field, framed when hot or on a menu, grey when disabled,
+// with its icon, and the spin buttons lit only while the control is hot (the pressed half darker).
 CSize CQKVOfficeTheme::DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     CSize sz = CQKVPaintManager::DrawControlEdit(pDC, pControl, bDraw);

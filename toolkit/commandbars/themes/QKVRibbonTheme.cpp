@@ -745,6 +745,8 @@ CSize CQKVRibbonTheme::DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL
     return sz;
 }
 
+// Draws an edit field in the ribbon look: the framed field in the style's edit colour, its icon, and the
+// spin buttons from the style's pictures, with the larger glyphs when the buttons are big enough for them.
 CSize CQKVRibbonTheme::DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     if (!bDraw)

@@ -190,6 +190,9 @@ BOOL CQKVScrollBarPaintManager::DrawImageScrollBar(CDC* pDC, CQKVScrollBase* pSc
     return TRUE;
 }
 
+// Draws a scroll bar without pictures: the track in the parent's scroll bar brush (a pressed page area
+// inverted), arrow buttons as the system draws them or flat, and the thumb. Used when the style has no
+// pictures or a plain bar is asked for.
 void CQKVScrollBarPaintManager::DrawPlainScrollBar(CDC* pDC, CQKVScrollBase* pScroll, BOOL bEnabled, int nPressed,
                                                    int nHot, BOOL bFlat)
 {

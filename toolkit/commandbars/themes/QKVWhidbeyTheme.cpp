@@ -173,6 +173,9 @@ void CQKVVisualStudio2008Theme::BlendPixel(CDC* pDC, int x, int y, COLORREF clr,
         pDC->SetPixel(x, y, ::BlendColors(clr, pDC->GetPixel(x, y), nAlpha / 255.0));
 }
 
+// The 2008 look's highlights: a menu item's selection as a gradient with softly rounded corners, a hot
+// menu bar item with a light inner frame and corner pixels blended, and an open popup's button with the
+// open gradient. Other states are the Whidbey look's.
 void CQKVVisualStudio2008Theme::DrawRectangle(CDC* pDC, CRect rc, BOOL bSelected, BOOL bPressed, BOOL bEnabled,
                                               BOOL bChecked, BOOL bPopuped, int barType, int barPosition)
 {
