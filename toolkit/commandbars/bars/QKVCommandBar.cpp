@@ -1035,6 +1035,8 @@ BOOL CQKVCommandBar::LoadToolBar(UINT nIDResource, BOOL bLoadIcons)
     return TRUE;
 }
 
+// Fills the bar with buttons from a list of command ids, 0 starting a new group. The site may make each
+// control itself or adjust the one made, through QKVWM_MAKECONTROL and QKVWM_CONTROLMADE.
 BOOL CQKVCommandBar::SetButtons(const UINT* pButtons, int nCount)
 {
     m_pControls->RemoveAll();

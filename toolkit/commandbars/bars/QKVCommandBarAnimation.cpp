@@ -387,6 +387,9 @@ void CQKVCommandBarAnimation::OnTimer()
         StopAll();
 }
 
+// Paints an animated bar: without caching, straight through a buffer (running animations stop); with it,
+// the cached picture is redrawn where it is out of date (made anew when the size changed) and copied to
+// the window, so animation steps only have to blend into the cache.
 void CQKVCommandBarAnimation::OnPaint(CPaintDC& paintDC)
 {
     CSize szClient = GetClientSize();

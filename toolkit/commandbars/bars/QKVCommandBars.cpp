@@ -896,6 +896,9 @@ void CQKVCommandBars::PumpTrackingLoop(CQKVPopupBar* pPopup)
     pPopup->InternalRelease();
 }
 
+// Shows a context menu and runs it until it closes. The flags choose the alignment (right aligned in
+// right-to-left owners), whether the picked command is returned instead of sent, and whether it opens
+// from within another menu (which then stays open) rather than closing the others first.
 BOOL CQKVCommandBars::TrackPopupBar(CQKVPopupBar* pPopup, UINT nFlags, int x, int y, CWnd* pWndOwner,
                                     LPCRECT rcExclude, CWnd* pWndNotify, UINT* pnResult)
 {

@@ -127,6 +127,9 @@ CQKVToolBar* CQKVDockBar::GetDockedRibbon() const
     return pMenuBar && pMenuBar->GetType() == qkvBarTypeRibbon && FindBar(pMenuBar) >= 0 ? pMenuBar : NULL;
 }
 
+// Finds where a bar dropped at rc joins the dock: the row its centre falls in, or a new row before the
+// first or between rows when it lands on their boundary, or at the end. The docked ribbon's row stays its
+// own. Answers the index to insert the bar at.
 int CQKVDockBar::InsertBar(CQKVToolBar* pBar, CRect rc)
 {
     Transpose(rc);
@@ -496,6 +499,8 @@ CSize CQKVDockBar::CalcLayout(int nLength, DWORD dwMode, AFX_SIZEPARENTPARAMS* l
     return bVertical ? CSize(QKVMax(szStart.cx, nOffset), szStart.cy) : CSize(szStart.cx, QKVMax(szStart.cy, nOffset));
 }
 
+// Takes the dock's strip off the frame's layout rectangle: the bars are laid out along the side, the strip
+// is as thick as they need (at most the space left) and the dock is moved there with the frame's batch.
 LRESULT CQKVDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam)
 {
     (void)wParam;

@@ -435,6 +435,9 @@ void CQKVControlComboBoxList::PaintFrame()
     dc.Draw3dRect(rc, clrInside, clrInside);
 }
 
+// The drop-down list of a combo box, a real list box inside the popup: it paints itself, the item under
+// the mouse becomes the selection, and releasing the button picks it and runs the combo box's command.
+// Presses do nothing so the list never takes the focus from the field.
 LRESULT CQKVControlComboBoxList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The window is a list box: the bar's own painting and mouse handling stay out of it.
@@ -1015,6 +1018,9 @@ void CQKVControlComboBox::OnEditKillFocus()
 // ---------------------------------------------------------------------------------------------------------------
 // Keys, wheel, clicks
 
+// Keys for a focused combo box: Escape restores the last text and selection, Alt+arrows and F4 open the
+// list, list keys move in it, the rest go to the edit field. Answers 1 when handled, 0 to let the bar have
+// the key and 2 to let it reach the field unchanged (as during IME input).
 BOOL CQKVControlComboBox::OnHookKeyDown(UINT nChar, LPARAM lParam)
 {
     if (!m_bFocused)

@@ -970,6 +970,9 @@ CQKVTabClientWnd::CWorkspace* CQKVTabClientWnd::WorkspaceFromPoint(CPoint point)
 // ---------------------------------------------------------------------------------------------------------------
 // Moving tabs between groups
 
+// Works out where a dragged tab would go and shows it: onto a group's tab row, into a new group below or
+// to the right of one (near its bottom or right edge, along the way groups are already split), or nowhere
+// outside the client. A group holding only the dragged tab is not a target.
 int CQKVTabClientWnd::UpdateDropTarget(CPoint point, CQKVTabManagerItem* pItem)
 {
     CRect rcClient;
@@ -1024,6 +1027,9 @@ int CQKVTabClientWnd::UpdateDropTarget(CPoint point, CQKVTabManagerItem* pItem)
     return m_nDropKind;
 }
 
+// Moves a dropped tab to another group's tabs or into a new group split off the target. For a split the
+// shares are first turned into pixels so that only the target's size is halved and the others keep theirs;
+// the group left empty is removed by the update that follows.
 void CQKVTabClientWnd::MoveItemToGroup(CQKVTabManagerItem* pItem, CWorkspace* pTarget, int nKind)
 {
     CWorkspace* pSource = pItem ? dynamic_cast<CWorkspace*>(pItem->GetTabManager()) : NULL;

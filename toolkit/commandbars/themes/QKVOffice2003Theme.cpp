@@ -244,6 +244,9 @@ void CQKVOffice2003Theme::GradientFill(CDC* pDC, CRect rc, const CQKVPaintManage
     QKVGetDrawHelpers()->GradientFillColorGradient(pDC, rc, grc, bHorz, lpClip);
 }
 
+// The 2003 look's highlights for docked and floating bars under a Luna scheme: gradients for hot, pushed
+// and checked states (vertical on side bars) with a frame. Menus, other schemes and other places use the
+// Office look's flat highlights; an open popup's button always takes the open gradient.
 void CQKVOffice2003Theme::DrawRectangle(CDC* pDC, CRect rc, BOOL bSelected, BOOL bPressed, BOOL bEnabled,
                                         BOOL bChecked, BOOL bPopuped, int barType, int barPosition)
 {

@@ -789,6 +789,9 @@ CSize CQKVOfficeTheme::DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDr
     return sz;
 }
 
+// Draws a combo box in the Office look: a white field framed when hot (or on a menu), its drop-down button
+// highlighted as a pressed button while the list is open, grey when disabled, then the text and the arrow
+// in the state's colour.
 CSize CQKVOfficeTheme::DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     if (!bDraw)
