@@ -654,6 +654,9 @@ void CQKVDockContext::StartDrag(CPoint pt)
     }
 }
 
+// Runs the drag of a floating bar's caption or edge until the button is let go or Escape is pressed,
+// moving or resizing as the mouse goes. Delayed layouts are flushed at each step so the frame follows;
+// the layout is marked changed so it is saved.
 BOOL CQKVDockContext::Track()
 {
     if (::GetCapture() != NULL)
@@ -752,6 +755,8 @@ void CQKVDockContext::Move(CPoint pt)
                          m_rectFrameDragHorz.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
+// Resizes a floating tool bar by the edge being dragged: the bar is laid out for the new length, the
+// window keeps the opposite edge where it was, and it is kept on the monitor's work area.
 void CQKVDockContext::ResizeToolBar(CPoint pt)
 {
     CRect rc = m_rectFrameDragHorz;

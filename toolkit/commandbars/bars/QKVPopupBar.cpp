@@ -209,6 +209,9 @@ LRESULT CQKVPopupBar::OnFloatStatus(WPARAM wParam, LPARAM lParam)
 // ---------------------------------------------------------------------------------------------------------------
 // Showing
 
+// Opens the menu for a control (or on its own): the owner may fill it first through QKVWM_POPUPOPENING,
+// then it is laid out, placed, updated and shown with its animation, sound and shadow. The window is
+// checked after each step that runs outside code, since a handler may have closed it.
 BOOL CQKVPopupBar::Popup(CQKVControl* pControlPopup, BOOL bSelectFirst)
 {
     m_pControlPopup = pControlPopup;
@@ -677,6 +680,9 @@ int CQKVPopupBar::GetDefaultItem(BOOL bByIndex) const
 // ---------------------------------------------------------------------------------------------------------------
 // Intelligent menus
 
+// Hides the rarely used items of a personalised menu until it is expanded, unless the options always show
+// full menus. Items are only hidden when something would still show, so a menu of rarely used items
+// opens whole; m_bCollapsed tells the layout to add the expand row.
 void CQKVPopupBar::HideUnusedControls()
 {
     CQKVCommandBars* pCommandBars = GetCommandBars();
@@ -821,6 +827,9 @@ CSize CQKVPopupBar::CalcDynamicLayout(int nLength, DWORD dwMode)
     return sz;
 }
 
+// Lays an open menu out again after its controls changed, moving and resizing the window when needed.
+// When the menu is expanding to show its hidden items the change is animated and the expand sound plays;
+// shadows and keyboard tips are put back for the new place.
 void CQKVPopupBar::OnRecalcLayout()
 {
     if (m_bInLayout || !m_hWnd || !m_bTracking)
@@ -1034,6 +1043,8 @@ void CQKVPopupBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
 // ---------------------------------------------------------------------------------------------------------------
 // Mouse
 
+// Keeps the menu's owner control selected in the parent bar while the mouse is in the menu, scrolls a
+// long menu while the mouse rests on a scroll arrow, and selects the tear-off gripper when hovered.
 void CQKVPopupBar::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (m_nLockRecurse > 0)

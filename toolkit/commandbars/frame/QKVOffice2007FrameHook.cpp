@@ -363,6 +363,8 @@ void CQKVOffice2007FrameHook::UpdateFrameRegion(CSize szFrame, BOOL bForceUpdate
     m_bInUpdateFrame = FALSE;
 }
 
+// Shows and enables the skinned caption buttons as the window's styles and system menu say (restore
+// instead of maximise when maximised or minimised), then places the visible ones from the right.
 void CQKVOffice2007FrameHook::UpdateCaptionButtons()
 {
     if (!m_hwndSite)

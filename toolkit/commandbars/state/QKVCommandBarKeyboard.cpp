@@ -301,6 +301,9 @@ BOOL CQKVCommandBar::ProcessSpecialKey(int key)
     return FALSE;
 }
 
+// Finds the control a typed letter stands for, searching on from the selection: a marked mnemonic wins,
+// else a caption without one that starts with the letter. bAmbiguous tells the caller that more than one
+// control matches, so the letter only moves the selection instead of running the control.
 int CQKVCommandBar::FindMnemonic(UINT chAccel, BOOL& bAmbiguous) const
 {
     bAmbiguous = FALSE;

@@ -148,6 +148,9 @@ void CQKVToolBar::DoPropExchange(CQKVPropExchange* pPX)
         m_bCloseable = FALSE;
 }
 
+// Saves or loads the menu bar together with the menus of the other document types: only the ones the user
+// changed are written, each in its own "MDIMenu" section with its menu id. The bar is switched back to
+// its default menu first, so the bar's own controls are always the default menu's.
 void CQKVMenuBar::DoPropExchange(CQKVPropExchange* pPX)
 {
     if (pPX->IsStoring())

@@ -129,6 +129,9 @@ COLORREF CQKVOfficeTheme::GetRectangleTextColor(BOOL bSelected, BOOL bPressed, B
 // ---------------------------------------------------------------------------------------------------------------
 // Icons
 
+// Draws a control's icon in the Office look: disabled and mixed state icons in one grey (or the disabled
+// picture for alpha icons and when asked for), hot icons lifted above a shadow when the option is on, and
+// resting icons faded when that option is on.
 void CQKVOfficeTheme::DrawImage(CDC* pDC, CPoint pt, CSize sz, CQKVImageManagerIcon* pImage, BOOL bSelected,
                                 BOOL bPressed, BOOL bEnabled, BOOL bChecked, BOOL bPopuped, BOOL bToolBarImage)
 {

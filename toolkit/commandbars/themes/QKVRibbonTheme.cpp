@@ -90,6 +90,9 @@ void CQKVRibbonTheme::RefreshMetrics()
     CreateGlyphImage();
 }
 
+// Makes the ribbon's fonts from the system's menu font (or the Office font when asked for and installed),
+// at least 11 pixels high, and derives the control and edit heights from that size so the ribbon scales
+// with the font.
 void CQKVRibbonTheme::UpdateFonts()
 {
     CQKVNonClientMetrics ncm;
