@@ -720,6 +720,9 @@ CQKVControl* CQKVCommandBars::GetNextControl(CQKVCommandBar*& pBar, int& nIndex)
     return pBar->GetControl(nIndex);
 }
 
+// Finds the control a typed letter stands for across a bar and its nested controls, searching on from the
+// selection: a marked mnemonic wins, else the first letter of a caption, which counts only on the menu bar
+// or in an open menu and not when the options ask for marked mnemonics only. Ribbon groups are skipped.
 CQKVControl* CQKVCommandBars::FindMnemonicControl(CQKVCommandBar* pStartBar, UINT nChar, BOOL& bAmbiguous) const
 {
     bAmbiguous = FALSE;

@@ -182,6 +182,9 @@ int CQKVDockBar::InsertBar(CQKVToolBar* pBar, CRect rc)
     return (int)m_arrBars.GetSize() - 1;
 }
 
+// Docks a bar here: where lpRect falls (remembered as the bar's last dock place), or in a new row at the
+// end without one. The bar is taken from its old dock (or its old place in this one) after the insert, so
+// the index found before stays right; the frame is then laid out again.
 void CQKVDockBar::DockCommandBar(CQKVToolBar* pBar, LPCRECT lpRect)
 {
     int nExisting = FindBar(pBar);
@@ -707,6 +710,9 @@ BOOL CQKVDockContext::Track()
     return TRUE;
 }
 
+// Follows the mouse while a bar is dragged: over a dock the bar allows, it is docked there at once; else a
+// bar that may float is floated at its most recent floating size, moved the least needed to keep the cursor
+// on it, and kept on the monitor's work area.
 void CQKVDockContext::Move(CPoint pt)
 {
     CPoint ptOffset = pt - m_ptLast;

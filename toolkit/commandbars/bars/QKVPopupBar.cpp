@@ -281,6 +281,9 @@ void CQKVPopupBar::SetShadows()
     pShadowManager->SetShadow(this, m_rcExclude, m_bRecursePopup);
 }
 
+// Decides where the menu opens from its control: below a button on a horizontal bar, beside an item of a
+// menu or a vertical bar (to the left on right-docked bars, in right-to-left layouts or where the parent
+// menu already opened leftwards), and keeps the control's rectangle for the menu to stay clear of.
 void CQKVPopupBar::UpdateDirection()
 {
     if (!m_pControlPopup)
@@ -536,6 +539,9 @@ int CQKVPopupBar::GetAnimationKind() const
     return (int)nAnimation;
 }
 
+// Shows the menu with the chosen animation when it was opened by the mouse (not by keyboard, not while
+// customising, not holding child windows): the menu is drawn into a buffer and the screen under it copied
+// into the window first, so the animation grows over what was there rather than over an empty window.
 void CQKVPopupBar::AnimateAndShow()
 {
     CQKVPaintManager* pPaintManager = GetPaintManager();
@@ -1132,6 +1138,9 @@ BOOL CQKVPopupBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     return CQKVCommandBar::OnSetCursor(pWnd, nHitTest, message);
 }
 
+// The menu's timers: scrolling a long menu an item at a time while the mouse rests on an arrow, taking the
+// tear-off gripper's highlight away once the mouse left it, and expanding the menu when the mouse has
+// rested on the expand row.
 void CQKVPopupBar::OnTimer(UINT_PTR nIDEvent)
 {
     switch (nIDEvent)
@@ -1320,6 +1329,8 @@ void CQKVPopupBar::ResizeGallery(CQKVControl* pGallery, int nWidth, int nHeight)
     Redraw(NULL, TRUE);
 }
 
+// Drags the menu's resize gripper: the gallery in it grows or shrinks with the mouse, in the directions it
+// allows and not below its minimum (mirrored in right-to-left layouts); Escape puts the old size back.
 void CQKVPopupBar::TrackResize(CQKVControl* pGallery)
 {
     SetPopuped(-1);

@@ -475,6 +475,8 @@ CQKVControl* CQKVOffice2007FrameHook::HitTestCaptionButton(CPoint point) const
     return NULL;
 }
 
+// Holds a skinned caption button pressed while the mouse is down, shown pressed only while the mouse is
+// over it; releasing it there sends the button's system command to the window.
 void CQKVOffice2007FrameHook::TrackCaptionButton(CQKVControl* pButton)
 {
     HWND hWnd = m_hwndSite;

@@ -388,6 +388,8 @@ CString CQKVShortcutManager::Format(const CQKVShortcutManagerAccel* pAccel, int*
     return helper.Format();
 }
 
+// Finds the shortcut text to show for a command: strText kept when it is one of the command's keys, else
+// the key the formatter ranks highest. Without our own table the frame's accelerator table is used.
 BOOL CQKVShortcutManager::FindDefaultAccelerator(int nCmd, CString& strText)
 {
     CQKVShortcutManagerAccelTable frameTable;

@@ -331,6 +331,9 @@ void CQKVNativeXPTheme::FillPopupBarGripper(CDC* pDC, int x, int y, int cx, int 
 // ---------------------------------------------------------------------------------------------------------------
 // States
 
+// Draws the highlight behind a control with the system's visual style: menu items with the theme's
+// menu item part (the check background for checked items), other controls as tool bar buttons in the
+// state the control is in. Without a theme it is the classic look's.
 void CQKVNativeXPTheme::DrawRectangle(CDC* pDC, CRect rc, BOOL bSelected, BOOL bPressed, BOOL bEnabled,
                                       BOOL bChecked, BOOL bPopuped, int barType, int barPosition)
 {

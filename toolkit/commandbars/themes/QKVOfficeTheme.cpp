@@ -303,6 +303,9 @@ void CQKVOfficeTheme::FillPopupLabel(CDC* pDC, CRect rc)
 // ---------------------------------------------------------------------------------------------------------------
 // Split buttons on bars
 
+// Draws a split button's highlight in the Office look: for a small button the command part and the arrow
+// part separately (one frame while the menu is open); for a large one the whole button with a line above
+// the arrow part and the command part pressed on its own.
 void CQKVOfficeTheme::DrawSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRect rcButton)
 {
     CQKVCommandBar* pBar = pControl->GetParent();

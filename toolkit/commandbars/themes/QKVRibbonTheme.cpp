@@ -651,6 +651,8 @@ void CQKVRibbonTheme::DrawStatusBarGripper(CDC* pDC, CRect rcClient)
     pImage->DrawImageTransparent(pDC, rc, rcSrc, CRect(0, 0, 0, 0), kKeyColor);
 }
 
+// Draws or measures a status bar switch pane (such as the view buttons): the switches are segments of
+// one picture, the outer ones rounded and a pixel wider, each in its own state with its icon.
 int CQKVRibbonTheme::DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane)
 {
     int nCount = pPane->GetSwitchCount();
