@@ -183,8 +183,8 @@ int CQKVDockBar::InsertBar(CQKVToolBar* pBar, CRect rc)
 }
 
 // Docks a bar here: where lpRect falls (remembered as the bar's last dock place), or in a new row at the
-// end without one. The bar is taken from its old dock (or its old place in this one) after the insert, so
-// the index found before stays right; the frame is then laid out again.
+// end without one. The bar then leaves its old dock (or its old entry in this one), stretched bars get
+// rows of their own, and the frame is laid out again.
 void CQKVDockBar::DockCommandBar(CQKVToolBar* pBar, LPCRECT lpRect)
 {
     int nExisting = FindBar(pBar);
@@ -711,7 +711,7 @@ BOOL CQKVDockContext::Track()
 }
 
 // Follows the mouse while a bar is dragged: over a dock the bar allows, it is docked there at once; else a
-// bar that may float is floated at its most recent floating size, moved the least needed to keep the cursor
+// bar that may float is floated at its last floating width, moved the least needed to keep the cursor
 // on it, and kept on the monitor's work area.
 void CQKVDockContext::Move(CPoint pt)
 {
