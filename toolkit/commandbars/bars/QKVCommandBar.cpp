@@ -900,6 +900,8 @@ void CQKVCommandBar::OnRButtonUp(UINT nFlags, CPoint point)
         pRoot->OnPopupRButtonUp(this, point);
 }
 
+// The bar's timers: hovering over a control, expanding an open menu once the mouse has rested on its
+// control, animation steps, and showing keyboard tips again for an open menu after a layout.
 void CQKVCommandBar::OnTimer(UINT_PTR nIDEvent)
 {
     CWnd::OnTimer(nIDEvent);

@@ -855,6 +855,9 @@ void CQKVDockContext::StartResize(int nHitTest, CPoint pt)
     m_pBar->SetWidth(m_rectFrameDragHorz.Width());
 }
 
+// A double click on a bar's gripper or caption: a floating bar goes back to where it was last docked, a
+// docked one floats at its last floating place (or where it was docked) when the options allow it.
+// FALSE when the bar may not move that way.
 BOOL CQKVDockContext::ToggleDocking()
 {
     CQKVCommandBars* pCommandBars = m_pBar->GetCommandBars();

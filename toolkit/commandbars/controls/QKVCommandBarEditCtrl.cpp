@@ -190,6 +190,9 @@ BOOL CQKVCommandBarEditCtrl::ProcessKey(UINT nChar, LPARAM lParam)
     return ::IsDialogMessage(m_hWnd, &msg);
 }
 
+// Shows Cut, Copy and Paste for a bar's edit field as a menu of the bars' own look, opened within the open
+// bar, and runs the picked command on the field. FALSE when the captions are not available, so the
+// system's menu can be used instead.
 BOOL CQKVCommandBarEditCtrl::ShowContextMenu(CQKVControl* pControl, CPoint point)
 {
     CString strCut;

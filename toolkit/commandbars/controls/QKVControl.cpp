@@ -40,6 +40,8 @@ void CQKVCommandIdMap::Copy(const CQKVCommandIdMap& other)
     }
 }
 
+// Saves or loads a set of command ids, as one blob where the store allows it or as numbered items. Loading
+// replaces the set rather than adding to it.
 void CQKVCommandIdMap::Exchange(CQKVPropExchange* pPX, LPCTSTR lpszName)
 {
     if (pPX->IsAllowBlobValues())

@@ -794,6 +794,9 @@ void CQKVControlComboBox::AdjustEditRect(CRect& rc)
 // ---------------------------------------------------------------------------------------------------------------
 // Layout of the edit window
 
+// Places the combo box and its edit window. The window is made again when its parent or direction no
+// longer fit or a move was delayed, keeping the typed text; nothing is done when neither the place nor
+// the look changed, so frequent layouts do not flicker the field.
 void CQKVControlComboBox::SetRect(CRect rcControl)
 {
     CString strText = GetEditTextExceptHint();

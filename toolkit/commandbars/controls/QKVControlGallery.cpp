@@ -1078,6 +1078,9 @@ void CQKVControlGallery::FillControl(CDC* pDC, CRect rcControl)
         pGalleryPaintManager->FillControl(pDC, this, rcControl);
 }
 
+// Draws the gallery: the visible items, clipped to the items' area and shifted by the scroll position
+// (the items set may draw one itself first), then the scroll buttons of a gallery in a bar or the scroll
+// bar of one in a menu.
 void CQKVControlGallery::Draw(CDC* pDC)
 {
     if (IsShowAsButton())

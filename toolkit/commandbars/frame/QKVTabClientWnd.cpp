@@ -916,6 +916,8 @@ int CQKVTabClientWnd::HitTestSplitter(CPoint point) const
     return -1;
 }
 
+// Drags the splitter between two tab groups: the shares are turned into pixels first so that only the two
+// neighbours trade space, and the layout follows the mouse live until the button is let go.
 void CQKVTabClientWnd::TrackSplitter(int nSplitter, CPoint point)
 {
     CWorkspace* pPrev = GetWorkspace(nSplitter);

@@ -71,6 +71,8 @@ CRect PlaceTip(CQKVCommandBarKeyboardTip* pTip, CDC* pDC, CQKVCommandBar* pBar, 
 }
 } // namespace
 
+// Makes tips that start with the same letter unique by a second character: a later letter of the caption
+// not used by another tip of the group, or else a number. Tips that already have two characters keep them.
 void CQKVCommandBarKeyboardTip::SeparateDuplicates(CQKVCommandBarKeyboardTip* const* ppTips, INT_PTR nCount)
 {
     for (INT_PTR i = 0; i < nCount; i++)

@@ -452,6 +452,8 @@ BOOL CQKVShortcutManager::IsShortcutAllowed(const KEYSTROKE& keystroke) const
 // ---------------------------------------------------------------------------------------------------------------
 // Parsing
 
+// Reads a keystroke back from its shown text ("Ctrl+Shift+F5"): the modifier names are taken out, the rest
+// must be a key name, or a hexadecimal key code for keys without one. FALSE when no key is found.
 BOOL CQKVShortcutManager::ParseKeystroke(CString strText, KEYSTROKE& keystroke) const
 {
     keystroke.fVirt = FVIRTKEY;

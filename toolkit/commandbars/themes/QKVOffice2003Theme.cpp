@@ -511,6 +511,8 @@ CSize CQKVOffice2003Theme::DrawCommandBarGripper(CDC* pDC, CQKVCommandBar* pBar,
     return CSize(0, 0);
 }
 
+// Draws a separator on a docked or floating bar in the 2003 look: a short line with a light line beside
+// it across the row, or along the row where the group starts a new row. Menus use the Office look's.
 CSize CQKVOffice2003Theme::DrawCommandBarSeparator(CDC* pDC, CQKVCommandBar* pBar, CQKVControl* pControl, BOOL bDraw)
 {
     int nPosition = pBar ? pBar->GetPosition() : qkvBarTop;

@@ -440,6 +440,8 @@ CSize CQKVOfficeTheme::DrawGripperStrip(CDC* pDC, CQKVCommandBar* pBar, BOOL bDr
     return sz;
 }
 
+// Draws or measures a bar's gripper in the Office look: dotted lines for docked bars, the caption for
+// floating ones, and the icon column of menus (also of a floating menu, below its caption).
 CSize CQKVOfficeTheme::DrawCommandBarGripper(CDC* pDC, CQKVCommandBar* pBar, BOOL bDraw)
 {
     if (pBar->IsDialogBar())

@@ -197,6 +197,8 @@ COLORREF CQKVRibbonTheme::GetControlEditBackColor(CQKVControl* pControl)
 // ---------------------------------------------------------------------------------------------------------------
 // States
 
+// The ribbon look's highlights from the style's pictures: button pictures (small or large by height) for
+// controls on bars, the menu pictures for selected and checked menu items; the rest is the 2007 look's.
 void CQKVRibbonTheme::DrawRectangle(CDC* pDC, CRect rc, BOOL bSelected, BOOL bPressed, BOOL bEnabled, BOOL bChecked,
                                     BOOL bPopuped, int barType, int barPosition)
 {
