@@ -191,8 +191,8 @@ BOOL CQKVCommandBarEditCtrl::ProcessKey(UINT nChar, LPARAM lParam)
 }
 
 // Shows Cut, Copy and Paste for a bar's edit field as a menu of the bars' own look, opened within the open
-// bar, and runs the picked command on the field. FALSE when the captions are not available, so the
-// system's menu can be used instead.
+// bar, and runs the picked command on the field. FALSE, showing nothing, when the captions cannot be
+// loaded.
 BOOL CQKVCommandBarEditCtrl::ShowContextMenu(CQKVControl* pControl, CPoint point)
 {
     CString strCut;

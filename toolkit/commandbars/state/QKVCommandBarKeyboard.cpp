@@ -163,7 +163,8 @@ int CQKVCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
 }
 
 // Moves the keyboard selection to the next or previous row of a bar with several rows, to the control in
-// that row nearest the selected control's left edge, so up and down keep the column.
+// that row under the selected control's left edge (or the nearest one before it), so up and down keep the
+// column.
 BOOL CQKVCommandBar::MoveBetweenRows(BOOL bForward)
 {
     int nDirection = bForward ? +1 : -1;
