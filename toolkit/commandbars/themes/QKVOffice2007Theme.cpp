@@ -84,9 +84,9 @@ CQKVOffice2007Image* CQKVOffice2007Theme::GetImage(LPCTSTR lpszImageFile) const
     return m_pImages->GetImage(lpszImageFile);
 }
 
-// Takes every colour from the loaded style's colour sections rather than the system's, after the 2003 look
-// has set its defaults, so entries the style leaves out keep those; always counts as a Luna scheme so the
-// gradient highlights are used.
+// Takes the colours from the loaded style's colour sections rather than the system's, over the defaults
+// the 2003 look set first (colours this look does not name keep those); always counts as a Luna scheme so
+// the gradient highlights are used.
 void CQKVOffice2007Theme::RefreshMetrics()
 {
     CQKVOffice2003Theme::RefreshMetrics();
