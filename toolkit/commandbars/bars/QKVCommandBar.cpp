@@ -900,6 +900,8 @@ void CQKVCommandBar::OnRButtonUp(UINT nFlags, CPoint point)
         pRoot->OnPopupRButtonUp(this, point);
 }
 
+// The bar's timers: hovering over a control, expanding an open menu once the mouse has rested on its
+// control, animation steps, and showing keyboard tips again for an open menu after a layout.
 void CQKVCommandBar::OnTimer(UINT_PTR nIDEvent)
 {
     CWnd::OnTimer(nIDEvent);
@@ -1035,6 +1037,8 @@ BOOL CQKVCommandBar::LoadToolBar(UINT nIDResource, BOOL bLoadIcons)
     return TRUE;
 }
 
+// Fills the bar with buttons from a list of command ids, 0 starting a new group. The site may make each
+// control itself or adjust the one made, through QKVWM_MAKECONTROL and QKVWM_CONTROLMADE.
 BOOL CQKVCommandBar::SetButtons(const UINT* pButtons, int nCount)
 {
     m_pControls->RemoveAll();

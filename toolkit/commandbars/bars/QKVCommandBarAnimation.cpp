@@ -246,6 +246,9 @@ void CQKVCommandBarAnimation::DropCovered(const CRect& rc, BOOL bExclude)
     }
 }
 
+// Redraws part of an animated bar: the part is drawn into a fresh picture and either faded in from the
+// cached one (only when the pixels differ) or copied straight to the cache and the window. Without a cache
+// or a rectangle the bar is simply invalidated and the cache rebuilt at the next paint.
 void CQKVCommandBarAnimation::Redraw(LPCRECT lpRect, BOOL bAnimate)
 {
     HWND hWnd = m_pCommandBar->GetSafeHwnd();
@@ -384,6 +387,9 @@ void CQKVCommandBarAnimation::OnTimer()
         StopAll();
 }
 
+// Paints an animated bar: without caching, straight through a buffer (running animations stop); with it,
+// the cached picture is redrawn where it is out of date (made anew when the size changed) and copied to
+// the window, so animation steps only have to blend into the cache.
 void CQKVCommandBarAnimation::OnPaint(CPaintDC& paintDC)
 {
     CSize szClient = GetClientSize();

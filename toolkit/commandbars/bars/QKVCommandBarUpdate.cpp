@@ -74,6 +74,9 @@ void CQKVCommandBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
     }
 }
 
+// Updates the bar's visible controls through the owner's command routing: bar-wide handlers first, then
+// the control's own update handler, then the routed one, which may disable commands without a handler
+// (never a submenu, which has no command of its own). In customise mode everything is enabled.
 void CQKVCommandBar::OnUpdateCmdUI()
 {
     if (!m_hWnd)

@@ -74,6 +74,9 @@ void CQKVCommandBarsOptions::ShowKeyboardCues(int nMode)
     }
 }
 
+// Saves or loads the options. The user options come first so that bUserOptionsOnly can stop after them;
+// fields newer than a saved layout's schema are read only when it has them, and the two floating bar
+// options are written twice since older layouts read them at the later place.
 void CQKVCommandBarsOptions::DoPropExchange(CQKVPropExchange* pPX, BOOL bUserOptionsOnly)
 {
     pPX->UseDefaultOnLoad(FALSE);
@@ -717,6 +720,9 @@ CQKVControl* CQKVCommandBars::GetNextControl(CQKVCommandBar*& pBar, int& nIndex)
     return pBar->GetControl(nIndex);
 }
 
+// Finds the control a typed letter stands for across a bar and its nested controls, searching on from the
+// selection: a marked mnemonic wins, else the first letter of a caption, which counts only on the menu bar
+// or in an open menu and not when the options ask for marked mnemonics only. Ribbon groups are skipped.
 CQKVControl* CQKVCommandBars::FindMnemonicControl(CQKVCommandBar* pStartBar, UINT nChar, BOOL& bAmbiguous) const
 {
     bAmbiguous = FALSE;
@@ -893,6 +899,9 @@ void CQKVCommandBars::PumpTrackingLoop(CQKVPopupBar* pPopup)
     pPopup->InternalRelease();
 }
 
+// Shows a context menu and runs it until it closes. The flags choose the alignment (right aligned in
+// right-to-left owners), whether the picked command is returned instead of sent, and whether it opens
+// from within another menu (which then stays open) rather than closing the others first.
 BOOL CQKVCommandBars::TrackPopupBar(CQKVPopupBar* pPopup, UINT nFlags, int x, int y, CWnd* pWndOwner,
                                     LPCRECT rcExclude, CWnd* pWndNotify, UINT* pnResult)
 {
@@ -1095,6 +1104,9 @@ void CQKVCommandBars::RedrawCommandBars()
     }
 }
 
+// The frame messages the command bars act on first: colour and setting changes refresh the look, losing
+// the application or a system command closes the menus, edit commands go to a focused bar field, and the
+// floating bars update their commands at idle time since the frame does not reach them.
 BOOL CQKVCommandBars::OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     (void)lParam;
@@ -1158,6 +1170,9 @@ BOOL CQKVCommandBars::OnFrameWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
     return FALSE;
 }
 
+// Looks at the frame's messages before they are dispatched: Alt shows the keyboard cues and Alt with a
+// key may open a menu, releasing Alt or the context key goes to an open menu rather than the frame, the
+// wheel scrolls an open menu or switches ribbon tabs, and keys may run the bars' shortcuts.
 BOOL CQKVCommandBars::PreTranslateFrameMessage(MSG* pMsg)
 {
     CQKVMouseManager* pMouseManager = GetMouseManager();

@@ -313,6 +313,9 @@ BOOL CQKVDialogBar::IsPointInBar(CPoint pt) const
     return -2;
 }
 
+// Which edges of a resizable dialog bar can be dragged: all of them when floating; when docked only the
+// edge facing into the frame and the one along the dock, except where a stretched bar already fills the
+// dock's length. The rest is the tool bar's (gripper and caption).
 LRESULT CQKVDialogBar::OnNcHitTest(CPoint point)
 {
     if (!m_bResizable)

@@ -127,6 +127,9 @@ CQKVToolBar* CQKVDockBar::GetDockedRibbon() const
     return pMenuBar && pMenuBar->GetType() == qkvBarTypeRibbon && FindBar(pMenuBar) >= 0 ? pMenuBar : NULL;
 }
 
+// Finds where a bar dropped at rc joins the dock: the row its centre falls in, or a new row before the
+// first or between rows when it lands on their boundary, or at the end. The docked ribbon's row stays its
+// own. Answers the index to insert the bar at.
 int CQKVDockBar::InsertBar(CQKVToolBar* pBar, CRect rc)
 {
     Transpose(rc);
@@ -179,6 +182,9 @@ int CQKVDockBar::InsertBar(CQKVToolBar* pBar, CRect rc)
     return (int)m_arrBars.GetSize() - 1;
 }
 
+// Docks a bar here: where lpRect falls (remembered as the bar's last dock place), or in a new row at the
+// end without one. The bar then leaves its old dock (or its old entry in this one), stretched bars get
+// rows of their own, and the frame is laid out again.
 void CQKVDockBar::DockCommandBar(CQKVToolBar* pBar, LPCRECT lpRect)
 {
     int nExisting = FindBar(pBar);
@@ -429,6 +435,9 @@ int CQKVDockBar::AdjustRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, i
     return -1;
 }
 
+// Lays out the docked bars row by row and answers the dock's thickness. A row whose bars do not fit in
+// nLength is split: the bars that fail are moved, in order, to a new visual row below, until every bar has
+// a place. Windows are moved together in one deferred batch, and only when the layout is committed.
 CSize CQKVDockBar::CalcLayout(int nLength, DWORD dwMode, AFX_SIZEPARENTPARAMS* lpLayout)
 {
     BOOL bVertical = IsVerticalDock();
@@ -493,6 +502,8 @@ CSize CQKVDockBar::CalcLayout(int nLength, DWORD dwMode, AFX_SIZEPARENTPARAMS* l
     return bVertical ? CSize(QKVMax(szStart.cx, nOffset), szStart.cy) : CSize(szStart.cx, QKVMax(szStart.cy, nOffset));
 }
 
+// Takes the dock's strip off the frame's layout rectangle: the bars are laid out along the side, the strip
+// is as thick as they need (at most the space left) and the dock is moved there with the frame's batch.
 LRESULT CQKVDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam)
 {
     (void)wParam;
@@ -646,6 +657,9 @@ void CQKVDockContext::StartDrag(CPoint pt)
     }
 }
 
+// Runs the drag of a floating bar's caption or edge until the button is let go or Escape is pressed,
+// moving or resizing as the mouse goes. Delayed layouts are flushed at each step so the frame follows;
+// the layout is marked changed so it is saved.
 BOOL CQKVDockContext::Track()
 {
     if (::GetCapture() != NULL)
@@ -696,6 +710,9 @@ BOOL CQKVDockContext::Track()
     return TRUE;
 }
 
+// Follows the mouse while a bar is dragged: over a dock the bar allows, it is docked there at once; else a
+// bar that may float is floated at its last floating width, moved the least needed to keep the cursor
+// on it, and kept on the monitor's work area.
 void CQKVDockContext::Move(CPoint pt)
 {
     CPoint ptOffset = pt - m_ptLast;
@@ -744,6 +761,8 @@ void CQKVDockContext::Move(CPoint pt)
                          m_rectFrameDragHorz.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
+// Resizes a floating tool bar by the edge being dragged: the bar is laid out for the new length, the
+// window keeps the opposite edge where it was, and it is kept on the monitor's work area.
 void CQKVDockContext::ResizeToolBar(CPoint pt)
 {
     CRect rc = m_rectFrameDragHorz;
@@ -836,6 +855,9 @@ void CQKVDockContext::StartResize(int nHitTest, CPoint pt)
     m_pBar->SetWidth(m_rectFrameDragHorz.Width());
 }
 
+// A double click on a bar's gripper or caption: a floating bar goes back to where it was last docked, a
+// docked one floats at its last floating place (or where it was docked) when the options allow it.
+// FALSE when the bar may not move that way.
 BOOL CQKVDockContext::ToggleDocking()
 {
     CQKVCommandBars* pCommandBars = m_pBar->GetCommandBars();

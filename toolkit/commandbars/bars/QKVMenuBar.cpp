@@ -154,6 +154,9 @@ CQKVMenuBar::CControlMDISysMenuPopup::~CControlMDISysMenuPopup()
         ::DestroyIcon(m_hIcon);
 }
 
+// Fills the MDI child's system menu button from the child's window menu: the child's icon for the button,
+// and the system commands as controls that send the command to that child, with the standard prompts.
+// Items that are not system commands are added as ordinary menu items.
 void CQKVMenuBar::CControlMDISysMenuPopup::SetMenu(HWND hWndChild, HMENU hMenu)
 {
     m_hWndChild = hWndChild;
@@ -429,6 +432,9 @@ void CQKVMenuBar::OnTimer(UINT_PTR nIDEvent)
 // ---------------------------------------------------------------------------------------------------------------
 // Hooked messages of the site, the MDI client and the active child
 
+// Watches the frame and the MDI client for the menu bar: restores the frame's own menu when it is
+// destroyed, refreshes the MDI buttons after child changes, turns Alt alone into activating this bar, and
+// takes over WM_MDISETMENU so the frame never shows a native menu while the bar is visible.
 int CQKVMenuBar::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wParam, LPARAM& lParam, LRESULT& lResult)
 {
     if (hWnd == NULL)
@@ -508,6 +514,9 @@ void CQKVMenuBar::OnFrameMenuChanged(HMENU hMenu)
         SwitchMDIMenu(nID, CMenu::FromHandle(hMenu));
 }
 
+// Changes the menu bar to the menu of another document type. When menus can be customised (or this menu
+// was seen before) each menu id keeps its own controls, so the user's changes to one menu survive switching
+// to another and back; otherwise the bar is simply reloaded from the menu.
 void CQKVMenuBar::SwitchMDIMenu(UINT nIDMenu, CMenu* pMenu)
 {
     if (nIDMenu == 0 || m_nIDResourceCurrent == 0 || nIDMenu == m_nIDResourceCurrent)

@@ -209,6 +209,9 @@ LRESULT CQKVPopupBar::OnFloatStatus(WPARAM wParam, LPARAM lParam)
 // ---------------------------------------------------------------------------------------------------------------
 // Showing
 
+// Opens the menu for a control (or on its own): the owner may fill it first through QKVWM_POPUPOPENING,
+// then it is laid out, placed, updated and shown with its animation, sound and shadow. The window is
+// checked after each step that runs outside code, since a handler may have closed it.
 BOOL CQKVPopupBar::Popup(CQKVControl* pControlPopup, BOOL bSelectFirst)
 {
     m_pControlPopup = pControlPopup;
@@ -278,6 +281,9 @@ void CQKVPopupBar::SetShadows()
     pShadowManager->SetShadow(this, m_rcExclude, m_bRecursePopup);
 }
 
+// Decides where the menu opens from its control: below a button on a horizontal bar, beside an item of a
+// menu or a vertical bar (to the left on right-docked bars, in right-to-left layouts or where the parent
+// menu already opened leftwards), and keeps the control's rectangle for the menu to stay clear of.
 void CQKVPopupBar::UpdateDirection()
 {
     if (!m_pControlPopup)
@@ -533,6 +539,9 @@ int CQKVPopupBar::GetAnimationKind() const
     return (int)nAnimation;
 }
 
+// Shows the menu with the chosen animation when it was opened by the mouse (not by keyboard, not while
+// customising, not holding child windows): the menu is drawn into a buffer and the screen under it copied
+// into the window first, so the animation grows over what was there rather than over an empty window.
 void CQKVPopupBar::AnimateAndShow()
 {
     CQKVPaintManager* pPaintManager = GetPaintManager();
@@ -677,6 +686,9 @@ int CQKVPopupBar::GetDefaultItem(BOOL bByIndex) const
 // ---------------------------------------------------------------------------------------------------------------
 // Intelligent menus
 
+// Hides the rarely used items of a personalised menu until it is expanded, unless the options always show
+// full menus. Items are only hidden when something would still show, so a menu of rarely used items
+// opens whole; m_bCollapsed tells the layout to add the expand row.
 void CQKVPopupBar::HideUnusedControls()
 {
     CQKVCommandBars* pCommandBars = GetCommandBars();
@@ -748,6 +760,9 @@ BOOL CQKVPopupBar::ExpandBar()
 // ---------------------------------------------------------------------------------------------------------------
 // Layout
 
+// Lays out the menu's controls and answers its size. Room is kept for a tear-off gripper at the top and,
+// in menus, a resize gripper and the expand row at the bottom; the first layout of a menu (nLength 0)
+// also lets controls measure themselves and hides the rarely used ones first.
 CSize CQKVPopupBar::CalcDynamicLayout(int nLength, DWORD dwMode)
 {
     (void)dwMode;
@@ -818,6 +833,9 @@ CSize CQKVPopupBar::CalcDynamicLayout(int nLength, DWORD dwMode)
     return sz;
 }
 
+// Lays an open menu out again after its controls changed, moving and resizing the window when needed.
+// When the menu is expanding to show its hidden items the change is animated and the expand sound plays;
+// shadows and keyboard tips are put back for the new place.
 void CQKVPopupBar::OnRecalcLayout()
 {
     if (m_bInLayout || !m_hWnd || !m_bTracking)
@@ -1031,6 +1049,8 @@ void CQKVPopupBar::DrawCommandBar(CDC* pDC, CRect rcClipBox)
 // ---------------------------------------------------------------------------------------------------------------
 // Mouse
 
+// Keeps the menu's owner control selected in the parent bar while the mouse is in the menu, scrolls a
+// long menu while the mouse rests on a scroll arrow, and selects the tear-off gripper when hovered.
 void CQKVPopupBar::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (m_nLockRecurse > 0)
@@ -1118,6 +1138,9 @@ BOOL CQKVPopupBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     return CQKVCommandBar::OnSetCursor(pWnd, nHitTest, message);
 }
 
+// The menu's timers: scrolling a long menu an item at a time while the mouse rests on an arrow, taking the
+// tear-off gripper's highlight away once the mouse left it, and expanding the menu when the mouse has
+// rested on the expand row.
 void CQKVPopupBar::OnTimer(UINT_PTR nIDEvent)
 {
     switch (nIDEvent)
@@ -1204,6 +1227,9 @@ CQKVToolBar* CQKVPopupBar::FindOrCreateTearOffBar()
     return pBar;
 }
 
+// Drags the menu's tear-off gripper: once the mouse leaves the gripper's surroundings the menu hides and a
+// floating tool bar with its controls follows the mouse; moving back shows the menu again. If the bar is
+// still out when the button is let go, the menus close and it stays.
 void CQKVPopupBar::TrackTearOff()
 {
     ::SetCursor(::LoadCursor(NULL, IDC_SIZEALL));
@@ -1303,6 +1329,8 @@ void CQKVPopupBar::ResizeGallery(CQKVControl* pGallery, int nWidth, int nHeight)
     Redraw(NULL, TRUE);
 }
 
+// Drags the menu's resize gripper: the gallery in it grows or shrinks with the mouse, in the directions it
+// allows and not below its minimum (mirrored in right-to-left layouts); Escape puts the old size back.
 void CQKVPopupBar::TrackResize(CQKVControl* pGallery)
 {
     SetPopuped(-1);

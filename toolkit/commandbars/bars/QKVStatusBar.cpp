@@ -214,6 +214,9 @@ void CQKVStatusBarPane::Draw(CDC* pDC, CRect rc)
         m_pStatusBar->GetPaintManager()->DrawStatusBarPaneEntry(pDC, rc, this);
 }
 
+// Holds a pane's button pressed while the mouse is down: it shows pressed only while the mouse is over it,
+// Escape, a right click or a cancel end the press, and other keys are swallowed. TRUE when the button was
+// released over the button, which is a click.
 BOOL CQKVStatusBarPane::TrackPress(const CRect& rcButton, BOOL& bPressed)
 {
     CQKVStatusBar* pBar = m_pStatusBar;

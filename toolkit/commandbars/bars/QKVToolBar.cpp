@@ -94,6 +94,9 @@ void CQKVToolBar::CControlButtonExpand::Draw(CDC* pDC)
     GetPaintManager()->DrawSpecialControl(pDC, nKind, this, m_pParent, TRUE, &m_bHiddenControls);
 }
 
+// Opens the expand button's menu: a bar the site supplies or a plain popup tool bar, holding the controls
+// that did not fit. A docked bar also offers "Add or Remove Buttons" when customising is possible; a
+// floating one only lists its wrapped controls.
 BOOL CQKVToolBar::CControlButtonExpand::OnSetPopup(BOOL bPopup)
 {
     CQKVToolBar* pToolBar = dynamic_cast<CQKVToolBar*>(m_pParent);
@@ -473,6 +476,9 @@ CSize CQKVToolBar::CalcDockingLayout(int nLength, DWORD dwMode, int nWidth)
     return sz;
 }
 
+// The floating tool bar's size for nLength: the controls below a caption row measured as a floating bar's,
+// the close button at the caption's right and the expand button to its left when the options show it.
+// A bar shown as a menu is laid out as one.
 CSize CQKVToolBar::CalcDynamicLayout(int nLength, DWORD dwMode)
 {
     CClientDC dc(m_hWnd ? this : NULL);

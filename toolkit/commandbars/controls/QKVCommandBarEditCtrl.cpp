@@ -190,6 +190,9 @@ BOOL CQKVCommandBarEditCtrl::ProcessKey(UINT nChar, LPARAM lParam)
     return ::IsDialogMessage(m_hWnd, &msg);
 }
 
+// Shows Cut, Copy and Paste for a bar's edit field as a menu of the bars' own look, opened within the open
+// bar, and runs the picked command on the field. FALSE, showing nothing, when the captions cannot be
+// loaded.
 BOOL CQKVCommandBarEditCtrl::ShowContextMenu(CQKVControl* pControl, CPoint point)
 {
     CString strCut;
@@ -235,6 +238,9 @@ BOOL CQKVCommandBarEditCtrl::ShowContextMenu(CQKVControl* pControl, CPoint point
     return TRUE;
 }
 
+// The edit field of a bar control: it tells the owner control of focus changes, Enter and the right
+// button; on focus the whole text is selected after the click is done. In customise mode presses go to
+// the bar, so the field is picked and dragged like any control instead of being edited.
 LRESULT CQKVCommandBarEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CQKVControl* pOwner = GetOwnerControl();

@@ -40,6 +40,8 @@ void CQKVCommandIdMap::Copy(const CQKVCommandIdMap& other)
     }
 }
 
+// Saves or loads a set of command ids, as one blob where the store allows it or as numbered items. Loading
+// replaces the set rather than adding to it.
 void CQKVCommandIdMap::Exchange(CQKVPropExchange* pPX, LPCTSTR lpszName)
 {
     if (pPX->IsAllowBlobValues())
@@ -658,6 +660,9 @@ LRESULT CQKVControl::NotifySiteCode(UINT nCode)
     return NotifySite(nCode, &tmp.hdr);
 }
 
+// Runs the control's command: notes its use (and its menu's) for the personalised menus, closes the menus
+// unless the control keeps them open, and sends WM_COMMAND to the owner after the site could take the
+// notification. A modal menu that returns its command just records the id instead.
 void CQKVControl::OnExecute()
 {
     QKVGetMenuSoundPlayer()->PlaySystemSound(CQKVMenuSoundPlayer::soundMenuCommand);
@@ -1064,6 +1069,9 @@ void CQKVControl::GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pComman
         pBar->GenerateCommandBarList(nID, pCommandBarList);
 }
 
+// Saves or loads the control's state. Fields added later are read only from layouts whose schema has them,
+// so older files still load; on loading the control takes its action back by id first, so the saved
+// values below override the action's, and a custom style 0 from before schema 18 means "none".
 void CQKVControl::DoPropExchange(CQKVPropExchange* pPX)
 {
     int nSchema = pPX->GetSchema();

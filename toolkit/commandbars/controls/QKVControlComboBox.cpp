@@ -435,6 +435,9 @@ void CQKVControlComboBoxList::PaintFrame()
     dc.Draw3dRect(rc, clrInside, clrInside);
 }
 
+// The drop-down list of a combo box, a real list box inside the popup: it paints itself, the item under
+// the mouse becomes the selection, and releasing the button picks it and runs the combo box's command.
+// Presses do nothing so the list never takes the focus from the field.
 LRESULT CQKVControlComboBoxList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The window is a list box: the bar's own painting and mouse handling stay out of it.
@@ -791,6 +794,9 @@ void CQKVControlComboBox::AdjustEditRect(CRect& rc)
 // ---------------------------------------------------------------------------------------------------------------
 // Layout of the edit window
 
+// Places the combo box and its edit window. The window is made again when its parent or direction no
+// longer fit or a move was delayed, keeping the typed text; nothing is done when neither the place nor
+// the look changed, so frequent layouts do not flicker the field.
 void CQKVControlComboBox::SetRect(CRect rcControl)
 {
     CString strText = GetEditTextExceptHint();
@@ -1015,6 +1021,9 @@ void CQKVControlComboBox::OnEditKillFocus()
 // ---------------------------------------------------------------------------------------------------------------
 // Keys, wheel, clicks
 
+// Keys for a focused combo box: Escape restores the last text and selection, Alt+arrows and F4 open the
+// list, list keys move in it, the rest go to the edit field. Answers 1 when handled, 0 to let the bar have
+// the key and 2 to let it reach the field unchanged (as during IME input).
 BOOL CQKVControlComboBox::OnHookKeyDown(UINT nChar, LPARAM lParam)
 {
     if (!m_bFocused)

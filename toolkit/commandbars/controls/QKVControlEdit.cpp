@@ -420,6 +420,9 @@ void CQKVControlEdit::OnSpin(int nStep, int nDirection)
     NotifySiteCode(QKV_CBN_EXECUTE);
 }
 
+// Holds a spin button down: the value steps at once and then repeatedly on a timer, with larger steps the
+// longer the button is held, until the button is let go. The control keeps a reference during the loop,
+// since a step may rebuild the bar.
 void CQKVControlEdit::RunSpinLoop(BOOL bUp)
 {
     CQKVCommandBar* pBar = m_pParent;

@@ -209,6 +209,9 @@ CRect CQKVControlGallery::GetItemsRect() const
     return rc;
 }
 
+// Places the gallery's items in rows, left to right, wrapping when an item would pass the right edge; a
+// label takes a row of its own, and an item without a width the whole row. The scroll position is pulled
+// back when the items no longer reach it.
 void CQKVControlGallery::RepositionItems()
 {
     if (!m_pParent || IsShowAsButton())
@@ -808,6 +811,9 @@ BOOL CQKVControlGallery::OnHookKeyDown(UINT nChar, LPARAM lParam)
 // ---------------------------------------------------------------------------------------------------------------
 // Mouse
 
+// Tracks the mouse over a gallery: the scroll bar's hot part, a drag started once a press moves more than
+// 4 pixels, and the hot item. A new hot item updates the live preview or starts the hover timer; a
+// keyboard selection stays while the mouse is outside the items.
 void CQKVControlGallery::OnMouseMove(CPoint point)
 {
     if (IsShowAsButton())
@@ -1072,6 +1078,9 @@ void CQKVControlGallery::FillControl(CDC* pDC, CRect rcControl)
         pGalleryPaintManager->FillControl(pDC, this, rcControl);
 }
 
+// Draws the gallery: the visible items, clipped to the items' area and shifted by the scroll position
+// (the items set may draw one itself first), then the scroll buttons of a gallery in a bar or the scroll
+// bar of one in a menu.
 void CQKVControlGallery::Draw(CDC* pDC)
 {
     if (IsShowAsButton())

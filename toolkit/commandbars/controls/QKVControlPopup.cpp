@@ -147,6 +147,9 @@ void CQKVControlPopup::OnUnderlineActivate()
         OnExecute();
 }
 
+// A click on a control that opens a menu: a second click on a bar's open menu closes it, a split button
+// runs its command when its command part is clicked (by keyboard, unless only its menu is enabled), else
+// the menu opens. In customise mode the control is also picked and may be dragged.
 void CQKVControlPopup::OnClick(BOOL bKeyboard, CPoint pt)
 {
     if (!GetEnabled() || !m_pParent)

@@ -65,6 +65,9 @@ void CQKVScrollBase::RecalcScrollBarInfo()
     CalcScrollBarInfo(&rc, &m_spi, &si);
 }
 
+// Works out a scroll bar's geometry along its axis as the system's scroll bars do: arrow buttons (each
+// half the bar when it is too short for both), a thumb sized by the page but never under half an arrow
+// (or the look's fixed length), and the thumb's place from the position.
 void CQKVScrollBase::CalcScrollBarInfo(LPRECT lprc, QKV_SCROLLBAR_POSINFO* pSBInfo, SCROLLINFO* pSI)
 {
     BOOL fVert = pSBInfo->fVert;

@@ -44,6 +44,9 @@ BOOL CQKVControlSizeCache::KEY::operator==(const KEY& other) const
            strCaption == other.strCaption;
 }
 
+// Builds the key under which a control's measured size is cached: everything the measurement depends on
+// (look, fonts, bar place, style, icon, caption and the look's metrics). FALSE for controls whose size
+// depends on more than this, such as menu items, ribbon controls or derived classes, which are never cached.
 BOOL CQKVControlSizeCache::MakeKey(CQKVControl* pControl, KEY& key)
 {
     CQKVCommandBar* pBar = pControl->GetParent();

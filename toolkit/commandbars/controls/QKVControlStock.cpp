@@ -93,6 +93,9 @@ BOOL IsPopupBarTarget(CQKVCommandBar* pCommandBar)
 // ---------------------------------------------------------------------------------------------------------------
 // Window list
 
+// Before the menu is laid out, lists the visible MDI children after this placeholder, numbered, the active
+// one checked. The first child id is taken from the active child, since frames number their children from
+// either 1 or 0x8000; in customise mode or without an MDI client the placeholder itself shows.
 void CQKVControlWindowList::OnCalcDynamicSize(DWORD dwMode)
 {
     (void)dwMode;
@@ -184,6 +187,9 @@ void CQKVControlWorkspaceActions::OnCalcDynamicSize(DWORD dwMode)
 // ---------------------------------------------------------------------------------------------------------------
 // OLE verbs
 
+// Before the menu is laid out, puts the selected OLE object's verbs in a submenu after this placeholder
+// (the one from last time removed first). Nothing is added while the object is active in place or when
+// it has a single verb; in customise mode the placeholder itself shows.
 void CQKVControlOleItems::OnCalcDynamicSize(DWORD dwMode)
 {
     (void)dwMode;

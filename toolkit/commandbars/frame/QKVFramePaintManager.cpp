@@ -167,6 +167,9 @@ void CQKVFramePaintManager::DrawCaptionContents(CDC* pDC, CQKVOffice2007FrameHoo
                     g.bActive);
 }
 
+// Paints the skinned frame: the borders, then the caption row from the three top images (through a buffer,
+// with the caption's contents) or, when a ribbon draws the caption itself, only the border strips of those
+// images. With a status bar the frame's bottom corners and the bar's edge pieces are drawn to join it.
 void CQKVFramePaintManager::DrawFrame(CDC* pDC, CQKVOffice2007FrameHook* pFrameHook)
 {
     if (!pFrameHook->GetSite())

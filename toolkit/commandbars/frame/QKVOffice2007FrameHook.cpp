@@ -363,6 +363,8 @@ void CQKVOffice2007FrameHook::UpdateFrameRegion(CSize szFrame, BOOL bForceUpdate
     m_bInUpdateFrame = FALSE;
 }
 
+// Shows and enables the skinned caption buttons as the window's styles and system menu say (restore
+// instead of maximise when maximised or minimised), then places the visible ones from the right.
 void CQKVOffice2007FrameHook::UpdateCaptionButtons()
 {
     if (!m_hwndSite)
@@ -473,6 +475,8 @@ CQKVControl* CQKVOffice2007FrameHook::HitTestCaptionButton(CPoint point) const
     return NULL;
 }
 
+// Holds a skinned caption button pressed while the mouse is down, shown pressed only while the mouse is
+// over it; releasing it there sends the button's system command to the window.
 void CQKVOffice2007FrameHook::TrackCaptionButton(CQKVControl* pButton)
 {
     HWND hWnd = m_hwndSite;

@@ -429,6 +429,9 @@ void CQKVTabClientWnd::EnableGrouping(BOOL bEnable)
     RecalcLayout(TRUE);
 }
 
+// Moves the MDI tabs onto a bar control (or back into the client with NULL). Grouping is turned off first,
+// since a bar shows one group; the tabs move to the new group in their order, keeping the selected one, and
+// the previous control becomes a plain button again.
 void CQKVTabClientWnd::SetWorkspaceControl(CQKVControlTabWorkspace* pControl)
 {
     if (pControl == m_pWorkspaceControl || (pControl && pControl->GetTabClient()))
@@ -777,6 +780,9 @@ void CQKVTabClientWnd::UpdateContents()
 // ---------------------------------------------------------------------------------------------------------------
 // Layout and painting
 
+// Shares the client area among the tab groups by their saved shares, with splitters between them (the last
+// group takes what rounding leaves), then places the children and lets the tabs update their hot state.
+// With bNotify the frame also lays out again, since the groups' non-client area may have changed.
 void CQKVTabClientWnd::RecalcLayout(BOOL bNotify)
 {
     if (!m_pFrame || !m_hWnd || m_bInRecalcLayout)
@@ -910,6 +916,8 @@ int CQKVTabClientWnd::HitTestSplitter(CPoint point) const
     return -1;
 }
 
+// Drags the splitter between two tab groups: the shares are turned into pixels first so that only the two
+// neighbours trade space, and the layout follows the mouse live until the button is let go.
 void CQKVTabClientWnd::TrackSplitter(int nSplitter, CPoint point)
 {
     CWorkspace* pPrev = GetWorkspace(nSplitter);
@@ -964,6 +972,9 @@ CQKVTabClientWnd::CWorkspace* CQKVTabClientWnd::WorkspaceFromPoint(CPoint point)
 // ---------------------------------------------------------------------------------------------------------------
 // Moving tabs between groups
 
+// Works out where a dragged tab would go and shows it: onto a group's tab row, into a new group below or
+// to the right of one (near its bottom or right edge, along the way groups are already split), or nowhere
+// outside the client. A group holding only the dragged tab is not a target.
 int CQKVTabClientWnd::UpdateDropTarget(CPoint point, CQKVTabManagerItem* pItem)
 {
     CRect rcClient;
@@ -1018,6 +1029,9 @@ int CQKVTabClientWnd::UpdateDropTarget(CPoint point, CQKVTabManagerItem* pItem)
     return m_nDropKind;
 }
 
+// Moves a dropped tab to another group's tabs or into a new group split off the target. For a split the
+// shares are first turned into pixels so that only the target's size is halved and the others keep theirs;
+// the group left empty is removed by the update that follows.
 void CQKVTabClientWnd::MoveItemToGroup(CQKVTabManagerItem* pItem, CWorkspace* pTarget, int nKind)
 {
     CWorkspace* pSource = pItem ? dynamic_cast<CWorkspace*>(pItem->GetTabManager()) : NULL;

@@ -162,6 +162,9 @@ int CQKVCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
     return ProcessSpecialKey(nKey) ? 1 : 0;
 }
 
+// Moves the keyboard selection to the next or previous row of a bar with several rows, to the control in
+// that row under the selected control's left edge (or the nearest one before it), so up and down keep the
+// column.
 BOOL CQKVCommandBar::MoveBetweenRows(BOOL bForward)
 {
     int nDirection = bForward ? +1 : -1;
@@ -301,6 +304,9 @@ BOOL CQKVCommandBar::ProcessSpecialKey(int key)
     return FALSE;
 }
 
+// Finds the control a typed letter stands for, searching on from the selection: a marked mnemonic wins,
+// else a caption without one that starts with the letter. bAmbiguous tells the caller that more than one
+// control matches, so the letter only moves the selection instead of running the control.
 int CQKVCommandBar::FindMnemonic(UINT chAccel, BOOL& bAmbiguous) const
 {
     bAmbiguous = FALSE;

@@ -148,6 +148,9 @@ void CQKVToolBar::DoPropExchange(CQKVPropExchange* pPX)
         m_bCloseable = FALSE;
 }
 
+// Saves or loads the menu bar together with the menus of the other document types: only the ones the user
+// changed are written, each in its own "MDIMenu" section with its menu id. The bar is switched back to
+// its default menu first, so the bar's own controls are always the default menu's.
 void CQKVMenuBar::DoPropExchange(CQKVPropExchange* pPX)
 {
     if (pPX->IsStoring())
@@ -576,6 +579,9 @@ BOOL CQKVCommandBars::LoadCommandBarsFromArchive(CFile* pFile, CQKVCommandBarLis
     return bResult;
 }
 
+// Applies bars loaded from a saved layout: existing tool bars and context menus take the loaded controls
+// (laid out once, at the end), unknown bars are added as new ones. A damaged or too deeply nested list is
+// refused whole, before anything is changed, so the user keeps a working layout.
 void CQKVCommandBars::RestoreCommandBarList(CQKVCommandBarList* pCommandBarList, BOOL bSilent)
 {
     // Every popup takes its bar back before anything is applied: a stream whose popups name bars that would

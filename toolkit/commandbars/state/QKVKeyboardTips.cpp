@@ -71,6 +71,8 @@ CRect PlaceTip(CQKVCommandBarKeyboardTip* pTip, CDC* pDC, CQKVCommandBar* pBar, 
 }
 } // namespace
 
+// Makes tips that start with the same letter unique by a second character: a later letter of the caption
+// not used by another tip of the group, or else a number. Tips that already have two characters keep them.
 void CQKVCommandBarKeyboardTip::SeparateDuplicates(CQKVCommandBarKeyboardTip* const* ppTips, INT_PTR nCount)
 {
     for (INT_PTR i = 0; i < nCount; i++)
@@ -119,6 +121,9 @@ void CQKVCommandBarKeyboardTip::SeparateDuplicates(CQKVCommandBarKeyboardTip* co
 // ---------------------------------------------------------------------------------------------------------------
 // The command bars' tips
 
+// Shows the keyboard tips of one bar: the bar lists its tips, the ones without an explicit text get the
+// first letters of their captions (duplicates told apart), and each visible tip becomes a small topmost
+// window, translucent when disabled. All are created first and shown together so they appear at once.
 void CQKVCommandBars::ShowKeyboardTips(CQKVCommandBar* pBar, int nLevel)
 {
     HideKeyboardTips();

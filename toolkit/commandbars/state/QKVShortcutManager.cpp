@@ -219,6 +219,9 @@ BOOL CQKVShortcutManager::TranslateAccelerator(MSG* pMsg)
     return TRUE;
 }
 
+// After the first key of a two-key shortcut, waits for the second with the mouse captured and the frame's
+// status bar saying so, and answers the shortcut it completes, or beeps and answers NULL. Other keys are
+// disabled meanwhile; a click, command or change of activation ends the wait.
 CQKVShortcutManagerAccel* CQKVShortcutManager::WaitForChord(CWnd* pSite, const CQKVShortcutManagerAccel* pFirst)
 {
     // Copied: a handler dispatched during the wait may change the table.
@@ -385,6 +388,8 @@ CString CQKVShortcutManager::Format(const CQKVShortcutManagerAccel* pAccel, int*
     return helper.Format();
 }
 
+// Finds the shortcut text to show for a command: strText kept when it is one of the command's keys, else
+// the key the formatter ranks highest. Without our own table the frame's accelerator table is used.
 BOOL CQKVShortcutManager::FindDefaultAccelerator(int nCmd, CString& strText)
 {
     CQKVShortcutManagerAccelTable frameTable;
@@ -447,6 +452,8 @@ BOOL CQKVShortcutManager::IsShortcutAllowed(const KEYSTROKE& keystroke) const
 // ---------------------------------------------------------------------------------------------------------------
 // Parsing
 
+// Reads a keystroke back from its shown text ("Ctrl+Shift+F5"): the modifier names are taken out, the rest
+// must be a key name, or a hexadecimal key code for keys without one. FALSE when no key is found.
 BOOL CQKVShortcutManager::ParseKeystroke(CString strText, KEYSTROKE& keystroke) const
 {
     keystroke.fVirt = FVIRTKEY;

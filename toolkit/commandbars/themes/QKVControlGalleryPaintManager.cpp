@@ -47,6 +47,9 @@ void CQKVControlGalleryPaintManager::FillControl(CDC* pDC, CQKVControlGallery* p
         pDC->FillSolidRect(rcControl.left, rcControl.bottom - 2, rcControl.Width(), 1, m_pPaintManager->GetColor(39));
 }
 
+// Draws the column of buttons beside an in-bar gallery: scroll up, scroll down and the button that opens
+// the whole gallery, each highlighted as a menu item would be and marked with its triangle (the last with a
+// bar above it). Hot is shown only while not tracking; while tracking, only the pressed button.
 void CQKVControlGalleryPaintManager::DrawScrollButtons(CDC* pDC, CQKVControlGallery* pGallery)
 {
     const QKV_SCROLLBAR_POSINFO& spi = *pGallery->GetScrollBarPosInfo();

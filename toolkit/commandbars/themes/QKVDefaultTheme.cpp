@@ -111,6 +111,9 @@ COLORREF CQKVDefaultTheme::GetRectangleTextColor(BOOL bSelected, BOOL bPressed, 
 // ---------------------------------------------------------------------------------------------------------------
 // Icons
 
+// Draws a control's icon in the state the control is in: embossed or faded when disabled, greyed when
+// checked in a mixed state, pushed one pixel when pressed, and lifted above a shadow when hot if the
+// options say so. Alpha icons cannot be embossed, so they take the disabled picture instead.
 void CQKVDefaultTheme::DrawImage(CDC* pDC, CPoint pt, CSize sz, CQKVImageManagerIcon* pImage, BOOL bSelected,
                                  BOOL bPressed, BOOL bEnabled, BOOL bChecked, BOOL bPopuped, BOOL bToolBarImage)
 {

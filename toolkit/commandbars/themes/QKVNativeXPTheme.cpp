@@ -127,6 +127,9 @@ void CQKVNativeXPTheme::FillDockBar(CDC* pDC, CQKVDockBar* pBar)
     pDC->FillSolidRect(rc, GetColor(COLOR_3DFACE));
 }
 
+// Fills a bar's background with the system's visual style: menus with the theme's menu parts (or flat or
+// 3D borders without it), docked bars as rebar bands and floating bars with small window frame edges.
+// Without a theme it is the classic look's.
 void CQKVNativeXPTheme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
 {
     if (!IsThemed())
@@ -204,6 +207,9 @@ CSize CQKVNativeXPTheme::DrawGripperStrip(CDC* pDC, CQKVCommandBar* pBar, BOOL b
     return sz;
 }
 
+// Draws or measures a bar's gripper with the system's visual style: the menu's icon gutter, the rebar
+// gripper for docked bars, and for floating bars a small caption with the bar's title (its height from the
+// small caption font, at least 15). Without a theme it is the classic look's.
 CSize CQKVNativeXPTheme::DrawCommandBarGripper(CDC* pDC, CQKVCommandBar* pBar, BOOL bDraw)
 {
     if (!IsThemed())
@@ -325,6 +331,9 @@ void CQKVNativeXPTheme::FillPopupBarGripper(CDC* pDC, int x, int y, int cx, int 
 // ---------------------------------------------------------------------------------------------------------------
 // States
 
+// Draws the highlight behind a control with the system's visual style: menu items with the theme's
+// menu item part (the check background for checked items), other controls as tool bar buttons in the
+// state the control is in. Without a theme it is the classic look's.
 void CQKVNativeXPTheme::DrawRectangle(CDC* pDC, CRect rc, BOOL bSelected, BOOL bPressed, BOOL bEnabled,
                                       BOOL bChecked, BOOL bPopuped, int barType, int barPosition)
 {

@@ -119,6 +119,9 @@ CQKVOffice2003Theme::~CQKVOffice2003Theme()
 // ---------------------------------------------------------------------------------------------------------------
 // Colours
 
+// Builds the style's colours: first blends of the system colours (flat ones on low-colour screens), then,
+// when the system runs one of the Luna or Aero schemes, that scheme's own table over them. Only a known
+// scheme counts as Luna (a few entries then turn grey), and the menu gripper follows the tool bar's gradient.
 void CQKVOffice2003Theme::RefreshMetrics()
 {
     CQKVOfficeTheme::RefreshMetrics();
@@ -241,6 +244,9 @@ void CQKVOffice2003Theme::GradientFill(CDC* pDC, CRect rc, const CQKVPaintManage
     QKVGetDrawHelpers()->GradientFillColorGradient(pDC, rc, grc, bHorz, lpClip);
 }
 
+// The 2003 look's highlights for docked and floating bars under a Luna scheme: gradients for hot, pushed
+// and checked states (vertical on side bars) with a frame. Menus, other schemes and other places use the
+// Office look's flat highlights; an open popup's button always takes the open gradient.
 void CQKVOffice2003Theme::DrawRectangle(CDC* pDC, CRect rc, BOOL bSelected, BOOL bPressed, BOOL bEnabled,
                                         BOOL bChecked, BOOL bPopuped, int barType, int barPosition)
 {
@@ -505,6 +511,8 @@ CSize CQKVOffice2003Theme::DrawCommandBarGripper(CDC* pDC, CQKVCommandBar* pBar,
     return CSize(0, 0);
 }
 
+// Draws a separator on a docked or floating bar in the 2003 look: a short line with a light line beside
+// it across the row, or along the row where the group starts a new row. Menus use the Office look's.
 CSize CQKVOffice2003Theme::DrawCommandBarSeparator(CDC* pDC, CQKVCommandBar* pBar, CQKVControl* pControl, BOOL bDraw)
 {
     int nPosition = pBar ? pBar->GetPosition() : qkvBarTop;
@@ -611,6 +619,9 @@ void CQKVOffice2003Theme::DrawExpandButtonGlyph(CDC* pDC, CRect rc, BOOL bVert, 
     }
 }
 
+// The 2003 look's expand button (kind 0), placed in the last 12 pixels of the bar when measuring and drawn
+// with the bar's corners clipped off so it rounds the bar's end, and its menu expand row (kind 1) with a
+// double chevron; other kinds are the Office look's.
 CSize CQKVOffice2003Theme::DrawSpecialControl(CDC* pDC, int nKind, CQKVControl* pButton, CQKVCommandBar* pBar,
                                               BOOL bDraw, LPVOID lpParam)
 {

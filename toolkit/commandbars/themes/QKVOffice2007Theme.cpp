@@ -84,6 +84,9 @@ CQKVOffice2007Image* CQKVOffice2007Theme::GetImage(LPCTSTR lpszImageFile) const
     return m_pImages->GetImage(lpszImageFile);
 }
 
+// Takes the colours from the loaded style's colour sections rather than the system's, over the defaults
+// the 2003 look set first (colours this look does not name keep those); always counts as a Luna scheme so
+// the gradient highlights are used.
 void CQKVOffice2007Theme::RefreshMetrics()
 {
     CQKVOffice2003Theme::RefreshMetrics();
@@ -472,6 +475,9 @@ void CQKVControlGalleryOffice2007Theme::DrawScrollBar(CDC* pDC, CQKVScrollBase* 
     drawPressedPage(qkvScrollBarHitTrackDown, spi.pxThumbBottom, spi.pxDownArrow);
 }
 
+// Draws the slider of a status bar from the style's pictures: the track centred in the row, its ticks (or
+// one mark in the middle when there are none), the minus and plus buttons and the thumb. Vertical sliders
+// are not drawn by this look.
 void CQKVSliderOffice2007Theme::DrawScrollBar(CDC* pDC, CQKVScrollBase* pScroll)
 {
     const QKV_SCROLLBAR_POSINFO& spi = *pScroll->GetScrollBarPosInfo();

@@ -39,6 +39,9 @@ CQKVOfficeTheme::CQKVOfficeTheme()
 // ---------------------------------------------------------------------------------------------------------------
 // States
 
+// Draws the highlight behind a control in the Office look: a framed rectangle whose border and fill
+// entries depend on the state (open popup, pressed, checked, hot, keyboard selected, also when disabled).
+// A control in none of these states draws nothing, so the bar's background shows through.
 void CQKVOfficeTheme::DrawRectangle(CDC* pDC, CRect rc, BOOL bSelected, BOOL bPressed, BOOL bEnabled, BOOL bChecked,
                                     BOOL bPopuped, int barType, int barPosition)
 {
@@ -126,6 +129,9 @@ COLORREF CQKVOfficeTheme::GetRectangleTextColor(BOOL bSelected, BOOL bPressed, B
 // ---------------------------------------------------------------------------------------------------------------
 // Icons
 
+// Draws a control's icon in the Office look: disabled and mixed state icons in one grey (or the disabled
+// picture for alpha icons and when asked for), hot icons lifted above a shadow when the option is on, and
+// resting icons faded when that option is on.
 void CQKVOfficeTheme::DrawImage(CDC* pDC, CPoint pt, CSize sz, CQKVImageManagerIcon* pImage, BOOL bSelected,
                                 BOOL bPressed, BOOL bEnabled, BOOL bChecked, BOOL bPopuped, BOOL bToolBarImage)
 {
@@ -187,6 +193,9 @@ COLORREF CQKVOfficeTheme::GetCheckMarkColor(BOOL bEnabled) const
                                                                                            : RGB(255, 255, 255);
 }
 
+// Draws one row of a menu in the Office look: the highlight, the icon column with its check frame (a
+// second column for menus with a double gripper), the icon or check mark and the submenu arrow; the
+// caption and shortcut, and measuring, are left to the base class.
 CSize CQKVOfficeTheme::DrawControlPopupParent(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     if (!bDraw)
@@ -294,6 +303,9 @@ void CQKVOfficeTheme::FillPopupLabel(CDC* pDC, CRect rc)
 // ---------------------------------------------------------------------------------------------------------------
 // Split buttons on bars
 
+// Draws a split button's highlight in the Office look: for a small button the command part and the arrow
+// part separately (one frame while the menu is open); for a large one the whole button with a line above
+// the arrow part and the command part pressed on its own.
 void CQKVOfficeTheme::DrawSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRect rcButton)
 {
     CQKVCommandBar* pBar = pControl->GetParent();
@@ -428,6 +440,8 @@ CSize CQKVOfficeTheme::DrawGripperStrip(CDC* pDC, CQKVCommandBar* pBar, BOOL bDr
     return sz;
 }
 
+// Draws or measures a bar's gripper in the Office look: dotted lines for docked bars, the caption for
+// floating ones, and the icon column of menus (also of a floating menu, below its caption).
 CSize CQKVOfficeTheme::DrawCommandBarGripper(CDC* pDC, CQKVCommandBar* pBar, BOOL bDraw)
 {
     if (pBar->IsDialogBar())
@@ -723,6 +737,8 @@ CSize CQKVOfficeTheme::DrawListBoxControl(CDC* pDC, CQKVControl* pControl, CRect
 // ---------------------------------------------------------------------------------------------------------------
 // Edit fields and combo boxes
 
+// Draws an edit field in the Office look: a white field, framed when hot or on a menu, grey when disabled,
+// with its icon, and the spin buttons lit only while the control is hot (the pressed half darker).
 CSize CQKVOfficeTheme::DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     CSize sz = CQKVPaintManager::DrawControlEdit(pDC, pControl, bDraw);
@@ -781,6 +797,9 @@ CSize CQKVOfficeTheme::DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDr
     return sz;
 }
 
+// Draws a combo box in the Office look: a white field framed when hot (or on a menu), its drop-down button
+// highlighted as a pressed button while the list is open, grey when disabled, then the text and the arrow
+// in the state's colour.
 CSize CQKVOfficeTheme::DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     if (!bDraw)

@@ -146,6 +146,9 @@ CSize CQKVPaintManager::DrawSpecialControl(CDC* pDC, int nKind, CQKVControl* pBu
 // ---------------------------------------------------------------------------------------------------------------
 // Popup animations
 
+// Shows a popup from its picture in pSrcDC with the chosen animation: unfolding from the corner, sliding
+// down or fading in. The fade blends into the screen's contents step by step and only sleeps for what is
+// left of each step, so slow blending does not make the animation longer.
 void CQKVPaintManager::AnimatePopupBar(CDC* pDestDC, CDC* pSrcDC, CRect rcWindow, int nAnimationType)
 {
     int nSteps = m_nAnimationSteps;
@@ -214,6 +217,9 @@ void CQKVPaintManager::AnimatePopupBar(CDC* pDestDC, CDC* pSrcDC, CRect rcWindow
     }
 }
 
+// Animates a menu growing to show its rarely used items: the rows are grouped into runs of items shown
+// before and newly shown; at each step the new runs are stretched a little taller while the old ones keep
+// their size, so the menu appears to open up between them, towards or away from where it was opened.
 void CQKVPaintManager::AnimateExpandingPopup(CQKVPopupBar* pPopupBar, CDC* pDestDC, CDC* pSrcDC, BOOL bExpandDown)
 {
     int nSteps = m_nAnimationSteps;

@@ -208,6 +208,9 @@ CSize CQKVPaintManager::DrawControlCaptionAfterIcon(CDC* pDC, CQKVControl* pCont
     return bDraw ? CSize(0, 0) : CSize(sz.cx + bw + 3 + (m_bTightCaptionSpacing ? 1 : 0), QKVMax(bh, sz.cy + 6));
 }
 
+// Draws or measures the caption under a large button, split over two lines when the option says so; the
+// popup arrow follows the second line (or stands alone below a one-line caption). Vertical bars draw the
+// lines turned, side by side.
 CSize CQKVPaintManager::DrawLargeButtonCaption(CDC* pDC, CQKVControl* pControl, CRect rcCaption, BOOL bDraw,
                                                BOOL bVert, BOOL bTriangled)
 {

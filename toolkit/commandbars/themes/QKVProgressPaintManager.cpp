@@ -35,6 +35,9 @@ int CQKVProgressPaintManager::GetFilledWidth(int nInnerWidth, int nLower, int nU
     return std::max(0, std::min(cx, nInnerWidth));
 }
 
+// Draws a progress bar: with the system's visual style as chunks of the style's size and spacing, the last
+// one cut at the end; in the classic looks, or without a style, as a flat frame filled in the highlight
+// colour.
 void CQKVProgressPaintManager::DrawProgress(CDC* pDC, CQKVProgressBase* pProgress)
 {
     CRect rc;

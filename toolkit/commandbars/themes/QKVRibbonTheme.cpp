@@ -90,6 +90,9 @@ void CQKVRibbonTheme::RefreshMetrics()
     CreateGlyphImage();
 }
 
+// Makes the ribbon's fonts from the system's menu font (or the Office font when asked for and installed),
+// at least 11 pixels high, and derives the control and edit heights from that size so the ribbon scales
+// with the font.
 void CQKVRibbonTheme::UpdateFonts()
 {
     CQKVNonClientMetrics ncm;
@@ -194,6 +197,8 @@ COLORREF CQKVRibbonTheme::GetControlEditBackColor(CQKVControl* pControl)
 // ---------------------------------------------------------------------------------------------------------------
 // States
 
+// The ribbon look's highlights from the style's pictures: button pictures (small or large by height) for
+// controls on bars, the menu pictures for selected and checked menu items; the rest is the 2007 look's.
 void CQKVRibbonTheme::DrawRectangle(CDC* pDC, CRect rc, BOOL bSelected, BOOL bPressed, BOOL bEnabled, BOOL bChecked,
                                     BOOL bPopuped, int barType, int barPosition)
 {
@@ -648,6 +653,8 @@ void CQKVRibbonTheme::DrawStatusBarGripper(CDC* pDC, CRect rcClient)
     pImage->DrawImageTransparent(pDC, rc, rcSrc, CRect(0, 0, 0, 0), kKeyColor);
 }
 
+// Draws or measures a status bar switch pane (such as the view buttons): the switches are segments of
+// one picture, the outer ones rounded and a pixel wider, each in its own state with its icon.
 int CQKVRibbonTheme::DrawStatusBarSwitchPane(CDC* pDC, CRect rc, CQKVStatusBarSwitchPane* pPane)
 {
     int nCount = pPane->GetSwitchCount();
@@ -745,6 +752,8 @@ CSize CQKVRibbonTheme::DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL
     return sz;
 }
 
+// Draws an edit field in the ribbon look: the framed field in the style's edit colour, its icon, and the
+// spin buttons from the style's pictures, with the larger glyphs when the buttons are big enough for them.
 CSize CQKVRibbonTheme::DrawControlEdit(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     if (!bDraw)

@@ -126,6 +126,9 @@ void CQKVScrollBarPaintManager::DrawThemedScrollBar(CDC* pDC, CQKVScrollBase* pS
                                              pieces.rcThumb, NULL);
 }
 
+// Draws a gallery's scroll bar from the style's pictures: the track, the arrow buttons (lit when the bar is
+// hot) with their glyphs, and the thumb with a gripper when it is tall enough. FALSE when the style lacks
+// the pictures, so the caller can draw a plain one.
 BOOL CQKVScrollBarPaintManager::DrawImageScrollBar(CDC* pDC, CQKVScrollBase* pScroll, BOOL bEnabled, int nPressed,
                                                   int nHot, BOOL bDark)
 {
@@ -187,6 +190,9 @@ BOOL CQKVScrollBarPaintManager::DrawImageScrollBar(CDC* pDC, CQKVScrollBase* pSc
     return TRUE;
 }
 
+// Draws a scroll bar without pictures: the track in the parent's scroll bar brush (a pressed page area
+// inverted), arrow buttons as the system draws them or flat, and the thumb. Used when the style has no
+// pictures or a plain bar is asked for.
 void CQKVScrollBarPaintManager::DrawPlainScrollBar(CDC* pDC, CQKVScrollBase* pScroll, BOOL bEnabled, int nPressed,
                                                    int nHot, BOOL bFlat)
 {

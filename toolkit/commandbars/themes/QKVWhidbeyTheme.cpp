@@ -27,6 +27,8 @@ CQKVWhidbeyTheme::CQKVWhidbeyTheme()
     m_bPlainSeparators = TRUE;
 }
 
+// The Whidbey look: the 2003 colours with the warmer tool bar and dock gradients that look used for the
+// blue and olive Luna schemes, and its own set for silver; other schemes keep the 2003 colours.
 void CQKVWhidbeyTheme::RefreshMetrics()
 {
     CQKVOffice2003Theme::RefreshMetrics();
@@ -97,6 +99,8 @@ CQKVVisualStudio2008Theme::CQKVVisualStudio2008Theme()
     m_pShadowManager->SetShadowOptions(1);
 }
 
+// The 2008 look: the Whidbey colours with each Windows scheme's own menu selection and gripper, and for Aero
+// a full set of light blue colours in the style of that system.
 void CQKVVisualStudio2008Theme::RefreshMetrics()
 {
     CQKVWhidbeyTheme::RefreshMetrics();
@@ -169,6 +173,9 @@ void CQKVVisualStudio2008Theme::BlendPixel(CDC* pDC, int x, int y, COLORREF clr,
         pDC->SetPixel(x, y, ::BlendColors(clr, pDC->GetPixel(x, y), nAlpha / 255.0));
 }
 
+// The 2008 look's highlights: a menu item's selection as a gradient with softly rounded corners, a hot
+// menu bar item with a light inner frame and corner pixels blended, and an open popup's button with the
+// open gradient. Other states are the Whidbey look's.
 void CQKVVisualStudio2008Theme::DrawRectangle(CDC* pDC, CRect rc, BOOL bSelected, BOOL bPressed, BOOL bEnabled,
                                               BOOL bChecked, BOOL bPopuped, int barType, int barPosition)
 {
