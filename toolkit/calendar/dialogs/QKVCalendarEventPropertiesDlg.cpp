@@ -231,6 +231,9 @@ void CQKVCalendarEventPropertiesDlg::InitBusyStatusCombo()
         m_ctrlBusyStatusCombo.AddString(LoadString(nID));
 }
 
+// Fills the dialog's fields from the event being edited. The all-day box follows the event unless the caller
+// forced it; a forced all-day event ending at midnight shows the day before as its end, since the dialog shows
+// the last day and not the exclusive end. "-" in the schedule list stands for no schedule.
 void CQKVCalendarEventPropertiesDlg::UpdateControlsFromEvent()
 {
     CQKVCalendarEvent* pEvent = m_ptrEditingEvent;

@@ -269,6 +269,9 @@ BOOL CQKVCalendarTimeZones::InitFromRegistry()
     return InitFromRegistryKey(HKEY_LOCAL_MACHINE, kTimeZonesKey9x, FALSE);
 }
 
+// Builds the zone list from the registry, one subkey per zone; a zone missing its display text, its names
+// or its TZI record is left out. The list is then put in the order the zone pickers show, by the registry's
+// index when bSortByIndex, without ever exchanging zones that compare equal.
 BOOL CQKVCalendarTimeZones::InitFromRegistryKey(HKEY hKeyRoot, LPCTSTR pcszKeyPath, BOOL bSortByIndex)
 {
     RemoveAll();

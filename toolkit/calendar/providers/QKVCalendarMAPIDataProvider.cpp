@@ -277,6 +277,9 @@ HRESULT AFXAPI OpenCalendarFolder(LPMDB lpMDB, LPMAPIFOLDER& rlpReceiveFolder, L
 // ------------------------------------------------------------------------------------------------
 // Open and close
 
+// Logs on to MAPI, opens the default store's calendar folder, registers for its change notices and then
+// fills the memory mirror with all the folder's events. The provider counts as opened even when a step fails,
+// so that Close releases whatever the failed attempt did open.
 BOOL CQKVCalendarMAPIDataProvider::Open()
 {
     if (m_pMirror && !m_pMirror->IsOpen())

@@ -232,6 +232,9 @@ BOOL CQKVCalendarResourcesManager::RemoveAll()
 // ------------------------------------------------------------------------------------------------
 // The configuration file
 
+// Saves the providers' connection strings and the resources (name, enabled, name generation, provider and
+// schedules) to the XML configuration file. Resources without a resource object are not written, so that
+// the counts given to the enumerators match what follows.
 BOOL CQKVCalendarResourcesManager::SaveConfiguration(LPCTSTR pszFile)
 {
     if (!pszFile || !*pszFile)

@@ -260,6 +260,9 @@ COleDataSource* CQKVCalendarView::CopyToClipboard(DWORD dwCopyFlags)
 // ------------------------------------------------------------------------------------------------
 // Reading
 
+// Reads back the events put on the clipboard by this or another running copy. An event returns to the
+// provider its connection string names when this view shows it, else it goes to the selected provider and
+// schedule; a different format version or any failure pastes nothing rather than part of the events.
 CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarView::ReadEventsFromClipboard(COleDataObject* pDataObject,
                                                                                      DWORD* pdwCopyFlags)
 {
