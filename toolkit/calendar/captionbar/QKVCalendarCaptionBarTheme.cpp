@@ -423,6 +423,9 @@ void CQKVCalendarCaptionBarTheme::OnStyleNotification(QKV_NOTIFY_CODE dwCode, WP
     Redraw(FALSE);
 }
 
+// Sets the caption bar's buttons after the active view and the timeline mode: the day, week or month button
+// that matches (for the timeline, the one of its scale), and the work week, full week and multi-column
+// switches, which are shown only for the week views.
 void CQKVCalendarCaptionBarTheme::UpdateControlsState()
 {
     CQKVCalendarView* pView = m_pCalendarControl ? m_pCalendarControl->GetActiveView() : NULL;

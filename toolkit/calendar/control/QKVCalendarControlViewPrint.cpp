@@ -169,6 +169,9 @@ void CQKVCalendarControlView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     pDC->StretchBlt(rcBody.left, rcBody.top, cx, cy, &dcMem, 0, 0, cx, cy, SRCCOPY);
 }
 
+// Prints one page: header, footer, the optional date header and then the calendar itself in the rest,
+// framed twice. The footer is measured before the header is drawn so that the body knows both heights; the
+// fitted calendar layout is kept while the body rectangle stays the same, so pages after the first reuse it.
 void CQKVCalendarControlView::DrawPage(CDC* pDC, CPrintInfo* pInfo, CRect rcPage)
 {
     CQKVCalendarControlViewPrintOptions* pOptions = m_pPrintOptions;

@@ -569,6 +569,9 @@ BOOL CQKVCalendarRemindersManager::AddRemindersForRecurringEvent(CQKVCalendarEve
     return TRUE;
 }
 
+// The occurrences of a series up to dtEnd that may still have a reminder. When the series was changed after
+// its start, only the occurrences from the day of that change are expanded; before it, only those with a
+// reminder state kept by the pattern, and the changed occurrences (exceptions), which carry their own.
 void CQKVCalendarRemindersManager::GetReminderOccurrences(CQKVCalendarEvent* pMaster,
                                                           CQKVCalendarRecurrencePattern* pPattern,
                                                           const COleDateTime& dtEnd, CQKVCalendarEvents* pOccurrences)

@@ -255,6 +255,9 @@ void ExpandDaily(CExpansion& x, const QKV_CALENDAR_PATTERN_OPTIONS& opt)
     }
 }
 
+// Weekly expansion: every interval-th week (weeks from Monday) on the days of the mask. A series begun long
+// before the period jumps whole week blocks to it and counts the occurrences skipped when the end is a
+// count; the walk is done on plain day numbers when the dates allow, the slower date walk otherwise.
 void ExpandWeekly(CExpansion& x, const QKV_CALENDAR_PATTERN_OPTIONS& opt)
 {
     long long nInterval = std::max(1, opt.m_nData1);

@@ -126,6 +126,9 @@ void CQKVCalendarPaintManager::CTimeLineViewPart::DrawGroup(CDC* pDC, const CRec
     }
 }
 
+// Draws one event of the timeline: the bar as long as the event lasts, the event image and the subject after
+// it. On screen the bars follow the group's scroll; unless the events are compact, the subject is kept
+// inside the window so that it stays readable when the event starts or ends out of sight.
 void CQKVCalendarPaintManager::CTimeLineViewPart::DrawEvent(CDC* pDC, const CRect& rcGroup,
                                                            CQKVCalendarTimeLineViewEvent* pViewEvent)
 {

@@ -766,6 +766,9 @@ int AFX_CDECL CQKVCalendarMAPIDataProvider::GetMAPIPropTypeSize(ULONG ulType)
     }
 }
 
+// Reads any MAPI property as raw bytes: fixed-size values as they lie in the value, strings with their
+// terminating zero, binaries as they are. A value too large for a single property read (long recurrence
+// or time zone blobs) is read through a stream instead.
 HRESULT CQKVCalendarMAPIDataProvider::GetPropBytes(LPMAPIPROP pObject, ULONG ulTag, CByteArray& arBytes)
 {
     arBytes.RemoveAll();

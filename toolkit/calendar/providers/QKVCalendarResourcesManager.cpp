@@ -302,6 +302,9 @@ BOOL CQKVCalendarResourcesManager::SaveConfiguration(LPCTSTR pszFile)
     return FALSE;
 }
 
+// Loads providers and resources from the XML configuration file written by SaveConfiguration. A file that is
+// not this configuration changes nothing; otherwise the current set is dropped first, and each resource takes
+// its provider by connection string and its schedule IDs.
 BOOL CQKVCalendarResourcesManager::LoadConfiguration(LPCTSTR pszFile)
 {
     if (!pszFile || !*pszFile)

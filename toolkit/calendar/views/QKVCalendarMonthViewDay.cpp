@@ -237,6 +237,9 @@ BOOL CQKVCalendarMonthViewEvent::IsVisible()
     return pDay && pDay->GetEventsRect().bottom >= m_rcEvent.bottom;
 }
 
+// Lays out an event of the month view. Single-day events take the row of their place in the day cell, with
+// room for the start (and end) time before the text, as text or clocks after the view's time mode; the time
+// width is the same for every event so that the subjects line up.
 void CQKVCalendarMonthViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber)
 {
     CQKVCalendarMonthView* pView = GetMonthView();

@@ -537,6 +537,9 @@ CQKVMarkupUIElement* CQKVCalendarViewEvent::GetMarkupUIElement()
 // ------------------------------------------------------------------------------------------------
 // Tooltip
 
+// Mouse over an event: the resize and move grips set the cursor (unless the view forbids that edit), the text
+// starts the tooltip timer. The tooltip waits while a button is down or a drag or subject edit is running,
+// and a multi-day event gets one only when resources are shown side by side.
 void CQKVCalendarViewEvent::OnMouseMove(UINT nFlags, CPoint point)
 {
     CQKVCalendarView* pView = GetView();
