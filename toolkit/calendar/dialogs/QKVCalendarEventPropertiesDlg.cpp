@@ -43,6 +43,9 @@ BEGIN_MESSAGE_MAP(CQKVCalendarEventPropertiesDlg, CDialog)
     ON_NOTIFY(DTN_DATETIMECHANGE, QKV_IDC_EVENT_END_TIME, OnEndTimeChange)
 END_MESSAGE_MAP()
 
+// Prepares the event dialog. With no event given a new one is made from the view's selection (its group's
+// schedule, the all-day state of the selection) or, without a selection, from dtInitialStart for an hour.
+// An all-day end at midnight is shown as the day before, the last day the event covers.
 CQKVCalendarEventPropertiesDlg::CQKVCalendarEventPropertiesDlg(CQKVCalendarControl* pControl, BOOL bAddEvent,
                                                                CWnd* pParent, CQKVCalendarEvent* pEditingEvent,
                                                                UINT nIDTemplate, COleDateTime dtInitialStart)

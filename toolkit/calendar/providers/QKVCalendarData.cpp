@@ -583,6 +583,9 @@ BOOL CQKVCalendarData::RemoveAllEvents()
     return DoRemoveAllEvents();
 }
 
+// Changes a stored event. An occurrence or exception goes to the series; a plain event becoming a series
+// adds its pattern, a series becoming plain drops its exceptions, and a series stays a series with its
+// pattern changed. The notifications go out only once the event was written, the pattern's last.
 BOOL CQKVCalendarData::ChangeEvent(CQKVCalendarEvent* pEvent)
 {
     if (!m_bOpened || !pEvent)

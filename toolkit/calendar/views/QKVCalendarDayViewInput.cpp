@@ -229,6 +229,9 @@ void CQKVCalendarDayView::MoveSelection(COleDateTime dtEnd, BOOL bExtend, BOOL b
 // ------------------------------------------------------------------------------------------------
 // Mouse
 
+// Left click in the day view. The theme's expand arrows come first; a click on an event puts the time
+// selection at the clicked time, a click on a cell, the all-day area or the time scale moves the selection
+// there or, with Shift, extends it.
 BOOL CQKVCalendarDayView::OnLButtonDown(UINT nFlags, CPoint point)
 {
     // A theme's group part takes clicks on its expand arrows first.

@@ -484,6 +484,9 @@ void TrimEnd(CString& str)
 }
 } // namespace
 
+// Derives the month view's day header pictures from the locale's long date: the long one keeps the day and
+// month with their separators, the short one only the day. The weekday, era and year are left out; when the
+// long date lacks the day or the month, the missing one is added (and "M-d" when both are missing).
 void CQKVCalendarMonthView::DeriveDayHeaderPictures(const CString& strLongDate, CString& strLong, CString& strShort)
 {
     CStringArray arTokens;

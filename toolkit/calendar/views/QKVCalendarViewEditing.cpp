@@ -164,6 +164,9 @@ BOOL CQKVCalendarView::OnDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* pH
     return TRUE;
 }
 
+// Stores the result of a drag or an in-place creation and records its undo step. A copy is added without
+// its recurrence; a move to another provider adds there first and deletes the source only after that
+// succeeded; an unchanged move stores nothing.
 BOOL CQKVCalendarView::CommitDraggingEvent()
 {
     if (!m_pControl)
@@ -500,6 +503,9 @@ BOOL CQKVCalendarView::OnEndDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO*
 // ------------------------------------------------------------------------------------------------
 // Keys and timers
 
+// Keys of the calendar views: Tab moves between events, Enter and Escape end an in-place subject edit
+// (Escape also bringing the event back to its state before the edit), Escape drops a drag in progress, Delete removes
+// the selected events and F2 starts editing the subject when the options allow it.
 void CQKVCalendarView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CUpdateContext redrawLock(m_pControl, 0x10);
