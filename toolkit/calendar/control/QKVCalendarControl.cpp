@@ -475,6 +475,9 @@ void CQKVCalendarControl::SwitchActiveView(int eViewType)
         pNewView->SelectEvent(ptrSelectedEvents->GetAt(i)->GetEvent(), TRUE);
 }
 
+// Switches the timeline on or off. On, its scale follows the view it replaces (day, work week, week, month)
+// and it starts a little before now; off, the view it replaced comes back, or the view of its current scale
+// when the timeline was the view before. The caption bar is hidden only if so configured and always returns.
 void CQKVCalendarControl::ToggleTimelineMode()
 {
     m_bTimelineMode = !m_bTimelineMode;

@@ -107,6 +107,9 @@ BOOL ReadRegTzi(HKEY hKey, LPCTSTR pcszValueName, QKV_REG_TZI_RECORD& rTzi)
 // ---------------------------------------------------------------------------------------------------
 // Display texts and ordering
 
+// Splits a zone's display text such as "(UTC+05:30) Chennai, Kolkata" into its offset in minutes and the
+// name after the bracket; the zone lists sort by these two. A text without a signed offset gives offset 0
+// and no name.
 void ParseTimeZoneDisplay(LPCTSTR pcszDisplay, int& rnOffsetMinutes, CString& rstrName)
 {
     rnOffsetMinutes = 0;

@@ -564,6 +564,9 @@ CString CQKVCalendarUtils::GetLocaleShortTimeFormat()
     return strFormat;
 }
 
+// Removes a picture run (such as the year of a date format) together with the separators that only served
+// it: those back to the previous picture letter, and those up to the next one when the run was at either
+// end of the format. Quoted literals are skipped over as units.
 void CQKVCalendarUtils::RemoveFormatPart(CString& strFormat, int nPos, int nLength)
 {
     int nTextLen = strFormat.GetLength();

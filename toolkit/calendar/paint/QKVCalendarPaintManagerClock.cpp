@@ -48,6 +48,9 @@ int SmallestTerm(int nFirst, int nSecond, int nThird)
 }
 } // namespace
 
+// Draws the small clock face that stands for a time: white face with black hands before noon, the colours
+// turned round after it. The hour hand points half way to the next hour from the half hour on, the minute
+// hand to the nearest five minutes below. Returns the clock's width, 0 when it does not fit.
 int CQKVCalendarPaintManager::DrawClock(CDC* pDC, COleDateTime dtClockTime, CRect rcView, COLORREF clrBackground,
                                         int nAlign)
 {

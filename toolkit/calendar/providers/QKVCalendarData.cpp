@@ -791,6 +791,9 @@ BOOL CQKVCalendarData::RemoveRecurrenceExceptions(CQKVCalendarRecurrencePattern*
     return bResult;
 }
 
+// Stores a changed pattern and brings its exceptions in the store in line: those no longer in the pattern
+// are deleted, new ones created (taking the ID the store gives them, re-entered in the pattern under it) and
+// the others updated. A failed exception does not stop the rest; it only makes the result FALSE.
 BOOL CQKVCalendarData::ChangeRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern)
 {
     if (!m_bOpened || !pPattern)

@@ -202,6 +202,9 @@ void CQKVCalendarViewEvent::OnPostAdjustLayout()
     AdjustSubjectEditor();
 }
 
+// Places the reminder, private, recurrence and meeting icons of an event. The reminder icon comes first; the
+// others go down in a column while the event is tall enough, else to the right in a row. All rectangles are
+// clipped to the event; returns the width the icons take beside the text.
 int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
 {
     rc.OffsetRect(0, 2);
