@@ -399,6 +399,9 @@ void CQKVCalendarEventPropertiesDlg::OnDateTimeChange(int nIDCtrl, NMHDR* pNMHDR
     UpdateData(FALSE);
 }
 
+// Opens the recurrence dialog on a copy: of the series when the event is one, of the master when it is an
+// occurrence, or of the event made into a new series from the dialog's times. Only OK or the removal make
+// the copy the edited event, so Cancel leaves every event as it was.
 void CQKVCalendarEventPropertiesDlg::OnRecurrenceClick()
 {
     if (!m_ptrEditingEvent || !UpdateData(TRUE))

@@ -296,6 +296,9 @@ COleDateTime CQKVCalendarUtils::GetEventLastDay(const COleDateTime& dtStart, con
     return dtEndDay;
 }
 
+// Moves dt to the nth day of its month that matches the day mask (1 to 4), or the last such day (5, counted
+// back from the month's end). Whole days within the calendar's range are counted as plain day numbers,
+// which is much cheaper than breaking each day into its calendar fields; other dates take the slow walk.
 BOOL CQKVCalendarUtils::FindNthWeekdayOfMonth(COleDateTime& dt, int nWhichDay, int nWhichDayMask)
 {
     if (nWhichDay < 1 || nWhichDay > 5 || !IsValid(dt))

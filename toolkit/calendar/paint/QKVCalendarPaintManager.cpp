@@ -116,6 +116,9 @@ BOOL CQKVCalendarPaintManager::IsGlyphFontInstalled()
     return FontExists(QKV_GLYPH_FONT_FACE);
 }
 
+// Reloads the system colours and every view part's metrics (parents first, so that inherited values are
+// fresh) and bumps the metrics generation so that cached measures are redone. The orange today colours are
+// used only in paint theme 2 under a system theme; the glyph font is made again when it is installed.
 void CQKVCalendarPaintManager::RefreshMetrics()
 {
     m_nMetricsGeneration++;

@@ -251,6 +251,9 @@ DWORD AFX_CDECL CRc::CalcFirstDateTime(CQKVCalendarRecurrencePattern* pPattern)
     return dwDays * kMinutesPerDay;
 }
 
+// Describes one exception of a series for the MAPI recurrence record: deleted, or its new times and each
+// field in which it differs from the master, each flagged as an override; fields equal to the master's are
+// left out, since a reader takes them from the master.
 void AFX_CDECL CRc::BuildException(CQKVRcException& rcException, CQKVCalendarEvent* pException,
                                    CQKVCalendarEvent* pMasterEvent)
 {

@@ -394,6 +394,9 @@ BOOL CQKVCalendarMemoryDataProvider::SaveXML(const CString& strFile)
     return TRUE;
 }
 
+// Saves the events in the binary archive format. The file is written beside the old one and put in place
+// (keeping a backup) only when complete, so that a failed save never leaves a truncated calendar; the
+// reason of a failure is kept for the caller.
 BOOL CQKVCalendarMemoryDataProvider::SaveBinary(const CString& strFile)
 {
     // Written beside the old file first: the old one is replaced only by a complete new one.

@@ -347,6 +347,9 @@ CFont* CQKVCalendarMonthViewEvent::GetSubjectEditorFont()
     return GetMonthView() ? GetMonthEventFont(GetMonthView()) : NULL;
 }
 
+// Hit test of an event in the month view: the first and last pieces of a bar resize at their ends, the time
+// before a single-day event's text moves it, and the text itself is a click on the event. Pieces that go on
+// into the next or previous cell take the whole cell width to that side.
 BOOL CQKVCalendarMonthViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest)
 {
     CQKVCalendarMonthViewDay* pDay = GetMonthDay();

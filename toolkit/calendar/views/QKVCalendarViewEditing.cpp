@@ -400,6 +400,9 @@ void CQKVCalendarView::OnMouseDragStep(UINT nFlags, CPoint point, QKV_CALENDAR_H
     }
 }
 
+// Left button released: Alt+click marks a day, otherwise the drag in progress ends (dropped when released
+// where the view cannot take it). A second click on the one selected event starts the subject edit after a
+// delay, so that a double click can open the event instead.
 BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
 {
     CUpdateContext redrawLock(m_pControl, 0x10);
