@@ -237,6 +237,9 @@ void CQKVCalendarControlView::DrawPage(CDC* pDC, CPrintInfo* pInfo, CRect rcPage
         pFooter->Draw(pDC, m_rcPrintPageFooter);
 }
 
+// Fits the calendar into the printed body. For the day view, the time scale is coarsened (up to an hour)
+// until the hours to print fit; with "print from/to exactly" the body is then cut to just those rows, which
+// can change the layout again, so it repeats until the height is stable. Returns the calendar's rectangle.
 CRect CQKVCalendarControlView::AdjustCalendarForPrint(CDC* pDC, CRect rcCalendar,
                                                       CQKVCalendarControlViewPrintOptions* pOptions)
 {
@@ -290,6 +293,9 @@ CRect CQKVCalendarControlView::AdjustCalendarForPrint(CDC* pDC, CRect rcCalendar
     return rcCalendar;
 }
 
+// Dates and texts for the printed date header: the first and last day shown ("d MMMM", with the weekday
+// name when a single day is shown) or, for the month view, the months of the first and last week. Returns
+// the number of months the header spans (1 or 2), 0 when there is nothing to show.
 int CQKVCalendarControlView::GetHeaderDates(COleDateTime& dtFirst, COleDateTime& dtLast, CString& strText1,
                                             CString& strText2, CString& strText3)
 {

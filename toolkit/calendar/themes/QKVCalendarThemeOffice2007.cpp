@@ -348,6 +348,9 @@ void CQKVCalendarThemeOffice2007::SendItemTextNotification(int nFlags, CString* 
     SendNotificationAlways(QKV_NC_CALENDAR_GET_ITEM_TEXT, (WPARAM)&params, 0);
 }
 
+// Draws an event's subject, location and body below each other, each in its own font and colour, as far
+// as the rectangle has room. When subject and location do not fit above each other they go on one line,
+// joined by the separator. Returns the size the texts took.
 CSize CQKVCalendarThemeOffice2007::DrawEventTexts(CDC* pDC, LPCTSTR pcszSubject, LPCTSTR pcszLocation,
                                                   LPCTSTR pcszBody, CThemeFontColorSetValue* pSubjectSet,
                                                   CThemeFontColorSetValue* pLocationSet,

@@ -181,6 +181,9 @@ BOOL CQKVCalendarView::CanPaste()
 // ------------------------------------------------------------------------------------------------
 // Writing
 
+// Writes events in the clipboard format: version, locale, copy flags, then each event with its provider's
+// connection string (passwords removed) so that a paste can return it to its own provider. The memory is
+// shrunk to the written length; any failure gives NULL and nothing is put on the clipboard.
 HGLOBAL CQKVCalendarView::WriteClipboardData(CQKVCalendarEvents* pEvents, DWORD dwCopyFlags)
 {
     int nCount = pEvents ? pEvents->GetCount() : 0;

@@ -348,6 +348,9 @@ void CQKVCalendarView::OnMouseMove(UINT nFlags, CPoint point)
     }
 }
 
+// One mouse move with the button down: past the drag threshold the drag starts from the point pressed, and
+// each step is offered to the application, which may veto it (the event stays as before the step while the
+// drag goes on). Before a drag, moving extends the selection like a Shift-click.
 void CQKVCalendarView::OnMouseDragStep(UINT nFlags, CPoint point, QKV_CALENDAR_HITTESTINFO& hitInfo)
 {
     BOOL bHasPress = m_ptLBtnDown.x != INT_MAX || m_ptLBtnDown.y != INT_MAX;
