@@ -115,6 +115,9 @@ CQKVCalendarControl::CQKVCalendarControl()
     QKVGetTopLevelWndMsgNotifier()->Advise(this, s_uTimeZoneChangedMessage);
 }
 
+// Releases everything the control holds, views first (detached so that they no longer call back into a
+// control being destroyed), then the paint manager, theme, connection, reminders and options; the window
+// goes last, after the tooltip.
 CQKVCalendarControl::~CQKVCalendarControl()
 {
     QKVGetTopLevelWndMsgNotifier()->Unadvise(this, 0);

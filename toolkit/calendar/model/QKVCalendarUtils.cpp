@@ -739,6 +739,9 @@ CString CQKVCalendarUtils::FormatDuration(int nMinutes, BOOL bApproximate)
     return strText;
 }
 
+// Reads a duration typed by the user ("15 min", "1,5 h", "2d") as minutes. The unit words are tried in the
+// user interface's language and as fixed short forms; a number without a unit counts minutes. Text without
+// digits gives QKV_CALENDAR_NO_DURATION; the result is kept within the int range.
 int CQKVCalendarUtils::ParseDuration(LPCTSTR pcszText)
 {
     CString strText = pcszText ? pcszText : _T("");

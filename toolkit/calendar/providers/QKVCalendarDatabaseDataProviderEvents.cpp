@@ -106,6 +106,9 @@ CString EventPropertiesXml(CQKVCalendarEvent* pEvent)
 // ------------------------------------------------------------------------------------------------
 // Rows to events and patterns
 
+// Makes an event of the current database record. ID and times are required, the other fields take their
+// defaults when missing; icons and categories come out of the custom properties XML. For a master or plain
+// event the recurrence state and pattern ID ride along as process properties, for the caller to resolve.
 CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRecordset(Recordset* pRecordset, BOOL bException)
 {
     if (!IsOpen() || !pRecordset)

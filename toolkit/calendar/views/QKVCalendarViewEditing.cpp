@@ -627,6 +627,9 @@ void CQKVCalendarView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
         StartEditNewEvent(szText);
 }
 
+// The view's timers: the delayed start of a subject edit after a click on a selected event, the Ctrl key
+// watch during a drag (pressing or releasing Ctrl switches between copy and move while the mouse stands
+// still), and the delayed tooltip.
 BOOL CQKVCalendarView::OnTimer(UINT_PTR nIDEvent)
 {
     if (CQKVCalendarWMHandler::OnTimer(nIDEvent))
@@ -739,6 +742,9 @@ void CQKVCalendarView::OnUpdateEditingSubject(CString strText)
         m_ptrDraggingEventNew->SetSubject(strText);
 }
 
+// Ends an in-place subject edit: 1 keeps the typed text, 2 drops it. An edit still waiting for its timer
+// is simply cancelled. A subject typed for an event being created or dragged is committed with it (or the
+// creation dropped); the focus returns to the calendar when the editor had it.
 void CQKVCalendarView::EndEditSubject(int eAction, BOOL bUpdateControl)
 {
     if (!m_ptrEditingViewEvent && m_eDraggingMode != 5)

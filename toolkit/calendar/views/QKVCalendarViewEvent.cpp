@@ -262,6 +262,8 @@ int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
     return bOtherIcon ? std::max(nWidth, 15) : nWidth;
 }
 
+// Places a piece of an event bar in its row (nPlace) of the day's area and tells which piece it is: first,
+// middle or last day of a multi-day event. The first piece of a timed event keeps room for a start clock.
 void CQKVCalendarViewEvent::AdjustMultiDayEvent(CRect rcArea, int nPlace)
 {
     CQKVCalendarViewGroup* pGroup = GetViewGroup_();

@@ -81,6 +81,9 @@ void CQKVCalendarWeekView::Populate()
     CQKVCalendarView::Populate();
 }
 
+// Lays out the week view: header and row heights from the fonts, then the days in nColumns columns, the
+// sixth and seventh days sharing the last cell. The grid starts one pixel outside the client area on every
+// side, so that the outer cell borders fall outside it.
 void CQKVCalendarWeekView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout)
 {
     CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
