@@ -602,6 +602,8 @@ void CQKVCalendarCaptionBarTheme::OnPartClick(int nPartID)
         m_pCalendarControl->SendNotification(QKV_NC_CALENDAR_CAPTIONBAR_PART_CLICK, (WPARAM)nPartID, 0);
 }
 
+// The caption bar's back and forward buttons: move the selection (or the first shown day) by the view's
+// span (its day count, a week, a month keeping the day of month) and let the view follow it.
 void CQKVCalendarCaptionBarTheme::MoveDates(BOOL bForward)
 {
     CQKVCalendarControl* pControl = m_pCalendarControl;

@@ -336,6 +336,9 @@ BOOL CQKVCalendarControl::DeleteSelectedEvents(CQKVCalendarViewEvent* pViewEvent
     return TRUE;
 }
 
+// Deletes the event shown by a view event, after ending any subject edit. An event already gone is done
+// with quietly, and the application may veto the deletion; for a series the user chooses between the
+// occurrence and the whole series (deleting the master). Data notices start no re-populate meanwhile.
 BOOL CQKVCalendarControl::DeleteEvent(CQKVCalendarViewEvent* pViewEvent)
 {
     CQKVCalendarView* pView = GetViewOfEvent(pViewEvent);

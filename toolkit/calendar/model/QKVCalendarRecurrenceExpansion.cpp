@@ -594,6 +594,9 @@ BOOL CQKVCalendarRecurrencePattern::ComputeOccurrences(CQKVCalendarDatesArray* p
     return x.bWholeDays;
 }
 
+// Adds the occurrences of the series in the period to pEvents: one clone of the master per date, except
+// where a stored exception replaces it (the exceptions are added after). A one-day query starts earlier by
+// the occurrence's length, so that occurrences begun on the days before and lasting into it are found.
 BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart,
                                                    COleDateTime dtPeriodEnd, CQKVCalendarEvent* pMasterEvent)
 {

@@ -272,6 +272,9 @@ void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Query(int nFirstDay, int 
             pResult->Add(found.pEvent, TRUE);
 }
 
+// The one walk of the day tree for inserting, removing and querying: an entry lives in the highest nodes
+// whose whole day range its days cover, so an insertion or removal stops there, while a query collects the
+// entries of every node its range touches on the way down.
 void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Walk(EWalk eWalk, CNode* pNode, int nLevel, UINT uLo,
                                                             UINT uHi, UINT uStart, UINT uEnd, const CEntry& entry,
                                                             std::vector<CFound>* pFound)

@@ -257,6 +257,9 @@ CString CQKVCalendarMemoryDataProvider::GetXMLEncoding()
 // ------------------------------------------------------------------------------------------------
 // Open and save
 
+// Reads the calendar file named by the connection string (none: an empty calendar). A file that cannot be
+// read leaves the provider closed and empty, with options, schedules and locale as before and the file's
+// name kept, so that nothing half read can later be saved over the file.
 BOOL CQKVCalendarMemoryDataProvider::Open()
 {
     m_strLastError.Empty();
@@ -454,6 +457,8 @@ BOOL CQKVCalendarMemoryDataProvider::SaveBinary(const CString& strFile)
 // ------------------------------------------------------------------------------------------------
 // The calendar record
 
+// Writes the whole calendar to an exchange (XML or binary): version, locale, the options (the defaults when
+// none are linked, as the binary form is positional), every event and the schedules.
 BOOL CQKVCalendarMemoryDataProvider::SaveToPropExchange(CQKVPropExchange* pPX)
 {
     if (!pPX || pPX->IsLoading())

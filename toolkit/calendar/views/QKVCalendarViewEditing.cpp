@@ -795,6 +795,9 @@ void CQKVCalendarView::EndEditSubject(int eAction, BOOL bUpdateControl)
     }
 }
 
+// Starts creating an event in place for the selection (typing on an empty place): a new event of the
+// group's provider and schedule, shown as being dragged, with its subject editor open and holding the text
+// typed so far. Refused with a beep while another drag or edit is running.
 void CQKVCalendarView::StartEditNewEvent(LPCTSTR pcszInitialSubject)
 {
     if (m_ptrDraggingEventOrig || m_ptrDraggingEventNew || IsEditingSubject())
@@ -846,6 +849,9 @@ void CQKVCalendarView::StartEditNewEvent(LPCTSTR pcszInitialSubject)
 // ------------------------------------------------------------------------------------------------
 // Walking from event to event
 
+// Finds the next (or, bBack, the previous) event in view order from dtDate for Tab navigation, walking the
+// shown days, their groups and events in that direction. With pAfterEvent the search starts after that
+// event, so that events starting at the same time are all visited in turn.
 CQKVCalendarViewEvent* CQKVCalendarView::FindNextEvent(COleDateTime dtDate, BOOL bBack, CQKVCalendarEvent* pAfterEvent)
 {
     COleDateTime dtDay = U::ResetTime(dtDate);

@@ -409,6 +409,9 @@ CString CQKVCalendarViewEvent::GetItemTextEndTime()
     return GetItemText(qkvCalendarItemTextEndTime);
 }
 
+// The text the views show for one part of an event (subject, location, body, times or markup template),
+// cut to the maximum item length. The application may replace it through the item-text notification, asked
+// only for the parts it said it wants to provide.
 CString CQKVCalendarViewEvent::GetItemText(DWORD dwFlags, LPCTSTR pcszDefault)
 {
     CQKVCalendarControl* pControl = GetCalendarControl();
