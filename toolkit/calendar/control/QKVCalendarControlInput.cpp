@@ -208,6 +208,8 @@ void CQKVCalendarControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScroll
     AdjustScrollBars(-1);
 }
 
+// Horizontal scrolling of the control's own scroll bar: the timeline steps by its view's step, the other
+// views by 5. The view gets the position clamped to the limit and, in the timeline, the one asked for.
 void CQKVCalendarControl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     CHoldReference hold(this);
@@ -258,6 +260,9 @@ void CQKVCalendarControl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScroll
 // ------------------------------------------------------------------------------------------------
 // The themes' buttons
 
+// Actions posted by the views' glyphs: a day view group's scroll arrows (the group scrolls, else the first
+// or last event is brought into view) and the expand button of a day in the month or week view, which opens
+// that day alone in the day view with a fresh selection.
 LRESULT CQKVCalendarControl::OnUserAction(WPARAM wParam, LPARAM lParam)
 {
     CHoldReference hold(this);

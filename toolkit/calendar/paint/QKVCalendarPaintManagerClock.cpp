@@ -216,6 +216,8 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadow(CRect rcShadow, int
     ApplyShadows(&rcShadow, &nMode, 1);
 }
 
+// Applies the given strips (shadows and masks of the themed event look) in one copy of their bounding box,
+// each strip applied in order over what the earlier ones left, then writes the box back once.
 void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arShadows, const int* arModes, int nCount)
 {
     if (!m_pDC || !m_pDC->GetSafeHdc())

@@ -263,6 +263,9 @@ CString CQKVCalendarTimeLineViewTimeScalePart::MakeDatePicture(int nUnit, const 
     return strLong;
 }
 
+// Draws the big date labels along the timeline's scale, one per day (or month) from the start date: each
+// label at its unit's start, or kept at the scale's left edge for the unit already in progress, followed by
+// a small triangle marker.
 void CQKVCalendarTimeLineViewTimeScalePart::DrawDateLabels(CDC* pDC, CRect rcScale, CQKVCalendarTimeLineView* pView,
                                                            int nUnit, const CString& strPicture, COLORREF clrText)
 {

@@ -690,6 +690,9 @@ BOOL CQKVCalendarData::DeleteEvent(CQKVCalendarEvent* pEvent)
     return bResult;
 }
 
+// Stores a change to one occurrence: it becomes (or, back to the series' values, stops being) an exception
+// of the master's pattern, and the pattern and master are written. The change and pattern notifications go
+// out only after a successful store.
 BOOL CQKVCalendarData::ChangeRecurrenceOccurrence(CQKVCalendarEvent* pEvent, BOOL bDeleted)
 {
     if (!pEvent)

@@ -715,6 +715,9 @@ void AFX_CDECL CRc::RcDataToPattern(CQKVCalendarRecurrencePattern* pPattern, con
     pPattern->SetDurationMinutes((int)(rcData.dwEndTimeOffset - rcData.dwStartTimeOffset));
 }
 
+// Turns the exceptions of a MAPI recurrence record into exceptions of the pattern: each a clone of the
+// master at its original time, deleted or with its new times and the fields the record overrides. A busy
+// status out of range is ignored.
 void AFX_CDECL CRc::RcExceptionsToPattern(CQKVCalendarEvent* pMasterEvent, CQKVCalendarRecurrencePattern* pPattern,
                                           const CQKVRcData& rcData)
 {

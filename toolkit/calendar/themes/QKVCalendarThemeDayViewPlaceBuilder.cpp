@@ -208,6 +208,9 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignPlaces()
     }
 }
 
+// Sets each event's column count: one more than the highest place among the events it overlaps, then
+// spread over clusters of overlapping events so that they share their widest count, in a bounded number of
+// passes. The overlap maxima are kept in range structures instead of comparing events pairwise.
 void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignCounts(int nPasses)
 {
     // The largest value among the items an item overlaps (itself included): those starting with or

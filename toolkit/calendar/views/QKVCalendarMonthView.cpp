@@ -308,6 +308,9 @@ void CQKVCalendarMonthView::GetItemTextWeekDayHeader(CString* pText, int nWeekDa
     m_pControl->SendNotificationAlways(QKV_NC_CALENDAR_GET_ITEM_TEXT, (WPARAM)&params, 0);
 }
 
+// Arrow and page keys of the month view: a day, a week or the shown weeks at a time (arrows mirrored in a
+// right-to-left layout), Shift extending the selection. Leaving the shown weeks scrolls the grid there when
+// vertical scrolling is allowed, and starts a fresh selection.
 void CQKVCalendarMonthView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CSelectionChangedContext selChanged(this);

@@ -118,6 +118,9 @@ void CQKVCalendarView::OnStartDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINF
     SetDraggingEvent(ptrEvent);
 }
 
+// Moves the dragged copy to the hit point: a move keeps the offset at which the event was grabbed, a
+// resize sets the start or end without crossing the other. Returns whether the copy changed; an event whose
+// times both fall at midnight on different days becomes all-day.
 BOOL CQKVCalendarView::OnDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* pHitTest)
 {
     CQKVCalendarEvent* pCopy = m_ptrDraggingEventNew;
@@ -459,6 +462,9 @@ BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
     return TRUE;
 }
 
+// Ends a move, copy or resize drag: commits it, re-populates and selects the result. After a resize the
+// day of the moved end gets the selection, and the subject editor may open if the options want it; a move
+// or copy also closes the undo step, so that the next edit starts a new one.
 BOOL CQKVCalendarView::OnEndDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* /*pHitTest*/)
 {
     if (!m_ptrDraggingEventNew || !m_ptrDraggingEventOrig || m_eDraggingMode == 5)

@@ -177,6 +177,9 @@ void CQKVCalendarWeekView::ShowDay(const COleDateTime& dtDay, BOOL bSelect)
         SelectDay(U::ResetTime(dtDay), 0);
 }
 
+// Arrow and page keys of the week view, whose days stand in two columns: up and down step a day, left and
+// right jump to the same row of the other column, Page Up/Down a week. Leaving the shown week scrolls by a
+// week; Shift extends the selection.
 void CQKVCalendarWeekView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CSelectionChangedContext selChanged(this);
