@@ -318,6 +318,9 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::DoReadEvent(DWORD dwEvent
     return CQKVCalendarEventPtr();
 }
 
+// Reads a pattern with its end, its options, custom properties and exceptions from the database, all in one
+// read transaction so that pattern and exceptions come from the same moment. Missing required fields or
+// unreadable options give no pattern at all rather than a wrong one.
 CQKVCalendarRecurrencePatternPtr CQKVCalendarDatabaseDataProvider::DoReadRecurrencePattern(DWORD dwPatternID)
 {
     if (!IsOpen() || !m_pcmdGetPattern)

@@ -192,6 +192,8 @@ void CQKVCalendarMAPIDataProvider::GetLogonParams(LPCSTR& rpszProfile, LPCSTR& r
     }
 }
 
+// Opens the profile's default message store: the store table row marked PR_DEFAULT_STORE gives its entry
+// ID. A profile without a default store gives MAPI_E_NOT_FOUND.
 HRESULT AFXAPI OpenDefaultMsgStore(LPMAPISESSION lpSession, LPMDB& rlpMDB, CQKVCalendarMAPIDataProvider* pProvider)
 {
     rlpMDB = NULL;
@@ -467,6 +469,9 @@ BOOL CQKVCalendarMAPIDataProvider::CanStore(CQKVCalendarEvent* pEvent) const
     return m_bOpened && m_lpCalendarFolder && m_pMirror && pEvent;
 }
 
+// Adds an event as a new message of the calendar folder and gives the event the ID of the message's search
+// key. Exceptions are kept inside their master's message and only get an ID here; if anything fails after
+// the message was saved, the message is deleted again, so that no event appears that was never added.
 BOOL CQKVCalendarMAPIDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID)
 {
     if (!CanStore(pEvent))

@@ -402,6 +402,9 @@ template BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<CQK
 template BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<CQKVCalendarRecurrencePattern>&, DWORD,
                                                        DWORD&);
 
+// Stores a copy of the event under a new ID (and its pattern under a new pattern ID), telling the caller's
+// event the IDs it got, and enters the copy in the day tree. An exception is kept inside its pattern: it
+// only gets an ID here. A new series drops the cached series days.
 BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID)
 {
     if (!pEvent)
@@ -631,6 +634,9 @@ CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::GetSharedCopy(CQKVCalendarE
     return ptrCopy;
 }
 
+// The events of one day from the day tree, plus the long series kept per block of days, in the store's
+// answer order. The order is packed into one number per event (see SortFound) so that a plain sort does
+// it; the events are prefetched first, as they lie all over memory and each is read several times.
 void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pResult)
 {
     if ((UINT)nDay >= QKV_DAYTREE_END)

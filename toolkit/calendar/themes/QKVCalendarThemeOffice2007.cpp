@@ -492,6 +492,8 @@ CQKVSubjectAndLocationLine::CQKVSubjectAndLocationLine(CDC* pDC, CString strSubj
     m_szLine = CSize(m_szSubject.cx + m_szLocation.cx + m_nGap + 2, std::max(m_szSubject.cy, m_szLocation.cy));
 }
 
+// Draws subject and location on one line, each in its own font and colour, the location after the subject
+// (or, right-aligned, the subject before the location), centred as a whole when it fits and centring is asked.
 void CQKVSubjectAndLocationLine::Draw(const CRect& rc, UINT uFormat, UINT uAlign)
 {
     CDC* pDC = m_pDC;

@@ -589,6 +589,9 @@ void CQKVCalendarDayView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCal
         OnPostAdjustLayout();
 }
 
+// Keeps the selection within the shown days, moving its begin or end onto the first or last shown day;
+// when there is no selection, it makes one of a cell a little below the top row of the first day. Sends the
+// selection-changed notice only when something moved.
 void CQKVCalendarDayView::ClampSelectionToShownDays()
 {
     int nDays = GetViewDayCount();

@@ -46,6 +46,9 @@ void UpdateWithScrollBars(CQKVCalendarControl* pControl)
 // ------------------------------------------------------------------------------------------------
 // Reading and moving the selection
 
+// The day view's selection as a begin/end range in time order: a selection made upward runs from the top
+// cell to the end of the cell it started in, an all-day selection covers whole days. The resolution is a
+// day when the range is whole days, else the time scale's interval.
 BOOL CQKVCalendarDayView::GetSelection(COleDateTime* pBegin, COleDateTime* pEnd, BOOL* pbAllDay, int* pnGroupIndex,
                                        COleDateTimeSpan* pspSelectionResolution)
 {
