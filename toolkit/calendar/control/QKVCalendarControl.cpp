@@ -696,6 +696,9 @@ void CQKVCalendarControl::EnableMarkup(BOOL bEnable)
     RedrawControl(FALSE);
 }
 
+// Shows the control's tooltip window at rcToolTip (beside it and sized to the text unless bAdvanced, kept
+// on the desktop), and tracks the mouse leaving the control so that it goes again. Never while a modal
+// dialog is over the control, as the tip window would cover the dialog.
 void CQKVCalendarControl::ShowToolTip(const CString& strText, const CRect& rcToolTip, CFont* pFont, BOOL bAdvanced)
 {
     if (!m_bEnableToolTips || !GetSafeHwnd())

@@ -123,6 +123,9 @@ BOOL CQKVCalendarControl::OnCommand(WPARAM wParam, LPARAM lParam)
 // ------------------------------------------------------------------------------------------------
 // Wheel and scroll bars
 
+// Mouse wheel: scrolls by lines or (step -1) by pages through posted scroll messages. The day views keep
+// the wheel while they can still scroll that way and pass it to the parent at their ends; the timeline
+// scrolls sideways unless the middle button is held.
 BOOL CQKVCalendarControl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
     int nStep = m_nWheelStep;

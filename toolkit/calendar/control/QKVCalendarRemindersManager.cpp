@@ -68,6 +68,9 @@ void CQKVCalendarReminder::SetEvent(CQKVCalendarEvent* pEvent)
     SetEvent(pEvent, NULL);
 }
 
+// Points the reminder at an event: a plain event by its ID, an occurrence or exception by its series'
+// master ID and the occurrence's original times, so that the reminder still finds it after the occurrence
+// was moved. The provider is held for as long as the reminder.
 void CQKVCalendarReminder::SetEvent(CQKVCalendarEvent* pEvent, CQKVCalendarRecurrencePattern* pPattern)
 {
     CQKVCalendarData* pProvider = pEvent ? pEvent->GetDataProvider() : NULL;

@@ -356,6 +356,9 @@ void CQKVCalendarEventPropertiesDlg::OnEndTimeChange(NMHDR* pNMHDR, LRESULT* pRe
     OnDateTimeChange(QKV_IDC_EVENT_END_TIME, pNMHDR, pResult);
 }
 
+// Keeps start before end as the user changes a date or time picker: the field not changed follows the one
+// changed, and a changed date moves both times onto the new dates. Notices that change nothing (the
+// picker's own echo) are ignored.
 void CQKVCalendarEventPropertiesDlg::OnDateTimeChange(int nIDCtrl, NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;

@@ -40,6 +40,8 @@ void CQKVCalendarPaintManager::CControlPart::RefreshMetrics()
 
 // ------------------------------------------------------------------------------------------------
 
+// Builds the classic paint manager's parts, each under the part it inherits its fonts and colours from
+// (the control part at the root), and loads the expand signs and event glyph bitmaps.
 CQKVCalendarPaintManager::CQKVCalendarPaintManager()
     : m_clrTodayLine((COLORREF)-1), m_bUseSystemThemeColors(TRUE), m_szExpandSign(0, 0), m_lstViewParts(10),
       m_pGlyphsFont(NULL), m_szClockRect(15, 15), m_pControl(NULL), m_nCurrentSystemTheme(0), m_nPaintTheme(2),

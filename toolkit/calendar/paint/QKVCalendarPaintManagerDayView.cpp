@@ -226,6 +226,9 @@ void CQKVCalendarPaintManager::CDayViewCellPart::GetParams(CQKVCalendarViewGroup
         pCellParams->bSelected ? pPaintManager->m_clrHighlight.GetColor() : GetBackgroundColor();
 }
 
+// Draws one time cell of the classic day view: the busy-status strip on its left, then the cell itself,
+// plain in paint theme 2 or when selected, else a 50% pattern of the cell and pattern colours; the hour
+// line above the full hours and the row line below.
 void CQKVCalendarPaintManager::CDayViewCellPart::OnDraw(CDC* pDC, CQKVCalendarViewGroup* pViewGroup, CRect rc,
                                                          const QKV_CALENDAR_DAYVIEWCELL_PARAMS& cellParams)
 {

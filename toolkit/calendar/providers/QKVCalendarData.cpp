@@ -647,6 +647,9 @@ BOOL CQKVCalendarData::ChangeEvent(CQKVCalendarEvent* pEvent)
     return TRUE;
 }
 
+// Deletes an event. An occurrence or exception becomes a deleted exception of its series; a master goes
+// with its exceptions and pattern. The event is held through the notifications even when the store had
+// the last reference, and they go out only when the deletion succeeded.
 BOOL CQKVCalendarData::DeleteEvent(CQKVCalendarEvent* pEvent)
 {
     if (!m_bOpened || !pEvent)

@@ -208,6 +208,9 @@ COleDateTime AFX_CDECL CRc::MinutesToDateTime(DWORD dwMinutes)
 // ------------------------------------------------------------------------------------------------
 // Pattern to record
 
+// The recurrence record's first date-time value: where the pattern's start falls within one period (its
+// step of days, weeks or months) when the periods are counted from 1 January 1601, in minutes. A reader
+// aligns the occurrences with it, so it has to match exactly.
 DWORD AFX_CDECL CRc::CalcFirstDateTime(CQKVCalendarRecurrencePattern* pPattern)
 {
     if (!pPattern)

@@ -308,6 +308,9 @@ CQKVCalendarViewEvent* CQKVCalendarView::FindViewEvent(CQKVCalendarEvent* pEvent
 // ------------------------------------------------------------------------------------------------
 // Mouse
 
+// Mouse move over a view: acts only when the hit changes. With the button held it marks days (Alt) or
+// takes a drag step; with no button it restarts the tooltip timer when the tooltip place changed. During
+// a move or copy drag the cursor shows which of the two it is.
 void CQKVCalendarView::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (CQKVCalendarThemePart* pButtons = QKVGetPrevNextEventButtonsPart(GetTheme()))
