@@ -259,7 +259,7 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignCounts(int nPass
 
 // Gives each single-day event of the group its column (place) and the number of columns its overlaps need.
 // The events are ranked by start so that the events each one overlaps are found by bisection, not pairwise;
-// the answer is kept per day and group and reused when the same day is laid out again.
+// the answer is kept per day and group and reused while that day's events keep their times.
 void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::BuildPlaces(CQKVCalendarDayViewGroup* pGroup)
 {
     if (!pGroup)
