@@ -214,6 +214,9 @@ inline long long PlainLastDay(const COleDateTime& dtLast)
     return (long long)d;
 }
 
+// Daily expansion: every nth day, or every work day (Monday to Friday). A series begun before the period
+// jumps whole steps to it, counting the skipped occurrences when the end is a count; plain day numbers are
+// walked when the dates allow, the dates themselves otherwise.
 void ExpandDaily(CExpansion& x, const QKV_CALENDAR_PATTERN_OPTIONS& opt)
 {
     BOOL bWorkDays = opt.m_nData1 != 0;

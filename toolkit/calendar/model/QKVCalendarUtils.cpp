@@ -698,6 +698,8 @@ const CDurationTexts& GetDurationTexts()
 }
 } // namespace
 
+// Formats a number of minutes in the largest unit that divides it (weeks, days, hours, minutes), or that
+// fits when bApproximate; counts with a text of their own (such as "1 week") take it from the resources.
 CString CQKVCalendarUtils::FormatDuration(int nMinutes, BOOL bApproximate)
 {
     const CDurationTexts& texts = GetDurationTexts();

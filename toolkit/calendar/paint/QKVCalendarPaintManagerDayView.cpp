@@ -170,6 +170,8 @@ void CQKVCalendarPaintManager::CDayViewTimeScaleCellPart::DrawCell(CDC* pDC, CRe
     FillLine(pDC, rc.left + 5, rc.bottom - 1, rc.Width() - 9, 1, clrShadow);
 }
 
+// Draws one hour of the classic day view's time scale: the hour in the large font, the minutes beside it
+// and, when the hour has more than two rows, a line at each row with its minutes if the options show them.
 void CQKVCalendarPaintManager::CDayViewTimeScaleCellPart::DrawHourCell(CDC* pDC, CRect rc, CString strHour,
                                                                        CString strMin, int nRowPerHour,
                                                                        BOOL bFillBackground)

@@ -159,6 +159,8 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRecordset(Re
     return CQKVCalendarEventPtr();
 }
 
+// Reads a pattern's options from the columns its recurrence type uses; an unknown type or a missing column
+// gives FALSE, so that the pattern is not read with wrong options.
 BOOL CQKVCalendarDatabaseDataProvider::ReadRecurrenceOptions(Recordset* pRecordset, QKV_CALENDAR_PATTERN_OPTIONS& rOptions)
 {
     try

@@ -237,6 +237,9 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayHeader::AdjustLayout(CCmdTarget* 
         m_nWeekDayFormat = qkvWeekDayAbbreviated;
 }
 
+// Draws a day view column header in the Office 2007 look: the day number at the left and the weekday name
+// in the centre (or the classic caption), each open to the application's item-text notification, over the
+// background of the header's state (selected, today, hot, leftmost or rightmost).
 void CQKVCalendarThemeOffice2007::CTODayViewDayHeader::Draw(CCmdTarget* pObject, CDC* pDC)
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);

@@ -296,6 +296,8 @@ void DrawGripper(CDC* pDC, const CRect& rc, CEventPart* pPart)
     pDC->FrameRect(rc, &brush);
 }
 
+// Draws the start time at the left and the end time at the right of a multi-day bar (as text or clocks,
+// as the options say), and narrows the subject's rectangle to what lies between them.
 CSize DrawMultiDayTimes(CEventPart* pPart, CQKVCalendarControl* pControl, CDC* pDC, const CRect& rc,
                         CQKVCalendarViewEvent* pViewEvent)
 {

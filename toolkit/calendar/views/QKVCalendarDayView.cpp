@@ -637,6 +637,9 @@ void CQKVCalendarDayView::ClampSelectionToShownDays()
     }
 }
 
+// Joins the pieces of each multi-day event shown on consecutive days into one bar: the first piece becomes
+// the master and the following days' pieces its slaves, all in the master's row. Only with a single
+// resource, where every day has one group; returns whether any pieces were joined.
 BOOL CQKVCalendarDayView::AdjustMultiDayEvents()
 {
     CQKVCalendarResources* pResources = GetResources();

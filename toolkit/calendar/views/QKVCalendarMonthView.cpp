@@ -246,6 +246,9 @@ void CQKVCalendarMonthView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCa
         OnPostAdjustLayout();
 }
 
+// Decides how the month view shows event times, for every event alike: start and end (3), start only (2)
+// or none (1), as far as they fit in half a day cell; the additional options can force them on. The width
+// is kept so that all subjects start at the same place.
 void CQKVCalendarMonthView::CalcEventTimeLayout(CDC* pDC)
 {
     if (!m_pGrid || !m_pControl || !pDC)

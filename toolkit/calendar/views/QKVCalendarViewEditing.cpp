@@ -583,6 +583,9 @@ void CQKVCalendarView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     }
 }
 
+// Tab and Shift+Tab: select (or start editing, if the options say so) the next visible event in view order
+// after the last selected one, skipping hidden ones (up to a limit). Without a next event the
+// focus goes to the first or last shown day.
 void CQKVCalendarView::OnTabKey(BOOL bBack)
 {
     CUpdateContext updateContext(m_pControl, 4);

@@ -662,6 +662,9 @@ void CQKVCalendarViewEvent::OnBeforeDestroy()
 // ------------------------------------------------------------------------------------------------
 // In-place subject editor
 
+// Opens the in-place subject editor over the event: the theme's own editor when it makes one, else a
+// multi-line edit with the event's font and subject. A piece of a joined multi-day event hands the edit to
+// its master piece, so that one event never has two editors. Returns the view event that edits.
 CQKVCalendarViewEvent* CQKVCalendarViewEvent::StartEditSubject()
 {
     if ((m_nMultiDayEventFlags & qkvCalendarMultiDaySlave) && m_pMasterEvent)
