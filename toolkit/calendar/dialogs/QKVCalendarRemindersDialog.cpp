@@ -124,6 +124,8 @@ CString CQKVCalendarRemindersDialog::FormatDueIn(const COleDateTime& dtStart, co
     return strText;
 }
 
+// Refills the reminders list from the manager: subject and due time per row, dropping reminders whose
+// event is gone, keeping the selected row, and restarting the once-a-minute refresh of the due times.
 void CQKVCalendarRemindersDialog::UpdateFromManager()
 {
     if (!m_ptrManager || !m_ctrlList.GetSafeHwnd())

@@ -255,6 +255,9 @@ int CQKVCalendarPaintManager::DrawGlyph(CDC* pDC, CRect rc, TCHAR chGlyph)
     return rcCalc.Width();
 }
 
+// Draws the event's reminder, recurrence (or exception), meeting and private icons in the rectangles laid
+// out for them, as glyphs of the Outlook symbol font when the options ask and it is installed, else from the
+// glyph bitmap. Returns the total width drawn.
 int CQKVCalendarPaintManager::DrawIcons(CDC* pDC, CQKVCalendarViewEvent* pViewEvent)
 {
     CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;

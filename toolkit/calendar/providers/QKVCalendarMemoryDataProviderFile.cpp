@@ -321,6 +321,9 @@ BOOL CQKVCalendarMemoryDataProvider::OpenXML(const CString& strFile)
     return LoadFromPropExchange(&px);
 }
 
+// Reads a binary calendar file, checking its records as they are read. A file shorter than the version is
+// a new, empty calendar; bytes left after the last record mean a damaged count and the file is refused,
+// as the next save would overwrite the records hidden there.
 BOOL CQKVCalendarMemoryDataProvider::OpenBinary(const CString& strFile)
 {
     CFile file;
@@ -508,6 +511,8 @@ BOOL CQKVCalendarMemoryDataProvider::SaveToPropExchange(CQKVPropExchange* pPX)
     return TRUE;
 }
 
+// Writes one event to the file; a master also writes its pattern with the stored exceptions inside the
+// event's item. A master whose pattern is missing is written as a plain event rather than lost.
 void CQKVCalendarMemoryDataProvider::SaveEventItem(CQKVPropExchange* pItem, CQKVCalendarEvent* pEvent)
 {
     CQKVCalendarRecurrencePattern* pPattern = NULL;

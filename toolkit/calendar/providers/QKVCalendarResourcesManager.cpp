@@ -68,6 +68,9 @@ BOOL CQKVCalendarResourcesManager::AddDataProvider(LPCTSTR pszConnectionString, 
     return bResult;
 }
 
+// Replaces the provider at nIndex by one made from the connection string and opens it, creating the store
+// only when it does not exist yet. The old provider is saved and closed first as its flags say; if that
+// fails it stays in place. The flags are kept on the new provider for when it is let go.
 BOOL CQKVCalendarResourcesManager::SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags)
 {
     m_strLastError.Empty();
