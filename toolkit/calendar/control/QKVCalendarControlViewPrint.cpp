@@ -131,6 +131,8 @@ void CQKVCalendarControlView::ResetPrintState()
     }
 }
 
+// Prints a page within the margins. In black and white the page is drawn into a bitmap first, turned grey
+// with the chosen contrast and then stretched onto the paper.
 void CQKVCalendarControlView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
     if (!m_pPrintOptions || !pDC || !pInfo)

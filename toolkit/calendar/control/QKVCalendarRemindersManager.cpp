@@ -816,6 +816,8 @@ BOOL CQKVCalendarRemindersManager::UpdateEventReminders(CQKVCalendarEvent* pEven
     return bRemoved || m_pWaitingReminders->GetCount() != nWaiting;
 }
 
+// Keeps the reminders in step with added, changed and deleted events of the shown resources, and
+// re-checks which are due now; the reminders-changed notice is posted only when the lists changed.
 void CQKVCalendarRemindersManager::OnEventChanged(QKV_NOTIFY_CODE dwCode, WPARAM /*wParam*/, LPARAM lParam)
 {
     CQKVCalendarEvent* pEvent = (CQKVCalendarEvent*)lParam;

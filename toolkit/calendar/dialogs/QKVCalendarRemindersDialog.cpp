@@ -288,6 +288,9 @@ BOOL CQKVCalendarRemindersDialog::RemoveReminder(CQKVCalendarReminder* pReminder
     return TRUE;
 }
 
+// Follows the reminders manager: monitoring started or stopped fills or empties the dialog, fired
+// reminders refresh it and bring it to the top without taking the focus, snoozed or dismissed ones leave
+// it. The dialog hides when no reminder is left.
 void CQKVCalendarRemindersDialog::OnReminders(QKV_NOTIFY_CODE, WPARAM wParam, LPARAM lParam)
 {
     switch (wParam)

@@ -268,6 +268,8 @@ CString CQKVCalendarData::GetDataSource()
     return GetDataSourceFromConnectionString(m_strConnectionString);
 }
 
+// The data source named in a connection string (the value of "data source=", unquoted), or the whole
+// string when it names none. The result is lower case.
 CString AFX_CDECL CQKVCalendarData::GetDataSourceFromConnectionString(LPCTSTR pszConnectionString)
 {
     CString strConnection(pszConnectionString ? pszConnectionString : _T(""));

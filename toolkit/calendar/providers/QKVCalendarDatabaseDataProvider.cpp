@@ -867,6 +867,9 @@ void CQKVCalendarDatabaseDataProvider::DeleteSchedules(const CUIntArray& arIDs)
     ptrCommand->Execute();
 }
 
+// Saves the schedule list by comparing it with the stored one: new schedules are added, kept ones updated
+// and the missing ones deleted. Nothing is written when the stored list cannot be read, as every schedule
+// would then look new.
 void CQKVCalendarDatabaseDataProvider::SaveSchedules()
 {
     if (!m_pSchedules)

@@ -131,6 +131,9 @@ CQKVCalendarMAPIDataProvider::~CQKVCalendarMAPIDataProvider()
 // ------------------------------------------------------------------------------------------------
 // Connection string and logon
 
+// Takes one key's value from a connection string ("key=value;..."): case-insensitive key, a space allowed
+// before "=", the value up to the next ";" or, when quoted, up to the closing quote. TRUE when the key is
+// there, even with an empty value.
 BOOL AFXAPI GetConnectionStringParam(LPCTSTR pszConnection, LPCTSTR pszKey, CString& rstrValue)
 {
     rstrValue.Empty();

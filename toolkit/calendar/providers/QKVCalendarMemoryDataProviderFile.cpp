@@ -747,6 +747,9 @@ BOOL CQKVCalendarMemoryDataProvider::CanStoreAsRead(CQKVCalendarEvent* pEvent)
     return pPattern && pPattern->GetCustomProperties()->GetCount() <= 1;
 }
 
+// Stores an event just read from the file as adding it would, without the copies and the new time stamp,
+// drawing the same temporary IDs so that the IDs given out later stay as with adding. The event is put in
+// the day index by the batch rToIndex afterwards.
 BOOL CQKVCalendarMemoryDataProvider::StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex)
 {
     // What adding does, less the copies and the time stamp that the reader replaces by the file's.

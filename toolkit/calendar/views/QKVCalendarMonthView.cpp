@@ -141,6 +141,9 @@ void CQKVCalendarMonthView::CMonthViewGrid::AdjustLayout(CDC* pDC)
     }
 }
 
+// Joins the pieces of each multi-day event within a week row into one bar: the first piece becomes the
+// master and the following days' pieces its slaves, in its row. The join stops at the first hidden piece
+// and before Sunday when the weekend is compressed.
 void CQKVCalendarMonthView::CMonthViewGrid::AdjustMultiDayEvents(CDC* /*pDC*/)
 {
     // With the compressed weekend (always Monday first) Sunday, the last index, shares Saturday's

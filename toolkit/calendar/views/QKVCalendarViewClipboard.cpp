@@ -350,6 +350,9 @@ BOOL CQKVCalendarView::Copy()
     return CopyOrCut(FALSE);
 }
 
+// Copy or cut: the subject editor's text while one is open, else the selected events, if the application
+// does not veto it. Cut events are deleted only after the clipboard accepted them, so that nothing is lost
+// when it is not available.
 BOOL CQKVCalendarView::CopyOrCut(BOOL bCut)
 {
     if (IsEditingSubject() && GetSubjectEditor())
