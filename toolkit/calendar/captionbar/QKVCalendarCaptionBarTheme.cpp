@@ -423,6 +423,9 @@ void CQKVCalendarCaptionBarTheme::OnStyleNotification(QKV_NOTIFY_CODE dwCode, WP
     Redraw(FALSE);
 }
 
+// Sets the caption bar's buttons after the active view and the timeline mode: the day, week or month button
+// that matches (for the timeline, the one of its scale), and the work week, full week and multi-column
+// switches, which are shown only for the week views.
 void CQKVCalendarCaptionBarTheme::UpdateControlsState()
 {
     CQKVCalendarView* pView = m_pCalendarControl ? m_pCalendarControl->GetActiveView() : NULL;
@@ -599,6 +602,8 @@ void CQKVCalendarCaptionBarTheme::OnPartClick(int nPartID)
         m_pCalendarControl->SendNotification(QKV_NC_CALENDAR_CAPTIONBAR_PART_CLICK, (WPARAM)nPartID, 0);
 }
 
+// The caption bar's back and forward buttons: move the selection (or the first shown day) by the view's
+// span (its day count, a week, a month keeping the day of month) and let the view follow it.
 void CQKVCalendarCaptionBarTheme::MoveDates(BOOL bForward)
 {
     CQKVCalendarControl* pControl = m_pCalendarControl;

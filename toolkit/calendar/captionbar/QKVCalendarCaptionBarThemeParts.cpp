@@ -424,6 +424,9 @@ void CQKVCalendarCaptionBarTheme::CDateLabelPart::Draw(CDC* pDC)
     pDC->DrawText(m_strText, rcText, nFormat);
 }
 
+// Formats the caption bar's date range from the locale's long date without era and weekday (and without
+// the day unless bShowDay). Parts the two dates share are written once, on the side the locale's date
+// order puts them: "3 - 9 May 2024" rather than "3 May 2024 - 9 May 2024".
 CString CQKVCalendarCaptionBarTheme::CDateLabelPart::FormatDateRange(COleDateTime dtFrom, COleDateTime dtTo,
                                                                       BOOL bShowDay)
 {

@@ -115,6 +115,9 @@ CQKVCalendarControl::CQKVCalendarControl()
     QKVGetTopLevelWndMsgNotifier()->Advise(this, s_uTimeZoneChangedMessage);
 }
 
+// Releases everything the control holds, views first (detached so that they no longer call back into a
+// control being destroyed), then the paint manager, theme, connection, reminders and options; the window
+// goes last, after the tooltip.
 CQKVCalendarControl::~CQKVCalendarControl()
 {
     QKVGetTopLevelWndMsgNotifier()->Unadvise(this, 0);
@@ -475,6 +478,9 @@ void CQKVCalendarControl::SwitchActiveView(int eViewType)
         pNewView->SelectEvent(ptrSelectedEvents->GetAt(i)->GetEvent(), TRUE);
 }
 
+// Switches the timeline on or off. On, its scale follows the view it replaces (day, work week, week, month)
+// and it starts a little before now; off, the view it replaced comes back, or the view of its current scale
+// when the timeline was the view before. The caption bar is hidden only if so configured and always returns.
 void CQKVCalendarControl::ToggleTimelineMode()
 {
     m_bTimelineMode = !m_bTimelineMode;
@@ -690,6 +696,9 @@ void CQKVCalendarControl::EnableMarkup(BOOL bEnable)
     RedrawControl(FALSE);
 }
 
+// Shows the control's tooltip window at rcToolTip (beside it and sized to the text unless bAdvanced, kept
+// on the desktop), and tracks the mouse leaving the control so that it goes again. Never while a modal
+// dialog is over the control, as the tip window would cover the dialog.
 void CQKVCalendarControl::ShowToolTip(const CString& strText, const CRect& rcToolTip, CFont* pFont, BOOL bAdvanced)
 {
     if (!m_bEnableToolTips || !GetSafeHwnd())

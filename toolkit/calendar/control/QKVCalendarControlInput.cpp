@@ -123,6 +123,9 @@ BOOL CQKVCalendarControl::OnCommand(WPARAM wParam, LPARAM lParam)
 // ------------------------------------------------------------------------------------------------
 // Wheel and scroll bars
 
+// Mouse wheel: scrolls by lines or (step -1) by pages through posted scroll messages. The day views keep
+// the wheel while they can still scroll that way and pass it to the parent at their ends; the timeline
+// scrolls sideways unless the middle button is held.
 BOOL CQKVCalendarControl::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 {
     int nStep = m_nWheelStep;
@@ -208,6 +211,8 @@ void CQKVCalendarControl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScroll
     AdjustScrollBars(-1);
 }
 
+// Horizontal scrolling of the control's own scroll bar: the timeline steps by its view's step, the other
+// views by 5. The view gets the position clamped to the limit and, in the timeline, the one asked for.
 void CQKVCalendarControl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     CHoldReference hold(this);
@@ -258,6 +263,9 @@ void CQKVCalendarControl::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScroll
 // ------------------------------------------------------------------------------------------------
 // The themes' buttons
 
+// Actions posted by the views' glyphs: a day view group's scroll arrows (the group scrolls, else the first
+// or last event is brought into view) and the expand button of a day in the month or week view, which opens
+// that day alone in the day view with a fresh selection.
 LRESULT CQKVCalendarControl::OnUserAction(WPARAM wParam, LPARAM lParam)
 {
     CHoldReference hold(this);
@@ -336,6 +344,9 @@ BOOL CQKVCalendarControl::DeleteSelectedEvents(CQKVCalendarViewEvent* pViewEvent
     return TRUE;
 }
 
+// Deletes the event shown by a view event, after ending any subject edit. An event already gone is done
+// with quietly, and the application may veto the deletion; for a series the user chooses between the
+// occurrence and the whole series (deleting the master). Data notices start no re-populate meanwhile.
 BOOL CQKVCalendarControl::DeleteEvent(CQKVCalendarViewEvent* pViewEvent)
 {
     CQKVCalendarView* pView = GetViewOfEvent(pViewEvent);

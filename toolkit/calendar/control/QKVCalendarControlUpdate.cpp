@@ -209,6 +209,9 @@ void CQKVCalendarControl::AdjustScrollBars(int nBar)
     UnlockRedrawAndInvalidate();
 }
 
+// Sets one scroll bar from the active view's scroll info, first bringing the view back when its position
+// lies beyond the new end. A bar lent by the hosting view is used instead of the window's own, which stays
+// hidden; the arrows are disabled when no scrolling is needed or the control is disabled.
 void CQKVCalendarControl::AdjustScrollBar(int nBar)
 {
     if (!m_pActiveView || (nBar != SB_VERT && nBar != SB_HORZ))

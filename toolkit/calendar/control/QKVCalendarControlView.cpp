@@ -118,6 +118,9 @@ void CQKVCalendarControlView::ShowCaptionBar(BOOL bShow)
         Invalidate(FALSE);
 }
 
+// Places the caption bar at the top (its height from its own contents, shown or hidden as the view asks),
+// the calendar control below it and the scroll bar beside the control, on the left in a right-to-left
+// layout.
 void CQKVCalendarControlView::AdjustLayout()
 {
     if (!GetSafeHwnd())

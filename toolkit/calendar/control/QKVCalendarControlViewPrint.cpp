@@ -131,6 +131,8 @@ void CQKVCalendarControlView::ResetPrintState()
     }
 }
 
+// Prints a page within the margins. In black and white the page is drawn into a bitmap first, turned grey
+// with the chosen contrast and then stretched onto the paper.
 void CQKVCalendarControlView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
     if (!m_pPrintOptions || !pDC || !pInfo)
@@ -169,6 +171,9 @@ void CQKVCalendarControlView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     pDC->StretchBlt(rcBody.left, rcBody.top, cx, cy, &dcMem, 0, 0, cx, cy, SRCCOPY);
 }
 
+// Prints one page: header, footer, the optional date header and then the calendar itself in the rest,
+// framed twice. The footer is measured before the header is drawn so that the body knows both heights; the
+// fitted calendar layout is kept while the body rectangle stays the same, so pages after the first reuse it.
 void CQKVCalendarControlView::DrawPage(CDC* pDC, CPrintInfo* pInfo, CRect rcPage)
 {
     CQKVCalendarControlViewPrintOptions* pOptions = m_pPrintOptions;
@@ -234,6 +239,9 @@ void CQKVCalendarControlView::DrawPage(CDC* pDC, CPrintInfo* pInfo, CRect rcPage
         pFooter->Draw(pDC, m_rcPrintPageFooter);
 }
 
+// Fits the calendar into the printed body. For the day view, the time scale is coarsened (up to an hour)
+// until the hours to print fit; with "print from/to exactly" the body is then cut to just those rows, which
+// can change the layout again, so it repeats until the height is stable. Returns the calendar's rectangle.
 CRect CQKVCalendarControlView::AdjustCalendarForPrint(CDC* pDC, CRect rcCalendar,
                                                       CQKVCalendarControlViewPrintOptions* pOptions)
 {
@@ -287,6 +295,9 @@ CRect CQKVCalendarControlView::AdjustCalendarForPrint(CDC* pDC, CRect rcCalendar
     return rcCalendar;
 }
 
+// Dates and texts for the printed date header: the first and last day shown ("d MMMM", with the weekday
+// name when a single day is shown) or, for the month view, the months of the first and last week. Returns
+// the number of months the header spans (1 or 2), 0 when there is nothing to show.
 int CQKVCalendarControlView::GetHeaderDates(COleDateTime& dtFirst, COleDateTime& dtLast, CString& strText1,
                                             CString& strText2, CString& strText3)
 {

@@ -68,6 +68,9 @@ void CQKVCalendarReminder::SetEvent(CQKVCalendarEvent* pEvent)
     SetEvent(pEvent, NULL);
 }
 
+// Points the reminder at an event: a plain event by its ID, an occurrence or exception by its series'
+// master ID and the occurrence's original times, so that the reminder still finds it after the occurrence
+// was moved. The provider is held for as long as the reminder.
 void CQKVCalendarReminder::SetEvent(CQKVCalendarEvent* pEvent, CQKVCalendarRecurrencePattern* pPattern)
 {
     CQKVCalendarData* pProvider = pEvent ? pEvent->GetDataProvider() : NULL;
@@ -569,6 +572,9 @@ BOOL CQKVCalendarRemindersManager::AddRemindersForRecurringEvent(CQKVCalendarEve
     return TRUE;
 }
 
+// The occurrences of a series up to dtEnd that may still have a reminder. When the series was changed after
+// its start, only the occurrences from the day of that change are expanded; before it, only those with a
+// reminder state kept by the pattern, and the changed occurrences (exceptions), which carry their own.
 void CQKVCalendarRemindersManager::GetReminderOccurrences(CQKVCalendarEvent* pMaster,
                                                           CQKVCalendarRecurrencePattern* pPattern,
                                                           const COleDateTime& dtEnd, CQKVCalendarEvents* pOccurrences)
@@ -810,6 +816,8 @@ BOOL CQKVCalendarRemindersManager::UpdateEventReminders(CQKVCalendarEvent* pEven
     return bRemoved || m_pWaitingReminders->GetCount() != nWaiting;
 }
 
+// Keeps the reminders in step with added, changed and deleted events of the shown resources, and
+// re-checks which are due now; the reminders-changed notice is posted only when the lists changed.
 void CQKVCalendarRemindersManager::OnEventChanged(QKV_NOTIFY_CODE dwCode, WPARAM /*wParam*/, LPARAM lParam)
 {
     CQKVCalendarEvent* pEvent = (CQKVCalendarEvent*)lParam;

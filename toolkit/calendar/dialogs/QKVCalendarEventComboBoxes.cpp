@@ -301,6 +301,9 @@ void CQKVCalendarEventCategoryComboBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasur
     lpMeasureItemStruct->itemHeight = ::GetSystemMetrics(SM_CYVTHUMB) - ::GetSystemMetrics(SM_CYEDGE) + 4;
 }
 
+// Owner drawing of the category list. The closed field shows every checked category as a colour square and
+// then their names joined by commas, so that the colours can be read; an item of the open list shows its
+// square (framed when checked) and its name.
 void CQKVCalendarEventCategoryComboBox::DrawItem(LPDRAWITEMSTRUCT lpDIS)
 {
     CDC* pDC = CDC::FromHandle(lpDIS->hDC);

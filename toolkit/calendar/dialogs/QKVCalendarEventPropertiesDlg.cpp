@@ -43,6 +43,9 @@ BEGIN_MESSAGE_MAP(CQKVCalendarEventPropertiesDlg, CDialog)
     ON_NOTIFY(DTN_DATETIMECHANGE, QKV_IDC_EVENT_END_TIME, OnEndTimeChange)
 END_MESSAGE_MAP()
 
+// Prepares the event dialog. With no event given a new one is made from the view's selection (its group's
+// schedule, the all-day state of the selection) or, without a selection, from dtInitialStart for an hour.
+// An all-day end at midnight is shown as the day before, the last day the event covers.
 CQKVCalendarEventPropertiesDlg::CQKVCalendarEventPropertiesDlg(CQKVCalendarControl* pControl, BOOL bAddEvent,
                                                                CWnd* pParent, CQKVCalendarEvent* pEditingEvent,
                                                                UINT nIDTemplate, COleDateTime dtInitialStart)
@@ -231,6 +234,9 @@ void CQKVCalendarEventPropertiesDlg::InitBusyStatusCombo()
         m_ctrlBusyStatusCombo.AddString(LoadString(nID));
 }
 
+// Fills the dialog's fields from the event being edited. The all-day box follows the event unless the caller
+// forced it; a forced all-day event ending at midnight shows the day before as its end, since the dialog shows
+// the last day and not the exclusive end. "-" in the schedule list stands for no schedule.
 void CQKVCalendarEventPropertiesDlg::UpdateControlsFromEvent()
 {
     CQKVCalendarEvent* pEvent = m_ptrEditingEvent;
@@ -350,6 +356,9 @@ void CQKVCalendarEventPropertiesDlg::OnEndTimeChange(NMHDR* pNMHDR, LRESULT* pRe
     OnDateTimeChange(QKV_IDC_EVENT_END_TIME, pNMHDR, pResult);
 }
 
+// Keeps start before end as the user changes a date or time picker: the field not changed follows the one
+// changed, and a changed date moves both times onto the new dates. Notices that change nothing (the
+// picker's own echo) are ignored.
 void CQKVCalendarEventPropertiesDlg::OnDateTimeChange(int nIDCtrl, NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
@@ -393,6 +402,9 @@ void CQKVCalendarEventPropertiesDlg::OnDateTimeChange(int nIDCtrl, NMHDR* pNMHDR
     UpdateData(FALSE);
 }
 
+// Opens the recurrence dialog on a copy: of the series when the event is one, of the master when it is an
+// occurrence, or of the event made into a new series from the dialog's times. Only OK or the removal make
+// the copy the edited event, so Cancel leaves every event as it was.
 void CQKVCalendarEventPropertiesDlg::OnRecurrenceClick()
 {
     if (!m_ptrEditingEvent || !UpdateData(TRUE))

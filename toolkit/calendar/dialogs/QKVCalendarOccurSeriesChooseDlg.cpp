@@ -61,6 +61,8 @@ void CQKVCalendarOccurSeriesChooseDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, QKV_IDC_OCCSER_ICON, m_ctrlIcon);
 }
 
+// Sets the "this occurrence or the whole series" dialog's texts and icon, and makes it taller when the
+// message needs more lines than its static holds, moving the radio buttons and the buttons down by as much.
 BOOL CQKVCalendarOccurSeriesChooseDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();

@@ -79,6 +79,9 @@ CString CQKVCalendarPageSetupDialog::FormatFontDescription(const LOGFONT& lf)
     return strText;
 }
 
+// Adds the calendar's own print fields to the page setup dialog and fills them from the print options: the
+// from/to times in half hours in the locale's format, the date header and its font, header and footer
+// formats, black and white printing and the neighbouring months.
 BOOL CQKVCalendarPageSetupDialog::OnInitDialog()
 {
     CPageSetupDialog::OnInitDialog();

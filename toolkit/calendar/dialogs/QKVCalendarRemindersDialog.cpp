@@ -124,6 +124,8 @@ CString CQKVCalendarRemindersDialog::FormatDueIn(const COleDateTime& dtStart, co
     return strText;
 }
 
+// Refills the reminders list from the manager: subject and due time per row, dropping reminders whose
+// event is gone, keeping the selected row, and restarting the once-a-minute refresh of the due times.
 void CQKVCalendarRemindersDialog::UpdateFromManager()
 {
     if (!m_ptrManager || !m_ctrlList.GetSafeHwnd())
@@ -286,6 +288,9 @@ BOOL CQKVCalendarRemindersDialog::RemoveReminder(CQKVCalendarReminder* pReminder
     return TRUE;
 }
 
+// Follows the reminders manager: monitoring started or stopped fills or empties the dialog, fired
+// reminders refresh it and bring it to the top without taking the focus, snoozed or dismissed ones leave
+// it. The dialog hides when no reminder is left.
 void CQKVCalendarRemindersDialog::OnReminders(QKV_NOTIFY_CODE, WPARAM wParam, LPARAM lParam)
 {
     switch (wParam)

@@ -183,6 +183,9 @@ void CQKVCalendarCustomProperties::CopyTo(CQKVCalendarCustomProperties* pDest)
     }
 }
 
+// Exchanges the custom properties with a file section. Each value is written with its variant type so that
+// reading gives back the same type; run-only properties are never written. A section of another version
+// reads as empty.
 void CQKVCalendarCustomProperties::DoPropExchange(CQKVPropExchange* pPX)
 {
     if (!pPX)

@@ -650,6 +650,9 @@ void CQKVCalendarEvent::CopySetsFrom(const CQKVCalendarEvent* pSource)
              [](CQKVCalendarEventCategoryIDs* pFrom, CQKVCalendarEventCategoryIDs* pTo) { pTo->Copy(*pFrom); });
 }
 
+// Copies the fields and sets of another event into this one (not its ID or recurrence). Between two plain
+// events the fields are copied directly; a derived event goes through the setters so that its overrides
+// see each change, except start and end, whose ordering rule would disturb a pair copied in two steps.
 BOOL CQKVCalendarEvent::CopyFrom(CQKVCalendarEvent* pSource)
 {
     if (pSource == this)

@@ -214,6 +214,9 @@ inline long long PlainLastDay(const COleDateTime& dtLast)
     return (long long)d;
 }
 
+// Daily expansion: every nth day, or every work day (Monday to Friday). A series begun before the period
+// jumps whole steps to it, counting the skipped occurrences when the end is a count; plain day numbers are
+// walked when the dates allow, the dates themselves otherwise.
 void ExpandDaily(CExpansion& x, const QKV_CALENDAR_PATTERN_OPTIONS& opt)
 {
     BOOL bWorkDays = opt.m_nData1 != 0;
@@ -255,6 +258,9 @@ void ExpandDaily(CExpansion& x, const QKV_CALENDAR_PATTERN_OPTIONS& opt)
     }
 }
 
+// Weekly expansion: every interval-th week (weeks from Monday) on the days of the mask. A series begun long
+// before the period jumps whole week blocks to it and counts the occurrences skipped when the end is a
+// count; the walk is done on plain day numbers when the dates allow, the slower date walk otherwise.
 void ExpandWeekly(CExpansion& x, const QKV_CALENDAR_PATTERN_OPTIONS& opt)
 {
     long long nInterval = std::max(1, opt.m_nData1);
@@ -591,6 +597,9 @@ BOOL CQKVCalendarRecurrencePattern::ComputeOccurrences(CQKVCalendarDatesArray* p
     return x.bWholeDays;
 }
 
+// Adds the occurrences of the series in the period to pEvents: one clone of the master per date, except
+// where a stored exception replaces it (the exceptions are added after). A one-day query starts earlier by
+// the occurrence's length, so that occurrences begun on the days before and lasting into it are found.
 BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart,
                                                    COleDateTime dtPeriodEnd, CQKVCalendarEvent* pMasterEvent)
 {

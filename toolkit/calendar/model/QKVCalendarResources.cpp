@@ -209,6 +209,9 @@ CQKVCalendarResources* CQKVCalendarResourcesNf::GetResources()
     return m_pResourcesGroupedByDP;
 }
 
+// Rebuilds the inner resources, one per data provider, that merge the schedules all resources of that
+// provider show, and advises each provider's connection for the codes this one is advised for; so that a
+// provider shared by several resources sends each notification once.
 void CQKVCalendarResourcesNf::RebuildNotifications()
 {
     UnadviseAll();

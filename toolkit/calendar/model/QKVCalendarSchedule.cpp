@@ -137,6 +137,8 @@ void CQKVCalendarSchedules::SaveToPropExchange(CQKVPropExchange* pPX)
     }
 }
 
+// Reads the schedules (version 2 sections: ID, name and custom properties), replacing the current ones;
+// another version leaves the list empty.
 void CQKVCalendarSchedules::LoadFromPropExchange(CQKVPropExchange* pPX)
 {
     if (!pPX || !pPX->IsLoading())

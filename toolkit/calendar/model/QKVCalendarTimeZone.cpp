@@ -107,6 +107,9 @@ BOOL ReadRegTzi(HKEY hKey, LPCTSTR pcszValueName, QKV_REG_TZI_RECORD& rTzi)
 // ---------------------------------------------------------------------------------------------------
 // Display texts and ordering
 
+// Splits a zone's display text such as "(UTC+05:30) Chennai, Kolkata" into its offset in minutes and the
+// name after the bracket; the zone lists sort by these two. A text without a signed offset gives offset 0
+// and no name.
 void ParseTimeZoneDisplay(LPCTSTR pcszDisplay, int& rnOffsetMinutes, CString& rstrName)
 {
     rnOffsetMinutes = 0;
@@ -269,6 +272,9 @@ BOOL CQKVCalendarTimeZones::InitFromRegistry()
     return InitFromRegistryKey(HKEY_LOCAL_MACHINE, kTimeZonesKey9x, FALSE);
 }
 
+// Builds the zone list from the registry, one subkey per zone; a zone missing its display text, its names
+// or its TZI record is left out. The list is then put in the order the zone pickers show, by the registry's
+// index when bSortByIndex, without ever exchanging zones that compare equal.
 BOOL CQKVCalendarTimeZones::InitFromRegistryKey(HKEY hKeyRoot, LPCTSTR pcszKeyPath, BOOL bSortByIndex)
 {
     RemoveAll();

@@ -32,6 +32,8 @@ void CQKVCalendarUIntArray::LoadFromString(LPCTSTR pcszText)
     }
 }
 
+// Exchanges the numbers as a versioned section with one item per value. A section of another version reads
+// as empty, leaving the array empty.
 void CQKVCalendarUIntArray::DoPropExchange(CQKVPropExchange* pPX, LPCTSTR pcszSection, LPCTSTR pcszItem)
 {
     if (!pPX || !pcszSection || !pcszItem)

@@ -296,6 +296,9 @@ COleDateTime CQKVCalendarUtils::GetEventLastDay(const COleDateTime& dtStart, con
     return dtEndDay;
 }
 
+// Moves dt to the nth day of its month that matches the day mask (1 to 4), or the last such day (5, counted
+// back from the month's end). Whole days within the calendar's range are counted as plain day numbers,
+// which is much cheaper than breaking each day into its calendar fields; other dates take the slow walk.
 BOOL CQKVCalendarUtils::FindNthWeekdayOfMonth(COleDateTime& dt, int nWhichDay, int nWhichDayMask)
 {
     if (nWhichDay < 1 || nWhichDay > 5 || !IsValid(dt))
@@ -564,6 +567,9 @@ CString CQKVCalendarUtils::GetLocaleShortTimeFormat()
     return strFormat;
 }
 
+// Removes a picture run (such as the year of a date format) together with the separators that only served
+// it: those back to the previous picture letter, and those up to the next one when the run was at either
+// end of the format. Quoted literals are skipped over as units.
 void CQKVCalendarUtils::RemoveFormatPart(CString& strFormat, int nPos, int nLength)
 {
     int nTextLen = strFormat.GetLength();
@@ -692,6 +698,8 @@ const CDurationTexts& GetDurationTexts()
 }
 } // namespace
 
+// Formats a number of minutes in the largest unit that divides it (weeks, days, hours, minutes), or that
+// fits when bApproximate; counts with a text of their own (such as "1 week") take it from the resources.
 CString CQKVCalendarUtils::FormatDuration(int nMinutes, BOOL bApproximate)
 {
     const CDurationTexts& texts = GetDurationTexts();
@@ -733,6 +741,9 @@ CString CQKVCalendarUtils::FormatDuration(int nMinutes, BOOL bApproximate)
     return strText;
 }
 
+// Reads a duration typed by the user ("15 min", "1,5 h", "2d") as minutes. The unit words are tried in the
+// user interface's language and as fixed short forms; a number without a unit counts minutes. Text without
+// digits gives QKV_CALENDAR_NO_DURATION; the result is kept within the int range.
 int CQKVCalendarUtils::ParseDuration(LPCTSTR pcszText)
 {
     CString strText = pcszText ? pcszText : _T("");

@@ -40,6 +40,8 @@ void CQKVCalendarPaintManager::CControlPart::RefreshMetrics()
 
 // ------------------------------------------------------------------------------------------------
 
+// Builds the classic paint manager's parts, each under the part it inherits its fonts and colours from
+// (the control part at the root), and loads the expand signs and event glyph bitmaps.
 CQKVCalendarPaintManager::CQKVCalendarPaintManager()
     : m_clrTodayLine((COLORREF)-1), m_bUseSystemThemeColors(TRUE), m_szExpandSign(0, 0), m_lstViewParts(10),
       m_pGlyphsFont(NULL), m_szClockRect(15, 15), m_pControl(NULL), m_nCurrentSystemTheme(0), m_nPaintTheme(2),
@@ -116,6 +118,9 @@ BOOL CQKVCalendarPaintManager::IsGlyphFontInstalled()
     return FontExists(QKV_GLYPH_FONT_FACE);
 }
 
+// Reloads the system colours and every view part's metrics (parents first, so that inherited values are
+// fresh) and bumps the metrics generation so that cached measures are redone. The orange today colours are
+// used only in paint theme 2 under a system theme; the glyph font is made again when it is installed.
 void CQKVCalendarPaintManager::RefreshMetrics()
 {
     m_nMetricsGeneration++;
@@ -250,6 +255,9 @@ int CQKVCalendarPaintManager::DrawGlyph(CDC* pDC, CRect rc, TCHAR chGlyph)
     return rcCalc.Width();
 }
 
+// Draws the event's reminder, recurrence (or exception), meeting and private icons in the rectangles laid
+// out for them, as glyphs of the Outlook symbol font when the options ask and it is installed, else from the
+// glyph bitmap. Returns the total width drawn.
 int CQKVCalendarPaintManager::DrawIcons(CDC* pDC, CQKVCalendarViewEvent* pViewEvent)
 {
     CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;

@@ -48,6 +48,9 @@ int SmallestTerm(int nFirst, int nSecond, int nThird)
 }
 } // namespace
 
+// Draws the small clock face that stands for a time: white face with black hands before noon, the colours
+// turned round after it. The hour hand points half way to the next hour from the half hour on, the minute
+// hand to the nearest five minutes below. Returns the clock's width, 0 when it does not fit.
 int CQKVCalendarPaintManager::DrawClock(CDC* pDC, COleDateTime dtClockTime, CRect rcView, COLORREF clrBackground,
                                         int nAlign)
 {
@@ -213,6 +216,8 @@ void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadow(CRect rcShadow, int
     ApplyShadows(&rcShadow, &nMode, 1);
 }
 
+// Applies the given strips (shadows and masks of the themed event look) in one copy of their bounding box,
+// each strip applied in order over what the earlier ones left, then writes the box back once.
 void CQKVCalendarPaintManager::CQKVShadowDrawer::ApplyShadows(const CRect* arShadows, const int* arModes, int nCount)
 {
     if (!m_pDC || !m_pDC->GetSafeHdc())

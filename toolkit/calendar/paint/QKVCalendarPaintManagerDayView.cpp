@@ -170,6 +170,8 @@ void CQKVCalendarPaintManager::CDayViewTimeScaleCellPart::DrawCell(CDC* pDC, CRe
     FillLine(pDC, rc.left + 5, rc.bottom - 1, rc.Width() - 9, 1, clrShadow);
 }
 
+// Draws one hour of the classic day view's time scale: the hour in the large font, the minutes beside it
+// and, when the hour has more than two rows, a line at each row with its minutes if the options show them.
 void CQKVCalendarPaintManager::CDayViewTimeScaleCellPart::DrawHourCell(CDC* pDC, CRect rc, CString strHour,
                                                                        CString strMin, int nRowPerHour,
                                                                        BOOL bFillBackground)
@@ -226,6 +228,9 @@ void CQKVCalendarPaintManager::CDayViewCellPart::GetParams(CQKVCalendarViewGroup
         pCellParams->bSelected ? pPaintManager->m_clrHighlight.GetColor() : GetBackgroundColor();
 }
 
+// Draws one time cell of the classic day view: the busy-status strip on its left, then the cell itself,
+// plain in paint theme 2 or when selected, else a 50% pattern of the cell and pattern colours; the hour
+// line above the full hours and the row line below.
 void CQKVCalendarPaintManager::CDayViewCellPart::OnDraw(CDC* pDC, CQKVCalendarViewGroup* pViewGroup, CRect rc,
                                                          const QKV_CALENDAR_DAYVIEWCELL_PARAMS& cellParams)
 {

@@ -126,6 +126,9 @@ void CQKVCalendarPaintManager::CTimeLineViewPart::DrawGroup(CDC* pDC, const CRec
     }
 }
 
+// Draws one event of the timeline: the bar as long as the event lasts, the event image and the subject after
+// it. On screen the bars follow the group's scroll; unless the events are compact, the subject is kept
+// inside the window so that it stays readable when the event starts or ends out of sight.
 void CQKVCalendarPaintManager::CTimeLineViewPart::DrawEvent(CDC* pDC, const CRect& rcGroup,
                                                            CQKVCalendarTimeLineViewEvent* pViewEvent)
 {
@@ -260,6 +263,9 @@ CString CQKVCalendarTimeLineViewTimeScalePart::MakeDatePicture(int nUnit, const 
     return strLong;
 }
 
+// Draws the big date labels along the timeline's scale, one per day (or month) from the start date: each
+// label at its unit's start, or kept at the scale's left edge for the unit already in progress, followed by
+// a small triangle marker.
 void CQKVCalendarTimeLineViewTimeScalePart::DrawDateLabels(CDC* pDC, CRect rcScale, CQKVCalendarTimeLineView* pView,
                                                            int nUnit, const CString& strPicture, COLORREF clrText)
 {

@@ -268,6 +268,8 @@ CString CQKVCalendarData::GetDataSource()
     return GetDataSourceFromConnectionString(m_strConnectionString);
 }
 
+// The data source named in a connection string (the value of "data source=", unquoted), or the whole
+// string when it names none. The result is lower case.
 CString AFX_CDECL CQKVCalendarData::GetDataSourceFromConnectionString(LPCTSTR pszConnectionString)
 {
     CString strConnection(pszConnectionString ? pszConnectionString : _T(""));
@@ -583,6 +585,9 @@ BOOL CQKVCalendarData::RemoveAllEvents()
     return DoRemoveAllEvents();
 }
 
+// Changes a stored event. An occurrence or exception goes to the series; a plain event becoming a series
+// adds its pattern, a series becoming plain drops its exceptions, and a series stays a series with its
+// pattern changed. The notifications go out only once the event was written, the pattern's last.
 BOOL CQKVCalendarData::ChangeEvent(CQKVCalendarEvent* pEvent)
 {
     if (!m_bOpened || !pEvent)
@@ -644,6 +649,9 @@ BOOL CQKVCalendarData::ChangeEvent(CQKVCalendarEvent* pEvent)
     return TRUE;
 }
 
+// Deletes an event. An occurrence or exception becomes a deleted exception of its series; a master goes
+// with its exceptions and pattern. The event is held through the notifications even when the store had
+// the last reference, and they go out only when the deletion succeeded.
 BOOL CQKVCalendarData::DeleteEvent(CQKVCalendarEvent* pEvent)
 {
     if (!m_bOpened || !pEvent)
@@ -687,6 +695,9 @@ BOOL CQKVCalendarData::DeleteEvent(CQKVCalendarEvent* pEvent)
     return bResult;
 }
 
+// Stores a change to one occurrence: it becomes (or, back to the series' values, stops being) an exception
+// of the master's pattern, and the pattern and master are written. The change and pattern notifications go
+// out only after a successful store.
 BOOL CQKVCalendarData::ChangeRecurrenceOccurrence(CQKVCalendarEvent* pEvent, BOOL bDeleted)
 {
     if (!pEvent)
@@ -788,6 +799,9 @@ BOOL CQKVCalendarData::RemoveRecurrenceExceptions(CQKVCalendarRecurrencePattern*
     return bResult;
 }
 
+// Stores a changed pattern and brings its exceptions in the store in line: those no longer in the pattern
+// are deleted, new ones created (taking the ID the store gives them, re-entered in the pattern under it) and
+// the others updated. A failed exception does not stop the rest; it only makes the result FALSE.
 BOOL CQKVCalendarData::ChangeRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern)
 {
     if (!m_bOpened || !pPattern)

@@ -474,6 +474,9 @@ BOOL AFX_CDECL CQKVCalendarDatabaseDataProvider::TableExists(ADOX::Catalog& cata
     return FindTable(catalog, pszTable) != NULL;
 }
 
+// Tells whether a database can be used as a calendar: either it has none of the tables (a new file) or all
+// the required ones with every column; an older file without the Schedules table is accepted too, the
+// missing tables being made later.
 BOOL AFX_CDECL CQKVCalendarDatabaseDataProvider::CheckTables(const ConnectionPtr& pConnection)
 {
     // A new file has none of the tables; one from before schedules has no Schedules table. Both are
@@ -775,6 +778,9 @@ COleVariant DateVariant(DATE dt)
 }
 } // namespace
 
+// Adds the schedules to the database, each under the ID it already has, since its events may be stored
+// with it. When another row holds that ID, the schedule is renumbered together with its events in one
+// transaction; one that fails there keeps its ID.
 void CQKVCalendarDatabaseDataProvider::AddSchedules(CQKVCalendarSchedules* pSchedules)
 {
     if (!IsOpen() || !pSchedules || !m_pcmdAddSchedule)
@@ -861,6 +867,9 @@ void CQKVCalendarDatabaseDataProvider::DeleteSchedules(const CUIntArray& arIDs)
     ptrCommand->Execute();
 }
 
+// Saves the schedule list by comparing it with the stored one: new schedules are added, kept ones updated
+// and the missing ones deleted. Nothing is written when the stored list cannot be read, as every schedule
+// would then look new.
 void CQKVCalendarDatabaseDataProvider::SaveSchedules()
 {
     if (!m_pSchedules)

@@ -106,6 +106,9 @@ CString EventPropertiesXml(CQKVCalendarEvent* pEvent)
 // ------------------------------------------------------------------------------------------------
 // Rows to events and patterns
 
+// Makes an event of the current database record. ID and times are required, the other fields take their
+// defaults when missing; icons and categories come out of the custom properties XML. For a master or plain
+// event the recurrence state and pattern ID ride along as process properties, for the caller to resolve.
 CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRecordset(Recordset* pRecordset, BOOL bException)
 {
     if (!IsOpen() || !pRecordset)
@@ -156,6 +159,8 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRecordset(Re
     return CQKVCalendarEventPtr();
 }
 
+// Reads a pattern's options from the columns its recurrence type uses; an unknown type or a missing column
+// gives FALSE, so that the pattern is not read with wrong options.
 BOOL CQKVCalendarDatabaseDataProvider::ReadRecurrenceOptions(Recordset* pRecordset, QKV_CALENDAR_PATTERN_OPTIONS& rOptions)
 {
     try
@@ -315,6 +320,9 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::DoReadEvent(DWORD dwEvent
     return CQKVCalendarEventPtr();
 }
 
+// Reads a pattern with its end, its options, custom properties and exceptions from the database, all in one
+// read transaction so that pattern and exceptions come from the same moment. Missing required fields or
+// unreadable options give no pattern at all rather than a wrong one.
 CQKVCalendarRecurrencePatternPtr CQKVCalendarDatabaseDataProvider::DoReadRecurrencePattern(DWORD dwPatternID)
 {
     if (!IsOpen() || !m_pcmdGetPattern)

@@ -131,6 +131,9 @@ CQKVCalendarMAPIDataProvider::~CQKVCalendarMAPIDataProvider()
 // ------------------------------------------------------------------------------------------------
 // Connection string and logon
 
+// Takes one key's value from a connection string ("key=value;..."): case-insensitive key, a space allowed
+// before "=", the value up to the next ";" or, when quoted, up to the closing quote. TRUE when the key is
+// there, even with an empty value.
 BOOL AFXAPI GetConnectionStringParam(LPCTSTR pszConnection, LPCTSTR pszKey, CString& rstrValue)
 {
     rstrValue.Empty();
@@ -192,6 +195,8 @@ void CQKVCalendarMAPIDataProvider::GetLogonParams(LPCSTR& rpszProfile, LPCSTR& r
     }
 }
 
+// Opens the profile's default message store: the store table row marked PR_DEFAULT_STORE gives its entry
+// ID. A profile without a default store gives MAPI_E_NOT_FOUND.
 HRESULT AFXAPI OpenDefaultMsgStore(LPMAPISESSION lpSession, LPMDB& rlpMDB, CQKVCalendarMAPIDataProvider* pProvider)
 {
     rlpMDB = NULL;
@@ -277,6 +282,9 @@ HRESULT AFXAPI OpenCalendarFolder(LPMDB lpMDB, LPMAPIFOLDER& rlpReceiveFolder, L
 // ------------------------------------------------------------------------------------------------
 // Open and close
 
+// Logs on to MAPI, opens the default store's calendar folder, registers for its change notices and then
+// fills the memory mirror with all the folder's events. The provider counts as opened even when a step fails,
+// so that Close releases whatever the failed attempt did open.
 BOOL CQKVCalendarMAPIDataProvider::Open()
 {
     if (m_pMirror && !m_pMirror->IsOpen())
@@ -464,6 +472,9 @@ BOOL CQKVCalendarMAPIDataProvider::CanStore(CQKVCalendarEvent* pEvent) const
     return m_bOpened && m_lpCalendarFolder && m_pMirror && pEvent;
 }
 
+// Adds an event as a new message of the calendar folder and gives the event the ID of the message's search
+// key. Exceptions are kept inside their master's message and only get an ID here; if anything fails after
+// the message was saved, the message is deleted again, so that no event appears that was never added.
 BOOL CQKVCalendarMAPIDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID)
 {
     if (!CanStore(pEvent))
@@ -763,6 +774,9 @@ int AFX_CDECL CQKVCalendarMAPIDataProvider::GetMAPIPropTypeSize(ULONG ulType)
     }
 }
 
+// Reads any MAPI property as raw bytes: fixed-size values as they lie in the value, strings with their
+// terminating zero, binaries as they are. A value too large for a single property read (long recurrence
+// or time zone blobs) is read through a stream instead.
 HRESULT CQKVCalendarMAPIDataProvider::GetPropBytes(LPMAPIPROP pObject, ULONG ulTag, CByteArray& arBytes)
 {
     arBytes.RemoveAll();

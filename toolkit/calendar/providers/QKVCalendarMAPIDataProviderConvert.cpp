@@ -451,6 +451,9 @@ BOOL CQKVCalendarMAPIDataProvider::ExportEvent(LPMESSAGE pMessage, CQKVCalendarE
 // ------------------------------------------------------------------------------------------------
 // Import
 
+// Makes a calendar event of a MAPI appointment message; its ID comes from the message's search key, so that
+// the same message keeps the same event ID. Times are taken from UTC with the event's own zone when it is a
+// series; a recurrence that cannot be read keeps its bytes so that the next save writes them back unchanged.
 CQKVCalendarEventPtr CQKVCalendarMAPIDataProvider::ImportEvent(LPMESSAGE pMessage)
 {
     if (!pMessage)

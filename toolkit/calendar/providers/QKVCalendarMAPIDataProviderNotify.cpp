@@ -100,6 +100,9 @@ LONG WINAPI CQKVCalendarMAPIDataProvider::OnMAPINotification(LPVOID pvContext, U
     return 0;
 }
 
+// Brings the mirror in line with the folder's contents, for notices that do not say which message they
+// mean (a message moved out of the calendar): messages not yet known are read and added, known ones left as
+// they are, and events whose messages are gone leave the mirror and the ID maps. Returns whether any changed.
 BOOL CQKVCalendarMAPIDataProvider::SyncWithFolder()
 {
     if (!m_pMirror || !m_lpCalendarFolder)

@@ -208,6 +208,9 @@ COleDateTime AFX_CDECL CRc::MinutesToDateTime(DWORD dwMinutes)
 // ------------------------------------------------------------------------------------------------
 // Pattern to record
 
+// The recurrence record's first date-time value: where the pattern's start falls within one period (its
+// step of days, weeks or months) when the periods are counted from 1 January 1601, in minutes. A reader
+// aligns the occurrences with it, so it has to match exactly.
 DWORD AFX_CDECL CRc::CalcFirstDateTime(CQKVCalendarRecurrencePattern* pPattern)
 {
     if (!pPattern)
@@ -251,6 +254,9 @@ DWORD AFX_CDECL CRc::CalcFirstDateTime(CQKVCalendarRecurrencePattern* pPattern)
     return dwDays * kMinutesPerDay;
 }
 
+// Describes one exception of a series for the MAPI recurrence record: deleted, or its new times and each
+// field in which it differs from the master, each flagged as an override; fields equal to the master's are
+// left out, since a reader takes them from the master.
 void AFX_CDECL CRc::BuildException(CQKVRcException& rcException, CQKVCalendarEvent* pException,
                                    CQKVCalendarEvent* pMasterEvent)
 {
@@ -712,6 +718,9 @@ void AFX_CDECL CRc::RcDataToPattern(CQKVCalendarRecurrencePattern* pPattern, con
     pPattern->SetDurationMinutes((int)(rcData.dwEndTimeOffset - rcData.dwStartTimeOffset));
 }
 
+// Turns the exceptions of a MAPI recurrence record into exceptions of the pattern: each a clone of the
+// master at its original time, deleted or with its new times and the fields the record overrides. A busy
+// status out of range is ignored.
 void AFX_CDECL CRc::RcExceptionsToPattern(CQKVCalendarEvent* pMasterEvent, CQKVCalendarRecurrencePattern* pPattern,
                                           const CQKVRcData& rcData)
 {

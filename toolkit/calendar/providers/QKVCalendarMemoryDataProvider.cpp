@@ -146,6 +146,9 @@ void CQKVCalendarMemoryDataProvider::CDayIntervalTree::SortFound(std::vector<CFo
     });
 }
 
+// Finds the node of the day tree at which a query of [uFirstDay, uLastDay] meets the given series, the
+// node that places it among the query's results; lets a query take the long series without walking them.
+// A one-day query has a closed answer (a bisection over the levels); longer ones retrace the insertion.
 BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::FindSeries(const CSeries& series, UINT uFirstDay,
                                                                   UINT uLastDay, CFound& rFound)
 {
@@ -269,6 +272,9 @@ void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Query(int nFirstDay, int 
             pResult->Add(found.pEvent, TRUE);
 }
 
+// The one walk of the day tree for inserting, removing and querying: an entry lives in the highest nodes
+// whose whole day range its days cover, so an insertion or removal stops there, while a query collects the
+// entries of every node its range touches on the way down.
 void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Walk(EWalk eWalk, CNode* pNode, int nLevel, UINT uLo,
                                                             UINT uHi, UINT uStart, UINT uEnd, const CEntry& entry,
                                                             std::vector<CFound>* pFound)
@@ -396,6 +402,9 @@ template BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<CQK
 template BOOL CQKVCalendarMemoryDataProvider::GetNewID(const EventsMapByID_T<CQKVCalendarRecurrencePattern>&, DWORD,
                                                        DWORD&);
 
+// Stores a copy of the event under a new ID (and its pattern under a new pattern ID), telling the caller's
+// event the IDs it got, and enters the copy in the day tree. An exception is kept inside its pattern: it
+// only gets an ID here. A new series drops the cached series days.
 BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DWORD& rdwNewEventID)
 {
     if (!pEvent)
@@ -625,6 +634,9 @@ CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::GetSharedCopy(CQKVCalendarE
     return ptrCopy;
 }
 
+// The events of one day from the day tree, plus the long series kept per block of days, in the store's
+// answer order. The order is packed into one number per event (see SortFound) so that a plain sort does
+// it; the events are prefetched first, as they lie all over memory and each is read several times.
 void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pResult)
 {
     if ((UINT)nDay >= QKV_DAYTREE_END)

@@ -257,6 +257,9 @@ CString CQKVCalendarMemoryDataProvider::GetXMLEncoding()
 // ------------------------------------------------------------------------------------------------
 // Open and save
 
+// Reads the calendar file named by the connection string (none: an empty calendar). A file that cannot be
+// read leaves the provider closed and empty, with options, schedules and locale as before and the file's
+// name kept, so that nothing half read can later be saved over the file.
 BOOL CQKVCalendarMemoryDataProvider::Open()
 {
     m_strLastError.Empty();
@@ -318,6 +321,9 @@ BOOL CQKVCalendarMemoryDataProvider::OpenXML(const CString& strFile)
     return LoadFromPropExchange(&px);
 }
 
+// Reads a binary calendar file, checking its records as they are read. A file shorter than the version is
+// a new, empty calendar; bytes left after the last record mean a damaged count and the file is refused,
+// as the next save would overwrite the records hidden there.
 BOOL CQKVCalendarMemoryDataProvider::OpenBinary(const CString& strFile)
 {
     CFile file;
@@ -394,6 +400,9 @@ BOOL CQKVCalendarMemoryDataProvider::SaveXML(const CString& strFile)
     return TRUE;
 }
 
+// Saves the events in the binary archive format. The file is written beside the old one and put in place
+// (keeping a backup) only when complete, so that a failed save never leaves a truncated calendar; the
+// reason of a failure is kept for the caller.
 BOOL CQKVCalendarMemoryDataProvider::SaveBinary(const CString& strFile)
 {
     // Written beside the old file first: the old one is replaced only by a complete new one.
@@ -451,6 +460,8 @@ BOOL CQKVCalendarMemoryDataProvider::SaveBinary(const CString& strFile)
 // ------------------------------------------------------------------------------------------------
 // The calendar record
 
+// Writes the whole calendar to an exchange (XML or binary): version, locale, the options (the defaults when
+// none are linked, as the binary form is positional), every event and the schedules.
 BOOL CQKVCalendarMemoryDataProvider::SaveToPropExchange(CQKVPropExchange* pPX)
 {
     if (!pPX || pPX->IsLoading())
@@ -500,6 +511,8 @@ BOOL CQKVCalendarMemoryDataProvider::SaveToPropExchange(CQKVPropExchange* pPX)
     return TRUE;
 }
 
+// Writes one event to the file; a master also writes its pattern with the stored exceptions inside the
+// event's item. A master whose pattern is missing is written as a plain event rather than lost.
 void CQKVCalendarMemoryDataProvider::SaveEventItem(CQKVPropExchange* pItem, CQKVCalendarEvent* pEvent)
 {
     CQKVCalendarRecurrencePattern* pPattern = NULL;
@@ -734,6 +747,9 @@ BOOL CQKVCalendarMemoryDataProvider::CanStoreAsRead(CQKVCalendarEvent* pEvent)
     return pPattern && pPattern->GetCustomProperties()->GetCount() <= 1;
 }
 
+// Stores an event just read from the file as adding it would, without the copies and the new time stamp,
+// drawing the same temporary IDs so that the IDs given out later stay as with adding. The event is put in
+// the day index by the batch rToIndex afterwards.
 BOOL CQKVCalendarMemoryDataProvider::StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex)
 {
     // What adding does, less the copies and the time stamp that the reader replaces by the file's.

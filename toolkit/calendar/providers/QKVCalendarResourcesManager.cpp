@@ -68,6 +68,9 @@ BOOL CQKVCalendarResourcesManager::AddDataProvider(LPCTSTR pszConnectionString, 
     return bResult;
 }
 
+// Replaces the provider at nIndex by one made from the connection string and opens it, creating the store
+// only when it does not exist yet. The old provider is saved and closed first as its flags say; if that
+// fails it stays in place. The flags are kept on the new provider for when it is let go.
 BOOL CQKVCalendarResourcesManager::SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags)
 {
     m_strLastError.Empty();
@@ -232,6 +235,9 @@ BOOL CQKVCalendarResourcesManager::RemoveAll()
 // ------------------------------------------------------------------------------------------------
 // The configuration file
 
+// Saves the providers' connection strings and the resources (name, enabled, name generation, provider and
+// schedules) to the XML configuration file. Resources without a resource object are not written, so that
+// the counts given to the enumerators match what follows.
 BOOL CQKVCalendarResourcesManager::SaveConfiguration(LPCTSTR pszFile)
 {
     if (!pszFile || !*pszFile)
@@ -299,6 +305,9 @@ BOOL CQKVCalendarResourcesManager::SaveConfiguration(LPCTSTR pszFile)
     return FALSE;
 }
 
+// Loads providers and resources from the XML configuration file written by SaveConfiguration. A file that is
+// not this configuration changes nothing; otherwise the current set is dropped first, and each resource takes
+// its provider by connection string and its schedule IDs.
 BOOL CQKVCalendarResourcesManager::LoadConfiguration(LPCTSTR pszFile)
 {
     if (!pszFile || !*pszFile)

@@ -328,6 +328,9 @@ void FillRoundRectGradient(CDC* pDC, const CRect& rc, const CQKVPaintManagerColo
     pDC->RestoreDC(nSaved);
 }
 
+// Draws an event's rounded rectangle, filled with the gradient or the brush and bordered once or twice
+// (with corner pixels filled in so that the two outlines join). A printer gets a solid fill halfway
+// between the gradient's colours instead of the gradient.
 void DrawRoundRect(CDC* pDC, CRect rc, COLORREF clrBorder, BOOL bDoubleBorder,
                    const CQKVPaintManagerColorGradient* pGradient, CBrush* pBrush)
 {

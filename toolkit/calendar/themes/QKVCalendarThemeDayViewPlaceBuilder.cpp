@@ -208,6 +208,9 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignPlaces()
     }
 }
 
+// Sets each event's column count: one more than the highest place among the events it overlaps, then
+// spread over clusters of overlapping events so that they share their widest count, in a bounded number of
+// passes. The overlap maxima are kept in range structures instead of comparing events pairwise.
 void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignCounts(int nPasses)
 {
     // The largest value among the items an item overlaps (itself included): those starting with or
@@ -254,6 +257,9 @@ void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::AssignCounts(int nPass
     }
 }
 
+// Gives each single-day event of the group its column (place) and the number of columns its overlaps need.
+// The events are ranked by start so that the events each one overlaps are found by bisection, not pairwise;
+// the answer is kept per day and group and reused while that day's events keep their times.
 void CQKVCalendarTheme_DayViewSingleDayEventPlaceBuilder::BuildPlaces(CQKVCalendarDayViewGroup* pGroup)
 {
     if (!pGroup)

@@ -283,6 +283,9 @@ void CQKVCalendarTheme::CTODayViewTimeScale::DrawTimeCell(CDC* pDC, CCmdTarget* 
     pDC->FillSolidRect(rc.left + 5, rc.bottom - 1, rc.right - nMargin - rc.left - 5, 1, m_clrLine.GetColor());
 }
 
+// Draws one hour of the day view's time scale: the hour in large digits, the minutes column beside it and,
+// when the hour has more than two rows, a tick and (if shown) the minutes at each row. Each minute can be
+// restyled by the application's before-draw notification, the part's state restored after it.
 void CQKVCalendarTheme::CTODayViewTimeScale::DrawHourCell(CDC* pDC, CCmdTarget* pObject, const CRect& rc,
                                                           int nRowsPerHour, LPCTSTR pcszHour, LPCTSTR pcszRight,
                                                           CThemeFontColorSetValue* pHourSet,

@@ -141,6 +141,9 @@ CQKVCalendarWeekView* CQKVCalendarTheme::CTOWeekView::GetView()
     return pControl ? DYNAMIC_DOWNCAST(CQKVCalendarWeekView, pControl->GetWeekView()) : NULL;
 }
 
+// Lays out the themed week view: the days in nColumns columns of rows, the sixth and seventh days sharing the
+// last cell one above the other; the remainder of the height goes to the lowest rows. The header and row
+// heights are measured with the theme's own parts.
 void CQKVCalendarTheme::CTOWeekView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL /*bFlag*/)
 {
     CQKVCalendarWeekView* pView = GetView();

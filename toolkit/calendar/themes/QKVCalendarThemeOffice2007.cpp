@@ -348,6 +348,9 @@ void CQKVCalendarThemeOffice2007::SendItemTextNotification(int nFlags, CString* 
     SendNotificationAlways(QKV_NC_CALENDAR_GET_ITEM_TEXT, (WPARAM)&params, 0);
 }
 
+// Draws an event's subject, location and body below each other, each in its own font and colour, as far
+// as the rectangle has room. When subject and location do not fit above each other they go on one line,
+// joined by the separator. Returns the size the texts took.
 CSize CQKVCalendarThemeOffice2007::DrawEventTexts(CDC* pDC, LPCTSTR pcszSubject, LPCTSTR pcszLocation,
                                                   LPCTSTR pcszBody, CThemeFontColorSetValue* pSubjectSet,
                                                   CThemeFontColorSetValue* pLocationSet,
@@ -489,6 +492,8 @@ CQKVSubjectAndLocationLine::CQKVSubjectAndLocationLine(CDC* pDC, CString strSubj
     m_szLine = CSize(m_szSubject.cx + m_szLocation.cx + m_nGap + 2, std::max(m_szSubject.cy, m_szLocation.cy));
 }
 
+// Draws subject and location on one line, each in its own font and colour, the location after the subject
+// (or, right-aligned, the subject before the location), centred as a whole when it fits and centring is asked.
 void CQKVSubjectAndLocationLine::Draw(const CRect& rc, UINT uFormat, UINT uAlign)
 {
     CDC* pDC = m_pDC;

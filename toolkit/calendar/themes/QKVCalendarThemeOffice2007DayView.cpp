@@ -237,6 +237,9 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayHeader::AdjustLayout(CCmdTarget* 
         m_nWeekDayFormat = qkvWeekDayAbbreviated;
 }
 
+// Draws a day view column header in the Office 2007 look: the day number at the left and the weekday name
+// in the centre (or the classic caption), each open to the application's item-text notification, over the
+// background of the header's state (selected, today, hot, leftmost or rightmost).
 void CQKVCalendarThemeOffice2007::CTODayViewDayHeader::Draw(CCmdTarget* pObject, CDC* pDC)
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);
@@ -582,6 +585,9 @@ void CQKVCalendarThemeOffice2007::CTODayViewDayGroupCell::RefreshMetrics(BOOL bR
     m_clrHatch = (COLORREF)-1;
 }
 
+// Draws one time cell of a group, tinted after the busy status of the event that covers it (its category's
+// colours, a hatch for tentative, the out-of-office colours). The tints are set on the part for this cell
+// only, in a state context of its own restored afterwards, so that the next cell starts from the theme's.
 void CQKVCalendarThemeOffice2007::CTODayViewDayGroupCell::DrawCell(CDC* pDC, const CRect& rcCell,
                                                                    QKV_CALENDAR_DAYVIEW_CELL_DRAW_PARAMS* pParams,
                                                                    CQKVPropsStateContext* pContext)
@@ -779,6 +785,9 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::InitBusyStatusDefau
         pValue->SetStandardValue(&m_brushTentative, FALSE);
 }
 
+// Places a single-day event in the day view: its column from the place number, its top and bottom from its
+// times on the group's rows. When the columns would get too narrow fewer are used and the events beyond
+// them are hidden; events above or below the visible rows make the group show its expand buttons.
 void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::AdjustLayout(CCmdTarget* pObject, CDC* pDC,
                                                                           const CRect& rcTimed, int nPlaceNumber)
 {

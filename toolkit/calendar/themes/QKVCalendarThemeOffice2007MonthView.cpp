@@ -564,6 +564,9 @@ void CQKVCalendarThemeOffice2007::CTOMonthViewWeekDayHeader::AdjustLayout(CCmdTa
     m_bLongWeekendNameFits = nColumnWidth / 5 + cx2 / 4 + cx2 < nColumnWidth;
 }
 
+// Draws the weekday names above the month view's columns, long names when they fit, else abbreviated. When
+// the weekend shares one column (compressed weekend), that column gets the joint weekend name; each column
+// can be restyled by the application's before-draw notification, its state restored after it.
 void CQKVCalendarThemeOffice2007::CTOMonthViewWeekDayHeader::Draw(CCmdTarget* pObject, CDC* pDC)
 {
     CQKVCalendarMonthView* pView = MonthViewOf(pObject);

@@ -147,6 +147,9 @@ void DrawSingleDayBackground(CEventPart* pPart, CDC* pDC, const CRect& rc, CQKVC
     DrawRoundRect(pDC, rc, clrBorder, bSelected, &grclrBk, NULL);
 }
 
+// Draws the start and end times (as text or as small clocks) before a single-day event's subject and
+// returns the width they took. In the month view a time is shown only when it fits in half the event's
+// width; the rectangles are kept on the view event for hit testing and the subject starts after them.
 CSize DrawSingleDayTimes(CEventPart* pPart, CQKVCalendarControl* pControl, CDC* pDC, const CRect& rc,
                          CQKVCalendarViewEvent* pViewEvent, BOOL bMonth)
 {
@@ -293,6 +296,8 @@ void DrawGripper(CDC* pDC, const CRect& rc, CEventPart* pPart)
     pDC->FrameRect(rc, &brush);
 }
 
+// Draws the start time at the left and the end time at the right of a multi-day bar (as text or clocks,
+// as the options say), and narrows the subject's rectangle to what lies between them.
 CSize DrawMultiDayTimes(CEventPart* pPart, CQKVCalendarControl* pControl, CDC* pDC, const CRect& rc,
                         CQKVCalendarViewEvent* pViewEvent)
 {

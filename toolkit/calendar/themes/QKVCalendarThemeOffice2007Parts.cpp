@@ -175,6 +175,9 @@ int CQKVCalendarThemeOffice2007::CTOEvent::CalcMinEventHeight(CDC* pDC)
     return pFormula ? pFormula->Calculate(nHeight) : 19;
 }
 
+// Picks the border and background of an event: from its first category when it has one, else from its
+// label, else from the part's normal or selected set. A selected event keeps the selection border; a
+// low-colour device gets solid fills. pnSource tells the caller where the colours came from.
 void CQKVCalendarThemeOffice2007::CTOEvent::GetEventColors(CDC* pDC, CQKVCalendarViewEvent* pViewEvent,
                                                            COLORREF& clrBorder, COLORREF& clrBorderNotSel,
                                                            CQKVPaintManagerColorGradient& grclrBk, BOOL bSelected,

@@ -124,6 +124,9 @@ int CQKVCalendarThemeOffice2007::CTOPrevNextEventButton::HitTest(const CPoint* p
     return m_bPrev ? qkvCalendarHitPrevEventButton : qkvCalendarHitNextEventButton;
 }
 
+// Draws a previous/next event button at the side of the day view: its face (hot when the cursor is over it)
+// and arrow from the theme's images and, when the button is tall enough, its caption read upwards. Without
+// its images the button hides itself instead of drawing an empty frame.
 void CQKVCalendarThemeOffice2007::CTOPrevNextEventButton::Draw(CCmdTarget* /*pObject*/, CDC* pDC)
 {
     CQKVCalendarThemeOffice2007* pTheme = Office2007Theme(this);

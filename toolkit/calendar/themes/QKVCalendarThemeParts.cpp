@@ -332,6 +332,9 @@ void CQKVCalendarTheme::CTOHeader::Draw(CDC* pDC, CRect rcRect, int nFlags, LPCT
         DrawTextCenter(pDC, rcCenter, nFlags, pcszCenterText, NULL);
 }
 
+// Draws a day header's background from the theme's bitmap: the leftmost, middle or rightmost state (hot
+// states after them), today's and the selected ones from their own bitmaps over the base colour. A header
+// alone in its row joins the left half of the leftmost state to the right half of the rightmost.
 void CQKVCalendarTheme::CTOHeader::DrawBackground(CDC* pDC, CRect rcRect, int nFlags)
 {
     CQKVCalendarTheme* pTheme = GetTheme();

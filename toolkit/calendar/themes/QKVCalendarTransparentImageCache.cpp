@@ -52,6 +52,9 @@ BOOL CQKVCalendarTransparentImageCache::CanDrawCached(CDC* pDC)
     return hBitmap && ::GetObject(hBitmap, sizeof(bm), &bm) == sizeof(bm) && bm.bmBitsPixel == 32;
 }
 
+// Returns the cached transparent rendering of an image part at a size, making it on first use: the image
+// drawn over its key colour, plus a mask of that colour, so that each later draw is two blits instead of
+// stretching the image again. A full cache gives NULL and the caller draws the slow way.
 const CQKVCalendarTransparentImageCache::CEntry* CQKVCalendarTransparentImageCache::Find(
     CQKVOffice2007Image* pImage, const CRect& rcSrc, CSize szDest, COLORREF clrTransparent)
 {

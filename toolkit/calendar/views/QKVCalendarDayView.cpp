@@ -589,6 +589,9 @@ void CQKVCalendarDayView::AdjustLayout2(CDC* pDC, const CRect& rcView, BOOL bCal
         OnPostAdjustLayout();
 }
 
+// Keeps the selection within the shown days, moving its begin or end onto the first or last shown day;
+// when there is no selection, it makes one of a cell a little below the top row of the first day. Sends the
+// selection-changed notice only when something moved.
 void CQKVCalendarDayView::ClampSelectionToShownDays()
 {
     int nDays = GetViewDayCount();
@@ -634,6 +637,9 @@ void CQKVCalendarDayView::ClampSelectionToShownDays()
     }
 }
 
+// Joins the pieces of each multi-day event shown on consecutive days into one bar: the first piece becomes
+// the master and the following days' pieces its slaves, all in the master's row. Only with a single
+// resource, where every day has one group; returns whether any pieces were joined.
 BOOL CQKVCalendarDayView::AdjustMultiDayEvents()
 {
     CQKVCalendarResources* pResources = GetResources();

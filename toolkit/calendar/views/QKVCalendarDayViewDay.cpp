@@ -784,6 +784,9 @@ BOOL CQKVCalendarDayViewGroup::HitTestDateTime(QKV_CALENDAR_HITTESTINFO_DAY_VIEW
     return FALSE;
 }
 
+// Hit test of a day view group: the theme's expand arrows first, then the selected timed events (drawn on
+// top), then the other events and cells. A point outside the group still gives its date and time when the
+// headers above it can tell them.
 BOOL CQKVCalendarDayViewGroup::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest)
 {
     if (!pHitTest || !m_pViewDay)

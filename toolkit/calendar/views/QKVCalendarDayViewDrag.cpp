@@ -214,6 +214,9 @@ BOOL CQKVCalendarDayView::OnDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHi
     return bChanged || bBaseChanged;
 }
 
+// Ends a drag in the day view: stops the auto-scroll (one more step when released at the bottom edge),
+// moves the selection onto the cells the moved event now covers, then lets the common code commit the drag
+// within one update.
 BOOL CQKVCalendarDayView::OnEndDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest)
 {
     if (!m_pControl || !pHitTest)

@@ -336,6 +336,9 @@ void CQKVCalendarDayViewEvent::Draw(CDC* pDC)
         pPaintManager->m_pDayViewEventPart->OnDraw(pDC, this);
 }
 
+// Hit test of an event in the day view: says whether the point moves the event, resizes one of its ends or
+// falls on its text. A selected event has wider grips (EDGE beyond its rectangle); a multi-day event resizes
+// only at the ends of its first and last piece.
 BOOL CQKVCalendarDayViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest)
 {
     CQKVCalendarDayViewDay* pDay = m_pViewGroup ? m_pViewGroup->GetViewDay() : NULL;

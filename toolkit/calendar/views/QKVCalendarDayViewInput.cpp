@@ -46,6 +46,9 @@ void UpdateWithScrollBars(CQKVCalendarControl* pControl)
 // ------------------------------------------------------------------------------------------------
 // Reading and moving the selection
 
+// The day view's selection as a begin/end range in time order: a selection made upward runs from the top
+// cell to the end of the cell it started in, an all-day selection covers whole days. The resolution is a
+// day when the range is whole days, else the time scale's interval.
 BOOL CQKVCalendarDayView::GetSelection(COleDateTime* pBegin, COleDateTime* pEnd, BOOL* pbAllDay, int* pnGroupIndex,
                                        COleDateTimeSpan* pspSelectionResolution)
 {
@@ -229,6 +232,9 @@ void CQKVCalendarDayView::MoveSelection(COleDateTime dtEnd, BOOL bExtend, BOOL b
 // ------------------------------------------------------------------------------------------------
 // Mouse
 
+// Left click in the day view. The theme's expand arrows come first; a click on an event puts the time
+// selection at the clicked time, a click on a cell, the all-day area or the time scale moves the selection
+// there or, with Shift, extends it.
 BOOL CQKVCalendarDayView::OnLButtonDown(UINT nFlags, CPoint point)
 {
     // A theme's group part takes clicks on its expand arrows first.

@@ -141,6 +141,9 @@ void CQKVCalendarMonthView::CMonthViewGrid::AdjustLayout(CDC* pDC)
     }
 }
 
+// Joins the pieces of each multi-day event within a week row into one bar: the first piece becomes the
+// master and the following days' pieces its slaves, in its row. The join stops at the first hidden piece
+// and before Sunday when the weekend is compressed.
 void CQKVCalendarMonthView::CMonthViewGrid::AdjustMultiDayEvents(CDC* /*pDC*/)
 {
     // With the compressed weekend (always Monday first) Sunday, the last index, shares Saturday's
@@ -246,6 +249,9 @@ void CQKVCalendarMonthView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCa
         OnPostAdjustLayout();
 }
 
+// Decides how the month view shows event times, for every event alike: start and end (3), start only (2)
+// or none (1), as far as they fit in half a day cell; the additional options can force them on. The width
+// is kept so that all subjects start at the same place.
 void CQKVCalendarMonthView::CalcEventTimeLayout(CDC* pDC)
 {
     if (!m_pGrid || !m_pControl || !pDC)
@@ -308,6 +314,9 @@ void CQKVCalendarMonthView::GetItemTextWeekDayHeader(CString* pText, int nWeekDa
     m_pControl->SendNotificationAlways(QKV_NC_CALENDAR_GET_ITEM_TEXT, (WPARAM)&params, 0);
 }
 
+// Arrow and page keys of the month view: a day, a week or the shown weeks at a time (arrows mirrored in a
+// right-to-left layout), Shift extending the selection. Leaving the shown weeks scrolls the grid there when
+// vertical scrolling is allowed, and starts a fresh selection.
 void CQKVCalendarMonthView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CSelectionChangedContext selChanged(this);
@@ -484,6 +493,9 @@ void TrimEnd(CString& str)
 }
 } // namespace
 
+// Derives the month view's day header pictures from the locale's long date: the long one keeps the day and
+// month with their separators, the short one only the day. The weekday, era and year are left out; when the
+// long date lacks the day or the month, the missing one is added (and "M-d" when both are missing).
 void CQKVCalendarMonthView::DeriveDayHeaderPictures(const CString& strLongDate, CString& strLong, CString& strShort)
 {
     CStringArray arTokens;

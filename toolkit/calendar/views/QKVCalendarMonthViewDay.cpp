@@ -237,6 +237,9 @@ BOOL CQKVCalendarMonthViewEvent::IsVisible()
     return pDay && pDay->GetEventsRect().bottom >= m_rcEvent.bottom;
 }
 
+// Lays out an event of the month view. Single-day events take the row of their place in the day cell, with
+// room for the start (and end) time before the text, as text or clocks after the view's time mode; the time
+// width is the same for every event so that the subjects line up.
 void CQKVCalendarMonthViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber)
 {
     CQKVCalendarMonthView* pView = GetMonthView();
@@ -344,6 +347,9 @@ CFont* CQKVCalendarMonthViewEvent::GetSubjectEditorFont()
     return GetMonthView() ? GetMonthEventFont(GetMonthView()) : NULL;
 }
 
+// Hit test of an event in the month view: the first and last pieces of a bar resize at their ends, the time
+// before a single-day event's text moves it, and the text itself is a click on the event. Pieces that go on
+// into the next or previous cell take the whole cell width to that side.
 BOOL CQKVCalendarMonthViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_MONTH_VIEW* pHitTest)
 {
     CQKVCalendarMonthViewDay* pDay = GetMonthDay();

@@ -367,6 +367,9 @@ BOOL CQKVCalendarTimeLineView::OnLButtonUp(UINT nFlags, CPoint point)
     return bResult;
 }
 
+// A click on the timeline's scale opens the date picker popup to choose the start date. A second click
+// that only closes the popup must not open it again at once, hence the suppression flag, which a click on
+// the scale's lower band or a cursor outside the control clears.
 void CQKVCalendarTimeLineView::OnTimeScaleClick(COleDateTime dtDate, CPoint point)
 {
     if (!m_pControl || !m_pControl->GetSafeHwnd() || !m_pTimeScale)

@@ -112,6 +112,9 @@ void CQKVCalendarView::SendSelectionChanged()
 // ------------------------------------------------------------------------------------------------
 // Mouse, keys and timers
 
+// Left button down in a view: the theme's previous/next buttons first, then a click on a day selects it and
+// a click on an event selects the event and remembers the press for a drag. A click outside the subject
+// editor ends the edit; only a click that did not end an in-place creation starts a new undo step.
 BOOL CQKVCalendarView::OnLButtonDown(UINT nFlags, CPoint point)
 {
     // The theme's previous/next event buttons take their clicks first.

@@ -181,6 +181,9 @@ BOOL CQKVCalendarView::CanPaste()
 // ------------------------------------------------------------------------------------------------
 // Writing
 
+// Writes events in the clipboard format: version, locale, copy flags, then each event with its provider's
+// connection string (passwords removed) so that a paste can return it to its own provider. The memory is
+// shrunk to the written length; any failure gives NULL and nothing is put on the clipboard.
 HGLOBAL CQKVCalendarView::WriteClipboardData(CQKVCalendarEvents* pEvents, DWORD dwCopyFlags)
 {
     int nCount = pEvents ? pEvents->GetCount() : 0;
@@ -260,6 +263,9 @@ COleDataSource* CQKVCalendarView::CopyToClipboard(DWORD dwCopyFlags)
 // ------------------------------------------------------------------------------------------------
 // Reading
 
+// Reads back the events put on the clipboard by this or another running copy. An event returns to the
+// provider its connection string names when this view shows it, else it goes to the selected provider and
+// schedule; a different format version or any failure pastes nothing rather than part of the events.
 CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarView::ReadEventsFromClipboard(COleDataObject* pDataObject,
                                                                                      DWORD* pdwCopyFlags)
 {
@@ -344,6 +350,9 @@ BOOL CQKVCalendarView::Copy()
     return CopyOrCut(FALSE);
 }
 
+// Copy or cut: the subject editor's text while one is open, else the selected events, if the application
+// does not veto it. Cut events are deleted only after the clipboard accepted them, so that nothing is lost
+// when it is not available.
 BOOL CQKVCalendarView::CopyOrCut(BOOL bCut)
 {
     if (IsEditingSubject() && GetSubjectEditor())

@@ -118,6 +118,9 @@ void CQKVCalendarView::OnStartDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINF
     SetDraggingEvent(ptrEvent);
 }
 
+// Moves the dragged copy to the hit point: a move keeps the offset at which the event was grabbed, a
+// resize sets the start or end without crossing the other. Returns whether the copy changed; an event whose
+// times both fall at midnight on different days becomes all-day.
 BOOL CQKVCalendarView::OnDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* pHitTest)
 {
     CQKVCalendarEvent* pCopy = m_ptrDraggingEventNew;
@@ -164,6 +167,9 @@ BOOL CQKVCalendarView::OnDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* pH
     return TRUE;
 }
 
+// Stores the result of a drag or an in-place creation and records its undo step. A copy is added without
+// its recurrence; a move to another provider adds there first and deletes the source only after that
+// succeeded; an unchanged move stores nothing.
 BOOL CQKVCalendarView::CommitDraggingEvent()
 {
     if (!m_pControl)
@@ -302,6 +308,9 @@ CQKVCalendarViewEvent* CQKVCalendarView::FindViewEvent(CQKVCalendarEvent* pEvent
 // ------------------------------------------------------------------------------------------------
 // Mouse
 
+// Mouse move over a view: acts only when the hit changes. With the button held it marks days (Alt) or
+// takes a drag step; with no button it restarts the tooltip timer when the tooltip place changed. During
+// a move or copy drag the cursor shows which of the two it is.
 void CQKVCalendarView::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (CQKVCalendarThemePart* pButtons = QKVGetPrevNextEventButtonsPart(GetTheme()))
@@ -345,6 +354,9 @@ void CQKVCalendarView::OnMouseMove(UINT nFlags, CPoint point)
     }
 }
 
+// One mouse move with the button down: past the drag threshold the drag starts from the point pressed, and
+// each step is offered to the application, which may veto it (the event stays as before the step while the
+// drag goes on). Before a drag, moving extends the selection like a Shift-click.
 void CQKVCalendarView::OnMouseDragStep(UINT nFlags, CPoint point, QKV_CALENDAR_HITTESTINFO& hitInfo)
 {
     BOOL bHasPress = m_ptLBtnDown.x != INT_MAX || m_ptLBtnDown.y != INT_MAX;
@@ -397,6 +409,9 @@ void CQKVCalendarView::OnMouseDragStep(UINT nFlags, CPoint point, QKV_CALENDAR_H
     }
 }
 
+// Left button released: Alt+click marks a day, otherwise the drag in progress ends (dropped when released
+// where the view cannot take it). A second click on the one selected event starts the subject edit after a
+// delay, so that a double click can open the event instead.
 BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
 {
     CUpdateContext redrawLock(m_pControl, 0x10);
@@ -450,6 +465,9 @@ BOOL CQKVCalendarView::OnLButtonUp(UINT nFlags, CPoint point)
     return TRUE;
 }
 
+// Ends a move, copy or resize drag: commits it, re-populates and selects the result. After a resize the
+// day of the moved end gets the selection, and the subject editor may open if the options want it; a move
+// or copy also closes the undo step, so that the next edit starts a new one.
 BOOL CQKVCalendarView::OnEndDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* /*pHitTest*/)
 {
     if (!m_ptrDraggingEventNew || !m_ptrDraggingEventOrig || m_eDraggingMode == 5)
@@ -500,6 +518,9 @@ BOOL CQKVCalendarView::OnEndDragging(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO*
 // ------------------------------------------------------------------------------------------------
 // Keys and timers
 
+// Keys of the calendar views: Tab moves between events, Enter and Escape end an in-place subject edit
+// (Escape also bringing the event back to its state before the edit), Escape drops a drag in progress, Delete removes
+// the selected events and F2 starts editing the subject when the options allow it.
 void CQKVCalendarView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CUpdateContext redrawLock(m_pControl, 0x10);
@@ -562,6 +583,9 @@ void CQKVCalendarView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     }
 }
 
+// Tab and Shift+Tab: select (or start editing, if the options say so) the next visible event in view order
+// after the last selected one, skipping hidden ones (up to a limit). Without a next event the
+// focus goes to the first or last shown day.
 void CQKVCalendarView::OnTabKey(BOOL bBack)
 {
     CUpdateContext updateContext(m_pControl, 4);
@@ -615,6 +639,9 @@ void CQKVCalendarView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
         StartEditNewEvent(szText);
 }
 
+// The view's timers: the delayed start of a subject edit after a click on a selected event, the Ctrl key
+// watch during a drag (pressing or releasing Ctrl switches between copy and move while the mouse stands
+// still), and the delayed tooltip.
 BOOL CQKVCalendarView::OnTimer(UINT_PTR nIDEvent)
 {
     if (CQKVCalendarWMHandler::OnTimer(nIDEvent))
@@ -727,6 +754,9 @@ void CQKVCalendarView::OnUpdateEditingSubject(CString strText)
         m_ptrDraggingEventNew->SetSubject(strText);
 }
 
+// Ends an in-place subject edit: 1 keeps the typed text, 2 drops it. An edit still waiting for its timer
+// is simply cancelled. A subject typed for an event being created or dragged is committed with it (or the
+// creation dropped); the focus returns to the calendar when the editor had it.
 void CQKVCalendarView::EndEditSubject(int eAction, BOOL bUpdateControl)
 {
     if (!m_ptrEditingViewEvent && m_eDraggingMode != 5)
@@ -777,6 +807,9 @@ void CQKVCalendarView::EndEditSubject(int eAction, BOOL bUpdateControl)
     }
 }
 
+// Starts creating an event in place for the selection (typing on an empty place): a new event of the
+// group's provider and schedule, shown as being dragged, with its subject editor open and holding the text
+// typed so far. Refused with a beep while another drag or edit is running.
 void CQKVCalendarView::StartEditNewEvent(LPCTSTR pcszInitialSubject)
 {
     if (m_ptrDraggingEventOrig || m_ptrDraggingEventNew || IsEditingSubject())
@@ -828,6 +861,9 @@ void CQKVCalendarView::StartEditNewEvent(LPCTSTR pcszInitialSubject)
 // ------------------------------------------------------------------------------------------------
 // Walking from event to event
 
+// Finds the next (or, bBack, the previous) event in view order from dtDate for Tab navigation, walking the
+// shown days, their groups and events in that direction. With pAfterEvent the search starts after that
+// event, so that events starting at the same time are all visited in turn.
 CQKVCalendarViewEvent* CQKVCalendarView::FindNextEvent(COleDateTime dtDate, BOOL bBack, CQKVCalendarEvent* pAfterEvent)
 {
     COleDateTime dtDay = U::ResetTime(dtDate);

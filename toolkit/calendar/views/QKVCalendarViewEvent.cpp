@@ -202,6 +202,9 @@ void CQKVCalendarViewEvent::OnPostAdjustLayout()
     AdjustSubjectEditor();
 }
 
+// Places the reminder, private, recurrence and meeting icons of an event. The reminder icon comes first; the
+// others go down in a column while the event is tall enough, else to the right in a row. All rectangles are
+// clipped to the event; returns the width the icons take beside the text.
 int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
 {
     rc.OffsetRect(0, 2);
@@ -259,6 +262,8 @@ int CQKVCalendarViewEvent::CalcIconsRect(CRect rc)
     return bOtherIcon ? std::max(nWidth, 15) : nWidth;
 }
 
+// Places a piece of an event bar in its row (nPlace) of the day's area and tells which piece it is: first,
+// middle or last day of a multi-day event. The first piece of a timed event keeps room for a start clock.
 void CQKVCalendarViewEvent::AdjustMultiDayEvent(CRect rcArea, int nPlace)
 {
     CQKVCalendarViewGroup* pGroup = GetViewGroup_();
@@ -404,6 +409,9 @@ CString CQKVCalendarViewEvent::GetItemTextEndTime()
     return GetItemText(qkvCalendarItemTextEndTime);
 }
 
+// The text the views show for one part of an event (subject, location, body, times or markup template),
+// cut to the maximum item length. The application may replace it through the item-text notification, asked
+// only for the parts it said it wants to provide.
 CString CQKVCalendarViewEvent::GetItemText(DWORD dwFlags, LPCTSTR pcszDefault)
 {
     CQKVCalendarControl* pControl = GetCalendarControl();
@@ -537,6 +545,9 @@ CQKVMarkupUIElement* CQKVCalendarViewEvent::GetMarkupUIElement()
 // ------------------------------------------------------------------------------------------------
 // Tooltip
 
+// Mouse over an event: the resize and move grips set the cursor (unless the view forbids that edit), the text
+// starts the tooltip timer. The tooltip waits while a button is down or a drag or subject edit is running,
+// and a multi-day event gets one only when resources are shown side by side.
 void CQKVCalendarViewEvent::OnMouseMove(UINT nFlags, CPoint point)
 {
     CQKVCalendarView* pView = GetView();
@@ -651,6 +662,9 @@ void CQKVCalendarViewEvent::OnBeforeDestroy()
 // ------------------------------------------------------------------------------------------------
 // In-place subject editor
 
+// Opens the in-place subject editor over the event: the theme's own editor when it makes one, else a
+// multi-line edit with the event's font and subject. A piece of a joined multi-day event hands the edit to
+// its master piece, so that one event never has two editors. Returns the view event that edits.
 CQKVCalendarViewEvent* CQKVCalendarViewEvent::StartEditSubject()
 {
     if ((m_nMultiDayEventFlags & qkvCalendarMultiDaySlave) && m_pMasterEvent)

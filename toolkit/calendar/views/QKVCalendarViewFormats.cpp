@@ -228,6 +228,9 @@ CRect CQKVCalendarView::GetTooltipRect(CPoint point, const QKV_CALENDAR_HITTESTI
     return rc;
 }
 
+// Shows or hides the view's tooltip. In the timeline it shows the subject of the event under the cursor;
+// in the other views only over an empty place, as the "click to add" hint when in-place creation is on. It
+// is shown only while the cursor stays on the place the timer was started for.
 void CQKVCalendarView::ShowToolTip(BOOL bShow)
 {
     if (m_nTimerID_ShowToolTip)

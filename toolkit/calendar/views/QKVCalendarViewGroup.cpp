@@ -204,6 +204,9 @@ int CQKVCalendarViewGroup::GetBusyStatus(COleDateTime dtTime)
     return nStatus;
 }
 
+// Collects the events of one day for the group from all its resources, in view order. The same stored event
+// reached through two resources shows once, an event being created by drag comes first, and an event that
+// ends exactly at this day's midnight is left to the day before.
 CQKVCalendarEventsPtr CQKVCalendarViewGroup::RetrieveGroupDayEvents(COleDateTime dtDayDate)
 {
     COleDateTime dtDay = CQKVCalendarUtils::ResetTime(dtDayDate);

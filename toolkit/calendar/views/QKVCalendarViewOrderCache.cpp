@@ -32,6 +32,9 @@ void CQKVCalendarViewOrderCache::RemoveAll()
     m_arOrders.clear();
 }
 
+// Sorts a day's events into view order, reusing the order found last time when the same events come in the
+// same order: sorting a crowded day compares events that lie all over the store. Only stored events are
+// cached (they hold a reference while cached); a day's new order replaces its old one.
 void CQKVCalendarViewOrderCache::SortForView(CQKVCalendarEvents* pEvents, DATE dtDay, const void* pResource)
 {
     if (!pEvents)

@@ -84,6 +84,8 @@ void CQKVCalendarViewPart::DrawTextFit(CDC* pDC, const CString& strText, LPRECT 
 // ------------------------------------------------------------------------------------------------
 // Exchange of fonts, colours and gradients
 
+// Exchanges a LOGFONT field by field with a section of its own (version 1), so that the font survives in
+// XML as well as in the binary form. A loaded face name is cut to fit with its terminator.
 BOOL AFXAPI QKVExchangeLogFont(CQKVPropExchange* pPX, LPCTSTR pszSection, LOGFONT* pLogFont)
 {
     if (!pPX || !pszSection || !pLogFont)

@@ -120,6 +120,9 @@ CQKVCalendarView::CReactOnDataChangesOff::~CReactOnDataChangesOff()
     m_pControl->SetReactOnDataChanges(m_bOld);
 }
 
+// Plays one step of the undo buffer: for pEvent its first recorded state, otherwise undo or redo of the
+// buffer's event by turns (the mode flips after each successful step). Restoring means changing, adding or
+// deleting the event in its provider so that the store matches the recorded state.
 BOOL CQKVCalendarView::UndoRedo(CQKVCalendarEvent* pEvent)
 {
     EndEditSubject(1, TRUE);

@@ -81,6 +81,9 @@ void CQKVCalendarWeekView::Populate()
     CQKVCalendarView::Populate();
 }
 
+// Lays out the week view: header and row heights from the fonts, then the days in nColumns columns, the
+// sixth and seventh days sharing the last cell. The grid starts one pixel outside the client area on every
+// side, so that the outer cell borders fall outside it.
 void CQKVCalendarWeekView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout)
 {
     CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
@@ -174,6 +177,9 @@ void CQKVCalendarWeekView::ShowDay(const COleDateTime& dtDay, BOOL bSelect)
         SelectDay(U::ResetTime(dtDay), 0);
 }
 
+// Arrow and page keys of the week view, whose days stand in two columns: up and down step a day, left and
+// right jump to the same row of the other column, Page Up/Down a week. Leaving the shown week scrolls by a
+// week; Shift extends the selection.
 void CQKVCalendarWeekView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CSelectionChangedContext selChanged(this);

@@ -382,6 +382,9 @@ void CQKVCalendarWeekViewEvent::Draw(CDC* pDC)
         pPaintManager->m_pWeekViewEventPart->OnDraw(pDC, this);
 }
 
+// Hit test of an event in the week view. A timed single-day event moves from its time part and is clicked
+// on its text; a bar's ends resize only where the event really begins or ends (an all-day event at both).
+// Any other point inside the event still hits it, with no particular part.
 BOOL CQKVCalendarWeekViewEvent::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO_WEEK_VIEW* pHitTest)
 {
     CQKVCalendarWeekViewDay* pDay = GetWeekDay();
