@@ -458,10 +458,20 @@ TEST(AppView, AddAppointmentHintStaysOffTheEventDialog)
     ASSERT_TRUE(app.StartWithSampleEvents());
     app.Command(idDay);
     ASSERT_EQ(0, app.Query(qViewType));
-    POINT ptFree, ptOther;
-    ASSERT_TRUE(FindFreePoint(app, &ptFree));
-    ptOther = {ptFree.x, ptFree.y - 40};
-    ASSERT_EQ(1, app.Query(qHitTest, MAKELPARAM(ptOther.x, ptOther.y)));
+    // A free slot and another one beside it, once the day view has been laid out after the switch.
+    POINT ptFree = {}, ptOther = {};
+    auto findSlots = [&] {
+        if (!FindFreePoint(app, &ptFree))
+            return false;
+        for (int dy : {-40, 40, -80})
+        {
+            ptOther = {ptFree.x, ptFree.y + dy};
+            if (app.Query(qHitTest, MAKELPARAM(ptOther.x, ptOther.y)) == 1)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(findSlots, 5000)) << ptFree.x << "," << ptFree.y;
     HWND hControl = (HWND)app.Query(qCalendarWindow);
     auto hover = [&](POINT pt) {
         POINT ptScreen = pt;
