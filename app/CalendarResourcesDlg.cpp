@@ -623,6 +623,9 @@ CString CCalendarResourcesDlg::GetAutoName()
     return strName;
 }
 
+// Keeps the selected resource's automatic name in step with its schedules: the name follows the one chosen
+// schedule while "automatic" is on. When no single schedule is chosen the box is cleared but its state is
+// remembered, so choosing one schedule again turns it back on only if it was on before.
 void CCalendarResourcesDlg::UpdateAutoName()
 {
     CQKVCalendarResourceDescription* pDescription = GetSelectedResource();

@@ -49,6 +49,8 @@ CString AFX_CDECL CDataProvidersOptions::MakeConnectionString(LPCTSTR lpszFormat
     return str;
 }
 
+// Presets the choice either from the saved settings or from the connection string the caller passed in,
+// then narrows it when only one kind of provider is allowed here, whatever the preset said.
 BOOL CDataProvidersOptions::OnInitDialog()
 {
     CDialog::OnInitDialog();

@@ -354,6 +354,9 @@ BOOL CDunmarrowDoc::OpenDataProvider(LPCTSTR lpszConnectionString)
     return bResult;
 }
 
+// File > New. When a fresh memory calendar was asked for (first start, or sample data) it gets one with no
+// file, with the sample events if wanted. Otherwise the user picks a provider (unless the caller already
+// did) and the one in the settings is created. A cancelled pick keeps the open calendar and answers TRUE.
 BOOL CDunmarrowDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument() || !m_pCalendar)
@@ -421,6 +424,9 @@ BOOL CDunmarrowDoc::OnNewDocument()
     return FALSE;
 }
 
+// Opens a calendar: with no path, the provider and file saved in the settings; with a path, the kind of
+// provider is taken from the file itself. A read-only file is made writable only if the user agrees,
+// since the providers save back into the file they opened.
 BOOL CDunmarrowDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
     CString strPath(lpszPathName ? lpszPathName : _T(""));

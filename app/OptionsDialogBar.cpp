@@ -118,6 +118,9 @@ BOOL COptionsDialogBar::SelectByData(CComboBox& wndCombo, DWORD_PTR dwData)
     return FALSE;
 }
 
+// Binds the controls to the bar's template only once (a second init must not subclass them again), then
+// fills the lists and puts in the defaults: Monday first, 8:00 to 17:00, a 30-minute scale and
+// Monday to Friday as work days.
 LRESULT COptionsDialogBar::OnInitDialog(WPARAM wParam, LPARAM lParam)
 {
     LRESULT lResult = HandleInitDialog(wParam, lParam);
