@@ -179,6 +179,9 @@ BOOL CQKVCalendarController::CQKVDayInfoCache::PopNext(int& nDay)
     return bFound;
 }
 
+// Works through the queue of days the picker asked about, a few per tick, so that searching for events
+// never holds up the UI. The picker is redrawn now and then as results come in and once at the end; with
+// no data to search the timer waits a while for some and then stops.
 void CQKVCalendarController::CQKVDayInfoCache::OnTimer()
 {
     DWORD dwNow = AfxGetTickCount();

@@ -248,6 +248,8 @@ void CQKVDatePickerItemMonth::OnLButtonDown(UINT nFlags, CPoint point)
     pControl->InvalidateControl(FALSE);
 }
 
+// Extends (or shrinks) the selection being dragged to the day under the mouse, only redrawing when the
+// range really changed. In week-selection mode, and over the week numbers, the range takes whole rows.
 void CQKVDatePickerItemMonth::OnMouseMove(UINT /*nFlags*/, CPoint point)
 {
     CQKVDatePickerControl* pControl = m_pControl;

@@ -71,6 +71,9 @@ CQKVDatePickerPaintManager::~CQKVDatePickerPaintManager()
 {
 }
 
+// Takes the colours again from the system scheme (on start and on every colour or theme change). With theme
+// colours on and a themed look, the Luna/Aero schemes give the month header their tint and the selection
+// and today mark their warm colours; the classic looks keep the button face for the selection.
 void CQKVDatePickerPaintManager::RefreshMetrics()
 {
     QKVRefreshColors();
