@@ -249,7 +249,7 @@ void CQKVDatePickerItemMonth::OnLButtonDown(UINT nFlags, CPoint point)
 }
 
 // Extends (or shrinks) the selection being dragged to the day under the mouse, only redrawing when the
-// range really changed. In week-selection mode, and over the week numbers, the range takes whole rows.
+// range really changed. In week-selection mode the range takes whole rows (weeks).
 void CQKVDatePickerItemMonth::OnMouseMove(UINT /*nFlags*/, CPoint point)
 {
     CQKVDatePickerControl* pControl = m_pControl;

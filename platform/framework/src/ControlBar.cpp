@@ -824,6 +824,9 @@ CSize CDockBar::CalcFixedLayout(BOOL, BOOL bHorz)
     return LayoutRows(rect, bHorz, NULL);
 }
 
+// The dock bar's share of the frame's layout: as deep as its rows need (never more than is left), taken
+// from its own side of the remaining rectangle. When the frame is really moving windows, the docked bars
+// are then placed in the rows inside it.
 LRESULT CDockBar::OnSizeParent(WPARAM, LPARAM lParam)
 {
     AFX_SIZEPARENTPARAMS* lpLayout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);

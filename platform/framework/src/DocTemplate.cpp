@@ -525,6 +525,8 @@ CDocument* CDocManager::OpenDocumentFile(LPCTSTR lpszFileName)
     return pBestTemplate->OpenDocumentFile(szPath);
 }
 
+// Asks for a file name with the common dialog, filtered by each template's extensions (or only the given
+// template's) and then all files. The first template's extension is the default one added to a bare name.
 BOOL CDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
                                    CDocTemplate* pTemplate)
 {

@@ -332,6 +332,9 @@ CString CToolBar::GetButtonText(int nIndex) const
 // ---------------------------------------------------------------------------------------------------------------
 // Layout
 
+// The tool bar's size for an orientation: the buttons are wrapped (one per row when vertical) and the
+// common control's own rectangles measured, plus the bar's borders. A stretched bar asks for the whole
+// length of its side.
 CSize CToolBar::CalcLayout(BOOL bHorz, BOOL bStretch)
 {
     int nCount = (int)::SendMessage(m_hWnd, TB_BUTTONCOUNT, 0, 0);

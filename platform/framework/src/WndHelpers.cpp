@@ -604,6 +604,9 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
     SendMessageToDescendants(m_hWnd, message, wParam, lParam, bDeep, bOnlyPerm);
 }
 
+// Runs the update-command-UI handlers for every child control, as menus and tool bars get: a control's own
+// reflected handler first, then this window's, then pTarget's. A push button without any handler can be
+// disabled; check boxes, radio buttons and group boxes never are, since they work on their own.
 void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
 {
     CCmdUI state;
