@@ -670,6 +670,9 @@ void CQKVCalendarController::OnDayMetricsRequest(QKV_NOTIFY_CODE /*dwCode*/, WPA
         pMetrics->LendFont(m_pDatePickerCtrl->GetPaintManager()->GetDayTextFontBold());
 }
 
+// Keeps the picker's bold days right when an event is added, deleted or changed: the days it covers (all
+// shown days for a change, whose notice does not say where the event was) are asked about again and the
+// picker is redrawn. Events wholly out of the shown months are ignored unless changed.
 void CQKVCalendarController::OnDataProviderEventChanged(QKV_NOTIFY_CODE dwCode, WPARAM /*wParam*/, LPARAM lParam)
 {
     if (dwCode != QKV_NC_CALENDAR_EVENT_ADDED && dwCode != QKV_NC_CALENDAR_EVENT_DELETED &&

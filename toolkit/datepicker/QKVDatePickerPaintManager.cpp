@@ -247,6 +247,9 @@ void CQKVDatePickerPaintManager::DrawButton(CDC* pDC, const CRect& rcButton, con
 // ------------------------------------------------------------------------------------------------
 // Months and days
 
+// A month's title row: in the classic looks one button-face band runs across all the titles of a row of
+// months, with a groove between them; the themed looks fill each month's own header. Then the centred
+// month name and, on the outer months, the scroll triangles.
 void CQKVDatePickerPaintManager::DrawMonthHeader(CDC* pDC, CQKVDatePickerItemMonth* pMonth)
 {
     CQKVDatePickerControl* pControl = pMonth ? pMonth->GetDatePickerControl() : NULL;

@@ -145,6 +145,9 @@ int CWinThread::ExitInstance()
     return (int)AfxGetThreadState()->m_msgCur.wParam;
 }
 
+// The message loop: idle work (OnIdle, counted up until it says it is done) runs while the queue is
+// empty, and starts again after any message that counts as input (IsIdleMessage). WM_QUIT ends the loop
+// through ExitInstance, whose answer is the thread's exit code.
 int CWinThread::Run()
 {
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
