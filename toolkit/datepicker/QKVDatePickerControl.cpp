@@ -571,6 +571,9 @@ void CQKVDatePickerControl::ShrinkGrid(int nCells)
     }
 }
 
+// How many months fit in rcGrid (at least one each way), answering one month's size. With a date range
+// set the grid never shows more months than the range holds, a whole year gets a tidy 6x2 or 4x3, and the
+// first month shown moves back so that the last one is not past the range.
 CSize CQKVDatePickerControl::CalcGridSize(CRect rcGrid)
 {
     CWindowDC dc(GetOwner());

@@ -567,6 +567,9 @@ int CQKVRibbonGroups::GetTotalWidth(const CArray<int, int>& arrWidths) const
     return nTotal;
 }
 
+// Fits the groups' widths to the room: while too wide, one group at a time is reduced, always at the
+// gentlest level any group still allows and starting from the last group, so the first groups keep their
+// full size longest. With room to spare, the last group that can grow back is given one step.
 void CQKVRibbonGroups::ReduceGroups(CDC* pDC, CArray<int, int>& arrWidths, int nAvailable)
 {
     int nTotal = GetTotalWidth(arrWidths);
