@@ -252,6 +252,8 @@ HBITMAP AFXAPI Create32BitDIBSection(HDC hDC, int nWidth, int nHeight, LPBYTE* l
     return hBitmap;
 }
 
+// Copies a 32-bit bitmap's pixels, alpha included, into memory the caller frees (both blocks with free),
+// bottom-up as GetDIBits gives them. Any other depth, or a partial read, answers FALSE with nothing kept.
 BOOL AFXAPI GetAlphaBitmapBits(HDC hDC, HBITMAP hBitmap, PBITMAPINFO* ppbmi, LPBYTE* ppBits, UINT* pnSize)
 {
     if (ppbmi)

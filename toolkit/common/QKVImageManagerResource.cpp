@@ -295,6 +295,9 @@ void CQKVImageManagerIconHandle::FreeMonoMask()
     m_hbmMono = NULL;
 }
 
+// A one-bit mask of the image at a size: white where it draws nothing or white, black elsewhere, used by
+// DrawMono to draw the image flat in one colour. Kept for the last size and mirroring, since the same icon
+// is drawn so again and again.
 HBITMAP CQKVImageManagerIconHandle::GetMonoMask(HDC hdc, int nWidth, int nHeight)
 {
     // A fresh memory DC is left to right, so only the manager's own setting can mirror the image.

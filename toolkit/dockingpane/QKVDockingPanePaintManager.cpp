@@ -94,6 +94,9 @@ void CQKVDockingPanePaintManager::SetColors(int cElements, const int* pIndices, 
             m_arrColor[pIndices[i]] = pColors[i];
 }
 
+// Takes the colours, the caption font (the system's small caption font unless one was set) and the
+// visual-style handles again, after a colour, font or theme change; the tab and panel paint managers
+// refresh with it. Themes derived from this one change the values afterwards.
 void CQKVDockingPanePaintManager::RefreshMetrics()
 {
     CQKVColorManager* pColorManager = QKVGetColorManager();

@@ -352,6 +352,9 @@ void CQKVMarkupBuilder::OnTagStart(LPCWSTR lpszTag)
     m_arrOpen.Add(pObject);
 }
 
+// Closes the open element: it must match the start tag; its text is given to it, and it is then handed
+// to its parent, as the value of a property element (<Parent.Property>) or as content, or becomes the
+// root. Until the parent holds it, it sits on the hand-over list, which an exception releases.
 void CQKVMarkupBuilder::OnTagEnd(LPCWSTR lpszTag)
 {
     INT_PTR nOpen = m_arrOpen.GetSize();

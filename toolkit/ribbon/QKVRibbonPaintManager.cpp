@@ -516,6 +516,9 @@ void CQKVRibbonPaintManager::DrawGroupButtonIconFrame(CDC* pDC, CRect rc)
 // ---------------------------------------------------------------------------------------------------------------
 // Tabs
 
+// A ribbon tab in the style's pictures: the plain tab picture when selected or hot (a contextual tab
+// uses its colour's picture unless it is both selected and focused or hot), the separator when the tab
+// is squeezed below its text, and the contextual group's separators at its first and last tab.
 void CQKVRibbonPaintManager::DrawTab(CDC* pDC, CQKVRibbonTab* pTab)
 {
     CRect rc = pTab->GetRect();
