@@ -169,6 +169,9 @@ SIZE CQKVMarkupFrameworkElement::ArrangeOverride(int cxFinal, int cyFinal)
     return sz;
 }
 
+// The framework part of measuring: the margin comes off what is available, the rest is kept within the
+// element's min and max sizes and offered to MeasureOverride. When the answer does not fit (max size or
+// room) the unclipped size is kept, so that arranging can clip the element to the room it has.
 SIZE CQKVMarkupFrameworkElement::MeasureCore(CQKVMarkupDrawingContext* pDC, int cxAvailable, int cyAvailable)
 {
     const CQKVMarkupThickness* pMargin = GetMargin();

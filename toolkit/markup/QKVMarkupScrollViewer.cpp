@@ -363,6 +363,9 @@ void CQKVMarkupScrollBar::RunTrackingLoop()
     Release();
 }
 
+// Mouse input while an arrow or page area is held: the part scrolls once on entering it and then repeats
+// by timer, the first delay longer than the rest as with a key held down. A page area ends at the thumb,
+// so paging stops when the thumb reaches the mouse.
 void CQKVMarkupScrollBar::OnPartMessage(UINT message, POINT pt)
 {
     QKV_MARKUP_SCROLLBARTRACKING* pTracking = m_pTracking;

@@ -236,6 +236,8 @@ CPreviewView::~CPreviewView()
     delete m_pPreviewState;
 }
 
+// Starts the preview of a view: it prepares printing as for a real job (the printer DC then belongs to
+// the preview) and begins printing, then picks one or two pages at a time and shows the first page.
 BOOL CPreviewView::SetPrintView(CView* pPrintView)
 {
     m_pPrintView = pPrintView;
