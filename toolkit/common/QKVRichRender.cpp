@@ -41,6 +41,9 @@ BEGIN_INTERFACE_MAP(CQKVRichRender, CCmdTarget)
     INTERFACE_PART(CQKVRichRender, IID_QKVTextHost, TextHost)
 END_INTERFACE_MAP()
 
+// A windowless rich text renderer: the default character format is the system's message font in the
+// button text colour, and the text services come from RICHED20.dll. Without the library or its services
+// the services pointer stays NULL, which the other members check for.
 CQKVRichRender::CQKVRichRender()
 {
     m_xTextHost.m_pTextServices = NULL;

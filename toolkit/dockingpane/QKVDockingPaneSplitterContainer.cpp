@@ -68,6 +68,8 @@ void CQKVDockingPaneSplitterContainer::UpdateSplitters()
     }
 }
 
+// The container's limits from its non-empty children: along the split the children's limits add up (with
+// a splitter gap between each two); across it the tightest child decides, as all share that size.
 void CQKVDockingPaneSplitterContainer::GetMinMaxInfo(LPMINMAXINFO pMinMaxInfo) const
 {
     CQKVDockingPaneBase::GetMinMaxInfo(pMinMaxInfo);

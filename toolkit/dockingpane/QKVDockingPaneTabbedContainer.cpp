@@ -702,6 +702,9 @@ void CQKVDockingPaneTabbedContainer::OnCaptionButtonClick(CQKVDockingPaneCaption
     }
 }
 
+// Brings the container's tabs in line with its panes (order, short titles, colours, tips, enabled state)
+// and the selected tab with the selected pane. TRUE when anything the layout depends on changed, so the
+// caller knows whether to lay the tabs out again.
 BOOL CQKVDockingPaneTabbedContainer::UpdateTabs()
 {
     if (m_hWnd == NULL)
