@@ -281,6 +281,9 @@ void CDunmarrowDoc::InstallFallbackProvider()
     m_pCalendar->Populate();
 }
 
+// Creates a new store for the connection string in place of the current provider, offering the sample
+// events for a file. An existing file is set aside rather than overwritten, and put back if the new one
+// cannot be made; then the fallback provider keeps the calendar usable.
 BOOL CDunmarrowDoc::CreateDataProvider(LPCTSTR lpszConnectionString)
 {
     const BOOL bMapi = IsMapiString(lpszConnectionString);

@@ -679,6 +679,9 @@ void CQKVImageManagerResource::Clear(QKV_IMAGERESOURCE_INFO* pRInfo)
     }
 }
 
+// Cuts one image out of the shared strip into a handle of its own: an alpha image as a 32-bit DIB
+// (whose bits the handle keeps for drawing), any other as an icon made with the strip's mask for its
+// transparent parts.
 void CQKVImageManagerResource::CreateIcon(CQKVImageManagerIconHandle& hIcon, QKV_IMAGERESOURCE_INFO* pRInfo)
 {
     CSingleLock lock(&m_cs, TRUE);

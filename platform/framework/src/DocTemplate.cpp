@@ -349,6 +349,8 @@ CDocument* CMultiDocTemplate::GetNextDoc(POSITION& rPos) const
     return static_cast<CDocument*>(m_docList.GetNext(rPos));
 }
 
+// Makes a new document in a frame of its own, either empty (a NULL path, with the next "Untitled" title)
+// or read from the file. Failing to load destroys the frame, which takes the document with it.
 CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
 {
     CDocument* pDocument = CreateNewDocument();

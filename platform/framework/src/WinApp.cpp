@@ -788,6 +788,9 @@ int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
 // ---------------------------------------------------------------------------------------------------------------
 // Entry point
 
+// Start-up before InitInstance: the application object learns its instance, command line and show state,
+// and gets its names (exe, title, profile) unless it set them itself. The message filter hook hands the
+// messages of the system's own modal loops (menus, message boxes) to ProcessMessageFilter.
 BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow)
 {
     (void)hPrevInstance;
