@@ -487,6 +487,9 @@ void CDunmarrowView::OnUpdateTimeline(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(m_wndCalendar.m_bTimelineMode);
 }
 
+// Toggles year mode: the year picker bar (this year's twelve months, scrollable two years either way)
+// takes the place of the usual date picker as the calendar's picker, with the day view and no view
+// buttons; leaving it brings back the date picker bar and the month view.
 void CDunmarrowView::OnYearMode()
 {
     m_bYearMode = !m_bYearMode;

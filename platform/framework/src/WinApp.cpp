@@ -512,6 +512,8 @@ CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTST
     return strValue;
 }
 
+// Reads a binary setting into a new[] block the caller deletes: a REG_BINARY value under the registry key,
+// or with an INI file the text form WriteProfileBinary writes. Anything else answers FALSE and no block.
 BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes)
 {
     ASSERT(ppData != NULL && pBytes != NULL);
