@@ -125,6 +125,8 @@ BOOL CQKVZipMemFile::OpenCompressedFile(LPCTSTR lpszFileName)
     return AttachCompressedBuffer(pBuffer, nSize, TRUE);
 }
 
+// Takes the file's contents out as a malloc'd block for the caller to free, compressed behind the
+// signature and original size when that pays (small contents stay plain). The file is left empty.
 void CQKVZipMemFile::DetachCompressedBuffer(BYTE*& pBuffer, DWORD& nSize)
 {
     nSize = (DWORD)GetLength();

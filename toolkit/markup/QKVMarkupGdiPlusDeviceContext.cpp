@@ -76,6 +76,8 @@ FARPROC CQKVMarkupGdiPlusLoader::GetProc(int nProc)
     return m_procs[nProc];
 }
 
+// Counts the users of GDI+: the first loads GdiPlus.dll and starts it up, the last shuts it down and
+// unloads it. A library lacking any entry point used here is not started (IsAvailable then says no).
 void CQKVMarkupGdiPlusLoader::Reference(BOOL bAdd)
 {
     if (bAdd)
