@@ -112,6 +112,9 @@ void CQKVRibbonGroup::PruneMeasuredSizes()
     }
 }
 
+// Starts a layout pass: every visible control is measured at its largest (a control with an automatic
+// style gets a large icon above its caption when it has a large icon) and recorded, so that the group
+// can then try the smaller sizes from these records. The group starts the pass unreduced.
 void CQKVRibbonGroup::BeforeCalcSize(CDC* pDC)
 {
     delete m_pLayoutInfo;

@@ -820,6 +820,9 @@ void CQKVRibbonPaintManager::GetGroupedPosition(CQKVControl* pControl, BOOL& bFi
     }
 }
 
+// In a group with grouped controls, a small button is drawn as a piece of one joined strip: the left,
+// centre, right or single picture by its place among its neighbours, in the state row for disabled, hot,
+// pressed, checked or open. FALSE when the control is not drawn so (the caller then draws it normally).
 BOOL CQKVRibbonPaintManager::DrawGroupedControlEntry(CDC* pDC, CQKVControl* pControl)
 {
     CQKVRibbonGroup* pGroup = (CQKVRibbonGroup*)pControl->GetRibbonGroup();
