@@ -474,6 +474,8 @@ UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault
     return ::GetPrivateProfileInt(lpszSection, lpszEntry, nDefault, m_pszProfileName);
 }
 
+// Reads a text setting from the application's registry key, or from its INI file when it has none; the
+// default (empty for NULL) when the entry is missing or, in the registry, is not a string.
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault)
 {
     if (lpszDefault == NULL)
