@@ -77,6 +77,8 @@ void CQKVPropExchange::SetExchangeLocale(long nLocale)
 // ------------------------------------------------------------------------------------------------
 // Blobs as text
 
+// A block of bytes as a text property for stores that hold only text: two letters per byte ('A' plus the
+// low nibble, then 'A' plus the high one), the form the INI settings use. A value of odd length is refused.
 BOOL CQKVPropExchange::ExchangeBlob(LPCTSTR pszPropName, BYTE*& pData, DWORD& nBytes)
 {
     if (IsStoring())
