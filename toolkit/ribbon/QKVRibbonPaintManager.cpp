@@ -609,6 +609,9 @@ void CQKVRibbonPaintManager::DrawFrameCaption(CDC* pDC, CQKVRibbonBar* pRibbonBa
     DrawFrameCaptionDetails(pDC, pRibbonBar, bActive);
 }
 
+// What the ribbon draws in the frame's caption besides the background: the window's small icon when there
+// is no system button, the contextual tab headers, and the title centred in the room left (lower when
+// maximised, with the glass text API when the desktop composes the frame).
 void CQKVRibbonPaintManager::DrawFrameCaptionDetails(CDC* pDC, CQKVRibbonBar* pRibbonBar, BOOL bActive)
 {
     CRect rc = pRibbonBar->GetCaptionRect();

@@ -30,6 +30,9 @@ CQKVTabPaintManager::CColorSetOffice2003::CColorSetOffice2003() : m_bSchemeActiv
 {
 }
 
+// The Office 2003 tab colours: the classic set with Office highlight colours, then under a Luna scheme
+// (unless Luna colours are turned off) that scheme's blues, olives or silvers with the orange pressed tab.
+// State buttons get a flat header, as their buttons carry the look.
 void CQKVTabPaintManager::CColorSetOffice2003::RefreshMetrics()
 {
     CColorSet::RefreshMetrics();
