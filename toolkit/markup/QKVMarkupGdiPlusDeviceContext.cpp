@@ -524,6 +524,8 @@ void CQKVMarkupGdiPlusDeviceContext::DrawRectangle(int nLeft, int nTop, int nRig
     EndShape();
 }
 
+// An antialiased ellipse filling the rectangle, fill first and outline over it, both inset by half the
+// stroke so that the outline stays inside. Falls back to the GDI drawing when GDI+ gives no graphics.
 void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight, int nBottom, int nThickness,
                                                  CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
 {
