@@ -275,6 +275,9 @@ void COptionsDialogBar::OnScaleIntervalChanged(QKV_NOTIFY_CODE, WPARAM, LPARAM)
     SelectByData(m_cmbTimeScale, nMinutes);
 }
 
+// Shows the calendar's current settings in the bar (work days, first day, work hours, day-view scale
+// limits, month, week and timeline choices, tip mode), so that the bar always reflects the control
+// rather than what was last chosen in it.
 void COptionsDialogBar::UpdateControls()
 {
     CQKVCalendarControl* pControl = GetCalendarCtrl();

@@ -573,6 +573,8 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
     return ::WritePrivateProfileString(lpszSection, lpszEntry, szT, m_pszProfileName);
 }
 
+// Writes a text setting to the registry key or the INI file. As with the INI API, a NULL entry removes
+// the whole section and a NULL value removes the entry.
 BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue)
 {
     ASSERT(lpszSection != NULL);
