@@ -250,6 +250,9 @@ int CCalendarResourcesDlg::GetFocusedProvider() const
     return m_wndProviders.GetSafeHwnd() ? m_wndProviders.GetNextItem(-1, LVNI_FOCUSED) : -1;
 }
 
+// Lists the manager's providers again, in the list and in the resource's provider box, keeping the focus
+// on the same row where it still exists and choosing the selected resource's provider in the box; its
+// schedules are then listed again too.
 void CCalendarResourcesDlg::FillProviders()
 {
     if (!m_pManager)

@@ -192,6 +192,9 @@ BOOL CDataProvidersOptions::AcceptFile(int nEdit, LPCTSTR lpszExt, LPCTSTR lpszF
     return TRUE;
 }
 
+// Takes the chosen provider (a file kind only with a usable file, else the dialog stays open), saves it
+// to the settings when asked to, and notes whether the kind or file changed from the preset, so that the
+// caller knows whether anything must be reopened.
 void CDataProvidersOptions::OnOK()
 {
     CString strPreset = m_strConnectionString;

@@ -315,6 +315,9 @@ void CQKVMarkupBuilder::FlushContent()
     m_bPendingSpace = FALSE;
 }
 
+// Opens an element: the text before it goes to its parent first, then "Owner.Property" makes a holder
+// for a property element and any other name an object of its registered type. Unknown tags, a second
+// root and nesting past nMaxDepth are errors.
 void CQKVMarkupBuilder::OnTagStart(LPCWSTR lpszTag)
 {
     if (GetCurrentObject() == NULL)
