@@ -344,6 +344,9 @@ void CQKVShadowManager::RemoveShadow(CWnd* pShadowOwner)
     InternalRelease();
 }
 
+// Follows the owner growing or shrinking by dx, dy (a popup bar that changes size while open) without
+// making the shadows again: the bottom shadow moves down and stretches, the side one moves out and
+// lengthens (in a right-to-left window it stays on the left). Their cut-out regions are dropped.
 void CQKVShadowManager::OffsetShadow(CWnd* pShadowOwner, int dx, int dy)
 {
     if (pShadowOwner == NULL)
