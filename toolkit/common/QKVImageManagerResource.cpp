@@ -148,6 +148,9 @@ LPBYTE CQKVImageManagerIconHandle::PreMultiply()
     return m_pBits;
 }
 
+// Makes this handle an owned copy of another image: a copied icon or alpha bitmap of its own, or, when
+// the manager keeps its images in shared strips, a new slot in the strip for its size. An image taken
+// from a strip is cut out first, so the copy never shares a slot with the original.
 void CQKVImageManagerIconHandle::CopyHandle(const CQKVImageManagerIconHandle& hHandle)
 {
     if (this == &hHandle)

@@ -202,6 +202,9 @@ int CQKVPrintPageHeaderFooter::CalcSingleTextLayout(CDC* pDC, int nWidth, const 
     return nHeight;
 }
 
+// Shares the page width among the left, centre and right texts of a header or footer and answers the
+// height it takes. When the texts cannot simply sit in one line each, the widths are searched for so
+// that the column needing most lines needs as few as possible, nearest equal thirds among equals.
 int CQKVPrintPageHeaderFooter::CalcColumnWidths(CDC* pDC, int nWidth, const CString& strLeft,
                                                 const CString& strCenter, const CString& strRight, CSize& szLeft,
                                                 CSize& szCenter, CSize& szRight)
