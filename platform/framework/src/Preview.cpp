@@ -292,6 +292,8 @@ CSize CPreviewView::GetPrintableOffset() const
     return CSize(m_dcPrint.GetDeviceCaps(PHYSICALOFFSETX), m_dcPrint.GetDeviceCaps(PHYSICALOFFSETY));
 }
 
+// The size of a page on screen for a zoom state: zoomed in, the paper at its true size on this screen;
+// zoomed out, the shown pages fitted to the window with their gaps; the middle zoom halfway between.
 CSize CPreviewView::CalcPageSize(UINT nZoomState) const
 {
     CSize sizePaper = GetPaperSize();
