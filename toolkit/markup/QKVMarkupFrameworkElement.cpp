@@ -265,6 +265,9 @@ POINT CQKVMarkupFrameworkElement::ComputeAlignmentOffset(int cxClient, int cyCli
     return pt;
 }
 
+// The clip a measured element needs, in its own coordinates: its max size when it rendered larger, and
+// the slot its parent gave it when it does not fit there (shifted by its alignment). FALSE when neither
+// applies and ClipToBounds is off, so most elements draw unclipped.
 BOOL CQKVMarkupFrameworkElement::GetLayoutClip(RECT& rcClip)
 {
     if (CQKVMarkupUIElement::GetLayoutClip(rcClip))
