@@ -478,7 +478,7 @@ BOOL CQKVRibbonGroup::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
 // ---------------------------------------------------------------------------------------------------------------
 // Copying and saving
 
-// Makes this group a copy of another (for the popup of a group reduced to one button, or a copied ribbon):
+// Makes this group a copy of another (for the popup of a group reduced to one button, or a copied tab):
 // its settings, new copies of its controls placed before this group's option button, and its option and
 // popup buttons. The copied controls are shown in this ribbon even if hidden in the source.
 void CQKVRibbonGroup::Copy(CQKVRibbonGroup* pGroup)
