@@ -715,6 +715,8 @@ CQKVDockingPaneBase* CQKVDockingPaneManager::FloatPane(CQKVDockingPaneBase* pNod
     return pFrameNode;
 }
 
+// Moves one pane between docked and floating (a hidden one is shown again in pHolder), honouring the
+// pane's no-dock and no-float options. The site hears of the action before (and may cancel it) and after.
 BOOL CQKVDockingPaneManager::ToggleDockingPane(CQKVDockingPane* pPane, CQKVDockingPaneBase* pHolder)
 {
     if (m_pLayout == NULL || pPane == NULL)

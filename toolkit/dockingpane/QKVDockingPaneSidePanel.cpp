@@ -418,6 +418,9 @@ void CQKVDockingPaneSidePanel::StopRollIn()
     NotifyActionForPanes(qkvDockActionCollapsed);
 }
 
+// Puts the side panel against its edge of rcArea, nPosition along it: only the collapsed strip's
+// thickness while collapsed and not rolled out, at least that otherwise. A roll-in in progress is stopped
+// first, since the layout now decides the size.
 void CQKVDockingPaneSidePanel::Place(const CRect& rcArea, int nPosition, int nLength, int nCross)
 {
     if (m_hWnd == NULL && !CreatePanelWindow(m_rcWindow))
