@@ -432,6 +432,9 @@ void CQKVCalendarController::OnDataProviderChanged(QKV_NOTIFY_CODE /*dwCode*/, W
         m_pDatePickerCtrl->InvalidateControl();
 }
 
+// Makes the picker select the days the calendar now shows. A switch to another kind of view drops the
+// search resources and asks again which shown days have events; the picker scrolls to the days only when
+// the change did not start from the picker itself.
 void CQKVCalendarController::OnCalendarViewChanged(QKV_NOTIFY_CODE /*dwCode*/, WPARAM /*wParam*/, LPARAM lParam)
 {
     if (m_bAdjustingView || !IsReady())
