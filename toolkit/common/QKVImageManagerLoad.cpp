@@ -644,6 +644,9 @@ void AFXAPI DrawAlphaBitmap(CDC* pDC, HBITMAP hBitmap, int xDest, int yDest, int
 // ------------------------------------------------------------------------------------------------
 // Effects
 
+// Turns a 32-bit DIB's pixels into the disabled look in place, by their brightness: between two given
+// colours, or grey (nContrast -1 brightens it along a curve, else it is lifted towards white by nContrast).
+// Alpha is left alone; other bitmaps are not touched.
 void AFX_CDECL CQKVImageManager::DisableBitmap(HBITMAP hBitmap, COLORREF clrLight, COLORREF clrDark, int nContrast)
 {
     DIBSECTION ds;
