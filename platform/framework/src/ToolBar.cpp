@@ -118,6 +118,9 @@ void CToolBar::SetHeight(int cyHeight)
     Invalidate();
 }
 
+// Reads a TOOLBAR resource: the button image size and the command ids (0 for a separator). Two layouts
+// are accepted, the classic one of WORDs and the one of DWORDs that windres writes; anything that does
+// not add up exactly is refused rather than read past its end.
 BOOL AFXAPI AfxReadToolBarResource(LPCTSTR lpszResourceName, CSize& sizeImage, CUIntArray& ids)
 {
     ids.RemoveAll();
