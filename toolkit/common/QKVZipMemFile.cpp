@@ -89,6 +89,8 @@ BOOL CQKVZipMemFile::AttachCompressedBuffer(BYTE* pBuffer, UINT nSize, BOOL bAut
     return TRUE;
 }
 
+// Reads a whole file into memory and opens it as this memory file, unpacked if it was written compressed.
+// Files over the size limit, short reads and read errors answer FALSE with nothing kept.
 BOOL CQKVZipMemFile::OpenCompressedFile(LPCTSTR lpszFileName)
 {
     CFile file;
