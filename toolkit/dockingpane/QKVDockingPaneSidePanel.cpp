@@ -160,6 +160,9 @@ CString CQKVDockingPaneSidePanel::GetCaptionText() const
     return pContainer ? pContainer->GetCaptionText() : CString();
 }
 
+// Makes a side panel at the given edge holding every pane found under pNode: its window, then one tab
+// group into which the panes move from wherever they were (the first one sets the group up). FALSE when
+// there is no manager or no pane to hold.
 BOOL CQKVDockingPaneSidePanel::InitPanel(CQKVDockingPaneBase* pNode, int direction, CRect rc)
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();

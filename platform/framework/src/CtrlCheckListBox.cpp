@@ -271,6 +271,9 @@ void CCheckListBox::ToggleFrom(int nIndex)
 
 // --- owner draw ---
 
+// Draws an item's check box (checked, indeterminate or greyed when disabled) in the strip at its left,
+// then hands the rest of the item to DrawItem with the caller's own item data in place of the list's
+// record. Item data that is not one of the list's records is passed on as it is.
 void CCheckListBox::PreDrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
     DRAWITEMSTRUCT dis = *lpDrawItemStruct;
