@@ -719,6 +719,9 @@ void CQKVDockingPaneSidePanel::OnNcLButtonDown(UINT nHitTest)
 
 // Mouse and caption.
 
+// A press on the side panel: a collapsed panel rolls out first, the selected pane takes the focus, then
+// a caption button gets the click, or a press held on the caption starts dragging the panel's panes
+// (unless the site refuses the drag).
 void CQKVDockingPaneSidePanel::OnLButtonDown(CPoint point)
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
