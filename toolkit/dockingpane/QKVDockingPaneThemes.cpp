@@ -860,6 +860,9 @@ void CQKVDockingPaneOffice2003Theme::ApplySchemeTable(int nColumn)
     m_bLunaCaptionButtons = TRUE;
 }
 
+// Office 2003 caption colours: face-to-window gradients with the highlight colour for the active caption
+// (flat on a low-colour display), or under a Luna scheme that scheme's table with the orange active
+// caption and the shared splitter gradient.
 void CQKVDockingPaneOffice2003Theme::RefreshMetrics()
 {
     CQKVDockingPaneOfficeTheme::RefreshMetrics();
@@ -1021,6 +1024,9 @@ void CQKVDockingPaneOffice2003Theme::DrawFloatingFrame(CDC* pDC, CQKVDockingPane
     pDC->SetBkMode(nOldMode);
 }
 
+// The inside of an Office 2003 caption, from the far end in: the buttons, then at the near end the dotted
+// gripper when it is on, then the icon and the title in what is left. Vertical captions run the same way
+// from top to bottom.
 void CQKVDockingPaneOffice2003Theme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
                                                      const CString& strTitle, BOOL bActive, BOOL bVertical)
 {
