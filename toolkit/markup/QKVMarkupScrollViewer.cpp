@@ -782,6 +782,9 @@ void CQKVMarkupScrollViewer::SetOffset(int nOrientation, int nOffset)
     InvalidateArrange();
 }
 
+// Carries out a scroll bar command on one axis: a line is nLineSize pixels and a page the visible part,
+// always within 0 and the scroll limit; a thumb position is taken as given. The new offset takes effect
+// at the next arrange.
 void CQKVMarkupScrollViewer::Scroll(int nOrientation, int nCommand, int nPosition)
 {
     CQKVMarkupScrollBar* pBar = GetScrollBar(nOrientation);
