@@ -441,6 +441,9 @@ BOOL CQKVMarkupContext::OnWndMsg(CQKVMarkupUIElement* pRoot, UINT message, WPARA
     return bHandled;
 }
 
+// Mouse movement over markup: finds the element under the mouse (while one has the capture, only it or
+// nothing), moves mouse-over state and the cursor when that changed, asks for WM_MOUSELEAVE, and routes
+// MouseMove along the element's chain.
 void CQKVMarkupContext::OnMouseMove(CQKVMarkupUIElement* pRoot, int x, int y)
 {
     CQKVMarkupInputElement* pHit = pRoot->InputHitTest(x, y);

@@ -611,6 +611,9 @@ void CQKVMarkupGdiPlusDeviceContext::Polyline(const POINT* pPoints, int nCount, 
     EndShape();
 }
 
+// An antialiased polygon: filled (alternate rule) on half-pixel offsets, then outlined with the offset
+// that keeps an odd-width pen on whole pixels, so thin edges stay sharp. GDI draws it when GDI+ gives
+// no graphics.
 void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke,
                                              CQKVMarkupBrush* pFill)
 {
