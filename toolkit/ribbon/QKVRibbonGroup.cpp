@@ -340,6 +340,9 @@ void CQKVRibbonGroup::RemoveAll()
 // ---------------------------------------------------------------------------------------------------------------
 // Joining and leaving the host bar
 
+// A group joining its ribbon puts its two own controls on the host bar: the option (dialog launcher)
+// button and the popup button that stands for the group when it is reduced to one button. Both carry the
+// group's id and share its action when actions are on.
 void CQKVRibbonGroup::OnGroupAdded()
 {
     CQKVControls* pControls = GetHostControls();
