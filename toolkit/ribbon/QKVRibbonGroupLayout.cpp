@@ -295,6 +295,9 @@ void CQKVRibbonGroup::ArrangeRows(int nRows)
     }
 }
 
+// The width of a group with grouped controls: the controls are arranged in one row unless their own
+// breaks ask for more, or the group is tall enough for two rows (three in three-row mode when they
+// split well), broken near half their single-row width.
 int CQKVRibbonGroup::CalcGroupedWidth(CDC* pDC)
 {
     CArray<LAYOUT_RECORD, LAYOUT_RECORD&>& arr = m_pLayoutInfo->arrRecords;

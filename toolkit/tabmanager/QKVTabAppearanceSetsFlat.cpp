@@ -206,6 +206,9 @@ CRect CQKVTabPaintManager::CAppearanceSetExcel::GetButtonDrawRect(const CQKVTabM
     return ReachAlongRow(pItem, nHalf, nHalf);
 }
 
+// An Excel sheet tab: a trapezoid leaning over its neighbours by a quarter of its thickness, filled and
+// edged with the selected or normal line colours. Drawn once for a top row and turned to the tab row's
+// side; a selected tab's base is filled over so it joins the sheet.
 void CQKVTabPaintManager::CAppearanceSetExcel::DrawSingleButton(CDC* pDC, CQKVTabManagerItem* pItem)
 {
     CColorSet* pColors = GetColorSet();
