@@ -541,6 +541,9 @@ BOOL CWnd::ExecuteDlgInit(LPCTSTR lpszResourceName)
     return ExecuteDlgInit(::LockResource(hGlobal));
 }
 
+// Carries out a DLGINIT resource: the list and combo box strings the resource editor stored with the
+// dialog (narrow, in the ANSI code page) are added to their controls; other entries are skipped. FALSE
+// when a control refuses a string.
 BOOL CWnd::ExecuteDlgInit(LPVOID lpResource)
 {
     if (lpResource == NULL)
