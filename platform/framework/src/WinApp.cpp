@@ -713,6 +713,9 @@ HICON CWinApp::LoadOEMIcon(UINT nIDIcon) const
 // ---------------------------------------------------------------------------------------------------------------
 // Message boxes
 
+// The application's message box: owned by the last active popup of the top window, with the usual icon
+// for its buttons when none is given (exclamation for OK, question for Yes/No), and tool tips put away
+// first so none stays over the box.
 static int ShowMessageBox(LPCTSTR lpszPrompt, UINT nType, LPCTSTR lpszTitle)
 {
     // Owned by the active popup of the main window (or the active window), so the box is modal to the app.
