@@ -310,6 +310,9 @@ void CCheckListBox::PreDrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     DrawItem(&dis);
 }
 
+// The default drawing of an item's text part (right of its check box): the item's string in the system's
+// selection or window colours, grey when disabled, with the focus rectangle. Lists without strings draw
+// only the background; an empty list still shows the focus.
 void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT lpDIS)
 {
     HDC hDC = lpDIS->hDC;
