@@ -373,6 +373,9 @@ CQKVDockingPane* CQKVDockingPaneAutoHidePanel::HitTestPane(CPoint point) const
     return NULL;
 }
 
+// Slides an auto-hidden pane out of this panel. If it is already out, it only takes the focus (and a
+// slide-in under way is turned back); otherwise other slid-out panes close first and the site may
+// refuse the expansion.
 void CQKVDockingPaneAutoHidePanel::ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus)
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
