@@ -190,6 +190,9 @@ CArchive* CQKVPropExchange::GetArchive(LPCTSTR pszPropName)
     return new CArchive(pFile, CArchive::store, 4096);
 }
 
+// Finishes an archive made by GetArchive: when saving, what was written goes into the property as a blob;
+// either way the archive, its memory file and the bytes are freed. A flush failing at the end still
+// saves what the file holds.
 void CQKVPropExchange::ReleaseArchive(LPCTSTR pszPropName, CArchive* pArchive)
 {
     if (pArchive == NULL)
