@@ -940,6 +940,9 @@ CRect CQKVDockingPaneOffice2003Theme::FillCaptionStrip(CDC* pDC, CQKVDockingPane
     return rcStrip;
 }
 
+// An Office 2003 group caption: a gradient strip (active colours when the group is active and that is
+// shown), with cut corners over the splitter colour when rounded, or a thin frame on three sides when
+// not; then the buttons, gripper, icon and title.
 void CQKVDockingPaneOffice2003Theme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
 {
     BOOL bVertical = pPane->IsCaptionVertical();

@@ -519,6 +519,8 @@ BOOL CQKVMarkupContext::OnMouseWheel(int nDelta)
     return bHandled;
 }
 
+// Routes a mouse button message as its markup event to the element with the capture, else to the one
+// under the mouse, along its chain of parents. TRUE when an element handled it.
 BOOL CQKVMarkupContext::OnMouseButton(UINT message, LPARAM lParam)
 {
     CQKVMarkupInputElement* pTarget = m_pCapturedElement ? m_pCapturedElement : m_pMouseOverElement;

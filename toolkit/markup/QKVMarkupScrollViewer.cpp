@@ -68,6 +68,9 @@ BOOL CQKVMarkupScrollBar::IsScrollable() const
     return n >= 0 && n <= 2147483646;
 }
 
+// Works out the bar's geometry in rc along its axis: the arrows (system size, at most half the bar each),
+// a thumb proportional to the page (never under half an arrow) and its place for the position, as the
+// system scroll bar lays them out.
 void CQKVMarkupScrollBar::CalcScrollBarInfo(const RECT& rc)
 {
     QKV_MARKUP_SCROLLBARPOSINFO& info = m_posInfo;

@@ -284,6 +284,8 @@ BOOL CQKVTabPaintManager::CColorSetOffice2007::IsStyleLoaded() const
     return qkvtab::IsStyleLoaded();
 }
 
+// Office 2007 tab colours: from the loaded Office 2007 style's TabManager, Ribbon and Window colours, or,
+// with no style loaded, the Office 2003 Luna blue scheme as the nearest look.
 void CQKVTabPaintManager::CColorSetOffice2007::RefreshMetrics()
 {
     CColorSetOffice2003::RefreshMetrics();
