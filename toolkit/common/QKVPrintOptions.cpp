@@ -324,7 +324,7 @@ CRect CQKVPrintOptions::GetMarginsLP(CDC* pDC)
 // The specifier menu
 
 // The menu under the page setup's format button: the chosen field (date, time, page, pages, title, a
-// literal & or a line break) is typed into the header or footer box as its specifier, at the caret.
+// literal & or a line break) is typed into the header or footer box as its field code, at the caret.
 void AFXAPI ShowHeaderFooterFormatMenu(CWnd* pParent, CEdit* pEdit, CWnd* pButton)
 {
     static const struct
