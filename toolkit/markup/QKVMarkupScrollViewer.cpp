@@ -480,6 +480,10 @@ const int c_nPartArrow = 1, c_nPartThumbHorz = 2, c_nPartThumbVert = 3, c_nPartL
           c_nPartGripperVert = 9;
 } // namespace
 
+// Draws the scroll bar like the system's own: with the visual style's parts and states (pressed only while
+// the mouse is still over the held part, hot otherwise) when themes are on, else the classic arrows, the
+// desktop's scroll bar brush for the track and a raised thumb. No thumb when it would not fit or the bar
+// cannot scroll.
 void CQKVMarkupScrollBar::OnRender(CQKVMarkupDrawingContext* pDC)
 {
     const QKV_MARKUP_SCROLLBARPOSINFO& info = m_posInfo;
