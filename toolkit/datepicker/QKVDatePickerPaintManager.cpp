@@ -403,9 +403,9 @@ void CQKVDatePickerPaintManager::BeginDayTexts()
     m_bKeepDayTexts = TRUE;
 }
 
-// Draws the day numbers gathered since BeginDayTexts, grouped by font so that each font is selected once
-// for a whole picker (selecting fonts per day was a large part of the paint), then the days' frames, and
-// frees the fonts made for single days.
+// Draws the day numbers gathered since BeginDayTexts, grouped by font so that each font is selected only
+// once for the whole picker rather than once per day, then the days' frames, and frees the fonts made
+// for single days.
 void CQKVDatePickerPaintManager::EndDayTexts(CDC* pDC)
 {
     m_bKeepDayTexts = FALSE;
