@@ -163,6 +163,9 @@ CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const
     return NULL;
 }
 
+// The window a modal box should be owned by: the given parent's top-level window, or with none the
+// routing frame's (else the main window's) last active popup. With pWndTop, the top-level window is
+// disabled and returned, for the caller to enable again when the box closes.
 HWND PASCAL CWnd::GetSafeOwner_(HWND hParent, HWND* pWndTop)
 {
     HWND hWnd = hParent;
@@ -923,6 +926,9 @@ void PASCAL CWnd::CancelToolTips(BOOL)
         ::SendMessage(hWndTip, TTM_ACTIVATE, FALSE, 0);
 }
 
+// The default tool hit test for tips: the visible child control under the point (disabled ones too, so
+// they still show their tips), identified by its window and asking for its text by callback. Answers the
+// control's id, or -1 over no control.
 INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
 {
     // The visible child control under the point (disabled ones too, unlike WindowFromPoint).
