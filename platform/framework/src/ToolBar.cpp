@@ -211,6 +211,8 @@ BOOL CToolBar::SetBitmap(HBITMAP hbmImageWell)
     return TRUE;
 }
 
+// Replaces the bar's buttons with one per id, ID_SEPARATOR making a separator; buttons take the images of
+// the well in order, separators taking none. A NULL array makes nIDCount separators, to be set later.
 BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
 {
     if (m_hWnd == NULL || nIDCount < 0)
