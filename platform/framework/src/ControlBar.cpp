@@ -523,6 +523,8 @@ void CControlBar::OnNcPaint()
     DrawGripper(&dc, rectWindow);
 }
 
+// Draws the borders on the sides the bar's style asks for (CBRS_BORDER_*) and takes them off rect, which
+// then holds the area left for the gripper and the bar's contents.
 void CControlBar::DrawBorders(CDC* pDC, CRect& rect)
 {
     DWORD dwStyle = m_dwStyle;
