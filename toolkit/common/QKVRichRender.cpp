@@ -118,6 +118,8 @@ LRESULT CQKVRichRender::StreamIn(const BYTE* pData, size_t cbData, UINT nFormat)
     return lResult;
 }
 
+// Sets the text to render: text starting with '{' is tried as RTF first and taken as plain text when it
+// does not read as RTF, anything else is plain Unicode text. Answers what was read (0 when cleared).
 LRESULT CQKVRichRender::SetText(LPCWSTR lpszText)
 {
     ITextServices* pServices = m_xTextHost.m_pTextServices;
