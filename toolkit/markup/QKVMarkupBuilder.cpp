@@ -439,6 +439,9 @@ void CQKVMarkupBuilder::OnWord(LPCWSTR lpszWord, int nLength)
 // ---------------------------------------------------------------------------------------------
 // Markup extensions
 
+// Evaluates the inside of a "{...}" attribute value: x:Static (the system colour and brush members),
+// StaticResource and DynamicResource (both looked up once, while building), and x:Type. Anything else,
+// or a nest deeper than nMaxExtensionDepth, is an error.
 CQKVMarkupObject* CQKVMarkupBuilder::EvaluateMarkupExtension(LPCWSTR lpszText, int nLength, int nDepth)
 {
     // Each level is a stack frame: a deep nest in outside text must fail, not overflow.
