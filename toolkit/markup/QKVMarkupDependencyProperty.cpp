@@ -252,6 +252,9 @@ CQKVMarkupObject* CQKVMarkupObject::FindValueOwner(CQKVMarkupDependencyProperty*
     return NULL;
 }
 
+// Sets (or with NULL clears) a property's local value, taking over the caller's reference; a value of
+// the wrong type is refused. The object is told of the change with the values seen before and after, and
+// an inherited property passes the change on to the element's descendants.
 BOOL CQKVMarkupObject::SetValue(CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pValue)
 {
     if (pProperty == NULL)
