@@ -164,9 +164,9 @@ void CQKVTabPaintManager::CAppearanceSet::DrawSingleButton(CDC* /*pDC*/, CQKVTab
 {
 }
 
-// Draws one part of the frame around the tab control's client area (0 the outer frame, 1 adjusts the
-// client rectangle, 2 and 3 the bands beside and under the header). Without an outer frame only the
-// bands are filled with the header colour.
+// One piece of the client frame for owners that draw it in pieces: 0 the whole frame, 1 the top
+// adjustment of rc, 2 and 3 the right and bottom edges with their border line. Without an outer frame
+// the edges are only filled with the header colour.
 void CQKVTabPaintManager::CAppearanceSet::DrawFramePart(CDC* pDC, CRect& rc, int nPart)
 {
     CColorSet* pColors = GetColorSet();
