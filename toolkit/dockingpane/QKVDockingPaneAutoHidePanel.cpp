@@ -501,6 +501,8 @@ void CQKVDockingPaneAutoHidePanel::OnChildContainerChanged(CQKVDockingPaneBase* 
         pManager->RecalcFrameLayout(this, TRUE);
 }
 
+// Saves or loads an auto-hide panel: its side and its tab groups as references to their sections. A
+// loaded panel takes its side in the layout only once all its groups were read and found sound.
 BOOL CQKVDockingPaneAutoHidePanel::DoPropExchange(CQKVPropExchange* pPX)
 {
     BOOL bResult = CQKVDockingPaneBase::DoPropExchange(pPX);

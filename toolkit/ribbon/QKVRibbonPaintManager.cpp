@@ -575,6 +575,9 @@ void CQKVRibbonPaintManager::DrawQuickAccessArea(CDC* pDC, CQKVRibbonBar* pRibbo
     DrawImage(pDC, lpszImage, rc, 0, 1, CRect(16, 3, 16, 3), (COLORREF)-1, TRUE);
 }
 
+// The frame's caption when the ribbon draws it: black under desktop composition (so the glass shows
+// through), else the style's left, centre and right caption pictures in the active or inactive state;
+// then the quick access area and the caption's icon, headers and title.
 void CQKVRibbonPaintManager::DrawFrameCaption(CDC* pDC, CQKVRibbonBar* pRibbonBar, BOOL bActive)
 {
     CRect rc = pRibbonBar->GetCaptionRect();
