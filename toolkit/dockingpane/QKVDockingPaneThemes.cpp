@@ -275,6 +275,8 @@ void CQKVDockingPaneExplorerTheme::RefreshMetrics()
     }
 }
 
+// An Explorer-look caption: with visual styles, the rebar background drawn as one band over the whole
+// site and shown only through this caption, so neighbouring captions line up; then the usual content.
 void CQKVDockingPaneExplorerTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
                                                    const CString& strTitle, BOOL bActive, BOOL bVertical)
 {

@@ -277,6 +277,8 @@ CRect CQKVTabPaintManager::CAppearanceSetVisio::GetClientRect(CRect rc, CQKVTabM
     return rcClient;
 }
 
+// The Visio (shutter) layout: full-width tab bars stacked from the top down to the selected one, whose
+// page opens under it; the tabs after it stack at the bottom. No navigation buttons are needed.
 void CQKVTabPaintManager::CAppearanceSetVisio::RepositionTabControl(CQKVTabManager* pTabManager, CDC* pDC,
                                                                     CRect rcClient)
 {
