@@ -1228,6 +1228,8 @@ CQKVDockingPaneWord2007Theme::CQKVDockingPaneWord2007Theme()
     m_nSplitterSize = 0;
 }
 
+// Word 2007 docking colours: the Office 2003 ones, then the loaded Office 2007 style's Word entries for
+// the splitter, pane, borders, highlights and flat captions; with no style loaded, fixed 2007 blue values.
 void CQKVDockingPaneWord2007Theme::RefreshMetrics()
 {
     CQKVDockingPaneOffice2003Theme::RefreshMetrics();
