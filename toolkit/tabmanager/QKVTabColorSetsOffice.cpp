@@ -158,7 +158,7 @@ CQKVTabPaintManager::CColorSetWhidbey::CColorSetWhidbey() : m_bGradientTabs(FALS
 {
 }
 
-// Visual Studio 2005 tab colours: the Office 2003 set while Luna colours are allowed; otherwise the
+// Whidbey tab colours: the Office 2003 set while Luna colours are allowed; otherwise the
 // classic set with white selected tabs, and under a Luna scheme its light header with gradient tabs.
 void CQKVTabPaintManager::CColorSetWhidbey::RefreshMetrics()
 {
