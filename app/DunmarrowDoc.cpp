@@ -324,6 +324,8 @@ BOOL CDunmarrowDoc::CreateDataProvider(LPCTSTR lpszConnectionString)
     return FALSE;
 }
 
+// Opens an existing store in place of the current provider. A file that cannot be read may be made anew
+// (with sample events) if the user agrees; otherwise, and for MAPI, the fallback provider takes over.
 BOOL CDunmarrowDoc::OpenDataProvider(LPCTSTR lpszConnectionString)
 {
     if (!lpszConnectionString || !*lpszConnectionString)
