@@ -159,8 +159,8 @@ void CDataProvidersOptions::WriteSettings() const
 }
 
 // Checks the file named in a provider's box before the dialog closes: it must be given, may get the usual
-// extension if the user wants, and an existing file is replaced only when confirmed. Then the choice and
-// whether it differs from the preset are recorded.
+// extension if the user wants, and when creating, an existing file is replaced only when confirmed. Then
+// the choice and whether it differs from the preset are recorded.
 BOOL CDataProvidersOptions::AcceptFile(int nEdit, LPCTSTR lpszExt, LPCTSTR lpszFormat, LPCTSTR lpszUseDP,
                                        const CString& strPresetFile)
 {
