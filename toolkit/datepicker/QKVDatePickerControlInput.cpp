@@ -448,6 +448,9 @@ void CQKVDatePickerControl::PrepareFocus()
         m_dtFPrevSelected = m_dtFocused;
 }
 
+// Moves the focused day by days, weeks, months or years, or to the start or end of its week or month.
+// A month or year step keeps the day of the month where it can (31 Jan + 1 month gives the last of Feb);
+// a step out of the calendar's range leaves the focus where it was.
 void CQKVDatePickerControl::MoveFocus(int nKind, int nStep)
 {
     COleDateTime dt = CQKVCalendarUtils::ResetTime(m_dtFocused);
