@@ -523,6 +523,9 @@ CQKVMarkupObject* CQKVMarkupBuilder::LookupResource(LPCWSTR lpszKey, int nLength
     return pFound;
 }
 
+// A system colour in one of its markup forms (colour, brush, colour key or brush key), made on first use
+// and shared for the rest of the build, so a document naming the same system colour many times gets
+// one object. The caller gets a reference of its own.
 CQKVMarkupObject* CQKVMarkupBuilder::GetSystemColorForm(int nIndex, int nForm)
 {
     if (nIndex < 0 || nIndex >= nSystemColors)

@@ -71,6 +71,8 @@ void CQKVTabPaintManager::CColorSetOffice2003::RefreshMetrics()
     }
 }
 
+// Puts one Luna scheme's tab colours in place (olive, silver, or blue for any other theme): borders,
+// shadows, the two header gradients, tab fills, and the orange selection and state colours shared by all.
 void CQKVTabPaintManager::CColorSetOffice2003::SetLunaScheme(int nTheme)
 {
     struct SCHEME
