@@ -94,8 +94,8 @@ BOOL AFXAPI IsAlphaBitmapResource(HMODULE hModule, LPCTSTR lpszResourceName)
     return ((const BITMAPINFOHEADER*)pData)->biBitCount == 32;
 }
 
-// Loads a 32-bit BITMAP resource into a DIB section with its alpha intact (LoadImage would drop or
-// premultiply it). The header's size is checked against the resource's bytes before anything is copied.
+// Loads a 32-bit BITMAP resource into a DIB section, pixels and alpha copied as they are. Other depths
+// answer NULL, and the header's size is checked against the resource's bytes before anything is copied.
 HBITMAP AFXAPI LoadAlphaBitmapResource(HMODULE hModule, LPCTSTR lpszResourceName)
 {
     DWORD nSize = 0;
