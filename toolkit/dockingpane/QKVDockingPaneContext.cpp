@@ -115,6 +115,8 @@ CQKVDockingPaneMiniWnd* CQKVDockingPaneContext::GetFloatingFrame(CQKVDockingPane
     return pNode ? dynamic_cast<CQKVDockingPaneMiniWnd*>(pNode->GetDockingSite()) : NULL;
 }
 
+// Starts dragging a pane, tab group or floating frame from the point (x, y). A docked pane or group is
+// dragged at the size it would float at, so the outline shows what dropping it in the open will give.
 void CQKVDockingPaneContext::Drag(CQKVDockingPaneBase* pNode, int x, int y)
 {
     if (pNode == NULL || m_pManager == NULL)
