@@ -168,6 +168,8 @@ CSize CControlBar::CalcDynamicLayout(int, DWORD dwMode)
     return CalcFixedLayout((dwMode & LM_STRETCH) != 0, (dwMode & LM_HORZ) != 0);
 }
 
+// Shrinks rect to the bar's inside: the drawn borders, the bar's own margins (turned with a vertical bar)
+// and the gripper's room at the leading end when a docked bar shows one.
 void CControlBar::CalcInsideRect(CRect& rect, BOOL bHorz) const
 {
     DWORD dwStyle = m_dwStyle;
