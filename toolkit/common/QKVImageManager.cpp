@@ -583,6 +583,8 @@ BOOL CQKVImageManager::SetIconByResourceName(LPCTSTR lpszResourceName, UINT nIDC
     return SetIconFromHandle(hIcon, nIDCommand, nWidth, nHeight, nState);
 }
 
+// Gives a command the images of an icon group resource: every size in the group when no size is asked
+// for, else only the matching one. A name that is no group is loaded as a single icon of that size.
 BOOL CQKVImageManager::SetIconFromIconGroup(HMODULE hModule, LPCTSTR lpszResourceName, UINT nIDCommand,
                                             int nWidth, int nHeight, int nState)
 {

@@ -485,6 +485,8 @@ void CPreviewView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* p
     CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 
+// The preview's new scroll position for a scroll bar code: 16 pixels a line, a page a page, kept
+// between 0 and the last position that still fills the window.
 static int NewScrollPos(UINT nSBCode, UINT nPos, int nCurrent, int nPage, int nMax)
 {
     int nNew = nCurrent;
