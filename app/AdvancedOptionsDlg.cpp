@@ -158,6 +158,9 @@ void CAdvancedCalendarOptionsDlg::OnEnableThemes()
     CheckDlgButton(IDC_ADV_THEME_2007, BST_CHECKED);
 }
 
+// Applies the advanced options to the calendar: the option boxes and reminders, then the theme. The
+// Office 2007 theme is made new each time with the chosen base colour and the event glyphs, the
+// application's flag and star icons among them.
 void CAdvancedCalendarOptionsDlg::OnOK()
 {
     CQKVCalendarOptions* pOptions = m_pControl ? m_pControl->GetCalendarOptions() : NULL;

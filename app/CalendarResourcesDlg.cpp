@@ -250,6 +250,9 @@ int CCalendarResourcesDlg::GetFocusedProvider() const
     return m_wndProviders.GetSafeHwnd() ? m_wndProviders.GetNextItem(-1, LVNI_FOCUSED) : -1;
 }
 
+// Lists the manager's providers again, in the list and in the resource's provider box, keeping the focus
+// on the same row where it still exists and choosing the selected resource's provider in the box; its
+// schedules are then listed again too.
 void CCalendarResourcesDlg::FillProviders()
 {
     if (!m_pManager)
@@ -623,6 +626,9 @@ CString CCalendarResourcesDlg::GetAutoName()
     return strName;
 }
 
+// Keeps the selected resource's automatic name in step with its schedules: the name follows the one chosen
+// schedule while "automatic" is on. When no single schedule is chosen the box is cleared but its state is
+// remembered, so choosing one schedule again turns it back on only if it was on before.
 void CCalendarResourcesDlg::UpdateAutoName()
 {
     CQKVCalendarResourceDescription* pDescription = GetSelectedResource();

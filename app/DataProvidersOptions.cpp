@@ -49,6 +49,8 @@ CString AFX_CDECL CDataProvidersOptions::MakeConnectionString(LPCTSTR lpszFormat
     return str;
 }
 
+// Presets the choice either from the saved settings or from the connection string the caller passed in,
+// then narrows it when only one kind of provider is allowed here, whatever the preset said.
 BOOL CDataProvidersOptions::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -156,6 +158,9 @@ void CDataProvidersOptions::WriteSettings() const
         pApp->WriteProfileString(g_szDPSection, g_szDBFile, m_strFile);
 }
 
+// Checks the file named in a provider's box before the dialog closes: it must be given, may get the usual
+// extension if the user wants, and when creating, an existing file is replaced only when confirmed. Then
+// the choice and whether it differs from the preset are recorded.
 BOOL CDataProvidersOptions::AcceptFile(int nEdit, LPCTSTR lpszExt, LPCTSTR lpszFormat, LPCTSTR lpszUseDP,
                                        const CString& strPresetFile)
 {
@@ -190,6 +195,9 @@ BOOL CDataProvidersOptions::AcceptFile(int nEdit, LPCTSTR lpszExt, LPCTSTR lpszF
     return TRUE;
 }
 
+// Takes the chosen provider (a file kind only with a usable file, else the dialog stays open), saves it
+// to the settings when asked to, and notes whether the kind or file changed from the preset, so that the
+// caller knows whether anything must be reopened.
 void CDataProvidersOptions::OnOK()
 {
     CString strPreset = m_strConnectionString;

@@ -83,6 +83,9 @@ CDunmarrowView* CDunmarrowApp::GetDunmarrowView()
     return DYNAMIC_DOWNCAST(CDunmarrowView, pView);
 }
 
+// Starts the program: settings under the sample applications' registry key, one document template, and
+// a first document that is an empty memory calendar. The posted File > Open then asks, once the window
+// is up, whether to fill it with sample data or open a store.
 BOOL CDunmarrowApp::InitInstance()
 {
     DunmarrowTestProbe::Init();

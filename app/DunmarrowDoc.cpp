@@ -281,6 +281,9 @@ void CDunmarrowDoc::InstallFallbackProvider()
     m_pCalendar->Populate();
 }
 
+// Creates a new store for the connection string in place of the current provider, offering the sample
+// events for a file. An existing file is set aside rather than overwritten, and put back if the new one
+// cannot be made; then the fallback provider keeps the calendar usable.
 BOOL CDunmarrowDoc::CreateDataProvider(LPCTSTR lpszConnectionString)
 {
     const BOOL bMapi = IsMapiString(lpszConnectionString);
@@ -321,6 +324,8 @@ BOOL CDunmarrowDoc::CreateDataProvider(LPCTSTR lpszConnectionString)
     return FALSE;
 }
 
+// Opens an existing store in place of the current provider. A file that cannot be read may be made anew
+// (with sample events) if the user agrees; otherwise, and for MAPI, the fallback provider takes over.
 BOOL CDunmarrowDoc::OpenDataProvider(LPCTSTR lpszConnectionString)
 {
     if (!lpszConnectionString || !*lpszConnectionString)
@@ -354,6 +359,9 @@ BOOL CDunmarrowDoc::OpenDataProvider(LPCTSTR lpszConnectionString)
     return bResult;
 }
 
+// File > New. When a fresh memory calendar was asked for (first start, or sample data) it gets one with no
+// file, with the sample events if wanted. Otherwise the user picks a provider (unless the caller already
+// did) and the one in the settings is created. A cancelled pick keeps the open calendar and answers TRUE.
 BOOL CDunmarrowDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument() || !m_pCalendar)
@@ -421,6 +429,9 @@ BOOL CDunmarrowDoc::OnNewDocument()
     return FALSE;
 }
 
+// Opens a calendar: with no path, the provider and file saved in the settings; with a path, the kind of
+// provider is taken from the file itself. A read-only file is made writable only if the user agrees,
+// since the providers save back into the file they opened.
 BOOL CDunmarrowDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
     CString strPath(lpszPathName ? lpszPathName : _T(""));

@@ -220,6 +220,9 @@ int CDunmarrowView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
+// Ties the calendar to the frame's date picker and options bar, then sets up the sample's look: the day
+// view (shown as the work week) scrolled to the work-day start, "MMMM d" headers, the timeline's colours
+// and short caption-bar buttons. It ends in the month view, the view the program opens with.
 void CDunmarrowView::OnInitialUpdate()
 {
     CQKVCalendarControlView::OnInitialUpdate();
@@ -484,6 +487,9 @@ void CDunmarrowView::OnUpdateTimeline(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(m_wndCalendar.m_bTimelineMode);
 }
 
+// Toggles year mode: the year picker bar (this year's twelve months, scrollable two years either way)
+// takes the place of the usual date picker as the calendar's picker, with the day view and no view
+// buttons; leaving it brings back the date picker bar and the month view.
 void CDunmarrowView::OnYearMode()
 {
     m_bYearMode = !m_bYearMode;
@@ -660,6 +666,9 @@ UINT CDunmarrowView::TrackContextMenu(CMenu& menu, CPoint ptClient)
                                           ptClient.y, this);
 }
 
+// The right-click menu for what was hit: an event gets its own menu, the day view its time-scale menu
+// with the current scale ticked, and the other views the go-to-day / new-event menu. The event is held
+// while its menu is open, since a command (or a refresh behind the menu) may drop it from the view.
 void CDunmarrowView::OnContextMenuAt(const QKV_CALENDAR_HITTESTINFO& hitTest, CPoint ptClient)
 {
     CQKVCalendarView* pView = m_wndCalendar.GetActiveView();

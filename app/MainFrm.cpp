@@ -108,6 +108,9 @@ int AFX_CDECL CMainFrame::GetThemeItems(THEMEITEM* pItems)
     return nCount;
 }
 
+// Builds the frame's bars: the status bar, then the command bars (menu and standard tool bar with their
+// icons, and the saved layout), then the three dialog bars. The options bar starts floating and hidden;
+// the date picker is the only one shown.
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CQKVFrameWnd::OnCreate(lpCreateStruct) == -1)

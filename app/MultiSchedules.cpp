@@ -67,6 +67,9 @@ void ReportUnreadableSample(LPCTSTR lpszFile)
 }
 }   // namespace
 
+// The "multiple schedules (simple)" sample: a calendar file beside the program with two people's schedules,
+// shown side by side, the second person eight hours ahead. A new file gets the two schedules; the
+// sample events replace the file's own only when the user says so twice.
 void CDunmarrowApp::OnLoadMultiSchedulesSimple()
 {
     CDunmarrowView* pView = GetDunmarrowView();

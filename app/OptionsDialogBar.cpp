@@ -118,6 +118,9 @@ BOOL COptionsDialogBar::SelectByData(CComboBox& wndCombo, DWORD_PTR dwData)
     return FALSE;
 }
 
+// Binds the controls to the bar's template only once (a second init must not subclass them again), then
+// fills the lists and puts in the defaults: Monday first, 8:00 to 17:00, a 30-minute scale and
+// Monday to Friday as work days.
 LRESULT COptionsDialogBar::OnInitDialog(WPARAM wParam, LPARAM lParam)
 {
     LRESULT lResult = HandleInitDialog(wParam, lParam);
@@ -272,6 +275,9 @@ void COptionsDialogBar::OnScaleIntervalChanged(QKV_NOTIFY_CODE, WPARAM, LPARAM)
     SelectByData(m_cmbTimeScale, nMinutes);
 }
 
+// Shows the calendar's current settings in the bar (work days, first day, work hours, day-view scale
+// limits, month, week and timeline choices, tip mode), so that the bar always reflects the control
+// rather than what was last chosen in it.
 void COptionsDialogBar::UpdateControls()
 {
     CQKVCalendarControl* pControl = GetCalendarCtrl();

@@ -375,6 +375,9 @@ void CQKVColorManager::RefreshLunaColors()
         m_arrLunaColor[entry.nIndex] = entry.clr[nColumn];
 }
 
+// The shared gradients: from the Luna (or Aero) table for the current scheme, else blends of the system's
+// face, shadow and window colours. On a low-colour display the two light gradients are plain face colour,
+// since their subtle steps would dither.
 void CQKVColorManager::RefreshGradientColors(BOOL bLowResolution)
 {
     int nTheme = m_bLunaColorsDisabled ? qkvWinThemeClassic : GetCurrentSystemTheme();

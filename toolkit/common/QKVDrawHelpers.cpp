@@ -308,6 +308,8 @@ COLORREF LightenColor(long lScale, COLORREF lColor)
                b + ::MulDiv(255 - b, (int)lScale, 255));
 }
 
+// A colour as hue, saturation and luminance in the system colour dialog's scales (0-239, 0-240, 0-240),
+// packed like a COLORREF (hue in the low byte). A grey gets the hue 239 by convention with saturation 0.
 DWORD RGBtoHSL(COLORREF rgb)
 {
     int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);

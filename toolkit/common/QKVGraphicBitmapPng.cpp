@@ -183,6 +183,9 @@ BOOL CQKVGraphicBitmapPng::ReadPng(CFile* pFile, BYTE** ppPixels, UINT& nWidth, 
     return TRUE;
 }
 
+// Makes a top-down 32-bit DIB section from decoded RGB or RGBA rows, swapping to GDI's BGR order. Alpha is
+// copied as it is (not premultiplied); an image without one gets 0. Oversized images are refused before
+// anything is allocated.
 HBITMAP CQKVGraphicBitmapPng::CreateDIB(const BYTE* pPixels, UINT nWidth, UINT nHeight, UINT nChannels,
                                         size_t nRowBytes)
 {

@@ -410,6 +410,8 @@ CQKVImageManagerIconSet::~CQKVImageManagerIconSet()
     RemoveAll();
 }
 
+// The command's icon of a width. Two widths are special: 0 asks for the smallest icon and 1 for the
+// largest. Otherwise the exact width, or with bNearest the icon closest in width (NULL if there is none).
 CQKVImageManagerIcon* CQKVImageManagerIconSet::GetIcon(UINT nWidth, BOOL bNearest)
 {
     CQKVImageManagerIcon* pIcon = NULL;
@@ -581,6 +583,8 @@ BOOL CQKVImageManager::SetIconByResourceName(LPCTSTR lpszResourceName, UINT nIDC
     return SetIconFromHandle(hIcon, nIDCommand, nWidth, nHeight, nState);
 }
 
+// Gives a command the images of an icon group resource: every size in the group when no size is asked
+// for, else only the matching one. A name that is no group is loaded as a single icon of that size.
 BOOL CQKVImageManager::SetIconFromIconGroup(HMODULE hModule, LPCTSTR lpszResourceName, UINT nIDCommand,
                                             int nWidth, int nHeight, int nState)
 {
@@ -713,6 +717,9 @@ BOOL CQKVImageManager::SetIconsFromToolBar(UINT nIDToolBar, UINT nIDResourceBitm
     return SetIcons(nIDResourceBitmap, arrIds.GetData(), (int)arrIds.GetSize(), 0, 0, nState);
 }
 
+// Gives commands their icons from an image list, in order (the list's size when no size is given). A 0
+// in pCommands is a separator: it uses up an image only when there are as many commands as images,
+// i.e. when the list was made with a blank for each separator.
 BOOL CQKVImageManager::SetIconsFromImageList(CImageList* pImageList, const UINT* pCommands, int nCount, int nWidth,
                                              int nHeight, int nState)
 {

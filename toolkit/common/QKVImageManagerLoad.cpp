@@ -94,6 +94,8 @@ BOOL AFXAPI IsAlphaBitmapResource(HMODULE hModule, LPCTSTR lpszResourceName)
     return ((const BITMAPINFOHEADER*)pData)->biBitCount == 32;
 }
 
+// Loads a 32-bit BITMAP resource into a DIB section, pixels and alpha copied as they are. Other depths
+// answer NULL, and the header's size is checked against the resource's bytes before anything is copied.
 HBITMAP AFXAPI LoadAlphaBitmapResource(HMODULE hModule, LPCTSTR lpszResourceName)
 {
     DWORD nSize = 0;
@@ -252,6 +254,8 @@ HBITMAP AFXAPI Create32BitDIBSection(HDC hDC, int nWidth, int nHeight, LPBYTE* l
     return hBitmap;
 }
 
+// Copies a 32-bit bitmap's pixels, alpha included, into memory the caller frees (both blocks with free),
+// bottom-up as GetDIBits gives them. Any other depth, or a partial read, answers FALSE with nothing kept.
 BOOL AFXAPI GetAlphaBitmapBits(HDC hDC, HBITMAP hBitmap, PBITMAPINFO* ppbmi, LPBYTE* ppBits, UINT* pnSize)
 {
     if (ppbmi)
@@ -642,6 +646,9 @@ void AFXAPI DrawAlphaBitmap(CDC* pDC, HBITMAP hBitmap, int xDest, int yDest, int
 // ------------------------------------------------------------------------------------------------
 // Effects
 
+// Turns a 32-bit DIB's pixels into the disabled look in place, by their brightness: between two given
+// colours, or grey (nContrast -1 brightens it along a curve, else it is lifted towards white by nContrast).
+// Alpha is left alone; other bitmaps are not touched.
 void AFX_CDECL CQKVImageManager::DisableBitmap(HBITMAP hBitmap, COLORREF clrLight, COLORREF clrDark, int nContrast)
 {
     DIBSECTION ds;

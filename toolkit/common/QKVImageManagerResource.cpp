@@ -148,6 +148,9 @@ LPBYTE CQKVImageManagerIconHandle::PreMultiply()
     return m_pBits;
 }
 
+// Makes this handle an owned copy of another image: a copied icon or alpha bitmap of its own, or, when
+// the manager keeps its images in shared strips, a new slot in the strip for its size. An image taken
+// from a strip is cut out first, so the copy never shares a slot with the original.
 void CQKVImageManagerIconHandle::CopyHandle(const CQKVImageManagerIconHandle& hHandle)
 {
     if (this == &hHandle)
@@ -295,6 +298,9 @@ void CQKVImageManagerIconHandle::FreeMonoMask()
     m_hbmMono = NULL;
 }
 
+// A one-bit mask of the image at a size: white where it draws nothing or white, black elsewhere, used by
+// DrawMono to draw the image flat in one colour. Kept for the last size and mirroring, since the same icon
+// is drawn so again and again.
 HBITMAP CQKVImageManagerIconHandle::GetMonoMask(HDC hdc, int nWidth, int nHeight)
 {
     // A fresh memory DC is left to right, so only the manager's own setting can mirror the image.
@@ -676,6 +682,9 @@ void CQKVImageManagerResource::Clear(QKV_IMAGERESOURCE_INFO* pRInfo)
     }
 }
 
+// Cuts one image out of the shared strip into a handle of its own: an alpha image as a 32-bit DIB
+// (whose bits the handle keeps for drawing), any other as an icon made with the strip's mask for its
+// transparent parts.
 void CQKVImageManagerResource::CreateIcon(CQKVImageManagerIconHandle& hIcon, QKV_IMAGERESOURCE_INFO* pRInfo)
 {
     CSingleLock lock(&m_cs, TRUE);

@@ -261,6 +261,9 @@ void CQKVImageManagerIcon::SerializeIcon(CQKVImageManagerIconHandle& hIcon, CArc
     hIcon.CopyHandle(hLoaded);
 }
 
+// Saves or loads one icon size: its height, the record's schema, then the normal, disabled, hot, checked
+// and pressed images. Older schemas lack the checked (up to 7) and pressed (up to 16) images; a record
+// with an impossible size, or a normal image of another height, is rejected as damaged.
 void CQKVImageManagerIcon::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())

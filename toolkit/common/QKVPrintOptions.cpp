@@ -202,6 +202,9 @@ int CQKVPrintPageHeaderFooter::CalcSingleTextLayout(CDC* pDC, int nWidth, const 
     return nHeight;
 }
 
+// Shares the page width among the left, centre and right texts of a header or footer and answers the
+// height it takes. When the texts cannot simply sit in one line each, the widths are searched for so
+// that the column needing most lines needs as few as possible, nearest equal thirds among equals.
 int CQKVPrintPageHeaderFooter::CalcColumnWidths(CDC* pDC, int nWidth, const CString& strLeft,
                                                 const CString& strCenter, const CString& strRight, CSize& szLeft,
                                                 CSize& szCenter, CSize& szRight)
@@ -320,6 +323,8 @@ CRect CQKVPrintOptions::GetMarginsLP(CDC* pDC)
 // ---------------------------------------------------------------------------------------------------------------
 // The specifier menu
 
+// The menu under the page setup's format button: the chosen field (date, time, page, pages, title, a
+// literal & or a line break) is typed into the header or footer box as its field code, at the caret.
 void AFXAPI ShowHeaderFooterFormatMenu(CWnd* pParent, CEdit* pEdit, CWnd* pButton)
 {
     static const struct

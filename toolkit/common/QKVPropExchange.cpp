@@ -77,6 +77,8 @@ void CQKVPropExchange::SetExchangeLocale(long nLocale)
 // ------------------------------------------------------------------------------------------------
 // Blobs as text
 
+// A block of bytes as a text property for stores that hold only text: two letters per byte ('A' plus the
+// low nibble, then 'A' plus the high one), the form the INI settings use. A value of odd length is refused.
 BOOL CQKVPropExchange::ExchangeBlob(LPCTSTR pszPropName, BYTE*& pData, DWORD& nBytes)
 {
     if (IsStoring())
@@ -188,6 +190,9 @@ CArchive* CQKVPropExchange::GetArchive(LPCTSTR pszPropName)
     return new CArchive(pFile, CArchive::store, 4096);
 }
 
+// Finishes an archive made by GetArchive: when saving, what was written goes into the property as a blob;
+// either way the archive, its memory file and the bytes are freed. A flush failing at the end still
+// saves what the file holds.
 void CQKVPropExchange::ReleaseArchive(LPCTSTR pszPropName, CArchive* pArchive)
 {
     if (pArchive == NULL)

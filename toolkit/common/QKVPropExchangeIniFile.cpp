@@ -188,6 +188,8 @@ BOOL CQKVPropExchangeIniFile::ReadValue(LPCTSTR pszPropName, CString& strValue)
     return FALSE;
 }
 
+// One value in the INI file's section, as text. Saving leaves out a value equal to its default (removing
+// an older entry of that name); loading takes the default for a missing or, except for text, empty entry.
 BOOL CQKVPropExchangeIniFile::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, void* pvProp, const void* pvDefault)
 {
     if (IsStoring())

@@ -407,6 +407,8 @@ void CQKVPropExchangeXMLNode::SetSectionNode(IXMLDOMNode* pNode)
     m_arAttributes.clear();
 }
 
+// The text of the section's attribute pszName when loading, or FALSE when it has none. The attributes are
+// read once per section into a list and looked up there.
 BOOL CQKVPropExchangeXMLNode::FindLoadedAttribute(LPCTSTR pszName, CString& rstrValue)
 {
     if (pszName == NULL)
@@ -562,6 +564,8 @@ BOOL CQKVPropExchangeXMLNode::OnBeforeExchange()
     return TRUE;
 }
 
+// The node holding a property in a section: an attribute in compact mode, else a child element of that
+// name. With bCreate a missing one is added (for saving). The caller owns the reference it answers.
 IXMLDOMNode* CQKVPropExchangeXMLNode::FindPropertyNode(IXMLDOMNode* pSection, LPCTSTR pszName, BOOL bCreate)
 {
     if (pSection == NULL)

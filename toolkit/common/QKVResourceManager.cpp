@@ -184,6 +184,9 @@ BYTE CQKVResourceManager::GetFontCharset() const
 // ---------------------------------------------------------------------------------------------------------------
 // Strings
 
+// Reads a string straight from the module's string table, whatever its length: block nID / 16 + 1, then
+// entry nID % 16 of its length-prefixed strings, never reading past the block. Answers the length, 0 when
+// the string is missing or empty.
 int CQKVResourceManager::LoadStringFromModule(HINSTANCE hModule, UINT nID, CString& rString)
 {
     rString.Empty();

@@ -41,6 +41,9 @@ BEGIN_INTERFACE_MAP(CQKVRichRender, CCmdTarget)
     INTERFACE_PART(CQKVRichRender, IID_QKVTextHost, TextHost)
 END_INTERFACE_MAP()
 
+// A windowless rich text renderer: the default character format is the system's message font in the
+// button text colour, and the text services come from RICHED20.dll. Without the library or its services
+// the services pointer stays NULL, which the other members check for.
 CQKVRichRender::CQKVRichRender()
 {
     m_xTextHost.m_pTextServices = NULL;
@@ -115,6 +118,8 @@ LRESULT CQKVRichRender::StreamIn(const BYTE* pData, size_t cbData, UINT nFormat)
     return lResult;
 }
 
+// Sets the text to render: text starting with '{' is tried as RTF first and taken as plain text when it
+// does not read as RTF, anything else is plain Unicode text. Answers what was read (0 when cleared).
 LRESULT CQKVRichRender::SetText(LPCWSTR lpszText)
 {
     ITextServices* pServices = m_xTextHost.m_pTextServices;

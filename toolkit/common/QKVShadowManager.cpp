@@ -79,6 +79,8 @@ void CQKVShadowManager::CShadowWnd::ExcludeRect(CRect rcExclude)
         ::DeleteObject(hRgn);
 }
 
+// Where cascaded popups meet, a new bottom or right shadow that starts at the edge of another popup's
+// crossing shadow is stretched back under it, so that the two shadows join without a light notch.
 void CQKVShadowManager::CShadowWnd::AdjustToNeighbours(const CShadowList& lstShadows)
 {
     if (m_nKind == shadowCorner || m_hWnd == NULL)
@@ -276,6 +278,9 @@ void CQKVShadowManager::SetShadowForRect(int nLeft, int nTop, int nRight, int nB
     CreateShadow(shadowRight, rc, CRect(0, 0, 0, 0), pShadowOwner, TRUE, 0);
 }
 
+// Makes one shadow window (bottom, right or corner) for an owner and shows it just above the owner's
+// layer. Shadows never fall on the popups of their own group (same key), and in clipped mode not on
+// rcClip either; the hook lets the shadow follow its owner.
 void CQKVShadowManager::CreateShadow(int nKind, CRect rcOwner, CRect rcClip, CWnd* pShadowOwner, BOOL bForRect,
                                      int nKey)
 {
@@ -344,6 +349,9 @@ void CQKVShadowManager::RemoveShadow(CWnd* pShadowOwner)
     InternalRelease();
 }
 
+// Follows the owner growing or shrinking by dx, dy (a popup bar that changes size while open) without
+// making the shadows again: the bottom shadow moves down and stretches, the side one moves out and
+// lengthens (in a right-to-left window it stays on the left). Their cut-out regions are dropped.
 void CQKVShadowManager::OffsetShadow(CWnd* pShadowOwner, int dx, int dy)
 {
     if (pShadowOwner == NULL)

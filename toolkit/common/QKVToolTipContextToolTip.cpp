@@ -363,6 +363,8 @@ void CQKVToolTipContextToolTip::RelayEvent(const MSG* pMsg)
     ShowTool(pTool);
 }
 
+// How far below the hot spot the current cursor's lowest visible pixel is, so that a tip shown under the
+// cursor does not cover it. Read from the cursor's mask; 21 (the standard arrow) when it cannot be read.
 int AFX_CDECL CQKVToolTipContextToolTip::GetCursorBottom()
 {
     const int nDefault = 21;

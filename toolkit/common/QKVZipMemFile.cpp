@@ -89,6 +89,8 @@ BOOL CQKVZipMemFile::AttachCompressedBuffer(BYTE* pBuffer, UINT nSize, BOOL bAut
     return TRUE;
 }
 
+// Reads a whole file into memory and opens it as this memory file, unpacked if it was written compressed.
+// Files over the size limit, short reads and read errors answer FALSE with nothing kept.
 BOOL CQKVZipMemFile::OpenCompressedFile(LPCTSTR lpszFileName)
 {
     CFile file;
@@ -125,6 +127,8 @@ BOOL CQKVZipMemFile::OpenCompressedFile(LPCTSTR lpszFileName)
     return AttachCompressedBuffer(pBuffer, nSize, TRUE);
 }
 
+// Takes the file's contents out as a malloc'd block for the caller to free, compressed behind the
+// signature and original size when that pays (small contents stay plain). The file is left empty.
 void CQKVZipMemFile::DetachCompressedBuffer(BYTE*& pBuffer, DWORD& nSize)
 {
     nSize = (DWORD)GetLength();

@@ -179,6 +179,9 @@ BOOL CQKVCalendarController::CQKVDayInfoCache::PopNext(int& nDay)
     return bFound;
 }
 
+// Works through the queue of days the picker asked about, a few per tick, so that searching for events
+// never holds up the UI. The picker is redrawn now and then as results come in and once at the end; with
+// no data to search the timer waits a while for some and then stops.
 void CQKVCalendarController::CQKVDayInfoCache::OnTimer()
 {
     DWORD dwNow = AfxGetTickCount();
@@ -429,6 +432,9 @@ void CQKVCalendarController::OnDataProviderChanged(QKV_NOTIFY_CODE /*dwCode*/, W
         m_pDatePickerCtrl->InvalidateControl();
 }
 
+// Makes the picker select the days the calendar now shows. A switch to another kind of view drops the
+// search resources and asks again which shown days have events; the picker scrolls to the days only when
+// the change did not start from the picker itself.
 void CQKVCalendarController::OnCalendarViewChanged(QKV_NOTIFY_CODE /*dwCode*/, WPARAM /*wParam*/, LPARAM lParam)
 {
     if (m_bAdjustingView || !IsReady())
@@ -667,6 +673,9 @@ void CQKVCalendarController::OnDayMetricsRequest(QKV_NOTIFY_CODE /*dwCode*/, WPA
         pMetrics->LendFont(m_pDatePickerCtrl->GetPaintManager()->GetDayTextFontBold());
 }
 
+// Keeps the picker's bold days right when an event is added, deleted or changed: the days it covers (all
+// shown days for a change, whose notice does not say where the event was) are asked about again and the
+// picker is redrawn. Events wholly out of the shown months are ignored unless changed.
 void CQKVCalendarController::OnDataProviderEventChanged(QKV_NOTIFY_CODE dwCode, WPARAM /*wParam*/, LPARAM lParam)
 {
     if (dwCode != QKV_NC_CALENDAR_EVENT_ADDED && dwCode != QKV_NC_CALENDAR_EVENT_DELETED &&

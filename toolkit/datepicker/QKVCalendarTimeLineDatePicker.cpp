@@ -10,6 +10,8 @@ void AFXAPI QKVEnableTimeLineDatePicker()
     CQKVCalendarTimeLineView::SetDatePickerPopup(&QKVRunTimeLineDatePicker);
 }
 
+// The timeline's drop-down date picker: one month in the calendar's look, at the click just over the
+// time scale, run modally. The last day of the chosen range is the answer; FALSE if the user cancels.
 BOOL AFX_CDECL QKVRunTimeLineDatePicker(CQKVCalendarTimeLineView* pView, const COleDateTime& dtDate, CPoint ptScreen,
                                         int nScaleBottom, COleDateTime& dtPicked)
 {

@@ -571,6 +571,9 @@ void CQKVDatePickerControl::ShrinkGrid(int nCells)
     }
 }
 
+// How many months fit in rcGrid (at least one each way), answering one month's size. With a date range
+// set the grid never shows more months than the range holds, a whole year gets a tidy 6x2 or 4x3, and the
+// first month shown moves back so that the last one is not past the range.
 CSize CQKVDatePickerControl::CalcGridSize(CRect rcGrid)
 {
     CWindowDC dc(GetOwner());
@@ -641,6 +644,9 @@ void CQKVDatePickerControl::LayoutButtons()
     }
 }
 
+// Lays out the control in rcClient: the names are rebuilt when the locale changed, the buttons get a row
+// under the grid, and in auto-size mode as many months as fit (at most the requested grid when restricted)
+// are made again and centred. Each month then lays out its own cell.
 void CQKVDatePickerControl::AdjustLayout(CRect rcClient)
 {
     if (!GetSafeHwnd())
@@ -853,6 +859,9 @@ CQKVDatePickerItemMonth* CQKVDatePickerControl::HitTestMonth(CPoint point) const
     return NULL;
 }
 
+// Answers a hit test with the month-calendar control's MCHT_ codes and date, so code written for the
+// system control works here too. The day-of-week row gives the day under it and a week number the
+// first day of its week; days of the next or previous month shown in a month are told apart.
 DWORD CQKVDatePickerControl::HitTest(PMCHITTESTINFO pHitTest)
 {
     if (!pHitTest)

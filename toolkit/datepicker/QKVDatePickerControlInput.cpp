@@ -448,6 +448,9 @@ void CQKVDatePickerControl::PrepareFocus()
         m_dtFPrevSelected = m_dtFocused;
 }
 
+// Moves the focused day by days, weeks, months or years, or to the start or end of its week or month.
+// A month or year step keeps the day of the month where it can (31 Jan + 1 month gives the last of Feb);
+// a step out of the calendar's range leaves the focus where it was.
 void CQKVDatePickerControl::MoveFocus(int nKind, int nStep)
 {
     COleDateTime dt = CQKVCalendarUtils::ResetTime(m_dtFocused);
@@ -514,6 +517,9 @@ void CQKVDatePickerControl::ToggleFocused()
         m_pSelectedDays->Add(m_dtFocused);
 }
 
+// Keyboard navigation: arrows move by day or week (Shift extends, Ctrl or multi-selection mode moves the
+// focus alone), Page Up/Down by month (Ctrl: year), Home/End to the week's (Ctrl: month's) ends, Ctrl+Space
+// toggles the focused day. Enter and Escape close a modal picker; other keys go to the default handling.
 void CQKVDatePickerControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (nChar == VK_RETURN || nChar == VK_ESCAPE)
@@ -585,6 +591,9 @@ void CQKVDatePickerControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 // ------------------------------------------------------------------------------------------------
 // Modal popup
 
+// Shows the picker as a drop-down at rect and runs its own message loop until a day is chosen (TRUE) or
+// the user cancels. The window is made a top-most popup owned by the parent and destroyed afterwards;
+// the focus goes back to the window that had it before.
 BOOL CQKVDatePickerControl::GoModal(const RECT& rect, CWnd* pParentWnd)
 {
     if (!pParentWnd)

@@ -59,6 +59,9 @@ void CQKVDatePickerDaysCollection::InsertBlock(int nIndex, int nDateBegin, int n
     m_arSelectedBlocks.InsertAt(nIndex, block);
 }
 
+// Adds one day to the sorted list of selected blocks (half-open day ranges). Days are mostly added in
+// order, so the last block is tried first; otherwise the day joins the block it touches (closing the gap
+// to the next block if that was all that lay between them) or starts a block of its own in place.
 void CQKVDatePickerDaysCollection::AddBlock(int nDay)
 {
     int nEnd = nDay + 1;

@@ -101,6 +101,9 @@ void CQKVDatePickerItemMonth::LayoutDays(int nLeft, int nTop, int nWidth, int nH
     }
 }
 
+// Lays out one month in rcClient: title with its scroll arrows, day-name row, week numbers and the six
+// rows of days. A fixed grid (not auto-sized) divides the cell evenly; otherwise the paint manager's
+// measured sizes are used, leaving the week-number width free on both sides.
 void CQKVDatePickerItemMonth::AdjustLayout(CRect rcClient, BOOL bFixed)
 {
     m_rcMonth = rcClient;
@@ -248,6 +251,8 @@ void CQKVDatePickerItemMonth::OnLButtonDown(UINT nFlags, CPoint point)
     pControl->InvalidateControl(FALSE);
 }
 
+// Extends (or shrinks) the selection being dragged to the day under the mouse, only redrawing when the
+// range really changed. In week-selection mode the range takes whole rows (weeks).
 void CQKVDatePickerItemMonth::OnMouseMove(UINT /*nFlags*/, CPoint point)
 {
     CQKVDatePickerControl* pControl = m_pControl;

@@ -27,6 +27,8 @@ CQKVDatePickerList::~CQKVDatePickerList()
         DestroyWindow();
 }
 
+// Opens the month list that a press on a month's title shows: a borderless-looking popup centred on the
+// title, wide enough for the longest "<month> 0000" and tall enough for the months above and below.
 BOOL CQKVDatePickerList::Create(CRect rcHeader)
 {
     if (!m_pControl || !m_pControl->GetSafeHwnd())

@@ -71,6 +71,9 @@ CQKVDatePickerPaintManager::~CQKVDatePickerPaintManager()
 {
 }
 
+// Takes the colours again from the system scheme (on start and on every colour or theme change). With theme
+// colours on and a themed look, the Luna/Aero schemes give the month header their tint and the selection
+// and today mark their warm colours; the classic looks keep the button face for the selection.
 void CQKVDatePickerPaintManager::RefreshMetrics()
 {
     QKVRefreshColors();
@@ -244,6 +247,9 @@ void CQKVDatePickerPaintManager::DrawButton(CDC* pDC, const CRect& rcButton, con
 // ------------------------------------------------------------------------------------------------
 // Months and days
 
+// A month's title row: in the classic looks one button-face band runs across all the titles of a row of
+// months, with a groove between them; the themed looks fill each month's own header. Then the centred
+// month name and, on the outer months, the scroll triangles.
 void CQKVDatePickerPaintManager::DrawMonthHeader(CDC* pDC, CQKVDatePickerItemMonth* pMonth)
 {
     CQKVDatePickerControl* pControl = pMonth ? pMonth->GetDatePickerControl() : NULL;
@@ -397,6 +403,9 @@ void CQKVDatePickerPaintManager::BeginDayTexts()
     m_bKeepDayTexts = TRUE;
 }
 
+// Draws the day numbers gathered since BeginDayTexts, grouped by font so that each font is selected only
+// once for the whole picker rather than once per day, then the days' frames, and frees the fonts made
+// for single days.
 void CQKVDatePickerPaintManager::EndDayTexts(CDC* pDC)
 {
     m_bKeepDayTexts = FALSE;

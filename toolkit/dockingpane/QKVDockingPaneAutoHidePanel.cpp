@@ -373,6 +373,9 @@ CQKVDockingPane* CQKVDockingPaneAutoHidePanel::HitTestPane(CPoint point) const
     return NULL;
 }
 
+// Slides an auto-hidden pane out of this panel. If it is already out, it only takes the focus (and a
+// slide-in under way is turned back); otherwise other slid-out panes close first and the site may
+// refuse the expansion.
 void CQKVDockingPaneAutoHidePanel::ShowPane(CQKVDockingPane* pPane, BOOL bSetFocus)
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
@@ -498,6 +501,8 @@ void CQKVDockingPaneAutoHidePanel::OnChildContainerChanged(CQKVDockingPaneBase* 
         pManager->RecalcFrameLayout(this, TRUE);
 }
 
+// Saves or loads an auto-hide panel: its side and its tab groups as references to their sections. A
+// loaded panel takes its side in the layout only once all its groups were read and found sound.
 BOOL CQKVDockingPaneAutoHidePanel::DoPropExchange(CQKVPropExchange* pPX)
 {
     BOOL bResult = CQKVDockingPaneBase::DoPropExchange(pPX);

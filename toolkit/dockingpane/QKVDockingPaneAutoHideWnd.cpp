@@ -262,6 +262,9 @@ void CQKVDockingPaneAutoHideWnd::OnSlideInTick()
 
 // The splitter.
 
+// The screen range the splitter of a slid-out pane may be dragged over: the selected pane's own min and
+// max track sizes, measured from the docking area's edge it slides from, and always leaving the minimum
+// track size of the docking area free. FALSE when no position fits.
 BOOL CQKVDockingPaneAutoHideWnd::GetSplitterLimits(int& nMin, int& nMax) const
 {
     CQKVDockingPaneManager* pManager = GetManager();
@@ -327,6 +330,8 @@ CRect CQKVDockingPaneAutoHideWnd::GetSplitterRect() const
     return rc;
 }
 
+// Moves the slid-out window's free edge to nEdge (kept within the splitter's limits) and records the new
+// size as the selected pane's docking size, so that the pane slides out at that size next time too.
 void CQKVDockingPaneAutoHideWnd::ApplySplitterPosition(int nEdge)
 {
     CQKVDockingPaneManager* pManager = GetManager();

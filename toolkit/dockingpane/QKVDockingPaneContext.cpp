@@ -115,6 +115,8 @@ CQKVDockingPaneMiniWnd* CQKVDockingPaneContext::GetFloatingFrame(CQKVDockingPane
     return pNode ? dynamic_cast<CQKVDockingPaneMiniWnd*>(pNode->GetDockingSite()) : NULL;
 }
 
+// Starts dragging a pane, tab group or floating frame from the point (x, y). A docked pane or group is
+// dragged at the size it would float at, so the outline shows what dropping it in the open will give.
 void CQKVDockingPaneContext::Drag(CQKVDockingPaneBase* pNode, int x, int y)
 {
     if (pNode == NULL || m_pManager == NULL)
@@ -674,6 +676,9 @@ BOOL CQKVDockingPaneContext::FindEdgeTarget(CRect rc, CPoint pt, CQKVDockingPane
     return TRUE;
 }
 
+// Side-panel docking: a drag whose edge comes within kSideDockDistance of the same edge of the client
+// area (inside the side-panel margins) docks to that side, the nearest edge winning. The dock rectangle
+// is the dragged one moved flush against that edge.
 BOOL CQKVDockingPaneContext::FindSideDockTarget(CQKVDockingPaneBase* pClient, CRect rcDrag)
 {
     CRect rcClient = pClient->GetWindowRect();
@@ -1116,6 +1121,9 @@ BOOL CQKVDockingPaneContext::GetFeedbackWindowPlace(CWnd* pWnd, CRect rcWanted, 
     return TRUE;
 }
 
+// Where to put the drag feedback window: as large as possible (the monitor's work area around the site
+// and the wanted rectangle), so that it rarely has to move during a drag, and only the shown region
+// changes. Smaller unions are tried in turn until one does not cover a whole work area.
 CRect CQKVDockingPaneContext::GetFeedbackWindowRect(CRect rcWanted, CRect rcOld) const
 {
     // Never over a whole work area (see CoversWorkArea).

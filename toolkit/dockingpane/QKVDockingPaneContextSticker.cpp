@@ -449,6 +449,9 @@ CQKVDockingStickerPicture::~CQKVDockingStickerPicture()
         m_dc.SelectObject(m_hOldBitmap);
 }
 
+// A memory DC holding the docking sticker drawn with the given parts and highlight, kept for the rest of
+// the drag: the stickers change with every mouse move, and blitting a ready picture is much cheaper than
+// drawing the sticker each time. NULL when the bitmap cannot be made.
 HDC CQKVDockingPaneContext::GetStickerPicture(UINT nParts, UINT nHighlighted)
 {
     UINT nKey = (nParts & 0xFF) | (nHighlighted & 0xFF) << 8;

@@ -630,6 +630,8 @@ CRect CQKVDockingPaneManager::GetDockingRect(CQKVDockingPaneBase* pNode, int dir
     return CQKVDockingPaneSplitterContainer::CalcSideRect(pNeighbour, pNode, direction);
 }
 
+// The keyboard's move menu (Alt+minus) for a pane: a one-item "Move" menu at the pane's caption, or at
+// its floating frame's corner, which starts a drag of the whole group or frame as if by the mouse.
 void CQKVDockingPaneManager::ShowMoveMenu(CQKVDockingPane* pPane)
 {
     if (pPane == NULL || pPane->GetContainer() == NULL || m_pSite == NULL)
@@ -715,6 +717,8 @@ CQKVDockingPaneBase* CQKVDockingPaneManager::FloatPane(CQKVDockingPaneBase* pNod
     return pFrameNode;
 }
 
+// Moves one pane between docked and floating (a hidden one is shown again in pHolder), honouring the
+// pane's no-dock and no-float options. The site hears of the action before (and may cancel it) and after.
 BOOL CQKVDockingPaneManager::ToggleDockingPane(CQKVDockingPane* pPane, CQKVDockingPaneBase* pHolder)
 {
     if (m_pLayout == NULL || pPane == NULL)

@@ -94,6 +94,9 @@ void CQKVDockingPanePaintManager::SetColors(int cElements, const int* pIndices, 
             m_arrColor[pIndices[i]] = pColors[i];
 }
 
+// Takes the colours, the caption font (the system's small caption font unless one was set) and the
+// visual-style handles again, after a colour, font or theme change; the tab and panel paint managers
+// refresh with it. Themes derived from this one change the values afterwards.
 void CQKVDockingPanePaintManager::RefreshMetrics()
 {
     CQKVColorManager* pColorManager = QKVGetColorManager();
@@ -214,6 +217,9 @@ CRect CQKVDockingPanePaintManager::GetCaptionGripperRect(const CQKVDockingPaneTa
     return CRect(0, 0, 0, 0);
 }
 
+// Places and draws the caption's visible buttons from its far end inwards (from the bottom on a vertical
+// caption), hidden ones getting an empty rectangle so they cannot be hit. The buttons are greyed when the
+// selected pane's actions are disabled; rcCaption comes back without the room the buttons took.
 void CQKVDockingPanePaintManager::DrawCaptionButtons(CDC* pDC, CQKVDockingPaneCaptionButtons* pButtons,
                                                      CRect& rcCaption, COLORREF clr, int nButtonSize, int nButtonGap,
                                                      BOOL bVertical)

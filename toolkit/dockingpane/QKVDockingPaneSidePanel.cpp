@@ -160,6 +160,9 @@ CString CQKVDockingPaneSidePanel::GetCaptionText() const
     return pContainer ? pContainer->GetCaptionText() : CString();
 }
 
+// Makes a side panel at the given edge holding every pane found under pNode: its window, then one tab
+// group into which the panes move from wherever they were (the first one sets the group up). FALSE when
+// there is no manager or no pane to hold.
 BOOL CQKVDockingPaneSidePanel::InitPanel(CQKVDockingPaneBase* pNode, int direction, CRect rc)
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();
@@ -418,6 +421,9 @@ void CQKVDockingPaneSidePanel::StopRollIn()
     NotifyActionForPanes(qkvDockActionCollapsed);
 }
 
+// Puts the side panel against its edge of rcArea, nPosition along it: only the collapsed strip's
+// thickness while collapsed and not rolled out, at least that otherwise. A roll-in in progress is stopped
+// first, since the layout now decides the size.
 void CQKVDockingPaneSidePanel::Place(const CRect& rcArea, int nPosition, int nLength, int nCross)
 {
     if (m_hWnd == NULL && !CreatePanelWindow(m_rcWindow))
@@ -713,6 +719,9 @@ void CQKVDockingPaneSidePanel::OnNcLButtonDown(UINT nHitTest)
 
 // Mouse and caption.
 
+// A press on the side panel: a collapsed panel rolls out first, the selected pane takes the focus, then
+// a caption button gets the click, or a press held on the caption starts dragging the panel's panes
+// (unless the site refuses the drag).
 void CQKVDockingPaneSidePanel::OnLButtonDown(CPoint point)
 {
     CQKVDockingPaneManager* pManager = GetDockingPaneManager();

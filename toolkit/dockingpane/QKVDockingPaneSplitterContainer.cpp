@@ -68,6 +68,8 @@ void CQKVDockingPaneSplitterContainer::UpdateSplitters()
     }
 }
 
+// The container's limits from its non-empty children: along the split the children's limits add up (with
+// a splitter gap between each two); across it the tightest child decides, as all share that size.
 void CQKVDockingPaneSplitterContainer::GetMinMaxInfo(LPMINMAXINFO pMinMaxInfo) const
 {
     CQKVDockingPaneBase::GetMinMaxInfo(pMinMaxInfo);
@@ -378,6 +380,9 @@ void CQKVDockingPaneSplitterContainer::OnParentContainerChanged(CQKVDockingPaneB
         m_lstPanes.GetNext(pos)->OnParentContainerChanged(pContainer);
 }
 
+// Saves or loads the splitter's direction and its children as references to their own sections. A saved
+// layout may be damaged or edited, so loading refuses a child of the wrong kind, one that already has a
+// parent, or one that would make a cycle, rather than build a broken tree.
 BOOL CQKVDockingPaneSplitterContainer::DoPropExchange(CQKVPropExchange* pPX)
 {
     BOOL bResult = CQKVDockingPaneBase::DoPropExchange(pPX);

@@ -197,6 +197,8 @@ void CQKVDockingPaneSplitterWnd::TrackLive(CPoint point, const CRect& rcAvail)
         ::ReleaseCapture();
 }
 
+// The splitter between docked panes: the paint manager draws it all (no background or frame of its own),
+// it shows the resize cursor only when it can move, and a press starts tracking it.
 LRESULT CQKVDockingPaneSplitterWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)

@@ -338,6 +338,9 @@ void CQKVDockingPaneTabbedContainer::Copy(CQKVDockingPaneBase* pClone, CQKVDocki
         SelectPane(pSelected, FALSE, TRUE);
 }
 
+// Takes a pane out of the tab group. A group left empty gives up the activation (the focus goes to the
+// site) and destroys its window; otherwise, if the removed pane was selected, the last remaining one is.
+// The frame is laid out again either way.
 void CQKVDockingPaneTabbedContainer::RemovePane(CQKVDockingPaneBase* pPane)
 {
     POSITION pos = m_lstPanes.Find(pPane);
@@ -702,6 +705,9 @@ void CQKVDockingPaneTabbedContainer::OnCaptionButtonClick(CQKVDockingPaneCaption
     }
 }
 
+// Brings the container's tabs in line with its panes (order, short titles, colours, tips, enabled state)
+// and the selected tab with the selected pane. TRUE when anything the layout depends on changed, so the
+// caller knows whether to lay the tabs out again.
 BOOL CQKVDockingPaneTabbedContainer::UpdateTabs()
 {
     if (m_hWnd == NULL)

@@ -275,6 +275,8 @@ void CQKVDockingPaneExplorerTheme::RefreshMetrics()
     }
 }
 
+// An Explorer-look caption: with visual styles, the rebar background drawn as one band over the whole
+// site and shown only through this caption, so neighbouring captions line up; then the usual content.
 void CQKVDockingPaneExplorerTheme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
                                                    const CString& strTitle, BOOL bActive, BOOL bVertical)
 {
@@ -860,6 +862,9 @@ void CQKVDockingPaneOffice2003Theme::ApplySchemeTable(int nColumn)
     m_bLunaCaptionButtons = TRUE;
 }
 
+// Office 2003 caption colours: face-to-window gradients with the highlight colour for the active caption
+// (flat on a low-colour display), or under a Luna scheme that scheme's table with the orange active
+// caption and the shared splitter gradient.
 void CQKVDockingPaneOffice2003Theme::RefreshMetrics()
 {
     CQKVDockingPaneOfficeTheme::RefreshMetrics();
@@ -937,6 +942,9 @@ CRect CQKVDockingPaneOffice2003Theme::FillCaptionStrip(CDC* pDC, CQKVDockingPane
     return rcStrip;
 }
 
+// An Office 2003 group caption: a gradient strip (active colours when the group is active and that is
+// shown), with cut corners over the splitter colour when rounded, or a thin frame on three sides when
+// not; then the buttons, gripper, icon and title.
 void CQKVDockingPaneOffice2003Theme::DrawCaption(CDC* pDC, CQKVDockingPaneTabbedContainer* pPane, CRect rc)
 {
     BOOL bVertical = pPane->IsCaptionVertical();
@@ -1021,6 +1029,9 @@ void CQKVDockingPaneOffice2003Theme::DrawFloatingFrame(CDC* pDC, CQKVDockingPane
     pDC->SetBkMode(nOldMode);
 }
 
+// The inside of an Office 2003 caption, from the far end in: the buttons, then at the near end the dotted
+// gripper when it is on, then the icon and the title in what is left. Vertical captions run the same way
+// from top to bottom.
 void CQKVDockingPaneOffice2003Theme::DrawCaptionPart(CDC* pDC, CQKVDockingPaneBase* pPane, CRect rc,
                                                      const CString& strTitle, BOOL bActive, BOOL bVertical)
 {
@@ -1217,6 +1228,8 @@ CQKVDockingPaneWord2007Theme::CQKVDockingPaneWord2007Theme()
     m_nSplitterSize = 0;
 }
 
+// Word 2007 docking colours: the Office 2003 ones, then the loaded Office 2007 style's Word entries for
+// the splitter, pane, borders, highlights and flat captions; with no style loaded, fixed 2007 blue values.
 void CQKVDockingPaneWord2007Theme::RefreshMetrics()
 {
     CQKVDockingPaneOffice2003Theme::RefreshMetrics();

@@ -105,6 +105,9 @@ BOOL CQKVDockingPaneKeyboardHook::OpenSelector(CQKVDockingPaneManager* pManager,
     return bShown;
 }
 
+// The docking keys, each only when the manager's keyboard options allow it: Ctrl+Tab and Alt+F7 open the
+// window or pane selector (or step in the open one), Alt+F6 goes to the next pane (Shift: previous) and
+// Alt+minus opens the active pane's move menu. TRUE when the key was taken.
 BOOL CQKVDockingPaneKeyboardHook::OnKeyDown(UINT nVirtKey, BOOL bAltDown)
 {
     BOOL bCtrl = IsKeyDown(VK_CONTROL), bShift = IsKeyDown(VK_SHIFT);

@@ -315,6 +315,9 @@ void CQKVMarkupBuilder::FlushContent()
     m_bPendingSpace = FALSE;
 }
 
+// Opens an element: the text before it goes to its parent first, then "Owner.Property" makes a holder
+// for a property element and any other name an object of its registered type. Unknown tags, a second
+// root and nesting past nMaxDepth are errors.
 void CQKVMarkupBuilder::OnTagStart(LPCWSTR lpszTag)
 {
     if (GetCurrentObject() == NULL)
@@ -352,6 +355,9 @@ void CQKVMarkupBuilder::OnTagStart(LPCWSTR lpszTag)
     m_arrOpen.Add(pObject);
 }
 
+// Closes the open element: it must match the start tag; its text is given to it, and it is then handed
+// to its parent, as the value of a property element (<Parent.Property>) or as content, or becomes the
+// root. Until the parent holds it, it sits on the hand-over list, which an exception releases.
 void CQKVMarkupBuilder::OnTagEnd(LPCWSTR lpszTag)
 {
     INT_PTR nOpen = m_arrOpen.GetSize();
@@ -433,6 +439,9 @@ void CQKVMarkupBuilder::OnWord(LPCWSTR lpszWord, int nLength)
 // ---------------------------------------------------------------------------------------------
 // Markup extensions
 
+// Evaluates the inside of a "{...}" attribute value: x:Static (the system colour and brush members),
+// StaticResource and DynamicResource (both looked up once, while building), and x:Type. Anything else,
+// or a nest deeper than nMaxExtensionDepth, is an error.
 CQKVMarkupObject* CQKVMarkupBuilder::EvaluateMarkupExtension(LPCWSTR lpszText, int nLength, int nDepth)
 {
     // Each level is a stack frame: a deep nest in outside text must fail, not overflow.
@@ -514,6 +523,9 @@ CQKVMarkupObject* CQKVMarkupBuilder::LookupResource(LPCWSTR lpszKey, int nLength
     return pFound;
 }
 
+// A system colour in one of its markup forms (colour, brush, colour key or brush key), made on first use
+// and shared for the rest of the build, so a document naming the same system colour many times gets
+// one object. The caller gets a reference of its own.
 CQKVMarkupObject* CQKVMarkupBuilder::GetSystemColorForm(int nIndex, int nForm)
 {
     if (nIndex < 0 || nIndex >= nSystemColors)

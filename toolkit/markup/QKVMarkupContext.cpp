@@ -441,6 +441,9 @@ BOOL CQKVMarkupContext::OnWndMsg(CQKVMarkupUIElement* pRoot, UINT message, WPARA
     return bHandled;
 }
 
+// Mouse movement over markup: finds the element under the mouse (while one has the capture, only it or
+// nothing), moves mouse-over state and the cursor when that changed, asks for WM_MOUSELEAVE, and routes
+// MouseMove along the element's chain.
 void CQKVMarkupContext::OnMouseMove(CQKVMarkupUIElement* pRoot, int x, int y)
 {
     CQKVMarkupInputElement* pHit = pRoot->InputHitTest(x, y);
@@ -516,6 +519,8 @@ BOOL CQKVMarkupContext::OnMouseWheel(int nDelta)
     return bHandled;
 }
 
+// Routes a mouse button message as its markup event to the element with the capture, else to the one
+// under the mouse, along its chain of parents. TRUE when an element handled it.
 BOOL CQKVMarkupContext::OnMouseButton(UINT message, LPARAM lParam)
 {
     CQKVMarkupInputElement* pTarget = m_pCapturedElement ? m_pCapturedElement : m_pMouseOverElement;

@@ -456,6 +456,8 @@ BOOL AFX_CDECL QKVMarkupParseNamedColor(LPCWSTR lpszName, DWORD* pclrValue)
     return FALSE;
 }
 
+// Reads a markup colour: a name, "#RRGGBB" or "#AARRGGBB" (opaque when no alpha is given), into a
+// DWORD with alpha on top and red in the low byte. Anything else answers FALSE and leaves the value.
 BOOL AFX_CDECL QKVMarkupParseColor(LPCWSTR lpszValue, DWORD* pclrValue)
 {
     if (lpszValue == NULL)

@@ -169,6 +169,9 @@ BOOL CQKVMarkupProperties::Set(const CQKVMarkupDependencyProperty* pProperty, CQ
     return SetSlot(pProperty ? pProperty->GetValueIndex() : -1, pValue);
 }
 
+// Stores pValue (taking over the caller's reference) in a slot, or clears it for NULL. Only the slots in
+// use are kept, unordered, in a small array that starts inline and doubles, since most objects set few of
+// their properties. The old value is released, and an adopted one loses its logical parent.
 BOOL CQKVMarkupProperties::SetSlot(int nIndex, CQKVMarkupObject* pValue)
 {
     if (nIndex < 0 || nIndex >= m_nCount)
@@ -249,6 +252,9 @@ CQKVMarkupObject* CQKVMarkupObject::FindValueOwner(CQKVMarkupDependencyProperty*
     return NULL;
 }
 
+// Sets (or with NULL clears) a property's local value, taking over the caller's reference; a value of
+// the wrong type is refused. The object is told of the change with the values seen before and after, and
+// an inherited property passes the change on to the element's descendants.
 BOOL CQKVMarkupObject::SetValue(CQKVMarkupDependencyProperty* pProperty, CQKVMarkupObject* pValue)
 {
     if (pProperty == NULL)

@@ -169,6 +169,9 @@ SIZE CQKVMarkupFrameworkElement::ArrangeOverride(int cxFinal, int cyFinal)
     return sz;
 }
 
+// The framework part of measuring: the margin comes off what is available, the rest is kept within the
+// element's min and max sizes and offered to MeasureOverride. When the answer does not fit (max size or
+// room) the unclipped size is kept, so that arranging can clip the element to the room it has.
 SIZE CQKVMarkupFrameworkElement::MeasureCore(CQKVMarkupDrawingContext* pDC, int cxAvailable, int cyAvailable)
 {
     const CQKVMarkupThickness* pMargin = GetMargin();
@@ -262,6 +265,9 @@ POINT CQKVMarkupFrameworkElement::ComputeAlignmentOffset(int cxClient, int cyCli
     return pt;
 }
 
+// The clip a measured element needs, in its own coordinates: its max size when it rendered larger, and
+// the slot its parent gave it when it does not fit there (shifted by its alignment). FALSE when neither
+// applies and ClipToBounds is off, so most elements draw unclipped.
 BOOL CQKVMarkupFrameworkElement::GetLayoutClip(RECT& rcClip)
 {
     if (CQKVMarkupUIElement::GetLayoutClip(rcClip))

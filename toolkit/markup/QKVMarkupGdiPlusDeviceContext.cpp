@@ -76,6 +76,8 @@ FARPROC CQKVMarkupGdiPlusLoader::GetProc(int nProc)
     return m_procs[nProc];
 }
 
+// Counts the users of GDI+: the first loads GdiPlus.dll and starts it up, the last shuts it down and
+// unloads it. A library lacking any entry point used here is not started (IsAvailable then says no).
 void CQKVMarkupGdiPlusLoader::Reference(BOOL bAdd)
 {
     if (bAdd)
@@ -522,6 +524,8 @@ void CQKVMarkupGdiPlusDeviceContext::DrawRectangle(int nLeft, int nTop, int nRig
     EndShape();
 }
 
+// An antialiased ellipse filling the rectangle, fill first and outline over it, both inset by half the
+// stroke so that the outline stays inside. Falls back to the GDI drawing when GDI+ gives no graphics.
 void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight, int nBottom, int nThickness,
                                                  CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
 {
@@ -607,6 +611,9 @@ void CQKVMarkupGdiPlusDeviceContext::Polyline(const POINT* pPoints, int nCount, 
     EndShape();
 }
 
+// An antialiased polygon: filled (alternate rule) on half-pixel offsets, then outlined with the offset
+// that keeps an odd-width pen on whole pixels, so thin edges stay sharp. GDI draws it when GDI+ gives
+// no graphics.
 void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke,
                                              CQKVMarkupBrush* pFill)
 {

@@ -544,6 +544,10 @@ void CQKVMarkupGrid::EnsureDefinitions()
     }
 }
 
+// Records each child's clamped cell and span and sorts the children into four lists by the kinds of the
+// rows and columns they cross (fixed or auto, star column, star row with an auto column, other star rows),
+// so that measuring can size them in the order star sizing needs. Filled backwards so each list keeps
+// the children's order.
 void CQKVMarkupGrid::BuildCellCache()
 {
     delete[] m_pCells;

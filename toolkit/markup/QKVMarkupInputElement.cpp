@@ -122,6 +122,8 @@ void CQKVMarkupHandlerTable::Invoke(CQKVMarkupObject* pSender, CQKVMarkupRoutedE
 // ---------------------------------------------------------------------------------------------
 // Registration and life
 
+// Registers the input element's properties (cursor, mouse-over, style, focus, tool tip, resources) and its
+// direct mouse events. The style type is set up first, since Resources is shared with it.
 void AFX_CDECL CQKVMarkupInputElement::RegisterMarkupClass()
 {
     CQKVMarkupStyle::GetMarkupType()->EnsureStaticInit();

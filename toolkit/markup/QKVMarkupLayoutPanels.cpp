@@ -348,6 +348,9 @@ CQKVMarkupUniformGrid::CQKVMarkupUniformGrid() : m_nColumns(1), m_nRows(1), m_nF
 {
 }
 
+// Settles the grid's shape before measuring. Rows or Columns left at 0 are worked out from the visible
+// children: the missing one to fit them all (the first row starting at FirstColumn), or with neither set
+// the smallest square that holds them. A FirstColumn past the last column counts as 0.
 void CQKVMarkupUniformGrid::UpdateComputedValues()
 {
     int nColumns = std::max(0, GetIntOr(this, m_pColumnsProperty, 0));

@@ -259,6 +259,9 @@ BOOL CQKVMarkupParser::SkipToFirstTag()
     return TRUE;
 }
 
+// The next token of element content: a tag, or a run of text that is either all white space or all not,
+// with entities resolved. Handing spaces and words over separately lets the builder fold white space the
+// way markup text is shown.
 int CQKVMarkupParser::ReadBody()
 {
     ClearValue();

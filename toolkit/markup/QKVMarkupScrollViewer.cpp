@@ -68,6 +68,9 @@ BOOL CQKVMarkupScrollBar::IsScrollable() const
     return n >= 0 && n <= 2147483646;
 }
 
+// Works out the bar's geometry in rc along its axis: the arrows (system size, at most half the bar each),
+// a thumb proportional to the page (never under half an arrow) and its place for the position, as the
+// system scroll bar lays them out.
 void CQKVMarkupScrollBar::CalcScrollBarInfo(const RECT& rc)
 {
     QKV_MARKUP_SCROLLBARPOSINFO& info = m_posInfo;
@@ -363,6 +366,9 @@ void CQKVMarkupScrollBar::RunTrackingLoop()
     Release();
 }
 
+// Mouse input while an arrow or page area is held: the part scrolls once on entering it and then repeats
+// by timer, the first delay longer than the rest as with a key held down. A page area ends at the thumb,
+// so paging stops when the thumb reaches the mouse.
 void CQKVMarkupScrollBar::OnPartMessage(UINT message, POINT pt)
 {
     QKV_MARKUP_SCROLLBARTRACKING* pTracking = m_pTracking;
@@ -474,6 +480,10 @@ const int c_nPartArrow = 1, c_nPartThumbHorz = 2, c_nPartThumbVert = 3, c_nPartL
           c_nPartGripperVert = 9;
 } // namespace
 
+// Draws the scroll bar like the system's own: with the visual style's parts and states (pressed only while
+// the mouse is still over the held part, hot otherwise) when themes are on, else the classic arrows, the
+// desktop's scroll bar brush for the track and a raised thumb. No thumb when it would not fit or the bar
+// cannot scroll.
 void CQKVMarkupScrollBar::OnRender(CQKVMarkupDrawingContext* pDC)
 {
     const QKV_MARKUP_SCROLLBARPOSINFO& info = m_posInfo;
@@ -779,6 +789,9 @@ void CQKVMarkupScrollViewer::SetOffset(int nOrientation, int nOffset)
     InvalidateArrange();
 }
 
+// Carries out a scroll bar command on one axis: a line is nLineSize pixels and a page the visible part,
+// always within 0 and the scroll limit; a thumb position is taken as given. The new offset takes effect
+// at the next arrange.
 void CQKVMarkupScrollViewer::Scroll(int nOrientation, int nCommand, int nPosition)
 {
     CQKVMarkupScrollBar* pBar = GetScrollBar(nOrientation);

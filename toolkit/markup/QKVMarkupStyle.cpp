@@ -226,6 +226,8 @@ void CQKVMarkupStyle::Seal()
     Seal(0);
 }
 
+// Freezes the style: the style it is based on is sealed first and its values copied, then this style's
+// own setters override them. The depth limit stops a BasedOn cycle from recursing forever.
 void CQKVMarkupStyle::Seal(int nDepth)
 {
     if (m_bSealed || nDepth > nMaxBasedOnDepth)

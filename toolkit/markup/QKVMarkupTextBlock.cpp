@@ -608,6 +608,9 @@ SIZE CQKVMarkupTextBlock::ArrangeOverride(int cxFinal, int cyFinal)
     return sz;
 }
 
+// Draws the laid-out lines piece by piece, skipping pieces outside the clip: each inline's own background,
+// then its text in its foreground (the context's default text colour when it has none) and decorations.
+// The text colour is only set again when it changes from one piece to the next.
 void CQKVMarkupTextBlock::OnRender(CQKVMarkupDrawingContext* pDC)
 {
     CQKVMarkupBrush* pBackground = static_cast<CQKVMarkupBrush*>(GetValue(m_pBackgroundProperty));

@@ -347,6 +347,8 @@ BOOL CQKVMarkupRun::IsWhiteSpace(MARKUP_TEXTPOS nPosition)
     return ch == ' ' || ch == '\t';
 }
 
+// The run's font: the markup context's default font (the GUI font without a context) changed by the
+// run's own size, weight, style, quality and family values, each only where set.
 void CQKVMarkupRun::GetLogFont(LOGFONTW* pLogFont)
 {
     if (m_pMarkupContext)

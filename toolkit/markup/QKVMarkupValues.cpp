@@ -110,6 +110,8 @@ int AFX_CDECL QKVMarkupParseLeadingInt(LPCWSTR lpsz)
     return nValue;
 }
 
+// Reads an integer as the C library's %i does: leading spaces, a sign, then decimal, octal after a
+// leading 0 or hexadecimal after 0x. ppszEnd gets where the number ended; FALSE when no digit was read.
 BOOL AFX_CDECL QKVMarkupScanInt(LPCWSTR lpsz, int* pnValue, LPCWSTR* ppszEnd)
 {
     *pnValue = 0;

@@ -251,6 +251,9 @@ void CQKVRibbonBar::OnRButtonDown(UINT nFlags, CPoint point)
         pControl->OnRButtonDown(point);
 }
 
+// A right click on the ribbon: on the caption it opens the window's system menu (message 0x313, as the
+// real caption does); on a control the site may take it (QKVWM_CONTROLRIGHTCLICK), else the control or
+// the ribbon's context menu; on a group's caption or the quick access bar, their own menus.
 void CQKVRibbonBar::OnRButtonUp(UINT nFlags, CPoint point)
 {
     (void)nFlags;

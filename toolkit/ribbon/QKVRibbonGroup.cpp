@@ -340,6 +340,9 @@ void CQKVRibbonGroup::RemoveAll()
 // ---------------------------------------------------------------------------------------------------------------
 // Joining and leaving the host bar
 
+// A group joining its ribbon puts its two own controls on the host bar: the option (dialog launcher)
+// button and the popup button that stands for the group when it is reduced to one button. Both carry the
+// group's id and share its action when actions are on.
 void CQKVRibbonGroup::OnGroupAdded()
 {
     CQKVControls* pControls = GetHostControls();
@@ -478,6 +481,9 @@ BOOL CQKVRibbonGroup::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
 // ---------------------------------------------------------------------------------------------------------------
 // Copying and saving
 
+// Makes this group a copy of another (for the popup of a group reduced to one button, or a copied tab):
+// its settings, new copies of its controls placed before this group's option button, and its option and
+// popup buttons. The copied controls are shown in this ribbon even if hidden in the source.
 void CQKVRibbonGroup::Copy(CQKVRibbonGroup* pGroup)
 {
     m_nId = pGroup->m_nId;

@@ -112,6 +112,9 @@ void CQKVRibbonGroup::PruneMeasuredSizes()
     }
 }
 
+// Starts a layout pass: every visible control is measured at its largest (a control with an automatic
+// style gets a large icon above its caption when it has a large icon) and recorded, so that the group
+// can then try the smaller sizes from these records. The group starts the pass unreduced.
 void CQKVRibbonGroup::BeforeCalcSize(CDC* pDC)
 {
     delete m_pLayoutInfo;
@@ -292,6 +295,9 @@ void CQKVRibbonGroup::ArrangeRows(int nRows)
     }
 }
 
+// The width of a group with grouped controls: the controls are arranged in one row unless their own
+// breaks ask for more, or the group is tall enough for two rows (three in three-row mode when they
+// split well), broken near half their single-row width.
 int CQKVRibbonGroup::CalcGroupedWidth(CDC* pDC)
 {
     CArray<LAYOUT_RECORD, LAYOUT_RECORD&>& arr = m_pLayoutInfo->arrRecords;
@@ -567,6 +573,9 @@ int CQKVRibbonGroups::GetTotalWidth(const CArray<int, int>& arrWidths) const
     return nTotal;
 }
 
+// Fits the groups' widths to the room: while too wide, one group at a time is reduced, always at the
+// gentlest level any group still allows and starting from the last group, so the first groups keep their
+// full size longest. With room to spare, the last group that can grow back is given one step.
 void CQKVRibbonGroups::ReduceGroups(CDC* pDC, CArray<int, int>& arrWidths, int nAvailable)
 {
     int nTotal = GetTotalWidth(arrWidths);

@@ -516,6 +516,9 @@ void CQKVRibbonPaintManager::DrawGroupButtonIconFrame(CDC* pDC, CRect rc)
 // ---------------------------------------------------------------------------------------------------------------
 // Tabs
 
+// A ribbon tab in the style's pictures: the plain tab picture when selected or hot (a contextual tab
+// uses its colour's picture unless it is both selected and focused or hot), the separator when the tab
+// is squeezed below its text, and the contextual group's separators at its first and last tab.
 void CQKVRibbonPaintManager::DrawTab(CDC* pDC, CQKVRibbonTab* pTab)
 {
     CRect rc = pTab->GetRect();
@@ -572,6 +575,9 @@ void CQKVRibbonPaintManager::DrawQuickAccessArea(CDC* pDC, CQKVRibbonBar* pRibbo
     DrawImage(pDC, lpszImage, rc, 0, 1, CRect(16, 3, 16, 3), (COLORREF)-1, TRUE);
 }
 
+// The frame's caption when the ribbon draws it: black under desktop composition (so the glass shows
+// through), else the style's left, centre and right caption pictures in the active or inactive state;
+// then the quick access area and the caption's icon, headers and title.
 void CQKVRibbonPaintManager::DrawFrameCaption(CDC* pDC, CQKVRibbonBar* pRibbonBar, BOOL bActive)
 {
     CRect rc = pRibbonBar->GetCaptionRect();
@@ -606,6 +612,9 @@ void CQKVRibbonPaintManager::DrawFrameCaption(CDC* pDC, CQKVRibbonBar* pRibbonBa
     DrawFrameCaptionDetails(pDC, pRibbonBar, bActive);
 }
 
+// What the ribbon draws in the frame's caption besides the background: the window's small icon when there
+// is no system button, the contextual tab headers, and the title centred in the room left (lower when
+// maximised, with the glass text API when the desktop composes the frame).
 void CQKVRibbonPaintManager::DrawFrameCaptionDetails(CDC* pDC, CQKVRibbonBar* pRibbonBar, BOOL bActive)
 {
     CRect rc = pRibbonBar->GetCaptionRect();
@@ -817,6 +826,9 @@ void CQKVRibbonPaintManager::GetGroupedPosition(CQKVControl* pControl, BOOL& bFi
     }
 }
 
+// In a group with grouped controls, a small button is drawn as a piece of one joined strip: the left,
+// centre, right or single picture by its place among its neighbours, in the state row for disabled, hot,
+// pressed, checked or open. FALSE when the control is not drawn so (the caller then draws it normally).
 BOOL CQKVRibbonPaintManager::DrawGroupedControlEntry(CDC* pDC, CQKVControl* pControl)
 {
     CQKVRibbonGroup* pGroup = (CQKVRibbonGroup*)pControl->GetRibbonGroup();

@@ -329,6 +329,9 @@ CString CQKVRibbonControlSystemRecentFileList::FormatCaption(LPCTSTR lpszTitle, 
     return strCaption;
 }
 
+// Rebuilds the recent-file entries after this placeholder each time the menu is laid out: the old ones
+// go, then one item per file named by its title and numbered for its access key, with the full path as
+// its tip. While customising, only the placeholder shows.
 void CQKVRibbonControlSystemRecentFileList::OnCalcDynamicSize(DWORD dwMode)
 {
     (void)dwMode;

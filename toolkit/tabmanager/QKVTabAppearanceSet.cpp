@@ -164,6 +164,9 @@ void CQKVTabPaintManager::CAppearanceSet::DrawSingleButton(CDC* /*pDC*/, CQKVTab
 {
 }
 
+// One piece of the client frame for owners that draw it in pieces: 0 the whole frame, 1 the top
+// adjustment of rc, 2 and 3 the right and bottom edges with their border line. Without an outer frame
+// the edges are only filled with the header colour.
 void CQKVTabPaintManager::CAppearanceSet::DrawFramePart(CDC* pDC, CRect& rc, int nPart)
 {
     CColorSet* pColors = GetColorSet();

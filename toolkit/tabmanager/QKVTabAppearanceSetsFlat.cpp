@@ -206,6 +206,9 @@ CRect CQKVTabPaintManager::CAppearanceSetExcel::GetButtonDrawRect(const CQKVTabM
     return ReachAlongRow(pItem, nHalf, nHalf);
 }
 
+// An Excel sheet tab: a trapezoid leaning over its neighbours by a quarter of its thickness, filled and
+// edged with the selected or normal line colours. Drawn once for a top row and turned to the tab row's
+// side; a selected tab's base is filled over so it joins the sheet.
 void CQKVTabPaintManager::CAppearanceSetExcel::DrawSingleButton(CDC* pDC, CQKVTabManagerItem* pItem)
 {
     CColorSet* pColors = GetColorSet();
@@ -274,6 +277,8 @@ CRect CQKVTabPaintManager::CAppearanceSetVisio::GetClientRect(CRect rc, CQKVTabM
     return rcClient;
 }
 
+// The Visio (shutter) layout: full-width tab bars stacked from the top down to the selected one, whose
+// page opens under it; the tabs after it stack at the bottom. No navigation buttons are needed.
 void CQKVTabPaintManager::CAppearanceSetVisio::RepositionTabControl(CQKVTabManager* pTabManager, CDC* pDC,
                                                                     CRect rcClient)
 {

@@ -26,6 +26,9 @@ COLORREF AFX_CDECL CQKVTabPaintManager::CColorSet::GetSysColor(int nIndex)
     return QKVGetColorManager()->GetColor(nIndex);
 }
 
+// The classic colour set's standard values, all from the system colours (the hot tab text is the old
+// fixed navy); colours the user set stay as they are. The theme sets call this first and then put their
+// own values over it.
 void CQKVTabPaintManager::CColorSet::RefreshMetrics()
 {
     QKVRefreshColors();

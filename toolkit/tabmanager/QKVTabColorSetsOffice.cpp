@@ -30,6 +30,9 @@ CQKVTabPaintManager::CColorSetOffice2003::CColorSetOffice2003() : m_bSchemeActiv
 {
 }
 
+// The Office 2003 tab colours: the classic set with Office highlight colours, then under a Luna scheme
+// (unless Luna colours are turned off) that scheme's blues, olives or silvers with the orange pressed tab.
+// State buttons get a flat header, as their buttons carry the look.
 void CQKVTabPaintManager::CColorSetOffice2003::RefreshMetrics()
 {
     CColorSet::RefreshMetrics();
@@ -68,6 +71,8 @@ void CQKVTabPaintManager::CColorSetOffice2003::RefreshMetrics()
     }
 }
 
+// Puts one Luna scheme's tab colours in place (olive, silver, or blue for any other theme): borders,
+// shadows, the two header gradients, tab fills, and the orange selection and state colours shared by all.
 void CQKVTabPaintManager::CColorSetOffice2003::SetLunaScheme(int nTheme)
 {
     struct SCHEME
@@ -155,6 +160,8 @@ CQKVTabPaintManager::CColorSetWhidbey::CColorSetWhidbey() : m_bGradientTabs(FALS
 {
 }
 
+// Whidbey tab colours: the Office 2003 set while Luna colours are allowed; otherwise the
+// classic set with white selected tabs, and under a Luna scheme its light header with gradient tabs.
 void CQKVTabPaintManager::CColorSetWhidbey::RefreshMetrics()
 {
     m_bGradientTabs = FALSE;
@@ -281,6 +288,8 @@ BOOL CQKVTabPaintManager::CColorSetOffice2007::IsStyleLoaded() const
     return qkvtab::IsStyleLoaded();
 }
 
+// Office 2007 tab colours: from the loaded Office 2007 style's TabManager, Ribbon and Window colours, or,
+// with no style loaded, the Office 2003 Luna blue scheme as the nearest look.
 void CQKVTabPaintManager::CColorSetOffice2007::RefreshMetrics()
 {
     CColorSetOffice2003::RefreshMetrics();

@@ -137,6 +137,9 @@ BOOL CQKVTabManager::SwapWithItemAt(CQKVTabManagerItem* pItem, const std::vector
     return FALSE;
 }
 
+// Drags a tab along its row to reorder it: while the mouse is captured the tab swaps places with the one
+// whose place (as the tabs lay when the drag began, so swaps do not flicker back) it is over. On release
+// the dragged tab is clicked, i.e. selected; the item is held in case the owner removes it meanwhile.
 void CQKVTabManager::TrackItemReorder(CWnd* pWnd, CPoint point, CQKVTabManagerItem* pItem)
 {
     HWND hWnd = pWnd->GetSafeHwnd();

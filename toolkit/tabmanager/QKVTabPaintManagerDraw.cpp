@@ -19,6 +19,8 @@ void CQKVTabPaintManager::DrawTabControl(CQKVTabManager* pTabManager, CDC* pDC, 
     m_pAppearanceSet->DrawTabControl(pTabManager, pDC, rcControl);
 }
 
+// Paints a tab control in the usual order: static frame, background, the tab rows (last row first, so
+// the front row's tabs overlap the ones behind), then the navigation buttons on top.
 void CQKVTabPaintManager::DrawTabControlDefault(CQKVTabManager* pTabManager, CDC* pDC, CRect rcControl)
 {
     CRect rc = rcControl;

@@ -24,6 +24,9 @@ struct CConnectionSettings
     bool bDsn = false;
 };
 
+// Reads an OLE DB style connection string ("key=value;..."): values may be quoted with ' or " (a doubled
+// quote standing for itself, so a path may hold ';' or '='). Only the provider and data source are kept,
+// and whether an ODBC DSN or driver was named; a malformed string throws.
 CConnectionSettings ParseConnectionString(LPCWSTR psz)
 {
     CConnectionSettings settings;

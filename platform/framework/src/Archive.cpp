@@ -147,6 +147,8 @@ void CArchive::EnsureBytesLeft(ULONGLONG nBytes)
         AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
 }
 
+// Reads up to nMax bytes, answering how many came (fewer only at the end of the file). Whatever is in
+// the buffer goes first; a remainder of a buffer's size or more is read straight into lpBuf.
 UINT CArchive::Read(void* lpBuf, UINT nMax)
 {
     CheckLoading();

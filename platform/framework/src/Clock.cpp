@@ -35,6 +35,7 @@ void AfxGetCurrentSystemTime(SYSTEMTIME* pst)
         *pst = stLocal;
 }
 
+// The local time now, or the fixed time when one is set (tests set one to get the same dates every run).
 void AfxGetCurrentLocalTime(SYSTEMTIME* pst)
 {
     if (pst == NULL)

@@ -168,6 +168,8 @@ CSize CControlBar::CalcDynamicLayout(int, DWORD dwMode)
     return CalcFixedLayout((dwMode & LM_STRETCH) != 0, (dwMode & LM_HORZ) != 0);
 }
 
+// Shrinks rect to the bar's inside: the drawn borders, the bar's own margins (turned with a vertical bar)
+// and the gripper's room at the leading end when a docked bar shows one.
 void CControlBar::CalcInsideRect(CRect& rect, BOOL bHorz) const
 {
     DWORD dwStyle = m_dwStyle;
@@ -523,6 +525,8 @@ void CControlBar::OnNcPaint()
     DrawGripper(&dc, rectWindow);
 }
 
+// Draws the borders on the sides the bar's style asks for (CBRS_BORDER_*) and takes them off rect, which
+// then holds the area left for the gripper and the bar's contents.
 void CControlBar::DrawBorders(CDC* pDC, CRect& rect)
 {
     DWORD dwStyle = m_dwStyle;
@@ -824,6 +828,9 @@ CSize CDockBar::CalcFixedLayout(BOOL, BOOL bHorz)
     return LayoutRows(rect, bHorz, NULL);
 }
 
+// The dock bar's share of the frame's layout: as deep as its rows need (never more than is left), taken
+// from its own side of the remaining rectangle. When the frame is really moving windows, the docked bars
+// are then placed in the rows inside it.
 LRESULT CDockBar::OnSizeParent(WPARAM, LPARAM lParam)
 {
     AFX_SIZEPARENTPARAMS* lpLayout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);

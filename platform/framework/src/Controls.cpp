@@ -369,6 +369,9 @@ int CListBox::CharToItem(UINT, UINT)
     return -1;
 }
 
+// The owner-draw and keyboard messages the parent gets about this list box come back to it (reflected)
+// and go to its own virtual handlers, so a derived list box draws, measures, sorts and searches its items
+// itself; other notifications go the usual way.
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     LRESULT lResult = 0;

@@ -271,6 +271,9 @@ void CCheckListBox::ToggleFrom(int nIndex)
 
 // --- owner draw ---
 
+// Draws an item's check box (checked, indeterminate or greyed when disabled) in the strip at its left,
+// then hands the rest of the item to DrawItem with the caller's own item data in place of the list's
+// record. Item data that is not one of the list's records is passed on as it is.
 void CCheckListBox::PreDrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
     DRAWITEMSTRUCT dis = *lpDrawItemStruct;
@@ -307,6 +310,9 @@ void CCheckListBox::PreDrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     DrawItem(&dis);
 }
 
+// The default drawing of an item's text part (right of its check box): the item's string in the system's
+// selection or window colours, grey when disabled, with the focus rectangle. Lists without strings draw
+// only the background; an empty list still shows the focus.
 void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT lpDIS)
 {
     HDC hDC = lpDIS->hDC;

@@ -108,6 +108,9 @@ LPCDLGTEMPLATE CDialog::LockTemplate(HINSTANCE* phInst, HGLOBAL* phResource)
     return m_lpDialogTemplate;
 }
 
+// Creates a modeless dialog from a template in memory, bound to this object from its first message. A
+// dialog ended during its own initialisation is destroyed at once and answers FALSE, as is one whose
+// creation failed halfway.
 BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst)
 {
     ASSERT(lpDialogTemplate != NULL);

@@ -48,6 +48,8 @@ BOOL CDialogBar::CreateIndirect(CWnd* pParentWnd, LPCDLGTEMPLATE lpTemplate, UIN
     return CreateFromTemplate(pParentWnd, lpTemplate, AfxGetResourceHandle(), nStyle, nID);
 }
 
+// Creates the bar as a modeless dialog from its template, attached to this object from its first message.
+// The template's size becomes the bar's default size; its place and real size come from the frame's layout.
 BOOL CDialogBar::CreateFromTemplate(CWnd* pParentWnd, LPCDLGTEMPLATE lpTemplate, HINSTANCE hInst, UINT nStyle,
                                     UINT nID)
 {

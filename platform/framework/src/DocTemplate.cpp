@@ -349,6 +349,8 @@ CDocument* CMultiDocTemplate::GetNextDoc(POSITION& rPos) const
     return static_cast<CDocument*>(m_docList.GetNext(rPos));
 }
 
+// Makes a new document in a frame of its own, either empty (a NULL path, with the next "Untitled" title)
+// or read from the file. Failing to load destroys the frame, which takes the document with it.
 CDocument* CMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
 {
     CDocument* pDocument = CreateNewDocument();
@@ -525,6 +527,8 @@ CDocument* CDocManager::OpenDocumentFile(LPCTSTR lpszFileName)
     return pBestTemplate->OpenDocumentFile(szPath);
 }
 
+// Asks for a file name with the common dialog, filtered by each template's extensions (or only the given
+// template's) and then all files. The first template's extension is the default one added to a bare name.
 BOOL CDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
                                    CDocTemplate* pTemplate)
 {

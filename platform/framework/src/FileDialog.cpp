@@ -30,6 +30,9 @@ UINT_PTR CALLBACK AfxFileDialogHookProc(HWND hWnd, UINT nMsg, WPARAM, LPARAM)
     return (UINT_PTR)pDlg->OnInitDialog();
 }
 
+// Fills the common dialog's record: a file buffer large enough for a multiple selection when one is
+// allowed, the Explorer-style dialog with the hook that ties it to this object, and the filter turned
+// from "name|pattern|...||" into the zero-separated form the system expects.
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
                          LPCTSTR lpszFilter, CWnd* pParentWnd)
     : CCommonDialog(pParentWnd), m_bOpenFileDialog(bOpenFileDialog), m_pszFile(NULL), m_nFileBuffer(0)

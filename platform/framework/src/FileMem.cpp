@@ -212,6 +212,9 @@ void CMemFile::UnlockRange(ULONGLONG, ULONGLONG)
     AfxThrowNotSupportedException();
 }
 
+// Direct access to the memory block, which lets an archive read and write in place instead of copying
+// through its own buffer. Reading hands out what is there and moves on; writing grows the block and moves
+// on only at the commit.
 UINT CMemFile::GetBufferPtr(UINT nCommand, UINT nCount, void** ppBufStart, void** ppBufMax)
 {
     switch (nCommand)

@@ -409,6 +409,9 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
     return FALSE;
 }
 
+// Runs the update-command-UI handlers for the items of a menu about to open, so that they show enabled,
+// checked and text states of the moment. With auto menu enable, an item without a handler is disabled
+// (system commands excepted); the walk copes with handlers that add or remove items.
 void CFrameWnd::OnInitMenuPopup(CMenu* pMenu, UINT, BOOL bSysMenu)
 {
     if (bSysMenu)

@@ -106,6 +106,8 @@ void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle)
     }
 }
 
+// Shows or hides a bar now or at the next idle layout (bDelay). A floating bar's mini frame follows its
+// bars: it is shown with the first visible one and hidden with the last, so no empty frame stays on screen.
 void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
 {
     CFrameWnd* pParentFrame = pBar->GetDockingFrame();

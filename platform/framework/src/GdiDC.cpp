@@ -1380,6 +1380,9 @@ static HRGN CreateFrameRgn(LPCRECT lpRect, SIZE size)
     return hFrame;
 }
 
+// The XOR-drawn frame of a drag: moves it from lpRectLast to lpRect (or draws it the first time), in the
+// halftone brush by default. Drawing the same frame twice erases it, so the caller ends a drag by drawing
+// the last one again.
 void CDC::DrawDragRect(LPCRECT lpRect, SIZE size, LPCRECT lpRectLast, SIZE sizeLast, CBrush* pBrush,
                        CBrush* pBrushLast)
 {

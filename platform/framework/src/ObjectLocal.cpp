@@ -171,6 +171,8 @@ CNoTrackObject* CThreadLocalObject::GetData(CNoTrackObject*(AFXAPI* pfnCreateObj
     return pObject;
 }
 
+// Frees every thread's copy of the object when the holder itself goes (at exit, or when a module unloads),
+// and gives its fiber-local slot back.
 CThreadLocalObject::~CThreadLocalObject()
 {
     // Take every object away from its node under the lock (a thread ending now must not free it

@@ -264,6 +264,9 @@ CString AfxFormatTimePicture(const struct tm& t, LPCTSTR pFormat)
     return CString(out.c_str(), (int)out.size());
 }
 
+// Formats a time span: %D whole days, %H, %M and %S two-digit hours, minutes and seconds within the day,
+// %% a percent sign; anything else is copied. A negative span gets its minus sign before the first
+// number, not at the start of the text.
 CString AfxFormatSpanPicture(unsigned long long totalSeconds, bool negative, LPCTSTR pFormat)
 {
     bool signPending = negative;

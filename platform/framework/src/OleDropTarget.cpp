@@ -160,6 +160,9 @@ STDMETHODIMP COleDropTarget::XDropTarget::DragLeave()
     return S_OK;
 }
 
+// The drop: the target is asked once more what it would do here (as on a drag-over), then OnDropEx, or
+// OnDrop when OnDropEx leaves it (-1). The source learns the effect that happened; the data object held
+// since the drag entered is let go.
 STDMETHODIMP COleDropTarget::XDropTarget::Drop(LPDATAOBJECT lpDataObject, DWORD dwKeyState, POINTL pt,
                                                LPDWORD pdwEffect)
 {

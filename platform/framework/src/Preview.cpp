@@ -236,6 +236,8 @@ CPreviewView::~CPreviewView()
     delete m_pPreviewState;
 }
 
+// Starts the preview of a view: it prepares printing as for a real job (the printer DC then belongs to
+// the preview) and begins printing, then picks one or two pages at a time and shows the first page.
 BOOL CPreviewView::SetPrintView(CView* pPrintView)
 {
     m_pPrintView = pPrintView;
@@ -290,6 +292,8 @@ CSize CPreviewView::GetPrintableOffset() const
     return CSize(m_dcPrint.GetDeviceCaps(PHYSICALOFFSETX), m_dcPrint.GetDeviceCaps(PHYSICALOFFSETY));
 }
 
+// The size of a page on screen for a zoom state: zoomed in, the paper at its true size on this screen;
+// zoomed out, the shown pages fitted to the window with their gaps; the middle zoom halfway between.
 CSize CPreviewView::CalcPageSize(UINT nZoomState) const
 {
     CSize sizePaper = GetPaperSize();
@@ -481,6 +485,8 @@ void CPreviewView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* p
     CView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 
+// The preview's new scroll position for a scroll bar code: 16 pixels a line, a page a page, kept
+// between 0 and the last position that still fills the window.
 static int NewScrollPos(UINT nSBCode, UINT nPos, int nCurrent, int nPage, int nMax)
 {
     int nNew = nCurrent;

@@ -118,6 +118,9 @@ void CToolBar::SetHeight(int cyHeight)
     Invalidate();
 }
 
+// Reads a TOOLBAR resource: the button image size and the command ids (0 for a separator). Two layouts
+// are accepted, the classic one of WORDs and the one of DWORDs that windres writes; anything that does
+// not add up exactly is refused rather than read past its end.
 BOOL AFXAPI AfxReadToolBarResource(LPCTSTR lpszResourceName, CSize& sizeImage, CUIntArray& ids)
 {
     ids.RemoveAll();
@@ -208,6 +211,8 @@ BOOL CToolBar::SetBitmap(HBITMAP hbmImageWell)
     return TRUE;
 }
 
+// Replaces the bar's buttons with one per id, ID_SEPARATOR making a separator; buttons take the images of
+// the well in order, separators taking none. A NULL array makes nIDCount separators, to be set later.
 BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount)
 {
     if (m_hWnd == NULL || nIDCount < 0)
@@ -332,6 +337,9 @@ CString CToolBar::GetButtonText(int nIndex) const
 // ---------------------------------------------------------------------------------------------------------------
 // Layout
 
+// The tool bar's size for an orientation: the buttons are wrapped (one per row when vertical) and the
+// common control's own rectangles measured, plus the bar's borders. A stretched bar asks for the whole
+// length of its side.
 CSize CToolBar::CalcLayout(BOOL bHorz, BOOL bStretch)
 {
     int nCount = (int)::SendMessage(m_hWnd, TB_BUTTONCOUNT, 0, 0);

@@ -118,6 +118,9 @@ void CView::OnEndPrinting(CDC*, CPrintInfo*)
 {
 }
 
+// Gets a printer DC for a print job. Preview and direct printing ask nobody when they can: the printer
+// named by a print-to command line, else the default printer, the dialog only when there is none. The
+// Print command shows the dialog with the document's pages as the range.
 BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
 {
     CWinApp* pApp = AfxGetApp();

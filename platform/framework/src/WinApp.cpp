@@ -145,6 +145,9 @@ int CWinThread::ExitInstance()
     return (int)AfxGetThreadState()->m_msgCur.wParam;
 }
 
+// The message loop: idle work (OnIdle, counted up until it says it is done) runs while the queue is
+// empty, and starts again after any message that counts as input (IsIdleMessage). WM_QUIT ends the loop
+// through ExitInstance, whose answer is the thread's exit code.
 int CWinThread::Run()
 {
     _AFX_THREAD_STATE* pState = AfxGetThreadState();
@@ -471,6 +474,8 @@ UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault
     return ::GetPrivateProfileInt(lpszSection, lpszEntry, nDefault, m_pszProfileName);
 }
 
+// Reads a text setting from the application's registry key, or from its INI file when it has none; the
+// default (empty for NULL) when the entry is missing or, in the registry, is not a string.
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault)
 {
     if (lpszDefault == NULL)
@@ -509,6 +514,8 @@ CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTST
     return strValue;
 }
 
+// Reads a binary setting into a new[] block the caller deletes: a REG_BINARY value under the registry key,
+// or with an INI file the text form WriteProfileBinary writes. Anything else answers FALSE and no block.
 BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPBYTE* ppData, UINT* pBytes)
 {
     ASSERT(ppData != NULL && pBytes != NULL);
@@ -566,6 +573,8 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
     return ::WritePrivateProfileString(lpszSection, lpszEntry, szT, m_pszProfileName);
 }
 
+// Writes a text setting to the registry key or the INI file. As with the INI API, a NULL entry removes
+// the whole section and a NULL value removes the entry.
 BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue)
 {
     ASSERT(lpszSection != NULL);
@@ -704,6 +713,9 @@ HICON CWinApp::LoadOEMIcon(UINT nIDIcon) const
 // ---------------------------------------------------------------------------------------------------------------
 // Message boxes
 
+// The application's message box: owned by the last active popup of the top window, with the usual icon
+// for its buttons when none is given (exclamation for OK, question for Yes/No), and tool tips put away
+// first so none stays over the box.
 static int ShowMessageBox(LPCTSTR lpszPrompt, UINT nType, LPCTSTR lpszTitle)
 {
     // Owned by the active popup of the main window (or the active window), so the box is modal to the app.
@@ -785,6 +797,9 @@ int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
 // ---------------------------------------------------------------------------------------------------------------
 // Entry point
 
+// Start-up before InitInstance: the application object learns its instance, command line and show state,
+// and gets its names (exe, title, profile) unless it set them itself. The message filter hook hands the
+// messages of the system's own modal loops (menus, message boxes) to ProcessMessageFilter.
 BOOL AFXAPI AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow)
 {
     (void)hPrevInstance;

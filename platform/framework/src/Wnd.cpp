@@ -372,6 +372,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
                     (HMENU)(UINT_PTR)nID, lpParam);
 }
 
+// Creates the window for this object: PreCreateWindow may change the creation record or refuse, and the
+// creation hook binds the window to the object before its first message, so WM_NCCREATE and WM_CREATE
+// already reach the message map.
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)
 {

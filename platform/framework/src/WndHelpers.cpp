@@ -163,6 +163,9 @@ CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const
     return NULL;
 }
 
+// The window a modal box should be owned by: the given parent's top-level window, or with none the
+// routing frame's (else the main window's) last active popup. With pWndTop, the top-level window is
+// disabled and returned, for the caller to enable again when the box closes.
 HWND PASCAL CWnd::GetSafeOwner_(HWND hParent, HWND* pWndTop)
 {
     HWND hWnd = hParent;
@@ -541,6 +544,9 @@ BOOL CWnd::ExecuteDlgInit(LPCTSTR lpszResourceName)
     return ExecuteDlgInit(::LockResource(hGlobal));
 }
 
+// Carries out a DLGINIT resource: the list and combo box strings the resource editor stored with the
+// dialog (narrow, in the ANSI code page) are added to their controls; other entries are skipped. FALSE
+// when a control refuses a string.
 BOOL CWnd::ExecuteDlgInit(LPVOID lpResource)
 {
     if (lpResource == NULL)
@@ -604,6 +610,9 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
     SendMessageToDescendants(m_hWnd, message, wParam, lParam, bDeep, bOnlyPerm);
 }
 
+// Runs the update-command-UI handlers for every child control, as menus and tool bars get: a control's own
+// reflected handler first, then this window's, then pTarget's. A push button without any handler can be
+// disabled; check boxes, radio buttons and group boxes never are, since they work on their own.
 void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
 {
     CCmdUI state;
@@ -917,6 +926,9 @@ void PASCAL CWnd::CancelToolTips(BOOL)
         ::SendMessage(hWndTip, TTM_ACTIVATE, FALSE, 0);
 }
 
+// The default tool hit test for tips: the visible child control under the point (disabled ones too, so
+// they still show their tips), identified by its window and asking for its text by callback. Answers the
+// control's id, or -1 over no control.
 INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
 {
     // The visible child control under the point (disabled ones too, unlike WindowFromPoint).

@@ -169,6 +169,9 @@ void CStoreWatcher::Run()
     sqlite3_close(pConn);
 }
 
+// Hands new store changes to the advise sinks: each gets, in one call, the changes that came after it
+// registered, of the kinds it asked for and on the object it watches. The list is copied (sinks held)
+// first, so that a sink may advise or unadvise from its callback without deadlock.
 void CStoreWatcher::Dispatch(const std::vector<CStoreDb::CChange>& changes)
 {
     std::vector<CRegistration> registrations;

@@ -403,6 +403,9 @@ HRESULT CPropObject<TInterface>::GetNamesFromIDs(LPSPropTagArray* lppPropTags, L
 }
 
 template <class TInterface>
+// Maps property names to ids from the store's named-property table, making missing ones with MAPI_CREATE.
+// A name that cannot be mapped gets a PT_ERROR tag in its place and the call warns with
+// MAPI_W_ERRORS_RETURNED, so the other names are still usable.
 HRESULT CPropObject<TInterface>::GetIDsFromNames(ULONG cPropNames, LPMAPINAMEID* lppPropNames, ULONG ulFlags,
                                                  LPSPropTagArray* lppPropTags)
 {

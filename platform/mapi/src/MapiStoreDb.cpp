@@ -657,6 +657,8 @@ void CStoreDb::DeleteProp(sqlite3_int64 id, ULONG ulPropId)
 // ------------------------------------------------------------------------------------------------
 // Named properties
 
+// The property id of a named property (GUID with a number or a name), made on request. Ids are handed
+// out from 0x8000 up, the named-property range, and stop at 0xFFFE; 0 means none (or the range is full).
 ULONG CStoreDb::GetNamedId(const GUID& guid, ULONG ulKind, LONG lID, const std::wstring& strName, bool bCreate)
 {
     CReadScope lock(this);

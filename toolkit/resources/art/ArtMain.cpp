@@ -24,6 +24,8 @@ int Usage()
 }
 }   // namespace
 
+// artgen: draws every registered picture family into OUTDIR (with the resource script fragments naming
+// them) and, with --sheet, a contact sheet of them for looking at. Any drawing error fails the run.
 int main(int argc, char** argv)
 {
     if (argc < 2)

@@ -74,6 +74,8 @@ void DrawLabel(Canvas& sheet, int x, int y, const std::string& text)
 }
 }   // namespace
 
+// Lays the pictures whose labels contain filter out in rows (at most kMaxWidth wide), each scaled up and
+// labelled with its name and size, over a checkerboard so that transparent parts show.
 void WriteContactSheet(const Output& out, const std::string& path, int scale, const std::string& filter)
 {
     const int kMaxWidth = 1800, kGap = 8;

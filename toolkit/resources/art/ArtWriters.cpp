@@ -206,6 +206,8 @@ Bytes EncodePngKeyed(const Canvas& canvas, Color key)
     return Png(canvas, 2, rows, 3);
 }
 
+// A 24-bit BMP file for pictures the toolkit loads with a key colour: pixels less than half opaque
+// become the key, the rest lose their alpha. Rows are written bottom-up and padded to four bytes.
 Bytes EncodeBmpKeyed(const Canvas& canvas, Color key)
 {
     int w = canvas.Width(), h = canvas.Height();

@@ -53,6 +53,8 @@ Canvas Glyph(const std::function<void(Canvas&)>& draw)
 }
 }   // namespace
 
+// Writes the application's pictures under the resource names its .rc file uses. The tool bar strip must
+// keep the buttons' order in the tool bar resource, since each button takes its picture by position.
 ART_FAMILY(DunmarrowApp)
 {
     // Icon 128: the program's calendar page with a red header.

@@ -83,6 +83,9 @@ Color StyleColor(const char* section, const char* key)
 
 using namespace office2007blue;
 
+// Writes one Office 2007 style (its ini text and every picture the style names) into group; the Silver,
+// Black and Aqua variants are the blue pictures passed through recolor. A picture drawn at the wrong size
+// or without a painter is an error, so a style never ships with a gap the themes would draw as nothing.
 void office2007blue::WriteStyle(Output& out, const std::string& group, const std::string& style,
                                 const Recolor& recolor)
 {

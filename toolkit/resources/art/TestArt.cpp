@@ -4,6 +4,8 @@
 
 using namespace art;
 
+// One picture per writer (keyed bitmap, keyed PNG, two-size icon) and a style text full of edge cases;
+// each is small and plainly coloured so that a test can tell what it loaded.
 ART_FAMILY(Test)
 {
     // A keyed bitmap: magenta around a 4 x 2 block.
