@@ -289,9 +289,17 @@ TEST(AppFrame, OptionsBarSetsTheCalendar)
         const int nWas = value(strBefore, check.lpszSetting);
         ASSERT_NE(-1, nWas) << Joined({strBefore});
         EXPECT_EQ(nWas ? BST_CHECKED : BST_UNCHECKED, app.Query(qOptionsCheck, check.nID));
-        SetOptionCheck(app, check.nID, !nWas);
+        // The box is set and its click sent as two messages: the bar's update at a view change may put the
+        // calendar's value back into the box between them, and the click then reads that. A user's click does
+        // both in one message, so the pair is sent again when the value did not change.
         std::wstring strAfter;
-        EXPECT_TRUE(WaitUntil([&] { return value(strAfter = switches(), check.lpszSetting) == !nWas; }));
+        bool bTaken = false;
+        for (int nTry = 0; nTry < 3 && !bTaken; nTry++)
+        {
+            SetOptionCheck(app, check.nID, !nWas);
+            bTaken = WaitUntil([&] { return value(strAfter = switches(), check.lpszSetting) == !nWas; }, 3000);
+        }
+        EXPECT_TRUE(bTaken);
         // Nothing else moved.
         std::wstring strExpected = strBefore;
         strExpected[strBefore.find(std::wstring(check.lpszSetting) + L"|") + wcslen(check.lpszSetting) + 1] =
