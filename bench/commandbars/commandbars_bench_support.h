@@ -64,7 +64,7 @@ double TimeCalls(int nRounds, const std::function<void(int)>& call)
 }
 
 // Sixteen-pixel pictures for the commands firstId.. firstId + nCount - 1, one colour each.
-void AddIcons(CQKVImageManager* pImageManager, UINT nFirstId, int nCount)
+inline void AddIcons(CQKVImageManager* pImageManager, UINT nFirstId, int nCount)
 {
     CClientDC dcScreen(NULL);
     CDC dc;

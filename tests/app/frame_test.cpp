@@ -548,7 +548,9 @@ TEST(AppFrame, Office2007StylesReachEveryPart)
                                         ? StyleLibraryColor(app, theme.lpszStyle, part.lpszSection, part.lpszKey)
                                         : (COLORREF)-1;
             if (theme.lpszStyle && part.lpszKey)
+            {
                 EXPECT_NE((COLORREF)-1, clrKey) << "the style library has no " << part.lpszKey;
+            }
             const DWORD dwKey = clrKey == (COLORREF)-1
                                     ? 0xFFFFFFFF
                                     : (GetRValue(clrKey) << 16 | GetGValue(clrKey) << 8 | GetBValue(clrKey));
@@ -566,8 +568,10 @@ TEST(AppFrame, Office2007StylesReachEveryPart)
             {
                 EXPECT_LT(nBlue * 20, nAll) << nBlue << " of " << nAll << " pixels are blue";
                 if (part.lpszKey)
+                {
                     EXPECT_GT(nKey * 50, nAll)
                         << "the style's " << part.lpszKey << " fills " << nKey << " of " << nAll;
+                }
             }
             else
                 EXPECT_GT(nBlue * 20, nAll) << "the built-in style's part is blue: " << nBlue << " of " << nAll;

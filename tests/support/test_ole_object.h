@@ -25,7 +25,7 @@ inline LPOLESTR DupOleString(const std::wstring& s)
     return p;
 }
 
-class CTestVerbEnum : public IEnumOLEVERB
+class CTestVerbEnum final : public IEnumOLEVERB
 {
 public:
     explicit CTestVerbEnum(const std::vector<TestVerb>& verbs) : m_verbs(verbs) {}

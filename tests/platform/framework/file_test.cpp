@@ -85,7 +85,9 @@ protected:
         CFile f(Path(name), CFile::modeRead | CFile::shareDenyNone);
         std::string s((size_t)f.GetLength(), '\0');
         if (!s.empty())
+        {
             EXPECT_EQ(s.size(), f.Read(&s[0], (UINT)s.size()));
+        }
         return s;
     }
 

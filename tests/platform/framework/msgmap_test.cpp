@@ -181,7 +181,11 @@ TEST(MsgMap, FailedOnCreateFailsCreateAndCleansUp)
 class CThrowingWnd : public CWnd
 {
 protected:
-    afx_msg int OnCreate(LPCREATESTRUCT) { AfxThrowResourceException(); }
+    afx_msg int OnCreate(LPCREATESTRUCT)
+    {
+        AfxThrowResourceException();
+        return -1;
+    }
     DECLARE_MESSAGE_MAP()
 };
 

@@ -167,7 +167,9 @@ protected:
         const CString strError = ptrRead->GetLastErrorText();
         EXPECT_FALSE(strError.IsEmpty());
         if (pszError)
+        {
             EXPECT_NE(-1, strError.Find(pszError)) << (LPCTSTR)strError;
+        }
         EXPECT_EQ(0, ptrRead->GetStoredEventCount());
         EXPECT_FALSE(ptrRead->Save());
         EXPECT_EQ(damaged, ReadBytes(m_strFile));

@@ -47,7 +47,7 @@ std::vector<CQKVCalendarDayViewEvent*> ViewEvents(CQKVCalendarDayView* pView)
 std::string RectText(const CRect& rc)
 {
     char sz[64];
-    sprintf(sz, "(%d,%d,%d,%d)", rc.left, rc.top, rc.right, rc.bottom);
+    sprintf(sz, "(%ld,%ld,%ld,%ld)", rc.left, rc.top, rc.right, rc.bottom);
     return sz;
 }
 

@@ -227,7 +227,9 @@ TEST_F(MonthViewDrawing, ClassicEventClocksByOptionAndTheSelectedEventsSides)
         CRect rcStart = pStandUp->GetStartTimeRect(), rcEnd = pStandUp->GetEndTimeRect();
         ASSERT_GE(rcStart.Height(), 15);
         if (c.bStartClock)
+        {
             EXPECT_EQ(clrHands, dib.Pixel(Centre(rcStart).x, Centre(rcStart).y)) << c.dwOptions;
+        }
         CRect rcEndClock(rcEnd);
         if (c.bEndWidened)
         {
@@ -235,7 +237,9 @@ TEST_F(MonthViewDrawing, ClassicEventClocksByOptionAndTheSelectedEventsSides)
             EXPECT_NE(clrHands, dib.Pixel(Centre(rcEnd).x, Centre(rcEnd).y)) << c.dwOptions;
         }
         if (c.bEndClock)
+        {
             EXPECT_EQ(clrHands, dib.Pixel(Centre(rcEndClock).x, Centre(rcEndClock).y)) << c.dwOptions;
+        }
     }
 
     CQKVCalendarMonthViewEvent* pStandUp = Event(DT(2024, 3, 5), _T("Stand-up"));

@@ -434,7 +434,9 @@ TEST_F(ResourcesManager, OnlyAMissingCalendarIsCreated)
     m_ptrManager = NULL;
     for (const auto& c : cases)
         if (!c.contents.empty())
+        {
             EXPECT_EQ(c.contents, ReadBytes(Path(c.pszName))) << CT2A(c.pszName);
+        }
 }
 
 // A provider whose save fails (another program holds its file) is not closed when the manager lets go

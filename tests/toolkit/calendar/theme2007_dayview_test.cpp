@@ -561,7 +561,9 @@ TEST_F(Theme2007DayView, BusyStatusAndCategoryTintCellsAndTheAllDayArea)
     {
         std::string strCase = "status " + std::to_string(c.nStatus) + (c.bCategory ? " with a category" : "");
         if (ptrEvent)
+        {
             ASSERT_TRUE(pProvider->DeleteEvent(ptrEvent));
+        }
         ptrEvent = pProvider->CreateNewEvent();
         ptrEvent->SetStartTime(DT(2024, 3, 11, 5));
         ptrEvent->SetEndTime(DT(2024, 3, 13, 20));

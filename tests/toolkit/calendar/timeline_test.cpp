@@ -631,7 +631,9 @@ TEST_F(TimeLineDrawing, SubjectOfABarStartingLeftOfTheWindow)
         EXPECT_LE(xLast, xText + nText) << bCompact;
         EXPECT_GE(xLast, xText + nText - 8) << bCompact;
         if (!bCompact)
+        {
             EXPECT_LE(xFirst, 2);
+        }
     }
 }
 

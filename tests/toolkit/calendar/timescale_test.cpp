@@ -65,11 +65,6 @@ protected:
 
     CRecordingCellPart* m_pCells = NULL;
 };
-
-std::string Text(const CString& str)
-{
-    return std::string(CStringA(str));
-}
 } // namespace
 
 TEST_F(TimeScale, LabelsInATwelveHourLocale)

@@ -172,6 +172,8 @@ TEST(CalendarTip, AClickOverTheTipReachesTheWindowBelow)
     DWORD dwProcess = 0;
     ::GetWindowThreadProcessId(hwndBelow, &dwProcess);
     if (dwProcess == ::GetCurrentProcessId())
+    {
         EXPECT_EQ(host.GetSafeHwnd(), hwndBelow);
+    }
     tip.Activate(FALSE);
 }

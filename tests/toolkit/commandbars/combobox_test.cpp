@@ -248,7 +248,9 @@ TEST_F(ComboFixture, ListFollowsTheTextWithItemZeroTriedLast)
         pCombo->SyncListWithEdit();
         EXPECT_EQ(c.nSel, pList->GetCurSel()) << c.text;
         if (c.nTop >= 0)
+        {
             EXPECT_LE(c.nTop, (int)::SendMessage(pCombo->GetListBoxWindow(), LB_GETTOPINDEX, 0, 0)) << c.text;
+        }
     }
 }
 

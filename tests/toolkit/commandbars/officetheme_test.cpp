@@ -357,7 +357,9 @@ TEST(OfficeTheme, MeasuresOfSeparatorsGrippersBordersAndExpandButtons)
         pToolBar->SetBarPosition(c.nPosition);
         EXPECT_EQ(c.szSeparator, c.pTheme->DrawCommandBarSeparator(NULL, pToolBar, NULL, FALSE));
         if (c.szGripper.cx >= 0)
+        {
             EXPECT_EQ(c.szGripper, c.pTheme->DrawCommandBarGripper(NULL, pToolBar, FALSE));
+        }
         EXPECT_EQ(c.rcBorders, c.pTheme->GetCommandBarBorders(pToolBar));
     }
     for (CQKVPaintManager* pTheme : {(CQKVPaintManager*)office.pTheme, (CQKVPaintManager*)office2003.pTheme})

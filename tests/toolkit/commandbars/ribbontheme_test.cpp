@@ -583,7 +583,9 @@ TEST(CaptionOnGlass, RibbonArrowsSplitFramesAndCombosKeepTheirAlphaOnGlass)
         EXPECT_GT(counts.nDrawn, 5) << c.pszName;
         EXPECT_EQ(counts.nDrawn, counts.nAlpha) << c.pszName << ": every drawn pixel carries alpha";
         if (c.bOpaque)
+        {
             EXPECT_EQ(counts.nDrawn, counts.nOpaque) << c.pszName;
+        }
     }
     g_pOnGlass = NULL;
     CQKVPaintManager::SetControlOnGlassTest(NULL);

@@ -255,7 +255,9 @@ TEST(StatusBarThemes, RibbonBackgroundSplitsAfterTheDividerPane)
             CRect rcPane = bar.GetPane(i)->GetRect();
             EXPECT_EQ(i < c.nDivider, edges.Pixel(rcPane.right - 1, 10) != kBack) << "edge " << i;
             if (rcPane.left >= 2)   // the first pane's separator lies left of the bar
+            {
                 EXPECT_EQ(i <= c.nDivider, edges.Pixel(rcPane.left - 1, 10) != kBack) << "separator " << i;
+            }
         }
     }
 }

@@ -171,7 +171,7 @@ TEST(StockToolbars, ListsClosableBarsCheckedWhenShownAndTogglesThem)
     CTestSite site;
     ASSERT_TRUE(site.CreateSite(CRect(0, 0, 400, 300)));
     CQKVCommandBars* pCommandBars = site.m_pCommandBars;
-    CQKVToolBar* pFirst = pCommandBars->AddToolBar(_T("Standard"), qkvBarTop);
+    pCommandBars->AddToolBar(_T("Standard"), qkvBarTop);
     CQKVToolBar* pSecond = pCommandBars->AddToolBar(_T("Format & Style"), qkvBarTop);
     CQKVToolBar* pFixed = pCommandBars->AddToolBar(_T("Fixed"), qkvBarTop);
     pFixed->SetCloseable(FALSE);
@@ -281,7 +281,9 @@ TEST(StockHyperlink, OpensOnlyWebAndMailAddresses)
         pLink->OnClick();
         EXPECT_EQ(c.bOpened ? 1u : 0u, s_opened.size()) << c.link;
         if (c.bOpened && !s_opened.empty())
+        {
             EXPECT_EQ(CString(_T("open ")) + c.link, s_opened[0]);
+        }
     }
     CQKVControlHyperlink::s_pfnShellExecute = pfnOld;
     pLink->InternalRelease();
@@ -369,7 +371,9 @@ TEST(StockSelector, DraggingPastTheEdgeGrowsTheGridUpToItsMaximum)
         ::SetKeyboardState(state);
         EXPECT_EQ(c.szGrid, pSelector->GetGrid()) << c.name;
         if (c.bButton)
+        {
             EXPECT_EQ(c.szSelection, pSelector->GetSelection()) << c.name;
+        }
         EXPECT_EQ(CSize(c.szGrid.cx * n, c.szGrid.cy * n), pSelector->GetRect().Size()) << "the bar made room: " << c.name;
     }
 }

@@ -541,7 +541,9 @@ TEST_F(ToolBarFixture, PressingAButtonExecutesOnAReleaseOverItAndRepeatsWhileHel
         EXPECT_EQ(c.nExecuted, site.CommandCount(ID_TEST_NEW) - nBefore);
         EXPECT_EQ(c.selected, strSelected);
         if (c.nInterval == 0 && c.nExecuted)
+        {
             EXPECT_EQ(std::vector<int>{2}, pressedAtExecute) << "the button shows pressed while its command runs";
+        }
         EXPECT_EQ(0, pButton->GetPressed());
         EXPECT_EQ(0, pButton->GetSelected());
         EXPECT_EQ(nullptr, ::GetCapture());
@@ -661,13 +663,17 @@ TEST_F(ToolBarFixture, TheLayoutWrapsAtTheOverflowingGroupAndSharesTheFreeLength
             else
                 EXPECT_EQ(0, nGrowth) << i;
             if ((c.dwFlags[i] & qkvControlFlagRightAlign) && i < 3)
+            {
                 EXPECT_EQ(pControls[i + 1]->GetRect().left, pControls[i]->GetRect().right) << "packed against the next";
+            }
         }
         if ((c.dwFlags[1] & qkvControlFlagStretched) && (c.dwFlags[3] & qkvControlFlagStretched))
+        {
             EXPECT_LE(std::abs((pControls[1]->GetRect().Width() - szNatural[1].cx) -
                                (pControls[3]->GetRect().Width() - szNatural[3].cx)),
                       1)
                 << "shared evenly";
+        }
     }
 }
 

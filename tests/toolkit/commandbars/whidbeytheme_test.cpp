@@ -55,7 +55,9 @@ TEST(WhidbeyTheme, NeutralSchemeGradientsAndFlatHighlights)
         EXPECT_EQ(c.clrToolBarLight, pTheme->m_grcToolBar.clrLight.GetColor());
         EXPECT_EQ(c.clrBarShadow, pTheme->m_clrCommandBarShadow.GetColor());
         if (c.clr30 != (COLORREF)-1)
+        {
             EXPECT_EQ(c.clr30, pTheme->GetColor(30));
+        }
         EXPECT_EQ(pTheme->m_grcToolBar.clrDark.GetColor(), pTheme->m_grcMenuGripper.clrDark.GetColor());
         // A hot button is the flat Office rectangle.
         wndtest::Dib dib(20, 20, kBack);

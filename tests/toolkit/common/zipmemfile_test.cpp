@@ -54,7 +54,9 @@ Bytes ReadAll(CFile& file)
     Bytes b((size_t)file.GetLength());
     file.SeekToBegin();
     if (!b.empty())
+    {
         EXPECT_EQ((UINT)b.size(), file.Read(b.data(), (UINT)b.size()));
+    }
     return b;
 }
 

@@ -78,7 +78,9 @@ TEST_F(PickerInput, TheKeyTableMovesTheFocusAndTheSelection)
         EXPECT_EQ(Run(c.dtFirst, c.dtLast), Runs(m_picker));
         EXPECT_EQ(c.dtFocus.GetStatus(), m_picker.GetFocusedDay().GetStatus());
         if (c.dtFocus.GetStatus() == COleDateTime::valid)
+        {
             EXPECT_EQ(c.dtFocus, m_picker.GetFocusedDay());
+        }
         EXPECT_EQ(nBefore + 1, recorder.m_arRecords.size()) << "every navigation key notifies";
     }
     // Ctrl+Space toggles the focused day: a second day joins, the same day leaves.

@@ -275,7 +275,9 @@ TEST_F(PickerLayout, HitTestsNameEveryPartWithTheTitleBeforeTheArrows)
         COleDateTime dt;
         EXPECT_EQ(c.dwHit, Hit(c.pt, &dt));
         if (c.dwHit != MCHT_CALENDARBK)
+        {
             EXPECT_EQ(c.dt, dt);
+        }
     }
     EXPECT_EQ(0u, m_picker.HitTest(NULL));
 

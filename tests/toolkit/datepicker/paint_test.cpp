@@ -175,7 +175,9 @@ TEST_F(PickerPaint, BorderStylesTakeFourThreeOrOnePixels)
         SCOPED_TRACE(testing::Message() << "style " << c.nStyle);
         m_picker.GetPaintManager()->SetUseThemeColors(c.bUseThemeColors);
         if (c.nStyle == 2 && c.bUseThemeColors)
+        {
             ASSERT_TRUE(m_picker.GetPaintManager()->IsThemed()) << "Wine runs with a visual style";
+        }
         m_picker.SetBorderStyle(c.nStyle);
         EXPECT_EQ(CRect(c.nWidth, c.nWidth, 400 - c.nWidth, 300 - c.nWidth), m_picker.GetMonthsArea());
         m_dib.DC()->FillSolidRect(0, 0, 400, 300, RGB(1, 2, 3));

@@ -93,7 +93,9 @@ TEST_F(SplitterTest, OddSizesNeverGiveNegativeOrOverlappingPlaces)
         m_frame.GetClientRect(&rcFrame);
         int cx = rcFrame.Width();
         if (cxWanted >= 120)
+        {
             ASSERT_EQ(cx, cxWanted);
+        }
         CRect rc1 = Rect(1), rcClient = pClient->GetPaneWindowRect(), rc2 = Rect(2);
         CRect arRects[] = {rc1, rcClient, rc2};
         int nPrevRight = 0;

@@ -129,7 +129,9 @@ TEST(MarkupConverters, NamedColoursAreTheCssKeywordsWithoutGrey)
         DWORD clr = 0;
         EXPECT_EQ(c.bFound, QKVMarkupParseNamedColor(c.lpszName, &clr)) << c.lpszName;
         if (c.bFound)
+        {
             EXPECT_EQ(c.clr, clr) << c.lpszName;
+        }
     }
     // Every keyword is found in its own spelling and in capitals, and no two sorted neighbours clash.
     static const LPCWSTR s_names[] = {L"Aqua", L"Cyan", L"Fuchsia", L"Magenta", L"MediumSpringGreen",
@@ -183,7 +185,9 @@ TEST(MarkupConverters, NumberGrammar)
         double d = -99;
         EXPECT_EQ(c.bValid, QKVMarkupParseNumber(c.lpszText, &d) != FALSE) << c.lpszText;
         if (c.bValid)
+        {
             EXPECT_DOUBLE_EQ(c.dValue, d) << c.lpszText;
+        }
     }
     // With a separator and the rest left to the caller, as a point is read.
     double dX = 0, dY = 0;

@@ -292,7 +292,9 @@ TEST(MarkupGdiPlus, LayerFollowsTheOriginClipAndShapeSize)
         EXPECT_EQ(RGB(255, 127, 127), dib.Pixel(14, 9)) << "the large one alone";
         EXPECT_EQ(RGB(255, 127, 127), dib.Pixel(159, 84));
         if (!c.bWindow)
+        {
             EXPECT_EQ(0x80u, dib.pBits[84 * dib.cx + 159] >> 24) << "alpha over alpha 0, as GDI+ writes it on a DC";
+        }
         for (POINT pt : {POINT{9, 50}, POINT{160, 50}, POINT{80, 4}, POINT{80, 85}})
             EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(pt.x, pt.y)) << pt.x << "," << pt.y << " is outside the clip";
     }

@@ -228,7 +228,9 @@ TEST(MarkupParser, SkipToFirstTag)
         parser.SetInput(c.pszText);
         EXPECT_EQ(c.bTag, parser.SkipToFirstTag()) << c.pszText;
         if (c.bTag)
+        {
             EXPECT_EQ(qkvMarkupTokenTagStart, parser.GetToken());
+        }
     }
 }
 

@@ -86,7 +86,9 @@ TEST(MarkupValues, DoubleConversionReadsTheWholeText)
         CMarkupRef<> value(Convert(CQKVMarkupDouble::GetMarkupType(), c.lpszText));
         EXPECT_EQ(c.bConverts, value.get() != NULL) << c.lpszText;
         if (value.get())
+        {
             EXPECT_DOUBLE_EQ(c.dExpected, static_cast<CQKVMarkupDouble*>(value.get())->GetValue()) << c.lpszText;
+        }
     }
 }
 
@@ -179,7 +181,9 @@ TEST(MarkupValues, ColoursFromHexAndNames)
         CMarkupRef<> value(Convert(CQKVMarkupColor::GetMarkupType(), c.lpszText));
         EXPECT_EQ(c.bConverts, value.get() != NULL) << c.lpszText;
         if (value.get())
+        {
             EXPECT_EQ(c.clrExpected, static_cast<CQKVMarkupColor*>(value.get())->GetValue()) << c.lpszText;
+        }
     }
     EXPECT_EQ(0xFF0000FFu, CQKVMarkupColor(RGB(255, 0, 0)).GetValue());
     EXPECT_EQ(0x400000FFu, CQKVMarkupColor(0x40, 0xAB0000FF).GetValue());   // only the low three bytes count
@@ -233,7 +237,9 @@ TEST(MarkupValues, ThicknessFromOneOrFourIntegers)
         CMarkupRef<> value(Convert(CQKVMarkupThickness::GetMarkupType(), c.lpszText));
         ASSERT_EQ(c.bConverts, value.get() != NULL) << c.lpszText;
         if (value.get())
+        {
             EXPECT_TRUE(CQKVMarkupThickness(c.l, c.t, c.r, c.b).IsEqual(value)) << c.lpszText;
+        }
     }
 }
 

@@ -334,7 +334,9 @@ TEST(MarkupVocabulary, EveryPropertyWithItsTypeDefaultFlagsAndConverter)
             break;
         }
         if (pDefault)
+        {
             EXPECT_TRUE(pDefault->IsKindOf(pProperty->GetPropertyType())) << strWhat;
+        }
     }
 }
 

@@ -83,14 +83,18 @@ TEST(RibbonTabStrip, EachTabIsAnAccessibleChild)
         HRESULT hr = pTabs->GetAccessibleState(Child(c.nChild), &var);
         EXPECT_EQ(c.nState == -1 ? E_INVALIDARG : S_OK, hr);
         if (c.nState != -1)
+        {
             EXPECT_EQ(c.nState, var.lVal);
+        }
         if (c.nChild == 0)
             continue;
         BSTR bstr = NULL;
         hr = pTabs->GetAccessibleName(Child(c.nChild), &bstr);
         EXPECT_EQ(c.pszName ? S_OK : E_INVALIDARG, hr);
         if (c.pszName)
+        {
             EXPECT_STREQ(c.pszName, bstr);
+        }
         ::SysFreeString(bstr);
         bstr = NULL;
         EXPECT_EQ(S_OK, pTabs->GetAccessibleDefaultAction(Child(c.nChild), &bstr));
