@@ -8,6 +8,9 @@ ROOT=$1
 BUILD=$2
 CACHE=${DUNMARROW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dunmarrow}
 work=$(mktemp -d)
+# A display of its own: Wine servers on one display share its clipboard through the X selection, so the
+# application started here could empty the clipboard of a calendar test that copies at the same moment.
+unset DISPLAY
 # The prefix's own wineserver goes with it.
 trap 'WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 failures=0
