@@ -540,7 +540,8 @@ void Statement::Finish()
 
 int Statement::FindColumn(LPCWSTR pszName) const
 {
-    // The column after the one found last, else the first of that name.
+    // The column after the one found last, then the one found for this address before, else the first
+    // of that name.
     size_t nCount = m_arColumns.size();
     size_t nNext = m_nNextColumn < nCount ? m_nNextColumn : 0;
     if (nCount && !m_arColumns[nNext].bRepeated && NamesEqual(m_arColumns[nNext].strName, pszName))
@@ -548,11 +549,19 @@ int Statement::FindColumn(LPCWSTR pszName) const
         m_nNextColumn = nNext + 1;
         return (int)nNext;
     }
+    CAsked& asked = m_asked[((UINT_PTR)pszName >> 1) % _countof(m_asked)];
+    if (asked.pszName == pszName && NamesEqual(m_arColumns[asked.nIndex].strName, pszName))
+    {
+        m_nNextColumn = asked.nIndex + 1;
+        return asked.nIndex;
+    }
     for (size_t i = 0; i < nCount; i++)
     {
         if (NamesEqual(m_arColumns[i].strName, pszName))
         {
             m_nNextColumn = i + 1;
+            asked.pszName = pszName;
+            asked.nIndex = (int)i;
             return (int)i;
         }
     }
