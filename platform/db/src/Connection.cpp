@@ -573,6 +573,13 @@ bool NamesEqual(LPCWSTR psz1, LPCWSTR psz2)
     for (;; psz1++, psz2++)
     {
         wchar_t ch1 = *psz1, ch2 = *psz2;
+        // Names are mostly asked for as they were written.
+        if (ch1 == ch2)
+        {
+            if (!ch1)
+                return true;
+            continue;
+        }
         if (ch1 >= L'a' && ch1 <= L'z')
             ch1 -= L'a' - L'A';
         if (ch2 >= L'a' && ch2 <= L'z')
