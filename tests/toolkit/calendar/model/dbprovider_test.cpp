@@ -923,15 +923,18 @@ std::vector<std::string> QueryPlan(const ConnectionPtr& pConnection, LPCWSTR psz
 
 TEST_F(DbProvider, DayQueriesFindTheirRowsThroughTheDayIndex)
 {
-    // The plan: the rows by state and start, the longest span of a state from its own index; no pass
-    // over the table.
+    // The plan: the rows of each state by state and start (the series of a stretch too, with their
+    // lower bound), the longest span of a state from its own index; no pass over the table.
     for (const CString& strJet : {QKVCalendarDatabaseStatements::DayEventsText(), QKVCalendarDatabaseStatements::PeriodEventsText()})
     {
         std::string strPlan;
+        int nRanges = 0;
         for (const std::string& strStep : QueryPlan(m_ptr->Connection(), strJet))
+        {
             strPlan += strStep + "\n";
-        EXPECT_NE(std::string::npos, strPlan.find("INDEX EventDays (RecurrenceState=? AND StartDateTime>? AND StartDateTime<?)"))
-            << strPlan;
+            nRanges += strStep.find("INDEX EventDays (RecurrenceState=? AND StartDateTime>? AND StartDateTime<?)") != std::string::npos;
+        }
+        EXPECT_EQ(2, nRanges) << strPlan;
         EXPECT_NE(std::string::npos, strPlan.find("INDEX EventSpans (RecurrenceState=?)")) << strPlan;
         EXPECT_EQ(std::string::npos, strPlan.find("SCAN Event")) << strPlan;
     }
