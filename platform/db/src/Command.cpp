@@ -247,7 +247,8 @@ RecordsetPtr Command::Execute(long* pnRecordsAffected, long nOptions)
     if (nResult == SQLITE_ROW || (nResult == SQLITE_DONE && sqlite3_column_count(pStmt) > 0))
     {
         m_pStatement->m_bInUse = true;
-        return RecordsetPtr(new Recordset(m_pConnection, m_pStatement, true, nResult == SQLITE_DONE));
+        return std::make_shared<Recordset>(Recordset::CMadeByCommand(), m_pConnection, m_pStatement, true,
+                                           nResult == SQLITE_DONE);
     }
     if (nResult != SQLITE_DONE)
     {
@@ -259,15 +260,15 @@ RecordsetPtr Command::Execute(long* pnRecordsAffected, long nOptions)
     sqlite3_reset(pStmt);
     // A closed record set holds nothing that changes: the one made for this statement serves again.
     if (!m_pClosed || m_pClosed->m_pStatement != m_pStatement)
-        m_pClosed = RecordsetPtr(new Recordset(m_pConnection, m_pStatement, false, true));
+        m_pClosed = std::make_shared<Recordset>(Recordset::CMadeByCommand(), m_pConnection, m_pStatement, false, true);
     return m_pClosed;
 }
 
 // ------------------------------------------------------------------------------------------------
 // Record sets
 
-Recordset::Recordset(const ConnectionPtr& pConnection, const std::shared_ptr<Statement>& pStatement, bool bOpen,
-                     bool bEOF)
+Recordset::Recordset(CMadeByCommand, const ConnectionPtr& pConnection, const std::shared_ptr<Statement>& pStatement,
+                     bool bOpen, bool bEOF)
     : m_pConnection(pConnection), m_pStatement(pStatement), m_bOpen(bOpen), m_bEOF(bEOF)
 {
 }

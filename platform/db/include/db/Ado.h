@@ -341,10 +341,21 @@ public:
     Fields GetFields();
 
 private:
+    // Only a command makes record sets (through std::make_shared: the object and its count in one
+    // heap block).
+    struct CMadeByCommand
+    {
+        explicit CMadeByCommand() = default;
+    };
+
+public:
+    Recordset(CMadeByCommand, const ConnectionPtr& pConnection, const std::shared_ptr<Statement>& pStatement, bool bOpen,
+              bool bEOF);
+
+private:
     friend class Command;
     friend class Field;
     friend class Fields;
-    Recordset(const ConnectionPtr& pConnection, const std::shared_ptr<Statement>& pStatement, bool bOpen, bool bEOF);
     Statement& GetOpenStatement() const;
 
     ConnectionPtr m_pConnection;
