@@ -1,9 +1,10 @@
 // Times the database provider with a large calendar: inserting it through the provider in one
 // transaction on the application's connection, opening the file, reading every event back, and
-// retrieving every day of 2025 on a cold day cache. After the sizes, how each figure grew with the
-// size. A size whose run is estimated (from the size before) to take longer than the cap is skipped,
-// and its targets count as missed. A step that fails, an exception of any kind, or a crash ends the program with
-// a message and a non-zero status; the output is not buffered, so nothing printed is lost when it stops.
+// retrieving every day of 2025 on a cold day cache and again from the warm one. After the sizes, how
+// each figure grew with the size. A size whose run is estimated (from the size before) to take longer
+// than the cap is skipped, and its targets count as missed. A step that fails, an exception of any
+// kind, or a crash ends the program with a message and a non-zero status; the output is not buffered,
+// so nothing printed is lost when it stops.
 //
 //   database_bench [events ...] [--seed N] [--cap seconds]   (default 10000 100000 1000000, cap 120 s)
 
@@ -156,6 +157,21 @@ int RunOne(int nEvents, unsigned nSeed, Figures& f)
     double dAvgMs = f.dDayMs = (Now() - tAll) * 1e3 / nDays;
     printf("day          %9.3f ms per day on average (slowest %.1f ms, %.1f events per day)  target 0.5 ms: %s\n",
            dAvgMs, dMax * 1e3, (double)nFound / nDays, Verdict(dAvgMs, 0.5));
+
+    // The same days again, all in the cache now: what a day costs once the store has been read, so that
+    // the store's own share is the difference.
+    double tWarm = Now();
+    for (int d = 0; d < nDays; d++)
+    {
+        if (!ptr->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d)))
+        {
+            printf("cached day %d FAILED\n", d);
+            return 1;
+        }
+    }
+    double dWarmMs = (Now() - tWarm) * 1e3 / nDays;
+    printf("day cached   %9.3f ms per day on average (the store's share of a cold day: %.3f ms)\n", dWarmMs,
+           dAvgMs - dWarmMs);
 
     // What the day query itself returns, asked day by day without the cache.
     long long nRows = 0, nMasters = 0;

@@ -15,6 +15,67 @@ Parameter::Parameter(LPCWSTR pszName, DataTypeEnum eType, ParameterDirectionEnum
 {
 }
 
+const COleVariant& Parameter::GetValue() const
+{
+    if (m_bVariantStale)
+    {
+        m_value.Clear();
+        switch (m_eHeld)
+        {
+        case heldLong:
+            m_value.vt = VT_I4;
+            m_value.lVal = m_nValue;
+            break;
+        case heldDate:
+            m_value.vt = VT_DATE;
+            m_value.date = m_dtValue;
+            break;
+        case heldText:
+            m_value.bstrVal = SysAllocStringLen(m_strText, (UINT)m_strText.GetLength());
+            if (!m_value.bstrVal)
+                throw Exception(E_OUTOFMEMORY, L"Out of memory.");
+            m_value.vt = VT_BSTR;
+            break;
+        default:
+            break;
+        }
+        m_bVariantStale = false;
+    }
+    return m_value;
+}
+
+void Parameter::PutValue(const VARIANT& value)
+{
+    m_value = value;
+    m_eHeld = heldVariant;
+    m_bVariantStale = false;
+}
+
+void Parameter::PutLong(long nValue)
+{
+    m_nValue = nValue;
+    m_eHeld = heldLong;
+    m_bVariantStale = true;
+}
+
+void Parameter::PutDate(DATE dtValue)
+{
+    m_dtValue = dtValue;
+    m_eHeld = heldDate;
+    m_bVariantStale = true;
+}
+
+void Parameter::PutText(LPCWSTR pszText, int nLength)
+{
+    if (!pszText)
+        pszText = L"";
+    if (nLength < 0)
+        nLength = (int)wcslen(pszText);
+    m_strText.SetString(pszText, nLength);
+    m_eHeld = heldText;
+    m_bVariantStale = true;
+}
+
 void Parameters::Append(const ParameterPtr& pParameter)
 {
     if (!pParameter)
@@ -47,38 +108,49 @@ Parameter& Parameters::GetItem(long nIndex)
 // ------------------------------------------------------------------------------------------------
 // Commands
 
-namespace
+// Binds one parameter's value as its type asks. A value set in the parameter's own type binds as it is
+// held; any other goes through a variant converted to that type. A text bound bStatic stays in the
+// parameter's buffer, which the statement reads while it runs (only a statement without rows, which
+// runs to its end inside Execute: a record set steps its statement later, and by then the parameter
+// may hold another value).
+void Command::Bind(Connection& conn, sqlite3_stmt* pStmt, int nIndex, const Parameter& param, bool bStatic)
 {
-// Binds one parameter's value as its type asks.
-void Bind(Connection& conn, sqlite3_stmt* pStmt, int nIndex, const Parameter& param)
-{
-    const VARIANT& value = param.GetValue();
-    if (value.vt == VT_NULL || value.vt == VT_EMPTY)
-    {
-        sqlite3_bind_null(pStmt, nIndex);
-        return;
-    }
-    VARTYPE vtWanted = param.GetType() == adInteger ? VT_I4 : param.GetType() == adDate ? VT_DATE : VT_BSTR;
-    COleVariant converted;
-    const VARIANT* pValue = &value;
-    if (value.vt != vtWanted)
-    {
-        if (FAILED(VariantChangeType(&converted, const_cast<VARIANT*>(&value), 0, vtWanted)))
-            conn.Fail(DISP_E_TYPEMISMATCH, L"The value of the parameter \"" + param.GetName() + L"\" does not suit its type.");
-        pValue = &converted;
-    }
     int nResult;
-    if (vtWanted == VT_I4)
-        nResult = sqlite3_bind_int(pStmt, nIndex, pValue->lVal);
-    else if (vtWanted == VT_DATE)
-        nResult = sqlite3_bind_double(pStmt, nIndex, pValue->date);
+    if (param.m_eHeld == Parameter::heldLong && param.GetType() == adInteger)
+        nResult = sqlite3_bind_int(pStmt, nIndex, param.m_nValue);
+    else if (param.m_eHeld == Parameter::heldDate && param.GetType() == adDate)
+        nResult = sqlite3_bind_double(pStmt, nIndex, param.m_dtValue);
+    else if (param.m_eHeld == Parameter::heldText && param.GetType() != adInteger && param.GetType() != adDate)
+        nResult = sqlite3_bind_text16(pStmt, nIndex, (LPCWSTR)param.m_strText, param.m_strText.GetLength() * (int)sizeof(wchar_t),
+                                      bStatic ? SQLITE_STATIC : SQLITE_TRANSIENT);
     else
-        nResult = sqlite3_bind_text16(pStmt, nIndex, pValue->bstrVal ? (const void*)pValue->bstrVal : L"",
-                                      (int)SysStringByteLen(pValue->bstrVal), SQLITE_TRANSIENT);
+    {
+        const VARIANT& value = param.GetValue();
+        if (value.vt == VT_NULL || value.vt == VT_EMPTY)
+        {
+            sqlite3_bind_null(pStmt, nIndex);
+            return;
+        }
+        VARTYPE vtWanted = param.GetType() == adInteger ? VT_I4 : param.GetType() == adDate ? VT_DATE : VT_BSTR;
+        COleVariant converted;
+        const VARIANT* pValue = &value;
+        if (value.vt != vtWanted)
+        {
+            if (FAILED(VariantChangeType(&converted, const_cast<VARIANT*>(&value), 0, vtWanted)))
+                conn.Fail(DISP_E_TYPEMISMATCH, L"The value of the parameter \"" + param.GetName() + L"\" does not suit its type.");
+            pValue = &converted;
+        }
+        if (vtWanted == VT_I4)
+            nResult = sqlite3_bind_int(pStmt, nIndex, pValue->lVal);
+        else if (vtWanted == VT_DATE)
+            nResult = sqlite3_bind_double(pStmt, nIndex, pValue->date);
+        else
+            nResult = sqlite3_bind_text16(pStmt, nIndex, pValue->bstrVal ? (const void*)pValue->bstrVal : L"",
+                                          (int)SysStringByteLen(pValue->bstrVal), SQLITE_TRANSIENT);
+    }
     if (nResult != SQLITE_OK)
         conn.FailSqlite(nResult);
 }
-} // namespace
 
 Command::Command() : m_nDeclared(-1), m_bTranslated(false)
 {
@@ -93,7 +165,10 @@ void Command::PutRefActiveConnection(const ConnectionPtr& pConnection)
     if (!pConnection || pConnection->GetState() != adStateOpen)
         throw Exception(adErrObjectClosed, L"The connection is not open.");
     if (pConnection != m_pConnection)
+    {
         m_pStatement.reset();
+        m_pClosed.reset();
+    }
     m_pConnection = pConnection;
 }
 
@@ -161,15 +236,19 @@ RecordsetPtr Command::Execute(long* pnRecordsAffected, long nOptions)
         str.Format(L"The statement takes %d parameters; the command has %ld.", nExpected, m_parameters.GetCount());
         conn.Fail(E_FAIL, str);
     }
-    // A declared parameter that the statement never uses has no marker to bind.
+    // A declared parameter that the statement never uses has no marker to bind. Texts of a statement
+    // without rows are bound where the parameters keep them, unless a marker may keep its binding
+    // past this execution (more markers than parameters).
+    bool bStatic = sqlite3_column_count(pStmt) == 0 && nMarkers <= nExpected;
     for (int i = 0; i < nExpected && i < nMarkers; i++)
-        Bind(conn, pStmt, i + 1, m_parameters.GetItem((long)i));
+        Bind(conn, pStmt, i + 1, m_parameters.GetItem((long)i), bStatic);
 
     int nResult = sqlite3_step(pStmt);
     if (nResult == SQLITE_ROW || (nResult == SQLITE_DONE && sqlite3_column_count(pStmt) > 0))
     {
         m_pStatement->m_bInUse = true;
-        return RecordsetPtr(new Recordset(m_pConnection, m_pStatement, true, nResult == SQLITE_DONE));
+        return std::make_shared<Recordset>(Recordset::CMadeByCommand(), m_pConnection, m_pStatement, true,
+                                           nResult == SQLITE_DONE);
     }
     if (nResult != SQLITE_DONE)
     {
@@ -179,14 +258,17 @@ RecordsetPtr Command::Execute(long* pnRecordsAffected, long nOptions)
     if (pnRecordsAffected)
         *pnRecordsAffected = sqlite3_changes(conn.GetHandle());
     sqlite3_reset(pStmt);
-    return RecordsetPtr(new Recordset(m_pConnection, m_pStatement, false, true));
+    // A closed record set holds nothing that changes: the one made for this statement serves again.
+    if (!m_pClosed || m_pClosed->m_pStatement != m_pStatement)
+        m_pClosed = std::make_shared<Recordset>(Recordset::CMadeByCommand(), m_pConnection, m_pStatement, false, true);
+    return m_pClosed;
 }
 
 // ------------------------------------------------------------------------------------------------
 // Record sets
 
-Recordset::Recordset(const ConnectionPtr& pConnection, const std::shared_ptr<Statement>& pStatement, bool bOpen,
-                     bool bEOF)
+Recordset::Recordset(CMadeByCommand, const ConnectionPtr& pConnection, const std::shared_ptr<Statement>& pStatement,
+                     bool bOpen, bool bEOF)
     : m_pConnection(pConnection), m_pStatement(pStatement), m_bOpen(bOpen), m_bEOF(bEOF)
 {
 }

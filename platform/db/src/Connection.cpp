@@ -540,7 +540,8 @@ void Statement::Finish()
 
 int Statement::FindColumn(LPCWSTR pszName) const
 {
-    // The column after the one found last, else the first of that name.
+    // The column after the one found last, then the one found for this address before, else the first
+    // of that name.
     size_t nCount = m_arColumns.size();
     size_t nNext = m_nNextColumn < nCount ? m_nNextColumn : 0;
     if (nCount && !m_arColumns[nNext].bRepeated && NamesEqual(m_arColumns[nNext].strName, pszName))
@@ -548,11 +549,19 @@ int Statement::FindColumn(LPCWSTR pszName) const
         m_nNextColumn = nNext + 1;
         return (int)nNext;
     }
+    CAsked& asked = m_asked[((UINT_PTR)pszName >> 1) % _countof(m_asked)];
+    if (asked.pszName == pszName && NamesEqual(m_arColumns[asked.nIndex].strName, pszName))
+    {
+        m_nNextColumn = asked.nIndex + 1;
+        return asked.nIndex;
+    }
     for (size_t i = 0; i < nCount; i++)
     {
         if (NamesEqual(m_arColumns[i].strName, pszName))
         {
             m_nNextColumn = i + 1;
+            asked.pszName = pszName;
+            asked.nIndex = (int)i;
             return (int)i;
         }
     }
@@ -564,6 +573,13 @@ bool NamesEqual(LPCWSTR psz1, LPCWSTR psz2)
     for (;; psz1++, psz2++)
     {
         wchar_t ch1 = *psz1, ch2 = *psz2;
+        // Names are mostly asked for as they were written.
+        if (ch1 == ch2)
+        {
+            if (!ch1)
+                return true;
+            continue;
+        }
         if (ch1 >= L'a' && ch1 <= L'z')
             ch1 -= L'a' - L'A';
         if (ch2 >= L'a' && ch2 <= L'z')

@@ -28,7 +28,9 @@ public:
     // The column's type as declared, adEmpty for an expression.
     DataTypeEnum GetDeclaredType(int nIndex) const { return m_arColumns[nIndex].eDeclared; }
     // The index of the first column of that name (ASCII letters compared without case), or -1. The
-    // column after the one found last is tried first: readers mostly ask in the order of the columns.
+    // column after the one found last is tried first: readers mostly ask in the order of the columns;
+    // then the column last found for the same text at the same address (readers ask with the same
+    // literal names row after row, not always in the order of the columns).
     int FindColumn(LPCWSTR pszName) const;
 
 private:
@@ -43,6 +45,14 @@ private:
     sqlite3_stmt* m_pStmt;
     std::vector<CColumn> m_arColumns;
     mutable size_t m_nNextColumn = 0;
+    // Names asked for before, by the address of their text (hashed); each entry is checked against the
+    // column's name, so a text at a reused address finds its own column.
+    struct CAsked
+    {
+        LPCWSTR pszName = NULL;
+        int nIndex = -1;
+    };
+    mutable CAsked m_asked[64];
 
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;

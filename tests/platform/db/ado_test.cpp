@@ -119,6 +119,122 @@ TEST_F(AdoFile, ParametersBindByPlaceAndKeepTheirValues)
     EXPECT_EQ(adErrNoCurrentRecord, ErrorOf([&] { rs->MoveNext(); }));
 }
 
+// Values set without a variant store as the same values set through one, read back as variants of
+// the parameter's kind, and convert through a variant when set in another kind than the parameter's.
+TEST_F(AdoFile, TypedValuesBindAsTheirVariants)
+{
+    CommandPtr pInsert = MakeCommand(L"PARAMETERS prm_S TEXT, prm_D DateTime, prm_N Integer; INSERT INTO T (S, D, N) VALUES (prm_S, prm_D, prm_N)");
+    pInsert->GetParameters().Append(pInsert->CreateParameter(L"S", adBSTR, adParamInput, 0, COleVariant(L"placeholder")));
+    pInsert->GetParameters().Append(pInsert->CreateParameter(L"D", adDate, adParamInput, -1, COleVariant(0L)));
+    pInsert->GetParameters().Append(pInsert->CreateParameter(L"N", adInteger, adParamInput, -1, COleVariant(0L)));
+    Parameters& params = pInsert->GetParameters();
+    const struct
+    {
+        LPCWSTR pszText;
+        int nLength;
+        DATE dt;
+        long n;
+    } rows[] = {{L"a longer text first", -1, -1.25, -3}, {L"ab\0c", 4, 45000.5, 2147483647}, {L"", 0, 0, 0}};
+    for (const auto& row : rows)
+    {
+        params.GetItem(L"S").PutText(row.pszText, row.nLength);
+        params.GetItem(L"D").PutDate(row.dt);
+        params.GetItem(L"N").PutLong(row.n);
+        pInsert->Execute();
+    }
+    // The variant a typed value gives, and a typed value of another kind than the parameter's.
+    EXPECT_EQ(VT_DATE, params.GetItem(L"D").GetValue().vt);
+    EXPECT_EQ(VT_BSTR, params.GetItem(L"S").GetValue().vt);
+    EXPECT_EQ(0u, SysStringLen(params.GetItem(L"S").GetValue().bstrVal));
+    params.GetItem(L"S").PutLong(12);
+    params.GetItem(L"N").PutText(L"34");
+    params.GetItem(L"D").PutLong(2);
+    EXPECT_EQ(VT_BSTR, params.GetItem(L"N").GetValue().vt);
+    pInsert->Execute();
+    params.GetItem(L"N").PutText(L"not a number");
+    EXPECT_EQ(DISP_E_TYPEMISMATCH, ErrorOf([&] { pInsert->Execute(); }));
+
+    RecordsetPtr rs = MakeCommand(L"SELECT S, D, N FROM T ORDER BY Id")->Execute();
+    for (const auto& row : rows)
+    {
+        ASSERT_FALSE(rs->GetEOF());
+        COleVariant s = rs->GetFields().GetItem(L"S").GetValue();
+        ASSERT_EQ(VT_BSTR, s.vt);
+        int nLength = row.nLength < 0 ? (int)wcslen(row.pszText) : row.nLength;
+        EXPECT_EQ(CString(row.pszText, nLength), CString(s.bstrVal, (int)SysStringLen(s.bstrVal)));
+        EXPECT_EQ(row.dt, rs->GetFields().GetItem(L"D").GetValue().date);
+        EXPECT_EQ(row.n, rs->GetFields().GetItem(L"N").GetValue().lVal);
+        rs->MoveNext();
+    }
+    ASSERT_FALSE(rs->GetEOF());
+    EXPECT_STREQ(L"12", rs->GetFields().GetItem(L"S").GetValue().bstrVal);
+    EXPECT_EQ(2.0, rs->GetFields().GetItem(L"D").GetValue().date);
+    EXPECT_EQ(34, rs->GetFields().GetItem(L"N").GetValue().lVal);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->GetEOF());
+}
+
+// A record set steps its statement after Execute has returned: a text set again in the meantime (in
+// the same buffer) does not change the rows it finds.
+TEST_F(AdoFile, RowsKeepTheTextsTheyWereAskedWith)
+{
+    for (LPCWSTR psz : {L"bb", L"aa", L"bb", L"aa", L"bb"})
+    {
+        CommandPtr pInsert = MakeCommand(L"INSERT INTO T (S) VALUES (?)");
+        pInsert->GetParameters().Append(pInsert->CreateParameter(L"S", adBSTR, adParamInput, 0, COleVariant(psz)));
+        pInsert->Execute();
+    }
+    CommandPtr pSelect = MakeCommand(L"SELECT Id FROM T WHERE S = ? ORDER BY Id");
+    pSelect->GetParameters().Append(pSelect->CreateParameter(L"S", adBSTR, adParamInput, 0, COleVariant(L"")));
+    pSelect->GetParameters().GetItem(L"S").PutText(L"aa");
+    RecordsetPtr rs = pSelect->Execute();
+    pSelect->GetParameters().GetItem(L"S").PutText(L"bb");
+    std::vector<long> arIds;
+    for (; !rs->GetEOF(); rs->MoveNext())
+        arIds.push_back(rs->GetFields().GetItem(L"Id").GetValue().lVal);
+    EXPECT_EQ((std::vector<long>{2, 4}), arIds);
+}
+
+// Fields found by name, out of the order of the columns, by the same text again, and by another text
+// written over the first one's buffer.
+TEST_F(AdoFile, FieldsAreFoundByTheirNamesWhateverTheOrderAndBuffer)
+{
+    MakeCommand(L"INSERT INTO T (N, D, S) VALUES (3, 4.5, 'x')")->Execute();
+    RecordsetPtr rs = MakeCommand(L"SELECT Id, N, D, S, N AS n2 FROM T")->Execute();
+    ASSERT_FALSE(rs->GetEOF());
+    Fields fields = rs->GetFields();
+    for (int nRound = 0; nRound < 2; nRound++)
+    {
+        EXPECT_EQ(4.5, fields.GetItem(L"D").GetValue().date);
+        EXPECT_EQ(1, fields.GetItem(L"Id").GetValue().lVal);
+        EXPECT_STREQ(L"x", fields.GetItem(L"s").GetValue().bstrVal);
+        EXPECT_EQ(3, fields.GetItem(L"N").GetValue().lVal);
+        EXPECT_EQ(3, fields.GetItem(L"n2").GetValue().lVal);
+    }
+    wchar_t szName[8] = L"D";
+    for (LPCWSTR psz : {L"D", L"S", L"Id", L"S", L"N", L"Nope", L"D"})
+    {
+        wcscpy(szName, psz);
+        long nIndex = -1;
+        for (long i = 0; i < fields.GetCount(); i++)
+        {
+            if (_wcsicmp(fields.GetItem(i).GetName(), psz) == 0)
+            {
+                nIndex = i;
+                break;
+            }
+        }
+        if (nIndex < 0)
+        {
+            EXPECT_EQ(adErrItemNotFound, ErrorOf([&] { fields.GetItem(szName); })) << psz;
+            continue;
+        }
+        // The same value as by index: the field of the name now in the buffer.
+        EXPECT_EQ(fields.GetItem(nIndex).GetValue().vt, fields.GetItem(szName).GetValue().vt) << psz;
+        EXPECT_EQ(fields.GetItem(nIndex).GetName(), fields.GetItem(szName).GetName()) << psz;
+    }
+}
+
 TEST_F(AdoFile, RowsFieldsAndTheirFailures)
 {
     MakeCommand(L"INSERT INTO T (S) VALUES (NULL)")->Execute();

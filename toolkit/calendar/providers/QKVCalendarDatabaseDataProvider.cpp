@@ -65,6 +65,33 @@ void CQKVCalendarDatabaseDataProvider::CADOCommand::SetParameterValue(LPCWSTR ps
     QKV_DB_CATCH_TRACED
 }
 
+void CQKVCalendarDatabaseDataProvider::CADOCommand::SetParameterLong(LPCWSTR pszName, long nValue)
+{
+    try
+    {
+        m_pCommand->GetParameters().GetItem(pszName).PutLong(nValue);
+    }
+    QKV_DB_CATCH_TRACED
+}
+
+void CQKVCalendarDatabaseDataProvider::CADOCommand::SetParameterDate(LPCWSTR pszName, DATE dtValue)
+{
+    try
+    {
+        m_pCommand->GetParameters().GetItem(pszName).PutDate(dtValue);
+    }
+    QKV_DB_CATCH_TRACED
+}
+
+void CQKVCalendarDatabaseDataProvider::CADOCommand::SetParameterText(LPCWSTR pszName, const CString& strValue)
+{
+    try
+    {
+        m_pCommand->GetParameters().GetItem(pszName).PutText(strValue, strValue.GetLength());
+    }
+    QKV_DB_CATCH_TRACED
+}
+
 RecordsetPtr CQKVCalendarDatabaseDataProvider::CADOCommand::Execute()
 {
     try
@@ -321,7 +348,8 @@ BOOL CQKVCalendarDatabaseDataProvider::CompleteOpen()
     EnsureTables(m_pConnection);
 
     auto make = [this](LPCWSTR pszText) { return new CADOCommand(m_pConnection, pszText); };
-    m_pcmdFreeText = make(L"");
+    // The id of the row this connection inserted last, whatever the table.
+    m_pcmdFreeText = make(L"SELECT @@IDENTITY AS NewID");
     m_pcmdAddEvent = make(EventInsertText());
     CreateEventParameters(m_pcmdAddEvent, FALSE);
     m_pcmdDeleteEvent = make(L"DELETE FROM Event WHERE EventID = ?");
@@ -368,6 +396,8 @@ BOOL CQKVCalendarDatabaseDataProvider::CompleteOpen()
     m_pcmdGetPeriodEvents = make(PeriodEventsText());
     m_pcmdGetPeriodEvents->CreateParameter(L"prm_FirstDay", adDate, adParamInput, -1, COleVariant(0L));
     m_pcmdGetPeriodEvents->CreateParameter(L"prm_LastDay", adDate, adParamInput, -1, COleVariant(0L));
+    m_pcmdGetPeriodEvents->CreateParameter(L"prm_SeriesFrom", adDate, adParamInput, -1, COleVariant(0L));
+    m_pcmdGetPeriodEvents->CreateParameter(L"prm_SeriesTo", adDate, adParamInput, -1, COleVariant(0L));
 
     m_bOpened = TRUE;
     try

@@ -50,6 +50,10 @@ public:
                              long nSize, const VARIANT& value);
         // An unknown name changes nothing.
         void SetParameterValue(LPCWSTR pszName, const VARIANT& value);
+        // The same without a variant: a value of a row written among many.
+        void SetParameterLong(LPCWSTR pszName, long nValue);
+        void SetParameterDate(LPCWSTR pszName, DATE dtValue);
+        void SetParameterText(LPCWSTR pszName, const CString& strValue);
         // The rows (a closed record set for a statement without rows), or NULL when it failed.
         ADODB::RecordsetPtr Execute();
 
@@ -154,8 +158,9 @@ protected:
 
     // The events of the cached-day-free stretch around nDay go into the day cache at once.
     void PrefetchDays(int nDay);
-    // The events of the rows of pRecordset (normal and master rows), those the cache holds already
-    // left out when bSkipCached; closes the record set.
+    // The events of the rows of pRecordset (normal and master rows); closes the record set. With
+    // bSkipCached (rows for the day cache, resolved by the caller at once) the series the cache holds
+    // already are left out, and normal rows carry no recurrence state to resolve.
     void ReadEventRows(ADODB::Recordset* pRecordset, CQKVCalendarEvents* pEvents, BOOL bSkipCached);
     void BindEventParameters(CADOCommand* pCommand, CQKVCalendarEvent* pEvent);
     // FALSE when the recurrence options could not be bound.

@@ -29,14 +29,6 @@ const DATE kNoDate = 2147483647.0;
 const wchar_t kIconsProperty[] = L"*qkv*CustomIcons";
 const wchar_t kCategoriesProperty[] = L"*qkv*Categories";
 
-COleVariant DateVariant(DATE dt)
-{
-    COleVariant value;
-    value.vt = VT_DATE;
-    value.date = dt;
-    return value;
-}
-
 COleVariant LongVariant(long n)
 {
     return COleVariant(n);
@@ -118,7 +110,13 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRecordset(Re
         LONG nID = RequiredLong(pRecordset, L"EventID");
         DATE dtEnd = RequiredDate(pRecordset, L"EndDateTime");
         DATE dtStart = RequiredDate(pRecordset, L"StartDateTime");
-        CQKVCalendarEventPtr ptrEvent = CreateNewEvent((DWORD)nID);
+        // Every field, the times of creation and change included, comes from the row: the new event
+        // need not read the clock for them.
+        CQKVCalendarEventPtr ptrEvent;
+        {
+            CEventCopyScope fromRow(this);
+            ptrEvent = CreateNewEvent((DWORD)nID);
+        }
         ptrEvent->SetEndTime(dtEnd);
         ptrEvent->SetStartTime(dtStart);
         ptrEvent->SetAllDayEvent(GetFieldLong(pRecordset, L"IsAllDayEvent", 0) != 0);
@@ -211,10 +209,23 @@ void CQKVCalendarDatabaseDataProvider::ReadEventRows(Recordset* pRecordset, CQKV
     CQKVCalendarMemoryDataProvider* pCache = bSkipCached ? m_cache.m_pCacheDP : NULL;
     while (!pRecordset->GetEOF())
     {
-        // A series the cache holds already needs no second reading.
-        if (!pCache || GetFieldLong(pRecordset, L"RecurrenceState", 0) != qkvCalendarRecurrenceMaster ||
-            !pCache->HasStoredEvent((DWORD)GetFieldLong(pRecordset, L"EventID", 0)))
+        if (!pCache)
         {
+            CQKVCalendarEventPtr ptrEvent = ReadEventFromRecordset(pRecordset, FALSE);
+            if (ptrEvent)
+                pEvents->Add(ptrEvent, TRUE);
+        }
+        else if (GetFieldLong(pRecordset, L"RecurrenceState", 0) != qkvCalendarRecurrenceMaster)
+        {
+            // For the cache, whose reader resolves the rows at once: a normal row's state and pattern
+            // id would only be taken off again (a set of properties made and emptied for each event).
+            CQKVCalendarEventPtr ptrEvent = ReadEventFromRecordset(pRecordset, TRUE);
+            if (ptrEvent)
+                pEvents->Add(ptrEvent, TRUE);
+        }
+        else if (!pCache->HasStoredEvent((DWORD)GetFieldLong(pRecordset, L"EventID", 0)))
+        {
+            // A series the cache holds already needs no second reading.
             CQKVCalendarEventPtr ptrEvent = ReadEventFromRecordset(pRecordset, FALSE);
             if (ptrEvent)
                 pEvents->Add(ptrEvent, TRUE);
@@ -247,11 +258,19 @@ void CQKVCalendarDatabaseDataProvider::PrefetchDays(int nDay)
         nLast++;
     while (nLast - nFirst + 1 < kPrefetchDays && nFirst > kFirstDay && !isCached(nFirst - 1))
         nFirst--;
+    // A series touching a cached day next to the stretch was read with that day and is in the cache:
+    // one that reaches the stretch from before it covers the day before it too, and likewise after.
+    // The query leaves those out (at a million events about 12,000 series cover any day of the year,
+    // and each stretch would return them all again).
+    int nSeriesFrom = nFirst > kFirstDay && isCached(nFirst - 1) ? nFirst : kFirstDay - 1;
+    int nSeriesTo = nLast < kLastDay && isCached(nLast + 1) ? nLast : kLastDay + 1;
     CReadTransaction reading(this);   // the rows and the patterns of their series
     try
     {
-        m_pcmdGetPeriodEvents->SetParameterValue(L"prm_FirstDay", DateVariant((DATE)nFirst));
-        m_pcmdGetPeriodEvents->SetParameterValue(L"prm_LastDay", DateVariant((DATE)nLast));
+        m_pcmdGetPeriodEvents->SetParameterDate(L"prm_FirstDay", (DATE)nFirst);
+        m_pcmdGetPeriodEvents->SetParameterDate(L"prm_LastDay", (DATE)nLast);
+        m_pcmdGetPeriodEvents->SetParameterDate(L"prm_SeriesFrom", (DATE)nSeriesFrom);
+        m_pcmdGetPeriodEvents->SetParameterDate(L"prm_SeriesTo", (DATE)nSeriesTo);
         RecordsetPtr pRecordset = m_pcmdGetPeriodEvents->Execute();
         if (!pRecordset)
             return;
@@ -274,7 +293,7 @@ CQKVCalendarEventsPtr CQKVCalendarDatabaseDataProvider::DoRetrieveDayEvents(COle
     {
         CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
         // Half a second before midnight counts as the next day.
-        m_pcmdGetDayEvents->SetParameterValue(L"prm_DayDate", DateVariant((DATE)QKVCalendarGetDayNumber(dtDay)));
+        m_pcmdGetDayEvents->SetParameterDate(L"prm_DayDate", (DATE)QKVCalendarGetDayNumber(dtDay));
         RecordsetPtr pRecordset = m_pcmdGetDayEvents->Execute();
         if (!pRecordset)
             return CQKVCalendarEventsPtr();
@@ -308,7 +327,7 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::DoReadEvent(DWORD dwEvent
         return CQKVCalendarEventPtr();
     try
     {
-        m_pcmdGetEvent->SetParameterValue(L"EventID", LongVariant((long)dwEventID));
+        m_pcmdGetEvent->SetParameterLong(L"EventID", (long)dwEventID);
         RecordsetPtr pRecordset = m_pcmdGetEvent->Execute();
         if (!pRecordset || pRecordset->GetEOF())
             return CQKVCalendarEventPtr();
@@ -330,7 +349,7 @@ CQKVCalendarRecurrencePatternPtr CQKVCalendarDatabaseDataProvider::DoReadRecurre
     CReadTransaction reading(this);   // the pattern and its exceptions as of one moment
     try
     {
-        m_pcmdGetPattern->SetParameterValue(L"RecurrencePatternID", LongVariant((long)dwPatternID));
+        m_pcmdGetPattern->SetParameterLong(L"RecurrencePatternID", (long)dwPatternID);
         RecordsetPtr pRecordset = m_pcmdGetPattern->Execute();
         if (!pRecordset || pRecordset->GetEOF())
             return CQKVCalendarRecurrencePatternPtr();
@@ -374,7 +393,7 @@ BOOL CQKVCalendarDatabaseDataProvider::ReadRecurrenceExceptions(CQKVCalendarRecu
         return FALSE;
     try
     {
-        m_pcmdGetRExceptions->SetParameterValue(L"PatternID", LongVariant((long)pPattern->GetPatternID()));
+        m_pcmdGetRExceptions->SetParameterLong(L"PatternID", (long)pPattern->GetPatternID());
         RecordsetPtr pRecordset = m_pcmdGetRExceptions->Execute();
         if (!pRecordset)
             return FALSE;
@@ -409,63 +428,63 @@ BOOL CQKVCalendarDatabaseDataProvider::ReadRecurrenceExceptions(CQKVCalendarRecu
 
 void CQKVCalendarDatabaseDataProvider::BindEventParameters(CADOCommand* pCommand, CQKVCalendarEvent* pEvent)
 {
-    pCommand->SetParameterValue(L"prm_StartDateTime", DateVariant(pEvent->GetStartTime()));
-    pCommand->SetParameterValue(L"prm_EndDateTime", DateVariant(pEvent->GetEndTime()));
-    pCommand->SetParameterValue(L"prm_RecurrenceState", LongVariant(pEvent->GetRecurrenceState()));
-    pCommand->SetParameterValue(L"prm_IsAllDayEvent", LongVariant(pEvent->IsAllDayEvent() ? 1 : 0));
-    pCommand->SetParameterValue(L"prm_Subject", MakeTextVariant(pEvent->GetSubject()));
-    pCommand->SetParameterValue(L"prm_Location", MakeTextVariant(pEvent->GetLocation()));
-    pCommand->SetParameterValue(L"prm_RemainderSoundFile", MakeTextVariant(pEvent->GetReminderSoundFile()));
-    pCommand->SetParameterValue(L"prm_Body", MakeTextVariant(pEvent->GetBody()));
-    pCommand->SetParameterValue(L"prm_Created", DateVariant(pEvent->GetCreationTime()));
-    pCommand->SetParameterValue(L"prm_Modified", DateVariant(pEvent->GetLastModificationTime()));
-    pCommand->SetParameterValue(L"prm_BusyStatus", LongVariant(pEvent->GetBusyStatus()));
-    pCommand->SetParameterValue(L"prm_ImportanceLevel", LongVariant(pEvent->GetImportance()));
-    pCommand->SetParameterValue(L"prm_LabelID", LongVariant(pEvent->GetLabelID()));
-    pCommand->SetParameterValue(L"prm_RecurrencePatternID", LongVariant((long)pEvent->GetRecurrencePatternID()));
-    pCommand->SetParameterValue(L"prm_ScheduleID", LongVariant((long)pEvent->GetScheduleID()));
-    pCommand->SetParameterValue(L"prm_IsRecurrenceExceptionDeleted", LongVariant(pEvent->IsRExceptionDeleted() ? 1 : 0));
-    pCommand->SetParameterValue(L"prm_RExceptionStartTimeOrig", DateVariant(pEvent->GetRExceptionStartTimeOrig()));
-    pCommand->SetParameterValue(L"prm_RExceptionEndTimeOrig", DateVariant(pEvent->GetRExceptionEndTimeOrig()));
-    pCommand->SetParameterValue(L"prm_IsMeeting", LongVariant(pEvent->IsMeeting() ? 1 : 0));
-    pCommand->SetParameterValue(L"prm_IsPrivate", LongVariant(pEvent->IsPrivate() ? 1 : 0));
-    pCommand->SetParameterValue(L"prm_IsReminder", LongVariant(pEvent->IsReminder() ? 1 : 0));
-    pCommand->SetParameterValue(L"prm_ReminderMinutesBeforeStart", LongVariant(pEvent->GetReminderMinutesBeforeStart()));
-    pCommand->SetParameterValue(L"prm_CustomPropertiesXMLData", MakeTextVariant(EventPropertiesXml(pEvent)));
+    pCommand->SetParameterDate(L"prm_StartDateTime", pEvent->GetStartTime());
+    pCommand->SetParameterDate(L"prm_EndDateTime", pEvent->GetEndTime());
+    pCommand->SetParameterLong(L"prm_RecurrenceState", pEvent->GetRecurrenceState());
+    pCommand->SetParameterLong(L"prm_IsAllDayEvent", pEvent->IsAllDayEvent() ? 1 : 0);
+    pCommand->SetParameterText(L"prm_Subject", pEvent->GetSubject());
+    pCommand->SetParameterText(L"prm_Location", pEvent->GetLocation());
+    pCommand->SetParameterText(L"prm_RemainderSoundFile", pEvent->GetReminderSoundFile());
+    pCommand->SetParameterText(L"prm_Body", pEvent->GetBody());
+    pCommand->SetParameterDate(L"prm_Created", pEvent->GetCreationTime());
+    pCommand->SetParameterDate(L"prm_Modified", pEvent->GetLastModificationTime());
+    pCommand->SetParameterLong(L"prm_BusyStatus", pEvent->GetBusyStatus());
+    pCommand->SetParameterLong(L"prm_ImportanceLevel", pEvent->GetImportance());
+    pCommand->SetParameterLong(L"prm_LabelID", pEvent->GetLabelID());
+    pCommand->SetParameterLong(L"prm_RecurrencePatternID", (long)pEvent->GetRecurrencePatternID());
+    pCommand->SetParameterLong(L"prm_ScheduleID", (long)pEvent->GetScheduleID());
+    pCommand->SetParameterLong(L"prm_IsRecurrenceExceptionDeleted", pEvent->IsRExceptionDeleted() ? 1 : 0);
+    pCommand->SetParameterDate(L"prm_RExceptionStartTimeOrig", pEvent->GetRExceptionStartTimeOrig());
+    pCommand->SetParameterDate(L"prm_RExceptionEndTimeOrig", pEvent->GetRExceptionEndTimeOrig());
+    pCommand->SetParameterLong(L"prm_IsMeeting", pEvent->IsMeeting() ? 1 : 0);
+    pCommand->SetParameterLong(L"prm_IsPrivate", pEvent->IsPrivate() ? 1 : 0);
+    pCommand->SetParameterLong(L"prm_IsReminder", pEvent->IsReminder() ? 1 : 0);
+    pCommand->SetParameterLong(L"prm_ReminderMinutesBeforeStart", pEvent->GetReminderMinutesBeforeStart());
+    pCommand->SetParameterText(L"prm_CustomPropertiesXMLData", EventPropertiesXml(pEvent));
 }
 
 BOOL CQKVCalendarDatabaseDataProvider::BindRecurrenceOptions(CADOCommand* pCommand,
                                                              CQKVCalendarRecurrencePattern* pPattern)
 {
     const QKV_CALENDAR_PATTERN_OPTIONS& options = pPattern->GetRecurrenceOptions();
-    pCommand->SetParameterValue(L"prm_RecurrenceTypeID", LongVariant(options.m_nRecurrenceType));
+    pCommand->SetParameterLong(L"prm_RecurrenceTypeID", options.m_nRecurrenceType);
     switch (options.m_nRecurrenceType)
     {
     case qkvCalendarRecurrenceDaily:
-        pCommand->SetParameterValue(L"prm_IsEveryWeekDay", LongVariant(options.m_nData1 ? 1 : 0));
-        pCommand->SetParameterValue(L"prm_OccurrenceInterval", LongVariant(options.m_nData1 ? 0 : options.m_nData2));
+        pCommand->SetParameterLong(L"prm_IsEveryWeekDay", options.m_nData1 ? 1 : 0);
+        pCommand->SetParameterLong(L"prm_OccurrenceInterval", options.m_nData1 ? 0 : options.m_nData2);
         return TRUE;
     case qkvCalendarRecurrenceWeekly:
-        pCommand->SetParameterValue(L"prm_OccurrenceInterval", LongVariant(options.m_nData1));
-        pCommand->SetParameterValue(L"prm_DayOfWeekMask", LongVariant(options.m_nData2));
+        pCommand->SetParameterLong(L"prm_OccurrenceInterval", options.m_nData1);
+        pCommand->SetParameterLong(L"prm_DayOfWeekMask", options.m_nData2);
         return TRUE;
     case qkvCalendarRecurrenceMonthly:
-        pCommand->SetParameterValue(L"prm_OccurrenceInterval", LongVariant(options.m_nData1));
-        pCommand->SetParameterValue(L"prm_DayOfMonth", LongVariant(options.m_nData2));
+        pCommand->SetParameterLong(L"prm_OccurrenceInterval", options.m_nData1);
+        pCommand->SetParameterLong(L"prm_DayOfMonth", options.m_nData2);
         return TRUE;
     case qkvCalendarRecurrenceMonthNth:
-        pCommand->SetParameterValue(L"prm_OccurrenceInterval", LongVariant(options.m_nData1));
-        pCommand->SetParameterValue(L"prm_DayOccurrenceType", LongVariant(options.m_nData2));
-        pCommand->SetParameterValue(L"prm_DayMask", LongVariant(options.m_nData3));
+        pCommand->SetParameterLong(L"prm_OccurrenceInterval", options.m_nData1);
+        pCommand->SetParameterLong(L"prm_DayOccurrenceType", options.m_nData2);
+        pCommand->SetParameterLong(L"prm_DayMask", options.m_nData3);
         return TRUE;
     case qkvCalendarRecurrenceYearly:
-        pCommand->SetParameterValue(L"prm_MonthOfYear", LongVariant(options.m_nData1));
-        pCommand->SetParameterValue(L"prm_DayOfMonth", LongVariant(options.m_nData2));
+        pCommand->SetParameterLong(L"prm_MonthOfYear", options.m_nData1);
+        pCommand->SetParameterLong(L"prm_DayOfMonth", options.m_nData2);
         return TRUE;
     case qkvCalendarRecurrenceYearNth:
-        pCommand->SetParameterValue(L"prm_DayOccurrenceType", LongVariant(options.m_nData1));
-        pCommand->SetParameterValue(L"prm_DayMask", LongVariant(options.m_nData2));
-        pCommand->SetParameterValue(L"prm_MonthOfYear", LongVariant(options.m_nData3));
+        pCommand->SetParameterLong(L"prm_DayOccurrenceType", options.m_nData1);
+        pCommand->SetParameterLong(L"prm_DayMask", options.m_nData2);
+        pCommand->SetParameterLong(L"prm_MonthOfYear", options.m_nData3);
         return TRUE;
     default:
         return FALSE;
@@ -475,14 +494,14 @@ BOOL CQKVCalendarDatabaseDataProvider::BindRecurrenceOptions(CADOCommand* pComma
 BOOL CQKVCalendarDatabaseDataProvider::BindPatternParameters(CADOCommand* pCommand, CQKVCalendarRecurrencePattern* pPattern)
 {
     int nUseEnd = pPattern->GetUseEndMethod();
-    pCommand->SetParameterValue(L"prm_MasterEventID", LongVariant((long)pPattern->GetMasterEventID()));
-    pCommand->SetParameterValue(L"prm_PatternStartDateTime", DateVariant(pPattern->GetPatternStartDate()));
-    pCommand->SetParameterValue(L"prm_StartDateTime", DateVariant(pPattern->GetStartTime()));
-    pCommand->SetParameterValue(L"prm_Duration", LongVariant(pPattern->GetDurationMinutes()));
-    pCommand->SetParameterValue(L"prm_UseEnd", LongVariant(nUseEnd));
-    pCommand->SetParameterValue(L"prm_PatternEndDateTime",
-                                DateVariant(nUseEnd == qkvCalendarPatternEndDate ? (DATE)pPattern->GetPatternEndDate() : 0.0));
-    pCommand->SetParameterValue(L"prm_EndAfterOccurrences", LongVariant(pPattern->GetEndAfterOccurrences()));
+    pCommand->SetParameterLong(L"prm_MasterEventID", (long)pPattern->GetMasterEventID());
+    pCommand->SetParameterDate(L"prm_PatternStartDateTime", pPattern->GetPatternStartDate());
+    pCommand->SetParameterDate(L"prm_StartDateTime", pPattern->GetStartTime());
+    pCommand->SetParameterLong(L"prm_Duration", pPattern->GetDurationMinutes());
+    pCommand->SetParameterLong(L"prm_UseEnd", nUseEnd);
+    pCommand->SetParameterDate(L"prm_PatternEndDateTime",
+                               nUseEnd == qkvCalendarPatternEndDate ? (DATE)pPattern->GetPatternEndDate() : 0.0);
+    pCommand->SetParameterLong(L"prm_EndAfterOccurrences", pPattern->GetEndAfterOccurrences());
     BOOL bOptions = BindRecurrenceOptions(pCommand, pPattern);
     // A pattern without custom properties, or with nothing but an empty list of occurrence reminders
     // (which reads back as no list), stores no text: an XML document for nothing is dear.
@@ -494,7 +513,7 @@ BOOL CQKVCalendarDatabaseDataProvider::BindPatternParameters(CADOCommand* pComma
     CString strXml;
     if (!bNothing)
         pProperties->SaveToXml(strXml);
-    pCommand->SetParameterValue(L"prm_CustomPropertiesXMLData", MakeTextVariant(strXml));
+    pCommand->SetParameterText(L"prm_CustomPropertiesXMLData", strXml);
     return bOptions;
 }
 
@@ -502,8 +521,6 @@ BOOL CQKVCalendarDatabaseDataProvider::ReadInsertedID(DWORD& rdwID)
 {
     if (!m_pcmdFreeText)
         return FALSE;
-    // One text for every table, so that its statement is prepared once.
-    m_pcmdFreeText->SetCommandText(L"SELECT @@IDENTITY AS NewID");
     RecordsetPtr pRecordset = m_pcmdFreeText->Execute();
     if (!pRecordset || pRecordset->GetEOF())
         return FALSE;
@@ -545,7 +562,7 @@ BOOL CQKVCalendarDatabaseDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
     {
         pEvent->SetLastModificationTime(CQKVCalendarUtils::GetCurrentDateTime());
         BindEventParameters(m_pcmdUpdateEvent, pEvent);
-        m_pcmdUpdateEvent->SetParameterValue(L"prm_EventID", LongVariant((long)pEvent->GetEventID()));
+        m_pcmdUpdateEvent->SetParameterLong(L"prm_EventID", (long)pEvent->GetEventID());
         return m_pcmdUpdateEvent->Execute() != NULL;
     }
     QKV_DB_CATCH_ALL
@@ -556,7 +573,7 @@ BOOL CQKVCalendarDatabaseDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
 {
     if (!IsOpen() || !pEvent || !m_pcmdDeleteEvent)
         return FALSE;
-    m_pcmdDeleteEvent->SetParameterValue(L"EventID", LongVariant((long)pEvent->GetEventID()));
+    m_pcmdDeleteEvent->SetParameterLong(L"EventID", (long)pEvent->GetEventID());
     return m_pcmdDeleteEvent->Execute() != NULL;
 }
 
@@ -586,7 +603,7 @@ BOOL CQKVCalendarDatabaseDataProvider::DoUpdateRecurrencePattern(CQKVCalendarRec
     {
         if (!BindPatternParameters(m_pcmdUpdatePattern, pPattern))
             return FALSE;
-        m_pcmdUpdatePattern->SetParameterValue(L"prm_RecurrencePatternID", LongVariant((long)pPattern->GetPatternID()));
+        m_pcmdUpdatePattern->SetParameterLong(L"prm_RecurrencePatternID", (long)pPattern->GetPatternID());
         return m_pcmdUpdatePattern->Execute() != NULL;
     }
     QKV_DB_CATCH_ALL
@@ -597,7 +614,7 @@ BOOL CQKVCalendarDatabaseDataProvider::DoDeleteRecurrencePattern(CQKVCalendarRec
 {
     if (!IsOpen() || !pPattern || !m_pcmdDeletePattern)
         return FALSE;
-    m_pcmdDeletePattern->SetParameterValue(L"RecurrencePatternID", LongVariant((long)pPattern->GetPatternID()));
+    m_pcmdDeletePattern->SetParameterLong(L"RecurrencePatternID", (long)pPattern->GetPatternID());
     if (!m_pcmdDeletePattern->Execute())
         return FALSE;
     // Sent even while the provider's notifications are suspended.

@@ -214,8 +214,11 @@ const wchar_t kDayColumns[] =
 // The normal and master rows touching the days from pszFirst to pszLast (parameter names). The
 // conditions after the first three change no result: a row found by them starts before the day
 // after the last and ends after the day before the first, so it starts no longer before the first
-// day than the longest span of its state; they only let the day index find it.
-CString DayConditions(LPCWSTR pszFirst, LPCWSTR pszLast)
+// day than the longest span of its state; they only let the day index find it. With pszSeriesFrom
+// and pszSeriesTo, master rows are left out unless they start on or after the first and end on or
+// before the second (days): the series the reader holds already. Their start bounds the index range
+// too (a start on that day or later is past the day before it).
+CString DayConditions(LPCWSTR pszFirst, LPCWSTR pszLast, LPCWSTR pszSeriesFrom = NULL, LPCWSTR pszSeriesTo = NULL)
 {
     CString str;
     str.Format(L"WHERE DateValue(StartDateTime) <= DateValue(%s) AND DateValue(%s) <= DateValue(EndDateTime) AND "
@@ -224,11 +227,20 @@ CString DayConditions(LPCWSTR pszFirst, LPCWSTR pszLast)
     CString strRanges;
     for (int nState : {(int)qkvCalendarRecurrenceNotRecurring, (int)qkvCalendarRecurrenceMaster})
     {
+        CString strLowest;
+        strLowest.Format(L"DateValue(%s) - 1 - (SELECT MAX(EndDateTime - StartDateTime) FROM Event WHERE "
+                         L"RecurrenceState = %d)",
+                         pszFirst, nState);
+        CString strHeld;
+        if (nState == qkvCalendarRecurrenceMaster && pszSeriesFrom)
+        {
+            strLowest.Format(L"MAX(%s - 1, %s)", pszSeriesFrom, (LPCWSTR)CString(strLowest));
+            strHeld.Format(L" AND DateValue(StartDateTime) >= %s AND DateValue(EndDateTime) <= %s", pszSeriesFrom,
+                           pszSeriesTo);
+        }
         CString strRange;
-        strRange.Format(L"(RecurrenceState = %d AND StartDateTime < DateValue(%s) + 1 AND StartDateTime > "
-                        L"DateValue(%s) - 1 - (SELECT MAX(EndDateTime - StartDateTime) FROM Event WHERE "
-                        L"RecurrenceState = %d))",
-                        nState, pszLast, pszFirst, nState);
+        strRange.Format(L"(RecurrenceState = %d AND StartDateTime < DateValue(%s) + 1 AND StartDateTime > %s%s)", nState,
+                        pszLast, (LPCWSTR)strLowest, (LPCWSTR)strHeld);
         strRanges += (strRanges.IsEmpty() ? L"" : L" OR ") + strRange;
     }
     return str + L" AND (" + strRanges + L")";
@@ -273,8 +285,9 @@ CString DayEventsText()
 
 CString PeriodEventsText()
 {
-    return CString(L"PARAMETERS prm_FirstDay DateTime, prm_LastDay DateTime; SELECT ") + kDayColumns + L" " +
-           DayConditions(L"prm_FirstDay", L"prm_LastDay");
+    return CString(L"PARAMETERS prm_FirstDay DateTime, prm_LastDay DateTime, prm_SeriesFrom DateTime, prm_SeriesTo "
+                   L"DateTime; SELECT ") +
+           kDayColumns + L" " + DayConditions(L"prm_FirstDay", L"prm_LastDay", L"prm_SeriesFrom", L"prm_SeriesTo");
 }
 
 CString EventByIdText()

@@ -31,7 +31,8 @@ extern const LPCWSTR kTextPlaceholder;
 CString EventInsertText();
 CString EventUpdateText();
 // The normal and master events of a day (parameter "prm_DayDate"), or of the days from
-// "prm_FirstDay" to "prm_LastDay".
+// "prm_FirstDay" to "prm_LastDay" less the series that do not lie within the days "prm_SeriesFrom" to
+// "prm_SeriesTo" (those the day cache holds already).
 CString DayEventsText();
 CString PeriodEventsText();
 CString EventByIdText();

@@ -198,15 +198,39 @@ public:
     const CString& GetName() const { return m_strName; }
     DataTypeEnum GetType() const { return m_eType; }
     long GetSize() const { return m_nSize; }
-    const COleVariant& GetValue() const { return m_value; }
+    // The value as a variant, whichever way it was set.
+    const COleVariant& GetValue() const;
     // Kept until set again: a command runs with the values of its previous execution.
-    void PutValue(const VARIANT& value) { m_value = value; }
+    void PutValue(const VARIANT& value);
+
+    // --- the layer's own, for writers of many rows: the value set without a variant (the same as
+    // PutValue with a VT_I4, VT_DATE or VT_BSTR variant). A text is copied into a buffer the
+    // parameter keeps, so setting texts row after row allocates nothing once the buffer is large
+    // enough.
+    void PutLong(long nValue);
+    void PutDate(DATE dtValue);
+    void PutText(LPCWSTR pszText, int nLength = -1);
 
 private:
+    friend class Command;
+    // How the value is held: a variant, or one of the typed forms (the variant then made on demand).
+    enum EHeld
+    {
+        heldVariant,
+        heldLong,
+        heldDate,
+        heldText,
+    };
+
     CString m_strName;
     DataTypeEnum m_eType;
     long m_nSize;
-    COleVariant m_value;
+    EHeld m_eHeld = heldVariant;
+    long m_nValue = 0;
+    DATE m_dtValue = 0;
+    CString m_strText;
+    mutable COleVariant m_value;
+    mutable bool m_bVariantStale = false;   // a typed value is newer than m_value
 };
 typedef std::shared_ptr<Parameter> ParameterPtr;
 
@@ -249,6 +273,8 @@ public:
     RecordsetPtr Execute(long* pnRecordsAffected = NULL, long nOptions = adCmdText);
 
 private:
+    static void Bind(Connection& conn, sqlite3_stmt* pStmt, int nIndex, const Parameter& param, bool bStatic);
+
     ConnectionPtr m_pConnection;
     CString m_strText;
     CString m_strSql;       // m_strText in SQLite's dialect, once translated
@@ -256,6 +282,7 @@ private:
     bool m_bTranslated;
     Parameters m_parameters;
     std::shared_ptr<Statement> m_pStatement;   // prepared from m_strSql, reused while free
+    RecordsetPtr m_pClosed;                    // what a statement without rows gives, made once
 };
 
 class Field
@@ -314,10 +341,21 @@ public:
     Fields GetFields();
 
 private:
+    // Only a command makes record sets (through std::make_shared: the object and its count in one
+    // heap block).
+    struct CMadeByCommand
+    {
+        explicit CMadeByCommand() = default;
+    };
+
+public:
+    Recordset(CMadeByCommand, const ConnectionPtr& pConnection, const std::shared_ptr<Statement>& pStatement, bool bOpen,
+              bool bEOF);
+
+private:
     friend class Command;
     friend class Field;
     friend class Fields;
-    Recordset(const ConnectionPtr& pConnection, const std::shared_ptr<Statement>& pStatement, bool bOpen, bool bEOF);
     Statement& GetOpenStatement() const;
 
     ConnectionPtr m_pConnection;

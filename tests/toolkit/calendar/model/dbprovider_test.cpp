@@ -923,15 +923,18 @@ std::vector<std::string> QueryPlan(const ConnectionPtr& pConnection, LPCWSTR psz
 
 TEST_F(DbProvider, DayQueriesFindTheirRowsThroughTheDayIndex)
 {
-    // The plan: the rows by state and start, the longest span of a state from its own index; no pass
-    // over the table.
+    // The plan: the rows of each state by state and start (the series of a stretch too, with their
+    // lower bound), the longest span of a state from its own index; no pass over the table.
     for (const CString& strJet : {QKVCalendarDatabaseStatements::DayEventsText(), QKVCalendarDatabaseStatements::PeriodEventsText()})
     {
         std::string strPlan;
+        int nRanges = 0;
         for (const std::string& strStep : QueryPlan(m_ptr->Connection(), strJet))
+        {
             strPlan += strStep + "\n";
-        EXPECT_NE(std::string::npos, strPlan.find("INDEX EventDays (RecurrenceState=? AND StartDateTime>? AND StartDateTime<?)"))
-            << strPlan;
+            nRanges += strStep.find("INDEX EventDays (RecurrenceState=? AND StartDateTime>? AND StartDateTime<?)") != std::string::npos;
+        }
+        EXPECT_EQ(2, nRanges) << strPlan;
         EXPECT_NE(std::string::npos, strPlan.find("INDEX EventSpans (RecurrenceState=?)")) << strPlan;
         EXPECT_EQ(std::string::npos, strPlan.find("SCAN Event")) << strPlan;
     }
@@ -1110,4 +1113,68 @@ TEST_F(DbProvider, APatternWithoutReminderStatesStoresNoText)
     COleVariant varColor;
     ASSERT_TRUE(ptrRead->GetCustomProperties()->GetProperty(L"color", varColor));
     EXPECT_STREQ(L"green", varColor.bstrVal);
+}
+
+// A stretch of days read next to cached days asks only for the series it does not hold: those that
+// reach a cached neighbour day were read with it. Walking forward, backward and jumping, every day shows
+// what the file holds for it (read day by day without a cache), for series that start or end on the
+// days around the edges of the stretches.
+TEST_F(DbProvider, StretchesNextToCachedDaysShowEverySeries)
+{
+    const COleDateTime dtWalk = DT(2024, 1, 1);
+    auto day = [&](int n) { return dtWalk + COleDateTimeSpan((double)n); };
+    // A stretch is six weeks: walking forward from day 0 the stretches start on days 42 and 84 next to
+    // cached days; walking back from day 141 (a stretch of 141 to 182) they end on days 140 and 98.
+    const struct
+    {
+        int nFirst, nLast;
+    } series[] = {{0, 200}, {-10, 41}, {-10, 42}, {40, 41}, {41, 42}, {41, 60}, {42, 42}, {42, 90}, {43, 50},
+                  {83, 84}, {84, 84}, {85, 86}, {60, 98}, {98, 98}, {57, 99}, {99, 99}, {99, 101}, {100, 140},
+                  {140, 140}, {130, 141}, {141, 150}, {20, 58}};
+    for (const auto& s : series)
+    {
+        CString strSubject;
+        strSubject.Format(L"%d-%d", s.nFirst, s.nLast);
+        CQKVCalendarEventPtr ptrMaster = m_ptr->CreateNewEvent();
+        ptrMaster->SetSubject(strSubject);
+        ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, 9));
+        pPattern->SetDurationMinutes(30);
+        pPattern->SetRecurrenceOptions(kDailyEveryDay);
+        pPattern->SetPatternStartDate(day(s.nFirst));
+        pPattern->SetPatternEndDate(day(s.nLast));
+        ptrMaster->UpdateStartEndFromPattern();
+        ASSERT_TRUE(m_ptr->AddEvent(ptrMaster));
+    }
+    AddEvent(day(42) + COleDateTimeSpan(0, 8, 0, 0), day(42) + COleDateTimeSpan(0, 9, 0, 0), L"single");
+
+    auto subjects = [](CQKVCalendarEventsPtr ptrDay) {
+        std::multiset<std::wstring> set;
+        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+            set.insert((LPCWSTR)ptrDay->GetAt(i)->GetSubject());
+        return set;
+    };
+    CProviderPtr ptrTruth = NewProvider();
+    ASSERT_TRUE(ptrTruth->Open());
+    ptrTruth->SetCacheMode(qkvCalendarDPCacheModeOff);
+
+    std::vector<int> forward, backward, jumps = {70, 30, 69, 31, 110, 0, 150, 29, 71};
+    for (int n = 0; n <= 150; n++)
+        forward.push_back(n);
+    for (int n = 141; n >= -5; n--)
+        backward.push_back(n);
+    for (const std::vector<int>* pWalk : {&forward, &backward, &jumps})
+    {
+        m_ptr->SetCacheMode(qkvCalendarDPCacheModeOnRepeat);
+        m_ptr->ClearCache();
+        for (int n : *pWalk)
+        {
+            std::multiset<std::wstring> expected = subjects(ptrTruth->RetrieveDayEvents(day(n)));
+            ASSERT_EQ(expected, subjects(m_ptr->RetrieveDayEvents(day(n)))) << "day " << n;
+        }
+    }
+    // The jumps left gaps; the days in them are read next to cached days on both sides.
+    for (int n = -5; n <= 150; n++)
+        ASSERT_EQ(subjects(ptrTruth->RetrieveDayEvents(day(n))), subjects(m_ptr->RetrieveDayEvents(day(n)))) << "day " << n;
 }
