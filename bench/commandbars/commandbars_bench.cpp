@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include <framework/Gdi.h>
 
@@ -241,6 +242,7 @@ int main(int argc, char** argv)
     // Where that goes (separate rounds, so that the figure above is not timed with the clock reads): the
     // resize itself, which lays the bars out on WM_SIZE, the second layout, and the repaint.
     double dPhase[3] = {1e30, 1e30, 1e30};
+    std::vector<double> arPhase[3];
     for (int i = 0; i < nRounds; i++)
     {
         double t0 = Now();
@@ -253,9 +255,16 @@ int main(int argc, char** argv)
         dPhase[0] = std::min(dPhase[0], (t1 - t0) * 1000);
         dPhase[1] = std::min(dPhase[1], (t2 - t1) * 1000);
         dPhase[2] = std::min(dPhase[2], (t3 - t2) * 1000);
+        arPhase[0].push_back((t1 - t0) * 1000);
+        arPhase[1].push_back((t2 - t1) * 1000);
+        arPhase[2].push_back((t3 - t2) * 1000);
     }
+    for (auto& v : arPhase)
+        std::sort(v.begin(), v.end());
     printf("  best of each phase: resize with its layout %.2f ms, layout again %.2f ms, repaint %.2f ms\n", dPhase[0],
            dPhase[1], dPhase[2]);
+    printf("  median of each phase: resize with its layout %.2f ms, layout again %.2f ms, repaint %.2f ms\n",
+           arPhase[0][arPhase[0].size() / 2], arPhase[1][arPhase[1].size() / 2], arPhase[2][arPhase[2].size() / 2]);
 
     CQKVStatusBar* pStatusBar = new CQKVStatusBar();
     pStatusBar->Create(pFrame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, 0xE802);

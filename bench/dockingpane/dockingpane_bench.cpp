@@ -7,7 +7,8 @@
 //     printed beside it);
 //   - one move of a translucent drag with docking stickers over 12 tab groups: the target found, the cross
 //     shown again when it changes, the preview placed and everything repainted (target 16 ms, the worst move
-//     too; the first move of a drag, which makes the preview and sticker windows, is printed apart);
+//     too; the first move of a drag, which makes the preview and sticker windows, is printed apart, and each
+//     kind of move apart, the move and the paint after it);
 //   - the window region of the sticker cross built from its picture (target 5 ms);
 //   - a layout of 20 panes with 2 floating frames, 2 auto-hide panels and a side panel loaded, laid out and
 //     its deferred layouts (the floating frames') run (target 100 ms).
@@ -218,6 +219,7 @@ void BenchStickerDrag(int nRounds)
     CQKVDockingPaneBase* pDragged = arPanes[0]->GetContainer();
 
     std::vector<double> arMove, arRegion;
+    std::vector<double> arKindMove[4], arKindPaint[4];   // by kind of move (the points below), medians printed
     double dWorst = 0, dFirst = 0;
     for (int nRound = 0; nRound <= nRounds; nRound++)
     {
@@ -230,20 +232,25 @@ void BenchStickerDrag(int nRounds)
             CRect rc = arPanes[i]->GetContainer()->GetWindowRect();
             CPoint arPoints[] = {rc.CenterPoint(), rc.CenterPoint() + CPoint(0, 34), rc.CenterPoint() + CPoint(-34, 0),
                                  CPoint(rc.right + 2, rc.CenterPoint().y)};
-            for (CPoint pt : arPoints)
+            for (int nKind = 0; nKind < 4; nKind++)
             {
+                CPoint pt = arPoints[nKind];
                 double t0 = Now();
                 context.Move(pt.x, pt.y);
+                double tMoved = Now();
                 Pump();
-                double dMove = Now() - t0;
+                double tPainted = Now();
+                double dMove = tPainted - t0;
                 if (nRound == 0)
                     continue;
-                if (i == 1 && pt == arPoints[0])
+                if (i == 1 && nKind == 0)
                 {
                     dFirst = std::max(dFirst, dMove);
                     continue;
                 }
                 arMove.push_back(dMove);
+                arKindMove[nKind].push_back(tMoved - t0);
+                arKindPaint[nKind].push_back(tPainted - tMoved);
                 dWorst = std::max(dWorst, dMove);
             }
         }
@@ -264,6 +271,13 @@ void BenchStickerDrag(int nRounds)
     printf("  the %zu moves: best %.2f ms, median %.2f ms, 95th percentile %.2f ms, worst %.2f ms; over 16 ms: %zu\n",
            arMove.size(), Percentile(arMove, 0) * 1000, dMove * 1000, Percentile(arMove, 0.95) * 1000, dWorst * 1000,
            nOver);
+    // Each kind of move apart, split into the move itself and the paint that follows it.
+    static const char* const s_apszKinds[4] = {"onto a new group (the cross comes)", "onto its bottom arrow",
+                                                "onto its left arrow", "beside the group"};
+    for (int k = 0; k < 4; k++)
+        printf("  %s: the move %.2f ms (worst %.2f), the paint after it %.2f ms (worst %.2f)\n", s_apszKinds[k],
+               Median(arKindMove[k]) * 1000, Percentile(arKindMove[k], 1) * 1000, Median(arKindPaint[k]) * 1000,
+               Percentile(arKindPaint[k], 1) * 1000);
     printf("sticker cross region: %.2f ms (target 5 ms) %s\n", dRegion * 1000, Verdict(dRegion, 0.005));
 }
 

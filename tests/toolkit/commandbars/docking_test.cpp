@@ -1,7 +1,7 @@
 // Tool bars in the dock bars: rows that wrap their rightmost bar when too narrow and take it back, the
 // earlier entry keeping its place, the 20-pixel docking margin, the drag loop (floating, Escape, bars that
 // may not float), docking back by double click and keeping a floating bar on screen; resizing a floating bar,
-// stretched and filling bars, and rows of the side dock bars.
+// stretched and filling bars, rows of the side dock bars, and a layout that moves nothing asking for no paint.
 #include <gtest/gtest.h>
 
 #include "commandbars/bars/QKVDockBar.h"
@@ -501,4 +501,35 @@ TEST_F(DockingFixture, SideDockBarsLayTheirRowsOutAsColumns)
         pCommandBars->Remove(pSecond);
         site.Layout();
     }
+}
+
+namespace
+{
+BOOL HasUpdate(CWnd* pWnd) { return ::GetUpdateRect(pWnd->GetSafeHwnd(), NULL, FALSE); }
+} // namespace
+
+// A layout that changes nothing leaves the dock bar and its bars as they were (nothing to paint again); one that
+// moves a bar asks for the dock and the moved bar to be painted.
+TEST_F(DockingFixture, OnlyALayoutThatMovesSomethingAsksForAPaint)
+{
+    CQKVToolBar* pA = AddBar(_T("A"), 3);
+    CQKVToolBar* pB = AddBar(_T("B"), 3);
+    DockInFirstRow(pB, 200);
+    site.RedrawWindow(NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_FALSE(HasUpdate(pTop) || HasUpdate(pA) || HasUpdate(pB)) << "all painted";
+
+    site.Layout();
+    EXPECT_FALSE(HasUpdate(pTop)) << "the same layout again";
+    EXPECT_FALSE(HasUpdate(pA));
+    EXPECT_FALSE(HasUpdate(pB));
+
+    // Narrower than the row: B moves left against the row's end.
+    CRect rcB = InTop(pB);
+    site.SetWindowPos(NULL, 0, 0, rcB.right - 40, 400, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    site.Layout();
+    ASSERT_NE(rcB, InTop(pB));
+    EXPECT_TRUE(HasUpdate(pTop));
+    EXPECT_TRUE(HasUpdate(pB));
+    site.RedrawWindow(NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_FALSE(HasUpdate(pTop));
 }

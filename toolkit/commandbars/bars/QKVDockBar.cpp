@@ -25,7 +25,7 @@ BEGIN_MESSAGE_MAP(CQKVDockBar, CWnd)
     ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
-CQKVDockBar::CQKVDockBar() : m_dwStyle(0), m_pCommandBars(NULL)
+CQKVDockBar::CQKVDockBar() : m_dwStyle(0), m_pCommandBars(NULL), m_bBarsMoved(FALSE)
 {
     m_arrBars.Add(NULL);
     RegisterWindowClass(NULL, _T("QKVDockBar"), 0);
@@ -422,14 +422,19 @@ int CQKVDockBar::AdjustRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, i
         ScreenToClient(&rcOld);
         if (rcOld != rcWindow)
         {
+            // The batch begins with the first bar that moves: a layout that moves nothing costs no batch.
+            // The erase the system would run on the dock after each move waits for the paint that follows.
+            if (lpLayout && !lpLayout->hDWP)
+                lpLayout->hDWP = ::BeginDeferWindowPos((int)m_arrBars.GetSize());
             if (lpLayout && lpLayout->hDWP)
                 lpLayout->hDWP = ::DeferWindowPos(lpLayout->hDWP, info.pBar->m_hWnd, NULL, rcWindow.left, rcWindow.top,
                                                   rcWindow.Width(), rcWindow.Height(),
-                                                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+                                                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_DEFERERASE);
             else
                 info.pBar->SetWindowPos(NULL, rcWindow.left, rcWindow.top, rcWindow.Width(), rcWindow.Height(),
-                                        SWP_NOZORDER | SWP_NOACTIVATE);
+                                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_DEFERERASE);
             info.pBar->Redraw();
+            m_bBarsMoved = TRUE;
         }
     }
     return -1;
@@ -449,7 +454,7 @@ CSize CQKVDockBar::CalcLayout(int nLength, DWORD dwMode, AFX_SIZEPARENTPARAMS* l
     if (bCommit)
     {
         layout = *lpLayout;
-        layout.hDWP = ::BeginDeferWindowPos((int)m_arrBars.GetSize());
+        layout.hDWP = NULL;   // begun by the first bar that moves (AdjustRow)
     }
 
     int nOffset = 0;
@@ -550,9 +555,23 @@ LRESULT CQKVDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam)
         pLayout->sizeTotal.cy += sz.cy;
         pLayout->sizeTotal.cx = QKVMax(pLayout->sizeTotal.cx, sz.cx);
     }
-    AfxRepositionWindow(pLayout, m_hWnd, &rcDock);
+    // Moved with the frame's batch only when its rectangle changes; the erase the system would run on the frame
+    // after the move waits for the paint that follows. The dock is painted again only when it takes a new
+    // rectangle or a bar in it moved: a layout that changes nothing (the frame's second layout after a resize,
+    // an idle layout) leaves every window as it is.
     if (pLayout->hDWP)
-        ::InvalidateRect(m_hWnd, NULL, FALSE);
+    {
+        CRect rcOld;
+        GetWindowRect(&rcOld);
+        ::MapWindowPoints(NULL, ::GetParent(m_hWnd), (LPPOINT)&rcOld, 2);
+        BOOL bNewRect = rcOld != rcDock;
+        if (bNewRect)
+            pLayout->hDWP = ::DeferWindowPos(pLayout->hDWP, m_hWnd, NULL, rcDock.left, rcDock.top, rcDock.Width(),
+                                             rcDock.Height(), SWP_NOACTIVATE | SWP_NOZORDER | SWP_DEFERERASE);
+        if (bNewRect || m_bBarsMoved)
+            ::InvalidateRect(m_hWnd, NULL, FALSE);
+    }
+    m_bBarsMoved = FALSE;
     return 0;
 }
 

@@ -82,6 +82,7 @@ protected:
     DWORD m_dwStyle;
     CArray<CQKVToolBar*, CQKVToolBar*> m_arrBars;
     CQKVCommandBars* m_pCommandBars;
+    BOOL m_bBarsMoved;   // a committed layout gave a bar of this dock a new rectangle
 };
 
 class CQKVDockContext
