@@ -675,9 +675,15 @@ void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pRes
                  const std::pair<unsigned long long, CQKVCalendarEvent*>& b) { return a.first < b.first; });
     for (const std::pair<unsigned long long, CQKVCalendarEvent*>& order : arOrder)
         pResult->Add(order.second, TRUE);
-    // Then for their texts, which every copy and occurrence takes.
+    // Then for their texts, which every copy and occurrence takes, and for what the expansion of the
+    // series reads: each step's addresses are read from what the step before asked for, and taking
+    // a step for all series before the next lets their reads overlap instead of waiting one by one.
     for (const CDayIntervalTree::CFound& found : arFound)
         found.pEvent->PrefetchTexts();
+    for (int nStep = 0; nStep < CQKVCalendarRecurrencePattern::EXPANSION_PREFETCH_STEPS; nStep++)
+        for (const CDayIntervalTree::CFound& found : arFound)
+            if (const CQKVCalendarRecurrencePattern* pPattern = found.pEvent->GetRecurrencePattern())
+                pPattern->PrefetchForExpansion(nStep);
     arFound.clear();
 }
 
