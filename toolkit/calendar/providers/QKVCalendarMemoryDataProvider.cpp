@@ -91,8 +91,14 @@ void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Insert(CQKVCalendarEvent*
     UINT uStart, uEnd;
     if (!GetEventDays(pEvent, uStart, uEnd))
         return;
-    CEntry entry = {pEvent, m_uNextSeq++, pEvent->GetEventID()};
-    if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+    InsertKnown(pEvent, uStart, uEnd, pEvent->GetEventID(), pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster);
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::InsertKnown(CQKVCalendarEvent* pEvent, UINT uStart, UINT uEnd,
+                                                                   UINT uID, BOOL bMaster)
+{
+    CEntry entry = {pEvent, m_uNextSeq++, uID};
+    if (bMaster)
     {
         if (m_mapSeriesIndex.count(pEvent))
             return;
