@@ -679,6 +679,8 @@ void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pRes
     std::sort(arOrder.begin(), arOrder.end(),
               [](const std::pair<unsigned long long, CQKVCalendarEvent*>& a,
                  const std::pair<unsigned long long, CQKVCalendarEvent*>& b) { return a.first < b.first; });
+    // Series mostly give one occurrence or exception each in their place, and a few give more.
+    pResult->Reserve((int)arOrder.size() + 16);
     for (const std::pair<unsigned long long, CQKVCalendarEvent*>& order : arOrder)
         pResult->Add(order.second, TRUE);
     // Then for their texts, which every copy and occurrence takes, and for what the expansion of the
