@@ -6,6 +6,11 @@
 // are single appointments spread over ten years (2020 to 2029), and the year retrieved is 2025.
 //
 //   provider_bench [events ...] [--seed N] [--cap seconds]   (default 10000 100000 1000000, cap 120 s)
+//   provider_bench --one events --profile-days N   (one size in this process: the year's days N times
+//                                                  more after the figures, then no file steps; for a
+//                                                  profiler to sample the day's retrieval)
+//   provider_bench --one events --profile-opens N  (the binary file saved, then opened N times, and
+//                                                  nothing else after the fill)
 //
 // A step whose estimated time (from the smaller size already run, scaled linearly) exceeds the cap
 // is skipped and reported as such; the smaller figures show where it would land. After the sizes, how
@@ -119,7 +124,7 @@ void Figure(const char* pszName, double dValue)
     printf("#figure %s %.9g\n", pszName, dValue);
 }
 
-int RunOne(int nEvents, unsigned nSeed, double dCap)
+int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProfileOpens)
 {
     if (FAILED(CoInitialize(NULL)))
     {
@@ -161,6 +166,20 @@ int RunOne(int nEvents, unsigned nSeed, double dCap)
            dPrivPer, (mcFilled.PagefileUsage - mcBase.PagefileUsage) / 1048576.0, mcBase.PagefileUsage / 1048576.0,
            Verdict(dPrivPer, 1024));
     fflush(stdout);
+
+    if (nProfileOpens > 0)
+    {
+        ptr->SetConnectionString(BinaryConnection(strBin));
+        if (!ptr->Save())
+            return 1;
+        for (int i = 0; i < nProfileOpens; i++)
+            TimeOpen("binary", BinaryConnection(strBin), nStored, 0.5);
+        ptr->SetConnectionString(_T(""));
+        ptr->Close();
+        DeleteFileW(strBin);
+        CoUninitialize();
+        return 0;
+    }
 
     // Every day of 2025, one at a time, as the views ask.
     {
@@ -225,6 +244,19 @@ int RunOne(int nEvents, unsigned nSeed, double dCap)
                dQuery * 1e6 / nDays, (double)nIndexed / nDays, (double)nMasters / nDays, dExpand * 1e6 / nDays,
                dCopy * 1e6 / nDays, (double)nCopied / nDays);
         fflush(stdout);
+
+        if (nProfileDays > 0)
+        {
+            double tProfile = Now();
+            for (int r = 0; r < nProfileDays; r++)
+                for (int d = 0; d < nDays; d++)
+                    ptr->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
+            printf("profile      %d more years of days: %.1f us per day\n", nProfileDays,
+                   (Now() - tProfile) * 1e6 / nDays / nProfileDays);
+            ptr->Close();
+            CoUninitialize();
+            return 0;
+        }
     }
 
     struct Step
@@ -452,7 +484,7 @@ int main(int argc, char* argv[])
     std::vector<int> sizes;
     unsigned nSeed = 20251214u;
     double dCap = 120;
-    int nOne = 0;
+    int nOne = 0, nProfileDays = 0, nProfileOpens = 0;
     for (int i = 1; i < argc; i++)
     {
         if (!strcmp(argv[i], "--seed") && i + 1 < argc)
@@ -461,11 +493,15 @@ int main(int argc, char* argv[])
             dCap = atof(argv[++i]);
         else if (!strcmp(argv[i], "--one") && i + 1 < argc)
             nOne = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--profile-days") && i + 1 < argc)
+            nProfileDays = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--profile-opens") && i + 1 < argc)
+            nProfileOpens = atoi(argv[++i]);
         else if (atoi(argv[i]) > 0)
             sizes.push_back(atoi(argv[i]));
     }
     if (nOne > 0)
-        return BenchExitStatus(RunOne(nOne, nSeed, dCap));
+        return BenchExitStatus(RunOne(nOne, nSeed, dCap, nProfileDays, nProfileOpens));
 
     if (sizes.empty())
         sizes = {10000, 100000, 1000000};

@@ -3,7 +3,13 @@
 
 #include <framework/Collections.h>
 
+#include <framework/Exceptions.h>
+
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <typeinfo>
 
 #include "calendar/model/QKVCalendarCustomProperties.h"
@@ -156,6 +162,7 @@ CQKVCalendarEvent::CQKVCalendarEvent(CQKVCalendarData* pDataProvider)
 
 CQKVCalendarEvent::~CQKVCalendarEvent()
 {
+    ReleaseTexts(m_pTexts);
     if (m_pRPattern)
     {
         CQKVCalendarRecurrencePattern* pPattern = m_pRPattern;
@@ -164,6 +171,84 @@ CQKVCalendarEvent::~CQKVCalendarEvent()
     }
     if (m_pDataProvider)
         m_pDataProvider->InternalRelease();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Texts
+
+LPCWSTR CQKVCalendarEvent::CTexts::GetText(int nField) const
+{
+    LPCWSTR psz = reinterpret_cast<LPCWSTR>(this + 1);
+    for (int i = 0; i < nField; i++)
+        psz += anLength[i] + 1;
+    return psz;
+}
+
+CString CQKVCalendarEvent::GetTextString(int nField) const
+{
+    int nLength = GetTextLength(nField);
+    return nLength > 0 ? CString(GetText(nField), nLength) : CString();
+}
+
+void CQKVCalendarEvent::ReleaseTexts(CTexts* pTexts)
+{
+    if (pTexts && InterlockedDecrement(&pTexts->nRefs) == 0)
+        free(pTexts);
+}
+
+void CQKVCalendarEvent::ShareTexts(const CQKVCalendarEvent* pSource)
+{
+    CTexts* pTexts = pSource->m_pTexts;
+    if (pTexts == m_pTexts)
+        return;
+    if (pTexts)
+        InterlockedIncrement(&pTexts->nRefs);
+    ReleaseTexts(m_pTexts);
+    m_pTexts = pTexts;
+}
+
+void CQKVCalendarEvent::SetTexts(const LPCWSTR apszTexts[textFieldCount], const int anLengths[textFieldCount])
+{
+    LPCWSTR apsz[textFieldCount];
+    int anLength[textFieldCount];
+    size_t nChars = 0;
+    BOOL bAnyText = FALSE;
+    for (int i = 0; i < textFieldCount; i++)
+    {
+        apsz[i] = apszTexts[i] ? apszTexts[i] : GetText(i);
+        size_t nLength = apszTexts[i] ? (anLengths ? (size_t)anLengths[i] : wcslen(apsz[i])) : GetTextLength(i);
+        if (nLength > (size_t)INT_MAX / 8)
+            AfxThrowMemoryException();
+        anLength[i] = (int)nLength;
+        nChars += nLength + 1;
+        bAnyText = bAnyText || nLength > 0;
+    }
+    CTexts* pNew = NULL;
+    if (bAnyText)
+    {
+        // Made whole before the old block goes: a new text may be read from it.
+        pNew = static_cast<CTexts*>(malloc(sizeof(CTexts) + nChars * sizeof(WCHAR)));
+        if (!pNew)
+            AfxThrowMemoryException();
+        pNew->nRefs = 1;
+        LPWSTR pszTo = reinterpret_cast<LPWSTR>(pNew + 1);
+        for (int i = 0; i < textFieldCount; i++)
+        {
+            pNew->anLength[i] = anLength[i];
+            memcpy(pszTo, apsz[i], anLength[i] * sizeof(WCHAR));
+            pszTo[anLength[i]] = 0;
+            pszTo += anLength[i] + 1;
+        }
+    }
+    ReleaseTexts(m_pTexts);
+    m_pTexts = pNew;
+}
+
+void CQKVCalendarEvent::SetText(int nField, LPCTSTR pszText)
+{
+    LPCWSTR apszTexts[textFieldCount] = {NULL, NULL, NULL, NULL};
+    apszTexts[nField] = pszText ? pszText : L"";
+    SetTexts(apszTexts, NULL);
 }
 
 BOOL CQKVCalendarEvent::HasCustomProperties() const
@@ -196,22 +281,22 @@ void CQKVCalendarEvent::SetScheduleID(UINT uScheduleID)
 
 CString CQKVCalendarEvent::GetSubject() const
 {
-    return m_strSubject;
+    return GetTextString(textSubject);
 }
 
 void CQKVCalendarEvent::SetSubject(LPCTSTR pcszSubject)
 {
-    m_strSubject = pcszSubject ? pcszSubject : L"";
+    SetText(textSubject, pcszSubject);
 }
 
 CString CQKVCalendarEvent::GetLocation() const
 {
-    return m_strLocation;
+    return GetTextString(textLocation);
 }
 
 void CQKVCalendarEvent::SetLocation(LPCTSTR pcszLocation)
 {
-    m_strLocation = pcszLocation ? pcszLocation : L"";
+    SetText(textLocation, pcszLocation);
 }
 
 CQKVCalendarEventLabel* CQKVCalendarEvent::GetLabel() const
@@ -332,7 +417,7 @@ void CQKVCalendarEvent::SetReminder(BOOL bReminder)
 
 BOOL CQKVCalendarEvent::HasReminderSoundFile() const
 {
-    return !m_strReminderSoundFile.IsEmpty();
+    return GetTextLength(textSoundFile) > 0;
 }
 
 int CQKVCalendarEvent::GetReminderMinutesBeforeStart() const
@@ -347,22 +432,22 @@ void CQKVCalendarEvent::SetReminderMinutesBeforeStart(int nMinutes)
 
 CString CQKVCalendarEvent::GetReminderSoundFile() const
 {
-    return m_strReminderSoundFile;
+    return GetTextString(textSoundFile);
 }
 
 void CQKVCalendarEvent::SetReminderSoundFile(LPCTSTR pcszSoundFile)
 {
-    m_strReminderSoundFile = pcszSoundFile ? pcszSoundFile : L"";
+    SetText(textSoundFile, pcszSoundFile);
 }
 
 CString CQKVCalendarEvent::GetBody() const
 {
-    return m_strBody;
+    return GetTextString(textBody);
 }
 
 void CQKVCalendarEvent::SetBody(LPCTSTR pcszBody)
 {
-    m_strBody = pcszBody ? pcszBody : L"";
+    SetText(textBody, pcszBody);
 }
 
 int CQKVCalendarEvent::GetBusyStatus() const
@@ -616,16 +701,13 @@ void CopyPart(const CQKVCalendarEventPart<TPart>& source, const CQKVCalendarEven
 void CQKVCalendarEvent::CopyFieldsFrom(const CQKVCalendarEvent* pSource)
 {
     m_uScheduleID = pSource->m_uScheduleID;
-    m_strSubject = pSource->m_strSubject;
-    m_strLocation = pSource->m_strLocation;
+    ShareTexts(pSource);
     m_nLabelID = pSource->m_nLabelID;
     m_bAllDayEvent = pSource->m_bAllDayEvent;
     m_dtStartTime = pSource->m_dtStartTime;
     m_dtEndTime = pSource->m_dtEndTime;
     m_bReminder = pSource->m_bReminder;
     m_nReminderMinutesBeforeStart = pSource->m_nReminderMinutesBeforeStart;
-    m_strReminderSoundFile = pSource->m_strReminderSoundFile;
-    m_strBody = pSource->m_strBody;
     m_nBusyStatus = pSource->m_nBusyStatus;
     m_nImportance = pSource->m_nImportance;
     m_dtCreationTime = pSource->m_dtCreationTime;
@@ -855,9 +937,14 @@ void CQKVCalendarEvent::DoPropExchange(CQKVPropExchange* pPX)
     QKVExchangeLong(pPX, L"EventID", m_dwEventID, 0);
     QKVExchangeDateTime(pPX, L"StartTime", m_dtStartTime);
     QKVExchangeDateTime(pPX, L"EndTime", m_dtEndTime);
-    QKVExchangeString(pPX, L"Subject", m_strSubject, L"");
-    QKVExchangeString(pPX, L"Location", m_strLocation, L"");
-    QKVExchangeString(pPX, nVersion >= 2 ? L"Body" : L"Description", m_strBody, L"");
+    // The texts go through strings of their own, and a loaded record gets one new block of them.
+    CString astrTexts[textFieldCount];
+    if (!bLoading)
+        for (int i = 0; i < textFieldCount; i++)
+            astrTexts[i] = GetTextString(i);
+    QKVExchangeString(pPX, L"Subject", astrTexts[textSubject], L"");
+    QKVExchangeString(pPX, L"Location", astrTexts[textLocation], L"");
+    QKVExchangeString(pPX, nVersion >= 2 ? L"Body" : L"Description", astrTexts[textBody], L"");
     QKVExchangeBool(pPX, L"AllDayEvent", m_bAllDayEvent, FALSE);
     QKVExchangeLong(pPX, L"LabelID", m_nLabelID, 0);
     QKVExchangeLong(pPX, L"BusyStatus", m_nBusyStatus, 0);
@@ -867,7 +954,15 @@ void CQKVCalendarEvent::DoPropExchange(CQKVPropExchange* pPX)
     else if (bLoading)
         m_bReminder = FALSE;
     QKVExchangeLong(pPX, L"ReminderMinutesBeforeStart", m_nReminderMinutesBeforeStart, 15);
-    QKVExchangeString(pPX, L"ReminderSoundFile", m_strReminderSoundFile, L"");
+    QKVExchangeString(pPX, L"ReminderSoundFile", astrTexts[textSoundFile], L"");
+    if (bLoading)
+    {
+        // Taken at their read lengths: a text from a file keeps whatever it holds.
+        const LPCWSTR apszTexts[textFieldCount] = {astrTexts[0], astrTexts[1], astrTexts[2], astrTexts[3]};
+        const int anLengths[textFieldCount] = {astrTexts[0].GetLength(), astrTexts[1].GetLength(),
+                                               astrTexts[2].GetLength(), astrTexts[3].GetLength()};
+        SetTexts(apszTexts, anLengths);
+    }
     QKVExchangeDateTime(pPX, L"CreationTime", m_dtCreationTime);
     QKVExchangeDateTime(pPX, L"LastModificationTime", m_dtLastModificationTime);
     QKVExchangeBool(pPX, L"IsMeeting", m_bMeeting, FALSE);

@@ -194,11 +194,12 @@ public:
     void SetStoredObject(BOOL bStored) { m_bStoredObject = bStored; }
 
     // Asks the memory for the texts a copy of the event reads, ahead of the copy (a hint only).
-    void PrefetchTexts() const
+    void PrefetchTexts() const { __builtin_prefetch(m_pTexts); }
+    // TRUE when this event and pOther hold the very same block of texts (copies share it until
+    // either changes a text).
+    BOOL SharesTextsWith(const CQKVCalendarEvent* pOther) const
     {
-        __builtin_prefetch((LPCTSTR)m_strSubject);
-        __builtin_prefetch((LPCTSTR)m_strLocation);
-        __builtin_prefetch((LPCTSTR)m_strBody);
+        return pOther && m_pTexts && m_pTexts == pOther->m_pTexts;
     }
 
 protected:
@@ -207,16 +208,12 @@ protected:
     BOOL m_bPrivate;
     UINT m_dwEventID;
     int m_nLabelID;
-    CString m_strSubject;
-    CString m_strLocation;
     UINT m_uScheduleID;
     BOOL m_bAllDayEvent;
     COleDateTime m_dtStartTime;
     COleDateTime m_dtEndTime;
     BOOL m_bReminder;
     int m_nReminderMinutesBeforeStart;
-    CString m_strReminderSoundFile;
-    CString m_strBody;
     int m_nBusyStatus;
     int m_nImportance;
     int m_nRecurrenceState;
@@ -235,6 +232,38 @@ protected:
     BOOL m_bStoredObject = FALSE;
 
 private:
+    // The subject, location, body and reminder sound file in one block of memory, each followed by
+    // its zero: a copy of an event (every day shown makes dozens) takes a reference to its original's
+    // block instead of four texts of its own, and an event that changes a text gets a new block, so
+    // its copies keep theirs. No block at all while every text is empty.
+    enum ETextField
+    {
+        textSubject,
+        textLocation,
+        textBody,
+        textSoundFile,
+        textFieldCount
+    };
+    struct CTexts
+    {
+        volatile LONG nRefs;
+        int anLength[textFieldCount];
+        // The characters follow the header.
+        LPCWSTR GetText(int nField) const;
+    };
+    LPCWSTR GetText(int nField) const { return m_pTexts ? m_pTexts->GetText(nField) : L""; }
+    int GetTextLength(int nField) const { return m_pTexts ? m_pTexts->anLength[nField] : 0; }
+    CString GetTextString(int nField) const;
+    // A new block with the given texts (NULL where one stays as it is), of the given lengths (NULL:
+    // up to their zeros).
+    void SetTexts(const LPCWSTR apszTexts[textFieldCount], const int anLengths[textFieldCount]);
+    void SetText(int nField, LPCTSTR pszText);
+    // Takes a reference to pSource's block, dropping its own.
+    void ShareTexts(const CQKVCalendarEvent* pSource);
+    static void ReleaseTexts(CTexts* pTexts);
+
+    CTexts* m_pTexts = NULL;
+
     // Both events are of this very class, so copying the fields directly is what the virtual
     // getters and setters would do.
     BOOL IsPlainCopy(const CQKVCalendarEvent* pSource) const;

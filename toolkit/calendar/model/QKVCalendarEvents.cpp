@@ -79,6 +79,18 @@ void CQKVCalendarEvents::Append(CQKVCalendarEvents* pOther)
         Add(pOther->m_arEvents[i], TRUE);
 }
 
+void CQKVCalendarEvents::Reserve(int nCount)
+{
+    if (nCount <= 0 || m_arEvents.GetSize() != 0 || m_arEvents.GetData() != NULL)
+        return;
+    // The first element takes a block of the growth step; the step then goes back to the automatic
+    // one and the placeholder out again, keeping the block.
+    m_arEvents.SetSize(0, nCount);
+    m_arEvents.Add(NULL);
+    m_arEvents.SetSize(1, 0);
+    m_arEvents.RemoveAt(0);
+}
+
 void CQKVCalendarEvents::RemoveAt(int nIndex)
 {
     CheckIndex(nIndex);

@@ -36,6 +36,9 @@ public:
     void Add(CQKVCalendarEvent* pEvent, BOOL bAddRef = FALSE);
     // Every element of pOther with a reference of its own.
     void Append(CQKVCalendarEvents* pOther);
+    // Room for nCount elements in an empty list, taken at once instead of in the small steps the
+    // list grows by (a day's answer would otherwise be copied a dozen times while it fills).
+    void Reserve(int nCount);
     void RemoveAt(int nIndex);
     void RemoveAll();
 

@@ -649,6 +649,42 @@ BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, 
     return TRUE;
 }
 
+namespace
+{
+template <class T>
+inline void PrefetchObject(const T* p, size_t nSize = sizeof(T))
+{
+    for (size_t nOffset = 0; nOffset < nSize; nOffset += 64)
+        __builtin_prefetch((const char*)p + nOffset);
+}
+} // namespace
+
+void CQKVCalendarRecurrencePattern::PrefetchForExpansion(int nStep) const
+{
+    switch (nStep)
+    {
+    case 0:
+        PrefetchObject(this);
+        break;
+    case 1:
+        PrefetchObject(m_pExceptions);
+        if (!m_occurrenceDays.arDays.empty())
+            __builtin_prefetch(m_occurrenceDays.arDays.data() + std::min(m_occurrenceDays.nHint, m_occurrenceDays.arDays.size() - 1));
+        if (m_arOccReminders.GetSize() > 0)
+            __builtin_prefetch(m_arOccReminders.GetData());
+        break;
+    case 2:
+        if (m_pExceptions->GetCount() > 0)
+            PrefetchObject(m_pExceptions->GetData(), m_pExceptions->GetCount() * sizeof(CQKVCalendarEvent*));
+        break;
+    case 3:
+        for (int i = 0; i < m_pExceptions->GetCount() && i < 8; i++)
+            if (CQKVCalendarEvent* pException = m_pExceptions->GetAt(i, FALSE))
+                PrefetchObject(pException);
+        break;
+    }
+}
+
 BOOL CQKVCalendarRecurrencePattern::AddExceptionsInPeriod(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart,
                                                           COleDateTime dtPeriodEnd)
 {

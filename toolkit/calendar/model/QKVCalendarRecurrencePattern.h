@@ -155,6 +155,13 @@ public:
     BOOL FindOccurrenceDays(const COleDateTime& dtPeriodStart, const COleDateTime& dtPeriodEnd, const int*& rpFirst,
                             const int*& rpLast);
 
+    // Asks the memory for what expanding the pattern for a day reads (a hint only), in steps: step 0
+    // the pattern itself, 1 its lists (read from the pattern), 2 the exceptions' list (read from the
+    // list object), 3 the exceptions (read from the list). A caller expanding many series asks each
+    // step of all of them before the next step, so that their reads from memory overlap.
+    enum { EXPANSION_PREFETCH_STEPS = 4 };
+    void PrefetchForExpansion(int nStep) const;
+
     // A copy bound to the same provider, with the same pattern id and master id; empty without a
     // provider.
     virtual CQKVSmartPtrInternalT<CQKVCalendarRecurrencePattern> ClonePattern();

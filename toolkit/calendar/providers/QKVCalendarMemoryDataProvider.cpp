@@ -91,8 +91,14 @@ void CQKVCalendarMemoryDataProvider::CDayIntervalTree::Insert(CQKVCalendarEvent*
     UINT uStart, uEnd;
     if (!GetEventDays(pEvent, uStart, uEnd))
         return;
-    CEntry entry = {pEvent, m_uNextSeq++, pEvent->GetEventID()};
-    if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+    InsertKnown(pEvent, uStart, uEnd, pEvent->GetEventID(), pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster);
+}
+
+void CQKVCalendarMemoryDataProvider::CDayIntervalTree::InsertKnown(CQKVCalendarEvent* pEvent, UINT uStart, UINT uEnd,
+                                                                   UINT uID, BOOL bMaster)
+{
+    CEntry entry = {pEvent, m_uNextSeq++, uID};
+    if (bMaster)
     {
         if (m_mapSeriesIndex.count(pEvent))
             return;
@@ -673,11 +679,19 @@ void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pRes
     std::sort(arOrder.begin(), arOrder.end(),
               [](const std::pair<unsigned long long, CQKVCalendarEvent*>& a,
                  const std::pair<unsigned long long, CQKVCalendarEvent*>& b) { return a.first < b.first; });
+    // Series mostly give one occurrence or exception each in their place, and a few give more.
+    pResult->Reserve((int)arOrder.size() + 16);
     for (const std::pair<unsigned long long, CQKVCalendarEvent*>& order : arOrder)
         pResult->Add(order.second, TRUE);
-    // Then for their texts, which every copy and occurrence takes.
+    // Then for their texts, which every copy and occurrence takes, and for what the expansion of the
+    // series reads: each step's addresses are read from what the step before asked for, and taking
+    // a step for all series before the next lets their reads overlap instead of waiting one by one.
     for (const CDayIntervalTree::CFound& found : arFound)
         found.pEvent->PrefetchTexts();
+    for (int nStep = 0; nStep < CQKVCalendarRecurrencePattern::EXPANSION_PREFETCH_STEPS; nStep++)
+        for (const CDayIntervalTree::CFound& found : arFound)
+            if (const CQKVCalendarRecurrencePattern* pPattern = found.pEvent->GetRecurrencePattern())
+                pPattern->PrefetchForExpansion(nStep);
     arFound.clear();
 }
 

@@ -38,7 +38,12 @@ public:
         virtual ~CDayIntervalTree();
 
         void Insert(CQKVCalendarEvent* pEvent);
+        // Insert with what it would read from the event already known (GetEventDays' days, the id,
+        // whether it is a master), so that many events can be indexed without reading each again.
+        void InsertKnown(CQKVCalendarEvent* pEvent, UINT uStart, UINT uEnd, UINT uID, BOOL bMaster);
         void Remove(CQKVCalendarEvent* pEvent);
+        // The first and last day numbers the event touches; FALSE when it lies in no node.
+        static BOOL GetEventDays(CQKVCalendarEvent* pEvent, UINT& ruStart, UINT& ruEnd);
         // Appends every indexed event that touches a day of [nFirstDay, nLastDay], once each, with a
         // reference of the list's own, series included.
         void Query(int nFirstDay, int nLastDay, CQKVCalendarEvents* pResult);
@@ -92,7 +97,6 @@ public:
         void Walk(EWalk eWalk, CNode* pNode, int nLevel, UINT uLo, UINT uHi, UINT uStart, UINT uEnd,
                   const CEntry& entry, std::vector<CFound>* pFound);
         static void DeleteNode(CNode* pNode);
-        static BOOL GetEventDays(CQKVCalendarEvent* pEvent, UINT& ruStart, UINT& ruEnd);
         static CFound MakeFound(const CEntry& entry, UINT uNodeLo, int nNodeLevel);
 
         CNode* m_pRoot;

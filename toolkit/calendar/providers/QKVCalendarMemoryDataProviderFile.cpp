@@ -181,9 +181,20 @@ private:
 
 // Events that reading stores join the day index at the end, in the order of their first days:
 // neighbouring days share the index's nodes, which then stay at hand instead of being looked up all
-// over memory for each event. Whatever was stored is indexed however the reading ends.
+// over memory for each event. What the index needs of an event is taken while the event was just
+// read: a calendar's events do not fit in the processor's caches, and reading each one again at the
+// end would wait for memory once per event. Whatever was stored is indexed however the reading ends;
+// the events are held by the store's map meanwhile (reading never removes a stored event).
 class CQKVCalendarMemoryDataProvider::CDayIndexBatch
 {
+    struct CPending
+    {
+        UINT uStart, uEnd;
+        UINT uID;
+        BOOL bMaster;
+        CQKVCalendarEvent* pEvent;
+    };
+
 public:
     explicit CDayIndexBatch(CDayIntervalTree& rTree) : m_rTree(rTree) {}
     ~CDayIndexBatch()
@@ -200,22 +211,30 @@ public:
     // Room for the number of events a file announces, within reason: a damaged count must not
     // claim the memory.
     void Reserve(DWORD dwCount) { m_events.reserve(std::min<DWORD>(dwCount, 1u << 16)); }
-    void Add(CQKVCalendarEvent* pEvent) { m_events.push_back(CQKVCalendarEventPtr(pEvent, TRUE)); }
+    void Add(CQKVCalendarEvent* pEvent)
+    {
+        CPending pending;
+        // An event the index would not take is left out here already.
+        if (!CDayIntervalTree::GetEventDays(pEvent, pending.uStart, pending.uEnd))
+            return;
+        pending.uID = pEvent->GetEventID();
+        pending.bMaster = pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster;
+        pending.pEvent = pEvent;
+        m_events.push_back(pending);
+    }
     void Flush()
     {
         // By first day (as the index compares days), events of one day in the order read.
-        std::vector<std::pair<UINT, size_t>> order(m_events.size());
-        for (size_t i = 0; i < m_events.size(); i++)
-            order[i] = {(UINT)QKVCalendarGetDayNumber(m_events[i]->GetStartTime()), i};
-        std::sort(order.begin(), order.end());
-        for (const auto& entry : order)
-            m_rTree.Insert(m_events[entry.second]);
+        std::stable_sort(m_events.begin(), m_events.end(),
+                         [](const CPending& a, const CPending& b) { return a.uStart < b.uStart; });
+        for (const CPending& pending : m_events)
+            m_rTree.InsertKnown(pending.pEvent, pending.uStart, pending.uEnd, pending.uID, pending.bMaster);
         m_events.clear();
     }
 
 private:
     CDayIntervalTree& m_rTree;
-    std::vector<CQKVCalendarEventPtr> m_events;
+    std::vector<CPending> m_events;
 };
 
 // ------------------------------------------------------------------------------------------------

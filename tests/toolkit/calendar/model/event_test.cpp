@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace
@@ -498,6 +500,62 @@ TEST_F(CalendarEventWithProvider, CopiesOwnTheirSetsAndTakeTheOriginalsTimes)
     EXPECT_EQ(0, ptrClone->GetCategories()->GetCount());
 }
 
+// Copies and occurrences hold their original's texts without copies of their own, yet a text
+// changed on any one of them (or on the original) stays with that one event.
+TEST_F(CalendarEventWithProvider, CopiesShareTextsUntilOneChangesThem)
+{
+    struct CTextField
+    {
+        CString (CQKVCalendarEvent::*pfnGet)() const;
+        void (CQKVCalendarEvent::*pfnSet)(LPCTSTR);
+        LPCWSTR pszOriginal;
+    };
+    const CTextField fields[] = {
+        {&CQKVCalendarEvent::GetSubject, &CQKVCalendarEvent::SetSubject, L"Review"},
+        {&CQKVCalendarEvent::GetLocation, &CQKVCalendarEvent::SetLocation, L"Room 2"},
+        {&CQKVCalendarEvent::GetBody, &CQKVCalendarEvent::SetBody, L"line 1\r\nline 2"},
+        {&CQKVCalendarEvent::GetReminderSoundFile, &CQKVCalendarEvent::SetReminderSoundFile, L"c:\\ding.wav"},
+    };
+    for (const CTextField& field : fields)
+    {
+        for (int nChanged = 0; nChanged < 3; nChanged++)   // the master, a copy, an occurrence
+        {
+            EventPtr ptrMaster = NewMaster(2, 0);
+            for (const CTextField& f : fields)
+                (ptrMaster->*f.pfnSet)(f.pszOriginal);
+            EventPtr ptrCopy = ptrMaster->CloneEvent();
+            EventPtr ptrOcc = ptrMaster->CloneForOccurrence(Dt(2009, 3, 3, 9), Dt(2009, 3, 3, 9, 30));
+            ASSERT_FALSE(ptrCopy.IsNull());
+            ASSERT_FALSE(ptrOcc.IsNull());
+            EXPECT_TRUE(ptrCopy->SharesTextsWith(ptrMaster));
+            EXPECT_TRUE(ptrOcc->SharesTextsWith(ptrMaster));
+
+            CQKVCalendarEvent* apEvents[] = {ptrMaster.GetInterface(), ptrCopy.GetInterface(), ptrOcc.GetInterface()};
+            (apEvents[nChanged]->*field.pfnSet)(L"changed");
+            for (int i = 0; i < 3; i++)
+            {
+                EXPECT_STREQ(i == nChanged ? L"changed" : field.pszOriginal, (apEvents[i]->*field.pfnGet)())
+                    << "event " << i << " after a change of event " << nChanged;
+                // The other texts of the changed one stay as they were.
+                for (const CTextField& f : fields)
+                    if (&f != &field)
+                        EXPECT_STREQ(f.pszOriginal, (apEvents[i]->*f.pfnGet)());
+            }
+            EXPECT_FALSE(apEvents[nChanged]->SharesTextsWith(apEvents[(nChanged + 1) % 3]));
+            EXPECT_TRUE(apEvents[(nChanged + 1) % 3]->SharesTextsWith(apEvents[(nChanged + 2) % 3]));
+        }
+    }
+
+    // Clearing every text leaves the event with none and its copy with all of them.
+    EventPtr ptrEvent = NewProviderEvent(1, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 10));
+    ptrEvent->SetSubject(L"only");
+    EventPtr ptrCopy = ptrEvent->CloneEvent();
+    ptrEvent->SetSubject(NULL);
+    EXPECT_STREQ(L"", ptrEvent->GetSubject());
+    EXPECT_STREQ(L"only", ptrCopy->GetSubject());
+    EXPECT_FALSE(ptrEvent->SharesTextsWith(ptrCopy));
+}
+
 TEST_F(CalendarEventWithProvider, MasterSpansItsSeries)
 {
     static const struct
@@ -729,6 +787,36 @@ TEST_F(CalendarEventRecord, RoundTripThroughArchiveAndXml)
         else
             EXPECT_EQ(-1, strXml.Find(L"RException")) << (LPCTSTR)strXml;
     }
+}
+
+// A text read from a file keeps all it holds, a zero inside it too, and is written back the same.
+TEST_F(CalendarEventRecord, TextsWithAZeroInsideComeBackWhole)
+{
+    EventPtr ptrSaved = Sample(0);
+    ptrSaved->SetSubject(L"ab#cd");
+    ptrSaved->SetBody(L"x#y");
+    std::vector<BYTE> bytes = SaveToArchive(ptrSaved);
+    // The marks become zeros in the stored texts.
+    for (LPCWSTR pszStored : {L"ab#cd", L"x#y"})
+    {
+        const BYTE* pText = reinterpret_cast<const BYTE*>(pszStored);
+        const size_t nBytes = wcslen(pszStored) * sizeof(WCHAR);
+        std::vector<BYTE>::iterator it = std::search(bytes.begin(), bytes.end(), pText, pText + nBytes);
+        ASSERT_TRUE(it != bytes.end());
+        it[(wcschr(pszStored, L'#') - pszStored) * sizeof(WCHAR)] = 0;   // its low byte; the high one is 0
+    }
+
+    EventPtr ptrLoaded = NewEvent();
+    LoadFromArchive(ptrLoaded, bytes);
+    EXPECT_EQ(5, ptrLoaded->GetSubject().GetLength());
+    EXPECT_EQ(0, memcmp(L"ab\0cd", (LPCTSTR)ptrLoaded->GetSubject(), 5 * sizeof(WCHAR)));
+    EXPECT_EQ(3, ptrLoaded->GetBody().GetLength());
+    EXPECT_STREQ(L"Room 2", ptrLoaded->GetLocation());
+    EXPECT_TRUE(bytes == SaveToArchive(ptrLoaded));
+    // So does a copy, which shares them.
+    EventPtr ptrCopy = NewEvent(ptrLoaded->GetEventID());
+    ASSERT_TRUE(ptrCopy->CopyFrom(ptrLoaded));
+    EXPECT_TRUE(bytes == SaveToArchive(ptrCopy));
 }
 
 TEST_F(CalendarEventRecord, SetsMadeOnlyWhenNeededExchangeAsAlways)

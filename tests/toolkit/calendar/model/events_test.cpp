@@ -110,6 +110,29 @@ TEST(CalendarEvents, ReferenceTaking)
     EXPECT_EQ(4, nDestroyed);
 }
 
+// Room reserved for an empty list is taken once: filling it up to that many does not move the
+// elements; past it the list grows as usual, and a list that holds anything is left as it is.
+TEST(CalendarEvents, ReserveTakesRoomOnceForAnEmptyList)
+{
+    CQKVCalendarEvents events;
+    events.Reserve(40);
+    EXPECT_EQ(0, events.GetCount());
+    events.Add(new CTestEvent(1));
+    CQKVCalendarEvent** pData = events.GetData();
+    for (UINT i = 2; i <= 40; i++)
+        events.Add(new CTestEvent(i));
+    EXPECT_EQ(pData, events.GetData());
+    for (UINT i = 41; i <= 600; i++)
+        events.Add(new CTestEvent(i));
+    ASSERT_EQ(600, events.GetCount());
+    for (int i = 0; i < 600; i++)
+        EXPECT_EQ((UINT)i + 1, events.GetAt(i)->GetEventID());
+
+    events.Reserve(5000);
+    EXPECT_EQ(600, events.GetCount());
+    EXPECT_EQ(600u, events.GetAt(599)->GetEventID());
+}
+
 TEST(CalendarEvents, LookupsSkipHolesAndMatchOccurrencesToExceptions)
 {
     CQKVCalendarEvents events;
