@@ -31,6 +31,13 @@ public:
     // In the custom mode an event under the point gets a tooltip of its id, times and subject.
     INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
 
+    // The tests count how often the view is filled.
+    void Populate() override
+    {
+        DunmarrowTestProbe::NotePopulate();
+        CQKVCalendarControl::Populate();
+    }
+
     // The tests time the first drawing of the calendar.
     void OnDraw(CDC* pDC) override
     {
