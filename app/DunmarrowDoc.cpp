@@ -335,6 +335,10 @@ BOOL CDunmarrowDoc::OpenDataProvider(LPCTSTR lpszConnectionString)
     if (!pData)
         return FALSE;
 
+    // Reminders are switched on while the store is still closed: the manager then lists the store's
+    // reminders at its first tick, after the calendar has been shown, and not every event of a large
+    // calendar before it (its first tick is also when due reminders would have come up).
+    ApplyRemindersSetting();
     BOOL bResult = pData->Open();
     if (!bResult)
     {
@@ -355,7 +359,6 @@ BOOL CDunmarrowDoc::OpenDataProvider(LPCTSTR lpszConnectionString)
             InstallFallbackProvider();
         }
     }
-    ApplyRemindersSetting();
     return bResult;
 }
 
