@@ -488,7 +488,8 @@ BOOL CDunmarrowDoc::OnOpenDocument(LPCTSTR lpszPathName)
         SetTitle(NULL);
         return FALSE;
     }
-    m_pCalendar->Populate();
+    // Not filled here: the document template's first update of the view, which follows every open, shows the
+    // month view (or the timeline) anew and fills it then.
     m_bProviderOpened = TRUE;
     return TRUE;
 }
