@@ -46,7 +46,7 @@ public:
     }
 };
 
-// The modeless reminders dialog, made by the first view update.
+// The modeless reminders dialog, made once the first view update has been painted (or by the Reminders command).
 extern CQKVCalendarRemindersDialog* g_pRemindersDialog;
 
 class CDunmarrowView : public CQKVCalendarControlView
@@ -96,6 +96,7 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg LRESULT OnMakeRemindersDialog(WPARAM wParam, LPARAM lParam);
     afx_msg void OnViewDay();
     afx_msg void OnViewWorkWeek();
     afx_msg void OnViewWeek();
