@@ -335,6 +335,10 @@ BOOL CDunmarrowDoc::OpenDataProvider(LPCTSTR lpszConnectionString)
     if (!pData)
         return FALSE;
 
+    // Reminders are switched on while the store is still closed: the manager then lists the store's
+    // reminders at its first tick, after the calendar has been shown, and not every event of a large
+    // calendar before it (its first tick is also when due reminders would have come up).
+    ApplyRemindersSetting();
     BOOL bResult = pData->Open();
     if (!bResult)
     {
@@ -355,7 +359,6 @@ BOOL CDunmarrowDoc::OpenDataProvider(LPCTSTR lpszConnectionString)
             InstallFallbackProvider();
         }
     }
-    ApplyRemindersSetting();
     return bResult;
 }
 
@@ -485,7 +488,8 @@ BOOL CDunmarrowDoc::OnOpenDocument(LPCTSTR lpszPathName)
         SetTitle(NULL);
         return FALSE;
     }
-    m_pCalendar->Populate();
+    // Not filled here: the document template's first update of the view, which follows every open, shows the
+    // month view (or the timeline) anew and fills it then.
     m_bProviderOpened = TRUE;
     return TRUE;
 }

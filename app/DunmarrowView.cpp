@@ -129,8 +129,15 @@ INT_PTR CQKVCalendarControl_Custom::OnToolHitTest(CPoint point, TOOLINFO* pTI) c
 
 IMPLEMENT_DYNCREATE(CDunmarrowView, CQKVCalendarControlView)
 
+namespace
+{
+// Posted by the view's update: the hidden reminders window is made once the window has been shown.
+const UINT WM_DUNMARROW_MAKE_REMINDERS = WM_APP + 0x51;
+}   // namespace
+
 BEGIN_MESSAGE_MAP(CDunmarrowView, CQKVCalendarControlView)
     ON_WM_CREATE()
+    ON_MESSAGE(WM_DUNMARROW_MAKE_REMINDERS, OnMakeRemindersDialog)
     ON_COMMAND(ID_FILE_PAGE_SETUP, OnFilePageSetup)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
@@ -243,7 +250,10 @@ void CDunmarrowView::OnInitialUpdate()
         pDayView->SetMinColumnWidth(300);
         pDayView->ScrollToWorkDayStart();
     }
-    CreateRemindersDialog();
+    // Hidden until a reminder falls due (at the reminders manager's first tick, seconds after a store opens)
+    // or the Reminders command: it is made after the first paint rather than before it.
+    if (!g_pRemindersDialog || !g_pRemindersDialog->GetSafeHwnd())
+        PostMessage(WM_DUNMARROW_MAKE_REMINDERS);
 
     CQKVCalendarCaptionBarControl& wndCaptionBar = GetCalendarCaptionBarCtrl();
     if (wndCaptionBar.GetSafeHwnd())
@@ -550,8 +560,15 @@ void CDunmarrowView::ShowSwitchViewButtons(BOOL bShow)
 
 void CDunmarrowView::OnJustForTest() {}
 
+LRESULT CDunmarrowView::OnMakeRemindersDialog(WPARAM, LPARAM)
+{
+    CreateRemindersDialog();
+    return 0;
+}
+
 void CDunmarrowView::OnReminders()
 {
+    CreateRemindersDialog();
     if (g_pRemindersDialog && g_pRemindersDialog->GetSafeHwnd())
         g_pRemindersDialog->ShowWindow(SW_SHOWNORMAL);
 }

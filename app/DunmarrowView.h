@@ -31,6 +31,13 @@ public:
     // In the custom mode an event under the point gets a tooltip of its id, times and subject.
     INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
 
+    // The tests count how often the view is filled.
+    void Populate() override
+    {
+        DunmarrowTestProbe::NotePopulate();
+        CQKVCalendarControl::Populate();
+    }
+
     // The tests time the first drawing of the calendar.
     void OnDraw(CDC* pDC) override
     {
@@ -39,7 +46,7 @@ public:
     }
 };
 
-// The modeless reminders dialog, made by the first view update.
+// The modeless reminders dialog, made once the first view update has been painted (or by the Reminders command).
 extern CQKVCalendarRemindersDialog* g_pRemindersDialog;
 
 class CDunmarrowView : public CQKVCalendarControlView
@@ -89,6 +96,7 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg LRESULT OnMakeRemindersDialog(WPARAM wParam, LPARAM lParam);
     afx_msg void OnViewDay();
     afx_msg void OnViewWorkWeek();
     afx_msg void OnViewWeek();

@@ -92,7 +92,10 @@ BEGIN_MESSAGE_MAP(COptionsDialogBar, CDialogBar)
     ON_BN_CLICKED(IDC_COMPACT_EVENTS, OnCompactEvents)
 END_MESSAGE_MAP()
 
-COptionsDialogBar::COptionsDialogBar() : m_bBound(FALSE), m_bWeeksCountPending(FALSE), m_sink(this) {}
+COptionsDialogBar::COptionsDialogBar()
+    : m_bBound(FALSE), m_bWeeksCountPending(FALSE), m_bApplyingViewOptions(FALSE), m_bPopulateWanted(FALSE), m_sink(this)
+{
+}
 
 COptionsDialogBar::~COptionsDialogBar()
 {
@@ -371,7 +374,7 @@ void COptionsDialogBar::OnFirstDayOfWeekChanged()
         return;
     pControl->SetFirstDayOfWeek(nSel + 1);
     if (!ActiveDayView(pControl))
-        pControl->Populate();
+        PopulateCalendar(pControl);
 }
 
 void COptionsDialogBar::OnStartTimeChanged()
@@ -439,7 +442,7 @@ void COptionsDialogBar::OnWeekShowTimeAsClocks()
     if (CQKVCalendarControl* pControl = GetCalendarCtrl())
     {
         pControl->SetWeekViewShowTimeAsClocks(m_chkWeekClocks.GetCheck() == BST_CHECKED);
-        pControl->Populate();
+        PopulateCalendar(pControl);
     }
 }
 
@@ -448,7 +451,7 @@ void COptionsDialogBar::OnWeekShowEndTime()
     if (CQKVCalendarControl* pControl = GetCalendarCtrl())
     {
         pControl->SetWeekViewShowEndDate(m_chkWeekEndTime.GetCheck() == BST_CHECKED);
-        pControl->Populate();
+        PopulateCalendar(pControl);
     }
 }
 
@@ -457,7 +460,7 @@ void COptionsDialogBar::OnMonthShowTimeAsClocks()
     if (CQKVCalendarControl* pControl = GetCalendarCtrl())
     {
         pControl->SetMonthViewShowTimeAsClocks(m_chkMonthClocks.GetCheck() == BST_CHECKED);
-        pControl->Populate();
+        PopulateCalendar(pControl);
     }
 }
 
@@ -466,7 +469,7 @@ void COptionsDialogBar::OnMonthShowEndTime()
     if (CQKVCalendarControl* pControl = GetCalendarCtrl())
     {
         pControl->SetMonthViewShowEndDate(m_chkMonthEndTime.GetCheck() == BST_CHECKED);
-        pControl->Populate();
+        PopulateCalendar(pControl);
     }
 }
 
@@ -475,7 +478,7 @@ void COptionsDialogBar::OnCompressWeekendDays()
     if (CQKVCalendarControl* pControl = GetCalendarCtrl())
     {
         pControl->SetMonthViewCompressWeekendDays(m_chkCompress.GetCheck() == BST_CHECKED);
-        pControl->Populate();
+        PopulateCalendar(pControl);
     }
 }
 
@@ -488,7 +491,7 @@ void COptionsDialogBar::OnWeeksCountChanged()
     if (!pMonthView || !pMonthView->GetGrid() || nSel < 0)
         return;
     pMonthView->GetGrid()->SetWeeksCount(nSel + 2);
-    pControl->Populate();
+    PopulateCalendar(pControl);
 }
 
 void COptionsDialogBar::OnToolTipsChanged()
@@ -510,7 +513,28 @@ void COptionsDialogBar::OnCompactEvents()
     pControl->Populate();
 }
 
+// The settings go to the calendar one after another and the view is filled once, after the last.
 void COptionsDialogBar::ApplyViewOptions(int nViewType)
+{
+    CQKVAutoResetValue<BOOL> applyingBack(m_bApplyingViewOptions, FALSE);
+    m_bApplyingViewOptions = TRUE;
+    m_bPopulateWanted = FALSE;
+    ApplyViewSettings(nViewType);
+    m_bApplyingViewOptions = FALSE;
+    if (m_bPopulateWanted)
+        Populate();
+    m_bPopulateWanted = FALSE;
+}
+
+void COptionsDialogBar::PopulateCalendar(CQKVCalendarControl* pControl)
+{
+    if (m_bApplyingViewOptions)
+        m_bPopulateWanted = TRUE;
+    else if (pControl)
+        pControl->Populate();
+}
+
+void COptionsDialogBar::ApplyViewSettings(int nViewType)
 {
     if (nViewType == qkvCalendarWeekView)
     {

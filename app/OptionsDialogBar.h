@@ -50,6 +50,9 @@ protected:
 
 private:
     void Populate();
+    // Fills the calendar's view again, or, while ApplyViewOptions applies several settings, once after them.
+    void PopulateCalendar(CQKVCalendarControl* pControl);
+    void ApplyViewSettings(int nViewType);
     void RefreshWorkWeek();
     // Places the work-week boxes from their measured texts.
     void LayOutWorkDays();
@@ -66,5 +69,7 @@ private:
     BOOL m_bBound;
     // A weeks count was chosen while no month view showed: it is the month view's when one comes.
     BOOL m_bWeeksCountPending;
+    BOOL m_bApplyingViewOptions;
+    BOOL m_bPopulateWanted;
     CQKVNotifySinkImpl<COptionsDialogBar> m_sink;
 };

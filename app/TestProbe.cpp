@@ -45,6 +45,7 @@ UINT g_uQueryMessage = 0;
 LONGLONG g_llStartToPaint = -1;
 LONGLONG g_llOpenStarted = -1;
 LONGLONG g_llOpenToPaint = -1;
+int g_nPopulates = 0;
 BOOL g_bPopupArmed = FALSE;
 UINT g_nPopupCommand = 0;
 CString g_strLastPopup;
@@ -556,6 +557,12 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
         return CaptureQuery(pFrame);
     case queryCalendarSwitches:
         return CalendarSwitchesQuery(pControl);
+    case queryPopulateCount:
+    {
+        const int nPopulates = g_nPopulates;
+        g_nPopulates = 0;
+        return nPopulates;
+    }
     case queryStruckOutCount:
         if (!pView)
             return -1;
@@ -705,6 +712,12 @@ BOOL TakePopupChoice(CMenu* pPopup, UINT* pnCommand)
     g_bPopupArmed = FALSE;
     *pnCommand = g_nPopupCommand;
     return TRUE;
+}
+
+void NotePopulate()
+{
+    if (g_bActive)
+        g_nPopulates++;
 }
 
 void NoteOpenStarted()

@@ -80,6 +80,7 @@ enum
     queryCaptionPart,           // lParam a part id of the caption bar: "bar window|visible|checked|text" to the dump;
                                 // the part's centre in the bar's client coordinates (x low word, y high word),
                                 // -1 without the part
+    queryPopulateCount,         // the times the calendar filled its view since this was last asked
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.
@@ -87,6 +88,7 @@ void Init();
 BOOL IsActive();
 void NoteCalendarPainted();
 void NoteOpenStarted();
+void NotePopulate();
 // Records the popup's items; TRUE (with the command armed by a test) when the popup is not to be shown.
 BOOL TakePopupChoice(CMenu* pPopup, UINT* pnCommand);
 // TRUE when the message was a query this probe answered.

@@ -44,14 +44,24 @@ if [ "$(cat "$DUNMARROW_WINEPREFIX/.dunmarrow-managed" 2>/dev/null)" != "$manage
   echo "$managed" > "$DUNMARROW_WINEPREFIX/.dunmarrow-managed"
 fi
 # A new prefix has no printer, so Print, Print Preview and Page Setup could do nothing: it gets a PostScript
-# printer whose pages go to a file in the user's documents folder (the helper says which).
+# printer whose pages go to a file in the user's documents folder (the helper says which). The helper's answer
+# is kept outside the prefix (Wine may still be making or updating it) and put in place by one rename of a file
+# of this run's own, so two starts at once, or a start cut short, leave the marker whole or absent; without it
+# the next start sets the printer up again, which finds the printer there and says the same.
 if [ ! -f "$DUNMARROW_WINEPREFIX/.dunmarrow-printer" ]; then
-  if "$ROOT/scripts/wine-run" "$BUILD/app/DunmarrowPrinter.exe" > "$DUNMARROW_WINEPREFIX/.dunmarrow-printer.new"; then
-    mv "$DUNMARROW_WINEPREFIX/.dunmarrow-printer.new" "$DUNMARROW_WINEPREFIX/.dunmarrow-printer"
-    echo "Printed pages go to $(tr -d '\r' < "$DUNMARROW_WINEPREFIX/.dunmarrow-printer")" >&2
+  printer_out=$(mktemp)
+  printer_new=""
+  trap 'rm -f "$printer_out" ${printer_new:+"$printer_new"}' EXIT
+  if "$ROOT/scripts/wine-run" "$BUILD/app/DunmarrowPrinter.exe" > "$printer_out" && [ -s "$printer_out" ]; then
+    printer_new=$(mktemp "$DUNMARROW_WINEPREFIX/.dunmarrow-printer.XXXXXX")
+    cat "$printer_out" > "$printer_new"
+    mv -f "$printer_new" "$DUNMARROW_WINEPREFIX/.dunmarrow-printer"
+    printer_new=""
+    echo "Printed pages go to $(tr -d '\r' < "$printer_out")" >&2
   else
-    rm -f "$DUNMARROW_WINEPREFIX/.dunmarrow-printer.new"
     echo "run.sh: no printer could be set up; printing will not work" >&2
   fi
+  rm -f "$printer_out"
+  trap - EXIT
 fi
 exec "$ROOT/scripts/wine-run" "$BUILD/app/Dunmarrow.exe" "$@"

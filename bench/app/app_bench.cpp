@@ -1,11 +1,12 @@
-// Times the application as a user meets it: from the process start to the calendar's first paint, and a
-// calendar file of 10,000 events (one in twenty recurring) from the Open command to the painted calendar, as
-// the program reports them under its test clock (app/TestProbe.h).
+// Times the application as a user meets it: from the process start to the calendar's first paint, and
+// calendar files of 10,000 (or the number given) and of 100,000 events (one in twenty recurring) from the
+// Open command to the painted calendar, as the program reports them under its test clock (app/TestProbe.h).
+// Each file is opened by a program started for it, through the start question's "open the store".
 //
 //   app_bench [events]
 //
-// It writes the file into a folder of its own and sets the application's provider choice in the registry of
-// the prefix it runs in ("Use DataProvider options": the memory file).
+// It writes the files into a folder of its own and sets the application's provider choice in the registry
+// of the prefix it runs in ("Use DataProvider options": the memory file).
 
 #include <windows.h>
 
@@ -76,11 +77,79 @@ bool WaitFor(F done, double dSeconds)
     }
     return done();
 }
+// Writes a calendar file of nEvents events; FALSE when it could not be written.
+bool WriteCalendarFile(const std::wstring& strFile, int nEvents)
+{
+    CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> ptrData(new CQKVCalendarMemoryDataProvider());
+    ptrData->Open();
+    Populate(ptrData, nEvents, 1);
+    ptrData->SetConnectionString((L"Provider=XML;Data Source='" + strFile + L"';").c_str());
+    return ptrData->Save() != FALSE;
+}
+
+struct AppRun
+{
+    double dStartToPaint = -1;   // seconds
+    double dOpenToPaint = -1;
+    int nEventsRead = -1;
+};
+
+// Starts the program in strDir, answers its start question with "open the store of the settings" (the
+// file), and reads the program's own times of its first paint and of the open to the paint after it.
+bool RunApp(const std::wstring& strDir, const std::wstring& strFile, AppRun& run)
+{
+    SetSetting(L"UseDP", L"Mem");
+    SetSetting(L"DP_Mem_File", strFile);
+
+    SetEnvironmentVariableW(L"DUNMARROW_TEST_CLOCK", L"2025-06-11 10:00:00");
+    std::wstring strCmd = L"\"" + strDir + L"Dunmarrow.exe\"";
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(NULL, &strCmd[0], NULL, NULL, FALSE, 0, NULL, strDir.c_str(), &si, &pi))
+    {
+        printf("the application did not start\n");
+        return false;
+    }
+    UINT uQuery = RegisterWindowMessageW(L"DunmarrowTestQuery");
+    HWND hFrame = NULL;
+    auto query = [&](int nCode) {
+        DWORD_PTR dwResult = (DWORD_PTR)-1;
+        SendMessageTimeoutW(hFrame, uQuery, nCode, 0, SMTO_NORMAL, 30000, &dwResult);
+        return (LONG_PTR)dwResult;
+    };
+    const int queryEventCount = 4, queryStartToPaint = 22, queryOpenToPaint = 23;
+
+    bool bDone = false;
+    HWND hQuestion = NULL;
+    if (WaitFor([&] { return (hFrame = FindWindowOf(pi.dwProcessId, L"QKVMainFrame", NULL)) != NULL; }, 30) &&
+        WaitFor([&] { return query(queryStartToPaint) >= 0; }, 30) &&
+        WaitFor([&] { return (hQuestion = FindWindowOf(pi.dwProcessId, L"#32770", L"sample data")) != NULL; }, 30))
+    {
+        run.dStartToPaint = query(queryStartToPaint) / 1000.0;
+        PostMessageW(hQuestion, WM_COMMAND, IDNO, 0);
+        if (WaitFor([&] { return query(queryOpenToPaint) >= 0; }, 300))
+        {
+            run.dOpenToPaint = query(queryOpenToPaint) / 1000.0;
+            run.nEventsRead = (int)query(queryEventCount);
+            bDone = true;
+        }
+        else
+            printf("the file did not open\n");
+    }
+    else
+        printf("the application did not come up\n");
+    TerminateProcess(pi.hProcess, 0);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return bDone;
+}
 }   // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     int nEvents = argc > 1 ? _wtoi(argv[1]) : 10000;
+    const int nLargeEvents = 100000;
     CoInitialize(NULL);
 
     wchar_t szModule[MAX_PATH] = {}, szTemp[MAX_PATH] = {};
@@ -93,64 +162,31 @@ int wmain(int argc, wchar_t** argv)
     for (const wchar_t* pszFile : {L"Dunmarrow.exe", L"mapi32.dll"})
         CopyFileW((strBenchDir + L"..\\app\\" + pszFile).c_str(), (strDir + pszFile).c_str(), FALSE);
 
-    // The calendar file.
     std::wstring strFile = strDir + L"bench.qkv_cal";
+    if (!WriteCalendarFile(strFile, nEvents))
     {
-        CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> ptrData(new CQKVCalendarMemoryDataProvider());
-        ptrData->Open();
-        Populate(ptrData, nEvents, 1);
-        ptrData->SetConnectionString((L"Provider=XML;Data Source='" + strFile + L"';").c_str());
-        if (!ptrData->Save())
-        {
-            printf("the calendar file could not be written\n");
-            return 1;
-        }
-    }
-    SetSetting(L"UseDP", L"Mem");
-    SetSetting(L"DP_Mem_File", strFile);
-
-    SetEnvironmentVariableW(L"DUNMARROW_TEST_CLOCK", L"2025-06-11 10:00:00");
-    std::wstring strCmd = L"\"" + strDir + L"Dunmarrow.exe\"";
-    STARTUPINFOW si = {sizeof(si)};
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(NULL, &strCmd[0], NULL, NULL, FALSE, 0, NULL, strDir.c_str(), &si, &pi))
-    {
-        printf("the application did not start\n");
+        printf("the calendar file could not be written\n");
         return 1;
     }
-    UINT uQuery = RegisterWindowMessageW(L"DunmarrowTestQuery");
-    HWND hFrame = NULL;
-    auto query = [&](int nCode) {
-        DWORD_PTR dwResult = (DWORD_PTR)-1;
-        SendMessageTimeoutW(hFrame, uQuery, nCode, 0, SMTO_NORMAL, 30000, &dwResult);
-        return (LONG_PTR)dwResult;
-    };
-    const int queryEventCount = 4, queryStartToPaint = 22, queryOpenToPaint = 23;
-
-    int nResult = 1;
-    HWND hQuestion = NULL;
-    if (WaitFor([&] { return (hFrame = FindWindowOf(pi.dwProcessId, L"QKVMainFrame", NULL)) != NULL; }, 30) &&
-        WaitFor([&] { return query(queryStartToPaint) >= 0; }, 30) &&
-        WaitFor([&] { return (hQuestion = FindWindowOf(pi.dwProcessId, L"#32770", L"sample data")) != NULL; }, 30))
+    // The large file takes a while to write: it is made once and kept in the folder (delete it to have it
+    // made again). A save leaves no half-written file under the name, so one that is there is whole.
+    std::wstring strLargeFile = strDir + L"bench-" + std::to_wstring(nLargeEvents) + L".qkv_cal";
+    if (GetFileAttributesW(strLargeFile.c_str()) == INVALID_FILE_ATTRIBUTES && !WriteCalendarFile(strLargeFile, nLargeEvents))
     {
-        double dStart = query(queryStartToPaint) / 1000.0;
-        printf("process start to first paint:  %7.3f s  (target 1.5 s)  %s\n", dStart, Verdict(dStart, 1.5));
-        PostMessageW(hQuestion, WM_COMMAND, IDNO, 0);
-        if (WaitFor([&] { return query(queryOpenToPaint) >= 0; }, 120))
-        {
-            double dOpen = query(queryOpenToPaint) / 1000.0;
-            printf("open of %d events to paint: %7.3f s  (target 1 s)    %s  (%d events read)\n", nEvents, dOpen,
-                   Verdict(dOpen, 1.0), (int)query(queryEventCount));
-            nResult = 0;
-        }
-        else
-            printf("the file did not open\n");
+        printf("the calendar file of %d events could not be written\n", nLargeEvents);
+        return 1;
     }
-    else
-        printf("the application did not come up\n");
-    TerminateProcess(pi.hProcess, 0);
-    WaitForSingleObject(pi.hProcess, 10000);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return BenchExitStatus(nResult);
+
+    AppRun run, large;
+    if (!RunApp(strDir, strFile, run))
+        return 1;
+    printf("process start to first paint:  %7.3f s  (target 1.5 s)  %s\n", run.dStartToPaint,
+           Verdict(run.dStartToPaint, 1.5));
+    printf("open of %d events to paint: %7.3f s  (target 1 s)    %s  (%d events read)\n", nEvents, run.dOpenToPaint,
+           Verdict(run.dOpenToPaint, 1.0), run.nEventsRead);
+    if (!RunApp(strDir, strLargeFile, large))
+        return 1;
+    printf("open of %d events to paint: %7.3f s  (target 2 s)    %s  (%d events read; start to first paint %.3f s)\n",
+           nLargeEvents, large.dOpenToPaint, Verdict(large.dOpenToPaint, 2.0), large.nEventsRead, large.dStartToPaint);
+    return BenchExitStatus(0);
 }

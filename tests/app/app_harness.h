@@ -31,7 +31,7 @@ enum Query
     qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin, qStyleColor, qStatusPaneText,
     qArmPopup, qLastPopup, qCalendarWindow, qViewEvent, qHitTest, qToolTip, qItemText, qResources,
     qManagerCounts, qCacheMode, qAboutBox, qThemeCombo, qResourcesDialog, qScrollBar, qCalendarThemeState, qCapture, qPickerSelection,
-    qStruckOutCount, qCalendarSwitches, qCalendarTip, qCaptionPart
+    qStruckOutCount, qCalendarSwitches, qCalendarTip, qCaptionPart, qPopulateCount
 };
 enum
 {

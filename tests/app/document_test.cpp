@@ -222,6 +222,35 @@ TEST(AppDocument, CommandLineFileIsReadAsWhatItIs)
     ASSERT_TRUE(app.Close());
 }
 
+// Opening a file fills the calendar for what the view's update shows (the work week it passes through, the
+// month view and the options bar's month settings), not once more before that; its reminders come afterwards.
+TEST(AppDocument, OpenFillsTheCalendarForTheViewsUpdateAndRemindsAfterwards)
+{
+    {
+        // A file with the sample set, made through the settings and the "create it?" question; the next start
+        // opens it.
+        AppRun maker(L"openfills");
+        ASSERT_TRUE(maker.StartWithSampleStore(L"Mem", maker.Path(L"fills.qkv_cal")));
+        ASSERT_TRUE(maker.Close());
+    }
+    AppRun app(L"openfills", true);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.WaitForBox(L"Would you like to populate the calendar with sample data?"));
+    app.Query(qPopulateCount);
+    ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qOpenToPaint) >= 0; }));
+    EXPECT_EQ(8, app.Query(qEventCount));
+    EXPECT_EQ(3, app.Query(qViewType));
+    EXPECT_EQ(3, app.Query(qPopulateCount));
+    // The file's due reminders come up by themselves, read once the calendar shows.
+    EXPECT_EQ(1, app.Query(qRemindersEnabled));
+    HWND hReminders = app.WaitForBox(L"Reminder", 10000);
+    EXPECT_TRUE(hReminders);
+    if (hReminders)
+        AppRun::Answer(hReminders, IDCANCEL);
+    ASSERT_TRUE(app.Close());
+}
+
 // The rows of the first-Open table that need a run each.
 TEST(AppDocument, FirstOpenTable)
 {

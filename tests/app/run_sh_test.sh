@@ -30,12 +30,12 @@ done
 # A calendar file with no events, to print.
 printf '<?xml version="1.0"?>\n<Calendar CompactMode="1" Version="1"/>\n' > "$work/empty.qkv_cal"
 
-run() {
+run() { # the file for run.sh's error output, stderr when none is named
   : > "$work/calls"
   # The user's home is the test's: nothing is written to the real documents folder.
   HOME="$work/home" DUNMARROW_CACHE="$CACHE" DUNMARROW_WINEPREFIX="$work/prefix" DUNMARROW_BUILD="$BUILD" \
     PATH="$work/bin:$PATH" timeout 600 bash "$ROOT/scripts/run.sh" /p "Z:${work//\//\\}\\empty.qkv_cal" \
-    2> "$work/stderr"
+    2> "$work/${1:-stderr}"
 }
 
 status=0
@@ -57,5 +57,24 @@ check "the second start ends after printing" test "$status" != 124
 check "nothing was checked or built the second time" test ! -s "$work/calls"
 check "the second job was printed too" grep -q '%!PS' "$unix_file"
 
-echo "$((7 - failures)) passed, $failures failed"
+# Two starts at once while the prefix has no printer marker (a first start cut short, or two windows opened
+# together): each sets the printer up and says where the pages go, and the marker names the file. The second
+# start only shows the program (two print jobs at once would share the printer's file) and is ended.
+rm -f "$work/prefix/.dunmarrow-printer"
+HOME="$work/home" DUNMARROW_CACHE="$CACHE" DUNMARROW_WINEPREFIX="$work/prefix" DUNMARROW_BUILD="$BUILD" \
+  PATH="$work/bin:$PATH" timeout 40 bash "$ROOT/scripts/run.sh" 2> "$work/stderr2" &
+second=$!
+run stderr1 || true
+wait "$second" || true
+for i in 1 2; do
+  check "start $i of two at once set the printer up" grep -qF "Printed pages go to $printer_file" "$work/stderr$i"
+  check "start $i of two at once had no failure in the set-up" bash -c '! grep -q "^mv:\|no printer" "$0"' \
+    "$work/stderr$i"
+done
+check "the marker names the file after starts at once" \
+  test "$(tr -d '\r' < "$work/prefix/.dunmarrow-printer" 2>/dev/null)" = "$printer_file"
+check "no temporary file is left in the prefix" \
+  bash -c '[ -z "$(ls -A "$0" | grep "^\.dunmarrow-printer\.")" ]' "$work/prefix"
+
+echo "$((13 - failures)) passed, $failures failed"
 [ "$failures" = 0 ]

@@ -261,6 +261,29 @@ TEST(AppView, ContextMenusDoubleClicksKeysAndTooltips)
 // The menus of the day, work-week, week and timeline views: an event's commands in each, the free place's
 // commands of each kind of view, the time-scale ticks by range, and no menu outside every day; then how
 // each way of opening a recurring event presets the occurrence-or-series question.
+// A view command fills the view it shows once, and once more for the options bar's settings of that view
+// (applied together, whatever their number).
+TEST(AppView, ViewCommandsFillTheViewOnceForTheBarsSettings)
+{
+    AppRun app(L"view-populates");
+    ASSERT_TRUE(app.StartWithSampleEvents());
+    const struct
+    {
+        UINT nCommand;
+        int nType;
+        int nPopulates;
+    } switches[] = {{idWeek, 2, 2}, {idMonth, 3, 2}, {idDay, 0, 1}, {idMonth, 3, 2}, {idWorkWeek, 1, 1}};
+    app.Query(qPopulateCount);
+    for (const auto& s : switches)
+    {
+        SCOPED_TRACE(s.nCommand);
+        app.Command(s.nCommand);
+        ASSERT_EQ(s.nType, app.Query(qViewType));
+        EXPECT_EQ(s.nPopulates, app.Query(qPopulateCount));
+    }
+    EXPECT_TRUE(app.Close());
+}
+
 TEST(AppView, MenusOfEachView)
 {
     AppRun app(L"view-menus");
