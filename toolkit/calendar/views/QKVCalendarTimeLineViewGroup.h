@@ -26,6 +26,8 @@ public:
     BOOL IsSelected() override;
     // The horizontal place from the start and end times; the row is set apart.
     void AdjustLayout(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber) override;
+    // The same with the size the bar part measures for it (CalcEventSize) given.
+    void AdjustLayout(const CSize& szText);
     void AdjustLayout2(CDC* /*pDC*/, const CRect& /*rcEventMax*/, int /*nEventPlaceNumber*/) override {}
     // The group draws its events as a whole.
     void Draw(CDC* /*pDC*/) override {}
@@ -36,6 +38,13 @@ public:
     // Pixels of the time span, at least 0.
     int GetTimeLength() const { return m_nTimeLength; }
     CQKVCalendarTimeLineView* GetTimeLineView() const;
+    // What AdjustLayout with the size and SetEventPlaceNumber with the row make of the bar, from the
+    // view's left, the group's top and the view's start and scale, worked out once for all bars.
+    void PlaceInRow(int nViewLeft, int nGroupTop, const COleDateTime& dtStart, double dDaysPerPixel, const CSize& szText,
+                    int nRow, int nRowHeight);
+    // The left and right edges the bar would have counted from dtFrom instead of the view's start.
+    void GetPlaceFrom(const COleDateTime& dtFrom, double dDaysPerPixel, const CSize& szText, int& nLeft,
+                      int& nRight) const;
     // Empties the view event for pEvent of pGroup, as a new one would be.
     void Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarTimeLineViewGroup* pGroup);
 
@@ -54,6 +63,11 @@ public:
     void Populate(COleDateTime /*dtDayDate*/) override {}
     // One view event per event of the list, in its order.
     virtual void Populate(CQKVCalendarEvents* pEvents);
+    // The list populated from, when populated again: the view events stay, and are laid out anew,
+    // except those that somebody else holds (a reference, an editor, a tooltip), which are left to
+    // their holders and give way to new ones.
+    void Repopulate();
+    CQKVCalendarEvents* GetSource() const { return m_ptrSource.GetInterface(FALSE); }
     // The same, filling anew the view events of pPrevious (a group about to go) that nobody else holds
     // instead of making new ones: a scroll step populates thousands of them.
     void Populate(CQKVCalendarEvents* pEvents, CQKVCalendarTimeLineViewGroup* pPrevious);
@@ -77,4 +91,5 @@ protected:
     int m_nGroup;
     int m_nRowHeight;
     CQKVCalendarPtrCollectionT<CQKVCalendarTimeLineViewEvent> m_arEvents;
+    CQKVSmartPtrInternalT<CQKVCalendarEvents> m_ptrSource;   // the list populated from
 };
