@@ -181,6 +181,7 @@ void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, CQKVCa
         }
     }
     m_arEvents.RemoveAll();
+    m_bPlacedFromRows = FALSE;
     m_ptrSource = CQKVCalendarEventsPtr(pEvents, TRUE);
     // Sized once: growing a list of thousands step by step copies it again and again.
     int n = pEvents ? pEvents->GetCount() : 0;
@@ -204,8 +205,15 @@ void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, CQKVCa
         pViewEvent->InternalRelease();
 }
 
+void CQKVCalendarTimeLineViewGroup::OnPostAdjustLayout()
+{
+    if (!m_bPlacedFromRows)
+        CQKVCalendarViewGroup::OnPostAdjustLayout();
+}
+
 void CQKVCalendarTimeLineViewGroup::Repopulate()
 {
+    m_bPlacedFromRows = FALSE;
     for (int i = 0; m_ptrSource && i < m_arEvents.GetCount() && i < m_ptrSource->GetCount(); i++)
     {
         CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
@@ -252,17 +260,31 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
         m_nRowHeight = pRows->GetRowHeight();
         int nViewLeft = m_pView->GetViewRect().left;
         COleDateTime dtStart = m_pView->GetStartViewDate();
+        if (m_bPlacedFromRows && m_placedKey == key && m_rcPlaced == rcGroup && m_nPlacedViewLeft == nViewLeft &&
+            m_dtPlacedStart.GetStatus() == dtStart.GetStatus() && (DATE)m_dtPlacedStart == (DATE)dtStart)
+        {
+            m_rcGroup.bottom = m_nPlacedBottom;
+            return;
+        }
         int nLowest = -1;
         for (int i = 0; i < n; i++)
         {
             CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
             if (pViewEvent->PeekEvent())
                 pViewEvent->PlaceInRow(nViewLeft, rcGroup.top, dtStart, (double)spPerPixel, arSizes[i], arRows[i], m_nRowHeight);
+            pViewEvent->OnPostAdjustLayout();
             nLowest = std::max(nLowest, arRows[i]);
         }
         m_rcGroup.bottom = (n > 0 ? rcGroup.top + m_nRowHeight * (nLowest + 1) + 2 : rcGroup.top) + 1;
+        m_bPlacedFromRows = TRUE;
+        m_placedKey = key;
+        m_rcPlaced = rcGroup;
+        m_nPlacedBottom = m_rcGroup.bottom;
+        m_nPlacedViewLeft = nViewLeft;
+        m_dtPlacedStart = dtStart;
         return;
     }
+    m_bPlacedFromRows = FALSE;
 
     // Rows are 26 pixels, or as tall as the tallest bar where large fonts make the bars taller.
     m_nRowHeight = ROW_HEIGHT;

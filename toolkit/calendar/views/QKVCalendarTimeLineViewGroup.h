@@ -7,6 +7,7 @@
 #include "calendar/model/QKVCalendarPtrCollection.h"
 #include "calendar/paint/QKVCalendarPaintManager.h"
 #include "calendar/views/QKVCalendarViewEvent.h"
+#include "calendar/views/QKVCalendarTimeLineViewRows.h"
 #include "calendar/views/QKVCalendarViewGroup.h"
 
 class CQKVCalendarEvents;
@@ -74,6 +75,9 @@ public:
     // Places every event, then packs the rows; the bottom follows the lowest row.
     void AdjustLayout(CDC* pDC, const CRect& rcGroup) override;
     BOOL HitTestEx(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* /*pHitTest*/) override { return FALSE; }
+    // Nothing to do after a layout from kept rows: each bar took its finishing touches as it was
+    // placed, while it was at hand (a long timeline's bars do not stay in the processor's cache).
+    void OnPostAdjustLayout() override;
     int GetViewEventsCount() override { return m_arEvents.GetCount(); }
     CQKVCalendarViewEvent* GetViewEvent_(int nIndex) override { return GetViewEvent(nIndex); }
     CQKVCalendarViewDay* GetViewDay_() override { return NULL; }
@@ -92,4 +96,14 @@ protected:
     int m_nRowHeight;
     CQKVCalendarPtrCollectionT<CQKVCalendarTimeLineViewEvent> m_arEvents;
     CQKVSmartPtrInternalT<CQKVCalendarEvents> m_ptrSource;   // the list populated from
+
+private:
+    // The last layout from kept rows, which a layout with nothing changed repeats without placing
+    // every bar again (a frame may lay the view out more than once).
+    BOOL m_bPlacedFromRows = FALSE;   // and each bar's OnPostAdjustLayout done
+    CQKVCalendarTimeLineViewRows::KEY m_placedKey = {};
+    CRect m_rcPlaced;
+    int m_nPlacedBottom = 0;
+    int m_nPlacedViewLeft = 0;
+    COleDateTime m_dtPlacedStart;
 };
