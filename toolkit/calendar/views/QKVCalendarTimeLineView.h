@@ -92,8 +92,6 @@ public:
     int GetHScrollPos() const { return m_nHScrollPos; }
     int GetVScrollPos() const { return m_nVScrollPos; }
 
-    // Days asked of the provider so far.
-    int GetDaysRead() const { return m_days.GetDaysRead(); }
     // The bars' sizes and rows kept from one layout to the next.
     CQKVCalendarTimeLineViewSizes& GetBarSizes() { return m_sizes; }
     CQKVCalendarTimeLineViewRows& GetBarRows() { return m_rows; }

@@ -56,7 +56,7 @@ private:
 } // namespace
 
 CQKVCalendarTimeLineViewDays::CQKVCalendarTimeLineViewDays()
-    : m_pProvider(NULL), m_nStamp(0), m_nFirstDay(0), m_nLastDay(-1), m_nDaysRead(0)
+    : m_pProvider(NULL), m_nStamp(0), m_nFirstDay(0), m_nLastDay(-1)
 {
 }
 
@@ -100,7 +100,6 @@ CQKVCalendarEventsPtr CQKVCalendarTimeLineViewDays::Retrieve(CQKVCalendarData* p
         else
         {
             ptrDay = pProvider->RetrieveDayEvents(COleDateTime((DATE)nDay));
-            m_nDaysRead++;
             // A day the provider could not answer is asked again next time.
             if (ptrDay)
                 m_mapDays[nDay] = ptrDay;

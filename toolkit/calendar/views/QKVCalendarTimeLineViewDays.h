@@ -20,8 +20,6 @@ public:
     CQKVCalendarEventsPtr Retrieve(CQKVCalendarData* pProvider, int nFirstDay, int nLastDay);
     // Drops everything kept: the next call reads every day again.
     void Forget();
-    // Days asked of the provider since this object was made.
-    int GetDaysRead() const { return m_nDaysRead; }
 
 private:
     CQKVCalendarData* m_pProvider;   // not held: compared only
@@ -29,7 +27,6 @@ private:
     std::map<int, CQKVCalendarEventsPtr> m_mapDays;
     int m_nFirstDay, m_nLastDay;
     CQKVCalendarEventsPtr m_ptrMerged;   // the days m_nFirstDay..m_nLastDay as one list
-    int m_nDaysRead;
 
     CQKVCalendarTimeLineViewDays(const CQKVCalendarTimeLineViewDays&) = delete;
     CQKVCalendarTimeLineViewDays& operator=(const CQKVCalendarTimeLineViewDays&) = delete;
