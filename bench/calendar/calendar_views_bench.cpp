@@ -1,7 +1,7 @@
 // Times one frame of the month, week and timeline views: populating from the memory provider, laying the
 // view out and painting the control window into a 1280 x 800 32-bit DIB, with the events spread over
-// what the view shows (target 16 ms a frame, the refresh of a 60 Hz screen). The timeline frame is one
-// scroll step: the start moves, the view populates again, lays out and paints.
+// what the view shows (target 16 ms a frame, the refresh of a 60 Hz screen). The timeline frames are
+// steps: the start moves (by a scroll step, or by a day), the view populates again, lays out and paints.
 //
 //   calendar_views_bench [events ...] [--rounds N] [--seed N] [--paint-theme N] [--cap seconds]
 //
@@ -115,6 +115,18 @@ int main(int argc, char* argv[])
          [](CQKVCalendarControl* pControl) {
              auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pControl->GetActiveView());
              pView->ScrollH(pView->GetHScrollPos() + 1, pView->GetHScrollPos() + 1);
+         }},
+        // A day a step: the fetched range takes in a day and lets one go every time.
+        {"timeline step of a day, day scale", COleDateTime(2024, 1, 20, 0, 0, 0), 90,
+         [&](CQKVCalendarControl* pControl) {
+             pControl->SwitchActiveView(qkvCalendarTimeLineView);
+             auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pControl->GetActiveView());
+             pView->SetStartViewDate(COleDateTime(2024, 3, 6, 8, 0, 0));
+             pView->OnScrollEnd(NULL);
+         },
+         [](CQKVCalendarControl* pControl) {
+             auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pControl->GetActiveView());
+             pView->SetStartViewDate(pView->GetStartViewDate() + COleDateTimeSpan(1, 0, 0, 0));
          }},
     };
     std::printf("Month, week and timeline views at %dx%d: populate, layout and paint\n", VIEW_CX, VIEW_CY);

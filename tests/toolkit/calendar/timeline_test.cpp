@@ -4,6 +4,7 @@
 #include "dayview_support.h"
 
 #include "calendar/paint/QKVCalendarPaintManagerTimeLine.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "calendar/views/QKVCalendarTimeLineView.h"
 #include "common/QKVDCGuards.h"
 #include "common/QKVDrawHelpers.h"
@@ -299,6 +300,130 @@ TEST_F(TimeLineModel, OccurrencesOverTwoDaysComeOnceEach)
     EXPECT_EQ(3, nDaily);
     EXPECT_EQ(3u, setStarts.size()) << "one of each day's occurrence";
     EXPECT_EQ(1, nPlain);
+}
+
+namespace
+{
+// A memory provider that counts the days it is asked for.
+class CDayCountingProvider : public CQKVCalendarMemoryDataProvider
+{
+public:
+    CQKVCalendarEventsPtr DoRetrieveDayEvents(COleDateTime dtDay) override
+    {
+        m_nDays++;
+        return CQKVCalendarMemoryDataProvider::DoRetrieveDayEvents(dtDay);
+    }
+    int m_nDays = 0;
+};
+} // namespace
+
+// A new start reads only the days that come into the fetched range while the provider reports no
+// change; a change, or a populate asked from outside, reads every day again.
+TEST_F(TimeLineModel, NewStartsReadOnlyTheDaysComingIntoRange)
+{
+    CQKVSmartPtrInternalT<CDayCountingProvider> ptrProvider(new CDayCountingProvider());
+    ASSERT_TRUE(ptrProvider->Open());
+    m_control.SetDataProvider(ptrProvider, FALSE);
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("A"));
+    // About 16 hours wide: 21 January to 21 April.
+    const int RANGE = 92;
+    Show(DT(2024, 3, 6, 8));
+    EXPECT_EQ(RANGE, ptrProvider->m_nDays);
+
+    const struct
+    {
+        const char* pszName;
+        COleDateTime dtStart;
+        int nRead;
+    } arSteps[] = {
+        {"an hour on", DT(2024, 3, 6, 9), 0},
+        {"a day on", DT(2024, 3, 7, 9), 1},
+        {"two days back", DT(2024, 3, 5, 9), 2},
+        {"half a year on", DT(2024, 9, 5, 9), RANGE},
+        {"back", DT(2024, 3, 6, 8), RANGE},
+    };
+    for (const auto& step : arSteps)
+    {
+        int nBefore = ptrProvider->m_nDays;
+        m_ptrView->SetStartViewDate(step.dtStart);
+        EXPECT_EQ(step.nRead, ptrProvider->m_nDays - nBefore) << step.pszName;
+    }
+    int nBefore = ptrProvider->m_nDays;
+    m_ptrView->ScrollH(m_ptrView->GetHScrollPos() + 1, m_ptrView->GetHScrollPos() + 1);
+    m_ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 1000, 600), TRUE);
+    EXPECT_EQ(nBefore, ptrProvider->m_nDays) << "a scroll step within the day";
+    EXPECT_TRUE(Find(_T("A")));
+
+    // A change through the provider: every day again, and the bars follow.
+    CQKVCalendarEventPtr ptrB = Add(DT(2024, 3, 6, 11), DT(2024, 3, 6, 12), _T("B"));
+    nBefore = ptrProvider->m_nDays;
+    Show(DT(2024, 3, 6, 8));
+    EXPECT_EQ(RANGE, ptrProvider->m_nDays - nBefore);
+    ASSERT_TRUE(Find(_T("B")));
+    ptrB->SetSubject(_T("C"));
+    ASSERT_TRUE(ptrProvider->ChangeEvent(ptrB));
+    Show(DT(2024, 3, 6, 9));
+    EXPECT_FALSE(Find(_T("B")));
+    EXPECT_TRUE(Find(_T("C")));
+    ASSERT_TRUE(ptrProvider->DeleteEvent(ptrB));
+    Show(DT(2024, 3, 6, 8));
+    EXPECT_FALSE(Find(_T("C")));
+
+    nBefore = ptrProvider->m_nDays;
+    m_ptrView->Populate();
+    EXPECT_EQ(RANGE, ptrProvider->m_nDays - nBefore) << "asked from outside";
+    EXPECT_TRUE(Find(_T("A")));
+}
+
+// A layout measures each subject once while the font and the rest stay; whatever changes the
+// measure (the font here, a subject) is measured again, and every bar keeps the part's size.
+TEST_F(TimeLineModel, StepsMeasureSubjectsOnceAndAgainWhenTheMeasureChanges)
+{
+    const LPCTSTR apszSubjects[] = {_T("A"), _T("Bb"), _T("A longer subject"), _T("D")};
+    for (int i = 0; i < 4; i++)
+        Add(DT(2024, 3, 6, 8 + i, 30), DT(2024, 3, 6, 10 + i), apszSubjects[i]);
+    CQKVCalendarPaintManager::CTimeLineViewPart* pPart = m_control.GetPaintManager()->m_pTimeLineViewPart;
+    CQKVCalendarTimeLineViewSizes& sizes = m_ptrView->GetBarSizes();
+    // The row height the bars take.
+    auto expectPartSizes = [&](const char* pszWhen) -> int {
+        CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
+        EXPECT_EQ(4, pGroup->GetViewEventsCount()) << pszWhen;
+        if (pGroup->GetViewEventsCount() != 4)
+            return 0;
+        int nRowHeight = 26;
+        for (int i = 0; i < 4; i++)
+        {
+            CQKVCalendarTimeLineViewEvent* pBar = pGroup->GetViewEvent(i);
+            CSize sz = pPart->CalcEventSize(m_dib.DC(), pBar);
+            nRowHeight = std::max<int>(nRowHeight, sz.cy);
+            EXPECT_EQ(std::max<int>(pBar->GetTimeLength() + 2, sz.cx), pBar->GetEventRect().Width()) << pszWhen << " " << i;
+        }
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(nRowHeight, pGroup->GetViewEvent(i)->GetEventRect().Height()) << pszWhen << " " << i;
+        return nRowHeight;
+    };
+    Show(DT(2024, 3, 6, 8));
+    int nRowHeight = expectPartSizes("first");
+    int nMeasured = sizes.GetMeasured();
+    EXPECT_EQ(4, nMeasured);
+    Show(DT(2024, 3, 6, 7));
+    Show(DT(2024, 3, 6, 6));
+    EXPECT_EQ(nMeasured, sizes.GetMeasured()) << "steps";
+
+    LOGFONT lf;
+    GetIconLogFont(&lf);
+    lf.lfHeight = ::MulDiv(lf.lfHeight, 144, 96);
+    pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+    Show(DT(2024, 3, 6, 8));
+    EXPECT_EQ(nMeasured + 4, sizes.GetMeasured()) << "a larger font";
+    EXPECT_GT(expectPartSizes("a larger font"), nRowHeight);
+
+    CQKVCalendarEventPtr ptrD(Find(_T("D"))->GetEvent(), TRUE);
+    ptrD->SetSubject(_T("D, now with a subject much longer than before"));
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(ptrD));
+    Show(DT(2024, 3, 6, 8));
+    EXPECT_EQ(nMeasured + 5, sizes.GetMeasured()) << "a new subject";
+    expectPartSizes("a new subject");
 }
 
 TEST_F(TimeLineModel, EndlessSliderAndHitTests)

@@ -54,9 +54,36 @@ static COleDateTime QKVDayStart(const COleDateTime& dt)
 }
 
 // ------------------------------------------------------------------------------------------------
+// Change stamps
+
+static LONGLONG s_nLastChangeStamp = 0;
+
+void CQKVCalendarData::MarkChanged()
+{
+    m_nChangeStamp = (ULONGLONG)InterlockedIncrement64(&s_nLastChangeStamp);
+}
+
+namespace
+{
+// Marks the provider changed when an operation begins and again when it ends: a view that reads
+// the provider from a notification sent half-way sees the end as another change.
+class CChangeBrackets
+{
+public:
+    explicit CChangeBrackets(CQKVCalendarData* pProvider) : m_pProvider(pProvider) { m_pProvider->MarkChanged(); }
+    ~CChangeBrackets() { m_pProvider->MarkChanged(); }
+
+private:
+    CQKVCalendarData* m_pProvider;
+    CChangeBrackets(const CChangeBrackets&) = delete;
+    CChangeBrackets& operator=(const CChangeBrackets&) = delete;
+};
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
 // The day cache
 
-CQKVCalendarData::CQKVDPCache::CQKVDPCache() : m_pCacheDP(NULL), m_eCacheMode(0), m_mapIsDayInCache(10)
+CQKVCalendarData::CQKVDPCache::CQKVDPCache() : m_pCacheDP(NULL), m_pOwner(NULL), m_eCacheMode(0), m_mapIsDayInCache(10)
 {
     m_mapIsDayInCache.InitHashTable(1021, FALSE);
 }
@@ -143,6 +170,8 @@ void CQKVCalendarData::CQKVDPCache::OnEventStored(CQKVCalendarEvent* pEvent, BOO
 
 void CQKVCalendarData::CQKVDPCache::OnStoreFailed()
 {
+    if (m_pOwner)
+        m_pOwner->MarkChanged();
     // The store kept all, part or none of the change: only the store can tell which.
     if (IsOn())
         Clear();
@@ -150,6 +179,8 @@ void CQKVCalendarData::CQKVDPCache::OnStoreFailed()
 
 void CQKVCalendarData::CQKVDPCache::Clear()
 {
+    if (m_pOwner)
+        m_pOwner->MarkChanged();
     if (m_pCacheDP)
         m_pCacheDP->RemoveAllEvents();
     m_mapIsDayInCache.RemoveAll();
@@ -157,6 +188,8 @@ void CQKVCalendarData::CQKVDPCache::Clear()
 
 void CQKVCalendarData::CQKVDPCache::Reset()
 {
+    if (m_pOwner)
+        m_pOwner->MarkChanged();
     CQKVCalendarMemoryDataProvider* pCacheDP = m_pCacheDP;
     m_pCacheDP = NULL;
     m_eCacheMode = 0;
@@ -183,6 +216,8 @@ CQKVCalendarData::CQKVCalendarData()
       m_pCalendarOptions(NULL)
 {
     m_pLabelList->InitDefaultValues();
+    m_cache.m_pOwner = this;
+    MarkChanged();
 }
 
 CQKVCalendarData::~CQKVCalendarData()
@@ -205,11 +240,13 @@ CQKVCalendarData::~CQKVCalendarData()
         m_pSchedules->InternalRelease();
     if (m_pEventCategories)
         m_pEventCategories->InternalRelease();
+    m_cache.m_pOwner = NULL;
     m_cache.Reset();
 }
 
 BOOL CQKVCalendarData::Open()
 {
+    CChangeBrackets changing(this);
     m_bOpened = TRUE;
     return TRUE;
 }
@@ -226,6 +263,7 @@ BOOL CQKVCalendarData::Save()
 
 void CQKVCalendarData::Close()
 {
+    CChangeBrackets changing(this);
     m_cache.Reset();
     m_bOpened = FALSE;
 }
@@ -320,6 +358,7 @@ CString AFX_CDECL CQKVCalendarData::QuoteConnectionStringValue(LPCTSTR pszValue)
 
 void CQKVCalendarData::SetCacheMode(int eCacheMode, CQKVCalendarMemoryDataProvider* pCacheDP)
 {
+    CChangeBrackets changing(this);
     if (eCacheMode == qkvCalendarDPCacheModeOff)
     {
         // A provider handed in is taken over even when it is not needed.
@@ -355,6 +394,7 @@ void CQKVCalendarData::SetCacheMode(int eCacheMode, CQKVCalendarMemoryDataProvid
 
 void CQKVCalendarData::ClearCache()
 {
+    CChangeBrackets changing(this);
     m_cache.Clear();
 }
 
@@ -509,6 +549,7 @@ private:
 
 BOOL CQKVCalendarData::AddEvent(CQKVCalendarEvent* pEvent)
 {
+    CChangeBrackets changing(this);
     if (!m_bOpened || !pEvent)
         return FALSE;
 
@@ -579,6 +620,7 @@ BOOL CQKVCalendarData::AddEvents(CQKVCalendarEvents* pEvents)
 
 BOOL CQKVCalendarData::RemoveAllEvents()
 {
+    CChangeBrackets changing(this);
     if (!m_bOpened)
         return FALSE;
     m_cache.Clear();
@@ -590,6 +632,7 @@ BOOL CQKVCalendarData::RemoveAllEvents()
 // pattern changed. The notifications go out only once the event was written, the pattern's last.
 BOOL CQKVCalendarData::ChangeEvent(CQKVCalendarEvent* pEvent)
 {
+    CChangeBrackets changing(this);
     if (!m_bOpened || !pEvent)
         return FALSE;
     QKVStampForStore(pEvent);
@@ -654,6 +697,7 @@ BOOL CQKVCalendarData::ChangeEvent(CQKVCalendarEvent* pEvent)
 // the last reference, and they go out only when the deletion succeeded.
 BOOL CQKVCalendarData::DeleteEvent(CQKVCalendarEvent* pEvent)
 {
+    CChangeBrackets changing(this);
     if (!m_bOpened || !pEvent)
         return FALSE;
 
@@ -700,6 +744,7 @@ BOOL CQKVCalendarData::DeleteEvent(CQKVCalendarEvent* pEvent)
 // out only after a successful store.
 BOOL CQKVCalendarData::ChangeRecurrenceOccurrence(CQKVCalendarEvent* pEvent, BOOL bDeleted)
 {
+    CChangeBrackets changing(this);
     if (!pEvent)
         return FALSE;
     int nState = pEvent->GetRecurrenceState();
@@ -746,6 +791,7 @@ BOOL CQKVCalendarData::ChangeRecurrenceOccurrence(CQKVCalendarEvent* pEvent, BOO
 
 BOOL CQKVCalendarData::AddRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern)
 {
+    CChangeBrackets changing(this);
     if (!m_bOpened || !pPattern)
         return FALSE;
 
@@ -783,6 +829,7 @@ BOOL CQKVCalendarData::AddRecurrencePattern(CQKVCalendarRecurrencePattern* pPatt
 
 BOOL CQKVCalendarData::RemoveRecurrenceExceptions(CQKVCalendarRecurrencePattern* pPattern)
 {
+    CChangeBrackets changing(this);
     if (!m_bOpened || !pPattern)
         return FALSE;
 
@@ -804,6 +851,7 @@ BOOL CQKVCalendarData::RemoveRecurrenceExceptions(CQKVCalendarRecurrencePattern*
 // the others updated. A failed exception does not stop the rest; it only makes the result FALSE.
 BOOL CQKVCalendarData::ChangeRecurrencePattern(CQKVCalendarRecurrencePattern* pPattern)
 {
+    CChangeBrackets changing(this);
     if (!m_bOpened || !pPattern)
         return FALSE;
 
@@ -1031,11 +1079,14 @@ CQKVCalendarEventsPtr CQKVCalendarData::DoGetAllEvents()
 
 void CQKVCalendarData::SendNotification(DWORD dwCode, WPARAM wParam, LPARAM lParam)
 {
+    // Sent or not, it reports a change or asks the application for data that may differ each time.
+    MarkChanged();
     if (m_pConnection && !m_bDisableNotificationsSending)
         m_pConnection->SendEvent(dwCode, wParam, lParam, 0);
 }
 
 BOOL CQKVCalendarData::ReloadAllEvents()
 {
+    CChangeBrackets changing(this);
     return FALSE;
 }

@@ -131,6 +131,7 @@ public:
         BOOL IsOn() const { return (m_eCacheMode & 0x0F) != 0; }
 
         CQKVCalendarMemoryDataProvider* m_pCacheDP;   // one reference, or NULL
+        CQKVCalendarData* m_pOwner;                   // told of every clear and failed store
         int m_eCacheMode;
         CMap<int, int, BOOL, BOOL> m_mapIsDayInCache;
 
@@ -223,6 +224,16 @@ public:
     void SetCalendarOptions(CQKVCalendarOptions* pOptions);
     CQKVCalendarOptions* GetCalendarOptions() const { return m_pCalendarOptions; }
 
+    // A number that moves on with every change the base takes part in: an event added, changed or
+    // deleted, a pattern or its exceptions changed, everything removed, the provider opened or
+    // closed, its day cache switched or cleared, a store that failed, and every notification sent
+    // (a provider that asks the application for its data, or hears of changes made elsewhere, sends
+    // one). No two providers of the process ever show the same number, so a list kept with the
+    // provider's number is still the provider's answer while the number stays.
+    ULONGLONG GetChangeStamp() const { return m_nChangeStamp; }
+    // Moves the number on; for a provider that changes its data behind the base's back.
+    void MarkChanged();
+
     // While TRUE no data notification is sent (the data still changes).
     void SetNotificationsSendingDisabled(BOOL bDisable) { m_bDisableNotificationsSending = bDisable; }
     BOOL IsNotificationsSendingDisabled() const { return m_bDisableNotificationsSending; }
@@ -235,6 +246,7 @@ public:
 
 private:
     int m_nEventCopies = 0;   // live CEventCopyScope objects
+    ULONGLONG m_nChangeStamp = 0;
     int m_nSharedReads = 0;   // live CSharedReadScope objects
 
 public:

@@ -7,9 +7,6 @@
 #include "calendar/providers/QKVCalendarData.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarTimeLineView, CQKVCalendarView)
 
@@ -68,7 +65,7 @@ void CQKVCalendarTimeLineView::SetStartViewDate(COleDateTime dt)
 {
     if (m_pTimeScale)
         m_pTimeScale->SetStartViewDate(dt);
-    Populate();
+    PopulateRange();
 }
 
 int CQKVCalendarTimeLineView::GetTimeScaleID()
@@ -95,77 +92,25 @@ void CQKVCalendarTimeLineView::ShowDay(const COleDateTime& dtDay, BOOL /*bSelect
     SetStartViewDate(dtDay);
 }
 
-namespace
-{
-// The events kept so far, to tell a repeat (IsEqualIDs) without comparing each new one with all of
-// them: ninety days hold thousands. Plain events are told apart by their ids; an occurrence or an
-// exception compares with the others of its series and the plain events that carry its pattern id.
-class CSeenEvents
-{
-public:
-    // FALSE for an event equal to one added before.
-    BOOL Add(CQKVCalendarEvent* pEvent)
-    {
-        BOOL bPlain = pEvent->GetRecurrenceState() == qkvCalendarRecurrenceNotRecurring;
-        UINT uPattern = pEvent->GetRecurrencePatternID();
-        if (bPlain && m_setPlainIDs.count(pEvent->GetEventID()))
-            return FALSE;
-        auto itSeries = m_mapSeries.find(uPattern);
-        if (itSeries != m_mapSeries.end())
-        {
-            for (CQKVCalendarEvent* pSeen : itSeries->second)
-                if (pSeen->IsEqualIDs(pEvent))
-                    return FALSE;
-        }
-        if (!bPlain)
-        {
-            auto itPlain = m_mapPlainByPattern.find(uPattern);
-            if (itPlain != m_mapPlainByPattern.end())
-            {
-                for (CQKVCalendarEvent* pSeen : itPlain->second)
-                    if (pSeen->IsEqualIDs(pEvent))
-                        return FALSE;
-            }
-            m_mapSeries[uPattern].push_back(pEvent);
-        }
-        else
-        {
-            m_setPlainIDs.insert(pEvent->GetEventID());
-            m_mapPlainByPattern[uPattern].push_back(pEvent);
-        }
-        return TRUE;
-    }
-
-private:
-    std::unordered_set<UINT> m_setPlainIDs;
-    std::unordered_map<UINT, std::vector<CQKVCalendarEvent*>> m_mapPlainByPattern;
-    std::unordered_map<UINT, std::vector<CQKVCalendarEvent*>> m_mapSeries;
-};
-} // namespace
-
 CQKVSmartPtrInternalT<CQKVCalendarEvents> CQKVCalendarTimeLineView::RetrieveEvents(COleDateTime dtFrom,
                                                                                   COleDateTime dtTo)
 {
     CQKVCalendarData* pProvider = m_pControl ? m_pControl->GetDataProvider() : NULL;
     if (!pProvider || dtFrom.GetStatus() != COleDateTime::valid || dtTo.GetStatus() != COleDateTime::valid)
         return NULL;
-    CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrResult(new CQKVCalendarEvents());
-    CSeenEvents seen;
-    for (COleDateTime dtDay = U::ResetTime(dtFrom); dtDay <= dtTo; dtDay += COleDateTimeSpan(1, 0, 0, 0))
-    {
-        CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrDay = pProvider->RetrieveDayEvents(dtDay);
-        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
-        {
-            CQKVCalendarEvent* pEvent = ptrDay->GetAt(i);
-            // A multi-day event comes once for every day it covers.
-            if (pEvent && seen.Add(pEvent))
-                ptrResult->Add(pEvent, TRUE);
-        }
-    }
-    return ptrResult;
+    return m_days.Retrieve(pProvider, QKVCalendarGetDayNumber(U::ResetTime(dtFrom)),
+                           QKVCalendarGetDayNumber(U::ResetTime(dtTo)));
 }
 
 void CQKVCalendarTimeLineView::Populate()
+{
+    // Asked from outside (the data may have changed in ways the provider's stamp does not show):
+    // every day is read again.
+    m_days.Forget();
+    PopulateRange();
+}
+
+void CQKVCalendarTimeLineView::PopulateRange()
 {
     if (IsEditingSubject())
         EndEditSubject(1, TRUE);
@@ -176,16 +121,25 @@ void CQKVCalendarTimeLineView::Populate()
     COleDateTime dtFrom = U::ResetTime(dtStart) - spMargin;
     COleDateTime dtTo = U::ResetTime(spPerPixel.GetStatus() == COleDateTimeSpan::valid ? dtStart + spWidth : dtStart) +
                         spMargin;
+    // Sorted already.
     CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrEvents = RetrieveEvents(dtFrom, dtTo);
-    if (ptrEvents)
-        ptrEvents->Sort(CompareEventsForTimeLineView);
+    m_dtFetchedFrom = dtFrom;
 
-    // The group before lends its view events to the new one.
-    CQKVSmartPtrInternalT<CQKVCalendarTimeLineViewGroup> ptrPrevious(GetGroup(0), TRUE);
-    CQKVCalendarTimeLineViewGroup* pGroup = new CQKVCalendarTimeLineViewGroup(this, 0);
-    pGroup->Populate(ptrEvents, ptrPrevious);
-    m_arGroups.RemoveAll();
-    m_arGroups.Add(pGroup, FALSE);
+    CQKVCalendarTimeLineViewGroup* pKept = GetGroup(0);
+    if (pKept && ptrEvents && pKept->GetSource() == ptrEvents.GetInterface(FALSE) && m_arGroups.GetCount() == 1)
+    {
+        // The same days, unchanged: the group keeps its view events.
+        pKept->Repopulate();
+    }
+    else
+    {
+        // The group before lends its view events to the new one.
+        CQKVSmartPtrInternalT<CQKVCalendarTimeLineViewGroup> ptrPrevious(pKept, TRUE);
+        CQKVCalendarTimeLineViewGroup* pGroup = new CQKVCalendarTimeLineViewGroup(this, 0);
+        pGroup->Populate(ptrEvents, ptrPrevious);
+        m_arGroups.RemoveAll();
+        m_arGroups.Add(pGroup, FALSE);
+    }
     ReSelectEvents();
     m_rcLastPopulate = m_rcView;
 }
@@ -197,7 +151,7 @@ void CQKVCalendarTimeLineView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL 
         return;
     m_pTimeScale->AdjustLayout(rcView);
     if (rcView != m_rcLastPopulate)
-        Populate();
+        PopulateRange();
     int nTop = m_pTimeScale->GetRect().bottom + 2;
     for (int i = 0; i < m_arGroups.GetCount(); i++)
     {

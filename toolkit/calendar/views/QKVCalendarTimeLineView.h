@@ -5,7 +5,10 @@
 #pragma once
 
 #include "calendar/model/QKVCalendarPtrCollection.h"
+#include "calendar/views/QKVCalendarTimeLineViewDays.h"
 #include "calendar/views/QKVCalendarTimeLineViewGroup.h"
+#include "calendar/views/QKVCalendarTimeLineViewRows.h"
+#include "calendar/views/QKVCalendarTimeLineViewSizes.h"
 #include "calendar/views/QKVCalendarTimeLineViewTimeScale.h"
 #include "calendar/views/QKVCalendarView.h"
 
@@ -27,7 +30,8 @@ public:
 
     int GetViewType() override { return qkvCalendarTimeLineView; }
     // The events of the first provider from 45 days before the start to 45 days after the view's
-    // end, each once, sorted by start, in one new group.
+    // end, each once, sorted by start, in one new group. Reads every day again; a new start or
+    // rectangle reads only the days that come into the range, while the provider reports no change.
     void Populate() override;
     // The time scale on top, the group below it; a new rectangle fetches the events again.
     void AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout = TRUE) override;
@@ -70,7 +74,8 @@ public:
     // 4 (work week) gives the week scale.
     virtual void SetTimeScaleID(int nScaleID);
     virtual CQKVCalendarTimeLineViewTimeScale* GetTimeScale() { return m_pTimeScale; }
-    // The first provider's events of the days from..to, each once; NULL without a provider.
+    // The first provider's events of the days from..to, each once, sorted by start; NULL without a
+    // provider. The list is kept for the next call: read it only.
     virtual CQKVSmartPtrInternalT<CQKVCalendarEvents> RetrieveEvents(COleDateTime dtFrom, COleDateTime dtTo);
 
     int GetGroupsCount() const { return m_arGroups.GetCount(); }
@@ -87,8 +92,22 @@ public:
     int GetHScrollPos() const { return m_nHScrollPos; }
     int GetVScrollPos() const { return m_nVScrollPos; }
 
+    // The bars' sizes and rows kept from one layout to the next.
+    CQKVCalendarTimeLineViewSizes& GetBarSizes() { return m_sizes; }
+    CQKVCalendarTimeLineViewRows& GetBarRows() { return m_rows; }
+    // The first day fetched: the bars are packed into rows by their places counted from there, so
+    // that a step that keeps the fetched days keeps the rows.
+    COleDateTime GetFetchedFrom() const { return m_dtFetchedFrom; }
+
 protected:
+    // Populate with the days already read kept.
+    void PopulateRange();
+
     CQKVCalendarTimeLineViewTimeScale* m_pTimeScale;   // one reference
+    CQKVCalendarTimeLineViewDays m_days;
+    CQKVCalendarTimeLineViewSizes m_sizes;
+    CQKVCalendarTimeLineViewRows m_rows;
+    COleDateTime m_dtFetchedFrom;
     int m_nHScrollPos;
     int m_nVScrollPos;
     CRect m_rcLastPopulate;

@@ -60,6 +60,14 @@ BOOL CQKVCalendarTimeLineViewEvent::IsSelected()
 
 void CQKVCalendarTimeLineViewEvent::AdjustLayout(CDC* pDC, const CRect& /*rcEventMax*/, int /*nEventPlaceNumber*/)
 {
+    if (!GetTimeLineView() || !m_pEvent)
+        return;
+    CQKVCalendarPaintManager::CTimeLineViewPart* pPart = GetTimeLinePart();
+    AdjustLayout(pPart ? pPart->CalcEventSize(pDC, this) : CSize(0, 0));
+}
+
+void CQKVCalendarTimeLineViewEvent::AdjustLayout(const CSize& szText)
+{
     CQKVCalendarTimeLineView* pView = GetTimeLineView();
     if (!pView || !m_pEvent)
         return;
@@ -81,9 +89,6 @@ void CQKVCalendarTimeLineViewEvent::AdjustLayout(CDC* pDC, const CRect& /*rcEven
     COleDateTime dtStart = pView->GetStartViewDate();
     int x1 = PixelsOf((double)(m_pEvent->GetStartTime() - dtStart), dPerPixel);
     int x2 = PixelsOf((double)(m_pEvent->GetEndTime() - dtStart), dPerPixel);
-    CSize szText(0, 0);
-    if (CQKVCalendarPaintManager::CTimeLineViewPart* pPart = GetTimeLinePart())
-        szText = pPart->CalcEventSize(pDC, this);
 
     rc.left = rcView.left + x1;
     rc.right = rcView.left + x2;
@@ -91,6 +96,29 @@ void CQKVCalendarTimeLineViewEvent::AdjustLayout(CDC* pDC, const CRect& /*rcEven
     rc.right = std::max(rc.right + 2, rc.left + szText.cx);
     rc.bottom = rc.top + szText.cy;
     m_rcEvent = m_rcEventMax = m_rcText = rc;
+}
+
+void CQKVCalendarTimeLineViewEvent::PlaceInRow(int nViewLeft, int nGroupTop, const COleDateTime& dtStart,
+                                               double dDaysPerPixel, const CSize& szText, int nRow, int nRowHeight)
+{
+    int x1 = PixelsOf((double)(m_pEvent->GetStartTime() - dtStart), dDaysPerPixel);
+    int x2 = PixelsOf((double)(m_pEvent->GetEndTime() - dtStart), dDaysPerPixel);
+    CRect rc(nViewLeft + x1, nGroupTop + nRowHeight * nRow + 2, 0, 0);
+    rc.right = nViewLeft + x2;
+    m_nTimeLength = std::max(0, (int)(rc.right - rc.left));
+    rc.right = std::max(rc.right + 2, rc.left + szText.cx);
+    rc.bottom = rc.top + nRowHeight;
+    m_rcEvent = m_rcEventMax = m_rcText = rc;
+    m_nEventPlaceNumber = 0;
+    m_nEventTimelinePlaceNumber = nRow;
+}
+
+void CQKVCalendarTimeLineViewEvent::GetPlaceFrom(const COleDateTime& dtFrom, double dDaysPerPixel, const CSize& szText,
+                                                 int& nLeft, int& nRight) const
+{
+    nLeft = PixelsOf((double)(m_pEvent->GetStartTime() - dtFrom), dDaysPerPixel);
+    nRight = PixelsOf((double)(m_pEvent->GetEndTime() - dtFrom), dDaysPerPixel);
+    nRight = std::max(nRight + 2, nLeft + (int)szText.cx);
 }
 
 void CQKVCalendarTimeLineViewEvent::Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarTimeLineViewGroup* pGroup)
@@ -153,6 +181,8 @@ void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, CQKVCa
         }
     }
     m_arEvents.RemoveAll();
+    m_bPlacedFromRows = FALSE;
+    m_ptrSource = CQKVCalendarEventsPtr(pEvents, TRUE);
     // Sized once: growing a list of thousands step by step copies it again and again.
     int n = pEvents ? pEvents->GetCount() : 0;
     m_arEvents.SetSize(n);
@@ -175,6 +205,23 @@ void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, CQKVCa
         pViewEvent->InternalRelease();
 }
 
+void CQKVCalendarTimeLineViewGroup::OnPostAdjustLayout()
+{
+    if (!m_bPlacedFromRows)
+        CQKVCalendarViewGroup::OnPostAdjustLayout();
+}
+
+void CQKVCalendarTimeLineViewGroup::Repopulate()
+{
+    m_bPlacedFromRows = FALSE;
+    for (int i = 0; m_ptrSource && i < m_arEvents.GetCount() && i < m_ptrSource->GetCount(); i++)
+    {
+        CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (!pViewEvent || !pViewEvent->IsRecyclable())
+            m_arEvents.SetAt(i, new CQKVCalendarTimeLineViewEvent(m_ptrSource->GetAt(i), this));
+    }
+}
+
 // Lays out the group's bars in the timeline: every event first gets a row of its own, then, with compact
 // events, each row takes the next events that start after the previous one ends, and the rows below
 // close up. The events normally come sorted by start, which lets the packing use bisection and counts
@@ -188,19 +235,71 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
     CQKVCalendarPaintManager* pPaintManager = m_pView ? m_pView->GetPaintManager() : NULL;
     CQKVFontDC fontDC(pDC, pPaintManager && pPaintManager->m_pTimeLineViewPart
                                ? pPaintManager->m_pTimeLineViewPart->GetTextFont() : NULL);
+    CQKVCalendarControl* pControl = GetCalendarControl();
+    CQKVCalendarOptions* pOptions = pControl ? pControl->GetCalendarOptions() : NULL;
+    BOOL bCompact = pOptions ? pOptions->m_bTimelineCompactEvents : TRUE;
+    CQKVCalendarTimeLineViewSizes* pSizes = m_pView ? &m_pView->GetBarSizes() : NULL;
+    if (pSizes)
+        pSizes->BeginLayout(pDC, m_pView, n);
+
+    // The rows are packed by the bars' places counted from the first day fetched, which a scroll
+    // step keeps: the rows worked out for the same list, scale and sizes serve again.
+    CQKVCalendarTLV_TimeScaleParams* pParams =
+        m_pView && m_pView->GetTimeScale() ? m_pView->GetTimeScale()->GetTimeScaleParams() : NULL;
+    COleDateTimeSpan spPerPixel = pParams ? pParams->GetTimePerPixel() : COleDateTimeSpan(0.0);
+    COleDateTime dtAnchor = m_pView ? m_pView->GetFetchedFrom() : COleDateTime();
+    BOOL bAnchored = pSizes && spPerPixel.GetStatus() == COleDateTimeSpan::valid && (double)spPerPixel > 0 &&
+                     dtAnchor.GetStatus() == COleDateTime::valid;
+    CQKVCalendarTimeLineViewRows* pRows = bAnchored && m_ptrSource && m_ptrSource->GetCount() == n ? &m_pView->GetBarRows() : NULL;
+    CQKVCalendarTimeLineViewRows::KEY key = {m_ptrSource.GetInterface(FALSE), (DATE)dtAnchor, (double)spPerPixel,
+                                              pSizes ? pSizes->GetGeneration() : 0, bCompact};
+    if (pRows && pRows->Matches(key))
+    {
+        const std::vector<CSize>& arSizes = pRows->GetSizes();
+        const std::vector<int>& arRows = pRows->GetRows();
+        m_nRowHeight = pRows->GetRowHeight();
+        int nViewLeft = m_pView->GetViewRect().left;
+        COleDateTime dtStart = m_pView->GetStartViewDate();
+        if (m_bPlacedFromRows && m_placedKey == key && m_rcPlaced == rcGroup && m_nPlacedViewLeft == nViewLeft &&
+            m_dtPlacedStart.GetStatus() == dtStart.GetStatus() && (DATE)m_dtPlacedStart == (DATE)dtStart)
+        {
+            m_rcGroup.bottom = m_nPlacedBottom;
+            return;
+        }
+        int nLowest = -1;
+        for (int i = 0; i < n; i++)
+        {
+            CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
+            if (pViewEvent->PeekEvent())
+                pViewEvent->PlaceInRow(nViewLeft, rcGroup.top, dtStart, (double)spPerPixel, arSizes[i], arRows[i], m_nRowHeight);
+            pViewEvent->OnPostAdjustLayout();
+            nLowest = std::max(nLowest, arRows[i]);
+        }
+        m_rcGroup.bottom = (n > 0 ? rcGroup.top + m_nRowHeight * (nLowest + 1) + 2 : rcGroup.top) + 1;
+        m_bPlacedFromRows = TRUE;
+        m_placedKey = key;
+        m_rcPlaced = rcGroup;
+        m_nPlacedBottom = m_rcGroup.bottom;
+        m_nPlacedViewLeft = nViewLeft;
+        m_dtPlacedStart = dtStart;
+        return;
+    }
+    m_bPlacedFromRows = FALSE;
+
     // Rows are 26 pixels, or as tall as the tallest bar where large fonts make the bars taller.
     m_nRowHeight = ROW_HEIGHT;
+    std::vector<CSize> arSizes(pSizes ? n : 0);
     for (int i = 0; i < n; i++)
     {
-        m_arEvents.GetAt(i)->AdjustLayout(pDC, rcGroup, 0);
+        CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (pSizes)
+            pViewEvent->AdjustLayout(arSizes[i] = pSizes->CalcEventSize(pDC, pViewEvent));
+        else
+            pViewEvent->AdjustLayout(pDC, rcGroup, 0);
         m_nRowHeight = std::max<int>(m_nRowHeight, m_arEvents.GetAt(i)->GetEventRect().Height());
     }
     for (int i = 0; i < n; i++)
         m_arEvents.GetAt(i)->SetEventPlaceNumber(i);
-
-    CQKVCalendarControl* pControl = GetCalendarControl();
-    CQKVCalendarOptions* pOptions = pControl ? pControl->GetCalendarOptions() : NULL;
-    BOOL bCompact = pOptions ? pOptions->m_bTimelineCompactEvents : TRUE;
 
     // Each row takes the first not yet placed event that starts strictly after its right edge, then
     // the next one after that; the rows below close up. The events come sorted by start, so the lefts
@@ -210,8 +309,14 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
     BOOL bSorted = TRUE;
     for (int i = 0; i < n; i++)
     {
-        arLeft[i] = m_arEvents.GetAt(i)->GetEventRect().left;
-        arRight[i] = m_arEvents.GetAt(i)->GetEventRect().right;
+        CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (bAnchored && pViewEvent->PeekEvent())
+            pViewEvent->GetPlaceFrom(dtAnchor, (double)spPerPixel, arSizes[i], arLeft[i], arRight[i]);
+        else
+        {
+            arLeft[i] = pViewEvent->GetEventRect().left;
+            arRight[i] = pViewEvent->GetEventRect().right;
+        }
         bSorted = bSorted && (i == 0 || arLeft[i] >= arLeft[i - 1]);
     }
     std::vector<bool> arMoved(n, false);
@@ -254,8 +359,11 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
             nRight = arRight[s];
         }
     }
+    std::vector<int> arRows(bSorted ? n : 0);
     for (int i = 0; i < n && bSorted; i++)
-        m_arEvents.GetAt(i)->SetEventPlaceNumber(arMoved[i] ? arRow[i] : i - fnMovedBefore(i));
+        m_arEvents.GetAt(i)->SetEventPlaceNumber(arRows[i] = arMoved[i] ? arRow[i] : i - fnMovedBefore(i));
+    if (pRows && bSorted)
+        pRows->Keep(key, std::move(arSizes), std::move(arRows), m_nRowHeight);
 
     // Events out of order (not from the view's sorted list): the same packing, one pair at a time.
     for (int r = 0; r < n && !bSorted; r++)

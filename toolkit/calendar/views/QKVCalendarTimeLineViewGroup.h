@@ -7,6 +7,7 @@
 #include "calendar/model/QKVCalendarPtrCollection.h"
 #include "calendar/paint/QKVCalendarPaintManager.h"
 #include "calendar/views/QKVCalendarViewEvent.h"
+#include "calendar/views/QKVCalendarTimeLineViewRows.h"
 #include "calendar/views/QKVCalendarViewGroup.h"
 
 class CQKVCalendarEvents;
@@ -26,6 +27,8 @@ public:
     BOOL IsSelected() override;
     // The horizontal place from the start and end times; the row is set apart.
     void AdjustLayout(CDC* pDC, const CRect& rcEventMax, int nEventPlaceNumber) override;
+    // The same with the size the bar part measures for it (CalcEventSize) given.
+    void AdjustLayout(const CSize& szText);
     void AdjustLayout2(CDC* /*pDC*/, const CRect& /*rcEventMax*/, int /*nEventPlaceNumber*/) override {}
     // The group draws its events as a whole.
     void Draw(CDC* /*pDC*/) override {}
@@ -36,6 +39,13 @@ public:
     // Pixels of the time span, at least 0.
     int GetTimeLength() const { return m_nTimeLength; }
     CQKVCalendarTimeLineView* GetTimeLineView() const;
+    // What AdjustLayout with the size and SetEventPlaceNumber with the row make of the bar, from the
+    // view's left, the group's top and the view's start and scale, worked out once for all bars.
+    void PlaceInRow(int nViewLeft, int nGroupTop, const COleDateTime& dtStart, double dDaysPerPixel, const CSize& szText,
+                    int nRow, int nRowHeight);
+    // The left and right edges the bar would have counted from dtFrom instead of the view's start.
+    void GetPlaceFrom(const COleDateTime& dtFrom, double dDaysPerPixel, const CSize& szText, int& nLeft,
+                      int& nRight) const;
     // Empties the view event for pEvent of pGroup, as a new one would be.
     void Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarTimeLineViewGroup* pGroup);
 
@@ -54,12 +64,20 @@ public:
     void Populate(COleDateTime /*dtDayDate*/) override {}
     // One view event per event of the list, in its order.
     virtual void Populate(CQKVCalendarEvents* pEvents);
+    // The list populated from, when populated again: the view events stay, and are laid out anew,
+    // except those that somebody else holds (a reference, an editor, a tooltip), which are left to
+    // their holders and give way to new ones.
+    void Repopulate();
+    CQKVCalendarEvents* GetSource() const { return m_ptrSource.GetInterface(FALSE); }
     // The same, filling anew the view events of pPrevious (a group about to go) that nobody else holds
     // instead of making new ones: a scroll step populates thousands of them.
     void Populate(CQKVCalendarEvents* pEvents, CQKVCalendarTimeLineViewGroup* pPrevious);
     // Places every event, then packs the rows; the bottom follows the lowest row.
     void AdjustLayout(CDC* pDC, const CRect& rcGroup) override;
     BOOL HitTestEx(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* /*pHitTest*/) override { return FALSE; }
+    // Nothing to do after a layout from kept rows: each bar took its finishing touches as it was
+    // placed, while it was at hand (a long timeline's bars do not stay in the processor's cache).
+    void OnPostAdjustLayout() override;
     int GetViewEventsCount() override { return m_arEvents.GetCount(); }
     CQKVCalendarViewEvent* GetViewEvent_(int nIndex) override { return GetViewEvent(nIndex); }
     CQKVCalendarViewDay* GetViewDay_() override { return NULL; }
@@ -77,4 +95,15 @@ protected:
     int m_nGroup;
     int m_nRowHeight;
     CQKVCalendarPtrCollectionT<CQKVCalendarTimeLineViewEvent> m_arEvents;
+    CQKVSmartPtrInternalT<CQKVCalendarEvents> m_ptrSource;   // the list populated from
+
+private:
+    // The last layout from kept rows, which a layout with nothing changed repeats without placing
+    // every bar again (a frame may lay the view out more than once).
+    BOOL m_bPlacedFromRows = FALSE;   // and each bar's OnPostAdjustLayout done
+    CQKVCalendarTimeLineViewRows::KEY m_placedKey = {};
+    CRect m_rcPlaced;
+    int m_nPlacedBottom = 0;
+    int m_nPlacedViewLeft = 0;
+    COleDateTime m_dtPlacedStart;
 };

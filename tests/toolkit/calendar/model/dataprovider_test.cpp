@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -474,4 +475,76 @@ TEST_F(DataProvider, RecurrencePropertiesOfFlatRecords)
     EXPECT_FALSE(m_ptrProvider->ProcessEventRecurrenceProperties(ptrBad));
     EXPECT_EQ(qkvCalendarRecurrenceNotRecurring, ptrBad->GetRecurrenceState());
     EXPECT_FALSE(m_ptrProvider->ProcessEventRecurrenceProperties(ptrBad));   // no state left
+}
+
+// Every change the base takes part in moves the change stamp, reading does not, and a view that
+// read the provider from a notification sent during a change sees the end of it as one more change.
+TEST_F(DataProvider, ChangeStampMovesWithEveryChangeAndNotWithReads)
+{
+    CQKVCalendarData* p = m_ptrProvider;
+    CQKVCalendarEventPtr ptrEvent = MakeEvent(p, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10));
+    CQKVCalendarEventPtr ptrSeries = MakeEvent(p, DT(2024, 3, 5, 10), DT(2024, 3, 5, 11));
+    MakeDaily(ptrSeries, DT(2024, 3, 4), 5);
+    CQKVCalendarEventPtr ptrRefused = MakeEvent(p, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("refused"));
+    m_ptrProvider->m_strRefusedSubject = _T("refused");
+    const struct
+    {
+        const char* pszName;
+        std::function<void()> fnChange;
+    } arCases[] = {
+        {"add", [&] { EXPECT_TRUE(p->AddEvent(ptrEvent)); }},
+        {"add a series", [&] { EXPECT_TRUE(p->AddEvent(ptrSeries)); }},
+        {"a refused add", [&] { EXPECT_FALSE(p->AddEvent(ptrRefused)); }},
+        {"change", [&] {
+             ptrEvent->SetSubject(_T("changed"));
+             EXPECT_TRUE(p->ChangeEvent(ptrEvent));
+         }},
+        {"change an occurrence", [&] {
+             CQKVCalendarEventPtr ptrOccurrence = FindInDay(p, DT(2024, 3, 6), qkvCalendarRecurrenceOccurrence);
+             ASSERT_TRUE(ptrOccurrence);
+             ASSERT_TRUE(ptrOccurrence->MakeAsRException());
+             ptrOccurrence->SetSubject(_T("moved"));
+             EXPECT_TRUE(p->ChangeEvent(ptrOccurrence));
+         }},
+        {"delete", [&] { EXPECT_TRUE(p->DeleteEvent(ptrEvent)); }},
+        {"clear the day cache", [&] { p->ClearCache(); }},
+        {"switch the day cache", [&] { p->SetCacheMode(qkvCalendarDPCacheModeOnRepeat); }},
+        {"remove all", [&] { EXPECT_TRUE(p->RemoveAllEvents()); }},
+        {"close", [&] { p->Close(); }},
+        {"open", [&] { EXPECT_TRUE(p->Open()); }},
+        {"a notification", [&] { p->SendNotification(QKV_NC_CALENDAR_EVENT_CHANGED, 1, 0); }},
+        {"marked by its store", [&] { p->MarkChanged(); }},
+    };
+    for (const auto& c : arCases)
+    {
+        ULONGLONG nBefore = p->GetChangeStamp();
+        c.fnChange();
+        EXPECT_NE(nBefore, p->GetChangeStamp()) << c.pszName;
+        ULONGLONG nAfter = p->GetChangeStamp();
+        p->RetrieveDayEvents(DT(2024, 3, 5));
+        p->GetEvent(ptrSeries->GetEventID());
+        p->GetAllEvents();
+        EXPECT_EQ(nAfter, p->GetChangeStamp()) << c.pszName << ": then reads";
+    }
+
+    // A sink reads the stamp as the notification comes: the change is not over yet.
+    struct CStampSink : CDataSink
+    {
+        using CDataSink::CDataSink;
+        void OnEvent(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam, DWORD dw) override
+        {
+            m_nSeen = m_pProvider->GetChangeStamp();
+            CDataSink::OnEvent(dwCode, wParam, lParam, dw);
+        }
+        CQKVCalendarData* m_pProvider = NULL;
+        ULONGLONG m_nSeen = 0;
+    } sink(p);
+    sink.m_pProvider = p;
+    ASSERT_TRUE(p->AddEvent(MakeEvent(p, DT(2024, 3, 7, 9), DT(2024, 3, 7, 10))));
+    ASSERT_FALSE(sink.Take().empty());
+    EXPECT_NE(sink.m_nSeen, p->GetChangeStamp());
+
+    // Another provider never shows the same number.
+    CMemoryPtr ptrOther(new CQKVCalendarMemoryDataProvider());
+    EXPECT_NE(p->GetChangeStamp(), ptrOther->GetChangeStamp());
 }
