@@ -496,6 +496,11 @@ TEST(AppView, AddAppointmentHintStaysOffTheEventDialog)
     };
     ASSERT_TRUE(WaitUntil(findSlots, 5000)) << ptFree.x << "," << ptFree.y;
     HWND hControl = (HWND)app.Query(qCalendarWindow);
+    // The hint comes only to the control with the keyboard focus, which the windows made after the start
+    // must have left where it was.
+    GUITHREADINFO gti = {sizeof(gti)};
+    ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(hControl, NULL), &gti));
+    EXPECT_EQ(hControl, gti.hwndFocus);
     auto hover = [&](POINT pt) {
         POINT ptScreen = pt;
         ClientToScreen(hControl, &ptScreen);
