@@ -86,6 +86,29 @@ std::wstring ContextMenu(AppRun& app, POINT pt, UINT nCommand)
     return FromUtf8(dm_test::ReadWholeFile(app.DumpPath()));
 }
 
+// Right after the start the frame may still change its size (shown maximised, then put back where the
+// settings place it): true once the calendar's client size has stayed the same for nStableMs.
+bool WaitForSettledSize(AppRun& app, int nStableMs = 1000)
+{
+    HWND hControl = (HWND)app.Query(qCalendarWindow);
+    RECT rcSeen = {-1, -1, -1, -1};
+    auto tSeen = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+            RECT rc = {};
+            GetClientRect(hControl, &rc);
+            auto tNow = std::chrono::steady_clock::now();
+            if (!EqualRect(&rc, &rcSeen))
+            {
+                rcSeen = rc;
+                tSeen = tNow;
+                return false;
+            }
+            return tNow - tSeen >= std::chrono::milliseconds(nStableMs);
+        },
+        10000);
+}
+
 void PostToControl(AppRun& app, UINT message, WPARAM wParam, POINT pt)
 {
     PostMessageW((HWND)app.Query(qCalendarWindow), message, wParam, MAKELPARAM(pt.x, pt.y));
@@ -481,6 +504,7 @@ TEST(AppView, AddAppointmentHintStaysOffTheEventDialog)
     ASSERT_TRUE(app.StartWithSampleEvents());
     app.Command(idDay);
     ASSERT_EQ(0, app.Query(qViewType));
+    ASSERT_TRUE(WaitForSettledSize(app));
     // A free slot and another one beside it, once the day view has been laid out after the switch.
     POINT ptFree = {}, ptOther = {};
     auto findSlots = [&] {
