@@ -43,9 +43,10 @@ typedef CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> CProviderPtr;
 class CBenchProvider : public CQKVCalendarMemoryDataProvider
 {
 public:
-    void QueryIndex(COleDateTime dtDay, CQKVCalendarEvents* pResult)
+    const std::vector<CQKVCalendarEvent*>& QueryIndex(COleDateTime dtDay)
     {
-        QueryDay(QKVCalendarGetDayNumber(dtDay), pResult);
+        CollectDayEvents(QKVCalendarGetDayNumber(dtDay));
+        return GetCollectedDayEvents();
     }
 };
 
@@ -216,29 +217,33 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
         for (int d = 0; d < nDays; d++)
         {
             COleDateTime dtDay = dtYear + COleDateTimeSpan((double)d);
-            CQKVCalendarEventsPtr ptrList(new CQKVCalendarEvents());
             double ta = Now();
-            ptr->QueryIndex(dtDay, ptrList);
+            const std::vector<CQKVCalendarEvent*>& arStored = ptr->QueryIndex(dtDay);
             double tb = Now();
-            nIndexed += ptrList->GetCount();
-            for (int i = 0; i < ptrList->GetCount(); i++)
-                nMasters += ptrList->GetAt(i)->GetRecurrenceState() == qkvCalendarRecurrenceMaster;
-            double tc = Now();
-            ptr->ExpandRecurrenceOccurrences(dtDay, dtDay, ptrList);
-            ptr->FilterDayEvents(dtDay, ptrList);
-            double td = Now();
-            for (int i = 0; i < ptrList->GetCount(); i++)
+            nIndexed += (long long)arStored.size();
+            CQKVCalendarEventsPtr ptrList(new CQKVCalendarEvents());
+            for (CQKVCalendarEvent* pEvent : arStored)
             {
-                CQKVCalendarEvent* pEvent = ptrList->GetAt(i);
-                if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
-                    continue;
-                CQKVCalendarEventPtr ptrCopy = pEvent->CloneEvent();
-                nCopied++;
+                if (pEvent->GetRecurrenceState() != qkvCalendarRecurrenceMaster)
+                {
+                    CQKVCalendarEventPtr ptrCopy = pEvent->CloneEvent();
+                    nCopied++;
+                }
             }
-            double te = Now();
+            double tc = Now();
+            for (size_t i = arStored.size(); i-- > 0;)
+            {
+                if (arStored[i]->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+                {
+                    nMasters++;
+                    if (CQKVCalendarRecurrencePattern* pPattern = arStored[i]->GetRecurrencePattern())
+                        pPattern->GetOccurrences(ptrList, dtDay, dtDay, arStored[i]);
+                }
+            }
+            double td = Now();
             dQuery += tb - ta;
+            dCopy += tc - tb;
             dExpand += td - tc;
-            dCopy += te - td;
         }
         printf("day parts    index %.1f us (%.1f events, %.1f of them series), expansion %.1f us, copies %.1f us (%.1f copied) per day\n",
                dQuery * 1e6 / nDays, (double)nIndexed / nDays, (double)nMasters / nDays, dExpand * 1e6 / nDays,

@@ -594,30 +594,82 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleD
     // it: the others would be expanded to nothing, so the answer and its order stay the same.
     DATE dStart = (DATE)dtStart;
     if (dStart == (DATE)dtEnd && dtStart.GetStatus() == dtEnd.GetStatus() && dtStart.GetStatus() == COleDateTime::valid &&
-        dStart >= 0 && dStart == (DATE)nFirstDay)
-        QueryDay(nFirstDay, ptrEvents);
-    else
-        m_tree.Query(nFirstDay, nLastDay, ptrEvents);
+        dStart >= 0 && dStart == (DATE)nFirstDay && (UINT)nFirstDay < QKV_DAYTREE_END)
+    {
+        CollectDayEvents(nFirstDay);
+        AnswerCollectedDay(dtStart, ptrEvents);
+        return ptrEvents;
+    }
+    m_tree.Query(nFirstDay, nLastDay, ptrEvents);
     ExpandRecurrenceOccurrences(dtStart, dtEnd, ptrEvents);
     FilterDayEvents(dtStart, ptrEvents);
     // Callers get copies: the stored objects change only through the provider. Occurrences were just
-    // made for this answer and are nobody else's, so they need no second copy. A reader that only
-    // shows the events gets the shared copies, except of events with custom properties, which reading
-    // a day may rewrite.
-    BOOL bShare = IsSharingReads();
+    // made for this answer and are nobody else's, so they need no second copy.
     for (int i = ptrEvents->GetCount() - 1; i >= 0; i--)
     {
         CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i);
         if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
             continue;
-        CQKVCalendarEventPtr ptrCopy =
-            bShare && !pEvent->HasCustomProperties() ? GetSharedCopy(pEvent) : pEvent->CloneEvent();
+        CQKVCalendarEventPtr ptrCopy = CopyForAnswer(pEvent);
         if (ptrCopy)
             ptrEvents->SetAt(i, ptrCopy.Detach());
         else
             ptrEvents->RemoveAt(i);
     }
     return ptrEvents;
+}
+
+CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::CopyForAnswer(CQKVCalendarEvent* pStored)
+{
+    // A reader that only shows the events gets the shared copies, except of events with custom
+    // properties, which reading a day may rewrite.
+    return IsSharingReads() && !pStored->HasCustomProperties() ? GetSharedCopy(pStored) : pStored->CloneEvent();
+}
+
+// The answer of the day whose stored events CollectDayEvents ordered, as the expansion of the listed
+// series and the filter of the base would leave that list, with copies in place of the stored events:
+// the events other than series in their order, then each series' occurrences and exceptions, the last
+// series first. The stored events are never put into a list: their counts are not touched, which on
+// a crowded day was a locked increment and decrement on each of some hundred lines just fetched.
+void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDay, CQKVCalendarEvents* pResult)
+{
+    const std::vector<CQKVCalendarEvent*>& arStored = m_arDayEvents;
+    // Series mostly give one occurrence or exception each in their place, and a few give more.
+    pResult->Reserve((int)arStored.size() + 16);
+    for (CQKVCalendarEvent* pStored : arStored)
+    {
+        if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+            continue;
+        CQKVCalendarEventPtr ptrCopy = CopyForAnswer(pStored);
+        if (ptrCopy)
+            pResult->Add(ptrCopy.Detach());
+    }
+    for (size_t i = arStored.size(); i-- > 0;)
+    {
+        CQKVCalendarEvent* pMaster = arStored[i];
+        if (pMaster->GetRecurrenceState() != qkvCalendarRecurrenceMaster)
+            continue;
+        CQKVCalendarRecurrencePattern* pPattern = pMaster->GetRecurrencePattern();
+        if (!pPattern)
+            continue;
+        int nFrom = pResult->GetCount();
+        pPattern->GetOccurrences(pResult, dtDay, dtDay, pMaster);
+        // What the series added of its own (its exceptions) is handed out as copies too.
+        for (int j = pResult->GetCount() - 1; j >= nFrom; j--)
+        {
+            CQKVCalendarEvent* pEvent = pResult->GetAt(j);
+            if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
+                continue;
+            CQKVCalendarEventPtr ptrCopy = CopyForAnswer(pEvent);
+            if (ptrCopy)
+                pResult->SetAt(j, ptrCopy.Detach());
+            else
+                pResult->RemoveAt(j);
+        }
+    }
+    // The copies have the times of their originals: filtered after copying, the list is the same.
+    FilterDayEvents(dtDay, pResult);
+    m_arDayEvents.clear();
 }
 
 void CQKVCalendarMemoryDataProvider::ForgetSeriesDays()
@@ -643,13 +695,11 @@ CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::GetSharedCopy(CQKVCalendarE
 // The events of one day from the day tree, plus the long series kept per block of days, in the store's
 // answer order. The order is packed into one number per event (see SortFound) so that a plain sort does
 // it; the events are prefetched first, as they lie all over memory and each is read several times.
-void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pResult)
+void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
 {
+    m_arDayEvents.clear();
     if ((UINT)nDay >= QKV_DAYTREE_END)
-    {
-        m_tree.Query(nDay, nDay, pResult);
         return;
-    }
     std::vector<CDayIntervalTree::CFound>& arFound = m_arFound;
     arFound.clear();
     m_tree.CollectDay(nDay, arFound);
@@ -679,10 +729,9 @@ void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pRes
     std::sort(arOrder.begin(), arOrder.end(),
               [](const std::pair<unsigned long long, CQKVCalendarEvent*>& a,
                  const std::pair<unsigned long long, CQKVCalendarEvent*>& b) { return a.first < b.first; });
-    // Series mostly give one occurrence or exception each in their place, and a few give more.
-    pResult->Reserve((int)arOrder.size() + 16);
+    m_arDayEvents.reserve(arOrder.size());
     for (const std::pair<unsigned long long, CQKVCalendarEvent*>& order : arOrder)
-        pResult->Add(order.second, TRUE);
+        m_arDayEvents.push_back(order.second);
     // Then for their texts, which every copy and occurrence takes, and for what the expansion of the
     // series reads: each step's addresses are read from what the step before asked for, and taking
     // a step for all series before the next lets their reads overlap instead of waiting one by one.
