@@ -756,6 +756,12 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
     if (m_uBlocksGeneration != m_uSeriesGeneration || m_uBlocksTreeGeneration != m_tree.GetSeriesGeneration() ||
         m_mapSeriesBlocks.size() >= nMaxBlocks)
     {
+        // The memory of a few is kept for the next blocks: blocks are worked out again after every
+        // change, and fresh blocks of this size cost the heap a mapping and page faults each time.
+        const size_t nMaxSpare = 16;
+        for (std::pair<const int, CSeriesBlock>& kept : m_mapSeriesBlocks)
+            if (m_arSpareBlocks.size() < nMaxSpare)
+                m_arSpareBlocks.push_back(std::move(kept.second));
         m_mapSeriesBlocks.clear();
         m_arSeriesReach.assign(m_tree.GetSeries().size(), 0);
         m_uBlocksGeneration = m_uSeriesGeneration;
@@ -768,11 +774,13 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
 
     // Which series may add something to which day of the block, as (day, series) pairs in the order
     // of the series: a superset is enough, the expansion itself decides.
-    std::vector<std::pair<int, int>> arMarks;
+    std::vector<std::pair<int, int>>& arMarks = m_arBlockMarks;
+    arMarks.clear();
     bool abMarked[SERIES_BLOCK_DAYS];
     const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
     CQKVCalendarDatesArray arDates;
-    std::vector<size_t> arInBlock;
+    std::vector<size_t>& arInBlock = m_arBlockSeries;
+    arInBlock.clear();
     for (size_t nSeries = 0; nSeries < arSeries.size(); nSeries++)
         if (arSeries[nSeries].uStart <= (UINT)nLast && arSeries[nSeries].uEnd >= (UINT)nFirst)
             arInBlock.push_back(nSeries);
@@ -870,13 +878,19 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
 
     // Grouped by day, each day's series in their order.
     CSeriesBlock& block = m_mapSeriesBlocks[nFirst];
+    if (!m_arSpareBlocks.empty())
+    {
+        block = std::move(m_arSpareBlocks.back());
+        m_arSpareBlocks.pop_back();
+    }
     block.arDayStart.assign(SERIES_BLOCK_DAYS + 1, 0);
     for (const std::pair<int, int>& mark : arMarks)
         block.arDayStart[mark.first + 1]++;
     for (int d = 0; d < SERIES_BLOCK_DAYS; d++)
         block.arDayStart[d + 1] += block.arDayStart[d];
     block.arSeries.resize(arMarks.size());
-    std::vector<int> arNext(block.arDayStart.begin(), block.arDayStart.end() - 1);
+    int arNext[SERIES_BLOCK_DAYS];
+    std::copy(block.arDayStart.begin(), block.arDayStart.end() - 1, arNext);
     for (const std::pair<int, int>& mark : arMarks)
         block.arSeries[arNext[mark.first]++] = mark.second;
     return block;

@@ -217,6 +217,9 @@ protected:
     UINT m_uSeriesGeneration = 0;                              // changes of patterns and exceptions
     UINT m_uBlocksGeneration = 0, m_uBlocksTreeGeneration = 0; // what the blocks were made from
     std::unordered_map<int, CSeriesBlock> m_mapSeriesBlocks;   // by the block's first day
+    std::vector<CSeriesBlock> m_arSpareBlocks;                 // dropped blocks, their memory kept
+    std::vector<std::pair<int, int>> m_arBlockMarks;           // scratch of the block being made
+    std::vector<size_t> m_arBlockSeries;                       // the same
     std::vector<int> m_arSeriesReach;                          // per series, 0 until the blocks need it
     std::vector<CDayIntervalTree::CFound> m_arFound;           // scratch of the day requests
     std::vector<std::pair<unsigned long long, CQKVCalendarEvent*>> m_arDayOrder;   // the same
