@@ -719,18 +719,31 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
             __builtin_prefetch((const char*)found.pEvent + nOffset);
     // On one day's path a node's level alone tells it apart, so the order of the answer (see
     // SortFound) fits in one number per event: id bucket, level, pointer bucket reversed, insertion.
-    std::vector<std::pair<unsigned long long, CQKVCalendarEvent*>>& arOrder = m_arDayOrder;
-    arOrder.clear();
+    // Placed by id bucket first (a day has about one event per bucket), then put in order within
+    // each bucket: cheaper than a general sort of the day.
+    typedef std::pair<unsigned long long, CQKVCalendarEvent*> COrder;
+    std::vector<COrder>& arOrder = m_arDayOrder;
+    arOrder.resize(arFound.size());
+    size_t anBucketStart[kResultBuckets + 1] = {};
     for (const CDayIntervalTree::CFound& found : arFound)
-        arOrder.push_back(std::make_pair(((unsigned long long)found.uIDBucket << 48) |
-                                             ((unsigned long long)(found.nNodeLevel + 1) << 40) |
-                                             ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq,
-                                         found.pEvent));
-    std::sort(arOrder.begin(), arOrder.end(),
-              [](const std::pair<unsigned long long, CQKVCalendarEvent*>& a,
-                 const std::pair<unsigned long long, CQKVCalendarEvent*>& b) { return a.first < b.first; });
+        anBucketStart[found.uIDBucket + 1]++;
+    for (UINT b = 0; b < kResultBuckets; b++)
+        anBucketStart[b + 1] += anBucketStart[b];
+    for (const CDayIntervalTree::CFound& found : arFound)
+        arOrder[anBucketStart[found.uIDBucket]++] =
+            COrder(((unsigned long long)found.uIDBucket << 48) | ((unsigned long long)(found.nNodeLevel + 1) << 40) |
+                       ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq,
+                   found.pEvent);
+    for (size_t i = 1; i < arOrder.size(); i++)
+    {
+        COrder order = arOrder[i];
+        size_t j = i;
+        for (; j > 0 && arOrder[j - 1].first > order.first; j--)
+            arOrder[j] = arOrder[j - 1];
+        arOrder[j] = order;
+    }
     m_arDayEvents.reserve(arOrder.size());
-    for (const std::pair<unsigned long long, CQKVCalendarEvent*>& order : arOrder)
+    for (const COrder& order : arOrder)
         m_arDayEvents.push_back(order.second);
     // Then for their texts, which every copy and occurrence takes, and for what the expansion of the
     // series reads: each step's addresses are read from what the step before asked for, and taking
