@@ -633,7 +633,10 @@ CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::CopyForAnswer(CQKVCalendarE
 // a crowded day was a locked increment and decrement on each of some hundred lines just fetched.
 void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDay, CQKVCalendarEvents* pResult)
 {
-    const std::vector<CQKVCalendarEvent*>& arStored = m_arDayEvents;
+    // Taken out of the member for the while: a provider of a derived class asked for a day by what
+    // this calls would otherwise overwrite the list being walked.
+    std::vector<CQKVCalendarEvent*> arStored;
+    arStored.swap(m_arDayEvents);
     // Series mostly give one occurrence or exception each in their place, and a few give more.
     pResult->Reserve((int)arStored.size() + 16);
     for (CQKVCalendarEvent* pStored : arStored)
@@ -669,7 +672,8 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
     }
     // The copies have the times of their originals: filtered after copying, the list is the same.
     FilterDayEvents(dtDay, pResult);
-    m_arDayEvents.clear();
+    arStored.clear();
+    m_arDayEvents.swap(arStored);   // its room is kept for the next day
 }
 
 void CQKVCalendarMemoryDataProvider::ForgetSeriesDays()
@@ -693,8 +697,8 @@ CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::GetSharedCopy(CQKVCalendarE
 }
 
 // The events of one day from the day tree, plus the long series kept per block of days, in the store's
-// answer order. The order is packed into one number per event (see SortFound) so that a plain sort does
-// it; the events are prefetched first, as they lie all over memory and each is read several times.
+// answer order. The order is packed into one number per event (see SortFound) so that plain comparisons
+// do it; the events are prefetched first, as they lie all over memory and each is read several times.
 void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
 {
     m_arDayEvents.clear();
