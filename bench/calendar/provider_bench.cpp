@@ -11,6 +11,8 @@
 //                                                  profiler to sample the day's retrieval)
 //   provider_bench --one events --profile-opens N  (the binary file saved, then opened N times, and
 //                                                  nothing else after the fill)
+//   provider_bench --one events --profile-blocks N (after the day figures, N blocks of days worked out
+//                                                  anew, walking the ten years; then no file steps)
 //
 // A step whose estimated time (from the smaller size already run, scaled linearly) exceeds the cap
 // is skipped and reported as such; the smaller figures show where it would land. After the sizes, how
@@ -43,10 +45,13 @@ typedef CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> CProviderPtr;
 class CBenchProvider : public CQKVCalendarMemoryDataProvider
 {
 public:
-    void QueryIndex(COleDateTime dtDay, CQKVCalendarEvents* pResult)
+    const std::vector<CQKVCalendarEvent*>& QueryIndex(COleDateTime dtDay)
     {
-        QueryDay(QKVCalendarGetDayNumber(dtDay), pResult);
+        CollectDayEvents(QKVCalendarGetDayNumber(dtDay));
+        return GetCollectedDayEvents();
     }
+    // Drops what the days were worked out from, as a change of a series does.
+    void ForgetBlocks() { ForgetSeriesDays(); }
 };
 
 typedef PROCESS_MEMORY_COUNTERS MemCounters;
@@ -124,7 +129,7 @@ void Figure(const char* pszName, double dValue)
     printf("#figure %s %.9g\n", pszName, dValue);
 }
 
-int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProfileOpens)
+int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProfileOpens, int nProfileBlocks)
 {
     if (FAILED(CoInitialize(NULL)))
     {
@@ -216,35 +221,56 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
         for (int d = 0; d < nDays; d++)
         {
             COleDateTime dtDay = dtYear + COleDateTimeSpan((double)d);
-            CQKVCalendarEventsPtr ptrList(new CQKVCalendarEvents());
             double ta = Now();
-            ptr->QueryIndex(dtDay, ptrList);
+            const std::vector<CQKVCalendarEvent*>& arStored = ptr->QueryIndex(dtDay);
             double tb = Now();
-            nIndexed += ptrList->GetCount();
-            for (int i = 0; i < ptrList->GetCount(); i++)
-                nMasters += ptrList->GetAt(i)->GetRecurrenceState() == qkvCalendarRecurrenceMaster;
-            double tc = Now();
-            ptr->ExpandRecurrenceOccurrences(dtDay, dtDay, ptrList);
-            ptr->FilterDayEvents(dtDay, ptrList);
-            double td = Now();
-            for (int i = 0; i < ptrList->GetCount(); i++)
+            nIndexed += (long long)arStored.size();
+            CQKVCalendarEventsPtr ptrList(new CQKVCalendarEvents());
+            for (CQKVCalendarEvent* pEvent : arStored)
             {
-                CQKVCalendarEvent* pEvent = ptrList->GetAt(i);
-                if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
-                    continue;
-                CQKVCalendarEventPtr ptrCopy = pEvent->CloneEvent();
-                nCopied++;
+                if (pEvent->GetRecurrenceState() != qkvCalendarRecurrenceMaster)
+                {
+                    CQKVCalendarEventPtr ptrCopy = pEvent->CloneEvent();
+                    nCopied++;
+                }
             }
-            double te = Now();
+            double tc = Now();
+            for (size_t i = arStored.size(); i-- > 0;)
+            {
+                if (arStored[i]->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+                {
+                    nMasters++;
+                    if (CQKVCalendarRecurrencePattern* pPattern = arStored[i]->GetRecurrencePattern())
+                        pPattern->GetOccurrences(ptrList, dtDay, dtDay, arStored[i]);
+                }
+            }
+            double td = Now();
             dQuery += tb - ta;
+            dCopy += tc - tb;
             dExpand += td - tc;
-            dCopy += te - td;
         }
         printf("day parts    index %.1f us (%.1f events, %.1f of them series), expansion %.1f us, copies %.1f us (%.1f copied) per day\n",
                dQuery * 1e6 / nDays, (double)nIndexed / nDays, (double)nMasters / nDays, dExpand * 1e6 / nDays,
                dCopy * 1e6 / nDays, (double)nCopied / nDays);
         fflush(stdout);
 
+        if (nProfileBlocks > 0)
+        {
+            // One day of each block of 256 days in turn, what was worked out dropped before each, so
+            // that every request works out its block: the series' days move on as a view's would.
+            const int nFirstDay = (int)(DATE)COleDateTime(2020, 1, 1, 0, 0, 0), nSpan = 14 * 256;
+            double tBlocks = Now();
+            for (int r = 0; r < nProfileBlocks; r++)
+            {
+                ptr->ForgetBlocks();
+                ptr->RetrieveDayEvents(COleDateTime((DATE)(nFirstDay + (r * 256) % nSpan)));
+            }
+            printf("profile      %d blocks of days worked out: %.1f us per block\n", nProfileBlocks,
+                   (Now() - tBlocks) * 1e6 / nProfileBlocks);
+            ptr->Close();
+            CoUninitialize();
+            return 0;
+        }
         if (nProfileDays > 0)
         {
             double tProfile = Now();
@@ -484,7 +510,7 @@ int main(int argc, char* argv[])
     std::vector<int> sizes;
     unsigned nSeed = 20251214u;
     double dCap = 120;
-    int nOne = 0, nProfileDays = 0, nProfileOpens = 0;
+    int nOne = 0, nProfileDays = 0, nProfileOpens = 0, nProfileBlocks = 0;
     for (int i = 1; i < argc; i++)
     {
         if (!strcmp(argv[i], "--seed") && i + 1 < argc)
@@ -497,11 +523,13 @@ int main(int argc, char* argv[])
             nProfileDays = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--profile-opens") && i + 1 < argc)
             nProfileOpens = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--profile-blocks") && i + 1 < argc)
+            nProfileBlocks = atoi(argv[++i]);
         else if (atoi(argv[i]) > 0)
             sizes.push_back(atoi(argv[i]));
     }
     if (nOne > 0)
-        return BenchExitStatus(RunOne(nOne, nSeed, dCap, nProfileDays, nProfileOpens));
+        return BenchExitStatus(RunOne(nOne, nSeed, dCap, nProfileDays, nProfileOpens, nProfileBlocks));
 
     if (sizes.empty())
         sizes = {10000, 100000, 1000000};

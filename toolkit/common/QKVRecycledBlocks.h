@@ -5,7 +5,13 @@
 //
 // A class uses it through its own operator new and delete; blocks of any other size than its own (a
 // derived class) go to the heap as usual. Blocks still kept when a thread ends stay with the process.
+//
+// The blocks of a thread are found through a Windows thread-local slot of their own rather than a
+// thread_local variable: this compiler's thread_local goes through an emulation that takes a lock on
+// every access, which showed in the profile of every day shown.
 #pragma once
+
+#include <windows.h>
 
 #include <cstddef>
 #include <new>
@@ -16,7 +22,7 @@ class CQKVRecycledBlocks
 public:
     static void* Allocate(size_t nSize)
     {
-        CKept& kept = s_kept;
+        CKept& kept = GetKept();
         if (nSize == sizeof(TOwner) && kept.pFirst)
         {
             CSlot* pSlot = kept.pFirst;
@@ -31,7 +37,7 @@ public:
     {
         if (!p)
             return;
-        CKept& kept = s_kept;
+        CKept& kept = GetKept();
         if (nSize == sizeof(TOwner) && kept.nCount < nKeep)
         {
             static_assert(sizeof(TOwner) >= sizeof(CSlot), "a kept block holds the link to the next");
@@ -54,8 +60,23 @@ private:
         CSlot* pFirst;
         int nCount;
     };
-    static thread_local CKept s_kept;
+    // This thread's kept blocks, made on its first use.
+    static CKept& GetKept()
+    {
+        static const DWORD s_dwSlot = TlsAlloc();
+        // A process out of slots keeps nothing: every block goes to the heap and back.
+        static CKept s_none = {nullptr, nKeep};
+        if (s_dwSlot == TLS_OUT_OF_INDEXES)
+            return s_none;
+        // The slot's read clears the thread's last error, which a caller may be about to read.
+        const DWORD dwLastError = GetLastError();
+        CKept* pKept = static_cast<CKept*>(TlsGetValue(s_dwSlot));
+        if (!pKept)
+        {
+            pKept = new CKept{nullptr, 0};
+            TlsSetValue(s_dwSlot, pKept);
+        }
+        SetLastError(dwLastError);
+        return *pKept;
+    }
 };
-
-template <class TOwner, int nKeep>
-thread_local typename CQKVRecycledBlocks<TOwner, nKeep>::CKept CQKVRecycledBlocks<TOwner, nKeep>::s_kept = {nullptr, 0};

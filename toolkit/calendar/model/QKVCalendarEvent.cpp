@@ -809,17 +809,23 @@ BOOL CQKVCalendarEvent::CopyRecurrenceTo(CQKVCalendarEvent* pTarget)
     return bResult;
 }
 
+namespace
+{
+// A new event of the provider made to become a copy, handed straight to the caller's holder: every
+// day shown makes dozens of these, and each holder copied on the way takes and drops a reference
+// with a locked instruction.
+CQKVCalendarEventPtr NewEventForCopy(CQKVCalendarData* pProvider, UINT dwEventID)
+{
+    CQKVCalendarData::CEventCopyScope scope(pProvider);
+    return pProvider->CreateNewEvent(dwEventID);
+}
+} // namespace
+
 CQKVSmartPtrInternalT<CQKVCalendarEvent> CQKVCalendarEvent::CloneEvent()
 {
-    if (!m_pDataProvider)
-        return CQKVCalendarEventPtr();
-    CQKVCalendarEventPtr ptrClone;
-    {
-        CQKVCalendarData::CEventCopyScope scope(m_pDataProvider);
-        ptrClone = m_pDataProvider->CreateNewEvent(GetEventID());
-    }
+    CQKVCalendarEventPtr ptrClone = m_pDataProvider ? NewEventForCopy(m_pDataProvider, GetEventID()) : CQKVCalendarEventPtr();
     if (!ptrClone)
-        return CQKVCalendarEventPtr();
+        return ptrClone;
     // A new plain event with an id is already what clearing it would make (clearing only asks the
     // provider for yet another new event to copy from): the copy alone is enough.
     if (ptrClone->GetEventID() != 0 && ptrClone->GetRecurrenceState() == qkvCalendarRecurrenceNotRecurring &&
@@ -827,11 +833,12 @@ CQKVSmartPtrInternalT<CQKVCalendarEvent> CQKVCalendarEvent::CloneEvent()
     {
         ptrClone->CopyFieldsFrom(this);
         if (!CopyRecurrenceTo(ptrClone))
-            return CQKVCalendarEventPtr();
-        return ptrClone;
+            ptrClone = NULL;
     }
-    if (!CopyEventTo(ptrClone))
-        return CQKVCalendarEventPtr();
+    else if (!CopyEventTo(ptrClone))
+    {
+        ptrClone = NULL;
+    }
     return ptrClone;
 }
 
@@ -839,21 +846,17 @@ CQKVSmartPtrInternalT<CQKVCalendarEvent> CQKVCalendarEvent::CloneForOccurrence(C
                                                                                COleDateTime dtEnd,
                                                                                UINT dwNewEventID)
 {
-    if (m_nRecurrenceState != qkvCalendarRecurrenceMaster || !m_pDataProvider)
-        return CQKVCalendarEventPtr();
-    CQKVCalendarEventPtr ptrOccurrence;
+    CQKVCalendarEventPtr ptrOccurrence = m_nRecurrenceState == qkvCalendarRecurrenceMaster && m_pDataProvider
+                                             ? NewEventForCopy(m_pDataProvider, dwNewEventID)
+                                             : CQKVCalendarEventPtr();
+    if (ptrOccurrence)
     {
-        CQKVCalendarData::CEventCopyScope scope(m_pDataProvider);
-        ptrOccurrence = m_pDataProvider->CreateNewEvent(dwNewEventID);
+        ptrOccurrence->CopyFrom(this);
+        ptrOccurrence->SetStartTime(dtStart);
+        ptrOccurrence->SetEndTime(dtEnd);
+        ptrOccurrence->SetRecurrenceState(qkvCalendarRecurrenceOccurrence, m_dwRecurrencePatternID);
+        ptrOccurrence->SetRExceptionDeleted(FALSE);
     }
-    if (!ptrOccurrence)
-        return CQKVCalendarEventPtr();
-
-    ptrOccurrence->CopyFrom(this);
-    ptrOccurrence->SetStartTime(dtStart);
-    ptrOccurrence->SetEndTime(dtEnd);
-    ptrOccurrence->SetRecurrenceState(qkvCalendarRecurrenceOccurrence, m_dwRecurrencePatternID);
-    ptrOccurrence->SetRExceptionDeleted(FALSE);
     return ptrOccurrence;
 }
 

@@ -594,30 +594,86 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleD
     // it: the others would be expanded to nothing, so the answer and its order stay the same.
     DATE dStart = (DATE)dtStart;
     if (dStart == (DATE)dtEnd && dtStart.GetStatus() == dtEnd.GetStatus() && dtStart.GetStatus() == COleDateTime::valid &&
-        dStart >= 0 && dStart == (DATE)nFirstDay)
-        QueryDay(nFirstDay, ptrEvents);
-    else
-        m_tree.Query(nFirstDay, nLastDay, ptrEvents);
+        dStart >= 0 && dStart == (DATE)nFirstDay && (UINT)nFirstDay < QKV_DAYTREE_END)
+    {
+        CollectDayEvents(nFirstDay);
+        AnswerCollectedDay(dtStart, ptrEvents);
+        return ptrEvents;
+    }
+    m_tree.Query(nFirstDay, nLastDay, ptrEvents);
     ExpandRecurrenceOccurrences(dtStart, dtEnd, ptrEvents);
     FilterDayEvents(dtStart, ptrEvents);
     // Callers get copies: the stored objects change only through the provider. Occurrences were just
-    // made for this answer and are nobody else's, so they need no second copy. A reader that only
-    // shows the events gets the shared copies, except of events with custom properties, which reading
-    // a day may rewrite.
-    BOOL bShare = IsSharingReads();
+    // made for this answer and are nobody else's, so they need no second copy.
     for (int i = ptrEvents->GetCount() - 1; i >= 0; i--)
     {
         CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i);
         if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
             continue;
-        CQKVCalendarEventPtr ptrCopy =
-            bShare && !pEvent->HasCustomProperties() ? GetSharedCopy(pEvent) : pEvent->CloneEvent();
+        CQKVCalendarEventPtr ptrCopy = CopyForAnswer(pEvent);
         if (ptrCopy)
             ptrEvents->SetAt(i, ptrCopy.Detach());
         else
             ptrEvents->RemoveAt(i);
     }
     return ptrEvents;
+}
+
+CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::CopyForAnswer(CQKVCalendarEvent* pStored)
+{
+    // A reader that only shows the events gets the shared copies, except of events with custom
+    // properties, which reading a day may rewrite.
+    return IsSharingReads() && !pStored->HasCustomProperties() ? GetSharedCopy(pStored) : pStored->CloneEvent();
+}
+
+// The answer of the day whose stored events CollectDayEvents ordered, as the expansion of the listed
+// series and the filter of the base would leave that list, with copies in place of the stored events:
+// the events other than series in their order, then each series' occurrences and exceptions, the last
+// series first. The stored events are never put into a list: their counts are not touched, which on
+// a crowded day was a locked increment and decrement on each of some hundred lines just fetched.
+void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDay, CQKVCalendarEvents* pResult)
+{
+    // Taken out of the member for the while: a provider of a derived class asked for a day by what
+    // this calls would otherwise overwrite the list being walked.
+    std::vector<CQKVCalendarEvent*> arStored;
+    arStored.swap(m_arDayEvents);
+    // Series mostly give one occurrence or exception each in their place, and a few give more.
+    pResult->Reserve((int)arStored.size() + 16);
+    for (CQKVCalendarEvent* pStored : arStored)
+    {
+        if (pStored->GetRecurrenceState() == qkvCalendarRecurrenceMaster)
+            continue;
+        CQKVCalendarEventPtr ptrCopy = CopyForAnswer(pStored);
+        if (ptrCopy)
+            pResult->Add(ptrCopy.Detach());
+    }
+    for (size_t i = arStored.size(); i-- > 0;)
+    {
+        CQKVCalendarEvent* pMaster = arStored[i];
+        if (pMaster->GetRecurrenceState() != qkvCalendarRecurrenceMaster)
+            continue;
+        CQKVCalendarRecurrencePattern* pPattern = pMaster->GetRecurrencePattern();
+        if (!pPattern)
+            continue;
+        int nFrom = pResult->GetCount();
+        pPattern->GetOccurrences(pResult, dtDay, dtDay, pMaster);
+        // What the series added of its own (its exceptions) is handed out as copies too.
+        for (int j = pResult->GetCount() - 1; j >= nFrom; j--)
+        {
+            CQKVCalendarEvent* pEvent = pResult->GetAt(j);
+            if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
+                continue;
+            CQKVCalendarEventPtr ptrCopy = CopyForAnswer(pEvent);
+            if (ptrCopy)
+                pResult->SetAt(j, ptrCopy.Detach());
+            else
+                pResult->RemoveAt(j);
+        }
+    }
+    // The copies have the times of their originals: filtered after copying, the list is the same.
+    FilterDayEvents(dtDay, pResult);
+    arStored.clear();
+    m_arDayEvents.swap(arStored);   // its room is kept for the next day
 }
 
 void CQKVCalendarMemoryDataProvider::ForgetSeriesDays()
@@ -641,15 +697,13 @@ CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::GetSharedCopy(CQKVCalendarE
 }
 
 // The events of one day from the day tree, plus the long series kept per block of days, in the store's
-// answer order. The order is packed into one number per event (see SortFound) so that a plain sort does
-// it; the events are prefetched first, as they lie all over memory and each is read several times.
-void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pResult)
+// answer order. The order is packed into one number per event (see SortFound) so that plain comparisons
+// do it; the events are prefetched first, as they lie all over memory and each is read several times.
+void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
 {
+    m_arDayEvents.clear();
     if ((UINT)nDay >= QKV_DAYTREE_END)
-    {
-        m_tree.Query(nDay, nDay, pResult);
         return;
-    }
     std::vector<CDayIntervalTree::CFound>& arFound = m_arFound;
     arFound.clear();
     m_tree.CollectDay(nDay, arFound);
@@ -669,20 +723,32 @@ void CQKVCalendarMemoryDataProvider::QueryDay(int nDay, CQKVCalendarEvents* pRes
             __builtin_prefetch((const char*)found.pEvent + nOffset);
     // On one day's path a node's level alone tells it apart, so the order of the answer (see
     // SortFound) fits in one number per event: id bucket, level, pointer bucket reversed, insertion.
-    std::vector<std::pair<unsigned long long, CQKVCalendarEvent*>>& arOrder = m_arDayOrder;
-    arOrder.clear();
+    // Placed by id bucket first (a day has about one event per bucket), then put in order within
+    // each bucket: cheaper than a general sort of the day.
+    typedef std::pair<unsigned long long, CQKVCalendarEvent*> COrder;
+    std::vector<COrder>& arOrder = m_arDayOrder;
+    arOrder.resize(arFound.size());
+    size_t anBucketStart[kResultBuckets + 1] = {};
     for (const CDayIntervalTree::CFound& found : arFound)
-        arOrder.push_back(std::make_pair(((unsigned long long)found.uIDBucket << 48) |
-                                             ((unsigned long long)(found.nNodeLevel + 1) << 40) |
-                                             ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq,
-                                         found.pEvent));
-    std::sort(arOrder.begin(), arOrder.end(),
-              [](const std::pair<unsigned long long, CQKVCalendarEvent*>& a,
-                 const std::pair<unsigned long long, CQKVCalendarEvent*>& b) { return a.first < b.first; });
-    // Series mostly give one occurrence or exception each in their place, and a few give more.
-    pResult->Reserve((int)arOrder.size() + 16);
-    for (const std::pair<unsigned long long, CQKVCalendarEvent*>& order : arOrder)
-        pResult->Add(order.second, TRUE);
+        anBucketStart[found.uIDBucket + 1]++;
+    for (UINT b = 0; b < kResultBuckets; b++)
+        anBucketStart[b + 1] += anBucketStart[b];
+    for (const CDayIntervalTree::CFound& found : arFound)
+        arOrder[anBucketStart[found.uIDBucket]++] =
+            COrder(((unsigned long long)found.uIDBucket << 48) | ((unsigned long long)(found.nNodeLevel + 1) << 40) |
+                       ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq,
+                   found.pEvent);
+    for (size_t i = 1; i < arOrder.size(); i++)
+    {
+        COrder order = arOrder[i];
+        size_t j = i;
+        for (; j > 0 && arOrder[j - 1].first > order.first; j--)
+            arOrder[j] = arOrder[j - 1];
+        arOrder[j] = order;
+    }
+    m_arDayEvents.reserve(arOrder.size());
+    for (const COrder& order : arOrder)
+        m_arDayEvents.push_back(order.second);
     // Then for their texts, which every copy and occurrence takes, and for what the expansion of the
     // series reads: each step's addresses are read from what the step before asked for, and taking
     // a step for all series before the next lets their reads overlap instead of waiting one by one.
@@ -707,6 +773,12 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
     if (m_uBlocksGeneration != m_uSeriesGeneration || m_uBlocksTreeGeneration != m_tree.GetSeriesGeneration() ||
         m_mapSeriesBlocks.size() >= nMaxBlocks)
     {
+        // The memory of a few is kept for the next blocks: blocks are worked out again after every
+        // change, and fresh blocks of this size cost the heap a mapping and page faults each time.
+        const size_t nMaxSpare = 16;
+        for (std::pair<const int, CSeriesBlock>& kept : m_mapSeriesBlocks)
+            if (m_arSpareBlocks.size() < nMaxSpare)
+                m_arSpareBlocks.push_back(std::move(kept.second));
         m_mapSeriesBlocks.clear();
         m_arSeriesReach.assign(m_tree.GetSeries().size(), 0);
         m_uBlocksGeneration = m_uSeriesGeneration;
@@ -719,11 +791,13 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
 
     // Which series may add something to which day of the block, as (day, series) pairs in the order
     // of the series: a superset is enough, the expansion itself decides.
-    std::vector<std::pair<int, int>> arMarks;
+    std::vector<std::pair<int, int>>& arMarks = m_arBlockMarks;
+    arMarks.clear();
     bool abMarked[SERIES_BLOCK_DAYS];
     const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
     CQKVCalendarDatesArray arDates;
-    std::vector<size_t> arInBlock;
+    std::vector<size_t>& arInBlock = m_arBlockSeries;
+    arInBlock.clear();
     for (size_t nSeries = 0; nSeries < arSeries.size(); nSeries++)
         if (arSeries[nSeries].uStart <= (UINT)nLast && arSeries[nSeries].uEnd >= (UINT)nFirst)
             arInBlock.push_back(nSeries);
@@ -821,13 +895,19 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
 
     // Grouped by day, each day's series in their order.
     CSeriesBlock& block = m_mapSeriesBlocks[nFirst];
+    if (!m_arSpareBlocks.empty())
+    {
+        block = std::move(m_arSpareBlocks.back());
+        m_arSpareBlocks.pop_back();
+    }
     block.arDayStart.assign(SERIES_BLOCK_DAYS + 1, 0);
     for (const std::pair<int, int>& mark : arMarks)
         block.arDayStart[mark.first + 1]++;
     for (int d = 0; d < SERIES_BLOCK_DAYS; d++)
         block.arDayStart[d + 1] += block.arDayStart[d];
     block.arSeries.resize(arMarks.size());
-    std::vector<int> arNext(block.arDayStart.begin(), block.arDayStart.end() - 1);
+    int arNext[SERIES_BLOCK_DAYS];
+    std::copy(block.arDayStart.begin(), block.arDayStart.end() - 1, arNext);
     for (const std::pair<int, int>& mark : arMarks)
         block.arSeries[arNext[mark.first]++] = mark.second;
     return block;

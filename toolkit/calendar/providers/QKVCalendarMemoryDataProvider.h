@@ -196,9 +196,14 @@ protected:
     // kept until the stored one is replaced or removed, so that a crowded view is not copied anew for
     // every frame. Whatever a reader does to it never reaches the store.
     CQKVCalendarEventPtr GetSharedCopy(CQKVCalendarEvent* pStored);
-    // A one-day request: the day's events as the index query gives them, but with only the series
-    // that may add something to the day.
-    void QueryDay(int nDay, CQKVCalendarEvents* pResult);
+    // What the caller of a read gets for a stored event: the shared copy or a copy of its own.
+    CQKVCalendarEventPtr CopyForAnswer(CQKVCalendarEvent* pStored);
+    // A one-day request in two steps. First the day's stored events in the order of the index query
+    // (series included, but only those that may add something to the day), lent without references
+    // until the next request; then the answer made from them: copies, occurrences and exceptions.
+    void CollectDayEvents(int nDay);
+    const std::vector<CQKVCalendarEvent*>& GetCollectedDayEvents() const { return m_arDayEvents; }
+    void AnswerCollectedDay(const COleDateTime& dtDay, CQKVCalendarEvents* pResult);
 
     CString m_strLastError;
     CString m_strUnreadFile;   // the data source the last Open failed to read
@@ -212,8 +217,12 @@ protected:
     UINT m_uSeriesGeneration = 0;                              // changes of patterns and exceptions
     UINT m_uBlocksGeneration = 0, m_uBlocksTreeGeneration = 0; // what the blocks were made from
     std::unordered_map<int, CSeriesBlock> m_mapSeriesBlocks;   // by the block's first day
+    std::vector<CSeriesBlock> m_arSpareBlocks;                 // dropped blocks, their memory kept
+    std::vector<std::pair<int, int>> m_arBlockMarks;           // scratch of the block being made
+    std::vector<size_t> m_arBlockSeries;                       // the same
     std::vector<int> m_arSeriesReach;                          // per series, 0 until the blocks need it
     std::vector<CDayIntervalTree::CFound> m_arFound;           // scratch of the day requests
     std::vector<std::pair<unsigned long long, CQKVCalendarEvent*>> m_arDayOrder;   // the same
+    std::vector<CQKVCalendarEvent*> m_arDayEvents;                 // what CollectDayEvents found
     std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr> m_mapSharedCopies; // by stored event
 };

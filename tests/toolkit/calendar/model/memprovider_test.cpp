@@ -207,9 +207,10 @@ TEST_F(MemoryProvider, SharedReadsGiveTheStoredEventsAndCopiesOtherwise)
     EXPECT_STREQ(_T("changed"), Read(TRUE, dwPlain)->GetSubject());
 }
 
-// What a reader sharing its reads is handed, a plain event or a changed occurrence of a series, is
-// never the stored object: changing it in place changes nothing the provider keeps, answers or saves.
-TEST_F(MemoryProvider, AChangeInPlaceToASharedReadNeverReachesTheStore)
+// What a reader is handed, sharing its reads or not, a plain event or a changed occurrence of a
+// series, is never the stored object: changing it in place changes nothing the provider keeps,
+// answers or saves.
+TEST_F(MemoryProvider, AChangeInPlaceToWhatADayGaveNeverReachesTheStore)
 {
     DWORD dwPlain = Add(DT(2024, 7, 1, 9), DT(2024, 7, 1, 10), 0, _T("plain"))->GetEventID();
     CQKVCalendarEventPtr ptrMaster = NewDailySeries(DT(2024, 7, 1), 11, 3);
@@ -234,11 +235,12 @@ TEST_F(MemoryProvider, AChangeInPlaceToASharedReadNeverReachesTheStore)
     ptrOcc->SetSubject(_T("changed occurrence"));
     ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrOcc));
 
-    for (const auto& shown : Day(TRUE))
-    {
-        shown.second->SetSubject(_T("scribbled"));
-        shown.second->MoveEvent(DT(2024, 7, 5, 8));
-    }
+    for (BOOL bShared : {TRUE, FALSE})
+        for (const auto& shown : Day(bShared))
+        {
+            shown.second->SetSubject(_T("scribbled"));
+            shown.second->MoveEvent(DT(2024, 7, 5, 8));
+        }
     EXPECT_STREQ(_T("plain"), m_ptrProvider->GetEvent(dwPlain)->GetSubject());
     EXPECT_EQ(DT(2024, 7, 1, 9), m_ptrProvider->GetEvent(dwPlain)->GetStartTime());
     std::map<std::wstring, CQKVCalendarEventPtr> day = Day(FALSE);
