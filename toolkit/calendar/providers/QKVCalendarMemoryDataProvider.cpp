@@ -603,20 +603,25 @@ CQKVCalendarEventsPtr CQKVCalendarMemoryDataProvider::RetrievePeriodEvents(COleD
     m_tree.Query(nFirstDay, nLastDay, ptrEvents);
     ExpandRecurrenceOccurrences(dtStart, dtEnd, ptrEvents);
     FilterDayEvents(dtStart, ptrEvents);
-    // Callers get copies: the stored objects change only through the provider. Occurrences were just
-    // made for this answer and are nobody else's, so they need no second copy.
-    for (int i = ptrEvents->GetCount() - 1; i >= 0; i--)
+    CopyStoredFrom(ptrEvents, 0);
+    return ptrEvents;
+}
+
+// Callers get copies: the stored objects change only through the provider. Occurrences were just
+// made for this answer and are nobody else's, so they need no second copy.
+void CQKVCalendarMemoryDataProvider::CopyStoredFrom(CQKVCalendarEvents* pEvents, int nFrom)
+{
+    for (int i = pEvents->GetCount() - 1; i >= nFrom; i--)
     {
-        CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i);
+        CQKVCalendarEvent* pEvent = pEvents->GetAt(i);
         if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
             continue;
         CQKVCalendarEventPtr ptrCopy = CopyForAnswer(pEvent);
         if (ptrCopy)
-            ptrEvents->SetAt(i, ptrCopy.Detach());
+            pEvents->SetAt(i, ptrCopy.Detach());
         else
-            ptrEvents->RemoveAt(i);
+            pEvents->RemoveAt(i);
     }
-    return ptrEvents;
 }
 
 CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::CopyForAnswer(CQKVCalendarEvent* pStored)
@@ -658,17 +663,7 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
         int nFrom = pResult->GetCount();
         pPattern->GetOccurrences(pResult, dtDay, dtDay, pMaster);
         // What the series added of its own (its exceptions) is handed out as copies too.
-        for (int j = pResult->GetCount() - 1; j >= nFrom; j--)
-        {
-            CQKVCalendarEvent* pEvent = pResult->GetAt(j);
-            if (!pEvent || pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence)
-                continue;
-            CQKVCalendarEventPtr ptrCopy = CopyForAnswer(pEvent);
-            if (ptrCopy)
-                pResult->SetAt(j, ptrCopy.Detach());
-            else
-                pResult->RemoveAt(j);
-        }
+        CopyStoredFrom(pResult, nFrom);
     }
     // The copies have the times of their originals: filtered after copying, the list is the same.
     FilterDayEvents(dtDay, pResult);

@@ -198,6 +198,9 @@ protected:
     CQKVCalendarEventPtr GetSharedCopy(CQKVCalendarEvent* pStored);
     // What the caller of a read gets for a stored event: the shared copy or a copy of its own.
     CQKVCalendarEventPtr CopyForAnswer(CQKVCalendarEvent* pStored);
+    // From nFrom on, every element of an answer that is not an occurrence made for it is replaced by
+    // its copy (CopyForAnswer), or dropped when no copy could be made.
+    void CopyStoredFrom(CQKVCalendarEvents* pEvents, int nFrom);
     // A one-day request in two steps. First the day's stored events in the order of the index query
     // (series included, but only those that may add something to the day), lent without references
     // until the next request; then the answer made from them: copies, occurrences and exceptions.
