@@ -92,6 +92,13 @@ int main(int argc, char* argv[])
     }
     arSizes = FrameSizes(arSizes);
     const COleDateTime dtMarch(2024, 3, 1, 0, 0, 0);
+    // The timeline from 6 March, 8 am, as both timeline frames show it before their steps.
+    const auto showTimeline = [](CQKVCalendarControl* pControl) {
+        pControl->SwitchActiveView(qkvCalendarTimeLineView);
+        auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pControl->GetActiveView());
+        pView->SetStartViewDate(COleDateTime(2024, 3, 6, 8, 0, 0));
+        pView->OnScrollEnd(NULL);
+    };
     const FRAME arFrames[] = {
         {"month view, five weeks", COleDateTime(2024, 2, 26, 0, 0, 0), 35,
          [&](CQKVCalendarControl* pControl) {
@@ -106,24 +113,14 @@ int main(int argc, char* argv[])
          },
          nullptr},
         {"timeline scroll step, day scale", COleDateTime(2024, 1, 20, 0, 0, 0), 90,
-         [&](CQKVCalendarControl* pControl) {
-             pControl->SwitchActiveView(qkvCalendarTimeLineView);
-             auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pControl->GetActiveView());
-             pView->SetStartViewDate(COleDateTime(2024, 3, 6, 8, 0, 0));
-             pView->OnScrollEnd(NULL);
-         },
+         showTimeline,
          [](CQKVCalendarControl* pControl) {
              auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pControl->GetActiveView());
              pView->ScrollH(pView->GetHScrollPos() + 1, pView->GetHScrollPos() + 1);
          }},
         // A day a step: the fetched range takes in a day and lets one go every time.
         {"timeline step of a day, day scale", COleDateTime(2024, 1, 20, 0, 0, 0), 90,
-         [&](CQKVCalendarControl* pControl) {
-             pControl->SwitchActiveView(qkvCalendarTimeLineView);
-             auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pControl->GetActiveView());
-             pView->SetStartViewDate(COleDateTime(2024, 3, 6, 8, 0, 0));
-             pView->OnScrollEnd(NULL);
-         },
+         showTimeline,
          [](CQKVCalendarControl* pControl) {
              auto* pView = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, pControl->GetActiveView());
              pView->SetStartViewDate(pView->GetStartViewDate() + COleDateTimeSpan(1, 0, 0, 0));
