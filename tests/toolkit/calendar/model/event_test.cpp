@@ -538,8 +538,12 @@ TEST_F(CalendarEventWithProvider, CopiesShareTextsUntilOneChangesThem)
                     << "event " << i << " after a change of event " << nChanged;
                 // The other texts of the changed one stay as they were.
                 for (const CTextField& f : fields)
+                {
                     if (&f != &field)
+                    {
                         EXPECT_STREQ(f.pszOriginal, (apEvents[i]->*f.pfnGet)());
+                    }
+                }
             }
             EXPECT_FALSE(apEvents[nChanged]->SharesTextsWith(apEvents[(nChanged + 1) % 3]));
             EXPECT_TRUE(apEvents[(nChanged + 1) % 3]->SharesTextsWith(apEvents[(nChanged + 2) % 3]));
