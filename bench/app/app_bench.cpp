@@ -1,12 +1,13 @@
 // Times the application as a user meets it: from the process start to the calendar's first paint, and
 // calendar files of 10,000 (or the number given) and of 100,000 events (one in twenty recurring) from the
 // Open command to the painted calendar, as the program reports them under its test clock (app/TestProbe.h).
-// Each file is opened by a program started for it, through the start question's "open the store".
+// Each file is opened by a program started for it, through the start question's "open the store". The
+// 100,000 events are also opened from a database store, which reads only the days in sight.
 //
 //   app_bench [events]
 //
 // It writes the files into a folder of its own and sets the application's provider choice in the registry
-// of the prefix it runs in ("Use DataProvider options": the memory file).
+// of the prefix it runs in ("Use DataProvider options": the memory file or the database).
 
 #include <windows.h>
 
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "calendar/providers/QKVCalendarDatabaseDataProvider.h"
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
+#include <db/Ado.h>
 
 #include "../BenchTiming.h"
 #include "../calendar/BenchCalendar.h"
@@ -87,6 +90,45 @@ bool WriteCalendarFile(const std::wstring& strFile, int nEvents)
     return ptrData->Save() != FALSE;
 }
 
+// Writes a database store of nEvents events in one transaction; FALSE when it could not be written. A
+// store left half-written is deleted.
+bool WriteDatabaseFile(const std::wstring& strFile, int nEvents)
+{
+    DeleteFileW(strFile.c_str());
+    const CString strConnection = (L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + strFile + L"';").c_str();
+    bool bWritten = false;
+    {
+        CQKVSmartPtrInternalT<CQKVCalendarDatabaseDataProvider> ptrNew(new CQKVCalendarDatabaseDataProvider());
+        ptrNew->SetConnectionString(strConnection);
+        if (!ptrNew->Create())
+            return false;
+        ptrNew->Close();
+    }
+    try
+    {
+        ADODB::ConnectionPtr pConnection = std::make_shared<ADODB::Connection>();
+        pConnection->Open(strConnection);
+        CQKVSmartPtrInternalT<CQKVCalendarDatabaseDataProvider> ptr(new CQKVCalendarDatabaseDataProvider());
+        ptr->SetConnectionString(_T("Provider=ADO"));
+        if (ptr->OpenWithConnection(pConnection))
+        {
+            pConnection->BeginTrans();
+            Populated pop = Populate(ptr, nEvents, 1);
+            pConnection->CommitTrans();
+            bWritten = pop.nSingles + pop.nSeries == nEvents;
+            ptr->Close();
+        }
+        pConnection->Close();
+    }
+    catch (...)
+    {
+        bWritten = false;
+    }
+    if (!bWritten)
+        DeleteFileW(strFile.c_str());
+    return bWritten;
+}
+
 struct AppRun
 {
     double dStartToPaint = -1;   // seconds
@@ -96,10 +138,10 @@ struct AppRun
 
 // Starts the program in strDir, answers its start question with "open the store of the settings" (the
 // file), and reads the program's own times of its first paint and of the open to the paint after it.
-bool RunApp(const std::wstring& strDir, const std::wstring& strFile, AppRun& run)
+bool RunApp(const std::wstring& strDir, const std::wstring& strFile, AppRun& run, bool bDatabase = false)
 {
-    SetSetting(L"UseDP", L"Mem");
-    SetSetting(L"DP_Mem_File", strFile);
+    SetSetting(L"UseDP", bDatabase ? L"DB" : L"Mem");
+    SetSetting(bDatabase ? L"DP_DB_File" : L"DP_Mem_File", strFile);
 
     SetEnvironmentVariableW(L"DUNMARROW_TEST_CLOCK", L"2025-06-11 10:00:00");
     std::wstring strCmd = L"\"" + strDir + L"Dunmarrow.exe\"";
@@ -130,7 +172,8 @@ bool RunApp(const std::wstring& strDir, const std::wstring& strFile, AppRun& run
         if (WaitFor([&] { return query(queryOpenToPaint) >= 0; }, 300))
         {
             run.dOpenToPaint = query(queryOpenToPaint) / 1000.0;
-            run.nEventsRead = (int)query(queryEventCount);
+            if (!bDatabase)
+                run.nEventsRead = (int)query(queryEventCount);
             bDone = true;
         }
         else
@@ -177,7 +220,15 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     }
 
-    AppRun run, large;
+    std::wstring strLargeDatabase = strDir + L"bench-" + std::to_wstring(nLargeEvents) + L".mdb";
+    if (GetFileAttributesW(strLargeDatabase.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        !WriteDatabaseFile(strLargeDatabase, nLargeEvents))
+    {
+        printf("the database of %d events could not be written\n", nLargeEvents);
+        return 1;
+    }
+
+    AppRun run, large, largeDatabase;
     if (!RunApp(strDir, strFile, run))
         return 1;
     printf("process start to first paint:  %7.3f s  (target 1.5 s)  %s\n", run.dStartToPaint,
@@ -188,5 +239,10 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     printf("open of %d events to paint: %7.3f s  (target 2 s)    %s  (%d events read; start to first paint %.3f s)\n",
            nLargeEvents, large.dOpenToPaint, Verdict(large.dOpenToPaint, 2.0), large.nEventsRead, large.dStartToPaint);
+    if (!RunApp(strDir, strLargeDatabase, largeDatabase, true))
+        return 1;
+    printf("open of %d events to paint: %7.3f s  (target 2 s)    %s  (database store; start to first paint %.3f s)\n",
+           nLargeEvents, largeDatabase.dOpenToPaint, Verdict(largeDatabase.dOpenToPaint, 2.0),
+           largeDatabase.dStartToPaint);
     return BenchExitStatus(0);
 }
