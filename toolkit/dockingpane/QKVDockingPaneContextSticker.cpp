@@ -245,8 +245,12 @@ void CQKVDockingPaneContextStickerWnd::DrawChanges()
         InvalidateRect(&rc, FALSE);
         return;
     }
+    // The window's own device context (its class has one: getting it again asks the display nothing while the
+    // window keeps its shape) keeps what is selected into it, so the clip goes back as it was.
+    int nSaved = ::SaveDC(hDC);
     ::IntersectClipRect(hDC, rc.left, rc.top, rc.right, rc.bottom);
     PaintArea(hDC, rc);
+    ::RestoreDC(hDC, nSaved);
     ::ReleaseDC(m_hWnd, hDC);
 }
 
@@ -561,7 +565,8 @@ void CQKVDockingPaneContext::ShowStickers(UINT nCross, CRect rcCross, UINT nOute
         CWnd* pSite = m_pManager->GetSite();
         // Made in its place and size: only the showing is left to do. Top-most, over the preview (made before
         // it, see Move).
-        if (!pSticker->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)),
+        // A device context of its own: drawing a change asks the display for nothing while the shape stays.
+        if (!pSticker->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_OWNDC, ::LoadCursor(NULL, IDC_ARROW)),
                                 NULL, WS_POPUP, rcWindow.left, rcWindow.top, rcWindow.Width(), rcWindow.Height(),
                                 pSite ? pSite->GetSafeHwnd() : NULL, NULL))
         {
