@@ -566,8 +566,9 @@ void CQKVDockingPaneContext::ShowStickers(UINT nCross, CRect rcCross, UINT nOute
         // Made in its place and size: only the showing is left to do. Top-most, over the preview (made before
         // it, see Move).
         // A device context of its own: drawing a change asks the display for nothing while the shape stays.
-        if (!pSticker->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(CS_OWNDC, ::LoadCursor(NULL, IDC_ARROW)),
-                                NULL, WS_POPUP, rcWindow.left, rcWindow.top, rcWindow.Width(), rcWindow.Height(),
+        LPCTSTR pszClass = AfxRegisterWndClass(CS_OWNDC, ::LoadCursor(NULL, IDC_ARROW));
+        if (!pSticker->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, pszClass, NULL, WS_POPUP, rcWindow.left,
+                                rcWindow.top, rcWindow.Width(), rcWindow.Height(),
                                 pSite ? pSite->GetSafeHwnd() : NULL, NULL))
         {
             delete pSticker;
