@@ -503,6 +503,8 @@ void CQKVDockingPaneContext::Move(int x, int y)
             m_pStickerWnd->m_nHighlighted = nHighlight;
             m_pStickerWnd->InvalidatePart(nHighlight);
         }
+        if (m_pStickerWnd)
+            m_pStickerWnd->DrawChanges();
     }
     UpdateDragFeedback(FALSE);
 }
@@ -1104,9 +1106,20 @@ void CQKVDockingPaneContext::ShowPreview(CRect rcBody, CRect rcTab)
         m_wndPreview.Invalidate(FALSE);
         return;
     }
+    // Drawn at once where it grew: a paint message would cost the display several round trips more.
     CRect rcGrown;
-    if (rgnGrown.GetRgnBox(&rcGrown) != NULLREGION)
+    if (rgnGrown.GetRgnBox(&rcGrown) == NULLREGION)
+        return;
+    HDC hDC = ::GetDC(m_wndPreview.GetSafeHwnd());
+    if (hDC == NULL)
+    {
         m_wndPreview.InvalidateRgn(&rgnGrown, FALSE);
+        return;
+    }
+    HBRUSH hBrush = ::CreateSolidBrush(::GetSysColor(COLOR_HIGHLIGHT));
+    ::FillRgn(hDC, (HRGN)rgnGrown.GetSafeHandle(), hBrush);
+    ::DeleteObject(hBrush);
+    ::ReleaseDC(m_wndPreview.GetSafeHwnd(), hDC);
 }
 
 BOOL CQKVDockingPaneContext::GetFeedbackWindowPlace(CWnd* pWnd, CRect rcWanted, CRect& rcWindow) const

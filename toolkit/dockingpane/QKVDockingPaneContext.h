@@ -55,7 +55,11 @@ public:
     // The client rectangle of what a hit value's highlight changes: the cross's box (qkvStickerCross with a part,
     // or alone), an outer arrow's box; empty when it is not shown.
     CRect GetPartRect(UINT nHit) const;
+    // Marks what a hit value's highlight changes as to be drawn by the next DrawChanges.
     void InvalidatePart(UINT nHit);
+    // Draws what changed straight into the window (one device context, no paint message: a paint costs the
+    // display several round trips more), once the drag's move has decided everything it shows.
+    void DrawChanges();
     BOOL IsShowing() const { return GetSafeHwnd() && !m_bCleared && (m_nParts || m_nOuterParts); }
 
     // The cross's parts (with the cross flag), 0 without a cross.
@@ -75,8 +79,12 @@ protected:
     void PostNcDestroy() override {}
     // Copies a picture into the window within the shape it has there.
     void PaintPiece(HDC hDC, HDC hPicture, CRect rc, UINT nShape);
+    // Draws what the window shows within a client rectangle (a paint's, or what changed).
+    void PaintArea(HDC hDC, const CRect& rcArea);
 
     CQKVDockingPaneContext* m_pContext;
+    // What InvalidatePart marked and DrawChanges has yet to draw (client coordinates).
+    CRect m_rcChanged;
     // What the window's pixels hold: the cross's parts, highlight and place, the outer arrows and their highlight
     // (parts in the low byte, the lit part in the next; -1 before the first paint). A piece whose pixels differ
     // from what it shows now is painted again.

@@ -194,7 +194,7 @@ BOOL PartCovers(int nStyle, const StickerPart& part, int x, int y)
 
 CQKVDockingPaneContextStickerWnd::CQKVDockingPaneContextStickerWnd(CQKVDockingPaneContext* pContext)
     : m_nParts(0), m_nOuterParts(0), m_nHighlighted(0), m_ptCross(0, 0), m_bCleared(FALSE), m_pContext(pContext),
-      m_nPaintedCross((UINT)-1), m_ptPaintedCross(0, 0), m_nPaintedOuter((UINT)-1)
+      m_rcChanged(0, 0, 0, 0), m_nPaintedCross((UINT)-1), m_ptPaintedCross(0, 0), m_nPaintedOuter((UINT)-1)
 {
     for (CPoint& pt : m_ptArrows)
         pt = CPoint(0, 0);
@@ -230,7 +230,28 @@ void CQKVDockingPaneContextStickerWnd::InvalidatePart(UINT nHit)
     // Nothing while the window shows nothing: what differs is painted once it shows again.
     CRect rc = GetPartRect(nHit);
     if (GetSafeHwnd() && !m_bCleared && !rc.IsRectEmpty())
+        m_rcChanged = m_rcChanged.IsRectEmpty() ? rc : (m_rcChanged | rc);
+}
+
+void CQKVDockingPaneContextStickerWnd::DrawChanges()
+{
+    CRect rc = m_rcChanged;
+    m_rcChanged.SetRectEmpty();
+    if (GetSafeHwnd() == NULL || m_bCleared || rc.IsRectEmpty())
+        return;
+    HDC hDC = ::GetDC(m_hWnd);
+    if (hDC == NULL)
+    {
         InvalidateRect(&rc, FALSE);
+        return;
+    }
+    // The window's own device context (its class has one: getting it again asks the display nothing while the
+    // window keeps its shape) keeps what is selected into it, so the clip goes back as it was.
+    int nSaved = ::SaveDC(hDC);
+    ::IntersectClipRect(hDC, rc.left, rc.top, rc.right, rc.bottom);
+    PaintArea(hDC, rc);
+    ::RestoreDC(hDC, nSaved);
+    ::ReleaseDC(m_hWnd, hDC);
 }
 
 void CQKVDockingPaneContextStickerWnd::DrawStickerPart(CDC* pDC, UINT nImage, int nEntry, BOOL bUseOffset,
@@ -323,53 +344,57 @@ LRESULT CQKVDockingPaneContextStickerWnd::WindowProc(UINT message, WPARAM wParam
         CPaintDC dcPaint(this);
         // With an empty region nothing is drawn: the pixels keep what they held, which decides what is painted
         // once the stickers show again.
-        if (m_bCleared)
-            return 0;
-        CRect rc;
-        GetClientRect(&rc);
-        // Copied from the drag's pictures: the cross, then each outer arrow (hit first, so drawn over it).
-        struct Piece
-        {
-            UINT nShape;
-            UINT nLit;
-            CRect rc;
-        } arPieces[5];
-        int nPieces = 0;
-        if (m_nParts & qkvStickerCross)
-            arPieces[nPieces++] = {m_nParts,
-                                   (m_nHighlighted & qkvStickerCross) ? m_nHighlighted & ~qkvStickerCross : 0,
-                                   GetPartRect(qkvStickerCross)};
-        for (UINT nPart : kArrowParts)
-            if (m_nOuterParts & nPart)
-                arPieces[nPieces++] = {nPart, m_nHighlighted == nPart ? nPart : 0, GetPartRect(nPart)};
-        HDC arPictures[5];
-        BOOL bAll = TRUE;
-        for (int i = 0; i < nPieces; i++)
-        {
-            arPictures[i] = m_pContext->GetStickerPicture(arPieces[i].nShape, arPieces[i].nLit);
-            bAll = bAll && arPictures[i] != NULL;
-        }
-        UINT nCrossLit = (m_nHighlighted & qkvStickerCross) ? m_nHighlighted : 0;
-        m_nPaintedCross = (m_nParts & 0xFF) | (nCrossLit & 0xFF) << 8;
-        m_ptPaintedCross = m_ptCross;
-        m_nPaintedOuter = (m_nOuterParts & 0xFF) | ((m_nHighlighted & ~nCrossLit) & 0xFF) << 8;
-        if (bAll)
-        {
-            for (int i = 0; i < nPieces; i++)
-            {
-                CRect rcPiece;
-                if (rcPiece.IntersectRect(arPieces[i].rc, &dcPaint.m_ps.rcPaint))
-                    PaintPiece(dcPaint.GetSafeHdc(), arPictures[i], arPieces[i].rc, arPieces[i].nShape);
-            }
-            return 0;
-        }
-        CQKVBufferDC dc(dcPaint.GetSafeHdc(), rc);
-        dc.FillSolidRect(rc, RGB(0, 0, 0));
-        DrawSticker(&dc);
+        if (!m_bCleared)
+            PaintArea(dcPaint.GetSafeHdc(), CRect(dcPaint.m_ps.rcPaint));
         return 0;
     }
     }
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CQKVDockingPaneContextStickerWnd::PaintArea(HDC hDC, const CRect& rcArea)
+{
+    CRect rc;
+    GetClientRect(&rc);
+    // Copied from the drag's pictures: the cross, then each outer arrow (hit first, so drawn over it).
+    struct Piece
+    {
+        UINT nShape;
+        UINT nLit;
+        CRect rc;
+    } arPieces[5];
+    int nPieces = 0;
+    if (m_nParts & qkvStickerCross)
+        arPieces[nPieces++] = {m_nParts,
+                               (m_nHighlighted & qkvStickerCross) ? m_nHighlighted & ~qkvStickerCross : 0,
+                               GetPartRect(qkvStickerCross)};
+    for (UINT nPart : kArrowParts)
+        if (m_nOuterParts & nPart)
+            arPieces[nPieces++] = {nPart, m_nHighlighted == nPart ? nPart : 0, GetPartRect(nPart)};
+    HDC arPictures[5];
+    BOOL bAll = TRUE;
+    for (int i = 0; i < nPieces; i++)
+    {
+        arPictures[i] = m_pContext->GetStickerPicture(arPieces[i].nShape, arPieces[i].nLit);
+        bAll = bAll && arPictures[i] != NULL;
+    }
+    UINT nCrossLit = (m_nHighlighted & qkvStickerCross) ? m_nHighlighted : 0;
+    m_nPaintedCross = (m_nParts & 0xFF) | (nCrossLit & 0xFF) << 8;
+    m_ptPaintedCross = m_ptCross;
+    m_nPaintedOuter = (m_nOuterParts & 0xFF) | ((m_nHighlighted & ~nCrossLit) & 0xFF) << 8;
+    if (bAll)
+    {
+        for (int i = 0; i < nPieces; i++)
+        {
+            CRect rcPiece;
+            if (rcPiece.IntersectRect(arPieces[i].rc, &rcArea))
+                PaintPiece(hDC, arPictures[i], arPieces[i].rc, arPieces[i].nShape);
+        }
+        return;
+    }
+    CQKVBufferDC dc(hDC, rc);
+    dc.FillSolidRect(rc, RGB(0, 0, 0));
+    DrawSticker(&dc);
 }
 
 int CQKVDockingPaneContext::GetStickerStyle() const { return m_pManager ? m_pManager->GetStickerStyle() : 0; }
@@ -540,8 +565,10 @@ void CQKVDockingPaneContext::ShowStickers(UINT nCross, CRect rcCross, UINT nOute
         CWnd* pSite = m_pManager->GetSite();
         // Made in its place and size: only the showing is left to do. Top-most, over the preview (made before
         // it, see Move).
-        if (!pSticker->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursor(NULL, IDC_ARROW)),
-                                NULL, WS_POPUP, rcWindow.left, rcWindow.top, rcWindow.Width(), rcWindow.Height(),
+        // A device context of its own: drawing a change asks the display for nothing while the shape stays.
+        LPCTSTR pszClass = AfxRegisterWndClass(CS_OWNDC, ::LoadCursor(NULL, IDC_ARROW));
+        if (!pSticker->CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, pszClass, NULL, WS_POPUP, rcWindow.left,
+                                rcWindow.top, rcWindow.Width(), rcWindow.Height(),
                                 pSite ? pSite->GetSafeHwnd() : NULL, NULL))
         {
             delete pSticker;
@@ -579,6 +606,7 @@ void CQKVDockingPaneContext::ShowStickers(UINT nCross, CRect rcCross, UINT nOute
         {
             ShowWindowAt(*pSticker, rcWindow, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
             pSticker->m_nPaintedCross = pSticker->m_nPaintedOuter = (UINT)-1;
+            pSticker->m_rcChanged.SetRectEmpty();
             pSticker->Invalidate(FALSE);
             return;
         }
