@@ -104,6 +104,7 @@ void CQKVMarkupGdiPlusLoader::Reference(BOOL bAdd)
     }
     if (m_nRefs <= 0 || --m_nRefs > 0)
         return;
+    DestroyLayer(&m_spareLayer);
     if (m_hModule)
     {
         typedef void(WINAPI * PFNSHUTDOWN)(ULONG_PTR);
@@ -191,12 +192,85 @@ int CQKVMarkupGdiPlusLoader::DisposeImage(QKVGpBitmap* b)
 #undef QKV_GDIPLUS_FORWARD
 
 // ---------------------------------------------------------------------------------------------
+// Layers
+
+BOOL CQKVMarkupGdiPlusLoader::TakeLayer(int cx, int cy, CQKVMarkupGdiPlusLayer* pLayer)
+{
+    ZeroMemory(pLayer, sizeof(*pLayer));
+    if (m_spareLayer.pBitmap && m_spareLayer.sz.cx >= cx && m_spareLayer.sz.cy >= cy)
+    {
+        *pLayer = m_spareLayer;
+        ZeroMemory(&m_spareLayer, sizeof(m_spareLayer));
+        return TRUE;
+    }
+    // Never smaller than the one kept aside, which it replaces.
+    cx = std::max(cx, (int)m_spareLayer.sz.cx);
+    cy = std::max(cy, (int)m_spareLayer.sz.cy);
+    DestroyLayer(&m_spareLayer);
+    if (!IsAvailable() || cx <= 0 || cy <= 0)
+        return FALSE;
+    LPBYTE pBits = NULL;
+    pLayer->hBitmap = Create32BitDIBSection(NULL, cx, cy, &pBits);
+    pLayer->hdc = pLayer->hBitmap ? ::CreateCompatibleDC(NULL) : NULL;
+    pLayer->pBits = (DWORD*)pBits;
+    // The section's rows run upwards: GDI+ starts at the top one and steps back.
+    if (pLayer->hdc == NULL || pBits == NULL ||
+        CreateBitmapFromScan0(cx, cy, -cx * 4, c_nFormat32bppPARGB, pBits + (size_t)(cy - 1) * cx * 4,
+                              &pLayer->pBitmap) != 0 ||
+        pLayer->pBitmap == NULL || GetImageGraphicsContext(pLayer->pBitmap, &pLayer->pGraphics) != 0 ||
+        pLayer->pGraphics == NULL)
+    {
+        pLayer->pGraphics = NULL;
+        DestroyLayer(pLayer);
+        return FALSE;
+    }
+    pLayer->hOld = ::SelectObject(pLayer->hdc, pLayer->hBitmap);
+    pLayer->sz.cx = cx;
+    pLayer->sz.cy = cy;
+    SetPageUnit(pLayer->pGraphics, c_nUnitPixel);
+    return TRUE;
+}
+
+void CQKVMarkupGdiPlusLoader::KeepLayer(CQKVMarkupGdiPlusLayer* pLayer)
+{
+    if (pLayer->pBitmap == NULL)
+        return;
+    if (m_spareLayer.pBitmap == NULL ||
+        (LONGLONG)pLayer->sz.cx * pLayer->sz.cy > (LONGLONG)m_spareLayer.sz.cx * m_spareLayer.sz.cy)
+    {
+        DestroyLayer(&m_spareLayer);
+        m_spareLayer = *pLayer;
+        ZeroMemory(pLayer, sizeof(*pLayer));
+        return;
+    }
+    DestroyLayer(pLayer);
+}
+
+void CQKVMarkupGdiPlusLoader::DestroyLayer(CQKVMarkupGdiPlusLayer* pLayer)
+{
+    if (pLayer->pGraphics)
+        DeleteGraphics(pLayer->pGraphics);
+    if (pLayer->pBitmap)
+        DisposeImage(pLayer->pBitmap);
+    if (pLayer->hdc)
+    {
+        if (pLayer->hOld)
+            ::SelectObject(pLayer->hdc, pLayer->hOld);
+        ::DeleteDC(pLayer->hdc);
+    }
+    if (pLayer->hBitmap)
+        ::DeleteObject(pLayer->hBitmap);
+    ZeroMemory(pLayer, sizeof(*pLayer));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Device context
 
 CQKVMarkupGdiPlusDeviceContext::CQKVMarkupGdiPlusDeviceContext(HDC hdcOutput, HDC hdcAttribute)
     : CQKVMarkupDeviceContext(hdcOutput, hdcAttribute), m_pLoader(QKVGetMarkupGdiPlusLoader()), m_pGraphics(NULL),
-      m_bOnDC(FALSE), m_pLayer(NULL), m_hdcLayer(NULL), m_hLayerBitmap(NULL), m_hLayerOld(NULL), m_pLayerBits(NULL),
-      m_szLayer{0, 0}, m_rcShape{0, 0, 0, 0}, m_ptMoved{0, 0}, m_ptApplied{0, 0}
+      m_bOnDC(FALSE), m_layer{}, m_ptLayerOrg{0, 0}, m_ptOrigin{0, 0}, m_bOriginKnown(FALSE), m_rcClip{0, 0, 0, 0},
+      m_bClipKnown(FALSE), m_rcPending{0, 0, 0, 0}, m_rcTouched{0, 0, 0, 0}, m_ptMoved{0, 0}, m_ptApplied{0, 0},
+      m_nSmoothing(-1), m_nPixelOffset(-1)
 {
 }
 
@@ -210,32 +284,60 @@ void CQKVMarkupGdiPlusDeviceContext::OffsetViewportOrg(POINT pt)
     CQKVMarkupDeviceContext::OffsetViewportOrg(pt);
     // A graphics on the DC takes the DC's origin when it is made; later moves are followed by translating it.
     // Where logical units are not pixels, the move is left to a new graphics, which rounds as GDI does. A
-    // layer is blended at the DC's origin whatever it is.
+    // layer follows the origin at the next shape, and blends in device units whatever the origin is then.
     if (!IsLayered() && (m_szWindowExt.cx != m_szViewportExt.cx || m_szWindowExt.cy != m_szViewportExt.cy))
         DropGraphics();
     m_ptMoved.x += pt.x;
     m_ptMoved.y += pt.y;
+    m_ptOrigin.x += pt.x;
+    m_ptOrigin.y += pt.y;
 }
 
 void CQKVMarkupGdiPlusDeviceContext::IntersectClipRect(LPCRECT lpRect)
 {
+    // What the layer holds was drawn under the clip region as it is now.
+    Flush();
     CQKVMarkupDeviceContext::IntersectClipRect(lpRect);
+    m_bClipKnown = FALSE;
     if (!IsLayered())
         DropGraphics();
 }
 
 void CQKVMarkupGdiPlusDeviceContext::RestoreClipRegion(HRGN hRgn)
 {
+    if (hRgn != NULL)
+        Flush();
     CQKVMarkupDeviceContext::RestoreClipRegion(hRgn);
+    m_bClipKnown = FALSE;
     if (hRgn != NULL && !IsLayered())
         DropGraphics();
 }
 
 HDC CQKVMarkupGdiPlusDeviceContext::GetDC()
 {
+    // Whoever draws on the DC finds every shape on it, and may change its origin and clip region.
+    Flush();
+    m_bOriginKnown = m_bClipKnown = FALSE;
     if (!IsLayered())
         DropGraphics();
     return CQKVMarkupDeviceContext::GetDC();
+}
+
+void CQKVMarkupGdiPlusDeviceContext::DrawString(LPCWSTR lpszText, int nCount, LPCRECT lpRect, const int* pnDx)
+{
+    // Text is drawn by GDI at the rectangle's top-left corner; its glyphs may lean out of the rectangle (an
+    // italic's overhang, a letter's bearing), and a text alignment of the DC's own may move it anywhere.
+    if (!::IsRectEmpty(&m_rcPending))
+    {
+        int h = lpRect->bottom - lpRect->top;
+        RECT rc = *lpRect;
+        ::InflateRect(&rc, std::max(4, h / 2), std::max(2, h / 4));
+        if (::GetTextAlign(m_hdcOutput) != (TA_LEFT | TA_TOP | TA_NOUPDATECP) || h <= 0 || rc.right <= rc.left)
+            Flush();
+        else
+            FlushUnder(rc);
+    }
+    CQKVMarkupDeviceContext::DrawString(lpszText, nCount, lpRect, pnDx);
 }
 
 DWORD AFX_CDECL CQKVMarkupGdiPlusDeviceContext::ToArgb(DWORD clr)
@@ -243,78 +345,101 @@ DWORD AFX_CDECL CQKVMarkupGdiPlusDeviceContext::ToArgb(DWORD clr)
     return (clr & 0xFF00FF00) | ((clr & 0xFF) << 16) | ((clr >> 16) & 0xFF);
 }
 
-BOOL CQKVMarkupGdiPlusDeviceContext::CreateLayer(int cx, int cy)
+// Takes a layer over the DC's visible area rcDevice (device units) the first time, and again, blending what
+// the old one held, when a shape falls outside it.
+BOOL CQKVMarkupGdiPlusDeviceContext::PrepareLayer(const RECT& rcDevice)
 {
-    // Printers, metafiles, mirrored DCs and DCs whose units are not pixels keep GDI+ on the DC.
-    if (m_hdcOutput != m_hdcAttribute || ::GetDeviceCaps(m_hdcOutput, TECHNOLOGY) != DT_RASDISPLAY ||
-        ::GetMapMode(m_hdcOutput) != MM_TEXT || ::GetGraphicsMode(m_hdcOutput) != GM_COMPATIBLE ||
-        ::GetLayout(m_hdcOutput) != 0)
-        return FALSE;
-    LPBYTE pBits = NULL;
-    m_hLayerBitmap = Create32BitDIBSection(NULL, cx, cy, &pBits);
-    m_hdcLayer = m_hLayerBitmap ? ::CreateCompatibleDC(m_hdcOutput) : NULL;
-    // The section's rows run upwards: GDI+ starts at the top one and steps back.
-    m_pLayerBits = (DWORD*)pBits;
-    BYTE* pTopRow = pBits + (size_t)(cy - 1) * cx * 4;
-    if (m_hdcLayer == NULL || pBits == NULL ||
-        m_pLoader->CreateBitmapFromScan0(cx, cy, -cx * 4, c_nFormat32bppPARGB, pTopRow, &m_pLayer) != 0 ||
-        m_pLayer == NULL || m_pLoader->GetImageGraphicsContext(m_pLayer, &m_pGraphics) != 0 || m_pGraphics == NULL)
+    if (!IsLayered())
     {
-        m_pGraphics = NULL;
-        DropLayer();
-        return FALSE;
+        // Printers, metafiles, mirrored DCs and DCs whose units are not pixels keep GDI+ on the DC.
+        if (m_hdcOutput != m_hdcAttribute || ::GetDeviceCaps(m_hdcOutput, TECHNOLOGY) != DT_RASDISPLAY ||
+            ::GetMapMode(m_hdcOutput) != MM_TEXT || ::GetGraphicsMode(m_hdcOutput) != GM_COMPATIBLE ||
+            ::GetLayout(m_hdcOutput) != 0)
+            return FALSE;
     }
-    m_hLayerOld = ::SelectObject(m_hdcLayer, m_hLayerBitmap);
-    m_szLayer.cx = cx;
-    m_szLayer.cy = cy;
-    m_pLoader->SetPageUnit(m_pGraphics, c_nUnitPixel);
+    // The layer's pixels lie on the DC's own where it can (a shape then lands on the same coordinates as
+    // on the DC, where Wine's GDI+ places outlines a little differently at other ones).
+    POINT ptOrg = {0, 0};
+    if (rcDevice.left < 0 || rcDevice.top < 0)
+        ptOrg = {rcDevice.left, rcDevice.top};
+    int cx = rcDevice.right - ptOrg.x, cy = rcDevice.bottom - ptOrg.y;
+    if (IsLayered() && cx <= m_layer.sz.cx && cy <= m_layer.sz.cy)
+    {
+        Flush();
+        m_ptLayerOrg = ptOrg;
+        return TRUE;
+    }
+    DropGraphics();
+    // Grown in steps, so that a paint of growing areas makes few layers.
+    if (!m_pLoader->TakeLayer((cx + 63) / 64 * 64, (cy + 63) / 64 * 64, &m_layer))
+        return FALSE;
+    m_pGraphics = m_layer.pGraphics;
+    m_nSmoothing = m_nPixelOffset = -1;
+    m_ptApplied.x = m_ptApplied.y = INT_MIN;
+    m_ptLayerOrg = ptOrg;
     return TRUE;
 }
 
-void CQKVMarkupGdiPlusDeviceContext::DropLayer()
-{
-    if (m_pLayer)
-        m_pLoader->DisposeImage(m_pLayer);
-    if (m_hdcLayer)
-    {
-        if (m_hLayerOld)
-            ::SelectObject(m_hdcLayer, m_hLayerOld);
-        ::DeleteDC(m_hdcLayer);
-    }
-    if (m_hLayerBitmap)
-        ::DeleteObject(m_hLayerBitmap);
-    m_pLayer = NULL;
-    m_hdcLayer = NULL;
-    m_hLayerBitmap = NULL;
-    m_hLayerOld = NULL;
-    m_pLayerBits = NULL;
-    m_szLayer.cx = m_szLayer.cy = 0;
-}
-
-// Starts drawing one shape with GDI+: on a device context directly, or into the shared off-screen layer
-// cut to the visible part of the shape, which is grown in steps so one paint makes few layers. Returns
-// FALSE when nothing of the shape is visible.
-BOOL CQKVMarkupGdiPlusDeviceContext::BeginShape(const RECT& rcBounds, QKVGpGraphics** ppGraphics)
+// Starts drawing one shape with GDI+: on a device context directly, or into the layer over the DC's
+// pixels, where only its visible part will be blended. Returns FALSE when nothing of the shape is visible.
+BOOL CQKVMarkupGdiPlusDeviceContext::BeginShape(const RECT& rcBounds, QKVGpGraphics** ppGraphics, BOOL bOpaque)
 {
     *ppGraphics = NULL;
     if (!m_pLoader->IsAvailable() || m_hdcOutput == NULL)
         return TRUE;
-    ::SetRectEmpty(&m_rcShape);
     if (!m_bOnDC)
     {
-        // Only the visible part of the shape is drawn and blended.
-        RECT rcClip;
-        if (::GetClipBox(m_hdcOutput, &rcClip) == ERROR || !::IntersectRect(&m_rcShape, &rcBounds, &rcClip))
-            return FALSE;
-        int cx = m_rcShape.right - m_rcShape.left, cy = m_rcShape.bottom - m_rcShape.top;
-        if (m_pLayer == NULL || cx > m_szLayer.cx || cy > m_szLayer.cy)
+        if (!m_bOriginKnown)
         {
-            // Grown in steps, so that a paint of growing shapes makes few layers.
-            cx = std::max(cx, (int)m_szLayer.cx) + 64;
-            cy = std::max(cy, (int)m_szLayer.cy) + 64;
-            DropGraphics();
-            if (!CreateLayer(cx, cy))
+            POINT ptViewport = {0, 0}, ptWindow = {0, 0};
+            ::GetViewportOrgEx(m_hdcOutput, &ptViewport);
+            ::GetWindowOrgEx(m_hdcOutput, &ptWindow);
+            m_ptOrigin.x = ptViewport.x - ptWindow.x;
+            m_ptOrigin.y = ptViewport.y - ptWindow.y;
+            m_bOriginKnown = TRUE;
+        }
+        if (!m_bClipKnown)
+        {
+            if (::GetClipBox(m_hdcOutput, &m_rcClip) == ERROR)
+                ::SetRectEmpty(&m_rcClip);
+            ::OffsetRect(&m_rcClip, m_ptOrigin.x, m_ptOrigin.y);
+            m_bClipKnown = TRUE;
+        }
+        // Only the visible part of the shape is blended.
+        RECT rcDevice = rcBounds, rcShape;
+        ::OffsetRect(&rcDevice, m_ptOrigin.x, m_ptOrigin.y);
+        if (!::IntersectRect(&rcShape, &rcDevice, &m_rcClip))
+            return FALSE;
+        RECT rcLayer = {m_ptLayerOrg.x, m_ptLayerOrg.y, m_ptLayerOrg.x + m_layer.sz.cx, m_ptLayerOrg.y + m_layer.sz.cy};
+        RECT rcInside;
+        if (!IsLayered() || !::IntersectRect(&rcInside, &rcShape, &rcLayer) || !::EqualRect(&rcInside, &rcShape))
+        {
+            if (!PrepareLayer(m_rcClip))
                 m_bOnDC = TRUE;
+            rcLayer = {m_ptLayerOrg.x, m_ptLayerOrg.y, m_ptLayerOrg.x + m_layer.sz.cx, m_ptLayerOrg.y + m_layer.sz.cy};
+        }
+        if (IsLayered())
+        {
+            // A translucent shape over shapes not yet blended would blend with them in the layer first,
+            // rounding differently from one blend after the other.
+            RECT rcOverlap;
+            if (!bOpaque && ::IntersectRect(&rcOverlap, &rcShape, &m_rcPending))
+                Flush();
+            ::UnionRect(&m_rcPending, &m_rcPending, &rcShape);
+            // The layer is cleared after blending wherever the shape may have drawn.
+            RECT rcTouched;
+            if (::IntersectRect(&rcTouched, &rcDevice, &rcLayer))
+            {
+                ::OffsetRect(&rcTouched, -m_ptLayerOrg.x, -m_ptLayerOrg.y);
+                ::UnionRect(&m_rcTouched, &m_rcTouched, &rcTouched);
+            }
+            POINT ptShift = {m_ptOrigin.x - m_ptLayerOrg.x, m_ptOrigin.y - m_ptLayerOrg.y};
+            if (ptShift.x != m_ptApplied.x || ptShift.y != m_ptApplied.y)
+            {
+                m_pLoader->ResetWorldTransform(m_pGraphics);
+                m_pLoader->TranslateWorldTransform(m_pGraphics, (float)ptShift.x, (float)ptShift.y);
+                m_ptApplied = ptShift;
+            }
         }
     }
     if (m_bOnDC && m_pGraphics == NULL)
@@ -327,44 +452,73 @@ BOOL CQKVMarkupGdiPlusDeviceContext::BeginShape(const RECT& rcBounds, QKVGpGraph
         m_pGraphics = pGraphics;
         m_pLoader->SetPageUnit(m_pGraphics, c_nUnitPixel);
         m_ptMoved.x = m_ptMoved.y = m_ptApplied.x = m_ptApplied.y = 0;
+        m_nSmoothing = m_nPixelOffset = -1;
     }
-    if (m_pLayer)
-    {
-        // A clear (transparent) area with the shape's top-left corner at the layer's.
-        int cx = m_rcShape.right - m_rcShape.left;
-        for (int y = 0; y < m_rcShape.bottom - m_rcShape.top; y++)
-            memset(m_pLayerBits + (size_t)(m_szLayer.cy - 1 - y) * m_szLayer.cx, 0, (size_t)cx * 4);
-        m_pLoader->ResetWorldTransform(m_pGraphics);
-        m_pLoader->TranslateWorldTransform(m_pGraphics, (float)-m_rcShape.left, (float)-m_rcShape.top);
-    }
-    else if (m_ptMoved.x != m_ptApplied.x || m_ptMoved.y != m_ptApplied.y)
+    if (m_bOnDC && (m_ptMoved.x != m_ptApplied.x || m_ptMoved.y != m_ptApplied.y))
     {
         m_pLoader->ResetWorldTransform(m_pGraphics);
         m_pLoader->TranslateWorldTransform(m_pGraphics, (float)m_ptMoved.x, (float)m_ptMoved.y);
         m_ptApplied = m_ptMoved;
     }
-    // Each call starts from the same modes, whatever the call before set.
-    m_pLoader->SetSmoothingMode(m_pGraphics, c_nSmoothingHighQuality);
-    m_pLoader->SetPixelOffsetMode(m_pGraphics, c_nPixelOffsetHalf);
     *ppGraphics = m_pGraphics;
     return TRUE;
 }
 
 void CQKVMarkupGdiPlusDeviceContext::EndShape()
 {
-    if (m_pLayer == NULL || ::IsRectEmpty(&m_rcShape))
+    // Shapes in the layer wait for the next blend.
+}
+
+void CQKVMarkupGdiPlusDeviceContext::SetModes(int nSmoothing, int nPixelOffset)
+{
+    if (nSmoothing != m_nSmoothing)
+        m_pLoader->SetSmoothingMode(m_pGraphics, nSmoothing);
+    if (nPixelOffset != m_nPixelOffset)
+        m_pLoader->SetPixelOffsetMode(m_pGraphics, nPixelOffset);
+    m_nSmoothing = nSmoothing;
+    m_nPixelOffset = nPixelOffset;
+}
+
+void CQKVMarkupGdiPlusDeviceContext::FlushUnder(const RECT& rc)
+{
+    if (::IsRectEmpty(&m_rcPending))
         return;
-    int cx = m_rcShape.right - m_rcShape.left, cy = m_rcShape.bottom - m_rcShape.top;
+    RECT rcDevice = rc, rcOverlap;
+    ::OffsetRect(&rcDevice, m_ptOrigin.x, m_ptOrigin.y);
+    if (!m_bOriginKnown || ::IntersectRect(&rcOverlap, &rcDevice, &m_rcPending))
+        Flush();
+}
+
+void CQKVMarkupGdiPlusDeviceContext::Flush()
+{
+    if (!IsLayered() || ::IsRectEmpty(&m_rcPending))
+        return;
+    int cx = m_rcPending.right - m_rcPending.left, cy = m_rcPending.bottom - m_rcPending.top;
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::AlphaBlend(m_hdcOutput, m_rcShape.left, m_rcShape.top, cx, cy, m_hdcLayer, 0, 0, cx, cy, blend);
+    ::AlphaBlend(m_hdcOutput, m_rcPending.left - m_ptOrigin.x, m_rcPending.top - m_ptOrigin.y, cx, cy, m_layer.hdc,
+                 m_rcPending.left - m_ptLayerOrg.x, m_rcPending.top - m_ptLayerOrg.y, cx, cy, blend);
+    // Transparent again wherever a shape may have drawn.
+    ::GdiFlush();
+    int nWidth = m_rcTouched.right - m_rcTouched.left;
+    for (int y = m_rcTouched.top; y < m_rcTouched.bottom; y++)
+        memset(m_layer.pBits + (size_t)(m_layer.sz.cy - 1 - y) * m_layer.sz.cx + m_rcTouched.left, 0,
+               (size_t)nWidth * 4);
+    ::SetRectEmpty(&m_rcPending);
+    ::SetRectEmpty(&m_rcTouched);
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DropGraphics()
 {
-    if (m_pGraphics)
+    if (IsLayered())
+    {
+        Flush();
+        m_pLoader->KeepLayer(&m_layer);
+    }
+    else if (m_pGraphics)
         m_pLoader->DeleteGraphics(m_pGraphics);
     m_pGraphics = NULL;
-    DropLayer();
+    ::SetRectEmpty(&m_rcPending);
+    ::SetRectEmpty(&m_rcTouched);
 }
 
 BOOL AFX_CDECL CQKVMarkupGdiPlusDeviceContext::IsOpaqueBrush(CQKVMarkupBrush* pBrush)
@@ -476,14 +630,14 @@ void CQKVMarkupGdiPlusDeviceContext::FillRectangle(int nLeft, int nTop, int nRig
         return;
     if (pGraphics == NULL)
     {
+        FlushUnder(rc);
         CQKVMarkupDeviceContext::FillRectangle(nLeft, nTop, nRight, nBottom, pBrush);
         return;
     }
     QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
     if (pGpBrush)
     {
-        m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighSpeed);
-        m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+        SetModes(c_nSmoothingHighSpeed, c_nPixelOffsetHalf);
         m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft, nTop, nRight - nLeft, nBottom - nTop);
         m_pLoader->DeleteBrush(pGpBrush);
     }
@@ -501,10 +655,11 @@ void CQKVMarkupGdiPlusDeviceContext::DrawRectangle(int nLeft, int nTop, int nRig
         return;
     if (pGraphics == NULL)
     {
+        FlushUnder(rc);
         CQKVMarkupDeviceContext::DrawRectangle(nLeft, nTop, nRight, nBottom, pBrush, pThickness);
         return;
     }
-    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighSpeed);
+    SetModes(c_nSmoothingHighSpeed, c_nPixelOffsetHalf);
     QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
     if (pGpBrush)
     {
@@ -531,7 +686,7 @@ void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight
 {
     RECT rc = {nLeft, nTop, nRight, nBottom};
     QKVGpGraphics* pGraphics = NULL;
-    if (!BeginShape(Inflated(rc, 1), &pGraphics))
+    if (!BeginShape(Inflated(rc, 1), &pGraphics, IsOpaqueBrush(pFill) && IsOpaqueBrush(pStroke)))
         return;
     if (pGraphics == NULL)
     {
@@ -539,8 +694,7 @@ void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight
         return;
     }
     int T = pStroke ? nThickness : 0;
-    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
-    m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+    SetModes(c_nSmoothingHighQuality, c_nPixelOffsetHalf);
     // Inset by half the stroke, so that the outline stays inside the rectangle.
     float x = nLeft + T / 2.0f, y = nTop + T / 2.0f;
     float cx = (float)(nRight - nLeft) - T, cy = (float)(nBottom - nTop) - T;
@@ -569,7 +723,7 @@ void CQKVMarkupGdiPlusDeviceContext::DrawLine(int x1, int y1, int x2, int y2, in
 {
     POINT points[] = {{x1, y1}, {x2, y2}};
     QKVGpGraphics* pGraphics = NULL;
-    if (!BeginShape(Inflated(GetPointsBounds(points, 2), StrokeReach(nThickness)), &pGraphics))
+    if (!BeginShape(Inflated(GetPointsBounds(points, 2), StrokeReach(nThickness)), &pGraphics, IsOpaqueBrush(pStroke)))
         return;
     if (pGraphics == NULL)
     {
@@ -577,8 +731,8 @@ void CQKVMarkupGdiPlusDeviceContext::DrawLine(int x1, int y1, int x2, int y2, in
         return;
     }
     // Straight lines on whole pixels, slanted ones anti-aliased; odd widths centred on pixels.
-    m_pLoader->SetSmoothingMode(pGraphics, x1 == x2 || y1 == y2 ? c_nSmoothingHighSpeed : c_nSmoothingHighQuality);
-    m_pLoader->SetPixelOffsetMode(pGraphics, nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
+    SetModes(x1 == x2 || y1 == y2 ? c_nSmoothingHighSpeed : c_nSmoothingHighQuality,
+             nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
     RECT rc = {x1, y1, x2, y2};
     QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rc);
     if (pPen)
@@ -593,15 +747,14 @@ void CQKVMarkupGdiPlusDeviceContext::Polyline(const POINT* pPoints, int nCount, 
 {
     RECT rcBounds = GetPointsBounds(pPoints, nCount);
     QKVGpGraphics* pGraphics = NULL;
-    if (!BeginShape(Inflated(rcBounds, StrokeReach(nThickness)), &pGraphics))
+    if (!BeginShape(Inflated(rcBounds, StrokeReach(nThickness)), &pGraphics, IsOpaqueBrush(pStroke)))
         return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::Polyline(pPoints, nCount, nThickness, pStroke);
         return;
     }
-    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
-    m_pLoader->SetPixelOffsetMode(pGraphics, nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
+    SetModes(c_nSmoothingHighQuality, nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
     QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rcBounds);
     if (pPen)
     {
@@ -620,20 +773,19 @@ void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, i
     int T = pStroke ? nThickness : 0;
     RECT rcBounds = GetPointsBounds(pPoints, nCount);
     QKVGpGraphics* pGraphics = NULL;
-    if (!BeginShape(Inflated(rcBounds, StrokeReach(T)), &pGraphics))
+    if (!BeginShape(Inflated(rcBounds, StrokeReach(T)), &pGraphics, IsOpaqueBrush(pFill) && IsOpaqueBrush(pStroke)))
         return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::Polygon(pPoints, nCount, nThickness, pStroke, pFill);
         return;
     }
-    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
     if (pFill)
     {
         QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rcBounds);
         if (pGpBrush)
         {
-            m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+            SetModes(c_nSmoothingHighQuality, c_nPixelOffsetHalf);
             m_pLoader->FillPolygonI(pGraphics, pGpBrush, pPoints, nCount, c_nFillAlternate);
             m_pLoader->DeleteBrush(pGpBrush);
         }
@@ -643,7 +795,7 @@ void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, i
         QKVGpPen* pPen = CreateGdiPlusPen(T, pStroke, rcBounds);
         if (pPen)
         {
-            m_pLoader->SetPixelOffsetMode(pGraphics, T % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
+            SetModes(c_nSmoothingHighQuality, T % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
             m_pLoader->DrawPolygonI(pGraphics, pPen, pPoints, nCount);
             m_pLoader->DeletePen(pPen);
         }
@@ -657,14 +809,14 @@ void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeo
 {
     int T = pStroke ? nThickness : 0;
     QKVGpGraphics* pGraphics = NULL;
-    if (pGeometry && !BeginShape(Inflated(pGeometry->GetBounds(), StrokeReach(T)), &pGraphics))
+    if (pGeometry && !BeginShape(Inflated(pGeometry->GetBounds(), StrokeReach(T)), &pGraphics,
+                                 IsOpaqueBrush(pFill) && IsOpaqueBrush(pStroke)))
         return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::DrawPath(pGeometry, nThickness, pStroke, pFill);
         return;
     }
-    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
     QKVGpPath* pPath = NULL;
     if (pGeometry->GetPointCount() > 0)
         m_pLoader->CreatePath2((const QKV_GP_POINTF*)pGeometry->GetPoints(), pGeometry->GetTypes(),
@@ -674,7 +826,7 @@ void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeo
         const RECT& rcBounds = pGeometry->GetBounds();
         if (pFill)
         {
-            m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+            SetModes(c_nSmoothingHighQuality, c_nPixelOffsetHalf);
             QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rcBounds);
             if (pGpBrush)
             {
@@ -685,7 +837,7 @@ void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeo
         if (nThickness > 0 && pStroke)
         {
             int nHint = pGeometry->GetDrawingHint();
-            m_pLoader->SetPixelOffsetMode(pGraphics, nHint ? nHint : c_nPixelOffsetHalf);
+            SetModes(c_nSmoothingHighQuality, nHint ? nHint : c_nPixelOffsetHalf);
             QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rcBounds);
             if (pPen)
             {

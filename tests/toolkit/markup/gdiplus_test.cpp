@@ -1,9 +1,10 @@
 // GDI+ drawing: the loader (loaded while contexts live, reloaded after the last one, absent when Wine is
 // told not to load it), colours, translucency and the alpha byte, opaque rectangles left to GDI, the
 // ellipse's inset outline, gradients with flat ends, the same markup drawn without GDI+, one graphics
-// object per paint, and the layer that shapes are drawn into and blended from.
+// object per paint, and the layer that shapes are drawn into and blended from, several at a time.
 #include "markup/QKVMarkupBrush.h"
 #include "markup/QKVMarkupGdiPlusDeviceContext.h"
+#include "markup/QKVMarkupPathGeometry.h"
 #include "markup_test_support.h"
 
 #include <cstdlib>
@@ -36,6 +37,11 @@ TEST(MarkupGdiPlus, LoaderFollowsTheContexts)
         EXPECT_EQ(IsGdiPlusExpected(), pLoader->IsAvailable());
         CMarkupFixture g;
         EXPECT_EQ(2, pLoader->GetReferenceCount());
+        // A paint leaves its layer to the loader, which frees it with GDI+.
+        CMarkupRef<CQKVMarkupSolidColorBrush> red(new CQKVMarkupSolidColorBrush(0x80, RGB(255, 0, 0)));
+        wndtest::Dib dib(8, 8);
+        CQKVMarkupGdiPlusDeviceContext(dib.dc, dib.dc).FillRectangle(0, 0, 4, 4, red);
+        EXPECT_EQ(pLoader->IsAvailable(), pLoader->m_spareLayer.pBitmap != NULL);
         if (pLoader->IsAvailable())
         {
             EXPECT_TRUE(pLoader->GetProc(CQKVMarkupGdiPlusLoader::procFillPath) != NULL);
@@ -45,6 +51,7 @@ TEST(MarkupGdiPlus, LoaderFollowsTheContexts)
     EXPECT_EQ(0, pLoader->GetReferenceCount());
     EXPECT_FALSE(pLoader->IsAvailable());
     EXPECT_EQ(NULL, pLoader->m_hModule);
+    EXPECT_EQ(NULL, pLoader->m_spareLayer.pBitmap);
     EXPECT_EQ(NULL, pLoader->m_procs[CQKVMarkupGdiPlusLoader::procFillPath]);
     // A new first context loads it again.
     CMarkupFixture again;
@@ -235,8 +242,9 @@ TEST(MarkupGdiPlus, OneGraphicsObjectPerPaint)
     EXPECT_EQ(RGB(127, 127, 255), dibClipped.Pixel(3, 3));
     EXPECT_EQ(RGB(255, 255, 255), dibClipped.Pixel(7, 3)) << "the ellipse is clipped to its border";
     EXPECT_EQ(1, nFirstPaint);
-    EXPECT_LE(nClippedPaint, 2);
-    EXPECT_EQ(1, nElementsClippedPaint);
+    // The layer of the first paint, kept aside, serves the later ones.
+    EXPECT_EQ(0, nClippedPaint);
+    EXPECT_EQ(0, nElementsClippedPaint);
 }
 
 TEST(MarkupGdiPlus, LayerFollowsTheOriginClipAndShapeSize)
@@ -298,4 +306,184 @@ TEST(MarkupGdiPlus, LayerFollowsTheOriginClipAndShapeSize)
         for (POINT pt : {POINT{9, 50}, POINT{160, 50}, POINT{80, 4}, POINT{80, 85}})
             EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(pt.x, pt.y)) << pt.x << "," << pt.y << " is outside the clip";
     }
+}
+
+namespace
+{
+CQKVMarkupLinearGradientBrush* VerticalGradient(DWORD clrTop, DWORD clrBottom)
+{
+    CQKVMarkupLinearGradientBrush* pBrush = new CQKVMarkupLinearGradientBrush();
+    pBrush->SetValue(CQKVMarkupLinearGradientBrush::m_pStartPointProperty, new CQKVMarkupPoint(0, 0));
+    pBrush->SetValue(CQKVMarkupLinearGradientBrush::m_pEndPointProperty, new CQKVMarkupPoint(0, 1));
+    for (int i = 0; i < 2; i++)
+    {
+        CQKVMarkupGradientStop* pStop = new CQKVMarkupGradientStop();
+        pStop->SetValue(CQKVMarkupGradientStop::m_pColorProperty, new CQKVMarkupColor(i ? clrBottom : clrTop));
+        pStop->SetValue(CQKVMarkupGradientStop::m_pOffsetProperty, new CQKVMarkupDouble(i));
+        pBrush->GetGradientStops()->Add(pStop);
+    }
+    return pBrush;
+}
+} // namespace
+
+TEST(MarkupGdiPlus, ShapesBlendedTogetherGiveThePixelsOfGdiPlusOnTheDC)
+{
+    // Each scene is drawn twice: into the layer, where shapes wait to be blended several at a time, and
+    // by GDI+ on the DC itself (a DC whose units are not plain pixels, at one to one). Every byte must
+    // agree: translucent shapes over waiting ones, text and GDI fills between shapes, clip changes, the
+    // DC handed out, and outlines far from the DC's origin. (A translucent outline over its own translucent
+    // fill is composed in the layer first, as it always was, and rounds differently from GDI+ on the DC.)
+    CMarkupFixture f;
+    if (!QKVGetMarkupGdiPlusLoader()->IsAvailable())
+        GTEST_SKIP() << "GDI+ is not loaded in this run";
+    CMarkupRef<CQKVMarkupSolidColorBrush> red(new CQKVMarkupSolidColorBrush(0x80, RGB(255, 0, 0)));
+    CMarkupRef<CQKVMarkupSolidColorBrush> green(new CQKVMarkupSolidColorBrush(0x60, RGB(0, 160, 0)));
+    CMarkupRef<CQKVMarkupSolidColorBrush> navy(new CQKVMarkupSolidColorBrush(RGB(0, 0, 128)));
+    CMarkupRef<CQKVMarkupSolidColorBrush> teal(new CQKVMarkupSolidColorBrush(RGB(0, 128, 128)));
+    CMarkupRef<CQKVMarkupLinearGradientBrush> fade(VerticalGradient(0xFFFFF8F4, 0xC0F8E4D0));
+    typedef void (*PFNSCENE)(CQKVMarkupGdiPlusDeviceContext&, CQKVMarkupBrush* const*);
+    struct
+    {
+        const char* pszName;
+        PFNSCENE pfnDraw;
+    } scenes[] = {
+        {"translucent over translucent",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             dc.FillRectangle(0, 0, 40, 30, b[0]);
+             dc.FillRectangle(20, 10, 70, 50, b[1]);
+             dc.FillRectangle(30, 0, 50, 60, b[0]);
+         }},
+        {"opaque shapes over a translucent gradient, a translucent one over both",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             CQKVMarkupCornerRadius radius(5, 5, 5, 5);
+             dc.FillRoundRectangle(2, 2, 110, 70, b[4], &radius);
+             CQKVMarkupThickness one(1, 1, 1, 1);
+             dc.DrawRoundRectangle(2, 2, 110, 70, b[2], &one, &radius);
+             dc.DrawEllipse(6, 6, 16, 16, 1, b[2], b[3]);
+             POINT triangle[] = {{10, 40}, {30, 20}, {50, 40}};
+             dc.Polygon(triangle, 3, 1, b[2], b[3]);
+             dc.DrawLine(60, 20, 90, 35, 2, b[2]);
+             dc.DrawEllipse(40, 10, 80, 50, 3, b[2], b[0]);
+         }},
+        {"text between shapes",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             dc.FillRectangle(0, 0, 60, 20, b[0]);
+             dc.FillRectangle(70, 0, 100, 20, b[1]);
+             RECT rcText = {4, 2, 90, 18};
+             dc.DrawString(L"Wyjg text", 9, &rcText);
+             dc.FillRectangle(40, 8, 80, 30, b[1]);
+         }},
+        {"GDI fills and the DC handed out between shapes",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             dc.FillRectangle(0, 0, 50, 40, b[0]);
+             dc.FillRectangle(60, 0, 90, 40, b[1]);
+             dc.FillRectangle(20, 10, 70, 20, b[3]);   // opaque: GDI's
+             dc.FillRectangle(30, 5, 40, 50, b[1]);
+             HDC hDC = dc.GetDC();
+             RECT rc = {10, 30, 80, 35};
+             ::FillRect(hDC, &rc, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+             dc.ReleaseDC(hDC);
+             dc.DrawEllipse(5, 25, 45, 45, 2, b[2], b[1]);
+         }},
+        {"clip changes between shapes",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             dc.FillRectangle(0, 0, 100, 20, b[0]);
+             HRGN hSaved = dc.SaveClipRegion();
+             RECT rcClip = {10, 10, 50, 50};
+             dc.IntersectClipRect(&rcClip);
+             dc.FillRectangle(0, 5, 100, 60, b[1]);
+             dc.DrawEllipse(30, 30, 70, 70, 1, b[2], b[0]);
+             dc.RestoreClipRegion(hSaved);
+             dc.FillRectangle(40, 0, 60, 70, b[0]);
+         }},
+        {"outlines far from the origin",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             // The first shape falls in a clip box far from the DC's origin, where GDI+ places the
+             // outline's points a little differently from near it.
+             RECT rcClip = {60, 800, 200, 890};
+             dc.IntersectClipRect(&rcClip);
+             POINT ptStart = {44, 790};
+             dc.OffsetViewportOrg(ptStart);
+             for (int i = 0; i < 8; i++)
+             {
+                 POINT pt = {17, 11};
+                 dc.OffsetViewportOrg(pt);
+                 dc.DrawEllipse(0, 0, 10, 10, 1, b[2], b[3]);
+             }
+         }},
+    };
+    CQKVMarkupBrush* const brushes[] = {red, green, navy, teal, fade};
+    for (const auto& scene : scenes)
+    {
+        SCOPED_TRACE(scene.pszName);
+        wndtest::Dib layered(220, 900), onDC(220, 900);
+        for (wndtest::Dib* pDib : {&layered, &onDC})
+        {
+            if (pDib == &onDC)
+                ::SetMapMode(pDib->dc, MM_ANISOTROPIC);   // extents stay 1:1
+            ::SetViewportOrgEx(pDib->dc, 13, 7, NULL);
+            ::IntersectClipRect(pDib->dc, -5, -3, 200, 890);
+            CQKVMarkupGdiPlusDeviceContext dc(pDib->dc, pDib->dc);
+            ::SetBkMode(pDib->dc, TRANSPARENT);
+            scene.pfnDraw(dc, brushes);
+            EXPECT_EQ(pDib == &layered, dc.IsLayered());
+        }
+        ::GdiFlush();
+        int nDiffering = 0;
+        for (int i = 0; i < 220 * 900; i++)
+        {
+            if (layered.pBits[i] != onDC.pBits[i] && nDiffering++ < 5)
+                ADD_FAILURE() << "at " << i % 220 << "," << i / 220 << ": " << std::hex << layered.pBits[i]
+                              << " in the layer, " << onDC.pBits[i] << " on the DC";
+        }
+        EXPECT_EQ(0, nDiffering);
+        EXPECT_GT(layered.Count(0, 0, 220, 900, [](COLORREF c) { return c != RGB(255, 255, 255); }), 50)
+            << "the scene drew";
+    }
+}
+
+TEST(MarkupGdiPlus, ShapesWaitInTheLayerUntilSomethingElseDraws)
+{
+    // What is pending after each step: shapes apart, or opaque ones over others, gather; a translucent one
+    // over them, text over them, a clip change and the end of the paint blend them. A layer given back
+    // for the next paint is transparent.
+    CMarkupFixture f;
+    CQKVMarkupGdiPlusLoader* pLoader = QKVGetMarkupGdiPlusLoader();
+    if (!pLoader->IsAvailable())
+        GTEST_SKIP() << "GDI+ is not loaded in this run";
+    CMarkupRef<CQKVMarkupSolidColorBrush> red(new CQKVMarkupSolidColorBrush(0x80, RGB(255, 0, 0)));
+    CMarkupRef<CQKVMarkupSolidColorBrush> navy(new CQKVMarkupSolidColorBrush(RGB(0, 0, 128)));
+    wndtest::Dib dib(200, 100);
+    ::SetViewportOrgEx(dib.dc, 10, 20, NULL);
+    {
+        CQKVMarkupGdiPlusDeviceContext dc(dib.dc, dib.dc);
+        dc.FillRectangle(0, 0, 10, 10, red);
+        EXPECT_EQ("10,20,20,30", RectText(dc.GetPendingRect()));
+        dc.FillRectangle(30, 0, 40, 10, red);   // apart: both wait
+        EXPECT_EQ("10,20,50,30", RectText(dc.GetPendingRect()));
+        EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(15, 25)) << "not blended yet";
+        dc.DrawEllipse(5, 5, 15, 15, 1, navy, navy);   // opaque over a waiting one: waits too
+        EXPECT_EQ("10,20,50,36", RectText(dc.GetPendingRect()));
+        dc.FillRectangle(8, 8, 12, 12, red);   // translucent over waiting ones: those are blended first
+        EXPECT_EQ("18,28,22,32", RectText(dc.GetPendingRect()));
+        EXPECT_EQ(RGB(255, 127, 127), dib.Pixel(11, 21));
+        RECT rcFar = {100, 50, 150, 70};
+        dc.DrawString(L"apart", 5, &rcFar);   // text elsewhere does not blend them
+        EXPECT_EQ("18,28,22,32", RectText(dc.GetPendingRect()));
+        RECT rcOver = {0, 0, 30, 16};
+        dc.DrawString(L"over", 4, &rcOver);
+        EXPECT_TRUE(::IsRectEmpty(&dc.GetPendingRect()));
+        dc.FillRectangle(50, 0, 60, 10, red);
+        RECT rcClip = {0, 0, 100, 100};
+        dc.IntersectClipRect(&rcClip);
+        EXPECT_TRUE(::IsRectEmpty(&dc.GetPendingRect()));
+        dc.FillRectangle(70, 0, 80, 10, red);
+    }
+    EXPECT_EQ(RGB(255, 127, 127), dib.Pixel(85, 25)) << "blended at the end of the paint";
+    ASSERT_TRUE(pLoader->m_spareLayer.pBits != NULL);
+    ::GdiFlush();
+    int nLeft = 0;
+    for (int i = 0; i < pLoader->m_spareLayer.sz.cx * pLoader->m_spareLayer.sz.cy; i++)
+        nLeft += pLoader->m_spareLayer.pBits[i] != 0;
+    EXPECT_EQ(0, nLeft) << "pixels left in the layer kept for the next paint";
 }
