@@ -20,6 +20,8 @@ const int c_nFillAlternate = 0;
 const int c_nMatrixOrderPrepend = 0;
 // 32 bits a pixel, alpha premultiplied: what ::AlphaBlend takes.
 const int c_nFormat32bppPARGB = 0x000E200B;
+// GetRandomRgn: the clip region together with the meta region.
+const int c_nApiRegion = 3;
 // What a call answers when its entry point is missing ("GdiplusNotInitialized").
 const int c_nNotInitialized = 18;
 
@@ -269,7 +271,7 @@ void CQKVMarkupGdiPlusLoader::DestroyLayer(CQKVMarkupGdiPlusLayer* pLayer)
 CQKVMarkupGdiPlusDeviceContext::CQKVMarkupGdiPlusDeviceContext(HDC hdcOutput, HDC hdcAttribute)
     : CQKVMarkupDeviceContext(hdcOutput, hdcAttribute), m_pLoader(QKVGetMarkupGdiPlusLoader()), m_pGraphics(NULL),
       m_bOnDC(FALSE), m_layer{}, m_ptLayerOrg{0, 0}, m_ptOrigin{0, 0}, m_bOriginKnown(FALSE), m_rcClip{0, 0, 0, 0},
-      m_bClipKnown(FALSE), m_rcPending{0, 0, 0, 0}, m_rcTouched{0, 0, 0, 0}, m_ptMoved{0, 0}, m_ptApplied{0, 0},
+      m_bClipKnown(FALSE), m_bClipRectsKnown(FALSE), m_hSection(NULL), m_bSectionTopDown(FALSE), m_rcPending{0, 0, 0, 0}, m_rcTouched{0, 0, 0, 0}, m_ptMoved{0, 0}, m_ptApplied{0, 0},
       m_nSmoothing(-1), m_nPixelOffset(-1)
 {
 }
@@ -298,7 +300,7 @@ void CQKVMarkupGdiPlusDeviceContext::IntersectClipRect(LPCRECT lpRect)
     // What the layer holds was drawn under the clip region as it is now.
     Flush();
     CQKVMarkupDeviceContext::IntersectClipRect(lpRect);
-    m_bClipKnown = FALSE;
+    m_bClipKnown = m_bClipRectsKnown = FALSE;
     if (!IsLayered())
         DropGraphics();
 }
@@ -308,7 +310,7 @@ void CQKVMarkupGdiPlusDeviceContext::RestoreClipRegion(HRGN hRgn)
     if (hRgn != NULL)
         Flush();
     CQKVMarkupDeviceContext::RestoreClipRegion(hRgn);
-    m_bClipKnown = FALSE;
+    m_bClipKnown = m_bClipRectsKnown = FALSE;
     if (hRgn != NULL && !IsLayered())
         DropGraphics();
 }
@@ -317,7 +319,8 @@ HDC CQKVMarkupGdiPlusDeviceContext::GetDC()
 {
     // Whoever draws on the DC finds every shape on it, and may change its origin and clip region.
     Flush();
-    m_bOriginKnown = m_bClipKnown = FALSE;
+    m_bOriginKnown = m_bClipKnown = m_bClipRectsKnown = FALSE;
+    m_hSection = NULL;
     if (!IsLayered())
         DropGraphics();
     return CQKVMarkupDeviceContext::GetDC();
@@ -493,10 +496,13 @@ void CQKVMarkupGdiPlusDeviceContext::Flush()
 {
     if (!IsLayered() || ::IsRectEmpty(&m_rcPending))
         return;
-    int cx = m_rcPending.right - m_rcPending.left, cy = m_rcPending.bottom - m_rcPending.top;
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::AlphaBlend(m_hdcOutput, m_rcPending.left - m_ptOrigin.x, m_rcPending.top - m_ptOrigin.y, cx, cy, m_layer.hdc,
-                 m_rcPending.left - m_ptLayerOrg.x, m_rcPending.top - m_ptLayerOrg.y, cx, cy, blend);
+    if (!BlendOntoSection())
+    {
+        int cx = m_rcPending.right - m_rcPending.left, cy = m_rcPending.bottom - m_rcPending.top;
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        ::AlphaBlend(m_hdcOutput, m_rcPending.left - m_ptOrigin.x, m_rcPending.top - m_ptOrigin.y, cx, cy,
+                     m_layer.hdc, m_rcPending.left - m_ptLayerOrg.x, m_rcPending.top - m_ptLayerOrg.y, cx, cy, blend);
+    }
     // Transparent again wherever a shape may have drawn.
     ::GdiFlush();
     int nWidth = m_rcTouched.right - m_rcTouched.left;
@@ -505,6 +511,132 @@ void CQKVMarkupGdiPlusDeviceContext::Flush()
                (size_t)nWidth * 4);
     ::SetRectEmpty(&m_rcPending);
     ::SetRectEmpty(&m_rcTouched);
+}
+
+void AFX_CDECL CQKVMarkupGdiPlusDeviceContext::BlendRow(const DWORD* pSource, DWORD* pDest, int nCount)
+{
+    for (int i = 0; i < nCount; i++)
+    {
+        DWORD src = pSource[i];
+        DWORD a = src >> 24;
+        if (a == 0)
+            continue;
+        if (a == 255)
+        {
+            pDest[i] = src;
+            continue;
+        }
+        // Each byte: s + d * (255 - a) / 255, rounded to the nearest.
+        DWORD dst = pDest[i], inv = 255 - a, result = 0;
+        for (int nShift = 0; nShift < 32; nShift += 8)
+        {
+            DWORD t = ((dst >> nShift) & 0xFF) * inv + 128;
+            DWORD v = ((src >> nShift) & 0xFF) + ((t + (t >> 8)) >> 8);
+            result |= (v > 255 ? 255 : v) << nShift;
+        }
+        pDest[i] = result;
+    }
+}
+
+// Blends the pending pixels straight into the DC's bitmap when it is a 32-bit section of plain pixels,
+// inside the DC's clip region: ::AlphaBlend's own arithmetic, but it walks every pixel of the rectangle,
+// while most of a rectangle of several shapes is transparent. FALSE leaves it to ::AlphaBlend.
+BOOL CQKVMarkupGdiPlusDeviceContext::BlendOntoSection()
+{
+    DIBSECTION ds;
+    HGDIOBJ hBitmap = ::GetCurrentObject(m_hdcOutput, OBJ_BITMAP);
+    if (hBitmap == NULL || ::GetObject(hBitmap, sizeof(ds), &ds) != (int)sizeof(ds) || ds.dsBm.bmBits == NULL ||
+        ds.dsBm.bmBitsPixel != 32 || ds.dsBmih.biCompression != BI_RGB || ds.dsBm.bmWidthBytes != ds.dsBm.bmWidth * 4)
+        return FALSE;
+    if (!m_bClipRectsKnown)
+    {
+        // The clip region as the application set it (with the meta region), in device units; none
+        // means the whole bitmap, which bounds it in any case.
+        m_clipRects.clear();
+        RECT rcAll = {0, 0, ds.dsBm.bmWidth, ds.dsBm.bmHeight};
+        HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
+        int nResult = hRgn ? ::GetRandomRgn(m_hdcOutput, hRgn, c_nApiRegion) : -1;
+        if (nResult == 0)
+            m_clipRects.push_back(rcAll);
+        else if (nResult == 1)
+        {
+            DWORD cbData = ::GetRegionData(hRgn, 0, NULL);
+            std::vector<BYTE> data(cbData);
+            RGNDATA* pData = (RGNDATA*)data.data();
+            if (cbData >= sizeof(RGNDATAHEADER) && ::GetRegionData(hRgn, cbData, pData) == cbData)
+            {
+                const RECT* pRects = (const RECT*)pData->Buffer;
+                for (DWORD i = 0; i < pData->rdh.nCount; i++)
+                {
+                    RECT rc;
+                    if (::IntersectRect(&rc, &pRects[i], &rcAll))
+                        m_clipRects.push_back(rc);
+                }
+            }
+            else
+                nResult = -1;
+        }
+        if (hRgn)
+            ::DeleteObject(hRgn);
+        if (nResult != 0 && nResult != 1)
+            return FALSE;
+        m_bClipRectsKnown = TRUE;
+    }
+    ::GdiFlush();
+    if (hBitmap != m_hSection && !FindRowOrder(ds))
+        return FALSE;
+    m_hSection = hBitmap;
+    BYTE* pDestBits = (BYTE*)ds.dsBm.bmBits;
+    BOOL bBottomUp = !m_bSectionTopDown;
+    for (const RECT& rcClip : m_clipRects)
+    {
+        RECT rc;
+        if (!::IntersectRect(&rc, &rcClip, &m_rcPending))
+            continue;
+        for (int y = rc.top; y < rc.bottom; y++)
+        {
+            int yDest = bBottomUp ? ds.dsBm.bmHeight - 1 - y : y;
+            int ySource = m_layer.sz.cy - 1 - (y - m_ptLayerOrg.y);
+            BlendRow(m_layer.pBits + (size_t)ySource * m_layer.sz.cx + (rc.left - m_ptLayerOrg.x),
+                     (DWORD*)(pDestBits + (size_t)yDest * ds.dsBm.bmWidthBytes) + rc.left, rc.right - rc.left);
+        }
+    }
+    return TRUE;
+}
+
+// Which way the section's rows run: a section says so by the sign of its height when made, but what
+// GetObject answers may have lost the sign. So one pixel inside the clip region is inverted twice through
+// GDI and the row that changed in between tells. FALSE when no pixel can tell.
+BOOL CQKVMarkupGdiPlusDeviceContext::FindRowOrder(const DIBSECTION& ds)
+{
+    if (ds.dsBmih.biHeight < 0 || ds.dsBm.bmHeight == 1)
+    {
+        m_bSectionTopDown = TRUE;
+        return TRUE;
+    }
+    int h = ds.dsBm.bmHeight;
+    for (const RECT& rc : m_clipRects)
+    {
+        for (int y = rc.top; y < rc.bottom && y < rc.top + 2; y++)
+        {
+            if (2 * y == h - 1 || rc.left >= rc.right)
+                continue;
+            DWORD* pTop = (DWORD*)ds.dsBm.bmBits + (size_t)y * ds.dsBm.bmWidth + rc.left;
+            DWORD* pBottom = (DWORD*)ds.dsBm.bmBits + (size_t)(h - 1 - y) * ds.dsBm.bmWidth + rc.left;
+            DWORD top = *pTop, bottom = *pBottom;
+            int x = rc.left - m_ptOrigin.x, yLogical = y - m_ptOrigin.y;
+            ::PatBlt(m_hdcOutput, x, yLogical, 1, 1, DSTINVERT);
+            ::GdiFlush();
+            BOOL bTopChanged = *pTop != top, bBottomChanged = *pBottom != bottom;
+            ::PatBlt(m_hdcOutput, x, yLogical, 1, 1, DSTINVERT);
+            ::GdiFlush();
+            if (bTopChanged == bBottomChanged)
+                return FALSE;
+            m_bSectionTopDown = bTopChanged;
+            return TRUE;
+        }
+    }
+    return FALSE;
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DropGraphics()

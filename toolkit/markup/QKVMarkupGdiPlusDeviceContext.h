@@ -8,6 +8,8 @@
 
 #include "markup/QKVMarkupDeviceContext.h"
 
+#include <vector>
+
 // The handful of GDI+ flat-interface types these calls need: objects stay opaque.
 struct QKVGpGraphics;
 struct QKVGpBrush;
@@ -190,6 +192,8 @@ public:
     QKVGpPen* CreateGdiPlusPen(int nThickness, CQKVMarkupBrush* pBrush, const RECT& rc);
     // 0xAABBGGRR to 0xAARRGGBB.
     static DWORD AFX_CDECL ToArgb(DWORD clr);
+    // Premultiplied source pixels over the destination's (source over), as ::AlphaBlend blends them.
+    static void AFX_CDECL BlendRow(const DWORD* pSource, DWORD* pDest, int nCount);
 
 protected:
     // A layer covering the DC's visible area; FALSE where the DC needs GDI+ on the DC itself.
@@ -198,6 +202,8 @@ protected:
     void FlushUnder(const RECT& rc);
     // The modes, set only when they change.
     void SetModes(int nSmoothing, int nPixelOffset);
+    BOOL BlendOntoSection();
+    BOOL FindRowOrder(const DIBSECTION& ds);
 
     CQKVMarkupGdiPlusLoader* m_pLoader;
     QKVGpGraphics* m_pGraphics;
@@ -208,6 +214,10 @@ protected:
     BOOL m_bOriginKnown;
     RECT m_rcClip;            // the DC's clip box, device units
     BOOL m_bClipKnown;
+    std::vector<RECT> m_clipRects;   // the DC's clip region, device units (when m_bClipRectsKnown)
+    BOOL m_bClipRectsKnown;
+    HGDIOBJ m_hSection;       // the DC's section whose row order m_bSectionTopDown holds
+    BOOL m_bSectionTopDown;
     RECT m_rcPending;         // the layer's pixels to blend (device units)
     RECT m_rcTouched;         // the layer's pixels that shapes may have drawn on (layer units)
     POINT m_ptMoved;     // the origin's move since the graphics was made, in logical units

@@ -2,13 +2,16 @@
 // told not to load it), colours, translucency and the alpha byte, opaque rectangles left to GDI, the
 // ellipse's inset outline, gradients with flat ends, the same markup drawn without GDI+, one graphics
 // object per paint, and the layer that shapes are drawn into and blended from, several at a time.
+#include "common/QKVImageManager.h"
 #include "markup/QKVMarkupBrush.h"
 #include "markup/QKVMarkupGdiPlusDeviceContext.h"
 #include "markup/QKVMarkupPathGeometry.h"
 #include "markup_test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -326,6 +329,39 @@ CQKVMarkupLinearGradientBrush* VerticalGradient(DWORD clrTop, DWORD clrBottom)
 }
 } // namespace
 
+namespace
+{
+// A white 32-bit section whose rows are stored bottom row first, in a memory DC.
+struct CBottomUpSection
+{
+    HDC hdc;
+    HBITMAP hBitmap;
+    HGDIOBJ hOld;
+    DWORD* pBits;
+    CBottomUpSection(int cx, int cy)
+    {
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = cx;
+        bmi.bmiHeader.biHeight = cy;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        hBitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, (void**)&pBits, NULL, 0);
+        hdc = ::CreateCompatibleDC(NULL);
+        hOld = ::SelectObject(hdc, hBitmap);
+        RECT rc = {0, 0, cx, cy};
+        ::SetBkColor(hdc, RGB(255, 255, 255));
+        ::ExtTextOutW(hdc, 0, 0, ETO_OPAQUE, &rc, NULL, 0, NULL);
+    }
+    ~CBottomUpSection()
+    {
+        ::SelectObject(hdc, hOld);
+        ::DeleteDC(hdc);
+        ::DeleteObject(hBitmap);
+    }
+};
+} // namespace
+
 TEST(MarkupGdiPlus, ShapesBlendedTogetherGiveThePixelsOfGdiPlusOnTheDC)
 {
     // Each scene is drawn twice: into the layer, where shapes wait to be blended several at a time, and
@@ -396,6 +432,18 @@ TEST(MarkupGdiPlus, ShapesBlendedTogetherGiveThePixelsOfGdiPlusOnTheDC)
              dc.RestoreClipRegion(hSaved);
              dc.FillRectangle(40, 0, 60, 70, b[0]);
          }},
+        {"a clip region that is not a rectangle",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             HDC hDC = dc.GetDC();
+             HRGN hRgn = ::CreateRectRgn(20, 10, 60, 80), hFoot = ::CreateRectRgn(20, 60, 150, 80);
+             ::CombineRgn(hRgn, hRgn, hFoot, RGN_OR);
+             ::ExtSelectClipRgn(hDC, hRgn, RGN_AND);
+             ::DeleteObject(hRgn);
+             ::DeleteObject(hFoot);
+             dc.ReleaseDC(hDC);
+             dc.FillRectangle(0, 0, 160, 90, b[0]);
+             dc.DrawEllipse(30, 20, 120, 90, 2, b[2], b[1]);
+         }},
         {"outlines far from the origin",
          [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
              // The first shape falls in a clip box far from the DC's origin, where GDI+ places the
@@ -416,25 +464,29 @@ TEST(MarkupGdiPlus, ShapesBlendedTogetherGiveThePixelsOfGdiPlusOnTheDC)
     for (const auto& scene : scenes)
     {
         SCOPED_TRACE(scene.pszName);
+        // Into a top-down section and a bottom-up one (rows stored the other way round), and on the DC.
         wndtest::Dib layered(220, 900), onDC(220, 900);
-        for (wndtest::Dib* pDib : {&layered, &onDC})
+        CBottomUpSection upwards(220, 900);
+        for (HDC hDC : {(HDC)layered.dc, upwards.hdc, (HDC)onDC.dc})
         {
-            if (pDib == &onDC)
-                ::SetMapMode(pDib->dc, MM_ANISOTROPIC);   // extents stay 1:1
-            ::SetViewportOrgEx(pDib->dc, 13, 7, NULL);
-            ::IntersectClipRect(pDib->dc, -5, -3, 200, 890);
-            CQKVMarkupGdiPlusDeviceContext dc(pDib->dc, pDib->dc);
-            ::SetBkMode(pDib->dc, TRANSPARENT);
+            if (hDC == onDC.dc)
+                ::SetMapMode(hDC, MM_ANISOTROPIC);   // extents stay 1:1
+            ::SetViewportOrgEx(hDC, 13, 7, NULL);
+            ::IntersectClipRect(hDC, -5, -3, 200, 890);
+            CQKVMarkupGdiPlusDeviceContext dc(hDC, hDC);
+            ::SetBkMode(hDC, TRANSPARENT);
             scene.pfnDraw(dc, brushes);
-            EXPECT_EQ(pDib == &layered, dc.IsLayered());
+            EXPECT_EQ(hDC != onDC.dc, dc.IsLayered());
         }
         ::GdiFlush();
         int nDiffering = 0;
         for (int i = 0; i < 220 * 900; i++)
         {
-            if (layered.pBits[i] != onDC.pBits[i] && nDiffering++ < 5)
-                ADD_FAILURE() << "at " << i % 220 << "," << i / 220 << ": " << std::hex << layered.pBits[i]
-                              << " in the layer, " << onDC.pBits[i] << " on the DC";
+            int x = i % 220, y = i / 220;
+            DWORD upward = upwards.pBits[(899 - y) * 220 + x];
+            if ((layered.pBits[i] != onDC.pBits[i] || upward != onDC.pBits[i]) && nDiffering++ < 5)
+                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << layered.pBits[i] << " in the layer ("
+                              << upward << " over a bottom-up section), " << onDC.pBits[i] << " on the DC";
         }
         EXPECT_EQ(0, nDiffering);
         EXPECT_GT(layered.Count(0, 0, 220, 900, [](COLORREF c) { return c != RGB(255, 255, 255); }), 50)
@@ -486,4 +538,52 @@ TEST(MarkupGdiPlus, ShapesWaitInTheLayerUntilSomethingElseDraws)
     for (int i = 0; i < pLoader->m_spareLayer.sz.cx * pLoader->m_spareLayer.sz.cy; i++)
         nLeft += pLoader->m_spareLayer.pBits[i] != 0;
     EXPECT_EQ(0, nLeft) << "pixels left in the layer kept for the next paint";
+}
+
+TEST(MarkupGdiPlus, LayerBlendsAsAlphaBlendDoes)
+{
+    // Where the DC holds a 32-bit section, the layer is blended into its pixels directly: every source
+    // alpha, every premultiplied channel up to it, over every destination value, byte for byte as
+    // ::AlphaBlend gives it (alpha included).
+    HDC hdcSource = ::CreateCompatibleDC(NULL), hdcDest = ::CreateCompatibleDC(NULL);
+    LPBYTE pSourceBits = NULL, pDestBits = NULL;
+    HBITMAP hSource = Create32BitDIBSection(NULL, 256, 256, &pSourceBits);
+    HBITMAP hDest = Create32BitDIBSection(NULL, 256, 256, &pDestBits);
+    ASSERT_TRUE(hSource && hDest);
+    HGDIOBJ hOldSource = ::SelectObject(hdcSource, hSource), hOldDest = ::SelectObject(hdcDest, hDest);
+    DWORD* pSource = (DWORD*)pSourceBits;
+    DWORD* pDest = (DWORD*)pDestBits;
+    std::vector<DWORD> expected(256 * 256), source(256 * 256);
+    int nDiffering = 0;
+    for (DWORD a = 0; a < 256; a++)
+    {
+        // Row s, column d: each channel its own mix of s (at most a) and d.
+        for (DWORD s = 0; s < 256; s++)
+            for (DWORD d = 0; d < 256; d++)
+            {
+                DWORD sv = std::min(s, a);
+                source[s * 256 + d] = pSource[s * 256 + d] = (a << 24) | (sv << 16) | ((a - sv) << 8) | (sv / 2);
+                pDest[s * 256 + d] = (d << 24) | (d << 16) | ((255 - d) << 8) | ((d * 7) & 0xFF);
+            }
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        ::GdiFlush();
+        ::AlphaBlend(hdcDest, 0, 0, 256, 256, hdcSource, 0, 0, 256, 256, blend);
+        ::GdiFlush();
+        memcpy(expected.data(), pDest, 256 * 256 * 4);
+        for (DWORD s = 0; s < 256; s++)
+            for (DWORD d = 0; d < 256; d++)
+                pDest[s * 256 + d] = (d << 24) | (d << 16) | ((255 - d) << 8) | ((d * 7) & 0xFF);
+        CQKVMarkupGdiPlusDeviceContext::BlendRow(source.data(), pDest, 256 * 256);
+        for (int i = 0; i < 256 * 256; i++)
+            if (pDest[i] != expected[i] && nDiffering++ < 5)
+                ADD_FAILURE() << "alpha " << a << ", source " << std::hex << source[i] << ": " << pDest[i]
+                              << " against " << expected[i];
+    }
+    EXPECT_EQ(0, nDiffering);
+    ::SelectObject(hdcSource, hOldSource);
+    ::SelectObject(hdcDest, hOldDest);
+    ::DeleteDC(hdcSource);
+    ::DeleteDC(hdcDest);
+    ::DeleteObject(hSource);
+    ::DeleteObject(hDest);
 }
