@@ -271,7 +271,7 @@ void CQKVMarkupGdiPlusLoader::DestroyLayer(CQKVMarkupGdiPlusLayer* pLayer)
 CQKVMarkupGdiPlusDeviceContext::CQKVMarkupGdiPlusDeviceContext(HDC hdcOutput, HDC hdcAttribute)
     : CQKVMarkupDeviceContext(hdcOutput, hdcAttribute), m_pLoader(QKVGetMarkupGdiPlusLoader()), m_pGraphics(NULL),
       m_bOnDC(FALSE), m_layer{}, m_ptLayerOrg{0, 0}, m_ptOrigin{0, 0}, m_bOriginKnown(FALSE), m_rcClip{0, 0, 0, 0},
-      m_bClipKnown(FALSE), m_bClipRectsKnown(FALSE), m_hSection(NULL), m_bSectionTopDown(FALSE), m_rcPending{0, 0, 0, 0}, m_rcTouched{0, 0, 0, 0}, m_ptMoved{0, 0}, m_ptApplied{0, 0},
+      m_bClipKnown(FALSE), m_bClipRectsKnown(FALSE), m_hSection(NULL), m_bSectionTopDown(FALSE), m_rcPending{0, 0, 0, 0}, m_nPendingRects(0), m_rcTouched{0, 0, 0, 0}, m_ptMoved{0, 0}, m_ptApplied{0, 0},
       m_nSmoothing(-1), m_nPixelOffset(-1)
 {
 }
@@ -425,10 +425,9 @@ BOOL CQKVMarkupGdiPlusDeviceContext::BeginShape(const RECT& rcBounds, QKVGpGraph
         {
             // A translucent shape over shapes not yet blended would blend with them in the layer first,
             // rounding differently from one blend after the other.
-            RECT rcOverlap;
-            if (!bOpaque && ::IntersectRect(&rcOverlap, &rcShape, &m_rcPending))
+            if (!bOpaque && IsPending(rcShape))
                 Flush();
-            ::UnionRect(&m_rcPending, &m_rcPending, &rcShape);
+            AddPending(rcShape);
             // The layer is cleared after blending wherever the shape may have drawn.
             RECT rcTouched;
             if (::IntersectRect(&rcTouched, &rcDevice, &rcLayer))
@@ -482,13 +481,54 @@ void CQKVMarkupGdiPlusDeviceContext::SetModes(int nSmoothing, int nPixelOffset)
     m_nPixelOffset = nPixelOffset;
 }
 
+// The pending area is kept as a few rectangles that do not overlap (so that no pixel is blended twice),
+// rather than one around them all, most of which would be transparent.
+BOOL CQKVMarkupGdiPlusDeviceContext::IsPending(const RECT& rc) const
+{
+    RECT rcOverlap;
+    if (!::IntersectRect(&rcOverlap, &rc, &m_rcPending))
+        return FALSE;
+    for (int i = 0; i < m_nPendingRects; i++)
+    {
+        if (::IntersectRect(&rcOverlap, &rc, &m_pendingRects[i]))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CQKVMarkupGdiPlusDeviceContext::AddPending(const RECT& rc)
+{
+    ::UnionRect(&m_rcPending, &m_rcPending, &rc);
+    RECT rcNew = rc;
+    for (int i = 0; i < m_nPendingRects;)
+    {
+        RECT rcOverlap;
+        if (::IntersectRect(&rcOverlap, &rcNew, &m_pendingRects[i]))
+        {
+            // Merged into the new one, which may now overlap others met before.
+            ::UnionRect(&rcNew, &rcNew, &m_pendingRects[i]);
+            m_pendingRects[i] = m_pendingRects[--m_nPendingRects];
+            i = 0;
+            continue;
+        }
+        i++;
+    }
+    if (m_nPendingRects == c_nMaxPendingRects)
+    {
+        m_pendingRects[0] = m_rcPending;
+        m_nPendingRects = 1;
+        return;
+    }
+    m_pendingRects[m_nPendingRects++] = rcNew;
+}
+
 void CQKVMarkupGdiPlusDeviceContext::FlushUnder(const RECT& rc)
 {
     if (::IsRectEmpty(&m_rcPending))
         return;
-    RECT rcDevice = rc, rcOverlap;
+    RECT rcDevice = rc;
     ::OffsetRect(&rcDevice, m_ptOrigin.x, m_ptOrigin.y);
-    if (!m_bOriginKnown || ::IntersectRect(&rcOverlap, &rcDevice, &m_rcPending))
+    if (!m_bOriginKnown || IsPending(rcDevice))
         Flush();
 }
 
@@ -498,10 +538,14 @@ void CQKVMarkupGdiPlusDeviceContext::Flush()
         return;
     if (!BlendOntoSection())
     {
-        int cx = m_rcPending.right - m_rcPending.left, cy = m_rcPending.bottom - m_rcPending.top;
-        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        ::AlphaBlend(m_hdcOutput, m_rcPending.left - m_ptOrigin.x, m_rcPending.top - m_ptOrigin.y, cx, cy,
-                     m_layer.hdc, m_rcPending.left - m_ptLayerOrg.x, m_rcPending.top - m_ptLayerOrg.y, cx, cy, blend);
+        for (int i = 0; i < m_nPendingRects; i++)
+        {
+            const RECT& rc = m_pendingRects[i];
+            int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+            BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            ::AlphaBlend(m_hdcOutput, rc.left - m_ptOrigin.x, rc.top - m_ptOrigin.y, cx, cy, m_layer.hdc,
+                         rc.left - m_ptLayerOrg.x, rc.top - m_ptLayerOrg.y, cx, cy, blend);
+        }
     }
     // Transparent again wherever a shape may have drawn.
     ::GdiFlush();
@@ -510,6 +554,7 @@ void CQKVMarkupGdiPlusDeviceContext::Flush()
         memset(m_layer.pBits + (size_t)(m_layer.sz.cy - 1 - y) * m_layer.sz.cx + m_rcTouched.left, 0,
                (size_t)nWidth * 4);
     ::SetRectEmpty(&m_rcPending);
+    m_nPendingRects = 0;
     ::SetRectEmpty(&m_rcTouched);
 }
 
@@ -526,15 +571,27 @@ void AFX_CDECL CQKVMarkupGdiPlusDeviceContext::BlendRow(const DWORD* pSource, DW
             pDest[i] = src;
             continue;
         }
-        // Each byte: s + d * (255 - a) / 255, rounded to the nearest.
-        DWORD dst = pDest[i], inv = 255 - a, result = 0;
-        for (int nShift = 0; nShift < 32; nShift += 8)
+        // Each byte: s + d * (255 - a) / 255, rounded to the nearest; two bytes at a time, 16 bits apart
+        // (d * (255 - a) + 128 and the rounding step stay below 65,536). A premultiplied channel is at
+        // most its alpha, so the sum stays a byte; one that is not is clamped on its own.
+        DWORD dst = pDest[i], inv = 255 - a;
+        if ((src & 0xFF) > a || ((src >> 8) & 0xFF) > a || ((src >> 16) & 0xFF) > a)
         {
-            DWORD t = ((dst >> nShift) & 0xFF) * inv + 128;
-            DWORD v = ((src >> nShift) & 0xFF) + ((t + (t >> 8)) >> 8);
-            result |= (v > 255 ? 255 : v) << nShift;
+            DWORD result = 0;
+            for (int nShift = 0; nShift < 32; nShift += 8)
+            {
+                DWORD t = ((dst >> nShift) & 0xFF) * inv + 128;
+                DWORD v = ((src >> nShift) & 0xFF) + ((t + (t >> 8)) >> 8);
+                result |= (v > 255 ? 255 : v) << nShift;
+            }
+            pDest[i] = result;
+            continue;
         }
-        pDest[i] = result;
+        DWORD rb = (dst & 0x00FF00FF) * inv + 0x00800080;
+        DWORD ag = ((dst >> 8) & 0x00FF00FF) * inv + 0x00800080;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+        ag = ((ag + ((ag >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+        pDest[i] = src + (rb | (ag << 8));
     }
 }
 
@@ -591,14 +648,17 @@ BOOL CQKVMarkupGdiPlusDeviceContext::BlendOntoSection()
     for (const RECT& rcClip : m_clipRects)
     {
         RECT rc;
-        if (!::IntersectRect(&rc, &rcClip, &m_rcPending))
-            continue;
-        for (int y = rc.top; y < rc.bottom; y++)
+        for (int i = 0; i < m_nPendingRects; i++)
         {
-            int yDest = bBottomUp ? ds.dsBm.bmHeight - 1 - y : y;
-            int ySource = m_layer.sz.cy - 1 - (y - m_ptLayerOrg.y);
-            BlendRow(m_layer.pBits + (size_t)ySource * m_layer.sz.cx + (rc.left - m_ptLayerOrg.x),
-                     (DWORD*)(pDestBits + (size_t)yDest * ds.dsBm.bmWidthBytes) + rc.left, rc.right - rc.left);
+            if (!::IntersectRect(&rc, &rcClip, &m_pendingRects[i]))
+                continue;
+            for (int y = rc.top; y < rc.bottom; y++)
+            {
+                int yDest = bBottomUp ? ds.dsBm.bmHeight - 1 - y : y;
+                int ySource = m_layer.sz.cy - 1 - (y - m_ptLayerOrg.y);
+                BlendRow(m_layer.pBits + (size_t)ySource * m_layer.sz.cx + (rc.left - m_ptLayerOrg.x),
+                         (DWORD*)(pDestBits + (size_t)yDest * ds.dsBm.bmWidthBytes) + rc.left, rc.right - rc.left);
+            }
         }
     }
     return TRUE;
@@ -650,6 +710,7 @@ void CQKVMarkupGdiPlusDeviceContext::DropGraphics()
         m_pLoader->DeleteGraphics(m_pGraphics);
     m_pGraphics = NULL;
     ::SetRectEmpty(&m_rcPending);
+    m_nPendingRects = 0;
     ::SetRectEmpty(&m_rcTouched);
 }
 

@@ -182,7 +182,8 @@ public:
     void DropGraphics();
     // The graphics draws into a layer blended onto the DC rather than through the DC.
     BOOL IsLayered() const { return m_layer.pBitmap != NULL; }
-    // Shapes drawn into the layer and not yet blended: their visible area, in device units.
+    // Shapes drawn into the layer and not yet blended: the rectangle around their visible area, in device
+    // units.
     const RECT& GetPendingRect() const { return m_rcPending; }
     // NULL, a solid brush without colour, or one of alpha 255.
     static BOOL AFX_CDECL IsOpaqueBrush(CQKVMarkupBrush* pBrush);
@@ -203,6 +204,8 @@ protected:
     // The modes, set only when they change.
     void SetModes(int nSmoothing, int nPixelOffset);
     BOOL BlendOntoSection();
+    BOOL IsPending(const RECT& rc) const;
+    void AddPending(const RECT& rc);
     BOOL FindRowOrder(const DIBSECTION& ds);
 
     CQKVMarkupGdiPlusLoader* m_pLoader;
@@ -218,7 +221,10 @@ protected:
     BOOL m_bClipRectsKnown;
     HGDIOBJ m_hSection;       // the DC's section whose row order m_bSectionTopDown holds
     BOOL m_bSectionTopDown;
-    RECT m_rcPending;         // the layer's pixels to blend (device units)
+    RECT m_rcPending;         // the layer's pixels to blend (device units): around all of m_pendingRects
+    enum { c_nMaxPendingRects = 8 };
+    RECT m_pendingRects[c_nMaxPendingRects];   // apart from one another
+    int m_nPendingRects;
     RECT m_rcTouched;         // the layer's pixels that shapes may have drawn on (layer units)
     POINT m_ptMoved;     // the origin's move since the graphics was made, in logical units
     POINT m_ptApplied;   // the translation the graphics has

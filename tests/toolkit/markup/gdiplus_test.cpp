@@ -313,7 +313,8 @@ TEST(MarkupGdiPlus, LayerFollowsTheOriginClipAndShapeSize)
 
 namespace
 {
-CQKVMarkupLinearGradientBrush* VerticalGradient(DWORD clrTop, DWORD clrBottom)
+// Top to bottom, each colour with its alpha.
+CQKVMarkupLinearGradientBrush* VerticalGradient(BYTE bTop, COLORREF clrTop, BYTE bBottom, COLORREF clrBottom)
 {
     CQKVMarkupLinearGradientBrush* pBrush = new CQKVMarkupLinearGradientBrush();
     pBrush->SetValue(CQKVMarkupLinearGradientBrush::m_pStartPointProperty, new CQKVMarkupPoint(0, 0));
@@ -321,7 +322,7 @@ CQKVMarkupLinearGradientBrush* VerticalGradient(DWORD clrTop, DWORD clrBottom)
     for (int i = 0; i < 2; i++)
     {
         CQKVMarkupGradientStop* pStop = new CQKVMarkupGradientStop();
-        pStop->SetValue(CQKVMarkupGradientStop::m_pColorProperty, new CQKVMarkupColor(i ? clrBottom : clrTop));
+        pStop->SetValue(CQKVMarkupGradientStop::m_pColorProperty, new CQKVMarkupColor(i ? bBottom : bTop, i ? clrBottom : clrTop));
         pStop->SetValue(CQKVMarkupGradientStop::m_pOffsetProperty, new CQKVMarkupDouble(i));
         pBrush->GetGradientStops()->Add(pStop);
     }
@@ -376,7 +377,7 @@ TEST(MarkupGdiPlus, ShapesBlendedTogetherGiveThePixelsOfGdiPlusOnTheDC)
     CMarkupRef<CQKVMarkupSolidColorBrush> green(new CQKVMarkupSolidColorBrush(0x60, RGB(0, 160, 0)));
     CMarkupRef<CQKVMarkupSolidColorBrush> navy(new CQKVMarkupSolidColorBrush(RGB(0, 0, 128)));
     CMarkupRef<CQKVMarkupSolidColorBrush> teal(new CQKVMarkupSolidColorBrush(RGB(0, 128, 128)));
-    CMarkupRef<CQKVMarkupLinearGradientBrush> fade(VerticalGradient(0xFFFFF8F4, 0xC0F8E4D0));
+    CMarkupRef<CQKVMarkupLinearGradientBrush> fade(VerticalGradient(0xFF, RGB(0xF4, 0xF8, 0xFF), 0xC0, RGB(0xD0, 0xE4, 0xF8)));
     typedef void (*PFNSCENE)(CQKVMarkupGdiPlusDeviceContext&, CQKVMarkupBrush* const*);
     struct
     {
