@@ -779,6 +779,9 @@ QKVGpBrush* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusBrush(CQKVMarkupBrush* 
                          (float)rc.top + h * (float)(pEnd ? pEnd->y : 1.0)};
     if (m_pLoader->CreateLineBrush(&pt1, &pt2, stops.front().clr, stops.back().clr, c_nWrapTileFlipXY, &pResult) != 0)
         return NULL;
+    // Two stops at the ends are the brush's own two colours: the same pixels, filled faster without a blend.
+    if (nStops == 2 && stops.front().dOffset == 0 && stops.back().dOffset == 1)
+        return pResult;
     // Flat in the first colour before the first stop and in the last after the last.
     std::vector<DWORD> colors;
     std::vector<float> positions;

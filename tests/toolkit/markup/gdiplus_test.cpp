@@ -588,3 +588,47 @@ TEST(MarkupGdiPlus, LayerBlendsAsAlphaBlendDoes)
     ::DeleteObject(hSource);
     ::DeleteObject(hDest);
 }
+
+TEST(MarkupGdiPlus, GradientBetweenTwoEndStopsAsWithMoreStops)
+{
+    // A gradient of two stops at 0 and 1 is filled with the brush's own two colours, one with more stops
+    // through a blend of them: a third stop repeating the last changes nothing, so both give one picture.
+    CMarkupFixture f;
+    if (!QKVGetMarkupGdiPlusLoader()->IsAvailable())
+        GTEST_SKIP() << "GDI+ is not loaded in this run";
+    struct
+    {
+        BYTE bFrom;
+        COLORREF clrFrom;
+        BYTE bTo;
+        COLORREF clrTo;
+        double x, y;   // the end point; the start is the top-left corner
+    } cases[] = {{0xFF, RGB(0xF4, 0xF8, 0xFF), 0xC0, RGB(0xD0, 0xE4, 0xF8), 0, 1},
+                 {0xFF, RGB(0, 0, 0), 0xFF, RGB(255, 255, 255), 1, 0},
+                 {0x80, RGB(255, 0, 0), 0x20, RGB(0, 0, 255), 1, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        wndtest::Dib two(120, 80), three(120, 80);
+        for (wndtest::Dib* pDib : {&two, &three})
+        {
+            CMarkupRef<CQKVMarkupLinearGradientBrush> brush(new CQKVMarkupLinearGradientBrush());
+            brush->SetValue(CQKVMarkupLinearGradientBrush::m_pEndPointProperty, new CQKVMarkupPoint(c.x, c.y));
+            for (int i = 0; i < (pDib == &two ? 2 : 3); i++)
+            {
+                CQKVMarkupGradientStop* pStop = new CQKVMarkupGradientStop();
+                pStop->SetValue(CQKVMarkupGradientStop::m_pColorProperty,
+                                i ? new CQKVMarkupColor(c.bTo, c.clrTo) : new CQKVMarkupColor(c.bFrom, c.clrFrom));
+                pStop->SetValue(CQKVMarkupGradientStop::m_pOffsetProperty, new CQKVMarkupDouble(i ? 1 : 0));
+                brush->GetGradientStops()->Add(pStop);
+            }
+            CQKVMarkupGdiPlusDeviceContext dc(pDib->dc, pDib->dc);
+            dc.FillRectangle(5, 5, 115, 75, brush);
+            CQKVMarkupCornerRadius radius(6, 6, 6, 6);
+            dc.FillRoundRectangle(20, 20, 100, 60, brush, &radius);
+        }
+        ::GdiFlush();
+        EXPECT_EQ(0, memcmp(two.pBits, three.pBits, 120 * 80 * 4));
+        EXPECT_NE(two.pBits[10 * 120 + 10], two.pBits[70 * 120 + 110]) << "a gradient";
+    }
+}
