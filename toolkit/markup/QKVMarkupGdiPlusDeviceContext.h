@@ -139,11 +139,12 @@ CQKVMarkupGdiPlusLoader* AFX_CDECL QKVGetMarkupGdiPlusLoader();
 // change of the clip region, or the DC handed out for drawing of its own, makes it again at the next call.
 // Where the DC maps logical units to pixels one to one, the graphics draws into a layer instead (a 32-bit
 // bitmap of premultiplied pixels laid over the DC's pixels) and what was drawn there is blended onto the DC
-// with ::AlphaBlend, under the DC's clip region. That is what GDI+ on a DC does itself, but a call of GDI+ on
-// a DC costs several times more (Wine's: 0.3-0.6 ms a shape against 0.05-0.1 ms on a bitmap). Shapes gather
-// in the layer and are blended together (premultiplied source-over composes): before the clip region
-// changes, before GDI draws over them (text, opaque rectangles, the DC handed out), before a translucent
-// shape over them (blending it in the layer would round differently) and at the end of the paint.
+// under its clip region, with ::AlphaBlend or, into a 32-bit section, with its arithmetic by hand. That is
+// what GDI+ on a DC does itself, but a call of GDI+ on a DC costs several times more (Wine's: 0.3-0.6 ms a
+// shape against 0.05-0.1 ms on a bitmap). Shapes gather in the layer and are blended together
+// (premultiplied source-over composes): before the clip region changes, before GDI draws over them (text,
+// opaque rectangles, the DC handed out), before a translucent shape over them (blending it in the layer
+// would round differently) and at the end of the paint.
 class CQKVMarkupGdiPlusDeviceContext : public CQKVMarkupDeviceContext
 {
 public:
@@ -203,9 +204,12 @@ protected:
     void FlushUnder(const RECT& rc);
     // The modes, set only when they change.
     void SetModes(int nSmoothing, int nPixelOffset);
+    // The pending rectangles blended into the DC's 32-bit section; FALSE where the DC holds none.
     BOOL BlendOntoSection();
+    // The rectangle (device units) meets shapes not yet blended.
     BOOL IsPending(const RECT& rc) const;
     void AddPending(const RECT& rc);
+    // Sets m_bSectionTopDown for the DC's section; FALSE when it cannot tell.
     BOOL FindRowOrder(const DIBSECTION& ds);
 
     CQKVMarkupGdiPlusLoader* m_pLoader;
