@@ -20,6 +20,8 @@ const int c_nFillAlternate = 0;
 const int c_nMatrixOrderPrepend = 0;
 // 32 bits a pixel, alpha premultiplied: what ::AlphaBlend takes.
 const int c_nFormat32bppPARGB = 0x000E200B;
+// GetRandomRgn: the clip region together with the meta region.
+const int c_nApiRegion = 3;
 // What a call answers when its entry point is missing ("GdiplusNotInitialized").
 const int c_nNotInitialized = 18;
 
@@ -104,6 +106,7 @@ void CQKVMarkupGdiPlusLoader::Reference(BOOL bAdd)
     }
     if (m_nRefs <= 0 || --m_nRefs > 0)
         return;
+    DestroyLayer(&m_spareLayer);
     if (m_hModule)
     {
         typedef void(WINAPI * PFNSHUTDOWN)(ULONG_PTR);
@@ -191,12 +194,85 @@ int CQKVMarkupGdiPlusLoader::DisposeImage(QKVGpBitmap* b)
 #undef QKV_GDIPLUS_FORWARD
 
 // ---------------------------------------------------------------------------------------------
+// Layers
+
+BOOL CQKVMarkupGdiPlusLoader::TakeLayer(int cx, int cy, CQKVMarkupGdiPlusLayer* pLayer)
+{
+    ZeroMemory(pLayer, sizeof(*pLayer));
+    if (m_spareLayer.pBitmap && m_spareLayer.sz.cx >= cx && m_spareLayer.sz.cy >= cy)
+    {
+        *pLayer = m_spareLayer;
+        ZeroMemory(&m_spareLayer, sizeof(m_spareLayer));
+        return TRUE;
+    }
+    // Never smaller than the one kept aside, which it replaces.
+    cx = std::max(cx, (int)m_spareLayer.sz.cx);
+    cy = std::max(cy, (int)m_spareLayer.sz.cy);
+    DestroyLayer(&m_spareLayer);
+    if (!IsAvailable() || cx <= 0 || cy <= 0)
+        return FALSE;
+    LPBYTE pBits = NULL;
+    pLayer->hBitmap = Create32BitDIBSection(NULL, cx, cy, &pBits);
+    pLayer->hdc = pLayer->hBitmap ? ::CreateCompatibleDC(NULL) : NULL;
+    pLayer->pBits = (DWORD*)pBits;
+    // The section's rows run upwards: GDI+ starts at the top one and steps back.
+    if (pLayer->hdc == NULL || pBits == NULL ||
+        CreateBitmapFromScan0(cx, cy, -cx * 4, c_nFormat32bppPARGB, pBits + (size_t)(cy - 1) * cx * 4,
+                              &pLayer->pBitmap) != 0 ||
+        pLayer->pBitmap == NULL || GetImageGraphicsContext(pLayer->pBitmap, &pLayer->pGraphics) != 0 ||
+        pLayer->pGraphics == NULL)
+    {
+        pLayer->pGraphics = NULL;
+        DestroyLayer(pLayer);
+        return FALSE;
+    }
+    pLayer->hOld = ::SelectObject(pLayer->hdc, pLayer->hBitmap);
+    pLayer->sz.cx = cx;
+    pLayer->sz.cy = cy;
+    SetPageUnit(pLayer->pGraphics, c_nUnitPixel);
+    return TRUE;
+}
+
+void CQKVMarkupGdiPlusLoader::KeepLayer(CQKVMarkupGdiPlusLayer* pLayer)
+{
+    if (pLayer->pBitmap == NULL)
+        return;
+    if (m_spareLayer.pBitmap == NULL ||
+        (LONGLONG)pLayer->sz.cx * pLayer->sz.cy > (LONGLONG)m_spareLayer.sz.cx * m_spareLayer.sz.cy)
+    {
+        DestroyLayer(&m_spareLayer);
+        m_spareLayer = *pLayer;
+        ZeroMemory(pLayer, sizeof(*pLayer));
+        return;
+    }
+    DestroyLayer(pLayer);
+}
+
+void CQKVMarkupGdiPlusLoader::DestroyLayer(CQKVMarkupGdiPlusLayer* pLayer)
+{
+    if (pLayer->pGraphics)
+        DeleteGraphics(pLayer->pGraphics);
+    if (pLayer->pBitmap)
+        DisposeImage(pLayer->pBitmap);
+    if (pLayer->hdc)
+    {
+        if (pLayer->hOld)
+            ::SelectObject(pLayer->hdc, pLayer->hOld);
+        ::DeleteDC(pLayer->hdc);
+    }
+    if (pLayer->hBitmap)
+        ::DeleteObject(pLayer->hBitmap);
+    ZeroMemory(pLayer, sizeof(*pLayer));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Device context
 
 CQKVMarkupGdiPlusDeviceContext::CQKVMarkupGdiPlusDeviceContext(HDC hdcOutput, HDC hdcAttribute)
     : CQKVMarkupDeviceContext(hdcOutput, hdcAttribute), m_pLoader(QKVGetMarkupGdiPlusLoader()), m_pGraphics(NULL),
-      m_bOnDC(FALSE), m_pLayer(NULL), m_hdcLayer(NULL), m_hLayerBitmap(NULL), m_hLayerOld(NULL), m_pLayerBits(NULL),
-      m_szLayer{0, 0}, m_rcShape{0, 0, 0, 0}, m_ptMoved{0, 0}, m_ptApplied{0, 0}
+      m_bOnDC(FALSE), m_layer{}, m_ptLayerOrg{0, 0}, m_ptOrigin{0, 0}, m_bOriginKnown(FALSE), m_rcClip{0, 0, 0, 0},
+      m_bClipKnown(FALSE), m_bClipRectsKnown(FALSE), m_hSection(NULL), m_bSectionTopDown(FALSE), m_rcPending{0, 0, 0, 0}, m_nPendingRects(0), m_rcTouched{0, 0, 0, 0}, m_ptMoved{0, 0}, m_ptApplied{0, 0},
+      m_nSmoothing(-1), m_nPixelOffset(-1)
 {
 }
 
@@ -210,32 +286,61 @@ void CQKVMarkupGdiPlusDeviceContext::OffsetViewportOrg(POINT pt)
     CQKVMarkupDeviceContext::OffsetViewportOrg(pt);
     // A graphics on the DC takes the DC's origin when it is made; later moves are followed by translating it.
     // Where logical units are not pixels, the move is left to a new graphics, which rounds as GDI does. A
-    // layer is blended at the DC's origin whatever it is.
+    // layer follows the origin at the next shape, and blends in device units whatever the origin is then.
     if (!IsLayered() && (m_szWindowExt.cx != m_szViewportExt.cx || m_szWindowExt.cy != m_szViewportExt.cy))
         DropGraphics();
     m_ptMoved.x += pt.x;
     m_ptMoved.y += pt.y;
+    m_ptOrigin.x += pt.x;
+    m_ptOrigin.y += pt.y;
 }
 
 void CQKVMarkupGdiPlusDeviceContext::IntersectClipRect(LPCRECT lpRect)
 {
+    // What the layer holds was drawn under the clip region as it is now.
+    Flush();
     CQKVMarkupDeviceContext::IntersectClipRect(lpRect);
+    m_bClipKnown = m_bClipRectsKnown = FALSE;
     if (!IsLayered())
         DropGraphics();
 }
 
 void CQKVMarkupGdiPlusDeviceContext::RestoreClipRegion(HRGN hRgn)
 {
+    if (hRgn != NULL)
+        Flush();
     CQKVMarkupDeviceContext::RestoreClipRegion(hRgn);
+    m_bClipKnown = m_bClipRectsKnown = FALSE;
     if (hRgn != NULL && !IsLayered())
         DropGraphics();
 }
 
 HDC CQKVMarkupGdiPlusDeviceContext::GetDC()
 {
+    // Whoever draws on the DC finds every shape on it, and may change its origin and clip region.
+    Flush();
+    m_bOriginKnown = m_bClipKnown = m_bClipRectsKnown = FALSE;
+    m_hSection = NULL;
     if (!IsLayered())
         DropGraphics();
     return CQKVMarkupDeviceContext::GetDC();
+}
+
+void CQKVMarkupGdiPlusDeviceContext::DrawString(LPCWSTR lpszText, int nCount, LPCRECT lpRect, const int* pnDx)
+{
+    // Text is drawn by GDI at the rectangle's top-left corner; its glyphs may lean out of the rectangle (an
+    // italic's overhang, a letter's bearing), and a text alignment of the DC's own may move it anywhere.
+    if (!::IsRectEmpty(&m_rcPending))
+    {
+        int h = lpRect->bottom - lpRect->top;
+        RECT rc = *lpRect;
+        ::InflateRect(&rc, std::max(4, h / 2), std::max(2, h / 4));
+        if (::GetTextAlign(m_hdcOutput) != (TA_LEFT | TA_TOP | TA_NOUPDATECP) || h <= 0 || rc.right <= rc.left)
+            Flush();
+        else
+            FlushUnder(rc);
+    }
+    CQKVMarkupDeviceContext::DrawString(lpszText, nCount, lpRect, pnDx);
 }
 
 DWORD AFX_CDECL CQKVMarkupGdiPlusDeviceContext::ToArgb(DWORD clr)
@@ -243,78 +348,100 @@ DWORD AFX_CDECL CQKVMarkupGdiPlusDeviceContext::ToArgb(DWORD clr)
     return (clr & 0xFF00FF00) | ((clr & 0xFF) << 16) | ((clr >> 16) & 0xFF);
 }
 
-BOOL CQKVMarkupGdiPlusDeviceContext::CreateLayer(int cx, int cy)
+// Takes a layer over the DC's visible area rcDevice (device units) the first time, and again, blending what
+// the old one held, when a shape falls outside it.
+BOOL CQKVMarkupGdiPlusDeviceContext::PrepareLayer(const RECT& rcDevice)
 {
-    // Printers, metafiles, mirrored DCs and DCs whose units are not pixels keep GDI+ on the DC.
-    if (m_hdcOutput != m_hdcAttribute || ::GetDeviceCaps(m_hdcOutput, TECHNOLOGY) != DT_RASDISPLAY ||
-        ::GetMapMode(m_hdcOutput) != MM_TEXT || ::GetGraphicsMode(m_hdcOutput) != GM_COMPATIBLE ||
-        ::GetLayout(m_hdcOutput) != 0)
-        return FALSE;
-    LPBYTE pBits = NULL;
-    m_hLayerBitmap = Create32BitDIBSection(NULL, cx, cy, &pBits);
-    m_hdcLayer = m_hLayerBitmap ? ::CreateCompatibleDC(m_hdcOutput) : NULL;
-    // The section's rows run upwards: GDI+ starts at the top one and steps back.
-    m_pLayerBits = (DWORD*)pBits;
-    BYTE* pTopRow = pBits + (size_t)(cy - 1) * cx * 4;
-    if (m_hdcLayer == NULL || pBits == NULL ||
-        m_pLoader->CreateBitmapFromScan0(cx, cy, -cx * 4, c_nFormat32bppPARGB, pTopRow, &m_pLayer) != 0 ||
-        m_pLayer == NULL || m_pLoader->GetImageGraphicsContext(m_pLayer, &m_pGraphics) != 0 || m_pGraphics == NULL)
+    if (!IsLayered())
     {
-        m_pGraphics = NULL;
-        DropLayer();
-        return FALSE;
+        // Printers, metafiles, mirrored DCs and DCs whose units are not pixels keep GDI+ on the DC.
+        if (m_hdcOutput != m_hdcAttribute || ::GetDeviceCaps(m_hdcOutput, TECHNOLOGY) != DT_RASDISPLAY ||
+            ::GetMapMode(m_hdcOutput) != MM_TEXT || ::GetGraphicsMode(m_hdcOutput) != GM_COMPATIBLE ||
+            ::GetLayout(m_hdcOutput) != 0)
+            return FALSE;
     }
-    m_hLayerOld = ::SelectObject(m_hdcLayer, m_hLayerBitmap);
-    m_szLayer.cx = cx;
-    m_szLayer.cy = cy;
-    m_pLoader->SetPageUnit(m_pGraphics, c_nUnitPixel);
+    // The layer's pixels lie on the DC's own where it can (a shape then lands on the same coordinates as
+    // on the DC, where Wine's GDI+ places outlines a little differently at other ones).
+    POINT ptOrg = {0, 0};
+    if (rcDevice.left < 0 || rcDevice.top < 0)
+        ptOrg = {rcDevice.left, rcDevice.top};
+    int cx = rcDevice.right - ptOrg.x, cy = rcDevice.bottom - ptOrg.y;
+    if (IsLayered() && cx <= m_layer.sz.cx && cy <= m_layer.sz.cy)
+    {
+        Flush();
+        m_ptLayerOrg = ptOrg;
+        return TRUE;
+    }
+    DropGraphics();
+    // Grown in steps, so that a paint of growing areas makes few layers.
+    if (!m_pLoader->TakeLayer((cx + 63) / 64 * 64, (cy + 63) / 64 * 64, &m_layer))
+        return FALSE;
+    m_pGraphics = m_layer.pGraphics;
+    m_nSmoothing = m_nPixelOffset = -1;
+    m_ptApplied.x = m_ptApplied.y = INT_MIN;
+    m_ptLayerOrg = ptOrg;
     return TRUE;
 }
 
-void CQKVMarkupGdiPlusDeviceContext::DropLayer()
-{
-    if (m_pLayer)
-        m_pLoader->DisposeImage(m_pLayer);
-    if (m_hdcLayer)
-    {
-        if (m_hLayerOld)
-            ::SelectObject(m_hdcLayer, m_hLayerOld);
-        ::DeleteDC(m_hdcLayer);
-    }
-    if (m_hLayerBitmap)
-        ::DeleteObject(m_hLayerBitmap);
-    m_pLayer = NULL;
-    m_hdcLayer = NULL;
-    m_hLayerBitmap = NULL;
-    m_hLayerOld = NULL;
-    m_pLayerBits = NULL;
-    m_szLayer.cx = m_szLayer.cy = 0;
-}
-
-// Starts drawing one shape with GDI+: on a device context directly, or into the shared off-screen layer
-// cut to the visible part of the shape, which is grown in steps so one paint makes few layers. Returns
-// FALSE when nothing of the shape is visible.
-BOOL CQKVMarkupGdiPlusDeviceContext::BeginShape(const RECT& rcBounds, QKVGpGraphics** ppGraphics)
+// Starts drawing one shape with GDI+: on a device context directly, or into the layer over the DC's
+// pixels, where only its visible part will be blended. Returns FALSE when nothing of the shape is visible.
+BOOL CQKVMarkupGdiPlusDeviceContext::BeginShape(const RECT& rcBounds, QKVGpGraphics** ppGraphics, BOOL bOpaque)
 {
     *ppGraphics = NULL;
     if (!m_pLoader->IsAvailable() || m_hdcOutput == NULL)
         return TRUE;
-    ::SetRectEmpty(&m_rcShape);
     if (!m_bOnDC)
     {
-        // Only the visible part of the shape is drawn and blended.
-        RECT rcClip;
-        if (::GetClipBox(m_hdcOutput, &rcClip) == ERROR || !::IntersectRect(&m_rcShape, &rcBounds, &rcClip))
-            return FALSE;
-        int cx = m_rcShape.right - m_rcShape.left, cy = m_rcShape.bottom - m_rcShape.top;
-        if (m_pLayer == NULL || cx > m_szLayer.cx || cy > m_szLayer.cy)
+        if (!m_bOriginKnown)
         {
-            // Grown in steps, so that a paint of growing shapes makes few layers.
-            cx = std::max(cx, (int)m_szLayer.cx) + 64;
-            cy = std::max(cy, (int)m_szLayer.cy) + 64;
-            DropGraphics();
-            if (!CreateLayer(cx, cy))
+            POINT ptViewport = {0, 0}, ptWindow = {0, 0};
+            ::GetViewportOrgEx(m_hdcOutput, &ptViewport);
+            ::GetWindowOrgEx(m_hdcOutput, &ptWindow);
+            m_ptOrigin.x = ptViewport.x - ptWindow.x;
+            m_ptOrigin.y = ptViewport.y - ptWindow.y;
+            m_bOriginKnown = TRUE;
+        }
+        if (!m_bClipKnown)
+        {
+            if (::GetClipBox(m_hdcOutput, &m_rcClip) == ERROR)
+                ::SetRectEmpty(&m_rcClip);
+            ::OffsetRect(&m_rcClip, m_ptOrigin.x, m_ptOrigin.y);
+            m_bClipKnown = TRUE;
+        }
+        // Only the visible part of the shape is blended.
+        RECT rcDevice = rcBounds, rcShape;
+        ::OffsetRect(&rcDevice, m_ptOrigin.x, m_ptOrigin.y);
+        if (!::IntersectRect(&rcShape, &rcDevice, &m_rcClip))
+            return FALSE;
+        RECT rcLayer = {m_ptLayerOrg.x, m_ptLayerOrg.y, m_ptLayerOrg.x + m_layer.sz.cx, m_ptLayerOrg.y + m_layer.sz.cy};
+        RECT rcInside;
+        if (!IsLayered() || !::IntersectRect(&rcInside, &rcShape, &rcLayer) || !::EqualRect(&rcInside, &rcShape))
+        {
+            if (!PrepareLayer(m_rcClip))
                 m_bOnDC = TRUE;
+            rcLayer = {m_ptLayerOrg.x, m_ptLayerOrg.y, m_ptLayerOrg.x + m_layer.sz.cx, m_ptLayerOrg.y + m_layer.sz.cy};
+        }
+        if (IsLayered())
+        {
+            // A translucent shape over shapes not yet blended would blend with them in the layer first,
+            // rounding differently from one blend after the other.
+            if (!bOpaque && IsPending(rcShape))
+                Flush();
+            AddPending(rcShape);
+            // The layer is cleared after blending wherever the shape may have drawn.
+            RECT rcTouched;
+            if (::IntersectRect(&rcTouched, &rcDevice, &rcLayer))
+            {
+                ::OffsetRect(&rcTouched, -m_ptLayerOrg.x, -m_ptLayerOrg.y);
+                ::UnionRect(&m_rcTouched, &m_rcTouched, &rcTouched);
+            }
+            POINT ptShift = {m_ptOrigin.x - m_ptLayerOrg.x, m_ptOrigin.y - m_ptLayerOrg.y};
+            if (ptShift.x != m_ptApplied.x || ptShift.y != m_ptApplied.y)
+            {
+                m_pLoader->ResetWorldTransform(m_pGraphics);
+                m_pLoader->TranslateWorldTransform(m_pGraphics, (float)ptShift.x, (float)ptShift.y);
+                m_ptApplied = ptShift;
+            }
         }
     }
     if (m_bOnDC && m_pGraphics == NULL)
@@ -327,44 +454,264 @@ BOOL CQKVMarkupGdiPlusDeviceContext::BeginShape(const RECT& rcBounds, QKVGpGraph
         m_pGraphics = pGraphics;
         m_pLoader->SetPageUnit(m_pGraphics, c_nUnitPixel);
         m_ptMoved.x = m_ptMoved.y = m_ptApplied.x = m_ptApplied.y = 0;
+        m_nSmoothing = m_nPixelOffset = -1;
     }
-    if (m_pLayer)
-    {
-        // A clear (transparent) area with the shape's top-left corner at the layer's.
-        int cx = m_rcShape.right - m_rcShape.left;
-        for (int y = 0; y < m_rcShape.bottom - m_rcShape.top; y++)
-            memset(m_pLayerBits + (size_t)(m_szLayer.cy - 1 - y) * m_szLayer.cx, 0, (size_t)cx * 4);
-        m_pLoader->ResetWorldTransform(m_pGraphics);
-        m_pLoader->TranslateWorldTransform(m_pGraphics, (float)-m_rcShape.left, (float)-m_rcShape.top);
-    }
-    else if (m_ptMoved.x != m_ptApplied.x || m_ptMoved.y != m_ptApplied.y)
+    if (m_bOnDC && (m_ptMoved.x != m_ptApplied.x || m_ptMoved.y != m_ptApplied.y))
     {
         m_pLoader->ResetWorldTransform(m_pGraphics);
         m_pLoader->TranslateWorldTransform(m_pGraphics, (float)m_ptMoved.x, (float)m_ptMoved.y);
         m_ptApplied = m_ptMoved;
     }
-    // Each call starts from the same modes, whatever the call before set.
-    m_pLoader->SetSmoothingMode(m_pGraphics, c_nSmoothingHighQuality);
-    m_pLoader->SetPixelOffsetMode(m_pGraphics, c_nPixelOffsetHalf);
     *ppGraphics = m_pGraphics;
     return TRUE;
 }
 
 void CQKVMarkupGdiPlusDeviceContext::EndShape()
 {
-    if (m_pLayer == NULL || ::IsRectEmpty(&m_rcShape))
+    // Shapes in the layer wait for the next blend.
+}
+
+void CQKVMarkupGdiPlusDeviceContext::SetModes(int nSmoothing, int nPixelOffset)
+{
+    if (nSmoothing != m_nSmoothing)
+        m_pLoader->SetSmoothingMode(m_pGraphics, nSmoothing);
+    if (nPixelOffset != m_nPixelOffset)
+        m_pLoader->SetPixelOffsetMode(m_pGraphics, nPixelOffset);
+    m_nSmoothing = nSmoothing;
+    m_nPixelOffset = nPixelOffset;
+}
+
+// The pending area is kept as a few rectangles that do not overlap (so that no pixel is blended twice),
+// rather than one around them all, most of which would be transparent.
+BOOL CQKVMarkupGdiPlusDeviceContext::IsPending(const RECT& rc) const
+{
+    RECT rcOverlap;
+    if (!::IntersectRect(&rcOverlap, &rc, &m_rcPending))
+        return FALSE;
+    for (int i = 0; i < m_nPendingRects; i++)
+    {
+        if (::IntersectRect(&rcOverlap, &rc, &m_pendingRects[i]))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CQKVMarkupGdiPlusDeviceContext::AddPending(const RECT& rc)
+{
+    ::UnionRect(&m_rcPending, &m_rcPending, &rc);
+    RECT rcNew = rc;
+    for (int i = 0; i < m_nPendingRects;)
+    {
+        RECT rcOverlap;
+        if (::IntersectRect(&rcOverlap, &rcNew, &m_pendingRects[i]))
+        {
+            // Merged into the new one, which may now overlap others met before.
+            ::UnionRect(&rcNew, &rcNew, &m_pendingRects[i]);
+            m_pendingRects[i] = m_pendingRects[--m_nPendingRects];
+            i = 0;
+            continue;
+        }
+        i++;
+    }
+    if (m_nPendingRects == c_nMaxPendingRects)
+    {
+        m_pendingRects[0] = m_rcPending;
+        m_nPendingRects = 1;
         return;
-    int cx = m_rcShape.right - m_rcShape.left, cy = m_rcShape.bottom - m_rcShape.top;
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::AlphaBlend(m_hdcOutput, m_rcShape.left, m_rcShape.top, cx, cy, m_hdcLayer, 0, 0, cx, cy, blend);
+    }
+    m_pendingRects[m_nPendingRects++] = rcNew;
+}
+
+void CQKVMarkupGdiPlusDeviceContext::FlushUnder(const RECT& rc)
+{
+    if (::IsRectEmpty(&m_rcPending))
+        return;
+    RECT rcDevice = rc;
+    ::OffsetRect(&rcDevice, m_ptOrigin.x, m_ptOrigin.y);
+    if (!m_bOriginKnown || IsPending(rcDevice))
+        Flush();
+}
+
+void CQKVMarkupGdiPlusDeviceContext::Flush()
+{
+    if (!IsLayered() || ::IsRectEmpty(&m_rcPending))
+        return;
+    if (!BlendOntoSection())
+    {
+        for (int i = 0; i < m_nPendingRects; i++)
+        {
+            const RECT& rc = m_pendingRects[i];
+            int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+            BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            ::AlphaBlend(m_hdcOutput, rc.left - m_ptOrigin.x, rc.top - m_ptOrigin.y, cx, cy, m_layer.hdc,
+                         rc.left - m_ptLayerOrg.x, rc.top - m_ptLayerOrg.y, cx, cy, blend);
+        }
+    }
+    // Transparent again wherever a shape may have drawn.
+    ::GdiFlush();
+    int nWidth = m_rcTouched.right - m_rcTouched.left;
+    for (int y = m_rcTouched.top; y < m_rcTouched.bottom; y++)
+        memset(m_layer.pBits + (size_t)(m_layer.sz.cy - 1 - y) * m_layer.sz.cx + m_rcTouched.left, 0,
+               (size_t)nWidth * 4);
+    ::SetRectEmpty(&m_rcPending);
+    m_nPendingRects = 0;
+    ::SetRectEmpty(&m_rcTouched);
+}
+
+void AFX_CDECL CQKVMarkupGdiPlusDeviceContext::BlendRow(const DWORD* pSource, DWORD* pDest, int nCount)
+{
+    for (int i = 0; i < nCount; i++)
+    {
+        DWORD src = pSource[i];
+        DWORD a = src >> 24;
+        if (a == 0)
+            continue;
+        if (a == 255)
+        {
+            pDest[i] = src;
+            continue;
+        }
+        // Each byte: s + d * (255 - a) / 255, rounded to the nearest; two bytes at a time, 16 bits apart
+        // (d * (255 - a) + 128 and the rounding step stay below 65,536). A premultiplied channel is at
+        // most its alpha, so the sum stays a byte; one that is not is clamped on its own.
+        DWORD dst = pDest[i], inv = 255 - a;
+        if ((src & 0xFF) > a || ((src >> 8) & 0xFF) > a || ((src >> 16) & 0xFF) > a)
+        {
+            DWORD result = 0;
+            for (int nShift = 0; nShift < 32; nShift += 8)
+            {
+                DWORD t = ((dst >> nShift) & 0xFF) * inv + 128;
+                DWORD v = ((src >> nShift) & 0xFF) + ((t + (t >> 8)) >> 8);
+                result |= (v > 255 ? 255 : v) << nShift;
+            }
+            pDest[i] = result;
+            continue;
+        }
+        DWORD rb = (dst & 0x00FF00FF) * inv + 0x00800080;
+        DWORD ag = ((dst >> 8) & 0x00FF00FF) * inv + 0x00800080;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+        ag = ((ag + ((ag >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+        pDest[i] = src + (rb | (ag << 8));
+    }
+}
+
+// Blends the pending pixels straight into the DC's bitmap when it is a 32-bit section of plain pixels,
+// inside the DC's clip region: ::AlphaBlend's own arithmetic, but it walks every pixel of the rectangle,
+// while most of a rectangle of several shapes is transparent. FALSE leaves it to ::AlphaBlend.
+BOOL CQKVMarkupGdiPlusDeviceContext::BlendOntoSection()
+{
+    DIBSECTION ds;
+    HGDIOBJ hBitmap = ::GetCurrentObject(m_hdcOutput, OBJ_BITMAP);
+    if (hBitmap == NULL || ::GetObject(hBitmap, sizeof(ds), &ds) != (int)sizeof(ds) || ds.dsBm.bmBits == NULL ||
+        ds.dsBm.bmBitsPixel != 32 || ds.dsBmih.biCompression != BI_RGB || ds.dsBm.bmWidthBytes != ds.dsBm.bmWidth * 4)
+        return FALSE;
+    if (!m_bClipRectsKnown)
+    {
+        // The clip region as the application set it (with the meta region), in device units; none
+        // means the whole bitmap, which bounds it in any case.
+        m_clipRects.clear();
+        RECT rcAll = {0, 0, ds.dsBm.bmWidth, ds.dsBm.bmHeight};
+        HRGN hRgn = ::CreateRectRgn(0, 0, 0, 0);
+        int nResult = hRgn ? ::GetRandomRgn(m_hdcOutput, hRgn, c_nApiRegion) : -1;
+        if (nResult == 0)
+            m_clipRects.push_back(rcAll);
+        else if (nResult == 1)
+        {
+            DWORD cbData = ::GetRegionData(hRgn, 0, NULL);
+            std::vector<BYTE> data(cbData);
+            RGNDATA* pData = (RGNDATA*)data.data();
+            if (cbData >= sizeof(RGNDATAHEADER) && ::GetRegionData(hRgn, cbData, pData) == cbData)
+            {
+                const RECT* pRects = (const RECT*)pData->Buffer;
+                for (DWORD i = 0; i < pData->rdh.nCount; i++)
+                {
+                    RECT rc;
+                    if (::IntersectRect(&rc, &pRects[i], &rcAll))
+                        m_clipRects.push_back(rc);
+                }
+            }
+            else
+                nResult = -1;
+        }
+        if (hRgn)
+            ::DeleteObject(hRgn);
+        if (nResult != 0 && nResult != 1)
+            return FALSE;
+        m_bClipRectsKnown = TRUE;
+    }
+    ::GdiFlush();
+    if (hBitmap != m_hSection && !FindRowOrder(ds))
+        return FALSE;
+    m_hSection = hBitmap;
+    BYTE* pDestBits = (BYTE*)ds.dsBm.bmBits;
+    BOOL bBottomUp = !m_bSectionTopDown;
+    for (const RECT& rcClip : m_clipRects)
+    {
+        RECT rc;
+        for (int i = 0; i < m_nPendingRects; i++)
+        {
+            if (!::IntersectRect(&rc, &rcClip, &m_pendingRects[i]))
+                continue;
+            for (int y = rc.top; y < rc.bottom; y++)
+            {
+                int yDest = bBottomUp ? ds.dsBm.bmHeight - 1 - y : y;
+                int ySource = m_layer.sz.cy - 1 - (y - m_ptLayerOrg.y);
+                BlendRow(m_layer.pBits + (size_t)ySource * m_layer.sz.cx + (rc.left - m_ptLayerOrg.x),
+                         (DWORD*)(pDestBits + (size_t)yDest * ds.dsBm.bmWidthBytes) + rc.left, rc.right - rc.left);
+            }
+        }
+    }
+    return TRUE;
+}
+
+// Which way the section's rows run: a section says so by the sign of its height when made, but what
+// GetObject answers may have lost the sign. So one pixel inside the clip region is inverted twice through
+// GDI and the row that changed in between tells. FALSE when no pixel can tell.
+BOOL CQKVMarkupGdiPlusDeviceContext::FindRowOrder(const DIBSECTION& ds)
+{
+    if (ds.dsBmih.biHeight < 0 || ds.dsBm.bmHeight == 1)
+    {
+        m_bSectionTopDown = TRUE;
+        return TRUE;
+    }
+    int h = ds.dsBm.bmHeight;
+    for (const RECT& rc : m_clipRects)
+    {
+        for (int y = rc.top; y < rc.bottom && y < rc.top + 2; y++)
+        {
+            if (2 * y == h - 1 || rc.left >= rc.right)
+                continue;
+            DWORD* pTop = (DWORD*)ds.dsBm.bmBits + (size_t)y * ds.dsBm.bmWidth + rc.left;
+            DWORD* pBottom = (DWORD*)ds.dsBm.bmBits + (size_t)(h - 1 - y) * ds.dsBm.bmWidth + rc.left;
+            DWORD top = *pTop, bottom = *pBottom;
+            int x = rc.left - m_ptOrigin.x, yLogical = y - m_ptOrigin.y;
+            ::PatBlt(m_hdcOutput, x, yLogical, 1, 1, DSTINVERT);
+            ::GdiFlush();
+            BOOL bTopChanged = *pTop != top, bBottomChanged = *pBottom != bottom;
+            ::PatBlt(m_hdcOutput, x, yLogical, 1, 1, DSTINVERT);
+            ::GdiFlush();
+            if (bTopChanged == bBottomChanged)
+                return FALSE;
+            m_bSectionTopDown = bTopChanged;
+            return TRUE;
+        }
+    }
+    return FALSE;
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DropGraphics()
 {
-    if (m_pGraphics)
+    if (IsLayered())
+    {
+        Flush();
+        m_pLoader->KeepLayer(&m_layer);
+    }
+    else if (m_pGraphics)
         m_pLoader->DeleteGraphics(m_pGraphics);
     m_pGraphics = NULL;
-    DropLayer();
+    ::SetRectEmpty(&m_rcPending);
+    m_nPendingRects = 0;
+    ::SetRectEmpty(&m_rcTouched);
 }
 
 BOOL AFX_CDECL CQKVMarkupGdiPlusDeviceContext::IsOpaqueBrush(CQKVMarkupBrush* pBrush)
@@ -432,6 +779,9 @@ QKVGpBrush* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusBrush(CQKVMarkupBrush* 
                          (float)rc.top + h * (float)(pEnd ? pEnd->y : 1.0)};
     if (m_pLoader->CreateLineBrush(&pt1, &pt2, stops.front().clr, stops.back().clr, c_nWrapTileFlipXY, &pResult) != 0)
         return NULL;
+    // Two stops at the ends are the brush's own two colours: the same pixels, filled faster without a blend.
+    if (nStops == 2 && stops.front().dOffset == 0 && stops.back().dOffset == 1)
+        return pResult;
     // Flat in the first colour before the first stop and in the last after the last.
     std::vector<DWORD> colors;
     std::vector<float> positions;
@@ -476,14 +826,14 @@ void CQKVMarkupGdiPlusDeviceContext::FillRectangle(int nLeft, int nTop, int nRig
         return;
     if (pGraphics == NULL)
     {
+        FlushUnder(rc);
         CQKVMarkupDeviceContext::FillRectangle(nLeft, nTop, nRight, nBottom, pBrush);
         return;
     }
     QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
     if (pGpBrush)
     {
-        m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighSpeed);
-        m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+        SetModes(c_nSmoothingHighSpeed, c_nPixelOffsetHalf);
         m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft, nTop, nRight - nLeft, nBottom - nTop);
         m_pLoader->DeleteBrush(pGpBrush);
     }
@@ -501,10 +851,11 @@ void CQKVMarkupGdiPlusDeviceContext::DrawRectangle(int nLeft, int nTop, int nRig
         return;
     if (pGraphics == NULL)
     {
+        FlushUnder(rc);
         CQKVMarkupDeviceContext::DrawRectangle(nLeft, nTop, nRight, nBottom, pBrush, pThickness);
         return;
     }
-    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighSpeed);
+    SetModes(c_nSmoothingHighSpeed, c_nPixelOffsetHalf);
     QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
     if (pGpBrush)
     {
@@ -531,7 +882,7 @@ void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight
 {
     RECT rc = {nLeft, nTop, nRight, nBottom};
     QKVGpGraphics* pGraphics = NULL;
-    if (!BeginShape(Inflated(rc, 1), &pGraphics))
+    if (!BeginShape(Inflated(rc, 1), &pGraphics, IsOpaqueBrush(pFill) && IsOpaqueBrush(pStroke)))
         return;
     if (pGraphics == NULL)
     {
@@ -539,8 +890,7 @@ void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight
         return;
     }
     int T = pStroke ? nThickness : 0;
-    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
-    m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+    SetModes(c_nSmoothingHighQuality, c_nPixelOffsetHalf);
     // Inset by half the stroke, so that the outline stays inside the rectangle.
     float x = nLeft + T / 2.0f, y = nTop + T / 2.0f;
     float cx = (float)(nRight - nLeft) - T, cy = (float)(nBottom - nTop) - T;
@@ -569,7 +919,7 @@ void CQKVMarkupGdiPlusDeviceContext::DrawLine(int x1, int y1, int x2, int y2, in
 {
     POINT points[] = {{x1, y1}, {x2, y2}};
     QKVGpGraphics* pGraphics = NULL;
-    if (!BeginShape(Inflated(GetPointsBounds(points, 2), StrokeReach(nThickness)), &pGraphics))
+    if (!BeginShape(Inflated(GetPointsBounds(points, 2), StrokeReach(nThickness)), &pGraphics, IsOpaqueBrush(pStroke)))
         return;
     if (pGraphics == NULL)
     {
@@ -577,8 +927,8 @@ void CQKVMarkupGdiPlusDeviceContext::DrawLine(int x1, int y1, int x2, int y2, in
         return;
     }
     // Straight lines on whole pixels, slanted ones anti-aliased; odd widths centred on pixels.
-    m_pLoader->SetSmoothingMode(pGraphics, x1 == x2 || y1 == y2 ? c_nSmoothingHighSpeed : c_nSmoothingHighQuality);
-    m_pLoader->SetPixelOffsetMode(pGraphics, nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
+    SetModes(x1 == x2 || y1 == y2 ? c_nSmoothingHighSpeed : c_nSmoothingHighQuality,
+             nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
     RECT rc = {x1, y1, x2, y2};
     QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rc);
     if (pPen)
@@ -593,15 +943,14 @@ void CQKVMarkupGdiPlusDeviceContext::Polyline(const POINT* pPoints, int nCount, 
 {
     RECT rcBounds = GetPointsBounds(pPoints, nCount);
     QKVGpGraphics* pGraphics = NULL;
-    if (!BeginShape(Inflated(rcBounds, StrokeReach(nThickness)), &pGraphics))
+    if (!BeginShape(Inflated(rcBounds, StrokeReach(nThickness)), &pGraphics, IsOpaqueBrush(pStroke)))
         return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::Polyline(pPoints, nCount, nThickness, pStroke);
         return;
     }
-    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
-    m_pLoader->SetPixelOffsetMode(pGraphics, nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
+    SetModes(c_nSmoothingHighQuality, nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
     QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rcBounds);
     if (pPen)
     {
@@ -620,20 +969,19 @@ void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, i
     int T = pStroke ? nThickness : 0;
     RECT rcBounds = GetPointsBounds(pPoints, nCount);
     QKVGpGraphics* pGraphics = NULL;
-    if (!BeginShape(Inflated(rcBounds, StrokeReach(T)), &pGraphics))
+    if (!BeginShape(Inflated(rcBounds, StrokeReach(T)), &pGraphics, IsOpaqueBrush(pFill) && IsOpaqueBrush(pStroke)))
         return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::Polygon(pPoints, nCount, nThickness, pStroke, pFill);
         return;
     }
-    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
     if (pFill)
     {
         QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rcBounds);
         if (pGpBrush)
         {
-            m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+            SetModes(c_nSmoothingHighQuality, c_nPixelOffsetHalf);
             m_pLoader->FillPolygonI(pGraphics, pGpBrush, pPoints, nCount, c_nFillAlternate);
             m_pLoader->DeleteBrush(pGpBrush);
         }
@@ -643,7 +991,7 @@ void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, i
         QKVGpPen* pPen = CreateGdiPlusPen(T, pStroke, rcBounds);
         if (pPen)
         {
-            m_pLoader->SetPixelOffsetMode(pGraphics, T % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
+            SetModes(c_nSmoothingHighQuality, T % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
             m_pLoader->DrawPolygonI(pGraphics, pPen, pPoints, nCount);
             m_pLoader->DeletePen(pPen);
         }
@@ -657,14 +1005,14 @@ void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeo
 {
     int T = pStroke ? nThickness : 0;
     QKVGpGraphics* pGraphics = NULL;
-    if (pGeometry && !BeginShape(Inflated(pGeometry->GetBounds(), StrokeReach(T)), &pGraphics))
+    if (pGeometry && !BeginShape(Inflated(pGeometry->GetBounds(), StrokeReach(T)), &pGraphics,
+                                 IsOpaqueBrush(pFill) && IsOpaqueBrush(pStroke)))
         return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::DrawPath(pGeometry, nThickness, pStroke, pFill);
         return;
     }
-    m_pLoader->SetSmoothingMode(pGraphics, c_nSmoothingHighQuality);
     QKVGpPath* pPath = NULL;
     if (pGeometry->GetPointCount() > 0)
         m_pLoader->CreatePath2((const QKV_GP_POINTF*)pGeometry->GetPoints(), pGeometry->GetTypes(),
@@ -674,7 +1022,7 @@ void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeo
         const RECT& rcBounds = pGeometry->GetBounds();
         if (pFill)
         {
-            m_pLoader->SetPixelOffsetMode(pGraphics, c_nPixelOffsetHalf);
+            SetModes(c_nSmoothingHighQuality, c_nPixelOffsetHalf);
             QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rcBounds);
             if (pGpBrush)
             {
@@ -685,7 +1033,7 @@ void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeo
         if (nThickness > 0 && pStroke)
         {
             int nHint = pGeometry->GetDrawingHint();
-            m_pLoader->SetPixelOffsetMode(pGraphics, nHint ? nHint : c_nPixelOffsetHalf);
+            SetModes(c_nSmoothingHighQuality, nHint ? nHint : c_nPixelOffsetHalf);
             QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rcBounds);
             if (pPen)
             {

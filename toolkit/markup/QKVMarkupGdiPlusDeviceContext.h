@@ -8,6 +8,8 @@
 
 #include "markup/QKVMarkupDeviceContext.h"
 
+#include <vector>
+
 // The handful of GDI+ flat-interface types these calls need: objects stay opaque.
 struct QKVGpGraphics;
 struct QKVGpBrush;
@@ -18,6 +20,19 @@ struct QKV_GP_POINTF
 {
     float X;
     float Y;
+};
+
+// An off-screen layer: a 32-bit section of premultiplied pixels (rows bottom-up), a memory DC holding it,
+// the GDI+ bitmap over the same pixels and a graphics drawing into it. All zero when there is none.
+struct CQKVMarkupGdiPlusLayer
+{
+    QKVGpBitmap* pBitmap;
+    QKVGpGraphics* pGraphics;
+    HDC hdc;
+    HBITMAP hBitmap;
+    HGDIOBJ hOld;
+    DWORD* pBits;
+    SIZE sz;
 };
 
 class CQKVMarkupGdiPlusLoader
@@ -102,10 +117,18 @@ public:
     int GetImageGraphicsContext(QKVGpBitmap* pBitmap, QKVGpGraphics** ppGraphics);
     int DisposeImage(QKVGpBitmap* pBitmap);
 
+    // Layers outlive the paint that made them: one kept aside is handed to the next paint that fits in it,
+    // so that a paint neither makes a section nor touches fresh memory. A layer given back is transparent.
+    // TakeLayer answers FALSE (and an empty layer) when none can be made.
+    BOOL TakeLayer(int cx, int cy, CQKVMarkupGdiPlusLayer* pLayer);
+    void KeepLayer(CQKVMarkupGdiPlusLayer* pLayer);
+    void DestroyLayer(CQKVMarkupGdiPlusLayer* pLayer);
+
     HMODULE m_hModule;
     ULONG_PTR m_nToken;
     int m_nRefs;
     FARPROC m_procs[procCount];
+    CQKVMarkupGdiPlusLayer m_spareLayer;
 };
 
 // The process-wide loader (user-interface thread only).
@@ -114,10 +137,14 @@ CQKVMarkupGdiPlusLoader* AFX_CDECL QKVGetMarkupGdiPlusLoader();
 // One GDI+ graphics object serves a whole paint (the life of the device context): made at the first call
 // that needs it and released at the end. A move of the origin becomes a translation of the graphics; a
 // change of the clip region, or the DC handed out for drawing of its own, makes it again at the next call.
-// Where the DC maps logical units to pixels one to one, the graphics draws into a layer of its own (a 32-bit
-// bitmap of premultiplied pixels) and each shape's area of the layer is then blended onto the DC with
-// ::AlphaBlend, under the DC's origin and clip region. That is what GDI+ on a DC does itself, but a call of
-// GDI+ on a DC costs several times more (Wine's: 0.3-0.6 ms a shape against 0.05-0.1 ms on a bitmap).
+// Where the DC maps logical units to pixels one to one, the graphics draws into a layer instead (a 32-bit
+// bitmap of premultiplied pixels laid over the DC's pixels) and what was drawn there is blended onto the DC
+// under its clip region, with ::AlphaBlend or, into a 32-bit section, with its arithmetic by hand. That is
+// what GDI+ on a DC does itself, but a call of GDI+ on a DC costs several times more (Wine's: 0.3-0.6 ms a
+// shape against 0.05-0.1 ms on a bitmap). Shapes gather in the layer and are blended together
+// (premultiplied source-over composes): before the clip region changes, before GDI draws over them (text,
+// opaque rectangles, the DC handed out), before a translucent shape over them (blending it in the layer
+// would round differently) and at the end of the paint.
 class CQKVMarkupGdiPlusDeviceContext : public CQKVMarkupDeviceContext
 {
 public:
@@ -141,16 +168,24 @@ public:
                          CQKVMarkupBrush* pFill) override;
     virtual void DrawPath(const CQKVMarkupPathGeometry* pGeometry, int nThickness, CQKVMarkupBrush* pStroke,
                           CQKVMarkupBrush* pFill) override;
+    virtual void DrawString(LPCWSTR lpszText, int nCount, LPCRECT lpRect, const int* pnDx = NULL) override;
 
     // Gets GDI+ ready for a shape that stays inside rcBounds (logical units): *ppGraphics gets the paint's
-    // graphics (pixel units, high quality, half-pixel offset), NULL where GDI+ cannot draw (the caller
-    // draws with GDI). FALSE when nothing of the shape can show. A shape drawn ends with EndShape.
-    BOOL BeginShape(const RECT& rcBounds, QKVGpGraphics** ppGraphics);
+    // graphics (pixel units), NULL where GDI+ cannot draw (the caller draws with GDI). FALSE when nothing of
+    // the shape can show. bOpaque: every brush of the shape is opaque, so it may go over shapes not yet
+    // blended. A shape drawn ends with EndShape.
+    BOOL BeginShape(const RECT& rcBounds, QKVGpGraphics** ppGraphics, BOOL bOpaque = FALSE);
     void EndShape();
-    // Releases the graphics and its layer; the next BeginShape makes a new one for the DC as it is then.
+    // Blends what the layer holds onto the DC and clears it.
+    void Flush();
+    // Releases the graphics and its layer (after blending what it holds); the next BeginShape makes a new
+    // one for the DC as it is then.
     void DropGraphics();
     // The graphics draws into a layer blended onto the DC rather than through the DC.
-    BOOL IsLayered() const { return m_pLayer != NULL; }
+    BOOL IsLayered() const { return m_layer.pBitmap != NULL; }
+    // Shapes drawn into the layer and not yet blended: the rectangle around their visible area, in device
+    // units.
+    const RECT& GetPendingRect() const { return m_rcPending; }
     // NULL, a solid brush without colour, or one of alpha 255.
     static BOOL AFX_CDECL IsOpaqueBrush(CQKVMarkupBrush* pBrush);
     static RECT AFX_CDECL GetPointsBounds(const POINT* pPoints, int nCount);
@@ -159,22 +194,44 @@ public:
     QKVGpPen* CreateGdiPlusPen(int nThickness, CQKVMarkupBrush* pBrush, const RECT& rc);
     // 0xAABBGGRR to 0xAARRGGBB.
     static DWORD AFX_CDECL ToArgb(DWORD clr);
+    // Premultiplied source pixels over the destination's (source over), as ::AlphaBlend blends them.
+    static void AFX_CDECL BlendRow(const DWORD* pSource, DWORD* pDest, int nCount);
 
 protected:
-    // A graphics on a layer of cx by cy pixels; FALSE where the DC needs GDI+ on the DC itself.
-    BOOL CreateLayer(int cx, int cy);
-    void DropLayer();
+    // A layer covering the DC's visible area; FALSE where the DC needs GDI+ on the DC itself.
+    BOOL PrepareLayer(const RECT& rcDevice);
+    // Blends first when the rectangle (logical units) may overlap shapes not yet blended.
+    void FlushUnder(const RECT& rc);
+    // The modes, set only when they change.
+    void SetModes(int nSmoothing, int nPixelOffset);
+    // The pending rectangles blended into the DC's 32-bit section; FALSE where the DC holds none.
+    BOOL BlendOntoSection();
+    // The rectangle (device units) meets shapes not yet blended.
+    BOOL IsPending(const RECT& rc) const;
+    void AddPending(const RECT& rc);
+    // Sets m_bSectionTopDown for the DC's section; FALSE when it cannot tell.
+    BOOL FindRowOrder(const DIBSECTION& ds);
 
     CQKVMarkupGdiPlusLoader* m_pLoader;
     QKVGpGraphics* m_pGraphics;
     BOOL m_bOnDC;             // the graphics draws through the DC (no layer for it)
-    QKVGpBitmap* m_pLayer;    // the GDI+ bitmap over m_pLayerBits that m_pGraphics draws into
-    HDC m_hdcLayer;
-    HBITMAP m_hLayerBitmap;
-    HGDIOBJ m_hLayerOld;
-    DWORD* m_pLayerBits;      // bottom-up rows of m_szLayer.cx pixels
-    SIZE m_szLayer;
-    RECT m_rcShape;           // the layer's area (logical units of the DC) of the shape being drawn
+    CQKVMarkupGdiPlusLayer m_layer;
+    POINT m_ptLayerOrg;       // the device point under the layer's top-left pixel
+    POINT m_ptOrigin;         // the device point of the logical origin (layered: units are pixels)
+    BOOL m_bOriginKnown;
+    RECT m_rcClip;            // the DC's clip box, device units
+    BOOL m_bClipKnown;
+    std::vector<RECT> m_clipRects;   // the DC's clip region, device units (when m_bClipRectsKnown)
+    BOOL m_bClipRectsKnown;
+    HGDIOBJ m_hSection;       // the DC's section whose row order m_bSectionTopDown holds
+    BOOL m_bSectionTopDown;
+    RECT m_rcPending;         // the layer's pixels to blend (device units): around all of m_pendingRects
+    enum { c_nMaxPendingRects = 8 };
+    RECT m_pendingRects[c_nMaxPendingRects];   // apart from one another
+    int m_nPendingRects;
+    RECT m_rcTouched;         // the layer's pixels that shapes may have drawn on (layer units)
     POINT m_ptMoved;     // the origin's move since the graphics was made, in logical units
     POINT m_ptApplied;   // the translation the graphics has
+    int m_nSmoothing;    // the modes the graphics has, -1 when not known
+    int m_nPixelOffset;
 };

@@ -1,13 +1,17 @@
 // GDI+ drawing: the loader (loaded while contexts live, reloaded after the last one, absent when Wine is
 // told not to load it), colours, translucency and the alpha byte, opaque rectangles left to GDI, the
 // ellipse's inset outline, gradients with flat ends, the same markup drawn without GDI+, one graphics
-// object per paint, and the layer that shapes are drawn into and blended from.
+// object per paint, and the layer that shapes are drawn into and blended from, several at a time.
+#include "common/QKVImageManager.h"
 #include "markup/QKVMarkupBrush.h"
 #include "markup/QKVMarkupGdiPlusDeviceContext.h"
+#include "markup/QKVMarkupPathGeometry.h"
 #include "markup_test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -36,6 +40,11 @@ TEST(MarkupGdiPlus, LoaderFollowsTheContexts)
         EXPECT_EQ(IsGdiPlusExpected(), pLoader->IsAvailable());
         CMarkupFixture g;
         EXPECT_EQ(2, pLoader->GetReferenceCount());
+        // A paint leaves its layer to the loader, which frees it with GDI+.
+        CMarkupRef<CQKVMarkupSolidColorBrush> red(new CQKVMarkupSolidColorBrush(0x80, RGB(255, 0, 0)));
+        wndtest::Dib dib(8, 8);
+        CQKVMarkupGdiPlusDeviceContext(dib.dc, dib.dc).FillRectangle(0, 0, 4, 4, red);
+        EXPECT_EQ(pLoader->IsAvailable(), pLoader->m_spareLayer.pBitmap != NULL);
         if (pLoader->IsAvailable())
         {
             EXPECT_TRUE(pLoader->GetProc(CQKVMarkupGdiPlusLoader::procFillPath) != NULL);
@@ -45,6 +54,7 @@ TEST(MarkupGdiPlus, LoaderFollowsTheContexts)
     EXPECT_EQ(0, pLoader->GetReferenceCount());
     EXPECT_FALSE(pLoader->IsAvailable());
     EXPECT_EQ(NULL, pLoader->m_hModule);
+    EXPECT_EQ(NULL, pLoader->m_spareLayer.pBitmap);
     EXPECT_EQ(NULL, pLoader->m_procs[CQKVMarkupGdiPlusLoader::procFillPath]);
     // A new first context loads it again.
     CMarkupFixture again;
@@ -235,8 +245,9 @@ TEST(MarkupGdiPlus, OneGraphicsObjectPerPaint)
     EXPECT_EQ(RGB(127, 127, 255), dibClipped.Pixel(3, 3));
     EXPECT_EQ(RGB(255, 255, 255), dibClipped.Pixel(7, 3)) << "the ellipse is clipped to its border";
     EXPECT_EQ(1, nFirstPaint);
-    EXPECT_LE(nClippedPaint, 2);
-    EXPECT_EQ(1, nElementsClippedPaint);
+    // The layer of the first paint, kept aside, serves the later ones.
+    EXPECT_EQ(0, nClippedPaint);
+    EXPECT_EQ(0, nElementsClippedPaint);
 }
 
 TEST(MarkupGdiPlus, LayerFollowsTheOriginClipAndShapeSize)
@@ -297,5 +308,327 @@ TEST(MarkupGdiPlus, LayerFollowsTheOriginClipAndShapeSize)
         }
         for (POINT pt : {POINT{9, 50}, POINT{160, 50}, POINT{80, 4}, POINT{80, 85}})
             EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(pt.x, pt.y)) << pt.x << "," << pt.y << " is outside the clip";
+    }
+}
+
+namespace
+{
+// Top to bottom, each colour with its alpha.
+CQKVMarkupLinearGradientBrush* VerticalGradient(BYTE bTop, COLORREF clrTop, BYTE bBottom, COLORREF clrBottom)
+{
+    CQKVMarkupLinearGradientBrush* pBrush = new CQKVMarkupLinearGradientBrush();
+    pBrush->SetValue(CQKVMarkupLinearGradientBrush::m_pStartPointProperty, new CQKVMarkupPoint(0, 0));
+    pBrush->SetValue(CQKVMarkupLinearGradientBrush::m_pEndPointProperty, new CQKVMarkupPoint(0, 1));
+    for (int i = 0; i < 2; i++)
+    {
+        CQKVMarkupGradientStop* pStop = new CQKVMarkupGradientStop();
+        pStop->SetValue(CQKVMarkupGradientStop::m_pColorProperty, new CQKVMarkupColor(i ? bBottom : bTop, i ? clrBottom : clrTop));
+        pStop->SetValue(CQKVMarkupGradientStop::m_pOffsetProperty, new CQKVMarkupDouble(i));
+        pBrush->GetGradientStops()->Add(pStop);
+    }
+    return pBrush;
+}
+} // namespace
+
+namespace
+{
+// A white 32-bit section whose rows are stored bottom row first, in a memory DC.
+struct CBottomUpSection
+{
+    HDC hdc;
+    HBITMAP hBitmap;
+    HGDIOBJ hOld;
+    DWORD* pBits;
+    CBottomUpSection(int cx, int cy)
+    {
+        BITMAPINFO bmi = {};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = cx;
+        bmi.bmiHeader.biHeight = cy;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        hBitmap = ::CreateDIBSection(NULL, &bmi, DIB_RGB_COLORS, (void**)&pBits, NULL, 0);
+        hdc = ::CreateCompatibleDC(NULL);
+        hOld = ::SelectObject(hdc, hBitmap);
+        RECT rc = {0, 0, cx, cy};
+        ::SetBkColor(hdc, RGB(255, 255, 255));
+        ::ExtTextOutW(hdc, 0, 0, ETO_OPAQUE, &rc, NULL, 0, NULL);
+    }
+    ~CBottomUpSection()
+    {
+        ::SelectObject(hdc, hOld);
+        ::DeleteDC(hdc);
+        ::DeleteObject(hBitmap);
+    }
+};
+} // namespace
+
+TEST(MarkupGdiPlus, ShapesBlendedTogetherGiveThePixelsOfGdiPlusOnTheDC)
+{
+    // Each scene is drawn twice: into the layer, where shapes wait to be blended several at a time, and
+    // by GDI+ on the DC itself (a DC whose units are not plain pixels, at one to one). Every byte must
+    // agree: translucent shapes over waiting ones, text and GDI fills between shapes, clip changes, the
+    // DC handed out, and outlines far from the DC's origin. (A translucent outline over its own translucent
+    // fill is composed in the layer first, as it always was, and rounds differently from GDI+ on the DC.)
+    CMarkupFixture f;
+    if (!QKVGetMarkupGdiPlusLoader()->IsAvailable())
+        GTEST_SKIP() << "GDI+ is not loaded in this run";
+    CMarkupRef<CQKVMarkupSolidColorBrush> red(new CQKVMarkupSolidColorBrush(0x80, RGB(255, 0, 0)));
+    CMarkupRef<CQKVMarkupSolidColorBrush> green(new CQKVMarkupSolidColorBrush(0x60, RGB(0, 160, 0)));
+    CMarkupRef<CQKVMarkupSolidColorBrush> navy(new CQKVMarkupSolidColorBrush(RGB(0, 0, 128)));
+    CMarkupRef<CQKVMarkupSolidColorBrush> teal(new CQKVMarkupSolidColorBrush(RGB(0, 128, 128)));
+    CMarkupRef<CQKVMarkupLinearGradientBrush> fade(VerticalGradient(0xFF, RGB(0xF4, 0xF8, 0xFF), 0xC0, RGB(0xD0, 0xE4, 0xF8)));
+    typedef void (*PFNSCENE)(CQKVMarkupGdiPlusDeviceContext&, CQKVMarkupBrush* const*);
+    struct
+    {
+        const char* pszName;
+        PFNSCENE pfnDraw;
+    } scenes[] = {
+        {"translucent over translucent",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             dc.FillRectangle(0, 0, 40, 30, b[0]);
+             dc.FillRectangle(20, 10, 70, 50, b[1]);
+             dc.FillRectangle(30, 0, 50, 60, b[0]);
+         }},
+        {"opaque shapes over a translucent gradient, a translucent one over both",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             CQKVMarkupCornerRadius radius(5, 5, 5, 5);
+             dc.FillRoundRectangle(2, 2, 110, 70, b[4], &radius);
+             CQKVMarkupThickness one(1, 1, 1, 1);
+             dc.DrawRoundRectangle(2, 2, 110, 70, b[2], &one, &radius);
+             dc.DrawEllipse(6, 6, 16, 16, 1, b[2], b[3]);
+             POINT triangle[] = {{10, 40}, {30, 20}, {50, 40}};
+             dc.Polygon(triangle, 3, 1, b[2], b[3]);
+             dc.DrawLine(60, 20, 90, 35, 2, b[2]);
+             dc.DrawEllipse(40, 10, 80, 50, 3, b[2], b[0]);
+         }},
+        {"text between shapes",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             dc.FillRectangle(0, 0, 60, 20, b[0]);
+             dc.FillRectangle(70, 0, 100, 20, b[1]);
+             RECT rcText = {4, 2, 90, 18};
+             dc.DrawString(L"Wyjg text", 9, &rcText);
+             dc.FillRectangle(40, 8, 80, 30, b[1]);
+         }},
+        {"GDI fills and the DC handed out between shapes",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             dc.FillRectangle(0, 0, 50, 40, b[0]);
+             dc.FillRectangle(60, 0, 90, 40, b[1]);
+             dc.FillRectangle(20, 10, 70, 20, b[3]);   // opaque: GDI's
+             dc.FillRectangle(30, 5, 40, 50, b[1]);
+             HDC hDC = dc.GetDC();
+             RECT rc = {10, 30, 80, 35};
+             ::FillRect(hDC, &rc, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+             dc.ReleaseDC(hDC);
+             dc.DrawEllipse(5, 25, 45, 45, 2, b[2], b[1]);
+         }},
+        {"clip changes between shapes",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             dc.FillRectangle(0, 0, 100, 20, b[0]);
+             HRGN hSaved = dc.SaveClipRegion();
+             RECT rcClip = {10, 10, 50, 50};
+             dc.IntersectClipRect(&rcClip);
+             dc.FillRectangle(0, 5, 100, 60, b[1]);
+             dc.DrawEllipse(30, 30, 70, 70, 1, b[2], b[0]);
+             dc.RestoreClipRegion(hSaved);
+             dc.FillRectangle(40, 0, 60, 70, b[0]);
+         }},
+        {"a clip region that is not a rectangle",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             HDC hDC = dc.GetDC();
+             HRGN hRgn = ::CreateRectRgn(20, 10, 60, 80), hFoot = ::CreateRectRgn(20, 60, 150, 80);
+             ::CombineRgn(hRgn, hRgn, hFoot, RGN_OR);
+             ::ExtSelectClipRgn(hDC, hRgn, RGN_AND);
+             ::DeleteObject(hRgn);
+             ::DeleteObject(hFoot);
+             dc.ReleaseDC(hDC);
+             dc.FillRectangle(0, 0, 160, 90, b[0]);
+             dc.DrawEllipse(30, 20, 120, 90, 2, b[2], b[1]);
+         }},
+        {"outlines far from the origin",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b) {
+             // The first shape falls in a clip box far from the DC's origin, where GDI+ places the
+             // outline's points a little differently from near it.
+             RECT rcClip = {60, 800, 200, 890};
+             dc.IntersectClipRect(&rcClip);
+             POINT ptStart = {44, 790};
+             dc.OffsetViewportOrg(ptStart);
+             for (int i = 0; i < 8; i++)
+             {
+                 POINT pt = {17, 11};
+                 dc.OffsetViewportOrg(pt);
+                 dc.DrawEllipse(0, 0, 10, 10, 1, b[2], b[3]);
+             }
+         }},
+    };
+    CQKVMarkupBrush* const brushes[] = {red, green, navy, teal, fade};
+    for (const auto& scene : scenes)
+    {
+        SCOPED_TRACE(scene.pszName);
+        // Into a top-down section and a bottom-up one (rows stored the other way round), and on the DC.
+        wndtest::Dib layered(220, 900), onDC(220, 900);
+        CBottomUpSection upwards(220, 900);
+        for (HDC hDC : {(HDC)layered.dc, upwards.hdc, (HDC)onDC.dc})
+        {
+            if (hDC == onDC.dc)
+                ::SetMapMode(hDC, MM_ANISOTROPIC);   // extents stay 1:1
+            ::SetViewportOrgEx(hDC, 13, 7, NULL);
+            ::IntersectClipRect(hDC, -5, -3, 200, 890);
+            CQKVMarkupGdiPlusDeviceContext dc(hDC, hDC);
+            ::SetBkMode(hDC, TRANSPARENT);
+            scene.pfnDraw(dc, brushes);
+            EXPECT_EQ(hDC != onDC.dc, dc.IsLayered());
+        }
+        ::GdiFlush();
+        int nDiffering = 0;
+        for (int i = 0; i < 220 * 900; i++)
+        {
+            int x = i % 220, y = i / 220;
+            DWORD upward = upwards.pBits[(899 - y) * 220 + x];
+            if ((layered.pBits[i] != onDC.pBits[i] || upward != onDC.pBits[i]) && nDiffering++ < 5)
+                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << layered.pBits[i] << " in the layer ("
+                              << upward << " over a bottom-up section), " << onDC.pBits[i] << " on the DC";
+        }
+        EXPECT_EQ(0, nDiffering);
+        EXPECT_GT(layered.Count(0, 0, 220, 900, [](COLORREF c) { return c != RGB(255, 255, 255); }), 50)
+            << "the scene drew";
+    }
+}
+
+TEST(MarkupGdiPlus, ShapesWaitInTheLayerUntilSomethingElseDraws)
+{
+    // What is pending after each step: shapes apart, or opaque ones over others, gather; a translucent one
+    // over them, text over them, a clip change and the end of the paint blend them. A layer given back
+    // for the next paint is transparent.
+    CMarkupFixture f;
+    CQKVMarkupGdiPlusLoader* pLoader = QKVGetMarkupGdiPlusLoader();
+    if (!pLoader->IsAvailable())
+        GTEST_SKIP() << "GDI+ is not loaded in this run";
+    CMarkupRef<CQKVMarkupSolidColorBrush> red(new CQKVMarkupSolidColorBrush(0x80, RGB(255, 0, 0)));
+    CMarkupRef<CQKVMarkupSolidColorBrush> navy(new CQKVMarkupSolidColorBrush(RGB(0, 0, 128)));
+    wndtest::Dib dib(200, 100);
+    ::SetViewportOrgEx(dib.dc, 10, 20, NULL);
+    {
+        CQKVMarkupGdiPlusDeviceContext dc(dib.dc, dib.dc);
+        dc.FillRectangle(0, 0, 10, 10, red);
+        EXPECT_EQ("10,20,20,30", RectText(dc.GetPendingRect()));
+        dc.FillRectangle(30, 0, 40, 10, red);   // apart: both wait
+        EXPECT_EQ("10,20,50,30", RectText(dc.GetPendingRect()));
+        EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(15, 25)) << "not blended yet";
+        dc.DrawEllipse(5, 5, 15, 15, 1, navy, navy);   // opaque over a waiting one: waits too
+        EXPECT_EQ("10,20,50,36", RectText(dc.GetPendingRect()));
+        dc.FillRectangle(8, 8, 12, 12, red);   // translucent over waiting ones: those are blended first
+        EXPECT_EQ("18,28,22,32", RectText(dc.GetPendingRect()));
+        EXPECT_EQ(RGB(255, 127, 127), dib.Pixel(11, 21));
+        RECT rcFar = {100, 50, 150, 70};
+        dc.DrawString(L"apart", 5, &rcFar);   // text elsewhere does not blend them
+        EXPECT_EQ("18,28,22,32", RectText(dc.GetPendingRect()));
+        RECT rcOver = {0, 0, 30, 16};
+        dc.DrawString(L"over", 4, &rcOver);
+        EXPECT_TRUE(::IsRectEmpty(&dc.GetPendingRect()));
+        dc.FillRectangle(50, 0, 60, 10, red);
+        RECT rcClip = {0, 0, 100, 100};
+        dc.IntersectClipRect(&rcClip);
+        EXPECT_TRUE(::IsRectEmpty(&dc.GetPendingRect()));
+        dc.FillRectangle(70, 0, 80, 10, red);
+    }
+    EXPECT_EQ(RGB(255, 127, 127), dib.Pixel(85, 25)) << "blended at the end of the paint";
+    ASSERT_TRUE(pLoader->m_spareLayer.pBits != NULL);
+    ::GdiFlush();
+    int nLeft = 0;
+    for (int i = 0; i < pLoader->m_spareLayer.sz.cx * pLoader->m_spareLayer.sz.cy; i++)
+        nLeft += pLoader->m_spareLayer.pBits[i] != 0;
+    EXPECT_EQ(0, nLeft) << "pixels left in the layer kept for the next paint";
+}
+
+TEST(MarkupGdiPlus, LayerBlendsAsAlphaBlendDoes)
+{
+    // Where the DC holds a 32-bit section, the layer is blended into its pixels directly: every source
+    // alpha, every premultiplied channel up to it, over every destination value, byte for byte as
+    // ::AlphaBlend gives it (alpha included).
+    HDC hdcSource = ::CreateCompatibleDC(NULL), hdcDest = ::CreateCompatibleDC(NULL);
+    LPBYTE pSourceBits = NULL, pDestBits = NULL;
+    HBITMAP hSource = Create32BitDIBSection(NULL, 256, 256, &pSourceBits);
+    HBITMAP hDest = Create32BitDIBSection(NULL, 256, 256, &pDestBits);
+    ASSERT_TRUE(hSource && hDest);
+    HGDIOBJ hOldSource = ::SelectObject(hdcSource, hSource), hOldDest = ::SelectObject(hdcDest, hDest);
+    DWORD* pSource = (DWORD*)pSourceBits;
+    DWORD* pDest = (DWORD*)pDestBits;
+    std::vector<DWORD> expected(256 * 256), source(256 * 256);
+    int nDiffering = 0;
+    for (DWORD a = 0; a < 256; a++)
+    {
+        // Row s, column d: each channel its own mix of s (at most a) and d.
+        for (DWORD s = 0; s < 256; s++)
+            for (DWORD d = 0; d < 256; d++)
+            {
+                DWORD sv = std::min(s, a);
+                source[s * 256 + d] = pSource[s * 256 + d] = (a << 24) | (sv << 16) | ((a - sv) << 8) | (sv / 2);
+                pDest[s * 256 + d] = (d << 24) | (d << 16) | ((255 - d) << 8) | ((d * 7) & 0xFF);
+            }
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        ::GdiFlush();
+        ::AlphaBlend(hdcDest, 0, 0, 256, 256, hdcSource, 0, 0, 256, 256, blend);
+        ::GdiFlush();
+        memcpy(expected.data(), pDest, 256 * 256 * 4);
+        for (DWORD s = 0; s < 256; s++)
+            for (DWORD d = 0; d < 256; d++)
+                pDest[s * 256 + d] = (d << 24) | (d << 16) | ((255 - d) << 8) | ((d * 7) & 0xFF);
+        CQKVMarkupGdiPlusDeviceContext::BlendRow(source.data(), pDest, 256 * 256);
+        for (int i = 0; i < 256 * 256; i++)
+            if (pDest[i] != expected[i] && nDiffering++ < 5)
+                ADD_FAILURE() << "alpha " << a << ", source " << std::hex << source[i] << ": " << pDest[i]
+                              << " against " << expected[i];
+    }
+    EXPECT_EQ(0, nDiffering);
+    ::SelectObject(hdcSource, hOldSource);
+    ::SelectObject(hdcDest, hOldDest);
+    ::DeleteDC(hdcSource);
+    ::DeleteDC(hdcDest);
+    ::DeleteObject(hSource);
+    ::DeleteObject(hDest);
+}
+
+TEST(MarkupGdiPlus, GradientBetweenTwoEndStopsAsWithMoreStops)
+{
+    // A gradient of two stops at 0 and 1 is filled with the brush's own two colours, one with more stops
+    // through a blend of them: a third stop repeating the last changes nothing, so both give one picture.
+    CMarkupFixture f;
+    if (!QKVGetMarkupGdiPlusLoader()->IsAvailable())
+        GTEST_SKIP() << "GDI+ is not loaded in this run";
+    struct
+    {
+        BYTE bFrom;
+        COLORREF clrFrom;
+        BYTE bTo;
+        COLORREF clrTo;
+        double x, y;   // the end point; the start is the top-left corner
+    } cases[] = {{0xFF, RGB(0xF4, 0xF8, 0xFF), 0xC0, RGB(0xD0, 0xE4, 0xF8), 0, 1},
+                 {0xFF, RGB(0, 0, 0), 0xFF, RGB(255, 255, 255), 1, 0},
+                 {0x80, RGB(255, 0, 0), 0x20, RGB(0, 0, 255), 1, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        wndtest::Dib two(120, 80), three(120, 80);
+        for (wndtest::Dib* pDib : {&two, &three})
+        {
+            CMarkupRef<CQKVMarkupLinearGradientBrush> brush(new CQKVMarkupLinearGradientBrush());
+            brush->SetValue(CQKVMarkupLinearGradientBrush::m_pEndPointProperty, new CQKVMarkupPoint(c.x, c.y));
+            for (int i = 0; i < (pDib == &two ? 2 : 3); i++)
+            {
+                CQKVMarkupGradientStop* pStop = new CQKVMarkupGradientStop();
+                pStop->SetValue(CQKVMarkupGradientStop::m_pColorProperty,
+                                i ? new CQKVMarkupColor(c.bTo, c.clrTo) : new CQKVMarkupColor(c.bFrom, c.clrFrom));
+                pStop->SetValue(CQKVMarkupGradientStop::m_pOffsetProperty, new CQKVMarkupDouble(i ? 1 : 0));
+                brush->GetGradientStops()->Add(pStop);
+            }
+            CQKVMarkupGdiPlusDeviceContext dc(pDib->dc, pDib->dc);
+            dc.FillRectangle(5, 5, 115, 75, brush);
+            CQKVMarkupCornerRadius radius(6, 6, 6, 6);
+            dc.FillRoundRectangle(20, 20, 100, 60, brush, &radius);
+        }
+        ::GdiFlush();
+        EXPECT_EQ(0, memcmp(two.pBits, three.pBits, 120 * 80 * 4));
+        EXPECT_NE(two.pBits[10 * 120 + 10], two.pBits[70 * 120 + 110]) << "a gradient";
     }
 }
