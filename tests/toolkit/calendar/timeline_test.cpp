@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <set>
 
 using namespace calendar_test;
@@ -208,6 +209,88 @@ TEST_F(TimeLineModel, RepopulatingGivesAFreshViewsBarsAndLeavesHeldViewEventsAlo
         EXPECT_EQ(pExpected->GetTimeLength(), pEvent->GetTimeLength()) << i;
         EXPECT_EQ(pExpected->GetTimelinePlaceNumber(), pEvent->GetTimelinePlaceNumber()) << i;
         EXPECT_EQ(pGroup, pEvent->GetViewGroup_()) << i;
+    }
+}
+
+// A step that keeps the fetched days places only the bars it is asked for: what it draws, what its
+// hit tests find and every bar read afterwards (with the text and tooltip rectangles of its finishing
+// touches) are a fresh view's. A long bar from weeks before the start reaches across the view past
+// many short bars that end before it.
+TEST_F(TimeLineModel, StepsShowAndHitWhatAFreshViewDoes)
+{
+    for (int nDay = 1; nDay <= 25; nDay++)
+        for (int nHour = 2; nHour < 24; nHour += 4)
+            Add(DT(2024, 2, nDay, nHour), DT(2024, 2, nDay, nHour + 1), _T("February"));
+    Add(DT(2024, 2, 10, 12), DT(2024, 3, 20), _T("Long"));
+    for (int nMinutes = 6 * 60; nMinutes < 20 * 60; nMinutes += 20)
+        Add(DT(2024, 3, 6, nMinutes / 60, nMinutes % 60), DT(2024, 3, 6, nMinutes / 60, nMinutes % 60) + COleDateTimeSpan(0, 0, 50, 0),
+            _T("Sixth"));
+    Add(DT(2024, 3, 10, 9), DT(2024, 3, 10, 10), _T("Later"));
+    const CRect rcView(0, 0, 1000, 600);
+    Show(DT(2024, 3, 6, 8), rcView.Width(), rcView.Height());
+
+    const struct
+    {
+        const char* pszName;
+        int nScrollSteps;          // or, with none, a new start the same day
+        COleDateTime dtStart;
+    } arSteps[] = {
+        {"a scroll step", 1, COleDateTime()},
+        {"five more", 5, COleDateTime()},
+        {"later the same day", 0, DT(2024, 3, 6, 14, 10)},
+        {"back before the first", 0, DT(2024, 3, 6, 5)},
+    };
+    for (const auto& step : arSteps)
+    {
+        SCOPED_TRACE(step.pszName);
+        if (step.nScrollSteps > 0)
+            m_ptrView->ScrollH(m_ptrView->GetHScrollPos() + step.nScrollSteps, m_ptrView->GetHScrollPos() + step.nScrollSteps);
+        else
+            m_ptrView->SetStartViewDate(step.dtStart);
+        m_ptrView->AdjustLayout(m_dib.DC(), rcView, TRUE);
+        CTimeLineViewPtr ptrFresh(new CQKVCalendarTimeLineView(&m_control));
+        ptrFresh->SetStartViewDate(m_ptrView->GetStartViewDate());
+        ptrFresh->AdjustLayout(m_dib.DC(), rcView, TRUE);
+        CQKVCalendarTimeLineViewGroup* pFresh = ptrFresh->GetGroup(0);
+        ASSERT_TRUE(pFresh);
+
+        // Before anything reads the bars one by one: the pictures, then a hit in each bar's part
+        // inside the view.
+        CDib dibStepped(rcView.Width(), rcView.Height()), dibFresh(rcView.Width(), rcView.Height());
+        m_ptrView->Draw(dibStepped.DC());
+        ptrFresh->Draw(dibFresh.DC());
+        const size_t nBytes = (size_t)rcView.Width() * rcView.Height() * 4;
+        EXPECT_EQ(0, memcmp(dibStepped.Bits(), dibFresh.Bits(), nBytes)) << "the same picture";
+        int nHits = 0;
+        for (int i = 0; i < pFresh->GetViewEventsCount(); i++)
+        {
+            CRect rcIn;
+            if (!rcIn.IntersectRect(pFresh->GetViewEvent(i)->GetEventRect(), rcView))
+                continue;
+            QKV_CALENDAR_HITTESTINFO hitFresh, hitStepped;
+            ptrFresh->HitTestEx(rcIn.CenterPoint(), &hitFresh);
+            m_ptrView->HitTestEx(rcIn.CenterPoint(), &hitStepped);
+            ASSERT_TRUE(hitFresh.pViewEvent);
+            ASSERT_TRUE(hitStepped.pViewEvent) << i;
+            EXPECT_EQ(hitFresh.nEvent, hitStepped.nEvent) << i;
+            EXPECT_EQ(hitFresh.pViewEvent->GetEventRect(), hitStepped.pViewEvent->GetEventRect()) << i;
+            nHits++;
+        }
+        EXPECT_GT(nHits, 10);
+
+        CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
+        ASSERT_EQ(pFresh->GetViewEventsCount(), pGroup->GetViewEventsCount());
+        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarTimeLineViewEvent* pEvent = pGroup->GetViewEvent(i);
+            CQKVCalendarTimeLineViewEvent* pExpected = pFresh->GetViewEvent(i);
+            EXPECT_EQ(pExpected->GetEventRect(), pEvent->GetEventRect()) << i;
+            EXPECT_EQ(pExpected->GetTextRect(), pEvent->GetTextRect()) << i;
+            EXPECT_EQ(pExpected->GetToolTipRectRef(), pEvent->GetToolTipRectRef()) << i;
+            EXPECT_EQ(pExpected->GetTimeLength(), pEvent->GetTimeLength()) << i;
+            EXPECT_EQ(pExpected->GetTimelinePlaceNumber(), pEvent->GetTimelinePlaceNumber()) << i;
+        }
+        EXPECT_EQ(pFresh->GetRect(), pGroup->GetRect());
     }
 }
 
