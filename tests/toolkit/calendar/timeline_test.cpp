@@ -294,6 +294,55 @@ TEST_F(TimeLineModel, StepsShowAndHitWhatAFreshViewDoes)
     }
 }
 
+// A view whose list comes out of order (a program's own RetrieveEvents) still places every bar
+// along the scale, and packs the rows one pair at a time: no two bars of a row overlap.
+TEST_F(TimeLineModel, BarsOutOfOrderArePlacedAndPackedApart)
+{
+    class CReversedView : public CQKVCalendarTimeLineView
+    {
+    public:
+        using CQKVCalendarTimeLineView::CQKVCalendarTimeLineView;
+        CQKVSmartPtrInternalT<CQKVCalendarEvents> RetrieveEvents(COleDateTime dtFrom, COleDateTime dtTo) override
+        {
+            CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrSorted = CQKVCalendarTimeLineView::RetrieveEvents(dtFrom, dtTo);
+            CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrReversed(new CQKVCalendarEvents());
+            for (int i = ptrSorted ? ptrSorted->GetCount() - 1 : -1; i >= 0; i--)
+                ptrReversed->Add(ptrSorted->GetAt(i), TRUE);
+            return ptrReversed;
+        }
+    };
+    const LPCTSTR apszSubjects[] = {_T("A"), _T("B"), _T("C"), _T("D")};
+    for (int i = 0; i < 4; i++)
+        Add(DT(2024, 3, 6, 8 + 2 * i, 30), DT(2024, 3, 6, 9 + 2 * i), apszSubjects[i]);
+    Add(DT(2024, 3, 6, 8, 40), DT(2024, 3, 6, 9, 30), _T("Over A"));
+    Show(DT(2024, 3, 6, 8));
+    CTimeLineViewPtr ptrReversed(new CReversedView(&m_control));
+    ptrReversed->SetStartViewDate(DT(2024, 3, 6, 8));
+    ptrReversed->AdjustLayout(m_dib.DC(), CRect(0, 0, 1000, 600), TRUE);
+    CQKVCalendarTimeLineViewGroup* pSorted = m_ptrView->GetGroup(0);
+    CQKVCalendarTimeLineViewGroup* pGroup = ptrReversed->GetGroup(0);
+    ASSERT_EQ(5, pSorted->GetViewEventsCount());
+    ASSERT_EQ(5, pGroup->GetViewEventsCount());
+    for (int i = 0; i < 5; i++)
+    {
+        CQKVCalendarTimeLineViewEvent* pBar = pGroup->GetViewEvent(i);
+        CQKVCalendarTimeLineViewEvent* pExpected = pSorted->GetViewEvent(4 - i);
+        ASSERT_EQ(pExpected->GetEvent()->GetSubject(), pBar->GetEvent()->GetSubject());
+        EXPECT_EQ(pExpected->GetEventRect().left, pBar->GetEventRect().left) << i;
+        EXPECT_EQ(pExpected->GetEventRect().right, pBar->GetEventRect().right) << i;
+        EXPECT_EQ(pExpected->GetTimeLength(), pBar->GetTimeLength()) << i;
+        EXPECT_EQ(pBar->GetEventRect().top, pGroup->GetRect().top + 26 * pBar->GetTimelinePlaceNumber() + 2) << i;
+        for (int j = 0; j < i; j++)
+        {
+            CQKVCalendarTimeLineViewEvent* pOther = pGroup->GetViewEvent(j);
+            CRect rcBoth;
+            EXPECT_FALSE(pOther->GetTimelinePlaceNumber() == pBar->GetTimelinePlaceNumber() &&
+                         rcBoth.IntersectRect(pOther->GetEventRect(), pBar->GetEventRect()))
+                << i << " and " << j;
+        }
+    }
+}
+
 TEST_F(TimeLineModel, TouchingBarsAndTextWidthsKeepApart)
 {
     // The second starts where the first's bar ends: not strictly after it, so a row of its own.

@@ -321,14 +321,22 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
     // Rows are 26 pixels, or as tall as the tallest bar where large fonts make the bars taller.
     m_nRowHeight = ROW_HEIGHT;
     std::vector<CSize> arSizes(pSizes ? n : 0);
+    // Packed for keeping, a bar's edges come from its event and size, and a bar with an event is as
+    // tall as its size: the bars are placed later, from the rows, unless they come out of order.
     for (int i = 0; i < n; i++)
     {
         CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (pRows && pViewEvent->PeekEvent())
+        {
+            arSizes[i] = pSizes->CalcEventSize(pDC, pViewEvent);
+            m_nRowHeight = std::max<int>(m_nRowHeight, arSizes[i].cy);
+            continue;
+        }
         if (pSizes)
             pViewEvent->AdjustLayout(arSizes[i] = pSizes->CalcEventSize(pDC, pViewEvent));
         else
             pViewEvent->AdjustLayout(pDC, rcGroup, 0);
-        m_nRowHeight = std::max<int>(m_nRowHeight, m_arEvents.GetAt(i)->GetEventRect().Height());
+        m_nRowHeight = std::max<int>(m_nRowHeight, pViewEvent->GetEventRect().Height());
     }
 
     // Each row takes the first not yet placed event that starts strictly after its right edge, then
@@ -350,7 +358,12 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
         bSorted = bSorted && (i == 0 || arLeft[i] >= arLeft[i - 1]);
     }
     for (int i = 0; i < n && !bSorted; i++)
-        m_arEvents.GetAt(i)->SetEventPlaceNumber(i);
+    {
+        CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (pRows && pViewEvent->PeekEvent())
+            pViewEvent->AdjustLayout(arSizes[i]);
+        pViewEvent->SetEventPlaceNumber(i);
+    }
     std::vector<bool> arMoved(n, false);
     std::vector<int> arNext(n + 1);   // the first not moved index at or after i (with path halving)
     for (int i = 0; i <= n; i++)
