@@ -343,6 +343,26 @@ TEST_F(TimeLineModel, BarsOutOfOrderArePlacedAndPackedApart)
     }
 }
 
+// A walk over the bars whose caller fills the group anew (a populate from what it does) ends there
+// instead of handing out bars that have gone.
+TEST_F(TimeLineModel, AWalkOverTheBarsEndsWhenTheGroupIsFilledAnew)
+{
+    for (int i = 0; i < 3; i++)
+        Add(DT(2024, 3, 6, 9 + i), DT(2024, 3, 6, 10 + i), _T("A"));
+    Show(DT(2024, 3, 6, 8));
+    CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
+    ASSERT_EQ(3, pGroup->GetViewEventsCount());
+    CQKVCalendarEventsPtr ptrEmpty(new CQKVCalendarEvents());
+    int nCalls = 0;
+    pGroup->ForEachViewEventAcross(0, 1000, [&](int, CQKVCalendarTimeLineViewEvent*) {
+        if (nCalls++ == 0)
+            pGroup->Populate(ptrEmpty);
+        return FALSE;
+    });
+    EXPECT_EQ(1, nCalls);
+    EXPECT_EQ(0, pGroup->GetViewEventsCount());
+}
+
 TEST_F(TimeLineModel, TouchingBarsAndTextWidthsKeepApart)
 {
     // The second starts where the first's bar ends: not strictly after it, so a row of its own.

@@ -194,7 +194,7 @@ void CQKVCalendarTimeLineViewGroup::ForEachViewEventAcross(
     int n = m_arEvents.GetCount();
     if (!m_bPlaceOnDemand || !m_ptrPlaces || (int)m_ptrPlaces->arRows.size() != n)
     {
-        for (int i = 0; i < n; i++)
+        for (int i = 0; i < m_arEvents.GetCount(); i++)
             if (fn(i, Resolve(i)))
                 return;
         return;
@@ -204,7 +204,11 @@ void CQKVCalendarTimeLineViewGroup::ForEachViewEventAcross(
     const double MARGIN = 3;
     double dFrom = nLeft - m_nPlaceViewLeft + m_dPlaceShift - MARGIN;
     double dTo = nRight - m_nPlaceViewLeft + m_dPlaceShift + MARGIN;
-    m_ptrPlaces->ForEachAcross(dFrom, dTo, [&](int i) -> bool { return fn(i, Resolve(i)) != FALSE; });
+    // Held for the walk: what fn does may lay the group out again.
+    std::shared_ptr<const CQKVCalendarTimeLineViewRows::PLACES> ptrPlaces = m_ptrPlaces;
+    ptrPlaces->ForEachAcross(dFrom, dTo, [&](int i) -> bool {
+        return i >= m_arEvents.GetCount() || ptrPlaces != m_ptrPlaces || fn(i, Resolve(i)) != FALSE;
+    });
 }
 
 void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents)
