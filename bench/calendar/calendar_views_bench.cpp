@@ -3,10 +3,11 @@
 // what the view shows (target 16 ms a frame, the refresh of a 60 Hz screen). The timeline frames are
 // steps: the start moves (by a scroll step, or by a day), the view populates again, lays out and paints.
 //
-//   calendar_views_bench [events ...] [--rounds N] [--seed N] [--paint-theme N] [--cap seconds]
+//   calendar_views_bench [events ...] [--rounds N] [--seed N] [--paint-theme N] [--cap seconds] [--only text]
 //
 // Each figure is the best of the rounds (default 10); the default sizes are 10,000, 100,000 and
-// 1,000,000 events, a size estimated to take longer than the cap (default 120 s) being skipped. The
+// 1,000,000 events, a size estimated to take longer than the cap (default 120 s) being skipped; --only
+// runs the frames whose names hold the text ("timeline", say). The
 // day view's frames are timed by dayview_bench.
 
 #include <windows.h>
@@ -77,6 +78,7 @@ int main(int argc, char* argv[])
     double dCap = 120;
     unsigned nSeed = 7;
     int nPaintTheme = -1;
+    const char* pszOnly = NULL;
     for (int i = 1; i < argc; i++)
     {
         if (strcmp(argv[i], "--paint-theme") == 0 && i + 1 < argc)
@@ -87,6 +89,8 @@ int main(int argc, char* argv[])
             nSeed = (unsigned)strtoul(argv[++i], NULL, 10);
         else if (strcmp(argv[i], "--cap") == 0 && i + 1 < argc)
             dCap = atof(argv[++i]);
+        else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            pszOnly = argv[++i];
         else if (atoi(argv[i]) > 0)
             arSizes.push_back(atoi(argv[i]));
     }
@@ -128,7 +132,8 @@ int main(int argc, char* argv[])
     };
     std::printf("Month, week and timeline views at %dx%d: populate, layout and paint\n", VIEW_CX, VIEW_CY);
     for (const FRAME& frame : arFrames)
-        RunFrameSizes(frame.pszName, arSizes, dCap,
+        if (!pszOnly || strstr(frame.pszName, pszOnly))
+            RunFrameSizes(frame.pszName, arSizes, dCap,
                       [&](int nEvents) { return TimeFrames(frame, nEvents, nRounds, nSeed, nPaintTheme); });
     return BenchExitStatus(0);
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <set>
 
 using namespace calendar_test;
@@ -209,6 +210,157 @@ TEST_F(TimeLineModel, RepopulatingGivesAFreshViewsBarsAndLeavesHeldViewEventsAlo
         EXPECT_EQ(pExpected->GetTimelinePlaceNumber(), pEvent->GetTimelinePlaceNumber()) << i;
         EXPECT_EQ(pGroup, pEvent->GetViewGroup_()) << i;
     }
+}
+
+// A step that keeps the fetched days places only the bars it is asked for: what it draws, what its
+// hit tests find and every bar read afterwards (with the text and tooltip rectangles of its finishing
+// touches) are a fresh view's. A long bar from weeks before the start reaches across the view past
+// many short bars that end before it.
+TEST_F(TimeLineModel, StepsShowAndHitWhatAFreshViewDoes)
+{
+    for (int nDay = 1; nDay <= 25; nDay++)
+        for (int nHour = 2; nHour < 24; nHour += 4)
+            Add(DT(2024, 2, nDay, nHour), DT(2024, 2, nDay, nHour + 1), _T("February"));
+    Add(DT(2024, 2, 10, 12), DT(2024, 3, 20), _T("Long"));
+    for (int nMinutes = 6 * 60; nMinutes < 20 * 60; nMinutes += 20)
+        Add(DT(2024, 3, 6, nMinutes / 60, nMinutes % 60), DT(2024, 3, 6, nMinutes / 60, nMinutes % 60) + COleDateTimeSpan(0, 0, 50, 0),
+            _T("Sixth"));
+    Add(DT(2024, 3, 10, 9), DT(2024, 3, 10, 10), _T("Later"));
+    const CRect rcView(0, 0, 1000, 600);
+    Show(DT(2024, 3, 6, 8), rcView.Width(), rcView.Height());
+
+    const struct
+    {
+        const char* pszName;
+        int nScrollSteps;          // or, with none, a new start the same day
+        COleDateTime dtStart;
+    } arSteps[] = {
+        {"a scroll step", 1, COleDateTime()},
+        {"five more", 5, COleDateTime()},
+        {"later the same day", 0, DT(2024, 3, 6, 14, 10)},
+        {"back before the first", 0, DT(2024, 3, 6, 5)},
+    };
+    for (const auto& step : arSteps)
+    {
+        SCOPED_TRACE(step.pszName);
+        if (step.nScrollSteps > 0)
+            m_ptrView->ScrollH(m_ptrView->GetHScrollPos() + step.nScrollSteps, m_ptrView->GetHScrollPos() + step.nScrollSteps);
+        else
+            m_ptrView->SetStartViewDate(step.dtStart);
+        m_ptrView->AdjustLayout(m_dib.DC(), rcView, TRUE);
+        CTimeLineViewPtr ptrFresh(new CQKVCalendarTimeLineView(&m_control));
+        ptrFresh->SetStartViewDate(m_ptrView->GetStartViewDate());
+        ptrFresh->AdjustLayout(m_dib.DC(), rcView, TRUE);
+        CQKVCalendarTimeLineViewGroup* pFresh = ptrFresh->GetGroup(0);
+        ASSERT_TRUE(pFresh);
+
+        // Before anything reads the bars one by one: the pictures, then a hit in each bar's part
+        // inside the view.
+        CDib dibStepped(rcView.Width(), rcView.Height()), dibFresh(rcView.Width(), rcView.Height());
+        m_ptrView->Draw(dibStepped.DC());
+        ptrFresh->Draw(dibFresh.DC());
+        const size_t nBytes = (size_t)rcView.Width() * rcView.Height() * 4;
+        EXPECT_EQ(0, memcmp(dibStepped.Bits(), dibFresh.Bits(), nBytes)) << "the same picture";
+        int nHits = 0;
+        for (int i = 0; i < pFresh->GetViewEventsCount(); i++)
+        {
+            CRect rcIn;
+            if (!rcIn.IntersectRect(pFresh->GetViewEvent(i)->GetEventRect(), rcView))
+                continue;
+            QKV_CALENDAR_HITTESTINFO hitFresh, hitStepped;
+            ptrFresh->HitTestEx(rcIn.CenterPoint(), &hitFresh);
+            m_ptrView->HitTestEx(rcIn.CenterPoint(), &hitStepped);
+            ASSERT_TRUE(hitFresh.pViewEvent);
+            ASSERT_TRUE(hitStepped.pViewEvent) << i;
+            EXPECT_EQ(hitFresh.nEvent, hitStepped.nEvent) << i;
+            EXPECT_EQ(hitFresh.pViewEvent->GetEventRect(), hitStepped.pViewEvent->GetEventRect()) << i;
+            nHits++;
+        }
+        EXPECT_GT(nHits, 10);
+
+        CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
+        ASSERT_EQ(pFresh->GetViewEventsCount(), pGroup->GetViewEventsCount());
+        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+        {
+            CQKVCalendarTimeLineViewEvent* pEvent = pGroup->GetViewEvent(i);
+            CQKVCalendarTimeLineViewEvent* pExpected = pFresh->GetViewEvent(i);
+            EXPECT_EQ(pExpected->GetEventRect(), pEvent->GetEventRect()) << i;
+            EXPECT_EQ(pExpected->GetTextRect(), pEvent->GetTextRect()) << i;
+            EXPECT_EQ(pExpected->GetToolTipRectRef(), pEvent->GetToolTipRectRef()) << i;
+            EXPECT_EQ(pExpected->GetTimeLength(), pEvent->GetTimeLength()) << i;
+            EXPECT_EQ(pExpected->GetTimelinePlaceNumber(), pEvent->GetTimelinePlaceNumber()) << i;
+        }
+        EXPECT_EQ(pFresh->GetRect(), pGroup->GetRect());
+    }
+}
+
+// A view whose list comes out of order (a program's own RetrieveEvents) still places every bar
+// along the scale, and packs the rows one pair at a time: no two bars of a row overlap.
+TEST_F(TimeLineModel, BarsOutOfOrderArePlacedAndPackedApart)
+{
+    class CReversedView : public CQKVCalendarTimeLineView
+    {
+    public:
+        using CQKVCalendarTimeLineView::CQKVCalendarTimeLineView;
+        CQKVSmartPtrInternalT<CQKVCalendarEvents> RetrieveEvents(COleDateTime dtFrom, COleDateTime dtTo) override
+        {
+            CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrSorted = CQKVCalendarTimeLineView::RetrieveEvents(dtFrom, dtTo);
+            CQKVSmartPtrInternalT<CQKVCalendarEvents> ptrReversed(new CQKVCalendarEvents());
+            for (int i = ptrSorted ? ptrSorted->GetCount() - 1 : -1; i >= 0; i--)
+                ptrReversed->Add(ptrSorted->GetAt(i), TRUE);
+            return ptrReversed;
+        }
+    };
+    const LPCTSTR apszSubjects[] = {_T("A"), _T("B"), _T("C"), _T("D")};
+    for (int i = 0; i < 4; i++)
+        Add(DT(2024, 3, 6, 8 + 2 * i, 30), DT(2024, 3, 6, 9 + 2 * i), apszSubjects[i]);
+    Add(DT(2024, 3, 6, 8, 40), DT(2024, 3, 6, 9, 30), _T("Over A"));
+    Show(DT(2024, 3, 6, 8));
+    CTimeLineViewPtr ptrReversed(new CReversedView(&m_control));
+    ptrReversed->SetStartViewDate(DT(2024, 3, 6, 8));
+    ptrReversed->AdjustLayout(m_dib.DC(), CRect(0, 0, 1000, 600), TRUE);
+    CQKVCalendarTimeLineViewGroup* pSorted = m_ptrView->GetGroup(0);
+    CQKVCalendarTimeLineViewGroup* pGroup = ptrReversed->GetGroup(0);
+    ASSERT_EQ(5, pSorted->GetViewEventsCount());
+    ASSERT_EQ(5, pGroup->GetViewEventsCount());
+    for (int i = 0; i < 5; i++)
+    {
+        CQKVCalendarTimeLineViewEvent* pBar = pGroup->GetViewEvent(i);
+        CQKVCalendarTimeLineViewEvent* pExpected = pSorted->GetViewEvent(4 - i);
+        ASSERT_EQ(pExpected->GetEvent()->GetSubject(), pBar->GetEvent()->GetSubject());
+        EXPECT_EQ(pExpected->GetEventRect().left, pBar->GetEventRect().left) << i;
+        EXPECT_EQ(pExpected->GetEventRect().right, pBar->GetEventRect().right) << i;
+        EXPECT_EQ(pExpected->GetTimeLength(), pBar->GetTimeLength()) << i;
+        EXPECT_EQ(pBar->GetEventRect().top, pGroup->GetRect().top + 26 * pBar->GetTimelinePlaceNumber() + 2) << i;
+        for (int j = 0; j < i; j++)
+        {
+            CQKVCalendarTimeLineViewEvent* pOther = pGroup->GetViewEvent(j);
+            CRect rcBoth;
+            EXPECT_FALSE(pOther->GetTimelinePlaceNumber() == pBar->GetTimelinePlaceNumber() &&
+                         rcBoth.IntersectRect(pOther->GetEventRect(), pBar->GetEventRect()))
+                << i << " and " << j;
+        }
+    }
+}
+
+// A walk over the bars whose caller fills the group anew (a populate from what it does) ends there
+// instead of handing out bars that have gone.
+TEST_F(TimeLineModel, AWalkOverTheBarsEndsWhenTheGroupIsFilledAnew)
+{
+    for (int i = 0; i < 3; i++)
+        Add(DT(2024, 3, 6, 9 + i), DT(2024, 3, 6, 10 + i), _T("A"));
+    Show(DT(2024, 3, 6, 8));
+    CQKVCalendarTimeLineViewGroup* pGroup = m_ptrView->GetGroup(0);
+    ASSERT_EQ(3, pGroup->GetViewEventsCount());
+    CQKVCalendarEventsPtr ptrEmpty(new CQKVCalendarEvents());
+    int nCalls = 0;
+    pGroup->ForEachViewEventAcross(0, 1000, [&](int, CQKVCalendarTimeLineViewEvent*) {
+        if (nCalls++ == 0)
+            pGroup->Populate(ptrEmpty);
+        return FALSE;
+    });
+    EXPECT_EQ(1, nCalls);
+    EXPECT_EQ(0, pGroup->GetViewEventsCount());
 }
 
 TEST_F(TimeLineModel, TouchingBarsAndTextWidthsKeepApart)

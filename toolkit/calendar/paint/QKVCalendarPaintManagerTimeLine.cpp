@@ -109,21 +109,21 @@ void CQKVCalendarPaintManager::CTimeLineViewPart::DrawGroup(CDC* pDC, const CRec
 {
     if (!pDC || !pGroup)
         return;
-    // The group holds the events of three months: only those crossing the clip box are drawn.
+    // The group holds the events of three months: only those crossing the clip box are drawn (and
+    // placed: the group places a bar when it is asked for).
     CRect rcClip;
     pDC->GetClipBox(&rcClip);
     int nShift = pGroup->GetRect().top - rcGroup.top;
-    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
-    {
-        CQKVCalendarTimeLineViewEvent* pViewEvent = pGroup->GetViewEvent(i);
+    // The subject may run past the bar's right edge by the picture's width.
+    int nPastRight = m_pEventImage ? m_pEventImage->GetWidth() + 3 : 3;
+    pGroup->ForEachViewEventAcross(rcClip.left - nPastRight, rcClip.right, [&](int, CQKVCalendarTimeLineViewEvent* pViewEvent) {
         CRect rc = pViewEvent->GetEventRect();
         rc.OffsetRect(0, nShift);
-        // The subject may run past the bar's right edge by the picture's width.
-        rc.right += m_pEventImage ? m_pEventImage->GetWidth() + 3 : 3;
-        if (rc.right < rcClip.left || rc.left > rcClip.right || rc.bottom < rcClip.top || rc.top > rcClip.bottom)
-            continue;
-        DrawEvent(pDC, rcGroup, pViewEvent);
-    }
+        rc.right += nPastRight;
+        if (!(rc.right < rcClip.left || rc.left > rcClip.right || rc.bottom < rcClip.top || rc.top > rcClip.bottom))
+            DrawEvent(pDC, rcGroup, pViewEvent);
+        return FALSE;
+    });
 }
 
 // Draws one event of the timeline: the bar as long as the event lasts, the event image and the subject after

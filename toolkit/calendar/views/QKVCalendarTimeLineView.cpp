@@ -259,17 +259,17 @@ BOOL CQKVCalendarTimeLineView::HitTestEx(CPoint point, QKV_CALENDAR_HITTESTINFO*
     for (int g = 0; g < m_arGroups.GetCount(); g++)
     {
         CQKVCalendarTimeLineViewGroup* pGroup = m_arGroups.GetAt(g);
-        for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
-        {
-            CQKVCalendarTimeLineViewEvent* pViewEvent = pGroup->GetViewEvent(i);
-            if (pViewEvent->GetEventRect().PtInRect(point))
-            {
-                pHitTest->pViewEvent = pViewEvent;
-                pHitTest->nGroup = g;
-                pHitTest->nEvent = i;
-                return TRUE;
-            }
-        }
+        // Only the bars that may reach the point's column are placed and tried, in their order.
+        pGroup->ForEachViewEventAcross(point.x, point.x, [&](int i, CQKVCalendarTimeLineViewEvent* pViewEvent) {
+            if (!pViewEvent->GetEventRect().PtInRect(point))
+                return FALSE;
+            pHitTest->pViewEvent = pViewEvent;
+            pHitTest->nGroup = g;
+            pHitTest->nEvent = i;
+            return TRUE;
+        });
+        if (pHitTest->pViewEvent)
+            return TRUE;
     }
     return TRUE;
 }

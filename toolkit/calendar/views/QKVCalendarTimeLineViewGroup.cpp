@@ -126,6 +126,7 @@ void CQKVCalendarTimeLineViewEvent::Recycle(CQKVCalendarEvent* pEvent, CQKVCalen
     CQKVCalendarViewEvent::Recycle(pEvent);
     m_pTimeLineGroup = pGroup;
     m_nTimeLength = 0;
+    m_nPlacedStamp = 0;
 }
 
 void CQKVCalendarTimeLineViewEvent::SetEventPlaceNumber(int nRow)
@@ -159,7 +160,55 @@ CQKVCalendarControl* CQKVCalendarTimeLineViewGroup::GetCalendarControl()
 
 CQKVCalendarTimeLineViewEvent* CQKVCalendarTimeLineViewGroup::GetViewEvent(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < m_arEvents.GetCount() ? m_arEvents.GetAt(nIndex) : NULL;
+    // Placing on demand finishes what the last layout left for later: the group stays as it was.
+    return nIndex >= 0 && nIndex < m_arEvents.GetCount() ? const_cast<CQKVCalendarTimeLineViewGroup*>(this)->Resolve(nIndex)
+                                                         : NULL;
+}
+
+CQKVCalendarTimeLineViewEvent* CQKVCalendarTimeLineViewGroup::Resolve(int nIndex)
+{
+    CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(nIndex);
+    if (!pViewEvent || pViewEvent->m_nPlacedStamp == m_nPlaceStamp)
+        return pViewEvent;
+    // Held by somebody else since before the last populate: left to its holder.
+    if (pViewEvent->m_nPlacedStamp < m_nRefreshStamp && !pViewEvent->IsRecyclable() && m_ptrSource &&
+        nIndex < m_ptrSource->GetCount())
+    {
+        pViewEvent = new CQKVCalendarTimeLineViewEvent(m_ptrSource->GetAt(nIndex), this);
+        m_arEvents.SetAt(nIndex, pViewEvent);
+    }
+    if (m_bPlaceOnDemand && m_ptrPlaces && nIndex < (int)m_ptrPlaces->arRows.size())
+    {
+        if (pViewEvent->PeekEvent())
+            pViewEvent->PlaceInRow(m_nPlaceViewLeft, m_nPlaceTop, m_dtPlaceStart, m_dPlacePerPixel,
+                                   m_ptrPlaces->arSizes[nIndex], m_ptrPlaces->arRows[nIndex], m_nRowHeight);
+        pViewEvent->OnPostAdjustLayout();
+    }
+    pViewEvent->m_nPlacedStamp = m_nPlaceStamp;
+    return pViewEvent;
+}
+
+void CQKVCalendarTimeLineViewGroup::ForEachViewEventAcross(
+    int nLeft, int nRight, const std::function<BOOL(int, CQKVCalendarTimeLineViewEvent*)>& fn)
+{
+    int n = m_arEvents.GetCount();
+    if (!m_bPlaceOnDemand || !m_ptrPlaces || (int)m_ptrPlaces->arRows.size() != n)
+    {
+        for (int i = 0; i < m_arEvents.GetCount(); i++)
+            if (fn(i, Resolve(i)))
+                return;
+        return;
+    }
+    // A bar's edges from the view's start differ from those from the anchor, less the start's
+    // shift, by a pixel's rounding either way.
+    const double MARGIN = 3;
+    double dFrom = nLeft - m_nPlaceViewLeft + m_dPlaceShift - MARGIN;
+    double dTo = nRight - m_nPlaceViewLeft + m_dPlaceShift + MARGIN;
+    // Held for the walk: what fn does may lay the group out again.
+    std::shared_ptr<const CQKVCalendarTimeLineViewRows::PLACES> ptrPlaces = m_ptrPlaces;
+    ptrPlaces->ForEachAcross(dFrom, dTo, [&](int i) -> bool {
+        return i >= m_arEvents.GetCount() || ptrPlaces != m_ptrPlaces || fn(i, Resolve(i)) != FALSE;
+    });
 }
 
 void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents)
@@ -182,6 +231,8 @@ void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, CQKVCa
     }
     m_arEvents.RemoveAll();
     m_bPlacedFromRows = FALSE;
+    m_bPlaceOnDemand = FALSE;
+    m_ptrPlaces.reset();
     m_ptrSource = CQKVCalendarEventsPtr(pEvents, TRUE);
     // Sized once: growing a list of thousands step by step copies it again and again.
     int n = pEvents ? pEvents->GetCount() : 0;
@@ -214,12 +265,8 @@ void CQKVCalendarTimeLineViewGroup::OnPostAdjustLayout()
 void CQKVCalendarTimeLineViewGroup::Repopulate()
 {
     m_bPlacedFromRows = FALSE;
-    for (int i = 0; m_ptrSource && i < m_arEvents.GetCount() && i < m_ptrSource->GetCount(); i++)
-    {
-        CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
-        if (!pViewEvent || !pViewEvent->IsRecyclable())
-            m_arEvents.SetAt(i, new CQKVCalendarTimeLineViewEvent(m_ptrSource->GetAt(i), this));
-    }
+    // Every bar is looked at again as it is next asked for (a long timeline's bars are many).
+    m_nRefreshStamp = ++m_nPlaceStamp;
 }
 
 // Lays out the group's bars in the timeline: every event first gets a row of its own, then, with compact
@@ -255,9 +302,8 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
                                               pSizes ? pSizes->GetGeneration() : 0, bCompact};
     if (pRows && pRows->Matches(key))
     {
-        const std::vector<CSize>& arSizes = pRows->GetSizes();
-        const std::vector<int>& arRows = pRows->GetRows();
-        m_nRowHeight = pRows->GetRowHeight();
+        std::shared_ptr<const CQKVCalendarTimeLineViewRows::PLACES> ptrPlaces = pRows->GetPlaces();
+        m_nRowHeight = ptrPlaces->nRowHeight;
         int nViewLeft = m_pView->GetViewRect().left;
         COleDateTime dtStart = m_pView->GetStartViewDate();
         if (m_bPlacedFromRows && m_placedKey == key && m_rcPlaced == rcGroup && m_nPlacedViewLeft == nViewLeft &&
@@ -266,40 +312,36 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
             m_rcGroup.bottom = m_nPlacedBottom;
             return;
         }
-        int nLowest = -1;
-        for (int i = 0; i < n; i++)
-        {
-            CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
-            if (pViewEvent->PeekEvent())
-                pViewEvent->PlaceInRow(nViewLeft, rcGroup.top, dtStart, (double)spPerPixel, arSizes[i], arRows[i], m_nRowHeight);
-            pViewEvent->OnPostAdjustLayout();
-            nLowest = std::max(nLowest, arRows[i]);
-        }
-        m_rcGroup.bottom = (n > 0 ? rcGroup.top + m_nRowHeight * (nLowest + 1) + 2 : rcGroup.top) + 1;
-        m_bPlacedFromRows = TRUE;
-        m_placedKey = key;
-        m_rcPlaced = rcGroup;
-        m_nPlacedBottom = m_rcGroup.bottom;
-        m_nPlacedViewLeft = nViewLeft;
-        m_dtPlacedStart = dtStart;
+        PlaceFromRows(key, std::move(ptrPlaces), rcGroup, dtAnchor);
         return;
     }
     m_bPlacedFromRows = FALSE;
+    // Every bar is laid out below: those held since the last populate give way first.
+    m_bPlaceOnDemand = FALSE;
+    m_ptrPlaces.reset();
+    for (int i = 0; i < n; i++)
+        Resolve(i);
 
     // Rows are 26 pixels, or as tall as the tallest bar where large fonts make the bars taller.
     m_nRowHeight = ROW_HEIGHT;
     std::vector<CSize> arSizes(pSizes ? n : 0);
+    // Packed for keeping, a bar's edges come from its event and size, and a bar with an event is as
+    // tall as its size: the bars are placed later, from the rows, unless they come out of order.
     for (int i = 0; i < n; i++)
     {
         CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (pRows && pViewEvent->PeekEvent())
+        {
+            arSizes[i] = pSizes->CalcEventSize(pDC, pViewEvent);
+            m_nRowHeight = std::max<int>(m_nRowHeight, arSizes[i].cy);
+            continue;
+        }
         if (pSizes)
             pViewEvent->AdjustLayout(arSizes[i] = pSizes->CalcEventSize(pDC, pViewEvent));
         else
             pViewEvent->AdjustLayout(pDC, rcGroup, 0);
-        m_nRowHeight = std::max<int>(m_nRowHeight, m_arEvents.GetAt(i)->GetEventRect().Height());
+        m_nRowHeight = std::max<int>(m_nRowHeight, pViewEvent->GetEventRect().Height());
     }
-    for (int i = 0; i < n; i++)
-        m_arEvents.GetAt(i)->SetEventPlaceNumber(i);
 
     // Each row takes the first not yet placed event that starts strictly after its right edge, then
     // the next one after that; the rows below close up. The events come sorted by start, so the lefts
@@ -318,6 +360,13 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
             arRight[i] = pViewEvent->GetEventRect().right;
         }
         bSorted = bSorted && (i == 0 || arLeft[i] >= arLeft[i - 1]);
+    }
+    for (int i = 0; i < n && !bSorted; i++)
+    {
+        CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (pRows && pViewEvent->PeekEvent())
+            pViewEvent->AdjustLayout(arSizes[i]);
+        pViewEvent->SetEventPlaceNumber(i);
     }
     std::vector<bool> arMoved(n, false);
     std::vector<int> arNext(n + 1);   // the first not moved index at or after i (with path halving)
@@ -361,9 +410,23 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
     }
     std::vector<int> arRows(bSorted ? n : 0);
     for (int i = 0; i < n && bSorted; i++)
-        m_arEvents.GetAt(i)->SetEventPlaceNumber(arRows[i] = arMoved[i] ? arRow[i] : i - fnMovedBefore(i));
+        arRows[i] = arMoved[i] ? arRow[i] : i - fnMovedBefore(i);
     if (pRows && bSorted)
-        pRows->Keep(key, std::move(arSizes), std::move(arRows), m_nRowHeight);
+    {
+        // Kept for the steps to come, and placed from there like them, bar by bar as asked for.
+        auto ptrPlaces = std::make_shared<CQKVCalendarTimeLineViewRows::PLACES>();
+        ptrPlaces->arSizes = std::move(arSizes);
+        ptrPlaces->arRows = std::move(arRows);
+        ptrPlaces->arLeft = std::move(arLeft);
+        ptrPlaces->arRight = std::move(arRight);
+        ptrPlaces->nRowHeight = m_nRowHeight;
+        ptrPlaces->Prepare();
+        pRows->Keep(key, ptrPlaces);
+        PlaceFromRows(key, std::move(ptrPlaces), rcGroup, dtAnchor);
+        return;
+    }
+    for (int i = 0; i < n && bSorted; i++)
+        m_arEvents.GetAt(i)->SetEventPlaceNumber(arRows[i]);
 
     // Events out of order (not from the view's sorted list): the same packing, one pair at a time.
     for (int r = 0; r < n && !bSorted; r++)
@@ -399,6 +462,34 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
             nBottom = std::max<int>(nBottom, m_arEvents.GetAt(i)->GetEventRect().bottom);
     }
     m_rcGroup.bottom = nBottom + 1;
+    // The finishing touches a bar placed from rows takes (its tooltip's and editor's rectangles).
+    for (int i = 0; i < n; i++)
+        m_arEvents.GetAt(i)->OnPostAdjustLayout();
+}
+
+void CQKVCalendarTimeLineViewGroup::PlaceFromRows(const CQKVCalendarTimeLineViewRows::KEY& key,
+                                                  std::shared_ptr<const CQKVCalendarTimeLineViewRows::PLACES> ptrPlaces,
+                                                  const CRect& rcGroup, const COleDateTime& dtAnchor)
+{
+    // Each bar is placed (and takes its finishing touches) when it is asked for.
+    int n = m_arEvents.GetCount();
+    m_nRowHeight = ptrPlaces->nRowHeight;
+    m_bPlaceOnDemand = TRUE;
+    m_nPlaceStamp++;
+    m_nPlaceViewLeft = m_pView->GetViewRect().left;
+    m_nPlaceTop = rcGroup.top;
+    m_dtPlaceStart = m_pView->GetStartViewDate();
+    m_dPlacePerPixel = key.dPerPixel;
+    m_dPlaceShift = (double)(m_dtPlaceStart - dtAnchor) / key.dPerPixel;
+    int nLowest = ptrPlaces->nLowestRow;
+    m_ptrPlaces = std::move(ptrPlaces);
+    m_rcGroup.bottom = (n > 0 ? rcGroup.top + m_nRowHeight * (nLowest + 1) + 2 : rcGroup.top) + 1;
+    m_bPlacedFromRows = TRUE;
+    m_placedKey = key;
+    m_rcPlaced = rcGroup;
+    m_nPlacedBottom = m_rcGroup.bottom;
+    m_nPlacedViewLeft = m_nPlaceViewLeft;
+    m_dtPlacedStart = m_dtPlaceStart;
 }
 
 void CQKVCalendarTimeLineViewGroup::DrawGroup(CDC* pDC, int nOffsetY)

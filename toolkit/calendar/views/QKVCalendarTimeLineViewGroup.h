@@ -10,6 +10,9 @@
 #include "calendar/views/QKVCalendarTimeLineViewRows.h"
 #include "calendar/views/QKVCalendarViewGroup.h"
 
+#include <functional>
+#include <memory>
+
 class CQKVCalendarEvents;
 class CQKVCalendarTimeLineView;
 class CQKVCalendarTimeLineViewGroup;
@@ -52,6 +55,10 @@ public:
 protected:
     CQKVCalendarTimeLineViewGroup* m_pTimeLineGroup;
     int m_nTimeLength;
+
+private:
+    friend class CQKVCalendarTimeLineViewGroup;
+    int m_nPlacedStamp = 0;   // the group's placing this bar last took (0: none)
 };
 
 class CQKVCalendarTimeLineViewGroup : public CQKVCalendarViewGroup
@@ -72,7 +79,9 @@ public:
     // The same, filling anew the view events of pPrevious (a group about to go) that nobody else holds
     // instead of making new ones: a scroll step populates thousands of them.
     void Populate(CQKVCalendarEvents* pEvents, CQKVCalendarTimeLineViewGroup* pPrevious);
-    // Places every event, then packs the rows; the bottom follows the lowest row.
+    // Packs the rows; the bottom follows the lowest row. With rows kept from an earlier packing of
+    // the same list, a bar is placed only when it is asked for (GetViewEvent and the calls below):
+    // the three months hold many more bars than the view shows.
     void AdjustLayout(CDC* pDC, const CRect& rcGroup) override;
     BOOL HitTestEx(CPoint /*point*/, QKV_CALENDAR_HITTESTINFO* /*pHitTest*/) override { return FALSE; }
     // Nothing to do after a layout from kept rows: each bar took its finishing touches as it was
@@ -84,8 +93,14 @@ public:
     CQKVCalendarControl* GetCalendarControl() override;
     // The group moved down by the offset, through the paint manager's timeline part.
     virtual void DrawGroup(CDC* pDC, int nOffsetY);
-    // NULL outside the events.
+    // NULL outside the events. The bar comes placed by the last layout; one that somebody else has
+    // held since the last populate has given way to a new one.
     CQKVCalendarTimeLineViewEvent* GetViewEvent(int nIndex) const;
+    // Calls fn with the index and the bar, in the group's order, for every bar whose rectangle may
+    // reach into the columns nLeft..nRight of the view (a few more, never fewer) until fn answers
+    // TRUE. Only those are placed.
+    void ForEachViewEventAcross(int nLeft, int nRight,
+                                const std::function<BOOL(int, CQKVCalendarTimeLineViewEvent*)>& fn);
     CQKVCalendarTimeLineView* GetTimeLineView() const { return m_pView; }
     // The height of a row of bars, set by AdjustLayout.
     int GetRowHeight() const { return m_nRowHeight; }
@@ -98,6 +113,26 @@ protected:
     CQKVSmartPtrInternalT<CQKVCalendarEvents> m_ptrSource;   // the list populated from
 
 private:
+    // The bar at nIndex as GetViewEvent hands it out: a held one replaced (after a populate), then
+    // placed from the kept rows when the last layout did not place it.
+    CQKVCalendarTimeLineViewEvent* Resolve(int nIndex);
+    // Starts placing bars on demand from rows kept under the key, for the view's start and left.
+    void PlaceFromRows(const CQKVCalendarTimeLineViewRows::KEY& key,
+                       std::shared_ptr<const CQKVCalendarTimeLineViewRows::PLACES> ptrPlaces, const CRect& rcGroup,
+                       const COleDateTime& dtAnchor);
+
+    // Placing from kept rows, bar by bar as they are asked for: each bar notes the stamp of the
+    // placing it took; those below the refresh stamp were there before the last populate.
+    BOOL m_bPlaceOnDemand = FALSE;
+    int m_nPlaceStamp = 1;
+    int m_nRefreshStamp = 0;
+    std::shared_ptr<const CQKVCalendarTimeLineViewRows::PLACES> m_ptrPlaces;
+    int m_nPlaceViewLeft = 0;
+    int m_nPlaceTop = 0;
+    COleDateTime m_dtPlaceStart;
+    double m_dPlacePerPixel = 0;
+    double m_dPlaceShift = 0;   // pixels from the anchor to the view's start
+
     // The last layout from kept rows, which a layout with nothing changed repeats without placing
     // every bar again (a frame may lay the view out more than once).
     BOOL m_bPlacedFromRows = FALSE;   // and each bar's OnPostAdjustLayout done

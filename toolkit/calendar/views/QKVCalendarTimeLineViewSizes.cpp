@@ -69,12 +69,11 @@ CSize CQKVCalendarTimeLineViewSizes::CalcEventSize(CDC* pDC, CQKVCalendarTimeLin
         return pPart->CalcEventSize(pDC, pViewEvent);
     }
     CString strSubject = pViewEvent->GetItemTextSubject();
-    std::wstring strKey(strSubject.GetString(), strSubject.GetLength());
-    auto it = m_mapSizes.find(strKey);
+    auto it = m_mapSizes.find(strSubject);
     if (it != m_mapSizes.end())
         return it->second;
     m_nMeasured++;
     CSize sz = pPart->CalcEventSize(pDC, pViewEvent);
-    m_mapSizes.emplace(std::move(strKey), sz);
+    m_mapSizes.emplace(strSubject, sz);
     return sz;
 }

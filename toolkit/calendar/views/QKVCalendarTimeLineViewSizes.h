@@ -6,8 +6,12 @@
 #pragma once
 
 #include <framework/Gdi.h>
+#include <framework/String.h>
+
+#include <cwchar>
 
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -43,10 +47,27 @@ private:
         bool operator==(const CONTEXT& other) const;
     };
 
+    // Subjects hashed in place: a layout looks up every bar's, and a copy of each would cost more
+    // than the lookup.
+    struct SUBJECT_HASH
+    {
+        size_t operator()(const CString& str) const
+        {
+            return std::hash<std::wstring_view>()(std::wstring_view(str.GetString(), (size_t)str.GetLength()));
+        }
+    };
+    struct SUBJECT_EQUAL
+    {
+        bool operator()(const CString& a, const CString& b) const
+        {
+            return a.GetLength() == b.GetLength() && wmemcmp(a.GetString(), b.GetString(), (size_t)a.GetLength()) == 0;
+        }
+    };
+
     CONTEXT m_context;
     BOOL m_bKeep;
     int m_nLimit;
-    std::unordered_map<std::wstring, CSize> m_mapSizes;
+    std::unordered_map<CString, CSize, SUBJECT_HASH, SUBJECT_EQUAL> m_mapSizes;
     int m_nMeasured;
     int m_nGeneration;
 };
