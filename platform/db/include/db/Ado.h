@@ -300,6 +300,9 @@ public:
     bool GetIfLong(long& rnValue) const;
     bool GetIfDouble(double& rdValue) const;
     bool GetIfText(CString& rstrValue) const;
+    // The text in the row itself, without a copy: valid, with its zero, until the record set moves
+    // or closes.
+    bool GetIfTextInRow(LPCWSTR& rpszText, int& rnLength) const;
     // True for NULL.
     bool IsNull() const;
 
@@ -318,6 +321,9 @@ public:
     // By name without regard to case; throws adErrItemNotFound.
     Field GetItem(LPCWSTR pszName) const;
     Field GetItem(long nIndex) const;
+    // The index of the field of that name (as GetItem finds it), or -1: a reader of many rows finds
+    // its columns once.
+    long Find(LPCWSTR pszName) const;
 
 private:
     friend class Recordset;
