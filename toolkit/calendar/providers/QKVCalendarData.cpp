@@ -13,6 +13,7 @@
 #include "common/QKVNotifyConnection.h"
 
 #include <cmath>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarData, CCmdTarget)
 
@@ -138,6 +139,38 @@ void CQKVCalendarData::CQKVDPCache::AddEventToCache(CQKVCalendarEvent* pEvent)
     if (!m_pCacheDP->GetEvent(pEvent->GetEventID()).IsNull())
         return;
     m_pCacheDP->AddEvent(pEvent);
+}
+
+BOOL CQKVCalendarData::CQKVDPCache::HoldsDayOf(CQKVCalendarEvent* pEvent)
+{
+    if (!pEvent || m_mapIsDayInCache.IsEmpty())
+        return FALSE;
+    // A day before and after: whichever way a day's reader places an end at midnight or a time half a
+    // second before it.
+    int nFirst = QKVCalendarGetDayNumber(pEvent->GetStartTime()) - 1;
+    int nLast = QKVCalendarGetDayNumber(pEvent->GetEndTime()) + 1;
+    if (nLast < nFirst)
+        std::swap(nFirst, nLast);
+    if ((INT_PTR)nLast - nFirst < m_mapIsDayInCache.GetCount())
+    {
+        for (int nDay = nFirst; nDay <= nLast; nDay++)
+        {
+            if (IsDayInCache(COleDateTime((DATE)nDay)))
+                return TRUE;
+        }
+        return FALSE;
+    }
+    // A long event (a series): the cached days are fewer than its days.
+    POSITION pos = m_mapIsDayInCache.GetStartPosition();
+    while (pos)
+    {
+        int nDay;
+        BOOL bCached;
+        m_mapIsDayInCache.GetNextAssoc(pos, nDay, bCached);
+        if (bCached && nDay >= nFirst && nDay <= nLast)
+            return TRUE;
+    }
+    return FALSE;
 }
 
 void CQKVCalendarData::CQKVDPCache::AddPatternToCache(CQKVCalendarRecurrencePattern* pPattern)
@@ -594,8 +627,13 @@ BOOL CQKVCalendarData::AddEvent(CQKVCalendarEvent* pEvent)
         }
     }
 
+    // A copy only where a cached day shows it: the other days read it from the store with the rest
+    // of the day (a calendar filled event by event would copy every event for nothing).
     if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnRepeat && m_cache.m_pCacheDP)
-        m_cache.m_pCacheDP->AddEvent(pEvent);
+    {
+        if (m_cache.HoldsDayOf(pEvent))
+            m_cache.m_pCacheDP->AddEvent(pEvent);
+    }
     else if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnClear)
         m_cache.Clear();
 

@@ -116,6 +116,9 @@ public:
         virtual BOOL IsEventInCache(CQKVCalendarEvent* pEvent);
         virtual void AddDayToCache(CQKVCalendarEvents* pEvents, COleDateTime dtDay);
         virtual void AddEventToCache(CQKVCalendarEvent* pEvent);
+        // TRUE when a day the event's times reach (give or take a day) is cached: the cache must hold
+        // the event. One that reaches no cached day is read from the store with its days.
+        BOOL HoldsDayOf(CQKVCalendarEvent* pEvent);
         virtual void AddPatternToCache(CQKVCalendarRecurrencePattern* pPattern);
 
         // After the store changed or deleted the event: the cached copy follows it in the repeat
