@@ -351,6 +351,14 @@ TEST_F(AdoFile, CountersAreNeverHandedOutTwiceAndIdentityIsTheOwnRow)
     pOther->Open(CDbTestFiles::ConnectionString(m_strPath));
     pOther->ExecuteDirect(L"INSERT INTO T (N) VALUES (9)");
     EXPECT_EQ(3, pIdentity->Execute()->GetFields().GetItem(L"NewID").GetValue().lVal);
+    // Asked straight, the same rows; none inserted is 0, a closed connection fails.
+    EXPECT_EQ(3, m_pConnection->GetLastInsertedID());
+    EXPECT_EQ(4, pOther->GetLastInsertedID());
+    ConnectionPtr pIdle = std::make_shared<Connection>();
+    pIdle->Open(CDbTestFiles::ConnectionString(m_strPath));
+    EXPECT_EQ(0, pIdle->GetLastInsertedID());
+    pIdle->Close();
+    EXPECT_EQ(adErrObjectClosed, ErrorOf([&] { pIdle->GetLastInsertedID(); }));
 }
 
 TEST_F(AdoFile, TransactionsNestCommitAndRollBack)

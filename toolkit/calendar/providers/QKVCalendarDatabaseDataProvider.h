@@ -202,7 +202,6 @@ protected:
     ADODB::ConnectionPtr m_pConnection;
     BOOL m_bCloseConnection;
 
-    CADOCommand* m_pcmdFreeText;
     CADOCommand* m_pcmdAddEvent;
     CADOCommand* m_pcmdDeleteEvent;
     CADOCommand* m_pcmdUpdateEvent;

@@ -661,14 +661,10 @@ BOOL CQKVCalendarDatabaseDataProvider::BindPatternParameters(CADOCommand* pComma
 
 BOOL CQKVCalendarDatabaseDataProvider::ReadInsertedID(DWORD& rdwID)
 {
-    if (!m_pcmdFreeText)
-        return FALSE;
-    RecordsetPtr pRecordset = m_pcmdFreeText->Execute();
-    if (!pRecordset || pRecordset->GetEOF())
-        return FALSE;
-    LONG nID = GetFieldLong(pRecordset.get(), L"NewID", 0);
-    pRecordset->Close();
-    if (nID <= 0)
+    // The connection's own last row, whatever the table (asked straight: a statement for it cost a
+    // good part of each insert).
+    long long nID = m_pConnection ? m_pConnection->GetLastInsertedID() : 0;
+    if (nID <= 0 || nID > LONG_MAX)
         return FALSE;
     rdwID = (DWORD)nID;
     return TRUE;

@@ -156,6 +156,10 @@ public:
     [[noreturn]] void FailSqlite(int nResult, LPCWSTR pszContext = NULL);
     // The database handle of an open connection; throws adErrObjectClosed when closed.
     sqlite3* GetHandle();
+    // The row id of the row this connection inserted last (what "SELECT @@IDENTITY" reads, without a
+    // statement: a writer of many rows asks after each); 0 when it inserted none. Throws
+    // adErrObjectClosed when closed.
+    long long GetLastInsertedID();
     // How many statements were prepared on this connection: a command reuses its statement, so
     // repeated operations add none.
     long GetPreparedCount() const { return m_nPrepared; }
