@@ -138,6 +138,7 @@ void CQKVCalendarData::CQKVDPCache::AddEventToCache(CQKVCalendarEvent* pEvent)
         return;
     if (!m_pCacheDP->GetEvent(pEvent->GetEventID()).IsNull())
         return;
+    CCacheFillScope filling(m_pCacheDP);
     m_pCacheDP->AddEvent(pEvent);
 }
 
@@ -181,7 +182,10 @@ void CQKVCalendarData::CQKVDPCache::AddPatternToCache(CQKVCalendarRecurrencePatt
         return;
     CQKVCalendarEventPtr ptrMaster = pPattern->GetMasterEvent();
     if (ptrMaster && m_pCacheDP->GetEvent(ptrMaster->GetEventID()).IsNull())
+    {
+        CCacheFillScope filling(m_pCacheDP);
         m_pCacheDP->AddEvent(ptrMaster);
+    }
 }
 
 void CQKVCalendarData::CQKVDPCache::OnEventStored(CQKVCalendarEvent* pEvent, BOOL bDeleted)
@@ -591,7 +595,8 @@ BOOL CQKVCalendarData::AddEvent(CQKVCalendarEvent* pEvent)
     if (bMaster && !pEvent->GetRecurrencePattern())
         return FALSE;
 
-    QKVStampForStore(pEvent);
+    if (!IsFillingCache())
+        QKVStampForStore(pEvent);
 
     DWORD dwNewEventID = pEvent->GetEventID();
     if (!DoCreateEvent(pEvent, dwNewEventID))
@@ -632,7 +637,10 @@ BOOL CQKVCalendarData::AddEvent(CQKVCalendarEvent* pEvent)
     if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnRepeat && m_cache.m_pCacheDP)
     {
         if (m_cache.HoldsDayOf(pEvent))
+        {
+            CCacheFillScope filling(m_cache.m_pCacheDP);
             m_cache.m_pCacheDP->AddEvent(pEvent);
+        }
     }
     else if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnClear)
         m_cache.Clear();

@@ -1248,3 +1248,37 @@ TEST_F(DbProvider, NewEventsJoinTheCacheOnlyForCachedDays)
         EXPECT_EQ(expected, subjects(m_ptr->RetrieveDayEvents(dtDay))) << dtDay.Format(L"%Y-%m-%d");
     }
 }
+
+// An event keeps the times of creation and change it was stored with, whether read through the day
+// cache or not: taking it into the cache is no change of it.
+TEST_F(DbProvider, CachedEventsKeepTheirStoredStamps)
+{
+    SYSTEMTIME stStored = {2024, 2, 0, 6, 8, 0, 0, 0};
+    AfxSetClockOverride(&stStored);
+    struct ClockReset { ~ClockReset() { AfxSetClockOverride(NULL); } } clockReset;
+    CQKVCalendarEventPtr ptrAdded = AddEvent(DT(2024, 5, 2, 9), DT(2024, 5, 2, 10), L"stamped");
+    const COleDateTime dtStored = DT(2024, 2, 6, 8);
+    EXPECT_EQ(dtStored, ptrAdded->GetLastModificationTime());
+    SYSTEMTIME stLater = {2024, 3, 0, 7, 9, 30, 0, 0};
+    AfxSetClockOverride(&stLater);
+    for (int eMode : {qkvCalendarDPCacheModeOff, qkvCalendarDPCacheModeOnRepeat})
+    {
+        m_ptr->SetCacheMode(eMode);
+        m_ptr->ClearCache();
+        for (int nTime = 0; nTime < 2; nTime++)
+        {
+            CQKVCalendarEventsPtr ptrDay = m_ptr->RetrieveDayEvents(DT(2024, 5, 2));
+            ASSERT_TRUE(ptrDay && ptrDay->GetCount() == 1) << eMode;
+            EXPECT_EQ(dtStored, ptrDay->GetAt(0)->GetLastModificationTime()) << eMode << " " << nTime;
+        }
+    }
+    // Added on a cached day, the copy in the cache and the event added keep the stamp stored.
+    SYSTEMTIME stThird = {2024, 4, 0, 8, 10, 0, 0, 0};
+    AfxSetClockOverride(&stThird);
+    CQKVCalendarEventPtr ptrCached = AddEvent(DT(2024, 5, 3, 9), DT(2024, 5, 3, 10), L"cached");
+    AfxSetClockOverride(&stLater);
+    EXPECT_EQ(DT(2024, 4, 8, 10), ptrCached->GetLastModificationTime());
+    CQKVCalendarEventsPtr ptrDay = m_ptr->RetrieveDayEvents(DT(2024, 5, 3));
+    ASSERT_TRUE(ptrDay && ptrDay->GetCount() == 1);
+    EXPECT_EQ(DT(2024, 4, 8, 10), ptrDay->GetAt(0)->GetLastModificationTime());
+}
