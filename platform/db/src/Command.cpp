@@ -340,6 +340,11 @@ Field Fields::GetItem(LPCWSTR pszName) const
     return Field(m_pRecordset, nIndex);
 }
 
+long Fields::Find(LPCWSTR pszName) const
+{
+    return m_pRecordset->GetOpenStatement().FindColumn(pszName ? pszName : L"");
+}
+
 Field Fields::GetItem(long nIndex) const
 {
     if (nIndex < 0 || nIndex >= GetCount())
@@ -407,6 +412,19 @@ bool Field::GetIfText(CString& rstrValue) const
     const wchar_t* pText = (const wchar_t*)sqlite3_column_text16(pStmt, m_nIndex);
     int nBytes = sqlite3_column_bytes16(pStmt, m_nIndex);
     rstrValue = CString(pText ? pText : L"", nBytes / 2);
+    return true;
+}
+
+bool Field::GetIfTextInRow(LPCWSTR& rpszText, int& rnLength) const
+{
+    sqlite3_stmt* pStmt = GetRow();
+    if (sqlite3_column_type(pStmt, m_nIndex) != SQLITE_TEXT)
+        return false;
+    const wchar_t* pText = (const wchar_t*)sqlite3_column_text16(pStmt, m_nIndex);
+    if (!pText)
+        return false;   // out of memory converting it: GetValue tells
+    rpszText = pText;
+    rnLength = sqlite3_column_bytes16(pStmt, m_nIndex) / 2;
     return true;
 }
 

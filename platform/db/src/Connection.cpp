@@ -260,6 +260,11 @@ sqlite3* Connection::GetHandle()
     return m_pDb;
 }
 
+long long Connection::GetLastInsertedID()
+{
+    return sqlite3_last_insert_rowid(GetHandle());
+}
+
 void Connection::Unregister(Statement* pStatement)
 {
     auto it = std::find(m_arStatements.begin(), m_arStatements.end(), pStatement);

@@ -300,9 +300,12 @@ TEST_F(AdoFile, DirectReadsAgreeWithTheVariantAndNamesFindTheirFirstColumn)
         long n = 0;
         double d = 0;
         CString str;
+        LPCWSTR pszInRow = NULL;
+        int nInRow = -1;
         EXPECT_EQ(f.bLong, field.GetIfLong(n)) << f.pszName;
         EXPECT_EQ(f.bDouble, field.GetIfDouble(d)) << f.pszName;
         EXPECT_EQ(f.bText, field.GetIfText(str)) << f.pszName;
+        EXPECT_EQ(f.bText, field.GetIfTextInRow(pszInRow, nInRow)) << f.pszName;
         EXPECT_EQ(f.bNull, field.IsNull()) << f.pszName;
         if (f.bLong)
         {
@@ -315,8 +318,14 @@ TEST_F(AdoFile, DirectReadsAgreeWithTheVariantAndNamesFindTheirFirstColumn)
         if (f.bText)
         {
             EXPECT_STREQ(value.bstrVal, str) << f.pszName;
+            EXPECT_STREQ(value.bstrVal, pszInRow) << f.pszName;
+            EXPECT_EQ((int)SysStringLen(value.bstrVal), nInRow) << f.pszName;
         }
     }
+    // Found once by name, a field is the one GetItem gives; a missing name is -1, not a failure.
+    for (LPCWSTR psz : {L"A", L"a", L"C", L"F"})
+        EXPECT_EQ(psz[0] == L'F' ? 6 : psz[0] == L'C' ? 2 : 0, rs->GetFields().Find(psz)) << psz;
+    EXPECT_EQ(-1, rs->GetFields().Find(L"G"));
     // Asked after a later column, a repeated name still means its first column.
     for (LPCWSTR psz : {L"E", L"A", L"F", L"a"})
         EXPECT_EQ(psz[0] == L'E' ? VT_NULL : psz[0] == L'F' ? VT_DATE : VT_I4, rs->GetFields().GetItem(psz).GetValue().vt) << psz;
@@ -342,6 +351,14 @@ TEST_F(AdoFile, CountersAreNeverHandedOutTwiceAndIdentityIsTheOwnRow)
     pOther->Open(CDbTestFiles::ConnectionString(m_strPath));
     pOther->ExecuteDirect(L"INSERT INTO T (N) VALUES (9)");
     EXPECT_EQ(3, pIdentity->Execute()->GetFields().GetItem(L"NewID").GetValue().lVal);
+    // Asked straight, the same rows; none inserted is 0, a closed connection fails.
+    EXPECT_EQ(3, m_pConnection->GetLastInsertedID());
+    EXPECT_EQ(4, pOther->GetLastInsertedID());
+    ConnectionPtr pIdle = std::make_shared<Connection>();
+    pIdle->Open(CDbTestFiles::ConnectionString(m_strPath));
+    EXPECT_EQ(0, pIdle->GetLastInsertedID());
+    pIdle->Close();
+    EXPECT_EQ(adErrObjectClosed, ErrorOf([&] { pIdle->GetLastInsertedID(); }));
 }
 
 TEST_F(AdoFile, TransactionsNestCommitAndRollBack)

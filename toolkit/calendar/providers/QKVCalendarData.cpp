@@ -13,6 +13,7 @@
 #include "common/QKVNotifyConnection.h"
 
 #include <cmath>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CQKVCalendarData, CCmdTarget)
 
@@ -137,7 +138,40 @@ void CQKVCalendarData::CQKVDPCache::AddEventToCache(CQKVCalendarEvent* pEvent)
         return;
     if (!m_pCacheDP->GetEvent(pEvent->GetEventID()).IsNull())
         return;
+    CCacheFillScope filling(m_pCacheDP);
     m_pCacheDP->AddEvent(pEvent);
+}
+
+BOOL CQKVCalendarData::CQKVDPCache::HoldsDayOf(CQKVCalendarEvent* pEvent)
+{
+    if (!pEvent || m_mapIsDayInCache.IsEmpty())
+        return FALSE;
+    // A day before and after: whichever way a day's reader places an end at midnight or a time half a
+    // second before it.
+    int nFirst = QKVCalendarGetDayNumber(pEvent->GetStartTime()) - 1;
+    int nLast = QKVCalendarGetDayNumber(pEvent->GetEndTime()) + 1;
+    if (nLast < nFirst)
+        std::swap(nFirst, nLast);
+    if ((INT_PTR)nLast - nFirst < m_mapIsDayInCache.GetCount())
+    {
+        for (int nDay = nFirst; nDay <= nLast; nDay++)
+        {
+            if (IsDayInCache(COleDateTime((DATE)nDay)))
+                return TRUE;
+        }
+        return FALSE;
+    }
+    // A long event (a series): the cached days are fewer than its days.
+    POSITION pos = m_mapIsDayInCache.GetStartPosition();
+    while (pos)
+    {
+        int nDay;
+        BOOL bCached;
+        m_mapIsDayInCache.GetNextAssoc(pos, nDay, bCached);
+        if (bCached && nDay >= nFirst && nDay <= nLast)
+            return TRUE;
+    }
+    return FALSE;
 }
 
 void CQKVCalendarData::CQKVDPCache::AddPatternToCache(CQKVCalendarRecurrencePattern* pPattern)
@@ -148,7 +182,10 @@ void CQKVCalendarData::CQKVDPCache::AddPatternToCache(CQKVCalendarRecurrencePatt
         return;
     CQKVCalendarEventPtr ptrMaster = pPattern->GetMasterEvent();
     if (ptrMaster && m_pCacheDP->GetEvent(ptrMaster->GetEventID()).IsNull())
+    {
+        CCacheFillScope filling(m_pCacheDP);
         m_pCacheDP->AddEvent(ptrMaster);
+    }
 }
 
 void CQKVCalendarData::CQKVDPCache::OnEventStored(CQKVCalendarEvent* pEvent, BOOL bDeleted)
@@ -558,7 +595,8 @@ BOOL CQKVCalendarData::AddEvent(CQKVCalendarEvent* pEvent)
     if (bMaster && !pEvent->GetRecurrencePattern())
         return FALSE;
 
-    QKVStampForStore(pEvent);
+    if (!IsFillingCache())
+        QKVStampForStore(pEvent);
 
     DWORD dwNewEventID = pEvent->GetEventID();
     if (!DoCreateEvent(pEvent, dwNewEventID))
@@ -594,8 +632,16 @@ BOOL CQKVCalendarData::AddEvent(CQKVCalendarEvent* pEvent)
         }
     }
 
+    // A copy only where a cached day shows it: the other days read it from the store with the rest
+    // of the day (a calendar filled event by event would copy every event for nothing).
     if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnRepeat && m_cache.m_pCacheDP)
-        m_cache.m_pCacheDP->AddEvent(pEvent);
+    {
+        if (m_cache.HoldsDayOf(pEvent))
+        {
+            CCacheFillScope filling(m_cache.m_pCacheDP);
+            m_cache.m_pCacheDP->AddEvent(pEvent);
+        }
+    }
     else if (m_cache.m_eCacheMode == qkvCalendarDPCacheModeOnClear)
         m_cache.Clear();
 

@@ -116,6 +116,9 @@ public:
         virtual BOOL IsEventInCache(CQKVCalendarEvent* pEvent);
         virtual void AddDayToCache(CQKVCalendarEvents* pEvents, COleDateTime dtDay);
         virtual void AddEventToCache(CQKVCalendarEvent* pEvent);
+        // TRUE when a day the event's times reach (give or take a day) is cached: the cache must hold
+        // the event. One that reaches no cached day is read from the store with its days.
+        BOOL HoldsDayOf(CQKVCalendarEvent* pEvent);
         virtual void AddPatternToCache(CQKVCalendarRecurrencePattern* pPattern);
 
         // After the store changed or deleted the event: the cached copy follows it in the repeat
@@ -248,6 +251,7 @@ private:
     int m_nEventCopies = 0;   // live CEventCopyScope objects
     ULONGLONG m_nChangeStamp = 0;
     int m_nSharedReads = 0;   // live CSharedReadScope objects
+    int m_nCacheFills = 0;    // live CCacheFillScope objects
 
 public:
     // Counts itself in one of the provider's counters while it lives.
@@ -275,6 +279,12 @@ public:
     // copying thousands of them for every frame). Whatever changes an event works on a copy of it.
     typedef CCountingScope<&CQKVCalendarData::m_nSharedReads> CSharedReadScope;
     BOOL IsSharingReads() const { return m_nSharedReads > 0; }
+
+    // While one lives on a day cache's provider, the events it is given are copies of stored ones
+    // entering the cache: they are added as they are, their time of change not stamped again (taking
+    // an event into a cache is no change of it).
+    typedef CCountingScope<&CQKVCalendarData::m_nCacheFills> CCacheFillScope;
+    BOOL IsFillingCache() const { return m_nCacheFills > 0; }
 
 protected:
     BOOL m_bOpened;

@@ -257,7 +257,6 @@ CQKVCalendarDatabaseDataProvider::CReadTransaction::~CReadTransaction()
 CQKVCalendarDatabaseDataProvider::CQKVCalendarDatabaseDataProvider()
     : m_pConnection(std::make_shared<Connection>()),
       m_bCloseConnection(TRUE),
-      m_pcmdFreeText(NULL),
       m_pcmdAddEvent(NULL),
       m_pcmdDeleteEvent(NULL),
       m_pcmdUpdateEvent(NULL),
@@ -348,8 +347,6 @@ BOOL CQKVCalendarDatabaseDataProvider::CompleteOpen()
     EnsureTables(m_pConnection);
 
     auto make = [this](LPCWSTR pszText) { return new CADOCommand(m_pConnection, pszText); };
-    // The id of the row this connection inserted last, whatever the table.
-    m_pcmdFreeText = make(L"SELECT @@IDENTITY AS NewID");
     m_pcmdAddEvent = make(EventInsertText());
     CreateEventParameters(m_pcmdAddEvent, FALSE);
     m_pcmdDeleteEvent = make(L"DELETE FROM Event WHERE EventID = ?");
@@ -428,7 +425,7 @@ BOOL CQKVCalendarDatabaseDataProvider::CompleteOpen()
 void CQKVCalendarDatabaseDataProvider::ReleaseCommands()
 {
     CADOCommand** const apCommands[] = {
-        &m_pcmdFreeText, &m_pcmdAddEvent, &m_pcmdDeleteEvent, &m_pcmdUpdateEvent, &m_pcmdGetDayEvents,
+        &m_pcmdAddEvent, &m_pcmdDeleteEvent, &m_pcmdUpdateEvent, &m_pcmdGetDayEvents,
         &m_pcmdGetRExceptions, &m_pcmdGetEvent, &m_pcmdAddPattern, &m_pcmdDeletePattern, &m_pcmdUpdatePattern,
         &m_pcmdGetPattern, &m_pcmdDeleteAllEvents, &m_pcmdDeleteAllPatterns, &m_pcmdDeleteAllOptions,
         &m_pcmdGetOptions, &m_pcmdAddOptions, &m_pcmdAddSchedule, &m_pcmdUpdateSchedule, &m_pcmdGetPeriodEvents};

@@ -158,6 +158,17 @@ protected:
 
     // The events of the cached-day-free stretch around nDay go into the day cache at once.
     void PrefetchDays(int nDay);
+    // Where the columns of an event row are in a record set (-1 where one is missing), found once for
+    // all its rows instead of by name for each field of each row.
+    struct CEventColumns
+    {
+        explicit CEventColumns(ADODB::Recordset* pRecordset);
+        long nEventID, nStart, nEnd, nState, nAllDay, nSubject, nLocation, nBody, nSoundFile, nBusyStatus,
+            nImportance, nLabelID, nScheduleID, nCreated, nModified, nMeeting, nPrivate, nReminder, nMinutes,
+            nProperties, nPatternID;
+    };
+    // ReadEventFromRecordset with the columns found already.
+    CQKVCalendarEventPtr ReadEventFromRow(ADODB::Recordset* pRecordset, const CEventColumns& columns, BOOL bException);
     // The events of the rows of pRecordset (normal and master rows); closes the record set. With
     // bSkipCached (rows for the day cache, resolved by the caller at once) the series the cache holds
     // already are left out, and normal rows carry no recurrence state to resolve.
@@ -191,7 +202,6 @@ protected:
     ADODB::ConnectionPtr m_pConnection;
     BOOL m_bCloseConnection;
 
-    CADOCommand* m_pcmdFreeText;
     CADOCommand* m_pcmdAddEvent;
     CADOCommand* m_pcmdDeleteEvent;
     CADOCommand* m_pcmdUpdateEvent;

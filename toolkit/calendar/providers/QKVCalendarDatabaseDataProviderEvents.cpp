@@ -59,6 +59,95 @@ DATE RequiredDate(Recordset* pRecordset, LPCWSTR pszName)
     return RequiredField(pRecordset, pszName, VT_R8).dblVal;
 }
 
+// Readers of the field at a column index found before (-1: no such column), as the readers by name
+// read: the default for a missing column, NULL or a value that does not convert; never a throw.
+LONG LongAt(Recordset* pRecordset, long nIndex, LONG nDefault)
+{
+    if (nIndex < 0)
+        return nDefault;
+    try
+    {
+        Field field = pRecordset->GetFields().GetItem(nIndex);
+        long nValue;
+        if (field.GetIfLong(nValue))
+            return nValue;
+        if (field.IsNull())
+            return nDefault;
+        COleVariant value = field.GetValue();
+        return SUCCEEDED(VariantChangeType(&value, &value, 0, VT_I4)) ? value.lVal : nDefault;
+    }
+    catch (const Exception&)
+    {
+        return nDefault;
+    }
+}
+
+DATE DateAt(Recordset* pRecordset, long nIndex, DATE dtDefault)
+{
+    if (nIndex < 0)
+        return dtDefault;
+    try
+    {
+        Field field = pRecordset->GetFields().GetItem(nIndex);
+        double dValue;
+        if (field.GetIfDouble(dValue))
+            return dValue;
+        if (field.IsNull())
+            return dtDefault;
+        COleVariant value = field.GetValue();
+        return SUCCEEDED(VariantChangeType(&value, &value, 0, VT_R8)) ? value.dblVal : dtDefault;
+    }
+    catch (const Exception&)
+    {
+        return dtDefault;
+    }
+}
+
+// The text in the row itself (valid until the record set moves), or one converted into strKept, or
+// the empty text.
+LPCWSTR TextAt(Recordset* pRecordset, long nIndex, CString& strKept)
+{
+    if (nIndex < 0)
+        return L"";
+    try
+    {
+        Field field = pRecordset->GetFields().GetItem(nIndex);
+        LPCWSTR pszText;
+        int nLength;
+        if (field.GetIfTextInRow(pszText, nLength))
+            return pszText;
+        if (field.IsNull())
+            return L"";
+        strKept = CQKVCalendarDatabaseDataProvider::VariantToString(field.GetValue(), L"");
+        return strKept;
+    }
+    catch (const Exception&)
+    {
+        return L"";
+    }
+}
+
+// A column that must hold a value, at an index found before.
+LONG RequiredLongAt(Recordset* pRecordset, long nIndex, LPCWSTR pszName)
+{
+    if (nIndex < 0)
+        throw Exception(adErrItemNotFound, CString(L"The record set has no field \"") + pszName + L"\".");
+    long nValue;
+    if (pRecordset->GetFields().GetItem(nIndex).GetIfLong(nValue))
+        return nValue;
+    return RequiredField(pRecordset, pszName, VT_I4).lVal;
+}
+
+DATE RequiredDateAt(Recordset* pRecordset, long nIndex, LPCWSTR pszName)
+{
+    if (nIndex < 0)
+        throw Exception(adErrItemNotFound, CString(L"The record set has no field \"") + pszName + L"\".");
+    double dValue;
+    if (pRecordset->GetFields().GetItem(nIndex).GetIfDouble(dValue))
+        return dValue;
+    return RequiredField(pRecordset, pszName, VT_R8).dblVal;
+}
+
 // Moves an id list folded into the custom properties back into its list.
 void TakeIdList(CQKVCalendarCustomProperties* pProperties, LPCWSTR pszName, CQKVCalendarUIntArray* pList)
 {
@@ -98,6 +187,32 @@ CString EventPropertiesXml(CQKVCalendarEvent* pEvent)
 // ------------------------------------------------------------------------------------------------
 // Rows to events and patterns
 
+CQKVCalendarDatabaseDataProvider::CEventColumns::CEventColumns(Recordset* pRecordset)
+{
+    Fields fields = pRecordset->GetFields();
+    nEventID = fields.Find(L"EventID");
+    nStart = fields.Find(L"StartDateTime");
+    nEnd = fields.Find(L"EndDateTime");
+    nState = fields.Find(L"RecurrenceState");
+    nAllDay = fields.Find(L"IsAllDayEvent");
+    nSubject = fields.Find(L"Subject");
+    nLocation = fields.Find(L"Location");
+    nBody = fields.Find(L"Body");
+    nSoundFile = fields.Find(L"RemainderSoundFile");
+    nBusyStatus = fields.Find(L"BusyStatus");
+    nImportance = fields.Find(L"ImportanceLevel");
+    nLabelID = fields.Find(L"LabelID");
+    nScheduleID = fields.Find(L"ScheduleID");
+    nCreated = fields.Find(L"Created");
+    nModified = fields.Find(L"Modified");
+    nMeeting = fields.Find(L"IsMeeting");
+    nPrivate = fields.Find(L"IsPrivate");
+    nReminder = fields.Find(L"IsReminder");
+    nMinutes = fields.Find(L"ReminderMinutesBeforeStart");
+    nProperties = fields.Find(L"CustomPropertiesXMLData");
+    nPatternID = fields.Find(L"RecurrencePatternID");
+}
+
 // Makes an event of the current database record. ID and times are required, the other fields take their
 // defaults when missing; icons and categories come out of the custom properties XML. For a master or plain
 // event the recurrence state and pattern ID ride along as process properties, for the caller to resolve.
@@ -107,9 +222,22 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRecordset(Re
         return CQKVCalendarEventPtr();
     try
     {
-        LONG nID = RequiredLong(pRecordset, L"EventID");
-        DATE dtEnd = RequiredDate(pRecordset, L"EndDateTime");
-        DATE dtStart = RequiredDate(pRecordset, L"StartDateTime");
+        return ReadEventFromRow(pRecordset, CEventColumns(pRecordset), bException);
+    }
+    QKV_DB_CATCH_ALL
+    return CQKVCalendarEventPtr();
+}
+
+CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRow(Recordset* pRecordset,
+                                                                        const CEventColumns& columns, BOOL bException)
+{
+    if (!IsOpen() || !pRecordset)
+        return CQKVCalendarEventPtr();
+    try
+    {
+        LONG nID = RequiredLongAt(pRecordset, columns.nEventID, L"EventID");
+        DATE dtEnd = RequiredDateAt(pRecordset, columns.nEnd, L"EndDateTime");
+        DATE dtStart = RequiredDateAt(pRecordset, columns.nStart, L"StartDateTime");
         // Every field, the times of creation and change included, comes from the row: the new event
         // need not read the clock for them.
         CQKVCalendarEventPtr ptrEvent;
@@ -119,27 +247,40 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRecordset(Re
         }
         ptrEvent->SetEndTime(dtEnd);
         ptrEvent->SetStartTime(dtStart);
-        ptrEvent->SetAllDayEvent(GetFieldLong(pRecordset, L"IsAllDayEvent", 0) != 0);
-        ptrEvent->SetSubject(GetFieldString(pRecordset, L"Subject", L""));
-        ptrEvent->SetLocation(GetFieldString(pRecordset, L"Location", L""));
-        ptrEvent->SetBody(GetFieldString(pRecordset, L"Body", L""));
-        ptrEvent->SetReminderSoundFile(GetFieldString(pRecordset, L"RemainderSoundFile", L""));
-        ptrEvent->SetBusyStatus(GetFieldLong(pRecordset, L"BusyStatus", 0));
-        ptrEvent->SetImportance(GetFieldLong(pRecordset, L"ImportanceLevel", 0));
-        ptrEvent->SetLabelID(GetFieldLong(pRecordset, L"LabelID", 0));
-        ptrEvent->SetScheduleID((UINT)GetFieldLong(pRecordset, L"ScheduleID", 0));
-        ptrEvent->SetCreationTime(GetFieldDate(pRecordset, L"Created", 0.0));
-        ptrEvent->SetLastModificationTime(GetFieldDate(pRecordset, L"Modified", 0.0));
-        ptrEvent->SetMeeting(GetFieldLong(pRecordset, L"IsMeeting", 0) != 0);
-        ptrEvent->SetPrivate(GetFieldLong(pRecordset, L"IsPrivate", 0) != 0);
-        ptrEvent->SetReminder(GetFieldLong(pRecordset, L"IsReminder", 0) != 0);
-        ptrEvent->SetReminderMinutesBeforeStart(GetFieldLong(pRecordset, L"ReminderMinutesBeforeStart", 0));
+        ptrEvent->SetAllDayEvent(LongAt(pRecordset, columns.nAllDay, 0) != 0);
+        // The texts straight from the row. A new event has none, and each text set makes the event a new
+        // block of its texts: the empty ones are left as they are.
+        CString strKept;
+        const struct
+        {
+            long nIndex;
+            void (CQKVCalendarEvent::*pfnSet)(LPCTSTR);
+        } texts[] = {{columns.nSubject, &CQKVCalendarEvent::SetSubject},
+                     {columns.nLocation, &CQKVCalendarEvent::SetLocation},
+                     {columns.nBody, &CQKVCalendarEvent::SetBody},
+                     {columns.nSoundFile, &CQKVCalendarEvent::SetReminderSoundFile}};
+        for (const auto& t : texts)
+        {
+            LPCWSTR pszText = TextAt(pRecordset, t.nIndex, strKept);
+            if (*pszText)
+                (ptrEvent.GetInterface(FALSE)->*t.pfnSet)(pszText);
+        }
+        ptrEvent->SetBusyStatus(LongAt(pRecordset, columns.nBusyStatus, 0));
+        ptrEvent->SetImportance(LongAt(pRecordset, columns.nImportance, 0));
+        ptrEvent->SetLabelID(LongAt(pRecordset, columns.nLabelID, 0));
+        ptrEvent->SetScheduleID((UINT)LongAt(pRecordset, columns.nScheduleID, 0));
+        ptrEvent->SetCreationTime(DateAt(pRecordset, columns.nCreated, 0.0));
+        ptrEvent->SetLastModificationTime(DateAt(pRecordset, columns.nModified, 0.0));
+        ptrEvent->SetMeeting(LongAt(pRecordset, columns.nMeeting, 0) != 0);
+        ptrEvent->SetPrivate(LongAt(pRecordset, columns.nPrivate, 0) != 0);
+        ptrEvent->SetReminder(LongAt(pRecordset, columns.nReminder, 0) != 0);
+        ptrEvent->SetReminderMinutesBeforeStart(LongAt(pRecordset, columns.nMinutes, 0));
 
-        CString strXml = GetFieldString(pRecordset, L"CustomPropertiesXMLData", L"");
-        if (!strXml.IsEmpty())
+        LPCWSTR pszXml = TextAt(pRecordset, columns.nProperties, strKept);
+        if (*pszXml)
         {
             CQKVCalendarCustomProperties* pProperties = ptrEvent->GetCustomProperties();
-            pProperties->LoadFromXml(strXml);
+            pProperties->LoadFromXml(pszXml);
             TakeIdList(pProperties, kIconsProperty, ptrEvent->GetIconIDs());
             TakeIdList(pProperties, kCategoriesProperty, ptrEvent->GetCategories());
         }
@@ -147,9 +288,8 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRecordset(Re
         if (!bException)
         {
             CQKVCalendarCustomProperties* pProperties = ptrEvent->GetCustomProperties();
-            pProperties->SetProperty(L"process_RecurrenceState", LongVariant(GetFieldLong(pRecordset, L"RecurrenceState", 0)));
-            pProperties->SetProperty(L"process_RecurrencePatternID",
-                                     LongVariant(GetFieldLong(pRecordset, L"RecurrencePatternID", 0)));
+            pProperties->SetProperty(L"process_RecurrenceState", LongVariant(LongAt(pRecordset, columns.nState, 0)));
+            pProperties->SetProperty(L"process_RecurrencePatternID", LongVariant(LongAt(pRecordset, columns.nPatternID, 0)));
         }
         return ptrEvent;
     }
@@ -207,26 +347,27 @@ void CQKVCalendarDatabaseDataProvider::ReadEventRows(Recordset* pRecordset, CQKV
                                                      BOOL bSkipCached)
 {
     CQKVCalendarMemoryDataProvider* pCache = bSkipCached ? m_cache.m_pCacheDP : NULL;
+    const CEventColumns columns(pRecordset);
     while (!pRecordset->GetEOF())
     {
         if (!pCache)
         {
-            CQKVCalendarEventPtr ptrEvent = ReadEventFromRecordset(pRecordset, FALSE);
+            CQKVCalendarEventPtr ptrEvent = ReadEventFromRow(pRecordset, columns, FALSE);
             if (ptrEvent)
                 pEvents->Add(ptrEvent, TRUE);
         }
-        else if (GetFieldLong(pRecordset, L"RecurrenceState", 0) != qkvCalendarRecurrenceMaster)
+        else if (LongAt(pRecordset, columns.nState, 0) != qkvCalendarRecurrenceMaster)
         {
             // For the cache, whose reader resolves the rows at once: a normal row's state and pattern
             // id would only be taken off again (a set of properties made and emptied for each event).
-            CQKVCalendarEventPtr ptrEvent = ReadEventFromRecordset(pRecordset, TRUE);
+            CQKVCalendarEventPtr ptrEvent = ReadEventFromRow(pRecordset, columns, TRUE);
             if (ptrEvent)
                 pEvents->Add(ptrEvent, TRUE);
         }
-        else if (!pCache->HasStoredEvent((DWORD)GetFieldLong(pRecordset, L"EventID", 0)))
+        else if (!pCache->HasStoredEvent((DWORD)LongAt(pRecordset, columns.nEventID, 0)))
         {
             // A series the cache holds already needs no second reading.
-            CQKVCalendarEventPtr ptrEvent = ReadEventFromRecordset(pRecordset, FALSE);
+            CQKVCalendarEventPtr ptrEvent = ReadEventFromRow(pRecordset, columns, FALSE);
             if (ptrEvent)
                 pEvents->Add(ptrEvent, TRUE);
         }
@@ -398,9 +539,10 @@ BOOL CQKVCalendarDatabaseDataProvider::ReadRecurrenceExceptions(CQKVCalendarRecu
         if (!pRecordset)
             return FALSE;
         Recordset* pRS = pRecordset.get();
+        const CEventColumns columns(pRS);
         for (; !pRS->GetEOF(); pRS->MoveNext())
         {
-            CQKVCalendarEventPtr ptrException = ReadEventFromRecordset(pRS, TRUE);
+            CQKVCalendarEventPtr ptrException = ReadEventFromRow(pRS, columns, TRUE);
             if (!ptrException || GetFieldLong(pRS, L"RecurrenceState", 0) != qkvCalendarRecurrenceException)
                 continue;
             if (!ptrException->MakeAsRException(pPattern->GetPatternID()))
@@ -519,14 +661,10 @@ BOOL CQKVCalendarDatabaseDataProvider::BindPatternParameters(CADOCommand* pComma
 
 BOOL CQKVCalendarDatabaseDataProvider::ReadInsertedID(DWORD& rdwID)
 {
-    if (!m_pcmdFreeText)
-        return FALSE;
-    RecordsetPtr pRecordset = m_pcmdFreeText->Execute();
-    if (!pRecordset || pRecordset->GetEOF())
-        return FALSE;
-    LONG nID = GetFieldLong(pRecordset.get(), L"NewID", 0);
-    pRecordset->Close();
-    if (nID <= 0)
+    // The connection's own last row, whatever the table (asked straight: a statement for it cost a
+    // good part of each insert).
+    long long nID = m_pConnection ? m_pConnection->GetLastInsertedID() : 0;
+    if (nID <= 0 || nID > LONG_MAX)
         return FALSE;
     rdwID = (DWORD)nID;
     return TRUE;

@@ -156,6 +156,10 @@ public:
     [[noreturn]] void FailSqlite(int nResult, LPCWSTR pszContext = NULL);
     // The database handle of an open connection; throws adErrObjectClosed when closed.
     sqlite3* GetHandle();
+    // The row id of the row this connection inserted last (what "SELECT @@IDENTITY" reads, without a
+    // statement: a writer of many rows asks after each); 0 when it inserted none. Throws
+    // adErrObjectClosed when closed.
+    long long GetLastInsertedID();
     // How many statements were prepared on this connection: a command reuses its statement, so
     // repeated operations add none.
     long GetPreparedCount() const { return m_nPrepared; }
@@ -300,6 +304,9 @@ public:
     bool GetIfLong(long& rnValue) const;
     bool GetIfDouble(double& rdValue) const;
     bool GetIfText(CString& rstrValue) const;
+    // The text in the row itself, without a copy: valid, with its zero, until the record set moves
+    // or closes.
+    bool GetIfTextInRow(LPCWSTR& rpszText, int& rnLength) const;
     // True for NULL.
     bool IsNull() const;
 
@@ -318,6 +325,9 @@ public:
     // By name without regard to case; throws adErrItemNotFound.
     Field GetItem(LPCWSTR pszName) const;
     Field GetItem(long nIndex) const;
+    // The index of the field of that name (as GetItem finds it), or -1: a reader of many rows finds
+    // its columns once.
+    long Find(LPCWSTR pszName) const;
 
 private:
     friend class Recordset;

@@ -11,6 +11,7 @@
 #include "calendar/model/QKVCalendarSchedule.h"
 #include "calendar/model/QKVCalendarUIntArray.h"
 #include "calendar/providers/QKVCalendarDatabaseStatements.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "common/QKVNotifyConnection.h"
 
 #include <db/Adox.h>
@@ -42,6 +43,7 @@ public:
     using CQKVCalendarDatabaseDataProvider::DeleteSchedules;
     using CQKVCalendarDatabaseDataProvider::ReadRecurrenceOptions;
     const ADODB::ConnectionPtr& Connection() const { return m_pConnection; }
+    BOOL CacheHolds(DWORD dwEventID) const { return m_cache.m_pCacheDP && m_cache.m_pCacheDP->HasStoredEvent(dwEventID); }
 };
 typedef CQKVSmartPtrInternalT<CTestDbProvider> CProviderPtr;
 
@@ -1177,4 +1179,106 @@ TEST_F(DbProvider, StretchesNextToCachedDaysShowEverySeries)
     // The jumps left gaps; the days in them are read next to cached days on both sides.
     for (int n = -5; n <= 150; n++)
         ASSERT_EQ(subjects(ptrTruth->RetrieveDayEvents(day(n))), subjects(m_ptr->RetrieveDayEvents(day(n)))) << "day " << n;
+}
+
+// In the repeating cache mode a new event is copied into the cache only when a day it reaches is cached
+// (an event reaching none is read from the file with its days); one changed onto a cached day is there.
+// Every day shows what the file holds, the cached ones at once.
+TEST_F(DbProvider, NewEventsJoinTheCacheOnlyForCachedDays)
+{
+    m_ptr->SetCacheMode(qkvCalendarDPCacheModeOnRepeat);
+    ASSERT_TRUE(m_ptr->RetrieveDayEvents(DT(2024, 5, 1)));   // caches 1 May to 11 June
+    const struct
+    {
+        COleDateTime dtStart, dtEnd;
+        BOOL bSeries;
+        BOOL bHeld;
+    } events[] = {
+        {DT(2024, 9, 1, 9), DT(2024, 9, 1, 10), FALSE, FALSE},   // a day not cached
+        {DT(2024, 5, 3, 9), DT(2024, 5, 3, 10), FALSE, TRUE},    // a cached day
+        {DT(2024, 4, 29, 9), DT(2024, 5, 1, 10), FALSE, TRUE},   // into the first cached day
+        {DT(2024, 6, 11, 23), DT(2024, 6, 14, 1), FALSE, TRUE},  // from the last one
+        {DT(2024, 8, 1), DT(2024, 8, 20), TRUE, FALSE},          // a series on days not cached
+        {DT(2024, 4, 20), DT(2024, 5, 10), TRUE, TRUE},          // a series reaching cached days
+    };
+    std::vector<CQKVCalendarEventPtr> added;
+    for (const auto& e : events)
+    {
+        if (!e.bSeries)
+        {
+            added.push_back(AddEvent(e.dtStart, e.dtEnd, L"single"));
+            continue;
+        }
+        CQKVCalendarEventPtr ptrMaster = m_ptr->CreateNewEvent();
+        ptrMaster->SetSubject(L"series");
+        ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, 9));
+        pPattern->SetDurationMinutes(30);
+        pPattern->SetRecurrenceOptions(kDailyEveryDay);
+        pPattern->SetPatternStartDate(e.dtStart);
+        pPattern->SetPatternEndDate(e.dtEnd);
+        ptrMaster->UpdateStartEndFromPattern();
+        ASSERT_TRUE(m_ptr->AddEvent(ptrMaster));
+        added.push_back(ptrMaster);
+    }
+    for (size_t i = 0; i < added.size(); i++)
+        EXPECT_EQ(events[i].bHeld, m_ptr->CacheHolds(added[i]->GetEventID())) << i;
+
+    // Moved from a day not cached to a cached one.
+    CQKVCalendarEventPtr ptrMoved = AddEvent(DT(2024, 10, 1, 9), DT(2024, 10, 1, 10), L"moved");
+    EXPECT_FALSE(m_ptr->CacheHolds(ptrMoved->GetEventID()));
+    ptrMoved->SetStartTime(DT(2024, 5, 7, 9));
+    ptrMoved->SetEndTime(DT(2024, 5, 7, 10));
+    ASSERT_TRUE(m_ptr->ChangeEvent(ptrMoved));
+
+    auto subjects = [](CQKVCalendarEventsPtr ptrDay) {
+        std::multiset<std::wstring> set;
+        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+            set.insert((LPCWSTR)ptrDay->GetAt(i)->GetSubject());
+        return set;
+    };
+    CProviderPtr ptrTruth = NewProvider();
+    ASSERT_TRUE(ptrTruth->Open());
+    ptrTruth->SetCacheMode(qkvCalendarDPCacheModeOff);
+    for (COleDateTime dtDay : {DT(2024, 4, 30), DT(2024, 5, 1), DT(2024, 5, 3), DT(2024, 5, 7), DT(2024, 5, 9),
+                               DT(2024, 6, 12), DT(2024, 6, 14), DT(2024, 8, 10), DT(2024, 9, 1), DT(2024, 10, 1)})
+    {
+        std::multiset<std::wstring> expected = subjects(ptrTruth->RetrieveDayEvents(dtDay));
+        EXPECT_EQ(expected, subjects(m_ptr->RetrieveDayEvents(dtDay))) << dtDay.Format(L"%Y-%m-%d");
+    }
+}
+
+// An event keeps the times of creation and change it was stored with, whether read through the day
+// cache or not: taking it into the cache is no change of it.
+TEST_F(DbProvider, CachedEventsKeepTheirStoredStamps)
+{
+    SYSTEMTIME stStored = {2024, 2, 0, 6, 8, 0, 0, 0};
+    AfxSetClockOverride(&stStored);
+    struct ClockReset { ~ClockReset() { AfxSetClockOverride(NULL); } } clockReset;
+    CQKVCalendarEventPtr ptrAdded = AddEvent(DT(2024, 5, 2, 9), DT(2024, 5, 2, 10), L"stamped");
+    const COleDateTime dtStored = DT(2024, 2, 6, 8);
+    EXPECT_EQ(dtStored, ptrAdded->GetLastModificationTime());
+    SYSTEMTIME stLater = {2024, 3, 0, 7, 9, 30, 0, 0};
+    AfxSetClockOverride(&stLater);
+    for (int eMode : {qkvCalendarDPCacheModeOff, qkvCalendarDPCacheModeOnRepeat})
+    {
+        m_ptr->SetCacheMode(eMode);
+        m_ptr->ClearCache();
+        for (int nTime = 0; nTime < 2; nTime++)
+        {
+            CQKVCalendarEventsPtr ptrDay = m_ptr->RetrieveDayEvents(DT(2024, 5, 2));
+            ASSERT_TRUE(ptrDay && ptrDay->GetCount() == 1) << eMode;
+            EXPECT_EQ(dtStored, ptrDay->GetAt(0)->GetLastModificationTime()) << eMode << " " << nTime;
+        }
+    }
+    // Added on a cached day, the copy in the cache and the event added keep the stamp stored.
+    SYSTEMTIME stThird = {2024, 4, 0, 8, 10, 0, 0, 0};
+    AfxSetClockOverride(&stThird);
+    CQKVCalendarEventPtr ptrCached = AddEvent(DT(2024, 5, 3, 9), DT(2024, 5, 3, 10), L"cached");
+    AfxSetClockOverride(&stLater);
+    EXPECT_EQ(DT(2024, 4, 8, 10), ptrCached->GetLastModificationTime());
+    CQKVCalendarEventsPtr ptrDay = m_ptr->RetrieveDayEvents(DT(2024, 5, 3));
+    ASSERT_TRUE(ptrDay && ptrDay->GetCount() == 1);
+    EXPECT_EQ(DT(2024, 4, 8, 10), ptrDay->GetAt(0)->GetLastModificationTime());
 }
