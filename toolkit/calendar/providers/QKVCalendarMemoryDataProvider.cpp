@@ -164,22 +164,17 @@ BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::FindSeries(const CSeries&
         UINT uDay = uFirstDay;
         if (uDay >= QKV_DAYTREE_END || series.uStart > uDay || series.uEnd < uDay)
             return FALSE;
-        // The node of level n on the path covers the 2^(n+1) days around the day that share its
-        // higher bits; the levels a series covers whole are those up to some highest one.
-        auto covers = [&series, uDay](int nLevel) {
-            UINT uSize = 1u << (nLevel + 1);   // nLevel -1 .. 30
-            UINT uLo = uDay & ~(uSize - 1);
-            return series.uStart <= uLo && series.uEnd >= uLo + (uSize - 1);
-        };
-        int nLow = -1, nHigh = 30;   // covers(nLow) always holds
-        while (nLow < nHigh)
-        {
-            int nMid = (nLow + nHigh + 1) / 2;
-            if (covers(nMid))
-                nLow = nMid;
-            else
-                nHigh = nMid - 1;
-        }
+        // The node of level n on the path covers the 2^k days (k = n + 1) around the day that share
+        // its bits from k up; the series covers it whole while clearing the day's k low bits stays at
+        // or after the start and setting them stays at or before the end. Clearing keeps the day
+        // above uStart - 1 exactly while k is at most the highest bit where the two differ, and
+        // setting keeps it below uEnd + 1 likewise, so the highest level is read off those two bits
+        // (no search over the levels, whose branches the processor cannot foresee).
+        int nMaxK = 31;
+        if (series.uStart > 0)
+            nMaxK = std::min(nMaxK, 31 - __builtin_clz(uDay ^ (series.uStart - 1)));
+        nMaxK = std::min(nMaxK, 63 - __builtin_clzll((unsigned long long)uDay ^ ((unsigned long long)series.uEnd + 1)));
+        const int nLow = nMaxK - 1;
         UINT uSize = 1u << (nLow + 1);
         CEntry entry = {series.pEvent, series.uSeq, series.uID};
         rFound = MakeFound(entry, uDay & ~(uSize - 1), nLow);
@@ -733,14 +728,12 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
             COrder(((unsigned long long)found.uIDBucket << 48) | ((unsigned long long)(found.nNodeLevel + 1) << 40) |
                        ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq,
                    found.pEvent);
-    for (size_t i = 1; i < arOrder.size(); i++)
-    {
-        COrder order = arOrder[i];
-        size_t j = i;
-        for (; j > 0 && arOrder[j - 1].first > order.first; j--)
-            arOrder[j] = arOrder[j - 1];
-        arOrder[j] = order;
-    }
+    // Each bucket now ends where the next begins. A bucket mostly holds one or two events; a sort
+    // per bucket keeps a day that crowds one bucket (ids 67 * 16 apart) from costing the square.
+    for (size_t b = 0, nFrom = 0; b < kResultBuckets; nFrom = anBucketStart[b++])
+        if (anBucketStart[b] - nFrom > 1)
+            std::sort(arOrder.begin() + nFrom, arOrder.begin() + anBucketStart[b],
+                      [](const COrder& x, const COrder& y) { return x.first < y.first; });
     m_arDayEvents.reserve(arOrder.size());
     for (const COrder& order : arOrder)
         m_arDayEvents.push_back(order.second);
