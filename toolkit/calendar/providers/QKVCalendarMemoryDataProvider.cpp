@@ -772,16 +772,27 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         m_uBlocksGeneration = m_uSeriesGeneration;
         m_uBlocksTreeGeneration = m_tree.GetSeriesGeneration();
     }
-    const int nFirst = nDay - nDay % SERIES_BLOCK_DAYS, nLast = nFirst + SERIES_BLOCK_DAYS - 1;
+    const int nFirst = nDay - nDay % SERIES_BLOCK_DAYS;
     std::unordered_map<int, CSeriesBlock>::iterator itBlock = m_mapSeriesBlocks.find(nFirst);
     if (itBlock != m_mapSeriesBlocks.end())
         return itBlock->second;
+    // The next block is worked out with it, unless it is known already or lies past the last date:
+    // views mostly move on to later days, and what a block reads of every series it names (master,
+    // pattern, exceptions, spread over the whole store) is what the next one reads again. Read once,
+    // two blocks cost little more than one.
+    const int nLastDate = 2958465;   // 9999-12-31
+    const int nBlocks = nFirst <= nLastDate - 2 * SERIES_BLOCK_DAYS + 1 &&
+                                !m_mapSeriesBlocks.count(nFirst + SERIES_BLOCK_DAYS)
+                            ? 2
+                            : 1;
+    const int nSpanDays = nBlocks * SERIES_BLOCK_DAYS;
+    const int nLast = nFirst + nSpanDays - 1;
 
-    // Which series may add something to which day of the block, as (day, series) pairs in the order
+    // Which series may add something to which day of the blocks, as (day, series) pairs in the order
     // of the series: a superset is enough, the expansion itself decides.
     std::vector<std::pair<int, int>>& arMarks = m_arBlockMarks;
     arMarks.clear();
-    bool abMarked[SERIES_BLOCK_DAYS];
+    bool abMarked[2 * SERIES_BLOCK_DAYS];
     const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
     CQKVCalendarDatesArray arDates;
     std::vector<size_t>& arInBlock = m_arBlockSeries;
@@ -809,7 +820,7 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         // The series is listed only on its own days, as the index would list it.
         const int nFrom = std::max(nFirst, (int)series.uStart), nTo = (int)std::min((UINT)nLast, series.uEnd);
         // Occurrences close together, and exceptions, name a day more than once: once is enough.
-        memset(abMarked, 0, sizeof(abMarked));
+        memset(abMarked, 0, nSpanDays * sizeof(abMarked[0]));
         auto mark = [&](int nDayFrom, int nDayTo) {
             for (int d = std::max(nDayFrom, nFrom); d <= std::min(nDayTo, nTo); d++)
                 if (!abMarked[d - nFirst])
@@ -845,23 +856,31 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         }
         else
         {
-            COleDateTime dtFrom((DATE)(nFirst - nReach + 1)), dtTo((DATE)nLast);
-            const int* pFirstDay = NULL;
-            const int* pLastDay = NULL;
-            if (typeid(*pPattern) == typeid(CQKVCalendarRecurrencePattern) &&
-                pPattern->FindOccurrenceDays(dtFrom, dtTo, pFirstDay, pLastDay))
+            // Block by block: the pattern keeps the days of periods this long (the first block's
+            // window reaches over the second).
+            for (int nBlock = 0; nBlock < nBlocks; nBlock++)
             {
-                for (const int* p = pFirstDay; p != pLastDay; p++)
-                    mark(*p, *p + nReach - 1);
-            }
-            else
-            {
-                arDates.RemoveAll();
-                pPattern->GetOccurrencesDates(arDates, dtFrom, dtTo);
-                for (INT_PTR i = 0; i < arDates.GetSize(); i++)
+                const int nBlockFirst = nFirst + nBlock * SERIES_BLOCK_DAYS;
+                if (nBlockFirst > nTo)
+                    break;
+                COleDateTime dtFrom((DATE)(nBlockFirst - nReach + 1)), dtTo((DATE)(nBlockFirst + SERIES_BLOCK_DAYS - 1));
+                const int* pFirstDay = NULL;
+                const int* pLastDay = NULL;
+                if (typeid(*pPattern) == typeid(CQKVCalendarRecurrencePattern) &&
+                    pPattern->FindOccurrenceDays(dtFrom, dtTo, pFirstDay, pLastDay))
                 {
-                    int nStart = QKVCalendarGetDayNumber(arDates[i]);
-                    mark(nStart, nStart + nReach - 1);
+                    for (const int* p = pFirstDay; p != pLastDay; p++)
+                        mark(*p, *p + nReach - 1);
+                }
+                else
+                {
+                    arDates.RemoveAll();
+                    pPattern->GetOccurrencesDates(arDates, dtFrom, dtTo);
+                    for (INT_PTR i = 0; i < arDates.GetSize(); i++)
+                    {
+                        int nStart = QKVCalendarGetDayNumber(arDates[i]);
+                        mark(nStart, nStart + nReach - 1);
+                    }
                 }
             }
         }
@@ -881,22 +900,31 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         }
     }
 
-    // Grouped by day, each day's series in their order.
-    CSeriesBlock& block = m_mapSeriesBlocks[nFirst];
-    if (!m_arSpareBlocks.empty())
+    // Each block grouped by day, each day's series in their order.
+    CSeriesBlock* pAsked = NULL;
+    for (int nBlock = 0; nBlock < nBlocks; nBlock++)
     {
-        block = std::move(m_arSpareBlocks.back());
-        m_arSpareBlocks.pop_back();
+        CSeriesBlock& block = m_mapSeriesBlocks[nFirst + nBlock * SERIES_BLOCK_DAYS];
+        if (!m_arSpareBlocks.empty())
+        {
+            block = std::move(m_arSpareBlocks.back());
+            m_arSpareBlocks.pop_back();
+        }
+        const int nBlockFrom = nBlock * SERIES_BLOCK_DAYS, nBlockTo = nBlockFrom + SERIES_BLOCK_DAYS;
+        block.arDayStart.assign(SERIES_BLOCK_DAYS + 1, 0);
+        for (const std::pair<int, int>& mark : arMarks)
+            if (mark.first >= nBlockFrom && mark.first < nBlockTo)
+                block.arDayStart[mark.first - nBlockFrom + 1]++;
+        for (int d = 0; d < SERIES_BLOCK_DAYS; d++)
+            block.arDayStart[d + 1] += block.arDayStart[d];
+        block.arSeries.resize(block.arDayStart[SERIES_BLOCK_DAYS]);
+        int arNext[SERIES_BLOCK_DAYS];
+        std::copy(block.arDayStart.begin(), block.arDayStart.end() - 1, arNext);
+        for (const std::pair<int, int>& mark : arMarks)
+            if (mark.first >= nBlockFrom && mark.first < nBlockTo)
+                block.arSeries[arNext[mark.first - nBlockFrom]++] = mark.second;
+        if (nBlock == 0)
+            pAsked = &block;
     }
-    block.arDayStart.assign(SERIES_BLOCK_DAYS + 1, 0);
-    for (const std::pair<int, int>& mark : arMarks)
-        block.arDayStart[mark.first + 1]++;
-    for (int d = 0; d < SERIES_BLOCK_DAYS; d++)
-        block.arDayStart[d + 1] += block.arDayStart[d];
-    block.arSeries.resize(arMarks.size());
-    int arNext[SERIES_BLOCK_DAYS];
-    std::copy(block.arDayStart.begin(), block.arDayStart.end() - 1, arNext);
-    for (const std::pair<int, int>& mark : arMarks)
-        block.arSeries[arNext[mark.first]++] = mark.second;
-    return block;
+    return *pAsked;
 }

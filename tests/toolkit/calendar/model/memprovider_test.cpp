@@ -746,6 +746,11 @@ TEST(MemoryProviderDayIndex, DayAnswersEqualExpandingEverySeriesThroughChanges)
                 nSeriesSeen += str[0] != '0';
         }
     };
+    // A block of days is worked out with the next one unless that one is known: walked backwards
+    // first, each block comes alone (its next one known); then forwards, and after every change
+    // below, in pairs.
+    for (int nDay = nBase + 600; nDay >= nBase - 300; nDay -= 3)
+        checkDays(nDay, nDay);
     checkDays(nBase - 40, nBase + 330);
 
     // Changes, each seen at once on days already asked for: occurrences changed, moved far away,
