@@ -152,6 +152,21 @@ void CQKVCalendarMemoryDataProvider::CDayIntervalTree::SortFound(std::vector<CFo
     });
 }
 
+int CQKVCalendarMemoryDataProvider::CDayIntervalTree::OneDayLevel(const CSeries& series, UINT uDay)
+{
+    // The node of level n on the path covers the 2^k days (k = n + 1) around the day that share its
+    // bits from k up; the series covers it whole while clearing the day's k low bits stays at or
+    // after the start and setting them stays at or before the end. Clearing keeps the day above
+    // uStart - 1 exactly while k is at most the highest bit where the two differ, and setting keeps
+    // it below uEnd + 1 likewise, so the highest level is read off those two bits (no search over
+    // the levels, whose branches the processor cannot foresee).
+    int nMaxK = 31;
+    if (series.uStart > 0)
+        nMaxK = std::min(nMaxK, 31 - __builtin_clz(uDay ^ (series.uStart - 1)));
+    nMaxK = std::min(nMaxK, 63 - __builtin_clzll((unsigned long long)uDay ^ ((unsigned long long)series.uEnd + 1)));
+    return nMaxK - 1;
+}
+
 // Finds the node of the day tree at which a query of [uFirstDay, uLastDay] meets the given series, the
 // node that places it among the query's results; lets a query take the long series without walking them.
 // A one-day query has a closed answer (a bisection over the levels); longer ones retrace the insertion.
@@ -164,17 +179,7 @@ BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::FindSeries(const CSeries&
         UINT uDay = uFirstDay;
         if (uDay >= QKV_DAYTREE_END || series.uStart > uDay || series.uEnd < uDay)
             return FALSE;
-        // The node of level n on the path covers the 2^k days (k = n + 1) around the day that share
-        // its bits from k up; the series covers it whole while clearing the day's k low bits stays at
-        // or after the start and setting them stays at or before the end. Clearing keeps the day
-        // above uStart - 1 exactly while k is at most the highest bit where the two differ, and
-        // setting keeps it below uEnd + 1 likewise, so the highest level is read off those two bits
-        // (no search over the levels, whose branches the processor cannot foresee).
-        int nMaxK = 31;
-        if (series.uStart > 0)
-            nMaxK = std::min(nMaxK, 31 - __builtin_clz(uDay ^ (series.uStart - 1)));
-        nMaxK = std::min(nMaxK, 63 - __builtin_clzll((unsigned long long)uDay ^ ((unsigned long long)series.uEnd + 1)));
-        const int nLow = nMaxK - 1;
+        const int nLow = OneDayLevel(series, uDay);
         UINT uSize = 1u << (nLow + 1);
         CEntry entry = {series.pEvent, series.uSeq, series.uID};
         rFound = MakeFound(entry, uDay & ~(uSize - 1), nLow);
@@ -686,8 +691,16 @@ CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::GetSharedCopy(CQKVCalendarE
     return ptrCopy;
 }
 
+// On one day's path a node's level alone tells it apart, so the place of an event in a day's answer
+// (see SortFound) fits in one number: id bucket, level, pointer bucket reversed, insertion.
+static unsigned long long DayOrderKey(const CQKVCalendarMemoryDataProvider::CDayIntervalTree::CFound& found)
+{
+    return ((unsigned long long)found.uIDBucket << 48) | ((unsigned long long)(found.nNodeLevel + 1) << 40) |
+           ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq;
+}
+
 // The events of one day from the day tree, plus the long series kept per block of days, in the store's
-// answer order. The order is packed into one number per event (see SortFound) so that plain comparisons
+// answer order. The order is packed into one number per event (DayOrderKey) so that plain comparisons
 // do it; the events are prefetched first, as they lie all over memory and each is read several times.
 void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
 {
@@ -697,37 +710,36 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
     std::vector<CDayIntervalTree::CFound>& arFound = m_arFound;
     arFound.clear();
     m_tree.CollectDay(nDay, arFound);
+    // The day's series come from its block with their places already worked out.
     const CSeriesBlock& block = GetSeriesBlock(nDay);
-    const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
-    int nIndex = nDay % SERIES_BLOCK_DAYS;
-    for (int i = block.arDayStart[nIndex]; i < block.arDayStart[nIndex + 1]; i++)
-    {
-        CDayIntervalTree::CFound found;
-        if (CDayIntervalTree::FindSeries(arSeries[block.arSeries[i]], (UINT)nDay, (UINT)nDay, found))
-            arFound.push_back(found);
-    }
+    const int nIndex = nDay % SERIES_BLOCK_DAYS;
+    const COrder* const pSeriesFirst = block.arSeries.data() + block.arDayStart[nIndex];
+    const COrder* const pSeriesLast = block.arSeries.data() + block.arDayStart[nIndex + 1];
     // The stored events are spread over the whole store and each is read several times below: asking
     // for all of them at once lets the memory fetch them side by side instead of one after another.
-    for (const CDayIntervalTree::CFound& found : arFound)
+    auto prefetchEvent = [](const CQKVCalendarEvent* pEvent) {
         for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarEvent); nOffset += 64)
-            __builtin_prefetch((const char*)found.pEvent + nOffset);
-    // On one day's path a node's level alone tells it apart, so the order of the answer (see
-    // SortFound) fits in one number per event: id bucket, level, pointer bucket reversed, insertion.
+            __builtin_prefetch((const char*)pEvent + nOffset);
+    };
+    for (const CDayIntervalTree::CFound& found : arFound)
+        prefetchEvent(found.pEvent);
+    for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
+        prefetchEvent(p->second);
     // Placed by id bucket first (a day has about one event per bucket), then put in order within
     // each bucket: cheaper than a general sort of the day.
-    typedef std::pair<unsigned long long, CQKVCalendarEvent*> COrder;
     std::vector<COrder>& arOrder = m_arDayOrder;
-    arOrder.resize(arFound.size());
+    arOrder.resize(arFound.size() + (pSeriesLast - pSeriesFirst));
     size_t anBucketStart[kResultBuckets + 1] = {};
     for (const CDayIntervalTree::CFound& found : arFound)
         anBucketStart[found.uIDBucket + 1]++;
+    for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
+        anBucketStart[(p->first >> 48) + 1]++;
     for (UINT b = 0; b < kResultBuckets; b++)
         anBucketStart[b + 1] += anBucketStart[b];
     for (const CDayIntervalTree::CFound& found : arFound)
-        arOrder[anBucketStart[found.uIDBucket]++] =
-            COrder(((unsigned long long)found.uIDBucket << 48) | ((unsigned long long)(found.nNodeLevel + 1) << 40) |
-                       ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq,
-                   found.pEvent);
+        arOrder[anBucketStart[found.uIDBucket]++] = COrder(DayOrderKey(found), found.pEvent);
+    for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
+        arOrder[anBucketStart[p->first >> 48]++] = *p;
     // Each bucket now ends where the next begins. A bucket mostly holds one or two events; a sort
     // per bucket keeps a day that crowds one bucket (ids 67 * 16 apart) from costing the square.
     for (size_t b = 0, nFrom = 0; b < kResultBuckets; nFrom = anBucketStart[b++])
@@ -740,11 +752,11 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
     // Then for their texts, which every copy and occurrence takes, and for what the expansion of the
     // series reads: each step's addresses are read from what the step before asked for, and taking
     // a step for all series before the next lets their reads overlap instead of waiting one by one.
-    for (const CDayIntervalTree::CFound& found : arFound)
-        found.pEvent->PrefetchTexts();
+    for (const COrder& order : arOrder)
+        order.second->PrefetchTexts();
     for (int nStep = 0; nStep < CQKVCalendarRecurrencePattern::EXPANSION_PREFETCH_STEPS; nStep++)
-        for (const CDayIntervalTree::CFound& found : arFound)
-            if (const CQKVCalendarRecurrencePattern* pPattern = found.pEvent->GetRecurrencePattern())
+        for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
+            if (const CQKVCalendarRecurrencePattern* pPattern = p->second->GetRecurrencePattern())
                 pPattern->PrefetchForExpansion(nStep);
     arFound.clear();
 }
@@ -920,9 +932,24 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         block.arSeries.resize(block.arDayStart[SERIES_BLOCK_DAYS]);
         int arNext[SERIES_BLOCK_DAYS];
         std::copy(block.arDayStart.begin(), block.arDayStart.end() - 1, arNext);
+        int nKeySeries = -1;
+        CDayIntervalTree::CFound keyFound = {};
         for (const std::pair<int, int>& mark : arMarks)
             if (mark.first >= nBlockFrom && mark.first < nBlockTo)
-                block.arSeries[arNext[mark.first - nBlockFrom]++] = mark.second;
+            {
+                // Where a one-day request meets the series (always, on the series' own days): the
+                // marks come series by series, and of a series' place only the level moves by day.
+                if (mark.second != nKeySeries)
+                {
+                    nKeySeries = mark.second;
+                    CDayIntervalTree::FindSeries(arSeries[nKeySeries], arSeries[nKeySeries].uStart,
+                                                 arSeries[nKeySeries].uStart, keyFound);
+                }
+                const UINT uDay = (UINT)(nFirst + mark.first);
+                keyFound.nNodeLevel = CDayIntervalTree::OneDayLevel(arSeries[nKeySeries], uDay);
+                block.arSeries[arNext[mark.first - nBlockFrom]++] =
+                    COrder(DayOrderKey(keyFound), arSeries[nKeySeries].pEvent);
+            }
         if (nBlock == 0)
             pAsked = &block;
     }
