@@ -768,10 +768,11 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
 // decides), never the other way round.
 const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvider::GetSeriesBlock(int nDay)
 {
-    // Blocks made before a change are of no use any more; many blocks are not kept for ever either.
-    const size_t nMaxBlocks = 256;
+    // Blocks made before a change are of no use any more; many blocks are not kept for ever either,
+    // nor more than some 64 MB of them (a block of a million events names some 160,000 series).
+    const size_t nMaxBlocks = 256, nMaxEntries = (size_t)1 << 22;
     if (m_uBlocksGeneration != m_uSeriesGeneration || m_uBlocksTreeGeneration != m_tree.GetSeriesGeneration() ||
-        m_mapSeriesBlocks.size() >= nMaxBlocks)
+        m_mapSeriesBlocks.size() >= nMaxBlocks || m_nBlockEntries >= nMaxEntries)
     {
         // The memory of a few is kept for the next blocks: blocks are worked out again after every
         // change, and fresh blocks of this size cost the heap a mapping and page faults each time.
@@ -780,6 +781,7 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
             if (m_arSpareBlocks.size() < nMaxSpare)
                 m_arSpareBlocks.push_back(std::move(kept.second));
         m_mapSeriesBlocks.clear();
+        m_nBlockEntries = 0;
         m_arSeriesReach.assign(m_tree.GetSeries().size(), 0);
         m_uBlocksGeneration = m_uSeriesGeneration;
         m_uBlocksTreeGeneration = m_tree.GetSeriesGeneration();
@@ -950,6 +952,7 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
                 block.arSeries[arNext[mark.first - nBlockFrom]++] =
                     COrder(DayOrderKey(keyFound), arSeries[nKeySeries].pEvent);
             }
+        m_nBlockEntries += block.arSeries.size();
         if (nBlock == 0)
             pAsked = &block;
     }

@@ -226,6 +226,7 @@ protected:
     UINT m_uSeriesGeneration = 0;                              // changes of patterns and exceptions
     UINT m_uBlocksGeneration = 0, m_uBlocksTreeGeneration = 0; // what the blocks were made from
     std::unordered_map<int, CSeriesBlock> m_mapSeriesBlocks;   // by the block's first day
+    size_t m_nBlockEntries = 0;                                // series named by the kept blocks
     std::vector<CSeriesBlock> m_arSpareBlocks;                 // dropped blocks, their memory kept
     std::vector<std::pair<int, int>> m_arBlockMarks;           // scratch of the block being made
     std::vector<size_t> m_arBlockSeries;                       // the same
