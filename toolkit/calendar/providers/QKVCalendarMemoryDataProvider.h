@@ -181,11 +181,12 @@ protected:
     BOOL CanStoreAsRead(CQKVCalendarEvent* pEvent);
     BOOL StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex);
 
-    // For a block of days, the series that may add something to each of its days: an occurrence
-    // that starts or lasts into the day, or an exception on it. Made when a day of the block is first
-    // asked for; all blocks are dropped when any series, pattern or exception changes.
     // A stored event with its place in a day's answer (smaller first).
     typedef std::pair<unsigned long long, CQKVCalendarEvent*> COrder;
+    // For a block of days, the series that may add something to each of its days: an occurrence
+    // that starts or lasts into the day, or an exception on it. Made when a day of the block is first
+    // asked for, together with the next block unless that one is known; all blocks are dropped when
+    // any series, pattern or exception changes.
     struct CSeriesBlock
     {
         std::vector<int> arDayStart;    // per day of the block, where its series begin in arSeries
