@@ -169,7 +169,7 @@ int CQKVCalendarMemoryDataProvider::CDayIntervalTree::OneDayLevel(const CSeries&
 
 // Finds the node of the day tree at which a query of [uFirstDay, uLastDay] meets the given series, the
 // node that places it among the query's results; lets a query take the long series without walking them.
-// A one-day query has a closed answer (a bisection over the levels); longer ones retrace the insertion.
+// A one-day query has a closed answer (OneDayLevel); longer ones retrace the insertion.
 BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::FindSeries(const CSeries& series, UINT uFirstDay,
                                                                   UINT uLastDay, CFound& rFound)
 {
