@@ -12,7 +12,8 @@
 //   provider_bench --one events --profile-opens N  (the binary file saved, then opened N times, and
 //                                                  nothing else after the fill)
 //   provider_bench --one events --profile-blocks N (after the day figures, N blocks of days worked out
-//                                                  anew, walking the ten years; then no file steps)
+//                                                  anew, each with the next, walking the ten years;
+//                                                  then no file steps)
 //
 // A step whose estimated time (from the smaller size already run, scaled linearly) exceeds the cap
 // is skipped and reported as such; the smaller figures show where it would land. After the sizes, how
@@ -194,6 +195,7 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
             ptr->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
         long long nFound = 0;
         double dMax = 0;
+        int nSlowest = 0;
         double tAll = Now();
         for (int d = 0; d < nDays; d++)
         {
@@ -201,14 +203,18 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
             CQKVCalendarEventsPtr ptrDay = ptr->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
             double dDay = Now() - tDay;
             if (dDay > dMax)
+            {
                 dMax = dDay;
+                nSlowest = d;
+            }
             if (ptrDay)
                 nFound += ptrDay->GetCount();
         }
         double dTotal = Now() - tAll;
         double dAvgUs = dTotal * 1e6 / nDays;
-        printf("day          %9.1f us per day on average (slowest %.1f us, %.1f events per day, %.3f s for the year)  target 50 us: %s\n",
-               dAvgUs, dMax * 1e6, (double)nFound / nDays, dTotal, Verdict(dAvgUs, 50));
+        printf("day          %9.1f us per day on average (slowest %.1f us on %ls, %.1f events per day, %.3f s for the year)  target 50 us: %s\n",
+               dAvgUs, dMax * 1e6, (LPCWSTR)(dtYear + COleDateTimeSpan((double)nSlowest)).Format(_T("%Y-%m-%d")),
+               (double)nFound / nDays, dTotal, Verdict(dAvgUs, 50));
         Figure("day", dAvgUs);
         Figure("day_per_event", nFound ? dTotal * 1e6 / nFound : 0);
         fflush(stdout);
@@ -265,7 +271,7 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
                 ptr->ForgetBlocks();
                 ptr->RetrieveDayEvents(COleDateTime((DATE)(nFirstDay + (r * 256) % nSpan)));
             }
-            printf("profile      %d blocks of days worked out: %.1f us per block\n", nProfileBlocks,
+            printf("profile      %d blocks of days worked out, each with the next: %.1f us each\n", nProfileBlocks,
                    (Now() - tBlocks) * 1e6 / nProfileBlocks);
             ptr->Close();
             CoUninitialize();

@@ -152,9 +152,24 @@ void CQKVCalendarMemoryDataProvider::CDayIntervalTree::SortFound(std::vector<CFo
     });
 }
 
+int CQKVCalendarMemoryDataProvider::CDayIntervalTree::OneDayLevel(const CSeries& series, UINT uDay)
+{
+    // The node of level n on the path covers the 2^k days (k = n + 1) around the day that share its
+    // bits from k up; the series covers it whole while clearing the day's k low bits stays at or
+    // after the start and setting them stays at or before the end. Clearing keeps the day above
+    // uStart - 1 exactly while k is at most the highest bit where the two differ, and setting keeps
+    // it below uEnd + 1 likewise, so the highest level is read off those two bits (no search over
+    // the levels, whose branches the processor cannot foresee).
+    int nMaxK = 31;
+    if (series.uStart > 0)
+        nMaxK = std::min(nMaxK, 31 - __builtin_clz(uDay ^ (series.uStart - 1)));
+    nMaxK = std::min(nMaxK, 63 - __builtin_clzll((unsigned long long)uDay ^ ((unsigned long long)series.uEnd + 1)));
+    return nMaxK - 1;
+}
+
 // Finds the node of the day tree at which a query of [uFirstDay, uLastDay] meets the given series, the
 // node that places it among the query's results; lets a query take the long series without walking them.
-// A one-day query has a closed answer (a bisection over the levels); longer ones retrace the insertion.
+// A one-day query has a closed answer (OneDayLevel); longer ones retrace the insertion.
 BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::FindSeries(const CSeries& series, UINT uFirstDay,
                                                                   UINT uLastDay, CFound& rFound)
 {
@@ -164,22 +179,7 @@ BOOL CQKVCalendarMemoryDataProvider::CDayIntervalTree::FindSeries(const CSeries&
         UINT uDay = uFirstDay;
         if (uDay >= QKV_DAYTREE_END || series.uStart > uDay || series.uEnd < uDay)
             return FALSE;
-        // The node of level n on the path covers the 2^(n+1) days around the day that share its
-        // higher bits; the levels a series covers whole are those up to some highest one.
-        auto covers = [&series, uDay](int nLevel) {
-            UINT uSize = 1u << (nLevel + 1);   // nLevel -1 .. 30
-            UINT uLo = uDay & ~(uSize - 1);
-            return series.uStart <= uLo && series.uEnd >= uLo + (uSize - 1);
-        };
-        int nLow = -1, nHigh = 30;   // covers(nLow) always holds
-        while (nLow < nHigh)
-        {
-            int nMid = (nLow + nHigh + 1) / 2;
-            if (covers(nMid))
-                nLow = nMid;
-            else
-                nHigh = nMid - 1;
-        }
+        const int nLow = OneDayLevel(series, uDay);
         UINT uSize = 1u << (nLow + 1);
         CEntry entry = {series.pEvent, series.uSeq, series.uID};
         rFound = MakeFound(entry, uDay & ~(uSize - 1), nLow);
@@ -691,8 +691,16 @@ CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::GetSharedCopy(CQKVCalendarE
     return ptrCopy;
 }
 
+// On one day's path a node's level alone tells it apart, so the place of an event in a day's answer
+// (see SortFound) fits in one number: id bucket, level, pointer bucket reversed, insertion.
+static unsigned long long DayOrderKey(const CQKVCalendarMemoryDataProvider::CDayIntervalTree::CFound& found)
+{
+    return ((unsigned long long)found.uIDBucket << 48) | ((unsigned long long)(found.nNodeLevel + 1) << 40) |
+           ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq;
+}
+
 // The events of one day from the day tree, plus the long series kept per block of days, in the store's
-// answer order. The order is packed into one number per event (see SortFound) so that plain comparisons
+// answer order. The order is packed into one number per event (DayOrderKey) so that plain comparisons
 // do it; the events are prefetched first, as they lie all over memory and each is read several times.
 void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
 {
@@ -702,56 +710,53 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
     std::vector<CDayIntervalTree::CFound>& arFound = m_arFound;
     arFound.clear();
     m_tree.CollectDay(nDay, arFound);
+    // The day's series come from its block with their places already worked out.
     const CSeriesBlock& block = GetSeriesBlock(nDay);
-    const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
-    int nIndex = nDay % SERIES_BLOCK_DAYS;
-    for (int i = block.arDayStart[nIndex]; i < block.arDayStart[nIndex + 1]; i++)
-    {
-        CDayIntervalTree::CFound found;
-        if (CDayIntervalTree::FindSeries(arSeries[block.arSeries[i]], (UINT)nDay, (UINT)nDay, found))
-            arFound.push_back(found);
-    }
+    const int nIndex = nDay % SERIES_BLOCK_DAYS;
+    const COrder* const pSeriesFirst = block.arSeries.data() + block.arDayStart[nIndex];
+    const COrder* const pSeriesLast = block.arSeries.data() + block.arDayStart[nIndex + 1];
     // The stored events are spread over the whole store and each is read several times below: asking
     // for all of them at once lets the memory fetch them side by side instead of one after another.
-    for (const CDayIntervalTree::CFound& found : arFound)
+    auto prefetchEvent = [](const CQKVCalendarEvent* pEvent) {
         for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarEvent); nOffset += 64)
-            __builtin_prefetch((const char*)found.pEvent + nOffset);
-    // On one day's path a node's level alone tells it apart, so the order of the answer (see
-    // SortFound) fits in one number per event: id bucket, level, pointer bucket reversed, insertion.
+            __builtin_prefetch((const char*)pEvent + nOffset);
+    };
+    for (const CDayIntervalTree::CFound& found : arFound)
+        prefetchEvent(found.pEvent);
+    for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
+        prefetchEvent(p->second);
     // Placed by id bucket first (a day has about one event per bucket), then put in order within
     // each bucket: cheaper than a general sort of the day.
-    typedef std::pair<unsigned long long, CQKVCalendarEvent*> COrder;
     std::vector<COrder>& arOrder = m_arDayOrder;
-    arOrder.resize(arFound.size());
+    arOrder.resize(arFound.size() + (pSeriesLast - pSeriesFirst));
     size_t anBucketStart[kResultBuckets + 1] = {};
     for (const CDayIntervalTree::CFound& found : arFound)
         anBucketStart[found.uIDBucket + 1]++;
+    for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
+        anBucketStart[(p->first >> 48) + 1]++;
     for (UINT b = 0; b < kResultBuckets; b++)
         anBucketStart[b + 1] += anBucketStart[b];
     for (const CDayIntervalTree::CFound& found : arFound)
-        arOrder[anBucketStart[found.uIDBucket]++] =
-            COrder(((unsigned long long)found.uIDBucket << 48) | ((unsigned long long)(found.nNodeLevel + 1) << 40) |
-                       ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq,
-                   found.pEvent);
-    for (size_t i = 1; i < arOrder.size(); i++)
-    {
-        COrder order = arOrder[i];
-        size_t j = i;
-        for (; j > 0 && arOrder[j - 1].first > order.first; j--)
-            arOrder[j] = arOrder[j - 1];
-        arOrder[j] = order;
-    }
+        arOrder[anBucketStart[found.uIDBucket]++] = COrder(DayOrderKey(found), found.pEvent);
+    for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
+        arOrder[anBucketStart[p->first >> 48]++] = *p;
+    // Each bucket now ends where the next begins. A bucket mostly holds one or two events; a sort
+    // per bucket keeps a day that crowds one bucket (ids 67 * 16 apart) from costing the square.
+    for (size_t b = 0, nFrom = 0; b < kResultBuckets; nFrom = anBucketStart[b++])
+        if (anBucketStart[b] - nFrom > 1)
+            std::sort(arOrder.begin() + nFrom, arOrder.begin() + anBucketStart[b],
+                      [](const COrder& x, const COrder& y) { return x.first < y.first; });
     m_arDayEvents.reserve(arOrder.size());
     for (const COrder& order : arOrder)
         m_arDayEvents.push_back(order.second);
     // Then for their texts, which every copy and occurrence takes, and for what the expansion of the
     // series reads: each step's addresses are read from what the step before asked for, and taking
     // a step for all series before the next lets their reads overlap instead of waiting one by one.
-    for (const CDayIntervalTree::CFound& found : arFound)
-        found.pEvent->PrefetchTexts();
+    for (const COrder& order : arOrder)
+        order.second->PrefetchTexts();
     for (int nStep = 0; nStep < CQKVCalendarRecurrencePattern::EXPANSION_PREFETCH_STEPS; nStep++)
-        for (const CDayIntervalTree::CFound& found : arFound)
-            if (const CQKVCalendarRecurrencePattern* pPattern = found.pEvent->GetRecurrencePattern())
+        for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
+            if (const CQKVCalendarRecurrencePattern* pPattern = p->second->GetRecurrencePattern())
                 pPattern->PrefetchForExpansion(nStep);
     arFound.clear();
 }
@@ -763,10 +768,11 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
 // decides), never the other way round.
 const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvider::GetSeriesBlock(int nDay)
 {
-    // Blocks made before a change are of no use any more; many blocks are not kept for ever either.
-    const size_t nMaxBlocks = 256;
+    // Blocks made before a change are of no use any more; many blocks are not kept for ever either,
+    // nor more than some 64 MB of them (a block of a million events names some 160,000 series).
+    const size_t nMaxBlocks = 256, nMaxEntries = (size_t)1 << 22;
     if (m_uBlocksGeneration != m_uSeriesGeneration || m_uBlocksTreeGeneration != m_tree.GetSeriesGeneration() ||
-        m_mapSeriesBlocks.size() >= nMaxBlocks)
+        m_mapSeriesBlocks.size() >= nMaxBlocks || m_nBlockEntries >= nMaxEntries)
     {
         // The memory of a few is kept for the next blocks: blocks are worked out again after every
         // change, and fresh blocks of this size cost the heap a mapping and page faults each time.
@@ -775,20 +781,32 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
             if (m_arSpareBlocks.size() < nMaxSpare)
                 m_arSpareBlocks.push_back(std::move(kept.second));
         m_mapSeriesBlocks.clear();
+        m_nBlockEntries = 0;
         m_arSeriesReach.assign(m_tree.GetSeries().size(), 0);
         m_uBlocksGeneration = m_uSeriesGeneration;
         m_uBlocksTreeGeneration = m_tree.GetSeriesGeneration();
     }
-    const int nFirst = nDay - nDay % SERIES_BLOCK_DAYS, nLast = nFirst + SERIES_BLOCK_DAYS - 1;
+    const int nFirst = nDay - nDay % SERIES_BLOCK_DAYS;
     std::unordered_map<int, CSeriesBlock>::iterator itBlock = m_mapSeriesBlocks.find(nFirst);
     if (itBlock != m_mapSeriesBlocks.end())
         return itBlock->second;
+    // The next block is worked out with it, unless it is known already or lies past the last date:
+    // views mostly move on to later days, and what a block reads of every series it names (master,
+    // pattern, exceptions, spread over the whole store) is what the next one reads again. Read once,
+    // two blocks cost little more than one.
+    const int nLastDate = 2958465;   // 9999-12-31
+    const int nBlocks = nFirst <= nLastDate - 2 * SERIES_BLOCK_DAYS + 1 &&
+                                !m_mapSeriesBlocks.count(nFirst + SERIES_BLOCK_DAYS)
+                            ? 2
+                            : 1;
+    const int nSpanDays = nBlocks * SERIES_BLOCK_DAYS;
+    const int nLast = nFirst + nSpanDays - 1;
 
-    // Which series may add something to which day of the block, as (day, series) pairs in the order
+    // Which series may add something to which day of the blocks, as (day, series) pairs in the order
     // of the series: a superset is enough, the expansion itself decides.
     std::vector<std::pair<int, int>>& arMarks = m_arBlockMarks;
     arMarks.clear();
-    bool abMarked[SERIES_BLOCK_DAYS];
+    bool abMarked[2 * SERIES_BLOCK_DAYS];
     const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
     CQKVCalendarDatesArray arDates;
     std::vector<size_t>& arInBlock = m_arBlockSeries;
@@ -816,7 +834,7 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         // The series is listed only on its own days, as the index would list it.
         const int nFrom = std::max(nFirst, (int)series.uStart), nTo = (int)std::min((UINT)nLast, series.uEnd);
         // Occurrences close together, and exceptions, name a day more than once: once is enough.
-        memset(abMarked, 0, sizeof(abMarked));
+        memset(abMarked, 0, nSpanDays * sizeof(abMarked[0]));
         auto mark = [&](int nDayFrom, int nDayTo) {
             for (int d = std::max(nDayFrom, nFrom); d <= std::min(nDayTo, nTo); d++)
                 if (!abMarked[d - nFirst])
@@ -852,23 +870,31 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         }
         else
         {
-            COleDateTime dtFrom((DATE)(nFirst - nReach + 1)), dtTo((DATE)nLast);
-            const int* pFirstDay = NULL;
-            const int* pLastDay = NULL;
-            if (typeid(*pPattern) == typeid(CQKVCalendarRecurrencePattern) &&
-                pPattern->FindOccurrenceDays(dtFrom, dtTo, pFirstDay, pLastDay))
+            // Block by block: the pattern keeps the days of periods this long (the first block's
+            // window reaches over the second).
+            for (int nBlock = 0; nBlock < nBlocks; nBlock++)
             {
-                for (const int* p = pFirstDay; p != pLastDay; p++)
-                    mark(*p, *p + nReach - 1);
-            }
-            else
-            {
-                arDates.RemoveAll();
-                pPattern->GetOccurrencesDates(arDates, dtFrom, dtTo);
-                for (INT_PTR i = 0; i < arDates.GetSize(); i++)
+                const int nBlockFirst = nFirst + nBlock * SERIES_BLOCK_DAYS;
+                if (nBlockFirst > nTo)
+                    break;
+                COleDateTime dtFrom((DATE)(nBlockFirst - nReach + 1)), dtTo((DATE)(nBlockFirst + SERIES_BLOCK_DAYS - 1));
+                const int* pFirstDay = NULL;
+                const int* pLastDay = NULL;
+                if (typeid(*pPattern) == typeid(CQKVCalendarRecurrencePattern) &&
+                    pPattern->FindOccurrenceDays(dtFrom, dtTo, pFirstDay, pLastDay))
                 {
-                    int nStart = QKVCalendarGetDayNumber(arDates[i]);
-                    mark(nStart, nStart + nReach - 1);
+                    for (const int* p = pFirstDay; p != pLastDay; p++)
+                        mark(*p, *p + nReach - 1);
+                }
+                else
+                {
+                    arDates.RemoveAll();
+                    pPattern->GetOccurrencesDates(arDates, dtFrom, dtTo);
+                    for (INT_PTR i = 0; i < arDates.GetSize(); i++)
+                    {
+                        int nStart = QKVCalendarGetDayNumber(arDates[i]);
+                        mark(nStart, nStart + nReach - 1);
+                    }
                 }
             }
         }
@@ -888,22 +914,47 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         }
     }
 
-    // Grouped by day, each day's series in their order.
-    CSeriesBlock& block = m_mapSeriesBlocks[nFirst];
-    if (!m_arSpareBlocks.empty())
+    // Each block grouped by day, each day's series in their order.
+    CSeriesBlock* pAsked = NULL;
+    for (int nBlock = 0; nBlock < nBlocks; nBlock++)
     {
-        block = std::move(m_arSpareBlocks.back());
-        m_arSpareBlocks.pop_back();
+        CSeriesBlock& block = m_mapSeriesBlocks[nFirst + nBlock * SERIES_BLOCK_DAYS];
+        if (!m_arSpareBlocks.empty())
+        {
+            block = std::move(m_arSpareBlocks.back());
+            m_arSpareBlocks.pop_back();
+        }
+        const int nBlockFrom = nBlock * SERIES_BLOCK_DAYS, nBlockTo = nBlockFrom + SERIES_BLOCK_DAYS;
+        block.arDayStart.assign(SERIES_BLOCK_DAYS + 1, 0);
+        for (const std::pair<int, int>& mark : arMarks)
+            if (mark.first >= nBlockFrom && mark.first < nBlockTo)
+                block.arDayStart[mark.first - nBlockFrom + 1]++;
+        for (int d = 0; d < SERIES_BLOCK_DAYS; d++)
+            block.arDayStart[d + 1] += block.arDayStart[d];
+        block.arSeries.resize(block.arDayStart[SERIES_BLOCK_DAYS]);
+        int arNext[SERIES_BLOCK_DAYS];
+        std::copy(block.arDayStart.begin(), block.arDayStart.end() - 1, arNext);
+        int nKeySeries = -1;
+        CDayIntervalTree::CFound keyFound = {};
+        for (const std::pair<int, int>& mark : arMarks)
+            if (mark.first >= nBlockFrom && mark.first < nBlockTo)
+            {
+                // Where a one-day request meets the series (always, on the series' own days): the
+                // marks come series by series, and of a series' place only the level moves by day.
+                if (mark.second != nKeySeries)
+                {
+                    nKeySeries = mark.second;
+                    CDayIntervalTree::FindSeries(arSeries[nKeySeries], arSeries[nKeySeries].uStart,
+                                                 arSeries[nKeySeries].uStart, keyFound);
+                }
+                const UINT uDay = (UINT)(nFirst + mark.first);
+                keyFound.nNodeLevel = CDayIntervalTree::OneDayLevel(arSeries[nKeySeries], uDay);
+                block.arSeries[arNext[mark.first - nBlockFrom]++] =
+                    COrder(DayOrderKey(keyFound), arSeries[nKeySeries].pEvent);
+            }
+        m_nBlockEntries += block.arSeries.size();
+        if (nBlock == 0)
+            pAsked = &block;
     }
-    block.arDayStart.assign(SERIES_BLOCK_DAYS + 1, 0);
-    for (const std::pair<int, int>& mark : arMarks)
-        block.arDayStart[mark.first + 1]++;
-    for (int d = 0; d < SERIES_BLOCK_DAYS; d++)
-        block.arDayStart[d + 1] += block.arDayStart[d];
-    block.arSeries.resize(arMarks.size());
-    int arNext[SERIES_BLOCK_DAYS];
-    std::copy(block.arDayStart.begin(), block.arDayStart.end() - 1, arNext);
-    for (const std::pair<int, int>& mark : arMarks)
-        block.arSeries[arNext[mark.first]++] = mark.second;
-    return block;
+    return *pAsked;
 }

@@ -74,6 +74,8 @@ public:
         void CollectDay(int nDay, std::vector<CFound>& arFound) const;
         // The series as a query of [nFirstDay, nLastDay] finds it; FALSE when it does not.
         static BOOL FindSeries(const CSeries& series, UINT uFirstDay, UINT uLastDay, CFound& rFound);
+        // The level of that node for a one-day query of a day of the series below 2^31.
+        static int OneDayLevel(const CSeries& series, UINT uDay);
         const std::vector<CSeries>& GetSeries() const { return m_arSeries; }
         // Changes whenever a series is added or removed.
         UINT GetSeriesGeneration() const { return m_uSeriesGeneration; }
@@ -179,13 +181,18 @@ protected:
     BOOL CanStoreAsRead(CQKVCalendarEvent* pEvent);
     BOOL StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex);
 
+    // A stored event with its place in a day's answer (smaller first).
+    typedef std::pair<unsigned long long, CQKVCalendarEvent*> COrder;
     // For a block of days, the series that may add something to each of its days: an occurrence
     // that starts or lasts into the day, or an exception on it. Made when a day of the block is first
-    // asked for; all blocks are dropped when any series, pattern or exception changes.
+    // asked for, together with the next block unless that one is known; all blocks are dropped when
+    // any series, pattern or exception changes.
     struct CSeriesBlock
     {
         std::vector<int> arDayStart;    // per day of the block, where its series begin in arSeries
-        std::vector<int> arSeries;      // positions in the tree's list of series
+        // The series of each day with their places in its answer, worked out with the block so that
+        // a day reads neither the tree's list of series nor reckons where each goes.
+        std::vector<COrder> arSeries;
     };
     enum { SERIES_BLOCK_DAYS = 256 };
     const CSeriesBlock& GetSeriesBlock(int nDay);
@@ -220,12 +227,13 @@ protected:
     UINT m_uSeriesGeneration = 0;                              // changes of patterns and exceptions
     UINT m_uBlocksGeneration = 0, m_uBlocksTreeGeneration = 0; // what the blocks were made from
     std::unordered_map<int, CSeriesBlock> m_mapSeriesBlocks;   // by the block's first day
+    size_t m_nBlockEntries = 0;                                // series named by the kept blocks
     std::vector<CSeriesBlock> m_arSpareBlocks;                 // dropped blocks, their memory kept
     std::vector<std::pair<int, int>> m_arBlockMarks;           // scratch of the block being made
     std::vector<size_t> m_arBlockSeries;                       // the same
     std::vector<int> m_arSeriesReach;                          // per series, 0 until the blocks need it
     std::vector<CDayIntervalTree::CFound> m_arFound;           // scratch of the day requests
-    std::vector<std::pair<unsigned long long, CQKVCalendarEvent*>> m_arDayOrder;   // the same
+    std::vector<COrder> m_arDayOrder;                          // the same
     std::vector<CQKVCalendarEvent*> m_arDayEvents;                 // what CollectDayEvents found
     std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr> m_mapSharedCopies; // by stored event
 };

@@ -596,6 +596,50 @@ TEST(MemoryProviderDayIndex, AnswersInTheOrderOfTheIndexThatHeldEverySeriesInIts
     compare(-3, -3);
 }
 
+// A one-day query places a series at the highest node on the day's path that the series covers
+// whole: checked against trying every level, for spans that start or end on the tree's edges and on
+// either side of the boundaries of large nodes.
+TEST(MemoryProviderDayIndex, OneDayPlacesASeriesAtTheHighestNodeItCoversWhole)
+{
+    const UINT uTop = 0x80000000u;
+    const struct
+    {
+        UINT uStart, uEnd;
+    } spans[] = {{0, 0}, {0, 5}, {0, uTop - 1}, {0, 0xFFFFFFFFu}, {1, 1}, {1, 2}, {3, 4}, {7, 8}, {8, 15},
+                 {1023, 1024}, {1024, 2047}, {1025, 4096}, {45600, 45600}, {45599, 2958465},
+                 {65535, 65536}, {65536, uTop - 1}, {uTop - 2, uTop - 1}, {uTop - 1, 0xFFFFFFFFu},
+                 {12345, 0x9000000u}, {0x40000000u, 0x7FFFFFFEu}};
+    for (const auto& span : spans)
+    {
+        CQKVCalendarMemoryDataProvider::CDayIntervalTree::CSeries series = {NULL, span.uStart, span.uEnd, 0, 0};
+        std::vector<UINT> days = {span.uStart, span.uEnd};
+        for (UINT uStep = 1; uStep && uStep < uTop; uStep <<= 1)
+            for (UINT uDay : {span.uStart + uStep, span.uEnd - uStep, (span.uStart & ~(uStep - 1)) + uStep - 1,
+                              span.uStart / 2 + span.uEnd / 2})
+                days.push_back(uDay);
+        for (UINT uDay : days)
+        {
+            CQKVCalendarMemoryDataProvider::CDayIntervalTree::CFound found;
+            BOOL bFound = CQKVCalendarMemoryDataProvider::CDayIntervalTree::FindSeries(series, uDay, uDay, found);
+            bool bOnDay = uDay < uTop && uDay >= span.uStart && uDay <= span.uEnd;
+            ASSERT_EQ(bOnDay, !!bFound) << span.uStart << ".." << span.uEnd << " day " << uDay;
+            if (!bOnDay)
+                continue;
+            int nLevel = 30;
+            unsigned long long uLo = 0;
+            for (; nLevel >= -1; nLevel--)
+            {
+                unsigned long long uSize = 1ull << (nLevel + 1);
+                uLo = uDay & ~(uSize - 1);
+                if (uLo >= span.uStart && uLo + uSize - 1 <= span.uEnd)
+                    break;
+            }
+            EXPECT_EQ(nLevel, found.nNodeLevel) << span.uStart << ".." << span.uEnd << " day " << uDay;
+            EXPECT_EQ((UINT)uLo, found.uNodeLo) << span.uStart << ".." << span.uEnd << " day " << uDay;
+        }
+    }
+}
+
 namespace
 {
 // The provider with the answer of a day made the long way: every indexed event of the day, each
@@ -702,6 +746,11 @@ TEST(MemoryProviderDayIndex, DayAnswersEqualExpandingEverySeriesThroughChanges)
                 nSeriesSeen += str[0] != '0';
         }
     };
+    // A block of days is worked out with the next one unless that one is known: walked backwards
+    // first, each block comes alone (its next one known); then forwards, and after every change
+    // below, in pairs.
+    for (int nDay = nBase + 600; nDay >= nBase - 300; nDay -= 3)
+        checkDays(nDay, nDay);
     checkDays(nBase - 40, nBase + 330);
 
     // Changes, each seen at once on days already asked for: occurrences changed, moved far away,
