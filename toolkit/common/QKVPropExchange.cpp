@@ -635,6 +635,119 @@ BOOL CQKVPropExchange::ExchangePropDateHelper(CString& strValue, COleDateTime& d
     return FALSE;
 }
 
+namespace
+{
+// Appends the decimal digits of n, at least nMinDigits of them (zeros in front).
+TCHAR* AppendDecimal(TCHAR* p, unsigned long long n, int nMinDigits)
+{
+    TCHAR szDigits[24];
+    int nCount = 0;
+    do
+    {
+        szDigits[nCount++] = (TCHAR)(_T('0') + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (nCount < nMinDigits)
+        szDigits[nCount++] = _T('0');
+    while (nCount > 0)
+        *p++ = szDigits[--nCount];
+    return p;
+}
+
+// "%i" of a 32-bit value.
+TCHAR* AppendInt(TCHAR* p, int n)
+{
+    if (n < 0)
+    {
+        *p++ = _T('-');
+        return AppendDecimal(p, (unsigned long long)(-(long long)n), 1);
+    }
+    return AppendDecimal(p, (unsigned long long)n, 1);
+}
+
+TCHAR* AppendChars(TCHAR* p, LPCTSTR psz)
+{
+    while (*psz)
+        *p++ = *psz++;
+    return p;
+}
+} // namespace
+
+// Written by hand rather than through the C library's or the system's formatting: a large calendar
+// file holds hundreds of thousands of these, and the text forms are fixed.
+int CQKVPropExchange::FormatFixedPropText(VARTYPE vtProp, const void* pvProp, LPTSTR pszBuffer)
+{
+    if (pvProp == NULL || pszBuffer == NULL)
+        return -1;
+    TCHAR* p = pszBuffer;
+    switch (vtProp)
+    {
+    case VT_I2:
+    case VT_I4:
+    case VT_BOOL:
+    case VT_UI1:
+    {
+        DWORD dwValue = 0;
+        memcpy(&dwValue, pvProp, GetPropSize(vtProp));
+        p = AppendInt(p, (int)dwValue);
+        break;
+    }
+    case VT_DATE:
+    {
+        if (s_nExchangeLocale != -1)
+            return -1;
+        const COleDateTime& dt = *(const COleDateTime*)pvProp;
+        SYSTEMTIME st;
+        if (!dt.GetAsSystemTime(st))
+            return -1;
+        // Only the time when the whole part is zero, only the date when there is no fraction.
+        const double dValue = (double)dt.m_dt;
+        const double dWhole = std::trunc(dValue);
+        if (dWhole != 0.0)
+        {
+            p = AppendDecimal(p, st.wYear, 4);
+            *p++ = _T('-');
+            p = AppendDecimal(p, st.wDay, 2);
+            *p++ = _T('-');
+            p = AppendDecimal(p, st.wMonth, 2);
+            if (dValue == dWhole)
+                break;
+            *p++ = _T('T');
+        }
+        p = AppendDecimal(p, st.wHour, 2);
+        *p++ = _T(':');
+        p = AppendDecimal(p, st.wMinute, 2);
+        *p++ = _T(':');
+        p = AppendDecimal(p, st.wSecond, 2);
+        break;
+    }
+    case QKV_VT_RECT:
+    {
+        const CRect& rc = *(const CRect*)pvProp;
+        p = AppendInt(p, (int)rc.left);
+        p = AppendChars(p, _T(", "));
+        p = AppendInt(p, (int)rc.top);
+        p = AppendChars(p, _T(", "));
+        p = AppendInt(p, (int)rc.right);
+        p = AppendChars(p, _T(", "));
+        p = AppendInt(p, (int)rc.bottom);
+        break;
+    }
+    case QKV_VT_SIZE:
+    {
+        const CSize& sz = *(const CSize*)pvProp;
+        p = AppendInt(p, (int)sz.cx);
+        p = AppendChars(p, _T(", "));
+        p = AppendInt(p, (int)sz.cy);
+        break;
+    }
+    default:
+        return -1;
+    }
+    *p = 0;
+    return (int)(p - pszBuffer);
+}
+
 // Converts one property to its text form when storing, or parses it back when loading, for the back ends
 // that keep text (XML, INI files). Numbers parse leniently, as the C library does; a variant takes a
 // date when the text reads as one, else the text itself. Types with no text form return FALSE.
@@ -645,6 +758,13 @@ BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtPro
 
     if (IsStoring())
     {
+        TCHAR szFixed[kFixedPropTextMax + 1];
+        const int nFixed = FormatFixedPropText(vtProp, pvProp, szFixed);
+        if (nFixed >= 0)
+        {
+            strValue.SetString(szFixed, nFixed);
+            return TRUE;
+        }
         switch (vtProp)
         {
         case VT_I2:

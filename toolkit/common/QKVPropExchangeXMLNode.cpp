@@ -68,12 +68,52 @@ public:
         return bstr;
     }
     CString ToString() const { return m_bstr ? CString(m_bstr, (int)SysStringLen(m_bstr)) : CString(); }
+    void Attach(BSTR bstr)
+    {
+        SysFreeString(m_bstr);
+        m_bstr = bstr;
+    }
 
 private:
     BSTR m_bstr;
     CXmlBstr(const CXmlBstr&) = delete;
     CXmlBstr& operator=(const CXmlBstr&) = delete;
 };
+
+// The stored form of a text (backslash, line feed, carriage return and tab escaped as the exchange's
+// text form has them) in a new BSTR, NULL when it cannot be allocated.
+BSTR EscapedBstr(LPCWSTR psz, int nLength)
+{
+    int nEscaped = 0;
+    for (int i = 0; i < nLength; i++)
+    {
+        const WCHAR ch = psz[i];
+        if (ch == L'\\' || ch == L'\n' || ch == L'\r' || ch == L'\t')
+            nEscaped++;
+    }
+    BSTR bstr = SysAllocStringLen(NULL, (UINT)(nLength + nEscaped));
+    if (bstr == NULL || nLength == 0)
+        return bstr;
+    if (nEscaped == 0)
+    {
+        memcpy(bstr, psz, nLength * sizeof(WCHAR));
+        return bstr;
+    }
+    WCHAR* p = bstr;
+    for (int i = 0; i < nLength; i++)
+    {
+        const WCHAR ch = psz[i];
+        switch (ch)
+        {
+        case L'\\': *p++ = L'\\'; *p++ = L'\\'; break;
+        case L'\n': *p++ = L'\\'; *p++ = L'n'; break;
+        case L'\r': *p++ = L'\\'; *p++ = L'r'; break;
+        case L'\t': *p++ = L'\\'; *p++ = L't'; break;
+        default: *p++ = ch; break;
+        }
+    }
+    return bstr;
+}
 
 template <class T> void ReplaceRef(T*& pTarget, T* pSource)
 {
@@ -666,13 +706,34 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
             }
             return TRUE;
         }
-        // Every code, strings included, goes through the same text form as loading reads back.
-        CString strValue;
-        if (!ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault))
+        // Every code, strings included, goes through the same text form as loading reads back; the
+        // fixed forms and the texts are written straight into the value's BSTR.
+        CXmlBstr bstrValue;
+        TCHAR szFixed[kFixedPropTextMax + 1];
+        const int nFixed = FormatFixedPropText(vtProp, pvProp, szFixed);
+        if (nFixed >= 0)
+        {
+            bstrValue.Attach(SysAllocStringLen(szFixed, (UINT)nFixed));
+        }
+        else if (vtProp == VT_LPSTR)
+        {
+            const CString& str = *(const CString*)pvProp;
+            bstrValue.Attach(EscapedBstr(str, str.GetLength()));
+        }
+        else if (vtProp == VT_BSTR)
+        {
+            const BSTR bstr = *(const BSTR*)pvProp;
+            bstrValue.Attach(EscapedBstr(bstr, bstr != NULL ? (int)SysStringLen(bstr) : 0));
+        }
+        else
+        {
+            CString strValue;
+            if (!ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault))
+                return FALSE;
+            bstrValue.Attach(SysAllocStringLen(strValue, (UINT)strValue.GetLength()));
+        }
+        if ((BSTR)bstrValue == NULL || !OnBeforeExchange())
             return FALSE;
-        if (!OnBeforeExchange())
-            return FALSE;
-        CXmlBstr bstrValue(strValue);
         if (m_bCompactMode && m_pSectionElement != NULL)
         {
             // One call sets or replaces the attribute.

@@ -349,6 +349,81 @@ TEST(PropExchangeText, DatesAreWrittenYearDayMonth)
     }
 }
 
+// The hand-written forms that the text back ends write without the C library: numbers at their
+// extremes, dates at day, month, year and range boundaries (rounded to the second first), and the
+// values that have no such form.
+TEST(PropExchangeText, FixedTextForms)
+{
+    LocaleGuard guard;
+    CQKVPropExchange::SetExchangeLocale(-1);
+    short sMinusOne = -1, sMin = SHRT_MIN;
+    long lZero = 0, lMin = LONG_MIN, lMax = LONG_MAX, lMinusTen = -10;
+    BYTE byMax = 255;
+    BOOL bTrue = TRUE;
+    CRect rcWide(INT_MIN, -1, INT_MAX, 0);
+    CSize szValue(100000, -7);
+    const double dSecond = 1.0 / 86400;
+    COleDateTime dtDay(2024, 2, 29, 0, 0, 0), dtTime(1899, 12, 30, 23, 59, 59);
+    COleDateTime dtFirst(100, 1, 1, 0, 0, 1), dtLast(9999, 12, 31, 23, 59, 59);
+    COleDateTime dtBeforeEpoch(1899, 12, 29, 12, 0, 0);
+    // 23:59:59.6 on the last day of a year rounds to midnight of the next year, still with a time.
+    COleDateTime dtRounded((DATE)(COleDateTime(2008, 12, 31, 0, 0, 0).m_dt + 1.0 - 0.4 * dSecond));
+    COleDateTime dtInvalid;
+    dtInvalid.SetStatus(COleDateTime::invalid);
+    COleDateTime dtNull;
+    dtNull.SetStatus(COleDateTime::null);
+    double dValue = 1.5;
+    CString strValue(_T("x"));
+    struct Case
+    {
+        VARTYPE vt;
+        const void* pv;
+        const wchar_t* text;   // NULL: no fixed form
+    } cases[] = {
+        {VT_I2, &sMinusOne, L"65535"},
+        {VT_I2, &sMin, L"32768"},
+        {VT_I4, &lZero, L"0"},
+        {VT_I4, &lMinusTen, L"-10"},
+        {VT_I4, &lMin, L"-2147483648"},
+        {VT_I4, &lMax, L"2147483647"},
+        {VT_UI1, &byMax, L"255"},
+        {VT_BOOL, &bTrue, L"1"},
+        {QKV_VT_RECT, &rcWide, L"-2147483648, -1, 2147483647, 0"},
+        {QKV_VT_SIZE, &szValue, L"100000, -7"},
+        {VT_DATE, &dtDay, L"2024-29-02"},
+        {VT_DATE, &dtTime, L"23:59:59"},
+        {VT_DATE, &dtFirst, L"0100-01-01T00:00:01"},
+        {VT_DATE, &dtLast, L"9999-31-12T23:59:59"},
+        {VT_DATE, &dtBeforeEpoch, L"1899-29-12T12:00:00"},
+        {VT_DATE, &dtRounded, L"2009-01-01T00:00:00"},
+        {VT_DATE, &dtInvalid, NULL},
+        {VT_DATE, &dtNull, NULL},
+        {VT_R8, &dValue, NULL},
+        {VT_LPSTR, &strValue, NULL},
+    };
+    for (const Case& c : cases)
+    {
+        TCHAR szText[CQKVPropExchange::kFixedPropTextMax + 1];
+        const int nLength = CQKVPropExchange::FormatFixedPropText(c.vt, c.pv, szText);
+        if (c.text == NULL)
+        {
+            EXPECT_EQ(nLength, -1) << "type " << c.vt;
+            continue;
+        }
+        ASSERT_EQ(nLength, (int)wcslen(c.text)) << c.text;
+        EXPECT_STREQ(szText, c.text);
+        // The string helper, which every text back end goes through, writes the same.
+        TextRoundTrip rt;
+        ASSERT_TRUE(rt.saver.ExchangeProp(_T("v"), c.vt, const_cast<void*>(c.pv), NULL));
+        EXPECT_EQ(rt.Text(L"v"), c.text);
+    }
+    // With an exchange locale, dates take the locale's form instead.
+    CQKVPropExchange::SetExchangeLocale(MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT));
+    TCHAR szText[CQKVPropExchange::kFixedPropTextMax + 1];
+    EXPECT_EQ(CQKVPropExchange::FormatFixedPropText(VT_DATE, &dtDay, szText), -1);
+    EXPECT_EQ(CQKVPropExchange::FormatFixedPropText(VT_I4, &lMinusTen, szText), 3);
+}
+
 TEST(PropExchangeText, DateTextParsing)
 {
     LocaleGuard guard;
