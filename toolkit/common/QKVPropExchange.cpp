@@ -748,6 +748,83 @@ int CQKVPropExchange::FormatFixedPropText(VARTYPE vtProp, const void* pvProp, LP
     return (int)(p - pszBuffer);
 }
 
+namespace
+{
+// The number of nDigits decimal digits at psz, or -1 when one of them is not a digit.
+int ReadDigits(LPCTSTR psz, int nDigits)
+{
+    int nValue = 0;
+    for (int i = 0; i < nDigits; i++)
+    {
+        if (psz[i] < _T('0') || psz[i] > _T('9'))
+            return -1;
+        nValue = nValue * 10 + (psz[i] - _T('0'));
+    }
+    return nValue;
+}
+} // namespace
+
+BOOL CQKVPropExchange::ParseFixedPropText(VARTYPE vtProp, LPCTSTR pszText, int nLength, void* pvProp)
+{
+    if (pvProp == NULL)
+        return FALSE;
+    switch (vtProp)
+    {
+    case VT_I2:
+    case VT_I4:
+    case VT_BOOL:
+    case VT_UI1:
+    {
+        // Through 64 bits so that "4294967295" and "-1" both give the same low-order bytes.
+        const long long nValue = pszText != NULL ? _wtoi64(pszText) : 0;
+        const DWORD dwValue = (DWORD)nValue;
+        memcpy(pvProp, &dwValue, GetPropSize(vtProp));
+        return TRUE;
+    }
+    case VT_DATE:
+    {
+        if (s_nExchangeLocale != -1 || pszText == NULL)
+            return FALSE;
+        COleDateTime dtParsed;
+        if (nLength == 8 && pszText[2] == _T(':') && pszText[5] == _T(':'))
+        {
+            const int nHour = ReadDigits(pszText, 2), nMinute = ReadDigits(pszText + 3, 2),
+                      nSecond = ReadDigits(pszText + 6, 2);
+            if (nHour < 0 || nMinute < 0 || nSecond < 0)
+                return FALSE;
+            dtParsed = COleDateTime((DATE)((nHour * 3600.0 + nMinute * 60.0 + nSecond) / 86400.0));
+            dtParsed.SetStatus(COleDateTime::valid);
+        }
+        else if ((nLength == 10 || nLength == 19) && pszText[4] == _T('-') && pszText[7] == _T('-'))
+        {
+            const int nYear = ReadDigits(pszText, 4), nDay = ReadDigits(pszText + 5, 2),
+                      nMonth = ReadDigits(pszText + 8, 2);
+            int nHour = 0, nMinute = 0, nSecond = 0;
+            if (nLength == 19)
+            {
+                if (pszText[10] != _T('T') || pszText[13] != _T(':') || pszText[16] != _T(':'))
+                    return FALSE;
+                nHour = ReadDigits(pszText + 11, 2);
+                nMinute = ReadDigits(pszText + 14, 2);
+                nSecond = ReadDigits(pszText + 17, 2);
+            }
+            // A date that does not exist is left to the general reading, which refuses it.
+            if (nYear < 0 || nDay < 0 || nMonth < 0 || nHour < 0 || nMinute < 0 || nSecond < 0 ||
+                dtParsed.SetDateTime(nYear, nMonth, nDay, nHour, nMinute, nSecond) != 0)
+                return FALSE;
+        }
+        else
+        {
+            return FALSE;
+        }
+        *(COleDateTime*)pvProp = dtParsed;
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
 // Converts one property to its text form when storing, or parses it back when loading, for the back ends
 // that keep text (XML, INI files). Numbers parse leniently, as the C library does; a variant takes a
 // date when the text reads as one, else the text itself. Types with no text form return FALSE.

@@ -449,7 +449,7 @@ void CQKVPropExchangeXMLNode::SetSectionNode(IXMLDOMNode* pNode)
 
 // The text of the section's attribute pszName when loading, or FALSE when it has none. The attributes are
 // read once per section into a list and looked up there.
-BOOL CQKVPropExchangeXMLNode::FindLoadedAttribute(LPCTSTR pszName, CString& rstrValue)
+BOOL CQKVPropExchangeXMLNode::FindLoadedAttributeText(LPCTSTR pszName, BSTR& rbstrText)
 {
     if (pszName == NULL)
         return FALSE;
@@ -480,11 +480,20 @@ BOOL CQKVPropExchangeXMLNode::FindLoadedAttribute(LPCTSTR pszName, CString& rstr
     {
         if (wcscmp(attribute.first, pszName) == 0)
         {
-            rstrValue = CString(attribute.second, (int)SysStringLen(attribute.second));
+            rbstrText = attribute.second;
             return TRUE;
         }
     }
     return FALSE;
+}
+
+BOOL CQKVPropExchangeXMLNode::FindLoadedAttribute(LPCTSTR pszName, CString& rstrValue)
+{
+    BSTR bstrText = NULL;
+    if (!FindLoadedAttributeText(pszName, bstrText))
+        return FALSE;
+    rstrValue = CString(bstrText, bstrText != NULL ? (int)SysStringLen(bstrText) : 0);
+    return TRUE;
 }
 
 void CQKVPropExchangeXMLNode::BindSectionNode(IXMLDOMNode* pNode)
@@ -756,9 +765,13 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
         return CopyPropValue(vtProp, pvProp, pvDefault);
     if (m_bCompactMode)
     {
-        CString strValue;
-        if (!FindLoadedAttribute(pszPropName, strValue))
+        BSTR bstrText = NULL;
+        if (!FindLoadedAttributeText(pszPropName, bstrText))
             return CopyPropValue(vtProp, pvProp, pvDefault);
+        const int nLength = bstrText != NULL ? (int)SysStringLen(bstrText) : 0;
+        if (ParseFixedPropText(vtProp, bstrText, nLength, pvProp))
+            return TRUE;
+        CString strValue(bstrText, nLength);
         return ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault);
     }
     CXmlPtr<IXMLDOMNode> pNode;

@@ -115,6 +115,8 @@ protected:
     // Loading in compact mode: the text of the attribute pszName of the section element, through the
     // attributes read once; FALSE when there is no such attribute.
     BOOL FindLoadedAttribute(LPCTSTR pszName, CString& rstrValue);
+    // The same without a copy: the text as read (owned by the exchange, possibly NULL when empty).
+    BOOL FindLoadedAttributeText(LPCTSTR pszName, BSTR& rbstrText);
     // After a successful load: the document becomes the parent node, the root is found anew.
     void BindLoadedDocument();
 

@@ -424,6 +424,81 @@ TEST(PropExchangeText, FixedTextForms)
     EXPECT_EQ(CQKVPropExchange::FormatFixedPropText(VT_I4, &lMinusTen, szText), 3);
 }
 
+// The reading of the fixed forms without a copy gives what the general reading gives, and leaves
+// every other text to it.
+TEST(PropExchangeText, FixedTextsReadAsTheGeneralReadingReadsThem)
+{
+    LocaleGuard guard;
+    CQKVPropExchange::SetExchangeLocale(-1);
+    struct Case
+    {
+        VARTYPE vt;
+        const wchar_t* text;
+        bool bFixed;   // read without the general reading
+    } cases[] = {
+        {VT_I4, L"-2147483648", true},
+        {VT_I4, L"4294967295", true},
+        {VT_I4, L" 12abc", true},
+        {VT_I2, L"65535", true},
+        {VT_UI1, L"300", true},
+        {VT_BOOL, L"", true},
+        {VT_DATE, L"2024-29-02T23:59:59", true},
+        {VT_DATE, L"2024-29-02", true},
+        {VT_DATE, L"0100-01-01T00:00:00", true},
+        {VT_DATE, L"9999-31-12", true},
+        {VT_DATE, L"00:00:00", true},
+        {VT_DATE, L"23:59:59", true},
+        {VT_DATE, L"2023-29-02", false},            // no such day: refused by the general reading
+        {VT_DATE, L"2024-01-13T10:00:00", false},   // no month 13
+        {VT_DATE, L"2024-01-01T24:00:00", false},
+        {VT_DATE, L"2024-1-01T10:00:00", false},    // other spellings the general reading takes
+        {VT_DATE, L"2024-01-01T10:00", false},
+        {VT_DATE, L"9:05:07", false},
+        {VT_DATE, L"+024-01-01", false},
+        {VT_DATE, L"2024-01-01x10:00:00", false},
+        {VT_DATE, L"garbage!", false},
+        {VT_R8, L"1.5", false},
+        {VT_LPSTR, L"text", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        // Values of the type's size, filled with a mark so that an untouched value shows.
+        COleDateTime dtFixed(1999, 9, 9, 9, 9, 9), dtGeneral(1999, 9, 9, 9, 9, 9);
+        double dFixed = 7, dGeneral = 7;
+        CString strFixed(_T("mark")), strGeneral(_T("mark"));
+        void* pvFixed = c.vt == VT_DATE ? (void*)&dtFixed : c.vt == VT_LPSTR ? (void*)&strFixed : (void*)&dFixed;
+        void* pvGeneral =
+            c.vt == VT_DATE ? (void*)&dtGeneral : c.vt == VT_LPSTR ? (void*)&strGeneral : (void*)&dGeneral;
+        const int nLength = (int)wcslen(c.text);
+        const BOOL bFixed = CQKVPropExchange::ParseFixedPropText(c.vt, c.text, nLength, pvFixed);
+        EXPECT_EQ(bFixed != FALSE, c.bFixed);
+        TextRoundTrip rt;
+        rt.store[L"v"] = c.text;
+        const BOOL bGeneral = rt.loader.ExchangeProp(_T("v"), c.vt, pvGeneral, NULL);
+        if (!c.bFixed)
+        {
+            EXPECT_TRUE(c.vt == VT_DATE ? dtFixed == COleDateTime(1999, 9, 9, 9, 9, 9)
+                                        : c.vt == VT_LPSTR ? strFixed == _T("mark") : dFixed == 7);
+            continue;
+        }
+        EXPECT_TRUE(bGeneral);
+        if (c.vt == VT_DATE)
+        {
+            EXPECT_EQ(dtFixed.GetStatus(), dtGeneral.GetStatus());
+            EXPECT_EQ((double)dtFixed, (double)dtGeneral);
+        }
+        else
+        {
+            EXPECT_EQ(memcmp(&dFixed, &dGeneral, sizeof(double)), 0);
+        }
+    }
+    // With an exchange locale, dates are the locale's to read.
+    CQKVPropExchange::SetExchangeLocale(MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT));
+    COleDateTime dt;
+    EXPECT_FALSE(CQKVPropExchange::ParseFixedPropText(VT_DATE, L"2024-29-02", 10, &dt));
+}
+
 TEST(PropExchangeText, DateTextParsing)
 {
     LocaleGuard guard;
