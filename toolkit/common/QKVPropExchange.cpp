@@ -635,6 +635,196 @@ BOOL CQKVPropExchange::ExchangePropDateHelper(CString& strValue, COleDateTime& d
     return FALSE;
 }
 
+namespace
+{
+// Appends the decimal digits of n, at least nMinDigits of them (zeros in front).
+TCHAR* AppendDecimal(TCHAR* p, unsigned long long n, int nMinDigits)
+{
+    TCHAR szDigits[24];
+    int nCount = 0;
+    do
+    {
+        szDigits[nCount++] = (TCHAR)(_T('0') + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (nCount < nMinDigits)
+        szDigits[nCount++] = _T('0');
+    while (nCount > 0)
+        *p++ = szDigits[--nCount];
+    return p;
+}
+
+// "%i" of a 32-bit value.
+TCHAR* AppendInt(TCHAR* p, int n)
+{
+    if (n < 0)
+    {
+        *p++ = _T('-');
+        return AppendDecimal(p, (unsigned long long)(-(long long)n), 1);
+    }
+    return AppendDecimal(p, (unsigned long long)n, 1);
+}
+
+TCHAR* AppendChars(TCHAR* p, LPCTSTR psz)
+{
+    while (*psz)
+        *p++ = *psz++;
+    return p;
+}
+} // namespace
+
+// Written by hand rather than through the C library's or the system's formatting: a large calendar
+// file holds hundreds of thousands of these, and the text forms are fixed.
+int CQKVPropExchange::FormatFixedPropText(VARTYPE vtProp, const void* pvProp, LPTSTR pszBuffer)
+{
+    if (pvProp == NULL || pszBuffer == NULL)
+        return -1;
+    TCHAR* p = pszBuffer;
+    switch (vtProp)
+    {
+    case VT_I2:
+    case VT_I4:
+    case VT_BOOL:
+    case VT_UI1:
+    {
+        DWORD dwValue = 0;
+        memcpy(&dwValue, pvProp, GetPropSize(vtProp));
+        p = AppendInt(p, (int)dwValue);
+        break;
+    }
+    case VT_DATE:
+    {
+        if (s_nExchangeLocale != -1)
+            return -1;
+        const COleDateTime& dt = *(const COleDateTime*)pvProp;
+        SYSTEMTIME st;
+        if (!dt.GetAsSystemTime(st))
+            return -1;
+        // Only the time when the whole part is zero, only the date when there is no fraction.
+        const double dValue = (double)dt.m_dt;
+        const double dWhole = std::trunc(dValue);
+        if (dWhole != 0.0)
+        {
+            p = AppendDecimal(p, st.wYear, 4);
+            *p++ = _T('-');
+            p = AppendDecimal(p, st.wDay, 2);
+            *p++ = _T('-');
+            p = AppendDecimal(p, st.wMonth, 2);
+            if (dValue == dWhole)
+                break;
+            *p++ = _T('T');
+        }
+        p = AppendDecimal(p, st.wHour, 2);
+        *p++ = _T(':');
+        p = AppendDecimal(p, st.wMinute, 2);
+        *p++ = _T(':');
+        p = AppendDecimal(p, st.wSecond, 2);
+        break;
+    }
+    case QKV_VT_RECT:
+    {
+        const CRect& rc = *(const CRect*)pvProp;
+        p = AppendInt(p, (int)rc.left);
+        p = AppendChars(p, _T(", "));
+        p = AppendInt(p, (int)rc.top);
+        p = AppendChars(p, _T(", "));
+        p = AppendInt(p, (int)rc.right);
+        p = AppendChars(p, _T(", "));
+        p = AppendInt(p, (int)rc.bottom);
+        break;
+    }
+    case QKV_VT_SIZE:
+    {
+        const CSize& sz = *(const CSize*)pvProp;
+        p = AppendInt(p, (int)sz.cx);
+        p = AppendChars(p, _T(", "));
+        p = AppendInt(p, (int)sz.cy);
+        break;
+    }
+    default:
+        return -1;
+    }
+    *p = 0;
+    return (int)(p - pszBuffer);
+}
+
+namespace
+{
+// The number of nDigits decimal digits at psz, or -1 when one of them is not a digit.
+int ReadDigits(LPCTSTR psz, int nDigits)
+{
+    int nValue = 0;
+    for (int i = 0; i < nDigits; i++)
+    {
+        if (psz[i] < _T('0') || psz[i] > _T('9'))
+            return -1;
+        nValue = nValue * 10 + (psz[i] - _T('0'));
+    }
+    return nValue;
+}
+} // namespace
+
+BOOL CQKVPropExchange::ParseFixedPropText(VARTYPE vtProp, LPCTSTR pszText, int nLength, void* pvProp)
+{
+    if (pvProp == NULL)
+        return FALSE;
+    switch (vtProp)
+    {
+    case VT_I2:
+    case VT_I4:
+    case VT_BOOL:
+    case VT_UI1:
+    {
+        // Through 64 bits so that "4294967295" and "-1" both give the same low-order bytes.
+        const long long nValue = pszText != NULL ? _wtoi64(pszText) : 0;
+        const DWORD dwValue = (DWORD)nValue;
+        memcpy(pvProp, &dwValue, GetPropSize(vtProp));
+        return TRUE;
+    }
+    case VT_DATE:
+    {
+        if (s_nExchangeLocale != -1 || pszText == NULL)
+            return FALSE;
+        COleDateTime dtParsed;
+        if (nLength == 8 && pszText[2] == _T(':') && pszText[5] == _T(':'))
+        {
+            const int nHour = ReadDigits(pszText, 2), nMinute = ReadDigits(pszText + 3, 2),
+                      nSecond = ReadDigits(pszText + 6, 2);
+            if (nHour < 0 || nMinute < 0 || nSecond < 0)
+                return FALSE;
+            dtParsed = COleDateTime((DATE)((nHour * 3600.0 + nMinute * 60.0 + nSecond) / 86400.0));
+            dtParsed.SetStatus(COleDateTime::valid);
+        }
+        else if ((nLength == 10 || nLength == 19) && pszText[4] == _T('-') && pszText[7] == _T('-'))
+        {
+            const int nYear = ReadDigits(pszText, 4), nDay = ReadDigits(pszText + 5, 2),
+                      nMonth = ReadDigits(pszText + 8, 2);
+            int nHour = 0, nMinute = 0, nSecond = 0;
+            if (nLength == 19)
+            {
+                if (pszText[10] != _T('T') || pszText[13] != _T(':') || pszText[16] != _T(':'))
+                    return FALSE;
+                nHour = ReadDigits(pszText + 11, 2);
+                nMinute = ReadDigits(pszText + 14, 2);
+                nSecond = ReadDigits(pszText + 17, 2);
+            }
+            // A date that does not exist is left to the general reading, which refuses it.
+            if (nYear < 0 || nDay < 0 || nMonth < 0 || nHour < 0 || nMinute < 0 || nSecond < 0 ||
+                dtParsed.SetDateTime(nYear, nMonth, nDay, nHour, nMinute, nSecond) != 0)
+                return FALSE;
+        }
+        else
+        {
+            return FALSE;
+        }
+        *(COleDateTime*)pvProp = dtParsed;
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
 // Converts one property to its text form when storing, or parses it back when loading, for the back ends
 // that keep text (XML, INI files). Numbers parse leniently, as the C library does; a variant takes a
 // date when the text reads as one, else the text itself. Types with no text form return FALSE.
@@ -645,6 +835,13 @@ BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtPro
 
     if (IsStoring())
     {
+        TCHAR szFixed[kFixedPropTextMax + 1];
+        const int nFixed = FormatFixedPropText(vtProp, pvProp, szFixed);
+        if (nFixed >= 0)
+        {
+            strValue.SetString(szFixed, nFixed);
+            return TRUE;
+        }
         switch (vtProp)
         {
         case VT_I2:

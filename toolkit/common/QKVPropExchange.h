@@ -157,6 +157,19 @@ public:
     // locale; the locale's own form otherwise.
     BOOL ExchangePropDateHelper(CString& strValue, COleDateTime& dt);
 
+    // The longest text FormatFixedPropText writes, without its terminating zero.
+    enum { kFixedPropTextMax = 63 };
+    // Storing: the text ExchangePropStringHelper gives a value whose form does not depend on the
+    // exchange locale or the C library (whole numbers, rectangles, sizes, and valid dates while no
+    // exchange locale is set), written into pszBuffer (kFixedPropTextMax + 1 characters) with no heap
+    // block; answers its length, or -1 for any other value.
+    static int FormatFixedPropText(VARTYPE vtProp, const void* pvProp, LPTSTR pszBuffer);
+    // Loading: reads whole numbers, and dates in exactly the form FormatFixedPropText writes while no
+    // exchange locale is set, from nLength characters of text into *pvProp, as
+    // ExchangePropStringHelper would but without copying the text; FALSE, with *pvProp untouched,
+    // for any other text or type, which then needs ExchangePropStringHelper.
+    static BOOL ParseFixedPropText(VARTYPE vtProp, LPCTSTR pszText, int nLength, void* pvProp);
+
     // Applies the string escapes (\\, \n, \r, \t) in the direction of the loading flag.
     void PreformatString(CString& str);
     static void PreformatString(CString& str, BOOL bLoading);

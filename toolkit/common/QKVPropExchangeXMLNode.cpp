@@ -68,12 +68,52 @@ public:
         return bstr;
     }
     CString ToString() const { return m_bstr ? CString(m_bstr, (int)SysStringLen(m_bstr)) : CString(); }
+    void Attach(BSTR bstr)
+    {
+        SysFreeString(m_bstr);
+        m_bstr = bstr;
+    }
 
 private:
     BSTR m_bstr;
     CXmlBstr(const CXmlBstr&) = delete;
     CXmlBstr& operator=(const CXmlBstr&) = delete;
 };
+
+// The stored form of a text (backslash, line feed, carriage return and tab escaped as the exchange's
+// text form has them) in a new BSTR, NULL when it cannot be allocated.
+BSTR EscapedBstr(LPCWSTR psz, int nLength)
+{
+    int nEscaped = 0;
+    for (int i = 0; i < nLength; i++)
+    {
+        const WCHAR ch = psz[i];
+        if (ch == L'\\' || ch == L'\n' || ch == L'\r' || ch == L'\t')
+            nEscaped++;
+    }
+    BSTR bstr = SysAllocStringLen(NULL, (UINT)(nLength + nEscaped));
+    if (bstr == NULL || nLength == 0)
+        return bstr;
+    if (nEscaped == 0)
+    {
+        memcpy(bstr, psz, nLength * sizeof(WCHAR));
+        return bstr;
+    }
+    WCHAR* p = bstr;
+    for (int i = 0; i < nLength; i++)
+    {
+        const WCHAR ch = psz[i];
+        switch (ch)
+        {
+        case L'\\': *p++ = L'\\'; *p++ = L'\\'; break;
+        case L'\n': *p++ = L'\\'; *p++ = L'n'; break;
+        case L'\r': *p++ = L'\\'; *p++ = L'r'; break;
+        case L'\t': *p++ = L'\\'; *p++ = L't'; break;
+        default: *p++ = ch; break;
+        }
+    }
+    return bstr;
+}
 
 template <class T> void ReplaceRef(T*& pTarget, T* pSource)
 {
@@ -409,7 +449,7 @@ void CQKVPropExchangeXMLNode::SetSectionNode(IXMLDOMNode* pNode)
 
 // The text of the section's attribute pszName when loading, or FALSE when it has none. The attributes are
 // read once per section into a list and looked up there.
-BOOL CQKVPropExchangeXMLNode::FindLoadedAttribute(LPCTSTR pszName, CString& rstrValue)
+BOOL CQKVPropExchangeXMLNode::FindLoadedAttributeText(LPCTSTR pszName, BSTR& rbstrText)
 {
     if (pszName == NULL)
         return FALSE;
@@ -440,11 +480,20 @@ BOOL CQKVPropExchangeXMLNode::FindLoadedAttribute(LPCTSTR pszName, CString& rstr
     {
         if (wcscmp(attribute.first, pszName) == 0)
         {
-            rstrValue = CString(attribute.second, (int)SysStringLen(attribute.second));
+            rbstrText = attribute.second;
             return TRUE;
         }
     }
     return FALSE;
+}
+
+BOOL CQKVPropExchangeXMLNode::FindLoadedAttribute(LPCTSTR pszName, CString& rstrValue)
+{
+    BSTR bstrText = NULL;
+    if (!FindLoadedAttributeText(pszName, bstrText))
+        return FALSE;
+    rstrValue = CString(bstrText, bstrText != NULL ? (int)SysStringLen(bstrText) : 0);
+    return TRUE;
 }
 
 void CQKVPropExchangeXMLNode::BindSectionNode(IXMLDOMNode* pNode)
@@ -666,13 +715,34 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
             }
             return TRUE;
         }
-        // Every code, strings included, goes through the same text form as loading reads back.
-        CString strValue;
-        if (!ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault))
+        // Every code, strings included, goes through the same text form as loading reads back; the
+        // fixed forms and the texts are written straight into the value's BSTR.
+        CXmlBstr bstrValue;
+        TCHAR szFixed[kFixedPropTextMax + 1];
+        const int nFixed = FormatFixedPropText(vtProp, pvProp, szFixed);
+        if (nFixed >= 0)
+        {
+            bstrValue.Attach(SysAllocStringLen(szFixed, (UINT)nFixed));
+        }
+        else if (vtProp == VT_LPSTR)
+        {
+            const CString& str = *(const CString*)pvProp;
+            bstrValue.Attach(EscapedBstr(str, str.GetLength()));
+        }
+        else if (vtProp == VT_BSTR)
+        {
+            const BSTR bstr = *(const BSTR*)pvProp;
+            bstrValue.Attach(EscapedBstr(bstr, bstr != NULL ? (int)SysStringLen(bstr) : 0));
+        }
+        else
+        {
+            CString strValue;
+            if (!ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault))
+                return FALSE;
+            bstrValue.Attach(SysAllocStringLen(strValue, (UINT)strValue.GetLength()));
+        }
+        if ((BSTR)bstrValue == NULL || !OnBeforeExchange())
             return FALSE;
-        if (!OnBeforeExchange())
-            return FALSE;
-        CXmlBstr bstrValue(strValue);
         if (m_bCompactMode && m_pSectionElement != NULL)
         {
             // One call sets or replaces the attribute.
@@ -695,9 +765,13 @@ BOOL CQKVPropExchangeXMLNode::ExchangeProp(LPCTSTR pszPropName, VARTYPE vtProp, 
         return CopyPropValue(vtProp, pvProp, pvDefault);
     if (m_bCompactMode)
     {
-        CString strValue;
-        if (!FindLoadedAttribute(pszPropName, strValue))
+        BSTR bstrText = NULL;
+        if (!FindLoadedAttributeText(pszPropName, bstrText))
             return CopyPropValue(vtProp, pvProp, pvDefault);
+        const int nLength = bstrText != NULL ? (int)SysStringLen(bstrText) : 0;
+        if (ParseFixedPropText(vtProp, bstrText, nLength, pvProp))
+            return TRUE;
+        CString strValue(bstrText, nLength);
         return ExchangePropStringHelper(strValue, vtProp, pvProp, pvDefault);
     }
     CXmlPtr<IXMLDOMNode> pNode;

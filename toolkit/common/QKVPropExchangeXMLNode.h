@@ -37,6 +37,10 @@ public:
         // The section of the current item element (loading) or of a newly appended one (storing).
         virtual CQKVPropExchange* GetNext(POSITION& pos) override;
 
+        // Every list of every record makes and drops one.
+        static void* operator new(size_t nSize) { return CQKVRecycledBlocks<CXMLEnumerator>::Allocate(nSize); }
+        static void operator delete(void* p, size_t nSize) { CQKVRecycledBlocks<CXMLEnumerator>::Free(p, nSize); }
+
     protected:
         IXMLDOMNode* m_pCurrentNode;   // loading: the item element the next GetNext binds
         CString m_strItemName;         // loading: the element name walked ("*" for any)
@@ -46,6 +50,10 @@ public:
     // With a parent node the document is the parent's owner document (or the parent itself).
     CQKVPropExchangeXMLNode(BOOL bLoading, IXMLDOMNode* pParent, LPCTSTR lpszSection);
     virtual ~CQKVPropExchangeXMLNode();
+
+    // A large file makes and drops several sections for every record it holds.
+    static void* operator new(size_t nSize) { return CQKVRecycledBlocks<CQKVPropExchangeXMLNode>::Allocate(nSize); }
+    static void operator delete(void* p, size_t nSize) { CQKVRecycledBlocks<CQKVPropExchangeXMLNode>::Free(p, nSize); }
 
     // Loads a document; FALSE when the path is missing or a directory, or the document cannot be
     // created or parsed. The next operation finds the root element anew (in an empty document
@@ -107,6 +115,8 @@ protected:
     // Loading in compact mode: the text of the attribute pszName of the section element, through the
     // attributes read once; FALSE when there is no such attribute.
     BOOL FindLoadedAttribute(LPCTSTR pszName, CString& rstrValue);
+    // The same without a copy: the text as read (owned by the exchange, possibly NULL when empty).
+    BOOL FindLoadedAttributeText(LPCTSTR pszName, BSTR& rbstrText);
     // After a successful load: the document becomes the parent node, the root is found anew.
     void BindLoadedDocument();
 

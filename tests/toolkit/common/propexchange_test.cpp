@@ -349,6 +349,156 @@ TEST(PropExchangeText, DatesAreWrittenYearDayMonth)
     }
 }
 
+// The hand-written forms that the text back ends write without the C library: numbers at their
+// extremes, dates at day, month, year and range boundaries (rounded to the second first), and the
+// values that have no such form.
+TEST(PropExchangeText, FixedTextForms)
+{
+    LocaleGuard guard;
+    CQKVPropExchange::SetExchangeLocale(-1);
+    short sMinusOne = -1, sMin = SHRT_MIN;
+    long lZero = 0, lMin = LONG_MIN, lMax = LONG_MAX, lMinusTen = -10;
+    BYTE byMax = 255;
+    BOOL bTrue = TRUE;
+    CRect rcWide(INT_MIN, -1, INT_MAX, 0);
+    CSize szValue(100000, -7);
+    const double dSecond = 1.0 / 86400;
+    COleDateTime dtDay(2024, 2, 29, 0, 0, 0), dtTime(1899, 12, 30, 23, 59, 59);
+    COleDateTime dtFirst(100, 1, 1, 0, 0, 1), dtLast(9999, 12, 31, 23, 59, 59);
+    COleDateTime dtBeforeEpoch(1899, 12, 29, 12, 0, 0);
+    // 23:59:59.6 on the last day of a year rounds to midnight of the next year, still with a time.
+    COleDateTime dtRounded((DATE)(COleDateTime(2008, 12, 31, 0, 0, 0).m_dt + 1.0 - 0.4 * dSecond));
+    COleDateTime dtInvalid;
+    dtInvalid.SetStatus(COleDateTime::invalid);
+    COleDateTime dtNull;
+    dtNull.SetStatus(COleDateTime::null);
+    double dValue = 1.5;
+    CString strValue(_T("x"));
+    struct Case
+    {
+        VARTYPE vt;
+        const void* pv;
+        const wchar_t* text;   // NULL: no fixed form
+    } cases[] = {
+        {VT_I2, &sMinusOne, L"65535"},
+        {VT_I2, &sMin, L"32768"},
+        {VT_I4, &lZero, L"0"},
+        {VT_I4, &lMinusTen, L"-10"},
+        {VT_I4, &lMin, L"-2147483648"},
+        {VT_I4, &lMax, L"2147483647"},
+        {VT_UI1, &byMax, L"255"},
+        {VT_BOOL, &bTrue, L"1"},
+        {QKV_VT_RECT, &rcWide, L"-2147483648, -1, 2147483647, 0"},
+        {QKV_VT_SIZE, &szValue, L"100000, -7"},
+        {VT_DATE, &dtDay, L"2024-29-02"},
+        {VT_DATE, &dtTime, L"23:59:59"},
+        {VT_DATE, &dtFirst, L"0100-01-01T00:00:01"},
+        {VT_DATE, &dtLast, L"9999-31-12T23:59:59"},
+        {VT_DATE, &dtBeforeEpoch, L"1899-29-12T12:00:00"},
+        {VT_DATE, &dtRounded, L"2009-01-01T00:00:00"},
+        {VT_DATE, &dtInvalid, NULL},
+        {VT_DATE, &dtNull, NULL},
+        {VT_R8, &dValue, NULL},
+        {VT_LPSTR, &strValue, NULL},
+    };
+    for (const Case& c : cases)
+    {
+        TCHAR szText[CQKVPropExchange::kFixedPropTextMax + 1];
+        const int nLength = CQKVPropExchange::FormatFixedPropText(c.vt, c.pv, szText);
+        if (c.text == NULL)
+        {
+            EXPECT_EQ(nLength, -1) << "type " << c.vt;
+            continue;
+        }
+        ASSERT_EQ(nLength, (int)wcslen(c.text)) << c.text;
+        EXPECT_STREQ(szText, c.text);
+        // The string helper, which every text back end goes through, writes the same.
+        TextRoundTrip rt;
+        ASSERT_TRUE(rt.saver.ExchangeProp(_T("v"), c.vt, const_cast<void*>(c.pv), NULL));
+        EXPECT_EQ(rt.Text(L"v"), c.text);
+    }
+    // With an exchange locale, dates take the locale's form instead.
+    CQKVPropExchange::SetExchangeLocale(MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT));
+    TCHAR szText[CQKVPropExchange::kFixedPropTextMax + 1];
+    EXPECT_EQ(CQKVPropExchange::FormatFixedPropText(VT_DATE, &dtDay, szText), -1);
+    EXPECT_EQ(CQKVPropExchange::FormatFixedPropText(VT_I4, &lMinusTen, szText), 3);
+}
+
+// The reading of the fixed forms without a copy gives what the general reading gives, and leaves
+// every other text to it.
+TEST(PropExchangeText, FixedTextsReadAsTheGeneralReadingReadsThem)
+{
+    LocaleGuard guard;
+    CQKVPropExchange::SetExchangeLocale(-1);
+    struct Case
+    {
+        VARTYPE vt;
+        const wchar_t* text;
+        bool bFixed;   // read without the general reading
+    } cases[] = {
+        {VT_I4, L"-2147483648", true},
+        {VT_I4, L"4294967295", true},
+        {VT_I4, L" 12abc", true},
+        {VT_I2, L"65535", true},
+        {VT_UI1, L"300", true},
+        {VT_BOOL, L"", true},
+        {VT_DATE, L"2024-29-02T23:59:59", true},
+        {VT_DATE, L"2024-29-02", true},
+        {VT_DATE, L"0100-01-01T00:00:00", true},
+        {VT_DATE, L"9999-31-12", true},
+        {VT_DATE, L"00:00:00", true},
+        {VT_DATE, L"23:59:59", true},
+        {VT_DATE, L"2023-29-02", false},            // no such day: refused by the general reading
+        {VT_DATE, L"2024-01-13T10:00:00", false},   // no month 13
+        {VT_DATE, L"2024-01-01T24:00:00", false},
+        {VT_DATE, L"2024-1-01T10:00:00", false},    // other spellings the general reading takes
+        {VT_DATE, L"2024-01-01T10:00", false},
+        {VT_DATE, L"9:05:07", false},
+        {VT_DATE, L"+024-01-01", false},
+        {VT_DATE, L"2024-01-01x10:00:00", false},
+        {VT_DATE, L"garbage!", false},
+        {VT_R8, L"1.5", false},
+        {VT_LPSTR, L"text", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        // Values of the type's size, filled with a mark so that an untouched value shows.
+        COleDateTime dtFixed(1999, 9, 9, 9, 9, 9), dtGeneral(1999, 9, 9, 9, 9, 9);
+        double dFixed = 7, dGeneral = 7;
+        CString strFixed(_T("mark")), strGeneral(_T("mark"));
+        void* pvFixed = c.vt == VT_DATE ? (void*)&dtFixed : c.vt == VT_LPSTR ? (void*)&strFixed : (void*)&dFixed;
+        void* pvGeneral =
+            c.vt == VT_DATE ? (void*)&dtGeneral : c.vt == VT_LPSTR ? (void*)&strGeneral : (void*)&dGeneral;
+        const int nLength = (int)wcslen(c.text);
+        const BOOL bFixed = CQKVPropExchange::ParseFixedPropText(c.vt, c.text, nLength, pvFixed);
+        EXPECT_EQ(bFixed != FALSE, c.bFixed);
+        TextRoundTrip rt;
+        rt.store[L"v"] = c.text;
+        const BOOL bGeneral = rt.loader.ExchangeProp(_T("v"), c.vt, pvGeneral, NULL);
+        if (!c.bFixed)
+        {
+            EXPECT_TRUE(c.vt == VT_DATE ? dtFixed == COleDateTime(1999, 9, 9, 9, 9, 9)
+                                        : c.vt == VT_LPSTR ? strFixed == _T("mark") : dFixed == 7);
+            continue;
+        }
+        EXPECT_TRUE(bGeneral);
+        if (c.vt == VT_DATE)
+        {
+            EXPECT_EQ(dtFixed.GetStatus(), dtGeneral.GetStatus());
+            EXPECT_EQ((double)dtFixed, (double)dtGeneral);
+        }
+        else
+        {
+            EXPECT_EQ(memcmp(&dFixed, &dGeneral, sizeof(double)), 0);
+        }
+    }
+    // With an exchange locale, dates are the locale's to read.
+    CQKVPropExchange::SetExchangeLocale(MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT));
+    COleDateTime dt;
+    EXPECT_FALSE(CQKVPropExchange::ParseFixedPropText(VT_DATE, L"2024-29-02", 10, &dt));
+}
+
 TEST(PropExchangeText, DateTextParsing)
 {
     LocaleGuard guard;
