@@ -842,18 +842,10 @@ BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtPro
             strValue.SetString(szFixed, nFixed);
             return TRUE;
         }
+        // Whole numbers, rectangles and sizes always have their fixed form; dates have it unless an
+        // exchange locale is set or the date is not valid.
         switch (vtProp)
         {
-        case VT_I2:
-        case VT_I4:
-        case VT_BOOL:
-        case VT_UI1:
-        {
-            DWORD dwValue = 0;
-            memcpy(&dwValue, pvProp, GetPropSize(vtProp));
-            strValue.Format(_T("%i"), (int)dwValue);
-            return TRUE;
-        }
         case VT_R4:
             // Nine significant digits give back the same float; seventeen the same double.
             strValue.Format(_T("%.9g"), (double)*(const float*)pvProp);
@@ -891,18 +883,6 @@ BOOL CQKVPropExchange::ExchangePropStringHelper(CString& strValue, VARTYPE vtPro
             strValue = *(const CString*)pvProp;
             PreformatString(strValue, FALSE);
             return TRUE;
-        case QKV_VT_RECT:
-        {
-            const CRect& rc = *(const CRect*)pvProp;
-            strValue.Format(_T("%i, %i, %i, %i"), (int)rc.left, (int)rc.top, (int)rc.right, (int)rc.bottom);
-            return TRUE;
-        }
-        case QKV_VT_SIZE:
-        {
-            const CSize& sz = *(const CSize*)pvProp;
-            strValue.Format(_T("%i, %i"), (int)sz.cx, (int)sz.cy);
-            return TRUE;
-        }
         default:
             return FALSE;
         }
