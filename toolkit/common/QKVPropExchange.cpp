@@ -665,10 +665,18 @@ TCHAR* AppendInt(TCHAR* p, int n)
     return AppendDecimal(p, (unsigned long long)n, 1);
 }
 
-TCHAR* AppendChars(TCHAR* p, LPCTSTR psz)
+// "%i, %i, ..." of nCount values.
+TCHAR* AppendIntList(TCHAR* p, const int* anValues, int nCount)
 {
-    while (*psz)
-        *p++ = *psz++;
+    for (int i = 0; i < nCount; i++)
+    {
+        if (i > 0)
+        {
+            *p++ = _T(',');
+            *p++ = _T(' ');
+        }
+        p = AppendInt(p, anValues[i]);
+    }
     return p;
 }
 } // namespace
@@ -724,21 +732,15 @@ int CQKVPropExchange::FormatFixedPropText(VARTYPE vtProp, const void* pvProp, LP
     case QKV_VT_RECT:
     {
         const CRect& rc = *(const CRect*)pvProp;
-        p = AppendInt(p, (int)rc.left);
-        p = AppendChars(p, _T(", "));
-        p = AppendInt(p, (int)rc.top);
-        p = AppendChars(p, _T(", "));
-        p = AppendInt(p, (int)rc.right);
-        p = AppendChars(p, _T(", "));
-        p = AppendInt(p, (int)rc.bottom);
+        const int anValues[] = {(int)rc.left, (int)rc.top, (int)rc.right, (int)rc.bottom};
+        p = AppendIntList(p, anValues, 4);
         break;
     }
     case QKV_VT_SIZE:
     {
         const CSize& sz = *(const CSize*)pvProp;
-        p = AppendInt(p, (int)sz.cx);
-        p = AppendChars(p, _T(", "));
-        p = AppendInt(p, (int)sz.cy);
+        const int anValues[] = {(int)sz.cx, (int)sz.cy};
+        p = AppendIntList(p, anValues, 2);
         break;
     }
     default:

@@ -190,6 +190,15 @@ protected:
 };
 
 const QKV_CALENDAR_PATTERN_OPTIONS kDailyEveryDay = {qkvCalendarRecurrenceDaily, 0, 1, 0};
+
+// The subjects a day's answer holds, as a set to compare answers by.
+std::multiset<std::wstring> subjects(CQKVCalendarEventsPtr ptrDay)
+{
+    std::multiset<std::wstring> set;
+    for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+        set.insert((LPCWSTR)ptrDay->GetAt(i)->GetSubject());
+    return set;
+}
 } // namespace
 
 TEST_F(DbProvider, NewFileHasTheFourTablesAsCreated)
@@ -1151,12 +1160,6 @@ TEST_F(DbProvider, StretchesNextToCachedDaysShowEverySeries)
     }
     AddEvent(day(42) + COleDateTimeSpan(0, 8, 0, 0), day(42) + COleDateTimeSpan(0, 9, 0, 0), L"single");
 
-    auto subjects = [](CQKVCalendarEventsPtr ptrDay) {
-        std::multiset<std::wstring> set;
-        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
-            set.insert((LPCWSTR)ptrDay->GetAt(i)->GetSubject());
-        return set;
-    };
     CProviderPtr ptrTruth = NewProvider();
     ASSERT_TRUE(ptrTruth->Open());
     ptrTruth->SetCacheMode(qkvCalendarDPCacheModeOff);
@@ -1232,12 +1235,6 @@ TEST_F(DbProvider, NewEventsJoinTheCacheOnlyForCachedDays)
     ptrMoved->SetEndTime(DT(2024, 5, 7, 10));
     ASSERT_TRUE(m_ptr->ChangeEvent(ptrMoved));
 
-    auto subjects = [](CQKVCalendarEventsPtr ptrDay) {
-        std::multiset<std::wstring> set;
-        for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
-            set.insert((LPCWSTR)ptrDay->GetAt(i)->GetSubject());
-        return set;
-    };
     CProviderPtr ptrTruth = NewProvider();
     ASSERT_TRUE(ptrTruth->Open());
     ptrTruth->SetCacheMode(qkvCalendarDPCacheModeOff);
