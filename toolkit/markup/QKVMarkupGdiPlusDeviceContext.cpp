@@ -22,6 +22,8 @@ const int c_nMatrixOrderPrepend = 0;
 const int c_nFormat32bppPARGB = 0x000E200B;
 // GetRandomRgn: the clip region together with the meta region.
 const int c_nApiRegion = 3;
+// The longest description of a shape kept with its pixels (a path of about a thousand points).
+const size_t c_cbMaxKey = 16 << 10;
 // What a call answers when its entry point is missing ("GdiplusNotInitialized").
 const int c_nNotInitialized = 18;
 
@@ -209,6 +211,12 @@ BOOL CQKVMarkupGdiPlusLoader::TakeLayer(int cx, int cy, CQKVMarkupGdiPlusLayer* 
     cx = std::max(cx, (int)m_spareLayer.sz.cx);
     cy = std::max(cy, (int)m_spareLayer.sz.cy);
     DestroyLayer(&m_spareLayer);
+    return CreateLayer(cx, cy, pLayer);
+}
+
+BOOL CQKVMarkupGdiPlusLoader::CreateLayer(int cx, int cy, CQKVMarkupGdiPlusLayer* pLayer)
+{
+    ZeroMemory(pLayer, sizeof(*pLayer));
     if (!IsAvailable() || cx <= 0 || cy <= 0)
         return FALSE;
     LPBYTE pBits = NULL;
@@ -250,6 +258,12 @@ void CQKVMarkupGdiPlusLoader::KeepLayer(CQKVMarkupGdiPlusLayer* pLayer)
 
 void CQKVMarkupGdiPlusLoader::DestroyLayer(CQKVMarkupGdiPlusLayer* pLayer)
 {
+    delete pLayer->pShapes;
+    if (pLayer->pScratch)
+    {
+        DestroyLayer(pLayer->pScratch);
+        delete pLayer->pScratch;
+    }
     if (pLayer->pGraphics)
         DeleteGraphics(pLayer->pGraphics);
     if (pLayer->pBitmap)
@@ -272,7 +286,8 @@ CQKVMarkupGdiPlusDeviceContext::CQKVMarkupGdiPlusDeviceContext(HDC hdcOutput, HD
     : CQKVMarkupDeviceContext(hdcOutput, hdcAttribute), m_pLoader(QKVGetMarkupGdiPlusLoader()), m_pGraphics(NULL),
       m_bOnDC(FALSE), m_layer{}, m_ptLayerOrg{0, 0}, m_ptOrigin{0, 0}, m_bOriginKnown(FALSE), m_rcClip{0, 0, 0, 0},
       m_bClipKnown(FALSE), m_bClipRectsKnown(FALSE), m_hSection(NULL), m_bSectionTopDown(FALSE), m_rcPending{0, 0, 0, 0}, m_nPendingRects(0), m_rcTouched{0, 0, 0, 0}, m_ptMoved{0, 0}, m_ptApplied{0, 0},
-      m_nSmoothing(-1), m_nPixelOffset(-1)
+      m_nSmoothing(-1), m_nPixelOffset(-1), m_pScratchGraphics(NULL), m_ptScratchApplied{INT_MIN, INT_MIN},
+      m_nScratchSmoothing(-1), m_nScratchPixelOffset(-1)
 {
 }
 
@@ -379,6 +394,9 @@ BOOL CQKVMarkupGdiPlusDeviceContext::PrepareLayer(const RECT& rcDevice)
     m_pGraphics = m_layer.pGraphics;
     m_nSmoothing = m_nPixelOffset = -1;
     m_ptApplied.x = m_ptApplied.y = INT_MIN;
+    m_pScratchGraphics = NULL;
+    m_nScratchSmoothing = m_nScratchPixelOffset = -1;
+    m_ptScratchApplied.x = m_ptScratchApplied.y = INT_MIN;
     m_ptLayerOrg = ptOrg;
     return TRUE;
 }
@@ -709,6 +727,7 @@ void CQKVMarkupGdiPlusDeviceContext::DropGraphics()
     else if (m_pGraphics)
         m_pLoader->DeleteGraphics(m_pGraphics);
     m_pGraphics = NULL;
+    m_pScratchGraphics = NULL;
     ::SetRectEmpty(&m_rcPending);
     m_nPendingRects = 0;
     ::SetRectEmpty(&m_rcTouched);
@@ -818,6 +837,177 @@ QKVGpPen* CQKVMarkupGdiPlusDeviceContext::CreateGdiPlusPen(int nThickness, CQKVM
     return pPen;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Shapes kept as tiles
+
+BOOL AFX_CDECL CQKVMarkupGdiPlusDeviceContext::AppendBrushKey(std::string& strKey, CQKVMarkupBrush* pBrush)
+{
+    typedef CQKVMarkupGdiPlusShapeCache C;
+    if (pBrush == NULL)
+    {
+        C::Append(strKey, 'N');
+        return TRUE;
+    }
+    if (pBrush->IsKindOf(CQKVMarkupSolidColorBrush::GetMarkupType()))
+    {
+        CQKVMarkupColor* pColor = static_cast<CQKVMarkupSolidColorBrush*>(pBrush)->GetColorValue();
+        C::Append(strKey, 'S');
+        C::Append(strKey, pColor ? (ULONGLONG)pColor->GetValue() : ~(ULONGLONG)0);
+        return TRUE;
+    }
+    if (!pBrush->IsKindOf(CQKVMarkupLinearGradientBrush::GetMarkupType()))
+        return FALSE;
+    CQKVMarkupLinearGradientBrush* pGradient = static_cast<CQKVMarkupLinearGradientBrush*>(pBrush);
+    CQKVMarkupGradientStops* pStops = pGradient->GetGradientStops();
+    int nStops = pStops ? pStops->GetCount() : 0;
+    C::Append(strKey, 'G');
+    C::Append(strKey, nStops);
+    for (int i = 0; i < nStops; i++)
+    {
+        C::Append(strKey, (DWORD)pStops->GetItem(i)->GetColor());
+        C::Append(strKey, (double)pStops->GetItem(i)->GetOffset());
+    }
+    for (CQKVMarkupPoint* pPoint : {pGradient->GetStartPoint(), pGradient->GetEndPoint()})
+    {
+        C::Append(strKey, pPoint != NULL);
+        if (pPoint)
+        {
+            C::Append(strKey, (double)pPoint->x);
+            C::Append(strKey, (double)pPoint->y);
+        }
+    }
+    return TRUE;
+}
+
+void AFX_CDECL CQKVMarkupGdiPlusDeviceContext::AppendPlaces(std::string& strKey, int nFrom, int nTo, int nShift)
+{
+    // The power of two at or below the start, then every one inside the span, relative to the shift: two
+    // spans that agree lie in the same binades at the same places, where floating-point values moved by
+    // whole numbers round alike.
+    int nPower = 1;
+    while (nPower <= nFrom / 2)
+        nPower *= 2;
+    CQKVMarkupGdiPlusShapeCache::Append(strKey, nPower);
+    for (LONGLONG n = (LONGLONG)nPower * 2; n <= nTo; n *= 2)
+        CQKVMarkupGdiPlusShapeCache::Append(strKey, (int)(n - nShift));
+}
+
+void CQKVMarkupGdiPlusDeviceContext::SwapScratch()
+{
+    if (m_pScratchGraphics == NULL)
+        m_pScratchGraphics = m_layer.pScratch->pGraphics;
+    std::swap(m_pGraphics, m_pScratchGraphics);
+    std::swap(m_ptApplied, m_ptScratchApplied);
+    std::swap(m_nSmoothing, m_nScratchSmoothing);
+    std::swap(m_nPixelOffset, m_nScratchPixelOffset);
+}
+
+// The first time a shape is met its key is noted and it is drawn into the layer. The second time it is
+// drawn into the scratch layer, at the same place (so with the same coordinates as in the layer), its
+// pixels there kept as a tile and cleared, and the tile copied into the layer. From then on the tile is
+// copied. Wherever the copy would not give GDI+'s own pixels (a translucent pixel over one not
+// transparent), or the shape does not lie inside the layer clear of its edges, GDI+ draws it.
+template <class F>
+void CQKVMarkupGdiPlusDeviceContext::DrawShape(std::string& strKey, const RECT& rcReach, BOOL bOpaque, F draw)
+{
+    if (strKey.empty() || strKey.size() > c_cbMaxKey || m_bOnDC || !IsLayered() || m_pLoader->m_bNoShapeTiles)
+    {
+        draw(m_pGraphics);
+        return;
+    }
+    POINT ptShift = {m_ptOrigin.x - m_ptLayerOrg.x, m_ptOrigin.y - m_ptLayerOrg.y};
+    RECT rc = rcReach;
+    ::OffsetRect(&rc, ptShift.x, ptShift.y);
+    // A tile larger than the cache keeps is never made: such a shape is drawn, never twice.
+    if (rc.left < 1 || rc.top < 1 || rc.right > m_layer.sz.cx || rc.bottom > m_layer.sz.cy || rc.right <= rc.left ||
+        rc.bottom <= rc.top ||
+        (size_t)(rc.right - rc.left) * (rc.bottom - rc.top) * 4 > CQKVMarkupGdiPlusShapeCache::c_cbMaxTile)
+    {
+        draw(m_pGraphics);
+        return;
+    }
+    AppendPlaces(strKey, rc.left, rc.right, ptShift.x);
+    AppendPlaces(strKey, rc.top, rc.bottom, ptShift.y);
+    if (m_layer.pShapes == NULL)
+        m_layer.pShapes = new CQKVMarkupGdiPlusShapeCache();
+    CQKVMarkupGdiPlusShapeCache* pCache = m_layer.pShapes;
+    CQKVMarkupGdiPlusShapeCache::CTile* pTile = pCache->Find(strKey);
+    if (pTile == NULL)
+    {
+        pCache->Add(strKey);
+        draw(m_pGraphics);
+        return;
+    }
+    const int cx = m_layer.sz.cx, cy = m_layer.sz.cy;
+    if (pTile->pixels.empty())
+    {
+        if (m_layer.pScratch == NULL)
+        {
+            m_layer.pScratch = new CQKVMarkupGdiPlusLayer();
+            if (!m_pLoader->CreateLayer(cx, cy, m_layer.pScratch))
+            {
+                delete m_layer.pScratch;
+                m_layer.pScratch = NULL;
+            }
+            m_pScratchGraphics = NULL;
+            m_nScratchSmoothing = m_nScratchPixelOffset = -1;
+            m_ptScratchApplied.x = m_ptScratchApplied.y = INT_MIN;
+        }
+        if (m_layer.pScratch == NULL)
+        {
+            draw(m_pGraphics);
+            return;
+        }
+        SwapScratch();
+        if (ptShift.x != m_ptApplied.x || ptShift.y != m_ptApplied.y)
+        {
+            m_pLoader->ResetWorldTransform(m_pGraphics);
+            m_pLoader->TranslateWorldTransform(m_pGraphics, (float)ptShift.x, (float)ptShift.y);
+            m_ptApplied = ptShift;
+        }
+        draw(m_pGraphics);
+        SwapScratch();
+        DWORD* pScratch = m_layer.pScratch->pBits;
+        BOOL bStored = pCache->Store(strKey, pTile, pScratch, cx, cy, rc, bOpaque);
+        for (int y = rc.top; y < rc.bottom; y++)
+            memset(pScratch + (size_t)(cy - 1 - y) * cx + rc.left, 0, (size_t)(rc.right - rc.left) * 4);
+        if (!bStored)
+        {
+            draw(m_pGraphics);
+            return;
+        }
+    }
+    if (!CQKVMarkupGdiPlusShapeCache::CanCopy(*pTile, m_layer.pBits, cx, cy, rc))
+    {
+        draw(m_pGraphics);
+        return;
+    }
+    CQKVMarkupGdiPlusShapeCache::Copy(*pTile, m_layer.pBits, cx, cy, rc);
+    pCache->m_nCopied++;
+}
+
+namespace
+{
+typedef CQKVMarkupGdiPlusShapeCache CShapes;
+
+// A key that starts with the kind of drawing and the brushes; empty when a brush is not one GDI+ fills.
+std::string ShapeKey(int nKind, CQKVMarkupBrush* pFirst, CQKVMarkupBrush* pSecond = NULL)
+{
+    std::string strKey;
+    CShapes::Append(strKey, nKind);
+    if (!CQKVMarkupGdiPlusDeviceContext::AppendBrushKey(strKey, pFirst) ||
+        !CQKVMarkupGdiPlusDeviceContext::AppendBrushKey(strKey, pSecond))
+        strKey.clear();
+    return strKey;
+}
+
+void AppendPoints(std::string& strKey, const POINT* pPoints, int nCount)
+{
+    CShapes::Append(strKey, nCount);
+    strKey.append((const char*)pPoints, sizeof(POINT) * (size_t)nCount);
+}
+} // namespace
+
 void CQKVMarkupGdiPlusDeviceContext::FillRectangle(int nLeft, int nTop, int nRight, int nBottom, CQKVMarkupBrush* pBrush)
 {
     RECT rc = {nLeft, nTop, nRight, nBottom};
@@ -830,13 +1020,17 @@ void CQKVMarkupGdiPlusDeviceContext::FillRectangle(int nLeft, int nTop, int nRig
         CQKVMarkupDeviceContext::FillRectangle(nLeft, nTop, nRight, nBottom, pBrush);
         return;
     }
-    QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
-    if (pGpBrush)
-    {
-        SetModes(c_nSmoothingHighSpeed, c_nPixelOffsetHalf);
-        m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft, nTop, nRight - nLeft, nBottom - nTop);
-        m_pLoader->DeleteBrush(pGpBrush);
-    }
+    std::string strKey = ShapeKey(CShapes::kindFillRectangle, pBrush);
+    CShapes::Append(strKey, rc);
+    DrawShape(strKey, rc, FALSE, [&](QKVGpGraphics* pTarget) {
+        QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
+        if (pGpBrush)
+        {
+            SetModes(c_nSmoothingHighSpeed, c_nPixelOffsetHalf);
+            m_pLoader->FillRectangleI(pTarget, pGpBrush, nLeft, nTop, nRight - nLeft, nBottom - nTop);
+            m_pLoader->DeleteBrush(pGpBrush);
+        }
+    });
     EndShape();
 }
 
@@ -855,23 +1049,28 @@ void CQKVMarkupGdiPlusDeviceContext::DrawRectangle(int nLeft, int nTop, int nRig
         CQKVMarkupDeviceContext::DrawRectangle(nLeft, nTop, nRight, nBottom, pBrush, pThickness);
         return;
     }
-    SetModes(c_nSmoothingHighSpeed, c_nPixelOffsetHalf);
-    QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
-    if (pGpBrush)
-    {
-        // Strips that do not overlap: translucent corners are not darker, one gradient spans them all.
-        int l = pThickness->left, t = pThickness->top, r = pThickness->right, b = pThickness->bottom;
+    // Strips that do not overlap: translucent corners are not darker, one gradient spans them all.
+    int l = pThickness->left, t = pThickness->top, r = pThickness->right, b = pThickness->bottom;
+    std::string strKey = ShapeKey(CShapes::kindDrawRectangle, pBrush);
+    CShapes::Append(strKey, rc);
+    for (int n : {l, t, r, b})
+        CShapes::Append(strKey, n);
+    DrawShape(strKey, rc, FALSE, [&](QKVGpGraphics* pTarget) {
+        SetModes(c_nSmoothingHighSpeed, c_nPixelOffsetHalf);
+        QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pBrush, rc);
+        if (pGpBrush == NULL)
+            return;
         int w = nRight - nLeft, h = nBottom - nTop;
         if (l > 0)
-            m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft, nTop, l, h);
+            m_pLoader->FillRectangleI(pTarget, pGpBrush, nLeft, nTop, l, h);
         if (r > 0)
-            m_pLoader->FillRectangleI(pGraphics, pGpBrush, nRight - r, nTop, r, h);
+            m_pLoader->FillRectangleI(pTarget, pGpBrush, nRight - r, nTop, r, h);
         if (t > 0)
-            m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft + l, nTop, w - l - r, t);
+            m_pLoader->FillRectangleI(pTarget, pGpBrush, nLeft + l, nTop, w - l - r, t);
         if (b > 0)
-            m_pLoader->FillRectangleI(pGraphics, pGpBrush, nLeft + l, nBottom - b, w - l - r, b);
+            m_pLoader->FillRectangleI(pTarget, pGpBrush, nLeft + l, nBottom - b, w - l - r, b);
         m_pLoader->DeleteBrush(pGpBrush);
-    }
+    });
     EndShape();
 }
 
@@ -881,8 +1080,10 @@ void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight
                                                  CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
 {
     RECT rc = {nLeft, nTop, nRight, nBottom};
+    RECT rcReach = Inflated(rc, 1);
+    BOOL bOpaque = IsOpaqueBrush(pFill) && IsOpaqueBrush(pStroke);
     QKVGpGraphics* pGraphics = NULL;
-    if (!BeginShape(Inflated(rc, 1), &pGraphics, IsOpaqueBrush(pFill) && IsOpaqueBrush(pStroke)))
+    if (!BeginShape(rcReach, &pGraphics, bOpaque))
         return;
     if (pGraphics == NULL)
     {
@@ -890,73 +1091,92 @@ void CQKVMarkupGdiPlusDeviceContext::DrawEllipse(int nLeft, int nTop, int nRight
         return;
     }
     int T = pStroke ? nThickness : 0;
-    SetModes(c_nSmoothingHighQuality, c_nPixelOffsetHalf);
-    // Inset by half the stroke, so that the outline stays inside the rectangle.
-    float x = nLeft + T / 2.0f, y = nTop + T / 2.0f;
-    float cx = (float)(nRight - nLeft) - T, cy = (float)(nBottom - nTop) - T;
-    if (pFill)
-    {
-        QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rc);
-        if (pGpBrush)
+    std::string strKey = ShapeKey(CShapes::kindEllipse, pStroke, pFill);
+    CShapes::Append(strKey, rc);
+    CShapes::Append(strKey, T);
+    DrawShape(strKey, rcReach, bOpaque, [&](QKVGpGraphics* pTarget) {
+        SetModes(c_nSmoothingHighQuality, c_nPixelOffsetHalf);
+        // Inset by half the stroke, so that the outline stays inside the rectangle.
+        float x = nLeft + T / 2.0f, y = nTop + T / 2.0f;
+        float cx = (float)(nRight - nLeft) - T, cy = (float)(nBottom - nTop) - T;
+        if (pFill)
         {
-            m_pLoader->FillEllipse(pGraphics, pGpBrush, x, y, cx, cy);
-            m_pLoader->DeleteBrush(pGpBrush);
+            QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rc);
+            if (pGpBrush)
+            {
+                m_pLoader->FillEllipse(pTarget, pGpBrush, x, y, cx, cy);
+                m_pLoader->DeleteBrush(pGpBrush);
+            }
         }
-    }
-    if (T > 0)
-    {
-        QKVGpPen* pPen = CreateGdiPlusPen(T, pStroke, rc);
-        if (pPen)
+        if (T > 0)
         {
-            m_pLoader->DrawEllipse(pGraphics, pPen, x, y, cx, cy);
-            m_pLoader->DeletePen(pPen);
+            QKVGpPen* pPen = CreateGdiPlusPen(T, pStroke, rc);
+            if (pPen)
+            {
+                m_pLoader->DrawEllipse(pTarget, pPen, x, y, cx, cy);
+                m_pLoader->DeletePen(pPen);
+            }
         }
-    }
+    });
     EndShape();
 }
 
 void CQKVMarkupGdiPlusDeviceContext::DrawLine(int x1, int y1, int x2, int y2, int nThickness, CQKVMarkupBrush* pStroke)
 {
     POINT points[] = {{x1, y1}, {x2, y2}};
+    RECT rcReach = Inflated(GetPointsBounds(points, 2), StrokeReach(nThickness));
+    BOOL bOpaque = IsOpaqueBrush(pStroke);
     QKVGpGraphics* pGraphics = NULL;
-    if (!BeginShape(Inflated(GetPointsBounds(points, 2), StrokeReach(nThickness)), &pGraphics, IsOpaqueBrush(pStroke)))
+    if (!BeginShape(rcReach, &pGraphics, bOpaque))
         return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::DrawLine(x1, y1, x2, y2, nThickness, pStroke);
         return;
     }
-    // Straight lines on whole pixels, slanted ones anti-aliased; odd widths centred on pixels.
-    SetModes(x1 == x2 || y1 == y2 ? c_nSmoothingHighSpeed : c_nSmoothingHighQuality,
-             nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
-    RECT rc = {x1, y1, x2, y2};
-    QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rc);
-    if (pPen)
-    {
-        m_pLoader->DrawLineI(pGraphics, pPen, x1, y1, x2, y2);
-        m_pLoader->DeletePen(pPen);
-    }
+    std::string strKey = ShapeKey(CShapes::kindLine, pStroke);
+    AppendPoints(strKey, points, 2);
+    CShapes::Append(strKey, nThickness);
+    DrawShape(strKey, rcReach, bOpaque, [&](QKVGpGraphics* pTarget) {
+        // Straight lines on whole pixels, slanted ones anti-aliased; odd widths centred on pixels.
+        SetModes(x1 == x2 || y1 == y2 ? c_nSmoothingHighSpeed : c_nSmoothingHighQuality,
+                 nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
+        RECT rc = {x1, y1, x2, y2};
+        QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rc);
+        if (pPen)
+        {
+            m_pLoader->DrawLineI(pTarget, pPen, x1, y1, x2, y2);
+            m_pLoader->DeletePen(pPen);
+        }
+    });
     EndShape();
 }
 
 void CQKVMarkupGdiPlusDeviceContext::Polyline(const POINT* pPoints, int nCount, int nThickness, CQKVMarkupBrush* pStroke)
 {
     RECT rcBounds = GetPointsBounds(pPoints, nCount);
+    RECT rcReach = Inflated(rcBounds, StrokeReach(nThickness));
+    BOOL bOpaque = IsOpaqueBrush(pStroke);
     QKVGpGraphics* pGraphics = NULL;
-    if (!BeginShape(Inflated(rcBounds, StrokeReach(nThickness)), &pGraphics, IsOpaqueBrush(pStroke)))
+    if (!BeginShape(rcReach, &pGraphics, bOpaque))
         return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::Polyline(pPoints, nCount, nThickness, pStroke);
         return;
     }
-    SetModes(c_nSmoothingHighQuality, nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
-    QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rcBounds);
-    if (pPen)
-    {
-        m_pLoader->DrawLinesI(pGraphics, pPen, pPoints, nCount);
-        m_pLoader->DeletePen(pPen);
-    }
+    std::string strKey = ShapeKey(CShapes::kindPolyline, pStroke);
+    AppendPoints(strKey, pPoints, nCount);
+    CShapes::Append(strKey, nThickness);
+    DrawShape(strKey, rcReach, bOpaque, [&](QKVGpGraphics* pTarget) {
+        SetModes(c_nSmoothingHighQuality, nThickness % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
+        QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rcBounds);
+        if (pPen)
+        {
+            m_pLoader->DrawLinesI(pTarget, pPen, pPoints, nCount);
+            m_pLoader->DeletePen(pPen);
+        }
+    });
     EndShape();
 }
 
@@ -968,34 +1188,41 @@ void CQKVMarkupGdiPlusDeviceContext::Polygon(const POINT* pPoints, int nCount, i
 {
     int T = pStroke ? nThickness : 0;
     RECT rcBounds = GetPointsBounds(pPoints, nCount);
+    RECT rcReach = Inflated(rcBounds, StrokeReach(T));
+    BOOL bOpaque = IsOpaqueBrush(pFill) && IsOpaqueBrush(pStroke);
     QKVGpGraphics* pGraphics = NULL;
-    if (!BeginShape(Inflated(rcBounds, StrokeReach(T)), &pGraphics, IsOpaqueBrush(pFill) && IsOpaqueBrush(pStroke)))
+    if (!BeginShape(rcReach, &pGraphics, bOpaque))
         return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::Polygon(pPoints, nCount, nThickness, pStroke, pFill);
         return;
     }
-    if (pFill)
-    {
-        QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rcBounds);
-        if (pGpBrush)
+    std::string strKey = ShapeKey(CShapes::kindPolygon, pStroke, pFill);
+    AppendPoints(strKey, pPoints, nCount);
+    CShapes::Append(strKey, T);
+    DrawShape(strKey, rcReach, bOpaque, [&](QKVGpGraphics* pTarget) {
+        if (pFill)
         {
-            SetModes(c_nSmoothingHighQuality, c_nPixelOffsetHalf);
-            m_pLoader->FillPolygonI(pGraphics, pGpBrush, pPoints, nCount, c_nFillAlternate);
-            m_pLoader->DeleteBrush(pGpBrush);
+            QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rcBounds);
+            if (pGpBrush)
+            {
+                SetModes(c_nSmoothingHighQuality, c_nPixelOffsetHalf);
+                m_pLoader->FillPolygonI(pTarget, pGpBrush, pPoints, nCount, c_nFillAlternate);
+                m_pLoader->DeleteBrush(pGpBrush);
+            }
         }
-    }
-    if (T > 0)
-    {
-        QKVGpPen* pPen = CreateGdiPlusPen(T, pStroke, rcBounds);
-        if (pPen)
+        if (T > 0)
         {
-            SetModes(c_nSmoothingHighQuality, T % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
-            m_pLoader->DrawPolygonI(pGraphics, pPen, pPoints, nCount);
-            m_pLoader->DeletePen(pPen);
+            QKVGpPen* pPen = CreateGdiPlusPen(T, pStroke, rcBounds);
+            if (pPen)
+            {
+                SetModes(c_nSmoothingHighQuality, T % 2 == 0 ? c_nPixelOffsetHalf : c_nPixelOffsetDefault);
+                m_pLoader->DrawPolygonI(pTarget, pPen, pPoints, nCount);
+                m_pLoader->DeletePen(pPen);
+            }
         }
-    }
+    });
     EndShape();
 }
 
@@ -1004,29 +1231,42 @@ void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeo
                                               CQKVMarkupBrush* pStroke, CQKVMarkupBrush* pFill)
 {
     int T = pStroke ? nThickness : 0;
+    BOOL bOpaque = IsOpaqueBrush(pFill) && IsOpaqueBrush(pStroke);
+    RECT rcReach = pGeometry ? Inflated(pGeometry->GetBounds(), StrokeReach(T)) : RECT{0, 0, 0, 0};
     QKVGpGraphics* pGraphics = NULL;
-    if (pGeometry && !BeginShape(Inflated(pGeometry->GetBounds(), StrokeReach(T)), &pGraphics,
-                                 IsOpaqueBrush(pFill) && IsOpaqueBrush(pStroke)))
+    if (pGeometry && !BeginShape(rcReach, &pGraphics, bOpaque))
         return;
     if (pGraphics == NULL)
     {
         CQKVMarkupDeviceContext::DrawPath(pGeometry, nThickness, pStroke, pFill);
         return;
     }
-    QKVGpPath* pPath = NULL;
-    if (pGeometry->GetPointCount() > 0)
+    if (pGeometry->GetPointCount() <= 0)
+    {
+        EndShape();
+        return;
+    }
+    const RECT& rcBounds = pGeometry->GetBounds();
+    std::string strKey = ShapeKey(CShapes::kindPath, pStroke, pFill);
+    CShapes::Append(strKey, nThickness);
+    CShapes::Append(strKey, pGeometry->GetDrawingHint());
+    CShapes::Append(strKey, rcBounds);
+    CShapes::Append(strKey, pGeometry->GetPointCount());
+    strKey.append((const char*)pGeometry->GetPoints(), sizeof(MARKUP_POINTF) * (size_t)pGeometry->GetPointCount());
+    strKey.append((const char*)pGeometry->GetTypes(), (size_t)pGeometry->GetPointCount());
+    DrawShape(strKey, rcReach, bOpaque, [&](QKVGpGraphics* pTarget) {
+        QKVGpPath* pPath = NULL;
         m_pLoader->CreatePath2((const QKV_GP_POINTF*)pGeometry->GetPoints(), pGeometry->GetTypes(),
                                pGeometry->GetPointCount(), c_nFillAlternate, &pPath);
-    if (pPath)
-    {
-        const RECT& rcBounds = pGeometry->GetBounds();
+        if (pPath == NULL)
+            return;
         if (pFill)
         {
             SetModes(c_nSmoothingHighQuality, c_nPixelOffsetHalf);
             QKVGpBrush* pGpBrush = CreateGdiPlusBrush(pFill, rcBounds);
             if (pGpBrush)
             {
-                m_pLoader->FillPath(pGraphics, pGpBrush, pPath);
+                m_pLoader->FillPath(pTarget, pGpBrush, pPath);
                 m_pLoader->DeleteBrush(pGpBrush);
             }
         }
@@ -1037,11 +1277,11 @@ void CQKVMarkupGdiPlusDeviceContext::DrawPath(const CQKVMarkupPathGeometry* pGeo
             QKVGpPen* pPen = CreateGdiPlusPen(nThickness, pStroke, rcBounds);
             if (pPen)
             {
-                m_pLoader->DrawPath(pGraphics, pPen, pPath);
+                m_pLoader->DrawPath(pTarget, pPen, pPath);
                 m_pLoader->DeletePen(pPen);
             }
         }
         m_pLoader->DeletePath(pPath);
-    }
+    });
     EndShape();
 }

@@ -7,7 +7,9 @@
 #include <framework/Core.h>
 
 #include "markup/QKVMarkupDeviceContext.h"
+#include "markup/QKVMarkupGdiPlusShapeCache.h"
 
+#include <string>
 #include <vector>
 
 // The handful of GDI+ flat-interface types these calls need: objects stay opaque.
@@ -23,9 +25,13 @@ struct QKV_GP_POINTF
 };
 
 // An off-screen layer: a 32-bit section of premultiplied pixels (rows bottom-up), a memory DC holding it,
-// the GDI+ bitmap over the same pixels and a graphics drawing into it. All zero when there is none.
+// the GDI+ bitmap over the same pixels and a graphics drawing into it. All zero when there is none. A
+// layer that shapes are drawn into may own the pixels of shapes drawn before (pShapes) and a second layer
+// of its size (pScratch) that a shape is drawn into, on its own, for them; both go with it.
 struct CQKVMarkupGdiPlusLayer
 {
+    CQKVMarkupGdiPlusShapeCache* pShapes;
+    CQKVMarkupGdiPlusLayer* pScratch;
     QKVGpBitmap* pBitmap;
     QKVGpGraphics* pGraphics;
     HDC hdc;
@@ -121,6 +127,8 @@ public:
     // so that a paint neither makes a section nor touches fresh memory. A layer given back is transparent.
     // TakeLayer answers FALSE (and an empty layer) when none can be made.
     BOOL TakeLayer(int cx, int cy, CQKVMarkupGdiPlusLayer* pLayer);
+    // A new transparent layer of that size; FALSE (and an empty layer) when none can be made.
+    BOOL CreateLayer(int cx, int cy, CQKVMarkupGdiPlusLayer* pLayer);
     void KeepLayer(CQKVMarkupGdiPlusLayer* pLayer);
     void DestroyLayer(CQKVMarkupGdiPlusLayer* pLayer);
 
@@ -129,6 +137,8 @@ public:
     int m_nRefs;
     FARPROC m_procs[procCount];
     CQKVMarkupGdiPlusLayer m_spareLayer;
+    // Every shape is drawn by GDI+, none copied from the pixels of one drawn before (for comparisons).
+    BOOL m_bNoShapeTiles;
 };
 
 // The process-wide loader (user-interface thread only).
@@ -144,7 +154,9 @@ CQKVMarkupGdiPlusLoader* AFX_CDECL QKVGetMarkupGdiPlusLoader();
 // shape against 0.05-0.1 ms on a bitmap). Shapes gather in the layer and are blended together
 // (premultiplied source-over composes): before the clip region changes, before GDI draws over them (text,
 // opaque rectangles, the DC handed out), before a translucent shape over them (blending it in the layer
-// would round differently) and at the end of the paint.
+// would round differently) and at the end of the paint. A shape drawn a second time the same way, moved by
+// whole pixels to where the same floating-point steps give the same pixels, is drawn on its own into a
+// scratch layer and its pixels kept with the layer; from then on it is copied, not drawn.
 class CQKVMarkupGdiPlusDeviceContext : public CQKVMarkupDeviceContext
 {
 public:
@@ -192,6 +204,8 @@ public:
     // A solid or gradient brush spanning the rectangle, NULL for anything else.
     QKVGpBrush* CreateGdiPlusBrush(CQKVMarkupBrush* pBrush, const RECT& rc);
     QKVGpPen* CreateGdiPlusPen(int nThickness, CQKVMarkupBrush* pBrush, const RECT& rc);
+    // Appends a brush as CreateGdiPlusBrush reads it; FALSE for a brush it does not know.
+    static BOOL AFX_CDECL AppendBrushKey(std::string& strKey, CQKVMarkupBrush* pBrush);
     // 0xAABBGGRR to 0xAARRGGBB.
     static DWORD AFX_CDECL ToArgb(DWORD clr);
     // Premultiplied source pixels over the destination's (source over), as ::AlphaBlend blends them.
@@ -211,6 +225,16 @@ protected:
     void AddPending(const RECT& rc);
     // Sets m_bSectionTopDown for the DC's section; FALSE when it cannot tell.
     BOOL FindRowOrder(const DIBSECTION& ds);
+    // Draws a shape begun with BeginShape (draw(pGraphics) makes its GDI+ calls), or copies its pixels
+    // from a tile when the same drawing (strKey) was kept; rcReach bounds what it draws, in logical units.
+    // An empty key draws it.
+    template <class F>
+    void DrawShape(std::string& strKey, const RECT& rcReach, BOOL bOpaque, F draw);
+    // Exchanges the graphics of the layer and of its scratch layer, with the modes each has.
+    void SwapScratch();
+    // Appends where the span [nFrom, nTo] of layer coordinates lies among the powers of two (shift: the
+    // translation of the logical origin): spans that agree get the same floating-point rounding.
+    static void AFX_CDECL AppendPlaces(std::string& strKey, int nFrom, int nTo, int nShift);
 
     CQKVMarkupGdiPlusLoader* m_pLoader;
     QKVGpGraphics* m_pGraphics;
@@ -234,4 +258,9 @@ protected:
     POINT m_ptApplied;   // the translation the graphics has
     int m_nSmoothing;    // the modes the graphics has, -1 when not known
     int m_nPixelOffset;
+    // The same for the scratch layer's graphics (exchanged with those above while a shape is drawn there).
+    QKVGpGraphics* m_pScratchGraphics;
+    POINT m_ptScratchApplied;
+    int m_nScratchSmoothing;
+    int m_nScratchPixelOffset;
 };

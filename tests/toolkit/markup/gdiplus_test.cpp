@@ -244,7 +244,9 @@ TEST(MarkupGdiPlus, OneGraphicsObjectPerPaint)
     int nElementsClippedPaint = g_nGraphicsMade;
     EXPECT_EQ(RGB(127, 127, 255), dibClipped.Pixel(3, 3));
     EXPECT_EQ(RGB(255, 255, 255), dibClipped.Pixel(7, 3)) << "the ellipse is clipped to its border";
-    EXPECT_EQ(1, nFirstPaint);
+    // The layer's, and its scratch layer's, where the shapes repeat.
+    EXPECT_EQ(2, nFirstPaint);
+    EXPECT_TRUE(pLoader->m_spareLayer.pScratch != NULL);
     // The layer of the first paint, kept aside, serves the later ones.
     EXPECT_EQ(0, nClippedPaint);
     EXPECT_EQ(0, nElementsClippedPaint);
@@ -631,4 +633,196 @@ TEST(MarkupGdiPlus, GradientBetweenTwoEndStopsAsWithMoreStops)
         EXPECT_EQ(0, memcmp(two.pBits, three.pBits, 120 * 80 * 4));
         EXPECT_NE(two.pBits[10 * 120 + 10], two.pBits[70 * 120 + 110]) << "a gradient";
     }
+}
+
+namespace
+{
+// A path of one figure: a triangle with a side curved towards (fControlX, 12); the same bounds whatever it is.
+CQKVMarkupPathGeometry* CurvedTriangle(float fControlX)
+{
+    CQKVMarkupPathBuilder builder;
+    builder.BeginFigure(0.5f, 0.5f);
+    builder.AddLine(12.5f, 5);
+    builder.AddCurveTo(fControlX, 12, 0.5f, 10.5f);
+    builder.CloseFigure();
+    return builder.CreateGeometry();
+}
+} // namespace
+
+TEST(MarkupGdiPlus, RepeatedShapesCopiedFromTilesGiveGdiPlusPixels)
+{
+    // Each scene draws its shapes again and again at other origins: near the bitmap's corner, one pixel
+    // apart (odd and even), across and beyond powers of two, far from the corner, cut by a clip. Drawn with
+    // repeats copied from tiles, and with every shape drawn by GDI+, every byte must agree; and repeats
+    // must have been copied. The last scenes draw shapes that differ in one value each (a colour, a
+    // gradient stop, its end point, a width, a point half a pixel away) in turns: a key that missed that
+    // value would copy the other's pixels.
+    CMarkupFixture f;
+    CQKVMarkupGdiPlusLoader* pLoader = QKVGetMarkupGdiPlusLoader();
+    if (!pLoader->IsAvailable())
+        GTEST_SKIP() << "GDI+ is not loaded in this run";
+    CMarkupRef<CQKVMarkupSolidColorBrush> red(new CQKVMarkupSolidColorBrush(0x80, RGB(255, 0, 0)));
+    CMarkupRef<CQKVMarkupSolidColorBrush> green(new CQKVMarkupSolidColorBrush(0x80, RGB(0, 160, 0)));
+    CMarkupRef<CQKVMarkupSolidColorBrush> navy(new CQKVMarkupSolidColorBrush(RGB(0, 0, 128)));
+    CMarkupRef<CQKVMarkupSolidColorBrush> teal(new CQKVMarkupSolidColorBrush(RGB(0, 128, 128)));
+    CMarkupRef<CQKVMarkupLinearGradientBrush> fade(VerticalGradient(0xFF, RGB(0xF4, 0xF8, 0xFF), 0xC0, RGB(0xD0, 0xE4, 0xF8)));
+    CMarkupRef<CQKVMarkupLinearGradientBrush> fadeOther(VerticalGradient(0xFF, RGB(0xF4, 0xF8, 0xFF), 0xC0, RGB(0xD0, 0xE4, 0xF0)));
+    CMarkupRef<CQKVMarkupLinearGradientBrush> fadeAcross(VerticalGradient(0xFF, RGB(0xF4, 0xF8, 0xFF), 0xC0, RGB(0xD0, 0xE4, 0xF8)));
+    fadeAcross->SetValue(CQKVMarkupLinearGradientBrush::m_pEndPointProperty, new CQKVMarkupPoint(1, 1));
+    CMarkupRef<CQKVMarkupPathGeometry> path(CurvedTriangle(6)), pathMoved(CurvedTriangle(9.3f));
+    typedef void (*PFNSHAPE)(CQKVMarkupGdiPlusDeviceContext&, CQKVMarkupBrush* const*, const CQKVMarkupPathGeometry* const*);
+    struct
+    {
+        const char* pszName;
+        PFNSHAPE pfnDraw;
+    } scenes[] = {
+        {"gradient card with its border",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b, const CQKVMarkupPathGeometry* const*) {
+             CQKVMarkupCornerRadius radius(5, 5, 5, 5);
+             CQKVMarkupThickness one(1, 1, 1, 1);
+             dc.FillRoundRectangle(0, 0, 90, 60, b[4], &radius);
+             dc.DrawRoundRectangle(0, 0, 90, 60, b[2], &one, &radius);
+         }},
+        {"translucent rectangle and frame",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b, const CQKVMarkupPathGeometry* const*) {
+             dc.FillRectangle(0, 0, 30, 20, b[0]);
+             CQKVMarkupThickness frame(1, 2, 3, 1);
+             dc.DrawRectangle(40, 0, 70, 20, b[4], &frame);
+         }},
+        {"ellipse outlines, filled and not",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b, const CQKVMarkupPathGeometry* const*) {
+             dc.DrawEllipse(0, 0, 10, 10, 1, b[2], NULL);
+             dc.DrawEllipse(14, 0, 24, 10, 1, b[2], b[3]);
+             dc.DrawEllipse(28, 0, 45, 13, 2, b[0], b[1]);
+         }},
+        {"lines, polyline, polygon and path",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b, const CQKVMarkupPathGeometry* const* p) {
+             dc.DrawLine(0, 0, 12, 6, 2, b[2]);
+             dc.DrawLine(0, 10, 12, 10, 1, b[0]);
+             POINT zigzag[] = {{20, 0}, {25, 8}, {30, 0}, {35, 8}};
+             dc.Polyline(zigzag, 4, 1, b[3]);
+             POINT triangle[] = {{40, 6}, {46, 0}, {52, 6}};
+             dc.Polygon(triangle, 3, 1, b[2], b[3]);
+             dc.DrawPath(p[0], 1, b[2], b[0]);
+         }},
+        {"cut by a clip",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b, const CQKVMarkupPathGeometry* const*) {
+             HRGN hSaved = dc.SaveClipRegion();
+             RECT rcClip = {7, 5, 40, 200};
+             dc.IntersectClipRect(&rcClip);
+             CQKVMarkupCornerRadius radius(5, 5, 5, 5);
+             dc.FillRoundRectangle(0, 0, 60, 30, b[4], &radius);
+             dc.DrawEllipse(2, 2, 14, 14, 1, b[2], b[3]);
+             dc.RestoreClipRegion(hSaved);
+         }},
+        {"colours, gradient stops and end points in turns",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b, const CQKVMarkupPathGeometry* const*) {
+             // The same shape with another brush, each 40 pixels below the one before.
+             CQKVMarkupCornerRadius radius(4, 4, 4, 4);
+             for (int i = 0; i < 5; i++)
+             {
+                 static const int c_brushes[] = {4, 5, 6, 0, 1};
+                 dc.FillRoundRectangle(0, 0, 40, 30, b[c_brushes[i]], &radius);
+                 dc.DrawEllipse(50, 0, 62, 12, 1, b[c_brushes[i]], NULL);
+                 dc.OffsetViewportOrg(POINT{0, 40});
+             }
+             dc.OffsetViewportOrg(POINT{0, -200});
+         }},
+        {"widths and points in turns",
+         [](CQKVMarkupGdiPlusDeviceContext& dc, CQKVMarkupBrush* const* b, const CQKVMarkupPathGeometry* const* p) {
+             dc.DrawEllipse(0, 0, 16, 16, 1, b[2], NULL);
+             dc.DrawPath(p[0], 0, NULL, b[3]);
+             dc.DrawLine(20, 0, 32, 6, 2, b[2]);
+             dc.OffsetViewportOrg(POINT{0, 30});
+             dc.DrawEllipse(0, 0, 16, 16, 2, b[2], NULL);
+             dc.DrawPath(p[1], 0, NULL, b[3]);
+             dc.DrawLine(20, 0, 32, 6, 3, b[2]);
+             dc.OffsetViewportOrg(POINT{0, -30});
+         }},
+    };
+    CQKVMarkupBrush* const brushes[] = {red, green, navy, teal, fade, fadeOther, fadeAcross};
+    const CQKVMarkupPathGeometry* const paths[] = {path, pathMoved};
+    // Origins near the corner, odd and even, across 256 and 512, and beyond 1024; three each where the
+    // shapes stay between the same powers of two.
+    const POINT origins[] = {{0, 0},     {2, 3},     {3, 3},     {2, 4},     {131, 70},   {250, 250},
+                             {251, 251}, {256, 300}, {300, 300}, {257, 400}, {301, 301}, {310, 330},
+                             {500, 500}, {600, 600}, {520, 700}, {601, 641}, {521, 1030}, {640, 1101},
+                             {660, 900}, {3, 3}};
+    const int cx = 760, cy = 1240;
+    for (const auto& scene : scenes)
+    {
+        SCOPED_TRACE(scene.pszName);
+        wndtest::Dib copied(cx, cy), drawn(cx, cy);
+        int nCopied = 0;
+        for (wndtest::Dib* pDib : {&copied, &drawn})
+        {
+            pLoader->DestroyLayer(&pLoader->m_spareLayer);
+            pLoader->m_bNoShapeTiles = pDib == &drawn;
+            {
+                CQKVMarkupGdiPlusDeviceContext dc(pDib->dc, pDib->dc);
+                // A layer over the whole bitmap from the start, whatever the scene's clip.
+                dc.FillRectangle(cx - 2, cy - 2, cx, cy, brushes[0]);
+                for (POINT pt : origins)
+                {
+                    dc.OffsetViewportOrg(pt);
+                    scene.pfnDraw(dc, brushes, paths);
+                    dc.OffsetViewportOrg(POINT{-pt.x, -pt.y});
+                    // A clip change between repeats blends what waits.
+                    RECT rcAll = {-100, -100, cx + 100, cy + 100};
+                    dc.IntersectClipRect(&rcAll);
+                }
+            }
+            if (pDib == &copied && pLoader->m_spareLayer.pShapes)
+            {
+                nCopied = pLoader->m_spareLayer.pShapes->m_nCopied;
+                // The scratch layer is left transparent.
+                ASSERT_TRUE(pLoader->m_spareLayer.pScratch != NULL);
+                const CQKVMarkupGdiPlusLayer& scratch = *pLoader->m_spareLayer.pScratch;
+                int nLeft = 0;
+                for (int i = 0; i < scratch.sz.cx * scratch.sz.cy; i++)
+                    nLeft += scratch.pBits[i] != 0;
+                EXPECT_EQ(0, nLeft) << "pixels left in the scratch layer";
+            }
+        }
+        pLoader->m_bNoShapeTiles = FALSE;
+        ::GdiFlush();
+        int nDiffering = 0;
+        for (int i = 0; i < cx * cy; i++)
+        {
+            if (copied.pBits[i] != drawn.pBits[i] && nDiffering++ < 5)
+                ADD_FAILURE() << "at " << i % cx << "," << i / cx << ": " << std::hex << copied.pBits[i]
+                              << " with copies, " << drawn.pBits[i] << " drawn";
+        }
+        EXPECT_EQ(0, nDiffering);
+        EXPECT_GE(nCopied, 8) << "repeats were copied";
+        EXPECT_GT(drawn.Count(0, 0, cx, cy, [](COLORREF c) { return c != RGB(255, 255, 255); }), 500)
+            << "the scene drew";
+    }
+}
+
+TEST(MarkupGdiPlus, ShapeTilesStayWithinTheirBounds)
+{
+    // Entries and pixel bytes never pass the cache's bounds: the least recently used go first, and a tile
+    // used again stays.
+    CQKVMarkupGdiPlusShapeCache cache;
+    const int cx = 256, cy = 256;   // 256 KB a tile
+    std::vector<DWORD> layer((size_t)cx * cy, 0xFF102030);
+    RECT rc = {0, 0, cx, cy};
+    const int nFit = CQKVMarkupGdiPlusShapeCache::c_cbMaxPixels / (cx * cy * 4);
+    for (int i = 0; i < nFit * 3; i++)
+    {
+        std::string strKey = "tile" + std::to_string(i);
+        ASSERT_TRUE(cache.Store(strKey, cache.Add(strKey), layer.data(), cx, cy, rc, TRUE));
+        ASSERT_TRUE(cache.Find("tile0") != NULL) << "used at every step, kept (step " << i << ")";
+        EXPECT_LE(cache.GetPixelBytes(), (size_t)CQKVMarkupGdiPlusShapeCache::c_cbMaxPixels);
+    }
+    EXPECT_EQ((size_t)nFit * cx * cy * 4, cache.GetPixelBytes());
+    EXPECT_TRUE(cache.Find("tile1") == NULL) << "the least recently used went";
+    EXPECT_TRUE(cache.Find("tile" + std::to_string(nFit * 3 - 1)) != NULL);
+    for (int i = 0; i < CQKVMarkupGdiPlusShapeCache::c_nMaxEntries * 2; i++)
+    {
+        cache.Add("seen" + std::to_string(i));
+        EXPECT_LE(cache.GetCount(), (int)CQKVMarkupGdiPlusShapeCache::c_nMaxEntries);
+    }
+    EXPECT_TRUE(cache.Find("seen" + std::to_string(CQKVMarkupGdiPlusShapeCache::c_nMaxEntries * 2 - 1)) != NULL);
 }
