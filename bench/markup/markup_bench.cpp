@@ -188,6 +188,62 @@ int Run(const char* pszTitle, const std::string& strDocument, int nElements, int
     printf("  first round (cold)    parse %.2f ms, layout + render %.2f ms\n", tCold1 - tCold0, tCold2 - tCold1);
     return 0;
 }
+// Shapes drawn again are copied from the pixels GDI+ gave them the time before: the screen so drawn (with
+// tiles made in the paint, and with the tiles kept from the paint before) must be the screen with every
+// shape drawn by GDI+, byte for byte. The figures are the medians of the rounds of each way, one way after
+// the other (in turns, the tiles made anew leave the next paint fresh memory to touch, costly under Wine).
+int CompareTiles(const std::string& strScreen, int nRounds, CQKVMarkupContext* pContext, HDC hdc, const RECT& rc,
+                 const DWORD* pBits)
+{
+    CQKVMarkupGdiPlusLoader* pLoader = QKVGetMarkupGdiPlusLoader();
+    size_t nPixels = (size_t)rc.right * rc.bottom;
+    std::vector<DWORD> drawn[3];
+    std::vector<double> times[3];
+    size_t nDiffering[3] = {};
+    int nTiles = 0, nCopied = 0;
+    size_t cbTiles = 0;
+    for (int i = 0; i < 3; i++)
+    {
+        for (int nRound = 0; nRound < std::max(1, nRounds); nRound++)
+        {
+            pLoader->m_bNoShapeTiles = i == 0;
+            CQKVMarkupGdiPlusShapeCache* pShapes = pLoader->m_spareLayer.pShapes;
+            if (i == 1 && pShapes)
+                pShapes->Clear();
+            int nCopiedBefore = pShapes ? pShapes->m_nCopied : 0;
+            CQKVMarkupUIElement* pRoot = QKVMarkupParseText(pContext, strScreen.c_str());
+            ::PatBlt(hdc, 0, 0, rc.right, rc.bottom, BLACKNESS);
+            double t0 = Now();
+            QKVMarkupRenderElement(pRoot, hdc, &rc);
+            ::GdiFlush();
+            times[i].push_back(Now() - t0);
+            QKVMarkupReleaseElement(pRoot);
+            if (nRound == 0)
+                drawn[i].assign(pBits, pBits + nPixels);
+            else
+                for (size_t n = 0; n < nPixels; n++)
+                    nDiffering[i] += pBits[n] != drawn[0][n];
+            pShapes = pLoader->m_spareLayer.pShapes;
+            if (i == 2 && pShapes && nRound == 0)
+            {
+                nTiles = pShapes->GetCount();
+                cbTiles = pShapes->GetPixelBytes();
+                nCopied = pShapes->m_nCopied - nCopiedBefore;
+            }
+        }
+    }
+    pLoader->m_bNoShapeTiles = FALSE;
+    for (size_t n = 0; n < nPixels; n++)
+        for (int i = 1; i < 3; i++)
+            nDiffering[i] += drawn[i][n] != drawn[0][n];
+    BOOL bSame = nDiffering[0] + nDiffering[1] + nDiffering[2] == 0;
+    printf("markup_bench screen, GDI+ with repeated shapes copied: %zu pixels differ with tiles made in the paint, %zu "
+           "with the tiles kept  %s\n", nDiffering[1], nDiffering[2], VerdictOf(bSame));
+    printf("  layout + render       %.2f ms every shape drawn, %.2f ms tiles made in the paint, %.2f ms tiles kept "
+           "(%d shapes copied from %d entries, %zu KB)\n", Median(times[0]), Median(times[1]), Median(times[2]),
+           nCopied, nTiles, cbTiles / 1024);
+    return bSame ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -198,7 +254,8 @@ int main(int argc, char** argv)
     CQKVMarkupContext* pContext = QKVMarkupCreateContext(NULL);
     const int cx = 1280, cy = 1024;
     HDC hdc = ::CreateCompatibleDC(NULL);
-    HBITMAP hBitmap = Create32BitDIBSection(hdc, cx, cy, NULL);
+    LPBYTE pBits = NULL;
+    HBITMAP hBitmap = Create32BitDIBSection(hdc, cx, cy, &pBits);
     HGDIOBJ hOld = ::SelectObject(hdc, hBitmap);
     RECT rc = {0, 0, cx, cy};
 
@@ -212,6 +269,8 @@ int main(int argc, char** argv)
         nResult |= Run("markup_bench screen, GDI+", strScreen, nElements, nRounds, pContext, hdc, rc, &dGdiPlus);
     else
         printf("markup_bench screen, GDI+: GDI+ is not available\n");
+    if (pLoader->IsAvailable())
+        nResult |= CompareTiles(strScreen, nRounds, pContext, hdc, rc, (const DWORD*)pBits);
     // The device contexts fall back to GDI while the loader reports no started GDI+.
     ULONG_PTR nToken = pLoader->m_nToken;
     pLoader->m_nToken = 0;
