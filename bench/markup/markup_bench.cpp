@@ -6,7 +6,8 @@
 // with gradients, stack, wrap and dock panels, shapes, paths and text), the screen drawn once with GDI+
 // and once with GDI alone. Targets: parsing at 20 MB/s or more; layout plus drawing into a 32-bit DIB
 // section under 16 ms; the second layout far below the first; the screen through GDI+ within 3 times
-// its time through GDI. Each figure is the median of the rounds,
+// its time through GDI, and with repeated shapes copied from tiles the same byte for byte as with every
+// shape drawn by GDI+. Each figure is the median of the rounds,
 // in which the engine reuses the memory of the round before; the fastest rounds and the very first
 // round are shown apart.
 //
