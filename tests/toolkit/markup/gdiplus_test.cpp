@@ -826,3 +826,48 @@ TEST(MarkupGdiPlus, ShapeTilesStayWithinTheirBounds)
     }
     EXPECT_TRUE(cache.Find("seen" + std::to_string(CQKVMarkupGdiPlusShapeCache::c_nMaxEntries * 2 - 1)) != NULL);
 }
+
+TEST(MarkupGdiPlus, TilesCopyOnlyWhereGdiPlusWouldGiveTheirPixels)
+{
+    // A tile's opaque pixels of an opaque shape replace what lies under them; any other pixel it drew goes
+    // only onto a transparent one (over anything else GDI+ would blend it, so the shape is drawn instead);
+    // where it drew nothing, the layer keeps its pixel.
+    const DWORD c_clear = 0, c_under = 0xFF336699, c_opaque = 0xFF102030, c_half = 0x80400000;
+    struct
+    {
+        BOOL bOpaqueShape;
+        DWORD tilePixel, layerPixel;
+        BOOL bCopies;
+        DWORD result;
+    } cases[] = {
+        {TRUE, c_opaque, c_under, TRUE, c_opaque},    {TRUE, c_opaque, c_clear, TRUE, c_opaque},
+        {TRUE, c_clear, c_under, TRUE, c_under},      {TRUE, c_half, c_clear, TRUE, c_half},
+        {TRUE, c_half, c_under, FALSE, 0},            {FALSE, c_opaque, c_under, FALSE, 0},
+        {FALSE, c_opaque, c_clear, TRUE, c_opaque},   {FALSE, c_half, c_clear, TRUE, c_half},
+        {FALSE, c_clear, c_under, TRUE, c_under},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        // A 3 x 2 layer (rows bottom-up); the tile covers its right two columns of the top row, the
+        // pixel tried at its left, an opaque one over a transparent pixel at its right.
+        std::vector<DWORD> layer(6, 0xFF999999);
+        layer[3 + 1] = c.layerPixel;
+        layer[3 + 2] = c_clear;
+        CQKVMarkupGdiPlusShapeCache cache;
+        std::vector<DWORD> source(6, 0);
+        source[3 + 1] = c.tilePixel;
+        source[3 + 2] = c_opaque;
+        RECT rc = {1, 0, 3, 1};
+        CQKVMarkupGdiPlusShapeCache::CTile* pTile = cache.Add("shape");
+        ASSERT_TRUE(cache.Store("shape", pTile, source.data(), 3, 2, rc, c.bOpaqueShape));
+        EXPECT_EQ(c.bCopies, CQKVMarkupGdiPlusShapeCache::CanCopy(*pTile, layer.data(), 3, 2, rc));
+        if (!c.bCopies)
+            continue;
+        CQKVMarkupGdiPlusShapeCache::Copy(*pTile, layer.data(), 3, 2, rc);
+        EXPECT_EQ(c.result, layer[3 + 1]);
+        EXPECT_EQ(c_opaque, layer[3 + 2]);
+        EXPECT_EQ(0xFF999999, layer[3]) << "outside the tile";
+        EXPECT_EQ(0xFF999999, layer[1]) << "the row below";
+    }
+}
