@@ -22,8 +22,9 @@ const int c_nMatrixOrderPrepend = 0;
 const int c_nFormat32bppPARGB = 0x000E200B;
 // GetRandomRgn: the clip region together with the meta region.
 const int c_nApiRegion = 3;
-// The longest description of a shape kept with its pixels (a path of about a thousand points).
-const size_t c_cbMaxKey = 16 << 10;
+// The longest description of a shape kept with its pixels (a path of about 200 points), so that the
+// descriptions the cache holds stay within a few megabytes.
+const size_t c_cbMaxKey = 2 << 10;
 // What a call answers when its entry point is missing ("GdiplusNotInitialized").
 const int c_nNotInitialized = 18;
 
