@@ -10,7 +10,7 @@
 //                                         (default 10000 100000 1000000, cap 120 s)
 // --keep keeps the database file of each size and seed in the temporary folder and, when a run finds it
 // there, reads it instead of inserting again (a quicker loop over the reading steps at 1,000,000
-// events); --days leaves out the reading of every event.
+// events); --days reads only the days (not every event, nor the day query alone).
 
 #include <windows.h>
 #include <objbase.h>
@@ -204,31 +204,34 @@ int RunOne(int nEvents, const Options& opt, Figures& f)
     printf("day cached   %9.3f ms per day on average (the store's share of a cold day: %.3f ms)\n", dWarmMs,
            dAvgMs - dWarmMs);
 
-    // What the day query itself returns, asked day by day without the cache.
-    long long nRows = 0, nMasters = 0;
-    double tQuery = Now();
-    for (int d = 0; d < nDays; d += 7)
+    if (!opt.bDaysOnly)
     {
-        CQKVCalendarEventsPtr ptrRows = ptr->DoRetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
-        if (!ptrRows)
+        // What the day query itself returns, asked day by day without the cache.
+        long long nRows = 0, nMasters = 0;
+        double tQuery = Now();
+        for (int d = 0; d < nDays; d += 7)
         {
-            printf("day query %d FAILED\n", d);
-            return 1;
+            CQKVCalendarEventsPtr ptrRows = ptr->DoRetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
+            if (!ptrRows)
+            {
+                printf("day query %d FAILED\n", d);
+                return 1;
+            }
+            for (int i = 0; ptrRows && i < ptrRows->GetCount(); i++)
+            {
+                nRows++;
+                COleVariant varState;
+                CQKVCalendarEvent* pRow = ptrRows->GetAt(i);
+                if (pRow->HasCustomProperties() && pRow->GetCustomProperties()->GetProperty(L"process_RecurrenceState", varState) &&
+                    varState.vt == VT_I4 && varState.lVal == qkvCalendarRecurrenceMaster)
+                    nMasters++;
+            }
         }
-        for (int i = 0; ptrRows && i < ptrRows->GetCount(); i++)
-        {
-            nRows++;
-            COleVariant varState;
-            CQKVCalendarEvent* pRow = ptrRows->GetAt(i);
-            if (pRow->HasCustomProperties() && pRow->GetCustomProperties()->GetProperty(L"process_RecurrenceState", varState) &&
-                varState.vt == VT_I4 && varState.lVal == qkvCalendarRecurrenceMaster)
-                nMasters++;
-        }
+        int nSampled = (nDays + 6) / 7;
+        f.dQueryMs = (Now() - tQuery) * 1e3 / nSampled;
+        printf("day query    %9.3f ms per day uncached (%.1f rows per day, %.1f of them master rows)\n", f.dQueryMs,
+               (double)nRows / nSampled, (double)nMasters / nSampled);
     }
-    int nSampled = (nDays + 6) / 7;
-    f.dQueryMs = (Now() - tQuery) * 1e3 / nSampled;
-    printf("day query    %9.3f ms per day uncached (%.1f rows per day, %.1f of them master rows)\n", f.dQueryMs,
-           (double)nRows / nSampled, (double)nMasters / nSampled);
 
     ptr->Close();
     ptr = CProviderPtr();
