@@ -593,14 +593,16 @@ void CQKVCalendarDatabaseDataProvider::ReadSeries(CQKVCalendarEvents* pEvents, c
         return;
     // Each series gets a pattern object of its own: a pattern id named by two masters (a damaged file)
     // is read for the second one alone, as before, and so is the id 0 (a pattern read under it would
-    // get a new id).
+    // get a new id); without the statements of many patterns, every one is.
     std::unordered_map<DWORD, CQKVCalendarRecurrencePatternPtr> mapPatterns;
     std::vector<DWORD> arIDs;
     std::vector<size_t> arAlone;
     arIDs.reserve(series.size());
+    const BOOL bTogether = m_pcmdGetPatterns && m_pcmdGetPatternsExceptions;
     for (size_t i = 0; i < series.size(); i++)
     {
-        if (series[i].dwPatternID != 0 && mapPatterns.emplace(series[i].dwPatternID, CQKVCalendarRecurrencePatternPtr()).second)
+        if (bTogether && series[i].dwPatternID != 0 &&
+            mapPatterns.emplace(series[i].dwPatternID, CQKVCalendarRecurrencePatternPtr()).second)
             arIDs.push_back(series[i].dwPatternID);
         else
             arAlone.push_back(i);
