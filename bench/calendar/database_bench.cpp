@@ -6,7 +6,11 @@
 // kind, or a crash ends the program with a message and a non-zero status; the output is not buffered,
 // so nothing printed is lost when it stops.
 //
-//   database_bench [events ...] [--seed N] [--cap seconds]   (default 10000 100000 1000000, cap 120 s)
+//   database_bench [events ...] [--seed N] [--cap seconds] [--keep] [--days]
+//                                         (default 10000 100000 1000000, cap 120 s)
+// --keep keeps the database file of each size and seed in the temporary folder and, when a run finds it
+// there, reads it instead of inserting again (a quicker loop over the reading steps at 1,000,000
+// events); --days reads only the days (not every event, nor the day query alone).
 
 #include <windows.h>
 #include <objbase.h>
@@ -63,18 +67,36 @@ struct Figures
     double dInsert = 0, dOpen = 0, dAll = 0, dDayMs = 0, dQueryMs = 0, dRun = 0;
 };
 
-int RunOne(int nEvents, unsigned nSeed, Figures& f)
+struct Options
 {
+    unsigned nSeed = 20251214u;
+    double dCap = 120;
+    bool bKeep = false;
+    bool bDaysOnly = false;
+};
+
+int RunOne(int nEvents, const Options& opt, Figures& f)
+{
+    const unsigned nSeed = opt.nSeed;
     const double tRun = Now();
     f.nEvents = nEvents;
     WCHAR szTemp[MAX_PATH];
     GetTempPathW(MAX_PATH, szTemp);
-    CString strFile;
+    CString strFile, strKept;
     strFile.Format(L"%sdatabase_bench_%lu_%d.mdb", szTemp, GetCurrentProcessId(), nEvents);
-    DeleteFileW(strFile);
+    strKept.Format(L"%sdatabase_bench_kept_%d_%u.mdb", szTemp, nEvents, nSeed);
+    // A kept file is only ever one whose inserting ended: it is made under the run's own name first.
+    const bool bReuse = opt.bKeep && GetFileAttributesW(strKept) != INVALID_FILE_ATTRIBUTES;
+    if (bReuse)
+        strFile = strKept;
+    else
+        DeleteFileW(strFile);
     CString strConnection = L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + strFile + L"';";
     printf("=== %d events (seed %u) ===\n", nEvents, nSeed);
 
+    if (bReuse)
+        printf("insert       skipped: the kept file is read\n");
+    else
     {
         CProviderPtr ptrNew = NewProvider(strConnection);
         if (!ptrNew->Create())
@@ -86,7 +108,8 @@ int RunOne(int nEvents, unsigned nSeed, Figures& f)
     }
 
     // Inserting, in one transaction of the application's connection.
-    int nStored = 0;
+    int nStored = -1;
+    if (!bReuse)
     {
         ADODB::ConnectionPtr pConnection = std::make_shared<ADODB::Connection>();
         pConnection->Open(strConnection);
@@ -108,6 +131,11 @@ int RunOne(int nEvents, unsigned nSeed, Figures& f)
                dSec, pop.nSingles, pop.nSeries, pop.nChanged, pop.nDeleted, dRate, VerdictAtLeast(dRate, 50000));
         ptr->Close();
         pConnection->Close();
+        if (opt.bKeep && MoveFileExW(strFile, strKept, MOVEFILE_REPLACE_EXISTING))
+        {
+            strFile = strKept;
+            strConnection = L"Provider=Microsoft.Jet.OLEDB.4.0;Data Source='" + strFile + L"';";
+        }
     }
     WIN32_FILE_ATTRIBUTE_DATA fad;
     if (GetFileAttributesExW(strFile, GetFileExInfoStandard, &fad))
@@ -121,17 +149,20 @@ int RunOne(int nEvents, unsigned nSeed, Figures& f)
     if (!bOpen)
         return 1;
 
-    t0 = Now();
-    CQKVCalendarEventsPtr ptrAll = ptr->GetAllEvents();
-    f.dAll = Now() - t0;
-    printf("all events   %9.3f s  (%d normal and master events read back)\n", f.dAll, ptrAll ? ptrAll->GetCount() : -1);
-    // The provider reports a failure as no list or a short one, never by throwing.
-    if (!ptrAll || ptrAll->GetCount() != nStored)
+    if (!opt.bDaysOnly)
     {
-        printf("all events FAILED: %d stored\n", nStored);
-        return 1;
+        t0 = Now();
+        CQKVCalendarEventsPtr ptrAll = ptr->GetAllEvents();
+        f.dAll = Now() - t0;
+        printf("all events   %9.3f s  (%d normal and master events read back)\n", f.dAll,
+               ptrAll ? ptrAll->GetCount() : -1);
+        // The provider reports a failure as no list or a short one, never by throwing.
+        if (!ptrAll || (nStored >= 0 && ptrAll->GetCount() != nStored))
+        {
+            printf("all events FAILED: %d stored\n", nStored);
+            return 1;
+        }
     }
-    ptrAll = CQKVCalendarEventsPtr();
 
     // Every day of 2025 on a cold cache, one after another as a view asks.
     ptr->ClearCache();
@@ -173,48 +204,52 @@ int RunOne(int nEvents, unsigned nSeed, Figures& f)
     printf("day cached   %9.3f ms per day on average (the store's share of a cold day: %.3f ms)\n", dWarmMs,
            dAvgMs - dWarmMs);
 
-    // What the day query itself returns, asked day by day without the cache.
-    long long nRows = 0, nMasters = 0;
-    double tQuery = Now();
-    for (int d = 0; d < nDays; d += 7)
+    if (!opt.bDaysOnly)
     {
-        CQKVCalendarEventsPtr ptrRows = ptr->DoRetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
-        if (!ptrRows)
+        // What the day query itself returns, asked day by day without the cache.
+        long long nRows = 0, nMasters = 0;
+        double tQuery = Now();
+        for (int d = 0; d < nDays; d += 7)
         {
-            printf("day query %d FAILED\n", d);
-            return 1;
+            CQKVCalendarEventsPtr ptrRows = ptr->DoRetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
+            if (!ptrRows)
+            {
+                printf("day query %d FAILED\n", d);
+                return 1;
+            }
+            for (int i = 0; ptrRows && i < ptrRows->GetCount(); i++)
+            {
+                nRows++;
+                COleVariant varState;
+                CQKVCalendarEvent* pRow = ptrRows->GetAt(i);
+                if (pRow->HasCustomProperties() && pRow->GetCustomProperties()->GetProperty(L"process_RecurrenceState", varState) &&
+                    varState.vt == VT_I4 && varState.lVal == qkvCalendarRecurrenceMaster)
+                    nMasters++;
+            }
         }
-        for (int i = 0; ptrRows && i < ptrRows->GetCount(); i++)
-        {
-            nRows++;
-            COleVariant varState;
-            CQKVCalendarEvent* pRow = ptrRows->GetAt(i);
-            if (pRow->HasCustomProperties() && pRow->GetCustomProperties()->GetProperty(L"process_RecurrenceState", varState) &&
-                varState.vt == VT_I4 && varState.lVal == qkvCalendarRecurrenceMaster)
-                nMasters++;
-        }
+        int nSampled = (nDays + 6) / 7;
+        f.dQueryMs = (Now() - tQuery) * 1e3 / nSampled;
+        printf("day query    %9.3f ms per day uncached (%.1f rows per day, %.1f of them master rows)\n", f.dQueryMs,
+               (double)nRows / nSampled, (double)nMasters / nSampled);
     }
-    int nSampled = (nDays + 6) / 7;
-    f.dQueryMs = (Now() - tQuery) * 1e3 / nSampled;
-    printf("day query    %9.3f ms per day uncached (%.1f rows per day, %.1f of them master rows)\n", f.dQueryMs,
-           (double)nRows / nSampled, (double)nMasters / nSampled);
 
     ptr->Close();
     ptr = CProviderPtr();
-    DeleteFileW(strFile);
+    if (strFile != strKept)
+        DeleteFileW(strFile);
     f.dRun = Now() - tRun;
     printf("run          %9.3f s  (peak memory %.0f MB)\n", f.dRun, PeakMegabytes());
     return 0;
 }
 
 // RunOne with every exception reported as a failure of the size.
-int RunOneReported(int nEvents, unsigned nSeed, Figures& f)
+int RunOneReported(int nEvents, const Options& opt, Figures& f)
 {
     const char* pszWhat = "an exception of unknown type";
     char szWhat[512];
     try
     {
-        return RunOne(nEvents, nSeed, f);
+        return RunOne(nEvents, opt, f);
     }
     catch (const ADODB::Exception& e)
     {
@@ -256,14 +291,17 @@ void PrintGrowth(const Figures& a, const Figures& b)
 int main(int argc, char* argv[])
 {
     std::vector<int> sizes;
-    unsigned nSeed = 20251214u;
-    double dCap = 120;
+    Options opt;
     for (int i = 1; i < argc; i++)
     {
         if (!strcmp(argv[i], "--seed") && i + 1 < argc)
-            nSeed = (unsigned)strtoul(argv[++i], NULL, 10);
+            opt.nSeed = (unsigned)strtoul(argv[++i], NULL, 10);
         else if (!strcmp(argv[i], "--cap") && i + 1 < argc)
-            dCap = atof(argv[++i]);
+            opt.dCap = atof(argv[++i]);
+        else if (!strcmp(argv[i], "--keep"))
+            opt.bKeep = true;
+        else if (!strcmp(argv[i], "--days"))
+            opt.bDaysOnly = true;
         else if (atoi(argv[i]) > 0)
             sizes.push_back(atoi(argv[i]));
     }
@@ -277,18 +315,18 @@ int main(int argc, char* argv[])
     std::vector<Figures> runs;
     for (int n : sizes)
     {
-        if (!runs.empty() && dCap > 0)
+        if (!runs.empty() && opt.dCap > 0)
         {
             double dEstimate = runs.back().dRun * n / runs.back().nEvents;
-            if (dEstimate > dCap)
+            if (dEstimate > opt.dCap)
             {
                 printf("=== %d events: SKIPPED, estimated %.0f s from the size before, over the cap of %.0f s (targets: %s)\n",
-                       n, dEstimate, dCap, VerdictOf(false));
+                       n, dEstimate, opt.dCap, VerdictOf(false));
                 continue;
             }
         }
         Figures f;
-        nResult |= RunOneReported(n, nSeed, f);
+        nResult |= RunOneReported(n, opt, f);
         if (f.dRun > 0)
             runs.push_back(f);
     }

@@ -530,21 +530,24 @@ CQKVCalendarRecurrencePatternPtr CQKVCalendarData::ReadRecurrencePattern(DWORD d
 {
     CQKVCalendarRecurrencePatternPtr ptrPattern = DoReadRecurrencePattern(dwPatternID);
     if (ptrPattern)
-    {
-        // The reminders of single occurrences come from the file: when a value of theirs is no number they
-        // are dropped, rather than the conversion's exception reaching the view that asked for the pattern.
-        try
-        {
-            ptrPattern->GetOccReminders().LoadFromCustomProperties(ptrPattern->GetCustomProperties());
-        }
-        catch (CException* pException)
-        {
-            pException->Delete();
-            ptrPattern->GetOccReminders().RemoveAll();
-        }
-        RemoveOccurrenceReminderProperties(ptrPattern->GetCustomProperties());
-    }
+        TakeOccurrenceReminders(ptrPattern);
     return ptrPattern;
+}
+
+void CQKVCalendarData::TakeOccurrenceReminders(CQKVCalendarRecurrencePattern* pPattern)
+{
+    // The reminders of single occurrences come from the file: when a value of theirs is no number they
+    // are dropped, rather than the conversion's exception reaching the view that asked for the pattern.
+    try
+    {
+        pPattern->GetOccReminders().LoadFromCustomProperties(pPattern->GetCustomProperties());
+    }
+    catch (CException* pException)
+    {
+        pException->Delete();
+        pPattern->GetOccReminders().RemoveAll();
+    }
+    RemoveOccurrenceReminderProperties(pPattern->GetCustomProperties());
 }
 
 CQKVCalendarEventsPtr CQKVCalendarData::GetUpcomingEvents(COleDateTime dtFrom, COleDateTimeSpan spPeriod)

@@ -86,6 +86,9 @@ public:
         BOOL RemoveKey(DWORD dwID) { return m_map.RemoveKey(dwID); }
         void RemoveAll() { m_map.RemoveAll(); }
         int GetCount() const { return (int)m_map.GetCount(); }
+        UINT GetHashTableSize() const { return m_map.GetHashTableSize(); }
+        // The stored objects are hashed anew, and iterated in another order afterwards.
+        void SetHashTableSize(UINT nHashTableSize) { m_map.InitHashTable(nHashTableSize, TRUE); }
 
         POSITION GetStartPosition() const { return m_map.GetStartPosition(); }
         void GetNextAssoc(POSITION& rPos, DWORD& rID, TObject*& rObject) const
@@ -221,6 +224,9 @@ public:
     virtual BOOL ProcessEventRecurrenceProperties(CQKVCalendarEvent* pEvent);
     virtual void FilterDayEvents(COleDateTime dtDay, CQKVCalendarEvents* pEvents);
     virtual CQKVCalendarRecurrencePatternPtr ReadRecurrencePattern(DWORD dwPatternID);
+    // What reading a pattern does after the store's own reading: its occurrence reminders move from
+    // its custom properties into their list (none when one does not convert).
+    static void AFX_CDECL TakeOccurrenceReminders(CQKVCalendarRecurrencePattern* pPattern);
     virtual CQKVCalendarEventPtr ReadEvent(DWORD dwEventID);
 
     // Called by the options object when it attaches to this provider; keeps a counted reference.

@@ -274,7 +274,9 @@ CQKVCalendarDatabaseDataProvider::CQKVCalendarDatabaseDataProvider()
       m_pcmdAddOptions(NULL),
       m_pcmdAddSchedule(NULL),
       m_pcmdUpdateSchedule(NULL),
-      m_pcmdGetPeriodEvents(NULL)
+      m_pcmdGetPeriodEvents(NULL),
+      m_pcmdGetPatterns(NULL),
+      m_pcmdGetPatternsExceptions(NULL)
 {
     m_typeProvider = qkvCalendarDataProviderDatabase;
     SetCacheMode(qkvCalendarDPCacheModeOnRepeat);
@@ -395,6 +397,15 @@ BOOL CQKVCalendarDatabaseDataProvider::CompleteOpen()
     m_pcmdGetPeriodEvents->CreateParameter(L"prm_LastDay", adDate, adParamInput, -1, COleVariant(0L));
     m_pcmdGetPeriodEvents->CreateParameter(L"prm_SeriesFrom", adDate, adParamInput, -1, COleVariant(0L));
     m_pcmdGetPeriodEvents->CreateParameter(L"prm_SeriesTo", adDate, adParamInput, -1, COleVariant(0L));
+    m_pcmdGetPatterns = make(PatternsByIdsText());
+    m_pcmdGetPatternsExceptions = make(ExceptionsOfPatternsText());
+    for (int i = 0; i < kPatternBatch; i++)
+    {
+        CString strName;
+        strName.Format(L"PatternID%d", i);
+        m_pcmdGetPatterns->CreateParameter(strName, adInteger, adParamInput, -1, COleVariant(0L));
+        m_pcmdGetPatternsExceptions->CreateParameter(strName, adInteger, adParamInput, -1, COleVariant(0L));
+    }
 
     m_bOpened = TRUE;
     try
@@ -428,7 +439,8 @@ void CQKVCalendarDatabaseDataProvider::ReleaseCommands()
         &m_pcmdAddEvent, &m_pcmdDeleteEvent, &m_pcmdUpdateEvent, &m_pcmdGetDayEvents,
         &m_pcmdGetRExceptions, &m_pcmdGetEvent, &m_pcmdAddPattern, &m_pcmdDeletePattern, &m_pcmdUpdatePattern,
         &m_pcmdGetPattern, &m_pcmdDeleteAllEvents, &m_pcmdDeleteAllPatterns, &m_pcmdDeleteAllOptions,
-        &m_pcmdGetOptions, &m_pcmdAddOptions, &m_pcmdAddSchedule, &m_pcmdUpdateSchedule, &m_pcmdGetPeriodEvents};
+        &m_pcmdGetOptions, &m_pcmdAddOptions, &m_pcmdAddSchedule, &m_pcmdUpdateSchedule, &m_pcmdGetPeriodEvents,
+        &m_pcmdGetPatterns, &m_pcmdGetPatternsExceptions};
     for (CADOCommand** ppCommand : apCommands)
     {
         if (*ppCommand)

@@ -20,6 +20,7 @@
 #include <framework/CollClasses.h>
 
 #include <functional>
+#include <vector>
 
 namespace ADOX
 {
@@ -169,10 +170,29 @@ protected:
     };
     // ReadEventFromRecordset with the columns found already.
     CQKVCalendarEventPtr ReadEventFromRow(ADODB::Recordset* pRecordset, const CEventColumns& columns, BOOL bException);
+    // A master row read for the day cache: where its event is in the list read, and its pattern's id.
+    struct CSeriesRow
+    {
+        int nIndex;
+        DWORD dwPatternID;
+    };
     // The events of the rows of pRecordset (normal and master rows); closes the record set. With
     // bSkipCached (rows for the day cache, resolved by the caller at once) the series the cache holds
-    // already are left out, and normal rows carry no recurrence state to resolve.
-    void ReadEventRows(ADODB::Recordset* pRecordset, CQKVCalendarEvents* pEvents, BOOL bSkipCached);
+    // already are left out, and normal rows carry no recurrence state to resolve; with pSeries too,
+    // neither do master rows: they are read as normal events and listed there, for ReadSeries.
+    void ReadEventRows(ADODB::Recordset* pRecordset, CQKVCalendarEvents* pEvents, BOOL bSkipCached,
+                       std::vector<CSeriesRow>* pSeries = NULL);
+    // Makes the listed masters series, as resolving the rows' recurrence state one by one would, but
+    // reading the patterns and exceptions of many series with one statement each. A master whose
+    // pattern could not be read stays a normal event, as it would there.
+    void ReadSeries(CQKVCalendarEvents* pEvents, const std::vector<CSeriesRow>& series);
+    // The pattern of the current row of a pattern record set, without its exceptions; NULL when a
+    // required column holds no usable value or the options do not read. Lets a database error pass.
+    CQKVCalendarRecurrencePatternPtr ReadPatternFromRow(ADODB::Recordset* pRecordset, DWORD dwPatternID);
+    // Sets the exception of the current row of an exceptions record set into pPattern, unless the row
+    // is no exception or lacks its original times.
+    void ReadExceptionRow(ADODB::Recordset* pRecordset, const CEventColumns& columns,
+                          CQKVCalendarRecurrencePattern* pPattern);
     void BindEventParameters(CADOCommand* pCommand, CQKVCalendarEvent* pEvent);
     // FALSE when the recurrence options could not be bound.
     BOOL BindPatternParameters(CADOCommand* pCommand, CQKVCalendarRecurrencePattern* pPattern);
@@ -220,4 +240,6 @@ protected:
     CADOCommand* m_pcmdAddSchedule;
     CADOCommand* m_pcmdUpdateSchedule;
     CADOCommand* m_pcmdGetPeriodEvents;   // the day query over a stretch of days, for the day cache
+    CADOCommand* m_pcmdGetPatterns;       // the patterns of many series at once
+    CADOCommand* m_pcmdGetPatternsExceptions;
 };

@@ -15,6 +15,9 @@
 
 #include <framework/Exceptions.h>
 
+#include <algorithm>
+#include <unordered_map>
+
 using namespace ADODB;
 
 namespace
@@ -344,7 +347,7 @@ BOOL CQKVCalendarDatabaseDataProvider::ReadRecurrenceOptions(Recordset* pRecords
 // Reading
 
 void CQKVCalendarDatabaseDataProvider::ReadEventRows(Recordset* pRecordset, CQKVCalendarEvents* pEvents,
-                                                     BOOL bSkipCached)
+                                                     BOOL bSkipCached, std::vector<CSeriesRow>* pSeries)
 {
     CQKVCalendarMemoryDataProvider* pCache = bSkipCached ? m_cache.m_pCacheDP : NULL;
     const CEventColumns columns(pRecordset);
@@ -367,9 +370,13 @@ void CQKVCalendarDatabaseDataProvider::ReadEventRows(Recordset* pRecordset, CQKV
         else if (!pCache->HasStoredEvent((DWORD)LongAt(pRecordset, columns.nEventID, 0)))
         {
             // A series the cache holds already needs no second reading.
-            CQKVCalendarEventPtr ptrEvent = ReadEventFromRow(pRecordset, columns, FALSE);
+            CQKVCalendarEventPtr ptrEvent = ReadEventFromRow(pRecordset, columns, pSeries != NULL);
             if (ptrEvent)
+            {
+                if (pSeries)
+                    pSeries->push_back({(int)pEvents->GetCount(), (DWORD)LongAt(pRecordset, columns.nPatternID, 0)});
                 pEvents->Add(ptrEvent, TRUE);
+            }
         }
         pRecordset->MoveNext();
     }
@@ -416,10 +423,16 @@ void CQKVCalendarDatabaseDataProvider::PrefetchDays(int nDay)
         if (!pRecordset)
             return;
         CQKVCalendarEventsPtr ptrEvents(new CQKVCalendarEvents());
-        ReadEventRows(pRecordset.get(), ptrEvents, TRUE);
-        ProcessRecurrenceProperties(ptrEvents);
+        std::vector<CSeriesRow> series;
+        ReadEventRows(pRecordset.get(), ptrEvents, TRUE, &series);
+        ReadSeries(ptrEvents, series);
+        // The events read are the cache's own: nothing else holds them.
         for (int i = 0; i < ptrEvents->GetCount(); i++)
-            m_cache.AddEventToCache(ptrEvents->GetAt(i));
+        {
+            CQKVCalendarEvent* pEvent = ptrEvents->GetAt(i, FALSE);
+            if (!m_cache.m_pCacheDP->TakeEventIntoCache(pEvent))
+                m_cache.AddEventToCache(pEvent);
+        }
         for (int d = nFirst; d <= nLast; d++)
             m_cache.SetDayInCache(COleDateTime((DATE)d), TRUE);
     }
@@ -494,38 +507,43 @@ CQKVCalendarRecurrencePatternPtr CQKVCalendarDatabaseDataProvider::DoReadRecurre
         RecordsetPtr pRecordset = m_pcmdGetPattern->Execute();
         if (!pRecordset || pRecordset->GetEOF())
             return CQKVCalendarRecurrencePatternPtr();
-        Recordset* pRS = pRecordset.get();
-        CQKVCalendarRecurrencePatternPtr ptrPattern = CreateNewRecurrencePattern(dwPatternID);
-        ptrPattern->SetMasterEventID((UINT)RequiredLong(pRS, L"MasterEventID"));
-        ptrPattern->SetStartTime(RequiredDate(pRS, L"StartDateTime"));
-        ptrPattern->SetDurationMinutes(RequiredLong(pRS, L"Duration"));
-        ptrPattern->SetPatternStartDate(RequiredDate(pRS, L"PatternStartDateTime"));
-        switch (GetFieldLong(pRS, L"UseEnd", qkvCalendarPatternNoEndDate))
-        {
-        case qkvCalendarPatternEndDate:
-            ptrPattern->SetPatternEndDate(GetFieldDate(pRS, L"PatternEndDateTime", 0.0));
-            break;
-        case qkvCalendarPatternEndAfterOccurrences:
-            ptrPattern->SetEndAfterOccurrences(GetFieldLong(pRS, L"EndAfterOccurrence", 1));
-            break;
-        case qkvCalendarPatternNoEndDate:
-            ptrPattern->SetNoEndDate();
-            break;
-        }
-        QKV_CALENDAR_PATTERN_OPTIONS options = {};
-        if (!ReadRecurrenceOptions(pRS, options))
-            return CQKVCalendarRecurrencePatternPtr();
-        ptrPattern->SetRecurrenceOptions(options);
-        CString strXml = GetFieldString(pRS, L"CustomPropertiesXMLData", L"");
-        if (!strXml.IsEmpty())
-            ptrPattern->GetCustomProperties()->LoadFromXml(strXml);
+        CQKVCalendarRecurrencePatternPtr ptrPattern = ReadPatternFromRow(pRecordset.get(), dwPatternID);
         pRecordset->Close();
-        if (!ReadRecurrenceExceptions(ptrPattern))
+        if (!ptrPattern || !ReadRecurrenceExceptions(ptrPattern))
             return CQKVCalendarRecurrencePatternPtr();
         return ptrPattern;
     }
     QKV_DB_CATCH_ALL
     return CQKVCalendarRecurrencePatternPtr();
+}
+
+CQKVCalendarRecurrencePatternPtr CQKVCalendarDatabaseDataProvider::ReadPatternFromRow(Recordset* pRS, DWORD dwPatternID)
+{
+    CQKVCalendarRecurrencePatternPtr ptrPattern = CreateNewRecurrencePattern(dwPatternID);
+    ptrPattern->SetMasterEventID((UINT)RequiredLong(pRS, L"MasterEventID"));
+    ptrPattern->SetStartTime(RequiredDate(pRS, L"StartDateTime"));
+    ptrPattern->SetDurationMinutes(RequiredLong(pRS, L"Duration"));
+    ptrPattern->SetPatternStartDate(RequiredDate(pRS, L"PatternStartDateTime"));
+    switch (GetFieldLong(pRS, L"UseEnd", qkvCalendarPatternNoEndDate))
+    {
+    case qkvCalendarPatternEndDate:
+        ptrPattern->SetPatternEndDate(GetFieldDate(pRS, L"PatternEndDateTime", 0.0));
+        break;
+    case qkvCalendarPatternEndAfterOccurrences:
+        ptrPattern->SetEndAfterOccurrences(GetFieldLong(pRS, L"EndAfterOccurrence", 1));
+        break;
+    case qkvCalendarPatternNoEndDate:
+        ptrPattern->SetNoEndDate();
+        break;
+    }
+    QKV_CALENDAR_PATTERN_OPTIONS options = {};
+    if (!ReadRecurrenceOptions(pRS, options))
+        return CQKVCalendarRecurrencePatternPtr();
+    ptrPattern->SetRecurrenceOptions(options);
+    CString strXml = GetFieldString(pRS, L"CustomPropertiesXMLData", L"");
+    if (!strXml.IsEmpty())
+        ptrPattern->GetCustomProperties()->LoadFromXml(strXml);
+    return ptrPattern;
 }
 
 BOOL CQKVCalendarDatabaseDataProvider::ReadRecurrenceExceptions(CQKVCalendarRecurrencePattern* pPattern)
@@ -541,28 +559,138 @@ BOOL CQKVCalendarDatabaseDataProvider::ReadRecurrenceExceptions(CQKVCalendarRecu
         Recordset* pRS = pRecordset.get();
         const CEventColumns columns(pRS);
         for (; !pRS->GetEOF(); pRS->MoveNext())
-        {
-            CQKVCalendarEventPtr ptrException = ReadEventFromRow(pRS, columns, TRUE);
-            if (!ptrException || GetFieldLong(pRS, L"RecurrenceState", 0) != qkvCalendarRecurrenceException)
-                continue;
-            if (!ptrException->MakeAsRException(pPattern->GetPatternID()))
-                continue;
-            // A NULL flag reads as a deleted occurrence; an exception without its original times
-            // cannot be placed and stays out.
-            ptrException->SetRExceptionDeleted(GetFieldLong(pRS, L"IsRecurrenceExceptionDeleted", 1) != 0);
-            DATE dtStartOrig = GetFieldDate(pRS, L"RExceptionStartTimeOrig", kNoDate);
-            DATE dtEndOrig = GetFieldDate(pRS, L"RExceptionEndTimeOrig", kNoDate);
-            if (dtStartOrig == kNoDate || dtEndOrig == kNoDate)
-                continue;
-            ptrException->SetRExceptionStartTimeOrig(dtStartOrig);
-            ptrException->SetRExceptionEndTimeOrig(dtEndOrig);
-            pPattern->SetException(ptrException);
-        }
+            ReadExceptionRow(pRS, columns, pPattern);
         pRS->Close();
         return TRUE;
     }
     QKV_DB_CATCH_ALL
     return FALSE;
+}
+
+void CQKVCalendarDatabaseDataProvider::ReadExceptionRow(Recordset* pRS, const CEventColumns& columns,
+                                                        CQKVCalendarRecurrencePattern* pPattern)
+{
+    CQKVCalendarEventPtr ptrException = ReadEventFromRow(pRS, columns, TRUE);
+    if (!ptrException || GetFieldLong(pRS, L"RecurrenceState", 0) != qkvCalendarRecurrenceException)
+        return;
+    if (!ptrException->MakeAsRException(pPattern->GetPatternID()))
+        return;
+    // A NULL flag reads as a deleted occurrence; an exception without its original times
+    // cannot be placed and stays out.
+    ptrException->SetRExceptionDeleted(GetFieldLong(pRS, L"IsRecurrenceExceptionDeleted", 1) != 0);
+    DATE dtStartOrig = GetFieldDate(pRS, L"RExceptionStartTimeOrig", kNoDate);
+    DATE dtEndOrig = GetFieldDate(pRS, L"RExceptionEndTimeOrig", kNoDate);
+    if (dtStartOrig == kNoDate || dtEndOrig == kNoDate)
+        return;
+    ptrException->SetRExceptionStartTimeOrig(dtStartOrig);
+    ptrException->SetRExceptionEndTimeOrig(dtEndOrig);
+    pPattern->SetException(ptrException);
+}
+
+void CQKVCalendarDatabaseDataProvider::ReadSeries(CQKVCalendarEvents* pEvents, const std::vector<CSeriesRow>& series)
+{
+    if (series.empty())
+        return;
+    // Each series gets a pattern object of its own: a pattern id named by two masters (a damaged file)
+    // is read for the second one alone, as before, and so is the id 0 (a pattern read under it would
+    // get a new id); without the statements of many patterns, every one is.
+    std::unordered_map<DWORD, CQKVCalendarRecurrencePatternPtr> mapPatterns;
+    std::vector<DWORD> arIDs;
+    std::vector<size_t> arAlone;
+    arIDs.reserve(series.size());
+    const BOOL bTogether = m_pcmdGetPatterns && m_pcmdGetPatternsExceptions;
+    for (size_t i = 0; i < series.size(); i++)
+    {
+        if (bTogether && series[i].dwPatternID != 0 &&
+            mapPatterns.emplace(series[i].dwPatternID, CQKVCalendarRecurrencePatternPtr()).second)
+            arIDs.push_back(series[i].dwPatternID);
+        else
+            arAlone.push_back(i);
+    }
+
+    using QKVCalendarDatabaseStatements::kPatternBatch;
+    for (size_t nFirst = 0; nFirst < arIDs.size(); nFirst += kPatternBatch)
+    {
+        const size_t nCount = std::min(arIDs.size() - nFirst, (size_t)kPatternBatch);
+        std::vector<std::pair<DWORD, CQKVCalendarRecurrencePatternPtr>> arRead;
+        try
+        {
+            // Markers past the batch's ids repeat its last one, which finds nothing more.
+            for (int i = 0; i < kPatternBatch; i++)
+            {
+                CString strName;
+                strName.Format(L"PatternID%d", i);
+                long nID = (long)arIDs[nFirst + std::min((size_t)i, nCount - 1)];
+                m_pcmdGetPatterns->SetParameterLong(strName, nID);
+                m_pcmdGetPatternsExceptions->SetParameterLong(strName, nID);
+            }
+            RecordsetPtr pRecordset = m_pcmdGetPatterns->Execute();
+            if (!pRecordset)
+                continue;
+            Recordset* pRS = pRecordset.get();
+            for (; !pRS->GetEOF(); pRS->MoveNext())
+            {
+                DWORD dwID = (DWORD)GetFieldLong(pRS, L"RecurrencePatternID", 0);
+                auto it = mapPatterns.find(dwID);
+                if (it == mapPatterns.end() || it->second)
+                    continue;
+                // A row that does not read leaves its series as reading it alone would: without a pattern.
+                try
+                {
+                    CQKVCalendarRecurrencePatternPtr ptrPattern = ReadPatternFromRow(pRS, dwID);
+                    if (ptrPattern)
+                        arRead.emplace_back(dwID, ptrPattern);
+                }
+                QKV_DB_CATCH_ALL
+            }
+            pRS->Close();
+
+            // The exceptions, pattern by pattern, each pattern's in the order reading it alone gives.
+            std::unordered_map<DWORD, CQKVCalendarRecurrencePattern*> mapRead;
+            for (auto& read : arRead)
+                mapRead[read.first] = read.second;
+            pRecordset = m_pcmdGetPatternsExceptions->Execute();
+            if (!pRecordset)
+                continue;
+            pRS = pRecordset.get();
+            const CEventColumns columns(pRS);
+            for (; !pRS->GetEOF(); pRS->MoveNext())
+            {
+                auto it = mapRead.find((DWORD)LongAt(pRS, columns.nPatternID, 0));
+                if (it != mapRead.end())
+                    ReadExceptionRow(pRS, columns, it->second);
+            }
+            pRS->Close();
+        }
+        catch (const Exception& e)
+        {
+            // The batch's series stay without patterns, as each would whose reading failed.
+            TraceComError(e);
+            continue;
+        }
+        for (auto& read : arRead)
+            mapPatterns[read.first] = read.second;
+    }
+
+    for (size_t i = 0, nAlone = 0; i < series.size(); i++)
+    {
+        CQKVCalendarEvent* pEvent = pEvents->GetAt(series[i].nIndex, FALSE);
+        CQKVCalendarRecurrencePatternPtr ptrPattern;
+        if (nAlone < arAlone.size() && arAlone[nAlone] == i)
+        {
+            nAlone++;
+            ptrPattern = ReadRecurrencePattern(series[i].dwPatternID);
+        }
+        else
+        {
+            ptrPattern = mapPatterns[series[i].dwPatternID];
+            if (ptrPattern)
+                TakeOccurrenceReminders(ptrPattern);
+        }
+        // The pattern read becomes the series' own (resolving the row would copy it into a new one).
+        if (ptrPattern && pEvent)
+            pEvent->AttachRecurrencePattern(ptrPattern);
+    }
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -295,16 +295,51 @@ CString EventByIdText()
     return CString(L"SELECT ") + kDayColumns + L" WHERE EventID = ?";
 }
 
+namespace
+{
+const wchar_t kExceptionColumns[] =
+    L"EventID, StartDateTime, EndDateTime, RecurrenceState, IsAllDayEvent, Subject, Location, RemainderSoundFile, "
+    L"Body, Created, Modified, BusyStatus, ImportanceLevel, LabelID, RecurrencePatternID, ScheduleID, "
+    L"IsRecurrenceExceptionDeleted, RExceptionStartTimeOrig, RExceptionEndTimeOrig, IsMeeting, IsPrivate, IsReminder, "
+    L"ReminderMinutesBeforeStart, CustomPropertiesXMLData FROM Event";
+
+const wchar_t kPatternColumns[] =
+    L"RecurrencePatternID, PatternStartDateTime, PatternEndDateTime, StartDateTime, Duration, EndAfterOccurrence, "
+    L"UseEnd, RecurrenceTypeID, OccurrenceInterval, DayOfWeekMask, DayOfMonth, MonthOfYear, IsEveryWeekDay, "
+    L"DayOccurrenceTypeID, DayMask, MasterEventID, CustomPropertiesXMLData FROM RecurrencePattern";
+
+// "( ?, ?, ... )" with kPatternBatch markers.
+CString PatternIdList()
+{
+    CString str = L"(";
+    for (int i = 0; i < kPatternBatch; i++)
+        str += i ? L", ?" : L" ?";
+    return str + L" )";
+}
+} // namespace
+
 CString ExceptionsText()
 {
     CString str;
-    str.Format(L"SELECT EventID, StartDateTime, EndDateTime, RecurrenceState, IsAllDayEvent, Subject, Location, "
-               L"RemainderSoundFile, Body, Created, Modified, BusyStatus, ImportanceLevel, LabelID, "
-               L"RecurrencePatternID, ScheduleID, IsRecurrenceExceptionDeleted, RExceptionStartTimeOrig, "
-               L"RExceptionEndTimeOrig, IsMeeting, IsPrivate, IsReminder, ReminderMinutesBeforeStart, "
-               L"CustomPropertiesXMLData FROM Event WHERE RecurrencePatternID = ? AND RecurrenceState = %d",
+    str.Format(L"SELECT %s WHERE RecurrencePatternID = ? AND RecurrenceState = %d", kExceptionColumns,
                qkvCalendarRecurrenceException);
     return str;
+}
+
+CString ExceptionsOfPatternsText()
+{
+    // The order of one pattern's exceptions is that of the query of a single pattern (its index gives
+    // them by event id): a later exception of the same occurrence replaces an earlier one.
+    CString str;
+    str.Format(L"SELECT %s WHERE RecurrenceState = %d AND RecurrencePatternID IN %s ORDER BY RecurrencePatternID, "
+               L"EventID",
+               kExceptionColumns, qkvCalendarRecurrenceException, (LPCWSTR)PatternIdList());
+    return str;
+}
+
+CString PatternsByIdsText()
+{
+    return CString(L"SELECT ") + kPatternColumns + L" WHERE RecurrencePatternID IN " + PatternIdList();
 }
 
 CString AllEventsText()
@@ -317,10 +352,7 @@ CString AllEventsText()
 
 CString PatternByIdText()
 {
-    return L"SELECT RecurrencePatternID, PatternStartDateTime, PatternEndDateTime, StartDateTime, Duration, "
-           L"EndAfterOccurrence, UseEnd, RecurrenceTypeID, OccurrenceInterval, DayOfWeekMask, DayOfMonth, "
-           L"MonthOfYear, IsEveryWeekDay, DayOccurrenceTypeID, DayMask, MasterEventID, CustomPropertiesXMLData "
-           L"FROM RecurrencePattern WHERE RecurrencePatternID = ?";
+    return CString(L"SELECT ") + kPatternColumns + L" WHERE RecurrencePatternID = ?";
 }
 
 CString UpcomingText()

@@ -41,6 +41,11 @@ CString AllEventsText();
 CString PatternInsertText();
 CString PatternUpdateText();
 CString PatternByIdText();
+// The patterns, and the exceptions ordered by pattern and event id, of up to kPatternBatch patterns
+// at once: that many "?" markers, each bound to a pattern id (repeat one to ask for fewer).
+const int kPatternBatch = 64;
+CString PatternsByIdsText();
+CString ExceptionsOfPatternsText();
 // The normal and master events whose reminders fall due up to "prm_WindowEnd".
 CString UpcomingText();
 

@@ -1,5 +1,6 @@
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 
+#include "calendar/model/QKVCalendarCustomProperties.h"
 #include "calendar/model/QKVCalendarEvent.h"
 #include "calendar/model/QKVCalendarEvents.h"
 #include "calendar/model/QKVCalendarRecurrencePattern.h"
@@ -452,6 +453,67 @@ BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DW
     m_tree.Insert(ptrClone);
 
     rdwNewEventID = dwNewID;
+    return TRUE;
+}
+
+namespace
+{
+// A map keeps its number of buckets: one that holds four times as many entries gets eight times as
+// many buckets (odd, as the hash of an id is the id / 16, and ids of the same day are often near).
+template <class TMap>
+void GrowForMore(TMap& map)
+{
+    if ((UINT)map.GetCount() >= 4 * map.GetHashTableSize() && map.GetHashTableSize() < (1u << 24))
+        map.SetHashTableSize(8 * map.GetHashTableSize() + 1);
+}
+} // namespace
+
+BOOL CQKVCalendarMemoryDataProvider::TakeEventIntoCache(CQKVCalendarEvent* pEvent)
+{
+    // Adding would copy it exactly and send nothing that is heard (a store of this very class without a
+    // day cache of its own), give it its own ids, and copy its fields directly: an event of this very
+    // class with no two custom properties, whose order within a hash bucket a copy reverses (twice for
+    // a pattern, so its own pattern may have them).
+    if (!m_bOpened || !pEvent || typeid(*this) != typeid(CQKVCalendarMemoryDataProvider) || m_cache.m_eCacheMode != 0 ||
+        typeid(*pEvent) != typeid(CQKVCalendarEvent))
+        return FALSE;
+    const DWORD dwID = pEvent->GetEventID();
+    if (dwID == 0 || m_EventsMap.Exists(dwID) || (pEvent->HasCustomProperties() && pEvent->GetCustomProperties()->GetCount() > 1))
+        return FALSE;
+    const int nState = pEvent->GetRecurrenceState();
+    CQKVCalendarRecurrencePattern* pPattern = NULL;
+    if (nState == qkvCalendarRecurrenceMaster)
+    {
+        pPattern = pEvent->GetRecurrencePattern();
+        if (!pPattern || pEvent->GetRecurrencePatternID() == 0 || m_PatternsMap.Exists(pEvent->GetRecurrencePatternID()))
+            return FALSE;
+    }
+    else if (nState != qkvCalendarRecurrenceNotRecurring)
+    {
+        return FALSE;
+    }
+
+    MarkChanged();
+    GrowForMore(m_EventsMap);
+    if (pPattern)
+    {
+        GrowForMore(m_PatternsMap);
+        ForgetSeriesDays();
+        pPattern->SetMasterEventID(dwID);
+        m_PatternsMap.SetAt(pEvent->GetRecurrencePatternID(), pPattern);
+        // Adding hands the occurrence reminders over in the custom properties and takes those off again.
+        if (pPattern->GetOccReminders().GetSize() > 0)
+            pPattern->GetOccReminders().SaveToCustomProperties(pPattern->GetCustomProperties(), pPattern);
+        RemoveOccurrenceReminderProperties(pPattern->GetCustomProperties());
+    }
+    pEvent->SetStoredObject(TRUE);
+    m_EventsMap.SetAt(dwID, pEvent);
+    m_tree.Insert(pEvent);
+
+    SendNotification(QKV_NC_CALENDAR_EVENT_ADDED, (WPARAM)dwID, (LPARAM)pEvent);
+    if (pPattern)
+        SendNotification(QKV_NC_CALENDAR_PATTERN_ADDED, (WPARAM)pEvent->GetRecurrencePatternID(), 0);
+    MarkChanged();
     return TRUE;
 }
 

@@ -152,6 +152,13 @@ public:
     virtual CQKVCalendarEventsPtr DoGetUpcomingEvents(COleDateTime dtFrom, COleDateTimeSpan spPeriod) override;
     virtual CQKVCalendarEventsPtr DoGetAllEvents() override;
 
+    // For the day cache of a slower store: stores pEvent itself, which the store has just read and the
+    // caller gives up, where adding it under a cache-fill scope would store a copy of it (with its
+    // pattern and exceptions, copied twice more) that equals it, and leaves the store as that adding
+    // would. FALSE, with nothing stored, for any other event: the caller adds that one. The maps grow
+    // with the events taken (the cache of a large store holds a great many).
+    BOOL TakeEventIntoCache(CQKVCalendarEvent* pEvent);
+
     int GetStoredEventCount() const { return m_EventsMap.GetCount(); }
     BOOL HasStoredEvent(DWORD dwEventID) const { return m_EventsMap.Exists(dwEventID); }
     int GetStoredPatternCount() const { return m_PatternsMap.GetCount(); }

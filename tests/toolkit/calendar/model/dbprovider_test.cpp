@@ -1279,3 +1279,233 @@ TEST_F(DbProvider, CachedEventsKeepTheirStoredStamps)
     ASSERT_TRUE(ptrDay && ptrDay->GetCount() == 1);
     EXPECT_EQ(DT(2024, 4, 8, 10), ptrDay->GetAt(0)->GetLastModificationTime());
 }
+
+namespace
+{
+// Custom properties by name. (Two of one hash bucket are listed the other way round by the day cache
+// than by a day read without it, as the cache has always done: their order is left out.)
+CString DescribeProperties(CQKVCalendarCustomProperties* pProperties)
+{
+    std::set<std::wstring> set;
+    for (POSITION pos = pProperties->GetStartPosition(); pos;)
+    {
+        CString strName;
+        COleVariant value;
+        pProperties->GetNextProperty(pos, strName, value);
+        set.insert((LPCWSTR)(strName + L"=" + CQKVCalendarDatabaseDataProvider::VariantToString(value, L"?")));
+    }
+    CString str;
+    for (const std::wstring& s : set)
+        str += (s + L";").c_str();
+    return str;
+}
+
+// Everything an event says, for comparing answers: its fields, sets and recurrence, and its id unless
+// it is an occurrence (whose id is new for each answer).
+std::wstring Describe(CQKVCalendarEvent* pEvent)
+{
+    CString strProperties;
+    if (pEvent->HasCustomProperties())
+        strProperties = DescribeProperties(pEvent->GetCustomProperties());
+    CString str;
+    str.Format(L"%u|%d|%s|%s|%s|%s|%.8f|%.8f|%d|%d|%d|%d|%u|%d|%d|%d|%d|%.8f|%.8f|%u|%d|%.8f|%.8f|%s|%s|%s",
+               pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence ? 0u : pEvent->GetEventID(),
+               pEvent->GetRecurrenceState(), (LPCWSTR)pEvent->GetSubject(), (LPCWSTR)pEvent->GetLocation(),
+               (LPCWSTR)pEvent->GetBody(), (LPCWSTR)pEvent->GetReminderSoundFile(), (DATE)pEvent->GetStartTime(),
+               (DATE)pEvent->GetEndTime(), pEvent->IsAllDayEvent(), pEvent->GetBusyStatus(), pEvent->GetImportance(),
+               pEvent->GetLabelID(), pEvent->GetScheduleID(), pEvent->IsMeeting(), pEvent->IsPrivate(),
+               pEvent->IsReminder(), pEvent->GetReminderMinutesBeforeStart(), (DATE)pEvent->GetCreationTime(),
+               (DATE)pEvent->GetLastModificationTime(), pEvent->GetRecurrencePatternID(), pEvent->IsRExceptionDeleted(),
+               (DATE)pEvent->GetRExceptionStartTimeOrig(), (DATE)pEvent->GetRExceptionEndTimeOrig(),
+               (LPCWSTR)pEvent->GetIconIDs()->SaveToString(), (LPCWSTR)pEvent->GetCategories()->SaveToString(),
+               (LPCWSTR)strProperties);
+    return (LPCWSTR)str;
+}
+
+std::multiset<std::wstring> DescribeDay(CQKVCalendarEventsPtr ptrDay)
+{
+    std::multiset<std::wstring> set;
+    for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+        set.insert(Describe(ptrDay->GetAt(i)));
+    return set;
+}
+
+// A pattern with its exceptions in their order, or "none".
+std::wstring DescribePattern(CQKVCalendarRecurrencePatternPtr ptrPattern)
+{
+    if (!ptrPattern)
+        return L"none";
+    const QKV_CALENDAR_PATTERN_OPTIONS& o = ptrPattern->GetRecurrenceOptions();
+    CString strProperties = DescribeProperties(ptrPattern->GetCustomProperties());
+    CString str;
+    str.Format(L"%u|%u|%d %d %d %d|%.8f|%d|%.8f|%d|%.8f|%d|%d|%s", ptrPattern->GetPatternID(),
+               ptrPattern->GetMasterEventID(), o.m_nRecurrenceType, o.m_nData1, o.m_nData2, o.m_nData3,
+               (DATE)ptrPattern->GetStartTime(), ptrPattern->GetDurationMinutes(),
+               (DATE)ptrPattern->GetPatternStartDate(), ptrPattern->GetUseEndMethod(),
+               ptrPattern->GetUseEndMethod() == qkvCalendarPatternEndDate ? (DATE)ptrPattern->GetPatternEndDate() : 0.0,
+               ptrPattern->GetEndAfterOccurrences(), (int)ptrPattern->GetOccReminders().GetSize(),
+               (LPCWSTR)strProperties);
+    std::wstring strAll = (LPCWSTR)str;
+    CQKVCalendarEventsPtr ptrExceptions = ptrPattern->GetExceptions();
+    for (int i = 0; ptrExceptions && i < ptrExceptions->GetCount(); i++)
+        strAll += L"\n  " + Describe(ptrExceptions->GetAt(i));
+    return strAll;
+}
+} // namespace
+
+// A stretch of days read for the cache takes the patterns and exceptions of all its series with a few
+// statements, and the events read go into the cache as they are: every day and every pattern is as
+// reading the file day by day without a cache gives them. The calendar has more series than one
+// statement asks for, of every kind, with changed and deleted occurrences, a pattern changed after
+// its exceptions, reminders of single occurrences, custom properties, and a
+// file damaged as one from outside may be: two masters naming one pattern, a master whose pattern
+// is gone, and a pattern whose options do not read.
+TEST_F(DbProvider, SeriesReadTogetherAreAsSeriesReadOneByOne)
+{
+    const QKV_CALENDAR_PATTERN_OPTIONS types[] = {
+        {qkvCalendarRecurrenceDaily, 0, 2, 0},       {qkvCalendarRecurrenceWeekly, 1, qkvCalendarDayMonday | qkvCalendarDayThursday, 0},
+        {qkvCalendarRecurrenceMonthly, 1, 12, 0},    {qkvCalendarRecurrenceMonthNth, 1, 2, qkvCalendarDayWednesday},
+        {qkvCalendarRecurrenceYearly, 2, 10, 0},     {qkvCalendarRecurrenceYearNth, QKV_CALENDAR_NTH_LAST, qkvCalendarDayFriday, 3},
+        {qkvCalendarRecurrenceDaily, 1, 1, 0},
+    };
+    const COleDateTime dtFirst = DT(2024, 1, 1);
+    auto day = [&](int n) { return dtFirst + COleDateTimeSpan((double)n); };
+    const int nSeries = 3 * QKVCalendarDatabaseStatements::kPatternBatch + 7;
+    std::vector<CQKVCalendarEventPtr> masters;
+    for (int i = 0; i < nSeries; i++)
+    {
+        CString strSubject;
+        strSubject.Format(L"s%d", i);
+        CQKVCalendarEventPtr ptrMaster = m_ptr->CreateNewEvent();
+        ptrMaster->SetSubject(strSubject);
+        ptrMaster->SetReminder(i % 4 == 0);
+        if (i % 9 == 0)
+        {
+            // Two properties in one hash bucket: a copy lists them the other way round.
+            ptrMaster->GetCustomProperties()->SetProperty(L"aa", COleVariant(L"1"));
+            ptrMaster->GetCustomProperties()->SetProperty(L"b@", COleVariant(L"2"));
+        }
+        ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(DT(1899, 12, 30, 8 + i % 9, 15 * (i % 4)));
+        pPattern->SetDurationMinutes(30 + 30 * (i % 3));
+        pPattern->SetRecurrenceOptions(types[i % 7]);
+        // Most series reach the first stretch read (from day -10), which thus reads more series than
+        // one statement asks for.
+        pPattern->SetPatternStartDate(day((i * 37) % 100 - 100));
+        if (i % 3 == qkvCalendarPatternEndDate)
+            pPattern->SetPatternEndDate(day((i * 37) % 100 - 100 + 100 + i % 90));
+        else if (i % 3 == qkvCalendarPatternEndAfterOccurrences)
+            pPattern->SetEndAfterOccurrences(3 + i % 20);
+        else
+            pPattern->SetNoEndDate();
+        if (i % 11 == 0)
+            pPattern->GetCustomProperties()->SetProperty(L"kind", COleVariant(L"pattern"));
+        ptrMaster->UpdateStartEndFromPattern();
+        ASSERT_TRUE(m_ptr->AddEvent(ptrMaster));
+        masters.push_back(ptrMaster);
+    }
+    // Occurrences changed, deleted, and given a reminder of their own, as the stored series has them.
+    m_ptr->SetCacheMode(qkvCalendarDPCacheModeOff);
+    auto occurrenceOf = [&](int nSeries, int nSkip) {
+        CQKVCalendarEventPtr ptrMaster = m_ptr->GetEvent(masters[nSeries]->GetEventID());
+        CQKVCalendarEventsPtr ptrOccurrences(new CQKVCalendarEvents());
+        if (ptrMaster && ptrMaster->GetRecurrencePattern())
+            ptrMaster->GetRecurrencePattern()->GetOccurrences(ptrOccurrences, day(-100), day(150), ptrMaster);
+        for (int i = 0, nFound = 0; i < ptrOccurrences->GetCount(); i++)
+        {
+            CQKVCalendarEvent* pEvent = ptrOccurrences->GetAt(i);
+            if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence && nFound++ == nSkip)
+                return CQKVCalendarEventPtr(pEvent, TRUE);
+        }
+        return CQKVCalendarEventPtr();
+    };
+    for (int i = 0; i < nSeries; i += 5)
+    {
+        CQKVCalendarEventPtr ptrChanged = occurrenceOf(i, 0);
+        if (!ptrChanged)
+            continue;
+        ASSERT_TRUE(ptrChanged->MakeAsRException());
+        ptrChanged->SetSubject(L"changed");
+        ptrChanged->SetStartTime(ptrChanged->GetStartTime() + COleDateTimeSpan(i % 2 ? 1.0 : -1.0));
+        ptrChanged->SetEndTime(ptrChanged->GetEndTime() + COleDateTimeSpan(i % 2 ? 1.0 : -1.0));
+        if (i % 10 == 0)
+        {
+            ptrChanged->GetCustomProperties()->SetProperty(L"aa", COleVariant(L"x"));
+            ptrChanged->GetCustomProperties()->SetProperty(L"zz", COleVariant(L"y"));
+        }
+        ASSERT_TRUE(m_ptr->ChangeEvent(ptrChanged));
+        CQKVCalendarEventPtr ptrGone = occurrenceOf(i, 1);
+        if (ptrGone)
+        {
+            ASSERT_TRUE(m_ptr->DeleteEvent(ptrGone));
+        }
+    }
+    for (int i : {8, 28})
+    {
+        CQKVCalendarEventPtr ptrOcc = occurrenceOf(i, 2);
+        ASSERT_TRUE(ptrOcc);
+        CQKVCalendarEventPtr ptrMaster = m_ptr->GetEvent(masters[i]->GetEventID());
+        ASSERT_TRUE(ptrMaster && ptrMaster->GetRecurrencePattern());
+        ptrMaster->GetRecurrencePattern()->SetOccurrenceReminder(ptrOcc, FALSE);
+        ASSERT_TRUE(m_ptr->ChangeEvent(ptrMaster));
+    }
+    {
+        // A pattern changed after its occurrences were: the exceptions go with the old rule.
+        CQKVCalendarEventPtr ptrMaster = m_ptr->GetEvent(masters[10]->GetEventID());
+        ASSERT_TRUE(ptrMaster && ptrMaster->GetRecurrencePattern());
+        ptrMaster->GetRecurrencePattern()->SetRecurrenceOptions(types[1]);
+        ptrMaster->UpdateStartEndFromPattern();
+        ASSERT_TRUE(m_ptr->ChangeEvent(ptrMaster));
+    }
+    for (int i = 0; i < 40; i++)
+    {
+        CQKVCalendarEventPtr ptrSingle = AddEvent(day(i * 3 - 50) + COleDateTimeSpan(0, 9 + i % 8, 0, 0),
+                                                  day(i * 3 - 50 + i % 3) + COleDateTimeSpan(0, 18, 0, 0), L"single");
+        if (i % 4 == 0)
+        {
+            ptrSingle->GetCustomProperties()->SetProperty(L"aa", COleVariant(L"3"));
+            ptrSingle->GetCustomProperties()->SetProperty(L"b@", COleVariant(L"4"));
+            ASSERT_TRUE(m_ptr->ChangeEvent(ptrSingle));
+        }
+    }
+    ConnectionPtr pConnection = OpenConnection();
+    CString strSql;
+    strSql.Format(L"UPDATE Event SET RecurrencePatternID = %u WHERE EventID = %u", masters[1]->GetRecurrencePatternID(),
+                  masters[2]->GetEventID());
+    pConnection->ExecuteDirect(strSql);
+    strSql.Format(L"DELETE FROM RecurrencePattern WHERE RecurrencePatternID = %u", masters[3]->GetRecurrencePatternID());
+    pConnection->ExecuteDirect(strSql);
+    strSql.Format(L"UPDATE RecurrencePattern SET RecurrenceTypeID = 9 WHERE RecurrencePatternID = %u",
+                  masters[5]->GetRecurrencePatternID());
+    pConnection->ExecuteDirect(strSql);
+    pConnection->Close();
+
+    CProviderPtr ptrTruth = NewProvider();
+    ASSERT_TRUE(ptrTruth->Open());
+    ptrTruth->SetCacheMode(qkvCalendarDPCacheModeOff);
+    CProviderPtr ptr = NewProvider();
+    ASSERT_TRUE(ptr->Open());
+    // Every third day (each reads every series without the cache), over four stretches.
+    for (int n = -10; n < 130; n += 3)
+        ASSERT_EQ(DescribeDay(ptrTruth->RetrieveDayEvents(day(n))), DescribeDay(ptr->RetrieveDayEvents(day(n)))) << "day " << n;
+    // The series and their patterns as the cache holds them, the cache's own copies included (but the
+    // masters of the shared pattern: the cache gives it a new id for the one it reads second).
+    for (const CQKVCalendarEventPtr& ptrMaster : masters)
+    {
+        if (ptrMaster == masters[1] || ptrMaster == masters[2])
+            continue;
+        CQKVCalendarEventPtr ptrExpected = ptrTruth->GetEvent(ptrMaster->GetEventID());
+        CQKVCalendarEventPtr ptrCached = ptr->GetEvent(ptrMaster->GetEventID());
+        ASSERT_TRUE(ptrExpected && ptrCached);
+        EXPECT_EQ(Describe(ptrExpected), Describe(ptrCached));
+        EXPECT_TRUE(ptr->CacheHolds(ptrMaster->GetEventID())) << Describe(ptrCached);
+        CQKVCalendarRecurrencePatternPtr ptrExpectedPattern =
+            ptrExpected->GetRecurrenceState() == qkvCalendarRecurrenceMaster ? ptrExpected->RetrieveRecurrencePattern()
+                                                                             : CQKVCalendarRecurrencePatternPtr();
+        CQKVCalendarRecurrencePatternPtr ptrCachedPattern =
+            ptrCached->GetRecurrenceState() == qkvCalendarRecurrenceMaster ? ptrCached->RetrieveRecurrencePattern()
+                                                                           : CQKVCalendarRecurrencePatternPtr();
+        EXPECT_EQ(DescribePattern(ptrExpectedPattern), DescribePattern(ptrCachedPattern)) << Describe(ptrCached);
+    }
+}

@@ -817,3 +817,119 @@ TEST(MemoryProviderDayIndex, DayAnswersEqualExpandingEverySeriesThroughChanges)
     for (int nDay = nBase; nDay < nBase + 40; nDay++)
         EXPECT_EQ(0, ptrDP->RetrieveDayEvents(COleDateTime((DATE)nDay))->GetCount());
 }
+
+namespace
+{
+// An event of a class of its own, whose copies adding makes through the setters.
+class CDerivedEvent : public CQKVCalendarEvent
+{
+public:
+    using CQKVCalendarEvent::CQKVCalendarEvent;
+};
+
+// A day's answer: each event's id (occurrences: 0), state, times, subject and pattern, sorted.
+std::multiset<std::wstring> DescribeDay(CQKVCalendarData* pProvider, COleDateTime dtDay)
+{
+    std::multiset<std::wstring> set;
+    CQKVCalendarEventsPtr ptrDay = pProvider->RetrieveDayEvents(dtDay);
+    for (int i = 0; ptrDay && i < ptrDay->GetCount(); i++)
+    {
+        CQKVCalendarEvent* pEvent = ptrDay->GetAt(i);
+        CString str;
+        str.Format(L"%u %d %.6f %.6f %s %u %d", pEvent->GetRecurrenceState() == qkvCalendarRecurrenceOccurrence ? 0 : pEvent->GetEventID(),
+                   pEvent->GetRecurrenceState(), (DATE)pEvent->GetStartTime(), (DATE)pEvent->GetEndTime(),
+                   (LPCWSTR)pEvent->GetSubject(), pEvent->GetRecurrencePatternID(), pEvent->IsRExceptionDeleted());
+        set.insert((LPCWSTR)str);
+    }
+    return set;
+}
+} // namespace
+
+// The day cache of a slower store takes an event that store has just read as it is, where adding it
+// would store a copy equal to it; it refuses every other event (its reader adds those), storing
+// nothing. What it took answers as what adding stores does, and its maps grow with what it takes.
+TEST_F(MemoryProvider, ACacheTakesReadEventsWhereACopyWouldEqualThem)
+{
+    // The store the events are read from, and a twin cache filled by adding copies.
+    CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> ptrStore(new CQKVCalendarMemoryDataProvider());
+    CQKVSmartPtrInternalT<CQKVCalendarMemoryDataProvider> ptrAdded(new CQKVCalendarMemoryDataProvider());
+    ASSERT_TRUE(ptrStore->Open() && ptrAdded->Open());
+    auto read = [&](DWORD dwID, int nDay) {
+        CQKVCalendarEventPtr ptrEvent = ptrStore->CreateNewEvent(dwID);
+        ptrEvent->SetStartTime(DT(2024, 3, nDay, 9));
+        ptrEvent->SetEndTime(DT(2024, 3, nDay, 10));
+        ptrEvent->SetSubject(L"read");
+        return ptrEvent;
+    };
+    auto series = [&](DWORD dwID, DWORD dwPatternID) {
+        CQKVCalendarEventPtr ptrMaster = read(dwID, 4);
+        EXPECT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 3, 4), 14, 30, 10));
+        ptrMaster->SetRecurrencePatternID(dwPatternID);
+        return ptrMaster;
+    };
+
+    CQKVCalendarEventPtr ptrOneProperty = read(102, 5);
+    ptrOneProperty->GetCustomProperties()->SetProperty(L"colour", COleVariant(L"teal"));
+    CQKVCalendarEventPtr ptrSeries = series(103, 7);
+    CQKVCalendarRecurrencePattern* pPattern = ptrSeries->GetRecurrencePattern();
+    CQKVCalendarEventPtr ptrException = ptrSeries->CloneForOccurrence(DT(2024, 3, 6, 14), DT(2024, 3, 6, 14, 30), 104);
+    ptrException->MakeAsRException(7);
+    ptrException->SetRExceptionStartTimeOrig(DT(2024, 3, 6, 14));
+    ptrException->SetRExceptionEndTimeOrig(DT(2024, 3, 6, 14, 30));
+    ptrException->SetRExceptionDeleted(TRUE);
+    ASSERT_TRUE(pPattern->SetException(ptrException));
+    CQKVCalendarEventPtr ptrTwoProperties = read(105, 5);
+    ptrTwoProperties->GetCustomProperties()->SetProperty(L"aa", COleVariant(L"1"));
+    ptrTwoProperties->GetCustomProperties()->SetProperty(L"b@", COleVariant(L"2"));
+    CQKVCalendarEventPtr ptrNoID = read(106, 5);
+    ptrNoID->SetEventID(0);
+    CQKVCalendarEventPtr ptrOccurrence = ptrSeries->CloneForOccurrence(DT(2024, 3, 8, 14), DT(2024, 3, 8, 14, 30), 107);
+    CQKVCalendarEventPtr ptrDerived(new CDerivedEvent(ptrStore));
+    ptrDerived->SetEventID(108);
+    const struct
+    {
+        LPCWSTR pszWhat;
+        CQKVCalendarEventPtr ptrEvent;
+        BOOL bTaken;
+    } cases[] = {
+        {L"plain", read(101, 5), TRUE},
+        {L"one custom property", ptrOneProperty, TRUE},
+        {L"series with an exception", ptrSeries, TRUE},
+        {L"two custom properties", ptrTwoProperties, FALSE},
+        {L"no id", ptrNoID, FALSE},
+        {L"an id held", read(101, 6), FALSE},
+        {L"a pattern id held", series(109, 7), FALSE},
+        {L"occurrence", ptrOccurrence, FALSE},
+        {L"event of a derived class", ptrDerived, FALSE},
+    };
+    for (const auto& c : cases)
+    {
+        const int nStored = m_ptrProvider->GetStoredEventCount();
+        EXPECT_EQ(c.bTaken, m_ptrProvider->TakeEventIntoCache(c.ptrEvent)) << (LPCSTR)CStringA(c.pszWhat);
+        EXPECT_EQ(c.bTaken, c.ptrEvent->IsStoredObject()) << (LPCSTR)CStringA(c.pszWhat);
+        EXPECT_EQ(nStored + (c.bTaken ? 1 : 0), m_ptrProvider->GetStoredEventCount()) << (LPCSTR)CStringA(c.pszWhat);
+        if (!c.bTaken)
+            continue;
+        CQKVCalendarEventPtr ptrCopy = c.ptrEvent->CloneEvent();
+        CQKVCalendarData::CCacheFillScope filling(ptrAdded);
+        ASSERT_TRUE(ptrAdded->AddEvent(ptrCopy));
+    }
+    EXPECT_EQ(3, m_ptrProvider->GetStoredEventCount());
+    EXPECT_EQ(1, m_ptrProvider->GetStoredPatternCount());
+    for (int nDay = 3; nDay <= 15; nDay++)
+        EXPECT_EQ(DescribeDay(ptrAdded, DT(2024, 3, nDay)), DescribeDay(m_ptrProvider, DT(2024, 3, nDay))) << nDay;
+    CQKVCalendarRecurrencePatternPtr ptrTaken = m_ptrProvider->GetRecurrencePattern(7);
+    ASSERT_TRUE(ptrTaken);
+    EXPECT_EQ(103u, ptrTaken->GetMasterEventID());
+    EXPECT_EQ(1, ptrTaken->GetExceptions()->GetCount());
+
+    // Many more than the maps' first buckets hold, every one still found, and gone when deleted.
+    for (DWORD dwID = 1000; dwID < 31000; dwID++)
+        ASSERT_TRUE(m_ptrProvider->TakeEventIntoCache(read(dwID, 1 + dwID % 28)));
+    for (DWORD dwID = 1000; dwID < 31000; dwID++)
+        ASSERT_TRUE(m_ptrProvider->HasStoredEvent(dwID)) << dwID;
+    CQKVCalendarEventPtr ptrGone = read(20000, 1);
+    ASSERT_TRUE(m_ptrProvider->DeleteEvent(ptrGone));
+    EXPECT_FALSE(m_ptrProvider->HasStoredEvent(20000));
+    EXPECT_EQ(30002, m_ptrProvider->GetStoredEventCount());
+}
