@@ -51,6 +51,8 @@ public:
         CollectDayEvents(QKVCalendarGetDayNumber(dtDay));
         return GetCollectedDayEvents();
     }
+    // Of what QueryIndex gave last, the series whose expansion need not look for exceptions.
+    const std::vector<bool>& AwayFromExceptions() const { return GetCollectedDayAwayFromExceptions(); }
     // Drops what the days were worked out from, as a change of a series does.
     void ForgetBlocks() { ForgetSeriesDays(); }
 };
@@ -247,7 +249,12 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
                 {
                     nMasters++;
                     if (CQKVCalendarRecurrencePattern* pPattern = arStored[i]->GetRecurrencePattern())
-                        pPattern->GetOccurrences(ptrList, dtDay, dtDay, arStored[i]);
+                    {
+                        if (ptr->AwayFromExceptions()[i])
+                            pPattern->GetOccurrencesAwayFromExceptions(ptrList, dtDay, dtDay, arStored[i]);
+                        else
+                            pPattern->GetOccurrences(ptrList, dtDay, dtDay, arStored[i]);
+                    }
                 }
             }
             double td = Now();

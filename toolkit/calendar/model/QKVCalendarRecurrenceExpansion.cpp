@@ -603,6 +603,21 @@ BOOL CQKVCalendarRecurrencePattern::ComputeOccurrences(CQKVCalendarDatesArray* p
 BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart,
                                                    COleDateTime dtPeriodEnd, CQKVCalendarEvent* pMasterEvent)
 {
+    return ExpandOccurrences(pEvents, dtPeriodStart, dtPeriodEnd, pMasterEvent, TRUE);
+}
+
+BOOL CQKVCalendarRecurrencePattern::GetOccurrencesAwayFromExceptions(CQKVCalendarEvents* pEvents,
+                                                                     const COleDateTime& dtPeriodStart,
+                                                                     const COleDateTime& dtPeriodEnd,
+                                                                     CQKVCalendarEvent* pMasterEvent)
+{
+    return ExpandOccurrences(pEvents, dtPeriodStart, dtPeriodEnd, pMasterEvent, FALSE);
+}
+
+BOOL CQKVCalendarRecurrencePattern::ExpandOccurrences(CQKVCalendarEvents* pEvents, const COleDateTime& dtPeriodStart,
+                                                      const COleDateTime& dtPeriodEnd, CQKVCalendarEvent* pMasterEvent,
+                                                      BOOL bExceptions)
+{
     if (!pEvents || !pMasterEvent)
         return FALSE;
 
@@ -631,7 +646,7 @@ BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, 
     for (INT_PTR i = 0; i < nDates; i++)
     {
         GetOccurrenceStartEnd(pFirstDay ? COleDateTime((DATE)pFirstDay[i]) : arDates[i], dtS, dtE);
-        if (FindException(dtS, dtE))
+        if (bExceptions && FindException(dtS, dtE))
             continue;   // the stored exception is added below instead
 
         CQKVSmartPtrInternalT<CQKVCalendarEvent> ptrOcc = pMasterEvent->CloneForOccurrence(dtS, dtE, 0);
@@ -645,7 +660,8 @@ BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, 
         pEvents->Add(ptrOcc.Detach(), FALSE);   // the list takes over the new event's reference
     }
 
-    AddExceptionsInPeriod(pEvents, dtPeriodStart, dtPeriodEnd);
+    if (bExceptions)
+        AddExceptionsInPeriod(pEvents, dtPeriodStart, dtPeriodEnd);
     return TRUE;
 }
 
@@ -659,15 +675,18 @@ inline void PrefetchObject(const T* p, size_t nSize = sizeof(T))
 }
 } // namespace
 
-void CQKVCalendarRecurrencePattern::PrefetchForExpansion(int nStep) const
+void CQKVCalendarRecurrencePattern::PrefetchForExpansion(int nStep, BOOL bExceptions) const
 {
+    if (!bExceptions && nStep > 1)
+        return;
     switch (nStep)
     {
     case 0:
         PrefetchObject(this);
         break;
     case 1:
-        PrefetchObject(m_pExceptions);
+        if (bExceptions)
+            PrefetchObject(m_pExceptions);
         if (!m_occurrenceDays.arDays.empty())
             __builtin_prefetch(m_occurrenceDays.arDays.data() + std::min(m_occurrenceDays.nHint, m_occurrenceDays.arDays.size() - 1));
         if (m_arOccReminders.GetSize() > 0)

@@ -181,7 +181,8 @@ protected:
     BOOL CanStoreAsRead(CQKVCalendarEvent* pEvent);
     BOOL StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex);
 
-    // A stored event with its place in a day's answer (smaller first).
+    // A stored event with its place in a day's answer (smaller first); a series' entry in a block
+    // may also carry, in the top bit, that no exception of the series lies near its day.
     typedef std::pair<unsigned long long, CQKVCalendarEvent*> COrder;
     // For a block of days, the series that may add something to each of its days: an occurrence
     // that starts or lasts into the day, or an exception on it. Made when a day of the block is first
@@ -213,6 +214,8 @@ protected:
     // until the next request; then the answer made from them: copies, occurrences and exceptions.
     void CollectDayEvents(int nDay);
     const std::vector<CQKVCalendarEvent*>& GetCollectedDayEvents() const { return m_arDayEvents; }
+    // For each of them, whether it is a series with no exception near the day.
+    const std::vector<bool>& GetCollectedDayAwayFromExceptions() const { return m_arDayAwayFromExceptions; }
     void AnswerCollectedDay(const COleDateTime& dtDay, CQKVCalendarEvents* pResult);
 
     CString m_strLastError;
@@ -229,11 +232,19 @@ protected:
     std::unordered_map<int, CSeriesBlock> m_mapSeriesBlocks;   // by the block's first day
     size_t m_nBlockEntries = 0;                                // series named by the kept blocks
     std::vector<CSeriesBlock> m_arSpareBlocks;                 // dropped blocks, their memory kept
-    std::vector<std::pair<int, int>> m_arBlockMarks;           // scratch of the block being made
+    // A series that may add something to a day of the block being made.
+    struct CBlockMark
+    {
+        int nDay;                   // counted from the block's first day
+        int nSeries;                // in the tree's list of series
+        bool bAwayFromExceptions;   // no exception of the series near that day
+    };
+    std::vector<CBlockMark> m_arBlockMarks;                    // scratch of the block being made
     std::vector<size_t> m_arBlockSeries;                       // the same
     std::vector<int> m_arSeriesReach;                          // per series, 0 until the blocks need it
     std::vector<CDayIntervalTree::CFound> m_arFound;           // scratch of the day requests
     std::vector<COrder> m_arDayOrder;                          // the same
     std::vector<CQKVCalendarEvent*> m_arDayEvents;                 // what CollectDayEvents found
+    std::vector<bool> m_arDayAwayFromExceptions;   // the same: a series with no exception near the day
     std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr> m_mapSharedCopies; // by stored event
 };
