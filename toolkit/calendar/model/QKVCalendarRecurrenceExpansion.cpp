@@ -11,6 +11,7 @@
 #include "calendar/model/QKVCalendarEvents.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 namespace
@@ -621,10 +622,31 @@ BOOL CQKVCalendarRecurrencePattern::ExpandOccurrences(CQKVCalendarEvents* pEvent
     if (!pEvents || !pMasterEvent)
         return FALSE;
 
+    // On a whole day well inside the calendar, an occurrence of this very class starts at the day
+    // plus the time of day and lasts the duration (GetOccurrenceStartEnd): those sums are made here,
+    // with the time of day worked out once for all the days.
+    const bool bSums = typeid(*this) == typeid(CQKVCalendarRecurrencePattern) && m_nDurationMinutes >= 0 &&
+                       m_nDurationMinutes <= 366 * 24 * 60;
+    const DATE dTimeOfDay = bSums ? CUtils::GetTimeOfDay(m_dtStartTime) : 0;
+    const double dDuration = (double)m_nDurationMinutes / (24.0 * 60.0);
+    auto isSumDay = [](DATE d) { return d >= 0 && d <= 2958000 && d == (DATE)(long long)d; };
+
     // A one-day query also has to find the occurrences that began on the days before and last into it.
+    // Unless the start or the end lies within two seconds of a midnight, where rounding to the second
+    // decides the day, that is the whole days from the start's time of day to the end, plus one.
     COleDateTime dtS, dtE;
-    GetOccurrenceStartEnd(dtPeriodStart, dtS, dtE);
-    long long nDays = DaysBetween(CUtils::ResetTime(dtS), CUtils::GetEventLastDay(dtS, dtE)) + 1;
+    long long nDays;
+    const double dMargin = 2.0 / 86400, dEndOffset = dTimeOfDay + dDuration;
+    if (bSums && isSumDay((DATE)dtPeriodStart) && dTimeOfDay >= dMargin && dTimeOfDay <= 1 - dMargin &&
+        dEndOffset - std::floor(dEndOffset) >= dMargin && dEndOffset - std::floor(dEndOffset) <= 1 - dMargin)
+    {
+        nDays = (long long)std::floor(dEndOffset) + 1;
+    }
+    else
+    {
+        GetOccurrenceStartEnd(dtPeriodStart, dtS, dtE);
+        nDays = DaysBetween(CUtils::ResetTime(dtS), CUtils::GetEventLastDay(dtS, dtE)) + 1;
+    }
     COleDateTime dtQueryStart = dtPeriodStart;
     if ((DATE)dtPeriodStart == (DATE)dtPeriodEnd && dtPeriodStart.GetStatus() == dtPeriodEnd.GetStatus() && nDays > 1)
         dtQueryStart = AddDays(dtPeriodStart, -(nDays - 1));
@@ -645,7 +667,16 @@ BOOL CQKVCalendarRecurrencePattern::ExpandOccurrences(CQKVCalendarEvents* pEvent
     COleDateTime dtMasterModified = pMasterEvent->GetLastModificationTime();
     for (INT_PTR i = 0; i < nDates; i++)
     {
-        GetOccurrenceStartEnd(pFirstDay ? COleDateTime((DATE)pFirstDay[i]) : arDates[i], dtS, dtE);
+        if (pFirstDay && bSums && isSumDay((DATE)pFirstDay[i]))
+        {
+            const DATE dStart = (DATE)pFirstDay[i] + dTimeOfDay;
+            dtS = COleDateTime(dStart);
+            dtE = COleDateTime(dStart + dDuration);
+        }
+        else
+        {
+            GetOccurrenceStartEnd(pFirstDay ? COleDateTime((DATE)pFirstDay[i]) : arDates[i], dtS, dtE);
+        }
         if (bExceptions && FindException(dtS, dtE))
             continue;   // the stored exception is added below instead
 
