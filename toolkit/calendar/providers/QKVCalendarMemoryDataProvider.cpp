@@ -779,10 +779,20 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
     // a step for all series before the next lets their reads overlap instead of waiting one by one.
     for (const COrder& order : arOrder)
         order.second->PrefetchTexts();
-    for (int nStep = 0; nStep < CQKVCalendarRecurrencePattern::EXPANSION_PREFETCH_STEPS; nStep++)
-        for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
-            if (const CQKVCalendarRecurrencePattern* pPattern = p->second->GetRecurrencePattern())
-                pPattern->PrefetchForExpansion(nStep, (p->first & kAwayFromExceptions) == 0);
+    // The patterns are read off their masters once; the steps that reach the exceptions are taken
+    // only for the series near one.
+    std::vector<std::pair<const CQKVCalendarRecurrencePattern*, bool>>& arPatterns = m_arDayPatterns;
+    arPatterns.clear();
+    for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
+        if (const CQKVCalendarRecurrencePattern* pPattern = p->second->GetRecurrencePattern())
+        {
+            pPattern->PrefetchForExpansion(0);
+            arPatterns.push_back(std::make_pair(pPattern, (p->first & kAwayFromExceptions) == 0));
+        }
+    for (int nStep = 1; nStep < CQKVCalendarRecurrencePattern::EXPANSION_PREFETCH_STEPS; nStep++)
+        for (const std::pair<const CQKVCalendarRecurrencePattern*, bool>& pattern : arPatterns)
+            if (nStep == 1 || pattern.second)
+                pattern.first->PrefetchForExpansion(nStep, pattern.second);
     arFound.clear();
 }
 

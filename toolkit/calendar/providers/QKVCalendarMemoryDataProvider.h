@@ -244,6 +244,7 @@ protected:
     std::vector<int> m_arSeriesReach;                          // per series, 0 until the blocks need it
     std::vector<CDayIntervalTree::CFound> m_arFound;           // scratch of the day requests
     std::vector<COrder> m_arDayOrder;                          // the same
+    std::vector<std::pair<const CQKVCalendarRecurrencePattern*, bool>> m_arDayPatterns;   // the same
     std::vector<CQKVCalendarEvent*> m_arDayEvents;                 // what CollectDayEvents found
     std::vector<bool> m_arDayAwayFromExceptions;   // the same: a series with no exception near the day
     std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr> m_mapSharedCopies; // by stored event
