@@ -679,20 +679,55 @@ BOOL CQKVCalendarRecurrencePattern::ExpandOccurrences(CQKVCalendarEvents* pEvent
         }
         if (bExceptions && FindException(dtS, dtE))
             continue;   // the stored exception is added below instead
-
-        CQKVSmartPtrInternalT<CQKVCalendarEvent> ptrOcc = pMasterEvent->CloneForOccurrence(dtS, dtE, 0);
-        CQKVCalendarEvent* pOcc = ptrOcc.GetInterface();
-        if (!pOcc)
-            continue;
-        // A series edited today raises no reminders for occurrences that had already begun.
-        if (IsValidDate(dtMasterModified) && pOcc->GetStartTime() < dtMasterModified)
-            pOcc->SetReminder(FALSE);
-        m_arOccReminders.ApplyToOccurrence(pOcc, this);
-        pEvents->Add(ptrOcc.Detach(), FALSE);   // the list takes over the new event's reference
+        AddOccurrence(pEvents, dtS, dtE, pMasterEvent, dtMasterModified);
     }
 
     if (bExceptions)
         AddExceptionsInPeriod(pEvents, dtPeriodStart, dtPeriodEnd);
+    return TRUE;
+}
+
+void CQKVCalendarRecurrencePattern::AddOccurrence(CQKVCalendarEvents* pEvents, const COleDateTime& dtStart,
+                                                  const COleDateTime& dtEnd, CQKVCalendarEvent* pMasterEvent,
+                                                  const COleDateTime& dtMasterModified)
+{
+    CQKVSmartPtrInternalT<CQKVCalendarEvent> ptrOcc = pMasterEvent->CloneForOccurrence(dtStart, dtEnd, 0);
+    CQKVCalendarEvent* pOcc = ptrOcc.GetInterface();
+    if (!pOcc)
+        return;
+    // A series edited today raises no reminders for occurrences that had already begun.
+    if (IsValidDate(dtMasterModified) && pOcc->GetStartTime() < dtMasterModified)
+        pOcc->SetReminder(FALSE);
+    m_arOccReminders.ApplyToOccurrence(pOcc, this);
+    pEvents->Add(ptrOcc.Detach(), FALSE);   // the list takes over the new event's reference
+}
+
+BOOL CQKVCalendarRecurrencePattern::IsOneDayOccurrence() const
+{
+    if (typeid(*this) != typeid(CQKVCalendarRecurrencePattern) || m_nDurationMinutes < 0 ||
+        m_nDurationMinutes > 366 * 24 * 60)
+        return FALSE;
+    // As ExpandOccurrences reckons the days an occurrence reaches: one, away from the midnights.
+    const double dMargin = 2.0 / 86400, dTimeOfDay = CUtils::GetTimeOfDay(m_dtStartTime);
+    const double dEndOffset = dTimeOfDay + (double)m_nDurationMinutes / (24.0 * 60.0);
+    return dTimeOfDay >= dMargin && dTimeOfDay <= 1 - dMargin && dEndOffset < 1 &&
+           dEndOffset - std::floor(dEndOffset) >= dMargin && dEndOffset - std::floor(dEndOffset) <= 1 - dMargin;
+}
+
+BOOL CQKVCalendarRecurrencePattern::AddOccurrenceStartingOn(CQKVCalendarEvents* pEvents, int nDay,
+                                                            CQKVCalendarEvent* pMasterEvent)
+{
+    if (!pEvents || !pMasterEvent)
+        return FALSE;
+    if (nDay < 0 || nDay > 2958000 || !IsOneDayOccurrence())
+    {
+        const COleDateTime dtDay((DATE)nDay);
+        return GetOccurrencesAwayFromExceptions(pEvents, dtDay, dtDay, pMasterEvent);
+    }
+    // The sums of ExpandOccurrences for that day.
+    const DATE dStart = (DATE)nDay + CUtils::GetTimeOfDay(m_dtStartTime);
+    AddOccurrence(pEvents, COleDateTime(dStart), COleDateTime(dStart + (double)m_nDurationMinutes / (24.0 * 60.0)),
+                  pMasterEvent, pMasterEvent->GetLastModificationTime());
     return TRUE;
 }
 

@@ -153,6 +153,13 @@ public:
     // looked for, and the answer is the same.
     BOOL GetOccurrencesAwayFromExceptions(CQKVCalendarEvents* pEvents, const COleDateTime& dtPeriodStart,
                                           const COleDateTime& dtPeriodEnd, CQKVCalendarEvent* pMasterEvent);
+    // TRUE for a pattern of this very class whose occurrences start and end on the same day, both
+    // more than two seconds from a midnight: a one-day request then finds only the occurrence that
+    // starts on that day.
+    BOOL IsOneDayOccurrence() const;
+    // For such a pattern, GetOccurrencesAwayFromExceptions of the day nDay when the caller knows that
+    // an occurrence starts that day: that one occurrence, made without looking for the day's others.
+    BOOL AddOccurrenceStartingOn(CQKVCalendarEvents* pEvents, int nDay, CQKVCalendarEvent* pMasterEvent);
 
     // The day numbers of the occurrences on the period's days, ascending, as [rpFirst, rpLast) (valid
     // until the pattern is used again), from the days this pattern keeps for short periods; FALSE
@@ -243,6 +250,10 @@ private:
     BOOL ComputeOccurrences(CQKVCalendarDatesArray* pDates, std::vector<int>* pDays, COleDateTime dtPeriodStart,
                             COleDateTime dtPeriodEnd);
 
+    // Adds the occurrence of the given times made from pMasterEvent, with its reminder as the series
+    // and the occurrence reminders give it.
+    void AddOccurrence(CQKVCalendarEvents* pEvents, const COleDateTime& dtStart, const COleDateTime& dtEnd,
+                       CQKVCalendarEvent* pMasterEvent, const COleDateTime& dtMasterModified);
     // GetOccurrences, looking for the stored exceptions only with bExceptions.
     BOOL ExpandOccurrences(CQKVCalendarEvents* pEvents, const COleDateTime& dtPeriodStart,
                            const COleDateTime& dtPeriodEnd, CQKVCalendarEvent* pMasterEvent, BOOL bExceptions);

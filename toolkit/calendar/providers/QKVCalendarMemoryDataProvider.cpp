@@ -642,8 +642,8 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
     // this calls would otherwise overwrite the list being walked.
     std::vector<CQKVCalendarEvent*> arStored;
     arStored.swap(m_arDayEvents);
-    std::vector<bool> arAway;
-    arAway.swap(m_arDayAwayFromExceptions);
+    std::vector<unsigned char> arWays;
+    arWays.swap(m_arDaySeriesWays);
     // Series mostly give one occurrence or exception each in their place, and a few give more.
     pResult->Reserve((int)arStored.size() + 16);
     for (CQKVCalendarEvent* pStored : arStored)
@@ -662,7 +662,12 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
         CQKVCalendarRecurrencePattern* pPattern = pMaster->GetRecurrencePattern();
         if (!pPattern)
             continue;
-        if (arAway[i])
+        if (arWays[i] == seriesOneOccurrence)
+        {
+            pPattern->AddOccurrenceStartingOn(pResult, QKVCalendarGetDayNumber(dtDay), pMaster);
+            continue;
+        }
+        if (arWays[i] == seriesAwayFromExceptions)
         {
             pPattern->GetOccurrencesAwayFromExceptions(pResult, dtDay, dtDay, pMaster);
             continue;
@@ -676,8 +681,8 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
     FilterDayEvents(dtDay, pResult);
     arStored.clear();
     m_arDayEvents.swap(arStored);   // its room is kept for the next day
-    arAway.clear();
-    m_arDayAwayFromExceptions.swap(arAway);
+    arWays.clear();
+    m_arDaySeriesWays.swap(arWays);
 }
 
 void CQKVCalendarMemoryDataProvider::ForgetSeriesDays()
@@ -708,13 +713,14 @@ static unsigned long long DayOrderKey(const CQKVCalendarMemoryDataProvider::CDay
            ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq;
 }
 
-// A block's entry of a series may carry, above its place, that no exception of the series lies near
-// the day; it takes no part in the order.
-static const unsigned long long kAwayFromExceptions = 1ull << 63;
+// A block's entry of a series carries, above its place, how the day expands the series (a ESeriesWay);
+// it takes no part in the order.
+static const int kWayShift = 62;
+static const unsigned long long kWayMask = 3ull << kWayShift;
 
 static inline UINT OrderBucket(unsigned long long uKey)
 {
-    return (UINT)((uKey & ~kAwayFromExceptions) >> 48);
+    return (UINT)((uKey & ~kWayMask) >> 48);
 }
 
 // The events of one day from the day tree, plus the long series kept per block of days, in the store's
@@ -764,15 +770,15 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
         if (anBucketStart[b] - nFrom > 1)
             std::sort(arOrder.begin() + nFrom, arOrder.begin() + anBucketStart[b],
                       [](const COrder& x, const COrder& y) {
-                          return (x.first & ~kAwayFromExceptions) < (y.first & ~kAwayFromExceptions);
+                          return (x.first & ~kWayMask) < (y.first & ~kWayMask);
                       });
     m_arDayEvents.reserve(arOrder.size());
-    m_arDayAwayFromExceptions.clear();
-    m_arDayAwayFromExceptions.reserve(arOrder.size());
+    m_arDaySeriesWays.clear();
+    m_arDaySeriesWays.reserve(arOrder.size());
     for (const COrder& order : arOrder)
     {
         m_arDayEvents.push_back(order.second);
-        m_arDayAwayFromExceptions.push_back((order.first & kAwayFromExceptions) != 0);
+        m_arDaySeriesWays.push_back((unsigned char)(order.first >> kWayShift));
     }
     // Then for their texts, which every copy and occurrence takes, and for what the expansion of the
     // series reads: each step's addresses are read from what the step before asked for, and taking
@@ -781,18 +787,18 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
         order.second->PrefetchTexts();
     // The patterns are read off their masters once; the steps that reach the exceptions are taken
     // only for the series near one.
-    std::vector<std::pair<const CQKVCalendarRecurrencePattern*, bool>>& arPatterns = m_arDayPatterns;
+    std::vector<std::pair<const CQKVCalendarRecurrencePattern*, ESeriesWay>>& arPatterns = m_arDayPatterns;
     arPatterns.clear();
     for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
         if (const CQKVCalendarRecurrencePattern* pPattern = p->second->GetRecurrencePattern())
         {
             pPattern->PrefetchForExpansion(0);
-            arPatterns.push_back(std::make_pair(pPattern, (p->first & kAwayFromExceptions) == 0));
+            arPatterns.push_back(std::make_pair(pPattern, (ESeriesWay)(p->first >> kWayShift)));
         }
     for (int nStep = 1; nStep < CQKVCalendarRecurrencePattern::EXPANSION_PREFETCH_STEPS; nStep++)
-        for (const std::pair<const CQKVCalendarRecurrencePattern*, bool>& pattern : arPatterns)
-            if (nStep == 1 || pattern.second)
-                pattern.first->PrefetchForExpansion(nStep, pattern.second);
+        for (const std::pair<const CQKVCalendarRecurrencePattern*, ESeriesWay>& pattern : arPatterns)
+            if (pattern.second == seriesWhole || (nStep == 1 && pattern.second == seriesAwayFromExceptions))
+                pattern.first->PrefetchForExpansion(nStep, pattern.second == seriesWhole);
     arFound.clear();
 }
 
@@ -871,12 +877,16 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         const int nFrom = std::max(nFirst, (int)series.uStart), nTo = (int)std::min((UINT)nLast, series.uEnd);
         // Occurrences close together, and exceptions, name a day more than once: once is enough.
         memset(abMarked, 0, nSpanDays * sizeof(abMarked[0]));
+        bool bOneOccurrence = false;   // set below, before the first mark
         auto mark = [&](int nDayFrom, int nDayTo) {
             for (int d = std::max(nDayFrom, nFrom); d <= std::min(nDayTo, nTo); d++)
                 if (!abMarked[d - nFirst])
                 {
                     abMarked[d - nFirst] = true;
-                    arMarks.push_back(CBlockMark{d - nFirst, (int)nSeries, !abNearException[d - nFirst]});
+                    arMarks.push_back(CBlockMark{d - nFirst, (int)nSeries,
+                                                 abNearException[d - nFirst] ? seriesWhole
+                                                 : bOneOccurrence           ? seriesOneOccurrence
+                                                                            : seriesAwayFromExceptions});
                 }
         };
         auto markNear = [&](int nDayFrom, int nDayTo) {
@@ -910,6 +920,9 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         // days of its own days or of the days of the occurrence it replaces (deleted ones too, which
         // hide theirs): more than the rounding of any time to its day.
         const bool bPlainPattern = typeid(*pPattern) == typeid(CQKVCalendarRecurrencePattern);
+        // Then, when every occurrence keeps to its day, a day's mark away from the exceptions can only
+        // come from the occurrence that starts on it, which is all its expansion gives.
+        bOneOccurrence = bPlainPattern && nReach == 1 && pPattern->IsOneDayOccurrence();
         memset(abNearException, !bPlainPattern || nReach < 1 || nReach > 366, nSpanDays * sizeof(abNearException[0]));
         // Exceptions may lie anywhere; a day either side covers the rounding of their times.
         CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
@@ -919,7 +932,7 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
             if (!pException)
                 continue;
             const DATE dOrigStart = (DATE)pException->GetRExceptionStartTimeOrig();
-            if (dOrigStart >= 0 && dOrigStart < QKV_DAYTREE_END)
+            if (dOrigStart >= 0 && dOrigStart <= 2958465.0)   // up to 9999-12-31
                 markNear((int)dOrigStart - 2, (int)dOrigStart + std::max(nReach, 1) + 2);
             else
                 markNear(nFirst, nLast);
@@ -1012,7 +1025,7 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
                 const UINT uDay = (UINT)(nFirst + mark.nDay);
                 keyFound.nNodeLevel = CDayIntervalTree::OneDayLevel(arSeries[nKeySeries], uDay);
                 block.arSeries[arNext[mark.nDay - nBlockFrom]++] =
-                    COrder(DayOrderKey(keyFound) | (mark.bAwayFromExceptions ? kAwayFromExceptions : 0),
+                    COrder(DayOrderKey(keyFound) | ((unsigned long long)mark.eWay << kWayShift),
                            arSeries[nKeySeries].pEvent);
             }
         m_nBlockEntries += block.arSeries.size();

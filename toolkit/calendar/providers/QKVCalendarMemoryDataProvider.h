@@ -182,7 +182,7 @@ protected:
     BOOL StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex);
 
     // A stored event with its place in a day's answer (smaller first); a series' entry in a block
-    // may also carry, in the top bit, that no exception of the series lies near its day.
+    // also carries, in the top two bits, how the day expands it (ESeriesWay).
     typedef std::pair<unsigned long long, CQKVCalendarEvent*> COrder;
     // For a block of days, the series that may add something to each of its days: an occurrence
     // that starts or lasts into the day, or an exception on it. Made when a day of the block is first
@@ -214,8 +214,16 @@ protected:
     // until the next request; then the answer made from them: copies, occurrences and exceptions.
     void CollectDayEvents(int nDay);
     const std::vector<CQKVCalendarEvent*>& GetCollectedDayEvents() const { return m_arDayEvents; }
-    // For each of them, whether it is a series with no exception near the day.
-    const std::vector<bool>& GetCollectedDayAwayFromExceptions() const { return m_arDayAwayFromExceptions; }
+    // How a day expands a series it lists: whole, or away from the series' exceptions (none lies near
+    // the day), or as the one occurrence starting that day (the series' occurrences keep to their day).
+    enum ESeriesWay
+    {
+        seriesWhole,
+        seriesAwayFromExceptions,
+        seriesOneOccurrence
+    };
+    // For each of them, its ESeriesWay (of no meaning for events other than series).
+    const std::vector<unsigned char>& GetCollectedDaySeriesWays() const { return m_arDaySeriesWays; }
     void AnswerCollectedDay(const COleDateTime& dtDay, CQKVCalendarEvents* pResult);
 
     CString m_strLastError;
@@ -237,15 +245,15 @@ protected:
     {
         int nDay;                   // counted from the block's first day
         int nSeries;                // in the tree's list of series
-        bool bAwayFromExceptions;   // no exception of the series near that day
+        ESeriesWay eWay;
     };
     std::vector<CBlockMark> m_arBlockMarks;                    // scratch of the block being made
     std::vector<size_t> m_arBlockSeries;                       // the same
     std::vector<int> m_arSeriesReach;                          // per series, 0 until the blocks need it
     std::vector<CDayIntervalTree::CFound> m_arFound;           // scratch of the day requests
     std::vector<COrder> m_arDayOrder;                          // the same
-    std::vector<std::pair<const CQKVCalendarRecurrencePattern*, bool>> m_arDayPatterns;   // the same
+    std::vector<std::pair<const CQKVCalendarRecurrencePattern*, ESeriesWay>> m_arDayPatterns;   // the same
     std::vector<CQKVCalendarEvent*> m_arDayEvents;                 // what CollectDayEvents found
-    std::vector<bool> m_arDayAwayFromExceptions;   // the same: a series with no exception near the day
+    std::vector<unsigned char> m_arDaySeriesWays;                  // the same: each one's ESeriesWay
     std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr> m_mapSharedCopies; // by stored event
 };
