@@ -51,6 +51,13 @@ public:
         CollectDayEvents(QKVCalendarGetDayNumber(dtDay));
         return GetCollectedDayEvents();
     }
+    enum
+    {
+        wayAway = seriesAwayFromExceptions,
+        wayOne = seriesOneOccurrence
+    };
+    // Of what QueryIndex gave last, how the provider expands each series.
+    const std::vector<unsigned char>& SeriesWays() const { return GetCollectedDaySeriesWays(); }
     // Drops what the days were worked out from, as a change of a series does.
     void ForgetBlocks() { ForgetSeriesDays(); }
 };
@@ -247,7 +254,14 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
                 {
                     nMasters++;
                     if (CQKVCalendarRecurrencePattern* pPattern = arStored[i]->GetRecurrencePattern())
-                        pPattern->GetOccurrences(ptrList, dtDay, dtDay, arStored[i]);
+                    {
+                        if (ptr->SeriesWays()[i] == CBenchProvider::wayOne)
+                            pPattern->AddOccurrenceStartingOn(ptrList, QKVCalendarGetDayNumber(dtDay), arStored[i]);
+                        else if (ptr->SeriesWays()[i] == CBenchProvider::wayAway)
+                            pPattern->GetOccurrencesAwayFromExceptions(ptrList, dtDay, dtDay, arStored[i]);
+                        else
+                            pPattern->GetOccurrences(ptrList, dtDay, dtDay, arStored[i]);
+                    }
                 }
             }
             double td = Now();

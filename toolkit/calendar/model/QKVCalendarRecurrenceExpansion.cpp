@@ -11,6 +11,7 @@
 #include "calendar/model/QKVCalendarEvents.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 namespace
@@ -603,13 +604,49 @@ BOOL CQKVCalendarRecurrencePattern::ComputeOccurrences(CQKVCalendarDatesArray* p
 BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart,
                                                    COleDateTime dtPeriodEnd, CQKVCalendarEvent* pMasterEvent)
 {
+    return ExpandOccurrences(pEvents, dtPeriodStart, dtPeriodEnd, pMasterEvent, TRUE);
+}
+
+BOOL CQKVCalendarRecurrencePattern::GetOccurrencesAwayFromExceptions(CQKVCalendarEvents* pEvents,
+                                                                     const COleDateTime& dtPeriodStart,
+                                                                     const COleDateTime& dtPeriodEnd,
+                                                                     CQKVCalendarEvent* pMasterEvent)
+{
+    return ExpandOccurrences(pEvents, dtPeriodStart, dtPeriodEnd, pMasterEvent, FALSE);
+}
+
+BOOL CQKVCalendarRecurrencePattern::ExpandOccurrences(CQKVCalendarEvents* pEvents, const COleDateTime& dtPeriodStart,
+                                                      const COleDateTime& dtPeriodEnd, CQKVCalendarEvent* pMasterEvent,
+                                                      BOOL bExceptions)
+{
     if (!pEvents || !pMasterEvent)
         return FALSE;
 
+    // On a whole day well inside the calendar, an occurrence of this very class starts at the day
+    // plus the time of day and lasts the duration (GetOccurrenceStartEnd): those sums are made here,
+    // with the time of day worked out once for all the days.
+    const bool bSums = typeid(*this) == typeid(CQKVCalendarRecurrencePattern) && m_nDurationMinutes >= 0 &&
+                       m_nDurationMinutes <= 366 * 24 * 60;
+    const DATE dTimeOfDay = bSums ? CUtils::GetTimeOfDay(m_dtStartTime) : 0;
+    const double dDuration = (double)m_nDurationMinutes / (24.0 * 60.0);
+    auto isSumDay = [](DATE d) { return d >= 0 && d <= 2958000 && d == (DATE)(long long)d; };
+
     // A one-day query also has to find the occurrences that began on the days before and last into it.
+    // Unless the start or the end lies within two seconds of a midnight, where rounding to the second
+    // decides the day, that is the whole days from the start's time of day to the end, plus one.
     COleDateTime dtS, dtE;
-    GetOccurrenceStartEnd(dtPeriodStart, dtS, dtE);
-    long long nDays = DaysBetween(CUtils::ResetTime(dtS), CUtils::GetEventLastDay(dtS, dtE)) + 1;
+    long long nDays;
+    const double dMargin = 2.0 / 86400, dEndOffset = dTimeOfDay + dDuration;
+    if (bSums && isSumDay((DATE)dtPeriodStart) && dTimeOfDay >= dMargin && dTimeOfDay <= 1 - dMargin &&
+        dEndOffset - std::floor(dEndOffset) >= dMargin && dEndOffset - std::floor(dEndOffset) <= 1 - dMargin)
+    {
+        nDays = (long long)std::floor(dEndOffset) + 1;
+    }
+    else
+    {
+        GetOccurrenceStartEnd(dtPeriodStart, dtS, dtE);
+        nDays = DaysBetween(CUtils::ResetTime(dtS), CUtils::GetEventLastDay(dtS, dtE)) + 1;
+    }
     COleDateTime dtQueryStart = dtPeriodStart;
     if ((DATE)dtPeriodStart == (DATE)dtPeriodEnd && dtPeriodStart.GetStatus() == dtPeriodEnd.GetStatus() && nDays > 1)
         dtQueryStart = AddDays(dtPeriodStart, -(nDays - 1));
@@ -630,22 +667,67 @@ BOOL CQKVCalendarRecurrencePattern::GetOccurrences(CQKVCalendarEvents* pEvents, 
     COleDateTime dtMasterModified = pMasterEvent->GetLastModificationTime();
     for (INT_PTR i = 0; i < nDates; i++)
     {
-        GetOccurrenceStartEnd(pFirstDay ? COleDateTime((DATE)pFirstDay[i]) : arDates[i], dtS, dtE);
-        if (FindException(dtS, dtE))
+        if (pFirstDay && bSums && isSumDay((DATE)pFirstDay[i]))
+        {
+            const DATE dStart = (DATE)pFirstDay[i] + dTimeOfDay;
+            dtS = COleDateTime(dStart);
+            dtE = COleDateTime(dStart + dDuration);
+        }
+        else
+        {
+            GetOccurrenceStartEnd(pFirstDay ? COleDateTime((DATE)pFirstDay[i]) : arDates[i], dtS, dtE);
+        }
+        if (bExceptions && FindException(dtS, dtE))
             continue;   // the stored exception is added below instead
-
-        CQKVSmartPtrInternalT<CQKVCalendarEvent> ptrOcc = pMasterEvent->CloneForOccurrence(dtS, dtE, 0);
-        CQKVCalendarEvent* pOcc = ptrOcc.GetInterface();
-        if (!pOcc)
-            continue;
-        // A series edited today raises no reminders for occurrences that had already begun.
-        if (IsValidDate(dtMasterModified) && pOcc->GetStartTime() < dtMasterModified)
-            pOcc->SetReminder(FALSE);
-        m_arOccReminders.ApplyToOccurrence(pOcc, this);
-        pEvents->Add(ptrOcc.Detach(), FALSE);   // the list takes over the new event's reference
+        AddOccurrence(pEvents, dtS, dtE, pMasterEvent, dtMasterModified);
     }
 
-    AddExceptionsInPeriod(pEvents, dtPeriodStart, dtPeriodEnd);
+    if (bExceptions)
+        AddExceptionsInPeriod(pEvents, dtPeriodStart, dtPeriodEnd);
+    return TRUE;
+}
+
+void CQKVCalendarRecurrencePattern::AddOccurrence(CQKVCalendarEvents* pEvents, const COleDateTime& dtStart,
+                                                  const COleDateTime& dtEnd, CQKVCalendarEvent* pMasterEvent,
+                                                  const COleDateTime& dtMasterModified)
+{
+    CQKVSmartPtrInternalT<CQKVCalendarEvent> ptrOcc = pMasterEvent->CloneForOccurrence(dtStart, dtEnd, 0);
+    CQKVCalendarEvent* pOcc = ptrOcc.GetInterface();
+    if (!pOcc)
+        return;
+    // A series edited today raises no reminders for occurrences that had already begun.
+    if (IsValidDate(dtMasterModified) && pOcc->GetStartTime() < dtMasterModified)
+        pOcc->SetReminder(FALSE);
+    m_arOccReminders.ApplyToOccurrence(pOcc, this);
+    pEvents->Add(ptrOcc.Detach(), FALSE);   // the list takes over the new event's reference
+}
+
+BOOL CQKVCalendarRecurrencePattern::IsOneDayOccurrence() const
+{
+    if (typeid(*this) != typeid(CQKVCalendarRecurrencePattern) || m_nDurationMinutes < 0 ||
+        m_nDurationMinutes > 366 * 24 * 60)
+        return FALSE;
+    // As ExpandOccurrences reckons the days an occurrence reaches: one, away from the midnights.
+    const double dMargin = 2.0 / 86400, dTimeOfDay = CUtils::GetTimeOfDay(m_dtStartTime);
+    const double dEndOffset = dTimeOfDay + (double)m_nDurationMinutes / (24.0 * 60.0);
+    return dTimeOfDay >= dMargin && dTimeOfDay <= 1 - dMargin && dEndOffset < 1 &&
+           dEndOffset - std::floor(dEndOffset) >= dMargin && dEndOffset - std::floor(dEndOffset) <= 1 - dMargin;
+}
+
+BOOL CQKVCalendarRecurrencePattern::AddOccurrenceStartingOn(CQKVCalendarEvents* pEvents, int nDay,
+                                                            CQKVCalendarEvent* pMasterEvent)
+{
+    if (!pEvents || !pMasterEvent)
+        return FALSE;
+    if (nDay < 0 || nDay > 2958000 || !IsOneDayOccurrence())
+    {
+        const COleDateTime dtDay((DATE)nDay);
+        return GetOccurrencesAwayFromExceptions(pEvents, dtDay, dtDay, pMasterEvent);
+    }
+    // The sums of ExpandOccurrences for that day.
+    const DATE dStart = (DATE)nDay + CUtils::GetTimeOfDay(m_dtStartTime);
+    AddOccurrence(pEvents, COleDateTime(dStart), COleDateTime(dStart + (double)m_nDurationMinutes / (24.0 * 60.0)),
+                  pMasterEvent, pMasterEvent->GetLastModificationTime());
     return TRUE;
 }
 
@@ -659,15 +741,18 @@ inline void PrefetchObject(const T* p, size_t nSize = sizeof(T))
 }
 } // namespace
 
-void CQKVCalendarRecurrencePattern::PrefetchForExpansion(int nStep) const
+void CQKVCalendarRecurrencePattern::PrefetchForExpansion(int nStep, BOOL bExceptions) const
 {
+    if (!bExceptions && nStep > 1)
+        return;
     switch (nStep)
     {
     case 0:
         PrefetchObject(this);
         break;
     case 1:
-        PrefetchObject(m_pExceptions);
+        if (bExceptions)
+            PrefetchObject(m_pExceptions);
         if (!m_occurrenceDays.arDays.empty())
             __builtin_prefetch(m_occurrenceDays.arDays.data() + std::min(m_occurrenceDays.nHint, m_occurrenceDays.arDays.size() - 1));
         if (m_arOccReminders.GetSize() > 0)

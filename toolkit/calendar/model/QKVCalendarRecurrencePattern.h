@@ -147,6 +147,19 @@ public:
     // that touch it. A one-day query also finds occurrences that began on earlier days.
     virtual BOOL GetOccurrences(CQKVCalendarEvents* pEvents, COleDateTime dtPeriodStart, COleDateTime dtPeriodEnd,
                                 CQKVCalendarEvent* pMasterEvent);
+    // GetOccurrences of this class for a caller that knows that no exception of the series (deleted
+    // ones included) lies near the period: neither its original times nor its own days within two
+    // days of it, counting the days an occurrence lasts. The exceptions are then neither read nor
+    // looked for, and the answer is the same.
+    BOOL GetOccurrencesAwayFromExceptions(CQKVCalendarEvents* pEvents, const COleDateTime& dtPeriodStart,
+                                          const COleDateTime& dtPeriodEnd, CQKVCalendarEvent* pMasterEvent);
+    // TRUE for a pattern of this very class whose occurrences start and end on the same day, both
+    // more than two seconds from a midnight: a one-day request then finds only the occurrence that
+    // starts on that day.
+    BOOL IsOneDayOccurrence() const;
+    // For such a pattern, GetOccurrencesAwayFromExceptions of the day nDay when the caller knows that
+    // an occurrence starts that day: that one occurrence, made without looking for the day's others.
+    BOOL AddOccurrenceStartingOn(CQKVCalendarEvents* pEvents, int nDay, CQKVCalendarEvent* pMasterEvent);
 
     // The day numbers of the occurrences on the period's days, ascending, as [rpFirst, rpLast) (valid
     // until the pattern is used again), from the days this pattern keeps for short periods; FALSE
@@ -158,9 +171,10 @@ public:
     // Asks the memory for what expanding the pattern for a day reads (a hint only), in steps: step 0
     // the pattern itself, 1 its lists (read from the pattern), 2 the exceptions' list (read from the
     // list object), 3 the exceptions (read from the list). A caller expanding many series asks each
-    // step of all of them before the next step, so that their reads from memory overlap.
+    // step of all of them before the next step, so that their reads from memory overlap. Without
+    // bExceptions, only what GetOccurrencesAwayFromExceptions reads.
     enum { EXPANSION_PREFETCH_STEPS = 4 };
-    void PrefetchForExpansion(int nStep) const;
+    void PrefetchForExpansion(int nStep, BOOL bExceptions = TRUE) const;
 
     // A copy bound to the same provider, with the same pattern id and master id; empty without a
     // provider.
@@ -235,6 +249,14 @@ private:
     // numbers to pDays; FALSE when a date for pDays was not a whole day from 1899-12-30 on.
     BOOL ComputeOccurrences(CQKVCalendarDatesArray* pDates, std::vector<int>* pDays, COleDateTime dtPeriodStart,
                             COleDateTime dtPeriodEnd);
+
+    // Adds the occurrence of the given times made from pMasterEvent, with its reminder as the series
+    // and the occurrence reminders give it.
+    void AddOccurrence(CQKVCalendarEvents* pEvents, const COleDateTime& dtStart, const COleDateTime& dtEnd,
+                       CQKVCalendarEvent* pMasterEvent, const COleDateTime& dtMasterModified);
+    // GetOccurrences, looking for the stored exceptions only with bExceptions.
+    BOOL ExpandOccurrences(CQKVCalendarEvents* pEvents, const COleDateTime& dtPeriodStart,
+                           const COleDateTime& dtPeriodEnd, CQKVCalendarEvent* pMasterEvent, BOOL bExceptions);
 
     COccurrenceDays m_occurrenceDays;
 

@@ -704,6 +704,8 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
     // this calls would otherwise overwrite the list being walked.
     std::vector<CQKVCalendarEvent*> arStored;
     arStored.swap(m_arDayEvents);
+    std::vector<unsigned char> arWays;
+    arWays.swap(m_arDaySeriesWays);
     // Series mostly give one occurrence or exception each in their place, and a few give more.
     pResult->Reserve((int)arStored.size() + 16);
     for (CQKVCalendarEvent* pStored : arStored)
@@ -722,6 +724,16 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
         CQKVCalendarRecurrencePattern* pPattern = pMaster->GetRecurrencePattern();
         if (!pPattern)
             continue;
+        if (arWays[i] == seriesOneOccurrence)
+        {
+            pPattern->AddOccurrenceStartingOn(pResult, QKVCalendarGetDayNumber(dtDay), pMaster);
+            continue;
+        }
+        if (arWays[i] == seriesAwayFromExceptions)
+        {
+            pPattern->GetOccurrencesAwayFromExceptions(pResult, dtDay, dtDay, pMaster);
+            continue;
+        }
         int nFrom = pResult->GetCount();
         pPattern->GetOccurrences(pResult, dtDay, dtDay, pMaster);
         // What the series added of its own (its exceptions) is handed out as copies too.
@@ -731,6 +743,8 @@ void CQKVCalendarMemoryDataProvider::AnswerCollectedDay(const COleDateTime& dtDa
     FilterDayEvents(dtDay, pResult);
     arStored.clear();
     m_arDayEvents.swap(arStored);   // its room is kept for the next day
+    arWays.clear();
+    m_arDaySeriesWays.swap(arWays);
 }
 
 void CQKVCalendarMemoryDataProvider::ForgetSeriesDays()
@@ -759,6 +773,16 @@ static unsigned long long DayOrderKey(const CQKVCalendarMemoryDataProvider::CDay
 {
     return ((unsigned long long)found.uIDBucket << 48) | ((unsigned long long)(found.nNodeLevel + 1) << 40) |
            ((unsigned long long)(16 - found.uPtrBucket) << 32) | found.uSeq;
+}
+
+// A block's entry of a series carries, above its place, how the day expands the series (a ESeriesWay);
+// it takes no part in the order.
+static const int kWayShift = 62;
+static const unsigned long long kWayMask = 3ull << kWayShift;
+
+static inline UINT OrderBucket(unsigned long long uKey)
+{
+    return (UINT)((uKey & ~kWayMask) >> 48);
 }
 
 // The events of one day from the day tree, plus the long series kept per block of days, in the store's
@@ -795,31 +819,48 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
     for (const CDayIntervalTree::CFound& found : arFound)
         anBucketStart[found.uIDBucket + 1]++;
     for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
-        anBucketStart[(p->first >> 48) + 1]++;
+        anBucketStart[OrderBucket(p->first) + 1]++;
     for (UINT b = 0; b < kResultBuckets; b++)
         anBucketStart[b + 1] += anBucketStart[b];
     for (const CDayIntervalTree::CFound& found : arFound)
         arOrder[anBucketStart[found.uIDBucket]++] = COrder(DayOrderKey(found), found.pEvent);
     for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
-        arOrder[anBucketStart[p->first >> 48]++] = *p;
+        arOrder[anBucketStart[OrderBucket(p->first)]++] = *p;
     // Each bucket now ends where the next begins. A bucket mostly holds one or two events; a sort
     // per bucket keeps a day that crowds one bucket (ids 67 * 16 apart) from costing the square.
     for (size_t b = 0, nFrom = 0; b < kResultBuckets; nFrom = anBucketStart[b++])
         if (anBucketStart[b] - nFrom > 1)
             std::sort(arOrder.begin() + nFrom, arOrder.begin() + anBucketStart[b],
-                      [](const COrder& x, const COrder& y) { return x.first < y.first; });
+                      [](const COrder& x, const COrder& y) {
+                          return (x.first & ~kWayMask) < (y.first & ~kWayMask);
+                      });
     m_arDayEvents.reserve(arOrder.size());
+    m_arDaySeriesWays.clear();
+    m_arDaySeriesWays.reserve(arOrder.size());
     for (const COrder& order : arOrder)
+    {
         m_arDayEvents.push_back(order.second);
+        m_arDaySeriesWays.push_back((unsigned char)(order.first >> kWayShift));
+    }
     // Then for their texts, which every copy and occurrence takes, and for what the expansion of the
     // series reads: each step's addresses are read from what the step before asked for, and taking
     // a step for all series before the next lets their reads overlap instead of waiting one by one.
     for (const COrder& order : arOrder)
         order.second->PrefetchTexts();
-    for (int nStep = 0; nStep < CQKVCalendarRecurrencePattern::EXPANSION_PREFETCH_STEPS; nStep++)
-        for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
-            if (const CQKVCalendarRecurrencePattern* pPattern = p->second->GetRecurrencePattern())
-                pPattern->PrefetchForExpansion(nStep);
+    // The patterns are read off their masters once; the steps that reach the exceptions are taken
+    // only for the series near one.
+    std::vector<std::pair<const CQKVCalendarRecurrencePattern*, ESeriesWay>>& arPatterns = m_arDayPatterns;
+    arPatterns.clear();
+    for (const COrder* p = pSeriesFirst; p != pSeriesLast; p++)
+        if (const CQKVCalendarRecurrencePattern* pPattern = p->second->GetRecurrencePattern())
+        {
+            pPattern->PrefetchForExpansion(0);
+            arPatterns.push_back(std::make_pair(pPattern, (ESeriesWay)(p->first >> kWayShift)));
+        }
+    for (int nStep = 1; nStep < CQKVCalendarRecurrencePattern::EXPANSION_PREFETCH_STEPS; nStep++)
+        for (const std::pair<const CQKVCalendarRecurrencePattern*, ESeriesWay>& pattern : arPatterns)
+            if (pattern.second == seriesWhole || (nStep == 1 && pattern.second == seriesAwayFromExceptions))
+                pattern.first->PrefetchForExpansion(nStep, pattern.second == seriesWhole);
     arFound.clear();
 }
 
@@ -866,9 +907,10 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
 
     // Which series may add something to which day of the blocks, as (day, series) pairs in the order
     // of the series: a superset is enough, the expansion itself decides.
-    std::vector<std::pair<int, int>>& arMarks = m_arBlockMarks;
+    std::vector<CBlockMark>& arMarks = m_arBlockMarks;
     arMarks.clear();
     bool abMarked[2 * SERIES_BLOCK_DAYS];
+    bool abNearException[2 * SERIES_BLOCK_DAYS];
     const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
     CQKVCalendarDatesArray arDates;
     std::vector<size_t>& arInBlock = m_arBlockSeries;
@@ -897,13 +939,21 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         const int nFrom = std::max(nFirst, (int)series.uStart), nTo = (int)std::min((UINT)nLast, series.uEnd);
         // Occurrences close together, and exceptions, name a day more than once: once is enough.
         memset(abMarked, 0, nSpanDays * sizeof(abMarked[0]));
+        bool bOneOccurrence = false;   // set below, before the first mark
         auto mark = [&](int nDayFrom, int nDayTo) {
             for (int d = std::max(nDayFrom, nFrom); d <= std::min(nDayTo, nTo); d++)
                 if (!abMarked[d - nFirst])
                 {
                     abMarked[d - nFirst] = true;
-                    arMarks.push_back(std::make_pair(d - nFirst, (int)nSeries));
+                    arMarks.push_back(CBlockMark{d - nFirst, (int)nSeries,
+                                                 abNearException[d - nFirst] ? seriesWhole
+                                                 : bOneOccurrence           ? seriesOneOccurrence
+                                                                            : seriesAwayFromExceptions});
                 }
+        };
+        auto markNear = [&](int nDayFrom, int nDayTo) {
+            for (int d = std::max(nDayFrom, nFirst); d <= std::min(nDayTo, nLast); d++)
+                abNearException[d - nFirst] = true;
         };
 
         // How many days an occurrence reaches, as the expansion of a day counts them: the same for
@@ -926,6 +976,44 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
             }
         }
         const int nReach = rnReach;
+
+        // Where an exception may replace an occurrence or show itself, the day's expansion looks
+        // for the exceptions; elsewhere it need not read them. Near an exception means within two
+        // days of its own days or of the days of the occurrence it replaces (deleted ones too, which
+        // hide theirs): more than the rounding of any time to its day.
+        const bool bPlainPattern = typeid(*pPattern) == typeid(CQKVCalendarRecurrencePattern);
+        // Then, when every occurrence keeps to its day, a day's mark away from the exceptions can only
+        // come from the occurrence that starts on it, which is all its expansion gives.
+        bOneOccurrence = bPlainPattern && nReach == 1 && pPattern->IsOneDayOccurrence();
+        memset(abNearException, !bPlainPattern || nReach < 1 || nReach > 366, nSpanDays * sizeof(abNearException[0]));
+        // Exceptions may lie anywhere; a day either side covers the rounding of their times.
+        CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
+        for (int i = 0; pExceptions && i < pExceptions->GetCount(); i++)
+        {
+            CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE);
+            if (!pException)
+                continue;
+            const DATE dOrigStart = (DATE)pException->GetRExceptionStartTimeOrig();
+            if (dOrigStart >= 0 && dOrigStart <= 2958465.0)   // up to 9999-12-31
+                markNear((int)dOrigStart - 2, (int)dOrigStart + std::max(nReach, 1) + 2);
+            else
+                markNear(nFirst, nLast);
+            if (pException->IsRExceptionDeleted())
+                continue;
+            COleDateTime dtExcStart = pException->GetStartTime(), dtExcEnd = pException->GetEndTime();
+            if (dtExcStart.GetStatus() != COleDateTime::valid || dtExcEnd.GetStatus() != COleDateTime::valid)
+            {
+                markNear(nFirst, nLast);
+                mark(nFirst, nLast);
+            }
+            else
+            {
+                const int nExcFirst = QKVCalendarGetDayNumber(dtExcStart), nExcLast = QKVCalendarGetDayNumber(dtExcEnd);
+                markNear(nExcFirst - 2, nExcLast + 2);
+                mark(nExcFirst - 1, nExcLast + 1);
+            }
+        }
+
         if (nReach < 1 || nReach > 366)
         {
             mark(nFirst, nLast);
@@ -961,19 +1049,6 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
             }
         }
 
-        // Exceptions may lie anywhere; a day either side covers the rounding of their times.
-        CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
-        for (int i = 0; pExceptions && i < pExceptions->GetCount(); i++)
-        {
-            CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE);
-            if (!pException || pException->IsRExceptionDeleted())
-                continue;
-            COleDateTime dtExcStart = pException->GetStartTime(), dtExcEnd = pException->GetEndTime();
-            if (dtExcStart.GetStatus() != COleDateTime::valid || dtExcEnd.GetStatus() != COleDateTime::valid)
-                mark(nFirst, nLast);
-            else
-                mark(QKVCalendarGetDayNumber(dtExcStart) - 1, QKVCalendarGetDayNumber(dtExcEnd) + 1);
-        }
     }
 
     // Each block grouped by day, each day's series in their order.
@@ -988,9 +1063,9 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         }
         const int nBlockFrom = nBlock * SERIES_BLOCK_DAYS, nBlockTo = nBlockFrom + SERIES_BLOCK_DAYS;
         block.arDayStart.assign(SERIES_BLOCK_DAYS + 1, 0);
-        for (const std::pair<int, int>& mark : arMarks)
-            if (mark.first >= nBlockFrom && mark.first < nBlockTo)
-                block.arDayStart[mark.first - nBlockFrom + 1]++;
+        for (const CBlockMark& mark : arMarks)
+            if (mark.nDay >= nBlockFrom && mark.nDay < nBlockTo)
+                block.arDayStart[mark.nDay - nBlockFrom + 1]++;
         for (int d = 0; d < SERIES_BLOCK_DAYS; d++)
             block.arDayStart[d + 1] += block.arDayStart[d];
         block.arSeries.resize(block.arDayStart[SERIES_BLOCK_DAYS]);
@@ -998,21 +1073,22 @@ const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvid
         std::copy(block.arDayStart.begin(), block.arDayStart.end() - 1, arNext);
         int nKeySeries = -1;
         CDayIntervalTree::CFound keyFound = {};
-        for (const std::pair<int, int>& mark : arMarks)
-            if (mark.first >= nBlockFrom && mark.first < nBlockTo)
+        for (const CBlockMark& mark : arMarks)
+            if (mark.nDay >= nBlockFrom && mark.nDay < nBlockTo)
             {
                 // Where a one-day request meets the series (always, on the series' own days): the
                 // marks come series by series, and of a series' place only the level moves by day.
-                if (mark.second != nKeySeries)
+                if (mark.nSeries != nKeySeries)
                 {
-                    nKeySeries = mark.second;
+                    nKeySeries = mark.nSeries;
                     CDayIntervalTree::FindSeries(arSeries[nKeySeries], arSeries[nKeySeries].uStart,
                                                  arSeries[nKeySeries].uStart, keyFound);
                 }
-                const UINT uDay = (UINT)(nFirst + mark.first);
+                const UINT uDay = (UINT)(nFirst + mark.nDay);
                 keyFound.nNodeLevel = CDayIntervalTree::OneDayLevel(arSeries[nKeySeries], uDay);
-                block.arSeries[arNext[mark.first - nBlockFrom]++] =
-                    COrder(DayOrderKey(keyFound), arSeries[nKeySeries].pEvent);
+                block.arSeries[arNext[mark.nDay - nBlockFrom]++] =
+                    COrder(DayOrderKey(keyFound) | ((unsigned long long)mark.eWay << kWayShift),
+                           arSeries[nKeySeries].pEvent);
             }
         m_nBlockEntries += block.arSeries.size();
         if (nBlock == 0)

@@ -188,7 +188,8 @@ protected:
     BOOL CanStoreAsRead(CQKVCalendarEvent* pEvent);
     BOOL StoreAsRead(CQKVCalendarEvent* pEvent, CDayIndexBatch& rToIndex);
 
-    // A stored event with its place in a day's answer (smaller first).
+    // A stored event with its place in a day's answer (smaller first); a series' entry in a block
+    // also carries, in the top two bits, how the day expands it (ESeriesWay).
     typedef std::pair<unsigned long long, CQKVCalendarEvent*> COrder;
     // For a block of days, the series that may add something to each of its days: an occurrence
     // that starts or lasts into the day, or an exception on it. Made when a day of the block is first
@@ -220,6 +221,16 @@ protected:
     // until the next request; then the answer made from them: copies, occurrences and exceptions.
     void CollectDayEvents(int nDay);
     const std::vector<CQKVCalendarEvent*>& GetCollectedDayEvents() const { return m_arDayEvents; }
+    // How a day expands a series it lists: whole, or away from the series' exceptions (none lies near
+    // the day), or as the one occurrence starting that day (the series' occurrences keep to their day).
+    enum ESeriesWay
+    {
+        seriesWhole,
+        seriesAwayFromExceptions,
+        seriesOneOccurrence
+    };
+    // For each of them, its ESeriesWay (of no meaning for events other than series).
+    const std::vector<unsigned char>& GetCollectedDaySeriesWays() const { return m_arDaySeriesWays; }
     void AnswerCollectedDay(const COleDateTime& dtDay, CQKVCalendarEvents* pResult);
 
     CString m_strLastError;
@@ -236,11 +247,20 @@ protected:
     std::unordered_map<int, CSeriesBlock> m_mapSeriesBlocks;   // by the block's first day
     size_t m_nBlockEntries = 0;                                // series named by the kept blocks
     std::vector<CSeriesBlock> m_arSpareBlocks;                 // dropped blocks, their memory kept
-    std::vector<std::pair<int, int>> m_arBlockMarks;           // scratch of the block being made
+    // A series that may add something to a day of the block being made.
+    struct CBlockMark
+    {
+        int nDay;                   // counted from the block's first day
+        int nSeries;                // in the tree's list of series
+        ESeriesWay eWay;
+    };
+    std::vector<CBlockMark> m_arBlockMarks;                    // scratch of the block being made
     std::vector<size_t> m_arBlockSeries;                       // the same
     std::vector<int> m_arSeriesReach;                          // per series, 0 until the blocks need it
     std::vector<CDayIntervalTree::CFound> m_arFound;           // scratch of the day requests
     std::vector<COrder> m_arDayOrder;                          // the same
+    std::vector<std::pair<const CQKVCalendarRecurrencePattern*, ESeriesWay>> m_arDayPatterns;   // the same
     std::vector<CQKVCalendarEvent*> m_arDayEvents;                 // what CollectDayEvents found
+    std::vector<unsigned char> m_arDaySeriesWays;                  // the same: each one's ESeriesWay
     std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr> m_mapSharedCopies; // by stored event
 };

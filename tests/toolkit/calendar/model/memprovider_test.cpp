@@ -675,6 +675,78 @@ public:
 };
 } // namespace
 
+// A day skips looking for a series' exceptions only where none lies near: an occurrence that is
+// replaced or deleted stays away from every day it would have lasted into, however long it lasts.
+TEST(MemoryProviderDayIndex, ReplacedOccurrencesStayAwayFromEveryDayTheyWouldHaveLastedInto)
+{
+    const struct
+    {
+        int nStartHour;
+        int nMinutes;
+        bool bDelete;   // else moved forty days on
+    } cases[] = {
+        {10, 3 * 1440, false}, {10, 3 * 1440, true}, {20, 2 * 1440 + 600, false},
+        {23, 60, true},        {0, 1440, false},     {9, 30, false},
+    };
+    CQKVSmartPtrInternalT<CWholeIndexProvider> ptrDP(new CWholeIndexProvider());
+    ASSERT_TRUE(ptrDP->Open());
+    const int nFirst = 45658;   // 2025-01-01
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nStartHour << ":00 for " << c.nMinutes << " minutes"
+                                        << (c.bDelete ? ", deleted" : ", moved"));
+        CQKVCalendarEventPtr ptrMaster = ptrDP->CreateNewEvent();
+        ptrMaster->SetSubject(L"every fifth day");
+        ASSERT_TRUE(ptrMaster->MakeEventAsRecurrence());
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetStartTime(COleDateTime(1899, 12, 30, c.nStartHour, 0, 0));
+        pPattern->SetDurationMinutes(c.nMinutes);
+        pPattern->SetRecurrenceOptions({qkvCalendarRecurrenceDaily, 0, 5, 0});
+        pPattern->SetPatternStartDate(COleDateTime((DATE)nFirst));
+        pPattern->SetNoEndDate();
+        ptrMaster->UpdateStartEndFromPattern();
+        ASSERT_TRUE(ptrDP->AddEvent(ptrMaster));
+        auto checkDays = [&](int nFrom, int nTo) {
+            for (int nDay = nFrom; nDay <= nTo; nDay++)
+            {
+                COleDateTime dtDay((DATE)nDay);
+                ASSERT_EQ(ptrDP->Expected(dtDay), CWholeIndexProvider::Describe(ptrDP->RetrieveDayEvents(dtDay)))
+                    << "day " << nDay;
+            }
+        };
+        checkDays(nFirst, nFirst + 60);
+
+        // The third occurrence, begun on the eleventh.
+        CQKVCalendarEventsPtr ptrDay = ptrDP->RetrieveDayEvents(COleDateTime((DATE)(nFirst + 10)));
+        CQKVCalendarEventPtr ptrOcc;
+        for (int i = 0; i < ptrDay->GetCount(); i++)
+            if (QKVCalendarGetDayNumber(ptrDay->GetAt(i)->GetStartTime()) == nFirst + 10)
+                ptrOcc = CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
+        ASSERT_TRUE(ptrOcc);
+        if (c.bDelete)
+        {
+            ASSERT_TRUE(ptrDP->DeleteEvent(ptrOcc));
+        }
+        else
+        {
+            ASSERT_TRUE(ptrOcc->MakeAsRException());
+            COleDateTime dtNew = ptrOcc->GetStartTime() + COleDateTimeSpan(40.0);
+            ptrOcc->SetEndTime(dtNew + COleDateTimeSpan(0, 1, 0, 0));
+            ptrOcc->SetStartTime(dtNew);
+            ASSERT_TRUE(ptrDP->ChangeEvent(ptrOcc));
+        }
+        checkDays(nFirst, nFirst + 60);
+        // The replaced occurrence shows on none of its days any more.
+        for (int nDay = nFirst + 10; nDay <= nFirst + 14; nDay++)
+        {
+            CQKVCalendarEventsPtr ptrList = ptrDP->RetrieveDayEvents(COleDateTime((DATE)nDay));
+            for (int i = 0; i < ptrList->GetCount(); i++)
+                EXPECT_NE(nFirst + 10, QKVCalendarGetDayNumber(ptrList->GetAt(i)->GetStartTime())) << "day " << nDay;
+        }
+        ptrDP->RemoveAllEvents();
+    }
+}
+
 // A day request expands only the series that its blocks of days name for the day. Whatever the
 // series, their exceptions and their changes, its answer is the long way's, event for event.
 TEST(MemoryProviderDayIndex, DayAnswersEqualExpandingEverySeriesThroughChanges)

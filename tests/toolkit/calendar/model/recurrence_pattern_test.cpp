@@ -507,6 +507,66 @@ TEST(RecurrencePattern, StartDateOutsideTheYearsStaysInvalid)
     }
 }
 
+namespace
+{
+// The plain pattern in all but its class: expanded the general way, without the kept days or the
+// sums the plain class makes for whole days.
+class CGeneralPattern : public CQKVCalendarRecurrencePattern
+{
+public:
+    CGeneralPattern() : CQKVCalendarRecurrencePattern(NULL) {}
+};
+} // namespace
+
+// A one-day request also gives the occurrences begun on the days before that last into the day,
+// however close to a midnight they start or end: the plain pattern answers as the general way does.
+TEST(RecurrencePattern, OneDayOccurrencesNearMidnightAsTheGeneralWayGives)
+{
+    const struct
+    {
+        int nStartSecond;   // of the day
+        int nMinutes;
+    } cases[] = {
+        {9 * 3600, 60},          {22 * 3600, 120},         {22 * 3600 + 1, 120},     {22 * 3600 + 2, 120},
+        {22 * 3600 + 3, 120},    {22 * 3600 - 1, 120},     {22 * 3600 - 3, 120},     {0, 1440},
+        {1, 1440},               {2, 2 * 1440},            {3, 2 * 1440 + 1},        {86399, 0},
+        {86398, 1},              {86397, 60},              {12 * 3600, 3 * 1440 + 30}, {23 * 3600 + 59 * 60, 1},
+        {6 * 3600, 366 * 1440},  {30, 1439},
+    };
+    CQKVSmartPtrInternalT<CTestProvider> ptrProvider(new CTestProvider());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "start second " << c.nStartSecond << ", " << c.nMinutes << " minutes");
+        std::vector<std::string> answers[2];
+        for (int k = 0; k < 2; k++)
+        {
+            PatternPtr ptrPattern(k == 0 ? new CQKVCalendarRecurrencePattern(NULL) : new CGeneralPattern());
+            ptrPattern->SetRecurrenceOptions({qkvCalendarRecurrenceDaily, 0, 1, 0});
+            ptrPattern->SetStartTime(Dt(1899, 12, 30, c.nStartSecond / 3600, c.nStartSecond / 60 % 60, c.nStartSecond % 60));
+            ptrPattern->SetDurationMinutes(c.nMinutes);
+            ptrPattern->SetPatternStartDate(Dt(2024, 1, 1));
+            ptrPattern->SetNoEndDate();
+            EventPtr ptrMaster = ptrProvider->CreateNewEvent(1);
+            ASSERT_TRUE(ptrMaster->AttachRecurrencePattern(ptrPattern));
+            for (int nDay = 0; nDay < 3; nDay++)
+            {
+                EventsPtr ptrList(new CQKVCalendarEvents());
+                COleDateTime dtDay = Dt(2024, 3, 1) + COleDateTimeSpan((double)nDay);
+                ASSERT_TRUE(ptrPattern->GetOccurrences(ptrList, dtDay, dtDay, ptrMaster));
+                for (int i = 0; i < ptrList->GetCount(); i++)
+                {
+                    char sz[80];
+                    snprintf(sz, sizeof(sz), "day %d: %.9f %.9f", nDay, (DATE)ptrList->GetAt(i)->GetStartTime(),
+                             (DATE)ptrList->GetAt(i)->GetEndTime());
+                    answers[k].push_back(sz);
+                }
+            }
+        }
+        EXPECT_FALSE(answers[0].empty());
+        EXPECT_EQ(answers[1], answers[0]);
+    }
+}
+
 // --- the record ---------------------------------------------------------------------------------
 
 class RecurrencePatternRecord : public ::testing::Test
