@@ -625,24 +625,15 @@ BOOL CQKVCalendarRecurrencePattern::ExpandOccurrences(CQKVCalendarEvents* pEvent
     // On a whole day well inside the calendar, an occurrence of this very class starts at the day
     // plus the time of day and lasts the duration (GetOccurrenceStartEnd): those sums are made here,
     // with the time of day worked out once for all the days.
-    const bool bSums = typeid(*this) == typeid(CQKVCalendarRecurrencePattern) && m_nDurationMinutes >= 0 &&
-                       m_nDurationMinutes <= 366 * 24 * 60;
+    const bool bSums = HasDaySums();
     const DATE dTimeOfDay = bSums ? CUtils::GetTimeOfDay(m_dtStartTime) : 0;
     const double dDuration = (double)m_nDurationMinutes / (24.0 * 60.0);
     auto isSumDay = [](DATE d) { return d >= 0 && d <= 2958000 && d == (DATE)(long long)d; };
 
     // A one-day query also has to find the occurrences that began on the days before and last into it.
-    // Unless the start or the end lies within two seconds of a midnight, where rounding to the second
-    // decides the day, that is the whole days from the start's time of day to the end, plus one.
     COleDateTime dtS, dtE;
     long long nDays;
-    const double dMargin = 2.0 / 86400, dEndOffset = dTimeOfDay + dDuration;
-    if (bSums && isSumDay((DATE)dtPeriodStart) && dTimeOfDay >= dMargin && dTimeOfDay <= 1 - dMargin &&
-        dEndOffset - std::floor(dEndOffset) >= dMargin && dEndOffset - std::floor(dEndOffset) <= 1 - dMargin)
-    {
-        nDays = (long long)std::floor(dEndOffset) + 1;
-    }
-    else
+    if (!isSumDay((DATE)dtPeriodStart) || !GetDaysReachedBySums(nDays))
     {
         GetOccurrenceStartEnd(dtPeriodStart, dtS, dtE);
         nDays = DaysBetween(CUtils::ResetTime(dtS), CUtils::GetEventLastDay(dtS, dtE)) + 1;
@@ -702,16 +693,32 @@ void CQKVCalendarRecurrencePattern::AddOccurrence(CQKVCalendarEvents* pEvents, c
     pEvents->Add(ptrOcc.Detach(), FALSE);   // the list takes over the new event's reference
 }
 
-BOOL CQKVCalendarRecurrencePattern::IsOneDayOccurrence() const
+bool CQKVCalendarRecurrencePattern::HasDaySums() const
 {
-    if (typeid(*this) != typeid(CQKVCalendarRecurrencePattern) || m_nDurationMinutes < 0 ||
-        m_nDurationMinutes > 366 * 24 * 60)
-        return FALSE;
-    // As ExpandOccurrences reckons the days an occurrence reaches: one, away from the midnights.
+    return typeid(*this) == typeid(CQKVCalendarRecurrencePattern) && m_nDurationMinutes >= 0 &&
+           m_nDurationMinutes <= 366 * 24 * 60;
+}
+
+bool CQKVCalendarRecurrencePattern::GetDaysReachedBySums(long long& rnDays) const
+{
+    if (!HasDaySums())
+        return false;
+    // Unless the start or the end lies within two seconds of a midnight, where rounding to the second
+    // decides the day, an occurrence reaches the whole days from the start's time of day to the end,
+    // plus one.
     const double dMargin = 2.0 / 86400, dTimeOfDay = CUtils::GetTimeOfDay(m_dtStartTime);
     const double dEndOffset = dTimeOfDay + (double)m_nDurationMinutes / (24.0 * 60.0);
-    return dTimeOfDay >= dMargin && dTimeOfDay <= 1 - dMargin && dEndOffset < 1 &&
-           dEndOffset - std::floor(dEndOffset) >= dMargin && dEndOffset - std::floor(dEndOffset) <= 1 - dMargin;
+    const double dEndTime = dEndOffset - std::floor(dEndOffset);
+    if (!(dTimeOfDay >= dMargin && dTimeOfDay <= 1 - dMargin && dEndTime >= dMargin && dEndTime <= 1 - dMargin))
+        return false;
+    rnDays = (long long)std::floor(dEndOffset) + 1;
+    return true;
+}
+
+BOOL CQKVCalendarRecurrencePattern::IsOneDayOccurrence() const
+{
+    long long nDays;
+    return GetDaysReachedBySums(nDays) && nDays == 1;
 }
 
 BOOL CQKVCalendarRecurrencePattern::AddOccurrenceStartingOn(CQKVCalendarEvents* pEvents, int nDay,

@@ -254,6 +254,11 @@ private:
     // and the occurrence reminders give it.
     void AddOccurrence(CQKVCalendarEvents* pEvents, const COleDateTime& dtStart, const COleDateTime& dtEnd,
                        CQKVCalendarEvent* pMasterEvent, const COleDateTime& dtMasterModified);
+    // Whether the times of this very class's occurrences are the day plus sums (time of day, duration).
+    bool HasDaySums() const;
+    // For such a pattern whose occurrences start and end more than two seconds from a midnight, the
+    // number of days an occurrence reaches; false otherwise (the days are then worked out in full).
+    bool GetDaysReachedBySums(long long& rnDays) const;
     // GetOccurrences, looking for the stored exceptions only with bExceptions.
     BOOL ExpandOccurrences(CQKVCalendarEvents* pEvents, const COleDateTime& dtPeriodStart,
                            const COleDateTime& dtPeriodEnd, CQKVCalendarEvent* pMasterEvent, BOOL bExceptions);
