@@ -1,7 +1,8 @@
 // Times the memory provider with a large calendar: saving and opening its file as XML and as binary,
 // retrieving every day of a year, and the memory the stored events take.
 //
-// Each size runs in a child process of its own so that its peak memory is not mixed with another's.
+// Each size runs in a child process of its own so that its peak memory is not mixed with another's, and
+// each open of a saved file in one more, as a user's open starts with no memory the saves let go.
 // One event in twenty is a recurring series with a few changed or deleted occurrences; the others
 // are single appointments spread over ten years (2020 to 2029), and the year retrieved is 2025.
 //
@@ -14,6 +15,9 @@
 //   provider_bench --one events --profile-blocks N (after the day figures, N blocks of days worked out
 //                                                  anew, each with the next, walking the ten years;
 //                                                  then no file steps)
+//   provider_bench --open-apart xml|binary|xml-parts FILE STORED EVENTS
+//                                                  (one open of a saved file, timed in this process;
+//                                                  the sizes' processes start these themselves)
 //
 // A step whose estimated time (from the smaller size already run, scaled linearly) exceeds the cap
 // is skipped and reported as such; the smaller figures show where it would land. After the sizes, how
@@ -135,6 +139,128 @@ void Remember(const char* pszStep, double dSec, int nEvents)
 void Figure(const char* pszName, double dValue)
 {
     printf("#figure %s %.9g\n", pszName, dValue);
+}
+
+// Runs this program again with strArgs, handing each line of its output (standard error included) to
+// handleLine as it comes; answers the process's exit code, or -1 when it could not be started.
+template <class F>
+long RunThisProgram(const CString& strArgs, F handleLine)
+{
+    WCHAR szExe[MAX_PATH];
+    GetModuleFileNameW(NULL, szExe, MAX_PATH);
+    CString strCmd;
+    strCmd.Format(_T("\"%s\" %s"), szExe, (LPCTSTR)strArgs);
+
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, TRUE};
+    HANDLE hRead = NULL, hWrite = NULL;
+    if (!CreatePipe(&hRead, &hWrite, &sa, 0))
+        return -1;
+    SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = hWrite;
+    si.hStdError = hWrite;
+    PROCESS_INFORMATION pi = {};
+    std::vector<WCHAR> cmd((LPCWSTR)strCmd, (LPCWSTR)strCmd + strCmd.GetLength() + 1);
+    if (!CreateProcessW(NULL, cmd.data(), NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
+    {
+        CloseHandle(hRead);
+        CloseHandle(hWrite);
+        printf("could not start a process of this program (%lu)\n", GetLastError());
+        return -1;
+    }
+    CloseHandle(hWrite);
+
+    std::string line;
+    char buf[4096];
+    DWORD dwRead = 0;
+    while (ReadFile(hRead, buf, sizeof(buf), &dwRead, NULL) && dwRead)
+    {
+        for (DWORD i = 0; i < dwRead; i++)
+        {
+            line.push_back(buf[i]);
+            if (buf[i] == '\n')
+            {
+                handleLine(line);
+                line.clear();
+            }
+        }
+    }
+    if (!line.empty())
+        handleLine(line + "\n");
+    CloseHandle(hRead);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD dwExit = 1;
+    GetExitCodeProcess(pi.hProcess, &dwExit);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return (long)dwExit;
+}
+
+// Times an open the way a user meets it, in a process that has read nothing yet: a process of this
+// program of its own, whose lines (figures and rates included) are passed on as they are. In the process
+// that saved the files, the open would reuse the memory the saves let go, which the first touch of fresh
+// memory costs a user several times over. A target missed there counts here too.
+void TimeOpenApart(const char* pszWhat, const CString& strFile, int nExpected, int nEvents)
+{
+    CString strArgs;
+    strArgs.Format(_T("--open-apart %hs \"%s\" %d %d"), pszWhat, (LPCTSTR)strFile, nExpected, nEvents);
+    const long nExit = RunThisProgram(strArgs, [](const std::string& l) {
+        fputs(l.c_str(), stdout);
+        fflush(stdout);
+    });
+    if (nExit == 2)
+        g_nBenchMissed++;
+    else if (nExit != 0)
+    {
+        printf("open %-6s  FAILED: its process ended with code %ld\n", pszWhat, nExit);
+        VerdictOf(false);
+    }
+    fflush(stdout);
+}
+
+// What TimeOpenApart asks of its process: "xml" or "binary", the provider's open of the file timed;
+// "xml-parts", the XML open's two steps timed apart (the document engine's parse, then the rest: reading
+// the record, building and indexing the events, which is to cost less than the parse).
+int RunOpenApart(const char* pszWhat, const CString& strFile, int nExpected, int nEvents)
+{
+    if (FAILED(CoInitialize(NULL)))
+    {
+        printf("CoInitialize failed\n");
+        return 1;
+    }
+    if (!strcmp(pszWhat, "xml-parts"))
+    {
+        CProviderPtr ptrRead(new CQKVCalendarMemoryDataProvider());
+        ptrRead->Open();
+        double td = 0, te = 0, tf = 0;
+        BOOL bRead = FALSE;
+        {
+            CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Calendar"));
+            td = Now();
+            BOOL bParsed = px.LoadFromFile(strFile);
+            te = Now();
+            bRead = bParsed && ptrRead->LoadFromPropExchange(&px);
+            tf = Now();
+        }
+        double tg = Now();
+        printf("xml parts    open: parsing the file %.3f s, the rest %.3f s (%d events read%s)  target below the parse: %s\n",
+               te - td, tf - te, ptrRead->GetStoredEventCount(), bRead ? "" : ", FAILED", Verdict(tf - te, te - td));
+        printf("xml parts    open: the document let go %.3f s\n", tg - tf);
+        fflush(stdout);
+    }
+    else
+    {
+        const bool bXml = !strcmp(pszWhat, "xml");
+        double tO = Now();
+        TimeOpen(bXml ? "xml" : "binary", bXml ? XmlConnection(strFile) : BinaryConnection(strFile), nExpected,
+                 bXml ? 2.0 : 0.5);
+        Remember(bXml ? "open_xml" : "open_binary", Now() - tO, nEvents);
+    }
+    CoUninitialize();
+    return 0;
 }
 
 int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProfileOpens, int nProfileBlocks)
@@ -365,14 +491,11 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
             fflush(stdout);
             continue;
         }
-        double tO = Now();
-        TimeOpen(step.bXml ? "xml" : "binary", step.bXml ? XmlConnection(strXml) : BinaryConnection(strBin), nStored,
-                 step.dTarget);
-        Remember(step.pszName, Now() - tO, nEvents);
+        TimeOpenApart(step.bXml ? "xml" : "binary", step.bXml ? strXml : strBin, nStored, nEvents);
     }
 
     MemCounters mcEnd = GetMemory();
-    printf("peak all     %9.0f bytes per stored event over the whole run, XML documents included (peak working set %.1f MB, peak private %.1f MB)\n",
+    printf("peak all     %9.0f bytes per stored event over the whole run, the saved XML document included (peak working set %.1f MB, peak private %.1f MB)\n",
            (double)(mcEnd.PeakWorkingSetSize - mcBase.WorkingSetSize) / nStored, mcEnd.PeakWorkingSetSize / 1048576.0,
            mcEnd.PeakPagefileUsage / 1048576.0);
     fflush(stdout);
@@ -392,20 +515,8 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
             DeleteFileW(strSplit);
             printf("xml parts    save: record into the document %.3f s, document to file %.3f s\n", tb - ta, tc - tb);
         }
-        // The open's own two steps in a provider of its own: the document engine's parse, then the rest
-        // (reading the record, building and indexing the events), which is to cost less than the parse.
-        {
-            CProviderPtr ptrRead(new CQKVCalendarMemoryDataProvider());
-            ptrRead->Open();
-            CQKVPropExchangeXMLNode px(TRUE, NULL, _T("Calendar"));
-            double td = Now();
-            BOOL bParsed = px.LoadFromFile(strXml);
-            double te = Now();
-            BOOL bRead = bParsed && ptrRead->LoadFromPropExchange(&px);
-            double tf = Now();
-            printf("xml parts    open: parsing the file %.3f s, the rest %.3f s (%d events read%s)  target below the parse: %s\n",
-                   te - td, tf - te, ptrRead->GetStoredEventCount(), bRead ? "" : ", FAILED", Verdict(tf - te, te - td));
-        }
+        // The open's own two steps, in a process of its own like the open.
+        TimeOpenApart("xml-parts", strXml, nStored, nEvents);
         fflush(stdout);
     }
 
@@ -426,36 +537,8 @@ typedef std::vector<std::pair<std::string, double>> Figures;
 // size's estimates and its figures in rFigures.
 int RunChild(int nEvents, unsigned nSeed, double dCap, Figures& rFigures)
 {
-    WCHAR szExe[MAX_PATH];
-    GetModuleFileNameW(NULL, szExe, MAX_PATH);
-    CString strCmd;
-    strCmd.Format(_T("\"%s\" --one %d --seed %u --cap %g"), szExe, nEvents, nSeed, dCap);
-
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, TRUE};
-    HANDLE hRead = NULL, hWrite = NULL;
-    if (!CreatePipe(&hRead, &hWrite, &sa, 0))
-        return 1;
-    SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = hWrite;
-    si.hStdError = hWrite;
-    PROCESS_INFORMATION pi = {};
-    std::vector<WCHAR> cmd((LPCWSTR)strCmd, (LPCWSTR)strCmd + strCmd.GetLength() + 1);
-    if (!CreateProcessW(NULL, cmd.data(), NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
-    {
-        CloseHandle(hRead);
-        CloseHandle(hWrite);
-        printf("could not start the child process (%lu)\n", GetLastError());
-        return 1;
-    }
-    CloseHandle(hWrite);
-
-    std::string line;
-    char buf[4096];
-    DWORD dwRead = 0;
+    CString strArgs;
+    strArgs.Format(_T("--one %d --seed %u --cap %g"), nEvents, nSeed, dCap);
     auto handleLine = [&rFigures](const std::string& l) {
         if (l.compare(0, 8, "#figure ") == 0)
         {
@@ -481,29 +564,12 @@ int RunChild(int nEvents, unsigned nSeed, double dCap, Figures& rFigures)
         fputs(l.c_str(), stdout);
         fflush(stdout);
     };
-    while (ReadFile(hRead, buf, sizeof(buf), &dwRead, NULL) && dwRead)
-    {
-        for (DWORD i = 0; i < dwRead; i++)
-        {
-            line.push_back(buf[i]);
-            if (buf[i] == '\n')
-            {
-                handleLine(line);
-                line.clear();
-            }
-        }
-    }
-    if (!line.empty())
-        handleLine(line + "\n");
-    CloseHandle(hRead);
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD dwExit = 1;
-    GetExitCodeProcess(pi.hProcess, &dwExit);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    if (dwExit != 0)
-        printf("child for %d events ended with code %lu\n", nEvents, dwExit);
-    return (int)dwExit;
+    const long nExit = RunThisProgram(strArgs, handleLine);
+    if (nExit < 0)
+        return 1;
+    if (nExit != 0)
+        printf("child for %d events ended with code %ld\n", nEvents, nExit);
+    return (int)nExit;
 }
 
 // Each figure of the larger size over the same of the smaller: per event for the whole-calendar steps
@@ -545,6 +611,8 @@ int main(int argc, char* argv[])
             nProfileOpens = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--profile-blocks") && i + 1 < argc)
             nProfileBlocks = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--open-apart") && i + 4 < argc)
+            return BenchExitStatus(RunOpenApart(argv[i + 1], CString(argv[i + 2]), atoi(argv[i + 3]), atoi(argv[i + 4])));
         else if (atoi(argv[i]) > 0)
             sizes.push_back(atoi(argv[i]));
     }
