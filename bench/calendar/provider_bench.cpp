@@ -18,6 +18,11 @@
 //   provider_bench --open-apart xml|binary|xml-parts FILE STORED EVENTS
 //                                                  (one open of a saved file, timed in this process;
 //                                                  the sizes' processes start these themselves)
+//   provider_bench --one events --reopened [--profile-days N]
+//                                                 (the days asked of the calendar saved as binary and
+//                                                  opened again in a plain provider, as a program
+//                                                  finds it, instead of the store just filled; then
+//                                                  no steps of a day and no file steps)
 //
 // A step whose estimated time (from the smaller size already run, scaled linearly) exceeds the cap
 // is skipped and reported as such; the smaller figures show where it would land. After the sizes, how
@@ -263,7 +268,55 @@ int RunOpenApart(const char* pszWhat, const CString& strFile, int nExpected, int
     return 0;
 }
 
-int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProfileOpens, int nProfileBlocks)
+// Every day of 2025, one at a time, as the views ask: the "day" figures.
+void TimeYearOfDays(CQKVCalendarMemoryDataProvider* pProvider)
+{
+    const COleDateTime dtYear(2025, 1, 1, 0, 0, 0);
+    const int nDays = 365;
+    for (int d = 0; d < 7; d++)   // warm-up
+        pProvider->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
+    long long nFound = 0;
+    double dMax = 0;
+    int nSlowest = 0;
+    double tAll = Now();
+    for (int d = 0; d < nDays; d++)
+    {
+        double tDay = Now();
+        CQKVCalendarEventsPtr ptrDay = pProvider->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
+        double dDay = Now() - tDay;
+        if (dDay > dMax)
+        {
+            dMax = dDay;
+            nSlowest = d;
+        }
+        if (ptrDay)
+            nFound += ptrDay->GetCount();
+    }
+    double dTotal = Now() - tAll;
+    double dAvgUs = dTotal * 1e6 / nDays;
+    printf("day          %9.1f us per day on average (slowest %.1f us on %ls, %.1f events per day, %.3f s for the year)  target 50 us: %s\n",
+           dAvgUs, dMax * 1e6, (LPCWSTR)(dtYear + COleDateTimeSpan((double)nSlowest)).Format(_T("%Y-%m-%d")),
+           (double)nFound / nDays, dTotal, Verdict(dAvgUs, 50));
+    Figure("day", dAvgUs);
+    Figure("day_per_event", nFound ? dTotal * 1e6 / nFound : 0);
+    fflush(stdout);
+}
+
+// The year's days nProfileDays times more, for a profiler to sample.
+void ProfileDays(CQKVCalendarMemoryDataProvider* pProvider, int nProfileDays)
+{
+    const COleDateTime dtYear(2025, 1, 1, 0, 0, 0);
+    const int nDays = 365;
+    double tProfile = Now();
+    for (int r = 0; r < nProfileDays; r++)
+        for (int d = 0; d < nDays; d++)
+            pProvider->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
+    printf("profile      %d more years of days: %.1f us per day\n", nProfileDays,
+           (Now() - tProfile) * 1e6 / nDays / nProfileDays);
+}
+
+int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProfileOpens, int nProfileBlocks,
+           bool bReopened)
 {
     if (FAILED(CoInitialize(NULL)))
     {
@@ -320,37 +373,42 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
         return 0;
     }
 
+    if (bReopened)
+    {
+        // A plain provider, as a program opens its file (a derived one is given every event the
+        // whole way through adding); the steps of a day are then not shown.
+        ptr->SetConnectionString(BinaryConnection(strBin));
+        if (!ptr->Save())
+            return 1;
+        ptr->SetConnectionString(_T(""));
+        ptr->Close();
+        CProviderPtr ptrOpened(new CQKVCalendarMemoryDataProvider());
+        ptrOpened->SetConnectionString(BinaryConnection(strBin));
+        double tOpen = Now();
+        if (!ptrOpened->Open() || ptrOpened->GetStoredEventCount() != nStored)
+        {
+            printf("reopen failed: %ls\n", (LPCWSTR)ptrOpened->GetLastErrorText());
+            return 1;
+        }
+        MemCounters mcOpened = GetMemory();
+        printf("reopened     %9.3f s  (binary; the days below are asked of it; private bytes %.1f MB, peak working set %.1f MB)\n",
+               Now() - tOpen, mcOpened.PagefileUsage / 1048576.0, mcOpened.PeakWorkingSetSize / 1048576.0);
+        DeleteFileW(strBin);
+        fflush(stdout);
+        TimeYearOfDays(ptrOpened);
+        if (nProfileDays > 0)
+            ProfileDays(ptrOpened, nProfileDays);
+        ptrOpened->SetConnectionString(_T(""));
+        ptrOpened->Close();
+        CoUninitialize();
+        return 0;
+    }
+
     // Every day of 2025, one at a time, as the views ask.
     {
         const COleDateTime dtYear(2025, 1, 1, 0, 0, 0);
         const int nDays = 365;
-        for (int d = 0; d < 7; d++)   // warm-up
-            ptr->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
-        long long nFound = 0;
-        double dMax = 0;
-        int nSlowest = 0;
-        double tAll = Now();
-        for (int d = 0; d < nDays; d++)
-        {
-            double tDay = Now();
-            CQKVCalendarEventsPtr ptrDay = ptr->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
-            double dDay = Now() - tDay;
-            if (dDay > dMax)
-            {
-                dMax = dDay;
-                nSlowest = d;
-            }
-            if (ptrDay)
-                nFound += ptrDay->GetCount();
-        }
-        double dTotal = Now() - tAll;
-        double dAvgUs = dTotal * 1e6 / nDays;
-        printf("day          %9.1f us per day on average (slowest %.1f us on %ls, %.1f events per day, %.3f s for the year)  target 50 us: %s\n",
-               dAvgUs, dMax * 1e6, (LPCWSTR)(dtYear + COleDateTimeSpan((double)nSlowest)).Format(_T("%Y-%m-%d")),
-               (double)nFound / nDays, dTotal, Verdict(dAvgUs, 50));
-        Figure("day", dAvgUs);
-        Figure("day_per_event", nFound ? dTotal * 1e6 / nFound : 0);
-        fflush(stdout);
+        TimeYearOfDays(ptr);
 
         // Where a day's time goes: the index query (with the series that may have something on the
         // day), the expansion of the series found, and the copies handed out (the provider's own
@@ -419,12 +477,7 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
         }
         if (nProfileDays > 0)
         {
-            double tProfile = Now();
-            for (int r = 0; r < nProfileDays; r++)
-                for (int d = 0; d < nDays; d++)
-                    ptr->RetrieveDayEvents(dtYear + COleDateTimeSpan((double)d));
-            printf("profile      %d more years of days: %.1f us per day\n", nProfileDays,
-                   (Now() - tProfile) * 1e6 / nDays / nProfileDays);
+            ProfileDays(ptr, nProfileDays);
             ptr->Close();
             CoUninitialize();
             return 0;
@@ -597,6 +650,7 @@ int main(int argc, char* argv[])
     unsigned nSeed = 20251214u;
     double dCap = 120;
     int nOne = 0, nProfileDays = 0, nProfileOpens = 0, nProfileBlocks = 0;
+    bool bReopened = false;
     for (int i = 1; i < argc; i++)
     {
         if (!strcmp(argv[i], "--seed") && i + 1 < argc)
@@ -613,11 +667,13 @@ int main(int argc, char* argv[])
             nProfileBlocks = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--open-apart") && i + 4 < argc)
             return BenchExitStatus(RunOpenApart(argv[i + 1], CString(argv[i + 2]), atoi(argv[i + 3]), atoi(argv[i + 4])));
+        else if (!strcmp(argv[i], "--reopened"))
+            bReopened = true;
         else if (atoi(argv[i]) > 0)
             sizes.push_back(atoi(argv[i]));
     }
     if (nOne > 0)
-        return BenchExitStatus(RunOne(nOne, nSeed, dCap, nProfileDays, nProfileOpens, nProfileBlocks));
+        return BenchExitStatus(RunOne(nOne, nSeed, dCap, nProfileDays, nProfileOpens, nProfileBlocks, bReopened));
 
     if (sizes.empty())
         sizes = {10000, 100000, 1000000};
