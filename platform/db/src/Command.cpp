@@ -327,6 +327,65 @@ Fields Recordset::GetFields()
     return Fields(this);
 }
 
+Statement* Recordset::GetRowAt(long nIndex) const
+{
+    if (!m_bOpen || m_bEOF || !m_pStatement->Get() || nIndex < 0 || nIndex >= m_pStatement->GetColumnCount())
+        return NULL;
+    return m_pStatement.get();
+}
+
+bool Recordset::GetLongAt(long nIndex, long& rnValue) const
+{
+    // One call into the statement per column: the value's own accessors check nothing more. (The
+    // value is the statement's own; a connection is opened without its mutex and used on one thread.)
+    Statement* pStatement = GetRowAt(nIndex);
+    if (!pStatement || pStatement->GetDeclaredType((int)nIndex) == adDate)
+        return false;
+    sqlite3_value* pValue = sqlite3_column_value(pStatement->Get(), (int)nIndex);
+    if (sqlite3_value_type(pValue) != SQLITE_INTEGER)
+        return false;
+    sqlite3_int64 n = sqlite3_value_int64(pValue);
+    if (n < INT_MIN || n > INT_MAX)
+        return false;
+    rnValue = (long)n;
+    return true;
+}
+
+bool Recordset::GetDoubleAt(long nIndex, double& rdValue) const
+{
+    Statement* pStatement = GetRowAt(nIndex);
+    if (!pStatement)
+        return false;
+    sqlite3_value* pValue = sqlite3_column_value(pStatement->Get(), (int)nIndex);
+    switch (sqlite3_value_type(pValue))
+    {
+    case SQLITE_FLOAT:
+        rdValue = sqlite3_value_double(pValue);
+        return true;
+    case SQLITE_INTEGER:
+        rdValue = (double)sqlite3_value_int64(pValue);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Recordset::GetTextInRowAt(long nIndex, LPCWSTR& rpszText, int& rnLength) const
+{
+    Statement* pStatement = GetRowAt(nIndex);
+    if (!pStatement)
+        return false;
+    sqlite3_value* pValue = sqlite3_column_value(pStatement->Get(), (int)nIndex);
+    if (sqlite3_value_type(pValue) != SQLITE_TEXT)
+        return false;
+    const wchar_t* pText = (const wchar_t*)sqlite3_value_text16(pValue);
+    if (!pText)
+        return false;   // out of memory converting it: the field tells
+    rpszText = pText;
+    rnLength = sqlite3_value_bytes16(pValue) / 2;
+    return true;
+}
+
 long Fields::GetCount() const
 {
     return m_pRecordset->GetOpenStatement().GetColumnCount();

@@ -307,9 +307,28 @@ TEST_F(AdoFile, DirectReadsAgreeWithTheVariantAndNamesFindTheirFirstColumn)
         EXPECT_EQ(f.bText, field.GetIfText(str)) << f.pszName;
         EXPECT_EQ(f.bText, field.GetIfTextInRow(pszInRow, nInRow)) << f.pszName;
         EXPECT_EQ(f.bNull, field.IsNull()) << f.pszName;
+        // The record set's reads by index give what the field's give.
+        const long nIndex = rs->GetFields().Find(f.pszName);
+        long nAt = 0;
+        double dAt = 0;
+        LPCWSTR pszAt = NULL;
+        int nLengthAt = -1;
+        EXPECT_EQ(f.bLong, rs->GetLongAt(nIndex, nAt)) << f.pszName;
+        EXPECT_EQ(f.bDouble, rs->GetDoubleAt(nIndex, dAt)) << f.pszName;
+        EXPECT_EQ(f.bText, rs->GetTextInRowAt(nIndex, pszAt, nLengthAt)) << f.pszName;
         if (f.bLong)
         {
             EXPECT_EQ(value.lVal, n) << f.pszName;
+            EXPECT_EQ(n, nAt) << f.pszName;
+        }
+        if (f.bDouble)
+        {
+            EXPECT_EQ(d, dAt) << f.pszName;
+        }
+        if (f.bText)
+        {
+            EXPECT_STREQ(pszInRow, pszAt) << f.pszName;
+            EXPECT_EQ(nInRow, nLengthAt) << f.pszName;
         }
         if (f.bDouble)
         {
@@ -330,9 +349,24 @@ TEST_F(AdoFile, DirectReadsAgreeWithTheVariantAndNamesFindTheirFirstColumn)
     for (LPCWSTR psz : {L"E", L"A", L"F", L"a"})
         EXPECT_EQ(psz[0] == L'E' ? VT_NULL : psz[0] == L'F' ? VT_DATE : VT_I4, rs->GetFields().GetItem(psz).GetValue().vt) << psz;
     EXPECT_EQ(7, rs->GetFields().GetItem(L"a").GetValue().lVal);
-    rs->MoveNext();
+    // Outside the columns, past the last row or closed, the reads by index refuse without throwing.
     long n = 0;
+    double d = 0;
+    LPCWSTR psz = NULL;
+    int nLength = 0;
+    for (long nIndex : {-1L, 7L})
+    {
+        EXPECT_FALSE(rs->GetLongAt(nIndex, n)) << nIndex;
+        EXPECT_FALSE(rs->GetDoubleAt(nIndex, d)) << nIndex;
+        EXPECT_FALSE(rs->GetTextInRowAt(nIndex, psz, nLength)) << nIndex;
+    }
+    rs->MoveNext();
     EXPECT_EQ(adErrNoCurrentRecord, ErrorOf([&] { rs->GetFields().GetItem(L"A").GetIfLong(n); }));
+    EXPECT_FALSE(rs->GetLongAt(0, n));
+    EXPECT_FALSE(rs->GetDoubleAt(2, d));
+    EXPECT_FALSE(rs->GetTextInRowAt(3, psz, nLength));
+    rs->Close();
+    EXPECT_FALSE(rs->GetLongAt(0, n));
 }
 
 TEST_F(AdoFile, CountersAreNeverHandedOutTwiceAndIdentityIsTheOwnRow)

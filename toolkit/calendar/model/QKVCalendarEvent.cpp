@@ -299,6 +299,24 @@ void CQKVCalendarEvent::SetLocation(LPCTSTR pcszLocation)
     SetText(textLocation, pcszLocation);
 }
 
+void CQKVCalendarEvent::SetTextFields(LPCTSTR pszSubject, LPCTSTR pszLocation, LPCTSTR pszBody, LPCTSTR pszSoundFile)
+{
+    if (typeid(*this) != typeid(CQKVCalendarEvent))
+    {
+        if (pszSubject)
+            SetSubject(pszSubject);
+        if (pszLocation)
+            SetLocation(pszLocation);
+        if (pszBody)
+            SetBody(pszBody);
+        if (pszSoundFile)
+            SetReminderSoundFile(pszSoundFile);
+        return;
+    }
+    const LPCWSTR apszTexts[textFieldCount] = {pszSubject, pszLocation, pszBody, pszSoundFile};
+    SetTexts(apszTexts, NULL);
+}
+
 CQKVCalendarEventLabel* CQKVCalendarEvent::GetLabel() const
 {
     if (!m_pDataProvider)

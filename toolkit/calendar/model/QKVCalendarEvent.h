@@ -85,6 +85,10 @@ public:
     virtual void SetSubject(LPCTSTR pcszSubject);
     virtual CString GetLocation() const;
     virtual void SetLocation(LPCTSTR pcszLocation);
+    // Subject, location, body and reminder sound file at once (NULL keeps one as it is), as the four
+    // setters would set them, in one block of memory instead of one after each (a store reads many
+    // events); an event of a derived class gets them through its setters.
+    void SetTextFields(LPCTSTR pszSubject, LPCTSTR pszLocation, LPCTSTR pszBody, LPCTSTR pszSoundFile);
     // The label of the label id in the provider's list; NULL without provider, list or label.
     virtual CQKVCalendarEventLabel* GetLabel() const;
     virtual int GetLabelID() const;

@@ -282,6 +282,20 @@ BOOL CQKVCalendarRecurrencePattern::SetException(CQKVCalendarEvent* pException, 
     return bResult;
 }
 
+BOOL CQKVCalendarRecurrencePattern::TakeException(CQKVCalendarEvent* pException)
+{
+    if (!pException || typeid(*this) != typeid(CQKVCalendarRecurrencePattern) ||
+        typeid(*pException) != typeid(CQKVCalendarEvent) || !pException->GetDataProvider() ||
+        pException->GetEventID() == 0 || pException->GetRecurrenceState() != qkvCalendarRecurrenceException ||
+        (pException->HasCustomProperties() && pException->GetCustomProperties()->GetCount() > 1) ||
+        m_pExceptions->FindByID(pException->GetEventID()) ||
+        FindException(pException->GetRExceptionStartTimeOrig(), pException->GetRExceptionEndTimeOrig()))
+        return SetException(pException);
+    m_pExceptions->Add(pException, TRUE);
+    pException->SetRecurrencePatternID(m_dwPatternID);
+    return TRUE;
+}
+
 BOOL CQKVCalendarRecurrencePattern::RemoveException(CQKVCalendarEvent* pEvent, CQKVCalendarEvent* pMasterEvent)
 {
     if (!pEvent)

@@ -191,6 +191,11 @@ public:
     // Stores a copy of the exception, replacing the one with the same id or the same original times;
     // pMasterEvent (optional) widens its range to cover it.
     virtual BOOL SetException(CQKVCalendarEvent* pException, CQKVCalendarEvent* pMasterEvent = NULL);
+    // SetException for an exception just read, which nothing else holds: where the copy SetException
+    // would store equals it (a new exception of this very pattern class, the event of the event class
+    // itself with its provider and at most one custom property, whose order within a hash bucket a copy
+    // reverses), the pattern keeps the event itself.
+    BOOL TakeException(CQKVCalendarEvent* pException);
     // Takes back the exception of an occurrence (or of an exception); FALSE when there is none.
     virtual BOOL RemoveException(CQKVCalendarEvent* pEvent, CQKVCalendarEvent* pMasterEvent = NULL);
     // Also forgets the occurrence reminders.

@@ -166,7 +166,7 @@ protected:
         explicit CEventColumns(ADODB::Recordset* pRecordset);
         long nEventID, nStart, nEnd, nState, nAllDay, nSubject, nLocation, nBody, nSoundFile, nBusyStatus,
             nImportance, nLabelID, nScheduleID, nCreated, nModified, nMeeting, nPrivate, nReminder, nMinutes,
-            nProperties, nPatternID;
+            nProperties, nPatternID, nDeleted, nStartOrig, nEndOrig;
     };
     // ReadEventFromRecordset with the columns found already.
     CQKVCalendarEventPtr ReadEventFromRow(ADODB::Recordset* pRecordset, const CEventColumns& columns, BOOL bException);

@@ -66,12 +66,14 @@ DATE RequiredDate(Recordset* pRecordset, LPCWSTR pszName)
 // read: the default for a missing column, NULL or a value that does not convert; never a throw.
 LONG LongAt(Recordset* pRecordset, long nIndex, LONG nDefault)
 {
+    long nValue;
+    if (pRecordset->GetLongAt(nIndex, nValue))
+        return nValue;
     if (nIndex < 0)
         return nDefault;
     try
     {
         Field field = pRecordset->GetFields().GetItem(nIndex);
-        long nValue;
         if (field.GetIfLong(nValue))
             return nValue;
         if (field.IsNull())
@@ -87,12 +89,14 @@ LONG LongAt(Recordset* pRecordset, long nIndex, LONG nDefault)
 
 DATE DateAt(Recordset* pRecordset, long nIndex, DATE dtDefault)
 {
+    double dValue;
+    if (pRecordset->GetDoubleAt(nIndex, dValue))
+        return dValue;
     if (nIndex < 0)
         return dtDefault;
     try
     {
         Field field = pRecordset->GetFields().GetItem(nIndex);
-        double dValue;
         if (field.GetIfDouble(dValue))
             return dValue;
         if (field.IsNull())
@@ -110,13 +114,15 @@ DATE DateAt(Recordset* pRecordset, long nIndex, DATE dtDefault)
 // the empty text.
 LPCWSTR TextAt(Recordset* pRecordset, long nIndex, CString& strKept)
 {
+    LPCWSTR pszText;
+    int nLength;
+    if (pRecordset->GetTextInRowAt(nIndex, pszText, nLength))
+        return pszText;
     if (nIndex < 0)
         return L"";
     try
     {
         Field field = pRecordset->GetFields().GetItem(nIndex);
-        LPCWSTR pszText;
-        int nLength;
         if (field.GetIfTextInRow(pszText, nLength))
             return pszText;
         if (field.IsNull())
@@ -133,9 +139,11 @@ LPCWSTR TextAt(Recordset* pRecordset, long nIndex, CString& strKept)
 // A column that must hold a value, at an index found before.
 LONG RequiredLongAt(Recordset* pRecordset, long nIndex, LPCWSTR pszName)
 {
+    long nValue;
+    if (pRecordset->GetLongAt(nIndex, nValue))
+        return nValue;
     if (nIndex < 0)
         throw Exception(adErrItemNotFound, CString(L"The record set has no field \"") + pszName + L"\".");
-    long nValue;
     if (pRecordset->GetFields().GetItem(nIndex).GetIfLong(nValue))
         return nValue;
     return RequiredField(pRecordset, pszName, VT_I4).lVal;
@@ -143,9 +151,11 @@ LONG RequiredLongAt(Recordset* pRecordset, long nIndex, LPCWSTR pszName)
 
 DATE RequiredDateAt(Recordset* pRecordset, long nIndex, LPCWSTR pszName)
 {
+    double dValue;
+    if (pRecordset->GetDoubleAt(nIndex, dValue))
+        return dValue;
     if (nIndex < 0)
         throw Exception(adErrItemNotFound, CString(L"The record set has no field \"") + pszName + L"\".");
-    double dValue;
     if (pRecordset->GetFields().GetItem(nIndex).GetIfDouble(dValue))
         return dValue;
     return RequiredField(pRecordset, pszName, VT_R8).dblVal;
@@ -214,6 +224,9 @@ CQKVCalendarDatabaseDataProvider::CEventColumns::CEventColumns(Recordset* pRecor
     nMinutes = fields.Find(L"ReminderMinutesBeforeStart");
     nProperties = fields.Find(L"CustomPropertiesXMLData");
     nPatternID = fields.Find(L"RecurrencePatternID");
+    nDeleted = fields.Find(L"IsRecurrenceExceptionDeleted");
+    nStartOrig = fields.Find(L"RExceptionStartTimeOrig");
+    nEndOrig = fields.Find(L"RExceptionEndTimeOrig");
 }
 
 // Makes an event of the current database record. ID and times are required, the other fields take their
@@ -251,23 +264,18 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRow(Recordse
         ptrEvent->SetEndTime(dtEnd);
         ptrEvent->SetStartTime(dtStart);
         ptrEvent->SetAllDayEvent(LongAt(pRecordset, columns.nAllDay, 0) != 0);
-        // The texts straight from the row. A new event has none, and each text set makes the event a new
-        // block of its texts: the empty ones are left as they are.
-        CString strKept;
-        const struct
+        // The texts straight from the row, in one block (a new event has none: the empty ones are left
+        // as they are). Each is read before the next: a text converted is kept in a string of its own.
+        CString astrKept[4];
+        LPCWSTR apszTexts[4];
+        const long anIndexes[4] = {columns.nSubject, columns.nLocation, columns.nBody, columns.nSoundFile};
+        for (int i = 0; i < 4; i++)
         {
-            long nIndex;
-            void (CQKVCalendarEvent::*pfnSet)(LPCTSTR);
-        } texts[] = {{columns.nSubject, &CQKVCalendarEvent::SetSubject},
-                     {columns.nLocation, &CQKVCalendarEvent::SetLocation},
-                     {columns.nBody, &CQKVCalendarEvent::SetBody},
-                     {columns.nSoundFile, &CQKVCalendarEvent::SetReminderSoundFile}};
-        for (const auto& t : texts)
-        {
-            LPCWSTR pszText = TextAt(pRecordset, t.nIndex, strKept);
-            if (*pszText)
-                (ptrEvent.GetInterface(FALSE)->*t.pfnSet)(pszText);
+            apszTexts[i] = TextAt(pRecordset, anIndexes[i], astrKept[i]);
+            if (!*apszTexts[i])
+                apszTexts[i] = NULL;
         }
+        ptrEvent->SetTextFields(apszTexts[0], apszTexts[1], apszTexts[2], apszTexts[3]);
         ptrEvent->SetBusyStatus(LongAt(pRecordset, columns.nBusyStatus, 0));
         ptrEvent->SetImportance(LongAt(pRecordset, columns.nImportance, 0));
         ptrEvent->SetLabelID(LongAt(pRecordset, columns.nLabelID, 0));
@@ -279,6 +287,7 @@ CQKVCalendarEventPtr CQKVCalendarDatabaseDataProvider::ReadEventFromRow(Recordse
         ptrEvent->SetReminder(LongAt(pRecordset, columns.nReminder, 0) != 0);
         ptrEvent->SetReminderMinutesBeforeStart(LongAt(pRecordset, columns.nMinutes, 0));
 
+        CString strKept;
         LPCWSTR pszXml = TextAt(pRecordset, columns.nProperties, strKept);
         if (*pszXml)
         {
@@ -571,20 +580,20 @@ void CQKVCalendarDatabaseDataProvider::ReadExceptionRow(Recordset* pRS, const CE
                                                         CQKVCalendarRecurrencePattern* pPattern)
 {
     CQKVCalendarEventPtr ptrException = ReadEventFromRow(pRS, columns, TRUE);
-    if (!ptrException || GetFieldLong(pRS, L"RecurrenceState", 0) != qkvCalendarRecurrenceException)
+    if (!ptrException || LongAt(pRS, columns.nState, 0) != qkvCalendarRecurrenceException)
         return;
     if (!ptrException->MakeAsRException(pPattern->GetPatternID()))
         return;
     // A NULL flag reads as a deleted occurrence; an exception without its original times
     // cannot be placed and stays out.
-    ptrException->SetRExceptionDeleted(GetFieldLong(pRS, L"IsRecurrenceExceptionDeleted", 1) != 0);
-    DATE dtStartOrig = GetFieldDate(pRS, L"RExceptionStartTimeOrig", kNoDate);
-    DATE dtEndOrig = GetFieldDate(pRS, L"RExceptionEndTimeOrig", kNoDate);
+    ptrException->SetRExceptionDeleted(LongAt(pRS, columns.nDeleted, 1) != 0);
+    DATE dtStartOrig = DateAt(pRS, columns.nStartOrig, kNoDate);
+    DATE dtEndOrig = DateAt(pRS, columns.nEndOrig, kNoDate);
     if (dtStartOrig == kNoDate || dtEndOrig == kNoDate)
         return;
     ptrException->SetRExceptionStartTimeOrig(dtStartOrig);
     ptrException->SetRExceptionEndTimeOrig(dtEndOrig);
-    pPattern->SetException(ptrException);
+    pPattern->TakeException(ptrException);
 }
 
 void CQKVCalendarDatabaseDataProvider::ReadSeries(CQKVCalendarEvents* pEvents, const std::vector<CSeriesRow>& series)
@@ -616,13 +625,17 @@ void CQKVCalendarDatabaseDataProvider::ReadSeries(CQKVCalendarEvents* pEvents, c
         try
         {
             // Markers past the batch's ids repeat its last one, which finds nothing more.
+            static const std::vector<CString> s_arNames = [] {
+                std::vector<CString> arNames(kPatternBatch);
+                for (int i = 0; i < kPatternBatch; i++)
+                    arNames[i].Format(L"PatternID%d", i);
+                return arNames;
+            }();
             for (int i = 0; i < kPatternBatch; i++)
             {
-                CString strName;
-                strName.Format(L"PatternID%d", i);
                 long nID = (long)arIDs[nFirst + std::min((size_t)i, nCount - 1)];
-                m_pcmdGetPatterns->SetParameterLong(strName, nID);
-                m_pcmdGetPatternsExceptions->SetParameterLong(strName, nID);
+                m_pcmdGetPatterns->SetParameterLong(s_arNames[i], nID);
+                m_pcmdGetPatternsExceptions->SetParameterLong(s_arNames[i], nID);
             }
             RecordsetPtr pRecordset = m_pcmdGetPatterns->Execute();
             if (!pRecordset)

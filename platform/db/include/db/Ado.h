@@ -350,6 +350,15 @@ public:
     // Throws adErrObjectClosed when closed.
     Fields GetFields();
 
+    // --- the layer's own, for readers of many rows: the current row's column at an index found
+    // before (Fields::Find), read straight from the statement, without a field object. Each gives the
+    // value only where the field's GetIfLong, GetIfDouble or GetIfTextInRow would give it, and false
+    // otherwise (a value of another kind, NULL, an index outside the columns, no current row or a
+    // closed record set): the field then tells what it holds, or throws. They never throw.
+    bool GetLongAt(long nIndex, long& rnValue) const;
+    bool GetDoubleAt(long nIndex, double& rdValue) const;
+    bool GetTextInRowAt(long nIndex, LPCWSTR& rpszText, int& rnLength) const;
+
 private:
     // Only a command makes record sets (through std::make_shared: the object and its count in one
     // heap block).
@@ -367,6 +376,8 @@ private:
     friend class Field;
     friend class Fields;
     Statement& GetOpenStatement() const;
+    // The statement on its current row, when nIndex is one of its columns; else NULL.
+    Statement* GetRowAt(long nIndex) const;
 
     ConnectionPtr m_pConnection;
     std::shared_ptr<Statement> m_pStatement;

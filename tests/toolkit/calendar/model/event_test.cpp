@@ -560,6 +560,61 @@ TEST_F(CalendarEventWithProvider, CopiesShareTextsUntilOneChangesThem)
     EXPECT_FALSE(ptrEvent->SharesTextsWith(ptrCopy));
 }
 
+// The four texts set at once are what the four setters give (NULL keeps a text, an empty one clears
+// it), in one block: a copy then shares it whole. An event of a derived class gets them through its
+// own setters.
+TEST(CalendarEvent, TextFieldsSetAtOnceAreTheSettersTexts)
+{
+    struct CCountingEvent : public CQKVCalendarEvent
+    {
+        CCountingEvent() : CQKVCalendarEvent(NULL) {}
+        void SetSubject(LPCTSTR psz) override
+        {
+            nSet++;
+            CQKVCalendarEvent::SetSubject(CString(L"~") + psz);
+        }
+        void SetBody(LPCTSTR psz) override
+        {
+            nSet++;
+            CQKVCalendarEvent::SetBody(psz);
+        }
+        int nSet = 0;
+    };
+    static const struct
+    {
+        LPCWSTR apszSet[4];   // subject, location, body, sound file; NULL keeps
+        LPCWSTR apszPlain[4]; // then read back from a plain event that held "s", "l", "b", "f"
+    } cases[] = {
+        {{L"Review", L"Room 2", L"line 1\r\nline 2", L"c:\\ding.wav"}, {L"Review", L"Room 2", L"line 1\r\nline 2", L"c:\\ding.wav"}},
+        {{NULL, L"Room 2", NULL, NULL}, {L"s", L"Room 2", L"b", L"f"}},
+        {{L"", NULL, L"", NULL}, {L"", L"l", L"", L"f"}},
+        {{NULL, NULL, NULL, NULL}, {L"s", L"l", L"b", L"f"}},
+        {{L"", L"", L"", L""}, {L"", L"", L"", L""}},
+    };
+    for (const auto& c : cases)
+    {
+        EventPtr ptrPlain = NewEvent(1);
+        ptrPlain->SetSubject(L"s");
+        ptrPlain->SetLocation(L"l");
+        ptrPlain->SetBody(L"b");
+        ptrPlain->SetReminderSoundFile(L"f");
+        ptrPlain->SetTextFields(c.apszSet[0], c.apszSet[1], c.apszSet[2], c.apszSet[3]);
+        const CString astrRead[4] = {ptrPlain->GetSubject(), ptrPlain->GetLocation(), ptrPlain->GetBody(),
+                                     ptrPlain->GetReminderSoundFile()};
+        for (int i = 0; i < 4; i++)
+        {
+            EXPECT_STREQ(c.apszPlain[i], astrRead[i]) << i;
+        }
+
+        EventPtr ptrDerived(new CCountingEvent());
+        ptrDerived->SetTextFields(c.apszSet[0], c.apszSet[1], c.apszSet[2], c.apszSet[3]);
+        EXPECT_EQ((c.apszSet[0] ? 1 : 0) + (c.apszSet[2] ? 1 : 0),
+                  static_cast<CCountingEvent*>(ptrDerived.GetInterface())->nSet);
+        EXPECT_STREQ(c.apszSet[0] ? (LPCWSTR)(CString(L"~") + c.apszSet[0]) : L"", ptrDerived->GetSubject());
+        EXPECT_STREQ(c.apszSet[1] ? c.apszSet[1] : L"", ptrDerived->GetLocation());
+    }
+}
+
 TEST_F(CalendarEventWithProvider, MasterSpansItsSeries)
 {
     static const struct

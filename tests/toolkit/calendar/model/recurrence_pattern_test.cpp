@@ -348,6 +348,58 @@ TEST_F(RecurrenceSeries, SetExceptionReplacesByIdOrByOriginalTimes)
     EXPECT_EQ(77u, pStored->GetRecurrencePatternID());
 }
 
+// An exception just read is kept itself where the copy SetException stores would equal it; otherwise
+// (two custom properties, whose order a copy may change; no id; an exception stored already for its
+// id or occurrence) it goes the way of SetException. Either way the pattern then holds the same
+// contents, with the pattern's id.
+TEST_F(RecurrenceSeries, TakeExceptionKeepsTheEventWhereACopyWouldEqualIt)
+{
+    static const struct
+    {
+        int nProperties;
+        UINT nID;
+        bool bStoredBefore;   // an exception of the same id is stored first
+        bool bKept;
+    } cases[] = {
+        {0, 500, false, true}, {1, 500, false, true}, {2, 500, false, false}, {0, 0, false, false}, {0, 500, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SetRule(qkvCalendarRecurrenceDaily, 0, 1, 0, Dt(2009, 3, 2));
+        Pattern()->RemoveAllExceptions();
+        if (c.bStoredBefore)
+        {
+            EventPtr ptrBefore = MakeException(Dt(2009, 3, 5));
+            ptrBefore->SetEventID(c.nID);
+            ASSERT_TRUE(Pattern()->SetException(ptrBefore.GetInterface()));
+        }
+        EventPtr ptrRead = MakeException(Dt(2009, 3, 3));
+        ptrRead->SetEventID(c.nID);
+        ptrRead->SetSubject(L"moved");
+        ptrRead->SetStartTime(Dt(2009, 3, 3, 14, 0));
+        ptrRead->SetEndTime(Dt(2009, 3, 3, 15, 0));
+        ptrRead->SetRecurrencePatternID(Pattern()->GetPatternID() + 1);
+        for (int i = 0; i < c.nProperties; i++)
+            ptrRead->GetCustomProperties()->SetProperty(i ? L"b" : L"a", COleVariant((long)i));
+
+        EXPECT_TRUE(Pattern()->TakeException(ptrRead.GetInterface()));
+        CQKVCalendarEvents* pStored = Pattern()->GetStoredExceptions();
+        ASSERT_EQ(1, pStored->GetCount()) << c.nProperties << " " << c.nID;
+        CQKVCalendarEvent* pKept = pStored->GetAt(0);
+        EXPECT_EQ(c.bKept, pKept == ptrRead.GetInterface()) << c.nProperties << " " << c.nID;
+        if (c.nID)   // a copy of an event without one gets an id of the provider's
+        {
+            EXPECT_EQ(c.nID, pKept->GetEventID());
+        }
+        EXPECT_EQ(CString(L"moved"), pKept->GetSubject());
+        EXPECT_EQ(Text(Dt(2009, 3, 3, 14, 0)), Text(pKept->GetStartTime()));
+        EXPECT_EQ(Text(Dt(2009, 3, 3, 9, 0)), Text(pKept->GetRExceptionStartTimeOrig()));
+        EXPECT_EQ(Pattern()->GetPatternID(), pKept->GetRecurrencePatternID());
+        EXPECT_EQ(c.nProperties, pKept->HasCustomProperties() ? pKept->GetCustomProperties()->GetCount() : 0);
+    }
+    EXPECT_FALSE(Pattern()->TakeException(NULL));
+}
+
 TEST_F(RecurrenceSeries, ExceptionListsHandedOutAreCopies)
 {
     SetRule(qkvCalendarRecurrenceDaily, 0, 1, 0, Dt(2009, 3, 2));
