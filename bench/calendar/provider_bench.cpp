@@ -206,8 +206,8 @@ long RunThisProgram(const CString& strArgs, F handleLine)
 
 // Times an open the way a user meets it, in a process that has read nothing yet: a process of this
 // program of its own, whose lines (figures and rates included) are passed on as they are. In the process
-// that saved the files, the open would reuse the memory the saves let go, which the first touch of fresh
-// memory costs a user several times over. A target missed there counts here too.
+// that saved the files, the open could reuse memory the saves let go, where a user's open has to touch
+// fresh memory. A target missed there counts here too.
 void TimeOpenApart(const char* pszWhat, const CString& strFile, int nExpected, int nEvents)
 {
     CString strArgs;
