@@ -543,11 +543,19 @@ public:
         if (lines.empty() || swscanf(lines[0].c_str(), L"%llu|%d|%d|%d|%d|%llu", &hBar, &l, &t, &r, &b, &hList) != 6)
             return false;
         LPARAM ptCombo = MAKELPARAM(r - 8, (t + b) / 2);
-        PostMessageW((HWND)(UINT_PTR)hBar, WM_MOUSEMOVE, 0, ptCombo);
-        PostMessageW((HWND)(UINT_PTR)hBar, WM_LBUTTONDOWN, MK_LBUTTON, ptCombo);
-        PostMessageW((HWND)(UINT_PTR)hBar, WM_LBUTTONUP, 0, ptCombo);
         HWND hListWnd = (HWND)(UINT_PTR)hList;
-        if (!WaitUntil([&] { return IsWindowVisible(hListWnd) != FALSE; }, 5000))
+        // A click posted while the real pointer rests elsewhere has once left the list shut (the cause
+        // was not found; 36 runs after did not show it again): a user would click again, and so does
+        // this, up to three times.
+        bool bShown = false;
+        for (int nTry = 0; nTry < 3 && !bShown; nTry++)
+        {
+            PostMessageW((HWND)(UINT_PTR)hBar, WM_MOUSEMOVE, 0, ptCombo);
+            PostMessageW((HWND)(UINT_PTR)hBar, WM_LBUTTONDOWN, MK_LBUTTON, ptCombo);
+            PostMessageW((HWND)(UINT_PTR)hBar, WM_LBUTTONUP, 0, ptCombo);
+            bShown = WaitUntil([&] { return IsWindowVisible(hListWnd) != FALSE; }, 3000);
+        }
+        if (!bShown)
             return false;
         DWORD_PTR dwHeight = 0;
         SendMessageTimeoutW(hListWnd, LB_GETITEMHEIGHT, 0, 0, SMTO_NORMAL, 5000, &dwHeight);
