@@ -1,8 +1,8 @@
 // Holding shared, reference-counted toolkit objects.
 //
 // CQKVSmartPtrInternalT holds a CCmdTarget-derived object through the framework's reference count:
-// built from a raw pointer it takes over the caller's reference, copies add one, and destruction or
-// reassignment releases one. CQKVAutoResetValue writes a saved value back into a variable when a block
+// built from a raw pointer it takes over the caller's reference, copies add one, moves hand theirs over
+// (the source is left empty), and destruction or reassignment releases one. CQKVAutoResetValue writes a saved value back into a variable when a block
 // is left, however it is left.
 #pragma once
 
@@ -28,6 +28,13 @@ public:
             m_pObject->InternalAddRef();
     }
 
+    // A move hands the reference over without touching the object: arrays of holders that grow or
+    // shift move every element, and a crowded day's objects are not in the processor's cache.
+    CQKVSmartPtrInternalT(CQKVSmartPtrInternalT&& other) noexcept : m_pObject(other.m_pObject)
+    {
+        other.m_pObject = NULL;
+    }
+
     // A holder of a derived class converts to a holder of its base.
     template <class TOther>
     CQKVSmartPtrInternalT(const CQKVSmartPtrInternalT<TOther>& other) : m_pObject(other.GetInterface(FALSE))
@@ -49,6 +56,20 @@ public:
     CQKVSmartPtrInternalT& operator=(const CQKVSmartPtrInternalT& other)
     {
         SetPtr(other.m_pObject, TRUE);
+        return *this;
+    }
+
+    // Takes over the other holder's reference; the old object is released last, as above.
+    CQKVSmartPtrInternalT& operator=(CQKVSmartPtrInternalT&& other) noexcept
+    {
+        if (this != &other)
+        {
+            TObject* pOld = m_pObject;
+            m_pObject = other.m_pObject;
+            other.m_pObject = NULL;
+            if (pOld)
+                pOld->InternalRelease();
+        }
         return *this;
     }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -117,6 +118,62 @@ TEST(SmartPtr, FrameworkArrayReleasesItsElements)
         EXPECT_EQ(destroyed, 3);
     }
     EXPECT_EQ(destroyed, 5);
+}
+
+// Counts the references the holders add (the holder calls its object's own InternalAddRef).
+class CCountingAddRef : public CCmdTarget
+{
+public:
+    static int s_nAddRefs;
+    DWORD InternalAddRef()
+    {
+        ++s_nAddRefs;
+        return CCmdTarget::InternalAddRef();
+    }
+};
+int CCountingAddRef::s_nAddRefs = 0;
+
+TEST(SmartPtr, MovesHandTheReferenceOverWithoutTouchingTheObject)
+{
+    typedef CQKVSmartPtrInternalT<CCountingAddRef> CPtr;
+    CCountingAddRef::s_nAddRefs = 0;
+    CPtr first(new CCountingAddRef);
+    CCountingAddRef* pObject = first;
+    CPtr second(std::move(first));
+    EXPECT_TRUE(first.IsNull());
+    EXPECT_EQ(second.GetInterface(), pObject);
+    EXPECT_EQ(pObject->m_dwRef, 1);
+
+    // Move assignment releases what the target held; moving a holder into itself keeps it.
+    int destroyed = 0;
+    CCountedPtr target(new CCounted(&destroyed));
+    CCountedPtr source(new CCounted(&destroyed));
+    CCounted* pSource = source;
+    target = std::move(source);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(source.IsNull());
+    EXPECT_EQ(target.GetInterface(), pSource);
+    CCountedPtr& alias = target;
+    target = std::move(alias);
+    EXPECT_EQ(target.GetInterface(), pSource);
+    EXPECT_EQ(pSource->m_dwRef, 1);
+    target = nullptr;
+    EXPECT_EQ(destroyed, 2);
+
+    // A growing array moves its elements: the only references added are the copies Add makes.
+    CCountingAddRef::s_nAddRefs = 0;
+    {
+        CArray<CPtr, const CPtr&> arr;
+        const int nCount = 5000;
+        for (int i = 0; i < nCount; i++)
+            arr.Add(CPtr(new CCountingAddRef));
+        EXPECT_EQ(CCountingAddRef::s_nAddRefs, nCount);
+        arr.RemoveAt(0);
+        arr.InsertAt(0, CPtr(new CCountingAddRef));
+        EXPECT_EQ(CCountingAddRef::s_nAddRefs, nCount + 1);
+        EXPECT_EQ(arr[nCount - 1]->m_dwRef, 1);
+    }
+    EXPECT_EQ(second->m_dwRef, 1);
 }
 
 TEST(AutoResetValue, RestoresOnEveryExit)

@@ -14,8 +14,11 @@ public:
     {
         this->m_arEvents.RemoveAll();
         CQKVCalendarEventsPtr ptrEvents = this->RetrieveGroupDayEvents(dtDayDate);
-        for (int i = 0; ptrEvents && i < ptrEvents->GetCount(); i++)
-            this->m_arEvents.Add(new TEvent(ptrEvents->GetAt(i), this->GetThisGroup()), FALSE);
+        // Sized once: a crowded day's list grown step by step would be copied again and again.
+        int nCount = ptrEvents ? ptrEvents->GetCount() : 0;
+        this->m_arEvents.SetSize(nCount);
+        for (int i = 0; i < nCount; i++)
+            this->m_arEvents.SetAt(i, new TEvent(ptrEvents->GetAt(i), this->GetThisGroup()));
     }
 
     void FillHitTestEx(THitTest* pHitTest) override
