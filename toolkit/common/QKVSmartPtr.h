@@ -2,8 +2,8 @@
 //
 // CQKVSmartPtrInternalT holds a CCmdTarget-derived object through the framework's reference count:
 // built from a raw pointer it takes over the caller's reference, copies add one, moves hand theirs over
-// (the source is left empty), and destruction or reassignment releases one. CQKVAutoResetValue writes a saved value back into a variable when a block
-// is left, however it is left.
+// (the source is left empty), and destruction or reassignment releases one. CQKVAutoResetValue writes a
+// saved value back into a variable when a block is left, however it is left.
 #pragma once
 
 #include <framework/CmdTarget.h>
