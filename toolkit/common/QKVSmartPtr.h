@@ -59,17 +59,11 @@ public:
         return *this;
     }
 
-    // Takes over the other holder's reference; the old object is released last, as above.
+    // Takes over the other holder's reference; the old object is released last, as above. (Moving a
+    // holder into itself detaches the object and takes it back, so it keeps it.)
     CQKVSmartPtrInternalT& operator=(CQKVSmartPtrInternalT&& other) noexcept
     {
-        if (this != &other)
-        {
-            TObject* pOld = m_pObject;
-            m_pObject = other.m_pObject;
-            other.m_pObject = NULL;
-            if (pOld)
-                pOld->InternalRelease();
-        }
+        SetPtr(other.Detach(), FALSE);
         return *this;
     }
 
