@@ -78,12 +78,13 @@ TEST(RichRender, MeasuresASentenceForAWidth)
 }
 
 // A tip is sized from the measure and the text is drawn into it: laid out at the measured width the text must
-// not wrap once more (its last line would be cut off), and the width must be the narrowest that keeps the height.
+// not wrap once more (its last line would be cut off), and two pixels narrower it must wrap (the width is tight).
 TEST(RichRender, TextLaidOutAtItsMeasuredWidthKeepsItsHeight)
 {
     CQKVRichRender renderer;
     ASSERT_TRUE(renderer.HasTextServices());
-    const wchar_t* pszSentence = L"A long sentence that will certainly not fit on a single line of two hundred pixels wide.";
+    const wchar_t* pszSentence =
+        L"A long sentence that will certainly not fit on a single line of two hundred pixels wide.";
     struct
     {
         const wchar_t* text;
