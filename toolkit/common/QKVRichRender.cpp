@@ -1,5 +1,6 @@
 #include "common/QKVRichRender.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -192,11 +193,12 @@ CSize CQKVRichRender::GetTextExtent(CDC* pDC, int nMaxWidth)
     m_xTextHost.m_nNaturalWidth = m_xTextHost.m_nNaturalHeight = 0;
 
     // The narrowest width that keeps the height the text has at the maximum width.
-    int nLow = 0, nHigh = 2 * nMaxWidth, nWidth = nMaxWidth, nReference = -1;
+    int nLow = 0, nHigh = 2 * nMaxWidth, nWidth = nMaxWidth, nReference = -1, nLaidOut = 0;
     BOOL bLastTaller = FALSE, bMeasured = FALSE;
     while (nLow < nHigh)
     {
         int cy = MeasureAt(pDC, nWidth, NULL);
+        nLaidOut = nWidth;
         bMeasured = TRUE;
         if (nReference < 0)
             nReference = cy;
@@ -208,8 +210,14 @@ CSize CQKVRichRender::GetTextExtent(CDC* pDC, int nMaxWidth)
         nWidth = (nLow + nHigh) / 2;
     }
     if (bLastTaller || !bMeasured)
-        MeasureAt(pDC, nHigh, NULL);
-    return CSize(m_xTextHost.m_nNaturalWidth, m_xTextHost.m_nNaturalHeight);
+    {
+        nLaidOut = bMeasured ? nHigh + 1 : nHigh;
+        MeasureAt(pDC, nLaidOut, NULL);
+    }
+    // Some text services report the width of the longest line without the blanks at which lines break; laid
+    // out that narrow the text wraps once more and its last line is cut off. The width it was laid out at
+    // keeps the measured height.
+    return CSize(std::max((int)m_xTextHost.m_nNaturalWidth, nLaidOut), m_xTextHost.m_nNaturalHeight);
 }
 
 void CQKVRichRender::Draw(CDC* pDC, LPCRECT lpRect)

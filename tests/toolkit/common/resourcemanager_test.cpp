@@ -466,6 +466,28 @@ TEST_F(ResourceManager, MenuStringOfNoMenuIsZero)
     EXPECT_TRUE(str.IsEmpty());
 }
 
+// Command bars read their captions from menus this way: the whole text, beyond any narrow code page.
+TEST_F(ResourceManager, MenuStringIsTheItemsWholeText)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    ::AppendMenuW(menu.m_hMenu, MF_STRING, 11, L"&Open\x2026");
+    ::AppendMenuW(menu.m_hMenu, MF_STRING, 12, szOrangeRu);
+    RM()->SetResourceLanguage(1033);
+    struct
+    {
+        UINT nItem, nFlags;
+        const wchar_t* pszText;
+    } cases[] = {{0, MF_BYPOSITION, L"&Open\x2026"}, {12, MF_BYCOMMAND, szOrangeRu}, {2, MF_BYPOSITION, L""},
+                 {99, MF_BYCOMMAND, L""}};
+    for (const auto& c : cases)
+    {
+        CString str = _T("stale");
+        EXPECT_EQ((int)wcslen(c.pszText), RM()->GetMenuString(&menu, c.nItem, str, c.nFlags)) << c.nItem;
+        EXPECT_STREQ(c.pszText, (LPCWSTR)str) << c.nItem;
+    }
+}
+
 TEST_F(ResourceManager, DialogTemplatesAndHtml)
 {
     EXPECT_EQ(NULL, RM()->LoadDialogTemplate(IDD_PROBE));

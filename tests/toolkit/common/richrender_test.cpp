@@ -77,6 +77,37 @@ TEST(RichRender, MeasuresASentenceForAWidth)
     EXPECT_EQ(dib.Count(0, 0, 10, 10, [](COLORREF c) { return c != RGB(255, 255, 255); }), 0);
 }
 
+// A tip is sized from the measure and the text is drawn into it: laid out at the measured width the text must
+// not wrap once more (its last line would be cut off), and two pixels narrower it must wrap (the width is tight).
+TEST(RichRender, TextLaidOutAtItsMeasuredWidthKeepsItsHeight)
+{
+    CQKVRichRender renderer;
+    ASSERT_TRUE(renderer.HasTextServices());
+    const wchar_t* pszSentence =
+        L"A long sentence that will certainly not fit on a single line of two hundred pixels wide.";
+    struct
+    {
+        const wchar_t* text;
+        int nMaxWidth;
+    } cases[] = {{pszSentence, 200}, {pszSentence, 120}, {pszSentence, 80}, {L"Word", 200}, {L"Two words", 40},
+                 {L"{\\rtf1 Some {\\b bold} text that is long enough to wrap}", 150}};
+    for (const auto& c : cases)
+    {
+        renderer.SetText(c.text);
+        Dib dibMeasure(10, 10);
+        CSize sz = renderer.GetTextExtent(&dibMeasure.dc, c.nMaxWidth);
+        SCOPED_TRACE(testing::Message() << c.nMaxWidth << " " << sz.cx << "x" << sz.cy);
+        ASSERT_GT(sz.cy, 0);
+        EXPECT_LE(sz.cx, c.nMaxWidth + 1);
+
+        Dib dib(sz.cx, sz.cy + 40);
+        renderer.Draw(&dib.dc, CRect(0, 0, sz.cx, sz.cy + 40));
+        EXPECT_GT(dib.Count(0, 0, sz.cx, sz.cy, wndtest::IsDark), 0);
+        EXPECT_EQ(dib.Count(0, sz.cy, sz.cx, sz.cy + 40, wndtest::IsDark), 0);
+        EXPECT_GT(renderer.GetTextExtent(&dibMeasure.dc, sz.cx - 2).cy, sz.cy);
+    }
+}
+
 TEST(RichRender, TheRichTextTipMeasuresItsTextInsideTheMargins)
 {
     CWnd owner;
