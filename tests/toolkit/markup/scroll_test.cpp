@@ -356,12 +356,16 @@ TEST(MarkupScrollViewer, ThumbDragsSnapBackAndShiftCentres)
         }
     }
     {
-        // Shift on the track: the thumb jumps to be centred under the mouse.
-        pViewer->SetOffset(1, 0);
+        // Shift on the track, or on the thumb (17..50) itself: the thumb jumps to be centred under the mouse.
         CButtonStateScope shifted(TRUE, TRUE);
-        ::PostMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(390, 150));
-        wnd.Send(WM_LBUTTONDOWN, 390, 150);
-        EXPECT_EQ(pBar->GetPosFromThumb(150 - 33 / 2), pViewer->GetOffset(1));
+        for (int y : {150, 40})
+        {
+            pViewer->SetOffset(1, 0);
+            ::PostMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(390, y));
+            wnd.Send(WM_LBUTTONDOWN, 390, y);
+            EXPECT_EQ(y - 33 / 2, pBar->GetPosInfo().nThumbStart) << y;
+            EXPECT_EQ(pBar->GetPosFromThumb(y - 33 / 2), pViewer->GetOffset(1)) << y;
+        }
     }
     {
         // A page area without Shift pages once per press.
