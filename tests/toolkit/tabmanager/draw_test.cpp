@@ -369,6 +369,39 @@ TEST_F(TabDrawTest, AFocusedManagerDrawsTheFocusRectangleInsideTheSelectedTab)
     EXPECT_EQ(Alternations(TRUE, FALSE), 0);
 }
 
+TEST_F(TabDrawTest, MnemonicsAreUnderlinedOnlyWhileKeyboardCuesShowWhateverTheEllipsis)
+{
+    pPaintManager->m_bLiteralAmpersand = FALSE;
+    struct Case
+    {
+        LPCTSTR pszMnemonic, pszPlain;
+        BOOL bMiddleEllipsis, bHideCues, bUnderlined;
+    };
+    const Case cases[] = {
+        {_T("&Home"), _T("Home"), FALSE, FALSE, TRUE},       {_T("&Home"), _T("Home"), FALSE, TRUE, FALSE},
+        {_T("&Home"), _T("Home"), TRUE, FALSE, TRUE},        {_T("&Home"), _T("Home"), TRUE, TRUE, FALSE},
+        {_T("C:\\&Dir"), _T("C:\\Dir"), TRUE, FALSE, TRUE}, {_T("C:\\&Dir"), _T("C:\\Dir"), TRUE, TRUE, FALSE},
+    };
+    // The caption drawn with its mnemonic and without: they differ only by the underline.
+    auto Drawn = [&](LPCTSTR pszCaption, std::vector<DWORD>& pixels) {
+        owner.DeleteAllItems();
+        owner.Add(pszCaption);
+        Dib dib(300, 60, RGB(255, 255, 255));
+        Draw(dib);
+        pixels.assign(dib.pBits, dib.pBits + dib.cx * dib.cy);
+    };
+    for (const Case& c : cases)
+    {
+        pPaintManager->m_bMiddleEllipsis = c.bMiddleEllipsis;
+        pPaintManager->m_bHideKeyboardCues = c.bHideCues;
+        std::vector<DWORD> mnemonic, plain;
+        Drawn(c.pszMnemonic, mnemonic);
+        Drawn(c.pszPlain, plain);
+        EXPECT_EQ(c.bUnderlined, mnemonic != plain)
+            << CStringA(c.pszMnemonic).GetString() << " middle " << c.bMiddleEllipsis << " hidden " << c.bHideCues;
+    }
+}
+
 TEST_F(TabDrawTest, TheClassicStateButtonIsADitherWithASunkenFrame)
 {
     pPaintManager->SetAppearance(qkvTabAppearanceStateButtons);
