@@ -213,6 +213,30 @@ TEST(MarkupScrollViewer, OffsetsAndCommands)
     EXPECT_EQ(0, pFresh->GetOffset(1));
 }
 
+// The window's wheel goes through the context to the element under the mouse and up its chain of
+// parents until one takes it: the content passes it on and the viewer around it scrolls.
+TEST(MarkupScrollViewer, TheWindowsWheelScrollsTheViewerUnderTheMouse)
+{
+    COwnerWindow wnd;
+    CMarkupFixture f(wnd);
+    CQKVMarkupScrollViewer* pViewer = f.ParseAs<CQKVMarkupScrollViewer>(c_szTall);
+    ASSERT_TRUE(pViewer != NULL);
+    LayOut(pViewer);
+    g_pRoot = pViewer;
+    wnd.Move(190, 50);   // over the content, centred in the viewport
+    ASSERT_EQ(pViewer->GetContent(), f.Context()->GetMouseOverElement());
+
+    EXPECT_EQ(1, wnd.Send(WM_MOUSEWHEEL, 190, 50, MAKEWPARAM(0, (WORD)-120)));
+    EXPECT_EQ(48, pViewer->GetOffset(1));
+    EXPECT_EQ(1, wnd.Send(WM_MOUSEWHEEL, 190, 50, MAKEWPARAM(0, 120)));
+    EXPECT_EQ(0, pViewer->GetOffset(1));
+
+    // With nothing under the mouse the wheel is not the markup's.
+    wnd.Send(WM_MOUSELEAVE);
+    EXPECT_EQ(0, wnd.Send(WM_MOUSEWHEEL, 190, 50, MAKEWPARAM(0, (WORD)-120)));
+    EXPECT_EQ(0, pViewer->GetOffset(1));
+}
+
 TEST(MarkupScrollViewer, BarGeometryAndHitCodes)
 {
     CMarkupFixture f;
