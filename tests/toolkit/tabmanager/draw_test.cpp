@@ -369,20 +369,27 @@ TEST_F(TabDrawTest, AFocusedManagerDrawsTheFocusRectangleInsideTheSelectedTab)
     EXPECT_EQ(Alternations(TRUE, FALSE), 0);
 }
 
-TEST_F(TabDrawTest, MnemonicsAreUnderlinedOnlyWhileKeyboardCuesShowWhateverTheEllipsis)
+TEST_F(TabDrawTest, AmpersandsShowLiterallyOrAsMnemonicsUnderlinedOnlyWhileKeyboardCuesShow)
 {
-    pPaintManager->m_bLiteralAmpersand = FALSE;
     struct Case
     {
         LPCTSTR pszMnemonic, pszPlain;
-        BOOL bMiddleEllipsis, bHideCues, bUnderlined;
+        BOOL bLiteral, bRemove, bMiddleEllipsis, bHideCues;
+        BOOL bDiffers;   // the '&' shows, as itself or as an underline
     };
     const Case cases[] = {
-        {_T("&Home"), _T("Home"), FALSE, FALSE, TRUE},       {_T("&Home"), _T("Home"), FALSE, TRUE, FALSE},
-        {_T("&Home"), _T("Home"), TRUE, FALSE, TRUE},        {_T("&Home"), _T("Home"), TRUE, TRUE, FALSE},
-        {_T("C:\\&Dir"), _T("C:\\Dir"), TRUE, FALSE, TRUE}, {_T("C:\\&Dir"), _T("C:\\Dir"), TRUE, TRUE, FALSE},
+        {_T("&Home"), _T("Home"), FALSE, FALSE, FALSE, FALSE, TRUE},
+        {_T("&Home"), _T("Home"), FALSE, FALSE, FALSE, TRUE, FALSE},
+        {_T("&Home"), _T("Home"), FALSE, FALSE, TRUE, FALSE, TRUE},
+        {_T("&Home"), _T("Home"), FALSE, FALSE, TRUE, TRUE, FALSE},
+        {_T("C:\\&Dir"), _T("C:\\Dir"), FALSE, FALSE, TRUE, FALSE, TRUE},
+        {_T("C:\\&Dir"), _T("C:\\Dir"), FALSE, FALSE, TRUE, TRUE, FALSE},
+        {_T("&Home"), _T("Home"), FALSE, TRUE, FALSE, FALSE, FALSE},
+        {_T("&Home"), _T("Home"), TRUE, FALSE, FALSE, TRUE, TRUE},
+        {_T("&Home"), _T("Home"), TRUE, TRUE, FALSE, FALSE, FALSE},
     };
-    // The caption drawn with its mnemonic and without: they differ only by the underline.
+    // The caption drawn with its '&' and without, in tabs of one length whatever the caption measures.
+    pPaintManager->SetLayout(qkvTabLayoutFixed);
     auto Drawn = [&](LPCTSTR pszCaption, std::vector<DWORD>& pixels) {
         owner.DeleteAllItems();
         owner.Add(pszCaption);
@@ -392,13 +399,16 @@ TEST_F(TabDrawTest, MnemonicsAreUnderlinedOnlyWhileKeyboardCuesShowWhateverTheEl
     };
     for (const Case& c : cases)
     {
+        pPaintManager->m_bLiteralAmpersand = c.bLiteral;
+        pPaintManager->m_bRemoveAmpersands = c.bRemove;
         pPaintManager->m_bMiddleEllipsis = c.bMiddleEllipsis;
         pPaintManager->m_bHideKeyboardCues = c.bHideCues;
         std::vector<DWORD> mnemonic, plain;
         Drawn(c.pszMnemonic, mnemonic);
         Drawn(c.pszPlain, plain);
-        EXPECT_EQ(c.bUnderlined, mnemonic != plain)
-            << CStringA(c.pszMnemonic).GetString() << " middle " << c.bMiddleEllipsis << " hidden " << c.bHideCues;
+        EXPECT_EQ(c.bDiffers, mnemonic != plain) << CStringA(c.pszMnemonic).GetString() << " literal " << c.bLiteral
+                                                  << " removed " << c.bRemove << " middle " << c.bMiddleEllipsis
+                                                  << " hidden " << c.bHideCues;
     }
 }
 
