@@ -373,6 +373,45 @@ TEST(MarkupTextBlock, MixedSizesShareABaseline)
     EXPECT_EQ(pLine->cy - pLine->nDescent, nBaseline);
 }
 
+// A small run beside a big one, by its baseline alignment: where its piece lies on the line.
+TEST(MarkupTextBlock, BaselineAlignmentsPlaceASmallRunOnTheLine)
+{
+    CMarkupFixture f;
+    struct
+    {
+        const char* pszAlignment;
+        // The small piece's top, from the piece and its line.
+        int (*pfnTop)(const CLinePiece* p, const CLine* pLine);
+    } cases[] = {
+        {"Top", [](const CLinePiece*, const CLine*) { return 0; }},
+        {"TextTop", [](const CLinePiece*, const CLine*) { return 0; }},
+        {"Bottom", [](const CLinePiece* p, const CLine* pLine) { return pLine->cy - p->cy; }},
+        {"TextBottom", [](const CLinePiece* p, const CLine* pLine) { return pLine->cy - p->cy; }},
+        {"Center", [](const CLinePiece* p, const CLine* pLine) { return (pLine->cy - p->cy + 1) / 2; }},
+        // On the line's baseline; a subscript's baseline half the line's descent lower.
+        {"Baseline", [](const CLinePiece* p, const CLine* pLine) { return pLine->cy - pLine->nDescent - (p->cy - p->nDescent); }},
+        {"Subscript",
+         [](const CLinePiece* p, const CLine* pLine) { return pLine->cy - pLine->nDescent / 2 - (p->cy - p->nDescent); }},
+        // A superscript's baseline stands its descent above the line's top plus half the line's descent.
+        {"Superscript", [](const CLinePiece* p, const CLine* pLine) { return pLine->nDescent / 2 - p->nDescent; }},
+    };
+    for (const auto& c : cases)
+    {
+        std::string strText = std::string("<TextBlock><Run FontSize='41'>BIG</Run><Run FontSize='12' BaselineAlignment='") +
+                              c.pszAlignment + "'>small</Run></TextBlock>";
+        CQKVMarkupTextBlock* pTextBlock = f.ParseAs<CQKVMarkupTextBlock>(strText.c_str());
+        ASSERT_TRUE(pTextBlock != NULL) << c.pszAlignment;
+        QKVMarkupMeasureElement(pTextBlock, 400, 100);
+        RECT rc = {0, 0, 400, 100};
+        pTextBlock->Arrange(rc);
+        const CLine* pLine = pTextBlock->GetFirstLine();
+        ASSERT_TRUE(pLine != NULL && pLine->pFirstPiece && pLine->pFirstPiece->pNext) << c.pszAlignment;
+        const CLinePiece* pSmall = pLine->pFirstPiece->pNext;
+        ASSERT_LT(pSmall->cy, pLine->cy);
+        EXPECT_EQ(c.pfnTop(pSmall, pLine), pSmall->GetRect().top) << c.pszAlignment;
+    }
+}
+
 TEST(MarkupTextBlock, LinesAreKeptForTheSameWidth)
 {
     CMarkupFixture f;
