@@ -218,7 +218,7 @@ TEST(MarkupTextBlock, EmptyTextAndLineFeeds)
     EXPECT_EQ(3 * LineAt(pLines, 0)->cy, pLines->GetTextSize().cy);
 }
 
-TEST(MarkupTextBlock, WrappingSplitsWordsAndDropsBlanksAtWrappedLineStarts)
+TEST(MarkupTextBlock, WrappingSplitsWordsAndLinesAfterTheFirstDropLeadingBlanks)
 {
     CMarkupFixture f;
     CQKVMarkupTextBlock* pTextBlock = f.ParseAs<CQKVMarkupTextBlock>("<TextBlock TextWrapping='Wrap' Text='x'/>");
@@ -235,9 +235,15 @@ TEST(MarkupTextBlock, WrappingSplitsWordsAndDropsBlanksAtWrappedLineStarts)
     EXPECT_EQ(Width(f, L"  aaa"), LineAt(pTextBlock, 0)->cx);
     EXPECT_EQ(Width(f, L"bbb"), LineAt(pTextBlock, 1)->cx);
     EXPECT_TRUE(LineAt(pTextBlock, 0)->bWrapped);
-    // After a hard line break they stay.
-    EXPECT_EQ((std::vector<std::wstring>{L"a", L"  b"}), Layout(L"a\n  b", 1000));
+    // After a hard line break they go too, so markup indented after a line break starts flush.
+    EXPECT_EQ((std::vector<std::wstring>{L"a", L"|b"}), Layout(L"a\n  b", 1000));
     EXPECT_FALSE(LineAt(pTextBlock, 0)->bWrapped);
+    CQKVMarkupTextBlock* pIndented =
+        f.ParseAs<CQKVMarkupTextBlock>("<TextBlock>\n  <Bold>Subject</Bold><LineBreak/>\n  Location\n</TextBlock>");
+    ASSERT_TRUE(pIndented != NULL);
+    QKVMarkupMeasureElement(pIndented, INT_MAX, INT_MAX);
+    EXPECT_EQ((std::vector<std::wstring>{L"Subject", L"|Location"}), LinesOf(pIndented));
+    EXPECT_EQ(Width(f, L"Location"), LineAt(pIndented, 1)->cx);
 
     // A word wider than the line is split between characters, at least one per line.
     int cxThree = Width(f, L"abc");
