@@ -282,7 +282,8 @@ void CQKVMarkupScrollBar::Track(HWND hwnd, POINT pt, BOOL bShift)
         pTracking->nLastThumb = m_posInfo.nThumbStart;
         pTracking->nCurrentPos = pTracking->nNewPos = m_scrollInfo.nPos;
         int nAlong = m_posInfo.bVertical ? pt.y : pt.x;
-        pTracking->nGrabOffset = bShift && bPage ? -m_posInfo.nThumbSize / 2 : m_posInfo.nThumbStart - nAlong;
+        // With Shift the thumb centres on the mouse, whether the press was on the thumb or a page area.
+        pTracking->nGrabOffset = bShift ? -m_posInfo.nThumbSize / 2 : m_posInfo.nThumbStart - nAlong;
         pTracking->bThumbTracking = TRUE;
         CaptureMouse();
         Scroll(SB_THUMBTRACK, pTracking->nCurrentPos);

@@ -271,7 +271,6 @@ void CQKVMarkupTextBlock::BuildLines(CQKVMarkupDrawingContext* pDC, int cxWidth)
     b.pCurrent = NULL;
     b.pPendingFirst = b.pPendingLast = NULL;
     b.pDC = pDC;
-    b.bAfterWrap = FALSE;
 
     CQKVMarkupInline* pFirst = m_pInlines->GetInline(0);
     pFirst = pFirst ? pFirst->GetFirstInline() : NULL;
@@ -352,7 +351,7 @@ void CQKVMarkupTextBlock::AppendPiece(CLineBuilder& b, CLinePiece* pPiece)
 
 // Moves the pieces gathered since the last break opportunity onto the line: when wrapping and they do not
 // fit, the line ends first, and a piece still too wide is split after the longest part that fits (at least
-// one character). Blanks that would begin a wrapped line are dropped, and pieces of one run that meet
+// one character). Blanks that would begin a line after the first are dropped, and pieces of one run that meet
 // are merged so a line keeps few pieces.
 void CQKVMarkupTextBlock::FlushPieces(CLineBuilder& b, int cxWidth)
 {
@@ -383,8 +382,9 @@ void CQKVMarkupTextBlock::FlushPieces(CLineBuilder& b, int cxWidth)
         pPiece->pNext = NULL;
         CQKVMarkupInline* pInline = pPiece->pInline;
 
-        // Blanks that would begin a wrapped line are dropped.
-        if (b.x == 0 && b.nTotalHeight > 0 && b.bAfterWrap && !pPiece->IsEmpty())
+        // Blanks that would begin any line but the first are dropped (the indentation of markup text
+        // after a line break, the blank where a line wrapped); the empty piece after a line feed stays.
+        if (b.x == 0 && b.nTotalHeight > 0 && !pPiece->IsEmpty())
         {
             BOOL bDropped = FALSE;
             while (pPiece->nStart != pPiece->nEnd && pInline->IsWhiteSpace(pPiece->nStart))
@@ -467,7 +467,6 @@ void CQKVMarkupTextBlock::EndLine(CLineBuilder& b, int cxWidth)
     b.nWidest = std::max(b.nWidest, pLine->cx);
     b.x = 0;
     b.nTotalHeight = QKVMarkupAddSaturated(b.nTotalHeight, pLine->cy);
-    b.bAfterWrap = pLine->bWrapped;
     if (m_pLastLine)
         m_pLastLine->pNext = pLine;
     else

@@ -136,7 +136,6 @@ protected:
         int nWrapping;
         int nTrimming;
         BOOL bJustify;
-        BOOL bAfterWrap;       // the line before the current one was ended by wrapping
     };
 
     virtual ~CQKVMarkupTextBlock();

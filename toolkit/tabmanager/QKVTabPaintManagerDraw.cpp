@@ -313,13 +313,16 @@ void CQKVTabPaintManager::DrawCaption(CDC* pDC, CQKVTabManagerItem* pItem, CRect
     }
 
     UINT nFormat = m_nCaptionFormat | DT_SINGLELINE;
+    // Hidden keyboard cues strip the mnemonics: the caption keeps its width, without the underline.
+    BOOL bHideCues = m_bHideKeyboardCues && !m_bLiteralAmpersand;
     if (m_bMiddleEllipsis)
     {
-        DrawTextPathEllipsis(pDC, strCaption, rcItem, nFormat | (m_bLiteralAmpersand ? DT_NOPREFIX : 0));
+        if (bHideCues)
+            StripMnemonics(strCaption);
+        DrawTextPathEllipsis(pDC, strCaption, rcItem, nFormat | (m_bLiteralAmpersand || bHideCues ? DT_NOPREFIX : 0));
         return;
     }
-    // Hidden keyboard cues strip the mnemonics: the caption keeps its width, without the underline.
-    if (m_bRemoveAmpersands || (m_bHideKeyboardCues && !m_bLiteralAmpersand))
+    if (m_bRemoveAmpersands || bHideCues)
     {
         StripMnemonics(strCaption);
         nFormat |= DT_NOPREFIX;
@@ -343,22 +346,20 @@ void AFX_CDECL CQKVTabPaintManager::DrawTextPathEllipsis(CDC* pDC, LPCTSTR lpszT
         return;
     }
 
+    // Measure and cut the text as it shows; a text that fits keeps its mnemonic, a cut one stands as it is.
     CString strText(lpszText);
     if (!(nFormat & DT_NOPREFIX))
-    {
-        // Cut the text as it shows; the cut text then stands as it is.
         StripMnemonics(strText);
-        nFormat |= DT_NOPREFIX;
-    }
     const CString strDots(_T("..."));
     int nWidth = pDC->GetTextExtent(strText).cx;
     int nDots = pDC->GetTextExtent(strDots).cx;
     int nRoom = rc.Width();
     if (nWidth <= nRoom)
     {
-        pDC->DrawText(strText, rc, nFormat);
+        pDC->DrawText(lpszText, -1, rc, nFormat);
         return;
     }
+    nFormat |= DT_NOPREFIX;
     if (nDots >= nRoom)
     {
         pDC->DrawText(strDots, rc, nFormat);

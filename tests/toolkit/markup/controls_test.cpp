@@ -181,6 +181,37 @@ TEST(MarkupControls, ToggleCycleAndEventOrder)
     EXPECT_EQ((std::vector<std::wstring>{L"Checked:r2", L"Click:r2"}), g_events);
 }
 
+// A bubbling event climbs every input element above its source, then reaches the context's own
+// handlers; a handler that marks it handled stops it where it is.
+TEST(MarkupControls, ClickBubblesUpToTheContextUnlessHandled)
+{
+    CMarkupFixture f;
+    CQKVMarkupStackPanel* pPanel = f.ParseAs<CQKVMarkupStackPanel>(
+        "<StackPanel Name='panel'><Border Name='border'><Button Name='ok'>OK</Button></Border></StackPanel>");
+    ASSERT_TRUE(pPanel != NULL) << f.Error();
+    CQKVMarkupButton* pButton = static_cast<CQKVMarkupButton*>(FindByName(pPanel, L"ok"));
+    CQKVMarkupInputElement* pBorder = static_cast<CQKVMarkupInputElement*>(FindByName(pPanel, L"border"));
+    ASSERT_TRUE(pButton && pBorder);
+    CMarkupRef<CRecordingDelegate> recorder(new CRecordingDelegate());
+    for (CQKVMarkupInputElement* pElement : {(CQKVMarkupInputElement*)pButton, pBorder, (CQKVMarkupInputElement*)pPanel})
+        pElement->AddHandler(CQKVMarkupButtonBase::m_pClickEvent, recorder);
+    f.Context()->AddHandler(CQKVMarkupButtonBase::m_pClickEvent, recorder);
+
+    auto Raise = [&]() {
+        g_events.clear();
+        CQKVMarkupRoutedEventArgs* pArgs = new CQKVMarkupRoutedEventArgs(CQKVMarkupButtonBase::m_pClickEvent, pButton);
+        pButton->RaiseEvent(pArgs);
+        pArgs->Release();
+        return g_events;
+    };
+    // The context's handlers get the source as sender.
+    EXPECT_EQ((std::vector<std::wstring>{L"Click:ok", L"Click:border", L"Click:panel", L"Click:ok"}), Raise());
+
+    CMarkupRef<CRecordingDelegate> stopper(new CRecordingDelegate(TRUE));
+    pBorder->AddHandler(CQKVMarkupButtonBase::m_pClickEvent, stopper);
+    EXPECT_EQ((std::vector<std::wstring>{L"Click:ok", L"Click:border", L"Click:border"}), Raise());
+}
+
 TEST(MarkupControls, Layout)
 {
     CMarkupFixture f;

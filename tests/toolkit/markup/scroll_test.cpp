@@ -213,6 +213,30 @@ TEST(MarkupScrollViewer, OffsetsAndCommands)
     EXPECT_EQ(0, pFresh->GetOffset(1));
 }
 
+// The window's wheel goes through the context to the element under the mouse and up its chain of
+// parents until one takes it: the content passes it on and the viewer around it scrolls.
+TEST(MarkupScrollViewer, TheWindowsWheelScrollsTheViewerUnderTheMouse)
+{
+    COwnerWindow wnd;
+    CMarkupFixture f(wnd);
+    CQKVMarkupScrollViewer* pViewer = f.ParseAs<CQKVMarkupScrollViewer>(c_szTall);
+    ASSERT_TRUE(pViewer != NULL);
+    LayOut(pViewer);
+    g_pRoot = pViewer;
+    wnd.Move(190, 50);   // over the content, centred in the viewport
+    ASSERT_EQ(pViewer->GetContent(), f.Context()->GetMouseOverElement());
+
+    EXPECT_EQ(1, wnd.Send(WM_MOUSEWHEEL, 190, 50, MAKEWPARAM(0, (WORD)-120)));
+    EXPECT_EQ(48, pViewer->GetOffset(1));
+    EXPECT_EQ(1, wnd.Send(WM_MOUSEWHEEL, 190, 50, MAKEWPARAM(0, 120)));
+    EXPECT_EQ(0, pViewer->GetOffset(1));
+
+    // With nothing under the mouse the wheel is not the markup's.
+    wnd.Send(WM_MOUSELEAVE);
+    EXPECT_EQ(0, wnd.Send(WM_MOUSEWHEEL, 190, 50, MAKEWPARAM(0, (WORD)-120)));
+    EXPECT_EQ(0, pViewer->GetOffset(1));
+}
+
 TEST(MarkupScrollViewer, BarGeometryAndHitCodes)
 {
     CMarkupFixture f;
@@ -356,12 +380,16 @@ TEST(MarkupScrollViewer, ThumbDragsSnapBackAndShiftCentres)
         }
     }
     {
-        // Shift on the track: the thumb jumps to be centred under the mouse.
-        pViewer->SetOffset(1, 0);
+        // Shift on the track, or on the thumb (17..50) itself: the thumb jumps to be centred under the mouse.
         CButtonStateScope shifted(TRUE, TRUE);
-        ::PostMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(390, 150));
-        wnd.Send(WM_LBUTTONDOWN, 390, 150);
-        EXPECT_EQ(pBar->GetPosFromThumb(150 - 33 / 2), pViewer->GetOffset(1));
+        for (int y : {150, 40})
+        {
+            pViewer->SetOffset(1, 0);
+            ::PostMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(390, y));
+            wnd.Send(WM_LBUTTONDOWN, 390, y);
+            EXPECT_EQ(y - 33 / 2, pBar->GetPosInfo().nThumbStart) << y;
+            EXPECT_EQ(pBar->GetPosFromThumb(y - 33 / 2), pViewer->GetOffset(1)) << y;
+        }
     }
     {
         // A page area without Shift pages once per press.

@@ -218,7 +218,7 @@ TEST(MarkupTextBlock, EmptyTextAndLineFeeds)
     EXPECT_EQ(3 * LineAt(pLines, 0)->cy, pLines->GetTextSize().cy);
 }
 
-TEST(MarkupTextBlock, WrappingSplitsWordsAndDropsBlanksAtWrappedLineStarts)
+TEST(MarkupTextBlock, WrappingSplitsWordsAndLinesAfterTheFirstDropLeadingBlanks)
 {
     CMarkupFixture f;
     CQKVMarkupTextBlock* pTextBlock = f.ParseAs<CQKVMarkupTextBlock>("<TextBlock TextWrapping='Wrap' Text='x'/>");
@@ -235,9 +235,15 @@ TEST(MarkupTextBlock, WrappingSplitsWordsAndDropsBlanksAtWrappedLineStarts)
     EXPECT_EQ(Width(f, L"  aaa"), LineAt(pTextBlock, 0)->cx);
     EXPECT_EQ(Width(f, L"bbb"), LineAt(pTextBlock, 1)->cx);
     EXPECT_TRUE(LineAt(pTextBlock, 0)->bWrapped);
-    // After a hard line break they stay.
-    EXPECT_EQ((std::vector<std::wstring>{L"a", L"  b"}), Layout(L"a\n  b", 1000));
+    // After a hard line break they go too, so markup indented after a line break starts flush.
+    EXPECT_EQ((std::vector<std::wstring>{L"a", L"|b"}), Layout(L"a\n  b", 1000));
     EXPECT_FALSE(LineAt(pTextBlock, 0)->bWrapped);
+    CQKVMarkupTextBlock* pIndented =
+        f.ParseAs<CQKVMarkupTextBlock>("<TextBlock>\n  <Bold>Subject</Bold><LineBreak/>\n  Location\n</TextBlock>");
+    ASSERT_TRUE(pIndented != NULL);
+    QKVMarkupMeasureElement(pIndented, INT_MAX, INT_MAX);
+    EXPECT_EQ((std::vector<std::wstring>{L"Subject", L"|Location"}), LinesOf(pIndented));
+    EXPECT_EQ(Width(f, L"Location"), LineAt(pIndented, 1)->cx);
 
     // A word wider than the line is split between characters, at least one per line.
     int cxThree = Width(f, L"abc");
@@ -371,6 +377,45 @@ TEST(MarkupTextBlock, MixedSizesShareABaseline)
     }
     EXPECT_EQ(nMaxAscent + nMaxDescent, pLine->cy);
     EXPECT_EQ(pLine->cy - pLine->nDescent, nBaseline);
+}
+
+// A small run beside a big one, by its baseline alignment: where its piece lies on the line.
+TEST(MarkupTextBlock, BaselineAlignmentsPlaceASmallRunOnTheLine)
+{
+    CMarkupFixture f;
+    struct
+    {
+        const char* pszAlignment;
+        // The small piece's top, from the piece and its line.
+        int (*pfnTop)(const CLinePiece* p, const CLine* pLine);
+    } cases[] = {
+        {"Top", [](const CLinePiece*, const CLine*) { return 0; }},
+        {"TextTop", [](const CLinePiece*, const CLine*) { return 0; }},
+        {"Bottom", [](const CLinePiece* p, const CLine* pLine) { return pLine->cy - p->cy; }},
+        {"TextBottom", [](const CLinePiece* p, const CLine* pLine) { return pLine->cy - p->cy; }},
+        {"Center", [](const CLinePiece* p, const CLine* pLine) { return (pLine->cy - p->cy + 1) / 2; }},
+        // On the line's baseline; a subscript's baseline half the line's descent lower.
+        {"Baseline", [](const CLinePiece* p, const CLine* pLine) { return pLine->cy - pLine->nDescent - (p->cy - p->nDescent); }},
+        {"Subscript",
+         [](const CLinePiece* p, const CLine* pLine) { return pLine->cy - pLine->nDescent / 2 - (p->cy - p->nDescent); }},
+        // A superscript's baseline stands its descent above the line's top plus half the line's descent.
+        {"Superscript", [](const CLinePiece* p, const CLine* pLine) { return pLine->nDescent / 2 - p->nDescent; }},
+    };
+    for (const auto& c : cases)
+    {
+        std::string strText = std::string("<TextBlock><Run FontSize='41'>BIG</Run><Run FontSize='12' BaselineAlignment='") +
+                              c.pszAlignment + "'>small</Run></TextBlock>";
+        CQKVMarkupTextBlock* pTextBlock = f.ParseAs<CQKVMarkupTextBlock>(strText.c_str());
+        ASSERT_TRUE(pTextBlock != NULL) << c.pszAlignment;
+        QKVMarkupMeasureElement(pTextBlock, 400, 100);
+        RECT rc = {0, 0, 400, 100};
+        pTextBlock->Arrange(rc);
+        const CLine* pLine = pTextBlock->GetFirstLine();
+        ASSERT_TRUE(pLine != NULL && pLine->pFirstPiece && pLine->pFirstPiece->pNext) << c.pszAlignment;
+        const CLinePiece* pSmall = pLine->pFirstPiece->pNext;
+        ASSERT_LT(pSmall->cy, pLine->cy);
+        EXPECT_EQ(c.pfnTop(pSmall, pLine), pSmall->GetRect().top) << c.pszAlignment;
+    }
 }
 
 TEST(MarkupTextBlock, LinesAreKeptForTheSameWidth)

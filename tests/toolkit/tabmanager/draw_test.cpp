@@ -369,6 +369,49 @@ TEST_F(TabDrawTest, AFocusedManagerDrawsTheFocusRectangleInsideTheSelectedTab)
     EXPECT_EQ(Alternations(TRUE, FALSE), 0);
 }
 
+TEST_F(TabDrawTest, AmpersandsShowLiterallyOrAsMnemonicsUnderlinedOnlyWhileKeyboardCuesShow)
+{
+    struct Case
+    {
+        LPCTSTR pszMnemonic, pszPlain;
+        BOOL bLiteral, bRemove, bMiddleEllipsis, bHideCues;
+        BOOL bDiffers;   // the '&' shows, as itself or as an underline
+    };
+    const Case cases[] = {
+        {_T("&Home"), _T("Home"), FALSE, FALSE, FALSE, FALSE, TRUE},
+        {_T("&Home"), _T("Home"), FALSE, FALSE, FALSE, TRUE, FALSE},
+        {_T("&Home"), _T("Home"), FALSE, FALSE, TRUE, FALSE, TRUE},
+        {_T("&Home"), _T("Home"), FALSE, FALSE, TRUE, TRUE, FALSE},
+        {_T("C:\\&Dir"), _T("C:\\Dir"), FALSE, FALSE, TRUE, FALSE, TRUE},
+        {_T("C:\\&Dir"), _T("C:\\Dir"), FALSE, FALSE, TRUE, TRUE, FALSE},
+        {_T("&Home"), _T("Home"), FALSE, TRUE, FALSE, FALSE, FALSE},
+        {_T("&Home"), _T("Home"), TRUE, FALSE, FALSE, TRUE, TRUE},
+        {_T("&Home"), _T("Home"), TRUE, TRUE, FALSE, FALSE, FALSE},
+    };
+    // The caption drawn with its '&' and without, in tabs of one length whatever the caption measures.
+    pPaintManager->SetLayout(qkvTabLayoutFixed);
+    auto Drawn = [&](LPCTSTR pszCaption, std::vector<DWORD>& pixels) {
+        owner.DeleteAllItems();
+        owner.Add(pszCaption);
+        Dib dib(300, 60, RGB(255, 255, 255));
+        Draw(dib);
+        pixels.assign(dib.pBits, dib.pBits + dib.cx * dib.cy);
+    };
+    for (const Case& c : cases)
+    {
+        pPaintManager->m_bLiteralAmpersand = c.bLiteral;
+        pPaintManager->m_bRemoveAmpersands = c.bRemove;
+        pPaintManager->m_bMiddleEllipsis = c.bMiddleEllipsis;
+        pPaintManager->m_bHideKeyboardCues = c.bHideCues;
+        std::vector<DWORD> mnemonic, plain;
+        Drawn(c.pszMnemonic, mnemonic);
+        Drawn(c.pszPlain, plain);
+        EXPECT_EQ(c.bDiffers, mnemonic != plain) << CStringA(c.pszMnemonic).GetString() << " literal " << c.bLiteral
+                                                  << " removed " << c.bRemove << " middle " << c.bMiddleEllipsis
+                                                  << " hidden " << c.bHideCues;
+    }
+}
+
 TEST_F(TabDrawTest, TheClassicStateButtonIsADitherWithASunkenFrame)
 {
     pPaintManager->SetAppearance(qkvTabAppearanceStateButtons);
