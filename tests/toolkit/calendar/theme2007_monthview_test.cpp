@@ -368,6 +368,36 @@ TEST_F(Theme2007MonthView, WeekDayNamesFullWhenTheyFitAndTheWeekendShared)
     EXPECT_FALSE(pPart->m_bLongWeekendNameFits);
 }
 
+// A receiver that recolours one column of the week-day names when it is announced sees that column's
+// lines (left, right and top) follow its colour; the next column keeps the part's own.
+TEST_F(Theme2007MonthView, WeekDayNameLinesTakeTheColourOfTheirColumn)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    static CTheme::CTOMonthViewWeekDayHeader* s_pPart;
+    s_pPart = MonthPart()->GetWeekDayHeaderPartX();
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM lParam) {
+        if (wParam == 0x4000 && lParam == 2)   // Monday
+            s_pPart->m_TextCenter.fcsetNormal.m_clrColor.SetCustomValue(RGB(255, 0, 0));
+    };
+    Theme()->SetFlags(0x4000);
+    CDib dib(800, 600);
+    Month()->Draw2(dib.DC());
+
+    CQKVCalendarMonthView::CMonthViewGrid* pGrid = Month()->GetGrid();
+    ASSERT_EQ(0, pGrid->GetWeekDayColumn(2));
+    int nTop = Month()->GetViewRect().top, nMid = nTop + pGrid->GetWeekDayHeaderHeight() / 2;
+    CRect rcMonday = pGrid->GetCellRect(0, 0, TRUE), rcTuesday = pGrid->GetCellRect(0, 1, TRUE);
+    COLORREF clrOwn = s_pPart->m_TextCenter.fcsetNormal.m_clrColor.GetStandardColor();
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rcMonday.left, nMid)) << "left line";
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rcMonday.right - 1, nMid)) << "right line";
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rcMonday.CenterPoint().x, nTop)) << "top line";
+    EXPECT_EQ(clrOwn, dib.Pixel(rcTuesday.right - 1, nMid));
+    EXPECT_EQ(clrOwn, dib.Pixel(rcTuesday.CenterPoint().x, nTop));
+    EXPECT_FALSE(s_pPart->m_TextCenter.fcsetNormal.m_clrColor.IsCustomValue());
+    recorder.m_pfnOnEvent = NULL;
+}
+
 TEST_F(Theme2007MonthView, CompressedWeekendHalvesShowAnEventWheneverARowFitsAtLargeFonts)
 {
     Create(800, 600);
