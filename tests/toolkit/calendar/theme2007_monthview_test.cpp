@@ -73,20 +73,33 @@ protected:
     }
 };
 
-// Records the flags and texts each month-day header is drawn with.
-class CRecordingDayHeader : public CTheme::CTOMonthViewDayHeader
+// Records the rectangles, flags and texts each month-day or week-day header is drawn with.
+template <class THeader>
+class CRecordingHeader : public THeader
 {
 public:
     void Draw(CDC* pDC, CRect rc, int nFlags, LPCTSTR pszLeft, LPCTSTR pszCenter, LPCTSTR pszRight) override
     {
+        m_arRects.push_back(rc);
         m_arFlags.push_back(nFlags);
         m_arLeft.push_back(pszLeft ? pszLeft : _T(""));
-        CTheme::CTOMonthViewDayHeader::Draw(pDC, rc, nFlags, pszLeft, pszCenter, pszRight);
+        THeader::Draw(pDC, rc, nFlags, pszLeft, pszCenter, pszRight);
     }
-    using CTheme::CTOMonthViewDayHeader::Draw;
+    using THeader::Draw;
+    // The flags of the last header drawn in that rectangle; -1 for none.
+    int FlagsAt(const CRect& rc) const
+    {
+        for (size_t i = m_arRects.size(); i-- > 0;)
+            if (m_arRects[i] == rc)
+                return m_arFlags[i];
+        return -1;
+    }
+    std::vector<CRect> m_arRects;
     std::vector<int> m_arFlags;
     std::vector<CString> m_arLeft;
 };
+typedef CRecordingHeader<CTheme::CTOMonthViewDayHeader> CRecordingDayHeader;
+typedef CRecordingHeader<CTheme::CTOWeekViewDayHeader> CRecordingWeekDayHeader;
 } // namespace
 
 TEST_F(Theme2007MonthView, PaintThemeThreeBuildsTheMonthAndWeekPartTrees)
@@ -535,6 +548,101 @@ TEST_F(Theme2007MonthView, MonthDayHeadersTextsAndFlags)
     EXPECT_EQ(35, recorder.Count(QKV_NC_CALENDAR_GET_ITEM_TEXT));
     ASSERT_EQ(70u, pHeader->m_arLeft.size());
     EXPECT_EQ(_T("13*"), pHeader->m_arLeft[35 + 34 - Day(DT(2024, 3, 13))->GetDayIndex()]);
+}
+
+// The header under the cursor is drawn hot and its day remembers it; a week day's header is flagged by
+// its column (left 0x10, right 0x20). Moving the mouse redraws the control only when a header's or an
+// expand glyph's hot state changes.
+TEST_F(Theme2007MonthView, DayHeadersHotUnderTheCursorAndRedrawnOnlyOnAChange)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    CRecordingDayHeader* pMonthHeader = new CRecordingDayHeader;
+    CRecordingWeekDayHeader* pWeekHeader = new CRecordingWeekDayHeader;
+    MonthPart()->GetDayPartX()->SetHeaderPart(pMonthHeader);
+    WeekPart()->GetDayPartX()->SetHeaderPart(pWeekHeader);
+    Theme()->RefreshMetrics();
+    // The control's client area on the screen, so that the cursor can be put over it.
+    CPoint ptHost(0, 0);
+    s_pHost->ClientToScreen(&ptHost);
+    auto toScreen = [&](CPoint pt) {
+        m_control.ClientToScreen(&pt);
+        return pt;
+    };
+    const DWORD dwExpandHot = 0x1, dwHeaderHot = 0x2;
+    const struct
+    {
+        int nViewType, cy;
+    } arViews[] = {{qkvCalendarMonthView, 600}, {qkvCalendarWeekView, 250}};
+    for (const auto& v : arViews)
+    {
+        BOOL bMonth = v.nViewType == qkvCalendarMonthView;
+        SCOPED_TRACE(bMonth ? "month" : "week");
+        m_control.SwitchActiveView(v.nViewType);
+        m_control.SetWindowPos(NULL, -ptHost.x, -ptHost.y, 800, v.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_control.AdjustLayout();
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        CQKVCalendarViewDay* pHot = Day(DT(2024, 3, 5));
+        ASSERT_TRUE(pHot);
+        CDib dib(800, v.cy);
+        for (BOOL bOver : {TRUE, FALSE})
+        {
+            CPoint ptCursor = bOver ? pHot->GetHeaderRect().CenterPoint() : InBody(DT(2024, 3, 5));
+            ASSERT_TRUE(::SetCursorPos(toScreen(ptCursor).x, toScreen(ptCursor).y));
+            Print(dib);
+            for (int i = 0; i < pView->GetViewDayCount(); i++)
+            {
+                CQKVCalendarViewDay* pDay = pView->GetViewDay_(i);
+                CRect rcHeader(pDay->GetDayRect().left, pDay->GetDayRect().top, pDay->GetDayRect().right,
+                               pDay->GetHeaderRect().bottom);
+                int nFlags = bMonth ? pMonthHeader->FlagsAt(rcHeader) : pWeekHeader->FlagsAt(rcHeader);
+                ASSERT_NE(-1, nFlags) << i;
+                BOOL bHot = bOver && pDay == pHot;
+                EXPECT_EQ(bHot, (nFlags & qkvHeaderHot) != 0) << i << " " << bOver;
+                EXPECT_EQ(bHot, (pDay->GetLayoutState() & dwHeaderHot) != 0) << i << " " << bOver;
+                if (bMonth)
+                    continue;
+                // Monday to Wednesday on the left, Thursday to Sunday on the right.
+                EXPECT_EQ(i >= 3 ? qkvHeaderRightmost : qkvHeaderLeftmost,
+                          nFlags & (qkvHeaderLeftmost | qkvHeaderRightmost)) << i;
+            }
+        }
+
+        // The control back inside its host, where invalidating it leaves an update region.
+        m_control.SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // A day with hidden events, its glyph where the last paint put it.
+        CQKVCalendarViewDay* pFull = NULL;
+        for (int i = 0; !pFull && i < pView->GetViewDayCount(); i++)
+            if (pView->GetViewDay_(i)->HasHiddenEvents())
+                pFull = pView->GetViewDay_(i);
+        ASSERT_TRUE(pFull);
+        CPoint ptGlyph = pFull->GetExpandSignRect().CenterPoint(), ptHeader = pFull->GetHeaderRect().CenterPoint();
+        CPoint ptBody(pFull->GetDayRect().left + 3, pFull->GetDayRect().bottom - 4);
+        const struct
+        {
+            DWORD dwState;
+            CPoint pt;
+            BOOL bRedraw;
+            LPCSTR pszCase;
+        } arMoves[] = {
+            {0, ptBody, FALSE, "nothing hot, nothing hit"},
+            {0, ptHeader, TRUE, "the header turns hot"},
+            {dwHeaderHot, ptHeader + CSize(3, 0), FALSE, "the header stays hot"},
+            {dwHeaderHot, ptBody, TRUE, "the header cools"},
+            {0, ptGlyph, TRUE, "the glyph turns hot"},
+            {dwExpandHot, ptGlyph, FALSE, "the glyph stays hot"},
+            {dwExpandHot, ptBody, TRUE, "the glyph cools"},
+        };
+        CTheme::CTODay* pPart = bMonth ? (CTheme::CTODay*)MonthPart()->GetDayPartX() : (CTheme::CTODay*)WeekPart()->GetDayPartX();
+        for (const auto& c : arMoves)
+        {
+            m_control.UpdateWindow();
+            m_control.ValidateRect(NULL);
+            pFull->SetLayoutState((pFull->GetLayoutState() & ~(dwExpandHot | dwHeaderHot)) | c.dwState);
+            pPart->OnMouseMove(pFull, 0, c.pt);
+            CRect rcUpdate;
+            EXPECT_EQ(c.bRedraw, m_control.GetUpdateRect(&rcUpdate)) << c.pszCase;
+        }
+    }
 }
 
 TEST_F(Theme2007MonthView, WeekDayHeaderDatesInTheHeaderFormat)
