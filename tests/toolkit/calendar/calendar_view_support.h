@@ -60,6 +60,7 @@ public:
     void SetTextExtent(CSize sz) { m_szText = sz; }
     void SetStartTimeRect(const CRect& rc) { m_rcStartTime = rc; }
     void SetEndTimeRect(const CRect& rc) { m_rcEndTime = rc; }
+    void SetMultiDayTextAlign(BOOL bAlign) { m_bMultyDayTextAlign = bAlign; }
     void SetTimeFrame(const CRect& rc, BOOL bHideTime)
     {
         m_rcTimeFrame = rc;

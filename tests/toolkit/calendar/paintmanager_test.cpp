@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 using namespace calendar_test;
 
@@ -45,6 +47,43 @@ public:
 
 protected:
     BOOL IsGlyphFontInstalled() override { return m_bGlyphFont; }
+};
+
+// A DC on a 32-bit DIB that records the texts drawn on it (not the measuring calls).
+class CTextRecordingDC : public CDC
+{
+public:
+    struct SText
+    {
+        CString strText;
+        CRect rc;
+        UINT uFormat;
+    };
+    CTextRecordingDC(int cx, int cy)
+    {
+        DWORD* pBits = NULL;
+        m_hBitmap = NewTopDownDib(cx, cy, &pBits);
+        Attach(::CreateCompatibleDC(NULL));
+        m_hOld = ::SelectObject(m_hDC, m_hBitmap);
+    }
+    ~CTextRecordingDC()
+    {
+        ::SelectObject(m_hDC, m_hOld);
+        ::DeleteDC(Detach());
+        ::DeleteObject(m_hBitmap);
+    }
+    int DrawText(LPCTSTR pszText, int nCount, LPRECT pRect, UINT uFormat) override
+    {
+        if (!(uFormat & DT_CALCRECT))
+            m_arTexts.push_back({CString(pszText, nCount < 0 ? lstrlen(pszText) : nCount), *pRect, uFormat});
+        return CDC::DrawText(pszText, nCount, pRect, uFormat);
+    }
+    using CDC::DrawText;
+    std::vector<SText> m_arTexts;
+
+private:
+    HBITMAP m_hBitmap;
+    HGDIOBJ m_hOld;
 };
 
 int Brightness(COLORREF clr)
@@ -789,6 +828,99 @@ TEST_F(DayViewParts, EventTextsTimesAndTooltip)
     pViewEvent->SetTextRect(CRect(10, 0, 60, 20));
     m_pPM->m_pDayViewEventPart->OnDraw(dib.DC(), pViewEvent);
     EXPECT_TRUE(pViewEvent->IsToolTipEnabled());
+}
+
+// What a day-view event writes where: the location after the subject (on its own line with option
+// 0x10, which also ends a cut line in an ellipsis), the times before the subject when option 0x100 asks
+// for them and they fit, else on a line of their own; a multi-day piece shows no times and is centred
+// only when its subject fits and the view does not align its text.
+TEST_F(DayViewParts, EventTextsByLocationTimesAndRoom)
+{
+    enum { kTimed, kMulti, kMultiAligned };
+    const struct
+    {
+        int nKind;
+        DWORD dwOptions;
+        BOOL bHideTime;
+        int cx;             // of the event
+        LPCTSTR pszSubject;
+        int nTime;          // 0 none, 1 before the subject, 2 on its own line
+        UINT uFormat;
+    } arCases[] = {
+        {kTimed, 0, FALSE, 300, _T("Call"), 0, DT_WORDBREAK | DT_EDITCONTROL},
+        {kTimed, 0x10, FALSE, 300, _T("Call"), 0, DT_WORD_ELLIPSIS | DT_EDITCONTROL},
+        {kTimed, 0x100, FALSE, 300, _T("Call"), 1, DT_WORDBREAK | DT_EDITCONTROL},
+        {kTimed, 0x100 | 0x10, FALSE, 300, _T("Call"), 1, DT_WORD_ELLIPSIS | DT_EDITCONTROL},
+        {kTimed, 0x100, FALSE, 60, _T("Call"), 2, DT_WORDBREAK | DT_EDITCONTROL},
+        {kTimed, 0x100, TRUE, 300, _T("Call"), 0, DT_WORDBREAK | DT_EDITCONTROL},
+        {kTimed, 0x80, FALSE, 300, _T("Call"), 0, DT_WORDBREAK | DT_EDITCONTROL},
+        {kMulti, 0x100, FALSE, 300, _T("Call"), 0, DT_SINGLELINE | DT_CENTER},
+        {kMultiAligned, 0, FALSE, 300, _T("Call"), 0, DT_SINGLELINE},
+        {kMulti, 0, FALSE, 300, _T("A subject far too long for the width of its bar, which is 300 pixels or so"), 0,
+         DT_SINGLELINE},
+    };
+    CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
+    PM::CDayViewEventPart* pPart = m_pPM->m_pDayViewEventPart;
+    for (const auto& c : arCases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.nKind << " options 0x" << std::hex << c.dwOptions << " width "
+                                        << std::dec << c.cx);
+        pOptions->m_dwAdditionalOptions = c.dwOptions;
+        CQKVCalendarEventPtr ptrEvent = NewEvent(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), c.pszSubject);
+        ptrEvent->SetLocation(_T("Room 4"));
+        CRect rcEvent(0, 10, c.cx, 60);
+        CTestEvent* pViewEvent;
+        if (c.nKind == kTimed)
+        {
+            pViewEvent = TimedEvent(ptrEvent, rcEvent);
+            pViewEvent->SetTimeFrame(CRect(1, 10, 5, 60), c.bHideTime);
+        }
+        else
+        {
+            pViewEvent = m_pFirst->AddEvent(ptrEvent);
+            pViewEvent->SetRects(rcEvent);
+            pViewEvent->SetFlags(qkvCalendarMultiDayFirst | qkvCalendarMultiDayLast);
+            pViewEvent->SetMultiDayTextAlign(c.nKind == kMultiAligned);
+        }
+        CTextRecordingDC dc(c.cx + 20, 80);
+        pPart->OnDraw(&dc, pViewEvent);
+
+        CString strSubject = c.pszSubject;
+        strSubject += (c.dwOptions & 0x10) ? _T("\n(Room 4)") : _T(" (Room 4)");
+        CString strTime = pViewEvent->GetItemText(qkvCalendarItemTextStartTime | qkvCalendarItemTextEndTime);
+        ASSERT_FALSE(strTime.IsEmpty());
+        CRect rcText = pViewEvent->GetTextRect();
+        CRect rcSubject(rcText);
+        if (c.nKind == kTimed)
+        {
+            rcSubject.top += 2;
+            rcSubject.right -= 4;
+        }
+        else
+            rcSubject.left += 3;
+        std::vector<CTextRecordingDC::SText> arExpected;
+        if (c.nTime == 1)
+            strSubject = strTime + _T(" ") + strSubject;
+        else if (c.nTime == 2)
+        {
+            int cy = pPart->GetTextExtent(&dc, strTime).cy;
+            arExpected.push_back({strTime, CRect(rcText.left, rcText.top + 2, rcText.right, rcText.top + 2 + cy),
+                                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX});
+            rcSubject.top = rcText.top + 2 + cy;
+        }
+        arExpected.push_back({strSubject, rcSubject, c.uFormat | DT_VCENTER | DT_NOPREFIX});
+
+        ASSERT_EQ(arExpected.size(), dc.m_arTexts.size());
+        auto edges = [](const CRect& rc) { return std::vector<LONG>{rc.left, rc.top, rc.right, rc.bottom}; };
+        for (size_t i = 0; i < arExpected.size(); i++)
+        {
+            EXPECT_EQ(std::wstring(arExpected[i].strText), std::wstring(dc.m_arTexts[i].strText)) << i;
+            EXPECT_EQ(edges(arExpected[i].rc), edges(dc.m_arTexts[i].rc)) << i;
+            EXPECT_EQ(arExpected[i].uFormat, dc.m_arTexts[i].uFormat) << i;
+        }
+        if (c.nTime == 2)
+            EXPECT_TRUE(pViewEvent->IsToolTipEnabled()) << "a time on its own line counts as cut";
+    }
 }
 
 TEST_F(DayViewParts, MultiDayPieceWithClocks)
