@@ -345,6 +345,43 @@ private:
     DWORD* m_pBits = NULL;
 };
 
+// A DC on a 32-bit DIB that records the texts drawn on it (not the measuring calls).
+class CTextRecordingDC : public CDC
+{
+public:
+    struct SText
+    {
+        CString strText;
+        CRect rc;
+        UINT uFormat;
+    };
+    CTextRecordingDC(int cx, int cy)
+    {
+        DWORD* pBits = NULL;
+        m_hBitmap = NewTopDownDib(cx, cy, &pBits);
+        Attach(::CreateCompatibleDC(NULL));
+        m_hOld = ::SelectObject(m_hDC, m_hBitmap);
+    }
+    ~CTextRecordingDC()
+    {
+        ::SelectObject(m_hDC, m_hOld);
+        ::DeleteDC(Detach());
+        ::DeleteObject(m_hBitmap);
+    }
+    int DrawText(LPCTSTR pszText, int nCount, LPRECT pRect, UINT uFormat) override
+    {
+        if (!(uFormat & DT_CALCRECT))
+            m_arTexts.push_back({CString(pszText, nCount < 0 ? lstrlen(pszText) : nCount), *pRect, uFormat});
+        return CDC::DrawText(pszText, nCount, pRect, uFormat);
+    }
+    using CDC::DrawText;
+    std::vector<SText> m_arTexts;
+
+private:
+    HBITMAP m_hBitmap;
+    HGDIOBJ m_hOld;
+};
+
 class CLocaleScope
 {
 public:
