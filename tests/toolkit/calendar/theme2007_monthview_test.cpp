@@ -650,6 +650,13 @@ TEST_F(Theme2007MonthView, WeekDayHeaderDatesInTheHeaderFormat)
     ShowFixed(800, 600, qkvCalendarWeekView);
     CTheme::CTOWeekViewDayHeader* pPart = WeekPart()->GetDayPartX()->GetHeaderPartX();
     EXPECT_STREQ(_T("dddd, MMMM dd"), pPart->m_strHeaderFormat.GetValue());
+    {
+        // A locale that writes the day before the month puts it first.
+        CLocaleScope locale(0x809);
+        Theme()->RefreshAllMetrics();
+        EXPECT_STREQ(_T("dddd, dd MMMM"), pPart->m_strHeaderFormat.GetValue());
+    }
+    Theme()->RefreshAllMetrics();
     Theme()->SetDynamicTextFlags(0x400000);
     static std::vector<CString> s_arTexts;
     s_arTexts.clear();
