@@ -903,6 +903,48 @@ TEST_F(DayViewParts, MultiDayPieceWithClocks)
     dib.Save("multiday_piece");
 }
 
+// A classic week-view bar (an all-day event) is framed one pixel thick, two when selected, and centres
+// its subject with the location in parentheses when they fit; a timed event's text is not centred.
+TEST_F(DayViewParts, ClassicWeekEventFramesAndSubjects)
+{
+    PM::CWeekViewEventPart* pPart = m_pPM->m_pWeekViewEventPart;
+    const COLORREF clrHighlight = m_pPM->m_clrHighlight.GetColor();
+    const struct
+    {
+        BOOL bAllDay, bSelected;
+        int nFrame;           // rows of the frame's colour at the top; 0: no frame
+        COLORREF clrFrame, clrInside;
+        UINT uFormat;
+    } arCases[] = {
+        {TRUE, FALSE, 1, pPart->m_clrText, RGB(255, 255, 255), DT_SINGLELINE | DT_VCENTER | DT_CENTER},
+        {TRUE, TRUE, 2, pPart->m_clrSelectedText, clrHighlight, DT_SINGLELINE | DT_VCENTER | DT_CENTER},
+        {FALSE, FALSE, 0, 0, pPart->GetBackgroundColor(), DT_SINGLELINE | DT_VCENTER},
+    };
+    for (const auto& c : arCases)
+    {
+        SCOPED_TRACE(testing::Message() << "all day " << c.bAllDay << " selected " << c.bSelected);
+        CQKVCalendarEventPtr ptrEvent = c.bAllDay ? NewEvent(DT(2024, 3, 4), DT(2024, 3, 5), _T("Off"))
+                                                  : NewEvent(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("Off"));
+        ptrEvent->SetAllDayEvent(c.bAllDay);
+        ptrEvent->SetLocation(_T("Home"));
+        CTestEvent* pViewEvent = m_pFirst->AddEvent(ptrEvent);
+        pViewEvent->SetRects(CRect(10, 10, 210, 30));
+        pViewEvent->SetTextRect(CRect(20, 10, 200, 30));
+        pViewEvent->SetSelected(c.bSelected);
+        CTextRecordingDC dc(220, 40);
+        dc.FillSolidRect(0, 0, 220, 40, RGB(1, 2, 3));
+        pPart->OnDraw(&dc, pViewEvent);
+
+        CDC* pDC = &dc;
+        for (int y = 10; y < 10 + c.nFrame; y++)
+            EXPECT_EQ(c.clrFrame, pDC->GetPixel(100, y)) << y;
+        EXPECT_EQ(c.clrInside, pDC->GetPixel(100, 10 + c.nFrame)) << "inside the frame";
+        ASSERT_EQ(1u, dc.m_arTexts.size());
+        EXPECT_EQ(std::wstring(_T("Off (Home)")), std::wstring(dc.m_arTexts[0].strText));
+        EXPECT_EQ(c.uFormat | DT_NOPREFIX, dc.m_arTexts[0].uFormat);
+    }
+}
+
 TEST(PaintManagerArt, ExpandSignsAndTheirBitmaps)
 {
     class CExpandingView : public CTestView
