@@ -396,6 +396,7 @@ TEST_F(Theme2007MonthView, WeekDayNameLinesTakeTheColourOfTheirColumn)
     Theme()->SetFlags(0x4000);
     CDib dib(800, 600);
     Month()->Draw2(dib.DC());
+    dib.Save("weekday_name_lines");
 
     CQKVCalendarMonthView::CMonthViewGrid* pGrid = Month()->GetGrid();
     ASSERT_EQ(0, pGrid->GetWeekDayColumn(2));
