@@ -556,19 +556,21 @@ TEST_F(Theme2007MonthView, MonthDayHeadersTextsAndFlags)
 // expand glyph's hot state changes.
 TEST_F(Theme2007MonthView, DayHeadersHotUnderTheCursorAndRedrawnOnlyOnAChange)
 {
-    ShowFixed(800, 600, qkvCalendarMonthView);
+    // The cursor as the theme reads it: the screen's own cursor is shared with other programs.
+    struct CCursorTheme : public CTheme
+    {
+        CPoint GetCursorPoint() override { return m_ptCursor; }
+        CPoint m_ptCursor{INT_MIN, INT_MIN};
+    };
+    Create(800, 600);
+    CCursorTheme* pCursorTheme = new CCursorTheme;
+    m_control.SetTheme(pCursorTheme);
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));
     CRecordingDayHeader* pMonthHeader = new CRecordingDayHeader;
     CRecordingWeekDayHeader* pWeekHeader = new CRecordingWeekDayHeader;
     MonthPart()->GetDayPartX()->SetHeaderPart(pMonthHeader);
     WeekPart()->GetDayPartX()->SetHeaderPart(pWeekHeader);
     Theme()->RefreshMetrics();
-    // The control's client area on the screen, so that the cursor can be put over it.
-    CPoint ptHost(0, 0);
-    s_pHost->ClientToScreen(&ptHost);
-    auto toScreen = [&](CPoint pt) {
-        m_control.ClientToScreen(&pt);
-        return pt;
-    };
     const DWORD dwExpandHot = 0x1, dwHeaderHot = 0x2;
     const struct
     {
@@ -579,7 +581,7 @@ TEST_F(Theme2007MonthView, DayHeadersHotUnderTheCursorAndRedrawnOnlyOnAChange)
         BOOL bMonth = v.nViewType == qkvCalendarMonthView;
         SCOPED_TRACE(bMonth ? "month" : "week");
         m_control.SwitchActiveView(v.nViewType);
-        m_control.SetWindowPos(NULL, -ptHost.x, -ptHost.y, 800, v.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_control.MoveWindow(0, 0, 800, v.cy);
         m_control.AdjustLayout();
         CQKVCalendarView* pView = m_control.GetActiveView();
         CQKVCalendarViewDay* pHot = Day(DT(2024, 3, 5));
@@ -587,8 +589,7 @@ TEST_F(Theme2007MonthView, DayHeadersHotUnderTheCursorAndRedrawnOnlyOnAChange)
         CDib dib(800, v.cy);
         for (BOOL bOver : {TRUE, FALSE})
         {
-            CPoint ptCursor = bOver ? pHot->GetHeaderRect().CenterPoint() : InBody(DT(2024, 3, 5));
-            ASSERT_TRUE(::SetCursorPos(toScreen(ptCursor).x, toScreen(ptCursor).y));
+            pCursorTheme->m_ptCursor = bOver ? pHot->GetHeaderRect().CenterPoint() : InBody(DT(2024, 3, 5));
             Print(dib);
             for (int i = 0; i < pView->GetViewDayCount(); i++)
             {
@@ -608,8 +609,6 @@ TEST_F(Theme2007MonthView, DayHeadersHotUnderTheCursorAndRedrawnOnlyOnAChange)
             }
         }
 
-        // The control back inside its host, where invalidating it leaves an update region.
-        m_control.SetWindowPos(NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         // A day with hidden events, its glyph where the last paint put it.
         CQKVCalendarViewDay* pFull = NULL;
         for (int i = 0; !pFull && i < pView->GetViewDayCount(); i++)
@@ -633,7 +632,8 @@ TEST_F(Theme2007MonthView, DayHeadersHotUnderTheCursorAndRedrawnOnlyOnAChange)
             {dwExpandHot, ptGlyph, FALSE, "the glyph stays hot"},
             {dwExpandHot, ptBody, TRUE, "the glyph cools"},
         };
-        CTheme::CTODay* pPart = bMonth ? (CTheme::CTODay*)MonthPart()->GetDayPartX() : (CTheme::CTODay*)WeekPart()->GetDayPartX();
+        CTheme::CTODay* pPart = bMonth ? (CTheme::CTODay*)MonthPart()->GetDayPartX()
+                                       : (CTheme::CTODay*)WeekPart()->GetDayPartX();
         for (const auto& c : arMoves)
         {
             m_control.UpdateWindow();
