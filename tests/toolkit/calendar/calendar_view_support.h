@@ -60,6 +60,7 @@ public:
     void SetTextExtent(CSize sz) { m_szText = sz; }
     void SetStartTimeRect(const CRect& rc) { m_rcStartTime = rc; }
     void SetEndTimeRect(const CRect& rc) { m_rcEndTime = rc; }
+    void SetMultiDayTextAlign(BOOL bAlign) { m_bMultyDayTextAlign = bAlign; }
     void SetTimeFrame(const CRect& rc, BOOL bHideTime)
     {
         m_rcTimeFrame = rc;
@@ -342,6 +343,43 @@ private:
     HBITMAP m_hBitmap;
     HGDIOBJ m_hOld;
     DWORD* m_pBits = NULL;
+};
+
+// A DC on a 32-bit DIB that records the texts drawn on it (not the measuring calls).
+class CTextRecordingDC : public CDC
+{
+public:
+    struct SText
+    {
+        CString strText;
+        CRect rc;
+        UINT uFormat;
+    };
+    CTextRecordingDC(int cx, int cy)
+    {
+        DWORD* pBits = NULL;
+        m_hBitmap = NewTopDownDib(cx, cy, &pBits);
+        Attach(::CreateCompatibleDC(NULL));
+        m_hOld = ::SelectObject(m_hDC, m_hBitmap);
+    }
+    ~CTextRecordingDC()
+    {
+        ::SelectObject(m_hDC, m_hOld);
+        ::DeleteDC(Detach());
+        ::DeleteObject(m_hBitmap);
+    }
+    int DrawText(LPCTSTR pszText, int nCount, LPRECT pRect, UINT uFormat) override
+    {
+        if (!(uFormat & DT_CALCRECT))
+            m_arTexts.push_back({CString(pszText, nCount < 0 ? lstrlen(pszText) : nCount), *pRect, uFormat});
+        return CDC::DrawText(pszText, nCount, pRect, uFormat);
+    }
+    using CDC::DrawText;
+    std::vector<SText> m_arTexts;
+
+private:
+    HBITMAP m_hBitmap;
+    HGDIOBJ m_hOld;
 };
 
 class CLocaleScope

@@ -71,6 +71,7 @@ TEST_F(MonthViewDrawing, CellsByMonthParityAndSelection)
     } arCases[] = {
         {DT(2024, 2, 26), OTHER_MONTH},
         {DT(2024, 2, 27), THIS_MONTH},   // selected
+        {DT(2024, 2, 28), OTHER_MONTH},  // the selection's end, which it does not hold
         {DT(2024, 3, 12), THIS_MONTH},
         {DT(2024, 3, 31), THIS_MONTH},   // the Sunday half of the weekend column
     };

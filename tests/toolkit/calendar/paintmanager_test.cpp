@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 using namespace calendar_test;
 
@@ -791,6 +792,99 @@ TEST_F(DayViewParts, EventTextsTimesAndTooltip)
     EXPECT_TRUE(pViewEvent->IsToolTipEnabled());
 }
 
+// What a day-view event writes where: the location after the subject (on its own line with option
+// 0x10, which also ends a cut line in an ellipsis), the times before the subject when option 0x100 asks
+// for them and they fit, else on a line of their own; a multi-day piece shows no times and is centred
+// only when its subject fits and the view does not align its text.
+TEST_F(DayViewParts, EventTextsByLocationTimesAndRoom)
+{
+    enum { kTimed, kMulti, kMultiAligned };
+    const struct
+    {
+        int nKind;
+        DWORD dwOptions;
+        BOOL bHideTime;
+        int cx;             // of the event
+        LPCTSTR pszSubject;
+        int nTime;          // 0 none, 1 before the subject, 2 on its own line
+        UINT uFormat;
+    } arCases[] = {
+        {kTimed, 0, FALSE, 300, _T("Call"), 0, DT_WORDBREAK | DT_EDITCONTROL},
+        {kTimed, 0x10, FALSE, 300, _T("Call"), 0, DT_WORD_ELLIPSIS | DT_EDITCONTROL},
+        {kTimed, 0x100, FALSE, 300, _T("Call"), 1, DT_WORDBREAK | DT_EDITCONTROL},
+        {kTimed, 0x100 | 0x10, FALSE, 300, _T("Call"), 1, DT_WORD_ELLIPSIS | DT_EDITCONTROL},
+        {kTimed, 0x100, FALSE, 60, _T("Call"), 2, DT_WORDBREAK | DT_EDITCONTROL},
+        {kTimed, 0x100, TRUE, 300, _T("Call"), 0, DT_WORDBREAK | DT_EDITCONTROL},
+        {kTimed, 0x80, FALSE, 300, _T("Call"), 0, DT_WORDBREAK | DT_EDITCONTROL},
+        {kMulti, 0x100, FALSE, 300, _T("Call"), 0, DT_SINGLELINE | DT_CENTER},
+        {kMultiAligned, 0, FALSE, 300, _T("Call"), 0, DT_SINGLELINE},
+        {kMulti, 0, FALSE, 300, _T("A subject far too long for the width of its bar, which is 300 pixels or so"), 0,
+         DT_SINGLELINE},
+    };
+    CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
+    PM::CDayViewEventPart* pPart = m_pPM->m_pDayViewEventPart;
+    for (const auto& c : arCases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.nKind << " options 0x" << std::hex << c.dwOptions << " width "
+                                        << std::dec << c.cx);
+        pOptions->m_dwAdditionalOptions = c.dwOptions;
+        CQKVCalendarEventPtr ptrEvent = NewEvent(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), c.pszSubject);
+        ptrEvent->SetLocation(_T("Room 4"));
+        CRect rcEvent(0, 10, c.cx, 60);
+        CTestEvent* pViewEvent;
+        if (c.nKind == kTimed)
+        {
+            pViewEvent = TimedEvent(ptrEvent, rcEvent);
+            pViewEvent->SetTimeFrame(CRect(1, 10, 5, 60), c.bHideTime);
+        }
+        else
+        {
+            pViewEvent = m_pFirst->AddEvent(ptrEvent);
+            pViewEvent->SetRects(rcEvent);
+            pViewEvent->SetFlags(qkvCalendarMultiDayFirst | qkvCalendarMultiDayLast);
+            pViewEvent->SetMultiDayTextAlign(c.nKind == kMultiAligned);
+        }
+        CTextRecordingDC dc(c.cx + 20, 80);
+        pPart->OnDraw(&dc, pViewEvent);
+
+        CString strSubject = c.pszSubject;
+        strSubject += (c.dwOptions & 0x10) ? _T("\n(Room 4)") : _T(" (Room 4)");
+        CString strTime = pViewEvent->GetItemText(qkvCalendarItemTextStartTime | qkvCalendarItemTextEndTime);
+        ASSERT_FALSE(strTime.IsEmpty());
+        CRect rcText = pViewEvent->GetTextRect();
+        CRect rcSubject(rcText);
+        if (c.nKind == kTimed)
+        {
+            rcSubject.top += 2;
+            rcSubject.right -= 4;
+        }
+        else
+            rcSubject.left += 3;
+        std::vector<CTextRecordingDC::SText> arExpected;
+        if (c.nTime == 1)
+            strSubject = strTime + _T(" ") + strSubject;
+        else if (c.nTime == 2)
+        {
+            int cy = pPart->GetTextExtent(&dc, strTime).cy;
+            arExpected.push_back({strTime, CRect(rcText.left, rcText.top + 2, rcText.right, rcText.top + 2 + cy),
+                                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX});
+            rcSubject.top = rcText.top + 2 + cy;
+        }
+        arExpected.push_back({strSubject, rcSubject, c.uFormat | DT_VCENTER | DT_NOPREFIX});
+
+        ASSERT_EQ(arExpected.size(), dc.m_arTexts.size());
+        auto edges = [](const CRect& rc) { return std::vector<LONG>{rc.left, rc.top, rc.right, rc.bottom}; };
+        for (size_t i = 0; i < arExpected.size(); i++)
+        {
+            EXPECT_EQ(std::wstring(arExpected[i].strText), std::wstring(dc.m_arTexts[i].strText)) << i;
+            EXPECT_EQ(edges(arExpected[i].rc), edges(dc.m_arTexts[i].rc)) << i;
+            EXPECT_EQ(arExpected[i].uFormat, dc.m_arTexts[i].uFormat) << i;
+        }
+        if (c.nTime == 2)
+            EXPECT_TRUE(pViewEvent->IsToolTipEnabled()) << "a time on its own line counts as cut";
+    }
+}
+
 TEST_F(DayViewParts, MultiDayPieceWithClocks)
 {
     CQKVCalendarEventPtr ptrEvent = NewEvent(DT(2024, 3, 4, 9), DT(2024, 3, 4, 17), _T("Off"));
@@ -807,6 +901,48 @@ TEST_F(DayViewParts, MultiDayPieceWithClocks)
     EXPECT_EQ(RGB(0, 0, 0), dib.Pixel(9 + 6, 10)) << "a morning clock: black ticks on the event colour";
     EXPECT_EQ(RGB(0, 0, 0), dib.Pixel(187 + 3, 10 + 2)) << "an afternoon clock is black";
     dib.Save("multiday_piece");
+}
+
+// A classic week-view bar (an all-day event) is framed one pixel thick, two when selected, and centres
+// its subject with the location in parentheses when they fit; a timed event's text is not centred.
+TEST_F(DayViewParts, ClassicWeekEventFramesAndSubjects)
+{
+    PM::CWeekViewEventPart* pPart = m_pPM->m_pWeekViewEventPart;
+    const COLORREF clrHighlight = m_pPM->m_clrHighlight.GetColor();
+    const struct
+    {
+        BOOL bAllDay, bSelected;
+        int nFrame;           // rows of the frame's colour at the top; 0: no frame
+        COLORREF clrFrame, clrInside;
+        UINT uFormat;
+    } arCases[] = {
+        {TRUE, FALSE, 1, pPart->m_clrText, RGB(255, 255, 255), DT_SINGLELINE | DT_VCENTER | DT_CENTER},
+        {TRUE, TRUE, 2, pPart->m_clrSelectedText, clrHighlight, DT_SINGLELINE | DT_VCENTER | DT_CENTER},
+        {FALSE, FALSE, 0, 0, pPart->GetBackgroundColor(), DT_SINGLELINE | DT_VCENTER},
+    };
+    for (const auto& c : arCases)
+    {
+        SCOPED_TRACE(testing::Message() << "all day " << c.bAllDay << " selected " << c.bSelected);
+        CQKVCalendarEventPtr ptrEvent = c.bAllDay ? NewEvent(DT(2024, 3, 4), DT(2024, 3, 5), _T("Off"))
+                                                  : NewEvent(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("Off"));
+        ptrEvent->SetAllDayEvent(c.bAllDay);
+        ptrEvent->SetLocation(_T("Home"));
+        CTestEvent* pViewEvent = m_pFirst->AddEvent(ptrEvent);
+        pViewEvent->SetRects(CRect(10, 10, 210, 30));
+        pViewEvent->SetTextRect(CRect(20, 10, 200, 30));
+        pViewEvent->SetSelected(c.bSelected);
+        CTextRecordingDC dc(220, 40);
+        dc.FillSolidRect(0, 0, 220, 40, RGB(1, 2, 3));
+        pPart->OnDraw(&dc, pViewEvent);
+
+        CDC* pDC = &dc;
+        for (int y = 10; y < 10 + c.nFrame; y++)
+            EXPECT_EQ(c.clrFrame, pDC->GetPixel(100, y)) << y;
+        EXPECT_EQ(c.clrInside, pDC->GetPixel(100, 10 + c.nFrame)) << "inside the frame";
+        ASSERT_EQ(1u, dc.m_arTexts.size());
+        EXPECT_EQ(std::wstring(_T("Off (Home)")), std::wstring(dc.m_arTexts[0].strText));
+        EXPECT_EQ(c.uFormat | DT_NOPREFIX, dc.m_arTexts[0].uFormat);
+    }
 }
 
 TEST(PaintManagerArt, ExpandSignsAndTheirBitmaps)

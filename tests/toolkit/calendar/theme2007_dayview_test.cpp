@@ -247,6 +247,80 @@ TEST_F(Theme2007DayView, TimedEventsShareTheirColumnsAndBusyOnesHaveNoStrip)
     EXPECT_EQ(pPart->m_clrGripperBorder.GetColor(), dib.Pixel(x, rcLunch.bottom));
 }
 
+// A timed event's column comes from its place number; columns of 5 pixels or less merge, and an event
+// whose place is then beyond the last column is not shown.
+TEST_F(Theme2007DayView, TimedEventColumnsMergeInNarrowGroupsAndHideTheEventsBeyond)
+{
+    ShowFixedWeek(800, 600);
+    CQKVCalendarDayViewEvent* pMeeting = FindEvent(0, 0, _T("Team meeting"));
+    ASSERT_TRUE(pMeeting);
+    CTheme::CTODayViewEvent_SingleDay* pPart = GroupPart()->GetSingleDayEventPartX();
+    const struct
+    {
+        int cx, nPlace, nCount;
+        int nLeft, nWidth;   // from the timed area's left; width 0: not shown
+    } arCases[] = {
+        {300, 0, 3, 0, 98}, {300, 2, 3, 196, 98}, {300, 0, 0, 0, 295},   // a count of 0 is one column
+        {20, 1, 3, 7, 7},                                                // three of 5 pixels: two of 7
+        {20, 2, 3, 0, 0},
+        {8, 1, 2, 0, 0},                                                 // one column of 3 pixels
+    };
+    CDib dib(16, 16);
+    for (const auto& c : arCases)
+    {
+        CRect rcTimed(100, 200, 100 + c.cx, 600);
+        pPart->AdjustLayout(pMeeting, dib.DC(), rcTimed, QKVMakeEventPlaceNumber(c.nPlace, c.nCount));
+        CRect rc = pMeeting->GetEventRect();
+        if (c.nWidth == 0)
+        {
+            EXPECT_TRUE(rc.IsRectEmpty()) << c.cx << " " << c.nPlace << "/" << c.nCount;
+            continue;
+        }
+        EXPECT_EQ(100 + c.nLeft, rc.left) << c.cx << " " << c.nPlace << "/" << c.nCount;
+        EXPECT_EQ(c.nWidth, rc.Width()) << c.cx << " " << c.nPlace << "/" << c.nCount;
+    }
+}
+
+// A timed event writes its subject, location and body; a body in RTF is never shown as text.
+TEST_F(Theme2007DayView, TimedEventTextsLeaveAnRtfBodyOut)
+{
+    ShowFixedWeek(800, 600);
+    CQKVCalendarData* pData = m_control.GetDataProvider();
+    CQKVCalendarEventPtr ptrEvent = pData->CreateNewEvent();
+    ptrEvent->SetStartTime(DT(2024, 3, 4, 13));
+    ptrEvent->SetEndTime(DT(2024, 3, 4, 16));
+    ptrEvent->SetSubject(_T("Planning"));
+    ptrEvent->SetLocation(_T("Room 4"));
+    ptrEvent->SetScheduleID(dm_test::FIXED_SCHEDULE_ANNA);
+    ASSERT_TRUE(pData->AddEvent(ptrEvent));
+    Refresh();
+    CQKVCalendarDayViewEvent* pViewEvent = FindEvent(0, 0, _T("Planning"));
+    ASSERT_TRUE(pViewEvent);
+    const struct
+    {
+        LPCTSTR pszBody;
+        BOOL bShown;
+    } arCases[] = {
+        {_T("Bring the slides"), TRUE},
+        {_T("{\\rtf1\\ansi\\deff0 Hidden}"), FALSE},
+        {_T("{\\rtf1 is how such a text begins"), TRUE},   // not RTF: no control word follows
+    };
+    for (const auto& c : arCases)
+    {
+        pViewEvent->PeekEvent()->SetBody(c.pszBody);
+        CTextRecordingDC dc(800, 600);
+        GroupPart()->GetSingleDayEventPartX()->Draw(pViewEvent, &dc);
+        std::vector<CString> arTexts;
+        for (const auto& text : dc.m_arTexts)
+            arTexts.push_back(text.strText);
+        auto drawn = [&](LPCTSTR psz) { return std::count(arTexts.begin(), arTexts.end(), CString(psz)) == 1; };
+        EXPECT_TRUE(drawn(_T("Planning"))) << CT2A(c.pszBody);
+        EXPECT_TRUE(drawn(_T("Room 4"))) << CT2A(c.pszBody);
+        EXPECT_EQ(c.bShown, drawn(c.pszBody)) << CT2A(c.pszBody);
+        EXPECT_EQ(c.bShown ? 3u : 2u, arTexts.size()) << CT2A(c.pszBody);
+    }
+}
+
 // An event no wider than its busy strip gets its body's border from the strip alone: it leaves the
 // pixels it leaves with the body's border drawn under it first.
 TEST_F(Theme2007DayView, NarrowEventsUnderTheirStripKeepTheBodyBorder)

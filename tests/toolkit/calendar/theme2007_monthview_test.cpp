@@ -73,20 +73,33 @@ protected:
     }
 };
 
-// Records the flags and texts each month-day header is drawn with.
-class CRecordingDayHeader : public CTheme::CTOMonthViewDayHeader
+// Records the rectangles, flags and texts each month-day or week-day header is drawn with.
+template <class THeader>
+class CRecordingHeader : public THeader
 {
 public:
     void Draw(CDC* pDC, CRect rc, int nFlags, LPCTSTR pszLeft, LPCTSTR pszCenter, LPCTSTR pszRight) override
     {
+        m_arRects.push_back(rc);
         m_arFlags.push_back(nFlags);
         m_arLeft.push_back(pszLeft ? pszLeft : _T(""));
-        CTheme::CTOMonthViewDayHeader::Draw(pDC, rc, nFlags, pszLeft, pszCenter, pszRight);
+        THeader::Draw(pDC, rc, nFlags, pszLeft, pszCenter, pszRight);
     }
-    using CTheme::CTOMonthViewDayHeader::Draw;
+    using THeader::Draw;
+    // The flags of the last header drawn in that rectangle; -1 for none.
+    int FlagsAt(const CRect& rc) const
+    {
+        for (size_t i = m_arRects.size(); i-- > 0;)
+            if (m_arRects[i] == rc)
+                return m_arFlags[i];
+        return -1;
+    }
+    std::vector<CRect> m_arRects;
     std::vector<int> m_arFlags;
     std::vector<CString> m_arLeft;
 };
+typedef CRecordingHeader<CTheme::CTOMonthViewDayHeader> CRecordingDayHeader;
+typedef CRecordingHeader<CTheme::CTOWeekViewDayHeader> CRecordingWeekDayHeader;
 } // namespace
 
 TEST_F(Theme2007MonthView, PaintThemeThreeBuildsTheMonthAndWeekPartTrees)
@@ -368,6 +381,37 @@ TEST_F(Theme2007MonthView, WeekDayNamesFullWhenTheyFitAndTheWeekendShared)
     EXPECT_FALSE(pPart->m_bLongWeekendNameFits);
 }
 
+// A receiver that recolours one column of the week-day names when it is announced sees that column's
+// lines (left, right and top) follow its colour; the next column keeps the part's own.
+TEST_F(Theme2007MonthView, WeekDayNameLinesTakeTheColourOfTheirColumn)
+{
+    ShowFixed(800, 600, qkvCalendarMonthView);
+    static CTheme::CTOMonthViewWeekDayHeader* s_pPart;
+    s_pPart = MonthPart()->GetWeekDayHeaderPartX();
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM lParam) {
+        if (wParam == 0x4000 && lParam == 2)   // Monday
+            s_pPart->m_TextCenter.fcsetNormal.m_clrColor.SetCustomValue(RGB(255, 0, 0));
+    };
+    Theme()->SetFlags(0x4000);
+    CDib dib(800, 600);
+    Month()->Draw2(dib.DC());
+    dib.Save("weekday_name_lines");
+
+    CQKVCalendarMonthView::CMonthViewGrid* pGrid = Month()->GetGrid();
+    ASSERT_EQ(0, pGrid->GetWeekDayColumn(2));
+    int nTop = Month()->GetViewRect().top, nMid = nTop + pGrid->GetWeekDayHeaderHeight() / 2;
+    CRect rcMonday = pGrid->GetCellRect(0, 0, TRUE), rcTuesday = pGrid->GetCellRect(0, 1, TRUE);
+    COLORREF clrOwn = s_pPart->m_TextCenter.fcsetNormal.m_clrColor.GetStandardColor();
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rcMonday.left, nMid)) << "left line";
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rcMonday.right - 1, nMid)) << "right line";
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(rcMonday.CenterPoint().x, nTop)) << "top line";
+    EXPECT_EQ(clrOwn, dib.Pixel(rcTuesday.right - 1, nMid));
+    EXPECT_EQ(clrOwn, dib.Pixel(rcTuesday.CenterPoint().x, nTop));
+    EXPECT_FALSE(s_pPart->m_TextCenter.fcsetNormal.m_clrColor.IsCustomValue());
+    recorder.m_pfnOnEvent = NULL;
+}
+
 TEST_F(Theme2007MonthView, CompressedWeekendHalvesShowAnEventWheneverARowFitsAtLargeFonts)
 {
     Create(800, 600);
@@ -507,11 +551,113 @@ TEST_F(Theme2007MonthView, MonthDayHeadersTextsAndFlags)
     EXPECT_EQ(_T("13*"), pHeader->m_arLeft[35 + 34 - Day(DT(2024, 3, 13))->GetDayIndex()]);
 }
 
+// The header under the cursor is drawn hot and its day remembers it; a week day's header is flagged by
+// its column (left 0x10, right 0x20). Moving the mouse redraws the control only when a header's or an
+// expand glyph's hot state changes.
+TEST_F(Theme2007MonthView, DayHeadersHotUnderTheCursorAndRedrawnOnlyOnAChange)
+{
+    // The cursor as the theme reads it: the screen's own cursor is shared with other programs.
+    struct CCursorTheme : public CTheme
+    {
+        CPoint GetCursorPoint() override { return m_ptCursor; }
+        CPoint m_ptCursor{INT_MIN, INT_MIN};
+    };
+    Create(800, 600);
+    CCursorTheme* pCursorTheme = new CCursorTheme;
+    m_control.SetTheme(pCursorTheme);
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&m_control));
+    CRecordingDayHeader* pMonthHeader = new CRecordingDayHeader;
+    CRecordingWeekDayHeader* pWeekHeader = new CRecordingWeekDayHeader;
+    MonthPart()->GetDayPartX()->SetHeaderPart(pMonthHeader);
+    WeekPart()->GetDayPartX()->SetHeaderPart(pWeekHeader);
+    Theme()->RefreshMetrics();
+    const DWORD dwExpandHot = 0x1, dwHeaderHot = 0x2;
+    const struct
+    {
+        int nViewType, cy;
+    } arViews[] = {{qkvCalendarMonthView, 600}, {qkvCalendarWeekView, 250}};
+    for (const auto& v : arViews)
+    {
+        BOOL bMonth = v.nViewType == qkvCalendarMonthView;
+        SCOPED_TRACE(bMonth ? "month" : "week");
+        m_control.SwitchActiveView(v.nViewType);
+        m_control.MoveWindow(0, 0, 800, v.cy);
+        m_control.AdjustLayout();
+        CQKVCalendarView* pView = m_control.GetActiveView();
+        CQKVCalendarViewDay* pHot = Day(DT(2024, 3, 5));
+        ASSERT_TRUE(pHot);
+        CDib dib(800, v.cy);
+        for (BOOL bOver : {TRUE, FALSE})
+        {
+            pCursorTheme->m_ptCursor = bOver ? pHot->GetHeaderRect().CenterPoint() : InBody(DT(2024, 3, 5));
+            Print(dib);
+            for (int i = 0; i < pView->GetViewDayCount(); i++)
+            {
+                CQKVCalendarViewDay* pDay = pView->GetViewDay_(i);
+                CRect rcHeader(pDay->GetDayRect().left, pDay->GetDayRect().top, pDay->GetDayRect().right,
+                               pDay->GetHeaderRect().bottom);
+                int nFlags = bMonth ? pMonthHeader->FlagsAt(rcHeader) : pWeekHeader->FlagsAt(rcHeader);
+                ASSERT_NE(-1, nFlags) << i;
+                BOOL bHot = bOver && pDay == pHot;
+                EXPECT_EQ(bHot, (nFlags & qkvHeaderHot) != 0) << i << " " << bOver;
+                EXPECT_EQ(bHot, (pDay->GetLayoutState() & dwHeaderHot) != 0) << i << " " << bOver;
+                if (bMonth)
+                    continue;
+                // Monday to Wednesday on the left, Thursday to Sunday on the right.
+                EXPECT_EQ(i >= 3 ? qkvHeaderRightmost : qkvHeaderLeftmost,
+                          nFlags & (qkvHeaderLeftmost | qkvHeaderRightmost)) << i;
+            }
+        }
+
+        // A day with hidden events, its glyph where the last paint put it.
+        CQKVCalendarViewDay* pFull = NULL;
+        for (int i = 0; !pFull && i < pView->GetViewDayCount(); i++)
+            if (pView->GetViewDay_(i)->HasHiddenEvents())
+                pFull = pView->GetViewDay_(i);
+        ASSERT_TRUE(pFull);
+        CPoint ptGlyph = pFull->GetExpandSignRect().CenterPoint(), ptHeader = pFull->GetHeaderRect().CenterPoint();
+        CPoint ptBody(pFull->GetDayRect().left + 3, pFull->GetDayRect().bottom - 4);
+        const struct
+        {
+            DWORD dwState;
+            CPoint pt;
+            BOOL bRedraw;
+            LPCSTR pszCase;
+        } arMoves[] = {
+            {0, ptBody, FALSE, "nothing hot, nothing hit"},
+            {0, ptHeader, TRUE, "the header turns hot"},
+            {dwHeaderHot, ptHeader + CSize(3, 0), FALSE, "the header stays hot"},
+            {dwHeaderHot, ptBody, TRUE, "the header cools"},
+            {0, ptGlyph, TRUE, "the glyph turns hot"},
+            {dwExpandHot, ptGlyph, FALSE, "the glyph stays hot"},
+            {dwExpandHot, ptBody, TRUE, "the glyph cools"},
+        };
+        CTheme::CTODay* pPart = bMonth ? (CTheme::CTODay*)MonthPart()->GetDayPartX()
+                                       : (CTheme::CTODay*)WeekPart()->GetDayPartX();
+        for (const auto& c : arMoves)
+        {
+            m_control.UpdateWindow();
+            m_control.ValidateRect(NULL);
+            pFull->SetLayoutState((pFull->GetLayoutState() & ~(dwExpandHot | dwHeaderHot)) | c.dwState);
+            pPart->OnMouseMove(pFull, 0, c.pt);
+            CRect rcUpdate;
+            EXPECT_EQ(c.bRedraw, m_control.GetUpdateRect(&rcUpdate)) << c.pszCase;
+        }
+    }
+}
+
 TEST_F(Theme2007MonthView, WeekDayHeaderDatesInTheHeaderFormat)
 {
     ShowFixed(800, 600, qkvCalendarWeekView);
     CTheme::CTOWeekViewDayHeader* pPart = WeekPart()->GetDayPartX()->GetHeaderPartX();
     EXPECT_STREQ(_T("dddd, MMMM dd"), pPart->m_strHeaderFormat.GetValue());
+    {
+        // A locale that writes the day before the month puts it first.
+        CLocaleScope locale(0x809);
+        Theme()->RefreshAllMetrics();
+        EXPECT_STREQ(_T("dddd, dd MMMM"), pPart->m_strHeaderFormat.GetValue());
+    }
+    Theme()->RefreshAllMetrics();
     Theme()->SetDynamicTextFlags(0x400000);
     static std::vector<CString> s_arTexts;
     s_arTexts.clear();

@@ -835,6 +835,12 @@ TEST_F(DayViewControl, Theme2007EditorBlendsIntoTheEventAndRepaintsWhole)
     CQKVCalendarEventCategory* pCategory = m_control.GetDataProvider()->GetEventCategories()->GetAt(0);
     ptrEvent->GetCategories()->Add(pCategory->GetID());
     m_control.GetDataProvider()->AddEvent(ptrEvent);
+    CQKVCalendarEventPtr ptrAllDay = m_control.GetDataProvider()->CreateNewEvent();
+    ptrAllDay->SetStartTime(COleDateTime(2024, 3, 6, 0, 0, 0));
+    ptrAllDay->SetEndTime(COleDateTime(2024, 3, 7, 0, 0, 0));
+    ptrAllDay->SetAllDayEvent(TRUE);
+    ptrAllDay->SetSubject(_T("All day"));
+    m_control.GetDataProvider()->AddEvent(ptrAllDay);
     Refresh();
     CQKVCalendarDayViewEvent* pViewEvent = FindEvent(0, 0, _T("Edit me"));
     ASSERT_TRUE(pViewEvent);
@@ -849,6 +855,22 @@ TEST_F(DayViewControl, Theme2007EditorBlendsIntoTheEventAndRepaintsWhole)
     CString strText;
     pEditor->GetWindowText(strText);
     EXPECT_EQ(_T("Edit me"), strText);
+    // In the event part's subject font, the caret at the start with nothing selected.
+    CFont* pSubjectFont = ptrTheme->GetEventPartForViewEvent(pViewEvent)->m_fcsetNormal.fcsetSubject.GetFont();
+    EXPECT_EQ((HFONT)pSubjectFont->GetSafeHandle(), (HFONT)pEditor->SendMessage(WM_GETFONT));
+    DWORD dwSelStart = 1, dwSelEnd = 1;
+    pEditor->SendMessage(EM_GETSEL, (WPARAM)&dwSelStart, (LPARAM)&dwSelEnd);
+    EXPECT_EQ(0u, dwSelStart);
+    EXPECT_EQ(0u, dwSelEnd);
+    // A multi-day event's editor scrolls sideways instead.
+    CQKVCalendarDayViewEvent* pAllDay = FindEvent(0, 0, _T("All day"));
+    ASSERT_TRUE(pAllDay && pAllDay->IsMultidayEvent());
+    CWnd* pWide = ptrTheme->CreateSubjectEditor(pAllDay);
+    ASSERT_TRUE(pWide);
+    EXPECT_EQ((DWORD)(ES_MULTILINE | ES_AUTOHSCROLL | ES_NOHIDESEL),
+              pWide->GetStyle() & (ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL));
+    pWide->DestroyWindow();
+    delete pWide;
     // Colours of the unselected event: the category's, although the event is selected.
     const CQKVPaintManagerColorGradient& grcCategory = pCategory->GetBackgroundGradient();
     EXPECT_EQ(grcCategory.clrLight.GetColor(), pEditor->GetBackground().clrLight.GetColor());

@@ -1046,7 +1046,8 @@ void CQKVCalendarThemeOffice2007::CTODayViewEvent_SingleDay::Draw(CCmdTarget* pO
     if (!bMarkup)
     {
         CString strBody = pViewEvent->GetItemTextBody();
-        if (strBody.Left(6) == _T("{\\rtf1"))
+        // An RTF body opens with its version and a control word; it is never shown as plain text.
+        if (strBody.Left(7) == _T("{\\rtf1\\"))
             strBody.Empty();
         CQKVCalendarOptions* pOptions = pControl->GetCalendarOptions();
         UINT uFormat = pOptions && (pOptions->m_dwAdditionalOptions & 0x10) ? DT_WORD_ELLIPSIS : DT_WORDBREAK;

@@ -601,7 +601,6 @@ void CQKVCalendarThemeOffice2007::CTOMonthViewWeekDayHeader::Draw(CCmdTarget* pO
     }
 
     int nColumns = std::min(pGrid->GetColumnsCount(), 7);
-    COLORREF clrLine = m_TextCenter.fcsetNormal.GetColor();
     CQKVPropsStateContext contextColumn(this, 0x4000, FALSE);
     for (int i = 0; i < nColumns; i++)
     {
@@ -612,6 +611,8 @@ void CQKVCalendarThemeOffice2007::CTOMonthViewWeekDayHeader::Draw(CCmdTarget* pO
         CString strText = arTexts[i];
         pView->GetItemTextWeekDayHeader(&strText, arWeekDays[i]);
         CQKVCalendarThemeOffice2007::CTOHeader::Draw(pDC, rc, 0, _T(""), strText, NULL);
+        // Read for each column: a receiver may have recoloured this one.
+        COLORREF clrLine = m_TextCenter.fcsetNormal.GetColor();
         if (i == 0)
             pDC->FillSolidRect(rc.left, rc.top, 1, rc.Height(), clrLine);
         if (i < nColumns - 1)
