@@ -4,6 +4,8 @@
 // Cancel putting back what it changed, and OK installing the enabled resources.
 #include "app_harness.h"
 
+#include <utility>
+
 using namespace dm_app;
 
 namespace
@@ -357,4 +359,31 @@ TEST(AppSchedules, ConfigurationProvidersAndSchedules)
     EXPECT_TRUE(FileHolds(strChanged, "Tenants"));
     EXPECT_TRUE(FileHolds(strExt, "Henrietta"));
     EXPECT_FALSE(FileHolds(strExt, "Conference Room N2"));
+}
+
+// A sample file that cannot be made (a folder stands where its save is written) is named to the user with
+// the reason, and the calendar stays as it was: nothing is shown that could never be saved, and the
+// program closes without a word.
+TEST(AppSchedules, ASampleFileThatCannotBeMadeIsReportedAndTheProgramCloses)
+{
+    for (const auto& sample : {std::make_pair(idSimple, L"CalendarMultipleSchedulesSample.qkv_cal"),
+                               std::make_pair(idExtended, L"CalendarMultipleSchedulesExt.qkv_cal")})
+    {
+        SCOPED_TRACE(sample.first);
+        AppRun app(L"schedules-unmade");
+        const std::wstring strFile = app.Path(sample.second);
+        ASSERT_TRUE(CreateDirectoryW((strFile + L".saving").c_str(), NULL));
+        ASSERT_TRUE(app.StartWithSampleEvents());
+        app.PostCommand(sample.first);
+        HWND hBox = app.WaitForBox(L"The sample file could not be created");
+        ASSERT_TRUE(hBox) << app.ListBoxes();
+        EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hBox)).find(Lower(strFile)));
+        AppRun::Answer(hBox, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hBox); }));
+        EXPECT_EQ(8, app.Query(qEventCount));
+        EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
+        EXPECT_EQ(sample.first == idExtended ? 0 : -1, app.Query(qManagerCounts));
+        EXPECT_TRUE(app.Close()) << app.ListBoxes();
+        EXPECT_FALSE(FileExists(strFile));
+    }
 }

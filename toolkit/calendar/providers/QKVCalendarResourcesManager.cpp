@@ -59,19 +59,26 @@ CQKVCalendarResourcesManager::~CQKVCalendarResourcesManager()
 
 BOOL CQKVCalendarResourcesManager::AddDataProvider(LPCTSTR pszConnectionString, int eDPFlags)
 {
-    m_strLastError.Empty();
     m_arDP.Add(NULL, FALSE);
-    int nIndex = m_arDP.GetCount() - 1;
-    BOOL bResult = SetDataProvider(nIndex, pszConnectionString, eDPFlags);
-    if (!bResult && m_arDP.GetAt(nIndex) == NULL)
+    const int nIndex = m_arDP.GetCount() - 1;
+    const BOOL bResult = PutDataProvider(nIndex, pszConnectionString, eDPFlags, FALSE);
+    if (!bResult)
         m_arDP.RemoveAt(nIndex);
     return bResult;
 }
 
-// Replaces the provider at nIndex by one made from the connection string and opens it, creating the store
-// only when it does not exist yet. The old provider is saved and closed first as its flags say; if that
-// fails it stays in place. The flags are kept on the new provider for when it is let go.
 BOOL CQKVCalendarResourcesManager::SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags)
+{
+    return PutDataProvider(nIndex, pszConnectionString, eDPFlags, FALSE);
+}
+
+// Puts a provider made from the connection string at nIndex and opens it, creating the store only when it
+// does not exist yet. The provider in place is saved as its flags say before the new one opens (which then
+// reads what it wrote, should both name one store) and closed as they say once the new one has taken its
+// place; when it cannot be saved, or the new one fails, it stays. The flags are kept on the new provider for
+// when it is let go of.
+BOOL CQKVCalendarResourcesManager::PutDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags,
+                                                   BOOL bKeepUnopened)
 {
     m_strLastError.Empty();
     if (nIndex < 0 || nIndex >= m_arDP.GetCount())
@@ -82,32 +89,34 @@ BOOL CQKVCalendarResourcesManager::SetDataProvider(int nIndex, LPCTSTR pszConnec
         m_strLastError = _T("No calendar can be made from the connection string.");
         return FALSE;
     }
-    // The provider in place stays there, open, when it cannot be saved.
-    if (CQKVCalendarData* pOld = m_arDP.GetAt(nIndex))
-    {
-        if (!ApplyDataProviderFlags(pOld))
-            return FALSE;
-    }
-    CQKVCalendarData* pProvider = ptrProvider.Detach();
-    m_arDP.SetAt(nIndex, pProvider);
+    CQKVCalendarData* pOld = m_arDP.GetAt(nIndex);
+    if (pOld && !SaveAsFlagged(pOld))
+        return FALSE;
 
-    BOOL bResult = pProvider->Open();
+    BOOL bResult = ptrProvider->Open();
     // Only a store that does not exist is created: a file that exists but does not open (damaged,
     // written by a newer version, locked) is left as it is.
-    const CString strSource = pProvider->GetDataSource();
+    const CString strSource = ptrProvider->GetDataSource();
     if (!bResult && (eDPFlags & qkvCalendarDPF_CreateIfNotExists) &&
         (strSource.IsEmpty() || GetFileAttributes(strSource) == INVALID_FILE_ATTRIBUTES))
-        bResult = pProvider->Create();
+        bResult = ptrProvider->Create();
     if (!bResult)
-        m_strLastError = ProviderErrorText(pProvider, _T("The calendar could not be opened."));
+    {
+        m_strLastError = ProviderErrorText(ptrProvider, _T("The calendar could not be opened."));
+        if (!bKeepUnopened)
+            return FALSE;
+    }
 
-    if (CQKVCalendarCustomProperties* pProperties = pProvider->GetCustomProperties())
+    if (CQKVCalendarCustomProperties* pProperties = ptrProvider->GetCustomProperties())
     {
         pProperties->SetProperty(QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY,
                                  COleVariant((long)((eDPFlags & qkvCalendarDPF_SaveOnDestroy) ? 1 : 0)));
         pProperties->SetProperty(QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY,
                                  COleVariant((long)((eDPFlags & qkvCalendarDPF_CloseOnDestroy) ? 1 : 0)));
     }
+    if (pOld)
+        CloseAsFlagged(pOld);
+    m_arDP.SetAt(nIndex, ptrProvider.Detach());
     return bResult;
 }
 
@@ -124,14 +133,19 @@ BOOL CQKVCalendarResourcesManager::SaveAsFlagged(CQKVCalendarData* pDataProvider
     return FALSE;
 }
 
+void CQKVCalendarResourcesManager::CloseAsFlagged(CQKVCalendarData* pDataProvider)
+{
+    CQKVCalendarCustomProperties* pProperties = pDataProvider ? pDataProvider->GetCustomProperties() : NULL;
+    if (pProperties && pDataProvider->IsOpen() && GetFlagProperty(pProperties, QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY))
+        pDataProvider->Close();
+}
+
 BOOL CQKVCalendarResourcesManager::ApplyDataProviderFlags(CQKVCalendarData* pDataProvider)
 {
     // Closing empties the provider: one that could not be saved keeps its events.
     if (!SaveAsFlagged(pDataProvider))
         return FALSE;
-    CQKVCalendarCustomProperties* pProperties = pDataProvider ? pDataProvider->GetCustomProperties() : NULL;
-    if (pProperties && pDataProvider->IsOpen() && GetFlagProperty(pProperties, QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY))
-        pDataProvider->Close();
+    CloseAsFlagged(pDataProvider);
     return TRUE;
 }
 
@@ -331,8 +345,13 @@ BOOL CQKVCalendarResourcesManager::LoadConfiguration(LPCTSTR pszFile)
             QKVExchangeStringNoDefault(secItem, _T("ConnectionString"), strConnection);
             // Saved and closed when let go of, but never created: a calendar file that exists and
             // does not open (damaged, newer, locked) must stay as it is.
-            if (!strConnection.IsEmpty())
-                AddDataProvider(strConnection, qkvCalendarDPF_SaveOnDestroy | qkvCalendarDPF_CloseOnDestroy);
+            if (strConnection.IsEmpty())
+                continue;
+            m_arDP.Add(NULL, FALSE);
+            const int nIndex = m_arDP.GetCount() - 1;
+            PutDataProvider(nIndex, strConnection, qkvCalendarDPF_SaveOnDestroy | qkvCalendarDPF_CloseOnDestroy, TRUE);
+            if (!m_arDP.GetAt(nIndex))
+                m_arDP.RemoveAt(nIndex);
         }
     }
     {

@@ -50,11 +50,12 @@ public:
 
     // A provider made from the connection string, appended; the result of opening (or, with
     // qkvCalendarDPF_CreateIfNotExists, creating a store that does not exist) it. A provider that
-    // cannot be made leaves no entry; one that does not open stays in the list, closed, and an
-    // existing file it could not read is left as it is.
+    // cannot be made, opened or created leaves no entry (the error text says why), and an existing
+    // file it could not read is left as it is.
     BOOL AddDataProvider(LPCTSTR pszConnectionString, int eDPFlags);
-    // The same in place of the provider at the index, which is let go of first; FALSE outside the list,
-    // and FALSE with the provider in place kept, open, when it cannot be saved.
+    // The same in place of the provider at the index, which is saved as its flags say first and then
+    // closed as they say once the new one is open. FALSE outside the list; FALSE with the provider in
+    // place kept, open, when it cannot be saved or the new one does not open or cannot be created.
     BOOL SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags);
     // Saves and closes an open provider as its flags say; one that cannot be saved is not closed
     // (closing would drop its events): FALSE.
@@ -89,12 +90,18 @@ public:
     BOOL SaveConfiguration(LPCTSTR pszFile);
     // FALSE, and the manager unchanged, when the file cannot be read as a configuration or a provider
     // held cannot be saved. Providers that do not open are kept, closed, and are neither created nor
-    // saved.
+    // saved: the configuration goes on naming a calendar that is away for now (a drive not there), and
+    // its resources keep showing it once it is back.
     BOOL LoadConfiguration(LPCTSTR pszFile);
 
 protected:
     // Saves an open provider whose flags say so; FALSE, with the error text kept, when that fails.
     BOOL SaveAsFlagged(CQKVCalendarData* pDataProvider);
+    // Closes an open provider whose flags say so; it has been saved as they say.
+    static void CloseAsFlagged(CQKVCalendarData* pDataProvider);
+    // SetDataProvider; with bKeepUnopened a provider that does not open takes the place all the same,
+    // closed.
+    BOOL PutDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags, BOOL bKeepUnopened);
 
     CString m_strLastError;
     CQKVCalendarPtrCollectionT<CQKVCalendarData> m_arDP;
