@@ -1,6 +1,7 @@
 #include "CalendarResourcesDlg.h"
 
 #include "DataProvidersOptions.h"
+#include "DunmarrowApp.h"
 #include "resource.h"
 
 #include "calendar/model/QKVCalendarResources.h"
@@ -317,31 +318,56 @@ void CCalendarResourcesDlg::OnChangeProvider()
 
 void CCalendarResourcesDlg::InstallProvider(int nIndex, const CString& strConnection)
 {
+    // The provider in place writes its edits before it goes.
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrOld(m_pManager->GetDataProvider(nIndex), TRUE);
+    if (ptrOld && !SaveBeforeLettingGo(ptrOld, _T("Replace it without saving?")))
+        return;
     m_bChanged = TRUE;
     CString strFile = CQKVCalendarData::GetDataSourceFromConnectionString(strConnection);
     BOOL bNewFile = !strFile.IsEmpty() && GetFileAttributes(strFile) == INVALID_FILE_ATTRIBUTES;
-    CQKVCalendarData* pOld = m_pManager->GetDataProvider(nIndex);
-    if (pOld)
-        pOld->InternalAddRef();
     // The new provider is saved and closed like the others, so its edits are not lost.
-    if (nIndex < 0)
-        m_pManager->AddDataProvider(strConnection, kProviderFlags);
-    else
-        m_pManager->SetDataProvider(nIndex, strConnection, kProviderFlags);
+    const BOOL bInstalled = nIndex < 0 ? m_pManager->AddDataProvider(strConnection, kProviderFlags)
+                                       : m_pManager->SetDataProvider(nIndex, strConnection, kProviderFlags);
     if (bNewFile && GetFileAttributes(strFile) != INVALID_FILE_ATTRIBUTES)
         m_createdFiles.push_back(strFile);
+    if (!bInstalled)
+    {
+        CString strMessage;
+        strMessage.Format(_T("The calendar '%s' could not be opened or created:\n%s\n\n%s"),
+                          (LPCTSTR)(strFile.IsEmpty() ? strConnection : strFile),
+                          (LPCTSTR)m_pManager->GetLastErrorText(),
+                          nIndex < 0 ? _T("It is not added.") : _T("The calendar in its place stays."));
+        AfxMessageBox(strMessage, MB_OK | MB_ICONEXCLAMATION);
+        FillProviders();
+        return;
+    }
     // The resources that showed the replaced provider show the new one: the old one is closed and no longer
     // the manager's, so the saved configuration could not name it.
     CQKVCalendarData* pNew = m_pManager->GetDataProvider(nIndex);
-    for (int i = 0; pOld && pNew && i < m_pManager->GetResourcesCount(); i++)
+    for (int i = 0; ptrOld && pNew && i < m_pManager->GetResourcesCount(); i++)
     {
         CQKVCalendarResource* pResource = ResourceOf(m_pManager->GetResource(i));
-        if (pResource && pResource->GetDataProvider() == pOld)
+        if (pResource && pResource->GetDataProvider() == ptrOld)
             pResource->SetDataProvider(pNew, FALSE);
     }
-    if (pOld)
-        pOld->InternalRelease();
     FillProviders();
+}
+
+BOOL CCalendarResourcesDlg::SaveBeforeLettingGo(CQKVCalendarData* pData, LPCTSTR lpszQuestion)
+{
+    if (!pData->IsOpen() || pData->Save())
+        return TRUE;
+    CString strMessage;
+    strMessage.Format(_T("The calendar '%s' could not be saved:\n%s\n\n%s Its changes since it was last saved ")
+                      _T("will be lost."),
+                      (LPCTSTR)GetProviderStoreName(pData),
+                      (LPCTSTR)GetProviderErrorText(pData, _T("The data provider cannot save its data.")),
+                      lpszQuestion);
+    if (AfxMessageBox(strMessage, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return FALSE;
+    m_bChanged = TRUE;
+    pData->Close();
+    return TRUE;
 }
 
 void CCalendarResourcesDlg::OnRemoveProvider()
@@ -349,16 +375,10 @@ void CCalendarResourcesDlg::OnRemoveProvider()
     int nIndex = GetFocusedProvider();
     if (!m_pManager || nIndex < 0)
         return;
-    // Removing closes the provider without its flags: write its edits first, and keep it when that fails.
+    // Removing closes the provider without its flags: its edits are written first.
     CQKVCalendarData* pData = m_pManager->GetDataProvider(nIndex);
-    if (pData && pData->IsOpen() && !pData->Save())
-    {
-        CString strMessage;
-        strMessage.Format(_T("The data provider cannot save its data:\n%s\nIt stays in the list."),
-                          (LPCTSTR)pData->GetDataSource());
-        AfxMessageBox(strMessage, MB_OK | MB_ICONEXCLAMATION);
+    if (pData && !SaveBeforeLettingGo(pData, _T("Remove it without saving?")))
         return;
-    }
     m_bChanged = TRUE;
     m_pManager->RemoveDataProvider(nIndex);
     FillProviders();

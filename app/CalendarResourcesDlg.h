@@ -4,7 +4,8 @@
 //
 // Edits reach the manager and the providers at once; Cancel puts back what the dialog changed: the
 // schedules of the providers it started with, the manager's providers and resources as they were, and no
-// file that a provider it added made.
+// file that a provider it added made. A provider that does not open is not listed, and one that cannot be
+// saved is let go of only when the user says so.
 #pragma once
 
 #include <framework/Controls.h>
@@ -99,8 +100,12 @@ protected:
     // The schedules of the selected resource's provider; NULL without them.
     CQKVCalendarSchedules* GetSelectedSchedules() const;
     void MoveResource(int nDelta);
-    // Adds (index -1) or replaces a provider made from the connection string.
+    // Adds (index -1) or replaces a provider made from the connection string; one that does not open or
+    // cannot be created is named to the user with the reason, and not listed.
     void InstallProvider(int nIndex, const CString& strConnection);
+    // Saves an open provider before the dialog lets go of it. When that fails the user is told which and
+    // why, and may let it go unsaved (it is closed) or keep it: FALSE.
+    BOOL SaveBeforeLettingGo(CQKVCalendarData* pData, LPCTSTR lpszQuestion);
 
 private:
     // What Cancel puts back: the manager's configuration as a file and each provider's schedules.

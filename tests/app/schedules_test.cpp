@@ -4,6 +4,7 @@
 // Cancel putting back what it changed, and OK installing the enabled resources.
 #include "app_harness.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace dm_app;
@@ -386,4 +387,84 @@ TEST(AppSchedules, ASampleFileThatCannotBeMadeIsReportedAndTheProgramCloses)
         EXPECT_TRUE(app.Close()) << app.ListBoxes();
         EXPECT_FALSE(FileExists(strFile));
     }
+}
+
+// The configuration lists only calendars that open: a file in a folder that is not there, or a damaged
+// one, is named with the reason and not added, and a change to one leaves the calendar in place. A calendar
+// added there whose folder went since cannot be saved; the user may remove it without saving.
+TEST(AppSchedules, ConfigurationListsOnlyCalendarsThatOpen)
+{
+    AppRun app(L"schedules-unopened");
+    ASSERT_TRUE(app.StartEmpty());
+    app.Command(idExtended);
+    ASSERT_EQ(103, app.Query(qManagerCounts));
+    const std::wstring strExt = app.Path(L"CalendarMultipleSchedulesExt.qkv_cal");
+    const std::wstring strDamaged = app.Path(L"damaged.qkv_cal"), strNowhere = app.Path(L"nofolder\\cal.qkv_cal");
+    const std::string strGarbage = "no calendar\x01\x02";
+    ASSERT_TRUE(dm_test::WriteWholeFile(strDamaged, strGarbage));
+    const std::wstring strExtOnly = L"providers\n0|XML/Bin|" + Lower(strExt) + L"|";
+
+    app.PostCommand(idConfig);
+    HWND hDlg = app.WaitForBox(L"Calendar data resources");
+    ASSERT_TRUE(hDlg) << app.ListBoxes();
+    auto providers = [&]() { return Part(DialogState(app), L"providers", L"resources"); };
+    auto providerCount = [&]() {
+        const std::wstring strList = providers();
+        return std::count(strList.begin(), strList.end(), L'\n') - 1;
+    };
+    const struct
+    {
+        int nButton;
+        std::wstring strFile;
+        const wchar_t* lpszOutcome;
+    } attempts[] = {
+        {idAddProvider, strNowhere, L"It is not added."},
+        {idAddProvider, strDamaged, L"It is not added."},
+        {idChangeProvider, strNowhere, L"The calendar in its place stays."},
+    };
+    for (const auto& attempt : attempts)
+    {
+        SCOPED_TRACE(std::string(attempt.strFile.begin(), attempt.strFile.end()));
+        FocusProvider(hDlg, false);
+        ASSERT_TRUE(ChooseMemoryFile(app, hDlg, attempt.nButton, attempt.strFile, IDOK));
+        HWND hBox = app.WaitForBox(L"could not be opened or created");
+        ASSERT_TRUE(hBox) << app.ListBoxes();
+        const std::wstring strText = Lower(AppRun::BoxText(hBox));
+        EXPECT_NE(std::wstring::npos, strText.find(Lower(attempt.strFile))) << app.ListBoxes();
+        EXPECT_NE(std::wstring::npos, strText.find(Lower(attempt.lpszOutcome))) << app.ListBoxes();
+        AppRun::Answer(hBox, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hBox); }));
+        EXPECT_EQ(0u, providers().rfind(strExtOnly, 0)) << providers();
+        EXPECT_EQ(1, providerCount());
+    }
+    EXPECT_EQ(strGarbage, dm_test::ReadWholeFile(strDamaged));
+    EXPECT_FALSE(FileExists(strNowhere));
+
+    // A calendar added in a folder, given a schedule, and the folder removed: it cannot be saved, and
+    // Remove asks; No keeps it listed, Yes lets it go unsaved.
+    const std::wstring strFolder = app.Path(L"sub"), strAdded = strFolder + L"\\added.qkv_cal";
+    ASSERT_TRUE(CreateDirectoryW(strFolder.c_str(), NULL));
+    ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDOK));
+    Press(hDlg, idAddResource);
+    SelectComboItem(hDlg, idProvider, 1);
+    AppRun::SetItemText(hDlg, idScheduleName, L"Lodgers");
+    Press(hDlg, idAddSchedule);
+    ASSERT_TRUE(DeleteFileW(strAdded.c_str()) && RemoveDirectoryW(strFolder.c_str()));
+    for (int nAnswer : {IDNO, IDYES})
+    {
+        FocusProvider(hDlg, true);
+        AppRun::Answer(hDlg, idRemoveProvider);
+        HWND hBox = app.WaitForBox(L"Remove it without saving?");
+        ASSERT_TRUE(hBox) << app.ListBoxes();
+        EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hBox)).find(Lower(strAdded)));
+        AppRun::Answer(hBox, nAnswer);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hBox); }));
+        EXPECT_EQ(nAnswer == IDNO ? 2 : 1, providerCount()) << providers();
+    }
+    AppRun::Answer(hDlg, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+    EXPECT_EQ(103, app.Query(qManagerCounts));
+    EXPECT_EQ(L"Harriet|1\nMaelle|2\nRooms|3,4\n", Resources(app));
+    EXPECT_TRUE(app.Close()) << app.ListBoxes();
+    EXPECT_FALSE(FileExists(strAdded));
 }
