@@ -90,7 +90,6 @@ CCalendarResourcesDlg::CCalendarResourcesDlg(CQKVCalendarResourcesManager* pMana
 
 CCalendarResourcesDlg::~CCalendarResourcesDlg()
 {
-    ReleaseSnapshot();
     if (s_pOpen == this)
         s_pOpen = NULL;
 }
@@ -123,7 +122,8 @@ BOOL CCalendarResourcesDlg::OnInitDialog()
     m_wndProviders.InsertColumn(2, _T("Data"), LVCFMT_LEFT, 280);
     ::SendMessage(m_wndProviders.m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 
-    TakeSnapshot();
+    if (m_pManager)
+        m_pManager->TakeSnapshot(m_snapshot);
     FillProviders();
     FillResources();
     m_wndResources.SetCurSel(-1);
@@ -152,79 +152,23 @@ void CCalendarResourcesDlg::OnCancel()
 
 void CCalendarResourcesDlg::Revert()
 {
-    if (m_bChanged)
-        RestoreSnapshot();
-    ReleaseSnapshot();
+    if (m_bChanged && m_pManager)
+    {
+        // The lists carry the manager's descriptions and providers: emptied before those change.
+        if (m_wndResources.GetSafeHwnd())
+            m_wndResources.ResetContent();
+        if (m_wndProviderCombo.GetSafeHwnd())
+            m_wndProviderCombo.ResetContent();
+        if (!m_pManager->RestoreSnapshot(m_snapshot))
+        {
+            CString strMessage;
+            strMessage.Format(_T("Not every calendar could be put back as it was:\n%s"),
+                              (LPCTSTR)m_pManager->GetLastErrorText());
+            AfxMessageBox(strMessage, MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    m_snapshot = CQKVCalendarResourcesManager::CSnapshot();
     DeleteCreatedFiles();
-}
-
-// --- what Cancel puts back ---
-
-void CCalendarResourcesDlg::TakeSnapshot()
-{
-    ReleaseSnapshot();
-    if (!m_pManager)
-        return;
-    TCHAR szDir[MAX_PATH] = {}, szFile[MAX_PATH] = {};
-    if (GetTempPath(MAX_PATH, szDir) && GetTempFileName(szDir, _T("dmr"), 0, szFile))
-    {
-        m_strSnapshotFile = szFile;
-        if (!m_pManager->SaveConfiguration(m_strSnapshotFile))
-        {
-            DeleteFile(m_strSnapshotFile);
-            m_strSnapshotFile.Empty();
-        }
-    }
-    for (int i = 0; i < m_pManager->GetDataProvidersCount(); i++)
-    {
-        CQKVCalendarData* pData = m_pManager->GetDataProvider(i);
-        CQKVCalendarSchedules* pSchedules = pData ? pData->GetSchedules() : NULL;
-        if (!pSchedules)
-            continue;
-        SCHEDULES_SNAPSHOT entry;
-        entry.pData = pData;
-        pData->InternalAddRef();
-        for (int j = 0; j < pSchedules->GetCount(); j++)
-            if (CQKVCalendarSchedule* pSchedule = pSchedules->GetAt(j))
-                entry.schedules.push_back(std::make_pair(pSchedule->GetID(), pSchedule->GetName()));
-        m_snapshot.push_back(entry);
-    }
-}
-
-void CCalendarResourcesDlg::RestoreSnapshot()
-{
-    // The schedules first: the providers that stay open save them when the configuration is reloaded.
-    for (SCHEDULES_SNAPSHOT& entry : m_snapshot)
-    {
-        // A provider removed meanwhile was saved and closed: its file takes the schedules back.
-        BOOL bReopened = !entry.pData->IsOpen() && entry.pData->Open();
-        CQKVCalendarSchedules* pSchedules = entry.pData->GetSchedules();
-        if (!pSchedules)
-            continue;
-        pSchedules->RemoveAll();
-        for (const auto& schedule : entry.schedules)
-            pSchedules->Add(new CQKVCalendarSchedule(schedule.first, schedule.second), FALSE);
-        if (bReopened)
-        {
-            entry.pData->Save();
-            entry.pData->Close();
-        }
-    }
-    // The resources and descriptions in the lists are the manager's: empty the lists before it lets go.
-    m_wndResources.ResetContent();
-    m_wndProviderCombo.ResetContent();
-    if (!m_strSnapshotFile.IsEmpty())
-        m_pManager->LoadConfiguration(m_strSnapshotFile);
-}
-
-void CCalendarResourcesDlg::ReleaseSnapshot()
-{
-    for (SCHEDULES_SNAPSHOT& entry : m_snapshot)
-        entry.pData->InternalRelease();
-    m_snapshot.clear();
-    if (!m_strSnapshotFile.IsEmpty())
-        DeleteFile(m_strSnapshotFile);
-    m_strSnapshotFile.Empty();
 }
 
 // The files that providers added or changed by the dialog created; the manager as it was uses none of them.

@@ -468,3 +468,63 @@ TEST(AppSchedules, ConfigurationListsOnlyCalendarsThatOpen)
     EXPECT_TRUE(app.Close()) << app.ListBoxes();
     EXPECT_FALSE(FileExists(strAdded));
 }
+
+// While the calendar's file cannot be written, Cancel in the configuration and Cancel at the question that
+// follows its OK still put back what was there, the calendar's unsaved event included, and say which file
+// could not be written back. At exit the user may stay, or close without saving it.
+TEST(AppSchedules, CancelPutsBackWhatWasThereWhenACalendarCannotBeSaved)
+{
+    AppRun app(L"schedules-held");
+    ASSERT_TRUE(app.StartEmpty());
+    app.Command(idExtended);
+    ASSERT_EQ(103, app.Query(qManagerCounts));
+    ASSERT_TRUE(app.AddEvent(L"Room booking"));
+    const std::wstring strExt = app.Path(L"CalendarMultipleSchedulesExt.qkv_cal");
+    const std::wstring strAdded = app.Path(L"added.qkv_cal");
+    const std::string before = dm_test::ReadWholeFile(strExt);
+    HANDLE hHeld = CreateFileW(strExt.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+
+    for (bool bAtQuestion : {false, true})
+    {
+        SCOPED_TRACE(bAtQuestion ? "Cancel at the question after OK" : "Cancel in the dialog");
+        app.PostCommand(idConfig);
+        HWND hDlg = app.WaitForBox(L"Calendar data resources");
+        ASSERT_TRUE(hDlg) << app.ListBoxes();
+        ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDOK));
+        EXPECT_TRUE(WaitUntil([&] { return FileExists(strAdded); }));
+        SelectListItem(hDlg, idResources, 0, LBN_SELCHANGE);
+        AppRun::SetItemText(hDlg, idScheduleName, L"Visitors");
+        Press(hDlg, idAddSchedule);
+        AppRun::SetItemText(hDlg, idName, L"Guests");
+        AppRun::Answer(hDlg, bAtQuestion ? IDOK : IDCANCEL);
+        if (bAtQuestion)
+            ASSERT_TRUE(app.AnswerBox(L"Memory Data Provider cannot save document", IDCANCEL));
+        HWND hBox = app.WaitForBox(L"Not every calendar could be put back");
+        ASSERT_TRUE(hBox) << app.ListBoxes();
+        EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hBox)).find(Lower(strExt)));
+        AppRun::Answer(hBox, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg) && !IsWindow(hBox); }));
+        EXPECT_EQ(103, app.Query(qManagerCounts));
+        EXPECT_EQ(L"Harriet|1\nMaelle|2\nRooms|3,4\n", Resources(app));
+        EXPECT_FALSE(FileExists(strAdded));
+        EXPECT_TRUE(app.HasSubject(L"Room booking"));
+    }
+
+    // Exit: the file is named; Cancel stays, Continue closes without saving it.
+    PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+    HWND hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
+    ASSERT_TRUE(hFailed) << app.ListBoxes();
+    const std::wstring strText = Lower(AppRun::BoxText(hFailed));
+    EXPECT_NE(std::wstring::npos, strText.find(Lower(strExt)));
+    EXPECT_NE(std::wstring::npos, strText.find(L"continue to close without saving it"));
+    AppRun::Answer(hFailed, IDCANCEL);
+    EXPECT_FALSE(app.WaitForExit(1500));
+    PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+    hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
+    ASSERT_TRUE(hFailed) << app.ListBoxes();
+    AppRun::Answer(hFailed, IDCONTINUE);
+    EXPECT_TRUE(app.WaitForExit()) << app.ListBoxes();
+    CloseHandle(hHeld);
+    EXPECT_EQ(before, dm_test::ReadWholeFile(strExt));
+}

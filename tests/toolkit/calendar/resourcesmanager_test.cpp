@@ -557,3 +557,84 @@ TEST_F(ResourcesManager, ACalendarThatDoesNotOpenOrCannotBeMadeIsNotKept)
     EXPECT_TRUE(m_ptrManager->RemoveAll()) << (LPCTSTR)m_ptrManager->GetLastErrorText();
     EXPECT_EQ(1, EventsInFile(_T("kept.xml")));
 }
+
+// Going back to a snapshot puts back the same providers and descriptions with their settings, opens the
+// providers let go of since, closes those added since unsaved, and puts every provider's schedules back
+// into memory and into its store. A store that cannot be written then is named in the error text, and
+// everything else is put back all the same, the provider's unsaved events included.
+TEST_F(ResourcesManager, ASnapshotIsPutBackWholeEvenWhenAStoreCannotBeWritten)
+{
+    ASSERT_TRUE(m_ptrManager->AddDataProvider(Connection(_T("a.xml")), 0x31));
+    ASSERT_TRUE(m_ptrManager->AddDataProvider(Connection(_T("b.xml")), 0x31));
+    CProviderPtr ptrA(m_ptrManager->GetDataProvider(0), TRUE), ptrB(m_ptrManager->GetDataProvider(1), TRUE);
+    ptrA->GetSchedules()->AddNewSchedule(_T("one"));
+    ptrA->GetSchedules()->AddNewSchedule(_T("two"));
+    ptrB->GetSchedules()->AddNewSchedule(_T("rooms"));
+    ASSERT_TRUE(ptrB->Save());
+    AddEvent(ptrA);   // not saved
+    CQKVCalendarSchedule* pOne = ptrA->GetSchedules()->GetAt(0);
+    m_ptrManager->AddResource(_T("first"), TRUE);
+    m_ptrManager->AddResource(_T("second"), FALSE);
+    CQKVCalendarResourceDescription* pFirst = m_ptrManager->GetResource(0);
+    pFirst->m_ptrResource->SetDataProvider(ptrA, FALSE);
+    pFirst->m_ptrResource->GetScheduleIDs()->Add(1);
+    m_ptrManager->GetResource(1)->m_ptrResource->SetDataProvider(ptrB, FALSE);
+    const std::vector<std::wstring> before = Describe(m_ptrManager);
+    CQKVCalendarResourcesManager::CSnapshot snapshot;
+    m_ptrManager->TakeSnapshot(snapshot);
+
+    // Schedules changed, B removed once saved with a new schedule, C added; the resources changed,
+    // one removed and one added.
+    ptrA->GetSchedules()->SetScheduleName(1, _T("uno"));
+    ptrA->GetSchedules()->AddNewSchedule(_T("three"));
+    ptrB->GetSchedules()->AddNewSchedule(_T("guests"));
+    ASSERT_TRUE(ptrB->Save());
+    m_ptrManager->RemoveDataProvider(1);
+    ASSERT_TRUE(m_ptrManager->AddDataProvider(Connection(_T("c.xml")), 0x31));
+    CProviderPtr ptrC(m_ptrManager->GetDataProvider(1), TRUE);
+    AddEvent(ptrC);
+    pFirst->m_bEnabled = FALSE;
+    pFirst->m_bGenerateName = FALSE;
+    pFirst->m_ptrResource->SetName(_T("renamed"));
+    pFirst->m_ptrResource->SetDataProvider(ptrC, TRUE);
+    pFirst->m_ptrResource->GetScheduleIDs()->Add(2);
+    m_ptrManager->RemoveResource(1);
+    m_ptrManager->AddResource(_T("third"), TRUE);
+    ASSERT_NE(before, Describe(m_ptrManager));
+
+    HANDLE hHeld = CreateFile(Path(_T("a.xml")), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+    EXPECT_FALSE(m_ptrManager->RestoreSnapshot(snapshot));
+    CloseHandle(hHeld);
+    // Named as the provider gives its data source (in lower case).
+    CString strError = m_ptrManager->GetLastErrorText(), strA = Path(_T("a.xml"));
+    strError.MakeLower();
+    strA.MakeLower();
+    EXPECT_NE(-1, strError.Find(strA)) << (LPCTSTR)strError;
+    EXPECT_EQ(-1, strError.Find(_T("b.xml"))) << (LPCTSTR)strError;
+
+    EXPECT_EQ(before, Describe(m_ptrManager));
+    EXPECT_EQ(ptrA, m_ptrManager->GetDataProvider(0));
+    EXPECT_EQ(ptrB, m_ptrManager->GetDataProvider(1));
+    EXPECT_EQ(pFirst, m_ptrManager->GetResource(0));
+    EXPECT_FALSE(pFirst->m_ptrResource->IsCloseDataProviderWhenDestroy());
+    EXPECT_TRUE(ptrA->IsOpen() && ptrB->IsOpen());
+    EXPECT_FALSE(ptrC->IsOpen());
+    EXPECT_EQ(1, ptrA->GetAllEvents()->GetCount());
+    ASSERT_EQ(2, ptrA->GetSchedules()->GetCount());
+    EXPECT_EQ(pOne, ptrA->GetSchedules()->GetAt(0));
+    EXPECT_EQ(CString(_T("one")), pOne->GetName());
+    EXPECT_EQ(CString(_T("two")), ptrA->GetSchedules()->GetAt(1)->GetName());
+    // B's store is back as it was; C's events went with it.
+    EXPECT_EQ(1u, CountOf(ReadBytes(Path(_T("b.xml"))), "rooms"));
+    EXPECT_EQ(0u, CountOf(ReadBytes(Path(_T("b.xml"))), "guests"));
+    EXPECT_EQ(0, EventsInFile(_T("c.xml")));
+
+    // Once A's store can be written, letting go saves it with what was put back.
+    ASSERT_TRUE(m_ptrManager->RemoveAll());
+    const std::string a = ReadBytes(Path(_T("a.xml")));
+    EXPECT_EQ(1u, CountOf(a, "\"one\""));
+    EXPECT_EQ(0u, CountOf(a, "uno"));
+    EXPECT_EQ(0u, CountOf(a, "three"));
+    EXPECT_EQ(1, EventsInFile(_T("a.xml")));
+}

@@ -247,6 +247,152 @@ BOOL CQKVCalendarResourcesManager::RemoveAll()
 }
 
 // ------------------------------------------------------------------------------------------------
+// Snapshots
+
+void CQKVCalendarResourcesManager::TakeSnapshot(CSnapshot& snapshot) const
+{
+    snapshot.m_providers.clear();
+    snapshot.m_resources.clear();
+    for (int i = 0; i < m_arDP.GetCount(); i++)
+    {
+        CSnapshot::PROVIDER entry;
+        CQKVCalendarData* pData = m_arDP.GetAt(i);
+        entry.ptrData = CQKVSmartPtrInternalT<CQKVCalendarData>(pData, TRUE);
+        entry.bOpen = pData && pData->IsOpen();
+        CQKVCalendarSchedules* pSchedules = pData ? pData->GetSchedules() : NULL;
+        entry.bHasSchedules = pSchedules != NULL;
+        for (int j = 0; pSchedules && j < pSchedules->GetCount(); j++)
+        {
+            CQKVCalendarSchedule* pSchedule = pSchedules->GetAt(j);
+            entry.schedules.emplace_back(CQKVSmartPtrInternalT<CQKVCalendarSchedule>(pSchedule, TRUE),
+                                         pSchedule ? pSchedule->GetName() : CString());
+        }
+        snapshot.m_providers.push_back(std::move(entry));
+    }
+    for (int i = 0; i < m_arResources.GetCount(); i++)
+    {
+        CSnapshot::RESOURCE entry;
+        CQKVCalendarResourceDescription* pDescription = m_arResources.GetAt(i);
+        entry.ptrDescription = CQKVSmartPtrInternalT<CQKVCalendarResourceDescription>(pDescription, TRUE);
+        entry.bEnabled = pDescription ? pDescription->m_bEnabled : FALSE;
+        entry.bGenerateName = pDescription ? pDescription->m_bGenerateName : FALSE;
+        CQKVCalendarResource* pResource = pDescription ? pDescription->m_ptrResource.GetInterface() : NULL;
+        entry.ptrResource = CQKVSmartPtrInternalT<CQKVCalendarResource>(pResource, TRUE);
+        entry.bCloseData = FALSE;
+        if (pResource)
+        {
+            entry.strName = pResource->GetName();
+            entry.ptrData = CQKVSmartPtrInternalT<CQKVCalendarData>(pResource->GetDataProvider(), TRUE);
+            entry.bCloseData = pResource->IsCloseDataProviderWhenDestroy();
+            CDWordArray* pIDs = pResource->GetScheduleIDs();
+            entry.scheduleIDs.assign(pIDs->GetData(), pIDs->GetData() + pIDs->GetSize());
+        }
+        snapshot.m_resources.push_back(std::move(entry));
+    }
+}
+
+BOOL CQKVCalendarResourcesManager::RestoreSnapshot(const CSnapshot& snapshot)
+{
+    m_strLastError.Empty();
+    CString strErrors;
+    auto addError = [&strErrors](CQKVCalendarData* pData, LPCTSTR pszWhat) {
+        CString strSource = pData->GetDataSource();
+        if (strSource.IsEmpty())
+            strSource = pData->GetConnectionString();
+        CString strLine;
+        strLine.Format(_T("'%s' %s: %s"), (LPCTSTR)strSource, pszWhat,
+                       (LPCTSTR)ProviderErrorText(pData, _T("no reason given")));
+        strErrors += (strErrors.IsEmpty() ? _T("") : _T("\n")) + strLine;
+    };
+    auto inSnapshot = [&snapshot](CQKVCalendarData* pData) {
+        for (const CSnapshot::PROVIDER& entry : snapshot.m_providers)
+            if (entry.ptrData.GetInterface() == pData)
+                return TRUE;
+        return FALSE;
+    };
+
+    // Providers added since are taken back with what they were given.
+    for (int i = 0; i < m_arDP.GetCount(); i++)
+    {
+        CQKVCalendarData* pData = m_arDP.GetAt(i);
+        if (pData && pData->IsOpen() && !inSnapshot(pData))
+            pData->Close();
+    }
+
+    for (const CSnapshot::PROVIDER& entry : snapshot.m_providers)
+    {
+        CQKVCalendarData* pData = entry.ptrData.GetInterface();
+        if (!pData)
+            continue;
+        // One let go of since (removed or replaced) was saved and closed: its store gives it back.
+        BOOL bChanged = FALSE;
+        if (entry.bOpen && !pData->IsOpen())
+        {
+            if (!pData->Open())
+            {
+                addError(pData, _T("could not be opened again"));
+                continue;
+            }
+            bChanged = TRUE;
+        }
+        CQKVCalendarSchedules* pSchedules = pData->GetSchedules();
+        if (entry.bHasSchedules && pSchedules)
+        {
+            BOOL bSame = pSchedules->GetCount() == (int)entry.schedules.size();
+            for (int j = 0; bSame && j < pSchedules->GetCount(); j++)
+            {
+                CQKVCalendarSchedule* pSchedule = pSchedules->GetAt(j);
+                bSame = pSchedule == entry.schedules[j].first.GetInterface() &&
+                        (!pSchedule || pSchedule->GetName() == entry.schedules[j].second);
+            }
+            if (!bSame)
+            {
+                pSchedules->RemoveAll();
+                for (const auto& schedule : entry.schedules)
+                {
+                    if (CQKVCalendarSchedule* pSchedule = schedule.first.GetInterface())
+                    {
+                        pSchedule->SetName(schedule.second);
+                        pSchedules->Add(pSchedule, TRUE);
+                    }
+                }
+                bChanged = TRUE;
+            }
+        }
+        // Its store may have been given the changes meanwhile (a provider is saved before it is let go
+        // of, and before the calendar showing it is left): it takes back what was there.
+        if (bChanged && pData->IsOpen() && !pData->Save())
+            addError(pData, _T("could not be saved"));
+    }
+
+    m_arDP.RemoveAll();
+    for (const CSnapshot::PROVIDER& entry : snapshot.m_providers)
+        m_arDP.Add(entry.ptrData.GetInterface(), TRUE);
+    m_arResources.RemoveAll();
+    for (const CSnapshot::RESOURCE& entry : snapshot.m_resources)
+    {
+        CQKVCalendarResourceDescription* pDescription = entry.ptrDescription.GetInterface();
+        m_arResources.Add(pDescription, TRUE);
+        if (!pDescription)
+            continue;
+        pDescription->m_bEnabled = entry.bEnabled;
+        pDescription->m_bGenerateName = entry.bGenerateName;
+        pDescription->m_ptrResource = entry.ptrResource;
+        if (CQKVCalendarResource* pResource = entry.ptrResource.GetInterface())
+        {
+            pResource->SetName(entry.strName);
+            pResource->SetDataProvider(entry.ptrData.GetInterface(), entry.bCloseData);
+            CDWordArray* pIDs = pResource->GetScheduleIDs();
+            pIDs->RemoveAll();
+            for (DWORD dwID : entry.scheduleIDs)
+                pIDs->Add(dwID);
+        }
+    }
+    m_strLastError = strErrors;
+    return strErrors.IsEmpty();
+}
+
+// ------------------------------------------------------------------------------------------------
 // The configuration file
 
 // Saves the providers' connection strings and the resources (name, enabled, name generation, provider and

@@ -4,14 +4,19 @@
 //
 // Whether the manager saves and closes a provider when it lets go of it (replaced, all removed, a
 // configuration loaded, the manager destroyed) travels with the provider in its custom properties.
+// A snapshot of the whole set-up lets an editor take its changes back.
 #pragma once
 
 #include "calendar/model/QKVCalendarPtrCollection.h"
 #include "calendar/model/QKVCalendarResources.h"
+#include "calendar/model/QKVCalendarSchedule.h"
 #include "calendar/providers/QKVCalendarData.h"
 
 #include <framework/CmdTarget.h>
 #include <framework/String.h>
+
+#include <utility>
+#include <vector>
 
 
 // Provider flags.
@@ -93,6 +98,40 @@ public:
     // saved: the configuration goes on naming a calendar that is away for now (a drive not there), and
     // its resources keep showing it once it is back.
     BOOL LoadConfiguration(LPCTSTR pszFile);
+
+    // What the manager holds at one moment: the providers and resource descriptions themselves, which
+    // providers were open and their schedules, and each description's settings and resource.
+    class CSnapshot
+    {
+    private:
+        friend class CQKVCalendarResourcesManager;
+        struct PROVIDER
+        {
+            CQKVSmartPtrInternalT<CQKVCalendarData> ptrData;   // empty for an empty entry
+            BOOL bOpen;
+            BOOL bHasSchedules;
+            std::vector<std::pair<CQKVSmartPtrInternalT<CQKVCalendarSchedule>, CString>> schedules;
+        };
+        struct RESOURCE
+        {
+            CQKVSmartPtrInternalT<CQKVCalendarResourceDescription> ptrDescription;
+            BOOL bEnabled, bGenerateName;
+            CQKVSmartPtrInternalT<CQKVCalendarResource> ptrResource;
+            CString strName;
+            CQKVSmartPtrInternalT<CQKVCalendarData> ptrData;
+            BOOL bCloseData;
+            std::vector<DWORD> scheduleIDs;
+        };
+        std::vector<PROVIDER> m_providers;
+        std::vector<RESOURCE> m_resources;
+    };
+    void TakeSnapshot(CSnapshot& snapshot) const;
+    // Puts the manager back as the snapshot has it, with the same provider objects, so that nothing a
+    // provider holds in memory is lost: providers added since are closed without saving, those let go of
+    // since are opened again, every provider's schedules are put back (and saved where they had changed,
+    // so that its store holds them too), and the lists and descriptions are as they were. FALSE when a provider could not be opened again or saved; the error
+    // text names each, and everything else is put back all the same.
+    BOOL RestoreSnapshot(const CSnapshot& snapshot);
 
 protected:
     // Saves an open provider whose flags say so; FALSE, with the error text kept, when that fails.
