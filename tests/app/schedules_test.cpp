@@ -499,7 +499,9 @@ TEST(AppSchedules, CancelPutsBackWhatWasThereWhenACalendarCannotBeSaved)
         AppRun::SetItemText(hDlg, idName, L"Guests");
         AppRun::Answer(hDlg, bAtQuestion ? IDOK : IDCANCEL);
         if (bAtQuestion)
+        {
             ASSERT_TRUE(app.AnswerBox(L"Memory Data Provider cannot save document", IDCANCEL));
+        }
         HWND hBox = app.WaitForBox(L"Not every calendar could be put back");
         ASSERT_TRUE(hBox) << app.ListBoxes();
         EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hBox)).find(Lower(strExt)));
