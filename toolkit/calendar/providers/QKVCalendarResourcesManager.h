@@ -129,8 +129,9 @@ public:
     // Puts the manager back as the snapshot has it, with the same provider objects, so that nothing a
     // provider holds in memory is lost: providers added since are closed without saving, those let go of
     // since are opened again, every provider's schedules are put back (and saved where they had changed,
-    // so that its store holds them too), and the lists and descriptions are as they were. FALSE when a provider could not be opened again or saved; the error
-    // text names each, and everything else is put back all the same.
+    // so that its store holds them too), and the lists and descriptions are as they were. FALSE when a
+    // provider could not be opened again or saved; the error text names each, and everything else is put
+    // back all the same.
     BOOL RestoreSnapshot(const CSnapshot& snapshot);
 
 protected:
