@@ -1,6 +1,7 @@
 #include "CalendarResourcesDlg.h"
 
 #include "DataProvidersOptions.h"
+#include "DunmarrowApp.h"
 #include "resource.h"
 
 #include "calendar/model/QKVCalendarResources.h"
@@ -89,7 +90,6 @@ CCalendarResourcesDlg::CCalendarResourcesDlg(CQKVCalendarResourcesManager* pMana
 
 CCalendarResourcesDlg::~CCalendarResourcesDlg()
 {
-    ReleaseSnapshot();
     if (s_pOpen == this)
         s_pOpen = NULL;
 }
@@ -122,7 +122,8 @@ BOOL CCalendarResourcesDlg::OnInitDialog()
     m_wndProviders.InsertColumn(2, _T("Data"), LVCFMT_LEFT, 280);
     ::SendMessage(m_wndProviders.m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 
-    TakeSnapshot();
+    if (m_pManager)
+        m_pManager->TakeSnapshot(m_snapshot);
     FillProviders();
     FillResources();
     m_wndResources.SetCurSel(-1);
@@ -151,79 +152,23 @@ void CCalendarResourcesDlg::OnCancel()
 
 void CCalendarResourcesDlg::Revert()
 {
-    if (m_bChanged)
-        RestoreSnapshot();
-    ReleaseSnapshot();
+    if (m_bChanged && m_pManager)
+    {
+        // The lists carry the manager's descriptions and providers: emptied before those change.
+        if (m_wndResources.GetSafeHwnd())
+            m_wndResources.ResetContent();
+        if (m_wndProviderCombo.GetSafeHwnd())
+            m_wndProviderCombo.ResetContent();
+        if (!m_pManager->RestoreSnapshot(m_snapshot))
+        {
+            CString strMessage;
+            strMessage.Format(_T("Not every calendar could be put back as it was:\n%s"),
+                              (LPCTSTR)m_pManager->GetLastErrorText());
+            AfxMessageBox(strMessage, MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    m_snapshot = CQKVCalendarResourcesManager::CSnapshot();
     DeleteCreatedFiles();
-}
-
-// --- what Cancel puts back ---
-
-void CCalendarResourcesDlg::TakeSnapshot()
-{
-    ReleaseSnapshot();
-    if (!m_pManager)
-        return;
-    TCHAR szDir[MAX_PATH] = {}, szFile[MAX_PATH] = {};
-    if (GetTempPath(MAX_PATH, szDir) && GetTempFileName(szDir, _T("dmr"), 0, szFile))
-    {
-        m_strSnapshotFile = szFile;
-        if (!m_pManager->SaveConfiguration(m_strSnapshotFile))
-        {
-            DeleteFile(m_strSnapshotFile);
-            m_strSnapshotFile.Empty();
-        }
-    }
-    for (int i = 0; i < m_pManager->GetDataProvidersCount(); i++)
-    {
-        CQKVCalendarData* pData = m_pManager->GetDataProvider(i);
-        CQKVCalendarSchedules* pSchedules = pData ? pData->GetSchedules() : NULL;
-        if (!pSchedules)
-            continue;
-        SCHEDULES_SNAPSHOT entry;
-        entry.pData = pData;
-        pData->InternalAddRef();
-        for (int j = 0; j < pSchedules->GetCount(); j++)
-            if (CQKVCalendarSchedule* pSchedule = pSchedules->GetAt(j))
-                entry.schedules.push_back(std::make_pair(pSchedule->GetID(), pSchedule->GetName()));
-        m_snapshot.push_back(entry);
-    }
-}
-
-void CCalendarResourcesDlg::RestoreSnapshot()
-{
-    // The schedules first: the providers that stay open save them when the configuration is reloaded.
-    for (SCHEDULES_SNAPSHOT& entry : m_snapshot)
-    {
-        // A provider removed meanwhile was saved and closed: its file takes the schedules back.
-        BOOL bReopened = !entry.pData->IsOpen() && entry.pData->Open();
-        CQKVCalendarSchedules* pSchedules = entry.pData->GetSchedules();
-        if (!pSchedules)
-            continue;
-        pSchedules->RemoveAll();
-        for (const auto& schedule : entry.schedules)
-            pSchedules->Add(new CQKVCalendarSchedule(schedule.first, schedule.second), FALSE);
-        if (bReopened)
-        {
-            entry.pData->Save();
-            entry.pData->Close();
-        }
-    }
-    // The resources and descriptions in the lists are the manager's: empty the lists before it lets go.
-    m_wndResources.ResetContent();
-    m_wndProviderCombo.ResetContent();
-    if (!m_strSnapshotFile.IsEmpty())
-        m_pManager->LoadConfiguration(m_strSnapshotFile);
-}
-
-void CCalendarResourcesDlg::ReleaseSnapshot()
-{
-    for (SCHEDULES_SNAPSHOT& entry : m_snapshot)
-        entry.pData->InternalRelease();
-    m_snapshot.clear();
-    if (!m_strSnapshotFile.IsEmpty())
-        DeleteFile(m_strSnapshotFile);
-    m_strSnapshotFile.Empty();
 }
 
 // The files that providers added or changed by the dialog created; the manager as it was uses none of them.
@@ -317,31 +262,56 @@ void CCalendarResourcesDlg::OnChangeProvider()
 
 void CCalendarResourcesDlg::InstallProvider(int nIndex, const CString& strConnection)
 {
+    // The provider in place writes its edits before it goes.
+    CQKVSmartPtrInternalT<CQKVCalendarData> ptrOld(m_pManager->GetDataProvider(nIndex), TRUE);
+    if (ptrOld && !SaveBeforeLettingGo(ptrOld, _T("Replace it without saving?")))
+        return;
     m_bChanged = TRUE;
     CString strFile = CQKVCalendarData::GetDataSourceFromConnectionString(strConnection);
     BOOL bNewFile = !strFile.IsEmpty() && GetFileAttributes(strFile) == INVALID_FILE_ATTRIBUTES;
-    CQKVCalendarData* pOld = m_pManager->GetDataProvider(nIndex);
-    if (pOld)
-        pOld->InternalAddRef();
     // The new provider is saved and closed like the others, so its edits are not lost.
-    if (nIndex < 0)
-        m_pManager->AddDataProvider(strConnection, kProviderFlags);
-    else
-        m_pManager->SetDataProvider(nIndex, strConnection, kProviderFlags);
+    const BOOL bInstalled = nIndex < 0 ? m_pManager->AddDataProvider(strConnection, kProviderFlags)
+                                       : m_pManager->SetDataProvider(nIndex, strConnection, kProviderFlags);
     if (bNewFile && GetFileAttributes(strFile) != INVALID_FILE_ATTRIBUTES)
         m_createdFiles.push_back(strFile);
+    if (!bInstalled)
+    {
+        CString strMessage;
+        strMessage.Format(_T("The calendar '%s' could not be opened or created:\n%s\n\n%s"),
+                          (LPCTSTR)(strFile.IsEmpty() ? strConnection : strFile),
+                          (LPCTSTR)m_pManager->GetLastErrorText(),
+                          nIndex < 0 ? _T("It is not added.") : _T("The calendar in its place stays."));
+        AfxMessageBox(strMessage, MB_OK | MB_ICONEXCLAMATION);
+        FillProviders();
+        return;
+    }
     // The resources that showed the replaced provider show the new one: the old one is closed and no longer
     // the manager's, so the saved configuration could not name it.
     CQKVCalendarData* pNew = m_pManager->GetDataProvider(nIndex);
-    for (int i = 0; pOld && pNew && i < m_pManager->GetResourcesCount(); i++)
+    for (int i = 0; ptrOld && pNew && i < m_pManager->GetResourcesCount(); i++)
     {
         CQKVCalendarResource* pResource = ResourceOf(m_pManager->GetResource(i));
-        if (pResource && pResource->GetDataProvider() == pOld)
+        if (pResource && pResource->GetDataProvider() == ptrOld)
             pResource->SetDataProvider(pNew, FALSE);
     }
-    if (pOld)
-        pOld->InternalRelease();
     FillProviders();
+}
+
+BOOL CCalendarResourcesDlg::SaveBeforeLettingGo(CQKVCalendarData* pData, LPCTSTR lpszQuestion)
+{
+    if (!pData->IsOpen() || pData->Save())
+        return TRUE;
+    CString strMessage;
+    strMessage.Format(_T("The calendar '%s' could not be saved:\n%s\n\n%s Its changes since it was last saved ")
+                      _T("will be lost."),
+                      (LPCTSTR)GetProviderStoreName(pData),
+                      (LPCTSTR)GetProviderErrorText(pData, _T("The data provider cannot save its data.")),
+                      lpszQuestion);
+    if (AfxMessageBox(strMessage, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return FALSE;
+    m_bChanged = TRUE;
+    pData->Close();
+    return TRUE;
 }
 
 void CCalendarResourcesDlg::OnRemoveProvider()
@@ -349,16 +319,10 @@ void CCalendarResourcesDlg::OnRemoveProvider()
     int nIndex = GetFocusedProvider();
     if (!m_pManager || nIndex < 0)
         return;
-    // Removing closes the provider without its flags: write its edits first, and keep it when that fails.
+    // Removing closes the provider without its flags: its edits are written first.
     CQKVCalendarData* pData = m_pManager->GetDataProvider(nIndex);
-    if (pData && pData->IsOpen() && !pData->Save())
-    {
-        CString strMessage;
-        strMessage.Format(_T("The data provider cannot save its data:\n%s\nIt stays in the list."),
-                          (LPCTSTR)pData->GetDataSource());
-        AfxMessageBox(strMessage, MB_OK | MB_ICONEXCLAMATION);
+    if (pData && !SaveBeforeLettingGo(pData, _T("Remove it without saving?")))
         return;
-    }
     m_bChanged = TRUE;
     m_pManager->RemoveDataProvider(nIndex);
     FillProviders();

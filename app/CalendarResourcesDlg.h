@@ -3,9 +3,12 @@
 // the schedules of the selected resource's provider.
 //
 // Edits reach the manager and the providers at once; Cancel puts back what the dialog changed: the
-// schedules of the providers it started with, the manager's providers and resources as they were, and no
-// file that a provider it added made.
+// schedules of the providers it started with, the manager's providers and resources as they were (the same
+// objects, with what they hold in memory), and no file that a provider it added made. A provider that does
+// not open is not listed, and one that cannot be saved is let go of only when the user says so.
 #pragma once
+
+#include "calendar/providers/QKVCalendarResourcesManager.h"
 
 #include <framework/Controls.h>
 #include <framework/Dialog.h>
@@ -13,11 +16,6 @@
 #include <vector>
 
 class CCalendarResourcesDlg;
-class CQKVCalendarData;
-class CQKVCalendarResource;
-class CQKVCalendarResourceDescription;
-class CQKVCalendarSchedules;
-class CQKVCalendarResourcesManager;
 
 // A check list box that tells its dialog whenever a check may have changed; a forced state keeps every
 // item at that check while it is set.
@@ -51,7 +49,8 @@ public:
     void OnSchedulesChanged();
     // The dialog changed the manager, its resources or its providers.
     BOOL HasChanged() const { return m_bChanged; }
-    // What Cancel does, also after OK: the manager, its providers' schedules and files as they were.
+    // What Cancel does, also after OK: the manager, its providers' schedules and files as they were. A
+    // provider that cannot be opened again or saved is named to the user; the rest is put back all the same.
     void Revert();
 
     CListCtrl m_wndProviders;
@@ -99,23 +98,17 @@ protected:
     // The schedules of the selected resource's provider; NULL without them.
     CQKVCalendarSchedules* GetSelectedSchedules() const;
     void MoveResource(int nDelta);
-    // Adds (index -1) or replaces a provider made from the connection string.
+    // Adds (index -1) or replaces a provider made from the connection string; one that does not open or
+    // cannot be created is named to the user with the reason, and not listed.
     void InstallProvider(int nIndex, const CString& strConnection);
+    // Saves an open provider before the dialog lets go of it. When that fails the user is told which and
+    // why, and may let it go unsaved (it is closed) or keep it: FALSE.
+    BOOL SaveBeforeLettingGo(CQKVCalendarData* pData, LPCTSTR lpszQuestion);
 
 private:
-    // What Cancel puts back: the manager's configuration as a file and each provider's schedules.
-    struct SCHEDULES_SNAPSHOT
-    {
-        CQKVCalendarData* pData;   // one reference
-        std::vector<std::pair<UINT, CString>> schedules;
-    };
-    void TakeSnapshot();
-    void RestoreSnapshot();
-    void ReleaseSnapshot();
     void DeleteCreatedFiles();
 
-    CString m_strSnapshotFile;
-    std::vector<SCHEDULES_SNAPSHOT> m_snapshot;
+    CQKVCalendarResourcesManager::CSnapshot m_snapshot;   // what Cancel puts back
     std::vector<CString> m_createdFiles;
     BOOL m_bChanged;
     static CCalendarResourcesDlg* s_pOpen;

@@ -10,6 +10,7 @@
 #include "resource.h"
 
 #include "calendar/model/QKVCalendarCustomProperties.h"
+#include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "calendar/providers/QKVCalendarResourcesManager.h"
 #include "common/QKVWinThemeWrapper.h"
 
@@ -42,6 +43,21 @@ BOOL AFXAPI FileExists(LPCTSTR lpszPath)
 {
     DWORD dwAttributes = GetFileAttributes(lpszPath);
     return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CString AFXAPI GetProviderStoreName(CQKVCalendarData* pData)
+{
+    if (!pData)
+        return CString();
+    CString strName = pData->GetDataSource();
+    return strName.IsEmpty() ? pData->GetConnectionString() : strName;
+}
+
+CString AFXAPI GetProviderErrorText(CQKVCalendarData* pData, LPCTSTR lpszFallback)
+{
+    CQKVCalendarMemoryDataProvider* pMemory = DYNAMIC_DOWNCAST(CQKVCalendarMemoryDataProvider, pData);
+    CString strText = pMemory ? pMemory->GetLastErrorText() : CString();
+    return strText.IsEmpty() ? CString(lpszFallback) : strText;
 }
 
 namespace

@@ -63,5 +63,9 @@ private:
 
 // TRUE when the path names an existing file (a folder does not count).
 BOOL AFXAPI FileExists(LPCTSTR lpszPath);
+// The store of a provider as messages name it: its data source, or its connection string without one.
+CString AFXAPI GetProviderStoreName(CQKVCalendarData* pData);
+// Why the provider's last open, create or save failed, in its own words; the fallback when it keeps none.
+CString AFXAPI GetProviderErrorText(CQKVCalendarData* pData, LPCTSTR lpszFallback);
 
 inline CDunmarrowApp* GetDunmarrowApp() { return static_cast<CDunmarrowApp*>(AfxGetApp()); }

@@ -203,7 +203,7 @@ BOOL CDunmarrowDoc::SettleChanges(BOOL bRecordFile)
     return TRUE;
 }
 
-BOOL CDunmarrowDoc::SaveProvidersOrAsk(BOOL bWithManager)
+BOOL CDunmarrowDoc::SaveProvidersOrAsk(BOOL bWithManager, BOOL bMayLeaveUnsaved)
 {
     // A provider that never opened holds nothing of its store: saving it could only overwrite the store.
     // One kept only in memory has no store; SaveModified offers it a file.
@@ -225,12 +225,12 @@ BOOL CDunmarrowDoc::SaveProvidersOrAsk(BOOL bWithManager)
         add(pManager->GetDataProvider(i));
 
     for (CQKVCalendarData* pData : providers)
-        if (!SaveProviderOrAsk(pData))
+        if (!SaveProviderOrAsk(pData, bMayLeaveUnsaved))
             return FALSE;
     return TRUE;
 }
 
-BOOL CDunmarrowDoc::SaveProviderOrAsk(CQKVCalendarData* pData)
+BOOL CDunmarrowDoc::SaveProviderOrAsk(CQKVCalendarData* pData, BOOL bMayLeaveUnsaved)
 {
     for (;;)
     {
@@ -244,7 +244,20 @@ BOOL CDunmarrowDoc::SaveProviderOrAsk(CQKVCalendarData* pData)
         CString strError = ProviderError(pData);
         if (!strError.IsEmpty())
             strText += _T("\n") + strError;
-        if (AfxMessageBox(strText, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+        if (!bMayLeaveUnsaved)
+        {
+            if (AfxMessageBox(strText, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+                return FALSE;
+            continue;
+        }
+        // A store that cannot be written (its folder gone, the file read-only) must not keep the user from
+        // closing the program: nothing saves this one later once the answer is Continue.
+        strText += _T("\n\nTry Again to save it once more, Continue to close without saving it (its changes ")
+                   _T("since it was last saved will be lost), or Cancel to stay.");
+        const int nAnswer = AfxMessageBox(strText, MB_CANCELTRYCONTINUE | MB_ICONEXCLAMATION);
+        if (nAnswer == IDCONTINUE)
+            return TRUE;
+        if (nAnswer != IDTRYAGAIN)
             return FALSE;
     }
 }
@@ -502,7 +515,7 @@ BOOL CDunmarrowDoc::CanCloseFrame(CFrameWnd* pFrame)
         return TRUE;
     // A save that fails lets the user stay (and try Save As) instead of losing the calendar; every store
     // is written here, while the user can still be told, and not again once the frame is gone.
-    if (!SaveProvidersOrAsk(TRUE))
+    if (!SaveProvidersOrAsk(TRUE, TRUE))
         return FALSE;
     m_bSavedForClose = TRUE;
     GetDunmarrowApp()->KeepManagerFromSavingAtExit();

@@ -41,8 +41,9 @@ public:
     BOOL SettleChanges(BOOL bRecordFile);
     // Saves every open provider with a store that the control shows (its own and its resources'), with
     // bWithManager also those of the application's resources manager; a failure names the provider and
-    // its error and offers to try again. FALSE when the user chose to stay (not all were saved).
-    BOOL SaveProvidersOrAsk(BOOL bWithManager);
+    // its error and offers to try again, and with bMayLeaveUnsaved (the program closing) to go on without
+    // saving that one. FALSE when the user chose to stay.
+    BOOL SaveProvidersOrAsk(BOOL bWithManager, BOOL bMayLeaveUnsaved = FALSE);
     // Makes the file the document's: its path (and recent-file entry) and the title.
     void SetDocumentFile(LPCTSTR lpszPath);
     // The calendar's events changed: a calendar without a file now holds what only a save can keep.
@@ -58,9 +59,9 @@ protected:
     // Leaves the current provider and installs one for the string; the new provider, or NULL without a
     // control, without a provider, or when the user kept the current one after a failed save.
     CQKVCalendarData* ReplaceProvider(LPCTSTR lpszConnectionString);
-    // Saves the provider; on failure names it and its error and offers to try again. FALSE when the user
-    // chose to stay.
-    BOOL SaveProviderOrAsk(CQKVCalendarData* pData);
+    // Saves the provider; on failure names it and its error and offers to try again (or, with
+    // bMayLeaveUnsaved, to go on without saving it). FALSE when the user chose to stay.
+    BOOL SaveProviderOrAsk(CQKVCalendarData* pData, BOOL bMayLeaveUnsaved);
     // An empty memory provider without file, after a store could not be opened or created; the document
     // names no file any more.
     void InstallFallbackProvider();

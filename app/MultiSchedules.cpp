@@ -65,6 +65,15 @@ void ReportUnreadableSample(LPCTSTR lpszFile)
     strText.Format(_T("The events data file is empty or corrupted: \n'%s'\nIt is left as it is."), lpszFile);
     AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
 }
+
+// A sample file that could not be made (a folder that cannot be written): the calendar stays as it was,
+// rather than showing a calendar that could never be saved.
+void ReportUncreatableSample(LPCTSTR lpszFile, const CString& strReason)
+{
+    CString strText;
+    strText.Format(_T("The sample file could not be created:\n'%s'\n%s"), lpszFile, (LPCTSTR)strReason);
+    AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+}
 }   // namespace
 
 // The "multiple schedules (simple)" sample: a calendar file beside the program with two people's schedules,
@@ -83,7 +92,14 @@ void CDunmarrowApp::OnLoadMultiSchedulesSimple()
     if (!pData)
         return;
     if (!FileExists(strFile))
-        pData->Create();
+    {
+        if (!pData->Create())
+        {
+            ReportUncreatableSample(strFile, GetProviderErrorText(pData, _T("The file could not be written.")));
+            pData->InternalRelease();
+            return;
+        }
+    }
     else if (!pData->Open())
     {
         ReportUnreadableSample(strFile);
@@ -134,7 +150,7 @@ void CDunmarrowApp::OnLoadMultiSchedulesSimple()
 // shown through the resources manager as two people and the two rooms together in one column. Running
 // it again reuses the provider and resources rather than adding more (two providers on one file would
 // both save at exit, the stale one last); a sample file that exists but cannot be read is reported and
-// left alone.
+// left alone, and one that cannot be created is reported (the calendar stays as it was).
 void CDunmarrowApp::OnLoadMultiSchedulesExtended()
 {
     CDunmarrowView* pView = GetDunmarrowView();
@@ -152,16 +168,16 @@ void CDunmarrowApp::OnLoadMultiSchedulesExtended()
     if (!pManager->FindDataProvider(strConnection, &nProvider))
     {
         const BOOL bExists = FileExists(strFile);
-        pManager->AddDataProvider(strConnection, (bExists ? 0 : qkvCalendarDPF_CreateIfNotExists) |
-                                                     qkvCalendarDPF_SaveOnDestroy | qkvCalendarDPF_CloseOnDestroy);
-        pManager->FindDataProvider(strConnection, &nProvider);
-        CQKVCalendarData* pAdded = pManager->GetDataProvider(nProvider);
-        if (bExists && pAdded && !pAdded->IsOpen())
+        if (!pManager->AddDataProvider(strConnection, (bExists ? 0 : qkvCalendarDPF_CreateIfNotExists) |
+                                                          qkvCalendarDPF_SaveOnDestroy | qkvCalendarDPF_CloseOnDestroy))
         {
-            pManager->RemoveDataProvider(nProvider);
-            ReportUnreadableSample(strFile);
+            if (bExists)
+                ReportUnreadableSample(strFile);
+            else
+                ReportUncreatableSample(strFile, pManager->GetLastErrorText());
             return;
         }
+        pManager->FindDataProvider(strConnection, &nProvider);
     }
     CQKVCalendarData* pData = pManager->GetDataProvider(nProvider);
     CQKVCalendarSchedules* pSchedules = pData ? pData->GetSchedules() : NULL;

@@ -414,10 +414,12 @@ CFuzzBytes Describe(CQKVCalendarResourcesManager* pManager)
 
 void ResourcesSeeds(std::vector<CFuzzBytes>& rSeeds)
 {
-    // A calendar that opens; the missing one stays closed (a load never creates a calendar).
+    // A calendar that opens, and one that is gone once the configuration is written: a load keeps that
+    // one closed (it never creates a calendar). The manager keeps only calendars that open, so the second
+    // is there while it is added.
     const std::wstring& strCalendar = FuzzTempPath(2, L".xml");
     const std::wstring& strMissing = FuzzTempPath(3, L".xml");
-    DeleteFileW(strMissing.c_str());
+    const CString strMissingConnection = CString(_T("Data Source='")) + strMissing.c_str() + _T("';");
     {
         CProviderPtr ptrCalendar(new CQKVCalendarMemoryDataProvider());
         ptrCalendar->SetConnectionString(Connection(true, strCalendar));
@@ -427,9 +429,12 @@ void ResourcesSeeds(std::vector<CFuzzBytes>& rSeeds)
     const std::wstring& strConfig = FuzzTempPath(1, L".xml");
     for (int nKind = 0; nKind < 2; nKind++)
     {
+        CQKVSmartPtrInternalT<CQKVCalendarData> ptrMissing(CreateDataProviderFromConnectionString(strMissingConnection));
+        ptrMissing->Create();
+        ptrMissing->Close();
         CManagerPtr ptrManager(new CQKVCalendarResourcesManager());
         ptrManager->AddDataProvider(Connection(true, strCalendar), 0x30);
-        ptrManager->AddDataProvider(CString(_T("Data Source='")) + strMissing.c_str() + _T("';"), 0x30);
+        ptrManager->AddDataProvider(strMissingConnection, 0x20);   // closed, never saved, when let go of
         ptrManager->AddDataProvider(_T("Provider=Custom;"), 0x30);
         // After the calendar opened: it sets the exchange locale it was written with.
         CQKVPropExchange::SetExchangeLocale(nKind == 1 ? 1031 : -1);
@@ -447,6 +452,7 @@ void ResourcesSeeds(std::vector<CFuzzBytes>& rSeeds)
         }
         DeleteFileW(strConfig.c_str());
         ptrManager->SaveConfiguration(strConfig.c_str());
+        DeleteFileW(strMissing.c_str());
         CFuzzBytes bytes;
         FuzzReadFile(strConfig, bytes);
         rSeeds.push_back(bytes);

@@ -132,7 +132,7 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     EXPECT_EQ(ProviderTitle(L"Memory Data Provider", strFile), app.Title());
 
     // Saving at close fails while another program holds the file: the box names the provider and its file
-    // and offers to try again; Cancel stays, Retry once the file is free saves and closes.
+    // and offers to try again; Cancel stays, Try Again once the file is free saves and closes.
     HANDLE hHeld = CreateFileW(strFile.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
     PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
@@ -146,7 +146,7 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
     ASSERT_TRUE(hFailed);
     CloseHandle(hHeld);
-    AppRun::Answer(hFailed, IDRETRY);
+    AppRun::Answer(hFailed, IDTRYAGAIN);
     EXPECT_TRUE(app.WaitForExit());
     EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strFile).find("<Calendar"));
     // Opened and saved again, the file declares what it was created with.

@@ -249,7 +249,7 @@ TEST(AppReplace, NewLeavesTheManagersProviderOpen)
 }
 
 // Exit saves the resources manager's providers while the user can still be told (DS-4): one the calendar
-// no longer shows and that cannot be written offers Retry and Cancel; Cancel keeps the program running.
+// no longer shows and that cannot be written offers Try Again and Cancel; Cancel keeps the program running.
 TEST(AppReplace, ExitSavesTheManagersProvidersOrStays)
 {
     AppRun app(L"exit-manager");
@@ -276,7 +276,7 @@ TEST(AppReplace, ExitSavesTheManagersProvidersOrStays)
     hFailed = app.WaitForBox(kCannotSave);
     ASSERT_TRUE(hFailed) << app.ListBoxes();
     held.Release();
-    AppRun::Answer(hFailed, IDRETRY);
+    AppRun::Answer(hFailed, IDTRYAGAIN);
     EXPECT_TRUE(app.WaitForExit());
     EXPECT_TRUE(FileHolds(strExtended, "Room booking"));
 }

@@ -4,6 +4,9 @@
 // Cancel putting back what it changed, and OK installing the enabled resources.
 #include "app_harness.h"
 
+#include <algorithm>
+#include <utility>
+
 using namespace dm_app;
 
 namespace
@@ -357,4 +360,173 @@ TEST(AppSchedules, ConfigurationProvidersAndSchedules)
     EXPECT_TRUE(FileHolds(strChanged, "Tenants"));
     EXPECT_TRUE(FileHolds(strExt, "Henrietta"));
     EXPECT_FALSE(FileHolds(strExt, "Conference Room N2"));
+}
+
+// A sample file that cannot be made (a folder stands where its save is written) is named to the user with
+// the reason, and the calendar stays as it was: nothing is shown that could never be saved, and the
+// program closes without a word.
+TEST(AppSchedules, ASampleFileThatCannotBeMadeIsReportedAndTheProgramCloses)
+{
+    for (const auto& sample : {std::make_pair(idSimple, L"CalendarMultipleSchedulesSample.qkv_cal"),
+                               std::make_pair(idExtended, L"CalendarMultipleSchedulesExt.qkv_cal")})
+    {
+        SCOPED_TRACE(sample.first);
+        AppRun app(L"schedules-unmade");
+        const std::wstring strFile = app.Path(sample.second);
+        ASSERT_TRUE(CreateDirectoryW((strFile + L".saving").c_str(), NULL));
+        ASSERT_TRUE(app.StartWithSampleEvents());
+        app.PostCommand(sample.first);
+        HWND hBox = app.WaitForBox(L"The sample file could not be created");
+        ASSERT_TRUE(hBox) << app.ListBoxes();
+        EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hBox)).find(Lower(strFile)));
+        AppRun::Answer(hBox, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hBox); }));
+        EXPECT_EQ(8, app.Query(qEventCount));
+        EXPECT_EQ(ProviderTitle(L"Memory Data Provider", L""), app.Title());
+        EXPECT_EQ(sample.first == idExtended ? 0 : -1, app.Query(qManagerCounts));
+        EXPECT_TRUE(app.Close()) << app.ListBoxes();
+        EXPECT_FALSE(FileExists(strFile));
+    }
+}
+
+// The configuration lists only calendars that open: a file in a folder that is not there, or a damaged
+// one, is named with the reason and not added, and a change to one leaves the calendar in place. A calendar
+// added there whose folder went since cannot be saved; the user may remove it without saving.
+TEST(AppSchedules, ConfigurationListsOnlyCalendarsThatOpen)
+{
+    AppRun app(L"schedules-unopened");
+    ASSERT_TRUE(app.StartEmpty());
+    app.Command(idExtended);
+    ASSERT_EQ(103, app.Query(qManagerCounts));
+    const std::wstring strExt = app.Path(L"CalendarMultipleSchedulesExt.qkv_cal");
+    const std::wstring strDamaged = app.Path(L"damaged.qkv_cal"), strNowhere = app.Path(L"nofolder\\cal.qkv_cal");
+    const std::string strGarbage = "no calendar\x01\x02";
+    ASSERT_TRUE(dm_test::WriteWholeFile(strDamaged, strGarbage));
+    const std::wstring strExtOnly = L"providers\n0|XML/Bin|" + Lower(strExt) + L"|";
+
+    app.PostCommand(idConfig);
+    HWND hDlg = app.WaitForBox(L"Calendar data resources");
+    ASSERT_TRUE(hDlg) << app.ListBoxes();
+    auto providers = [&]() { return Part(DialogState(app), L"providers", L"resources"); };
+    auto providerCount = [&]() {
+        const std::wstring strList = providers();
+        return std::count(strList.begin(), strList.end(), L'\n') - 1;
+    };
+    const struct
+    {
+        int nButton;
+        std::wstring strFile;
+        const wchar_t* lpszOutcome;
+    } attempts[] = {
+        {idAddProvider, strNowhere, L"It is not added."},
+        {idAddProvider, strDamaged, L"It is not added."},
+        {idChangeProvider, strNowhere, L"The calendar in its place stays."},
+    };
+    for (const auto& attempt : attempts)
+    {
+        SCOPED_TRACE(std::string(attempt.strFile.begin(), attempt.strFile.end()));
+        FocusProvider(hDlg, false);
+        ASSERT_TRUE(ChooseMemoryFile(app, hDlg, attempt.nButton, attempt.strFile, IDOK));
+        HWND hBox = app.WaitForBox(L"could not be opened or created");
+        ASSERT_TRUE(hBox) << app.ListBoxes();
+        const std::wstring strText = Lower(AppRun::BoxText(hBox));
+        EXPECT_NE(std::wstring::npos, strText.find(Lower(attempt.strFile))) << app.ListBoxes();
+        EXPECT_NE(std::wstring::npos, strText.find(Lower(attempt.lpszOutcome))) << app.ListBoxes();
+        AppRun::Answer(hBox, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hBox); }));
+        EXPECT_EQ(0u, providers().rfind(strExtOnly, 0)) << providers();
+        EXPECT_EQ(1, providerCount());
+    }
+    EXPECT_EQ(strGarbage, dm_test::ReadWholeFile(strDamaged));
+    EXPECT_FALSE(FileExists(strNowhere));
+
+    // A calendar added in a folder, given a schedule, and the folder removed: it cannot be saved, and
+    // Remove asks; No keeps it listed, Yes lets it go unsaved.
+    const std::wstring strFolder = app.Path(L"sub"), strAdded = strFolder + L"\\added.qkv_cal";
+    ASSERT_TRUE(CreateDirectoryW(strFolder.c_str(), NULL));
+    ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDOK));
+    Press(hDlg, idAddResource);
+    SelectComboItem(hDlg, idProvider, 1);
+    AppRun::SetItemText(hDlg, idScheduleName, L"Lodgers");
+    Press(hDlg, idAddSchedule);
+    ASSERT_TRUE(DeleteFileW(strAdded.c_str()) && RemoveDirectoryW(strFolder.c_str()));
+    for (int nAnswer : {IDNO, IDYES})
+    {
+        FocusProvider(hDlg, true);
+        AppRun::Answer(hDlg, idRemoveProvider);
+        HWND hBox = app.WaitForBox(L"Remove it without saving?");
+        ASSERT_TRUE(hBox) << app.ListBoxes();
+        EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hBox)).find(Lower(strAdded)));
+        AppRun::Answer(hBox, nAnswer);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hBox); }));
+        EXPECT_EQ(nAnswer == IDNO ? 2 : 1, providerCount()) << providers();
+    }
+    AppRun::Answer(hDlg, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }));
+    EXPECT_EQ(103, app.Query(qManagerCounts));
+    EXPECT_EQ(L"Harriet|1\nMaelle|2\nRooms|3,4\n", Resources(app));
+    EXPECT_TRUE(app.Close()) << app.ListBoxes();
+    EXPECT_FALSE(FileExists(strAdded));
+}
+
+// While the calendar's file cannot be written, Cancel in the configuration and Cancel at the question that
+// follows its OK still put back what was there, the calendar's unsaved event included, and say which file
+// could not be written back. At exit the user may stay, or close without saving it.
+TEST(AppSchedules, CancelPutsBackWhatWasThereWhenACalendarCannotBeSaved)
+{
+    AppRun app(L"schedules-held");
+    ASSERT_TRUE(app.StartEmpty());
+    app.Command(idExtended);
+    ASSERT_EQ(103, app.Query(qManagerCounts));
+    ASSERT_TRUE(app.AddEvent(L"Room booking"));
+    const std::wstring strExt = app.Path(L"CalendarMultipleSchedulesExt.qkv_cal");
+    const std::wstring strAdded = app.Path(L"added.qkv_cal");
+    const std::string before = dm_test::ReadWholeFile(strExt);
+    HANDLE hHeld = CreateFileW(strExt.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+
+    for (bool bAtQuestion : {false, true})
+    {
+        SCOPED_TRACE(bAtQuestion ? "Cancel at the question after OK" : "Cancel in the dialog");
+        app.PostCommand(idConfig);
+        HWND hDlg = app.WaitForBox(L"Calendar data resources");
+        ASSERT_TRUE(hDlg) << app.ListBoxes();
+        ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDOK));
+        EXPECT_TRUE(WaitUntil([&] { return FileExists(strAdded); }));
+        SelectListItem(hDlg, idResources, 0, LBN_SELCHANGE);
+        AppRun::SetItemText(hDlg, idScheduleName, L"Visitors");
+        Press(hDlg, idAddSchedule);
+        AppRun::SetItemText(hDlg, idName, L"Guests");
+        AppRun::Answer(hDlg, bAtQuestion ? IDOK : IDCANCEL);
+        if (bAtQuestion)
+        {
+            ASSERT_TRUE(app.AnswerBox(L"Memory Data Provider cannot save document", IDCANCEL));
+        }
+        HWND hBox = app.WaitForBox(L"Not every calendar could be put back");
+        ASSERT_TRUE(hBox) << app.ListBoxes();
+        EXPECT_NE(std::wstring::npos, Lower(AppRun::BoxText(hBox)).find(Lower(strExt)));
+        AppRun::Answer(hBox, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg) && !IsWindow(hBox); }));
+        EXPECT_EQ(103, app.Query(qManagerCounts));
+        EXPECT_EQ(L"Harriet|1\nMaelle|2\nRooms|3,4\n", Resources(app));
+        EXPECT_FALSE(FileExists(strAdded));
+        EXPECT_TRUE(app.HasSubject(L"Room booking"));
+    }
+
+    // Exit: the file is named; Cancel stays, Continue closes without saving it.
+    PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+    HWND hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
+    ASSERT_TRUE(hFailed) << app.ListBoxes();
+    const std::wstring strText = Lower(AppRun::BoxText(hFailed));
+    EXPECT_NE(std::wstring::npos, strText.find(Lower(strExt)));
+    EXPECT_NE(std::wstring::npos, strText.find(L"continue to close without saving it"));
+    AppRun::Answer(hFailed, IDCANCEL);
+    EXPECT_FALSE(app.WaitForExit(1500));
+    PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+    hFailed = app.WaitForBox(L"Memory Data Provider cannot save document");
+    ASSERT_TRUE(hFailed) << app.ListBoxes();
+    AppRun::Answer(hFailed, IDCONTINUE);
+    EXPECT_TRUE(app.WaitForExit()) << app.ListBoxes();
+    CloseHandle(hHeld);
+    EXPECT_EQ(before, dm_test::ReadWholeFile(strExt));
 }

@@ -834,10 +834,12 @@ TEST_P(CalendarFile, FailedSaveLeavesTheOldFileIntact)
         EXPECT_EQ(FilesBesideTheCalendar(), ListDir());
     }
 
-    // A target that cannot be written at all: failure with a reason, not success.
+    // A target that cannot be written at all: failure with a reason, not success, and no calendar left
+    // open to be edited and then saved in vain.
     CProviderPtr ptrWriter = NewProvider(Connection(m_strDir + _T("missing\\sub\\cal.file")));
     EXPECT_FALSE(ptrWriter->Create());
     EXPECT_FALSE(ptrWriter->GetLastErrorText().IsEmpty());
+    EXPECT_FALSE(ptrWriter->IsOpen());
 }
 
 // A save whose process ends after "<name>.saving" is written and before it takes the calendar's place:

@@ -161,7 +161,7 @@ TEST_F(ResourcesManager, ProvidersOpenOrAreCreatedAndAreSavedAndClosedAsTheirFla
         long nSave, nClose;
     } cases[] = {
         {_T("existing.xml"), 0x00, TRUE, TRUE, 0, 0},
-        {_T("missing.xml"), 0x30, FALSE, FALSE, 1, 1},   // stays in the list, closed, not created
+        {_T("missing.xml"), 0x30, FALSE, FALSE, 1, 1},   // not created, and no entry
         {_T("created.xml"), 0x01, TRUE, TRUE, 0, 0},
         {_T("save.xml"), 0x11, TRUE, TRUE, 1, 0},
         {_T("close.xml"), 0x21, TRUE, TRUE, 0, 1},
@@ -171,7 +171,12 @@ TEST_F(ResourcesManager, ProvidersOpenOrAreCreatedAndAreSavedAndClosedAsTheirFla
     {
         int nIndex = m_ptrManager->GetDataProvidersCount();
         EXPECT_EQ(c.bResult, m_ptrManager->AddDataProvider(Connection(c.pszFile), c.nFlags)) << c.pszFile;
-        ASSERT_EQ(nIndex + 1, m_ptrManager->GetDataProvidersCount());
+        ASSERT_EQ(nIndex + (c.bResult ? 1 : 0), m_ptrManager->GetDataProvidersCount());
+        if (!c.bResult)
+        {
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributes(Path(c.pszFile))) << c.pszFile;
+            continue;
+        }
         CQKVCalendarData* pProvider = m_ptrManager->GetDataProvider(nIndex);
         EXPECT_EQ(c.bOpen, pProvider->IsOpen()) << c.pszFile;
         EXPECT_EQ(c.nSave, FlagProperty(pProvider, QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY)) << c.pszFile;
@@ -180,44 +185,42 @@ TEST_F(ResourcesManager, ProvidersOpenOrAreCreatedAndAreSavedAndClosedAsTheirFla
     }
     // No provider can be made: no entry.
     EXPECT_FALSE(m_ptrManager->AddDataProvider(NULL, 0));
-    EXPECT_FALSE(m_ptrManager->SetDataProvider(6, Connection(_T("x.xml")), 0));
-    ASSERT_EQ(6, m_ptrManager->GetDataProvidersCount());
+    EXPECT_FALSE(m_ptrManager->SetDataProvider(5, Connection(_T("x.xml")), 0));
+    ASSERT_EQ(5, m_ptrManager->GetDataProvidersCount());
     int nIndex = -1;
-    EXPECT_EQ(m_ptrManager->GetDataProvider(3), m_ptrManager->FindDataProvider(Connection(_T("SAVE.XML")), &nIndex));
-    EXPECT_EQ(3, nIndex);
+    EXPECT_EQ(m_ptrManager->GetDataProvider(2), m_ptrManager->FindDataProvider(Connection(_T("SAVE.XML")), &nIndex));
+    EXPECT_EQ(2, nIndex);
     EXPECT_EQ(NULL, m_ptrManager->FindDataProvider(Connection(_T("other.xml")), &nIndex));
     EXPECT_EQ(-1, nIndex);
 
     // Each open provider gets an event it has not saved; the manager keeps no other reference.
     std::vector<CProviderPtr> arProviders;
-    for (int i = 0; i < 6; i++)
+    for (int i = 0; i < 5; i++)
     {
         arProviders.push_back(CProviderPtr(m_ptrManager->GetDataProvider(i), TRUE));
-        if (arProviders[i]->IsOpen())
-            AddEvent(arProviders[i]);
+        AddEvent(arProviders[i]);
     }
 
     // Replaced: the one let go of is saved (flag 0x10) and left open.
-    EXPECT_TRUE(m_ptrManager->SetDataProvider(3, Connection(_T("existing.xml")), 0x20));
+    EXPECT_TRUE(m_ptrManager->SetDataProvider(2, Connection(_T("existing.xml")), 0x20));
     EXPECT_EQ(1, EventsInFile(_T("save.xml")));
-    EXPECT_TRUE(arProviders[3]->IsOpen());
-    EXPECT_NE(arProviders[3], m_ptrManager->GetDataProvider(3));
+    EXPECT_TRUE(arProviders[2]->IsOpen());
+    EXPECT_NE(arProviders[2], m_ptrManager->GetDataProvider(2));
 
     // Removing one provider only closes it.
-    m_ptrManager->RemoveDataProvider(5);
-    EXPECT_FALSE(arProviders[5]->IsOpen());
+    m_ptrManager->RemoveDataProvider(4);
+    EXPECT_FALSE(arProviders[4]->IsOpen());
     EXPECT_EQ(0, EventsInFile(_T("both.xml")));
-    EXPECT_EQ(5, m_ptrManager->GetDataProvidersCount());
+    EXPECT_EQ(4, m_ptrManager->GetDataProvidersCount());
 
-    // All let go of: each saved as it says, then every one closed; the one that never opened writes
-    // nothing.
+    // All let go of: each saved as it says, then every one closed.
     m_ptrManager->AddResource(_T("r"), TRUE);
     m_ptrManager->RemoveAll();
     EXPECT_EQ(0, m_ptrManager->GetDataProvidersCount());
     EXPECT_EQ(0, m_ptrManager->GetResourcesCount());
-    for (int i : {0, 1, 2, 4})
+    for (int i : {0, 1, 3})
         EXPECT_FALSE(arProviders[i]->IsOpen()) << i;
-    EXPECT_TRUE(arProviders[3]->IsOpen());   // let go of earlier, saved and not closed
+    EXPECT_TRUE(arProviders[2]->IsOpen());   // let go of earlier, saved and not closed
     EXPECT_EQ(1, EventsInFile(_T("existing.xml")));   // flags 0: not saved
     EXPECT_EQ(0, EventsInFile(_T("created.xml")));
     EXPECT_EQ(0, EventsInFile(_T("close.xml")));
@@ -516,4 +519,122 @@ TEST_F(ResourcesManager, ACalendarThatDoesNotOpenIsLeftAsItWas)
     m_ptrManager = NULL;
     EXPECT_EQ(damaged, ReadBytes(Path(_T("damaged.xml"))));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributes(Path(_T("absent.xml"))));
+}
+
+// A calendar that does not open, or whose store cannot be made (its folder is not there), is not kept:
+// the add fails with a reason and leaves no entry, and a replacement leaves the provider in place as it
+// was. Nothing is then left that the manager would try, and fail, to save when it lets go.
+TEST_F(ResourcesManager, ACalendarThatDoesNotOpenOrCannotBeMadeIsNotKept)
+{
+    WriteBytes(Path(_T("damaged.xml")), "<?xml version=\"1.0\"?><Calendar Version=\"1\"><Events><Ev");
+    MakeCalendar(_T("kept.xml"), 0);
+    ASSERT_TRUE(m_ptrManager->AddDataProvider(Connection(_T("kept.xml")), 0x31));
+    CProviderPtr ptrKept(m_ptrManager->GetDataProvider(0), TRUE);
+    AddEvent(ptrKept);
+    struct
+    {
+        LPCTSTR pszFile;
+        int nFlags;
+    } const cases[] = {
+        {_T("missing.xml"), 0x30},          // not to be created
+        {_T("nofolder\\cal.xml"), 0x31},    // cannot be created
+        {_T("damaged.xml"), 0x31},          // exists, does not open
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(CT2A(c.pszFile));
+        EXPECT_FALSE(m_ptrManager->AddDataProvider(Connection(c.pszFile), c.nFlags));
+        EXPECT_FALSE(m_ptrManager->GetLastErrorText().IsEmpty());
+        EXPECT_EQ(1, m_ptrManager->GetDataProvidersCount());
+        EXPECT_FALSE(m_ptrManager->SetDataProvider(0, Connection(c.pszFile), c.nFlags));
+        EXPECT_FALSE(m_ptrManager->GetLastErrorText().IsEmpty());
+        ASSERT_EQ(1, m_ptrManager->GetDataProvidersCount());
+        EXPECT_EQ(ptrKept, m_ptrManager->GetDataProvider(0));
+        EXPECT_TRUE(ptrKept->IsOpen());
+        EXPECT_EQ(1, ptrKept->GetAllEvents()->GetCount());
+    }
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributes(Path(_T("missing.xml"))));
+    EXPECT_TRUE(m_ptrManager->RemoveAll()) << (LPCTSTR)m_ptrManager->GetLastErrorText();
+    EXPECT_EQ(1, EventsInFile(_T("kept.xml")));
+}
+
+// Going back to a snapshot puts back the same providers and descriptions with their settings, opens the
+// providers let go of since, closes those added since unsaved, and puts every provider's schedules back
+// into memory and into its store. A store that cannot be written then is named in the error text, and
+// everything else is put back all the same, the provider's unsaved events included.
+TEST_F(ResourcesManager, ASnapshotIsPutBackWholeEvenWhenAStoreCannotBeWritten)
+{
+    ASSERT_TRUE(m_ptrManager->AddDataProvider(Connection(_T("a.xml")), 0x31));
+    ASSERT_TRUE(m_ptrManager->AddDataProvider(Connection(_T("b.xml")), 0x31));
+    CProviderPtr ptrA(m_ptrManager->GetDataProvider(0), TRUE), ptrB(m_ptrManager->GetDataProvider(1), TRUE);
+    ptrA->GetSchedules()->AddNewSchedule(_T("one"));
+    ptrA->GetSchedules()->AddNewSchedule(_T("two"));
+    ptrB->GetSchedules()->AddNewSchedule(_T("rooms"));
+    ASSERT_TRUE(ptrB->Save());
+    AddEvent(ptrA);   // not saved
+    CQKVCalendarSchedule* pOne = ptrA->GetSchedules()->GetAt(0);
+    m_ptrManager->AddResource(_T("first"), TRUE);
+    m_ptrManager->AddResource(_T("second"), FALSE);
+    CQKVCalendarResourceDescription* pFirst = m_ptrManager->GetResource(0);
+    pFirst->m_ptrResource->SetDataProvider(ptrA, FALSE);
+    pFirst->m_ptrResource->GetScheduleIDs()->Add(1);
+    m_ptrManager->GetResource(1)->m_ptrResource->SetDataProvider(ptrB, FALSE);
+    const std::vector<std::wstring> before = Describe(m_ptrManager);
+    CQKVCalendarResourcesManager::CSnapshot snapshot;
+    m_ptrManager->TakeSnapshot(snapshot);
+
+    // Schedules changed, B removed once saved with a new schedule, C added; the resources changed,
+    // one removed and one added.
+    ptrA->GetSchedules()->SetScheduleName(1, _T("uno"));
+    ptrA->GetSchedules()->AddNewSchedule(_T("three"));
+    ptrB->GetSchedules()->AddNewSchedule(_T("guests"));
+    ASSERT_TRUE(ptrB->Save());
+    m_ptrManager->RemoveDataProvider(1);
+    ASSERT_TRUE(m_ptrManager->AddDataProvider(Connection(_T("c.xml")), 0x31));
+    CProviderPtr ptrC(m_ptrManager->GetDataProvider(1), TRUE);
+    AddEvent(ptrC);
+    pFirst->m_bEnabled = FALSE;
+    pFirst->m_bGenerateName = FALSE;
+    pFirst->m_ptrResource->SetName(_T("renamed"));
+    pFirst->m_ptrResource->SetDataProvider(ptrC, TRUE);
+    pFirst->m_ptrResource->GetScheduleIDs()->Add(2);
+    m_ptrManager->RemoveResource(1);
+    m_ptrManager->AddResource(_T("third"), TRUE);
+    ASSERT_NE(before, Describe(m_ptrManager));
+
+    HANDLE hHeld = CreateFile(Path(_T("a.xml")), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+    EXPECT_FALSE(m_ptrManager->RestoreSnapshot(snapshot));
+    CloseHandle(hHeld);
+    // Named as the provider gives its data source (in lower case).
+    CString strError = m_ptrManager->GetLastErrorText(), strA = Path(_T("a.xml"));
+    strError.MakeLower();
+    strA.MakeLower();
+    EXPECT_NE(-1, strError.Find(strA)) << (LPCTSTR)strError;
+    EXPECT_EQ(-1, strError.Find(_T("b.xml"))) << (LPCTSTR)strError;
+
+    EXPECT_EQ(before, Describe(m_ptrManager));
+    EXPECT_EQ(ptrA, m_ptrManager->GetDataProvider(0));
+    EXPECT_EQ(ptrB, m_ptrManager->GetDataProvider(1));
+    EXPECT_EQ(pFirst, m_ptrManager->GetResource(0));
+    EXPECT_FALSE(pFirst->m_ptrResource->IsCloseDataProviderWhenDestroy());
+    EXPECT_TRUE(ptrA->IsOpen() && ptrB->IsOpen());
+    EXPECT_FALSE(ptrC->IsOpen());
+    EXPECT_EQ(1, ptrA->GetAllEvents()->GetCount());
+    ASSERT_EQ(2, ptrA->GetSchedules()->GetCount());
+    EXPECT_EQ(pOne, ptrA->GetSchedules()->GetAt(0));
+    EXPECT_EQ(CString(_T("one")), pOne->GetName());
+    EXPECT_EQ(CString(_T("two")), ptrA->GetSchedules()->GetAt(1)->GetName());
+    // B's store is back as it was; C's events went with it.
+    EXPECT_EQ(1u, CountOf(ReadBytes(Path(_T("b.xml"))), "rooms"));
+    EXPECT_EQ(0u, CountOf(ReadBytes(Path(_T("b.xml"))), "guests"));
+    EXPECT_EQ(0, EventsInFile(_T("c.xml")));
+
+    // Once A's store can be written, letting go saves it with what was put back.
+    ASSERT_TRUE(m_ptrManager->RemoveAll());
+    const std::string a = ReadBytes(Path(_T("a.xml")));
+    EXPECT_EQ(1u, CountOf(a, "\"one\""));
+    EXPECT_EQ(0u, CountOf(a, "uno"));
+    EXPECT_EQ(0u, CountOf(a, "three"));
+    EXPECT_EQ(1, EventsInFile(_T("a.xml")));
 }

@@ -359,8 +359,14 @@ BOOL CQKVCalendarMemoryDataProvider::Create()
         m_strLastError = _T("The calendar file exists but could not be read; no new calendar is made in its place.");
         return FALSE;
     }
+    // Open only once the new file is written: a calendar with no store to save to would be kept, edited
+    // and then fail at every later save, the last one at exit.
+    const BOOL bWasOpened = m_bOpened;
     m_bOpened = TRUE;
-    return Save();
+    if (Save())
+        return TRUE;
+    m_bOpened = bWasOpened;
+    return FALSE;
 }
 
 void CQKVCalendarMemoryDataProvider::Close()

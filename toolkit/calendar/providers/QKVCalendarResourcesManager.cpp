@@ -59,19 +59,26 @@ CQKVCalendarResourcesManager::~CQKVCalendarResourcesManager()
 
 BOOL CQKVCalendarResourcesManager::AddDataProvider(LPCTSTR pszConnectionString, int eDPFlags)
 {
-    m_strLastError.Empty();
     m_arDP.Add(NULL, FALSE);
-    int nIndex = m_arDP.GetCount() - 1;
-    BOOL bResult = SetDataProvider(nIndex, pszConnectionString, eDPFlags);
-    if (!bResult && m_arDP.GetAt(nIndex) == NULL)
+    const int nIndex = m_arDP.GetCount() - 1;
+    const BOOL bResult = PutDataProvider(nIndex, pszConnectionString, eDPFlags, FALSE);
+    if (!bResult)
         m_arDP.RemoveAt(nIndex);
     return bResult;
 }
 
-// Replaces the provider at nIndex by one made from the connection string and opens it, creating the store
-// only when it does not exist yet. The old provider is saved and closed first as its flags say; if that
-// fails it stays in place. The flags are kept on the new provider for when it is let go.
 BOOL CQKVCalendarResourcesManager::SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags)
+{
+    return PutDataProvider(nIndex, pszConnectionString, eDPFlags, FALSE);
+}
+
+// Puts a provider made from the connection string at nIndex and opens it, creating the store only when it
+// does not exist yet. The provider in place is saved as its flags say before the new one opens (which then
+// reads what it wrote, should both name one store) and closed as they say once the new one has taken its
+// place; when it cannot be saved, or the new one fails, it stays. The flags are kept on the new provider for
+// when it is let go of.
+BOOL CQKVCalendarResourcesManager::PutDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags,
+                                                   BOOL bKeepUnopened)
 {
     m_strLastError.Empty();
     if (nIndex < 0 || nIndex >= m_arDP.GetCount())
@@ -82,32 +89,34 @@ BOOL CQKVCalendarResourcesManager::SetDataProvider(int nIndex, LPCTSTR pszConnec
         m_strLastError = _T("No calendar can be made from the connection string.");
         return FALSE;
     }
-    // The provider in place stays there, open, when it cannot be saved.
-    if (CQKVCalendarData* pOld = m_arDP.GetAt(nIndex))
-    {
-        if (!ApplyDataProviderFlags(pOld))
-            return FALSE;
-    }
-    CQKVCalendarData* pProvider = ptrProvider.Detach();
-    m_arDP.SetAt(nIndex, pProvider);
+    CQKVCalendarData* pOld = m_arDP.GetAt(nIndex);
+    if (pOld && !SaveAsFlagged(pOld))
+        return FALSE;
 
-    BOOL bResult = pProvider->Open();
+    BOOL bResult = ptrProvider->Open();
     // Only a store that does not exist is created: a file that exists but does not open (damaged,
     // written by a newer version, locked) is left as it is.
-    const CString strSource = pProvider->GetDataSource();
+    const CString strSource = ptrProvider->GetDataSource();
     if (!bResult && (eDPFlags & qkvCalendarDPF_CreateIfNotExists) &&
         (strSource.IsEmpty() || GetFileAttributes(strSource) == INVALID_FILE_ATTRIBUTES))
-        bResult = pProvider->Create();
+        bResult = ptrProvider->Create();
     if (!bResult)
-        m_strLastError = ProviderErrorText(pProvider, _T("The calendar could not be opened."));
+    {
+        m_strLastError = ProviderErrorText(ptrProvider, _T("The calendar could not be opened."));
+        if (!bKeepUnopened)
+            return FALSE;
+    }
 
-    if (CQKVCalendarCustomProperties* pProperties = pProvider->GetCustomProperties())
+    if (CQKVCalendarCustomProperties* pProperties = ptrProvider->GetCustomProperties())
     {
         pProperties->SetProperty(QKV_CALENDAR_PROP_DPF_SAVE_ON_DESTROY,
                                  COleVariant((long)((eDPFlags & qkvCalendarDPF_SaveOnDestroy) ? 1 : 0)));
         pProperties->SetProperty(QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY,
                                  COleVariant((long)((eDPFlags & qkvCalendarDPF_CloseOnDestroy) ? 1 : 0)));
     }
+    if (pOld)
+        CloseAsFlagged(pOld);
+    m_arDP.SetAt(nIndex, ptrProvider.Detach());
     return bResult;
 }
 
@@ -124,14 +133,19 @@ BOOL CQKVCalendarResourcesManager::SaveAsFlagged(CQKVCalendarData* pDataProvider
     return FALSE;
 }
 
+void CQKVCalendarResourcesManager::CloseAsFlagged(CQKVCalendarData* pDataProvider)
+{
+    CQKVCalendarCustomProperties* pProperties = pDataProvider ? pDataProvider->GetCustomProperties() : NULL;
+    if (pProperties && pDataProvider->IsOpen() && GetFlagProperty(pProperties, QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY))
+        pDataProvider->Close();
+}
+
 BOOL CQKVCalendarResourcesManager::ApplyDataProviderFlags(CQKVCalendarData* pDataProvider)
 {
     // Closing empties the provider: one that could not be saved keeps its events.
     if (!SaveAsFlagged(pDataProvider))
         return FALSE;
-    CQKVCalendarCustomProperties* pProperties = pDataProvider ? pDataProvider->GetCustomProperties() : NULL;
-    if (pProperties && pDataProvider->IsOpen() && GetFlagProperty(pProperties, QKV_CALENDAR_PROP_DPF_CLOSE_ON_DESTROY))
-        pDataProvider->Close();
+    CloseAsFlagged(pDataProvider);
     return TRUE;
 }
 
@@ -233,6 +247,152 @@ BOOL CQKVCalendarResourcesManager::RemoveAll()
 }
 
 // ------------------------------------------------------------------------------------------------
+// Snapshots
+
+void CQKVCalendarResourcesManager::TakeSnapshot(CSnapshot& snapshot) const
+{
+    snapshot.m_providers.clear();
+    snapshot.m_resources.clear();
+    for (int i = 0; i < m_arDP.GetCount(); i++)
+    {
+        CSnapshot::PROVIDER entry;
+        CQKVCalendarData* pData = m_arDP.GetAt(i);
+        entry.ptrData = CQKVSmartPtrInternalT<CQKVCalendarData>(pData, TRUE);
+        entry.bOpen = pData && pData->IsOpen();
+        CQKVCalendarSchedules* pSchedules = pData ? pData->GetSchedules() : NULL;
+        entry.bHasSchedules = pSchedules != NULL;
+        for (int j = 0; pSchedules && j < pSchedules->GetCount(); j++)
+        {
+            CQKVCalendarSchedule* pSchedule = pSchedules->GetAt(j);
+            entry.schedules.emplace_back(CQKVSmartPtrInternalT<CQKVCalendarSchedule>(pSchedule, TRUE),
+                                         pSchedule ? pSchedule->GetName() : CString());
+        }
+        snapshot.m_providers.push_back(std::move(entry));
+    }
+    for (int i = 0; i < m_arResources.GetCount(); i++)
+    {
+        CSnapshot::RESOURCE entry;
+        CQKVCalendarResourceDescription* pDescription = m_arResources.GetAt(i);
+        entry.ptrDescription = CQKVSmartPtrInternalT<CQKVCalendarResourceDescription>(pDescription, TRUE);
+        entry.bEnabled = pDescription ? pDescription->m_bEnabled : FALSE;
+        entry.bGenerateName = pDescription ? pDescription->m_bGenerateName : FALSE;
+        CQKVCalendarResource* pResource = pDescription ? pDescription->m_ptrResource.GetInterface() : NULL;
+        entry.ptrResource = CQKVSmartPtrInternalT<CQKVCalendarResource>(pResource, TRUE);
+        entry.bCloseData = FALSE;
+        if (pResource)
+        {
+            entry.strName = pResource->GetName();
+            entry.ptrData = CQKVSmartPtrInternalT<CQKVCalendarData>(pResource->GetDataProvider(), TRUE);
+            entry.bCloseData = pResource->IsCloseDataProviderWhenDestroy();
+            CDWordArray* pIDs = pResource->GetScheduleIDs();
+            entry.scheduleIDs.assign(pIDs->GetData(), pIDs->GetData() + pIDs->GetSize());
+        }
+        snapshot.m_resources.push_back(std::move(entry));
+    }
+}
+
+BOOL CQKVCalendarResourcesManager::RestoreSnapshot(const CSnapshot& snapshot)
+{
+    m_strLastError.Empty();
+    CString strErrors;
+    auto addError = [&strErrors](CQKVCalendarData* pData, LPCTSTR pszWhat) {
+        CString strSource = pData->GetDataSource();
+        if (strSource.IsEmpty())
+            strSource = pData->GetConnectionString();
+        CString strLine;
+        strLine.Format(_T("'%s' %s: %s"), (LPCTSTR)strSource, pszWhat,
+                       (LPCTSTR)ProviderErrorText(pData, _T("no reason given")));
+        strErrors += (strErrors.IsEmpty() ? _T("") : _T("\n")) + strLine;
+    };
+    auto inSnapshot = [&snapshot](CQKVCalendarData* pData) {
+        for (const CSnapshot::PROVIDER& entry : snapshot.m_providers)
+            if (entry.ptrData.GetInterface() == pData)
+                return TRUE;
+        return FALSE;
+    };
+
+    // Providers added since are taken back with what they were given.
+    for (int i = 0; i < m_arDP.GetCount(); i++)
+    {
+        CQKVCalendarData* pData = m_arDP.GetAt(i);
+        if (pData && pData->IsOpen() && !inSnapshot(pData))
+            pData->Close();
+    }
+
+    for (const CSnapshot::PROVIDER& entry : snapshot.m_providers)
+    {
+        CQKVCalendarData* pData = entry.ptrData.GetInterface();
+        if (!pData)
+            continue;
+        // One let go of since (removed or replaced) was saved and closed: its store gives it back.
+        BOOL bChanged = FALSE;
+        if (entry.bOpen && !pData->IsOpen())
+        {
+            if (!pData->Open())
+            {
+                addError(pData, _T("could not be opened again"));
+                continue;
+            }
+            bChanged = TRUE;
+        }
+        CQKVCalendarSchedules* pSchedules = pData->GetSchedules();
+        if (entry.bHasSchedules && pSchedules)
+        {
+            BOOL bSame = pSchedules->GetCount() == (int)entry.schedules.size();
+            for (int j = 0; bSame && j < pSchedules->GetCount(); j++)
+            {
+                CQKVCalendarSchedule* pSchedule = pSchedules->GetAt(j);
+                bSame = pSchedule == entry.schedules[j].first.GetInterface() &&
+                        (!pSchedule || pSchedule->GetName() == entry.schedules[j].second);
+            }
+            if (!bSame)
+            {
+                pSchedules->RemoveAll();
+                for (const auto& schedule : entry.schedules)
+                {
+                    if (CQKVCalendarSchedule* pSchedule = schedule.first.GetInterface())
+                    {
+                        pSchedule->SetName(schedule.second);
+                        pSchedules->Add(pSchedule, TRUE);
+                    }
+                }
+                bChanged = TRUE;
+            }
+        }
+        // Its store may have been given the changes meanwhile (a provider is saved before it is let go
+        // of, and before the calendar showing it is left): it takes back what was there.
+        if (bChanged && pData->IsOpen() && !pData->Save())
+            addError(pData, _T("could not be saved"));
+    }
+
+    m_arDP.RemoveAll();
+    for (const CSnapshot::PROVIDER& entry : snapshot.m_providers)
+        m_arDP.Add(entry.ptrData.GetInterface(), TRUE);
+    m_arResources.RemoveAll();
+    for (const CSnapshot::RESOURCE& entry : snapshot.m_resources)
+    {
+        CQKVCalendarResourceDescription* pDescription = entry.ptrDescription.GetInterface();
+        m_arResources.Add(pDescription, TRUE);
+        if (!pDescription)
+            continue;
+        pDescription->m_bEnabled = entry.bEnabled;
+        pDescription->m_bGenerateName = entry.bGenerateName;
+        pDescription->m_ptrResource = entry.ptrResource;
+        if (CQKVCalendarResource* pResource = entry.ptrResource.GetInterface())
+        {
+            pResource->SetName(entry.strName);
+            pResource->SetDataProvider(entry.ptrData.GetInterface(), entry.bCloseData);
+            CDWordArray* pIDs = pResource->GetScheduleIDs();
+            pIDs->RemoveAll();
+            for (DWORD dwID : entry.scheduleIDs)
+                pIDs->Add(dwID);
+        }
+    }
+    m_strLastError = strErrors;
+    return strErrors.IsEmpty();
+}
+
+// ------------------------------------------------------------------------------------------------
 // The configuration file
 
 // Saves the providers' connection strings and the resources (name, enabled, name generation, provider and
@@ -331,8 +491,13 @@ BOOL CQKVCalendarResourcesManager::LoadConfiguration(LPCTSTR pszFile)
             QKVExchangeStringNoDefault(secItem, _T("ConnectionString"), strConnection);
             // Saved and closed when let go of, but never created: a calendar file that exists and
             // does not open (damaged, newer, locked) must stay as it is.
-            if (!strConnection.IsEmpty())
-                AddDataProvider(strConnection, qkvCalendarDPF_SaveOnDestroy | qkvCalendarDPF_CloseOnDestroy);
+            if (strConnection.IsEmpty())
+                continue;
+            m_arDP.Add(NULL, FALSE);
+            const int nIndex = m_arDP.GetCount() - 1;
+            PutDataProvider(nIndex, strConnection, qkvCalendarDPF_SaveOnDestroy | qkvCalendarDPF_CloseOnDestroy, TRUE);
+            if (!m_arDP.GetAt(nIndex))
+                m_arDP.RemoveAt(nIndex);
         }
     }
     {

@@ -4,14 +4,19 @@
 //
 // Whether the manager saves and closes a provider when it lets go of it (replaced, all removed, a
 // configuration loaded, the manager destroyed) travels with the provider in its custom properties.
+// A snapshot of the whole set-up lets an editor take its changes back.
 #pragma once
 
 #include "calendar/model/QKVCalendarPtrCollection.h"
 #include "calendar/model/QKVCalendarResources.h"
+#include "calendar/model/QKVCalendarSchedule.h"
 #include "calendar/providers/QKVCalendarData.h"
 
 #include <framework/CmdTarget.h>
 #include <framework/String.h>
+
+#include <utility>
+#include <vector>
 
 
 // Provider flags.
@@ -50,11 +55,12 @@ public:
 
     // A provider made from the connection string, appended; the result of opening (or, with
     // qkvCalendarDPF_CreateIfNotExists, creating a store that does not exist) it. A provider that
-    // cannot be made leaves no entry; one that does not open stays in the list, closed, and an
-    // existing file it could not read is left as it is.
+    // cannot be made, opened or created leaves no entry (the error text says why), and an existing
+    // file it could not read is left as it is.
     BOOL AddDataProvider(LPCTSTR pszConnectionString, int eDPFlags);
-    // The same in place of the provider at the index, which is let go of first; FALSE outside the list,
-    // and FALSE with the provider in place kept, open, when it cannot be saved.
+    // The same in place of the provider at the index, which is saved as its flags say first and then
+    // closed as they say once the new one is open. FALSE outside the list; FALSE with the provider in
+    // place kept, open, when it cannot be saved or the new one does not open or cannot be created.
     BOOL SetDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags);
     // Saves and closes an open provider as its flags say; one that cannot be saved is not closed
     // (closing would drop its events): FALSE.
@@ -89,12 +95,53 @@ public:
     BOOL SaveConfiguration(LPCTSTR pszFile);
     // FALSE, and the manager unchanged, when the file cannot be read as a configuration or a provider
     // held cannot be saved. Providers that do not open are kept, closed, and are neither created nor
-    // saved.
+    // saved: the configuration goes on naming a calendar that is away for now (a drive not there), and
+    // its resources keep showing it once it is back.
     BOOL LoadConfiguration(LPCTSTR pszFile);
+
+    // What the manager holds at one moment: the providers and resource descriptions themselves, which
+    // providers were open and their schedules, and each description's settings and resource.
+    class CSnapshot
+    {
+    private:
+        friend class CQKVCalendarResourcesManager;
+        struct PROVIDER
+        {
+            CQKVSmartPtrInternalT<CQKVCalendarData> ptrData;   // empty for an empty entry
+            BOOL bOpen;
+            BOOL bHasSchedules;
+            std::vector<std::pair<CQKVSmartPtrInternalT<CQKVCalendarSchedule>, CString>> schedules;
+        };
+        struct RESOURCE
+        {
+            CQKVSmartPtrInternalT<CQKVCalendarResourceDescription> ptrDescription;
+            BOOL bEnabled, bGenerateName;
+            CQKVSmartPtrInternalT<CQKVCalendarResource> ptrResource;
+            CString strName;
+            CQKVSmartPtrInternalT<CQKVCalendarData> ptrData;
+            BOOL bCloseData;
+            std::vector<DWORD> scheduleIDs;
+        };
+        std::vector<PROVIDER> m_providers;
+        std::vector<RESOURCE> m_resources;
+    };
+    void TakeSnapshot(CSnapshot& snapshot) const;
+    // Puts the manager back as the snapshot has it, with the same provider objects, so that nothing a
+    // provider holds in memory is lost: providers added since are closed without saving, those let go of
+    // since are opened again, every provider's schedules are put back (and saved where they had changed,
+    // so that its store holds them too), and the lists and descriptions are as they were. FALSE when a
+    // provider could not be opened again or saved; the error text names each, and everything else is put
+    // back all the same.
+    BOOL RestoreSnapshot(const CSnapshot& snapshot);
 
 protected:
     // Saves an open provider whose flags say so; FALSE, with the error text kept, when that fails.
     BOOL SaveAsFlagged(CQKVCalendarData* pDataProvider);
+    // Closes an open provider whose flags say so; it has been saved as they say.
+    static void CloseAsFlagged(CQKVCalendarData* pDataProvider);
+    // SetDataProvider; with bKeepUnopened a provider that does not open takes the place all the same,
+    // closed.
+    BOOL PutDataProvider(int nIndex, LPCTSTR pszConnectionString, int eDPFlags, BOOL bKeepUnopened);
 
     CString m_strLastError;
     CQKVCalendarPtrCollectionT<CQKVCalendarData> m_arDP;
