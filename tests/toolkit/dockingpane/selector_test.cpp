@@ -326,6 +326,19 @@ TEST_F(SelectorTest, ShortcutsRunTheSelectorAndThePaneCycle)
         {"Escape", [](CQKVDockingPaneWindowSelect* s) { s->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0); }, 2},
         {"click outside", [](CQKVDockingPaneWindowSelect* s) { s->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(-5, -5)); },
          0},
+        // Releasing F7 with Alt held (a system key-up) keeps the popup open, so a second F7 steps on; the
+        // release of Alt (a plain key-up) accepts.
+        {"F7 again with Alt held",
+         [pHook](CQKVDockingPaneWindowSelect* s) {
+             const LPARAM lAlt = 1 | (1 << 29);
+             s->SendMessage(WM_SYSKEYUP, VK_F7, lAlt | 0xC0000000);
+             EXPECT_TRUE(s->ContinueModal()) << "released F7 ended the selector";
+             if (!s->ContinueModal())
+                 return;
+             EXPECT_TRUE(pHook->OnKeyDown(VK_F7, TRUE));
+             s->SendMessage(WM_KEYUP, VK_MENU, 1 | 0xC0000000);
+         },
+         3},
     };
     for (const Case& c : cases)
     {
@@ -395,8 +408,8 @@ LRESULT CALLBACK CountPopups(int nCode, WPARAM wParam, LPARAM lParam)
 }
 
 // Tests with an active frame: shortcuts typed through the system's input reach the thread's keyboard hook
-// (posted key messages never do). Typed all at once, Alt+F7 closes again at once: the release of F7 reaches
-// the popup, and a key released without Ctrl accepts.
+// (posted key messages never do). Typed all at once, Alt+F7 closes again at once: the release of Alt reaches
+// the popup as a plain key-up, and a key released without Ctrl accepts.
 TEST_F(SelectorTest, TypedShortcutsReachTheKeyboardHook)
 {
     M().SetKeyboardOptions(QKV_DOCKINGPANE_KEY_MOVEMENU | QKV_DOCKINGPANE_KEY_NEXTPANE |
