@@ -469,3 +469,33 @@ TEST_F(TabGroupTest, AMaximizedGroupIsMaximizedOnlyInACopyForAnotherLayout)
     ASSERT_TRUE(pDocked && pDocked->CanMaximize());
     EXPECT_FALSE(pDocked->IsMaximized());
 }
+
+TEST_F(TabGroupTest, AMovedGroupKeepsItsSelectedPane)
+{
+    CQKVDockingPane* p3 = M().CreatePane(3, CRect(0, 0, 200, 100), qkvDockRightOf);
+    struct Case
+    {
+        const char* name;
+        CQKVDockingPane* pSelected;
+        std::function<void()> move;
+    } cases[] = {
+        {"docked beside another group, the first selected", p1,
+         [&] { M().DockPane(p1->GetContainer(), qkvDockBottomOf, p3->GetContainer()); }},
+        {"docked beside another group, the last selected", p2,
+         [&] { M().DockPane(p1->GetContainer(), qkvDockTopOf, p3->GetContainer()); }},
+        {"floated, the last selected", p2, [&] { M().FloatPane(p1->GetContainer(), CRect(100, 100, 400, 300)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CQKVDockingPaneTabbedContainer* pBefore = CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer());
+        pBefore->SelectPane(c.pSelected, FALSE, FALSE);
+        c.move();
+        CQKVDockingPaneTabbedContainer* pMoved = CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer());
+        ASSERT_TRUE(pMoved);
+        EXPECT_NE(pMoved, pBefore);
+        EXPECT_EQ(pMoved->GetPane(0), p1);
+        EXPECT_EQ(pMoved->GetPane(1), p2);
+        EXPECT_EQ(pMoved->GetSelected(), c.pSelected);
+    }
+}
