@@ -499,3 +499,25 @@ TEST_F(TabGroupTest, AMovedGroupKeepsItsSelectedPane)
         EXPECT_EQ(pMoved->GetSelected(), c.pSelected);
     }
 }
+
+TEST_F(TabGroupTest, CaptionDirectionByTheManagersSetting)
+{
+    // The group docked at the left is taller than wide; a group docked at the bottom is wider than tall.
+    CQKVDockingPane* p3 = M().CreatePane(3, CRect(0, 0, 200, 100), qkvDockBottomOf);
+    m_frame.RecalcLayout();
+    CQKVDockingPaneTabbedContainer* pBottom = CQKVDockingPaneTabbedContainer::FromNode(p3->GetContainer());
+    ASSERT_LT(m_pGroup->GetPaneWindowRect().Width(), m_pGroup->GetPaneWindowRect().Height());
+    ASSERT_GT(pBottom->GetPaneWindowRect().Width(), pBottom->GetPaneWindowRect().Height());
+    struct Case
+    {
+        int nDirection;
+        BOOL bLeftVertical, bBottomVertical;
+    } cases[] = {{0, FALSE, FALSE}, {1, TRUE, TRUE}, {2, FALSE, TRUE}, {3, FALSE, TRUE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nDirection);
+        M().SetCaptionDirection(c.nDirection);
+        EXPECT_EQ(m_pGroup->IsCaptionVertical(), c.bLeftVertical);
+        EXPECT_EQ(pBottom->IsCaptionVertical(), c.bBottomVertical);
+    }
+}
