@@ -609,8 +609,7 @@ public:
                                          0.5f);
         m_clrTabText.SetStandardValue(GetSysColor(COLOR_3DDKSHADOW));
         m_bLunaFill = m_bSchemeActive = FALSE;
-        CQKVColorManager* pColorManager = QKVGetColorManager();
-        int nScheme = m_pPaintManager->IsLunaColorsDisabled() ? 0 : pColorManager->GetCurrentSystemTheme();
+        int nScheme = ColorManagerScheme();
         if (nScheme == 1 || nScheme == 2)
         {
             m_clrHeaderFill.SetStandardValue(RGB(229, 229, 215), RGB(244, 241, 231), 0.5f);
@@ -656,6 +655,15 @@ public:
     BOOL m_bLunaFill;
     BOOL m_bSelectedOnly;
     BOOL m_bTabGroups;
+
+protected:
+    // The colour manager's scheme: the themes turn the tab paint managers' own Luna colours off, which
+    // must not hide the scheme from these sets.
+    static int ColorManagerScheme()
+    {
+        CQKVColorManager* pColorManager = QKVGetColorManager();
+        return pColorManager->IsLunaColorsDisabled() ? 0 : pColorManager->GetCurrentSystemTheme();
+    }
 };
 
 class CQKVDockingPaneWhidbeyTheme::CColorSetVisualStudio2005 : public CColorSetWhidbey
@@ -667,7 +675,7 @@ public:
     {
         CColorSetWhidbey::RefreshMetrics();
         m_bLunaFill = m_bSchemeActive = FALSE;
-        int nScheme = m_pPaintManager->IsLunaColorsDisabled() ? 0 : QKVGetColorManager()->GetCurrentSystemTheme();
+        int nScheme = ColorManagerScheme();
         if (nScheme >= 1 && nScheme <= 3)
         {
             m_clrTabText.SetStandardValue(RGB(113, 111, 100));

@@ -7,10 +7,12 @@
 #include "dockingpane/QKVDockingPanePaintManager.h"
 #include "dockingpane/QKVDockingPaneThemes.h"
 
+#include "tabmanager/QKVTabColorSets.h"
 #include "tabmanager/QKVTabPaintManager.h"
 
 #include "../../support/golden_image.h"
 
+#include "common/QKVColorManager.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Images.h"
 #include "common/QKVWinThemeWrapper.h"
@@ -481,4 +483,40 @@ TEST_F(ThemesTest, AFloatingFramesCloseButtonShowsTheFramesActiveState)
         ASSERT_EQ(1u, CaptionButtonStyle::s_draws.size()) << c.nStyle;
         EXPECT_EQ(std::make_pair(c.nPart, c.nState), CaptionButtonStyle::s_draws[0]) << c.nStyle << " " << c.bActive;
     }
+}
+
+TEST_F(ThemesTest, WhidbeyTabColoursFollowTheColourManagersScheme)
+{
+    // The tab colour sets of the Whidbey family read the colour manager's scheme, although the themes turn
+    // the Office 2003 set's own Luna colours off.
+    struct Case
+    {
+        const char* name;
+        int nTheme, nScheme;
+        BOOL bLunaDisabled;
+        COLORREF clrHeaderLight, clrTabText;   // CLR_NONE: the classic value
+    } cases[] = {
+        {"Whidbey, blue", 6, qkvWinThemeLunaBlue, FALSE, RGB(229, 229, 215), CLR_NONE},
+        {"Whidbey, silver", 6, qkvWinThemeLunaSilver, FALSE, RGB(215, 215, 229), CLR_NONE},
+        {"Whidbey, Luna colours disabled", 6, qkvWinThemeLunaBlue, TRUE, CLR_NONE, CLR_NONE},
+        {"Visual Studio 2005, olive", 9, qkvWinThemeLunaOlive, FALSE, RGB(229, 229, 215), RGB(113, 111, 100)},
+        {"Visual Studio 2005, classic", 9, qkvWinThemeClassic, FALSE, CLR_NONE, CLR_NONE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QKVGetColorManager()->SetCurrentSystemTheme(c.nScheme);
+        QKVGetColorManager()->SetLunaColorsDisabled(c.bLunaDisabled);
+        M().SetTheme(c.nTheme);
+        CQKVTabPaintManager::CColorSet* pSet = PM()->GetTabPaintManager()->GetColorSet();
+        COLORREF clrFace = ::GetSysColor(COLOR_BTNFACE);
+        EXPECT_EQ(pSet->m_clrHeaderFill.clrLight.GetColor(), c.clrHeaderLight == CLR_NONE ? clrFace : c.clrHeaderLight);
+        EXPECT_EQ(pSet->m_clrTabText.GetColor(),
+                  c.clrTabText == CLR_NONE ? ::GetSysColor(COLOR_3DDKSHADOW) : c.clrTabText);
+        EXPECT_EQ(PM()->GetPanelPaintManager()->GetColorSet()->m_clrHeaderFill.clrLight.GetColor(),
+                  c.clrHeaderLight == CLR_NONE ? clrFace : c.clrHeaderLight);
+    }
+    QKVGetColorManager()->SetCurrentSystemTheme(qkvWinThemeDetected);
+    QKVGetColorManager()->SetLunaColorsDisabled(FALSE);
+    M().SetTheme(0);
 }
