@@ -415,8 +415,11 @@ void CQKVDockingPaneVisioTheme::DrawPane(CDC* pDC, CQKVDockingPaneTabbedContaine
 {
     pDC->FillSolidRect(rc, GetColor(pPane->IsActive() ? 31 : 30));
     pDC->SetBkMode(TRANSPARENT);
+    // Below a caption the top corner dots leave the line across the top whole.
+    int nTopCorner = rc.top;
     if (pPane->IsCaptionVisible())
     {
+        nTopCorner++;
         pDC->FillSolidRect(rc.left, rc.top, rc.Width(), 1, m_clrSplitter.GetColor());
         DrawCaption(pDC, pPane, rc);
     }
@@ -434,8 +437,8 @@ void CQKVDockingPaneVisioTheme::DrawPane(CDC* pDC, CQKVDockingPaneTabbedContaine
         pDC->Draw3dRect(rcFrame, clrFrame, clrFrame);
     }
     COLORREF clrCorner = GetColor(51);
-    pDC->SetPixel(rc.left, rc.top, clrCorner);
-    pDC->SetPixel(rc.right - 1, rc.top, clrCorner);
+    pDC->SetPixel(rc.left, nTopCorner, clrCorner);
+    pDC->SetPixel(rc.right - 1, nTopCorner, clrCorner);
     pDC->SetPixel(rc.left, rc.bottom - 1, clrCorner);
     pDC->SetPixel(rc.right - 1, rc.bottom - 1, clrCorner);
 }

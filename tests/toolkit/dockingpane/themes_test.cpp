@@ -264,6 +264,25 @@ TEST_F(ThemesTest, GripsAndOutlines)
         EXPECT_EQ(dib.Pixel(0, nTop + 5), clrOutline);
         EXPECT_NE(dib.Pixel(0, nTop), clrOutline) << "corner left out";
     }
+    // Visio: the line across the top runs to both ends; with the caption shown the top corner dots sit one
+    // pixel below it.
+    {
+        M().SetTheme(5);
+        m_frame.RecalcLayout();
+        PumpMessages();
+        ASSERT_TRUE(Group()->IsCaptionVisible());
+        const int nCorner = 51;
+        const COLORREF clrCorner = RGB(200, 0, 0), clrLine = PM()->m_clrSplitter.GetColor();
+        PM()->SetColors(1, &nCorner, &clrCorner);
+        CDib dib(rc.Width(), rc.Height());
+        Group()->SendMessage(WM_PRINTCLIENT, (WPARAM)dib.GetSafeHdc(), PRF_CLIENT);
+        for (int x : {0, (int)rc.right - 1})
+        {
+            EXPECT_EQ(dib.Pixel(x, 0), clrLine) << x;
+            EXPECT_EQ(dib.Pixel(x, 1), clrCorner) << x;
+            EXPECT_EQ(dib.Pixel(x, rc.bottom - 1), clrCorner) << x;
+        }
+    }
     // Visual Studio 2005: the outline is open at the far end of a horizontal caption's bottom.
     {
         CDib dib(rc.Width(), rc.Height());
