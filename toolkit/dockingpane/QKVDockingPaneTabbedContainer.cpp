@@ -306,6 +306,8 @@ void CQKVDockingPaneTabbedContainer::Copy(CQKVDockingPaneBase* pClone, CQKVDocki
     if (pSource->m_pLayout != m_pLayout)
         m_bMaximized = pSource->m_bMaximized;
     CQKVDockingPane* pSelected = NULL;
+    // Read before the loop: each pane moved out makes the source select another.
+    CQKVDockingPane* pSourceSelected = pSource->m_pSelectedPane;
 
     // Copy the children first: a move takes them out of the source's list.
     CQKVDockingPaneBaseList lst;
@@ -323,14 +325,15 @@ void CQKVDockingPaneTabbedContainer::Copy(CQKVDockingPaneBase* pClone, CQKVDocki
             QKV_DOCKINGPANE_INFO info(pNew);
             m_pLayout->GetPaneList().AddTail(info);
             AttachPane(pNew, FALSE);
-            if (pPane == pSource->m_pSelectedPane)
+            if (pPane == pSourceSelected)
                 pSelected = pNew;
         }
         else if ((pPane->GetOptions() & dwIgnoredOptions) == 0)
         {
             pSource->RemovePane(pPane);
             AttachPane(pPane, FALSE);
-            if (pPane == pSource->m_pSelectedPane || pSelected == NULL)
+            // The source's selection when it moves, else the first pane that moves.
+            if (pPane == pSourceSelected || pSelected == NULL)
                 pSelected = pPane;
         }
     }

@@ -415,8 +415,11 @@ void CQKVDockingPaneVisioTheme::DrawPane(CDC* pDC, CQKVDockingPaneTabbedContaine
 {
     pDC->FillSolidRect(rc, GetColor(pPane->IsActive() ? 31 : 30));
     pDC->SetBkMode(TRANSPARENT);
+    // Below a caption the top corner dots leave the line across the top whole.
+    int nTopCorner = rc.top;
     if (pPane->IsCaptionVisible())
     {
+        nTopCorner++;
         pDC->FillSolidRect(rc.left, rc.top, rc.Width(), 1, m_clrSplitter.GetColor());
         DrawCaption(pDC, pPane, rc);
     }
@@ -434,8 +437,8 @@ void CQKVDockingPaneVisioTheme::DrawPane(CDC* pDC, CQKVDockingPaneTabbedContaine
         pDC->Draw3dRect(rcFrame, clrFrame, clrFrame);
     }
     COLORREF clrCorner = GetColor(51);
-    pDC->SetPixel(rc.left, rc.top, clrCorner);
-    pDC->SetPixel(rc.right - 1, rc.top, clrCorner);
+    pDC->SetPixel(rc.left, nTopCorner, clrCorner);
+    pDC->SetPixel(rc.right - 1, nTopCorner, clrCorner);
     pDC->SetPixel(rc.left, rc.bottom - 1, clrCorner);
     pDC->SetPixel(rc.right - 1, rc.bottom - 1, clrCorner);
 }
@@ -609,8 +612,7 @@ public:
                                          0.5f);
         m_clrTabText.SetStandardValue(GetSysColor(COLOR_3DDKSHADOW));
         m_bLunaFill = m_bSchemeActive = FALSE;
-        CQKVColorManager* pColorManager = QKVGetColorManager();
-        int nScheme = m_pPaintManager->IsLunaColorsDisabled() ? 0 : pColorManager->GetCurrentSystemTheme();
+        int nScheme = ColorManagerScheme();
         if (nScheme == 1 || nScheme == 2)
         {
             m_clrHeaderFill.SetStandardValue(RGB(229, 229, 215), RGB(244, 241, 231), 0.5f);
@@ -656,6 +658,15 @@ public:
     BOOL m_bLunaFill;
     BOOL m_bSelectedOnly;
     BOOL m_bTabGroups;
+
+protected:
+    // The colour manager's scheme: the themes turn the tab paint managers' own Luna colours off, which
+    // must not hide the scheme from these sets.
+    static int ColorManagerScheme()
+    {
+        CQKVColorManager* pColorManager = QKVGetColorManager();
+        return pColorManager->IsLunaColorsDisabled() ? 0 : pColorManager->GetCurrentSystemTheme();
+    }
 };
 
 class CQKVDockingPaneWhidbeyTheme::CColorSetVisualStudio2005 : public CColorSetWhidbey
@@ -667,7 +678,7 @@ public:
     {
         CColorSetWhidbey::RefreshMetrics();
         m_bLunaFill = m_bSchemeActive = FALSE;
-        int nScheme = m_pPaintManager->IsLunaColorsDisabled() ? 0 : QKVGetColorManager()->GetCurrentSystemTheme();
+        int nScheme = ColorManagerScheme();
         if (nScheme >= 1 && nScheme <= 3)
         {
             m_clrTabText.SetStandardValue(RGB(113, 111, 100));

@@ -671,7 +671,8 @@ LRESULT CQKVDockingPaneWindowSelect::WindowProc(UINT message, WPARAM wParam, LPA
         OnKey((UINT)wParam);
         return 0;
     case WM_KEYUP:
-    case WM_SYSKEYUP:
+        // Only a plain key-up: the release of F7 while Alt is still held (a system key-up) must leave the
+        // popup open, so that Alt+F7 steps through the panes until Alt itself is released.
         if (!IsKeyDown(VK_CONTROL) && ContinueModal())
             EndModalLoop(1);
         return 0;

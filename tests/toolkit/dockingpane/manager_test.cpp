@@ -167,6 +167,31 @@ TEST_F(ManagerTest, CloseAsksTheOwnerWhoMayKeepThePane)
     EXPECT_EQ(p1->GetContainer(), pGroup);
 }
 
+TEST_F(ManagerTest, ToggleDockingAGroupSendsEachPaneToItsHolder)
+{
+    CQKVDockingPane* p1 = M().CreatePane(1, CRect(0, 0, 100, 80), qkvDockLeftOf);
+    CQKVDockingPane* p2 = M().CreatePane(2, CRect(0, 0, 100, 80), qkvDockRightOf);
+    M().AttachPane(p2, p1);
+    m_frame.RecalcLayout();
+    CQKVDockingPaneTabbedContainer* pDocked = CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer());
+    ASSERT_EQ(pDocked->GetSelected(), p2);
+
+    // Neither pane has a floating holder: the first floats, the second joins it, still selected.
+    M().ToggleDocking(pDocked);
+    ASSERT_TRUE(p1->IsFloating());
+    CQKVDockingPaneTabbedContainer* pFloating = CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer());
+    EXPECT_EQ(p2->GetContainer(), static_cast<CQKVDockingPaneBase*>(pFloating));
+    EXPECT_EQ(pFloating->GetSelected(), p2);
+
+    // Both go back to their one docking holder, in their order, the selected pane still selected.
+    M().ToggleDocking(pFloating);
+    EXPECT_FALSE(p1->IsFloating());
+    EXPECT_EQ(p1->GetContainer(), static_cast<CQKVDockingPaneBase*>(pDocked));
+    EXPECT_EQ(p2->GetContainer(), static_cast<CQKVDockingPaneBase*>(pDocked));
+    EXPECT_EQ(Tree(pDocked), L"T[1 2]");
+    EXPECT_EQ(pDocked->GetSelected(), p2);
+}
+
 TEST_F(ManagerTest, ActionsAreVetoedByTheOwnerOrByDisabledPanes)
 {
     CQKVDockingPane* p1 = M().CreatePane(1, CRect(0, 0, 100, 80), qkvDockLeftOf);

@@ -189,6 +189,54 @@ TEST_F(DockingPaintTest, PushButtonCaptionButtonsShowThePress)
     EXPECT_NE(down.Pixel(3, 3), RGB(200, 0, 0));
 }
 
+TEST_F(DockingPaintTest, FlatCaptionButtonStylesShowHotAndPressedFaces)
+{
+    CQKVDockingPane* pPane = M().CreatePane(1, CRect(0, 0, 120, 100), qkvDockLeftOf);
+    pPane->SetOptions(qkvPaneNoAutoHide);
+    CQKVDockingPaneCaptionButton* pClose = Group(1)->FindCaptionButton(QKV_IDS_DOCKINGPANE_CLOSE);
+    pClose->SetRect(CRect(0, 0, 14, 14));
+    // Distinct colours for the entries the faces use.
+    const int arIndices[] = {COLOR_BTNTEXT, COLOR_BTNHIGHLIGHT, 31, 32, 33, 45, 47};
+    const COLORREF arColors[] = {RGB(1, 1, 1),     RGB(250, 250, 250), RGB(0, 0, 200), RGB(0, 200, 0),
+                                 RGB(200, 200, 0), RGB(0, 100, 100),   RGB(100, 0, 100)};
+    PM()->SetColors(7, arIndices, arColors);
+    const COLORREF clrGiven = RGB(200, 0, 0), clrBlack = RGB(0, 0, 0);
+    struct Case
+    {
+        const char* name;
+        int nStyle;
+        BOOL bLuna, bHot, bPressed;
+        COLORREF clrCorner, clrFace;   // at (0, 0) and (1, 1); the face near the top of a gradient
+        CPoint ptGlyph;                // the cross's first pixel, moved when a raised face is pressed
+        COLORREF clrGlyph;
+    } cases[] = {
+        {"raised, hot", 1, FALSE, TRUE, FALSE, RGB(250, 250, 250), RGB(255, 255, 255), CPoint(3, 3), clrGiven},
+        {"raised, pressed", 1, FALSE, TRUE, TRUE, RGB(1, 1, 1), RGB(255, 255, 255), CPoint(4, 4), clrGiven},
+        {"flat, hot", 2, FALSE, TRUE, FALSE, RGB(0, 200, 0), RGB(0, 0, 200), CPoint(3, 3), RGB(0, 100, 100)},
+        {"flat, pressed", 2, FALSE, TRUE, TRUE, RGB(0, 200, 0), RGB(200, 200, 0), CPoint(3, 3), RGB(100, 0, 100)},
+        {"Luna, hot", 2, TRUE, TRUE, FALSE, RGB(0, 200, 0), RGB(255, 242, 200), CPoint(3, 3), clrBlack},
+        {"Luna, pressed", 2, TRUE, TRUE, TRUE, RGB(0, 200, 0), RGB(254, 142, 75), CPoint(3, 3), clrBlack},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PM()->m_nCaptionButtonStyle = c.nStyle;
+        PM()->m_bLunaCaptionButtons = c.bLuna;
+        pClose->SetHighlighted(c.bHot);
+        pClose->SetPressed(c.bPressed);
+        CDib dib(14, 14);
+        PM()->DrawCaptionButton(dib.DC(), pClose, clrGiven);
+        EXPECT_EQ(dib.Pixel(0, 0), c.clrCorner);
+        COLORREF clrFace = dib.Pixel(1, 1);
+        EXPECT_NEAR(GetRValue(clrFace), GetRValue(c.clrFace), 6);
+        EXPECT_NEAR(GetGValue(clrFace), GetGValue(c.clrFace), 6);
+        EXPECT_NEAR(GetBValue(clrFace), GetBValue(c.clrFace), 6);
+        EXPECT_EQ(dib.Pixel(c.ptGlyph.x, c.ptGlyph.y), c.clrGlyph);
+    }
+    pClose->SetPressed(FALSE);
+    pClose->SetHighlighted(FALSE);
+}
+
 TEST_F(DockingPaintTest, SplitterFacesAndGrips)
 {
     CQKVDockingPaneSplitterWnd wndBar;

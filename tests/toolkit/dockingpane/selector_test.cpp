@@ -326,6 +326,19 @@ TEST_F(SelectorTest, ShortcutsRunTheSelectorAndThePaneCycle)
         {"Escape", [](CQKVDockingPaneWindowSelect* s) { s->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0); }, 2},
         {"click outside", [](CQKVDockingPaneWindowSelect* s) { s->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(-5, -5)); },
          0},
+        // Releasing F7 with Alt held (a system key-up) keeps the popup open, so a second F7 steps on; the
+        // release of Alt (a plain key-up) accepts.
+        {"F7 again with Alt held",
+         [pHook](CQKVDockingPaneWindowSelect* s) {
+             const LPARAM lAlt = 1 | (1 << 29);
+             s->SendMessage(WM_SYSKEYUP, VK_F7, lAlt | 0xC0000000);
+             EXPECT_TRUE(s->ContinueModal()) << "released F7 ended the selector";
+             if (!s->ContinueModal())
+                 return;
+             EXPECT_TRUE(pHook->OnKeyDown(VK_F7, TRUE));
+             s->SendMessage(WM_KEYUP, VK_MENU, 1 | 0xC0000000);
+         },
+         3},
     };
     for (const Case& c : cases)
     {
@@ -362,6 +375,52 @@ TEST_F(SelectorTest, ShortcutsRunTheSelectorAndThePaneCycle)
     m_frame.ShowWindow(SW_HIDE);
 }
 
+// Ctrl+Tab among MDI children: releasing Ctrl activates and focuses the child used before; a click outside
+// leaves the active child as it was and gives the focus back.
+TEST_F(SelectorTest, CtrlTabActivatesTheChildUsedBeforeAndACancelKeepsTheFocus)
+{
+    HWND hwndClient = AddMDIChildren(2);
+    M().SetKeyboardOptions(QKV_DOCKINGPANE_KEY_SELECTWINDOWS);
+    m_frame.ShowWindow(SW_SHOW);
+    m_frame.SetActiveWindow();
+    CQKVDockingPaneKeyboardHook* pHook = CQKVDockingPaneKeyboardHook::GetThreadHook();
+    struct Case
+    {
+        const char* name;
+        BOOL bAccept;
+        int active;   // the child active and focused afterwards
+    } cases[] = {{"Ctrl released", TRUE, 0}, {"click outside", FALSE, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ::SendMessage(hwndClient, WM_MDIACTIVATE, (WPARAM)m_arChildren[1], 0);
+        ::SetFocus(m_arChildren[1]);
+        PumpMessages();
+        ASSERT_EQ(pHook->FindManager(), &M());
+        g_onTimer = [&]() {
+            CQKVDockingPaneWindowSelect* pSelect = pHook->GetActiveSelector();
+            if (pSelect == NULL)
+                return;
+            if (c.bAccept)
+            {
+                SetKey(VK_CONTROL, FALSE);
+                pSelect->SendMessage(WM_KEYUP, VK_CONTROL, 0);
+            }
+            else
+            {
+                pSelect->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(-5, -5));
+            }
+        };
+        SetKey(VK_CONTROL, TRUE);
+        ::SetTimer(NULL, 1, 10, OnTimer);
+        EXPECT_TRUE(pHook->OnKeyDown(VK_TAB, FALSE));
+        SetKey(VK_CONTROL, FALSE);
+        EXPECT_EQ((HWND)::SendMessage(hwndClient, WM_MDIGETACTIVE, 0, 0), m_arChildren[c.active]);
+        EXPECT_EQ(::GetFocus(), m_arChildren[c.active]);
+    }
+    m_frame.ShowWindow(SW_HIDE);
+}
+
 namespace
 {
 std::function<bool()> g_onTick;   // true: done, the timer stops
@@ -395,8 +454,8 @@ LRESULT CALLBACK CountPopups(int nCode, WPARAM wParam, LPARAM lParam)
 }
 
 // Tests with an active frame: shortcuts typed through the system's input reach the thread's keyboard hook
-// (posted key messages never do). Typed all at once, Alt+F7 closes again at once: the release of F7 reaches
-// the popup, and a key released without Ctrl accepts.
+// (posted key messages never do). Typed all at once, Alt+F7 closes again at once: the release of Alt reaches
+// the popup as a plain key-up, and a key released without Ctrl accepts.
 TEST_F(SelectorTest, TypedShortcutsReachTheKeyboardHook)
 {
     M().SetKeyboardOptions(QKV_DOCKINGPANE_KEY_MOVEMENU | QKV_DOCKINGPANE_KEY_NEXTPANE |

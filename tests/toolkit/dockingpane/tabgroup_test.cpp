@@ -469,3 +469,55 @@ TEST_F(TabGroupTest, AMaximizedGroupIsMaximizedOnlyInACopyForAnotherLayout)
     ASSERT_TRUE(pDocked && pDocked->CanMaximize());
     EXPECT_FALSE(pDocked->IsMaximized());
 }
+
+TEST_F(TabGroupTest, AMovedGroupKeepsItsSelectedPane)
+{
+    CQKVDockingPane* p3 = M().CreatePane(3, CRect(0, 0, 200, 100), qkvDockRightOf);
+    struct Case
+    {
+        const char* name;
+        CQKVDockingPane* pSelected;
+        std::function<void()> move;
+    } cases[] = {
+        {"docked beside another group, the first selected", p1,
+         [&] { M().DockPane(p1->GetContainer(), qkvDockBottomOf, p3->GetContainer()); }},
+        {"docked beside another group, the last selected", p2,
+         [&] { M().DockPane(p1->GetContainer(), qkvDockTopOf, p3->GetContainer()); }},
+        {"floated, the last selected", p2, [&] { M().FloatPane(p1->GetContainer(), CRect(100, 100, 400, 300)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CQKVDockingPaneTabbedContainer* pBefore = CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer());
+        pBefore->SelectPane(c.pSelected, FALSE, FALSE);
+        c.move();
+        CQKVDockingPaneTabbedContainer* pMoved = CQKVDockingPaneTabbedContainer::FromNode(p1->GetContainer());
+        ASSERT_TRUE(pMoved);
+        EXPECT_NE(pMoved, pBefore);
+        EXPECT_EQ(pMoved->GetPane(0), p1);
+        EXPECT_EQ(pMoved->GetPane(1), p2);
+        EXPECT_EQ(pMoved->GetSelected(), c.pSelected);
+    }
+}
+
+TEST_F(TabGroupTest, CaptionDirectionByTheManagersSetting)
+{
+    // The group docked at the left is taller than wide; a group docked at the bottom is wider than tall.
+    CQKVDockingPane* p3 = M().CreatePane(3, CRect(0, 0, 200, 100), qkvDockBottomOf);
+    m_frame.RecalcLayout();
+    CQKVDockingPaneTabbedContainer* pBottom = CQKVDockingPaneTabbedContainer::FromNode(p3->GetContainer());
+    ASSERT_LT(m_pGroup->GetPaneWindowRect().Width(), m_pGroup->GetPaneWindowRect().Height());
+    ASSERT_GT(pBottom->GetPaneWindowRect().Width(), pBottom->GetPaneWindowRect().Height());
+    struct Case
+    {
+        int nDirection;
+        BOOL bLeftVertical, bBottomVertical;
+    } cases[] = {{0, FALSE, FALSE}, {1, TRUE, TRUE}, {2, FALSE, TRUE}, {3, FALSE, TRUE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nDirection);
+        M().SetCaptionDirection(c.nDirection);
+        EXPECT_EQ(m_pGroup->IsCaptionVertical(), c.bLeftVertical);
+        EXPECT_EQ(pBottom->IsCaptionVertical(), c.bBottomVertical);
+    }
+}

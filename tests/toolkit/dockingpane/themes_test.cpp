@@ -7,10 +7,12 @@
 #include "dockingpane/QKVDockingPanePaintManager.h"
 #include "dockingpane/QKVDockingPaneThemes.h"
 
+#include "tabmanager/QKVTabColorSets.h"
 #include "tabmanager/QKVTabPaintManager.h"
 
 #include "../../support/golden_image.h"
 
+#include "common/QKVColorManager.h"
 #include "common/QKVDrawHelpers.h"
 #include "common/QKVOffice2007Images.h"
 #include "common/QKVWinThemeWrapper.h"
@@ -262,6 +264,25 @@ TEST_F(ThemesTest, GripsAndOutlines)
         EXPECT_EQ(dib.Pixel(0, nTop + 5), clrOutline);
         EXPECT_NE(dib.Pixel(0, nTop), clrOutline) << "corner left out";
     }
+    // Visio: the line across the top runs to both ends; with the caption shown the top corner dots sit one
+    // pixel below it.
+    {
+        M().SetTheme(5);
+        m_frame.RecalcLayout();
+        PumpMessages();
+        ASSERT_TRUE(Group()->IsCaptionVisible());
+        const int nCorner = 51;
+        const COLORREF clrCorner = RGB(200, 0, 0), clrLine = PM()->m_clrSplitter.GetColor();
+        PM()->SetColors(1, &nCorner, &clrCorner);
+        CDib dib(rc.Width(), rc.Height());
+        Group()->SendMessage(WM_PRINTCLIENT, (WPARAM)dib.GetSafeHdc(), PRF_CLIENT);
+        for (int x : {0, (int)rc.right - 1})
+        {
+            EXPECT_EQ(dib.Pixel(x, 0), clrLine) << x;
+            EXPECT_EQ(dib.Pixel(x, 1), clrCorner) << x;
+            EXPECT_EQ(dib.Pixel(x, rc.bottom - 1), clrCorner) << x;
+        }
+    }
     // Visual Studio 2005: the outline is open at the far end of a horizontal caption's bottom.
     {
         CDib dib(rc.Width(), rc.Height());
@@ -481,4 +502,40 @@ TEST_F(ThemesTest, AFloatingFramesCloseButtonShowsTheFramesActiveState)
         ASSERT_EQ(1u, CaptionButtonStyle::s_draws.size()) << c.nStyle;
         EXPECT_EQ(std::make_pair(c.nPart, c.nState), CaptionButtonStyle::s_draws[0]) << c.nStyle << " " << c.bActive;
     }
+}
+
+TEST_F(ThemesTest, WhidbeyTabColoursFollowTheColourManagersScheme)
+{
+    // The tab colour sets of the Whidbey family read the colour manager's scheme, although the themes turn
+    // the Office 2003 set's own Luna colours off.
+    struct Case
+    {
+        const char* name;
+        int nTheme, nScheme;
+        BOOL bLunaDisabled;
+        COLORREF clrHeaderLight, clrTabText;   // CLR_NONE: the classic value
+    } cases[] = {
+        {"Whidbey, blue", 6, qkvWinThemeLunaBlue, FALSE, RGB(229, 229, 215), CLR_NONE},
+        {"Whidbey, silver", 6, qkvWinThemeLunaSilver, FALSE, RGB(215, 215, 229), CLR_NONE},
+        {"Whidbey, Luna colours disabled", 6, qkvWinThemeLunaBlue, TRUE, CLR_NONE, CLR_NONE},
+        {"Visual Studio 2005, olive", 9, qkvWinThemeLunaOlive, FALSE, RGB(229, 229, 215), RGB(113, 111, 100)},
+        {"Visual Studio 2005, classic", 9, qkvWinThemeClassic, FALSE, CLR_NONE, CLR_NONE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QKVGetColorManager()->SetCurrentSystemTheme(c.nScheme);
+        QKVGetColorManager()->SetLunaColorsDisabled(c.bLunaDisabled);
+        M().SetTheme(c.nTheme);
+        CQKVTabPaintManager::CColorSet* pSet = PM()->GetTabPaintManager()->GetColorSet();
+        COLORREF clrFace = ::GetSysColor(COLOR_BTNFACE);
+        EXPECT_EQ(pSet->m_clrHeaderFill.clrLight.GetColor(), c.clrHeaderLight == CLR_NONE ? clrFace : c.clrHeaderLight);
+        EXPECT_EQ(pSet->m_clrTabText.GetColor(),
+                  c.clrTabText == CLR_NONE ? ::GetSysColor(COLOR_3DDKSHADOW) : c.clrTabText);
+        EXPECT_EQ(PM()->GetPanelPaintManager()->GetColorSet()->m_clrHeaderFill.clrLight.GetColor(),
+                  c.clrHeaderLight == CLR_NONE ? clrFace : c.clrHeaderLight);
+    }
+    QKVGetColorManager()->SetCurrentSystemTheme(qkvWinThemeDetected);
+    QKVGetColorManager()->SetLunaColorsDisabled(FALSE);
+    M().SetTheme(0);
 }
