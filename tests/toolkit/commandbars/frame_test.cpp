@@ -64,6 +64,7 @@ public:
     int m_nCheckOpen = 1;
     BOOL m_bNoActivate = TRUE;
     int m_nLayouts = 0;   // while the command bars do not hold their layout back
+    int m_nFrameMenuUpdates = 0;
     std::function<void()> m_onContextMenu;
 
     virtual void RecalcLayout(BOOL bNotify = TRUE) override
@@ -72,6 +73,13 @@ public:
         if (!m_pCommandBars || !m_pCommandBars->IsLayoutLocked())
             m_nLayouts++;
         CQKVFrameWnd::RecalcLayout(bNotify);
+    }
+
+    virtual void OnUpdateFrameMenu(HMENU hMenuAlt) override
+    {
+        if (!hMenuAlt)
+            m_nFrameMenuUpdates++;
+        CQKVFrameWnd::OnUpdateFrameMenu(hMenuAlt);
     }
 
 protected:
@@ -340,7 +348,9 @@ TEST_F(FrameFixture, PreviewHidesTheBarsAndBringsThemBack)
     EXPECT_FALSE(pFrame->m_pMenuBar->IsWindowVisible());
     EXPECT_FALSE(pFrame->m_pStandard->IsWindowVisible());
     EXPECT_TRUE(pCommandBars->GetShortcutManager()->IsPreviewMode());
+    pFrame->m_nFrameMenuUpdates = 0;
     pFrame->OnSetPreviewMode(FALSE, &state);
+    EXPECT_EQ(1, pFrame->m_nFrameMenuUpdates) << "the menu bar has the frame choose its menu again";
     pFrame->RecalcLayout();
     EXPECT_TRUE(pFrame->m_pMenuBar->IsWindowVisible());
     EXPECT_TRUE(pFrame->m_pStandard->IsWindowVisible());

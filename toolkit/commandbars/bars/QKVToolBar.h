@@ -120,6 +120,7 @@ protected:
     // Creates the button of this class and id when missing (temporary), and hides it for the layout.
     CQKVControl* EnsureSpecialButton(int nId);
     CRect GetGripperRect();
+    void RestoreSiteMenu();
 
 protected:
     CQKVDockContext* m_pDockContext;
