@@ -120,6 +120,9 @@ public:
     virtual void Reset(BOOL bShowWarningMessage) override;
     virtual BOOL IsCustomized() override;
     virtual void DoPropExchange(CQKVPropExchange* pPX) override;
+    // The bar's, the tool bar's and the menu bar's keys without any controls, for a bar that keeps its
+    // controls in a form of its own (bCustomizableKey as for ExchangeBarKeys).
+    void ExchangeMenuBarKeys(CQKVPropExchange* pPX, BOOL bCustomizableKey);
     virtual void GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList) override;
     virtual void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList) override;
     // Whether saving switched the bar back from a document menu to its default one.
