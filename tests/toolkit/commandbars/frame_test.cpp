@@ -1037,6 +1037,72 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
     pFrame->DestroyWindow();
 }
 
+// A child that grays Move in its window menu whenever that menu is about to show.
+class CCbGrayMoveChild : public CMDIChildWnd
+{
+    DECLARE_DYNCREATE(CCbGrayMoveChild)
+public:
+    static BOOL s_bGrayMove;
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_INITMENUPOPUP && HIWORD(lParam))
+            ::EnableMenuItem((HMENU)wParam, SC_MOVE, MF_BYCOMMAND | (s_bGrayMove ? MF_GRAYED : MF_ENABLED));
+        return CMDIChildWnd::WindowProc(message, wParam, lParam);
+    }
+};
+IMPLEMENT_DYNCREATE(CCbGrayMoveChild, CMDIChildWnd)
+BOOL CCbGrayMoveChild::s_bGrayMove = FALSE;
+
+TEST(MDIFrame, TheMaximisedChildsSystemMenuTakesItsItemsStatesEachTimeItOpens)
+{
+    CScopedApp app;
+    app->AddDocTemplate(new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
+                                              RUNTIME_CLASS(CCbGrayMoveChild), RUNTIME_CLASS(CCbMdiView)));
+    CCbMdiFrame* pFrame = new CCbMdiFrame();
+    ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
+    app->m_pMainWnd = pFrame;
+    pFrame->SetWindowPos(NULL, 100, 100, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(pFrame->InitCommandBars());
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
+    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
+    ASSERT_NE(nullptr, pMenuBar);
+    pMenuBar->SetFlags(qkvFlagAddMDISysPopup);
+    app->OnFileNew();
+    CMDIChildWnd* pChild = pFrame->MDIGetActive();
+    ASSERT_NE(nullptr, pChild);
+    pFrame->MDIMaximize(pChild);
+    pMenuBar->UpdateMDIButtons();
+    auto* pSysMenu = dynamic_cast<CQKVMenuBar::CControlMDISysMenuPopup*>(pMenuBar->GetControl(0));
+    ASSERT_NE(nullptr, pSysMenu);
+    HMENU hSysMenu = ::GetSystemMenu(pChild->m_hWnd, FALSE);
+
+    // Changes made after the popup was built: by the program at any time, or by the child as the menu opens.
+    struct Case
+    {
+        BOOL bCloseGrayed, bMoveGrayed;
+    } cases[] = {{TRUE, FALSE}, {FALSE, TRUE}, {FALSE, FALSE}};
+    for (const Case& c : cases)
+    {
+        ::EnableMenuItem(hSysMenu, SC_CLOSE, MF_BYCOMMAND | (c.bCloseGrayed ? MF_GRAYED : MF_ENABLED));
+        CCbGrayMoveChild::s_bGrayMove = c.bMoveGrayed;
+        pMenuBar->SetTrackingMode(TRUE, FALSE, TRUE);
+        ASSERT_TRUE(pMenuBar->SetPopuped(0, TRUE));
+        CQKVCommandBar* pSysBar = pSysMenu->GetCommandBar();
+        ASSERT_TRUE(pSysBar && pSysBar->IsWindowVisible());
+        CQKVControl* pClose = pSysBar->GetControls()->FindControlById(SC_CLOSE);
+        CQKVControl* pMove = pSysBar->GetControls()->FindControlById(SC_MOVE);
+        ASSERT_TRUE(pClose && pMove);
+        EXPECT_EQ(!c.bCloseGrayed, pClose->GetEnabled()) << c.bCloseGrayed << c.bMoveGrayed;
+        EXPECT_EQ(!c.bMoveGrayed, pMove->GetEnabled()) << c.bCloseGrayed << c.bMoveGrayed;
+        pCommandBars->ClosePopups();
+        pMenuBar->SetTrackingMode(FALSE);
+    }
+    EXPECT_FALSE(pSysMenu->GetCommandBar()->IsCustomizable());
+
+    app->CloseAllDocuments(FALSE);
+    pFrame->DestroyWindow();
+}
+
 TEST_F(FrameFixture, InContextHelpModeSubmenusWithoutAnIdAreMenuHits)
 {
     CQKVMenuBar* pMenuBar = pFrame->m_pMenuBar;

@@ -6,6 +6,7 @@
 
 #include <framework/Collections.h>
 
+#include "commandbars/bars/QKVPopupBar.h"
 #include "commandbars/bars/QKVToolBar.h"
 #include "commandbars/controls/QKVControlPopup.h"
 
@@ -75,11 +76,22 @@ public:
         public:
             virtual void OnExecute() override;
         };
+        // The popup of the system menu; not customisable. Each time it opens, the child may adjust its
+        // window menu (WM_INITMENUPOPUP, as before the system's own window menu) and the commands take the
+        // enabled state its items have then.
+        class CQKVSysMenuPopupBar : public CQKVPopupBar
+        {
+        public:
+            CQKVSysMenuPopupBar();
+            virtual BOOL Popup(CQKVControl* pControlPopup, BOOL bSelectFirst = FALSE) override;
+        };
 
         CControlMDISysMenuPopup();
         virtual ~CControlMDISysMenuPopup();
         // Takes the child's icon and rebuilds the popup from the system menu.
         void SetMenu(HWND hWndChild, HMENU hMenu);
+        // Gives every system command the enabled state of its item in the menu now.
+        void UpdateEnabledStates();
         HMENU GetMenu() const { return m_hMenu; }
         HWND GetChild() const { return m_hWndChild; }
         HICON GetIcon() const { return m_hIcon; }
