@@ -800,6 +800,63 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     EXPECT_NE(MA_NOACTIVATE, pFrame->m_pStandard->SendMessage(WM_MOUSEACTIVATE, (WPARAM)pFrame->m_hWnd, lClick))
         << "the focus in the frame itself";
 
+    // A floating bar follows the application: with "SyncFloatingBars" the frame's deactivation hides it while
+    // another program's window is active, and its activation shows it again once the frame is; without the
+    // option it stays. Show, hide, enable and disable from the frame apply either way.
+    CQKVToolBar* pFloating = pFrame->m_pSecond;
+    pCommandBars->FloatCommandBar(pFloating);
+    ASSERT_EQ(qkvBarFloating, pFloating->GetPosition());
+    pFloating->OnRecalcLayout();
+    ASSERT_TRUE(pFloating->IsWindowVisible());
+    EXPECT_TRUE(pFloating->SendMessage(WM_FLOATSTATUS, FS_SYNCACTIVE)) << "a palette that follows its frame";
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0), _T("Other"), WS_POPUP | WS_VISIBLE,
+                               CRect(700, 400, 800, 500), NULL, 0));
+    auto makeForeground = [&](CWnd* pWnd) {
+        for (int nTry = 0; nTry < 3 && ::GetForegroundWindow() != pWnd->m_hWnd; nTry++)
+        {
+            pWnd->SetForegroundWindow();
+            PumpFrame(pFrame, 1000, [&] { return ::GetForegroundWindow() == pWnd->m_hWnd; });
+        }
+        return ::GetForegroundWindow() == pWnd->m_hWnd;
+    };
+    BOOL& bSync = pCommandBars->GetCommandBarsOptions()->bSyncFloatingBars;
+    ASSERT_TRUE(makeForeground(pFrame));
+    pFloating->SendMessage(WM_FLOATSTATUS, FS_DEACTIVATE);
+    EXPECT_TRUE(pFloating->IsWindowVisible()) << "the frame still active";
+
+    ASSERT_TRUE(makeForeground(&other));
+    bSync = FALSE;
+    pFloating->SendMessage(WM_FLOATSTATUS, FS_DEACTIVATE);
+    EXPECT_TRUE(pFloating->IsWindowVisible()) << "another program active, the option off";
+    bSync = TRUE;
+    pFloating->SendMessage(WM_FLOATSTATUS, FS_DEACTIVATE);
+    EXPECT_FALSE(pFloating->IsWindowVisible()) << "another program active, the option on";
+    EXPECT_TRUE(pFloating->IsVisible()) << "still a shown bar";
+    pFloating->SendMessage(WM_FLOATSTATUS, FS_ACTIVATE);
+    EXPECT_FALSE(pFloating->IsWindowVisible()) << "not while the frame is inactive";
+    for (BOOL bSyncOption : {FALSE, TRUE})
+    {
+        bSync = bSyncOption;
+        pFloating->SendMessage(WM_FLOATSTATUS, FS_SHOW);
+        EXPECT_TRUE(pFloating->IsWindowVisible()) << bSyncOption;
+        pFloating->SendMessage(WM_FLOATSTATUS, FS_HIDE);
+        EXPECT_FALSE(pFloating->IsWindowVisible()) << bSyncOption;
+        pFloating->SendMessage(WM_FLOATSTATUS, FS_DISABLE);
+        EXPECT_FALSE(pFloating->IsWindowEnabled()) << bSyncOption;
+        pFloating->SendMessage(WM_FLOATSTATUS, FS_ENABLE);
+        EXPECT_TRUE(pFloating->IsWindowEnabled()) << bSyncOption;
+    }
+
+    ASSERT_TRUE(makeForeground(pFrame));
+    pFloating->SendMessage(WM_FLOATSTATUS, FS_ACTIVATE);
+    EXPECT_TRUE(pFloating->IsWindowVisible()) << "the frame active again";
+    bSync = TRUE;
+    other.DestroyWindow();
+    // A docked bar is no palette: nothing hides it.
+    pFrame->m_pStandard->SendMessage(WM_FLOATSTATUS, FS_HIDE);
+    EXPECT_TRUE(pFrame->m_pStandard->IsWindowVisible());
+
     pCommandBars->ClosePopups();
     pFrame->DestroyWindow();
 }

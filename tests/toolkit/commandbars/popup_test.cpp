@@ -5,12 +5,17 @@
 #include <framework/Menu.h>
 
 #include "common/QKVMonitorHelper.h"
+#include "common/QKVShadowManager.h"
 #include "commandbars/controls/QKVControlGallery.h"
 #include "commandbars/controls/QKVControlGalleryItems.h"
 #include "commandbars/controls/QKVControlPopup.h"
 #include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
+#include "commandbars/themes/QKVPaintManager.h"
+
+#include <algorithm>
+#include <vector>
 
 using cbtest::CTestSite;
 
@@ -726,4 +731,65 @@ TEST_F(PopupFixture, LeavingAHotToolBarGivesOneMouseLeaveAndClearsTheHotControl)
     EXPECT_EQ(1, s_nLeaves);
     EXPECT_EQ(-1, pBar->GetSelectedIndex());
     EXPECT_EQ(NULL, QKVGetThreadMouseManager()->GetMouseLeaveWindow());
+}
+
+TEST_F(PopupFixture, ADroppedControlCastsAShadowWithItsBar)
+{
+    // The Office 2003 look draws shadows for rectangles too.
+    CQKVPaintManager::SetTheme(2);
+    struct DefaultThemeAfter
+    {
+        ~DefaultThemeAfter() { CQKVPaintManager::SetTheme(0); }
+    } themeAfter;
+    const int ID_DROP = 3300;
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Drop"), qkvBarTop);
+    pBar->ShowExpandButton(FALSE);
+    auto* pDrop = static_cast<CQKVControlPopup*>(pBar->GetControls()->Add(qkvControlTypeButtonPopup, ID_DROP));
+    pDrop->SetCaption(_T("Drop"));
+    pDrop->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, ID_DROP + 1)->SetCaption(_T("Inner"));
+    auto* pDropped = static_cast<CQKVPopupBar*>(pDrop->GetCommandBar());
+    site.Layout();
+    const int a = pCommandBars->GetPaintManager()->GetShadowManager()->GetShadowThickness();
+
+    struct Case
+    {
+        BOOL bControlShadow, bBarShadow, bCast;
+    } cases[] = {{TRUE, TRUE, TRUE}, {FALSE, TRUE, FALSE}, {TRUE, FALSE, FALSE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bControlShadow << c.bBarShadow);
+        pDrop->SetShowShadow(c.bControlShadow);
+        pDropped->SetShowShadow(c.bBarShadow);
+        pBar->SetTrackingMode(TRUE, FALSE, FALSE);
+        ASSERT_TRUE(pBar->SetPopuped(pDrop->GetIndex()));
+        ASSERT_TRUE(pDrop->IsPopupOpen());
+        CRect rcControl = pDrop->GetRect();
+        pBar->ClientToScreen(&rcControl);
+        std::vector<CRect> rects;
+        const CQKVShadowManager::CShadowList& shadows = pCommandBars->GetPaintManager()->GetShadowManager()->GetShadows();
+        for (POSITION pos = shadows.GetHeadPosition(); pos;)
+        {
+            CQKVShadowManager::CShadowWnd* pShadow = shadows.GetNext(pos);
+            if (pShadow->m_pOwner == pDropped && pShadow->m_bForRect)
+                rects.push_back(WindowRect(pShadow));
+        }
+        if (c.bCast)
+        {
+            // One shadow under the control and one to its right, as a popup's own.
+            ASSERT_EQ(2u, rects.size());
+            EXPECT_NE(rects.end(), std::find(rects.begin(), rects.end(),
+                                             CRect(rcControl.left + a, rcControl.bottom, rcControl.right + a,
+                                                   rcControl.bottom + a)));
+            EXPECT_NE(rects.end(), std::find(rects.begin(), rects.end(),
+                                             CRect(rcControl.right, rcControl.top + a, rcControl.right + a,
+                                                   rcControl.bottom)));
+        }
+        else
+        {
+            EXPECT_TRUE(rects.empty());
+        }
+        pCommandBars->ClosePopups();
+        pBar->SetTrackingMode(FALSE);
+        cbtest::Pump(20);
+    }
 }
