@@ -793,3 +793,74 @@ TEST_F(PopupFixture, ADroppedControlCastsAShadowWithItsBar)
         cbtest::Pump(20);
     }
 }
+
+namespace
+{
+// What a tracked popup looked like while its loop ran; the popup is closed once it is seen.
+struct TrackedLook
+{
+    CRect rcWindow;
+    DWORD dwDirection = 0;
+    BOOL bRightButton = FALSE, bNoUpdate = FALSE, bRecursive = FALSE, bFirstEnabled = FALSE;
+};
+TrackedLook s_look;
+
+void CALLBACK LookAndClose(HWND, UINT, UINT_PTR idEvent, DWORD)
+{
+    ::KillTimer(NULL, idEvent);
+    CQKVPopupBar* pTop = dynamic_cast<CQKVPopupBar*>(QKVGetThreadMouseManager()->GetTopTracked());
+    if (!pTop)
+        return;
+    pTop->GetWindowRect(&s_look.rcWindow);
+    s_look.dwDirection = pTop->GetDirectionFlags();
+    s_look.bRightButton = pTop->IsExecOnRButton();
+    s_look.bNoUpdate = pTop->IsIgnoreUpdateHandler();
+    s_look.bRecursive = pTop->IsRecursive();
+    s_look.bFirstEnabled = pTop->GetControl(0)->GetEnabled();
+    pTop->SetTrackingMode(FALSE);
+}
+} // namespace
+
+TEST_F(PopupFixture, TrackingFlagsAlignTheMenuAndChooseItsBehaviour)
+{
+    const CPoint pt(300, 300);
+    struct Case
+    {
+        const char* name;
+        UINT nFlags;
+        BOOL bRightToLeftOwner;
+        DWORD dwDirection;
+        BOOL bRightButton, bNoUpdate, bRecursive;
+    } cases[] = {
+        {"plain", 0, FALSE, 0, FALSE, FALSE, FALSE},
+        {"right-aligned", QKV_TPM_RIGHTALIGN, FALSE, 0x1, FALSE, FALSE, FALSE},
+        {"a right-to-left owner aligns right", 0, TRUE, 0x1, FALSE, FALSE, FALSE},
+        {"bottom-aligned", QKV_TPM_BOTTOMALIGN, FALSE, 0x4, FALSE, FALSE, FALSE},
+        {"bottom wins over right", QKV_TPM_BOTTOMALIGN | QKV_TPM_RIGHTALIGN, FALSE, 0x4, FALSE, FALSE, FALSE},
+        {"the right button chooses", QKV_TPM_RIGHTBUTTON, FALSE, 0, TRUE, FALSE, FALSE},
+        {"no notifications", QKV_TPM_NONOTIFY, FALSE, 0, FALSE, TRUE, FALSE},
+        {"recursive", QKV_TPM_RECURSE, FALSE, 0, FALSE, FALSE, TRUE},
+    };
+    cbtest::CTestSite rtlOwner;
+    ASSERT_TRUE(rtlOwner.CreateSite(CRect(500, 40, 600, 140), FALSE));
+    rtlOwner.ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // An item without a handler: the update disables it unless the menu asks for no notifications.
+        CQKVPopupBar* pPopup = MakePopup(2, 4600);
+        s_look = TrackedLook();
+        ::SetTimer(NULL, 0, 30, &LookAndClose);
+        CWnd* pOwner = c.bRightToLeftOwner ? (CWnd*)&rtlOwner : (CWnd*)&site;
+        EXPECT_TRUE(CQKVCommandBars::TrackPopupBar(pPopup, c.nFlags, pt.x, pt.y, pOwner));
+        EXPECT_EQ(c.dwDirection, s_look.dwDirection);
+        EXPECT_EQ(c.bRightButton, s_look.bRightButton);
+        EXPECT_EQ(c.bNoUpdate, s_look.bNoUpdate);
+        EXPECT_EQ(c.bRecursive, s_look.bRecursive);
+        EXPECT_EQ(c.bNoUpdate, s_look.bFirstEnabled) << "the command-state update runs unless told not to";
+        // Opening to the left ends at the point; opening upwards ends there too.
+        EXPECT_EQ(pt.x, (c.dwDirection & 0x1) ? s_look.rcWindow.right : s_look.rcWindow.left);
+        EXPECT_EQ(pt.y, (c.dwDirection & 0x4) ? s_look.rcWindow.bottom : s_look.rcWindow.top);
+        pPopup->InternalRelease();
+    }
+}
