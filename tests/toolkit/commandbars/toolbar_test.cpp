@@ -1,6 +1,9 @@
 // Tool bars and the menu bar in a site window: loading, placing in the dock bars, what does not fit, the
-// expand popup, showing and hiding, drawing through WM_PRINTCLIENT, resetting and the tips.
+// expand popup, showing and hiding, drawing through WM_PRINTCLIENT, resetting, the tips, the messages the
+// bars send their site, and a bar without dock context in a dialog.
 #include <gtest/gtest.h>
+
+#include <framework/Controls.h>
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
@@ -890,4 +893,40 @@ TEST_F(ToolBarFixture, TheBarsTellTheSiteOfSelectionsRightClicksAndKeysAndAskItF
     EXPECT_TRUE(requests[0].bExpandBar && !requests[0].bPopup) << "asked first, before its entries' submenus";
     pCommandBars->ClosePopups();
     site.m_onMessage = nullptr;
+}
+
+TEST_F(ToolBarFixture, ABarWithoutDockContextTakesTheKeyboardWithTheFocusAndTabsOnInItsDialog)
+{
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(WS_EX_CONTROLPARENT, AfxRegisterWndClass(0), _T("Dialog"), WS_POPUP | WS_VISIBLE,
+                                CRect(100, 100, 400, 300), NULL, 0));
+    CQKVToolBar* pBar = (CQKVToolBar*)RUNTIME_CLASS(CQKVToolBar)->CreateObject();
+    pBar->SetCommandBars(pCommandBars);
+    pBar->SetDockContext(NULL);
+    for (LPCTSTR lpszCaption : {_T("One"), _T("Two")})
+    {
+        CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypeButton, 0);
+        pControl->SetCaption(lpszCaption);
+        pControl->SetStyle(qkvStyleCaptionOnly);
+    }
+    ASSERT_TRUE(pBar->Create(&dialog, FALSE));
+    pBar->ModifyStyle(0, WS_TABSTOP);
+    CSize sz = pBar->CalcDockingLayout(200, QKV_LM_HORZ | QKV_LM_HORZDOCK | QKV_LM_COMMIT);
+    pBar->SetWindowPos(NULL, 5, 5, sz.cx, sz.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(5, 60, 150, 80), &dialog, 2));
+
+    dialog.SetForegroundWindow();
+    pBar->SetFocus();
+    cbtest::Pump(500, [&] { return ::GetFocus() == pBar->m_hWnd; });
+    ASSERT_EQ(pBar->m_hWnd, ::GetFocus());
+    EXPECT_TRUE(pBar->IsTrackingMode()) << "the focus gives the bar the keyboard";
+    EXPECT_EQ(0, pBar->GetSelectedIndex()) << "with its first control selected";
+    EXPECT_EQ(1, pBar->OnHookKeyDown(VK_TAB, 0));
+    EXPECT_EQ(edit.m_hWnd, ::GetFocus()) << "Tab goes on to the dialog's next item";
+    EXPECT_FALSE(pBar->IsTrackingMode());
+
+    edit.DestroyWindow();
+    pBar->InternalRelease();
+    dialog.DestroyWindow();
 }
