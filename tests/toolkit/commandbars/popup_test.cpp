@@ -1,5 +1,6 @@
 // Popup bars: where they open at the edges of the work area, scrolling, submenus, intelligent menus, the
-// tracking loop with its chosen command, executing commands, tearing off and the gallery's resize gripper.
+// tracking loop with its chosen command and its flags, executing commands, tearing off, the gallery's resize
+// gripper, the shadow of a dropped-down control and the button release swallowed after a popup opens.
 #include <gtest/gtest.h>
 
 #include <framework/Menu.h>
@@ -862,5 +863,53 @@ TEST_F(PopupFixture, TrackingFlagsAlignTheMenuAndChooseItsBehaviour)
         EXPECT_EQ(pt.x, (c.dwDirection & 0x1) ? s_look.rcWindow.right : s_look.rcWindow.left);
         EXPECT_EQ(pt.y, (c.dwDirection & 0x4) ? s_look.rcWindow.bottom : s_look.rcWindow.top);
         pPopup->InternalRelease();
+    }
+}
+
+TEST_F(PopupFixture, TheButtonReleaseThatFollowsAPopupsOpeningIsSwallowedOnce)
+{
+    // The release of the click that opened a menu must not close it again: the mouse hook eats the next
+    // left-button release once (a press in between gives up on it).
+    struct CReleaseCounter : CWnd
+    {
+        int nReleases = 0;
+        virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+        {
+            nReleases += message == WM_LBUTTONUP ? 1 : 0;
+            return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+        }
+    } target;
+    ASSERT_TRUE(wndtest::CreateShownPopup(&target, CRect(600, 400, 700, 480)));
+    ::SetCursorPos(650, 440);
+    cbtest::Pump(50);
+    ASSERT_EQ(target.m_hWnd, ::WindowFromPoint(CPoint(650, 440)));
+    auto send = [](DWORD dwFlags) {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = dwFlags;
+        ::SendInput(1, &input, sizeof(INPUT));
+    };
+    CQKVMouseManager* pMouseManager = QKVGetThreadMouseManager();
+    struct Case
+    {
+        BOOL bPressFirst;
+        int nReleasesSeen;
+    } cases[] = {{FALSE, 0}, {TRUE, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bPressFirst);
+        target.nReleases = 0;
+        pMouseManager->IgnoreLButtonUp();
+        if (c.bPressFirst)
+            send(MOUSEEVENTF_LEFTDOWN);
+        send(MOUSEEVENTF_LEFTUP);
+        cbtest::Pump(1000, [&] { return !pMouseManager->IsIgnoreLButtonUp() && (!c.bPressFirst || target.nReleases); });
+        cbtest::Pump(50);
+        EXPECT_FALSE(pMouseManager->IsIgnoreLButtonUp());
+        EXPECT_EQ(c.nReleasesSeen, target.nReleases);
+        // The flag served once: the next release goes through.
+        send(MOUSEEVENTF_LEFTUP);
+        cbtest::Pump(1000, [&] { return target.nReleases > c.nReleasesSeen; });
+        EXPECT_EQ(c.nReleasesSeen + 1, target.nReleases);
     }
 }
