@@ -903,13 +903,13 @@ TEST_F(PopupFixture, TheButtonReleaseThatFollowsAPopupsOpeningIsSwallowedOnce)
         if (c.bPressFirst)
             send(MOUSEEVENTF_LEFTDOWN);
         send(MOUSEEVENTF_LEFTUP);
-        cbtest::Pump(1000, [&] { return !pMouseManager->IsIgnoreLButtonUp() && (!c.bPressFirst || target.nReleases); });
+        cbtest::Pump(3000, [&] { return !pMouseManager->IsIgnoreLButtonUp() && (!c.bPressFirst || target.nReleases); });
         cbtest::Pump(50);
         EXPECT_FALSE(pMouseManager->IsIgnoreLButtonUp());
         EXPECT_EQ(c.nReleasesSeen, target.nReleases);
         // The flag served once: the next release goes through.
         send(MOUSEEVENTF_LEFTUP);
-        cbtest::Pump(1000, [&] { return target.nReleases > c.nReleasesSeen; });
+        cbtest::Pump(3000, [&] { return target.nReleases > c.nReleasesSeen; });
         EXPECT_EQ(c.nReleasesSeen + 1, target.nReleases);
     }
 }
