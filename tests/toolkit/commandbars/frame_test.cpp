@@ -1,7 +1,7 @@
 // A real frame window with command bars: the menu bar and two tool bars from resources in the frame's
 // layout, the command states from the frame's handlers, accessibility, print preview, the options kept
-// under the profile name, a frame without command bars, the keys and clicks of an active frame, and an MDI
-// frame (document templates, the buttons of a maximised child).
+// under the profile name, a frame without command bars, the keys and clicks of an active frame (and its
+// floating bars), and an MDI frame (document templates, the buttons and system menu of a maximised child).
 #include <gtest/gtest.h>
 
 #include <framework/Controls.h>
@@ -851,7 +851,6 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     ASSERT_TRUE(makeForeground(pFrame));
     pFloating->SendMessage(WM_FLOATSTATUS, FS_ACTIVATE);
     EXPECT_TRUE(pFloating->IsWindowVisible()) << "the frame active again";
-    bSync = TRUE;
     other.DestroyWindow();
     // A docked bar is no palette: nothing hides it.
     pFrame->m_pStandard->SendMessage(WM_FLOATSTATUS, FS_HIDE);
