@@ -712,10 +712,10 @@ void CQKVRibbonBar::DoPropExchange(CQKVPropExchange* pPX)
 
     if (m_bCustomizable)
     {
-        // The bar's keys of a menu bar, but not its controls: those of the ribbon come with its tabs, the
+        // The keys of a menu bar, but not its controls: those of the ribbon come with its tabs, the
         // system button and the quick access below, and a menu bar's load would remove them. The
         // customisable flag was exchanged above.
-        ExchangeBarKeys(pPX, FALSE);
+        ExchangeMenuBarKeys(pPX, FALSE);
         {
             CQKVPropExchangeSection sec(pPX->GetSection(_T("SystemButton")));
             BOOL bSystemButton = m_pControlSystemButton != NULL;

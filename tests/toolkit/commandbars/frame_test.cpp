@@ -1,7 +1,7 @@
 // A real frame window with command bars: the menu bar and two tool bars from resources in the frame's
 // layout, the command states from the frame's handlers, accessibility, print preview, the options kept
-// under the profile name, a frame without command bars, the keys and clicks of an active frame, and an MDI
-// frame (document templates, the buttons of a maximised child).
+// under the profile name, a frame without command bars, the keys and clicks of an active frame (and its
+// floating bars), and an MDI frame (document templates, the buttons and system menu of a maximised child).
 #include <gtest/gtest.h>
 
 #include <framework/Controls.h>
@@ -64,6 +64,7 @@ public:
     int m_nCheckOpen = 1;
     BOOL m_bNoActivate = TRUE;
     int m_nLayouts = 0;   // while the command bars do not hold their layout back
+    int m_nFrameMenuUpdates = 0;
     std::function<void()> m_onContextMenu;
 
     virtual void RecalcLayout(BOOL bNotify = TRUE) override
@@ -72,6 +73,13 @@ public:
         if (!m_pCommandBars || !m_pCommandBars->IsLayoutLocked())
             m_nLayouts++;
         CQKVFrameWnd::RecalcLayout(bNotify);
+    }
+
+    virtual void OnUpdateFrameMenu(HMENU hMenuAlt) override
+    {
+        if (!hMenuAlt)
+            m_nFrameMenuUpdates++;
+        CQKVFrameWnd::OnUpdateFrameMenu(hMenuAlt);
     }
 
 protected:
@@ -340,7 +348,9 @@ TEST_F(FrameFixture, PreviewHidesTheBarsAndBringsThemBack)
     EXPECT_FALSE(pFrame->m_pMenuBar->IsWindowVisible());
     EXPECT_FALSE(pFrame->m_pStandard->IsWindowVisible());
     EXPECT_TRUE(pCommandBars->GetShortcutManager()->IsPreviewMode());
+    pFrame->m_nFrameMenuUpdates = 0;
     pFrame->OnSetPreviewMode(FALSE, &state);
+    EXPECT_EQ(1, pFrame->m_nFrameMenuUpdates) << "the menu bar has the frame choose its menu again";
     pFrame->RecalcLayout();
     EXPECT_TRUE(pFrame->m_pMenuBar->IsWindowVisible());
     EXPECT_TRUE(pFrame->m_pStandard->IsWindowVisible());
@@ -790,6 +800,62 @@ TEST(ActiveFrame, KeysClicksAndAnEditOnATooBar)
     EXPECT_NE(MA_NOACTIVATE, pFrame->m_pStandard->SendMessage(WM_MOUSEACTIVATE, (WPARAM)pFrame->m_hWnd, lClick))
         << "the focus in the frame itself";
 
+    // A floating bar follows the application: with "SyncFloatingBars" the frame's deactivation hides it while
+    // another program's window is active, and its activation shows it again once the frame is; without the
+    // option it stays. Show, hide, enable and disable from the frame apply either way.
+    CQKVToolBar* pFloating = pFrame->m_pSecond;
+    pCommandBars->FloatCommandBar(pFloating);
+    ASSERT_EQ(qkvBarFloating, pFloating->GetPosition());
+    pFloating->OnRecalcLayout();
+    ASSERT_TRUE(pFloating->IsWindowVisible());
+    EXPECT_TRUE(pFloating->SendMessage(WM_FLOATSTATUS, FS_SYNCACTIVE)) << "a palette that follows its frame";
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0), _T("Other"), WS_POPUP | WS_VISIBLE,
+                               CRect(700, 400, 800, 500), NULL, 0));
+    auto makeForeground = [&](CWnd* pWnd) {
+        for (int nTry = 0; nTry < 3 && ::GetForegroundWindow() != pWnd->m_hWnd; nTry++)
+        {
+            pWnd->SetForegroundWindow();
+            PumpFrame(pFrame, 1000, [&] { return ::GetForegroundWindow() == pWnd->m_hWnd; });
+        }
+        return ::GetForegroundWindow() == pWnd->m_hWnd;
+    };
+    BOOL& bSync = pCommandBars->GetCommandBarsOptions()->bSyncFloatingBars;
+    ASSERT_TRUE(makeForeground(pFrame));
+    pFloating->SendMessage(WM_FLOATSTATUS, FS_DEACTIVATE);
+    EXPECT_TRUE(pFloating->IsWindowVisible()) << "the frame still active";
+
+    ASSERT_TRUE(makeForeground(&other));
+    bSync = FALSE;
+    pFloating->SendMessage(WM_FLOATSTATUS, FS_DEACTIVATE);
+    EXPECT_TRUE(pFloating->IsWindowVisible()) << "another program active, the option off";
+    bSync = TRUE;
+    pFloating->SendMessage(WM_FLOATSTATUS, FS_DEACTIVATE);
+    EXPECT_FALSE(pFloating->IsWindowVisible()) << "another program active, the option on";
+    EXPECT_TRUE(pFloating->IsVisible()) << "still a shown bar";
+    pFloating->SendMessage(WM_FLOATSTATUS, FS_ACTIVATE);
+    EXPECT_FALSE(pFloating->IsWindowVisible()) << "not while the frame is inactive";
+    for (BOOL bSyncOption : {FALSE, TRUE})
+    {
+        bSync = bSyncOption;
+        pFloating->SendMessage(WM_FLOATSTATUS, FS_SHOW);
+        EXPECT_TRUE(pFloating->IsWindowVisible()) << bSyncOption;
+        pFloating->SendMessage(WM_FLOATSTATUS, FS_HIDE);
+        EXPECT_FALSE(pFloating->IsWindowVisible()) << bSyncOption;
+        pFloating->SendMessage(WM_FLOATSTATUS, FS_DISABLE);
+        EXPECT_FALSE(pFloating->IsWindowEnabled()) << bSyncOption;
+        pFloating->SendMessage(WM_FLOATSTATUS, FS_ENABLE);
+        EXPECT_TRUE(pFloating->IsWindowEnabled()) << bSyncOption;
+    }
+
+    ASSERT_TRUE(makeForeground(pFrame));
+    pFloating->SendMessage(WM_FLOATSTATUS, FS_ACTIVATE);
+    EXPECT_TRUE(pFloating->IsWindowVisible()) << "the frame active again";
+    other.DestroyWindow();
+    // A docked bar is no palette: nothing hides it.
+    pFrame->m_pStandard->SendMessage(WM_FLOATSTATUS, FS_HIDE);
+    EXPECT_TRUE(pFrame->m_pStandard->IsWindowVisible());
+
     pCommandBars->ClosePopups();
     pFrame->DestroyWindow();
 }
@@ -1023,6 +1089,72 @@ TEST(MDIFrame, ControlsFollowTheActiveTemplateAndAMaximisedChildShowsItsButtons)
     EXPECT_EQ(0u, site.m_pCommandBars->GetActiveDocTemplate());
 
     pBare->DestroyWindow();
+    app->CloseAllDocuments(FALSE);
+    pFrame->DestroyWindow();
+}
+
+// A child that grays Move in its window menu whenever that menu is about to show.
+class CCbGrayMoveChild : public CMDIChildWnd
+{
+    DECLARE_DYNCREATE(CCbGrayMoveChild)
+public:
+    static BOOL s_bGrayMove;
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_INITMENUPOPUP && HIWORD(lParam))
+            ::EnableMenuItem((HMENU)wParam, SC_MOVE, MF_BYCOMMAND | (s_bGrayMove ? MF_GRAYED : MF_ENABLED));
+        return CMDIChildWnd::WindowProc(message, wParam, lParam);
+    }
+};
+IMPLEMENT_DYNCREATE(CCbGrayMoveChild, CMDIChildWnd)
+BOOL CCbGrayMoveChild::s_bGrayMove = FALSE;
+
+TEST(MDIFrame, TheMaximisedChildsSystemMenuTakesItsItemsStatesEachTimeItOpens)
+{
+    CScopedApp app;
+    app->AddDocTemplate(new CMultiDocTemplate(IDR_TEST_MENU_SECOND, RUNTIME_CLASS(CCbMdiDoc),
+                                              RUNTIME_CLASS(CCbGrayMoveChild), RUNTIME_CLASS(CCbMdiView)));
+    CCbMdiFrame* pFrame = new CCbMdiFrame();
+    ASSERT_TRUE(pFrame->LoadFrame(IDR_TEST_MENU));
+    app->m_pMainWnd = pFrame;
+    pFrame->SetWindowPos(NULL, 100, 100, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(pFrame->InitCommandBars());
+    CQKVCommandBars* pCommandBars = pFrame->GetCommandBars();
+    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu Bar"), IDR_TEST_MENU);
+    ASSERT_NE(nullptr, pMenuBar);
+    pMenuBar->SetFlags(qkvFlagAddMDISysPopup);
+    app->OnFileNew();
+    CMDIChildWnd* pChild = pFrame->MDIGetActive();
+    ASSERT_NE(nullptr, pChild);
+    pFrame->MDIMaximize(pChild);
+    pMenuBar->UpdateMDIButtons();
+    auto* pSysMenu = dynamic_cast<CQKVMenuBar::CControlMDISysMenuPopup*>(pMenuBar->GetControl(0));
+    ASSERT_NE(nullptr, pSysMenu);
+    HMENU hSysMenu = ::GetSystemMenu(pChild->m_hWnd, FALSE);
+
+    // Changes made after the popup was built: by the program at any time, or by the child as the menu opens.
+    struct Case
+    {
+        BOOL bCloseGrayed, bMoveGrayed;
+    } cases[] = {{TRUE, FALSE}, {FALSE, TRUE}, {FALSE, FALSE}};
+    for (const Case& c : cases)
+    {
+        ::EnableMenuItem(hSysMenu, SC_CLOSE, MF_BYCOMMAND | (c.bCloseGrayed ? MF_GRAYED : MF_ENABLED));
+        CCbGrayMoveChild::s_bGrayMove = c.bMoveGrayed;
+        pMenuBar->SetTrackingMode(TRUE, FALSE, TRUE);
+        ASSERT_TRUE(pMenuBar->SetPopuped(0, TRUE));
+        CQKVCommandBar* pSysBar = pSysMenu->GetCommandBar();
+        ASSERT_TRUE(pSysBar && pSysBar->IsWindowVisible());
+        CQKVControl* pClose = pSysBar->GetControls()->FindControlById(SC_CLOSE);
+        CQKVControl* pMove = pSysBar->GetControls()->FindControlById(SC_MOVE);
+        ASSERT_TRUE(pClose && pMove);
+        EXPECT_EQ(!c.bCloseGrayed, pClose->GetEnabled()) << c.bCloseGrayed << c.bMoveGrayed;
+        EXPECT_EQ(!c.bMoveGrayed, pMove->GetEnabled()) << c.bCloseGrayed << c.bMoveGrayed;
+        pCommandBars->ClosePopups();
+        pMenuBar->SetTrackingMode(FALSE);
+    }
+    EXPECT_FALSE(pSysMenu->GetCommandBar()->IsCustomizable());
+
     app->CloseAllDocuments(FALSE);
     pFrame->DestroyWindow();
 }

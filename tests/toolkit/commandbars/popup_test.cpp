@@ -1,16 +1,22 @@
 // Popup bars: where they open at the edges of the work area, scrolling, submenus, intelligent menus, the
-// tracking loop with its chosen command, executing commands, tearing off and the gallery's resize gripper.
+// tracking loop with its chosen command and its flags, executing commands, tearing off, the gallery's resize
+// gripper, the shadow of a dropped-down control and the button release swallowed after a popup opens.
 #include <gtest/gtest.h>
 
 #include <framework/Menu.h>
 
 #include "common/QKVMonitorHelper.h"
+#include "common/QKVShadowManager.h"
 #include "commandbars/controls/QKVControlGallery.h"
 #include "commandbars/controls/QKVControlGalleryItems.h"
 #include "commandbars/controls/QKVControlPopup.h"
 #include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
+#include "commandbars/themes/QKVPaintManager.h"
+
+#include <algorithm>
+#include <vector>
 
 using cbtest::CTestSite;
 
@@ -726,4 +732,184 @@ TEST_F(PopupFixture, LeavingAHotToolBarGivesOneMouseLeaveAndClearsTheHotControl)
     EXPECT_EQ(1, s_nLeaves);
     EXPECT_EQ(-1, pBar->GetSelectedIndex());
     EXPECT_EQ(NULL, QKVGetThreadMouseManager()->GetMouseLeaveWindow());
+}
+
+TEST_F(PopupFixture, ADroppedControlCastsAShadowWithItsBar)
+{
+    // The Office 2003 look draws shadows for rectangles too.
+    CQKVPaintManager::SetTheme(2);
+    struct DefaultThemeAfter
+    {
+        ~DefaultThemeAfter() { CQKVPaintManager::SetTheme(0); }
+    } themeAfter;
+    const int ID_DROP = 3300;
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Drop"), qkvBarTop);
+    pBar->ShowExpandButton(FALSE);
+    auto* pDrop = static_cast<CQKVControlPopup*>(pBar->GetControls()->Add(qkvControlTypeButtonPopup, ID_DROP));
+    pDrop->SetCaption(_T("Drop"));
+    pDrop->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, ID_DROP + 1)->SetCaption(_T("Inner"));
+    auto* pDropped = static_cast<CQKVPopupBar*>(pDrop->GetCommandBar());
+    site.Layout();
+    const int a = pCommandBars->GetPaintManager()->GetShadowManager()->GetShadowThickness();
+
+    struct Case
+    {
+        BOOL bControlShadow, bBarShadow, bCast;
+    } cases[] = {{TRUE, TRUE, TRUE}, {FALSE, TRUE, FALSE}, {TRUE, FALSE, FALSE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bControlShadow << c.bBarShadow);
+        pDrop->SetShowShadow(c.bControlShadow);
+        pDropped->SetShowShadow(c.bBarShadow);
+        pBar->SetTrackingMode(TRUE, FALSE, FALSE);
+        ASSERT_TRUE(pBar->SetPopuped(pDrop->GetIndex()));
+        ASSERT_TRUE(pDrop->IsPopupOpen());
+        CRect rcControl = pDrop->GetRect();
+        pBar->ClientToScreen(&rcControl);
+        std::vector<CRect> rects;
+        const CQKVShadowManager::CShadowList& shadows = pCommandBars->GetPaintManager()->GetShadowManager()->GetShadows();
+        for (POSITION pos = shadows.GetHeadPosition(); pos;)
+        {
+            CQKVShadowManager::CShadowWnd* pShadow = shadows.GetNext(pos);
+            if (pShadow->m_pOwner == pDropped && pShadow->m_bForRect)
+                rects.push_back(WindowRect(pShadow));
+        }
+        if (c.bCast)
+        {
+            // One shadow under the control and one to its right, as a popup's own.
+            ASSERT_EQ(2u, rects.size());
+            EXPECT_NE(rects.end(), std::find(rects.begin(), rects.end(),
+                                             CRect(rcControl.left + a, rcControl.bottom, rcControl.right + a,
+                                                   rcControl.bottom + a)));
+            EXPECT_NE(rects.end(), std::find(rects.begin(), rects.end(),
+                                             CRect(rcControl.right, rcControl.top + a, rcControl.right + a,
+                                                   rcControl.bottom)));
+        }
+        else
+        {
+            EXPECT_TRUE(rects.empty());
+        }
+        pCommandBars->ClosePopups();
+        pBar->SetTrackingMode(FALSE);
+        cbtest::Pump(20);
+    }
+}
+
+namespace
+{
+// What a tracked popup looked like while its loop ran; the popup is closed once it is seen.
+struct TrackedLook
+{
+    CRect rcWindow;
+    DWORD dwDirection = 0;
+    BOOL bRightButton = FALSE, bNoUpdate = FALSE, bRecursive = FALSE, bFirstEnabled = FALSE;
+};
+TrackedLook s_look;
+
+void CALLBACK LookAndClose(HWND, UINT, UINT_PTR idEvent, DWORD)
+{
+    ::KillTimer(NULL, idEvent);
+    CQKVPopupBar* pTop = dynamic_cast<CQKVPopupBar*>(QKVGetThreadMouseManager()->GetTopTracked());
+    if (!pTop)
+        return;
+    pTop->GetWindowRect(&s_look.rcWindow);
+    s_look.dwDirection = pTop->GetDirectionFlags();
+    s_look.bRightButton = pTop->IsExecOnRButton();
+    s_look.bNoUpdate = pTop->IsIgnoreUpdateHandler();
+    s_look.bRecursive = pTop->IsRecursive();
+    s_look.bFirstEnabled = pTop->GetControl(0)->GetEnabled();
+    pTop->SetTrackingMode(FALSE);
+}
+} // namespace
+
+TEST_F(PopupFixture, TrackingFlagsAlignTheMenuAndChooseItsBehaviour)
+{
+    const CPoint pt(300, 300);
+    struct Case
+    {
+        const char* name;
+        UINT nFlags;
+        BOOL bRightToLeftOwner;
+        DWORD dwDirection;
+        BOOL bRightButton, bNoUpdate, bRecursive;
+    } cases[] = {
+        {"plain", 0, FALSE, 0, FALSE, FALSE, FALSE},
+        {"right-aligned", QKV_TPM_RIGHTALIGN, FALSE, 0x1, FALSE, FALSE, FALSE},
+        {"a right-to-left owner aligns right", 0, TRUE, 0x1, FALSE, FALSE, FALSE},
+        {"bottom-aligned", QKV_TPM_BOTTOMALIGN, FALSE, 0x4, FALSE, FALSE, FALSE},
+        {"bottom wins over right", QKV_TPM_BOTTOMALIGN | QKV_TPM_RIGHTALIGN, FALSE, 0x4, FALSE, FALSE, FALSE},
+        {"the right button chooses", QKV_TPM_RIGHTBUTTON, FALSE, 0, TRUE, FALSE, FALSE},
+        {"no notifications", QKV_TPM_NONOTIFY, FALSE, 0, FALSE, TRUE, FALSE},
+        {"recursive", QKV_TPM_RECURSE, FALSE, 0, FALSE, FALSE, TRUE},
+    };
+    cbtest::CTestSite rtlOwner;
+    ASSERT_TRUE(rtlOwner.CreateSite(CRect(500, 40, 600, 140), FALSE));
+    rtlOwner.ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // An item without a handler: the update disables it unless the menu asks for no notifications.
+        CQKVPopupBar* pPopup = MakePopup(2, 4600);
+        s_look = TrackedLook();
+        ::SetTimer(NULL, 0, 30, &LookAndClose);
+        CWnd* pOwner = c.bRightToLeftOwner ? (CWnd*)&rtlOwner : (CWnd*)&site;
+        EXPECT_TRUE(CQKVCommandBars::TrackPopupBar(pPopup, c.nFlags, pt.x, pt.y, pOwner));
+        EXPECT_EQ(c.dwDirection, s_look.dwDirection);
+        EXPECT_EQ(c.bRightButton, s_look.bRightButton);
+        EXPECT_EQ(c.bNoUpdate, s_look.bNoUpdate);
+        EXPECT_EQ(c.bRecursive, s_look.bRecursive);
+        EXPECT_EQ(c.bNoUpdate, s_look.bFirstEnabled) << "the command-state update runs unless told not to";
+        // Opening to the left ends at the point; opening upwards ends there too.
+        EXPECT_EQ(pt.x, (c.dwDirection & 0x1) ? s_look.rcWindow.right : s_look.rcWindow.left);
+        EXPECT_EQ(pt.y, (c.dwDirection & 0x4) ? s_look.rcWindow.bottom : s_look.rcWindow.top);
+        pPopup->InternalRelease();
+    }
+}
+
+TEST_F(PopupFixture, TheButtonReleaseThatFollowsAPopupsOpeningIsSwallowedOnce)
+{
+    // The release of the click that opened a menu must not close it again: the mouse hook eats the next
+    // left-button release once (a press in between gives up on it).
+    struct CReleaseCounter : CWnd
+    {
+        int nReleases = 0;
+        virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+        {
+            nReleases += message == WM_LBUTTONUP ? 1 : 0;
+            return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+        }
+    } target;
+    ASSERT_TRUE(wndtest::CreateShownPopup(&target, CRect(600, 400, 700, 480)));
+    ::SetCursorPos(650, 440);
+    cbtest::Pump(50);
+    ASSERT_EQ(target.m_hWnd, ::WindowFromPoint(CPoint(650, 440)));
+    auto send = [](DWORD dwFlags) {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = dwFlags;
+        ::SendInput(1, &input, sizeof(INPUT));
+    };
+    CQKVMouseManager* pMouseManager = QKVGetThreadMouseManager();
+    struct Case
+    {
+        BOOL bPressFirst;
+        int nReleasesSeen;
+    } cases[] = {{FALSE, 0}, {TRUE, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bPressFirst);
+        target.nReleases = 0;
+        pMouseManager->IgnoreLButtonUp();
+        if (c.bPressFirst)
+            send(MOUSEEVENTF_LEFTDOWN);
+        send(MOUSEEVENTF_LEFTUP);
+        cbtest::Pump(3000, [&] { return !pMouseManager->IsIgnoreLButtonUp() && (!c.bPressFirst || target.nReleases); });
+        cbtest::Pump(50);
+        EXPECT_FALSE(pMouseManager->IsIgnoreLButtonUp());
+        EXPECT_EQ(c.nReleasesSeen, target.nReleases);
+        // The flag served once: the next release goes through.
+        send(MOUSEEVENTF_LEFTUP);
+        cbtest::Pump(3000, [&] { return target.nReleases > c.nReleasesSeen; });
+        EXPECT_EQ(c.nReleasesSeen + 1, target.nReleases);
+    }
 }

@@ -328,19 +328,31 @@ TEST_F(ScrollBarWindow, ThumbDraggedAwayReturnsAndReleasesAtTheOldPosition)
     EXPECT_EQ(SB_THUMBPOSITION, c[3].nCode);
 }
 
-TEST_F(ScrollBarWindow, ShiftClickOnTheTrackCentresTheThumbUnderTheMouse)
+TEST_F(ScrollBarWindow, ShiftClickOnTheTrackOrTheThumbCentresTheThumbUnderTheMouse)
 {
+    // The thumb lies at 17..34 (position 0); with Shift a press anywhere but on an arrow drags it from its centre.
+    static const struct
+    {
+        int y;
+        const char* where;
+    } cases[] = {{150, "the track after the thumb"}, {30, "the thumb itself, below its centre"}};
     CShiftHeld shift;
-    Post(WM_LBUTTONUP, 8, 150, 0);
-    Press(8, 150);
-    const std::vector<CScrollParent::Command>& c = parent.m_commands;
-    ASSERT_EQ(4u, c.size());
-    EXPECT_EQ(SB_THUMBTRACK, c[1].nCode);
-    // Thumb start 150 - 17 / 2 = 142: position 125 * 90 / 149.
-    EXPECT_EQ(::MulDiv(90, 142 - 17, 149), c[1].nPos);
-    EXPECT_EQ(SB_THUMBPOSITION, c[2].nCode);
-    EXPECT_EQ(c[1].nPos, c[2].nPos);
-    EXPECT_EQ(SB_ENDSCROLL, c[3].nCode);
+    for (const auto& t : cases)
+    {
+        SCOPED_TRACE(t.where);
+        parent.m_bar.SetScrollPos(0, TRUE);
+        parent.m_commands.clear();
+        Post(WM_LBUTTONUP, 8, t.y, 0);
+        Press(8, t.y);
+        const std::vector<CScrollParent::Command>& c = parent.m_commands;
+        ASSERT_EQ(4u, c.size());
+        EXPECT_EQ(SB_THUMBTRACK, c[1].nCode);
+        // Thumb start y - 17 / 2 on a 149-pixel track that begins at 17.
+        EXPECT_EQ(::MulDiv(90, t.y - 8 - 17, 149), c[1].nPos);
+        EXPECT_EQ(SB_THUMBPOSITION, c[2].nCode);
+        EXPECT_EQ(c[1].nPos, c[2].nPos);
+        EXPECT_EQ(SB_ENDSCROLL, c[3].nCode);
+    }
 }
 
 TEST_F(ScrollBarWindow, HotPartFollowsTheMouseAndLeaving)

@@ -7,6 +7,8 @@
 #include "common/QKVPropExchangeArchive.h"
 #include "markup/QKVMarkup.h"
 #include "commandbars/bars/QKVStatusBar.h"
+#include "commandbars/frame/QKVOffice2007FrameHook.h"
+#include "commandbars/themes/QKVPaintManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/test_resource.h"
 
@@ -739,4 +741,84 @@ TEST(StatusBarMouse, DoubleClickNotifiesAndRepeatsTheButtonUnlessAnswered)
     EXPECT_STREQ(_T("Plain pane"), ti.lpszText);
     free(ti.lpszText);
     EXPECT_EQ(-1, bar.OnToolHitTest(ptButton, NULL));
+}
+
+namespace
+{
+// A resizable top-level frame; a thread hook counts how often its frame is recalculated (a frame skin answers
+// that message itself, before the window sees it).
+class CSkinnedFrame : public CWnd
+{
+public:
+    CSkinnedFrame() { s_hHook = ::SetWindowsHookEx(WH_CALLWNDPROC, &Watch, NULL, ::GetCurrentThreadId()); }
+    ~CSkinnedFrame()
+    {
+        ::UnhookWindowsHookEx(s_hHook);
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    static LRESULT CALLBACK Watch(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPSTRUCT* pMsg = (const CWPSTRUCT*)lParam;
+        if (nCode == HC_ACTION && pMsg->message == WM_NCCALCSIZE && s_pWatched && pMsg->hwnd == s_pWatched->m_hWnd)
+            s_pWatched->m_nFrameChanges++;
+        return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+    }
+    int m_nFrameChanges = 0;
+    static HHOOK s_hHook;
+    static CSkinnedFrame* s_pWatched;
+};
+HHOOK CSkinnedFrame::s_hHook = NULL;
+CSkinnedFrame* CSkinnedFrame::s_pWatched = NULL;
+
+struct DefaultThemeAfter
+{
+    ~DefaultThemeAfter() { CQKVPaintManager::SetTheme(0); }
+};
+} // namespace
+
+TEST(StatusBarInASkinnedFrame, TheRibbonLooksBarBottomSizesTheFrameAndItsShowingRedoesTheFrame)
+{
+    DefaultThemeAfter themeAfter;
+    struct Case
+    {
+        int nTheme;
+        BOOL bSkin;
+        BOOL bFrameBottom;   // the bar's lowest pixels size the frame, and showing the bar redoes its frame
+    } cases[] = {{6, TRUE, TRUE}, {5, TRUE, FALSE}, {6, FALSE, FALSE}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "theme " << c.nTheme << (c.bSkin ? " with" : " without") << " skin");
+        CQKVPaintManager::SetTheme(c.nTheme);
+        CSkinnedFrame frame;
+        CSkinnedFrame::s_pWatched = &frame;
+        ASSERT_TRUE(frame.CreateEx(WS_EX_NOACTIVATE, AfxRegisterWndClass(0), _T("Frame"), WS_OVERLAPPEDWINDOW, -3000,
+                                   -3000, 400, 300, NULL, NULL));
+        frame.SetWindowPos(NULL, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        CQKVOffice2007FrameHook skin;
+        if (c.bSkin)
+            skin.EnableOffice2007Frame(&frame, NULL);
+        CQKVStatusBar bar;
+        ASSERT_TRUE(bar.Create(&frame));
+        CRect rcClient;
+        frame.GetClientRect(&rcClient);
+        bar.MoveWindow(0, rcClient.bottom - 22, rcClient.Width(), 22);
+        CRect rc;
+        bar.GetWindowRect(&rc);
+        auto hit = [&](int x, int y) { return bar.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
+        EXPECT_EQ(c.bFrameBottom ? HTBOTTOM : HTCLIENT, hit(rc.left + 50, rc.bottom - 3));
+        EXPECT_EQ(c.bFrameBottom ? HTBOTTOM : HTCLIENT, hit(rc.left + 50, rc.bottom - 1));
+        EXPECT_EQ(HTCLIENT, hit(rc.left + 50, rc.bottom - 4)) << "above the lowest three pixels";
+        EXPECT_EQ(HTBOTTOMRIGHT, hit(rc.right - 2, rc.top + 2)) << "the size gripper";
+
+        frame.m_nFrameChanges = 0;
+        bar.ShowWindow(SW_HIDE);
+        bar.ShowWindow(SW_SHOWNA);
+        if (c.nTheme == 6)
+            EXPECT_GE(frame.m_nFrameChanges, 2) << "at least one frame change each way";
+        else
+            EXPECT_EQ(0, frame.m_nFrameChanges);
+        skin.EnableOffice2007Frame((CWnd*)NULL, NULL);
+        CSkinnedFrame::s_pWatched = NULL;
+    }
 }

@@ -1,10 +1,14 @@
 // Tool bars and the menu bar in a site window: loading, placing in the dock bars, what does not fit, the
-// expand popup, showing and hiding, drawing through WM_PRINTCLIENT, resetting and the tips.
+// expand popup, showing and hiding, drawing through WM_PRINTCLIENT, resetting, the tips, the messages the
+// bars send their site, and a bar without dock context in a dialog.
 #include <gtest/gtest.h>
+
+#include <framework/Controls.h>
 
 #include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
 #include "commandbars/controls/QKVControlAction.h"
+#include "commandbars/customize/QKVCustomizeDropSource.h"
 #include "commandbars/bars/QKVDockBar.h"
 #include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/state/QKVShortcutManager.h"
@@ -742,4 +746,187 @@ TEST_F(ToolBarFixture, AGroupedLargeIconLayoutShrinksLargeItemsToSmallThenToIcon
     }
     // Large items become small three at a time from the end, then small ones become icons the same way.
     EXPECT_EQ((std::vector<std::string>{"444444", "444333", "333333", "333222", "222222"}), seen);
+}
+
+TEST_F(ToolBarFixture, TheBarsTellTheSiteOfSelectionsRightClicksAndKeysAndAskItForBars)
+{
+    CQKVToolBar* pBar = AddStandard();
+    CQKVControl* pFirst = pBar->GetControl(0);
+    ASSERT_NE(nullptr, pFirst);
+
+    // A selection names its control, its end names none.
+    site.m_messages.clear();
+    pBar->SetSelected(0);
+    pBar->SetSelected(-1);
+    ASSERT_EQ(2, site.Count(QKVWM_HOTCONTROLCHANGED));
+    EXPECT_EQ((WPARAM)pFirst, site.m_messages[0].wParam);
+    EXPECT_EQ(0u, site.Last(QKVWM_HOTCONTROLCHANGED)->wParam);
+
+    // The customise pick goes to the site, or to the customise dialog while one is open.
+    struct CPickWatcher : CWnd
+    {
+        int nPicks = 0;
+        virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+        {
+            nPicks += message == QKVWM_CUSTOMIZEPICKCHANGED ? 1 : 0;
+            return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+        }
+    } sheet;
+    ASSERT_TRUE(sheet.CreateEx(0, AfxRegisterWndClass(0), _T("Sheet"), WS_POPUP, CRect(0, 0, 10, 10), NULL, 0));
+    site.m_messages.clear();
+    pCommandBars->SetDragControl(pFirst);
+    EXPECT_EQ(1, site.Count(QKVWM_CUSTOMIZEPICKCHANGED));
+    pCommandBars->GetDropSource()->SetSheet(&sheet);
+    pCommandBars->SetDragControl(NULL);
+    EXPECT_EQ(1, site.Count(QKVWM_CUSTOMIZEPICKCHANGED)) << "not to the site";
+    EXPECT_EQ(1, sheet.nPicks);
+    pCommandBars->SetDragControl(NULL);
+    EXPECT_EQ(1, sheet.nPicks) << "nothing changed";
+    pCommandBars->GetDropSource()->SetSheet(NULL);
+
+    // A right-button release over an item of a menu tracked with the right button runs it, unless the site
+    // takes the click (answer 1), which receives the point and the control.
+    const int ID_ITEM = 4700;
+    LRESULT lRightClickAnswer = 0;
+    CPoint ptSent;
+    site.m_onMessage = [&](UINT message, WPARAM wParam, LPARAM, LRESULT& lResult) -> BOOL {
+        if (message != QKVWM_CONTROLRIGHTCLICK)
+            return FALSE;
+        ptSent = *(const POINT*)wParam;
+        lResult = lRightClickAnswer;
+        return TRUE;
+    };
+    for (LRESULT lAnswer : {(LRESULT)1, (LRESULT)0})
+    {
+        SCOPED_TRACE(lAnswer);
+        lRightClickAnswer = lAnswer;
+        CQKVPopupBar* pMenu = CQKVPopupBar::CreatePopupBar(pCommandBars);
+        CQKVControl* pItem = pMenu->GetControls()->Add(qkvControlTypeButton, ID_ITEM);
+        pItem->SetCaption(_T("Item"));
+        pItem->SetFlags(qkvControlFlagManualUpdate);   // no handler anywhere, enabled all the same
+        pMenu->SetExecOnRButton(TRUE);
+        ASSERT_TRUE(pMenu->PopupAt(200, 200));
+        CPoint pt = pMenu->GetControl(0)->GetRect().CenterPoint();
+        int nBefore = site.CommandCount(ID_ITEM);
+        pMenu->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+        EXPECT_EQ(pt, ptSent);
+        EXPECT_EQ((LPARAM)pMenu->GetControl(0), site.Last(QKVWM_CONTROLRIGHTCLICK)->lParam);
+        EXPECT_EQ(lAnswer ? 0 : 1, site.CommandCount(ID_ITEM) - nBefore);
+        pCommandBars->ClosePopups();
+        pMenu->InternalRelease();
+    }
+
+    // A key while a bar tracks goes to the site first with the key pair; a site that lets the bar go meanwhile
+    // has the key counted as handled.
+    CQKVPopupBar* pTracked = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    pTracked->GetControls()->Add(qkvControlTypeButton, ID_ITEM)->SetCaption(_T("Item"));
+    ASSERT_TRUE(pTracked->PopupAt(200, 200));
+    struct KeyPair
+    {
+        WPARAM wParam;
+        LPARAM lParam;
+    } keys = {};
+    BOOL bLetGo = FALSE;
+    site.m_onMessage = [&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT&) -> BOOL {
+        if (message != QKVWM_TRACKINGKEYDOWN)
+            return FALSE;
+        keys = *(const KeyPair*)wParam;
+        EXPECT_EQ((LPARAM)pTracked, lParam);
+        if (bLetGo)
+        {
+            pTracked->SetTrackingMode(FALSE);
+            pTracked->InternalRelease();
+        }
+        return FALSE;
+    };
+    EXPECT_EQ(1, pTracked->OnHookKeyDown(VK_DOWN, 0x500001));
+    EXPECT_EQ((WPARAM)VK_DOWN, keys.wParam);
+    EXPECT_EQ((LPARAM)0x500001, keys.lParam);
+    EXPECT_EQ(0, pTracked->GetSelectedIndex()) << "the key moved the selection";
+    bLetGo = TRUE;
+    EXPECT_EQ(1, pTracked->OnHookKeyDown(VK_DOWN, 0x500001)) << "the bar went during the site's look";
+
+    // Bars are asked of the site: the popup of a new submenu control, a custom tool bar and an expand popup.
+    std::vector<QKV_MAKEBAR_REQUEST> requests;
+    CQKVPopupBar* pSupplied = NULL;
+    site.m_onMessage = [&](UINT message, WPARAM, LPARAM lParam, LRESULT& lResult) -> BOOL {
+        if (message != QKVWM_MAKEBAR)
+            return FALSE;
+        QKV_MAKEBAR_REQUEST* pRequest = (QKV_MAKEBAR_REQUEST*)lParam;
+        requests.push_back(*pRequest);
+        if (pRequest->bPopup && pSupplied)
+        {
+            pRequest->pCommandBar = pSupplied;
+            lResult = 1;
+            return TRUE;
+        }
+        return FALSE;
+    };
+    pSupplied = CQKVPopupBar::CreatePopupBar(pCommandBars);
+    CQKVControl* pSubmenu = pBar->GetControls()->Add(qkvControlTypePopup, 4800);
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_TRUE(requests[0].bPopup);
+    EXPECT_EQ(4800u, requests[0].nID);
+    EXPECT_EQ((CQKVCommandBar*)pSupplied, pSubmenu->GetCommandBar()) << "the site's bar";
+    pSupplied = NULL;
+    CQKVControl* pOwnSubmenu = pBar->GetControls()->Add(qkvControlTypePopup, 4801);
+    ASSERT_EQ(2u, requests.size());
+    ASSERT_NE(nullptr, pOwnSubmenu->GetCommandBar()) << "without an answer the command bars make one";
+    EXPECT_TRUE(pOwnSubmenu->GetCommandBar()->IsPopupBar());
+
+    requests.clear();
+    CQKVToolBar* pCustom = pCommandBars->AddCustomBar(_T("Mine"), 4900, FALSE);
+    ASSERT_NE(nullptr, pCustom);
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_TRUE(requests[0].bCustomBar && !requests[0].bPopup && !requests[0].bTearOffBar);
+    EXPECT_EQ((CQKVCommandBar*)pCustom, requests[0].pCommandBar);
+    EXPECT_EQ(4900u, requests[0].nID);
+    EXPECT_STREQ(_T("Mine"), requests[0].lpcstrCaption);
+
+    requests.clear();
+    pBar->ShowExpandButton(TRUE);
+    site.Layout();
+    CQKVToolBar::CControlButtonExpand* pExpand = pBar->GetExpandButton();
+    ASSERT_NE(nullptr, pExpand);
+    ASSERT_TRUE(pBar->SetPopuped(pExpand->GetIndex()));
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(requests[0].bExpandBar && !requests[0].bPopup) << "asked first, before its entries' submenus";
+    pCommandBars->ClosePopups();
+    site.m_onMessage = nullptr;
+}
+
+TEST_F(ToolBarFixture, ABarWithoutDockContextTakesTheKeyboardWithTheFocusAndTabsOnInItsDialog)
+{
+    CWnd dialog;
+    ASSERT_TRUE(dialog.CreateEx(WS_EX_CONTROLPARENT, AfxRegisterWndClass(0), _T("Dialog"), WS_POPUP | WS_VISIBLE,
+                                CRect(100, 100, 400, 300), NULL, 0));
+    CQKVToolBar* pBar = (CQKVToolBar*)RUNTIME_CLASS(CQKVToolBar)->CreateObject();
+    pBar->SetCommandBars(pCommandBars);
+    pBar->SetDockContext(NULL);
+    for (LPCTSTR lpszCaption : {_T("One"), _T("Two")})
+    {
+        CQKVControl* pControl = pBar->GetControls()->Add(qkvControlTypeButton, 0);
+        pControl->SetCaption(lpszCaption);
+        pControl->SetStyle(qkvStyleCaptionOnly);
+    }
+    ASSERT_TRUE(pBar->Create(&dialog, FALSE));
+    pBar->ModifyStyle(0, WS_TABSTOP);
+    CSize sz = pBar->CalcDockingLayout(200, QKV_LM_HORZ | QKV_LM_HORZDOCK | QKV_LM_COMMIT);
+    pBar->SetWindowPos(NULL, 5, 5, sz.cx, sz.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(5, 60, 150, 80), &dialog, 2));
+
+    dialog.SetForegroundWindow();
+    pBar->SetFocus();
+    cbtest::Pump(500, [&] { return ::GetFocus() == pBar->m_hWnd; });
+    ASSERT_EQ(pBar->m_hWnd, ::GetFocus());
+    EXPECT_TRUE(pBar->IsTrackingMode()) << "the focus gives the bar the keyboard";
+    EXPECT_EQ(0, pBar->GetSelectedIndex()) << "with its first control selected";
+    EXPECT_EQ(1, pBar->OnHookKeyDown(VK_TAB, 0));
+    EXPECT_EQ(edit.m_hWnd, ::GetFocus()) << "Tab goes on to the dialog's next item";
+    EXPECT_FALSE(pBar->IsTrackingMode());
+
+    edit.DestroyWindow();
+    pBar->InternalRelease();
+    dialog.DestroyWindow();
 }

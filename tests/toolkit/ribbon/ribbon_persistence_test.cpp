@@ -154,6 +154,10 @@ TEST_F(RibbonPersistence, RoundTripsThroughEveryStore)
     source.m_pRibbon->SetButtonSize(CSize(30, 28));
     source.m_pRibbon->SetIconSize(CSize(20, 18));
     source.m_pRibbon->SetTitle(_T("Saved ribbon"));
+    // And the tool bar's keys, each away from what a new ribbon has.
+    source.m_pRibbon->SetBuiltIn(FALSE);
+    source.m_pRibbon->SetCloseable(TRUE);
+    source.m_pRibbon->SetContextMenuPresent(FALSE);
     std::string strExpected = Describe(source.m_pRibbon);
     // The temporary control stays behind.
     std::string strWithoutTemporary = strExpected;
@@ -170,6 +174,9 @@ TEST_F(RibbonPersistence, RoundTripsThroughEveryStore)
         EXPECT_EQ(CSize(30, 28), target.m_pRibbon->GetButtonSize()) << store.pszName;
         EXPECT_EQ(CSize(20, 18), target.m_pRibbon->GetIconSize()) << store.pszName;
         EXPECT_STREQ(L"Saved ribbon", target.m_pRibbon->GetTitle()) << store.pszName;
+        EXPECT_FALSE(target.m_pRibbon->IsBuiltIn()) << store.pszName;
+        EXPECT_TRUE(target.m_pRibbon->IsCloseable()) << store.pszName;
+        EXPECT_FALSE(target.m_pRibbon->IsContextMenuPresent()) << store.pszName;
         // The loaded ribbon is whole: its controls sit in the bar and it lays out.
         CQKVRibbonGroup* pFont = target.m_pRibbon->FindGroup(101);
         ASSERT_NE(nullptr, pFont) << store.pszName;

@@ -178,8 +178,8 @@ void CQKVMenuBar::CControlMDISysMenuPopup::SetMenu(HWND hWndChild, HMENU hMenu)
     CQKVCommandBar* pPopupBar = m_pCommandBar;
     if (!pPopupBar)
     {
-        pPopupBar = CQKVPopupBar::CreatePopupBar(GetCommandBars());
-        pPopupBar->EnableCustomization(FALSE);
+        pPopupBar = new CQKVSysMenuPopupBar();
+        pPopupBar->SetCommandBars(GetCommandBars());
         SetCommandBar(pPopupBar);
         pPopupBar->InternalRelease();
     }
@@ -214,12 +214,46 @@ void CQKVMenuBar::CControlMDISysMenuPopup::SetMenu(HWND hWndChild, HMENU hMenu)
             if (strPrompt.LoadString(0xEF00 + ((nId - 0xF000) >> 4)))
                 pControl->SetDescription(strPrompt);
             pControl->SetDefaultItem(nDefault == (UINT)i);
-            pControl->SetEnabled(!(::GetMenuState(hMenu, i, MF_BYPOSITION) & MF_DISABLED));
         }
         if (pControl && bBeginGroup)
             pControl->SetBeginGroup(TRUE);
         bBeginGroup = FALSE;
     }
+    UpdateEnabledStates();
+}
+
+void CQKVMenuBar::CControlMDISysMenuPopup::UpdateEnabledStates()
+{
+    if (!m_pCommandBar || !::IsMenu(m_hMenu))
+        return;
+    CQKVControls* pControls = m_pCommandBar->GetControls();
+    for (int i = 0; i < pControls->GetCount(); i++)
+    {
+        CQKVControl* pControl = pControls->GetAt(i);
+        if (!dynamic_cast<CSysCommand*>(pControl))
+            continue;
+        UINT nState = ::GetMenuState(m_hMenu, (UINT)pControl->GetID(), MF_BYCOMMAND);
+        // A grayed item is as unavailable as a disabled one (the system grays its window-menu items).
+        if (nState != (UINT)-1)
+            pControl->SetEnabled(!(nState & (MF_DISABLED | MF_GRAYED)));
+    }
+}
+
+CQKVMenuBar::CControlMDISysMenuPopup::CQKVSysMenuPopupBar::CQKVSysMenuPopupBar()
+{
+    m_bCustomizable = FALSE;
+}
+
+BOOL CQKVMenuBar::CControlMDISysMenuPopup::CQKVSysMenuPopupBar::Popup(CQKVControl* pControlPopup, BOOL bSelectFirst)
+{
+    if (auto* pSysMenu = dynamic_cast<CControlMDISysMenuPopup*>(pControlPopup))
+    {
+        HWND hWndChild = pSysMenu->GetChild();
+        if (::IsWindow(hWndChild) && ::IsMenu(pSysMenu->GetMenu()))
+            ::SendMessage(hWndChild, WM_INITMENUPOPUP, (WPARAM)pSysMenu->GetMenu(), MAKELPARAM(0, TRUE));
+        pSysMenu->UpdateEnabledStates();
+    }
+    return CQKVPopupBar::Popup(pControlPopup, bSelectFirst);
 }
 
 CSize CQKVMenuBar::CControlMDISysMenuPopup::GetSize(CDC* pDC)

@@ -6,6 +6,7 @@
 
 #include <framework/Collections.h>
 
+#include "commandbars/bars/QKVPopupBar.h"
 #include "commandbars/bars/QKVToolBar.h"
 #include "commandbars/controls/QKVControlPopup.h"
 
@@ -75,11 +76,22 @@ public:
         public:
             virtual void OnExecute() override;
         };
+        // The popup of the system menu; not customisable. Each time it opens, the child may adjust its
+        // window menu (WM_INITMENUPOPUP, as before the system's own window menu) and the commands take the
+        // enabled state its items have then.
+        class CQKVSysMenuPopupBar : public CQKVPopupBar
+        {
+        public:
+            CQKVSysMenuPopupBar();
+            virtual BOOL Popup(CQKVControl* pControlPopup, BOOL bSelectFirst = FALSE) override;
+        };
 
         CControlMDISysMenuPopup();
         virtual ~CControlMDISysMenuPopup();
         // Takes the child's icon and rebuilds the popup from the system menu.
         void SetMenu(HWND hWndChild, HMENU hMenu);
+        // Gives every system command the enabled state of its item in the menu now.
+        void UpdateEnabledStates();
         HMENU GetMenu() const { return m_hMenu; }
         HWND GetChild() const { return m_hWndChild; }
         HICON GetIcon() const { return m_hIcon; }
@@ -120,6 +132,9 @@ public:
     virtual void Reset(BOOL bShowWarningMessage) override;
     virtual BOOL IsCustomized() override;
     virtual void DoPropExchange(CQKVPropExchange* pPX) override;
+    // The bar's, the tool bar's and the menu bar's keys without any controls, for a bar that keeps its
+    // controls in a form of its own (bCustomizableKey as for ExchangeBarKeys).
+    void ExchangeMenuBarKeys(CQKVPropExchange* pPX, BOOL bCustomizableKey);
     virtual void GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList) override;
     virtual void RestoreCommandBarList(CQKVCommandBarList* pCommandBarList) override;
     // Whether saving switched the bar back from a document menu to its default one.

@@ -13,6 +13,7 @@
 #include "commandbars/themes/QKVPaintManager.h"
 #include "commandbars/controls/QKVControls.h"
 #include "commandbars/bars/QKVPopupBar.h"
+#include "commandbars/frame/QKVOffice2007FrameHook.h"
 #include "QKVCommandBarsResource.h"
 
 #include <commctrl.h>
@@ -426,6 +427,7 @@ BEGIN_MESSAGE_MAP(CQKVStatusBar, CControlBar)
     ON_WM_NCCALCSIZE()
     ON_WM_NCHITTEST()
     ON_WM_WINDOWPOSCHANGING()
+    ON_WM_WINDOWPOSCHANGED()
     ON_WM_SYSCOMMAND()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONDBLCLK()
@@ -683,6 +685,21 @@ BOOL CQKVStatusBar::IsParentMaximized() const
     return pParent && pParent->IsZoomed();
 }
 
+BOOL CQKVStatusBar::IsRibbonLook() const
+{
+    CQKVPaintManager* pPaintManager = GetPaintManager();
+    return pPaintManager && pPaintManager->GetCurrentTheme() == 6;
+}
+
+BOOL CQKVStatusBar::IsInFrameSkinStatusBar() const
+{
+    CWnd* pParent = GetParent();
+    if (!IsRibbonLook() || !pParent)
+        return FALSE;
+    CQKVOffice2007FrameHook* pSkin = CQKVOffice2007FrameHook::FromWindow(pParent->m_hWnd);
+    return pSkin && pSkin->HasFrameStatusBar();
+}
+
 CSize CQKVStatusBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
 {
     (void)bStretch;
@@ -863,6 +880,17 @@ void CQKVStatusBar::OnWindowPosChanging(WINDOWPOS* lpWndPos)
     m_dwStyle = dwStyle;
 }
 
+void CQKVStatusBar::OnWindowPosChanged(WINDOWPOS* lpWndPos)
+{
+    CControlBar::OnWindowPosChanged(lpWndPos);
+    // In the ribbon look the frame's skin may draw this bar into the frame's border: the frame's border
+    // changes with the bar's showing and hiding.
+    CWnd* pParent = GetParent();
+    if ((lpWndPos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) && pParent && IsRibbonLook())
+        pParent->SetWindowPos(NULL, 0, 0, 0, 0,
+                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 // --- drawing -----------------------------------------------------------------------------------------
 
 void CQKVStatusBar::DrawBar(CDC* pDC)
@@ -958,6 +986,9 @@ LRESULT CQKVStatusBar::OnNcHitTest(CPoint point)
     BOOL bRTL = (GetExStyle() & WS_EX_LAYOUTRTL) != 0;
     if (bRTL ? point.x < rcWindow.left + cxGripper : point.x >= rcWindow.right - cxGripper)
         return bRTL ? HTBOTTOMLEFT : HTBOTTOMRIGHT;
+    // Where the skin draws the bar as the frame's bottom, that bottom sizes the frame.
+    if (point.y >= rcWindow.bottom - 3 && IsInFrameSkinStatusBar())
+        return HTBOTTOM;
     return HTCLIENT;
 }
 

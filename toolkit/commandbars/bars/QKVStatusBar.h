@@ -298,6 +298,10 @@ protected:
     // Hides the bar at once and for the next layout.
     void HideBar();
     BOOL IsParentMaximized() const;
+    // The ribbon look (theme 6) with a frame skin that draws the frame's status bar: the bar's bottom then
+    // sizes the frame, and the frame's border follows the bar's showing and hiding.
+    BOOL IsRibbonLook() const;
+    BOOL IsInFrameSkinStatusBar() const;
     void SetHotPane(CQKVStatusBarPane* pPane, CPoint point);
     void OnPaneTextChanged(CQKVStatusBarPane* pPane, int nOldBestFit);
     // Offers a message to the panes' markup; TRUE when an element handled it.
@@ -311,6 +315,7 @@ protected:
     afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnWindowPosChanging(WINDOWPOS* lpWndPos);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* lpWndPos);
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);

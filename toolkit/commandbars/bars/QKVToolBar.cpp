@@ -15,6 +15,7 @@
 #include "commandbars/themes/QKVPaintManager.h"
 #include "commandbars/bars/QKVPopupBar.h"
 #include "commandbars/state/QKVShortcutManager.h"
+#include "commandbars/frame/QKVFrameSupport.h"
 #include "QKVResource.h"
 
 IMPLEMENT_SERIAL(CQKVToolBar, CQKVCommandBar, QKV_CONTROL_SCHEMA)
@@ -371,7 +372,22 @@ void CQKVToolBar::SetPreviewMode(BOOL bPreview)
             if (m_hWnd)
                 ShowWindow(SW_SHOWNA);
         }
+        if (GetType() == qkvBarTypeMenuBar)
+            RestoreSiteMenu();
     }
+}
+
+// After print preview the frame chooses its menu again (an MDI frame the active document's, which the
+// menu bar takes over). A frame that showed no native menu before keeps showing none.
+void CQKVToolBar::RestoreSiteMenu()
+{
+    CWnd* pSite = GetSite();
+    if (!pSite || !pSite->GetSafeHwnd())
+        return;
+    BOOL bHadMenu = ::GetMenu(pSite->m_hWnd) != NULL;
+    QKVUpdateSiteFrameMenu(pSite);
+    if (!bHadMenu && ::GetMenu(pSite->m_hWnd))
+        ::SetMenu(pSite->m_hWnd, NULL);
 }
 
 BOOL CQKVToolBar::LoadToolBar(UINT nIDResource, BOOL bLoadIcons)

@@ -95,6 +95,8 @@ public:
     virtual void GetBarInfo(CToolBarInfo* pInfo);
     virtual void SetBarInfo(CToolBarInfo* pInfo);
     virtual void DoPropExchange(CQKVPropExchange* pPX) override;
+    // The tool bar's own keys (built-in, tear-off, closeable, context menu, customise dialog), after the bar's.
+    void ExchangeToolBarKeys(CQKVPropExchange* pPX);
     // Takes the controls of a bar loaded from a saved layout; asks first (unless silent) when this bar's
     // resource changed since the user customised the saved one.
     virtual void RestoreFromLoaded(CQKVToolBar* pLoaded, BOOL bSilent);
@@ -120,6 +122,7 @@ protected:
     // Creates the button of this class and id when missing (temporary), and hides it for the layout.
     CQKVControl* EnsureSpecialButton(int nId);
     CRect GetGripperRect();
+    void RestoreSiteMenu();
 
 protected:
     CQKVDockContext* m_pDockContext;

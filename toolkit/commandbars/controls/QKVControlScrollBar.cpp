@@ -201,10 +201,10 @@ void CQKVScrollBase::DoTrackScroll(int cmd, int pos)
 }
 
 // Starts and runs a press on the scroll bar at point until the button is released: an arrow or the
-// track scrolls by line or page (repeating on a timer), the thumb (or, with bDirect, the track, which
-// then jumps the thumb under the mouse) is dragged. The loop runs here with its own capture and
-// message pump, as the system scroll bar's does, so the caller sees one call per press; a scroll
-// animation still running afterwards is finished before returning.
+// track scrolls by line or page (repeating on a timer), the thumb (or, with bDirect, the track) is
+// dragged; with bDirect the thumb's centre first jumps under the mouse. The loop runs here with its own
+// capture and message pump, as the system scroll bar's does, so the caller sees one call per press; a
+// scroll animation still running afterwards is finished before returning.
 void CQKVScrollBase::PerformTrackInit(HWND hWnd, CPoint point, BOOL bDirect)
 {
     if (m_pSBTrack)
@@ -248,7 +248,8 @@ void CQKVScrollBase::PerformTrackInit(HWND hWnd, CPoint point, BOOL bDirect)
         m_spi.pxStart = m_spi.pxThumbTop;
         pSBTrack->pxOld = m_spi.pxThumbTop;
         pSBTrack->posOld = pSBTrack->posNew = m_spi.pos;
-        pSBTrack->dpxThumb = bDirect && bTrackPart ? -m_spi.cpxThumb / 2 : m_spi.pxThumbTop - px;
+        // With Shift the thumb's centre jumps under the mouse, from the track or from the thumb itself.
+        pSBTrack->dpxThumb = bDirect ? -m_spi.cpxThumb / 2 : m_spi.pxThumbTop - px;
     }
     m_pSBTrack = pSBTrack;
     m_spi.ht = ht;

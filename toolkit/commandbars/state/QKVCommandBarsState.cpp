@@ -135,6 +135,11 @@ void CQKVCommandBar::ExchangeBarKeys(CQKVPropExchange* pPX, BOOL bCustomizableKe
 void CQKVToolBar::DoPropExchange(CQKVPropExchange* pPX)
 {
     CQKVCommandBar::DoPropExchange(pPX);
+    ExchangeToolBarKeys(pPX);
+}
+
+void CQKVToolBar::ExchangeToolBarKeys(CQKVPropExchange* pPX)
+{
     int nSchema = pPX->GetSchema();
     QKVExchangeBool(pPX, _T("BuiltIn"), m_bBuiltIn, TRUE);
     QKVExchangeBool(pPX, _T("TearOff"), m_bTearOff, FALSE);
@@ -199,6 +204,13 @@ void CQKVMenuBar::DoPropExchange(CQKVPropExchange* pPX)
         }
         pInfo->m_pControls->DoPropExchange(sec);
     }
+}
+
+void CQKVMenuBar::ExchangeMenuBarKeys(CQKVPropExchange* pPX, BOOL bCustomizableKey)
+{
+    ExchangeBarKeys(pPX, bCustomizableKey);
+    ExchangeToolBarKeys(pPX);
+    QKVExchangeLong(pPX, _T("ResourceId"), m_nIDResource, 0);
 }
 
 void CQKVMenuBar::GenerateCommandBarList(DWORD& nID, CQKVCommandBarList* pCommandBarList)
