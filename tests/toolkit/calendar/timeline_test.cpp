@@ -627,24 +627,27 @@ TEST_F(TimeLineModel, EndlessSliderAndHitTests)
     EXPECT_DT(DT(2024, 3, 7), m_ptrView->GetViewDayDate(3));
 }
 
-// Rows that do not fit below the time scale get a vertical bar; once they fit again the bar goes and its
-// position returns to 0.
+// Rows that do not fit between the time scale and the sideways bar get a vertical bar, both measured from
+// the scale's bottom where the rows begin; once they fit again the bar goes and its position returns to 0.
 TEST_F(TimeLineModel, AVerticalBarOnlyWhileTheRowsDoNotFit)
 {
     for (int i = 0; i < 10; i++)
         Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("row"));   // overlapping: a row each
     Show(DT(2024, 3, 6, 8), 1000, 200);
-    int nVisible = 200 - m_ptrView->GetTimeScale()->GetRect().Height() - ::GetSystemMetrics(SM_CYHSCROLL);
+    const int cyBar = ::GetSystemMetrics(SM_CYHSCROLL);
+    int nRowsTop = m_ptrView->GetTimeScale()->GetRect().bottom;
     int nBottom = m_ptrView->GetGroup(0)->GetRect().bottom;
     ASSERT_GT(nBottom, 200);
     m_ptrView->ScrollV(30, 30);
     SCROLLINFO si = {};
     ASSERT_TRUE(m_ptrView->GetScrollBarInfoV(&si));
-    EXPECT_EQ(nBottom, si.nMax);
-    EXPECT_EQ(nVisible, (int)si.nPage);
+    EXPECT_EQ(nBottom - nRowsTop, si.nMax);
+    EXPECT_EQ(200 - cyBar - nRowsTop, (int)si.nPage);
     EXPECT_EQ(30, si.nPos);
 
-    Show(DT(2024, 3, 6, 8), 1000, 1000);
+    // Ten pixels to spare above the sideways bar: everything shows, no bar.
+    Show(DT(2024, 3, 6, 8), 1000, nBottom + cyBar + 10);
+    ASSERT_EQ(nBottom, m_ptrView->GetGroup(0)->GetRect().bottom);
     EXPECT_FALSE(m_ptrView->GetScrollBarInfoV(&si));
     EXPECT_EQ(0, m_ptrView->GetVScrollPos());
 }
