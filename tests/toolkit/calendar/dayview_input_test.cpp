@@ -288,3 +288,26 @@ TEST_F(DayViewInput, BesideTheColumnsTheyScrollAPagePerMove)
     EXPECT_EQ(0, pView->GetScrollPosH());
     pView->OnLButtonUp(0, CPoint(rcDays.left + 20, y));
 }
+
+// A sideways scroll bar takes the bottom of the window: the band that scrolls the rows down, and the
+// edge under which nothing is dropped, lie above it at the bottom of the client area.
+TEST_F(DayViewInput, WithASidewaysBarTheBottomBandLiesAboveIt)
+{
+    CQKVCalendarDayView* pView = View();
+    pView->SetMinColumnWidth(-1);
+    m_control.AdjustLayout();
+    m_control.AdjustScrollBars();
+    CRect rcWindow, rcClient;
+    m_control.GetWindowRect(&rcWindow);
+    m_control.GetClientRect(&rcClient);
+    ASSERT_GT(rcWindow.Height(), rcClient.Height()) << "the sideways bar is shown";
+
+    CPoint ptDown = CellPoint(Group(0, 0), 24);
+    pView->OnLButtonDown(MK_LBUTTON, ptDown);
+    EXPECT_EQ(CQKVCalendarDayView::qkvScrollDown, pView->GetDragScrollDirection(ptDown.x, rcClient.bottom - 10));
+    QKV_CALENDAR_HITTESTINFO_DAY_VIEW hit;
+    CPoint ptEdge(ptDown.x, rcClient.bottom - 2);
+    ASSERT_TRUE(pView->HitTestEx(ptEdge, &hit));
+    EXPECT_TRUE(pView->IsOutsideDropArea(ptEdge.x, ptEdge.y, &hit));
+    pView->OnLButtonUp(0, ptDown);
+}

@@ -129,6 +129,9 @@ public:
     int GetTimeScalesWidth();
     // The client rectangle right of the time scales.
     CRect GetDaysRect();
+    // Where the shown rows end for the mouse, in client coordinates: the client area's height (a
+    // sideways scroll bar lies below it); 0 without a window.
+    int GetBottomEdge();
 
     // --- scrolling and visibility -------------------------------------------------------------------
     // Keeps the last row at the bottom.
