@@ -627,14 +627,14 @@ TEST_F(TimeLineModel, EndlessSliderAndHitTests)
     EXPECT_DT(DT(2024, 3, 7), m_ptrView->GetViewDayDate(3));
 }
 
-// Rows that do not fit between the time scale and the sideways bar get a vertical bar, both measured from
-// the scale's bottom where the rows begin; once they fit again the bar goes and its position returns to 0.
+// Rows that do not fit below the time scale get a vertical bar, what they need and the room they have both
+// measured from the scale's bottom where the rows begin (the view is a client area: the sideways bar lies
+// outside it); once they fit again the bar goes and its position returns to 0.
 TEST_F(TimeLineModel, AVerticalBarOnlyWhileTheRowsDoNotFit)
 {
     for (int i = 0; i < 10; i++)
         Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("row"));   // overlapping: a row each
     Show(DT(2024, 3, 6, 8), 1000, 200);
-    const int cyBar = ::GetSystemMetrics(SM_CYHSCROLL);
     int nRowsTop = m_ptrView->GetTimeScale()->GetRect().bottom;
     int nBottom = m_ptrView->GetGroup(0)->GetRect().bottom;
     ASSERT_GT(nBottom, 200);
@@ -642,11 +642,11 @@ TEST_F(TimeLineModel, AVerticalBarOnlyWhileTheRowsDoNotFit)
     SCROLLINFO si = {};
     ASSERT_TRUE(m_ptrView->GetScrollBarInfoV(&si));
     EXPECT_EQ(nBottom - nRowsTop, si.nMax);
-    EXPECT_EQ(200 - cyBar - nRowsTop, (int)si.nPage);
+    EXPECT_EQ(200 - nRowsTop, (int)si.nPage);
     EXPECT_EQ(30, si.nPos);
 
-    // Ten pixels to spare above the sideways bar: everything shows, no bar.
-    Show(DT(2024, 3, 6, 8), 1000, nBottom + cyBar + 10);
+    // Just room for the last row: everything shows, no bar.
+    Show(DT(2024, 3, 6, 8), 1000, nBottom);
     ASSERT_EQ(nBottom, m_ptrView->GetGroup(0)->GetRect().bottom);
     EXPECT_FALSE(m_ptrView->GetScrollBarInfoV(&si));
     EXPECT_EQ(0, m_ptrView->GetVScrollPos());
