@@ -485,6 +485,40 @@ TEST_F(ControlWindow, TheTooltipGoesWhenTheKeyboardFocusGoesOrTheRightButtonIsPr
     }
 }
 
+// A tooltip sits 7 pixels right of its place at the size of its text; the add-appointment hint covers its
+// place but for 7 pixels at the right; one that would leave the desktop on the right goes left of its place.
+TEST_F(ControlWindow, TheTooltipSitsBesideItsPlaceOrOverTheHintAndStaysOnTheDesktop)
+{
+    CRect rcDesktop;
+    ::GetWindowRect(::GetDesktopWindow(), &rcDesktop);
+    CPoint ptOrigin(0, 0);
+    m_control.ClientToScreen(&ptOrigin);
+    CFont* pFont = m_control.GetPaintManager()->m_pDayViewEventPart->GetTextFont();
+    m_control.ShowToolTip(_T("Lunch"), CRect(10, 10, 150, 30), pFont, FALSE);
+    CSize szText = m_control.GetToolTipWindow()->CalcTipSize(TRUE);
+    int nWide = rcDesktop.right - ptOrigin.x + 200;   // ends beyond the desktop
+    struct
+    {
+        CRect rcPlace;
+        BOOL bAdvanced;
+        CRect rcShown;   // client coordinates
+    } cases[] = {
+        {CRect(10, 10, 150, 30), FALSE, CRect(17, 10, 17 + szText.cx, 10 + szText.cy)},
+        {CRect(10, 10, 150, 30), TRUE, CRect(10, 10, 143, 30)},
+        {CRect(300, 10, nWide, 30), TRUE, CRect(300 - (nWide - 7 - 300), 10, 300, 30)},
+    };
+    for (const auto& c : cases)
+    {
+        m_control.ShowToolTip(_T("Lunch"), c.rcPlace, pFont, c.bAdvanced);
+        ASSERT_TRUE(m_control.IsToolTipVisible());
+        CRect rcTip;
+        m_control.GetToolTipWindow()->GetWindowRect(&rcTip);
+        rcTip.OffsetRect(-ptOrigin);
+        EXPECT_EQ(c.rcShown, rcTip) << c.rcPlace.left << " " << c.bAdvanced;
+        m_control.HideToolTip();
+    }
+}
+
 TEST(ControlInView, AHostingViewLendsItsScrollBars)
 {
     class CLendingView : public CView
