@@ -183,6 +183,31 @@ TEST_F(DayViewInput, ArrowKeysMoveAndExtendTheSelection)
     EXPECT_SELECTION(DT(2024, 3, 3, 10), DT(2024, 3, 3, 10, 30), 0);
 }
 
+// While the columns scroll by pixels, a selection moved to a column out of sight scrolls it in.
+TEST_F(DayViewInput, TheSelectedColumnScrollsIntoSight)
+{
+    CQKVCalendarDayView* pView = View();
+    pView->SetMinColumnWidth(-1);
+    m_control.AdjustLayout();
+    m_control.AdjustScrollBars();
+    SCROLLINFO si = {};
+    ASSERT_TRUE(pView->GetScrollBarInfoH(&si));
+    ASSERT_EQ(0, pView->GetScrollPosH());
+    CRect rcDays = pView->GetDaysRect();
+    ASSERT_GT(Group(4, 1)->GetRect().right, rcDays.right) << "Friday's second column is out of sight";
+
+    pView->MoveSelection(DT(2024, 3, 8, 10, 30), FALSE, FALSE, 1);
+    EXPECT_GT(pView->GetScrollPosH(), 0);
+    EXPECT_GE(Group(4, 1)->GetRect().left, rcDays.left);
+    EXPECT_LE(Group(4, 1)->GetRect().right, rcDays.right);
+
+    // Left, key by key, back to Monday's first column.
+    for (int i = 0; i < 9; i++)
+        Key(VK_LEFT);
+    EXPECT_SELECTION(DT(2024, 3, 4, 10), DT(2024, 3, 4, 10, 30), 0);
+    EXPECT_EQ(0, pView->GetScrollPosH());
+}
+
 TEST_F(DayViewInput, PageKeysAndTheScrollLocks)
 {
     CQKVCalendarDayView* pView = View();
