@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,8 @@ public:
     void Populate() override
     {
         m_nPopulates++;
+        if (m_fnPopulating)
+            m_fnPopulating();
         CQKVCalendarViewT::Populate();
     }
     void AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCallPostAdjustLayout) override
@@ -166,6 +169,7 @@ public:
 
     int m_nDays;
     int m_nPopulates = 0;
+    std::function<void()> m_fnPopulating;   // called at the start of each populate
     int m_nLayouts = 0;
     COleDateTimeSpan m_spCellDuration{0, 0, 30, 0};
     int m_nDraws = 0;

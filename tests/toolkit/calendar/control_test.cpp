@@ -1,6 +1,7 @@
 // The calendar control: its window, painting through the cached picture, update batches and redraw
 // locks, view-changed scopes, timers, the reaction to its providers' notifications, the switch-view
-// message, paint themes, connection strings and providers, and the option accessors.
+// message, markup, system time changes, paint themes, connection strings and providers, and the option
+// accessors.
 #include "calendar_view_support.h"
 
 #include "calendar/model/QKVCalendarOptions.h"
@@ -8,6 +9,7 @@
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "calendar/themes/QKVCalendarTheme.h"
 #include "common/QKVTopLevelWndMsgNotifier.h"
+#include "markup/QKVMarkupContext.h"
 
 #include <framework/Controls.h>
 #include <framework/File.h>
@@ -150,6 +152,16 @@ TEST_F(ControlWindow, WithoutReactingToDataChangesNotificationsAreOnlyForwarded)
     EXPECT_EQ(1, recorder.Count(QKV_NC_CALENDAR_EVENT_ADDED));
     EXPECT_TRUE(m_control.m_arTimers.empty());
     EXPECT_EQ(0u, m_control.GetPopulateTimerID());
+
+    // The control's own deletion is told to the application but starts no re-populate of its own.
+    m_control.Populate();
+    CNotificationRecorder deleted(m_control.GetConnection(), {QKV_NC_CALENDAR_EVENT_DELETED});
+    CQKVCalendarViewEvent* pViewEvent = m_control.TestView()->GetViewDay(0)->GetViewGroup(0)->GetViewEvent(0);
+    ASSERT_TRUE(pViewEvent);
+    EXPECT_TRUE(m_control.DeleteEvent(pViewEvent));
+    EXPECT_EQ(1, deleted.Count(QKV_NC_CALENDAR_EVENT_DELETED));
+    EXPECT_TRUE(m_control.m_arTimers.empty());
+    EXPECT_TRUE(m_control.IsReactOnDataChanges()) << "and reacts again afterwards";
 }
 
 TEST_F(ControlWindow, OptionChangesRefreshOnceAQuarterSecondLaterAndTimeZonesOnlyWithReloads)
@@ -377,6 +389,48 @@ TEST_F(ControlWindow, PaintThemesAndThemes)
     EXPECT_EQ(0, m_control.GetPaintTheme());
 }
 
+// Event texts written as markup hold elements of the context: the views are filled again without markup
+// while the old context still lives, and only then does the control let it go.
+TEST_F(ControlWindow, TurningMarkupOffPopulatesBeforeTheContextGoes)
+{
+    m_control.EnableMarkup(TRUE);
+    CQKVMarkupContext* pContext = m_control.GetMarkupContext();
+    ASSERT_TRUE(pContext);
+    pContext->AddRef();
+    CTestView* pView = m_control.TestView();
+    int nPopulates = pView->m_nPopulates;
+    CQKVMarkupContext* pSeenContext = pContext;
+    DWORD dwSeenRefs = 0;
+    pView->m_fnPopulating = [&]() {
+        pSeenContext = m_control.GetMarkupContext();
+        dwSeenRefs = pContext->GetRefCount();
+    };
+    m_control.EnableMarkup(FALSE);
+    pView->m_fnPopulating = nullptr;
+
+    EXPECT_EQ(nPopulates + 1, pView->m_nPopulates);
+    EXPECT_EQ(NULL, pSeenContext) << "the views no longer find the context";
+    EXPECT_EQ(2u, dwSeenRefs) << "the control still held its reference";
+    EXPECT_EQ(1u, pContext->GetRefCount());
+    pContext->Release();
+}
+
+// A child window hears of a new system time only through the top-level notifier; a destroyed control
+// leaves it.
+TEST_F(ControlWindow, SystemTimeChangesReachTheControlThroughTheTopLevelNotifier)
+{
+    CQKVTopLevelWndMsgNotifier* pNotifier = QKVGetTopLevelWndMsgNotifier();
+    ASSERT_TRUE(pNotifier->GetSafeHwnd());
+    int nLayouts = m_control.TestView()->m_nLayouts;
+    pNotifier->SendMessage(WM_TIMECHANGE);
+    EXPECT_GT(m_control.TestView()->m_nLayouts, nLayouts) << "the current date may have moved";
+
+    CTestControl* pGone = new CTestControl();
+    EXPECT_GE(pNotifier->GetClients().FindClient(pGone, 0), 0);
+    delete pGone;
+    EXPECT_LT(pNotifier->GetClients().FindClient(pGone, 0), 0);
+}
+
 TEST_F(ControlWindow, TheAddAppointmentTooltipShowsOverFreeRowsOnly)
 {
     CQKVCalendarEventPtr ptrEvent = AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10));
@@ -428,6 +482,40 @@ TEST_F(ControlWindow, TheTooltipGoesWhenTheKeyboardFocusGoesOrTheRightButtonIsPr
         ASSERT_TRUE(m_control.IsToolTipVisible());
         m_control.SendMessage(c.nMsg, c.wParam, c.lParam);
         EXPECT_FALSE(m_control.IsToolTipVisible());
+    }
+}
+
+// A tooltip sits 7 pixels right of its place at the size of its text; the add-appointment hint covers its
+// place but for 7 pixels at the right; one that would leave the desktop on the right goes left of its place.
+TEST_F(ControlWindow, TheTooltipSitsBesideItsPlaceOrOverTheHintAndStaysOnTheDesktop)
+{
+    CRect rcDesktop;
+    ::GetWindowRect(::GetDesktopWindow(), &rcDesktop);
+    CPoint ptOrigin(0, 0);
+    m_control.ClientToScreen(&ptOrigin);
+    CFont* pFont = m_control.GetPaintManager()->m_pDayViewEventPart->GetTextFont();
+    m_control.ShowToolTip(_T("Lunch"), CRect(10, 10, 150, 30), pFont, FALSE);
+    CSize szText = m_control.GetToolTipWindow()->CalcTipSize(TRUE);
+    int nWide = rcDesktop.right - ptOrigin.x + 200;   // ends beyond the desktop
+    struct
+    {
+        CRect rcPlace;
+        BOOL bAdvanced;
+        CRect rcShown;   // client coordinates
+    } cases[] = {
+        {CRect(10, 10, 150, 30), FALSE, CRect(17, 10, 17 + szText.cx, 10 + szText.cy)},
+        {CRect(10, 10, 150, 30), TRUE, CRect(10, 10, 143, 30)},
+        {CRect(300, 10, nWide, 30), TRUE, CRect(300 - (nWide - 7 - 300), 10, 300, 30)},
+    };
+    for (const auto& c : cases)
+    {
+        m_control.ShowToolTip(_T("Lunch"), c.rcPlace, pFont, c.bAdvanced);
+        ASSERT_TRUE(m_control.IsToolTipVisible());
+        CRect rcTip;
+        m_control.GetToolTipWindow()->GetWindowRect(&rcTip);
+        rcTip.OffsetRect(-ptOrigin);
+        EXPECT_EQ(c.rcShown, rcTip) << c.rcPlace.left << " " << c.bAdvanced;
+        m_control.HideToolTip();
     }
 }
 
@@ -620,8 +708,16 @@ TEST(ControlProviders, ProvidersAndResources)
     pB->SetDataProvider(ptrB, FALSE);
     ptrResources->Add(pA, FALSE);
     ptrResources->Add(pB, FALSE);
+    // Views that had resources of their own follow the control's again.
+    CQKVSmartPtrInternalT<CQKVCalendarResources> ptrOwn(new CQKVCalendarResources());
+    ptrOwn->Add(new CQKVCalendarResource(&control), FALSE);
+    CQKVCalendarView* arViews[] = {control.GetDayView(), control.GetWeekView(), control.GetMonthView()};
+    for (CQKVCalendarView* pView : arViews)
+        pView->SetResources(ptrOwn);
     control.SetResources(ptrResources);
     EXPECT_EQ(2, control.GetResources()->GetCount());
+    for (CQKVCalendarView* pView : arViews)
+        EXPECT_EQ(control.GetResources(), pView->GetResources()) << pView->GetViewType();
     EXPECT_EQ(ptrA.GetInterface(), control.GetDataProvider());
     EXPECT_EQ(ptrA.GetInterface(), control.GetCalendarOptions()->GetDataProvider());
 

@@ -1,9 +1,10 @@
-// The control's own input: the wheel (lines, pages, and the day view passing it on at its ends), the
-// scroll-bar codes, the context menu, the user actions of the themes' buttons and deleting events
-// (occurrence or series, already gone, taken over by the application).
+// The control's own input: the wheel (lines, pages, the day view passing it on at its ends, the
+// timeline scrolling sideways), the scroll-bar codes, the context menu, the user actions of the themes'
+// buttons and deleting events (occurrence or series, already gone, taken over by the application).
 #include "dayview_support.h"
 #include "dialog_support.h"
 
+#include "calendar/views/QKVCalendarTimeLineView.h"
 #include "calendar/views/QKVCalendarViewEvent.h"
 #include "QKVResource.h"
 
@@ -202,6 +203,44 @@ TEST_F(ControlInput, SidewaysLinesAreFivePixelsOutsideTheTimeline)
         EXPECT_EQ(c.nExpected < 0 ? nLimit : c.nExpected, View()->GetScrollPosH()) << c.nCode;
         EXPECT_EQ(c.nExpected < 0 ? nLimit : c.nExpected, m_control.GetScrollPos(SB_HORZ)) << c.nCode;
     }
+}
+
+// In timeline mode the wheel scrolls sideways (up and down with the middle button held), and a line moves
+// the slider by the view's step of four, which moves the start by four steps of four pixels' worth of time.
+TEST_F(ControlInput, InTimelineModeTheWheelAndTheLinesMoveTheStart)
+{
+    m_control.ToggleTimelineMode();
+    CQKVCalendarTimeLineView* pTimeLine = DYNAMIC_DOWNCAST(CQKVCalendarTimeLineView, m_control.GetActiveView());
+    ASSERT_TRUE(pTimeLine);
+    PostedScrolls();
+    struct CASE
+    {
+        short zDelta;
+        UINT nKeys;
+        std::vector<std::string> arPosted;
+    } cases[] = {
+        {120, 0, {"V0", "H0"}},
+        {-120, 0, {"V1", "H1"}},
+        {120, MK_MBUTTON, {"V0", "V0"}},
+        {60, 0, {"H1"}},   // less than a notch: no line, and the one sideways message goes right
+    };
+    for (const CASE& c : cases)
+    {
+        EXPECT_TRUE(Wheel(c.zDelta, c.nKeys));
+        EXPECT_EQ(c.arPosted, PostedScrolls()) << c.zDelta << " " << c.nKeys;
+    }
+
+    COleDateTimeSpan spPixel = pTimeLine->GetTimeScale()->GetTimeScaleParams()->GetTimePerPixel();
+    const int nPos = pTimeLine->GetHScrollPos();
+    const COleDateTime dtStart = pTimeLine->GetStartViewDate();
+    m_control.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), 0);
+    EXPECT_EQ(nPos + 4, pTimeLine->GetHScrollPos());
+    EXPECT_EQ(nPos + 4, m_control.GetScrollPos(SB_HORZ));
+    EXPECT_NEAR((double)spPixel * 16, (double)(pTimeLine->GetStartViewDate() - dtStart), 1e-9);
+    m_control.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINELEFT, 0), 0);
+    EXPECT_EQ(nPos, pTimeLine->GetHScrollPos());
+    EXPECT_NEAR(0.0, (double)(pTimeLine->GetStartViewDate() - dtStart), 1e-9);
+    m_control.ToggleTimelineMode();
 }
 
 TEST_F(ControlInput, MenuKeyPutsTheMenuAtTheLastHitDay)

@@ -183,6 +183,31 @@ TEST_F(DayViewInput, ArrowKeysMoveAndExtendTheSelection)
     EXPECT_SELECTION(DT(2024, 3, 3, 10), DT(2024, 3, 3, 10, 30), 0);
 }
 
+// While the columns scroll by pixels, a selection moved to a column out of sight scrolls it in.
+TEST_F(DayViewInput, TheSelectedColumnScrollsIntoSight)
+{
+    CQKVCalendarDayView* pView = View();
+    pView->SetMinColumnWidth(-1);
+    m_control.AdjustLayout();
+    m_control.AdjustScrollBars();
+    SCROLLINFO si = {};
+    ASSERT_TRUE(pView->GetScrollBarInfoH(&si));
+    ASSERT_EQ(0, pView->GetScrollPosH());
+    CRect rcDays = pView->GetDaysRect();
+    ASSERT_GT(Group(4, 1)->GetRect().right, rcDays.right) << "Friday's second column is out of sight";
+
+    pView->MoveSelection(DT(2024, 3, 8, 10, 30), FALSE, FALSE, 1);
+    EXPECT_GT(pView->GetScrollPosH(), 0);
+    EXPECT_GE(Group(4, 1)->GetRect().left, rcDays.left);
+    EXPECT_LE(Group(4, 1)->GetRect().right, rcDays.right);
+
+    // Left, key by key, back to Monday's first column.
+    for (int i = 0; i < 9; i++)
+        Key(VK_LEFT);
+    EXPECT_SELECTION(DT(2024, 3, 4, 10), DT(2024, 3, 4, 10, 30), 0);
+    EXPECT_EQ(0, pView->GetScrollPosH());
+}
+
 TEST_F(DayViewInput, PageKeysAndTheScrollLocks)
 {
     CQKVCalendarDayView* pView = View();
@@ -287,4 +312,27 @@ TEST_F(DayViewInput, BesideTheColumnsTheyScrollAPagePerMove)
     pView->OnMouseMove(MK_LBUTTON, CPoint(rcDays.left + 20, y));
     EXPECT_EQ(0, pView->GetScrollPosH());
     pView->OnLButtonUp(0, CPoint(rcDays.left + 20, y));
+}
+
+// A sideways scroll bar takes the bottom of the window: the band that scrolls the rows down, and the
+// edge under which nothing is dropped, lie above it at the bottom of the client area.
+TEST_F(DayViewInput, WithASidewaysBarTheBottomBandLiesAboveIt)
+{
+    CQKVCalendarDayView* pView = View();
+    pView->SetMinColumnWidth(-1);
+    m_control.AdjustLayout();
+    m_control.AdjustScrollBars();
+    CRect rcWindow, rcClient;
+    m_control.GetWindowRect(&rcWindow);
+    m_control.GetClientRect(&rcClient);
+    ASSERT_GT(rcWindow.Height(), rcClient.Height()) << "the sideways bar is shown";
+
+    CPoint ptDown = CellPoint(Group(0, 0), 24);
+    pView->OnLButtonDown(MK_LBUTTON, ptDown);
+    EXPECT_EQ(CQKVCalendarDayView::qkvScrollDown, pView->GetDragScrollDirection(ptDown.x, rcClient.bottom - 10));
+    QKV_CALENDAR_HITTESTINFO_DAY_VIEW hit;
+    CPoint ptEdge(ptDown.x, rcClient.bottom - 2);
+    ASSERT_TRUE(pView->HitTestEx(ptEdge, &hit));
+    EXPECT_TRUE(pView->IsOutsideDropArea(ptEdge.x, ptEdge.y, &hit));
+    pView->OnLButtonUp(0, ptDown);
 }

@@ -614,11 +614,42 @@ TEST_F(TimeLineModel, EndlessSliderAndHitTests)
     QKV_CALENDAR_HITTESTINFO hitEvent;
     ASSERT_TRUE(m_ptrView->HitTestEx(pA->GetEventRect().CenterPoint(), &hitEvent));
     EXPECT_EQ(pA, hitEvent.pViewEvent);
+    EXPECT_EQ(0u, hitEvent.uHitCode) << "no event area: a timeline bar starts no drag";
     EXPECT_EQ(0, hitEvent.nGroup);
     EXPECT_FALSE(pA->HitTestEx(pA->GetEventRect().CenterPoint(), &hitEvent)) << "the view tests, not the event";
     CRect rcTip = m_ptrView->GetTooltipRect(CPoint(200, 0), hitEvent);
     EXPECT_EQ(200, rcTip.left);
     EXPECT_EQ(pA->GetEventRect().Width(), rcTip.Width());
+
+    // A day shown starts the timeline at its time of day.
+    m_ptrView->ShowDay(DT(2024, 3, 7, 13, 25), TRUE);
+    EXPECT_DT(DT(2024, 3, 7, 13, 25), m_ptrView->GetStartViewDate());
+    EXPECT_DT(DT(2024, 3, 7), m_ptrView->GetViewDayDate(3));
+}
+
+// Rows that do not fit below the time scale get a vertical bar, what they need and the room they have both
+// measured from the scale's bottom where the rows begin (the view is a client area: the sideways bar lies
+// outside it); once they fit again the bar goes and its position returns to 0.
+TEST_F(TimeLineModel, AVerticalBarOnlyWhileTheRowsDoNotFit)
+{
+    for (int i = 0; i < 10; i++)
+        Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("row"));   // overlapping: a row each
+    Show(DT(2024, 3, 6, 8), 1000, 200);
+    int nRowsTop = m_ptrView->GetTimeScale()->GetRect().bottom;
+    int nBottom = m_ptrView->GetGroup(0)->GetRect().bottom;
+    ASSERT_GT(nBottom, 200);
+    m_ptrView->ScrollV(30, 30);
+    SCROLLINFO si = {};
+    ASSERT_TRUE(m_ptrView->GetScrollBarInfoV(&si));
+    EXPECT_EQ(nBottom - nRowsTop, si.nMax);
+    EXPECT_EQ(200 - nRowsTop, (int)si.nPage);
+    EXPECT_EQ(30, si.nPos);
+
+    // Just room for the last row: everything shows, no bar.
+    Show(DT(2024, 3, 6, 8), 1000, nBottom);
+    ASSERT_EQ(nBottom, m_ptrView->GetGroup(0)->GetRect().bottom);
+    EXPECT_FALSE(m_ptrView->GetScrollBarInfoV(&si));
+    EXPECT_EQ(0, m_ptrView->GetVScrollPos());
 }
 
 TEST_F(TimeLineModel, TimelineModeTakesTheScaleOfTheViewItLeaves)

@@ -4,6 +4,7 @@
 #include "calendar_view_support.h"
 
 #include "calendar/model/QKVCalendarOptions.h"
+#include "calendar/paint/QKVCalendarPaintManager.h"
 #include "common/QKVDCGuards.h"
 
 using namespace calendar_test;
@@ -255,6 +256,20 @@ TEST(ViewFormats, EventTimesFollowTheLocale)
         EXPECT_STREQ(_T("2:05pm"), view.FormatEventTime(DT(2024, 3, 4, 14, 5)));
         EXPECT_STREQ(_T("9:30am"), view.FormatEventTime(DT(2024, 3, 4, 9, 30)));
         EXPECT_STREQ(_T("-1:-1"), view.FormatEventTime(COleDateTime(COleDateTime::invalid, 0)));
+
+        // The widest time the columns make room for; an application that writes its own times may give its
+        // own widest one.
+        EXPECT_STREQ(_T("11:59pm"), view.GetMaxTimeText());
+        CNotificationRecorder recorder(control.GetConnection(), {QKV_NC_CALENDAR_GET_ITEM_TEXT});
+        recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM) {
+            auto* pParams = (QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam;
+            if (pParams->nItem == qkvCalendarItemTextStartTime)
+                *pParams->pstrText = _T("23 h 59");
+        };
+        EXPECT_STREQ(_T("11:59pm"), view.GetMaxTimeText()) << "not asked while the look gives the times";
+        control.GetPaintManager()->SetDynamicTextFlags(qkvCalendarItemTextEndTime);
+        EXPECT_STREQ(_T("23 h 59"), view.GetMaxTimeText());
+        control.GetPaintManager()->SetDynamicTextFlags(0);
     }
     {
         CLocaleScope locale(MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT));

@@ -1,6 +1,6 @@
 // The view base's drag step, which the week, month and timeline views use as it is: moves by the grab
-// offset with and without a time of day, resizes of either edge, the all-day flag they leave, the
-// occurrence that becomes an exception, and which days show the dragging copy.
+// offset with and without a time of day, resizes of either edge, the all-day flag they leave, what the
+// commit stores, the occurrence that becomes an exception, and which days show the dragging copy.
 #include "dayview_support.h"
 #include "viewediting_support.h"
 
@@ -76,6 +76,54 @@ TEST_F(ViewDrag, StepsMoveByTheGrabOffsetAndResizeTheEdges)
         EXPECT_DT(c.dtStart, ptr->GetStartTime()) << "the source is left alone";
         View()->ClearDraggingEvent();
         m_control.GetDataProvider()->DeleteEvent(ptr);
+    }
+}
+
+// The commit writes only what changed, but a copy always; only a resize leaves a step to undo. The
+// provider's notices of the commit itself start no re-populate of the control.
+TEST_F(ViewDrag, CommitStoresWhatChangedAndEveryCopy)
+{
+    const UINT uResizeEnd = qkvCalendarHitEventResizeVertical | qkvCalendarHitEventEnd;
+    struct CASE
+    {
+        const char* pszName;
+        BOOL bCtrl;
+        UINT uCode;
+        COleDateTime dtDrop;
+        BOOL bResult;
+        std::vector<std::string> arStored;
+        BOOL bCanUndo;
+    } cases[] = {
+        {"a move dropped where it was", FALSE, qkvCalendarHitEventText, DT(2024, 3, 4, 9), FALSE, {"A 09:00-10:00"},
+         FALSE},
+        {"a copy dropped where it was", TRUE, qkvCalendarHitEventText, DT(2024, 3, 4, 9), FALSE,
+         {"A 09:00-10:00", "A 09:00-10:00"}, FALSE},
+        {"an end resized", FALSE, uResizeEnd, DT(2024, 3, 4, 11), TRUE, {"A 09:00-11:00"}, TRUE},
+    };
+    for (const CASE& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Add(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("A"));
+        m_control.Show();
+        if (UINT uPending = m_control.GetPopulateTimerID())
+            Fire(&m_control, uPending);
+        View()->ClearUndoBuffer();
+        CKeyStateScope keys({c.bCtrl ? VK_CONTROL : 0});
+        QKV_CALENDAR_HITTESTINFO grab = Hit(m_control.Find(_T("A")), DT(2024, 3, 4, 9), TRUE, c.uCode);
+        View()->OnStartDragging(CPoint(), &grab);
+        QKV_CALENDAR_HITTESTINFO drop = Hit(NULL, c.dtDrop, TRUE, c.uCode);
+        View()->OnDragging(CPoint(), &drop);
+
+        EXPECT_EQ(c.bResult, View()->CommitDraggingEvent());
+        View()->ClearDraggingEvent();
+        EXPECT_EQ(c.arStored, m_control.DayEvents(DT(2024, 3, 4)));
+        EXPECT_EQ(c.bCanUndo, View()->CanUndo());
+        EXPECT_EQ(0u, m_control.GetPopulateTimerID());
+        EXPECT_TRUE(m_control.IsReactOnDataChanges());
+
+        CQKVCalendarEventsPtr ptrAll = m_control.GetDataProvider()->GetAllEvents();
+        for (int i = 0; i < ptrAll->GetCount(); i++)
+            m_control.GetDataProvider()->DeleteEvent(ptrAll->GetAt(i));
     }
 }
 

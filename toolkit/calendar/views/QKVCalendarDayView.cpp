@@ -698,6 +698,11 @@ CRect CQKVCalendarDayView::GetDaysRect()
     return rc;
 }
 
+int CQKVCalendarDayView::GetBottomEdge()
+{
+    return m_pControl && m_pControl->GetSafeHwnd() ? CQKVClientRect(m_pControl).Height() : 0;
+}
+
 // ------------------------------------------------------------------------------------------------
 // Scrolling and visibility
 

@@ -129,6 +129,9 @@ public:
     int GetTimeScalesWidth();
     // The client rectangle right of the time scales.
     CRect GetDaysRect();
+    // Where the shown rows end for the mouse, in client coordinates: the client area's height (a
+    // sideways scroll bar lies below it); 0 without a window.
+    int GetBottomEdge();
 
     // --- scrolling and visibility -------------------------------------------------------------------
     // Keeps the last row at the bottom.
@@ -177,7 +180,7 @@ public:
     // provider, scrolling at the edges; outside the drop area the event waits at its start.
     BOOL OnDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest) override;
     BOOL OnEndDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* pHitTest) override;
-    // Over the day header, beside the day columns or at the window's bottom edge.
+    // Over the day header, beside the day columns or at the client area's bottom edge.
     virtual BOOL IsOutsideDropArea(int x, int y, QKV_CALENDAR_HITTESTINFO_DAY_VIEW* pHitTest);
     // Outside: the no-entry cursor; back inside: the drag's own cursor again.
     virtual void SetDragOutside(BOOL bOutside);

@@ -224,9 +224,7 @@ BOOL CQKVCalendarDayView::OnEndDragging(CPoint point, QKV_CALENDAR_HITTESTINFO* 
     if (m_nTimerID_ScrollV)
     {
         // Released at or under the bottom edge while scrolling: one more step at the start.
-        CRect rcWindow;
-        m_pControl->GetWindowRect(&rcWindow);
-        if (point.y + 3 >= rcWindow.Height())
+        if (point.y + 3 >= GetBottomEdge())
             pHitTest->dt = m_dtDraggingStartPoint;
         OnDragging(point, pHitTest);
     }
@@ -263,10 +261,8 @@ BOOL CQKVCalendarDayView::IsOutsideDropArea(int x, int y, QKV_CALENDAR_HITTESTIN
     CQKVCalendarDayViewTimeScale* pScale = GetTimeScale(1);
     if ((pScale2 && pScale2->HitTest(pHitTest)) || (pScale && pScale->HitTest(pHitTest)))
         return FALSE;
-    CRect rcWindow;
-    m_pControl->GetWindowRect(&rcWindow);
     CRect rcAllDay = GetAllDayEventsRect();
-    if (y + 3 < rcWindow.Height() && y >= rcAllDay.top && x >= rcAllDay.left && x <= rcAllDay.right)
+    if (y + 3 < GetBottomEdge() && y >= rcAllDay.top && x >= rcAllDay.left && x <= rcAllDay.right)
         return (pHitTest->uHitCode & qkvCalendarHitDayViewTimeScale) != 0;
     return TRUE;
 }

@@ -399,9 +399,9 @@ int CQKVCalendarDayView::GetDragScrollDirection(int x, int y)
 {
     if (!m_pControl || !m_pControl->GetSafeHwnd())
         return qkvScrollNone;
-    CRect rcWindow;
-    m_pControl->GetWindowRect(&rcWindow);
-    int nHeight = rcWindow.Height();
+    // The mouse's y is a client coordinate: the bands are measured from the client area's bottom, above
+    // a sideways scroll bar when one is shown.
+    int nHeight = GetBottomEdge();
     CRect rcAllDay = GetAllDayEventsRect();
     CRect rcDays = GetDaysRect();
     SCROLLINFO siV, siH;

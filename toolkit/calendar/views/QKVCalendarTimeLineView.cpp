@@ -211,11 +211,14 @@ BOOL CQKVCalendarTimeLineView::GetScrollBarInfoV(SCROLLINFO* pSI)
 {
     if (!pSI)
         return FALSE;
-    int nScale = m_pTimeScale ? m_pTimeScale->GetRect().Height() : 0;
-    int nVisible = m_rcView.Height() - nScale - ::GetSystemMetrics(SM_CYHSCROLL);
+    // The rows begin at the scale's bottom: what they need and what they have are both counted from there
+    // (a group's bottom counted from the view's top would ask for the scale's height twice). The view is
+    // the client area, which the sideways scroll bar lies outside of.
+    int nRowsTop = m_pTimeScale ? (int)m_pTimeScale->GetRect().bottom : (int)m_rcView.top;
+    int nVisible = m_rcView.bottom - nRowsTop;
     int nContent = 0;
     for (int i = 0; i < m_arGroups.GetCount(); i++)
-        nContent = std::max<int>(nContent, m_arGroups.GetAt(i)->GetRect().bottom);
+        nContent = std::max<int>(nContent, m_arGroups.GetAt(i)->GetRect().bottom - nRowsTop);
     if (nVisible >= nContent)
     {
         m_nVScrollPos = 0;
