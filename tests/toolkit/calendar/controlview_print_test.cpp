@@ -235,6 +235,39 @@ TEST_F(ControlViewPrint, TheDayViewIsFittedToTheHoursAndRestoredAfterThePrint)
     }
 }
 
+// The page header and footer take their bands at the top and the bottom, with their fields filled in for
+// the page; the calendar and its frame fill what lies between.
+TEST_F(ControlViewPrint, TheHeaderAndFooterFrameTheCalendarWithTheirFieldsFilledIn)
+{
+    Options()->m_bPrintDateHeader = FALSE;
+    Options()->m_bPrintFromToExactly = FALSE;
+    Options()->GetPageHeader()->m_strFormatString = _T("&w");
+    Options()->GetPageFooter()->m_strFormatString = _T("Page &p of &P");
+    m_info.SetMaxPage(1);
+    CDib page(500, 600);
+    PrintInto(page, false);
+    CRect rcHeader = m_pView->GetPrintPageHeaderRect(), rcFooter = m_pView->GetPrintPageFooterRect();
+    CRect rcCalendar = m_pView->m_rcLastCalendar;
+    page.Save("print-header-footer");
+    EXPECT_EQ(0, rcHeader.top);
+    EXPECT_GT(rcHeader.bottom, 10);
+    EXPECT_EQ(600, rcFooter.bottom);
+    EXPECT_LT(rcFooter.top, 590);
+    EXPECT_EQ(CRect(2, rcHeader.bottom + 2, 498, rcFooter.top - 2), rcCalendar);
+    EXPECT_GT(CountInk(page, CRect(0, 0, 500, rcHeader.bottom)), 20) << "the header's text";
+    EXPECT_GT(CountInk(page, CRect(0, rcFooter.top, 500, 600)), 20) << "the footer's text";
+
+    // The same page once more, its texts read back.
+    std::vector<CString> arTexts;
+    for (const TEXT_OUT& text : RecordTexts([&](CDC* pDC) { m_pView->DrawPage(pDC, &m_info, CRect(0, 0, 500, 600)); }))
+    {
+        if (!text.str.IsEmpty() && !rcCalendar.PtInRect(text.pt))
+            arTexts.push_back(text.str);
+    }
+    m_pView->OnEndPrinting(page.DC(), &m_info);
+    EXPECT_EQ((std::vector<CString>{_T("Calendar print test"), _T("Page 1 of 1")}), arTexts);
+}
+
 TEST_F(ControlViewPrint, RepaintsOfTheSamePageReuseTheLayoutUntilPrintingEnds)
 {
     m_info.m_bPreview = TRUE;
