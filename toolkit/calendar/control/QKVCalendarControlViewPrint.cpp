@@ -525,7 +525,7 @@ void CQKVCalendarControlView::DrawMiniMonth(BOOL bCalculateOnly, CDC* pDC,
     CString strTitle;
     strTitle.Format(_T("%s  %d"), (LPCTSTR)U::GetLocaleString(LOCALE_SMONTHNAME1 + nMonth - 1, 100), nYear);
     CRect rcTitle = mirror.Rect(CRect(rcMonth.left + nCellWidth, rcMonth.top, rcMonth.right, rcMonth.bottom));
-    pDC->DrawText(strTitle, rcTitle, mirror.Format(DT_CENTER | DT_SINGLELINE | DT_NOPREFIX));
+    pDC->DrawText(strTitle, rcTitle, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
 
     int nFirstDayOfWeek = GetCalendarCtrl().GetFirstDayOfWeek();
     int yWeekDays = rcMonth.top + nRowHeight;
