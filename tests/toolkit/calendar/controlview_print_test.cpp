@@ -235,6 +235,39 @@ TEST_F(ControlViewPrint, TheDayViewIsFittedToTheHoursAndRestoredAfterThePrint)
     }
 }
 
+// The page header and footer take their bands at the top and the bottom, with their fields filled in for
+// the page; the calendar and its frame fill what lies between.
+TEST_F(ControlViewPrint, TheHeaderAndFooterFrameTheCalendarWithTheirFieldsFilledIn)
+{
+    Options()->m_bPrintDateHeader = FALSE;
+    Options()->m_bPrintFromToExactly = FALSE;
+    Options()->GetPageHeader()->m_strFormatString = _T("&w");
+    Options()->GetPageFooter()->m_strFormatString = _T("Page &p of &P");
+    m_info.SetMaxPage(1);
+    CDib page(500, 600);
+    PrintInto(page, false);
+    CRect rcHeader = m_pView->GetPrintPageHeaderRect(), rcFooter = m_pView->GetPrintPageFooterRect();
+    CRect rcCalendar = m_pView->m_rcLastCalendar;
+    page.Save("print-header-footer");
+    EXPECT_EQ(0, rcHeader.top);
+    EXPECT_GT(rcHeader.bottom, 10);
+    EXPECT_EQ(600, rcFooter.bottom);
+    EXPECT_LT(rcFooter.top, 590);
+    EXPECT_EQ(CRect(2, rcHeader.bottom + 2, 498, rcFooter.top - 2), rcCalendar);
+    EXPECT_GT(CountInk(page, CRect(0, 0, 500, rcHeader.bottom)), 20) << "the header's text";
+    EXPECT_GT(CountInk(page, CRect(0, rcFooter.top, 500, 600)), 20) << "the footer's text";
+
+    // The same page once more, its texts read back.
+    std::vector<CString> arTexts;
+    for (const TEXT_OUT& text : RecordTexts([&](CDC* pDC) { m_pView->DrawPage(pDC, &m_info, CRect(0, 0, 500, 600)); }))
+    {
+        if (!text.str.IsEmpty() && !rcCalendar.PtInRect(text.pt))
+            arTexts.push_back(text.str);
+    }
+    m_pView->OnEndPrinting(page.DC(), &m_info);
+    EXPECT_EQ((std::vector<CString>{_T("Calendar print test"), _T("Page 1 of 1")}), arTexts);
+}
+
 TEST_F(ControlViewPrint, RepaintsOfTheSamePageReuseTheLayoutUntilPrintingEnds)
 {
     m_info.m_bPreview = TRUE;
@@ -351,41 +384,62 @@ TEST_F(ControlViewPrint, TheDateBandShowsOneTwoOrThreeMonthCalendars)
     }
 }
 
+// Right to left, the calendar is mirrored within its own rectangle: week numbers at the right, Sunday in
+// the rightmost column.
 TEST_F(ControlViewPrint, AMonthStartingOnTheFirstDayOfTheWeekFillsFourRowsAndMarksToday)
 {
     // February 2015 starts on a Sunday and has 28 days; today is Wednesday the 11th.
     CClockScope clock(2015, 2, 11, 9, 0);
     Control().SetFirstDayOfWeek(1);
-    CDib dib(300, 300);
-    CRect rc(10, 10, 10, 10);
-    m_pView->DrawMiniMonth(FALSE, dib.DC(), Options(), DT(2015, 2, 1), rc);
-    dib.Save("mini-month");
-
     CFont font;
     font.CreateFontIndirect(&Options()->m_lfDateHeaderCalendarFont);
-    CFont* pOld = dib.DC()->SelectObject(&font);
-    CSize sz = dib.DC()->GetTextExtent(CString(_T("88")));
-    dib.DC()->SelectObject(pOld);
-    int nCell = sz.cx * 13 / 10, nRow = sz.cy * 11 / 10, yRows = 10 + sz.cy * 13 / 10 + sz.cy;
-    EXPECT_EQ(rc, CRect(10, 10, 10 + 9 * nCell, yRows + 6 * nRow));
-
-    for (int r = 0; r < 6; r++)
+    for (BOOL bRTL : {FALSE, TRUE})
     {
-        CRect rcWeek(10, yRows + r * nRow, 10 + nCell - 2, yRows + (r + 1) * nRow);
-        CRect rcSunday(10 + nCell + 2, yRows + r * nRow, 10 + 2 * nCell, yRows + (r + 1) * nRow);
-        CRect rcSaturday(10 + 7 * nCell + 2, yRows + r * nRow, 10 + 8 * nCell, yRows + (r + 1) * nRow);
-        bool bDays = r < 4;
-        EXPECT_EQ(CountInk(dib, rcWeek) > 0, bDays) << "week number of row " << r;
-        EXPECT_EQ(CountInk(dib, rcSunday) > 0, bDays) << "Sunday of row " << r;
-        EXPECT_EQ(CountInk(dib, rcSaturday) > 0, bDays) << "Saturday of row " << r;
+        SCOPED_TRACE(testing::Message() << "RTL " << bRTL);
+        Control().ModifyStyleEx(bRTL ? 0 : WS_EX_LAYOUTRTL, bRTL ? WS_EX_LAYOUTRTL : 0);
+        CDib dib(300, 300);
+        CRect rc(10, 10, 10, 10);
+        m_pView->DrawMiniMonth(FALSE, dib.DC(), Options(), DT(2015, 2, 1), rc);
+        dib.Save(bRTL ? "mini-month-rtl" : "mini-month");
+
+        CFont* pOld = dib.DC()->SelectObject(&font);
+        CSize sz = dib.DC()->GetTextExtent(CString(_T("88")));
+        dib.DC()->SelectObject(pOld);
+        int nCell = sz.cx * 13 / 10, nRow = sz.cy * 11 / 10, yRows = 10 + sz.cy * 13 / 10 + sz.cy;
+        EXPECT_EQ(rc, CRect(10, 10, 10 + 9 * nCell, yRows + 6 * nRow));
+        // Where a left-to-right calendar has a part, and where this one has it.
+        auto Place = [&](CRect rcPart) {
+            return bRTL ? CRect(rc.left + rc.right - rcPart.right, rcPart.top, rc.left + rc.right - rcPart.left,
+                                rcPart.bottom)
+                        : rcPart;
+        };
+
+        for (int r = 0; r < 6; r++)
+        {
+            CRect rcWeek = Place(CRect(10, yRows + r * nRow, 10 + nCell - 2, yRows + (r + 1) * nRow));
+            CRect rcSunday = Place(CRect(10 + nCell + 2, yRows + r * nRow, 10 + 2 * nCell, yRows + (r + 1) * nRow));
+            CRect rcSaturday =
+                Place(CRect(10 + 7 * nCell + 2, yRows + r * nRow, 10 + 8 * nCell, yRows + (r + 1) * nRow));
+            bool bDays = r < 4;
+            EXPECT_EQ(CountInk(dib, rcWeek) > 0, bDays) << "week number of row " << r;
+            EXPECT_EQ(CountInk(dib, rcSunday) > 0, bDays) << "Sunday of row " << r;
+            EXPECT_EQ(CountInk(dib, rcSaturday) > 0, bDays) << "Saturday of row " << r;
+        }
+        // The 11th: row 1, the Wednesday column, framed in dark grey a tenth of a cell further on.
+        int dx = std::max(nCell / 10, 1);
+        CRect rcToday = Place(CRect(10 + 4 * nCell + dx, yRows + nRow, 10 + 5 * nCell + dx, yRows + 2 * nRow));
+        EXPECT_EQ(dib.Count(CRect(rcToday.left, rcToday.top, rcToday.right, rcToday.top + 1), RGB(82, 82, 82)),
+                  rcToday.Width());
+        EXPECT_EQ(dib.Count(CRect(rcToday.left, rcToday.top, rcToday.left + 1, rcToday.bottom), RGB(82, 82, 82)),
+                  rcToday.Height());
+        // The line under the weekday letters and the one beside the week numbers.
+        CRect rcDays = Place(CRect(10 + nCell, 0, rc.right, 0));
+        int yLine = 10 + sz.cy * 13 / 10 + sz.cy - 1;
+        EXPECT_EQ(dib.Pixel(rcDays.left, yLine), RGB(0, 0, 0));
+        EXPECT_EQ(dib.Pixel(rcDays.right - 1, yLine), RGB(0, 0, 0));
+        EXPECT_EQ(dib.Pixel(bRTL ? rcDays.right - 1 : rcDays.left, rc.bottom - 2), RGB(0, 0, 0));
     }
-    // The 11th: row 1, the Wednesday column, framed in dark grey a tenth of a cell to the right.
-    int dx = std::max(nCell / 10, 1);
-    CRect rcToday(10 + 4 * nCell + dx, yRows + nRow, 10 + 5 * nCell + dx, yRows + 2 * nRow);
-    EXPECT_EQ(dib.Count(CRect(rcToday.left, rcToday.top, rcToday.right, rcToday.top + 1), RGB(82, 82, 82)),
-              rcToday.Width());
-    EXPECT_EQ(dib.Count(CRect(rcToday.left, rcToday.top, rcToday.left + 1, rcToday.bottom), RGB(82, 82, 82)),
-              rcToday.Height());
+    Control().ModifyStyleEx(WS_EX_LAYOUTRTL, 0);
 }
 
 // Week numbers as the date picker gives them: the week that reaches into January is week 1, not 53.
@@ -416,37 +470,70 @@ TEST_F(ControlViewPrint, MiniMonthWeekNumbersRestartInTheWeekThatReachesIntoJanu
     }
 }
 
-// A right-to-left calendar prints its date band mirrored: the texts at the right, the calendars at the left.
-TEST_F(ControlViewPrint, TheDateBandOfARightToLeftCalendarIsMirrored)
+// A right-to-left calendar prints its date band mirrored within the band, wherever the margins put it:
+// the texts at the right, the calendars at the left, the earliest month rightmost.
+TEST_F(ControlViewPrint, TheDateBandOfARightToLeftCalendarIsMirroredWithinItself)
 {
     // A large date and small calendars, so that the date's upper half stands above the calendar.
     Options()->m_lfDateHeaderFont.lfHeight = -60;
     Options()->m_lfDateHeaderCalendarFont.lfHeight = -8;
-    Options()->m_bShowNeighbourMonths = FALSE;
     m_pView->DayView()->ShowDays(DT(2024, 3, 6), DT(2024, 3, 6));
     CRect rcMini(0, 0, 0, 0);
     CDib probe(10, 10);
     m_pView->DrawMiniMonth(TRUE, probe.DC(), Options(), DT(2024, 3, 1), rcMini);
     const int W = 1000;
-    for (BOOL bRTL : {FALSE, TRUE})
+    const struct
     {
-        Control().ModifyStyleEx(bRTL ? 0 : WS_EX_LAYOUTRTL, bRTL ? WS_EX_LAYOUTRTL : 0);
-        CDib page(W, 700);
-        PrintInto(page);
-        page.Save(bRTL ? "print-band-rtl" : "print-band-ltr");
-        CRect rcBand = m_pView->m_rcLastDateHeader;
-        int yCalendar = rcBand.top + rcBand.Height() / 2 - rcMini.Height() / 2;
-        ASSERT_GE(yCalendar, rcBand.top + 20);
-        // The date's upper half, above the calendar: on the reading order's side only.
-        CRect rcLeft(1, rcBand.top + 5, W / 2, yCalendar), rcRight(W / 2, rcBand.top + 5, W - 1, yCalendar);
-        EXPECT_EQ(CountInk(page, bRTL ? rcRight : rcLeft) > 0, true) << "RTL " << bRTL;
-        EXPECT_EQ(CountInk(page, bRTL ? rcLeft : rcRight), 0) << "RTL " << bRTL;
-        // Today's frame in the one calendar, at the far side.
-        CRect rcCalendarSide = bRTL ? CRect(0, 0, W / 2, 700) : CRect(W / 2, 0, W, 700);
-        int nFrame = page.Count(CRect(0, 0, W, 700), RGB(82, 82, 82));
-        EXPECT_GT(nFrame, 0);
-        EXPECT_EQ(page.Count(rcCalendarSide, RGB(82, 82, 82)), nFrame) << "RTL " << bRTL;
-    }
+        int nLeftMargin, nRightMargin;   // thousandths of an inch
+    } margins[] = {{0, 0}, {2500, 500}};
+    for (const auto& m : margins)
+        for (BOOL bRTL : {FALSE, TRUE})
+        {
+            SCOPED_TRACE(testing::Message() << "left margin " << m.nLeftMargin << ", RTL " << bRTL);
+            Control().ModifyStyleEx(bRTL ? 0 : WS_EX_LAYOUTRTL, bRTL ? WS_EX_LAYOUTRTL : 0);
+            Options()->m_rcMargins.SetRect(m.nLeftMargin, 0, m.nRightMargin, 0);
+            Options()->m_bShowNeighbourMonths = FALSE;
+            CDib page(W, 700);
+            PrintInto(page);
+            page.Save(bRTL ? "print-band-rtl" : "print-band-ltr");
+            CRect rcBand = m_pView->m_rcLastDateHeader;
+            ASSERT_EQ(rcBand.left, m.nLeftMargin * 96 / 1000);
+            // The band stays where it is: filled within, nothing of it beside it.
+            EXPECT_GT(page.Count(rcBand, RGB(229, 229, 229)), rcBand.Width() * rcBand.Height() / 2);
+            EXPECT_EQ(page.Count(CRect(0, 0, rcBand.left, rcBand.bottom), RGB(229, 229, 229)) +
+                          page.Count(CRect(rcBand.right, 0, W, rcBand.bottom), RGB(229, 229, 229)),
+                      0);
+            int yCalendar = rcBand.top + rcBand.Height() / 2 - rcMini.Height() / 2;
+            ASSERT_GE(yCalendar, rcBand.top + 20);
+            // The date's upper half, above the calendar: on the reading order's side of the band only.
+            int xMiddle = rcBand.CenterPoint().x;
+            CRect rcLeft(rcBand.left + 1, rcBand.top + 5, xMiddle, yCalendar);
+            CRect rcRight(xMiddle, rcBand.top + 5, rcBand.right - 1, yCalendar);
+            EXPECT_GT(CountInk(page, bRTL ? rcRight : rcLeft), 0);
+            EXPECT_EQ(CountInk(page, bRTL ? rcLeft : rcRight), 0);
+            // Today's frame in the one calendar, at the band's far side.
+            CRect rcCalendarSide = bRTL ? CRect(rcBand.left, 0, xMiddle, 700) : CRect(xMiddle, 0, rcBand.right, 700);
+            int nFrame = page.Count(CRect(0, 0, W, 700), RGB(82, 82, 82));
+            EXPECT_GT(nFrame, 0);
+            EXPECT_EQ(page.Count(rcCalendarSide, RGB(82, 82, 82)), nFrame);
+
+            // With the neighbours, the months' titles stand in time order as the calendar reads.
+            Options()->m_bShowNeighbourMonths = TRUE;
+            std::vector<int> arTitleX(3, -1);
+            const LPCTSTR arTitles[] = {_T("February  2024"), _T("March  2024"), _T("April  2024")};
+            for (const TEXT_OUT& text : RecordTexts([&](CDC* pDC) {
+                     CRect rc(rcBand.left, 0, rcBand.right, 0);
+                     m_pView->DrawPageHeader(FALSE, pDC, Options(), rc);
+                 }))
+                for (int i = 0; i < 3; i++)
+                    if (text.str == arTitles[i])
+                        arTitleX[i] = text.pt.x;
+            ASSERT_GE(*std::min_element(arTitleX.begin(), arTitleX.end()), rcBand.left);
+            if (bRTL)
+                EXPECT_TRUE(arTitleX[0] > arTitleX[1] && arTitleX[1] > arTitleX[2]);
+            else
+                EXPECT_TRUE(arTitleX[0] < arTitleX[1] && arTitleX[1] < arTitleX[2]);
+        }
     Control().ModifyStyleEx(WS_EX_LAYOUTRTL, 0);
 }
 

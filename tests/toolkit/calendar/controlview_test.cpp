@@ -305,6 +305,28 @@ TEST_F(ControlView, OnALiveViewExactlyTheAttachedControlIsShownAndNullBringsTheE
     EXPECT_LT(dib.Count(CRect(0, 0, 400, 300), RGB(1, 2, 3)), 400 * 300 / 2);
 }
 
+// A control given with a reference is let go when another one takes its place, not when it is attached
+// again; one lent without is never released.
+TEST_F(ControlView, AReplacedControlGivenWithAReferenceIsReleased)
+{
+    CCountingView* pView = Create(400, 300);
+    pView->ShowCaptionBar(TRUE);
+    CQKVCalendarControl a, b;
+    const LONG nOwnA = a.m_dwRef, nOwnB = b.m_dwRef;
+    a.InternalAddRef();   // the reference the view is given
+    pView->SetCalendarCtrl(&a, TRUE);
+    const LONG nAttached = a.m_dwRef;   // the given one and the shown bar's
+    pView->SetCalendarCtrl(&a, TRUE);
+    EXPECT_EQ(a.m_dwRef, nAttached);
+    pView->SetCalendarCtrl(&b, FALSE);
+    EXPECT_EQ(a.m_dwRef, nOwnA);
+    EXPECT_EQ(pView->GetCalendarCaptionBarCtrl().GetTheme()->GetCalendarControl(), &b);
+    pView->SetCalendarCtrl(NULL);
+    pView->DestroyWindow();
+    EXPECT_EQ(a.m_dwRef, nOwnA);
+    EXPECT_EQ(b.m_dwRef, nOwnB);
+}
+
 TEST_F(ControlView, AControlAttachedBeforeTheWindowIsCreatedWithTheView)
 {
     CQKVCalendarControl control;

@@ -198,16 +198,21 @@ TEST(CalendarPrintOptions, DefaultsAndTheCalendarsLocale)
     EXPECT_EQ(lfIcon.lfHeight, options->m_lfDateHeaderCalendarFont.lfHeight);
     EXPECT_STREQ(lfIcon.lfFaceName, options->m_lfDateHeaderCalendarFont.lfFaceName);
 
-    // Margin units follow the calendar's locale, not the system's.
+    // Margin units follow the calendar's locale, not the system's, and so do the default margins of
+    // options made in it: half an inch, or 10 mm.
     struct CASE
     {
         LANGID lang;
         BOOL bInches;
-    } cases[] = {{0x0409, TRUE}, {0x0407, FALSE}, {0x0809, FALSE}};
+        int nDefaultMargin;
+    } cases[] = {{0x0409, TRUE, 500}, {0x0407, FALSE, 1000}, {0x0809, FALSE, 1000}};
     for (const CASE& c : cases)
     {
         CLocaleScope locale(MAKELCID(c.lang, SORT_DEFAULT));
         EXPECT_EQ(MAKELCID(c.lang, SORT_DEFAULT), options->GetActiveLCID());
         EXPECT_EQ(c.bInches, options->IsMarginsMeasureInches()) << c.lang;
+        CPrintOptionsPtr made;
+        int m = c.nDefaultMargin;
+        EXPECT_EQ(CRect(m, m, m, m), made->m_rcMargins) << c.lang;
     }
 }

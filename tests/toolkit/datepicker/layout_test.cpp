@@ -78,6 +78,27 @@ TEST_F(PickerLayout, AFreshPickerShowsTodaysMonthFromMondayWithButtonsAFourPixel
     EXPECT_EQ(_T(""), m_picker.GetDayName(0));
 }
 
+// A month that begins on the first day of the week has its first day in the first cell; otherwise the
+// cells before it hold the end of the month before, up to six days of it.
+TEST_F(PickerLayout, EachMonthsGridStartsOnTheFirstDayOfTheWeekOnOrBeforeItsFirstDay)
+{
+    Make(RoomFor(m_picker, 2, 3, 10));
+    // April 2024 begins on a Monday, June 2024 on a Saturday.
+    const struct
+    {
+        int nFirstDayOfWeek, nMonthItem;
+        COleDateTime dtFirstCell;
+    } cases[] = {{2, 1, DT(2024, 4, 1)}, {2, 3, DT(2024, 5, 27)}, {1, 1, DT(2024, 3, 31)}, {1, 3, DT(2024, 5, 26)}};
+    for (const auto& c : cases)
+    {
+        m_picker.SetFirstDayOfWeek(c.nFirstDayOfWeek);
+        CQKVDatePickerItemMonth* pMonth = m_picker.GetMonth(c.nMonthItem);
+        ASSERT_TRUE(pMonth != NULL);
+        EXPECT_EQ(c.dtFirstCell, pMonth->GetDay(0)->GetDate()) << c.nFirstDayOfWeek << ", " << c.nMonthItem;
+        EXPECT_EQ(c.dtFirstCell + COleDateTimeSpan(41, 0, 0, 0), pMonth->GetDay(41)->GetDate());
+    }
+}
+
 TEST_F(PickerLayout, TheMonthRangeCountsMonthsPartlyShownAtEitherEnd)
 {
     Make(RoomFor(m_picker, 1, 1, 4));

@@ -83,9 +83,12 @@ void CQKVCalendarControlView::SetCalendarCtrl(CQKVCalendarControl* pControl, BOO
 {
     if (m_wndCalendar.GetSafeHwnd())
         m_wndCalendar.DestroyWindow();
-    // A replaced control stays its owner's, out of sight under the one now shown.
-    if (m_pExternalControl && m_pExternalControl != pControl && m_pExternalControl->GetSafeHwnd())
-        m_pExternalControl->ShowWindow(SW_HIDE);
+    // A replaced control goes out of sight under the one now shown; the reference the view was given
+    // with it is dropped once nothing of the view points at it any more.
+    CQKVCalendarControl* pReplaced = m_pExternalControl != pControl ? m_pExternalControl : NULL;
+    BOOL bReleaseReplaced = pReplaced && m_bReleaseExternalControl;
+    if (pReplaced && pReplaced->GetSafeHwnd())
+        pReplaced->ShowWindow(SW_HIDE);
     m_bReleaseExternalControl = bReleaseWhenDestroy;
     m_pExternalControl = pControl;
     // On a live view the control now shown needs a window (the embedded one has just lost its own).
@@ -105,6 +108,8 @@ void CQKVCalendarControlView::SetCalendarCtrl(CQKVCalendarControl* pControl, BOO
     if (pTheme && m_wndCaptionBar.GetSafeHwnd() && (m_wndCaptionBar.GetStyle() & WS_VISIBLE))
         pTheme->SetCalendarControl(&GetCalendarCtrl());
     AdjustLayout();
+    if (bReleaseReplaced)
+        pReplaced->InternalRelease();
 }
 
 void CQKVCalendarControlView::ShowCaptionBar(BOOL bShow)

@@ -52,6 +52,48 @@ void FrameBlack(CDC* pDC, const CRect& rc)
     brush.CreateSolidBrush(RGB(0, 0, 0));
     pDC->FrameRect(rc, &brush);
 }
+
+BOOL IsLayoutRTL(CQKVCalendarControl& control)
+{
+    return control.GetSafeHwnd() && (control.GetExStyle() & WS_EX_LAYOUTRTL) != 0;
+}
+
+// A right-to-left calendar gets its date band mirrored within the band's own rectangle. A mirrored
+// device context would mirror across the whole paper or preview window instead, and so move the band
+// away from its place whenever the margins differ or the preview shows two pages. Positions are worked
+// out left to right and passed through here: a span [a, b) goes to [l + r - b, l + r - a), and text
+// aligned to the left or right edge goes to the other one. Texts keep their reading order, as the
+// calendar on the screen draws them.
+class CBandMirror
+{
+public:
+    CBandMirror(BOOL bRTL, const CRect& rcBand) : m_bRTL(bRTL), m_nSum(rcBand.left + rcBand.right) {}
+
+    CRect Rect(CRect rc) const
+    {
+        if (m_bRTL)
+        {
+            int nLeft = m_nSum - rc.right;
+            rc.right = m_nSum - rc.left;
+            rc.left = nLeft;
+        }
+        return rc;
+    }
+    // A one-unit column.
+    int Column(int x) const { return m_bRTL ? m_nSum - 1 - x : x; }
+    UINT Format(UINT nFormat) const
+    {
+        if (!m_bRTL)
+            return nFormat;
+        if (!(nFormat & DT_CENTER))
+            nFormat ^= DT_RIGHT;
+        return nFormat;
+    }
+
+private:
+    BOOL m_bRTL;
+    int m_nSum;
+};
 } // namespace
 
 void CQKVCalendarControlView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
@@ -355,7 +397,8 @@ int CQKVCalendarControlView::GetHeaderDates(COleDateTime& dtFirst, COleDateTime&
 // Draws, or with bCalculateOnly only sizes, the band at the top of a printed page: the shown dates as
 // one to three lines of text at the left and small month calendars at the right (the month shown, or
 // both months of a range across two, with its neighbours when the options ask). The band is as high as
-// its text or its calendars need, and is mirrored for a right-to-left calendar.
+// its text or its calendars need. A right-to-left calendar gets the band mirrored within itself: texts
+// at the right, calendars at the left, the earliest month rightmost as its readers read.
 void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
                                              CQKVCalendarControlViewPrintOptions* pOptions, CRect& rcHeader)
 {
@@ -366,8 +409,6 @@ void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
     int nParts = GetHeaderDates(dtFirst, dtLast, strText1, strText2, strText3);
     if (!strText2.IsEmpty())
         strText1 += _T(" -");
-    CQKVCalendarControl& control = GetCalendarCtrl();
-    BOOL bRTL = control.GetSafeHwnd() && (control.GetExStyle() & WS_EX_LAYOUTRTL) != 0;
 
     COleDateTime dtMonth = FirstOfMonth(dtFirst);
     BOOL bNeighbours = nParts == 1 && pOptions->m_bShowNeighbourMonths;
@@ -393,15 +434,15 @@ void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
     if (bCalculateOnly)
         return;
 
-    // A right-to-left calendar gets a mirrored band; the positions below stay logical.
-    DWORD dwOldLayout = bRTL ? pDC->SetLayout(LAYOUT_RTL) : GDI_ERROR;
+    CBandMirror mirror(IsLayoutRTL(GetCalendarCtrl()), rcHeader);
     COLORREF clrOldText = pDC->SetTextColor(RGB(0, 0, 0));
     int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
     if (!pOptions->m_bBlackWhitePrinting)
         pDC->FillSolidRect(rcHeader, RGB(229, 229, 229));
     FrameBlack(pDC, rcHeader);
 
-    // The month calendars from the right edge leftwards.
+    // The month calendars from the right edge leftwards, in time order from left to right (mirrored,
+    // from right to left).
     COleDateTime arMonths[3];
     int nMonths = 1;
     arMonths[0] = dtMonth;
@@ -413,47 +454,49 @@ void CQKVCalendarControlView::DrawPageHeader(BOOL bCalculateOnly, CDC* pDC,
     }
     else if (bNeighbours)
     {
-        COleDateTime dtNext = dtMonth, dtPrev = dtMonth;
-        U::ShiftDateMonths(dtNext, 1);
-        U::ShiftDateMonths(dtPrev, -1);
-        arMonths[0] = bRTL ? dtPrev : dtNext;
-        arMonths[1] = dtMonth;
-        arMonths[2] = bRTL ? dtNext : dtPrev;
+        arMonths[0] = arMonths[1] = arMonths[2] = dtMonth;
+        U::ShiftDateMonths(arMonths[0], 1);
+        U::ShiftDateMonths(arMonths[2], -1);
         nMonths = 3;
     }
     int xLeftmost = xFirst;
     for (int i = 0; i < nMonths; i++)
     {
         int x = xFirst - i * nStep;
-        CRect rcMonth(x, yMini, x, yMini);
+        CRect rcMonth = mirror.Rect(CRect(x, yMini, x + nMiniWidth, yMini));
+        rcMonth.right = rcMonth.left;
         DrawMiniMonth(FALSE, pDC, pOptions, arMonths[i], rcMonth);
         xLeftmost = x;
     }
 
     CRect rcText(rcHeader.left + 10, rcHeader.top + 5, xLeftmost - 20, rcHeader.bottom - 5);
-    const UINT nFormat = DT_WORDBREAK | DT_NOPREFIX;
-    CRect rc1 = rcText;
+    const UINT nFormat = mirror.Format(DT_WORDBREAK | DT_NOPREFIX);
+    CRect rc1 = mirror.Rect(rcText);
     int nH1 = pDC->DrawText(strText1, rc1, nFormat);
     CRect rc2 = rcText;
     rc2.top = rcText.top + nH1 + nE1 / 4;
     if (!strText2.IsEmpty() && rc2.top < rcText.bottom)
-        pDC->DrawText(strText2, rc2, nFormat);
+    {
+        CRect rc = mirror.Rect(rc2);
+        pDC->DrawText(strText2, rc, nFormat);
+    }
     CRect rc3 = rcText;
     rc3.top = rc2.top + nH1 + nE2 / 5;
     if (!strText3.IsEmpty() && rc3.top < rcText.bottom)
     {
         fontDC.SetFont(&fontHeader2);
-        pDC->DrawText(strText3, rc3, nFormat);
+        CRect rc = mirror.Rect(rc3);
+        pDC->DrawText(strText3, rc, nFormat);
     }
     pDC->SetBkMode(nOldBkMode);
     pDC->SetTextColor(clrOldText);
-    if (dwOldLayout != GDI_ERROR)
-        pDC->SetLayout(dwOldLayout);
 }
 
 // Draws, or with bCalculateOnly only sizes, the small month calendar of the printed page header: the
 // month's title, the weekday letters from the calendar's first day of the week, week numbers and the
-// days, today framed. Sizes follow the font's "88", so the calendar scales with the printer's fonts.
+// days, today framed. Sizes follow the font's "88", so the calendar scales with the printer's fonts. A
+// right-to-left calendar gets it mirrored within its rectangle: week numbers at the right, the first day
+// of the week in the rightmost column.
 void CQKVCalendarControlView::DrawMiniMonth(BOOL bCalculateOnly, CDC* pDC,
                                             CQKVCalendarControlViewPrintOptions* pOptions, COleDateTime dtMonth,
                                             CRect& rcMonth)
@@ -473,14 +516,15 @@ void CQKVCalendarControlView::DrawMiniMonth(BOOL bCalculateOnly, CDC* pDC,
     if (bCalculateOnly)
         return;
 
+    CBandMirror mirror(IsLayoutRTL(GetCalendarCtrl()), rcMonth);
     COLORREF clrOldText = pDC->SetTextColor(RGB(0, 0, 0));
     int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
-    const UINT nCell = DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX;
+    const UINT nCell = mirror.Format(DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
     int nYear = dtMonth.GetYear(), nMonth = dtMonth.GetMonth();
 
     CString strTitle;
     strTitle.Format(_T("%s  %d"), (LPCTSTR)U::GetLocaleString(LOCALE_SMONTHNAME1 + nMonth - 1, 100), nYear);
-    CRect rcTitle(rcMonth.left + nCellWidth, rcMonth.top, rcMonth.right, rcMonth.bottom);
+    CRect rcTitle = mirror.Rect(CRect(rcMonth.left + nCellWidth, rcMonth.top, rcMonth.right, rcMonth.bottom));
     pDC->DrawText(strTitle, rcTitle, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
 
     int nFirstDayOfWeek = GetCalendarCtrl().GetFirstDayOfWeek();
@@ -490,17 +534,20 @@ void CQKVCalendarControlView::DrawMiniMonth(BOOL bCalculateOnly, CDC* pDC,
         // Weekday 0 is Sunday; LOCALE_SABBREVDAYNAME1 is Monday.
         int nWeekDay = (nFirstDayOfWeek - 1 + c) % 7;
         CString strName = U::GetLocaleString(LOCALE_SABBREVDAYNAME1 + (nWeekDay + 6) % 7, 100).Left(1);
-        CRect rc(rcMonth.left + (c + 1) * nCellWidth, yWeekDays, rcMonth.left + (c + 2) * nCellWidth, rcMonth.bottom);
+        CRect rc = mirror.Rect(
+            CRect(rcMonth.left + (c + 1) * nCellWidth, yWeekDays, rcMonth.left + (c + 2) * nCellWidth, rcMonth.bottom));
         pDC->DrawText(strName, rc, nCell);
     }
 
     int yLine = rcMonth.top + nTitleHeight + sz88.cy - 1;
     {
         CQKVPenDC penDC(pDC, RGB(0, 0, 0));
-        pDC->MoveTo(rcMonth.left + nCellWidth, yLine);
-        pDC->LineTo(rcMonth.right, yLine);
-        pDC->MoveTo(rcMonth.left + nCellWidth, yLine);
-        pDC->LineTo(rcMonth.left + nCellWidth, rcMonth.bottom);
+        CRect rcLine = mirror.Rect(CRect(rcMonth.left + nCellWidth, yLine, rcMonth.right, yLine + 1));
+        pDC->MoveTo(rcLine.left, yLine);
+        pDC->LineTo(rcLine.right, yLine);
+        int xLine = mirror.Column(rcMonth.left + nCellWidth);
+        pDC->MoveTo(xLine, yLine);
+        pDC->LineTo(xLine, rcMonth.bottom);
     }
 
     COleDateTime dtFirstDay;
@@ -523,7 +570,7 @@ void CQKVCalendarControlView::DrawMiniMonth(BOOL bCalculateOnly, CDC* pDC,
             fontDC.SetFont(&fontWeek);
             CString strWeek;
             strWeek.Format(_T("%d"), U::GetWeekNumber(dtFirstDay + COleDateTimeSpan(nRowDay - 1 + 6, 0, 0, 0)));
-            CRect rc(rcMonth.left, y, rcMonth.left + nCellWidth - 2, rcMonth.bottom);
+            CRect rc = mirror.Rect(CRect(rcMonth.left, y, rcMonth.left + nCellWidth - 2, rcMonth.bottom));
             pDC->DrawText(strWeek, rc, nCell);
             fontDC.SetFont(&font);
         }
@@ -535,13 +582,14 @@ void CQKVCalendarControlView::DrawMiniMonth(BOOL bCalculateOnly, CDC* pDC,
             CRect rc(rcMonth.left + (c + 1) * nCellWidth, y, rcMonth.left + (c + 2) * nCellWidth, y + nRowHeight);
             CString strDay;
             strDay.Format(_T("%d"), d);
-            pDC->DrawText(strDay, rc, nCell);
+            CRect rcDay = mirror.Rect(rc);
+            pDC->DrawText(strDay, rcDay, nCell);
             if (d == nToday)
             {
                 int dx = std::max(nCellWidth / 10, 1);
                 CBrush brush;
                 brush.CreateSolidBrush(RGB(82, 82, 82));
-                pDC->FrameRect(CRect(rc.left + dx, y, rc.right + dx, y + nRowHeight), &brush);
+                pDC->FrameRect(mirror.Rect(CRect(rc.left + dx, y, rc.right + dx, y + nRowHeight)), &brush);
             }
         }
     }

@@ -17,6 +17,9 @@ CQKVCalendarControlViewPrintOptions::CQKVCalendarControlViewPrintOptions()
     m_lfDateHeaderFont.lfHeight = -24;
     m_lfDateHeaderFont.lfWeight = FW_BOLD;
     m_lfDateHeaderWeekDayFont.lfHeight = -std::max(std::abs((int)m_lfDateHeaderWeekDayFont.lfHeight), 16);
+    // The base chose its default margins in the system's units; these options measure in the calendar's.
+    int nMargin = IsMarginsMeasureInches() ? 500 : 1000;
+    m_rcMargins.SetRect(nMargin, nMargin, nMargin, nMargin);
 }
 
 CQKVCalendarControlViewPrintOptions::~CQKVCalendarControlViewPrintOptions()
