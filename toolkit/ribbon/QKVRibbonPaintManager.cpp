@@ -870,8 +870,9 @@ BOOL CQKVRibbonPaintManager::DrawGroupedControlEntry(CDC* pDC, CQKVControl* pCon
 
 BOOL CQKVRibbonPaintManager::DrawGroupedSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRect rc)
 {
+    // The joined split segments belong to the ribbon look; every other look keeps its own split frame.
     CQKVRibbonGroup* pGroup = (CQKVRibbonGroup*)pControl->GetRibbonGroup();
-    if (!pGroup || !pGroup->IsControlsGrouping())
+    if (!pGroup || !pGroup->IsControlsGrouping() || !dynamic_cast<CQKVRibbonTheme*>(m_pPaintManager))
         return FALSE;
     BOOL bFirst, bLast;
     GetGroupedPosition(pControl, bFirst, bLast);

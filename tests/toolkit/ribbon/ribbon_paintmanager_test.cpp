@@ -367,6 +367,32 @@ TEST(RibbonPaintManager, GroupedSplitButtonsDrawJoinedSegments)
     }
 }
 
+// The joined split segments are the ribbon look's: the Office 2007 look and the system-colour looks keep the
+// split frame of their command-bar theme, which shows nothing for an idle button.
+TEST(RibbonPaintManager, OnlyTheRibbonLookJoinsGroupedSplitButtons)
+{
+    for (int nTheme : {0, 5, 6})
+    {
+        SCOPED_TRACE(nTheme);
+        ThemeScope theme(nTheme);
+        CRibbonSite site;
+        CQKVRibbonGroup* pGroup = site.m_pRibbon->AddTab(_T("&Home"), 1)->AddGroup(_T("Font"), 100);
+        pGroup->SetControlsGrouping(TRUE);
+        CQKVControl* pSplit = pGroup->Add(qkvControlTypeSplitPopup, 1000, _T(""));
+        pSplit->SetStyle(qkvStyleCaptionOnly);
+        pSplit->SetWidth(40);
+        Layout(site);
+        CRect rc = pSplit->GetRect();
+        wndtest::Dib dib(rc.right + 2, rc.bottom + 2, RGB(1, 2, 3));
+        CQKVPaintManager::GetGlobal()->DrawControl(&dib.dc, pSplit);
+        ::GdiFlush();
+        int nSplit = CQKVPaintManager::GetGlobal()->m_nSplitButtonDropDownWidth;
+        int nDrawn = dib.Count(rc.left, rc.top, rc.right - nSplit - 1, rc.bottom,
+                               [](COLORREF clr) { return clr != RGB(1, 2, 3); });
+        EXPECT_EQ(nTheme == 6, nDrawn > 0);
+    }
+}
+
 namespace
 {
 CQKVControl* g_pOnGlass = NULL;
