@@ -209,8 +209,10 @@ void CQKVRibbonBar::OnMouseMove(UINT nFlags, CPoint point)
     CQKVCommandBars* pCommandBars = GetCommandBars();
     CQKVMouseManager* pMouseManager = pCommandBars ? pCommandBars->GetMouseManager() : NULL;
     CQKVControl* pPopuped = GetControl(m_nPopuped);
+    // An inactive frame shows no hot group, as it shows no hot control.
+    CWnd* pFrame = GetTopLevelParent();
     BOOL bLocked = (pMouseManager && pMouseManager->GetTrackedCount() > 0) || IsMouseLocked() ||
-                   (pPopuped && pPopuped->IsPopupOpen());
+                   (pPopuped && pPopuped->IsPopupOpen()) || !pFrame || ::GetActiveWindow() != pFrame->GetSafeHwnd();
     CQKVRibbonPaintManager* pRibbon = GetRibbonPaintManager();
     if (!bLocked && pRibbon && pRibbon->m_bHotTrackingGroups)
     {

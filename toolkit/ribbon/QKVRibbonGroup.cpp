@@ -105,10 +105,15 @@ void CQKVRibbonGroupControlPopup::Copy(CQKVControl* pControl, BOOL bRecursive)
         return;
     CQKVRibbonBar* pRibbonBar = GetRibbonBar();
     CQKVRibbonBar* pOtherRibbonBar = pOther->GetRibbonBar();
+    CQKVRibbonGroup* pOtherGroup = pOther->m_pGroup;
     if (m_pParent && pOther->m_pParent && pRibbonBar != pOtherRibbonBar)
         m_pGroup = pRibbonBar ? pRibbonBar->FindGroup(pOther->GetID()) : NULL;
+    else if (pRibbonBar && pOtherGroup && pOtherGroup->GetHostBar() != (CQKVCommandBar*)pRibbonBar)
+        // The group of a button in a popup is the popup's copy, gone when the popup closes: the copy
+        // opens the ribbon's own group of that id.
+        m_pGroup = pRibbonBar->FindGroup(pOther->GetID());
     else
-        m_pGroup = pOther->m_pGroup;
+        m_pGroup = pOtherGroup;
 }
 
 BOOL CQKVRibbonGroupControlPopup::IsVisible(DWORD dwSkipFlags) const
@@ -392,6 +397,17 @@ void CQKVRibbonGroup::OnGroupRemoved()
     }
     m_pControlGroupOption->SetRibbonGroup(NULL);
     CQKVRibbonControls::RemoveFrom(pControls, m_pControlGroupOption);
+    // Copies of the popup button elsewhere on the ribbon (the quick access toolbar, customised places)
+    // must not keep opening a group that is gone.
+    if (m_pHostBar && m_pHostBar == (CQKVCommandBar*)m_pRibbonBar && pControls)
+    {
+        for (int i = 0; i < pControls->GetCount(); i++)
+        {
+            CQKVRibbonGroupControlPopup* pCopy = dynamic_cast<CQKVRibbonGroupControlPopup*>(pControls->GetAt(i));
+            if (pCopy && pCopy->GetGroup() == this)
+                pCopy->SetGroup(NULL);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

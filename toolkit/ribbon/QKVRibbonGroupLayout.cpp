@@ -394,7 +394,8 @@ BOOL CQKVRibbonGroup::ReduceSize(int nLevel, int nWidthAvail)
         }
         if (m_nAllowReduceLevels <= nLevel || N <= 1)
             return FALSE;
-        for (int nLast = nCount - 1; nLast >= N - 1; nLast--)
+        // The search for large buttons to stack ends at the group's third control.
+        for (int nLast = nCount - 1; nLast >= QKVMax(N - 1, 2); nLast--)
         {
             if (!IsColumnRun(nLast, N))
                 continue;

@@ -692,16 +692,46 @@ void CQKVRibbonPaintManager::DrawContextHeaders(
     }
 }
 
+// Caption text on a composited caption: plain white over a maximised frame (the glass there is dark), plain
+// black without a visual style, else black text with the style's glow through a paint buffer, which keeps it
+// readable on any glass colour.
 void CQKVRibbonPaintManager::DrawDwmCaptionText(CDC* pDC, CRect rc, CString strText, CWnd* pSite, BOOL bActive)
 {
-    (void)bActive;
     const UINT nFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
     pDC->SetBkMode(TRANSPARENT);
-    // Composition is off in every supported prefix: the glass paths draw the text plainly.
-    pDC->SetTextColor(pSite && (pSite->GetStyle() & WS_MAXIMIZE) ? RGB(255, 255, 255) : RGB(0, 0, 0));
     CQKVFramePaintManager* pFrame = m_pPaintManager->GetFramePaintManager();
     CQKVFontDC font(pDC, pFrame ? pFrame->GetCaptionFont() : NULL);
-    pDC->DrawText(strText, rc, nFormat);
+    if (pSite && (pSite->GetStyle() & WS_MAXIMIZE))
+    {
+        pDC->SetTextColor(RGB(255, 255, 255));
+        pDC->DrawText(strText, rc, nFormat);
+        return;
+    }
+    CQKVWinThemeWrapper theme;
+    theme.OpenThemeData(pSite ? pSite->GetSafeHwnd() : NULL, L"WINDOW");
+    pDC->SetTextColor(RGB(0, 0, 0));
+    if (!theme.IsAppThemed())
+    {
+        pDC->DrawText(strText, rc, nFormat);
+        return;
+    }
+    CRect rcBuffer = rc;
+    rcBuffer.InflateRect(5, 0);
+    HDC hdcPaint = NULL;
+    HPAINTBUFFER hBuffer = theme.BeginBufferedPaint(pDC->GetSafeHdc(), rcBuffer, BPBF_TOPDOWNDIB, NULL, &hdcPaint);
+    if (!hBuffer || !hdcPaint)
+        return;
+    ::BitBlt(hdcPaint, rcBuffer.left, rcBuffer.top, rcBuffer.Width(), rcBuffer.Height(), pDC->GetSafeHdc(),
+             rcBuffer.left, rcBuffer.top, SRCCOPY);
+    ::SetTextColor(hdcPaint, RGB(0, 0, 0));
+    HGDIOBJ hOldFont = ::SelectObject(hdcPaint, ::GetCurrentObject(pDC->GetSafeHdc(), OBJ_FONT));
+    DTTOPTS opts = {sizeof(DTTOPTS)};
+    opts.dwFlags = DTT_COMPOSITED | DTT_GLOWSIZE;
+    opts.iGlowSize = 8;
+    // The window class's caption part, in its active or inactive state.
+    theme.DrawThemeTextEx(hdcPaint, 1, bActive ? 1 : 2, strText, strText.GetLength(), nFormat, rc, &opts);
+    ::SelectObject(hdcPaint, hOldFont);
+    theme.EndBufferedPaint(hBuffer, TRUE);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -744,9 +774,8 @@ BOOL CQKVRibbonPaintManager::DrawSystemButtonFallback(CDC* pDC, CQKVControl* pCo
     CQKVImageManagerIcon* pIcon = pControl->GetImage(32);
     if (pIcon && pIcon->GetWidth() > 32)
     {
-        int s = SystemButtonState(pControl);
         CPoint pt(rc.CenterPoint().x - pIcon->GetWidth() / 2, rc.CenterPoint().y - pIcon->GetHeight() / 2);
-        pIcon->Draw(pDC, pt, pIcon->GetIconForState(s), pIcon->GetWidth(), pIcon->GetHeight());
+        DrawSystemButtonImage(pDC, pControl, pIcon, pt);
         return TRUE;
     }
     return FALSE;
@@ -757,16 +786,24 @@ int CQKVRibbonPaintManager::SystemButtonState(CQKVControl* pControl)
     return pControl->IsPopupOpen() ? 4 : pControl->GetSelected() ? 2 : 0;
 }
 
+void CQKVRibbonPaintManager::DrawSystemButtonImage(CDC* pDC, CQKVControl* pControl, CQKVImageManagerIcon* pIcon,
+                                                   CPoint pt)
+{
+    // In a caption on glass the icon is blended, so that it keeps its alpha there.
+    pIcon->m_bDrawComposited = CQKVPaintManager::IsControlOnGlass(pControl);
+    pIcon->Draw(pDC, pt, pIcon->GetIconForState(SystemButtonState(pControl)), pIcon->GetWidth(), pIcon->GetHeight());
+    pIcon->m_bDrawComposited = FALSE;
+}
+
 void CQKVRibbonPaintManager::DrawSystemButtonIcon(CDC* pDC, CQKVControl* pControl, CRect rc, int nOffset)
 {
     CQKVRibbonBar* pRibbonBar = dynamic_cast<CQKVRibbonBar*>(pControl->GetParent());
     CQKVImageManagerIcon* pIcon = pControl->GetImage(32);
-    int s = SystemButtonState(pControl);
     if (pIcon)
     {
         CPoint pt(rc.CenterPoint().x - pIcon->GetWidth() / 2,
                   (rc.top + rc.bottom - pIcon->GetHeight() + 1) / 2 + nOffset);
-        pIcon->Draw(pDC, pt, pIcon->GetIconForState(s), pIcon->GetWidth(), pIcon->GetHeight());
+        DrawSystemButtonImage(pDC, pControl, pIcon, pt);
     }
     else if (CWnd* pSite = pRibbonBar ? pRibbonBar->GetSite() : NULL)
     {
@@ -870,8 +907,9 @@ BOOL CQKVRibbonPaintManager::DrawGroupedControlEntry(CDC* pDC, CQKVControl* pCon
 
 BOOL CQKVRibbonPaintManager::DrawGroupedSplitButtonFrame(CDC* pDC, CQKVControl* pControl, CRect rc)
 {
+    // The joined split segments belong to the ribbon look; every other look keeps its own split frame.
     CQKVRibbonGroup* pGroup = (CQKVRibbonGroup*)pControl->GetRibbonGroup();
-    if (!pGroup || !pGroup->IsControlsGrouping())
+    if (!pGroup || !pGroup->IsControlsGrouping() || !dynamic_cast<CQKVRibbonTheme*>(m_pPaintManager))
         return FALSE;
     BOOL bFirst, bLast;
     GetGroupedPosition(pControl, bFirst, bLast);

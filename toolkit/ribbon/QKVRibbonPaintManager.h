@@ -118,6 +118,8 @@ protected:
     // 4 popup open, 2 selected, 0 normal.
     static int SystemButtonState(CQKVControl* pControl);
     void DrawSystemButtonIcon(CDC* pDC, CQKVControl* pControl, CRect rc, int nOffset);
+    // The button's own icon at pt in the button's state.
+    void DrawSystemButtonImage(CDC* pDC, CQKVControl* pControl, CQKVImageManagerIcon* pIcon, CPoint pt);
     // The round button again over the system menu's top border, where the two overlap.
     void DrawSystemButtonOverMenu(CDC* pDC, CQKVCommandBar* pBar);
     // Whether a control of a grouped row starts and ends its run of joined buttons.

@@ -373,3 +373,56 @@ TEST(PaintManager, PopupAnimationsRunTheirStepsAndNoneWithoutSteps)
     }
     pTheme->InternalRelease();
 }
+
+// A disabled caption on a popup bar gets a light copy one pixel right and down, unless the item is selected or
+// the emboss option is off. Check boxes on tool bars draw no button face; a keyboard selection frames their
+// caption with a focus rectangle.
+TEST(PaintManager, EmbossedDisabledCaptionsAndKeyboardFocusOfCheckBoxes)
+{
+    CQKVDefaultTheme* pTheme = new CQKVDefaultTheme();
+    pTheme->RefreshMetrics();
+    const COLORREF kBack = RGB(1, 2, 3);
+    const COLORREF clrLight = pTheme->GetColor(COLOR_3DHIGHLIGHT);
+    CQKVPopupBar* pPopup = new CQKVPopupBar();
+    CQKVControl* pItem = pPopup->GetControls()->Add(qkvControlTypeButton, 5000);
+    pItem->SetCaption(_T("WWWW"));
+    pItem->SetRect(CRect(0, 0, 200, 22));
+    struct EmbossCase
+    {
+        BOOL bEnabled, bSelected, bEmboss;
+        bool bCopy;
+    } emboss[] = {{FALSE, FALSE, TRUE, true}, {FALSE, TRUE, TRUE, false}, {FALSE, FALSE, FALSE, false},
+                  {TRUE, FALSE, TRUE, false}};
+    for (const EmbossCase& c : emboss)
+    {
+        pItem->SetEnabled(c.bEnabled);
+        pItem->SetSelected(c.bSelected);
+        pTheme->m_bEmbossedDisabledText = c.bEmboss;
+        wndtest::Dib dib(200, 22, kBack);
+        dib.dc.SetTextColor(RGB(0, 0, 0));
+        dib.dc.SetBkMode(TRANSPARENT);
+        pTheme->CQKVPaintManager::DrawControlPopupParent(&dib.dc, pItem, TRUE);
+        ::GdiFlush();
+        int nLight = dib.Count(0, 0, 200, 22, [&](COLORREF clr) { return clr == clrLight; });
+        EXPECT_EQ(c.bCopy, nLight > 5) << c.bEnabled << c.bSelected << c.bEmboss;
+    }
+    pPopup->InternalRelease();
+
+    CQKVToolBar* pBar = new CQKVToolBar();
+    CQKVControl* pCheck = pBar->GetControls()->Add(qkvControlTypeCheckBox, 5001);
+    pCheck->SetCaption(_T("Grid"));
+    pCheck->SetRect(CRect(0, 0, 80, 22));
+    for (int nSelected : {0, 1, 2})
+    {
+        pCheck->SetSelected(nSelected);
+        wndtest::Dib dib(80, 22, kBack);
+        pTheme->DrawControl(&dib.dc, pCheck);
+        ::GdiFlush();
+        auto changed = [&](COLORREF clr) { return clr != kBack; };
+        EXPECT_EQ(0, dib.Count(0, 0, 1, 22, changed)) << "no button face, " << nSelected;
+        // The top row right of the mark: the focus rectangle's edge.
+        EXPECT_EQ(nSelected == 2, dib.Count(3 + 13 + 5, 0, 80, 1, changed) > 0) << nSelected;
+    }
+    pBar->InternalRelease();
+    pTheme->InternalRelease();
+}

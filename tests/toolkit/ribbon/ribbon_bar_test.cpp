@@ -2,6 +2,8 @@
 // run-time classes it registers.
 #include "ribbon_test_support.h"
 
+#include "ribbon/QKVRibbonPopups.h"
+
 using namespace ribbontest;
 
 TEST(RibbonBar, ConstructorAddsItsPartsInOrder)
@@ -283,4 +285,40 @@ TEST(RibbonBar, CopyAndCloneKeepTabsGroupsAndQuickAccess)
     EXPECT_TRUE(pClone->IsRibbonMinimized());
     EXPECT_EQ(nullptr, pClone->GetSelectedTab());
     pClone->InternalRelease();
+}
+
+TEST(RibbonBar, CopiesOfAGroupButtonOpenTheGroupOfTheirOwnRibbon)
+{
+    ThemeScope theme(6);
+    CRibbonSite site;
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    CQKVRibbonQuickAccessControls* pQuickAccess = pRibbon->GetQuickAccessControls();
+    CQKVRibbonGroup* pFont = pRibbon->FindGroup(101);
+    auto groupOf = [](CQKVControl* pControl) { return dynamic_cast<CQKVRibbonGroupControlPopup*>(pControl)->GetGroup(); };
+
+    // Added from the ribbon, or from the copy of its tab that a minimised ribbon shows in a popup: either way
+    // the button opens the ribbon's own group, which outlives the popup.
+    CQKVRibbonTabPopupToolBar* pTabPopup = new CQKVRibbonTabPopupToolBar(pRibbon->GetTab(0));
+    CQKVRibbonGroup* pPopupCopy = pTabPopup->GetTabCopy()->GetGroups()->GetAt(1);
+    ASSERT_NE(pFont, pPopupCopy);
+    CQKVControl* pFromRibbon = pQuickAccess->InsertCopy(pFont->GetControlGroupPopup(), -1, TRUE);
+    CQKVControl* pFromPopup = pQuickAccess->InsertCopy(pPopupCopy->GetControlGroupPopup(), -1, TRUE);
+    pTabPopup->InternalRelease();
+    EXPECT_EQ(pFont, groupOf(pFromRibbon));
+    EXPECT_EQ(pFont, groupOf(pFromPopup));
+
+    // A ribbon without a group of that id links the copy to none.
+    CQKVRibbonBar* pOther = dynamic_cast<CQKVRibbonBar*>(RUNTIME_CLASS(CQKVRibbonBar)->CreateObject());
+    pOther->SetCommandBars(site.m_pCommandBars);
+    EXPECT_EQ(nullptr, groupOf(pOther->GetQuickAccessControls()->InsertCopy(pFont->GetControlGroupPopup(), -1, TRUE)));
+    pOther->InternalRelease();
+
+    // A group that goes takes the links of its copies with it.
+    CQKVRibbonGroup* pTables = pRibbon->FindGroup(200);
+    CQKVControl* pTablesCopy = pQuickAccess->InsertCopy(pTables->GetControlGroupPopup(), -1, TRUE);
+    ASSERT_EQ(pTables, groupOf(pTablesCopy));
+    pRibbon->GetTab(1)->GetGroups()->RemoveAll();
+    EXPECT_EQ(nullptr, groupOf(pTablesCopy));
+    EXPECT_EQ(pFont, groupOf(pFromRibbon));
 }

@@ -530,3 +530,35 @@ TEST(RibbonInput, RightClickInARibbonPopupShowsTheContextMenuOfWhatIsThere)
     pRibbon->SetTrackingMode(FALSE);
     cbtest::Pump(20);
 }
+
+// The group under the mouse lights up while the frame is the active window and no popup is tracked; moving
+// off the groups puts it out, and an inactive frame shows no hot group.
+TEST(RibbonInput, MouseLightsTheGroupUnderItInTheActiveFrameOnly)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    Layout(site);
+    CQKVRibbonGroup* pFont = pRibbon->FindGroup(101);
+    CPoint ptFont = pFont->GetRect().CenterPoint();
+    CPoint ptTabs = pRibbon->GetTabControlRect().CenterPoint();
+
+    CWnd wndOther;
+    ASSERT_TRUE(wndOther.CreateEx(0, AfxRegisterWndClass(0), _T("Other"), WS_POPUP | WS_VISIBLE, CRect(0, 0, 10, 10),
+                                  NULL, 0));
+    wndOther.SetForegroundWindow();
+    cbtest::Pump(500, [&] { return ::GetActiveWindow() == wndOther.m_hWnd; });
+    ASSERT_NE(::GetActiveWindow(), site.m_hWnd);
+    Click(pRibbon, WM_MOUSEMOVE, ptFont);
+    EXPECT_EQ(nullptr, pRibbon->GetHighlightedGroup()) << "an inactive frame";
+
+    site.SetForegroundWindow();
+    cbtest::Pump(2000, [&] { return ::GetActiveWindow() == site.m_hWnd; });
+    ASSERT_EQ(::GetActiveWindow(), site.m_hWnd);
+    Click(pRibbon, WM_MOUSEMOVE, ptFont);
+    EXPECT_EQ(pFont, pRibbon->GetHighlightedGroup());
+    Click(pRibbon, WM_MOUSEMOVE, ptTabs);
+    EXPECT_EQ(nullptr, pRibbon->GetHighlightedGroup());
+    wndOther.DestroyWindow();
+}

@@ -174,6 +174,33 @@ TEST(RibbonLayout, ColumnRunsRespectGroupBreaksAndGroupSizes)
     EXPECT_TRUE(pPlain->IsReduced());
 }
 
+// With buttons so tall that only two fit in a column, the search for large buttons to stack stops at a
+// group's third control: a pair of large buttons is never stacked, the last two of three are.
+TEST(RibbonLayout, StackingLargeButtonsStartsNoEarlierThanTheThirdControl)
+{
+    ThemeScope theme(6);
+    LargeIcons icons(Range(6000, 5));
+    CRibbonSite site(900, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    pRibbon->SetButtonSize(CSize(30, 30));
+    pRibbon->SetMinimumVisibleSize(100);
+    CQKVRibbonTab* pTab = pRibbon->AddTab(_T("Tab"));
+    CQKVRibbonGroup* pPair = AddGroup(pTab, _T("Pair"), 1, 2, 6000);
+    CQKVRibbonGroup* pTriple = AddGroup(pTab, _T("Triple"), 2, 3, 6002);
+    ASSERT_EQ(2, (pRibbon->GetGroupsHeight() - 2 - RibbonPM()->m_nGroupCaptionHeight) / 30);
+    BOOL bPairMedium = FALSE, bTripleMedium = FALSE;
+    for (int nWidth = 900; nWidth >= 100; nWidth -= 5)
+    {
+        LayOut(pRibbon, nWidth);
+        bPairMedium = bPairMedium || GroupState(pPair) == 1;
+        bTripleMedium = bTripleMedium || GroupState(pTriple) == 1;
+        if (GroupState(pTriple) == 1)
+            EXPECT_EQ(qkvStyleIconAboveCaption, pTriple->GetAt(0)->GetStyle()) << nWidth;
+    }
+    EXPECT_FALSE(bPairMedium);
+    EXPECT_TRUE(bTripleMedium);
+}
+
 // A group of grouped controls breaks into rows only where a run of controls begins: two rows split near the
 // middle, spread evenly over the group's height; once the row must shrink, three rows; a forced new row
 // always breaks there.

@@ -4,6 +4,7 @@
 
 #include "common/QKVImageManager.h"
 #include "common/QKVOffice2007Images.h"
+#include "common/QKVWinThemeWrapper.h"
 
 #include <memory>
 
@@ -367,6 +368,32 @@ TEST(RibbonPaintManager, GroupedSplitButtonsDrawJoinedSegments)
     }
 }
 
+// The joined split segments are the ribbon look's: the Office 2007 look and the system-colour looks keep the
+// split frame of their command-bar theme, which shows nothing for an idle button.
+TEST(RibbonPaintManager, OnlyTheRibbonLookJoinsGroupedSplitButtons)
+{
+    for (int nTheme : {0, 5, 6})
+    {
+        SCOPED_TRACE(nTheme);
+        ThemeScope theme(nTheme);
+        CRibbonSite site;
+        CQKVRibbonGroup* pGroup = site.m_pRibbon->AddTab(_T("&Home"), 1)->AddGroup(_T("Font"), 100);
+        pGroup->SetControlsGrouping(TRUE);
+        CQKVControl* pSplit = pGroup->Add(qkvControlTypeSplitPopup, 1000, _T(""));
+        pSplit->SetStyle(qkvStyleCaptionOnly);
+        pSplit->SetWidth(40);
+        Layout(site);
+        CRect rc = pSplit->GetRect();
+        wndtest::Dib dib(rc.right + 2, rc.bottom + 2, RGB(1, 2, 3));
+        CQKVPaintManager::GetGlobal()->DrawControl(&dib.dc, pSplit);
+        ::GdiFlush();
+        int nSplit = CQKVPaintManager::GetGlobal()->m_nSplitButtonDropDownWidth;
+        int nDrawn = dib.Count(rc.left, rc.top, rc.right - nSplit - 1, rc.bottom,
+                               [](COLORREF clr) { return clr != RGB(1, 2, 3); });
+        EXPECT_EQ(nTheme == 6, nDrawn > 0);
+    }
+}
+
 namespace
 {
 CQKVControl* g_pOnGlass = NULL;
@@ -459,4 +486,154 @@ TEST(RibbonPaintManager, ContextHeadersStopAtTheFirstMissingImage)
     EXPECT_GT(drawn(0), 60 * 24 / 2) << "the first header is drawn";
     EXPECT_EQ(0, drawn(1)) << "the header without its image is not";
     EXPECT_EQ(0, drawn(2)) << "and none after it";
+}
+
+namespace
+{
+// A visual style that records the caption text drawn through it with a glow.
+struct GlowStyle
+{
+    static BOOL s_bThemed;
+    static int s_nTexts, s_nPart, s_nState, s_nGlow;
+    static DWORD s_dwOptions;
+    static COLORREF s_clrText;
+
+    static HTHEME WINAPI Open(HWND, LPCWSTR) { return s_bThemed ? (HTHEME)1 : NULL; }
+    static HRESULT WINAPI Close(HTHEME) { return S_OK; }
+    static BOOL WINAPI Themed() { return s_bThemed; }
+    static HPAINTBUFFER WINAPI Begin(HDC hdc, const RECT*, BP_BUFFERFORMAT, BP_PAINTPARAMS*, HDC* phdc)
+    {
+        *phdc = hdc;
+        return (HPAINTBUFFER)hdc;
+    }
+    static HRESULT WINAPI End(HPAINTBUFFER, BOOL) { return S_OK; }
+    static HRESULT WINAPI TextEx(HTHEME, HDC hdc, int nPart, int nState, LPCWSTR, int, DWORD, LPRECT,
+                                 const DTTOPTS* pOptions)
+    {
+        s_nTexts++;
+        s_nPart = nPart;
+        s_nState = nState;
+        s_dwOptions = pOptions ? pOptions->dwFlags : 0;
+        s_nGlow = pOptions ? pOptions->iGlowSize : 0;
+        s_clrText = ::GetTextColor(hdc);
+        return S_OK;
+    }
+
+    CQKVWinThemeWrapper::CSharedData data{NULL, MAKELONG(0, 6)};
+    CQKVWinThemeWrapper::CSharedData* pOld;
+    GlowStyle()
+    {
+        typedef CQKVWinThemeWrapper::CSharedData D;
+        data.m_rgpfn[D::slotOpenThemeData] = (FARPROC)&Open;
+        data.m_rgpfn[D::slotCloseThemeData] = (FARPROC)&Close;
+        data.m_rgpfn[D::slotIsAppThemed] = (FARPROC)&Themed;
+        data.m_rgpfn[D::slotBeginBufferedPaint] = (FARPROC)&Begin;
+        data.m_rgpfn[D::slotEndBufferedPaint] = (FARPROC)&End;
+        data.m_rgpfn[D::slotDrawThemeTextEx] = (FARPROC)&TextEx;
+        pOld = CQKVWinThemeWrapper::SetSharedDataOverride(&data);
+    }
+    ~GlowStyle() { CQKVWinThemeWrapper::SetSharedDataOverride(pOld); }
+};
+BOOL GlowStyle::s_bThemed;
+int GlowStyle::s_nTexts, GlowStyle::s_nPart, GlowStyle::s_nState, GlowStyle::s_nGlow;
+DWORD GlowStyle::s_dwOptions;
+COLORREF GlowStyle::s_clrText;
+} // namespace
+
+// On a composited caption the title is black with the style's glow, or plain: white over a maximised frame,
+// black without a visual style.
+TEST(RibbonPaintManager, GlassCaptionTextGlowsUnlessMaximisedOrUnstyled)
+{
+    ThemeScope theme(6);
+    CRibbonSite site;
+    GlowStyle style;
+    struct Case
+    {
+        BOOL bMaximized, bThemed, bActive;
+        int nState;          // of the glowing text; 0: drawn plainly
+        COLORREF clrInk;     // of plain text
+    } cases[] = {
+        {FALSE, TRUE, TRUE, 1, 0},
+        {FALSE, TRUE, FALSE, 2, 0},
+        {FALSE, FALSE, TRUE, 0, RGB(0, 0, 0)},
+        {TRUE, TRUE, TRUE, 0, RGB(255, 255, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        site.ModifyStyle(c.bMaximized ? 0 : WS_MAXIMIZE, c.bMaximized ? WS_MAXIMIZE : 0);
+        GlowStyle::s_bThemed = c.bThemed;
+        GlowStyle::s_nTexts = 0;
+        wndtest::Dib dib(200, 30, RGB(128, 128, 128));
+        RibbonPM()->DrawDwmCaptionText(&dib.dc, CRect(10, 5, 190, 25), _T("Document - Title"), &site, c.bActive);
+        ::GdiFlush();
+        int nInk = dib.Count(0, 0, 200, 30, [&](COLORREF clr) { return clr == c.clrInk; });
+        if (c.nState)
+        {
+            EXPECT_EQ(1, GlowStyle::s_nTexts);
+            EXPECT_EQ(1, GlowStyle::s_nPart);
+            EXPECT_EQ(c.nState, GlowStyle::s_nState);
+            EXPECT_EQ((DWORD)(DTT_COMPOSITED | DTT_GLOWSIZE), GlowStyle::s_dwOptions);
+            EXPECT_EQ(8, GlowStyle::s_nGlow);
+            EXPECT_EQ(RGB(0, 0, 0), GlowStyle::s_clrText);
+        }
+        else
+        {
+            EXPECT_EQ(0, GlowStyle::s_nTexts);
+            EXPECT_GT(nInk, 10);
+        }
+    }
+    site.ModifyStyle(WS_MAXIMIZE, 0);
+}
+
+// The system button's own icon lying in a caption on glass is blended, so that it keeps its alpha there; off
+// glass it is drawn as usual. Both the icon drawn over the round button and one larger than 32 pixels.
+TEST(RibbonPaintManager, SystemButtonIconOnGlassKeepsItsAlpha)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    BuildRibbon(site.m_pRibbon);
+    CQKVControl* pButton = site.m_pRibbon->AddSystemButton(500);
+    Layout(site);
+    CQKVPaintManager::SetControlOnGlassTest([](CQKVControl* pControl) -> BOOL { return pControl == g_pOnGlass; });
+    for (int nSize : {32, 40})
+    {
+        QKVGetImageManager()->RemoveAll();
+        CClientDC dcScreen(NULL);
+        CBitmap bmp;
+        bmp.CreateCompatibleBitmap(&dcScreen, nSize, nSize);
+        CDC mem;
+        mem.CreateCompatibleDC(&dcScreen);
+        CBitmap* pOld = mem.SelectObject(&bmp);
+        mem.FillSolidRect(0, 0, nSize, nSize, RGB(200, 0, 0));
+        // The corner's colour is the icon's transparent one.
+        mem.SetPixel(0, 0, RGB(0, 255, 0));
+        mem.SelectObject(pOld);
+        UINT nId = 500;
+        ASSERT_TRUE(QKVGetImageManager()->SetIconsFromBitmap(bmp, &nId, 1, nSize, nSize, qkvImageNormal, FALSE));
+        for (bool bGlass : {true, false})
+        {
+            SCOPED_TRACE(::testing::Message() << nSize << (bGlass ? " on glass" : " off glass"));
+            g_pOnGlass = bGlass ? pButton : NULL;
+            wndtest::Dib dib(60, 60);
+            ::GdiFlush();
+            for (int i = 0; i < dib.cx * dib.cy; i++)
+                dib.pBits[i] = 0x00010203;
+            RibbonPM()->DrawSystemButton(&dib.dc, pButton, CRect(0, 0, 60, 60));
+            ::GdiFlush();
+            // The icon's middle row: red, opaque only when blended.
+            int nRed = 0, nOpaque = 0;
+            for (int x = 30 - nSize / 2 + 2; x < 30 + nSize / 2 - 2; x++)
+            {
+                DWORD v = dib.pBits[30 * dib.cx + x];
+                nRed += (v & 0xFFFFFF) == 0xC80000;
+                nOpaque += (v & 0xFFFFFF) == 0xC80000 && (v >> 24) == 0xFF;
+            }
+            EXPECT_GT(nRed, nSize / 2);
+            EXPECT_EQ(bGlass ? nRed : 0, nOpaque);
+        }
+    }
+    g_pOnGlass = NULL;
+    CQKVRibbonPaintManager::Register();
+    QKVGetImageManager()->RemoveAll();
 }

@@ -175,3 +175,29 @@ TEST(RibbonTabStrip, TabMnemonicsAreUnderlinedOnlyWhileKeyboardCuesShow)
     EXPECT_LT(nShown, nHidden + 20);
     EXPECT_EQ(nHidden, darkInHome(FALSE)) << "and it goes again";
 }
+
+// A tab change takes down the key tips of a tab's groups (the second level) but leaves those of the tabs; a tab
+// without a tooltip of its own tips its caption.
+TEST(RibbonTabStrip, TabChangesDropGroupTipsAndTabsTipTheirCaption)
+{
+    ThemeScope theme(6);
+    CRibbonSite site;
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    Layout(site);
+    CQKVCommandBars* pCommandBars = site.m_pCommandBars;
+    CQKVRibbonControlTab* pTabs = pRibbon->GetControlTab();
+    pTabs->SetFocused(TRUE);
+    for (int nLevel : {1, 2})
+    {
+        pCommandBars->SetKeyboardTipsLevel(nLevel);
+        pRibbon->SetCurSel(pRibbon->GetSelectedTab() == pRibbon->GetTab(0) ? 1 : 0);
+        EXPECT_EQ(nLevel == 1 ? 1 : 0, pCommandBars->GetKeyboardTipsLevel()) << nLevel;
+    }
+    pCommandBars->HideKeyboardTips();
+
+    CQKVRibbonTab* pHome = pRibbon->GetTab(0);
+    EXPECT_EQ(_T("&Home"), pTabs->GetItemTooltip(pHome));
+    pHome->SetTooltip(_T("Common commands"));
+    EXPECT_EQ(_T("Common commands"), pTabs->GetItemTooltip(pHome));
+}
