@@ -757,7 +757,13 @@ CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::GetSharedCopy(CQKVCalendarE
 {
     std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr>::iterator it = m_mapSharedCopies.find(pStored);
     if (it != m_mapSharedCopies.end())
-        return it->second;
+    {
+        // Copy on write: a reader that changed the copy it was handed keeps it as its own, and later
+        // readers get a new one.
+        if (it->second->IsUnchangedCopyOf(pStored))
+            return it->second;
+        m_mapSharedCopies.erase(it);
+    }
     CQKVCalendarEventPtr ptrCopy = pStored->CloneEvent();
     if (!ptrCopy)
         return ptrCopy;

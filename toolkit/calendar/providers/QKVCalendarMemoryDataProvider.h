@@ -209,7 +209,8 @@ protected:
     void ForgetSeriesDays();
     // What a reader sharing its reads gets for a stored event (or exception): a copy, made once and
     // kept until the stored one is replaced or removed, so that a crowded view is not copied anew for
-    // every frame. Whatever a reader does to it never reaches the store.
+    // every frame. Whatever a reader does to it never reaches the store, nor a later reader: a copy
+    // found changed is left to the reader that has it, and the next reader gets a new one.
     CQKVCalendarEventPtr GetSharedCopy(CQKVCalendarEvent* pStored);
     // What the caller of a read gets for a stored event: the shared copy or a copy of its own.
     CQKVCalendarEventPtr CopyForAnswer(CQKVCalendarEvent* pStored);
