@@ -382,9 +382,17 @@ void CQKVCalendarMemoryDataProvider::DoPropExchange(CQKVPropExchange* pPX)
     if (!pPX)
         return;
     if (pPX->IsLoading())
+    {
+        // Events read this way are stored as they are read, without the change steps that move the
+        // change stamp: what a save would write has changed all the same.
+        MarkChanged();
         LoadFromPropExchange(pPX);
+        MarkChanged();
+    }
     else
+    {
         SaveToPropExchange(pPX);
+    }
 }
 
 template <class TObject>
@@ -416,6 +424,8 @@ BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DW
 {
     if (!pEvent)
         return FALSE;
+    // The store's own steps are public too: whoever calls them changes what the next save writes.
+    MarkChanged();
 
     DWORD dwNewID = 0;
     if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceException)
@@ -521,6 +531,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
 {
     if (!pEvent)
         return FALSE;
+    MarkChanged();
     int nState = pEvent->GetRecurrenceState();
     if (nState == qkvCalendarRecurrenceOccurrence || nState == qkvCalendarRecurrenceException)
         return TRUE;
@@ -545,6 +556,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
 {
     if (!pEvent)
         return FALSE;
+    MarkChanged();
     int nState = pEvent->GetRecurrenceState();
     if (nState == qkvCalendarRecurrenceOccurrence || nState == qkvCalendarRecurrenceException)
         return TRUE;
@@ -561,6 +573,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
 
 void CQKVCalendarMemoryDataProvider::CopyIntoStoredPattern(CQKVCalendarRecurrencePattern* pPattern)
 {
+    MarkChanged();
     ForgetSeriesDays();
     CQKVCalendarRecurrencePattern* pStored = m_PatternsMap.Find(pPattern->GetPatternID());
     if (!pStored || pStored == pPattern)
@@ -593,6 +606,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteRecurrencePattern(CQKVCalendarRecur
 {
     if (!pPattern)
         return FALSE;
+    MarkChanged();
     ForgetSeriesDays();
     return m_PatternsMap.RemoveKey(pPattern->GetPatternID());
 }
@@ -616,6 +630,7 @@ CQKVCalendarRecurrencePatternPtr CQKVCalendarMemoryDataProvider::DoReadRecurrenc
 
 BOOL CQKVCalendarMemoryDataProvider::DoRemoveAllEvents()
 {
+    MarkChanged();
     m_EventsMap.RemoveAll();
     m_PatternsMap.RemoveAll();
     m_tree.RemoveAll();
