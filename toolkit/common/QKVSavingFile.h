@@ -1,7 +1,7 @@
 // Saving a file whole without ever leaving it half written: the new contents go to a file beside it,
 // named after it ("<name>.saving"), which takes its place only once complete and on the disk. A save
-// that is cut short (the process killed, the power gone) leaves at most that one file, recognisable by
-// its name; the next save of the same file writes over it.
+// that is cut short (the process killed, the power gone) leaves at most that file and the copy meant
+// for the backup ("<backup>.saving"), recognisable by their names; the next save writes over them.
 #pragma once
 
 #include <framework/String.h>

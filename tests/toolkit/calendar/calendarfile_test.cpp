@@ -1029,7 +1029,8 @@ TEST_P(CalendarFile, EveryChangeOfWhatTheFileHoldsIsSaved)
         {"a schedule's property", [&] {
              ptr->GetSchedules()->GetAt(0)->GetCustomProperties()->SetProperty(_T("colour"), COleVariant(3L));
          }},
-        {"a schedule removed", [&] { ASSERT_TRUE(ptr->GetSchedules()->RemoveSchedule(ptr->GetSchedules()->GetAt(1)->GetID())); }},
+        {"a schedule removed",
+         [&] { ASSERT_TRUE(ptr->GetSchedules()->RemoveSchedule(ptr->GetSchedules()->GetAt(1)->GetID())); }},
         {"an option", [&] { options.m_nFirstDayOfTheWeek = 4; }},
         {"the locale", [&] { CQKVPropExchange::SetExchangeLocale(0x0407); }},
         {"a store step called directly", [&] { ASSERT_TRUE(ptr->DoDeleteEvent(ptr->GetEvent(12))); }},

@@ -732,8 +732,9 @@ BOOL CQKVCalendarEvent::IsUnchangedCopyOf(const CQKVCalendarEvent* pOriginal) co
         m_nReminderMinutesBeforeStart != pOriginal->m_nReminderMinutesBeforeStart ||
         m_nBusyStatus != pOriginal->m_nBusyStatus || m_nImportance != pOriginal->m_nImportance ||
         !SameDate(m_dtCreationTime, pOriginal->m_dtCreationTime) ||
-        !SameDate(m_dtLastModificationTime, pOriginal->m_dtLastModificationTime) || m_bMeeting != pOriginal->m_bMeeting ||
-        m_bPrivate != pOriginal->m_bPrivate || m_nRecurrenceState != pOriginal->m_nRecurrenceState ||
+        !SameDate(m_dtLastModificationTime, pOriginal->m_dtLastModificationTime) ||
+        m_bMeeting != pOriginal->m_bMeeting || m_bPrivate != pOriginal->m_bPrivate ||
+        m_nRecurrenceState != pOriginal->m_nRecurrenceState ||
         m_dwRecurrencePatternID != pOriginal->m_dwRecurrencePatternID ||
         m_bRExceptionDeleted != pOriginal->m_bRExceptionDeleted ||
         !SameDate(m_dtRException_StartTimeOrig, pOriginal->m_dtRException_StartTimeOrig) ||

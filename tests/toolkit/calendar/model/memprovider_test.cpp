@@ -304,7 +304,8 @@ TEST_F(MemoryProvider, AChangedSharedCopyIsNotHandedOutAgain)
     {
         CQKVCalendarEventPtr ptrMine = SharedRead();
         ASSERT_TRUE(ptrMine) << c.pszWhat;
-        ASSERT_EQ((CQKVCalendarEvent*)ptrMine, (CQKVCalendarEvent*)SharedRead()) << c.pszWhat << ": shared while unchanged";
+        ASSERT_EQ((CQKVCalendarEvent*)ptrMine, (CQKVCalendarEvent*)SharedRead())
+            << c.pszWhat << ": shared while unchanged";
         c.fnChange(ptrMine);
         CQKVCalendarEventPtr ptrNext = SharedRead();
         ASSERT_TRUE(ptrNext) << c.pszWhat;
