@@ -132,7 +132,9 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     EXPECT_EQ(ProviderTitle(L"Memory Data Provider", strFile), app.Title());
 
     // Saving at close fails while another program holds the file: the box names the provider and its file
-    // and offers to try again; Cancel stays, Try Again once the file is free saves and closes.
+    // and offers to try again; Cancel stays, Try Again once the file is free saves and closes. (There is a change
+    // to save: an unchanged calendar writes nothing.)
+    ASSERT_TRUE(app.AddEvent(L"Added in the second run"));
     HANDLE hHeld = CreateFileW(strFile.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
     PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
@@ -151,6 +153,39 @@ TEST(AppDocument, MemoryFileCreatedOpenedAndSaved)
     EXPECT_NE(std::string::npos, dm_test::ReadWholeFile(strFile).find("<Calendar"));
     // Opened and saved again, the file declares what it was created with.
     EXPECT_EQ(strCreatedEncoding, DeclaredEncoding(strFile));
+}
+
+// Opening a calendar file and leaving it unchanged writes nothing, at the next Open nor at close: the file
+// and its backup (the calendar before the last save) stay as they were.
+TEST(AppDocument, AnUnchangedFileAndItsBackupAreNotWritten)
+{
+    std::wstring strFile;
+    {
+        AppRun app(L"unchanged");
+        strFile = app.Path(L"cal.qkv_cal");
+        ASSERT_TRUE(app.StartWithSampleStore(L"Mem", strFile));
+        ASSERT_TRUE(app.AddEvent(L"Saved at close"));
+        ASSERT_TRUE(app.Close());
+    }
+    const std::string file = dm_test::ReadWholeFile(strFile), backup = dm_test::ReadWholeFile(strFile + L".bak");
+    ASSERT_NE(std::string::npos, file.find("Saved at close"));
+    ASSERT_EQ(std::string::npos, backup.find("Saved at close"));
+
+    AppRun app(L"unchanged", true);
+    ASSERT_TRUE(app.Start());
+    ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qEventCount) == 9; }));
+    app.PostCommand(0xE101);
+    ASSERT_TRUE(app.AnswerBox(L"Open file", IDOK));
+    ASSERT_TRUE(app.AnswerBox(L"Opening the calendar file:", IDOK));
+    ASSERT_TRUE(WaitUntil([&] {
+        return app.Query(qEventCount) == 9 && app.Title() == ProviderTitle(L"Memory Data Provider", strFile);
+    }));
+    EXPECT_EQ(file, dm_test::ReadWholeFile(strFile));
+    EXPECT_EQ(backup, dm_test::ReadWholeFile(strFile + L".bak"));
+    ASSERT_TRUE(app.Close());
+    EXPECT_EQ(file, dm_test::ReadWholeFile(strFile));
+    EXPECT_EQ(backup, dm_test::ReadWholeFile(strFile + L".bak"));
 }
 
 // A file that cannot be read: No to recreating it installs an empty memory provider, which is never saved

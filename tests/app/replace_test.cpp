@@ -248,17 +248,16 @@ TEST(AppReplace, NewLeavesTheManagersProviderOpen)
     EXPECT_TRUE(FileHolds(app.Path(kExtendedFile), "Second booking"));
 }
 
-// Exit saves the resources manager's providers while the user can still be told (DS-4): one the calendar
-// no longer shows and that cannot be written offers Try Again and Cancel; Cancel keeps the program running.
+// Exit saves the resources manager's providers while the user can still be told (DS-4): one that holds a
+// change and cannot be written offers Try Again, Continue and Cancel; Cancel keeps the program running. One the
+// calendar no longer shows was saved as the calendar left it: with nothing changed since, exit writes nothing
+// and asks nothing, even while its file cannot be written.
 TEST(AppReplace, ExitSavesTheManagersProvidersOrStays)
 {
     AppRun app(L"exit-manager");
     ASSERT_TRUE(app.StartEmpty());
     app.Command(idExtended);
     ASSERT_TRUE(app.AddEvent(L"Room booking"));
-    app.PostCommand(idSimple);
-    ASSERT_TRUE(app.AnswerBox(kSampleQuestion, IDNO));
-    ASSERT_TRUE(TitleStartsWith(app, L"Multiple Schedules sample N1"));
 
     const std::wstring strExtended = app.Path(kExtendedFile);
     HeldFile held(strExtended);
@@ -270,15 +269,19 @@ TEST(AppReplace, ExitSavesTheManagersProvidersOrStays)
     AppRun::Answer(hFailed, IDCANCEL);
     EXPECT_FALSE(app.WaitForExit(1500));
     EXPECT_TRUE(app.IsRunning());
-
-    ASSERT_TRUE(app.AddEvent(L"Late booking"));
-    PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
-    hFailed = app.WaitForBox(kCannotSave);
-    ASSERT_TRUE(hFailed) << app.ListBoxes();
     held.Release();
-    AppRun::Answer(hFailed, IDTRYAGAIN);
-    EXPECT_TRUE(app.WaitForExit());
-    EXPECT_TRUE(FileHolds(strExtended, "Room booking"));
+
+    app.PostCommand(idSimple);
+    ASSERT_TRUE(app.AnswerBox(kSampleQuestion, IDNO));
+    ASSERT_TRUE(TitleStartsWith(app, L"Multiple Schedules sample N1"));
+    const std::string strSaved = dm_test::ReadWholeFile(strExtended);
+    EXPECT_NE(std::string::npos, strSaved.find("Room booking"));
+    HeldFile heldAgain(strExtended);
+    ASSERT_TRUE(heldAgain.IsHeld());
+    PostMessageW(app.Frame(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(app.WaitForExit()) << app.ListBoxes();
+    heldAgain.Release();
+    EXPECT_EQ(strSaved, dm_test::ReadWholeFile(strExtended));
 }
 
 // A sample file that exists but cannot be read is reported and left as it is, and the calendar stays

@@ -3,6 +3,20 @@
 namespace
 {
 QKV_SAVING_FILE_HOOK s_pfnSavingFileHook = NULL;
+QKV_SAVING_FILE_FLUSH s_pfnFlush = NULL;
+
+BOOL Flush(LPCTSTR pszFile)
+{
+    return s_pfnFlush ? s_pfnFlush(pszFile) : QKVFlushSavedFile(pszFile);
+}
+
+// Deletes a file that a failed step leaves, keeping that step's error for the caller.
+void DeleteKeepingError(LPCTSTR pszFile)
+{
+    const DWORD dwError = GetLastError();
+    DeleteFile(pszFile);
+    SetLastError(dwError);
+}
 } // namespace
 
 CString AFXAPI QKVGetSavingFileName(LPCTSTR pszFile)
@@ -10,22 +24,70 @@ CString AFXAPI QKVGetSavingFileName(LPCTSTR pszFile)
     return CString(pszFile) + _T(".saving");
 }
 
+BOOL AFXAPI QKVFlushSavedFile(LPCTSTR pszFile)
+{
+    // The data of a file is flushed whichever handle wrote it: the writer's handle is already closed.
+    HANDLE hFile = CreateFile(pszFile, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return FALSE;
+    const BOOL bFlushed = FlushFileBuffers(hFile);
+    const DWORD dwError = GetLastError();
+    CloseHandle(hFile);
+    if (!bFlushed)
+        SetLastError(dwError);
+    return bFlushed;
+}
+
 BOOL AFXAPI QKVPutSavingFileInPlace(LPCTSTR pszSaving, LPCTSTR pszFile, LPCTSTR pszBackup)
 {
     if (s_pfnSavingFileHook)
         s_pfnSavingFileHook(pszSaving);
-    // A copy, not a move: the file itself stays in place until the new one replaces it.
-    if (pszBackup && GetFileAttributes(pszFile) != INVALID_FILE_ATTRIBUTES)
+    // After a power cut the file must be the old one or the whole new one, never a name for data
+    // that never reached the disk.
+    if (!Flush(pszSaving))
+        return FALSE;
+
+    // A copy, not a move: the file itself stays in place until the new one replaces it. The copy waits
+    // beside the backup, which it replaces only once the new file is in place.
+    CString strBackupSaving;
+    if (pszBackup && *pszBackup && GetFileAttributes(pszFile) != INVALID_FILE_ATTRIBUTES)
     {
-        // The copy takes the file's attributes: a backup of a read-only file would stop every later one.
-        SetFileAttributes(pszBackup, FILE_ATTRIBUTE_NORMAL);
-        if (!CopyFile(pszFile, pszBackup, FALSE))
+        strBackupSaving = QKVGetSavingFileName(pszBackup);
+        SetFileAttributes(strBackupSaving, FILE_ATTRIBUTE_NORMAL);
+        // The copy takes the file's attributes: a read-only backup would stop every later one.
+        if (!CopyFile(pszFile, strBackupSaving, FALSE) || !SetFileAttributes(strBackupSaving, FILE_ATTRIBUTE_NORMAL) ||
+            !Flush(strBackupSaving))
+        {
+            DeleteKeepingError(strBackupSaving);
             return FALSE;
+        }
     }
-    return MoveFileEx(pszSaving, pszFile, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+
+    if (!MoveFileEx(pszSaving, pszFile, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    {
+        if (!strBackupSaving.IsEmpty())
+            DeleteKeepingError(strBackupSaving);
+        return FALSE;
+    }
+    if (!strBackupSaving.IsEmpty())
+    {
+        SetFileAttributes(pszBackup, FILE_ATTRIBUTE_NORMAL);
+        // The new file is in place: a backup that cannot be replaced keeps the earlier copy, and the save
+        // still succeeded.
+        if (!MoveFileEx(strBackupSaving, pszBackup, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            DeleteFile(strBackupSaving);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
 }
 
 void AFXAPI QKVSetSavingFileHook(QKV_SAVING_FILE_HOOK pfnHook)
 {
     s_pfnSavingFileHook = pfnHook;
+}
+
+void AFXAPI QKVSetSavingFileFlush(QKV_SAVING_FILE_FLUSH pfnFlush)
+{
+    s_pfnFlush = pfnFlush;
 }

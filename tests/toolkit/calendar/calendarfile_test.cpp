@@ -175,6 +175,9 @@ protected:
         EXPECT_EQ(damaged, ReadBytes(m_strFile));
     }
 
+    void ExpectCutShortSaveLeavesTheLastCalendar(LPCTSTR pszFolder, void (*pfnCut)(),
+                                                 const std::vector<std::wstring>& left);
+
     CString m_strDir;
     CString m_strFile;
 };
@@ -842,15 +845,16 @@ TEST_P(CalendarFile, FailedSaveLeavesTheOldFileIntact)
     EXPECT_FALSE(ptrWriter->IsOpen());
 }
 
-// A save whose process ends after "<name>.saving" is written and before it takes the calendar's place:
-// the calendar keeps its last complete contents, and opening and saving it leaves nothing else beside it.
-TEST_P(CalendarFile, ASaveCutShortByTheEndOfTheProcessLeavesTheLastCompleteCalendar)
+// A save whose process ends before what it wrote takes the place of the calendar (pfnCut arranges where
+// the process ends, leaving the files named): the calendar keeps its last complete contents, and opening
+// and saving it leaves nothing else beside it. The process that ends is a copy of this one that runs the
+// test again up to that point, in the folder both name alike (pszFolder).
+void CalendarFile::ExpectCutShortSaveLeavesTheLastCalendar(LPCTSTR pszFolder, void (*pfnCut)(),
+                                                           const std::vector<std::wstring>& left)
 {
-    // The process that ends is a copy of this one that runs the test again up to that point, in the
-    // folder both name alike.
     TCHAR szTemp[MAX_PATH];
     GetTempPath(MAX_PATH, szTemp);
-    const CString strDir = CString(szTemp) + (GetParam() ? _T("calfile_cut_xml\\") : _T("calfile_cut_binary\\"));
+    const CString strDir = CString(szTemp) + pszFolder + (GetParam() ? _T("_xml\\") : _T("_binary\\"));
     CreateDirectory(strDir, NULL);
     for (const std::wstring& strName : ListFolder(strDir))
         DeleteFile(strDir + strName.c_str());
@@ -863,16 +867,14 @@ TEST_P(CalendarFile, ASaveCutShortByTheEndOfTheProcessLeavesTheLastCompleteCalen
     EXPECT_EXIT(
         {
             RemoveDirectory(m_strDir);   // the copy never comes to its TearDown
-            QKVSetSavingFileHook([](LPCTSTR) { TerminateProcess(GetCurrentProcess(), 7); });
+            pfnCut();
             AddEvent(ptrSaved, DT(2024, 4, 2, 9), DT(2024, 4, 2, 10), _T("never saved"), 12);
             ptrSaved->Save();
         },
         ::testing::ExitedWithCode(7), "");
-    const std::vector<std::wstring> calendarAndBackup = {L"cut.qkv_cal", L"cut.qkv_cal.bak"};
-    std::vector<std::wstring> left = calendarAndBackup;
-    left.push_back(L"cut.qkv_cal.saving");
-    EXPECT_EQ(left, ListFolder(strDir)) << "cut short after writing the new file";
+    EXPECT_EQ(left, ListFolder(strDir));
 
+    const std::vector<std::wstring> calendarAndBackup = {L"cut.qkv_cal", L"cut.qkv_cal.bak"};
     CProviderPtr ptrRead = NewProvider(Connection(strFile));
     ASSERT_TRUE(ptrRead->Open()) << (LPCTSTR)ptrRead->GetLastErrorText();
     EXPECT_EQ(1, ptrRead->GetStoredEventCount());
@@ -888,6 +890,199 @@ TEST_P(CalendarFile, ASaveCutShortByTheEndOfTheProcessLeavesTheLastCompleteCalen
     for (const std::wstring& strName : ListFolder(strDir))
         DeleteFile(strDir + strName.c_str());
     RemoveDirectory(strDir);
+}
+
+TEST_P(CalendarFile, ASaveCutShortByTheEndOfTheProcessLeavesTheLastCompleteCalendar)
+{
+    // Once the new file is written.
+    ExpectCutShortSaveLeavesTheLastCalendar(
+        _T("calfile_cut"), [] { QKVSetSavingFileHook([](LPCTSTR) { TerminateProcess(GetCurrentProcess(), 7); }); },
+        {L"cut.qkv_cal", L"cut.qkv_cal.bak", L"cut.qkv_cal.saving"});
+}
+
+TEST_P(CalendarFile, ASaveCutShortAfterCopyingTheBackupLeavesTheLastCompleteCalendar)
+{
+    // Once the calendar is copied for the backup too, before either copy takes its place.
+    ExpectCutShortSaveLeavesTheLastCalendar(
+        _T("calfile_cutbak"),
+        [] {
+            QKVSetSavingFileFlush([](LPCTSTR pszFile) -> BOOL {
+                if (CString(pszFile).Right(11) == _T(".bak.saving"))
+                    TerminateProcess(GetCurrentProcess(), 7);
+                return QKVFlushSavedFile(pszFile);
+            });
+        },
+        {L"cut.qkv_cal", L"cut.qkv_cal.bak", L"cut.qkv_cal.bak.saving", L"cut.qkv_cal.saving"});
+}
+
+// A save with nothing changed since the file was read or written writes nothing: the file and, above
+// all, its backup stay as they were, however often the calendar is read and saved. A save to another
+// file writes that file; an edit is written and the backup then holds the file it replaced; a file
+// removed meanwhile is written again.
+TEST_P(CalendarFile, ASaveWithNothingChangedWritesNothing)
+{
+    CProviderPtr ptrMade = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrMade->Create());
+    AddEvent(ptrMade, DT(2024, 4, 1, 9), DT(2024, 4, 1, 10), _T("first"), 11);
+    ASSERT_TRUE(ptrMade->Save());
+    AddSeries(ptrMade);
+    ASSERT_TRUE(ptrMade->Save());
+    const std::string file = ReadBytes(m_strFile), backup = ReadBytes(m_strFile + _T(".bak"));
+    ASSERT_NE(file, backup);
+
+    CProviderPtr ptr = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptr->Open());
+    for (int i = 0; i < 2; i++)
+    {
+        CountInDay(ptr, DT(2024, 3, 5));
+        ptr->GetAllEvents();
+        {
+            CQKVCalendarData::CSharedReadScope shared(ptr);
+            CountInDay(ptr, DT(2024, 4, 1));
+        }
+        EXPECT_TRUE(ptr->Save()) << i;
+        EXPECT_TRUE(ptr->GetLastErrorText().IsEmpty()) << i;
+        EXPECT_EQ(file, ReadBytes(m_strFile)) << i;
+        EXPECT_EQ(backup, ReadBytes(m_strFile + _T(".bak"))) << i;
+    }
+    // The one who wrote it has nothing more to write either.
+    EXPECT_TRUE(ptrMade->Save());
+    EXPECT_EQ(backup, ReadBytes(m_strFile + _T(".bak")));
+
+    // Saved as another file, unchanged: that file holds the calendar; the first is left alone.
+    const CString strOther = m_strDir + _T("other.qkv_cal");
+    ptr->SetConnectionString(Connection(strOther));
+    ASSERT_TRUE(ptr->Save()) << (LPCTSTR)ptr->GetLastErrorText();
+    CProviderPtr ptrOther = NewProvider(Connection(strOther));
+    ASSERT_TRUE(ptrOther->Open());
+    EXPECT_EQ(ptr->GetStoredEventCount(), ptrOther->GetStoredEventCount());
+    EXPECT_EQ(file, ReadBytes(m_strFile));
+    EXPECT_EQ(backup, ReadBytes(m_strFile + _T(".bak")));
+
+    // An edit is written, and the file it replaces becomes the backup.
+    ptr->SetConnectionString(Connection(m_strFile));
+    AddEvent(ptr, DT(2024, 4, 2, 9), DT(2024, 4, 2, 10), _T("edited"), 12);
+    ASSERT_TRUE(ptr->Save());
+    EXPECT_NE(file, ReadBytes(m_strFile));
+    EXPECT_EQ(file, ReadBytes(m_strFile + _T(".bak")));
+
+    // Gone from under the provider: written again.
+    ASSERT_TRUE(DeleteFile(m_strFile));
+    ASSERT_TRUE(ptr->Save());
+    CProviderPtr ptrAgain = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptrAgain->Open());
+    EXPECT_TRUE(ptrAgain->GetEvent(12));
+}
+
+// Every change of what the file holds is written by the next save (and the one after it writes nothing
+// more): events, series, their occurrences, the schedules, the options, the locale, and the store's own
+// steps called directly.
+TEST_P(CalendarFile, EveryChangeOfWhatTheFileHoldsIsSaved)
+{
+    {
+        CProviderPtr ptrMade = NewProvider(Connection(m_strFile));
+        ASSERT_TRUE(ptrMade->Create());
+        AddEvent(ptrMade, DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("plain"), 11);
+        AddEvent(ptrMade, DT(2024, 3, 7, 9), DT(2024, 3, 7, 10), _T("other"), 12);
+        AddSeries(ptrMade);
+        ASSERT_TRUE(ptrMade->GetSchedules()->AddNewSchedule(_T("Home")));
+        ASSERT_TRUE(ptrMade->Save());
+    }
+    CProviderPtr ptr = NewProvider(Connection(m_strFile));
+    CQKVCalendarOptions options;
+    options.SetDataProvider(ptr);
+    ASSERT_TRUE(ptr->Open());
+    const long nLocale = CQKVPropExchange::GetExchangeLocale();
+    CProviderPtr ptrElsewhere = NewProvider(_T(""));
+    ASSERT_TRUE(ptrElsewhere->Open());
+    AddEvent(ptrElsewhere, DT(2024, 3, 8, 9), DT(2024, 3, 8, 10), _T("read in"), 31);
+    const std::string serialized = SerializedBytes(ptrElsewhere);
+
+    auto Occurrence = [&](int nDay) { return FindInDay(ptr, DT(2024, 3, nDay), qkvCalendarRecurrenceOccurrence); };
+    const struct
+    {
+        const char* pszWhat;
+        std::function<void()> fnChange;
+    } cases[] = {
+        {"an event added", [&] { AddEvent(ptr, DT(2024, 3, 9, 9), DT(2024, 3, 9, 10), _T("new"), 21); }},
+        {"an event changed", [&] {
+             CQKVCalendarEventPtr ptrEvent = ptr->GetEvent(11);
+             ptrEvent->SetSubject(_T("renamed"));
+             ASSERT_TRUE(ptr->ChangeEvent(ptrEvent));
+         }},
+        {"an event deleted", [&] { ASSERT_TRUE(ptr->DeleteEvent(ptr->GetEvent(21))); }},
+        {"an occurrence changed", [&] {
+             CQKVCalendarEventPtr ptrOcc = Occurrence(6);
+             ASSERT_TRUE(ptrOcc && ptrOcc->MakeAsRException());
+             ptrOcc->SetSubject(_T("changed occurrence"));
+             ASSERT_TRUE(ptr->ChangeEvent(ptrOcc));
+         }},
+        {"an occurrence deleted", [&] { ASSERT_TRUE(ptr->DeleteEvent(Occurrence(8))); }},
+        {"the pattern changed", [&] {
+             CQKVCalendarEventPtr ptrOcc = FindInDay(ptr, DT(2024, 3, 4), qkvCalendarRecurrenceOccurrence);
+             ASSERT_TRUE(ptrOcc);
+             CQKVCalendarRecurrencePatternPtr ptrPattern = ptr->GetRecurrencePattern(ptrOcc->GetRecurrencePatternID());
+             ASSERT_TRUE(ptrPattern);
+             ptrPattern->SetEndAfterOccurrences(3);
+             ASSERT_TRUE(ptr->ChangeRecurrencePattern(ptrPattern));
+         }},
+        {"a schedule added", [&] { ASSERT_TRUE(ptr->GetSchedules()->AddNewSchedule(_T("Work"))); }},
+        {"a schedule renamed", [&] { ptr->GetSchedules()->GetAt(0)->SetName(_T("Home, renamed")); }},
+        {"a schedule's property", [&] {
+             ptr->GetSchedules()->GetAt(0)->GetCustomProperties()->SetProperty(_T("colour"), COleVariant(3L));
+         }},
+        {"a schedule removed",
+         [&] { ASSERT_TRUE(ptr->GetSchedules()->RemoveSchedule(ptr->GetSchedules()->GetAt(1)->GetID())); }},
+        {"an option", [&] { options.m_nFirstDayOfTheWeek = 4; }},
+        {"the locale", [&] { CQKVPropExchange::SetExchangeLocale(0x0407); }},
+        {"a store step called directly", [&] { ASSERT_TRUE(ptr->DoDeleteEvent(ptr->GetEvent(12))); }},
+        {"a calendar read in through an archive", [&] {
+             CMemFile file;
+             file.Write(serialized.data(), (UINT)serialized.size());
+             file.SeekToBegin();
+             CArchive ar(&file, CArchive::load);
+             ptr->Serialize(ar);
+         }},
+        {"every event removed", [&] { ASSERT_TRUE(ptr->RemoveAllEvents()); }},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string before = ReadBytes(m_strFile);
+        c.fnChange();
+        ASSERT_TRUE(ptr->Save()) << c.pszWhat << ": " << (LPCSTR)CStringA(ptr->GetLastErrorText());
+        EXPECT_NE(before, ReadBytes(m_strFile)) << c.pszWhat;
+        EXPECT_EQ(before, ReadBytes(m_strFile + _T(".bak"))) << c.pszWhat;
+        const std::string after = ReadBytes(m_strFile);
+        ASSERT_TRUE(ptr->Save()) << c.pszWhat;
+        EXPECT_EQ(before, ReadBytes(m_strFile + _T(".bak"))) << c.pszWhat << ": saved again";
+        EXPECT_EQ(after, ReadBytes(m_strFile)) << c.pszWhat << ": saved again";
+    }
+    CQKVPropExchange::SetExchangeLocale(nLocale);
+}
+
+// The new file cannot take the calendar's place (another program holds the calendar open, letting
+// others read it): the save fails, and the calendar and its backup stay as they were.
+TEST_P(CalendarFile, ASaveThatCannotReplaceTheFileKeepsItsBackup)
+{
+    CProviderPtr ptr = NewProvider(Connection(m_strFile));
+    ASSERT_TRUE(ptr->Create());
+    AddEvent(ptr, DT(2024, 4, 1, 9), DT(2024, 4, 1, 10), _T("first"), 11);
+    ASSERT_TRUE(ptr->Save());
+    const std::string file = ReadBytes(m_strFile), backup = ReadBytes(m_strFile + _T(".bak"));
+
+    AddEvent(ptr, DT(2024, 4, 2, 9), DT(2024, 4, 2, 10), _T("second"), 12);
+    HANDLE hHeld = CreateFile(m_strFile, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+    EXPECT_FALSE(ptr->Save());
+    EXPECT_FALSE(ptr->GetLastErrorText().IsEmpty());
+    CloseHandle(hHeld);
+    EXPECT_EQ(file, ReadBytes(m_strFile));
+    EXPECT_EQ(backup, ReadBytes(m_strFile + _T(".bak")));
+    EXPECT_EQ(FilesBesideTheCalendar(), ListDir());
+
+    // Once the file is free the edit is saved.
+    ASSERT_TRUE(ptr->Save()) << (LPCTSTR)ptr->GetLastErrorText();
+    EXPECT_EQ(file, ReadBytes(m_strFile + _T(".bak")));
 }
 
 TEST_P(CalendarFile, MasterWhosePatternLeftTheIndexIsStillSaved)

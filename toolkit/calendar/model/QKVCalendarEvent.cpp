@@ -704,6 +704,57 @@ BOOL CQKVCalendarEvent::IsPlainCopy(const CQKVCalendarEvent* pSource) const
 
 namespace
 {
+// Equal id lists; a list never made is empty.
+BOOL SameIDs(const CQKVCalendarUIntArray* pA, const CQKVCalendarUIntArray* pB)
+{
+    const int nCount = pA ? pA->GetCount() : 0;
+    if (nCount != (pB ? pB->GetCount() : 0))
+        return FALSE;
+    return nCount == 0 || memcmp(pA->GetData(), pB->GetData(), nCount * sizeof(UINT)) == 0;
+}
+
+// The very same stored value: a copy takes it as it is.
+bool SameDate(const COleDateTime& a, const COleDateTime& b)
+{
+    return a.m_status == b.m_status && a.m_dt == b.m_dt;
+}
+} // namespace
+
+BOOL CQKVCalendarEvent::IsUnchangedCopyOf(const CQKVCalendarEvent* pOriginal) const
+{
+    if (!pOriginal || m_pRPattern || pOriginal->m_pRPattern || HasCustomProperties() ||
+        pOriginal->HasCustomProperties())
+        return FALSE;
+    if (m_dwEventID != pOriginal->m_dwEventID || m_uScheduleID != pOriginal->m_uScheduleID ||
+        m_nLabelID != pOriginal->m_nLabelID || m_bAllDayEvent != pOriginal->m_bAllDayEvent ||
+        !SameDate(m_dtStartTime, pOriginal->m_dtStartTime) || !SameDate(m_dtEndTime, pOriginal->m_dtEndTime) ||
+        m_bReminder != pOriginal->m_bReminder ||
+        m_nReminderMinutesBeforeStart != pOriginal->m_nReminderMinutesBeforeStart ||
+        m_nBusyStatus != pOriginal->m_nBusyStatus || m_nImportance != pOriginal->m_nImportance ||
+        !SameDate(m_dtCreationTime, pOriginal->m_dtCreationTime) ||
+        !SameDate(m_dtLastModificationTime, pOriginal->m_dtLastModificationTime) ||
+        m_bMeeting != pOriginal->m_bMeeting || m_bPrivate != pOriginal->m_bPrivate ||
+        m_nRecurrenceState != pOriginal->m_nRecurrenceState ||
+        m_dwRecurrencePatternID != pOriginal->m_dwRecurrencePatternID ||
+        m_bRExceptionDeleted != pOriginal->m_bRExceptionDeleted ||
+        !SameDate(m_dtRException_StartTimeOrig, pOriginal->m_dtRException_StartTimeOrig) ||
+        !SameDate(m_dtRException_EndTimeOrig, pOriginal->m_dtRException_EndTimeOrig))
+        return FALSE;
+    if (!SameIDs(m_pIconIDs.Peek(), pOriginal->m_pIconIDs.Peek()) ||
+        !SameIDs(m_pCategoryIDs.Peek(), pOriginal->m_pCategoryIDs.Peek()))
+        return FALSE;
+    // A copy shares its original's block of texts until it changes a text.
+    if (m_pTexts == pOriginal->m_pTexts)
+        return TRUE;
+    for (int i = 0; i < textFieldCount; i++)
+        if (GetTextLength(i) != pOriginal->GetTextLength(i) ||
+            wmemcmp(GetText(i), pOriginal->GetText(i), GetTextLength(i)) != 0)
+            return FALSE;
+    return TRUE;
+}
+
+namespace
+{
 // pDest takes pSource's contents; an empty or missing source leaves no set to make.
 template <class TPart, class TCopy>
 void CopyPart(const CQKVCalendarEventPart<TPart>& source, const CQKVCalendarEventPart<TPart>& dest, TCopy fnCopy)

@@ -158,6 +158,10 @@ public:
     virtual BOOL IsEqualIDs(CQKVCalendarEvent* pOther) const;
     // Both starts and both ends within one second.
     virtual BOOL IsEqualStartEnd(CQKVCalendarEvent* pOther) const;
+    // TRUE when this event, a copy of pOriginal, still holds all pOriginal holds: fields, texts, ids,
+    // recurrence state, icons and categories. An event with custom properties (sets not compared) or
+    // with a pattern of its own never passes.
+    BOOL IsUnchangedCopyOf(const CQKVCalendarEvent* pOriginal) const;
 
     virtual void SetMeeting(BOOL bMeeting = TRUE);
     virtual BOOL IsMeeting() const;

@@ -639,7 +639,8 @@ void AFX_CDECL CQKVCalendarDatabaseDataProvider::CreateOptionsTable(ADOX::Catalo
 
 BOOL CQKVCalendarDatabaseDataProvider::Save()
 {
-    SaveSchedules();
+    // Schedules that could not be written leave the options still to be saved, but the save has failed.
+    const BOOL bSchedulesSaved = SaveSchedules();
 
     CString strXml;
     {
@@ -651,7 +652,7 @@ BOOL CQKVCalendarDatabaseDataProvider::Save()
             m_pCalendarOptions->DoPropExchange(secOptions);
         strXml = px.GetXML(FALSE);
     }
-    return SaveOptionsXML(strXml);
+    return SaveOptionsXML(strXml) && bSchedulesSaved;
 }
 
 BOOL CQKVCalendarDatabaseDataProvider::WriteInTransaction(const std::function<BOOL()>& fnWrite)
@@ -908,20 +909,20 @@ void CQKVCalendarDatabaseDataProvider::DeleteSchedules(const CUIntArray& arIDs)
 
 // Saves the schedule list by comparing it with the stored one: new schedules are added, kept ones updated
 // and the missing ones deleted. Nothing is written when the stored list cannot be read, as every schedule
-// would then look new.
-void CQKVCalendarDatabaseDataProvider::SaveSchedules()
+// would then look new: FALSE, the schedules unsaved.
+BOOL CQKVCalendarDatabaseDataProvider::SaveSchedules()
 {
     if (!m_pSchedules)
-        return;
+        return TRUE;
     // Without the stored list nothing can be compared: every schedule would look new and be added a
     // second time.
     CQKVCalendarSchedulesPtr ptrStored = LoadSchedules();
     if (!ptrStored)
-        return;
+        return FALSE;
     if (ptrStored->GetCount() == 0)
     {
         AddSchedules(m_pSchedules);
-        return;
+        return TRUE;
     }
     CQKVCalendarSchedulesPtr ptrAdded(new CQKVCalendarSchedules());
     CQKVCalendarSchedulesPtr ptrKept(new CQKVCalendarSchedules());
@@ -945,6 +946,7 @@ void CQKVCalendarDatabaseDataProvider::SaveSchedules()
     AddSchedules(ptrAdded);
     UpdateSchedules(ptrKept, ptrStored);
     DeleteSchedules(arRemoved);
+    return TRUE;
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -70,7 +70,7 @@ public:
     // Makes the database file with its four tables and opens it; refuses a file that exists. A
     // failure removes the file it made.
     virtual BOOL Create() override;
-    // Writes the schedules back, then the options; the result is the options'.
+    // Writes the schedules back, then the options; FALSE when either could not be written.
     virtual BOOL Save() override;
     virtual void Close() override;
 
@@ -120,8 +120,8 @@ public:
     virtual BOOL LoadOptions();
     virtual CQKVCalendarSchedulesPtr LoadSchedules();
     // Writes the provider's schedules over the stored ones: new ones added, changed ones updated,
-    // missing ones deleted.
-    virtual void SaveSchedules();
+    // missing ones deleted. FALSE, with nothing written, when the stored ones cannot be read.
+    virtual BOOL SaveSchedules();
     // Each schedule is stored under its own id. When another row holds that id, the schedule takes the
     // id of a new row and its stored events move along, in one transaction; one that failed keeps its id.
     virtual void AddSchedules(CQKVCalendarSchedules* pSchedules);

@@ -388,9 +388,17 @@ void CQKVCalendarMemoryDataProvider::DoPropExchange(CQKVPropExchange* pPX)
     if (!pPX)
         return;
     if (pPX->IsLoading())
+    {
+        // Events read this way are stored as they are read, without the change steps that move the
+        // change stamp: what a save would write has changed all the same.
+        MarkChanged();
         LoadFromPropExchange(pPX);
+        MarkChanged();
+    }
     else
+    {
         SaveToPropExchange(pPX);
+    }
 }
 
 template <class TObject>
@@ -422,6 +430,8 @@ BOOL CQKVCalendarMemoryDataProvider::DoCreateEvent(CQKVCalendarEvent* pEvent, DW
 {
     if (!pEvent)
         return FALSE;
+    // The store's own steps are public too: whoever calls them changes what the next save writes.
+    MarkChanged();
 
     DWORD dwNewID = 0;
     if (pEvent->GetRecurrenceState() == qkvCalendarRecurrenceException)
@@ -527,6 +537,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoUpdateEvent(CQKVCalendarEvent* pEvent)
 {
     if (!pEvent)
         return FALSE;
+    MarkChanged();
     int nState = pEvent->GetRecurrenceState();
     if (nState == qkvCalendarRecurrenceOccurrence || nState == qkvCalendarRecurrenceException)
         return TRUE;
@@ -551,6 +562,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
 {
     if (!pEvent)
         return FALSE;
+    MarkChanged();
     int nState = pEvent->GetRecurrenceState();
     if (nState == qkvCalendarRecurrenceOccurrence || nState == qkvCalendarRecurrenceException)
         return TRUE;
@@ -567,6 +579,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteEvent(CQKVCalendarEvent* pEvent)
 
 void CQKVCalendarMemoryDataProvider::CopyIntoStoredPattern(CQKVCalendarRecurrencePattern* pPattern)
 {
+    MarkChanged();
     ForgetSeriesDays();
     CQKVCalendarRecurrencePattern* pStored = m_PatternsMap.Find(pPattern->GetPatternID());
     if (!pStored || pStored == pPattern)
@@ -599,6 +612,7 @@ BOOL CQKVCalendarMemoryDataProvider::DoDeleteRecurrencePattern(CQKVCalendarRecur
 {
     if (!pPattern)
         return FALSE;
+    MarkChanged();
     ForgetSeriesDays();
     return m_PatternsMap.RemoveKey(pPattern->GetPatternID());
 }
@@ -622,6 +636,7 @@ CQKVCalendarRecurrencePatternPtr CQKVCalendarMemoryDataProvider::DoReadRecurrenc
 
 BOOL CQKVCalendarMemoryDataProvider::DoRemoveAllEvents()
 {
+    MarkChanged();
     m_EventsMap.RemoveAll();
     m_PatternsMap.RemoveAll();
     m_tree.RemoveAll();
@@ -763,7 +778,13 @@ CQKVCalendarEventPtr CQKVCalendarMemoryDataProvider::GetSharedCopy(CQKVCalendarE
 {
     std::unordered_map<CQKVCalendarEvent*, CQKVCalendarEventPtr>::iterator it = m_mapSharedCopies.find(pStored);
     if (it != m_mapSharedCopies.end())
-        return it->second;
+    {
+        // Copy on write: a reader that changed the copy it was handed keeps it as its own, and later
+        // readers get a new one.
+        if (it->second->IsUnchangedCopyOf(pStored))
+            return it->second;
+        m_mapSharedCopies.erase(it);
+    }
     CQKVCalendarEventPtr ptrCopy = pStored->CloneEvent();
     if (!ptrCopy)
         return ptrCopy;

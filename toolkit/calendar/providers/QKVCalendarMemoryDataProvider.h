@@ -6,11 +6,14 @@
 // and written by Save: XML with the root "Calendar" when the connection string says "provider=xml"
 // and the XML engine exists, otherwise a binary archive. Save writes "<name>.saving" beside the file
 // and puts it in place once complete, keeping the file it replaces as "<name>.bak"; a successful Open
-// removes a "<name>.saving" that an interrupted save left.
+// removes the saving files ("<name>.saving", "<name>.bak.saving") that an interrupted save left. A
+// save with nothing changed since the same file was last read or written writes nothing, so that the
+// backup is never replaced by the same calendar again.
 #pragma once
 
 #include "calendar/providers/QKVCalendarData.h"
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -209,7 +212,8 @@ protected:
     void ForgetSeriesDays();
     // What a reader sharing its reads gets for a stored event (or exception): a copy, made once and
     // kept until the stored one is replaced or removed, so that a crowded view is not copied anew for
-    // every frame. Whatever a reader does to it never reaches the store.
+    // every frame. Whatever a reader does to it never reaches the store, nor a later reader: a copy
+    // found changed is left to the reader that has it, and the next reader gets a new one.
     CQKVCalendarEventPtr GetSharedCopy(CQKVCalendarEvent* pStored);
     // What the caller of a read gets for a stored event: the shared copy or a copy of its own.
     CQKVCalendarEventPtr CopyForAnswer(CQKVCalendarEvent* pStored);
@@ -233,8 +237,25 @@ protected:
     const std::vector<unsigned char>& GetCollectedDaySeriesWays() const { return m_arDaySeriesWays; }
     void AnswerCollectedDay(const COleDateTime& dtDay, CQKVCalendarEvents* pResult);
 
+    // The options, schedules and exchange locale as a save writes them besides the events, as bytes to
+    // compare; FALSE when they could not be had.
+    BOOL GetSettingsImage(std::string& rImage);
+    // After the file was read or written whole: it holds the calendar as it is now.
+    void RememberFileState(const CString& strFile);
+    // TRUE when the file is the one last read or written, named by the same connection string, still
+    // there, and nothing it holds has changed since: events by the change stamp, the rest by its image.
+    BOOL IsFileUpToDate(const CString& strFile);
+
     CString m_strLastError;
     CString m_strUnreadFile;   // the data source the last Open failed to read
+    // What the calendar file was last read or written with (connection string empty: nothing yet).
+    struct CFileState
+    {
+        CString strConnection;
+        CString strFullPath;
+        ULONGLONG nChangeStamp = 0;
+        std::string settings;
+    } m_fileState;
     // While a binary file is read: records that no writer writes (ids shared, occurrences not naming
     // their series) refuse the file, since positional records read at a wrong place give them.
     BOOL m_bCheckRecords = FALSE;

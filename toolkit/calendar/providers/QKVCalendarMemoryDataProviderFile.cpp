@@ -299,10 +299,15 @@ BOOL CQKVCalendarMemoryDataProvider::Open()
 
     BOOL bResult = CatchAsFailure([&] { return IsProviderXML() ? OpenXML(strFile) : OpenBinary(strFile); },
                                   m_strLastError, _T("The calendar file could not be read."));
-    // What a save cut short left beside the file is not the calendar: the file itself is.
+    // What a save cut short left beside the file and its backup is not the calendar: the file itself is.
     TCHAR szFull[MAX_PATH + 1] = {0};
     if (bResult && GetFullPathName(strFile, MAX_PATH, szFull, NULL))
+    {
         DeleteFile(QKVGetSavingFileName(szFull));
+        DeleteFile(QKVGetSavingFileName(BackupFileName(szFull)));
+    }
+    if (bResult)
+        RememberFileState(strFile);
 
     if (!bResult)
     {
@@ -394,12 +399,62 @@ BOOL CQKVCalendarMemoryDataProvider::Save()
         m_strLastError = _T("The calendar is not open.");
         return FALSE;
     }
+    // Written again unchanged, the file would gain nothing, and its backup (the one copy that may hold
+    // an earlier calendar) would be lost to a second copy of the same one.
+    if (IsFileUpToDate(strFile))
+        return TRUE;
 
     BOOL bResult = CatchAsFailure([&] { return IsProviderXML() ? SaveXML(strFile) : SaveBinary(strFile); },
                                   m_strLastError, _T("The calendar file could not be written."));
     if (!bResult && m_strLastError.IsEmpty())
         m_strLastError = _T("The calendar file could not be written.");
+    if (bResult)
+        RememberFileState(strFile);
     return bResult;
+}
+
+BOOL CQKVCalendarMemoryDataProvider::GetSettingsImage(std::string& rImage)
+{
+    CString strIgnored;
+    return CatchAsFailure(
+        [&] {
+            CMemFile file;
+            CArchive ar(&file, CArchive::store);
+            CQKVPropExchangeArchive px(ar);
+            long nLocale = CQKVPropExchange::GetExchangeLocale();
+            QKVExchangeLongNoDefault(&px, _T("Locale"), nLocale);
+            CQKVCalendarOptions defaults;
+            (m_pCalendarOptions ? m_pCalendarOptions : &defaults)->DoPropExchange(&px);
+            if (m_pSchedules)
+                m_pSchedules->DoPropExchange(&px);
+            ar.Close();
+            rImage.resize((size_t)file.GetLength());
+            file.SeekToBegin();
+            return rImage.empty() || file.Read(&rImage[0], (UINT)rImage.size()) == rImage.size();
+        },
+        strIgnored, _T(""));
+}
+
+void CQKVCalendarMemoryDataProvider::RememberFileState(const CString& strFile)
+{
+    TCHAR szFull[MAX_PATH + 1] = {0};
+    m_fileState = CFileState();
+    if (!GetFullPathName(strFile, MAX_PATH, szFull, NULL) || !GetSettingsImage(m_fileState.settings))
+        return;   // nothing known: the next save writes
+    m_fileState.strConnection = GetConnectionString();
+    m_fileState.strFullPath = szFull;
+    m_fileState.nChangeStamp = GetChangeStamp();
+}
+
+BOOL CQKVCalendarMemoryDataProvider::IsFileUpToDate(const CString& strFile)
+{
+    TCHAR szFull[MAX_PATH + 1] = {0};
+    if (m_fileState.strConnection.IsEmpty() || m_fileState.strConnection != GetConnectionString() ||
+        m_fileState.nChangeStamp != GetChangeStamp() || !GetFullPathName(strFile, MAX_PATH, szFull, NULL) ||
+        m_fileState.strFullPath.CompareNoCase(szFull) != 0 || GetFileAttributes(szFull) == INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    std::string settings;
+    return GetSettingsImage(settings) && settings == m_fileState.settings;
 }
 
 BOOL CQKVCalendarMemoryDataProvider::SaveXML(const CString& strFile)

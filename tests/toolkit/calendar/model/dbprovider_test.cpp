@@ -44,6 +44,13 @@ public:
     using CQKVCalendarDatabaseDataProvider::ReadRecurrenceOptions;
     const ADODB::ConnectionPtr& Connection() const { return m_pConnection; }
     BOOL CacheHolds(DWORD dwEventID) const { return m_cache.m_pCacheDP && m_cache.m_pCacheDP->HasStoredEvent(dwEventID); }
+
+    // While TRUE, the stored schedules cannot be read.
+    BOOL m_bSchedulesUnreadable = FALSE;
+    CQKVCalendarSchedulesPtr LoadSchedules() override
+    {
+        return m_bSchedulesUnreadable ? CQKVCalendarSchedulesPtr() : CQKVCalendarDatabaseDataProvider::LoadSchedules();
+    }
 };
 typedef CQKVSmartPtrInternalT<CTestDbProvider> CProviderPtr;
 
@@ -764,6 +771,30 @@ TEST_F(DbProvider, SchedulesAreSavedOverTheStoredOnes)
     ASSERT_TRUE(ptrLoaded);
     ASSERT_EQ(1, ptrLoaded->GetCount());
     EXPECT_STREQ(L"two'); DELETE FROM Schedules; --", ptrLoaded->GetAt(0)->GetName());
+}
+
+// Without the stored schedules nothing can be compared with them: every schedule would look new and be
+// stored a second time. Nothing is written, and the save says it failed; once they can be read again the
+// changes are saved.
+TEST_F(DbProvider, SchedulesAreNotWrittenWhileTheStoredOnesCannotBeRead)
+{
+    CQKVCalendarSchedules* pSchedules = m_ptr->GetSchedules();
+    ASSERT_TRUE(pSchedules->AddNewSchedule(L"one"));
+    ASSERT_TRUE(pSchedules->AddNewSchedule(L"two"));
+    ASSERT_TRUE(m_ptr->Save());
+    ASSERT_TRUE(pSchedules->AddNewSchedule(L"three"));
+    pSchedules->GetAt(0)->SetName(L"one, renamed");
+
+    m_ptr->m_bSchedulesUnreadable = TRUE;
+    EXPECT_FALSE(m_ptr->SaveSchedules());
+    EXPECT_FALSE(m_ptr->Save());
+    EXPECT_EQ(2, Count(L"SELECT COUNT(*) FROM Schedules"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE Name = 'one'"));
+
+    m_ptr->m_bSchedulesUnreadable = FALSE;
+    EXPECT_TRUE(m_ptr->Save());
+    EXPECT_EQ(3, Count(L"SELECT COUNT(*) FROM Schedules"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Schedules WHERE Name = 'one, renamed'"));
 }
 
 // Events are stored with the id their schedule has in memory: saving must not give the schedule another.

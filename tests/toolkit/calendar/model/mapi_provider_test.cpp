@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -55,19 +56,27 @@ TIME_ZONE_INFORMATION CentralEurope()
     return tzi;
 }
 
-// A provider whose machine zone is Central Europe when asked to be, and that runs a step of the
-// test's own once Open has read the folder.
+// Japan's time: UTC+9 the whole year.
+TIME_ZONE_INFORMATION Japan()
+{
+    TIME_ZONE_INFORMATION tzi = {};
+    tzi.Bias = -540;
+    return tzi;
+}
+
+// A provider whose machine zone is the one the test gives it (the host's until then), and that runs a
+// step of the test's own once Open has read the folder.
 class CZoneProvider : public CQKVCalendarMAPIDataProvider
 {
 public:
-    BOOL m_bCentralEurope = FALSE;
+    std::optional<TIME_ZONE_INFORMATION> m_zone;
     std::function<void()> m_fnOnFolderRead;
 
 protected:
     void ReadTimeZoneInformation(TIME_ZONE_INFORMATION& tzi) override
     {
-        if (m_bCentralEurope)
-            tzi = CentralEurope();
+        if (m_zone)
+            tzi = *m_zone;
         else
             CQKVCalendarMAPIDataProvider::ReadTimeZoneInformation(tzi);
     }
@@ -761,7 +770,7 @@ TEST(MAPIProviderTimes, LocalTimesTakeTheOffsetTheZoneHasAtThem)
 
 TEST_F(MAPIProvider, AnAppointmentKeepsItsTimeAcrossADaylightChange)
 {
-    m_ptrProvider->m_bCentralEurope = TRUE;
+    m_ptrProvider->m_zone = CentralEurope();
     ASSERT_TRUE(m_ptrProvider->Open());
     CQKVCalendarEventPtr ptrEvent = Add(_T("Early"), DT(2024, 3, 31, 1, 30), DT(2024, 3, 31, 4));
     CDefaultStore store;
@@ -1028,8 +1037,9 @@ TEST_F(MAPIProvider, AnAppointmentMovedOutAndBackIsInTheCalendarAgain)
 
 TEST_F(MAPIProvider, ASeriesWrittenInAnotherZoneKeepsItsTimesWhenEdited)
 {
-    // Written where the machine kept Central European time, edited on one that keeps UTC.
-    m_ptrProvider->m_bCentralEurope = TRUE;
+    // Written where the machine kept Central European time, edited on one that keeps Japan's: two fixed
+    // zones, so that the host's own zone cannot make them the same.
+    m_ptrProvider->m_zone = CentralEurope();
     ASSERT_TRUE(m_ptrProvider->Open());
     CQKVCalendarEventPtr ptrMaster = NewDailyMaster(_T("Abroad"), 10);
     ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
@@ -1048,7 +1058,7 @@ TEST_F(MAPIProvider, ASeriesWrittenInAnotherZoneKeepsItsTimesWhenEdited)
     };
     const std::vector<std::string> before = snapshot();
 
-    m_ptrProvider->m_bCentralEurope = FALSE;
+    m_ptrProvider->m_zone = Japan();
     ASSERT_TRUE(m_ptrProvider->Open());
     CQKVCalendarEventPtr ptrRead = m_ptrProvider->GetEvent(ptrMaster->GetEventID());
     ASSERT_EQ(qkvCalendarRecurrenceMaster, ptrRead->GetRecurrenceState());
@@ -1060,17 +1070,15 @@ TEST_F(MAPIProvider, ASeriesWrittenInAnotherZoneKeepsItsTimesWhenEdited)
     EXPECT_EQ(L"Abroad, renamed", Text(pMessage, PR_SUBJECT_A));
     pMessage->Release();
 
-    // A series made here takes this machine's zone.
+    // A series made here takes this machine's zone: 09:00 in Japan is 00:00 UTC.
     CQKVCalendarEventPtr ptrHome = NewDailyMaster(_T("Home"), 3);
     ASSERT_TRUE(m_ptrProvider->AddEvent(ptrHome));
     pMessage = store.Open(EntryIDOf(ptrHome));
-    TIME_ZONE_INFORMATION tzi;
-    ::GetTimeZoneInformation(&tzi);
     CByteArray arRecord;
-    CQKVCalendarMAPIDataProvider::TZIToTimeZoneRecord(tzi, arRecord);
+    CQKVCalendarMAPIDataProvider::TZIToTimeZoneRecord(Japan(), arRecord);
     EXPECT_EQ(std::string((const char*)arRecord.GetData(), 48),
               CDefaultStore::GetBinary(pMessage, NamedTag(pMessage, kAppointmentSet, 0x8233, PT_BINARY)));
-    EXPECT_EQ(DT(2024, 5, 6, 9), Time(pMessage, NamedTag(pMessage, kAppointmentSet, 0x820D, PT_SYSTIME)));
+    EXPECT_EQ(DT(2024, 5, 6, 0), Time(pMessage, NamedTag(pMessage, kAppointmentSet, 0x820D, PT_SYSTIME)));
     pMessage->Release();
 }
 

@@ -6,12 +6,15 @@
 #include "calendar/model/QKVCalendarEvents.h"
 #include "calendar/model/QKVCalendarCustomProperties.h"
 #include "calendar/model/QKVCalendarRecurrencePattern.h"
+#include "calendar/model/QKVCalendarUIntArray.h"
+#include "archive_bytes.h"
 #include "calendar_series.h"
+#include "common/QKVPropExchangeArchive.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
-
 #include <random>
 #include <set>
 #include <string>
@@ -247,6 +250,68 @@ TEST_F(MemoryProvider, AChangeInPlaceToWhatADayGaveNeverReachesTheStore)
     EXPECT_EQ(2u, day.size());
     EXPECT_EQ(1u, day.count(L"plain"));
     EXPECT_EQ(1u, day.count(L"changed occurrence"));
+}
+
+// A reader sharing its reads that changes the copy it was handed keeps the change to itself: whatever
+// it changed, the next shared read of the day is handed a copy equal to the stored event, and a copy
+// nobody changed is still handed out again rather than made anew.
+TEST_F(MemoryProvider, AChangedSharedCopyIsNotHandedOutAgain)
+{
+    CQKVCalendarEventPtr ptrAdded = Add(DT(2024, 7, 1, 9), DT(2024, 7, 1, 10), 0, _T("plain"));
+    ptrAdded->GetCategories()->Add(3);
+    ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrAdded));
+    const DWORD dwID = ptrAdded->GetEventID();
+    auto SharedRead = [this, dwID]() -> CQKVCalendarEventPtr {
+        CQKVCalendarData::CSharedReadScope shared(m_ptrProvider);
+        CQKVCalendarEventsPtr ptrDay = m_ptrProvider->RetrieveDayEvents(DT(2024, 7, 1));
+        for (int i = 0; i < ptrDay->GetCount(); i++)
+            if (ptrDay->GetAt(i)->GetEventID() == dwID)
+                return CQKVCalendarEventPtr(ptrDay->GetAt(i), TRUE);
+        return CQKVCalendarEventPtr();
+    };
+    // Everything an event stores, as bytes.
+    auto Image = [](CQKVCalendarEvent* pEvent) {
+        return dm_test::Store([pEvent](CArchive& ar) {
+            CQKVPropExchangeArchive px(ar);
+            pEvent->DoPropExchange(&px);
+        });
+    };
+    const std::vector<BYTE> stored = Image(m_ptrProvider->GetEvent(dwID));
+
+    const struct
+    {
+        const char* pszWhat;
+        std::function<void(CQKVCalendarEvent*)> fnChange;
+    } cases[] = {
+        {"subject", [](CQKVCalendarEvent* p) { p->SetSubject(_T("scribbled")); }},
+        {"body", [](CQKVCalendarEvent* p) { p->SetBody(_T("notes")); }},
+        {"times", [](CQKVCalendarEvent* p) { p->MoveEvent(DT(2024, 7, 1, 11)); }},
+        {"all day", [](CQKVCalendarEvent* p) { p->SetAllDayEvent(TRUE); }},
+        {"label", [](CQKVCalendarEvent* p) { p->SetLabelID(4); }},
+        {"schedule", [](CQKVCalendarEvent* p) { p->SetScheduleID(2); }},
+        {"busy status", [](CQKVCalendarEvent* p) { p->SetBusyStatus(2); }},
+        {"reminder", [](CQKVCalendarEvent* p) { p->SetReminder(TRUE); }},
+        {"private", [](CQKVCalendarEvent* p) { p->SetPrivate(TRUE); }},
+        {"a category added", [](CQKVCalendarEvent* p) { p->GetCategories()->Add(5); }},
+        {"the categories emptied", [](CQKVCalendarEvent* p) { p->GetCategories()->RemoveAll(); }},
+        {"an icon", [](CQKVCalendarEvent* p) { p->GetIconIDs()->Add(7); }},
+        {"a custom property", [](CQKVCalendarEvent* p) {
+             p->GetCustomProperties()->SetProperty(_T("note"), COleVariant(_T("mine")));
+         }},
+        {"made an exception", [](CQKVCalendarEvent* p) { p->MakeAsRException(99); }},
+    };
+    for (const auto& c : cases)
+    {
+        CQKVCalendarEventPtr ptrMine = SharedRead();
+        ASSERT_TRUE(ptrMine) << c.pszWhat;
+        ASSERT_EQ((CQKVCalendarEvent*)ptrMine, (CQKVCalendarEvent*)SharedRead())
+            << c.pszWhat << ": shared while unchanged";
+        c.fnChange(ptrMine);
+        CQKVCalendarEventPtr ptrNext = SharedRead();
+        ASSERT_TRUE(ptrNext) << c.pszWhat;
+        EXPECT_NE((CQKVCalendarEvent*)ptrMine, (CQKVCalendarEvent*)ptrNext) << c.pszWhat;
+        EXPECT_EQ(stored, Image(ptrNext)) << c.pszWhat;
+    }
 }
 
 TEST_F(MemoryProvider, EventBeforeTheEpochIsStoredButNeverListed)
