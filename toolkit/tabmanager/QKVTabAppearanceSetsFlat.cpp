@@ -291,8 +291,9 @@ void CQKVTabPaintManager::CAppearanceSetVisio::RepositionTabControl(CQKVTabManag
         return;
 
     m_pPaintManager->MeasureItems(pTabManager, pDC, FALSE);
+    // Inside the frame's left line; on the right a tab's own border line lies on the frame's.
     BOOL bFramed = m_pPaintManager->m_nClientBorderStyle != qkvTabFrameNone;
-    int nLeft = rc.left + (bFramed ? 1 : 0), nRight = rc.right - (bFramed ? 1 : 0);
+    int nLeft = rc.left + (bFramed ? 1 : 0), nRight = rc.right;
     int nHeight = GetButtonHeight(pTabManager);
     CQKVTabManagerItem* pSelected = pTabManager->GetSelectedItem();
     int nSelected = pSelected ? pSelected->GetIndex() : -1;

@@ -160,6 +160,9 @@ TEST_F(TabDrawTest, VisioDrawsFullWidthTabsAroundAnUnfilledClient)
     EXPECT_EQ(Family(dib.Pixel(100, Centre(1).y)), 'r');
     EXPECT_EQ(Family(dib.Pixel(100, Centre(3).y)), 'b');
     EXPECT_EQ(Family(dib.Pixel(100, 150)), 'y');
+    // At the right a tab's border is the frame's line: the pixel before it is the tab's face, not a second line.
+    EXPECT_EQ(Family(dib.Pixel(198, Centre(3).y)), 'b');
+    EXPECT_EQ(dib.Pixel(199, Centre(3).y), pPaintManager->GetColorSet()->m_clrFrameBorder.GetColor());
     // The gripper lines at the end of each tab, one every other row.
     CRect rcTab = owner.GetItem(0)->GetRect();
     COLORREF clrGripper = QKVGetColorManager()->GetColor(38);
@@ -491,6 +494,50 @@ TEST(TabIconTest, IconsOfSideTabsAreTurnedAQuarterClockwiseWhenAsked)
     auto turned = RedHalf(TRUE);
     EXPECT_EQ(turned.first.left, turned.second.right);     // red right of blue
     EXPECT_EQ(turned.first.Height(), 16);
+}
+
+TEST(TabIconTest, TheIconShowsTheStateOfItsTab)
+{
+    CIconOwner owner;
+    const COLORREF kHot = RGB(0, 255, 0), kChecked = RGB(255, 255, 0);
+    for (COLORREF clr : {kHot, kChecked})
+    {
+        HICON hIcon = imgtest::MakeMaskedIcon(16, 16, [](int, int) { return true; }, [clr](int, int) { return clr; });
+        if (clr == kHot)
+            owner.m_icon.SetHotIcon(CQKVImageManagerIconHandle(hIcon));
+        else
+            owner.m_icon.SetCheckedIcon(CQKVImageManagerIconHandle(hIcon));
+        ::DestroyIcon(hIcon);
+    }
+    tabtest::UseFixedMetrics(owner.GetPaintManager());
+    owner.GetPaintManager()->m_rcContentSpacing.SetRect(6, 0, 6, 0);
+    owner.m_nMinHeight = 24;
+    for (int i = 0; i < 4; i++)
+        owner.Add(_T(""));
+    owner.SetCurSel(1);
+    owner.GetItem(3)->SetEnabled(FALSE);
+
+    // Which of the icon's pictures each tab shows: n normal (red and blue), h hot, c checked, d none of these.
+    auto Shown = [&](CQKVTabManagerItem* pHot) {
+        owner.SetHighlight(pHot);
+        Dib dib(300, 200, RGB(255, 255, 255));
+        owner.Layout(CRect(0, 0, 300, 200));
+        owner.Paint(&dib.dc);
+        std::string str;
+        for (int i = 0; i < owner.GetItemCount(); i++)
+        {
+            auto Has = [&](COLORREF clr) {
+                return CountIn(dib, owner.GetItem(i)->GetRect(), [clr](COLORREF c) { return c == clr; }) > 0;
+            };
+            str += Has(RGB(255, 0, 0)) && Has(RGB(0, 0, 255)) ? 'n' : Has(kHot) ? 'h' : Has(kChecked) ? 'c' : 'd';
+        }
+        return str;
+    };
+    EXPECT_EQ(Shown(NULL), "ncnd");
+    // The hot picture goes before the checked one; a disabled tab keeps its disabled picture.
+    EXPECT_EQ(Shown(owner.GetItem(1)), "nhnd");
+    EXPECT_EQ(Shown(owner.GetItem(2)), "nchd");
+    EXPECT_EQ(Shown(owner.GetItem(3)), "ncnd");
 }
 
 TEST_F(TabDrawTest, TheWindowsXPSetDrawsTheSystemTabPaneAndTabs)
