@@ -4,6 +4,7 @@
 #include "tabmanager_test_support.h"
 
 #include "common/QKVColorManager.h"
+#include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
 #include "common/imagemanager_test_support.h"
 #include "common/window_test_support.h"
@@ -168,6 +169,46 @@ TEST_F(TabDrawTest, VisioDrawsFullWidthTabsAroundAnUnfilledClient)
     COLORREF clrGripper = QKVGetColorManager()->GetColor(38);
     EXPECT_EQ(dib.Pixel(rcTab.right - 6, rcTab.top + 4), clrGripper);
     EXPECT_NE(dib.Pixel(rcTab.right - 6, rcTab.top + 5), clrGripper);
+}
+
+TEST_F(TabDrawTest, VisioCaptionsShowWholeAndCentredBeforeTheGripper)
+{
+    pPaintManager->SetAppearance(qkvTabAppearanceVisio);
+    pPaintManager->m_rcContentSpacing.SetRect(6, 0, 6, 0);
+    pPaintManager->m_bBoldSelectedTab = FALSE;   // every caption in the one font
+    for (LPCTSTR lpsz : {_T("Properties"), _T("Output")})
+        owner.Add(lpsz);
+    owner.SetCurSel(1);
+    Dib dib(200, 300, RGB(255, 255, 255));
+    Draw(dib);
+    // The columns of dark ink in a rectangle of a picture.
+    auto Ink = [](const Dib& d, CRect rc) {
+        CRect rcInk(INT_MAX, 0, INT_MIN, 0);
+        for (int y = rc.top; y < rc.bottom; y++)
+            for (int x = rc.left; x < rc.right; x++)
+                if (GetRValue(d.Pixel(x, y)) < 100)
+                    rcInk.left = std::min((int)rcInk.left, x), rcInk.right = std::max((int)rcInk.right, x + 1);
+        return rcInk;
+    };
+    for (int i = 0; i < 2; i++)
+    {
+        CQKVTabManagerItem* pItem = owner.GetItem(i);
+        SCOPED_TRACE((LPCSTR)CStringA(pItem->GetCaption()));
+        // The caption alone, in the tab's font.
+        Dib alone(200, 30, RGB(255, 255, 255));
+        {
+            CQKVFontDC font(&alone.dc, pPaintManager->GetFont());
+            alone.dc.SetBkMode(TRANSPARENT);
+            alone.dc.TextOut(10, 5, pItem->GetCaption());
+        }
+        CRect rcWhole = Ink(alone, CRect(0, 0, 200, 30));
+        // Drawn in the tab, left of the gripper.
+        CRect rcTab = pItem->GetRect();
+        CRect rcInk = Ink(dib, CRect(rcTab.left + 2, rcTab.top + 2, rcTab.right - 8, rcTab.bottom - 2));
+        ASSERT_LT(rcInk.left, rcInk.right);
+        EXPECT_EQ(rcInk.Width(), rcWhole.Width()) << "cut short";
+        EXPECT_NEAR((rcInk.left + rcInk.right) / 2, (rcTab.left + rcTab.right - 7) / 2, 3);
+    }
 }
 
 TEST_F(TabDrawTest, CaptionsAreDrawnInTheColourOfTheirState)
