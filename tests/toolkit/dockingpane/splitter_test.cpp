@@ -191,9 +191,11 @@ TEST(SplitterLimitsTest, LimitsAddUpAlongTheSplitAndTheTightestHoldsAcrossIt)
             EXPECT_EQ(mmi.ptMinTrackSize.x, std::max(a.ptMinTrackSize.x, b.ptMinTrackSize.x));
             EXPECT_EQ(mmi.ptMaxTrackSize.x, std::min(a.ptMaxTrackSize.x, b.ptMaxTrackSize.x));
         }
-        // The two groups differ in every limit, so each rule above tells its own.
+        // The two groups differ in every limit, so the largest and the smallest above are told apart.
+        EXPECT_NE(a.ptMinTrackSize.x, b.ptMinTrackSize.x);
         EXPECT_NE(a.ptMinTrackSize.y, b.ptMinTrackSize.y);
         EXPECT_NE(a.ptMaxTrackSize.x, b.ptMaxTrackSize.x);
+        EXPECT_NE(a.ptMaxTrackSize.y, b.ptMaxTrackSize.y);
     }
     pLayout->InternalRelease();
 }
