@@ -24,9 +24,11 @@ void CQKVMarkupSingleChildElement::SetChild(CQKVMarkupUIElement* pChild)
     m_pChild = pChild;
     if (pChild)
         pChild->SetLogicalParent(this);
-    if (pOld && pOld != pChild)
+    if (pOld)
     {
-        pOld->SetLogicalParent(NULL);
+        // The same child again brings one more reference, of which the slot keeps one.
+        if (pOld != pChild)
+            pOld->SetLogicalParent(NULL);
         pOld->Release();
     }
     InvalidateMeasure();

@@ -266,7 +266,7 @@ void CQKVMarkupPathDataParser::EnsureFigure()
     }
 }
 
-// Parses path data (the move, line, curve, arc and close commands, upper case absolute, lower case
+// Parses path data (the fill rule, move, line, curve and close commands, upper case absolute, lower case
 // relative, with implicit repeats) into the geometry's points and types. Any syntax error empties the
 // geometry and returns FALSE, so a bad path draws nothing rather than half a shape.
 BOOL CQKVMarkupPathDataParser::Parse()

@@ -20,6 +20,9 @@ namespace
 {
 typedef CQKVTabPaintManager::CAppearanceSet Set;
 
+// The room a Visio tab's gripper takes at its end.
+const int kVisioGripperRoom = 7;
+
 // The separator at the end of a tab along the row, inset at both ends.
 void DrawEndSeparator(CDC* pDC, const CRect& rc, BOOL bHorizontal, int nInset, COLORREF clr)
 {
@@ -291,8 +294,9 @@ void CQKVTabPaintManager::CAppearanceSetVisio::RepositionTabControl(CQKVTabManag
         return;
 
     m_pPaintManager->MeasureItems(pTabManager, pDC, FALSE);
+    // Inside the frame's left line; on the right a tab's own border line lies on the frame's.
     BOOL bFramed = m_pPaintManager->m_nClientBorderStyle != qkvTabFrameNone;
-    int nLeft = rc.left + (bFramed ? 1 : 0), nRight = rc.right - (bFramed ? 1 : 0);
+    int nLeft = rc.left + (bFramed ? 1 : 0), nRight = rc.right;
     int nHeight = GetButtonHeight(pTabManager);
     CQKVTabManagerItem* pSelected = pTabManager->GetSelectedItem();
     int nSelected = pSelected ? pSelected->GetIndex() : -1;
@@ -310,6 +314,8 @@ void CQKVTabPaintManager::CAppearanceSetVisio::RepositionTabControl(CQKVTabManag
         }
         pItem->SetRect(CRect(nLeft, y, nRight, y + nHeight));
         pItem->m_nButtonLength = nRight - nLeft;
+        // The gripper at the end is part of the tab's content: the caption centres, and fits, before it.
+        pItem->m_nContentLength += kVisioGripperRoom;
         y += nHeight;
     }
 }
@@ -359,8 +365,8 @@ void CQKVTabPaintManager::CAppearanceSetVisio::DrawSingleButton(CDC* pDC, CQKVTa
 
     COLORREF clrGripper = CColorSet::GetSysColor(38);
     for (int y = rc.top + 4; y < rc.bottom - 4; y += 2)
-        DrawHorizontalLine(pDC, rc.right - 7, y, 3, clrGripper);
+        DrawHorizontalLine(pDC, rc.right - kVisioGripperRoom, y, 3, clrGripper);
 
-    rc.right -= 7;
+    rc.right -= kVisioGripperRoom;
     m_pPaintManager->DrawSingleButtonIconAndText(pDC, pItem, rc, TRUE);
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 using namespace calendar_test;
@@ -135,12 +136,12 @@ TEST(PaintManager, PaintThemesAndTheColoursOfTheCells)
     struct CASE
     {
         int nTheme;
-        COLORREF clrWork, clrNonwork, clrNonworkPattern, clrHourLine;
+        COLORREF clrWork, clrNonwork, clrNonworkPattern, clrHourLine, clrRowLine;
     } cases[] = {
-        {0, RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128)},
-        {1, RGB(255, 255, 0), RGB(255, 255, 0), RGB(128, 128, 128), RGB(128, 128, 128)},
-        {2, RGB(255, 255, 213), RGB(255, 244, 188), RGB(255, 244, 188), RGB(234, 208, 152)},
-        {-3, RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128)},
+        {0, RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128)},
+        {1, RGB(255, 255, 0), RGB(255, 255, 0), RGB(128, 128, 128), RGB(128, 128, 128), RGB(128, 128, 128)},
+        {2, RGB(255, 255, 213), RGB(255, 244, 188), RGB(255, 244, 188), RGB(234, 208, 152), RGB(243, 228, 177)},
+        {-3, RGB(255, 255, 255), RGB(212, 208, 200), RGB(212, 208, 200), RGB(128, 128, 128), RGB(128, 128, 128)},
     };
     for (const CASE& c : cases)
     {
@@ -149,6 +150,9 @@ TEST(PaintManager, PaintThemesAndTheColoursOfTheCells)
         EXPECT_EQ(c.clrNonwork, pm.m_pDayViewNonworkCellPart->GetBackgroundColor()) << c.nTheme;
         EXPECT_EQ(c.clrNonworkPattern, pm.m_pDayViewNonworkCellPart->m_clrPattern.GetColor()) << c.nTheme;
         EXPECT_EQ(c.clrHourLine, pm.m_pDayViewWorkCellPart->m_clrHourLine.GetColor()) << c.nTheme;
+        EXPECT_EQ(c.clrRowLine, pm.m_pDayViewWorkCellPart->m_clrRowLine.GetColor()) << c.nTheme;
+        EXPECT_EQ(c.clrRowLine, pm.m_pDayViewNonworkCellPart->m_clrRowLine.GetColor()) << c.nTheme;
+        EXPECT_EQ(c.clrHourLine, pm.m_pDayViewNonworkCellPart->m_clrHourLine.GetColor()) << c.nTheme;
     }
     // Everything else draws button text on button face.
     EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), pm.m_pDayViewHeaderPart->GetBackgroundColor());
@@ -616,6 +620,42 @@ TEST_F(DayViewParts, TimeScaleCaption)
     EXPECT_LE(rcInk.right, rc.right - 5);
     EXPECT_LE(rcInk.bottom, rc.bottom - 2);
     EXPECT_GT(rcInk.top, rc.top + rc.Height() / 2) << "at the bottom";
+}
+
+// A row label of an hour scale: a shadow line down the right edge and one along the bottom from left + 5
+// to 4 pixels short of the right edge, the label right-aligned 4 pixels inside, centred in height.
+TEST_F(DayViewParts, TimeScaleRowCell)
+{
+    CQKVCalendarPaintManager::CDayViewTimeScaleCellPart* pPart = m_pPM->m_pDayViewTimeScaleCellPart;
+    const COLORREF clrOutside = RGB(1, 2, 3), clrShadow = m_pPM->m_clr3DShadow.GetColor();
+    const COLORREF clrBack = pPart->GetBackgroundColor();
+    ASSERT_NE(clrShadow, clrBack);
+    const CRect rc(10, 5, 90, 35);
+    CDib dib(100, 40, clrOutside);
+    dib.DC()->SetBkMode(TRANSPARENT);
+    pPart->DrawCell(dib.DC(), rc, _T("10:00"), TRUE);
+    dib.Save("timescale_row");
+    EXPECT_EQ(100 * 40 - rc.Width() * rc.Height(), dib.Count(CRect(0, 0, 100, 40), clrOutside));
+    EXPECT_EQ(rc.Height(), dib.Count(CRect(89, 5, 90, 35), clrShadow)) << "the right line";
+    EXPECT_EQ(71, dib.Count(CRect(15, 34, 86, 35), clrShadow)) << "the bottom line";
+    for (int x : {14, 86})
+        EXPECT_EQ(clrBack, dib.Pixel(x, 34)) << x;
+
+    CRect rcInk(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int y = rc.top; y < rc.bottom - 1; y++)
+        for (int x = rc.left; x < rc.right - 1; x++)
+            if (dib.Pixel(x, y) != clrBack)
+                rcInk.SetRect(std::min<int>(rcInk.left, x), std::min<int>(rcInk.top, y),
+                              std::max<int>(rcInk.right, x + 1), std::max<int>(rcInk.bottom, y + 1));
+    ASSERT_LT(rcInk.left, rcInk.right) << "a label is drawn";
+    EXPECT_LE(rcInk.right, rc.right - 4);
+    EXPECT_GE(rcInk.right, rc.right - 7) << "right-aligned";
+    EXPECT_LE(std::abs((rcInk.top + rcInk.bottom) - (rc.top + rc.bottom)), 6) << "centred in height";
+
+    // Without the fill the cell keeps what lies under it.
+    CDib dibOver(100, 40, clrOutside);
+    pPart->DrawCell(dibOver.DC(), rc, _T(""), FALSE);
+    EXPECT_EQ(clrOutside, dibOver.Pixel(40, 20));
 }
 
 TEST_F(DayViewParts, HeadersAndTheAllDayArea)

@@ -1447,6 +1447,23 @@ TEST_F(Theme2007TimeScale, HourCellsWithInnerLinesOnlyAboveTwoRowsAnHour)
     int xMinutes = 60 - 4 - m_ptrPart->GetMinutesColumnWidth() + 1;
     EXPECT_EQ((std::vector<int>{49, 69, 89, 109, 129, 149, 169, 189, 209, 229, 249, 269}), LineRows(xMinutes));
     m_out.Save("timescale-2007-15min");
+
+    // The inner rows' minutes (between the lines at 49 and 69, 69 and 89, ...) come and go with the
+    // switch; the text beside the hour stays.
+    const COLORREF clrBack = m_ptrPart->m_clrBackground.GetColor();
+    const int xLeft = 57 - m_ptrPart->GetMinutesColumnWidth();
+    for (BOOL bShow : {FALSE, TRUE})
+    {
+        m_ptrPart->m_bShowMinutes.SetStandardValue(bShow);
+        m_out.DC()->FillSolidRect(0, 0, 60, 270, RGB(255, 255, 255));
+        m_ptrPart->Draw(pScale, m_out.DC());
+        for (int yLine : {49, 69, 89})
+        {
+            int nBlank = m_out.Count(CRect(xLeft, yLine + 1, 56, yLine + 20), clrBack), nAll = 19 * (56 - xLeft);
+            EXPECT_EQ(bShow, nBlank < nAll) << "minutes under the line at " << yLine << ", shown " << bShow;
+        }
+        EXPECT_LT(m_out.Count(CRect(xLeft, 32, 56, 48), clrBack), 16 * (56 - xLeft)) << "beside the hour, shown " << bShow;
+    }
 }
 
 TEST_F(Theme2007TimeScale, CurrentTimeMarkerFollowsTheOptionAndNeedsVisibleRows)

@@ -333,6 +333,55 @@ TEST(ThemeValues, StandardAndCustomValues)
     EXPECT_EQ(0x00FF0000u, set.GetColor());
 }
 
+// The archive form the props state reloads from: both set flags and both values of every kind.
+TEST(ThemeValues, EveryValueKindComesBackWholeFromItsArchiveForm)
+{
+    CQKVCalendarThemeIntValue nStored, nLoaded;
+    nStored.SetStandardValue(5);
+    nStored.SetCustomValue(-7);
+    CQKVCalendarThemeRectValue rcStored, rcLoaded;
+    rcStored.SetStandardValue(CRect(1, 2, 3, 4));
+    CQKVCalendarThemeStringValue strStored, strLoaded;
+    strStored.SetCustomValue(_T("custom"));
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        nStored.Serialize(ar);
+        rcStored.Serialize(ar);
+        strStored.Serialize(ar);
+    }
+    // Values of their own first: everything must come from the archive.
+    nLoaded.SetStandardValue(1);
+    rcLoaded.SetCustomValue(CRect(9, 9, 9, 9));
+    strLoaded.SetStandardValue(_T("old"));
+    file.SeekToBegin();
+    {
+        CArchive ar(&file, CArchive::load);
+        nLoaded.Serialize(ar);
+        rcLoaded.Serialize(ar);
+        strLoaded.Serialize(ar);
+    }
+    EXPECT_TRUE(nLoaded.IsCustomValue());
+    EXPECT_EQ(-7, nLoaded.GetValue());
+    EXPECT_EQ(5, nLoaded.GetStandardValue());
+    EXPECT_TRUE(rcLoaded.IsStandardValue());
+    EXPECT_EQ(CRect(1, 2, 3, 4), rcLoaded.GetValue());
+    EXPECT_TRUE(strLoaded.IsCustomValue());
+    EXPECT_FALSE(strLoaded.m_bStandardSet);
+    EXPECT_STREQ(_T("custom"), strLoaded.GetValue());
+
+    // A rectangle cut short is an error, not a read past the end.
+    CMemFile shortFile;
+    {
+        CArchive ar(&shortFile, CArchive::store);
+        rcStored.Serialize(ar);
+    }
+    shortFile.SetLength(8 + 16 + 10);
+    shortFile.SeekToBegin();
+    CArchive ar(&shortFile, CArchive::load);
+    EXPECT_THROW(rcLoaded.Serialize(ar), CArchiveException*);
+}
+
 TEST_F(ThemeExchange, ValueSections)
 {
     CQKVCalendarThemeIntValue stored;
@@ -482,6 +531,28 @@ TEST(ThemePropsState, ContextsSaveNotifyAndRestoreForTheirItemKinds)
     }
     EXPECT_EQ(0, pPart->GetPropsState()->GetCount());
     ptrTheme->SetControl(NULL);
+}
+
+// The image of a part holds its whole subtree: a change a receiver made to a child's child comes back too.
+TEST(ThemePropsState, AStateCoversEveryPartBelow)
+{
+    CTestThemePtr ptrTheme(new CTestTheme());
+    ptrTheme->m_pFirst->m_nValue.SetStandardValue(1);
+    ptrTheme->m_pSecond->m_nValue.SetStandardValue(2);
+    CFormula* pFormula = ptrTheme->m_pHeader->m_pFormula;
+    pFormula->SetStandardValue(3, 4, 5);
+    {
+        CQKVCalendarThemePart::CQKVPropsStateContext context(ptrTheme, 0);
+        ASSERT_TRUE(context.IsActive());
+        ptrTheme->m_pFirst->m_nValue.SetCustomValue(10);
+        ptrTheme->m_pSecond->m_nValue.SetStandardValue(20);
+        pFormula->SetStandardValue(30, 40, 50);
+        context.RestoreState();
+        EXPECT_EQ(1, ptrTheme->m_pFirst->m_nValue.GetValue());
+        EXPECT_FALSE(ptrTheme->m_pFirst->m_nValue.IsCustomValue());
+        EXPECT_EQ(2, ptrTheme->m_pSecond->m_nValue.GetValue());
+        EXPECT_EQ(3 * 100 / 4 + 5, pFormula->Calculate(100));
+    }
 }
 
 TEST(ThemePropsState, AContextWhoseSaveFailedRestoresNothing)

@@ -2,6 +2,8 @@
 // the popup, following it, cutting out clip rectangles and group popups, and the alpha pictures.
 #include "common/QKVShadowManager.h"
 
+#include "common/QKVColorManager.h"
+
 #include "window_test_support.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +116,22 @@ TEST_F(ShadowManagerTest, PlainStripsAreTwoPixelsThick)
     ASSERT_NE(pRight, nullptr);
     EXPECT_EQ(WindowRect(pRight), CRect(200, 102, 202, 200));
     EXPECT_FALSE(pRight->GetExStyle() & WS_EX_LAYERED);
+
+    // Painted in the colour manager's button shadow, an application's override included.
+    const COLORREF clrShadow = RGB(10, 200, 30);
+    QKVGetColorManager()->SetColor(COLOR_BTNSHADOW, clrShadow);
+    pRight->Invalidate();
+    pRight->UpdateWindow();
+    auto ScreenPixel = [](int x, int y) {
+        HDC hDC = ::GetDC(NULL);
+        COLORREF clr = ::GetPixel(hDC, x, y);
+        ::ReleaseDC(NULL, hDC);
+        return clr;
+    };
+    wndtest::Pump(1000, [&] { return ScreenPixel(201, 150) == clrShadow; });
+    QKVGetColorManager()->SetColor(COLOR_BTNSHADOW, (COLORREF)-1);
+    EXPECT_EQ(clrShadow, ScreenPixel(200, 150));
+    EXPECT_EQ(clrShadow, ScreenPixel(201, 199));
 }
 
 TEST_F(ShadowManagerTest, ShadowsOfNeighbouringPopupsJoin)

@@ -3,6 +3,8 @@
 #include "common/QKVToolTipContext.h"
 #include "common/QKVToolTipContextToolTip.h"
 
+#include "common/QKVColorManager.h"
+
 #include "common/QKVImageManager.h"
 #include "imagemanager_test_support.h"
 #include "window_test_support.h"
@@ -35,6 +37,7 @@ protected:
         case TTM_SETMARGIN: g_log.push_back("margin"); break;
         case TTM_SETDELAYTIME: g_log.push_back("delay" + std::to_string(wParam)); break;
         case TTM_SETTIPBKCOLOR: g_log.push_back("bkcolor"); break;
+        case TTM_SETTIPTEXTCOLOR: g_log.push_back("textcolor"); break;
         case TTM_ACTIVATE: g_log.push_back(wParam ? "activate" : "deactivate"); break;
         case TTM_ADDTOOL: g_log.push_back("add" + std::to_string(pTI->uId)); break;
         case TTM_DELTOOL: g_log.push_back("del" + std::to_string(pTI->uId)); break;
@@ -161,6 +164,49 @@ TEST_F(ToolTipContextTest, RegistersEachNewToolAndDropsThePreviousOneAfterRelayi
     host.tools[1].rc = CRect(100, 0, 210, 100);
     MoveTo(150, 20);
     EXPECT_EQ(g_log, Log({"del2", "add2", "title0:null", "activate", "relay"}));
+}
+
+TEST_F(ToolTipContextTest, ANewWindowGetsTheColoursAndEveryDelaySet)
+{
+    context.SetTipBkColor(RGB(1, 2, 3));
+    context.SetTipTextColor(RGB(4, 5, 6));
+    context.SetDelayTime(TTDT_AUTOPOP, 9000);
+    context.SetDelayTime(TTDT_INITIAL, 300);
+    context.SetDelayTime(TTDT_RESHOW, 50);
+    MoveTo(10, 10);
+    std::vector<std::string> head(g_log.begin(), g_log.begin() + std::min<size_t>(g_log.size(), 9));
+    EXPECT_EQ(head, Log({"font", "maxwidth", "margin", "bkcolor", "textcolor", "delay1", "delay3", "delay2",
+                         "deactivate"}));
+}
+
+// The host is never activated here: a tool that does not always tip is registered but stays hidden,
+// and a tip on show is put away by the next move. Moves with a mouse button down (a drag) leave the tip
+// alone.
+TEST_F(ToolTipContextTest, AnInactiveHostShowsOnlyToolsThatAlwaysTipAndADragShowsNothing)
+{
+    host.tools[0].uFlags = 0;
+    MoveTo(10, 10);
+    EXPECT_EQ(g_log, Log({"font", "maxwidth", "margin", "deactivate", "add1", "title0:null", "relay"}));
+
+    CQKVToolTipContextToolTip* pTip = dynamic_cast<CQKVToolTipContextToolTip*>(context.GetToolTip());
+    ASSERT_NE(pTip, nullptr);
+    pTip->SendMessage(TTM_ACTIVATE, TRUE);
+    pTip->ShowTool(pTip->GetTool(0));
+    ASSERT_TRUE(pTip->IsWindowVisible());
+    g_log.clear();
+    MoveTo(150, 10);
+    EXPECT_EQ(g_log, Log({"deactivate"}));
+    EXPECT_FALSE(pTip->IsWindowVisible());
+
+    g_log.clear();
+    {
+        wndtest::CKeyStateScope button({VK_LBUTTON});
+        MoveTo(150, 10);
+        MoveTo(160, 10, WM_LBUTTONUP);
+    }
+    EXPECT_TRUE(g_log.empty());
+    MoveTo(150, 10);
+    EXPECT_EQ(g_log, Log({"add2", "title0:null", "activate", "relay", "del1"}));
 }
 
 TEST_F(ToolTipContextTest, TitleDescriptionAndImageGoBeforeActivation)
@@ -339,6 +385,20 @@ TEST_F(ToolTipContextTest, ANewOwnerGetsANewWindow)
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), std::string("del1")), 0);
     context.SetStyle(qkvToolTipStandard);
     other.DestroyWindow();
+}
+
+TEST(ToolTipContextColours, UnsetColoursComeFromTheColourManagerAndTheOffice2007Look)
+{
+    CQKVToolTipContext context;
+    EXPECT_EQ(QKVGetColorManager()->GetColor(COLOR_INFOBK), context.GetTipBkColor());
+    EXPECT_EQ(QKVGetColorManager()->GetColor(COLOR_INFOTEXT), context.GetTipTextColor());
+    context.SetStyle(qkvToolTipOffice2007);
+    EXPECT_EQ(RGB(0x4C, 0x4C, 0x4C), context.GetTipTextColor());
+    EXPECT_EQ(QKVGetColorManager()->GetColor(COLOR_INFOBK), context.GetTipBkColor());
+    context.SetTipTextColor(RGB(1, 2, 3));
+    context.SetTipBkColor(RGB(4, 5, 6));
+    EXPECT_EQ(RGB(1, 2, 3), context.GetTipTextColor());
+    EXPECT_EQ(RGB(4, 5, 6), context.GetTipBkColor());
 }
 
 TEST(ToolTipContextRecords, InitToolInfoFillsOnlyRecordsLargeEnough)

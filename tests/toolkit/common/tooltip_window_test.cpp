@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -170,6 +171,28 @@ TEST_F(ToolTipWindowTest, ShowsAfterTheInitialDelayAndAtOnceWithinTheReshowDelay
     EXPECT_EQ(tip->GetCurrentTool(), nullptr);
 }
 
+TEST_F(ToolTipWindowTest, TheReshowDelayIsTheOneTheContextSends)
+{
+    AddTool(1, CRect(0, 0, 100, 100), _T("First tool"));
+    AddTool(2, CRect(100, 0, 200, 100), _T("Second tool"));
+    tip->SendMessage(TTM_SETDELAYTIME, TTDT_RESHOW, MAKELPARAM(1000, 0));
+    MoveTo(50, 50);
+    tip->ShowTool(tip->GetPendingTool());
+    ASSERT_EQ(CurrentId(), 1u);
+
+    // Half a second later is within the new delay: the neighbour shows at once.
+    AdvanceTicks(500);
+    MoveTo(150, 50);
+    EXPECT_EQ(CurrentId(), 2u);
+    EXPECT_EQ(tip->GetPendingTool(), nullptr);
+
+    // The auto-pop delay is none of the tip's business: the reshow delay stays.
+    tip->SendMessage(TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(0, 0));
+    AdvanceTicks(500);
+    MoveTo(50, 50);
+    EXPECT_EQ(CurrentId(), 1u);
+}
+
 TEST_F(ToolTipWindowTest, AClickedToolShowsNoTipUntilTheMouseLeavesIt)
 {
     AddTool(1, CRect(0, 0, 100, 100), _T("Tool"));
@@ -230,6 +253,13 @@ TEST_F(ToolTipWindowTest, StartsBelowTheVisibleCursorOrBelowTheExclusionRectangl
     ::GetCursorPos(&ptCursor);
     tip->ShowTool(tip->GetTool(0));
     EXPECT_EQ(TipRect().TopLeft(), CPoint(ptCursor.x, ptCursor.y + 10));
+    // Over a right-to-left window the tip ends at the cursor instead.
+    tip->ShowTool(NULL);
+    host.ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+    tip->ShowTool(tip->GetTool(0));
+    EXPECT_EQ(TipRect().right, ptCursor.x);
+    EXPECT_EQ(TipRect().top, ptCursor.y + 10);
+    host.ModifyStyleEx(WS_EX_LAYOUTRTL, 0);
     ::SetCursor(hOld);
     ::DestroyCursor(hCursor);
 
@@ -241,6 +271,60 @@ TEST_F(ToolTipWindowTest, StartsBelowTheVisibleCursorOrBelowTheExclusionRectangl
     CPoint ptExpected(150, 60);
     host.ClientToScreen(&ptExpected);
     EXPECT_EQ(TipRect().TopLeft(), ptExpected);
+}
+
+// The tip's size: the text wrapped at the maximum width, inside the margins plus 3 on each side; a small
+// image beside the text (or beside a bold title, which adds its own line and indents the text).
+TEST_F(ToolTipWindowTest, SizeOfTextTitleSmallImageAndMargins)
+{
+    CQKVImageManager images;
+    HBITMAP hRed = imgtest::SolidBitmap32(16, 16, 0xFFFF0000);
+    ASSERT_TRUE(images.SetIconFromHandle(CQKVImageManagerIconHandle(hRed), 5, 16, 16));
+    ::DeleteObject(hRed);
+    const CString strText = _T("A few words of text that a narrow tip has to wrap");
+    AddTool(1, CRect(0, 0, 100, 100), strText);
+    context.SetMargin(CRect(1, 2, 3, 4));
+    const CSize szMargins(1 + 3 + 6, 2 + 4 + 6);
+
+    // Measured here as the tip measures: the text in the tip font within a width, the title in bold.
+    Dib dib(10, 10);
+    auto measure = [&](CFont* pFont, const CString& str, int nWidth, UINT nFormat) {
+        CQKVFontDC font(&dib.dc, pFont);
+        CRect rc(0, 0, nWidth, 0);
+        dib.dc.DrawText(str, rc, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | nFormat);
+        return rc.Size();
+    };
+    const int nWide = ::GetSystemMetrics(SM_CXSCREEN) - szMargins.cx;
+    const CSize szOneLine = measure(context.GetFont(), strText, nWide, DT_WORDBREAK);
+    CSize szTitle = measure(context.GetBoldFont(), _T("Title"), 0, DT_SINGLELINE);
+    szTitle += CSize(4 + 16 + 1, 20);
+
+    struct
+    {
+        int nMaxWidth;
+        BOOL bTitle, bImage;
+    } cases[] = {{-1, FALSE, FALSE}, {-1, FALSE, TRUE}, {-1, TRUE, TRUE}, {120, FALSE, FALSE}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nMaxWidth << " " << c.bTitle << c.bImage);
+        context.SetMaxTipWidth(c.nMaxWidth);
+        tip->SendMessage(TTM_SETTITLE, 0, (LPARAM)(c.bTitle ? _T("Title") : NULL));
+        tip->SendMessage(QKV_TTM_SETIMAGE, 0, (LPARAM)(c.bImage ? images.GetImage(5, 16) : NULL));
+        CSize szExpected;
+        if (c.nMaxWidth != -1)
+            szExpected = measure(context.GetFont(), strText, c.nMaxWidth - szMargins.cx, DT_WORDBREAK);
+        else if (!c.bTitle)
+            szExpected = CSize(szOneLine.cx + (c.bImage ? 16 + 3 : 0), std::max((int)szOneLine.cy, c.bImage ? 16 : 0));
+        else
+            szExpected = CSize(std::max(szTitle.cx, szOneLine.cx + 25), std::max((int)szOneLine.cy, 16) + szTitle.cy);
+        CSize sz = tip->CalcToolSize(tip->GetTool(0));
+        EXPECT_EQ(sz, szExpected + szMargins);
+        if (c.nMaxWidth != -1)
+        {
+            EXPECT_LE(sz.cx, c.nMaxWidth);
+            EXPECT_GT(sz.cy, szOneLine.cy + szMargins.cy) << "wrapped";
+        }
+    }
 }
 
 TEST_F(ToolTipWindowTest, PutsALargeImageBelowTheTitleAndLeftOfTheText)

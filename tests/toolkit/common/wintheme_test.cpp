@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -433,6 +434,51 @@ TEST_F(WinThemeWrapperFake, TableBFollowsAMovedUxthemeButTableADoesNot)
     dataA.m_hThemeDll = hSavedA;
     dataA.Reset();
     dataB.m_hThemeDll = hSavedB;
+    dataB.Reset();
+}
+
+// Table B looks for a moved UXTHEME.DLL before an open, before the theme name, and before the active check
+// of a wrapper that holds no theme; other calls use the table as it stands.
+TEST_F(WinThemeWrapperFake, TableBLooksForAMovedUxthemeOnlyBeforeTheCallsThatMayComeFirst)
+{
+    typedef CQKVWinThemeWrapper::CSharedData T;
+    HMODULE hUxTheme = ::GetModuleHandleW(L"UXTHEME.DLL");
+    HMODULE hElsewhere = ::GetModuleHandleW(NULL);
+    T& dataB = CQKVWinThemeWrapper::GetSharedDataB();
+    const HMODULE hSaved = dataB.m_hThemeDll;
+    dataB.m_hThemeDll = hUxTheme;
+    dataB.Reset();
+    dataB.m_rgpfn[T::slotOpenThemeData] = AsProc(&FakeOpenThemeData);
+    dataB.m_rgpfn[T::slotCloseThemeData] = AsProc(&FakeCloseThemeData);
+    {
+        CQKVWinThemeWrapper holding(TRUE), empty(TRUE);
+        ASSERT_NE((HTHEME)NULL, holding.OpenThemeData(NULL, L"BUTTON"));
+        WCHAR szFile[MAX_PATH], szColor[MAX_PATH];
+        COLORREF clr = 0;
+        const struct
+        {
+            const char* pszCall;
+            std::function<void()> fnCall;
+            bool bLooks;
+        } cases[] = {
+            {"IsThemeActive holding a theme", [&] { holding.IsThemeActive(); }, false},
+            {"GetThemeColor", [&] { holding.GetThemeColor(0, 0, 3801, &clr); }, false},
+            {"GetCurrentThemeName", [&] { holding.GetCurrentThemeName(szFile, MAX_PATH, szColor, MAX_PATH, NULL, 0); },
+             true},
+            {"IsThemeActive holding none", [&] { empty.IsThemeActive(); }, true},
+        };
+        for (const auto& c : cases)
+        {
+            dataB.m_hThemeDll = hElsewhere;
+            dataB.m_rgpfn[T::slotCloseThemeData] = AsProc(&FakeCloseThemeData);
+            c.fnCall();
+            EXPECT_EQ(c.bLooks ? hUxTheme : hElsewhere, dataB.m_hThemeDll) << c.pszCall;
+        }
+        // The held theme is closed through the fake.
+        dataB.m_rgpfn[T::slotCloseThemeData] = AsProc(&FakeCloseThemeData);
+    }
+    EXPECT_EQ(1u, g_fake.closed.size());
+    dataB.m_hThemeDll = hSaved;
     dataB.Reset();
 }
 

@@ -8,7 +8,11 @@
 #include "dockingpane/QKVDockingPaneMiniWnd.h"
 #include "dockingpane/QKVDockingPanePaintManager.h"
 
+#include "common/QKVColorManager.h"
+#include "common/QKVImageManager.h"
 #include "common/QKVMonitorHelper.h"
+
+#include "QKVDockingPaneResource.h"
 
 #include <gtest/gtest.h>
 
@@ -629,6 +633,50 @@ TEST_F(ContextTest, KeyboardMoveStepsTenPixelsAndEnterNeedsAStep)
     EXPECT_EQ(rcFrame, rcStart);
 }
 
+TEST_F(ContextTest, ADockedGroupThatFloatedBeforeIsDraggedAtItsFloatingFramesSize)
+{
+    M().FloatPane(G(p2), CRect(150, 120, 450, 330));
+    ASSERT_TRUE(p2->IsFloating());
+    CQKVDockingPaneMiniWnd* pFrame = dynamic_cast<CQKVDockingPaneMiniWnd*>(p2->GetDockingSite());
+    ASSERT_TRUE(pFrame && pFrame->GetSafeHwnd());
+    CSize szFrame = WindowRect(pFrame).Size();
+    M().ToggleDocking(G(p2));
+    ASSERT_FALSE(p2->IsFloating());
+    ASSERT_NE(M().FindPaneHolder(p2, TRUE), (CQKVDockingPaneBase*)NULL);
+    ASSERT_NE(szFrame, p2->GetDockingSize());
+
+    // Cancelled at once: the drag rectangle is the one it started with.
+    CRect rcGroup = R(G(p2));
+    m_frame.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    C().Drag(G(p2), -1, -1);
+    EXPECT_EQ(C().GetDragRect(), CRect(rcGroup.TopLeft(), szFrame));
+}
+
+TEST_F(ContextTest, TheDragRectangleKeepsTenPixelsOnTheWorkArea)
+{
+    M().SetStickyFloatingFrames(FALSE);
+    StartDrag();
+    CRect rcStart = C().GetDragRect();
+    CPoint ptPress(R(G(p2)).left + 20, R(G(p2)).top + 5);
+    CRect rcWork = CQKVMonitorHelper().GetWorkAreaFromRect(rcStart);
+
+    // Its right edge 5 pixels into the work area: moved back to 10.
+    int dx = rcWork.left + 5 - rcStart.right;
+    C().Move(ptPress.x + dx, ptPress.y);
+    CRect rcExpected(rcStart);
+    rcExpected.OffsetRect(rcWork.left + 10 - rcStart.right, 0);
+    EXPECT_EQ(C().GetDragRect(), rcExpected);
+    // Moved off the work area altogether: it stays where it was.
+    C().Move(ptPress.x + dx - 3000, ptPress.y);
+    EXPECT_EQ(C().GetDragRect(), rcExpected);
+    // Back: it follows the cursor's way from the press again.
+    C().Move(ptPress.x + 100, ptPress.y + 20);
+    rcExpected = rcStart;
+    rcExpected.OffsetRect(100, 20);
+    EXPECT_EQ(C().GetDragRect(), rcExpected);
+    C().EndDrag(FALSE);
+}
+
 TEST_F(ContextTest, EscapeRestoresEverythingAndUnlocksTheDesktop)
 {
     m_frame.m_owner.log.clear();
@@ -1099,6 +1147,57 @@ TEST_F(ContextTest, HighlightedStickerPartsDrawTheirOwnPicture)
     EXPECT_NE(normal.Pixel(30, 3), RGB(0, 0, 0));
     EXPECT_EQ(normal.Pixel(46, 80), lit.Pixel(46, 80));
     EXPECT_EQ(normal.Pixel(10, 46), lit.Pixel(10, 46));
+}
+
+TEST_F(ContextTest, StickerArrowsComeFromTheSchemesPictureOrTheSquareStyles)
+{
+    struct Case
+    {
+        int nStyle, nTheme;
+        UINT nImage;
+        CPoint ptDest;    // the top arrow's place on the cross
+        CRect rcSource;   // and its place in the picture
+    } cases[] = {
+        {0, qkvWinThemeLunaBlue, QKV_IDB_DOCKINGPANE_STICKER_BLUE, CPoint(25, 0), CRect(0, 0, 43, 30)},
+        {0, qkvWinThemeLunaOlive, QKV_IDB_DOCKINGPANE_STICKER_OLIVE, CPoint(25, 0), CRect(0, 0, 43, 30)},
+        {0, qkvWinThemeLunaSilver, QKV_IDB_DOCKINGPANE_STICKER_SILVER, CPoint(25, 0), CRect(0, 0, 43, 30)},
+        {0, qkvWinThemeClassic, QKV_IDB_DOCKINGPANE_STICKER_BLUE, CPoint(25, 0), CRect(0, 0, 43, 30)},
+        {1, qkvWinThemeLunaOlive, QKV_IDB_DOCKINGPANE_STICKER_SQUARE, CPoint(30, 0), CRect(61, 29, 90, 59)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "style " << c.nStyle << ", theme " << c.nTheme);
+        M().SetStickerStyle(c.nStyle);
+        QKVGetColorManager()->SetCurrentSystemTheme(c.nTheme);
+        CQKVDockingPaneContextStickerWnd sticker(&C());
+        sticker.m_nParts = qkvStickerCross | qkvStickerTop;
+        CDib drawn(93, 93);
+        drawn.Fill(RGB(0, 0, 0));
+        sticker.DrawSticker(drawn.DC());
+
+        // Every pixel of the arrow's picture but the key colour is drawn as it is.
+        HBITMAP hImage = LoadBitmapFromResource(MAKEINTRESOURCE(c.nImage), NULL);
+        ASSERT_NE(hImage, (HBITMAP)NULL);
+        HDC hImageDC = ::CreateCompatibleDC(NULL);
+        HGDIOBJ hOld = ::SelectObject(hImageDC, hImage);
+        int nSeen = 0, nWrong = 0;
+        for (int y = c.rcSource.top; y < c.rcSource.bottom; y++)
+            for (int x = c.rcSource.left; x < c.rcSource.right; x++)
+            {
+                COLORREF clr = ::GetPixel(hImageDC, x, y);
+                if (clr == RGB(0, 255, 0))
+                    continue;
+                nSeen++;
+                nWrong += drawn.Pixel(c.ptDest.x + x - c.rcSource.left, c.ptDest.y + y - c.rcSource.top) != clr;
+            }
+        ::SelectObject(hImageDC, hOld);
+        ::DeleteDC(hImageDC);
+        ::DeleteObject(hImage);
+        EXPECT_GT(nSeen, 100);
+        EXPECT_EQ(nWrong, 0);
+    }
+    M().SetStickerStyle(0);
+    QKVGetColorManager()->SetCurrentSystemTheme(qkvWinThemeDetected);
 }
 
 TEST_F(ContextTest, ShowingContentsFloatsAtOnceAndMovesTheRealFrame)

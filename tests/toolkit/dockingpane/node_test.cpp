@@ -4,6 +4,8 @@
 
 #include "dockingpane/QKVDockingPaneSidePanel.h"
 
+#include "common/QKVImageManager.h"
+
 #include <gtest/gtest.h>
 
 using namespace docktest;
@@ -342,4 +344,71 @@ TEST(PaneLayoutTest, MeasuringStoresNothingAndAnEmptyPlaceHidesWithoutNotice)
     EXPECT_EQ(frame.m_owner.log[0].code, (WPARAM)QKV_DPN_PANE_SHOWN);
     EXPECT_EQ(frame.m_owner.log[0].paneId, 3);
     pPane->Detach();
+}
+
+TEST(PaneLayoutTest, TheChildWindowLivesInItsTabGroupAtThePanesPlaceAndHidesUnderTheManagerWhenClosed)
+{
+    CHostFrame frame;
+    ASSERT_TRUE(frame.CreateHost());
+    CQKVDockingPaneManager& manager = frame.m_manager;
+    CQKVDockingPane* pPane = manager.CreatePane(3, CRect(0, 0, 100, 100), qkvDockLeftOf);
+    ASSERT_NE(pPane, (CQKVDockingPane*)NULL);
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, AfxRegisterWndClass(0), _T("child"), WS_CHILD, 0, 0, 5, 5, frame.GetSafeHwnd(), NULL));
+    pPane->Attach(&child);
+    frame.RecalcLayout();
+    auto ScreenRect = [](HWND hWnd) {
+        CRect rc;
+        ::GetWindowRect(hWnd, &rc);
+        return rc;
+    };
+
+    // In its group's window, covering the pane's place, shown and enabled by the pane's client flag.
+    EXPECT_EQ(child.GetParent()->GetSafeHwnd(), pPane->GetContainer()->GetPaneHwnd());
+    CRect rcPlace = pPane->GetPaneWindowRect();
+    frame.ClientToScreen(&rcPlace);
+    EXPECT_EQ(ScreenRect(child.GetSafeHwnd()), rcPlace);
+    EXPECT_TRUE(child.GetStyle() & WS_VISIBLE);
+    child.EnableWindow(FALSE);
+    frame.RecalcLayout();
+    EXPECT_TRUE(child.IsWindowEnabled()) << "a layout enables it again by the pane's flag";
+
+    // Closed: hidden, kept under the manager's window; shown again: back in its group.
+    manager.ClosePane(pPane);
+    EXPECT_FALSE(child.GetStyle() & WS_VISIBLE);
+    EXPECT_EQ(child.GetParent()->GetSafeHwnd(), manager.GetSafeHwnd());
+    manager.ShowPane(pPane, FALSE);
+    frame.RecalcLayout();
+    EXPECT_EQ(child.GetParent()->GetSafeHwnd(), pPane->GetContainer()->GetPaneHwnd());
+    EXPECT_TRUE(child.GetStyle() & WS_VISIBLE);
+    pPane->Detach();
+}
+
+TEST(PaneIconTest, APaneShowsTheIconOfItsIconIdOrElseOfItsId)
+{
+    // A manager whose pane icons the test registers.
+    class CIconManager : public CQKVDockingPaneManager
+    {
+    public:
+        void AddIcon(UINT nID, int cx)
+        {
+            CBitmap bitmap;
+            HDC hScreen = ::GetDC(NULL);
+            bitmap.Attach(::CreateCompatibleBitmap(hScreen, cx, cx));
+            ::ReleaseDC(NULL, hScreen);
+            m_pImageManager->SetIconsFromBitmap(bitmap, &nID, 1, cx, cx, qkvImageNormal, FALSE);
+        }
+    } manager;
+    manager.AddIcon(7, 16);
+    manager.AddIcon(30, 20);
+    CQKVDockingPaneLayout* pLayout = manager.CreateLayout();
+    CQKVDockingPane* pPane = CQKVDockingPane::FromNode(manager.OnCreatePane(qkvPaneTypeDockingPane, pLayout));
+    pPane->SetID(7);
+    ASSERT_NE(pPane->GetIcon(16), (CQKVImageManagerIcon*)NULL);
+    EXPECT_EQ(pPane->GetIcon(16), manager.GetImage(7, 16));
+    pPane->SetIconID(30);
+    ASSERT_NE(pPane->GetIcon(20), (CQKVImageManagerIcon*)NULL);
+    EXPECT_EQ(pPane->GetIcon(20), manager.GetImage(30, 20));
+    EXPECT_NE(pPane->GetIcon(20), manager.GetImage(7, 20));
+    pLayout->InternalRelease();
 }

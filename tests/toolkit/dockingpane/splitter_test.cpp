@@ -145,6 +145,61 @@ TEST(SplitterShareTest, SharesScaleAndChildrenBelowTheirMinimumAreFixed)
     }
 }
 
+TEST(SplitterLimitsTest, LimitsAddUpAlongTheSplitAndTheTightestHoldsAcrossIt)
+{
+    CQKVDockingPaneManager manager;
+    CQKVDockingPaneLayout* pLayout = manager.CreateLayout();
+    auto Group = [&](int nID, CSize szMin, CSize szMax) {
+        CQKVDockingPaneTabbedContainer* pGroup =
+            CQKVDockingPaneTabbedContainer::FromNode(manager.OnCreatePane(qkvPaneTypeTabbedContainer, pLayout));
+        if (nID)
+        {
+            CQKVDockingPane* pPane = CQKVDockingPane::FromNode(manager.OnCreatePane(qkvPaneTypeDockingPane, pLayout));
+            pPane->SetID(nID);
+            pPane->SetMinTrackSize(szMin);
+            pPane->SetMaxTrackSize(szMax);
+            pGroup->AttachPane(pPane, FALSE);
+        }
+        return pGroup;
+    };
+    const int g = manager.GetPaintManager()->GetSplitterSize();
+    for (BOOL bHoriz : {TRUE, FALSE})
+    {
+        SCOPED_TRACE(bHoriz ? "side by side" : "one above the other");
+        CQKVDockingPaneTabbedContainer* pFirst = Group(1, CSize(30, 10), CSize(300, 200));
+        CQKVDockingPaneTabbedContainer* pSecond = Group(2, CSize(50, 20), CSize(400, 150));
+        MINMAXINFO a, b, mmi;
+        pFirst->GetMinMaxInfo(&a);
+        pSecond->GetMinMaxInfo(&b);
+        CQKVDockingPaneSplitterContainer* pSplitter = CQKVDockingPaneSplitterContainer::FromNode(
+            manager.OnCreatePane(qkvPaneTypeSplitterContainer, pLayout));
+        pSplitter->Init(pFirst, bHoriz, NULL);
+        pSplitter->InsertChild(pSecond, NULL, TRUE);
+        pSplitter->InsertChild(Group(0, CSize(), CSize()), NULL, TRUE);   // an empty group counts for nothing
+        pSplitter->GetMinMaxInfo(&mmi);
+        if (bHoriz)
+        {
+            EXPECT_EQ(mmi.ptMinTrackSize.x, a.ptMinTrackSize.x + b.ptMinTrackSize.x + g);
+            EXPECT_EQ(mmi.ptMaxTrackSize.x, a.ptMaxTrackSize.x + b.ptMaxTrackSize.x + g);
+            EXPECT_EQ(mmi.ptMinTrackSize.y, std::max(a.ptMinTrackSize.y, b.ptMinTrackSize.y));
+            EXPECT_EQ(mmi.ptMaxTrackSize.y, std::min(a.ptMaxTrackSize.y, b.ptMaxTrackSize.y));
+        }
+        else
+        {
+            EXPECT_EQ(mmi.ptMinTrackSize.y, a.ptMinTrackSize.y + b.ptMinTrackSize.y + g);
+            EXPECT_EQ(mmi.ptMaxTrackSize.y, a.ptMaxTrackSize.y + b.ptMaxTrackSize.y + g);
+            EXPECT_EQ(mmi.ptMinTrackSize.x, std::max(a.ptMinTrackSize.x, b.ptMinTrackSize.x));
+            EXPECT_EQ(mmi.ptMaxTrackSize.x, std::min(a.ptMaxTrackSize.x, b.ptMaxTrackSize.x));
+        }
+        // The two groups differ in every limit, so the largest and the smallest above are told apart.
+        EXPECT_NE(a.ptMinTrackSize.x, b.ptMinTrackSize.x);
+        EXPECT_NE(a.ptMinTrackSize.y, b.ptMinTrackSize.y);
+        EXPECT_NE(a.ptMaxTrackSize.x, b.ptMaxTrackSize.x);
+        EXPECT_NE(a.ptMaxTrackSize.y, b.ptMaxTrackSize.y);
+    }
+    pLayout->InternalRelease();
+}
+
 TEST_F(SplitterTest, BarsLieBetweenVisibleChildren)
 {
     M().CreatePane(1, CRect(0, 0, 200, 100), qkvDockLeftOf);
@@ -211,8 +266,15 @@ TEST_F(SplitterTest, TheTrackRangeKeepsMinimumsAndMaximums)
     EXPECT_EQ(rc.left - ptOrigin.x, 50);
     EXPECT_EQ(rc.right - ptOrigin.x, 300);
 
+    // Over a bar that can move the cursor is the bar's own; over a locked bar it is not.
+    LPARAM lOverClient = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+    EXPECT_TRUE(pBar->SendMessage(WM_SETCURSOR, (WPARAM)pBar->GetSafeHwnd(), lOverClient));
+    EXPECT_EQ(::GetCursor(), pBar->GetCursor());
     M().LockSplitters(TRUE);
     EXPECT_FALSE(pBar->CanMove());
+    ::SetCursor(::LoadCursor(NULL, IDC_ARROW));
+    pBar->SendMessage(WM_SETCURSOR, (WPARAM)pBar->GetSafeHwnd(), lOverClient);
+    EXPECT_NE(::GetCursor(), pBar->GetCursor());
     m_frame.m_owner.log.clear();
     pBar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
     EXPECT_TRUE(m_frame.m_owner.log.empty()) << "a locked bar does not even ask";

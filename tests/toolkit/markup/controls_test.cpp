@@ -291,6 +291,22 @@ TEST(MarkupControls, Looks)
     EXPECT_GT(nDifferent, 0);
     EXPECT_NE(RGB(255, 255, 255), themed.Pixel(30, 0));   // the style's outline
 
+    // Pressed, the classic button is framed in the window-frame colour with the shadow inside.
+    wndtest::Dib pressed(60, 30);
+    {
+        CUnthemedScope unthemed;
+        CQKVMarkupButton* pPressed = f.ParseAs<CQKVMarkupButton>("<Button/>");
+        ASSERT_TRUE(pPressed != NULL);
+        pPressed->SetPressed(TRUE);
+        RECT rc = Rect(0, 0, 60, 30);
+        QKVMarkupRenderElement(pPressed, pressed.dc, &rc);
+    }
+    EXPECT_EQ(::GetSysColor(COLOR_WINDOWFRAME), pressed.Pixel(30, 0));
+    EXPECT_EQ(::GetSysColor(COLOR_WINDOWFRAME), pressed.Pixel(59, 15));
+    EXPECT_EQ(::GetSysColor(COLOR_BTNSHADOW), pressed.Pixel(30, 1));
+    EXPECT_EQ(::GetSysColor(COLOR_BTNSHADOW), pressed.Pixel(1, 15));
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), pressed.Pixel(30, 15));
+
     // Check boxes: the box is drawn in its 13 pixels, checked ones differ from unchecked ones.
     wndtest::Dib unchecked(40, 20), checked(40, 20);
     {
@@ -300,4 +316,56 @@ TEST(MarkupControls, Looks)
     }
     EXPECT_NE(unchecked.Pixel(6, 10), checked.Pixel(6, 10));
     EXPECT_EQ(RGB(255, 255, 255), checked.Pixel(20, 10));
+}
+
+// With the keyboard focus a control draws a dotted focus rectangle: a button 3 pixels inside its edge, a check
+// box around its content only (none without content).
+TEST(MarkupControls, FocusedControlsDrawTheirFocusRectangle)
+{
+    CMarkupFixture f;
+    CUnthemedScope unthemed;
+    auto Draw = [&](const char* pszText, BOOL bFocused, wndtest::Dib& dib) {
+        CQKVMarkupUIElement* pControl = f.Parse(pszText);
+        ASSERT_TRUE(pControl != NULL) << pszText;
+        if (bFocused)
+            pControl->SetValue(CQKVMarkupInputElement::m_pIsKeyboardFocusedProperty, QKVMarkupTrueValue());
+        RECT rc = Rect(0, 0, dib.cx, dib.cy);
+        QKVMarkupRenderElement(pControl, dib.dc, &rc);
+    };
+    // The pixels of [x0, x1) x [y0, y1) that differ between the two pictures.
+    auto Differ = [](const wndtest::Dib& a, const wndtest::Dib& b, int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                n += a.Pixel(x, y) != b.Pixel(x, y);
+        return n;
+    };
+    struct
+    {
+        const char* pszText;
+        RECT rcCue;   // the focus rectangle's frame, or empty for none
+    } cases[] = {
+        {"<Button Width='60' Height='30'/>", {3, 3, 57, 27}},
+        {"<CheckBox Width='60' Height='30'>text</CheckBox>", {15, 0, 60, 30}},
+        {"<CheckBox Width='60' Height='30'/>", {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszText);
+        wndtest::Dib plain(60, 30), focused(60, 30);
+        Draw(c.pszText, FALSE, plain);
+        Draw(c.pszText, TRUE, focused);
+        if (::IsRectEmpty(&c.rcCue))
+        {
+            EXPECT_EQ(0, Differ(plain, focused, 0, 0, 60, 30));
+            continue;
+        }
+        const RECT& r = c.rcCue;
+        // Every other pixel of each side changes; nothing inside or outside the frame does.
+        EXPECT_GE(Differ(plain, focused, r.left, r.top, r.right, r.top + 1), (r.right - r.left) / 2 - 1);
+        EXPECT_GE(Differ(plain, focused, r.left, r.top, r.left + 1, r.bottom), (r.bottom - r.top) / 2 - 1);
+        int nFrame = Differ(plain, focused, r.left, r.top, r.right, r.bottom);
+        EXPECT_EQ(nFrame, Differ(plain, focused, 0, 0, 60, 30));
+        EXPECT_EQ(0, Differ(plain, focused, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1));
+    }
 }

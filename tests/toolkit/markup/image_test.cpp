@@ -6,6 +6,7 @@
 #include "markup_test_support.h"
 
 #include <climits>
+#include <functional>
 
 namespace
 {
@@ -29,8 +30,8 @@ std::string SizeText(SIZE sz)
     return std::to_string(sz.cx) + "x" + std::to_string(sz.cy);
 }
 
-// A 6 x 4 PNG file in the temporary folder: green, its path in ANSI.
-std::string WriteTempPng()
+// A 6 x 4 PNG file in the temporary folder (green unless a colour for each column is given), its path in ANSI.
+std::string WriteTempPng(std::function<pngtest::Bytes(int)> column = nullptr)
 {
     char szDir[MAX_PATH];
     ::GetTempPathA(MAX_PATH, szDir);
@@ -39,7 +40,10 @@ std::string WriteTempPng()
     std::vector<pngtest::Bytes> rows(4, pngtest::Bytes());
     for (auto& row : rows)
         for (int x = 0; x < 6; x++)
-            row.insert(row.end(), {0, 128, 0});
+        {
+            pngtest::Bytes rgb = column ? column(x) : pngtest::Bytes{0, 128, 0};
+            row.insert(row.end(), rgb.begin(), rgb.end());
+        }
     pngtest::WriteFileBytes(std::wstring(strPath.begin(), strPath.end()), pngtest::MakePng(6, 4, 8, 2, rows));
     return strPath;
 }
@@ -77,6 +81,22 @@ TEST(MarkupImage, Sources)
     EXPECT_EQ("none", SizeOf(Loaded(f, "FILE://" + strPath)));
     ::DeleteFileA(strPath.c_str());
     EXPECT_EQ("none", SizeOf(Loaded(f, "file://" + strPath + "x")));
+}
+
+TEST(MarkupImage, PureGreenOfAFilePictureIsTransparent)
+{
+    CMarkupFixture f;
+    // Pure green on the left half, red on the right.
+    std::string strPath = WriteTempPng([](int x) { return x < 3 ? pngtest::Bytes{0, 255, 0} : pngtest::Bytes{255, 0, 0}; });
+    std::string strText = "<Image Source='file://" + strPath + "'/>";
+    CQKVMarkupUIElement* pImage = f.Parse(strText.c_str());
+    ASSERT_TRUE(pImage != NULL) << f.Error();
+    wndtest::Dib dib(6, 4, RGB(255, 255, 255));
+    RECT rc = Rect(0, 0, 6, 4);
+    QKVMarkupRenderElement(pImage, dib.dc, &rc);
+    ::DeleteFileA(strPath.c_str());
+    EXPECT_EQ(RGB(255, 255, 255), dib.Pixel(1, 1));
+    EXPECT_EQ(RGB(255, 0, 0), dib.Pixel(4, 1));
 }
 
 TEST(MarkupImage, FileSourcesNameLocalDrivesOnly)

@@ -15,7 +15,8 @@ namespace
 class CTestElement : public CQKVMarkupFrameworkElement
 {
 public:
-    explicit CTestElement(int cx = 0, int cy = 0, COLORREF clr = RGB(255, 0, 0)) : m_clr(clr), m_nMeasures(0), m_nRenders(0)
+    explicit CTestElement(int cx = 0, int cy = 0, COLORREF clr = RGB(255, 0, 0))
+        : m_clr(clr), m_nMeasures(0), m_nArranges(0), m_nRenders(0)
     {
         m_szContent.cx = cx;
         m_szContent.cy = cy;
@@ -48,6 +49,7 @@ public:
     }
     SIZE ArrangeOverride(int cx, int cy) override
     {
+        m_nArranges++;
         for (size_t i = 0; i < m_children.size(); i++)
             m_children[i]->Arrange(m_rects[i]);
         return CQKVMarkupFrameworkElement::ArrangeOverride(cx, cy);
@@ -62,6 +64,7 @@ public:
     SIZE m_szOffered;
     COLORREF m_clr;
     int m_nMeasures;
+    int m_nArranges;
     int m_nRenders;
 
 protected:
@@ -266,6 +269,13 @@ TEST(MarkupLayout, MeasureAndArrangeAreCachedAndInvalidatedUpward)
     parent->Measure(&dc, 200, 101);
     EXPECT_EQ(2, parent->m_nMeasures);
     parent->Measure(&dc, 200, 100);
+    parent->Arrange(Rect(0, 0, 200, 100));
+    // Arranging again in the same rectangle, with nothing measured since, does nothing; another one arranges.
+    int nArranges = parent->m_nArranges;
+    parent->Arrange(Rect(0, 0, 200, 100));
+    EXPECT_EQ(nArranges, parent->m_nArranges);
+    parent->Arrange(Rect(0, 0, 200, 90));
+    EXPECT_EQ(nArranges + 1, parent->m_nArranges);
     parent->Arrange(Rect(0, 0, 200, 100));
 
     // A change that keeps the child's desired size is repaired in place...

@@ -65,6 +65,12 @@ TEST(MarkupContainers, PageAndBorderTakeOneUIElement)
     EXPECT_EQ(pChild, pPage->InputHitTest(150, 100));
     EXPECT_EQ(NULL, pPage->InputHitTest(5, 5));
 
+    // The same child set again keeps one reference and its parent.
+    pChild->AddRef();
+    pPage->SetChild(pChild);
+    EXPECT_EQ(1u, pChild->GetRefCount());
+    EXPECT_EQ(pPage, pChild->GetLogicalParent());
+
     // Replacing the child releases the old one and unlinks it.
     pChild->AddRef();
     pPage->SetChild(NULL);
@@ -307,6 +313,7 @@ TEST(MarkupPanels, UniformGrid)
         EXPECT_EQ(c.nRows, pGrid->GetComputedRows()) << strText;
         EXPECT_EQ(c.nFirstColumn, pGrid->GetComputedFirstColumn()) << strText;
         EXPECT_EQ(c.nChildren ? 8 * c.nColumns : 0, pGrid->GetDesiredSize().cx) << strText;
+        EXPECT_EQ(c.nChildren ? 6 * c.nRows : 0, pGrid->GetDesiredSize().cy) << strText;
         pGrid->Arrange(Rect(0, 0, 90, 60));
     }
 
@@ -318,4 +325,44 @@ TEST(MarkupPanels, UniformGrid)
     Layout(pGrid, 90, 60);
     EXPECT_EQ(2, pGrid->GetComputedRows());
     EXPECT_EQ("30,0,60,30 60,0,90,30 60,0,90,30 0,30,30,60 30,30,60,60", ChildSlots(pGrid));
+}
+
+// What each panel offers a child decides how text in it wraps: children that want more than they are offered
+// (500 by 500) show the offer in their desired size, cut to it.
+TEST(MarkupPanels, PanelsOfferEachChildItsShareOfTheRoom)
+{
+    CMarkupFixture f;
+    const char* pszBig = "<Border Width='500' Height='500'/>";
+    struct
+    {
+        std::string strText;
+        const char* pszDesired;
+    } cases[] = {
+        // A stack gives its width and unbounded length.
+        {std::string("<StackPanel>") + pszBig + "</StackPanel>", "100x500"},
+        {std::string("<StackPanel Orientation='Horizontal'>") + pszBig + "</StackPanel>", "500x100"},
+        // A wrap panel gives the item size where set, else the whole room.
+        {std::string("<WrapPanel ItemWidth='50' ItemHeight='40'>") + pszBig + "</WrapPanel>", "50x40"},
+        {std::string("<WrapPanel>") + pszBig + "</WrapPanel>", "100x100"},
+        // A dock panel gives each child what the ones before it left.
+        {std::string("<DockPanel LastChildFill='False'><Border Width='30' Height='20'/>"
+                     "<Border Width='500' Height='25' DockPanel.Dock='Top'/>") + pszBig + "</DockPanel>",
+         "30x20 70x25 70x75"},
+        // A uniform grid gives one cell.
+        {std::string("<UniformGrid Columns='2' Rows='4'>") + pszBig + pszBig + "</UniformGrid>", "50x25 50x25"},
+    };
+    for (const auto& c : cases)
+    {
+        CQKVMarkupPanel* pPanel = f.ParseAs<CQKVMarkupPanel>(c.strText.c_str());
+        ASSERT_TRUE(pPanel != NULL) << c.strText;
+        CQKVMarkupDrawingContext dc;
+        pPanel->Measure(&dc, 100, 100);
+        std::string strDesired;
+        for (int i = 0; i < pPanel->GetChildren()->GetCount(); i++)
+        {
+            SIZE sz = pPanel->GetChildren()->GetItem(i)->GetDesiredSize();
+            strDesired += (i ? " " : "") + std::to_string(sz.cx) + "x" + std::to_string(sz.cy);
+        }
+        EXPECT_EQ(c.pszDesired, strDesired) << c.strText;
+    }
 }

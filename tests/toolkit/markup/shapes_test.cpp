@@ -46,6 +46,9 @@ TEST(MarkupPathData, Geometries)
         {L"m 5,5 l 10,0 0,10", "5,5/0 15,5/1 15,15/1", {5, 5, 15, 15}},
         {L"M0,0 C 0,10 10,10 10,0 S 20,-10 20,0", "0,0/0 0,10/3 10,10/3 10,0/3 10,-10/3 20,-10/3 20,0/3",
          {0, -10, 20, 10}},
+        // Relative curve points count from the point where their segment began, also in repeated groups.
+        {L"m 10,10 c 0,10 10,10 10,0 s 10,-10 10,0 10,10 10,0",
+         "10,10/0 10,20/3 20,20/3 20,10/3 20,0/3 30,0/3 30,10/3 30,20/3 40,20/3 40,10/3", {10, 0, 40, 20}},
         // A smooth curve after a line takes the current point as its first control point.
         {L"M0,0 L5,0 S 10,5 10,0", "0,0/0 5,0/1 5,0/3 10,5/3 10,0/3", {0, 0, 10, 5}},
         {L"F1 M0,0 L1,1", "0,0/0 1,1/1", {0, 0, 1, 1}},

@@ -4,6 +4,7 @@
 #include "tabmanager_test_support.h"
 
 #include "common/QKVColorManager.h"
+#include "common/QKVDCGuards.h"
 #include "common/QKVImageManager.h"
 #include "common/imagemanager_test_support.h"
 #include "common/window_test_support.h"
@@ -160,11 +161,54 @@ TEST_F(TabDrawTest, VisioDrawsFullWidthTabsAroundAnUnfilledClient)
     EXPECT_EQ(Family(dib.Pixel(100, Centre(1).y)), 'r');
     EXPECT_EQ(Family(dib.Pixel(100, Centre(3).y)), 'b');
     EXPECT_EQ(Family(dib.Pixel(100, 150)), 'y');
+    // At the right a tab's border is the frame's line: the pixel before it is the tab's face, not a second line.
+    EXPECT_EQ(Family(dib.Pixel(198, Centre(3).y)), 'b');
+    EXPECT_EQ(dib.Pixel(199, Centre(3).y), pPaintManager->GetColorSet()->m_clrFrameBorder.GetColor());
     // The gripper lines at the end of each tab, one every other row.
     CRect rcTab = owner.GetItem(0)->GetRect();
     COLORREF clrGripper = QKVGetColorManager()->GetColor(38);
     EXPECT_EQ(dib.Pixel(rcTab.right - 6, rcTab.top + 4), clrGripper);
     EXPECT_NE(dib.Pixel(rcTab.right - 6, rcTab.top + 5), clrGripper);
+}
+
+TEST_F(TabDrawTest, VisioCaptionsShowWholeAndCentredBeforeTheGripper)
+{
+    pPaintManager->SetAppearance(qkvTabAppearanceVisio);
+    pPaintManager->m_rcContentSpacing.SetRect(6, 0, 6, 0);
+    pPaintManager->m_bBoldSelectedTab = FALSE;   // every caption in the one font
+    for (LPCTSTR lpsz : {_T("Properties"), _T("Output")})
+        owner.Add(lpsz);
+    owner.SetCurSel(1);
+    Dib dib(200, 300, RGB(255, 255, 255));
+    Draw(dib);
+    // The columns of dark ink in a rectangle of a picture.
+    auto Ink = [](const Dib& d, CRect rc) {
+        CRect rcInk(INT_MAX, 0, INT_MIN, 0);
+        for (int y = rc.top; y < rc.bottom; y++)
+            for (int x = rc.left; x < rc.right; x++)
+                if (GetRValue(d.Pixel(x, y)) < 100)
+                    rcInk.left = std::min((int)rcInk.left, x), rcInk.right = std::max((int)rcInk.right, x + 1);
+        return rcInk;
+    };
+    for (int i = 0; i < 2; i++)
+    {
+        CQKVTabManagerItem* pItem = owner.GetItem(i);
+        SCOPED_TRACE((LPCSTR)CStringA(pItem->GetCaption()));
+        // The caption alone, in the tab's font.
+        Dib alone(200, 30, RGB(255, 255, 255));
+        {
+            CQKVFontDC font(&alone.dc, pPaintManager->GetFont());
+            alone.dc.SetBkMode(TRANSPARENT);
+            alone.dc.TextOut(10, 5, pItem->GetCaption());
+        }
+        CRect rcWhole = Ink(alone, CRect(0, 0, 200, 30));
+        // Drawn in the tab, left of the gripper.
+        CRect rcTab = pItem->GetRect();
+        CRect rcInk = Ink(dib, CRect(rcTab.left + 2, rcTab.top + 2, rcTab.right - 8, rcTab.bottom - 2));
+        ASSERT_LT(rcInk.left, rcInk.right);
+        EXPECT_EQ(rcInk.Width(), rcWhole.Width()) << "cut short";
+        EXPECT_NEAR((rcInk.left + rcInk.right) / 2, (rcTab.left + rcTab.right - 7) / 2, 3);
+    }
 }
 
 TEST_F(TabDrawTest, CaptionsAreDrawnInTheColourOfTheirState)
@@ -491,6 +535,50 @@ TEST(TabIconTest, IconsOfSideTabsAreTurnedAQuarterClockwiseWhenAsked)
     auto turned = RedHalf(TRUE);
     EXPECT_EQ(turned.first.left, turned.second.right);     // red right of blue
     EXPECT_EQ(turned.first.Height(), 16);
+}
+
+TEST(TabIconTest, TheIconShowsTheStateOfItsTab)
+{
+    CIconOwner owner;
+    const COLORREF kHot = RGB(0, 255, 0), kChecked = RGB(255, 255, 0);
+    for (COLORREF clr : {kHot, kChecked})
+    {
+        HICON hIcon = imgtest::MakeMaskedIcon(16, 16, [](int, int) { return true; }, [clr](int, int) { return clr; });
+        if (clr == kHot)
+            owner.m_icon.SetHotIcon(CQKVImageManagerIconHandle(hIcon));
+        else
+            owner.m_icon.SetCheckedIcon(CQKVImageManagerIconHandle(hIcon));
+        ::DestroyIcon(hIcon);
+    }
+    tabtest::UseFixedMetrics(owner.GetPaintManager());
+    owner.GetPaintManager()->m_rcContentSpacing.SetRect(6, 0, 6, 0);
+    owner.m_nMinHeight = 24;
+    for (int i = 0; i < 4; i++)
+        owner.Add(_T(""));
+    owner.SetCurSel(1);
+    owner.GetItem(3)->SetEnabled(FALSE);
+
+    // Which of the icon's pictures each tab shows: n normal (red and blue), h hot, c checked, d none of these.
+    auto Shown = [&](CQKVTabManagerItem* pHot) {
+        owner.SetHighlight(pHot);
+        Dib dib(300, 200, RGB(255, 255, 255));
+        owner.Layout(CRect(0, 0, 300, 200));
+        owner.Paint(&dib.dc);
+        std::string str;
+        for (int i = 0; i < owner.GetItemCount(); i++)
+        {
+            auto Has = [&](COLORREF clr) {
+                return CountIn(dib, owner.GetItem(i)->GetRect(), [clr](COLORREF c) { return c == clr; }) > 0;
+            };
+            str += Has(RGB(255, 0, 0)) && Has(RGB(0, 0, 255)) ? 'n' : Has(kHot) ? 'h' : Has(kChecked) ? 'c' : 'd';
+        }
+        return str;
+    };
+    EXPECT_EQ(Shown(NULL), "ncnd");
+    // The hot picture goes before the checked one; a disabled tab keeps its disabled picture.
+    EXPECT_EQ(Shown(owner.GetItem(1)), "nhnd");
+    EXPECT_EQ(Shown(owner.GetItem(2)), "nchd");
+    EXPECT_EQ(Shown(owner.GetItem(3)), "ncnd");
 }
 
 TEST_F(TabDrawTest, TheWindowsXPSetDrawsTheSystemTabPaneAndTabs)

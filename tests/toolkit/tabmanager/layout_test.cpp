@@ -471,16 +471,17 @@ TEST_F(TabLayoutTest, VisioStacksTheTabsAfterTheSelectedOneAtTheBottom)
     owner->Layout(CRect(0, 0, 200, 300));
 
     EXPECT_TRUE(owner->GetHeaderRect().IsRectEmpty());
-    EXPECT_EQ(owner->GetItem(0)->GetRect(), CRect(1, 1, 199, 25));
+    // Inside the frame on the left; at the right and the bottom a tab's border lies on the frame's line.
+    EXPECT_EQ(owner->GetItem(0)->GetRect(), CRect(1, 1, 200, 25));
     for (int i = 1; i < 5; i++)
-        EXPECT_EQ(owner->GetItem(i)->GetRect(), CRect(1, 300 - (5 - i) * 24, 199, 300 - (4 - i) * 24)) << i;
+        EXPECT_EQ(owner->GetItem(i)->GetRect(), CRect(1, 300 - (5 - i) * 24, 200, 300 - (4 - i) * 24)) << i;
     // The client lies between the first tab and the stack, inside the frame.
     EXPECT_EQ(owner->GetClientRect(), CRect(1, 25, 199, 204));
     EXPECT_EQ(owner->HitTest(CPoint(100, 260)), owner->GetItem(3));
 
     // The last tab selected: all tabs on top, the client below them, one pixel above the frame.
     owner->SetCurSel(4);
-    EXPECT_EQ(owner->GetItem(4)->GetRect(), CRect(1, 97, 199, 121));
+    EXPECT_EQ(owner->GetItem(4)->GetRect(), CRect(1, 97, 200, 121));
     EXPECT_EQ(owner->GetClientRect(), CRect(1, 121, 199, 299));
 }
 
