@@ -296,7 +296,13 @@ TEST(AppView, ViewCommandsFillTheViewOnceForTheBarsSettings)
         int nType;
         int nPopulates;
     } switches[] = {{idWeek, 2, 2}, {idMonth, 3, 2}, {idDay, 0, 1}, {idMonth, 3, 2}, {idWorkWeek, 1, 1}};
-    app.Query(qPopulateCount);
+    // The start's own fills (the sample set arriving, refreshes it posted) are over before counting begins:
+    // on a loaded machine the last of them can come after the events are all there.
+    int nQuietAsks = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        nQuietAsks = app.Query(qPopulateCount) == 0 ? nQuietAsks + 1 : 0;
+        return nQuietAsks >= 5;
+    }));
     for (const auto& s : switches)
     {
         SCOPED_TRACE(s.nCommand);

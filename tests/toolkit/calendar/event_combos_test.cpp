@@ -82,6 +82,64 @@ TEST_F(EventCombos, ALabelThatIsNotListedLeavesNothingSelected)
     EXPECT_EQ(0, m_label.GetCount());
 }
 
+// A label item: the fill and text of its state, then its colour square (grey when disabled) in a frame, and
+// its name beside it; nothing at all for no item or a label the provider does not have.
+TEST_F(EventCombos, ALabelItemShowsItsColourSquareAndNameInItsState)
+{
+    CQKVCalendarEventLabels* pLabels = m_provider.GetLabelList();
+    m_label.Init(pLabels);
+    CQKVCalendarEventLabel* pLabel = pLabels->GetAt(1);
+    CQKVColorManager* pColors = QKVGetColorManager();
+    const struct
+    {
+        const char* lpszState;
+        UINT uState;
+        int nFill, nText, nFrame;
+        BOOL bLabelColour;   // else the square is button face
+    } cases[] = {
+        {"normal", 0, COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_WINDOWTEXT, TRUE},
+        {"selected", ODS_SELECTED, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, COLOR_WINDOWTEXT, TRUE},
+        {"disabled", ODS_DISABLED, COLOR_BTNFACE, COLOR_GRAYTEXT, COLOR_GRAYTEXT, FALSE},
+    };
+    const int cx = 160, cy = 18;
+    auto Draw = [&](CDib& dib, UINT uItem, DWORD_PTR dwData, UINT uState) {
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = ODT_COMBOBOX;
+        dis.itemID = uItem;
+        dis.itemData = dwData;
+        dis.itemState = uState;
+        dis.hDC = dib.DC()->GetSafeHdc();
+        dis.rcItem = CRect(0, 0, cx, cy);
+        m_label.DrawItem(&dis);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lpszState);
+        CDib dib(cx, cy, RGB(1, 2, 3));
+        Draw(dib, 1, (DWORD_PTR)pLabel->m_nLabelID, c.uState);
+        dib.Save("label_item");
+        // The square: the item shrunk by 2, as wide as high, at the left.
+        const CRect rcSquare(2, 2, cy - 2, cy - 2);
+        EXPECT_EQ(pColors->GetColor(c.nFill), dib.Pixel(cx - 1, cy / 2));
+        EXPECT_EQ(pColors->GetColor(c.nFrame), dib.Pixel(rcSquare.left, rcSquare.top + 3));
+        EXPECT_EQ(pColors->GetColor(c.nFrame), dib.Pixel(rcSquare.right - 1, rcSquare.bottom - 3));
+        EXPECT_EQ(c.bLabelColour ? pLabel->m_clrColor : pColors->GetColor(COLOR_BTNFACE),
+                  dib.Pixel(rcSquare.CenterPoint().x, rcSquare.CenterPoint().y));
+        EXPECT_GT(dib.Count(CRect(rcSquare.right + 4, 0, cx, cy), pColors->GetColor(c.nText)), 20) << "the name";
+    }
+    const struct
+    {
+        UINT uItem;
+        DWORD_PTR dwData;
+    } nothing[] = {{(UINT)-1, (DWORD_PTR)pLabel->m_nLabelID}, {1, 777}};
+    for (const auto& n : nothing)
+    {
+        CDib dib(cx, cy, RGB(1, 2, 3));
+        Draw(dib, n.uItem, n.dwData, ODS_SELECTED);
+        EXPECT_EQ(cx * cy, dib.Count(CRect(0, 0, cx, cy), RGB(1, 2, 3))) << n.uItem;
+    }
+}
+
 TEST_F(EventCombos, CheckedCategoriesReportAChangeOfCountOrOrder)
 {
     CQKVCalendarEventCategoryIDs checked;

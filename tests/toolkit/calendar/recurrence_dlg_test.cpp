@@ -161,7 +161,7 @@ TEST_F(RecurrenceDialog, EachKindsControlsAreMovedIntoThePatternBox)
             p->CheckRadioButton(QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, k.nKind);
             D::Click(p, k.nKind);
         });
-        steps.push_back([k](CWnd* p) {
+        steps.push_back([k, &kinds](CWnd* p) {
             auto screenRect = [p](int nID) {
                 CRect rc;
                 ::GetWindowRect(::GetDlgItem(p->m_hWnd, nID), &rc);
@@ -187,6 +187,12 @@ TEST_F(RecurrenceDialog, EachKindsControlsAreMovedIntoThePatternBox)
                 EXPECT_EQ(rc, rcInside) << k.nKind << ": control " << ::GetDlgCtrlID(hChild);
             }
             EXPECT_GT(nShown, 20) << k.nKind;
+            // Only the chosen kind's group is shown: the groups share one place.
+            auto shown = [p](int nID) { return (::GetWindowLong(::GetDlgItem(p->m_hWnd, nID), GWL_STYLE) & WS_VISIBLE) != 0; };
+            for (const auto& other : kinds)
+                EXPECT_EQ(other.nKind == k.nKind, shown(other.nFirst)) << k.nKind << ": group of " << other.nKind;
+            EXPECT_EQ(k.nKind == QKV_IDC_RCUR_DAILY, shown(QKV_IDC_RCUR_DAILY_DAYS_LABEL));
+            EXPECT_EQ(k.nKind == QKV_IDC_RCUR_YEARLY, shown(QKV_IDC_RCUR_YEARLY_WEEKDAY));
         });
     }
     steps.push_back([](CWnd* p) { D::Click(p, IDCANCEL); });
@@ -228,6 +234,61 @@ TEST_F(RecurrenceDialog, TheArrowKeysGoFromChoiceToChoice)
         D::Click(p, IDCANCEL);
     }});
     EXPECT_EQ(IDCANCEL, dlg.DoModal());
+}
+
+// The range opens as the series has it (today is 4 March, so an end date not taken from the pattern shows),
+// and OK without a change stores the same range back.
+TEST_F(RecurrenceDialog, TheRangeOpensAsStoredAndOKKeepsIt)
+{
+    const struct
+    {
+        const char* pszName;
+        std::function<void(CQKVCalendarRecurrencePattern*)> fnEnd;
+        int nRadio, nMethod;
+    } cases[] = {
+        {"end by 1 April", [](CQKVCalendarRecurrencePattern* p) { p->SetPatternEndDate(DT(2024, 4, 1)); },
+         QKV_IDC_RCUR_ENDBY, qkvCalendarPatternEndDate},
+        {"end after 7", [](CQKVCalendarRecurrencePattern* p) { p->SetEndAfterOccurrences(7); }, QKV_IDC_RCUR_ENDAFTER,
+         qkvCalendarPatternEndAfterOccurrences},
+        {"no end", [](CQKVCalendarRecurrencePattern* p) { p->SetNoEndDate(); }, QKV_IDC_RCUR_NOEND,
+         qkvCalendarPatternNoEndDate},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CQKVCalendarEventPtr ptrMaster = Master(DAILY);
+        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
+        pPattern->SetPatternStartDate(DT(2024, 3, 6));
+        c.fnEnd(pPattern);
+        ptrMaster->UpdateRecurrence(pPattern);
+
+        CQKVCalendarEventRecurrenceDlg dlg(ptrMaster);
+        D driver;
+        int nChecked = 0;
+        COleDateTime dtStart, dtEndBy;
+        CString strCount;
+        driver.Script({[&](CWnd* p) {
+            nChecked = p->GetCheckedRadioButton(QKV_IDC_RCUR_NOEND, QKV_IDC_RCUR_ENDBY);
+            dtStart = D::GetDateTime(p, QKV_IDC_RCUR_START_DATE);
+            dtEndBy = D::GetDateTime(p, QKV_IDC_RCUR_ENDBY_DATE);
+            strCount = D::Text(p, QKV_IDC_RCUR_OCCURRENCES);
+            D::Click(p, IDOK);
+        }});
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(c.nRadio, nChecked);
+        EXPECT_EQ(DT(2024, 3, 6), CQKVCalendarUtils::ResetTime(dtStart));
+        if (c.nRadio == QKV_IDC_RCUR_ENDBY)
+            EXPECT_EQ(DT(2024, 4, 1), CQKVCalendarUtils::ResetTime(dtEndBy));
+        EXPECT_STREQ(c.nRadio == QKV_IDC_RCUR_ENDAFTER ? _T("7") : _T("10"), strCount);
+
+        pPattern = ptrMaster->GetRecurrencePattern();
+        EXPECT_EQ(c.nMethod, pPattern->GetUseEndMethod());
+        EXPECT_EQ(DT(2024, 3, 6), pPattern->GetPatternStartDate());
+        if (c.nMethod == qkvCalendarPatternEndDate)
+            EXPECT_EQ(DT(2024, 4, 1), CQKVCalendarUtils::ResetTime(pPattern->GetPatternEndDate()));
+        if (c.nMethod == qkvCalendarPatternEndAfterOccurrences)
+            EXPECT_EQ(7, pPattern->GetEndAfterOccurrences());
+    }
 }
 
 TEST_F(RecurrenceDialog, OutOfRangeAndWrongValuesKeepTheDialogOpenWithTheFocusOnTheValue)

@@ -6,6 +6,7 @@
 #include <framework/Archive.h>
 #include <framework/File.h>
 
+#include "common/QKVImageManager.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "commandbars/controls/QKVControlComboBox.h"
 #include "commandbars/controls/QKVControlComboBoxGallery.h"
@@ -123,6 +124,50 @@ TEST_F(ComboFixture, ListWindowHoldsTheItemsAndTheSelection)
 
     pCombo->SetDropDown(FALSE);
     EXPECT_EQ(nullptr, pCombo->GetEditCtrl());
+}
+
+// The drop-down button of a selected combo lights on its own while the mouse is over it; an edit icon the
+// bar's images hold pushes the edit window right by its width and 2.
+TEST_F(ComboFixture, TheDropDownButtonLightsUnderTheMouseAndAnEditIconTakesRoomFromTheEdit)
+{
+    MakeDropDown();
+    CRect rc = pCombo->GetRect();
+    pCombo->SetSelected(1);
+    const struct
+    {
+        CPoint pt;
+        int nSelected;
+    } moves[] = {
+        {CPoint(rc.right - 2, rc.CenterPoint().y), 5},
+        {CPoint(rc.right - pCombo->GetThumbWidth(), rc.top + 1), 5},
+        {CPoint(rc.right - pCombo->GetThumbWidth() - 1, rc.CenterPoint().y), 1},
+        {CPoint(rc.left + 2, rc.CenterPoint().y), 1},
+    };
+    for (const auto& m : moves)
+    {
+        pCombo->OnMouseMove(m.pt);
+        EXPECT_EQ(m.nSelected, pCombo->GetSelected()) << m.pt.x << "," << m.pt.y;
+    }
+    pCombo->SetSelected(0);
+    pCombo->OnMouseMove(CPoint(rc.right - 2, rc.CenterPoint().y));
+    EXPECT_EQ(0, pCombo->GetSelected()) << "an unselected combo stays dark";
+
+    const int nIconId = 3290;
+    CClientDC dc(pBar);
+    CBitmap bmp;
+    bmp.Attach(::CreateCompatibleBitmap(dc.GetSafeHdc(), 12, 12));
+    UINT nId = nIconId;
+    ASSERT_TRUE(pBar->GetImageManager()->SetIconsFromBitmap(bmp, &nId, 1, 12, 12, qkvImageNormal, FALSE));
+    for (int nIcon : {nIconId + 1, nIconId})
+    {
+        pCombo->SetEditIconId(nIcon);
+        pCombo->OnThemeChanged();
+        pCombo->SetRect(pCombo->GetRect());
+        CRect rcEdit;
+        ::GetWindowRect(EditWindow(), &rcEdit);
+        pBar->ScreenToClient(&rcEdit);
+        EXPECT_EQ(rc.left + pCombo->GetLabelWidth() + 4 + (nIcon == nIconId ? 12 + 2 : 0), rcEdit.left) << nIcon;
+    }
 }
 
 TEST_F(ComboFixture, DropDownHeightFollowsTheItemCount)

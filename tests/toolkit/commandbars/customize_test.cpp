@@ -6,6 +6,7 @@
 #include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/controls/QKVControlComboBox.h"
+#include "commandbars/controls/QKVControlStock.h"
 #include "commandbars/customize/QKVCustomizeDropSource.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ struct DragScript
     HWND hCapture = NULL;
     size_t nStep = 0;
     BOOL bCancelWithEscape = FALSE;
+    std::function<void()> onEnd;    // ends the drag in its own way, instead of the release
 };
 DragScript* s_pScript = NULL;
 
@@ -61,7 +63,9 @@ void CALLBACK DragTick(HWND, UINT, UINT_PTR, DWORD)
     }
     else if (s.nStep == s.steps.size())
     {
-        if (s.bCancelWithEscape)
+        if (s.onEnd)
+            s.onEnd();
+        else if (s.bCancelWithEscape)
             ::PostMessage(s.hCapture, WM_KEYDOWN, VK_ESCAPE, 0);
         else
             ::PostMessage(s.hCapture, WM_LBUTTONUP, 0, 0);
@@ -196,11 +200,29 @@ TEST_F(CustomizeFixture, DraggingMovesCopiesWithCtrlAndDeletesOffEveryBar)
 
 TEST_F(CustomizeFixture, EscapeOrAReleaseWithoutMovingChangesNothing)
 {
-    Drag(pA, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, 1))}, TRUE);
-    EXPECT_EQ((std::vector<UINT>{1, 2, 3}), Ids(pA));
-    EXPECT_EQ((std::vector<UINT>{10, 11, 12}), Ids(pB));
-    EXPECT_TRUE(pB->GetDropMarker().IsRectEmpty());
-    EXPECT_EQ(nullptr, ::GetCapture());
+    // Escape, a right-button press and a lost capture each cancel a drag that stands over another bar.
+    const struct
+    {
+        const char* name;
+        BOOL bEscape;
+        std::function<void()> onEnd;
+    } cancels[] = {
+        {"Escape", TRUE, nullptr},
+        {"right button", FALSE, [this] { ::PostMessage(script.hCapture, WM_RBUTTONDOWN, MK_RBUTTON, 0); }},
+        {"capture lost", FALSE, [] { ::ReleaseCapture(); }},
+    };
+    for (const auto& c : cancels)
+    {
+        SCOPED_TRACE(c.name);
+        script = DragScript();
+        script.onEnd = c.onEnd;
+        Drag(pA, At(pA, 0), {MoveTo(At(pA, 0, 1)), MoveTo(At(pB, 1))}, c.bEscape);
+        EXPECT_EQ((std::vector<UINT>{1, 2, 3}), Ids(pA));
+        EXPECT_EQ((std::vector<UINT>{10, 11, 12}), Ids(pB));
+        EXPECT_TRUE(pB->GetDropMarker().IsRectEmpty());
+        EXPECT_EQ(nullptr, ::GetCapture());
+        EXPECT_EQ(nullptr, pCommandBars->GetDropSource()->GetDragTarget());
+    }
 
     script = DragScript();
     Drag(pA, At(pA, 2), {});
@@ -396,24 +418,29 @@ TEST_F(CustomizeFixture, DraggingOverAPopupControlOpensItsMenuForTheDrop)
     pMenu->InternalRelease();
 }
 
-TEST_F(CustomizeFixture, FieldsAndGalleriesAreDraggedLikeButtons)
+TEST_F(CustomizeFixture, FieldsGalleriesLabelsAndLinksAreDraggedLikeButtons)
 {
     struct Case
     {
         int nType;
         UINT nId;
-        BOOL bPressField;   // pressed on the field's own window
+        BOOL bPressField;        // pressed on the field's own window
+        CRuntimeClass* pClass;   // made from this class instead of by type
     } cases[] = {
-        {qkvControlTypeEdit, 40, TRUE},
-        {qkvControlTypeComboBox, 41, TRUE},
-        {qkvControlTypeComboBox, 42, FALSE},   // a drop-down list has no field window
-        {qkvControlTypeGallery, 43, FALSE},
+        {qkvControlTypeEdit, 40, TRUE, NULL},
+        {qkvControlTypeComboBox, 41, TRUE, NULL},
+        {qkvControlTypeComboBox, 42, FALSE, NULL},   // a drop-down list has no field window
+        {qkvControlTypeGallery, 43, FALSE, NULL},
+        {qkvControlTypeLabel, 44, FALSE, NULL},
+        {0, 45, FALSE, RUNTIME_CLASS(CQKVControlHyperlink)},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "id " << c.nId);
-        CQKVControl* pControl = pA->GetControls()->Add(c.nType, c.nId);
+        CQKVControl* pControl = c.pClass ? pA->GetControls()->AddControl((CQKVControl*)c.pClass->CreateObject(), c.nId)
+                                         : pA->GetControls()->Add(c.nType, c.nId);
         pControl->SetCaption(_T("Field"));
+        pControl->SetFlags(pControl->GetFlags() & ~qkvControlFlagNoMovable);   // labels start fixed
         CQKVControlComboBox* pCombo = dynamic_cast<CQKVControlComboBox*>(pControl);
         if (pCombo)
             pCombo->SetDropDown(c.bPressField);

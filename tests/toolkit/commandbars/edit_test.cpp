@@ -7,6 +7,7 @@
 #include <framework/Clock.h>
 #include <framework/File.h>
 
+#include "common/QKVImageManager.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "commandbars/controls/QKVControlAction.h"
 #include "commandbars/controls/QKVControlEdit.h"
@@ -117,6 +118,28 @@ TEST_F(EditFixture, WindowLiesOverTheFieldAndKeepsTheTextWhenItGoes)
     EXPECT_EQ(CRect(pEdit->GetRect().right - 18, pEdit->GetRect().top + 1, pEdit->GetRect().right - 1,
                     pEdit->GetRect().bottom - 1),
               rcSpin);
+
+    // An edit icon the bar's images hold takes its width and 2 pixels from the left of the window; an id
+    // without an image takes nothing.
+    const int nIconId = 3190;
+    CClientDC dc(pBar);
+    CBitmap bmp;
+    bmp.Attach(::CreateCompatibleBitmap(dc.GetSafeHdc(), 14, 14));
+    UINT nId = nIconId;
+    ASSERT_TRUE(pBar->GetImageManager()->SetIconsFromBitmap(bmp, &nId, 1, 14, 14, qkvImageNormal, FALSE));
+    for (int nIcon : {nIconId + 1, nIconId})
+    {
+        pEdit->SetEditIconId(nIcon);
+        pEdit->SetRect(CRect(pEdit->GetRect().left, pEdit->GetRect().top, pEdit->GetRect().right + 1,
+                             pEdit->GetRect().bottom));
+        ::GetWindowRect(hEdit, &rcEdit);
+        pBar->ScreenToClient(&rcEdit);
+        EXPECT_EQ(pEdit->GetRect().left + pEdit->GetLabelWidth() + 4 + (nIcon == nIconId ? 14 + 2 : 0), rcEdit.left)
+            << nIcon;
+    }
+    pEdit->SetEditIconId(0);
+    site.Layout();
+    pBar->OnRecalcLayout();
 
     pEdit->SetEditText(_T("kept"));
     TCHAR szText[32] = {0};

@@ -232,6 +232,63 @@ TEST_F(KeyboardFixture, MnemonicsInATrackingBar)
     ::DestroyWindow(hEdit);
 }
 
+namespace
+{
+int s_nBeeps = 0;
+BOOL WINAPI CountBeeps(UINT)
+{
+    s_nBeeps++;
+    return TRUE;
+}
+} // namespace
+
+// Space on the menu bar opens the frame's system menu, the menus closing first; on a tool bar it is a key
+// like any other, and a character key that no control takes beeps (Shift alone does not).
+TEST_F(KeyboardFixture, SpaceOpensTheSystemMenuFromTheMenuBarAndAKeyNothingTakesBeeps)
+{
+    LetterKeysScope keys;
+    struct BeepAfter
+    {
+        ~BeepAfter() { CQKVShortcutManager::s_pfnMessageBeep = &::MessageBeep; }
+    } beepAfter;
+    CQKVShortcutManager::s_pfnMessageBeep = &CountBeeps;
+    s_nBeeps = 0;
+    auto TakeSysCommand = [&](MSG* pMsg) {
+        return ::PeekMessage(pMsg, site.m_hWnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE) != FALSE;
+    };
+
+    CQKVMenuBar* pMenuBar = pCommandBars->SetMenu(_T("Menu"), IDR_TEST_MENU);
+    site.Layout();
+    ASSERT_TRUE(pCommandBars->ActivateBar(pMenuBar));
+    ASSERT_TRUE(pMenuBar->SetPopuped(0));
+    EXPECT_EQ(1, pMenuBar->OnHookKeyDown(VK_SPACE, 0));
+    EXPECT_FALSE(pMenuBar->GetControl(0)->IsPopupOpen()) << "the menus close first";
+    MSG msg;
+    ASSERT_TRUE(TakeSysCommand(&msg)) << "the system menu is asked for";
+    EXPECT_EQ((WPARAM)SC_KEYMENU, msg.wParam);
+    EXPECT_EQ((LPARAM)' ', msg.lParam);
+    EXPECT_EQ(0, s_nBeeps);
+    pCommandBars->ClosePopups();
+    pMenuBar->SetTrackingMode(FALSE);
+
+    CQKVToolBar* pBar = AddBar(qkvBarTop, {_T("&One"), _T("&Two")});
+    pBar->SetTrackingMode(TRUE, TRUE, TRUE);
+    const struct
+    {
+        UINT nKey;
+        int nBeeps;
+    } cases[] = {{VK_SPACE, 1}, {'Q', 1}, {VK_SHIFT, 0}, {'T', 0}};
+    for (const auto& c : cases)
+    {
+        s_nBeeps = 0;
+        pBar->SetTrackingMode(TRUE, TRUE, TRUE);
+        EXPECT_EQ(1, pBar->OnHookKeyDown(c.nKey, 0)) << c.nKey;
+        EXPECT_EQ(c.nBeeps, s_nBeeps) << c.nKey;
+        EXPECT_FALSE(TakeSysCommand(&msg)) << c.nKey;
+    }
+    pBar->SetTrackingMode(FALSE);
+}
+
 TEST_F(KeyboardFixture, MnemonicActivationAcrossTheBars)
 {
     LetterKeysScope keys;

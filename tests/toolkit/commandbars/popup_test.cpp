@@ -9,6 +9,7 @@
 #include "common/QKVShadowManager.h"
 #include "commandbars/controls/QKVControlGallery.h"
 #include "commandbars/controls/QKVControlGalleryItems.h"
+#include "commandbars/controls/QKVControlComboBox.h"
 #include "commandbars/controls/QKVControlPopup.h"
 #include "commandbars/bars/QKVMouseManager.h"
 #include "commandbars/commandbars_test_support.h"
@@ -184,6 +185,47 @@ TEST_F(PopupFixture, MenusOpenAboveAnItemNearTheBottomAndSubmenusToTheLeftAtTheR
     EXPECT_GE(site.Count(QKVWM_POPUPOPENING), 2);
 }
 
+// A drop-down that fits neither below nor above its button scrolls, on the side with more room: below a
+// button in the upper half of the work area, above one in the lower half.
+TEST_F(PopupFixture, ADropDownTallerThanTheScreenScrollsOnTheRoomierSideOfItsButton)
+{
+    CRect W = rcWork;
+    W.bottom -= 5;
+    for (BOOL bLowerHalf : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(bLowerHalf);
+        site.SetWindowPos(NULL, W.left + 100, bLowerHalf ? W.bottom - 120 : W.top + 20, 300, 100,
+                          SWP_NOZORDER | SWP_NOACTIVATE);
+        CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Tall"), qkvBarTop);
+        pBar->ShowExpandButton(FALSE);
+        CQKVControlPopup* pDrop = static_cast<CQKVControlPopup*>(pBar->GetControls()->Add(qkvControlTypeButtonPopup, 3600));
+        pDrop->SetCaption(_T("Drop"));
+        for (int i = 0; i < 80; i++)
+            pDrop->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 3601 + i)->SetCaption(_T("Entry"));
+        site.Layout();
+        pBar->SetTrackingMode(TRUE, FALSE, FALSE);
+        ASSERT_TRUE(pBar->SetPopuped(pDrop->GetIndex()));
+        CQKVPopupBar* pPopup = static_cast<CQKVPopupBar*>(pDrop->GetCommandBar());
+        EXPECT_TRUE(pPopup->IsScrolling());
+        CRect rcControl = pDrop->GetRect(), rcPopup = WindowRect(pPopup);
+        pBar->ClientToScreen(&rcControl);
+        if (bLowerHalf)
+        {
+            EXPECT_EQ(W.top, rcPopup.top);
+            EXPECT_NEAR(rcControl.top, rcPopup.bottom, 2) << "above the button";
+        }
+        else
+        {
+            EXPECT_NEAR(rcControl.bottom, rcPopup.top, 2) << "below the button";
+            EXPECT_EQ(W.bottom, rcPopup.bottom);
+        }
+        pCommandBars->ClosePopups();
+        pBar->SetTrackingMode(FALSE);
+        pCommandBars->Remove(pBar);
+        cbtest::Pump(20);
+    }
+}
+
 TEST_F(PopupFixture, IntelligentMenusHideUnusedCommandsUntilExpanded)
 {
     CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
@@ -231,6 +273,180 @@ TEST_F(PopupFixture, IntelligentMenusHideUnusedCommandsUntilExpanded)
     EXPECT_EQ(nullptr, pAllHidden->GetControls()->FindControlById(QKV_IDS_EXPAND));
     pAllHidden->SetTrackingMode(FALSE);
     pAllHidden->InternalRelease();
+}
+
+// What expands a menu that hides its unused commands: resting the mouse on the expand button (when the
+// option asks for it; a keyboard selection of the button waits for Enter), Ctrl+Down, or Down from the
+// last shown command, where the selection would go round to the top.
+TEST_F(PopupFixture, AMenuExpandsOnAHoverOfItsButtonOrOnDownPastItsEnd)
+{
+    CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+    pOptions->bAlwaysShowFullMenus = FALSE;
+    pOptions->m_mapHiddenCommands.SetAt(2001, TRUE);
+    pOptions->m_mapHiddenCommands.SetAt(2002, TRUE);
+    auto KeyDown = [](UINT nKey, BOOL bDown) {
+        BYTE keys[256];
+        ::GetKeyboardState(keys);
+        keys[nKey] = bDown ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+    };
+    enum Action
+    {
+        HoverButton,
+        KeyboardButton,
+        DownFromLast,
+        DownFromFirst,
+        CtrlDownFromFirst
+    };
+    struct Case
+    {
+        const char* name;
+        Action action;
+        BOOL bShowFullAfterDelay;
+        BOOL bExpanded;
+    } cases[] = {
+        {"resting on the button", HoverButton, TRUE, TRUE},
+        {"resting, the option off", HoverButton, FALSE, FALSE},
+        {"the button chosen from the keyboard", KeyboardButton, TRUE, FALSE},
+        {"Down from the last command", DownFromLast, TRUE, TRUE},
+        {"Down from the first", DownFromFirst, TRUE, FALSE},
+        {"Ctrl+Down from the first", CtrlDownFromFirst, TRUE, TRUE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        pOptions->bShowFullAfterDelay = c.bShowFullAfterDelay;
+        CQKVPopupBar* pPopup = MakePopup(4);
+        ASSERT_TRUE(pPopup->PopupAt(100, 100));
+        ASSERT_TRUE(pPopup->HasHiddenControls());
+        CQKVControl* pExpand = pPopup->GetControls()->FindControlById(QKV_IDS_EXPAND);
+        ASSERT_NE(nullptr, pExpand);
+        switch (c.action)
+        {
+        case HoverButton:
+        case KeyboardButton:
+            pPopup->SetSelected(pExpand->GetIndex(), c.action == KeyboardButton);
+            // The expansion comes 900 ms later, on the popup's timer.
+            cbtest::Pump(c.bExpanded ? 3000 : 1200, [&] { return pPopup->IsExpanded() != FALSE; });
+            break;
+        case DownFromLast:
+        case DownFromFirst:
+        case CtrlDownFromFirst:
+            pPopup->SetSelected(c.action == DownFromLast ? 3 : 0, TRUE);
+            KeyDown(VK_CONTROL, c.action == CtrlDownFromFirst);
+            pPopup->OnHookKeyDown(VK_DOWN, 0);
+            KeyDown(VK_CONTROL, FALSE);
+            break;
+        }
+        EXPECT_EQ(c.bExpanded, pPopup->IsExpanded());
+        EXPECT_EQ(c.bExpanded, pPopup->GetControl(1)->IsVisible());
+        pCommandBars->ClosePopups();
+        pPopup->InternalRelease();
+    }
+}
+
+// How a popup animates as it shows: the option picks the kind, where 0 follows the system's menu
+// animation and fade settings and 1 picks one at random; a popup that holds a window never animates.
+TEST_F(PopupFixture, TheAnimationKindFollowsTheOptionAndTheSystemsMenuSettings)
+{
+    static int s_nMenuAnimation, s_nMenuFade;   // -1: the query fails
+    struct Fake
+    {
+        static BOOL WINAPI Spi(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni)
+        {
+            int nValue = uiAction == SPI_GETMENUANIMATION ? s_nMenuAnimation : uiAction == SPI_GETMENUFADE ? s_nMenuFade : -2;
+            if (nValue == -2)
+                return ::SystemParametersInfoW(uiAction, uiParam, pvParam, fWinIni);
+            if (nValue == -1)
+                return FALSE;
+            *(BOOL*)pvParam = nValue;
+            return TRUE;
+        }
+    };
+    struct SpiAfter
+    {
+        ~SpiAfter() { QKVSystemParametersInfo = &::SystemParametersInfoW; }
+    } spiAfter;
+    QKVSystemParametersInfo = &Fake::Spi;
+    CQKVCommandBarsOptions* pOptions = pCommandBars->GetCommandBarsOptions();
+    struct Case
+    {
+        long nOption;
+        int nAnimation, nFade;
+        int nKind;
+    } cases[] = {
+        {0, 0, 1, 5}, {0, 1, 1, 4}, {0, 1, 0, 3}, {0, 1, -1, 3}, {0, -1, 1, 5}, {2, 0, 0, 2}, {3, 0, 0, 3}, {5, 1, 1, 5},
+    };
+    CQKVPopupBar* pPopup = MakePopup(2);
+    ASSERT_TRUE(pPopup->PopupAt(100, 100));
+    for (const Case& c : cases)
+    {
+        pOptions->animationType = c.nOption;
+        s_nMenuAnimation = c.nAnimation;
+        s_nMenuFade = c.nFade;
+        EXPECT_EQ(c.nKind, pPopup->GetAnimationKind()) << c.nOption << " " << c.nAnimation << " " << c.nFade;
+    }
+    pOptions->animationType = 1;
+    std::vector<int> kinds;
+    for (int i = 0; i < 60; i++)
+        kinds.push_back(pPopup->GetAnimationKind());
+    for (int nKind : {2, 3, 4})
+        EXPECT_NE(kinds.end(), std::find(kinds.begin(), kinds.end(), nKind)) << "random: " << nKind;
+    EXPECT_EQ(0, std::count_if(kinds.begin(), kinds.end(), [](int n) { return n < 2 || n > 4; }));
+
+    HWND hChild = ::CreateWindowEx(0, _T("STATIC"), _T(""), WS_CHILD, 0, 0, 5, 5, pPopup->m_hWnd, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, hChild);
+    pOptions->animationType = 4;
+    EXPECT_EQ(5, pPopup->GetAnimationKind()) << "a popup with a window of its own";
+    pOptions->animationType = 0;
+    pCommandBars->ClosePopups();
+    pPopup->InternalRelease();
+}
+
+// A tool bar's menu drops below its button when the bar lies across the frame, opens to the right of it on
+// a bar docked at the left, and to the left on a bar docked at the right; a combo box always drops below.
+TEST_F(PopupFixture, AMenuOpensBelowOrBesideItsButtonByWhereTheBarIsDocked)
+{
+    struct Case
+    {
+        int nPosition;
+        int nType;
+        DWORD dwDirection;
+    } cases[] = {
+        {qkvBarTop, qkvControlTypeButtonPopup, 0x2},   {qkvBarBottom, qkvControlTypeButtonPopup, 0x2},
+        {qkvBarLeft, qkvControlTypeButtonPopup, 0x0},  {qkvBarRight, qkvControlTypeButtonPopup, 0x1},
+        {qkvBarLeft, qkvControlTypeComboBox, 0x2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "position " << c.nPosition << ", type " << c.nType);
+        CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Dock"), c.nPosition);
+        pBar->ShowExpandButton(FALSE);
+        CQKVControlPopup* pDrop = static_cast<CQKVControlPopup*>(pBar->GetControls()->Add(c.nType, 3500));
+        pDrop->SetCaption(_T("Drop"));
+        if (c.nType != qkvControlTypeComboBox)
+            pDrop->GetCommandBar()->GetControls()->Add(qkvControlTypeButton, 3501)->SetCaption(_T("Inner item"));
+        else
+            ::SendMessage(((CQKVControlComboBox*)pDrop)->GetListBoxWindow(), LB_ADDSTRING, 0, (LPARAM)_T("Entry"));
+        site.Layout();
+        pBar->SetTrackingMode(TRUE, FALSE, FALSE);
+        ASSERT_TRUE(pBar->SetPopuped(pDrop->GetIndex()));
+        CQKVPopupBar* pPopup = dynamic_cast<CQKVPopupBar*>(pDrop->GetCommandBar());
+        ASSERT_NE(nullptr, pPopup);
+        EXPECT_EQ(c.dwDirection, pPopup->GetDirectionFlags() & 0x3);
+        CRect rcControl = pDrop->GetRect(), rcPopup = WindowRect(pPopup);
+        pBar->ClientToScreen(&rcControl);
+        if (c.dwDirection & 0x2)
+            EXPECT_NEAR(rcControl.bottom, rcPopup.top, 2) << "below";
+        else if (c.dwDirection & 0x1)
+            EXPECT_NEAR(rcControl.left, rcPopup.right, 2) << "to the left";
+        else
+            EXPECT_NEAR(rcControl.right, rcPopup.left, 2) << "to the right";
+        pCommandBars->ClosePopups();
+        pBar->SetTrackingMode(FALSE);
+        pCommandBars->Remove(pBar);
+        cbtest::Pump(20);
+    }
 }
 
 TEST_F(PopupFixture, TrackingLoopReturnsTheChosenCommandOrSendsIt)

@@ -10,6 +10,7 @@
 #include <framework/ThreadState.h>
 #include <framework/WinApp.h>
 
+#include "common/QKVImageManager.h"
 #include "commandbars/commandbars_test_support.h"
 #include "commandbars/controls/QKVControlStock.h"
 #include "commandbars/frame/QKVFrameWnd.h"
@@ -247,6 +248,58 @@ TEST(StockToolbars, TheToolbarsContextMenuListsTheBarsAndOffersCustomiseWhenAllo
         EXPECT_EQ(expected, offered);
         EXPECT_EQ(!bShown, pSecond->IsVisible()) << "choosing a bar toggles it";
     }
+}
+
+// A label is text, not a command: hovered or chosen it never takes the highlighted look. A markup label
+// measures its parsed caption (a caption that is no markup measures as plain text), a picture label the
+// image of its id.
+TEST(StockLabels, LabelsNeverLookSelectedAndMeasureWhatTheyShow)
+{
+    CTestSite site;
+    ASSERT_TRUE(site.CreateSite(CRect(0, 0, 400, 200)));
+    CQKVCommandBars* pCommandBars = site.m_pCommandBars;
+    CQKVToolBar* pBar = pCommandBars->AddToolBar(_T("Labels"), qkvBarTop);
+    pBar->ShowExpandButton(FALSE);
+    CQKVControl* pLabel = pBar->GetControls()->Add(qkvControlTypeLabel, 0);
+    pLabel->SetCaption(_T("Label"));
+    pLabel->SetStyle(qkvStyleCaptionOnly);
+    EXPECT_EQ(0x1Au, pLabel->GetFlags() & 0x1A) << "no keyboard focus, no command update, not movable";
+    site.Layout();
+    cbtest::BarPicture before(pBar);
+    pBar->SetSelected(pLabel->GetIndex(), FALSE);
+    EXPECT_EQ(0, pLabel->GetSelected());
+    cbtest::BarPicture after(pBar);
+    int nDiffer = 0;
+    for (int y = 0; y < before.cy; y++)
+        for (int x = 0; x < before.cx; x++)
+            nDiffer += before.Pixel(x, y) != after.Pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(0, nDiffer) << "the label looks the same chosen or not";
+    pBar->SetSelected(-1);
+
+    CClientDC dc(pBar);
+    auto* pMarkup = static_cast<CQKVControlMarkupLabel*>(
+        pBar->GetControls()->AddControl((CQKVControl*)RUNTIME_CLASS(CQKVControlMarkupLabel)->CreateObject()));
+    pMarkup->SetCaption(_T("<TextBlock>W</TextBlock>"));
+    ASSERT_NE(nullptr, pMarkup->GetMarkupElement());
+    CSize szOne = pMarkup->GetSize(&dc);
+    pMarkup->SetCaption(_T("<TextBlock>WWWWWWWW</TextBlock>"));
+    ASSERT_NE(nullptr, pMarkup->GetMarkupElement());
+    CSize szEight = pMarkup->GetSize(&dc);
+    EXPECT_GT(szOne.cx, 0);
+    EXPECT_GT(szEight.cx, 4 * szOne.cx) << "the new caption is parsed";
+    pMarkup->SetCaption(_T("<TextBlock>W"));
+    EXPECT_EQ(nullptr, pMarkup->GetMarkupElement()) << "no markup: the plain label";
+    EXPECT_GT(pMarkup->GetSize(&dc).cx, 0);
+
+    const UINT nPictureId = 4700;
+    auto* pPicture = pBar->GetControls()->AddControl((CQKVControl*)RUNTIME_CLASS(CQKVControlBitmap)->CreateObject(),
+                                                     nPictureId);
+    EXPECT_EQ(CSize(0, 0), pPicture->GetSize(&dc)) << "no image yet";
+    CBitmap bmp;
+    bmp.Attach(::CreateCompatibleBitmap(dc.GetSafeHdc(), 24, 20));
+    UINT nId = nPictureId;
+    ASSERT_TRUE(pBar->GetImageManager()->SetIconsFromBitmap(bmp, &nId, 1, 24, 20, qkvImageNormal, FALSE));
+    EXPECT_EQ(CSize(24, 20), pPicture->GetSize(&dc));
 }
 
 TEST(StockHyperlink, OpensOnlyWebAndMailAddresses)

@@ -609,6 +609,10 @@ CSize LayOut(CQKVCommandBar* pBar, int nLength, DWORD dwMode)
 
 TEST_F(ToolBarFixture, TheLayoutWrapsAtTheOverflowingGroupAndSharesTheFreeLength)
 {
+    // Nothing to show: the room of one empty button inside the borders.
+    CQKVToolBar* pEmpty = site.AddCaptionBar(_T("Empty"), qkvBarTop, {});
+    EXPECT_EQ(CSize(2 + 23 + 2, 3 + 22 + 3), LayOut(pEmpty, 600, QKV_LM_HORZDOCK));
+
     CQKVToolBar* pBar = site.AddCaptionBar(_T("Layout"), qkvBarTop, {_T("One"), _T("Two"), _T("Three"), _T("Four")});
     CQKVControl* pControls[4];
     for (int i = 0; i < 4; i++)

@@ -193,6 +193,94 @@ TEST_F(PickerPaint, BorderStylesTakeFourThreeOrOnePixels)
     }
 }
 
+// The classic looks join the titles of a row of months into one band with a groove between the months and a
+// shadow under it; the themed look fills each month's own title. The week-day initials are underlined in
+// the grey of other months' days, from the week-number column to the last day, and so is the week-number
+// column on its right.
+TEST_F(PickerPaint, ClassicTitlesFormOneGroovedBandAndGreyLinesFrameTheDays)
+{
+    m_picker.SetGridSize(1, 2);
+    m_picker.SetShowWeekNumbers(TRUE);
+    const COLORREF clrShadow = Sys(COLOR_BTNSHADOW), clrWindow = Sys(COLOR_WINDOW);
+    for (int nTheme : {0, 2})
+    {
+        SCOPED_TRACE(nTheme);
+        CSystemThemeScope scheme(qkvWinThemeClassic);
+        m_picker.SetPaintTheme(nTheme);
+        ASSERT_EQ(2, m_picker.GetMonthCount());
+        Draw();
+        m_dib.Save(nTheme == 0 ? "picker_titles_classic" : "picker_titles_themed");
+        CQKVDatePickerItemMonth* pFirst = m_picker.GetMonth(0);
+        CQKVDatePickerItemMonth* pLast = m_picker.GetMonth(1);
+        const COLORREF clrHeader = m_picker.GetPaintManager()->GetMonthHeaderBackColor();
+        const int yBand = pFirst->m_rcMonth.top + 2, yBottom = pFirst->m_rcHeader.bottom - 1;
+        const int xGroove = pFirst->m_rcMonth.right + 2 - 4;
+        CRect rcInner;
+        m_picker.GetClientRect(&rcInner);
+        m_picker.GetPaintManager()->DrawBorder(NULL, &m_picker, rcInner, FALSE);
+        if (nTheme == 0)
+        {
+            EXPECT_EQ(clrShadow, m_dib.Pixel(xGroove, yBand)) << "the groove";
+            EXPECT_EQ(clrWindow, m_dib.Pixel(xGroove + 1, yBand)) << "and its light side";
+            EXPECT_EQ(clrHeader, m_dib.Pixel(pFirst->m_rcMonth.right + 1, yBand)) << "the band goes on";
+            EXPECT_EQ(clrHeader, m_dib.Pixel(rcInner.left + 1, yBand)) << "from the inner left edge";
+            EXPECT_EQ(clrShadow, m_dib.Pixel(rcInner.right - 1, yBand)) << "to a line at the inner right edge";
+            EXPECT_EQ(clrShadow, m_dib.Pixel(pFirst->m_rcMonth.left + 2, yBottom)) << "the shadow under it";
+            EXPECT_EQ(clrShadow, m_dib.Pixel(pLast->m_rcMonth.right - 4, yBottom));
+        }
+        else
+        {
+            EXPECT_EQ(clrHeader, m_dib.Pixel(xGroove, yBand)) << "no groove";
+            EXPECT_EQ(clrHeader, m_dib.Pixel(pFirst->m_rcMonth.left + 2, yBottom)) << "no shadow";
+        }
+
+        for (CQKVDatePickerItemMonth* pMonth : {pFirst, pLast})
+        {
+            const CRect& rcDays = pMonth->m_rcDaysOfWeek;
+            const int xFrom = pMonth->m_rcWeekNumbers.right - 1, xTo = pMonth->GetDay(6)->GetRect().right;
+            EXPECT_EQ(clrShadow, m_dib.Pixel(xFrom, rcDays.bottom - 2));
+            EXPECT_EQ(clrShadow, m_dib.Pixel(xTo - 1, rcDays.bottom - 2));
+            EXPECT_NE(clrShadow, m_dib.Pixel(xTo, rcDays.bottom - 2));
+            EXPECT_NE(clrShadow, m_dib.Pixel(xTo - 1, rcDays.bottom - 1));
+            const CRect rcRow = pMonth->GetDay(14)->GetRect();
+            EXPECT_EQ(clrShadow, m_dib.Pixel(pMonth->m_rcWeekNumbers.right - 1, rcRow.CenterPoint().y));
+            EXPECT_NE(clrShadow, m_dib.Pixel(pMonth->m_rcWeekNumbers.right - 2, rcRow.CenterPoint().y));
+        }
+    }
+}
+
+// A scroll arrow with the year arrows shows one triangle in its outer half, where a press scrolls a month,
+// and two in its inner half, where a press scrolls a year; without them, one triangle.
+TEST_F(PickerPaint, TheYearArrowsDoubleTriangleStandsInItsClickZone)
+{
+    m_picker.SetGridSize(1, 2);
+    auto Ink = [&](const CRect& rc) { return CountNot(rc, m_picker.GetPaintManager()->GetMonthHeaderBackColor()); };
+    int nSingle[2] = {0, 0};
+    for (BOOL bYears : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(bYears);
+        m_picker.m_bYearsTriangle = bYears;
+        Draw();
+        for (BOOL bLeft : {TRUE, FALSE})
+        {
+            const CRect& rc = bLeft ? m_picker.GetMonth(0)->m_rcLeftScroll : m_picker.GetMonth(1)->m_rcRightScroll;
+            ASSERT_EQ(18, rc.Width());
+            const CRect rcOuter = bLeft ? CRect(rc.left, rc.top, rc.left + 9, rc.bottom)
+                                        : CRect(rc.right - 9, rc.top, rc.right, rc.bottom);
+            const CRect rcInner = bLeft ? CRect(rc.right - 9, rc.top, rc.right, rc.bottom)
+                                        : CRect(rc.left, rc.top, rc.left + 9, rc.bottom);
+            if (!bYears)
+            {
+                nSingle[bLeft] = Ink(rc);
+                EXPECT_GT(nSingle[bLeft], 10) << bLeft;
+                continue;
+            }
+            EXPECT_NEAR(nSingle[bLeft], Ink(rcOuter), 2) << bLeft << ": the month's triangle outside";
+            EXPECT_GT(Ink(rcInner), 2 * nSingle[bLeft] - 4) << bLeft << ": the year's two inside";
+        }
+    }
+}
+
 TEST_F(PickerPaint, WeekNumbersCountFromTheFirstWeekOfYearDaysAndHiddenRowsGetNone)
 {
     typedef CQKVDatePickerPaintManager PM;

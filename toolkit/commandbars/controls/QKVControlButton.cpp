@@ -64,6 +64,12 @@ CQKVControlLabel::CQKVControlLabel()
     m_dwFlags |= qkvControlFlagSkipFocus | qkvControlFlagManualUpdate | qkvControlFlagNoMovable;
 }
 
+void CQKVControlLabel::OnClick(BOOL bKeyboard, CPoint pt)
+{
+    if (!bKeyboard && IsCustomizeMode() && IsCustomizeMovable())
+        CustomizeStartDrag(pt);
+}
+
 CQKVControlCheckBox::CQKVControlCheckBox()
 {
     m_controlType = qkvControlTypeCheckBox;

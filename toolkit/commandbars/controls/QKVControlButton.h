@@ -25,7 +25,9 @@ class CQKVControlLabel : public CQKVControlButton
 
 public:
     CQKVControlLabel();
-    virtual void OnClick(BOOL bKeyboard = FALSE, CPoint pt = CPoint(0, 0)) override { (void)bKeyboard; (void)pt; }
+    // A label is text, not a command: it never looks chosen, and a click only moves it while customising.
+    virtual int GetSelected() const override { return 0; }
+    virtual void OnClick(BOOL bKeyboard = FALSE, CPoint pt = CPoint(0, 0)) override;
     virtual void OnLButtonUp(CPoint point) override { (void)point; }
 };
 

@@ -470,12 +470,10 @@ void CQKVControlHyperlink::OnMouseMove(CPoint point)
 void CQKVControlHyperlink::OnClick(BOOL bKeyboard, CPoint pt)
 {
     (void)bKeyboard;
-    (void)pt;
     if (IsCustomizeMode())
     {
-        CQKVCommandBars* pCommandBars = GetCommandBars();
-        if (IsCustomizeMovable() && pCommandBars)
-            pCommandBars->SetDragControl(this);
+        if (IsCustomizeMovable())
+            CustomizeStartDrag(pt);
         return;
     }
     OnExecute();

@@ -156,7 +156,7 @@ int CQKVCommandBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
             }
         }
         if (nChar != VK_SHIFT && nChar != VK_CONTROL)
-            ::MessageBeep(0);
+            CQKVShortcutManager::s_pfnMessageBeep(0);
         return 1;
     }
     return ProcessSpecialKey(nKey) ? 1 : 0;
