@@ -464,6 +464,27 @@ TEST_F(ControlWindow, TheAddAppointmentTooltipShowsOverFreeRowsOnly)
     EXPECT_FALSE(m_control.IsToolTipVisible()) << "never over an event";
 }
 
+// The timeline's own tooltip names the event under the pointer.
+TEST_F(ControlWindow, TheTimelineTooltipShowsTheSubjectOfTheEvent)
+{
+    AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("Dentist"));
+    m_control.SwitchActiveView(qkvCalendarTimeLineView);
+    m_control.Populate();
+    CTestView* pView = m_control.TestView();
+    ASSERT_EQ(qkvCalendarTimeLineView, pView->GetViewType());
+    m_control.m_arTimers.clear();
+
+    CPoint ptEvent(100, 20 + 5), ptScreen(ptEvent);
+    m_control.ClientToScreen(&ptScreen);
+    ::SetCursorPos(ptScreen.x, ptScreen.y);
+    pView->OnMouseMove(0, ptEvent);
+    ASSERT_FALSE(m_control.m_arTimers.empty());
+    Fire(&m_control, m_control.m_arTimers.back().uID);
+    ASSERT_TRUE(m_control.IsToolTipVisible());
+    EXPECT_STREQ(_T("Dentist"), m_control.GetToolTipWindow()->GetTooltipText());
+    pView->ShowToolTip(FALSE);
+}
+
 TEST_F(ControlWindow, TheTooltipGoesWhenTheKeyboardFocusGoesOrTheRightButtonIsPressed)
 {
     // A dialog opened from the keyboard takes the focus; a context menu opens on the right button and takes
