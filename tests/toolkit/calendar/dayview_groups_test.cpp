@@ -634,6 +634,10 @@ TEST_F(DayViewModel, ExpandFlagsBusyStatusAndFirstAndLastEvents)
     EXPECT_TRUE(pGroup->IsExpandUp());
     EXPECT_TRUE(pGroup->IsExpandDown());
     EXPECT_TRUE(m_ptrView->IsExpandUp());
+    // The tooltip of an event above the rows stays in the rows: on their top edge, 10 pixels high.
+    CRect rcTimed = pGroup->GetTimedEventsRect();
+    EXPECT_EQ(CRect(rcTimed.left, rcTimed.top, Find(_T("early"))->GetEventRect().right, rcTimed.top + 10),
+              Find(_T("early"))->GetToolTipRectRef());
     m_ptrView->SetTopRow(0);
     Layout(400, 500);
     EXPECT_FALSE(m_ptrView->IsExpandUp());
