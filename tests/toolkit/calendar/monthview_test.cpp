@@ -428,7 +428,8 @@ TEST_F(MonthViewModel, LongHeaderPictureIsTheLongestThatFits)
 
 // A single-day event of the classic month view: its row less 6 pixels on the left and 7 on the right, the
 // start time n pixels wide, the end time one pixel after it, the text 5 pixels after the last time, each
-// clamped to the event's right edge; the editor takes the text up to the cell's right edge.
+// clamped to the event's right edge; the editor takes the text up to the cell's right edge. A subject cut
+// short by its cell gets a tooltip.
 TEST_F(MonthViewModel, SingleDayEventPutsItsTimesBeforeItsText)
 {
     Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Stand-up"));
@@ -448,12 +449,13 @@ TEST_F(MonthViewModel, SingleDayEventPutsItsTimesBeforeItsText)
         BOOL bClocks;
         DWORD dwOptions;
         int nColumnWidth, nMode, n;
+        BOOL bToolTip;
     } arCases[] = {
-        {"start and end as texts", FALSE, 0x3, 200, 3, nTextTime},
-        {"start and end as clocks", TRUE, 0x3, 200, 3, nClock},
-        {"start only", FALSE, 0x1, 200, 2, nTextTime},
-        {"a narrow cell clamps them", FALSE, 0x3, 2 * nTextTime, 3, nTextTime},
-        {"no times", FALSE, 0, 40, 1, 0},
+        {"start and end as texts", FALSE, 0x3, 200, 3, nTextTime, FALSE},
+        {"start and end as clocks", TRUE, 0x3, 200, 3, nClock, FALSE},
+        {"start only", FALSE, 0x1, 200, 2, nTextTime, FALSE},
+        {"a narrow cell clamps them", FALSE, 0x3, 2 * nTextTime, 3, nTextTime, TRUE},
+        {"no times", FALSE, 0, 40, 1, 0, TRUE},
     };
     for (const auto& c : arCases)
     {
@@ -487,5 +489,7 @@ TEST_F(MonthViewModel, SingleDayEventPutsItsTimesBeforeItsText)
             nTextLeft = std::min(nTextLeft + 5, R);
         EXPECT_EQ(CRect(nTextLeft, rcEvent.top, R, rcEvent.bottom), pEvent->GetTextRect());
         EXPECT_EQ(CRect(nTextLeft + 1, rcEvent.top, rcMax.right, rcEvent.bottom - 1), pEvent->GetSubjectEditorRect());
+        pEvent->OnPostAdjustLayout();
+        EXPECT_EQ(c.bToolTip, pEvent->IsToolTipEnabled());
     }
 }
