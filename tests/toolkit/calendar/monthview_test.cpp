@@ -249,6 +249,8 @@ TEST_F(MonthViewModel, ShortDayHidesItsSecondEventAndItsSignSwitchesToTheDay)
     CRect rcSign = pDay->GetExpandSignRect();
     ASSERT_FALSE(rcSign.IsRectEmpty());
     EXPECT_EQ(CPoint(100, 60), rcSign.BottomRight());
+    // The add-appointment hint covers the last row of the events area, 2 pixels above the cell's bottom.
+    EXPECT_EQ(CRect(1, 38, 100, 58), pGroup->GetTooltipRect(CPoint(50, 30), QKV_CALENDAR_HITTESTINFO()));
 
     EXPECT_TRUE(pDay->OnLButtonDown(0, rcSign.CenterPoint()));
     ASSERT_EQ(1u, m_control.m_arSwitches.size());
