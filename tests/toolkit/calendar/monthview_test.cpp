@@ -85,12 +85,17 @@ TEST_F(MonthViewModel, DaysAreMadeOnFirstAccessAndWeeksStayInRange)
     EXPECT_FALSE(ptrView->GetViewDay(35));
     EXPECT_FALSE(ptrView->GetViewDay(-1));
 
-    const struct { int nAsked, nWeeks; } arCases[] = {{0, 1}, {-3, 1}, {6, 6}, {64, 64}, {100, 64}};
+    // Each change of the rows tells the application once; asking for the rows already shown, nothing.
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_VIEW_CHANGED});
+    const struct { int nAsked, nWeeks; BOOL bChanged; } arCases[] = {
+        {0, 1, TRUE}, {-3, 1, FALSE}, {6, 6, TRUE}, {64, 64, TRUE}, {100, 64, FALSE}};
     for (const auto& c : arCases)
     {
+        recorder.m_arRecords.clear();
         ptrView->GetGrid()->SetWeeksCount(c.nAsked);
         EXPECT_EQ(c.nWeeks, ptrView->GetGrid()->GetWeeksCount()) << c.nAsked;
         EXPECT_EQ(c.nWeeks * 7, ptrView->GetViewDayCount()) << c.nAsked;
+        EXPECT_EQ(c.bChanged ? 1u : 0u, recorder.m_arRecords.size()) << c.nAsked;
     }
 }
 
