@@ -498,5 +498,15 @@ TEST_F(MonthViewModel, SingleDayEventPutsItsTimesBeforeItsText)
         EXPECT_EQ(CRect(nTextLeft + 1, rcEvent.top, rcMax.right, rcEvent.bottom - 1), pEvent->GetSubjectEditorRect());
         pEvent->OnPostAdjustLayout();
         EXPECT_EQ(c.bToolTip, pEvent->IsToolTipEnabled());
+
+        // The time width the view reserves, less 4 pixels, moves the event; the text after it edits it.
+        const int nTimeZone = std::max(ptrView->GetEventTimeWidth() - 4, 0);
+        const int y = rcEvent.CenterPoint().y;
+        QKV_CALENDAR_HITTESTINFO_MONTH_VIEW hit;
+        ASSERT_TRUE(pEvent->HitTestEx(CPoint(L, y), &hit));
+        EXPECT_EQ(nTimeZone > 0 ? (UINT)qkvCalendarHitEventMove : (UINT)qkvCalendarHitEventText, hit.uHitCode);
+        ASSERT_TRUE(pEvent->HitTestEx(CPoint(std::min(L + nTimeZone, R - 1), y), &hit));
+        EXPECT_EQ((UINT)qkvCalendarHitEventText, hit.uHitCode);
+        EXPECT_EQ(c.nColumnWidth == 200, nTimeZone > 0) << "only the wide cells keep room for the times";
     }
 }
