@@ -243,6 +243,18 @@ TEST_F(DayViewEdit, EditCommandsFollowTheEditorWhileItIsOpen)
     EXPECT_EQ((std::vector<std::string>{"Design review 09:00-10:00"}), Stored());
 }
 
+// A window closed while a subject is being edited keeps what was typed.
+TEST_F(DayViewEdit, ClosingTheWindowWhileEditingStoresTheTypedSubject)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
+    Click(Find(_T("Review"))->GetTextRect().CenterPoint());
+    Key(VK_F2);
+    ASSERT_TRUE(Editor());
+    Editor()->SetWindowText(_T("Design review"));
+    m_control.DestroyWindow();
+    EXPECT_EQ((std::vector<std::string>{"Design review 09:00-10:00"}), Stored());
+}
+
 TEST_F(DayViewEdit, ASlowSecondClickOpensTheEditorADoubleClickDoesNot)
 {
     Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
