@@ -138,6 +138,8 @@ TEST_F(TimeLineModel, IntervalStarts)
     }
 }
 
+namespace
+{
 // Parameters without a drawing part, as with a paint manager that has no timeline scale.
 class CPartlessParams : public CCustomParams
 {
@@ -145,6 +147,7 @@ public:
     using CCustomParams::CCustomParams;
     CQKVCalendarTimeLineViewTimeScalePart* GetTimeScalePart() override { return NULL; }
 };
+} // namespace
 
 TEST_F(TimeLineModel, WithoutADrawingPartTheScaleHeaderIs68PixelsHigh)
 {
