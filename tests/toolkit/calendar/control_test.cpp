@@ -464,6 +464,65 @@ TEST_F(ControlWindow, TheAddAppointmentTooltipShowsOverFreeRowsOnly)
     EXPECT_FALSE(m_control.IsToolTipVisible()) << "never over an event";
 }
 
+// The hint needs both the hint option and in-place creation, and shows the text the options give.
+TEST_F(ControlWindow, TheAddAppointmentTooltipFollowsTheOptions)
+{
+    m_control.Populate();
+    CTestView* pView = m_control.TestView();
+    CQKVCalendarOptions* pOptions = m_control.GetCalendarOptions();
+    const struct
+    {
+        BOOL bHint, bCreate;
+        LPCTSTR pszText;
+        BOOL bShown;
+    } arCases[] = {
+        {TRUE, TRUE, _T("New meeting here"), TRUE},
+        {FALSE, TRUE, _T("Click to add appointment"), FALSE},
+        {TRUE, FALSE, _T("Click to add appointment"), FALSE},
+    };
+    int nRow = 2;
+    for (const auto& c : arCases)
+    {
+        pOptions->m_bEnableAddNewTooltip = c.bHint;
+        pOptions->m_bEnableInPlaceCreateEvent = c.bCreate;
+        pOptions->m_strTooltipAddNewText = c.pszText;
+        // From outside the days to a row of its own each time: a new place to rest on.
+        CPoint pt(100, 20 + nRow++ * 20 + 5), ptScreen(pt);
+        m_control.ClientToScreen(&ptScreen);
+        ::SetCursorPos(ptScreen.x, ptScreen.y);
+        pView->OnMouseMove(0, CPoint(-50, -50));
+        m_control.m_arTimers.clear();
+        pView->OnMouseMove(0, pt);
+        ASSERT_FALSE(m_control.m_arTimers.empty());
+        Fire(&m_control, m_control.m_arTimers.back().uID);
+        EXPECT_EQ(c.bShown, m_control.IsToolTipVisible()) << c.bHint << c.bCreate;
+        if (c.bShown)
+            EXPECT_STREQ(c.pszText, m_control.GetToolTipWindow()->GetTooltipText());
+        pView->ShowToolTip(FALSE);
+    }
+}
+
+// The timeline's own tooltip names the event under the pointer.
+TEST_F(ControlWindow, TheTimelineTooltipShowsTheSubjectOfTheEvent)
+{
+    AddEvent(&m_control, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("Dentist"));
+    m_control.SwitchActiveView(qkvCalendarTimeLineView);
+    m_control.Populate();
+    CTestView* pView = m_control.TestView();
+    ASSERT_EQ(qkvCalendarTimeLineView, pView->GetViewType());
+    m_control.m_arTimers.clear();
+
+    CPoint ptEvent(100, 20 + 5), ptScreen(ptEvent);
+    m_control.ClientToScreen(&ptScreen);
+    ::SetCursorPos(ptScreen.x, ptScreen.y);
+    pView->OnMouseMove(0, ptEvent);
+    ASSERT_FALSE(m_control.m_arTimers.empty());
+    Fire(&m_control, m_control.m_arTimers.back().uID);
+    ASSERT_TRUE(m_control.IsToolTipVisible());
+    EXPECT_STREQ(_T("Dentist"), m_control.GetToolTipWindow()->GetTooltipText());
+    pView->ShowToolTip(FALSE);
+}
+
 TEST_F(ControlWindow, TheTooltipGoesWhenTheKeyboardFocusGoesOrTheRightButtonIsPressed)
 {
     // A dialog opened from the keyboard takes the focus; a context menu opens on the right button and takes

@@ -470,6 +470,12 @@ TEST_F(ControlInput, DeleteKeyDeletesTheSelectedEventsAndVanishedOnesQuietly)
     ASSERT_TRUE(View()->HasSelectedViewEvent());
 
     CDialogDriver driver;
+    // Without a selection end the key does nothing, though an event is selected.
+    View()->ResetSelection();
+    m_control.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(2, EventsOn(DT(2024, 3, 6)));
+    View()->SetSelection(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), FALSE, 0);
+    ASSERT_TRUE(View()->HasSelectedViewEvent());
     m_control.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
     EXPECT_EQ(1, EventsOn(DT(2024, 3, 6)));
     EXPECT_FALSE(FindEvent(0, 0, _T("A")));

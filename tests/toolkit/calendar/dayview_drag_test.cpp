@@ -270,6 +270,11 @@ TEST_F(DayViewDrag, DroppedOnAnotherColumnTakesItsScheduleOrProvider)
     Add(DT(2024, 3, 6, 10), DT(2024, 3, 6, 11), _T("A"));
     Drag(At(0, 10), {At(1, 10), At(1, 12)});
     EXPECT_EQ("12:00-13:00 s2 b2", Stored(_T("A"))) << "Ben's schedule";
+    // The release selects the day and column it dropped in, not the event.
+    int nGroup = -1;
+    ASSERT_TRUE(View()->GetSelection(NULL, NULL, NULL, &nGroup));
+    EXPECT_EQ(1, nGroup);
+    EXPECT_FALSE(View()->HasSelectedViewEvent());
 
     Drag(At(1, 12), {At(2, 12), At(2, 14)});
     EXPECT_EQ("", Stored(_T("A")));

@@ -178,6 +178,46 @@ TEST_F(DayViewEdit, TypingOnASelectedRangeCreatesAnEventEnterStoresEscapeDrops)
     EXPECT_EQ((std::vector<std::string>{"Lunch 14:00-14:30"}), Stored()) << "Escape cancelled the move";
 }
 
+// Only a printable character starts an event, and only while the options allow it and no receiver
+// cancels the creation, which it hears of with the character typed.
+TEST_F(DayViewEdit, OnlyAPrintableCharacterStartsAnEventAndTheApplicationMayCancelIt)
+{
+    static BOOL s_bCancel = FALSE;
+    static CString s_strOffered;
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_BEFORE_EVENT_EDIT_OPERATION});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM lParam) {
+        auto* pParams = (QKV_EDIT_OPERATION_PARAMS_IN_PLACE_CREATE*)wParam;
+        if (pParams->eOperation != qkvCalendarEO_InPlaceCreateEvent)
+            return;
+        s_strOffered = pParams->pcszInitialSubject;
+        *(BOOL*)lParam = s_bCancel;
+    };
+    const struct
+    {
+        TCHAR ch;
+        BOOL bOption, bCancel, bCreated;
+    } arCases[] = {
+        {_T(' '), TRUE, FALSE, TRUE},
+        {_T('\b'), TRUE, FALSE, FALSE},
+        {_T('x'), FALSE, FALSE, FALSE},
+        {_T('y'), TRUE, TRUE, FALSE},
+    };
+    for (const auto& c : arCases)
+    {
+        m_control.GetCalendarOptions()->m_bEnableInPlaceCreateEvent = c.bOption;
+        s_bCancel = c.bCancel;
+        s_strOffered.Empty();
+        Click(At(14));
+        Char(c.ch);
+        EXPECT_EQ(c.bCreated, Editor() != NULL) << (int)c.ch;
+        EXPECT_EQ(c.bCreated, View()->GetDraggingEventNew() != NULL) << (int)c.ch;
+        EXPECT_STREQ(c.bCreated || c.bCancel ? CString(c.ch) : CString(), s_strOffered) << (int)c.ch;
+        if (Editor())
+            Key(VK_ESCAPE);
+    }
+    EXPECT_TRUE(Stored().empty());
+}
+
 TEST_F(DayViewEdit, EditCommandsFollowTheEditorWhileItIsOpen)
 {
     Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
@@ -200,6 +240,18 @@ TEST_F(DayViewEdit, EditCommandsFollowTheEditorWhileItIsOpen)
 
     Editor()->SetWindowText(_T("Design review"));
     Key(VK_RETURN);
+    EXPECT_EQ((std::vector<std::string>{"Design review 09:00-10:00"}), Stored());
+}
+
+// A window closed while a subject is being edited keeps what was typed.
+TEST_F(DayViewEdit, ClosingTheWindowWhileEditingStoresTheTypedSubject)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Review"));
+    Click(Find(_T("Review"))->GetTextRect().CenterPoint());
+    Key(VK_F2);
+    ASSERT_TRUE(Editor());
+    Editor()->SetWindowText(_T("Design review"));
+    m_control.DestroyWindow();
     EXPECT_EQ((std::vector<std::string>{"Design review 09:00-10:00"}), Stored());
 }
 

@@ -434,6 +434,33 @@ TEST_F(DayViewModel, EventsAcrossMidnight)
     EXPECT_TRUE(Find(_T("to midnight"))->IsHideTime()) << "23:00 to the end of the day fills its rows";
 }
 
+// The all-day area takes what lasts a whole day or more, even across one midnight only; anything shorter is
+// timed however many dates it touches. The editor of a bar is one line, that of a timed event wraps.
+TEST_F(DayViewModel, TwentyFourHoursMakeAMultiDayEvent)
+{
+    Add(DT(2024, 3, 6, 12), DT(2024, 3, 7, 11, 59), _T("one minute short"));
+    Add(DT(2024, 3, 6, 12), DT(2024, 3, 7, 12), _T("a whole day"));
+    Add(DT(2024, 3, 6), DT(2024, 3, 6), _T("all day"), TRUE);
+    Show(DT(2024, 3, 6), 1);
+    struct
+    {
+        LPCTSTR pszSubject;
+        BOOL bMultiDay;
+        DWORD dwEditorStyles;
+    } cases[] = {{_T("one minute short"), FALSE, ES_NOHIDESEL | ES_AUTOVSCROLL | ES_MULTILINE},
+                 {_T("a whole day"), TRUE, ES_NOHIDESEL | ES_AUTOHSCROLL},
+                 {_T("all day"), TRUE, ES_NOHIDESEL | ES_AUTOHSCROLL}};
+    for (const auto& c : cases)
+    {
+        CQKVCalendarDayViewEvent* pEvent = Find(c.pszSubject);
+        ASSERT_TRUE(pEvent) << Text(c.pszSubject);
+        EXPECT_EQ(c.bMultiDay, pEvent->IsMultidayEvent()) << Text(c.pszSubject);
+        EXPECT_EQ(c.dwEditorStyles, pEvent->GetSubjectEditorStyles()) << Text(c.pszSubject);
+        CRect rcArea = c.bMultiDay ? Group()->GetAllDayEventsRect() : Group()->GetTimedEventsRect();
+        EXPECT_EQ(rcArea, pEvent->GetEventsAreaRect()) << Text(c.pszSubject);
+    }
+}
+
 TEST_F(DayViewModel, HitZonesOfATimedEventWithAndWithoutSelection)
 {
     Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 11), _T("event"));
@@ -634,6 +661,10 @@ TEST_F(DayViewModel, ExpandFlagsBusyStatusAndFirstAndLastEvents)
     EXPECT_TRUE(pGroup->IsExpandUp());
     EXPECT_TRUE(pGroup->IsExpandDown());
     EXPECT_TRUE(m_ptrView->IsExpandUp());
+    // The tooltip of an event above the rows stays in the rows: on their top edge, 10 pixels high.
+    CRect rcTimed = pGroup->GetTimedEventsRect();
+    EXPECT_EQ(CRect(rcTimed.left, rcTimed.top, Find(_T("early"))->GetEventRect().right, rcTimed.top + 10),
+              Find(_T("early"))->GetToolTipRectRef());
     m_ptrView->SetTopRow(0);
     Layout(400, 500);
     EXPECT_FALSE(m_ptrView->IsExpandUp());

@@ -10,6 +10,8 @@
 
 #include "golden_image.h"
 
+#include <set>
+
 using namespace calendar_test;
 
 namespace
@@ -114,6 +116,51 @@ TEST_F(MonthViewDrawing, WeekDayNamesWithFullHeightOuterEdges)
     EXPECT_EQ(LIGHT, dib.Pixel(arEdges[1], 3));
     EXPECT_EQ(SHADOW, dib.Pixel(arEdges[1] - 1, 3));
     EXPECT_EQ(SHADOW, dib.Pixel(arEdges[2] + 5, nHeader)) << "the line under the names";
+}
+
+// The classic month view offers its header texts to an application that asks for them: each column's
+// week-day name with that column's day of the week, and each day's date line with its day; what the
+// application gives back is what is drawn.
+TEST_F(MonthViewDrawing, HeaderTextsAreOfferedToTheApplication)
+{
+    ShowFixedMonth(800, 600, 2);
+    static std::vector<QKV_CALENDAR_GET_ITEM_TEXT_PARAMS> s_arSeen;
+    s_arSeen.clear();
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_GET_ITEM_TEXT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM) {
+        auto* pParams = (QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam;
+        s_arSeen.push_back(*pParams);
+        *pParams->pstrText = _T("");
+    };
+    CDib plain(800, 600);
+    Print(plain);
+    EXPECT_TRUE(s_arSeen.empty()) << "not asked without the flags";
+
+    m_control.GetPaintManager()->SetDynamicTextFlags(qkvCalendarItemTextMonthViewDayHeader |
+                                                     qkvCalendarItemTextMonthViewWeekDayHeader);
+    CDib asked(800, 600);
+    Print(asked);
+    std::vector<int> arWeekDays;
+    std::set<CQKVCalendarViewDay*> setDays;
+    for (const QKV_CALENDAR_GET_ITEM_TEXT_PARAMS& params : s_arSeen)
+    {
+        if (params.nItem == qkvCalendarItemTextMonthViewWeekDayHeader)
+            arWeekDays.push_back((int)params.lReserved);
+        else if (params.nItem == qkvCalendarItemTextMonthViewDayHeader)
+            setDays.insert(params.pViewDay);
+    }
+    EXPECT_EQ((std::vector<int>{2, 3, 4, 5, 6, 7}), arWeekDays) << "Monday to the Saturday/Sunday column";
+    EXPECT_EQ(35u, setDays.size());
+    EXPECT_EQ(0u, setDays.count(NULL));
+
+    // Emptied texts leave the header row and a date line without their letters.
+    CRect rcNames(0, 0, 800, Month()->GetGrid()->GetWeekDayHeaderHeight());
+    CRect rcDateLine = Day(DT(2024, 3, 12))->GetHeaderRect();
+    for (const CRect& rc : {rcNames, rcDateLine})
+    {
+        EXPECT_GT(plain.Count(rc, RGB(0, 0, 0)), 0);
+        EXPECT_EQ(0, asked.Count(rc, RGB(0, 0, 0)));
+    }
 }
 
 namespace

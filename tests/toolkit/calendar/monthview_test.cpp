@@ -85,12 +85,17 @@ TEST_F(MonthViewModel, DaysAreMadeOnFirstAccessAndWeeksStayInRange)
     EXPECT_FALSE(ptrView->GetViewDay(35));
     EXPECT_FALSE(ptrView->GetViewDay(-1));
 
-    const struct { int nAsked, nWeeks; } arCases[] = {{0, 1}, {-3, 1}, {6, 6}, {64, 64}, {100, 64}};
+    // Each change of the rows tells the application once; asking for the rows already shown, nothing.
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_VIEW_CHANGED});
+    const struct { int nAsked, nWeeks; BOOL bChanged; } arCases[] = {
+        {0, 1, TRUE}, {-3, 1, FALSE}, {6, 6, TRUE}, {64, 64, TRUE}, {100, 64, FALSE}};
     for (const auto& c : arCases)
     {
+        recorder.m_arRecords.clear();
         ptrView->GetGrid()->SetWeeksCount(c.nAsked);
         EXPECT_EQ(c.nWeeks, ptrView->GetGrid()->GetWeeksCount()) << c.nAsked;
         EXPECT_EQ(c.nWeeks * 7, ptrView->GetViewDayCount()) << c.nAsked;
+        EXPECT_EQ(c.bChanged ? 1u : 0u, recorder.m_arRecords.size()) << c.nAsked;
     }
 }
 
@@ -249,10 +254,20 @@ TEST_F(MonthViewModel, ShortDayHidesItsSecondEventAndItsSignSwitchesToTheDay)
     CRect rcSign = pDay->GetExpandSignRect();
     ASSERT_FALSE(rcSign.IsRectEmpty());
     EXPECT_EQ(CPoint(100, 60), rcSign.BottomRight());
+    // The add-appointment hint covers the last row of the events area, 2 pixels above the cell's bottom.
+    EXPECT_EQ(CRect(1, 38, 100, 58), pGroup->GetTooltipRect(CPoint(50, 30), QKV_CALENDAR_HITTESTINFO()));
 
     EXPECT_TRUE(pDay->OnLButtonDown(0, rcSign.CenterPoint()));
     ASSERT_EQ(1u, m_control.m_arSwitches.size());
     EXPECT_DT(DT(2024, 3, 6), m_control.m_arSwitches[0]);
+    {
+        // An application that cancels the expand keeps the view, and the click is still taken.
+        CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_USER_ACTION});
+        recorder.m_pfnOnEvent = [](DWORD, WPARAM, LPARAM lParam) { *(int*)lParam = 1; };
+        EXPECT_TRUE(pDay->OnLButtonDown(0, rcSign.CenterPoint()));
+        EXPECT_EQ(1, recorder.Count(QKV_NC_CALENDAR_USER_ACTION));
+        EXPECT_EQ(1u, m_control.m_arSwitches.size());
+    }
 
     QKV_CALENDAR_HITTESTINFO_MONTH_VIEW hit;
     ASSERT_TRUE(ptrView->HitTestEx(CPoint(50, 30), &hit));
@@ -416,4 +431,82 @@ TEST_F(MonthViewModel, LongHeaderPictureIsTheLongestThatFits)
     // Abbreviated week-day names in narrow columns.
     EXPECT_STREQ(_T("Mon"), (LPCTSTR)ptrView->GetGrid()->GetWeekDayHeaderTexts()[0]);
     EXPECT_STREQ(_T("Sun"), (LPCTSTR)ptrView->GetGrid()->GetWeekDayHeaderTexts()[6]);
+}
+
+// A single-day event of the classic month view: its row less 6 pixels on the left and 7 on the right, the
+// start time n pixels wide, the end time one pixel after it, the text 5 pixels after the last time, each
+// clamped to the event's right edge; the editor takes the text up to the cell's right edge. A subject cut
+// short by its cell gets a tooltip.
+TEST_F(MonthViewModel, SingleDayEventPutsItsTimesBeforeItsText)
+{
+    Add(DT(2024, 3, 6, 9), DT(2024, 3, 6, 10), _T("Stand-up"));
+    m_control.SetMonthViewShowEndDate(TRUE);
+    CMonthViewPtr ptrView = NewView();
+    ptrView->Populate();
+    CQKVCalendarPaintManager* pPaintManager = m_control.GetPaintManager();
+    CQKVFontDC fontDC(m_dib.DC(), pPaintManager->m_pMonthViewEventPart->GetTextFont());
+    const int nTextTime = m_dib.DC()->GetTextExtent(ptrView->GetMaxTimeText()).cx + 2;
+    fontDC.ReleaseFont();
+    const int nClock = pPaintManager->GetClockSize().cx + 2;
+    ASSERT_NE(nTextTime, nClock);
+
+    const struct
+    {
+        const char* pszName;
+        BOOL bClocks;
+        DWORD dwOptions;
+        int nColumnWidth, nMode, n;
+        BOOL bToolTip;
+    } arCases[] = {
+        {"start and end as texts", FALSE, 0x3, 200, 3, nTextTime, FALSE},
+        {"start and end as clocks", TRUE, 0x3, 200, 3, nClock, FALSE},
+        {"start only", FALSE, 0x1, 200, 2, nTextTime, FALSE},
+        {"a narrow cell clamps them", FALSE, 0x3, 2 * nTextTime, 3, nTextTime, TRUE},
+        {"no times", FALSE, 0, 40, 1, 0, TRUE},
+    };
+    for (const auto& c : arCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_control.SetMonthViewShowTimeAsClocks(c.bClocks);
+        m_control.GetCalendarOptions()->m_dwAdditionalOptions = c.dwOptions;
+        ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 7 * c.nColumnWidth, 500), FALSE);
+        ASSERT_EQ(c.nMode, ptrView->GetEventTimeMode());
+        CQKVCalendarMonthViewEvent* pEvent = ptrView->GetViewDay(9)->GetViewGroup(0)->GetViewEvent(0);
+        ASSERT_TRUE(pEvent);
+
+        CRect rcMax = ptrView->GetViewDay(9)->GetEventsRect(), rcEvent = pEvent->GetEventRect();
+        const int h = ptrView->GetRowHeight();
+        EXPECT_EQ(CRect(rcMax.left + 6, rcMax.top + 1, rcMax.right - 7, rcMax.top + h - 1), rcEvent);
+        EXPECT_EQ(CRect(rcMax.left, rcEvent.top, rcMax.right, rcEvent.bottom), pEvent->GetEventMaxRect());
+        const int L = rcEvent.left, R = rcEvent.right;
+        int nTextLeft = L;
+        if (c.nMode >= 2)
+        {
+            EXPECT_EQ(L, pEvent->GetStartTimeRect().left);
+            EXPECT_EQ(std::min(L + c.n, R), pEvent->GetStartTimeRect().right);
+            nTextLeft = std::min(L + c.n + 1, R);
+        }
+        if (c.nMode == 3)
+        {
+            EXPECT_EQ(std::min(L + c.n + 1, R), pEvent->GetEndTimeRect().left);
+            EXPECT_EQ(std::min(L + 2 * c.n + 1, R), pEvent->GetEndTimeRect().right);
+            nTextLeft = std::min(L + 2 * c.n + 2, R);
+        }
+        if (c.nMode >= 2)
+            nTextLeft = std::min(nTextLeft + 5, R);
+        EXPECT_EQ(CRect(nTextLeft, rcEvent.top, R, rcEvent.bottom), pEvent->GetTextRect());
+        EXPECT_EQ(CRect(nTextLeft + 1, rcEvent.top, rcMax.right, rcEvent.bottom - 1), pEvent->GetSubjectEditorRect());
+        pEvent->OnPostAdjustLayout();
+        EXPECT_EQ(c.bToolTip, pEvent->IsToolTipEnabled());
+
+        // The time width the view reserves, less 4 pixels, moves the event; the text after it edits it.
+        const int nTimeZone = std::max(ptrView->GetEventTimeWidth() - 4, 0);
+        const int y = rcEvent.CenterPoint().y;
+        QKV_CALENDAR_HITTESTINFO_MONTH_VIEW hit;
+        ASSERT_TRUE(pEvent->HitTestEx(CPoint(L, y), &hit));
+        EXPECT_EQ(nTimeZone > 0 ? (UINT)qkvCalendarHitEventMove : (UINT)qkvCalendarHitEventText, hit.uHitCode);
+        ASSERT_TRUE(pEvent->HitTestEx(CPoint(std::min(L + nTimeZone, R - 1), y), &hit));
+        EXPECT_EQ((UINT)qkvCalendarHitEventText, hit.uHitCode);
+        EXPECT_EQ(c.nColumnWidth == 200, nTimeZone > 0) << "only the wide cells keep room for the times";
+    }
 }

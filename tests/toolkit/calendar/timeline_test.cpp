@@ -138,6 +138,33 @@ TEST_F(TimeLineModel, IntervalStarts)
     }
 }
 
+namespace
+{
+// Parameters without a drawing part, as with a paint manager that has no timeline scale.
+class CPartlessParams : public CCustomParams
+{
+public:
+    using CCustomParams::CCustomParams;
+    CQKVCalendarTimeLineViewTimeScalePart* GetTimeScalePart() override { return NULL; }
+};
+} // namespace
+
+TEST_F(TimeLineModel, WithoutADrawingPartTheScaleHeaderIs68PixelsHigh)
+{
+    CQKVCalendarTimeLineViewTimeScale* pScale = m_ptrView->GetTimeScale();
+    pScale->SetTimeScaleParams(new CPartlessParams(pScale, qkvCalendarTLV_Minute, 30, 31));
+    pScale->AdjustLayout(CRect(10, 20, 500, 400));
+    EXPECT_EQ(CRect(10, 20, 500, 88), pScale->GetRectOffset(0));
+    EXPECT_EQ(CRect(10, 25, 500, 93), pScale->GetRectOffset(5));
+    const struct
+    {
+        CPoint pt;
+        BOOL bHit;
+    } arCases[] = {{CPoint(10, 20), TRUE}, {CPoint(499, 87), TRUE}, {CPoint(499, 88), FALSE}, {CPoint(9, 50), FALSE}};
+    for (const auto& c : arCases)
+        EXPECT_EQ(c.bHit, pScale->HitTest(c.pt)) << c.pt.x << "," << c.pt.y;
+}
+
 TEST_F(TimeLineModel, BarsFollowTheirTimesAndShareRowsWhenCompact)
 {
     // A 08:45-10:00, B 09:30-11:00, C 10:30-12:00, D 13:00-14:00 on the day scale from 08:00.

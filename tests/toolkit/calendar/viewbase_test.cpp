@@ -6,6 +6,7 @@
 #include "calendar/model/QKVCalendarOptions.h"
 #include "calendar/paint/QKVCalendarPaintManager.h"
 #include "common/QKVDCGuards.h"
+#include "common/window_test_support.h"
 
 using namespace calendar_test;
 
@@ -213,6 +214,35 @@ TEST_F(ViewBase, TheTabWalkGivesUpAfter5000HiddenEvents)
     EXPECT_EQ(NULL, TabFromTuesday()) << "the shown event is the 5001st";
     arEvents[4999]->m_bVisible = TRUE;
     EXPECT_EQ(arEvents[4999], TabFromTuesday()) << "the 5000th is still looked at";
+}
+
+// Without a shown event to go to, Tab selects the view's first day and Shift+Tab its last.
+TEST_F(ViewBase, TabWithNowhereToGoSelectsTheFirstOrLastDay)
+{
+    m_control.GetCalendarOptions()->m_bEnableInPlaceEditEventSubject_ByTab = FALSE;
+    const struct
+    {
+        COleDateTime dtFrom;
+        BOOL bBack, bEventsHidden;
+        COleDateTime dtSelected;
+    } arCases[] = {
+        {DT(2024, 3, 6), FALSE, FALSE, DT(2024, 3, 4)},   // nothing after Wednesday
+        {DT(2024, 3, 5), TRUE, TRUE, DT(2024, 3, 6)},     // Monday's events are out of sight
+    };
+    for (const auto& c : arCases)
+    {
+        m_pA->m_bVisible = m_pB->m_bVisible = !c.bEventsHidden;
+        m_pView->UnselectAllEvents();
+        m_pView->SetSelection(c.dtFrom, c.dtFrom, FALSE, 0);
+        {
+            wndtest::CKeyStateScope shift(c.bBack ? std::initializer_list<int>{VK_SHIFT} : std::initializer_list<int>{});
+            m_pView->OnKeyDown(VK_TAB, 1, 0);
+        }
+        EXPECT_EQ(NULL, m_pView->GetLastSelectedViewEvent());
+        COleDateTime dtBegin, dtEnd;
+        ASSERT_TRUE(m_pView->GetSelection(&dtBegin, &dtEnd));
+        EXPECT_EQ(c.dtSelected, CQKVCalendarUtils::ResetTime(dtBegin)) << "from day " << c.dtFrom.GetDay();
+    }
 }
 
 TEST_F(ViewBase, MarkedDaysSwitchesAndFormatsOfTheView)

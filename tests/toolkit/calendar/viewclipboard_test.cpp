@@ -341,3 +341,42 @@ TEST_F(ViewClipboard, VetoedCopyAndCutLeaveEverythingAlone)
     EXPECT_TRUE(ClipboardBytes().empty());
     EXPECT_EQ(1u, Day(4).size());
 }
+
+// A cut occurrence of a series comes back as a changed occurrence of that series; a copied one is pasted
+// as an event of its own, and the series keeps all its occurrences.
+TEST_F(ViewClipboard, ACutOccurrenceStaysInItsSeriesACopiedOneLeavesIt)
+{
+    const struct
+    {
+        BOOL bCut;
+        std::vector<std::string> arTuesday;
+        int nPastedState;
+    } cases[] = {
+        {FALSE, {"Daily 10:00-10:30", "Daily 15:00-15:30"}, qkvCalendarRecurrenceNotRecurring},
+        {TRUE, {"Daily 15:00-15:30"}, qkvCalendarRecurrenceException},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bCut ? "cut" : "copy");
+        m_control.GetDataProvider()->RemoveAllEvents();
+        ASSERT_TRUE(AddDailySeries(m_control.GetDataProvider(), _T("Daily"), DT(2024, 3, 4), 3));
+        m_control.Show();
+        CTestGroup* pTuesday = View()->GetViewDay(1)->GetViewGroup(0);
+        ASSERT_EQ(1, pTuesday->GetViewEventsCount());
+        View()->UnselectAllEvents();
+        View()->SelectViewEvent(pTuesday->GetViewEvent(0), TRUE);
+        ASSERT_TRUE(c.bCut ? View()->Cut() : View()->Copy());
+
+        SelectTime(View(), DT(2024, 3, 5, 15), DT(2024, 3, 5, 15, 30));
+        ASSERT_TRUE(View()->Paste());
+        EXPECT_EQ(c.arTuesday, Day(5));
+        EXPECT_EQ((std::vector<std::string>{"Daily 10:00-10:30"}), Day(4));
+        EXPECT_EQ((std::vector<std::string>{"Daily 10:00-10:30"}), Day(6));
+        CQKVCalendarEventsPtr ptrTuesday = m_control.GetDataProvider()->RetrieveDayEvents(DT(2024, 3, 5));
+        for (int i = 0; i < ptrTuesday->GetCount(); i++)
+        {
+            if (ptrTuesday->GetAt(i)->GetStartTime().GetHour() == 15)
+                EXPECT_EQ(c.nPastedState, ptrTuesday->GetAt(i)->GetRecurrenceState());
+        }
+    }
+}

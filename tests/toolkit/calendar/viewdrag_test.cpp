@@ -65,8 +65,16 @@ TEST_F(ViewDrag, StepsMoveByTheGrabOffsetAndResizeTheEdges)
         CTestEvent* pViewEvent = m_control.Find(_T("A"));
         ASSERT_TRUE(pViewEvent);
         QKV_CALENDAR_HITTESTINFO grab = Hit(pViewEvent, c.dtGrab, c.bGrabTime, c.uCode);
+        m_control.m_arTimers.clear();
+        BOOL bCtrlWatched = View()->GetCtrlTimerID() != 0;
         View()->OnStartDragging(CPoint(), &grab);
         ASSERT_TRUE(View()->GetDraggingEventNew());
+        if (c.uCode == qkvCalendarHitEventText && !bCtrlWatched)
+        {
+            // A move watches the Ctrl key every 50 ms, to turn into a copy.
+            ASSERT_EQ(1u, m_control.m_arTimers.size());
+            EXPECT_EQ(50u, m_control.m_arTimers[0].uTimeOut);
+        }
         QKV_CALENDAR_HITTESTINFO drop = Hit(NULL, c.dtDrop, c.bDropTime, c.uCode);
         EXPECT_EQ(c.bChanged, View()->OnDragging(CPoint(), &drop));
         CQKVCalendarEvent* pCopy = View()->GetDraggingEventNew();

@@ -1,8 +1,10 @@
 // The view's one-step undo: recording the states of one event, undo to the first, redo to the last,
 // new steps, clearing and refused writes.
+#include "common/window_test_support.h"
 #include "viewediting_support.h"
 
 using namespace calendar_test;
+using wndtest::CKeyStateScope;
 
 namespace
 {
@@ -18,6 +20,29 @@ protected:
         View()->RecordUndoAction(pEvent, ptrChanged);
     }
     std::vector<std::string> Monday() { return m_control.DayEvents(DT(2024, 3, 4)); }
+    // Drags a copy of the shown event (grabbed at its start) to a new start with Ctrl held and commits it.
+    BOOL CopyByDragging(LPCTSTR pszSubject, COleDateTime dtDrop)
+    {
+        m_control.Show();
+        CTestEvent* pViewEvent = m_control.Find(pszSubject);
+        if (!pViewEvent)
+            return FALSE;
+        CKeyStateScope ctrl({VK_CONTROL});
+        QKV_CALENDAR_HITTESTINFO hit;
+        hit.uHitCode = qkvCalendarHitEventText;
+        hit.dt = pViewEvent->GetEvent()->GetStartTime();
+        hit.bTimePartValid = TRUE;
+        hit.pViewEvent = pViewEvent;
+        View()->OnStartDragging(CPoint(), &hit);
+        if (View()->GetDraggingMode() != 1)
+            return FALSE;
+        hit.dt = dtDrop;
+        hit.pViewEvent = NULL;
+        View()->OnDragging(CPoint(), &hit);
+        BOOL bChanged = View()->CommitDraggingEvent();
+        View()->ClearDraggingEvent();
+        return bChanged;
+    }
 };
 } // namespace
 
@@ -100,4 +125,29 @@ TEST_F(ViewUndo, RefusedWriteKeepsTheModeAndAnswersFalse)
     EXPECT_EQ(1, View()->GetUndoMode());
     EXPECT_TRUE(View()->CanUndo());
     EXPECT_TRUE(m_control.IsReactOnDataChanges()) << "restored on the way out";
+}
+
+// A copy made by dragging with Ctrl records nothing. A copy of the event of the current step leaves that
+// step to undo; a copy of another event ends the step, which stays as the saved buffer that Escape returns to.
+TEST_F(ViewUndo, ACopyByDraggingRecordsNoStep)
+{
+    CQKVCalendarEventPtr ptrA = Add(DT(2024, 3, 4, 9), DT(2024, 3, 4, 10), _T("A"));
+    CQKVCalendarEventPtr ptrB = Add(DT(2024, 3, 4, 13), DT(2024, 3, 4, 14), _T("B"));
+    Resize(ptrB, DT(2024, 3, 4, 15));
+
+    EXPECT_TRUE(CopyByDragging(_T("B"), DT(2024, 3, 4, 17)));
+    EXPECT_EQ(1, View()->GetUndoMode()) << "B's step goes on";
+    ASSERT_TRUE(View()->Undo());
+    EXPECT_EQ((std::vector<std::string>{"A 09:00-10:00", "B 13:00-14:00", "B 17:00-19:00"}), Monday())
+        << "the undo takes back the resize, not the copy";
+    ASSERT_TRUE(View()->Redo());
+
+    EXPECT_TRUE(CopyByDragging(_T("A"), DT(2024, 3, 4, 11)));
+    EXPECT_EQ(0, View()->GetUndoMode());
+    EXPECT_FALSE(View()->CanUndo());
+    EXPECT_FALSE(View()->UndoRedo(ptrB)) << "the active buffer was emptied";
+    View()->RestoreSavedUndoBuffer();
+    ASSERT_TRUE(View()->UndoRedo(ptrB));
+    EXPECT_EQ((std::vector<std::string>{"A 09:00-10:00", "A 11:00-12:00", "B 13:00-14:00", "B 17:00-19:00"}),
+              Monday());
 }

@@ -168,6 +168,17 @@ TEST_F(WeekViewModel, DateLinesNameTheWeekDayInTheLongPictures)
     ptrView->SetDayHeaderFormatLong(_T("d/M"));
     ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 1000, 600), TRUE);
     EXPECT_STREQ(_T("7/3"), (LPCTSTR)ptrView->GetViewDay(3)->GetHeaderText()) << "others as they are";
+
+    // An application that asks for the date lines gets each with its day and may change it.
+    CNotificationRecorder recorder(m_control.GetConnection(), {QKV_NC_CALENDAR_GET_ITEM_TEXT});
+    recorder.m_pfnOnEvent = [](DWORD, WPARAM wParam, LPARAM) {
+        auto* pParams = (QKV_CALENDAR_GET_ITEM_TEXT_PARAMS*)wParam;
+        if (pParams->nItem == qkvCalendarItemTextWeekViewDayHeader && pParams->pViewDay)
+            *pParams->pstrText = CQKVCalendarUtils::FormatDate(pParams->pViewDay->GetDayDate(), _T("'Day' d"));
+    };
+    EXPECT_STREQ(_T("7/3"), (LPCTSTR)ptrView->GetViewDay(3)->GetHeaderText()) << "not asked without the flag";
+    m_control.GetPaintManager()->SetDynamicTextFlags(qkvCalendarItemTextWeekViewDayHeader);
+    EXPECT_STREQ(_T("Day 7"), (LPCTSTR)ptrView->GetViewDay(3)->GetHeaderText());
 }
 
 TEST_F(WeekViewModel, TimesShowWhenThereIsRoomOrTheOptionsAskForThem)
