@@ -635,6 +635,56 @@ TEST_F(DbProvider, RowsWithNullsReadAsTheDefaults)
     EXPECT_GE(ptrDay->FindIndexByID(50), 0);
 }
 
+// The columns a pattern is stored in are the file's form, which other installations read: each kind
+// of rule writes its words to the columns of its type, and the end to the columns of its method.
+TEST_F(DbProvider, PatternsAreStoredInTheColumnsOfTheirKindAndEnd)
+{
+    const struct
+    {
+        QKV_CALENDAR_PATTERN_OPTIONS options;
+        int nEndMethod;
+        LPCWSTR pszColumns;   // the type's columns, in the order of their values
+        long anValues[3];
+    } cases[] = {
+        {{qkvCalendarRecurrenceDaily, 0, 3, 0}, qkvCalendarPatternEndDate, L"IsEveryWeekDay, OccurrenceInterval", {0, 3}},
+        {{qkvCalendarRecurrenceDaily, 1, 1, 0}, qkvCalendarPatternEndAfterOccurrences, L"IsEveryWeekDay, OccurrenceInterval", {1, 0}},
+        {{qkvCalendarRecurrenceWeekly, 2, 0x22, 0}, qkvCalendarPatternNoEndDate, L"OccurrenceInterval, DayOfWeekMask", {2, 0x22}},
+        {{qkvCalendarRecurrenceMonthly, 4, 15, 0}, qkvCalendarPatternEndDate, L"OccurrenceInterval, DayOfMonth", {4, 15}},
+        {{qkvCalendarRecurrenceMonthNth, 5, 3, 0x04}, qkvCalendarPatternEndAfterOccurrences,
+         L"OccurrenceInterval, DayOccurrenceTypeID, DayMask", {5, 3, 0x04}},
+        {{qkvCalendarRecurrenceYearly, 6, 20, 0}, qkvCalendarPatternNoEndDate, L"MonthOfYear, DayOfMonth", {6, 20}},
+        {{qkvCalendarRecurrenceYearNth, 2, 0x08, 11}, qkvCalendarPatternEndDate, L"DayOccurrenceTypeID, DayMask, MonthOfYear",
+         {2, 0x08, 11}},
+    };
+    const COleDateTime dtStart = DT(2024, 1, 1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE((LPCSTR)CStringA(c.pszColumns));
+        CQKVCalendarEventPtr ptrMaster = AddSeries(L"series", c.options, c.nEndMethod, dtStart);
+        CString strSql;
+        strSql.Format(L"SELECT RecurrenceTypeID, UseEnd, PatternEndDateTime, EndAfterOccurrence, %s FROM RecurrencePattern "
+                      L"WHERE RecurrencePatternID = %u",
+                      c.pszColumns, ptrMaster->GetRecurrencePatternID());
+        Command select;
+        select.PutRefActiveConnection(OpenConnection());
+        select.PutCommandText(strSql);
+        RecordsetPtr rs = select.Execute();
+        ASSERT_FALSE(rs->GetEOF());
+        Fields fields = rs->GetFields();
+        EXPECT_EQ(c.options.m_nRecurrenceType, fields.GetItem(0L).GetValue().lVal);
+        EXPECT_EQ(c.nEndMethod, fields.GetItem(1L).GetValue().lVal);
+        // Only a series that ends by a date has an end date; one that ends after a count keeps it.
+        const double dEnd = c.nEndMethod == qkvCalendarPatternEndDate ? (double)(dtStart + COleDateTimeSpan(400.0)) : 0.0;
+        EXPECT_EQ(dEnd, fields.GetItem(2L).GetValue().dblVal);
+        if (c.nEndMethod == qkvCalendarPatternEndAfterOccurrences)
+        {
+            EXPECT_EQ(12, fields.GetItem(3L).GetValue().lVal);
+        }
+        for (long i = 0; i < fields.GetCount() - 4; i++)
+            EXPECT_EQ(c.anValues[i], fields.GetItem(4 + i).GetValue().lVal) << i;
+    }
+}
+
 TEST_F(DbProvider, OccurrenceRemindersThatAreNoNumbersAreDropped)
 {
     CQKVCalendarEventPtr ptrMaster = AddSeries(L"series", kDailyEveryDay, qkvCalendarPatternNoEndDate, DT(2024, 5, 6));
