@@ -390,6 +390,59 @@ TEST_F(DbProvider, FilesWithTablesOrColumnsMissingAreRefusedUntouched)
     EXPECT_EQ(1, ptr->GetAllEvents()->GetCount());
 }
 
+// The command wrapper and the field readers end every failure in the caller's default or in no record
+// set, never in an exception: NULL, a missing column, no current row, an unknown parameter, a closed
+// connection or none.
+TEST_F(DbProvider, CommandsAndFieldReadersFailToTheirDefaults)
+{
+    typedef CQKVCalendarDatabaseDataProvider P;
+    ConnectionPtr pConnection = OpenConnection();
+    pConnection->ExecuteDirect(L"INSERT INTO Event (EventID, StartDateTime, Created, Subject, BusyStatus, LabelID) "
+                               L"VALUES (60, 45000.5, NULL, 'abc', 5, NULL), (61, 45001.5, NULL, 'def', 6, NULL)");
+    CQKVSmartPtrInternalT<P::CADOCommand> ptrCommand(
+        new P::CADOCommand(pConnection, L"SELECT Subject, BusyStatus, StartDateTime, Created, LabelID FROM Event WHERE EventID = ?"));
+    ptrCommand->CreateParameter(L"EventID", adInteger, adParamInput, -1, COleVariant(60L));
+    RecordsetPtr rs = ptrCommand->Execute();
+    ASSERT_TRUE(rs && !rs->GetEOF());
+    EXPECT_STREQ(L"abc", P::GetFieldString(rs.get(), L"Subject", L"-"));
+    EXPECT_STREQ(L"5", P::GetFieldString(rs.get(), L"BusyStatus", L"-"));
+    EXPECT_EQ(5, P::GetFieldLong(rs.get(), L"BusyStatus", -1));
+    EXPECT_EQ(45000.5, P::GetFieldDate(rs.get(), L"StartDateTime", -1));
+    EXPECT_EQ(-1.0, P::GetFieldDate(rs.get(), L"Created", -1));
+    EXPECT_EQ(-1, P::GetFieldLong(rs.get(), L"LabelID", -1));
+    EXPECT_STREQ(L"-", P::GetFieldString(rs.get(), L"LabelID", L"-"));
+    // A column the record set lacks, then no current row.
+    for (LPCWSTR pszColumn : {L"Location", L"Subject"})
+    {
+        EXPECT_STREQ(L"-", P::GetFieldString(rs.get(), pszColumn, L"-")) << (LPCSTR)CStringA(pszColumn);
+        EXPECT_EQ(-1, P::GetFieldLong(rs.get(), pszColumn, -1)) << (LPCSTR)CStringA(pszColumn);
+        EXPECT_EQ(-1.0, P::GetFieldDate(rs.get(), pszColumn, -1)) << (LPCSTR)CStringA(pszColumn);
+        if (!rs->GetEOF())
+            rs->MoveNext();
+    }
+    EXPECT_TRUE(rs->GetEOF());
+
+    // An unknown parameter changes nothing: the next execution runs with the values before.
+    ptrCommand->SetParameterValue(L"NoSuchName", COleVariant(61L));
+    rs = ptrCommand->Execute();
+    ASSERT_TRUE(rs && !rs->GetEOF());
+    EXPECT_STREQ(L"abc", P::GetFieldString(rs.get(), L"Subject", L"-"));
+    ptrCommand->SetParameterValue(L"EventID", COleVariant(61L));
+    rs = ptrCommand->Execute();
+    ASSERT_TRUE(rs && !rs->GetEOF());
+    EXPECT_STREQ(L"def", P::GetFieldString(rs.get(), L"Subject", L"-"));
+    rs = RecordsetPtr();
+
+    pConnection->Close();
+    EXPECT_FALSE(ptrCommand->Execute());
+    CQKVSmartPtrInternalT<P::CADOCommand> ptrUnbound(new P::CADOCommand(ConnectionPtr(), L"SELECT 1"));
+    EXPECT_FALSE(ptrUnbound->Execute());
+
+    COleVariant varEmpty = P::MakeTextVariant(CString());
+    EXPECT_EQ(VT_BSTR, varEmpty.vt);
+    EXPECT_EQ(0u, SysStringLen(varEmpty.bstrVal));
+}
+
 TEST_F(DbProvider, CalendarComesBackThroughTheProviderBase)
 {
     // Stores stamp events with the current time: a fixed clock keeps the stamps comparable.
