@@ -738,6 +738,30 @@ TEST_F(DbProvider, PatternsAreStoredInTheColumnsOfTheirKindAndEnd)
     }
 }
 
+// The options row is outside data: without one, or with a text that is no options document, the calendar
+// opens and keeps the options it has.
+TEST_F(DbProvider, OptionsThatCannotBeReadLeaveTheCalendarsOwn)
+{
+    m_ptr->Close();
+    for (LPCWSTR pszRow : {(LPCWSTR)NULL, L"''", L"'<Calendar><Options'", L"'no options here'", L"NULL"})
+    {
+        SCOPED_TRACE(pszRow ? (LPCSTR)CStringA(pszRow) : "no row");
+        ConnectionPtr pConnection = OpenConnection();
+        pConnection->ExecuteDirect(L"DELETE FROM Options");
+        if (pszRow)
+            pConnection->ExecuteDirect(CString(L"INSERT INTO Options (SaveDateTime, XMLData) VALUES (1.0, ") + pszRow + L")");
+        pConnection->Close();
+        CProviderPtr ptr = NewProvider();
+        CQKVSmartPtrInternalT<CQKVCalendarOptions> ptrOptions(new CQKVCalendarOptions());
+        ptrOptions->SetDataProvider(ptr);
+        ptrOptions->m_nWorkWeekMask = 0x15;
+        ptrOptions->m_strTooltipAddNewText = L"own";
+        ASSERT_TRUE(ptr->Open());
+        EXPECT_EQ(0x15, ptrOptions->m_nWorkWeekMask);
+        EXPECT_STREQ(L"own", ptrOptions->m_strTooltipAddNewText);
+    }
+}
+
 TEST_F(DbProvider, OccurrenceRemindersThatAreNoNumbersAreDropped)
 {
     CQKVCalendarEventPtr ptrMaster = AddSeries(L"series", kDailyEveryDay, qkvCalendarPatternNoEndDate, DT(2024, 5, 6));
