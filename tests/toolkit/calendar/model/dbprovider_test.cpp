@@ -274,6 +274,14 @@ TEST_F(DbProvider, OpeningAddsOnlyMissingTablesAndTakesTheConnectionForms)
     ptr->Close();
     ptr->Close();
     EXPECT_FALSE(ptr->IsOpen());
+    // Closed, it writes nothing and says so.
+    CQKVCalendarEventPtr ptrEvent = ptr->CreateNewEvent();
+    ptrEvent->SetStartTime(DT(2024, 5, 1, 9));
+    ptrEvent->SetEndTime(DT(2024, 5, 1, 10));
+    EXPECT_FALSE(ptr->AddEvent(ptrEvent));
+    EXPECT_FALSE(ptr->Save());
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM Event"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Options"));
 
     // The forms that wait for the application's connection.
     for (LPCWSTR psz : {L"PROVIDER=ACCESS", L"provider=ado", L"x;Provider=Access;y", L"Provider=ADO;Data Source=z"})
