@@ -34,7 +34,7 @@ protected:
         CoUninitialize();
     }
 
-    // The text of a calendar file holding the events A, B and C, each on a line of its own.
+    // The text of a calendar file holding the events A, B and C.
     std::string SavedCalendar()
     {
         CProviderPtr ptrProvider(new CQKVCalendarMemoryDataProvider());
@@ -74,7 +74,7 @@ protected:
         return strText;
     }
 
-    // Opens the text as the calendar file: the subjects of its events in order ("-" for none), or
+    // Opens the text as the calendar file: the subjects of its events, sorted ("-" for none), or
     // "refused" (the provider then closed and empty).
     std::string Open(const std::string& strText, CString* pstrError = NULL)
     {
@@ -135,6 +135,8 @@ TEST_F(CalendarFileLists, ANumberedListIsReadUpToWhatTheFileHolds)
         // A count far beyond the events there, in a file of a kilobyte: refused at once.
         {"2000000000", {"0", "1", "1999999999"}, "refused"},
         {"3853420873", {"0", "3806368599", "1"}, "refused"},
+        // Two events repeated and one numbered: which of them make the list cannot be told.
+        {"3", {"", "", "2"}, "refused"},
     };
     for (const auto& c : cases)
     {
@@ -148,12 +150,5 @@ TEST_F(CalendarFileLists, ANumberedListIsReadUpToWhatTheFileHolds)
             EXPECT_NE(-1, strError.Find(_T("\"Event\""))) << CStringA(strError).GetString();
         }
     }
-}
-
-TEST_F(CalendarFileLists, EventsInBothFormsOfAListAreRefused)
-{
-    // Two events repeated and one numbered, under a count: which of them make the list cannot be told.
-    const std::string strSaved = SavedCalendar();
-    EXPECT_EQ("refused", Open(Edited(strSaved, " Count=\"3\"", {"", "", "2"})));
 }
 } // namespace
