@@ -26,6 +26,19 @@ bool SplitNumbered(const std::wstring& strName, std::wstring& rstrBase, unsigned
     return true;
 }
 
+bool IsNumberedName(const std::wstring& strName)
+{
+    std::wstring strBase;
+    unsigned long long nIndex = 0;
+    return SplitNumbered(strName, strBase, nIndex);
+}
+
+std::wstring LastPart(const std::wstring& strPath)
+{
+    const size_t nSlash = strPath.rfind(L'\\');
+    return nSlash == std::wstring::npos ? strPath : strPath.substr(nSlash + 1);
+}
+
 unsigned long long LargeIndex(CFuzzByteRandom& rnd)
 {
     static const unsigned long long s_anIndexes[] = {4294967295ull, 4294967294ull, 2147483648ull, 2147483647ull,
@@ -124,13 +137,6 @@ private:
         formUtf16Marked,
     } m_eForm = formBytes;
 };
-
-bool IsNumberedName(const std::wstring& strName)
-{
-    std::wstring strBase;
-    unsigned long long nIndex = 0;
-    return SplitNumbered(strName, strBase, nIndex);
-}
 
 // ------------------------------------------------------------------------------------------------
 // XML
@@ -359,12 +365,6 @@ bool FindCountKey(const std::wstring& s, const CSection& section, size_t& rnValu
         nLine = nLineEnd + 1;
     }
     return false;
-}
-
-std::wstring LastPart(const std::wstring& strName)
-{
-    const size_t nSlash = strName.rfind(L'\\');
-    return nSlash == std::wstring::npos ? strName : strName.substr(nSlash + 1);
 }
 
 bool HasNumberedChild(const std::vector<CSection>& sections, const std::wstring& strName)

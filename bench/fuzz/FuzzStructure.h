@@ -24,6 +24,9 @@ namespace fuzz_structure
 // Splits a name ending in a number written as the enumerator writes it ("Item7", never "Item07")
 // into the two; false for any other name.
 bool SplitNumbered(const std::wstring& strName, std::wstring& rstrBase, unsigned long long& rnIndex);
+bool IsNumberedName(const std::wstring& strName);
+// The last part of a path of sections or keys (after its last backslash).
+std::wstring LastPart(const std::wstring& strPath);
 // A number to give an item: mostly large (2^32-1 and its neighbours, the issue's own), now and then
 // small or anything.
 unsigned long long LargeIndex(CFuzzByteRandom& rnd);

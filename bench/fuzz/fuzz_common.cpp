@@ -632,15 +632,6 @@ bool EditRegistryStructure(CFuzzBytes& rInput, CFuzzByteRandom& rnd)
     }
     if (keys.empty())
         return false;
-    auto LastPart = [](const std::wstring& strPath) {
-        const size_t nSlash = strPath.rfind(L'\\');
-        return nSlash == std::wstring::npos ? strPath : strPath.substr(nSlash + 1);
-    };
-    auto IsNumbered = [](const std::wstring& strName) {
-        std::wstring strBase;
-        unsigned long long nIndex = 0;
-        return SplitNumbered(strName, strBase, nIndex);
-    };
     // Sets the count of a key, as a number or now and then as text; answers whether it had one.
     auto SetCount = [&](const std::wstring& strPath, const std::wstring& strCount) {
         CRegistryValue count;
@@ -704,7 +695,7 @@ bool EditRegistryStructure(CFuzzBytes& rInput, CFuzzByteRandom& rnd)
             {
                 bNumberedBelow |= strPath.size() > strKey.size() + 1 && strPath.compare(0, strKey.size() + 1, strKey + L"\\") == 0 &&
                                   strPath.find(L'\\', strKey.size() + 1) == std::wstring::npos &&
-                                  IsNumbered(strPath.substr(strKey.size() + 1));
+                                  IsNumberedName(strPath.substr(strKey.size() + 1));
             }
             const bool bHadCount = SetCount(strKey, CountText(rnd));
             bCountOnly = nEdits == 1 && !bHadCount && !bNumberedBelow;
@@ -715,7 +706,7 @@ bool EditRegistryStructure(CFuzzBytes& rInput, CFuzzByteRandom& rnd)
             std::vector<std::wstring> numbered;
             for (const std::wstring& strPath : keys)
             {
-                if (strPath.find(L'\\') != std::wstring::npos && IsNumbered(LastPart(strPath)))
+                if (strPath.find(L'\\') != std::wstring::npos && IsNumberedName(LastPart(strPath)))
                     numbered.push_back(strPath);
             }
             if (numbered.empty())
