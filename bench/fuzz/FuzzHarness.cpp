@@ -697,7 +697,8 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         g_run.nIndex = _wcstoui64(argv[4], NULL, 10);
         size_t nFromSeed = 0;
         bool bStructure = false, bCountOnly = false;
-        const CFuzzBytes input = MakeInput(*pTarget, seeds, g_run.nSeed, g_run.nIndex, nFromSeed, bStructure, bCountOnly);
+        const CFuzzBytes input =
+            MakeInput(*pTarget, seeds, g_run.nSeed, g_run.nIndex, nFromSeed, bStructure, bCountOnly);
         g_run.pInput = &input;
         printf("written as %ls\n", SaveInput("input").c_str());
         g_run.pInput = NULL;

@@ -63,6 +63,7 @@ std::wstring CountText(CFuzzByteRandom& rnd)
                                                   L" 7",         L"0x10"};
     return s_apszCounts[rnd.Below(_countof(s_apszCounts))];
 }
+
 std::wstring NumberedName(const std::wstring& strName, unsigned long long nIndex)
 {
     std::wstring strBase = strName;
@@ -304,7 +305,6 @@ int AnyChild(const std::vector<CElement>& elements, CFuzzByteRandom& rnd)
 struct CSection
 {
     size_t nHeader = 0;      // its '['
-    size_t nNameEnd = 0;     // its ']' (or the end of its line)
     size_t nBodyStart = 0;   // after its header line
     size_t nEnd = 0;         // the next header line, or the end
     std::wstring strName;
@@ -329,7 +329,6 @@ std::vector<CSection> ParseIni(const std::wstring& s)
             size_t nClose = k + 1;
             while (nClose < nLineEnd && s[nClose] != L']' && s[nClose] != L'\r' && s[nClose] != L'\n')
                 nClose++;
-            section.nNameEnd = nClose;
             section.strName = s.substr(k + 1, nClose - k - 1);
             section.nBodyStart = nLineEnd;
             section.nEnd = s.size();
@@ -371,8 +370,10 @@ bool HasNumberedChild(const std::vector<CSection>& sections, const std::wstring&
 {
     for (const CSection& section : sections)
     {
-        if (section.strName.size() > strName.size() + 1 && _wcsnicmp(section.strName.c_str(), strName.c_str(), strName.size()) == 0 &&
-            section.strName[strName.size()] == L'\\' && section.strName.find(L'\\', strName.size() + 1) == std::wstring::npos &&
+        if (section.strName.size() > strName.size() + 1 &&
+            _wcsnicmp(section.strName.c_str(), strName.c_str(), strName.size()) == 0 &&
+            section.strName[strName.size()] == L'\\' &&
+            section.strName.find(L'\\', strName.size() + 1) == std::wstring::npos &&
             IsNumberedName(section.strName.substr(strName.size() + 1)))
             return true;
     }
@@ -473,7 +474,8 @@ bool FuzzEditIniStructure(CFuzzBytes& rInput, CFuzzByteRandom& rnd)
 {
     CText text(rInput);
     std::wstring& s = text.str;
-    const std::wstring strEol = s.find(L"\r\n") != std::wstring::npos || s.find(L'\n') == std::wstring::npos ? L"\r\n" : L"\n";
+    const std::wstring strEol =
+        s.find(L"\r\n") != std::wstring::npos || s.find(L'\n') == std::wstring::npos ? L"\r\n" : L"\n";
     const size_t nEdits = rnd.Below(3) == 0 ? 1 + rnd.Below(3) : 1;
     bool bCountOnly = false;
     for (size_t nEdit = 0; nEdit < nEdits; nEdit++)
@@ -487,8 +489,8 @@ bool FuzzEditIniStructure(CFuzzBytes& rInput, CFuzzByteRandom& rnd)
         case 0: // a section given a large number, alone or with the sections below it
         {
             const std::wstring strOld = section.strName;
-            const std::wstring strNew =
-                strOld.substr(0, strOld.size() - LastPart(strOld).size()) + NumberedName(LastPart(strOld), LargeIndex(rnd));
+            const std::wstring strNew = strOld.substr(0, strOld.size() - LastPart(strOld).size()) +
+                                        NumberedName(LastPart(strOld), LargeIndex(rnd));
             const bool bSubtree = rnd.Below(2) == 0;
             // From the end, so that the places found stay right.
             for (size_t n = sections.size(); n-- > 0;)
@@ -513,7 +515,8 @@ bool FuzzEditIniStructure(CFuzzBytes& rInput, CFuzzByteRandom& rnd)
             std::vector<size_t> numbered;
             for (size_t n = 0; n < sections.size(); n++)
             {
-                if (sections[n].strName.find(L'\\') != std::wstring::npos && IsNumberedName(LastPart(sections[n].strName)))
+                if (sections[n].strName.find(L'\\') != std::wstring::npos &&
+                    IsNumberedName(LastPart(sections[n].strName)))
                     numbered.push_back(n);
             }
             // An item there, or one given a large number first: the count that claims a large gap.

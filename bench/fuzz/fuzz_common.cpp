@@ -613,7 +613,8 @@ bool EditRegistryStructure(CFuzzBytes& rInput, CFuzzByteRandom& rnd)
     {
         CRegistryValue value;
         DWORD cbData = 0;
-        if (!TakeText(rInput, nPos, value.strPath) || !TakeText(rInput, nPos, value.strName) || nPos + 8 > rInput.size())
+        if (!TakeText(rInput, nPos, value.strPath) || !TakeText(rInput, nPos, value.strName) ||
+            nPos + 8 > rInput.size())
             break;
         memcpy(&value.dwType, &rInput[nPos], 4);
         memcpy(&cbData, &rInput[nPos + 4], 4);
@@ -651,8 +652,8 @@ bool EditRegistryStructure(CFuzzBytes& rInput, CFuzzByteRandom& rnd)
         }
         for (CRegistryValue& value : values)
         {
-            if (_wcsicmp(value.strPath.c_str(), strPath.c_str()) == 0 && _wcsicmp(value.strName.c_str(), L"Count") == 0 &&
-                value.dwType != kKeyOnly)
+            if (_wcsicmp(value.strPath.c_str(), strPath.c_str()) == 0 &&
+                _wcsicmp(value.strName.c_str(), L"Count") == 0 && value.dwType != kKeyOnly)
             {
                 value = count;
                 return true;
@@ -671,8 +672,8 @@ bool EditRegistryStructure(CFuzzBytes& rInput, CFuzzByteRandom& rnd)
         {
         case 0: // a key given a large number, alone or with the keys below it
         {
-            const std::wstring strNew =
-                strKey.substr(0, strKey.size() - LastPart(strKey).size()) + NumberedName(LastPart(strKey), LargeIndex(rnd));
+            const std::wstring strNew = strKey.substr(0, strKey.size() - LastPart(strKey).size()) +
+                                        NumberedName(LastPart(strKey), LargeIndex(rnd));
             const bool bSubtree = rnd.Below(2) == 0;
             for (CRegistryValue& value : values)
             {
@@ -693,7 +694,8 @@ bool EditRegistryStructure(CFuzzBytes& rInput, CFuzzByteRandom& rnd)
             bool bNumberedBelow = false;
             for (const std::wstring& strPath : keys)
             {
-                bNumberedBelow |= strPath.size() > strKey.size() + 1 && strPath.compare(0, strKey.size() + 1, strKey + L"\\") == 0 &&
+                bNumberedBelow |= strPath.size() > strKey.size() + 1 &&
+                                  strPath.compare(0, strKey.size() + 1, strKey + L"\\") == 0 &&
                                   strPath.find(L'\\', strKey.size() + 1) == std::wstring::npos &&
                                   IsNumberedName(strPath.substr(strKey.size() + 1));
             }

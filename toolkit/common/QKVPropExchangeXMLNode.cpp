@@ -1042,7 +1042,8 @@ BOOL CQKVPropExchangeXMLNode::FindImplausibleList(CString& rstrList)
         std::set<std::wstring> setOthers;
         for (CXmlPtr<IXMLDOMNode> pNode;;)
         {
-            IXMLDOMNode* pNext = pNode.p == NULL ? FindChildElement(pList, strAny) : FindNextSiblingElement(pNode, strAny);
+            IXMLDOMNode* pNext =
+                pNode.p == NULL ? FindChildElement(pList, strAny) : FindNextSiblingElement(pNode, strAny);
             pNode.Release();
             pNode.p = pNext;
             if (pNode.p == NULL)
@@ -1068,7 +1069,8 @@ BOOL CQKVPropExchangeXMLNode::FindImplausibleList(CString& rstrList)
             arIndexes.erase(std::unique(arIndexes.begin(), arIndexes.end()), arIndexes.end());
             for (DWORD nCount : arCounts)
             {
-                const size_t nPresent = std::lower_bound(arIndexes.begin(), arIndexes.end(), nCount) - arIndexes.begin();
+                const size_t nPresent =
+                    std::lower_bound(arIndexes.begin(), arIndexes.end(), nCount) - arIndexes.begin();
                 const DWORD nLength = nPresent == 0 ? 0 : arIndexes[nPresent - 1] + 1;
                 if (!CQKVPropExchangeEnumerator::IsPlausibleLength(nLength, nPresent))
                     return TRUE;
@@ -1256,13 +1258,9 @@ BOOL CQKVPropExchangeXMLNode::CXMLEnumerator::FindNumberedItems()
     // By index; of two elements of one name the first in the document is the item, as looking the
     // name up finds it.
     std::stable_sort(m_arNumbered.begin(), m_arNumbered.end(),
-                     [](const std::pair<DWORD, IXMLDOMNode*>& a, const std::pair<DWORD, IXMLDOMNode*>& b) {
-                         return a.first < b.first;
-                     });
+                     [](const CNumberedItem& a, const CNumberedItem& b) { return a.first < b.first; });
     auto itEnd = std::unique(m_arNumbered.begin(), m_arNumbered.end(),
-                             [](const std::pair<DWORD, IXMLDOMNode*>& a, const std::pair<DWORD, IXMLDOMNode*>& b) {
-                                 return a.first == b.first;
-                             });
+                             [](const CNumberedItem& a, const CNumberedItem& b) { return a.first == b.first; });
     for (auto it = itEnd; it != m_arNumbered.end(); ++it)
         it->second->Release();
     m_arNumbered.erase(itEnd, m_arNumbered.end());

@@ -56,7 +56,8 @@ public:
         CString m_strItemName;         // loading: the element name walked ("*" for any)
         BOOL m_bNumbered;              // loading the numbered form
         // The numbered items there, by index (the first element of each name), owned; and the next.
-        std::vector<std::pair<DWORD, IXMLDOMNode*>> m_arNumbered;
+        typedef std::pair<DWORD, IXMLDOMNode*> CNumberedItem;
+        std::vector<CNumberedItem> m_arNumbered;
         size_t m_nNextNumbered;
     };
 
