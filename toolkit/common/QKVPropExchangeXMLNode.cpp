@@ -1030,6 +1030,7 @@ BOOL CQKVPropExchangeXMLNode::FindImplausibleList(CString& rstrList)
             if (SUCCEEDED(pCountNode->get_text(&bstrText)))
                 arCounts.push_back(ParseCount(bstrText));
         }
+        pCountNode.Release();
         pCountNode.p = FindChildElement(pList, strCount);
         if (pCountNode.p != NULL)
         {
