@@ -105,11 +105,33 @@ void MutateOnce(CFuzzBytes& data, CRandom& rnd)
     }
 }
 
+// With --structure every input of a target with a structure editor is a structure edit.
+bool g_bStructureOnly = false;
+
+// Input nIndex of seed nSeed, made from seeds[rnSeed]; rbCountOnly is set when a structure edit only
+// added a count to it, so that it must read as that seed. rbStructure tells a structure edit.
 CFuzzBytes MakeInput(const CFuzzTarget& target, const std::vector<CFuzzBytes>& seeds, ULONGLONG nSeed,
-                     ULONGLONG nIndex)
+                     ULONGLONG nIndex, size_t& rnSeed, bool& rbStructure, bool& rbCountOnly)
 {
     CRandom rnd(nSeed * 0x100000001B3ull ^ (nIndex + 1) * 0xD6E8FEB86659FD93ull);
-    CFuzzBytes data = seeds[rnd.Below(seeds.size())];
+    rnSeed = rnd.Below(seeds.size());
+    CFuzzBytes data = seeds[rnSeed];
+    rbStructure = rbCountOnly = false;
+    if (target.pfnEditStructure && (g_bStructureOnly || rnd.Below(4) == 0))
+    {
+        rbStructure = true;
+        CFuzzByteRandom edits(data.data(), data.size(), rnd.Next());
+        rbCountOnly = target.pfnEditStructure(data, edits);
+        // Now and then a byte mutation on top.
+        if (rnd.Below(4) == 0)
+        {
+            rbCountOnly = false;
+            MutateOnce(data, rnd);
+            if (target.pfnFixup && rnd.Below(4) != 0)
+                target.pfnFixup(data);
+        }
+        return data;
+    }
     // Mostly a few changes; now and then many.
     size_t nChanges = 1 + rnd.Below(4);
     if (rnd.Below(8) == 0)
@@ -235,10 +257,15 @@ struct CCounts
 {
     ULONGLONG nInputs = 0, nOpened = 0, nRefused = 0;
     ULONGLONG nSlow = 0, nCapHits = 0, nLeftBehind = 0, nRoundTrip = 0, nExceptions = 0, nWrong = 0;
+    ULONGLONG nEmptied = 0;   // only a count added, and read otherwise than the seed
     ULONGLONG nStalls = 0;   // slow once, fast when run again: the machine paused, not the reader
+    ULONGLONG nStructure = 0, nCountOnly = 0;   // structure edits, and those that only added a count
     DWORD dwMaxMilliseconds = 0;
 
-    ULONGLONG Failures() const { return nSlow + nCapHits + nLeftBehind + nRoundTrip + nExceptions + nWrong; }
+    ULONGLONG Failures() const
+    {
+        return nSlow + nCapHits + nLeftBehind + nRoundTrip + nExceptions + nWrong + nEmptied;
+    }
 };
 
 // The loader, with whatever escapes it caught and counted as an exception.
@@ -274,7 +301,10 @@ enum RunResult
     runFailed,
 };
 
-RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& counts, bool bVerbose)
+// Runs one input. With pSeedSaved (an input that only gained a count) an input that opens must save
+// as that; pSavedOut takes the saved form of an input that opened.
+RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& counts, bool bVerbose,
+                   const CFuzzBytes* pSeedSaved = NULL, CFuzzBytes* pSavedOut = NULL)
 {
     g_run.pInput = &input;
     g_run.bSlowSaved = false;
@@ -335,9 +365,17 @@ RunResult RunInput(const CFuzzTarget& target, const CFuzzBytes& input, CCounts& 
             }
             result = runFailed;
         }
+        else if (pSeedSaved && saved != *pSeedSaved)
+        {
+            counts.nEmptied++;
+            ReportAndSave("emptied", "an input that only gained a count read otherwise than its seed");
+            result = runFailed;
+        }
         else
         {
             result = runOpened;
+            if (pSavedOut)
+                *pSavedOut = saved;
         }
     }
 
@@ -412,8 +450,9 @@ const CFuzzTarget* FindTarget(const char* pszName, const CFuzzTarget* pTargets, 
 int Usage(const CFuzzTarget* pTargets, size_t nTargets)
 {
     fprintf(stderr, "usage: PROGRAM list\n"
-                    "       PROGRAM TARGET SEED COUNT [--out FOLDER] [--temp FOLDER]\n"
+                    "       PROGRAM TARGET SEED COUNT [--out FOLDER] [--temp FOLDER] [--structure]\n"
                     "                                                  run COUNT inputs made from SEED\n"
+                    "                                                  (--structure: structure edits only)\n"
                     "       PROGRAM TARGET --replay FILE               run one saved input\n"
                     "       PROGRAM TARGET --seeds FOLDER              write the seeds\n"
                     "       PROGRAM TARGET SEED --input INDEX          write input INDEX of SEED, to replay it\n"
@@ -617,12 +656,21 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
     wchar_t szCurrent[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, szCurrent);
     g_run.strOutDir = szCurrent;
-    for (int i = 4; i + 1 < argc; i++)
+    for (int i = 4; i < argc; i++)
     {
-        if (wcscmp(argv[i], L"--out") == 0)
-            g_run.strOutDir = argv[i + 1];
+        if (wcscmp(argv[i], L"--structure") == 0)
+            g_bStructureOnly = true;
+        else if (i + 1 >= argc)
+            break;
+        else if (wcscmp(argv[i], L"--out") == 0)
+            g_run.strOutDir = argv[++i];
         else if (wcscmp(argv[i], L"--temp") == 0)
-            TempFolder() = argv[i + 1];
+            TempFolder() = argv[++i];
+    }
+    if (g_bStructureOnly && !pTarget->pfnEditStructure)
+    {
+        fprintf(stderr, "%s: no structure edits\n", pTarget->pszName);
+        return 64;
     }
     CreateDirectoryW(g_run.strOutDir.c_str(), NULL);
 
@@ -647,7 +695,10 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         // written and replayed.
         g_run.nSeed = _wcstoui64(argv[2], NULL, 10);
         g_run.nIndex = _wcstoui64(argv[4], NULL, 10);
-        const CFuzzBytes input = MakeInput(*pTarget, seeds, g_run.nSeed, g_run.nIndex);
+        size_t nFromSeed = 0;
+        bool bStructure = false, bCountOnly = false;
+        const CFuzzBytes input =
+            MakeInput(*pTarget, seeds, g_run.nSeed, g_run.nIndex, nFromSeed, bStructure, bCountOnly);
         g_run.pInput = &input;
         printf("written as %ls\n", SaveInput("input").c_str());
         g_run.pInput = NULL;
@@ -692,10 +743,11 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         const ULONGLONG nCount = _wcstoui64(argv[3], NULL, 10);
 
         // Each seed must open and round-trip, or the target is broken before any mutation.
+        std::vector<CFuzzBytes> seedsSaved(seeds.size());
         for (size_t i = 0; i < seeds.size(); i++)
         {
             CCounts seedCounts;
-            if (RunInput(*pTarget, seeds[i], seedCounts, true) != runOpened)
+            if (RunInput(*pTarget, seeds[i], seedCounts, true, NULL, &seedsSaved[i]) != runOpened)
             {
                 fprintf(stderr, "%s: seed %zu does not open and round-trip\n", pTarget->pszName, i);
                 return 1;
@@ -708,8 +760,12 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         for (ULONGLONG i = 0; i < nCount; i++)
         {
             g_run.nIndex = i;
-            CFuzzBytes input = MakeInput(*pTarget, seeds, g_run.nSeed, i);
-            RunInput(*pTarget, input, counts, false);
+            size_t nFromSeed = 0;
+            bool bStructure = false, bCountOnly = false;
+            CFuzzBytes input = MakeInput(*pTarget, seeds, g_run.nSeed, i, nFromSeed, bStructure, bCountOnly);
+            counts.nStructure += bStructure ? 1 : 0;
+            counts.nCountOnly += bCountOnly ? 1 : 0;
+            RunInput(*pTarget, input, counts, false, bCountOnly ? &seedsSaved[nFromSeed] : NULL);
             if ((i & 63) == 0 && PrivateBytes() > nPrivateLimit)
             {
                 g_run.pInput = &input;
@@ -728,10 +784,12 @@ int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTarg
         }
         const double dSeconds = (GetTickCount() - dwStart) / 1000.0;
         printf("target=%s seed=%llu inputs=%llu opened=%llu refused=%llu seconds=%.1f max_ms=%lu crashes=0 "
-               "slow=%llu cap_hits=%llu left_behind=%llu round_trip=%llu exceptions=%llu stalls=%llu wrong=%llu\n",
+               "slow=%llu cap_hits=%llu left_behind=%llu round_trip=%llu exceptions=%llu stalls=%llu wrong=%llu "
+               "emptied=%llu structure=%llu count_only=%llu\n",
                pTarget->pszName, g_run.nSeed, counts.nInputs, counts.nOpened, counts.nRefused, dSeconds,
                counts.dwMaxMilliseconds, counts.nSlow, counts.nCapHits, counts.nLeftBehind, counts.nRoundTrip,
-               counts.nExceptions, counts.nStalls, counts.nWrong);
+               counts.nExceptions, counts.nStalls, counts.nWrong, counts.nEmptied, counts.nStructure,
+               counts.nCountOnly);
         nExit = counts.Failures() ? 1 : 0;
     }
 

@@ -7,7 +7,8 @@
 //     opened; an input that does not open must leave the object (and any file) as it was;
 //   - a save step (inside the loader): what the opened object writes when saved.
 // Every input that opens is saved, the saved form is loaded and saved again, and the two saved forms
-// must be equal.
+// must be equal. Targets that read text may add a structure editor: an input that it changed only by
+// adding a count must save as its seed does.
 //
 // The harness watches each input: a watchdog thread names and saves an input that runs over a second;
 // a single allocation request over 256 MB is refused and counted (the allocator is wrapped); private
@@ -33,22 +34,6 @@ enum FuzzLoad
                      // a pointer outside the input)
 };
 
-struct CFuzzTarget
-{
-    const char* pszName;
-    // Valid inputs, made with the program's own writers.
-    void (*pfnSeeds)(std::vector<CFuzzBytes>& rSeeds);
-    // Reads one input; on fuzzOpened rSaved holds what saving the opened object writes.
-    FuzzLoad (*pfnLoad)(const CFuzzBytes& input, CFuzzBytes& rSaved);
-    // Optional: mends the check sums of a mutated input (three inputs in four), so that mutations
-    // reach past the checks into what the reader does with the data.
-    void (*pfnFixup)(CFuzzBytes& rInput);
-};
-
-// Runs the program: "list", "<target> <seed> <count>", "<target> --replay <file>" or
-// "<target> --seeds <folder>". Answers the process exit code.
-int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTargets);
-
 // ------------------------------------------------------------------------------------------------
 // Helpers for loaders
 
@@ -72,8 +57,8 @@ CFuzzBytes FuzzMemFileBytes(CMemFile& file);
 class CArchive;
 CFuzzBytes FuzzStored(const std::function<void(CArchive&)>& fnWrite);
 
-// Random numbers drawn from the bytes of an input, for fix-up steps: the same input is always fixed up
-// the same way, so a run's inputs can be made again.
+// Random numbers drawn from the bytes of an input, for fix-up steps and structure edits: the same input
+// is always changed the same way, so a run's inputs can be made again.
 class CFuzzByteRandom
 {
 public:
@@ -95,9 +80,33 @@ private:
     ULONGLONG m_n;
 };
 
+// ------------------------------------------------------------------------------------------------
+
+struct CFuzzTarget
+{
+    const char* pszName;
+    // Valid inputs, made with the program's own writers.
+    void (*pfnSeeds)(std::vector<CFuzzBytes>& rSeeds);
+    // Reads one input; on fuzzOpened rSaved holds what saving the opened object writes.
+    FuzzLoad (*pfnLoad)(const CFuzzBytes& input, CFuzzBytes& rSaved);
+    // Optional: mends the check sums of a mutated input (three inputs in four), so that mutations
+    // reach past the checks into what the reader does with the data.
+    void (*pfnFixup)(CFuzzBytes& rInput);
+    // Optional, for the readers of text and of stores with lists: edits the structure of a seed (one
+    // input in four, every input with --structure) in place of most byte mutations, as the editors of
+    // FuzzStructure.h do. TRUE when its only edit added a count where none was and no numbered item
+    // lay below it: the input must then read as its seed (the same saved form), or it counts as
+    // emptied.
+    bool (*pfnEditStructure)(CFuzzBytes& rInput, CFuzzByteRandom& rnd);
+};
+
 // A loaded object compared by its saved form: the saved form before the load, to compare with the
 // one after a refused load.
 inline FuzzLoad FuzzRefusedUnless(bool bSameAsBefore)
 {
     return bSameAsBefore ? fuzzRefused : fuzzLeftBehind;
 }
+
+// Runs the program: "list", "<target> <seed> <count>", "<target> --replay <file>" or
+// "<target> --seeds <folder>". Answers the process exit code.
+int FuzzMain(int argc, wchar_t** argv, const CFuzzTarget* pTargets, size_t nTargets);

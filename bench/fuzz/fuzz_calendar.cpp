@@ -31,6 +31,7 @@
 // a refused input must create nothing in the provider and leave the exchange locale; the events read
 // are written again with the clipboard writer.
 #include "FuzzHarness.h"
+#include "FuzzStructure.h"
 
 #include "calendar/control/QKVCalendarControl.h"
 #include "calendar/model/QKVCalendarCustomProperties.h"
@@ -973,13 +974,13 @@ FuzzLoad LoadConnection(const CFuzzBytes& input, CFuzzBytes& rSaved)
 
 static const CFuzzTarget s_targets[] = {
     {"calendar-binary", BinarySeeds, LoadBinary, NULL},
-    {"calendar-xml", XmlSeeds, LoadXml, NULL},
+    {"calendar-xml", XmlSeeds, LoadXml, NULL, FuzzEditXmlStructure},
     {"paste-clipboard", ClipboardSeeds, LoadClipboard, NULL},
-    {"resources-config", ResourcesSeeds, LoadResources, NULL},
+    {"resources-config", ResourcesSeeds, LoadResources, NULL, FuzzEditXmlStructure},
     {"recurrence-blob", RecurrenceSeeds, LoadRecurrence, NULL},
     {"database-file", DatabaseSeeds, LoadDatabase, NULL},
     {"message-store", StoreSeeds, LoadStore, NULL},
-    {"theme-settings", ThemeSeeds, LoadTheme, SpliceTheme},
+    {"theme-settings", ThemeSeeds, LoadTheme, SpliceTheme, FuzzEditXmlStructure},
     {"connection-string", ConnectionSeeds, LoadConnection, NULL},
 };
 

@@ -16,6 +16,7 @@
 //   resource-directory     a module's resource directory (the walk that finds a style's resources); it
 //                          has no writer, so an input in which resources are found is its own saved form
 #include "FuzzHarness.h"
+#include "FuzzStructure.h"
 
 #include "common/QKVFindResource.h"
 #include "common/QKVGraphicBitmapPng.h"
@@ -602,6 +603,154 @@ FuzzLoad LoadRegistry(const CFuzzBytes& input, CFuzzBytes& rSaved)
     return DumpRegistry(strKey).valuesOnly == before ? result : fuzzLeftBehind;
 }
 
+// The structure edits of the text stores made on a registry input: its keys are the sections, the
+// numbered subkeys of a key the items of a list, and the value "Count" of that key its count.
+bool EditRegistryStructure(CFuzzBytes& rInput, CFuzzByteRandom& rnd)
+{
+    using namespace fuzz_structure;
+    std::vector<CRegistryValue> values;
+    for (size_t nPos = 0;;)
+    {
+        CRegistryValue value;
+        DWORD cbData = 0;
+        if (!TakeText(rInput, nPos, value.strPath) || !TakeText(rInput, nPos, value.strName) ||
+            nPos + 8 > rInput.size())
+            break;
+        memcpy(&value.dwType, &rInput[nPos], 4);
+        memcpy(&cbData, &rInput[nPos + 4], 4);
+        nPos += 8;
+        if (cbData > rInput.size() - nPos)
+            break;
+        value.data.assign(rInput.begin() + nPos, rInput.begin() + nPos + cbData);
+        nPos += cbData;
+        values.push_back(value);
+    }
+    std::vector<std::wstring> keys;
+    for (const CRegistryValue& value : values)
+    {
+        if (!value.strPath.empty() && std::find(keys.begin(), keys.end(), value.strPath) == keys.end())
+            keys.push_back(value.strPath);
+    }
+    if (keys.empty())
+        return false;
+    // Sets the count of a key, as a number or now and then as text; answers whether it had one.
+    auto SetCount = [&](const std::wstring& strPath, const std::wstring& strCount) {
+        CRegistryValue count;
+        count.strPath = strPath;
+        count.strName = L"Count";
+        if (rnd.Below(8) == 0)
+        {
+            count.dwType = REG_SZ;
+            const BYTE* p = (const BYTE*)strCount.c_str();
+            count.data.assign(p, p + (strCount.size() + 1) * sizeof(wchar_t));
+        }
+        else
+        {
+            count.dwType = REG_DWORD;
+            const DWORD dwCount = (DWORD)_wtoi64(strCount.c_str());
+            count.data.assign((const BYTE*)&dwCount, (const BYTE*)&dwCount + 4);
+        }
+        for (CRegistryValue& value : values)
+        {
+            if (_wcsicmp(value.strPath.c_str(), strPath.c_str()) == 0 &&
+                _wcsicmp(value.strName.c_str(), L"Count") == 0 && value.dwType != kKeyOnly)
+            {
+                value = count;
+                return true;
+            }
+        }
+        values.push_back(count);
+        return false;
+    };
+
+    const size_t nEdits = rnd.Below(3) == 0 ? 1 + rnd.Below(3) : 1;
+    bool bCountOnly = false;
+    for (size_t nEdit = 0; nEdit < nEdits; nEdit++)
+    {
+        const std::wstring strKey = keys[rnd.Below(keys.size())];
+        switch (rnd.Below(3))
+        {
+        case 0: // a key given a large number, alone or with the keys below it
+        {
+            const std::wstring strNew = strKey.substr(0, strKey.size() - LastPart(strKey).size()) +
+                                        NumberedName(LastPart(strKey), LargeIndex(rnd));
+            const bool bSubtree = rnd.Below(2) == 0;
+            for (CRegistryValue& value : values)
+            {
+                if (value.strPath == strKey)
+                    value.strPath = strNew;
+                else if (bSubtree && value.strPath.compare(0, strKey.size() + 1, strKey + L"\\") == 0)
+                    value.strPath = strNew + value.strPath.substr(strKey.size());
+            }
+            for (std::wstring& strPath : keys)
+            {
+                if (strPath == strKey)
+                    strPath = strNew;
+            }
+            break;
+        }
+        case 1: // a count added to any key, or set where it has one
+        {
+            bool bNumberedBelow = false;
+            for (const std::wstring& strPath : keys)
+            {
+                bNumberedBelow |= strPath.size() > strKey.size() + 1 &&
+                                  strPath.compare(0, strKey.size() + 1, strKey + L"\\") == 0 &&
+                                  strPath.find(L'\\', strKey.size() + 1) == std::wstring::npos &&
+                                  IsNumberedName(strPath.substr(strKey.size() + 1));
+            }
+            const bool bHadCount = SetCount(strKey, CountText(rnd));
+            bCountOnly = nEdits == 1 && !bHadCount && !bNumberedBelow;
+            break;
+        }
+        default: // a count just above the number of an item present
+        {
+            std::vector<std::wstring> numbered;
+            for (const std::wstring& strPath : keys)
+            {
+                if (strPath.find(L'\\') != std::wstring::npos && IsNumberedName(LastPart(strPath)))
+                    numbered.push_back(strPath);
+            }
+            if (numbered.empty())
+                break;
+            std::wstring strItem = numbered[rnd.Below(numbered.size())];
+            // An item there, or one given a large number first: the count that claims a large gap.
+            if (rnd.Below(2) == 0)
+            {
+                const std::wstring strOld = strItem;
+                strItem = strOld.substr(0, strOld.size() - LastPart(strOld).size()) +
+                          NumberedName(LastPart(strOld), LargeIndex(rnd));
+                for (CRegistryValue& value : values)
+                {
+                    if (value.strPath == strOld)
+                        value.strPath = strItem;
+                    else if (value.strPath.compare(0, strOld.size() + 1, strOld + L"\\") == 0)
+                        value.strPath = strItem + value.strPath.substr(strOld.size());
+                }
+                std::replace(keys.begin(), keys.end(), strOld, strItem);
+            }
+            std::wstring strBase;
+            unsigned long long nIndex = 0;
+            SplitNumbered(LastPart(strItem), strBase, nIndex);
+            SetCount(strItem.substr(0, strItem.rfind(L'\\')), CountAbove(nIndex, rnd));
+            break;
+        }
+        }
+    }
+
+    rInput.clear();
+    for (const CRegistryValue& value : values)
+    {
+        PutText(rInput, value.strPath);
+        PutText(rInput, value.strName);
+        rInput.insert(rInput.end(), (const BYTE*)&value.dwType, (const BYTE*)&value.dwType + 4);
+        const DWORD cbData = (DWORD)value.data.size();
+        rInput.insert(rInput.end(), (const BYTE*)&cbData, (const BYTE*)&cbData + 4);
+        rInput.insert(rInput.end(), value.data.begin(), value.data.end());
+    }
+    return bCountOnly;
+}
+
 void RemoveFuzzKeys()
 {
     std::wstring strKey = RegistryKeyPath(L"");
@@ -993,14 +1142,14 @@ FuzzLoad LoadDirectory(const CFuzzBytes& input, CFuzzBytes& rSaved)
 
 static const CFuzzTarget s_targets[] = {
     {"propexchange-archive", ArchiveSeeds, LoadArchive, NULL},
-    {"propexchange-xml", XmlSeeds, LoadXml, NULL},
-    {"propexchange-ini", IniSeeds, LoadIni, NULL},
-    {"propexchange-registry", RegistrySeeds, LoadRegistry, NULL},
+    {"propexchange-xml", XmlSeeds, LoadXml, NULL, FuzzEditXmlStructure},
+    {"propexchange-ini", IniSeeds, LoadIni, NULL, FuzzEditIniStructure},
+    {"propexchange-registry", RegistrySeeds, LoadRegistry, NULL, EditRegistryStructure},
     {"png", PngSeeds, LoadPng, FixPngChecksums},
     {"zip", ZipSeeds, LoadZip, NULL},
     {"imagemanager", ManagerSeeds, LoadManager, NULL},
     {"paintcolors", PaintColorSeeds, LoadPaintColors, NULL},
-    {"style-ini", StyleSeeds, LoadStyle, SpliceStyle},
+    {"style-ini", StyleSeeds, LoadStyle, SpliceStyle, FuzzEditIniStructure},
     {"resource-directory", DirectorySeeds, LoadDirectory, NULL},
 };
 

@@ -4,6 +4,7 @@
 //                    pane with its holders) read through an archive over a manager with a layout of its own
 //   layout-xml       the same layout as an XML document (XML targets run 100,000 inputs)
 #include "FuzzHarness.h"
+#include "FuzzStructure.h"
 
 #include "dockingpane/QKVDockingPane.h"
 #include "dockingpane/QKVDockingPaneManager.h"
@@ -123,7 +124,7 @@ FuzzLoad LoadXml(const CFuzzBytes& input, CFuzzBytes& rSaved)
 
 const CFuzzTarget s_targets[] = {
     {"layout-archive", ArchiveSeeds, LoadArchive, NULL},
-    {"layout-xml", XmlSeeds, LoadXml, NULL},
+    {"layout-xml", XmlSeeds, LoadXml, NULL, FuzzEditXmlStructure},
 };
 }   // namespace
 

@@ -998,12 +998,30 @@ POSITION CQKVPropExchangeEnumerator::GetPosition(DWORD dwCount, BOOL bUseCountOp
     if (m_pContainer->IsLoading())
     {
         // A stored count is believed up to the last item that is there, so that a damaged count costs
-        // nothing; an item missing below it is read with its defaults at its own index.
+        // nothing; an item missing below it is read with its defaults at its own index, as long as
+        // such items are few.
         std::vector<DWORD> arStored;
         if (m_pContainer->GetStoredItemIndexes(m_strSectionName, m_nCount, arStored))
+        {
             m_nCount = arStored.empty() ? 0 : arStored.back() + 1;
+            if (!IsPlausibleLength(m_nCount, arStored.size()))
+                ThrowImplausibleList(m_strSectionName);
+        }
     }
     return m_nCount != 0 ? (POSITION)(DWORD_PTR)1 : NULL;
+}
+
+BOOL CQKVPropExchangeEnumerator::IsPlausibleLength(DWORD nLength, size_t nPresent)
+{
+    const ULONGLONG nAbsentAllowed = 4 * (ULONGLONG)nPresent + 16;
+    return nLength <= nPresent || nLength - nPresent <= nAbsentAllowed;
+}
+
+void CQKVPropExchangeEnumerator::ThrowImplausibleList(LPCTSTR pszItemName)
+{
+    CString strList;
+    strList.Format(_T("The list of \"%s\" items"), pszItemName != NULL ? pszItemName : _T(""));
+    AfxThrowArchiveException(CArchiveException::badIndex, strList);
 }
 
 CQKVPropExchange* CQKVPropExchangeEnumerator::GetNext(POSITION& pos)

@@ -96,8 +96,9 @@ public:
 
     // Loading: the indexes below nCount of the numbered item sections pszItemName0, pszItemName1, ...
     // that the stored data holds, in order. A stored count is not believed beyond the last of them;
-    // the numbered enumerator walks every index up to it, an absent item giving its defaults. Base:
-    // FALSE, the back end cannot tell (every index below the count is walked).
+    // the numbered enumerator walks every index up to it, an absent item giving its defaults, as long
+    // as the absent items are few beside the present ones. Base: FALSE, the back end cannot tell
+    // (every index below the count is walked).
     virtual BOOL GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes);
 
     // The long property "Schema"; data saved without it counts as schema 32.
@@ -242,13 +243,23 @@ public:
 
     // Sets the element count: with bUseCountOperations the exchange's WriteCount/ReadCount,
     // otherwise the long property "Count". A loading exchange replaces dwCount by the stored count,
-    // which counts up to the last item that is there (GetStoredItemIndexes).
+    // which counts up to the last item that is there (GetStoredItemIndexes). A stored list whose
+    // absent items are not few beside its present ones (IsPlausibleLength) is damage: it throws the
+    // archive exception (invalid format), as reading past the end of an archive does.
     // Answers the first position, or NULL when there are no elements.
     virtual POSITION GetPosition(DWORD dwCount = 0, BOOL bUseCountOperations = TRUE);
     // The next item section (a new child owned by the caller); pos becomes NULL after the last.
     virtual CQKVPropExchange* GetNext(POSITION& pos);
 
     DWORD GetCount() const { return m_nCount; }
+
+    // Whether a stored list of nLength items, nPresent of them there, is read: the absent items in
+    // its gaps (read with their defaults) may be at most four per present item and sixteen more, so
+    // that the work and memory a list claims stay in proportion to the data that holds it.
+    static BOOL IsPlausibleLength(DWORD nLength, size_t nPresent);
+    // Refuses the list of the items named pszItemName as damaged (the archive exception, invalid
+    // format, naming the list).
+    static void ThrowImplausibleList(LPCTSTR pszItemName);
 
     // Reading a file makes and drops a few enumerators for every record.
     static void* operator new(size_t nSize) { return CRecycled::Allocate(nSize); }

@@ -5,6 +5,8 @@
 #include "common/QKVSavingFile.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -338,30 +340,42 @@ bool WriteWholeFile(LPCTSTR lpszFileName, const std::string& data)
     return CloseHandle(hFile) && bOk;
 }
 
+// Whether the bytes hold the ASCII text (letters compared without case when bIgnoreCase), one, two or
+// four bytes a character: the single-byte, UTF-8, UTF-16 and UTF-32 forms of it.
+bool HoldsAsciiText(const BYTE* pBytes, size_t nBytes, const char* pszText, bool bIgnoreCase)
+{
+    const size_t nText = strlen(pszText);
+    const BYTE* pEnd = pBytes + nBytes;
+    for (const BYTE* p = pBytes; (p = (const BYTE*)memchr(p, pszText[0], pEnd - p)) != NULL; p++)
+    {
+        for (size_t nStride : {1, 2, 4})
+        {
+            if ((size_t)(pEnd - p) < (nText - 1) * nStride + 1)
+                continue;
+            size_t k = 1;
+            while (k < nText && (bIgnoreCase ? toupper(p[k * nStride]) : p[k * nStride]) == (BYTE)pszText[k])
+                k++;
+            if (k == nText)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Whether the bytes hold a document type declaration, in any of the encodings the parser reads (one
 // byte per character, UTF-16 and UTF-32 of either byte order). Documents with one are refused before
 // they are parsed: a declaration may define entities that expand a few bytes into gigabytes, or
 // that read other files.
 bool HasDocumentType(const BYTE* pBytes, size_t nBytes)
 {
-    static const char kMarker[] = "<!DOCTYPE";
-    const size_t nMarker = sizeof(kMarker) - 1;
-    // From each byte '<', the marker's characters follow one, two or four bytes apart.
-    const BYTE* pEnd = pBytes + nBytes;
-    for (const BYTE* p = pBytes; (p = (const BYTE*)memchr(p, '<', pEnd - p)) != NULL; p++)
-    {
-        for (size_t nStride : {1, 2, 4})
-        {
-            if ((size_t)(pEnd - p) < (nMarker - 1) * nStride + 1)
-                continue;
-            size_t k = 1;
-            while (k < nMarker && toupper(p[k * nStride]) == kMarker[k])
-                k++;
-            if (k == nMarker)
-                return true;
-        }
-    }
-    return false;
+    return HoldsAsciiText(pBytes, nBytes, "<!DOCTYPE", true);
+}
+
+// Whether a document of these bytes may hold a value named "Count" (a list of older data): any that
+// spells it, and any whose markup is not spelt in ASCII at all.
+bool MayHoldCount(const BYTE* pBytes, size_t nBytes)
+{
+    return HoldsAsciiText(pBytes, nBytes, "Count", false) || !HoldsAsciiText(pBytes, nBytes, "<", false);
 }
 
 HRESULT LastErrorResult()
@@ -424,6 +438,13 @@ BOOL CQKVPropExchangeXMLNode::CreateDocument()
         varTrue.vt = VT_BOOL;
         varTrue.boolVal = VARIANT_TRUE;
         pDocument2->setProperty(bstrProperty, varTrue);
+        // Queries are XPath (the lists checked after a load).
+        CXmlBstr bstrLanguage(_T("SelectionLanguage")), bstrXPath(_T("XPath"));
+        VARIANT varXPath;
+        VariantInit(&varXPath);
+        varXPath.vt = VT_BSTR;
+        varXPath.bstrVal = bstrXPath;
+        pDocument2->setProperty(bstrLanguage, varXPath);
     }
     ReplaceRef(m_pDocument, pDocument.p);
     return TRUE;
@@ -834,34 +855,7 @@ BOOL CQKVPropExchangeXMLNode::IsAllowBlobValues()
 
 CQKVPropExchangeEnumerator* CQKVPropExchangeXMLNode::GetEnumerator(LPCTSTR pszSection)
 {
-    if (IsLoading() && IsPropertyExists(_T("Count")))
-        return new CQKVPropExchangeEnumerator(this, pszSection);
     return new CXMLEnumerator(this, pszSection);
-}
-
-BOOL CQKVPropExchangeXMLNode::GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes)
-{
-    rIndexes.clear();
-    if (!OnBeforeExchange())
-        return TRUE;
-    const CString strAny(_T("*"));
-    for (CXmlPtr<IXMLDOMNode> pNode; ;)
-    {
-        IXMLDOMNode* pNext = pNode.p == NULL ? FindChildElement(m_pSectionNode, strAny)
-                                             : FindNextSiblingElement(pNode, strAny);
-        pNode.Release();
-        pNode.p = pNext;
-        if (pNode.p == NULL)
-            break;
-        CXmlBstr bstrName;
-        DWORD nIndex = 0;
-        if (SUCCEEDED(pNode->get_nodeName(&bstrName)) && (BSTR)bstrName != NULL &&
-            ParseItemName(bstrName, pszItemName, FALSE, nIndex) && nIndex < nCount)
-            rIndexes.push_back(nIndex);
-    }
-    std::sort(rIndexes.begin(), rIndexes.end());
-    rIndexes.erase(std::unique(rIndexes.begin(), rIndexes.end()), rIndexes.end());
-    return TRUE;
 }
 
 BOOL CQKVPropExchangeXMLNode::IsPropertyExists(LPCTSTR pszName)
@@ -894,6 +888,7 @@ void CQKVPropExchangeXMLNode::BindLoadedDocument()
 // and documents with a document type are refused.
 BOOL CQKVPropExchangeXMLNode::LoadFromFile(LPCTSTR lpszFileName)
 {
+    m_strLoadError.Empty();
     if (lpszFileName == NULL)
         return FALSE;
     const DWORD dwAttributes = GetFileAttributes(lpszFileName);
@@ -910,9 +905,11 @@ BOOL CQKVPropExchangeXMLNode::LoadFromFile(LPCTSTR lpszFileName)
     if (pArray == NULL)
         return FALSE;
     void* pvData = NULL;
+    bool bMayHoldCount = false;
     if (bRead && SUCCEEDED(SafeArrayAccessData(pArray, &pvData)))
     {
         const bool bTyped = HasDocumentType((const BYTE*)pvData, pArray->rgsabound[0].cElements);
+        bMayHoldCount = MayHoldCount((const BYTE*)pvData, pArray->rgsabound[0].cElements);
         SafeArrayUnaccessData(pArray);
         if (bTyped)
         {
@@ -934,11 +931,12 @@ BOOL CQKVPropExchangeXMLNode::LoadFromFile(LPCTSTR lpszFileName)
     VariantClear(&varSource);
     // A failed load leaves the document empty: the old section element is gone with it.
     BindLoadedDocument();
-    return bRead && SUCCEEDED(hr) && bSuccess == VARIANT_TRUE && !RefuseDocumentType();
+    return bRead && SUCCEEDED(hr) && bSuccess == VARIANT_TRUE && !RefuseLoadedDocument(bMayHoldCount);
 }
 
 BOOL CQKVPropExchangeXMLNode::LoadFromString(LPCTSTR lpszXml)
 {
+    m_strLoadError.Empty();
     if (lpszXml == NULL)
         return FALSE;
     if (m_pDocument == NULL && !CreateDocument())
@@ -950,20 +948,136 @@ BOOL CQKVPropExchangeXMLNode::LoadFromString(LPCTSTR lpszXml)
     VARIANT_BOOL bSuccess = VARIANT_FALSE;
     const HRESULT hr = m_pDocument->loadXML(bstrXml, &bSuccess);
     BindLoadedDocument();
-    return SUCCEEDED(hr) && bSuccess == VARIANT_TRUE && !RefuseDocumentType();
+    return SUCCEEDED(hr) && bSuccess == VARIANT_TRUE && !RefuseLoadedDocument(wcsstr(lpszXml, L"Count") != NULL);
 }
 
-BOOL CQKVPropExchangeXMLNode::RefuseDocumentType()
+BOOL CQKVPropExchangeXMLNode::RefuseLoadedDocument(BOOL bMayHoldCount)
 {
     // Whatever encoding slipped past the check of the bytes, a loaded document type is refused too.
     CXmlPtr<IXMLDOMDocumentType> pType;
-    if (m_pDocument->get_doctype(&pType) != S_OK || pType.p == NULL)
+    const BOOL bTyped = m_pDocument->get_doctype(&pType) == S_OK && pType.p != NULL;
+    CString strList;
+    if (!bTyped && !(bMayHoldCount && FindImplausibleList(strList)))
         return FALSE;
     CXmlBstr bstrNothing(_T(""));
     VARIANT_BOOL bSuccess = VARIANT_FALSE;
     m_pDocument->loadXML(bstrNothing, &bSuccess);
     BindLoadedDocument();
+    if (!bTyped)
+        m_strLoadError.Format(_T("The list of \"%s\" items claims far more items than the document holds, ")
+                              _T("or holds them in two forms."),
+                              (LPCTSTR)strList);
     return TRUE;
+}
+
+namespace
+{
+// Splits an element name of the form numbered items have, a name and a number written as the
+// enumerator writes it ("Event7", never "Event07"), into the two; FALSE for any other name.
+bool SplitNumberedName(BSTR bstrName, std::wstring& rstrItemName, DWORD& rnIndex)
+{
+    const UINT nLength = SysStringLen(bstrName);
+    UINT nDigits = 0;
+    while (nDigits < nLength && bstrName[nLength - 1 - nDigits] >= L'0' && bstrName[nLength - 1 - nDigits] <= L'9')
+        nDigits++;
+    const WCHAR* pDigits = bstrName + nLength - nDigits;
+    if (nDigits == 0 || nDigits == nLength || nDigits > 10 || (pDigits[0] == L'0' && nDigits > 1))
+        return false;
+    ULONGLONG nIndex = 0;
+    for (UINT i = 0; i < nDigits; i++)
+        nIndex = nIndex * 10 + (ULONGLONG)(pDigits[i] - L'0');
+    if (nIndex > 0xFFFFFFFFull)
+        return false;
+    rstrItemName.assign(bstrName, nLength - nDigits);
+    rnIndex = (DWORD)nIndex;
+    return true;
+}
+
+// A stored count as reading it gives it.
+DWORD ParseCount(BSTR bstrText)
+{
+    long nCount = 0;
+    CQKVPropExchange::ParseFixedPropText(VT_I4, bstrText, bstrText != NULL ? (int)SysStringLen(bstrText) : 0, &nCount);
+    return (DWORD)nCount;
+}
+} // namespace
+
+// The lists of older data are the elements holding a count (an attribute in compact mode, an element
+// otherwise). Reading one walks every index up to the last item below its count, so each must hold
+// its items in one form, with few absent among them (CQKVPropExchangeEnumerator::IsPlausibleLength).
+// The enumerator refuses such a list too, but only part-way through a reading: found here, every
+// reader sees the document refused at its load, before any value is read.
+BOOL CQKVPropExchangeXMLNode::FindImplausibleList(CString& rstrList)
+{
+    CXmlPtr<IXMLDOMNodeList> pLists;
+    CXmlBstr bstrQuery(_T("//@Count/.. | //Count/.."));
+    if (FAILED(m_pDocument->selectNodes(bstrQuery, &pLists)) || pLists.p == NULL)
+        return FALSE;
+    const CString strAny(_T("*")), strCount(_T("Count"));
+    for (;;)
+    {
+        CXmlPtr<IXMLDOMNode> pList;
+        if (pLists->nextNode(&pList) != S_OK || pList.p == NULL)
+            return FALSE;
+        std::vector<DWORD> arCounts;
+        CXmlPtr<IXMLDOMNamedNodeMap> pAttributes;
+        CXmlPtr<IXMLDOMNode> pCountNode;
+        CXmlBstr bstrCountName(strCount);
+        if (SUCCEEDED(pList->get_attributes(&pAttributes)) && pAttributes.p != NULL &&
+            pAttributes->getNamedItem(bstrCountName, &pCountNode) == S_OK && pCountNode.p != NULL)
+        {
+            CXmlBstr bstrText;
+            if (SUCCEEDED(pCountNode->get_text(&bstrText)))
+                arCounts.push_back(ParseCount(bstrText));
+        }
+        pCountNode.Release();
+        pCountNode.p = FindChildElement(pList, strCount);
+        if (pCountNode.p != NULL)
+        {
+            CXmlBstr bstrText;
+            if (SUCCEEDED(pCountNode->get_text(&bstrText)))
+                arCounts.push_back(ParseCount(bstrText));
+        }
+
+        std::map<std::wstring, std::vector<DWORD>> mapNumbered;
+        std::set<std::wstring> setOthers;
+        for (CXmlPtr<IXMLDOMNode> pNode;;)
+        {
+            IXMLDOMNode* pNext =
+                pNode.p == NULL ? FindChildElement(pList, strAny) : FindNextSiblingElement(pNode, strAny);
+            pNode.Release();
+            pNode.p = pNext;
+            if (pNode.p == NULL)
+                break;
+            CXmlBstr bstrName;
+            if (FAILED(pNode->get_nodeName(&bstrName)) || (BSTR)bstrName == NULL)
+                continue;
+            std::wstring strItemName;
+            DWORD nIndex = 0;
+            if (SplitNumberedName(bstrName, strItemName, nIndex))
+                mapNumbered[strItemName].push_back(nIndex);
+            else
+                setOthers.insert(std::wstring(bstrName, SysStringLen(bstrName)));
+        }
+
+        for (auto& numbered : mapNumbered)
+        {
+            rstrList = CString(numbered.first.c_str(), (int)numbered.first.size());
+            if (setOthers.count(numbered.first) != 0)
+                return TRUE;
+            std::vector<DWORD>& arIndexes = numbered.second;
+            std::sort(arIndexes.begin(), arIndexes.end());
+            arIndexes.erase(std::unique(arIndexes.begin(), arIndexes.end()), arIndexes.end());
+            for (DWORD nCount : arCounts)
+            {
+                const size_t nPresent =
+                    std::lower_bound(arIndexes.begin(), arIndexes.end(), nCount) - arIndexes.begin();
+                const DWORD nLength = nPresent == 0 ? 0 : arIndexes[nPresent - 1] + 1;
+                if (!CQKVPropExchangeEnumerator::IsPlausibleLength(nLength, nPresent))
+                    return TRUE;
+            }
+        }
+    }
 }
 
 // Writes the document to a file: adds the XML declaration when missing, optionally indents the markup, and
@@ -1060,7 +1174,7 @@ CString CQKVPropExchangeXMLNode::GetXML(BOOL bFormatted)
 // Enumerator of repeated item elements
 
 CQKVPropExchangeXMLNode::CXMLEnumerator::CXMLEnumerator(CQKVPropExchangeXMLNode* pContainer, LPCTSTR pszSection)
-    : CQKVPropExchangeEnumerator(pContainer, pszSection), m_pCurrentNode(NULL)
+    : CQKVPropExchangeEnumerator(pContainer, pszSection), m_pCurrentNode(NULL), m_bNumbered(FALSE), m_nNextNumbered(0)
 {
 }
 
@@ -1068,6 +1182,15 @@ CQKVPropExchangeXMLNode::CXMLEnumerator::~CXMLEnumerator()
 {
     if (m_pCurrentNode != NULL)
         m_pCurrentNode->Release();
+    ReleaseNumberedItems();
+}
+
+void CQKVPropExchangeXMLNode::CXMLEnumerator::ReleaseNumberedItems()
+{
+    for (auto& item : m_arNumbered)
+        item.second->Release();
+    m_arNumbered.clear();
+    m_nNextNumbered = 0;
 }
 
 POSITION CQKVPropExchangeXMLNode::CXMLEnumerator::GetPosition(DWORD dwCount, BOOL /*bUseCountOperations*/)
@@ -1083,14 +1206,74 @@ POSITION CQKVPropExchangeXMLNode::CXMLEnumerator::GetPosition(DWORD dwCount, BOO
         return NULL;
     if (m_pCurrentNode != NULL)
         m_pCurrentNode->Release();
+    ReleaseNumberedItems();
+    m_bNumbered = FALSE;
     // The items are the section's child elements of that name, in document order.
     m_strItemName = m_strSectionName.IsEmpty() ? CString(_T("*")) : m_strSectionName;
     m_pCurrentNode = FindChildElement(pContainer->m_pSectionNode, m_strItemName);
-    return m_pCurrentNode != NULL ? (POSITION)(DWORD_PTR)1 : NULL;
+    if (m_strSectionName.IsEmpty() || !pContainer->IsPropertyExists(_T("Count")))
+        return m_pCurrentNode != NULL ? (POSITION)(DWORD_PTR)1 : NULL;
+
+    // A count marks the numbered form. Where repeated items are there as well, those are read: a
+    // count added to a list of repeated items must not hide them, and a list written in both
+    // forms is damage.
+    const BOOL bNumberedThere = FindNumberedItems();
+    if (m_pCurrentNode != NULL)
+    {
+        if (bNumberedThere)
+            CQKVPropExchangeEnumerator::ThrowImplausibleList(m_strSectionName);
+        ReleaseNumberedItems();
+        return (POSITION)(DWORD_PTR)1;
+    }
+    m_bNumbered = TRUE;
+    return m_nCount != 0 ? (POSITION)(DWORD_PTR)1 : NULL;
 }
 
-// Steps to the next section of an enumeration: when loading, the next element of the section's name;
-// when storing, a new element appended for it.
+// One pass over the section finds the numbered items; the count stored is believed up to the last
+// of them below it, and only while the absent ones among them are few (IsPlausibleLength).
+BOOL CQKVPropExchangeXMLNode::CXMLEnumerator::FindNumberedItems()
+{
+    CQKVPropExchangeXMLNode* pContainer = (CQKVPropExchangeXMLNode*)m_pContainer;
+    const DWORD nStoredCount = pContainer->ReadCount();
+    BOOL bAny = FALSE;
+    const CString strAny(_T("*"));
+    for (CXmlPtr<IXMLDOMNode> pNode;;)
+    {
+        IXMLDOMNode* pNext = pNode.p == NULL ? FindChildElement(pContainer->m_pSectionNode, strAny)
+                                             : FindNextSiblingElement(pNode, strAny);
+        pNode.Release();
+        pNode.p = pNext;
+        if (pNode.p == NULL)
+            break;
+        CXmlBstr bstrName;
+        DWORD nIndex = 0;
+        if (FAILED(pNode->get_nodeName(&bstrName)) || (BSTR)bstrName == NULL ||
+            !ParseItemName(bstrName, m_strSectionName, FALSE, nIndex))
+            continue;
+        bAny = TRUE;
+        if (nIndex >= nStoredCount)
+            continue;
+        pNode->AddRef();
+        m_arNumbered.emplace_back(nIndex, pNode.p);
+    }
+    // By index; of two elements of one name the first in the document is the item, as looking the
+    // name up finds it.
+    std::stable_sort(m_arNumbered.begin(), m_arNumbered.end(),
+                     [](const CNumberedItem& a, const CNumberedItem& b) { return a.first < b.first; });
+    auto itEnd = std::unique(m_arNumbered.begin(), m_arNumbered.end(),
+                             [](const CNumberedItem& a, const CNumberedItem& b) { return a.first == b.first; });
+    for (auto it = itEnd; it != m_arNumbered.end(); ++it)
+        it->second->Release();
+    m_arNumbered.erase(itEnd, m_arNumbered.end());
+
+    m_nCount = m_arNumbered.empty() ? 0 : m_arNumbered.back().first + 1;
+    if (!IsPlausibleLength(m_nCount, m_arNumbered.size()))
+        ThrowImplausibleList(m_strSectionName);
+    return bAny;
+}
+
+// Steps to the next section of an enumeration: when loading, the next element of the section's name
+// (or the next numbered item, there or not); when storing, a new element appended for it.
 CQKVPropExchange* CQKVPropExchangeXMLNode::CXMLEnumerator::GetNext(POSITION& pos)
 {
     const DWORD_PTR nIndex = (DWORD_PTR)pos;
@@ -1099,6 +1282,26 @@ CQKVPropExchange* CQKVPropExchangeXMLNode::CXMLEnumerator::GetNext(POSITION& pos
     {
         pos = NULL;
         return NULL;
+    }
+
+    if (pContainer->IsLoading() && m_bNumbered)
+    {
+        if (nIndex > m_nCount)
+        {
+            pos = NULL;
+            return NULL;
+        }
+        const DWORD nItem = (DWORD)(nIndex - 1);
+        CString strName;
+        strName.Format(_T("%s%u"), (LPCTSTR)m_strSectionName, nItem);
+        CQKVPropExchangeXMLNode* pSection = (CQKVPropExchangeXMLNode*)pContainer->GetSection(strName);
+        // An item that is not there has no element: its values are the defaults.
+        IXMLDOMNode* pNode = NULL;
+        if (m_nNextNumbered < m_arNumbered.size() && m_arNumbered[m_nNextNumbered].first == nItem)
+            pNode = m_arNumbered[m_nNextNumbered++].second;
+        pSection->BindSectionNode(pNode);
+        pos = nIndex + 1 > m_nCount ? NULL : (POSITION)(nIndex + 1);
+        return pSection;
     }
 
     if (pContainer->IsLoading())

@@ -24,7 +24,11 @@ class CQKVPropExchangeXMLNode : public CQKVPropExchange
     DECLARE_DYNAMIC(CQKVPropExchangeXMLNode)
 
 public:
-    // Walks the repeated item elements of a section (loading) or appends them (storing).
+    // Walks the repeated item elements of a section (loading) or appends them (storing). Loading a
+    // section that holds a "Count" value (older data), it walks the numbered items item0, item1, ...
+    // below that count instead, as the numbered enumerator does, each bound to its element found in
+    // one pass over the section; unless the section holds repeated items, which are then read
+    // whatever the count says. Items in both forms are damage (the archive exception).
     class CXMLEnumerator : public CQKVPropExchangeEnumerator
     {
     public:
@@ -32,9 +36,10 @@ public:
         virtual ~CXMLEnumerator();
 
         // Storing: a non-null position whatever the count (writers call GetNext only while items
-        // remain). Loading: the first item element, NULL when there is none.
+        // remain). Loading: the first item, NULL when there is none.
         virtual POSITION GetPosition(DWORD dwCount = 0, BOOL bUseCountOperations = TRUE) override;
-        // The section of the current item element (loading) or of a newly appended one (storing).
+        // The section of the current item element (loading; an absent numbered item has none, so
+        // it reads as defaults) or of a newly appended one (storing).
         virtual CQKVPropExchange* GetNext(POSITION& pos) override;
 
         // Every list of every record makes and drops one.
@@ -42,8 +47,18 @@ public:
         static void operator delete(void* p, size_t nSize) { CQKVRecycledBlocks<CXMLEnumerator>::Free(p, nSize); }
 
     protected:
+        // Loading the numbered form: finds the items below the stored count; FALSE when the section
+        // holds none.
+        BOOL FindNumberedItems();
+        void ReleaseNumberedItems();
+
         IXMLDOMNode* m_pCurrentNode;   // loading: the item element the next GetNext binds
         CString m_strItemName;         // loading: the element name walked ("*" for any)
+        BOOL m_bNumbered;              // loading the numbered form
+        // The numbered items there, by index (the first element of each name), owned; and the next.
+        typedef std::pair<DWORD, IXMLDOMNode*> CNumberedItem;
+        std::vector<CNumberedItem> m_arNumbered;
+        size_t m_nNextNumbered;
     };
 
     // pParent NULL makes a root exchange whose element is the document element named lpszSection.
@@ -64,6 +79,9 @@ public:
     // Loads a document from markup text. The text is already characters: it is parsed as such,
     // whatever encoding its declaration names.
     BOOL LoadFromString(LPCTSTR lpszXml);
+    // Why the last load refused a document that parsed (a list that claims far more items than it
+    // holds); empty otherwise.
+    CString GetLoadError() const { return m_strLoadError; }
 
     // Saves the document with an XML declaration (added once) naming the exchange's encoding. The
     // file is written beside the target first ("<name>.saving", see QKVSavingFile.h) and replaces it
@@ -96,15 +114,18 @@ public:
     virtual BOOL IsAllowDefaultValues() override;
     virtual BOOL IsAllowBlobValues() override;
     virtual BOOL OnBeforeExchange() override;
-    // The numbered enumerator for older data that holds a "Count" value, else a CXMLEnumerator.
+    // A CXMLEnumerator, for both forms of lists.
     virtual CQKVPropExchangeEnumerator* GetEnumerator(LPCTSTR pszSection) override;
-    // The numbered item elements of the section (names compared exactly).
-    virtual BOOL GetStoredItemIndexes(LPCTSTR pszItemName, DWORD nCount, std::vector<DWORD>& rIndexes) override;
 
 protected:
     BOOL CreateDocument();
-    // After a load: a document with a document type is emptied again (TRUE) as if it had failed.
-    BOOL RefuseDocumentType();
+    // After a load: a document with a document type, or with a list that claims far more items than
+    // it holds (FindImplausibleList, looked for when the document may hold a count), is emptied
+    // again (TRUE) as if its load had failed.
+    BOOL RefuseLoadedDocument(BOOL bMayHoldCount);
+    // The first list of older data (an element holding a count) that reading would refuse; rstrList
+    // takes the name of its items.
+    BOOL FindImplausibleList(CString& rstrList);
     // Binds the section to an existing element and marks it prepared.
     void BindSectionNode(IXMLDOMNode* pNode);
     // The attribute or child element holding the value pszName; created only when bCreate.
@@ -134,6 +155,7 @@ protected:
     IXMLDOMElement* m_pSectionElement;   // the same element, for attribute access by name
     CString m_strSectionName;
     CString m_strEncoding;
+    CString m_strLoadError;
     BOOL m_bCompactMode;
     BOOL m_bAppendSection;   // after EmptySection: append a fresh element instead of finding one
     BOOL m_bFreshSection;    // storing into an element this exchange made: it holds only what was stored

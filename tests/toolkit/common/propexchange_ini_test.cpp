@@ -3,6 +3,8 @@
 // temporary file.
 #include "common/QKVPropExchangeIniFile.h"
 
+#include <framework/Exceptions.h>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -131,6 +133,58 @@ TEST_F(IniPropExchange, ListsHoldTheItemsPresentWhateverTheirCount)
         titles += (LPCTSTR)strTitle;
     }
     EXPECT_EQ(titles, L"a--------z");
+}
+
+TEST_F(IniPropExchange, AListClaimingFarMoreItemsThanTheFileHoldsIsRefused)
+{
+    // A nested list of a settings file whose count and last item lie billions of indexes apart:
+    // walking every index up to that item would take hours. A small gap is still read.
+    const struct
+    {
+        LPCTSTR pszCount;
+        LPCTSTR pszLastItem;
+        LPCWSTR pszExpected;   // the ids read, "-" for an absent item; "refused"
+    } cases[] = {
+        {_T("3853420873"), _T("IconID3183630275"), L"refused"},
+        {_T("4294967295"), _T("IconID4294967294"), L"refused"},
+        {_T("1000"), _T("IconID26"), L"refused"},
+        {_T("1000"), _T("IconID25"), L"7------------------------9"},
+        {_T("3"), _T("IconID2"), L"7-9"},
+    };
+    const CString strList = _T("Root\\Items\\Item1\\CustomIcons");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszLastItem);
+        WritePrivateProfileString(NULL, NULL, NULL, m_strPath);
+        DeleteFile(m_strPath);
+        WritePrivateProfileString(strList, _T("Count"), c.pszCount, m_strPath);
+        WritePrivateProfileString(strList + _T("\\IconID0"), _T("Id"), _T("7"), m_strPath);
+        WritePrivateProfileString(strList + _T("\\") + c.pszLastItem, _T("Id"), _T("9"), m_strPath);
+
+        CQKVPropExchangeIniFile px(TRUE, NULL, _T("Root"));
+        px.AssignFile(m_strPath);
+        CQKVPropExchangeSection secItems(px.GetSection(_T("Items")));
+        CQKVPropExchangeSection secItem(secItems->GetSection(_T("Item1")));
+        CQKVPropExchangeSection secIcons(secItem->GetSection(_T("CustomIcons")));
+        CQKVPropExchangeEnumeratorPtr pEnum(secIcons->GetEnumerator(_T("IconID")));
+        std::wstring strIds;
+        try
+        {
+            POSITION pos = pEnum->GetPosition(0);
+            while (pos && strIds.size() < 30)
+            {
+                CQKVPropExchangeSection secIcon(pEnum->GetNext(pos));
+                long nId = 0;
+                strIds += QKVExchangeLongNoDefault(secIcon, _T("Id"), nId) ? (wchar_t)(L'0' + nId) : L'-';
+            }
+        }
+        catch (CArchiveException* e)
+        {
+            e->Delete();
+            strIds = L"refused";
+        }
+        EXPECT_EQ(std::wstring(c.pszExpected), strIds);
+    }
 }
 
 TEST_F(IniPropExchange, EveryValueTypeRoundTrips)

@@ -4,6 +4,7 @@
 #include "common/QKVPropExchangeRegistry.h"
 
 #include <framework/Archive.h>
+#include <framework/Exceptions.h>
 #include <framework/WinApp.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -418,6 +420,52 @@ TEST_F(PropExchangeRegistry, ListsHoldTheItemsPresentWhateverTheirCount)
         titles += (LPCTSTR)strTitle;
     }
     EXPECT_EQ(titles, L"a--------z");
+}
+
+TEST_F(PropExchangeRegistry, AListClaimingFarMoreItemsThanTheKeyHoldsIsRefused)
+{
+    // A count and a last item billions of indexes apart would take hours to walk (and make a key
+    // for every index); a small gap is still read.
+    const struct
+    {
+        DWORD dwCount;
+        LPCTSTR pszLastItem;
+        LPCWSTR pszExpected;   // the ids read, "-" for an absent item; "refused"
+    } cases[] = {
+        {0xFFFFFFFF, _T("Item4294967294"), L"refused"},
+        {2000000000, _T("Item1999999999"), L"refused"},
+        {1000, _T("Item26"), L"refused"},
+        {1000, _T("Item25"), L"7------------------------9"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszLastItem);
+        RegDeleteTree(m_hRoot, _T("List"));
+        SetRaw(_T("List"), _T("Count"), REG_DWORD, &c.dwCount, sizeof(DWORD));
+        const DWORD dwFirst = 7, dwLast = 9;
+        SetRaw(_T("List\\Item0"), _T("Id"), REG_DWORD, &dwFirst, sizeof(DWORD));
+        SetRaw(CString(_T("List\\")) + c.pszLastItem, _T("Id"), REG_DWORD, &dwLast, sizeof(DWORD));
+
+        CQKVPropExchangeRegistry px(TRUE, m_hRoot, _T("List"));
+        CQKVPropExchangeEnumeratorPtr pEnum(px.GetEnumerator(_T("Item")));
+        std::wstring strIds;
+        try
+        {
+            POSITION pos = pEnum->GetPosition(0);
+            while (pos && strIds.size() < 30)
+            {
+                CQKVPropExchangeSection item(pEnum->GetNext(pos));
+                long nId = 0;
+                strIds += QKVExchangeLongNoDefault(item, _T("Id"), nId) ? (wchar_t)(L'0' + nId) : L'-';
+            }
+        }
+        catch (CArchiveException* e)
+        {
+            e->Delete();
+            strIds = L"refused";
+        }
+        EXPECT_EQ(std::wstring(c.pszExpected), strIds);
+    }
 }
 
 TEST_F(PropExchangeRegistry, ChildSectionOutlivesItsParentsKey)

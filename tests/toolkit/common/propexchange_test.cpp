@@ -5,6 +5,7 @@
 #include "common/QKVPropExchange.h"
 
 #include <framework/Archive.h>
+#include <framework/Exceptions.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -960,6 +962,75 @@ TEST(PropExchangeSections, EnumeratorWalksNumberedSections)
     CQKVPropExchangeEnumeratorPtr pNone(emptyLoader.GetEnumerator(_T("item")));
     EXPECT_EQ(pNone->GetPosition(5, TRUE), (POSITION)NULL);
     EXPECT_EQ(pNone->GetCount(), 0u);
+}
+
+TEST(PropExchangeSections, AStoredListIsReadWhileItsAbsentItemsAreFew)
+{
+    // A store that knows which numbered items it holds: the enumerator walks up to the last of
+    // them below the count, absent ones as defaults, as long as those are at most four per item
+    // present and sixteen more; past that the list is damage.
+    class CIndexedExchange : public CTextExchange
+    {
+    public:
+        using CTextExchange::CTextExchange;
+        BOOL GetStoredItemIndexes(LPCTSTR, DWORD nCount, std::vector<DWORD>& rIndexes) override
+        {
+            rIndexes.clear();
+            for (DWORD n : m_arPresent)
+            {
+                if (n < nCount)
+                    rIndexes.push_back(n);
+            }
+            return TRUE;
+        }
+        std::vector<DWORD> m_arPresent;
+    };
+    const struct
+    {
+        std::vector<DWORD> arPresent;
+        long nCount;
+        long nExpected;   // the items walked, -1 for a refused list
+    } cases[] = {
+        {{0, 2}, 3, 3},
+        {{}, 1000000000, 0},
+        {{20}, 1000, 21},
+        {{21}, 1000, -1},
+        {{0, 25}, 1000, 26},
+        {{0, 26}, 1000, -1},
+        {{0, 26}, 26, 1},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 65}, 66, 66},
+        {{0, 1999999999}, 2000000000, -1},
+        {{0, 4294967294u}, -1, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nCount);
+        CTextStore store;
+        store[L"Count"] = std::to_wstring(c.nCount);
+        CIndexedExchange loader(TRUE, &store);
+        loader.m_arPresent = c.arPresent;
+        CQKVPropExchangeEnumeratorPtr pEnum(loader.GetEnumerator(_T("Item")));
+        long nWalked = 0;
+        try
+        {
+            POSITION pos = pEnum->GetPosition(0, TRUE);
+            while (pos && nWalked <= c.nExpected)
+            {
+                CQKVPropExchangeSection item(pEnum->GetNext(pos));
+                nWalked++;
+            }
+        }
+        catch (CArchiveException* e)
+        {
+            EXPECT_EQ(CArchiveException::badIndex, e->m_cause);
+            TCHAR szMessage[256] = {0};
+            e->GetErrorMessage(szMessage, 256);
+            EXPECT_NE(nullptr, _tcsstr(szMessage, _T("\"Item\""))) << CStringA(szMessage).GetString();
+            e->Delete();
+            nWalked = -1;
+        }
+        EXPECT_EQ(c.nExpected, nWalked);
+    }
 }
 
 TEST(PropExchangeSections, SchemaNumbers)

@@ -3,6 +3,8 @@
 // failed save that must keep the old file).
 #include "common/QKVPropExchangeXMLNode.h"
 
+#include <framework/Exceptions.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -450,6 +452,14 @@ TEST_F(XmlPropExchange, ListsAreReadAsRepeatedElementsOrAsNumberedSectionsWithAC
          L"5--6"},
         {_T("<R CompactMode=\"1\"><L Count=\"1000000000\"/></R>"), L""},
         {_T("<R CompactMode=\"1\"><L/></R>"), L""},
+        // Of two elements of one numbered name the first is the item; the order is by number.
+        {_T("<R CompactMode=\"1\"><L Count=\"3\"><Event2 Id=\"7\"/><Event0 Id=\"5\"/><Event2 Id=\"9\"/></L></R>"),
+         L"5-7"},
+        // A count beside repeated items hides none of them, whatever it says.
+        {_T("<R CompactMode=\"1\"><L Count=\"0\"><Event Id=\"5\"/><Event Id=\"6\"/></L></R>"), L"56"},
+        {_T("<R CompactMode=\"1\"><L Count=\"1\"><Event Id=\"5\"/><Event Id=\"6\"/></L></R>"), L"56"},
+        {_T("<R CompactMode=\"1\"><L Count=\"abc\"><Event Id=\"5\"/><Event Id=\"6\"/></L></R>"), L"56"},
+        {_T("<R><L><Count>-1</Count><Event><Id>5</Id></Event></L></R>"), L"5"},
     };
     for (const Case& c : cases)
     {
@@ -468,6 +478,62 @@ TEST_F(XmlPropExchange, ListsAreReadAsRepeatedElementsOrAsNumberedSectionsWithAC
         }
         EXPECT_EQ(std::wstring(c.pszIds), strIds);
     }
+}
+
+TEST_F(XmlPropExchange, ListsClaimingFarMoreItemsThanTheyHoldRefuseTheDocument)
+{
+    // Reading such a list would walk every index up to its last item: billions for a file of a few
+    // bytes. The document is refused at its load, before any reader has read a value of it.
+    const LPCTSTR cases[] = {
+        _T("<R CompactMode=\"1\" V=\"1\"><L Count=\"2000000000\"><Event0/><Event1999999999/></L></R>"),
+        _T("<R CompactMode=\"1\" V=\"1\"><S><L Count=\"3853420873\"><CustomProperty3806368599/></L></S></R>"),
+        _T("<R V=\"1\"><L><Count>4294967295</Count><Item4294967294/></L></R>"),
+        // More absent than four for each item there and sixteen more.
+        _T("<R CompactMode=\"1\" V=\"1\"><L Count=\"100\"><Event0/><Event26/></L></R>"),
+        // Items in both forms: which of them are the list cannot be told.
+        _T("<R CompactMode=\"1\" V=\"1\"><L Count=\"1\"><Event/><Event0/></L></R>"),
+    };
+    for (LPCTSTR pszXml : cases)
+    {
+        SCOPED_TRACE(CStringA(pszXml).GetString());
+        CQKVPropExchangeXMLNode px(TRUE, NULL, _T("R"));
+        EXPECT_FALSE(px.LoadFromString(pszXml));
+        EXPECT_NE(-1, px.GetLoadError().Find(_T("items"))) << CStringA(px.GetLoadError()).GetString();
+        long nValue = 0;
+        EXPECT_TRUE(QKVExchangeLong(&px, _T("V"), nValue, 5));
+        EXPECT_EQ(5, nValue);
+
+        WriteFileBytes(Path(_T("list.xml")), std::string(CStringA(pszXml)));
+        CQKVPropExchangeXMLNode pxFile(TRUE, NULL, _T("R"));
+        EXPECT_FALSE(pxFile.LoadFromFile(Path(_T("list.xml"))));
+    }
+    CQKVPropExchangeXMLNode px(TRUE, NULL, _T("R"));
+    EXPECT_TRUE(px.LoadFromString(_T("<R CompactMode=\"1\"><L Count=\"100\"><Event0/><Event25/></L></R>")));
+    EXPECT_TRUE(px.GetLoadError().IsEmpty());
+
+    // A document that reached the reader some other way is refused by the list's enumerator.
+    CQKVPropExchangeXMLNode pxWriter(FALSE, NULL, _T("R"));
+    {
+        CQKVPropExchangeSection secList(pxWriter.GetSection(_T("L")));
+        long nCount = 2000000000, nId = 6;
+        QKVExchangeLong(secList, _T("Count"), nCount, 0);
+        CQKVPropExchangeSection secLast(secList->GetSection(_T("Event1999999999")));
+        QKVExchangeLong(secLast, _T("Id"), nId, 0);
+    }
+    CQKVPropExchangeXMLNode pxReader(TRUE, pxWriter.GetDocument(), _T("R"));
+    CQKVPropExchangeSection secList(pxReader.GetSection(_T("L")));
+    CQKVPropExchangeEnumeratorPtr pEnum(secList->GetEnumerator(_T("Event")));
+    BOOL bRefused = FALSE;
+    try
+    {
+        pEnum->GetPosition(0);
+    }
+    catch (CArchiveException* e)
+    {
+        bRefused = e->m_cause == CArchiveException::badIndex;
+        e->Delete();
+    }
+    EXPECT_TRUE(bRefused);
 }
 
 TEST_F(XmlPropExchange, ReadingLeavesTheDocumentAsItWasRead)

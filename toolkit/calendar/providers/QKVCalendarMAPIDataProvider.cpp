@@ -287,6 +287,10 @@ HRESULT AFXAPI OpenCalendarFolder(LPMDB lpMDB, LPMAPIFOLDER& rlpReceiveFolder, L
 // so that Close releases whatever the failed attempt did open.
 BOOL CQKVCalendarMAPIDataProvider::Open()
 {
+    // Logging on again would read the folder into the mirror a second time (every event twice) and
+    // leave the first session and its notifications behind.
+    if (IsOpen())
+        return TRUE;
     if (m_pMirror && !m_pMirror->IsOpen())
         m_pMirror->Open();
 

@@ -208,9 +208,9 @@ COleDateTime AFX_CDECL CRc::MinutesToDateTime(DWORD dwMinutes)
 // ------------------------------------------------------------------------------------------------
 // Pattern to record
 
-// The recurrence record's first date-time value: where the pattern's start falls within one period (its
-// step of days, weeks or months) when the periods are counted from 1 January 1601, in minutes. A reader
-// aligns the occurrences with it, so it has to match exactly.
+// The recurrence record's first date-time value: where the pattern's start (a yearly series: its month)
+// falls within one period (its step of days, weeks or months) when the periods are counted from 1 January
+// 1601, in minutes. A reader aligns the occurrences with it, so it has to match exactly.
 DWORD AFX_CDECL CRc::CalcFirstDateTime(CQKVCalendarRecurrencePattern* pPattern)
 {
     if (!pPattern)
@@ -222,6 +222,7 @@ DWORD AFX_CDECL CRc::CalcFirstDateTime(CQKVCalendarRecurrencePattern* pPattern)
 
     const QKV_CALENDAR_PATTERN_OPTIONS& opt = pPattern->GetRecurrenceOptions();
     long long nWeeks = 0, nMonths = 0;
+    int nMonth = dtStart.GetMonth();
     switch (opt.m_nRecurrenceType)
     {
     case qkvCalendarRecurrenceDaily:
@@ -238,8 +239,15 @@ DWORD AFX_CDECL CRc::CalcFirstDateTime(CQKVCalendarRecurrencePattern* pPattern)
         break;
     case qkvCalendarRecurrenceYearly:
     case qkvCalendarRecurrenceYearNth:
+    {
+        // The bytes keep a yearly series' month only here: it is the series' month, which the start
+        // date need not lie in (the first occurrence does).
         nMonths = 12;
+        int nSeriesMonth = opt.m_nRecurrenceType == qkvCalendarRecurrenceYearly ? opt.m_nData1 : opt.m_nData3;
+        if (nSeriesMonth >= 1 && nSeriesMonth <= 12)
+            nMonth = nSeriesMonth;
         break;
+    }
     default:
         return 0;
     }
@@ -247,7 +255,7 @@ DWORD AFX_CDECL CRc::CalcFirstDateTime(CQKVCalendarRecurrencePattern* pPattern)
     if (nWeeks)
         return (DWORD)(positiveMod((nDays + 1) / 7 * 7 - 1, 7 * nWeeks) * kMinutesPerDay);
 
-    long long k = positiveMod((long long)dtStart.GetYear() * 12 + dtStart.GetMonth() - 19213, nMonths);
+    long long k = positiveMod((long long)dtStart.GetYear() * 12 + nMonth - 19213, nMonths);
     DWORD dwDays = 0;
     for (long long i = 0; i < k; i++)
         dwDays += (DWORD)kCommonYearMonthDays[i % 12];

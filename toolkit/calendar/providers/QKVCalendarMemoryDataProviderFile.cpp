@@ -339,7 +339,10 @@ BOOL CQKVCalendarMemoryDataProvider::OpenXML(const CString& strFile)
     px.SetEncoding(GetXMLEncoding());
     if (!px.LoadFromFile(strFile))
     {
-        m_strLastError = _T("The calendar file could not be read as XML.");
+        // A document that parsed but was refused says why.
+        m_strLastError = px.GetLoadError();
+        if (m_strLastError.IsEmpty())
+            m_strLastError = _T("The calendar file could not be read as XML.");
         return FALSE;
     }
     return LoadFromPropExchange(&px);

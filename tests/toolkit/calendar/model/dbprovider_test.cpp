@@ -281,6 +281,14 @@ TEST_F(DbProvider, OpeningAddsOnlyMissingTablesAndTakesTheConnectionForms)
     ptr->Close();
     ptr->Close();
     EXPECT_FALSE(ptr->IsOpen());
+    // Closed, it writes nothing and says so.
+    CQKVCalendarEventPtr ptrEvent = ptr->CreateNewEvent();
+    ptrEvent->SetStartTime(DT(2024, 5, 1, 9));
+    ptrEvent->SetEndTime(DT(2024, 5, 1, 10));
+    EXPECT_FALSE(ptr->AddEvent(ptrEvent));
+    EXPECT_FALSE(ptr->Save());
+    EXPECT_EQ(0, Count(L"SELECT COUNT(*) FROM Event"));
+    EXPECT_EQ(1, Count(L"SELECT COUNT(*) FROM Options"));
 
     // The forms that wait for the application's connection.
     for (LPCWSTR psz : {L"PROVIDER=ACCESS", L"provider=ado", L"x;Provider=Access;y", L"Provider=ADO;Data Source=z"})
@@ -395,6 +403,59 @@ TEST_F(DbProvider, FilesWithTablesOrColumnsMissingAreRefusedUntouched)
     CProviderPtr ptr = NewProvider();
     ASSERT_TRUE(ptr->Open());
     EXPECT_EQ(1, ptr->GetAllEvents()->GetCount());
+}
+
+// The command wrapper and the field readers end every failure in the caller's default or in no record
+// set, never in an exception: NULL, a missing column, no current row, an unknown parameter, a closed
+// connection or none.
+TEST_F(DbProvider, CommandsAndFieldReadersFailToTheirDefaults)
+{
+    typedef CQKVCalendarDatabaseDataProvider P;
+    ConnectionPtr pConnection = OpenConnection();
+    pConnection->ExecuteDirect(L"INSERT INTO Event (EventID, StartDateTime, Created, Subject, BusyStatus, LabelID) "
+                               L"VALUES (60, 45000.5, NULL, 'abc', 5, NULL), (61, 45001.5, NULL, 'def', 6, NULL)");
+    CQKVSmartPtrInternalT<P::CADOCommand> ptrCommand(
+        new P::CADOCommand(pConnection, L"SELECT Subject, BusyStatus, StartDateTime, Created, LabelID FROM Event WHERE EventID = ?"));
+    ptrCommand->CreateParameter(L"EventID", adInteger, adParamInput, -1, COleVariant(60L));
+    RecordsetPtr rs = ptrCommand->Execute();
+    ASSERT_TRUE(rs && !rs->GetEOF());
+    EXPECT_STREQ(L"abc", P::GetFieldString(rs.get(), L"Subject", L"-"));
+    EXPECT_STREQ(L"5", P::GetFieldString(rs.get(), L"BusyStatus", L"-"));
+    EXPECT_EQ(5, P::GetFieldLong(rs.get(), L"BusyStatus", -1));
+    EXPECT_EQ(45000.5, P::GetFieldDate(rs.get(), L"StartDateTime", -1));
+    EXPECT_EQ(-1.0, P::GetFieldDate(rs.get(), L"Created", -1));
+    EXPECT_EQ(-1, P::GetFieldLong(rs.get(), L"LabelID", -1));
+    EXPECT_STREQ(L"-", P::GetFieldString(rs.get(), L"LabelID", L"-"));
+    // A column the record set lacks, then no current row.
+    for (LPCWSTR pszColumn : {L"Location", L"Subject"})
+    {
+        EXPECT_STREQ(L"-", P::GetFieldString(rs.get(), pszColumn, L"-")) << (LPCSTR)CStringA(pszColumn);
+        EXPECT_EQ(-1, P::GetFieldLong(rs.get(), pszColumn, -1)) << (LPCSTR)CStringA(pszColumn);
+        EXPECT_EQ(-1.0, P::GetFieldDate(rs.get(), pszColumn, -1)) << (LPCSTR)CStringA(pszColumn);
+        if (!rs->GetEOF())
+            rs->MoveNext();
+    }
+    EXPECT_TRUE(rs->GetEOF());
+
+    // An unknown parameter changes nothing: the next execution runs with the values before.
+    ptrCommand->SetParameterValue(L"NoSuchName", COleVariant(61L));
+    rs = ptrCommand->Execute();
+    ASSERT_TRUE(rs && !rs->GetEOF());
+    EXPECT_STREQ(L"abc", P::GetFieldString(rs.get(), L"Subject", L"-"));
+    ptrCommand->SetParameterValue(L"EventID", COleVariant(61L));
+    rs = ptrCommand->Execute();
+    ASSERT_TRUE(rs && !rs->GetEOF());
+    EXPECT_STREQ(L"def", P::GetFieldString(rs.get(), L"Subject", L"-"));
+    rs = RecordsetPtr();
+
+    pConnection->Close();
+    EXPECT_FALSE(ptrCommand->Execute());
+    CQKVSmartPtrInternalT<P::CADOCommand> ptrUnbound(new P::CADOCommand(ConnectionPtr(), L"SELECT 1"));
+    EXPECT_FALSE(ptrUnbound->Execute());
+
+    COleVariant varEmpty = P::MakeTextVariant(CString());
+    EXPECT_EQ(VT_BSTR, varEmpty.vt);
+    EXPECT_EQ(0u, SysStringLen(varEmpty.bstrVal));
 }
 
 TEST_F(DbProvider, CalendarComesBackThroughTheProviderBase)
@@ -640,6 +701,80 @@ TEST_F(DbProvider, RowsWithNullsReadAsTheDefaults)
     CQKVCalendarEventsPtr ptrDay = m_ptr->DoRetrieveDayEvents(COleDateTime(44999.0 + 1.0 - 0.4 / 86400));
     ASSERT_TRUE(ptrDay);
     EXPECT_GE(ptrDay->FindIndexByID(50), 0);
+}
+
+// The columns a pattern is stored in are the file's form, which other installations read: each kind
+// of rule writes its words to the columns of its type, and the end to the columns of its method.
+TEST_F(DbProvider, PatternsAreStoredInTheColumnsOfTheirKindAndEnd)
+{
+    const struct
+    {
+        QKV_CALENDAR_PATTERN_OPTIONS options;
+        int nEndMethod;
+        LPCWSTR pszColumns;   // the type's columns, in the order of their values
+        long anValues[3];
+    } cases[] = {
+        {{qkvCalendarRecurrenceDaily, 0, 3, 0}, qkvCalendarPatternEndDate, L"IsEveryWeekDay, OccurrenceInterval", {0, 3}},
+        {{qkvCalendarRecurrenceDaily, 1, 1, 0}, qkvCalendarPatternEndAfterOccurrences, L"IsEveryWeekDay, OccurrenceInterval", {1, 0}},
+        {{qkvCalendarRecurrenceWeekly, 2, 0x22, 0}, qkvCalendarPatternNoEndDate, L"OccurrenceInterval, DayOfWeekMask", {2, 0x22}},
+        {{qkvCalendarRecurrenceMonthly, 4, 15, 0}, qkvCalendarPatternEndDate, L"OccurrenceInterval, DayOfMonth", {4, 15}},
+        {{qkvCalendarRecurrenceMonthNth, 5, 3, 0x04}, qkvCalendarPatternEndAfterOccurrences,
+         L"OccurrenceInterval, DayOccurrenceTypeID, DayMask", {5, 3, 0x04}},
+        {{qkvCalendarRecurrenceYearly, 6, 20, 0}, qkvCalendarPatternNoEndDate, L"MonthOfYear, DayOfMonth", {6, 20}},
+        {{qkvCalendarRecurrenceYearNth, 2, 0x08, 11}, qkvCalendarPatternEndDate, L"DayOccurrenceTypeID, DayMask, MonthOfYear",
+         {2, 0x08, 11}},
+    };
+    const COleDateTime dtStart = DT(2024, 1, 1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE((LPCSTR)CStringA(c.pszColumns));
+        CQKVCalendarEventPtr ptrMaster = AddSeries(L"series", c.options, c.nEndMethod, dtStart);
+        CString strSql;
+        strSql.Format(L"SELECT RecurrenceTypeID, UseEnd, PatternEndDateTime, EndAfterOccurrence, %s FROM RecurrencePattern "
+                      L"WHERE RecurrencePatternID = %u",
+                      c.pszColumns, ptrMaster->GetRecurrencePatternID());
+        Command select;
+        select.PutRefActiveConnection(OpenConnection());
+        select.PutCommandText(strSql);
+        RecordsetPtr rs = select.Execute();
+        ASSERT_FALSE(rs->GetEOF());
+        Fields fields = rs->GetFields();
+        EXPECT_EQ(c.options.m_nRecurrenceType, fields.GetItem(0L).GetValue().lVal);
+        EXPECT_EQ(c.nEndMethod, fields.GetItem(1L).GetValue().lVal);
+        // Only a series that ends by a date has an end date; one that ends after a count keeps it.
+        const double dEnd = c.nEndMethod == qkvCalendarPatternEndDate ? (double)(dtStart + COleDateTimeSpan(400.0)) : 0.0;
+        EXPECT_EQ(dEnd, fields.GetItem(2L).GetValue().dblVal);
+        if (c.nEndMethod == qkvCalendarPatternEndAfterOccurrences)
+        {
+            EXPECT_EQ(12, fields.GetItem(3L).GetValue().lVal);
+        }
+        for (long i = 0; i < fields.GetCount() - 4; i++)
+            EXPECT_EQ(c.anValues[i], fields.GetItem(4 + i).GetValue().lVal) << i;
+    }
+}
+
+// The options row is outside data: without one, or with a text that is no options document, the calendar
+// opens and keeps the options it has.
+TEST_F(DbProvider, OptionsThatCannotBeReadLeaveTheCalendarsOwn)
+{
+    m_ptr->Close();
+    for (LPCWSTR pszRow : {(LPCWSTR)NULL, L"''", L"'<Calendar><Options'", L"'no options here'", L"NULL"})
+    {
+        SCOPED_TRACE(pszRow ? (LPCSTR)CStringA(pszRow) : "no row");
+        ConnectionPtr pConnection = OpenConnection();
+        pConnection->ExecuteDirect(L"DELETE FROM Options");
+        if (pszRow)
+            pConnection->ExecuteDirect(CString(L"INSERT INTO Options (SaveDateTime, XMLData) VALUES (1.0, ") + pszRow + L")");
+        pConnection->Close();
+        CProviderPtr ptr = NewProvider();
+        CQKVSmartPtrInternalT<CQKVCalendarOptions> ptrOptions(new CQKVCalendarOptions());
+        ptrOptions->SetDataProvider(ptr);
+        ptrOptions->m_nWorkWeekMask = 0x15;
+        ptrOptions->m_strTooltipAddNewText = L"own";
+        ASSERT_TRUE(ptr->Open());
+        EXPECT_EQ(0x15, ptrOptions->m_nWorkWeekMask);
+        EXPECT_STREQ(L"own", ptrOptions->m_strTooltipAddNewText);
+    }
 }
 
 TEST_F(DbProvider, OccurrenceRemindersThatAreNoNumbersAreDropped)

@@ -315,6 +315,11 @@ TEST_F(MAPIProvider, OpensTheDefaultCalendarAndClosesCleanly)
 {
     ASSERT_TRUE(m_ptrProvider->Open());
     EXPECT_TRUE(m_ptrProvider->IsOpen());
+    // Opened again while open: nothing is read a second time.
+    Add(_T("once"), DT(2024, 5, 6, 9), DT(2024, 5, 6, 10));
+    EXPECT_TRUE(m_ptrProvider->Open());
+    EXPECT_TRUE(m_ptrProvider->Create());
+    EXPECT_EQ(1, m_ptrProvider->GetAllEvents()->GetCount());
     EXPECT_TRUE(m_ptrProvider->Save());
     m_ptrProvider->Close();
     EXPECT_FALSE(m_ptrProvider->IsOpen());

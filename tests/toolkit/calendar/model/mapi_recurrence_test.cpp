@@ -169,6 +169,12 @@ TEST_F(MAPIRecurrence, EachKindIsWrittenAtItsOffsetsAndReadBack)
         // November: the first ten months of a common year, 304 days.
         {"last Friday of November", {6, 5, 0x20, 11}, DT(2009, 11, 27), 0x200D, 3, 304 * 1440, 12, 22, 0x20, 26, 5, 42,
          {6, 5, 0x20, 11}},
+        // A yearly series started in another month: the first date-time names the series' month, the
+        // only place the bytes keep it.
+        {"yearly in March, from January", {5, 3, 10, 0}, DT(2009, 1, 1), 0x200D, 2, 59 * 1440, 12, -1, 0, 22, 10, 38,
+         {5, 3, 10, 0}},
+        {"last Friday of November, from May", {6, 5, 0x20, 11}, DT(2009, 5, 4), 0x200D, 3, 304 * 1440, 12, 22, 0x20, 26, 5,
+         42, {6, 5, 0x20, 11}},
     };
     for (const Case& c : cases)
     {
