@@ -103,6 +103,20 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     // start-up), then the working days of the week.
     EXPECT_EQ(1, app.Query(qPickerSelection));
     EXPECT_EQ(L"2026-03-09|2026-03-09", app.DumpLines().at(0));
+
+    // In a day view the options bar's work days show the working days of the week of its selection, and its
+    // scale times reach the view at once (07:00 to 20:00; a max before the min swaps them).
+    SetOptionCheck(app, idTu, false);
+    EXPECT_EQ(4, app.Query(qPickerSelection));
+    EXPECT_EQ(L"2026-03-09|2026-03-13", app.DumpLines().at(0));
+    SetOptionCheck(app, idTu, true);
+    EXPECT_EQ(5, app.Query(qPickerSelection));
+    app.Command(idDay);
+    SelectOption(app, idMinScale, 40);
+    SelectOption(app, idMaxScale, 14);
+    EXPECT_EQ(MAKELONG(20 * 60, 7 * 60), app.Query(qDayViewScaleTimes));
+    EXPECT_EQ(14, app.Query(qOptionsCombo, idMinScale));
+    EXPECT_EQ(40, app.Query(qOptionsCombo, idMaxScale));
     app.Command(idWorkWeek);
     EXPECT_EQ(1, app.Query(qViewType));
     EXPECT_EQ(5, app.Query(qPickerSelection));
@@ -178,6 +192,7 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     SelectOption(app, idMaxScale, 10);
     EXPECT_EQ(10, app.Query(qOptionsCombo, idMinScale));
     EXPECT_EQ(30, app.Query(qOptionsCombo, idMaxScale));
+    EXPECT_EQ(MAKELONG(20 * 60, 7 * 60), app.Query(qDayViewScaleTimes));
 
     // Tooltip modes.
     SelectOption(app, idToolTips, 2);
