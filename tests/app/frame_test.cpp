@@ -33,6 +33,35 @@ void SelectOption(AppRun& app, int nID, int nIndex)
     SendMessageTimeoutW(hBar, WM_COMMAND, MAKEWPARAM(nID, CBN_SELCHANGE), (LPARAM)hCombo, SMTO_NORMAL, 5000, NULL);
 }
 
+// The date picker of a bar fills the bar's client area.
+bool PickerFillsBar(HWND hFrame, int nBarID)
+{
+    struct Find
+    {
+        int nBarID;
+        HWND hPicker;
+    } find = {nBarID, NULL};
+    EnumChildWindows(
+        hFrame,
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            Find* p = (Find*)lParam;
+            wchar_t szClass[32] = {};
+            GetClassNameW(hWnd, szClass, 32);
+            if (wcscmp(szClass, L"QKVDatePicker") != 0 || GetDlgCtrlID(GetParent(hWnd)) != p->nBarID)
+                return TRUE;
+            p->hPicker = hWnd;
+            return FALSE;
+        },
+        (LPARAM)&find);
+    if (!find.hPicker)
+        return false;
+    RECT rcBar = {}, rcPicker = {};
+    GetClientRect(GetParent(find.hPicker), &rcBar);
+    GetWindowRect(find.hPicker, &rcPicker);
+    MapWindowPoints(NULL, GetParent(find.hPicker), (POINT*)&rcPicker, 2);
+    return !IsRectEmpty(&rcBar) && EqualRect(&rcBar, &rcPicker);
+}
+
 void SetOptionCheck(AppRun& app, int nID, bool bChecked)
 {
     HWND hBar = (HWND)app.Query(qOptionsBarWindow);
@@ -133,6 +162,18 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_EQ(cmdChecked, app.CommandState(idTimeline) & 2);
     app.Command(idWeek);
     EXPECT_EQ(2, app.Query(qRememberedTimelineScale));
+    // The ticks follow the timeline's scale: Week shows scale 2, which is Work week's tick; Week's own tick
+    // ignores the timeline. Work week shows (and remembers) scale 4, a week scale: ticked the same. No time
+    // scale in a timeline.
+    EXPECT_EQ(cmdChecked, app.CommandState(idWorkWeek) & 2);
+    EXPECT_EQ(0, app.CommandState(idWeek) & 2);
+    app.Command(idWorkWeek);
+    EXPECT_EQ(4, app.Query(qRememberedTimelineScale));
+    EXPECT_EQ(cmdChecked, app.CommandState(idWorkWeek) & 2);
+    EXPECT_EQ(0, app.CommandState(idWeek) & 2);
+    EXPECT_EQ(0, app.CommandState(idScale15) & 1);
+    app.Command(idDay);
+    EXPECT_EQ(cmdChecked, app.CommandState(idDay) & 2);
     app.Command(idTimeline);
     EXPECT_EQ(0, app.Query(qTimelineMode));
 
@@ -150,6 +191,12 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_FALSE(app.Query(qBarVisible, idYearBar));
     EXPECT_TRUE(app.Query(qBarVisible, idDatePickerBar));
     EXPECT_EQ(3, app.Query(qViewType));
+    // The date picker fills its bar, also once the main window (and with it the bar) changes size.
+    EXPECT_TRUE(PickerFillsBar(app.Frame(), idDatePickerBar));
+    ShowWindow(app.Frame(), SW_RESTORE);
+    SetWindowPos(app.Frame(), NULL, 0, 0, 700, 450, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(WaitUntil([&] { return PickerFillsBar(app.Frame(), idDatePickerBar); }, 5000));
+    ShowWindow(app.Frame(), SW_SHOWMAXIMIZED);
 
     // The options bar: shown by its command, still floating; it can dock nowhere.
     app.Command(idOptionsBar);

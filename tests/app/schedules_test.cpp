@@ -129,11 +129,16 @@ TEST(AppSchedules, SimpleAndExtendedSamplesTwice)
     EXPECT_EQ(L"Multiple Schedules sample N1 - Quorvane Calendar Sample", app.Title());
     EXPECT_EQ(L"Harriet|1\nOswin (TimeZone: +8)|2\n", Resources(app));
     EXPECT_TRUE(FileExists(app.Path(L"CalendarMultipleSchedulesSample.qkv_cal")));
-    // The second person's events are eight hours later.
-    bool bShifted = false;
+    // The second person's events are eight hours later, the lunch series' time of day too.
+    bool bShifted = false, bLunchShifted = false;
     for (const std::wstring& strLine : app.DumpEvents())
+    {
         bShifted = bShifted || strLine.rfind(L"Event &Now [Tentative]|New Location|2026-03-11 18:00|", 0) == 0;
+        bLunchShifted = bLunchShifted || (strLine.rfind(L"Recurrence event - lunch|", 0) == 0 &&
+                                          strLine.find(L"|1899-12-30 21:08|90|") != std::wstring::npos);
+    }
     EXPECT_TRUE(bShifted);
+    EXPECT_TRUE(bLunchShifted);
 
     // Again: the schedules are found in the file; the file's events go only after a second Yes.
     app.PostCommand(idSimple);
