@@ -16,7 +16,7 @@ enum
     idExtended = 32800, idSimple = 32801, idConfig = 32802,
     // the configuration dialog
     idProviders = 1132, idAddProvider = 1133, idChangeProvider = 1134, idRemoveProvider = 1135, idResources = 1136,
-    idAddResource = 1137, idUp = 1143, idDown = 1145, idName = 1028, idProvider = 1139, idShowAll = 1056,
+    idAddResource = 1137, idRemoveResource = 1138, idUp = 1143, idDown = 1145, idName = 1028, idProvider = 1139, idShowAll = 1056,
     idSchedules = 1140, idScheduleName = 1029, idAddSchedule = 1141, idRemoveSchedule = 1142,
     idChangeSchedule = 1144,
     // the data-provider dialog
@@ -360,6 +360,16 @@ TEST(AppSchedules, ConfigurationProvidersAndSchedules)
         }
     }
     EXPECT_EQ(L"Henrietta|1\nMaelle|2\nRooms|3,4\nnew resource|1\n", Resources(app));
+
+    // Remove: the selected resource goes from the list and, after OK, from the calendar; its provider stays.
+    hDlg = openDialog();
+    ASSERT_TRUE(hDlg);
+    SelectListItem(hDlg, idResources, 3, LBN_SELCHANGE);
+    Press(hDlg, idRemoveResource);
+    EXPECT_EQ(L"resources\nHenrietta|1|0\nMaelle|1|0\nRooms|1|1\n", Part(DialogState(app), L"resources", L"name|"));
+    ASSERT_TRUE(endDialog(hDlg, IDOK));
+    EXPECT_EQ(203, app.Query(qManagerCounts));
+    EXPECT_EQ(L"Henrietta|1\nMaelle|2\nRooms|3,4\n", Resources(app));
 
     EXPECT_TRUE(app.Close());
     EXPECT_TRUE(FileHolds(strChanged, "Tenants"));
