@@ -254,6 +254,30 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_TRUE(app.AnswerBox(L"Time Zone", IDCANCEL));
     app.PostCommand(idTimeZone);
     EXPECT_TRUE(app.AnswerBox(L"Time Zone", IDOK));
+    // The second scale's label is taken while that scale is shown; hidden, the stored label stays.
+    const int idShowScale2 = 100, idScale2Label = 102;
+    auto timeZoneDialog = [&](bool bShowScale2, const wchar_t* lpszLabel, std::wstring* pstrShown) {
+        app.PostCommand(idTimeZone);
+        HWND hZone = app.WaitForBox(L"Time Zone");
+        if (!hZone)
+            return false;
+        *pstrShown = (SendMessageW(GetDlgItem(hZone, idShowScale2), BM_GETCHECK, 0, 0) == BST_CHECKED ? L"shown|"
+                                                                                                       : L"hidden|") +
+                     WindowText(GetDlgItem(hZone, idScale2Label));
+        SendMessageTimeoutW(GetDlgItem(hZone, idShowScale2), BM_SETCHECK, bShowScale2 ? BST_CHECKED : BST_UNCHECKED, 0,
+                            SMTO_NORMAL, 5000, NULL);
+        SendMessageTimeoutW(hZone, WM_COMMAND, MAKEWPARAM(idShowScale2, BN_CLICKED),
+                            (LPARAM)GetDlgItem(hZone, idShowScale2), SMTO_NORMAL, 5000, NULL);
+        AppRun::SetItemText(hZone, idScale2Label, lpszLabel);
+        AppRun::Answer(hZone, IDOK);
+        return WaitUntil([&] { return !IsWindow(hZone); });
+    };
+    std::wstring strScale2;
+    ASSERT_TRUE(timeZoneDialog(true, L"Harbour", &strScale2));
+    ASSERT_TRUE(timeZoneDialog(false, L"Ignored", &strScale2));
+    EXPECT_EQ(L"shown|Harbour", strScale2);
+    ASSERT_TRUE(timeZoneDialog(false, L"Ignored", &strScale2));
+    EXPECT_EQ(L"hidden|Harbour", strScale2);
 
     // The "Theme:" combo: four items without a "Styles" folder, blue chosen; Office 2000 takes the calendar to
     // paint theme 0 and removes the frame skin; Office 2007 brings both back.
