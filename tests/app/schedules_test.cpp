@@ -279,9 +279,13 @@ TEST(AppSchedules, ConfigurationProvidersAndSchedules)
     ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDCANCEL));
     EXPECT_EQ(L"providers\n" + strExtLine + L"0\n", providers());
     EXPECT_FALSE(FileExists(strAdded));
+    // The data-provider dialog leaves the program's settings alone here.
+    SetRegString(kDPSection, L"UseDP", L"DB");
     ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDOK));
     EXPECT_EQ(L"providers\n" + strExtLine + L"0\n1|XML/Bin|" + Lower(strAdded) + L"|0\n", providers());
     EXPECT_TRUE(FileExists(strAdded));
+    EXPECT_EQ(L"DB", GetRegString(kDPSection, L"UseDP"));
+    EXPECT_EQ(L"<missing>", GetRegString(kDPSection, L"DP_Mem_File"));
     ASSERT_TRUE(endDialog(hDlg, IDCANCEL));
     EXPECT_EQ(103, app.Query(qManagerCounts));
     EXPECT_FALSE(FileExists(strAdded));
