@@ -84,8 +84,8 @@ enum
     queryDayViewScaleTimes,     // the day view's first and last scale times in minutes after midnight, first in
                                 // the high word; -1 without a day view
     queryProviderDialog,        // lParam the providers allowed (0 memory, 1 database, 2 all): runs the data-provider
-                                // dialog as the Open command does, reading and writing the settings; the one query
-                                // that acts, so it is posted; IDOK or IDCANCEL
+                                // dialog with its defaults otherwise (it reads and writes the settings); the one
+                                // query that acts, so it is posted; IDOK or IDCANCEL
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.
