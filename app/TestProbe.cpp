@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "CalendarResourcesDlg.h"
+#include "DataProvidersOptions.h"
 #include "DunmarrowApp.h"
 #include "DunmarrowView.h"
 #include "MainFrm.h"
@@ -429,7 +430,8 @@ LRESULT OptionsControlQuery(CMainFrame* pFrame, UINT nCode, UINT nID)
 
 // Answers one test query about the running program: the active view, the provider, the frame's bars,
 // themes, options and dialogs. One switch keeps every answer in one place, so the list of codes in
-// TestProbe.h and what they read stay easy to check against each other. Only reads, never changes state.
+// TestProbe.h and what they read stay easy to check against each other. Only reads, never changes state, but
+// for the data-provider dialog, which the user's choices in it change.
 LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
 {
     using namespace DunmarrowTestProbe;
@@ -557,6 +559,20 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
         return CaptureQuery(pFrame);
     case queryCalendarSwitches:
         return CalendarSwitchesQuery(pControl);
+    case queryDayViewScaleTimes:
+    {
+        CQKVCalendarDayView* pDayView = pControl ? dynamic_cast<CQKVCalendarDayView*>(pControl->GetDayView()) : NULL;
+        if (!pDayView)
+            return -1;
+        auto minutes = [](const COleDateTime& dt) { return (int)((double)dt * 1440.0 + 0.5); };
+        return MAKELONG(minutes(pDayView->GetScaleMaxTime()), minutes(pDayView->GetScaleMinTime()));
+    }
+    case queryProviderDialog:
+    {
+        CDataProvidersOptions dlg(pFrame);
+        dlg.m_nAllowedProviders = (int)lParam;
+        return dlg.DoModal();
+    }
     case queryPopulateCount:
     {
         const int nPopulates = g_nPopulates;

@@ -1,6 +1,6 @@
 // What the tests may ask the running program. Only when the environment variable DUNMARROW_TEST_CLOCK
 // is set (to "YYYY-MM-DD HH:MM:SS", the local time the program then takes as now) does the main frame
-// answer the registered message "DunmarrowTestQuery"; every query only reads.
+// answer the registered message "DunmarrowTestQuery"; every query but the data-provider dialog only reads.
 #pragma once
 
 #include <framework/Wnd.h>
@@ -81,6 +81,11 @@ enum
                                 // the part's centre in the bar's client coordinates (x low word, y high word),
                                 // -1 without the part
     queryPopulateCount,         // the times the calendar filled its view since this was last asked
+    queryDayViewScaleTimes,     // the day view's first and last scale times in minutes after midnight, first in
+                                // the high word; -1 without a day view
+    queryProviderDialog,        // lParam the providers allowed (0 memory, 1 database, 2 all): runs the data-provider
+                                // dialog with its defaults otherwise (it reads and writes the settings); the one
+                                // query that acts, so it is posted; IDOK or IDCANCEL
 };
 
 // Reads the variable and fixes the clock; call first in InitInstance.

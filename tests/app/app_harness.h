@@ -31,7 +31,8 @@ enum Query
     qBarFloating, qOptionsEnabled, qOptionsBarWindow, qFrameSkin, qStyleColor, qStatusPaneText,
     qArmPopup, qLastPopup, qCalendarWindow, qViewEvent, qHitTest, qToolTip, qItemText, qResources,
     qManagerCounts, qCacheMode, qAboutBox, qThemeCombo, qResourcesDialog, qScrollBar, qCalendarThemeState, qCapture, qPickerSelection,
-    qStruckOutCount, qCalendarSwitches, qCalendarTip, qCaptionPart, qPopulateCount
+    qStruckOutCount, qCalendarSwitches, qCalendarTip, qCaptionPart, qPopulateCount, qDayViewScaleTimes,
+    qProviderDialog
 };
 enum
 {
@@ -329,6 +330,8 @@ public:
         SendMessageTimeoutW(m_hFrame, m_uQuery, (WPARAM)nCode, lParam, SMTO_NORMAL, 10000, &dwResult);
         return (LRESULT)dwResult;
     }
+    // A query that opens a dialog: posted.
+    void PostQuery(int nCode, LPARAM lParam = 0) const { PostMessageW(m_hFrame, m_uQuery, (WPARAM)nCode, lParam); }
     int CommandState(UINT nID) const { return (int)Query(qCommandState, nID); }
 
     // A command that finishes without a dialog: sent, so it has run when this returns.

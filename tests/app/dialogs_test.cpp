@@ -212,3 +212,46 @@ TEST(AppDialogs, AdvancedOptionsEachReachTheirSetting)
     }
     EXPECT_TRUE(app.Close());
 }
+
+// The data-provider dialog presets the kind the settings name in any letter case; narrowed to one kind it
+// chooses that kind whatever the settings name and offers no other; a file name that ends in the kind's
+// extension in capitals is taken as typed, without the question about adding the extension.
+TEST(AppDialogs, ProviderChoiceNarrowedAndNamesInCapitals)
+{
+    const struct
+    {
+        int nAllowed;
+        const wchar_t* lpszPreset;
+        bool bMemoryEnabled, bDatabaseEnabled, bMapiEnabled;
+        int nRadio, nEdit, nOtherEdit;
+        const wchar_t* lpszFile;
+        const wchar_t* lpszUseDP;
+        const wchar_t* lpszFileValue;
+    } cases[] = {
+        {2, L"Mem", true, true, true, 1045, 1028, 1029, L"CAPS.QKV_CAL", L"Mem", L"DP_Mem_File"},
+        {1, L"Mem", false, true, false, 1052, 1029, 1028, L"events.MDB", L"DB", L"DP_DB_File"},
+        {2, L"db", true, true, true, 1052, 1029, 1028, L"other.Mdb", L"DB", L"DP_DB_File"},
+    };
+    AppRun app(L"providerdlg");
+    ASSERT_TRUE(app.StartEmpty());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lpszFile);
+        SetRegString(kDPSection, L"UseDP", c.lpszPreset);
+        app.PostQuery(qProviderDialog, c.nAllowed);
+        HWND hDlg = app.WaitForBox(L"Select data provider and data file");
+        ASSERT_TRUE(hDlg) << app.ListBoxes();
+        EXPECT_EQ(c.bMemoryEnabled, !!IsWindowEnabled(GetDlgItem(hDlg, 1045)));
+        EXPECT_EQ(c.bDatabaseEnabled, !!IsWindowEnabled(GetDlgItem(hDlg, 1052)));
+        EXPECT_EQ(c.bMapiEnabled, !!IsWindowEnabled(GetDlgItem(hDlg, 1053)));
+        EXPECT_EQ(BST_CHECKED, SendMessageW(GetDlgItem(hDlg, c.nRadio), BM_GETCHECK, 0, 0));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hDlg, c.nEdit)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hDlg, c.nOtherEdit)));
+        AppRun::SetItemText(hDlg, c.nEdit, app.Path(c.lpszFile));
+        AppRun::Answer(hDlg, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hDlg); }, 5000)) << app.ListBoxes();
+        EXPECT_EQ(c.lpszUseDP, GetRegString(kDPSection, L"UseDP"));
+        EXPECT_EQ(app.Path(c.lpszFile), GetRegString(kDPSection, c.lpszFileValue));
+    }
+    EXPECT_TRUE(app.Close());
+}

@@ -498,7 +498,7 @@ TEST(AppDocument, SaveAsRecordsOnlyAWrittenFile)
 
 // A file opened from the recent-file list is the store the next start opens, whatever kind it is: a memory
 // file made first, then a database through "Open file" (named in words, as information), then the memory file
-// again from the list.
+// again from the list. Reminders switched off there are off again when the next start opens the file.
 TEST(AppDocument, RecentFileIsTheStoreOfTheNextStart)
 {
     std::wstring strFile, strDB;
@@ -527,12 +527,27 @@ TEST(AppDocument, RecentFileIsTheStoreOfTheNextStart)
         EXPECT_EQ(L"Mem", GetRegString(kDPSection, L"UseDP"));
         EXPECT_EQ(Lower(strFile), Lower(GetRegString(kDPSection, L"DP_Mem_File")));
         EXPECT_EQ(Lower(strDB), Lower(GetRegString(kDPSection, L"DP_DB_File")));
+
+        // Reminders off through the advanced options (box 1062).
+        EXPECT_EQ(1, app.Query(qRemindersEnabled));
+        app.PostCommand(1024);
+        HWND hAdvanced = app.WaitForBox(L"Advanced Calendar Control options");
+        ASSERT_TRUE(hAdvanced) << app.ListBoxes();
+        HWND hReminders = GetDlgItem(hAdvanced, 1062);
+        SendMessageTimeoutW(hReminders, BM_SETCHECK, BST_UNCHECKED, 0, SMTO_NORMAL, 5000, NULL);
+        SendMessageTimeoutW(hAdvanced, WM_COMMAND, MAKEWPARAM(1062, BN_CLICKED), (LPARAM)hReminders, SMTO_NORMAL,
+                            5000, NULL);
+        AppRun::Answer(hAdvanced, IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(hAdvanced); }));
+        EXPECT_EQ(0, app.Query(qRemindersEnabled));
         ASSERT_TRUE(app.Close());
+        EXPECT_EQ(0u, GetRegDword(L"Options", L"RemindersEnabled", 7));
     }
     AppRun app(L"recent", true);
     ASSERT_TRUE(app.Start());
     ASSERT_TRUE(app.AnswerStartQuestion(IDNO));
     EXPECT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strFile); }))
         << app.Title();
+    EXPECT_EQ(0, app.Query(qRemindersEnabled));
     ASSERT_TRUE(app.Close());
 }

@@ -33,6 +33,35 @@ void SelectOption(AppRun& app, int nID, int nIndex)
     SendMessageTimeoutW(hBar, WM_COMMAND, MAKEWPARAM(nID, CBN_SELCHANGE), (LPARAM)hCombo, SMTO_NORMAL, 5000, NULL);
 }
 
+// The date picker of a bar fills the bar's client area.
+bool PickerFillsBar(HWND hFrame, int nBarID)
+{
+    struct Find
+    {
+        int nBarID;
+        HWND hPicker;
+    } find = {nBarID, NULL};
+    EnumChildWindows(
+        hFrame,
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            Find* p = (Find*)lParam;
+            wchar_t szClass[32] = {};
+            GetClassNameW(hWnd, szClass, 32);
+            if (wcscmp(szClass, L"QKVDatePicker") != 0 || GetDlgCtrlID(GetParent(hWnd)) != p->nBarID)
+                return TRUE;
+            p->hPicker = hWnd;
+            return FALSE;
+        },
+        (LPARAM)&find);
+    if (!find.hPicker)
+        return false;
+    RECT rcBar = {}, rcPicker = {};
+    GetClientRect(GetParent(find.hPicker), &rcBar);
+    GetWindowRect(find.hPicker, &rcPicker);
+    MapWindowPoints(NULL, GetParent(find.hPicker), (POINT*)&rcPicker, 2);
+    return !IsRectEmpty(&rcBar) && EqualRect(&rcBar, &rcPicker);
+}
+
 void SetOptionCheck(AppRun& app, int nID, bool bChecked)
 {
     HWND hBar = (HWND)app.Query(qOptionsBarWindow);
@@ -103,6 +132,20 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     // start-up), then the working days of the week.
     EXPECT_EQ(1, app.Query(qPickerSelection));
     EXPECT_EQ(L"2026-03-09|2026-03-09", app.DumpLines().at(0));
+
+    // In a day view the options bar's work days show the working days of the week of its selection, and its
+    // scale times reach the view at once (07:00 to 20:00; a max before the min swaps them).
+    SetOptionCheck(app, idTu, false);
+    EXPECT_EQ(4, app.Query(qPickerSelection));
+    EXPECT_EQ(L"2026-03-09|2026-03-13", app.DumpLines().at(0));
+    SetOptionCheck(app, idTu, true);
+    EXPECT_EQ(5, app.Query(qPickerSelection));
+    app.Command(idDay);
+    SelectOption(app, idMinScale, 40);
+    SelectOption(app, idMaxScale, 14);
+    EXPECT_EQ(MAKELONG(20 * 60, 7 * 60), app.Query(qDayViewScaleTimes));
+    EXPECT_EQ(14, app.Query(qOptionsCombo, idMinScale));
+    EXPECT_EQ(40, app.Query(qOptionsCombo, idMaxScale));
     app.Command(idWorkWeek);
     EXPECT_EQ(1, app.Query(qViewType));
     EXPECT_EQ(5, app.Query(qPickerSelection));
@@ -119,6 +162,18 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_EQ(cmdChecked, app.CommandState(idTimeline) & 2);
     app.Command(idWeek);
     EXPECT_EQ(2, app.Query(qRememberedTimelineScale));
+    // The ticks follow the timeline's scale: Week shows scale 2, which is Work week's tick; Week's own tick
+    // ignores the timeline. Work week shows (and remembers) scale 4, a week scale: ticked the same. No time
+    // scale in a timeline.
+    EXPECT_EQ(cmdChecked, app.CommandState(idWorkWeek) & 2);
+    EXPECT_EQ(0, app.CommandState(idWeek) & 2);
+    app.Command(idWorkWeek);
+    EXPECT_EQ(4, app.Query(qRememberedTimelineScale));
+    EXPECT_EQ(cmdChecked, app.CommandState(idWorkWeek) & 2);
+    EXPECT_EQ(0, app.CommandState(idWeek) & 2);
+    EXPECT_EQ(0, app.CommandState(idScale15) & 1);
+    app.Command(idDay);
+    EXPECT_EQ(cmdChecked, app.CommandState(idDay) & 2);
     app.Command(idTimeline);
     EXPECT_EQ(0, app.Query(qTimelineMode));
 
@@ -136,6 +191,12 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_FALSE(app.Query(qBarVisible, idYearBar));
     EXPECT_TRUE(app.Query(qBarVisible, idDatePickerBar));
     EXPECT_EQ(3, app.Query(qViewType));
+    // The date picker fills its bar, also once the main window (and with it the bar) changes size.
+    EXPECT_TRUE(PickerFillsBar(app.Frame(), idDatePickerBar));
+    ShowWindow(app.Frame(), SW_RESTORE);
+    SetWindowPos(app.Frame(), NULL, 0, 0, 700, 450, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(WaitUntil([&] { return PickerFillsBar(app.Frame(), idDatePickerBar); }, 5000));
+    ShowWindow(app.Frame(), SW_SHOWMAXIMIZED);
 
     // The options bar: shown by its command, still floating; it can dock nowhere.
     app.Command(idOptionsBar);
@@ -178,6 +239,7 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     SelectOption(app, idMaxScale, 10);
     EXPECT_EQ(10, app.Query(qOptionsCombo, idMinScale));
     EXPECT_EQ(30, app.Query(qOptionsCombo, idMaxScale));
+    EXPECT_EQ(MAKELONG(20 * 60, 7 * 60), app.Query(qDayViewScaleTimes));
 
     // Tooltip modes.
     SelectOption(app, idToolTips, 2);
@@ -192,6 +254,30 @@ TEST(AppFrame, CommandsUpdateStatesBarsThemesAndOptions)
     EXPECT_TRUE(app.AnswerBox(L"Time Zone", IDCANCEL));
     app.PostCommand(idTimeZone);
     EXPECT_TRUE(app.AnswerBox(L"Time Zone", IDOK));
+    // The second scale's label is taken while that scale is shown; hidden, the stored label stays.
+    const int idShowScale2 = 100, idScale2Label = 102;
+    auto timeZoneDialog = [&](bool bShowScale2, const wchar_t* lpszLabel, std::wstring* pstrShown) {
+        app.PostCommand(idTimeZone);
+        HWND hZone = app.WaitForBox(L"Time Zone");
+        if (!hZone)
+            return false;
+        *pstrShown = (SendMessageW(GetDlgItem(hZone, idShowScale2), BM_GETCHECK, 0, 0) == BST_CHECKED ? L"shown|"
+                                                                                                       : L"hidden|") +
+                     WindowText(GetDlgItem(hZone, idScale2Label));
+        SendMessageTimeoutW(GetDlgItem(hZone, idShowScale2), BM_SETCHECK, bShowScale2 ? BST_CHECKED : BST_UNCHECKED, 0,
+                            SMTO_NORMAL, 5000, NULL);
+        SendMessageTimeoutW(hZone, WM_COMMAND, MAKEWPARAM(idShowScale2, BN_CLICKED),
+                            (LPARAM)GetDlgItem(hZone, idShowScale2), SMTO_NORMAL, 5000, NULL);
+        AppRun::SetItemText(hZone, idScale2Label, lpszLabel);
+        AppRun::Answer(hZone, IDOK);
+        return WaitUntil([&] { return !IsWindow(hZone); });
+    };
+    std::wstring strScale2;
+    ASSERT_TRUE(timeZoneDialog(true, L"Harbour", &strScale2));
+    ASSERT_TRUE(timeZoneDialog(false, L"Ignored", &strScale2));
+    EXPECT_EQ(L"shown|Harbour", strScale2);
+    ASSERT_TRUE(timeZoneDialog(false, L"Ignored", &strScale2));
+    EXPECT_EQ(L"hidden|Harbour", strScale2);
 
     // The "Theme:" combo: four items without a "Styles" folder, blue chosen; Office 2000 takes the calendar to
     // paint theme 0 and removes the frame skin; Office 2007 brings both back.

@@ -16,7 +16,7 @@ enum
     idExtended = 32800, idSimple = 32801, idConfig = 32802,
     // the configuration dialog
     idProviders = 1132, idAddProvider = 1133, idChangeProvider = 1134, idRemoveProvider = 1135, idResources = 1136,
-    idAddResource = 1137, idUp = 1143, idDown = 1145, idName = 1028, idProvider = 1139, idShowAll = 1056,
+    idAddResource = 1137, idRemoveResource = 1138, idUp = 1143, idDown = 1145, idName = 1028, idProvider = 1139, idShowAll = 1056,
     idSchedules = 1140, idScheduleName = 1029, idAddSchedule = 1141, idRemoveSchedule = 1142,
     idChangeSchedule = 1144,
     // the data-provider dialog
@@ -129,11 +129,16 @@ TEST(AppSchedules, SimpleAndExtendedSamplesTwice)
     EXPECT_EQ(L"Multiple Schedules sample N1 - Quorvane Calendar Sample", app.Title());
     EXPECT_EQ(L"Harriet|1\nOswin (TimeZone: +8)|2\n", Resources(app));
     EXPECT_TRUE(FileExists(app.Path(L"CalendarMultipleSchedulesSample.qkv_cal")));
-    // The second person's events are eight hours later.
-    bool bShifted = false;
+    // The second person's events are eight hours later, the lunch series' time of day too.
+    bool bShifted = false, bLunchShifted = false;
     for (const std::wstring& strLine : app.DumpEvents())
+    {
         bShifted = bShifted || strLine.rfind(L"Event &Now [Tentative]|New Location|2026-03-11 18:00|", 0) == 0;
+        bLunchShifted = bLunchShifted || (strLine.rfind(L"Recurrence event - lunch|", 0) == 0 &&
+                                          strLine.find(L"|1899-12-30 21:08|90|") != std::wstring::npos);
+    }
     EXPECT_TRUE(bShifted);
+    EXPECT_TRUE(bLunchShifted);
 
     // Again: the schedules are found in the file; the file's events go only after a second Yes.
     app.PostCommand(idSimple);
@@ -274,9 +279,13 @@ TEST(AppSchedules, ConfigurationProvidersAndSchedules)
     ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDCANCEL));
     EXPECT_EQ(L"providers\n" + strExtLine + L"0\n", providers());
     EXPECT_FALSE(FileExists(strAdded));
+    // The data-provider dialog leaves the program's settings alone here.
+    SetRegString(kDPSection, L"UseDP", L"DB");
     ASSERT_TRUE(ChooseMemoryFile(app, hDlg, idAddProvider, strAdded, IDOK));
     EXPECT_EQ(L"providers\n" + strExtLine + L"0\n1|XML/Bin|" + Lower(strAdded) + L"|0\n", providers());
     EXPECT_TRUE(FileExists(strAdded));
+    EXPECT_EQ(L"DB", GetRegString(kDPSection, L"UseDP"));
+    EXPECT_EQ(L"<missing>", GetRegString(kDPSection, L"DP_Mem_File"));
     ASSERT_TRUE(endDialog(hDlg, IDCANCEL));
     EXPECT_EQ(103, app.Query(qManagerCounts));
     EXPECT_FALSE(FileExists(strAdded));
@@ -355,6 +364,16 @@ TEST(AppSchedules, ConfigurationProvidersAndSchedules)
         }
     }
     EXPECT_EQ(L"Henrietta|1\nMaelle|2\nRooms|3,4\nnew resource|1\n", Resources(app));
+
+    // Remove: the selected resource goes from the list and, after OK, from the calendar; its provider stays.
+    hDlg = openDialog();
+    ASSERT_TRUE(hDlg);
+    SelectListItem(hDlg, idResources, 3, LBN_SELCHANGE);
+    Press(hDlg, idRemoveResource);
+    EXPECT_EQ(L"resources\nHenrietta|1|0\nMaelle|1|0\nRooms|1|1\n", Part(DialogState(app), L"resources", L"name|"));
+    ASSERT_TRUE(endDialog(hDlg, IDOK));
+    EXPECT_EQ(203, app.Query(qManagerCounts));
+    EXPECT_EQ(L"Henrietta|1\nMaelle|2\nRooms|3,4\n", Resources(app));
 
     EXPECT_TRUE(app.Close());
     EXPECT_TRUE(FileHolds(strChanged, "Tenants"));
