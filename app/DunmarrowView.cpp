@@ -276,7 +276,9 @@ void CDunmarrowView::OnInitialUpdate()
         pTimeline->SetMaxEventTextWidth(3, 200);
     }
 
-    SetPaintTheme(3);
+    // The Office 2007 look at the first start; a calendar that New or Open puts in place takes the look the
+    // user chose since, which the frame, its bars and the theme box still show.
+    SetPaintTheme(pFrame && pFrame->GetTheme() >= 0 ? pFrame->GetTheme() : 3);
     OnViewMonth();
 
     const TCHAR* const kButtonTexts[] = {_T("D"), _T("W"), _T("M"), _T("TL"), _T("WW"), _T("FW"), _T("III")};
