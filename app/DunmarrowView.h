@@ -154,7 +154,7 @@ private:
     CQKVNotifySinkImpl<CDunmarrowView> m_sink;
     int m_nTimeScale;
     BOOL m_bYearMode;
-    // The days shown when the timeline came on (begin, end exclusive); m_bShownBeforeTimeline without them.
+    // The days shown when the timeline came on (begin, end exclusive); m_bShownBeforeTimeline FALSE without them.
     COleDateTime m_dtShownBeforeTimeline[2];
     BOOL m_bShownBeforeTimeline;
 };
