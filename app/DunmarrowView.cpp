@@ -169,7 +169,7 @@ BEGIN_MESSAGE_MAP(CDunmarrowView, CQKVCalendarControlView)
     ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSave)
 END_MESSAGE_MAP()
 
-CDunmarrowView::CDunmarrowView() : m_sink(this), m_nTimeScale(-1), m_bYearMode(FALSE)
+CDunmarrowView::CDunmarrowView() : m_sink(this), m_nTimeScale(-1), m_bYearMode(FALSE), m_bShownBeforeTimeline(FALSE)
 {
     SetCalendarCtrl(&m_wndCalendar, FALSE);
     CQKVNotifyConnection* pConnection = m_wndCalendar.GetConnection();
@@ -181,6 +181,7 @@ CDunmarrowView::CDunmarrowView() : m_sink(this), m_nTimeScale(-1), m_bYearMode(F
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_GET_ITEM_TEXT, &CDunmarrowView::OnGetItemText);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_BEFORE_DRAW_THEME_OBJECT, &CDunmarrowView::OnBeforeDrawThemeObject);
     m_sink.Advise(pConnection, QKV_NC_CALENDAR_THEME_CHANGED, &CDunmarrowView::OnCalendarThemeChanged);
+    m_sink.Advise(pConnection, QKV_NC_CALENDAR_CAPTIONBAR_BEFORE_PART_CLICK, &CDunmarrowView::OnCaptionBarBeforeClick);
     for (UINT uCode = QKV_NC_CALENDAR_EVENT_ADDED; uCode <= QKV_NC_CALENDAR_PATTERN_CHANGED; uCode++)
         m_sink.Advise(pConnection, uCode, &CDunmarrowView::OnCalendarDataChanged);
     m_wndCalendar.m_bTimelineMode = FALSE;
@@ -276,7 +277,9 @@ void CDunmarrowView::OnInitialUpdate()
         pTimeline->SetMaxEventTextWidth(3, 200);
     }
 
-    SetPaintTheme(3);
+    // The Office 2007 look at the first start; a calendar that New or Open puts in place takes the look the
+    // user chose since, which the frame, its bars and the theme box still show.
+    SetPaintTheme(pFrame && pFrame->GetTheme() >= 0 ? pFrame->GetTheme() : 3);
     OnViewMonth();
 
     const TCHAR* const kButtonTexts[] = {_T("D"), _T("W"), _T("M"), _T("TL"), _T("WW"), _T("FW"), _T("III")};
@@ -488,8 +491,47 @@ void CDunmarrowView::OnChangeTimeZone()
 
 void CDunmarrowView::OnTimeline()
 {
+    BeforeTimelineToggle();
     m_wndCalendar.ToggleTimelineMode();
     RefreshCaptionBar();
+}
+
+// The control comes back from the timeline at the timeline's selection, or at today without one: the days
+// the user left are handed to it, unless a selection made in the timeline says where to go.
+void CDunmarrowView::BeforeTimelineToggle()
+{
+    CQKVCalendarView* pView = m_wndCalendar.GetActiveView();
+    if (!pView)
+        return;
+    if (!m_wndCalendar.m_bTimelineMode)
+    {
+        // The selection when it lies among the days shown, else the first of them.
+        const int nDays = pView->GetViewDayCount();
+        COleDateTime dtBegin, dtEnd;
+        BOOL bAllDay = FALSE;
+        if (nDays > 0 && (!pView->GetSelection(&dtBegin, &dtEnd, &bAllDay) ||
+                          dtBegin < CQKVCalendarUtils::ResetTime(pView->GetViewDayDate(0)) ||
+                          dtBegin >= CQKVCalendarUtils::ResetTime(pView->GetViewDayDate(nDays - 1)) + COleDateTimeSpan(1, 0, 0, 0)))
+        {
+            dtBegin = CQKVCalendarUtils::ResetTime(pView->GetViewDayDate(0));
+            dtEnd = dtBegin + COleDateTimeSpan(1, 0, 0, 0);
+        }
+        m_bShownBeforeTimeline = nDays > 0;
+        m_dtShownBeforeTimeline[0] = dtBegin;
+        m_dtShownBeforeTimeline[1] = dtEnd;
+        return;
+    }
+    if (m_bShownBeforeTimeline && !pView->GetSelection() && !pView->HasSelectedViewEvent())
+        pView->SetSelection(m_dtShownBeforeTimeline[0], m_dtShownBeforeTimeline[1], TRUE);
+    m_bShownBeforeTimeline = FALSE;
+}
+
+void CDunmarrowView::OnCaptionBarBeforeClick(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam)
+{
+    const BOOL* pbHandled = reinterpret_cast<const BOOL*>(lParam);
+    if (dwCode == QKV_NC_CALENDAR_CAPTIONBAR_BEFORE_PART_CLICK && wParam == qkvCalendarCaptionBar_TimelineButton &&
+        !(pbHandled && *pbHandled))
+        BeforeTimelineToggle();
 }
 
 void CDunmarrowView::OnUpdateTimeline(CCmdUI* pCmdUI)

@@ -89,6 +89,7 @@ public:
     void OnBeforeDrawThemeObject(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
     void OnCalendarThemeChanged(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
     void OnCalendarDataChanged(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
+    void OnCaptionBarBeforeClick(QKV_NOTIFY_CODE dwCode, WPARAM wParam, LPARAM lParam);
     // Events whose subject the Office 2007 theme was told to strike out since the count was last taken.
     int TakeStruckOutCount();
 
@@ -127,6 +128,9 @@ private:
     // A view command: the remembered timeline scale, then the timeline or the view.
     void OnViewCommand(int nViewType, int nRememberedScale, int nTimelineScale);
     void SwitchToTimeline(int nScale);
+    // Before the timeline mode is switched (menu or caption bar): switching on notes the days shown,
+    // switching off hands them to the timeline as its selection, which the view shown next starts from.
+    void BeforeTimelineToggle();
     void RefreshCaptionBar();
     BOOL IsTimelineAtScale(int nScale);
     BOOL IsActiveViewType(int nViewType);
@@ -150,4 +154,7 @@ private:
     CQKVNotifySinkImpl<CDunmarrowView> m_sink;
     int m_nTimeScale;
     BOOL m_bYearMode;
+    // The days shown when the timeline came on (begin, end exclusive); m_bShownBeforeTimeline FALSE without them.
+    COleDateTime m_dtShownBeforeTimeline[2];
+    BOOL m_bShownBeforeTimeline;
 };

@@ -331,3 +331,35 @@ TEST(AppReplace, TheFileShownBeforeOpensAgain)
     EXPECT_TRUE(app.HasSubject(L"Edit of mine"));
     EXPECT_TRUE(app.Close());
 }
+
+// The calendar that New or Open puts in place is drawn in the theme the user chose, as the frame and the
+// bars are (the view's first update must not bring back the Office 2007 look).
+TEST(AppReplace, NewAndOpenKeepTheChosenTheme)
+{
+    AppRun app(L"keep-theme");
+    const std::wstring strNew = app.Path(L"new.qkv_cal"), strOpened = app.Path(L"opened.qkv_cal");
+    ASSERT_TRUE(app.StartEmpty());
+    ASSERT_TRUE(app.ChooseTheme(0));
+    ASSERT_TRUE(WaitUntil([&] { return app.Query(qTheme) == 0; }));
+    ASSERT_EQ(0, app.Query(qCalendarPaintTheme));
+    auto expectOffice2000 = [&](const char* lpszAfter) {
+        SCOPED_TRACE(lpszAfter);
+        EXPECT_EQ(0, app.Query(qTheme));
+        EXPECT_EQ(0, app.Query(qCalendarPaintTheme));
+        EXPECT_EQ(0, app.Query(qFrameSkin));
+        EXPECT_EQ(2, app.Query(qScrollBar));   // the flat bar of the Office 2000 command bars
+    };
+
+    app.PostCommand(idNew);
+    ASSERT_TRUE(AnswerWithFile(app, L"Create new file", strNew));
+    ASSERT_TRUE(app.AnswerBox(kSampleQuestion, IDNO));
+    ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strNew); }));
+    expectOffice2000("New");
+
+    ASSERT_TRUE(ChooseInOpen(app, strOpened));
+    ASSERT_TRUE(app.AnswerBox(L"The events data file is not exist.", IDYES));
+    ASSERT_TRUE(app.AnswerBox(kSampleQuestion, IDNO));
+    ASSERT_TRUE(WaitUntil([&] { return app.Title() == ProviderTitle(L"Memory Data Provider", strOpened); }));
+    expectOffice2000("Open");
+    EXPECT_TRUE(app.Close());
+}

@@ -50,12 +50,17 @@ unix_file="$work/prefix/drive_c/${printer_file:3}"
 unix_file=${unix_file//\\//}
 check "the calendar was printed there" grep -q '%!PS' "$unix_file"
 
-rm -f "$unix_file"
+# A longer job before (the first one three times over): the next job replaces the file whole, leaving no tail
+# of it behind its own end.
+cat "$unix_file" "$unix_file" "$unix_file" > "$work/long.ps"
+cp "$work/long.ps" "$unix_file"
 status=0
 run || status=$?
 check "the second start ends after printing" test "$status" != 124
 check "nothing was checked or built the second time" test ! -s "$work/calls"
 check "the second job was printed too" grep -q '%!PS' "$unix_file"
+check "the second job is the whole file" bash -c '[ "$(head -c 4 "$0")" = "%!PS" ] \
+  && [ "$(grep -c "^%!PS-Adobe" "$0")" = 1 ] && [ "$(tr -d "\r" < "$0" | grep -v "^$" | tail -n 1)" = "%%EOF" ]' "$unix_file"
 
 # Two starts at once while the prefix has no printer marker (a first start cut short, or two windows opened
 # together): each sets the printer up and says where the pages go, and the marker names the file. The second
@@ -76,5 +81,5 @@ check "the marker names the file after starts at once" \
 check "no temporary file is left in the prefix" \
   bash -c '[ -z "$(ls -A "$0" | grep "^\.dunmarrow-printer\.")" ]' "$work/prefix"
 
-echo "$((13 - failures)) passed, $failures failed"
+echo "$((14 - failures)) passed, $failures failed"
 [ "$failures" = 0 ]

@@ -790,3 +790,37 @@ TEST(AppView, MultiColumnOptionOnTheWeekTab)
     EXPECT_EQ(weekView, app.Query(qViewType));
     EXPECT_TRUE(app.Close());
 }
+
+// Leaving the timeline, by the menu or by the caption bar's TL box, brings back the days shown before it came
+// on, not today's.
+TEST(AppView, TimelineOffReturnsToTheDaysShownBefore)
+{
+    AppRun app(L"view-timeline-back");
+    ASSERT_TRUE(app.StartEmpty());
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    enum { partTimeline = 64, partNext = 512 };
+    enum { monthView = 3, timelineView = 5 };
+    auto shownDays = [&] {
+        return app.Query(qPickerSelection) > 0 ? FromUtf8(dm_test::ReadWholeFile(app.DumpPath())) : L"<none>";
+    };
+    const std::wstring strToday = shownDays();
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(app.ClickCaptionPart(partNext));
+    const std::wstring strLeft = shownDays();
+    ASSERT_NE(strToday, strLeft);
+
+    for (bool bCaptionBar : {false, true})
+    {
+        SCOPED_TRACE(bCaptionBar ? "caption bar" : "menu");
+        for (int nView : {timelineView, monthView})
+        {
+            if (bCaptionBar)
+                ASSERT_TRUE(app.ClickCaptionPart(partTimeline));
+            else
+                app.Command(idTimeline);
+            ASSERT_TRUE(WaitUntil([&] { return app.Query(qViewType) == nView; }));
+        }
+        EXPECT_EQ(strLeft, shownDays());
+    }
+    EXPECT_TRUE(app.Close());
+}

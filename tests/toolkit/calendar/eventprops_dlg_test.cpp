@@ -518,8 +518,12 @@ TEST_F(EventDialog, TheRecurrenceDialogWorksOnACopyThatOnlyOKAdopts)
         CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
         D driver;
         BOOL bRemoveEnabled = TRUE;
-        CString strStart, strDuration;
-        driver.Script({[&](CWnd* p) { D::Click(p, QKV_IDC_EVENT_RECURRENCE); }, [&](CWnd* p) { D::Click(p, IDOK); }});
+        CString strEventStart, strStart, strDuration;
+        driver.Script({[&](CWnd* p) {
+                           strEventStart = D::Text(p, QKV_IDC_EVENT_START_TIME);
+                           D::Click(p, QKV_IDC_EVENT_RECURRENCE);
+                       },
+                       [&](CWnd* p) { D::Click(p, IDOK); }});
         driver.Script({[&](CWnd* p) {
             bRemoveEnabled = ::IsWindowEnabled(::GetDlgItem(p->m_hWnd, QKV_IDC_RCUR_REMOVE));
             strStart = D::Text(p, QKV_IDC_RCUR_START_TIME);
@@ -529,7 +533,9 @@ TEST_F(EventDialog, TheRecurrenceDialogWorksOnACopyThatOnlyOKAdopts)
         }});
         ASSERT_EQ(IDOK, dlg.DoModal());
         EXPECT_FALSE(bRemoveEnabled) << "a pattern made just now cannot be removed";
-        EXPECT_EQ(CQKVCalendarUtils::FormatTimeOfDay(14, 0, CQKVCalendarUtils::GetLocaleShortTimeFormat()), strStart);
+        // The start time written as the event dialog shows it.
+        EXPECT_FALSE(strEventStart.IsEmpty());
+        EXPECT_STREQ(strEventStart, strStart);
         EXPECT_EQ(CQKVCalendarUtils::FormatDuration(90, FALSE), strDuration);
         EXPECT_EQ(qkvCalendarRecurrenceNotRecurring, ptrEvent->GetRecurrenceState());
         EXPECT_EQ(qkvCalendarRecurrenceNotRecurring,

@@ -40,7 +40,7 @@ protected:
     }
     static CString Time(int nHour, int nMinute)
     {
-        return CQKVCalendarUtils::FormatTimeOfDay(nHour, nMinute, CQKVCalendarUtils::GetLocaleShortTimeFormat());
+        return CQKVCalendarUtils::FormatTimeOfDay(nHour, nMinute, CQKVCalendarEventRecurrenceDlg::GetTimePicture());
     }
 
     CMessageBoxApp m_app;

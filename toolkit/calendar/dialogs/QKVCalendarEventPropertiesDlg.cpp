@@ -203,15 +203,11 @@ BOOL CQKVCalendarEventPropertiesDlg::OnInitDialog()
     else
         m_ctrlLabelCombo.SubclassDlgItem(QKV_IDC_EVENT_LABEL, this);
 
-    // The time pickers show hours and minutes in the locale's short picture, the hour always in two digits:
-    // the pickers draw a one-digit hour in a two-digit field, a blank before the separator ("8 :30 AM").
-    CString strTimeFormat = CQKVCalendarUtils::GetLocaleShortTimeFormat();
-    if (strTimeFormat.Find(_T("hh")) < 0)
-        strTimeFormat.Replace(_T("h"), _T("hh"));
-    if (strTimeFormat.Find(_T("HH")) < 0)
-        strTimeFormat.Replace(_T("H"), _T("HH"));
+    // Times and dates as the recurrence dialog shows them, without the blanks of one-digit fields.
     for (int nID : {QKV_IDC_EVENT_START_TIME, QKV_IDC_EVENT_END_TIME})
-        SendDlgItemMessage(nID, DTM_SETFORMAT, 0, (LPARAM)(LPCTSTR)strTimeFormat);
+        SendDlgItemMessage(nID, DTM_SETFORMAT, 0, (LPARAM)(LPCTSTR)CQKVCalendarEventRecurrenceDlg::GetTimePicture());
+    for (int nID : {QKV_IDC_EVENT_START_DATE, QKV_IDC_EVENT_END_DATE})
+        SendDlgItemMessage(nID, DTM_SETFORMAT, 0, (LPARAM)(LPCTSTR)CQKVCalendarEventRecurrenceDlg::GetDatePicture());
 
     InitReminderComboBox();
     InitBusyStatusCombo();

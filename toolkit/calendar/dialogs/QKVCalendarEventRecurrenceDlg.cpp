@@ -5,6 +5,8 @@
 #include "calendar/model/QKVCalendarUtils.h"
 #include "common/QKVResourceManager.h"
 
+#include <framework/CtrlCommon.h>
+
 namespace
 {
 // The controls of each kind's group, its first control first.
@@ -61,9 +63,39 @@ const int MAX_INTERVAL = 999;
 CString TimeText(const COleDateTime& dt)
 {
     return CQKVCalendarUtils::FormatTimeOfDay(dt.GetHour(), dt.GetMinute(),
-                                              CQKVCalendarUtils::GetLocaleShortTimeFormat());
+                                              CQKVCalendarEventRecurrenceDlg::GetTimePicture());
+}
+
+// The picture with every field of one of the letters that stands alone doubled ("M/d/yyyy" to
+// "MM/dd/yyyy"); quoted text is copied as it is.
+CString TwoDigitFields(const CString& strPicture, LPCTSTR pszLetters)
+{
+    CString strResult;
+    const int nLength = strPicture.GetLength();
+    BOOL bQuoted = FALSE;
+    for (int i = 0; i < nLength; i++)
+    {
+        const TCHAR ch = strPicture[i];
+        strResult += ch;
+        if (ch == _T('\''))
+            bQuoted = !bQuoted;
+        else if (!bQuoted && _tcschr(pszLetters, ch) != NULL &&
+                 (i + 1 >= nLength || strPicture[i + 1] != ch) && (i == 0 || strPicture[i - 1] != ch))
+            strResult += ch;
+    }
+    return strResult;
 }
 } // namespace
+
+CString CQKVCalendarEventRecurrenceDlg::GetTimePicture()
+{
+    return TwoDigitFields(CQKVCalendarUtils::GetLocaleShortTimeFormat(), _T("hH"));
+}
+
+CString CQKVCalendarEventRecurrenceDlg::GetDatePicture()
+{
+    return TwoDigitFields(CQKVCalendarUtils::GetLocaleString(LOCALE_SSHORTDATE, 80), _T("dM"));
+}
 
 BEGIN_MESSAGE_MAP(CQKVCalendarEventRecurrenceDlg, CDialog)
     ON_CONTROL_RANGE(BN_CLICKED, QKV_IDC_RCUR_DAILY, QKV_IDC_RCUR_YEARLY, OnPatternType)
@@ -158,7 +190,7 @@ void CQKVCalendarEventRecurrenceDlg::AddLocaleItem(CComboBox* pCombo, LCTYPE lcI
 
 void CQKVCalendarEventRecurrenceDlg::InitStartEndTimeCombos()
 {
-    CString strFormat = CQKVCalendarUtils::GetLocaleShortTimeFormat();
+    CString strFormat = GetTimePicture();
     CComboBox* arCombos[] = {&m_wndStartCombo, &m_wndEndCombo};
     const COleDateTime* arTimes[] = {&m_dtStart, &m_dtEnd};
     for (int c = 0; c < 2; c++)
@@ -250,6 +282,8 @@ BOOL CQKVCalendarEventRecurrenceDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return TRUE;
     }
+    for (int nID : {QKV_IDC_RCUR_START_DATE, QKV_IDC_RCUR_ENDBY_DATE})
+        SendDlgItemMessage(nID, DTM_SETFORMAT, 0, (LPARAM)(LPCTSTR)GetDatePicture());
     InitStartEndTimeCombos();
     InitDurationCombo();
 

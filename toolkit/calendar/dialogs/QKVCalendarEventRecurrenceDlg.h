@@ -40,6 +40,12 @@ public:
     // The working copy of the pattern.
     CQKVCalendarRecurrencePattern* GetPattern() const { return m_ptrPattern; }
 
+    // The pictures the event dialogs show times and dates in, so that both show them alike: the locale's
+    // short pictures with hours, months and days in two digits. The date-time picker draws a one-digit field
+    // as wide as two digits, a blank beside the digit ("8 :30 AM", "2 / 1 /2027").
+    static CString GetTimePicture();
+    static CString GetDatePicture();
+
     // Set by the opener when the pattern was made just now: "Remove recurrence" stays disabled.
     BOOL m_bDisableRemove;
 
