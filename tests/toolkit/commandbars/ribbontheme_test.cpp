@@ -306,6 +306,43 @@ TEST(RibbonTheme, MarksSeparatorsAndTheExpandButton)
     pPopup->InternalRelease();
 }
 
+TEST(RibbonTheme, PopupResizeGripsSitOnTheBottomEdge)
+{
+    Holder<CQKVRibbonTheme> theme;
+    CQKVOffice2007Images* pImages = QKVGetOffice2007Images();
+    CQKVOffice2007Image* pFace = pImages->GetImage(_T("POPUPBARRESIZEGRIPPERFACE"));
+    ASSERT_NE(nullptr, pFace);
+    const CRect rcGripper(0, 0, 60, 11);
+    struct Case
+    {
+        int nKind;
+        LPCTSTR lpszGrip;
+        CPoint ptGrip;   // where the grip's top-left corner belongs
+    } cases[] = {
+        {2, _T("POPUPBARRESIZEGRIPPERHEIGHT"), CPoint(30 - 18 / 2, 11 - 5)},   // centred, on the bottom
+        {1, _T("POPUPBARRESIZEGRIPPERWIDTH"), CPoint(60 - 10, 11 - 9)},        // the bottom-right corner
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.nKind);
+        CQKVOffice2007Image* pGrip = pImages->GetImage(c.lpszGrip);
+        ASSERT_NE(nullptr, pGrip);
+        wndtest::Dib dib(60, 11, kBack);
+        theme->DrawPopupResizeGripper(&dib.dc, rcGripper, c.nKind);
+        wndtest::Dib ref(60, 11, kBack);
+        pFace->DrawImageTransparent(&ref.dc, rcGripper, pFace->GetSourceRect(0, 1), CRect(1, 1, 1, 1),
+                                    RGB(255, 0, 255));
+        pGrip->DrawImageTransparent(&ref.dc, CRect(c.ptGrip, pGrip->GetExtent()), pGrip->GetSourceRect(0, 1),
+                                    CRect(0, 0, 0, 0), RGB(255, 0, 255));
+        ::GdiFlush();
+        int nDiffer = 0;
+        for (int y = 0; y < 11; y++)
+            for (int x = 0; x < 60; x++)
+                nDiffer += ref.Pixel(x, y) != dib.Pixel(x, y);
+        EXPECT_EQ(0, nDiffer);
+    }
+}
+
 TEST(RibbonTheme, PopupWindowsLoseOnePixelAtEachCorner)
 {
     CQKVPaintManager::SetTheme(6);

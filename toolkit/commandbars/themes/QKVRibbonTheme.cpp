@@ -423,8 +423,8 @@ void CQKVRibbonTheme::DrawPopupResizeGripper(CDC* pDC, CRect rcGripper, int nFla
     if (!pGlyph)
         return;
     CSize sz = pGlyph->GetExtent();
-    CPoint pt = nFlags == 2 ? CPoint(rcGripper.CenterPoint().x - sz.cx / 2, rcGripper.CenterPoint().y - sz.cy / 2)
-                            : CPoint(rcGripper.right - sz.cx, rcGripper.bottom - sz.cy);
+    // Both grips sit on the bottom edge: the height grip centred, the other in the corner.
+    CPoint pt(nFlags == 2 ? rcGripper.CenterPoint().x - sz.cx / 2 : rcGripper.right - sz.cx, rcGripper.bottom - sz.cy);
     pGlyph->DrawImageTransparent(pDC, CRect(pt, sz), pGlyph->GetSourceRect(0, 1), CRect(0, 0, 0, 0), kKeyColor);
 }
 
