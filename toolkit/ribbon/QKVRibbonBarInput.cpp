@@ -841,5 +841,7 @@ INT_PTR CQKVRibbonBar::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
         if (nHit != -1)
             return nHit;
     }
-    return CQKVMenuBar::OnToolHitTest(point, pTI);
+    INT_PTR nHit = CQKVMenuBar::OnToolHitTest(point, pTI);
+    PlaceTipBelowGroups(point, nHit, pTI);
+    return nHit;
 }

@@ -153,6 +153,13 @@ int CQKVRibbonTabPopupToolBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
     return CQKVPopupToolBar::OnHookKeyDown(nChar, lParam);
 }
 
+INT_PTR CQKVRibbonTabPopupToolBar::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
+{
+    INT_PTR nHit = CQKVPopupToolBar::OnToolHitTest(point, pTI);
+    PlaceTipBelowGroups(point, nHit, pTI);
+    return nHit;
+}
+
 void CQKVRibbonTabPopupToolBar::EnsureVisible(CQKVControl* pControl)
 {
     if (!pControl || !pControl->GetRibbonGroup())

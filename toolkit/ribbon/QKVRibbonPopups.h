@@ -32,6 +32,7 @@ public:
     virtual BOOL IsKeyboardCuesVisible() const override;
     virtual void EnsureVisible(CQKVControl* pControl) override;
     virtual int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
 
     virtual void OnGroupsScroll(BOOL bScrollLeft) override;
     virtual void CreateKeyboardTips() override;

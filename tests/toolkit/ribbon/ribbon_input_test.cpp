@@ -3,6 +3,7 @@
 // group controls, the first level of keyboard tips and the context menu.
 #include "ribbon_test_support.h"
 
+#include "common/QKVToolTipContext.h"
 #include "commandbars/frame/QKVOffice2007FrameHook.h"
 #include "commandbars/state/QKVKeyboardTip.h"
 #include "ribbon/QKVRibbonKeyboardTips.h"
@@ -527,6 +528,84 @@ TEST(RibbonInput, RightClickInARibbonPopupShowsTheContextMenuOfWhatIsThere)
     Click(pPopup, WM_RBUTTONUP, pButton->GetRect().CenterPoint());
     EXPECT_TRUE(arrFor.empty());
     pRibbon->ShowQuickAccess(TRUE);
+    pRibbon->SetTrackingMode(FALSE);
+    cbtest::Pump(20);
+}
+
+namespace
+{
+// A tooltip hit test with an extended record, as the tooltip context asks it: the tool id and where the tip
+// is to be placed (empty: at the cursor).
+struct TipHit
+{
+    INT_PTR nHit;
+    CRect rcExclude;
+};
+
+TipHit HitTip(CWnd* pBar, CPoint pt)
+{
+    QKV_TOOLTIP_EXTENSION ext;
+    ZeroMemory(&ext, sizeof(ext));
+    TOOLINFO ti;
+    ZeroMemory(&ti, sizeof(ti));
+    ti.cbSize = TTTOOLINFO_V2_SIZE;
+    ti.lParam = (LPARAM)&ext;
+    TipHit hit = {pBar->OnToolHitTest(pt, &ti), CRect(ext.rcExclude)};
+    free(ti.lpszText);
+    free(ext.lpszTitle);
+    free(ext.lpszDescription);
+    return hit;
+}
+} // namespace
+
+TEST(RibbonInput, TipsOfGroupControlsOpenBelowTheGroupsWhenTheContextPlacesThemSo)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    CQKVControl* pQuick = pRibbon->GetQuickAccessControls()->Add(qkvControlTypeButton, 900);
+    pQuick->SetTooltip(_T("Save"));
+    CQKVControl* pBold = pRibbon->FindGroup(101)->GetAt(0);
+    pBold->SetTooltip(_T("Bold"));
+    Layout(site);
+    CQKVToolTipContext* pContext = pRibbon->GetToolTipContext();
+    ASSERT_NE(nullptr, pContext);
+    const CRect rcNone(0, 0, 0, 0);
+    struct Case
+    {
+        BOOL bPlace;
+        CQKVControl* pControl;
+        CRect rcExpected;
+    } cases[] = {
+        {FALSE, pBold, rcNone},
+        {TRUE, pBold, pRibbon->GetGroupsRect()},
+        {TRUE, pQuick, rcNone},   // not in a group: at the cursor
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        pContext->SetPlaceBelowHostArea(c.bPlace);
+        TipHit hit = HitTip(pRibbon, c.pControl->GetRect().CenterPoint());
+        EXPECT_EQ((INT_PTR)c.pControl->GetID(), hit.nHit);
+        EXPECT_EQ(c.rcExpected, hit.rcExclude);
+    }
+
+    // In the popup of a minimised ribbon's tab, below the popup's groups.
+    pRibbon->SetRibbonMinimized(TRUE);
+    Layout(site);
+    Click(pRibbon, WM_LBUTTONDOWN, pRibbon->GetTab(0)->GetRect().CenterPoint());
+    CQKVRibbonTabPopupToolBar* pPopup =
+        dynamic_cast<CQKVRibbonTabPopupToolBar*>(pRibbon->GetControlTab()->GetCommandBar());
+    ASSERT_NE(nullptr, pPopup);
+    CQKVControl* pBoldCopy = pPopup->GetTabCopy()->GetGroups()->GetAt(1)->GetAt(0);
+    ASSERT_EQ(pBold->GetID(), pBoldCopy->GetID());
+    TipHit hit = HitTip(pPopup, pBoldCopy->GetRect().CenterPoint());
+    EXPECT_EQ((INT_PTR)pBold->GetID(), hit.nHit);
+    EXPECT_FALSE(pPopup->GetGroupsRect().IsRectEmpty());
+    EXPECT_EQ(pPopup->GetGroupsRect(), hit.rcExclude);
+    pContext->SetPlaceBelowHostArea(FALSE);
+    EXPECT_EQ(rcNone, HitTip(pPopup, pBoldCopy->GetRect().CenterPoint()).rcExclude);
     pRibbon->SetTrackingMode(FALSE);
     cbtest::Pump(20);
 }
