@@ -19,11 +19,13 @@ CQKVRibbonPaintManager* RibbonPaintManagerOf(CQKVCommandBar* pBar)
     return CQKVRibbonPaintManager::From(pBar->GetPaintManager());
 }
 
-// Hot tracking of groups follows the mouse unless a popup or the mouse manager holds it elsewhere.
-BOOL IsGroupTrackingAllowed(CQKVCommandBar* pBar)
+// Hot tracking of groups follows the mouse in the ribbon's active frame, unless a popup or the mouse manager
+// holds it elsewhere.
+BOOL IsGroupTrackingAllowed(CQKVCommandBar* pBar, CQKVRibbonBar* pRibbonBar)
 {
     CQKVControl* pPopuped = pBar->GetControl(pBar->GetPopupedIndex());
-    return !(pPopuped && pPopuped->IsPopupOpen()) && !pBar->IsMouseLocked();
+    return !(pPopuped && pPopuped->IsPopupOpen()) && !pBar->IsMouseLocked() &&
+           !QKVGetThreadMouseManager()->IsTrackedLock(pBar) && pRibbonBar && pRibbonBar->IsFrameActive();
 }
 } // namespace
 
@@ -189,7 +191,7 @@ CQKVRibbonGroup* CQKVRibbonTabPopupToolBar::HitTestGroup(CPoint point) const
 void CQKVRibbonTabPopupToolBar::OnMouseMove(UINT nFlags, CPoint point)
 {
     CQKVRibbonPaintManager* pRibbon = RibbonPaintManagerOf(this);
-    if (pRibbon && pRibbon->m_bHotTrackingGroups && IsGroupTrackingAllowed(this))
+    if (pRibbon && pRibbon->m_bHotTrackingGroups && IsGroupTrackingAllowed(this, m_pRibbonBar))
         HighlightGroup(HitTestGroup(point));
     CQKVPopupToolBar::OnMouseMove(nFlags, point);
 }
@@ -198,6 +200,13 @@ void CQKVRibbonTabPopupToolBar::OnMouseLeave()
 {
     HighlightGroup(NULL);
     CQKVPopupToolBar::OnMouseLeave();
+}
+
+BOOL CQKVRibbonTabPopupToolBar::SetTrackingMode(int bMode, BOOL bSelectFirst, BOOL bKeyboard)
+{
+    if ((bMode != 0) != IsTrackingMode())
+        HighlightGroup(NULL);
+    return CQKVPopupToolBar::SetTrackingMode(bMode, bSelectFirst, bKeyboard);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -307,7 +316,7 @@ CQKVRibbonGroup* CQKVRibbonGroupPopupToolBar::HitTestGroup(CPoint point) const
 void CQKVRibbonGroupPopupToolBar::OnMouseMove(UINT nFlags, CPoint point)
 {
     CQKVRibbonPaintManager* pRibbon = RibbonPaintManagerOf(this);
-    if (pRibbon && pRibbon->m_bHotTrackingGroups && IsGroupTrackingAllowed(this))
+    if (pRibbon && pRibbon->m_bHotTrackingGroups && IsGroupTrackingAllowed(this, m_pRibbonBar))
         HighlightGroup(m_pRibbonGroup);
     CQKVPopupToolBar::OnMouseMove(nFlags, point);
 }
@@ -316,4 +325,11 @@ void CQKVRibbonGroupPopupToolBar::OnMouseLeave()
 {
     HighlightGroup(NULL);
     CQKVPopupToolBar::OnMouseLeave();
+}
+
+BOOL CQKVRibbonGroupPopupToolBar::SetTrackingMode(int bMode, BOOL bSelectFirst, BOOL bKeyboard)
+{
+    if ((bMode != 0) != IsTrackingMode())
+        HighlightGroup(NULL);
+    return CQKVPopupToolBar::SetTrackingMode(bMode, bSelectFirst, bKeyboard);
 }

@@ -3,6 +3,8 @@
 // group controls, the first level of keyboard tips and the context menu.
 #include "ribbon_test_support.h"
 
+#include <functional>
+
 #include "common/QKVToolTipContext.h"
 #include "commandbars/frame/QKVOffice2007FrameHook.h"
 #include "commandbars/state/QKVKeyboardTip.h"
@@ -608,6 +610,87 @@ TEST(RibbonInput, TipsOfGroupControlsOpenBelowTheGroupsWhenTheContextPlacesThemS
     EXPECT_EQ(rcNone, HitTip(pPopup, pBoldCopy->GetRect().CenterPoint()).rcExclude);
     pRibbon->SetTrackingMode(FALSE);
     cbtest::Pump(20);
+}
+
+namespace
+{
+// Makes pWnd the active window (FALSE when the system does not let it).
+bool Activate(CWnd* pWnd)
+{
+    pWnd->SetForegroundWindow();
+    cbtest::Pump(2000, [&] { return ::GetActiveWindow() == pWnd->m_hWnd; });
+    return ::GetActiveWindow() == pWnd->m_hWnd;
+}
+} // namespace
+
+// The popups of a minimised ribbon's tab and of a collapsed group light the group under the mouse only in the
+// active frame, and put it out when the mouse leaves and when they leave tracking.
+TEST(RibbonInput, RibbonPopupsLightTheirGroupsInTheActiveFrameOnly)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    pRibbon->SetRibbonMinimized(TRUE);
+    Layout(site);
+    CNarrowRibbon narrow;
+    CWnd wndOther;
+    ASSERT_TRUE(wndOther.CreateEx(0, AfxRegisterWndClass(0), _T("Other"), WS_POPUP | WS_VISIBLE, CRect(0, 0, 10, 10),
+                                  NULL, 0));
+
+    // Each popup is opened with the frame inactive, looked at, then with the frame active.
+    auto openTabPopup = [&]() -> std::pair<CQKVCommandBar*, CQKVRibbonGroup*> {
+        Click(pRibbon, WM_LBUTTONDOWN, pRibbon->GetTab(0)->GetRect().CenterPoint());
+        CQKVRibbonTabPopupToolBar* pPopup =
+            dynamic_cast<CQKVRibbonTabPopupToolBar*>(pRibbon->GetControlTab()->GetCommandBar());
+        return {pPopup, pPopup ? pPopup->GetTabCopy()->GetGroups()->GetAt(1) : NULL};
+    };
+    auto openGroupPopup = [&]() -> std::pair<CQKVCommandBar*, CQKVRibbonGroup*> {
+        CQKVRibbonGroupControlPopup* pButton = narrow.m_pEditing->GetControlGroupPopup();
+        narrow.m_pRibbon->SetTrackingMode(TRUE, FALSE, FALSE);
+        narrow.m_pRibbon->SetPopuped(pButton->GetIndex());
+        CQKVRibbonGroupPopupToolBar* pPopup = dynamic_cast<CQKVRibbonGroupPopupToolBar*>(pButton->GetCommandBar());
+        return {pPopup, pPopup ? pPopup->GetGroupCopy() : NULL};
+    };
+    struct Case
+    {
+        const char* pszName;
+        CWnd* pFrame;
+        std::function<std::pair<CQKVCommandBar*, CQKVRibbonGroup*>()> open;
+    } cases[] = {{"tab popup", &site, openTabPopup}, {"group popup", &narrow.m_site, openGroupPopup}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(Activate(&wndOther));
+        auto opened = c.open();
+        CQKVCommandBar* pPopup = opened.first;
+        ASSERT_TRUE(pPopup && opened.second);
+        CQKVRibbonScrollableBar* pScrollable = dynamic_cast<CQKVRibbonScrollableBar*>(pPopup);
+        pPopup->InternalAddRef();
+        CPoint ptGroup = opened.second->GetRect().CenterPoint();
+        Click(pPopup, WM_MOUSEMOVE, ptGroup);
+        EXPECT_EQ(nullptr, pScrollable->GetHighlightedGroup()) << "an inactive frame";
+        pPopup->SetTrackingMode(FALSE);
+        pPopup->InternalRelease();
+
+        ASSERT_TRUE(Activate(c.pFrame));
+        opened = c.open();
+        pPopup = opened.first;
+        ASSERT_TRUE(pPopup && opened.second);
+        pScrollable = dynamic_cast<CQKVRibbonScrollableBar*>(pPopup);
+        pPopup->InternalAddRef();
+        Click(pPopup, WM_MOUSEMOVE, ptGroup);
+        EXPECT_EQ(opened.second, pScrollable->GetHighlightedGroup());
+        pPopup->SendMessage(WM_MOUSELEAVE);
+        EXPECT_EQ(nullptr, pScrollable->GetHighlightedGroup()) << "the mouse left";
+        Click(pPopup, WM_MOUSEMOVE, ptGroup);
+        EXPECT_EQ(opened.second, pScrollable->GetHighlightedGroup());
+        pPopup->SetTrackingMode(FALSE);
+        EXPECT_EQ(nullptr, pScrollable->GetHighlightedGroup()) << "tracking ended";
+        pPopup->InternalRelease();
+        cbtest::Pump(20);
+    }
+    wndOther.DestroyWindow();
 }
 
 // The group under the mouse lights up while the frame is the active window and no popup is tracked; moving
