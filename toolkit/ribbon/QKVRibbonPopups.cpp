@@ -88,7 +88,9 @@ CSize CQKVRibbonTabPopupToolBar::CalcDynamicLayout(int nLength, DWORD dwMode)
     m_pRibbonBar->ClientToScreen(&rcTab);
     CRect rcWork = QKVGetMonitorHelper()->GetWorkAreaFromRect(rcTab);
     int nLeft = QKVMax(rcRibbon.left, rcWork.left);
-    int nRight = QKVMin(nLeft + rcRibbon.Width(), rcWork.right - 4);
+    int nRight = nLeft + rcRibbon.Width();
+    if (nRight > rcWork.right)
+        nRight = rcWork.right - 4;
     int nHeight = m_pRibbonBar->GetGroupsHeight();
     int nTop = rcTab.bottom;
     if (nTop + nHeight > rcWork.bottom)

@@ -452,6 +452,23 @@ TEST(RibbonInput, MinimisedTabOpensItsGroupsInAPopup)
     EXPECT_EQ(rcWork.right - 4, rcPopup.right);
     pRibbon->SetTrackingMode(FALSE);
     cbtest::Pump(20);
+
+    // A ribbon that ends just inside the work area keeps its whole width.
+    CRect rcSite;
+    site.GetWindowRect(&rcSite);
+    site.SetWindowPos(NULL, rcWork.right - 2 - (rcRibbon.right - rcSite.left), rcWork.top, 0, 0,
+                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Click(pRibbon, WM_LBUTTONDOWN, ptInsert);
+    ASSERT_TRUE(pTabs->IsPopupBarTracking());
+    pPopup = dynamic_cast<CQKVRibbonTabPopupToolBar*>(pTabs->GetCommandBar());
+    ASSERT_NE(nullptr, pPopup);
+    pPopup->GetWindowRect(&rcPopup);
+    pRibbon->GetWindowRect(&rcRibbon);
+    ASSERT_EQ(rcWork.right - 2, rcRibbon.right);
+    EXPECT_EQ(rcRibbon.left, rcPopup.left);
+    EXPECT_EQ(rcRibbon.right, rcPopup.right);
+    pRibbon->SetTrackingMode(FALSE);
+    cbtest::Pump(20);
 }
 
 TEST(RibbonInput, CollapsedGroupOpensItsControlsInAPopup)
