@@ -54,7 +54,7 @@ CQKVToolTipContext::CQKVToolTipContext()
       m_nToolTipStyle(qkvToolTipStandard), m_dwComCtlVersion(QKVGetComCtlVersion()), m_nTitleIcon(TTI_INFO),
       m_nMaxTipWidth(::GetSystemMetrics(SM_CXSCREEN) / 2), m_dwToolTipStyle(TTS_NOPREFIX), m_rcMargin(0, 0, 0, 0),
       m_nInitialDelay(-1), m_nReshowDelay(-1), m_nAutoPopDelay(-1), m_pToolTip(NULL), m_clrTipBack((COLORREF)-1),
-      m_clrTipText((COLORREF)-1)
+      m_clrTipText((COLORREF)-1), m_bPlaceBelowHostArea(FALSE)
 {
     ZeroMemory(&m_lastInfo, sizeof(m_lastInfo));
 

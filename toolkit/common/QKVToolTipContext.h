@@ -100,6 +100,11 @@ public:
     COLORREF GetTipTextColor() const;
     void ShowTitleAndDescription(BOOL bShow = TRUE, int nTitleIcon = TTI_INFO);
     void ShowImage(BOOL bShow, int nImageBase = 0, int nImageWidth = 1);
+    // Placement: a host that knows a wider area around its tools (the ribbon's groups) puts that area into
+    // the exclusion rectangle of extended records, so the tip opens below it, when this is set (off by
+    // default: tips follow the cursor).
+    void SetPlaceBelowHostArea(BOOL bPlace) { m_bPlaceBelowHostArea = bPlace; }
+    BOOL IsPlaceBelowHostArea() const { return m_bPlaceBelowHostArea; }
 
     BOOL IsBalloonStyleSupported() const { return m_dwComCtlVersion > 0x0005004F; }
     DWORD GetComCtlVersion() const { return m_dwComCtlVersion; }
@@ -160,6 +165,7 @@ protected:
     COLORREF m_clrTipText;
     CFont m_fntToolTip;
     CFont m_fntToolTipBold;
+    BOOL m_bPlaceBelowHostArea;
 };
 
 // The common-controls tooltip of styles 0 and 1; answers TTM_WINDOWFROMPOINT with the toolkit's rule.

@@ -118,6 +118,8 @@ public:
     // The keyboard session began with a tab's letter (its mnemonic with Alt, or its key tip): Escape in the
     // popup of a minimised ribbon's tab then goes back to the tabs instead of closing everything.
     BOOL IsEnteredByTabMnemonic() const { return m_bEnteredByTabMnemonic; }
+    // The frame that holds the ribbon is the active window: only then do groups light up under the mouse.
+    BOOL IsFrameActive() const;
     virtual void SetRibbonMinimized(BOOL bMinimized);
     BOOL IsTabsVisible() const { return m_bTabsVisible; }
     void ShowTabs(BOOL bShow) { m_bTabsVisible = bShow; }

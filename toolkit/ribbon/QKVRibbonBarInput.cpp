@@ -204,15 +204,20 @@ void CQKVRibbonBar::OnLButtonDblClk(UINT nFlags, CPoint point)
     CQKVMenuBar::OnLButtonDblClk(nFlags, point);
 }
 
+// An inactive frame shows no hot group, as it shows no hot control.
+BOOL CQKVRibbonBar::IsFrameActive() const
+{
+    CWnd* pFrame = m_hWnd ? GetTopLevelParent() : NULL;
+    return pFrame && ::GetActiveWindow() == pFrame->GetSafeHwnd();
+}
+
 void CQKVRibbonBar::OnMouseMove(UINT nFlags, CPoint point)
 {
     CQKVCommandBars* pCommandBars = GetCommandBars();
     CQKVMouseManager* pMouseManager = pCommandBars ? pCommandBars->GetMouseManager() : NULL;
     CQKVControl* pPopuped = GetControl(m_nPopuped);
-    // An inactive frame shows no hot group, as it shows no hot control.
-    CWnd* pFrame = GetTopLevelParent();
     BOOL bLocked = (pMouseManager && pMouseManager->GetTrackedCount() > 0) || IsMouseLocked() ||
-                   (pPopuped && pPopuped->IsPopupOpen()) || !pFrame || ::GetActiveWindow() != pFrame->GetSafeHwnd();
+                   (pPopuped && pPopuped->IsPopupOpen()) || !IsFrameActive();
     CQKVRibbonPaintManager* pRibbon = GetRibbonPaintManager();
     if (!bLocked && pRibbon && pRibbon->m_bHotTrackingGroups)
     {
@@ -841,5 +846,7 @@ INT_PTR CQKVRibbonBar::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
         if (nHit != -1)
             return nHit;
     }
-    return CQKVMenuBar::OnToolHitTest(point, pTI);
+    INT_PTR nHit = CQKVMenuBar::OnToolHitTest(point, pTI);
+    PlaceTipBelowGroups(point, nHit, pTI);
+    return nHit;
 }

@@ -19,11 +19,13 @@ CQKVRibbonPaintManager* RibbonPaintManagerOf(CQKVCommandBar* pBar)
     return CQKVRibbonPaintManager::From(pBar->GetPaintManager());
 }
 
-// Hot tracking of groups follows the mouse unless a popup or the mouse manager holds it elsewhere.
-BOOL IsGroupTrackingAllowed(CQKVCommandBar* pBar)
+// Hot tracking of groups follows the mouse in the ribbon's active frame, unless a popup or the mouse manager
+// holds it elsewhere.
+BOOL IsGroupTrackingAllowed(CQKVCommandBar* pBar, CQKVRibbonBar* pRibbonBar)
 {
     CQKVControl* pPopuped = pBar->GetControl(pBar->GetPopupedIndex());
-    return !(pPopuped && pPopuped->IsPopupOpen()) && !pBar->IsMouseLocked();
+    return !(pPopuped && pPopuped->IsPopupOpen()) && !pBar->IsMouseLocked() &&
+           !QKVGetThreadMouseManager()->IsTrackedLock(pBar) && pRibbonBar && pRibbonBar->IsFrameActive();
 }
 } // namespace
 
@@ -86,7 +88,9 @@ CSize CQKVRibbonTabPopupToolBar::CalcDynamicLayout(int nLength, DWORD dwMode)
     m_pRibbonBar->ClientToScreen(&rcTab);
     CRect rcWork = QKVGetMonitorHelper()->GetWorkAreaFromRect(rcTab);
     int nLeft = QKVMax(rcRibbon.left, rcWork.left);
-    int nRight = QKVMin(nLeft + rcRibbon.Width(), rcWork.right - 4);
+    int nRight = nLeft + rcRibbon.Width();
+    if (nRight > rcWork.right)
+        nRight = rcWork.right - 4;
     int nHeight = m_pRibbonBar->GetGroupsHeight();
     int nTop = rcTab.bottom;
     if (nTop + nHeight > rcWork.bottom)
@@ -153,6 +157,13 @@ int CQKVRibbonTabPopupToolBar::OnHookKeyDown(UINT nChar, LPARAM lParam)
     return CQKVPopupToolBar::OnHookKeyDown(nChar, lParam);
 }
 
+INT_PTR CQKVRibbonTabPopupToolBar::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
+{
+    INT_PTR nHit = CQKVPopupToolBar::OnToolHitTest(point, pTI);
+    PlaceTipBelowGroups(point, nHit, pTI);
+    return nHit;
+}
+
 void CQKVRibbonTabPopupToolBar::EnsureVisible(CQKVControl* pControl)
 {
     if (!pControl || !pControl->GetRibbonGroup())
@@ -182,7 +193,7 @@ CQKVRibbonGroup* CQKVRibbonTabPopupToolBar::HitTestGroup(CPoint point) const
 void CQKVRibbonTabPopupToolBar::OnMouseMove(UINT nFlags, CPoint point)
 {
     CQKVRibbonPaintManager* pRibbon = RibbonPaintManagerOf(this);
-    if (pRibbon && pRibbon->m_bHotTrackingGroups && IsGroupTrackingAllowed(this))
+    if (pRibbon && pRibbon->m_bHotTrackingGroups && IsGroupTrackingAllowed(this, m_pRibbonBar))
         HighlightGroup(HitTestGroup(point));
     CQKVPopupToolBar::OnMouseMove(nFlags, point);
 }
@@ -191,6 +202,13 @@ void CQKVRibbonTabPopupToolBar::OnMouseLeave()
 {
     HighlightGroup(NULL);
     CQKVPopupToolBar::OnMouseLeave();
+}
+
+BOOL CQKVRibbonTabPopupToolBar::SetTrackingMode(int bMode, BOOL bSelectFirst, BOOL bKeyboard)
+{
+    if ((bMode != 0) != IsTrackingMode())
+        HighlightGroup(NULL);
+    return CQKVPopupToolBar::SetTrackingMode(bMode, bSelectFirst, bKeyboard);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -300,7 +318,7 @@ CQKVRibbonGroup* CQKVRibbonGroupPopupToolBar::HitTestGroup(CPoint point) const
 void CQKVRibbonGroupPopupToolBar::OnMouseMove(UINT nFlags, CPoint point)
 {
     CQKVRibbonPaintManager* pRibbon = RibbonPaintManagerOf(this);
-    if (pRibbon && pRibbon->m_bHotTrackingGroups && IsGroupTrackingAllowed(this))
+    if (pRibbon && pRibbon->m_bHotTrackingGroups && IsGroupTrackingAllowed(this, m_pRibbonBar))
         HighlightGroup(m_pRibbonGroup);
     CQKVPopupToolBar::OnMouseMove(nFlags, point);
 }
@@ -309,4 +327,11 @@ void CQKVRibbonGroupPopupToolBar::OnMouseLeave()
 {
     HighlightGroup(NULL);
     CQKVPopupToolBar::OnMouseLeave();
+}
+
+BOOL CQKVRibbonGroupPopupToolBar::SetTrackingMode(int bMode, BOOL bSelectFirst, BOOL bKeyboard)
+{
+    if ((bMode != 0) != IsTrackingMode())
+        HighlightGroup(NULL);
+    return CQKVPopupToolBar::SetTrackingMode(bMode, bSelectFirst, bKeyboard);
 }

@@ -32,6 +32,9 @@ public:
     virtual BOOL IsKeyboardCuesVisible() const override;
     virtual void EnsureVisible(CQKVControl* pControl) override;
     virtual int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const override;
+    // Entering or leaving tracking puts the highlighted group out.
+    virtual BOOL SetTrackingMode(int bMode, BOOL bSelectFirst = TRUE, BOOL bKeyboard = FALSE) override;
 
     virtual void OnGroupsScroll(BOOL bScrollLeft) override;
     virtual void CreateKeyboardTips() override;
@@ -69,6 +72,7 @@ public:
     virtual CSize GetButtonSize() const override;
     virtual BOOL IsKeyboardCuesVisible() const override;
     virtual int OnHookKeyDown(UINT nChar, LPARAM lParam) override;
+    virtual BOOL SetTrackingMode(int bMode, BOOL bSelectFirst = TRUE, BOOL bKeyboard = FALSE) override;
 
     virtual void OnGroupsScroll(BOOL bScrollLeft) override { (void)bScrollLeft; }
     virtual void CreateKeyboardTips() override;

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "common/QKVToolTipContext.h"
 #include "commandbars/bars/QKVCommandBar.h"
 #include "commandbars/controls/QKVControls.h"
 #include "commandbars/themes/QKVPaintManager.h"
@@ -75,6 +76,19 @@ void CQKVRibbonScrollableBar::HighlightGroup(CQKVRibbonGroup* pGroup)
         CRect rc = pGroup->GetRect();
         m_pScrollableParent->Redraw(&rc);
     }
+}
+
+void CQKVRibbonScrollableBar::PlaceTipBelowGroups(CPoint point, INT_PTR nHit, TOOLINFO* pTI) const
+{
+    if (nHit == -1 || !m_pScrollableParent)
+        return;
+    QKV_TOOLTIP_EXTENSION* pExt = CQKVToolTipContext::GetToolInfoExtension(pTI);
+    CQKVToolTipContext* pContext = m_pScrollableParent->GetToolTipContext();
+    if (!pExt || !pContext || !pContext->IsPlaceBelowHostArea())
+        return;
+    CQKVControl* pControl = m_pScrollableParent->GetControls()->HitTest(point);
+    if (pControl && pControl->GetRibbonGroup())
+        pExt->rcExclude = GetGroupsRect();
 }
 
 void CQKVRibbonScrollableBar::ShowScrollButtons(BOOL bScrollLeft, BOOL bScrollRight)

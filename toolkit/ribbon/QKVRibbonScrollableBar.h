@@ -57,6 +57,10 @@ public:
     // double-click time while the button is held.
     void TrackScrollButton(CControlGroupsScroll* pButton);
 
+    // After the bar's tooltip hit test at point found a tool (nHit not -1): when the bar's tooltip context
+    // places tips below the host's area, the tip of a group's control opens below the whole groups area.
+    void PlaceTipBelowGroups(CPoint point, INT_PTR nHit, TOOLINFO* pTI) const;
+
     // Arrow keys move between the controls by their rectangles; Return and Space run the selected one.
     BOOL ProcessNavigationKey(int nKey);
     CRect GetNavigationRect(CQKVControl* pControl, BOOL bCurrent, int nKey) const;

@@ -645,6 +645,43 @@ TEST_F(ThemedSiteFixture, Office2003BarsContinueTheDockBarGradientWithRoundedBod
     EXPECT_EQ(RGB(196, 218, 250), dibRight.Pixel(4, 4));
 }
 
+TEST_F(ThemedSiteFixture, Office2003BarsShowTheDarkColourPastTheirFirstRowOnlyWhenLyingAcross)
+{
+    Build(2, qkvWinThemeLunaBlue);
+    CQKVOffice2003Theme* pTheme = dynamic_cast<CQKVOffice2003Theme*>(PM());
+    ASSERT_NE(nullptr, pTheme);
+    CQKVToolBar* pSide = pCommandBars->AddToolBar(_T("Side"), qkvBarLeft);
+    ASSERT_TRUE(pSide && pSide->LoadToolBar(IDR_TEST_TOOLBAR));
+    site.Layout();
+    const COLORREF clrDark = pTheme->m_grcToolBar.clrDark.GetColor();
+    struct Case
+    {
+        CQKVToolBar* pBar;
+        bool bAcross;   // docked at the top or bottom
+    } cases[] = {{pToolBar, true}, {pSide, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bAcross ? "top" : "left");
+        CRect rc;
+        c.pBar->GetClientRect(&rc);
+        ASSERT_GT(rc.Width(), 16);
+        ASSERT_GT(rc.Height(), 16);
+        CQKVControls* pControls = c.pBar->GetControls();
+        int nFirst = pControls->GetNext(-1, 1);
+        ASSERT_GE(nFirst, 0);
+        // A first row that ends 8 pixels in: the gradient stops one pixel after it.
+        pControls->GetAt(nFirst)->SetRowRect(c.bAcross ? CRect(0, 0, rc.right, 8) : CRect(0, 0, 8, rc.bottom));
+        wndtest::Dib dib(rc.Width(), rc.Height(), kBack);
+        pTheme->FillCommandBarEntry(&dib.dc, c.pBar);
+        ::GdiFlush();
+        COLORREF clrPast = c.bAcross ? dib.Pixel(rc.Width() / 2, 11) : dib.Pixel(11, rc.Height() / 2);
+        if (c.bAcross)
+            EXPECT_EQ(clrDark, clrPast);
+        else
+            EXPECT_TRUE(Near(RGB(158, 190, 245), clrPast, 8)) << "the dock bar shows through: " << std::hex << clrPast;
+    }
+}
+
 TEST_F(ThemedSiteFixture, OfficePopupJoinsTheButtonThatOpenedIt)
 {
     Build(1, qkvWinThemeLunaBlue);

@@ -6,6 +6,7 @@
 #include "common/QKVOffice2007Images.h"
 #include "common/QKVShadowManager.h"
 #include "commandbars/frame/QKVFramePaintManager.h"
+#include "commandbars/controls/QKVControlComboBox.h"
 #include "commandbars/controls/QKVControlEdit.h"
 #include "commandbars/themes/QKVRibbonTheme.h"
 #include "commandbars/commandbars_test_support.h"
@@ -304,6 +305,95 @@ TEST(RibbonTheme, MarksSeparatorsAndTheExpandButton)
     EXPECT_EQ(CRect(88, 0, 100, 26), pButton->GetRect());
     pToolBar->InternalRelease();
     pPopup->InternalRelease();
+}
+
+TEST(RibbonTheme, PopupResizeGripsSitOnTheBottomEdge)
+{
+    Holder<CQKVRibbonTheme> theme;
+    CQKVOffice2007Images* pImages = QKVGetOffice2007Images();
+    CQKVOffice2007Image* pFace = pImages->GetImage(_T("POPUPBARRESIZEGRIPPERFACE"));
+    ASSERT_NE(nullptr, pFace);
+    const CRect rcGripper(0, 0, 60, 11);
+    struct Case
+    {
+        int nKind;
+        LPCTSTR lpszGrip;
+        CPoint ptGrip;   // where the grip's top-left corner belongs
+    } cases[] = {
+        {2, _T("POPUPBARRESIZEGRIPPERHEIGHT"), CPoint(30 - 18 / 2, 11 - 5)},   // centred, on the bottom
+        {1, _T("POPUPBARRESIZEGRIPPERWIDTH"), CPoint(60 - 10, 11 - 9)},        // the bottom-right corner
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.nKind);
+        CQKVOffice2007Image* pGrip = pImages->GetImage(c.lpszGrip);
+        ASSERT_NE(nullptr, pGrip);
+        wndtest::Dib dib(60, 11, kBack);
+        theme->DrawPopupResizeGripper(&dib.dc, rcGripper, c.nKind);
+        wndtest::Dib ref(60, 11, kBack);
+        pFace->DrawImageTransparent(&ref.dc, rcGripper, pFace->GetSourceRect(0, 1), CRect(1, 1, 1, 1),
+                                    RGB(255, 0, 255));
+        pGrip->DrawImageTransparent(&ref.dc, CRect(c.ptGrip, pGrip->GetExtent()), pGrip->GetSourceRect(0, 1),
+                                    CRect(0, 0, 0, 0), RGB(255, 0, 255));
+        ::GdiFlush();
+        int nDiffer = 0;
+        for (int y = 0; y < 11; y++)
+            for (int x = 0; x < 60; x++)
+                nDiffer += ref.Pixel(x, y) != dib.Pixel(x, y);
+        EXPECT_EQ(0, nDiffer);
+    }
+}
+
+namespace
+{
+// A combo box whose list is open or shut as the test says.
+class CListedCombo : public CQKVControlComboBox
+{
+public:
+    BOOL m_bOpen = FALSE;
+    virtual BOOL IsPopupOpen() const override { return m_bOpen; }
+};
+} // namespace
+
+TEST(RibbonTheme, ComboFieldsFillAndPickTheirButtonByState)
+{
+    Holder<CQKVRibbonTheme> theme;
+    CQKVOffice2007Image* pButton = QKVGetOffice2007Images()->GetImage(_T("TOOLBARBUTTONSCOMBODROPDOWN"));
+    ASSERT_NE(nullptr, pButton);
+    CListedCombo* pCombo = new CListedCombo();
+    pCombo->SetRect(CRect(0, 0, 100, 22));
+    pCombo->SetThumbWidth(15);
+    const CRect rcButton(85, 0, 100, 22);
+    struct Case
+    {
+        BOOL bEnabled;
+        int nSelected;
+        BOOL bOpen;
+        COLORREF clrFill;
+        int nButtonState;
+    } cases[] = {
+        {TRUE, 0, FALSE, RGB(234, 242, 251), 0},                 // idle: the style's edit colour
+        {TRUE, 1, FALSE, theme->GetColor(COLOR_WINDOW), 2},      // hot
+        {TRUE, 0, TRUE, theme->GetColor(COLOR_WINDOW), 3},       // list open, the mouse elsewhere
+        {FALSE, 0, FALSE, theme->GetColor(COLOR_3DFACE), 4},     // disabled
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        pCombo->SetEnabled(c.bEnabled);
+        pCombo->SetSelected(c.nSelected);
+        pCombo->m_bOpen = c.bOpen;
+        wndtest::Dib dib(100, 22, kBack);
+        theme->DrawControlComboBox(&dib.dc, pCombo, TRUE);
+        wndtest::Dib ref(100, 22, kBack);
+        pButton->DrawImageTransparent(&ref.dc, rcButton, pButton->GetSourceRect(c.nButtonState, 5), CRect(2, 2, 2, 2),
+                                      RGB(255, 0, 255));
+        ::GdiFlush();
+        EXPECT_EQ(c.clrFill, dib.Pixel(60, 3)) << std::hex << dib.Pixel(60, 3);
+        EXPECT_EQ(RGB(171, 193, 222), dib.Pixel(60, 0)) << "the frame in colour 53";
+        EXPECT_EQ(ref.Pixel(rcButton.left + 3, 3), dib.Pixel(rcButton.left + 3, 3));
+    }
+    pCombo->InternalRelease();
 }
 
 TEST(RibbonTheme, PopupWindowsLoseOnePixelAtEachCorner)

@@ -3,6 +3,9 @@
 // group controls, the first level of keyboard tips and the context menu.
 #include "ribbon_test_support.h"
 
+#include <functional>
+
+#include "common/QKVToolTipContext.h"
 #include "commandbars/frame/QKVOffice2007FrameHook.h"
 #include "commandbars/state/QKVKeyboardTip.h"
 #include "ribbon/QKVRibbonKeyboardTips.h"
@@ -449,6 +452,23 @@ TEST(RibbonInput, MinimisedTabOpensItsGroupsInAPopup)
     EXPECT_EQ(rcWork.right - 4, rcPopup.right);
     pRibbon->SetTrackingMode(FALSE);
     cbtest::Pump(20);
+
+    // A ribbon that ends just inside the work area keeps its whole width.
+    CRect rcSite;
+    site.GetWindowRect(&rcSite);
+    site.SetWindowPos(NULL, rcWork.right - 2 - (rcRibbon.right - rcSite.left), rcWork.top, 0, 0,
+                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Click(pRibbon, WM_LBUTTONDOWN, ptInsert);
+    ASSERT_TRUE(pTabs->IsPopupBarTracking());
+    pPopup = dynamic_cast<CQKVRibbonTabPopupToolBar*>(pTabs->GetCommandBar());
+    ASSERT_NE(nullptr, pPopup);
+    pPopup->GetWindowRect(&rcPopup);
+    pRibbon->GetWindowRect(&rcRibbon);
+    ASSERT_EQ(rcWork.right - 2, rcRibbon.right);
+    EXPECT_EQ(rcRibbon.left, rcPopup.left);
+    EXPECT_EQ(rcRibbon.right, rcPopup.right);
+    pRibbon->SetTrackingMode(FALSE);
+    cbtest::Pump(20);
 }
 
 TEST(RibbonInput, CollapsedGroupOpensItsControlsInAPopup)
@@ -529,6 +549,165 @@ TEST(RibbonInput, RightClickInARibbonPopupShowsTheContextMenuOfWhatIsThere)
     pRibbon->ShowQuickAccess(TRUE);
     pRibbon->SetTrackingMode(FALSE);
     cbtest::Pump(20);
+}
+
+namespace
+{
+// A tooltip hit test with an extended record, as the tooltip context asks it: the tool id and where the tip
+// is to be placed (empty: at the cursor).
+struct TipHit
+{
+    INT_PTR nHit;
+    CRect rcExclude;
+};
+
+TipHit HitTip(CWnd* pBar, CPoint pt)
+{
+    QKV_TOOLTIP_EXTENSION ext;
+    ZeroMemory(&ext, sizeof(ext));
+    TOOLINFO ti;
+    ZeroMemory(&ti, sizeof(ti));
+    ti.cbSize = TTTOOLINFO_V2_SIZE;
+    ti.lParam = (LPARAM)&ext;
+    TipHit hit = {pBar->OnToolHitTest(pt, &ti), CRect(ext.rcExclude)};
+    free(ti.lpszText);
+    free(ext.lpszTitle);
+    free(ext.lpszDescription);
+    return hit;
+}
+} // namespace
+
+TEST(RibbonInput, TipsOfGroupControlsOpenBelowTheGroupsWhenTheContextPlacesThemSo)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    CQKVControl* pQuick = pRibbon->GetQuickAccessControls()->Add(qkvControlTypeButton, 900);
+    pQuick->SetTooltip(_T("Save"));
+    CQKVControl* pBold = pRibbon->FindGroup(101)->GetAt(0);
+    pBold->SetTooltip(_T("Bold"));
+    Layout(site);
+    CQKVToolTipContext* pContext = pRibbon->GetToolTipContext();
+    ASSERT_NE(nullptr, pContext);
+    const CRect rcNone(0, 0, 0, 0);
+    struct Case
+    {
+        BOOL bPlace;
+        CQKVControl* pControl;
+        CRect rcExpected;
+    } cases[] = {
+        {FALSE, pBold, rcNone},
+        {TRUE, pBold, pRibbon->GetGroupsRect()},
+        {TRUE, pQuick, rcNone},   // not in a group: at the cursor
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - cases));
+        pContext->SetPlaceBelowHostArea(c.bPlace);
+        TipHit hit = HitTip(pRibbon, c.pControl->GetRect().CenterPoint());
+        EXPECT_EQ((INT_PTR)c.pControl->GetID(), hit.nHit);
+        EXPECT_EQ(c.rcExpected, hit.rcExclude);
+    }
+
+    // In the popup of a minimised ribbon's tab, below the popup's groups.
+    pRibbon->SetRibbonMinimized(TRUE);
+    Layout(site);
+    Click(pRibbon, WM_LBUTTONDOWN, pRibbon->GetTab(0)->GetRect().CenterPoint());
+    CQKVRibbonTabPopupToolBar* pPopup =
+        dynamic_cast<CQKVRibbonTabPopupToolBar*>(pRibbon->GetControlTab()->GetCommandBar());
+    ASSERT_NE(nullptr, pPopup);
+    CQKVControl* pBoldCopy = pPopup->GetTabCopy()->GetGroups()->GetAt(1)->GetAt(0);
+    ASSERT_EQ(pBold->GetID(), pBoldCopy->GetID());
+    TipHit hit = HitTip(pPopup, pBoldCopy->GetRect().CenterPoint());
+    EXPECT_EQ((INT_PTR)pBold->GetID(), hit.nHit);
+    EXPECT_FALSE(pPopup->GetGroupsRect().IsRectEmpty());
+    EXPECT_EQ(pPopup->GetGroupsRect(), hit.rcExclude);
+    pContext->SetPlaceBelowHostArea(FALSE);
+    EXPECT_EQ(rcNone, HitTip(pPopup, pBoldCopy->GetRect().CenterPoint()).rcExclude);
+    pRibbon->SetTrackingMode(FALSE);
+    cbtest::Pump(20);
+}
+
+namespace
+{
+// Makes pWnd the active window (FALSE when the system does not let it).
+bool Activate(CWnd* pWnd)
+{
+    pWnd->SetForegroundWindow();
+    cbtest::Pump(2000, [&] { return ::GetActiveWindow() == pWnd->m_hWnd; });
+    return ::GetActiveWindow() == pWnd->m_hWnd;
+}
+} // namespace
+
+// The popups of a minimised ribbon's tab and of a collapsed group light the group under the mouse only in the
+// active frame, and put it out when the mouse leaves and when they leave tracking.
+TEST(RibbonInput, RibbonPopupsLightTheirGroupsInTheActiveFrameOnly)
+{
+    ThemeScope theme(6);
+    CRibbonSite site(800, 400);
+    CQKVRibbonBar* pRibbon = site.m_pRibbon;
+    BuildRibbon(pRibbon);
+    pRibbon->SetRibbonMinimized(TRUE);
+    Layout(site);
+    CNarrowRibbon narrow;
+    CWnd wndOther;
+    ASSERT_TRUE(wndOther.CreateEx(0, AfxRegisterWndClass(0), _T("Other"), WS_POPUP | WS_VISIBLE, CRect(0, 0, 10, 10),
+                                  NULL, 0));
+
+    // Each popup is opened with the frame inactive, looked at, then with the frame active.
+    auto openTabPopup = [&]() -> std::pair<CQKVCommandBar*, CQKVRibbonGroup*> {
+        Click(pRibbon, WM_LBUTTONDOWN, pRibbon->GetTab(0)->GetRect().CenterPoint());
+        CQKVRibbonTabPopupToolBar* pPopup =
+            dynamic_cast<CQKVRibbonTabPopupToolBar*>(pRibbon->GetControlTab()->GetCommandBar());
+        return {pPopup, pPopup ? pPopup->GetTabCopy()->GetGroups()->GetAt(1) : NULL};
+    };
+    auto openGroupPopup = [&]() -> std::pair<CQKVCommandBar*, CQKVRibbonGroup*> {
+        CQKVRibbonGroupControlPopup* pButton = narrow.m_pEditing->GetControlGroupPopup();
+        narrow.m_pRibbon->SetTrackingMode(TRUE, FALSE, FALSE);
+        narrow.m_pRibbon->SetPopuped(pButton->GetIndex());
+        CQKVRibbonGroupPopupToolBar* pPopup = dynamic_cast<CQKVRibbonGroupPopupToolBar*>(pButton->GetCommandBar());
+        return {pPopup, pPopup ? pPopup->GetGroupCopy() : NULL};
+    };
+    struct Case
+    {
+        const char* pszName;
+        CWnd* pFrame;
+        std::function<std::pair<CQKVCommandBar*, CQKVRibbonGroup*>()> open;
+    } cases[] = {{"tab popup", &site, openTabPopup}, {"group popup", &narrow.m_site, openGroupPopup}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(Activate(&wndOther));
+        auto opened = c.open();
+        CQKVCommandBar* pPopup = opened.first;
+        ASSERT_TRUE(pPopup && opened.second);
+        CQKVRibbonScrollableBar* pScrollable = dynamic_cast<CQKVRibbonScrollableBar*>(pPopup);
+        pPopup->InternalAddRef();
+        CPoint ptGroup = opened.second->GetRect().CenterPoint();
+        Click(pPopup, WM_MOUSEMOVE, ptGroup);
+        EXPECT_EQ(nullptr, pScrollable->GetHighlightedGroup()) << "an inactive frame";
+        pPopup->SetTrackingMode(FALSE);
+        pPopup->InternalRelease();
+
+        ASSERT_TRUE(Activate(c.pFrame));
+        opened = c.open();
+        pPopup = opened.first;
+        ASSERT_TRUE(pPopup && opened.second);
+        pScrollable = dynamic_cast<CQKVRibbonScrollableBar*>(pPopup);
+        pPopup->InternalAddRef();
+        Click(pPopup, WM_MOUSEMOVE, ptGroup);
+        EXPECT_EQ(opened.second, pScrollable->GetHighlightedGroup());
+        pPopup->SendMessage(WM_MOUSELEAVE);
+        EXPECT_EQ(nullptr, pScrollable->GetHighlightedGroup()) << "the mouse left";
+        Click(pPopup, WM_MOUSEMOVE, ptGroup);
+        EXPECT_EQ(opened.second, pScrollable->GetHighlightedGroup());
+        pPopup->SetTrackingMode(FALSE);
+        EXPECT_EQ(nullptr, pScrollable->GetHighlightedGroup()) << "tracking ended";
+        pPopup->InternalRelease();
+        cbtest::Pump(20);
+    }
+    wndOther.DestroyWindow();
 }
 
 // The group under the mouse lights up while the frame is the active window and no popup is tracked; moving

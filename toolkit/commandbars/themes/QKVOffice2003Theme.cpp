@@ -335,8 +335,8 @@ BOOL CQKVOffice2003Theme::IsGradientFloatingBar(CQKVCommandBar* pBar)
 
 // Paints a bar's background in the Office 2003 look: popups a flat face with their border; flat tool
 // bars the dock bar's gradient so they blend in; docked tool bars a rounded body with the gradient
-// across their first row and the dark colour beyond it, and a shadow line; floating bars the gradient
-// again for each of their rows. Anything else falls back to the Office XP look.
+// across their first row (at the top or bottom the dark colour beyond it), and a shadow line; floating
+// bars the gradient again for each of their rows. Anything else falls back to the Office XP look.
 void CQKVOffice2003Theme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
 {
     CRect rc;
@@ -363,7 +363,6 @@ void CQKVOffice2003Theme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
     CQKVControls* pControls = pBar->GetControls();
     int nFirst = pControls ? pControls->GetNext(-1, 1) : -1;
     CQKVControl* pFirst = nFirst >= 0 ? pControls->GetAt(nFirst) : NULL;
-    COLORREF clrDark = m_grcToolBar.clrDark.GetColor();
     if (nPosition == qkvBarTop || nPosition == qkvBarBottom || nPosition == qkvBarLeft || nPosition == qkvBarRight)
     {
         BOOL bHorz = nPosition == qkvBarTop || nPosition == qkvBarBottom;
@@ -379,7 +378,7 @@ void CQKVOffice2003Theme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
             int nEnd = pFirst ? pFirst->GetRowRect().bottom + 1 : rc.bottom;
             GradientFill(pDC, CRect(rc.left, rc.top + 1, rc.right, nEnd), m_grcToolBar, FALSE);
             if (nEnd < rc.bottom - 1)
-                pDC->FillSolidRect(rc.left, nEnd, rc.Width(), rc.bottom - 1 - nEnd, clrDark);
+                pDC->FillSolidRect(rc.left, nEnd, rc.Width(), rc.bottom - 1 - nEnd, m_grcToolBar.clrDark.GetColor());
             HorizontalLine(pDC, rc.left + 5, rc.bottom - 1, rc.left + 5 + rc.Width() - 7,
                            m_clrCommandBarShadow.GetColor());
         }
@@ -388,9 +387,8 @@ void CQKVOffice2003Theme::FillCommandBarEntry(CDC* pDC, CQKVCommandBar* pBar)
             pDC->ExcludeClipRect(rc.left, rc.top, rc.right, rc.top + 3);
             QKVGetDrawHelpers()->ExcludeCorners(pDC, CRect(rc.left + 1, rc.top + 3, rc.right - 1, rc.bottom));
             int nEnd = pFirst ? pFirst->GetRowRect().right + 1 : rc.right;
+            // Past the first column the dock bar shows through: only bars lying across have the dark end.
             GradientFill(pDC, CRect(rc.left + 1, rc.top, nEnd, rc.bottom), m_grcToolBar, TRUE);
-            if (nEnd < rc.right - 1)
-                pDC->FillSolidRect(nEnd, rc.top, rc.right - 1 - nEnd, rc.Height(), clrDark);
             VerticalLine(pDC, rc.right - 1, rc.top + 5, rc.top + 5 + rc.Height() - 7,
                          m_clrCommandBarShadow.GetColor());
         }

@@ -423,8 +423,8 @@ void CQKVRibbonTheme::DrawPopupResizeGripper(CDC* pDC, CRect rcGripper, int nFla
     if (!pGlyph)
         return;
     CSize sz = pGlyph->GetExtent();
-    CPoint pt = nFlags == 2 ? CPoint(rcGripper.CenterPoint().x - sz.cx / 2, rcGripper.CenterPoint().y - sz.cy / 2)
-                            : CPoint(rcGripper.right - sz.cx, rcGripper.bottom - sz.cy);
+    // Both grips sit on the bottom edge: the height grip centred, the other in the corner.
+    CPoint pt(nFlags == 2 ? rcGripper.CenterPoint().x - sz.cx / 2 : rcGripper.right - sz.cx, rcGripper.bottom - sz.cy);
     pGlyph->DrawImageTransparent(pDC, CRect(pt, sz), pGlyph->GetSourceRect(0, 1), CRect(0, 0, 0, 0), kKeyColor);
 }
 
@@ -741,7 +741,8 @@ CSize CQKVRibbonTheme::DrawControlComboBox(CDC* pDC, CQKVControl* pControl, BOOL
     Draw3dRect(pDC, rcField, 53, 53);
     CRect rcInside(rcField);
     rcInside.DeflateRect(1, 1);
-    pDC->FillSolidRect(rcInside, GetControlEditBackColor(pControl));
+    // An open list lights the field as the hot look does, also while the mouse is elsewhere.
+    pDC->FillSolidRect(rcInside, bEnabled && bDropped ? GetColor(COLOR_WINDOW) : GetControlEditBackColor(pControl));
     DrawStyleImage(pDC, _T("TOOLBARBUTTONSCOMBODROPDOWN"), rcButton, nState, 5, CRect(2, 2, 2, 2));
     pCombo->DrawEditText(pDC, CRect(rcField.left + 3, rcField.top + 1, rcButton.left, rcField.bottom - 1));
     CPoint ptArrow = rcButton.CenterPoint();
