@@ -386,6 +386,39 @@ private:
     HGDIOBJ m_hOld;
 };
 
+// The texts a drawing wrote, in order, with their reference points: read back from an enhanced metafile.
+struct TEXT_OUT
+{
+    CString str;
+    CPoint pt;
+};
+inline std::vector<TEXT_OUT> RecordTexts(const std::function<void(CDC*)>& fnDraw)
+{
+    HDC hScreen = ::GetDC(NULL);
+    CDC dc;
+    dc.Attach(::CreateEnhMetaFile(hScreen, NULL, NULL, NULL));
+    ::ReleaseDC(NULL, hScreen);
+    fnDraw(&dc);
+    HENHMETAFILE hMeta = ::CloseEnhMetaFile(dc.Detach());
+    std::vector<TEXT_OUT> arTexts;
+    ::EnumEnhMetaFile(
+        NULL, hMeta,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LPARAM lParam) -> int {
+            if (pRecord->iType == EMR_EXTTEXTOUTW)
+            {
+                const EMREXTTEXTOUTW* pText = (const EMREXTTEXTOUTW*)pRecord;
+                LPCWSTR psz = (LPCWSTR)((const BYTE*)pText + pText->emrtext.offString);
+                ((std::vector<TEXT_OUT>*)lParam)
+                    ->push_back({CString(psz, pText->emrtext.nChars),
+                                 CPoint(pText->emrtext.ptlReference.x, pText->emrtext.ptlReference.y)});
+            }
+            return 1;
+        },
+        &arTexts, NULL);
+    ::DeleteEnhMetaFile(hMeta);
+    return arTexts;
+}
+
 class CLocaleScope
 {
 public:

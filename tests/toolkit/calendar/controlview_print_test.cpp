@@ -78,39 +78,6 @@ int CountInk(CDib& dib, const CRect& rc)
     return n;
 }
 
-// The texts a drawing wrote, in order, with their reference points: read back from an enhanced metafile.
-struct TEXT_OUT
-{
-    CString str;
-    CPoint pt;
-};
-std::vector<TEXT_OUT> RecordTexts(const std::function<void(CDC*)>& fnDraw)
-{
-    HDC hScreen = ::GetDC(NULL);
-    CDC dc;
-    dc.Attach(::CreateEnhMetaFile(hScreen, NULL, NULL, NULL));
-    ::ReleaseDC(NULL, hScreen);
-    fnDraw(&dc);
-    HENHMETAFILE hMeta = ::CloseEnhMetaFile(dc.Detach());
-    std::vector<TEXT_OUT> arTexts;
-    ::EnumEnhMetaFile(
-        NULL, hMeta,
-        [](HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LPARAM lParam) -> int {
-            if (pRecord->iType == EMR_EXTTEXTOUTW)
-            {
-                const EMREXTTEXTOUTW* pText = (const EMREXTTEXTOUTW*)pRecord;
-                LPCWSTR psz = (LPCWSTR)((const BYTE*)pText + pText->emrtext.offString);
-                ((std::vector<TEXT_OUT>*)lParam)
-                    ->push_back({CString(psz, pText->emrtext.nChars),
-                                 CPoint(pText->emrtext.ptlReference.x, pText->emrtext.ptlReference.y)});
-            }
-            return 1;
-        },
-        &arTexts, NULL);
-    ::DeleteEnhMetaFile(hMeta);
-    return arTexts;
-}
-
 class ControlViewPrint : public ::testing::Test
 {
 protected:
@@ -664,4 +631,74 @@ TEST_F(ControlViewPrint, PageSetupEditsTheViewsOptionsAndChoosesTheApplicationsP
     EXPECT_EQ(Options()->m_dtPrintFrom, DT(1899, 12, 30, 7, 30));
     EXPECT_EQ(Orientation(), DMORIENT_LANDSCAPE);
     EXPECT_TRUE(app.m_arPrompts.empty());
+}
+
+// Paper shows the calendar, not the screen's state: a printed month looks the same whatever is selected or
+// under the mouse, and shows no sign for a day's hidden events, which paper cannot open.
+TEST_F(ControlViewPrint, APrintedMonthShowsNoSelectionHotStateOrExpandSign)
+{
+    ASSERT_TRUE(dm_test::ShowFixedCalendar(&Control()));
+    Options()->m_bPrintDateHeader = FALSE;
+    for (int nTheme : {2, 3})
+    {
+        SCOPED_TRACE(nTheme);
+        Control().SetPaintTheme(nTheme);
+        Control().SwitchActiveView(3);
+        CQKVCalendarMonthView* pMonthView = DYNAMIC_DOWNCAST(CQKVCalendarMonthView, Control().GetActiveView());
+        ASSERT_TRUE(pMonthView != NULL);
+        pMonthView->GetGrid()->SetBeginDate(DT(2024, 2, 26));
+        pMonthView->GetGrid()->SetWeeksCount(5);
+        Control().Populate();
+        auto Print = [&](CDib& page) {
+            page.DC()->m_bPrinting = TRUE;
+            PrintInto(page, false);
+            page.DC()->m_bPrinting = FALSE;
+        };
+        auto DayOf = [&](COleDateTime dt) {
+            for (int i = 0; i < pMonthView->GetViewDayCount(); i++)
+            {
+                if (CQKVCalendarUtils::IsEqualDateTime(pMonthView->GetViewDayDate(i), dt))
+                    return pMonthView->GetViewDay(i);
+            }
+            return (CQKVCalendarMonthViewDay*)NULL;
+        };
+
+        pMonthView->SelectDay(DT(2024, 3, 20));
+        CDib plain(500, 400);
+        Print(plain);
+        // The full Monday shows its sign on the screen, not on paper (the Office 2007 glyph is tested with
+        // its theme).
+        CQKVCalendarMonthViewDay* pFull = DayOf(DT(2024, 3, 4));
+        ASSERT_TRUE(pFull && pFull->HasHiddenEvents());
+        if (nTheme == 2)
+        {
+            CRect rcSign = pFull->GetExpandSignRect();
+            ASSERT_FALSE(rcSign.IsRectEmpty());
+            auto CountBackground = [&](CDib& dib) {
+                return dib.Count(rcSign, dib.Pixel(rcSign.left - 2, rcSign.CenterPoint().y));
+            };
+            EXPECT_EQ(CountBackground(plain), rcSign.Width() * rcSign.Height());
+            CDib screen(500, 400);
+            pMonthView->OnDraw(screen.DC());
+            EXPECT_LT(CountBackground(screen), rcSign.Width() * rcSign.Height());
+        }
+
+        // Selected days and an event, and the mouse over a day's header, change nothing on paper.
+        pMonthView->SetSelection(DT(2024, 3, 5), DT(2024, 3, 7), TRUE, 0);
+        pMonthView->AddMarkedDay((UINT)(DATE)DT(2024, 3, 14));
+        CQKVCalendarMonthViewGroup* pGroup = DayOf(DT(2024, 3, 4))->GetViewGroup(0);
+        ASSERT_TRUE(pGroup && pGroup->GetViewEventsCount() > 0);
+        pGroup->GetViewEvent(0)->SetSelected(TRUE);
+        CPoint ptHot = DayOf(DT(2024, 3, 12))->GetDayRect().TopLeft() + CSize(10, 3);
+        Control().ClientToScreen(&ptHot);
+        ::SetCursorPos(ptHot.x, ptHot.y);
+        CDib marked(500, 400);
+        Print(marked);
+        EXPECT_EQ(0, memcmp(plain.Bits(), marked.Bits(), 500 * 400 * 4));
+        EXPECT_TRUE(pGroup->GetViewEvent(0)->IsSelected()) << "the selection comes back after the print";
+        EXPECT_TRUE(pMonthView->GetSelection());
+        m_pView->OnEndPrinting(marked.DC(), &m_info);
+        pMonthView->UnselectAllEvents();
+        pMonthView->ClearSelectedDays();
+    }
 }

@@ -282,6 +282,50 @@ TEST(PaintManager, DrawIconCutsToItsRectangle)
     EXPECT_EQ(0, pm.DrawIcon(NULL, dib.DC(), 0, 0, 20, 20, 0, 0));
 }
 
+// Paper cannot give back what lies under an icon: printed icons are their own pixels, in solid colour, with
+// no block image whose see-through part would come out black, and they look as they do on the screen.
+TEST(PaintManager, PrintedIconsAreTheirOpaquePixelsOnly)
+{
+    CQKVCalendarPaintManager pm;
+    pm.RefreshMetrics();
+    CImageList* pIcons = pm.GetEventIconsImageList();
+    ASSERT_TRUE(pIcons->GetSafeHandle() && pIcons->GetImageCount() >= 5);
+    const COLORREF clrEvent = RGB(200, 230, 255);
+    for (int nIndex = 0; nIndex < 5; nIndex++)
+    {
+        CDib screen(30, 20, clrEvent), printed(30, 20, clrEvent);
+        int nWidth = pm.DrawIcon(pIcons, screen.DC(), 2, 0, 30, 20, nIndex, 4);
+        ASSERT_GT(nWidth, 0);
+        printed.DC()->m_bPrinting = TRUE;
+        EXPECT_EQ(nWidth, pm.DrawIcon(pIcons, printed.DC(), 2, 0, 30, 20, nIndex, 4));
+        printed.DC()->m_bPrinting = FALSE;
+        EXPECT_GT(screen.Count(CRect(0, 0, 30, 20), clrEvent), 0) << "the icon lets the event show through";
+        EXPECT_EQ(0, memcmp(screen.Bits(), printed.Bits(), 30 * 20 * 4)) << nIndex;
+
+        // What a printer is sent: fills only, no blits.
+        HDC hScreen = ::GetDC(NULL);
+        CDC dc;
+        dc.Attach(::CreateEnhMetaFile(hScreen, NULL, NULL, NULL));
+        ::ReleaseDC(NULL, hScreen);
+        dc.m_bPrinting = TRUE;
+        pm.DrawIcon(pIcons, &dc, 2, 0, 30, 20, nIndex, 4);
+        HENHMETAFILE hMeta = ::CloseEnhMetaFile(dc.Detach());
+        std::vector<DWORD> arTypes;
+        ::EnumEnhMetaFile(
+            NULL, hMeta,
+            [](HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LPARAM lParam) -> int {
+                ((std::vector<DWORD>*)lParam)->push_back(pRecord->iType);
+                return 1;
+            },
+            &arTypes, NULL);
+        ::DeleteEnhMetaFile(hMeta);
+        for (DWORD dwBlit : {EMR_BITBLT, EMR_STRETCHBLT, EMR_MASKBLT, EMR_PLGBLT, EMR_STRETCHDIBITS,
+                             EMR_SETDIBITSTODEVICE, EMR_ALPHABLEND, EMR_TRANSPARENTBLT})
+            EXPECT_EQ(arTypes.end(), std::find(arTypes.begin(), arTypes.end(), dwBlit)) << nIndex << ": " << dwBlit;
+        EXPECT_NE(arTypes.end(), std::find(arTypes.begin(), arTypes.end(), (DWORD)EMR_EXTTEXTOUTW)) << nIndex;
+    }
+}
+
 TEST(PaintManager, BusyStatusBrushesAreKeptByStatusAndNeverAddedWhileDrawing)
 {
     CQKVCalendarPaintManager pm;

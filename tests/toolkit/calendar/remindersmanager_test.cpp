@@ -511,6 +511,99 @@ TEST_F(RemindersManager, AChangeTheCalendarRefusesIsReportedAndChangesNothing)
     EXPECT_EQ(0, Active());
 }
 
+// Reminders due together are shown in the order their events start, whichever fell due first.
+TEST_F(RemindersManager, ActiveRemindersAreInTheOrderTheirEventsStart)
+{
+    AddEvent(At(11, 0), 80);   // due 9:40
+    AddEvent(At(10, 0), 15);   // due 9:45
+    AddEvent(At(10, 30), 45);  // due 9:45
+    ASSERT_TRUE(Start());
+    Tick(At(9, 40));
+    ASSERT_EQ(1, Active());
+    Tick(At(9, 45));
+    ASSERT_EQ(3, Active());
+    std::vector<int> arStarts;
+    for (int i = 0; i < Active(); i++)
+        arStarts.push_back(Minutes(ActiveAt(i)->GetEventStartTime()));
+    EXPECT_EQ(std::vector<int>({M(10, 0), M(10, 30), M(11, 0)}), arStarts);
+}
+
+// A resource that lists schedules reminds only of their events, when the lists are built and when events
+// are added or changed later; one listing none reminds of every schedule. Events start at 10:00 or
+// 11:00 plus their case's number of minutes.
+TEST_F(RemindersManager, OnlyTheSchedulesTheResourcesShowRemind)
+{
+    CTestProvider* pSecond = AddProvider();
+    m_ptrResources->GetAt(0)->GetScheduleIDs()->Add(2);
+    const struct
+    {
+        CTestProvider* pProvider;
+        UINT uSchedule;
+        bool bReminded;
+    } cases[] = {{m_pProvider, 1, false}, {m_pProvider, 2, true}, {pSecond, 1, true}, {pSecond, 7, true}};
+
+    auto add = [&](int nCase, int nHour) {
+        CQKVCalendarEventPtr ptrEvent = cases[nCase].pProvider->CreateNewEvent();
+        ptrEvent->SetScheduleID(cases[nCase].uSchedule);
+        ptrEvent->SetStartTime(At(nHour, nCase));
+        ptrEvent->SetEndTime(At(nHour + 1, 0));
+        ptrEvent->SetReminder(TRUE);
+        ptrEvent->SetReminderMinutesBeforeStart(15);
+        EXPECT_TRUE(cases[nCase].pProvider->AddEvent(ptrEvent));
+        return ptrEvent;
+    };
+    std::vector<int> arExpected;
+    for (int i = 0; i < (int)(sizeof(cases) / sizeof(cases[0])); i++)
+    {
+        add(i, 10);
+        if (cases[i].bReminded)
+            arExpected.push_back(M(9, 45 + i));
+    }
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(arExpected, WaitingTimes());
+
+    // Added while running: the same rule; moved into a schedule shown, it reminds.
+    for (int i = 0; i < (int)(sizeof(cases) / sizeof(cases[0])); i++)
+    {
+        CQKVCalendarEventPtr ptrEvent = add(i, 11);
+        if (cases[i].bReminded)
+            arExpected.push_back(M(10, 45 + i));
+        std::sort(arExpected.begin(), arExpected.end());
+        EXPECT_EQ(arExpected, WaitingTimes()) << i;
+        if (!cases[i].bReminded)
+        {
+            ptrEvent->SetScheduleID(2);
+            ASSERT_TRUE(cases[i].pProvider->ChangeEvent(ptrEvent));
+            arExpected.push_back(M(10, 45 + i));
+            std::sort(arExpected.begin(), arExpected.end());
+            EXPECT_EQ(arExpected, WaitingTimes()) << i;
+        }
+    }
+}
+
+// An occurrence changed to remind of it long before it starts is found although its series reminds of
+// the others only minutes before theirs.
+TEST_F(RemindersManager, AChangedOccurrenceRemindsAtItsOwnLeadTime)
+{
+    SetNow(At(8, 0));
+    CQKVCalendarEventPtr ptrMaster = AddDailySeries(1);
+    CQKVCalendarEventPtr ptrOccurrence = ptrMaster->CloneForOccurrence(At(10, 0, 2), At(11, 0, 2));
+    ASSERT_TRUE(ptrOccurrence->MakeAsRException());
+    ptrOccurrence->SetReminderMinutesBeforeStart(2 * 1440);   // due today at 10:00
+    ASSERT_TRUE(m_pProvider->ChangeEvent(ptrOccurrence));
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(std::vector<int>({M(9, 45), M(10, 0)}), WaitingTimes());
+
+    // Also when the series itself reminds of nothing.
+    CQKVCalendarEventPtr ptrQuiet = m_pProvider->GetEvent(ptrMaster->GetEventID());
+    ptrQuiet->SetReminder(FALSE);
+    ASSERT_TRUE(m_pProvider->ChangeEvent(ptrQuiet));
+    m_pManager->SendMessage(WM_TIMECHANGE, 0, 0);
+    Tick(At(8, 0));
+    EXPECT_EQ(std::vector<int>({M(10, 0)}), WaitingTimes());
+}
+
 TEST(RemindersControl, TheControlRunsTheManagerOverItsResourcesAndPassesItsNotificationOn)
 {
     CClockScope clock(2024, 3, 5, 9, 0);

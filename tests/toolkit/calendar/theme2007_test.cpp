@@ -735,6 +735,56 @@ TEST(Theme2007, EventTextsStackWhenTwoLinesFitElseShareOneLine)
               sz.cx);
 }
 
+// A line too long for its place ends in an ellipsis after the letters that fit, in the location while one
+// of its letters fits before the ellipsis, else in the subject: never in a lone "." or "..".
+TEST(Theme2007, ACutLineEndsInAnEllipsisAfterTheLettersThatFit)
+{
+    CQKVCalendarTheme::CThemeFontColorSetValue subject, location;
+    LOGFONT lf = TestLogFont(_T("Tahoma"), -11, FW_NORMAL);
+    subject.m_fntFont.SetStandardValue(&lf);
+    location.m_fntFont.SetStandardValue(&lf);
+    const CString strSubject = _T("Recurrence event - lunch;"), strLocation = _T("Canteen");
+    CDib dib(10, 10);
+    CQKVFontDC fontDC(dib.DC(), subject.GetFont());
+    auto Width = [&](LPCTSTR psz) { return (int)dib.DC()->GetTextExtent(psz).cx; };
+    int cxSubject = Width(strSubject), nGap = cxSubject / strSubject.GetLength() / 2 + 1;
+    const struct
+    {
+        int cxLocation;   // room left for the location
+        LPCTSTR pszSubject, pszLocation;
+    } arCases[] = {
+        {Width(_T("..")), NULL, NULL},   // the subject takes the ellipsis
+        {0, NULL, NULL},
+        {Width(_T("Ca...")), strSubject, _T("Ca...")},
+        {Width(strLocation) + 2, strSubject, strLocation},
+    };
+    for (const auto& c : arCases)
+    {
+        int cxLine = cxSubject + nGap + c.cxLocation;
+        std::vector<TEXT_OUT> arTexts = RecordTexts([&](CDC* pDC) {
+            QKVDrawSubjectAndLocation(pDC, strSubject, strLocation, &subject, &location, CRect(0, 0, cxLine, 20),
+                                      DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER,
+                                      DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
+        });
+        ASSERT_FALSE(arTexts.empty()) << c.cxLocation;
+        for (const TEXT_OUT& text : arTexts)
+            EXPECT_NE(text.str.SpanIncluding(_T(".")), text.str) << (LPCTSTR)text.str;
+        if (c.pszSubject)
+        {
+            ASSERT_EQ(2u, arTexts.size());
+            EXPECT_STREQ(c.pszSubject, arTexts[0].str);
+            EXPECT_STREQ(c.pszLocation, arTexts[1].str);
+        }
+        else
+        {
+            ASSERT_EQ(1u, arTexts.size());
+            EXPECT_EQ(arTexts[0].str.Right(3), _T("..."));
+            EXPECT_LE(Width(arTexts[0].str), cxLine);
+            EXPECT_EQ(strSubject.Left(arTexts[0].str.GetLength() - 3) + _T("..."), arTexts[0].str);
+        }
+    }
+}
+
 TEST(Theme2007, HighlightLinesOfAnEventShape)
 {
     CTestThemePtr ptrTheme(new CTestTheme(FALSE));

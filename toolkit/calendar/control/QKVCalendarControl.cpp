@@ -553,8 +553,17 @@ int CQKVCalendarControl::GetTimelineScale()
 
 void CQKVCalendarControl::OnDraw(CDC* pDC)
 {
-    if (m_pActiveView && pDC)
+    if (!m_pActiveView || !pDC)
+        return;
+    if (!pDC->IsPrinting())
+    {
         m_pActiveView->OnDraw(pDC);
+        return;
+    }
+    CQKVCalendarView::CSelectionAside selectionAside(m_pActiveView);
+    m_bDrawingForPaper = TRUE;
+    m_pActiveView->OnDraw(pDC);
+    m_bDrawingForPaper = FALSE;
 }
 
 void CQKVCalendarControl::OnPaint()

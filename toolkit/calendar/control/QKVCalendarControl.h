@@ -139,7 +139,11 @@ public:
     virtual void SetTheme(CQKVCalendarTheme* pTheme);
     CQKVCalendarTheme* GetTheme() const { return m_pTheme; }
     CQKVCalendarPaintManager* GetPaintManager() const { return m_pPaintManager; }
+    // A printing DC gets the active view as paper shows it: no selection and nothing under the mouse
+    // (AdjustLayout lays paper out without the selection too).
     virtual void OnDraw(CDC* pDC);
+    // TRUE while the active view draws on a printing DC.
+    BOOL IsDrawingForPaper() const { return m_bDrawingForPaper; }
     // 0 for a NULL control; the theme's dynamic-text flags, else the paint manager's.
     int GetAskItemTextFlags() const;
     int GetDynamicTextFlags() const { return GetAskItemTextFlags(); }
@@ -346,6 +350,7 @@ protected:
     CQKVMarkupContext* m_pMarkupContext;   // one reference, or NULL
     BOOL m_bChanged;                       // the cached image must be redrawn
     int m_nLockRedraw;
+    BOOL m_bDrawingForPaper = FALSE;
     int m_nLockUpdateCount;
     int m_nLockUpdateFlags;
     BOOL m_bLayoutFresh = FALSE;   // the layout was made just before the scroll bars are adjusted

@@ -15,6 +15,8 @@
 #include <framework/Controls.h>
 #include <framework/Gdi.h>
 
+#include <memory>
+
 namespace
 {
 const UINT REQUEST_DELAY = 200;   // populate and redraw requests wait this long for more changes
@@ -168,6 +170,10 @@ void CQKVCalendarControl::AdjustLayout(CDC* pDC, const CRect& rcView)
 {
     if (!m_pActiveView || rcView.IsRectEmpty())
         return;
+    // Paper is laid out as it is drawn, without the selection (a selected event's text sits elsewhere).
+    std::unique_ptr<CQKVCalendarView::CSelectionAside> ptrSelectionAside;
+    if (pDC && pDC->IsPrinting())
+        ptrSelectionAside.reset(new CQKVCalendarView::CSelectionAside(m_pActiveView));
     if (!m_pTheme || m_bTimelineMode)
         m_pActiveView->AdjustLayout(pDC, rcView, TRUE);
     else

@@ -22,13 +22,15 @@ CString CQKVCalendarUIntArray::SaveToString() const
 void CQKVCalendarUIntArray::LoadFromString(LPCTSTR pcszText)
 {
     RemoveAll();
-    CString strText(pcszText ? pcszText : L"");
-    while (!strText.IsEmpty())
+    // Read in place: the text may come from a store and be long, and cutting off each part read would
+    // copy the rest of it once per number. A number's digits end at its comma.
+    for (LPCTSTR pszPart = pcszText; pszPart && *pszPart;)
     {
-        int nComma = strText.Find(L',');
-        CString strPart = nComma >= 0 ? strText.Left(nComma) : strText;
-        Add((UINT)_wtoi(strPart));
-        strText = nComma >= 0 ? strText.Mid(nComma + 1) : CString();
+        Add((UINT)_wtoi(pszPart));
+        LPCTSTR pszComma = wcschr(pszPart, L',');
+        if (!pszComma)
+            break;
+        pszPart = pszComma + 1;
     }
 }
 

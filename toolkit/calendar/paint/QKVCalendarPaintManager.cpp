@@ -10,6 +10,7 @@
 #include "calendar/views/QKVCalendarViewEvent.h"
 #include "common/QKVColorManager.h"
 #include "common/QKVDrawHelpers.h"
+#include "common/QKVImageManager.h"
 #include "common/QKVResourceManager.h"
 
 #include "QKVCalendarResource.h"
@@ -21,6 +22,61 @@ namespace
 {
 const COLORREF CLR_IMAGE_MASK = RGB(255, 0, 255);
 const TCHAR QKV_GLYPH_FONT_FACE[] = _T("MS Outlook");
+
+// An image of the list as solid runs of its opaque pixels. The list's own drawing blends its image with
+// what the destination already holds, which a printer cannot give back: its transparent pixels would print
+// black. A pixel is opaque where the image drawn over white and over black comes out the same.
+void DrawImageAsRuns(CDC* pDC, HIMAGELIST hImages, int nIndex, int x, int y, int cx, int cy)
+{
+    if (cx <= 0 || cy <= 0)
+        return;
+    DWORD* arBits[2] = {NULL, NULL};
+    HBITMAP arBitmaps[2] = {Create32BitDIBSection(NULL, cx, cy, (LPBYTE*)&arBits[0]),
+                            Create32BitDIBSection(NULL, cx, cy, (LPBYTE*)&arBits[1])};
+    HDC hMemDC = ::CreateCompatibleDC(NULL);
+    if (arBitmaps[0] && arBitmaps[1] && hMemDC)
+    {
+        for (int i = 0; i < 2; i++)
+        {
+            HGDIOBJ hOld = ::SelectObject(hMemDC, arBitmaps[i]);
+            CRect rc(0, 0, cx, cy);
+            ::SetBkColor(hMemDC, i == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+            ::ExtTextOut(hMemDC, 0, 0, ETO_OPAQUE, &rc, NULL, 0, NULL);
+            ::ImageList_DrawEx(hImages, nIndex, hMemDC, 0, 0, cx, cy, CLR_NONE, CLR_DEFAULT, ILD_NORMAL);
+            ::SelectObject(hMemDC, hOld);
+        }
+        ::GdiFlush();
+        for (int row = 0; row < cy; row++)
+        {
+            // The sections are bottom-up.
+            const DWORD* pOverWhite = arBits[0] + (cy - 1 - row) * cx;
+            const DWORD* pOverBlack = arBits[1] + (cy - 1 - row) * cx;
+            for (int col = 0; col < cx;)
+            {
+                DWORD dwPixel = pOverWhite[col] & 0xFFFFFF;
+                if (dwPixel != (pOverBlack[col] & 0xFFFFFF))
+                {
+                    col++;
+                    continue;
+                }
+                int nEnd = col + 1;
+                while (nEnd < cx && (pOverWhite[nEnd] & 0xFFFFFF) == dwPixel &&
+                       (pOverBlack[nEnd] & 0xFFFFFF) == dwPixel)
+                    nEnd++;
+                pDC->FillSolidRect(x + col, y + row, nEnd - col, 1,
+                                   RGB(GetBValue(dwPixel), GetGValue(dwPixel), GetRValue(dwPixel)));
+                col = nEnd;
+            }
+        }
+    }
+    if (hMemDC)
+        ::DeleteDC(hMemDC);
+    for (HBITMAP hBitmap : arBitmaps)
+    {
+        if (hBitmap)
+            ::DeleteObject(hBitmap);
+    }
+}
 } // namespace
 
 void CQKVCalendarPaintManager::CControlPart::RefreshMetrics()
@@ -237,6 +293,11 @@ int CQKVCalendarPaintManager::DrawIcon(CImageList* pImageList, CDC* pDC, int nLe
     int cy = info.rcImage.bottom - info.rcImage.top;
     int nWidth = std::min(cx, nRight - nLeft);
     int y = (uFlags & 4) ? nTop + (nBottom - nTop - cy) / 2 + 1 : nTop;
+    if (pDC->IsPrinting())
+    {
+        DrawImageAsRuns(pDC, pImageList->GetSafeHandle(), nIndex, nLeft, y, nWidth, cy);
+        return nWidth;
+    }
     ::ImageList_DrawEx(pImageList->GetSafeHandle(), nIndex, pDC->GetSafeHdc(), nLeft, y, nWidth, cy, CLR_DEFAULT,
                        CLR_DEFAULT, ILD_NORMAL);
     return nWidth;

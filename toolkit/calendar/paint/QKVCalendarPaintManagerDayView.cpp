@@ -81,7 +81,8 @@ void CQKVCalendarPaintManager::CDayViewTimeScaleHeaderPart::DrawExpandSigns(CDC*
                                                                             const CRect& rcTSHours)
 {
     CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
-    if (!pDC || !pPaintManager || !pView)
+    // Paper cannot scroll to the events the signs point at.
+    if (!pDC || pDC->IsPrinting() || !pPaintManager || !pView)
         return;
     CSize szSign = pPaintManager->GetExpandSignSize();
     CImageList* pImages = pPaintManager->GetExpandSignImageList();

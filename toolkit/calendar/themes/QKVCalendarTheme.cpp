@@ -151,6 +151,9 @@ CPoint CQKVCalendarTheme::GetCursorPoint()
     if (m_nPaintCursorScopes > 0 && m_bPaintCursorRead)
         return m_ptPaintCursor;
     CPoint point(INT_MIN, INT_MIN);
+    // Paper has no mouse over it.
+    if (m_pControl && m_pControl->IsDrawingForPaper())
+        return point;
     HWND hWnd = m_pControl ? m_pControl->GetSafeHwnd() : NULL;
     if (!hWnd || !::GetCursorPos(&point) || !::ScreenToClient(hWnd, &point))
         point = CPoint(INT_MIN, INT_MIN);

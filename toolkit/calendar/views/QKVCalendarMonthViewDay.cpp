@@ -153,7 +153,8 @@ void CQKVCalendarMonthViewDay::Draw(CDC* pDC)
         pPaintManager->m_pMonthViewEventPart->DrawDayHeader(pDC, m_rcHeader, bToday, IsSelected(), strHeader);
     if (CQKVCalendarMonthViewGroup* pGroup = GetViewGroup(0))
         pGroup->Draw(pDC);
-    if (AdjustExpandSignRect())
+    // Paper cannot open a day: no sign for its hidden events.
+    if (AdjustExpandSignRect() && !pDC->IsPrinting())
         pPaintManager->DrawBitmap(QKV_IDB_CALENDAR_EXPANDSIGNDOWN, pDC, m_rcExpandSign);
 }
 

@@ -519,6 +519,24 @@ BOOL CQKVCalendarView::AddMarkedDay(UINT uDayNumber)
     return TRUE;
 }
 
+CQKVCalendarView::CSelectionAside::CSelectionAside(CQKVCalendarView* pView)
+    : m_pView(pView), m_nSelectionGroupIndex(pView->m_nSelectionGroupIndex), m_pSelectedEvents(pView->m_pSelectedEvents)
+{
+    // A group index below 0 is "no selection" to every GetSelection.
+    pView->m_nSelectionGroupIndex = -1;
+    m_arSelectedDays.Copy(pView->m_arSelectedDays);
+    pView->m_arSelectedDays.RemoveAll();
+    pView->m_pSelectedEvents = new CQKVCalendarViewEvents();
+}
+
+CQKVCalendarView::CSelectionAside::~CSelectionAside()
+{
+    m_pView->m_pSelectedEvents->InternalRelease();
+    m_pView->m_pSelectedEvents = m_pSelectedEvents;
+    m_pView->m_arSelectedDays.Copy(m_arSelectedDays);
+    m_pView->m_nSelectionGroupIndex = m_nSelectionGroupIndex;
+}
+
 BOOL CQKVCalendarView::IsDayInSelectedDays(UINT uDayNumber) const
 {
     for (INT_PTR i = 0; i < m_arSelectedDays.GetSize(); i++)

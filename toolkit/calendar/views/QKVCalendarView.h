@@ -173,6 +173,22 @@ public:
     virtual void RedrawControl();
     // Draw2 while the control has a theme, else Draw.
     virtual void OnDraw(CDC* pDC);
+    // Puts the view's selected cells, days and events aside for its lifetime and then back: paper is laid
+    // out and drawn with none of them.
+    class CSelectionAside
+    {
+    public:
+        explicit CSelectionAside(CQKVCalendarView* pView);
+        ~CSelectionAside();
+        CSelectionAside(const CSelectionAside&) = delete;
+        CSelectionAside& operator=(const CSelectionAside&) = delete;
+
+    private:
+        CQKVCalendarView* m_pView;
+        int m_nSelectionGroupIndex;
+        CDWordArray m_arSelectedDays;
+        CQKVCalendarViewEvents* m_pSelectedEvents;
+    };
     virtual void Draw(CDC* /*pDC*/) {}
     virtual void Draw2(CDC* /*pDC*/) {}
     virtual CRect GetViewRect() { return m_rcView; }

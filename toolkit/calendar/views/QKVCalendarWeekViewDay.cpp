@@ -98,7 +98,8 @@ void CQKVCalendarWeekViewDay::Draw(CDC* pDC)
     if (CQKVCalendarWeekViewGroup* pGroup = GetViewGroup(0))
         pGroup->Draw(pDC);
     CQKVCalendarPaintManager* pPaintManager = m_pView ? m_pView->GetPaintManager() : NULL;
-    if (AdjustExpandSignRect() && pPaintManager)
+    // Paper cannot open a day: no sign for its hidden events.
+    if (AdjustExpandSignRect() && pPaintManager && !pDC->IsPrinting())
         pPaintManager->DrawBitmap(QKV_IDB_CALENDAR_EXPANDSIGNDOWN, pDC, m_rcExpandSign);
 }
 

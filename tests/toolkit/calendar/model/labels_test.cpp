@@ -237,6 +237,19 @@ TEST(CalendarIdArrays, TextForm)
         EXPECT_EQ(c.values, Elements(ar)) << (LPCTSTR)c.pszText;
         EXPECT_STREQ(c.pszSaved, ar.SaveToString()) << (LPCTSTR)c.pszText;
     }
+
+    // A long list, as a damaged or hostile store may hold, is read whole and in one pass.
+    const int nLong = 200000;
+    CString strLong;
+    for (int i = 0; i < nLong; i++)
+        strLong.AppendFormat(i ? L",%d" : L"%d", i);
+    CQKVCalendarUIntArray ar;
+    ar.LoadFromString(strLong);
+    ASSERT_EQ(nLong, ar.GetCount());
+    EXPECT_EQ(0u, ar.GetAt(0));
+    EXPECT_EQ(123456u, ar.GetAt(123456));
+    EXPECT_EQ((UINT)nLong - 1, ar.GetAt(nLong - 1));
+    EXPECT_EQ(strLong, ar.SaveToString());
 }
 
 TEST(CalendarIdArrays, EditingOperations)
