@@ -20,6 +20,7 @@ namespace
 BOOL g_bUserAbort = FALSE;   // set by the status dialog's Cancel; the abort procedure reads it
 HWND g_hWndPrintStatus = NULL;
 ULONGLONG g_nPrintStart = 0;
+const ULONGLONG PRINT_STATUS_DELAY = 500;   // ms: a job done sooner never shows its status dialog
 
 // The job pumps messages, and its application's windows are only disabled: posted commands and closes still
 // arrive. Run then, they could close or replace the view, document or frame being printed, or start a second
@@ -36,7 +37,6 @@ BOOL IsHeldDuringJob(const MSG& msg)
     HWND hWndRoot = msg.hwnd != NULL ? ::GetAncestor(msg.hwnd, GA_ROOT) : NULL;
     return hWndRoot != NULL && (hWndRoot == g_arrJobRoots[0] || hWndRoot == g_arrJobRoots[1]);
 }
-const ULONGLONG PRINT_STATUS_DELAY = 500;   // ms: a job done sooner never shows its status dialog
 
 // The status dialog comes up once the job has taken a while (a quick job does not flash it).
 void ShowPrintStatusWhenDue()
