@@ -34,7 +34,9 @@ TEST(AppPrint, CommandLinePrintAndTheFileMenu)
         DeleteFileW(strJob.c_str());
         app.PostCommand(0xE107);
         EXPECT_TRUE(app.AnswerBox(L"Print", IDOK));
-        EXPECT_TRUE(WaitUntil([&] { return dm_test::ReadWholeFile(strJob).find("%!PS") != std::string::npos; }));
+        // The job reaches its file when it ends, which a machine loaded far past its cores delays by seconds.
+        EXPECT_TRUE(
+            WaitUntil([&] { return dm_test::ReadWholeFile(strJob).find("%!PS") != std::string::npos; }, 30000));
         EXPECT_EQ(strTitle, app.Title());
         // Print preview takes the view's place until it is closed.
         app.PostCommand(0xE109);

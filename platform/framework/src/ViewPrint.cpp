@@ -9,9 +9,11 @@
 #include <framework/Gdi.h>
 #include <framework/ModuleState.h>
 #include <framework/Print.h>
+#include <framework/ThreadState.h>
 #include <framework/WinApp.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -19,6 +21,22 @@ BOOL g_bUserAbort = FALSE;   // set by the status dialog's Cancel; the abort pro
 HWND g_hWndPrintStatus = NULL;
 ULONGLONG g_nPrintStart = 0;
 const ULONGLONG PRINT_STATUS_DELAY = 500;   // ms: a job done sooner never shows its status dialog
+
+// The job pumps messages, and its application's windows are only disabled: posted commands and closes still
+// arrive. Run then, they could close or replace the view, document or frame being printed, or start a second
+// job inside this one; they are held back and posted again, in their order, once the job is over.
+HWND g_arrJobRoots[2] = {NULL, NULL};   // the main window and the view's top-level window
+std::vector<MSG> g_heldMessages;
+BOOL g_bQuitDuringJob = FALSE;   // a quit ends the job and is passed on after it
+int g_nQuitCode = 0;
+
+BOOL IsHeldDuringJob(const MSG& msg)
+{
+    if (msg.message != WM_COMMAND && msg.message != WM_SYSCOMMAND && msg.message != WM_CLOSE)
+        return FALSE;
+    HWND hWndRoot = msg.hwnd != NULL ? ::GetAncestor(msg.hwnd, GA_ROOT) : NULL;
+    return hWndRoot != NULL && (hWndRoot == g_arrJobRoots[0] || hWndRoot == g_arrJobRoots[1]);
+}
 
 // The status dialog comes up once the job has taken a while (a quick job does not flash it).
 void ShowPrintStatusWhenDue()
@@ -53,8 +71,19 @@ BOOL CALLBACK PrintAbortProc(HDC, int)
     MSG msg;
     while (!g_bUserAbort && ::PeekMessage(&msg, NULL, 0, 0, PM_NOREMOVE))
     {
+        if (IsHeldDuringJob(msg))
+        {
+            // The first message of the queue with this window and number is the one just seen.
+            ::PeekMessage(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
+            g_heldMessages.push_back(msg);
+            continue;
+        }
         if (!AfxInternalPumpMessage())
-            return FALSE;   // WM_QUIT: stop
+        {
+            g_bQuitDuringJob = TRUE;
+            g_nQuitCode = (int)AfxGetThreadState()->m_msgCur.wParam;
+            return FALSE;
+        }
     }
     return !g_bUserAbort;
 }
@@ -211,6 +240,10 @@ void CView::OnFilePrint()
     if (pMainWnd != NULL)
         pMainWnd->EnableWindow(FALSE);
     g_bUserAbort = FALSE;
+    g_arrJobRoots[0] = pMainWnd != NULL ? pMainWnd->m_hWnd : NULL;
+    g_arrJobRoots[1] = ::GetAncestor(m_hWnd, GA_ROOT);
+    g_heldMessages.clear();
+    g_bQuitDuringJob = FALSE;
     CPrintingDialog* pStatus = new CPrintingDialog;
     if (pStatus->Create(AFX_IDD_PRINTDLG, pMainWnd))
     {
@@ -282,8 +315,21 @@ void CView::OnFilePrint()
     dcPrint.DeleteDC();
     g_bUserAbort = FALSE;
 
+    // Held messages stay held through the message box (its loop would run them while this view is in use).
+    std::vector<MSG> held;
+    held.swap(g_heldMessages);
+    g_arrJobRoots[0] = g_arrJobRoots[1] = NULL;
+    BOOL bQuit = g_bQuitDuringJob;
+    g_bQuitDuringJob = FALSE;
+
     if (!bStarted)
         AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
     else if (bError && !bUserAbort)
         AfxMessageBox(AFX_IDP_FAILED_TO_PRINT);
+
+    // Nothing of this view is used from here on: what was held may now close it.
+    for (const MSG& msg : held)
+        ::PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    if (bQuit)
+        AfxPostQuitMessage(g_nQuitCode);
 }

@@ -1,6 +1,6 @@
 // The print command of a view: the pages printed to the file printer through the print dialog, a cancelled
-// dialog, Cancel pressed while the job runs, a job that cannot start and one that cannot be written; after
-// OnBeginPrinting, OnEndPrinting always runs once.
+// dialog, Cancel pressed while the job runs, commands, a close or a quit arriving while it runs, a job that
+// cannot start and one that cannot be written; after OnBeginPrinting, OnEndPrinting always runs once.
 #include "shell_support.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +68,70 @@ TEST_F(PrintLoopTest, CancelWhileTheJobRunsStopsAfterThePageAndEndsPrinting)
     EXPECT_EQ(m_pView->m_nEndPrinting, 1);
     EXPECT_TRUE(m_app.m_messages.empty());   // the user's own decision is not an error
     EXPECT_TRUE(m_pFrame->IsWindowEnabled());
+}
+
+// The job pumps messages so its status dialog works, and the main window is only disabled: posted commands
+// and a close still arrive. They wait until the job is over, then run in their order.
+struct HeldMessagesCase
+{
+    const char* pszName;
+    std::vector<std::pair<UINT, WPARAM>> messages;   // posted to the frame while page 1 prints
+    std::vector<std::string> eventsAfter;           // what they do once the job is over
+    bool bFrameCloses;
+    friend void PrintTo(const HeldMessagesCase& c, std::ostream* os) { *os << c.pszName; }
+};
+
+class PrintLoopHeldMessagesTest : public PrintLoopTest, public ::testing::WithParamInterface<HeldMessagesCase>
+{
+};
+
+TEST_P(PrintLoopHeldMessagesTest, WaitForTheJobToEnd)
+{
+    const HeldMessagesCase& c = GetParam();
+    m_pView->m_nPages = 2;
+    m_pView->m_nPrintDialogAnswer = IDOK;
+    m_pView->m_frameMessagesOnFirstPage = c.messages;
+    Events().clear();
+    Print();
+    std::vector<std::string> expected = {"view:begin printing", "view:end printing"};
+    EXPECT_EQ(Events(), expected);
+    EXPECT_EQ(m_pView->m_printedPages, (std::vector<UINT>{1, 2}));
+    EXPECT_NE(Output().find("%%Page: 2"), std::string::npos);
+    EXPECT_TRUE(m_app.m_messages.empty());
+    ASSERT_TRUE(m_pFrame->IsWindowEnabled());
+
+    HWND hFrame = m_pFrame->m_hWnd;
+    PumpPosted();
+    expected.insert(expected.end(), c.eventsAfter.begin(), c.eventsAfter.end());
+    EXPECT_EQ(Events(), expected);
+    EXPECT_EQ(::IsWindow(hFrame) == FALSE, c.bFrameCloses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrintLoop, PrintLoopHeldMessagesTest,
+    ::testing::Values(
+        // The close would delete the view, document and frame the job is printing.
+        HeldMessagesCase{"PreviewThenClose",
+                         {{WM_COMMAND, ID_FILE_PRINT_PREVIEW}, {WM_COMMAND, AFX_ID_PREVIEW_CLOSE}, {WM_CLOSE, 0}},
+                         {"view:begin preview", "view:end preview", "doc:close views=1", "doc:destruct"},
+                         true},
+        // A second job inside the first would take over the status dialog and the abort flag.
+        HeldMessagesCase{"PrintAgain", {{WM_COMMAND, ID_FILE_PRINT}}, {"view:begin printing", "view:end printing"}, false}),
+    [](const ::testing::TestParamInfo<HeldMessagesCase>& info) { return std::string(info.param.pszName); });
+
+TEST_F(PrintLoopTest, AQuitWhileTheJobRunsStopsItAndIsPassedOn)
+{
+    m_pView->m_nPages = 2;
+    m_pView->m_nPrintDialogAnswer = IDOK;
+    m_pView->m_frameMessagesOnFirstPage = {{WM_QUIT, 7}};
+    Print();
+    EXPECT_EQ(m_pView->m_printedPages, std::vector<UINT>{1});
+    EXPECT_EQ(m_pView->m_nEndPrinting, 1);
+    EXPECT_TRUE(m_pFrame->IsWindowEnabled());
+    // The application's own loop still gets to end.
+    MSG msg;
+    ASSERT_TRUE(::PeekMessage(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
 }
 
 TEST_F(PrintLoopTest, AJobThatCannotStartEndsPrintingAndSaysSo)

@@ -260,6 +260,7 @@ BOOL CTestView::OnPreparePrinting(CPrintInfo* pInfo)
 void CTestView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
     m_nBeginPrinting++;
+    Log(pInfo != NULL && pInfo->m_bPreview ? "view:begin preview" : "view:begin printing");
     CView::OnBeginPrinting(pDC, pInfo);
 }
 
@@ -289,11 +290,21 @@ void CTestView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         if (hWndStatus != NULL)
             ::SendMessage(hWndStatus, WM_COMMAND, IDCANCEL, 0);
     }
+    if (pInfo->m_nCurPage == 1) {
+        for (const auto& message : m_frameMessagesOnFirstPage) {
+            if (message.first == WM_QUIT)
+                ::PostQuitMessage((int)message.second);
+            else
+                GetParentFrame()->PostMessage(message.first, message.second);
+        }
+        m_frameMessagesOnFirstPage.clear();
+    }
 }
 
 void CTestView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
     m_nEndPrinting++;
+    Log(pInfo != NULL && pInfo->m_bPreview ? "view:end preview" : "view:end printing");
     CView::OnEndPrinting(pDC, pInfo);
 }
 

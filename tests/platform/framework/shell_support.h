@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework_test_res.h"
@@ -113,6 +114,9 @@ public:
     BOOL m_bCancelOnFirstPage;   // presses Cancel of the status dialog while page 1 prints
     UINT m_nPrintDialogAnswer;   // 0: the framework's print dialog; IDOK, IDCANCEL: an automatic one
     HDC m_hPrintDCReplacement;   // with IDOK: the DC the automatic dialog hands out instead of the printer's
+    // Posted to the frame once, while page 1 prints (what earlier clicks or another program leave queued);
+    // WM_QUIT is posted to the thread, with the second as its exit code.
+    std::vector<std::pair<UINT, WPARAM>> m_frameMessagesOnFirstPage;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
