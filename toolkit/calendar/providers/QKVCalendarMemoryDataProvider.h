@@ -7,6 +7,7 @@
 // and the XML engine exists, otherwise a binary archive. Save writes "<name>.saving" beside the file
 // and puts it in place once complete, keeping the file it replaces as "<name>.bak"; a successful Open
 // removes a "<name>.saving" that an interrupted save left.
+// Split over QKVCalendarMemoryDataProvider.cpp, QKVCalendarMemoryDataProviderFile.cpp (files).
 #pragma once
 
 #include "calendar/providers/QKVCalendarData.h"
