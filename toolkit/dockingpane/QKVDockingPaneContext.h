@@ -2,6 +2,7 @@
 // a node; it captures the mouse on the site frame, runs its own loop, shows where the node would go (an
 // inverted outline on the desktop, or translucent previews with docking stickers) and on release floats, docks,
 // attaches or side-docks the node through the manager. It also keeps moving and sizing floating frames sticky.
+// Split over QKVDockingPaneContext.cpp, QKVDockingPaneContextSticker.cpp (stickers).
 #pragma once
 
 #include "dockingpane/QKVDockingPaneBase.h"

@@ -8,6 +8,7 @@
 //
 // Registered classes say DECLARE_MARKUPCLASS in their body; their type records are defined in one
 // place, QKVMarkupTypes.cpp, so that every class of the vocabulary is linked and registered together.
+// Split over QKVMarkupObject.cpp, QKVMarkupDependencyProperty.cpp (values), QKVMarkupTypes.cpp (type record).
 #pragma once
 
 #include <framework/Core.h>

@@ -6,6 +6,7 @@
 //
 // Add one with CQKVCommandBars::AddToolBar(title, qkvBarTop, RUNTIME_CLASS(CQKVRibbonBar)); tabs with
 // AddTab, groups with CQKVRibbonTab::AddGroup, controls with CQKVRibbonGroup::Add.
+// Split over QKVRibbonBar.cpp, QKVRibbonBar{Input,Layout}.cpp, QKVRibbonKeyboardTips.cpp.
 #pragma once
 
 #include <framework/Collections.h>

@@ -5,6 +5,7 @@
 // The controls of a group live in the host bar's controls collection (the ribbon, or a popup showing a
 // copy of the group), side by side and immediately before the group's option button; the group keeps
 // an ordered list of the same controls, each holding a reference and pointing back to the group.
+// Split over QKVRibbonGroup.cpp, QKVRibbonGroupLayout.cpp (layout).
 #pragma once
 
 #include <framework/CmdTarget.h>

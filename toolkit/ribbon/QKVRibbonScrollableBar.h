@@ -1,6 +1,7 @@
 // CQKVRibbonScrollableBar: what every bar that shows ribbon groups shares: the horizontal scroll offset
 // of its groups with two scroll buttons, the highlighted group, the group hit test, and the
 // two-dimensional keyboard navigation among the bar's controls.
+// Split over QKVRibbonScrollableBar.cpp, QKVRibbonKeyboardTips.cpp (its keyboard tips).
 #pragma once
 
 #include <framework/Geometry.h>

@@ -23,6 +23,7 @@
 #include <framework/Gdi.h>
 
 #include "test_files.h"
+#include "calendar_series.h"
 
 #include <gtest/gtest.h>
 
@@ -520,16 +521,8 @@ inline CQKVCalendarEventPtr AddDailySeries(CQKVCalendarData* pProvider, LPCTSTR 
                                            int nCount)
 {
     CQKVCalendarEventPtr ptrMaster = pProvider->CreateNewEvent();
-    if (!ptrMaster->MakeEventAsRecurrence())
+    if (!dm_test::MakeDailySeries(ptrMaster, dtFirstDay, 10, 30, nCount))
         return CQKVCalendarEventPtr();
-    CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-    pPattern->SetStartTime(COleDateTime(1899, 12, 30, 10, 0, 0));
-    pPattern->SetDurationMinutes(30);
-    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-    pPattern->SetRecurrenceOptions(options);
-    pPattern->SetPatternStartDate(dtFirstDay);
-    pPattern->SetEndAfterOccurrences(nCount);
-    ptrMaster->UpdateStartEndFromPattern();
     ptrMaster->SetSubject(pszSubject);
     return pProvider->AddEvent(ptrMaster) ? ptrMaster : CQKVCalendarEventPtr();
 }

@@ -1,6 +1,7 @@
 // The event properties dialog driven as a user drives it: new events with and without a selection,
 // all-day days, the date rules, reminders, labels and categories, occurrences and series, the
 // recurrence button, and what reaches the provider (nothing before OK, nothing lost when it refuses).
+#include "calendar_series.h"
 #include "calendar_view_support.h"
 #include "dialog_support.h"
 
@@ -52,16 +53,8 @@ protected:
     CQKVCalendarEventPtr StoredSeries()
     {
         CQKVCalendarEventPtr ptrMaster = m_pProvider->CreateNewEvent();
-        EXPECT_TRUE(ptrMaster->MakeEventAsRecurrence());
-        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-        pPattern->SetStartTime(DT(1899, 12, 30, 10));
-        pPattern->SetDurationMinutes(30);
-        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-        pPattern->SetRecurrenceOptions(options);
-        pPattern->SetPatternStartDate(DT(2024, 3, 4));
-        pPattern->SetEndAfterOccurrences(3);
+        EXPECT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 3, 4), 10, 30, 3));
         ptrMaster->SetSubject(_T("Standup"));
-        ptrMaster->UpdateStartEndFromPattern();
         EXPECT_TRUE(m_pProvider->AddEvent(ptrMaster));
         return ptrMaster;
     }

@@ -3,6 +3,7 @@
 // notifications gathered into one, its own stores ignored, providers that are closed or refuse a
 // store, and its notification reaching the calendar control's subscribers. The clock is set by the
 // test and the timers are delivered by hand.
+#include "calendar_series.h"
 #include "calendar_view_support.h"
 
 #include "calendar/control/QKVCalendarRemindersManager.h"
@@ -123,15 +124,7 @@ protected:
         CQKVCalendarEventPtr ptrMaster = m_pProvider->CreateNewEvent();
         ptrMaster->SetReminder(TRUE);
         ptrMaster->SetReminderMinutesBeforeStart(15);
-        EXPECT_TRUE(ptrMaster->MakeEventAsRecurrence());
-        CQKVCalendarRecurrencePattern* pPattern = ptrMaster->GetRecurrencePattern();
-        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-        pPattern->SetRecurrenceOptions(options);
-        pPattern->SetPatternStartDate(kDay - COleDateTimeSpan(nDaysBack, 0, 0, 0));
-        pPattern->SetStartTime(COleDateTime(1899, 12, 30, 10, 0, 0));
-        pPattern->SetDurationMinutes(60);
-        pPattern->SetNoEndDate();
-        ptrMaster->UpdateStartEndFromPattern();
+        EXPECT_TRUE(dm_test::MakeDailySeries(ptrMaster, kDay - COleDateTimeSpan(nDaysBack, 0, 0, 0), 10, 60, 0));
         EXPECT_TRUE(m_pProvider->AddEvent(ptrMaster));
         return ptrMaster;
     }

@@ -8,6 +8,7 @@
 // action) and then 10667. While attached, the theme follows the control's view (10631) and paint
 // theme (10666) and the visual style (10575). The parts are children of the theme in the calendar's
 // message routing, so mouse and key messages reach them in the parts collection's order.
+// Split over QKVCalendarCaptionBarTheme.cpp, QKVCalendarCaptionBarThemeParts.cpp (its parts).
 #pragma once
 
 #include "calendar/model/QKVCalendarPtrCollection.h"

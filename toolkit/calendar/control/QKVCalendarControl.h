@@ -9,6 +9,7 @@
 // the application what happens through numbered notifications (QKVCalendarNotifications.h). Every
 // handler that may reach the application holds a reference on the control while it runs, so that a
 // receiver may release the control without the handler losing its object.
+// Split over QKVCalendarControl.cpp and QKVCalendarControl{DataProvider,Edit,Input,Options,Reminders,Update}.cpp.
 #pragma once
 
 #include "calendar/control/QKVCalendarNotifications.h"

@@ -8,6 +8,7 @@
 // optional date band with the shown dates and small month calendars, and the active view fitted to the
 // rest of the paper (day views coarsen their time scale until the print-from to print-to hours fit).
 // Pages are drawn in 1/96 inch, so the control prints at its screen size.
+// Split over QKVCalendarControlView.cpp, QKVCalendarControlViewPrint.cpp (printing).
 #pragma once
 
 #include "calendar/captionbar/QKVCalendarCaptionBarControl.h"

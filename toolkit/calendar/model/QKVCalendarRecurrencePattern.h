@@ -6,6 +6,7 @@
 // A data provider creates it and stores it under its pattern id; the master event of the series
 // holds it. The expansion of the rule into dates and occurrence events lives in
 // QKVCalendarRecurrenceExpansion.cpp.
+// Split over QKVCalendarRecurrencePattern.cpp, QKVCalendarRecurrenceExpansion.cpp (occurrences).
 #pragma once
 
 #include <framework/CmdTarget.h>

@@ -6,6 +6,7 @@
 // the parts and views call: lines, bitmaps, image-list icons, font glyphs, the event state icons,
 // header backgrounds, busy-status fills, the clock glyph and the drop shadow. The control creates
 // exactly one, hands itself over with SetControl and forwards paint-theme changes to it.
+// Split over QKVCalendarPaintManager.cpp, QKVCalendarPaintManagerClock.cpp (clock glyph, shadow).
 #pragma once
 
 #include "calendar/model/QKVCalendarTypedPtrAutoDelete.h"

@@ -11,6 +11,7 @@
 //
 // Days are read through the day cache: a day not cached yet brings the days around it that are not
 // cached either, so a view walking day after day queries the file once per stretch of days.
+// Split over QKVCalendarDatabaseDataProvider.cpp, QKVCalendarDatabaseDataProviderEvents.cpp (rows).
 #pragma once
 
 #include "calendar/providers/QKVCalendarData.h"

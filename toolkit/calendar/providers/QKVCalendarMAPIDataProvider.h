@@ -11,6 +11,7 @@
 //
 // Event ids of appointments are temporary ids handed out by search key; they hold for the life of the
 // provider object, across Close and Open.
+// Split over QKVCalendarMAPIDataProvider.cpp and QKVCalendarMAPIDataProvider{Convert,Notify}.cpp.
 #pragma once
 
 #include "calendar/providers/QKVCalendarData.h"

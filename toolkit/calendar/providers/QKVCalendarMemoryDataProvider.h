@@ -9,6 +9,7 @@
 // removes the saving files ("<name>.saving", "<name>.bak.saving") that an interrupted save left. A
 // save with nothing changed since the same file was last read or written writes nothing, so that the
 // backup is never replaced by the same calendar again.
+// Split over QKVCalendarMemoryDataProvider.cpp, QKVCalendarMemoryDataProviderFile.cpp (files).
 #pragma once
 
 #include "calendar/providers/QKVCalendarData.h"

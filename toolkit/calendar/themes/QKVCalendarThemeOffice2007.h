@@ -3,6 +3,7 @@
 // found in the style or the program's own "Office2007_<name>_BMP" images, and the parts shared by
 // the view parts: the header with its height formula, the event part with its two font and colour
 // sets, and the cell background that timed multi-day events tint.
+// Split over QKVCalendarThemeOffice2007.cpp and QKVCalendarThemeOffice2007{Parts,DayView,MonthView}.cpp.
 #pragma once
 
 #include "calendar/themes/QKVCalendarThemeDayViewTimeScale.h"

@@ -3,6 +3,7 @@
 // backgrounds (month parity or work days, selection, busy-status tints and hatches), borders, headers,
 // events and expand buttons; the single-day events as rounded boxes with times, subject;location and
 // glyphs, and the multi-day events as bars across a week row with continuation ends and arrows.
+// Split over QKVCalendarThemeOffice2007MonthView.cpp, QKVCalendarThemeOffice2007MonthViewEvents.cpp.
 #pragma once
 
 #include "calendar/themes/QKVCalendarThemeMonthView.h"

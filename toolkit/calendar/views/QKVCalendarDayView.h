@@ -7,6 +7,7 @@
 // rows and horizontally by pixels (when the group columns would fall under their minimum width) or by
 // whole days, selects cells with the mouse and the keys, redraws on a minute timer while it is active
 // and scrolls automatically while a selection is held at the top or bottom edge.
+// Split over QKVCalendarDayView.cpp and QKVCalendarDayView{Drag,Input}.cpp.
 #pragma once
 
 #include <vector>

@@ -7,6 +7,7 @@
 // handler, days first) and asks it before edit operations. The base also gives the presentation
 // services every view and drawing part uses: the add-appointment tooltip, event times in the user's
 // locale and the day-header formats from which each view picks the longest that fits.
+// Split over QKVCalendarView.cpp and QKVCalendarView{Clipboard,Editing,Formats,Undo}.cpp.
 #pragma once
 
 #include "calendar/model/QKVCalendarEvent.h"

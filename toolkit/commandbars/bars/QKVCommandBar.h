@@ -7,6 +7,7 @@
 // manager by walking up its parent bars. The base lays nothing out; painting goes through the paint
 // manager and the bar's animation object. Bars are reference counted; the last release destroys the
 // window and deletes the object.
+// Split over QKVCommandBar{,Update,Keyboard}.cpp, QKVCommandBarsState.cpp, QKVKeyboardTips.cpp, QKVCustomizeDropTarget.cpp.
 #pragma once
 
 #include <framework/CmdTarget.h>

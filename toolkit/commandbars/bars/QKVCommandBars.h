@@ -3,6 +3,7 @@
 // shortcut manager, the tooltip context and the choice of paint and image manager. It also carries the
 // frame-wide keyboard behaviour (keyboard cues, Alt+letter, F10, F1 on a selected control), the tracking
 // of popups and context menus, and the frame layout trigger. The frame holds the only reference.
+// Split over QKVCommandBars.cpp, state/QKVCommandBarsState.cpp (saved layout), state/QKVKeyboardTips.cpp.
 #pragma once
 
 #include <framework/CmdTarget.h>

@@ -2,6 +2,7 @@
 // the frame's Win32 menu away (and gives it back when it goes), follows the menus of an MDI frame with a
 // set of controls per document-template menu, shows the minimise, restore and close buttons of a
 // maximised MDI child, and turns Alt and F10 into keyboard tracking of the bar.
+// Split over QKVMenuBar.cpp, state/QKVCommandBarsState.cpp (saved layout).
 #pragma once
 
 #include <framework/Collections.h>

@@ -4,6 +4,7 @@
 // taller than the screen, hides rarely used commands until expanded, can be torn off into a floating
 // tool bar, animates when it opens and casts a drop shadow. CQKVPopupToolBar is the same window laid out
 // in rows of buttons.
+// Split over QKVPopupBar.cpp, state/QKVCommandBarsState.cpp (saved layout).
 #pragma once
 
 #include "commandbars/bars/QKVCommandBar.h"

@@ -2,6 +2,7 @@
 // lays its controls out in rows (wrapping, or hiding what does not fit and offering it in an expand
 // popup), carries a gripper, a close button and an expand button, resets itself to its original
 // controls, and hands dragging, docking and resizing to its dock context. Window class "QKVToolBar".
+// Split over QKVToolBar.cpp, state/QKVCommandBarsState.cpp (saved layout).
 #pragma once
 
 #include "commandbars/bars/QKVCommandBar.h"

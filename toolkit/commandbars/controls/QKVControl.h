@@ -6,6 +6,7 @@
 // control notification first, WM_COMMAND only when nobody answers) and is seen by accessibility clients.
 // Controls are reference counted: the collection, the customise selection and running operations hold
 // references.
+// Split over QKVControl.cpp, customize/QKVCustomizeDropTarget.cpp (dropping while customising).
 #pragma once
 
 #include <framework/CmdTarget.h>

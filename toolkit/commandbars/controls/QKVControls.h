@@ -3,6 +3,7 @@
 // controls from a menu, and lays them out: rows of a tool bar (wrapping, hiding, separators, right
 // alignment, stretching, a grouped large-icon mode) and columns of a popup bar. CQKVOriginalControls keeps
 // a bar's uncustomised controls.
+// Split over QKVControls.cpp, QKVControlsLayout.cpp (layout), state/QKVCommandBarsState.cpp (saved layout).
 #pragma once
 
 #include <framework/CmdTarget.h>

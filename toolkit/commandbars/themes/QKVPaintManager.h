@@ -11,6 +11,7 @@
 // SetThemeCreator takes a number's place. The frame paint manager of the frame skin is made here; the
 // ribbon paint managers come from a creator the ribbon library registers, through the small interface
 // below, so nothing here depends on the ribbon.
+// Split over QKVPaintManager.cpp and QKVPaintManager{Bars,Controls,StatusBar}.cpp.
 #pragma once
 
 #include <framework/CmdTarget.h>

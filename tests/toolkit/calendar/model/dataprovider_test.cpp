@@ -10,6 +10,7 @@
 #include "calendar/model/QKVCalendarUtils.h"
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
 #include "common/QKVNotifyConnection.h"
+#include "calendar_series.h"
 
 #include <gtest/gtest.h>
 
@@ -82,21 +83,6 @@ CQKVCalendarEventPtr MakeEvent(CQKVCalendarData* pProvider, COleDateTime dtStart
     ptrEvent->SetEndTime(dtEnd);
     ptrEvent->SetSubject(pszSubject);
     return ptrEvent;
-}
-
-// Turns a normal event into the master of a daily series: nCount days from dtFirst, 10:00 to 11:00.
-void MakeDaily(CQKVCalendarEvent* pEvent, COleDateTime dtFirst, int nCount)
-{
-    ASSERT_TRUE(pEvent->MakeEventAsRecurrence());
-    CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
-    ASSERT_TRUE(pPattern != NULL);
-    pPattern->SetStartTime(DT(1899, 12, 30, 10, 0, 0));
-    pPattern->SetDurationMinutes(60);
-    QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-    pPattern->SetRecurrenceOptions(options);
-    pPattern->SetPatternStartDate(dtFirst);
-    pPattern->SetEndAfterOccurrences(nCount);
-    pEvent->UpdateStartEndFromPattern();
 }
 
 // The first event of the day list in the given recurrence state (a new reference), or empty.
@@ -184,7 +170,7 @@ TEST_F(DataProvider, MasterAddChangeAndDeleteWithPatternNotifications)
 {
     CDataSink sink(m_ptrProvider);
     CQKVCalendarEventPtr ptrMaster = MakeEvent(m_ptrProvider, DT(2024, 3, 4, 10), DT(2024, 3, 4, 11));
-    MakeDaily(ptrMaster, DT(2024, 3, 4), 5);
+    ASSERT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 3, 4), 10, 60, 5));
 
     ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
     DWORD dwID = ptrMaster->GetEventID(), dwPatternID = ptrMaster->GetRecurrencePatternID();
@@ -224,7 +210,7 @@ TEST_F(DataProvider, NormalToMasterAndBack)
     DWORD dwID = ptrEvent->GetEventID();
     sink.Take();
 
-    MakeDaily(ptrEvent, DT(2024, 3, 4), 3);
+    ASSERT_TRUE(dm_test::MakeDailySeries(ptrEvent, DT(2024, 3, 4), 10, 60, 3));
     ASSERT_TRUE(m_ptrProvider->ChangeEvent(ptrEvent));
     DWORD dwPatternID = ptrEvent->GetRecurrencePatternID();
     EXPECT_EQ((CSequence{{QKV_NC_CALENDAR_EVENT_CHANGED, dwID}, {QKV_NC_CALENDAR_PATTERN_ADDED, dwPatternID}}),
@@ -266,7 +252,7 @@ TEST(DataProviderBase, ASeriesMadeOfANormalEventKeepsItsOccurrenceReminderStates
     CQKVCalendarEventPtr ptrEvent = MakeEvent(ptrSaved, DT(2024, 3, 4, 10), DT(2024, 3, 4, 11));
     ptrEvent->SetReminder(TRUE);
     ASSERT_TRUE(ptrSaved->AddEvent(ptrEvent));
-    MakeDaily(ptrEvent, DT(2024, 3, 4), 5);
+    ASSERT_TRUE(dm_test::MakeDailySeries(ptrEvent, DT(2024, 3, 4), 10, 60, 5));
     CQKVCalendarRecurrencePattern* pPattern = ptrEvent->GetRecurrencePattern();
     CQKVCalendarEventsPtr ptrOccurrences(new CQKVCalendarEvents());
     pPattern->GetOccurrences(ptrOccurrences, DT(2024, 3, 5), DT(2024, 3, 6), ptrEvent);
@@ -297,7 +283,7 @@ TEST(DataProviderBase, ASeriesMadeOfANormalEventKeepsItsOccurrenceReminderStates
 TEST_F(DataProvider, OccurrenceAndExceptionChangesAreKeptInThePattern)
 {
     CQKVCalendarEventPtr ptrMaster = MakeEvent(m_ptrProvider, DT(2024, 3, 4, 10), DT(2024, 3, 4, 11));
-    MakeDaily(ptrMaster, DT(2024, 3, 4), 5);
+    ASSERT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 3, 4), 10, 60, 5));
     ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
     DWORD dwPatternID = ptrMaster->GetRecurrencePatternID();
     CDataSink sink(m_ptrProvider);
@@ -369,7 +355,7 @@ TEST_F(DataProvider, MasterWhosePatternCannotBeStoredIsNotLeftBehind)
 {
     CDataSink sink(m_ptrProvider);
     CQKVCalendarEventPtr ptrMaster = MakeEvent(m_ptrProvider, DT(2024, 3, 4, 10), DT(2024, 3, 4, 11));
-    MakeDaily(ptrMaster, DT(2024, 3, 4), 5);
+    ASSERT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 3, 4), 10, 60, 5));
 
     m_ptrProvider->m_bFailPatternCreate = TRUE;
     EXPECT_FALSE(m_ptrProvider->AddEvent(ptrMaster));
@@ -443,7 +429,7 @@ TEST(DataProviderBase, DataSourceOfConnectionString)
 TEST_F(DataProvider, RecurrencePropertiesOfFlatRecords)
 {
     CQKVCalendarEventPtr ptrMaster = MakeEvent(m_ptrProvider, DT(2024, 3, 4, 10), DT(2024, 3, 4, 11));
-    MakeDaily(ptrMaster, DT(2024, 3, 4), 3);
+    ASSERT_TRUE(dm_test::MakeDailySeries(ptrMaster, DT(2024, 3, 4), 10, 60, 3));
     ASSERT_TRUE(m_ptrProvider->AddEvent(ptrMaster));
     DWORD dwPatternID = ptrMaster->GetRecurrencePatternID();
 
@@ -484,7 +470,7 @@ TEST_F(DataProvider, ChangeStampMovesWithEveryChangeAndNotWithReads)
     CQKVCalendarData* p = m_ptrProvider;
     CQKVCalendarEventPtr ptrEvent = MakeEvent(p, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10));
     CQKVCalendarEventPtr ptrSeries = MakeEvent(p, DT(2024, 3, 5, 10), DT(2024, 3, 5, 11));
-    MakeDaily(ptrSeries, DT(2024, 3, 4), 5);
+    ASSERT_TRUE(dm_test::MakeDailySeries(ptrSeries, DT(2024, 3, 4), 10, 60, 5));
     CQKVCalendarEventPtr ptrRefused = MakeEvent(p, DT(2024, 3, 5, 9), DT(2024, 3, 5, 10), _T("refused"));
     m_ptrProvider->m_strRefusedSubject = _T("refused");
     const struct

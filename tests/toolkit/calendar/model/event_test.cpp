@@ -10,6 +10,7 @@
 #include "calendar/providers/QKVCalendarData.h"
 #include "common/QKVPropExchangeArchive.h"
 #include "common/QKVPropExchangeXMLNode.h"
+#include "calendar_series.h"
 
 #include <framework/Archive.h>
 #include <framework/Clock.h>
@@ -382,21 +383,7 @@ protected:
     EventPtr NewMaster(UINT nID, int nOccurrences)
     {
         EventPtr ptr = NewProviderEvent(nID, Dt(2009, 3, 2, 9), Dt(2009, 3, 2, 9, 30));
-        EXPECT_TRUE(ptr->MakeEventAsRecurrence());
-        CQKVCalendarRecurrencePattern* pPattern = ptr->GetRecurrencePattern();
-        EXPECT_TRUE(pPattern != NULL);
-        if (!pPattern)
-            return ptr;
-        QKV_CALENDAR_PATTERN_OPTIONS options = {qkvCalendarRecurrenceDaily, 0, 1, 0};
-        pPattern->SetRecurrenceOptions(options);
-        pPattern->SetPatternStartDate(Dt(2009, 3, 2));
-        pPattern->SetStartTime(Dt(1899, 12, 30, 9));
-        pPattern->SetDurationMinutes(30);
-        if (nOccurrences > 0)
-            pPattern->SetEndAfterOccurrences(nOccurrences);
-        else
-            pPattern->SetNoEndDate();
-        EXPECT_TRUE(ptr->UpdateStartEndFromPattern());
+        EXPECT_TRUE(dm_test::MakeDailySeries(ptr, Dt(2009, 3, 2), 9, 30, nOccurrences > 0 ? nOccurrences : 0));
         return ptr;
     }
 
