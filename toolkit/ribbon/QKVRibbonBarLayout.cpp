@@ -115,7 +115,6 @@ struct CQKVRibbonBar::CRibbonPlacing
     CArray<CQKVControl*, CQKVControl*> arrQuickAccess, arrTabRow;
     int X;
     int X1;   // where the tab row's left controls end
-    BOOL bInTabRow;   // the quick access toolbar in the tab row
     int R;
 };
 
@@ -242,7 +241,7 @@ void CQKVRibbonBar::PlaceTabRowLeftControls(CDC* pDC, CRibbonPlacing& p)
 void CQKVRibbonBar::PlaceQuickAccessControls(CDC* pDC, CRibbonPlacing& p)
 {
     int X = p.X;
-    BOOL bInTabRow = p.bInTabRow = m_bShowQuickAccessToolbar && !m_bShowQuickAccessBelow && !p.bCaption;
+    BOOL bInTabRow = m_bShowQuickAccessToolbar && !m_bShowQuickAccessBelow && !p.bCaption;
     if (bInTabRow)
     {
         m_rcQuickAccess.top = p.rcTabRow.top;
