@@ -202,6 +202,7 @@ BOOL CQKVCalendarEventPropertiesDlg::OnInitDialog()
     }
     else
         m_ctrlLabelCombo.SubclassDlgItem(QKV_IDC_EVENT_LABEL, this);
+    m_ctrlAllDay.SubclassDlgItem(QKV_IDC_EVENT_ALLDAY, this);
 
     // Times and dates as the recurrence dialog shows them, without the blanks of one-digit fields.
     for (int nID : {QKV_IDC_EVENT_START_TIME, QKV_IDC_EVENT_END_TIME})

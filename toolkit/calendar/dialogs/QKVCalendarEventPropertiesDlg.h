@@ -9,6 +9,7 @@
 #include <framework/Dialog.h>
 #include <framework/OleDateTime.h>
 
+#include "calendar/dialogs/QKVCalendarEventCheckBox.h"
 #include "calendar/dialogs/QKVCalendarEventComboBoxes.h"
 #include "common/QKVSmartPtr.h"
 
@@ -91,4 +92,5 @@ protected:
     CComboBox m_ctrlBusyStatusCombo;
     CComboBox m_ctrlScheduleCombo;
     CStatic m_ctrlScheduleLabel;
+    CQKVCalendarEventCheckBox m_ctrlAllDay;
 };
