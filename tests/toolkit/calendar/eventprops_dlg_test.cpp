@@ -756,3 +756,93 @@ TEST_F(EventDialog, TheAllDayMnemonicIsUnderlinedUnderItsLetter)
     EXPECT_EQ(1, nWord) << "in the second word";
     EXPECT_LE(nWordRight - nUnderRight, 2) << "under its last letter";
 }
+
+// A series shows no start and end rows: the all-day box takes the start row's left end, everything below
+// moves up by a row and the dialog shrinks with it; removing the recurrence lays the rows out again.
+TEST_F(EventDialog, ASeriesClosesTheGapOfItsHiddenTimeRows)
+{
+    struct LAYOUT
+    {
+        CRect rcAllDay, rcStartCaption, rcStartDate, rcEndDate, rcReminder, rcBody, rcOK;
+        int nHeight = 0;
+    };
+    auto Measure = [](CWnd* p) {
+        auto RectOf = [p](int nID) {
+            CRect rc;
+            ::GetWindowRect(::GetDlgItem(p->m_hWnd, nID), &rc);
+            p->ScreenToClient(&rc);
+            return rc;
+        };
+        LAYOUT l;
+        l.rcAllDay = RectOf(QKV_IDC_EVENT_ALLDAY);
+        l.rcStartCaption = RectOf(QKV_IDC_EVENT_START_CAPTION);
+        l.rcStartDate = RectOf(QKV_IDC_EVENT_START_DATE);
+        l.rcEndDate = RectOf(QKV_IDC_EVENT_END_DATE);
+        l.rcReminder = RectOf(QKV_IDC_EVENT_REMINDER);
+        l.rcBody = RectOf(QKV_IDC_EVENT_BODY);
+        l.rcOK = RectOf(IDOK);
+        CRect rcWindow;
+        p->GetWindowRect(&rcWindow);
+        l.nHeight = rcWindow.Height();
+        return l;
+    };
+
+    // A single event, then the same made a series in its recurrence dialog.
+    LAYOUT single, made, opened, removed;
+    {
+        CQKVCalendarEventPtr ptrEvent = Stored(DT(2024, 3, 4, 14), DT(2024, 3, 4, 15));
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
+        D driver;
+        driver.Script({[&](CWnd* p) {
+                           single = Measure(p);
+                           D::Click(p, QKV_IDC_EVENT_RECURRENCE);
+                       },
+                       [&](CWnd* p) {
+                           made = Measure(p);
+                           D::Click(p, IDCANCEL);
+                       }});
+        driver.Script({[&](CWnd* p) { D::Click(p, IDOK); }});
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    }
+    // A stored series opened from an occurrence, then its recurrence removed.
+    {
+        CQKVCalendarEventPtr ptrOccurrence = (StoredSeries(), OnlyEventOn(DT(2024, 3, 5)));
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrOccurrence);
+        D driver;
+        driver.Script({[&](CWnd* p) {
+                           opened = Measure(p);
+                           D::Click(p, QKV_IDC_EVENT_RECURRENCE);
+                       },
+                       [&](CWnd* p) {
+                           removed = Measure(p);
+                           D::Click(p, IDCANCEL);
+                       }});
+        driver.Script({[&](CWnd* p) {
+            p->CheckRadioButton(QKV_IDC_OCCSER_OCCURRENCE, QKV_IDC_OCCSER_SERIES, QKV_IDC_OCCSER_SERIES);
+            D::Click(p, IDOK);
+        }});
+        driver.Script({[&](CWnd* p) { D::Click(p, QKV_IDC_RCUR_REMOVE); }});
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    }
+
+    int nRow = single.rcEndDate.top - single.rcStartDate.top;
+    ASSERT_GT(nRow, 0);
+    EXPECT_GT(single.rcReminder.top, single.rcEndDate.bottom) << "a single event shows the template's rows";
+    EXPECT_GT(single.rcAllDay.left, single.rcStartDate.right);
+    for (const LAYOUT* pSeries : {&made, &opened})
+    {
+        EXPECT_EQ(single.rcStartCaption.left, pSeries->rcAllDay.left) << "the all-day box starts the row";
+        EXPECT_EQ(single.rcAllDay.top, pSeries->rcAllDay.top);
+        for (auto pRect : {&LAYOUT::rcReminder, &LAYOUT::rcBody, &LAYOUT::rcOK})
+        {
+            CRect rcExpected = single.*pRect;
+            rcExpected.OffsetRect(0, -nRow);
+            EXPECT_EQ(rcExpected, pSeries->*pRect) << "the rows below move up by the hidden row";
+        }
+        EXPECT_EQ(single.nHeight - nRow, pSeries->nHeight);
+    }
+    for (auto pRect : {&LAYOUT::rcAllDay, &LAYOUT::rcStartCaption, &LAYOUT::rcStartDate, &LAYOUT::rcEndDate,
+                       &LAYOUT::rcReminder, &LAYOUT::rcBody, &LAYOUT::rcOK})
+        EXPECT_EQ(single.*pRect, removed.*pRect) << "without the recurrence the rows are back";
+    EXPECT_EQ(single.nHeight, removed.nHeight);
+}
