@@ -275,6 +275,14 @@ protected:
     // The quick access and tab-row controls sorted out of the controls, in order.
     void SortControls(CArray<CQKVControl*, CQKVControl*>& arrQuickAccess,
                       CArray<CQKVControl*, CQKVControl*>& arrTabRow) const;
+    // The steps of RepositionControls, in order, and what they share.
+    struct CRibbonPlacing;
+    void PlaceCaptionBand(int nWidth, CRibbonPlacing& p);
+    void PlaceSystemButton(CDC* pDC, CRibbonPlacing& p);
+    void PlaceTabRowLeftControls(CDC* pDC, CRibbonPlacing& p);
+    void PlaceQuickAccessControls(CDC* pDC, CRibbonPlacing& p);
+    void PlaceTabRowRightControls(CDC* pDC, CRibbonPlacing& p);
+    void PlaceTabControl(CDC* pDC, CRibbonPlacing& p);
     // The group whose empty part is under the point for a drop (a customisable ribbon only), or NULL.
     CQKVRibbonGroup* FindDropGroup(CPoint point) const;
 

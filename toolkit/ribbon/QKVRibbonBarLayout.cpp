@@ -99,6 +99,25 @@ void CQKVRibbonBar::SortControls(CArray<CQKVControl*, CQKVControl*>& arrQuickAcc
     }
 }
 
+// What the steps of placing the ribbon's controls share: the ribbon's width, the heights of its
+// bands, the tab row and groups' rectangles, the controls sorted by where they go, and the tab row's
+// free span from X (at the left) to R (at the right).
+struct CQKVRibbonBar::CRibbonPlacing
+{
+    int nWidth;
+    int T;   // the tabs' height
+    int Q;   // the quick access toolbar's height
+    int E;   // the frame border the caption reaches past
+    BOOL bCaption;
+    CRect rcTabRow;
+    CRect rcGroups;
+    CRect rcRow;
+    CArray<CQKVControl*, CQKVControl*> arrQuickAccess, arrTabRow;
+    int X;
+    int X1;   // where the tab row's left controls end
+    int R;
+};
+
 // Places everything on the ribbon for its width: the caption band when the ribbon draws the frame's
 // caption, the system button, the tab row's own controls (left ones from the left, right-aligned ones
 // from the right), the quick access toolbar above or below (controls past its limit hide behind the
@@ -106,22 +125,43 @@ void CQKVRibbonBar::SortControls(CArray<CQKVControl*, CQKVControl*>& arrQuickAcc
 void CQKVRibbonBar::RepositionControls(CDC* pDC, int nWidth, int nHeight)
 {
     (void)nHeight;
-    int T = GetTabsHeight();
-    int G = GetVisibleGroupsHeight();
-    int Q = m_nQuickAccessHeight;
-    CRect rcTabRow(2, 0, nWidth - 2, T);
-    CRect rcGroups(0, T, nWidth, T + G);
-    int E = 4;
-    BOOL bCaption = IsCaptionVisible();
+    CRibbonPlacing p;
+    PlaceCaptionBand(nWidth, p);
+    SortControls(p.arrQuickAccess, p.arrTabRow);
+    PlaceSystemButton(pDC, p);
+    PlaceTabRowLeftControls(pDC, p);
+    PlaceQuickAccessControls(pDC, p);
+    PlaceTabRowRightControls(pDC, p);
+    PlaceTabControl(pDC, p);
+    RepositionGroups(pDC, p.rcGroups);
+    RepositionCaption(pDC);
+    if (p.bCaption)
+        RepositionContextHeaders();
+    else
+        DeleteContextHeaders();
+}
 
-    if (bCaption)
+// The caption band (when the ribbon draws the frame's caption) above the tab row and the groups, and
+// the quick access toolbar's band above or below.
+void CQKVRibbonBar::PlaceCaptionBand(int nWidth, CRibbonPlacing& p)
+{
+    p.nWidth = nWidth;
+    p.T = GetTabsHeight();
+    int G = GetVisibleGroupsHeight();
+    p.Q = m_nQuickAccessHeight;
+    p.rcTabRow.SetRect(2, 0, nWidth - 2, p.T);
+    p.rcGroups.SetRect(0, p.T, nWidth, p.T + G);
+    p.E = 4;
+    p.bCaption = IsCaptionVisible();
+
+    if (p.bCaption)
     {
-        E = m_pFrameHook ? m_pFrameHook->GetFrameBorder() : 0;
+        p.E = m_pFrameHook ? m_pFrameHook->GetFrameBorder() : 0;
         int D = GetCaptionTopOffset();
         int C = GetCaptionHeight();
-        m_rcCaption.SetRect(-E, D - E, nWidth + E, D + C);
-        rcTabRow.OffsetRect(0, C + D);
-        rcGroups.OffsetRect(0, C + D);
+        m_rcCaption.SetRect(-p.E, D - p.E, nWidth + p.E, D + C);
+        p.rcTabRow.OffsetRect(0, C + D);
+        p.rcGroups.OffsetRect(0, C + D);
         m_rcCaptionText.SetRect(0, 0, nWidth, m_rcCaption.bottom);
         m_rcHeader = m_rcCaptionText;
         if (!m_pFrameHook)
@@ -134,69 +174,78 @@ void CQKVRibbonBar::RepositionControls(CDC* pDC, int nWidth, int nHeight)
         m_rcHeader.SetRectEmpty();
     }
 
-    CArray<CQKVControl*, CQKVControl*> arrQuickAccess, arrTabRow;
-    SortControls(arrQuickAccess, arrTabRow);
-
     if (m_bShowQuickAccessToolbar && m_bShowQuickAccessBelow)
-        m_rcQuickAccess.SetRect(0, rcGroups.bottom, nWidth, rcGroups.bottom + Q);
+        m_rcQuickAccess.SetRect(0, p.rcGroups.bottom, nWidth, p.rcGroups.bottom + p.Q);
     else
-        m_rcQuickAccess.SetRect(Q + T, m_rcCaption.top + E - 2, m_rcCaption.right, m_rcCaption.top + E + Q - 3);
+        m_rcQuickAccess.SetRect(p.Q + p.T, m_rcCaption.top + p.E - 2, m_rcCaption.right,
+                                m_rcCaption.top + p.E + p.Q - 3);
+}
 
-    // The system button.
-    int X = 2;
-    if (m_pControlSystemButton)
+// The system button at the left: in the tab row, or in the caption band (larger with tabs shown).
+void CQKVRibbonBar::PlaceSystemButton(CDC* pDC, CRibbonPlacing& p)
+{
+    p.X = 2;
+    if (!m_pControlSystemButton)
+        return;
+    CQKVControl* pButton = m_pControlSystemButton;
+    CSize sz = pButton->GetSize(pDC);
+    CRect rc;
+    if (!p.bCaption)
     {
-        CQKVControl* pButton = m_pControlSystemButton;
-        CSize sz = pButton->GetSize(pDC);
-        CRect rc;
-        if (!bCaption)
-        {
-            int y = rcTabRow.top + (rcTabRow.Height() - sz.cy) / 2;
-            rc.SetRect(0, y, sz.cx, y + sz.cy);
-        }
-        else if (m_bTabsVisible)
-        {
-            int nTop = m_rcCaption.top + E - 1;
-            rc.SetRect(0, nTop, Q + T - 3, nTop + Q + T - 4);
-        }
-        else
-        {
-            int y = m_rcCaption.top + (m_rcCaption.Height() - sz.cy) / 2;
-            rc.SetRect(0, y, sz.cx, y + sz.cy);
-            if (!m_bShowQuickAccessBelow)
-                m_rcQuickAccess.left = rc.Width() + 15;
-        }
-        pButton->SetHideFlag(qkvHideWrap, !bCaption && !m_bTabsVisible);
-        pButton->SetRect(rc);
-        pButton->SetWrap(TRUE);
-        X = rc.Width();
+        int y = p.rcTabRow.top + (p.rcTabRow.Height() - sz.cy) / 2;
+        rc.SetRect(0, y, sz.cx, y + sz.cy);
     }
-
-    // Controls of the tab row, from the left.
-    CRect rcRow(2, rcTabRow.top, nWidth - 2, rcTabRow.bottom);
-    for (int i = 0; i < arrTabRow.GetSize(); i++)
+    else if (m_bTabsVisible)
     {
-        CQKVControl* pControl = arrTabRow[i];
+        int nTop = m_rcCaption.top + p.E - 1;
+        rc.SetRect(0, nTop, p.Q + p.T - 3, nTop + p.Q + p.T - 4);
+    }
+    else
+    {
+        int y = m_rcCaption.top + (m_rcCaption.Height() - sz.cy) / 2;
+        rc.SetRect(0, y, sz.cx, y + sz.cy);
+        if (!m_bShowQuickAccessBelow)
+            m_rcQuickAccess.left = rc.Width() + 15;
+    }
+    pButton->SetHideFlag(qkvHideWrap, !p.bCaption && !m_bTabsVisible);
+    pButton->SetRect(rc);
+    pButton->SetWrap(TRUE);
+    p.X = rc.Width();
+}
+
+// Controls of the tab row, from the left.
+void CQKVRibbonBar::PlaceTabRowLeftControls(CDC* pDC, CRibbonPlacing& p)
+{
+    p.rcRow.SetRect(2, p.rcTabRow.top, p.nWidth - 2, p.rcTabRow.bottom);
+    for (int i = 0; i < p.arrTabRow.GetSize(); i++)
+    {
+        CQKVControl* pControl = p.arrTabRow[i];
         if (pControl->GetFlags() & qkvControlFlagRightAlign)
             continue;
         pControl->SetHideFlag(qkvHideDockingPosition, !m_bTabsVisible);
         if (!pControl->IsVisible())
             continue;
         if (pControl->GetBeginGroup())
-            X += 6;
-        CenterInRow(pControl, pDC, X, rcTabRow);
+            p.X += 6;
+        CenterInRow(pControl, pDC, p.X, p.rcTabRow);
         pControl->SetHideFlag(qkvHideWrap, FALSE);
-        pControl->SetRowRect(rcRow);
+        pControl->SetRowRect(p.rcRow);
         pControl->SetWrap(FALSE);
-        X = pControl->GetRect().right;
+        p.X = pControl->GetRect().right;
     }
-    int X1 = X;
+    p.X1 = p.X;
+}
 
-    BOOL bInTabRow = m_bShowQuickAccessToolbar && !m_bShowQuickAccessBelow && !bCaption;
+// The quick access toolbar's controls, in the tab row after its left controls or in its own band;
+// those past its limit hide behind the overflow button.
+void CQKVRibbonBar::PlaceQuickAccessControls(CDC* pDC, CRibbonPlacing& p)
+{
+    int X = p.X;
+    BOOL bInTabRow = m_bShowQuickAccessToolbar && !m_bShowQuickAccessBelow && !p.bCaption;
     if (bInTabRow)
     {
-        m_rcQuickAccess.top = rcTabRow.top;
-        m_rcQuickAccess.bottom = rcTabRow.bottom;
+        m_rcQuickAccess.top = p.rcTabRow.top;
+        m_rcQuickAccess.bottom = p.rcTabRow.bottom;
         X += 5;
         m_rcQuickAccess.left = X;
     }
@@ -205,17 +254,18 @@ void CQKVRibbonBar::RepositionControls(CDC* pDC, int nWidth, int nHeight)
         X = m_rcQuickAccess.left + (m_bShowQuickAccessBelow ? 2 : 0);
     }
 
+    int nWidth = p.nWidth;
     int nLimit = m_bShowQuickAccessToolbar && m_bShowQuickAccessBelow ? nWidth - 15
                  : IsDwmEnabled()                                    ? nWidth - 115
                                                                      : nWidth - 3 * m_rcCaption.Height();
     m_pControlQuickAccessMore->SetHideFlag(qkvHideGeneric, TRUE);
 
     BOOL bOverflow = FALSE, bMeasured = FALSE;
-    for (int i = 0; i < arrQuickAccess.GetSize(); i++)
+    for (int i = 0; i < p.arrQuickAccess.GetSize(); i++)
     {
-        CQKVControl* pControl = arrQuickAccess[i];
+        CQKVControl* pControl = p.arrQuickAccess[i];
         BOOL bPopup = pControl == m_pControlQuickAccess || pControl == m_pControlQuickAccessMore;
-        BOOL bHide = !m_bShowQuickAccessToolbar || (!bCaption && !m_bTabsVisible) ||
+        BOOL bHide = !m_bShowQuickAccessToolbar || (!p.bCaption && !m_bTabsVisible) ||
                      (bOverflow && pControl != m_pControlQuickAccessMore);
         pControl->SetHideFlag(qkvHideWrap, bHide);
 
@@ -250,45 +300,45 @@ void CQKVRibbonBar::RepositionControls(CDC* pDC, int nWidth, int nHeight)
     }
     if (!m_bShowQuickAccessBelow)
         m_rcQuickAccess.right = X;
-    if (!bInTabRow)
-        X = X1;
+    // The tabs start after the toolbar only where it shares their row.
+    p.X = bInTabRow ? X : p.X1;
+}
 
-    // Controls of the tab row aligned to the right, last first.
-    int R = nWidth;
-    for (int i = (int)arrTabRow.GetSize() - 1; i >= 0; i--)
+// Controls of the tab row aligned to the right, last first.
+void CQKVRibbonBar::PlaceTabRowRightControls(CDC* pDC, CRibbonPlacing& p)
+{
+    p.R = p.nWidth;
+    for (int i = (int)p.arrTabRow.GetSize() - 1; i >= 0; i--)
     {
-        CQKVControl* pControl = arrTabRow[i];
+        CQKVControl* pControl = p.arrTabRow[i];
         if (!(pControl->GetFlags() & qkvControlFlagRightAlign))
             continue;
         pControl->SetHideFlag(qkvHideDockingPosition, !m_bTabsVisible);
         if (!pControl->IsVisible())
             continue;
         CSize sz = pControl->GetSize(pDC);
-        CenterInRow(pControl, pDC, R - sz.cx, rcTabRow);
+        CenterInRow(pControl, pDC, p.R - sz.cx, p.rcTabRow);
         pControl->SetHideFlag(qkvHideWrap, FALSE);
-        pControl->SetRowRect(rcRow);
+        pControl->SetRowRect(p.rcRow);
         pControl->SetWrap(TRUE);
         pControl->SetBeginGroup(FALSE);
-        R = pControl->GetRect().left;
+        p.R = pControl->GetRect().left;
     }
+}
 
+// The tabs in what the tab row's controls leave.
+void CQKVRibbonBar::PlaceTabControl(CDC* pDC, CRibbonPlacing& p)
+{
     if (!m_bTabsVisible)
-        rcTabRow.bottom = rcTabRow.top;
-    if (X + 6 <= R && m_bTabsVisible)
-        m_rcTabControl.SetRect(X, rcTabRow.top, R, rcTabRow.bottom + 1);
+        p.rcTabRow.bottom = p.rcTabRow.top;
+    if (p.X + 6 <= p.R && m_bTabsVisible)
+        m_rcTabControl.SetRect(p.X, p.rcTabRow.top, p.R, p.rcTabRow.bottom + 1);
     else
         m_rcTabControl.SetRectEmpty();
     m_pControlTab->SetHideFlag(qkvHideGeneric, !m_bTabsVisible);
     m_pControlTab->SetRect(m_rcTabControl);
     if (CQKVRibbonPaintManager* pRibbon = GetRibbonPaintManager())
         pRibbon->GetTabPaintManager()->RepositionTabControl(m_pControlTab, pDC, m_rcTabControl);
-
-    RepositionGroups(pDC, rcGroups);
-    RepositionCaption(pDC);
-    if (bCaption)
-        RepositionContextHeaders();
-    else
-        DeleteContextHeaders();
 }
 
 void CQKVRibbonBar::RepositionGroups(CDC* pDC, CRect rcGroups)

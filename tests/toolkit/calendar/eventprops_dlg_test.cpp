@@ -672,3 +672,170 @@ TEST_F(EventDialog, AOneDigitHourHasNoBlankBeforeItsSeparator)
     ASSERT_EQ(2u, gaps.size());
     EXPECT_LE(gaps[0], gaps[1] + 2) << "hour to separator " << gaps[0] << ", separator to minutes " << gaps[1];
 }
+
+// The all-day box underlines the "y" of "All da&y event": under a letter, the last one of the second word.
+TEST_F(EventDialog, TheAllDayMnemonicIsUnderlinedUnderItsLetter)
+{
+    CQKVCalendarEventPropertiesDlg dlg(&m_control, TRUE);
+    D driver;
+    CString strCaption;
+    int nWord = -1, nUnderLeft = -1, nUnderRight = -1, nWordRight = -1, nBlankAbove = -1;
+    driver.Script({[&](CWnd* p) {
+        HWND hBox = p->GetDlgItem(QKV_IDC_EVENT_ALLDAY)->GetSafeHwnd();
+        strCaption = D::Text(p, QKV_IDC_EVENT_ALLDAY);
+        CRect rc;
+        ::GetClientRect(hBox, &rc);
+        CDib dib(rc.Width(), rc.Height());
+        ::SendMessage(hBox, WM_PAINT, (WPARAM)dib.DC()->GetSafeHdc(), 0);
+        dib.Save("event_allday");
+        auto Ink = [&](int x, int y) { return GetGValue(dib.Pixel(x, y)) < 128; };
+        // The caption starts after the box, the first run of inked columns.
+        auto InkColumn = [&](int x) {
+            for (int y = 0; y < rc.Height(); y++)
+                if (Ink(x, y))
+                    return true;
+            return false;
+        };
+        int x0 = 0;
+        while (x0 < rc.Width() && !InkColumn(x0))
+            x0++;
+        while (x0 < rc.Width() && InkColumn(x0))
+            x0++;
+        // The underline: the lowest row with four inked pixels side by side (a descender is narrower).
+        int yLine = -1;
+        for (int y = rc.Height() - 1; y >= 0 && yLine < 0; y--)
+            for (int x = x0, nRun = 0; x < rc.Width() && yLine < 0; x++)
+                if ((nRun = Ink(x, y) ? nRun + 1 : 0) == 4)
+                {
+                    yLine = y;
+                    nUnderRight = x;
+                    while (nUnderRight + 1 < rc.Width() && Ink(nUnderRight + 1, y))
+                        nUnderRight++;
+                    nUnderLeft = x - 3;
+                }
+        if (yLine < 0)
+            return D::Click(p, IDCANCEL);
+        auto InkAbove = [&](int x) {
+            for (int y = 0; y < yLine; y++)
+                if (Ink(x, y))
+                    return true;
+            return false;
+        };
+        // Which word the underline is in (words part at three blank columns or more), and where it ends.
+        nWord = 0;
+        for (int x = x0, nBlank = 0, bText = 0; x < nUnderLeft; x++)
+        {
+            if (InkAbove(x))
+            {
+                nWord += bText && nBlank >= 3;
+                bText = 1;
+                nBlank = 0;
+            }
+            else
+                nBlank++;
+        }
+        nWordRight = nUnderLeft;
+        while (nWordRight + 1 < rc.Width() && (InkAbove(nWordRight + 1) || InkAbove(nWordRight + 2)))
+            nWordRight++;
+        nBlankAbove = 0;
+        for (int x = nUnderLeft; x <= nUnderRight; x++)
+            nBlankAbove += !InkAbove(x);
+        D::Click(p, IDCANCEL);
+    }});
+    dlg.DoModal();
+    EXPECT_STREQ(_T("All da&y event"), strCaption) << "the mnemonic stays with the box";
+    ASSERT_GE(nUnderLeft, 0) << "an underline is drawn";
+    EXPECT_EQ(0, nBlankAbove) << "the underline lies under a letter, columns " << nUnderLeft << "-" << nUnderRight;
+    EXPECT_EQ(1, nWord) << "in the second word";
+    EXPECT_LE(nWordRight - nUnderRight, 2) << "under its last letter";
+}
+
+// A series shows no start and end rows: the all-day box takes the start row's left end, everything below
+// moves up by a row and the dialog shrinks with it; removing the recurrence lays the rows out again.
+TEST_F(EventDialog, ASeriesClosesTheGapOfItsHiddenTimeRows)
+{
+    struct LAYOUT
+    {
+        CRect rcAllDay, rcStartCaption, rcStartDate, rcEndDate, rcReminder, rcBody, rcOK;
+        int nHeight = 0;
+    };
+    auto Measure = [](CWnd* p) {
+        auto RectOf = [p](int nID) {
+            CRect rc;
+            ::GetWindowRect(::GetDlgItem(p->m_hWnd, nID), &rc);
+            p->ScreenToClient(&rc);
+            return rc;
+        };
+        LAYOUT l;
+        l.rcAllDay = RectOf(QKV_IDC_EVENT_ALLDAY);
+        l.rcStartCaption = RectOf(QKV_IDC_EVENT_START_CAPTION);
+        l.rcStartDate = RectOf(QKV_IDC_EVENT_START_DATE);
+        l.rcEndDate = RectOf(QKV_IDC_EVENT_END_DATE);
+        l.rcReminder = RectOf(QKV_IDC_EVENT_REMINDER);
+        l.rcBody = RectOf(QKV_IDC_EVENT_BODY);
+        l.rcOK = RectOf(IDOK);
+        CRect rcWindow;
+        p->GetWindowRect(&rcWindow);
+        l.nHeight = rcWindow.Height();
+        return l;
+    };
+
+    // A single event, then the same made a series in its recurrence dialog.
+    LAYOUT single, made, opened, removed;
+    {
+        CQKVCalendarEventPtr ptrEvent = Stored(DT(2024, 3, 4, 14), DT(2024, 3, 4, 15));
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrEvent);
+        D driver;
+        driver.Script({[&](CWnd* p) {
+                           single = Measure(p);
+                           D::Click(p, QKV_IDC_EVENT_RECURRENCE);
+                       },
+                       [&](CWnd* p) {
+                           made = Measure(p);
+                           D::Click(p, IDCANCEL);
+                       }});
+        driver.Script({[&](CWnd* p) { D::Click(p, IDOK); }});
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    }
+    // A stored series opened from an occurrence, then its recurrence removed.
+    {
+        CQKVCalendarEventPtr ptrOccurrence = (StoredSeries(), OnlyEventOn(DT(2024, 3, 5)));
+        CQKVCalendarEventPropertiesDlg dlg(&m_control, FALSE, NULL, ptrOccurrence);
+        D driver;
+        driver.Script({[&](CWnd* p) {
+                           opened = Measure(p);
+                           D::Click(p, QKV_IDC_EVENT_RECURRENCE);
+                       },
+                       [&](CWnd* p) {
+                           removed = Measure(p);
+                           D::Click(p, IDCANCEL);
+                       }});
+        driver.Script({[&](CWnd* p) {
+            p->CheckRadioButton(QKV_IDC_OCCSER_OCCURRENCE, QKV_IDC_OCCSER_SERIES, QKV_IDC_OCCSER_SERIES);
+            D::Click(p, IDOK);
+        }});
+        driver.Script({[&](CWnd* p) { D::Click(p, QKV_IDC_RCUR_REMOVE); }});
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    }
+
+    int nRow = single.rcEndDate.top - single.rcStartDate.top;
+    ASSERT_GT(nRow, 0);
+    EXPECT_GT(single.rcReminder.top, single.rcEndDate.bottom) << "a single event shows the template's rows";
+    EXPECT_GT(single.rcAllDay.left, single.rcStartDate.right);
+    for (const LAYOUT* pSeries : {&made, &opened})
+    {
+        EXPECT_EQ(single.rcStartCaption.left, pSeries->rcAllDay.left) << "the all-day box starts the row";
+        EXPECT_EQ(single.rcAllDay.top, pSeries->rcAllDay.top);
+        for (auto pRect : {&LAYOUT::rcReminder, &LAYOUT::rcBody, &LAYOUT::rcOK})
+        {
+            CRect rcExpected = single.*pRect;
+            rcExpected.OffsetRect(0, -nRow);
+            EXPECT_EQ(rcExpected, pSeries->*pRect) << "the rows below move up by the hidden row";
+        }
+        EXPECT_EQ(single.nHeight - nRow, pSeries->nHeight);
+    }
+    for (auto pRect : {&LAYOUT::rcAllDay, &LAYOUT::rcStartCaption, &LAYOUT::rcStartDate, &LAYOUT::rcEndDate,
+                       &LAYOUT::rcReminder, &LAYOUT::rcBody, &LAYOUT::rcOK})
+        EXPECT_EQ(single.*pRect, removed.*pRect) << "without the recurrence the rows are back";
+    EXPECT_EQ(single.nHeight, removed.nHeight);
+}

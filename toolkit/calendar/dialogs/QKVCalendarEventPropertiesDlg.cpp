@@ -50,7 +50,7 @@ CQKVCalendarEventPropertiesDlg::CQKVCalendarEventPropertiesDlg(CQKVCalendarContr
                                                                CWnd* pParent, CQKVCalendarEvent* pEditingEvent,
                                                                UINT nIDTemplate, COleDateTime dtInitialStart)
     : m_bOccurrence(TRUE), m_pControl(NULL), m_bAddEvent(bAddEvent), m_nBusyStatus(-1), m_bAllDayEvent(FALSE),
-      m_bPrivate(FALSE), m_bMeeting(FALSE), m_bReminder(FALSE), m_nAllDayEventSet(-1), m_bCategoriesEnabled(FALSE)
+      m_bPrivate(FALSE), m_bMeeting(FALSE), m_bReminder(FALSE), m_nAllDayEventSet(-1), m_bCategoriesEnabled(FALSE), m_bTimeRowsShown(TRUE)
 {
     InitModalIndirect(QKVGetResourceManager()->LoadDialogTemplate(nIDTemplate), pParent);
 
@@ -202,6 +202,7 @@ BOOL CQKVCalendarEventPropertiesDlg::OnInitDialog()
     }
     else
         m_ctrlLabelCombo.SubclassDlgItem(QKV_IDC_EVENT_LABEL, this);
+    m_ctrlAllDay.SubclassDlgItem(QKV_IDC_EVENT_ALLDAY, this);
 
     // Times and dates as the recurrence dialog shows them, without the blanks of one-digit fields.
     for (int nID : {QKV_IDC_EVENT_START_TIME, QKV_IDC_EVENT_END_TIME})
@@ -314,6 +315,55 @@ void CQKVCalendarEventPropertiesDlg::UpdateControlsState()
         if (CWnd* pItem = GetDlgItem(nID))
             pItem->ShowWindow(m_bOccurrence && !m_bAllDayEvent ? SW_SHOW : SW_HIDE);
     m_ctrlReminderCombo.EnableWindow(m_bReminder);
+    LayoutTimeRows(m_bOccurrence);
+}
+
+void CQKVCalendarEventPropertiesDlg::LayoutTimeRows(BOOL bShown)
+{
+    if (bShown == m_bTimeRowsShown)
+        return;
+    CWnd* pStartDate = GetDlgItem(QKV_IDC_EVENT_START_DATE);
+    CWnd* pEndDate = GetDlgItem(QKV_IDC_EVENT_END_DATE);
+    CWnd* pStartCaption = GetDlgItem(QKV_IDC_EVENT_START_CAPTION);
+    if (!pStartDate || !pEndDate || !pStartCaption || !m_ctrlAllDay.GetSafeHwnd())
+        return;
+    auto RectOf = [this](CWnd* pWnd) {
+        CRect rc;
+        pWnd->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        return rc;
+    };
+    CRect rcStart = RectOf(pStartDate), rcEnd = RectOf(pEndDate);
+    int nRow = rcEnd.top - rcStart.top;
+    // Everything that starts below the end row moves; measured before anything moved.
+    int nBelow = bShown ? rcEnd.bottom - nRow : rcEnd.bottom;
+    int nShift = bShown ? nRow : -nRow;
+
+    if (bShown)
+        m_ctrlAllDay.MoveWindow(m_rcAllDayShown);
+    else
+    {
+        m_rcAllDayShown = RectOf(&m_ctrlAllDay);
+        CRect rcAllDay = m_rcAllDayShown;
+        rcAllDay.OffsetRect(RectOf(pStartCaption).left - rcAllDay.left, 0);
+        m_ctrlAllDay.MoveWindow(rcAllDay);
+    }
+    // Moved, never sized: a combo box's window height is its open list's.
+    for (CWnd* pChild = GetWindow(GW_CHILD); pChild; pChild = pChild->GetWindow(GW_HWNDNEXT))
+    {
+        int nID = pChild->GetDlgCtrlID();
+        BOOL bTimeRow = nID == QKV_IDC_EVENT_ALLDAY || nID == QKV_IDC_EVENT_START_CAPTION ||
+                        nID == QKV_IDC_EVENT_END_CAPTION ||
+                        (nID >= QKV_IDC_EVENT_START_DATE && nID <= QKV_IDC_EVENT_END_TIME);
+        CRect rc = RectOf(pChild);
+        if (!bTimeRow && rc.top >= nBelow)
+            pChild->SetWindowPos(NULL, rc.left, rc.top + nShift, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    SetWindowPos(NULL, 0, 0, rcWindow.Width(), rcWindow.Height() + nShift, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Invalidate();
+    m_bTimeRowsShown = bShown;
 }
 
 void CQKVCalendarEventPropertiesDlg::OnAllDayEventClick()

@@ -9,6 +9,7 @@
 #include <framework/Dialog.h>
 #include <framework/OleDateTime.h>
 
+#include "calendar/dialogs/QKVCalendarEventCheckBox.h"
 #include "calendar/dialogs/QKVCalendarEventComboBoxes.h"
 #include "common/QKVSmartPtr.h"
 
@@ -47,6 +48,9 @@ protected:
 
     virtual void UpdateControlsFromEvent();
     virtual void UpdateControlsState();
+    // While a series hides the start and end rows, the all-day box takes the start row's left end and
+    // everything below the end row moves up by a row, the dialog shrinking with it; back when shown again.
+    virtual void LayoutTimeRows(BOOL bShown);
     virtual void InitReminderComboBox();
     virtual void InitBusyStatusCombo();
     virtual CString LoadString(UINT nID);
@@ -91,4 +95,8 @@ protected:
     CComboBox m_ctrlBusyStatusCombo;
     CComboBox m_ctrlScheduleCombo;
     CStatic m_ctrlScheduleLabel;
+    CQKVCalendarEventCheckBox m_ctrlAllDay;
+    // The rows as the template lays them out; a series closes the gap they leave.
+    BOOL m_bTimeRowsShown;
+    CRect m_rcAllDayShown;
 };

@@ -459,6 +459,33 @@ BOOL CQKVCalendarPaintManager::CDayViewEventPart::DrawTimedEventBox(CDC* pDC, co
     return TRUE;
 }
 
+// What the steps of drawing one event share: the event, its colours and options, the box (narrowed
+// by the multi-day ends), the bar of its real time frame, and the texts with their rectangles.
+struct CQKVCalendarPaintManager::CDayViewEventPart::CEventDraw
+{
+    CQKVCalendarPaintManager* pPaintManager;
+    CQKVCalendarViewEvent* pViewEvent;
+    CQKVCalendarEvent* pEvent;
+    CRect rcEvent;
+    CRect rc;
+    DWORD dwMultiDayFlags;
+    BOOL bMulti;
+    BOOL bSelected;
+    DWORD dwOptions;
+    COLORREF clrWindowText;
+    COLORREF clrBackground;
+    CString strSubject;
+    CString strTime;
+    BOOL bTimeAsked;
+    CRect rcFrame;
+    BOOL bFramed;
+    BOOL bBoxDrawn;
+    CRect rcText;
+    CRect rcTime;
+    UINT nFormat;
+    BOOL bTimeOwnLine;
+};
+
 // Draws one event of the classic day view. A multi-day piece in the all-day area is a bar with its ends
 // (and clocks where the event starts or ends mid-day); a timed event is a box with the busy strip at the
 // left, the bar of its real time frame in it, selection handles or a shadow, then its time and subject.
@@ -467,193 +494,255 @@ BOOL CQKVCalendarPaintManager::CDayViewEventPart::DrawTimedEventBox(CDC* pDC, co
 // nothing.
 void CQKVCalendarPaintManager::CDayViewEventPart::OnDraw(CDC* pDC, CQKVCalendarViewEvent* pViewEvent)
 {
-    CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
-    CQKVCalendarEvent* pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
-    if (!pDC || !pEvent || !pPaintManager)
+    CEventDraw d;
+    if (!BeginEventDraw(pDC, pViewEvent, d))
         return;
-    const CRect rcEvent = pViewEvent->GetEventRect();
-    if (rcEvent.IsRectEmpty())
-        return;
+    MakeEventTexts(d);
+    DrawEventBox(pDC, d);
+    DrawMultiDayEnds(pDC, d);
+    if (d.bMulti)
+        PlaceMultiDayText(pDC, d);
+    else
+    {
+        DrawBusyStrip(pDC, d);
+        DrawSelectionOrShadow(pDC, d);
+        PlaceTimedText(pDC, d);
+    }
+    d.pPaintManager->DrawIcons(pDC, pViewEvent);
+    DrawEventTexts(pDC, d);
+}
 
-    CRect rc(rcEvent);
-    DWORD dwMultiDayFlags = pViewEvent->GetMultiDayEventFlags();
-    BOOL bMulti = (dwMultiDayFlags & (qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle | qkvCalendarMultiDayLast)) != 0;
-    BOOL bSelected = pViewEvent->IsSelected();
-    CQKVCalendarOptions* pOptions = OptionsOf(pPaintManager);
-    DWORD dwOptions = pOptions ? pOptions->m_dwAdditionalOptions : 0;
-    COLORREF clrWindowText = pPaintManager->m_clrWindowText.GetColor();
-    CQKVCalendarEventLabel* pLabel = pEvent->GetLabel();
-    COLORREF clrBackground = pLabel ? pLabel->m_clrColor : GetBackgroundColor();
+BOOL CQKVCalendarPaintManager::CDayViewEventPart::BeginEventDraw(CDC* pDC, CQKVCalendarViewEvent* pViewEvent,
+                                                                 CEventDraw& d)
+{
+    d.pPaintManager = GetPaintManager();
+    d.pViewEvent = pViewEvent;
+    d.pEvent = pViewEvent ? pViewEvent->PeekEvent() : NULL;
+    if (!pDC || !d.pEvent || !d.pPaintManager)
+        return FALSE;
+    d.rcEvent = pViewEvent->GetEventRect();
+    if (d.rcEvent.IsRectEmpty())
+        return FALSE;
 
-    CString strSubject = pViewEvent->GetItemTextSubject();
+    d.rc = d.rcEvent;
+    d.dwMultiDayFlags = pViewEvent->GetMultiDayEventFlags();
+    d.bMulti = (d.dwMultiDayFlags & (qkvCalendarMultiDayFirst | qkvCalendarMultiDayMiddle | qkvCalendarMultiDayLast)) != 0;
+    d.bSelected = pViewEvent->IsSelected();
+    CQKVCalendarOptions* pOptions = OptionsOf(d.pPaintManager);
+    d.dwOptions = pOptions ? pOptions->m_dwAdditionalOptions : 0;
+    d.clrWindowText = d.pPaintManager->m_clrWindowText.GetColor();
+    CQKVCalendarEventLabel* pLabel = d.pEvent->GetLabel();
+    d.clrBackground = pLabel ? pLabel->m_clrColor : GetBackgroundColor();
+    d.rcFrame = pViewEvent->GetTimeFrameRect();
+    d.bFramed = d.rcFrame.top != INT_MAX && d.rcFrame.bottom != INT_MAX;
+    d.bBoxDrawn = FALSE;
+    d.nFormat = 0;
+    d.bTimeOwnLine = FALSE;
+    return TRUE;
+}
+
+// The subject with its location, and the time text of a timed event.
+void CQKVCalendarPaintManager::CDayViewEventPart::MakeEventTexts(CEventDraw& d)
+{
+    CQKVCalendarViewEvent* pViewEvent = d.pViewEvent;
+    d.strSubject = pViewEvent->GetItemTextSubject();
     CString strLocation = pViewEvent->GetItemTextLocation();
     if (!strLocation.IsEmpty())
-        strSubject += ((dwOptions & 0x10) ? _T("\n(") : _T(" (")) + strLocation + _T(")");
-    CString strTime;
+        d.strSubject += ((d.dwOptions & 0x10) ? _T("\n(") : _T(" (")) + strLocation + _T(")");
     // A timed event too narrow for any text beside its strip and icons shows no time unless the
     // options ask for it on a line of its own: then the time text is not made at all.
-    BOOL bTimeAsked = (dwOptions & (0x80 | 0x100)) != 0;
-    BOOL bTimeUnused = !bTimeAsked && pViewEvent->GetTextRect().Width() - 4 < 0;
-    if (!bMulti && !bTimeUnused)
+    d.bTimeAsked = (d.dwOptions & (0x80 | 0x100)) != 0;
+    BOOL bTimeUnused = !d.bTimeAsked && pViewEvent->GetTextRect().Width() - 4 < 0;
+    if (d.bMulti || bTimeUnused)
+        return;
+    DWORD dwTimeFlags = 0;
+    if (d.dwOptions & 0x100)
     {
-        DWORD dwTimeFlags = 0;
-        if (dwOptions & 0x100)
-        {
-            dwTimeFlags = qkvCalendarItemTextStartTime;
-            if (!CQKVCalendarUtils::IsEqualDateTime(pEvent->GetStartTime(), pEvent->GetEndTime()))
-                dwTimeFlags |= qkvCalendarItemTextEndTime;
-        }
-        strTime = pViewEvent->GetItemText(dwTimeFlags, pViewEvent->IsHideTime() ? _T("") : NULL);
+        dwTimeFlags = qkvCalendarItemTextStartTime;
+        if (!CQKVCalendarUtils::IsEqualDateTime(d.pEvent->GetStartTime(), d.pEvent->GetEndTime()))
+            dwTimeFlags |= qkvCalendarItemTextEndTime;
     }
+    d.strTime = pViewEvent->GetItemText(dwTimeFlags, pViewEvent->IsHideTime() ? _T("") : NULL);
+}
 
-    CRect rcFrame = pViewEvent->GetTimeFrameRect();
-    BOOL bFramed = rcFrame.top != INT_MAX && rcFrame.bottom != INT_MAX;
+// The background and edge lines of the box; a selected multi-day piece is filled in the button face
+// between lines above and below it.
+void CQKVCalendarPaintManager::CDayViewEventPart::DrawEventBox(CDC* pDC, CEventDraw& d)
+{
+    const CRect& rc = d.rc;
     // A timed event with a bar inside it is the common case of a crowded day: its box, strip and bar
     // come from fewer fills that leave the same pixels (see DrawTimedEventBox).
-    BOOL bBoxDrawn = !bMulti && bFramed && DrawTimedEventBox(pDC, rc, rcFrame, clrBackground, clrWindowText,
-                                                              pPaintManager->m_clrWindow.GetColor());
-    if (!bBoxDrawn)
+    d.bBoxDrawn = !d.bMulti && d.bFramed &&
+                  DrawTimedEventBox(pDC, rc, d.rcFrame, d.clrBackground, d.clrWindowText,
+                                    d.pPaintManager->m_clrWindow.GetColor());
+    if (!d.bBoxDrawn)
     {
-        pDC->FillSolidRect(CRect(rc.left + 1, rc.top, rc.right, rc.bottom), clrBackground);
-        FillLine(pDC, rc.left + 1, rc.top, rc.Width() - 1, 1, clrWindowText);
-        FillLine(pDC, rc.left, bMulti ? rc.bottom - 1 : rc.bottom, rc.Width(), 1, clrWindowText);
-        if (!bMulti)
-            FillLine(pDC, rc.right, rc.top, 1, rc.Height() + 1, clrWindowText);
+        pDC->FillSolidRect(CRect(rc.left + 1, rc.top, rc.right, rc.bottom), d.clrBackground);
+        FillLine(pDC, rc.left + 1, rc.top, rc.Width() - 1, 1, d.clrWindowText);
+        FillLine(pDC, rc.left, d.bMulti ? rc.bottom - 1 : rc.bottom, rc.Width(), 1, d.clrWindowText);
+        if (!d.bMulti)
+            FillLine(pDC, rc.right, rc.top, 1, rc.Height() + 1, d.clrWindowText);
     }
 
-    if (bMulti && bSelected)
+    if (d.bMulti && d.bSelected)
     {
-        pDC->FillSolidRect(CRect(rc.left, rc.top + 1, rc.right, rc.bottom - 1), pPaintManager->m_clrButtonFace.GetColor());
-        FillLine(pDC, rc.left, rc.top - 1, rc.Width() + 1, 1, clrWindowText);
-        FillLine(pDC, rc.left, rc.bottom, rc.Width() + 1, 1, clrWindowText);
+        pDC->FillSolidRect(CRect(rc.left, rc.top + 1, rc.right, rc.bottom - 1),
+                           d.pPaintManager->m_clrButtonFace.GetColor());
+        FillLine(pDC, rc.left, rc.top - 1, rc.Width() + 1, 1, d.clrWindowText);
+        FillLine(pDC, rc.left, rc.bottom, rc.Width() + 1, 1, d.clrWindowText);
     }
+}
 
-    if (dwMultiDayFlags & qkvCalendarMultiDayFirst)
+// The closed ends of a multi-day piece, with a clock where the event starts or ends mid-day; each end
+// narrows the box the text is placed in.
+void CQKVCalendarPaintManager::CDayViewEventPart::DrawMultiDayEnds(CDC* pDC, CEventDraw& d)
+{
+    CRect& rc = d.rc;
+    if (d.dwMultiDayFlags & qkvCalendarMultiDayFirst)
     {
-        FillLine(pDC, rc.left, rc.top, 1, rc.Height(), clrWindowText);
+        FillLine(pDC, rc.left, rc.top, 1, rc.Height(), d.clrWindowText);
         rc.left += 1;
-        CRect rcClock = pViewEvent->GetMultiDayStartRect();
+        CRect rcClock = d.pViewEvent->GetMultiDayStartRect();
         if (rcClock.Width() > 0)
-            pPaintManager->DrawClock(pDC, pEvent->GetStartTime(), rcClock, clrBackground, 1);
+            d.pPaintManager->DrawClock(pDC, d.pEvent->GetStartTime(), rcClock, d.clrBackground, 1);
     }
-    if (dwMultiDayFlags & qkvCalendarMultiDayLast)
+    if (d.dwMultiDayFlags & qkvCalendarMultiDayLast)
     {
-        FillLine(pDC, rc.right, rc.top, 1, rc.Height(), clrWindowText);
+        FillLine(pDC, rc.right, rc.top, 1, rc.Height(), d.clrWindowText);
         rc.right -= 2;
-        CRect rcClock = pViewEvent->GetMultiDayEndRect();
+        CRect rcClock = d.pViewEvent->GetMultiDayEndRect();
         if (rcClock.Width() > 0)
-            pPaintManager->DrawClock(pDC, pEvent->GetEndTime(), rcClock, clrBackground, 1);
+            d.pPaintManager->DrawClock(pDC, d.pEvent->GetEndTime(), rcClock, d.clrBackground, 1);
     }
+}
 
-    CRect rcText = pViewEvent->GetTextRect();
-    CRect rcTime(rcText);
-    UINT nFormat;
-    BOOL bTimeOwnLine = FALSE;
-    if (bMulti)
+// A multi-day piece's subject is one line, centred when it fits and the view does not align it.
+void CQKVCalendarPaintManager::CDayViewEventPart::PlaceMultiDayText(CDC* pDC, CEventDraw& d)
+{
+    d.rcText = d.pViewEvent->GetTextRect();
+    d.rcTime = d.rcText;
+    d.rcText.left += 3;
+    d.nFormat = DT_SINGLELINE;
+    if (!d.pViewEvent->IsMultiDayTextAlign() && GetTextExtent(pDC, d.strSubject).cx + 2 <= d.rcText.Width())
+        d.nFormat |= DT_CENTER;
+}
+
+// The busy strip at the box's left and the bar of the event's real time frame in it, or a small
+// triangle at the strip's top for a zero-length event.
+void CQKVCalendarPaintManager::CDayViewEventPart::DrawBusyStrip(CDC* pDC, CEventDraw& d)
+{
+    const CRect& rc = d.rc;
+    CQKVCalendarPaintManager* pPaintManager = d.pPaintManager;
+    if (!d.bBoxDrawn)
     {
-        rcText.left += 3;
-        nFormat = DT_SINGLELINE;
-        if (!pViewEvent->IsMultiDayTextAlign() && GetTextExtent(pDC, strSubject).cx + 2 <= rcText.Width())
-            nFormat |= DT_CENTER;
+        pDC->FillSolidRect(CRect(rc.left, rc.top, rc.left + 7, rc.bottom), d.clrWindowText);
+        pDC->FillSolidRect(CRect(rc.left + 1, rc.top + 1, rc.left + 6, rc.bottom), pPaintManager->m_clrWindow.GetColor());
+    }
+    if (d.bFramed)
+    {
+        if (!d.bBoxDrawn)
+            pDC->FillSolidRect(CRect(rc.left + 1, d.rcFrame.top, rc.left + 6, d.rcFrame.bottom), d.clrWindowText);
+        pPaintManager->FillBusyStatus(pDC, CRect(rc.left + 1, d.rcFrame.top + 1, rc.left + 6, d.rcFrame.bottom - 1),
+                                      d.pEvent->GetBusyStatus());
     }
     else
     {
-        int nShift = std::min(rcText.Height(), 2);
-        rcText.top += nShift;
-        rcTime.top += nShift;
-
-        if (!bBoxDrawn)
-        {
-            pDC->FillSolidRect(CRect(rc.left, rc.top, rc.left + 7, rc.bottom), clrWindowText);
-            pDC->FillSolidRect(CRect(rc.left + 1, rc.top + 1, rc.left + 6, rc.bottom), pPaintManager->m_clrWindow.GetColor());
-        }
-        if (bFramed)
-        {
-            if (!bBoxDrawn)
-                pDC->FillSolidRect(CRect(rc.left + 1, rcFrame.top, rc.left + 6, rcFrame.bottom), clrWindowText);
-            pPaintManager->FillBusyStatus(pDC, CRect(rc.left + 1, rcFrame.top + 1, rc.left + 6, rcFrame.bottom - 1),
-                                          pEvent->GetBusyStatus());
-        }
-        else
-        {
-            // A zero-length event: a small triangle at the top of the busy strip.
-            POINT arTriangle[3] = {{rc.left, rc.top}, {rc.left + 7, rc.top}, {rc.left + 7, rc.top + 7}};
-            CRgn rgnTriangle;
-            rgnTriangle.CreatePolygonRgn(arTriangle, 3, WINDING);
-            pPaintManager->DrawBusyStatus(pDC, rgnTriangle, pEvent->GetBusyStatus());
-        }
-
-        if (bSelected)
-        {
-            CBrush brFrame;
-            brFrame.CreateSolidBrush(clrWindowText);
-            const CRect arHandles[2] = {CRect(rc.left, rc.top - 5, rc.right + 1, rc.top + 1),
-                                        CRect(rc.left, rc.bottom, rc.right + 1, rc.bottom + 6)};
-            for (const CRect& rcHandle : arHandles)
-            {
-                pPaintManager->FillBusyStatus(pDC, rcHandle, pEvent->GetBusyStatus());
-                pDC->FrameRect(rcHandle, &brFrame);
-            }
-        }
-        else
-            pPaintManager->DrawShadow(pDC, rcEvent);
-
-        rcText.right -= 4;
-        nFormat = (dwOptions & 0x10) ? DT_WORD_ELLIPSIS | DT_EDITCONTROL : DT_WORDBREAK | DT_EDITCONTROL;
-
-        if (!strTime.IsEmpty())
-        {
-            CSize szTime = GetTextExtent(pDC, (dwOptions & 0x10) ? strTime + _T(" W...") : strTime);
-            if (szTime.cx > rcText.Width())
-            {
-                if (bTimeAsked)
-                {
-                    rcTime.bottom = rcTime.top + szTime.cy;
-                    rcText.top = rcTime.top + szTime.cy;
-                    bTimeOwnLine = TRUE;
-                }
-                else
-                    strTime.Empty();
-            }
-            else
-            {
-                if (bTimeAsked)
-                    strSubject = strTime + _T(" ") + strSubject;
-                strTime.Empty();
-            }
-        }
+        POINT arTriangle[3] = {{rc.left, rc.top}, {rc.left + 7, rc.top}, {rc.left + 7, rc.top + 7}};
+        CRgn rgnTriangle;
+        rgnTriangle.CreatePolygonRgn(arTriangle, 3, WINDING);
+        pPaintManager->DrawBusyStatus(pDC, rgnTriangle, d.pEvent->GetBusyStatus());
     }
+}
 
-    pPaintManager->DrawIcons(pDC, pViewEvent);
+// A selected timed event gets a handle above and below it in its busy colour; any other a shadow.
+void CQKVCalendarPaintManager::CDayViewEventPart::DrawSelectionOrShadow(CDC* pDC, CEventDraw& d)
+{
+    const CRect& rc = d.rc;
+    if (!d.bSelected)
+    {
+        d.pPaintManager->DrawShadow(pDC, d.rcEvent);
+        return;
+    }
+    CBrush brFrame;
+    brFrame.CreateSolidBrush(d.clrWindowText);
+    const CRect arHandles[2] = {CRect(rc.left, rc.top - 5, rc.right + 1, rc.top + 1),
+                                CRect(rc.left, rc.bottom, rc.right + 1, rc.bottom + 6)};
+    for (const CRect& rcHandle : arHandles)
+    {
+        d.pPaintManager->FillBusyStatus(pDC, rcHandle, d.pEvent->GetBusyStatus());
+        pDC->FrameRect(rcHandle, &brFrame);
+    }
+}
+
+// A timed event's subject wraps (or ends in an ellipsis). Its time goes before the subject when it
+// fits on the first line, on a line of its own when the options ask for it and it does not fit, or
+// nowhere.
+void CQKVCalendarPaintManager::CDayViewEventPart::PlaceTimedText(CDC* pDC, CEventDraw& d)
+{
+    d.rcText = d.pViewEvent->GetTextRect();
+    d.rcTime = d.rcText;
+    int nShift = std::min(d.rcText.Height(), 2);
+    d.rcText.top += nShift;
+    d.rcTime.top += nShift;
+    d.rcText.right -= 4;
+    d.nFormat = (d.dwOptions & 0x10) ? DT_WORD_ELLIPSIS | DT_EDITCONTROL : DT_WORDBREAK | DT_EDITCONTROL;
+    if (d.strTime.IsEmpty())
+        return;
+
+    CSize szTime = GetTextExtent(pDC, (d.dwOptions & 0x10) ? d.strTime + _T(" W...") : d.strTime);
+    if (szTime.cx > d.rcText.Width())
+    {
+        if (d.bTimeAsked)
+        {
+            d.rcTime.bottom = d.rcTime.top + szTime.cy;
+            d.rcText.top = d.rcTime.top + szTime.cy;
+            d.bTimeOwnLine = TRUE;
+        }
+        else
+            d.strTime.Empty();
+    }
+    else
+    {
+        if (d.bTimeAsked)
+            d.strSubject = d.strTime + _T(" ") + d.strSubject;
+        d.strTime.Empty();
+    }
+}
+
+// The time and subject in the text font, and the tooltip switched on only when text was cut.
+void CQKVCalendarPaintManager::CDayViewEventPart::DrawEventTexts(CDC* pDC, CEventDraw& d)
+{
+    CQKVCalendarViewEvent* pViewEvent = d.pViewEvent;
+    CRect& rcText = d.rcText;
     // Crowded events get no room for text: then there is nothing to draw or measure, and the tooltip
     // shows it. Otherwise one font selection serves the drawing and the measuring.
     BOOL bTextRoom = rcText.Width() > 0 && rcText.Height() > 0;
-    BOOL bTimeRoom = !strTime.IsEmpty() && rcTime.Width() > 0 && rcTime.Height() > 0;
+    BOOL bTimeRoom = !d.strTime.IsEmpty() && d.rcTime.Width() > 0 && d.rcTime.Height() > 0;
     if (!bTextRoom && !bTimeRoom)
     {
-        pViewEvent->EnableToolTip(!strSubject.IsEmpty() || !strTime.IsEmpty());
+        pViewEvent->EnableToolTip(!d.strSubject.IsEmpty() || !d.strTime.IsEmpty());
         return;
     }
     CQKVFontDC fontDC(pDC, GetTextFont(), GetTextColor());
     if (bTimeRoom)
-        pDC->DrawText(strTime, rcTime, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        pDC->DrawText(d.strTime, d.rcTime, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (!bTextRoom)
     {
         pViewEvent->EnableToolTip(TRUE);
         return;
     }
-    pDC->DrawText(strSubject, rcText, nFormat | DT_VCENTER | DT_NOPREFIX);
+    pDC->DrawText(d.strSubject, rcText, d.nFormat | DT_VCENTER | DT_NOPREFIX);
 
     // The tooltip is worth showing only when the text was cut.
-    BOOL bCut = bTimeOwnLine;
-    CSize szLine = pDC->GetTextExtent(strSubject);
-    if (nFormat & DT_SINGLELINE)
+    BOOL bCut = d.bTimeOwnLine;
+    CSize szLine = pDC->GetTextExtent(d.strSubject);
+    if (d.nFormat & DT_SINGLELINE)
         bCut = bCut || szLine.cx > rcText.Width();
-    else if (!bCut && (szLine.cx > rcText.Width() || szLine.cy > rcText.Height() || strSubject.Find(_T('\n')) >= 0))
+    else if (!bCut && (szLine.cx > rcText.Width() || szLine.cy > rcText.Height() || d.strSubject.Find(_T('\n')) >= 0))
     {
         // Only text that does not fit on one line needs the wrapped measure.
         CRect rcCalc(0, 0, rcText.Width(), 0);
-        pDC->DrawText(strSubject, rcCalc, DT_CALCRECT | DT_NOPREFIX | (nFormat & (DT_WORDBREAK | DT_WORD_ELLIPSIS)));
+        pDC->DrawText(d.strSubject, rcCalc, DT_CALCRECT | DT_NOPREFIX | (d.nFormat & (DT_WORDBREAK | DT_WORD_ELLIPSIS)));
         bCut = rcCalc.Height() > rcText.Height();
     }
     pViewEvent->EnableToolTip(bCut);

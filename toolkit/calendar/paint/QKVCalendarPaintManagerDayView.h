@@ -143,4 +143,17 @@ protected:
     // with nothing drawn, for a shape that they would not draw exactly.
     BOOL DrawTimedEventBox(CDC* pDC, const CRect& rc, const CRect& rcFrame, COLORREF clrBackground, COLORREF clrLine,
                            COLORREF clrStrip);
+
+private:
+    // The steps of OnDraw, in order, and what they share.
+    struct CEventDraw;
+    BOOL BeginEventDraw(CDC* pDC, CQKVCalendarViewEvent* pViewEvent, CEventDraw& d);
+    void MakeEventTexts(CEventDraw& d);
+    void DrawEventBox(CDC* pDC, CEventDraw& d);
+    void DrawMultiDayEnds(CDC* pDC, CEventDraw& d);
+    void PlaceMultiDayText(CDC* pDC, CEventDraw& d);
+    void DrawBusyStrip(CDC* pDC, CEventDraw& d);
+    void DrawSelectionOrShadow(CDC* pDC, CEventDraw& d);
+    void PlaceTimedText(CDC* pDC, CEventDraw& d);
+    void DrawEventTexts(CDC* pDC, CEventDraw& d);
 };

@@ -269,6 +269,24 @@ void CQKVCalendarTimeLineViewGroup::Repopulate()
     m_nRefreshStamp = ++m_nPlaceStamp;
 }
 
+// What the steps of one layout share: the options and sizes it works with, the key its rows are kept
+// under, and each bar's size, edges and row as they are worked out.
+struct CQKVCalendarTimeLineViewGroup::CLayoutPass
+{
+    int n;
+    BOOL bCompact;
+    CQKVCalendarTimeLineViewSizes* pSizes;
+    COleDateTimeSpan spPerPixel;
+    COleDateTime dtAnchor;
+    BOOL bAnchored;
+    CQKVCalendarTimeLineViewRows* pRows;
+    CQKVCalendarTimeLineViewRows::KEY key;
+    std::vector<CSize> arSizes;
+    std::vector<int> arLeft, arRight, arRows;
+    std::vector<bool> arMoved;
+    BOOL bSorted;
+};
+
 // Lays out the group's bars in the timeline: every event first gets a row of its own, then, with compact
 // events, each row takes the next events that start after the previous one ends, and the rows below
 // close up. The events normally come sorted by start, which lets the packing use bisection and counts
@@ -277,15 +295,36 @@ void CQKVCalendarTimeLineViewGroup::Repopulate()
 void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
 {
     m_rcGroup = rcGroup;
-    int n = m_arEvents.GetCount();
     // The events measure their subjects in the bar part's font: selected once for all of them.
     CQKVCalendarPaintManager* pPaintManager = m_pView ? m_pView->GetPaintManager() : NULL;
     CQKVFontDC fontDC(pDC, pPaintManager && pPaintManager->m_pTimeLineViewPart
                                ? pPaintManager->m_pTimeLineViewPart->GetTextFont() : NULL);
+    CLayoutPass pass;
+    BeginLayoutPass(pDC, pass);
+    if (ReuseKeptRows(pass, rcGroup))
+        return;
+    MeasureBars(pDC, rcGroup, pass);
+    FindBarEdges(pass);
+    if (pass.bSorted)
+    {
+        PackSortedRows(pass);
+        if (KeepRows(pass, rcGroup))
+            return;
+        for (int i = 0; i < pass.n; i++)
+            m_arEvents.GetAt(i)->SetEventPlaceNumber(pass.arRows[i]);
+    }
+    else
+        PackRowsPairwise(pass);
+    FinishBars(pass, rcGroup);
+}
+
+void CQKVCalendarTimeLineViewGroup::BeginLayoutPass(CDC* pDC, CLayoutPass& pass)
+{
+    int n = pass.n = m_arEvents.GetCount();
     CQKVCalendarControl* pControl = GetCalendarControl();
     CQKVCalendarOptions* pOptions = pControl ? pControl->GetCalendarOptions() : NULL;
-    BOOL bCompact = pOptions ? pOptions->m_bTimelineCompactEvents : TRUE;
-    CQKVCalendarTimeLineViewSizes* pSizes = m_pView ? &m_pView->GetBarSizes() : NULL;
+    pass.bCompact = pOptions ? pOptions->m_bTimelineCompactEvents : TRUE;
+    CQKVCalendarTimeLineViewSizes* pSizes = pass.pSizes = m_pView ? &m_pView->GetBarSizes() : NULL;
     if (pSizes)
         pSizes->BeginLayout(pDC, m_pView, n);
 
@@ -293,28 +332,39 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
     // step keeps: the rows worked out for the same list, scale and sizes serve again.
     CQKVCalendarTLV_TimeScaleParams* pParams =
         m_pView && m_pView->GetTimeScale() ? m_pView->GetTimeScale()->GetTimeScaleParams() : NULL;
-    COleDateTimeSpan spPerPixel = pParams ? pParams->GetTimePerPixel() : COleDateTimeSpan(0.0);
-    COleDateTime dtAnchor = m_pView ? m_pView->GetFetchedFrom() : COleDateTime();
-    BOOL bAnchored = pSizes && spPerPixel.GetStatus() == COleDateTimeSpan::valid && (double)spPerPixel > 0 &&
-                     dtAnchor.GetStatus() == COleDateTime::valid;
-    CQKVCalendarTimeLineViewRows* pRows = bAnchored && m_ptrSource && m_ptrSource->GetCount() == n ? &m_pView->GetBarRows() : NULL;
-    CQKVCalendarTimeLineViewRows::KEY key = {m_ptrSource.GetInterface(FALSE), (DATE)dtAnchor, (double)spPerPixel,
-                                              pSizes ? pSizes->GetGeneration() : 0, bCompact};
-    if (pRows && pRows->Matches(key))
+    pass.spPerPixel = pParams ? pParams->GetTimePerPixel() : COleDateTimeSpan(0.0);
+    pass.dtAnchor = m_pView ? m_pView->GetFetchedFrom() : COleDateTime();
+    pass.bAnchored = pSizes && pass.spPerPixel.GetStatus() == COleDateTimeSpan::valid &&
+                     (double)pass.spPerPixel > 0 && pass.dtAnchor.GetStatus() == COleDateTime::valid;
+    pass.pRows = pass.bAnchored && m_ptrSource && m_ptrSource->GetCount() == n ? &m_pView->GetBarRows() : NULL;
+    pass.key = {m_ptrSource.GetInterface(FALSE), (DATE)pass.dtAnchor, (double)pass.spPerPixel,
+                pSizes ? pSizes->GetGeneration() : 0, pass.bCompact};
+    pass.bSorted = TRUE;
+}
+
+// Rows kept for the same key serve again; a layout with nothing else changed is not repeated at all.
+BOOL CQKVCalendarTimeLineViewGroup::ReuseKeptRows(const CLayoutPass& pass, const CRect& rcGroup)
+{
+    if (!pass.pRows || !pass.pRows->Matches(pass.key))
+        return FALSE;
+    std::shared_ptr<const CQKVCalendarTimeLineViewRows::PLACES> ptrPlaces = pass.pRows->GetPlaces();
+    m_nRowHeight = ptrPlaces->nRowHeight;
+    int nViewLeft = m_pView->GetViewRect().left;
+    COleDateTime dtStart = m_pView->GetStartViewDate();
+    if (m_bPlacedFromRows && m_placedKey == pass.key && m_rcPlaced == rcGroup && m_nPlacedViewLeft == nViewLeft &&
+        m_dtPlacedStart.GetStatus() == dtStart.GetStatus() && (DATE)m_dtPlacedStart == (DATE)dtStart)
     {
-        std::shared_ptr<const CQKVCalendarTimeLineViewRows::PLACES> ptrPlaces = pRows->GetPlaces();
-        m_nRowHeight = ptrPlaces->nRowHeight;
-        int nViewLeft = m_pView->GetViewRect().left;
-        COleDateTime dtStart = m_pView->GetStartViewDate();
-        if (m_bPlacedFromRows && m_placedKey == key && m_rcPlaced == rcGroup && m_nPlacedViewLeft == nViewLeft &&
-            m_dtPlacedStart.GetStatus() == dtStart.GetStatus() && (DATE)m_dtPlacedStart == (DATE)dtStart)
-        {
-            m_rcGroup.bottom = m_nPlacedBottom;
-            return;
-        }
-        PlaceFromRows(key, std::move(ptrPlaces), rcGroup, dtAnchor);
-        return;
+        m_rcGroup.bottom = m_nPlacedBottom;
+        return TRUE;
     }
+    PlaceFromRows(pass.key, std::move(ptrPlaces), rcGroup, pass.dtAnchor);
+    return TRUE;
+}
+
+// Every bar's size, and the row height that fits the tallest.
+void CQKVCalendarTimeLineViewGroup::MeasureBars(CDC* pDC, const CRect& rcGroup, CLayoutPass& pass)
+{
+    const int n = pass.n;
     m_bPlacedFromRows = FALSE;
     // Every bar is laid out below: those held since the last populate give way first.
     m_bPlaceOnDemand = FALSE;
@@ -324,51 +374,58 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
 
     // Rows are 26 pixels, or as tall as the tallest bar where large fonts make the bars taller.
     m_nRowHeight = ROW_HEIGHT;
-    std::vector<CSize> arSizes(pSizes ? n : 0);
+    pass.arSizes.assign(pass.pSizes ? n : 0, CSize());
     // Packed for keeping, a bar's edges come from its event and size, and a bar with an event is as
     // tall as its size: the bars are placed later, from the rows, unless they come out of order.
     for (int i = 0; i < n; i++)
     {
         CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
-        if (pRows && pViewEvent->PeekEvent())
+        if (pass.pRows && pViewEvent->PeekEvent())
         {
-            arSizes[i] = pSizes->CalcEventSize(pDC, pViewEvent);
-            m_nRowHeight = std::max<int>(m_nRowHeight, arSizes[i].cy);
+            pass.arSizes[i] = pass.pSizes->CalcEventSize(pDC, pViewEvent);
+            m_nRowHeight = std::max<int>(m_nRowHeight, pass.arSizes[i].cy);
             continue;
         }
-        if (pSizes)
-            pViewEvent->AdjustLayout(arSizes[i] = pSizes->CalcEventSize(pDC, pViewEvent));
+        if (pass.pSizes)
+            pViewEvent->AdjustLayout(pass.arSizes[i] = pass.pSizes->CalcEventSize(pDC, pViewEvent));
         else
             pViewEvent->AdjustLayout(pDC, rcGroup, 0);
         m_nRowHeight = std::max<int>(m_nRowHeight, pViewEvent->GetEventRect().Height());
     }
+}
 
-    // Each row takes the first not yet placed event that starts strictly after its right edge, then
-    // the next one after that; the rows below close up. The events come sorted by start, so the lefts
-    // never decrease: the next candidate is found by bisection, and an event's row is its index less
-    // the events moved before it (the rows of a scanned event and its chain never change again).
-    std::vector<int> arLeft(n), arRight(n), arRow(n, -1);
-    BOOL bSorted = TRUE;
+// Each bar's left and right edges, and whether the lefts come in order.
+void CQKVCalendarTimeLineViewGroup::FindBarEdges(CLayoutPass& pass)
+{
+    const int n = pass.n;
+    pass.arLeft.assign(n, 0);
+    pass.arRight.assign(n, 0);
+    pass.arMoved.assign(n, false);
     for (int i = 0; i < n; i++)
     {
         CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
-        if (bAnchored && pViewEvent->PeekEvent())
-            pViewEvent->GetPlaceFrom(dtAnchor, (double)spPerPixel, arSizes[i], arLeft[i], arRight[i]);
+        if (pass.bAnchored && pViewEvent->PeekEvent())
+            pViewEvent->GetPlaceFrom(pass.dtAnchor, (double)pass.spPerPixel, pass.arSizes[i], pass.arLeft[i],
+                                     pass.arRight[i]);
         else
         {
-            arLeft[i] = pViewEvent->GetEventRect().left;
-            arRight[i] = pViewEvent->GetEventRect().right;
+            pass.arLeft[i] = pViewEvent->GetEventRect().left;
+            pass.arRight[i] = pViewEvent->GetEventRect().right;
         }
-        bSorted = bSorted && (i == 0 || arLeft[i] >= arLeft[i - 1]);
+        pass.bSorted = pass.bSorted && (i == 0 || pass.arLeft[i] >= pass.arLeft[i - 1]);
     }
-    for (int i = 0; i < n && !bSorted; i++)
-    {
-        CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
-        if (pRows && pViewEvent->PeekEvent())
-            pViewEvent->AdjustLayout(arSizes[i]);
-        pViewEvent->SetEventPlaceNumber(i);
-    }
-    std::vector<bool> arMoved(n, false);
+}
+
+// Each row takes the first not yet placed event that starts strictly after its right edge, then
+// the next one after that; the rows below close up. The events come sorted by start, so the lefts
+// never decrease: the next candidate is found by bisection, and an event's row is its index less
+// the events moved before it (the rows of a scanned event and its chain never change again).
+void CQKVCalendarTimeLineViewGroup::PackSortedRows(CLayoutPass& pass)
+{
+    const int n = pass.n;
+    const std::vector<int>& arLeft = pass.arLeft;
+    std::vector<bool>& arMoved = pass.arMoved;
+    std::vector<int> arRow(n, -1);
     std::vector<int> arNext(n + 1);   // the first not moved index at or after i (with path halving)
     for (int i = 0; i <= n; i++)
         arNext[i] = i;
@@ -391,45 +448,60 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
         for (int k = i + 1; k <= n; k += k & -k)
             arFenwick[k]++;
     };
-    for (int r = 0; r < n && bSorted; r++)
+    for (int r = 0; r < n; r++)
     {
         if (arMoved[r])
             continue;
         int nRow = r - fnMovedBefore(r);
-        int nRight = arRight[r];
+        int nRight = pass.arRight[r];
         for (;;)
         {
             int nFirst = (int)(std::upper_bound(arLeft.begin() + 1, arLeft.end(), nRight) - arLeft.begin());
             int s = fnNextUnmoved(std::min(nFirst, n));
             if (s >= n)
                 break;
-            if (bCompact)
+            if (pass.bCompact)
                 fnMove(s, nRow);
-            nRight = arRight[s];
+            nRight = pass.arRight[s];
         }
     }
-    std::vector<int> arRows(bSorted ? n : 0);
-    for (int i = 0; i < n && bSorted; i++)
-        arRows[i] = arMoved[i] ? arRow[i] : i - fnMovedBefore(i);
-    if (pRows && bSorted)
-    {
-        // Kept for the steps to come, and placed from there like them, bar by bar as asked for.
-        auto ptrPlaces = std::make_shared<CQKVCalendarTimeLineViewRows::PLACES>();
-        ptrPlaces->arSizes = std::move(arSizes);
-        ptrPlaces->arRows = std::move(arRows);
-        ptrPlaces->arLeft = std::move(arLeft);
-        ptrPlaces->arRight = std::move(arRight);
-        ptrPlaces->nRowHeight = m_nRowHeight;
-        ptrPlaces->Prepare();
-        pRows->Keep(key, ptrPlaces);
-        PlaceFromRows(key, std::move(ptrPlaces), rcGroup, dtAnchor);
-        return;
-    }
-    for (int i = 0; i < n && bSorted; i++)
-        m_arEvents.GetAt(i)->SetEventPlaceNumber(arRows[i]);
+    pass.arRows.assign(n, 0);
+    for (int i = 0; i < n; i++)
+        pass.arRows[i] = arMoved[i] ? arRow[i] : i - fnMovedBefore(i);
+}
 
-    // Events out of order (not from the view's sorted list): the same packing, one pair at a time.
-    for (int r = 0; r < n && !bSorted; r++)
+// Sorted rows of the view's list are kept for the steps to come, and placed from there like them, bar
+// by bar as asked for.
+BOOL CQKVCalendarTimeLineViewGroup::KeepRows(CLayoutPass& pass, const CRect& rcGroup)
+{
+    if (!pass.pRows)
+        return FALSE;
+    auto ptrPlaces = std::make_shared<CQKVCalendarTimeLineViewRows::PLACES>();
+    ptrPlaces->arSizes = std::move(pass.arSizes);
+    ptrPlaces->arRows = std::move(pass.arRows);
+    ptrPlaces->arLeft = std::move(pass.arLeft);
+    ptrPlaces->arRight = std::move(pass.arRight);
+    ptrPlaces->nRowHeight = m_nRowHeight;
+    ptrPlaces->Prepare();
+    pass.pRows->Keep(pass.key, ptrPlaces);
+    PlaceFromRows(pass.key, std::move(ptrPlaces), rcGroup, pass.dtAnchor);
+    return TRUE;
+}
+
+// Events out of order (not from the view's sorted list): each in a row of its own, then the same
+// packing, one pair at a time.
+void CQKVCalendarTimeLineViewGroup::PackRowsPairwise(CLayoutPass& pass)
+{
+    const int n = pass.n;
+    std::vector<bool>& arMoved = pass.arMoved;
+    for (int i = 0; i < n; i++)
+    {
+        CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
+        if (pass.pRows && pViewEvent->PeekEvent())
+            pViewEvent->AdjustLayout(pass.arSizes[i]);
+        pViewEvent->SetEventPlaceNumber(i);
+    }
+    for (int r = 0; r < n; r++)
     {
         if (r > 0 && arMoved[r])
             continue;
@@ -441,7 +513,7 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
             CQKVCalendarTimeLineViewEvent* pNext = m_arEvents.GetAt(s);
             if (arMoved[s] || nRight >= pNext->GetEventRect().left)
                 continue;
-            if (bCompact)
+            if (pass.bCompact)
             {
                 pNext->SetEventPlaceNumber(nRow);
                 arMoved[s] = true;
@@ -454,15 +526,20 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
             nRight = pNext->GetEventRect().right;
         }
     }
+}
 
+// The group ends below its lowest row; each bar takes its finishing touches (its tooltip's and
+// editor's rectangles), as one placed from rows does.
+void CQKVCalendarTimeLineViewGroup::FinishBars(const CLayoutPass& pass, const CRect& rcGroup)
+{
+    const int n = pass.n;
     int nBottom = rcGroup.top;
     for (int i = 0; i < n; i++)
     {
-        if (!arMoved[i])
+        if (!pass.arMoved[i])
             nBottom = std::max<int>(nBottom, m_arEvents.GetAt(i)->GetEventRect().bottom);
     }
     m_rcGroup.bottom = nBottom + 1;
-    // The finishing touches a bar placed from rows takes (its tooltip's and editor's rectangles).
     for (int i = 0; i < n; i++)
         m_arEvents.GetAt(i)->OnPostAdjustLayout();
 }

@@ -121,6 +121,17 @@ private:
                        std::shared_ptr<const CQKVCalendarTimeLineViewRows::PLACES> ptrPlaces, const CRect& rcGroup,
                        const COleDateTime& dtAnchor);
 
+    // The steps of AdjustLayout, in order, and what they share.
+    struct CLayoutPass;
+    void BeginLayoutPass(CDC* pDC, CLayoutPass& pass);
+    BOOL ReuseKeptRows(const CLayoutPass& pass, const CRect& rcGroup);
+    void MeasureBars(CDC* pDC, const CRect& rcGroup, CLayoutPass& pass);
+    void FindBarEdges(CLayoutPass& pass);
+    void PackSortedRows(CLayoutPass& pass);
+    BOOL KeepRows(CLayoutPass& pass, const CRect& rcGroup);
+    void PackRowsPairwise(CLayoutPass& pass);
+    void FinishBars(const CLayoutPass& pass, const CRect& rcGroup);
+
     // Placing from kept rows, bar by bar as they are asked for: each bar notes the stamp of the
     // placing it took; those below the refresh stamp were there before the last populate.
     BOOL m_bPlaceOnDemand = FALSE;

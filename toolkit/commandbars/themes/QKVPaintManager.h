@@ -348,4 +348,16 @@ protected:
     static PFNCREATERIBBONPAINTMANAGER s_pfnCreateRibbon;
     static PFNISCONTROLONGLASS s_pfnIsControlOnGlass;
     static UINT s_nMetricsGeneration;
+
+private:
+    // The steps of DrawControlToolbarParent, in order, and what they share.
+    struct CToolbarControlDraw;
+    void BeginToolbarControl(CQKVControl* pControl, BOOL bDraw, CToolbarControlDraw& c);
+    void DrawToolbarImage(CDC* pDC, const CToolbarControlDraw& c, CPoint pt);
+    CSize DrawToolbarCheckControl(CDC* pDC, const CToolbarControlDraw& c);
+    void DrawToolbarControlBackground(CDC* pDC, const CToolbarControlDraw& c);
+    CSize DrawToolbarLargeButton(CDC* pDC, const CToolbarControlDraw& c);
+    CSize DrawToolbarTextBelowIcon(CDC* pDC, const CToolbarControlDraw& c);
+    void DrawToolbarIconAtLeft(CDC* pDC, const CToolbarControlDraw& c);
+    CSize DrawToolbarCaptionAfterIcon(CDC* pDC, const CToolbarControlDraw& c);
 };

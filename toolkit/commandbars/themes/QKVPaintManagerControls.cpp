@@ -285,6 +285,30 @@ int CQKVPaintManager::DrawControlText(CDC* pDC, const CString& str, CRect* prc, 
 // ---------------------------------------------------------------------------------------------------------------
 // Tool bars and menu bars
 
+// What the steps of drawing or measuring a tool bar control share: its rectangle, bar, type and style,
+// its icon and sizes, and its states.
+struct CQKVPaintManager::CToolbarControlDraw
+{
+    CQKVControl* pControl;
+    BOOL bDraw;
+    CRect rc;
+    CQKVCommandBar* pBar;
+    int barType;
+    int nType;
+    int nStyle;
+    CSize szIcon;
+    CSize szButton;
+    BOOL bVert;
+    CQKVImageManagerIcon* pImage;
+    CSize szImage;
+    BOOL bCaption;
+    BOOL bPressed;
+    BOOL bSelected;
+    BOOL bEnabled;
+    BOOL bChecked;
+    BOOL bPopuped;
+};
+
 // Draws a control standing on a tool bar or menu bar, or with bDraw FALSE only measures it: one routine for
 // both, so the size a layout gets is exactly what is drawn. Check boxes and radio buttons draw their mark
 // and caption; large buttons an icon above a caption strip; bars with text below icons a centred icon and
@@ -293,162 +317,208 @@ int CQKVPaintManager::DrawControlText(CDC* pDC, const CString& str, CRect* prc, 
 CSize CQKVPaintManager::DrawControlToolbarParent(CDC* pDC, CQKVControl* pControl, BOOL bDraw)
 {
     CQKVFontDC font(pDC, GetControlFont(pControl));
-    CRect rc = bDraw ? pControl->GetRect() : CRect(0, 0, 0, 0);
-    CQKVCommandBar* pBar = pControl->GetParent();
-    int barType = pBar ? pBar->GetType() : qkvBarTypeNormal;
-    int nType = pControl->GetType();
-    int nStyle = pControl->GetStyle();
-    CSize szIcon = GetControlIconSize(pControl);
-    CSize szButton = pControl->GetButtonSize();
-    BOOL bVert = GetControlTextOrientation(pControl) == 1;
-
-    CQKVImageManagerIcon* pImage = NULL;
-    if (nStyle == qkvStyleIconOnly || nStyle == qkvStyleIconCaption || nStyle == qkvStyleIconAboveCaption ||
-        (nStyle == qkvStyleAutomatic && nType != qkvControlTypePopup))
-        pImage = pControl->GetImage(szIcon.cx);
-    CSize szImage = GetStretchIconSize(pImage, szIcon);
-
-    BOOL bCaption = pControl->IsCaptionVisible();
-    BOOL bPressed = pControl->GetPressed() != 0;
-    BOOL bSelected = pControl->GetSelected() != 0;
-    BOOL bEnabled = ControlEnabledForDrawing(pControl);
-    BOOL bChecked = pControl->GetChecked() != 0;
-    BOOL bPopuped = pControl->IsPopupOpen();
-    CSize szResult(0, 0);
-
-    auto drawImage = [&](CPoint pt) {
-        // On glass the icon is blended, so that its own alpha shows over the caption.
-        BOOL bComposited = pImage->m_bDrawComposited;
-        pImage->m_bDrawComposited = IsControlOnGlass(pControl);
-        DrawImage(pDC, pt, szImage, pImage, bSelected, bPressed, bEnabled, bChecked, bPopuped, TRUE);
-        pImage->m_bDrawComposited = bComposited;
-    };
-
-    if (nType == qkvControlTypeCheckBox || nType == qkvControlTypeRadioButton)
-    {
-        BOOL bRadio = nType == qkvControlTypeRadioButton;
-        CSize szMark = bRadio ? DrawControlRadioButtonMark(pDC, rc, FALSE, FALSE, FALSE, FALSE, FALSE)
-                              : DrawControlCheckBoxMark(pDC, rc, FALSE, FALSE, FALSE, FALSE, FALSE);
-        if (bDraw)
-        {
-            pDC->SetTextColor(GetControlTextColor(pControl));
-            CRect rcMark = bVert ? CRect(CPoint(rc.CenterPoint().x - szMark.cx / 2, rc.top + 3), szMark)
-                                 : CRect(CPoint(rc.left + 3, rc.CenterPoint().y - szMark.cy / 2), szMark);
-            if (bRadio)
-                DrawControlRadioButtonMark(pDC, rcMark, TRUE, bSelected, bPressed, pControl->GetChecked(), bEnabled);
-            else
-                DrawControlCheckBoxMark(pDC, rcMark, TRUE, bSelected, bPressed, pControl->GetChecked(), bEnabled);
-            CRect rcText = rc;
-            if (bVert)
-                rcText.top += szMark.cy + 5;
-            else
-                rcText.left += szMark.cx + 5;
-            DrawControlCaptionAfterIcon(pDC, pControl, rcText, TRUE, FALSE, CSize(0, 0), FALSE);
-            if (CQKVControl::IsKeyboardSelected(pControl->GetSelected()))
-            {
-                COLORREF clrText = pDC->SetTextColor(GetColor(COLOR_BTNTEXT));
-                COLORREF clrBack = pDC->SetBkColor(GetColor(COLOR_3DFACE));
-                pDC->DrawFocusRect(rcText);
-                pDC->SetTextColor(clrText);
-                pDC->SetBkColor(clrBack);
-            }
-        }
-        else
-        {
-            CSize szCaption = DrawControlCaption(pDC, pControl, rc, FALSE, bVert, FALSE, FALSE);
-            szResult = bVert ? CSize(szCaption.cx, szCaption.cy + szMark.cy + 5)
-                             : CSize(szCaption.cx + szMark.cx + 5, szCaption.cy);
-        }
-        return GetControlSize(pControl, szResult, bVert);
-    }
-
+    CToolbarControlDraw c;
+    BeginToolbarControl(pControl, bDraw, c);
+    if (c.nType == qkvControlTypeCheckBox || c.nType == qkvControlTypeRadioButton)
+        return DrawToolbarCheckControl(pDC, c);
     if (bDraw)
+        DrawToolbarControlBackground(pDC, c);
+    if (c.nStyle == qkvStyleIconAboveCaption)
+        return DrawToolbarLargeButton(pDC, c);
+    if (c.pBar && c.pBar->IsTextBelowIcons() && c.pImage)
+        return DrawToolbarTextBelowIcon(pDC, c);
+    if (bDraw && c.pImage)
+        DrawToolbarIconAtLeft(pDC, c);
+    return GetControlSize(pControl, DrawToolbarCaptionAfterIcon(pDC, c), c.bVert);
+}
+
+void CQKVPaintManager::BeginToolbarControl(CQKVControl* pControl, BOOL bDraw, CToolbarControlDraw& c)
+{
+    c.pControl = pControl;
+    c.bDraw = bDraw;
+    c.rc = bDraw ? pControl->GetRect() : CRect(0, 0, 0, 0);
+    c.pBar = pControl->GetParent();
+    c.barType = c.pBar ? c.pBar->GetType() : qkvBarTypeNormal;
+    c.nType = pControl->GetType();
+    c.nStyle = pControl->GetStyle();
+    c.szIcon = GetControlIconSize(pControl);
+    c.szButton = pControl->GetButtonSize();
+    c.bVert = GetControlTextOrientation(pControl) == 1;
+
+    c.pImage = NULL;
+    if (c.nStyle == qkvStyleIconOnly || c.nStyle == qkvStyleIconCaption || c.nStyle == qkvStyleIconAboveCaption ||
+        (c.nStyle == qkvStyleAutomatic && c.nType != qkvControlTypePopup))
+        c.pImage = pControl->GetImage(c.szIcon.cx);
+    c.szImage = GetStretchIconSize(c.pImage, c.szIcon);
+
+    c.bCaption = pControl->IsCaptionVisible();
+    c.bPressed = pControl->GetPressed() != 0;
+    c.bSelected = pControl->GetSelected() != 0;
+    c.bEnabled = ControlEnabledForDrawing(pControl);
+    c.bChecked = pControl->GetChecked() != 0;
+    c.bPopuped = pControl->IsPopupOpen();
+}
+
+void CQKVPaintManager::DrawToolbarImage(CDC* pDC, const CToolbarControlDraw& c, CPoint pt)
+{
+    // On glass the icon is blended, so that its own alpha shows over the caption.
+    BOOL bComposited = c.pImage->m_bDrawComposited;
+    c.pImage->m_bDrawComposited = IsControlOnGlass(c.pControl);
+    DrawImage(pDC, pt, c.szImage, c.pImage, c.bSelected, c.bPressed, c.bEnabled, c.bChecked, c.bPopuped, TRUE);
+    c.pImage->m_bDrawComposited = bComposited;
+}
+
+// A check box or radio button: its mark, the caption after (or below) it and the keyboard focus frame.
+CSize CQKVPaintManager::DrawToolbarCheckControl(CDC* pDC, const CToolbarControlDraw& c)
+{
+    CQKVControl* pControl = c.pControl;
+    const CRect& rc = c.rc;
+    BOOL bRadio = c.nType == qkvControlTypeRadioButton;
+    CSize szMark = bRadio ? DrawControlRadioButtonMark(pDC, rc, FALSE, FALSE, FALSE, FALSE, FALSE)
+                          : DrawControlCheckBoxMark(pDC, rc, FALSE, FALSE, FALSE, FALSE, FALSE);
+    CSize szResult(0, 0);
+    if (c.bDraw)
     {
-        if (nType == qkvControlTypeSplitPopup)
-        {
-            if (!(pControl->GetRibbonGroup() && m_pRibbonPaintManager &&
-                  m_pRibbonPaintManager->DrawGroupedSplitButtonFrame(pDC, pControl, rc)))
-                DrawSplitButtonFrame(pDC, pControl, rc);
-        }
-        else
-        {
-            DrawControlEntry(pDC, pControl);
-        }
         pDC->SetTextColor(GetControlTextColor(pControl));
-    }
-
-    if (nStyle == qkvStyleIconAboveCaption)
-    {
-        BOOL bArrow = pControl->GetCommandBar() != NULL;
-        int nWidth = QKVMax(2 * GetControlHeight() - 3, 42);
-        int nHeight = m_nEditHeight > 0 ? 3 * m_nEditHeight : szIcon.cy + GetSplitDropDownHeight() + 7;
-        CSize szLarge = bVert ? CSize(nHeight, nWidth) : CSize(nWidth, nHeight);
-        if (bDraw)
-        {
-            if (pImage)
-            {
-                CPoint pt = bVert ? CPoint(rc.left + GetSplitDropDownHeight() + 4, rc.CenterPoint().y - szImage.cy / 2)
-                                  : CPoint(rc.CenterPoint().x - szImage.cx / 2, rc.top + 3);
-                drawImage(pt);
-            }
-            int nStrip = GetSplitDropDownHeight();
-            CRect rcCaption = bVert ? CRect(rc.left, rc.top, rc.left + nStrip, rc.bottom)
-                                    : CRect(rc.left, rc.bottom - 1 - nStrip, rc.right, rc.bottom - 1);
-            DrawLargeButtonCaption(pDC, pControl, rcCaption, TRUE, bVert, bArrow);
-        }
+        CRect rcMark = c.bVert ? CRect(CPoint(rc.CenterPoint().x - szMark.cx / 2, rc.top + 3), szMark)
+                               : CRect(CPoint(rc.left + 3, rc.CenterPoint().y - szMark.cy / 2), szMark);
+        if (bRadio)
+            DrawControlRadioButtonMark(pDC, rcMark, TRUE, c.bSelected, c.bPressed, pControl->GetChecked(), c.bEnabled);
         else
+            DrawControlCheckBoxMark(pDC, rcMark, TRUE, c.bSelected, c.bPressed, pControl->GetChecked(), c.bEnabled);
+        CRect rcText = rc;
+        if (c.bVert)
+            rcText.top += szMark.cy + 5;
+        else
+            rcText.left += szMark.cx + 5;
+        DrawControlCaptionAfterIcon(pDC, pControl, rcText, TRUE, FALSE, CSize(0, 0), FALSE);
+        if (CQKVControl::IsKeyboardSelected(pControl->GetSelected()))
         {
-            CSize szCaption = DrawLargeButtonCaption(pDC, pControl, rc, FALSE, bVert, bArrow);
-            if (bVert)
-                szLarge.cy = QKVMax(szLarge.cy, szCaption.cy + 6);
-            else
-                szLarge.cx = QKVMax(szLarge.cx, szCaption.cx + 5);
+            COLORREF clrText = pDC->SetTextColor(GetColor(COLOR_BTNTEXT));
+            COLORREF clrBack = pDC->SetBkColor(GetColor(COLOR_3DFACE));
+            pDC->DrawFocusRect(rcText);
+            pDC->SetTextColor(clrText);
+            pDC->SetBkColor(clrBack);
         }
-        return GetControlSize(pControl, szLarge, bVert);
     }
-
-    if (pBar && pBar->IsTextBelowIcons() && pImage)
+    else
     {
-        CQKVFontDC fontBelow(pDC, pControl->IsDefaultItem() ? &m_fontRegularBold : &m_fontRegular);
-        BOOL bArrow = nType >= qkvControlTypePopup && nType <= qkvControlTypeSplitPopup;
-        if (bDraw)
+        CSize szCaption = DrawControlCaption(pDC, pControl, rc, FALSE, c.bVert, FALSE, FALSE);
+        szResult = c.bVert ? CSize(szCaption.cx, szCaption.cy + szMark.cy + 5)
+                           : CSize(szCaption.cx + szMark.cx + 5, szCaption.cy);
+    }
+    return GetControlSize(pControl, szResult, c.bVert);
+}
+
+// The button's frame (a split button's in two parts), then the text colour for what follows.
+void CQKVPaintManager::DrawToolbarControlBackground(CDC* pDC, const CToolbarControlDraw& c)
+{
+    CQKVControl* pControl = c.pControl;
+    if (c.nType == qkvControlTypeSplitPopup)
+    {
+        if (!(pControl->GetRibbonGroup() && m_pRibbonPaintManager &&
+              m_pRibbonPaintManager->DrawGroupedSplitButtonFrame(pDC, pControl, c.rc)))
+            DrawSplitButtonFrame(pDC, pControl, c.rc);
+    }
+    else
+    {
+        DrawControlEntry(pDC, pControl);
+    }
+    pDC->SetTextColor(GetControlTextColor(pControl));
+}
+
+// A large button: the icon above (or, on a vertical bar, beside) a caption strip.
+CSize CQKVPaintManager::DrawToolbarLargeButton(CDC* pDC, const CToolbarControlDraw& c)
+{
+    CQKVControl* pControl = c.pControl;
+    const CRect& rc = c.rc;
+    BOOL bVert = c.bVert;
+    BOOL bArrow = pControl->GetCommandBar() != NULL;
+    int nWidth = QKVMax(2 * GetControlHeight() - 3, 42);
+    int nHeight = m_nEditHeight > 0 ? 3 * m_nEditHeight : c.szIcon.cy + GetSplitDropDownHeight() + 7;
+    CSize szLarge = bVert ? CSize(nHeight, nWidth) : CSize(nWidth, nHeight);
+    if (c.bDraw)
+    {
+        if (c.pImage)
         {
-            CRect rcButton = rc;
-            if (nType == qkvControlTypeSplitPopup)
-                rcButton.right -= m_nSplitButtonDropDownWidth;
-            drawImage(CPoint(rcButton.CenterPoint().x - szImage.cx / 2, rcButton.top + 4));
-            CRect rcText(rcButton.left, rcButton.top + szButton.cy - 4, rcButton.right, rcButton.bottom);
-            DrawControlCaption(pDC, pControl, rcText, TRUE, FALSE, TRUE, bArrow);
-            return GetControlSize(pControl, szButton, FALSE);
+            CPoint pt = bVert ? CPoint(rc.left + GetSplitDropDownHeight() + 4, rc.CenterPoint().y - c.szImage.cy / 2)
+                              : CPoint(rc.CenterPoint().x - c.szImage.cx / 2, rc.top + 3);
+            DrawToolbarImage(pDC, c, pt);
         }
-        CSize szCaption = DrawControlCaption(pDC, pControl, rc, FALSE, FALSE, TRUE, bArrow);
-        int nWidth = QKVMax(szCaption.cx, szImage.cx + 10) + (nType == qkvControlTypeSplitPopup ? 11 : 0);
-        int nHeight = szCaption.cy + szImage.cy;
-        return GetControlSize(pControl, CSize(QKVMax(nWidth, nHeight), nHeight), FALSE);
+        int nStrip = GetSplitDropDownHeight();
+        CRect rcCaption = bVert ? CRect(rc.left, rc.top, rc.left + nStrip, rc.bottom)
+                                : CRect(rc.left, rc.bottom - 1 - nStrip, rc.right, rc.bottom - 1);
+        DrawLargeButtonCaption(pDC, pControl, rcCaption, TRUE, bVert, bArrow);
     }
-
-    if (bDraw && pImage)
+    else
     {
-        CPoint pt = bVert ? CPoint(rc.CenterPoint().x - szImage.cx / 2, rc.top + 3)
-                          : CPoint(rc.left + 3, rc.CenterPoint().y - szImage.cy / 2);
-        if ((nType == qkvControlTypeButton || nType == qkvControlTypeButtonPopup) && !bCaption)
-            pt = CPoint(rc.CenterPoint().x - szImage.cx / 2, rc.CenterPoint().y - szImage.cy / 2);
-        drawImage(pt);
+        CSize szCaption = DrawLargeButtonCaption(pDC, pControl, rc, FALSE, bVert, bArrow);
+        if (bVert)
+            szLarge.cy = QKVMax(szLarge.cy, szCaption.cy + 6);
+        else
+            szLarge.cx = QKVMax(szLarge.cx, szCaption.cx + 5);
     }
+    return GetControlSize(pControl, szLarge, bVert);
+}
 
-    BOOL bMenuBar = barType == qkvBarTypeMenuBar;
-    switch (nType)
+// A bar with text below its icons: the icon centred above the caption.
+CSize CQKVPaintManager::DrawToolbarTextBelowIcon(CDC* pDC, const CToolbarControlDraw& c)
+{
+    CQKVControl* pControl = c.pControl;
+    int nType = c.nType;
+    CQKVFontDC fontBelow(pDC, pControl->IsDefaultItem() ? &m_fontRegularBold : &m_fontRegular);
+    BOOL bArrow = nType >= qkvControlTypePopup && nType <= qkvControlTypeSplitPopup;
+    if (c.bDraw)
+    {
+        CRect rcButton = c.rc;
+        if (nType == qkvControlTypeSplitPopup)
+            rcButton.right -= m_nSplitButtonDropDownWidth;
+        DrawToolbarImage(pDC, c, CPoint(rcButton.CenterPoint().x - c.szImage.cx / 2, rcButton.top + 4));
+        CRect rcText(rcButton.left, rcButton.top + c.szButton.cy - 4, rcButton.right, rcButton.bottom);
+        DrawControlCaption(pDC, pControl, rcText, TRUE, FALSE, TRUE, bArrow);
+        return GetControlSize(pControl, c.szButton, FALSE);
+    }
+    CSize szCaption = DrawControlCaption(pDC, pControl, c.rc, FALSE, FALSE, TRUE, bArrow);
+    int nWidth = QKVMax(szCaption.cx, c.szImage.cx + 10) + (nType == qkvControlTypeSplitPopup ? 11 : 0);
+    int nHeight = szCaption.cy + c.szImage.cy;
+    return GetControlSize(pControl, CSize(QKVMax(nWidth, nHeight), nHeight), FALSE);
+}
+
+// The icon at the left (on a vertical bar at the top), or centred in a button without a caption.
+void CQKVPaintManager::DrawToolbarIconAtLeft(CDC* pDC, const CToolbarControlDraw& c)
+{
+    const CRect& rc = c.rc;
+    CPoint pt = c.bVert ? CPoint(rc.CenterPoint().x - c.szImage.cx / 2, rc.top + 3)
+                        : CPoint(rc.left + 3, rc.CenterPoint().y - c.szImage.cy / 2);
+    if ((c.nType == qkvControlTypeButton || c.nType == qkvControlTypeButtonPopup) && !c.bCaption)
+        pt = CPoint(rc.CenterPoint().x - c.szImage.cx / 2, rc.CenterPoint().y - c.szImage.cy / 2);
+    DrawToolbarImage(pDC, c, pt);
+}
+
+// The caption after the icon, with the popup arrow or split part the control's type needs; the size
+// before GetControlSize.
+CSize CQKVPaintManager::DrawToolbarCaptionAfterIcon(CDC* pDC, const CToolbarControlDraw& c)
+{
+    CQKVControl* pControl = c.pControl;
+    const CRect& rc = c.rc;
+    BOOL bDraw = c.bDraw;
+    CQKVImageManagerIcon* pImage = c.pImage;
+    CSize szButton = c.szButton;
+    BOOL bMenuBar = c.barType == qkvBarTypeMenuBar;
+    CSize szResult(0, 0);
+    switch (c.nType)
     {
     case qkvControlTypePopup:
         if (!pImage)
         {
-            CSize sz = DrawControlCaption(pDC, pControl, rc, bDraw, bVert, TRUE, bDraw ? !bMenuBar : TRUE);
+            CSize sz = DrawControlCaption(pDC, pControl, rc, bDraw, c.bVert, TRUE, bDraw ? !bMenuBar : TRUE);
             szResult = CSize(sz.cx + 6, sz.cy + 6);
         }
-        else if (!bCaption)
+        else if (!c.bCaption)
         {
             if (bDraw)
-                DrawPopupArrow(pDC, pControl, rc.right - 7, rc.CenterPoint().y, bSelected, bPopuped, bEnabled, FALSE);
+                DrawPopupArrow(pDC, pControl, rc.right - 7, rc.CenterPoint().y, c.bSelected, c.bPopuped, c.bEnabled,
+                               FALSE);
             szResult = CSize(szButton.cy + 7, szButton.cy);
         }
         else
@@ -459,7 +529,7 @@ CSize CQKVPaintManager::DrawControlToolbarParent(CDC* pDC, CQKVControl* pControl
     case qkvControlTypeSplitPopup:
     {
         CSize szSplitButton = pImage ? szButton : CSize(22, 22);
-        if (!bCaption)
+        if (!c.bCaption)
         {
             szResult = CSize(szSplitButton.cx + m_nSplitButtonDropDownWidth, szSplitButton.cy);
         }
@@ -477,7 +547,7 @@ CSize CQKVPaintManager::DrawControlToolbarParent(CDC* pDC, CQKVControl* pControl
     case qkvControlTypeLabel:
     case qkvControlTypeGallery:
     case qkvControlTypeCheckBox:
-        if (!bCaption)
+        if (!c.bCaption)
         {
             szResult = szButton;
         }
@@ -491,7 +561,7 @@ CSize CQKVPaintManager::DrawControlToolbarParent(CDC* pDC, CQKVControl* pControl
         szResult = CSize(0, 0);
         break;
     }
-    return GetControlSize(pControl, szResult, bVert);
+    return szResult;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
