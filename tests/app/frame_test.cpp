@@ -33,32 +33,45 @@ void SelectOption(AppRun& app, int nID, int nIndex)
     SendMessageTimeoutW(hBar, WM_COMMAND, MAKEWPARAM(nID, CBN_SELCHANGE), (LPARAM)hCombo, SMTO_NORMAL, 5000, NULL);
 }
 
+// The first child window below hParent, in the order the system walks them, that matches.
+HWND FindChild(HWND hParent, const std::function<bool(HWND)>& match)
+{
+    struct Search
+    {
+        const std::function<bool(HWND)>* pMatch;
+        HWND hFound;
+    } search = {&match, NULL};
+    EnumChildWindows(
+        hParent,
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            Search* p = (Search*)lParam;
+            if ((*p->pMatch)(hWnd))
+                p->hFound = hWnd;
+            return p->hFound == NULL;
+        },
+        (LPARAM)&search);
+    return search.hFound;
+}
+
+bool HasClass(HWND hWnd, const wchar_t* lpszClass)
+{
+    wchar_t szClass[64] = {};
+    GetClassNameW(hWnd, szClass, 64);
+    return wcscmp(szClass, lpszClass) == 0;
+}
+
 // The date picker of a bar fills the bar's client area.
 bool PickerFillsBar(HWND hFrame, int nBarID)
 {
-    struct Find
-    {
-        int nBarID;
-        HWND hPicker;
-    } find = {nBarID, NULL};
-    EnumChildWindows(
-        hFrame,
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            Find* p = (Find*)lParam;
-            wchar_t szClass[32] = {};
-            GetClassNameW(hWnd, szClass, 32);
-            if (wcscmp(szClass, L"QKVDatePicker") != 0 || GetDlgCtrlID(GetParent(hWnd)) != p->nBarID)
-                return TRUE;
-            p->hPicker = hWnd;
-            return FALSE;
-        },
-        (LPARAM)&find);
-    if (!find.hPicker)
+    HWND hPicker = FindChild(hFrame, [&](HWND hWnd) {
+        return HasClass(hWnd, L"QKVDatePicker") && GetDlgCtrlID(GetParent(hWnd)) == nBarID;
+    });
+    if (!hPicker)
         return false;
     RECT rcBar = {}, rcPicker = {};
-    GetClientRect(GetParent(find.hPicker), &rcBar);
-    GetWindowRect(find.hPicker, &rcPicker);
-    MapWindowPoints(NULL, GetParent(find.hPicker), (POINT*)&rcPicker, 2);
+    GetClientRect(GetParent(hPicker), &rcBar);
+    GetWindowRect(hPicker, &rcPicker);
+    MapWindowPoints(NULL, GetParent(hPicker), (POINT*)&rcPicker, 2);
     return !IsRectEmpty(&rcBar) && EqualRect(&rcBar, &rcPicker);
 }
 
@@ -543,23 +556,7 @@ COLORREF StyleLibraryColor(AppRun& app, const wchar_t* lpszStyle, const std::str
 // The first visible child window of that class, anywhere below the frame.
 HWND FindVisibleChild(HWND hFrame, const wchar_t* lpszClass)
 {
-    struct Search
-    {
-        const wchar_t* lpszClass;
-        HWND hFound;
-    } search = {lpszClass, NULL};
-    EnumChildWindows(
-        hFrame,
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            Search* p = (Search*)lParam;
-            wchar_t szClass[64] = {};
-            GetClassNameW(hWnd, szClass, 64);
-            if (wcscmp(szClass, p->lpszClass) == 0 && IsWindowVisible(hWnd))
-                p->hFound = hWnd;
-            return p->hFound == NULL;
-        },
-        (LPARAM)&search);
-    return search.hFound;
+    return FindChild(hFrame, [&](HWND hWnd) { return HasClass(hWnd, lpszClass) && IsWindowVisible(hWnd); });
 }
 }   // namespace
 
