@@ -50,7 +50,8 @@ CQKVCalendarEventPropertiesDlg::CQKVCalendarEventPropertiesDlg(CQKVCalendarContr
                                                                CWnd* pParent, CQKVCalendarEvent* pEditingEvent,
                                                                UINT nIDTemplate, COleDateTime dtInitialStart)
     : m_bOccurrence(TRUE), m_pControl(NULL), m_bAddEvent(bAddEvent), m_nBusyStatus(-1), m_bAllDayEvent(FALSE),
-      m_bPrivate(FALSE), m_bMeeting(FALSE), m_bReminder(FALSE), m_nAllDayEventSet(-1), m_bCategoriesEnabled(FALSE), m_bTimeRowsShown(TRUE)
+      m_bPrivate(FALSE), m_bMeeting(FALSE), m_bReminder(FALSE), m_nAllDayEventSet(-1), m_bCategoriesEnabled(FALSE),
+      m_bTimeRowsShown(TRUE)
 {
     InitModalIndirect(QKVGetResourceManager()->LoadDialogTemplate(nIDTemplate), pParent);
 
