@@ -428,71 +428,132 @@ LRESULT OptionsControlQuery(CMainFrame* pFrame, UINT nCode, UINT nID)
     return ::SendMessage(pControl->GetSafeHwnd(), BM_GETCHECK, 0, 0);
 }
 
-// Answers one test query about the running program: the active view, the provider, the frame's bars,
-// themes, options and dialogs. One switch keeps every answer in one place, so the list of codes in
-// TestProbe.h and what they read stay easy to check against each other. Only reads, never changes state, but
-// for the data-provider dialog, which the user's choices in it change.
-LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
+// The control's day view; NULL without the control or the view.
+CQKVCalendarDayView* DayViewOf(CQKVCalendarControl_Custom* pControl)
 {
-    using namespace DunmarrowTestProbe;
-    CDunmarrowView* pView = DYNAMIC_DOWNCAST(CDunmarrowView, pFrame->GetActiveView());
-    CQKVCalendarControl_Custom* pControl = pView ? &pView->GetCustomCalendar() : NULL;
-    CQKVCalendarData* pData = pControl ? pControl->GetDataProvider() : NULL;
-    CQKVCalendarView* pActive = pControl ? pControl->GetActiveView() : NULL;
+    return pControl ? dynamic_cast<CQKVCalendarDayView*>(pControl->GetDayView()) : NULL;
+}
 
-    switch (nCode)
+// The answers below are too long for a line of their handler's switch.
+LRESULT ResourcesQuery(CQKVCalendarControl_Custom* pControl)
+{
+    CQKVCalendarResources* pResources = pControl ? pControl->GetResources() : NULL;
+    if (!pResources)
+        return -1;
+    CString strOut;
+    for (int i = 0; i < pResources->GetCount(); i++)
     {
-    case queryViewType:
-        return pActive ? pActive->GetViewType() : -1;
+        CQKVCalendarResource* pResource = pResources->GetAt(i);
+        CString strIDs;
+        for (INT_PTR j = 0; j < pResource->GetScheduleIDs()->GetSize(); j++)
+            strIDs.AppendFormat(j ? _T(",%u") : _T("%u"), pResource->GetScheduleIDs()->GetAt(j));
+        strOut.AppendFormat(_T("%s|%s\n"), (LPCTSTR)pResource->GetName(), (LPCTSTR)strIDs);
+    }
+    return WriteDump(strOut) ? pResources->GetCount() : -1;
+}
+
+LRESULT ScrollBarQuery(CDunmarrowView* pView)
+{
+    CQKVCommandBarScrollBarCtrl* pBar = pView ? &pView->GetScrollBar() : NULL;
+    if (!pBar || !pBar->GetSafeHwnd() || pBar->GetDlgCtrlID() != 100 || !(pBar->GetStyle() & SBS_VERT) ||
+        ::GetParent(pBar->GetSafeHwnd()) != pView->GetSafeHwnd() || pView->GetScrollBarCtrl(SB_VERT) != pBar)
+        return -1;
+    return pBar->GetScrollBarStyle();
+}
+
+LRESULT CommandStateQuery(CMainFrame* pFrame, UINT nID)
+{
+    CStateCmdUI state;
+    state.m_nID = nID;
+    BOOL bHandled = pFrame->OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, NULL);
+    if (!bHandled)
+    {
+        // Without an update handler a command is enabled when something handles it.
+        AFX_CMDHANDLERINFO info = {};
+        state.m_bEnabled = pFrame->OnCmdMsg(state.m_nID, CN_COMMAND, NULL, &info);
+    }
+    return (state.m_bEnabled ? 1 : 0) | (state.m_bChecked ? 2 : 0) | (bHandled ? 4 : 0);
+}
+
+LRESULT CalendarThemeStateQuery(CQKVCalendarControl_Custom* pControl)
+{
+    CQKVCalendarTheme* pTheme = pControl ? pControl->GetTheme() : NULL;
+    CString strOut(_T("none"));
+    if (pTheme)
+    {
+        CQKVImageManager* pImages = pTheme->GetImageManager();
+        strOut.Format(_T("0x%06X|%d|%d|%d"), (UINT)pTheme->m_clrBase.GetColor(), pTheme->GetDynamicTextFlags(),
+                      pControl->GetMarkupContext() ? 1 : 0, pImages && pImages->GetImage((UINT)-1, 16) ? 1 : 0);
+    }
+    return WriteDump(strOut) ? (pTheme ? 1 : 0) : -1;
+}
+
+LRESULT AboutBoxQuery()
+{
+    CAboutDlg* pAbout = CAboutDlg::GetOpen();
+    if (!pAbout)
+        return -1;
+    CString strOut;
+    strOut.Format(_T("%s|%d\n%s|%d\n0x%X\n"), (LPCTSTR)pAbout->m_wndWebSite.GetTarget(),
+                  pAbout->m_wndWebSite.IsUnderlined() ? 1 : 0, (LPCTSTR)pAbout->m_wndMail.GetTarget(),
+                  pAbout->m_wndMail.IsUnderlined() ? 1 : 0, pAbout->m_btnOK.GetExtendedStyle());
+    return WriteDump(strOut) ? 1 : -1;
+}
+
+using namespace DunmarrowTestProbe;
+
+// What a query is asked about: the frame, its calendar view, that view's control, the control's
+// provider and active view (each NULL without the one before it), and the query with its argument.
+struct CProbeQuery
+{
+    CMainFrame* pFrame;
+    CDunmarrowView* pView;
+    CQKVCalendarControl_Custom* pControl;
+    CQKVCalendarData* pData;
+    CQKVCalendarView* pActive;
+    UINT nCode;
+    LPARAM lParam;
+};
+
+// The data provider and the resources manager over the providers.
+LRESULT ProviderQuery(const CProbeQuery& q)
+{
+    switch (q.nCode)
+    {
     case queryProviderType:
-        return pData ? pData->GetType() : 0;
+        return q.pData ? q.pData->GetType() : 0;
     case queryProviderOpen:
-        return pData && pData->IsOpen();
+        return q.pData && q.pData->IsOpen();
     case queryEventCount:
     {
-        CQKVCalendarEventsPtr ptrEvents = pData ? pData->GetAllEvents() : CQKVCalendarEventsPtr();
+        CQKVCalendarEventsPtr ptrEvents = q.pData ? q.pData->GetAllEvents() : CQKVCalendarEventsPtr();
         return ptrEvents ? ptrEvents->GetCount() : -1;
     }
+    case queryDumpEvents:
+        return DumpEvents(q.pData);
+    case queryCacheMode:
+        return q.pData ? q.pData->GetCacheMode() : -1;
+    case queryManagerCounts:
+    {
+        CQKVCalendarResourcesManager* pManager = GetDunmarrowApp()->m_pResourcesManager;
+        return pManager ? pManager->GetDataProvidersCount() * 100 + pManager->GetResourcesCount() : -1;
+    }
+    }
+    return -2;
+}
+
+// The calendar control's settings, options and resources.
+LRESULT CalendarSettingsQuery(const CProbeQuery& q)
+{
+    CQKVCalendarControl_Custom* pControl = q.pControl;
+    switch (q.nCode)
+    {
     case queryRemindersEnabled:
         return pControl && pControl->IsRemindersEnabled();
     case queryTimelineMode:
         return pControl && pControl->m_bTimelineMode;
     case queryYearMode:
-        return pView && pView->IsYearMode();
-    case queryDayViewScale:
-    {
-        CQKVCalendarDayView* pDayView = pControl ? dynamic_cast<CQKVCalendarDayView*>(pControl->GetDayView()) : NULL;
-        return pDayView ? (LRESULT)(pDayView->GetScaleInterval().GetTotalSeconds() / 60.0 + 0.5) : -1;
-    }
-    case queryTheme:
-        return pFrame->GetTheme();
-    case queryThemeData:
-        return pFrame->GetThemeData();
-    case queryCalendarPaintTheme:
-        return pControl ? pControl->GetPaintTheme() : -2;
-    case queryCommandState:
-    {
-        CStateCmdUI state;
-        state.m_nID = (UINT)lParam;
-        BOOL bHandled = pFrame->OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, NULL);
-        if (!bHandled)
-        {
-            // Without an update handler a command is enabled when something handles it.
-            AFX_CMDHANDLERINFO info = {};
-            state.m_bEnabled = pFrame->OnCmdMsg(state.m_nID, CN_COMMAND, NULL, &info);
-        }
-        return (state.m_bEnabled ? 1 : 0) | (state.m_bChecked ? 2 : 0) | (bHandled ? 4 : 0);
-    }
-    case queryBarVisible:
-    {
-        CControlBar* pBar = pFrame->GetControlBar((UINT)lParam);
-        return pBar && pBar->IsWindowVisible();
-    }
-    case queryBarFloating:
-    {
-        CControlBar* pBar = pFrame->GetControlBar((UINT)lParam);
-        return pBar && pBar->IsFloating();
-    }
+        return q.pView && q.pView->IsYearMode();
     case queryWorkWeekMask:
         return pControl ? pControl->GetWorkWeekMask() : -1;
     case queryFirstDayOfWeek:
@@ -503,171 +564,243 @@ LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
         if (!pControl)
             return -1;
         int nHour = 0, nMin = 0, nSec = 0;
-        if (nCode == queryWorkDayStart)
+        if (q.nCode == queryWorkDayStart)
             pControl->GetWorkDayStartTime(nHour, nMin, nSec);
         else
             pControl->GetWorkDayEndTime(nHour, nMin, nSec);
         return nHour * 60 + nMin;
+    }
+    case queryTooltipMode:
+        return pControl ? pControl->m_nTooltipMode : -1;
+    case queryOptionScaleInterval:
+        return pControl && pControl->GetCalendarOptions() ? pControl->GetCalendarOptions()->m_nDayView_ScaleInterval : -1;
+    case queryRememberedTimelineScale:
+        return pControl ? pControl->m_nTimelineScale : -1;
+    case queryCalendarSwitches:
+        return CalendarSwitchesQuery(pControl);
+    case queryResources:
+        return ResourcesQuery(pControl);
+    }
+    return -2;
+}
+
+// The calendar's views: the active one, the day and month views, their events and the control's
+// windows.
+LRESULT CalendarViewQuery(const CProbeQuery& q)
+{
+    CQKVCalendarControl_Custom* pControl = q.pControl;
+    switch (q.nCode)
+    {
+    case queryViewType:
+        return q.pActive ? q.pActive->GetViewType() : -1;
+    case queryDayViewScale:
+    {
+        CQKVCalendarDayView* pDayView = DayViewOf(pControl);
+        return pDayView ? (LRESULT)(pDayView->GetScaleInterval().GetTotalSeconds() / 60.0 + 0.5) : -1;
+    }
+    case queryDayViewScaleTimes:
+    {
+        CQKVCalendarDayView* pDayView = DayViewOf(pControl);
+        if (!pDayView)
+            return -1;
+        auto minutes = [](const COleDateTime& dt) { return (int)((double)dt * 1440.0 + 0.5); };
+        return MAKELONG(minutes(pDayView->GetScaleMaxTime()), minutes(pDayView->GetScaleMinTime()));
     }
     case queryMonthWeeks:
     {
         CQKVCalendarMonthView* pMonth = pControl ? dynamic_cast<CQKVCalendarMonthView*>(pControl->GetMonthView()) : NULL;
         return pMonth && pMonth->GetGrid() ? pMonth->GetGrid()->GetWeeksCount() : -1;
     }
+    case queryViewEvent:
+        return ViewEventQuery(q.pActive, (int)q.lParam);
+    case queryHitTest:
+        return HitTestQuery(pControl, q.lParam);
+    case queryStruckOutCount:
+        if (!q.pView)
+            return -1;
+        q.pView->TakeStruckOutCount();
+        pControl->RedrawControl(TRUE);
+        return q.pView->TakeStruckOutCount();
+    case queryItemText:
+    {
+        if (!pControl)
+            return -1;
+        CString strText = ReadDump();
+        QKV_CALENDAR_GET_ITEM_TEXT_PARAMS params = {(int)q.lParam, &strText, NULL, NULL, 0};
+        pControl->SendNotification(QKV_NC_CALENDAR_GET_ITEM_TEXT, (WPARAM)&params, 0);
+        return WriteDump(strText) ? strText.GetLength() : -1;
+    }
+    case queryCalendarWindow:
+        return (LRESULT)(pControl ? pControl->GetSafeHwnd() : NULL);
+    case queryCalendarTip:
+        return (LRESULT)(pControl ? pControl->GetToolTipWindow()->GetSafeHwnd() : NULL);
+    case queryScrollBar:
+        return ScrollBarQuery(q.pView);
+    }
+    return -2;
+}
+
+// The frame's commands and bars: the options bar, the status bar, the caption bar, the date pickers,
+// and the frame as drawn.
+LRESULT FrameQuery(const CProbeQuery& q)
+{
+    CMainFrame* pFrame = q.pFrame;
+    switch (q.nCode)
+    {
+    case queryCommandState:
+        return CommandStateQuery(pFrame, (UINT)q.lParam);
+    case queryBarVisible:
+    {
+        CControlBar* pBar = pFrame->GetControlBar((UINT)q.lParam);
+        return pBar && pBar->IsWindowVisible();
+    }
+    case queryBarFloating:
+    {
+        CControlBar* pBar = pFrame->GetControlBar((UINT)q.lParam);
+        return pBar && pBar->IsFloating();
+    }
     case queryOptionsCombo:
     case queryOptionsCheck:
     case queryOptionsEnabled:
-        return OptionsControlQuery(pFrame, nCode, (UINT)lParam);
-    case queryTooltipMode:
-        return pControl ? pControl->m_nTooltipMode : -1;
+        return OptionsControlQuery(pFrame, q.nCode, (UINT)q.lParam);
+    case queryOptionsBarWindow:
+        return (LRESULT)pFrame->GetOptionsBar().GetSafeHwnd();
+    case queryStatusPaneText:
+    {
+        if (q.lParam < 0 || q.lParam >= pFrame->GetStatusBar().GetPaneCount())
+            return -1;
+        CString strText = pFrame->GetStatusBar().GetPaneText((int)q.lParam);
+        return WriteDump(strText) ? strText.GetLength() : -1;
+    }
+    case queryCaptionPart:
+        return CaptionPartQuery(q.pView, (int)q.lParam);
+    case queryPickerSelection:
+        return PickerSelectionQuery(q.lParam == 1 ? pFrame->GetYearDatePickerBar().m_wndDatePicker
+                                                  : pFrame->GetDatePickerBar().m_wndDatePicker);
+    case queryCapture:
+        return CaptureQuery(pFrame);
+    }
+    return -2;
+}
+
+// The frame's and the calendar's themes, the frame skin and the visual style.
+LRESULT ThemeQuery(const CProbeQuery& q)
+{
+    switch (q.nCode)
+    {
+    case queryTheme:
+        return q.pFrame->GetTheme();
+    case queryThemeData:
+        return q.pFrame->GetThemeData();
+    case queryCalendarPaintTheme:
+        return q.pControl ? q.pControl->GetPaintTheme() : -2;
+    case queryThemeItemCount:
+    {
+        CQKVControlComboBox* pCombo = q.pFrame->GetThemeCombo();
+        return pCombo && pCombo->GetListBoxWindow() ? ::SendMessage(pCombo->GetListBoxWindow(), LB_GETCOUNT, 0, 0) : -1;
+    }
+    case queryThemeCombo:
+        return ThemeComboQuery(q.pFrame);
+    case queryCalendarThemeState:
+        return CalendarThemeStateQuery(q.pControl);
+    case queryFrameSkin:
+        return q.pFrame->IsFrameHooked();
+    case queryStyleColor:
+        return QKVGetOffice2007Images()->GetImageColor(_T("Window"), _T("ButtonFace"));
+    }
+    return -2;
+}
+
+// What the probe noted while the program ran: paint timings, populates, context menus; and the
+// thread's tooltip.
+LRESULT NotedQuery(const CProbeQuery& q)
+{
+    switch (q.nCode)
+    {
     case queryStartToPaint:
         return (LRESULT)g_llStartToPaint;
     case queryOpenToPaint:
         return (LRESULT)g_llOpenToPaint;
-    case queryDumpEvents:
-        return DumpEvents(pData);
-    case queryThemeItemCount:
-    {
-        CQKVControlComboBox* pCombo = pFrame->GetThemeCombo();
-        return pCombo && pCombo->GetListBoxWindow() ? ::SendMessage(pCombo->GetListBoxWindow(), LB_GETCOUNT, 0, 0) : -1;
-    }
-    case queryThemeCombo:
-        return ThemeComboQuery(pFrame);
-    case queryScrollBar:
-    {
-        CQKVCommandBarScrollBarCtrl* pBar = pView ? &pView->GetScrollBar() : NULL;
-        if (!pBar || !pBar->GetSafeHwnd() || pBar->GetDlgCtrlID() != 100 || !(pBar->GetStyle() & SBS_VERT) ||
-            ::GetParent(pBar->GetSafeHwnd()) != pView->GetSafeHwnd() || pView->GetScrollBarCtrl(SB_VERT) != pBar)
-            return -1;
-        return pBar->GetScrollBarStyle();
-    }
-    case queryCalendarThemeState:
-    {
-        CQKVCalendarTheme* pTheme = pControl ? pControl->GetTheme() : NULL;
-        CString strOut(_T("none"));
-        if (pTheme)
-        {
-            CQKVImageManager* pImages = pTheme->GetImageManager();
-            strOut.Format(_T("0x%06X|%d|%d|%d"), (UINT)pTheme->m_clrBase.GetColor(), pTheme->GetDynamicTextFlags(),
-                          pControl->GetMarkupContext() ? 1 : 0, pImages && pImages->GetImage((UINT)-1, 16) ? 1 : 0);
-        }
-        return WriteDump(strOut) ? (pTheme ? 1 : 0) : -1;
-    }
-    case queryResourcesDialog:
-        return ResourcesDialogQuery();
-    case queryCapture:
-        return CaptureQuery(pFrame);
-    case queryCalendarSwitches:
-        return CalendarSwitchesQuery(pControl);
-    case queryDayViewScaleTimes:
-    {
-        CQKVCalendarDayView* pDayView = pControl ? dynamic_cast<CQKVCalendarDayView*>(pControl->GetDayView()) : NULL;
-        if (!pDayView)
-            return -1;
-        auto minutes = [](const COleDateTime& dt) { return (int)((double)dt * 1440.0 + 0.5); };
-        return MAKELONG(minutes(pDayView->GetScaleMaxTime()), minutes(pDayView->GetScaleMinTime()));
-    }
-    case queryProviderDialog:
-    {
-        CDataProvidersOptions dlg(pFrame);
-        dlg.m_nAllowedProviders = (int)lParam;
-        return dlg.DoModal();
-    }
     case queryPopulateCount:
     {
         const int nPopulates = g_nPopulates;
         g_nPopulates = 0;
         return nPopulates;
     }
-    case queryStruckOutCount:
-        if (!pView)
-            return -1;
-        pView->TakeStruckOutCount();
-        pControl->RedrawControl(TRUE);
-        return pView->TakeStruckOutCount();
-    case queryPickerSelection:
-        return PickerSelectionQuery(lParam == 1 ? pFrame->GetYearDatePickerBar().m_wndDatePicker
-                                                : pFrame->GetDatePickerBar().m_wndDatePicker);
-    case queryOptionScaleInterval:
-        return pControl && pControl->GetCalendarOptions() ? pControl->GetCalendarOptions()->m_nDayView_ScaleInterval : -1;
-    case queryFrameSkin:
-        return pFrame->IsFrameHooked();
-    case queryStyleColor:
-        return QKVGetOffice2007Images()->GetImageColor(_T("Window"), _T("ButtonFace"));
     case queryArmPopup:
         g_bPopupArmed = TRUE;
-        g_nPopupCommand = (UINT)lParam;
+        g_nPopupCommand = (UINT)q.lParam;
         g_nLastPopupCount = -1;
         return 0;
     case queryLastPopup:
         return WriteDump(g_strLastPopup) ? g_nLastPopupCount : -1;
-    case queryCalendarWindow:
-        return (LRESULT)(pControl ? pControl->GetSafeHwnd() : NULL);
-    case queryCaptionPart:
-        return CaptionPartQuery(pView, (int)lParam);
-    case queryCalendarTip:
-        return (LRESULT)(pControl ? pControl->GetToolTipWindow()->GetSafeHwnd() : NULL);
-    case queryViewEvent:
-        return ViewEventQuery(pActive, (int)lParam);
-    case queryHitTest:
-        return HitTestQuery(pControl, lParam);
     case queryToolTip:
         return ToolTipQuery();
-    case queryItemText:
-    {
-        if (!pControl)
-            return -1;
-        CString strText = ReadDump();
-        QKV_CALENDAR_GET_ITEM_TEXT_PARAMS params = {(int)lParam, &strText, NULL, NULL, 0};
-        pControl->SendNotification(QKV_NC_CALENDAR_GET_ITEM_TEXT, (WPARAM)&params, 0);
-        return WriteDump(strText) ? strText.GetLength() : -1;
     }
-    case queryResources:
+    return -2;
+}
+
+// The dialogs: the open about box and configuration dialog, and the data-provider dialog, which this
+// runs.
+LRESULT DialogQuery(const CProbeQuery& q)
+{
+    switch (q.nCode)
     {
-        CQKVCalendarResources* pResources = pControl ? pControl->GetResources() : NULL;
-        if (!pResources)
-            return -1;
-        CString strOut;
-        for (int i = 0; i < pResources->GetCount(); i++)
-        {
-            CQKVCalendarResource* pResource = pResources->GetAt(i);
-            CString strIDs;
-            for (INT_PTR j = 0; j < pResource->GetScheduleIDs()->GetSize(); j++)
-                strIDs.AppendFormat(j ? _T(",%u") : _T("%u"), pResource->GetScheduleIDs()->GetAt(j));
-            strOut.AppendFormat(_T("%s|%s\n"), (LPCTSTR)pResource->GetName(), (LPCTSTR)strIDs);
-        }
-        return WriteDump(strOut) ? pResources->GetCount() : -1;
-    }
-    case queryManagerCounts:
-    {
-        CQKVCalendarResourcesManager* pManager = GetDunmarrowApp()->m_pResourcesManager;
-        return pManager ? pManager->GetDataProvidersCount() * 100 + pManager->GetResourcesCount() : -1;
-    }
-    case queryCacheMode:
-        return pData ? pData->GetCacheMode() : -1;
+    case queryResourcesDialog:
+        return ResourcesDialogQuery();
     case queryAboutBox:
+        return AboutBoxQuery();
+    case queryProviderDialog:
     {
-        CAboutDlg* pAbout = CAboutDlg::GetOpen();
-        if (!pAbout)
-            return -1;
-        CString strOut;
-        strOut.Format(_T("%s|%d\n%s|%d\n0x%X\n"), (LPCTSTR)pAbout->m_wndWebSite.GetTarget(),
-                      pAbout->m_wndWebSite.IsUnderlined() ? 1 : 0, (LPCTSTR)pAbout->m_wndMail.GetTarget(),
-                      pAbout->m_wndMail.IsUnderlined() ? 1 : 0, pAbout->m_btnOK.GetExtendedStyle());
-        return WriteDump(strOut) ? 1 : -1;
+        CDataProvidersOptions dlg(q.pFrame);
+        dlg.m_nAllowedProviders = (int)q.lParam;
+        return dlg.DoModal();
     }
-    case queryStatusPaneText:
-    {
-        if (lParam < 0 || lParam >= pFrame->GetStatusBar().GetPaneCount())
-            return -1;
-        CString strText = pFrame->GetStatusBar().GetPaneText((int)lParam);
-        return WriteDump(strText) ? strText.GetLength() : -1;
     }
-    case queryOptionsBarWindow:
-        return (LRESULT)pFrame->GetOptionsBar().GetSafeHwnd();
-    case queryRememberedTimelineScale:
-        return pControl ? pControl->m_nTimelineScale : -1;
-    }
+    return -2;
+}
+
+// Which handler answers which queries: every code in TestProbe.h is in one line here, so the list of
+// codes and what reads them stay easy to check against each other.
+struct CQueryGroup
+{
+    LRESULT (*pfnAnswer)(const CProbeQuery& q);
+    UINT anCodes[12];   // ended by 0, which is no code
+};
+
+const CQueryGroup kQueryGroups[] = {
+    {ProviderQuery, {queryProviderType, queryProviderOpen, queryEventCount, queryDumpEvents, queryCacheMode,
+                     queryManagerCounts}},
+    {CalendarSettingsQuery, {queryRemindersEnabled, queryTimelineMode, queryYearMode, queryWorkWeekMask,
+                             queryFirstDayOfWeek, queryWorkDayStart, queryWorkDayEnd, queryTooltipMode,
+                             queryOptionScaleInterval, queryRememberedTimelineScale, queryCalendarSwitches,
+                             queryResources}},
+    {CalendarViewQuery, {queryViewType, queryDayViewScale, queryDayViewScaleTimes, queryMonthWeeks, queryViewEvent,
+                         queryHitTest, queryStruckOutCount, queryItemText, queryCalendarWindow, queryCalendarTip,
+                         queryScrollBar}},
+    {FrameQuery, {queryCommandState, queryBarVisible, queryBarFloating, queryOptionsCombo, queryOptionsCheck,
+                  queryOptionsEnabled, queryOptionsBarWindow, queryStatusPaneText, queryCaptionPart,
+                  queryPickerSelection, queryCapture}},
+    {ThemeQuery, {queryTheme, queryThemeData, queryCalendarPaintTheme, queryThemeItemCount, queryThemeCombo,
+                  queryCalendarThemeState, queryFrameSkin, queryStyleColor}},
+    {NotedQuery, {queryStartToPaint, queryOpenToPaint, queryPopulateCount, queryArmPopup, queryLastPopup,
+                  queryToolTip}},
+    {DialogQuery, {queryResourcesDialog, queryAboutBox, queryProviderDialog}},
+};
+
+// Answers one test query about the running program: the active view, the provider, the frame's bars,
+// themes, options and dialogs. Only reads, never changes state, but for the data-provider dialog, which
+// the user's choices in it change. A code no handler answers gets -2.
+LRESULT Query(CMainFrame* pFrame, UINT nCode, LPARAM lParam)
+{
+    CProbeQuery q = {pFrame, DYNAMIC_DOWNCAST(CDunmarrowView, pFrame->GetActiveView()), NULL, NULL, NULL, nCode, lParam};
+    q.pControl = q.pView ? &q.pView->GetCustomCalendar() : NULL;
+    q.pData = q.pControl ? q.pControl->GetDataProvider() : NULL;
+    q.pActive = q.pControl ? q.pControl->GetActiveView() : NULL;
+    for (const CQueryGroup& group : kQueryGroups)
+        for (UINT nGroupCode : group.anCodes)
+            if (nGroupCode == nCode && nCode != 0)
+                return group.pfnAnswer(q);
     return -2;
 }
 }   // namespace

@@ -512,60 +512,57 @@ static const AFX_MSGMAP_ENTRY* FindWindowEntry(const AFX_MSGMAP* pMap, UINT mess
     return NULL;
 }
 
-// The window's message map dispatch: commands and notifications take their own routes, every other
-// message is looked up in the map (the WM_CTLCOLOR variants under one entry, registered messages under
-// the generic signature) and its handler is called with the arguments its signature unpacks.
-// Returns FALSE when no entry handles the message, so the caller falls back to the default procedure.
-BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+// WM_COMMAND and WM_NOTIFY take their own routes rather than the map: OnCommand (menu items,
+// accelerators, control notifications) and OnNotify (a notification naming its control). FALSE when
+// nothing handled them.
+static BOOL RouteCommandOrNotify(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& rResult)
 {
-    LRESULT lResult = 0;
-
     if (message == WM_COMMAND)
     {
-        if (!OnCommand(wParam, lParam))
+        if (!pWnd->OnCommand(wParam, lParam))
             return FALSE;
-        lResult = 1;
-        if (pResult != NULL)
-            *pResult = lResult;
+        rResult = 1;
         return TRUE;
     }
-    if (message == WM_NOTIFY)
-    {
-        NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
-        if (pNMHDR == NULL || pNMHDR->hwndFrom == NULL || !OnNotify(wParam, lParam, &lResult))
-            return FALSE;
-        if (pResult != NULL)
-            *pResult = lResult;
-        return TRUE;
-    }
+    NMHDR* pNMHDR = reinterpret_cast<NMHDR*>(lParam);
+    return pNMHDR != NULL && pNMHDR->hwndFrom != NULL && pWnd->OnNotify(wParam, lParam, &rResult);
+}
 
-    // Every WM_CTLCOLOR* variant goes to the one WM_CTLCOLOR handler (also when reflected).
-    UINT nLookup = message;
-    UINT nCtlColor = 0;
+// The message the map lists a handler under: every WM_CTLCOLOR* variant goes to the one WM_CTLCOLOR
+// handler (also when reflected), with the variant as its control type.
+static UINT MapMessageOf(UINT message, UINT& rnCtlColor)
+{
+    rnCtlColor = 0;
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
     {
-        nCtlColor = message - WM_CTLCOLORMSGBOX;
-        nLookup = WM_CTLCOLOR;
+        rnCtlColor = message - WM_CTLCOLORMSGBOX;
+        return WM_CTLCOLOR;
     }
-    else if (message >= WM_REFLECT_BASE + WM_CTLCOLORMSGBOX && message <= WM_REFLECT_BASE + WM_CTLCOLORSTATIC)
+    if (message >= WM_REFLECT_BASE + WM_CTLCOLORMSGBOX && message <= WM_REFLECT_BASE + WM_CTLCOLORSTATIC)
     {
-        nCtlColor = message - WM_REFLECT_BASE - WM_CTLCOLORMSGBOX;
-        nLookup = WM_REFLECT_BASE + WM_CTLCOLOR;
+        rnCtlColor = message - WM_REFLECT_BASE - WM_CTLCOLORMSGBOX;
+        return WM_REFLECT_BASE + WM_CTLCOLOR;
     }
+    return message;
+}
 
-    const AFX_MSGMAP_ENTRY* lpEntry = FindWindowEntry(GetMessageMap(), nLookup);
-    if (lpEntry == NULL)
-        return FALSE;
-
+// Calls the entry's handler with the arguments its signature unpacks from the message, and sets the
+// result the message answers. This stays one switch: it is the one place that maps each signature to
+// its handler's type and arguments, as the message map maps each message to its handler, and a
+// signature is best checked against its neighbours. Registered messages take the generic signature.
+// FALSE when the handler leaves the message to the default procedure.
+static BOOL CallMapHandler(CWnd* pWnd, const AFX_MSGMAP_ENTRY* lpEntry, UINT message, WPARAM wParam, LPARAM lParam,
+                           UINT nCtlColor, LRESULT& rResult)
+{
     UINT_PTR nSig = lpEntry->nMessage == 0xC000 ? (UINT_PTR)AfxSig_l_w_l : lpEntry->nSig;
     AFX_PMSG pfn = lpEntry->pfn;
-#define AFX_CALL(type) (this->*reinterpret_cast<type>(pfn))
+#define AFX_CALL(type) (pWnd->*reinterpret_cast<type>(pfn))
     CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
 
     switch (nSig)
     {
     case AfxSig_l_w_l:
-        lResult = AFX_CALL(LRESULT (CWnd::*)(WPARAM, LPARAM))(wParam, lParam);
+        rResult = AFX_CALL(LRESULT (CWnd::*)(WPARAM, LPARAM))(wParam, lParam);
         break;
     case AfxSig_v_w_l:
         AFX_CALL(void (CWnd::*)(WPARAM, LPARAM))(wParam, lParam);
@@ -574,19 +571,19 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         AFX_CALL(void (CWnd::*)())();
         break;
     case AfxSig_b_v:
-        lResult = AFX_CALL(BOOL (CWnd::*)())();
+        rResult = AFX_CALL(BOOL (CWnd::*)())();
         break;
     case AfxSig_l_v:
-        lResult = AFX_CALL(LRESULT (CWnd::*)())();
+        rResult = AFX_CALL(LRESULT (CWnd::*)())();
         break;
     case AfxSig_u_v:
-        lResult = AFX_CALL(UINT (CWnd::*)())();
+        rResult = AFX_CALL(UINT (CWnd::*)())();
         break;
     case AfxSig_i_CREATE:
-        lResult = AFX_CALL(int (CWnd::*)(LPCREATESTRUCT))(reinterpret_cast<LPCREATESTRUCT>(lParam));
+        rResult = AFX_CALL(int (CWnd::*)(LPCREATESTRUCT))(reinterpret_cast<LPCREATESTRUCT>(lParam));
         break;
     case AfxSig_b_CREATE:
-        lResult = AFX_CALL(BOOL (CWnd::*)(LPCREATESTRUCT))(reinterpret_cast<LPCREATESTRUCT>(lParam));
+        rResult = AFX_CALL(BOOL (CWnd::*)(LPCREATESTRUCT))(reinterpret_cast<LPCREATESTRUCT>(lParam));
         break;
     case AfxSig_v_u_i_i:
         AFX_CALL(void (CWnd::*)(UINT, int, int))((UINT)wParam, LOWORD(lParam), HIWORD(lParam));
@@ -596,7 +593,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         break;
     case AfxSig_v_u_RECT:
         AFX_CALL(void (CWnd::*)(UINT, LPRECT))((UINT)wParam, reinterpret_cast<LPRECT>(lParam));
-        lResult = TRUE;
+        rResult = TRUE;
         break;
     case AfxSig_v_POS:
         AFX_CALL(void (CWnd::*)(WINDOWPOS*))(reinterpret_cast<WINDOWPOS*>(lParam));
@@ -605,33 +602,33 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         AFX_CALL(void (CWnd::*)(MINMAXINFO*))(reinterpret_cast<MINMAXINFO*>(lParam));
         break;
     case AfxSig_b_D:
-        lResult = AFX_CALL(BOOL (CWnd::*)(CDC*))(CDC::FromHandle((HDC)wParam));
+        rResult = AFX_CALL(BOOL (CWnd::*)(CDC*))(CDC::FromHandle((HDC)wParam));
         break;
     case AfxSig_v_b_NCCALC:
         AFX_CALL(void (CWnd::*)(BOOL, NCCALCSIZE_PARAMS*))((BOOL)wParam, reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam));
         break;
     case AfxSig_l_p:
-        lResult = AFX_CALL(LRESULT (CWnd::*)(CPoint))(point);
+        rResult = AFX_CALL(LRESULT (CWnd::*)(CPoint))(point);
         break;
     case AfxSig_b_b:
-        lResult = AFX_CALL(BOOL (CWnd::*)(BOOL))((BOOL)wParam);
+        rResult = AFX_CALL(BOOL (CWnd::*)(BOOL))((BOOL)wParam);
         break;
     case AfxSig_v_u_p:
         AFX_CALL(void (CWnd::*)(UINT, CPoint))((UINT)wParam, point);
         break;
     case AfxSig_v_u_u_p:
         AFX_CALL(void (CWnd::*)(UINT, UINT, CPoint))(GET_KEYSTATE_WPARAM(wParam), GET_XBUTTON_WPARAM(wParam), point);
-        lResult = TRUE;
+        rResult = TRUE;
         break;
     case AfxSig_b_u_s_p:
-        lResult = AFX_CALL(BOOL (CWnd::*)(UINT, short, CPoint))(LOWORD(wParam), (short)HIWORD(wParam), point);
+        rResult = AFX_CALL(BOOL (CWnd::*)(UINT, short, CPoint))(LOWORD(wParam), (short)HIWORD(wParam), point);
         break;
     case AfxSig_v_u_s_p:
         AFX_CALL(void (CWnd::*)(UINT, short, CPoint))(LOWORD(wParam), (short)HIWORD(wParam), point);
         break;
     case AfxSig_v_W:
         // WM_CAPTURECHANGED names the new capture window in lParam; the focus messages use wParam.
-        AFX_CALL(void (CWnd::*)(CWnd*))(FromHandle((HWND)(message == WM_CAPTURECHANGED ? (WPARAM)lParam : wParam)));
+        AFX_CALL(void (CWnd::*)(CWnd*))(CWnd::FromHandle((HWND)(message == WM_CAPTURECHANGED ? (WPARAM)lParam : wParam)));
         break;
     case AfxSig_v_up:
         AFX_CALL(void (CWnd::*)(UINT_PTR))((UINT_PTR)wParam);
@@ -641,28 +638,28 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         break;
     case AfxSig_v_u_u_SB:
         AFX_CALL(void (CWnd::*)(UINT, UINT, CScrollBar*))(LOWORD(wParam), HIWORD(wParam),
-                                                        reinterpret_cast<CScrollBar*>(FromHandle((HWND)lParam)));
+                                                        reinterpret_cast<CScrollBar*>(CWnd::FromHandle((HWND)lParam)));
         break;
     case AfxSig_v_u_u:
         AFX_CALL(void (CWnd::*)(UINT, UINT))(LOWORD(wParam), HIWORD(wParam));
         break;
     case AfxSig_b_W_u_u:
-        lResult = AFX_CALL(BOOL (CWnd::*)(CWnd*, UINT, UINT))(FromHandle((HWND)wParam), LOWORD(lParam), HIWORD(lParam));
+        rResult = AFX_CALL(BOOL (CWnd::*)(CWnd*, UINT, UINT))(CWnd::FromHandle((HWND)wParam), LOWORD(lParam), HIWORD(lParam));
         break;
     case AfxSig_i_W_u_u:
-        lResult = AFX_CALL(int (CWnd::*)(CWnd*, UINT, UINT))(FromHandle((HWND)wParam), LOWORD(lParam), HIWORD(lParam));
+        rResult = AFX_CALL(int (CWnd::*)(CWnd*, UINT, UINT))(CWnd::FromHandle((HWND)wParam), LOWORD(lParam), HIWORD(lParam));
         break;
     case AfxSig_v_W_p:
-        AFX_CALL(void (CWnd::*)(CWnd*, CPoint))(FromHandle((HWND)wParam), point);
+        AFX_CALL(void (CWnd::*)(CWnd*, CPoint))(CWnd::FromHandle((HWND)wParam), point);
         break;
     case AfxSig_h_D_W_u:
-        lResult = (LRESULT)AFX_CALL(HBRUSH (CWnd::*)(CDC*, CWnd*, UINT))(CDC::FromHandle((HDC)wParam),
-                                                                         FromHandle((HWND)lParam), nCtlColor);
+        rResult = (LRESULT)AFX_CALL(HBRUSH (CWnd::*)(CDC*, CWnd*, UINT))(CDC::FromHandle((HDC)wParam),
+                                                                         CWnd::FromHandle((HWND)lParam), nCtlColor);
         break;
     case AfxSig_h_D_u:
         // A reflected colour handler answering NULL leaves the message to the parent.
-        lResult = (LRESULT)AFX_CALL(HBRUSH (CWnd::*)(CDC*, UINT))(CDC::FromHandle((HDC)wParam), nCtlColor);
-        if (lResult == 0)
+        rResult = (LRESULT)AFX_CALL(HBRUSH (CWnd::*)(CDC*, UINT))(CDC::FromHandle((HDC)wParam), nCtlColor);
+        if (rResult == 0)
             return FALSE;
         break;
     case AfxSig_v_u_s:
@@ -675,7 +672,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         AFX_CALL(void (CWnd::*)(BOOL))((BOOL)wParam);
         break;
     case AfxSig_v_u_W_b:
-        AFX_CALL(void (CWnd::*)(UINT, CWnd*, BOOL))(LOWORD(wParam), FromHandle((HWND)lParam), (BOOL)HIWORD(wParam));
+        AFX_CALL(void (CWnd::*)(UINT, CWnd*, BOOL))(LOWORD(wParam), CWnd::FromHandle((HWND)lParam), (BOOL)HIWORD(wParam));
         break;
     case AfxSig_v_b_dw:
         AFX_CALL(void (CWnd::*)(BOOL, DWORD))((BOOL)wParam, (DWORD)lParam);
@@ -685,33 +682,33 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         break;
     case AfxSig_v_i_DRAW:
         AFX_CALL(void (CWnd::*)(int, LPDRAWITEMSTRUCT))((int)wParam, reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        lResult = TRUE;
+        rResult = TRUE;
         break;
     case AfxSig_v_i_MEASURE:
         AFX_CALL(void (CWnd::*)(int, LPMEASUREITEMSTRUCT))((int)wParam, reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        lResult = TRUE;
+        rResult = TRUE;
         break;
     case AfxSig_i_i_COMPARE:
-        lResult = AFX_CALL(int (CWnd::*)(int, LPCOMPAREITEMSTRUCT))((int)wParam, reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+        rResult = AFX_CALL(int (CWnd::*)(int, LPCOMPAREITEMSTRUCT))((int)wParam, reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
         break;
     case AfxSig_v_i_DELETE:
         AFX_CALL(void (CWnd::*)(int, LPDELETEITEMSTRUCT))((int)wParam, reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
-        lResult = TRUE;
+        rResult = TRUE;
         break;
     case AfxSig_v_DRAW:
         AFX_CALL(void (CWnd::*)(LPDRAWITEMSTRUCT))(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        lResult = TRUE;
+        rResult = TRUE;
         break;
     case AfxSig_v_MEASURE:
         AFX_CALL(void (CWnd::*)(LPMEASUREITEMSTRUCT))(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        lResult = TRUE;
+        rResult = TRUE;
         break;
     case AfxSig_i_COMPARE:
-        lResult = AFX_CALL(int (CWnd::*)(LPCOMPAREITEMSTRUCT))(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+        rResult = AFX_CALL(int (CWnd::*)(LPCOMPAREITEMSTRUCT))(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
         break;
     case AfxSig_v_DELETE:
         AFX_CALL(void (CWnd::*)(LPDELETEITEMSTRUCT))(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
-        lResult = TRUE;
+        rResult = TRUE;
         break;
     case AfxSig_v_u_l:
         AFX_CALL(void (CWnd::*)(UINT, LPARAM))((UINT)wParam, lParam);
@@ -726,34 +723,53 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         AFX_CALL(void (CWnd::*)(UINT, UINT, HMENU))(LOWORD(wParam), HIWORD(wParam), (HMENU)lParam);
         break;
     case AfxSig_l_u_u_M:
-        lResult = AFX_CALL(LRESULT (CWnd::*)(UINT, UINT, CMenu*))(LOWORD(wParam), HIWORD(wParam), CMenu::FromHandle((HMENU)lParam));
+        rResult = AFX_CALL(LRESULT (CWnd::*)(UINT, UINT, CMenu*))(LOWORD(wParam), HIWORD(wParam), CMenu::FromHandle((HMENU)lParam));
         break;
     case AfxSig_v_i_STYLE:
         AFX_CALL(void (CWnd::*)(int, LPSTYLESTRUCT))((int)wParam, reinterpret_cast<LPSTYLESTRUCT>(lParam));
         break;
     case AfxSig_b_HELPINFO:
-        lResult = AFX_CALL(BOOL (CWnd::*)(HELPINFO*))(reinterpret_cast<HELPINFO*>(lParam));
+        rResult = AFX_CALL(BOOL (CWnd::*)(HELPINFO*))(reinterpret_cast<HELPINFO*>(lParam));
         break;
     case AfxSig_v_DROP:
         AFX_CALL(void (CWnd::*)(HDROP))((HDROP)wParam);
         break;
     case AfxSig_i_u_LB_u:
-        lResult = AFX_CALL(int (CWnd::*)(UINT, CListBox*, UINT))(LOWORD(wParam),
-                                                                reinterpret_cast<CListBox*>(FromHandle((HWND)lParam)),
+        rResult = AFX_CALL(int (CWnd::*)(UINT, CListBox*, UINT))(LOWORD(wParam),
+                                                                reinterpret_cast<CListBox*>(CWnd::FromHandle((HWND)lParam)),
                                                                 HIWORD(wParam));
         break;
     case AfxSig_i_u_u:
-        lResult = AFX_CALL(int (CWnd::*)(UINT, UINT))(LOWORD(wParam), HIWORD(wParam));
+        rResult = AFX_CALL(int (CWnd::*)(UINT, UINT))(LOWORD(wParam), HIWORD(wParam));
         break;
     case AfxSig_v_u_W:
-        AFX_CALL(void (CWnd::*)(UINT, CWnd*))((UINT)wParam, FromHandle((HWND)lParam));
+        AFX_CALL(void (CWnd::*)(UINT, CWnd*))((UINT)wParam, CWnd::FromHandle((HWND)lParam));
         break;
     default:
         ASSERT(FALSE);
         return FALSE;
     }
 #undef AFX_CALL
+    return TRUE;
+}
 
+// The window's message map dispatch: commands and notifications take their own routes, every other
+// message is looked up in the map and its handler called. Returns FALSE when no entry handles the
+// message, so the caller falls back to the default procedure.
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    LRESULT lResult = 0;
+    BOOL bHandled = FALSE;
+    if (message == WM_COMMAND || message == WM_NOTIFY)
+        bHandled = RouteCommandOrNotify(this, message, wParam, lParam, lResult);
+    else
+    {
+        UINT nCtlColor = 0;
+        const AFX_MSGMAP_ENTRY* lpEntry = FindWindowEntry(GetMessageMap(), MapMessageOf(message, nCtlColor));
+        bHandled = lpEntry != NULL && CallMapHandler(this, lpEntry, message, wParam, lParam, nCtlColor, lResult);
+    }
+    if (!bHandled)
+        return FALSE;
     if (pResult != NULL)
         *pResult = lResult;
     return TRUE;

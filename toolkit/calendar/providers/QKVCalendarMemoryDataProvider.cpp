@@ -891,6 +891,318 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
     arFound.clear();
 }
 
+// The steps of GetSeriesBlock and what they share: the days worked out (the block asked for, and the
+// next one with it), and the marks made so far, each a series that may add something to a day.
+class CQKVCalendarMemoryDataProvider::CSeriesBlockMaker
+{
+public:
+    CSeriesBlockMaker(CQKVCalendarMemoryDataProvider& provider, int nFirst);
+    static void DropStaleBlocks(CQKVCalendarMemoryDataProvider& provider);
+    void MarkSeriesOfSpan();
+    CSeriesBlock& KeepBlocks();
+
+private:
+    void PrefetchSeriesAhead(size_t nIndex);
+    void MarkSeries(size_t nSeries);
+    int SeriesReach(size_t nSeries, CQKVCalendarRecurrencePattern* pPattern);
+    void MarkExceptions(CQKVCalendarRecurrencePattern* pPattern, int nReach);
+    void MarkOccurrences(CQKVCalendarRecurrencePattern* pPattern, int nReach);
+    void Mark(int nDayFrom, int nDayTo);
+    void MarkNear(int nDayFrom, int nDayTo);
+    CSeriesBlock& TakeBlock(int nBlockFirst);
+    void GroupMarksByDay(CSeriesBlock& block, int nBlock);
+
+    CQKVCalendarMemoryDataProvider& m_provider;
+    const std::vector<CDayIntervalTree::CSeries>& m_arSeries;
+    std::vector<CBlockMark>& m_arMarks;
+    const int m_nFirst;
+    int m_nBlocks;
+    int m_nSpanDays;
+    int m_nLast;
+    CQKVCalendarDatesArray m_arDates;
+    // The series being marked: its own days within the span, and how its days are expanded.
+    int m_nSeries = 0;
+    int m_nFrom = 0, m_nTo = 0;
+    bool m_bOneOccurrence = false;
+    // Occurrences close together, and exceptions, name a day more than once: once is enough.
+    bool m_abMarked[2 * SERIES_BLOCK_DAYS];
+    bool m_abNearException[2 * SERIES_BLOCK_DAYS];
+};
+
+// Blocks made before a change are of no use any more; many blocks are not kept for ever either, nor
+// more than some 64 MB of them (a block of a million events names some 160,000 series).
+void CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::DropStaleBlocks(CQKVCalendarMemoryDataProvider& provider)
+{
+    const size_t nMaxBlocks = 256, nMaxEntries = (size_t)1 << 22;
+    if (provider.m_uBlocksGeneration == provider.m_uSeriesGeneration &&
+        provider.m_uBlocksTreeGeneration == provider.m_tree.GetSeriesGeneration() &&
+        provider.m_mapSeriesBlocks.size() < nMaxBlocks && provider.m_nBlockEntries < nMaxEntries)
+        return;
+    // The memory of a few is kept for the next blocks: blocks are worked out again after every
+    // change, and fresh blocks of this size cost the heap a mapping and page faults each time.
+    const size_t nMaxSpare = 16;
+    for (std::pair<const int, CSeriesBlock>& kept : provider.m_mapSeriesBlocks)
+        if (provider.m_arSpareBlocks.size() < nMaxSpare)
+            provider.m_arSpareBlocks.push_back(std::move(kept.second));
+    provider.m_mapSeriesBlocks.clear();
+    provider.m_nBlockEntries = 0;
+    provider.m_arSeriesReach.assign(provider.m_tree.GetSeries().size(), 0);
+    provider.m_uBlocksGeneration = provider.m_uSeriesGeneration;
+    provider.m_uBlocksTreeGeneration = provider.m_tree.GetSeriesGeneration();
+}
+
+// The next block is worked out with the one asked for, unless it is known already or lies past the
+// last date: views mostly move on to later days, and what a block reads of every series it names
+// (master, pattern, exceptions, spread over the whole store) is what the next one reads again. Read
+// once, two blocks cost little more than one.
+CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::CSeriesBlockMaker(CQKVCalendarMemoryDataProvider& provider,
+                                                                     int nFirst)
+    : m_provider(provider), m_arSeries(provider.m_tree.GetSeries()), m_arMarks(provider.m_arBlockMarks),
+      m_nFirst(nFirst)
+{
+    const int nLastDate = 2958465;   // 9999-12-31
+    m_nBlocks = nFirst <= nLastDate - 2 * SERIES_BLOCK_DAYS + 1 &&
+                        !provider.m_mapSeriesBlocks.count(nFirst + SERIES_BLOCK_DAYS)
+                    ? 2
+                    : 1;
+    m_nSpanDays = m_nBlocks * SERIES_BLOCK_DAYS;
+    m_nLast = nFirst + m_nSpanDays - 1;
+}
+
+// Which series may add something to which day of the blocks, as (day, series) pairs in the order of
+// the series: a superset is enough, the expansion itself decides.
+void CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::MarkSeriesOfSpan()
+{
+    m_arMarks.clear();
+    std::vector<size_t>& arInBlock = m_provider.m_arBlockSeries;
+    arInBlock.clear();
+    for (size_t nSeries = 0; nSeries < m_arSeries.size(); nSeries++)
+        if (m_arSeries[nSeries].uStart <= (UINT)m_nLast && m_arSeries[nSeries].uEnd >= (UINT)m_nFirst)
+            arInBlock.push_back(nSeries);
+    for (size_t nIndex = 0; nIndex < arInBlock.size(); nIndex++)
+    {
+        PrefetchSeriesAhead(nIndex);
+        MarkSeries(arInBlock[nIndex]);
+    }
+}
+
+// The series are spread over the whole store: ask the memory for those a few steps ahead, first the
+// masters, then, once a master is there, its pattern.
+void CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::PrefetchSeriesAhead(size_t nIndex)
+{
+    const std::vector<size_t>& arInBlock = m_provider.m_arBlockSeries;
+    const size_t nAhead = 8;
+    if (nIndex + 2 * nAhead < arInBlock.size())
+        __builtin_prefetch(m_arSeries[arInBlock[nIndex + 2 * nAhead]].pEvent);
+    if (nIndex + nAhead < arInBlock.size())
+        if (CQKVCalendarRecurrencePattern* pNext = m_arSeries[arInBlock[nIndex + nAhead]].pEvent->GetRecurrencePattern())
+            for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarRecurrencePattern); nOffset += 64)
+                __builtin_prefetch((const char*)pNext + nOffset);
+}
+
+void CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::MarkSeries(size_t nSeries)
+{
+    const CDayIntervalTree::CSeries& series = m_arSeries[nSeries];
+    CQKVCalendarRecurrencePattern* pPattern = series.pEvent->GetRecurrencePattern();
+    if (!pPattern)
+        return;   // a series without its pattern adds nothing
+    m_nSeries = (int)nSeries;
+    // The series is listed only on its own days, as the index would list it.
+    m_nFrom = std::max(m_nFirst, (int)series.uStart);
+    m_nTo = (int)std::min((UINT)m_nLast, series.uEnd);
+    memset(m_abMarked, 0, m_nSpanDays * sizeof(m_abMarked[0]));
+    m_bOneOccurrence = false;   // set below, before the first mark
+
+    const int nReach = SeriesReach(nSeries, pPattern);
+    // Where an exception may replace an occurrence or show itself, the day's expansion looks for the
+    // exceptions; elsewhere it need not read them. Near an exception means within two days of its own
+    // days or of the days of the occurrence it replaces (deleted ones too, which hide theirs): more
+    // than the rounding of any time to its day.
+    const bool bPlainPattern = typeid(*pPattern) == typeid(CQKVCalendarRecurrencePattern);
+    // Then, when every occurrence keeps to its day, a day's mark away from the exceptions can only
+    // come from the occurrence that starts on it, which is all its expansion gives.
+    m_bOneOccurrence = bPlainPattern && nReach == 1 && pPattern->IsOneDayOccurrence();
+    memset(m_abNearException, !bPlainPattern || nReach < 1 || nReach > 366, m_nSpanDays * sizeof(m_abNearException[0]));
+    MarkExceptions(pPattern, nReach);
+    MarkOccurrences(pPattern, nReach);
+}
+
+// How many days an occurrence reaches, as the expansion of a day counts them: the same for every day,
+// unless an end within a second of midnight rounds one way on one day and the other way on another, so
+// such an end counts one day more. Worked out once per series until the blocks are dropped.
+int CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::SeriesReach(size_t nSeries,
+                                                                   CQKVCalendarRecurrencePattern* pPattern)
+{
+    int& rnReach = m_provider.m_arSeriesReach[nSeries];
+    if (rnReach != 0)
+        return rnReach;
+    COleDateTime dtS, dtE;
+    pPattern->GetOccurrenceStartEnd(COleDateTime((DATE)m_nFirst), dtS, dtE);
+    rnReach = -1;
+    if (dtS.GetStatus() == COleDateTime::valid && dtE.GetStatus() == COleDateTime::valid)
+    {
+        COleDateTimeSpan spDays = CQKVCalendarUtils::GetEventLastDay(dtS, dtE) - CQKVCalendarUtils::ResetTime(dtS);
+        rnReach = std::max(1, CQKVCalendarUtils::GetSpanTotalDays(spDays) + 1);
+        double dEnd = CQKVCalendarUtils::GetTimeOfDay(dtS) + (DATE)dtE - (DATE)dtS;
+        double dFraction = dEnd - std::floor(dEnd);
+        if (dFraction < 2.0 / 86400 || dFraction > 1 - 2.0 / 86400)
+            rnReach++;
+    }
+    return rnReach;
+}
+
+// Exceptions may lie anywhere; a day either side covers the rounding of their times.
+void CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::MarkExceptions(CQKVCalendarRecurrencePattern* pPattern,
+                                                                       int nReach)
+{
+    CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
+    for (int i = 0; pExceptions && i < pExceptions->GetCount(); i++)
+    {
+        CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE);
+        if (!pException)
+            continue;
+        const DATE dOrigStart = (DATE)pException->GetRExceptionStartTimeOrig();
+        if (dOrigStart >= 0 && dOrigStart <= 2958465.0)   // up to 9999-12-31
+            MarkNear((int)dOrigStart - 2, (int)dOrigStart + std::max(nReach, 1) + 2);
+        else
+            MarkNear(m_nFirst, m_nLast);
+        if (pException->IsRExceptionDeleted())
+            continue;
+        COleDateTime dtExcStart = pException->GetStartTime(), dtExcEnd = pException->GetEndTime();
+        if (dtExcStart.GetStatus() != COleDateTime::valid || dtExcEnd.GetStatus() != COleDateTime::valid)
+        {
+            MarkNear(m_nFirst, m_nLast);
+            Mark(m_nFirst, m_nLast);
+        }
+        else
+        {
+            const int nExcFirst = QKVCalendarGetDayNumber(dtExcStart), nExcLast = QKVCalendarGetDayNumber(dtExcEnd);
+            MarkNear(nExcFirst - 2, nExcLast + 2);
+            Mark(nExcFirst - 1, nExcLast + 1);
+        }
+    }
+}
+
+// Every day an occurrence starting in or reaching into the span covers; all days when the reach is
+// unknown or longer than a year.
+void CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::MarkOccurrences(CQKVCalendarRecurrencePattern* pPattern,
+                                                                        int nReach)
+{
+    if (nReach < 1 || nReach > 366)
+    {
+        Mark(m_nFirst, m_nLast);
+        return;
+    }
+    // Block by block: the pattern keeps the days of periods this long (the first block's window
+    // reaches over the second).
+    for (int nBlock = 0; nBlock < m_nBlocks; nBlock++)
+    {
+        const int nBlockFirst = m_nFirst + nBlock * SERIES_BLOCK_DAYS;
+        if (nBlockFirst > m_nTo)
+            break;
+        COleDateTime dtFrom((DATE)(nBlockFirst - nReach + 1)), dtTo((DATE)(nBlockFirst + SERIES_BLOCK_DAYS - 1));
+        const int* pFirstDay = NULL;
+        const int* pLastDay = NULL;
+        if (typeid(*pPattern) == typeid(CQKVCalendarRecurrencePattern) &&
+            pPattern->FindOccurrenceDays(dtFrom, dtTo, pFirstDay, pLastDay))
+        {
+            for (const int* p = pFirstDay; p != pLastDay; p++)
+                Mark(*p, *p + nReach - 1);
+        }
+        else
+        {
+            m_arDates.RemoveAll();
+            pPattern->GetOccurrencesDates(m_arDates, dtFrom, dtTo);
+            for (INT_PTR i = 0; i < m_arDates.GetSize(); i++)
+            {
+                int nStart = QKVCalendarGetDayNumber(m_arDates[i]);
+                Mark(nStart, nStart + nReach - 1);
+            }
+        }
+    }
+}
+
+// Lists the series on the days of [nDayFrom, nDayTo] that are its own, once each, with the way those
+// days expand it.
+inline void CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::Mark(int nDayFrom, int nDayTo)
+{
+    for (int d = std::max(nDayFrom, m_nFrom); d <= std::min(nDayTo, m_nTo); d++)
+        if (!m_abMarked[d - m_nFirst])
+        {
+            m_abMarked[d - m_nFirst] = true;
+            m_arMarks.push_back(CBlockMark{d - m_nFirst, m_nSeries,
+                                           m_abNearException[d - m_nFirst] ? seriesWhole
+                                           : m_bOneOccurrence              ? seriesOneOccurrence
+                                                                           : seriesAwayFromExceptions});
+        }
+}
+
+inline void CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::MarkNear(int nDayFrom, int nDayTo)
+{
+    for (int d = std::max(nDayFrom, m_nFirst); d <= std::min(nDayTo, m_nLast); d++)
+        m_abNearException[d - m_nFirst] = true;
+}
+
+// Each block grouped by day, each day's series in their order; the one asked for is answered.
+CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::KeepBlocks()
+{
+    CSeriesBlock* pAsked = NULL;
+    for (int nBlock = 0; nBlock < m_nBlocks; nBlock++)
+    {
+        CSeriesBlock& block = TakeBlock(m_nFirst + nBlock * SERIES_BLOCK_DAYS);
+        GroupMarksByDay(block, nBlock);
+        m_provider.m_nBlockEntries += block.arSeries.size();
+        if (nBlock == 0)
+            pAsked = &block;
+    }
+    return *pAsked;
+}
+
+// The kept block of that first day, in the memory of a dropped one where there is one.
+CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::TakeBlock(int nBlockFirst)
+{
+    CSeriesBlock& block = m_provider.m_mapSeriesBlocks[nBlockFirst];
+    if (!m_provider.m_arSpareBlocks.empty())
+    {
+        block = std::move(m_provider.m_arSpareBlocks.back());
+        m_provider.m_arSpareBlocks.pop_back();
+    }
+    return block;
+}
+
+void CQKVCalendarMemoryDataProvider::CSeriesBlockMaker::GroupMarksByDay(CSeriesBlock& block, int nBlock)
+{
+    const int nBlockFrom = nBlock * SERIES_BLOCK_DAYS, nBlockTo = nBlockFrom + SERIES_BLOCK_DAYS;
+    block.arDayStart.assign(SERIES_BLOCK_DAYS + 1, 0);
+    for (const CBlockMark& mark : m_arMarks)
+        if (mark.nDay >= nBlockFrom && mark.nDay < nBlockTo)
+            block.arDayStart[mark.nDay - nBlockFrom + 1]++;
+    for (int d = 0; d < SERIES_BLOCK_DAYS; d++)
+        block.arDayStart[d + 1] += block.arDayStart[d];
+    block.arSeries.resize(block.arDayStart[SERIES_BLOCK_DAYS]);
+    int arNext[SERIES_BLOCK_DAYS];
+    std::copy(block.arDayStart.begin(), block.arDayStart.end() - 1, arNext);
+    int nKeySeries = -1;
+    CDayIntervalTree::CFound keyFound = {};
+    for (const CBlockMark& mark : m_arMarks)
+        if (mark.nDay >= nBlockFrom && mark.nDay < nBlockTo)
+        {
+            // Where a one-day request meets the series (always, on the series' own days): the marks
+            // come series by series, and of a series' place only the level moves by day.
+            if (mark.nSeries != nKeySeries)
+            {
+                nKeySeries = mark.nSeries;
+                CDayIntervalTree::FindSeries(m_arSeries[nKeySeries], m_arSeries[nKeySeries].uStart,
+                                             m_arSeries[nKeySeries].uStart, keyFound);
+            }
+            const UINT uDay = (UINT)(m_nFirst + mark.nDay);
+            keyFound.nNodeLevel = CDayIntervalTree::OneDayLevel(m_arSeries[nKeySeries], uDay);
+            block.arSeries[arNext[mark.nDay - nBlockFrom]++] =
+                COrder(DayOrderKey(keyFound) | ((unsigned long long)mark.eWay << kWayShift),
+                       m_arSeries[nKeySeries].pEvent);
+        }
+}
+
 // Answers, for the block of days holding nDay, which series may have an occurrence (or an exception) on
 // each of its days. Expanding every series for every day asked for is what made large calendars slow;
 // a block is worked out once from the patterns' occurrence days and each occurrence's reach, and kept
@@ -898,228 +1210,12 @@ void CQKVCalendarMemoryDataProvider::CollectDayEvents(int nDay)
 // decides), never the other way round.
 const CQKVCalendarMemoryDataProvider::CSeriesBlock& CQKVCalendarMemoryDataProvider::GetSeriesBlock(int nDay)
 {
-    // Blocks made before a change are of no use any more; many blocks are not kept for ever either,
-    // nor more than some 64 MB of them (a block of a million events names some 160,000 series).
-    const size_t nMaxBlocks = 256, nMaxEntries = (size_t)1 << 22;
-    if (m_uBlocksGeneration != m_uSeriesGeneration || m_uBlocksTreeGeneration != m_tree.GetSeriesGeneration() ||
-        m_mapSeriesBlocks.size() >= nMaxBlocks || m_nBlockEntries >= nMaxEntries)
-    {
-        // The memory of a few is kept for the next blocks: blocks are worked out again after every
-        // change, and fresh blocks of this size cost the heap a mapping and page faults each time.
-        const size_t nMaxSpare = 16;
-        for (std::pair<const int, CSeriesBlock>& kept : m_mapSeriesBlocks)
-            if (m_arSpareBlocks.size() < nMaxSpare)
-                m_arSpareBlocks.push_back(std::move(kept.second));
-        m_mapSeriesBlocks.clear();
-        m_nBlockEntries = 0;
-        m_arSeriesReach.assign(m_tree.GetSeries().size(), 0);
-        m_uBlocksGeneration = m_uSeriesGeneration;
-        m_uBlocksTreeGeneration = m_tree.GetSeriesGeneration();
-    }
+    CSeriesBlockMaker::DropStaleBlocks(*this);
     const int nFirst = nDay - nDay % SERIES_BLOCK_DAYS;
     std::unordered_map<int, CSeriesBlock>::iterator itBlock = m_mapSeriesBlocks.find(nFirst);
     if (itBlock != m_mapSeriesBlocks.end())
         return itBlock->second;
-    // The next block is worked out with it, unless it is known already or lies past the last date:
-    // views mostly move on to later days, and what a block reads of every series it names (master,
-    // pattern, exceptions, spread over the whole store) is what the next one reads again. Read once,
-    // two blocks cost little more than one.
-    const int nLastDate = 2958465;   // 9999-12-31
-    const int nBlocks = nFirst <= nLastDate - 2 * SERIES_BLOCK_DAYS + 1 &&
-                                !m_mapSeriesBlocks.count(nFirst + SERIES_BLOCK_DAYS)
-                            ? 2
-                            : 1;
-    const int nSpanDays = nBlocks * SERIES_BLOCK_DAYS;
-    const int nLast = nFirst + nSpanDays - 1;
-
-    // Which series may add something to which day of the blocks, as (day, series) pairs in the order
-    // of the series: a superset is enough, the expansion itself decides.
-    std::vector<CBlockMark>& arMarks = m_arBlockMarks;
-    arMarks.clear();
-    bool abMarked[2 * SERIES_BLOCK_DAYS];
-    bool abNearException[2 * SERIES_BLOCK_DAYS];
-    const std::vector<CDayIntervalTree::CSeries>& arSeries = m_tree.GetSeries();
-    CQKVCalendarDatesArray arDates;
-    std::vector<size_t>& arInBlock = m_arBlockSeries;
-    arInBlock.clear();
-    for (size_t nSeries = 0; nSeries < arSeries.size(); nSeries++)
-        if (arSeries[nSeries].uStart <= (UINT)nLast && arSeries[nSeries].uEnd >= (UINT)nFirst)
-            arInBlock.push_back(nSeries);
-    for (size_t nIndex = 0; nIndex < arInBlock.size(); nIndex++)
-    {
-        // The series are spread over the whole store: ask the memory for those a few steps ahead,
-        // first the masters, then, once a master is there, its pattern.
-        const size_t nAhead = 8;
-        if (nIndex + 2 * nAhead < arInBlock.size())
-            __builtin_prefetch(arSeries[arInBlock[nIndex + 2 * nAhead]].pEvent);
-        if (nIndex + nAhead < arInBlock.size())
-            if (CQKVCalendarRecurrencePattern* pNext = arSeries[arInBlock[nIndex + nAhead]].pEvent->GetRecurrencePattern())
-                for (size_t nOffset = 0; nOffset < sizeof(CQKVCalendarRecurrencePattern); nOffset += 64)
-                    __builtin_prefetch((const char*)pNext + nOffset);
-
-        const size_t nSeries = arInBlock[nIndex];
-        const CDayIntervalTree::CSeries& series = arSeries[nSeries];
-        CQKVCalendarRecurrencePattern* pPattern = series.pEvent->GetRecurrencePattern();
-        if (!pPattern)
-            continue;   // a series without its pattern adds nothing
-        // The series is listed only on its own days, as the index would list it.
-        const int nFrom = std::max(nFirst, (int)series.uStart), nTo = (int)std::min((UINT)nLast, series.uEnd);
-        // Occurrences close together, and exceptions, name a day more than once: once is enough.
-        memset(abMarked, 0, nSpanDays * sizeof(abMarked[0]));
-        bool bOneOccurrence = false;   // set below, before the first mark
-        auto mark = [&](int nDayFrom, int nDayTo) {
-            for (int d = std::max(nDayFrom, nFrom); d <= std::min(nDayTo, nTo); d++)
-                if (!abMarked[d - nFirst])
-                {
-                    abMarked[d - nFirst] = true;
-                    arMarks.push_back(CBlockMark{d - nFirst, (int)nSeries,
-                                                 abNearException[d - nFirst] ? seriesWhole
-                                                 : bOneOccurrence           ? seriesOneOccurrence
-                                                                            : seriesAwayFromExceptions});
-                }
-        };
-        auto markNear = [&](int nDayFrom, int nDayTo) {
-            for (int d = std::max(nDayFrom, nFirst); d <= std::min(nDayTo, nLast); d++)
-                abNearException[d - nFirst] = true;
-        };
-
-        // How many days an occurrence reaches, as the expansion of a day counts them: the same for
-        // every day, unless an end within a second of midnight rounds one way on one day and the
-        // other way on another, so such an end counts one day more.
-        int& rnReach = m_arSeriesReach[nSeries];
-        if (rnReach == 0)
-        {
-            COleDateTime dtS, dtE;
-            pPattern->GetOccurrenceStartEnd(COleDateTime((DATE)nFirst), dtS, dtE);
-            rnReach = -1;
-            if (dtS.GetStatus() == COleDateTime::valid && dtE.GetStatus() == COleDateTime::valid)
-            {
-                COleDateTimeSpan spDays = CQKVCalendarUtils::GetEventLastDay(dtS, dtE) - CQKVCalendarUtils::ResetTime(dtS);
-                rnReach = std::max(1, CQKVCalendarUtils::GetSpanTotalDays(spDays) + 1);
-                double dEnd = CQKVCalendarUtils::GetTimeOfDay(dtS) + (DATE)dtE - (DATE)dtS;
-                double dFraction = dEnd - std::floor(dEnd);
-                if (dFraction < 2.0 / 86400 || dFraction > 1 - 2.0 / 86400)
-                    rnReach++;
-            }
-        }
-        const int nReach = rnReach;
-
-        // Where an exception may replace an occurrence or show itself, the day's expansion looks
-        // for the exceptions; elsewhere it need not read them. Near an exception means within two
-        // days of its own days or of the days of the occurrence it replaces (deleted ones too, which
-        // hide theirs): more than the rounding of any time to its day.
-        const bool bPlainPattern = typeid(*pPattern) == typeid(CQKVCalendarRecurrencePattern);
-        // Then, when every occurrence keeps to its day, a day's mark away from the exceptions can only
-        // come from the occurrence that starts on it, which is all its expansion gives.
-        bOneOccurrence = bPlainPattern && nReach == 1 && pPattern->IsOneDayOccurrence();
-        memset(abNearException, !bPlainPattern || nReach < 1 || nReach > 366, nSpanDays * sizeof(abNearException[0]));
-        // Exceptions may lie anywhere; a day either side covers the rounding of their times.
-        CQKVCalendarEvents* pExceptions = pPattern->GetStoredExceptions();
-        for (int i = 0; pExceptions && i < pExceptions->GetCount(); i++)
-        {
-            CQKVCalendarEvent* pException = pExceptions->GetAt(i, FALSE);
-            if (!pException)
-                continue;
-            const DATE dOrigStart = (DATE)pException->GetRExceptionStartTimeOrig();
-            if (dOrigStart >= 0 && dOrigStart <= 2958465.0)   // up to 9999-12-31
-                markNear((int)dOrigStart - 2, (int)dOrigStart + std::max(nReach, 1) + 2);
-            else
-                markNear(nFirst, nLast);
-            if (pException->IsRExceptionDeleted())
-                continue;
-            COleDateTime dtExcStart = pException->GetStartTime(), dtExcEnd = pException->GetEndTime();
-            if (dtExcStart.GetStatus() != COleDateTime::valid || dtExcEnd.GetStatus() != COleDateTime::valid)
-            {
-                markNear(nFirst, nLast);
-                mark(nFirst, nLast);
-            }
-            else
-            {
-                const int nExcFirst = QKVCalendarGetDayNumber(dtExcStart), nExcLast = QKVCalendarGetDayNumber(dtExcEnd);
-                markNear(nExcFirst - 2, nExcLast + 2);
-                mark(nExcFirst - 1, nExcLast + 1);
-            }
-        }
-
-        if (nReach < 1 || nReach > 366)
-        {
-            mark(nFirst, nLast);
-        }
-        else
-        {
-            // Block by block: the pattern keeps the days of periods this long (the first block's
-            // window reaches over the second).
-            for (int nBlock = 0; nBlock < nBlocks; nBlock++)
-            {
-                const int nBlockFirst = nFirst + nBlock * SERIES_BLOCK_DAYS;
-                if (nBlockFirst > nTo)
-                    break;
-                COleDateTime dtFrom((DATE)(nBlockFirst - nReach + 1)), dtTo((DATE)(nBlockFirst + SERIES_BLOCK_DAYS - 1));
-                const int* pFirstDay = NULL;
-                const int* pLastDay = NULL;
-                if (typeid(*pPattern) == typeid(CQKVCalendarRecurrencePattern) &&
-                    pPattern->FindOccurrenceDays(dtFrom, dtTo, pFirstDay, pLastDay))
-                {
-                    for (const int* p = pFirstDay; p != pLastDay; p++)
-                        mark(*p, *p + nReach - 1);
-                }
-                else
-                {
-                    arDates.RemoveAll();
-                    pPattern->GetOccurrencesDates(arDates, dtFrom, dtTo);
-                    for (INT_PTR i = 0; i < arDates.GetSize(); i++)
-                    {
-                        int nStart = QKVCalendarGetDayNumber(arDates[i]);
-                        mark(nStart, nStart + nReach - 1);
-                    }
-                }
-            }
-        }
-
-    }
-
-    // Each block grouped by day, each day's series in their order.
-    CSeriesBlock* pAsked = NULL;
-    for (int nBlock = 0; nBlock < nBlocks; nBlock++)
-    {
-        CSeriesBlock& block = m_mapSeriesBlocks[nFirst + nBlock * SERIES_BLOCK_DAYS];
-        if (!m_arSpareBlocks.empty())
-        {
-            block = std::move(m_arSpareBlocks.back());
-            m_arSpareBlocks.pop_back();
-        }
-        const int nBlockFrom = nBlock * SERIES_BLOCK_DAYS, nBlockTo = nBlockFrom + SERIES_BLOCK_DAYS;
-        block.arDayStart.assign(SERIES_BLOCK_DAYS + 1, 0);
-        for (const CBlockMark& mark : arMarks)
-            if (mark.nDay >= nBlockFrom && mark.nDay < nBlockTo)
-                block.arDayStart[mark.nDay - nBlockFrom + 1]++;
-        for (int d = 0; d < SERIES_BLOCK_DAYS; d++)
-            block.arDayStart[d + 1] += block.arDayStart[d];
-        block.arSeries.resize(block.arDayStart[SERIES_BLOCK_DAYS]);
-        int arNext[SERIES_BLOCK_DAYS];
-        std::copy(block.arDayStart.begin(), block.arDayStart.end() - 1, arNext);
-        int nKeySeries = -1;
-        CDayIntervalTree::CFound keyFound = {};
-        for (const CBlockMark& mark : arMarks)
-            if (mark.nDay >= nBlockFrom && mark.nDay < nBlockTo)
-            {
-                // Where a one-day request meets the series (always, on the series' own days): the
-                // marks come series by series, and of a series' place only the level moves by day.
-                if (mark.nSeries != nKeySeries)
-                {
-                    nKeySeries = mark.nSeries;
-                    CDayIntervalTree::FindSeries(arSeries[nKeySeries], arSeries[nKeySeries].uStart,
-                                                 arSeries[nKeySeries].uStart, keyFound);
-                }
-                const UINT uDay = (UINT)(nFirst + mark.nDay);
-                keyFound.nNodeLevel = CDayIntervalTree::OneDayLevel(arSeries[nKeySeries], uDay);
-                block.arSeries[arNext[mark.nDay - nBlockFrom]++] =
-                    COrder(DayOrderKey(keyFound) | ((unsigned long long)mark.eWay << kWayShift),
-                           arSeries[nKeySeries].pEvent);
-            }
-        m_nBlockEntries += block.arSeries.size();
-        if (nBlock == 0)
-            pAsked = &block;
-    }
-    return *pAsked;
+    CSeriesBlockMaker maker(*this, nFirst);
+    maker.MarkSeriesOfSpan();
+    return maker.KeepBlocks();
 }

@@ -208,6 +208,7 @@ protected:
     };
     enum { SERIES_BLOCK_DAYS = 256 };
     const CSeriesBlock& GetSeriesBlock(int nDay);
+    class CSeriesBlockMaker;   // GetSeriesBlock's steps and what they share
     // Every change to a stored series, its pattern or its exceptions calls this. The shared copies go
     // too: those of exceptions may be out of date.
     void ForgetSeriesDays();
