@@ -232,7 +232,8 @@ TEST_F(PreviewTest, ClosingTheFrameClosesOnlyThePreview)
 }
 
 // The preview DC alone, over a white canvas at 60 pixels per inch (a page zoomed out to fit a window) and the
-// test printer at 300, with the mapping the calendar prints with (96 logical units per inch).
+// test printer at 300, with the mapping and the 8-point font the calendar prints with (96 logical units per
+// inch): drawn by the screen alone, that font comes out a fifth wider than the printer measures it.
 class PreviewTextTest : public ::testing::Test
 {
 protected:
@@ -249,7 +250,7 @@ protected:
         m_dc.SetMapMode(MM_ANISOTROPIC);
         m_dc.SetWindowExt(96, 96);
         m_dc.SetViewportExt(300, 300);
-        m_font.CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, _T("Tahoma"));
+        m_font.CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, _T("Tahoma"));
         m_pOldFont = m_dc.SelectObject(&m_font);
         m_dc.SetTextColor(RGB(0, 0, 0));
         m_dc.SetBkMode(TRANSPARENT);
