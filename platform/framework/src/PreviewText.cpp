@@ -205,8 +205,15 @@ int CPreviewDC::DrawPrinterText(LPCTSTR lpszString, int nCount, LPRECT lpRect, U
     CString strText(lpszString, nLen);
     const UINT nScreenOnly = DT_PATH_ELLIPSIS | DT_RTLREADING | DT_PREFIXONLY | DT_TABSTOP | DT_INTERNAL;
     BOOL bTabs = (nFormat & DT_EXPANDTABS) && strText.Find(_T('\t')) >= 0;
-    if (!IsScaledText() || nLen == 0 || (nFormat & nScreenOnly) || bTabs)
+    if (!IsScaledText() || (nFormat & nScreenOnly) || bTabs)
         return CDC::DrawText(lpszString, nCount, lpRect, nFormat);
+    // An empty text has no lines to lay out and nothing to draw; its measure is still the printer's.
+    if (nLen == 0)
+    {
+        if (nFormat & DT_CALCRECT)
+            return ::DrawText(m_hAttribDC, lpszString, nCount, lpRect, nFormat & ~DT_MODIFYSTRING);
+        return 0;
+    }
 
     HDC hAttrib = m_hAttribDC;
     int nUnderline = (nFormat & DT_NOPREFIX) ? -1 : StripPrefixes(strText);
@@ -234,7 +241,8 @@ int CPreviewDC::DrawPrinterText(LPCTSTR lpszString, int nCount, LPRECT lpRect, U
             if (nEnd >= strText.GetLength())
                 break;
             // "\r\n" is one break.
-            nStart = nEnd + (strText[nEnd] == _T('\r') && nEnd + 1 < strText.GetLength() && strText[nEnd + 1] == _T('\n') ? 2 : 1);
+            BOOL bCrLf = strText[nEnd] == _T('\r') && nEnd + 1 < strText.GetLength() && strText[nEnd + 1] == _T('\n');
+            nStart = nEnd + (bCrLf ? 2 : 1);
         }
     }
     if (nFormat & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS))

@@ -333,6 +333,8 @@ TEST_F(PreviewTextTest, LayoutIsThePrintersLayout)
         {_T("Supercalifragilistic day"), DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX, 60},
         {_T("First line\r\nSecond, longer line"), DT_NOPREFIX, 400},
         {_T("Save &As && close"), DT_SINGLELINE, 400},
+        {_T(""), DT_SINGLELINE, 400},
+        {_T(""), DT_WORDBREAK, 400},
         {_T("Wednesday, December 16"), DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, 80},
         {_T("Recurrence event - lunch"), DT_WORD_ELLIPSIS | DT_EDITCONTROL | DT_NOPREFIX, 70},
         {_T("Recurrence event - lunch in town"), DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX, 70},

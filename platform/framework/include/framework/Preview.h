@@ -2,9 +2,10 @@
 // window's, its attribute DC the printer's; every mapping the printing view sets is applied to the printer DC as
 // given and to the screen DC composed with the preview's scale and page position, so a page looks on the screen
 // as it will on paper. Text is laid out on the printer and placed on the screen character by character at the
-// printer's advances, so a text that fits on paper (as measured through this DC) fits on the screen as well. CPreviewView is the view that replaces the printing view while the preview is shown: one
-// or two pages side by side, zoomed out to fit, or in two steps up to the printer's true size (then scrolled),
-// with a toolbar (print, next and previous page, one or two pages, zoom in and out, close).
+// printer's advances, so a text that fits on paper (as measured through this DC) fits on the screen as well.
+// CPreviewView is the view that replaces the printing view while the preview is shown: one or two pages side by
+// side, zoomed out to fit, or in two steps up to the printer's true size (then scrolled), with a toolbar (print,
+// next and previous page, one or two pages, zoom in and out, close).
 #pragma once
 
 #include <framework/Core.h>
