@@ -265,7 +265,7 @@ protected:
             ::DeleteDC(m_hPrinter);
         }
     }
-    // A logical x on the canvas.
+    // Where a logical x lands on the canvas.
     int ScreenX(int x)
     {
         POINT pt = {x, 0};
@@ -305,7 +305,7 @@ TEST_F(PreviewTextTest, TextTakesTheWidthThePrinterMeasured)
     {
         SCOPED_TRACE(c.pszName);
         m_canvas.m_dc.FillSolidRect(0, 0, 510, 300, RGB(255, 255, 255));
-        // Compare against where the text starts, too: the ink of the first letter lies a little inside.
+        // The ink may fall a pixel short of the text's box at either end (the letters' side bearings).
         CRect rect(230, 20, 230 + nWidth, 20 + nHeight);
         c.draw(rect);
         CRect rectInk = m_canvas.Find(RGB(0, 0, 0));
