@@ -1045,7 +1045,7 @@ int CDC::DrawTextEx(const CString& str, LPRECT lpRect, UINT nFormat, LPDRAWTEXTP
     int nLen = str.GetLength();
     std::vector<TCHAR> buffer((LPCTSTR)str, (LPCTSTR)str + nLen);
     buffer.resize(nLen + 5, 0);
-    return ::DrawTextEx(m_hDC, buffer.data(), nLen, lpRect, nFormat & ~DT_MODIFYSTRING, lpDTParams);
+    return DrawTextEx(buffer.data(), nLen, lpRect, nFormat & ~DT_MODIFYSTRING, lpDTParams);
 }
 
 BOOL CDC::GrayString(CBrush* pBrush, BOOL (CALLBACK* lpfnOutput)(HDC, LPARAM, int), LPARAM lpData, int nCount,

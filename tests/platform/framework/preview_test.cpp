@@ -1,12 +1,15 @@
 // Print preview of a two-page view: the frame swaps its view and bars for the preview; the pages are drawn
 // into a 32-bit DIB section the way they will print (measured on the file printer, scaled to the screen); the
-// zoom steps up to the printer's true size; closing brings everything back and ends printing once.
+// zoom steps up to the printer's true size; closing brings everything back and ends printing once. The preview
+// DC's text takes the place and the lines the printer gives it, not what the shrunken screen font would.
 #include "shell_support.h"
 
 #include <framework/Menu.h>
 #include <framework/Preview.h>
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <string>
 #include <test_printer.h>
 
 using namespace shelltest;
@@ -226,5 +229,127 @@ TEST_F(PreviewTest, ClosingTheFrameClosesOnlyThePreview)
     EXPECT_FALSE(m_pFrame->IsPreviewMode());
     EXPECT_EQ(m_pFrame->GetActiveView(), m_pView);
     EXPECT_EQ(m_pView->m_nEndPrinting, 1);
+}
+
+// The preview DC alone, over a white canvas at 60 pixels per inch (a page zoomed out to fit a window) and the
+// test printer at 300, with the mapping and the 8-point font the calendar prints with (96 logical units per
+// inch): drawn by the screen alone, that font comes out a fifth wider than the printer measures it.
+class PreviewTextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dm_test::EnsureTestPrinter());
+        m_hPrinter = ::CreateDC(_T("WINSPOOL"), dm_test::TestPrinterName(), NULL, NULL);
+        ASSERT_NE(m_hPrinter, nullptr);
+        ASSERT_EQ(::GetDeviceCaps(m_hPrinter, LOGPIXELSX), 300);
+        m_canvas.m_dc.FillSolidRect(0, 0, 510, 300, RGB(255, 255, 255));
+        m_dc.SetAttribDC(m_hPrinter);
+        m_dc.SetOutputDC(m_canvas.m_dc.m_hDC);
+        m_dc.SetScaleRatio(CSize(1, 1), CSize(5, 5));
+        m_dc.SetMapMode(MM_ANISOTROPIC);
+        m_dc.SetWindowExt(96, 96);
+        m_dc.SetViewportExt(300, 300);
+        m_font.CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, _T("Tahoma"));
+        m_pOldFont = m_dc.SelectObject(&m_font);
+        m_dc.SetTextColor(RGB(0, 0, 0));
+        m_dc.SetBkMode(TRANSPARENT);
+    }
+    void TearDown() override
+    {
+        if (m_hPrinter != NULL)
+        {
+            m_dc.SelectObject(m_pOldFont);
+            m_dc.ReleaseOutputDC();
+            m_dc.ReleaseAttribDC();
+            ::DeleteDC(m_hPrinter);
+        }
+    }
+    // Where a logical x lands on the canvas.
+    int ScreenX(int x)
+    {
+        POINT pt = {x, 0};
+        ::LPtoDP(m_canvas.m_dc.m_hDC, &pt, 1);
+        return pt.x;
+    }
+
+    HDC m_hPrinter = NULL;
+    CDibCanvas m_canvas{510, 300};
+    CPreviewDC m_dc;
+    CFont m_font;
+    CFont* m_pOldFont = nullptr;
+};
+
+// A day header: the text drawn takes on the screen the width the printer measured for it, however it is put
+// there. Drawn by the screen font alone it ran past that width, and the cell cut its last characters.
+TEST_F(PreviewTextTest, TextTakesTheWidthThePrinterMeasured)
+{
+    const CString strText = _T("Monday, December 14");
+    const int nWidth = m_dc.GetTextExtent(strText).cx;
+    const int nHeight = m_dc.GetTextExtent(strText).cy;
+    struct Case
+    {
+        const char* pszName;
+        std::function<void(const CRect&)> draw;
+    };
+    const Case cases[] = {
+        {"DrawText left", [&](const CRect& rc) { m_dc.DrawText(strText, CRect(rc), DT_SINGLELINE | DT_NOCLIP); }},
+        {"DrawText right", [&](const CRect& rc) {
+             CRect rcWide(rc.left - 200, rc.top, rc.right, rc.bottom);
+             m_dc.DrawText(strText, rcWide, DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX);
+         }},
+        {"DrawTextEx", [&](const CRect& rc) { m_dc.DrawTextEx(strText, CRect(rc), DT_SINGLELINE, NULL); }},
+        {"TextOut", [&](const CRect& rc) { m_dc.TextOut(rc.left, rc.top, strText); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_canvas.m_dc.FillSolidRect(0, 0, 510, 300, RGB(255, 255, 255));
+        // The ink may fall a pixel short of the text's box at either end (the letters' side bearings).
+        CRect rect(230, 20, 230 + nWidth, 20 + nHeight);
+        c.draw(rect);
+        CRect rectInk = m_canvas.Find(RGB(0, 0, 0));
+        ASSERT_FALSE(rectInk.IsRectEmpty());
+        EXPECT_NEAR(rectInk.left, ScreenX(rect.left), 1);
+        EXPECT_NEAR(rectInk.right, ScreenX(rect.right), 1);
+    }
+}
+
+// Lines, breaks and ellipses are the printer's: what the preview reports for a text is what the paper gets.
+TEST_F(PreviewTextTest, LayoutIsThePrintersLayout)
+{
+    struct Case
+    {
+        LPCTSTR pszText;
+        UINT nFormat;
+        int nWidth;
+    };
+    const Case cases[] = {
+        {_T("Monday, December 14"), DT_SINGLELINE | DT_NOPREFIX, 400},
+        {_T("Monday, December 14"), DT_WORDBREAK | DT_NOPREFIX, 100},
+        {_T("Lunch with the team at the usual place"), DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX, 90},
+        {_T("Lunch with  the team   at the usual place"), DT_WORDBREAK | DT_NOPREFIX, 90},
+        {_T("Supercalifragilistic day"), DT_WORDBREAK | DT_NOPREFIX, 60},
+        {_T("Supercalifragilistic day"), DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX, 60},
+        {_T("First line\r\nSecond, longer line"), DT_NOPREFIX, 400},
+        {_T("Save &As && close"), DT_SINGLELINE, 400},
+        {_T(""), DT_SINGLELINE, 400},
+        {_T(""), DT_WORDBREAK, 400},
+        {_T("Wednesday, December 16"), DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, 80},
+        {_T("Recurrence event - lunch"), DT_WORD_ELLIPSIS | DT_EDITCONTROL | DT_NOPREFIX, 70},
+        {_T("Recurrence event - lunch in town"), DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX, 70},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(CStringA(c.pszText) + " " + std::to_string(c.nFormat).c_str());
+        CRect rectPreview(10, 10, 10 + c.nWidth, 200);
+        int nPreview = m_dc.DrawText(c.pszText, -1, rectPreview, c.nFormat | DT_CALCRECT);
+        CRect rectPaper(10, 10, 10 + c.nWidth, 200);
+        int nPaper = ::DrawText(m_hPrinter, c.pszText, -1, rectPaper, c.nFormat | DT_CALCRECT);
+        EXPECT_EQ(nPreview, nPaper);
+        EXPECT_EQ(rectPreview, rectPaper) << rectPreview.left << "," << rectPreview.top << "," << rectPreview.right
+                                          << "," << rectPreview.bottom << " vs " << rectPaper.left << ","
+                                          << rectPaper.top << "," << rectPaper.right << "," << rectPaper.bottom;
+    }
 }
 } // namespace

@@ -1,9 +1,11 @@
 // Print preview. CPreviewDC draws on the screen and measures on the printer: its output DC is the preview
 // window's, its attribute DC the printer's; every mapping the printing view sets is applied to the printer DC as
 // given and to the screen DC composed with the preview's scale and page position, so a page looks on the screen
-// as it will on paper. CPreviewView is the view that replaces the printing view while the preview is shown: one
-// or two pages side by side, zoomed out to fit, or in two steps up to the printer's true size (then scrolled),
-// with a toolbar (print, next and previous page, one or two pages, zoom in and out, close).
+// as it will on paper. Text is laid out on the printer and placed on the screen character by character at the
+// printer's advances, so a text that fits on paper (as measured through this DC) fits on the screen as well.
+// CPreviewView is the view that replaces the printing view while the preview is shown: one or two pages side by
+// side, zoomed out to fit, or in two steps up to the printer's true size (then scrolled), with a toolbar (print,
+// next and previous page, one or two pages, zoom in and out, close).
 #pragma once
 
 #include <framework/Core.h>
@@ -45,9 +47,31 @@ public:
     virtual CSize SetWindowExt(int cx, int cy) override;
     virtual CSize ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom) override;
 
+    // Text output: the lines, their breaks, ellipses and positions are those of the printer; each character
+    // then sits on the screen where the printer puts it. Formats the printer layout does not cover (path
+    // ellipsis, expanded tabs in the text, right-to-left reading, prefix only, tab stops, margins) are drawn
+    // by the screen alone.
+    using CDC::TextOut;
+    using CDC::ExtTextOut;
+    using CDC::DrawText;
+    using CDC::DrawTextEx;
+    virtual BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount) override;
+    virtual BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount,
+                            LPINT lpDxWidths) override;
+    virtual int DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) override;
+    virtual int DrawTextEx(LPTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat,
+                           LPDRAWTEXTPARAMS lpDTParams) override;
+
     CSize m_sizeNum;
     CSize m_sizeDen;
     CSize m_sizeTopLeft;
+
+private:
+    // TRUE while text goes to a screen that measures differently from the printer.
+    BOOL IsScaledText() const;
+    // The printer's advance of each character (logical units); returns the text's width on the printer.
+    int PrinterAdvances(LPCTSTR lpszString, int nCount, INT* pAdvances) const;
+    int DrawPrinterText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat);
 };
 
 class CPreviewView : public CView
