@@ -746,13 +746,15 @@ void CQKVCalendarController::SetEventDaysBusy(CQKVCalendarEvent* pEvent, COleDat
         if (dtFrom <= dtTo)
             m_DayInfoCache.SetDaysBusy(dtFrom, dtTo);
     };
-    CQKVCalendarRecurrencePattern* pPattern =
-        pEvent->GetRecurrenceState() == qkvCalendarRecurrenceMaster ? pEvent->GetRecurrencePattern() : NULL;
-    if (!pPattern)
+    if (pEvent->GetRecurrenceState() != qkvCalendarRecurrenceMaster)
     {
         setBusy(pEvent->GetStartTime(), pEvent->GetEndTime());
         return;
     }
+    // A master's own times span the whole series: without its pattern the queue alone answers.
+    CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
+    if (!pPattern)
+        return;
     // Occurrences that begin before the first day may last into it.
     const int nReachDays = std::max(0, pPattern->GetDurationMinutes()) / (24 * 60) + 1;
     CQKVCalendarEventsPtr ptrOccurrences(new CQKVCalendarEvents(), FALSE);
