@@ -2,6 +2,7 @@
 
 #include "calendar/model/QKVCalendarEvent.h"
 #include "calendar/model/QKVCalendarEvents.h"
+#include "calendar/model/QKVCalendarRecurrencePattern.h"
 #include "calendar/model/QKVCalendarResources.h"
 #include "calendar/model/QKVCalendarUtils.h"
 #include "calendar/views/QKVCalendarDayView.h"
@@ -128,6 +129,18 @@ void CQKVCalendarController::CQKVDayInfoCache::ClearDays(COleDateTime dtDay1, CO
     }
     for (int nDay = nFirst; nDay <= nLast; nDay++)
         m_mapDaysInfo.RemoveKey(nDay);
+}
+
+void CQKVCalendarController::CQKVDayInfoCache::SetDaysBusy(COleDateTime dtDay1, COleDateTime dtDay2)
+{
+    int nFirst = DayOf(dtDay1), nLast = DayOf(dtDay2);
+    if (nFirst > nLast)
+        std::swap(nFirst, nLast);
+    QKVDayInfo info;
+    info.bHasEvent = TRUE;
+    info.dtLastAccessTime = U::GetCurrentDateTime();
+    for (int nDay = nFirst; nDay <= nLast; nDay++)
+        m_mapDaysInfo.SetAt(nDay, info);
 }
 
 void CQKVCalendarController::CQKVDayInfoCache::Clear()
@@ -709,11 +722,47 @@ void CQKVCalendarController::OnDataProviderEventChanged(QKV_NOTIFY_CODE dwCode, 
                 m_DayInfoCache.ClearDays(dtLast + spDay, dtEnd);
         }
         // Its shown days are asked about first and keep their last answer until then: forgotten, a day that
-        // still holds other events would be drawn plain meanwhile.
+        // still holds other events would be drawn plain meanwhile. The days an added event lies on are
+        // busy for certain: they turn bold at the next repaint, a series' last occurrence with its first,
+        // rather than one by one as the queue reaches them.
         COleDateTime dtFrom = std::max(dtStart, dtFirst);
         COleDateTime dtTo = std::min(dtEnd, dtLast);
         if (dtFrom <= dtTo)
+        {
             m_DayInfoCache.UpdateDayInfo(dtFrom, dtTo);
+            if (dwCode == QKV_NC_CALENDAR_EVENT_ADDED)
+                SetEventDaysBusy(pEvent, dtFrom, dtTo);
+        }
     }
     m_pDatePickerCtrl->InvalidateControl();
+}
+
+void CQKVCalendarController::SetEventDaysBusy(CQKVCalendarEvent* pEvent, COleDateTime dtFirst, COleDateTime dtLast)
+{
+    // An event ending at midnight does not lie on the day that midnight begins.
+    auto setBusy = [&](const COleDateTime& dtStart, const COleDateTime& dtEnd) {
+        COleDateTime dtFrom = std::max(U::ResetTime(dtStart), dtFirst);
+        COleDateTime dtTo = std::min(U::GetEventLastDay(dtStart, dtEnd), dtLast);
+        if (dtFrom <= dtTo)
+            m_DayInfoCache.SetDaysBusy(dtFrom, dtTo);
+    };
+    if (pEvent->GetRecurrenceState() != qkvCalendarRecurrenceMaster)
+    {
+        setBusy(pEvent->GetStartTime(), pEvent->GetEndTime());
+        return;
+    }
+    // A master's own times span the whole series: without its pattern the queue alone answers.
+    CQKVCalendarRecurrencePattern* pPattern = pEvent->GetRecurrencePattern();
+    if (!pPattern)
+        return;
+    // Occurrences that begin before the first day may last into it.
+    const int nReachDays = std::max(0, pPattern->GetDurationMinutes()) / (24 * 60) + 1;
+    CQKVCalendarEventsPtr ptrOccurrences(new CQKVCalendarEvents(), FALSE);
+    pPattern->GetOccurrences(ptrOccurrences, dtFirst - COleDateTimeSpan((double)nReachDays), dtLast, pEvent);
+    for (int i = 0; i < ptrOccurrences->GetCount(); i++)
+    {
+        CQKVCalendarEvent* pOccurrence = ptrOccurrences->GetAt(i, FALSE);
+        if (pOccurrence)
+            setBusy(pOccurrence->GetStartTime(), pOccurrence->GetEndTime());
+    }
 }

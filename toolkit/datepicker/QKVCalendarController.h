@@ -45,6 +45,8 @@ public:
         void UpdateDayInfo(COleDateTime dtDay1, COleDateTime dtDay2);
         // Forgets the range: the next lookups queue those days again.
         void ClearDays(COleDateTime dtDay1, COleDateTime dtDay2);
+        // Knows the range as busy at once (its days hold an event just added).
+        void SetDaysBusy(COleDateTime dtDay1, COleDateTime dtDay2);
         void Clear();
         // Drops the entries untouched for an hour, at most once every five minutes.
         void RemoveOld();
@@ -121,6 +123,8 @@ public:
 
 protected:
     void OnSelectionChanged();
+    // Marks busy the days from dtFirst to dtLast on which the event, or an occurrence of its series, lies.
+    void SetEventDaysBusy(CQKVCalendarEvent* pEvent, COleDateTime dtFirst, COleDateTime dtLast);
     void ReleaseSearchResources();
     void UnadviseEvents();
     BOOL IsReady() const { return m_pCalendarCtrl && m_pDatePickerCtrl; }

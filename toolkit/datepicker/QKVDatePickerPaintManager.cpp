@@ -515,9 +515,10 @@ CSize QKVDatePickerTextExtent(CDC* pDC, CFont* pFont, LPCTSTR pcszText)
 
 int QKVDatePickerDayCellWidth(int cxPlain, int cxWidest)
 {
-    // Busy days come bold, a pixel wider than the plain "30" at small sizes but four at large ones: the
-    // widest number keeps a pixel on either side, so that neighbouring numbers never touch.
-    return std::max(cxPlain + 4, cxWidest + 2);
+    // Busy days come bold, two pixels wider than the plain "30" at small sizes and four at large ones.
+    // The widest number keeps the two pixels on either side that a plain one has: with less, a week of
+    // bold numbers stands no further apart than the digits inside one and reads as a single run.
+    return std::max(cxPlain, cxWidest) + 4;
 }
 
 CSize CQKVDatePickerPaintManager::CalcDayRect(CDC* pDC)

@@ -341,9 +341,9 @@ TEST_F(Controller, BusyDaysTurnBoldWithinAFewTicksOfTheWindowlessTimer)
     EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 15)));
     EXPECT_EQ(NULL, DayFont(DT(2024, 3, 20)));
 
-    // An event added on a known free day: that day is asked again at the next lookup.
+    // An event added on a known free day: bold at once, and asked about again all the same.
     AddEvent(&m_control, DT(2024, 3, 20, 9, 0), DT(2024, 3, 20, 10, 0), _T("New"));
-    EXPECT_EQ(NULL, DayFont(DT(2024, 3, 20)));
+    EXPECT_EQ(Bold(), DayFont(DT(2024, 3, 20)));
     EXPECT_TRUE(pCache->IsQueued(DT(2024, 3, 20)));
     EXPECT_FALSE(pCache->IsQueued(DT(2024, 3, 7)));
     ASSERT_TRUE(PumpUntil([&] { return pCache->GetQueuedCount() == 0; }));
@@ -366,6 +366,53 @@ TEST_F(Controller, BusyDaysTurnBoldWithinAFewTicksOfTheWindowlessTimer)
     m_ptrController->SetBoldDaysWithEvents(FALSE);
     EXPECT_EQ(NULL, DayFont(DT(2024, 3, 14)));
     EXPECT_FALSE(m_ptrController->GetSearchResources());
+}
+
+// The picker shows 26 February to 12 May 2024; every shown day is known free before each addition.
+TEST_F(Controller, AnAddedSeriesTurnsEveryShownOccurrenceBoldAtOnceTheLastOneIncluded)
+{
+    CQKVCalendarController::CQKVDayInfoCache* pCache = m_ptrController->GetDayInfoCache();
+    COleDateTime dtFirst, dtLast;
+    ASSERT_TRUE(m_picker.GetVisibleRange(dtFirst, dtLast));
+    ASSERT_EQ(DT(2024, 5, 12), dtLast);
+    auto Settle = [&] {
+        for (COleDateTime dt = dtFirst; dt <= dtLast; dt += COleDateTimeSpan(1, 0, 0, 0))
+            DayFont(dt);
+        return PumpUntil([&] { return pCache->GetQueuedCount() == 0; });
+    };
+    const struct
+    {
+        COleDateTime dtFirstDay;
+        int nHour, nMinutes, nCount;
+        int nBusyDays;   // from the first day on; the day after them stays plain
+    } cases[] = {
+        {DT(2024, 3, 18), 10, 30, 5, 5},
+        {DT(2024, 4, 1), 23, 120, 3, 4},        // each occurrence runs past midnight into the next day
+        {DT(2024, 4, 8), 0, 24 * 60, 3, 3},     // whole days: each ends at the next midnight
+        {DT(2024, 5, 10), 10, 30, 5, 3},        // runs on past the last shown day
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dtFirstDay.Format(_T("%Y-%m-%d")));
+        ASSERT_TRUE(Settle());
+        CQKVCalendarEventPtr ptrMaster = m_control.GetDataProvider()->CreateNewEvent();
+        ASSERT_TRUE(dm_test::MakeDailySeries(ptrMaster, c.dtFirstDay, c.nHour, c.nMinutes, c.nCount));
+        ASSERT_TRUE(m_control.GetDataProvider()->AddEvent(ptrMaster));
+        // No timer has run: the answers are there at the next repaint.
+        for (int i = 0; i <= c.nBusyDays; i++)
+        {
+            COleDateTime dtDay = c.dtFirstDay + COleDateTimeSpan(i, 0, 0, 0);
+            if (dtDay <= dtLast)
+                EXPECT_EQ(i < c.nBusyDays ? Bold() : NULL, DayFont(dtDay)) << dtDay.Format(_T("%Y-%m-%d"));
+        }
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(Bold(), DayFont(c.dtFirstDay + COleDateTimeSpan(c.nBusyDays - 1, 0, 0, 0))) << "the queue agrees";
+    }
+
+    // A plain event that ends at midnight lies on its own day only.
+    AddEvent(&m_control, DT(2024, 4, 24, 22, 0), DT(2024, 4, 25), _T("Late"));
+    EXPECT_EQ(Bold(), DayFont(DT(2024, 4, 24)));
+    EXPECT_EQ(NULL, DayFont(DT(2024, 4, 25)));
 }
 
 TEST_F(Controller, AMovedEventMovesTheBoldDayAndAnotherProviderEmptiesTheCache)

@@ -63,16 +63,16 @@ COLORREF Sys(int nIndex)
     return QKVGetColorManager()->GetColor(nIndex);
 }
 
-// A paint manager whose day fonts have the size the icon font takes at 144 dpi.
+// A paint manager whose day fonts have the size the icon font takes at nDpi.
 template <class TBase>
-class CLargeDayFonts : public TBase
+class CScaledDayFonts : public TBase
 {
 public:
-    CLargeDayFonts()
+    explicit CScaledDayFonts(int nDpi)
     {
         LOGFONT lf;
         GetIconLogFont(&lf);
-        lf.lfHeight = ::MulDiv(lf.lfHeight, 144, 96);
+        lf.lfHeight = ::MulDiv(lf.lfHeight, nDpi, 96);
         for (CFont* pFont : {&this->m_fontDay, &this->m_fontNonMonthDay})
         {
             pFont->DeleteObject();
@@ -465,47 +465,66 @@ TEST_F(PickerPaint, ClassicButtonsLookRaisedOrPressedAndCarryTheirCaption)
     }
 }
 
+// Two neighbouring numbers read as two only when the blank between them is wider than the one inside a number:
+// bold numbers keep the blank that plain ones have in cells made for them, at the usual size and at 144 dpi.
 TEST(PickerLargeFonts, BoldDaysKeepAGapBetweenNeighboursInTheSmallestCells)
 {
     CNotifyHost* pHost = SharedHost();
     CClockScope clock(2024, 3, 5, 10, 0);
     CLocaleScope locale(LCID_EN_US);
-    for (int nTheme : {2, 3})
-    {
-        SCOPED_TRACE(nTheme);
-        CTestPicker picker;
-        ASSERT_TRUE(picker.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), pHost, 7));
-        CQKVDatePickerPaintManager* pManager = nTheme == 3
-                                                   ? (CQKVDatePickerPaintManager*)new CLargeDayFonts<CQKVDatePickerThemeOffice2007>()
-                                                   : new CLargeDayFonts<CQKVDatePickerPaintManager>();
-        picker.SetTheme(pManager);
-        // Every day busy, so every number is bold, in cells as small as the fonts allow.
-        picker.SetCallbackDayMetrics([](CQKVDatePickerControl* pControl, const COleDateTime&, QKV_DAYITEM_METRICS* pMetrics,
-                                        DWORD_PTR) { pMetrics->SetFont(pControl->GetPaintManager()->GetDayTextFontBold()); });
-        CSize sz = RoomFor(picker, 1, 1);
-        picker.SetWindowPos(NULL, 0, 0, sz.cx, sz.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-        ASSERT_EQ(1, picker.GetMonthCount());
-
-        CWindowDC dcScreen(NULL);
-        CSize szBold;
+    for (int nDpi : {96, 144})
+        for (int nTheme : {2, 3})
         {
-            CQKVFontDC fontDC(&dcScreen, pManager->GetDayTextFontBold());
-            szBold = dcScreen.GetTextExtent(_T("30"), 2);
-        }
-        CRect rcCell = FindDay(picker, DT(2024, 3, 11))->GetRect();
-        EXPECT_GE(rcCell.Width(), szBold.cx + 2);
+            SCOPED_TRACE(testing::Message() << nDpi << " dpi, theme " << nTheme);
+            CTestPicker picker;
+            ASSERT_TRUE(picker.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), pHost, 7));
+            CQKVDatePickerPaintManager* pManager =
+                nTheme == 3 ? (CQKVDatePickerPaintManager*)new CScaledDayFonts<CQKVDatePickerThemeOffice2007>(nDpi)
+                            : new CScaledDayFonts<CQKVDatePickerPaintManager>(nDpi);
+            picker.SetTheme(pManager);
+            CSize sz = RoomFor(picker, 1, 1);
+            picker.SetWindowPos(NULL, 0, 0, sz.cx, sz.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+            ASSERT_EQ(1, picker.GetMonthCount());
 
-        CDib dib(sz.cx, sz.cy);
-        Print(picker, dib);
-        // Two weeks of two-digit numbers, away from today and the selection.
-        for (int nDay = 11; nDay < 24; nDay++)
-        {
-            if (nDay == 17)
-                continue;
-            std::pair<int, int> left = InkColumns(dib, FindDay(picker, DT(2024, 3, nDay))->GetRect());
-            std::pair<int, int> right = InkColumns(dib, FindDay(picker, DT(2024, 3, nDay + 1))->GetRect());
-            ASSERT_LE(left.first, left.second) << nDay;
-            EXPECT_LT(left.second + 1, right.first) << "the numbers " << nDay << " and " << nDay + 1 << " touch";
+            CWindowDC dcScreen(NULL);
+            CSize szBold, szPlain;
+            {
+                CQKVFontDC fontDC(&dcScreen, pManager->GetDayTextFontBold());
+                szBold = dcScreen.GetTextExtent(_T("30"), 2);
+            }
+            {
+                CQKVFontDC fontDC(&dcScreen, pManager->GetDayTextFont());
+                szPlain = dcScreen.GetTextExtent(_T("30"), 2);
+            }
+            CRect rcCell = FindDay(picker, DT(2024, 3, 11))->GetRect();
+            EXPECT_GE(rcCell.Width(), szBold.cx + 2);
+
+            // The narrowest blank between two weeks of two-digit numbers, away from today and the selection:
+            // first every day plain, then every day busy, so every number is bold, in cells as small as the
+            // fonts allow.
+            int arGap[2] = {INT_MAX, INT_MAX};
+            for (int nBold = 0; nBold < 2; nBold++)
+            {
+                if (nBold)
+                    picker.SetCallbackDayMetrics([](CQKVDatePickerControl* pControl, const COleDateTime&,
+                                                    QKV_DAYITEM_METRICS* pMetrics, DWORD_PTR) {
+                        pMetrics->SetFont(pControl->GetPaintManager()->GetDayTextFontBold());
+                    });
+                CDib dib(sz.cx, sz.cy);
+                Print(picker, dib);
+                for (int nDay = 11; nDay < 24; nDay++)
+                {
+                    if (nDay == 17)
+                        continue;
+                    std::pair<int, int> left = InkColumns(dib, FindDay(picker, DT(2024, 3, nDay))->GetRect());
+                    std::pair<int, int> right = InkColumns(dib, FindDay(picker, DT(2024, 3, nDay + 1))->GetRect());
+                    ASSERT_LE(left.first, left.second) << nDay;
+                    EXPECT_LT(left.second + 1, right.first) << "the numbers " << nDay << " and " << nDay + 1 << " touch";
+                    arGap[nBold] = std::min(arGap[nBold], right.first - left.second - 1);
+                }
+            }
+            // Plain numbers alone would have cells 4 pixels wider than "30": the blank they would keep there.
+            int nPlainGap = arGap[0] - (rcCell.Width() - (szPlain.cx + 4));
+            EXPECT_GE(arGap[1], nPlainGap) << "bold neighbours stand closer than plain ones in their own cells";
         }
-    }
 }
