@@ -151,4 +151,31 @@ protected:
     CLocaleScope m_locale;
     CQKVCalendarControl m_control;
 };
+// Checks that every event of a month or week cell's group, shown or hidden below the cell, answers the
+// size of its text ("subject (location)") as measured anew in the day-view event part's font on the DC,
+// and offers its tooltip exactly when that text is cut short. Returns how many are hidden; each of them
+// is hit nowhere.
+template <class THitTest, class TGroup>
+int ExpectCellTextSizesMeasuredAnew(CQKVCalendarControl* pControl, CDC* pDC, TGroup* pGroup)
+{
+    int nHidden = 0;
+    for (int i = 0; i < pGroup->GetViewEventsCount(); i++)
+    {
+        auto* pViewEvent = pGroup->GetViewEvent(i);
+        CQKVCalendarEvent* pEvent = pViewEvent->PeekEvent();
+        CString strText = pEvent->GetSubject();
+        if (!pEvent->GetLocation().IsEmpty())
+            strText += _T(" (") + pEvent->GetLocation() + _T(")");
+        SCOPED_TRACE(::testing::Message() << "event " << i);
+        const CSize sz = pControl->GetPaintManager()->m_pDayViewEventPart->GetTextExtent(pDC, strText);
+        EXPECT_EQ(sz, pViewEvent->GetTextSize());
+        EXPECT_EQ(pViewEvent->GetTextRect().Width() < sz.cx, pViewEvent->IsToolTipEnabled());
+        if (pViewEvent->IsVisible())
+            continue;
+        nHidden++;
+        THitTest hit;
+        EXPECT_FALSE(pViewEvent->HitTestEx(pViewEvent->GetEventRect().CenterPoint(), &hit));
+    }
+    return nHidden;
+}
 } // namespace calendar_test

@@ -510,3 +510,58 @@ TEST_F(MonthViewModel, SingleDayEventPutsItsTimesBeforeItsText)
         EXPECT_EQ(c.nColumnWidth == 200, nTimeZone > 0) << "only the wide cells keep room for the times";
     }
 }
+
+TEST_F(MonthViewModel, HiddenEventsAnswerTheirTextSizesAfterTextAndFontChanges)
+{
+    // A crowded Wednesday: long subjects are cut short in a cell 100 pixels wide, the later rows hidden.
+    const struct
+    {
+        LPCTSTR pszSubject;
+        BOOL bLong;
+    } arEvents[] = {{_T("Lunch"), FALSE},
+                    {_T("A subject far too long for its cell"), TRUE},
+                    {_T("Call"), FALSE},
+                    {_T("Quarterly planning with the whole team"), TRUE},
+                    {_T("Gym"), FALSE},
+                    {_T("Dentist appointment downtown"), TRUE}};
+    std::vector<CQKVCalendarEventPtr> arAdded;
+    for (int i = 0; i < 6; i++)
+        arAdded.push_back(Add(DT(2024, 3, 6, 8 + i), DT(2024, 3, 6, 9 + i), arEvents[i].pszSubject));
+    CMonthViewPtr ptrView = NewView();
+    CDC* pDC = m_dib.DC();
+    auto Group = [&]() {
+        ptrView->Populate();
+        ptrView->AdjustLayout(pDC, CRect(0, 0, 700, 300), TRUE);
+        return ptrView->GetViewDay(9)->GetViewGroup(0);
+    };
+    CQKVCalendarMonthViewGroup* pGroup = Group();
+    ASSERT_EQ(6, pGroup->GetViewEventsCount());
+    EXPECT_GE(ExpectCellTextSizesMeasuredAnew<QKV_CALENDAR_HITTESTINFO_MONTH_VIEW>(&m_control, pDC, pGroup), 3);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(arEvents[i].bLong, pGroup->GetViewEvent(i)->IsToolTipEnabled()) << i;
+    // Laid out again, each answers the same.
+    ExpectCellTextSizesMeasuredAnew<QKV_CALENDAR_HITTESTINFO_MONTH_VIEW>(&m_control, pDC, Group());
+
+    // A hidden event renamed short, another given a place: their sizes follow the texts.
+    arAdded[5]->SetSubject(_T("Dentist"));
+    arAdded[4]->SetLocation(_T("The sports hall by the river"));
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(arAdded[5]));
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(arAdded[4]));
+    pGroup = Group();
+    EXPECT_GE(ExpectCellTextSizesMeasuredAnew<QKV_CALENDAR_HITTESTINFO_MONTH_VIEW>(&m_control, pDC, pGroup), 3);
+    EXPECT_TRUE(pGroup->GetViewEvent(4)->IsToolTipEnabled());
+    EXPECT_FALSE(pGroup->GetViewEvent(5)->IsToolTipEnabled());
+
+    // A larger font for the events' texts: every size is measured in it.
+    const CSize szLunch = pGroup->GetViewEvent(0)->GetTextSize();
+    CQKVCalendarPaintManager::CDayViewEventPart* pPart = m_control.GetPaintManager()->m_pDayViewEventPart;
+    LOGFONT lf = {};
+    lf.lfHeight = -32;
+    lstrcpy(lf.lfFaceName, _T("Tahoma"));
+    pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+    pGroup = Group();
+    ExpectCellTextSizesMeasuredAnew<QKV_CALENDAR_HITTESTINFO_MONTH_VIEW>(&m_control, pDC, pGroup);
+    EXPECT_GT(pGroup->GetViewEvent(0)->GetTextSize().cx, szLunch.cx);
+    EXPECT_TRUE(pGroup->GetViewEvent(0)->IsToolTipEnabled()) << "even the short subject is cut short now";
+    pPart->m_fntText.m_fntCustom.DeleteObject();
+}

@@ -293,6 +293,46 @@ TEST_F(WeekViewModel, FullDayShowsTheExpandSignWhoseClickSwitchesToTheDay)
     EXPECT_DT(DT(2024, 3, 7), m_control.m_arSwitches[0]);
 }
 
+TEST_F(WeekViewModel, HiddenEventsAnswerTheirTextSizesAfterTextAndFontChanges)
+{
+    std::vector<CQKVCalendarEventPtr> arAdded;
+    // Long subjects are cut short in the cell, short ones are not.
+    for (int i = 0; i < 12; i++)
+        arAdded.push_back(Add(DT(2024, 3, 7, 8 + i), DT(2024, 3, 7, 9 + i),
+                              i % 2 ? _T("Busy") : _T("Planning the move to the new offices downtown")));
+    CWeekViewPtr ptrView = NewView(400, 400);
+    auto Group = [&]() {
+        ptrView->Populate();
+        ptrView->AdjustLayout(m_dib.DC(), CRect(0, 0, 400, 400), TRUE);
+        return ptrView->GetViewDay(3)->GetViewGroup(0);
+    };
+    CQKVCalendarWeekViewGroup* pGroup = Group();
+    EXPECT_GT(ExpectCellTextSizesMeasuredAnew<QKV_CALENDAR_HITTESTINFO_WEEK_VIEW>(&m_control, m_dib.DC(), pGroup), 3);
+    EXPECT_TRUE(pGroup->GetViewEvent(10)->IsToolTipEnabled());
+    EXPECT_FALSE(pGroup->GetViewEvent(11)->IsToolTipEnabled());
+
+    // The last two, hidden, change texts; then the events' font grows.
+    arAdded[10]->SetSubject(_T("Move"));
+    arAdded[11]->SetLocation(_T("The old town hall by the market square"));
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(arAdded[10]));
+    ASSERT_TRUE(m_control.GetDataProvider()->ChangeEvent(arAdded[11]));
+    pGroup = Group();
+    ExpectCellTextSizesMeasuredAnew<QKV_CALENDAR_HITTESTINFO_WEEK_VIEW>(&m_control, m_dib.DC(), pGroup);
+    EXPECT_FALSE(pGroup->GetViewEvent(10)->IsToolTipEnabled());
+    EXPECT_TRUE(pGroup->GetViewEvent(11)->IsToolTipEnabled());
+
+    const CSize szMove = pGroup->GetViewEvent(10)->GetTextSize();
+    CQKVCalendarPaintManager::CDayViewEventPart* pPart = m_control.GetPaintManager()->m_pDayViewEventPart;
+    LOGFONT lf = {};
+    lf.lfHeight = -32;
+    lstrcpy(lf.lfFaceName, _T("Tahoma"));
+    pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+    pGroup = Group();
+    ExpectCellTextSizesMeasuredAnew<QKV_CALENDAR_HITTESTINFO_WEEK_VIEW>(&m_control, m_dib.DC(), pGroup);
+    EXPECT_GT(pGroup->GetViewEvent(10)->GetTextSize().cx, szMove.cx);
+    pPart->m_fntText.m_fntCustom.DeleteObject();
+}
+
 // ------------------------------------------------------------------------------------------------
 // Drawing
 

@@ -15,7 +15,7 @@
 #include "calendar/themes/QKVCalendarTheme.h"
 #include "calendar/views/QKVCalendarDayViewDay.h"
 #include "calendar/views/QKVCalendarDayViewPlaceCache.h"
-#include "calendar/views/QKVCalendarDayViewTextSizeCache.h"
+#include "calendar/views/QKVCalendarTextSizeCache.h"
 #include "calendar/views/QKVCalendarDayViewTimeScale.h"
 #include "calendar/views/QKVCalendarView.h"
 
@@ -214,7 +214,7 @@ public:
     // The classic groups' last placing of their timed events, per day and group.
     CQKVCalendarDayViewPlaceCache& GetPlaceCache() { return m_placeCache; }
     // The sizes of the all-day pieces' texts last measured.
-    CQKVCalendarDayViewTextSizeCache& GetTextSizeCache() { return m_textSizeCache; }
+    CQKVCalendarTextSizeCache& GetTextSizeCache() { return m_textSizeCache; }
 
 protected:
     // What both layouts take from the options and the events: captions, the second scale's switch,
@@ -278,5 +278,5 @@ protected:
     std::vector<CQKVCalendarDayViewEvent*> m_arSpareViewEvents;   // one reference each
     UINT m_nPass = 0;
     CQKVCalendarDayViewPlaceCache m_placeCache;
-    CQKVCalendarDayViewTextSizeCache m_textSizeCache;
+    CQKVCalendarTextSizeCache m_textSizeCache;
 };

@@ -241,6 +241,7 @@ void CQKVCalendarMonthView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCa
 {
     if (!m_pGrid || !pDC)
         return;
+    CQKVCalendarTextSizeCache::CPass pass(m_textSizeCache);
     CQKVCalendarView::AdjustLayout(pDC, rcView, FALSE);
     CalcDayHeaderFormats(pDC);
     CalcEventTimeLayout(pDC);

@@ -8,6 +8,7 @@
 #include "calendar/themes/QKVCalendarTheme.h"
 #include "calendar/views/QKVCalendarMonthViewDay.h"
 #include "calendar/views/QKVCalendarMonthViewGrid.h"
+#include "calendar/views/QKVCalendarTextSizeCache.h"
 #include "calendar/views/QKVCalendarView.h"
 
 class CQKVCalendarMonthView
@@ -72,6 +73,8 @@ public:
     virtual int GetEventTimeWidth() { return m_nEventTimeWidth; }
     // The widest event time in the event font, measured once per layout (-1 before the first).
     int GetTimeTextWidth() const { return m_nTimeTextWidth; }
+    // The sizes of the events' texts last measured.
+    CQKVCalendarTextSizeCache& GetTextSizeCache() { return m_textSizeCache; }
 
     // --- day-header pictures ------------------------------------------------------------------------
     // The locale's day-and-month pictures into the base view's four automatic formats.
@@ -99,4 +102,5 @@ protected:
     int m_nEventTimeWidth;
     int m_nTimeTextWidth;
     CMonthViewGrid* m_pGrid;
+    CQKVCalendarTextSizeCache m_textSizeCache{1 << 17};   // a crowded view measures every event, shown or not
 };

@@ -253,7 +253,7 @@ void CQKVCalendarMonthViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax,
     CString strLocation = GetItemTextLocation();
     if (!strLocation.IsEmpty())
         strText += _T(" (") + strLocation + _T(")");
-    m_szText = CQKVCalendarViewPart::GetTextExtentInFont(pDC, GetEventTextFont(pView), strText);
+    m_szText = pView->GetTextSizeCache().GetEventTextExtent(pDC, pView->GetPaintManager(), strText);
 
     if (IsMultidayEvent())
     {

@@ -89,6 +89,7 @@ void CQKVCalendarWeekView::AdjustLayout(CDC* pDC, const CRect& rcView, BOOL bCal
     CQKVCalendarPaintManager* pPaintManager = GetPaintManager();
     if (!pDC || !pPaintManager || !pPaintManager->m_pWeekViewPart || !pPaintManager->m_pWeekViewEventPart)
         return;
+    CQKVCalendarTextSizeCache::CPass pass(m_textSizeCache);
     CQKVCalendarView::AdjustLayout(pDC, rcView, FALSE);
     UpdateFirstDayOfWeek();
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "calendar/themes/QKVCalendarTheme.h"
+#include "calendar/views/QKVCalendarTextSizeCache.h"
 #include "calendar/views/QKVCalendarView.h"
 #include "calendar/views/QKVCalendarWeekViewDay.h"
 
@@ -56,6 +57,8 @@ public:
     int GetScrollPos() const { return m_nScrollPos; }
     // The widest event time in the event font, measured once per layout.
     int GetTimeTextWidth() const { return m_nTimeTextWidth; }
+    // The sizes of the events' texts last measured.
+    CQKVCalendarTextSizeCache& GetTextSizeCache() { return m_textSizeCache; }
 
 protected:
     WEEK_VIEW_LAYOUT m_WeekLayout;
@@ -63,4 +66,5 @@ protected:
     COleDateTime m_dtBeginDate;
     int m_nFirstDayOfWeek;
     int m_nTimeTextWidth;
+    CQKVCalendarTextSizeCache m_textSizeCache{1 << 17};   // a crowded view measures every event, shown or not
 };

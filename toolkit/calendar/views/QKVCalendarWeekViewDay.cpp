@@ -267,10 +267,7 @@ void CQKVCalendarWeekViewEvent::AdjustLayout(CDC* pDC, const CRect& rcEventMax, 
     CString strLocation = GetItemTextLocation();
     if (!strLocation.IsEmpty())
         strText += _T(" (") + strLocation + _T(")");
-    m_szText = pPaintManager && pPaintManager->m_pDayViewEventPart
-                   ? CQKVCalendarViewPart::GetTextExtentInFont(pDC, pPaintManager->m_pDayViewEventPart->GetTextFont(),
-                                                               strText)
-                   : CSize(0, 0);
+    m_szText = pView->GetTextSizeCache().GetEventTextExtent(pDC, pPaintManager, strText);
 
     if (IsMultidayEvent())
     {

@@ -1,16 +1,11 @@
-#include "calendar/views/QKVCalendarDayViewTextSizeCache.h"
+#include "calendar/views/QKVCalendarTextSizeCache.h"
 
+#include "calendar/paint/QKVCalendarPaintManagerDayView.h"
 #include "calendar/views/QKVCalendarViewPart.h"
 
 #include <cstring>
 
-namespace
-{
-// A few weeks' worth of pieces; more are texts no longer shown.
-const size_t MAX_SIZES = 4096;
-} // namespace
-
-BOOL CQKVCalendarDayViewTextSizeCache::ReadContext(HDC hDC, HFONT hFont, UINT nGeneration, SContext& context)
+BOOL CQKVCalendarTextSizeCache::ReadContext(HDC hDC, HFONT hFont, UINT nGeneration, SContext& context)
 {
     memset(&context, 0, sizeof(context));
     if (!hDC || !hFont || ::GetObject(hFont, sizeof(LOGFONT), &context.lf) != sizeof(LOGFONT))
@@ -36,7 +31,7 @@ BOOL CQKVCalendarDayViewTextSizeCache::ReadContext(HDC hDC, HFONT hFont, UINT nG
     return TRUE;
 }
 
-CSize CQKVCalendarDayViewTextSizeCache::GetTextExtent(CDC* pDC, CQKVCalendarViewPart* pPart, const CString& strText,
+CSize CQKVCalendarTextSizeCache::GetTextExtent(CDC* pDC, CQKVCalendarViewPart* pPart, const CString& strText,
                                                       UINT nPass, UINT nGeneration)
 {
     if (!pDC || !pPart)
@@ -50,7 +45,7 @@ CSize CQKVCalendarDayViewTextSizeCache::GetTextExtent(CDC* pDC, CQKVCalendarView
         m_nCheckedPass = 0;
         SContext context;
         if (!ReadContext(hDC, hFont, nGeneration, context))
-            return pPart->GetTextExtent(pDC, strText);
+            return CQKVCalendarViewPart::GetTextExtentInFont(pDC, pFont, strText);
         if (!m_bContext || memcmp(&context, &m_context, sizeof(context)) != 0)
         {
             m_sizes.clear();
@@ -61,18 +56,36 @@ CSize CQKVCalendarDayViewTextSizeCache::GetTextExtent(CDC* pDC, CQKVCalendarView
         m_hCheckedDC = hDC;
         m_hCheckedFont = hFont;
     }
-    std::basic_string<TCHAR> strKey((LPCTSTR)strText, strText.GetLength());
-    auto it = m_sizes.find(strKey);
+    m_strKey.assign((LPCTSTR)strText, strText.GetLength());
+    auto it = m_sizes.find(m_strKey);
     if (it != m_sizes.end())
         return it->second;
-    CSize sz = pPart->GetTextExtent(pDC, strText);
-    if (m_sizes.size() >= MAX_SIZES)
+    // The font may be selected already: the month and week days select it once for all their events.
+    CSize sz = CQKVCalendarViewPart::GetTextExtentInFont(pDC, pFont, strText);
+    if (m_sizes.size() >= m_nMaxSizes)
         m_sizes.clear();
-    m_sizes.emplace(std::move(strKey), sz);
+    m_sizes.emplace(m_strKey, sz);
     return sz;
 }
 
-void CQKVCalendarDayViewTextSizeCache::RemoveAll()
+CSize CQKVCalendarTextSizeCache::GetEventTextExtent(CDC* pDC, CQKVCalendarPaintManager* pPaintManager,
+                                                   const CString& strText)
+{
+    if (!pPaintManager || !pPaintManager->m_pDayViewEventPart)
+        return CSize(0, 0);
+    return GetTextExtent(pDC, pPaintManager->m_pDayViewEventPart, strText, m_nPass,
+                         pPaintManager->GetMetricsGeneration());
+}
+
+CQKVCalendarTextSizeCache::CPass::CPass(CQKVCalendarTextSizeCache& cache) : m_cache(cache), m_nOuter(cache.m_nPass)
+{
+    static UINT s_nLastPass = 0;
+    if (++s_nLastPass == 0)
+        ++s_nLastPass;
+    m_cache.m_nPass = s_nLastPass;
+}
+
+void CQKVCalendarTextSizeCache::RemoveAll()
 {
     m_sizes.clear();
     m_bContext = FALSE;
