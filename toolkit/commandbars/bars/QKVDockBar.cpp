@@ -275,19 +275,31 @@ void CQKVDockBar::SeparateStretchedBars()
 // ---------------------------------------------------------------------------------------------------------------
 // Layout
 
-// Lays out one row of docked bars along nLength in the numbered steps below: every bar wants its
-// remembered place, overlaps push bars along in their order, the row is kept inside its length, and
-// bars that can hide controls shrink before anything wraps. Answers the index of a bar that must go to
-// a row of its own (the caller moves it and lays out again), or -1 when the row fits; the row's
-// thickness is given back in nThickness. Only with bCommit are the windows moved.
+// Lays out one row of docked bars along nLength: every bar wants its remembered place, overlaps push
+// bars along in their order, the row is kept inside its length, and bars that can hide controls shrink
+// before anything wraps. Answers the index of a bar that must go to a row of its own (the caller moves it
+// and lays out again), or -1 when the row fits; the row's thickness is given back in nThickness. Only
+// with bCommit are the windows moved.
 int CQKVDockBar::AdjustRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, int nOffset, int& nThickness,
                            AFX_SIZEPARENTPARAMS* lpLayout)
 {
-    int nCount = (int)arrInfo.GetSize();
-    BOOL bVertical = IsVerticalDock();
+    MeasureRowBars(arrInfo, nLength);
+    PushOverlapsAlong(arrInfo);
+    KeepInsideRow(arrInfo, nLength);
+    int nWrap = ShrinkRowToFit(arrInfo, nLength);
+    if (nWrap >= 0)
+        return nWrap;
+    nThickness = GetRowThickness(arrInfo);
+    if (bCommit)
+        PlaceRowBars(arrInfo, nLength, nOffset, nThickness, lpLayout);
+    return -1;
+}
 
-    // 1. Each bar's size for the row length, at its remembered place.
-    for (int i = 0; i < nCount; i++)
+// Each bar's size for the row length, at its remembered place.
+void CQKVDockBar::MeasureRowBars(CDockInfoArray& arrInfo, int nLength)
+{
+    BOOL bVertical = IsVerticalDock();
+    for (int i = 0; i < (int)arrInfo.GetSize(); i++)
     {
         DOCK_INFO& info = arrInfo[i];
         CSize sz = info.pBar->CalcDockingLayout(nLength, GetDockLayoutMode(info.pBar));
@@ -300,13 +312,18 @@ int CQKVDockBar::AdjustRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, i
         info.nMinWidth = nAlong;
         info.nTotalWidth = nAlong;
     }
+}
 
-    // 2. By left edge; an earlier entry first where they start together.
+// Sorts the bars by left edge (an earlier entry first where they start together), then walks them left
+// to right moving overlaps right; where an earlier entry that has not moved overlaps a later one, the
+// later one takes its place and the walk starts again.
+void CQKVDockBar::PushOverlapsAlong(CDockInfoArray& arrInfo)
+{
+    int nCount = (int)arrInfo.GetSize();
     std::stable_sort(arrInfo.GetData(), arrInfo.GetData() + nCount, [](const DOCK_INFO& a, const DOCK_INFO& b) {
         return a.rcBar.left != b.rcBar.left ? a.rcBar.left < b.rcBar.left : a.nIndex < b.nIndex;
     });
 
-    // 3. Left to right: overlaps move right; an unmoved earlier entry keeps its place.
     CArray<BOOL, BOOL> arrMoved;
     arrMoved.SetSize(nCount);
     for (int i = 0; i < nCount; i++)
@@ -330,8 +347,12 @@ int CQKVDockBar::AdjustRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, i
         cur.rcBar.OffsetRect(prev.rcBar.right - cur.rcBar.left, 0);
         arrMoved[i] = TRUE;
     }
+}
 
-    // 4. Right to left against the row's end.
+// Right to left against the row's end, then left to right again so that no overlap remains.
+void CQKVDockBar::KeepInsideRow(CDockInfoArray& arrInfo, int nLength)
+{
+    int nCount = (int)arrInfo.GetSize();
     int nLimit = nLength;
     for (int i = nCount - 1; i >= 0; i--)
     {
@@ -340,66 +361,81 @@ int CQKVDockBar::AdjustRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, i
             info.rcBar.OffsetRect(nLimit - info.rcBar.right, 0);
         nLimit = info.rcBar.left;
     }
-    // 5. Left to right again: no overlap remains.
     for (int i = 0; i < nCount; i++)
     {
         int nMin = i == 0 ? 0 : arrInfo[i - 1].rcBar.right;
         if (arrInfo[i].rcBar.left < nMin)
             arrInfo[i].rcBar.OffsetRect(nMin - arrInfo[i].rcBar.left, 0);
     }
+}
 
-    // 6. Still too long: bars that hide what does not fit shrink; otherwise the rightmost bar wraps.
-    if (nCount > 0 && arrInfo[nCount - 1].rcBar.right > nLength)
+// A row still too long: bars that hide what does not fit shrink, from the right, down to their least
+// length. Answers the index of the rightmost bar when even that is not enough (it wraps), else -1.
+int CQKVDockBar::ShrinkRowToFit(CDockInfoArray& arrInfo, int nLength)
+{
+    int nCount = (int)arrInfo.GetSize();
+    if (nCount == 0 || arrInfo[nCount - 1].rcBar.right <= nLength)
+        return -1;
+    BOOL bVertical = IsVerticalDock();
+    for (int i = 0; i < nCount; i++)
     {
-        for (int i = 0; i < nCount; i++)
+        DOCK_INFO& info = arrInfo[i];
+        if (info.pBar->GetFlags() & qkvFlagHideWrap)
         {
-            DOCK_INFO& info = arrInfo[i];
-            if (info.pBar->GetFlags() & qkvFlagHideWrap)
-            {
-                CSize szMin = info.pBar->CalcDockingLayout(1, GetDockLayoutMode(info.pBar));
-                info.nMinWidth = bVertical ? szMin.cy : szMin.cx;
-            }
-            else
-            {
-                info.nMinWidth = nLength;
-            }
+            CSize szMin = info.pBar->CalcDockingLayout(1, GetDockLayoutMode(info.pBar));
+            info.nMinWidth = bVertical ? szMin.cy : szMin.cx;
         }
-        int nLimitRight = nLength;
-        for (int i = nCount - 1; i >= 0; i--)
+        else
         {
-            DOCK_INFO& info = arrInfo[i];
-            int nSumLeft = 0;
-            for (int k = 0; k < i; k++)
-                nSumLeft += arrInfo[k].nMinWidth;
-            int nRight = info.rcBar.right;
-            int nLeft = QKVMax(QKVMin(info.rcMRUPos.left, info.rcBar.left), info.rcBar.left + nLimitRight - nRight);
-            nLeft = QKVMax(nLeft, nSumLeft);
-            nLeft = QKVMin(nLeft, nLimitRight - info.nMinWidth);
-            if ((nLimitRight - nLeft < info.nMinWidth || nLeft < nSumLeft) && nCount > 1)
-            {
-                // The rightmost bar goes to a row of its own.
-                int nRightmost = 0;
-                for (int k = 1; k < nCount; k++)
-                    if (arrInfo[k].rcBar.left >= arrInfo[nRightmost].rcBar.left)
-                        nRightmost = k;
-                return nRightmost;
-            }
-            info.rcBar.left = nLeft;
-            info.rcBar.right = nLimitRight;
-            nLimitRight = QKVMax(nLeft, 0);
+            info.nMinWidth = nLength;
         }
     }
+    int nLimitRight = nLength;
+    for (int i = nCount - 1; i >= 0; i--)
+    {
+        DOCK_INFO& info = arrInfo[i];
+        int nSumLeft = 0;
+        for (int k = 0; k < i; k++)
+            nSumLeft += arrInfo[k].nMinWidth;
+        int nRight = info.rcBar.right;
+        int nLeft = QKVMax(QKVMin(info.rcMRUPos.left, info.rcBar.left), info.rcBar.left + nLimitRight - nRight);
+        nLeft = QKVMax(nLeft, nSumLeft);
+        nLeft = QKVMin(nLeft, nLimitRight - info.nMinWidth);
+        if ((nLimitRight - nLeft < info.nMinWidth || nLeft < nSumLeft) && nCount > 1)
+        {
+            int nRightmost = 0;
+            for (int k = 1; k < nCount; k++)
+                if (arrInfo[k].rcBar.left >= arrInfo[nRightmost].rcBar.left)
+                    nRightmost = k;
+            return nRightmost;
+        }
+        info.rcBar.left = nLeft;
+        info.rcBar.right = nLimitRight;
+        nLimitRight = QKVMax(nLeft, 0);
+    }
+    return -1;
+}
 
-    // 8. The row's thickness for the final lengths; committing places the windows.
-    nThickness = 0;
-    for (int i = 0; i < nCount; i++)
+// The row's thickness: the thickest bar at its final length.
+int CQKVDockBar::GetRowThickness(CDockInfoArray& arrInfo)
+{
+    BOOL bVertical = IsVerticalDock();
+    int nThickness = 0;
+    for (int i = 0; i < (int)arrInfo.GetSize(); i++)
     {
         DOCK_INFO& info = arrInfo[i];
         CSize sz = info.pBar->CalcDockingLayout(info.rcBar.Width(), GetDockLayoutMode(info.pBar));
         nThickness = QKVMax(nThickness, bVertical ? (int)sz.cx : (int)sz.cy);
     }
-    if (!bCommit)
-        return -1;
+    return nThickness;
+}
+
+// Commits each bar's layout at its length and the row's thickness (a shared stretched bar spans the gap
+// to its neighbours) and moves the windows that changed, in the caller's deferred batch when there is one.
+void CQKVDockBar::PlaceRowBars(CDockInfoArray& arrInfo, int nLength, int nOffset, int nThickness,
+                               AFX_SIZEPARENTPARAMS* lpLayout)
+{
+    int nCount = (int)arrInfo.GetSize();
     for (int i = 0; i < nCount; i++)
     {
         DOCK_INFO& info = arrInfo[i];
@@ -437,7 +473,6 @@ int CQKVDockBar::AdjustRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, i
             m_bBarsMoved = TRUE;
         }
     }
-    return -1;
 }
 
 // Lays out the docked bars row by row and answers the dock's thickness. A row whose bars do not fit in

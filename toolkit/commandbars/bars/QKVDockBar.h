@@ -76,6 +76,14 @@ protected:
     // not fit (and must go to another row), or -1.
     int AdjustRow(CDockInfoArray& arrInfo, int nLength, BOOL bCommit, int nOffset, int& nThickness,
                   AFX_SIZEPARENTPARAMS* lpLayout);
+    // The steps of AdjustRow, in order.
+    void MeasureRowBars(CDockInfoArray& arrInfo, int nLength);
+    static void PushOverlapsAlong(CDockInfoArray& arrInfo);
+    static void KeepInsideRow(CDockInfoArray& arrInfo, int nLength);
+    int ShrinkRowToFit(CDockInfoArray& arrInfo, int nLength);
+    int GetRowThickness(CDockInfoArray& arrInfo);
+    void PlaceRowBars(CDockInfoArray& arrInfo, int nLength, int nOffset, int nThickness,
+                      AFX_SIZEPARENTPARAMS* lpLayout);
     void Transpose(CRect& rc) const;
 
 protected:

@@ -109,6 +109,16 @@ protected:
     CSize WrapAndArrange(LAYOUT_PARAMS& lp, int nLength, BOOL& bReportWrap) const;
     CSize SmartLayout(LAYOUT_PARAMS& lp, CDC* pDC, int nLength) const;
     void AlignRows(LAYOUT_PARAMS& lp, const CRect& rcBorder, CSize szBar) const;
+    // The steps of CalcDynamicSize, in order, and what they share.
+    struct CDynamicLayout;
+    int MeasureItems(CDynamicLayout& d);
+    CSize EmptyBarSize(CDynamicLayout& d);
+    CSize WrapIntoRows(CDynamicLayout& d) const;
+    CSize WrapNearSquare(LAYOUT_PARAMS& lp, int nWidth, BOOL& bReportWrap) const;
+    CSize WrapToHeight(LAYOUT_PARAMS& lp, int nAvail, BOOL& bReportWrap) const;
+    CSize WrapToWidth(LAYOUT_PARAMS& lp, int nAvail, BOOL& bReportWrap) const;
+    void ShiftIntoBar(CDynamicLayout& d, CSize szBar) const;
+    void CommitItems(CDynamicLayout& d, CSize szLayout, CSize szBar);
     CQKVControl* CreateControlOfType(int nType, int nId, LPCTSTR lpszCaption, CMenu* pSubMenu, BOOL bFromMenu);
     // The popup bar of a popup control: from the site (QKVWM_MAKEBAR) when it offers a popup bar, else a new one.
     CQKVCommandBar* CreatePopupBarFor(int nId, LPCTSTR lpszCaption);

@@ -416,6 +416,51 @@ void CQKVControls::AlignRows(LAYOUT_PARAMS& lp, const CRect& rcBorder, CSize szB
     }
 }
 
+// What the steps of CalcDynamicSize share: the bar and its paint manager, the size and mode asked for,
+// the items in along/across terms, the borders along and across, and whether the layout wrapped.
+struct CQKVControls::CDynamicLayout
+{
+    CDynamicLayout(CDC* pDC, CQKVCommandBar* pBar, int nLength, DWORD dwMode, const CRect& rcBorder,
+                   int nMinThickness)
+        : pBar(pBar), pPaintManager(pBar ? pBar->GetPaintManager() : CQKVPaintManager::GetGlobal()),
+          nLength(nLength), dwMode(dwMode), rcBorder(rcBorder), nMinThickness(nMinThickness), m_pDC(pDC)
+    {
+    }
+
+    // Without a DC from the caller, one of the bar (with its font) is made only once a control needs
+    // measuring: sizes kept from an earlier layout need none.
+    CDC* MeasureDC()
+    {
+        if (m_pDC)
+            return m_pDC;
+        if (!m_dcMeasure)
+        {
+            m_dcMeasure.emplace(pBar && pBar->GetSafeHwnd() ? pBar : NULL);
+            m_fontMeasure.emplace(&*m_dcMeasure, pPaintManager->GetCommandBarFont(pBar));
+        }
+        return &*m_dcMeasure;
+    }
+    BOOL HasCallerDC() const { return m_pDC != NULL; }
+
+    CQKVCommandBar* pBar;
+    CQKVPaintManager* pPaintManager;
+    int nLength;
+    DWORD dwMode;
+    const CRect& rcBorder;
+    int nMinThickness;
+    LAYOUT_PARAMS lp;
+    CArray<LAYOUT_ITEM, LAYOUT_ITEM&> arrItems;
+    int nBorderAlong = 0;
+    int nBorderAcross = 0;
+    BOOL bSmart = FALSE;
+    BOOL bReportWrap = FALSE;
+
+private:
+    CDC* m_pDC;
+    std::optional<CClientDC> m_dcMeasure;
+    std::optional<CQKVFontDC> m_fontMeasure;
+};
+
 // Lays the bar's controls out for the size the dock or float mode asks for and answers the bar's size
 // (borders included). Docked bars wrap to the given length; popups look for a near-square shape when no
 // width is set; a floating bar dragged by its height takes the narrowest width that fits that height, one
@@ -425,48 +470,48 @@ void CQKVControls::AlignRows(LAYOUT_PARAMS& lp, const CRect& rcBorder, CSize szB
 // so a caller can try sizes first.
 CSize CQKVControls::CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const CRect& rcBorder, int nMinThickness)
 {
-    CQKVCommandBar* pBar = m_pParent;
-    CQKVPaintManager* pPaintManager = pBar ? pBar->GetPaintManager() : CQKVPaintManager::GetGlobal();
-    CSize szSeparator = pPaintManager->DrawCommandBarSeparator(NULL, pBar, NULL, FALSE);
+    CDynamicLayout d(pDC, m_pParent, nLength, dwMode, rcBorder, nMinThickness);
+    if (MeasureItems(d) == 0)
+        return EmptyBarSize(d);
+    CSize szLayout = WrapIntoRows(d);   // along, across
+    // Back to real coordinates, shifted by the borders.
+    CSize szBar = d.lp.bVertical ? CSize(szLayout.cy + d.nBorderAcross, szLayout.cx + d.nBorderAlong)
+                                 : CSize(szLayout.cx + d.nBorderAlong, szLayout.cy + d.nBorderAcross);
+    if (dwMode & QKV_LM_COMMIT)
+    {
+        ShiftIntoBar(d, szBar);
+        CommitItems(d, szLayout, szBar);
+    }
+    return szBar;
+}
 
+// Readies the controls for the mode and measures the visible ones into the layout's items; answers how
+// many are visible.
+int CQKVControls::MeasureItems(CDynamicLayout& d)
+{
+    CSize szSeparator = d.pPaintManager->DrawCommandBarSeparator(NULL, d.pBar, NULL, FALSE);
     for (int i = GetCount() - 1; i >= 0; i--)
-        m_arrControls[i]->OnCalcDynamicSize(dwMode);
+        m_arrControls[i]->OnCalcDynamicSize(d.dwMode);
 
-    // Without a DC from the caller, one of the bar (with its font) is made only once a control needs measuring:
-    // sizes kept from an earlier layout need none.
-    std::optional<CClientDC> dcMeasure;
-    std::optional<CQKVFontDC> fontMeasure;
-    auto measureDC = [&]() -> CDC* {
-        if (pDC)
-            return pDC;
-        if (!dcMeasure)
-        {
-            dcMeasure.emplace(pBar && pBar->GetSafeHwnd() ? pBar : NULL);
-            fontMeasure.emplace(&*dcMeasure, pPaintManager->GetCommandBarFont(pBar));
-        }
-        return &*dcMeasure;
-    };
-
-    LAYOUT_PARAMS lp;
+    LAYOUT_PARAMS& lp = d.lp;
     lp.nCount = GetCount();
     lp.nSeparatorWidth = szSeparator.cx;
     lp.nSeparatorHeight = szSeparator.cy;
     lp.nItemSpacing = m_nItemSpacing;
     lp.nRowSpacing = m_nRowSpacing;
-    lp.bVertical = (dwMode & QKV_LM_VERTDOCK) != 0;
-    lp.bHide = (dwMode & QKV_LM_HIDEWRAP) != 0;
+    lp.bVertical = (d.dwMode & QKV_LM_VERTDOCK) != 0;
+    lp.bHide = (d.dwMode & QKV_LM_HIDEWRAP) != 0;
     lp.bGroupBreak = FALSE;
 
-    CArray<LAYOUT_ITEM, LAYOUT_ITEM&> arrItems;
-    arrItems.SetSize(lp.nCount);
-    lp.pItems = arrItems.GetData();
+    d.arrItems.SetSize(lp.nCount);
+    lp.pItems = d.arrItems.GetData();
     int nVisible = 0;
     for (int i = 0; i < lp.nCount; i++)
     {
         LAYOUT_ITEM& item = lp.pItems[i];
         CQKVControl* pControl = m_arrControls[i];
         item.pControl = pControl;
-        item.bVisible = pControl->GetParent() == pBar && pControl->IsVisible(qkvHideWrap);
+        item.bVisible = pControl->GetParent() == d.pBar && pControl->IsVisible(qkvHideWrap);
         item.bBeginGroup = pControl->GetBeginGroup();
         item.bRowStart = FALSE;
         item.bWrapped = FALSE;
@@ -474,84 +519,85 @@ CSize CQKVControls::CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const C
         item.rcItem.SetRectEmpty();
         item.rcRow.SetRectEmpty();
         item.szItem = CSize(0, 0);
-        if (item.bVisible && (pDC || !pControl->GetKeptSize(item.szItem)))
-            item.szItem = pControl->GetSize(measureDC());
+        if (item.bVisible && (d.HasCallerDC() || !pControl->GetKeptSize(item.szItem)))
+            item.szItem = pControl->GetSize(d.MeasureDC());
         nVisible += item.bVisible ? 1 : 0;
     }
 
-    int nBorderAlong = lp.bVertical ? rcBorder.top + rcBorder.bottom : rcBorder.left + rcBorder.right;
-    int nBorderAcross = lp.bVertical ? rcBorder.left + rcBorder.right : rcBorder.top + rcBorder.bottom;
+    const CRect& rcBorder = d.rcBorder;
+    d.nBorderAlong = lp.bVertical ? rcBorder.top + rcBorder.bottom : rcBorder.left + rcBorder.right;
+    d.nBorderAcross = lp.bVertical ? rcBorder.left + rcBorder.right : rcBorder.top + rcBorder.bottom;
+    return nVisible;
+}
 
-    if (nVisible == 0)
+// A bar with nothing visible keeps a small fixed size; committed, its controls lose the wrap hiding.
+CSize CQKVControls::EmptyBarSize(CDynamicLayout& d)
+{
+    const CRect& rcBorder = d.rcBorder;
+    CSize sz(rcBorder.left + rcBorder.right + 23, rcBorder.top + rcBorder.bottom + 22);
+    if (d.lp.bVertical)
+        sz.cx = QKVMax(sz.cx, d.nMinThickness);
+    else
+        sz.cy = QKVMax(sz.cy, d.nMinThickness);
+    if (d.dwMode & QKV_LM_COMMIT)
     {
-        CSize sz(rcBorder.left + rcBorder.right + 23, rcBorder.top + rcBorder.bottom + 22);
-        if (lp.bVertical)
-            sz.cx = QKVMax(sz.cx, nMinThickness);
-        else
-            sz.cy = QKVMax(sz.cy, nMinThickness);
-        if (dwMode & QKV_LM_COMMIT)
-        {
-            for (int i = 0; i < lp.nCount; i++)
-                lp.pItems[i].pControl->SetHideFlag(qkvHideWrap, FALSE);
-        }
-        return sz;
+        for (int i = 0; i < d.lp.nCount; i++)
+            d.lp.pItems[i].pControl->SetHideFlag(qkvHideWrap, FALSE);
     }
+    return sz;
+}
 
-    BOOL bReportWrap = FALSE;
-    BOOL bSmart = pBar && (pBar->GetFlags() & qkvFlagSmartLayout);
-    CSize szLayout;   // along, across
-    if (bSmart)
+// Wraps the items into rows by the mode's rule and answers the layout's size along and across, no less
+// across than the least thickness and, when stretched or wrapped while docked, as long as the length.
+CSize CQKVControls::WrapIntoRows(CDynamicLayout& d) const
+{
+    LAYOUT_PARAMS& lp = d.lp;
+    DWORD dwMode = d.dwMode;
+    d.bSmart = d.pBar && (d.pBar->GetFlags() & qkvFlagSmartLayout);
+    CSize szLayout;
+    if (d.bSmart)
     {
-        int nAvail = (lp.bVertical ? nLength - nBorderAlong : nLength - nBorderAlong);
-        szLayout = SmartLayout(lp, measureDC(), nAvail);
+        szLayout = SmartLayout(lp, d.MeasureDC(), d.nLength - d.nBorderAlong);
         lp.bVertical = FALSE;
     }
     else if (dwMode & QKV_LM_POPUP)
-    {
-        int nWidth = pBar ? pBar->GetWidth() : 0;
-        lp.bGroupBreak = TRUE;
-        szLayout = WrapAndArrange(lp, nWidth, bReportWrap);
-        if (szLayout.cy > 3 * szLayout.cx && nWidth <= 0)
-        {
-            // Near-square: halve between the narrowest and the widest layout.
-            int nLow = 0, nHigh = 0x7FFF;
-            CSize szWide = WrapAndArrange(lp, nHigh, bReportWrap);
-            nHigh = szWide.cx;
-            for (int nIteration = 0; nIteration < 16 && nHigh - nLow > 1; nIteration++)
-            {
-                int nMiddle = (nLow + nHigh) / 2;
-                CSize sz = WrapAndArrange(lp, nMiddle, bReportWrap);
-                if (sz.cx > sz.cy)
-                    nHigh = nMiddle;
-                else
-                    nLow = nMiddle;
-            }
-            szLayout = WrapAndArrange(lp, nHigh, bReportWrap);
-        }
-        else
-        {
-            szLayout = WrapAndArrange(lp, szLayout.cx, bReportWrap);
-        }
-        lp.bGroupBreak = FALSE;
-    }
+        szLayout = WrapNearSquare(lp, d.pBar ? d.pBar->GetWidth() : 0, d.bReportWrap);
     else if (dwMode & (QKV_LM_HORZDOCK | QKV_LM_VERTDOCK))
-    {
-        szLayout = WrapAndArrange(lp, nLength - nBorderAlong, bReportWrap);
-    }
+        szLayout = WrapAndArrange(lp, d.nLength - d.nBorderAlong, d.bReportWrap);
     else if (dwMode & QKV_LM_LENGTHY)
+        szLayout = WrapToHeight(lp, d.nLength - (d.rcBorder.top + d.rcBorder.bottom), d.bReportWrap);
+    else
     {
-        // A height: the narrowest width whose height stays within it.
-        int nAvail = nLength - (rcBorder.top + rcBorder.bottom);
-        BOOL bDummy = FALSE;
-        CSize szNarrow = WrapAndArrange(lp, 0, bDummy);
-        CSize szWide = WrapAndArrange(lp, 0x7FFF, bDummy);
-        int nLow = szNarrow.cx, nHigh = szWide.cx;
-        if (szNarrow.cy <= nAvail)
-            nHigh = nLow;
-        while (nHigh - nLow > 1)
+        int nAvail = (dwMode & QKV_LM_MRUWIDTH) && d.pBar ? d.pBar->GetWidth() : d.nLength;
+        szLayout = WrapToWidth(lp, nAvail - d.nBorderAlong, d.bReportWrap);
+    }
+
+    if (d.nMinThickness > 0)
+        szLayout.cy = QKVMax(szLayout.cy, (LONG)(d.nMinThickness - d.nBorderAcross));
+    if ((dwMode & QKV_LM_STRETCH) || d.bReportWrap)
+    {
+        if (dwMode & (QKV_LM_HORZDOCK | QKV_LM_VERTDOCK | QKV_LM_STRETCH))
+            szLayout.cx = QKVMax(szLayout.cx, (LONG)(d.nLength - d.nBorderAlong));
+    }
+    return szLayout;
+}
+
+// A popup bar: every group starts a row, at its fixed width; without one, a shape much taller than wide
+// is halved between the narrowest and the widest layout towards a near square.
+CSize CQKVControls::WrapNearSquare(LAYOUT_PARAMS& lp, int nWidth, BOOL& bReportWrap) const
+{
+    lp.bGroupBreak = TRUE;
+    CSize szLayout = WrapAndArrange(lp, nWidth, bReportWrap);
+    if (szLayout.cy > 3 * szLayout.cx && nWidth <= 0)
+    {
+        int nLow = 0, nHigh = 0x7FFF;
+        CSize szWide = WrapAndArrange(lp, nHigh, bReportWrap);
+        nHigh = szWide.cx;
+        for (int nIteration = 0; nIteration < 16 && nHigh - nLow > 1; nIteration++)
         {
             int nMiddle = (nLow + nHigh) / 2;
-            if (WrapAndArrange(lp, nMiddle, bDummy).cy <= nAvail)
+            CSize sz = WrapAndArrange(lp, nMiddle, bReportWrap);
+            if (sz.cx > sz.cy)
                 nHigh = nMiddle;
             else
                 nLow = nMiddle;
@@ -560,113 +606,126 @@ CSize CQKVControls::CalcDynamicSize(CDC* pDC, int nLength, DWORD dwMode, const C
     }
     else
     {
-        // A width: the smallest width that keeps the number of rows the length gives.
-        int nAvail = (dwMode & QKV_LM_MRUWIDTH) && pBar ? pBar->GetWidth() : nLength;
-        nAvail -= nBorderAlong;
-        BOOL bDummy = FALSE;
-        int nRows = WrapToolBar(lp, nAvail, bDummy);
-        int nRowsNarrow = WrapToolBar(lp, 0, bDummy);
-        int nWidth = nAvail;
-        if (nRows != nRowsNarrow)
-        {
-            int nLow = 0, nHigh = QKVMax(nAvail, 0);
-            while (nHigh - nLow > 1)
-            {
-                int nMiddle = (nLow + nHigh) / 2;
-                if (WrapToolBar(lp, nMiddle, bDummy) == nRows)
-                    nHigh = nMiddle;
-                else
-                    nLow = nMiddle;
-            }
-            nWidth = nHigh;
-        }
-        szLayout = WrapAndArrange(lp, nWidth, bReportWrap);
+        szLayout = WrapAndArrange(lp, szLayout.cx, bReportWrap);
     }
+    lp.bGroupBreak = FALSE;
+    return szLayout;
+}
 
-    if (nMinThickness > 0)
-        szLayout.cy = QKVMax(szLayout.cy, (LONG)(nMinThickness - nBorderAcross));
-    if ((dwMode & QKV_LM_STRETCH) || bReportWrap)
+// A floating bar dragged by its height: the narrowest width whose height stays within nAvail.
+CSize CQKVControls::WrapToHeight(LAYOUT_PARAMS& lp, int nAvail, BOOL& bReportWrap) const
+{
+    BOOL bDummy = FALSE;
+    CSize szNarrow = WrapAndArrange(lp, 0, bDummy);
+    CSize szWide = WrapAndArrange(lp, 0x7FFF, bDummy);
+    int nLow = szNarrow.cx, nHigh = szWide.cx;
+    if (szNarrow.cy <= nAvail)
+        nHigh = nLow;
+    while (nHigh - nLow > 1)
     {
-        if (dwMode & (QKV_LM_HORZDOCK | QKV_LM_VERTDOCK | QKV_LM_STRETCH))
-            szLayout.cx = QKVMax(szLayout.cx, (LONG)(nLength - nBorderAlong));
+        int nMiddle = (nLow + nHigh) / 2;
+        if (WrapAndArrange(lp, nMiddle, bDummy).cy <= nAvail)
+            nHigh = nMiddle;
+        else
+            nLow = nMiddle;
     }
+    return WrapAndArrange(lp, nHigh, bReportWrap);
+}
 
-    // Back to real coordinates, shifted by the borders.
-    CSize szBar = lp.bVertical ? CSize(szLayout.cy + nBorderAcross, szLayout.cx + nBorderAlong)
-                               : CSize(szLayout.cx + nBorderAlong, szLayout.cy + nBorderAcross);
-
-    if (dwMode & QKV_LM_COMMIT)
+// A floating bar dragged by its width: the smallest width that keeps the number of rows nAvail gives.
+CSize CQKVControls::WrapToWidth(LAYOUT_PARAMS& lp, int nAvail, BOOL& bReportWrap) const
+{
+    BOOL bDummy = FALSE;
+    int nRows = WrapToolBar(lp, nAvail, bDummy);
+    int nRowsNarrow = WrapToolBar(lp, 0, bDummy);
+    int nWidth = nAvail;
+    if (nRows != nRowsNarrow)
     {
-        // Rows centred across their thickness (not the grouped layout), still in along/across terms.
-        for (int i = 0; i < lp.nCount && !bSmart; i++)
+        int nLow = 0, nHigh = QKVMax(nAvail, 0);
+        while (nHigh - nLow > 1)
         {
-            LAYOUT_ITEM& item = lp.pItems[i];
-            if (!item.bVisible || item.bWrapped)
-                continue;
-            int nOffset = (item.rcRow.Height() - item.rcItem.Height()) / 2;
-            item.rcItem.OffsetRect(0, nOffset);
+            int nMiddle = (nLow + nHigh) / 2;
+            if (WrapToolBar(lp, nMiddle, bDummy) == nRows)
+                nHigh = nMiddle;
+            else
+                nLow = nMiddle;
         }
-        CRect rcBorderAlong = lp.bVertical ? CRect(rcBorder.top, rcBorder.left, rcBorder.bottom, rcBorder.right)
-                                           : rcBorder;
-        for (int i = 0; i < lp.nCount; i++)
-        {
-            LAYOUT_ITEM& item = lp.pItems[i];
-            item.rcItem.OffsetRect(rcBorderAlong.left, rcBorderAlong.top);
-            item.rcRow.OffsetRect(rcBorderAlong.left, rcBorderAlong.top);
-        }
-        AlignRows(lp, rcBorder, szBar);
+        nWidth = nHigh;
+    }
+    return WrapAndArrange(lp, nWidth, bReportWrap);
+}
 
-        // Vertical bars: columns grow leftwards from the right edge.
-        int nColumns = 0;
+// Centres the items across their rows (not in the grouped layout), moves everything inside the borders
+// and aligns the rows, still in along/across terms.
+void CQKVControls::ShiftIntoBar(CDynamicLayout& d, CSize szBar) const
+{
+    LAYOUT_PARAMS& lp = d.lp;
+    const CRect& rcBorder = d.rcBorder;
+    for (int i = 0; i < lp.nCount && !d.bSmart; i++)
+    {
+        LAYOUT_ITEM& item = lp.pItems[i];
+        if (!item.bVisible || item.bWrapped)
+            continue;
+        int nOffset = (item.rcRow.Height() - item.rcItem.Height()) / 2;
+        item.rcItem.OffsetRect(0, nOffset);
+    }
+    CRect rcBorderAlong = lp.bVertical ? CRect(rcBorder.top, rcBorder.left, rcBorder.bottom, rcBorder.right)
+                                       : rcBorder;
+    for (int i = 0; i < lp.nCount; i++)
+    {
+        LAYOUT_ITEM& item = lp.pItems[i];
+        item.rcItem.OffsetRect(rcBorderAlong.left, rcBorderAlong.top);
+        item.rcRow.OffsetRect(rcBorderAlong.left, rcBorderAlong.top);
+    }
+    AlignRows(lp, rcBorder, szBar);
+}
+
+// Writes the layout to the bar's controls: wrapped ones hide, the rest get their rectangle, row and row
+// start, turned back to real coordinates (a vertical bar's columns grow leftwards from the right edge).
+void CQKVControls::CommitItems(CDynamicLayout& d, CSize szLayout, CSize szBar)
+{
+    LAYOUT_PARAMS& lp = d.lp;
+    const CRect& rcBorder = d.rcBorder;
+    for (int i = 0; i < lp.nCount; i++)
+    {
+        LAYOUT_ITEM& item = lp.pItems[i];
+        CQKVControl* pControl = item.pControl;
+        if (pControl->GetParent() != d.pBar)
+            continue;
+        if (item.bWrapped)
+        {
+            pControl->SetHideFlag(qkvHideWrap, TRUE);
+            continue;
+        }
+        pControl->SetHideFlag(qkvHideWrap, FALSE);
+        if (!item.bVisible)
+            continue;
+        CRect rcItem = item.rcItem;
+        CRect rcRow = item.rcRow;
         if (lp.bVertical)
         {
-            for (int i = 0; i < lp.nCount; i++)
-                if (lp.pItems[i].bVisible && !lp.pItems[i].bWrapped && lp.pItems[i].bRowStart)
-                    nColumns++;
+            // Across was x from the left border; columns mirror so that the first stands at the right.
+            int nAcrossSpan = szLayout.cy;
+            auto flip = [&](CRect rc) {
+                int nLeft = rcBorder.left + nAcrossSpan - (rc.bottom - rcBorder.left);
+                return CRect(nLeft, rc.left, nLeft + rc.Height(), rc.right);
+            };
+            rcItem = flip(item.rcItem);
+            rcRow = flip(item.rcRow);
+            rcRow.top = rcBorder.top;
+            rcRow.bottom = szBar.cy - rcBorder.bottom;
         }
-        for (int i = 0; i < lp.nCount; i++)
+        else if (!d.bSmart)
         {
-            LAYOUT_ITEM& item = lp.pItems[i];
-            CQKVControl* pControl = item.pControl;
-            if (pControl->GetParent() != pBar)
-                continue;
-            if (item.bWrapped)
-            {
-                pControl->SetHideFlag(qkvHideWrap, TRUE);
-                continue;
-            }
-            pControl->SetHideFlag(qkvHideWrap, FALSE);
-            if (!item.bVisible)
-                continue;
-            CRect rcItem = item.rcItem;
-            CRect rcRow = item.rcRow;
-            if (lp.bVertical)
-            {
-                // Across was x from the left border; columns mirror so that the first stands at the right.
-                int nAcrossSpan = szLayout.cy;
-                auto flip = [&](CRect rc) {
-                    int nLeft = rcBorder.left + nAcrossSpan - (rc.bottom - rcBorder.left);
-                    return CRect(nLeft, rc.left, nLeft + rc.Height(), rc.right);
-                };
-                rcItem = flip(item.rcItem);
-                rcRow = flip(item.rcRow);
-                rcRow.top = rcBorder.top;
-                rcRow.bottom = szBar.cy - rcBorder.bottom;
-            }
-            else if (!bSmart)
-            {
-                rcRow.left = rcBorder.left;
-                rcRow.right = szBar.cx - rcBorder.right;
-            }
-            pControl->SetRect(rcItem);
-            pControl->SetRowRect(rcRow);
-            pControl->SetWrap(item.bRowStart);
-            if (bSmart && item.nStyle != pControl->GetRibbonStyle())
-                pControl->SetRibbonStyle(item.nStyle);
+            rcRow.left = rcBorder.left;
+            rcRow.right = szBar.cx - rcBorder.right;
         }
-        (void)nColumns;
+        pControl->SetRect(rcItem);
+        pControl->SetRowRect(rcRow);
+        pControl->SetWrap(item.bRowStart);
+        if (d.bSmart && item.nStyle != pControl->GetRibbonStyle())
+            pControl->SetRibbonStyle(item.nStyle);
     }
-    return szBar;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

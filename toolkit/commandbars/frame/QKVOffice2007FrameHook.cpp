@@ -577,18 +577,64 @@ int CQKVOffice2007FrameHook::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wPa
 {
     if (!m_bEnabled || hWnd != m_hwndSite)
         return FALSE;
+    if (m_nChangeStyleNesting > 0 && !m_bDwmEnabled && SwallowOwnStyleChange(nMessage, lParam))
+        return TRUE;
+    if (AnswerSkinQuery(nMessage, lResult))
+        return TRUE;
 
-    if (m_nChangeStyleNesting > 0 && !m_bDwmEnabled)
+    switch (nMessage)
     {
-        if (nMessage == WM_WINDOWPOSCHANGING)
-        {
-            ((WINDOWPOS*)lParam)->flags &= ~SWP_FRAMECHANGED;
-            return TRUE;
-        }
-        if (nMessage == WM_WINDOWPOSCHANGED || nMessage == WM_STYLECHANGING || nMessage == WM_STYLECHANGED ||
-            nMessage == WM_NCPAINT)
-            return TRUE;
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED:
+    case WM_SIZE:
+    case WM_STYLECHANGED:
+        OnFrameSizeChange(hWnd, nMessage, lParam);
+        return FALSE;
+    case WM_NCRBUTTONUP:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCMOUSEMOVE:
+        return OnCaptionMouse(hWnd, nMessage, wParam, lParam, lResult);
+    case WM_TIMER:
+        return OnFrameTimer(hWnd, wParam, lResult);
+    case WM_NCHITTEST:
+        return OnNcHitTest(hWnd, wParam, lParam, lResult);
+    case WM_SETTEXT:
+        return OnSetText(wParam, lParam, lResult);
+    case WM_NCACTIVATE:
+        return OnNcActivate(hWnd, wParam, lResult);
+    case kWmDwmCompositionChanged:
+        OnCompositionChanged(hWnd);
+        return FALSE;
+    case WM_NCCALCSIZE:
+    case WM_GETMINMAXINFO:
+        return OnNcSizeQuery(nMessage, wParam, lParam, lResult);
+    case WM_NCPAINT:
+    case WM_PRINT:
+        return OnNcPaint(hWnd, nMessage, wParam, lParam, lResult);
+    case kWmIdleUpdateCmdUI:
+        if (m_bDelayReclalcLayout)
+            RecalcFrameLayout();
+        return FALSE;
     }
+    return FALSE;
+}
+
+// While the hook itself changes the style: drops the frame change from a move and swallows the
+// messages that would let the system repaint its border. TRUE when the message is swallowed.
+BOOL CQKVOffice2007FrameHook::SwallowOwnStyleChange(UINT nMessage, LPARAM lParam)
+{
+    if (nMessage == WM_WINDOWPOSCHANGING)
+    {
+        ((WINDOWPOS*)lParam)->flags &= ~SWP_FRAMECHANGED;
+        return TRUE;
+    }
+    return nMessage == WM_WINDOWPOSCHANGED || nMessage == WM_STYLECHANGING || nMessage == WM_STYLECHANGED ||
+           nMessage == WM_NCPAINT;
+}
+
+// Answers "WM_GETFRAMEHOOK" with the skin and the skin-state query with 1. TRUE when answered.
+BOOL CQKVOffice2007FrameHook::AnswerSkinQuery(UINT nMessage, LRESULT& lResult)
+{
     if (nMessage == GetFrameHookMessage())
     {
         lResult = (LRESULT)this;
@@ -599,36 +645,45 @@ int CQKVOffice2007FrameHook::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wPa
         lResult = 1;
         return TRUE;
     }
+    return FALSE;
+}
 
-    DWORD dwStyle = (DWORD)::GetWindowLong(hWnd, GWL_STYLE);
-    BOOL bCaption = IsCaptionVisible();
-    switch (nMessage)
-    {
-    case WM_WINDOWPOSCHANGING:
+// A move, size or style change: a resize skips the next non-client paint (the region is redone first), a
+// frame change refreshes the region, and a new size or style rebuilds region, buttons and frame.
+void CQKVOffice2007FrameHook::OnFrameSizeChange(HWND hWnd, UINT nMessage, LPARAM lParam)
+{
+    if (nMessage == WM_WINDOWPOSCHANGING)
     {
         WINDOWPOS* pwp = (WINDOWPOS*)lParam;
+        DWORD dwStyle = (DWORD)::GetWindowLong(hWnd, GWL_STYLE);
         if (!(pwp->flags & SWP_NOSIZE) && CSize(pwp->cx, pwp->cy) != m_szFrameRegion && !(dwStyle & WS_CHILD))
             m_nSkipNCPaint = 1;
-        return FALSE;
+        return;
     }
-    case WM_WINDOWPOSCHANGED:
+    if (nMessage == WM_WINDOWPOSCHANGED)
+    {
         if ((((WINDOWPOS*)lParam)->flags & SWP_FRAMECHANGED) && !m_bInUpdateFrame)
             RefreshFrameRegion();
-        return FALSE;
-    case WM_SIZE:
-    case WM_STYLECHANGED:
-    {
-        CRect rc;
-        ::GetWindowRect(hWnd, &rc);
-        if (rc.Size() != m_szFrameRegion || nMessage == WM_STYLECHANGED)
-        {
-            UpdateFrameRegion(rc.Size(), nMessage == WM_STYLECHANGED);
-            UpdateCaptionButtons();
-            RedrawFrame();
-        }
-        return FALSE;
+        return;
     }
-    case WM_NCRBUTTONUP:
+    CRect rc;
+    ::GetWindowRect(hWnd, &rc);
+    if (rc.Size() != m_szFrameRegion || nMessage == WM_STYLECHANGED)
+    {
+        UpdateFrameRegion(rc.Size(), nMessage == WM_STYLECHANGED);
+        UpdateCaptionButtons();
+        RedrawFrame();
+    }
+}
+
+// The mouse on the skinned caption: a right click opens the system menu, a left press on a caption
+// button tracks it, and a move lights the button under the mouse (a timer watches for it leaving).
+int CQKVOffice2007FrameHook::OnCaptionMouse(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam,
+                                            LRESULT& lResult)
+{
+    BOOL bCaption = IsCaptionVisible();
+    if (nMessage == WM_NCRBUTTONUP)
+    {
         if (wParam != HTCAPTION || !bCaption || m_bDwmEnabled)
             return FALSE;
         if (m_pSelected)
@@ -639,182 +694,191 @@ int CQKVOffice2007FrameHook::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wPa
         ::SendMessage(hWnd, kWmPopupSystemMenu, (WPARAM)hWnd, lParam);
         lResult = 0;
         return TRUE;
-    case WM_NCLBUTTONDOWN:
+    }
+    if (!bCaption || m_bDwmEnabled)
+        return FALSE;
+    CQKVControl* pButton = HitTestCaptionButton(ScreenToFrame(lParam));
+    if (nMessage == WM_NCLBUTTONDOWN)
     {
-        if (!bCaption || m_bDwmEnabled)
-            return FALSE;
-        CQKVControl* pButton = HitTestCaptionButton(ScreenToFrame(lParam));
         if (!pButton || !pButton->GetEnabled())
             return FALSE;
         TrackCaptionButton(pButton);
         lResult = 0;
         return TRUE;
     }
-    case WM_NCMOUSEMOVE:
+    if (pButton && !pButton->GetEnabled())
+        pButton = NULL;
+    if (pButton != m_pSelected)
     {
-        if (!bCaption || m_bDwmEnabled)
-            return FALSE;
-        CQKVControl* pButton = HitTestCaptionButton(ScreenToFrame(lParam));
-        if (pButton && !pButton->GetEnabled())
-            pButton = NULL;
-        if (pButton != m_pSelected)
-        {
-            m_pSelected = pButton;
-            RedrawFrame();
-            if (pButton)
-                ::SetTimer(hWnd, TID_HOVER, 50, NULL);
-            else
-                ::KillTimer(hWnd, TID_HOVER);
-        }
-        return FALSE;
+        m_pSelected = pButton;
+        RedrawFrame();
+        if (pButton)
+            ::SetTimer(hWnd, TID_HOVER, 50, NULL);
+        else
+            ::KillTimer(hWnd, TID_HOVER);
     }
-    case WM_TIMER:
-        if (wParam == TID_REFRESHFRAME)
-        {
-            RefreshFrameStyle();
-            ::KillTimer(hWnd, TID_REFRESHFRAME);
-            lResult = 0;
-            return TRUE;
-        }
-        if (wParam == TID_HOVER && !m_bDwmEnabled)
-        {
-            if (::GetCapture() == NULL)
-            {
-                CPoint pt;
-                ::GetCursorPos(&pt);
-                CQKVControl* pButton = HitTestCaptionButton(ScreenToFrame(MAKELPARAM(pt.x, pt.y)));
-                if (!pButton || !pButton->GetEnabled())
-                {
-                    m_pSelected = NULL;
-                    RedrawFrame();
-                    ::KillTimer(hWnd, TID_HOVER);
-                }
-            }
-            lResult = 0;
-            return TRUE;
-        }
-        return FALSE;
-    case WM_NCHITTEST:
+    return FALSE;
+}
+
+// The skin's timers: the delayed frame-style refresh, and the hover watch that drops the lit caption
+// button once the mouse has left it.
+int CQKVOffice2007FrameHook::OnFrameTimer(HWND hWnd, WPARAM wParam, LRESULT& lResult)
+{
+    if (wParam == TID_REFRESHFRAME)
     {
-        if (bCaption && m_bDwmEnabled)
-            return FALSE;
-        lResult = CallDefault(nMessage, wParam, lParam);
-        CPoint pt = ScreenToFrame(lParam);
-        if (bCaption)
-        {
-            if (lResult == HTCLOSE || lResult == HTMINBUTTON || lResult == HTMAXBUTTON || lResult == HTHELP)
-                lResult = HTCAPTION;
-            CQKVControl* pButton = HitTestCaptionButton(pt);
-            if (pButton)
-                lResult = pButton->GetIconId();
-            else if (lResult == HTNOWHERE && pt.y < GetCaptionHeight())
-                lResult = (pt.x < ::GetSystemMetrics(SM_CXSMICON) + 7 && (dwStyle & WS_SYSMENU)) ? HTSYSMENU
-                                                                                                : HTCAPTION;
-        }
-        else if (!m_bDwmEnabled)
-        {
-            DWORD dwExStyle = (DWORD)::GetWindowLong(hWnd, GWL_EXSTYLE);
-            if ((dwExStyle & WS_EX_CLIENTEDGE) && (dwStyle & WS_THICKFRAME) && !(dwStyle & WS_MINIMIZE) &&
-                pt.y == m_szFrameRegion.cy - 1 && lResult == HTBORDER)
-                lResult = HTBOTTOM;
-        }
-        else if (pt.y < GetCaptionHeight())
-        {
-            LRESULT lDwm = 0;
-            if (CQKVWinDwmWrapper().DefWindowProc(hWnd, nMessage, wParam, lParam, &lDwm) == S_OK)
-                lResult = lDwm;
-        }
+        RefreshFrameStyle();
+        ::KillTimer(hWnd, TID_REFRESHFRAME);
+        lResult = 0;
         return TRUE;
     }
-    case WM_SETTEXT:
-        lResult = CallDefault(nMessage, wParam, lParam);
-        if (bCaption)
-            RedrawFrame();
-        else if (GetCaptionOwner())
-            RecalcFrameLayout();
-        return TRUE;
-    case WM_NCACTIVATE:
+    if (wParam != TID_HOVER || m_bDwmEnabled)
+        return FALSE;
+    if (::GetCapture() == NULL)
     {
-        if (m_bDwmEnabled)
-            return FALSE;
-        CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
-        BOOL bActive = !::IsWindowEnabled(hWnd) ? FALSE
-                       : (pWnd && (pWnd->m_nFlags & WF_STAYACTIVE)) ? TRUE
-                                                                     : (BOOL)wParam;
-        if (!::IsWindowVisible(hWnd))
+        CPoint pt;
+        ::GetCursorPos(&pt);
+        CQKVControl* pButton = HitTestCaptionButton(ScreenToFrame(MAKELPARAM(pt.x, pt.y)));
+        if (!pButton || !pButton->GetEnabled())
         {
-            m_bActive = bActive;
-            return FALSE;
-        }
-        m_nChangeStyleNesting = 1;
-        // Without the thick frame the system does not repaint its own border for the activation.
-        if (dwStyle & WS_THICKFRAME)
-            ::SetWindowLong(hWnd, GWL_STYLE, dwStyle & ~WS_THICKFRAME);
-        lResult = CallDefault(nMessage, bActive, 0);
-        if (dwStyle & WS_THICKFRAME)
-            ::SetWindowLong(hWnd, GWL_STYLE, dwStyle);
-        m_nChangeStyleNesting = 0;
-        if (bActive != m_bActive)
-        {
-            m_bActive = bActive;
-            UpdateCaptionButtons();
+            m_pSelected = NULL;
             RedrawFrame();
-            if (IQKVFrameCaptionOwner* pOwner = GetCaptionOwner())
-                pOwner->OnFrameCaptionChanged();
+            ::KillTimer(hWnd, TID_HOVER);
         }
-        return TRUE;
     }
-    case kWmDwmCompositionChanged:
+    lResult = 0;
+    return TRUE;
+}
+
+// Hit test: on the skinned caption, the caption buttons answer for themselves and the rest is caption
+// (the icon's corner the system menu); without it, the client edge's last row sizes from the bottom, and
+// with composition the glass caption asks the system.
+int CQKVOffice2007FrameHook::OnNcHitTest(HWND hWnd, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
+{
+    BOOL bCaption = IsCaptionVisible();
+    if (bCaption && m_bDwmEnabled)
+        return FALSE;
+    DWORD dwStyle = (DWORD)::GetWindowLong(hWnd, GWL_STYLE);
+    lResult = CallDefault(WM_NCHITTEST, wParam, lParam);
+    CPoint pt = ScreenToFrame(lParam);
+    if (bCaption)
     {
-        BOOL bDwm = IsCompositionEnabled();
-        if (bDwm != m_bDwmEnabled)
-        {
-            m_bDwmEnabled = bDwm;
-            ::SetWindowRgn(hWnd, NULL, TRUE);
-            if (!bDwm)
-                RefreshFrameStyle();
-            ::SetWindowPos(hWnd, NULL, 0, 0, 0, 0, kSetWindowPosFlags);
-        }
+        if (lResult == HTCLOSE || lResult == HTMINBUTTON || lResult == HTMAXBUTTON || lResult == HTHELP)
+            lResult = HTCAPTION;
+        CQKVControl* pButton = HitTestCaptionButton(pt);
+        if (pButton)
+            lResult = pButton->GetIconId();
+        else if (lResult == HTNOWHERE && pt.y < GetCaptionHeight())
+            lResult = (pt.x < ::GetSystemMetrics(SM_CXSMICON) + 7 && (dwStyle & WS_SYSMENU)) ? HTSYSMENU
+                                                                                            : HTCAPTION;
+    }
+    else if (!m_bDwmEnabled)
+    {
+        DWORD dwExStyle = (DWORD)::GetWindowLong(hWnd, GWL_EXSTYLE);
+        if ((dwExStyle & WS_EX_CLIENTEDGE) && (dwStyle & WS_THICKFRAME) && !(dwStyle & WS_MINIMIZE) &&
+            pt.y == m_szFrameRegion.cy - 1 && lResult == HTBORDER)
+            lResult = HTBOTTOM;
+    }
+    else if (pt.y < GetCaptionHeight())
+    {
+        LRESULT lDwm = 0;
+        if (CQKVWinDwmWrapper().DefWindowProc(hWnd, WM_NCHITTEST, wParam, lParam, &lDwm) == S_OK)
+            lResult = lDwm;
+    }
+    return TRUE;
+}
+
+// A new title: the skinned caption redraws, a caption drawn by the ribbon is laid out again.
+int CQKVOffice2007FrameHook::OnSetText(WPARAM wParam, LPARAM lParam, LRESULT& lResult)
+{
+    BOOL bCaption = IsCaptionVisible();
+    lResult = CallDefault(WM_SETTEXT, wParam, lParam);
+    if (bCaption)
+        RedrawFrame();
+    else if (GetCaptionOwner())
+        RecalcFrameLayout();
+    return TRUE;
+}
+
+// Activation: the system's own handling runs with the thick frame taken off (so it draws no border of
+// its own), and a change of state redraws the frame, its buttons and a ribbon's caption.
+int CQKVOffice2007FrameHook::OnNcActivate(HWND hWnd, WPARAM wParam, LRESULT& lResult)
+{
+    if (m_bDwmEnabled)
+        return FALSE;
+    DWORD dwStyle = (DWORD)::GetWindowLong(hWnd, GWL_STYLE);
+    CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+    BOOL bActive = !::IsWindowEnabled(hWnd) ? FALSE
+                   : (pWnd && (pWnd->m_nFlags & WF_STAYACTIVE)) ? TRUE
+                                                                 : (BOOL)wParam;
+    if (!::IsWindowVisible(hWnd))
+    {
+        m_bActive = bActive;
         return FALSE;
     }
-    case WM_NCCALCSIZE:
+    m_nChangeStyleNesting = 1;
+    // Without the thick frame the system does not repaint its own border for the activation.
+    if (dwStyle & WS_THICKFRAME)
+        ::SetWindowLong(hWnd, GWL_STYLE, dwStyle & ~WS_THICKFRAME);
+    lResult = CallDefault(WM_NCACTIVATE, bActive, 0);
+    if (dwStyle & WS_THICKFRAME)
+        ::SetWindowLong(hWnd, GWL_STYLE, dwStyle);
+    m_nChangeStyleNesting = 0;
+    if (bActive != m_bActive)
+    {
+        m_bActive = bActive;
+        UpdateCaptionButtons();
+        RedrawFrame();
+        if (IQKVFrameCaptionOwner* pOwner = GetCaptionOwner())
+            pOwner->OnFrameCaptionChanged();
+    }
+    return TRUE;
+}
+
+// Desktop composition switched on or off: the window region goes, the frame style comes back without
+// composition, and the frame is recalculated.
+void CQKVOffice2007FrameHook::OnCompositionChanged(HWND hWnd)
+{
+    BOOL bDwm = IsCompositionEnabled();
+    if (bDwm == m_bDwmEnabled)
+        return;
+    m_bDwmEnabled = bDwm;
+    ::SetWindowRgn(hWnd, NULL, TRUE);
+    if (!bDwm)
+        RefreshFrameStyle();
+    ::SetWindowPos(hWnd, NULL, 0, 0, 0, 0, kSetWindowPosFlags);
+}
+
+// The non-client sizes: the client rectangle inside the skinned frame, and a smallest tracking size that
+// keeps the caption and its buttons.
+int CQKVOffice2007FrameHook::OnNcSizeQuery(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
+{
+    if (nMessage == WM_NCCALCSIZE)
+    {
         if (m_nChangeStyleNesting > 0)
             return FALSE;
         OnNcCalcSize(wParam, lParam, lResult);
         return TRUE;
-    case WM_GETMINMAXINFO:
-    {
-        if (m_bDwmEnabled)
-            return FALSE;
-        lResult = CallDefault(nMessage, wParam, lParam);
-        MINMAXINFO* pmmi = (MINMAXINFO*)lParam;
-        int nCaption = GetCaptionHeight() + m_nFrameBorder;
-        pmmi->ptMinTrackSize.x =
-            QKVMax((int)pmmi->ptMinTrackSize.x,
-                   3 * nCaption + 2 * ::GetSystemMetrics(SM_CXEDGE) + ::GetSystemMetrics(SM_CYSIZE));
-        pmmi->ptMinTrackSize.y = QKVMax((int)pmmi->ptMinTrackSize.y, nCaption);
-        return TRUE;
     }
-    case WM_NCPAINT:
+    if (m_bDwmEnabled)
+        return FALSE;
+    lResult = CallDefault(nMessage, wParam, lParam);
+    MINMAXINFO* pmmi = (MINMAXINFO*)lParam;
+    int nCaption = GetCaptionHeight() + m_nFrameBorder;
+    pmmi->ptMinTrackSize.x =
+        QKVMax((int)pmmi->ptMinTrackSize.x,
+               3 * nCaption + 2 * ::GetSystemMetrics(SM_CXEDGE) + ::GetSystemMetrics(SM_CYSIZE));
+    pmmi->ptMinTrackSize.y = QKVMax((int)pmmi->ptMinTrackSize.y, nCaption);
+    return TRUE;
+}
+
+// Non-client painting: the skin draws the frame in place of the system (skipping the paint a resize
+// makes, and a maximised MDI child's), and adds it when the window is printed with its frame.
+int CQKVOffice2007FrameHook::OnNcPaint(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult)
+{
+    if (m_bDwmEnabled)
+        return FALSE;
+    if (nMessage == WM_PRINT)
     {
-        if (m_bDwmEnabled)
-            return FALSE;
-        lResult = 0;
-        if (m_nSkipNCPaint > 0)
-        {
-            m_nSkipNCPaint--;
-            return TRUE;
-        }
-        DWORD dwExStyle = (DWORD)::GetWindowLong(hWnd, GWL_EXSTYLE);
-        if ((dwStyle & WS_MAXIMIZE) && (dwExStyle & WS_EX_MDICHILD))
-            return TRUE;
-        UpdateCaptionButtons();
-        RedrawFrame();
-        return TRUE;
-    }
-    case WM_PRINT:
-        if (m_bDwmEnabled)
-            return FALSE;
         lResult = CallDefault(nMessage, wParam, lParam);
         if (lParam & PRF_NONCLIENT)
         {
@@ -822,10 +886,18 @@ int CQKVOffice2007FrameHook::OnHookMessage(HWND hWnd, UINT nMessage, WPARAM& wPa
             GetFramePaintManager()->DrawFrame(CDC::FromHandle((HDC)wParam), this);
         }
         return TRUE;
-    case kWmIdleUpdateCmdUI:
-        if (m_bDelayReclalcLayout)
-            RecalcFrameLayout();
-        return FALSE;
     }
-    return FALSE;
+    lResult = 0;
+    if (m_nSkipNCPaint > 0)
+    {
+        m_nSkipNCPaint--;
+        return TRUE;
+    }
+    DWORD dwStyle = (DWORD)::GetWindowLong(hWnd, GWL_STYLE);
+    DWORD dwExStyle = (DWORD)::GetWindowLong(hWnd, GWL_EXSTYLE);
+    if ((dwStyle & WS_MAXIMIZE) && (dwExStyle & WS_EX_MDICHILD))
+        return TRUE;
+    UpdateCaptionButtons();
+    RedrawFrame();
+    return TRUE;
 }

@@ -107,6 +107,18 @@ protected:
     CQKVControl* HitTestCaptionButton(CPoint point) const;
     LRESULT CallDefault(UINT nMessage, WPARAM wParam, LPARAM lParam);
     void OnNcCalcSize(WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+    // The message groups OnHookMessage hands on; those returning int answer as it does.
+    BOOL SwallowOwnStyleChange(UINT nMessage, LPARAM lParam);
+    BOOL AnswerSkinQuery(UINT nMessage, LRESULT& lResult);
+    void OnFrameSizeChange(HWND hWnd, UINT nMessage, LPARAM lParam);
+    int OnCaptionMouse(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+    int OnFrameTimer(HWND hWnd, WPARAM wParam, LRESULT& lResult);
+    int OnNcHitTest(HWND hWnd, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+    int OnSetText(WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+    int OnNcActivate(HWND hWnd, WPARAM wParam, LRESULT& lResult);
+    void OnCompositionChanged(HWND hWnd);
+    int OnNcSizeQuery(UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
+    int OnNcPaint(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam, LRESULT& lResult);
     IQKVFrameCaptionOwner* GetCaptionOwner() const;
     BOOL IsCompositionEnabled() const;
     CPoint ScreenToFrame(LPARAM lParam) const;
