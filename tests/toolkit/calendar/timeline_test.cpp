@@ -254,6 +254,10 @@ TEST_F(TimeLineModel, StepsShowAndHitWhatAFreshViewDoes)
     {
         for (int nHours = 0; nHours < 7 * 24; nHours += 5)
             Add(dtEnd + COleDateTimeSpan(0, nHours, 0, 0), dtEnd + COleDateTimeSpan(0, nHours + 7, 0, 0), _T("End"));
+        // Short bars at uneven gaps: some start on the pixel where one before ends.
+        for (int k = 0, nMinutes = 0; nMinutes < 7 * 24 * 60; k++, nMinutes += 5 + k * k % 53)
+            Add(dtEnd + COleDateTimeSpan(0, 0, nMinutes, 0), dtEnd + COleDateTimeSpan(0, 0, nMinutes + 5 + k % 31, 0),
+                _T("E"));
         Add(dtEnd + COleDateTimeSpan(2, 12, 0, 0), dtEnd + COleDateTimeSpan(5, 12, 0, 0), _T("Days"));
     }
     Add(DT(2024, 2, 10, 12), DT(2024, 3, 20), _T("Long"));

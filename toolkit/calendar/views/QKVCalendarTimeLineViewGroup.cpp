@@ -150,13 +150,13 @@ void CQKVCalendarTimeLineViewEvent::SetEventPlaceNumber(int nRow)
 // ------------------------------------------------------------------------------------------------
 // Group
 
-std::vector<CQKVCalendarTimeLineViewEvent*> CQKVCalendarTimeLineViewEvents::DetachAll()
+void CQKVCalendarTimeLineViewEvents::DetachAll(std::vector<CQKVCalendarTimeLineViewEvent*>& arOut)
 {
-    std::vector<CQKVCalendarTimeLineViewEvent*> arElements((size_t)m_arElements.GetSize());
-    for (size_t i = 0; i < arElements.size(); i++)
-        arElements[i] = m_arElements[(INT_PTR)i].Detach();
-    m_arElements.RemoveAll();
-    return arElements;
+    INT_PTR n = m_arElements.GetSize();
+    arOut.resize((size_t)n);
+    TPtr* pElements = m_arElements.GetData();
+    for (INT_PTR i = 0; i < n; i++)
+        arOut[(size_t)i] = pElements[i].Detach();
 }
 
 CQKVCalendarTimeLineViewGroup::CQKVCalendarTimeLineViewGroup(CQKVCalendarTimeLineView* pView, int nGroup)
@@ -283,9 +283,11 @@ void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, const 
         return;
     }
     // Each view event comes with the list's reference, which the new list takes over.
-    std::vector<CQKVCalendarTimeLineViewEvent*> arBefore = m_arEvents.DetachAll();
+    std::vector<CQKVCalendarTimeLineViewEvent*>& arBefore = m_arDetached;
+    m_arEvents.DetachAll(arBefore);
     int nBefore = (int)arBefore.size();
-    std::vector<bool> arStays((size_t)nBefore, false);
+    std::vector<bool>& arStays = m_arStays;
+    arStays.assign((size_t)nBefore, false);
     for (int nFrom : arFrom)
         if (nFrom >= 0 && nFrom < nBefore)
             arStays[(size_t)nFrom] = true;
@@ -301,7 +303,7 @@ void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, const 
             pViewEvent->InternalRelease();
     }
     m_ptrCarriedFrom = m_ptrSource;
-    m_arCarriedFrom = arFrom;
+    m_arCarriedFrom.assign(arFrom.begin(), arFrom.end());
     m_ptrSource = CQKVCalendarEventsPtr(pEvents, TRUE);
     m_arEvents.SetSize(n);
     for (int i = 0; i < n; i++)
@@ -356,7 +358,7 @@ struct CQKVCalendarTimeLineViewGroup::CLayoutPass
     CQKVCalendarTimeLineViewRows::KEY key;
     std::vector<CSize> arSizes;
     std::vector<int> arLeft, arRight, arRows;
-    std::vector<COleDateTime> arStart, arEnd;
+    std::vector<DATE> arStart, arEnd;
     std::vector<bool> arMoved;
     BOOL bSorted;
 };
@@ -377,14 +379,16 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
     BeginLayoutPass(pDC, pass);
     if (ReuseKeptRows(pass, rcGroup))
         return;
-    if (!CarryKeptSizes(pDC, pass))
+    BOOL bCarried = CarryKeptSizes(pDC, pass);
+    if (!bCarried)
     {
         MeasureBars(pDC, rcGroup, pass);
         FindBarEdges(pass);
     }
     if (pass.bSorted)
     {
-        PackSortedRows(pass);
+        if (!bCarried || !PackRowsFirstFit(pass))
+            PackSortedRows(pass);
         if (KeepRows(pass, rcGroup))
             return;
         for (int i = 0; i < pass.n; i++)
@@ -466,7 +470,16 @@ BOOL CQKVCalendarTimeLineViewGroup::CarryKeptSizes(CDC* pDC, CLayoutPass& pass)
     m_bPlaceOnDemand = FALSE;
     m_ptrPlaces.reset();
     m_nRowHeight = ROW_HEIGHT;
-    pass.arSizes.assign(n, CSize());
+    if (m_ptrSparePlaces)
+    {
+        pass.arSizes.swap(m_ptrSparePlaces->arSizes);
+        pass.arStart.swap(m_ptrSparePlaces->arStart);
+        pass.arEnd.swap(m_ptrSparePlaces->arEnd);
+        pass.arLeft.swap(m_ptrSparePlaces->arLeft);
+        pass.arRight.swap(m_ptrSparePlaces->arRight);
+        pass.arRows.swap(m_ptrSparePlaces->arRows);
+    }
+    pass.arSizes.resize(n);
     pass.arStart.resize(n);
     pass.arEnd.resize(n);
     for (int i = 0; i < n; i++)
@@ -484,18 +497,21 @@ BOOL CQKVCalendarTimeLineViewGroup::CarryKeptSizes(CDC* pDC, CLayoutPass& pass)
             CQKVCalendarEvent* pEvent = pViewEvent->PeekEvent();
             if (!pEvent)
                 return FALSE;
+            COleDateTime dtStart = pEvent->GetStartTime(), dtEnd = pEvent->GetEndTime();
+            if (dtStart.GetStatus() != COleDateTime::valid || dtEnd.GetStatus() != COleDateTime::valid)
+                return FALSE;
             pass.arSizes[i] = pass.pSizes->CalcEventSize(pDC, pViewEvent);
-            pass.arStart[i] = pEvent->GetStartTime();
-            pass.arEnd[i] = pEvent->GetEndTime();
+            pass.arStart[i] = (DATE)dtStart;
+            pass.arEnd[i] = (DATE)dtEnd;
         }
         m_nRowHeight = std::max<int>(m_nRowHeight, pass.arSizes[i].cy);
     }
-    pass.arLeft.assign(n, 0);
-    pass.arRight.assign(n, 0);
+    pass.arLeft.resize(n);
+    pass.arRight.resize(n);
     pass.arMoved.assign(n, false);
     for (int i = 0; i < n; i++)
     {
-        CQKVCalendarTimeLineViewEvent::GetPlaceFrom(pass.arStart[i], pass.arEnd[i], pass.dtAnchor,
+        CQKVCalendarTimeLineViewEvent::GetPlaceFrom(COleDateTime(pass.arStart[i]), COleDateTime(pass.arEnd[i]), pass.dtAnchor,
                                                     (double)pass.spPerPixel, pass.arSizes[i], pass.arLeft[i],
                                                     pass.arRight[i]);
         // Out of order (times before the calendar's zero day): the full measure packs them.
@@ -547,16 +563,23 @@ void CQKVCalendarTimeLineViewGroup::FindBarEdges(CLayoutPass& pass)
     pass.arMoved.assign(n, false);
     // Kept with the rows, for a step that moves the anchor.
     BOOL bTimes = pass.pRows != NULL;
-    pass.arStart.assign(bTimes ? n : 0, COleDateTime());
-    pass.arEnd.assign(bTimes ? n : 0, COleDateTime());
+    pass.arStart.assign(bTimes ? n : 0, 0);
+    pass.arEnd.assign(bTimes ? n : 0, 0);
     for (int i = 0; i < n; i++)
     {
         CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
         CQKVCalendarEvent* pEvent = pViewEvent->PeekEvent();
         if (bTimes && pEvent)
         {
-            pass.arStart[i] = pEvent->GetStartTime();
-            pass.arEnd[i] = pEvent->GetEndTime();
+            COleDateTime dtStart = pEvent->GetStartTime(), dtEnd = pEvent->GetEndTime();
+            bTimes = dtStart.GetStatus() == COleDateTime::valid && dtEnd.GetStatus() == COleDateTime::valid;
+            pass.arStart[i] = (DATE)dtStart;
+            pass.arEnd[i] = (DATE)dtEnd;
+            if (!bTimes)
+            {
+                pass.arStart.clear();
+                pass.arEnd.clear();
+            }
         }
         if (pass.bAnchored && pEvent)
             pViewEvent->GetPlaceFrom(pass.dtAnchor, (double)pass.spPerPixel, pass.arSizes[i], pass.arLeft[i],
@@ -624,13 +647,68 @@ void CQKVCalendarTimeLineViewGroup::PackSortedRows(CLayoutPass& pass)
         pass.arRows[i] = arMoved[i] ? arRow[i] : i - fnMovedBefore(i);
 }
 
+// PackSortedRows's rows for bars none of which ends left of its start (FALSE otherwise): each bar
+// takes the lowest row whose last bar ends before its left, which is the bar a row's chain takes
+// next, and a bar no row takes starts a row of its own. The rows' right edges are kept in a tree of
+// minimums, so that no array as long as the list is taken.
+BOOL CQKVCalendarTimeLineViewGroup::PackRowsFirstFit(CLayoutPass& pass)
+{
+    const int n = pass.n;
+    pass.arRows.resize(n);
+    for (int i = 0; i < n; i++)
+    {
+        if (pass.arRight[i] < pass.arLeft[i])
+            return FALSE;
+        pass.arRows[i] = i;
+    }
+    if (!pass.bCompact)
+        return TRUE;
+    std::vector<int> arTree(2, INT_MAX);   // leaves from nLeaves on, unused ones INT_MAX
+    int nLeaves = 1, nRows = 0;
+    for (int i = 0; i < n; i++)
+    {
+        int nLeft = pass.arLeft[i];
+        int nRow;
+        if (nRows > 0 && arTree[1] < nLeft)
+        {
+            int k = 1;
+            while (k < nLeaves)
+                k = arTree[2 * k] < nLeft ? 2 * k : 2 * k + 1;
+            nRow = k - nLeaves;
+        }
+        else
+        {
+            nRow = nRows++;
+            if (nRow >= nLeaves)
+            {
+                std::vector<int> arGrown(4 * (size_t)nLeaves, INT_MAX);
+                std::copy(arTree.begin() + nLeaves, arTree.end(), arGrown.begin() + 2 * nLeaves);
+                nLeaves *= 2;
+                for (int k = nLeaves - 1; k >= 1; k--)
+                    arGrown[k] = std::min(arGrown[2 * k], arGrown[2 * k + 1]);
+                arTree.swap(arGrown);
+            }
+        }
+        pass.arRows[i] = nRow;
+        int k = nLeaves + nRow;
+        arTree[k] = pass.arRight[i];
+        for (k /= 2; k >= 1; k /= 2)
+            arTree[k] = std::min(arTree[2 * k], arTree[2 * k + 1]);
+    }
+    return TRUE;
+}
+
 // Sorted rows of the view's list are kept for the steps to come, and placed from there like them, bar
 // by bar as asked for.
 BOOL CQKVCalendarTimeLineViewGroup::KeepRows(CLayoutPass& pass, const CRect& rcGroup)
 {
     if (!pass.pRows)
         return FALSE;
-    auto ptrPlaces = std::make_shared<CQKVCalendarTimeLineViewRows::PLACES>();
+    std::shared_ptr<CQKVCalendarTimeLineViewRows::PLACES> ptrPlaces = std::move(m_ptrSparePlaces);
+    if (!ptrPlaces)
+        ptrPlaces = std::make_shared<CQKVCalendarTimeLineViewRows::PLACES>();
+    // The rows before go; their room serves the next step when nobody else holds them.
+    std::shared_ptr<const CQKVCalendarTimeLineViewRows::PLACES> ptrBefore = pass.pRows->GetPlaces();
     ptrPlaces->arSizes = std::move(pass.arSizes);
     ptrPlaces->arRows = std::move(pass.arRows);
     ptrPlaces->arLeft = std::move(pass.arLeft);
@@ -641,6 +719,8 @@ BOOL CQKVCalendarTimeLineViewGroup::KeepRows(CLayoutPass& pass, const CRect& rcG
     ptrPlaces->Prepare();
     pass.pRows->Keep(pass.key, ptrPlaces);
     PlaceFromRows(pass.key, std::move(ptrPlaces), rcGroup, pass.dtAnchor);
+    if (ptrBefore && ptrBefore.use_count() == 1)
+        m_ptrSparePlaces = std::const_pointer_cast<CQKVCalendarTimeLineViewRows::PLACES>(ptrBefore);
     return TRUE;
 }
 

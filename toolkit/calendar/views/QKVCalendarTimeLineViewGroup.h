@@ -70,9 +70,9 @@ private:
 class CQKVCalendarTimeLineViewEvents : public CQKVCalendarPtrCollectionT<CQKVCalendarTimeLineViewEvent>
 {
 public:
-    // Every element taken out with the list's reference, which the caller takes over; the list is
-    // left empty.
-    std::vector<CQKVCalendarTimeLineViewEvent*> DetachAll();
+    // Every element taken out with the list's reference, which the caller takes over, into arOut;
+    // the list keeps its size, with empty elements.
+    void DetachAll(std::vector<CQKVCalendarTimeLineViewEvent*>& arOut);
 };
 
 class CQKVCalendarTimeLineViewGroup : public CQKVCalendarViewGroup
@@ -145,6 +145,7 @@ private:
     void BeginLayoutPass(CDC* pDC, CLayoutPass& pass);
     BOOL ReuseKeptRows(const CLayoutPass& pass, const CRect& rcGroup);
     BOOL CarryKeptSizes(CDC* pDC, CLayoutPass& pass);
+    BOOL PackRowsFirstFit(CLayoutPass& pass);
     void MeasureBars(CDC* pDC, const CRect& rcGroup, CLayoutPass& pass);
     void FindBarEdges(CLayoutPass& pass);
     void PackSortedRows(CLayoutPass& pass);
@@ -156,6 +157,11 @@ private:
     // in it; the next layout's.
     CQKVSmartPtrInternalT<CQKVCalendarEvents> m_ptrCarriedFrom;
     std::vector<int> m_arCarriedFrom;
+    // Room kept from one step to the next: a step's arrays are as long as the list, and memory
+    // taken anew each time is slow to fill.
+    std::vector<CQKVCalendarTimeLineViewEvent*> m_arDetached;
+    std::vector<bool> m_arStays;
+    std::shared_ptr<CQKVCalendarTimeLineViewRows::PLACES> m_ptrSparePlaces;
 
     // Placing from kept rows, bar by bar as they are asked for: each bar notes the stamp of the
     // placing it took; those below the refresh stamp were there before the last populate.

@@ -38,8 +38,9 @@ public:
         // The bars' left and right edges in pixels from the anchor, the first day fetched; the lefts
         // never decrease (the list is sorted by start).
         std::vector<int> arLeft, arRight;
-        // The events' start and end, which a step that moves the anchor counts the edges from.
-        std::vector<COleDateTime> arStart, arEnd;
+        // The events' start and end, which a step that moves the anchor counts the edges from; empty
+        // when a time was not valid.
+        std::vector<DATE> arStart, arEnd;
         int nRowHeight = 0;
         int nLowestRow = -1;
 
