@@ -3,6 +3,7 @@
 #include "calendar/model/QKVCalendarEvent.h"
 #include "calendar/model/QKVCalendarEvents.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -93,12 +94,13 @@ CQKVCalendarEventsPtr CQKVCalendarTimeLineViewDays::Retrieve(CQKVCalendarData* p
         Forget();
     if (m_ptrMerged && nFirstDay == m_nFirstDay && nLastDay == m_nLastDay)
         return m_ptrMerged;
-    m_ptrCarriedFrom = NULL;
-    m_arCarried.clear();
+    CQKVCalendarEventsPtr ptrDying(std::move(m_ptrCarriedFrom));
+    std::vector<int> arDying;
+    arDying.swap(m_arCarried);
 
     ULONGLONG nStamp = pProvider->GetChangeStamp();
     BOOL bComplete = TRUE;
-    CQKVCalendarEventsPtr ptrResult = Step(pProvider, nFirstDay, nLastDay);
+    CQKVCalendarEventsPtr ptrResult = Step(pProvider, nFirstDay, nLastDay, ptrDying, arDying);
     if (!ptrResult)
     {
         m_ptrCarriedFrom = NULL;
@@ -230,7 +232,8 @@ void CQKVCalendarTimeLineViewDays::FindFirstDays(std::unordered_map<UINT, BOOL>&
     }
 }
 
-CQKVCalendarEventsPtr CQKVCalendarTimeLineViewDays::Step(CQKVCalendarData* pProvider, int nFirstDay, int nLastDay)
+CQKVCalendarEventsPtr CQKVCalendarTimeLineViewDays::Step(CQKVCalendarData* pProvider, int nFirstDay, int nLastDay,
+                                                        CQKVCalendarEvents* pDying, const std::vector<int>& arDying)
 {
     // Worth it while most of the range stays.
     int nKept = std::min(nLastDay, m_nLastDay) - std::max(nFirstDay, m_nFirstDay) + 1;
@@ -324,6 +327,23 @@ CQKVCalendarEventsPtr CQKVCalendarTimeLineViewDays::Step(CQKVCalendarData* pProv
         arKept.push_back(i);
     }
     auto fnKeptBefore = [&](int nKept, CQKVCalendarEvent* pEvent) { return fnBefore(ppBefore[nKept], pEvent); };
+    // An event kept from the list that goes moves its reference over instead of taking another and
+    // dropping that one: the events are not in the processor's cache.
+    BOOL bTakeOver = pDying && pDying->m_dwRef == 1 && (int)arDying.size() == nBefore;
+    CQKVCalendarEvent** ppDying = bTakeOver ? pDying->GetData() : NULL;
+    int nDying = bTakeOver ? pDying->GetCount() : 0;
+    auto fnAddKept = [&](CQKVCalendarEvents* pList, int nKept) {
+        CQKVCalendarEvent* pEvent = ppBefore[nKept];
+        int nAt = bTakeOver ? arDying[(size_t)nKept] : -1;
+        if (nAt >= 0 && nAt < nDying && ppDying[nAt] == pEvent)
+        {
+            ppDying[nAt] = NULL;
+            pList->Add(pEvent, FALSE);
+        }
+        else
+            pList->Add(pEvent, TRUE);
+        m_arCarried.push_back(nKept);
+    };
     CQKVCalendarEventsPtr ptrResult(new CQKVCalendarEvents());
     ptrResult->Reserve((int)(arKept.size() + arNew.size()));
     m_arCarried.clear();
@@ -341,18 +361,12 @@ CQKVCalendarEventsPtr CQKVCalendarTimeLineViewDays::Step(CQKVCalendarData* pProv
             nAt = (size_t)(std::lower_bound(arKept.begin() + (std::ptrdiff_t)k, arKept.end(), pNew, fnKeptBefore) -
                            arKept.begin());
         for (; k < nAt; k++)
-        {
-            ptrResult->Add(ppBefore[arKept[k]], TRUE);
-            m_arCarried.push_back(arKept[k]);
-        }
+            fnAddKept(ptrResult, arKept[k]);
         ptrResult->Add(pNew, TRUE);
         m_arCarried.push_back(-1);
     }
     for (; k < arKept.size(); k++)
-    {
-        ptrResult->Add(ppBefore[arKept[k]], TRUE);
-        m_arCarried.push_back(arKept[k]);
-    }
+        fnAddKept(ptrResult, arKept[k]);
 
     m_mapDays.erase(m_mapDays.begin(), m_mapDays.lower_bound(nFirstDay));
     m_mapDays.erase(m_mapDays.upper_bound(nLastDay), m_mapDays.end());

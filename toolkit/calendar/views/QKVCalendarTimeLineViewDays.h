@@ -49,7 +49,10 @@ private:
     // The list before with the days that left taken out and those that came sorted in, as a merge of
     // every day would make it; NULL when the days hold events that are not plain (told apart by more
     // than their ids) or the provider could not answer a day, and a merge is made instead.
-    CQKVCalendarEventsPtr Step(CQKVCalendarData* pProvider, int nFirstDay, int nLastDay);
+    // pDying, the list the one before was made from, goes after the call: the new list takes over its
+    // references where nobody else holds it (arDying: where each element of the list before was in it).
+    CQKVCalendarEventsPtr Step(CQKVCalendarData* pProvider, int nFirstDay, int nLastDay, CQKVCalendarEvents* pDying,
+                               const std::vector<int>& arDying);
     // Indexes the events of the merged list by id; FALSE when they are not all plain.
     BOOL IndexMerged();
     // For each id of the set, the first day from nFirstDay on that lists it becomes the one its
