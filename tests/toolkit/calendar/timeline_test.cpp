@@ -242,16 +242,29 @@ TEST_F(TimeLineModel, RepopulatingGivesAFreshViewsBarsAndLeavesHeldViewEventsAlo
 // A step that keeps the fetched days places only the bars it is asked for: what it draws, what its
 // hit tests find and every bar read afterwards (with the text and tooltip rectangles of its finishing
 // touches) are a fresh view's. A long bar from weeks before the start reaches across the view past
-// many short bars that end before it.
+// many short bars that end before it. A step of days makes its list and rows from those before:
+// overlapping bars, some over several days, at both ends of the fetched range come and go.
 TEST_F(TimeLineModel, StepsShowAndHitWhatAFreshViewDoes)
 {
     for (int nDay = 1; nDay <= 25; nDay++)
         for (int nHour = 2; nHour < 24; nHour += 4)
             Add(DT(2024, 2, nDay, nHour), DT(2024, 2, nDay, nHour + 1), _T("February"));
+    const COleDateTime arEnds[] = {DT(2024, 1, 18), DT(2024, 4, 18)};
+    for (const COleDateTime& dtEnd : arEnds)
+    {
+        for (int nHours = 0; nHours < 7 * 24; nHours += 5)
+            Add(dtEnd + COleDateTimeSpan(0, nHours, 0, 0), dtEnd + COleDateTimeSpan(0, nHours + 7, 0, 0), _T("End"));
+        // Short bars at uneven gaps: some start on the pixel where one before ends.
+        for (int k = 0, nMinutes = 0; nMinutes < 7 * 24 * 60; k++, nMinutes += 5 + k * k % 53)
+            Add(dtEnd + COleDateTimeSpan(0, 0, nMinutes, 0), dtEnd + COleDateTimeSpan(0, 0, nMinutes + 5 + k % 31, 0),
+                _T("E"));
+        Add(dtEnd + COleDateTimeSpan(2, 12, 0, 0), dtEnd + COleDateTimeSpan(5, 12, 0, 0), _T("Days"));
+    }
     Add(DT(2024, 2, 10, 12), DT(2024, 3, 20), _T("Long"));
-    for (int nMinutes = 6 * 60; nMinutes < 20 * 60; nMinutes += 20)
-        Add(DT(2024, 3, 6, nMinutes / 60, nMinutes % 60), DT(2024, 3, 6, nMinutes / 60, nMinutes % 60) + COleDateTimeSpan(0, 0, 50, 0),
-            _T("Sixth"));
+    for (int nDay = 5; nDay <= 8; nDay++)
+        for (int nMinutes = 6 * 60; nMinutes < 20 * 60; nMinutes += 20)
+            Add(DT(2024, 3, nDay, nMinutes / 60, nMinutes % 60),
+                DT(2024, 3, nDay, nMinutes / 60, nMinutes % 60) + COleDateTimeSpan(0, 0, 50, 0), _T("Near"));
     Add(DT(2024, 3, 10, 9), DT(2024, 3, 10, 10), _T("Later"));
     const CRect rcView(0, 0, 1000, 600);
     Show(DT(2024, 3, 6, 8), rcView.Width(), rcView.Height());
@@ -266,6 +279,10 @@ TEST_F(TimeLineModel, StepsShowAndHitWhatAFreshViewDoes)
         {"five more", 5, COleDateTime()},
         {"later the same day", 0, DT(2024, 3, 6, 14, 10)},
         {"back before the first", 0, DT(2024, 3, 6, 5)},
+        {"a day on", 0, DT(2024, 3, 7, 5)},
+        {"two days back", 0, DT(2024, 3, 5, 9)},
+        {"a scroll step after them", 1, COleDateTime()},
+        {"three days on", 0, DT(2024, 3, 8, 9)},
     };
     for (const auto& step : arSteps)
     {
@@ -603,6 +620,17 @@ TEST_F(TimeLineModel, StepsMeasureSubjectsOnceAndAgainWhenTheMeasureChanges)
     Show(DT(2024, 3, 6, 8));
     EXPECT_EQ(nMeasured + 5, sizes.GetMeasured()) << "a new subject";
     expectPartSizes("a new subject");
+
+    // A day's step takes the sizes of the bars that stay from the layout before, unless the font
+    // changed in between.
+    Show(DT(2024, 3, 7, 8));
+    EXPECT_EQ(nMeasured + 5, sizes.GetMeasured()) << "a day on";
+    pPart->m_fntText.m_fntCustom.DeleteObject();
+    lf.lfHeight = ::MulDiv(lf.lfHeight, 2, 1);
+    pPart->m_fntText.m_fntCustom.CreateFontIndirect(&lf);
+    Show(DT(2024, 3, 8, 8));
+    EXPECT_EQ(nMeasured + 9, sizes.GetMeasured()) << "a day on with another font";
+    expectPartSizes("a day on with another font");
 }
 
 TEST_F(TimeLineModel, EndlessSliderAndHitTests)

@@ -126,10 +126,17 @@ void CQKVCalendarTimeLineView::PopulateRange()
     m_dtFetchedFrom = dtFrom;
 
     CQKVCalendarTimeLineViewGroup* pKept = GetGroup(0);
+    const std::vector<int>* pCarried =
+        pKept && m_arGroups.GetCount() == 1 ? m_days.GetCarried(pKept->GetSource(), ptrEvents) : NULL;
     if (pKept && ptrEvents && pKept->GetSource() == ptrEvents.GetInterface(FALSE) && m_arGroups.GetCount() == 1)
     {
         // The same days, unchanged: the group keeps its view events.
         pKept->Repopulate();
+    }
+    else if (pCarried)
+    {
+        // A few days in and out: the events that stay keep their view events.
+        pKept->Populate(ptrEvents, *pCarried);
     }
     else
     {

@@ -116,8 +116,15 @@ void CQKVCalendarTimeLineViewEvent::PlaceInRow(int nViewLeft, int nGroupTop, con
 void CQKVCalendarTimeLineViewEvent::GetPlaceFrom(const COleDateTime& dtFrom, double dDaysPerPixel, const CSize& szText,
                                                  int& nLeft, int& nRight) const
 {
-    nLeft = PixelsOf((double)(m_pEvent->GetStartTime() - dtFrom), dDaysPerPixel);
-    nRight = PixelsOf((double)(m_pEvent->GetEndTime() - dtFrom), dDaysPerPixel);
+    GetPlaceFrom(m_pEvent->GetStartTime(), m_pEvent->GetEndTime(), dtFrom, dDaysPerPixel, szText, nLeft, nRight);
+}
+
+void CQKVCalendarTimeLineViewEvent::GetPlaceFrom(const COleDateTime& dtStart, const COleDateTime& dtEnd,
+                                                 const COleDateTime& dtFrom, double dDaysPerPixel, const CSize& szText,
+                                                 int& nLeft, int& nRight)
+{
+    nLeft = PixelsOf((double)(dtStart - dtFrom), dDaysPerPixel);
+    nRight = PixelsOf((double)(dtEnd - dtFrom), dDaysPerPixel);
     nRight = std::max(nRight + 2, nLeft + (int)szText.cx);
 }
 
@@ -142,6 +149,15 @@ void CQKVCalendarTimeLineViewEvent::SetEventPlaceNumber(int nRow)
 
 // ------------------------------------------------------------------------------------------------
 // Group
+
+void CQKVCalendarTimeLineViewEvents::DetachAll(std::vector<CQKVCalendarTimeLineViewEvent*>& arOut)
+{
+    INT_PTR n = m_arElements.GetSize();
+    arOut.resize((size_t)n);
+    TPtr* pElements = m_arElements.GetData();
+    for (INT_PTR i = 0; i < n; i++)
+        arOut[(size_t)i] = pElements[i].Detach();
+}
 
 CQKVCalendarTimeLineViewGroup::CQKVCalendarTimeLineViewGroup(CQKVCalendarTimeLineView* pView, int nGroup)
     : m_pView(pView), m_nGroup(nGroup), m_nRowHeight(ROW_HEIGHT)
@@ -233,6 +249,8 @@ void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, CQKVCa
     m_bPlacedFromRows = FALSE;
     m_bPlaceOnDemand = FALSE;
     m_ptrPlaces.reset();
+    m_ptrCarriedFrom = NULL;
+    m_arCarriedFrom.clear();
     m_ptrSource = CQKVCalendarEventsPtr(pEvents, TRUE);
     // Sized once: growing a list of thousands step by step copies it again and again.
     int n = pEvents ? pEvents->GetCount() : 0;
@@ -254,6 +272,63 @@ void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, CQKVCa
     }
     for (CQKVCalendarTimeLineViewEvent* pViewEvent : arSpare)
         pViewEvent->InternalRelease();
+}
+
+void CQKVCalendarTimeLineViewGroup::Populate(CQKVCalendarEvents* pEvents, const std::vector<int>& arFrom)
+{
+    int n = pEvents ? pEvents->GetCount() : 0;
+    if (!pEvents || (int)arFrom.size() != n || !m_ptrSource)
+    {
+        Populate(pEvents, this);
+        return;
+    }
+    // Each view event comes with the list's reference, which the new list takes over.
+    std::vector<CQKVCalendarTimeLineViewEvent*>& arBefore = m_arDetached;
+    m_arEvents.DetachAll(arBefore);
+    int nBefore = (int)arBefore.size();
+    std::vector<bool>& arStays = m_arStays;
+    arStays.assign((size_t)nBefore, false);
+    for (int nFrom : arFrom)
+        if (nFrom >= 0 && nFrom < nBefore)
+            arStays[(size_t)nFrom] = true;
+    std::vector<CQKVCalendarTimeLineViewEvent*> arSpare;
+    for (int i = 0; i < nBefore; i++)
+    {
+        CQKVCalendarTimeLineViewEvent* pViewEvent = arBefore[(size_t)i];
+        if (!pViewEvent || arStays[(size_t)i])
+            continue;
+        if (pViewEvent->IsRecyclable())
+            arSpare.push_back(pViewEvent);
+        else
+            pViewEvent->InternalRelease();
+    }
+    m_ptrCarriedFrom = m_ptrSource;
+    m_arCarriedFrom.assign(arFrom.begin(), arFrom.end());
+    m_ptrSource = CQKVCalendarEventsPtr(pEvents, TRUE);
+    m_arEvents.SetSize(n);
+    for (int i = 0; i < n; i++)
+    {
+        int nFrom = arFrom[(size_t)i];
+        // The element at nFrom in the list before is the same event: its view event moves along.
+        CQKVCalendarTimeLineViewEvent* pViewEvent = nFrom >= 0 && nFrom < nBefore ? arBefore[(size_t)nFrom] : NULL;
+        if (!pViewEvent && !arSpare.empty())
+        {
+            pViewEvent = arSpare.back();
+            arSpare.pop_back();
+            pViewEvent->Recycle(pEvents->GetAt(i), this);
+        }
+        else if (!pViewEvent)
+            pViewEvent = new CQKVCalendarTimeLineViewEvent(pEvents->GetAt(i), this);
+        m_arEvents.SetAt(i, pViewEvent);
+    }
+    for (CQKVCalendarTimeLineViewEvent* pViewEvent : arSpare)
+        pViewEvent->InternalRelease();
+    m_bPlacedFromRows = FALSE;
+    m_bPlaceOnDemand = FALSE;
+    m_ptrPlaces.reset();
+    // The view events that moved along are looked at again as they are next asked for, as after a
+    // populate from the same list: those held by somebody else give way.
+    m_nRefreshStamp = ++m_nPlaceStamp;
 }
 
 void CQKVCalendarTimeLineViewGroup::OnPostAdjustLayout()
@@ -283,6 +358,7 @@ struct CQKVCalendarTimeLineViewGroup::CLayoutPass
     CQKVCalendarTimeLineViewRows::KEY key;
     std::vector<CSize> arSizes;
     std::vector<int> arLeft, arRight, arRows;
+    std::vector<DATE> arStart, arEnd;
     std::vector<bool> arMoved;
     BOOL bSorted;
 };
@@ -303,11 +379,16 @@ void CQKVCalendarTimeLineViewGroup::AdjustLayout(CDC* pDC, const CRect& rcGroup)
     BeginLayoutPass(pDC, pass);
     if (ReuseKeptRows(pass, rcGroup))
         return;
-    MeasureBars(pDC, rcGroup, pass);
-    FindBarEdges(pass);
+    BOOL bCarried = CarryKeptSizes(pDC, pass);
+    if (!bCarried)
+    {
+        MeasureBars(pDC, rcGroup, pass);
+        FindBarEdges(pass);
+    }
     if (pass.bSorted)
     {
-        PackSortedRows(pass);
+        if (!bCarried || !PackRowsFirstFit(pass))
+            PackSortedRows(pass);
         if (KeepRows(pass, rcGroup))
             return;
         for (int i = 0; i < pass.n; i++)
@@ -361,6 +442,85 @@ BOOL CQKVCalendarTimeLineViewGroup::ReuseKeptRows(const CLayoutPass& pass, const
     return TRUE;
 }
 
+// After a populate from a list made from the one before: the sizes and times of the events that
+// stayed come from the rows kept for that list, when they were worked out with the same measure and
+// scale; only the new events are measured and read. The edges follow from the times as FindBarEdges
+// finds them. FALSE leaves everything to the full measure.
+BOOL CQKVCalendarTimeLineViewGroup::CarryKeptSizes(CDC* pDC, CLayoutPass& pass)
+{
+    CQKVCalendarEventsPtr ptrFrom = m_ptrCarriedFrom;
+    std::vector<int> arFrom;
+    arFrom.swap(m_arCarriedFrom);
+    m_ptrCarriedFrom = NULL;
+    const int n = pass.n;
+    if (!pass.pRows || !ptrFrom || (int)arFrom.size() != n)
+        return FALSE;
+    const CQKVCalendarTimeLineViewRows::KEY& kept = pass.pRows->GetKey();
+    std::shared_ptr<const CQKVCalendarTimeLineViewRows::PLACES> ptrKept = pass.pRows->GetPlaces();
+    if (!ptrKept || kept.pList != ptrFrom.GetInterface(FALSE) || !pass.pRows->Matches(kept) ||
+        kept.dPerPixel != pass.key.dPerPixel || kept.nSizesGeneration != pass.key.nSizesGeneration ||
+        kept.bCompact != pass.key.bCompact)
+        return FALSE;
+    const CQKVCalendarTimeLineViewRows::PLACES& before = *ptrKept;
+    const int nBefore = (int)before.arSizes.size();
+    if ((int)before.arStart.size() != nBefore || (int)before.arEnd.size() != nBefore)
+        return FALSE;
+
+    m_bPlacedFromRows = FALSE;
+    m_bPlaceOnDemand = FALSE;
+    m_ptrPlaces.reset();
+    m_nRowHeight = ROW_HEIGHT;
+    if (m_ptrSparePlaces)
+    {
+        pass.arSizes.swap(m_ptrSparePlaces->arSizes);
+        pass.arStart.swap(m_ptrSparePlaces->arStart);
+        pass.arEnd.swap(m_ptrSparePlaces->arEnd);
+        pass.arLeft.swap(m_ptrSparePlaces->arLeft);
+        pass.arRight.swap(m_ptrSparePlaces->arRight);
+        pass.arRows.swap(m_ptrSparePlaces->arRows);
+    }
+    pass.arSizes.resize(n);
+    pass.arStart.resize(n);
+    pass.arEnd.resize(n);
+    for (int i = 0; i < n; i++)
+    {
+        int nFrom = arFrom[(size_t)i];
+        if (nFrom >= 0 && nFrom < nBefore)
+        {
+            pass.arSizes[i] = before.arSizes[nFrom];
+            pass.arStart[i] = before.arStart[nFrom];
+            pass.arEnd[i] = before.arEnd[nFrom];
+        }
+        else
+        {
+            CQKVCalendarTimeLineViewEvent* pViewEvent = Resolve(i);
+            CQKVCalendarEvent* pEvent = pViewEvent->PeekEvent();
+            if (!pEvent)
+                return FALSE;
+            COleDateTime dtStart = pEvent->GetStartTime(), dtEnd = pEvent->GetEndTime();
+            if (dtStart.GetStatus() != COleDateTime::valid || dtEnd.GetStatus() != COleDateTime::valid)
+                return FALSE;
+            pass.arSizes[i] = pass.pSizes->CalcEventSize(pDC, pViewEvent);
+            pass.arStart[i] = (DATE)dtStart;
+            pass.arEnd[i] = (DATE)dtEnd;
+        }
+        m_nRowHeight = std::max<int>(m_nRowHeight, pass.arSizes[i].cy);
+    }
+    pass.arLeft.resize(n);
+    pass.arRight.resize(n);
+    pass.arMoved.assign(n, false);
+    for (int i = 0; i < n; i++)
+    {
+        CQKVCalendarTimeLineViewEvent::GetPlaceFrom(COleDateTime(pass.arStart[i]), COleDateTime(pass.arEnd[i]), pass.dtAnchor,
+                                                    (double)pass.spPerPixel, pass.arSizes[i], pass.arLeft[i],
+                                                    pass.arRight[i]);
+        // Out of order (times before the calendar's zero day): the full measure packs them.
+        if (i > 0 && pass.arLeft[i] < pass.arLeft[i - 1])
+            return FALSE;
+    }
+    return TRUE;
+}
+
 // Every bar's size, and the row height that fits the tallest.
 void CQKVCalendarTimeLineViewGroup::MeasureBars(CDC* pDC, const CRect& rcGroup, CLayoutPass& pass)
 {
@@ -401,10 +561,27 @@ void CQKVCalendarTimeLineViewGroup::FindBarEdges(CLayoutPass& pass)
     pass.arLeft.assign(n, 0);
     pass.arRight.assign(n, 0);
     pass.arMoved.assign(n, false);
+    // Kept with the rows, for a step that moves the anchor.
+    BOOL bTimes = pass.pRows != NULL;
+    pass.arStart.assign(bTimes ? n : 0, 0);
+    pass.arEnd.assign(bTimes ? n : 0, 0);
     for (int i = 0; i < n; i++)
     {
         CQKVCalendarTimeLineViewEvent* pViewEvent = m_arEvents.GetAt(i);
-        if (pass.bAnchored && pViewEvent->PeekEvent())
+        CQKVCalendarEvent* pEvent = pViewEvent->PeekEvent();
+        if (bTimes && pEvent)
+        {
+            COleDateTime dtStart = pEvent->GetStartTime(), dtEnd = pEvent->GetEndTime();
+            bTimes = dtStart.GetStatus() == COleDateTime::valid && dtEnd.GetStatus() == COleDateTime::valid;
+            pass.arStart[i] = (DATE)dtStart;
+            pass.arEnd[i] = (DATE)dtEnd;
+            if (!bTimes)
+            {
+                pass.arStart.clear();
+                pass.arEnd.clear();
+            }
+        }
+        if (pass.bAnchored && pEvent)
             pViewEvent->GetPlaceFrom(pass.dtAnchor, (double)pass.spPerPixel, pass.arSizes[i], pass.arLeft[i],
                                      pass.arRight[i]);
         else
@@ -470,21 +647,80 @@ void CQKVCalendarTimeLineViewGroup::PackSortedRows(CLayoutPass& pass)
         pass.arRows[i] = arMoved[i] ? arRow[i] : i - fnMovedBefore(i);
 }
 
+// PackSortedRows's rows for bars none of which ends left of its start (FALSE otherwise): each bar
+// takes the lowest row whose last bar ends before its left, which is the bar a row's chain takes
+// next, and a bar no row takes starts a row of its own. The rows' right edges are kept in a tree of
+// minimums, so that no array as long as the list is taken.
+BOOL CQKVCalendarTimeLineViewGroup::PackRowsFirstFit(CLayoutPass& pass)
+{
+    const int n = pass.n;
+    pass.arRows.resize(n);
+    for (int i = 0; i < n; i++)
+    {
+        if (pass.arRight[i] < pass.arLeft[i])
+            return FALSE;
+        pass.arRows[i] = i;
+    }
+    if (!pass.bCompact)
+        return TRUE;
+    std::vector<int> arTree(2, INT_MAX);   // leaves from nLeaves on, unused ones INT_MAX
+    int nLeaves = 1, nRows = 0;
+    for (int i = 0; i < n; i++)
+    {
+        int nLeft = pass.arLeft[i];
+        int nRow;
+        if (nRows > 0 && arTree[1] < nLeft)
+        {
+            int k = 1;
+            while (k < nLeaves)
+                k = arTree[2 * k] < nLeft ? 2 * k : 2 * k + 1;
+            nRow = k - nLeaves;
+        }
+        else
+        {
+            nRow = nRows++;
+            if (nRow >= nLeaves)
+            {
+                std::vector<int> arGrown(4 * (size_t)nLeaves, INT_MAX);
+                std::copy(arTree.begin() + nLeaves, arTree.end(), arGrown.begin() + 2 * nLeaves);
+                nLeaves *= 2;
+                for (int k = nLeaves - 1; k >= 1; k--)
+                    arGrown[k] = std::min(arGrown[2 * k], arGrown[2 * k + 1]);
+                arTree.swap(arGrown);
+            }
+        }
+        pass.arRows[i] = nRow;
+        int k = nLeaves + nRow;
+        arTree[k] = pass.arRight[i];
+        for (k /= 2; k >= 1; k /= 2)
+            arTree[k] = std::min(arTree[2 * k], arTree[2 * k + 1]);
+    }
+    return TRUE;
+}
+
 // Sorted rows of the view's list are kept for the steps to come, and placed from there like them, bar
 // by bar as asked for.
 BOOL CQKVCalendarTimeLineViewGroup::KeepRows(CLayoutPass& pass, const CRect& rcGroup)
 {
     if (!pass.pRows)
         return FALSE;
-    auto ptrPlaces = std::make_shared<CQKVCalendarTimeLineViewRows::PLACES>();
+    std::shared_ptr<CQKVCalendarTimeLineViewRows::PLACES> ptrPlaces = std::move(m_ptrSparePlaces);
+    if (!ptrPlaces)
+        ptrPlaces = std::make_shared<CQKVCalendarTimeLineViewRows::PLACES>();
+    // The rows before go; their room serves the next step when nobody else holds them.
+    std::shared_ptr<const CQKVCalendarTimeLineViewRows::PLACES> ptrBefore = pass.pRows->GetPlaces();
     ptrPlaces->arSizes = std::move(pass.arSizes);
     ptrPlaces->arRows = std::move(pass.arRows);
     ptrPlaces->arLeft = std::move(pass.arLeft);
     ptrPlaces->arRight = std::move(pass.arRight);
+    ptrPlaces->arStart = std::move(pass.arStart);
+    ptrPlaces->arEnd = std::move(pass.arEnd);
     ptrPlaces->nRowHeight = m_nRowHeight;
     ptrPlaces->Prepare();
     pass.pRows->Keep(pass.key, ptrPlaces);
     PlaceFromRows(pass.key, std::move(ptrPlaces), rcGroup, pass.dtAnchor);
+    if (ptrBefore && ptrBefore.use_count() == 1)
+        m_ptrSparePlaces = std::const_pointer_cast<CQKVCalendarTimeLineViewRows::PLACES>(ptrBefore);
     return TRUE;
 }
 

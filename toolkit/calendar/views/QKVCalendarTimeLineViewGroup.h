@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CQKVCalendarEvents;
 class CQKVCalendarTimeLineView;
@@ -49,6 +50,9 @@ public:
     // The left and right edges the bar would have counted from dtFrom instead of the view's start.
     void GetPlaceFrom(const COleDateTime& dtFrom, double dDaysPerPixel, const CSize& szText, int& nLeft,
                       int& nRight) const;
+    // The same for a bar of an event from dtStart to dtEnd.
+    static void GetPlaceFrom(const COleDateTime& dtStart, const COleDateTime& dtEnd, const COleDateTime& dtFrom,
+                             double dDaysPerPixel, const CSize& szText, int& nLeft, int& nRight);
     // Empties the view event for pEvent of pGroup, as a new one would be.
     void Recycle(CQKVCalendarEvent* pEvent, CQKVCalendarTimeLineViewGroup* pGroup);
 
@@ -59,6 +63,16 @@ protected:
 private:
     friend class CQKVCalendarTimeLineViewGroup;
     int m_nPlacedStamp = 0;   // the group's placing this bar last took (0: none)
+};
+
+// The group's view events: a step moves them to their new places without touching each one (a long
+// timeline's view events are not in the processor's cache).
+class CQKVCalendarTimeLineViewEvents : public CQKVCalendarPtrCollectionT<CQKVCalendarTimeLineViewEvent>
+{
+public:
+    // Every element taken out with the list's reference, which the caller takes over, into arOut;
+    // the list keeps its size, with empty elements.
+    void DetachAll(std::vector<CQKVCalendarTimeLineViewEvent*>& arOut);
 };
 
 class CQKVCalendarTimeLineViewGroup : public CQKVCalendarViewGroup
@@ -79,6 +93,11 @@ public:
     // The same, filling anew the view events of pPrevious (a group about to go) that nobody else holds
     // instead of making new ones: a scroll step populates thousands of them.
     void Populate(CQKVCalendarEvents* pEvents, CQKVCalendarTimeLineViewGroup* pPrevious);
+    // The same from the list the group was populated from, made into pEvents (arFrom: for each of its
+    // elements, the index in the list before, or -1 for a new one): the view events of the events that
+    // stay move along, and the next layout takes their sizes from the rows kept for the list before
+    // instead of measuring them again.
+    void Populate(CQKVCalendarEvents* pEvents, const std::vector<int>& arFrom);
     // Packs the rows; the bottom follows the lowest row. With rows kept from an earlier packing of
     // the same list, a bar is placed only when it is asked for (GetViewEvent and the calls below):
     // the three months hold many more bars than the view shows.
@@ -109,7 +128,7 @@ protected:
     CQKVCalendarTimeLineView* m_pView;
     int m_nGroup;
     int m_nRowHeight;
-    CQKVCalendarPtrCollectionT<CQKVCalendarTimeLineViewEvent> m_arEvents;
+    CQKVCalendarTimeLineViewEvents m_arEvents;
     CQKVSmartPtrInternalT<CQKVCalendarEvents> m_ptrSource;   // the list populated from
 
 private:
@@ -125,12 +144,24 @@ private:
     struct CLayoutPass;
     void BeginLayoutPass(CDC* pDC, CLayoutPass& pass);
     BOOL ReuseKeptRows(const CLayoutPass& pass, const CRect& rcGroup);
+    BOOL CarryKeptSizes(CDC* pDC, CLayoutPass& pass);
+    BOOL PackRowsFirstFit(CLayoutPass& pass);
     void MeasureBars(CDC* pDC, const CRect& rcGroup, CLayoutPass& pass);
     void FindBarEdges(CLayoutPass& pass);
     void PackSortedRows(CLayoutPass& pass);
     BOOL KeepRows(CLayoutPass& pass, const CRect& rcGroup);
     void PackRowsPairwise(CLayoutPass& pass);
     void FinishBars(const CLayoutPass& pass, const CRect& rcGroup);
+
+    // The list populated from before the last populate, and where each element of the new one was
+    // in it; the next layout's.
+    CQKVSmartPtrInternalT<CQKVCalendarEvents> m_ptrCarriedFrom;
+    std::vector<int> m_arCarriedFrom;
+    // Room kept from one step to the next: a step's arrays are as long as the list, and memory
+    // taken anew each time is slow to fill.
+    std::vector<CQKVCalendarTimeLineViewEvent*> m_arDetached;
+    std::vector<bool> m_arStays;
+    std::shared_ptr<CQKVCalendarTimeLineViewRows::PLACES> m_ptrSparePlaces;
 
     // Placing from kept rows, bar by bar as they are asked for: each bar notes the stamp of the
     // placing it took; those below the refresh stamp were there before the last populate.

@@ -38,6 +38,9 @@ public:
         // The bars' left and right edges in pixels from the anchor, the first day fetched; the lefts
         // never decrease (the list is sorted by start).
         std::vector<int> arLeft, arRight;
+        // The events' start and end, which a step that moves the anchor counts the edges from; empty
+        // when a time was not valid.
+        std::vector<DATE> arStart, arEnd;
         int nRowHeight = 0;
         int nLowestRow = -1;
 
@@ -63,6 +66,7 @@ public:
     void Keep(const KEY& key, std::shared_ptr<const PLACES> ptrPlaces);
     void Forget();
 
+    const KEY& GetKey() const { return m_key; }
     const std::shared_ptr<const PLACES>& GetPlaces() const { return m_ptrPlaces; }
     const std::vector<CSize>& GetSizes() const;
     const std::vector<int>& GetRows() const;
