@@ -67,6 +67,15 @@ inline std::string VerdictAtSize(double dValue, double dTarget, const char* pszT
     return sz;
 }
 
+// The verdict of a step skipped at nEvents because its time, estimated from a smaller size by the
+// events, was over the cap: a miss up to the targets' size (the smaller size already took a tenth of the
+// cap, far past any target); above it, not judged, since an estimate that grows with the events says
+// nothing of the growth judged there.
+inline const char* VerdictOfSkipped(int nEvents)
+{
+    return nEvents <= kBenchTargetEvents ? VerdictOf(false) : "not judged above the targets' size";
+}
+
 // The program's exit status: a failure's own status first, 2 for a missed target, else 0.
 inline int BenchExitStatus(int nResult)
 {

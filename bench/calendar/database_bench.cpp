@@ -2,7 +2,7 @@
 // transaction on the application's connection, opening the file, reading every event back, and
 // retrieving every day of 2025 on a cold day cache and again from the warm one. After the sizes, how
 // each figure grew with the size. A size whose run is estimated (from the size before) to take longer
-// than the cap is skipped, and its targets count as missed. A step that fails, an exception of any
+// than the cap is skipped, and up to 100,000 events its targets count as missed (VerdictOfSkipped). A step that fails, an exception of any
 // kind, or a crash ends the program with a message and a non-zero status; the output is not buffered,
 // so nothing printed is lost when it stops.
 //
@@ -327,7 +327,7 @@ int main(int argc, char* argv[])
             if (dEstimate > opt.dCap)
             {
                 printf("=== %d events: SKIPPED, estimated %.0f s from the size before, over the cap of %.0f s (targets: %s)\n",
-                       n, dEstimate, opt.dCap, VerdictOf(false));
+                       n, dEstimate, opt.dCap, VerdictOfSkipped(n));
                 continue;
             }
         }

@@ -667,7 +667,7 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
         if (dCap > 0 && dEst > dCap)
         {
             printf("save %-6s  SKIPPED: estimated %.0f s from the smaller size, over the cap of %.0f s (target %.1f s: %s)\n",
-                   step.bXml ? "xml" : "binary", dEst, dCap, step.dTarget, VerdictOf(false));
+                   step.bXml ? "xml" : "binary", dEst, dCap, step.dTarget, VerdictOfSkipped(nEvents));
             fflush(stdout);
             continue;
         }
@@ -715,7 +715,7 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
         if (dCap > 0 && dEst > dCap)
         {
             printf("open %-6s  SKIPPED: estimated %.0f s from the smaller size, over the cap of %.0f s (target %.1f s: %s)\n",
-                   step.bXml ? "xml" : "binary", dEst, dCap, step.dTarget, VerdictOf(false));
+                   step.bXml ? "xml" : "binary", dEst, dCap, step.dTarget, VerdictOfSkipped(nEvents));
             fflush(stdout);
             continue;
         }
