@@ -30,22 +30,24 @@
 //
 // The targets are set for 100,000 events; above that size each figure is judged by its growth from its
 // own figure at 100,000 in the same run (VerdictAtSize). The XML file's open and save are bound by the
-// document engine (its parse alone takes most of the 2 s the target gives the open), so up to 100,000
-// events they are judged by the share outside the engine against the engine's own share:
+// document engine (its parse alone takes most of the 2 s the target gives the open), so at 100,000
+// events they are judged by the share outside the engine against the engine's own share (a smaller file
+// keeps the 2 s, where the fixed costs of a small document weigh on the shares):
 //   - the open's rest (reading the record out of the parsed document, building and indexing the events)
 //     at most the parse (kOpenShareBound): it builds what a binary open builds (0.5 s at 100,000
 //     events) and reads texts the parse has already made, while the parse reads every byte of the file
-//     and makes every node; it is some 0.6 of the parse.
+//     and makes every node; it is some 0.5-0.6 of the parse.
 //   - the save's share outside the engine (walking the events and formatting each value once) at most
 //     half the engine's (kSaveShareBound): the engine makes a node of every element and attribute and
-//     then writes each again as escaped text, twice the work of ours for every value; ours is some 0.2
-//     of the engine's. The engine's share is timed by building the same document again with its calls
+//     then writes each again as escaped text, twice the work of ours for every value; ours is some
+//     0.15 of the engine's. The engine's share is timed by building the same document again with its calls
 //     alone (names and values made beforehand) and by its writing of the file.
 
 #include <windows.h>
 #include <objbase.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,8 +125,8 @@ double AtTarget(const char* pszFigure);
 void Figure(const char* pszName, double dValue);
 
 // Opens a calendar file ("xml" or "binary") of nEvents events in a provider of its own, prints the time,
-// and checks the count read. The XML open is held to its share outside the document engine up to the
-// targets' size (the "xml parts" line), beyond it by its growth.
+// and checks the count read. The XML open is held to its share outside the document engine at the
+// targets' size (the "xml parts" line), below it to its target, beyond it by its growth.
 void TimeOpen(const char* pszForm, const CString& strConnection, int nExpected, int nEvents)
 {
     const bool bXml = !strcmp(pszForm, "xml");
@@ -135,7 +137,7 @@ void TimeOpen(const char* pszForm, const CString& strConnection, int nExpected, 
     double dSec = Now() - t0;
     int nRead = ptr->GetStoredEventCount();
     const char* pszFigure = bXml ? "open_xml" : "open_binary";
-    std::string strVerdict = bXml && nEvents <= kBenchTargetEvents
+    std::string strVerdict = bXml && nEvents == kBenchTargetEvents
                                  ? std::string("held to its share outside the document engine (xml parts below)")
                                  : VerdictAtSize(dSec, bXml ? 2.0 : 0.5, bXml ? "2 s" : "0.5 s", nEvents,
                                                  AtTarget(pszFigure));
@@ -271,7 +273,7 @@ void TimeOpenApart(const char* pszWhat, const CString& strFile, int nExpected, i
 
 // What TimeOpenApart asks of its process: "xml" or "binary", the provider's open of the file timed;
 // "xml-parts", the XML open's two steps timed apart (the document engine's parse, then the rest: reading
-// the record, building and indexing the events), the rest held to kOpenShareBound of the parse up to the
+// the record, building and indexing the events), the rest held to kOpenShareBound of the parse at the
 // targets' size.
 int RunOpenApart(const char* pszWhat, const CString& strFile, int nExpected, int nEvents)
 {
@@ -296,8 +298,8 @@ int RunOpenApart(const char* pszWhat, const CString& strFile, int nExpected, int
         }
         double tg = Now();
         const double dParse = te - td, dRest = tf - te;
-        char szJudged[96] = "not judged above the targets' size (the open's growth is)";
-        if (nEvents <= kBenchTargetEvents)
+        char szJudged[96] = "judged at the targets' size only";
+        if (nEvents == kBenchTargetEvents)
             snprintf(szJudged, sizeof(szJudged), "the rest at most x%.2f the parse: %s", kOpenShareBound,
                      Verdict(dRest, kOpenShareBound * dParse));
         printf("xml parts    open: parsing the file %.3f s, the rest %.3f s, x%.2f the parse (%d events read%s)  %s\n",
@@ -678,7 +680,7 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
         const CString& strFile = step.bXml ? strXml : strBin;
         char szTarget[16];
         snprintf(szTarget, sizeof(szTarget), "%.1f s", step.dTarget);
-        std::string strVerdict = step.bXml && nEvents <= kBenchTargetEvents
+        std::string strVerdict = step.bXml && nEvents == kBenchTargetEvents
                                      ? std::string("held to its share outside the document engine (xml parts below)")
                                      : VerdictAtSize(dSec, step.dTarget, szTarget, nEvents, AtTarget(step.pszName));
         printf("save %-6s  %9.3f s  (%.1f MB file, %.0f bytes per event%s)  %s\n", step.bXml ? "xml" : "binary", dSec,
@@ -729,32 +731,41 @@ int RunOne(int nEvents, unsigned nSeed, double dCap, int nProfileDays, int nProf
     fflush(stdout);
 
     // The XML steps split into the document engine's part (parsing, building the document, writing the
-    // file) and the calendar's own (exchanging the record with the document). The engine's share of the
-    // building is timed up to the targets' size only: it holds the document twice.
+    // file) and the calendar's own (exchanging the record with the document). At the targets' size the
+    // save's split is judged: the engine's share of the building is timed too (which holds the document
+    // twice), and each step is the best of kSaveSplitRounds rounds, so that the two shares compared are not
+    // single samples taken at different moments of a shared machine's load.
     if (bSaved[1] && (dCap <= 0 || Estimate("open_xml", nEvents) <= dCap))
     {
-        double ta = Now();
+        const bool bJudged = nEvents == kBenchTargetEvents;
+        const int kSaveSplitRounds = 3;
+        double dRecord = 1e9, dWrite = 1e9, dBuild = 1e9;
+        for (int r = 0; r < (bJudged ? kSaveSplitRounds : 1); r++)
         {
             CQKVPropExchangeXMLNode px(FALSE, NULL, _T("Calendar"));
+            double ta = Now();
             ptr->SaveToPropExchange(&px);
             double tb = Now();
             CString strSplit = strBase + _T("_split.xml");
             px.SaveToFile(strSplit, TRUE);
             double tc = Now();
             DeleteFileW(strSplit);
-            printf("xml parts    save: record into the document %.3f s, document to file %.3f s\n", tb - ta, tc - tb);
-            if (nEvents <= kBenchTargetEvents)
-            {
-                const double dBuild = TimeEngineBuild(px.GetDocument());
-                const double dEngine = dBuild + (tc - tb), dOurs = (tb - ta) - dBuild;
-                if (dBuild < 0)
-                    printf("xml parts    save: the document could not be built again: %s\n", VerdictOf(false));
-                else
-                    printf("xml parts    save: the engine's building of it %.3f s; the engine's share %.3f s, ours %.3f s, "
-                           "x%.2f the engine's  ours at most x%.2f the engine's: %s\n",
-                           dBuild, dEngine, dOurs, dEngine > 0 ? dOurs / dEngine : 0.0, kSaveShareBound,
-                           Verdict(dOurs, kSaveShareBound * dEngine));
-            }
+            dRecord = std::min(dRecord, tb - ta);
+            dWrite = std::min(dWrite, tc - tb);
+            if (bJudged)
+                dBuild = std::min(dBuild, TimeEngineBuild(px.GetDocument()));
+        }
+        printf("xml parts    save: record into the document %.3f s, document to file %.3f s%s\n", dRecord, dWrite,
+               bJudged ? " (best of the rounds)" : "");
+        if (bJudged && dBuild < 0)
+            printf("xml parts    save: the document could not be built again: %s\n", VerdictOf(false));
+        else if (bJudged)
+        {
+            const double dEngine = dBuild + dWrite, dOurs = dRecord - dBuild;
+            printf("xml parts    save: the engine's building of it %.3f s; the engine's share %.3f s, ours %.3f s, "
+                   "x%.2f the engine's  ours at most x%.2f the engine's: %s\n",
+                   dBuild, dEngine, dOurs, dEngine > 0 ? dOurs / dEngine : 0.0, kSaveShareBound,
+                   Verdict(dOurs, kSaveShareBound * dEngine));
         }
         // The open's own two steps, in a process of its own like the open.
         TimeOpenApart("xml-parts", strXml, nStored, nEvents);
