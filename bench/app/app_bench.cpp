@@ -16,12 +16,18 @@
 // it there: it builds what a binary open builds and reads texts the parse has made), and the
 // application's own part, the calendar filled and painted once, which is to stay within a quarter of
 // the parse: kAppShareBound.
+//
+// The program's first start in a run meets cold caches (the program just copied, Wine's own first
+// start), and one start on a shared machine is one sample of its load: the start to the first paint is
+// the median of every start of the run (five), the small file's open the median of its three.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "calendar/providers/QKVCalendarDatabaseDataProvider.h"
 #include "calendar/providers/QKVCalendarMemoryDataProvider.h"
@@ -248,13 +254,23 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     }
 
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     AppRun run, large, largeDatabase;
-    if (!RunApp(strDir, strFile, run))
-        return 1;
-    printf("process start to first paint:  %7.3f s  (target 1.5 s)  %s\n", run.dStartToPaint,
-           Verdict(run.dStartToPaint, 1.5));
-    printf("open of %d events to paint: %7.3f s  (target 1 s)    %s  (%d events read)\n", nEvents, run.dOpenToPaint,
-           Verdict(run.dOpenToPaint, 1.0), run.nEventsRead);
+    std::vector<double> arStarts, arSmallOpens;
+    for (int i = 0; i < 3; i++)
+    {
+        if (!RunApp(strDir, strFile, run))
+            return 1;
+        arStarts.push_back(run.dStartToPaint);
+        arSmallOpens.push_back(run.dOpenToPaint);
+    }
+    printf("open of %d events to paint: %7.3f s, median of 3 (%.3f-%.3f s)  (target 1 s)    %s  (%d events read)\n",
+           nEvents, median(arSmallOpens), *std::min_element(arSmallOpens.begin(), arSmallOpens.end()),
+           *std::max_element(arSmallOpens.begin(), arSmallOpens.end()), Verdict(median(arSmallOpens), 1.0),
+           run.nEventsRead);
     const double dParse = TimeEngineParse(strLargeFile);
     if (dParse < 0)
     {
@@ -273,5 +289,10 @@ int wmain(int argc, wchar_t** argv)
     printf("open of %d events to paint: %7.3f s  (target 2 s)    %s  (database store; start to first paint %.3f s)\n",
            nLargeEvents, largeDatabase.dOpenToPaint, Verdict(largeDatabase.dOpenToPaint, 2.0),
            largeDatabase.dStartToPaint);
+    arStarts.push_back(large.dStartToPaint);
+    arStarts.push_back(largeDatabase.dStartToPaint);
+    printf("process start to first paint:  %7.3f s, median of %zu (%.3f-%.3f s)  (target 1.5 s)  %s\n", median(arStarts),
+           arStarts.size(), *std::min_element(arStarts.begin(), arStarts.end()),
+           *std::max_element(arStarts.begin(), arStarts.end()), Verdict(median(arStarts), 1.5));
     return BenchExitStatus(0);
 }
