@@ -2,9 +2,9 @@
 // transaction on the application's connection, opening the file, reading every event back, and
 // retrieving every day of 2025 on a cold day cache and again from the warm one. After the sizes, how
 // each figure grew with the size. A size whose run is estimated (from the size before) to take longer
-// than the cap is skipped, and up to 100,000 events its targets count as missed (VerdictOfSkipped). A step that fails, an exception of any
-// kind, or a crash ends the program with a message and a non-zero status; the output is not buffered,
-// so nothing printed is lost when it stops.
+// than the cap is skipped, and up to 100,000 events its targets count as missed (VerdictOfSkipped). A
+// step that fails, an exception of any kind, or a crash ends the program with a message and a non-zero
+// status; the output is not buffered, so nothing printed is lost when it stops.
 //
 //   database_bench [events ...] [--seed N] [--cap seconds] [--keep] [--days]
 //                                         (default 10000 100000 1000000, cap 120 s)
