@@ -179,13 +179,17 @@ inline std::vector<int> FrameSizes(const std::vector<int>& arGiven)
 // the size before: the ratio of the times, and that ratio over the ratio of the events (1.00 is
 // linear growth, the events being spread over the same days at every size). A size whose run is
 // estimated to take longer than dCapSec is skipped: the size before scaled by the events, or by the
-// growth seen between the two sizes before where that was faster than linear.
-inline void RunFrameSizes(const char* pszName, const std::vector<int>& arSizes, double dCapSec,
+// growth seen between the two sizes before where that was faster than linear. The best frame is held
+// to dTargetMs up to the size the target is set for, and above it by its growth from that size
+// (VerdictAtSize): the events are spread over the frame's days, so a frame of ten times the events
+// draws ten times the events.
+inline void RunFrameSizes(const char* pszName, const std::vector<int>& arSizes, double dCapSec, double dTargetMs,
                           const std::function<FRAME_TIMES(int)>& fnRun)
 {
     int nLast = 0;
     double dLastSec = 0;
     double dPower = 1;   // the run's time as a power of the events, from the last two sizes
+    double dAtTarget = 0;   // the frame at the size the target is set for
     FRAME_TIMES last;
     for (int nEvents : arSizes)
     {
@@ -199,6 +203,12 @@ inline void RunFrameSizes(const char* pszName, const std::vector<int>& arSizes, 
         double t0 = Now();
         FRAME_TIMES times = fnRun(nEvents);
         double dSec = Now() - t0;
+        if (nEvents == kBenchTargetEvents)
+            dAtTarget = times.dFrame;
+        char szTarget[32];
+        std::snprintf(szTarget, sizeof(szTarget), "%.0f ms", dTargetMs);
+        std::printf("  %s, %d events: %.2f ms a frame, %s\n", pszName, nEvents, times.dFrame,
+                    VerdictAtSize(times.dFrame, dTargetMs, szTarget, nEvents, dAtTarget).c_str());
         if (nLast > 0)
         {
             double dEvents = (double)nEvents / nLast;

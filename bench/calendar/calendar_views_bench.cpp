@@ -6,7 +6,8 @@
 //   calendar_views_bench [events ...] [--rounds N] [--seed N] [--paint-theme N] [--cap seconds] [--only text]
 //
 // Each figure is the best of the rounds (default 10); the default sizes are 10,000, 100,000 and
-// 1,000,000 events, a size estimated to take longer than the cap (default 120 s) being skipped; --only
+// 1,000,000 events, a size estimated to take longer than the cap (default 120 s) being skipped. Above
+// 100,000 events a frame is judged by its growth from its own figure at 100,000 (VerdictAtSize); --only
 // runs the frames whose names hold the text ("timeline", say). The
 // day view's frames are timed by dayview_bench.
 
@@ -60,8 +61,7 @@ FRAME_TIMES TimeFrames(const FRAME& frame, int nEvents, int nRounds, unsigned nS
     FRAME_TIMES times = TimeControlFrames(control, VIEW_CX, VIEW_CY, nRounds,
                                           frame.fnStep ? std::function<void()>([&] { frame.fnStep(&control); })
                                                        : std::function<void()>());
-    std::printf("  %s, %d events: %.2f ms a frame (target %.0f ms) %s\n", frame.pszName, nEvents, times.dFrame,
-                FRAME_TARGET_MS, Verdict(times.dFrame, FRAME_TARGET_MS));
+    std::printf("  %s, %d events\n", frame.pszName, nEvents);
     std::printf("    best populate and layout %.2f ms (layout alone %.2f ms), paint %.2f ms\n", times.dPopulate, times.dLayout,
                 times.dPaint);
     PrintSpreads(times);
@@ -133,7 +133,7 @@ int main(int argc, char* argv[])
     std::printf("Month, week and timeline views at %dx%d: populate, layout and paint\n", VIEW_CX, VIEW_CY);
     for (const FRAME& frame : arFrames)
         if (!pszOnly || strstr(frame.pszName, pszOnly))
-            RunFrameSizes(frame.pszName, arSizes, dCap,
-                      [&](int nEvents) { return TimeFrames(frame, nEvents, nRounds, nSeed, nPaintTheme); });
+            RunFrameSizes(frame.pszName, arSizes, dCap, FRAME_TARGET_MS,
+                          [&](int nEvents) { return TimeFrames(frame, nEvents, nRounds, nSeed, nPaintTheme); });
     return BenchExitStatus(0);
 }

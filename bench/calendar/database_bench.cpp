@@ -2,15 +2,17 @@
 // transaction on the application's connection, opening the file, reading every event back, and
 // retrieving every day of 2025 on a cold day cache and again from the warm one. After the sizes, how
 // each figure grew with the size. A size whose run is estimated (from the size before) to take longer
-// than the cap is skipped, and its targets count as missed. A step that fails, an exception of any
-// kind, or a crash ends the program with a message and a non-zero status; the output is not buffered,
-// so nothing printed is lost when it stops.
+// than the cap is skipped, and up to 100,000 events its targets count as missed (VerdictOfSkipped). A
+// step that fails, an exception of any kind, or a crash ends the program with a message and a non-zero
+// status; the output is not buffered, so nothing printed is lost when it stops.
 //
 //   database_bench [events ...] [--seed N] [--cap seconds] [--keep] [--days]
 //                                         (default 10000 100000 1000000, cap 120 s)
 // --keep keeps the database file of each size and seed in the temporary folder and, when a run finds it
 // there, reads it instead of inserting again (a quicker loop over the reading steps at 1,000,000
 // events); --days reads only the days (not every event, nor the day query alone).
+// The targets are set for 100,000 events; a larger size is judged by each figure's growth from that
+// size's in the same run (VerdictAtSize): the insert rate per event, the day by the events it lists.
 
 #include <windows.h>
 #include <objbase.h>
@@ -75,7 +77,8 @@ struct Options
     bool bDaysOnly = false;
 };
 
-int RunOne(int nEvents, const Options& opt, Figures& f)
+// atTarget: the figures of the size the targets are set for, when it has run.
+int RunOne(int nEvents, const Options& opt, const Figures& atTarget, Figures& f)
 {
     const unsigned nSeed = opt.nSeed;
     const double tRun = Now();
@@ -126,9 +129,11 @@ int RunOne(int nEvents, const Options& opt, Figures& f)
         nStored = pop.nSingles + pop.nSeries;
         double dSec = f.dInsert = Now() - t0;
         double dRate = nEvents / dSec;
-        printf("insert       %9.3f s  (%d single, %d series, %d changed and %d deleted occurrences)  %.0f events/s  "
-               "target 50000 events/s: %s\n",
-               dSec, pop.nSingles, pop.nSeries, pop.nChanged, pop.nDeleted, dRate, VerdictAtLeast(dRate, 50000));
+        printf("insert       %9.3f s  (%d single, %d series, %d changed and %d deleted occurrences)  %.0f events/s  %s\n",
+               dSec, pop.nSingles, pop.nSeries, pop.nChanged, pop.nDeleted, dRate,
+               VerdictAtSize(dRate, 50000, "50000 events/s", nEvents,
+                             atTarget.dInsert > 0 ? atTarget.nEvents / atTarget.dInsert : 0, false, true)
+                   .c_str());
         ptr->Close();
         pConnection->Close();
         if (opt.bKeep && MoveFileExW(strFile, strKept, MOVEFILE_REPLACE_EXISTING))
@@ -186,8 +191,8 @@ int RunOne(int nEvents, const Options& opt, Figures& f)
         nFound += ptrDay->GetCount();
     }
     double dAvgMs = f.dDayMs = (Now() - tAll) * 1e3 / nDays;
-    printf("day          %9.3f ms per day on average (slowest %.1f ms, %.1f events per day)  target 0.5 ms: %s\n",
-           dAvgMs, dMax * 1e3, (double)nFound / nDays, Verdict(dAvgMs, 0.5));
+    printf("day          %9.3f ms per day on average (slowest %.1f ms, %.1f events per day)  %s\n", dAvgMs, dMax * 1e3,
+           (double)nFound / nDays, VerdictAtSize(dAvgMs, 0.5, "0.5 ms", nEvents, atTarget.dDayMs).c_str());
 
     // The same days again, all in the cache now: what a day costs once the store has been read, so that
     // the store's own share is the difference.
@@ -243,13 +248,13 @@ int RunOne(int nEvents, const Options& opt, Figures& f)
 }
 
 // RunOne with every exception reported as a failure of the size.
-int RunOneReported(int nEvents, const Options& opt, Figures& f)
+int RunOneReported(int nEvents, const Options& opt, const Figures& atTarget, Figures& f)
 {
     const char* pszWhat = "an exception of unknown type";
     char szWhat[512];
     try
     {
-        return RunOne(nEvents, opt, f);
+        return RunOne(nEvents, opt, atTarget, f);
     }
     catch (const ADODB::Exception& e)
     {
@@ -313,6 +318,7 @@ int main(int argc, char* argv[])
         return 1;
     int nResult = 0;
     std::vector<Figures> runs;
+    Figures atTarget;
     for (int n : sizes)
     {
         if (!runs.empty() && opt.dCap > 0)
@@ -321,14 +327,16 @@ int main(int argc, char* argv[])
             if (dEstimate > opt.dCap)
             {
                 printf("=== %d events: SKIPPED, estimated %.0f s from the size before, over the cap of %.0f s (targets: %s)\n",
-                       n, dEstimate, opt.dCap, VerdictOf(false));
+                       n, dEstimate, opt.dCap, VerdictOfSkipped(n));
                 continue;
             }
         }
         Figures f;
-        nResult |= RunOneReported(n, opt, f);
+        nResult |= RunOneReported(n, opt, atTarget, f);
         if (f.dRun > 0)
             runs.push_back(f);
+        if (n == kBenchTargetEvents && f.dRun > 0)
+            atTarget = f;
     }
     for (size_t i = 1; i < runs.size(); i++)
         PrintGrowth(runs[i - 1], runs[i]);

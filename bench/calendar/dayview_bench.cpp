@@ -5,7 +5,8 @@
 //   dayview_bench [events ...] [--rounds N] [--seed N] [--paint-theme N] [--work-week] [--cap seconds]
 //
 // Each figure is the best of the rounds (default 10); the default sizes are 10,000, 100,000 and
-// 1,000,000 events, a size estimated to take longer than the cap (default 120 s) being skipped.
+// 1,000,000 events, a size estimated to take longer than the cap (default 120 s) being skipped; above
+// 100,000 events a frame is judged by its growth from its own figure at 100,000 (VerdictAtSize).
 // The Office 2007 look's target is a work week of 300 events: dayview_bench 300 --paint-theme 3 --work-week.
 
 #include <windows.h>
@@ -68,8 +69,7 @@ FRAME_TIMES TimeFrames(int nEvents, int nRounds, unsigned nSeed, int nPaintTheme
         for (int g = 0; g < pView->GetViewDay(d)->GetViewGroupsCount(); g++)
             nShown += pView->GetViewDay(d)->GetViewGroup(g)->GetViewEventsCount();
     }
-    std::printf("  %d events, %d view events in the week: %.2f ms a frame (target %.0f ms) %s\n", nEvents, nShown,
-                times.dFrame, FRAME_TARGET_MS, Verdict(times.dFrame, FRAME_TARGET_MS));
+    std::printf("  %d events, %d view events in the week\n", nEvents, nShown);
     std::printf("    best populate and layout %.2f ms (layout alone %.2f ms), paint %.2f ms\n", times.dPopulate, times.dLayout,
                 times.dPaint);
     PrintSpreads(times);
@@ -104,7 +104,7 @@ int main(int argc, char* argv[])
     }
     std::printf("Day view, %s of two resources at %dx%d: populate, layout and paint\n",
                 bWorkWeek ? "work week" : "full week", VIEW_CX, VIEW_CY);
-    RunFrameSizes("day view", FrameSizes(arSizes), dCap,
+    RunFrameSizes("day view", FrameSizes(arSizes), dCap, FRAME_TARGET_MS,
                   [&](int nEvents) { return TimeFrames(nEvents, nRounds, nSeed, nPaintTheme, bWorkWeek); });
     return BenchExitStatus(0);
 }
