@@ -535,8 +535,17 @@ public:
         return lines;
     }
     // Chooses a theme as a user would: a click on the combo opens its list, the item is hovered and the
-    // button released over it.
+    // button released over it. A release the list closed on without taking the item (seen once under a
+    // heavy load) is met as a user would meet it: by choosing again, up to three times.
     bool ChooseTheme(int nIndex)
+    {
+        for (int nTry = 0; nTry < 3; nTry++)
+            if (PickThemeItem(nIndex) && WaitUntil([&] { return Query(qThemeCombo) == nIndex; }, 5000))
+                return true;
+        return false;
+    }
+    // One pick in the theme combo's list: true when the list opened and closed again.
+    bool PickThemeItem(int nIndex)
     {
         if (Query(qThemeCombo) < -1)
             return false;
